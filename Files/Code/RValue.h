@@ -1,0 +1,134 @@
+// The dynamic value: 16 bytes of payload, flags and kind, with reference-counted strings and arrays.
+#pragma once
+
+#include <cstdint>
+
+struct RValue;
+struct RefString;
+struct RefArray;
+class ZVObjectBase;
+
+enum RValueKind : uint32_t
+{
+    VALUE_REAL = 0,
+    VALUE_STRING = 1,
+    VALUE_ARRAY = 2,
+    VALUE_PTR = 3,
+    VALUE_VEC3 = 4,
+    VALUE_UNDEFINED = 5,
+    VALUE_OBJECT = 6,
+    VALUE_INT32 = 7,
+    VALUE_VEC4 = 8,
+    VALUE_MATRIX = 9,
+    VALUE_INT64 = 10,
+    VALUE_ACCESSOR = 11,
+    VALUE_NULL = 12,
+    VALUE_BOOL = 13,
+    VALUE_KIND14 = 14,
+    VALUE_UNSET = 0x00FFFFFF,
+};
+
+constexpr uint32_t KIND_MASK = 0x00FFFFFFu;
+// The high byte of the kind word: markers of the data-structure built-ins, ignored by value operations.
+constexpr uint32_t KIND_MARKER_MAP = 0x80000000u;
+constexpr uint32_t KIND_MARKER_LIST = 0x40000000u;
+
+constexpr uint32_t FLAG_ENUMERABLE = 1u << 0;
+constexpr uint32_t FLAG_CONFIGURABLE = 1u << 1;
+constexpr uint32_t FLAG_WRITABLE = 1u << 2;
+constexpr uint32_t FLAG_OWNS_PTR = 1u << 3;
+
+// The fixed row stride of two-dimensional array indices: [r, c] is r * 32000 + c.
+constexpr int32_t ARRAY_ROW_STRIDE = 32000;
+
+struct RValue
+{
+    union
+    {
+        double val;
+        int64_t v64;
+        int32_t v32;
+        void* ptr;
+        RefString* pRefString;
+        RefArray* pRefArray;
+        ZVObjectBase* pObj;
+    };
+    uint32_t flags;
+    uint32_t kind;
+
+    uint32_t Kind() const { return kind & KIND_MASK; }
+};
+static_assert(sizeof(RValue) == 16, "RValue is exactly 16 bytes");
+
+struct RefString
+{
+    char* m_pText;
+    int32_t m_refCount;
+    int32_t m_length;
+
+    explicit RefString(const char* text);
+    explicit RefString(int32_t n);
+    ~RefString();
+};
+
+struct RefArrayRow
+{
+    int32_t length;
+    RValue* pData;
+};
+
+struct RefArray
+{
+    int32_t refCount;
+    RefArrayRow* pRows;
+    RValue* pOwner;
+    uint32_t visitStamp;
+    int32_t rowCount;
+};
+
+// Only reals, strings, arrays and pointers can own anything; the marker bits do not matter.
+inline bool RValue_CanOwn(const RValue* v) { return (v->kind & 0x00FFFFFCu) == 0; }
+
+inline void RValue_SetUndefined(RValue* v)
+{
+    v->v64 = 0;
+    v->flags = 0;
+    v->kind = VALUE_UNDEFINED;
+}
+
+// Release and copy.
+void RValueRelease(RValue* value);
+RValue* RValueAssign(RValue* destination, const RValue* source);
+void RefStringRelease(RefString* record);
+void RefStringReleaseVM(RefString* record);
+
+// Strings.
+bool ZVSetString(RValue* value, const char* text);
+bool ZVCreateString(RValue* value, const char* text);
+bool ZVSetStringFromRecord(RValue* value, const RefString* record);
+const char* RValueStringPtr(const RValue* value);
+char* ZVStrDup(const char* text);
+char* ZVStrDupLen(const char* text, int32_t length);
+char* ZVStrCat(const char* a, const char* b);
+int32_t StrNLen(const char* bytes, int32_t n);
+
+// Objects.
+void ZVCreateObject(RValue* value);
+
+// Arrays.
+RefArray* RefArray_Create(RValue* owner);
+RefArray* RefArray_Copy(const RefArray* record, RValue* owner);
+RValue* RValueArrayRead(RValue* value, int32_t index);
+RValue* RValueArrayElementForWrite(RValue* value, int32_t index);
+void RefArray_SetElement(RValue* arrayValue, const RValue* newValue, int32_t index);
+
+// A failed store or indexed slot read records where it failed instead of reporting.
+struct ArrayIndexError
+{
+    bool set;
+    int32_t row;
+    int32_t column;
+    int32_t rowCount;
+    int32_t elementCount;
+};
+extern ArrayIndexError g_ArrayIndexError;

@@ -1,0 +1,45 @@
+// The engine allocator: every block carries a 16-byte header with two check words, so that engine
+// memory can be recognised, and every call names its allocation site.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+struct MemoryBlockHeader
+{
+    uint32_t size;
+    uint32_t check1; // 0xDEADC0DE
+    uint32_t check2; // 0xBAADB00B
+    uint32_t interior;
+};
+static_assert(sizeof(MemoryBlockHeader) == 16);
+
+namespace MemoryManager
+{
+constexpr uint32_t kCheck1 = 0xDEADC0DEu;
+constexpr uint32_t kCheck2 = 0xBAADB00Bu;
+
+void* Alloc(size_t size, const char* file, int line, bool zero);
+void Free(void* p);
+bool IsManaged(const void* p);
+void* Realloc(void* p, size_t size, const char* file, int line, bool flag);
+void SetLength(void** variable, size_t size, const char* file, int line);
+
+// Typed convenience over SetLength for any table pointer.
+template <typename T> inline void SetLength(T** variable, size_t size, const char* file, int line)
+{
+    SetLength(reinterpret_cast<void**>(variable), size, file, line);
+}
+
+int32_t BytesInUse();
+int32_t LiveBlocks();
+} // namespace MemoryManager
+
+void MemoryManager_LogUsage();
+void MemoryManager_OnMainLoop(int number, const char* text);
+
+// Shorthands of the code module.
+void* ZVAlloc(size_t size);
+void* ZVRealloc(void* p, size_t size);
+void ZVFree(void* p);
+void VMFree(void* p);
