@@ -25,7 +25,10 @@ std::string g_CurrentText;
 std::vector<std::string> g_CurrentArguments;
 bool g_CurrentIsList;
 
-bool IsBlank(unsigned char c) { return c >= 1 && c <= 32; }
+bool IsBlank(unsigned char c)
+{
+    return c >= 1 && c <= 32;
+}
 
 char* EngineCopy(const char* text, int line)
 {
@@ -76,11 +79,9 @@ void ResetPerPassFlags()
 void SetLaunchArguments(const char* token)
 {
     const char* rest = token + std::strlen("vtplayer:");
-    if (std::strncmp(token, "vtplayer://", 11) == 0)
-        rest = token + 11;
+    if (std::strncmp(token, "vtplayer://", 11) == 0) rest = token + 11;
     std::string value = rest;
-    if (!value.empty() && value.back() == '/')
-        value.pop_back();
+    if (!value.empty() && value.back() == '/') value.pop_back();
     Run_SetText(&g_pLaunchArgs, value.c_str());
 }
 
@@ -208,8 +209,7 @@ int32_t Run_NextCommandLineToken(int32_t position, const char* text)
             quoted = !quoted;
             continue;
         }
-        if (!quoted && IsBlank(*p))
-            break;
+        if (!quoted && IsBlank(*p)) break;
         if (length < RUN_TOKEN_BUFFER_SIZE - 1)
             g_CommandLineToken[length++] = static_cast<char>(*p);
         else
@@ -235,8 +235,7 @@ void Run_ParseCommandLine(const char* text)
             // Trailing blanks end the line; they do not make an empty last token.
             while (IsBlank(static_cast<unsigned char>(text[position])))
                 ++position;
-            if (text[position] == 0)
-                break;
+            if (text[position] == 0) break;
             position = Run_NextCommandLineToken(position, text);
             tokens.emplace_back(g_CommandLineToken);
         }
@@ -263,14 +262,20 @@ void Run_ParseArguments(int32_t count, const char* const* arguments)
     ApplyOptions(tokens);
 }
 
-int32_t Run_GetArgumentCount() { return g_ArgumentCount; }
+int32_t Run_GetArgumentCount()
+{
+    return g_ArgumentCount;
+}
 
 const char* Run_GetArgument(int32_t index)
 {
     return index >= 0 && index < g_ArgumentCount ? g_Arguments[index] : "";
 }
 
-bool Run_CommandLineHasHeadless() { return g_HasHeadless; }
+bool Run_CommandLineHasHeadless()
+{
+    return g_HasHeadless;
+}
 
 void Run_SetCurrentCommandLine(const char* text)
 {
@@ -301,15 +306,12 @@ void Run_ParseCurrentCommand()
 
 void Run_FormatCurrentCommand(char* out, int32_t size)
 {
-    if (size <= 0)
-        return;
+    if (size <= 0) return;
     std::string line;
-    if (!g_CurrentIsList)
-        line = g_CurrentText;
+    if (!g_CurrentIsList) line = g_CurrentText;
     for (const std::string& argument : g_CurrentArguments)
     {
-        if (!line.empty())
-            line += ' ';
+        if (!line.empty()) line += ' ';
         line += '"' + argument + '"';
     }
     size_t n = line.size() < static_cast<size_t>(size - 1) ? line.size() : static_cast<size_t>(size - 1);

@@ -11,8 +11,7 @@ namespace
 {
 bool IsPlainPart(const std::string& part)
 {
-    if (part.empty() || part == "." || part == "..")
-        return false;
+    if (part.empty() || part == "." || part == "..") return false;
     // Separators of either host, and a drive or stream part.
     return part.find_first_of("/\\:") == std::string::npos;
 }
@@ -21,8 +20,7 @@ bool IsPlainPart(const std::string& part)
 bool Run_FlattenedNameToPath(const char* name, std::string& path)
 {
     path.clear();
-    if (name == nullptr || std::strchr(name, '@') == nullptr)
-        return false;
+    if (name == nullptr || std::strchr(name, '@') == nullptr) return false;
     std::string text = name;
     std::vector<std::string> parts;
     size_t start = 0;
@@ -30,13 +28,11 @@ bool Run_FlattenedNameToPath(const char* name, std::string& path)
     {
         size_t at = text.find('@', start);
         parts.push_back(text.substr(start, at == std::string::npos ? std::string::npos : at - start));
-        if (at == std::string::npos)
-            break;
+        if (at == std::string::npos) break;
         start = at + 1;
     }
     for (const std::string& part : parts)
-        if (!IsPlainPart(part))
-            return false;
+        if (!IsPlainPart(part)) return false;
     for (size_t i = 0; i < parts.size(); ++i)
         path += (i ? "/" : "") + parts[i];
     return true;
@@ -45,13 +41,11 @@ bool Run_FlattenedNameToPath(const char* name, std::string& path)
 int Run_RestoreFlattenedFiles(const char* folder)
 {
     std::string base = folder;
-    if (!base.empty() && base.back() != '/')
-        base += '/';
+    if (!base.empty() && base.back() != '/') base += '/';
     int moved = 0;
     for (const std::string& name : Host_ListPlainFiles(folder))
     {
-        if (name.find('@') == std::string::npos)
-            continue;
+        if (name.find('@') == std::string::npos) continue;
         std::string relative;
         if (!Run_FlattenedNameToPath(name.c_str(), relative))
         {
@@ -71,8 +65,8 @@ int Run_RestoreFlattenedFiles(const char* folder)
         }
         if (!ok || !MoveFileNoReplaceUtf8((base + name).c_str(), (base + relative).c_str()))
         {
-            RunnerConsole.Output("Flattened file %s not restored: %s cannot be made or already exists\n",
-                                 name.c_str(), relative.c_str());
+            RunnerConsole.Output("Flattened file %s not restored: %s cannot be made or already exists\n", name.c_str(),
+                                 relative.c_str());
             continue;
         }
         ++moved;

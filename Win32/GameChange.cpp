@@ -32,7 +32,10 @@ void Run_RequestGameChange(const char* target, const char* saveFolder, const cha
     g_ExitFile = g_HasExitFile ? exitFile : "";
 }
 
-bool Run_GameChangePending() { return g_Pending; }
+bool Run_GameChangePending()
+{
+    return g_Pending;
+}
 
 void Run_GameChange()
 {

@@ -10,7 +10,10 @@ bool g_QuitPosted;
 MessagePumpFunction g_WindowPump;
 } // namespace
 
-void Run_SetWindowMessagePump(MessagePumpFunction pump) { g_WindowPump = pump; }
+void Run_SetWindowMessagePump(MessagePumpFunction pump)
+{
+    g_WindowPump = pump;
+}
 
 void Run_ProcessMessages()
 {
@@ -20,8 +23,10 @@ void Run_ProcessMessages()
         g_Running = 0;
         return;
     }
-    if (g_WindowPump != nullptr && !g_WindowPump())
-        g_Running = 0;
+    if (g_WindowPump != nullptr && !g_WindowPump()) g_Running = 0;
 }
 
-void Run_PostQuit() { g_QuitPosted = true; }
+void Run_PostQuit()
+{
+    g_QuitPosted = true;
+}

@@ -34,8 +34,7 @@ const char* Run_GetExePath()
     if (g_pExePath == nullptr)
     {
         char path[kPathSize];
-        if (!GetModuleFileNameUtf8(path, sizeof path))
-            path[0] = 0;
+        if (!GetModuleFileNameUtf8(path, sizeof path)) path[0] = 0;
         g_pExePath = EngineCopy(path, __LINE__);
     }
     return g_pExePath;
@@ -50,10 +49,8 @@ const char* Run_GetGameDirectory()
         {
             std::string game = g_pGameFile;
             size_t cut = game.rfind('/');
-            if (cut == std::string::npos)
-                cut = game.rfind('\\');
-            if (cut != std::string::npos)
-                folder = game.substr(0, cut) + "/";
+            if (cut == std::string::npos) cut = game.rfind('\\');
+            if (cut != std::string::npos) folder = game.substr(0, cut) + "/";
         }
         g_pGameDirectory = EngineCopy(folder.c_str(), __LINE__);
     }
@@ -62,40 +59,33 @@ const char* Run_GetGameDirectory()
 
 void Run_ResetGameDirectory()
 {
-    if (g_pGameDirectory != nullptr)
-        MemoryManager::Free(g_pGameDirectory);
+    if (g_pGameDirectory != nullptr) MemoryManager::Free(g_pGameDirectory);
     g_pGameDirectory = nullptr;
 }
 
 bool Run_MakeSaveDirectory(const char* gameName, bool roaming, char* out, size_t size)
 {
-    if (size == 0)
-        return false;
+    if (size == 0) return false;
     out[0] = 0;
     // The name comes from the container: it must stay one folder inside the data folder.
     if (gameName == nullptr || gameName[0] == 0 || std::strcmp(gameName, ".") == 0 ||
         std::strcmp(gameName, "..") == 0 || std::strpbrk(gameName, "/\\") != nullptr)
         return false;
     char folder[kPathSize];
-    if (!SHGetFolderPathUtf8(roaming ? CSIDL_APPDATA : CSIDL_LOCAL_APPDATA, folder, sizeof folder))
-        return false;
+    if (!SHGetFolderPathUtf8(roaming ? CSIDL_APPDATA : CSIDL_LOCAL_APPDATA, folder, sizeof folder)) return false;
     std::string result = std::string(folder) + "/" + gameName + "/";
-    if (result.size() >= size)
-        return false;
+    if (result.size() >= size) return false;
     std::memcpy(out, result.c_str(), result.size() + 1);
     return true;
 }
 
 const char* Run_GetSaveDirectory()
 {
-    if (g_pSaveDirectory != nullptr)
-        return g_pSaveDirectory;
+    if (g_pSaveDirectory != nullptr) return g_pSaveDirectory;
     const char* gameName = Runner_GetGameName();
-    if (gameName == nullptr || gameName[0] == 0)
-        return "";
+    if (gameName == nullptr || gameName[0] == 0) return "";
     char folder[kPathSize];
-    if (!Run_MakeSaveDirectory(gameName, (Runner_GetInfoFlags() & 0x2000) != 0, folder, sizeof folder))
-        folder[0] = 0;
+    if (!Run_MakeSaveDirectory(gameName, (Runner_GetInfoFlags() & 0x2000) != 0, folder, sizeof folder)) folder[0] = 0;
     g_pSaveDirectory = EngineCopy(folder, __LINE__);
     RunnerConsole.Output("SavePrePend = %s\n", g_pSaveDirectory);
     return g_pSaveDirectory;
@@ -103,8 +93,7 @@ const char* Run_GetSaveDirectory()
 
 void Run_SetSaveDirectory(const char* folder)
 {
-    if (g_pSaveDirectory != nullptr)
-        MemoryManager::Free(g_pSaveDirectory);
+    if (g_pSaveDirectory != nullptr) MemoryManager::Free(g_pSaveDirectory);
     // The empty text leaves the folder to be computed again once the game name is known.
     g_pSaveDirectory = folder != nullptr && folder[0] != 0 ? EngineCopy(folder, __LINE__) : nullptr;
 }
@@ -119,21 +108,17 @@ char* Run_FindDataWinBesideExe()
 {
     std::string path = Run_GetExePath();
     size_t cut = path.rfind('/');
-    if (cut == std::string::npos)
-        return nullptr;
+    if (cut == std::string::npos) return nullptr;
     path = path.substr(0, cut + 1) + "data.win";
     FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr)
-        return nullptr;
+    if (file == nullptr) return nullptr;
     std::fclose(file);
     return EngineCopy(path.c_str(), __LINE__);
 }
 
 void Run_MakeGameFileAbsolute()
 {
-    if (g_pGameFile == nullptr || g_pGameFile[0] == 0)
-        return;
+    if (g_pGameFile == nullptr || g_pGameFile[0] == 0) return;
     char full[kPathSize];
-    if (GetFullPathNameUtf8(g_pGameFile, full, sizeof full))
-        Run_SetText(&g_pGameFile, full);
+    if (GetFullPathNameUtf8(g_pGameFile, full, sizeof full)) Run_SetText(&g_pGameFile, full);
 }

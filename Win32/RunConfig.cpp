@@ -62,8 +62,7 @@ int32_t g_Running;
 
 int32_t Run_GetVertexBufferMethod()
 {
-    if (g_NoVertexBuffer)
-        return 2;
+    if (g_NoVertexBuffer) return 2;
     return g_SingleVertexBuffer ? 0 : 1;
 }
 
@@ -90,17 +89,18 @@ void Run_SetVertexBufferMethod(int32_t method)
 
 void Run_SetText(char** variable, const char* text)
 {
-    if (*variable != nullptr)
-        MemoryManager::Free(*variable);
+    if (*variable != nullptr) MemoryManager::Free(*variable);
     *variable = nullptr;
-    if (text == nullptr)
-        return;
+    if (text == nullptr) return;
     size_t length = std::strlen(text);
     *variable = static_cast<char*>(MemoryManager::Alloc(length + 1, "Win32/RunConfig", __LINE__, false));
     std::memcpy(*variable, text, length + 1);
 }
 
-void Run_SetRunCode(bool run) { g_CodeMayRun = run; }
+void Run_SetRunCode(bool run)
+{
+    g_CodeMayRun = run;
+}
 
 void Run_ApplyConsoleFiles()
 {

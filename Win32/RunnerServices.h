@@ -108,4 +108,3 @@ int32_t Runner_GetWindowHeight();
 const char* Runner_GetGameName();
 void Runner_ResetGameName();
 uint32_t Runner_GetInfoFlags();
-

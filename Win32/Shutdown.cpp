@@ -10,8 +10,7 @@ void Profiler_DumpAtExit()
 {
     IO_EndRun();
     Sound_Quit();
-    if (Profiler_HasDumpFile())
-        Profiler_FinalDump();
+    if (Profiler_HasDumpFile()) Profiler_FinalDump();
 }
 
 void Run_Shutdown()
@@ -51,8 +50,7 @@ void Run_Shutdown()
     Steam_ShutdownStub();
     Profiler_Free();
     Graphics_Shutdown();
-    if (Display_WindowExists())
-        Display_DestroyWindow();
+    if (Display_WindowExists()) Display_DestroyWindow();
     // GDI+ has no counterpart here.
     VM_Shutdown();
 }

@@ -10,13 +10,15 @@ namespace
 bool g_Reported;
 }
 
-bool Splash_Exists() { return LoadSave_BundleFileExists("splash.png"); }
+bool Splash_Exists()
+{
+    return LoadSave_BundleFileExists("splash.png");
+}
 
 SplashRect Splash_Placement(float windowWidth, float windowHeight, float pictureWidth, float pictureHeight)
 {
     SplashRect rect = {0.0f, 0.0f, 1.0f, 1.0f};
-    if (windowHeight <= 0.0f || pictureHeight <= 0.0f || windowWidth <= 0.0f || pictureWidth <= 0.0f)
-        return rect;
+    if (windowHeight <= 0.0f || pictureHeight <= 0.0f || windowWidth <= 0.0f || pictureWidth <= 0.0f) return rect;
     float a = windowWidth / windowHeight;
     float p = pictureWidth / pictureHeight;
     if (a > p)
@@ -34,8 +36,7 @@ SplashRect Splash_Placement(float windowWidth, float windowHeight, float picture
 
 void Splash_Draw(int step)
 {
-    if (step < 0 || g_Reported)
-        return;
+    if (step < 0 || g_Reported) return;
     // The textured quad needs the drawing device's batch interface, which this host does not offer yet.
     RunnerConsole.Output("splash.png is not drawn: no drawing device for the start-up picture\n");
     g_Reported = true;

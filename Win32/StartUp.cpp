@@ -95,8 +95,7 @@ bool PrepareGame()
     }
     VariableFlags_Init();
     RunnerConsole.Output("PrepareGame()\n");
-    if (!PrepareGameSteps())
-        return false;
+    if (!PrepareGameSteps()) return false;
     RunnerConsole.Output("Run_Start\n");
     Run_Start();
     return true;
@@ -117,8 +116,7 @@ void Runner_StartUp()
     Display_CreateWindow(Runner_GetWindowWidth(), Runner_GetWindowHeight());
 
     RunnerConsole.Output("Init Graphics\n");
-    if (!Runner_InitGraphics())
-        return;
+    if (!Runner_InitGraphics()) return;
 
     RunnerConsole.Output("IO Init\n");
     IO_Init();
@@ -126,8 +124,7 @@ void Runner_StartUp()
     Run_ProcessMessages();
 
     RunnerConsole.Output("Splash!\n");
-    if (!g_HeadlessNoSplash && Splash_Exists())
-        Splash_Show();
+    if (!g_HeadlessNoSplash && Splash_Exists()) Splash_Show();
 
     RunnerConsole.Output("Start Frame\n");
     Graphics_BeginFrame();

@@ -9,7 +9,7 @@ namespace
 {
 int64_t g_Frequency;
 int64_t g_Start;
-uint64_t g_TickBase;      // tick-count clock: microseconds accumulated over wraps of the 32-bit count
+uint64_t g_TickBase; // tick-count clock: microseconds accumulated over wraps of the 32-bit count
 uint32_t g_LastTick;
 } // namespace
 
@@ -41,28 +41,23 @@ uint64_t Timing_Time()
     }
     // The 32-bit tick count wraps every 49.7 days: carry the wraps so the clock never runs backwards.
     uint32_t tick = GetTickCount();
-    if (tick < g_LastTick)
-        g_TickBase += 0x100000000ull * 1000;
+    if (tick < g_LastTick) g_TickBase += 0x100000000ull * 1000;
     g_LastTick = tick;
     return g_TickBase + static_cast<uint64_t>(tick) * 1000 - static_cast<uint64_t>(g_Start);
 }
 
 void Timing_Sleep(int64_t us)
 {
-    if (us <= 0)
-        return;
-    if (us > 3000000)
-        us = 3000000;
+    if (us <= 0) return;
+    if (us > 3000000) us = 3000000;
     uint64_t start = Timing_Time();
     uint64_t end = start + static_cast<uint64_t>(us);
     int64_t ms = (us - static_cast<int64_t>(g_SleepMargin) * 1000) / 1000;
-    if (ms > 0)
-        WaitableTimer_WaitRelative(ms * 10000);
+    if (ms > 0) WaitableTimer_WaitRelative(ms * 10000);
     for (;;)
     {
         Run_ProcessMessages();
         uint64_t now = Timing_Time();
-        if (now >= end || now < start)
-            break;
+        if (now >= end || now < start) break;
     }
 }

@@ -43,12 +43,10 @@ void RunPass()
     }
     Run_ParseCurrentCommand();
     Host_SetHeadless(g_HeadlessNoDialogs);
-    if (Run_CommandLineHasHeadless())
-        InstallHeadlessHandlers();
+    if (Run_CommandLineHasHeadless()) InstallHeadlessHandlers();
     Run_MakeGameFileAbsolute();
 
-    if (!Run_InitSubsystems())
-        return;
+    if (!Run_InitSubsystems()) return;
     Runner_StartUp();
 
     while (g_Running == 1)
@@ -87,7 +85,6 @@ int Run_ProcessEntry(int argc, char** argv, CompiledGameLinkInit linkInit)
     Host_SetProcessArguments(argc, argv);
     // The link record's fill function is named here so that the executable's own record is linked in;
     // the loader calls it by name at every pass.
-    if (linkInit == nullptr)
-        return 1;
+    if (linkInit == nullptr) return 1;
     return WinMain(nullptr, nullptr, GetCommandLineUtf8(), 1);
 }

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <initializer_list>
 #include <unistd.h>
 
 namespace
@@ -24,8 +25,7 @@ void OnFault(int)
 
 void OnAbort(int)
 {
-    if (g_RuntimeHook)
-        g_RuntimeHook(1, "<abort>", 0, "abnormal program termination");
+    if (g_RuntimeHook) g_RuntimeHook(1, "<abort>", 0, "abnormal program termination");
     _exit(1);
 }
 
@@ -46,8 +46,7 @@ void OnTerminate()
         {
         }
     }
-    if (g_RuntimeHook)
-        g_RuntimeHook(1, "<terminate>", 0, text);
+    if (g_RuntimeHook) g_RuntimeHook(1, "<terminate>", 0, text);
     _exit(1);
 }
 
@@ -65,8 +64,7 @@ void Install(int signal, void (*handler)(int))
 void Host_InstallFaultHandler(const char* text)
 {
     g_FaultLength = std::strlen(text);
-    if (g_FaultLength >= sizeof g_FaultText)
-        g_FaultLength = sizeof g_FaultText - 1;
+    if (g_FaultLength >= sizeof g_FaultText) g_FaultLength = sizeof g_FaultText - 1;
     std::memcpy(g_FaultText, text, g_FaultLength);
     g_FaultText[g_FaultLength] = 0;
 

@@ -10,4 +10,3 @@ void Host_InstallFaultHandler(const char* text);
 // an error type, a source file, a line and a description; the hook must not return.
 using RuntimeErrorHook = void (*)(int type, const char* file, int line, const char* text);
 void Host_InstallRuntimeErrorHook(RuntimeErrorHook hook);
-

@@ -20,8 +20,7 @@ bool FindZenity(std::string& path)
     while (start <= list.size())
     {
         size_t end = list.find(':', start);
-        if (end == std::string::npos)
-            end = list.size();
+        if (end == std::string::npos) end = list.size();
         std::string folder = list.substr(start, end - start);
         if (!folder.empty())
         {
@@ -40,15 +39,12 @@ bool FindZenity(std::string& path)
 
 bool GetOpenFileNameUtf8(const char* title, char* out, size_t size)
 {
-    if (size > 0)
-        out[0] = 0;
+    if (size > 0) out[0] = 0;
     std::string zenity;
-    if (size == 0 || Host_IsHeadless() || !Host_HasDisplay() || !FindZenity(zenity))
-        return false;
+    if (size == 0 || Host_IsHeadless() || !Host_HasDisplay() || !FindZenity(zenity)) return false;
 
     int fds[2];
-    if (pipe(fds) != 0)
-        return false;
+    if (pipe(fds) != 0) return false;
     std::string titleArg = std::string("--title=") + (title ? title : "Open");
     pid_t child = fork();
     if (child < 0)
@@ -82,12 +78,10 @@ bool GetOpenFileNameUtf8(const char* title, char* out, size_t size)
     while (waitpid(child, &status, 0) < 0 && errno == EINTR)
     {
     }
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return false;
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
     while (!chosen.empty() && (chosen.back() == '\n' || chosen.back() == '\r'))
         chosen.pop_back();
-    if (chosen.empty() || chosen.size() >= size)
-        return false;
+    if (chosen.empty() || chosen.size() >= size) return false;
     std::memcpy(out, chosen.c_str(), chosen.size() + 1);
     return true;
 }

@@ -12,18 +12,14 @@ std::vector<std::string> Host_ListPlainFiles(const char* directory)
 {
     std::vector<std::string> names;
     DIR* dir = opendir(directory);
-    if (!dir)
-        return names;
+    if (!dir) return names;
     int dirFd = dirfd(dir);
     while (dirent* entry = readdir(dir))
     {
-        if (entry->d_name[0] == '.')
-            continue;
+        if (entry->d_name[0] == '.') continue;
         struct stat info;
-        if (fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0)
-            continue;
-        if (!S_ISREG(info.st_mode) || (info.st_mode & S_IWUSR) == 0)
-            continue;
+        if (fstatat(dirFd, entry->d_name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (!S_ISREG(info.st_mode) || (info.st_mode & S_IWUSR) == 0) continue;
         names.emplace_back(entry->d_name);
     }
     closedir(dir);
@@ -32,8 +28,7 @@ std::vector<std::string> Host_ListPlainFiles(const char* directory)
 
 bool CreateDirectoryUtf8(const char* path)
 {
-    if (mkdir(path, 0777) == 0)
-        return true;
+    if (mkdir(path, 0777) == 0) return true;
     struct stat info;
     return errno == EEXIST && lstat(path, &info) == 0 && S_ISDIR(info.st_mode);
 }
@@ -44,13 +39,11 @@ bool MoveFileNoReplaceUtf8(const char* from, const char* to)
     // name is removed only once the target holds the file.
     if (link(from, to) == 0)
     {
-        if (unlink(from) == 0)
-            return true;
+        if (unlink(from) == 0) return true;
         unlink(to);
         return false;
     }
-    if (errno == EEXIST)
-        return false;
+    if (errno == EEXIST) return false;
     // File systems without hard links: renameat2's no-replace form.
     return renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0;
 }

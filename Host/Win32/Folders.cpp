@@ -11,11 +11,9 @@ namespace
 {
 bool CopyOut(const std::string& text, char* out, size_t size)
 {
-    if (size == 0)
-        return false;
+    if (size == 0) return false;
     out[0] = 0;
-    if (text.size() >= size)
-        return false;
+    if (text.size() >= size) return false;
     std::memcpy(out, text.c_str(), text.size() + 1);
     return true;
 }
@@ -29,10 +27,8 @@ void TrimTrailingSlashes(std::string& path)
 
 bool SHGetFolderPathUtf8(int csidl, char* out, size_t size)
 {
-    if (size > 0)
-        out[0] = 0;
-    if (csidl != CSIDL_APPDATA && csidl != CSIDL_LOCAL_APPDATA)
-        return false;
+    if (size > 0) out[0] = 0;
+    if (csidl != CSIDL_APPDATA && csidl != CSIDL_LOCAL_APPDATA) return false;
     // XDG: a relative XDG_DATA_HOME is invalid and must be ignored.
     const char* dataHome = std::getenv("XDG_DATA_HOME");
     std::string folder;
@@ -46,8 +42,7 @@ bool SHGetFolderPathUtf8(int csidl, char* out, size_t size)
             const passwd* entry = getpwuid(getuid());
             home = entry ? entry->pw_dir : nullptr;
         }
-        if (!home || home[0] != '/')
-            return false;
+        if (!home || home[0] != '/') return false;
         folder = home;
         TrimTrailingSlashes(folder);
         folder += "/.local/share";
@@ -60,7 +55,6 @@ bool GetTempPathUtf8(char* out, size_t size)
 {
     const char* tmp = std::getenv("TMPDIR");
     std::string folder = (tmp && tmp[0]) ? tmp : "/tmp";
-    if (folder.back() != '/')
-        folder += '/';
+    if (folder.back() != '/') folder += '/';
     return CopyOut(folder, out, size);
 }

@@ -16,13 +16,18 @@ bool IsSet(const char* name)
 }
 } // namespace
 
-void Host_SetHeadless(bool headless) { g_Headless = headless; }
-bool Host_IsHeadless() { return g_Headless; }
+void Host_SetHeadless(bool headless)
+{
+    g_Headless = headless;
+}
+bool Host_IsHeadless()
+{
+    return g_Headless;
+}
 
 bool Host_HasDisplay()
 {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
-    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
-        return false;
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0)) return false;
     return IsSet("DISPLAY") || IsSet("WAYLAND_DISPLAY");
 }

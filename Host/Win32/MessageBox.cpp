@@ -55,12 +55,9 @@ int MessageBox_DefaultAnswer(uint32_t type)
 
 int MessageBoxUtf8(const char* text, const char* caption, uint32_t type)
 {
-    if (!text)
-        text = "";
-    if (!caption)
-        caption = "";
-    if (Host_IsHeadless() || !Host_HasDisplay())
-        return ToStandardError(text, caption, type);
+    if (!text) text = "";
+    if (!caption) caption = "";
+    if (Host_IsHeadless() || !Host_HasDisplay()) return ToStandardError(text, caption, type);
 
     ButtonSet buttons = ButtonsOf(type);
     int defaultIndex = DefaultIndex(type, buttons.count);
@@ -69,8 +66,7 @@ int MessageBoxUtf8(const char* text, const char* caption, uint32_t type)
     {
         data[i].buttonid = buttons.ids[i];
         data[i].text = buttons.labels[i];
-        if (i == defaultIndex)
-            data[i].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
+        if (i == defaultIndex) data[i].flags |= SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT;
         if (buttons.ids[i] == IDCANCEL || (buttons.count == 1))
             data[i].flags |= SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT;
     }
@@ -86,10 +82,8 @@ int MessageBoxUtf8(const char* text, const char* caption, uint32_t type)
     box.numbuttons = buttons.count;
     box.buttons = data;
     int chosen = 0;
-    if (SDL_ShowMessageBox(&box, &chosen) != 0)
-        return ToStandardError(text, caption, type);
+    if (SDL_ShowMessageBox(&box, &chosen) != 0) return ToStandardError(text, caption, type);
     // Closing the box without a button gives -1; Windows answers Cancel, or OK for a box without one.
-    if (chosen < 0)
-        return buttons.count == 1 ? IDOK : (type & 0xF) == MB_YESNO ? IDNO : IDCANCEL;
+    if (chosen < 0) return buttons.count == 1 ? IDOK : (type & 0xF) == MB_YESNO ? IDNO : IDCANCEL;
     return chosen;
 }

@@ -12,12 +12,14 @@ namespace
 {
 std::string g_CommandLine;
 
-bool IsBlank(unsigned char c) { return c >= 1 && c <= 32; }
+bool IsBlank(unsigned char c)
+{
+    return c >= 1 && c <= 32;
+}
 
 void CopyOut(const std::string& text, char* out, size_t size)
 {
-    if (size == 0)
-        return;
+    if (size == 0) return;
     size_t n = text.size() < size - 1 ? text.size() : size - 1;
     std::memcpy(out, text.data(), n);
     out[n] = 0;
@@ -33,19 +35,15 @@ size_t Host_JoinCommandLine(int argc, const char* const* argv, char* out, size_t
         bool quote = false;
         for (const char* p = argv[i] ? argv[i] : ""; *p; ++p)
         {
-            if (*p == '"')
-                continue;
+            if (*p == '"') continue;
             quote = quote || IsBlank(static_cast<unsigned char>(*p));
             arg += *p;
         }
         quote = quote || arg.empty();
-        if (i > 0)
-            line += ' ';
-        if (quote)
-            line += '"';
+        if (i > 0) line += ' ';
+        if (quote) line += '"';
         line += arg;
-        if (quote)
-            line += '"';
+        if (quote) line += '"';
     }
     CopyOut(line, out, size);
     return line.size();
@@ -59,17 +57,18 @@ void Host_SetProcessArguments(int argc, const char* const* argv)
     g_CommandLine.assign(buffer.data(), needed);
 }
 
-const char* GetCommandLineUtf8() { return g_CommandLine.c_str(); }
+const char* GetCommandLineUtf8()
+{
+    return g_CommandLine.c_str();
+}
 
 bool GetModuleFileNameUtf8(char* out, size_t size)
 {
-    if (size == 0)
-        return false;
+    if (size == 0) return false;
     out[0] = 0;
     std::vector<char> buffer(4096);
     ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (n <= 0 || static_cast<size_t>(n) >= buffer.size() || static_cast<size_t>(n) >= size)
-        return false;
+    if (n <= 0 || static_cast<size_t>(n) >= buffer.size() || static_cast<size_t>(n) >= size) return false;
     std::memcpy(out, buffer.data(), static_cast<size_t>(n));
     out[n] = 0;
     return true;
@@ -77,15 +76,13 @@ bool GetModuleFileNameUtf8(char* out, size_t size)
 
 bool GetFullPathNameUtf8(const char* path, char* out, size_t size)
 {
-    if (size == 0)
-        return false;
+    if (size == 0) return false;
     out[0] = 0;
     std::string full;
     if (path[0] != '/')
     {
         std::vector<char> cwd(4096);
-        if (!getcwd(cwd.data(), cwd.size()))
-            return false;
+        if (!getcwd(cwd.data(), cwd.size())) return false;
         full = cwd.data();
         full += '/';
     }
@@ -97,13 +94,11 @@ bool GetFullPathNameUtf8(const char* path, char* out, size_t size)
     while (start <= full.size())
     {
         size_t end = full.find('/', start);
-        if (end == std::string::npos)
-            end = full.size();
+        if (end == std::string::npos) end = full.size();
         std::string part = full.substr(start, end - start);
         if (part == "..")
         {
-            if (!parts.empty())
-                parts.pop_back();
+            if (!parts.empty()) parts.pop_back();
         }
         else if (!part.empty() && part != ".")
             parts.push_back(part);
@@ -116,10 +111,12 @@ bool GetFullPathNameUtf8(const char* path, char* out, size_t size)
         result = "/";
     else if (full.back() == '/')
         result += '/';
-    if (result.size() >= size)
-        return false;
+    if (result.size() >= size) return false;
     CopyOut(result, out, size);
     return true;
 }
 
-const char* GetEnvironmentVariableUtf8(const char* name) { return name ? std::getenv(name) : nullptr; }
+const char* GetEnvironmentVariableUtf8(const char* name)
+{
+    return name ? std::getenv(name) : nullptr;
+}

@@ -29,13 +29,15 @@ bool QueryPerformanceFrequency(int64_t* frequency)
     return true;
 }
 
-uint32_t GetTickCount() { return static_cast<uint32_t>(MonotonicMicroseconds() / 1000); }
+uint32_t GetTickCount()
+{
+    return static_cast<uint32_t>(MonotonicMicroseconds() / 1000);
+}
 
 void WaitableTimer_WaitRelative(int64_t hundredNanoseconds)
 {
     ++g_WaitCount;
-    if (hundredNanoseconds <= 0)
-        return;
+    if (hundredNanoseconds <= 0) return;
     timespec due;
     clock_gettime(CLOCK_MONOTONIC, &due);
     due.tv_sec += hundredNanoseconds / 10000000;
@@ -51,4 +53,7 @@ void WaitableTimer_WaitRelative(int64_t hundredNanoseconds)
     }
 }
 
-int64_t WaitableTimer_WaitCount() { return g_WaitCount.load(); }
+int64_t WaitableTimer_WaitCount()
+{
+    return g_WaitCount.load();
+}

@@ -2,4 +2,7 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Win32/WinMain.h"
 
-int main(int argc, char** argv) { return Run_ProcessEntry(argc, argv, CompiledGameLink_Init); }
+int main(int argc, char** argv)
+{
+    return Run_ProcessEntry(argc, argv, CompiledGameLink_Init);
+}

@@ -5,6 +5,12 @@
 
 #include <cstring>
 
-void CompiledGameLink_Init(CompiledGameLink* link) { std::memset(link, 0, sizeof *link); }
+void CompiledGameLink_Init(CompiledGameLink* link)
+{
+    std::memset(link, 0, sizeof *link);
+}
 
-int main(int argc, char** argv) { return Run_ProcessEntry(argc, argv, CompiledGameLink_Init); }
+int main(int argc, char** argv)
+{
+    return Run_ProcessEntry(argc, argv, CompiledGameLink_Init);
+}
