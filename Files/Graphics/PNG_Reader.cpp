@@ -1,8 +1,8 @@
 // The PNG reader: libpng fed from a memory block, transformed to the engine's pixel layout.
 #include "Files/Graphics/PNG_Reader.h"
 
-#include "Files/Graphics/Graphics_Console.h"
 #include "Files/Graphics/ImageLimits.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 #include <png.h>
@@ -78,7 +78,7 @@ bool ReadPNG(PNGDecoderState* state, bool headerOnly)
 {
     if (state->size < 8 || png_sig_cmp(state->data, 0, 8) != 0)
     {
-        Graphics_ConsoleOutput("Not a PNG");
+        RunnerConsole.Output("Not a PNG");
         state->error = true;
     }
     else
@@ -151,7 +151,7 @@ bool ReadPNG(PNGDecoderState* state, bool headerOnly)
     PNG_DestroyStructs(state);
     if (state->error)
     {
-        Graphics_ConsoleOutput("ReadPNG :: a PNG error occured");
+        RunnerConsole.Output("ReadPNG :: a PNG error occured");
         state->width = -1;
         state->height = -1;
         return false;

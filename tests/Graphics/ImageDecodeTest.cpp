@@ -133,9 +133,9 @@ TEST_F(PngTest, DataWithoutTheSignatureIsRefusedWithBothMessages)
 {
     const std::string text = "GIF89a this is not a png at all";
     int32_t w = 0, h = 0;
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     EXPECT_EQ(PNG_Decode(text.data(), int32_t(text.size()), &w, &h, false), nullptr);
-    const std::string console = testing::internal::GetCapturedStderr();
+    const std::string console = testing::internal::GetCapturedStdout();
     EXPECT_EQ(w, -1);
     EXPECT_EQ(h, -1);
     EXPECT_NE(console.find("Not a PNG"), std::string::npos) << console;
@@ -152,7 +152,7 @@ TEST_F(PngTest, EveryTruncationFailsCleanly)
     for (size_t i = 0; i < rgba.size(); ++i)
         rgba[i] = uint8_t(i * 131 + (i >> 5));
     const std::vector<uint8_t> file = EncodePngRGBA(16, 16, rgba);
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     // The last 12 bytes are the end chunk, which the reader does not need.
     for (size_t cut = 0; cut + 12 < file.size(); ++cut)
     {
@@ -163,7 +163,7 @@ TEST_F(PngTest, EveryTruncationFailsCleanly)
             << "cut at " << cut;
         EXPECT_EQ(w, -1);
     }
-    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
 }
 
 TEST_F(PngTest, HeaderSizeIsReadFromTheHeaderAlone)
@@ -176,15 +176,15 @@ TEST_F(PngTest, HeaderSizeIsReadFromTheHeaderAlone)
     EXPECT_TRUE(PNG_GetSize(header.data(), Size(header), &w, &h, false));
     EXPECT_EQ(w, 5);
     EXPECT_EQ(h, 3);
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     EXPECT_EQ(PNG_Decode(header.data(), Size(header), &w, &h, false), nullptr);
-    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
 }
 
 TEST_F(PngTest, CorruptDataAndHugeClaimsAreRefused)
 {
     const std::vector<uint8_t> file = EncodePngRGBA(4, 4, std::vector<uint8_t>(64, 200));
-    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
     for (size_t i = 8; i < file.size(); ++i)
     {
         std::vector<uint8_t> bad = file;
@@ -212,7 +212,7 @@ TEST_F(PngTest, CorruptDataAndHugeClaimsAreRefused)
     int32_t w = 0, h = 0;
     EXPECT_EQ(PNG_Decode(huge.data(), Size(huge), &w, &h, false), nullptr);
     EXPECT_FALSE(PNG_GetSize(huge.data(), Size(huge), &w, &h, false));
-    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
 }
 
 TEST_F(PngTest, ASecondDecodeReplacesTheHeldImage)
