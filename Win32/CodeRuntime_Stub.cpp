@@ -10,12 +10,7 @@ bool g_ExitChain;
 
 void Constant_RegisterBuiltins() {}
 void Constant_ClearAll() {}
-void Function_Free() {}
 void Code_Main_Shutdown() {}
-void Code_Variable_Shutdown() {}
-void VariableFlags_Init() {}
-void BuiltinVariables_Init() {}
-void BuiltinVariables_Clear() {}
 void Script_Shutdown() {}
 void VM_Init() {}
 void VM_Shutdown() {}

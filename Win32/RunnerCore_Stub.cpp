@@ -5,7 +5,6 @@
 
 void Run_State_Init() {}
 void Run_State_Free() {}
-void Run_ClearQueues() {}
 void Run_Command_Init() {}
 void Run_Start() {}
 int32_t Run_Tick()
@@ -20,9 +19,7 @@ void Run_SetStartTime(int64_t secondsSince1970) {}
 void Path_Init() {}
 void MPGrid_FreeAll() {}
 void Room_Shutdown() {}
-void Instance_FreeAll() {}
 void ObjectLists_Free() {}
-void Object_ClearAll() {}
 void Object_ShutdownStep() {}
 void TimeLine_Free() {}
 void Profiler_Free() {}
