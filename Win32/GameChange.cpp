@@ -3,6 +3,7 @@
 #include "Win32/GameChange.h"
 
 #include "Files/Code/Code_Compiled.h"
+#include "Files/Runner/Gen8.h"
 #include "Platform/Console.h"
 #include "Win32/CommandLine.h"
 #include "Win32/Paths.h"
@@ -70,6 +71,6 @@ void Run_GameChange()
         g_Restart = true;
         Run_SetText(&g_pExitFile, nullptr);
         Run_SetSaveDirectory("");
-        Runner_ResetGameName();
+        Run_SetText(&g_GameHeader.pGameName, "");
     }
 }

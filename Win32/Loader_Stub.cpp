@@ -1,19 +1,17 @@
 // Stand-in for the game-data loader until it lands: finds no container but the file named by the game
 // file, and reports a missing one as the loader does. Its owner deletes this file.
+#include "Files/Runner/LoadGame.h"
 #include "Host/Win32/FileDialog.h"
 #include "Host/Win32/MessageBox.h"
 #include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
 #include "Win32/RunConfig.h"
 #include "Win32/RunnerServices.h"
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
-
-namespace
-{
-std::vector<uint8_t> g_Container;
-}
 
 void RunnerLoadGame()
 {
@@ -23,28 +21,26 @@ void RunnerLoadGame()
         Run_SetText(&g_pGameFile, chosen);
     const char* path = g_pGameFile ? g_pGameFile : "";
     RunnerConsole.Output("Reading File %s\n", path);
-    g_Container.clear();
+    std::vector<uint8_t> bytes;
     if (FILE* file = path[0] ? std::fopen(path, "rb") : nullptr)
     {
         int c;
         while ((c = std::fgetc(file)) != EOF)
-            g_Container.push_back(static_cast<uint8_t>(c));
+            bytes.push_back(static_cast<uint8_t>(c));
         std::fclose(file);
     }
-    if (g_Container.empty())
+    if (bytes.empty())
     {
         char text[4200];
         std::snprintf(text, sizeof text, "Unable to find game!!: %s", path);
         MessageBoxUtf8(text, "", MB_OK | MB_TOPMOST);
         std::exit(1);
     }
+    auto* data = static_cast<uint8_t*>(MemoryManager::Alloc(bytes.size(), "Win32/Loader_Stub", __LINE__, false));
+    std::memcpy(data, bytes.data(), bytes.size());
+    LoadGame_SetContainer(data, static_cast<uint32_t>(bytes.size()), true);
 }
 
-void LoadGameHeaders(uint8_t* container, uint32_t size) {}
-bool LoadGameData()
-{
-    return false;
-}
 bool PrepareGameSteps()
 {
     return false;
@@ -52,30 +48,4 @@ bool PrepareGameSteps()
 bool Runner_InitGraphics()
 {
     return true;
-}
-void RunnerUnloadGame() {}
-uint8_t* Runner_GetContainer()
-{
-    return g_Container.data();
-}
-uint32_t Runner_GetContainerSize()
-{
-    return static_cast<uint32_t>(g_Container.size());
-}
-int32_t Runner_GetWindowWidth()
-{
-    return 640;
-}
-int32_t Runner_GetWindowHeight()
-{
-    return 480;
-}
-const char* Runner_GetGameName()
-{
-    return "";
-}
-void Runner_ResetGameName() {}
-uint32_t Runner_GetInfoFlags()
-{
-    return 0;
 }

@@ -1,12 +1,12 @@
 // Executable, game and save folders over the host's process and folder queries.
 #include "Win32/Paths.h"
 
+#include "Files/Runner/Gen8.h"
 #include "Host/Win32/Folders.h"
 #include "Host/Win32/Process.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Win32/RunConfig.h"
-#include "Win32/RunnerServices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -82,10 +82,12 @@ bool Run_MakeSaveDirectory(const char* gameName, bool roaming, char* out, size_t
 const char* Run_GetSaveDirectory()
 {
     if (g_pSaveDirectory != nullptr) return g_pSaveDirectory;
-    const char* gameName = Runner_GetGameName();
+    const char* gameName = g_GameHeader.pGameName;
     if (gameName == nullptr || gameName[0] == 0) return "";
     char folder[kPathSize];
-    if (!Run_MakeSaveDirectory(gameName, (Runner_GetInfoFlags() & 0x2000) != 0, folder, sizeof folder)) folder[0] = 0;
+    if (!Run_MakeSaveDirectory(gameName, (g_GameHeader.infoFlags & INFO_FLAG_ROAMING_SAVES) != 0, folder,
+                               sizeof folder))
+        folder[0] = 0;
     g_pSaveDirectory = EngineCopy(folder, __LINE__);
     RunnerConsole.Output("SavePrePend = %s\n", g_pSaveDirectory);
     return g_pSaveDirectory;

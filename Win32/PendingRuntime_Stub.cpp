@@ -6,13 +6,16 @@
 
 #include <cstdint>
 
+// Polymorphic like the real buffer, so that its type information exists for the sanitizer's checks.
 class IBuffer
 {
 public:
+    virtual ~IBuffer();
     char* ReadString();
     void WriteString(const char* text);
 };
 
+IBuffer::~IBuffer() {}
 char* IBuffer::ReadString()
 {
     return nullptr;

@@ -94,17 +94,6 @@ void Profiler_FinalDump();
 void ErrorForm_Create();
 void Game_End();
 
-// Game-data container and loader.
-void RunnerLoadGame();
-void LoadGameHeaders(uint8_t* container, uint32_t size);
-bool LoadGameData();
+// Game-data container and loader (beside Files/Runner/LoadGame.h).
 bool PrepareGameSteps();
 bool Runner_InitGraphics();
-void RunnerUnloadGame();
-uint8_t* Runner_GetContainer();
-uint32_t Runner_GetContainerSize();
-int32_t Runner_GetWindowWidth();
-int32_t Runner_GetWindowHeight();
-const char* Runner_GetGameName();
-void Runner_ResetGameName();
-uint32_t Runner_GetInfoFlags();

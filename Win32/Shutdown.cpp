@@ -2,6 +2,7 @@
 // for the next pass of the restart loop.
 #include "Win32/Shutdown.h"
 
+#include "Files/Runner/LoadGame.h"
 #include "Files/Sound/SoundServices.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Win32/RunnerServices.h"

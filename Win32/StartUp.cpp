@@ -3,6 +3,9 @@
 
 #include "Files/Function/FunctionServices.h"
 #include "Files/Physics/PhysicsServices.h"
+#include "Files/Runner/ChunkReaders.h"
+#include "Files/Runner/Gen8.h"
+#include "Files/Runner/LoadGame.h"
 #include "Files/Sound/SoundServices.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Platform/Console.h"
@@ -34,6 +37,8 @@ bool Run_InitSubsystems()
     Path_Init();
     HighScore_Init();
     Run_ClearQueues();
+    // The header pass registers the built-in functions through the loader's hook.
+    g_LoadGameHooks.InitVTLFunctions = InitVTLFunctions;
     Run_ProcessMessages();
     return true;
 }
@@ -110,10 +115,10 @@ void Runner_StartUp()
     Run_SetStartTime(static_cast<int64_t>(std::time(nullptr)));
 
     RunnerConsole.Output("Get Resolution\n");
-    LoadGameHeaders(Runner_GetContainer(), Runner_GetContainerSize());
+    LoadGameHeaders(LoadGame_Container(), LoadGame_ContainerSize());
 
     RunnerConsole.Output("Create Window\n");
-    Display_CreateWindow(Runner_GetWindowWidth(), Runner_GetWindowHeight());
+    Display_CreateWindow(g_GameHeader.windowWidth, g_GameHeader.windowHeight);
 
     RunnerConsole.Output("Init Graphics\n");
     if (!Runner_InitGraphics()) return;
