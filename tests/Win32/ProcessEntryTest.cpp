@@ -16,6 +16,7 @@ struct RunResult
     int exitCode = -1;
     std::string out;
     std::string err;
+    std::string log; // "log.txt" of the run's folder, for -debugoutput and -output
 };
 
 // The build folder: SKARNHOLD_BUILD_DIR, else the folder above this test executable's own.
@@ -54,6 +55,7 @@ RunResult RunRunner(const std::string& arguments)
     };
     result.out = read("out.txt");
     result.err = read("err.txt");
+    result.log = read("log.txt");
     fs::remove_all(folder);
     return result;
 }
@@ -93,4 +95,12 @@ TEST_F(ProcessEntry, WithoutHeadlessTheRunnerConsoleLogsTheStartUp)
     EXPECT_NE(run.err.find("Unable to find game!!: "), std::string::npos) << run.err;
 }
 
+TEST_F(ProcessEntry, DebugOutputFileReceivesTheRunnerConsoleEvenWhenHeadless)
+{
+    RunResult run = RunRunner("-headless -debugoutput log.txt -game missing.win");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.log.find("*     Zuvo Works Runner v1.0(999)[r32908]    *"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("RunnerLoadGame: "), std::string::npos) << run.log;
+}
 } // namespace
