@@ -450,7 +450,10 @@ TEST(OwnedChunks, BytecodeChunksRoundTripInTheOldAndNewForms)
         }
         const uint32_t f = c.Offset(Only("FUNC").data);
         const uint32_t f0 = version > 14 ? f + 4 : f;
-        if (version > 14) EXPECT_EQ(r.U(f), 1u);
+        if (version > 14)
+        {
+            EXPECT_EQ(r.U(f), 1u);
+        }
         EXPECT_EQ(r.Text(f0), "show_debug_message");
         EXPECT_EQ(r.U(f0 + 4), 1u);
         EXPECT_EQ(r.U(f0 + 8), blockA + 8);
