@@ -14,8 +14,7 @@ const char* const kFile = "Files/Buffer/IBuffer";
 int32_t AlignmentFor(int32_t requested)
 {
     const uint32_t bits = static_cast<uint32_t>(requested) & 511u;
-    if (bits <= 1)
-        return 1;
+    if (bits <= 1) return 1;
     return static_cast<int32_t>(std::bit_ceil(bits));
 }
 
@@ -28,12 +27,9 @@ uint8_t* AlignUp(uint8_t* p, int32_t alignment)
 // Truncation toward zero that saturates instead of overflowing; NaN gives 0.
 int64_t TruncateToInt64(double d)
 {
-    if (std::isnan(d))
-        return 0;
-    if (d >= 9223372036854775807.0)
-        return INT64_MAX;
-    if (d <= -9223372036854775808.0)
-        return INT64_MIN;
+    if (std::isnan(d)) return 0;
+    if (d >= 9223372036854775807.0) return INT64_MAX;
+    if (d <= -9223372036854775808.0) return INT64_MIN;
     return static_cast<int64_t>(d);
 }
 
@@ -111,10 +107,8 @@ IBuffer::IBuffer()
 
 IBuffer::~IBuffer()
 {
-    if (RValue_CanOwn(&m_Scratch))
-        RValueRelease(&m_Scratch);
-    if (m_OwnsMemory)
-        MemoryManager::Free(m_pRawData);
+    if (RValue_CanOwn(&m_Scratch)) RValueRelease(&m_Scratch);
+    if (m_OwnsMemory) MemoryManager::Free(m_pRawData);
 }
 
 void IBuffer::AlignPosition()
@@ -126,8 +120,7 @@ void IBuffer::AlignPosition()
 
 void IBuffer::WrapPosition()
 {
-    if (m_Type != BUFFER_WRAP || m_Size <= 0)
-        return;
+    if (m_Type != BUFFER_WRAP || m_Size <= 0) return;
     while (m_Position >= m_Size)
     {
         m_Position -= m_Size;
@@ -166,8 +159,7 @@ int32_t IBuffer::Write(int32_t type, const RValue* value)
 {
     AlignPosition();
     WrapPosition();
-    if (m_Position >= m_Size && m_Type != BUFFER_GROW)
-        return -2;
+    if (m_Position >= m_Size && m_Type != BUFFER_GROW) return -2;
 
     uint8_t bytes[8] = {};
     int32_t count = Buffer_TypeSize(type);
@@ -212,11 +204,9 @@ int32_t IBuffer::Write(int32_t type, const RValue* value)
     case BUFFER_TEXT:
     {
         const char* text = RValueStringPtr(value);
-        if (value->Kind() != VALUE_STRING)
-            return -1;
+        if (value->Kind() != VALUE_STRING) return -1;
         const size_t length = text != nullptr ? std::strlen(text) : 0;
-        if (length > static_cast<size_t>(INT32_MAX - 1))
-            return -2;
+        if (length > static_cast<size_t>(INT32_MAX - 1)) return -2;
         count = static_cast<int32_t>(length) + (type == BUFFER_STRING ? 1 : 0);
         source = reinterpret_cast<const uint8_t*>(text != nullptr ? text : "");
         break;
@@ -232,8 +222,7 @@ int32_t IBuffer::Write(int32_t type, const RValue* value)
             int64_t newSize = m_Size > 0 ? m_Size : 1;
             while (newSize < static_cast<int64_t>(m_Position) + count)
                 newSize *= 2;
-            if (newSize > INT32_MAX - 512)
-                return -2;
+            if (newSize > INT32_MAX - 512) return -2;
             Resize(static_cast<int32_t>(newSize));
         }
         else if (m_Type != BUFFER_WRAP)
@@ -247,8 +236,7 @@ int32_t IBuffer::Write(int32_t type, const RValue* value)
 
 int32_t IBuffer::Read(int32_t type, RValue* value)
 {
-    if (RValue_CanOwn(value))
-        RValueRelease(value);
+    if (RValue_CanOwn(value)) RValueRelease(value);
     SetReal(value, 0.0);
     AlignPosition();
     WrapPosition();
@@ -382,16 +370,13 @@ int32_t IBuffer::Seek(int32_t base, int32_t offset)
 
 void IBuffer::Resize(int32_t newSize)
 {
-    if (newSize < 0)
-        newSize = 0;
+    if (newSize < 0) newSize = 0;
     const int32_t rawSize = newSize + m_Alignment;
     auto* raw = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(rawSize), kFile, __LINE__, true));
     uint8_t* data = AlignUp(raw, m_Alignment);
     const int32_t keep = m_Size < newSize ? m_Size : newSize;
-    if (keep > 0)
-        std::memcpy(data, m_pData, static_cast<size_t>(keep));
-    if (m_OwnsMemory)
-        MemoryManager::Free(m_pRawData);
+    if (keep > 0) std::memcpy(data, m_pData, static_cast<size_t>(keep));
+    if (m_OwnsMemory) MemoryManager::Free(m_pRawData);
     m_pRawData = raw;
     m_RawSize = rawSize;
     m_pData = data;
@@ -419,8 +404,7 @@ char* IBuffer::ReadString()
     char* text = nullptr;
     if (Read(BUFFER_STRING, &m_Scratch) == 0 && m_Scratch.Kind() == VALUE_STRING)
         text = ZVStrDup(RValueStringPtr(&m_Scratch));
-    if (RValue_CanOwn(&m_Scratch))
-        RValueRelease(&m_Scratch);
+    if (RValue_CanOwn(&m_Scratch)) RValueRelease(&m_Scratch);
     RValue_SetUndefined(&m_Scratch);
     return text;
 }
