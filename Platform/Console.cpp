@@ -5,8 +5,8 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
-#include <string>
 
 constinit TConsole RunnerConsole(1);
 constinit TConsole DebugConsole(0);
@@ -14,30 +14,36 @@ constinit TConsole DebugConsole(0);
 namespace
 {
 // Written only while the command line is parsed, before any worker thread logs.
-constinit std::string g_OutputFile;
-constinit std::string g_DebugOutputFile;
+constinit char* g_pOutputFile = nullptr;
+constinit char* g_pDebugOutputFile = nullptr;
 constinit bool g_Quiet = false;
 
 // All collecting consoles share one buffer; they are used on the main thread only.
 char g_ErrStreamBuffer[ERRSTREAM_BUFFER_SIZE];
 
-void AppendToFile(const std::string& path, const char* text, size_t length)
+void AppendToFile(const char* path, const char* text, size_t length)
 {
-    if (path.empty()) return;
-    FILE* file = std::fopen(path.c_str(), "a+");
+    if (path == nullptr) return;
+    FILE* file = std::fopen(path, "a+");
     if (file == nullptr) return;
     std::fwrite(text, 1, length, file);
     std::fclose(file);
+}
+
+void SetPath(char*& variable, const char* path)
+{
+    std::free(variable);
+    variable = path != nullptr && path[0] != '\0' ? strdup(path) : nullptr;
 }
 } // namespace
 
 void Console_SetOutputFile(const char* path)
 {
-    g_OutputFile = path != nullptr ? path : "";
+    SetPath(g_pOutputFile, path);
 }
 void Console_SetDebugOutputFile(const char* path)
 {
-    g_DebugOutputFile = path != nullptr ? path : "";
+    SetPath(g_pDebugOutputFile, path);
 }
 void Console_SetQuiet(bool quiet)
 {
@@ -68,7 +74,7 @@ void TConsole::Output(const char* format, ...)
     if (written > 0)
     {
         const size_t length = written < CONSOLE_BUFFER_SIZE ? size_t(written) : size_t(CONSOLE_BUFFER_SIZE - 1);
-        AppendToFile(m_RunnerFlag != 0 ? g_DebugOutputFile : g_OutputFile, buffer, length);
+        AppendToFile(m_RunnerFlag != 0 ? g_pDebugOutputFile : g_pOutputFile, buffer, length);
     }
     std::fflush(stdout);
 }

@@ -22,6 +22,12 @@ Thread::~Thread()
 
 bool Thread::Start(ThreadEntry entry, void* data)
 {
+    // A second start would replace a live std::thread, which ends the process.
+    if (m_Handle.joinable())
+    {
+        m_LastError = int32_t(std::errc::device_or_resource_busy);
+        return false;
+    }
     m_pData = data;
     m_Entry = entry;
     m_Running = 1;

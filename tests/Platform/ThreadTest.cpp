@@ -58,6 +58,8 @@ TEST(Thread, RunsUntilAskedToStopAndKeepsItsExitCode)
     EXPECT_EQ(thread.m_pData, &work);
     while (work.steps < 3)
         Thread_Sleep(1);
+    EXPECT_FALSE(thread.Start(StepUntilStopped, &work));
+    EXPECT_NE(thread.m_LastError, 0);
     thread.RequestStop();
     thread.Wait();
     EXPECT_EQ(thread.m_Running, 0);
