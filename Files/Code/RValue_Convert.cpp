@@ -151,7 +151,7 @@ intptr_t RValue_ToPointer(const RValue* value)
     }
 }
 
-bool RValue_Equal(const RValue* a, const RValue* b)
+bool RValue_Equal_Slow(const RValue* a, const RValue* b)
 {
     const uint32_t kind = a->Kind();
     if (kind != b->Kind()) return false;
