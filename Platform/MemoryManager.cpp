@@ -1,2 +1,143 @@
-// Placeholder: the allocator's implementation lands with the value runtime.
+// The engine allocator: C heap blocks behind a 16-byte header with two check words, and usage counters.
 #include "Platform/MemoryManager.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+namespace
+{
+int32_t s_bytesInUse = 0;
+int32_t s_liveBlocks = 0;
+
+constexpr uint32_t kInteriorBit = 0x80000000u;
+constexpr uint32_t kInteriorLimit = 8192u;
+
+MemoryBlockHeader* HeaderOf(void* p)
+{
+    return static_cast<MemoryBlockHeader*>(p) - 1;
+}
+
+// Recognising a block reads the words in front of any pointer, including memory of the C heap that is
+// not ours; those reads are deliberate and must not be reported by the address sanitizer.
+__attribute__((no_sanitize("address"))) bool HasCheckWords(const void* p)
+{
+    const auto* words = static_cast<const uint32_t*>(p);
+    return words[-3] == MemoryManager::kCheck1 && words[-2] == MemoryManager::kCheck2;
+}
+
+__attribute__((no_sanitize("address"))) bool IsInterior(const void* p)
+{
+    const uint32_t word = static_cast<const uint32_t*>(p)[-1];
+    if ((word & kInteriorBit) == 0) return false;
+    const uint32_t offset = word & ~kInteriorBit;
+    if (offset >= kInteriorLimit) return false;
+    return HasCheckWords(static_cast<const char*>(p) - offset);
+}
+
+[[noreturn]] void OutOfMemory(size_t size)
+{
+    // The process installs its handler as the handler of operator new; without one, end here.
+    if (std::new_handler handler = std::get_new_handler()) handler();
+    std::printf("Out of Memory allocating %lld bytes\n", static_cast<long long>(size));
+    std::fflush(stdout);
+    std::exit(-1);
+}
+} // namespace
+
+namespace MemoryManager
+{
+void* Alloc(size_t size, const char* file, int line, bool zero)
+{
+    if (size == 0) return nullptr;
+    // The header keeps the size in 32 bits.
+    if (size > 0xFFFFFFFFu - sizeof(MemoryBlockHeader)) OutOfMemory(size);
+    auto* header = static_cast<MemoryBlockHeader*>(std::malloc(size + sizeof(MemoryBlockHeader)));
+    if (header == nullptr) OutOfMemory(size);
+    header->size = static_cast<uint32_t>(size);
+    header->check1 = kCheck1;
+    header->check2 = kCheck2;
+    header->interior = 0;
+    s_bytesInUse += static_cast<int32_t>(size);
+    s_liveBlocks += 1;
+    void* p = header + 1;
+    if (zero) std::memset(p, 0, size);
+    return p;
+}
+
+void Free(void* p)
+{
+    if (p == nullptr) return;
+    if (HasCheckWords(p))
+    {
+        MemoryBlockHeader* header = HeaderOf(p);
+        s_bytesInUse -= static_cast<int32_t>(header->size);
+        s_liveBlocks -= 1;
+        // A freed block must not be recognised again through a stale pointer.
+        header->check1 = 0;
+        header->check2 = 0;
+        std::free(header);
+        return;
+    }
+    if (IsInterior(p)) return;
+    std::free(p);
+}
+
+bool IsManaged(const void* p)
+{
+    if (p == nullptr) return false;
+    return HasCheckWords(p) || IsInterior(p);
+}
+
+void* Realloc(void* p, size_t size, const char* file, int line, bool flag)
+{
+    if (p == nullptr) return Alloc(size, file, line, true);
+    if (!HasCheckWords(p))
+    {
+        if (IsInterior(p)) return p;
+        // Memory of unknown size cannot be grown safely: stop rather than let the caller overrun it.
+        std::fprintf(stderr, "MemoryManager::Realloc of memory it does not own (%s:%d)\n", file, line);
+        std::abort();
+    }
+    const uint32_t oldSize = HeaderOf(p)->size;
+    if (oldSize >= size) return p;
+    void* grown = Alloc(size, file, line, true);
+    std::memcpy(grown, p, oldSize);
+    Free(p);
+    return grown;
+}
+
+void SetLength(void** variable, size_t size, const char* file, int line)
+{
+    *variable = Realloc(*variable, size, file, line, false);
+}
+
+int32_t BytesInUse()
+{
+    return s_bytesInUse;
+}
+int32_t LiveBlocks()
+{
+    return s_liveBlocks;
+}
+} // namespace MemoryManager
+
+void MemoryManager_OnMainLoop(int number, const char* text) {}
+
+void* ZVAlloc(size_t size)
+{
+    return MemoryManager::Alloc(size, "Files/Code/Code_Main", 1089, false);
+}
+void* ZVRealloc(void* p, size_t size)
+{
+    return MemoryManager::Realloc(p, size, "Files/Code/Code_Main", 1094, false);
+}
+void ZVFree(void* p)
+{
+    MemoryManager::Free(p);
+}
+void VMFree(void* p)
+{
+    MemoryManager::Free(p);
+}

@@ -8,6 +8,19 @@ struct RefString;
 struct RefArray;
 class ZVObjectBase;
 
+// The root of every engine object that a value may hold and own. A ptr value with FLAG_OWNS_PTR holds its
+// object as a CInstanceBase* (store it through RValue::pOwned so the pointer is the base subobject's);
+// releasing the value runs `delete`, which dispatches to the most derived class's deleting destructor.
+// CInstanceBase has no data and no other virtual operation; ZVObjectBase and CInstance derive from it.
+class CInstanceBase
+{
+public:
+    CInstanceBase() = default;
+    CInstanceBase(const CInstanceBase&) = default;
+    CInstanceBase& operator=(const CInstanceBase&) = default;
+    virtual ~CInstanceBase() = default;
+};
+
 enum RValueKind : uint32_t
 {
     VALUE_REAL = 0,
@@ -52,6 +65,7 @@ struct RValue
         RefString* pRefString;
         RefArray* pRefArray;
         ZVObjectBase* pObj;
+        CInstanceBase* pOwned;
     };
     uint32_t flags;
     uint32_t kind;
@@ -87,7 +101,10 @@ struct RefArray
 };
 
 // Only reals, strings, arrays and pointers can own anything; the marker bits do not matter.
-inline bool RValue_CanOwn(const RValue* v) { return (v->kind & 0x00FFFFFCu) == 0; }
+inline bool RValue_CanOwn(const RValue* v)
+{
+    return (v->kind & 0x00FFFFFCu) == 0;
+}
 
 inline void RValue_SetUndefined(RValue* v)
 {
@@ -108,7 +125,8 @@ bool ZVCreateString(RValue* value, const char* text);
 bool ZVSetStringFromRecord(RValue* value, const RefString* record);
 const char* RValueStringPtr(const RValue* value);
 char* ZVStrDup(const char* text);
-char* ZVStrDupLen(const char* text, int32_t length);
+// The byte length of the copied text goes to *length (0 for a null text).
+char* ZVStrDupLen(const char* text, int32_t* length);
 char* ZVStrCat(const char* a, const char* b);
 int32_t StrNLen(const char* bytes, int32_t n);
 
@@ -118,6 +136,7 @@ void ZVCreateObject(RValue* value);
 // Arrays.
 RefArray* RefArray_Create(RValue* owner);
 RefArray* RefArray_Copy(const RefArray* record, RValue* owner);
+// After an index error that returns (watch evaluation, exit chain) the answer is a shared real 0.
 RValue* RValueArrayRead(RValue* value, int32_t index);
 RValue* RValueArrayElementForWrite(RValue* value, int32_t index);
 void RefArray_SetElement(RValue* arrayValue, const RValue* newValue, int32_t index);

@@ -1,0 +1,397 @@
+// The built-in function table, the call helper of compiled code and the argument getters.
+#include "Files/Code/Code_Function.h"
+
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Code/ZVError.h"
+#include "Files/Extension/Extension.h"
+#include "Files/Script/Script_Main.h"
+#include "Platform/MemoryManager.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+BuiltinFunctionEntry* g_pFunctions = nullptr;
+int32_t g_FunctionCount = 0;
+int32_t g_FunctionCapacity = 0;
+BuiltinFunctionEntry* g_pCurrentFunction = nullptr;
+
+namespace
+{
+// Argument copies up to this count stay on the stack.
+constexpr int32_t kInlineArguments = 16;
+
+const char* CurrentName()
+{
+    return g_pCurrentFunction != nullptr ? g_pCurrentFunction->m_Name : "";
+}
+
+inline bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// A text read as a number by the script runtime's rules: white space around, "Infinity" with a sign, a
+// "0x" hexadecimal form or a decimal literal; an empty text is 0 and anything else NaN.
+double TextToNumber(const char* text)
+{
+    if (text == nullptr) return 0.0;
+    const char* begin = text;
+    while (IsSpace(*begin))
+        ++begin;
+    const char* end = begin + std::strlen(begin);
+    while (end > begin && IsSpace(end[-1]))
+        --end;
+    if (begin == end) return 0.0;
+    size_t length = size_t(end - begin);
+    if (length > 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X'))
+    {
+        double value = 0.0;
+        for (const char* p = begin + 2; p < end; ++p)
+        {
+            int digit;
+            if (*p >= '0' && *p <= '9')
+                digit = *p - '0';
+            else if (*p >= 'a' && *p <= 'f')
+                digit = *p - 'a' + 10;
+            else if (*p >= 'A' && *p <= 'F')
+                digit = *p - 'A' + 10;
+            else
+                return NAN;
+            value = value * 16.0 + digit;
+        }
+        return value;
+    }
+    const char* p = begin;
+    bool negative = false;
+    if (*p == '+' || *p == '-')
+    {
+        negative = *p == '-';
+        ++p;
+    }
+    if (size_t(end - p) == 8 && std::strncmp(p, "Infinity", 8) == 0) return negative ? -INFINITY : INFINITY;
+    // Only the decimal literal grammar is accepted, so strtod's own forms ("inf", "nan", hex floats) are not.
+    const char* q = p;
+    bool digits = false;
+    while (q < end && *q >= '0' && *q <= '9')
+        ++q, digits = true;
+    if (q < end && *q == '.')
+    {
+        ++q;
+        while (q < end && *q >= '0' && *q <= '9')
+            ++q, digits = true;
+    }
+    if (!digits) return NAN;
+    if (q < end && (*q == 'e' || *q == 'E'))
+    {
+        ++q;
+        if (q < end && (*q == '+' || *q == '-')) ++q;
+        bool exponentDigits = false;
+        while (q < end && *q >= '0' && *q <= '9')
+            ++q, exponentDigits = true;
+        if (!exponentDigits) return NAN;
+    }
+    if (q != end) return NAN;
+    char* stop = nullptr;
+    return std::strtod(begin, &stop);
+}
+
+// The number that the script runtime gives for a string or object argument.
+double ScriptNumber(const RValue* value)
+{
+    if (value->Kind() == VALUE_STRING) return TextToNumber(RValueStringPtr(value));
+    return NAN;
+}
+
+inline double FiniteOrZero(double value)
+{
+    return std::isfinite(value) ? value : 0.0;
+}
+
+// Truncation toward zero with the processor's answer for what does not fit: the lowest integer.
+inline int64_t RealToInt64(double value)
+{
+    if (!std::isfinite(value)) return 0;
+    double t = std::trunc(value);
+    if (t < -9223372036854775808.0 || t >= 9223372036854775808.0) return INT64_MIN;
+    return int64_t(t);
+}
+
+inline int32_t RealToInt32(double value)
+{
+    if (!std::isfinite(value)) return 0;
+    double t = std::trunc(value);
+    if (t < -2147483648.0 || t >= 2147483648.0) return INT32_MIN;
+    return int32_t(t);
+}
+
+void TypeError(int32_t i, const RValue* value, const char* expecting)
+{
+    ZVError("%s argument %d incorrect type (%d) expecting a %s", CurrentName(), i + 1, int32_t(value->Kind()),
+            expecting);
+}
+} // namespace
+
+int32_t Function_Add(const char* name, TRoutine function, int32_t argumentCount, bool flag)
+{
+    if (g_FunctionCount >= g_FunctionCapacity)
+    {
+        g_FunctionCapacity += FUNCTION_TABLE_GROWTH;
+        MemoryManager::SetLength(&g_pFunctions, sizeof(BuiltinFunctionEntry) * size_t(g_FunctionCapacity),
+                                 "Files/Code/Code_Function", 71);
+    }
+    BuiltinFunctionEntry& entry = g_pFunctions[g_FunctionCount];
+    g_FunctionCount += 1;
+    size_t length = name != nullptr ? strnlen(name, FUNCTION_NAME_SIZE - 1) : 0;
+    if (length > 0) std::memcpy(entry.m_Name, name, length);
+    entry.m_Name[length] = '\0';
+    entry.m_pFunction = function;
+    entry.m_ArgumentCount = argumentCount;
+    entry.m_Flag = flag ? 1 : 0;
+    entry.m_Unused = -1;
+    return g_FunctionCount;
+}
+
+void Function_GetEntry(int32_t index, const char** name, TRoutine* function, int32_t* argumentCount, int32_t* flag)
+{
+    if (index < 0 || index >= g_FunctionCount) return;
+    const BuiltinFunctionEntry& entry = g_pFunctions[index];
+    if (name != nullptr) *name = entry.m_Name;
+    if (function != nullptr) *function = entry.m_pFunction;
+    if (argumentCount != nullptr) *argumentCount = entry.m_ArgumentCount;
+    if (flag != nullptr) *flag = entry.m_Flag;
+}
+
+void Function_Replace(const char* name, TRoutine function)
+{
+    if (name == nullptr) return;
+    for (int32_t i = 0; i < g_FunctionCount; ++i)
+    {
+        if (std::strcmp(g_pFunctions[i].m_Name, name) == 0)
+        {
+            g_pFunctions[i].m_pFunction = function;
+            return;
+        }
+    }
+}
+
+bool Code_Function_Find(const char* name, int32_t* id)
+{
+    *id = -1;
+    if (name == nullptr || name[0] == '\0') return false;
+    int32_t script = Script_Find(name);
+    if (script >= 0)
+    {
+        *id = FUNCTION_ID_SCRIPT_BASE + script;
+        return true;
+    }
+    int32_t extension = Extension_FindFunction(name);
+    if (extension >= 0)
+    {
+        *id = FUNCTION_ID_EXTENSION_BASE + extension;
+        return true;
+    }
+    if (!Code_IsCompiledGame() && std::strcmp(name, "script_execute") == 0)
+    {
+        *id = FUNCTION_ID_SCRIPT_EXECUTE;
+        return true;
+    }
+    for (int32_t i = 0; i < g_FunctionCount; ++i)
+    {
+        if (std::strcmp(g_pFunctions[i].m_Name, name) == 0)
+        {
+            *id = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Function_Free()
+{
+    MemoryManager::Free(g_pFunctions);
+    g_pFunctions = nullptr;
+    g_FunctionCount = 0;
+    g_FunctionCapacity = 0;
+    g_pCurrentFunction = nullptr;
+}
+
+RValue* ZVCallBuiltin(CInstance* self, CInstance* other, RValue* result, int32_t argumentCount, int32_t index,
+                      RValue** arguments)
+{
+    if (RValue_CanOwn(result)) RValueRelease(result);
+    RValue_SetUndefined(result);
+    // A record whose name resolved to no built-in keeps -1; calling through it must not index outside the table.
+    if (index < 0 || index >= g_FunctionCount)
+    {
+        ZVError("Unable to call built-in function with index %d", index);
+        return result;
+    }
+    g_pCurrentFunction = &g_pFunctions[index];
+    if (argumentCount < 0) argumentCount = 0;
+    RValue inlineCopies[kInlineArguments];
+    RValue* copies = inlineCopies;
+    if (argumentCount > kInlineArguments)
+        copies = static_cast<RValue*>(
+            MemoryManager::Alloc(sizeof(RValue) * size_t(argumentCount), "Files/Code/Code_Function", __LINE__, false));
+    for (int32_t i = 0; i < argumentCount; ++i)
+        std::memcpy(&copies[i], arguments[i], sizeof(RValue));
+    g_pCurrentFunction->m_pFunction(result, self, other, argumentCount, copies);
+    if (copies != inlineCopies) MemoryManager::Free(copies);
+    return result;
+}
+
+double ZVGetReal(RValue* arguments, int32_t i)
+{
+    const RValue* value = &arguments[i];
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        return FiniteOrZero(value->val);
+    case VALUE_STRING:
+    case VALUE_OBJECT:
+        return ScriptNumber(value);
+    case VALUE_INT32:
+        return double(value->v32);
+    case VALUE_INT64:
+        return double(value->v64);
+    default:
+        TypeError(i, value, "Number (ZVGR)");
+        return 0.0;
+    }
+}
+
+float ZVGetFloat(RValue* arguments, int32_t i)
+{
+    const RValue* value = &arguments[i];
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        return float(FiniteOrZero(value->val));
+    case VALUE_INT32:
+        return float(value->v32);
+    case VALUE_INT64:
+        return float(value->v64);
+    default:
+        TypeError(i, value, "Number (ZVGF)");
+        return 0.0f;
+    }
+}
+
+int32_t ZVGetInt32(RValue* arguments, int32_t i)
+{
+    const RValue* value = &arguments[i];
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        return RealToInt32(value->val);
+    case VALUE_STRING:
+    case VALUE_OBJECT:
+        return RealToInt32(ScriptNumber(value));
+    case VALUE_INT32:
+        return value->v32;
+    case VALUE_INT64:
+        return int32_t(uint32_t(uint64_t(value->v64)));
+    default:
+        TypeError(i, value, "Number (ZVGI32)");
+        return 0;
+    }
+}
+
+uint32_t ZVGetUint32(RValue* arguments, int32_t i)
+{
+    const RValue* value = &arguments[i];
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        return uint32_t(uint64_t(RealToInt64(value->val)));
+    case VALUE_STRING:
+    case VALUE_OBJECT:
+        return uint32_t(uint64_t(RealToInt64(ScriptNumber(value))));
+    case VALUE_INT32:
+        return uint32_t(value->v32);
+    case VALUE_INT64:
+        return uint32_t(uint64_t(value->v64));
+    default:
+        TypeError(i, value, "Number (ZVGU32)");
+        return 0;
+    }
+}
+
+int64_t ZVGetInt64(RValue* arguments, int32_t i)
+{
+    const RValue* value = &arguments[i];
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        return RealToInt64(value->val);
+    case VALUE_STRING:
+    case VALUE_OBJECT:
+        return RealToInt64(ScriptNumber(value));
+    case VALUE_INT32:
+        return int64_t(value->v32);
+    case VALUE_INT64:
+        return value->v64;
+    default:
+        ZVError("%s argument %d incorrect type expecting a Number", CurrentName(), i + 1);
+        return 0;
+    }
+}
+
+bool ZVGetBool(RValue* arguments, int32_t i)
+{
+    const RValue* value = &arguments[i];
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+        return value->val > 0.5;
+    case VALUE_BOOL:
+        return value->val != 0.0;
+    case VALUE_INT32:
+        return value->v32 > 0;
+    case VALUE_INT64:
+        return value->v64 > 0;
+    default:
+        TypeError(i, value, "Number (ZVGB)");
+        return false;
+    }
+}
+
+intptr_t ZVGetPtrOrInt(RValue* arguments, int32_t i)
+{
+    const RValue* value = &arguments[i];
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+        return intptr_t(RealToInt64(value->val));
+    case VALUE_INT32:
+        return intptr_t(value->v32);
+    case VALUE_INT64:
+        return intptr_t(int32_t(uint32_t(uint64_t(value->v64))));
+    case VALUE_PTR:
+        return reinterpret_cast<intptr_t>(value->ptr);
+    default:
+        TypeError(i, value, "Number or Pointer");
+        return -1;
+    }
+}
+
+const char* ZVGetString(RValue* arguments, int32_t i)
+{
+    const RValue* value = &arguments[i];
+    switch (value->Kind())
+    {
+    case VALUE_STRING:
+        return RValueStringPtr(value);
+    case VALUE_OBJECT:
+        return nullptr;
+    default:
+        TypeError(i, value, "String (ZVGS)");
+        return nullptr;
+    }
+}

@@ -1,0 +1,101 @@
+// Code objects: one runnable piece of code of an event, a room, an instance or a script, bound either to a
+// compiled function or to bytecode in the container; the room code list and running a code object.
+#pragma once
+
+#include "Files/Code/RValue.h"
+
+#include <cstdint>
+
+class CInstance;
+struct CodeTableEntry;
+
+// A view of bytes that live elsewhere (the container or the debug data); it owns nothing.
+class VMBuffer
+{
+public:
+    VMBuffer() = default;
+    virtual ~VMBuffer() = default;
+    VMBuffer(const VMBuffer&) = delete;
+    VMBuffer& operator=(const VMBuffer&) = delete;
+
+    int32_t m_Size = 0; // bytes
+    int32_t m_LocalCount = 0;
+    int32_t m_ArgumentCount = 0;
+    uint8_t* m_pBuffer = nullptr;
+};
+
+enum CodeKind : int32_t
+{
+    CODE_KIND_CODE = 1,
+    CODE_KIND_CODE_FLAGGED = 2, // made with flag 1
+    CODE_KIND_CONSTANT = 3,     // its result is the stored constant value
+};
+
+class CCode
+{
+public:
+    CCode(int32_t codeIndex, int32_t flag);
+    virtual ~CCode();
+    CCode(const CCode&) = delete;
+    CCode& operator=(const CCode&) = delete;
+
+    CCode* m_pNext;
+    int32_t m_Kind;        // 0 or less runs nothing
+    const char* m_pSource; // empty for compiled code, null when there is none
+    RValue m_Value;        // the result of a constant code object
+    VMBuffer* m_pVM;
+    VMBuffer* m_pVMDebugInfo; // the line table from the debug data
+    const char* m_pSourceCopy;
+    const char* m_pName;
+    int32_t m_CodeIndex;
+    CodeTableEntry* m_pEntry; // compiled code only
+    int32_t m_StartOffset;    // version-15 bytecode: where the entry starts inside its shared block
+    int16_t m_LocalCount;
+    int16_t m_ArgumentCount;
+};
+
+// Every live code object made with a code index of 0 or more, newest first.
+extern CCode* g_pFirstCode;
+extern int32_t g_CodeObjectCount;
+
+// The room code list: returns the position of a new code object (null there for index -1 or a game
+// without code).
+int32_t Code_Add(int32_t codeIndex, int32_t flag);
+CCode* Code_GetByIndex(int32_t position);
+
+// Never fails; what the code reports goes through its own error paths. The argument is handed to the
+// interpreter as its flags.
+bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t argument);
+bool Code_ExecuteChecked(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t argument);
+bool Script_ExecuteCode(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t argument);
+
+void Code_Main_Shutdown();
+
+// Cleared by "-oldexec": no code runs at all.
+extern bool g_CodeMayRun;
+// Set while the debugger evaluates a watch expression: errors only set g_WatchError.
+extern bool g_WatchEvaluation;
+// An error was suppressed during a watch evaluation; cleared at the start of every code run.
+extern bool g_WatchError;
+
+// Where the loader found the bytecode records (the CODE chunk) and the debug data; all empty for a game
+// compiled to native code, which carries no bytecode.
+struct BytecodeSource
+{
+    uint8_t* pContainer;
+    uint32_t containerSize;
+    int32_t codeCount;            // records in the CODE chunk
+    const uint32_t* pCodeOffsets; // one container offset per code index
+    bool newForm;                 // format version above 14
+    const uint32_t* pDebugInfo;   // DBGI: one debug-container offset per code index, or null
+    const uint32_t* pDebugSource; // SCPT of the debug data: one offset per code index, or null
+    const uint8_t* pDebugContainer;
+    uint32_t debugContainerSize;
+};
+extern BytecodeSource g_Bytecode;
+
+// The container carries bytecode (a CODE chunk with records).
+inline bool Code_HasBytecode()
+{
+    return g_Bytecode.codeCount > 0;
+}

@@ -1,0 +1,100 @@
+// Variables by id: the name tables, reads and writes on objects, on the global instance, along the scope
+// chain and on the targets of qualified accesses, the slot access with its array index, and global saves.
+#pragma once
+
+#include "Files/Code/RValue.h"
+
+#include <cstdint>
+
+class ZVObjectBase;
+class IBuffer;
+
+// The array index of an access that has none.
+constexpr int32_t ARRAY_INDEX_NONE = INT32_MIN;
+// Ids below this are built-in variables; user variable ids start at VARIABLE_USER_BASE (slot = id - base).
+constexpr int32_t VARIABLE_BUILTIN_LIMIT = 10000;
+constexpr int32_t VARIABLE_USER_BASE = 100000;
+constexpr int32_t VARIABLE_FLAG_TABLE_SIZE = 10000;
+
+// Instance targets and name scopes.
+constexpr int32_t TARGET_SELF = -1;
+constexpr int32_t TARGET_OTHER = -2;
+constexpr int32_t TARGET_ALL = -3;
+constexpr int32_t TARGET_NOONE = -4;
+constexpr int32_t TARGET_GLOBAL = -5;
+constexpr int32_t TARGET_BUILTIN = -6;
+constexpr int32_t TARGET_LOCAL = -7;
+constexpr int32_t TARGET_INSTANCE_ID_BASE = 100000;
+
+// The object that holds the global variables and heads the scope chain (linked through m_pAux).
+extern ZVObjectBase* GlobalInstance;
+// The first object of the scope chain that the interpreter's global accesses walk.
+extern ZVObjectBase* g_pScopeHead;
+// Global slots saved and loaded, and the slots of every instance and script object.
+extern int32_t g_VariableGlobalCount;
+extern int32_t g_VariableInstanceCount;
+// Set by a read on a target that finds no instance; cleared when such a read starts.
+extern bool g_VariableNotFound;
+// The name form of bytecode version 15 and later: global and instance name tables instead of the user list.
+extern bool g_VariableNameTables;
+
+struct VariableLocalNames
+{
+    const char* m_pCodeName;
+    int32_t m_Count;
+    const char* const* m_pNames;
+};
+
+// Names and ids.
+int32_t UserVariable_FindOrAdd(const char* name);
+int32_t UserVariable_Find(const char* name);
+int32_t UserVariable_Count();
+int32_t Variable_FindOrAddBuiltinOrUser(const char* name);
+void Variable_AllocNameTables(int32_t globalCount, int32_t instanceCount);
+int32_t Variable_SetName(const char* name, int32_t scope, int32_t index);
+int32_t Variable_FindInstanceName(const char* name);
+int32_t Variable_FindGlobalName(const char* name);
+int32_t Variable_FindNameForInstance(const ZVObjectBase* object, const char* name);
+// The slot that holds the variable of that name in the object (a global name in the global instance, an
+// instance name elsewhere), -1 when the name is no variable.
+int32_t Variable_FindSlotForObject(const ZVObjectBase* object, const char* name);
+void Variable_LoadLocalNames(const VariableLocalNames* lists, int32_t count);
+const char* Variable_GetName(const char* codeName, int32_t scope, int32_t id);
+const char* Variable_GetUserName(const char* codeName, int32_t scope, int32_t id);
+void Code_Variable_Shutdown();
+// Empties every name table (end of a pass of the restart loop).
+void Variable_FreeNames();
+
+// Reads and writes by id on one object; true on success.
+bool Variable_GetValue(ZVObjectBase* instance, int32_t id, int32_t arrayIndex, RValue* result);
+bool Variable_SetValue(ZVObjectBase* instance, int32_t id, int32_t arrayIndex, const RValue* value);
+bool Global_GetValue(int32_t id, int32_t arrayIndex, RValue* result);
+bool Global_SetValue(int32_t id, int32_t arrayIndex, const RValue* value);
+bool ScopeChain_GetVariable(int32_t id, int32_t arrayIndex, RValue* result);
+bool ScopeChain_SetVariable(int32_t id, int32_t arrayIndex, const RValue* value);
+bool ScopeChain_DeleteVariable(int32_t id, int32_t arrayIndex);
+
+// One value cell with the array index of the access.
+bool Variable_ReadSlot(RValue* result, RValue* slot, int32_t arrayIndex);
+void Variable_WriteSlot(RValue* slot, const RValue* value, int32_t arrayIndex);
+
+// Targets: -3 all, 0 to 99999 an object, 100000 and up an instance id.
+bool Variable_GetValueOnTarget(int32_t target, int32_t id, int32_t arrayIndex, RValue* result);
+bool Variable_GetValueOnInstanceId(int32_t instanceId, int32_t id, int32_t arrayIndex, RValue* result);
+bool Variable_GetValueOnObject(int32_t objectIndex, int32_t id, int32_t arrayIndex, RValue* result);
+bool Variable_GetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, RValue* result);
+bool Variable_GetSlotOnInstanceId(int32_t instanceId, int32_t slot, int32_t arrayIndex, RValue* result);
+bool Variable_GetSlotOnObject(int32_t objectIndex, int32_t slot, int32_t arrayIndex, RValue* result);
+bool Variable_SetValueOnTarget(int32_t target, int32_t id, int32_t arrayIndex, const RValue* value);
+bool Variable_SetSlotOnTarget(int32_t target, int32_t slot, int32_t arrayIndex, const RValue* value);
+const char* Target_GetObjectName(int32_t target);
+
+// The variable-flag table: 1 makes the interpreter treat an unscoped user variable as global.
+void VariableFlags_Init();
+uint8_t VariableFlags_Get(int32_t id);
+void VariableFlags_Free();
+int32_t VariableFlags_Size();
+
+void Globals_Save(IBuffer* buffer);
+// False when the stream is short or corrupt; "Save game format has changed" goes through ZVError.
+bool Globals_Load(IBuffer* buffer);

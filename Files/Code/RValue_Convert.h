@@ -1,0 +1,47 @@
+// Whole-value operations: conversions, equality and hashing, the text form and the serialised form.
+#pragma once
+
+#include "Files/Code/RValue.h"
+
+#include <cstdint>
+
+class IBuffer;
+
+// The comparison epsilon shared by every comparison of reals; math_set_epsilon changes it.
+extern double g_MathEpsilon;
+
+// Conversions; a kind they cannot convert is reported with the current built-in's name and gives 0.
+double RValue_ToReal(const RValue* value);
+int64_t RValue_ToInt64(const RValue* value);
+intptr_t RValue_ToPointer(const RValue* value);
+
+bool RValue_Equal(const RValue* a, const RValue* b);
+uint32_t RValue_Hash(const RValue* value);
+
+// Text form into a growable engine-memory buffer: the write position, the buffer start and the capacity
+// move with the text (the buffer may be null with capacity 0 to start).
+void RValueAppendText(char** writePosition, char** bufferStart, int32_t* capacity, const RValue* value);
+void Text_AppendGrow(char** writePosition, char** bufferStart, int32_t* capacity, const char* text);
+
+// A growable zero-terminated text in engine memory.
+struct TextBuilder
+{
+    char* m_pBuffer = nullptr;
+    int32_t m_capacity = 0;
+    int32_t m_length = 0;
+
+    TextBuilder() = default;
+    TextBuilder(const TextBuilder&) = delete;
+    TextBuilder& operator=(const TextBuilder&) = delete;
+    ~TextBuilder();
+
+    void Append(const char* text);
+    void AppendValue(const RValue* value);
+    const char* Text() const { return m_pBuffer != nullptr ? m_pBuffer : ""; }
+};
+
+// The serialised form: the kind as a signed 32-bit item, then the content of reals, strings and arrays.
+void RValue_Serialise(const RValue* value, IBuffer* buffer);
+// Reads one value written by RValue_Serialise. Counts and lengths are checked against the bytes left in
+// the buffer: a short or corrupt stream answers false and leaves the value undefined.
+bool RValue_Deserialise(RValue* value, IBuffer* buffer);

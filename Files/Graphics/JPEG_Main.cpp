@@ -1,0 +1,287 @@
+// JPEG through libjpeg and GIF through giflib, both read from a memory block.
+#include "Files/Graphics/JPEG_Main.h"
+
+#include "Files/Graphics/ImageLimits.h"
+#include "Platform/MemoryManager.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+#include <gif_lib.h>
+#include <jerror.h>
+#include <jpeglib.h>
+
+namespace
+{
+// libjpeg's default error exit ends the process; ours returns to JPEG_Decode, which gives null.
+struct JpegErrorManager
+{
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+};
+
+[[noreturn]] void Jpeg_ErrorExit(j_common_ptr cinfo)
+{
+    std::longjmp(reinterpret_cast<JpegErrorManager*>(cinfo->err)->jump, 1);
+}
+
+// Warnings about damaged data would otherwise go to standard error; the decode result says enough.
+void Jpeg_OutputMessage(j_common_ptr) {}
+
+const JOCTET kJpegEndOfImage[2] = {0xFF, JPEG_EOI};
+
+void Jpeg_InitSource(j_decompress_ptr) {}
+void Jpeg_TermSource(j_decompress_ptr) {}
+
+// Called only when the whole block has been consumed: a truncated image ends at a supplied end-of-image
+// marker, so libjpeg finishes what it has instead of reading past the data.
+boolean Jpeg_FillInputBuffer(j_decompress_ptr cinfo)
+{
+    WARNMS(cinfo, JWRN_JPEG_EOF);
+    cinfo->src->next_input_byte = kJpegEndOfImage;
+    cinfo->src->bytes_in_buffer = sizeof(kJpegEndOfImage);
+    return TRUE;
+}
+
+void Jpeg_SkipInputData(j_decompress_ptr cinfo, long count)
+{
+    if (count <= 0) return;
+    jpeg_source_mgr* src = cinfo->src;
+    const size_t skip =
+        static_cast<size_t>(count) < src->bytes_in_buffer ? static_cast<size_t>(count) : src->bytes_in_buffer;
+    src->next_input_byte += skip;
+    src->bytes_in_buffer -= skip;
+}
+
+// Whatever a longjmp must find again lives here, outside the frame that setjmp saved.
+struct JpegDecodeState
+{
+    jpeg_decompress_struct cinfo;
+    JpegErrorManager error;
+    jpeg_source_mgr source;
+    uint8_t* row;
+    uint32_t* pixels;
+};
+
+void Jpeg_ConvertRow(const uint8_t* in, uint32_t* out, int32_t width, int components)
+{
+    for (int32_t x = 0; x < width; ++x)
+    {
+        uint32_t r, g, b, a;
+        if (components == 1)
+        {
+            r = g = b = in[x];
+            a = 255;
+        }
+        else if (components == 3)
+        {
+            r = in[x * 3];
+            g = in[x * 3 + 1];
+            b = in[x * 3 + 2];
+            a = 255;
+        }
+        else
+        {
+            r = in[x * 4];
+            g = in[x * 4 + 1];
+            b = in[x * 4 + 2];
+            a = in[x * 4 + 3];
+        }
+        out[x] = (a << 24) | (r << 16) | (g << 8) | b;
+    }
+}
+
+// Decodes into state->pixels; any libjpeg error lands back here and gives false.
+bool Jpeg_Run(JpegDecodeState* state, const uint8_t* data, size_t size, int32_t* width, int32_t* height)
+{
+    jpeg_decompress_struct* cinfo = &state->cinfo;
+    if (setjmp(state->error.jump)) return false;
+
+    jpeg_create_decompress(cinfo);
+    // Progressive images keep every coefficient in memory; a claimed size beyond this is refused.
+    cinfo->mem->max_memory_to_use = 1L << 30;
+    state->source.next_input_byte = data;
+    state->source.bytes_in_buffer = size;
+    state->source.init_source = Jpeg_InitSource;
+    state->source.fill_input_buffer = Jpeg_FillInputBuffer;
+    state->source.skip_input_data = Jpeg_SkipInputData;
+    state->source.resync_to_restart = jpeg_resync_to_restart;
+    state->source.term_source = Jpeg_TermSource;
+    cinfo->src = &state->source;
+
+    // A datastream of tables only is an error when an image is required, so one read settles it.
+    if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return false;
+    if (!Image_SizeAcceptable(cinfo->image_width, cinfo->image_height)) return false;
+
+    if (!jpeg_start_decompress(cinfo)) return false;
+    const int32_t w = static_cast<int32_t>(cinfo->output_width);
+    const int32_t h = static_cast<int32_t>(cinfo->output_height);
+    const int components = cinfo->output_components;
+    if (!Image_SizeAcceptable(w, h) || (components != 1 && components != 3 && components != 4)) return false;
+
+    state->row =
+        static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(w) * components, __FILE__, __LINE__, false));
+    state->pixels =
+        static_cast<uint32_t*>(MemoryManager::Alloc(static_cast<size_t>(w) * h * 4, __FILE__, __LINE__, false));
+    while (cinfo->output_scanline < cinfo->output_height)
+    {
+        const int32_t y = static_cast<int32_t>(cinfo->output_scanline);
+        JSAMPROW rowPointer = state->row;
+        if (jpeg_read_scanlines(cinfo, &rowPointer, 1) != 1) return false;
+        Jpeg_ConvertRow(state->row, state->pixels + static_cast<size_t>(y) * w, w, components);
+    }
+    jpeg_finish_decompress(cinfo);
+    *width = w;
+    *height = h;
+    return true;
+}
+
+struct GifMemoryReader
+{
+    const uint8_t* data;
+    size_t size;
+    size_t cursor;
+};
+
+// A short read makes giflib fail the record, so nothing past the block is ever read.
+int Gif_ReadFromMemory(GifFileType* gif, GifByteType* out, int length)
+{
+    auto* reader = static_cast<GifMemoryReader*>(gif->UserData);
+    if (length <= 0) return 0;
+    size_t n = static_cast<size_t>(length);
+    if (n > reader->size - reader->cursor) n = reader->size - reader->cursor;
+    std::memcpy(out, reader->data + reader->cursor, n);
+    reader->cursor += n;
+    return static_cast<int>(n);
+}
+
+// Reads records up to the first image, remembering the transparent index of a graphics-control block.
+bool Gif_FindFirstImage(GifFileType* gif, int* transparent)
+{
+    *transparent = -1;
+    for (;;)
+    {
+        GifRecordType record;
+        if (DGifGetRecordType(gif, &record) == GIF_ERROR) return false;
+        if (record == IMAGE_DESC_RECORD_TYPE) return DGifGetImageDesc(gif) != GIF_ERROR;
+        if (record != EXTENSION_RECORD_TYPE) return false;
+        int code = 0;
+        GifByteType* block = nullptr;
+        if (DGifGetExtension(gif, &code, &block) == GIF_ERROR) return false;
+        if (code == GRAPHICS_EXT_FUNC_CODE && block != nullptr && block[0] == 4)
+            *transparent = (block[1] & 1) != 0 ? block[4] : -1;
+        while (block != nullptr)
+        {
+            if (DGifGetExtensionNext(gif, &block) == GIF_ERROR) return false;
+        }
+    }
+}
+
+// The first image lands at its place on the logical screen; what it does not cover stays transparent.
+// Interlaced rows arrive in four passes and are put back in order.
+bool Gif_ReadFirstImage(GifFileType* gif, int transparent, uint32_t* pixels, uint8_t* line)
+{
+    const GifImageDesc& desc = gif->Image;
+    const ColorMapObject* map = desc.ColorMap != nullptr ? desc.ColorMap : gif->SColorMap;
+    if (map == nullptr || map->Colors == nullptr) return false;
+    static const int kPassStart[4] = {0, 4, 2, 1};
+    static const int kPassStep[4] = {8, 8, 4, 2};
+    const int passes = desc.Interlace ? 4 : 1;
+    for (int pass = 0; pass < passes; ++pass)
+    {
+        const int start = desc.Interlace ? kPassStart[pass] : 0;
+        const int step = desc.Interlace ? kPassStep[pass] : 1;
+        for (int row = start; row < desc.Height; row += step)
+        {
+            if (DGifGetLine(gif, line, desc.Width) == GIF_ERROR) return false;
+            const int64_t y = int64_t{desc.Top} + row;
+            if (y >= gif->SHeight) continue;
+            uint32_t* out = pixels + y * gif->SWidth;
+            for (int col = 0; col < desc.Width; ++col)
+            {
+                const int64_t x = int64_t{desc.Left} + col;
+                if (x >= gif->SWidth) break;
+                const int index = line[col];
+                if (index == transparent)
+                {
+                    const GifColorType& c = index < map->ColorCount ? map->Colors[index] : GifColorType{};
+                    out[x] = (uint32_t{c.Red} << 16) | (uint32_t{c.Green} << 8) | c.Blue;
+                    continue;
+                }
+                if (index >= map->ColorCount)
+                {
+                    out[x] = 0xFF000000u;
+                    continue;
+                }
+                const GifColorType& c = map->Colors[index];
+                out[x] = 0xFF000000u | (uint32_t{c.Red} << 16) | (uint32_t{c.Green} << 8) | c.Blue;
+            }
+        }
+    }
+    return true;
+}
+} // namespace
+
+uint32_t* JPEG_Decode(const void* data, int32_t size, int32_t* width, int32_t* height)
+{
+    *width = 0;
+    *height = 0;
+    if (data == nullptr || size <= 0) return nullptr;
+    auto* state = new JpegDecodeState{};
+    state->cinfo.err = jpeg_std_error(&state->error.pub);
+    state->error.pub.error_exit = Jpeg_ErrorExit;
+    state->error.pub.output_message = Jpeg_OutputMessage;
+    const bool ok = Jpeg_Run(state, static_cast<const uint8_t*>(data), static_cast<size_t>(size), width, height);
+    jpeg_destroy_decompress(&state->cinfo);
+    MemoryManager::Free(state->row);
+    uint32_t* pixels = state->pixels;
+    delete state;
+    if (!ok)
+    {
+        MemoryManager::Free(pixels);
+        *width = 0;
+        *height = 0;
+        return nullptr;
+    }
+    return pixels;
+}
+
+uint32_t* GIF_Decode(const void* data, int32_t size, int32_t* width, int32_t* height)
+{
+    *width = 0;
+    *height = 0;
+    if (data == nullptr || size <= 0) return nullptr;
+    GifMemoryReader reader{static_cast<const uint8_t*>(data), static_cast<size_t>(size), 0};
+    int error = 0;
+    GifFileType* gif = DGifOpen(&reader, Gif_ReadFromMemory, &error);
+    if (gif == nullptr) return nullptr;
+
+    uint32_t* pixels = nullptr;
+    uint8_t* line = nullptr;
+    int transparent = -1;
+    bool ok = Image_SizeAcceptable(gif->SWidth, gif->SHeight) && Gif_FindFirstImage(gif, &transparent) &&
+              gif->Image.Width > 0 && gif->Image.Height > 0 && gif->Image.Width <= kImageMaxSide &&
+              gif->Image.Height <= kImageMaxSide;
+    if (ok)
+    {
+        pixels = static_cast<uint32_t*>(
+            MemoryManager::Alloc(static_cast<size_t>(gif->SWidth) * gif->SHeight * 4, __FILE__, __LINE__, true));
+        line = static_cast<uint8_t*>(
+            MemoryManager::Alloc(static_cast<size_t>(gif->Image.Width), __FILE__, __LINE__, false));
+        ok = Gif_ReadFirstImage(gif, transparent, pixels, line);
+    }
+    if (ok)
+    {
+        *width = gif->SWidth;
+        *height = gif->SHeight;
+    }
+    MemoryManager::Free(line);
+    DGifCloseFile(gif, &error);
+    if (!ok)
+    {
+        MemoryManager::Free(pixels);
+        return nullptr;
+    }
+    return pixels;
+}

@@ -1,0 +1,351 @@
+// The object base: construction and release of its slots, the global object table, the free pool, the
+// named-property setters of the script runtime and the collector's mark step.
+#include "Files/Run/ObjectBase.h"
+
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/VariableList.h"
+#include "Platform/MemoryManager.h"
+
+#include <vector>
+
+ZVObjectTable g_ZVObjectTable = {};
+int32_t g_ZVObjectMarkStamp = 0;
+
+namespace
+{
+const char* const kSource = "Files/Run/ObjectBase";
+
+ZVObjectBase* s_pPool = nullptr;
+int32_t s_PoolCount = 0;
+
+// The release of destruction: strings and arrays drop their reference, an owned pointer is deleted.
+inline void ReleaseSlot(RValue* slot)
+{
+    if (RValue_CanOwn(slot)) RValueRelease(slot);
+    RValue_SetUndefined(slot);
+}
+
+void ReleaseSlots(ZVObjectBase* object)
+{
+    for (int32_t i = 0; i < object->m_SlotCapacity; ++i)
+        ReleaseSlot(&object->m_pSlots[i]);
+}
+
+// An object's own property of that name: a variable slot, else its variable list; null when absent.
+RValue* FindOwnProperty(ZVObjectBase* object, const char* name)
+{
+    int32_t slot = Variable_FindSlotForObject(object, name);
+    if (slot >= 0 && slot < object->m_SlotCount && object->m_pSlots != nullptr) return &object->m_pSlots[slot];
+    RVariable* node = VariableMap_FindByName(object->m_pVariables, name);
+    return node != nullptr ? &node->m_Value : nullptr;
+}
+
+// Own property, then along "[[Prototype]]"; unset when nowhere. The walk stops on a cycle.
+RValue LookupProperty(ZVObjectBase* object, const char* name)
+{
+    RValue unset = {};
+    unset.kind = VALUE_UNSET;
+    for (int32_t depth = 0; object != nullptr && depth < 10000; ++depth)
+    {
+        const RValue* own = FindOwnProperty(object, name);
+        if (own != nullptr && own->Kind() != VALUE_UNSET) return *own;
+        const RValue* prototype = FindOwnProperty(object, "[[Prototype]]");
+        if (prototype == nullptr || prototype->Kind() != VALUE_OBJECT) break;
+        object = prototype->pObj;
+    }
+    return unset;
+}
+} // namespace
+
+ZVObjectBase::ZVObjectBase(int32_t slotCount, uint32_t initialKind)
+    : m_pSlots(nullptr), m_pPoolNext(nullptr), m_pAux(nullptr), m_SlotCount(0), m_SlotCapacity(0),
+      m_pVariables(new CVariableList()), m_MarkStamp(0), m_TableIndex(-1), m_ObjectKind(OBJECT_KIND_PLAIN)
+{
+    if (slotCount > 0)
+    {
+        m_pSlots =
+            static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(slotCount), kSource, __LINE__, true));
+        for (int32_t i = 0; i < slotCount; ++i)
+            m_pSlots[i].kind = initialKind;
+        m_SlotCount = slotCount;
+        m_SlotCapacity = slotCount;
+    }
+}
+
+ZVObjectBase::~ZVObjectBase()
+{
+    ReleaseSlots(this);
+    MemoryManager::Free(m_pSlots);
+    m_pSlots = nullptr;
+    delete m_pVariables;
+    m_pVariables = nullptr;
+    m_SlotCount = 0;
+    m_SlotCapacity = 0;
+}
+
+bool ZVObjectBase::IsExtensible()
+{
+    RValue value = LookupProperty(this, "[[Extensible]]");
+    if (value.Kind() == VALUE_UNSET) return true;
+    return value.val != 0.0;
+}
+
+RValue* ZVObjectBase::FindOrAddProperty(const char* name)
+{
+    int32_t slot = Variable_FindSlotForObject(this, name);
+    if (slot >= 0 && slot < m_SlotCount && m_pSlots != nullptr) return &m_pSlots[slot];
+    RVariable* node = VariableMap_FindByName(m_pVariables, name);
+    if (node == nullptr)
+    {
+        node = VariableMap_NewNameNode(name);
+        VariableMap_Insert(m_pVariables, node);
+    }
+    return &node->m_Value;
+}
+
+void ZVObjectBase::AddObjectProperty(const char* name, ZVObjectBase* object, uint32_t flags)
+{
+    if (!IsExtensible()) return;
+    RValue* cell = FindOrAddProperty(name);
+    ReleaseSlot(cell);
+    cell->pObj = object;
+    cell->flags = flags;
+    cell->kind = VALUE_OBJECT;
+}
+
+void ZVObjectBase::AddBoolProperty(const char* name, bool value, uint32_t flags)
+{
+    AddRealProperty(name, value ? 1.0 : 0.0, flags);
+}
+
+void ZVObjectBase::AddIntProperty(const char* name, int32_t value, uint32_t flags)
+{
+    AddRealProperty(name, double(value), flags);
+}
+
+void ZVObjectBase::AddRealProperty(const char* name, double value, uint32_t flags)
+{
+    if (!IsExtensible()) return;
+    RValue* cell = FindOrAddProperty(name);
+    ReleaseSlot(cell);
+    cell->val = value;
+    cell->flags = flags;
+    cell->kind = VALUE_REAL;
+}
+
+void ZVObjectBase::AddStringProperty(const char* name, const char* text, uint32_t flags)
+{
+    if (!IsExtensible()) return;
+    RValue* cell = FindOrAddProperty(name);
+    ReleaseSlot(cell);
+    ZVCreateString(cell, text);
+    cell->flags = flags;
+}
+
+void ZVObjectBase::AddPtrProperty(const char* name, void* pointer, uint32_t flags)
+{
+    if (!IsExtensible()) return;
+    RValue* cell = FindOrAddProperty(name);
+    ReleaseSlot(cell);
+    cell->ptr = pointer;
+    cell->flags = flags;
+    cell->kind = VALUE_PTR;
+}
+
+void ZVObjectBase::AddNullProperty(const char* name, uint32_t flags)
+{
+    if (!IsExtensible()) return;
+    RValue* cell = FindOrAddProperty(name);
+    ReleaseSlot(cell);
+    cell->flags = flags;
+    cell->kind = VALUE_NULL;
+}
+
+void ZVObjectBase::AddRValueProperty(const char* name, const RValue* value, uint32_t flags)
+{
+    if (!IsExtensible()) return;
+    RValue* cell = FindOrAddProperty(name);
+    if (cell == value)
+    {
+        cell->flags = flags;
+        return;
+    }
+    // Only references are dropped: an owned pointer that the cell held belongs to whoever copied it there.
+    uint32_t oldKind = cell->Kind();
+    if (oldKind == VALUE_STRING || oldKind == VALUE_ARRAY) RValueRelease(cell);
+    cell->v64 = 0;
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+    case VALUE_INT64:
+    case VALUE_PTR:
+    case VALUE_OBJECT:
+    case VALUE_ACCESSOR:
+        cell->v64 = value->v64;
+        break;
+    case VALUE_INT32:
+    case VALUE_KIND14:
+        cell->v32 = value->v32;
+        break;
+    case VALUE_STRING:
+        cell->pRefString = value->pRefString;
+        if (value->pRefString != nullptr) value->pRefString->m_refCount += 1;
+        break;
+    case VALUE_ARRAY:
+        cell->pRefArray = value->pRefArray;
+        if (value->pRefArray != nullptr)
+        {
+            value->pRefArray->refCount += 1;
+            if (value->pRefArray->pOwner == nullptr) value->pRefArray->pOwner = cell;
+        }
+        break;
+    default:
+        break;
+    }
+    cell->kind = value->kind;
+    cell->flags = flags;
+}
+
+void ZVObjectBase::Mark(uint8_t* marks, int32_t length)
+{
+    // An explicit work list instead of recursion: a long chain of objects must not exhaust the stack.
+    std::vector<ZVObjectBase*> work;
+    work.push_back(this);
+    while (!work.empty())
+    {
+        ZVObjectBase* object = work.back();
+        work.pop_back();
+        if (object->m_MarkStamp >= g_ZVObjectMarkStamp) continue;
+        object->m_MarkStamp = g_ZVObjectMarkStamp;
+        if (object->m_TableIndex >= 0 && object->m_TableIndex < length) marks[object->m_TableIndex] = 1;
+        for (int32_t i = 0; i < object->m_SlotCount; ++i)
+        {
+            const RValue& slot = object->m_pSlots[i];
+            uint32_t kind = slot.Kind();
+            if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && slot.pObj != nullptr) work.push_back(slot.pObj);
+        }
+        for (RVariable* node = object->m_pVariables->m_pOrder; node != nullptr; node = node->m_pOrderNext)
+            if (node->m_Value.Kind() == VALUE_OBJECT && node->m_Value.pObj != nullptr)
+                work.push_back(node->m_Value.pObj);
+    }
+}
+
+int32_t ZVObjectTable_Add(ZVObjectBase* object)
+{
+    ZVObjectTable& table = g_ZVObjectTable;
+    if (table.m_pItems == nullptr)
+    {
+        table.m_pItems = static_cast<ZVObjectBase**>(
+            MemoryManager::Alloc(sizeof(ZVObjectBase*) * ZVOBJECT_TABLE_INITIAL, kSource, __LINE__, true));
+        table.m_Capacity = ZVOBJECT_TABLE_INITIAL;
+        table.m_Count = 0;
+        table.m_NextSearch = 0;
+    }
+    if (table.m_Count >= table.m_Capacity)
+    {
+        table.m_Capacity = table.m_Capacity * 3 / 2;
+        MemoryManager::SetLength(&table.m_pItems, sizeof(ZVObjectBase*) * size_t(table.m_Capacity), kSource, __LINE__);
+    }
+    int32_t slot = table.m_NextSearch;
+    for (int32_t step = 0; step < table.m_Capacity; ++step)
+    {
+        slot = (table.m_NextSearch + step) % table.m_Capacity;
+        if (table.m_pItems[slot] == nullptr) break;
+    }
+    table.m_pItems[slot] = object;
+    table.m_Count += 1;
+    table.m_NextSearch = slot;
+    object->m_TableIndex = slot;
+    return slot;
+}
+
+void ZVObjectTable_Remove(ZVObjectBase* object)
+{
+    ZVObjectTable& table = g_ZVObjectTable;
+    int32_t slot = object->m_TableIndex;
+    if (slot < 0 || slot >= table.m_Capacity || table.m_pItems[slot] != object) return;
+    table.m_pItems[slot] = nullptr;
+    table.m_Count -= 1;
+    table.m_NextSearch = slot;
+    object->m_TableIndex = -1;
+}
+
+ZVObjectBase* ZVObjectPool_Take(int32_t slotCount, uint32_t initialKind)
+{
+    ZVObjectBase* object = s_pPool;
+    if (object == nullptr)
+    {
+        object = new ZVObjectBase(slotCount, initialKind);
+    }
+    else
+    {
+        s_pPool = object->m_pPoolNext;
+        object->m_pPoolNext = nullptr;
+        --s_PoolCount;
+        int32_t count = slotCount > 0 ? slotCount : 0;
+        if (object->m_SlotCapacity < count)
+        {
+            if (object->m_pSlots == nullptr)
+                object->m_pSlots =
+                    static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(count), kSource, __LINE__, true));
+            else
+                MemoryManager::SetLength(&object->m_pSlots, sizeof(RValue) * size_t(count), kSource, __LINE__);
+            for (int32_t i = object->m_SlotCapacity; i < count; ++i)
+                RValue_SetUndefined(&object->m_pSlots[i]);
+            object->m_SlotCapacity = count;
+        }
+        object->m_SlotCount = count;
+        if (initialKind != VALUE_UNDEFINED)
+            for (int32_t i = 0; i < count; ++i)
+                object->m_pSlots[i].kind = initialKind;
+    }
+    ZVObjectTable_Add(object);
+    return object;
+}
+
+void ZVObjectPool_Release(ZVObjectBase* object)
+{
+    if (object == nullptr) return;
+    ZVObjectTable_Remove(object);
+    if (object->m_ObjectKind != OBJECT_KIND_PLAIN)
+    {
+        delete object;
+        return;
+    }
+    ReleaseSlots(object);
+    if (object->m_pVariables->m_Count != 0) VariableMap_Clear(object->m_pVariables);
+    object->m_pAux = nullptr;
+    object->m_pPoolNext = s_pPool;
+    s_pPool = object;
+    ++s_PoolCount;
+}
+
+void ZVObjectPool_Free()
+{
+    while (s_pPool != nullptr)
+    {
+        ZVObjectBase* object = s_pPool;
+        s_pPool = object->m_pPoolNext;
+        delete object;
+    }
+    s_PoolCount = 0;
+}
+
+int32_t ZVObjectPool_Count()
+{
+    return s_PoolCount;
+}
+
+ZVObjectBase* ZVObject_NewEmpty(int32_t slotCount)
+{
+    ZVObjectBase* object = ZVObjectPool_Take(slotCount, VALUE_UNSET);
+    object->m_pAux = nullptr;
+    return object;
+}
+
+void ZVCreateObject(RValue* value)
+{
+    value->pObj = ZVObjectPool_Take(g_VariableInstanceCount, VALUE_UNSET);
+    value->kind = VALUE_OBJECT;
+}

@@ -1,0 +1,75 @@
+// The engine object with numbered value slots and named properties, the global table that registers every
+// such object, and the free pool that recycles plain script objects.
+#pragma once
+
+#include "Files/Code/RValue.h"
+
+#include <cstdint>
+
+class CVariableList;
+
+enum ZVObjectKind : int32_t
+{
+    OBJECT_KIND_PLAIN = 0,
+    OBJECT_KIND_INSTANCE = 1,
+    OBJECT_KIND_ACCESSOR = 2, // slot 0 the getter, slot 1 the setter
+};
+
+class ZVObjectBase : public CInstanceBase
+{
+public:
+    // n <= 0 gives no slot array; otherwise n zero-filled slots of the given kind.
+    ZVObjectBase(int32_t slotCount, uint32_t initialKind);
+    ~ZVObjectBase() override;
+    ZVObjectBase(const ZVObjectBase&) = delete;
+    ZVObjectBase& operator=(const ZVObjectBase&) = delete;
+
+    bool IsExtensible();
+    RValue* FindOrAddProperty(const char* name);
+    void AddObjectProperty(const char* name, ZVObjectBase* object, uint32_t flags);
+    void AddBoolProperty(const char* name, bool value, uint32_t flags);
+    void AddIntProperty(const char* name, int32_t value, uint32_t flags);
+    void AddRealProperty(const char* name, double value, uint32_t flags);
+    void AddStringProperty(const char* name, const char* text, uint32_t flags);
+    void AddPtrProperty(const char* name, void* pointer, uint32_t flags);
+    void AddNullProperty(const char* name, uint32_t flags);
+    void AddRValueProperty(const char* name, const RValue* value, uint32_t flags);
+
+    // One step of the collector's mark phase; marks[table index] = 1 for every object reached.
+    void Mark(uint8_t* marks, int32_t length);
+
+    RValue* m_pSlots;
+    ZVObjectBase* m_pPoolNext;
+    ZVObjectBase* m_pAux; // the script runtime's link; on the scope chain, the next object
+    int32_t m_SlotCount;
+    int32_t m_SlotCapacity;
+    CVariableList* m_pVariables;
+    int32_t m_MarkStamp;
+    int32_t m_TableIndex;
+    int32_t m_ObjectKind;
+};
+
+// The global object table: every registered object by its table index.
+struct ZVObjectTable
+{
+    ZVObjectBase** m_pItems;
+    int32_t m_Capacity;
+    int32_t m_Count;
+    int32_t m_NextSearch;
+};
+extern ZVObjectTable g_ZVObjectTable;
+constexpr int32_t ZVOBJECT_TABLE_INITIAL = 128;
+
+int32_t ZVObjectTable_Add(ZVObjectBase* object);
+void ZVObjectTable_Remove(ZVObjectBase* object);
+
+// The collector's visit stamp, raised once per collection before marking.
+extern int32_t g_ZVObjectMarkStamp;
+
+ZVObjectBase* ZVObjectPool_Take(int32_t slotCount, uint32_t initialKind);
+void ZVObjectPool_Release(ZVObjectBase* object);
+void ZVObjectPool_Free();
+int32_t ZVObjectPool_Count();
+
+// A script object with n unset slots and no parent scope.
+ZVObjectBase* ZVObject_NewEmpty(int32_t slotCount);

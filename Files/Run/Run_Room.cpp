@@ -1,0 +1,67 @@
+// The current room and the run loop's instance queues.
+#include "Files/Run/Run_Room.h"
+
+#include "Platform/MemoryManager.h"
+
+CRoom* Run_Room = nullptr;
+InstanceQueue g_ObjectChangeQueue;
+InstanceQueue g_DepthChangeQueue;
+InstanceQueue g_ActivationQueue;
+
+void Run_SetCurrentRoom(CRoom* room)
+{
+    Run_Room = room;
+}
+
+void InstanceQueue::Add(CInstance* instance)
+{
+    for (int32_t i = 0; i < m_Count; ++i)
+        if (m_pItems[i] == instance) return;
+    if (m_Count == m_Capacity)
+    {
+        m_Capacity = m_Capacity == 0 ? 16 : m_Capacity * 2;
+        if (m_pItems == nullptr)
+            m_pItems = static_cast<CInstance**>(
+                MemoryManager::Alloc(sizeof(CInstance*) * size_t(m_Capacity), "Files/Run/Run_Room", __LINE__, true));
+        else
+            MemoryManager::SetLength(&m_pItems, sizeof(CInstance*) * size_t(m_Capacity), "Files/Run/Run_Room",
+                                     __LINE__);
+    }
+    m_pItems[m_Count++] = instance;
+}
+
+void InstanceQueue::Remove(CInstance* instance)
+{
+    for (int32_t i = 0; i < m_Count; ++i)
+    {
+        if (m_pItems[i] == instance)
+        {
+            for (int32_t j = i + 1; j < m_Count; ++j)
+                m_pItems[j - 1] = m_pItems[j];
+            --m_Count;
+            return;
+        }
+    }
+}
+
+void InstanceQueue::Free()
+{
+    MemoryManager::Free(m_pItems);
+    m_pItems = nullptr;
+    m_Count = 0;
+    m_Capacity = 0;
+}
+
+void Run_ClearQueues()
+{
+    g_ObjectChangeQueue.Clear();
+    g_DepthChangeQueue.Clear();
+}
+
+CInstance* Run_FirstActiveInstance()
+{
+    if (Run_Room == nullptr) return nullptr;
+    for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = instance->m_pNext)
+        if (instance->IsActive()) return instance;
+    return nullptr;
+}

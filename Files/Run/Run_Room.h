@@ -1,0 +1,45 @@
+// The least of rooms and of the run state that instance targets need: a room's two instance lists, the
+// current room, and the run loop's queues of instances whose object or activation changed in this stage.
+#pragma once
+
+#include "Files/Run/Instance.h"
+
+#include <cstdint>
+
+class CRoom
+{
+public:
+    CRoom() = default;
+    CRoom(const CRoom&) = delete;
+    CRoom& operator=(const CRoom&) = delete;
+
+    InstanceList m_Active;   // by ascending depth
+    InstanceList m_Deactive; // in the order of deactivation
+};
+
+// The room being played, null between rooms.
+extern CRoom* Run_Room;
+void Run_SetCurrentRoom(CRoom* room);
+
+// A growable array of instance pointers that holds each instance once.
+struct InstanceQueue
+{
+    void Add(CInstance* instance);
+    void Remove(CInstance* instance);
+    void Clear() { m_Count = 0; }
+    void Free();
+
+    CInstance** m_pItems = nullptr;
+    int32_t m_Count = 0;
+    int32_t m_Capacity = 0;
+};
+
+extern InstanceQueue g_ObjectChangeQueue;
+extern InstanceQueue g_DepthChangeQueue;
+extern InstanceQueue g_ActivationQueue;
+
+// Empties the object-change and depth-change queues (module start).
+void Run_ClearQueues();
+
+// The first active instance of the current room's active list, null when there is none.
+CInstance* Run_FirstActiveInstance();

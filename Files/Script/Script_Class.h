@@ -1,0 +1,33 @@
+// One script of the game: its name and the compiled function or bytecode code object it runs.
+#pragma once
+
+#include <cstdint>
+
+class CCode;
+struct CodeTableEntry;
+
+class CScript
+{
+public:
+    explicit CScript(const char* name);
+    virtual ~CScript();
+    CScript(const CScript&) = delete;
+    CScript& operator=(const CScript&) = delete;
+
+    // record: {container offset of the name, code index or, in the old text form, offset of the source}.
+    bool LoadFromChunk(const uint8_t* record, const uint8_t* container);
+    bool Prepare();
+    CCode* GetCode() const { return m_pCode; }
+    const char* GetText();
+
+    void* m_pStream;          // always null here
+    CCode* m_pCode;           // a bytecode script's code object
+    CodeTableEntry* m_pEntry; // a compiled script's function, once prepared
+    union
+    {
+        int32_t m_CodeIndex;
+        char* m_pText; // the old text form's source, engine memory
+    };
+    const char* m_pName; // inside the container
+    bool m_HasText;
+};

@@ -1,0 +1,32 @@
+// The script table read from the SCPT chunk: finding scripts by name and running one by index.
+#pragma once
+
+#include "Files/Code/RValue.h"
+
+#include <cstdint>
+
+class CInstance;
+class CScript;
+
+// The arguments handed to Script_Execute, which consumes them (each becomes undefined).
+struct ScriptArguments
+{
+    int32_t count;
+    RValue* pValues;
+};
+
+bool Script_Load(const uint8_t* data, uint32_t size, const uint8_t* container);
+bool Script_Prepare();
+bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t argumentCount, RValue* result,
+                    ScriptArguments* arguments);
+
+int32_t Script_Count();
+bool Script_Exists(int32_t index);
+const char* Script_GetName(int32_t index); // "<undefined>" for a missing index
+int32_t Script_Find(const char* name);     // the first filled index with that name, -1 when none
+CScript* Script_GetData(int32_t index);
+
+// Script_Free deletes the scripts and frees both tables; Script_Clear also frees the name copies.
+void Script_Free();
+void Script_Clear();
+void Script_Shutdown();

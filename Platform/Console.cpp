@@ -1,0 +1,109 @@
+// Console output: standard output unless headless, and a per-message append to the console's log file.
+#include "Platform/Console.h"
+
+#include "Platform/MemoryManager.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+constinit TConsole RunnerConsole(1);
+constinit TConsole DebugConsole(0);
+
+namespace
+{
+// Written only while the command line is parsed, before any worker thread logs.
+constinit char* g_pOutputFile = nullptr;
+constinit char* g_pDebugOutputFile = nullptr;
+constinit bool g_Quiet = false;
+
+// All collecting consoles share one buffer; they are used on the main thread only.
+char g_ErrStreamBuffer[ERRSTREAM_BUFFER_SIZE];
+
+void AppendToFile(const char* path, const char* text, size_t length)
+{
+    if (path == nullptr) return;
+    FILE* file = std::fopen(path, "a+");
+    if (file == nullptr) return;
+    std::fwrite(text, 1, length, file);
+    std::fclose(file);
+}
+
+void SetPath(char*& variable, const char* path)
+{
+    std::free(variable);
+    variable = path != nullptr && path[0] != '\0' ? strdup(path) : nullptr;
+}
+} // namespace
+
+void Console_SetOutputFile(const char* path)
+{
+    SetPath(g_pOutputFile, path);
+}
+void Console_SetDebugOutputFile(const char* path)
+{
+    SetPath(g_pDebugOutputFile, path);
+}
+void Console_SetQuiet(bool quiet)
+{
+    g_Quiet = quiet;
+}
+
+bool tagIConsole::Query(int32_t what, int32_t arg)
+{
+    return true;
+}
+
+void TConsole::Output(const char* format, ...)
+{
+    if (format == nullptr) return;
+    va_list args;
+    va_start(args, format);
+    if (!g_Quiet)
+    {
+        va_list print;
+        va_copy(print, args);
+        std::vprintf(format, print);
+        va_end(print);
+    }
+    // Each call has its own buffer: worker threads log too, and the consoles take no lock.
+    char buffer[CONSOLE_BUFFER_SIZE];
+    const int written = std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    if (written > 0)
+    {
+        const size_t length = written < CONSOLE_BUFFER_SIZE ? size_t(written) : size_t(CONSOLE_BUFFER_SIZE - 1);
+        AppendToFile(m_RunnerFlag != 0 ? g_pDebugOutputFile : g_pOutputFile, buffer, length);
+    }
+    std::fflush(stdout);
+}
+
+TErrStreamConsole::TErrStreamConsole()
+    : m_Capacity(ERRSTREAM_INITIAL_CAPACITY),
+      m_pText(static_cast<char*>(MemoryManager::Alloc(ERRSTREAM_INITIAL_CAPACITY, "Files/Code/VM_Exec", 167, true)))
+{
+}
+
+TErrStreamConsole::~TErrStreamConsole()
+{
+    MemoryManager::Free(m_pText);
+}
+
+void TErrStreamConsole::Output(const char* format, ...)
+{
+    if (format == nullptr) return;
+    va_list args;
+    va_start(args, format);
+    const int written = std::vsnprintf(g_ErrStreamBuffer, sizeof g_ErrStreamBuffer, format, args);
+    va_end(args);
+    if (written <= 0) return;
+    const size_t message = std::strlen(g_ErrStreamBuffer);
+    const size_t used = std::strlen(m_pText);
+    if (used + message + 2 >= size_t(m_Capacity))
+    {
+        m_Capacity += int32_t(message) + 1024;
+        MemoryManager::SetLength(&m_pText, size_t(m_Capacity), "Files/Code/VM_Exec", 182);
+    }
+    std::memcpy(m_pText + used, g_ErrStreamBuffer, message + 1);
+}

@@ -1,0 +1,439 @@
+#include "Files/Code/RValue.h"
+#include "Platform/MemoryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+RValue Real(double d)
+{
+    RValue v;
+    v.val = d;
+    v.flags = 0;
+    v.kind = VALUE_REAL;
+    return v;
+}
+
+RValue Undefined()
+{
+    RValue v;
+    RValue_SetUndefined(&v);
+    return v;
+}
+
+RValue String(const char* text)
+{
+    RValue v = Undefined();
+    ZVSetString(&v, text);
+    return v;
+}
+
+void Free(RValue* v)
+{
+    if (RValue_CanOwn(v)) RValueRelease(v);
+    RValue_SetUndefined(v);
+}
+
+void Store(RValue* array, int32_t index, double d)
+{
+    RValue* element = RValueArrayElementForWrite(array, index);
+    ASSERT_NE(element, nullptr);
+    if (RValue_CanOwn(element)) RValueRelease(element);
+    *element = Real(d);
+}
+
+// Every test must give back all engine memory it took.
+class RValueTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_bytes = MemoryManager::BytesInUse();
+        m_blocks = MemoryManager::LiveBlocks();
+        g_ArrayIndexError = {};
+    }
+    void TearDown() override
+    {
+        EXPECT_EQ(MemoryManager::BytesInUse(), m_bytes) << "engine memory leaked";
+        EXPECT_EQ(MemoryManager::LiveBlocks(), m_blocks) << "engine blocks leaked";
+    }
+    int32_t m_bytes = 0;
+    int32_t m_blocks = 0;
+};
+
+class CountedObject : public CInstanceBase
+{
+public:
+    explicit CountedObject(int* deaths) : m_deaths(deaths) {}
+    ~CountedObject() override { *m_deaths += 1; }
+    int* m_deaths;
+};
+} // namespace
+
+TEST(RValueLayout, SixteenBytesWithPayloadFlagsKindInOrder)
+{
+    static_assert(sizeof(RValue) == 16);
+    EXPECT_EQ(offsetof(RValue, flags), 8u);
+    EXPECT_EQ(offsetof(RValue, kind), 12u);
+    // Only reals, strings, arrays and ptrs may own: the test ignores the data-structure marker bits.
+    const struct
+    {
+        uint32_t kind;
+        bool canOwn;
+    } cases[] = {{VALUE_REAL, true},
+                 {VALUE_STRING, true},
+                 {VALUE_ARRAY, true},
+                 {VALUE_PTR, true},
+                 {VALUE_VEC3, false},
+                 {VALUE_UNDEFINED, false},
+                 {VALUE_OBJECT, false},
+                 {VALUE_INT32, false},
+                 {VALUE_UNSET, false},
+                 {VALUE_STRING | KIND_MARKER_MAP, true},
+                 {VALUE_ARRAY | KIND_MARKER_LIST, true},
+                 {VALUE_INT64 | KIND_MARKER_MAP, false}};
+    for (const auto& c : cases)
+    {
+        RValue v{};
+        v.kind = c.kind;
+        EXPECT_EQ(RValue_CanOwn(&v), c.canOwn) << "kind word 0x" << std::hex << c.kind;
+    }
+}
+
+TEST_F(RValueTest, StringsCountReferencesAndFreeTheTextWithTheLast)
+{
+    RValue a = String("score");
+    ASSERT_EQ(a.kind, VALUE_STRING);
+    EXPECT_EQ(a.flags, 0u);
+    EXPECT_STREQ(RValueStringPtr(&a), "score");
+    EXPECT_EQ(a.pRefString->m_length, 5);
+    EXPECT_TRUE(MemoryManager::IsManaged(a.pRefString->m_pText));
+
+    RValue b = Undefined();
+    RValueAssign(&b, &a);
+    EXPECT_EQ(b.pRefString, a.pRefString);
+    EXPECT_EQ(a.pRefString->m_refCount, 2);
+    RValueAssign(&b, &b);
+    EXPECT_EQ(a.pRefString->m_refCount, 2) << "self-assignment changes nothing";
+
+    Free(&a);
+    EXPECT_EQ(b.pRefString->m_refCount, 1);
+    EXPECT_STREQ(RValueStringPtr(&b), "score");
+    Free(&b);
+
+    RValue null = String(nullptr);
+    EXPECT_EQ(null.kind, VALUE_STRING);
+    ASSERT_NE(null.pRefString, nullptr);
+    EXPECT_EQ(null.pRefString->m_pText, nullptr);
+    EXPECT_EQ(null.pRefString->m_length, 0);
+    Free(&null);
+    RefStringReleaseVM(nullptr);
+}
+
+TEST_F(RValueTest, SettingAStringFromItsOwnTextIsSafe)
+{
+    RValue v = String("again");
+    ZVSetString(&v, RValueStringPtr(&v));
+    EXPECT_STREQ(RValueStringPtr(&v), "again");
+    ZVSetStringFromRecord(&v, v.pRefString);
+    EXPECT_STREQ(RValueStringPtr(&v), "again");
+    EXPECT_EQ(v.pRefString->m_refCount, 1);
+    Free(&v);
+}
+
+TEST_F(RValueTest, StringPointerOnlyForStringValues)
+{
+    RValue r = Real(1);
+    EXPECT_EQ(RValueStringPtr(&r), nullptr);
+    RValue s{};
+    s.kind = VALUE_STRING;
+    s.pRefString = nullptr;
+    EXPECT_EQ(RValueStringPtr(&s), nullptr);
+}
+
+TEST_F(RValueTest, TextHelpers)
+{
+    EXPECT_EQ(ZVStrCat(nullptr, nullptr), nullptr);
+    char* b = ZVStrCat(nullptr, "text");
+    EXPECT_STREQ(b, "text");
+    char* a = ZVStrCat("text", nullptr);
+    EXPECT_STREQ(a, "text");
+    EXPECT_NE(a, b);
+    char* ab = ZVStrCat("ab", "cd");
+    EXPECT_STREQ(ab, "abcd");
+    EXPECT_TRUE(MemoryManager::IsManaged(ab));
+    ZVFree(a);
+    ZVFree(b);
+    ZVFree(ab);
+    EXPECT_EQ(ZVStrDup(nullptr), nullptr);
+    int32_t length = -1;
+    EXPECT_EQ(ZVStrDupLen(nullptr, &length), nullptr);
+    EXPECT_EQ(length, 0);
+    char* d = ZVStrDupLen("seven!!", &length);
+    EXPECT_EQ(length, 7);
+    ZVFree(d);
+    EXPECT_EQ(StrNLen("abc\0def", 7), 3);
+    EXPECT_EQ(StrNLen("abcdef", 4), 4);
+}
+
+TEST_F(RValueTest, OneIndexAddressesRowAndColumnThroughTheStride)
+{
+    const struct
+    {
+        int32_t index;
+        int32_t rows;
+        int32_t rowLength;
+    } cases[] = {{5, 1, 6}, {31999, 1, 32000}, {32000, 2, 1}, {2 * 32000 + 3, 3, 4}};
+    for (const auto& c : cases)
+    {
+        RValue a = Undefined();
+        Store(&a, c.index, 42);
+        ASSERT_EQ(a.kind, VALUE_ARRAY);
+        EXPECT_EQ(a.flags, 0u);
+        EXPECT_EQ(a.pRefArray->rowCount, c.rows) << "index " << c.index;
+        EXPECT_EQ(a.pRefArray->pRows[c.rows - 1].length, c.rowLength) << "index " << c.index;
+        EXPECT_EQ(a.pRefArray->pOwner, &a);
+        EXPECT_EQ(RValueArrayRead(&a, c.index)->val, 42);
+        Free(&a);
+    }
+}
+
+TEST_F(RValueTest, GapsCreatedByGrowthReadAsRealZero)
+{
+    RValue a = Undefined();
+    Store(&a, 5, 9);
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        const RValue* e = RValueArrayRead(&a, i);
+        EXPECT_EQ(e->kind, VALUE_REAL);
+        EXPECT_EQ(e->val, 0.0);
+    }
+    Free(&a);
+}
+
+TEST_F(RValueTest, WritingAnArrayIntoAStringValueReleasesTheString)
+{
+    RValue v = String("gone");
+    Store(&v, 0, 1);
+    EXPECT_EQ(v.kind, VALUE_ARRAY);
+    Free(&v);
+}
+
+TEST_F(RValueTest, OwnerWritesInPlaceAndOtherHoldersCopyFirst)
+{
+    RValue a = Undefined();
+    Store(&a, 0, 1);
+    Store(&a, 1, 2);
+    RValue b = Undefined();
+    RValueAssign(&b, &a);
+    RefArray* shared = a.pRefArray;
+    EXPECT_EQ(b.pRefArray, shared);
+    EXPECT_EQ(shared->refCount, 2);
+    EXPECT_EQ(shared->pOwner, &a) << "an array that has an owner keeps it";
+
+    Store(&a, 0, 10); // the owner writes in place
+    EXPECT_EQ(a.pRefArray, shared);
+    EXPECT_EQ(RValueArrayRead(&b, 0)->val, 10) << "b sees the owner's write";
+
+    Store(&b, 1, 20); // a holder that is not the owner copies first
+    EXPECT_NE(b.pRefArray, shared);
+    EXPECT_EQ(b.pRefArray->pOwner, &b);
+    EXPECT_EQ(b.pRefArray->refCount, 1);
+    EXPECT_EQ(shared->refCount, 1) << "the shared record now counts only a";
+    EXPECT_EQ(RValueArrayRead(&a, 1)->val, 2) << "a does not see b's write";
+    EXPECT_EQ(RValueArrayRead(&b, 0)->val, 10);
+    EXPECT_EQ(RValueArrayRead(&b, 1)->val, 20);
+
+    Store(&a, 0, 30);
+    EXPECT_EQ(RValueArrayRead(&b, 0)->val, 10);
+    Free(&a);
+    Free(&b);
+}
+
+TEST_F(RValueTest, AHolderWithTheOnlyReferenceWritesInPlace)
+{
+    RValue a = Undefined();
+    Store(&a, 0, 1);
+    RValue b = Undefined();
+    RValueAssign(&b, &a);
+    RefArray* record = a.pRefArray;
+    Free(&a); // the owner lets go: the array has no owner and one reference
+    EXPECT_EQ(record->pOwner, nullptr);
+    EXPECT_EQ(record->refCount, 1);
+    Store(&b, 0, 5);
+    EXPECT_EQ(b.pRefArray, record);
+    EXPECT_EQ(RValueArrayRead(&b, 0)->val, 5);
+    EXPECT_EQ(record->pOwner, &b) << "reading an ownerless array makes the reader its owner";
+    Free(&b);
+}
+
+TEST_F(RValueTest, CopyOnWriteCountsReferencesOfNestedValues)
+{
+    RValue a = Undefined();
+    RValue text = String("inner");
+    RValue inner = Undefined();
+    Store(&inner, 0, 7);
+    RefArray_SetElement(&a, &text, 0);
+    ASSERT_EQ(a.kind, VALUE_UNDEFINED) << "a store needs an array that the caller made";
+    Store(&a, 0, 0);
+    RefArray_SetElement(&a, &text, 0);
+    RefArray_SetElement(&a, &inner, 1);
+    EXPECT_EQ(text.pRefString->m_refCount, 2);
+    EXPECT_EQ(inner.pRefArray->refCount, 2);
+
+    RValue b = Undefined();
+    RValueAssign(&b, &a);
+    Store(&b, 2, 0); // copies: both elements gain a reference
+    EXPECT_EQ(text.pRefString->m_refCount, 3);
+    EXPECT_EQ(inner.pRefArray->refCount, 3);
+    Free(&a);
+    Free(&b);
+    EXPECT_EQ(text.pRefString->m_refCount, 1);
+    EXPECT_EQ(inner.pRefArray->refCount, 1);
+    Free(&text);
+    Free(&inner);
+}
+
+TEST_F(RValueTest, StoreTakesOwnershipOfAnOwnerlessArray)
+{
+    RValue a = Undefined();
+    Store(&a, 0, 0);
+    RValue holder = Undefined();
+    Store(&holder, 0, 3);
+    RValue b = Undefined();
+    RValueAssign(&b, &holder);
+    RefArray* nested = holder.pRefArray;
+    Free(&holder); // nested now has no owner
+    RefArray_SetElement(&a, &b, 4);
+    EXPECT_EQ(nested->pOwner, RValueArrayRead(&a, 4));
+    Free(&b);
+    Free(&a);
+}
+
+TEST_F(RValueTest, StoringAnElementOfTheSameArrayWhileItGrowsIsSafe)
+{
+    RValue a = Undefined();
+    Store(&a, 0, 0);
+    RValue* first = RValueArrayElementForWrite(&a, 0);
+    ZVSetString(first, "moved");
+    RefArray_SetElement(&a, first, 5000); // the row's block moves while the value is read
+    EXPECT_STREQ(RValueStringPtr(RValueArrayRead(&a, 5000)), "moved");
+    EXPECT_EQ(RValueArrayRead(&a, 0)->pRefString->m_refCount, 2);
+    Free(&a);
+}
+
+TEST_F(RValueTest, AssigningAnElementOverItsOwnArrayIsSafe)
+{
+    RValue a = Undefined();
+    Store(&a, 0, 0);
+    ZVSetString(RValueArrayElementForWrite(&a, 0), "kept");
+    RValueAssign(&a, RValueArrayRead(&a, 0)); // a = a[0]: the array dies while its element is copied
+    EXPECT_STREQ(RValueStringPtr(&a), "kept");
+    EXPECT_EQ(a.pRefString->m_refCount, 1);
+    Free(&a);
+}
+
+TEST_F(RValueTest, FailedStoresRecordTheIndexError)
+{
+    RValue a = Undefined();
+    Store(&a, 32000 + 4, 1); // rows 0 (empty) and 1 (five elements)
+    RValue one = Real(1);
+    const struct
+    {
+        int32_t index;
+        ArrayIndexError expected;
+    } cases[] = {
+        {-1, {true, 0, -1, 2, 0}},
+        {-5, {true, 0, -5, 2, 0}},
+        {-32000, {true, -1, 0, 2, -1}},
+        {-32001, {true, -1, -1, 2, -1}},
+    };
+    for (const auto& c : cases)
+    {
+        g_ArrayIndexError = {};
+        RefArray_SetElement(&a, &one, c.index);
+        EXPECT_TRUE(g_ArrayIndexError.set) << "index " << c.index;
+        EXPECT_EQ(g_ArrayIndexError.row, c.expected.row) << "index " << c.index;
+        EXPECT_EQ(g_ArrayIndexError.column, c.expected.column) << "index " << c.index;
+        EXPECT_EQ(g_ArrayIndexError.rowCount, c.expected.rowCount) << "index " << c.index;
+        EXPECT_EQ(g_ArrayIndexError.elementCount, c.expected.elementCount) << "index " << c.index;
+    }
+    EXPECT_EQ(RValueArrayElementForWrite(&a, -1), nullptr);
+    EXPECT_EQ(RValueArrayElementForWrite(&a, -32000), nullptr);
+    Free(&a);
+}
+
+TEST_F(RValueTest, ReleasingAnOwningPtrDestroysItsObjectOnce)
+{
+    int deaths = 0;
+    RValue owned{};
+    owned.kind = VALUE_PTR;
+    owned.flags = FLAG_OWNS_PTR;
+    owned.pOwned = new CountedObject(&deaths);
+    RValueRelease(&owned);
+    EXPECT_EQ(deaths, 1);
+    RValueRelease(&owned);
+    EXPECT_EQ(deaths, 1);
+
+    CountedObject kept(&deaths);
+    RValue borrowed{};
+    borrowed.kind = VALUE_PTR;
+    borrowed.flags = 0;
+    borrowed.pOwned = &kept;
+    RValueRelease(&borrowed);
+    EXPECT_EQ(deaths, 1) << "a ptr without flag bit 3 owns nothing";
+}
+
+TEST_F(RValueTest, AssignmentCopiesKindFlagsAndPayload)
+{
+    const struct
+    {
+        uint32_t kind;
+        uint32_t flags;
+        int64_t payload;
+    } cases[] = {{VALUE_REAL, 7, 0x4014000000000000},
+                 {VALUE_INT64, 0, -5},
+                 {VALUE_BOOL, 1, 0x3FF0000000000000},
+                 {VALUE_INT32, 0, 1234},
+                 {VALUE_PTR, 0, 0x123456789A},
+                 {VALUE_OBJECT, 4, 0x7F0012345678},
+                 {VALUE_KIND14, 0, 99},
+                 {VALUE_REAL | KIND_MARKER_MAP, 0, 0}};
+    for (const auto& c : cases)
+    {
+        RValue source{};
+        source.kind = c.kind;
+        source.flags = c.flags;
+        source.v64 = c.payload;
+        RValue destination = String("released");
+        RValueAssign(&destination, &source);
+        EXPECT_EQ(destination.kind, c.kind);
+        EXPECT_EQ(destination.flags, c.flags);
+        EXPECT_EQ(destination.v64, c.payload) << "kind 0x" << std::hex << c.kind;
+    }
+}
+
+TEST_F(RValueTest, ArrayCopyOfNullIsNull)
+{
+    EXPECT_EQ(RefArray_Copy(nullptr, nullptr), nullptr);
+}
+
+using RValueDeathTest = RValueTest;
+
+TEST_F(RValueDeathTest, ElementReadsReportTheThreeIndexErrors)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    RValue a = Undefined();
+    Store(&a, 32000 + 4, 1); // two rows; row 1 has five elements
+    RValue r = Real(3);
+    EXPECT_EXIT(RValueArrayRead(&r, 0), ::testing::ExitedWithCode(1), "trying to index variable that is not an array");
+    EXPECT_EXIT(RValueArrayRead(&a, 3 * 32000), ::testing::ExitedWithCode(1),
+                "first index out of bounds request 3 maximum size is 2");
+    EXPECT_EXIT(RValueArrayRead(&a, 32000 + 7), ::testing::ExitedWithCode(1),
+                "second index out of bounds request 1,7 maximum size is 5");
+    EXPECT_EXIT(RValueArrayRead(&a, 0), ::testing::ExitedWithCode(1),
+                "second index out of bounds request 0,0 maximum size is 0");
+    Free(&a);
+}

@@ -1,0 +1,485 @@
+// Decoding PNG, JPEG and GIF images from memory, and refusing damaged ones without crashing.
+#include "Files/Graphics/JPEG_Main.h"
+#include "Files/Graphics/PNG_Reader.h"
+#include "Platform/MemoryManager.h"
+#include "tests/Graphics/ImageEncoders.h"
+
+#include <gtest/gtest.h>
+
+#include <zlib.h>
+
+#include <cstdlib>
+#include <string>
+
+using namespace ImageFixtures;
+
+namespace
+{
+// Engine pixel words are ARGB: alpha in the top byte, then red, green, blue.
+constexpr uint32_t Argb(uint32_t a, uint32_t r, uint32_t g, uint32_t b)
+{
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+std::vector<uint32_t> Words(const uint32_t* pixels, int32_t w, int32_t h)
+{
+    return std::vector<uint32_t>(pixels, pixels + size_t(w) * h);
+}
+
+int32_t Size(const std::vector<uint8_t>& v)
+{
+    return static_cast<int32_t>(v.size());
+}
+
+struct PngCase
+{
+    const char* name;
+    PngSpec spec;
+    std::vector<uint32_t> expected;
+};
+
+PngSpec Spec(int w, int h, int type, int depth, std::vector<uint8_t> rows)
+{
+    PngSpec s;
+    s.width = w;
+    s.height = h;
+    s.colourType = type;
+    s.bitDepth = depth;
+    s.rows = std::move(rows);
+    return s;
+}
+
+std::vector<PngCase> PngCases()
+{
+    std::vector<PngCase> cases;
+    cases.push_back({"rgba8",
+                     Spec(2, 1, PNG_COLOR_TYPE_RGBA, 8, {10, 20, 30, 40, 255, 0, 128, 255}),
+                     {Argb(40, 10, 20, 30), Argb(255, 255, 0, 128)}});
+    cases.push_back({"rgb8",
+                     Spec(2, 1, PNG_COLOR_TYPE_RGB, 8, {10, 20, 30, 200, 100, 50}),
+                     {Argb(255, 10, 20, 30), Argb(255, 200, 100, 50)}});
+    cases.push_back({"grey8",
+                     Spec(3, 1, PNG_COLOR_TYPE_GRAY, 8, {0, 77, 255}),
+                     {Argb(255, 0, 0, 0), Argb(255, 77, 77, 77), Argb(255, 255, 255, 255)}});
+    cases.push_back({"grey alpha8",
+                     Spec(1, 2, PNG_COLOR_TYPE_GRAY_ALPHA, 8, {90, 30, 200, 255}),
+                     {Argb(30, 90, 90, 90), Argb(255, 200, 200, 200)}});
+    cases.push_back({"grey1",
+                     Spec(8, 1, PNG_COLOR_TYPE_GRAY, 1, {0xA0}),
+                     {Argb(255, 255, 255, 255), Argb(255, 0, 0, 0), Argb(255, 255, 255, 255), Argb(255, 0, 0, 0),
+                      Argb(255, 0, 0, 0), Argb(255, 0, 0, 0), Argb(255, 0, 0, 0), Argb(255, 0, 0, 0)}});
+    cases.push_back(
+        {"rgb16", Spec(1, 1, PNG_COLOR_TYPE_RGB, 16, {0xFF, 0xFF, 0x80, 0x00, 0x00, 0x00}), {Argb(255, 255, 128, 0)}});
+
+    PngSpec palette = Spec(3, 1, PNG_COLOR_TYPE_PALETTE, 8, {0, 1, 2});
+    palette.palette = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    cases.push_back({"palette opaque", palette, {Argb(255, 255, 0, 0), Argb(255, 0, 255, 0), Argb(255, 0, 0, 255)}});
+    palette.transparency = {0, 128};
+    cases.push_back(
+        {"palette with transparency", palette, {Argb(0, 255, 0, 0), Argb(128, 0, 255, 0), Argb(255, 0, 0, 255)}});
+
+    PngSpec packed = Spec(4, 1, PNG_COLOR_TYPE_PALETTE, 2, {0x1B});
+    packed.palette = {{1, 2, 3}, {4, 5, 6}, {7, 8, 9}, {10, 11, 12}};
+    cases.push_back(
+        {"palette 2-bit", packed, {Argb(255, 1, 2, 3), Argb(255, 4, 5, 6), Argb(255, 7, 8, 9), Argb(255, 10, 11, 12)}});
+
+    PngSpec greyKey = Spec(2, 1, PNG_COLOR_TYPE_GRAY, 8, {50, 60});
+    greyKey.greyTransparency = true;
+    greyKey.transparentColour.gray = 60;
+    cases.push_back({"grey with colour key", greyKey, {Argb(255, 50, 50, 50), Argb(0, 60, 60, 60)}});
+
+    std::vector<uint8_t> rgba;
+    std::vector<uint32_t> expected;
+    for (int i = 0; i < 9 * 9; ++i)
+    {
+        const uint8_t r = uint8_t(i * 3), g = uint8_t(255 - i), b = uint8_t(i * 7), a = uint8_t(100 + i);
+        rgba.insert(rgba.end(), {r, g, b, a});
+        expected.push_back(Argb(a, r, g, b));
+    }
+    PngSpec interlaced = Spec(9, 9, PNG_COLOR_TYPE_RGBA, 8, rgba);
+    interlaced.interlace = true;
+    cases.push_back({"interlaced rgba", interlaced, expected});
+    return cases;
+}
+
+class PngTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { PNG_Release(); }
+};
+
+TEST_F(PngTest, DecodesEveryColourTypeToEnginePixels)
+{
+    for (const PngCase& c : PngCases())
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> file = EncodePng(c.spec);
+        ASSERT_FALSE(file.empty());
+        int32_t w = 0, h = 0;
+        const uint32_t* pixels = PNG_Decode(file.data(), Size(file), &w, &h, false);
+        ASSERT_NE(pixels, nullptr);
+        EXPECT_EQ(w, c.spec.width);
+        EXPECT_EQ(h, c.spec.height);
+        EXPECT_EQ(Words(pixels, w, h), c.expected);
+
+        int32_t hw = 0, hh = 0;
+        EXPECT_TRUE(PNG_GetSize(file.data(), Size(file), &hw, &hh, false));
+        EXPECT_EQ(hw, c.spec.width);
+        EXPECT_EQ(hh, c.spec.height);
+    }
+}
+
+TEST_F(PngTest, DataWithoutTheSignatureIsRefusedWithBothMessages)
+{
+    const std::string text = "GIF89a this is not a png at all";
+    int32_t w = 0, h = 0;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(PNG_Decode(text.data(), int32_t(text.size()), &w, &h, false), nullptr);
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(w, -1);
+    EXPECT_EQ(h, -1);
+    EXPECT_NE(console.find("Not a PNG"), std::string::npos) << console;
+    EXPECT_NE(console.find("ReadPNG :: a PNG error occured"), std::string::npos) << console;
+
+    EXPECT_FALSE(PNG_GetSize(text.data(), int32_t(text.size()), &w, &h, false));
+    EXPECT_EQ(w, -1);
+    EXPECT_EQ(h, -1);
+}
+
+TEST_F(PngTest, EveryTruncationFailsCleanly)
+{
+    std::vector<uint8_t> rgba(16 * 16 * 4);
+    for (size_t i = 0; i < rgba.size(); ++i)
+        rgba[i] = uint8_t(i * 131 + (i >> 5));
+    const std::vector<uint8_t> file = EncodePngRGBA(16, 16, rgba);
+    testing::internal::CaptureStdout();
+    // The last 12 bytes are the end chunk, which the reader does not need.
+    for (size_t cut = 0; cut + 12 < file.size(); ++cut)
+    {
+        // A copy of exactly cut bytes, so that a read past it is caught by the sanitizer build.
+        std::vector<uint8_t> prefix(file.begin(), file.begin() + cut);
+        int32_t w = 0, h = 0;
+        EXPECT_EQ(PNG_Decode(prefix.empty() ? nullptr : prefix.data(), int32_t(cut), &w, &h, false), nullptr)
+            << "cut at " << cut;
+        EXPECT_EQ(w, -1);
+    }
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(PngTest, HeaderSizeIsReadFromTheHeaderAlone)
+{
+    const std::vector<uint8_t> file = EncodePngRGBA(5, 3, std::vector<uint8_t>(5 * 3 * 4, 9));
+    // Signature, the header chunk (8 + 25 bytes) and the image-data chunk's length and type: the size is
+    // known, the pixels are not there.
+    std::vector<uint8_t> header(file.begin(), file.begin() + 33 + 8);
+    int32_t w = 0, h = 0;
+    EXPECT_TRUE(PNG_GetSize(header.data(), Size(header), &w, &h, false));
+    EXPECT_EQ(w, 5);
+    EXPECT_EQ(h, 3);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(PNG_Decode(header.data(), Size(header), &w, &h, false), nullptr);
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(PngTest, CorruptDataAndHugeClaimsAreRefused)
+{
+    const std::vector<uint8_t> file = EncodePngRGBA(4, 4, std::vector<uint8_t>(64, 200));
+    testing::internal::CaptureStdout();
+    for (size_t i = 8; i < file.size(); ++i)
+    {
+        std::vector<uint8_t> bad = file;
+        bad[i] ^= 0x5A;
+        int32_t w = 0, h = 0;
+        // A flipped byte breaks a chunk's checksum, length, type or data: never accepted silently
+        // with the wrong size, never a crash.
+        const uint32_t* pixels = PNG_Decode(bad.data(), Size(bad), &w, &h, false);
+        if (pixels != nullptr)
+        {
+            EXPECT_EQ(w, 4);
+            EXPECT_EQ(h, 4);
+        }
+    }
+
+    // A header that claims 100000 x 100000 pixels (with a matching checksum) is refused before allocating.
+    std::vector<uint8_t> huge = file;
+    const uint8_t dims[8] = {0, 1, 0x86, 0xA0, 0, 1, 0x86, 0xA0};
+    std::copy(dims, dims + 8, huge.begin() + 16);
+    const uint32_t crc = uint32_t(crc32(crc32(0, nullptr, 0), huge.data() + 12, 17));
+    huge[29] = uint8_t(crc >> 24);
+    huge[30] = uint8_t(crc >> 16);
+    huge[31] = uint8_t(crc >> 8);
+    huge[32] = uint8_t(crc);
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(PNG_Decode(huge.data(), Size(huge), &w, &h, false), nullptr);
+    EXPECT_FALSE(PNG_GetSize(huge.data(), Size(huge), &w, &h, false));
+    testing::internal::GetCapturedStdout();
+}
+
+TEST_F(PngTest, ASecondDecodeReplacesTheHeldImage)
+{
+    const std::vector<uint8_t> a = EncodePngRGBA(1, 1, {1, 2, 3, 4});
+    const std::vector<uint8_t> b = EncodePngRGBA(2, 1, {5, 6, 7, 8, 9, 10, 11, 12});
+    int32_t w = 0, h = 0;
+    ASSERT_NE(PNG_Decode(a.data(), Size(a), &w, &h, false), nullptr);
+    const uint32_t* second = PNG_Decode(b.data(), Size(b), &w, &h, false);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Words(second, w, h), (std::vector<uint32_t>{Argb(8, 5, 6, 7), Argb(12, 9, 10, 11)}));
+}
+
+// JPEG is lossy: compare channels with a small tolerance.
+void ExpectNear(uint32_t actual, uint32_t expected, int tolerance)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+    {
+        const int a = int(actual >> shift & 0xFF), e = int(expected >> shift & 0xFF);
+        EXPECT_NEAR(a, e, tolerance) << std::hex << "pixel " << actual << " expected " << expected;
+    }
+}
+
+struct DecodedImage
+{
+    uint32_t* pixels = nullptr;
+    int32_t width = 0;
+    int32_t height = 0;
+    ~DecodedImage() { MemoryManager::Free(pixels); }
+};
+
+TEST(JpegTest, DecodesGreyRgbAndCmyk)
+{
+    struct Case
+    {
+        const char* name;
+        int components;
+        J_COLOR_SPACE space;
+        std::vector<uint8_t> sample;
+        uint32_t expected;
+        bool progressive;
+    };
+    const Case cases[] = {
+        {"grey", 1, JCS_GRAYSCALE, {90}, Argb(255, 90, 90, 90), false},
+        {"rgb", 3, JCS_RGB, {200, 40, 90}, Argb(255, 200, 40, 90), false},
+        {"rgb progressive", 3, JCS_RGB, {20, 140, 250}, Argb(255, 20, 140, 250), true},
+        {"cmyk gives its fourth channel as alpha", 4, JCS_CMYK, {10, 60, 110, 160}, Argb(160, 10, 60, 110), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        std::vector<uint8_t> samples;
+        for (int i = 0; i < 16 * 8; ++i)
+            samples.insert(samples.end(), c.sample.begin(), c.sample.end());
+        const std::vector<uint8_t> file = EncodeJpeg(16, 8, c.components, c.space, samples, c.progressive);
+        DecodedImage image;
+        image.pixels = JPEG_Decode(file.data(), Size(file), &image.width, &image.height);
+        ASSERT_NE(image.pixels, nullptr);
+        EXPECT_EQ(image.width, 16);
+        EXPECT_EQ(image.height, 8);
+        ExpectNear(image.pixels[0], c.expected, 3);
+        ExpectNear(image.pixels[16 * 8 - 1], c.expected, 3);
+    }
+}
+
+TEST(JpegTest, GarbageAndCorruptDataGiveNullAndTheProcessGoesOn)
+{
+    const std::string garbage = "\xFF\xD8\xFF this is not a jpeg";
+    DecodedImage image;
+    EXPECT_EQ(JPEG_Decode(garbage.data(), int32_t(garbage.size()), &image.width, &image.height), nullptr);
+
+    std::vector<uint8_t> samples(32 * 32 * 3);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = uint8_t(i * 37);
+    const std::vector<uint8_t> file = EncodeJpeg(32, 32, 3, JCS_RGB, samples);
+    for (size_t i = 2; i < file.size(); i += 3)
+    {
+        std::vector<uint8_t> bad = file;
+        bad[i] = uint8_t(bad[i] ^ 0xA5);
+        DecodedImage damaged;
+        damaged.pixels = JPEG_Decode(bad.data(), Size(bad), &damaged.width, &damaged.height);
+        if (damaged.pixels != nullptr)
+        {
+            EXPECT_GT(damaged.width * damaged.height, 0);
+        }
+    }
+}
+
+TEST(JpegTest, TruncatedScanEndsAtASuppliedEndMarker)
+{
+    std::vector<uint8_t> samples(32 * 32 * 3, 0);
+    for (size_t i = 0; i < samples.size(); ++i)
+        samples[i] = uint8_t((i / 3) % 32 * 8);
+    const std::vector<uint8_t> file = EncodeJpeg(32, 32, 3, JCS_RGB, samples);
+    size_t scanStart = 0;
+    for (size_t i = 0; i + 1 < file.size(); ++i)
+        if (file[i] == 0xFF && file[i + 1] == 0xDA) scanStart = i;
+    ASSERT_GT(scanStart, 0u);
+
+    for (size_t cut = 1; cut < file.size(); ++cut)
+    {
+        std::vector<uint8_t> prefix(file.begin(), file.begin() + cut);
+        DecodedImage image;
+        image.pixels = JPEG_Decode(prefix.data(), int32_t(cut), &image.width, &image.height);
+        if (cut <= scanStart)
+        {
+            EXPECT_EQ(image.pixels, nullptr) << "cut at " << cut;
+        }
+        else if (cut > scanStart + 20)
+        {
+            // Past the scan header the image is decoded as far as the data goes.
+            ASSERT_NE(image.pixels, nullptr) << "cut at " << cut;
+            EXPECT_EQ(image.width, 32);
+            EXPECT_EQ(image.height, 32);
+        }
+    }
+}
+
+TEST(JpegTest, ImageTooLargeIsRefused)
+{
+    const std::vector<uint8_t> file = EncodeJpeg(8, 8, 1, JCS_GRAYSCALE, std::vector<uint8_t>(64, 1));
+    std::vector<uint8_t> huge = file;
+    // The frame header (FF C0, length, precision, height, width) claims 60000 x 60000.
+    for (size_t i = 0; i + 8 < huge.size(); ++i)
+        if (huge[i] == 0xFF && huge[i + 1] == 0xC0)
+        {
+            huge[i + 5] = 0xEA;
+            huge[i + 6] = 0x60;
+            huge[i + 7] = 0xEA;
+            huge[i + 8] = 0x60;
+        }
+    DecodedImage image;
+    EXPECT_EQ(JPEG_Decode(huge.data(), Size(huge), &image.width, &image.height), nullptr);
+}
+
+std::vector<GifColorType> Palette4()
+{
+    return {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 8, 7}};
+}
+
+GifImage Image(int w, int h, std::vector<uint8_t> indices)
+{
+    GifImage image;
+    image.width = w;
+    image.height = h;
+    image.indices = std::move(indices);
+    return image;
+}
+
+TEST(GifTest, TransparencyComesFromTheControlBlockOnlyWhenItsBitIsSet)
+{
+    struct Case
+    {
+        const char* name;
+        int controlFlags;
+        std::vector<uint32_t> expected;
+    };
+    const Case cases[] = {
+        {"no control block",
+         -1,
+         {Argb(255, 255, 0, 0), Argb(255, 0, 255, 0), Argb(255, 0, 0, 255), Argb(255, 9, 8, 7)}},
+        {"transparency bit set",
+         0x01,
+         {Argb(255, 255, 0, 0), Argb(0, 0, 255, 0), Argb(255, 0, 0, 255), Argb(255, 9, 8, 7)}},
+        {"transparency bit clear",
+         0x04,
+         {Argb(255, 255, 0, 0), Argb(255, 0, 255, 0), Argb(255, 0, 0, 255), Argb(255, 9, 8, 7)}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        GifSpec spec;
+        spec.screenWidth = 2;
+        spec.screenHeight = 2;
+        spec.globalMap = Palette4();
+        GifImage image = Image(2, 2, {0, 1, 2, 3});
+        image.controlFlags = c.controlFlags;
+        image.transparentIndex = 1;
+        spec.images.push_back(image);
+        const std::vector<uint8_t> file = EncodeGif(spec);
+        DecodedImage decoded;
+        decoded.pixels = GIF_Decode(file.data(), Size(file), &decoded.width, &decoded.height);
+        ASSERT_NE(decoded.pixels, nullptr);
+        EXPECT_EQ(decoded.width, 2);
+        EXPECT_EQ(decoded.height, 2);
+        EXPECT_EQ(Words(decoded.pixels, 2, 2), c.expected);
+    }
+}
+
+TEST(GifTest, OnlyTheFirstImageIsUsedAndItsOwnMapWins)
+{
+    GifSpec spec;
+    spec.screenWidth = 2;
+    spec.screenHeight = 1;
+    spec.globalMap = Palette4();
+    GifImage first = Image(2, 1, {0, 1});
+    first.localMap = {{1, 1, 1}, {2, 2, 2}};
+    spec.images.push_back(first);
+    spec.images.push_back(Image(2, 1, {2, 3}));
+    const std::vector<uint8_t> file = EncodeGif(spec);
+    DecodedImage decoded;
+    decoded.pixels = GIF_Decode(file.data(), Size(file), &decoded.width, &decoded.height);
+    ASSERT_NE(decoded.pixels, nullptr);
+    EXPECT_EQ(Words(decoded.pixels, 2, 1), (std::vector<uint32_t>{Argb(255, 1, 1, 1), Argb(255, 2, 2, 2)}));
+}
+
+TEST(GifTest, ASmallerFirstImageIsPlacedOnTheScreenAndInterlacedRowsAreOrdered)
+{
+    GifSpec spec;
+    spec.screenWidth = 3;
+    spec.screenHeight = 11;
+    spec.globalMap.resize(16);
+    for (int i = 0; i < 16; ++i)
+        spec.globalMap[i] = {uint8_t(i * 10), uint8_t(i), uint8_t(255 - i)};
+    GifImage image = Image(1, 10, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    image.left = 1;
+    image.top = 1;
+    image.interlace = true;
+    spec.images.push_back(image);
+    const std::vector<uint8_t> file = EncodeGif(spec);
+    DecodedImage decoded;
+    decoded.pixels = GIF_Decode(file.data(), Size(file), &decoded.width, &decoded.height);
+    ASSERT_NE(decoded.pixels, nullptr);
+    ASSERT_EQ(decoded.width, 3);
+    ASSERT_EQ(decoded.height, 11);
+    for (int y = 0; y < 11; ++y)
+        for (int x = 0; x < 3; ++x)
+        {
+            const uint32_t expected = (x == 1 && y >= 1) ? Argb(255, (y - 1) * 10, y - 1, 255 - (y - 1)) : 0u;
+            EXPECT_EQ(decoded.pixels[y * 3 + x], expected) << x << "," << y;
+        }
+}
+
+TEST(GifTest, MissingMapsTruncationAndHugeScreensGiveNull)
+{
+    GifSpec noMap;
+    noMap.screenWidth = 2;
+    noMap.screenHeight = 1;
+    noMap.images.push_back(Image(2, 1, {0, 1}));
+    const std::vector<uint8_t> noMapFile = EncodeGif(noMap);
+    DecodedImage a;
+    EXPECT_EQ(GIF_Decode(noMapFile.data(), Size(noMapFile), &a.width, &a.height), nullptr);
+
+    GifSpec spec;
+    spec.screenWidth = 8;
+    spec.screenHeight = 8;
+    spec.globalMap = Palette4();
+    std::vector<uint8_t> indices(64);
+    for (int i = 0; i < 64; ++i)
+        indices[i] = uint8_t(i * 7 % 4);
+    spec.images.push_back(Image(8, 8, indices));
+    const std::vector<uint8_t> file = EncodeGif(spec);
+    // The trailer byte and the end of the image's last data block are not needed to decode it.
+    for (size_t cut = 0; cut + 2 < file.size(); ++cut)
+    {
+        std::vector<uint8_t> prefix(file.begin(), file.begin() + cut);
+        DecodedImage b;
+        b.pixels = GIF_Decode(prefix.empty() ? nullptr : prefix.data(), int32_t(cut), &b.width, &b.height);
+        EXPECT_EQ(b.pixels, nullptr) << "cut at " << cut;
+    }
+
+    std::vector<uint8_t> huge = file;
+    huge[6] = 0xFF; // logical screen 65535 x 65535
+    huge[7] = 0xFF;
+    huge[8] = 0xFF;
+    huge[9] = 0xFF;
+    DecodedImage c;
+    EXPECT_EQ(GIF_Decode(huge.data(), Size(huge), &c.width, &c.height), nullptr);
+}
+} // namespace

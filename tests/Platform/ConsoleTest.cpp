@@ -1,0 +1,155 @@
+// Console output: standard output, the "-output" and "-debugoutput" log files, headless quiet, and the
+// collecting console of error reports.
+#include "Platform/Console.h"
+
+#include "Platform/MemoryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace
+{
+std::string ReadFile(const std::filesystem::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class ConsoleFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const auto stamp = std::chrono::steady_clock::now().time_since_epoch().count();
+        m_Dir = std::filesystem::temp_directory_path() / ("skarnhold-console-" + std::to_string(stamp));
+        std::filesystem::create_directories(m_Dir);
+        m_Output = m_Dir / "output.txt";
+        m_DebugOutput = m_Dir / "debugoutput.txt";
+        Console_SetOutputFile(m_Output.c_str());
+        Console_SetDebugOutputFile(m_DebugOutput.c_str());
+    }
+
+    void TearDown() override
+    {
+        Console_SetOutputFile(nullptr);
+        Console_SetDebugOutputFile(nullptr);
+        Console_SetQuiet(false);
+        std::filesystem::remove_all(m_Dir);
+    }
+
+    std::filesystem::path m_Dir;
+    std::filesystem::path m_Output;
+    std::filesystem::path m_DebugOutput;
+};
+} // namespace
+
+TEST_F(ConsoleFiles, EachConsoleAppendsToItsOwnFileAndToStandardOutput)
+{
+    testing::internal::CaptureStdout();
+    RunnerConsole.Output("Total memory used = %d(0x%08lx) bytes\n", 128, 128ul);
+    DebugConsole.Output("ERROR!!! :: %s\n", "something");
+    RunnerConsole.Output("no newline");
+    const std::string out = testing::internal::GetCapturedStdout();
+
+    EXPECT_EQ(out, "Total memory used = 128(0x00000080) bytes\nERROR!!! :: something\nno newline");
+    EXPECT_EQ(ReadFile(m_DebugOutput), "Total memory used = 128(0x00000080) bytes\nno newline");
+    EXPECT_EQ(ReadFile(m_Output), "ERROR!!! :: something\n");
+}
+
+TEST_F(ConsoleFiles, LinesAppendToAnExistingFile)
+{
+    std::ofstream(m_Output) << "earlier run\n";
+    Console_SetQuiet(true);
+    DebugConsole.Output("%s", "next\n");
+    EXPECT_EQ(ReadFile(m_Output), "earlier run\nnext\n");
+}
+
+TEST_F(ConsoleFiles, HeadlessWritesNothingToStandardOutputButStillLogs)
+{
+    Console_SetQuiet(true);
+    testing::internal::CaptureStdout();
+    RunnerConsole.Output("step %d\n", 1);
+    DebugConsole.Output("debug\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(ReadFile(m_DebugOutput), "step 1\n");
+    EXPECT_EQ(ReadFile(m_Output), "debug\n");
+}
+
+TEST_F(ConsoleFiles, LongMessageReachesStandardOutputWholeAndTheFileTruncated)
+{
+    const std::string message(5000, 'x');
+    testing::internal::CaptureStdout();
+    RunnerConsole.Output("%s", message.c_str());
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), message);
+    EXPECT_EQ(ReadFile(m_DebugOutput), message.substr(0, CONSOLE_BUFFER_SIZE - 1));
+}
+
+TEST_F(ConsoleFiles, NullFormatWritesNothingAndAnUnopenableFileIsIgnored)
+{
+    testing::internal::CaptureStdout();
+    RunnerConsole.Output(nullptr);
+    Console_SetDebugOutputFile((m_Dir / "missing" / "log.txt").c_str());
+    RunnerConsole.Output("still printed\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "still printed\n");
+    EXPECT_FALSE(std::filesystem::exists(m_DebugOutput));
+    EXPECT_TRUE(RunnerConsole.Query(0, 0));
+}
+
+TEST(ConsoleNoFiles, WithoutLogFilesOnlyStandardOutputIsWritten)
+{
+    testing::internal::CaptureStdout();
+    DebugConsole.Output("%d-%s\n", 7, "seven");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "7-seven\n");
+}
+
+TEST(ErrStreamConsole, CollectsMessagesInEngineMemoryAndGrows)
+{
+    const int32_t before = MemoryManager::LiveBlocks();
+    {
+        TErrStreamConsole report;
+        EXPECT_EQ(report.m_Capacity, ERRSTREAM_INITIAL_CAPACITY);
+        EXPECT_STREQ(report.Text(), "");
+        EXPECT_TRUE(MemoryManager::IsManaged(report.Text()));
+        EXPECT_EQ(MemoryManager::LiveBlocks(), before + 1);
+
+        std::string expected;
+        const std::string line(10000, 'L');
+        for (int i = 0; i < 15; ++i)
+        {
+            report.Output("%d:%s\n", i, line.c_str());
+            expected += std::to_string(i) + ":" + line + "\n";
+        }
+        EXPECT_EQ(report.Text(), expected);
+        EXPECT_GT(report.m_Capacity, int32_t(expected.size()) + 1);
+        EXPECT_EQ(MemoryManager::LiveBlocks(), before + 1);
+    }
+    EXPECT_EQ(MemoryManager::LiveBlocks(), before);
+}
+
+TEST(ErrStreamConsole, GrowsByTheMessagePlus1024WhenTheTextWouldFill)
+{
+    TErrStreamConsole report;
+    const std::string first(ERRSTREAM_INITIAL_CAPACITY - 3, 'a');
+    // A single message is at most 16383 characters, so fill the text in pieces.
+    for (size_t done = 0; done < first.size(); done += 10000)
+        report.Output("%s", first.substr(done, 10000).c_str());
+    EXPECT_EQ(report.m_Capacity, ERRSTREAM_INITIAL_CAPACITY);
+    report.Output("b");
+    EXPECT_EQ(report.m_Capacity, ERRSTREAM_INITIAL_CAPACITY + 1 + 1024);
+    EXPECT_EQ(std::string(report.Text()), first + "b");
+}
+
+TEST(ErrStreamConsole, AMessageLongerThanTheSharedBufferIsCutTo16383)
+{
+    TErrStreamConsole report;
+    const std::string message(20000, 'm');
+    report.Output("%s", message.c_str());
+    EXPECT_EQ(std::string(report.Text()), message.substr(0, ERRSTREAM_BUFFER_SIZE - 1));
+}
