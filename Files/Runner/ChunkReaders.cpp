@@ -1,0 +1,30 @@
+// The chunk owners' entries: each module puts its reset and reader here when it is built.
+#include "Files/Runner/ChunkReaders.h"
+
+ChunkHandler g_ChunkHandlers[] = {
+    {ChunkTag("SOND"), nullptr, nullptr, nullptr, true},  // Sound_FreeAll; Audio_Load, Sound_Init
+    {ChunkTag("SPRT"), nullptr, nullptr, nullptr, false}, // Sprite_FreeAll; Sprite_Load
+    {ChunkTag("BGND"), nullptr, nullptr, nullptr, false}, // Background_FreeAll; Background_Load
+    {ChunkTag("PATH"), nullptr, nullptr, nullptr, false}, // Path_Reset; Path_Load
+    {ChunkTag("SCPT"), nullptr, nullptr, nullptr, false}, // Script_Free; Script_Load
+    {ChunkTag("FONT"), nullptr, nullptr, nullptr, false}, // Font_Init; Font_Load
+    {ChunkTag("TMLN"), nullptr, nullptr, nullptr, false}, // TimeLine_Init; TimeLine_Load
+    {ChunkTag("OBJT"), nullptr, nullptr, nullptr, false}, // Object_Init; Object_Load
+    {ChunkTag("ROOM"), nullptr, nullptr, nullptr, false}, // Room_Init; Room_Load
+    {ChunkTag("EXTN"), nullptr, nullptr, nullptr, false}, // Extension_Load
+    {ChunkTag("AGRP"), nullptr, nullptr, nullptr, true},  // AudioGroup_Load; nothing
+    {ChunkTag("SHDR"), nullptr, nullptr, nullptr, false}, // Shader_Load
+    {ChunkTag("AUDO"), nullptr, nullptr, nullptr, true},  // Audio_WAVs; Wave_Init
+    {ChunkTag("CODE"), nullptr, nullptr, nullptr, false}, // Code_FixupBytecode
+    {ChunkTag("FUNC"), nullptr, nullptr, nullptr, false}, // FUNC_Load
+};
+const int32_t g_ChunkHandlerCount = sizeof g_ChunkHandlers / sizeof g_ChunkHandlers[0];
+
+LoadGameHooks g_LoadGameHooks = {};
+
+ChunkHandler* ChunkHandler_Find(uint32_t tag)
+{
+    for (int32_t i = 0; i < g_ChunkHandlerCount; ++i)
+        if (g_ChunkHandlers[i].tag == tag) return &g_ChunkHandlers[i];
+    return nullptr;
+}

@@ -1,0 +1,61 @@
+// Checked access to the loaded game-data container: every offset, count and reference that a chunk
+// reader follows goes through these, so a corrupt container gives an error instead of a stray read.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+
+// The container in memory, as the loader holds it for the whole run.
+struct ContainerView
+{
+    uint8_t* base = nullptr;
+    uint32_t size = 0;
+};
+extern ContainerView g_Container;
+
+inline uint32_t Container_ReadU32(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v; // the build targets little-endian hosts only, as the container is little-endian
+}
+inline int32_t Container_ReadI32(const uint8_t* p)
+{
+    return static_cast<int32_t>(Container_ReadU32(p));
+}
+inline int16_t Container_ReadI16(const uint8_t* p)
+{
+    int16_t v;
+    std::memcpy(&v, p, 2);
+    return v;
+}
+inline float Container_ReadF32(const uint8_t* p)
+{
+    float v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+inline uint64_t Container_ReadU64(const uint8_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return v;
+}
+
+// The bytes [offset, offset + length) of the container, or null when any of them lies outside it.
+// Offset 0 stands for none and gives null too.
+uint8_t* Container_At(uint32_t offset, uint32_t length);
+// Whether [p, p + length) lies inside the container.
+bool Container_Holds(const void* p, uint64_t length);
+// The zero-terminated text at a container offset; null for 0 or when the text is not terminated
+// inside the container.
+const char* Container_Text(uint32_t offset);
+// A reference list {count, count offsets} at 'data' with 'available' bytes; returns the count, or -1
+// when the list does not fit.
+int32_t Container_ListCount(const uint8_t* data, uint64_t available);
+
+// Reports a corrupt container on the runner console ("Corrupt game data: ...") and makes the
+// current loading pass fail. Chunk readers of every module use it.
+void Container_Error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+bool Container_HasError();
+void Container_ClearError();

@@ -1,0 +1,402 @@
+// The two passes over the container's chunks and the debug-data container.
+#include "Files/Runner/LoadGame.h"
+
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Runner/ChunkReaders.h"
+#include "Files/Runner/Container.h"
+#include "Files/Runner/Gen8.h"
+#include "Files/Runner/Options.h"
+#include "Files/Runner/Textures.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+
+LoadGameState g_LoadGame;
+DebugData g_DebugData;
+
+namespace
+{
+bool s_OwnsContainer = false; // read from a file into engine memory, freed at unload
+uint8_t* s_pDebugFile = nullptr;
+uint32_t s_DebugFileSize = 0;
+
+struct TagText
+{
+    char text[5];
+};
+
+TagText TagOf(const uint8_t* p)
+{
+    TagText t;
+    std::memcpy(t.text, p, 4);
+    t.text[4] = 0;
+    return t;
+}
+
+// Walks the chunks of a "FORM" container and calls visit(tag, data, size) for each; stops when visit
+// answers false. Reports (through 'fail') and answers false when the container's layout is broken.
+template <typename Visit, typename Fail> bool WalkChunks(uint8_t* base, uint32_t size, Visit visit, Fail fail)
+{
+    if (base == nullptr || size < 8)
+    {
+        fail("the container holds %u bytes, fewer than its 8-byte head", size);
+        return false;
+    }
+    if (std::memcmp(base, "FORM", 4) != 0)
+    {
+        fail("the container does not start with \"FORM\"");
+        return false;
+    }
+    const uint32_t stored = Container_ReadU32(base + 4);
+    if (static_cast<uint64_t>(stored) + 8 != size)
+    {
+        fail("the container's length %u does not match its stored size %u plus 8", size, stored);
+        return false;
+    }
+    // The whole layout is checked before any reader sees a chunk, so a cut container loads nothing.
+    for (uint32_t at = 8; at < size;)
+    {
+        if (size - at < 8)
+        {
+            fail("the chunk head at offset %u is cut short", at);
+            return false;
+        }
+        const uint32_t chunkSize = Container_ReadU32(base + at + 4);
+        if (chunkSize > size - at - 8)
+        {
+            fail("chunk %s at offset %u runs %u bytes past the end of the container", TagOf(base + at).text, at,
+                 chunkSize - (size - at - 8));
+            return false;
+        }
+        at += 8 + chunkSize;
+    }
+    for (uint32_t at = 8; at < size;)
+    {
+        const uint32_t chunkSize = Container_ReadU32(base + at + 4);
+        if (!visit(base + at, base + at + 8, chunkSize)) return true;
+        at += 8 + chunkSize;
+    }
+    return true;
+}
+
+void CorruptContainer(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void CorruptContainer(const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    Container_Error("%s", text);
+}
+
+void CorruptDebugData(const char* format, ...) __attribute__((format(printf, 1, 2)));
+void CorruptDebugData(const char* format, ...)
+{
+    char text[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    LoadGame_Log("Corrupt debug data: %s\n", text);
+}
+
+bool IsHeaderTag(uint32_t tag)
+{
+    return tag == ChunkTag("GEN8") || tag == ChunkTag("GEN7") || tag == ChunkTag("GENL");
+}
+
+// Chunks whose readers test the header's format version.
+bool NeedsHeader(uint32_t tag)
+{
+    return tag == ChunkTag("OPTN") || tag == ChunkTag("ROOM") || tag == ChunkTag("OBJT") || tag == ChunkTag("CODE") ||
+           tag == ChunkTag("VARI") || tag == ChunkTag("FUNC");
+}
+
+// STRG: every reference points at {length, text, zero} inside the container.
+bool CheckStrings(const uint8_t* data, uint32_t size, int32_t* count)
+{
+    *count = Container_ListCount(data, size);
+    if (*count < 0)
+    {
+        Container_Error("the string list does not fit in its chunk");
+        return false;
+    }
+    for (int32_t i = 0; i < *count; ++i)
+    {
+        const uint32_t ref = Container_ReadU32(data + 4 + 4 * i);
+        const uint8_t* head = Container_At(ref, 4);
+        const uint32_t length = head ? Container_ReadU32(head) : 0;
+        if (head == nullptr || Container_At(ref + 4, length + 1) == nullptr || length > 0x7FFFFFFEu ||
+            head[4 + length] != 0)
+        {
+            Container_Error("string %d lies outside the container", i);
+            return false;
+        }
+    }
+    return true;
+}
+
+// CODE in the header pass: the count and the reference list, each record inside the container.
+bool CheckCode(const uint8_t* data, uint32_t size, int32_t* count)
+{
+    *count = Container_ListCount(data, size);
+    if (*count < 0)
+    {
+        Container_Error("the code list does not fit in its chunk");
+        return false;
+    }
+    for (int32_t i = 0; i < *count; ++i)
+        if (Container_At(Container_ReadU32(data + 4 + 4 * i), 8) == nullptr)
+        {
+            Container_Error("code entry %d lies outside the container", i);
+            return false;
+        }
+    return true;
+}
+} // namespace
+
+void LoadGame_Log(const char* format, ...)
+{
+    char text[CONSOLE_BUFFER_SIZE];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    RunnerConsole.Output("%s", text);
+}
+
+bool LoadGameHeaders(uint8_t* container, uint32_t size)
+{
+    g_Container.base = container;
+    g_Container.size = size;
+    Container_ClearError();
+    g_LoadGame.headerSeen = false;
+    g_LoadGame.codePresent = false;
+    g_LoadGame.pCodeList = nullptr;
+    g_LoadGame.stringCount = 0;
+    g_LoadGame.pStringList = nullptr;
+    g_LoadGame.pVariData = nullptr;
+    g_LoadGame.variWords = 0;
+
+    auto visit = [](const uint8_t* head, uint8_t* data, uint32_t size)
+    {
+        const uint32_t tag = Container_ReadU32(head);
+        if (size == 0) return true;
+        if (NeedsHeader(tag) && !g_LoadGame.headerSeen)
+        {
+            Container_Error("chunk %s comes before the header chunk", TagOf(head).text);
+            return false;
+        }
+        if (IsHeaderTag(tag))
+            Gen8_LoadHeaderPass(data, size);
+        else if (tag == ChunkTag("CODE"))
+        {
+            LoadGame_Log("Code_Load()\n");
+            int32_t count = 0;
+            if (CheckCode(data, size, &count))
+            {
+                g_LoadGame.codePresent = true;
+                g_LoadGame.codeCount = static_cast<uint32_t>(count);
+                g_LoadGame.pCodeList = data + 4;
+            }
+        }
+        else if (tag == ChunkTag("STRG"))
+        {
+            LoadGame_Log("ID_STRG\n");
+            int32_t count = 0;
+            if (CheckStrings(data, size, &count))
+            {
+                g_LoadGame.stringCount = count;
+                g_LoadGame.pStringList = data + 4;
+            }
+        }
+        else if (tag == ChunkTag("VARI"))
+        {
+            LoadGame_Log("VARI_Load()\n");
+            if (g_LoadGameHooks.VARI_Load) g_LoadGameHooks.VARI_Load(data, size, g_Container.base);
+            g_LoadGame.pVariData = data;
+            g_LoadGame.variWords = static_cast<int32_t>(size / 4);
+        }
+        return !Container_HasError();
+    };
+    if (!WalkChunks(container, size, visit, CorruptContainer)) return false;
+    if (!Container_HasError() && !g_LoadGame.headerSeen) Container_Error("the container holds no header chunk");
+    return !Container_HasError();
+}
+
+bool LoadGameData()
+{
+    LoadGame_Log("LoadGameData()\n");
+    return LoadGameChunks(g_Container.base, g_Container.size);
+}
+
+bool LoadGameChunks(uint8_t* container, uint32_t size)
+{
+    LoadGame_Log("initialise everything!\n");
+    for (int32_t i = 0; i < g_ChunkHandlerCount; ++i)
+        if (g_ChunkHandlers[i].reset) g_ChunkHandlers[i].reset();
+    Options_SetDefaults();
+    Textures_Clear();
+
+    if (g_pCompiledGameLink != nullptr && g_LoadGameHooks.GlobalInstance_Create && g_pCompiledGameLink->globalCount > 0)
+        g_LoadGameHooks.GlobalInstance_Create(g_pCompiledGameLink->globalCount, g_pCompiledGameLink->instanceCount);
+
+    g_Container.base = container;
+    g_Container.size = size;
+    Container_ClearError();
+    g_LoadGame.headerSeen = false;
+    bool unknownChunk = false;
+    bool texturePagesSeen = false;
+
+    auto visit = [&](const uint8_t* head, uint8_t* data, uint32_t chunkSize)
+    {
+        const uint32_t tag = Container_ReadU32(head);
+        LoadGame_Log("Process Chunk: %s   %d\n", TagOf(head).text, static_cast<int32_t>(chunkSize));
+        if (chunkSize == 0) return true;
+        if (NeedsHeader(tag) && !g_LoadGame.headerSeen)
+        {
+            Container_Error("chunk %s comes before the header chunk", TagOf(head).text);
+            return false;
+        }
+        if (IsHeaderTag(tag))
+        {
+            g_LoadGame.headerKind = tag == ChunkTag("GEN8") ? 800 : 700;
+            Gen8_Load(data, chunkSize);
+        }
+        else if (tag == ChunkTag("OPTN"))
+            Options_Load(data, chunkSize);
+        else if (tag == ChunkTag("TPAG"))
+        {
+            texturePagesSeen = true;
+            TexturePages_Load(data, chunkSize);
+        }
+        else if (tag == ChunkTag("TXTR"))
+        {
+            // The texture fields of the pages are rewritten here, so the pages must be known first.
+            if (!texturePagesSeen)
+            {
+                Container_Error("chunk TXTR comes before the texture pages (TPAG)");
+                return false;
+            }
+            Textures_Load(data, chunkSize);
+        }
+        else if (tag == ChunkTag("STRG") || tag == ChunkTag("VARI") || tag == ChunkTag("DAFL") ||
+                 tag == ChunkTag("HELP") || tag == ChunkTag("STAT"))
+        {
+        }
+        else if (ChunkHandler* h = ChunkHandler_Find(tag))
+        {
+            ChunkReader reader = h->byAudioEngine && !g_Options.audioEngine ? h->legacy : h->reader;
+            if (reader) reader(data, chunkSize, g_Container.base);
+        }
+        else
+        {
+            LoadGame_Log("unknown Chunk %s:%d\n", TagOf(head).text, static_cast<int32_t>(tag));
+            unknownChunk = true;
+        }
+        return !Container_HasError();
+    };
+    // An empty container (its head alone) holds nothing to walk, and no header either.
+    if (!WalkChunks(container, size, visit, CorruptContainer)) return false;
+    if (!Container_HasError() && !g_LoadGame.headerSeen) Container_Error("the container holds no header chunk");
+    if (Container_HasError()) return false;
+
+    if (g_GameHeader.objectModel && g_LoadGameHooks.JS_BuildResourceObject) g_LoadGameHooks.JS_BuildResourceObject();
+    if (g_pCompiledGameLink != nullptr && g_LoadGameHooks.LinkRecords_Resolve) g_LoadGameHooks.LinkRecords_Resolve();
+    return !unknownChunk;
+}
+
+bool DebugFile_Load(uint8_t* data, uint32_t size)
+{
+    DebugData found = {};
+    bool broken = false;
+    auto visit = [&](const uint8_t* head, uint8_t* chunk, uint32_t chunkSize)
+    {
+        LoadGame_Log("Process Chunk: %s   %d\n", TagOf(head).text, static_cast<int32_t>(chunkSize));
+        const uint32_t tag = Container_ReadU32(head);
+        const uint8_t** table = tag == ChunkTag("DBGI")   ? &found.pDBGI
+                                : tag == ChunkTag("SCPT") ? &found.pSCPT
+                                : tag == ChunkTag("INST") ? &found.pINST
+                                                          : nullptr;
+        uint32_t* count = tag == ChunkTag("DBGI")   ? &found.dbgiCount
+                          : tag == ChunkTag("SCPT") ? &found.scptCount
+                                                    : &found.instCount;
+        if (table == nullptr || chunkSize == 0) return true;
+        if (chunkSize < 4)
+        {
+            CorruptDebugData("chunk %s holds %u bytes", TagOf(head).text, chunkSize);
+            broken = true;
+            return false;
+        }
+        *count = Container_ReadU32(chunk);
+        // DBGI and SCPT are offset tables, one word per code index.
+        if (tag != ChunkTag("INST") && *count > (chunkSize - 4) / 4)
+        {
+            CorruptDebugData("chunk %s lists %u entries, more than it holds", TagOf(head).text, *count);
+            broken = true;
+            return false;
+        }
+        *table = chunk + 4;
+        return true;
+    };
+    if (!WalkChunks(data, size, visit, CorruptDebugData) || broken) return false;
+    g_DebugData = found;
+    return true;
+}
+
+void LoadGame_SetDebugFile(uint8_t* data, uint32_t size)
+{
+    if (s_pDebugFile != nullptr) MemoryManager::Free(s_pDebugFile);
+    s_pDebugFile = data;
+    s_DebugFileSize = size;
+}
+
+void LoadGame_SetContainer(uint8_t* data, uint32_t size, bool owned)
+{
+    if (s_OwnsContainer && g_Container.base != nullptr && g_Container.base != data)
+        MemoryManager::Free(g_Container.base);
+    g_Container.base = data;
+    g_Container.size = size;
+    s_OwnsContainer = owned;
+}
+
+uint8_t* LoadGame_Container()
+{
+    return g_Container.base;
+}
+
+uint32_t LoadGame_ContainerSize()
+{
+    return g_Container.size;
+}
+
+const char* LoadGame_String(int32_t index, int32_t* length)
+{
+    if (index < 0 || index >= g_LoadGame.stringCount || g_LoadGame.pStringList == nullptr) return nullptr;
+    const uint8_t* head = g_Container.base + Container_ReadU32(g_LoadGame.pStringList + 4 * index);
+    if (length != nullptr) *length = Container_ReadI32(head);
+    return reinterpret_cast<const char*>(head + 4);
+}
+
+void RunnerUnloadGame()
+{
+    for (uint32_t tag : {ChunkTag("PATH"), ChunkTag("TMLN")})
+        if (ChunkHandler* h = ChunkHandler_Find(tag); h && h->reset) h->reset();
+    LoadGame_SetContainer(nullptr, 0, false);
+    if (g_pCompiledGameLink != nullptr)
+    {
+        MemoryManager::Free(g_pCompiledGameLink);
+        g_pCompiledGameLink = nullptr;
+    }
+    LoadGame_SetDebugFile(nullptr, 0);
+    g_DebugData = {};
+    Textures_Clear();
+    Options_FreeConstants();
+    Gen8_Clear();
+    g_LoadGame = {};
+}

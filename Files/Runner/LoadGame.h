@@ -1,0 +1,59 @@
+// The game-data loader: finds the container, walks its chunks in the header pass and the full pass,
+// and hands each chunk to the module that owns it.
+#pragma once
+
+#include <cstdint>
+
+// Loader state.
+struct LoadGameState
+{
+    uint32_t codeCount;         // entries of the code table (link record, or the CODE chunk)
+    bool codePresent;           // a CODE chunk of non-zero size was met
+    const uint8_t* pCodeList;   // CODE reference list (after its count)
+    int32_t stringCount;        // STRG
+    const uint8_t* pStringList; // STRG reference list (after its count)
+    uint8_t* pVariData;         // VARI chunk data and its size in 32-bit words
+    int32_t variWords;
+    int32_t headerKind; // 800, or 700 after a GEN7 or GENL chunk in the full pass
+    bool headerSeen;    // a header chunk was read in this pass
+};
+extern LoadGameState g_LoadGame;
+
+// Runner console output of the loader (start-up and loading lines).
+void LoadGame_Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Finds the container (embedded, "-game", "data.win" or the open-file dialog), reads "options.ini"
+// and the debug-data file beside it, and reads the container into memory.
+void RunnerLoadGame();
+// The header pass, before the window exists. False when the container cannot be walked.
+bool LoadGameHeaders(uint8_t* container, uint32_t size);
+// The full pass: logs "LoadGameData()\n" and runs LoadGameChunks on the loaded container.
+bool LoadGameData();
+bool LoadGameChunks(uint8_t* container, uint32_t size);
+// The debug-data container (".zvdebug"): keeps its DBGI, SCPT and INST tables.
+bool DebugFile_Load(uint8_t* data, uint32_t size);
+void RunnerUnloadGame();
+
+// Makes these bytes the loaded container; an owned one is engine memory, freed when replaced or unloaded.
+void LoadGame_SetContainer(uint8_t* data, uint32_t size, bool owned);
+// Keeps the debug-data file's buffer (engine memory) until unload.
+void LoadGame_SetDebugFile(uint8_t* data, uint32_t size);
+
+// The loaded container (address and size), or null and 0.
+uint8_t* LoadGame_Container();
+uint32_t LoadGame_ContainerSize();
+
+// STRG: the text of string index i, or null when i is out of range.
+const char* LoadGame_String(int32_t index, int32_t* length);
+
+// Debug data: each table pointer is the chunk data after its first word, which is kept as its count.
+struct DebugData
+{
+    const uint8_t* pDBGI;
+    uint32_t dbgiCount;
+    const uint8_t* pSCPT;
+    uint32_t scptCount;
+    const uint8_t* pINST;
+    uint32_t instCount;
+};
+extern DebugData g_DebugData;

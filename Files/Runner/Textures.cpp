@@ -1,0 +1,126 @@
+// Texture pages and texture records of the container.
+#include "Files/Runner/Textures.h"
+
+#include "Files/Runner/ChunkReaders.h"
+#include "Files/Runner/Container.h"
+#include "Files/Runner/LoadGame.h"
+#include "Platform/MemoryManager.h"
+
+namespace
+{
+uint8_t* s_pTPAG = nullptr; // the TPAG chunk data: count, then references to entries
+int32_t s_PageCount = 0;
+int32_t* s_pSlotIds = nullptr; // engine memory, one per TXTR record
+int32_t s_SlotCount = 0;
+
+TexturePageEntry* PageAt(int32_t i)
+{
+    return reinterpret_cast<TexturePageEntry*>(g_Container.base + Container_ReadU32(s_pTPAG + 4 + 4 * i));
+}
+} // namespace
+
+bool TexturePages_Load(uint8_t* data, uint32_t size)
+{
+    const int32_t count = Container_ListCount(data, size);
+    if (count < 0)
+    {
+        Container_Error("the texture-page list does not fit in its chunk");
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint32_t at = Container_ReadU32(data + 4 + 4 * i);
+        if (Container_At(at, sizeof(TexturePageEntry)) == nullptr)
+        {
+            Container_Error("texture-page entry %d lies outside the container", i);
+            return false;
+        }
+        // Sprites, backgrounds and fonts keep typed pointers to the entries in place.
+        if ((at & 1) != 0)
+        {
+            Container_Error("texture-page entry %d lies at the odd offset %u", i, at);
+            return false;
+        }
+    }
+    s_pTPAG = data;
+    s_PageCount = count;
+    return true;
+}
+
+bool Textures_Load(uint8_t* data, uint32_t size)
+{
+    const int32_t count = Container_ListCount(data, size);
+    if (count < 0)
+    {
+        Container_Error("the texture list does not fit in its chunk");
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint8_t* record = Container_At(Container_ReadU32(data + 4 + 4 * i), 8);
+        if (record == nullptr || Container_At(Container_ReadU32(record + 4), 1) == nullptr)
+        {
+            Container_Error("texture %d lies outside the container", i);
+            return false;
+        }
+    }
+
+    MemoryManager::SetLength(&s_pSlotIds, static_cast<size_t>(count) * sizeof(int32_t), __FILE__, __LINE__);
+    s_SlotCount = count;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint8_t* record = g_Container.base + Container_ReadU32(data + 4 + 4 * i);
+        const uint32_t flags = Container_ReadU32(record);
+        const uint32_t image = Container_ReadU32(record + 4);
+        // The image may use only the bytes that are left in the container after it.
+        const uint32_t limit = g_Container.size - image;
+        s_pSlotIds[i] =
+            g_LoadGameHooks.Texture_CreateFromImage
+                ? g_LoadGameHooks.Texture_CreateFromImage(g_Container.base + image, limit, 0, (flags & 1) != 0)
+                : i;
+    }
+
+    for (int32_t i = 0; i < s_PageCount; ++i)
+    {
+        TexturePageEntry* entry = PageAt(i);
+        const int16_t index = entry->texture;
+        if (index < 0 || index >= count)
+        {
+            LoadGame_Log("what!!!!\n");
+            continue;
+        }
+        entry->texture = static_cast<int16_t>(s_pSlotIds[index] & 0xFFFF);
+    }
+    return true;
+}
+
+void Textures_Clear()
+{
+    if (s_pSlotIds != nullptr) MemoryManager::Free(s_pSlotIds);
+    s_pSlotIds = nullptr;
+    s_SlotCount = 0;
+    s_pTPAG = nullptr;
+    s_PageCount = 0;
+}
+
+int32_t TexturePages_Count()
+{
+    return s_PageCount;
+}
+
+TexturePageEntry* TexturePages_Get(int32_t index)
+{
+    if (index < 0 || index >= s_PageCount) return nullptr;
+    return PageAt(index);
+}
+
+int32_t Textures_SlotId(int32_t record)
+{
+    if (record < 0 || record >= s_SlotCount) return -1;
+    return s_pSlotIds[record];
+}
+
+int32_t Textures_Count()
+{
+    return s_SlotCount;
+}
