@@ -3,6 +3,9 @@
 
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Runner/Container.h"
+#include "Files/Runner/Gen8.h"
+#include "Files/Runner/LoadGame.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -13,116 +16,82 @@ int32_t g_CodeObjectCount = 0;
 bool g_CodeMayRun = true;
 bool g_WatchEvaluation = false;
 bool g_WatchError = false;
-GameCodeData g_GameCode = {};
 
 static CCode** s_ppCodeList = nullptr;
 static int32_t s_CodeListCount = 0;
 static int32_t s_CodeListCapacity = 0;
 
-const uint8_t* GameCode_Bytes(uint32_t offset, uint32_t length)
-{
-    if (g_GameCode.pContainer == nullptr || offset > g_GameCode.containerSize ||
-        length > g_GameCode.containerSize - offset)
-        return nullptr;
-    return g_GameCode.pContainer + offset;
-}
-
-const char* GameCode_Text(uint32_t offset)
-{
-    if (g_GameCode.pContainer == nullptr || offset >= g_GameCode.containerSize) return nullptr;
-    const char* text = reinterpret_cast<const char*>(g_GameCode.pContainer + offset);
-    if (std::memchr(text, 0, g_GameCode.containerSize - offset) == nullptr) return nullptr;
-    return text;
-}
-
-static uint32_t ReadU32(const uint8_t* p)
-{
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return v;
-}
-
-static uint16_t ReadU16(const uint8_t* p)
-{
-    uint16_t v;
-    std::memcpy(&v, p, 2);
-    return v;
-}
+bool Code_HasBytecode() { return g_LoadGame.codePresent && g_LoadGame.pCodeList != nullptr; }
 
 static const uint8_t* DebugBytes(uint32_t offset, uint32_t length)
 {
-    if (g_GameCode.pDebugContainer == nullptr || offset > g_GameCode.debugContainerSize ||
-        length > g_GameCode.debugContainerSize - offset)
+    if (g_DebugData.pFile == nullptr || offset > g_DebugData.fileSize || length > g_DebugData.fileSize - offset)
         return nullptr;
-    return g_GameCode.pDebugContainer + offset;
+    return g_DebugData.pFile + offset;
 }
 
 // The line table and source text of a bytecode entry, when the debug data carries them.
-static void AttachDebugData(CCode* code, int32_t index)
+static void AttachDebugData(CCode* code, uint32_t index)
 {
-    if (g_GameCode.pDebugInfo != nullptr && index < g_GameCode.debugInfoCount)
+    if (g_DebugData.pDBGI != nullptr && index < g_DebugData.dbgiCount)
     {
-        const uint8_t* table = DebugBytes(g_GameCode.pDebugInfo[index], 4);
-        uint32_t words = table != nullptr ? ReadU32(table) : 0;
-        if (table != nullptr && words <= (g_GameCode.debugContainerSize - g_GameCode.pDebugInfo[index] - 4) / 4)
+        uint32_t offset = Container_ReadU32(g_DebugData.pDBGI + 4 * size_t(index));
+        const uint8_t* table = DebugBytes(offset, 4);
+        uint32_t words = table != nullptr ? Container_ReadU32(table) : 0;
+        if (table != nullptr && words <= (g_DebugData.fileSize - offset - 4) / 4)
         {
             code->m_pVMDebugInfo = new VMBuffer();
             code->m_pVMDebugInfo->m_Size = int32_t(words * 4);
             code->m_pVMDebugInfo->m_pBuffer = const_cast<uint8_t*>(table + 4);
         }
     }
-    if (g_GameCode.pDebugSource != nullptr && index < g_GameCode.debugSourceCount)
+    if (g_DebugData.pSCPT != nullptr && index < g_DebugData.scptCount)
     {
-        const uint8_t* record = DebugBytes(g_GameCode.pDebugSource[index], 4);
-        uint32_t textOffset = record != nullptr ? ReadU32(record) : 0;
-        if (textOffset != 0 && textOffset < g_GameCode.debugContainerSize)
+        const uint8_t* record = DebugBytes(Container_ReadU32(g_DebugData.pSCPT + 4 * size_t(index)), 4);
+        uint32_t textOffset = record != nullptr ? Container_ReadU32(record) : 0;
+        const uint8_t* text = textOffset != 0 ? DebugBytes(textOffset, 1) : nullptr;
+        if (text != nullptr && std::memchr(text, 0, g_DebugData.fileSize - textOffset) != nullptr)
         {
-            const char* text = reinterpret_cast<const char*>(g_GameCode.pDebugContainer + textOffset);
-            if (std::memchr(text, 0, g_GameCode.debugContainerSize - textOffset) != nullptr)
-            {
-                code->m_pSource = text;
-                code->m_pSourceCopy = text;
-            }
+            code->m_pSource = reinterpret_cast<const char*>(text);
+            code->m_pSourceCopy = code->m_pSource;
         }
     }
 }
 
 // A record that does not lie inside the container leaves the code object without bytecode.
-static void AttachBytecode(CCode* code, int32_t index)
+static void AttachBytecode(CCode* code, uint32_t index)
 {
-    uint32_t offset = g_GameCode.pCodeOffsets[index];
-    const uint8_t* record = GameCode_Bytes(offset, g_GameCode.newBytecode ? 20 : 8);
-    const char* name = record != nullptr ? GameCode_Text(ReadU32(record)) : nullptr;
+    uint32_t offset = Container_ReadU32(g_LoadGame.pCodeList + 4 * size_t(index));
+    const uint8_t* record = Container_At(offset, g_GameHeader.newBytecode ? 20 : 8);
+    const char* name = record != nullptr ? Container_Text(Container_ReadU32(record)) : nullptr;
     if (record == nullptr || name == nullptr)
     {
-        RunnerConsole.Output("Code entry %d lies outside the game data\n", index);
+        RunnerConsole.Output("Code entry %u lies outside the game data\n", index);
         return;
     }
-    uint32_t length = ReadU32(record + 4);
-    const uint8_t* data;
-    if (g_GameCode.newBytecode)
+    uint32_t length = Container_ReadU32(record + 4);
+    const uint8_t* data = nullptr;
+    if (g_GameHeader.newBytecode)
     {
-        int32_t relative = int32_t(ReadU32(record + 12));
-        int64_t block = int64_t(offset) + 12 + relative;
-        uint32_t start = ReadU32(record + 16);
-        data = block >= 0 && block <= UINT32_MAX ? GameCode_Bytes(uint32_t(block), length) : nullptr;
-        if (data == nullptr || start > length)
-        {
-            RunnerConsole.Output("Code entry %d: bytecode lies outside the game data\n", index);
-            return;
-        }
+        int64_t block = int64_t(offset) + 12 + Container_ReadI32(record + 12);
+        uint32_t start = Container_ReadU32(record + 16);
+        if (block > 0 && block <= INT32_MAX && start <= length)
+            data = Container_At(uint32_t(block), length);
         code->m_StartOffset = int32_t(start);
-        code->m_LocalCount = int16_t(ReadU16(record + 8));
-        code->m_ArgumentCount = int16_t(ReadU16(record + 10));
+        code->m_LocalCount = Container_ReadI16(record + 8);
+        code->m_ArgumentCount = Container_ReadI16(record + 10);
     }
     else
     {
-        data = GameCode_Bytes(offset + 8, length);
-        if (data == nullptr || length > INT32_MAX)
-        {
-            RunnerConsole.Output("Code entry %d: bytecode lies outside the game data\n", index);
-            return;
-        }
+        data = Container_At(offset + 8, length);
+    }
+    if (data == nullptr || length > INT32_MAX)
+    {
+        RunnerConsole.Output("Code entry %u: bytecode lies outside the game data\n", index);
+        code->m_StartOffset = 0;
+        code->m_LocalCount = 0;
+        code->m_ArgumentCount = 0;
+        return;
     }
     code->m_pName = name;
     code->m_pVM = new VMBuffer();
@@ -151,9 +120,9 @@ CCode::CCode(int32_t codeIndex, int32_t flag)
             m_pSource = "";
         }
     }
-    else if (codeIndex >= 0 && codeIndex < g_GameCode.codeCount)
+    else if (Code_HasBytecode() && codeIndex >= 0 && uint32_t(codeIndex) < g_LoadGame.codeCount)
     {
-        AttachBytecode(this, codeIndex);
+        AttachBytecode(this, uint32_t(codeIndex));
     }
 
     if (codeIndex >= 0)
@@ -184,7 +153,7 @@ int32_t Code_Add(int32_t codeIndex, int32_t flag)
 {
     if (s_CodeListCount >= s_CodeListCapacity)
     {
-        int32_t codeCount = Code_IsCompiledGame() ? g_pCompiledGameLink->codeCount : g_GameCode.codeCount;
+        int32_t codeCount = Code_IsCompiledGame() ? g_pCompiledGameLink->codeCount : int32_t(g_LoadGame.codeCount);
         int32_t capacity = s_CodeListCapacity == 0 ? codeCount : (s_CodeListCapacity * 3 + 1) / 2;
         // A game without code entries would otherwise never grow the list.
         if (capacity <= s_CodeListCount) capacity = s_CodeListCount + 1;

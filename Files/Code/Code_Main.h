@@ -78,32 +78,6 @@ extern bool g_WatchEvaluation;
 // An error was suppressed during a watch evaluation; cleared at the start of every code run.
 extern bool g_WatchError;
 
-// What the loader found in the game data: the container, the bytecode records of its CODE chunk and the
-// debug data. Readers check every offset they follow against these sizes. A game compiled to native code
-// carries no bytecode records.
-struct GameCodeData
-{
-    uint8_t* pContainer;
-    uint32_t containerSize;
-    int32_t codeCount;            // records in the CODE chunk
-    const uint32_t* pCodeOffsets; // one container offset per code index
-    bool newBytecode;             // format version above 14
-    const uint8_t* pDebugContainer;
-    uint32_t debugContainerSize;
-    int32_t debugInfoCount;
-    const uint32_t* pDebugInfo; // DBGI: one debug-container offset per code index
-    int32_t debugSourceCount;
-    const uint32_t* pDebugSource; // SCPT of the debug data: one debug-container offset per code index
-};
-extern GameCodeData g_GameCode;
-
-// The container carries bytecode (a CODE chunk with records).
-inline bool Code_HasBytecode()
-{
-    return g_GameCode.codeCount > 0;
-}
-
-// The zero-terminated text at a container offset, null when it does not lie whole inside the container.
-const char* GameCode_Text(uint32_t offset);
-// The bytes [offset, offset + length) of the container, null when they do not lie inside it.
-const uint8_t* GameCode_Bytes(uint32_t offset, uint32_t length);
+// The container carries bytecode: the loader met a CODE chunk with records. Code objects of such a game read
+// their records through the loader's checked view of the container.
+bool Code_HasBytecode();

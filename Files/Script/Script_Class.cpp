@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/RValue.h"
+#include "Files/Runner/Container.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
@@ -23,7 +24,7 @@ bool CScript::LoadFromChunk(const uint8_t* record, const uint8_t* container)
 {
     uint32_t words[2];
     std::memcpy(words, record, sizeof(words));
-    const char* name = GameCode_Text(words[0]);
+    const char* name = Container_Text(words[0]);
     if (name == nullptr) return false;
     m_pName = name;
     delete m_pCode;
@@ -36,7 +37,7 @@ bool CScript::LoadFromChunk(const uint8_t* record, const uint8_t* container)
         m_CodeIndex = int32_t(words[1]);
         return true;
     }
-    const char* text = GameCode_Text(words[1]);
+    const char* text = Container_Text(words[1]);
     if (text == nullptr) return false;
     m_pText = ZVStrDup(text);
     m_HasText = true;

@@ -7,8 +7,8 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Run/ObjectBase.h"
+#include "Files/Runner/Container.h"
 #include "Files/Script/Script_Class.h"
-#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Win32/RuntimeErrorReporting.h"
 
@@ -58,17 +58,17 @@ static void Script_MakeGlobalFunctions()
     }
 }
 
-bool Script_Load(const uint8_t* data, uint32_t size, const uint8_t* container)
+bool Script_Load(uint8_t* data, uint32_t size, uint8_t* container)
 {
     uint32_t count = size >= 4 ? ReadU32(data) : 0;
     if (size < 4 || count > (size - 4) / 4 || count > INT32_MAX / sizeof(char*))
     {
-        RunnerConsole.Output("Script_Load: the SCPT chunk is corrupt (%u bytes)\n", size);
+        Container_Error("the script list does not fit in its chunk");
         return false;
     }
-    if (container == nullptr || container != g_GameCode.pContainer)
+    if (container == nullptr || container != g_Container.base)
     {
-        RunnerConsole.Output("Script_Load: the SCPT chunk does not belong to the loaded game data\n");
+        Container_Error("the script list does not belong to the loaded container");
         return false;
     }
     MemoryManager::SetLength(&s_ppScripts, sizeof(CScript*) * count, "Files/Script/Script_Main", 151);
@@ -87,11 +87,11 @@ bool Script_Load(const uint8_t* data, uint32_t size, const uint8_t* container)
             s_ppNames[i] = nullptr;
             continue;
         }
-        const uint8_t* record = GameCode_Bytes(offset, 8);
+        const uint8_t* record = Container_At(offset, 8);
         CScript* script = new CScript(nullptr);
         if (record == nullptr || !script->LoadFromChunk(record, container))
         {
-            RunnerConsole.Output("Script_Load: script %d lies outside the game data\n", i);
+            Container_Error("script %d lies outside the container", i);
             delete script;
             MemoryManager::Free(s_ppNames[i]);
             s_ppNames[i] = nullptr;
