@@ -21,7 +21,10 @@ static CCode** s_ppCodeList = nullptr;
 static int32_t s_CodeListCount = 0;
 static int32_t s_CodeListCapacity = 0;
 
-bool Code_HasBytecode() { return g_LoadGame.codePresent && g_LoadGame.pCodeList != nullptr; }
+bool Code_HasBytecode()
+{
+    return g_LoadGame.codePresent && g_LoadGame.pCodeList != nullptr;
+}
 
 static const uint8_t* DebugBytes(uint32_t offset, uint32_t length)
 {
@@ -75,7 +78,9 @@ static void AttachBytecode(CCode* code, uint32_t index)
     {
         int64_t block = int64_t(offset) + 12 + Container_ReadI32(record + 12);
         uint32_t start = Container_ReadU32(record + 16);
-        if (block > 0 && block <= INT32_MAX && start <= length)
+        // The entry runs [start, start + length) of the block.
+        if (block > 0 && block <= INT32_MAX && uint64_t(start) + length <= UINT32_MAX &&
+            Container_At(uint32_t(block), start + length) != nullptr)
             data = Container_At(uint32_t(block), length);
         code->m_StartOffset = int32_t(start);
         code->m_LocalCount = Container_ReadI16(record + 8);

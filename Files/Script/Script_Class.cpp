@@ -37,7 +37,8 @@ bool CScript::LoadFromChunk(const uint8_t* record, const uint8_t* container)
         m_CodeIndex = int32_t(words[1]);
         return true;
     }
-    const char* text = Container_Text(words[1]);
+    // Offset 0 stands for no source at all.
+    const char* text = words[1] == 0 ? "" : Container_Text(words[1]);
     if (text == nullptr) return false;
     m_pText = ZVStrDup(text);
     m_HasText = true;

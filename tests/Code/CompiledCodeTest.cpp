@@ -5,13 +5,17 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValue.h"
+#include "Files/Runner/Container.h"
+#include "Files/Runner/LoadGame.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/TestLink.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -225,143 +229,121 @@ TEST_F(CompiledCode, ResolvingNamesGivesVariableIdsAndBuiltinIndexes)
     EXPECT_EQ(g_TestVariableX.id, Variable_FindOrAddBuiltinOrUser("x"));
 }
 
-// A container with CODE records in memory; the tests register it as the loaded game data.
+// Containers with CODE chunks, loaded through the loader's two passes; no compiled game is installed.
 class BytecodeRecords : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         Console_SetQuiet(true);
-        bytes.assign(8, 0);
-        std::memcpy(bytes.data(), "FORM", 4);
+        TestLink_Uninstall();
     }
     void TearDown() override
     {
-        g_GameCode = {};
+        loaded.reset();
         Console_SetQuiet(false);
     }
 
-    uint32_t Put32(uint32_t v)
+    void Load(uint8_t version, const std::vector<Pack::Code>& code)
     {
-        uint32_t at = uint32_t(bytes.size());
-        bytes.resize(at + 4);
-        std::memcpy(bytes.data() + at, &v, 4);
-        return at;
+        Pack::CContainerWriter w;
+        Pack::Header header = Fixture::MinimalHeader();
+        header.version = version;
+        w.Add(header);
+        w.Add(Pack::Options{});
+        w.AddCode(code);
+        w.AddStrings({});
+        loaded = std::make_unique<Fixture::CLoadedContainer>(w.Finish());
+        ASSERT_TRUE(loaded->fullPass) << loaded->log;
+        ASSERT_TRUE(Code_HasBytecode());
     }
-    uint32_t PutText(const char* text)
-    {
-        uint32_t at = uint32_t(bytes.size());
-        bytes.insert(bytes.end(), text, text + std::strlen(text) + 1);
-        while (bytes.size() % 4 != 0)
-            bytes.push_back(0);
-        return at;
-    }
-    void Register(bool newForm, std::vector<uint32_t> records)
-    {
-        offsets = std::move(records);
-        g_GameCode = {};
-        g_GameCode.pContainer = bytes.data();
-        g_GameCode.containerSize = uint32_t(bytes.size());
-        g_GameCode.codeCount = int32_t(offsets.size());
-        g_GameCode.pCodeOffsets = offsets.data();
-        g_GameCode.newBytecode = newForm;
-    }
+    // The record of code index i inside the loaded container.
+    uint8_t* Record(int32_t i) { return loaded->Base() + Container_ReadU32(g_LoadGame.pCodeList + 4 * i); }
+    void Patch(uint8_t* at, uint32_t value) { std::memcpy(at, &value, 4); }
 
-    std::vector<uint8_t> bytes;
-    std::vector<uint32_t> offsets;
+    std::unique_ptr<Fixture::CLoadedContainer> loaded;
 };
+
+const std::vector<uint8_t> TWO_WORDS = {0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00, 0x9D};
 
 TEST_F(BytecodeRecords, OldFormRecordGivesNameAndTheBytesThatFollowIt)
 {
-    uint32_t name = PutText("gml_Script_walk");
-    uint32_t record = Put32(name);
-    Put32(8);
-    Put32(0xC0000000);
-    Put32(0x9D000000);
-    Register(false, {record});
-    ASSERT_TRUE(Code_HasBytecode());
-    CCode code(0, 0);
-    EXPECT_STREQ(code.m_pName, "gml_Script_walk");
+    Load(14, {{"gml_Script_walk", TWO_WORDS}, {"gml_Script_run", {0, 0, 0, 0x9D}}});
+    CCode code(1, 0);
+    EXPECT_STREQ(code.m_pName, "gml_Script_run");
     ASSERT_NE(code.m_pVM, nullptr);
-    EXPECT_EQ(code.m_pVM->m_Size, 8);
-    EXPECT_EQ(code.m_pVM->m_pBuffer, bytes.data() + record + 8);
+    EXPECT_EQ(code.m_pVM->m_Size, 4);
+    EXPECT_EQ(code.m_pVM->m_pBuffer, Record(1) + 8);
+    EXPECT_EQ(code.m_pVM->m_pBuffer[3], 0x9D);
     EXPECT_EQ(code.m_pEntry, nullptr);
     EXPECT_EQ(code.m_pSource, nullptr);
     EXPECT_EQ(code.m_StartOffset, 0);
+    CCode past(2, 0);
+    EXPECT_EQ(past.m_pVM, nullptr);
+    EXPECT_EQ(past.m_pName, nullptr);
 }
 
-TEST_F(BytecodeRecords, NewFormRecordSharesABlockWithStartOffsetLocalsAndArguments)
+TEST_F(BytecodeRecords, NewFormRecordsShareABlockWithStartOffsetLocalsAndArguments)
 {
-    uint32_t block = Put32(0xC0000000);
-    Put32(0x9D000000);
-    Put32(0x9D000000);
-    uint32_t name = PutText("gml_Object_o_Step_0");
-    uint32_t record = Put32(name);
-    Put32(12);
-    uint32_t counts = Put32(0);
-    bytes[counts] = 3;     // locals
-    bytes[counts + 2] = 2; // arguments
-    uint32_t relativeField = Put32(0);
-    int32_t relative = int32_t(block) - int32_t(relativeField);
-    std::memcpy(bytes.data() + relativeField, &relative, 4);
-    Put32(8);
-    Register(true, {record});
-    CCode code(0, 0);
-    EXPECT_STREQ(code.m_pName, "gml_Object_o_Step_0");
-    ASSERT_NE(code.m_pVM, nullptr);
-    EXPECT_EQ(code.m_pVM->m_pBuffer, bytes.data() + block);
-    EXPECT_EQ(code.m_pVM->m_Size, 12);
-    EXPECT_EQ(code.m_StartOffset, 8);
-    EXPECT_EQ(code.m_LocalCount, 3);
-    EXPECT_EQ(code.m_ArgumentCount, 2);
+    Pack::Code first{"gml_Object_o_Step_0", {0, 0, 0, 0xC0, 0, 0, 0, 0x9D, 0, 0, 0, 0x9D}, 3, 2, 0, 0};
+    Pack::Code second{"gml_Script_inner", {0, 0, 0, 0x9D}, 1, 1, 0, 8};
+    Load(15, {first, second});
+    CCode a(0, 0);
+    CCode b(1, 1);
+    ASSERT_NE(a.m_pVM, nullptr);
+    ASSERT_NE(b.m_pVM, nullptr);
+    EXPECT_STREQ(a.m_pName, "gml_Object_o_Step_0");
+    EXPECT_EQ(a.m_LocalCount, 3);
+    EXPECT_EQ(a.m_ArgumentCount, 2);
+    EXPECT_EQ(a.m_StartOffset, 0);
+    EXPECT_EQ(b.m_StartOffset, 8);
+    EXPECT_EQ(b.m_Kind, CODE_KIND_CODE_FLAGGED);
+    EXPECT_EQ(a.m_pVM->m_pBuffer, b.m_pVM->m_pBuffer);
+    EXPECT_EQ(a.m_pVM->m_LocalCount, 3);
+}
+
+TEST_F(BytecodeRecords, CodeListOfABytecodeGameHoldsCodeObjects)
+{
+    Load(14, {{"gml_Script_walk", TWO_WORDS}});
+    int32_t position = Code_Add(0, 0);
+    ASSERT_NE(Code_GetByIndex(position), nullptr);
+    EXPECT_STREQ(Code_GetByIndex(position)->m_pName, "gml_Script_walk");
+    EXPECT_EQ(Code_GetByIndex(Code_Add(-1, 0)), nullptr);
+    delete Code_GetByIndex(position);
 }
 
 TEST_F(BytecodeRecords, DebugDataGivesLineTableAndSource)
 {
-    uint32_t name = PutText("gml_Script_a");
-    uint32_t record = Put32(name);
-    Put32(0);
-    Register(false, {record});
-    std::vector<uint32_t> debug = {0, 0, 0};
-    std::string source = "x = 1;\ny = 2;\n";
-    // Debug container: [0] unused, [1] line table {2 words: 0, 5}, [4] source record -> text at 20.
-    std::vector<uint8_t> debugBytes(20 + source.size() + 1, 0);
-    uint32_t words[] = {0, 2, 0, 5, 20};
-    std::memcpy(debugBytes.data(), words, sizeof(words));
-    std::memcpy(debugBytes.data() + 20, source.c_str(), source.size() + 1);
-    uint32_t lineTables[] = {4};
-    uint32_t sources[] = {16};
-    g_GameCode.pDebugContainer = debugBytes.data();
-    g_GameCode.debugContainerSize = uint32_t(debugBytes.size());
-    g_GameCode.pDebugInfo = lineTables;
-    g_GameCode.debugInfoCount = 1;
-    g_GameCode.pDebugSource = sources;
-    g_GameCode.debugSourceCount = 1;
+    Load(14, {{"gml_Script_a", TWO_WORDS}});
+    // A debug container: DBGI {1, 28} with the line table {2 words: 0, 5} at 28; SCPT {1, 56} with the
+    // source record {60} at 56 and the text at 60.
+    const std::string source = "x = 1;\ny = 2;\n";
+    std::vector<uint32_t> words = {0x4D524F46u, 0, 0x49474244u, 24, 1, 28, 0, 2, 0, 5, 0x54504353u, 0, 1, 56, 60};
+    std::vector<uint8_t> debug(words.size() * 4);
+    std::memcpy(debug.data(), words.data(), debug.size());
+    debug.insert(debug.end(), source.begin(), source.end());
+    debug.resize(debug.size() + 4 - debug.size() % 4, 0);
+    Patch(debug.data() + 44, uint32_t(debug.size() - 48));
+    Patch(debug.data() + 4, uint32_t(debug.size() - 8));
+    ASSERT_TRUE(DebugFile_Load(debug.data(), uint32_t(debug.size())));
+
     CCode code(0, 0);
     ASSERT_NE(code.m_pVMDebugInfo, nullptr);
     EXPECT_EQ(code.m_pVMDebugInfo->m_Size, 8);
-    EXPECT_EQ(code.m_pVMDebugInfo->m_pBuffer, debugBytes.data() + 8);
+    EXPECT_EQ(code.m_pVMDebugInfo->m_pBuffer, debug.data() + 32);
     EXPECT_STREQ(code.m_pSource, source.c_str());
     EXPECT_EQ(code.m_pSourceCopy, code.m_pSource);
-    // A length-0 entry has nothing to run.
-    RValue result = {};
-    EXPECT_TRUE(Code_Execute(nullptr, nullptr, &code, &result, 0));
+    g_DebugData = {};
 }
 
-TEST_F(BytecodeRecords, RecordsOutsideTheContainerGiveCodeWithoutBytecode)
+TEST_F(BytecodeRecords, OldFormRecordsOutsideTheContainerGiveCodeWithoutBytecode)
 {
-    uint32_t name = PutText("gml_Script_bad");
-    uint32_t longRecord = Put32(name);
-    Put32(0x7FFFFFF0); // bytecode longer than the container
-    uint32_t badName = Put32(0xFFFFFF00);
-    Put32(0);
-    uint32_t unterminatedName = Put32(0);
-    Put32(0);
-    uint32_t tail = Put32(0x78787878); // the container ends in text without a terminator
-    std::memcpy(bytes.data() + unterminatedName, &tail, 4);
-    // The last record would run past the container's end.
-    Register(false, {longRecord, badName, unterminatedName, tail, 0xFFFFFFF0u});
-    for (int32_t i = 0; i < g_GameCode.codeCount; ++i)
+    Load(14, {{"a", TWO_WORDS}, {"b", TWO_WORDS}, {"c", TWO_WORDS}});
+    Patch(Record(0) + 4, 0x7FFFFFF0u); // bytecode longer than the container
+    Patch(Record(1), 0xFFFFFF00u);     // name outside
+    Patch(Record(2), uint32_t(loaded->bytes.size() - 4));
+    Patch(loaded->Base() + loaded->bytes.size() - 4, 0x78787878u); // a name that never ends
+    for (int32_t i = 0; i < 3; ++i)
     {
         CCode code(i, 0);
         EXPECT_EQ(code.m_pVM, nullptr) << i;
@@ -370,26 +352,14 @@ TEST_F(BytecodeRecords, RecordsOutsideTheContainerGiveCodeWithoutBytecode)
     }
 }
 
-TEST_F(BytecodeRecords, NewFormBlockOutsideTheContainerGivesCodeWithoutBytecode)
+TEST_F(BytecodeRecords, NewFormBlocksOutsideTheContainerGiveCodeWithoutBytecode)
 {
-    uint32_t name = PutText("gml_Script_far");
-    uint32_t record = Put32(name);
-    Put32(4);
-    Put32(0);
-    Put32(0x40000000); // relative offset far past the end
-    Put32(0);
-    uint32_t record2 = Put32(name);
-    Put32(4);
-    Put32(0);
-    Put32(uint32_t(-100000)); // before the container
-    Put32(0);
-    uint32_t record3 = Put32(name);
-    Put32(4);
-    Put32(0);
-    Put32(uint32_t(-12));
-    Put32(9); // start beyond the length
-    Register(true, {record, record2, record3});
-    for (int32_t i = 0; i < 3; ++i)
+    Load(15, {{"a", TWO_WORDS}, {"b", TWO_WORDS}, {"c", TWO_WORDS}, {"d", TWO_WORDS}});
+    Patch(Record(0) + 12, 0x40000000u);           // block far past the end
+    Patch(Record(1) + 12, uint32_t(-0x10000000)); // block before the container
+    Patch(Record(2) + 16, 0x7FFFFFF0u);           // start far past the end
+    Patch(Record(3) + 4, 0x7FFFFFF0u);            // block longer than the container
+    for (int32_t i = 0; i < 4; ++i)
     {
         CCode code(i, 0);
         EXPECT_EQ(code.m_pVM, nullptr) << i;

@@ -7,16 +7,20 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VariableList.h"
 #include "Files/Run/ObjectBase.h"
+#include "Files/Runner/Container.h"
+#include "Files/Runner/LoadGame.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Win32/RuntimeErrorReporting.h"
+#include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/TestLink.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,7 +82,7 @@ TEST_F(ScriptTable, NamesAreCopiesAndScriptsPointIntoTheContainer)
     ASSERT_NE(script, nullptr);
     EXPECT_NE(Script_GetName(0), script->m_pName);
     EXPECT_TRUE(MemoryManager::IsManaged(Script_GetName(0)));
-    EXPECT_EQ(reinterpret_cast<const uint8_t*>(script->m_pName) - g_GameCode.pContainer, 8);
+    EXPECT_TRUE(Container_Holds(script->m_pName, 9));
     EXPECT_EQ(script->m_CodeIndex, TEST_CODE_ADD);
     EXPECT_EQ(script->m_pEntry, nullptr);
     const char* text = script->GetText();
@@ -181,9 +185,10 @@ TEST_F(ScriptTable, ExecuteOfAMissingScriptAnswersFalseAndLeavesEverythingAlone)
 TEST_F(ScriptTable, BytecodeScriptWithoutBytecodeRunsNothingButConsumesArguments)
 {
     TestLink_Uninstall();
-    std::vector<uint32_t> offsets = {0};
-    g_GameCode.codeCount = 1;
-    g_GameCode.pCodeOffsets = offsets.data();
+    const uint32_t noRecord = 0;
+    g_LoadGame.codePresent = true;
+    g_LoadGame.codeCount = 1;
+    g_LoadGame.pCodeList = reinterpret_cast<const uint8_t*>(&noRecord);
     ASSERT_TRUE(TestLink_LoadScripts({{"bytecode_script", 0}}));
     ASSERT_TRUE(Script_Prepare());
     CScript* script = Script_GetData(0);
@@ -199,7 +204,7 @@ TEST_F(ScriptTable, BytecodeScriptWithoutBytecodeRunsNothingButConsumesArguments
     EXPECT_EQ(result.kind, VALUE_UNDEFINED);
     EXPECT_EQ(values[0].kind, VALUE_UNDEFINED);
     TestLink_ClearScripts();
-    g_GameCode = {};
+    g_LoadGame = {};
 }
 
 // Chunks built by hand: each must be refused with a message, never read outside the container.
@@ -222,13 +227,15 @@ TEST_P(ScriptTableCorrupt, IsRefusedWithoutReadingOutside)
     words.insert(words.end(), c.words.begin(), c.words.end());
     std::vector<uint8_t> bytes(words.size() * 4);
     std::memcpy(bytes.data(), words.data(), bytes.size());
-    g_GameCode.pContainer = bytes.data();
-    g_GameCode.containerSize = uint32_t(bytes.size());
-    const uint8_t* chunk = bytes.data() + 4 * c.chunkAt;
+    LoadGame_SetContainer(bytes.data(), uint32_t(bytes.size()), false);
+    Container_ClearError();
+    uint8_t* chunk = bytes.data() + 4 * c.chunkAt;
     uint32_t available = uint32_t(bytes.size()) - 4 * c.chunkAt;
     EXPECT_FALSE(Script_Load(chunk, c.chunkSize <= available ? c.chunkSize : available, bytes.data())) << c.what;
+    EXPECT_TRUE(Container_HasError()) << c.what;
+    Container_ClearError();
     Script_Clear();
-    g_GameCode = {};
+    LoadGame_SetContainer(nullptr, 0, false);
 }
 
 // Words from byte 8 on; "ab" is a valid name text where a case needs one.
@@ -246,7 +253,48 @@ TEST_F(ScriptTable, ChunkOfAnotherContainerIsRefused)
     ASSERT_TRUE(TestLink_LoadScripts({{"a", 0}}));
     uint32_t chunk[] = {0};
     uint8_t other[16] = {};
-    EXPECT_FALSE(Script_Load(reinterpret_cast<const uint8_t*>(chunk), 4, other));
+    EXPECT_FALSE(Script_Load(reinterpret_cast<uint8_t*>(chunk), 4, other));
+    EXPECT_TRUE(Container_HasError());
+    Container_ClearError();
+}
+
+// The loader's full pass hands the SCPT chunk to the script table and resolves the link record's names.
+TEST_F(ScriptTable, LoaderReadsTheScriptsOfTheContainer)
+{
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.Add(Pack::Options{});
+    w.AddScripts({Pack::Script{"scr_one", TEST_CODE_ADD}, std::nullopt, Pack::Script{"scr_two", TEST_CODE_FAIL}});
+    w.AddStrings({});
+    g_TestVariable.id = 0;
+    {
+        Fixture::CLoadedContainer loaded(w.Finish());
+        ASSERT_TRUE(loaded.fullPass) << loaded.log;
+        EXPECT_EQ(Script_Count(), 3);
+        EXPECT_EQ(Script_Find("scr_two"), 2);
+        EXPECT_FALSE(Script_Exists(1));
+        ASSERT_TRUE(Script_Prepare());
+        EXPECT_EQ(Script_GetData(2)->m_pEntry, &g_pCompiledGameLink->pCodeTable[TEST_CODE_FAIL]);
+        EXPECT_EQ(g_TestVariable.id, UserVariable_Find("test_var"));
+        Script_Clear();
+    }
+    // Unloading the game freed the link record.
+    EXPECT_EQ(g_pCompiledGameLink, nullptr);
+}
+
+TEST_F(ScriptTable, LoaderRefusesAContainerWithACorruptScriptList)
+{
+    Console_SetQuiet(false);
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.Add(Pack::Options{});
+    w.AddRaw("SCPT", {0xFF, 0xFF, 0, 0, 8, 0, 0, 0});
+    w.AddStrings({});
+    Fixture::CLoadedContainer loaded(w.Finish());
+    EXPECT_FALSE(loaded.fullPass);
+    EXPECT_NE(loaded.log.find("Corrupt game data: the script list does not fit in its chunk"), std::string::npos)
+        << loaded.log;
+    Script_Clear();
 }
 
 // The object model makes every script without "@" a function of the global instance.

@@ -1,8 +1,8 @@
-// skarnhold: the runner with the compiled game and its embedded container.
-#include <cstdio>
+// skarnhold: the runner with the compiled game, whose link record carries the embedded container.
+#include "Files/Code/Code_Compiled.h"
+#include "Win32/WinMain.h"
 
 int main(int argc, char** argv)
 {
-    std::fprintf(stderr, "skarnhold: the game is not linked in yet\n");
-    return 1;
+    return Run_ProcessEntry(argc, argv, CompiledGameLink_Init);
 }

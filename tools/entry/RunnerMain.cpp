@@ -1,8 +1,16 @@
-// skarnhold-runner: the runner alone, with an empty link record; runs the container named by "-game".
-#include <cstdio>
+// skarnhold-runner: the runner alone, with an empty link record; runs the container named by "-game" or
+// the "data.win" beside it.
+#include "Files/Code/Code_Compiled.h"
+#include "Win32/WinMain.h"
+
+#include <cstring>
+
+void CompiledGameLink_Init(CompiledGameLink* link)
+{
+    std::memset(link, 0, sizeof *link);
+}
 
 int main(int argc, char** argv)
 {
-    std::fprintf(stderr, "skarnhold-runner: no container loader yet\n");
-    return 1;
+    return Run_ProcessEntry(argc, argv, CompiledGameLink_Init);
 }

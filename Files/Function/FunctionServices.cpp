@@ -1,0 +1,9 @@
+// Least form of these steps: the general built-in groups are not written yet, so they register nothing.
+#include "Files/Function/FunctionServices.h"
+
+void Function_Math_Init() {}
+void Function_Action_Init() {}
+void Function_Resource_Init() {}
+void Function_Misc_Init() {}
+void Function_Data_Structures_Init() {}
+void DsGrid_RegisterAccessors(bool checked) {}

@@ -1,0 +1,53 @@
+// One INI text as sections of key/value entries, as the runner reads "options.ini" and the game's ini
+// built-ins use it.
+#pragma once
+
+#include <cstdint>
+
+struct IniEntry
+{
+    IniEntry* pNext;
+    char* pKey;
+    char* pValue;
+};
+
+struct IniSection
+{
+    IniSection* pNext;
+    IniEntry* pEntries; // newest first
+    char* pName;
+};
+
+class IniFile
+{
+public:
+    // Reads and parses the file; a missing file gives an empty IniFile that keeps its name.
+    IniFile(const char* fileName, bool log);
+    ~IniFile();
+    IniFile(const IniFile&) = delete;
+    IniFile& operator=(const IniFile&) = delete;
+
+    // A nameless file parsed from a copy of the text.
+    static IniFile* OpenFromString(const char* text);
+
+    // Names compare byte for byte; the first match in list order wins.
+    IniSection* FindSection(const char* name);
+    IniEntry* FindKey(const char* section, const char* key);
+    const char* ReadString(const char* section, const char* key, const char* defaultValue);
+    int32_t ReadInt(const char* section, const char* key, int32_t defaultValue);
+
+    char* m_pFileName;
+    int32_t m_Length;
+    IniSection* m_pSections; // newest first
+    char* m_pText;
+    int32_t m_Position;
+    int32_t m_Line;
+    bool m_Dirty;
+
+private:
+    IniFile();
+    void Parse();
+    void SkipSpaceAndComments();
+    bool ParseSection();
+    IniEntry* ParseEntry();
+};

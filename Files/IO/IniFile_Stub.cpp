@@ -1,0 +1,212 @@
+// Stand-in for the ini-file reader until the file layer lands: reads the named file directly and parses
+// it by the INI rules of the runner; the file layer's owner replaces this file.
+#include "Files/IO/IniFile.h"
+
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace
+{
+char* EngineCopy(const char* text, size_t length, int line)
+{
+    char* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, "Files/IO/IniFile", line, false));
+    std::memcpy(copy, text, length);
+    copy[length] = 0;
+    return copy;
+}
+
+bool IsSpaceOrComment(char c)
+{
+    return c == '\t' || c == '\n' || c == '\r' || c == ' ' || c == '#' || c == ';';
+}
+} // namespace
+
+IniFile::IniFile()
+    : m_pFileName(nullptr), m_Length(0), m_pSections(nullptr), m_pText(nullptr), m_Position(0), m_Line(0),
+      m_Dirty(false)
+{
+}
+
+IniFile::IniFile(const char* fileName, bool log) : IniFile()
+{
+    m_pFileName = EngineCopy(fileName, std::strlen(fileName), __LINE__);
+    FILE* file = std::fopen(fileName, "rb");
+    if (file == nullptr) return;
+    std::fseek(file, 0, SEEK_END);
+    long size = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    if (size > 0 && size < 0x7FFFFFFF)
+    {
+        m_pText = static_cast<char*>(
+            MemoryManager::Alloc(static_cast<size_t>(size) + 1, "Files/IO/IniFile", __LINE__, false));
+        m_Length = static_cast<int32_t>(std::fread(m_pText, 1, static_cast<size_t>(size), file));
+        m_pText[m_Length] = 0;
+    }
+    std::fclose(file);
+    if (m_pText != nullptr && log) RunnerConsole.Output("%s file contents: %s\n", fileName, m_pText);
+    Parse();
+}
+
+IniFile* IniFile::OpenFromString(const char* text)
+{
+    IniFile* ini = new IniFile();
+    size_t length = text ? std::strlen(text) : 0;
+    ini->m_pText = EngineCopy(text ? text : "", length, __LINE__);
+    ini->m_Length = static_cast<int32_t>(length);
+    ini->Parse();
+    return ini;
+}
+
+IniFile::~IniFile()
+{
+    while (IniSection* section = m_pSections)
+    {
+        m_pSections = section->pNext;
+        while (IniEntry* entry = section->pEntries)
+        {
+            section->pEntries = entry->pNext;
+            MemoryManager::Free(entry->pKey);
+            MemoryManager::Free(entry->pValue);
+            delete entry;
+        }
+        MemoryManager::Free(section->pName);
+        delete section;
+    }
+    if (m_pFileName != nullptr) MemoryManager::Free(m_pFileName);
+    if (m_pText != nullptr) MemoryManager::Free(m_pText);
+}
+
+void IniFile::SkipSpaceAndComments()
+{
+    while (m_Position < m_Length && IsSpaceOrComment(m_pText[m_Position]))
+    {
+        char c = m_pText[m_Position];
+        if (c == '#' || c == ';')
+        {
+            while (m_Position < m_Length && m_pText[m_Position] != '\n')
+                ++m_Position;
+        }
+        if (m_Position < m_Length && m_pText[m_Position] == '\n') ++m_Line;
+        ++m_Position;
+    }
+}
+
+bool IniFile::ParseSection()
+{
+    SkipSpaceAndComments();
+    while (m_Position < m_Length && m_pText[m_Position] != '[')
+        ++m_Position;
+    if (m_Position >= m_Length) return false;
+    int32_t start = ++m_Position;
+    while (m_Position < m_Length && m_pText[m_Position] != ']')
+        ++m_Position;
+    IniSection* section = new IniSection{m_pSections, nullptr, nullptr};
+    section->pName = EngineCopy(m_pText + start, static_cast<size_t>(m_Position - start), __LINE__);
+    m_pSections = section;
+    if (m_Position < m_Length) ++m_Position;
+    return true;
+}
+
+IniEntry* IniFile::ParseEntry()
+{
+    SkipSpaceAndComments();
+    if (m_Position >= m_Length || m_pText[m_Position] == '[') return nullptr;
+    int32_t keyStart = m_Position;
+    while (m_Position < m_Length && m_pText[m_Position] != '=')
+        ++m_Position;
+    if (m_Position >= m_Length) return nullptr;
+    int32_t keyEnd = m_Position;
+    while (keyEnd > keyStart && IsSpaceOrComment(m_pText[keyEnd - 1]))
+        --keyEnd;
+    ++m_Position;
+    int32_t line = m_Line;
+    SkipSpaceAndComments();
+    if (m_Line != line) return nullptr;
+
+    char quote = 0;
+    if (m_Position < m_Length && (m_pText[m_Position] == '"' || m_pText[m_Position] == '\''))
+        quote = m_pText[m_Position++];
+    int32_t valueStart = m_Position;
+    while (m_Position < m_Length)
+    {
+        char c = m_pText[m_Position];
+        if (c == '\r' || c == '\n' || (quote ? c == quote : (c == '#' || c == ';'))) break;
+        ++m_Position;
+    }
+    int32_t valueEnd = m_Position;
+    while (valueEnd > valueStart && (m_pText[valueEnd - 1] == ' ' || m_pText[valueEnd - 1] == '\t'))
+        --valueEnd;
+    if (quote && m_Position < m_Length && m_pText[m_Position] == quote)
+    {
+        while (m_Position < m_Length && m_pText[m_Position] != '\n')
+            ++m_Position;
+    }
+    IniEntry* entry = new IniEntry{nullptr, nullptr, nullptr};
+    entry->pKey = EngineCopy(m_pText + keyStart, static_cast<size_t>(keyEnd - keyStart), __LINE__);
+    entry->pValue = EngineCopy(m_pText + valueStart, static_cast<size_t>(valueEnd - valueStart), __LINE__);
+    return entry;
+}
+
+void IniFile::Parse()
+{
+    if (m_pText == nullptr) return;
+    m_Position = 0;
+    if (m_Length >= 3 && std::memcmp(m_pText, "\xEF\xBB\xBF", 3) == 0) m_Position = 3;
+    ParseSection();
+    while (m_Position < m_Length)
+    {
+        int32_t before = m_Position;
+        if (IniEntry* entry = ParseEntry())
+        {
+            if (m_pSections != nullptr)
+            {
+                entry->pNext = m_pSections->pEntries;
+                m_pSections->pEntries = entry;
+            }
+            else
+            {
+                MemoryManager::Free(entry->pKey);
+                MemoryManager::Free(entry->pValue);
+                delete entry;
+            }
+        }
+        else if (m_Position < m_Length && m_pText[m_Position] == '[')
+            ParseSection();
+        else if (m_Position == before)
+            break;
+    }
+    MemoryManager::Free(m_pText);
+    m_pText = nullptr;
+}
+
+IniSection* IniFile::FindSection(const char* name)
+{
+    for (IniSection* section = m_pSections; section != nullptr; section = section->pNext)
+        if (std::strcmp(section->pName, name) == 0) return section;
+    return nullptr;
+}
+
+IniEntry* IniFile::FindKey(const char* section, const char* key)
+{
+    IniSection* found = FindSection(section);
+    if (found == nullptr) return nullptr;
+    for (IniEntry* entry = found->pEntries; entry != nullptr; entry = entry->pNext)
+        if (std::strcmp(entry->pKey, key) == 0) return entry;
+    return nullptr;
+}
+
+const char* IniFile::ReadString(const char* section, const char* key, const char* defaultValue)
+{
+    IniEntry* entry = FindKey(section, key);
+    return entry ? entry->pValue : defaultValue;
+}
+
+int32_t IniFile::ReadInt(const char* section, const char* key, int32_t defaultValue)
+{
+    IniEntry* entry = FindKey(section, key);
+    return entry ? std::atoi(entry->pValue) : defaultValue;
+}

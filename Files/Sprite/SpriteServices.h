@@ -1,0 +1,14 @@
+// Start-up, registration and shut-down of sprites, backgrounds, fonts, particles and the drawing
+// built-ins, in the order the process entry calls them.
+#pragma once
+
+void Particle_Init();
+void Particle_CreateTextures();
+void Particle_InitFunctions();
+void Graphics_InitFunctions();
+void Particle_Shutdown();
+void Sprite_ShutdownClasses();
+void Sprite_Shutdown();
+void Background_Shutdown();
+void Font_Shutdown();
+void Text_Shutdown();

@@ -1,0 +1,320 @@
+// Command-line tokens, the argument list and the options of the run configuration.
+#include "Win32/CommandLine.h"
+
+#include "Files/Physics/PhysicsServices.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Win32/RunConfig.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+char g_CommandLineToken[RUN_TOKEN_BUFFER_SIZE];
+
+namespace
+{
+char* g_Arguments[RUN_MAX_ARGUMENTS];
+int32_t g_ArgumentCount;
+bool g_HasHeadless;
+bool g_ReportedTooManyArguments;
+
+// The command of the next pass: text (first pass) or a list (after a game change).
+std::string g_CurrentText;
+std::vector<std::string> g_CurrentArguments;
+bool g_CurrentIsList;
+
+bool IsBlank(unsigned char c)
+{
+    return c >= 1 && c <= 32;
+}
+
+char* EngineCopy(const char* text, int line)
+{
+    size_t length = std::strlen(text);
+    char* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, "Win32/CommandLine", line, false));
+    std::memcpy(copy, text, length + 1);
+    return copy;
+}
+
+void ClearArgumentList()
+{
+    for (int32_t i = 0; i < g_ArgumentCount; ++i)
+        MemoryManager::Free(g_Arguments[i]);
+    g_ArgumentCount = 0;
+    g_ReportedTooManyArguments = false;
+}
+
+void AppendArgument(const char* token)
+{
+    if (g_ArgumentCount < RUN_MAX_ARGUMENTS)
+    {
+        g_Arguments[g_ArgumentCount++] = EngineCopy(token, __LINE__);
+        return;
+    }
+    if (!g_ReportedTooManyArguments)
+    {
+        RunnerConsole.Output("Command line holds more than %d arguments: the rest are read as options but not "
+                             "kept as parameters\n",
+                             RUN_MAX_ARGUMENTS);
+        g_ReportedTooManyArguments = true;
+    }
+}
+
+void ResetPerPassFlags()
+{
+    g_DebugMode = false;
+    g_NoExternalCalls = false;
+    g_Record = false;
+    g_Playback = false;
+    g_NoAudio = false;
+    g_InAWindow = false;
+    g_OverlayFlags = 0;
+    Run_SetRunCode(true);
+    ClearArgumentList();
+    g_HasHeadless = false;
+}
+
+void SetLaunchArguments(const char* token)
+{
+    const char* rest = token + std::strlen("vtplayer:");
+    if (std::strncmp(token, "vtplayer://", 11) == 0) rest = token + 11;
+    std::string value = rest;
+    if (!value.empty() && value.back() == '/') value.pop_back();
+    Run_SetText(&g_pLaunchArgs, value.c_str());
+}
+
+// Reads the options of the tokens in order; an option's arguments are the following tokens, the empty
+// text when the line ends first.
+void ApplyOptions(const std::vector<std::string>& tokens)
+{
+    size_t i = 0;
+    auto next = [&]() -> const char* { return i + 1 < tokens.size() ? tokens[++i].c_str() : (++i, ""); };
+    for (; i < tokens.size(); ++i)
+    {
+        const std::string& token = tokens[i];
+        if (token == "-debug")
+        {
+            if (g_pGameFile == nullptr || g_pGameFile[0] == 0)
+            {
+                g_DebugMode = true;
+                g_OverlayFlags = 2;
+                Physics_InstallAssertHook();
+            }
+        }
+        else if (token == "-trace")
+            g_Trace = true;
+        else if (token == "-ext")
+            g_NoExternalCalls = true;
+        else if (token == "-noerrors")
+            g_ShowErrors = false;
+        else if (token == "-oldexec")
+            Run_SetRunCode(false);
+        else if (token == "-noaudio")
+            g_NoAudio = true;
+        else if (token == "-inawindow")
+            g_InAWindow = true;
+        else if (token == "-game")
+            Run_SetText(&g_pGameFile, next());
+        else if (token == "-exit")
+            Run_SetText(&g_pExitFile, next());
+        else if (token == "-dir")
+            Run_SetText(&g_pDirFolder, next());
+        else if (token == "-record")
+        {
+            g_Record = true;
+            Run_SetText(&g_pRecordFile, next());
+        }
+        else if (token == "-playback")
+        {
+            g_Playback = true;
+            Run_SetText(&g_pRecordFile, next());
+        }
+        else if (token == "-steam")
+            g_SteamBuild = true;
+        else if (token == "-software")
+            g_SoftwareVertexProcessing = true;
+        else if (token == "-intel")
+        {
+            g_IntelWorkaround = true;
+            g_IntelDrawPath = true;
+        }
+        else if (token == "-audiodebug")
+            g_OverlayFlags |= 0x10;
+        else if (token == "-networkdebug")
+            g_NetworkDebug = true;
+        else if (token == "-vanillaGFX")
+            g_VanillaGraphics = true;
+        else if (token == "-output")
+            Run_SetText(&g_pOutputFile, next());
+        else if (token == "-debugoutput")
+            Run_SetText(&g_pDebugOutputFile, next());
+        else if (token == "-headless")
+        {
+            g_HeadlessExitAtRoomStart = true;
+            g_HeadlessQuietConsole = true;
+            g_HeadlessNoDialogs = true;
+            g_HeadlessNoSplash = true;
+        }
+        else if (token == "-profiledump")
+        {
+            Run_SetText(&g_pProfileDumpFile, next());
+            g_ProfileDumpPeriod = std::atoi(next());
+        }
+        else if (token.compare(0, 9, "vtplayer:") == 0)
+            SetLaunchArguments(token.c_str());
+        else if (token == "-sleepmargin")
+        {
+            g_SleepMargin = std::atoi(next());
+            g_SleepMarginGiven = true;
+        }
+        else if (token == "-multivb")
+        {
+            g_SingleVertexBuffer = false;
+            g_NoVertexBuffer = false;
+            g_VertexMethodGiven = true;
+        }
+        else if (token == "-novb")
+        {
+            g_NoVertexBuffer = true;
+            g_VertexMethodGiven = true;
+        }
+        else if (token == "-compresstextures")
+            g_CompressTextures = true;
+        else if (token == "-manualvsync")
+        {
+            g_AlternateSync = true;
+            g_AlternateSyncGiven = true;
+        }
+    }
+    for (const std::string& token : tokens)
+        g_HasHeadless = g_HasHeadless || token == "-headless";
+    Run_ApplyConsoleFiles();
+}
+} // namespace
+
+int32_t Run_NextCommandLineToken(int32_t position, const char* text)
+{
+    size_t length = 0;
+    bool truncated = false;
+    const unsigned char* p = reinterpret_cast<const unsigned char*>(text) + position;
+    while (IsBlank(*p))
+        ++p;
+    bool quoted = false;
+    for (; *p != 0; ++p)
+    {
+        if (*p == '"')
+        {
+            quoted = !quoted;
+            continue;
+        }
+        if (!quoted && IsBlank(*p)) break;
+        if (length < RUN_TOKEN_BUFFER_SIZE - 1)
+            g_CommandLineToken[length++] = static_cast<char>(*p);
+        else
+            truncated = true;
+    }
+    g_CommandLineToken[length] = 0;
+    if (truncated)
+        RunnerConsole.Output("Command-line argument longer than %d bytes cut to that length\n",
+                             RUN_TOKEN_BUFFER_SIZE - 1);
+    AppendArgument(g_CommandLineToken);
+    return static_cast<int32_t>(reinterpret_cast<const char*>(p) - text);
+}
+
+void Run_ParseCommandLine(const char* text)
+{
+    ResetPerPassFlags();
+    std::vector<std::string> tokens;
+    if (text != nullptr)
+    {
+        int32_t position = 0;
+        for (;;)
+        {
+            // Trailing blanks end the line; they do not make an empty last token.
+            while (IsBlank(static_cast<unsigned char>(text[position])))
+                ++position;
+            if (text[position] == 0) break;
+            position = Run_NextCommandLineToken(position, text);
+            tokens.emplace_back(g_CommandLineToken);
+        }
+    }
+    ApplyOptions(tokens);
+}
+
+void Run_ParseArguments(int32_t count, const char* const* arguments)
+{
+    ResetPerPassFlags();
+    std::vector<std::string> tokens;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        std::string token = arguments[i] ? arguments[i] : "";
+        if (token.size() > RUN_TOKEN_BUFFER_SIZE - 1)
+        {
+            RunnerConsole.Output("Command-line argument longer than %d bytes cut to that length\n",
+                                 RUN_TOKEN_BUFFER_SIZE - 1);
+            token.resize(RUN_TOKEN_BUFFER_SIZE - 1);
+        }
+        AppendArgument(token.c_str());
+        tokens.push_back(std::move(token));
+    }
+    ApplyOptions(tokens);
+}
+
+int32_t Run_GetArgumentCount()
+{
+    return g_ArgumentCount;
+}
+
+const char* Run_GetArgument(int32_t index)
+{
+    return index >= 0 && index < g_ArgumentCount ? g_Arguments[index] : "";
+}
+
+bool Run_CommandLineHasHeadless()
+{
+    return g_HasHeadless;
+}
+
+void Run_SetCurrentCommandLine(const char* text)
+{
+    g_CurrentText = text ? text : "";
+    g_CurrentArguments.clear();
+    g_CurrentIsList = false;
+}
+
+void Run_SetCurrentCommandArguments(int32_t count, const char* const* arguments)
+{
+    g_CurrentText.clear();
+    g_CurrentArguments.assign(arguments, arguments + count);
+    g_CurrentIsList = true;
+}
+
+void Run_ParseCurrentCommand()
+{
+    if (!g_CurrentIsList)
+    {
+        Run_ParseCommandLine(g_CurrentText.c_str());
+        return;
+    }
+    std::vector<const char*> pointers;
+    for (const std::string& argument : g_CurrentArguments)
+        pointers.push_back(argument.c_str());
+    Run_ParseArguments(static_cast<int32_t>(pointers.size()), pointers.data());
+}
+
+void Run_FormatCurrentCommand(char* out, int32_t size)
+{
+    if (size <= 0) return;
+    std::string line;
+    if (!g_CurrentIsList) line = g_CurrentText;
+    for (const std::string& argument : g_CurrentArguments)
+    {
+        if (!line.empty()) line += ' ';
+        line += '"' + argument + '"';
+    }
+    size_t n = line.size() < static_cast<size_t>(size - 1) ? line.size() : static_cast<size_t>(size - 1);
+    std::memcpy(out, line.data(), n);
+    out[n] = 0;
+}

@@ -1,0 +1,76 @@
+// The next pass's command after a game change or an exit file. The command is kept as a list of
+// arguments, so a path holding quotes or blanks stays one argument.
+#include "Win32/GameChange.h"
+
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Runner/Gen8.h"
+#include "Platform/Console.h"
+#include "Win32/CommandLine.h"
+#include "Win32/Paths.h"
+#include "Win32/RunConfig.h"
+#include "Win32/RunnerServices.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::string g_Target;
+std::string g_SaveFolder;
+std::string g_ExitFile;
+bool g_Pending;
+bool g_HasExitFile;
+} // namespace
+
+void Run_RequestGameChange(const char* target, const char* saveFolder, const char* exitFile)
+{
+    g_Pending = target != nullptr;
+    g_Target = target ? target : "";
+    g_SaveFolder = saveFolder ? saveFolder : "";
+    g_HasExitFile = exitFile != nullptr && exitFile[0] != 0;
+    g_ExitFile = g_HasExitFile ? exitFile : "";
+}
+
+bool Run_GameChangePending()
+{
+    return g_Pending;
+}
+
+void Run_GameChange()
+{
+    if (g_Pending)
+    {
+        std::vector<const char*> arguments = {"-game", g_Target.c_str()};
+        if (g_HasExitFile)
+        {
+            arguments.push_back("-exit");
+            arguments.push_back(g_ExitFile.c_str());
+        }
+        Run_SetCurrentCommandArguments(static_cast<int32_t>(arguments.size()), arguments.data());
+        if (g_HasExitFile)
+        {
+            char line[4096];
+            Run_FormatCurrentCommand(line, sizeof line);
+            std::printf("%s\n", line);
+            std::fflush(stdout);
+            g_ExitChain = true;
+        }
+        g_Restart = true;
+        Run_SetSaveDirectory(g_SaveFolder.c_str());
+        Run_RequestGameChange(nullptr, nullptr, nullptr);
+        return;
+    }
+    if (g_pExitFile != nullptr)
+    {
+        g_ErrorAborting = false;
+        const char* arguments[] = {"-game", g_pExitFile};
+        Run_SetCurrentCommandArguments(2, arguments);
+        g_ExitChain = false;
+        g_Restart = true;
+        Run_SetText(&g_pExitFile, nullptr);
+        Run_SetSaveDirectory("");
+        Run_SetText(&g_GameHeader.pGameName, "");
+    }
+}

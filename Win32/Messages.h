@@ -1,0 +1,8 @@
+// The main thread's message pump and the quit request that ends the frame loop.
+#pragma once
+
+// Drains the window messages; a quit message clears the running flag and ends the drain.
+void Run_ProcessMessages();
+
+// Posts WM_QUIT to the main window: the next Run_ProcessMessages ends the frame loop.
+void Run_PostQuit();

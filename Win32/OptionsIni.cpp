@@ -1,0 +1,58 @@
+// Reading the run configuration's keys from "options.ini"; options given on the command line win.
+#include "Win32/OptionsIni.h"
+
+#include "Files/IO/IniFile.h"
+#include "Files/Physics/PhysicsServices.h"
+#include "Win32/RunConfig.h"
+
+#include <cstdlib>
+
+namespace
+{
+// The key's integer value, or false when the key is absent.
+bool ReadInt(IniFile* ini, const char* section, const char* key, int32_t& value)
+{
+    IniEntry* entry = ini->FindKey(section, key);
+    if (entry == nullptr || entry->pValue == nullptr) return false;
+    value = std::atoi(entry->pValue);
+    return true;
+}
+} // namespace
+
+void OptionsIni_LoadWindows(IniFile* ini)
+{
+    int32_t value = 0;
+    if (ReadInt(ini, "Windows", "CreateTexturesOnDemand", value)) g_CreateTexturesOnDemand = value != 0;
+    if (!g_VertexMethodGiven && ReadInt(ini, "Windows", "VertexBufferMethod", value)) Run_SetVertexBufferMethod(value);
+    if (!g_AlternateSyncGiven && ReadInt(ini, "Windows", "AlternateSyncMethod", value)) g_AlternateSync = value != 0;
+    if (!g_SleepMarginGiven && ReadInt(ini, "Windows", "SleepMargin", value)) g_SleepMargin = value < 0 ? 0 : value;
+}
+
+void OptionsIni_Load(IniFile* ini)
+{
+    if (ini == nullptr) return;
+    OptionsIni_LoadWindows(ini);
+
+    auto orientation = [&](const char* key)
+    {
+        int32_t value = 1;
+        ReadInt(ini, "DEFAULT", key, value);
+        return value;
+    };
+    g_OrientLandscape = orientation("OrientLandscape");
+    g_OrientLandscapeFlipped = orientation("OrientLandscapeFlipped");
+    g_OrientPortrait = orientation("OrientPortrait");
+    g_OrientPortraitFlipped = orientation("OrientPortraitFlipped");
+
+    int32_t value = 0;
+    if (ReadInt(ini, "DEFAULT", "Debug", value))
+    {
+        g_DebugMode = value != 0;
+        if (g_DebugMode)
+        {
+            g_OverlayFlags = 2;
+            Physics_InstallAssertHook();
+        }
+    }
+    if (ReadInt(ini, "DEFAULT", "Trace", value)) g_Trace = value != 0;
+}

@@ -1,0 +1,126 @@
+// Executable, game and save folders over the host's process and folder queries.
+#include "Win32/Paths.h"
+
+#include "Files/Runner/Gen8.h"
+#include "Host/Win32/Folders.h"
+#include "Host/Win32/Process.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Win32/RunConfig.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+constexpr size_t kPathSize = 4096;
+
+char* g_pExePath;
+char* g_pGameDirectory;
+char* g_pSaveDirectory;
+
+char* EngineCopy(const char* text, int line)
+{
+    size_t length = std::strlen(text);
+    char* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, "Win32/Paths", line, false));
+    std::memcpy(copy, text, length + 1);
+    return copy;
+}
+} // namespace
+
+const char* Run_GetExePath()
+{
+    if (g_pExePath == nullptr)
+    {
+        char path[kPathSize];
+        if (!GetModuleFileNameUtf8(path, sizeof path)) path[0] = 0;
+        g_pExePath = EngineCopy(path, __LINE__);
+    }
+    return g_pExePath;
+}
+
+const char* Run_GetGameDirectory()
+{
+    if (g_pGameDirectory == nullptr)
+    {
+        std::string folder;
+        if (g_pGameFile != nullptr)
+        {
+            std::string game = g_pGameFile;
+            size_t cut = game.rfind('/');
+            if (cut == std::string::npos) cut = game.rfind('\\');
+            if (cut != std::string::npos) folder = game.substr(0, cut) + "/";
+        }
+        g_pGameDirectory = EngineCopy(folder.c_str(), __LINE__);
+    }
+    return g_pGameDirectory;
+}
+
+void Run_ResetGameDirectory()
+{
+    if (g_pGameDirectory != nullptr) MemoryManager::Free(g_pGameDirectory);
+    g_pGameDirectory = nullptr;
+}
+
+bool Run_MakeSaveDirectory(const char* gameName, bool roaming, char* out, size_t size)
+{
+    if (size == 0) return false;
+    out[0] = 0;
+    // The name comes from the container: it must stay one folder inside the data folder.
+    if (gameName == nullptr || gameName[0] == 0 || std::strcmp(gameName, ".") == 0 ||
+        std::strcmp(gameName, "..") == 0 || std::strpbrk(gameName, "/\\") != nullptr)
+        return false;
+    char folder[kPathSize];
+    if (!SHGetFolderPathUtf8(roaming ? CSIDL_APPDATA : CSIDL_LOCAL_APPDATA, folder, sizeof folder)) return false;
+    std::string result = std::string(folder) + "/" + gameName + "/";
+    if (result.size() >= size) return false;
+    std::memcpy(out, result.c_str(), result.size() + 1);
+    return true;
+}
+
+const char* Run_GetSaveDirectory()
+{
+    if (g_pSaveDirectory != nullptr) return g_pSaveDirectory;
+    const char* gameName = g_GameHeader.pGameName;
+    if (gameName == nullptr || gameName[0] == 0) return "";
+    char folder[kPathSize];
+    if (!Run_MakeSaveDirectory(gameName, (g_GameHeader.infoFlags & INFO_FLAG_ROAMING_SAVES) != 0, folder,
+                               sizeof folder))
+        folder[0] = 0;
+    g_pSaveDirectory = EngineCopy(folder, __LINE__);
+    RunnerConsole.Output("SavePrePend = %s\n", g_pSaveDirectory);
+    return g_pSaveDirectory;
+}
+
+void Run_SetSaveDirectory(const char* folder)
+{
+    if (g_pSaveDirectory != nullptr) MemoryManager::Free(g_pSaveDirectory);
+    // The empty text leaves the folder to be computed again once the game name is known.
+    g_pSaveDirectory = folder != nullptr && folder[0] != 0 ? EngineCopy(folder, __LINE__) : nullptr;
+}
+
+char* Run_GetEnvUtf8(const char* name)
+{
+    const char* value = GetEnvironmentVariableUtf8(name);
+    return value != nullptr ? EngineCopy(value, __LINE__) : nullptr;
+}
+
+char* Run_FindDataWinBesideExe()
+{
+    std::string path = Run_GetExePath();
+    size_t cut = path.rfind('/');
+    if (cut == std::string::npos) return nullptr;
+    path = path.substr(0, cut + 1) + "data.win";
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return nullptr;
+    std::fclose(file);
+    return EngineCopy(path.c_str(), __LINE__);
+}
+
+void Run_MakeGameFileAbsolute()
+{
+    if (g_pGameFile == nullptr || g_pGameFile[0] == 0) return;
+    char full[kPathSize];
+    if (GetFullPathNameUtf8(g_pGameFile, full, sizeof full)) Run_SetText(&g_pGameFile, full);
+}

@@ -1,0 +1,117 @@
+// The run configuration's storage and its few operations.
+#include "Win32/RunConfig.h"
+
+#include "Files/Code/Code_Main.h"
+#include "Files/Function/FunctionServices.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Win32/RunnerServices.h"
+
+#include <cstring>
+
+char* g_pGameFile;
+char* g_pExitFile;
+char* g_pDirFolder;
+char* g_pRecordFile;
+char* g_pOutputFile;
+char* g_pDebugOutputFile;
+char* g_pProfileDumpFile;
+int32_t g_ProfileDumpPeriod;
+char* g_pLaunchArgs;
+
+bool g_DebugMode;
+int32_t g_OverlayFlags;
+bool g_Trace;
+bool g_NoExternalCalls;
+bool g_ShowErrors = true;
+bool g_NoAudio;
+bool g_InAWindow;
+bool g_Record;
+bool g_Playback;
+bool g_SteamBuild;
+bool g_SoftwareVertexProcessing;
+bool g_IntelWorkaround;
+bool g_IntelDrawPath;
+bool g_NetworkDebug;
+bool g_VanillaGraphics;
+
+bool g_HeadlessExitAtRoomStart;
+bool g_HeadlessQuietConsole;
+bool g_HeadlessNoDialogs;
+bool g_HeadlessNoSplash;
+
+int32_t g_SleepMargin = 10;
+bool g_SleepMarginGiven;
+bool g_VertexMethodGiven;
+bool g_SingleVertexBuffer = true;
+bool g_NoVertexBuffer;
+bool g_CompressTextures;
+bool g_AlternateSync;
+bool g_AlternateSyncGiven;
+bool g_CreateTexturesOnDemand;
+bool g_CheckedMode = true;
+
+int32_t g_OrientLandscape = 1;
+int32_t g_OrientLandscapeFlipped = 1;
+int32_t g_OrientPortrait = 1;
+int32_t g_OrientPortraitFlipped = 1;
+
+bool g_Restart;
+bool g_FirstPass = true;
+int32_t g_Running;
+
+int32_t Run_GetVertexBufferMethod()
+{
+    if (g_NoVertexBuffer) return 2;
+    return g_SingleVertexBuffer ? 0 : 1;
+}
+
+void Run_SetVertexBufferMethod(int32_t method)
+{
+    switch (method)
+    {
+    case 0:
+        g_SingleVertexBuffer = true;
+        g_NoVertexBuffer = false;
+        break;
+    case 1:
+        g_SingleVertexBuffer = false;
+        g_NoVertexBuffer = false;
+        break;
+    case 2:
+        g_SingleVertexBuffer = false;
+        g_NoVertexBuffer = true;
+        break;
+    default:
+        break;
+    }
+}
+
+void Run_SetText(char** variable, const char* text)
+{
+    if (*variable != nullptr) MemoryManager::Free(*variable);
+    *variable = nullptr;
+    if (text == nullptr) return;
+    size_t length = std::strlen(text);
+    *variable = static_cast<char*>(MemoryManager::Alloc(length + 1, "Win32/RunConfig", __LINE__, false));
+    std::memcpy(*variable, text, length + 1);
+}
+
+void Run_SetRunCode(bool run)
+{
+    g_CodeMayRun = run;
+}
+
+void Run_ApplyConsoleFiles()
+{
+    Console_SetOutputFile(g_pOutputFile);
+    Console_SetDebugOutputFile(g_pDebugOutputFile);
+    Console_SetQuiet(g_HeadlessQuietConsole);
+}
+
+void Run_SetReleaseMode(bool checked)
+{
+    g_CheckedMode = checked;
+    DsGrid_RegisterAccessors(checked);
+    VertexBuffer_SetWriterMode(checked);
+}

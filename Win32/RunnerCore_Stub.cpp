@@ -1,0 +1,31 @@
+// Stand-ins for the run loop, rooms, instances, objects, paths, time lines and the profiler until they
+// land; their owners delete the parts they provide.
+#include "Win32/RunConfig.h"
+#include "Win32/RunnerServices.h"
+
+void Run_State_Init() {}
+void Run_State_Free() {}
+void Run_Command_Init() {}
+void Run_Start() {}
+int32_t Run_Tick()
+{
+    g_Running = 0;
+    return 60;
+}
+void Run_EndGame() {}
+void Run_CopyKeyStates() {}
+void CarryList_Free() {}
+void Run_SetStartTime(int64_t secondsSince1970) {}
+void Path_Init() {}
+void MPGrid_FreeAll() {}
+void Room_Shutdown() {}
+void ObjectLists_Free() {}
+void Object_ShutdownStep() {}
+void TimeLine_Free() {}
+void Profiler_Free() {}
+bool Profiler_HasDumpFile()
+{
+    return false;
+}
+void Profiler_FinalDump() {}
+void ErrorForm_Create() {}

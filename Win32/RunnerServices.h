@@ -1,0 +1,99 @@
+// Start-up, loading and shut-down steps of the other modules that the process entry calls, by the names
+// those modules give them. A module's own header replaces its block here when it lands.
+#pragma once
+
+#include <cstdint>
+
+// Window message pump of the window layer: answers false when the window asked to quit.
+using MessagePumpFunction = bool (*)();
+void Run_SetWindowMessagePump(MessagePumpFunction pump);
+
+// Graphics device layer.
+void DeviceTexture_SetBuiltinImages();
+void Draw_InitCirclePrecision();
+void Graphics_ResetCounters();
+void Display_CreateWindow(int32_t width, int32_t height);
+void Graphics_BeginFrame();
+void VertexFormat_FreeAll();
+void Display_ReportFPS();
+void Texture_Shutdown();
+void VertexFormat_FreeScratch();
+void Graphics_Shutdown();
+bool Display_WindowExists();
+void Display_DestroyWindow();
+void VertexBuffer_SetWriterMode(bool checked);
+void D3D_InitFunctions();
+void VertexBuffer_InitFunctions();
+void Shader_InitFunctions();
+void VertexFormat_InitFunctions();
+
+// Window, input, dialogs and files.
+void IO_ClearKeyState();
+void TempFolder_Init();
+void TempFolder_Remove();
+void HighScore_Init();
+void HighScore_Save();
+void HighScore_RegisterFunctions();
+void HighScore_CreateForm();
+void IO_Init();
+void IO_EndRun();
+void File_CloseAll();
+void Function_File_Init();
+void Function_Interaction_Init();
+void Function_Gamepad_Init();
+void Function_Buffer_Init();
+void Function_PushStubs_Init();
+bool LoadSave_BundleFileExists(const char* name);
+
+// Platform services.
+void Debug_InitRemoteInterface();
+void Services_Shutdown();
+void Network_Shutdown();
+void Steam_Shutdown();
+void Steam_ShutdownStub();
+void Network_RegisterFunctions();
+void Steam_RegisterFunctions();
+void Services_RegisterFunctions();
+
+// Value runtime and code interface.
+void Constant_RegisterBuiltins();
+void Constant_ClearAll();
+void Function_Free();
+void Code_Main_Shutdown();
+void Code_Variable_Shutdown();
+void VariableFlags_Init();
+void BuiltinVariables_Init();
+void BuiltinVariables_Clear();
+void Script_Shutdown();
+void VM_Init();
+void VM_Shutdown();
+
+// Runner core.
+void Run_State_Init();
+void Run_State_Free();
+void Run_ClearQueues();
+void Run_Command_Init(); // the motion, placement and instance built-ins ("Game..")
+void Run_Start();
+int32_t Run_Tick();
+void Run_EndGame();
+void Run_CopyKeyStates();
+void CarryList_Free();
+void Run_SetStartTime(int64_t secondsSince1970);
+void Path_Init();
+void Path_Free();
+void MPGrid_FreeAll();
+void Room_Shutdown();
+void Instance_FreeAll();
+void ObjectLists_Free();
+void Object_ClearAll();
+void Object_ShutdownStep();
+void TimeLine_Free();
+void Profiler_Free();
+bool Profiler_HasDumpFile();
+void Profiler_FinalDump();
+void ErrorForm_Create();
+void Game_End();
+
+// Game-data container and loader (beside Files/Runner/LoadGame.h).
+bool PrepareGameSteps();
+bool Runner_InitGraphics();

@@ -1,0 +1,12 @@
+// Stand-ins for the platform services' start-up and shut-down steps until they land; their owner
+// deletes this file.
+#include "Win32/RunnerServices.h"
+
+void Debug_InitRemoteInterface() {}
+void Services_Shutdown() {}
+void Network_Shutdown() {}
+void Steam_Shutdown() {}
+void Steam_ShutdownStub() {}
+void Network_RegisterFunctions() {}
+void Steam_RegisterFunctions() {}
+void Services_RegisterFunctions() {}

@@ -1,0 +1,57 @@
+// Shut-down of one pass, in the reverse order of the modules' dependencies, leaving every table clean
+// for the next pass of the restart loop.
+#include "Win32/Shutdown.h"
+
+#include "Files/Runner/LoadGame.h"
+#include "Files/Sound/SoundServices.h"
+#include "Files/Sprite/SpriteServices.h"
+#include "Win32/RunnerServices.h"
+
+void Profiler_DumpAtExit()
+{
+    IO_EndRun();
+    Sound_Quit();
+    if (Profiler_HasDumpFile()) Profiler_FinalDump();
+}
+
+void Run_Shutdown()
+{
+    Services_Shutdown();
+    Network_Shutdown();
+    Steam_Shutdown();
+    HighScore_Save();
+    Constant_ClearAll();
+    Function_Free();
+    Code_Main_Shutdown();
+    Code_Variable_Shutdown();
+    MPGrid_FreeAll();
+    Room_Shutdown();
+    Instance_FreeAll();
+    CarryList_Free();
+    ObjectLists_Free();
+    Object_ClearAll();
+    Object_ShutdownStep();
+    Particle_Shutdown();
+    Sprite_ShutdownClasses();
+    Sprite_Shutdown();
+    TempFolder_Remove();
+    VertexFormat_FreeAll();
+    Display_ReportFPS();
+    Background_Shutdown();
+    Texture_Shutdown();
+    Script_Shutdown();
+    BuiltinVariables_Clear();
+    Font_Shutdown();
+    Text_Shutdown();
+    VertexFormat_FreeScratch();
+    File_CloseAll();
+    TimeLine_Free();
+    RunnerUnloadGame();
+    Sound_Shutdown();
+    Steam_ShutdownStub();
+    Profiler_Free();
+    Graphics_Shutdown();
+    if (Display_WindowExists()) Display_DestroyWindow();
+    // GDI+ has no counterpart here.
+    VM_Shutdown();
+}

@@ -1,0 +1,149 @@
+// Start-up of one pass of the restart loop, in the order the modules depend on each other.
+#include "Win32/StartUp.h"
+
+#include "Files/Function/FunctionServices.h"
+#include "Files/Physics/PhysicsServices.h"
+#include "Files/Runner/ChunkReaders.h"
+#include "Files/Runner/Gen8.h"
+#include "Files/Runner/LoadGame.h"
+#include "Files/Sound/SoundServices.h"
+#include "Files/Sprite/SpriteServices.h"
+#include "Platform/Console.h"
+#include "Platform/Crc32.h"
+#include "Win32/Messages.h"
+#include "Win32/RunConfig.h"
+#include "Win32/RunnerServices.h"
+#include "Win32/Splash.h"
+#include "Win32/Timing.h"
+
+#include <cstdlib>
+#include <ctime>
+
+bool Run_InitSubsystems()
+{
+    DeviceTexture_SetBuiltinImages();
+    Timing_Init();
+    Crc32_InitTable();
+    // Common controls and GDI+ have no counterpart here; the key-state array is cleared.
+    IO_ClearKeyState();
+    TempFolder_Init();
+    Draw_InitCirclePrecision();
+    Constant_RegisterBuiltins();
+    Graphics_ResetCounters();
+    Particle_Init();
+    Run_State_Init();
+    SoundLegacy_Init();
+    BuiltinVariables_Init();
+    Path_Init();
+    HighScore_Init();
+    Run_ClearQueues();
+    // The header pass registers the built-in functions through the loader's hook.
+    g_LoadGameHooks.InitVTLFunctions = InitVTLFunctions;
+    Run_ProcessMessages();
+    return true;
+}
+
+void InitVTLFunctions()
+{
+    RunnerConsole.Output("HighScore..");
+    HighScore_RegisterFunctions();
+    RunnerConsole.Output("Game..");
+    Run_Command_Init();
+    RunnerConsole.Output("Math..");
+    Function_Math_Init();
+    RunnerConsole.Output("Graphic..");
+    Graphics_InitFunctions();
+    RunnerConsole.Output("Action..");
+    Function_Action_Init();
+    RunnerConsole.Output("File..");
+    Function_File_Init();
+    RunnerConsole.Output("Resource..");
+    Function_Resource_Init();
+    RunnerConsole.Output("Interaction..");
+    Function_Interaction_Init();
+    RunnerConsole.Output("3D..");
+    D3D_InitFunctions();
+    RunnerConsole.Output("Particle..");
+    Particle_InitFunctions();
+    RunnerConsole.Output("Misc..");
+    Function_Misc_Init();
+    RunnerConsole.Output("DS..");
+    Function_Data_Structures_Init();
+    RunnerConsole.Output("Sound..");
+    Audio_InitFunctions();
+    RunnerConsole.Output("Physics..");
+    Physics_RegisterFunctions();
+    RunnerConsole.Output("Gamepad..");
+    Function_Gamepad_Init();
+    RunnerConsole.Output("Buffers..");
+    Function_Buffer_Init();
+    VertexBuffer_InitFunctions();
+    RunnerConsole.Output("Networking..");
+    Network_RegisterFunctions();
+    RunnerConsole.Output("Shaders..");
+    Shader_InitFunctions();
+    VertexFormat_InitFunctions();
+    Steam_RegisterFunctions();
+    Function_PushStubs_Init();
+    RunnerConsole.Output("Zuvo..");
+    Services_RegisterFunctions();
+    RunnerConsole.Output("Fini\n");
+}
+
+bool PrepareGame()
+{
+    std::srand(2101988);
+    if (!LoadGameData())
+    {
+        RunnerConsole.Output("Failed to load the game\n");
+        return false;
+    }
+    VariableFlags_Init();
+    RunnerConsole.Output("PrepareGame()\n");
+    if (!PrepareGameSteps()) return false;
+    RunnerConsole.Output("Run_Start\n");
+    Run_Start();
+    return true;
+}
+
+void Runner_StartUp()
+{
+    RunnerConsole.Output("\n***************************************\n*     Zuvo Works Runner v%d.%d(%d)[r%d]    *\n"
+                         "***************************************\t \n",
+                         1, 0, 999, 32908);
+    RunnerLoadGame();
+    Run_SetStartTime(static_cast<int64_t>(std::time(nullptr)));
+
+    RunnerConsole.Output("Get Resolution\n");
+    LoadGameHeaders(LoadGame_Container(), LoadGame_ContainerSize());
+
+    RunnerConsole.Output("Create Window\n");
+    Display_CreateWindow(g_GameHeader.windowWidth, g_GameHeader.windowHeight);
+
+    RunnerConsole.Output("Init Graphics\n");
+    if (!Runner_InitGraphics()) return;
+
+    RunnerConsole.Output("IO Init\n");
+    IO_Init();
+    RunnerConsole.Output("Process Messages\n");
+    Run_ProcessMessages();
+
+    RunnerConsole.Output("Splash!\n");
+    if (!g_HeadlessNoSplash && Splash_Exists()) Splash_Show();
+
+    RunnerConsole.Output("Start Frame\n");
+    Graphics_BeginFrame();
+    RunnerConsole.Output("Part Create Textures\n");
+    Particle_CreateTextures();
+    RunnerConsole.Output("Debug Init Remote Interface\n");
+    Debug_InitRemoteInterface();
+    RunnerConsole.Output("VM Init\n");
+    VM_Init();
+    RunnerConsole.Output("Create Score Form\n");
+    HighScore_CreateForm();
+    RunnerConsole.Output("Create Load Form\n");
+    RunnerConsole.Output("Create Error Form\n");
+    ErrorForm_Create();
+    RunnerConsole.Output("Do The Work\n");
+    PrepareGame();
+}

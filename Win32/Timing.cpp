@@ -1,0 +1,63 @@
+// The microsecond clock over the performance counter and the frame sleep with its margin.
+#include "Win32/Timing.h"
+
+#include "Host/Win32/Timer.h"
+#include "Win32/Messages.h"
+#include "Win32/RunConfig.h"
+
+namespace
+{
+int64_t g_Frequency;
+int64_t g_Start;
+uint64_t g_TickBase; // tick-count clock: microseconds accumulated over wraps of the 32-bit count
+uint32_t g_LastTick;
+} // namespace
+
+void Timing_Init()
+{
+    int64_t frequency = 0;
+    int64_t counter = 0;
+    if (QueryPerformanceFrequency(&frequency) && frequency > 0 && QueryPerformanceCounter(&counter))
+    {
+        g_Frequency = frequency;
+        g_Start = counter;
+        return;
+    }
+    g_Frequency = 0;
+    g_LastTick = GetTickCount();
+    g_TickBase = 0;
+    g_Start = static_cast<int64_t>(g_LastTick) * 1000;
+}
+
+uint64_t Timing_Time()
+{
+    if (g_Frequency != 0)
+    {
+        int64_t counter = 0;
+        QueryPerformanceCounter(&counter);
+        // Multiplication first keeps the precision; 128 bits keep it from overflowing on long runs.
+        unsigned __int128 elapsed = static_cast<unsigned __int128>(counter - g_Start) * 1000000u;
+        return static_cast<uint64_t>(elapsed / static_cast<uint64_t>(g_Frequency));
+    }
+    // The 32-bit tick count wraps every 49.7 days: carry the wraps so the clock never runs backwards.
+    uint32_t tick = GetTickCount();
+    if (tick < g_LastTick) g_TickBase += 0x100000000ull * 1000;
+    g_LastTick = tick;
+    return g_TickBase + static_cast<uint64_t>(tick) * 1000 - static_cast<uint64_t>(g_Start);
+}
+
+void Timing_Sleep(int64_t us)
+{
+    if (us <= 0) return;
+    if (us > 3000000) us = 3000000;
+    uint64_t start = Timing_Time();
+    uint64_t end = start + static_cast<uint64_t>(us);
+    int64_t ms = (us - static_cast<int64_t>(g_SleepMargin) * 1000) / 1000;
+    if (ms > 0) WaitableTimer_WaitRelative(ms * 10000);
+    for (;;)
+    {
+        Run_ProcessMessages();
+        uint64_t now = Timing_Time();
+        if (now >= end || now < start) break;
+    }
+}

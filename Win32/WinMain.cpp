@@ -1,0 +1,90 @@
+// Process entry and the restart loop: one process can run several games in turn.
+#include "Win32/WinMain.h"
+
+#include "Host/Win32/CrashHandler.h"
+#include "Host/Win32/HostMode.h"
+#include "Host/Win32/Process.h"
+#include "Win32/CommandLine.h"
+#include "Win32/FlattenedFiles.h"
+#include "Win32/GameChange.h"
+#include "Win32/Messages.h"
+#include "Win32/OutOfMemory.h"
+#include "Win32/Paths.h"
+#include "Win32/RunConfig.h"
+#include "Win32/RunnerServices.h"
+#include "Win32/Shutdown.h"
+#include "Win32/StartUp.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace
+{
+void OnRuntimeError(int type, const char* file, int line, const char* text)
+{
+    std::printf("Error type %d at %s line %d in %s", type, file, line, text);
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
+void InstallHeadlessHandlers()
+{
+    Host_InstallFaultHandler("Exception detected during the unit tests!\n");
+    Host_InstallRuntimeErrorHook(OnRuntimeError);
+}
+
+void RunPass()
+{
+    g_Restart = false;
+    if (char* dataWin = Run_FindDataWinBesideExe())
+    {
+        Run_SetText(&g_pGameFile, dataWin);
+        Run_SetText(&dataWin, nullptr);
+    }
+    Run_ParseCurrentCommand();
+    Host_SetHeadless(g_HeadlessNoDialogs);
+    if (Run_CommandLineHasHeadless()) InstallHeadlessHandlers();
+    Run_MakeGameFileAbsolute();
+
+    if (!Run_InitSubsystems()) return;
+    Runner_StartUp();
+
+    while (g_Running == 1)
+    {
+        Run_CopyKeyStates();
+        Run_Tick();
+        Run_ProcessMessages();
+    }
+    Run_EndGame();
+
+    Profiler_DumpAtExit();
+    Run_PostQuit();
+    Run_Shutdown();
+    Run_GameChange();
+    Run_State_Free();
+    Run_SetText(&g_pGameFile, nullptr);
+    Run_ResetGameDirectory();
+}
+} // namespace
+
+int WinMain(void* instance, void* previousInstance, const char* commandLine, int show)
+{
+    Run_SetCurrentCommandLine(GetCommandLineUtf8());
+    Run_RestoreFlattenedFiles(".");
+    do
+    {
+        RunPass();
+        g_FirstPass = false;
+    } while (g_Restart);
+    return 0;
+}
+
+int Run_ProcessEntry(int argc, char** argv, CompiledGameLinkInit linkInit)
+{
+    Run_InstallOutOfMemoryHandler();
+    Host_SetProcessArguments(argc, argv);
+    // The link record's fill function is named here so that the executable's own record is linked in;
+    // the loader calls it by name at every pass.
+    if (linkInit == nullptr) return 1;
+    return WinMain(nullptr, nullptr, GetCommandLineUtf8(), 1);
+}

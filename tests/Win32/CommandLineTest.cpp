@@ -1,0 +1,212 @@
+#include "Win32/CommandLine.h"
+#include "Host/Win32/Process.h"
+#include "Win32/RunConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> Arguments()
+{
+    std::vector<std::string> result;
+    for (int32_t i = 0; i < Run_GetArgumentCount(); ++i)
+        result.emplace_back(Run_GetArgument(i));
+    return result;
+}
+
+class CommandLine : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Run_SetText(&g_pGameFile, nullptr);
+        Run_SetText(&g_pLaunchArgs, nullptr);
+        g_SleepMargin = 10;
+        g_SleepMarginGiven = false;
+    }
+    void TearDown() override { SetUp(); }
+};
+
+struct TokenCase
+{
+    const char* line;
+    std::vector<std::string> tokens;
+};
+
+TEST_F(CommandLine, SplitsOnBlanksOutsideQuotesAndDropsTheQuotes)
+{
+    const TokenCase cases[] = {
+        {"", {}},
+        {"   \t  ", {}},
+        {"runner.exe", {"runner.exe"}},
+        {"  a   b\tc\nd  ", {"a", "b", "c", "d"}},
+        {"a\x01"
+         "b",
+         {"a", "b"}},
+        {"-game \"my game.win\" -debug", {"-game", "my game.win", "-debug"}},
+        {"x\"y z\"w", {"xy zw"}},
+        {"\"\" next", {"", "next"}},
+        {"\"unterminated quote with blanks", {"unterminated quote with blanks"}},
+        {"caf\xc3\xa9 \xe2\x82\xac", {"caf\xc3\xa9", "\xe2\x82\xac"}},
+    };
+    for (const TokenCase& c : cases)
+    {
+        Run_ParseCommandLine(c.line);
+        EXPECT_EQ(Arguments(), c.tokens) << "command line: " << c.line;
+    }
+}
+
+TEST_F(CommandLine, NextTokenReturnsThePositionAfterTheToken)
+{
+    const char* line = "  ab \"c d\" e";
+    int32_t position = Run_NextCommandLineToken(0, line);
+    EXPECT_STREQ(g_CommandLineToken, "ab");
+    EXPECT_EQ(position, 4);
+    position = Run_NextCommandLineToken(position, line);
+    EXPECT_STREQ(g_CommandLineToken, "c d");
+    EXPECT_EQ(position, 10);
+}
+
+TEST_F(CommandLine, KeepsAtMostOneHundredArgumentsButReadsOptionsBeyond)
+{
+    std::string line;
+    for (int i = 0; i < 150; ++i)
+        line += "t" + std::to_string(i) + " ";
+    line += "-sleepmargin 4";
+    Run_ParseCommandLine(line.c_str());
+    ASSERT_EQ(Run_GetArgumentCount(), RUN_MAX_ARGUMENTS);
+    EXPECT_STREQ(Run_GetArgument(99), "t99");
+    EXPECT_STREQ(Run_GetArgument(100), "");
+    EXPECT_STREQ(Run_GetArgument(-1), "");
+    EXPECT_EQ(g_SleepMargin, 4);
+}
+
+TEST_F(CommandLine, CutsATokenLongerThanTheBufferWithoutOverflowing)
+{
+    std::string huge(10000, 'x');
+    Run_ParseCommandLine(("a " + huge + " b").c_str());
+    ASSERT_EQ(Run_GetArgumentCount(), 3);
+    EXPECT_EQ(std::string(Run_GetArgument(1)), std::string(RUN_TOKEN_BUFFER_SIZE - 1, 'x'));
+    EXPECT_STREQ(Run_GetArgument(2), "b");
+}
+
+TEST_F(CommandLine, DebugCountsOnlyBeforeAGameFileIsKnown)
+{
+    Run_ParseCommandLine("runner -debug -game x");
+    EXPECT_TRUE(g_DebugMode);
+    EXPECT_EQ(g_OverlayFlags, 2);
+    EXPECT_STREQ(g_pGameFile, "x");
+
+    Run_SetText(&g_pGameFile, nullptr);
+    Run_ParseCommandLine("runner -game x -debug");
+    EXPECT_FALSE(g_DebugMode);
+    EXPECT_EQ(g_OverlayFlags, 0);
+
+    // "data.win" beside the executable is known before parsing.
+    Run_SetText(&g_pGameFile, "/opt/game/data.win");
+    Run_ParseCommandLine("runner -debug");
+    EXPECT_FALSE(g_DebugMode);
+}
+
+TEST_F(CommandLine, LaunchArgumentsComeFromTheVtplayerToken)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"runner vtplayer://abc/", "abc"},
+        {"runner vtplayer:abc", "abc"},
+        {"runner vtplayer://abc//", "abc/"},
+        {"runner vtplayer:", ""},
+    };
+    for (const auto& [line, expected] : cases)
+    {
+        Run_ParseCommandLine(line);
+        ASSERT_NE(g_pLaunchArgs, nullptr) << line;
+        EXPECT_STREQ(g_pLaunchArgs, expected) << line;
+    }
+}
+
+TEST_F(CommandLine, OptionsSetTheirFlagsAndTheParserResetsThePerPassOnes)
+{
+    Run_ParseCommandLine("r -noaudio -inawindow -ext -record in.rec -audiodebug -sleepmargin 4 -novb");
+    EXPECT_TRUE(g_NoAudio);
+    EXPECT_TRUE(g_InAWindow);
+    EXPECT_TRUE(g_NoExternalCalls);
+    EXPECT_TRUE(g_Record);
+    EXPECT_STREQ(g_pRecordFile, "in.rec");
+    EXPECT_EQ(g_OverlayFlags, 0x10);
+    EXPECT_EQ(g_SleepMargin, 4);
+    EXPECT_TRUE(g_SleepMarginGiven);
+    EXPECT_TRUE(g_NoVertexBuffer);
+    EXPECT_TRUE(g_VertexMethodGiven);
+
+    Run_ParseCommandLine("r");
+    EXPECT_FALSE(g_NoAudio);
+    EXPECT_FALSE(g_InAWindow);
+    EXPECT_FALSE(g_NoExternalCalls);
+    EXPECT_FALSE(g_Record);
+    EXPECT_EQ(g_OverlayFlags, 0);
+    // Not reset by the parser: kept from the earlier pass.
+    EXPECT_EQ(g_SleepMargin, 4);
+    g_NoVertexBuffer = false;
+    g_VertexMethodGiven = false;
+    Run_SetText(&g_pRecordFile, nullptr);
+}
+
+TEST_F(CommandLine, AnOptionAtTheEndGetsTheEmptyText)
+{
+    Run_ParseCommandLine("r -game");
+    ASSERT_NE(g_pGameFile, nullptr);
+    EXPECT_STREQ(g_pGameFile, "");
+}
+
+TEST_F(CommandLine, JoinedProcessArgumentsComeBackAsTheSameArguments)
+{
+    const std::vector<std::vector<const char*>> cases = {
+        {"/usr/bin/skarnhold", "-game", "/home/me/My Games/data.win"},
+        {"prog", "", "tab\there", "new\nline"},
+        {"prog", "plain", "-headless"},
+    };
+    for (const auto& argv : cases)
+    {
+        char line[1024];
+        Host_JoinCommandLine(static_cast<int>(argv.size()), argv.data(), line, sizeof line);
+        Run_ParseCommandLine(line);
+        EXPECT_EQ(Arguments(), std::vector<std::string>(argv.begin(), argv.end())) << line;
+    }
+}
+
+TEST_F(CommandLine, AQuoteInsideAnArgumentCannotAddOptions)
+{
+    const char* argv[] = {"prog", "-game", "x\" -debug -exit \"evil"};
+    char line[1024];
+    Host_JoinCommandLine(3, argv, line, sizeof line);
+    Run_ParseCommandLine(line);
+    ASSERT_EQ(Run_GetArgumentCount(), 3);
+    EXPECT_STREQ(Run_GetArgument(2), "x -debug -exit evil");
+    EXPECT_STREQ(g_pGameFile, "x -debug -exit evil");
+}
+
+TEST_F(CommandLine, AGameChangeKeepsEachPathOneArgument)
+{
+    const char* arguments[] = {"-game", "/tmp/a \" -debug \"b.win", "-exit", "/tmp/back.win"};
+    Run_SetCurrentCommandArguments(4, arguments);
+    Run_ParseCurrentCommand();
+    EXPECT_STREQ(g_pGameFile, "/tmp/a \" -debug \"b.win");
+    EXPECT_STREQ(g_pExitFile, "/tmp/back.win");
+    EXPECT_FALSE(g_DebugMode);
+    EXPECT_EQ(Run_GetArgumentCount(), 4);
+    Run_SetText(&g_pExitFile, nullptr);
+}
+
+TEST_F(CommandLine, HeadlessSetsAllFourHeadlessFlags)
+{
+    Run_ParseCommandLine("r -headless");
+    EXPECT_TRUE(Run_CommandLineHasHeadless());
+    EXPECT_TRUE(g_HeadlessExitAtRoomStart && g_HeadlessQuietConsole && g_HeadlessNoDialogs && g_HeadlessNoSplash);
+    g_HeadlessExitAtRoomStart = g_HeadlessQuietConsole = g_HeadlessNoDialogs = g_HeadlessNoSplash = false;
+    Run_ParseCommandLine("r");
+    EXPECT_FALSE(Run_CommandLineHasHeadless());
+}
+} // namespace

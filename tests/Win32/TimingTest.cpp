@@ -1,0 +1,67 @@
+#include "Host/Win32/Timer.h"
+#include "Win32/RunConfig.h"
+#include "Win32/Timing.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class Timing : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Timing_Init();
+        g_SleepMargin = 10;
+    }
+    void TearDown() override { g_SleepMargin = 10; }
+};
+
+TEST_F(Timing, ClockStartsAtInitAndNeverRunsBackwards)
+{
+    uint64_t first = Timing_Time();
+    EXPECT_LT(first, 1000000u);
+    uint64_t previous = first;
+    for (int i = 0; i < 1000; ++i)
+    {
+        uint64_t now = Timing_Time();
+        ASSERT_GE(now, previous);
+        previous = now;
+    }
+}
+
+TEST_F(Timing, NonPositiveSleepReturnsWithoutWaiting)
+{
+    int64_t waits = WaitableTimer_WaitCount();
+    uint64_t start = Timing_Time();
+    Timing_Sleep(0);
+    Timing_Sleep(-100000);
+    EXPECT_EQ(WaitableTimer_WaitCount(), waits);
+    EXPECT_LT(Timing_Time() - start, 5000u);
+}
+
+TEST_F(Timing, ASleepWithinTheMarginOnlySpins)
+{
+    int64_t waits = WaitableTimer_WaitCount();
+    uint64_t start = Timing_Time();
+    Timing_Sleep(8000);
+    EXPECT_GE(Timing_Time() - start, 8000u);
+    EXPECT_EQ(WaitableTimer_WaitCount(), waits);
+}
+
+TEST_F(Timing, ALongerSleepWaitsOnceThenSpinsToTheEnd)
+{
+    int64_t waits = WaitableTimer_WaitCount();
+    uint64_t start = Timing_Time();
+    Timing_Sleep(25000);
+    EXPECT_GE(Timing_Time() - start, 25000u);
+    EXPECT_EQ(WaitableTimer_WaitCount(), waits + 1);
+
+    // Without a margin the whole sleep but the sub-millisecond rest is the coarse wait.
+    g_SleepMargin = 0;
+    start = Timing_Time();
+    Timing_Sleep(3500);
+    EXPECT_GE(Timing_Time() - start, 3500u);
+    EXPECT_EQ(WaitableTimer_WaitCount(), waits + 2);
+}
+} // namespace
