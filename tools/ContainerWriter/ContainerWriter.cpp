@@ -950,7 +950,9 @@ std::vector<uint8_t> CContainerWriter::Finish()
             {
                 auto found = m_anchors.find(f.key);
                 if (found == m_anchors.end())
-                    throw std::invalid_argument("nothing in the container answers to " + f.key);
+                    throw std::invalid_argument(
+                        (f.key.starts_with("page:") ? "no texture-page entry " : "no code entry ") + f.key.substr(5) +
+                        " in the container");
                 v = found->second + f.target;
                 break;
             }
