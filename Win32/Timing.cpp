@@ -35,6 +35,7 @@ uint64_t Timing_Time()
     {
         int64_t counter = 0;
         QueryPerformanceCounter(&counter);
+        if (g_Frequency == 1000000) return static_cast<uint64_t>(counter - g_Start);
         // Multiplication first keeps the precision; 128 bits keep it from overflowing on long runs.
         unsigned __int128 elapsed = static_cast<unsigned __int128>(counter - g_Start) * 1000000u;
         return static_cast<uint64_t>(elapsed / static_cast<uint64_t>(g_Frequency));

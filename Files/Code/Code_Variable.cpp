@@ -292,6 +292,27 @@ RValue* FindOnScopeChain(int32_t id, ZVObjectBase** holder, RVariable** node)
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
+// The global instance
+
+void GlobalInstance_Create(int32_t globalCount, int32_t instanceCount)
+{
+    if (GlobalInstance != nullptr) return;
+    g_VariableGlobalCount = globalCount > 0 ? globalCount : 0;
+    if (instanceCount > 0) g_VariableInstanceCount = instanceCount;
+    int32_t slots = g_VariableGlobalCount > g_VariableInstanceCount ? g_VariableGlobalCount : g_VariableInstanceCount;
+    GlobalInstance = ZVObjectPool_Take(slots, VALUE_UNSET);
+    GlobalInstance->m_pAux = nullptr;
+    g_pScopeHead = GlobalInstance;
+}
+
+void GlobalInstance_Free()
+{
+    if (g_pScopeHead == GlobalInstance) g_pScopeHead = nullptr;
+    if (GlobalInstance != nullptr) ZVObjectPool_Release(GlobalInstance);
+    GlobalInstance = nullptr;
+}
+
+// ---------------------------------------------------------------------------------------------------------
 // Names and ids
 
 int32_t UserVariable_Find(const char* name)
@@ -530,7 +551,7 @@ void Variable_WriteSlot(RValue* slot, const RValue* value, int32_t arrayIndex)
 // ---------------------------------------------------------------------------------------------------------
 // By id on one object, on the global instance and along the scope chain
 
-bool Variable_GetValue(ZVObjectBase* instance, int32_t id, int32_t arrayIndex, RValue* result)
+bool Variable_GetValueGeneral(ZVObjectBase* instance, int32_t id, int32_t arrayIndex, RValue* result)
 {
     if (id < VARIABLE_BUILTIN_LIMIT) return BuiltinVariable_Get(AsInstance(instance), id, arrayIndex, result);
     if (instance == nullptr) return false;
@@ -539,7 +560,7 @@ bool Variable_GetValue(ZVObjectBase* instance, int32_t id, int32_t arrayIndex, R
     return VariableMap_GetById(instance->m_pVariables, id, arrayIndex, result);
 }
 
-bool Variable_SetValue(ZVObjectBase* instance, int32_t id, int32_t arrayIndex, const RValue* value)
+bool Variable_SetValueGeneral(ZVObjectBase* instance, int32_t id, int32_t arrayIndex, const RValue* value)
 {
     if (id < VARIABLE_BUILTIN_LIMIT) return BuiltinVariable_Set(AsInstance(instance), id, arrayIndex, value);
     if (instance == nullptr) return false;

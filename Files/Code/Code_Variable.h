@@ -3,10 +3,10 @@
 #pragma once
 
 #include "Files/Code/RValue.h"
+#include "Files/Run/ObjectBase.h"
 
 #include <cstdint>
 
-class ZVObjectBase;
 class IBuffer;
 
 // The array index of an access that has none.
@@ -45,6 +45,11 @@ struct VariableLocalNames
     const char* const* m_pNames;
 };
 
+// Made by the loader from the object pool with the larger of the two counts of the link record, every slot
+// unset; it heads the scope chain. Free releases it at the end of a pass.
+void GlobalInstance_Create(int32_t globalCount, int32_t instanceCount);
+void GlobalInstance_Free();
+
 // Names and ids.
 int32_t UserVariable_FindOrAdd(const char* name);
 int32_t UserVariable_Find(const char* name);
@@ -65,9 +70,50 @@ void Code_Variable_Shutdown();
 // Empties every name table (end of a pass of the restart loop).
 void Variable_FreeNames();
 
-// Reads and writes by id on one object; true on success.
-bool Variable_GetValue(ZVObjectBase* instance, int32_t id, int32_t arrayIndex, RValue* result);
-bool Variable_SetValue(ZVObjectBase* instance, int32_t id, int32_t arrayIndex, const RValue* value);
+// Reads and writes by id on one object; true on success. The compiled game makes these calls at every
+// variable access, so the plain case (a number in a slot, no index, nothing to count or release) is inline.
+bool Variable_GetValueGeneral(ZVObjectBase* instance, int32_t id, int32_t arrayIndex, RValue* result);
+bool Variable_SetValueGeneral(ZVObjectBase* instance, int32_t id, int32_t arrayIndex, const RValue* value);
+
+inline bool Variable_HoldsReference(uint32_t kind)
+{
+    return (kind & KIND_MASK) - VALUE_STRING <= VALUE_ARRAY - VALUE_STRING;
+}
+
+inline bool Variable_GetValue(ZVObjectBase* instance, int32_t id, int32_t arrayIndex, RValue* result)
+{
+    uint32_t slot = uint32_t(id - VARIABLE_USER_BASE);
+    // A positive slot count always comes with a slot array; ids below the user base give huge slots.
+    if (arrayIndex == ARRAY_INDEX_NONE && instance != nullptr && slot < uint32_t(instance->m_SlotCount))
+    {
+        const RValue* cell = &instance->m_pSlots[slot];
+        if (!Variable_HoldsReference(cell->kind) && !Variable_HoldsReference(result->kind))
+        {
+            *result = *cell;
+            return true;
+        }
+    }
+    return Variable_GetValueGeneral(instance, id, arrayIndex, result);
+}
+
+inline bool Variable_SetValue(ZVObjectBase* instance, int32_t id, int32_t arrayIndex, const RValue* value)
+{
+    uint32_t slot = uint32_t(id - VARIABLE_USER_BASE);
+    if (arrayIndex == ARRAY_INDEX_NONE && instance != nullptr && slot < uint32_t(instance->m_SlotCount))
+    {
+        RValue* cell = &instance->m_pSlots[slot];
+        uint32_t kind = value->kind & KIND_MASK;
+        bool number = kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL;
+        bool cellOwns = Variable_HoldsReference(cell->kind) ||
+                        ((cell->kind & KIND_MASK) == VALUE_PTR && (cell->flags & FLAG_OWNS_PTR) != 0);
+        if (number && !cellOwns)
+        {
+            *cell = *value;
+            return true;
+        }
+    }
+    return Variable_SetValueGeneral(instance, id, arrayIndex, value);
+}
 bool Global_GetValue(int32_t id, int32_t arrayIndex, RValue* result);
 bool Global_SetValue(int32_t id, int32_t arrayIndex, const RValue* value);
 bool ScopeChain_GetVariable(int32_t id, int32_t arrayIndex, RValue* result);

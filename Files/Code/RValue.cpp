@@ -161,7 +161,7 @@ void RValueRelease(RValue* value)
     }
 }
 
-RValue* RValueAssign(RValue* destination, const RValue* source)
+RValue* RValueAssign_Slow(RValue* destination, const RValue* source)
 {
     if (destination == source) return destination;
     // Count the source's reference before releasing the destination: the source may live inside the
@@ -275,7 +275,7 @@ RefArray* RefArray_Copy(const RefArray* record, RValue* owner)
     return copy;
 }
 
-RValue* RValueArrayRead(RValue* value, int32_t index)
+RValue* RValueArrayRead_Slow(RValue* value, int32_t index)
 {
     if (value->Kind() != VALUE_ARRAY || value->pRefArray == nullptr)
     {
@@ -303,7 +303,7 @@ RValue* RValueArrayRead(RValue* value, int32_t index)
     return &s_missingElement;
 }
 
-RValue* RValueArrayElementForWrite(RValue* value, int32_t index)
+RValue* RValueArrayElementForWrite_Slow(RValue* value, int32_t index)
 {
     int32_t row, column;
     SplitIndex(index, &row, &column);

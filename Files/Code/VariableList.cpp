@@ -5,13 +5,12 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValue_Convert.h"
+#include "Files/Runner/Options.h"
 #include "Platform/Console.h"
 #include "Platform/Crc32.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
-
-bool g_VariableMissingFails = false;
 
 namespace
 {
@@ -172,7 +171,7 @@ bool VariableMap_GetById(CVariableList* map, int32_t id, int32_t arrayIndex, RVa
     RVariable* node = VariableMap_FindById(map, id);
     if (node != nullptr) return Variable_ReadSlot(result, &node->m_Value, arrayIndex);
     ReleaseCell(result);
-    if (g_VariableMissingFails)
+    if (g_Options.missingVariablesFail)
     {
         SetReal(result, VARIABLE_MISSING_VALUE);
         return false;

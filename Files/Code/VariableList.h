@@ -45,8 +45,7 @@ struct VariableListIterator
     VariableListIterator* Next();
 };
 
-// Set by the game option that makes a read of a never-set variable fail instead of giving 0.
-extern bool g_VariableMissingFails;
+// What a read of a missing id gives when the game option "missing variables fail" is set.
 constexpr double VARIABLE_MISSING_VALUE = 12345678.9;
 
 void VariableMap_Insert(CVariableList* map, RVariable* node);

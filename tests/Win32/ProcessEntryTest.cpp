@@ -1,3 +1,5 @@
+#include "tests/fixtures/ContainerFixtures.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -6,6 +8,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <vector>
 
 namespace fs = std::filesystem;
 
@@ -16,6 +19,7 @@ struct RunResult
     int exitCode = -1;
     std::string out;
     std::string err;
+    std::string log; // "log.txt" of the run's folder, for -debugoutput and -output
 };
 
 // The build folder: SKARNHOLD_BUILD_DIR, else the folder above this test executable's own.
@@ -28,13 +32,14 @@ fs::path BuildDir()
 }
 
 // Runs the built runner in a fresh folder with its standard output and error captured in files.
-RunResult RunRunner(const std::string& arguments)
+RunResult RunRunner(const std::string& arguments, const std::vector<uint8_t>* container = nullptr)
 {
     std::string buildDir = BuildDir().string();
     RunResult result;
     char pattern[] = "/tmp/entryXXXXXX";
     if (mkdtemp(pattern) == nullptr) return result;
     fs::path folder = pattern;
+    if (container != nullptr && !Fixture::WriteFile((folder / "game.win").string(), *container)) return result;
     std::string command = "cd '" + folder.string() + "' && SDL_VIDEODRIVER=offscreen '" + buildDir +
                           "/skarnhold-runner' " + arguments + " >out.txt 2>err.txt";
     int status = std::system(command.c_str());
@@ -54,6 +59,7 @@ RunResult RunRunner(const std::string& arguments)
     };
     result.out = read("out.txt");
     result.err = read("err.txt");
+    result.log = read("log.txt");
     fs::remove_all(folder);
     return result;
 }
@@ -93,4 +99,45 @@ TEST_F(ProcessEntry, WithoutHeadlessTheRunnerConsoleLogsTheStartUp)
     EXPECT_NE(run.err.find("Unable to find game!!: "), std::string::npos) << run.err;
 }
 
+TEST_F(ProcessEntry, DebugOutputFileReceivesTheRunnerConsoleEvenWhenHeadless)
+{
+    RunResult run = RunRunner("-headless -debugoutput log.txt -game missing.win");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.log.find("*     Zuvo Works Runner v1.0(999)[r32908]    *"), std::string::npos) << run.log;
+    EXPECT_NE(run.log.find("RunnerLoadGame: "), std::string::npos) << run.log;
+}
+TEST_F(ProcessEntry, AFixtureContainerRunsTheStartUpStepsInOrder)
+{
+    std::vector<uint8_t> container = Fixture::MinimalContainer();
+    RunResult run = RunRunner("-headless -debugoutput log.txt -game game.win", &container);
+    EXPECT_EQ(run.out, "");
+    const char* steps[] = {
+        "Zuvo Works Runner v1.0(999)[r32908]",
+        "RunnerLoadGame: /",
+        "Get Resolution\n",
+        "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS.."
+        "Sound..Physics..Gamepad..Buffers..Networking..Shaders..Zuvo..Fini\n",
+        "Create Window\n",
+        "Init Graphics\n",
+        "IO Init\n",
+        "Process Messages\n",
+        "Splash!\n",
+        "Start Frame\n",
+        "Part Create Textures\n",
+        "Debug Init Remote Interface\n",
+        "VM Init\n",
+        "Create Score Form\n",
+        "Create Load Form\n",
+        "Create Error Form\n",
+        "Do The Work\n",
+        "LoadGameData()\n"};
+    size_t at = 0;
+    for (const char* step : steps)
+    {
+        size_t found = run.log.find(step, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << step << "\nlog:\n" << run.log;
+        at = found + 1;
+    }
+}
 } // namespace

@@ -1,0 +1,19 @@
+// What the other host layers need of a window: its SDL window, and the display mode asked for by
+// ChangeDisplaySettingsW (a full-screen device takes it). Only Host/ includes this header.
+#pragma once
+
+#include "Host/Window/Window.h"
+
+#include <SDL.h>
+
+#include <string>
+
+SDL_Window* HostWindow_GetSDLWindow(HWND window);
+// Starts SDL's video subsystem once (falling back to the offscreen driver when no display answers).
+bool HostWindow_InitVideo();
+bool HostWindow_IsHeadless();
+// The mode set for display 0 by ChangeDisplaySettingsW, or false when the desktop mode stands.
+bool HostDisplay_GetRequestedMode(SDL_DisplayMode* mode);
+
+std::string HostUtf16ToUtf8(const WCHAR* text);
+std::u16string HostUtf8ToUtf16(const char* text);

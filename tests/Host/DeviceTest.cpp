@@ -1,0 +1,126 @@
+// The Direct3D 9 device over OpenGL: clears, drawing from memory, textures, targets, states and reset,
+// checked on pixels read back from the device.
+#include "DeviceFixture.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr DWORD kFVF = D3DFVF_XYZ | D3DFVF_DIFFUSE;
+constexpr DWORD kFVFUV = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
+
+void Untextured(IDirect3DDevice9* d)
+{
+    d->SetRenderState(D3DRS_LIGHTING, FALSE);
+    d->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    d->SetRenderState(D3DRS_ZENABLE, FALSE);
+    d->SetTexture(0, nullptr);
+    d->SetFVF(kFVF);
+}
+
+void Quad(IDirect3DDevice9* d, float x1, float y1, float x2, float y2, D3DCOLOR c)
+{
+    TestVertex v[6] = {{x1, y1, 0, c}, {x2, y1, 0, c}, {x2, y2, 0, c}, {x2, y2, 0, c}, {x1, y2, 0, c}, {x1, y1, 0, c}};
+    d->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(TestVertex));
+}
+} // namespace
+
+using DeviceTest = DeviceFixture;
+
+TEST_F(DeviceTest, ClearFillsTheBackBufferWithTheColour)
+{
+    ASSERT_EQ(m_pDevice->BeginScene(), D3D_OK);
+    ASSERT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_ZBUFFER, D3DCOLOR_ARGB(255, 10, 20, 30), 1.0f, 0),
+              D3D_OK);
+    m_pDevice->EndScene();
+    auto pixels = ReadPixels();
+    ASSERT_EQ(pixels.size(), kWidth * kHeight);
+    EXPECT_EQ(Pixel(pixels, 0, 0), 0xFF0A141Eu);
+    EXPECT_EQ(Pixel(pixels, kWidth - 1, kHeight - 1), 0xFF0A141Eu);
+    EXPECT_EQ(m_pDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+}
+
+TEST_F(DeviceTest, ClearIsLimitedToTheViewportAndRectangles)
+{
+    m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    D3DVIEWPORT9 vp{10, 5, 20, 10, 0.0f, 1.0f};
+    m_pDevice->SetViewport(&vp);
+    m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0);
+    D3DRECT rect{0, 0, 12, 8};
+    m_pDevice->Clear(1, &rect, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+    auto pixels = ReadPixels();
+    EXPECT_EQ(Pixel(pixels, 9, 5), 0xFF000000u);
+    EXPECT_EQ(Pixel(pixels, 10, 5), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(pixels, 11, 7), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(pixels, 12, 7), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(pixels, 29, 14), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(pixels, 30, 14), 0xFF000000u);
+    EXPECT_EQ(Pixel(pixels, 29, 15), 0xFF000000u);
+}
+
+TEST_F(DeviceTest, TriangleListCoversExactlyItsPixelsWithHalfPixelCorrection)
+{
+    m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    Untextured(m_pDevice);
+    SetPixelProjection(true);
+    Quad(m_pDevice, 4, 6, 14, 16, 0xFF20C040u);
+    auto pixels = ReadPixels();
+    for (int y = 0; y < 20; ++y)
+        for (int x = 0; x < 20; ++x)
+        {
+            bool inside = x >= 4 && x < 14 && y >= 6 && y < 16;
+            ASSERT_EQ(Pixel(pixels, x, y), inside ? 0xFF20C040u : 0xFF000000u) << "at " << x << "," << y;
+        }
+}
+
+TEST_F(DeviceTest, WithoutHalfPixelCorrectionPixelCentresLieOnIntegers)
+{
+    // Direct3D 9 samples pixel (5, 5) at the point (5, 5): a sliver around it covers that pixel, and a
+    // point there lights it; with centres at 5.5 neither would.
+    m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    Untextured(m_pDevice);
+    SetPixelProjection(false);
+    Quad(m_pDevice, 4.6f, 4.6f, 5.4f, 5.4f, 0xFFFFFFFFu);
+    TestVertex point{20.0f, 9.0f, 0.0f, 0xFF00FF00u};
+    m_pDevice->DrawPrimitiveUP(D3DPT_POINTLIST, 1, &point, sizeof point);
+    auto pixels = ReadPixels();
+    EXPECT_EQ(Pixel(pixels, 5, 5), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(pixels, 4, 4), 0xFF000000u);
+    EXPECT_EQ(Pixel(pixels, 20, 9), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(pixels, 19, 8), 0xFF000000u);
+    EXPECT_EQ(Pixel(pixels, 21, 10), 0xFF000000u);
+}
+
+TEST_F(DeviceTest, TexturedQuadSamplesLockedPixelsWithPointFiltering)
+{
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(m_pDevice->CreateTexture(2, 2, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    const uint32_t texels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+    for (int y = 0; y < 2; ++y)
+        std::memcpy(static_cast<uint8_t*>(locked.pBits) + y * locked.Pitch, &texels[y * 2], 8);
+    ASSERT_EQ(texture->UnlockRect(0), D3D_OK);
+
+    m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    m_pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+    m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_pDevice->SetRenderState(D3DRS_ZENABLE, FALSE);
+    m_pDevice->SetSamplerState(0, D3DSAMP_MAGFILTER, D3DTEXF_POINT);
+    m_pDevice->SetSamplerState(0, D3DSAMP_MINFILTER, D3DTEXF_POINT);
+    m_pDevice->SetTexture(0, texture);
+    m_pDevice->SetFVF(kFVFUV);
+    SetPixelProjection(true);
+    const D3DCOLOR c = 0xFFFFFFFFu;
+    TestVertexUV v[4] = {{0, 0, 0, c, 0, 0}, {8, 0, 0, c, 1, 0}, {0, 8, 0, c, 0, 1}, {8, 8, 0, c, 1, 1}};
+    ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TestVertexUV)), D3D_OK);
+    auto pixels = ReadPixels();
+    EXPECT_EQ(Pixel(pixels, 0, 0), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(pixels, 3, 3), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(pixels, 4, 0), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(pixels, 0, 4), 0xFF0000FFu);
+    EXPECT_EQ(Pixel(pixels, 7, 7), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(pixels, 8, 8), 0xFF000000u);
+    m_pDevice->SetTexture(0, nullptr);
+    texture->Release();
+}

@@ -1,0 +1,95 @@
+#include "Win32/GameChange.h"
+#include "Files/Runner/Gen8.h"
+#include "Win32/CommandLine.h"
+#include "Win32/Paths.h"
+#include "Win32/RunConfig.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> Arguments()
+{
+    std::vector<std::string> result;
+    for (int32_t i = 0; i < Run_GetArgumentCount(); ++i)
+        result.emplace_back(Run_GetArgument(i));
+    return result;
+}
+
+class GameChange : public ::testing::Test
+{
+protected:
+    void SetUp() override { Clear(); }
+    void TearDown() override { Clear(); }
+    static void Clear()
+    {
+        Run_RequestGameChange(nullptr, nullptr, nullptr);
+        Run_SetText(&g_pExitFile, nullptr);
+        Run_SetText(&g_pGameFile, nullptr);
+        Run_SetSaveDirectory(nullptr);
+        Run_SetCurrentCommandLine("");
+        g_Restart = false;
+        g_ExitChain = false;
+        g_ErrorAborting = false;
+    }
+};
+
+TEST_F(GameChange, NothingPendingAndNoExitFileEndsTheProcess)
+{
+    Run_GameChange();
+    EXPECT_FALSE(g_Restart);
+}
+
+TEST_F(GameChange, APendingChangeWithAnExitFileRunsTheTargetThenTheExitFile)
+{
+    const char* target = "/games/other \"quoted\" -debug.win";
+    Run_RequestGameChange(target, "/saves/other/", "/games/first.win");
+    ASSERT_TRUE(Run_GameChangePending());
+    ::testing::internal::CaptureStdout();
+    Run_GameChange();
+    std::string printed = ::testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(g_Restart);
+    EXPECT_TRUE(g_ExitChain);
+    EXPECT_FALSE(Run_GameChangePending());
+    EXPECT_NE(printed.find("-exit"), std::string::npos) << printed;
+    EXPECT_STREQ(Run_GetSaveDirectory(), "/saves/other/");
+
+    // The next pass reads the target and the exit file as whole arguments, whatever they hold.
+    Run_ParseCurrentCommand();
+    EXPECT_EQ(Arguments(), (std::vector<std::string>{"-game", target, "-exit", "/games/first.win"}));
+    EXPECT_STREQ(g_pGameFile, target);
+    EXPECT_FALSE(g_DebugMode);
+
+    // When that game ends, the exit file runs next, and then nothing more.
+    g_Restart = false;
+    g_ErrorAborting = true;
+    Run_GameChange();
+    EXPECT_TRUE(g_Restart);
+    EXPECT_FALSE(g_ExitChain);
+    EXPECT_FALSE(g_ErrorAborting);
+    EXPECT_EQ(g_pExitFile, nullptr);
+    EXPECT_STREQ(Run_GetSaveDirectory(), "");
+    Run_ParseCurrentCommand();
+    EXPECT_EQ(Arguments(), (std::vector<std::string>{"-game", "/games/first.win"}));
+
+    g_Restart = false;
+    Run_GameChange();
+    EXPECT_FALSE(g_Restart);
+}
+
+TEST_F(GameChange, APendingChangeWithoutAnExitFileIsNotAnExitChain)
+{
+    Run_RequestGameChange("/games/b.win", "/saves/b/", nullptr);
+    ::testing::internal::CaptureStdout();
+    Run_GameChange();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(g_Restart);
+    EXPECT_FALSE(g_ExitChain);
+    Run_ParseCurrentCommand();
+    EXPECT_EQ(Arguments(), (std::vector<std::string>{"-game", "/games/b.win"}));
+}
+} // namespace
