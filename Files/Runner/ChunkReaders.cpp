@@ -28,19 +28,14 @@ static void LinkRecords_Resolve()
     CompiledGameLink_ResolveNames(g_pCompiledGameLink);
 }
 
-LoadGameHooks g_LoadGameHooks = {
-    .InitVTLFunctions = nullptr,
-    .VARI_Load = nullptr,
-    .Room_SetLastInstanceId = nullptr,
-    .Room_SetLastTileId = nullptr,
-    .RoomOrder_Load = nullptr,
-    .JS_InitGlobalObjects = nullptr,
-    .JS_BuildResourceObject = nullptr,
-    .GlobalInstance_Create = nullptr,
-    .LinkRecords_Resolve = LinkRecords_Resolve,
-    .Texture_CreateFromImage = nullptr,
-    .Window_SetColour = nullptr,
-};
+// Hooks that the chunk owners provide themselves; the rest are set at start-up.
+LoadGameHooks g_LoadGameHooks = []
+{
+    LoadGameHooks hooks = {};
+    hooks.LinkRecords_Resolve = LinkRecords_Resolve;
+    hooks.Script_Prepare = Script_Prepare;
+    return hooks;
+}();
 
 ChunkHandler* ChunkHandler_Find(uint32_t tag)
 {
