@@ -1,31 +1,26 @@
-// The message pump of the main thread: the window layer's events and the posted quit request.
+// The message pump of the main thread over the window layer's queue.
 #include "Win32/Messages.h"
 
+#include "Host/Window/Window.h"
 #include "Win32/RunConfig.h"
-
-namespace
-{
-bool g_QuitPosted;
-MessagePumpFunction g_WindowPump;
-} // namespace
-
-void Run_SetWindowMessagePump(MessagePumpFunction pump)
-{
-    g_WindowPump = pump;
-}
 
 void Run_ProcessMessages()
 {
-    if (g_QuitPosted)
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
     {
-        g_QuitPosted = false;
-        g_Running = 0;
-        return;
+        if (message.message == WM_QUIT)
+        {
+            g_Running = 0;
+            break;
+        }
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
     }
-    if (g_WindowPump != nullptr && !g_WindowPump()) g_Running = 0;
 }
 
+// The quit message goes to the thread's queue, which the main window's pump drains.
 void Run_PostQuit()
 {
-    g_QuitPosted = true;
+    PostQuitMessage(0);
 }
