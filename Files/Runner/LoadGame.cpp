@@ -394,6 +394,7 @@ void RunnerUnloadGame()
         g_pCompiledGameLink = nullptr;
     }
     LoadGame_SetDebugFile(nullptr, 0);
+    LoadGame_FreeOptionsIni();
     g_DebugData = {};
     Textures_Clear();
     Options_FreeConstants();
