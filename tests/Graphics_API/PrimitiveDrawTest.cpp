@@ -4,6 +4,7 @@
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+#include "Win32/RuntimeErrorReporting.h"
 
 #include <string>
 
@@ -219,15 +220,19 @@ TEST_F(PrimitiveDrawTest, PrimitiveTextureMustBeASlotOrAnEntryHandle)
                             {"a handle past the entry table", TPAGE_HANDLE_BASE}};
     for (const Case& c : refused)
     {
-        testing::internal::CaptureStdout();
+        g_ErrorAborting = false;
+        testing::internal::CaptureStderr();
         Draw_PrimitiveBegin(PRIM_TRIANGLELIST, c.texture);
         Draw_Vertex(0, 0);
         Draw_Vertex(30, 0);
         Draw_Vertex(0, 30);
         Draw_PrimitiveEnd();
-        const std::string console = testing::internal::GetCapturedStdout();
-        EXPECT_NE(console.find("Illegal texture supplied."), std::string::npos) << c.name;
+        const std::string report = testing::internal::GetCapturedStderr();
+        EXPECT_NE(report.find("FATAL Illegal texture supplied."), std::string::npos) << c.name << ": " << report;
+        EXPECT_EQ(RoomRequest, ROOM_REQUEST_ABORT) << c.name;
         EXPECT_EQ(At(ReadBack(), 5, 5), kBlack) << c.name << ": nothing is drawn";
+        g_ErrorAborting = false;
+        RoomRequest = -1;
     }
 }
 } // namespace
