@@ -1,6 +1,8 @@
 // The engine allocator: C heap blocks behind a 16-byte header with two check words, and usage counters.
 #include "Platform/MemoryManager.h"
 
+#include "Platform/Console.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -122,6 +124,13 @@ int32_t LiveBlocks()
     return s_liveBlocks;
 }
 } // namespace MemoryManager
+
+void MemoryManager_LogUsage()
+{
+    const int32_t used = MemoryManager::BytesInUse();
+    RunnerConsole.Output("Total memory used = %d(0x%08lx) bytes\n", used,
+                         static_cast<unsigned long>(static_cast<uint32_t>(used)));
+}
 
 void MemoryManager_OnMainLoop(int number, const char* text) {}
 

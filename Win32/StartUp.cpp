@@ -96,6 +96,7 @@ bool PrepareGame()
     if (!LoadGameData())
     {
         RunnerConsole.Output("Failed to load the game\n");
+        LoadGame_ReportFailure();
         return false;
     }
     VariableFlags_Init();

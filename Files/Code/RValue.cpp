@@ -47,7 +47,10 @@ inline void CopyCounted(RValue* destination, const RValue* source)
     destination->flags = source->flags;
     destination->v64 = source->v64;
     const uint32_t kind = source->Kind();
-    if (kind == VALUE_STRING)
+    // One value owns a ptr's object; a copy that owned it too would destroy it a second time.
+    if (kind == VALUE_PTR)
+        destination->flags &= ~FLAG_OWNS_PTR;
+    else if (kind == VALUE_STRING)
     {
         if (source->pRefString != nullptr) source->pRefString->m_refCount += 1;
     }
@@ -161,7 +164,7 @@ void RValueRelease(RValue* value)
     }
 }
 
-RValue* RValueAssign(RValue* destination, const RValue* source)
+RValue* RValueAssign_Slow(RValue* destination, const RValue* source)
 {
     if (destination == source) return destination;
     // Count the source's reference before releasing the destination: the source may live inside the
@@ -275,7 +278,7 @@ RefArray* RefArray_Copy(const RefArray* record, RValue* owner)
     return copy;
 }
 
-RValue* RValueArrayRead(RValue* value, int32_t index)
+RValue* RValueArrayRead_Slow(RValue* value, int32_t index)
 {
     if (value->Kind() != VALUE_ARRAY || value->pRefArray == nullptr)
     {
@@ -303,7 +306,7 @@ RValue* RValueArrayRead(RValue* value, int32_t index)
     return &s_missingElement;
 }
 
-RValue* RValueArrayElementForWrite(RValue* value, int32_t index)
+RValue* RValueArrayElementForWrite_Slow(RValue* value, int32_t index)
 {
     int32_t row, column;
     SplitIndex(index, &row, &column);

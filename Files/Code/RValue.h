@@ -115,7 +115,24 @@ inline void RValue_SetUndefined(RValue* v)
 
 // Release and copy.
 void RValueRelease(RValue* value);
-RValue* RValueAssign(RValue* destination, const RValue* source);
+RValue* RValueAssign_Slow(RValue* destination, const RValue* source);
+
+// Kinds 1 to 3 hold records or owned objects; everything else copies as 16 plain bytes.
+inline bool RValue_IsCounted(uint32_t kindWord)
+{
+    return (kindWord & KIND_MASK) - 1u < 3u;
+}
+
+// Reference-counting copy. Values that hold no record take the inline path, as compiled code does.
+inline RValue* RValueAssign(RValue* destination, const RValue* source)
+{
+    if (!RValue_IsCounted(destination->kind) && !RValue_IsCounted(source->kind))
+    {
+        *destination = *source;
+        return destination;
+    }
+    return RValueAssign_Slow(destination, source);
+}
 void RefStringRelease(RefString* record);
 void RefStringReleaseVM(RefString* record);
 
@@ -137,8 +154,37 @@ void ZVCreateObject(RValue* value);
 RefArray* RefArray_Create(RValue* owner);
 RefArray* RefArray_Copy(const RefArray* record, RValue* owner);
 // After an index error that returns (watch evaluation, exit chain) the answer is a shared real 0.
-RValue* RValueArrayRead(RValue* value, int32_t index);
-RValue* RValueArrayElementForWrite(RValue* value, int32_t index);
+RValue* RValueArrayRead_Slow(RValue* value, int32_t index);
+RValue* RValueArrayElementForWrite_Slow(RValue* value, int32_t index);
+
+// The element in place when the index is inside an existing row; null otherwise.
+inline RValue* RefArray_ElementInRange(RefArray* record, int32_t index)
+{
+    const uint32_t row = static_cast<uint32_t>(index) / ARRAY_ROW_STRIDE;
+    const uint32_t column = static_cast<uint32_t>(index) % ARRAY_ROW_STRIDE;
+    if (index < 0 || row >= static_cast<uint32_t>(record->rowCount)) return nullptr;
+    const RefArrayRow& r = record->pRows[row];
+    return column < static_cast<uint32_t>(r.length) ? &r.pData[column] : nullptr;
+}
+
+inline RValue* RValueArrayRead(RValue* value, int32_t index)
+{
+    if (value->Kind() == VALUE_ARRAY && value->pRefArray != nullptr && value->pRefArray->pOwner != nullptr)
+    {
+        if (RValue* element = RefArray_ElementInRange(value->pRefArray, index)) return element;
+    }
+    return RValueArrayRead_Slow(value, index);
+}
+
+inline RValue* RValueArrayElementForWrite(RValue* value, int32_t index)
+{
+    RefArray* record = value->Kind() == VALUE_ARRAY ? value->pRefArray : nullptr;
+    if (record != nullptr && (record->pOwner == value || record->refCount == 1))
+    {
+        if (RValue* element = RefArray_ElementInRange(record, index)) return element;
+    }
+    return RValueArrayElementForWrite_Slow(value, index);
+}
 void RefArray_SetElement(RValue* arrayValue, const RValue* newValue, int32_t index);
 
 // A failed store or indexed slot read records where it failed instead of reporting.

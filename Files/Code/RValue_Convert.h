@@ -3,6 +3,7 @@
 
 #include "Files/Code/RValue.h"
 
+#include <cmath>
 #include <cstdint>
 
 class IBuffer;
@@ -15,7 +16,13 @@ double RValue_ToReal(const RValue* value);
 int64_t RValue_ToInt64(const RValue* value);
 intptr_t RValue_ToPointer(const RValue* value);
 
-bool RValue_Equal(const RValue* a, const RValue* b);
+bool RValue_Equal_Slow(const RValue* a, const RValue* b);
+
+inline bool RValue_Equal(const RValue* a, const RValue* b)
+{
+    if (a->kind == VALUE_REAL && b->kind == VALUE_REAL) return std::fabs(a->val - b->val) <= g_MathEpsilon;
+    return RValue_Equal_Slow(a, b);
+}
 uint32_t RValue_Hash(const RValue* value);
 
 // Text form into a growable engine-memory buffer: the write position, the buffer start and the capacity

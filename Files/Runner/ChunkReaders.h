@@ -47,5 +47,29 @@ struct LoadGameHooks
     // A texture slot from a TXTR image; without it the slot id is the record index.
     int32_t (*Texture_CreateFromImage)(const uint8_t* image, uint32_t limit, int32_t flag, bool bit0);
     void (*Window_SetColour)(int32_t colour);
+
+    // Finding the container.
+    void (*WorkingDirectory_Init)();          // once the game file is known
+    void (*IO_ReadVirtualButtons)(void* ini); // after "options.ini" is opened (an IniFile)
+    void (*Game_End)();                       // a game-change run with an exit file that finds no game
+
+    // Graphics start-up (Runner_InitGraphics); an empty Graphics_Init counts as a device made.
+    void (*Display_SetAll)(int32_t width, int32_t height, int32_t frequency, int32_t depth);
+    bool (*Graphics_Init)(int32_t width, int32_t height, uint32_t infoFlags);
+    void (*Background_InitTextures)();
+    void (*Sprite_InitTextures)();
+    void (*Font_InitTextures)();
+    void (*Display_PreInit)();
+
+    // Preparation (PrepareGameSteps); an empty step succeeds.
+    bool (*Extension_Prepare)();
+    bool (*Code_Constant_Prepare)();
+    bool (*Script_Prepare)();
+    bool (*TimeLine_Prepare)();
+    bool (*Object_Prepare)();
+    bool (*Room_Prepare)();
+    void (*Sound_CreateHardware)();
+    bool (*Sound_Prepare)();
+    void (*Audio_Prepare)();
 };
 extern LoadGameHooks g_LoadGameHooks;

@@ -11,7 +11,8 @@ ContainerView g_Container;
 namespace
 {
 bool s_ContainerError = false;
-}
+char s_FirstError[1024];
+} // namespace
 
 uint8_t* Container_At(uint32_t offset, uint32_t length)
 {
@@ -52,6 +53,7 @@ void Container_Error(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(text, sizeof text, format, args);
     va_end(args);
+    if (!s_ContainerError) std::snprintf(s_FirstError, sizeof s_FirstError, "%s", text);
     s_ContainerError = true;
     LoadGame_Log("Corrupt game data: %s\n", text);
 }
@@ -64,4 +66,10 @@ bool Container_HasError()
 void Container_ClearError()
 {
     s_ContainerError = false;
+    s_FirstError[0] = 0;
+}
+
+const char* Container_FirstError()
+{
+    return s_ContainerError ? s_FirstError : nullptr;
 }

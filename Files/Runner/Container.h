@@ -58,4 +58,6 @@ int32_t Container_ListCount(const uint8_t* data, uint64_t available);
 // current loading pass fail. Chunk readers of every module use it.
 void Container_Error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool Container_HasError();
+// The text of the first error since the pass began, or null.
+const char* Container_FirstError();
 void Container_ClearError();

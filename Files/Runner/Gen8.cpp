@@ -4,8 +4,9 @@
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runner/Container.h"
 #include "Files/Runner/LoadGame.h"
-#include "Files/Runner/RunConfig_Stub.h"
 #include "Platform/MemoryManager.h"
+#include "Win32/RunConfig.h"
+#include "Win32/RuntimeErrorReporting.h"
 
 #include <cstring>
 #include <initializer_list>
@@ -119,7 +120,7 @@ bool Gen8_LoadHeaderPass(uint8_t* data, uint32_t size)
         h.windowHeight = Container_ReadI32(data + 64);
         h.infoFlags = Container_ReadU32(data + 68);
     }
-    if ((h.infoFlags & INFO_FLAG_STEAM) != 0) g_SteamBuild = true;
+    if ((h.infoFlags & INFO_FLAG_STEAM) != 0 || g_ExitChain) g_SteamBuild = true;
     if (version >= 10) ReplaceText(&h.pDisplayName, displayName);
     if (version >= 11) h.word104 = Container_ReadU64(data + 104);
     h.optionBits = version >= 12 ? Container_ReadU64(data + 112) : ~0ull;

@@ -25,6 +25,12 @@ void LoadGame_Log(const char* format, ...) __attribute__((format(printf, 1, 2)))
 // Finds the container (embedded, "-game", "data.win" or the open-file dialog), reads "options.ini"
 // and the debug-data file beside it, and reads the container into memory.
 void RunnerLoadGame();
+// The game cannot be loaded: shows why in a message box (standard error when headless) and ends the
+// process with exit code 1; in a run started by a game change with an exit file, requests the end of
+// the game instead and returns.
+void LoadGame_ReportFailure();
+// Exit code 1, or the end of the game in a game-change run with an exit file.
+void LoadGame_EndWithoutGame();
 // The header pass, before the window exists. False when the container cannot be walked.
 bool LoadGameHeaders(uint8_t* container, uint32_t size);
 // The full pass: logs "LoadGameData()\n" and runs LoadGameChunks on the loaded container.
@@ -33,6 +39,18 @@ bool LoadGameChunks(uint8_t* container, uint32_t size);
 // The debug-data container (".zvdebug"): keeps its DBGI, SCPT and INST tables.
 bool DebugFile_Load(uint8_t* data, uint32_t size);
 void RunnerUnloadGame();
+
+// Changes the display mode when the options ask for it and starts the graphics device and the
+// asset textures; false when the device cannot be made.
+bool Runner_InitGraphics();
+// The preparation steps of the loaded game; the first that fails shows its message and ends them.
+bool PrepareGameSteps();
+// The open-file dialog for a game file: the chosen path as new engine text, or null.
+char* GameFile_OpenDialog();
+// Closes the "options.ini" that RunnerLoadGame opened (unload).
+void LoadGame_FreeOptionsIni();
+// The first game file this process loaded (the exit file of a later game change), or null.
+const char* LoadGame_FirstGameFile();
 
 // Makes these bytes the loaded container; an owned one is engine memory, freed when replaced or unloaded.
 void LoadGame_SetContainer(uint8_t* data, uint32_t size, bool owned);
@@ -55,5 +73,7 @@ struct DebugData
     uint32_t scptCount;
     const uint8_t* pINST;
     uint32_t instCount;
+    const uint8_t* pFile; // the debug-data container that the DBGI and SCPT offsets point into
+    uint32_t fileSize;
 };
 extern DebugData g_DebugData;

@@ -386,6 +386,31 @@ TEST_F(RValueTest, ReleasingAnOwningPtrDestroysItsObjectOnce)
     EXPECT_EQ(deaths, 1) << "a ptr without flag bit 3 owns nothing";
 }
 
+TEST_F(RValueTest, CopiesOfAnOwningPtrDoNotOwnIt)
+{
+    int deaths = 0;
+    RValue owner{};
+    owner.kind = VALUE_PTR;
+    owner.flags = FLAG_OWNS_PTR | FLAG_WRITABLE;
+    owner.pOwned = new CountedObject(&deaths);
+    RValue copy = Undefined();
+    RValueAssign(&copy, &owner);
+    EXPECT_EQ(copy.ptr, owner.ptr);
+    EXPECT_EQ(copy.flags, FLAG_WRITABLE);
+    RValue array = Undefined();
+    Store(&array, 0, 0);
+    RefArray_SetElement(&array, &owner, 1);
+    RValue other = Undefined();
+    RValueAssign(&other, &array);
+    Store(&other, 0, 1); // copy-on-write copies the element too
+    Free(&copy);
+    Free(&array);
+    Free(&other);
+    EXPECT_EQ(deaths, 0);
+    Free(&owner);
+    EXPECT_EQ(deaths, 1);
+}
+
 TEST_F(RValueTest, AssignmentCopiesKindFlagsAndPayload)
 {
     const struct

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -140,12 +141,20 @@ TEST(MemoryManager, CodeShorthandsUseTheManager)
 
 TEST(MemoryManager, LogLineShowsBytesInUseInDecimalAndHexadecimal)
 {
-    ASSERT_EQ(MemoryManager::BytesInUse(), 0) << "earlier tests leaked engine memory";
+    // Other tests of this executable may hold engine memory: count from what is in use now.
+    const int32_t before = MemoryManager::BytesInUse();
     void* a = MemoryManager::Alloc(100, kFile, __LINE__, false);
     void* b = MemoryManager::Alloc(28, kFile, __LINE__, false);
+    char expected[64];
+    std::snprintf(expected, sizeof(expected), "Total memory used = %d(0x%08x) bytes\n", before + 128,
+                  static_cast<unsigned>(before + 128));
+    if (before == 0)
+    {
+        EXPECT_STREQ(expected, "Total memory used = 128(0x00000080) bytes\n");
+    }
     ::testing::internal::CaptureStdout();
     MemoryManager_LogUsage();
-    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "Total memory used = 128(0x00000080) bytes\n");
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), expected);
     MemoryManager::Free(a);
     MemoryManager::Free(b);
 }

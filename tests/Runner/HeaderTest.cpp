@@ -3,7 +3,7 @@
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runner/Gen8.h"
 #include "Files/Runner/LoadGame.h"
-#include "Files/Runner/RunConfig_Stub.h"
+#include "Win32/RunConfig.h"
 #include "tests/fixtures/ContainerFixtures.h"
 
 #include <gtest/gtest.h>
@@ -119,10 +119,7 @@ TEST_F(HeaderTest, EveryVersionReadsItsOwnFieldsAndTheRoomOrderAtItsPlace)
         EXPECT_EQ(g_LoadGame.headerKind, 800);
         EXPECT_EQ(s_RoomOrder, (std::vector<int32_t>{3, 1, 2}));
         EXPECT_EQ(h.roomCount, 3);
-        if (version >= 10)
-            EXPECT_STREQ(h.pDisplayName, "Skarnhold Display");
-        else
-            EXPECT_EQ(h.pDisplayName, nullptr);
+        EXPECT_STREQ(h.pDisplayName, version >= 10 ? "Skarnhold Display" : nullptr);
         EXPECT_EQ(h.word104, version >= 11 ? 0xABCDEFull : 0ull);
         EXPECT_EQ(h.optionBits, version >= 12 ? 0x4ull : ~0ull);
         EXPECT_EQ(h.steamAppId, version >= 13 ? 4242 : 0);

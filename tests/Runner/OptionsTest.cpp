@@ -2,7 +2,7 @@
 // option 23's header version, the constants and their version names, and chunks too short to hold it.
 #include "Files/Runner/Options.h"
 #include "Files/Runner/ChunkReaders.h"
-#include "Files/Runner/RunConfig_Stub.h"
+#include "Win32/RunConfig.h"
 #include "tests/fixtures/ContainerFixtures.h"
 
 #include <gtest/gtest.h>

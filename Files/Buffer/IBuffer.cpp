@@ -1,0 +1,410 @@
+// Typed binary items in a buffer: little-endian bytes at an aligned position, growing or wrapping by type.
+#include "Files/Buffer/IBuffer.h"
+
+#include "Platform/MemoryManager.h"
+
+#include <bit>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+const char* const kFile = "Files/Buffer/IBuffer";
+
+int32_t AlignmentFor(int32_t requested)
+{
+    const uint32_t bits = static_cast<uint32_t>(requested) & 511u;
+    if (bits <= 1) return 1;
+    return static_cast<int32_t>(std::bit_ceil(bits));
+}
+
+uint8_t* AlignUp(uint8_t* p, int32_t alignment)
+{
+    const uintptr_t a = static_cast<uintptr_t>(alignment);
+    return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + a - 1) & ~(a - 1));
+}
+
+// Truncation toward zero that saturates instead of overflowing; NaN gives 0.
+int64_t TruncateToInt64(double d)
+{
+    if (std::isnan(d)) return 0;
+    if (d >= 9223372036854775807.0) return INT64_MAX;
+    if (d <= -9223372036854775808.0) return INT64_MIN;
+    return static_cast<int64_t>(d);
+}
+
+double ItemReal(const RValue* value)
+{
+    switch (value->Kind())
+    {
+    case VALUE_INT32:
+        return value->v32;
+    case VALUE_INT64:
+        return static_cast<double>(value->v64);
+    default:
+        return value->val;
+    }
+}
+
+void SetReal(RValue* value, double d)
+{
+    value->kind = VALUE_REAL;
+    value->flags = 0;
+    value->val = d;
+}
+} // namespace
+
+int32_t Buffer_TypeSize(int32_t type)
+{
+    switch (type)
+    {
+    case BUFFER_U8:
+    case BUFFER_S8:
+    case BUFFER_BOOL:
+        return 1;
+    case BUFFER_U16:
+    case BUFFER_S16:
+    case BUFFER_F16:
+        return 2;
+    case BUFFER_U32:
+    case BUFFER_S32:
+    case BUFFER_F32:
+        return 4;
+    case BUFFER_F64:
+    case BUFFER_U64:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+IBuffer::IBuffer(int32_t size, int32_t type, int32_t alignment)
+    : m_pRawData(nullptr), m_RawSize(0), m_pData(nullptr), m_Size(size < 0 ? 0 : size),
+      m_Alignment(AlignmentFor(alignment)), m_Type(type), m_Position(0), m_UsedSize(0), m_WrapOffset(0),
+      m_UseCount(0), m_Scratch{}, m_OwnsMemory(true)
+{
+    m_RawSize = m_Size + m_Alignment;
+    m_pRawData = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(m_RawSize), kFile, __LINE__, true));
+    m_pData = AlignUp(m_pRawData, m_Alignment);
+    m_UsedSize = m_Size;
+    RValue_SetUndefined(&m_Scratch);
+}
+
+IBuffer::IBuffer(void* memory, int32_t size, int32_t type, int32_t alignment, bool ownsMemory)
+    : m_pRawData(static_cast<uint8_t*>(memory)), m_RawSize(size), m_pData(static_cast<uint8_t*>(memory)),
+      m_Size(size < 0 ? 0 : size), m_Alignment(AlignmentFor(alignment)), m_Type(type), m_Position(0),
+      m_UsedSize(size < 0 ? 0 : size), m_WrapOffset(0), m_UseCount(0), m_Scratch{}, m_OwnsMemory(ownsMemory)
+{
+    RValue_SetUndefined(&m_Scratch);
+}
+
+IBuffer::IBuffer()
+    : m_pRawData(nullptr), m_RawSize(0), m_pData(nullptr), m_Size(0), m_Alignment(1), m_Type(BUFFER_GROW),
+      m_Position(0), m_UsedSize(0), m_WrapOffset(0), m_UseCount(0), m_Scratch{}, m_OwnsMemory(true)
+{
+    RValue_SetUndefined(&m_Scratch);
+}
+
+IBuffer::~IBuffer()
+{
+    if (RValue_CanOwn(&m_Scratch)) RValueRelease(&m_Scratch);
+    if (m_OwnsMemory) MemoryManager::Free(m_pRawData);
+}
+
+void IBuffer::AlignPosition()
+{
+    const int64_t a = m_Alignment;
+    const int64_t aligned = ((static_cast<int64_t>(m_Position) + m_WrapOffset + a - 1) / a) * a - m_WrapOffset;
+    m_Position = static_cast<int32_t>(aligned);
+}
+
+void IBuffer::WrapPosition()
+{
+    if (m_Type != BUFFER_WRAP || m_Size <= 0) return;
+    while (m_Position >= m_Size)
+    {
+        m_Position -= m_Size;
+        m_WrapOffset = (m_WrapOffset + m_Size) % m_Alignment;
+    }
+}
+
+void IBuffer::NoteUsed(int32_t end)
+{
+    int32_t used = end > m_UsedSize ? end : m_UsedSize;
+    m_UsedSize = used < m_Size ? used : m_Size;
+}
+
+void IBuffer::PutBytes(const uint8_t* bytes, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        m_pData[m_Position] = bytes[i];
+        m_Position += 1;
+        NoteUsed(m_Position);
+        WrapPosition();
+    }
+}
+
+void IBuffer::GetBytes(uint8_t* bytes, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        bytes[i] = m_pData[m_Position];
+        m_Position += 1;
+        WrapPosition();
+    }
+}
+
+int32_t IBuffer::Write(int32_t type, const RValue* value)
+{
+    AlignPosition();
+    WrapPosition();
+    if (m_Position >= m_Size && m_Type != BUFFER_GROW) return -2;
+
+    uint8_t bytes[8] = {};
+    int32_t count = Buffer_TypeSize(type);
+    const uint8_t* source = bytes;
+    const double d = ItemReal(value);
+    switch (type)
+    {
+    case BUFFER_U8:
+    case BUFFER_S8:
+        bytes[0] = static_cast<uint8_t>(TruncateToInt64(d));
+        break;
+    case BUFFER_U16:
+    case BUFFER_S16:
+    {
+        const uint16_t v = static_cast<uint16_t>(TruncateToInt64(d));
+        std::memcpy(bytes, &v, 2);
+        break;
+    }
+    case BUFFER_U32:
+    case BUFFER_S32:
+    {
+        const uint32_t v = static_cast<uint32_t>(TruncateToInt64(d));
+        std::memcpy(bytes, &v, 4);
+        break;
+    }
+    case BUFFER_F32:
+    {
+        const float f = static_cast<float>(d);
+        std::memcpy(bytes, &f, 4);
+        break;
+    }
+    case BUFFER_F64:
+        std::memcpy(bytes, &d, 8);
+        break;
+    case BUFFER_BOOL:
+        bytes[0] = d > 0.5 ? 1 : 0;
+        break;
+    case BUFFER_U64:
+        std::memcpy(bytes, &value->v64, 8);
+        break;
+    case BUFFER_STRING:
+    case BUFFER_TEXT:
+    {
+        const char* text = RValueStringPtr(value);
+        if (value->Kind() != VALUE_STRING) return -1;
+        const size_t length = text != nullptr ? std::strlen(text) : 0;
+        if (length > static_cast<size_t>(INT32_MAX - 1)) return -2;
+        count = static_cast<int32_t>(length) + (type == BUFFER_STRING ? 1 : 0);
+        source = reinterpret_cast<const uint8_t*>(text != nullptr ? text : "");
+        break;
+    }
+    default:
+        return -1;
+    }
+
+    if (static_cast<int64_t>(m_Position) + count > m_Size)
+    {
+        if (m_Type == BUFFER_GROW)
+        {
+            int64_t newSize = m_Size > 0 ? m_Size : 1;
+            while (newSize < static_cast<int64_t>(m_Position) + count)
+                newSize *= 2;
+            if (newSize > INT32_MAX - 512) return -2;
+            Resize(static_cast<int32_t>(newSize));
+        }
+        else if (m_Type != BUFFER_WRAP)
+        {
+            return -2;
+        }
+    }
+    PutBytes(source, count);
+    return 0;
+}
+
+int32_t IBuffer::Read(int32_t type, RValue* value)
+{
+    if (RValue_CanOwn(value)) RValueRelease(value);
+    SetReal(value, 0.0);
+    AlignPosition();
+    WrapPosition();
+    if (m_Position >= m_Size || m_Position < 0)
+    {
+        value->val = -3;
+        return -1;
+    }
+    if (type == BUFFER_STRING || type == BUFFER_TEXT)
+    {
+        const int32_t limit = m_UsedSize < m_Size ? m_UsedSize : m_Size;
+        int32_t end = m_Position;
+        while (end < limit && m_pData[end] != 0)
+            ++end;
+        const int32_t length = end - m_Position;
+        auto* record = new RefString(length);
+        std::memcpy(record->m_pText, m_pData + m_Position, static_cast<size_t>(length));
+        record->m_pText[length] = '\0';
+        value->kind = VALUE_STRING;
+        value->pRefString = record;
+        m_Position += length + 1;
+        return 0;
+    }
+    const int32_t count = Buffer_TypeSize(type);
+    if (static_cast<int64_t>(m_Position) + count > m_Size && m_Type != BUFFER_WRAP)
+    {
+        value->val = -3;
+        return -1;
+    }
+    uint8_t bytes[8] = {};
+    GetBytes(bytes, count);
+    switch (type)
+    {
+    case BUFFER_U8:
+    case BUFFER_BOOL:
+        value->val = bytes[0];
+        break;
+    case BUFFER_S8:
+        value->val = static_cast<int8_t>(bytes[0]);
+        break;
+    case BUFFER_U16:
+    {
+        uint16_t v;
+        std::memcpy(&v, bytes, 2);
+        value->val = v;
+        break;
+    }
+    case BUFFER_S16:
+    {
+        int16_t v;
+        std::memcpy(&v, bytes, 2);
+        value->val = v;
+        break;
+    }
+    case BUFFER_U32:
+    {
+        uint32_t v;
+        std::memcpy(&v, bytes, 4);
+        value->val = v;
+        break;
+    }
+    case BUFFER_S32:
+    {
+        int32_t v;
+        std::memcpy(&v, bytes, 4);
+        value->val = v;
+        break;
+    }
+    case BUFFER_F32:
+    {
+        float f;
+        std::memcpy(&f, bytes, 4);
+        value->val = f;
+        break;
+    }
+    case BUFFER_F64:
+        std::memcpy(&value->val, bytes, 8);
+        break;
+    case BUFFER_U64:
+        std::memcpy(&value->v64, bytes, 8);
+        break;
+    default:
+        return -1;
+    }
+    return 0;
+}
+
+int32_t IBuffer::Seek(int32_t base, int32_t offset)
+{
+    switch (base)
+    {
+    case 0:
+        m_Position = offset < 0 ? 0 : offset;
+        m_WrapOffset = 0;
+        break;
+    case 1:
+    {
+        int64_t position = static_cast<int64_t>(m_Position) + offset;
+        if (m_Type == BUFFER_WRAP && m_Size > 0)
+        {
+            while (position < 0)
+            {
+                m_WrapOffset = (m_WrapOffset + m_Alignment - (m_Size % m_Alignment)) % m_Alignment;
+                position += m_Size;
+            }
+            while (position >= m_Size)
+            {
+                m_WrapOffset = (m_Size + m_WrapOffset) % m_Alignment;
+                position -= m_Size;
+            }
+        }
+        else if (position < 0)
+        {
+            position = 0;
+        }
+        m_Position = position > INT32_MAX ? INT32_MAX : static_cast<int32_t>(position);
+        break;
+    }
+    case 2:
+    {
+        const int32_t back = offset < 0 ? 0 : offset;
+        m_Position = m_Size - (back < m_Size ? back : m_Size);
+        m_WrapOffset = 0;
+        break;
+    }
+    default:
+        break;
+    }
+    return m_Position;
+}
+
+void IBuffer::Resize(int32_t newSize)
+{
+    if (newSize < 0) newSize = 0;
+    const int32_t rawSize = newSize + m_Alignment;
+    auto* raw = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(rawSize), kFile, __LINE__, true));
+    uint8_t* data = AlignUp(raw, m_Alignment);
+    const int32_t keep = m_Size < newSize ? m_Size : newSize;
+    if (keep > 0) std::memcpy(data, m_pData, static_cast<size_t>(keep));
+    if (m_OwnsMemory) MemoryManager::Free(m_pRawData);
+    m_pRawData = raw;
+    m_RawSize = rawSize;
+    m_pData = data;
+    m_OwnsMemory = true;
+    m_Size = newSize;
+    if (m_Position >= newSize)
+    {
+        m_Position = 0;
+        m_WrapOffset = 0;
+    }
+    NoteUsed(m_Position);
+}
+
+int32_t IBuffer::WriteString(const char* text)
+{
+    ZVSetString(&m_Scratch, text != nullptr ? text : "\x04");
+    const int32_t answer = Write(BUFFER_STRING, &m_Scratch);
+    RValueRelease(&m_Scratch);
+    RValue_SetUndefined(&m_Scratch);
+    return answer;
+}
+
+char* IBuffer::ReadString()
+{
+    char* text = nullptr;
+    if (Read(BUFFER_STRING, &m_Scratch) == 0 && m_Scratch.Kind() == VALUE_STRING)
+        text = ZVStrDup(RValueStringPtr(&m_Scratch));
+    if (RValue_CanOwn(&m_Scratch)) RValueRelease(&m_Scratch);
+    RValue_SetUndefined(&m_Scratch);
+    return text;
+}

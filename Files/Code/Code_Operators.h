@@ -1,0 +1,89 @@
+// The arithmetic operators that compiled code calls on values whose kinds are open when it is compiled.
+// Each takes a fresh result value, writes it without releasing it and returns it; the caller releases it.
+#pragma once
+
+#include "Files/Code/RValue.h"
+
+#include <cstdint>
+
+RValue* RValueAdd_Slow(RValue* result, const RValue* left, const RValue* right);
+RValue* RValueSub_Slow(RValue* result, const RValue* left, const RValue* right);
+RValue* RValueMul_Slow(RValue* result, const RValue* left, const RValue* right);
+RValue* RValueDiv_Slow(RValue* result, const RValue* left, const RValue* right);
+
+// Two plain reals, the common case, are computed inline; the result keeps the left operand's flags.
+inline bool RValue_BothReal(const RValue* left, const RValue* right)
+{
+    return (left->kind | right->kind) == VALUE_REAL;
+}
+
+inline RValue* RValueAdd(RValue* result, const RValue* left, const RValue* right)
+{
+    if (!RValue_BothReal(left, right)) return RValueAdd_Slow(result, left, right);
+    const double sum = left->val + right->val;
+    result->flags = left->flags;
+    result->kind = VALUE_REAL;
+    result->val = sum;
+    return result;
+}
+
+inline RValue* RValueSub(RValue* result, const RValue* left, const RValue* right)
+{
+    if (!RValue_BothReal(left, right)) return RValueSub_Slow(result, left, right);
+    const double difference = left->val - right->val;
+    result->flags = left->flags;
+    result->kind = VALUE_REAL;
+    result->val = difference;
+    return result;
+}
+
+inline RValue* RValueMul(RValue* result, const RValue* left, const RValue* right)
+{
+    if (!RValue_BothReal(left, right)) return RValueMul_Slow(result, left, right);
+    const double product = left->val * right->val;
+    result->flags = left->flags;
+    result->kind = VALUE_REAL;
+    result->val = product;
+    return result;
+}
+
+inline RValue* RValueDiv(RValue* result, const RValue* left, const RValue* right)
+{
+    if (!RValue_BothReal(left, right)) return RValueDiv_Slow(result, left, right);
+    const double quotient = left->val / right->val;
+    result->flags = left->flags;
+    result->kind = VALUE_REAL;
+    result->val = quotient;
+    return result;
+}
+
+RValue* RValueAddReal(RValue* result, const RValue* left, double right);
+RValue* RValueSubReal(RValue* result, const RValue* left, double right);
+RValue* RValueMulReal(RValue* result, const RValue* left, double right);
+RValue* RValueDivReal(RValue* result, const RValue* left, double right);
+
+RValue* RValueAddInt(RValue* result, const RValue* left, int32_t right);
+RValue* RValueSubInt(RValue* result, const RValue* left, int32_t right);
+RValue* RValueMulInt(RValue* result, const RValue* left, int32_t right);
+
+RValue* RValueAddFloat(RValue* result, const RValue* left, float right);
+RValue* RValueSubFloat(RValue* result, const RValue* left, float right);
+
+RValue* RealAddRValue(RValue* result, double left, const RValue* right);
+RValue* RealSubRValue(RValue* result, double left, const RValue* right);
+RValue* RealMulRValue(RValue* result, double left, const RValue* right);
+RValue* RealDivRValue(RValue* result, double left, const RValue* right);
+
+RValue* IntAddRValue(RValue* result, int32_t left, const RValue* right);
+RValue* IntSubRValue(RValue* result, int32_t left, const RValue* right);
+RValue* IntMulRValue(RValue* result, int32_t left, const RValue* right);
+
+// Reports "invalid type for %s lhs=%s, rhs=%s" with the text forms of both operands.
+void RValueOperatorTypeError(const char* operatorText, const RValue* left, const RValue* right);
+
+// The compound assignments applied to a variable's value: on success the value becomes the result; in
+// every case that does not compute it is left as it was.
+void RValue_AddAssign(RValue* value, const RValue* right);
+void RValue_SubAssign(RValue* value, const RValue* right);
+void RValue_MulAssign(RValue* value, const RValue* right);
+void RValue_DivAssign(RValue* value, const RValue* right);

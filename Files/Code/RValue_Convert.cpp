@@ -1,0 +1,537 @@
+// Whole-value operations: conversions, equality, hashing, the text form and the serialised form.
+#include "Files/Code/RValue_Convert.h"
+
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/ZVError.h"
+#include "Files/Run/ObjectBase.h"
+#include "Files/javascript/JS_Runtime.h"
+#include "Platform/Console.h"
+#include "Platform/Crc32.h"
+#include "Platform/MemoryManager.h"
+
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+double g_MathEpsilon = 1e-10;
+
+namespace
+{
+const char* const kCodeMain = "Files/Code/Code_Main";
+
+// Text form visit stamps: every array or object is printed at most once per top-level conversion.
+uint32_t s_textCounter = 0;
+uint32_t s_textTopStamp = 0;
+int32_t s_textDepth = 0;
+
+const char* CurrentBuiltinName()
+{
+    return g_pCurrentFunction != nullptr ? g_pCurrentFunction->m_Name : "";
+}
+
+void ReportIncorrectType()
+{
+    ZVError("%s argument incorrect type", CurrentBuiltinName());
+}
+
+// Truncation toward zero; false when the real has no 64-bit integer value (NaN, infinite, too large).
+bool TruncateExact(double d, int64_t* out)
+{
+    if (!(d > -9223372036854775808.0 && d < 9223372036854775808.0))
+    {
+        *out = 0;
+        return d == -9223372036854775808.0 ? (*out = INT64_MIN, true) : false;
+    }
+    *out = static_cast<int64_t>(d);
+    return true;
+}
+
+// Truncation that saturates at the ends of the range and gives 0 for NaN.
+int64_t TruncateSaturating(double d)
+{
+    int64_t v;
+    if (TruncateExact(d, &v)) return v;
+    if (std::isnan(d)) return 0;
+    return d > 0 ? INT64_MAX : INT64_MIN;
+}
+
+uint32_t Low32(const void* p)
+{
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(p));
+}
+
+void AppendObjectText(char** write, char** buffer, int32_t* capacity, ZVObjectBase* object)
+{
+    if (object->m_MarkStamp >= static_cast<int32_t>(s_textTopStamp)) return;
+    object->m_MarkStamp = static_cast<int32_t>(s_textCounter);
+    RValue method;
+    RValue_SetUndefined(&method);
+    JS_GetProperty(object, &method, "toString");
+    if (JS_IsCallable(&method))
+    {
+        RValue result;
+        result.v64 = 0;
+        result.flags = 0;
+        result.kind = VALUE_UNSET;
+        JS_CallValue(object, &result, &method, 0, nullptr);
+        if (result.Kind() == VALUE_STRING) Text_AppendGrow(write, buffer, capacity, RValueStringPtr(&result));
+        if (RValue_CanOwn(&result)) RValueRelease(&result);
+    }
+    if (RValue_CanOwn(&method)) RValueRelease(&method);
+}
+} // namespace
+
+double RValue_ToReal(const RValue* value)
+{
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+        return value->val;
+    case VALUE_STRING:
+    {
+        const char* text = RValueStringPtr(value);
+        return text != nullptr ? std::strtod(text, nullptr) : 0.0;
+    }
+    case VALUE_PTR:
+        return static_cast<int32_t>(Low32(value->ptr));
+    case VALUE_INT32:
+        return value->v32;
+    case VALUE_INT64:
+        return static_cast<double>(value->v64);
+    default:
+        ReportIncorrectType();
+        return 0.0;
+    }
+}
+
+int64_t RValue_ToInt64(const RValue* value)
+{
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+        return TruncateSaturating(value->val);
+    case VALUE_STRING:
+    {
+        const char* text = RValueStringPtr(value);
+        return text != nullptr ? std::strtoll(text, nullptr, 10) : 0;
+    }
+    case VALUE_PTR:
+        return static_cast<int32_t>(Low32(value->ptr));
+    case VALUE_INT32:
+        return value->v32;
+    case VALUE_INT64:
+        return value->v64;
+    default:
+        ReportIncorrectType();
+        return 0;
+    }
+}
+
+intptr_t RValue_ToPointer(const RValue* value)
+{
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+        return static_cast<intptr_t>(TruncateSaturating(value->val));
+    case VALUE_STRING:
+    {
+        const char* text = RValueStringPtr(value);
+        return text != nullptr ? static_cast<intptr_t>(std::strtoll(text, nullptr, 16)) : 0;
+    }
+    case VALUE_PTR:
+    case VALUE_INT32:
+    case VALUE_INT64:
+        return static_cast<intptr_t>(static_cast<uint32_t>(value->v64));
+    default:
+        ReportIncorrectType();
+        return 0;
+    }
+}
+
+bool RValue_Equal_Slow(const RValue* a, const RValue* b)
+{
+    const uint32_t kind = a->Kind();
+    if (kind != b->Kind()) return false;
+    switch (kind)
+    {
+    case VALUE_REAL:
+        return std::fabs(a->val - b->val) <= g_MathEpsilon;
+    case VALUE_STRING:
+    {
+        if (a->pRefString == b->pRefString) return true;
+        if (a->pRefString == nullptr || b->pRefString == nullptr) return false;
+        const char* x = a->pRefString->m_pText;
+        const char* y = b->pRefString->m_pText;
+        if (x == nullptr || y == nullptr) return x == y;
+        return std::strcmp(x, y) == 0;
+    }
+    case VALUE_UNDEFINED:
+        return true;
+    case VALUE_ARRAY:
+        if (a->pRefArray == b->pRefArray) return true;
+        return a->pRefArray != nullptr && b->pRefArray != nullptr && a->pRefArray->pRows == b->pRefArray->pRows;
+    case VALUE_PTR:
+    case VALUE_OBJECT:
+        return a->ptr == b->ptr;
+    case VALUE_INT32:
+        return a->v32 == b->v32;
+    case VALUE_INT64:
+        return a->v64 == b->v64;
+    default:
+        return false;
+    }
+}
+
+uint32_t RValue_Hash(const RValue* value)
+{
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+        return static_cast<uint32_t>(TruncateSaturating(value->val));
+    case VALUE_STRING:
+        return value->pRefString != nullptr ? Crc32_String(value->pRefString->m_pText) : 0;
+    case VALUE_ARRAY:
+        return value->pRefArray != nullptr ? Low32(value->pRefArray->pRows) : 0;
+    case VALUE_UNDEFINED:
+        // Undefined carries no record; its payload is 0.
+        return 0;
+    default:
+        return static_cast<uint32_t>(value->v64);
+    }
+}
+
+void Text_AppendGrow(char** writePosition, char** bufferStart, int32_t* capacity, const char* text)
+{
+    if (text == nullptr) return;
+    const size_t length = std::strlen(text);
+    const int64_t used = *bufferStart != nullptr ? *writePosition - *bufferStart : 0;
+    const int64_t needed = used + static_cast<int64_t>(length) + 1;
+    if (needed > *capacity)
+    {
+        int64_t grown = static_cast<int64_t>(*capacity) * 2;
+        if (grown < needed + 1) grown = needed + 1;
+        if (grown > INT32_MAX) grown = needed;
+        *bufferStart = static_cast<char*>(
+            MemoryManager::Realloc(*bufferStart, static_cast<size_t>(grown), kCodeMain, 2770, false));
+        *capacity = static_cast<int32_t>(grown);
+        *writePosition = *bufferStart + used;
+    }
+    std::memcpy(*writePosition, text, length + 1);
+    *writePosition += length;
+}
+
+void RValueAppendText(char** writePosition, char** bufferStart, int32_t* capacity, const RValue* value)
+{
+    s_textCounter += 1;
+    if (s_textDepth == 0) s_textTopStamp = s_textCounter;
+    s_textDepth += 1;
+
+    char number[512];
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+    {
+        const double d = value->val;
+        int64_t whole;
+        if (std::isnan(d))
+            Text_AppendGrow(writePosition, bufferStart, capacity, "NaN");
+        else
+        {
+            if (TruncateExact(d, &whole) && static_cast<double>(whole) == d)
+                std::snprintf(number, sizeof(number), "%lld", static_cast<long long>(whole));
+            else
+                std::snprintf(number, sizeof(number), "%.2f", d);
+            Text_AppendGrow(writePosition, bufferStart, capacity, number);
+        }
+        break;
+    }
+    case VALUE_STRING:
+        Text_AppendGrow(writePosition, bufferStart, capacity, RValueStringPtr(value));
+        break;
+    case VALUE_ARRAY:
+    {
+        Text_AppendGrow(writePosition, bufferStart, capacity, "{ ");
+        RefArray* record = value->pRefArray;
+        if (record != nullptr && record->visitStamp < s_textTopStamp)
+        {
+            record->visitStamp = s_textCounter;
+            for (int32_t r = 0; r < record->rowCount; ++r)
+            {
+                Text_AppendGrow(writePosition, bufferStart, capacity, "{ ");
+                const RefArrayRow& row = record->pRows[r];
+                for (int32_t c = 0; c < row.length; ++c)
+                {
+                    if (c > 0) Text_AppendGrow(writePosition, bufferStart, capacity, ",");
+                    RValueAppendText(writePosition, bufferStart, capacity, &row.pData[c]);
+                }
+                Text_AppendGrow(writePosition, bufferStart, capacity, " }, ");
+            }
+        }
+        Text_AppendGrow(writePosition, bufferStart, capacity, " }");
+        break;
+    }
+    case VALUE_PTR:
+        std::snprintf(number, sizeof(number), "%p", value->ptr);
+        Text_AppendGrow(writePosition, bufferStart, capacity, number);
+        break;
+    case VALUE_UNDEFINED:
+        Text_AppendGrow(writePosition, bufferStart, capacity, "undefined");
+        break;
+    case VALUE_OBJECT:
+        if (value->pObj == nullptr)
+            Text_AppendGrow(writePosition, bufferStart, capacity, "null");
+        else
+            AppendObjectText(writePosition, bufferStart, capacity, value->pObj);
+        break;
+    case VALUE_INT32:
+        std::snprintf(number, sizeof(number), "%d", value->v32);
+        Text_AppendGrow(writePosition, bufferStart, capacity, number);
+        break;
+    case VALUE_INT64:
+        std::snprintf(number, sizeof(number), "%lld", static_cast<long long>(value->v64));
+        Text_AppendGrow(writePosition, bufferStart, capacity, number);
+        break;
+    case VALUE_BOOL:
+        Text_AppendGrow(writePosition, bufferStart, capacity, value->val == 0.0 ? "0" : "1");
+        break;
+    default:
+        break;
+    }
+    s_textDepth -= 1;
+}
+
+TextBuilder::~TextBuilder()
+{
+    MemoryManager::Free(m_pBuffer);
+}
+
+void TextBuilder::Append(const char* text)
+{
+    if (text == nullptr) return;
+    const int64_t n = static_cast<int64_t>(std::strlen(text));
+    if (static_cast<int64_t>(m_capacity) - m_length - 1 < n + 1)
+    {
+        int64_t grown = (m_capacity != 0 ? m_capacity : n + 1) * 3 / 2;
+        if (grown - m_length - 1 < n + 1) grown = (m_length + n + 1) * 3 / 2;
+        if (grown < m_length + n + 1) grown = m_length + n + 1;
+        auto* block = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(grown), kCodeMain, 2801, false));
+        if (m_pBuffer != nullptr)
+            std::memcpy(block, m_pBuffer, static_cast<size_t>(m_length) + 1);
+        else
+            block[0] = '\0';
+        MemoryManager::Free(m_pBuffer);
+        m_pBuffer = block;
+        m_capacity = static_cast<int32_t>(grown);
+    }
+    std::memcpy(m_pBuffer + m_length, text, static_cast<size_t>(n) + 1);
+    m_length += static_cast<int32_t>(n);
+}
+
+void TextBuilder::AppendValue(const RValue* value)
+{
+    int32_t capacity = 256;
+    char* buffer = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(capacity), kCodeMain, 2830, false));
+    buffer[0] = '\0';
+    char* write = buffer;
+    RValueAppendText(&write, &buffer, &capacity, value);
+    Append(buffer);
+    MemoryManager::Free(buffer);
+}
+
+namespace
+{
+// A chain of the array records being written, so that an array that contains itself ends the recursion.
+struct SerialiseChain
+{
+    const RefArray* record;
+    const SerialiseChain* outer;
+};
+
+void WriteInt32(IBuffer* buffer, int32_t n)
+{
+    RValue item;
+    item.kind = VALUE_REAL;
+    item.flags = 0;
+    item.val = n;
+    buffer->Write(BUFFER_S32, &item);
+}
+
+void Serialise(const RValue* value, IBuffer* buffer, const SerialiseChain* chain)
+{
+    WriteInt32(buffer, static_cast<int32_t>(value->kind));
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+    {
+        RValue item;
+        item.kind = VALUE_REAL;
+        item.flags = 0;
+        item.val = value->val;
+        buffer->Write(BUFFER_F64, &item);
+        break;
+    }
+    case VALUE_STRING:
+        buffer->WriteString(RValueStringPtr(value));
+        break;
+    case VALUE_ARRAY:
+    {
+        const RefArray* record = value->pRefArray;
+        bool cycle = false;
+        for (const SerialiseChain* link = chain; link != nullptr && !cycle; link = link->outer)
+            cycle = link->record == record;
+        if (record == nullptr || cycle)
+        {
+            WriteInt32(buffer, 0);
+            break;
+        }
+        const SerialiseChain inner = {record, chain};
+        WriteInt32(buffer, record->rowCount);
+        for (int32_t r = 0; r < record->rowCount; ++r)
+        {
+            const RefArrayRow& row = record->pRows[r];
+            WriteInt32(buffer, row.length);
+            for (int32_t c = 0; c < row.length; ++c)
+                Serialise(&row.pData[c], buffer, &inner);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Nested arrays deeper than this are not written by the runner; a stream that claims them is corrupt.
+constexpr int32_t kMaxNesting = 512;
+
+struct ReadContext
+{
+    IBuffer* buffer;
+    // Every row and every element of a valid stream takes at least 4 bytes, so the stream's length bounds
+    // how many of them may be allocated in all.
+    int64_t budget;
+    const char* error;
+};
+
+bool ReadInt32(ReadContext* context, int32_t* out)
+{
+    RValue item;
+    item.kind = VALUE_REAL;
+    item.flags = 0;
+    item.val = 0;
+    if (context->buffer->Read(BUFFER_S32, &item) != 0)
+    {
+        context->error = "the stream ends early";
+        return false;
+    }
+    *out = static_cast<int32_t>(item.val);
+    return true;
+}
+
+bool TakeBudget(ReadContext* context, int32_t count)
+{
+    if (count < 0 || count > context->budget)
+    {
+        context->error = "a count is larger than the stream";
+        return false;
+    }
+    context->budget -= count;
+    return true;
+}
+
+bool Deserialise(RValue* value, ReadContext* context, int32_t depth)
+{
+    int32_t kindWord;
+    if (!ReadInt32(context, &kindWord)) return false;
+    if (RValue_CanOwn(value)) RValueRelease(value);
+    value->kind = static_cast<uint32_t>(kindWord);
+    // Pointers and objects are not stored: nothing read may point anywhere.
+    value->v64 = 0;
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+    {
+        RValue item;
+        RValue_SetUndefined(&item);
+        if (context->buffer->Read(BUFFER_F64, &item) != 0)
+        {
+            context->error = "the stream ends early";
+            return false;
+        }
+        value->val = item.val;
+        return true;
+    }
+    case VALUE_STRING:
+    {
+        char* text = context->buffer->ReadString();
+        // A text cut off by the end of the stream has lost its terminator.
+        if (text == nullptr ||
+            (context->buffer->m_Type != BUFFER_WRAP && context->buffer->m_Position > context->buffer->m_Size))
+        {
+            ZVFree(text);
+            context->error = "the stream ends early";
+            return false;
+        }
+        auto* record = new RefString(static_cast<const char*>(nullptr));
+        record->m_pText = text;
+        record->m_length = static_cast<int32_t>(std::strlen(text));
+        value->pRefString = record;
+        return true;
+    }
+    case VALUE_ARRAY:
+    {
+        if (depth >= kMaxNesting)
+        {
+            context->error = "arrays are nested too deeply";
+            return false;
+        }
+        int32_t rows;
+        if (!ReadInt32(context, &rows) || !TakeBudget(context, rows)) return false;
+        RefArray* record = RefArray_Create(value);
+        value->pRefArray = record;
+        if (rows > 0)
+            record->pRows = static_cast<RefArrayRow*>(
+                MemoryManager::Alloc(static_cast<size_t>(rows) * sizeof(RefArrayRow), kCodeMain, 3120, true));
+        // The row count grows with the rows read, so that a failed read releases exactly what exists.
+        for (int32_t r = 0; r < rows; ++r)
+        {
+            int32_t count;
+            if (!ReadInt32(context, &count) || !TakeBudget(context, count)) return false;
+            RefArrayRow& row = record->pRows[r];
+            record->rowCount = r + 1;
+            if (count > 0)
+                row.pData = static_cast<RValue*>(
+                    MemoryManager::Alloc(static_cast<size_t>(count) * sizeof(RValue), kCodeMain, 3128, true));
+            row.length = count;
+            for (int32_t c = 0; c < count; ++c)
+            {
+                if (!Deserialise(&row.pData[c], context, depth + 1)) return false;
+            }
+        }
+        record->rowCount = rows;
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+} // namespace
+
+void RValue_Serialise(const RValue* value, IBuffer* buffer)
+{
+    Serialise(value, buffer, nullptr);
+}
+
+bool RValue_Deserialise(RValue* value, IBuffer* buffer)
+{
+    const int32_t start = buffer->m_Position;
+    int64_t bytes = buffer->m_Type == BUFFER_WRAP ? buffer->m_Size : buffer->m_Size - static_cast<int64_t>(start);
+    ReadContext context = {buffer, bytes > 0 ? bytes / 4 : 0, nullptr};
+    if (Deserialise(value, &context, 0)) return true;
+    if (RValue_CanOwn(value)) RValueRelease(value);
+    RValue_SetUndefined(value);
+    DebugConsole.Output("Cannot read a saved value at byte %d: %s\n", start, context.error);
+    return false;
+}

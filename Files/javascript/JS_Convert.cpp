@@ -1,0 +1,389 @@
+// Conversions of values to numbers, texts, 32-bit integers and booleans in the manner of the script language.
+#include "Files/javascript/JS_Runtime.h"
+
+#include "Files/Code/ZVError.h"
+
+#include <bit>
+#include <charconv>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace
+{
+void SetReal(RValue* value, double d)
+{
+    value->kind = VALUE_REAL;
+    value->flags = 0;
+    value->val = d;
+}
+
+// The quiet NaN with the sign clear and every fraction bit set.
+double ConversionNaN()
+{
+    return std::bit_cast<double>(uint64_t{0x7FFFFFFFFFFFFFFFull});
+}
+
+// One character of one to three bytes: a lead byte with bit 0x20 set is read as the three-byte form.
+uint32_t DecodeChar(const unsigned char** cursor)
+{
+    const unsigned char* p = *cursor;
+    uint32_t c = p[0];
+    if (c < 0x80 || p[1] == 0)
+    {
+        *cursor = p + 1;
+        return c;
+    }
+    if ((c & 0x20) != 0 && p[2] != 0)
+    {
+        *cursor = p + 3;
+        return ((c & 0x0F) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
+    }
+    *cursor = p + 2;
+    return ((c & 0x1F) << 6) | (p[1] & 0x3Fu);
+}
+
+const unsigned char* SkipWhiteSpace(const unsigned char* p)
+{
+    while (*p != 0)
+    {
+        const unsigned char* next = p;
+        if (!JS_IsWhiteSpace(DecodeChar(&next))) break;
+        p = next;
+    }
+    return p;
+}
+
+double StringToNumber(const char* text)
+{
+    if (text == nullptr) return 0.0;
+    const auto* p = SkipWhiteSpace(reinterpret_cast<const unsigned char*>(text));
+    if (*p == 0) return 0.0;
+    double value = ConversionNaN();
+    const unsigned char* end = p;
+    if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X'))
+    {
+        const unsigned char* q = p + 2;
+        double sum = 0.0;
+        int digits = 0;
+        for (;; ++q, ++digits)
+        {
+            int d;
+            if (*q >= '0' && *q <= '9')
+                d = *q - '0';
+            else if (*q >= 'a' && *q <= 'f')
+                d = *q - 'a' + 10;
+            else if (*q >= 'A' && *q <= 'F')
+                d = *q - 'A' + 10;
+            else
+                break;
+            sum = sum * 16.0 + d;
+        }
+        if (digits == 0) return ConversionNaN();
+        value = sum;
+        end = q;
+    }
+    else if (*p == 'I')
+    {
+        if (std::strncmp(reinterpret_cast<const char*>(p), "Infinity", 8) == 0)
+        {
+            value = std::numeric_limits<double>::infinity();
+            end = p + 8;
+        }
+    }
+    else if ((*p == '-' || *p == '+') && std::strncmp(reinterpret_cast<const char*>(p + 1), "Infinity", 8) == 0)
+    {
+        value = *p == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
+        end = p + 9;
+    }
+    else if (*p == '-' || *p == '+' || *p == '.' || (*p >= '0' && *p <= '9'))
+    {
+        char* stop = nullptr;
+        value = std::strtod(reinterpret_cast<const char*>(p), &stop);
+        end = reinterpret_cast<const unsigned char*>(stop);
+        // strtod also reads hexadecimal and the words inf and nan, which are not numbers here.
+        for (const unsigned char* q = p; q < end; ++q)
+            if (*q == 'x' || *q == 'X' || *q == 'n' || *q == 'N' || *q == 'i' || *q == 'I') return ConversionNaN();
+    }
+    if (end == p) return ConversionNaN();
+    if (*SkipWhiteSpace(end) != 0) return ConversionNaN();
+    return value;
+}
+
+// The shortest round-trip text of a number, laid out in fixed, fraction or exponential form.
+void NumberText(double d, char* out)
+{
+    if (std::isnan(d))
+    {
+        std::strcpy(out, "NaN");
+        return;
+    }
+    if (std::isinf(d))
+    {
+        std::strcpy(out, d > 0 ? "Infinity" : "-Infinity");
+        return;
+    }
+    if (d == 0.0)
+    {
+        std::strcpy(out, "0");
+        return;
+    }
+    char scientific[64];
+    const auto converted =
+        std::to_chars(scientific, scientific + sizeof(scientific), std::fabs(d), std::chars_format::scientific);
+    *converted.ptr = '\0';
+    // scientific is "d[.ddd]e[+-]x": collect the digits and the exponent n of 0.d1...dk x 10^n.
+    char digits[32];
+    int k = 0;
+    const char* s = scientific;
+    for (; *s != 'e'; ++s)
+        if (*s != '.') digits[k++] = *s;
+    const int n = std::atoi(s + 1) + 1;
+    while (k > 1 && digits[k - 1] == '0')
+        --k;
+    char* o = out;
+    if (d < 0) *o++ = '-';
+    if (n <= -6 || n > k + 20)
+    {
+        *o++ = digits[0];
+        if (k > 1)
+        {
+            *o++ = '.';
+            for (int i = 1; i < k; ++i)
+                *o++ = digits[i];
+        }
+        *o++ = 'e';
+        *o++ = n - 1 >= 0 ? '+' : '-';
+        o = std::to_chars(o, o + 8, std::abs(n - 1)).ptr;
+    }
+    else if (n > 0)
+    {
+        for (int i = 0; i < k || i < n; ++i)
+        {
+            if (i == n) *o++ = '.';
+            *o++ = i < k ? digits[i] : '0';
+        }
+    }
+    else
+    {
+        *o++ = '0';
+        *o++ = '.';
+        for (int i = 0; i < -n; ++i)
+            *o++ = '0';
+        for (int i = 0; i < k; ++i)
+            *o++ = digits[i];
+    }
+    *o = '\0';
+}
+
+// ES5 9.5 and 9.6: the number's integer part reduced modulo 2^32.
+bool ToUint32Bits(const RValue* value, uint32_t* bits, RValue* result, int32_t* status)
+{
+    RValue number;
+    RValue_SetUndefined(&number);
+    *status = F_JS_ToNumber(&number, value);
+    if (*status != JS_OK)
+    {
+        if (RValue_CanOwn(&number)) RValueRelease(&number);
+        return false;
+    }
+    const double n = number.val;
+    SetReal(result, 0.0);
+    *bits = 0;
+    if (std::isnan(n) || std::isinf(n) || n == 0.0) return true;
+    const double whole = std::trunc(n);
+    // A magnitude of 2^63 or more truncates to -2^63, whose low 32 bits are 0.
+    const int64_t truncated = std::fabs(whole) < 9223372036854775808.0 ? static_cast<int64_t>(whole) : INT64_MIN;
+    *bits = static_cast<uint32_t>(truncated);
+    return true;
+}
+} // namespace
+
+bool JS_IsWhiteSpace(uint32_t c)
+{
+    switch (c)
+    {
+    case 0x20:
+    case 0x09:
+    case 0x0A:
+    case 0x0D:
+    case 0x0B:
+    case 0x0C:
+    case 0xA0:
+    case 0x2028:
+        return true;
+    default:
+        break;
+    }
+    if (c <= 0xA0) return false;
+    // Above U+00A0: space separators, line and paragraph separators and format characters.
+    return c == 0x1680 || (c >= 0x2000 && c <= 0x200F) || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 ||
+           c == 0xFEFF || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
+           (c >= 0xD800 && c <= 0xDFFF) || (c >= 0xE000 && c <= 0xF8FF);
+}
+
+int32_t F_JS_ToPrimitive(RValue* result, const RValue* value, int32_t hint)
+{
+    if (value->Kind() == VALUE_OBJECT)
+    {
+        // An object's default value calls its "valueOf" and "toString"; without script functions there
+        // is none to call.
+        RValue method;
+        RValue_SetUndefined(&method);
+        const char* order[2] = {hint == JS_HINT_STRING ? "toString" : "valueOf",
+                                hint == JS_HINT_STRING ? "valueOf" : "toString"};
+        for (const char* name : order)
+        {
+            JS_GetProperty(value->pObj, &method, name);
+            if (JS_IsCallable(&method))
+            {
+                RValue answer;
+                answer.v64 = 0;
+                answer.flags = 0;
+                answer.kind = VALUE_UNSET;
+                JS_CallValue(value->pObj, &answer, &method, 0, nullptr);
+                if (answer.Kind() != VALUE_OBJECT && answer.Kind() != VALUE_UNSET)
+                {
+                    *result = answer;
+                    return JS_OK;
+                }
+            }
+            if (RValue_CanOwn(&method)) RValueRelease(&method);
+            RValue_SetUndefined(&method);
+        }
+        return JS_NOT_CONVERTIBLE;
+    }
+    RValue_SetUndefined(result);
+    RValueAssign(result, value);
+    return JS_OK;
+}
+
+int32_t F_JS_ToNumber(RValue* result, const RValue* value)
+{
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        SetReal(result, value->val);
+        return JS_OK;
+    case VALUE_INT32:
+        SetReal(result, value->v32);
+        return JS_OK;
+    case VALUE_INT64:
+        SetReal(result, static_cast<double>(value->v64));
+        return JS_OK;
+    case VALUE_UNDEFINED:
+        SetReal(result, ConversionNaN());
+        return JS_OK;
+    case VALUE_NULL:
+        SetReal(result, 0.0);
+        return JS_OK;
+    case VALUE_STRING:
+        SetReal(result, StringToNumber(RValueStringPtr(value)));
+        return JS_OK;
+    case VALUE_OBJECT:
+    {
+        RValue primitive;
+        RValue_SetUndefined(&primitive);
+        int32_t status = F_JS_ToPrimitive(&primitive, value, JS_HINT_NUMBER);
+        if (status == JS_OK) status = F_JS_ToNumber(result, &primitive) == JS_OK ? JS_OK : JS_NOT_CONVERTIBLE;
+        if (RValue_CanOwn(&primitive)) RValueRelease(&primitive);
+        return status;
+    }
+    default:
+        // Engine-only kinds have no number; the caller finds NaN rather than stale content.
+        SetReal(result, ConversionNaN());
+        return JS_OK;
+    }
+}
+
+int32_t F_JS_ToString(RValue* result, const RValue* value)
+{
+    result->v64 = 0;
+    result->flags = 0;
+    result->kind = VALUE_UNSET;
+    char text[64];
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+        NumberText(value->val, text);
+        break;
+    case VALUE_INT32:
+        NumberText(value->v32, text);
+        break;
+    case VALUE_INT64:
+        NumberText(static_cast<double>(value->v64), text);
+        break;
+    case VALUE_STRING:
+        RValueAssign(result, value);
+        return JS_OK;
+    case VALUE_UNDEFINED:
+        std::strcpy(text, "undefined");
+        break;
+    case VALUE_NULL:
+        std::strcpy(text, "null");
+        break;
+    case VALUE_BOOL:
+        std::strcpy(text, value->val != 0.0 ? "true" : "false");
+        break;
+    case VALUE_OBJECT:
+    {
+        RValue primitive;
+        RValue_SetUndefined(&primitive);
+        int32_t status = F_JS_ToPrimitive(&primitive, value, JS_HINT_STRING);
+        if (status == JS_OK) status = F_JS_ToString(result, &primitive);
+        if (RValue_CanOwn(&primitive)) RValueRelease(&primitive);
+        return status;
+    }
+    default:
+        std::strcpy(text, "[[unknown]]");
+        break;
+    }
+    ZVSetString(result, text);
+    return JS_OK;
+}
+
+int32_t JS_ToInt32(RValue* result, const RValue* value)
+{
+    uint32_t bits;
+    int32_t status;
+    if (ToUint32Bits(value, &bits, result, &status)) result->val = static_cast<int32_t>(bits);
+    return status;
+}
+
+int32_t JS_ToUint32(RValue* result, const RValue* value)
+{
+    uint32_t bits;
+    int32_t status;
+    if (ToUint32Bits(value, &bits, result, &status)) result->val = bits;
+    return status;
+}
+
+uint8_t JS_ToBoolean(const RValue* value)
+{
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+        return value->val != 0.0 && !std::isnan(value->val);
+    case VALUE_STRING:
+    {
+        const char* text = RValueStringPtr(value);
+        return text != nullptr && text[0] != '\0';
+    }
+    case VALUE_INT32:
+        return value->v32 != 0;
+    case VALUE_INT64:
+        return value->v64 != 0;
+    case VALUE_UNDEFINED:
+    case VALUE_NULL:
+        return 0;
+    case VALUE_OBJECT:
+        return 1;
+    case VALUE_BOOL:
+        return value->val != 0.0;
+    default:
+        ZVError("unhandled type (%d) for JS_ToBoolean", static_cast<int>(value->Kind()));
+        return 0;
+    }
+}

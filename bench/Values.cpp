@@ -1,0 +1,277 @@
+// Dynamic values against plain doubles doing the same work: assignment with release, the add operator,
+// equality, and array element writes and reads. Prints each value figure as a ratio of its baseline.
+#include "Files/Code/Code_Operators.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/RValue_Convert.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int kCount = 4096;
+
+RValue Real(double d)
+{
+    RValue v;
+    v.val = d;
+    v.flags = 0;
+    v.kind = VALUE_REAL;
+    return v;
+}
+
+std::vector<RValue> Reals()
+{
+    std::vector<RValue> values(kCount);
+    for (int i = 0; i < kCount; ++i)
+        values[i] = Real(i * 0.5);
+    return values;
+}
+
+std::vector<double> Doubles()
+{
+    std::vector<double> values(kCount);
+    for (int i = 0; i < kCount; ++i)
+        values[i] = i * 0.5;
+    return values;
+}
+
+void ValueAssign(benchmark::State& state)
+{
+    std::vector<RValue> source = Reals();
+    std::vector<RValue> target = Reals();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            RValueAssign(&target[i], &source[(i * 7) & (kCount - 1)]);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void PlainAssign(benchmark::State& state)
+{
+    std::vector<double> source = Doubles();
+    std::vector<double> target = Doubles();
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            target[i] = source[(i * 7) & (kCount - 1)];
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+// Strings count references on every copy; the baseline copies the text pointer.
+void ValueAssignString(benchmark::State& state)
+{
+    std::vector<RValue> source(64), target(kCount);
+    for (RValue& v : source)
+    {
+        RValue_SetUndefined(&v);
+        ZVSetString(&v, "a name");
+    }
+    for (RValue& v : target)
+        RValue_SetUndefined(&v);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            RValueAssign(&target[i], &source[i & 63]);
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    for (RValue& v : target)
+        RValueRelease(&v);
+    for (RValue& v : source)
+        RValueRelease(&v);
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void PlainAssignString(benchmark::State& state)
+{
+    std::vector<const char*> source(64, "a name"), target(kCount, nullptr);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            target[i] = source[i & 63];
+        benchmark::DoNotOptimize(target.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void ValueAdd(benchmark::State& state)
+{
+    std::vector<RValue> a = Reals(), b = Reals(), sum(kCount);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            RValueAdd(&sum[i], &a[i], &b[(i + 1) & (kCount - 1)]);
+        benchmark::DoNotOptimize(sum.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void PlainAdd(benchmark::State& state)
+{
+    std::vector<double> a = Doubles(), b = Doubles(), sum(kCount);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+            sum[i] = a[i] + b[(i + 1) & (kCount - 1)];
+        benchmark::DoNotOptimize(sum.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void ValueEqual(benchmark::State& state)
+{
+    std::vector<RValue> a = Reals(), b = Reals();
+    for (auto _ : state)
+    {
+        int equal = 0;
+        for (int i = 0; i < kCount; ++i)
+            equal += RValue_Equal(&a[i], &b[(i * 3) & (kCount - 1)]);
+        benchmark::DoNotOptimize(equal);
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void PlainEqual(benchmark::State& state)
+{
+    std::vector<double> a = Doubles(), b = Doubles();
+    for (auto _ : state)
+    {
+        int equal = 0;
+        for (int i = 0; i < kCount; ++i)
+            equal += std::fabs(a[i] - b[(i * 3) & (kCount - 1)]) <= g_MathEpsilon;
+        benchmark::DoNotOptimize(equal);
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void ValueArrayWrite(benchmark::State& state)
+{
+    RValue array;
+    RValue_SetUndefined(&array);
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+        {
+            RValue* element = RValueArrayElementForWrite(&array, i);
+            if (RValue_CanOwn(element)) RValueRelease(element);
+            *element = Real(i);
+        }
+        benchmark::ClobberMemory();
+    }
+    RValueRelease(&array);
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void PlainArrayWrite(benchmark::State& state)
+{
+    std::vector<double> array;
+    for (auto _ : state)
+    {
+        for (int i = 0; i < kCount; ++i)
+        {
+            if (static_cast<size_t>(i) >= array.size()) array.resize(static_cast<size_t>(i) + 1);
+            array[static_cast<size_t>(i)] = i;
+        }
+        benchmark::DoNotOptimize(array.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void ValueArrayRead(benchmark::State& state)
+{
+    RValue array;
+    RValue_SetUndefined(&array);
+    for (int i = 0; i < kCount; ++i)
+        *RValueArrayElementForWrite(&array, i) = Real(i);
+    for (auto _ : state)
+    {
+        double sum = 0;
+        for (int i = 0; i < kCount; ++i)
+            sum += RValueArrayRead(&array, i)->val;
+        benchmark::DoNotOptimize(sum);
+    }
+    RValueRelease(&array);
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+void PlainArrayRead(benchmark::State& state)
+{
+    std::vector<double> array = Doubles();
+    for (auto _ : state)
+    {
+        double sum = 0;
+        for (int i = 0; i < kCount; ++i)
+            sum += array.at(static_cast<size_t>(i));
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * kCount);
+}
+
+BENCHMARK(ValueAssign);
+BENCHMARK(PlainAssign);
+BENCHMARK(ValueAssignString);
+BENCHMARK(PlainAssignString);
+BENCHMARK(ValueAdd);
+BENCHMARK(PlainAdd);
+BENCHMARK(ValueEqual);
+BENCHMARK(PlainEqual);
+BENCHMARK(ValueArrayWrite);
+BENCHMARK(PlainArrayWrite);
+BENCHMARK(ValueArrayRead);
+BENCHMARK(PlainArrayRead);
+
+// Prints value time / plain time for every pair.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
+                m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\nvalue time / plain time (below 1: values faster)\n");
+        for (const auto& [name, time] : m_Times)
+        {
+            if (name.rfind("Value", 0) != 0) continue;
+            const auto baseline = m_Times.find("Plain" + name.substr(5));
+            if (baseline != m_Times.end() && baseline->second > 0)
+                std::printf("  %-30s %6.2f\n", name.c_str(), time / baseline->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> m_Times;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

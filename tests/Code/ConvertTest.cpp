@@ -1,0 +1,308 @@
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/RValue_Convert.h"
+#include "Platform/Crc32.h"
+#include "Platform/MemoryManager.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <vector>
+
+namespace
+{
+RValue Real(double d)
+{
+    RValue v;
+    v.val = d;
+    v.flags = 0;
+    v.kind = VALUE_REAL;
+    return v;
+}
+
+RValue Kind(uint32_t kind, int64_t payload = 0)
+{
+    RValue v;
+    v.v64 = payload;
+    v.flags = 0;
+    v.kind = kind;
+    return v;
+}
+
+RValue Undefined()
+{
+    return Kind(VALUE_UNDEFINED);
+}
+
+RValue String(const char* text)
+{
+    RValue v = Undefined();
+    ZVSetString(&v, text);
+    return v;
+}
+
+void Free(RValue* v)
+{
+    if (RValue_CanOwn(v)) RValueRelease(v);
+    RValue_SetUndefined(v);
+}
+
+void Put(RValue* array, int32_t index, const RValue& value)
+{
+    RValue* element = RValueArrayElementForWrite(array, index);
+    if (RValue_CanOwn(element)) RValueRelease(element);
+    RValue_SetUndefined(element);
+    RValueAssign(element, &value);
+}
+
+std::string TextOf(const RValue& v)
+{
+    TextBuilder builder;
+    builder.AppendValue(&v);
+    return builder.Text();
+}
+
+class ConvertTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Crc32_InitTable();
+        m_bytes = MemoryManager::BytesInUse();
+        m_blocks = MemoryManager::LiveBlocks();
+    }
+    void TearDown() override
+    {
+        g_MathEpsilon = 1e-10;
+        EXPECT_EQ(MemoryManager::BytesInUse(), m_bytes) << "engine memory leaked";
+        EXPECT_EQ(MemoryManager::LiveBlocks(), m_blocks) << "engine blocks leaked";
+    }
+    int32_t m_bytes = 0;
+    int32_t m_blocks = 0;
+};
+} // namespace
+
+TEST_F(ConvertTest, TextFormOfScalars)
+{
+    RValue text = String("plain");
+    RValue nullText = Kind(VALUE_STRING);
+    const struct
+    {
+        RValue value;
+        const char* expected;
+    } cases[] = {
+        {Real(3.0), "3"},
+        {Real(-12.0), "-12"},
+        {Real(2.5), "2.50"},
+        {Real(-0.125), "-0.12"},
+        {Real(std::nan("")), "NaN"},
+        {Real(1e300), nullptr}, // checked below: no overflow of the number text
+        {Kind(VALUE_BOOL, std::bit_cast<int64_t>(1.0)), "1"},
+        {Kind(VALUE_BOOL, 0), "0"},
+        {Undefined(), "undefined"},
+        {Kind(VALUE_OBJECT, 0), "null"},
+        {Kind(VALUE_INT32, 0xFFFFFFF9), "-7"},
+        {Kind(VALUE_INT64, -123456789012345), "-123456789012345"},
+        {text, "plain"},
+        {nullText, ""},
+        {Kind(VALUE_VEC3, 5), ""},
+        {Kind(VALUE_UNSET), ""},
+        {Kind(VALUE_REAL | KIND_MARKER_MAP, std::bit_cast<int64_t>(4.0)), "4"},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.expected == nullptr) continue;
+        EXPECT_EQ(TextOf(c.value), c.expected) << "kind " << c.value.kind;
+    }
+    EXPECT_EQ(TextOf(Real(1e300)).size(), 304u);
+    EXPECT_EQ(TextOf(Kind(VALUE_PTR, 0x1234)), "0x1234");
+    Free(&text);
+}
+
+TEST_F(ConvertTest, TextFormOfArraysPrintsEachRecordOncePerConversion)
+{
+    RValue empty = Undefined();
+    RValueArrayElementForWrite(&empty, -32000); // an array with no row
+    ASSERT_EQ(empty.kind, VALUE_ARRAY);
+    EXPECT_EQ(TextOf(empty), "{  }");
+
+    RValue row = Undefined();
+    Put(&row, 0, Real(1));
+    Put(&row, 1, Real(2));
+    EXPECT_EQ(TextOf(row), "{ { 1,2 },  }");
+
+    RValue grid = Undefined();
+    Put(&grid, 0, Real(1));
+    RValue x = String("x");
+    Put(&grid, 32000, x);
+    Free(&x);
+    EXPECT_EQ(TextOf(grid), "{ { 1 }, { x },  }");
+
+    // Two references to one record inside one conversion: the second prints empty.
+    RValue pair = Undefined();
+    Put(&pair, 0, row);
+    Put(&pair, 1, row);
+    EXPECT_EQ(TextOf(pair), "{ { { { 1,2 },  },{  } },  }");
+    EXPECT_EQ(TextOf(pair), "{ { { { 1,2 },  },{  } },  }") << "a new conversion prints the record again";
+
+    RValue self = Undefined();
+    Put(&self, 0, Real(5));
+    RefArray_SetElement(&self, &self, 1);
+    EXPECT_EQ(TextOf(self), "{ { 5,{  } },  }");
+    // Break the cycle so that the record can be freed.
+    Free(RValueArrayElementForWrite(&self, 1));
+
+    Free(&empty);
+    Free(&row);
+    Free(&grid);
+    Free(&pair);
+    Free(&self);
+}
+
+TEST_F(ConvertTest, TextBuffersGrowAsSpecified)
+{
+    char* buffer = static_cast<char*>(MemoryManager::Alloc(4, "test", __LINE__, false));
+    int32_t capacity = 4;
+    char* write = buffer;
+    Text_AppendGrow(&write, &buffer, &capacity, "ab");
+    EXPECT_EQ(capacity, 4);
+    Text_AppendGrow(&write, &buffer, &capacity, "cd"); // needs 5: max(8, 6)
+    EXPECT_EQ(capacity, 8);
+    Text_AppendGrow(&write, &buffer, &capacity, "0123456789"); // needs 15: max(16, 16)
+    EXPECT_EQ(capacity, 16);
+    Text_AppendGrow(&write, &buffer, &capacity, nullptr);
+    EXPECT_STREQ(buffer, "abcd0123456789");
+    EXPECT_EQ(write - buffer, 14);
+    MemoryManager::Free(buffer);
+
+    TextBuilder builder;
+    builder.Append("abc"); // (3 + 1) * 3 / 2
+    EXPECT_EQ(builder.m_capacity, 6);
+    builder.Append("defgh"); // 6 * 3 / 2 = 9 is too small: (3 + 5 + 1) * 3 / 2
+    EXPECT_EQ(builder.m_capacity, 13);
+    builder.Append(nullptr);
+    builder.Append("");
+    EXPECT_STREQ(builder.Text(), "abcdefgh");
+    EXPECT_EQ(builder.m_length, 8);
+}
+
+TEST_F(ConvertTest, Equality)
+{
+    RValue a = String("same");
+    RValue b = String("same");
+    RValue c = String("other");
+    RValue nullRecord = Kind(VALUE_STRING);
+    RValue array = Undefined();
+    Put(&array, 0, Real(1));
+    RValue alias = Undefined();
+    RValueAssign(&alias, &array);
+    RValue copy = Undefined();
+    Put(&copy, 0, Real(1));
+    const RValue one = Kind(VALUE_BOOL, std::bit_cast<int64_t>(1.0));
+    const struct
+    {
+        RValue x;
+        RValue y;
+        bool equal;
+    } cases[] = {
+        {Real(0.1 + 0.2), Real(0.3), true},
+        {Real(1.0), Real(1.0 + 1e-9), false},
+        {Real(std::nan("")), Real(std::nan("")), false},
+        {Real(1), Kind(VALUE_INT32, 1), false},
+        {Real(2), Kind(VALUE_REAL | KIND_MARKER_LIST, std::bit_cast<int64_t>(2.0)), true},
+        {a, b, true},
+        {a, c, false},
+        {a, nullRecord, false},
+        {nullRecord, nullRecord, true},
+        {Undefined(), Undefined(), true},
+        {one, one, false},
+        {Kind(VALUE_VEC3), Kind(VALUE_VEC3), false},
+        {Kind(VALUE_UNSET), Kind(VALUE_UNSET), false},
+        {Kind(VALUE_NULL), Kind(VALUE_NULL), false},
+        {array, alias, true},
+        {array, copy, false},
+        {Kind(VALUE_INT32, 0x100000005), Kind(VALUE_INT32, 5), true},
+        {Kind(VALUE_INT64, 0x100000005), Kind(VALUE_INT64, 5), false},
+        {Kind(VALUE_PTR, 0x7F0000001000), Kind(VALUE_PTR, 0x7F0000001000), true},
+    };
+    int row = 0;
+    for (const auto& t : cases)
+    {
+        EXPECT_EQ(RValue_Equal(&t.x, &t.y), t.equal) << "case " << row;
+        ++row;
+    }
+    g_MathEpsilon = 0.5;
+    const RValue x = Real(1.0), y = Real(1.4);
+    EXPECT_TRUE(RValue_Equal(&x, &y)) << "the epsilon is shared";
+    for (RValue* v : {&a, &b, &c, &array, &alias, &copy})
+        Free(v);
+}
+
+TEST_F(ConvertTest, Hash)
+{
+    RValue text = String("abc");
+    RValue array = Undefined();
+    Put(&array, 0, Real(1));
+    EXPECT_EQ(RValue_Hash(&text), 0xCADBBE3Du);
+    const RValue nullRecord = Kind(VALUE_STRING);
+    EXPECT_EQ(RValue_Hash(&nullRecord), 0u);
+    const RValue real = Real(-3.7);
+    EXPECT_EQ(RValue_Hash(&real), static_cast<uint32_t>(-3));
+    EXPECT_EQ(RValue_Hash(&array), static_cast<uint32_t>(reinterpret_cast<uintptr_t>(array.pRefArray->pRows)));
+    const RValue undefined = Undefined();
+    EXPECT_EQ(RValue_Hash(&undefined), 0u);
+    const RValue wide = Kind(VALUE_INT64, 0x1234567800000042);
+    EXPECT_EQ(RValue_Hash(&wide), 0x42u) << "other kinds hash their first four payload bytes";
+    const RValue nan = Real(std::nan(""));
+    EXPECT_EQ(RValue_Hash(&nan), 0u);
+    Free(&text);
+    Free(&array);
+}
+
+TEST_F(ConvertTest, ConversionsToNumbers)
+{
+    RValue text = String("  12.75xyz");
+    RValue hex = String("ff");
+    RValue negative = String("-42");
+    RValue nullRecord = Kind(VALUE_STRING);
+    const struct
+    {
+        RValue value;
+        double real;
+        int64_t integer;
+        intptr_t pointer;
+    } cases[] = {
+        {Real(-2.75), -2.75, -2, -2},
+        {text, 12.75, 12, 0x12},
+        {hex, 0.0, 0, 0xFF},
+        {negative, -42, -42, -0x42},
+        {nullRecord, 0, 0, 0},
+        {Kind(VALUE_INT32, 0xFFFFFFFE), -2, -2, 0xFFFFFFFE},
+        {Kind(VALUE_INT64, 0x100000003), 4294967299.0, 0x100000003, 3},
+        {Kind(VALUE_PTR, 0x7FFF80000010), static_cast<double>(INT32_MIN + 16), INT32_MIN + 16, 0x80000010},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(RValue_ToReal(&c.value), c.real) << "kind " << c.value.kind;
+        EXPECT_EQ(RValue_ToInt64(&c.value), c.integer) << "kind " << c.value.kind;
+        EXPECT_EQ(RValue_ToPointer(&c.value), c.pointer) << "kind " << c.value.kind;
+    }
+    Free(&text);
+    Free(&hex);
+    Free(&negative);
+}
+
+TEST(ConvertDeathTest, UnconvertibleKindsAreReported)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const RValue kinds[] = {Undefined(), Kind(VALUE_BOOL), Kind(VALUE_ARRAY), Kind(VALUE_OBJECT)};
+    for (const RValue& v : kinds)
+    {
+        EXPECT_EXIT(RValue_ToReal(&v), ::testing::ExitedWithCode(1), "argument incorrect type");
+        EXPECT_EXIT(RValue_ToInt64(&v), ::testing::ExitedWithCode(1), "argument incorrect type");
+        EXPECT_EXIT(RValue_ToPointer(&v), ::testing::ExitedWithCode(1), "argument incorrect type");
+    }
+}
