@@ -6,6 +6,7 @@
 #include "Files/Runner/Gen8.h"
 #include "Files/Runner/Options.h"
 #include "Platform/Console.h"
+#include "Win32/Messages.h"
 #include "Win32/RunnerServices.h"
 #include "Win32/RuntimeErrorReporting.h"
 
