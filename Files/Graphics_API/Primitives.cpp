@@ -3,7 +3,10 @@
 #include "Files/Graphics_API/Primitives.h"
 
 #include "Files/Graphics_API/Colour_Stub.h"
-#include "Files/Graphics_API/DeviceState.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/GraphicsState.h"
+#include "Files/Graphics_API/Matrices.h"
+#include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"

@@ -1,8 +1,11 @@
 // The texture table and the textured-quad writers.
 #include "Files/Graphics_API/TextureSlots.h"
 
-#include "Files/Graphics_API/DeviceState.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/GraphicsState.h"
+#include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Runner/Textures.h"

@@ -3,7 +3,10 @@
 #include "Files/Graphics_API/VertexBatcher.h"
 
 #include "Files/Code/ZVError.h"
-#include "Files/Graphics_API/DeviceState.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/GraphicsState.h"
+#include "Files/Graphics_API/Matrices.h"
+#include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Host/D3D9/D3D9.h"
 #include "Platform/MemoryManager.h"
