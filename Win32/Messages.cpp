@@ -4,19 +4,32 @@
 #include "Host/Window/Window.h"
 #include "Win32/RunConfig.h"
 
-void Run_ProcessMessages()
+namespace
+{
+MessagePumpFunction g_WindowPump;
+
+// Without a main window the thread's queue still carries the posted quit.
+bool DrainQueue()
 {
     MSG message;
     while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
     {
-        if (message.message == WM_QUIT)
-        {
-            g_Running = 0;
-            break;
-        }
+        if (message.message == WM_QUIT) return false;
         TranslateMessage(&message);
         DispatchMessageW(&message);
     }
+    return true;
+}
+} // namespace
+
+void Run_SetWindowMessagePump(MessagePumpFunction pump)
+{
+    g_WindowPump = pump;
+}
+
+void Run_ProcessMessages()
+{
+    if (!(g_WindowPump != nullptr ? g_WindowPump() : DrainQueue())) g_Running = 0;
 }
 
 // The quit message goes to the thread's queue, which the main window's pump drains.

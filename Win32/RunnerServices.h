@@ -84,3 +84,4 @@ void Profiler_Free();
 bool Profiler_HasDumpFile();
 void Profiler_FinalDump();
 void ErrorForm_Create();
+void Game_End();
