@@ -4,10 +4,6 @@
 
 #include <cstdint>
 
-// Window message pump of the window layer: answers false when the window asked to quit.
-using MessagePumpFunction = bool (*)();
-void Run_SetWindowMessagePump(MessagePumpFunction pump);
-
 // Graphics device layer.
 void DeviceTexture_SetBuiltinImages();
 void Draw_InitCirclePrecision();

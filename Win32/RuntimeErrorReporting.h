@@ -21,5 +21,9 @@ extern RefString* g_pLastErrorText;
 // The frame loop's request word: -1 none, a room index, -100 end, -200 restart, -400 stop after a fatal
 // error.
 extern int32_t RoomRequest;
+constexpr int32_t ROOM_REQUEST_NONE = -1;
+constexpr int32_t ROOM_REQUEST_END_GAME = -100;
+constexpr int32_t ROOM_REQUEST_RESTART = -200;
+constexpr int32_t ROOM_REQUEST_ABORT = -400;
 // This run was started by a game change that named an exit file: fatal errors end the game and return.
 extern bool g_ExitChain;

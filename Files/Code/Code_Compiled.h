@@ -24,12 +24,13 @@ struct CodeTableEntry
 
 inline PFUNC_SCRIPT CodeTableEntry_Script(const CodeTableEntry* entry)
 {
-    return reinterpret_cast<PFUNC_SCRIPT>(entry->pFunc);
+    // Through the generic function type, which converts to and from every function pointer type.
+    return reinterpret_cast<PFUNC_SCRIPT>(reinterpret_cast<void (*)()>(entry->pFunc));
 }
 
 template <typename F> inline PFUNC_EVENT CodeTable_Function(F* function)
 {
-    return reinterpret_cast<PFUNC_EVENT>(function);
+    return reinterpret_cast<PFUNC_EVENT>(reinterpret_cast<void (*)()>(function));
 }
 
 // A variable name that compiled code uses; id is resolved by name after the chunks are read.

@@ -78,24 +78,6 @@ extern bool g_WatchEvaluation;
 // An error was suppressed during a watch evaluation; cleared at the start of every code run.
 extern bool g_WatchError;
 
-// Where the loader found the bytecode records (the CODE chunk) and the debug data; all empty for a game
-// compiled to native code, which carries no bytecode.
-struct BytecodeSource
-{
-    uint8_t* pContainer;
-    uint32_t containerSize;
-    int32_t codeCount;            // records in the CODE chunk
-    const uint32_t* pCodeOffsets; // one container offset per code index
-    bool newForm;                 // format version above 14
-    const uint32_t* pDebugInfo;   // DBGI: one debug-container offset per code index, or null
-    const uint32_t* pDebugSource; // SCPT of the debug data: one offset per code index, or null
-    const uint8_t* pDebugContainer;
-    uint32_t debugContainerSize;
-};
-extern BytecodeSource g_Bytecode;
-
-// The container carries bytecode (a CODE chunk with records).
-inline bool Code_HasBytecode()
-{
-    return g_Bytecode.codeCount > 0;
-}
+// The container carries bytecode: the loader met a CODE chunk with records. Code objects of such a game read
+// their records through the loader's checked view of the container.
+bool Code_HasBytecode();

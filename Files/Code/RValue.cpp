@@ -47,7 +47,10 @@ inline void CopyCounted(RValue* destination, const RValue* source)
     destination->flags = source->flags;
     destination->v64 = source->v64;
     const uint32_t kind = source->Kind();
-    if (kind == VALUE_STRING)
+    // One value owns a ptr's object; a copy that owned it too would destroy it a second time.
+    if (kind == VALUE_PTR)
+        destination->flags &= ~FLAG_OWNS_PTR;
+    else if (kind == VALUE_STRING)
     {
         if (source->pRefString != nullptr) source->pRefString->m_refCount += 1;
     }

@@ -1,5 +1,9 @@
-// Least form until the compiled-code interface lands: print and end the process with exit code 1.
+// The fatal error of compiled code: silent during a watch evaluation, ends the game and returns in an
+// exit-chain run, and otherwise reports with the call stack and ends the process with exit code 1.
 #include "Files/Code/ZVError.h"
+
+#include "Files/Code/Code_Main.h"
+#include "Win32/RuntimeErrorReporting.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -7,10 +11,23 @@
 
 void ZVError(const char* format, ...)
 {
+    if (g_WatchEvaluation)
+    {
+        g_WatchError = true;
+        return;
+    }
+    // A longer message is cut at the buffer's end.
+    char message[ZVERROR_MESSAGE_SIZE];
     va_list args;
     va_start(args, format);
-    std::vfprintf(stderr, format, args);
+    std::vsnprintf(message, sizeof(message), format, args);
     va_end(args);
-    std::fputc('\n', stderr);
+
+    Error_ShowAction(message, true);
+    if (g_ExitChain)
+    {
+        RoomRequest = ROOM_REQUEST_END_GAME;
+        return;
+    }
     std::exit(1);
 }

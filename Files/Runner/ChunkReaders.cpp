@@ -1,12 +1,15 @@
 // The chunk owners' entries: each module puts its reset and reader here when it is built.
 #include "Files/Runner/ChunkReaders.h"
 
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Script/Script_Main.h"
+
 ChunkHandler g_ChunkHandlers[] = {
     {ChunkTag("SOND"), nullptr, nullptr, nullptr, true},  // Sound_FreeAll; Audio_Load, Sound_Init
     {ChunkTag("SPRT"), nullptr, nullptr, nullptr, false}, // Sprite_FreeAll; Sprite_Load
     {ChunkTag("BGND"), nullptr, nullptr, nullptr, false}, // Background_FreeAll; Background_Load
     {ChunkTag("PATH"), nullptr, nullptr, nullptr, false}, // Path_Reset; Path_Load
-    {ChunkTag("SCPT"), nullptr, nullptr, nullptr, false}, // Script_Free; Script_Load
+    {ChunkTag("SCPT"), Script_Free, Script_Load, nullptr, false},
     {ChunkTag("FONT"), nullptr, nullptr, nullptr, false}, // Font_Init; Font_Load
     {ChunkTag("TMLN"), nullptr, nullptr, nullptr, false}, // TimeLine_Init; TimeLine_Load
     {ChunkTag("OBJT"), nullptr, nullptr, nullptr, false}, // Object_Init; Object_Load
@@ -20,7 +23,19 @@ ChunkHandler g_ChunkHandlers[] = {
 };
 const int32_t g_ChunkHandlerCount = sizeof g_ChunkHandlers / sizeof g_ChunkHandlers[0];
 
-LoadGameHooks g_LoadGameHooks = {};
+static void LinkRecords_Resolve()
+{
+    CompiledGameLink_ResolveNames(g_pCompiledGameLink);
+}
+
+// Hooks that the chunk owners provide themselves; the rest are set at start-up.
+LoadGameHooks g_LoadGameHooks = []
+{
+    LoadGameHooks hooks = {};
+    hooks.LinkRecords_Resolve = LinkRecords_Resolve;
+    hooks.Script_Prepare = Script_Prepare;
+    return hooks;
+}();
 
 ChunkHandler* ChunkHandler_Find(uint32_t tag)
 {

@@ -345,6 +345,8 @@ bool DebugFile_Load(uint8_t* data, uint32_t size)
         return true;
     };
     if (!WalkChunks(data, size, visit, CorruptDebugData) || broken) return false;
+    found.pFile = data;
+    found.fileSize = size;
     g_DebugData = found;
     return true;
 }

@@ -73,5 +73,7 @@ struct DebugData
     uint32_t scptCount;
     const uint8_t* pINST;
     uint32_t instCount;
+    const uint8_t* pFile; // the debug-data container that the DBGI and SCPT offsets point into
+    uint32_t fileSize;
 };
 extern DebugData g_DebugData;

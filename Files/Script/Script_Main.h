@@ -15,7 +15,8 @@ struct ScriptArguments
     RValue* pValues;
 };
 
-bool Script_Load(const uint8_t* data, uint32_t size, const uint8_t* container);
+// The SCPT chunk reader; a chunk that does not fit the container is reported as corrupt game data.
+bool Script_Load(uint8_t* data, uint32_t size, uint8_t* container);
 bool Script_Prepare();
 bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t argumentCount, RValue* result,
                     ScriptArguments* arguments);

@@ -149,7 +149,9 @@ TEST(MemoryManager, LogLineShowsBytesInUseInDecimalAndHexadecimal)
     std::snprintf(expected, sizeof(expected), "Total memory used = %d(0x%08x) bytes\n", before + 128,
                   static_cast<unsigned>(before + 128));
     if (before == 0)
+    {
         EXPECT_STREQ(expected, "Total memory used = 128(0x00000080) bytes\n");
+    }
     ::testing::internal::CaptureStdout();
     MemoryManager_LogUsage();
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), expected);

@@ -1,0 +1,222 @@
+// The script table: loading the SCPT chunk, binding scripts, lookups and running a script by index.
+#include "Files/Script/Script_Main.h"
+
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Run/ObjectBase.h"
+#include "Files/Runner/Container.h"
+#include "Files/Script/Script_Class.h"
+#include "Platform/MemoryManager.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <cstdio>
+#include <cstring>
+
+static CScript** s_ppScripts = nullptr;
+static char** s_ppNames = nullptr;
+static int32_t s_ScriptCount = 0;
+
+// Arguments of a script call up to this count need no engine memory for their pointer array.
+static constexpr int32_t SCRIPT_INLINE_ARGUMENTS = 16;
+
+static uint32_t ReadU32(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+// With the object model on, the interpreter finds scripts as functions of the global instance.
+static void Script_MakeGlobalFunctions()
+{
+    int32_t id = -1;
+    if (GlobalInstance == nullptr || !Code_Function_Find("@@script_ref@@", &id) || id < 0 ||
+        id >= FUNCTION_ID_SCRIPT_BASE)
+        return;
+    const char* name;
+    TRoutine function = nullptr;
+    int32_t argumentCount;
+    int32_t flag;
+    Function_GetEntry(id, &name, &function, &argumentCount, &flag);
+    if (function == nullptr) return;
+    for (int32_t i = 0; i < s_ScriptCount; ++i)
+    {
+        if (s_ppScripts[i] == nullptr || std::strchr(s_ppNames[i], '@') != nullptr) continue;
+        RValue result = {};
+        result.kind = VALUE_UNDEFINED;
+        RValue argument = {};
+        argument.v32 = FUNCTION_ID_SCRIPT_BASE + i;
+        argument.kind = VALUE_INT32;
+        function(&result, nullptr, nullptr, 1, &argument);
+        if (result.Kind() == VALUE_OBJECT)
+            GlobalInstance->AddObjectProperty(s_ppNames[i], result.pObj, FLAG_ENUMERABLE | FLAG_WRITABLE);
+        else if (RValue_CanOwn(&result))
+            RValueRelease(&result);
+    }
+}
+
+bool Script_Load(uint8_t* data, uint32_t size, uint8_t* container)
+{
+    uint32_t count = size >= 4 ? ReadU32(data) : 0;
+    if (size < 4 || count > (size - 4) / 4 || count > INT32_MAX / sizeof(char*))
+    {
+        Container_Error("the script list does not fit in its chunk");
+        return false;
+    }
+    if (container == nullptr || container != g_Container.base)
+    {
+        Container_Error("the script list does not belong to the loaded container");
+        return false;
+    }
+    MemoryManager::SetLength(&s_ppScripts, sizeof(CScript*) * count, "Files/Script/Script_Main", 151);
+    MemoryManager::SetLength(&s_ppNames, sizeof(char*) * count, "Files/Script/Script_Main", 153);
+    s_ScriptCount = int32_t(count);
+
+    bool ok = true;
+    for (int32_t i = 0; i < s_ScriptCount; ++i)
+    {
+        delete s_ppScripts[i];
+        s_ppScripts[i] = nullptr;
+        uint32_t offset = ReadU32(data + 4 + 4 * size_t(i));
+        if (offset == 0)
+        {
+            MemoryManager::Free(s_ppNames[i]);
+            s_ppNames[i] = nullptr;
+            continue;
+        }
+        const uint8_t* record = Container_At(offset, 8);
+        CScript* script = new CScript(nullptr);
+        if (record == nullptr || !script->LoadFromChunk(record, container))
+        {
+            Container_Error("script %d lies outside the container", i);
+            delete script;
+            MemoryManager::Free(s_ppNames[i]);
+            s_ppNames[i] = nullptr;
+            ok = false;
+            continue;
+        }
+        s_ppScripts[i] = script;
+        MemoryManager::Free(s_ppNames[i]);
+        s_ppNames[i] = ZVStrDup(script->m_pName);
+    }
+    if (g_ObjectModel) Script_MakeGlobalFunctions();
+    return ok;
+}
+
+bool Script_Prepare()
+{
+    for (int32_t i = 0; i < s_ScriptCount; ++i)
+    {
+        CScript* script = s_ppScripts[i];
+        if (script == nullptr || script->Prepare()) continue;
+        // No compiler runs here to supply the second text.
+        char message[1024];
+        std::snprintf(message, sizeof(message), "COMPILATION ERROR in Script: %s\n%s", script->m_pName, "");
+        Error_Show(message, true);
+        return false;
+    }
+    return true;
+}
+
+bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t argumentCount, RValue* result,
+                    ScriptArguments* arguments)
+{
+    RValue* savedArguments = VM_Arguments;
+    int32_t savedCount = VM_ArgumentCount;
+    CScript* script = Script_GetData(index);
+    if (script == nullptr) return false;
+
+    RValue* values = arguments != nullptr ? arguments->pValues : nullptr;
+    int32_t available = arguments != nullptr && values != nullptr ? arguments->count : 0;
+    bool runs = script->m_pEntry != nullptr ||
+                (script->m_pCode != nullptr && script->m_pCode->m_pVM != nullptr && script->m_pCode->m_pVM->m_Size > 0);
+    if (runs)
+    {
+        VM_Arguments = values;
+        VM_ArgumentCount = argumentCount;
+        if (script->m_pEntry != nullptr)
+        {
+            // Never point past the values the block holds.
+            int32_t count = argumentCount < available ? argumentCount : available;
+            if (count < 0) count = 0;
+            RValue* inlinePointers[SCRIPT_INLINE_ARGUMENTS];
+            RValue** pointers = count <= SCRIPT_INLINE_ARGUMENTS
+                                    ? inlinePointers
+                                    : static_cast<RValue**>(MemoryManager::Alloc(sizeof(RValue*) * size_t(count),
+                                                                                 __FILE__, __LINE__, false));
+            for (int32_t i = 0; i < count; ++i)
+                pointers[i] = &values[i];
+            if (script->m_pEntry->pFunc != nullptr)
+                CodeTableEntry_Script(script->m_pEntry)(self, other, result, count, pointers);
+            if (pointers != inlinePointers) MemoryManager::Free(pointers);
+        }
+        else
+        {
+            Script_ExecuteCode(self, other, script->m_pCode, result, self != nullptr ? 1 : 0);
+        }
+    }
+    // The arguments are consumed whether or not anything ran.
+    for (int32_t i = 0; i < available; ++i)
+    {
+        if (RValue_CanOwn(&values[i])) RValueRelease(&values[i]);
+        RValue_SetUndefined(&values[i]);
+    }
+    VM_Arguments = savedArguments;
+    VM_ArgumentCount = savedCount;
+    return true;
+}
+
+int32_t Script_Count()
+{
+    return s_ScriptCount;
+}
+
+bool Script_Exists(int32_t index)
+{
+    return index >= 0 && index < s_ScriptCount && s_ppScripts[index] != nullptr;
+}
+
+const char* Script_GetName(int32_t index)
+{
+    if (!Script_Exists(index)) return "<undefined>";
+    return s_ppNames[index];
+}
+
+int32_t Script_Find(const char* name)
+{
+    if (name == nullptr) return -1;
+    for (int32_t i = 0; i < s_ScriptCount; ++i)
+        if (s_ppScripts[i] != nullptr && s_ppNames[i] != nullptr && std::strcmp(s_ppNames[i], name) == 0) return i;
+    return -1;
+}
+
+CScript* Script_GetData(int32_t index)
+{
+    return Script_Exists(index) ? s_ppScripts[index] : nullptr;
+}
+
+void Script_Free()
+{
+    for (int32_t i = 0; i < s_ScriptCount; ++i)
+        delete s_ppScripts[i];
+    MemoryManager::Free(s_ppScripts);
+    MemoryManager::Free(s_ppNames);
+    s_ppScripts = nullptr;
+    s_ppNames = nullptr;
+    s_ScriptCount = 0;
+}
+
+void Script_Clear()
+{
+    for (int32_t i = 0; i < s_ScriptCount; ++i)
+        MemoryManager::Free(s_ppNames[i]);
+    Script_Free();
+}
+
+void Script_Shutdown()
+{
+    Script_Clear();
+}
