@@ -2,7 +2,6 @@
 #include "Win32/Messages.h"
 
 #include "Win32/RunConfig.h"
-#include "Win32/RunnerServices.h"
 
 namespace
 {

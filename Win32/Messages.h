@@ -6,3 +6,8 @@ void Run_ProcessMessages();
 
 // Posts WM_QUIT to the main window: the next Run_ProcessMessages ends the frame loop.
 void Run_PostQuit();
+
+// The window layer's drain of its event queue (PeekMessageW, TranslateMessage, DispatchMessageW);
+// answers false when it met a quit message.
+using MessagePumpFunction = bool (*)();
+void Run_SetWindowMessagePump(MessagePumpFunction pump);

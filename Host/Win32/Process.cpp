@@ -1,7 +1,6 @@
 // Linux answers for the process queries of the runner.
 #include "Host/Win32/Process.h"
 
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <string>
