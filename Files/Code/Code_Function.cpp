@@ -5,10 +5,10 @@
 #include "Files/Code/ZVError.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/javascript/JS_Runtime.h"
 #include "Platform/MemoryManager.h"
 
 #include <cmath>
-#include <cstdlib>
 #include <cstring>
 
 BuiltinFunctionEntry* g_pFunctions = nullptr;
@@ -26,81 +26,13 @@ const char* CurrentName()
     return g_pCurrentFunction != nullptr ? g_pCurrentFunction->m_Name : "";
 }
 
-inline bool IsSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-
-// A text read as a number by the script runtime's rules: white space around, "Infinity" with a sign, a
-// "0x" hexadecimal form or a decimal literal; an empty text is 0 and anything else NaN.
-double TextToNumber(const char* text)
-{
-    if (text == nullptr) return 0.0;
-    const char* begin = text;
-    while (IsSpace(*begin))
-        ++begin;
-    const char* end = begin + std::strlen(begin);
-    while (end > begin && IsSpace(end[-1]))
-        --end;
-    if (begin == end) return 0.0;
-    size_t length = size_t(end - begin);
-    if (length > 2 && begin[0] == '0' && (begin[1] == 'x' || begin[1] == 'X'))
-    {
-        double value = 0.0;
-        for (const char* p = begin + 2; p < end; ++p)
-        {
-            int digit;
-            if (*p >= '0' && *p <= '9')
-                digit = *p - '0';
-            else if (*p >= 'a' && *p <= 'f')
-                digit = *p - 'a' + 10;
-            else if (*p >= 'A' && *p <= 'F')
-                digit = *p - 'A' + 10;
-            else
-                return NAN;
-            value = value * 16.0 + digit;
-        }
-        return value;
-    }
-    const char* p = begin;
-    bool negative = false;
-    if (*p == '+' || *p == '-')
-    {
-        negative = *p == '-';
-        ++p;
-    }
-    if (size_t(end - p) == 8 && std::strncmp(p, "Infinity", 8) == 0) return negative ? -INFINITY : INFINITY;
-    // Only the decimal literal grammar is accepted, so strtod's own forms ("inf", "nan", hex floats) are not.
-    const char* q = p;
-    bool digits = false;
-    while (q < end && *q >= '0' && *q <= '9')
-        ++q, digits = true;
-    if (q < end && *q == '.')
-    {
-        ++q;
-        while (q < end && *q >= '0' && *q <= '9')
-            ++q, digits = true;
-    }
-    if (!digits) return NAN;
-    if (q < end && (*q == 'e' || *q == 'E'))
-    {
-        ++q;
-        if (q < end && (*q == '+' || *q == '-')) ++q;
-        bool exponentDigits = false;
-        while (q < end && *q >= '0' && *q <= '9')
-            ++q, exponentDigits = true;
-        if (!exponentDigits) return NAN;
-    }
-    if (q != end) return NAN;
-    char* stop = nullptr;
-    return std::strtod(begin, &stop);
-}
-
-// The number that the script runtime gives for a string or object argument.
+// The number that the script runtime gives for a string or object argument (NaN for text that is none).
 double ScriptNumber(const RValue* value)
 {
-    if (value->Kind() == VALUE_STRING) return TextToNumber(RValueStringPtr(value));
-    return NAN;
+    RValue number;
+    RValue_SetUndefined(&number);
+    F_JS_ToNumber(&number, value);
+    return number.Kind() == VALUE_REAL ? number.val : NAN;
 }
 
 inline double FiniteOrZero(double value)

@@ -1,0 +1,162 @@
+// Variable reads and writes by id against the same work on a plain field through a pointer: the cost that
+// every variable access of the compiled game pays. Prints each figure as a ratio of its baseline.
+#include "Files/Code/Code_Variable.h"
+#include "Files/Run/Instance.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr int32_t kSlots = 64;
+constexpr int32_t kInstances = 256;
+
+// The baseline object: what a hand-written runner would keep as plain fields.
+struct PlainObject
+{
+    double m_Fields[kSlots];
+};
+
+struct World
+{
+    World()
+    {
+        g_VariableInstanceCount = kSlots;
+        for (int32_t i = 0; i < kInstances; ++i)
+        {
+            auto* instance = new CInstance(0.0f, 0.0f, 100001 + i, -1, false);
+            RValue value{};
+            value.kind = VALUE_REAL;
+            value.val = i;
+            for (int32_t s = 0; s < kSlots; ++s)
+                Variable_SetValue(instance, VARIABLE_USER_BASE + s, ARRAY_INDEX_NONE, &value);
+            m_Instances.push_back(instance);
+            auto* plain = new PlainObject();
+            for (double& field : plain->m_Fields)
+                field = i;
+            m_Plain.push_back(plain);
+        }
+    }
+    std::vector<CInstance*> m_Instances;
+    std::vector<PlainObject*> m_Plain;
+};
+
+World& TheWorld()
+{
+    static World world;
+    return world;
+}
+
+void VariableRead(benchmark::State& state)
+{
+    World& world = TheWorld();
+    RValue result{};
+    result.kind = VALUE_REAL;
+    int32_t id = VARIABLE_USER_BASE + 5;
+    for (auto _ : state)
+    {
+        for (CInstance* instance : world.m_Instances)
+        {
+            Variable_GetValue(instance, id, ARRAY_INDEX_NONE, &result);
+            benchmark::DoNotOptimize(result.val);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kInstances);
+}
+
+void FieldRead(benchmark::State& state)
+{
+    World& world = TheWorld();
+    int32_t index = 5;
+    benchmark::DoNotOptimize(index);
+    for (auto _ : state)
+    {
+        for (PlainObject* plain : world.m_Plain)
+        {
+            double value = plain->m_Fields[index];
+            benchmark::DoNotOptimize(value);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kInstances);
+}
+
+void VariableWrite(benchmark::State& state)
+{
+    World& world = TheWorld();
+    RValue value{};
+    value.kind = VALUE_REAL;
+    int32_t id = VARIABLE_USER_BASE + 7;
+    for (auto _ : state)
+    {
+        value.val += 1.0;
+        for (CInstance* instance : world.m_Instances)
+            Variable_SetValue(instance, id, ARRAY_INDEX_NONE, &value);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kInstances);
+}
+
+void FieldWrite(benchmark::State& state)
+{
+    World& world = TheWorld();
+    int32_t index = 7;
+    benchmark::DoNotOptimize(index);
+    double value = 0.0;
+    for (auto _ : state)
+    {
+        value += 1.0;
+        for (PlainObject* plain : world.m_Plain)
+            plain->m_Fields[index] = value;
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * kInstances);
+}
+
+BENCHMARK(VariableRead);
+BENCHMARK(FieldRead);
+BENCHMARK(VariableWrite);
+BENCHMARK(FieldWrite);
+
+// Prints Variable<X> / Field<X> for every pair.
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
+                m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\nvariable access by id / field through a pointer\n");
+        for (const auto& [name, time] : m_Times)
+        {
+            if (name.rfind("Variable", 0) != 0) continue;
+            const auto baseline = m_Times.find("Field" + name.substr(8));
+            if (baseline != m_Times.end() && baseline->second > 0)
+                std::printf("  %-20s %6.2f\n", name.c_str(), time / baseline->second);
+        }
+    }
+
+private:
+    std::map<std::string, double> m_Times;
+};
+} // namespace
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}
