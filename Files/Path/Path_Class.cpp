@@ -1,7 +1,7 @@
 // A path's control points, the straight or smooth polyline computed from them, and lookups along it.
 #include "Files/Path/Path_Class.h"
 
-#include "Files/Path/Draw_Stub.h"
+#include "Files/Graphics_API/Primitives.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
