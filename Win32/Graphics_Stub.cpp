@@ -3,20 +3,9 @@
 #include "Win32/RunnerServices.h"
 
 void DeviceTexture_SetBuiltinImages() {}
-void Draw_InitCirclePrecision() {}
 void Graphics_ResetCounters() {}
-void Display_CreateWindow(int32_t width, int32_t height) {}
-void Graphics_BeginFrame() {}
 void VertexFormat_FreeAll() {}
-void Display_ReportFPS() {}
-void Texture_Shutdown() {}
 void VertexFormat_FreeScratch() {}
-void Graphics_Shutdown() {}
-bool Display_WindowExists()
-{
-    return false;
-}
-void Display_DestroyWindow() {}
 void VertexBuffer_SetWriterMode(bool checked) {}
 void D3D_InitFunctions() {}
 void VertexBuffer_InitFunctions() {}

@@ -29,3 +29,4 @@ bool Profiler_HasDumpFile()
 }
 void Profiler_FinalDump() {}
 void ErrorForm_Create() {}
+void Game_End() {}

@@ -5,18 +5,14 @@
 #include <cstdint>
 
 // Graphics device layer.
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/DisplayModes.h"
 void DeviceTexture_SetBuiltinImages();
 void Draw_InitCirclePrecision();
 void Graphics_ResetCounters();
-void Display_CreateWindow(int32_t width, int32_t height);
-void Graphics_BeginFrame();
 void VertexFormat_FreeAll();
-void Display_ReportFPS();
 void Texture_Shutdown();
 void VertexFormat_FreeScratch();
-void Graphics_Shutdown();
-bool Display_WindowExists();
-void Display_DestroyWindow();
 void VertexBuffer_SetWriterMode(bool checked);
 void D3D_InitFunctions();
 void VertexBuffer_InitFunctions();

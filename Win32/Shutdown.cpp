@@ -51,7 +51,7 @@ void Run_Shutdown()
     Steam_ShutdownStub();
     Profiler_Free();
     Graphics_Shutdown();
-    if (Display_WindowExists()) Display_DestroyWindow();
+    if (Display_WindowExists()) Display_DestroyWindow(Display_GetMainWindow());
     // GDI+ has no counterpart here.
     VM_Shutdown();
 }

@@ -60,28 +60,19 @@ public:
     UINT GetAdapterModeCount(UINT adapter, D3DFORMAT format) override
     {
         UINT count = 0;
-        int n = adapter < GetAdapterCount() ? SDL_GetNumDisplayModes(static_cast<int>(adapter)) : 0;
-        for (int i = 0; i < n; ++i)
-        {
-            SDL_DisplayMode m{};
-            if (SDL_GetDisplayMode(static_cast<int>(adapter), i, &m) == 0 &&
-                SDL_BYTESPERPIXEL(m.format) * 8 == BitsOf(format))
-                ++count;
-        }
+        if (adapter < GetAdapterCount())
+            for (const SDL_DisplayMode& m : HostDisplay_Modes(static_cast<int>(adapter)))
+                if (SDL_BYTESPERPIXEL(m.format) * 8 == BitsOf(format)) ++count;
         return count;
     }
 
     HRESULT EnumAdapterModes(UINT adapter, D3DFORMAT format, UINT mode, D3DDISPLAYMODE* displayMode) override
     {
         if (!displayMode || adapter >= GetAdapterCount()) return D3DERR_INVALIDCALL;
-        int n = SDL_GetNumDisplayModes(static_cast<int>(adapter));
         UINT found = 0;
-        for (int i = 0; i < n; ++i)
+        for (const SDL_DisplayMode& m : HostDisplay_Modes(static_cast<int>(adapter)))
         {
-            SDL_DisplayMode m{};
-            if (SDL_GetDisplayMode(static_cast<int>(adapter), i, &m) != 0 ||
-                SDL_BYTESPERPIXEL(m.format) * 8 != BitsOf(format))
-                continue;
+            if (SDL_BYTESPERPIXEL(m.format) * 8 != BitsOf(format)) continue;
             if (found++ == mode)
             {
                 *displayMode = {static_cast<UINT>(m.w), static_cast<UINT>(m.h),

@@ -7,6 +7,7 @@
 #include <SDL.h>
 
 #include <string>
+#include <vector>
 
 SDL_Window* HostWindow_GetSDLWindow(HWND window);
 // Starts SDL's video subsystem once (falling back to the offscreen driver when no display answers).
@@ -14,6 +15,9 @@ bool HostWindow_InitVideo();
 bool HostWindow_IsHeadless();
 // The mode set for display 0 by ChangeDisplaySettingsW, or false when the desktop mode stands.
 bool HostDisplay_GetRequestedMode(SDL_DisplayMode* mode);
+
+// The display's usable modes; a display that lists none (the offscreen driver) offers its desktop mode.
+std::vector<SDL_DisplayMode> HostDisplay_Modes(int display);
 
 std::string HostUtf16ToUtf8(const WCHAR* text);
 std::u16string HostUtf8ToUtf16(const char* text);

@@ -499,6 +499,21 @@ std::u16string HostUtf8ToUtf16(const char* text)
     return out;
 }
 
+std::vector<SDL_DisplayMode> HostDisplay_Modes(int display)
+{
+    std::vector<SDL_DisplayMode> modes;
+    if (!HostWindow_InitVideo()) return modes;
+    int count = SDL_GetNumDisplayModes(display);
+    for (int i = 0; i < count; ++i)
+    {
+        SDL_DisplayMode m{};
+        if (SDL_GetDisplayMode(display, i, &m) == 0 && m.w > 0 && m.h > 0 && m.format != 0) modes.push_back(m);
+    }
+    SDL_DisplayMode desktop{};
+    if (modes.empty() && SDL_GetDesktopDisplayMode(display, &desktop) == 0) modes.push_back(desktop);
+    return modes;
+}
+
 bool HostWindow_InitVideo()
 {
     if (s_videoReady) return true;
@@ -1071,52 +1086,9 @@ HICON LoadImageIconW(HINSTANCE, uintptr_t, int, int)
     return nullptr;
 }
 
-int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type)
+int MessageBoxW(HWND, LPCWSTR text, LPCWSTR caption, UINT type)
 {
-    std::string body = HostUtf16ToUtf8(text);
-    std::string title = HostUtf16ToUtf8(caption);
-    UINT buttons = type & 0xF;
-    int first = buttons == MB_YESNO || buttons == MB_YESNOCANCEL ? IDYES : IDOK;
-    if (!HostWindow_InitVideo() || s_headless)
-    {
-        // Nobody can answer a box without a display: it is written out and its first button taken.
-        std::fprintf(stderr, "%s: %s\n", title.c_str(), body.c_str());
-        return first;
-    }
-    SDL_MessageBoxButtonData data[3];
-    int count = 0;
-    switch (buttons)
-    {
-    case MB_OKCANCEL:
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDOK, "OK"};
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"};
-        break;
-    case MB_YESNO:
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"};
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDNO, "No"};
-        break;
-    case MB_YESNOCANCEL:
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT, IDYES, "Yes"};
-        data[count++] = {0, IDNO, "No"};
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDCANCEL, "Cancel"};
-        break;
-    default:
-        data[count++] = {SDL_MESSAGEBOX_BUTTON_RETURNKEY_DEFAULT | SDL_MESSAGEBOX_BUTTON_ESCAPEKEY_DEFAULT, IDOK, "OK"};
-        break;
-    }
-    uint32_t icon = SDL_MESSAGEBOX_INFORMATION;
-    if ((type & 0xF0) == MB_ICONERROR)
-        icon = SDL_MESSAGEBOX_ERROR;
-    else if ((type & 0xF0) == MB_ICONWARNING)
-        icon = SDL_MESSAGEBOX_WARNING;
-    SDL_MessageBoxData box{icon, HostWindow_GetSDLWindow(owner), title.c_str(), body.c_str(), count, data, nullptr};
-    int pressed = first;
-    if (SDL_ShowMessageBox(&box, &pressed) != 0)
-    {
-        std::fprintf(stderr, "%s: %s\n", title.c_str(), body.c_str());
-        return first;
-    }
-    return pressed < 0 ? (buttons == MB_OK ? IDOK : IDCANCEL) : pressed;
+    return MessageBoxUtf8(HostUtf16ToUtf8(text).c_str(), HostUtf16ToUtf8(caption).c_str(), type);
 }
 
 BOOL EnumDisplaySettingsW(LPCWSTR deviceName, DWORD modeNumber, DEVMODEW* mode)
@@ -1136,9 +1108,12 @@ BOOL EnumDisplaySettingsExW(LPCWSTR deviceName, DWORD modeNumber, DEVMODEW* mode
             SDL_GetDesktopDisplayMode(display, &m) != 0)
             return FALSE;
     }
-    else if (static_cast<int>(modeNumber) >= SDL_GetNumDisplayModes(display) ||
-             SDL_GetDisplayMode(display, static_cast<int>(modeNumber), &m) != 0)
-        return FALSE;
+    else
+    {
+        std::vector<SDL_DisplayMode> modes = HostDisplay_Modes(display);
+        if (modeNumber >= modes.size()) return FALSE;
+        m = modes[modeNumber];
+    }
     FillDevMode(mode, display, m);
     return TRUE;
 }
@@ -1155,11 +1130,8 @@ LONG ChangeDisplaySettingsW(DEVMODEW* mode, DWORD flags)
     if (!HostDisplay_GetRequestedMode(&current) && SDL_GetDesktopDisplayMode(0, &current) != 0)
         return DISP_CHANGE_FAILED;
     // A mode is only ever changed for a full-screen window, so it must be one the display lists.
-    int count = SDL_GetNumDisplayModes(0);
-    for (int i = 0; i < count; ++i)
+    for (const SDL_DisplayMode& m : HostDisplay_Modes(0))
     {
-        SDL_DisplayMode m{};
-        if (SDL_GetDisplayMode(0, i, &m) != 0) continue;
         DWORD bits = SDL_BYTESPERPIXEL(m.format) * 8;
         int width = (mode->dmFields & DM_PELSWIDTH) ? static_cast<int>(mode->dmPelsWidth) : current.w;
         int height = (mode->dmFields & DM_PELSHEIGHT) ? static_cast<int>(mode->dmPelsHeight) : current.h;

@@ -3,6 +3,7 @@
 // Windows are always OpenGL-capable; headless runs use SDL's offscreen driver through the same code.
 #pragma once
 
+#include "Host/Win32/MessageBox.h"
 #include "Host/Window/Win32Types.h"
 
 using WNDPROC = LRESULT (*)(HWND, UINT, WPARAM, LPARAM);
@@ -170,20 +171,6 @@ constexpr uintptr_t IDC_HELP = 32651;
 
 constexpr UINT PM_NOREMOVE = 0;
 constexpr UINT PM_REMOVE = 1;
-
-// Message boxes.
-constexpr UINT MB_OK = 0x0;
-constexpr UINT MB_OKCANCEL = 0x1;
-constexpr UINT MB_YESNOCANCEL = 0x3;
-constexpr UINT MB_YESNO = 0x4;
-constexpr UINT MB_ICONERROR = 0x10;
-constexpr UINT MB_ICONQUESTION = 0x20;
-constexpr UINT MB_ICONWARNING = 0x30;
-constexpr UINT MB_ICONINFORMATION = 0x40;
-constexpr int IDOK = 1;
-constexpr int IDCANCEL = 2;
-constexpr int IDYES = 6;
-constexpr int IDNO = 7;
 
 // Display settings.
 constexpr DWORD ENUM_CURRENT_SETTINGS = 0xFFFFFFFFu;

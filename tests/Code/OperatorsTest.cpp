@@ -1,3 +1,4 @@
+#include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Operators.h"
 #include "Files/Code/RValue.h"
 #include "Platform/MemoryManager.h"
@@ -375,5 +376,31 @@ TEST(OperatorsDeathTest, TypeErrorsNameOperatorAndOperandTexts)
     EXPECT_EXIT(RValueDivReal(&r, &score, 2.5), ::testing::ExitedWithCode(1),
                 "invalid type for /= lhs=score, rhs=2.50");
     EXPECT_EXIT(RValueDiv(&r, &score, &two), ::testing::ExitedWithCode(1), "invalid type for /= lhs=score, rhs=2");
+    Free(&score);
+}
+
+TEST_F(OperatorsTest, WhenATypeErrorReturnsTheResultIsACopyOfTheLeftOperand)
+{
+    RValue score = String("score");
+    const RValue five = Real(5);
+    const RValue undefined = Kind(VALUE_UNDEFINED);
+    g_WatchEvaluation = true;
+    g_WatchError = false;
+    RValue r;
+    RValueAdd(&r, &score, &five);
+    EXPECT_EQ(r.pRefString, score.pRefString);
+    Free(&r);
+    RValueAddFloat(&r, &score, 1.5f);
+    EXPECT_EQ(r.pRefString, score.pRefString);
+    Free(&r);
+    RValueMul(&r, &undefined, &five);
+    EXPECT_EQ(r.kind, VALUE_UNDEFINED);
+    RValueDivReal(&r, &score, 2.5);
+    EXPECT_STREQ(RValueStringPtr(&r), "score");
+    Free(&r);
+    EXPECT_TRUE(g_WatchError);
+    g_WatchEvaluation = false;
+    g_WatchError = false;
+    EXPECT_EQ(score.pRefString->m_refCount, 1);
     Free(&score);
 }

@@ -1,4 +1,5 @@
 #include "Files/Code/RValue.h"
+#include "Files/Code/Code_Main.h"
 #include "Platform/MemoryManager.h"
 
 #include <gtest/gtest.h>
@@ -461,4 +462,32 @@ TEST_F(RValueDeathTest, ElementReadsReportTheThreeIndexErrors)
     EXPECT_EXIT(RValueArrayRead(&a, 0), ::testing::ExitedWithCode(1),
                 "second index out of bounds request 0,0 maximum size is 0");
     Free(&a);
+}
+
+TEST_F(RValueTest, AnIndexErrorThatReturnsGivesASharedRealZero)
+{
+    RValue a = Undefined();
+    Store(&a, 4, 1);
+    RValue text = String("not an array");
+    g_WatchEvaluation = true;
+    g_WatchError = false;
+    const int32_t indices[] = {-1, 5, 32000, 3 * 32000};
+    for (int32_t index : indices)
+    {
+        RValue* element = RValueArrayRead(&a, index);
+        ASSERT_NE(element, nullptr) << "index " << index;
+        EXPECT_EQ(element->kind, VALUE_REAL);
+        EXPECT_EQ(element->val, 0.0);
+        element->val = 9; // a caller that writes into it does not change the next answer
+    }
+    const RValue* fromString = RValueArrayRead(&text, 0);
+    ASSERT_NE(fromString, nullptr);
+    EXPECT_EQ(fromString->kind, VALUE_REAL);
+    EXPECT_EQ(fromString->val, 0.0);
+    EXPECT_TRUE(g_WatchError);
+    g_WatchEvaluation = false;
+    g_WatchError = false;
+    EXPECT_EQ(a.pRefArray->pRows[0].length, 5) << "a failed read does not grow the array";
+    Free(&a);
+    Free(&text);
 }

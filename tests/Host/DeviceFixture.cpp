@@ -1,6 +1,8 @@
 // The device fixture: an offscreen window (SDL's offscreen driver under the tests) and a GL device.
 #include "DeviceFixture.h"
 
+#include "DevicePixels.h"
+
 #include <cstring>
 
 namespace
@@ -56,31 +58,7 @@ void DeviceFixture::TearDown()
 
 std::vector<uint32_t> DeviceFixture::ReadPixels(IDirect3DSurface9* surface)
 {
-    std::vector<uint32_t> out;
-    IDirect3DSurface9* source = surface;
-    if (!source && FAILED(m_pDevice->GetRenderTarget(0, &source))) return out;
-    if (!surface) source->Release(); // the device still holds it
-    D3DSURFACE_DESC desc{};
-    source->GetDesc(&desc);
-    IDirect3DSurface9* copy = nullptr;
-    if (FAILED(m_pDevice->CreateOffscreenPlainSurface(desc.Width, desc.Height, desc.Format, D3DPOOL_SYSTEMMEM, &copy,
-                                                      nullptr)))
-        return out;
-    if (SUCCEEDED(m_pDevice->GetRenderTargetData(source, copy)))
-    {
-        D3DLOCKED_RECT locked{};
-        if (SUCCEEDED(copy->LockRect(&locked, nullptr, D3DLOCK_READONLY)))
-        {
-            out.resize(static_cast<size_t>(desc.Width) * desc.Height);
-            for (UINT y = 0; y < desc.Height; ++y)
-                std::memcpy(&out[static_cast<size_t>(y) * desc.Width],
-                            static_cast<uint8_t*>(locked.pBits) + static_cast<size_t>(y) * locked.Pitch,
-                            desc.Width * 4);
-            copy->UnlockRect();
-        }
-    }
-    copy->Release();
-    return out;
+    return Device_ReadPixels(m_pDevice, surface);
 }
 
 void DeviceFixture::SetPixelProjection(bool halfPixel)

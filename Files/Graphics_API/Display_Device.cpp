@@ -1,0 +1,552 @@
+// The Direct3D device of the main window: creation with its fallbacks, graphics start-up, the frame's
+// scene and present, reset after a loss or a display change, and shut-down.
+#include "Files/Graphics_API/Display.h"
+
+#include "Files/Graphics_API/DisplayModes.h"
+#include "Files/Graphics_API/GraphicsNeighbours.h"
+#include "Files/Graphics_API/GraphicsState.h"
+#include "Files/Graphics_API/Matrices.h"
+#include "Files/Graphics_API/Matrix.h"
+#include "Files/Graphics_API/RenderStateCache.h"
+#include "Platform/Console.h"
+#include "Win32/Messages.h"
+#include "Win32/RunConfig.h"
+#include "Win32/Timing.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+
+IDirect3D9* g_pD3D;
+IDirect3D9Ex* g_pD3DEx;
+IDirect3DDevice9* g_pD3DDevice;
+D3DPRESENT_PARAMETERS g_PresentParams;
+bool g_PlainD3D9 = true;
+bool g_VSync;
+int32_t g_MultisampleLevel;
+D3DSWAPEFFECT g_MultisampleSwapEffect = D3DSWAPEFFECT_COPY;
+uint32_t g_MultisampleSupport;
+int32_t g_RenderTargetLimit = 1;
+D3DCAPS9 g_D3DCaps;
+int32_t g_SceneDepth;
+int64_t g_PresentDuration;
+bool g_ManualClear;
+bool g_ManualClearQuad;
+bool g_KeepAspect;
+
+namespace
+{
+bool s_ShowWindowFirst = true;
+int32_t s_WhiteTexture = -1;
+DeviceTexture* s_pWhiteTexture;
+
+UINT PresentInterval()
+{
+    if (g_AlternateSync) return D3DPRESENT_INTERVAL_ONE;
+    return g_VSync ? D3DPRESENT_INTERVAL_DEFAULT : D3DPRESENT_INTERVAL_IMMEDIATE;
+}
+
+void ClearAll()
+{
+    Graphics_Clear(0, 1.0f, 0, CLEAR_TARGET | CLEAR_DEPTH | CLEAR_STENCIL);
+}
+
+HRESULT CreateDeviceWith(HWND window, DWORD behaviour)
+{
+    IDirect3D9* d3d = g_PlainD3D9 ? g_pD3D : g_pD3DEx;
+    const DisplayModeEntry* best = Display_FindBestMode(static_cast<int32_t>(g_PresentParams.BackBufferWidth),
+                                                        static_cast<int32_t>(g_PresentParams.BackBufferHeight));
+    UINT adapter = best ? static_cast<UINT>(best->adapterOrdinal) : D3DADAPTER_DEFAULT;
+    return d3d->CreateDevice(adapter, D3DDEVTYPE_HAL, window, behaviour, &g_PresentParams, &g_pD3DDevice);
+}
+} // namespace
+
+void Display_CheckIntelAdapter()
+{
+    if (!g_VanillaGraphics && g_AdapterCount > 0)
+    {
+        char lower[512];
+        std::strncpy(lower, g_pAdapters[0].description, sizeof lower - 1);
+        lower[sizeof lower - 1] = 0;
+        for (char* p = lower; *p; ++p)
+            *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+        if (std::strstr(lower, "intel"))
+        {
+            g_ManualClear = g_ManualClearQuad = true;
+            RunnerConsole.Output("Switching to manual clears\n");
+        }
+    }
+    if (g_IntelWorkaround || g_IntelDrawPath) g_ManualClear = g_ManualClearQuad = true;
+}
+
+bool Display_CreateDevice(HWND window, int32_t width, int32_t height, uint32_t flags)
+{
+    if (Dwm_Load())
+    {
+        RunnerConsole.Output("Enable DwmEnableMMCSS\n");
+        DwmEnableMMCSS(TRUE);
+        g_PlainD3D9 = false;
+    }
+    else if (g_PlainD3D9)
+        g_AlternateSync = false;
+
+    g_VSync = (flags & CREATE_VSYNC) != 0;
+    if (flags & CREATE_INTERPOLATE)
+    {
+        g_Interpolate = true;
+        std::fill(std::begin(g_StageInterpolate), std::end(g_StageInterpolate), true);
+    }
+    DWORD behaviour = ((flags & CREATE_SOFTWARE_VERTEX) || g_SoftwareVertexProcessing)
+                          ? (D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE)
+                          : (D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE);
+    g_KeepAspect = (flags & CREATE_KEEP_ASPECT) != 0;
+
+    if (g_PlainD3D9)
+    {
+        RunnerConsole.Output("Create D3D9 interface\n");
+        g_pD3D = Direct3DCreate9(D3D_SDK_VERSION);
+        if (!g_pD3D)
+        {
+            Display_ShowMessage("Failed to create Direct3D 9 device");
+            return false;
+        }
+    }
+    else
+    {
+        RunnerConsole.Output("Create D3D9Ex interface\n");
+        if (FAILED(Direct3DCreate9Ex(D3D_SDK_VERSION, &g_pD3DEx)) || !g_pD3DEx)
+        {
+            Display_ShowMessage("Failed to create Direct3D 9ex device");
+            return false;
+        }
+        g_pD3D = g_pD3DEx;
+    }
+
+    RunnerConsole.Output("Enumerate Adapters\n");
+    Display_EnumerateModes();
+    Display_CheckIntelAdapter();
+    if ((flags & CREATE_FULLSCREEN) && g_AdapterCount > 0)
+    {
+        width = g_pAdapters[0].width;
+        height = g_pAdapters[0].height;
+    }
+    RunnerConsole.Output("Selected Resolution: %dx%d\n", width, height);
+    RunnerConsole.Output("Prepare to create device\n");
+
+    g_PresentParams = {};
+    g_PresentParams.BackBufferWidth = static_cast<UINT>(width);
+    g_PresentParams.BackBufferHeight = static_cast<UINT>(height);
+    g_PresentParams.BackBufferFormat = D3DFMT_A8R8G8B8;
+    g_PresentParams.BackBufferCount = g_AlternateSync ? 2 : 1;
+    g_PresentParams.SwapEffect = g_AlternateSync ? D3DSWAPEFFECT_FLIPEX : D3DSWAPEFFECT_COPY;
+    g_PresentParams.hDeviceWindow = window;
+    g_PresentParams.EnableAutoDepthStencil = TRUE;
+    g_PresentParams.AutoDepthStencilFormat = D3DFMT_D24S8;
+    g_PresentParams.MultiSampleType = D3DMULTISAMPLE_NONE;
+    g_PresentParams.PresentationInterval = PresentInterval();
+    g_PresentParams.Windowed = (flags & CREATE_FULLSCREEN) ? FALSE : TRUE;
+    g_FullScreen = (flags & CREATE_FULLSCREEN) != 0;
+    g_MultisampleSwapEffect = g_PresentParams.SwapEffect;
+
+    RunnerConsole.Output("Creating D3D device - ARGB=32bit, D24S8, SwapEffect=Copy, %s\n",
+                         (behaviour & D3DCREATE_SOFTWARE_VERTEXPROCESSING) ? "Software vertex processing"
+                                                                           : "Hardware vertex processing");
+    HRESULT hr = CreateDeviceWith(window, behaviour);
+    if (FAILED(hr) && g_AlternateSync)
+    {
+        g_AlternateSync = false;
+        g_PresentParams.PresentationInterval = PresentInterval();
+        g_PresentParams.BackBufferCount = 1;
+        g_PresentParams.SwapEffect = D3DSWAPEFFECT_COPY;
+        hr = CreateDeviceWith(window, behaviour);
+    }
+    if (FAILED(hr))
+    {
+        g_PresentParams.AutoDepthStencilFormat = D3DFMT_D16;
+        g_PresentParams.SwapEffect = D3DSWAPEFFECT_DISCARD;
+        RunnerConsole.Output("Creating D3D device - ARGB=32bit, D16, SwapEffect=Discard, Software Vertex Processing\n");
+        hr = CreateDeviceWith(window, D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE);
+        if (FAILED(hr))
+        {
+            Display_ShowMessage("Failed to create Direct3D Device. Please check that your drivers are up-to-date. "
+                                "Alternatively try switching your computer to a lower resolution to reduce graphics "
+                                "memory requirements.");
+            std::exit(-1);
+        }
+    }
+
+    RunnerConsole.Output("Creating screen render target\n");
+    g_BackBufferWidth = static_cast<int32_t>(g_PresentParams.BackBufferWidth);
+    g_BackBufferHeight = static_cast<int32_t>(g_PresentParams.BackBufferHeight);
+    RunnerConsole.Output("Get Device Caps\n");
+    g_pD3DDevice->GetDeviceCaps(&g_D3DCaps);
+    g_MultisampleSupport = 0;
+    for (int32_t samples : {2, 4, 8, 16})
+        if (SUCCEEDED(g_pD3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, D3DFMT_A8R8G8B8, TRUE,
+                                                         static_cast<D3DMULTISAMPLE_TYPE>(samples), nullptr)))
+            g_MultisampleSupport |= static_cast<uint32_t>(samples);
+    g_RenderTargetLimit = std::min<int32_t>(4, static_cast<int32_t>(g_D3DCaps.NumSimultaneousRTs));
+    g_RequestedWidth = g_RequestedHeight = -1;
+    RunnerConsole.Output("Graphics initialisation end...\n");
+    return true;
+}
+
+bool Graphics_Init(HWND window, int32_t width, int32_t height, uint32_t flags)
+{
+    int32_t graphicsWidth = std::min(width, g_ClientWidth), graphicsHeight = std::min(height, g_ClientHeight);
+    int32_t depth = Display_GetColourDepth();
+    if (depth != 16 && depth != 32)
+    {
+        Display_ShowMessage("This program requires 16-bit (High Color) or 32-bit (Full Color) mode. Please change "
+                            "this in your display properties and run again.");
+        return false;
+    }
+    bool created = Display_CreateDevice(window, graphicsWidth, graphicsHeight, flags);
+    // The graphics size is the window's part the game draws into; the view transform below follows it.
+    g_GraphicsWidth = graphicsWidth;
+    g_GraphicsHeight = graphicsHeight;
+
+    D3DMATRIX identity;
+    Matrix_Identity(&identity);
+    SetTransformMatrix(MATRIX_WORLD, &identity);
+    Texture_ClearTable();
+    RenderStateCache::Reset();
+    Graphics_RestoreRenderStates();
+    ClearAll();
+    if (g_pD3DDevice)
+    {
+        FlushVertexBatch();
+        Graphics_SetViewport(0, 0, g_BackBufferWidth, g_BackBufferHeight);
+        Graphics_SetViewProjection(0.0f, 0.0f, static_cast<float>(g_BackBufferWidth),
+                                   static_cast<float>(g_BackBufferHeight), 0.0f);
+    }
+    Graphics_Start();
+    if (!s_pWhiteTexture)
+    {
+        const uint32_t white = 0xFFFFFFFFu;
+        s_WhiteTexture = Texture_CreateFromPixels(1, 1, &white, 4);
+        s_pWhiteTexture = s_WhiteTexture >= 0 ? Texture_GetDeviceTexture(s_WhiteTexture) : nullptr;
+    }
+    return created;
+}
+
+DeviceTexture* Graphics_GetWhiteTexture()
+{
+    return s_pWhiteTexture;
+}
+
+void Graphics_Start()
+{
+    g_SceneDepth = 0;
+    DebugOverlay_Init();
+}
+
+bool Graphics_BeginFrame()
+{
+    if (!g_pD3DDevice) return false;
+    Profiler::BeginMarker(6, 25);
+    if (g_SceneDepth == 0)
+    {
+        HRESULT hr = g_pD3DDevice->TestCooperativeLevel();
+        if (hr == D3DERR_DEVICENOTRESET || (hr == D3DERR_DEVICELOST && !g_PlainD3D9)) Graphics_ResetDevice();
+        g_pD3DDevice->BeginScene();
+        RenderTarget_PopAll();
+        RECT client{};
+        if (g_hMainWindow && GetClientRect(g_hMainWindow, &client))
+        {
+            g_ClientWidth = client.right;
+            g_ClientHeight = client.bottom;
+        }
+        DebugOverlay_BeginFrame();
+        g_SceneDepth = 1;
+    }
+    Profiler::EndMarker();
+    return true;
+}
+
+bool Graphics_EndFrame(bool present)
+{
+    if (!g_pD3DDevice) return false;
+    Profiler::BeginMarker(6, 26);
+    if (g_SceneDepth == 1)
+    {
+        FlushVertexBatch();
+        DebugOverlay_EndFrame();
+        g_SceneDepth = 0;
+        FlushVertexBatch();
+        // Targets the game left pushed: one is popped; a deeper stack is left to the pop-all below.
+        if (RenderTarget_StackDepth() == 1) RenderTarget_Pop();
+        FlushVertexBatch();
+        Batch_ResetFrame();
+        g_pD3DDevice->EndScene();
+        RenderTarget_PopAll();
+    }
+    Profiler::EndMarker();
+    uint64_t start = Timing_Time();
+    if (present) Display_Present();
+    g_PresentDuration = static_cast<int64_t>(Timing_Time() - start);
+    return true;
+}
+
+void Display_ShowWindowFirst()
+{
+    if (!s_ShowWindowFirst || !g_hMainWindow) return;
+    s_ShowWindowFirst = false;
+    int32_t passes = (g_CreationFlags & CREATE_BORDERLESS) ? 1 : 10;
+    for (int32_t i = 0; i < passes; ++i)
+    {
+        ShowWindow(g_hMainWindow, SW_SHOW);
+        UpdateWindow(g_hMainWindow);
+        Run_ProcessMessages();
+    }
+}
+
+bool Display_Present()
+{
+    Display_ShowWindowFirst();
+    if (!g_pD3DDevice) return false;
+    if (g_AlternateSync && g_VSync && g_DisplayChangeCountdown != 1)
+    {
+        D3DRASTER_STATUS status{};
+        while (SUCCEEDED(g_pD3DDevice->GetRasterStatus(0, &status)) && !status.InVBlank)
+        {
+        }
+    }
+    return SUCCEEDED(g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr));
+}
+
+bool Graphics_ResetDevice()
+{
+    Surface_FreeAll();
+    bool ok = Display_ResetDevice();
+    if (ok)
+    {
+        ClearAll();
+        Graphics_RestoreRenderStates();
+    }
+    return ok;
+}
+
+bool Display_ResetDevice()
+{
+    if (!g_FullScreen && g_PendingWidth > 0 && g_PendingHeight > 0)
+    {
+        if (g_RequestedWidth < 0)
+        {
+            g_RequestedWidth = g_PendingWidth;
+            g_RequestedHeight = g_PendingHeight;
+        }
+        g_PendingWidth = g_PendingHeight = -1;
+    }
+    RenderTarget_PopAll();
+    D3DDISPLAYMODE mode{};
+    if (!g_pD3DDevice || !g_pD3D || FAILED(g_pD3D->GetAdapterDisplayMode(0, &mode))) return false;
+    if (g_MultisampleLevel &&
+        FAILED(g_pD3D->CheckDeviceMultiSampleType(0, D3DDEVTYPE_HAL, mode.Format, !g_FullScreen,
+                                                  static_cast<D3DMULTISAMPLE_TYPE>(g_MultisampleLevel), nullptr)))
+    {
+        g_MultisampleLevel = 0;
+        g_MultisampleSwapEffect = D3DSWAPEFFECT_COPY;
+    }
+    g_PresentParams.PresentationInterval = PresentInterval();
+
+    bool requested = g_RequestedWidth > 0 && g_RequestedHeight > 0;
+    int32_t width = requested ? g_RequestedWidth : g_BackBufferWidth;
+    int32_t height = requested ? g_RequestedHeight : g_BackBufferHeight;
+    if (g_FullScreen)
+    {
+        g_PresentParams.Windowed = FALSE;
+        SetWindowLongW(g_hMainWindow, GWL_STYLE, static_cast<LONG>(g_FullScreenStyle | WS_VISIBLE));
+        if (g_AdapterCount > 0)
+        {
+            width = g_pAdapters[0].width;
+            height = g_pAdapters[0].height;
+        }
+        else
+        {
+            width = static_cast<int32_t>(mode.Width);
+            height = static_cast<int32_t>(mode.Height);
+        }
+        g_BackBufferWidth = width;
+        g_BackBufferHeight = height;
+    }
+    else
+    {
+        g_PresentParams.Windowed = TRUE;
+        SetWindowLongW(g_hMainWindow, GWL_STYLE, static_cast<LONG>(g_WindowedStyle | WS_VISIBLE));
+        if (!requested)
+        {
+            width = g_SavedWindowedWidth;
+            height = g_SavedWindowedHeight;
+            g_ClientWidth = width;
+            g_ClientHeight = height;
+        }
+        SendMessageW(g_hMainWindow, WM_SETICON, ICON_BIG, 0);
+        SendMessageW(g_hMainWindow, WM_SETICON, ICON_SMALL, 0);
+    }
+    g_PresentParams.BackBufferWidth = static_cast<UINT>(width);
+    g_PresentParams.BackBufferHeight = static_cast<UINT>(height);
+    g_PresentParams.BackBufferCount = g_AlternateSync ? 2 : 1;
+    g_PresentParams.SwapEffect = g_AlternateSync ? D3DSWAPEFFECT_FLIPEX : g_MultisampleSwapEffect;
+    g_PresentParams.MultiSampleType = static_cast<D3DMULTISAMPLE_TYPE>(g_MultisampleLevel);
+
+    HRESULT hr = g_pD3DDevice->Reset(&g_PresentParams);
+    if (FAILED(hr))
+    {
+        RunnerConsole.Output("Reset() Failed: %X\n", static_cast<unsigned>(hr));
+        if (g_AlternateSync)
+        {
+            g_AlternateSync = false;
+            g_PresentParams.PresentationInterval = PresentInterval();
+            g_PresentParams.BackBufferCount = 1;
+            g_PresentParams.SwapEffect = g_MultisampleSwapEffect;
+            hr = g_pD3DDevice->Reset(&g_PresentParams);
+        }
+        if (FAILED(hr))
+        {
+            g_MultisampleLevel = 0;
+            g_PresentParams.MultiSampleType = D3DMULTISAMPLE_NONE;
+            g_MultisampleSwapEffect = D3DSWAPEFFECT_DISCARD;
+            g_PresentParams.SwapEffect = D3DSWAPEFFECT_DISCARD;
+            RunnerConsole.Output("Change SWAP+Multisample type effect, try Reset() again\n");
+            hr = g_pD3DDevice->Reset(&g_PresentParams);
+            if (FAILED(hr)) return false;
+        }
+    }
+
+    if (requested)
+    {
+        if (!g_FullScreen)
+        {
+            g_BackBufferWidth = g_RequestedWidth;
+            g_BackBufferHeight = g_RequestedHeight;
+        }
+        Graphics_SetWindowSize(g_BackBufferWidth, g_BackBufferHeight);
+    }
+    if (!g_FullScreen)
+    {
+        if (requested)
+        {
+            width = g_SavedWindowedWidth = g_RequestedWidth;
+            height = g_SavedWindowedHeight = g_RequestedHeight;
+        }
+        else
+        {
+            width = g_SavedWindowedWidth;
+            height = g_SavedWindowedHeight;
+        }
+        g_ClientWidth = g_BackBufferWidth = width;
+        g_ClientHeight = g_BackBufferHeight = height;
+        if (!g_UserResize)
+        {
+            RECT rect{0, 0, width, height};
+            AdjustWindowRectEx(&rect, g_WindowedStyle, FALSE, 0);
+            int32_t x = (Display_GetWidth() - width) / 2, y = (Display_GetHeight() - height) / 2;
+            SetWindowPos(g_hMainWindow, HWND_NOTOPMOST, x + rect.left, y + rect.top, rect.right - rect.left,
+                         rect.bottom - rect.top, 0);
+            Graphics_SetWindowSize(g_ClientWidth, g_ClientHeight);
+        }
+    }
+    else if (requested)
+    {
+        g_SavedWindowedWidth = g_RequestedWidth;
+        g_SavedWindowedHeight = g_RequestedHeight;
+    }
+    g_UserResize = false;
+    ClearAll();
+    g_RequestedWidth = g_RequestedHeight = -1;
+    Graphics_RestoreRenderStates();
+    return true;
+}
+
+void Graphics_ResizeWindow()
+{
+    Display_ApplyWindowRect();
+}
+
+void Display_ApplyWindowRect()
+{
+    RECT outer{};
+    if (g_FullScreen || g_RequestedWidth < 0 || !g_hMainWindow || !GetWindowRect(g_hMainWindow, &outer)) return;
+    RECT rect{0, 0, g_RequestedWidth, g_RequestedHeight};
+    AdjustWindowRectEx(&rect, g_WindowedStyle, FALSE, 0);
+    SetWindowPos(g_hMainWindow, HWND_NOTOPMOST, outer.left, outer.top, rect.right - rect.left, rect.bottom - rect.top,
+                 0);
+    Graphics_SetWindowSize(g_RequestedWidth, g_RequestedHeight);
+}
+
+void Display_ApplyPendingReset()
+{
+    Display_ShowWindowFirst();
+    if (!g_FullScreen) return;
+    g_FullScreen = false;
+    if (g_SceneDepth != 0)
+    {
+        Graphics_EndFrame(false);
+        Display_ResetDevice();
+        Graphics_BeginFrame();
+    }
+    else
+        Display_ResetDevice();
+}
+
+void Display_SetAntialias(int32_t level)
+{
+    if (level == 2 || level == 4 || level == 8 || level == 16)
+    {
+        g_MultisampleLevel = level;
+        g_MultisampleSwapEffect = D3DSWAPEFFECT_DISCARD;
+    }
+    else
+    {
+        g_MultisampleLevel = 0;
+        g_MultisampleSwapEffect = D3DSWAPEFFECT_COPY;
+    }
+}
+
+void Display_SetVSync(bool flag)
+{
+    g_VSync = flag;
+}
+
+bool Display_ShadersSupported()
+{
+    return (g_D3DCaps.VertexShaderVersion & 0xFFFF) >= 0x0200 && (g_D3DCaps.PixelShaderVersion & 0xFFFF) >= 0x0200;
+}
+
+void Graphics_Shutdown()
+{
+    if (s_WhiteTexture >= 0) Texture_Free(s_WhiteTexture);
+    s_WhiteTexture = -1;
+    s_pWhiteTexture = nullptr;
+    Surface_FreeAll();
+    VertexBuffer_FreeAll();
+    Batch_FreePool();
+    Graphics_ReleaseDevice();
+}
+
+void Graphics_ReleaseDevice()
+{
+    RenderTarget_PopAll();
+    if (g_pD3DDevice)
+        while (g_pD3DDevice->Release() > 0)
+        {
+        }
+    g_pD3DDevice = nullptr;
+    if (g_pD3DEx)
+        g_pD3DEx->Release();
+    else if (g_pD3D)
+        g_pD3D->Release();
+    g_pD3DEx = nullptr;
+    g_pD3D = nullptr;
+    g_RequestedWidth = g_RequestedHeight = -1;
+    g_SceneDepth = 0;
+    Display_FreeModes();
+}
+
+void Display_ReportFPS()
+{
+    DebugOverlay_ReportFPS();
+}

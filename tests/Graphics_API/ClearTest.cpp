@@ -1,0 +1,76 @@
+// Clears of the current target: through the device, and drawn as a quad for the manual-clear drivers.
+#include "DeviceRunnerFixture.h"
+
+#include "Files/Graphics_API/Matrices.h"
+
+class ClearTest : public DeviceRunnerFixture
+{
+protected:
+    void TearDown() override
+    {
+        g_ManualClear = g_ManualClearQuad = false;
+        DeviceRunnerFixture::TearDown();
+    }
+};
+
+TEST_F(ClearTest, ClearedFrameHoldsTheColourWithRedAndBlueExchanged)
+{
+    ASSERT_TRUE(Graphics_BeginFrame());
+    // Engine colour: red in the low byte, alpha on top.
+    Graphics_Clear(0x80302010u, 1.0f, 0, CLEAR_TARGET | CLEAR_DEPTH | CLEAR_STENCIL);
+    auto pixels = Pixels();
+    ASSERT_FALSE(pixels.empty());
+    EXPECT_EQ(Pixel(pixels, 0, 0), 0x80102030u);
+    EXPECT_EQ(Pixel(pixels, kWidth - 1, kHeight - 1), 0x80102030u);
+    EXPECT_TRUE(Graphics_EndFrame(true));
+}
+
+TEST_F(ClearTest, NothingIsClearedWithoutFlagsOrOutsideAScene)
+{
+    ASSERT_TRUE(Graphics_BeginFrame());
+    Graphics_Clear(0xFF0000FFu, 1.0f, 0, CLEAR_TARGET);
+    Graphics_Clear(0xFF00FF00u, 1.0f, 0, 0);
+    EXPECT_EQ(Pixel(Pixels(), 5, 5), 0xFFFF0000u);
+    Graphics_EndFrame(false);
+    Graphics_Clear(0xFFFFFFFFu, 1.0f, 0, CLEAR_TARGET);
+    EXPECT_EQ(Pixel(Pixels(), 5, 5), 0xFFFF0000u);
+}
+
+TEST_F(ClearTest, ManualClearDrawsTheColourOverTheWholeTarget)
+{
+    g_ManualClear = g_ManualClearQuad = true;
+    ASSERT_TRUE(Graphics_BeginFrame());
+    Graphics_SetBlendMode(1);
+    Graphics_Clear(0xFF336699u, 1.0f, 0, CLEAR_TARGET | CLEAR_DEPTH);
+    auto pixels = Pixels();
+    EXPECT_EQ(Pixel(pixels, 0, 0), 0xFF996633u);
+    EXPECT_EQ(Pixel(pixels, kWidth - 1, kHeight - 1), 0xFF996633u);
+    // The states and matrices are as they were, the half-pixel correction included.
+    EXPECT_EQ(RenderStateCache::GetRenderState(GRS_DESTBLEND), static_cast<uint32_t>(D3DBLEND_ONE));
+    EXPECT_EQ(RenderStateCache::GetRenderState(GRS_ZENABLE), 0u);
+    EXPECT_TRUE(g_HalfPixel);
+    D3DMATRIX projection;
+    GetTransformMatrix(MATRIX_PROJECTION, &projection);
+    EXPECT_FLOAT_EQ(projection._11, 2.0f / kWidth);
+}
+
+TEST_F(ClearTest, ManualDepthClearLeavesColourAndResetsDepth)
+{
+    ASSERT_TRUE(Graphics_BeginFrame());
+    Graphics_Clear(0xFF0000FFu, 1.0f, 0, CLEAR_TARGET | CLEAR_DEPTH);
+    // Depth at 0.5 everywhere: a quad behind it (z far) must then fail the depth test.
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_ZBUFFER, 0, 0.25f, 0);
+    g_ManualClear = g_ManualClearQuad = true;
+    Graphics_Clear(0xFF00FF00u, 1.0f, 0, CLEAR_DEPTH);
+    g_ManualClear = g_ManualClearQuad = false;
+    auto pixels = Pixels();
+    EXPECT_EQ(Pixel(pixels, 10, 10), 0xFFFF0000u) << "a depth-only clear must leave the colour";
+
+    Graphics_Set3DMode(true);
+    Graphics_SetProjectionOrtho(0, 0, kWidth, kHeight, 0);
+    RenderStateCache::SetRenderState(GRS_ZFUNC, D3DCMP_LESSEQUAL);
+    // A quad at view depth 16000 + 8000 lies at normalised depth about 0.75: behind 0.25, in front of 1.
+    DrawQuad(0, 0, kWidth, kHeight, 0xFF0000FFu, 8000.0f);
+    EXPECT_EQ(Pixel(Pixels(), 10, 10), 0xFF0000FFu) << "depth was not cleared to 1";
+    Graphics_Set3DMode(false);
+}

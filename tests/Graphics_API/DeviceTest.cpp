@@ -1,0 +1,120 @@
+// The runner's device: start-up through Graphics_Init, frames, the reset path, display modes and settings.
+#include "DeviceRunnerFixture.h"
+
+#include "Files/Graphics_API/DisplayModes.h"
+#include "Files/Graphics_API/Matrices.h"
+
+TEST(DisplayModeTest, SmallestModeNotSmallerWins)
+{
+    DisplayModeEntry modes[] = {{800, 600, 32, 60, 0, 0}, {1024, 768, 32, 60, 1, 0}, {1280, 1024, 32, 60, 2, 0}};
+    const DisplayModeEntry* best = Display_FindBestModeIn(modes, 3, 1024, 768);
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(best->width, 1024);
+    best = Display_FindBestModeIn(modes, 3, 900, 700);
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(best->width, 1024);
+}
+
+TEST(DisplayModeTest, TooLargeAsksForTheNearestAreaPreferring32BitsThenSixtyHertz)
+{
+    // 2000 x 2000 = 4,000,000: 1600 x 1200 (1,920,000) and 3200 x 1200 (3,840,000) are beaten by
+    // 2000 x 2000-equal areas; among equal distances 32 bits and then the rate nearest 60 Hz win.
+    DisplayModeEntry modes[] = {{1600, 1200, 32, 60, 0, 0},
+                                {2500, 1500, 16, 60, 1, 0},
+                                {2500, 1500, 32, 85, 2, 0},
+                                {2500, 1500, 32, 59, 3, 0},
+                                {2500, 1500, 32, 75, 4, 0}};
+    const DisplayModeEntry* best = Display_FindBestModeIn(modes, 5, 2000, 2000);
+    ASSERT_NE(best, nullptr);
+    EXPECT_EQ(best->modeNumber, 3);
+    EXPECT_EQ(Display_FindBestModeIn(nullptr, 0, 640, 480), nullptr);
+}
+
+using DeviceStartTest = DeviceRunnerFixture;
+
+TEST_F(DeviceStartTest, StartUpLeavesTheDeviceInItsStartState)
+{
+    EXPECT_EQ(g_BackBufferWidth, kWidth);
+    EXPECT_EQ(g_BackBufferHeight, kHeight);
+    EXPECT_EQ(g_GraphicsWidth, kWidth);
+    EXPECT_EQ(g_ViewportWidth, kWidth);
+    EXPECT_GE(g_RenderTargetLimit, 1);
+    EXPECT_LE(g_RenderTargetLimit, 4);
+    EXPECT_TRUE(Display_ShadersSupported());
+    DWORD value = 0;
+    g_pD3DDevice->GetRenderState(D3DRS_ALPHABLENDENABLE, &value);
+    EXPECT_EQ(value, 1u);
+    g_pD3DDevice->GetRenderState(D3DRS_SRCBLEND, &value);
+    EXPECT_EQ(value, static_cast<DWORD>(D3DBLEND_SRCALPHA));
+    EXPECT_EQ(Graphics_GetFogMode(), 1);
+    EXPECT_EQ(g_MultisampleSupport & 1u, 0u);
+}
+
+TEST_F(DeviceStartTest, FramesOpenAndCloseTheSceneOnce)
+{
+    EXPECT_TRUE(Graphics_BeginFrame());
+    EXPECT_EQ(g_SceneDepth, 1);
+    EXPECT_TRUE(Graphics_BeginFrame()) << "a second begin inside the scene does nothing";
+    EXPECT_TRUE(Graphics_EndFrame(true));
+    EXPECT_EQ(g_SceneDepth, 0);
+    EXPECT_TRUE(Graphics_EndFrame(true));
+    D3D9HostStats stats{};
+    D3D9Host_GetStats(g_pD3DDevice, &stats);
+    EXPECT_EQ(stats.presents, 2u);
+}
+
+TEST_F(DeviceStartTest, LostDeviceIsResetAtTheNextFrameWithItsStates)
+{
+    Graphics_SetBlendMode(1);
+    RenderStateCache::Flush();
+    D3D9Host_SimulateDeviceLost(g_pD3DDevice);
+    EXPECT_EQ(g_pD3DDevice->TestCooperativeLevel(), D3DERR_DEVICENOTRESET);
+    ASSERT_TRUE(Graphics_BeginFrame());
+    EXPECT_EQ(g_pD3DDevice->TestCooperativeLevel(), D3D_OK);
+    DWORD value = 0;
+    g_pD3DDevice->GetRenderState(D3DRS_DESTBLEND, &value);
+    EXPECT_EQ(value, static_cast<DWORD>(D3DBLEND_ONE));
+    Graphics_Clear(0xFF00FF00u, 1.0f, 0, CLEAR_TARGET);
+    EXPECT_EQ(Pixel(Pixels(), 1, 1), 0xFF00FF00u);
+}
+
+TEST_F(DeviceStartTest, RequestedSizeIsTakenByTheNextReset)
+{
+    g_RequestedWidth = 100;
+    g_RequestedHeight = 90;
+    ASSERT_TRUE(Graphics_ResetDevice());
+    EXPECT_EQ(g_BackBufferWidth, 100);
+    EXPECT_EQ(g_BackBufferHeight, 90);
+    EXPECT_EQ(g_SavedWindowedWidth, 100);
+    EXPECT_EQ(g_RequestedWidth, -1);
+    EXPECT_EQ(g_GraphicsWidth, 100);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(g_pD3DDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    D3DSURFACE_DESC desc{};
+    back->GetDesc(&desc);
+    back->Release();
+    EXPECT_EQ(desc.Width, 100u);
+    EXPECT_EQ(desc.Height, 90u);
+}
+
+TEST_F(DeviceStartTest, AntialiasFallsBackWhenTheLevelIsRefused)
+{
+    Display_SetAntialias(16); // more samples than the software renderer offers
+    EXPECT_EQ(g_MultisampleLevel, 16);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    EXPECT_EQ(g_MultisampleLevel, 0);
+    Display_SetAntialias(3);
+    EXPECT_EQ(g_MultisampleSwapEffect, D3DSWAPEFFECT_COPY);
+}
+
+TEST_F(DeviceStartTest, DisplaySettingsAnswerForTheCurrentMode)
+{
+    int32_t depth = Display_GetColourDepth();
+    EXPECT_TRUE(depth == 16 || depth == 32);
+    EXPECT_GT(Display_GetFrequency(), 0);
+    EXPECT_TRUE(Display_TestAll(0, 0, 0, depth)) << "only the depth is tested";
+    EXPECT_FALSE(Display_TestAll(12345, 0, 0, 0));
+    ASSERT_GT(g_AdapterCount, 0);
+    EXPECT_GT(g_pAdapters[0].modeCount, 0);
+    EXPECT_EQ(g_pAdapters[0].width, Display_GetWidth());
+}

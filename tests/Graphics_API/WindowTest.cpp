@@ -1,0 +1,109 @@
+// The main window: its size at creation and the window procedure's handling of sizing, focus and limits.
+#include "DeviceRunnerFixture.h"
+
+#include "Files/Graphics_API/DisplayModes.h"
+
+class WindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_GameHeader.infoFlags = 0;
+        g_DisplayChangeCountdown = 0;
+    }
+    void TearDown() override
+    {
+        if (g_hMainWindow) Display_DestroyWindow(g_hMainWindow);
+        g_DisplayChangeCountdown = 0;
+        g_WindowMinWidth = g_WindowMaxWidth = g_WindowMinHeight = g_WindowMaxHeight = -1;
+    }
+    void Create(int32_t width, int32_t height)
+    {
+        Display_CreateWindow(width, height);
+        if (!g_hMainWindow) GTEST_SKIP() << "no window could be made (no video driver answers)";
+    }
+};
+
+TEST_F(WindowTest, ABigWindowIsCutToTheScreenLessCaptionAndFrames)
+{
+    Create(5000, 5000);
+    int32_t caption = GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
+    EXPECT_EQ(g_ClientWidth, Display_GetWidth());
+    EXPECT_EQ(g_ClientHeight, Display_GetHeight() - caption);
+    EXPECT_EQ(g_SavedWindowedWidth, 5000);
+    RECT client{};
+    GetClientRect(g_hMainWindow, &client);
+    EXPECT_EQ(client.right, g_ClientWidth);
+    EXPECT_EQ(client.bottom, g_ClientHeight);
+}
+
+TEST_F(WindowTest, OnlyLaterSizeMessagesRequestADisplayChange)
+{
+    Create(200, 100);
+    // Creation delivered the first size message already.
+    EXPECT_FALSE(g_FirstSize);
+    EXPECT_EQ(g_DisplayChangeCountdown, 0);
+    SendMessageW(g_hMainWindow, WM_SIZE, SIZE_MAXIMIZED, MAKELPARAM(200, 100));
+    EXPECT_EQ(g_DisplayChangeCountdown, 10);
+    EXPECT_TRUE(g_UserResize);
+    EXPECT_EQ(g_RequestedWidth, 200);
+    g_UserResize = false;
+    g_RequestedWidth = g_RequestedHeight = -1;
+}
+
+TEST_F(WindowTest, EndOfSizeMoveWithoutSizingChangesNothing)
+{
+    Create(200, 100);
+    SendMessageW(g_hMainWindow, WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_EQ(g_DisplayChangeCountdown, 0);
+    SendMessageW(g_hMainWindow, WM_SIZING, 0, 0);
+    SendMessageW(g_hMainWindow, WM_SIZE, SIZE_RESTORED, 0);
+    EXPECT_EQ(g_DisplayChangeCountdown, 0) << "size messages while sizing wait for the end";
+    SendMessageW(g_hMainWindow, WM_EXITSIZEMOVE, 0, 0);
+    EXPECT_EQ(g_DisplayChangeCountdown, 10);
+    EXPECT_FALSE(g_Sizing);
+    g_UserResize = false;
+    g_RequestedWidth = g_RequestedHeight = -1;
+}
+
+TEST_F(WindowTest, SizeLimitsAreAppliedOnlyWhenSet)
+{
+    Create(200, 100);
+    MINMAXINFO info{};
+    info.ptMinTrackSize = {11, 12};
+    info.ptMaxTrackSize = {1000, 1000};
+    g_WindowMinWidth = 0;
+    g_WindowMinHeight = -1;
+    g_WindowMaxWidth = 300;
+    SendMessageW(g_hMainWindow, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, 11);
+    EXPECT_EQ(info.ptMinTrackSize.y, 12);
+    RECT outer{}, client{};
+    GetWindowRect(g_hMainWindow, &outer);
+    GetClientRect(g_hMainWindow, &client);
+    EXPECT_EQ(info.ptMaxTrackSize.x, 300 + (outer.right - outer.left) - client.right);
+    EXPECT_EQ(info.ptMaxTrackSize.y, 1000);
+}
+
+TEST_F(WindowTest, FocusFollowsTheFocusMessages)
+{
+    Create(200, 100);
+    SendMessageW(g_hMainWindow, WM_KILLFOCUS, 0, 0);
+    EXPECT_FALSE(g_HasFocus);
+    SendMessageW(g_hMainWindow, WM_NCACTIVATE, 1, 0);
+    EXPECT_TRUE(g_HasFocus);
+    SendMessageW(g_hMainWindow, WM_ACTIVATEAPP, 0, 0);
+    EXPECT_FALSE(g_HasFocus);
+    SendMessageW(g_hMainWindow, WM_SETFOCUS, 0, 0);
+    EXPECT_TRUE(g_HasFocus);
+}
+
+TEST_F(WindowTest, ClosingTheWindowEndsThePump)
+{
+    Create(200, 100);
+    EXPECT_TRUE(Display_PumpMessages());
+    PostMessageW(g_hMainWindow, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(Display_PumpMessages());
+    EXPECT_FALSE(IsWindow(g_hMainWindow));
+    g_hMainWindow = nullptr;
+}
