@@ -2,6 +2,7 @@
 #include "Files/Runner/ChunkReaders.h"
 
 #include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Variable.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
@@ -35,6 +36,7 @@ LoadGameHooks g_LoadGameHooks = []
 {
     LoadGameHooks hooks = {};
     hooks.LinkRecords_Resolve = LinkRecords_Resolve;
+    hooks.GlobalInstance_Create = GlobalInstance_Create;
     hooks.Script_Prepare = Script_Prepare;
     return hooks;
 }();
