@@ -2,6 +2,7 @@
 #include "Files/Runner/ChunkReaders.h"
 
 #include "Files/Code/Code_Compiled.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Script/Script_Main.h"
 
 ChunkHandler g_ChunkHandlers[] = {
@@ -12,7 +13,7 @@ ChunkHandler g_ChunkHandlers[] = {
     {ChunkTag("SCPT"), Script_Free, Script_Load, nullptr, false},
     {ChunkTag("FONT"), nullptr, nullptr, nullptr, false}, // Font_Init; Font_Load
     {ChunkTag("TMLN"), nullptr, nullptr, nullptr, false}, // TimeLine_Init; TimeLine_Load
-    {ChunkTag("OBJT"), nullptr, nullptr, nullptr, false}, // Object_Init; Object_Load
+    {ChunkTag("OBJT"), Object_Init, Object_Load, nullptr, false},
     {ChunkTag("ROOM"), nullptr, nullptr, nullptr, false}, // Room_Init; Room_Load
     {ChunkTag("EXTN"), nullptr, nullptr, nullptr, false}, // Extension_Load
     {ChunkTag("AGRP"), nullptr, nullptr, nullptr, true},  // AudioGroup_Load; nothing
@@ -34,6 +35,7 @@ LoadGameHooks g_LoadGameHooks = []
     LoadGameHooks hooks = {};
     hooks.LinkRecords_Resolve = LinkRecords_Resolve;
     hooks.Script_Prepare = Script_Prepare;
+    hooks.Object_Prepare = Object_Prepare;
     return hooks;
 }();
 
