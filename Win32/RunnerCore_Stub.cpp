@@ -16,10 +16,8 @@ void Run_EndGame() {}
 void Run_CopyKeyStates() {}
 void CarryList_Free() {}
 void Run_SetStartTime(int64_t secondsSince1970) {}
-void Path_Init() {}
 void MPGrid_FreeAll() {}
 void Room_Shutdown() {}
-void TimeLine_Free() {}
 void Profiler_Free() {}
 bool Profiler_HasDumpFile()
 {

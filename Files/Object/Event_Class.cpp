@@ -18,16 +18,16 @@ CEvent::~CEvent()
     delete m_pCode;
 }
 
-bool CEvent::LoadFromChunk(const uint8_t* entry)
+bool CEvent::LoadFromChunk(const uint8_t* actions)
 {
-    if (!Container_Holds(entry, 8) ||
-        Container_ListCount(entry + 4, g_Container.size - uint64_t(entry + 4 - g_Container.base)) < 0)
+    if (!Container_Holds(actions, 4) ||
+        Container_ListCount(actions, g_Container.size - uint64_t(actions - g_Container.base)) < 0)
     {
-        Container_Error("an event entry lies outside the container");
+        Container_Error("an event's action list lies outside the container");
         return false;
     }
-    if (Container_ReadU32(entry + 4) == 0) return true;
-    const uint8_t* action = Container_At(Container_ReadU32(entry + 8), ACTION_RECORD_SIZE);
+    if (Container_ReadU32(actions) == 0) return true;
+    const uint8_t* action = Container_At(Container_ReadU32(actions + 4), ACTION_RECORD_SIZE);
     if (action == nullptr)
     {
         Container_Error("an event's action lies outside the container");

@@ -19,7 +19,6 @@ enum EventKind : int32_t
     EVENT_DRAW = 8,
     EVENT_KEYPRESS = 9,
     EVENT_KEYRELEASE = 10,
-    EVENT_TIMELINE = 100000, // numbered by the moment's time
 };
 
 enum EventStepNumber : int32_t
@@ -86,10 +85,10 @@ public:
     CEvent(const CEvent&) = delete;
     CEvent& operator=(const CEvent&) = delete;
 
-    // entry: the event entry {number, action count, action offsets} in the loaded container. Only the first
-    // action is read; its ninth word is the code index. False, with the container error set, when the
-    // entry's actions lead outside the container.
-    bool LoadFromChunk(const uint8_t* entry);
+    // actions: the action list {count, offsets} of an event entry in the loaded container (an object's event
+    // or a time-line moment). Only the first action is read; its ninth word is the code index. False, with the
+    // container error set, when the list or the action lies outside the container.
+    bool LoadFromChunk(const uint8_t* actions);
     bool Prepare();
     // The event no longer exists: lookups pass it over and it never runs again.
     void Clear();

@@ -7,10 +7,11 @@
 #include "Files/Run/Run_Room.h"
 #include "Win32/RuntimeErrorReporting.h"
 
-int32_t g_CurrentEventType = 0;
-int32_t g_CurrentEventNumber = 0;
-int32_t g_CurrentEventObject = 0;
+int32_t g_EventType = 0;
+int32_t g_EventNumber = 0;
+int32_t g_EventObject = 0;
 int32_t g_PerformEventDepth = 0;
+uint64_t g_StageCounter = 0;
 
 namespace
 {
@@ -48,19 +49,19 @@ bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
         --g_PerformEventDepth;
         return false;
     }
-    const int32_t savedType = g_CurrentEventType;
-    const int32_t savedNumber = g_CurrentEventNumber;
-    const int32_t savedObject = g_CurrentEventObject;
-    g_CurrentEventType = kind;
-    g_CurrentEventNumber = number;
-    g_CurrentEventObject = owner;
+    const int32_t savedType = g_EventType;
+    const int32_t savedNumber = g_EventNumber;
+    const int32_t savedObject = g_EventObject;
+    g_EventType = kind;
+    g_EventNumber = number;
+    g_EventObject = owner;
 
     const bool result = event->Execute(self, other);
 
     --g_PerformEventDepth;
-    g_CurrentEventType = savedType;
-    g_CurrentEventNumber = savedNumber;
-    g_CurrentEventObject = savedObject;
+    g_EventType = savedType;
+    g_EventNumber = savedNumber;
+    g_EventObject = savedObject;
     return result;
 }
 

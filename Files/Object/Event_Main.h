@@ -8,9 +8,16 @@ class CEvent;
 class CInstance;
 
 // The event being performed, read by event_type, event_number and event_object.
-extern int32_t g_CurrentEventType;
-extern int32_t g_CurrentEventNumber;
-extern int32_t g_CurrentEventObject;
+extern int32_t g_EventType;
+extern int32_t g_EventNumber;
+extern int32_t g_EventObject;
+// The stage counter: a stage takes the counter as its stamp and skips instances whose creation stamp, the
+// counter's value when they were made, is greater.
+extern uint64_t g_StageCounter;
+inline uint64_t Event_TakeStageStamp()
+{
+    return g_StageCounter++;
+}
 // How many PerformEvent calls are running inside each other.
 extern int32_t g_PerformEventDepth;
 constexpr int32_t PERFORM_EVENT_DEPTH_MAX = 32;

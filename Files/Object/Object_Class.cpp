@@ -239,7 +239,7 @@ bool CObject::LoadFromChunk(const uint8_t* record)
             }
             if (number >= events.Length()) events.SetLength(number + 1);
             if (events[number] == nullptr) events[number] = new CEvent();
-            if (!events[number]->LoadFromChunk(entry)) return false;
+            if (!events[number]->LoadFromChunk(entry + 4)) return false;
         }
     }
     return true;
@@ -253,8 +253,8 @@ bool CObject::Prepare()
         {
             CEvent* event = m_Events[kind][number];
             if (event == nullptr) continue;
-            g_CurrentEventType = kind;
-            g_CurrentEventNumber = number;
+            g_EventType = kind;
+            g_EventNumber = number;
             event->Prepare();
         }
     }

@@ -34,7 +34,7 @@ constexpr uint32_t OBJECT_FLAG_SOLID = 1u << 0;
 constexpr uint32_t OBJECT_FLAG_VISIBLE = 1u << 1;
 constexpr uint32_t OBJECT_FLAG_PERSISTENT = 1u << 2;
 
-// Event kinds 0 to 11 each have a slot; time-line moments run as kind EVENT_TIMELINE outside them.
+// Event kinds 0 to 11 each have a slot; time-line moments run as kind 100000 outside them.
 constexpr int32_t OBJECT_EVENT_KINDS = 12;
 // Object indices run from 0 to this; larger values name instances.
 constexpr int32_t OBJECT_INDEX_MAX = 99999;

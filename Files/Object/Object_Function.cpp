@@ -29,9 +29,9 @@ void F_EventPerformObject(RValue* result, CInstance* self, CInstance* other, int
 
 void F_EventInherited(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments)
 {
-    CObject* object = FindObject(g_CurrentEventObject);
+    CObject* object = FindObject(g_EventObject);
     if (object == nullptr) return;
     const int32_t parent = object->m_ParentIndex;
     if (parent < 0 || !Object_Exists(parent)) return;
-    PerformObjectEvent(self, other, parent, g_CurrentEventType, g_CurrentEventNumber);
+    PerformObjectEvent(self, other, parent, g_EventType, g_EventNumber);
 }

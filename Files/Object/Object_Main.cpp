@@ -70,7 +70,7 @@ bool Object_Prepare()
     for (CObject* object = it.Begin(g_pObjectMap); object != nullptr; object = it.Next())
     {
         RunnerConsole.Output("\tObjects %d: %s\n", object->m_Index, object->m_pName != nullptr ? object->m_pName : "");
-        g_CurrentEventObject = object->m_Index;
+        g_EventObject = object->m_Index;
         if (!object->Prepare()) return false;
     }
     Object_LinkParents();

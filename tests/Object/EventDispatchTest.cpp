@@ -30,7 +30,7 @@ TEST_F(EventDispatch, InheritedEventRunsTheAncestorsCodeWithTheAncestorAsEventOb
     EXPECT_EQ(Log()[0].other, other);
     EXPECT_EQ(Log()[1].type, EVENT_ALARM);
     EXPECT_EQ(Log()[1].number, 3);
-    EXPECT_EQ(g_CurrentEventObject, 0) << "the current event is restored afterwards";
+    EXPECT_EQ(g_EventObject, 0) << "the current event is restored afterwards";
     EXPECT_EQ(g_PerformEventDepth, 0);
 
     EXPECT_FALSE(PerformEvent(child, other, 2, EVENT_ALARM, 4)) << "no event anywhere in the chain";
@@ -63,9 +63,9 @@ TEST_F(EventDispatch, EventInheritedWalksUpFromTheObjectThatHeldTheRunningEvent)
 
     Log().clear();
     RValue result{};
-    g_CurrentEventObject = 0;
+    g_EventObject = 0;
     F_EventInherited(&result, child, child, 0, nullptr);
-    g_CurrentEventObject = 99;
+    g_EventObject = 99;
     F_EventInherited(&result, child, child, 0, nullptr);
     EXPECT_EQ(Tags(), "") << "no parent, or no current object: nothing runs";
 }
@@ -95,9 +95,9 @@ TEST_F(EventDispatch, ThirtyTwoNestedEventsRunAndTheThirtyThirdIsAFatalError)
 {
     Load({MakeObject("obj_loop", -1, {{EVENT_OTHER, EVENT_OTHER_USER0, CODE_RECURSE}})});
     CInstance* self = Spawn(0);
-    g_CurrentEventType = 8;
-    g_CurrentEventNumber = 64;
-    g_CurrentEventObject = 5;
+    g_EventType = 8;
+    g_EventNumber = 64;
+    g_EventObject = 5;
     EXPECT_TRUE(PerformInstanceEvent(self, self, EVENT_OTHER, EVENT_OTHER_USER0));
     ASSERT_EQ(Log().size(), 32u);
     EXPECT_EQ(Log().back().depth, 32);
@@ -107,9 +107,9 @@ TEST_F(EventDispatch, ThirtyTwoNestedEventsRunAndTheThirtyThirdIsAFatalError)
         << LastError();
     EXPECT_EQ(RoomRequest, ROOM_REQUEST_ABORT) << "a fatal error ends the game at the end of the frame";
     EXPECT_EQ(g_PerformEventDepth, 0) << "every level gave its count back";
-    EXPECT_EQ(g_CurrentEventType, 8);
-    EXPECT_EQ(g_CurrentEventNumber, 64);
-    EXPECT_EQ(g_CurrentEventObject, 5);
+    EXPECT_EQ(g_EventType, 8);
+    EXPECT_EQ(g_EventNumber, 64);
+    EXPECT_EQ(g_EventObject, 5);
 }
 
 TEST_F(EventDispatch, InvalidEventArgumentsAreAFatalErrorAndRunNothing)
@@ -120,7 +120,7 @@ TEST_F(EventDispatch, InvalidEventArgumentsAreAFatalErrorAndRunNothing)
     {
         int32_t kind, number;
     };
-    for (const Case& c : {Case{12, 0}, Case{-1, 0}, Case{EVENT_STEP, -1}, Case{EVENT_TIMELINE, 0}})
+    for (const Case& c : {Case{12, 0}, Case{-1, 0}, Case{EVENT_STEP, -1}, Case{100000, 0}})
     {
         SCOPED_TRACE(testing::Message() << "kind " << c.kind << " number " << c.number);
         EXPECT_FALSE(PerformEvent(self, self, 0, c.kind, c.number));

@@ -24,8 +24,7 @@ namespace
 {
 void Record(char tag, CInstance* self, CInstance* other)
 {
-    Log().push_back(
-        {tag, self, other, g_CurrentEventType, g_CurrentEventNumber, g_CurrentEventObject, g_PerformEventDepth});
+    Log().push_back({tag, self, other, g_EventType, g_EventNumber, g_EventObject, g_PerformEventDepth});
 }
 
 template <char Tag> void Recording(CInstance* self, CInstance* other)
@@ -104,7 +103,7 @@ void ObjectWorld::TearDown()
     TestLink_Uninstall();
     ForgetErrors();
     g_PerformEventDepth = 0;
-    g_CurrentEventType = g_CurrentEventNumber = g_CurrentEventObject = 0;
+    g_EventType = g_EventNumber = g_EventObject = 0;
     Console_SetQuiet(false);
 }
 
