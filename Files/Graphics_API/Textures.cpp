@@ -322,6 +322,17 @@ HRESULT Texture_CreateTargetObjects(DeviceTexture* texture)
     if (SUCCEEDED(hr))
         hr = g_pD3DDevice->CreateDepthStencilSurface(w, h, depthFormat, multisample, 0, TRUE, &texture->depthSurface,
                                                      nullptr);
+    // A new target starts transparent black, in the surface drawn into and in the texture sampled from.
+    if (SUCCEEDED(hr))
+    {
+        IDirect3DSurface9* level0 = nullptr;
+        if (SUCCEEDED(texture->texture->GetSurfaceLevel(0, &level0)) && level0 != nullptr)
+        {
+            g_pD3DDevice->ColorFill(level0, nullptr, 0);
+            level0->Release();
+        }
+        g_pD3DDevice->ColorFill(texture->renderSurface, nullptr, 0);
+    }
     return hr;
 }
 

@@ -1,10 +1,14 @@
 // The vertex batcher: which requests share a draw call, and that every vertex method draws the same.
 #include "tests/Graphics_API/TextureDrawFixture.h"
 
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+
+#include "Host/D3D9/D3D9.h"
 
 #include <cstring>
 
@@ -21,11 +25,6 @@ protected:
         m_TextureA = Texture_Create(4, 4, false);
         m_TextureB = Texture_Create(4, 4, false);
     }
-    void TearDown() override
-    {
-        if (m_pDevice != nullptr) Batch_SetMethod(0);
-        TextureDrawFixture::TearDown();
-    }
 
     // Reserves count vertices and fills them with degenerate positions (nothing visible).
     void Reserve(int32_t kind, DeviceTexture* texture, uint32_t format, int32_t count)
@@ -38,7 +37,7 @@ protected:
     uint64_t DeviceDraws()
     {
         D3D9HostStats stats{};
-        D3D9Host_GetStats(m_pDevice, &stats);
+        D3D9Host_GetStats(g_pD3DDevice, &stats);
         return stats.drawCalls;
     }
 
@@ -89,6 +88,31 @@ TEST_P(BatchFlushTest, FlushesExactlyOnAChangeOfKindTextureOrFormat)
         EXPECT_EQ(Batch_GetDrawCalls(), c.draws);
         EXPECT_EQ(DeviceDraws() - before, static_cast<uint64_t>(c.draws));
     }
+}
+
+TEST_P(BatchFlushTest, AStateChangeDrawsTheOpenBatchUnderTheOldState)
+{
+    ClearTo(0xFF0000FFu);
+    Batch_ResetDrawCalls();
+    Draw_SetColour(0x0000FF); // red
+    Draw_SetAlpha(0.5);
+    Graphics_SetBlendMode(0);
+    Draw_Rectangle(2, 2, 10, 10, false);
+    Graphics_SetBlendMode(1); // additive: source alpha, one
+    Draw_Rectangle(20, 2, 30, 10, false);
+    // A state set and set back within one batch costs nothing.
+    Graphics_SetBlendMode(0);
+    Graphics_SetBlendMode(1);
+    Draw_Rectangle(40, 2, 50, 10, false);
+    const std::vector<uint32_t> p = ReadBack();
+    EXPECT_EQ(Batch_GetDrawCalls(), 2);
+    const uint32_t normal = At(p, 5, 5), added = At(p, 25, 5);
+    EXPECT_NEAR(static_cast<int>(normal >> 16 & 0xFF), 127, 1) << std::hex << normal;
+    EXPECT_NEAR(static_cast<int>(normal & 0xFF), 128, 1) << std::hex << normal;
+    EXPECT_NEAR(static_cast<int>(added >> 16 & 0xFF), 127, 1) << std::hex << added;
+    EXPECT_EQ(added & 0xFF, 0xFFu) << std::hex << added;
+    EXPECT_EQ(At(p, 45, 5), added);
+    Graphics_SetBlendMode(0);
 }
 
 TEST_P(BatchFlushTest, TwoQuadsAreOneDrawOfTwelveVertices)

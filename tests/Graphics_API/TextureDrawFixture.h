@@ -1,9 +1,6 @@
-// A window and a device for drawing tests of the batcher, textures and primitives: the device layer's
-// modules draw into its back buffer, which the tests read back pixel by pixel.
+// The runner's window and device made as start-up makes them, inside an open frame, for drawing tests of
+// the batcher, textures and primitives; the tests read the back buffer back pixel by pixel.
 #pragma once
-
-#include "Host/D3D9/D3D9.h"
-#include "Host/Window/Window.h"
 
 #include <gtest/gtest.h>
 
@@ -27,14 +24,8 @@ protected:
     }
     // Clears the current target to an ARGB colour.
     void ClearTo(uint32_t argb);
-    // World and view identity, and a projection in pixels (y down) with the half-pixel correction.
-    void SetPixelProjection(int width = kWidth, int height = kHeight);
-
-    HWND m_Window = nullptr;
-    IDirect3D9* m_pD3D = nullptr;
-    IDirect3DDevice9* m_pDevice = nullptr;
 };
 
-// Pixels that must all equal one value, or all differ from it, listed in failure messages by position.
+// Every pixel of the rectangle (inclusive) equals expected; a failure lists the first that differ.
 ::testing::AssertionResult PixelsEqual(const std::vector<uint32_t>& pixels, int width, int x0, int y0, int x1, int y1,
                                        uint32_t expected);

@@ -393,8 +393,8 @@ TEST(OwnedChunks, BytecodeChunksRoundTripInTheOldAndNewForms)
         SCOPED_TRACE(testing::Message() << "version " << int(version));
         CChunkCapture capture({"CODE", "FUNC"});
         const std::vector<uint8_t> block = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0};
-        Pack::Code a{"gml_Script_a", block, 2, 1, 0, 0};
-        Pack::Code b{"gml_Script_b", {3, 0, 0, 0, 4, 0, 0, 0}, 0, 0, 0, 8};
+        Pack::Code a{"vtl_Script_a", block, 2, 1, 0, 0};
+        Pack::Code b{"vtl_Script_b", {3, 0, 0, 0, 4, 0, 0, 0}, 0, 0, 0, 8};
         if (version <= 14) b.block = -1;
         Pack::CContainerWriter w;
         Pack::Header h = Fixture::MinimalHeader();
@@ -402,7 +402,7 @@ TEST(OwnedChunks, BytecodeChunksRoundTripInTheOldAndNewForms)
         w.Add(h);
         w.AddCode({a, b});
         w.AddVariables({Pack::Variable{"hp", -1, 3, 2, {1, 4}}}, 5, 6, 7);
-        w.AddFunctions({Pack::Function{"show_debug_message", 1, {0, 8}}}, {Pack::LocalNames{"gml_Script_a", {"i"}}});
+        w.AddFunctions({Pack::Function{"show_debug_message", 1, {0, 8}}}, {Pack::LocalNames{"vtl_Script_a", {"i"}}});
         CLoadedContainer c(w.Finish());
         ASSERT_TRUE(c.fullPass) << c.log;
         Words r{c.bytes};
@@ -410,7 +410,7 @@ TEST(OwnedChunks, BytecodeChunksRoundTripInTheOldAndNewForms)
         EXPECT_EQ(g_LoadGame.variWords, version > 14 ? 8 : 3);
         const uint32_t code = c.Offset(Only("CODE").data);
         const uint32_t ra = r.U(code + 4), rb = r.U(code + 8);
-        EXPECT_EQ(r.Text(ra), "gml_Script_a");
+        EXPECT_EQ(r.Text(ra), "vtl_Script_a");
         EXPECT_EQ(r.U(ra + 4), 16u);
         uint32_t blockA, blockB;
         if (version > 14)
@@ -461,7 +461,7 @@ TEST(OwnedChunks, BytecodeChunksRoundTripInTheOldAndNewForms)
         {
             EXPECT_EQ(r.U(f0 + 12), 1u);
             EXPECT_EQ(r.U(f0 + 16), 1u);
-            EXPECT_EQ(r.Text(f0 + 20), "gml_Script_a");
+            EXPECT_EQ(r.Text(f0 + 20), "vtl_Script_a");
             EXPECT_EQ(r.U(f0 + 24), 0u);
             EXPECT_EQ(r.Text(f0 + 28), "i");
         }
