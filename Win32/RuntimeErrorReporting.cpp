@@ -9,6 +9,8 @@
 #include "Files/Graphics_API/Display.h"
 #include "Files/Run/Run_Object.h"
 #include "Files/Runner/Options.h"
+#include "Files/timeline/Event_Stub.h"
+#include "Files/timeline/TimeLine_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Win32/ErrorDialog.h"

@@ -9,15 +9,6 @@
 
 #define STAND_IN __attribute__((weak))
 
-STAND_IN int32_t g_EventType = 0;
-STAND_IN int32_t g_EventNumber = 0;
-STAND_IN int32_t g_EventObject = 0;
-
-STAND_IN const char* TimeLine_GetName(int32_t)
-{
-    return "<undefined>";
-}
-
 STAND_IN VMMachine* VM_CurrentMachine = nullptr;
 
 namespace

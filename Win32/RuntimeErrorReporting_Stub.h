@@ -1,20 +1,11 @@
 // What the error report reads of modules that have not landed yet, by the names those modules give them:
-// the current event, the interpreter's current machine and its line lookups, the input clear and the
-// debugger link. Each owner replaces its block with its own header and deletes its part of the stub.
+// the interpreter's current machine and its line lookups, the input clear and the debugger link. Each owner replaces
+// its block with its own header and deletes its part of the stub.
 #pragma once
 
 #include <cstdint>
 
 class VMBuffer;
-
-// Event dispatch: the event being run (event_type, event_number, event_object). The time-line runner sets
-// 100000 and the moment's time, the shader compiler -1.
-extern int32_t g_EventType;
-extern int32_t g_EventNumber;
-extern int32_t g_EventObject;
-
-// Time lines: a time line's name, "<undefined>" when it does not exist.
-const char* TimeLine_GetName(int32_t index);
 
 // Interpreter: the innermost running machine, or none, and what the report reads of it.
 struct VMMachine

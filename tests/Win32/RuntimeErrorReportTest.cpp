@@ -6,6 +6,7 @@
 #include "Files/Code/ZVError.h"
 #include "Files/Run/Run_Object.h"
 #include "Files/Runner/Options.h"
+#include "Files/timeline/Event_Stub.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Win32/ErrorDialog.h"
