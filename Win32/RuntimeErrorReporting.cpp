@@ -7,6 +7,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/RValue.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Runner/Options.h"
