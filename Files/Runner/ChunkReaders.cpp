@@ -2,6 +2,8 @@
 #include "Files/Runner/ChunkReaders.h"
 
 #include "Files/Code/Code_Compiled.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Script/Script_Main.h"
 
 ChunkHandler g_ChunkHandlers[] = {
@@ -34,6 +36,10 @@ LoadGameHooks g_LoadGameHooks = []
     LoadGameHooks hooks = {};
     hooks.LinkRecords_Resolve = LinkRecords_Resolve;
     hooks.Script_Prepare = Script_Prepare;
+    hooks.Display_SetAll = [](int32_t width, int32_t height, int32_t frequency, int32_t depth)
+    { Display_SetAll(width, height, frequency, depth); };
+    hooks.Graphics_Init = [](int32_t width, int32_t height, uint32_t flags)
+    { return Graphics_Init(Display_GetMainWindow(), width, height, flags); };
     return hooks;
 }();
 

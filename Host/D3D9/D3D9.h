@@ -188,3 +188,6 @@ void D3D9Host_GetStats(IDirect3DDevice9* device, D3D9HostStats* stats);
 void D3D9Host_PlainDraw(IDirect3DDevice9* device, IDirect3DTexture9* texture, const void* vertices, UINT vertexCount);
 // Waits until OpenGL has finished everything submitted.
 void D3D9Host_Finish(IDirect3DDevice9* device);
+// The window's own pixels as last presented (a screenshot of the client area), ARGB words with rows top-down;
+// read from the window's back buffer, which the software renderer keeps through a swap.
+bool D3D9Host_ReadWindowPixels(IDirect3DDevice9* device, int x, int y, int width, int height, uint32_t* out);

@@ -1780,6 +1780,31 @@ void D3D9Host_PlainDraw(IDirect3DDevice9* device, IDirect3DTexture9* texture, co
         static_cast<GLDevice*>(device)->PlainDraw(static_cast<GLTexture*>(texture), vertices, vertexCount);
 }
 
+bool D3D9Host_ReadWindowPixels(IDirect3DDevice9* device, int x, int y, int width, int height, uint32_t* out)
+{
+    if (!device || !out || width <= 0 || height <= 0) return false;
+    auto* d = static_cast<GLDevice*>(device);
+    d->MakeCurrent();
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &dw, &dh);
+    if (x < 0 || y < 0 || x + width > dw || y + height > dh) return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // The presented picture is read from the window's back buffer, which Mesa's software renderer keeps
+    // through a swap (its front buffer cannot be read back).
+    glReadBuffer(GL_BACK);
+    std::vector<uint32_t> rows(static_cast<size_t>(width) * static_cast<size_t>(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(x, dh - y - height, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    d->MarkFramebufferDirty();
+    // The window's rows run bottom-up.
+    for (int r = 0; r < height; ++r)
+        std::memcpy(out + static_cast<size_t>(r) * static_cast<size_t>(width),
+                    rows.data() + static_cast<size_t>(height - 1 - r) * static_cast<size_t>(width),
+                    static_cast<size_t>(width) * 4);
+    return glGetError() == GL_NO_ERROR;
+}
+
 void D3D9Host_Finish(IDirect3DDevice9* device)
 {
     if (!device) return;
