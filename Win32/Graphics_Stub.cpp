@@ -3,10 +3,8 @@
 #include "Win32/RunnerServices.h"
 
 void DeviceTexture_SetBuiltinImages() {}
-void Draw_InitCirclePrecision() {}
 void Graphics_ResetCounters() {}
 void VertexFormat_FreeAll() {}
-void Texture_Shutdown() {}
 void VertexFormat_FreeScratch() {}
 void VertexBuffer_SetWriterMode(bool checked) {}
 void D3D_InitFunctions() {}

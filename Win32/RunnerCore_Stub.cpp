@@ -16,12 +16,10 @@ void Run_EndGame() {}
 void Run_CopyKeyStates() {}
 void CarryList_Free() {}
 void Run_SetStartTime(int64_t secondsSince1970) {}
-void Path_Init() {}
 void MPGrid_FreeAll() {}
 void Room_Shutdown() {}
 void ObjectLists_Free() {}
 void Object_ShutdownStep() {}
-void TimeLine_Free() {}
 void Profiler_Free() {}
 bool Profiler_HasDumpFile()
 {

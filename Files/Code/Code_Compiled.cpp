@@ -68,14 +68,25 @@ static void FillFromSequence(WithIterator* iterator, CInstance** self, int32_t c
     iterator->ppCurrent = list + count;
 }
 
+static void ReserveShared(PointerList<CInstance>* list, int32_t count)
+{
+    if (count <= list->m_Capacity) return;
+    while (list->m_Capacity < count)
+        list->m_Capacity *= 2;
+    MemoryManager::SetLength(&list->m_pItems, sizeof(CInstance*) * size_t(list->m_Capacity), __FILE__, __LINE__);
+}
+
 static int32_t BeginOnObject(WithIterator* iterator, CInstance** self, CInstance** other, int32_t objectIndex)
 {
     CObject* object = FindObject(objectIndex);
     if (object == nullptr) return 0;
     PointerList<CInstance>* found = PointerList_EnsureShared();
     found->Clear();
+    // The object's list holds each instance once, so only the queued instances need the duplicate test;
+    // testing every entry would make a with-statement over a large object quadratic.
+    ReserveShared(found, object->m_InstancesRecursive.m_Count);
     for (CObjectInstanceNode* node = object->m_InstancesRecursive.m_pFirst; node != nullptr; node = node->m_pNext)
-        if (node->m_pInstance->IsActive()) found->AddUnique(node->m_pInstance);
+        if (node->m_pInstance->IsActive()) found->m_pItems[found->m_Count++] = node->m_pInstance;
     for (int32_t i = 0; i < g_ObjectChangeQueue.m_Count; ++i)
     {
         CInstance* instance = g_ObjectChangeQueue.m_pItems[i];

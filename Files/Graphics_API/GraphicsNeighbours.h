@@ -7,31 +7,10 @@
 
 #include <cstdint>
 
-struct DeviceTexture;
-
-// Vertex batcher.
-void* AllocBatchVertices(int32_t kind, DeviceTexture* texture, uint32_t format, int32_t count);
-void FlushVertexBatch();
-void Batch_ResetFrame();
-void Batch_FreePool();
-
-// Device textures and render targets.
-void Graphics_SetTexture(int32_t stage, DeviceTexture* texture);
-void Graphics_SetTextureStageBlend(bool modulate);
-bool RenderTarget_Pop();
-void RenderTarget_PopAll();
-int32_t RenderTarget_StackDepth();
-
-// Texture slots.
-void Texture_ClearTable();
-int32_t Texture_CreateFromPixels(int32_t width, int32_t height, const void* data, int32_t size);
-void Texture_Free(int32_t index);
-DeviceTexture* Texture_GetDeviceTexture(int32_t index);
-
-// 2D primitives.
-void Draw_SetPrimitiveOffsets(float x, float y);
-float Draw_GetPrimitiveOffsetX();
-float Draw_GetPrimitiveOffsetY();
+#include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/Textures.h"
+#include "Files/Graphics_API/VertexBatcher.h"
 
 // Colour helpers and readback.
 uint32_t Colour_ToARGB(uint32_t colour, uint32_t alphaByte);

@@ -39,6 +39,12 @@ public:
     CInstance* m_pPrev;
     float m_Depth;
     float m_ListDepth;
+    int32_t m_TimelineIndex = -1;
+    float m_TimelinePositionPrevious = 0.0f; // at the start of the last time-line step
+    float m_TimelinePosition = 0.0f;
+    float m_TimelineSpeed = 1.0f;
+    uint8_t m_TimelineRunning = 0;
+    uint8_t m_TimelineLoop = 0;
 };
 
 // Instances linked through m_pNext and m_pPrev; a room's active list is ordered by ascending depth, earlier

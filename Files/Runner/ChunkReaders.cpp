@@ -2,18 +2,21 @@
 #include "Files/Runner/ChunkReaders.h"
 
 #include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Variable.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
+#include "Files/Path/Path_Main.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/timeline/TimeLine_Main.h"
 
 ChunkHandler g_ChunkHandlers[] = {
     {ChunkTag("SOND"), nullptr, nullptr, nullptr, true},  // Sound_FreeAll; Audio_Load, Sound_Init
     {ChunkTag("SPRT"), nullptr, nullptr, nullptr, false}, // Sprite_FreeAll; Sprite_Load
     {ChunkTag("BGND"), nullptr, nullptr, nullptr, false}, // Background_FreeAll; Background_Load
-    {ChunkTag("PATH"), nullptr, nullptr, nullptr, false}, // Path_Reset; Path_Load
+    {ChunkTag("PATH"), Path_Reset, Path_Load, nullptr, false},
     {ChunkTag("SCPT"), Script_Free, Script_Load, nullptr, false},
     {ChunkTag("FONT"), nullptr, nullptr, nullptr, false}, // Font_Init; Font_Load
-    {ChunkTag("TMLN"), nullptr, nullptr, nullptr, false}, // TimeLine_Init; TimeLine_Load
+    {ChunkTag("TMLN"), TimeLine_Init, TimeLine_Load, nullptr, false},
     {ChunkTag("OBJT"), nullptr, nullptr, nullptr, false}, // Object_Init; Object_Load
     {ChunkTag("ROOM"), nullptr, nullptr, nullptr, false}, // Room_Init; Room_Load
     {ChunkTag("EXTN"), nullptr, nullptr, nullptr, false}, // Extension_Load
@@ -35,6 +38,7 @@ LoadGameHooks g_LoadGameHooks = []
 {
     LoadGameHooks hooks = {};
     hooks.LinkRecords_Resolve = LinkRecords_Resolve;
+    hooks.GlobalInstance_Create = GlobalInstance_Create;
     hooks.Script_Prepare = Script_Prepare;
     hooks.Display_SetAll = [](int32_t width, int32_t height, int32_t frequency, int32_t depth)
     { Display_SetAll(width, height, frequency, depth); };

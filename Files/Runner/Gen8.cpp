@@ -1,6 +1,7 @@
 // The header chunk, read in both loading passes.
 #include "Files/Runner/Gen8.h"
 
+#include "Files/Code/VM_Exec.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runner/Container.h"
 #include "Files/Runner/LoadGame.h"
@@ -164,6 +165,7 @@ bool Gen8_Load(uint8_t* data, uint32_t size)
     if (g_LoadGameHooks.RoomOrder_Load) g_LoadGameHooks.RoomOrder_Load(data);
     h.newBytecode = version > 14;
     h.objectModel = (h.infoFlags & INFO_FLAG_OBJECT_MODEL) != 0;
+    g_ObjectModel = h.objectModel;
     g_LoadGame.headerSeen = true;
     if (h.objectModel && g_LoadGameHooks.JS_InitGlobalObjects) g_LoadGameHooks.JS_InitGlobalObjects();
     return true;

@@ -268,9 +268,9 @@ const std::vector<uint8_t> TWO_WORDS = {0x00, 0x00, 0x00, 0xC0, 0x00, 0x00, 0x00
 
 TEST_F(BytecodeRecords, OldFormRecordGivesNameAndTheBytesThatFollowIt)
 {
-    Load(14, {{"gml_Script_walk", TWO_WORDS}, {"gml_Script_run", {0, 0, 0, 0x9D}}});
+    Load(14, {{"vtl_Script_walk", TWO_WORDS}, {"vtl_Script_run", {0, 0, 0, 0x9D}}});
     CCode code(1, 0);
-    EXPECT_STREQ(code.m_pName, "gml_Script_run");
+    EXPECT_STREQ(code.m_pName, "vtl_Script_run");
     ASSERT_NE(code.m_pVM, nullptr);
     EXPECT_EQ(code.m_pVM->m_Size, 4);
     EXPECT_EQ(code.m_pVM->m_pBuffer, Record(1) + 8);
@@ -285,14 +285,14 @@ TEST_F(BytecodeRecords, OldFormRecordGivesNameAndTheBytesThatFollowIt)
 
 TEST_F(BytecodeRecords, NewFormRecordsShareABlockWithStartOffsetLocalsAndArguments)
 {
-    Pack::Code first{"gml_Object_o_Step_0", {0, 0, 0, 0xC0, 0, 0, 0, 0x9D, 0, 0, 0, 0x9D}, 3, 2, 0, 0};
-    Pack::Code second{"gml_Script_inner", {0, 0, 0, 0x9D}, 1, 1, 0, 8};
+    Pack::Code first{"vtl_Object_o_Step_0", {0, 0, 0, 0xC0, 0, 0, 0, 0x9D, 0, 0, 0, 0x9D}, 3, 2, 0, 0};
+    Pack::Code second{"vtl_Script_inner", {0, 0, 0, 0x9D}, 1, 1, 0, 8};
     Load(15, {first, second});
     CCode a(0, 0);
     CCode b(1, 1);
     ASSERT_NE(a.m_pVM, nullptr);
     ASSERT_NE(b.m_pVM, nullptr);
-    EXPECT_STREQ(a.m_pName, "gml_Object_o_Step_0");
+    EXPECT_STREQ(a.m_pName, "vtl_Object_o_Step_0");
     EXPECT_EQ(a.m_LocalCount, 3);
     EXPECT_EQ(a.m_ArgumentCount, 2);
     EXPECT_EQ(a.m_StartOffset, 0);
@@ -304,17 +304,17 @@ TEST_F(BytecodeRecords, NewFormRecordsShareABlockWithStartOffsetLocalsAndArgumen
 
 TEST_F(BytecodeRecords, CodeListOfABytecodeGameHoldsCodeObjects)
 {
-    Load(14, {{"gml_Script_walk", TWO_WORDS}});
+    Load(14, {{"vtl_Script_walk", TWO_WORDS}});
     int32_t position = Code_Add(0, 0);
     ASSERT_NE(Code_GetByIndex(position), nullptr);
-    EXPECT_STREQ(Code_GetByIndex(position)->m_pName, "gml_Script_walk");
+    EXPECT_STREQ(Code_GetByIndex(position)->m_pName, "vtl_Script_walk");
     EXPECT_EQ(Code_GetByIndex(Code_Add(-1, 0)), nullptr);
     delete Code_GetByIndex(position);
 }
 
 TEST_F(BytecodeRecords, DebugDataGivesLineTableAndSource)
 {
-    Load(14, {{"gml_Script_a", TWO_WORDS}});
+    Load(14, {{"vtl_Script_a", TWO_WORDS}});
     // A debug container: DBGI {1, 28} with the line table {2 words: 0, 5} at 28; SCPT {1, 56} with the
     // source record {60} at 56 and the text at 60.
     const std::string source = "x = 1;\ny = 2;\n";

@@ -204,7 +204,7 @@ TEST(ChunkWalk, HeaderPassKeepsCodeCountAndStrings)
 {
     Pack::CContainerWriter w;
     w.Add(Fixture::MinimalHeader());
-    w.AddCode({Pack::Code{"gml_a", {0, 0, 0, 0}}, Pack::Code{"gml_b", {}}});
+    w.AddCode({Pack::Code{"vtl_a", {0, 0, 0, 0}}, Pack::Code{"vtl_b", {}}});
     w.AddStrings({"first", "second", ""});
     CLoadedContainer c(w.Finish());
     ASSERT_TRUE(c.headerPass) << c.log;
@@ -219,7 +219,7 @@ TEST(ChunkWalk, HeaderPassKeepsCodeCountAndStrings)
     // The texts that chunks refer to follow the explicit strings.
     bool found = false;
     for (int32_t i = 3; i < g_LoadGame.stringCount; ++i)
-        found = found || std::strcmp(LoadGame_String(i, nullptr), "gml_a") == 0;
+        found = found || std::strcmp(LoadGame_String(i, nullptr), "vtl_a") == 0;
     EXPECT_TRUE(found);
     EXPECT_EQ(LoadGame_String(g_LoadGame.stringCount, nullptr), nullptr);
 }

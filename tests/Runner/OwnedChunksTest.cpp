@@ -393,8 +393,8 @@ TEST(OwnedChunks, BytecodeChunksRoundTripInTheOldAndNewForms)
         SCOPED_TRACE(testing::Message() << "version " << int(version));
         CChunkCapture capture({"CODE", "FUNC"});
         const std::vector<uint8_t> block = {1, 0, 0, 0, 2, 0, 0, 0, 3, 0, 0, 0, 4, 0, 0, 0};
-        Pack::Code a{"gml_Script_a", block, 2, 1, 0, 0};
-        Pack::Code b{"gml_Script_b", {3, 0, 0, 0, 4, 0, 0, 0}, 0, 0, 0, 8};
+        Pack::Code a{"vtl_Script_a", block, 2, 1, 0, 0};
+        Pack::Code b{"vtl_Script_b", {3, 0, 0, 0, 4, 0, 0, 0}, 0, 0, 0, 8};
         if (version <= 14) b.block = -1;
         Pack::CContainerWriter w;
         Pack::Header h = Fixture::MinimalHeader();
@@ -402,7 +402,7 @@ TEST(OwnedChunks, BytecodeChunksRoundTripInTheOldAndNewForms)
         w.Add(h);
         w.AddCode({a, b});
         w.AddVariables({Pack::Variable{"hp", -1, 3, 2, {1, 4}}}, 5, 6, 7);
-        w.AddFunctions({Pack::Function{"show_debug_message", 1, {0, 8}}}, {Pack::LocalNames{"gml_Script_a", {"i"}}});
+        w.AddFunctions({Pack::Function{"show_debug_message", 1, {0, 8}}}, {Pack::LocalNames{"vtl_Script_a", {"i"}}});
         CLoadedContainer c(w.Finish());
         ASSERT_TRUE(c.fullPass) << c.log;
         Words r{c.bytes};
@@ -410,7 +410,7 @@ TEST(OwnedChunks, BytecodeChunksRoundTripInTheOldAndNewForms)
         EXPECT_EQ(g_LoadGame.variWords, version > 14 ? 8 : 3);
         const uint32_t code = c.Offset(Only("CODE").data);
         const uint32_t ra = r.U(code + 4), rb = r.U(code + 8);
-        EXPECT_EQ(r.Text(ra), "gml_Script_a");
+        EXPECT_EQ(r.Text(ra), "vtl_Script_a");
         EXPECT_EQ(r.U(ra + 4), 16u);
         uint32_t blockA, blockB;
         if (version > 14)
@@ -461,9 +461,208 @@ TEST(OwnedChunks, BytecodeChunksRoundTripInTheOldAndNewForms)
         {
             EXPECT_EQ(r.U(f0 + 12), 1u);
             EXPECT_EQ(r.U(f0 + 16), 1u);
-            EXPECT_EQ(r.Text(f0 + 20), "gml_Script_a");
+            EXPECT_EQ(r.Text(f0 + 20), "vtl_Script_a");
             EXPECT_EQ(r.U(f0 + 24), 0u);
             EXPECT_EQ(r.Text(f0 + 28), "i");
         }
     }
+}
+
+TEST(OwnedChunks, SpritesBackgroundsAndFontsPointAtTheirTexturePages)
+{
+    CChunkCapture capture({"SPRT", "BGND", "FONT"});
+    Pack::Sprite s;
+    s.name = "spr_hero";
+    s.width = 10;
+    s.height = 2;
+    s.originX = 5;
+    s.bboxMode = 2;
+    s.frames = {1, -1, 0};
+    std::vector<uint8_t> mask(20, 0);
+    mask[0] = mask[9] = mask[10] = 1; // row 0: first and last pixel; row 1: first pixel
+    s.masks = {mask};
+    Pack::Sprite skeleton;
+    skeleton.name = "spr_bones";
+    skeleton.specialKind = 2;
+    skeleton.specialBlock = {1, 2, 3, 4, 5};
+    Pack::Font f;
+    f.name = "fnt_main";
+    f.displayName = "DejaVu Sans";
+    f.size = 14;
+    f.bold = 1;
+    f.firstWord = 32 | (1u << 16) | (3u << 24);
+    f.last = 126;
+    f.page = 2;
+    f.scaleX = 0.5f;
+    f.glyphs = {Pack::Glyph{'A', 1, 2, 3, 4, 5, -1, {}}, Pack::Glyph{'B', 6, 7, 8, 9, 10, 0, {65, 2}}};
+    std::vector<uint16_t> codes(256);
+    for (int i = 0; i < 256; ++i)
+        codes[i] = static_cast<uint16_t>(i ^ 1);
+
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.AddSprites({s, std::nullopt, skeleton});
+    w.AddBackgrounds({Pack::Background{"bg_sky", 1, 0, 1, 1}, Pack::Background{"bg_none", 0, 0, 0, -1}});
+    w.AddFonts({f}, codes);
+    w.AddTexturePages({Pack::TexturePage{}, Pack::TexturePage{}, Pack::TexturePage{}});
+    CLoadedContainer c(w.Finish());
+    ASSERT_TRUE(c.fullPass) << c.log;
+    Words r{c.bytes};
+
+    const uint32_t sprt = c.Offset(Only("SPRT").data);
+    ASSERT_EQ(r.U(sprt), 3u);
+    EXPECT_EQ(r.U(sprt + 8), 0u);
+    const uint32_t rec = r.U(sprt + 4);
+    EXPECT_EQ(rec % 4, 0u);
+    EXPECT_EQ(r.Text(rec), "spr_hero");
+    EXPECT_EQ(r.I(rec + 4), 10);
+    EXPECT_EQ(r.I(rec + 8), 2);
+    EXPECT_EQ(r.I(rec + 40), 2);
+    EXPECT_EQ(r.I(rec + 48), 5);
+    ASSERT_EQ(r.I(rec + 56), 3);
+    EXPECT_EQ(r.U(rec + 60), w.PageOffset(1));
+    EXPECT_EQ(r.U(rec + 64), 0u);
+    EXPECT_EQ(r.U(rec + 68), w.PageOffset(0));
+    ASSERT_EQ(r.U(rec + 72), 1u);
+    // Two rows of two bytes, most significant bit leftmost.
+    EXPECT_EQ(c.bytes[rec + 76], 0x80);
+    EXPECT_EQ(c.bytes[rec + 77], 0x40);
+    EXPECT_EQ(c.bytes[rec + 78], 0x80);
+    EXPECT_EQ(c.bytes[rec + 79], 0x00);
+    const uint32_t bones = r.U(sprt + 12);
+    EXPECT_EQ(bones % 4, 0u);
+    EXPECT_EQ(r.I(bones + 56), -1);
+    EXPECT_EQ(r.I(bones + 64), 2);
+    EXPECT_EQ(c.bytes[bones + 72], 1);
+    EXPECT_EQ(c.bytes[bones + 76], 5);
+
+    const uint32_t bgnd = c.Offset(Only("BGND").data);
+    const uint32_t b0 = r.U(bgnd + 4);
+    EXPECT_EQ(r.Text(b0), "bg_sky");
+    EXPECT_EQ(r.I(b0 + 4), 1);
+    EXPECT_EQ(r.I(b0 + 12), 1);
+    EXPECT_EQ(r.U(b0 + 16), w.PageOffset(1));
+    EXPECT_EQ(r.U(r.U(bgnd + 8) + 16), 0u);
+
+    const auto& font = Only("FONT");
+    const uint32_t fd = c.Offset(font.data);
+    const uint32_t f0 = r.U(fd + 4);
+    EXPECT_EQ(r.Text(f0), "fnt_main");
+    EXPECT_EQ(r.Text(f0 + 4), "DejaVu Sans");
+    EXPECT_EQ(r.I(f0 + 8), 14);
+    EXPECT_EQ(r.I(f0 + 12), 1);
+    EXPECT_EQ(r.U(f0 + 20), 0x03010020u);
+    EXPECT_EQ(r.I(f0 + 24), 126);
+    EXPECT_EQ(r.U(f0 + 28), w.PageOffset(2));
+    EXPECT_EQ(r.F(f0 + 32), 0.5f);
+    EXPECT_EQ(r.F(f0 + 36), 1.f);
+    ASSERT_EQ(r.U(f0 + 40), 2u);
+    const uint32_t g0 = r.U(f0 + 44), g1 = r.U(f0 + 48);
+    EXPECT_EQ(static_cast<uint16_t>(r.H(g0)), 'A');
+    EXPECT_EQ(r.H(g0 + 12), -1);
+    EXPECT_EQ(r.H(g0 + 14), 0);
+    EXPECT_EQ(r.H(g1 + 10), 10);
+    EXPECT_EQ(r.H(g1 + 14), 1);
+    EXPECT_EQ(r.H(g1 + 16), 65);
+    // The byte-code table is the chunk's last 512 bytes.
+    const uint32_t table = fd + font.size - 512;
+    EXPECT_EQ(r.H(table), 1);
+    EXPECT_EQ(r.H(table + 2 * 200), 201);
+}
+
+TEST(OwnedChunks, ShadersRoundTripWithTheirBlobBlock)
+{
+    CChunkCapture capture({"SHDR"});
+    Pack::Shader s;
+    s.name = "sh_glow";
+    s.kind = 2;
+    s.texts[0] = "a";
+    s.vertex = "vertex source";
+    s.fragment = "fragment source";
+    s.texts2[1] = "f";
+    s.attributes = {"in_Position", "in_Colour"};
+    s.blobVersion = 2;
+    s.blobs = {{1, 2, 3}, {}, {}, {}, {9}, {}};
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.AddShaders({s, std::nullopt});
+    CLoadedContainer c(w.Finish());
+    ASSERT_TRUE(c.fullPass) << c.log;
+    Words r{c.bytes};
+    const uint32_t d = c.Offset(Only("SHDR").data);
+    EXPECT_EQ(r.U(d + 8), 0u);
+    const uint32_t e = r.U(d + 4);
+    EXPECT_EQ(r.Text(e), "sh_glow");
+    EXPECT_EQ(r.U(e + 4), 0x80000002u);
+    EXPECT_EQ(r.Text(e + 8), "a");
+    EXPECT_EQ(r.Text(e + 24), "vertex source");
+    EXPECT_EQ(r.Text(e + 28), "fragment source");
+    EXPECT_EQ(r.Text(e + 36), "f");
+    ASSERT_EQ(r.U(e + 40), 2u);
+    EXPECT_EQ(r.Text(e + 48), "in_Colour");
+    EXPECT_EQ(r.I(e + 52), 2);
+    EXPECT_EQ(r.U(e + 60), 3u);
+    EXPECT_EQ(c.bytes[r.U(e + 56) + 2], 3);
+    EXPECT_EQ(r.U(e + 92), 1u);
+    EXPECT_EQ(c.bytes[r.U(e + 88)], 9);
+}
+
+TEST(OwnedChunks, SoundsGroupsAudioAndExtensionsRoundTrip)
+{
+    CChunkCapture capture({"SOND", "AGRP", "AUDO", "EXTN"});
+    Pack::Sound snd;
+    snd.name = "snd_roar";
+    snd.kind = 102;
+    snd.fileType = ".ogg";
+    snd.fileName = "roar.ogg";
+    snd.volume = 0.75f;
+    snd.group = 1;
+    snd.audioIndex = 2;
+    Pack::ExtensionPackage pkg;
+    pkg.name = "TweenVTS";
+    Pack::ExtensionFile file;
+    file.fileName = "tween.dll";
+    file.kind = 1;
+    file.functions = {Pack::ExtensionFunction{"tween_go", 7, 12, 1, "TweenGo", {2, 1}}};
+    pkg.files = {file};
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.AddExtensions({pkg});
+    w.AddSounds({snd, std::nullopt});
+    w.AddAudioGroups({"audiogroup_default", "audiogroup_music"});
+    w.AddAudio({std::vector<uint8_t>{'R', 'I', 'F', 'F'}, std::nullopt, std::vector<uint8_t>{'O', 'g', 'g'}});
+    CLoadedContainer c(w.Finish());
+    ASSERT_TRUE(c.fullPass) << c.log;
+    Words r{c.bytes};
+    const uint32_t s0 = r.U(c.Offset(Only("SOND").data) + 4);
+    EXPECT_EQ(r.Text(s0), "snd_roar");
+    EXPECT_EQ(r.U(s0 + 4), 102u);
+    EXPECT_EQ(r.Text(s0 + 8), ".ogg");
+    EXPECT_EQ(r.Text(s0 + 12), "roar.ogg");
+    EXPECT_EQ(r.F(s0 + 20), 0.75f);
+    EXPECT_EQ(r.I(s0 + 28), 1);
+    EXPECT_EQ(r.I(s0 + 32), 2);
+    const uint32_t agrp = c.Offset(Only("AGRP").data);
+    ASSERT_EQ(r.U(agrp), 2u);
+    EXPECT_EQ(r.Text(r.U(agrp + 8)), "audiogroup_music");
+    const uint32_t audo = c.Offset(Only("AUDO").data);
+    ASSERT_EQ(r.U(audo), 3u);
+    EXPECT_EQ(r.U(audo + 8), 0u);
+    const uint32_t a2 = r.U(audo + 12);
+    EXPECT_EQ(r.U(a2), 3u);
+    EXPECT_EQ(c.bytes[a2 + 4], 'O');
+    const uint32_t p0 = r.U(c.Offset(Only("EXTN").data) + 4);
+    EXPECT_EQ(r.Text(p0 + 4), "TweenVTS");
+    ASSERT_EQ(r.U(p0 + 12), 1u);
+    const uint32_t f0 = r.U(p0 + 16);
+    EXPECT_EQ(r.Text(f0), "tween.dll");
+    EXPECT_EQ(r.U(f0 + 12), 1u);
+    ASSERT_EQ(r.U(f0 + 16), 1u);
+    const uint32_t fn = r.U(f0 + 20);
+    EXPECT_EQ(r.Text(fn), "tween_go");
+    EXPECT_EQ(r.I(fn + 4), 7);
+    EXPECT_EQ(r.U(fn + 12), 1u);
+    EXPECT_EQ(r.Text(fn + 16), "TweenGo");
+    ASSERT_EQ(r.U(fn + 20), 2u);
+    EXPECT_EQ(r.U(fn + 28), 1u);
 }

@@ -330,3 +330,32 @@ TEST_F(ScriptTable, ObjectModelMakesGlobalFunctionsForScriptsWithoutAt)
 }
 
 } // namespace
+
+namespace
+{
+
+TEST_F(ScriptTable, HeaderObjectModelFlagMakesTheLoaderBuildGlobalFunctions)
+{
+    int32_t id = -1;
+    if (!Code_Function_Find("@@script_ref@@", &id)) Function_Add("@@script_ref@@", MakeScriptRef, 1, false);
+    ZVObjectBase* savedGlobal = GlobalInstance;
+    GlobalInstance = ZVObject_NewEmpty(0);
+    Pack::CContainerWriter w;
+    Pack::Header header = Fixture::MinimalHeader();
+    header.infoFlags = 0x8000;
+    w.Add(header);
+    w.Add(Pack::Options{});
+    w.AddScripts({Pack::Script{"scr_fly", TEST_CODE_ADD}});
+    w.AddStrings({});
+    {
+        Fixture::CLoadedContainer loaded(w.Finish());
+        ASSERT_TRUE(loaded.fullPass) << loaded.log;
+        EXPECT_TRUE(g_ObjectModel);
+        EXPECT_NE(VariableMap_FindByName(GlobalInstance->m_pVariables, "scr_fly"), nullptr);
+        Script_Clear();
+    }
+    g_ObjectModel = false;
+    GlobalInstance = savedGlobal;
+}
+
+} // namespace

@@ -497,6 +497,26 @@ void ReadChunk(CContainerWriter& w, json_object* c, const std::string& baseFolde
                                                           });
                                    return f;
                                }));
+    else if (tag == "SOND")
+        w.AddSounds(Slots<Sound>(c, "sounds",
+                                 [](json_object* e)
+                                 {
+                                     Sound d;
+                                     Text(e, "name", d.name);
+                                     Int(e, "kind", d.kind);
+                                     Text(e, "fileType", d.fileType);
+                                     Text(e, "fileName", d.fileName);
+                                     Float(e, "volume", d.volume);
+                                     Float(e, "pitch", d.pitch);
+                                     Int(e, "group", d.group);
+                                     Int(e, "audioIndex", d.audioIndex);
+                                     return d;
+                                 }));
+    else if (tag == "AGRP")
+        w.AddAudioGroups(
+            List<std::string>(c, "groups", [](json_object* e) { return std::string(json_object_get_string(e)); }));
+    else if (tag == "AUDO")
+        w.AddAudio(Slots<std::vector<uint8_t>>(c, "entries", [&](json_object* e) { return Blob(e, baseFolder); }));
     else if (tag.size() == 4)
         w.AddRaw(tag, Blob(c, baseFolder));
     else

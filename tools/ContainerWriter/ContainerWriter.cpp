@@ -735,6 +735,7 @@ void CContainerWriter::AddSprites(const std::vector<std::optional<Sprite>>& spri
             c.I32(s.specialKind);
             c.U32(0);
             c.Bytes(s.specialBlock);
+            c.Pad4();
             continue;
         }
         c.I32(static_cast<int32_t>(s.frames.size()));
@@ -850,6 +851,93 @@ void CContainerWriter::AddShaders(const std::vector<std::optional<Shader>>& shad
             c.PointHere(fields[b]);
             c.Bytes(s.blobs[b]);
             c.Pad4();
+        }
+    }
+}
+
+void CContainerWriter::AddSounds(const std::vector<std::optional<Sound>>& sounds)
+{
+    CChunk& c = NewChunk("SOND");
+    uint32_t slots = c.List(sounds.size());
+    for (size_t i = 0; i < sounds.size(); ++i)
+    {
+        if (!sounds[i]) continue;
+        const Sound& d = *sounds[i];
+        c.PointHere(slots + 4 * static_cast<uint32_t>(i));
+        c.Text(d.name);
+        c.U32(d.kind);
+        c.Text(d.fileType);
+        c.Text(d.fileName);
+        c.U32(d.word16);
+        c.F32(d.volume);
+        c.F32(d.pitch);
+        c.I32(d.group);
+        c.I32(d.audioIndex);
+    }
+}
+
+void CContainerWriter::AddAudioGroups(const std::vector<std::string>& groups)
+{
+    CChunk& c = NewChunk("AGRP");
+    uint32_t slots = c.List(groups.size());
+    for (size_t i = 0; i < groups.size(); ++i)
+    {
+        c.PointHere(slots + 4 * static_cast<uint32_t>(i));
+        c.Text(groups[i]);
+    }
+}
+
+void CContainerWriter::AddAudio(const std::vector<std::optional<std::vector<uint8_t>>>& entries)
+{
+    CChunk& c = NewChunk("AUDO");
+    uint32_t slots = c.List(entries.size());
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        if (!entries[i]) continue;
+        c.Pad4();
+        c.PointHere(slots + 4 * static_cast<uint32_t>(i));
+        c.U32(static_cast<uint32_t>(entries[i]->size()));
+        c.Bytes(*entries[i]);
+    }
+    c.Pad4();
+}
+
+void CContainerWriter::AddExtensions(const std::vector<std::optional<ExtensionPackage>>& packages)
+{
+    CChunk& c = NewChunk("EXTN");
+    uint32_t slots = c.List(packages.size());
+    for (size_t i = 0; i < packages.size(); ++i)
+    {
+        if (!packages[i]) continue;
+        const ExtensionPackage& p = *packages[i];
+        c.PointHere(slots + 4 * static_cast<uint32_t>(i));
+        c.Text(p.internalName);
+        c.Text(p.name);
+        c.Text(p.auxiliary);
+        uint32_t files = c.List(p.files.size());
+        for (size_t f = 0; f < p.files.size(); ++f)
+        {
+            if (!p.files[f]) continue;
+            const ExtensionFile& file = *p.files[f];
+            c.PointHere(files + 4 * static_cast<uint32_t>(f));
+            c.Text(file.fileName);
+            c.Text(file.finalName);
+            c.Text(file.initName);
+            c.U32(file.kind);
+            uint32_t functions = c.List(file.functions.size());
+            for (size_t k = 0; k < file.functions.size(); ++k)
+            {
+                const ExtensionFunction& fn = file.functions[k];
+                c.PointHere(functions + 4 * static_cast<uint32_t>(k));
+                c.Text(fn.name);
+                c.I32(fn.id);
+                c.U32(fn.convention);
+                c.U32(fn.returnType);
+                c.Text(fn.externalName);
+                c.U32(static_cast<uint32_t>(fn.argumentTypes.size()));
+                for (uint32_t t : fn.argumentTypes)
+                    c.U32(t);
+            }
         }
     }
 }

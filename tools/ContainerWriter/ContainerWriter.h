@@ -281,6 +281,41 @@ struct Shader
     std::vector<std::vector<uint8_t>> blobs; // up to 6
 };
 
+struct Sound
+{
+    std::string name;
+    uint32_t kind = 101;
+    std::string fileType = ".wav";
+    std::string fileName;
+    uint32_t word16 = 0;
+    float volume = 1, pitch = 1;
+    int32_t group = 0;
+    int32_t audioIndex = -1;
+};
+
+struct ExtensionFunction
+{
+    std::string name;
+    int32_t id = 0;
+    uint32_t convention = 12;
+    uint32_t returnType = 2;
+    std::string externalName;
+    std::vector<uint32_t> argumentTypes;
+};
+
+struct ExtensionFile
+{
+    std::string fileName, finalName, initName;
+    uint32_t kind = 2;
+    std::vector<ExtensionFunction> functions;
+};
+
+struct ExtensionPackage
+{
+    std::string internalName, name, auxiliary;
+    std::vector<std::optional<ExtensionFile>> files;
+};
+
 // A container chunk as laid out: data plus the places where references go.
 class CChunk;
 
@@ -317,6 +352,12 @@ public:
     // byteCodes: the 256 16-bit codes of the chunk's last 512 bytes (empty: identity up to 127, then '?').
     void AddFonts(const std::vector<std::optional<Font>>& fonts, const std::vector<uint16_t>& byteCodes = {});
     void AddShaders(const std::vector<std::optional<Shader>>& shaders);
+    void AddSounds(const std::vector<std::optional<Sound>>& sounds);
+    // AGRP: one record per group, holding its name.
+    void AddAudioGroups(const std::vector<std::string>& groups);
+    // AUDO: each entry is its byte length and its bytes; an empty slot writes offset 0.
+    void AddAudio(const std::vector<std::optional<std::vector<uint8_t>>>& entries);
+    void AddExtensions(const std::vector<std::optional<ExtensionPackage>>& packages);
     // Any chunk as raw bytes (an empty DAFL, an empty CODE, an unknown tag ...).
     void AddRaw(const std::string& tag, const std::vector<uint8_t>& data);
 

@@ -1,0 +1,376 @@
+// A path's control points, the straight or smooth polyline computed from them, and lookups along it.
+#include "Files/Path/Path_Class.h"
+
+#include "Files/Graphics_API/Primitives.h"
+#include "Platform/MemoryManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <numbers>
+
+namespace
+{
+uint32_t ReadU32(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+PathComputedPoint Midpoint(const PathComputedPoint& a, const PathComputedPoint& b)
+{
+    return {static_cast<float>((double(a.x) + b.x) / 2), static_cast<float>((double(a.y) + b.y) / 2),
+            static_cast<float>((double(a.speed) + b.speed) / 2), 0.0f};
+}
+
+PathComputedPoint FromControl(const PathPoint& p)
+{
+    return {p.x, p.y, p.speed, 0.0f};
+}
+
+bool FartherThan4(const PathComputedPoint& a, const PathComputedPoint& b)
+{
+    const double dx = double(a.x) - b.x;
+    const double dy = double(a.y) - b.y;
+    return dx * dx + dy * dy > 16.0;
+}
+
+// The user primitive keeps at most this many vertices; more would be dropped by the graphics layer.
+constexpr int32_t PRIMITIVE_VERTEX_LIMIT = 1001;
+constexpr int32_t PRIMITIVE_LINE_STRIP = 3;
+} // namespace
+
+CPath::CPath()
+    : m_ControlCapacity(0), m_pControl(nullptr), m_ComputedCapacity(0), m_pComputed(nullptr), m_ControlCount(0),
+      m_Kind(PATH_KIND_STRAIGHT), m_Closed(1), m_Precision(4), m_ComputedCount(0), m_Length(0.0f), m_Time(0.0f)
+{
+}
+
+CPath::~CPath()
+{
+    MemoryManager::Free(m_pControl);
+    MemoryManager::Free(m_pComputed);
+}
+
+void CPath::LoadFromChunk(const uint8_t* record)
+{
+    m_Kind = static_cast<int32_t>(ReadU32(record + 4));
+    m_Closed = ReadU32(record + 8) != 0 ? 1 : 0;
+    m_Precision = static_cast<int32_t>(ReadU32(record + 12));
+    const int32_t count = static_cast<int32_t>(ReadU32(record + 16));
+    m_ControlCount = 0;
+    GrowControl(count);
+    if (count > 0) std::memcpy(m_pControl, record + PATH_RECORD_HEADER_SIZE, sizeof(PathPoint) * size_t(count));
+    m_ControlCount = count;
+    Recompute();
+}
+
+void CPath::Assign(const CPath* source)
+{
+    if (source == nullptr || source == this) return;
+    m_Kind = source->m_Kind;
+    m_Closed = source->m_Closed;
+    m_Precision = source->m_Precision;
+    MemoryManager::Free(m_pControl);
+    m_pControl = nullptr;
+    m_ControlCapacity = 0;
+    m_ControlCount = 0;
+    GrowControl(source->m_ControlCount);
+    if (source->m_ControlCount > 0)
+        std::memcpy(m_pControl, source->m_pControl, sizeof(PathPoint) * size_t(source->m_ControlCount));
+    m_ControlCount = source->m_ControlCount;
+    Recompute();
+}
+
+void CPath::Clear()
+{
+    MemoryManager::Free(m_pControl);
+    MemoryManager::Free(m_pComputed);
+    m_pControl = nullptr;
+    m_pComputed = nullptr;
+    m_ControlCapacity = 0;
+    m_ComputedCapacity = 0;
+    m_ControlCount = 0;
+    Recompute();
+}
+
+void CPath::GrowControl(int32_t needed)
+{
+    if (needed <= m_ControlCapacity) return;
+    MemoryManager::SetLength(&m_pControl, sizeof(PathPoint) * size_t(needed), __FILE__, __LINE__);
+    m_ControlCapacity = needed;
+}
+
+void CPath::InsertPoint(int32_t index, float x, float y, float speed)
+{
+    if (index < 0 || index > m_ControlCount) return;
+    if (m_ControlCount >= m_ControlCapacity) GrowControl(m_ControlCount + 5);
+    std::memmove(m_pControl + index + 1, m_pControl + index, sizeof(PathPoint) * size_t(m_ControlCount - index));
+    m_pControl[index] = {x, y, speed};
+    ++m_ControlCount;
+    Recompute();
+}
+
+int32_t CPath::AddPoint(float x, float y, float speed)
+{
+    const int32_t index = m_ControlCount;
+    InsertPoint(index, x, y, speed);
+    return index;
+}
+
+void CPath::ChangePoint(int32_t index, float x, float y, float speed)
+{
+    if (index < 0 || index >= m_ControlCount) return;
+    m_pControl[index] = {x, y, speed};
+    Recompute();
+}
+
+void CPath::DeletePoint(int32_t index)
+{
+    if (index < 0 || index >= m_ControlCount) return;
+    std::memmove(m_pControl + index, m_pControl + index + 1, sizeof(PathPoint) * size_t(m_ControlCount - index - 1));
+    --m_ControlCount;
+    Recompute();
+}
+
+PathPoint CPath::GetPoint(int32_t index) const
+{
+    if (index < 0 || index >= m_ControlCount) return {0.0f, 0.0f, 1.0f};
+    return m_pControl[index];
+}
+
+void CPath::SetKind(int32_t kind)
+{
+    m_Kind = (kind == PATH_KIND_STRAIGHT || kind == PATH_KIND_SMOOTH) ? kind : PATH_KIND_STRAIGHT;
+    Recompute();
+}
+
+void CPath::SetClosed(bool closed)
+{
+    m_Closed = closed ? 1 : 0;
+    Recompute();
+}
+
+void CPath::SetPrecision(int32_t precision)
+{
+    m_Precision = std::clamp(precision, 0, PATH_PRECISION_MAX);
+    Recompute();
+}
+
+void CPath::Recompute()
+{
+    m_ComputedCount = 0;
+    if (m_Kind == PATH_KIND_SMOOTH)
+        ComputeSmooth();
+    else
+        ComputeStraight();
+    ComputeLength();
+}
+
+void CPath::Output(const PathComputedPoint& point)
+{
+    if (m_ComputedCount >= m_ComputedCapacity)
+    {
+        const int32_t capacity = m_ComputedCount + 1 + 10;
+        MemoryManager::SetLength(&m_pComputed, sizeof(PathComputedPoint) * size_t(capacity), __FILE__, __LINE__);
+        m_ComputedCapacity = capacity;
+    }
+    m_pComputed[m_ComputedCount++] = point;
+}
+
+void CPath::ComputeStraight()
+{
+    for (int32_t i = 0; i < m_ControlCount; ++i)
+        Output(FromControl(m_pControl[i]));
+    if (m_Closed && m_ControlCount > 0) Output(FromControl(m_pControl[0]));
+}
+
+void CPath::ComputeSmooth()
+{
+    const int32_t n = m_ControlCount;
+    if (n <= 0) return;
+    // Precision read from a container is stored as read; the subdivision never goes deeper than the
+    // setter allows, so that a damaged record cannot make the point count explode.
+    const int32_t depth = std::clamp(m_Precision, 0, PATH_PRECISION_MAX);
+    if (!m_Closed) Output(FromControl(m_pControl[0]));
+    const int32_t last = m_Closed ? n : n - 2;
+    for (int32_t i = 1; i <= last; ++i)
+    {
+        const PathComputedPoint p = FromControl(m_pControl[(i - 1) % n]);
+        const PathComputedPoint q = FromControl(m_pControl[i % n]);
+        const PathComputedPoint r = FromControl(m_pControl[(i + 1) % n]);
+        Subdivide(depth, Midpoint(p, q), q, Midpoint(q, r));
+    }
+    if (m_Closed)
+    {
+        // Precision 0 computes no curve points: there is no first point to close the loop with.
+        if (m_ComputedCount > 0) Output(m_pComputed[0]);
+    }
+    else
+    {
+        Output(FromControl(m_pControl[n - 1]));
+    }
+}
+
+void CPath::Subdivide(int32_t depth, PathComputedPoint start, PathComputedPoint control, PathComputedPoint end)
+{
+    if (depth <= 0) return;
+    const PathComputedPoint middle = {static_cast<float>((double(start.x) + 2.0 * control.x + end.x) / 4),
+                                      static_cast<float>((double(start.y) + 2.0 * control.y + end.y) / 4),
+                                      static_cast<float>((double(start.speed) + 2.0 * control.speed + end.speed) / 4),
+                                      0.0f};
+    if (FartherThan4(control, start)) Subdivide(depth - 1, start, Midpoint(start, control), middle);
+    Output(middle);
+    if (FartherThan4(control, end)) Subdivide(depth - 1, middle, Midpoint(control, end), end);
+}
+
+void CPath::ComputeLength()
+{
+    m_Length = 0.0f;
+    m_Time = 0.0f;
+    if (m_ComputedCount <= 0) return;
+    m_pComputed[0].distance = 0.0f;
+    for (int32_t i = 1; i < m_ComputedCount; ++i)
+    {
+        const PathComputedPoint& a = m_pComputed[i - 1];
+        PathComputedPoint& b = m_pComputed[i];
+        const float dx = b.x - a.x;
+        const float dy = b.y - a.y;
+        const float d = std::sqrt(dx * dx + dy * dy);
+        m_Length += d;
+        b.distance = m_Length;
+        m_Time += d / (((a.speed + b.speed) * 0.5f) / 100.0f);
+    }
+}
+
+PathPoint CPath::GetPosition(float t) const
+{
+    if (m_ComputedCount <= 0) return {0.0f, 0.0f, 100.0f};
+    const PathComputedPoint& first = m_pComputed[0];
+    if (m_ComputedCount == 1 || m_Length == 0.0f || !(t > 0.0f)) return {first.x, first.y, first.speed};
+    if (t >= 1.0f)
+    {
+        const PathComputedPoint& last = m_pComputed[m_ComputedCount - 1];
+        return {last.x, last.y, last.speed};
+    }
+    const float target = m_Length * t;
+    // Distances never decrease along the polyline: the first point beyond the target ends the segment.
+    const PathComputedPoint* begin = m_pComputed + 1;
+    const PathComputedPoint* end = m_pComputed + m_ComputedCount;
+    const PathComputedPoint* after = std::upper_bound(
+        begin, end, target, [](float value, const PathComputedPoint& p) { return value < p.distance; });
+    int32_t i = static_cast<int32_t>(after - m_pComputed) - 1;
+    if (i > m_ComputedCount - 2) i = m_ComputedCount - 2;
+    const PathComputedPoint& a = m_pComputed[i];
+    const PathComputedPoint& b = m_pComputed[i + 1];
+    if (b.distance == a.distance) return {a.x, a.y, a.speed};
+    const float f = (target - a.distance) / (b.distance - a.distance);
+    return {a.x + (b.x - a.x) * f, a.y + (b.y - a.y) * f, a.speed + (b.speed - a.speed) * f};
+}
+
+void CPath::Shift(float dx, float dy)
+{
+    for (int32_t i = 0; i < m_ControlCount; ++i)
+    {
+        m_pControl[i].x += dx;
+        m_pControl[i].y += dy;
+    }
+    Recompute();
+}
+
+void CPath::Reverse()
+{
+    std::reverse(m_pControl, m_pControl + m_ControlCount);
+    Recompute();
+}
+
+void CPath::Append(const CPath* other)
+{
+    if (other == nullptr || other->m_ControlCount <= 0) return;
+    const int32_t added = other->m_ControlCount;
+    GrowControl(m_ControlCount + added);
+    // Read the source after growing: appending a path to itself reads the grown array.
+    std::memcpy(m_pControl + m_ControlCount, other->m_pControl, sizeof(PathPoint) * size_t(added));
+    m_ControlCount += added;
+    Recompute();
+}
+
+void CPath::Centre(float* cx, float* cy) const
+{
+    float minX = 1e8f, minY = 1e8f, maxX = -1e8f, maxY = -1e8f;
+    for (int32_t i = 0; i < m_ControlCount; ++i)
+    {
+        minX = std::min(minX, m_pControl[i].x);
+        maxX = std::max(maxX, m_pControl[i].x);
+        minY = std::min(minY, m_pControl[i].y);
+        maxY = std::max(maxY, m_pControl[i].y);
+    }
+    *cx = (minX + maxX) / 2.0f;
+    *cy = (minY + maxY) / 2.0f;
+}
+
+void CPath::Mirror()
+{
+    float cx, cy;
+    Centre(&cx, &cy);
+    for (int32_t i = 0; i < m_ControlCount; ++i)
+        m_pControl[i].x = -(m_pControl[i].x - cx) + cx;
+    Recompute();
+}
+
+void CPath::Flip()
+{
+    float cx, cy;
+    Centre(&cx, &cy);
+    for (int32_t i = 0; i < m_ControlCount; ++i)
+        m_pControl[i].y = -(m_pControl[i].y - cy) + cy;
+    Recompute();
+}
+
+void CPath::Rotate(float angle)
+{
+    float cx, cy;
+    Centre(&cx, &cy);
+    const float radians = angle * std::numbers::pi_v<float> / 180.0f;
+    const double c = std::cos(radians);
+    const double s = std::sin(radians);
+    for (int32_t i = 0; i < m_ControlCount; ++i)
+    {
+        const float x = m_pControl[i].x - cx;
+        const float y = m_pControl[i].y - cy;
+        m_pControl[i].x = static_cast<float>(c * x + s * y) + cx;
+        m_pControl[i].y = static_cast<float>(c * y - s * x) + cy;
+    }
+    Recompute();
+}
+
+void CPath::Scale(float sx, float sy)
+{
+    float cx, cy;
+    Centre(&cx, &cy);
+    for (int32_t i = 0; i < m_ControlCount; ++i)
+    {
+        m_pControl[i].x = (m_pControl[i].x - cx) * sx + cx;
+        m_pControl[i].y = (m_pControl[i].y - cy) * sy + cy;
+    }
+    Recompute();
+}
+
+void CPath::Draw(float x, float y, bool absolute) const
+{
+    const PathPoint start = GetPosition(0.0f);
+    const float offsetX = absolute ? x : x - start.x;
+    const float offsetY = absolute ? y : y - start.y;
+    const double steps = std::nearbyint(double(m_Length) * 0.25);
+    if (!(steps >= 1.0)) return;
+    // Vertices past the primitive's limit would be dropped, so a very long path stops computing there.
+    const int32_t last = static_cast<int32_t>(std::min(steps, double(PRIMITIVE_VERTEX_LIMIT - 1)));
+    Draw_PrimitiveBegin(PRIMITIVE_LINE_STRIP, -1);
+    for (int32_t i = 0; i <= last; ++i)
+    {
+        const PathPoint p = GetPosition(static_cast<float>(i / steps));
+        Draw_Vertex(p.x + offsetX, p.y + offsetY);
+    }
+    Draw_PrimitiveEnd();
+}

@@ -1,0 +1,261 @@
+// The path built-ins: argument checks and conversions around the path table and CPath.
+#include "Files/Code/Code_Function.h"
+#include "Files/Path/Path_Class.h"
+#include "Files/Path/Path_Main.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+namespace
+{
+void SetReal(RValue* result, double value)
+{
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = value;
+}
+
+// A missing path answers -1 from most getters.
+CPath* PathArgument(RValue* result, RValue* arguments)
+{
+    CPath* path = Path_Data(ZVGetInt32(arguments, 0));
+    if (path == nullptr) SetReal(result, -1.0);
+    return path;
+}
+
+void F_PathExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    SetReal(result, Path_Exists(ZVGetInt32(arguments, 0)) ? 1.0 : 0.0);
+}
+
+void F_PathGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    ZVSetString(result, Path_GetName(ZVGetInt32(arguments, 0)));
+}
+
+void F_PathGetLength(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = PathArgument(result, arguments)) SetReal(result, path->GetLength());
+}
+
+void F_PathGetTime(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = PathArgument(result, arguments)) SetReal(result, ZVGetReal(arguments, 1) * path->GetTime());
+}
+
+void F_PathGetKind(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = PathArgument(result, arguments)) SetReal(result, path->GetKind());
+}
+
+void F_PathGetClosed(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    CPath* path = Path_Data(ZVGetInt32(arguments, 0));
+    SetReal(result, path != nullptr && path->GetClosed() ? 1.0 : 0.0);
+}
+
+void F_PathGetPrecision(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = PathArgument(result, arguments)) SetReal(result, path->GetPrecision());
+}
+
+void F_PathGetNumber(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = PathArgument(result, arguments)) SetReal(result, path->GetPointCount());
+}
+
+void F_PathGetPointX(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = PathArgument(result, arguments)) SetReal(result, path->GetPoint(ZVGetInt32(arguments, 1)).x);
+}
+
+void F_PathGetPointY(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = PathArgument(result, arguments)) SetReal(result, path->GetPoint(ZVGetInt32(arguments, 1)).y);
+}
+
+void F_PathGetPointSpeed(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = PathArgument(result, arguments)) SetReal(result, path->GetPoint(ZVGetInt32(arguments, 1)).speed);
+}
+
+void F_PathGetX(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = PathArgument(result, arguments)) SetReal(result, path->GetX(ZVGetFloat(arguments, 1)));
+}
+
+void F_PathGetY(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = PathArgument(result, arguments)) SetReal(result, path->GetY(ZVGetFloat(arguments, 1)));
+}
+
+void F_PathGetSpeed(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = PathArgument(result, arguments)) SetReal(result, path->GetSpeed(ZVGetFloat(arguments, 1)));
+}
+
+void F_PathSetKind(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0))) path->SetKind(ZVGetInt32(arguments, 1));
+}
+
+void F_PathSetClosed(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0))) path->SetClosed(ZVGetBool(arguments, 1));
+}
+
+void F_PathSetPrecision(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0))) path->SetPrecision(ZVGetInt32(arguments, 1));
+}
+
+void F_PathAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, Path_Add());
+}
+
+void F_PathDuplicate(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    const int32_t index = ZVGetInt32(arguments, 0);
+    if (!Path_Exists(index))
+    {
+        Error_ShowAction("Trying to duplicate non-existing path.", false);
+        SetReal(result, 0.0);
+        return;
+    }
+    SetReal(result, Path_Duplicate(index));
+}
+
+void F_PathAssign(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (!Path_Assign(ZVGetInt32(arguments, 0), ZVGetInt32(arguments, 1)))
+        Error_ShowAction("Error assigning a path.", false);
+}
+
+void F_PathAppend(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    CPath* path = Path_Data(ZVGetInt32(arguments, 0));
+    if (path == nullptr)
+    {
+        Error_ShowAction("Appending to non-existing path.", false);
+        return;
+    }
+    const CPath* source = Path_Data(ZVGetInt32(arguments, 1));
+    if (source == nullptr)
+    {
+        Error_ShowAction("Appending a non-existing path.", false);
+        return;
+    }
+    path->Append(source);
+}
+
+void F_PathDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    const int32_t index = ZVGetInt32(arguments, 0);
+    if (!Path_Exists(index))
+    {
+        Error_ShowAction("Trying to delete non-existing path.", false);
+        SetReal(result, 0.0);
+        return;
+    }
+    SetReal(result, Path_Delete(index) ? 1.0 : 0.0);
+}
+
+void F_PathAddPoint(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0)))
+        path->AddPoint(ZVGetFloat(arguments, 1), ZVGetFloat(arguments, 2), ZVGetFloat(arguments, 3));
+}
+
+void F_PathInsertPoint(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0)))
+        path->InsertPoint(ZVGetInt32(arguments, 1), ZVGetFloat(arguments, 2), ZVGetFloat(arguments, 3),
+                          ZVGetFloat(arguments, 4));
+}
+
+void F_PathChangePoint(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0)))
+        path->ChangePoint(ZVGetInt32(arguments, 1), ZVGetFloat(arguments, 2), ZVGetFloat(arguments, 3),
+                          ZVGetFloat(arguments, 4));
+}
+
+void F_PathDeletePoint(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0))) path->DeletePoint(ZVGetInt32(arguments, 1));
+}
+
+void F_PathClearPoints(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0))) path->Clear();
+}
+
+void F_PathReverse(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0))) path->Reverse();
+}
+
+void F_PathMirror(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0))) path->Mirror();
+}
+
+void F_PathFlip(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0))) path->Flip();
+}
+
+void F_PathRotate(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0))) path->Rotate(ZVGetFloat(arguments, 1));
+}
+
+void F_PathRescale(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0)))
+        path->Scale(ZVGetFloat(arguments, 1), ZVGetFloat(arguments, 2));
+}
+
+void F_PathShift(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPath* path = Path_Data(ZVGetInt32(arguments, 0)))
+        path->Shift(ZVGetFloat(arguments, 1), ZVGetFloat(arguments, 2));
+}
+} // namespace
+
+void Path_InitFunctions()
+{
+    Function_Add("path_exists", F_PathExists, 1, true);
+    Function_Add("path_get_name", F_PathGetName, 1, true);
+    Function_Add("path_name", F_PathGetName, 1, true);
+    Function_Add("path_get_length", F_PathGetLength, 1, true);
+    Function_Add("path_get_time", F_PathGetTime, 2, true);
+    Function_Add("path_get_kind", F_PathGetKind, 1, true);
+    Function_Add("path_get_closed", F_PathGetClosed, 1, true);
+    Function_Add("path_get_precision", F_PathGetPrecision, 1, true);
+    Function_Add("path_get_number", F_PathGetNumber, 1, true);
+    Function_Add("path_get_point_x", F_PathGetPointX, 2, true);
+    Function_Add("path_get_point_y", F_PathGetPointY, 2, true);
+    Function_Add("path_get_point_speed", F_PathGetPointSpeed, 2, true);
+    Function_Add("path_get_x", F_PathGetX, 2, true);
+    Function_Add("path_get_y", F_PathGetY, 2, true);
+    Function_Add("path_get_speed", F_PathGetSpeed, 2, true);
+    Function_Add("path_set_kind", F_PathSetKind, 2, true);
+    Function_Add("path_set_closed", F_PathSetClosed, 2, true);
+    Function_Add("path_set_precision", F_PathSetPrecision, 2, true);
+    Function_Add("path_add", F_PathAdd, 0, true);
+    Function_Add("path_duplicate", F_PathDuplicate, 1, true);
+    Function_Add("path_assign", F_PathAssign, 2, true);
+    Function_Add("path_append", F_PathAppend, 2, true);
+    Function_Add("path_delete", F_PathDelete, 1, true);
+    Function_Add("path_add_point", F_PathAddPoint, 4, true);
+    Function_Add("path_insert_point", F_PathInsertPoint, 5, true);
+    Function_Add("path_change_point", F_PathChangePoint, 5, true);
+    Function_Add("path_delete_point", F_PathDeletePoint, 2, true);
+    Function_Add("path_clear_points", F_PathClearPoints, 1, true);
+    Function_Add("path_reverse", F_PathReverse, 1, true);
+    Function_Add("path_mirror", F_PathMirror, 1, true);
+    Function_Add("path_flip", F_PathFlip, 1, true);
+    Function_Add("path_rotate", F_PathRotate, 2, true);
+    Function_Add("path_rescale", F_PathRescale, 3, true);
+    Function_Add("path_shift", F_PathShift, 3, true);
+}

@@ -1,0 +1,92 @@
+// The time-line built-ins: argument checks and conversions around the time-line table and CTimeLine.
+#include "Files/Code/Code_Function.h"
+#include "Files/timeline/TimeLine_Class.h"
+#include "Files/timeline/TimeLine_Main.h"
+#include "Platform/Console.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+namespace
+{
+void SetReal(RValue* result, double value)
+{
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = value;
+}
+
+void F_TimeLineExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    SetReal(result, TimeLine_Exists(ZVGetInt32(arguments, 0)) ? 1.0 : 0.0);
+}
+
+void F_TimeLineGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    ZVSetString(result, TimeLine_GetName(ZVGetInt32(arguments, 0)));
+}
+
+void F_TimeLineAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, TimeLine_Add());
+}
+
+void F_TimeLineDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    const int32_t index = ZVGetInt32(arguments, 0);
+    if (!TimeLine_Exists(index))
+    {
+        Error_ShowAction("Trying to delete non-existing timeline.", false);
+        SetReal(result, 0.0);
+        return;
+    }
+    TimeLine_Delete(index);
+    SetReal(result, 1.0);
+}
+
+void F_TimeLineMomentClear(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CTimeLine* timeLine = TimeLine_Data(ZVGetInt32(arguments, 0))) timeLine->ClearMoment(ZVGetInt32(arguments, 1));
+}
+
+void F_TimeLineClear(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CTimeLine* timeLine = TimeLine_Data(ZVGetInt32(arguments, 0))) timeLine->Clear();
+}
+
+void F_TimeLineSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    const CTimeLine* timeLine = TimeLine_Data(ZVGetInt32(arguments, 0));
+    SetReal(result, timeLine != nullptr ? timeLine->GetCount() : -1.0);
+}
+
+void F_TimeLineMaxMoment(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    const CTimeLine* timeLine = TimeLine_Data(ZVGetInt32(arguments, 0));
+    SetReal(result, timeLine != nullptr ? timeLine->GetTime(timeLine->GetCount() - 1) : -1.0);
+}
+
+void F_TimeLineMomentAdd(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    RunnerConsole.Output("timeline_moment_add :: deprecated function\n");
+}
+
+void F_TimeLineMomentAddScript(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CTimeLine* timeLine = TimeLine_Data(ZVGetInt32(arguments, 0)))
+        timeLine->AddScriptMoment(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2));
+}
+} // namespace
+
+void TimeLine_InitFunctions()
+{
+    Function_Add("timeline_exists", F_TimeLineExists, 1, true);
+    Function_Add("timeline_get_name", F_TimeLineGetName, 1, true);
+    Function_Add("timeline_name", F_TimeLineGetName, 1, true);
+    Function_Add("timeline_add", F_TimeLineAdd, 0, true);
+    Function_Add("timeline_delete", F_TimeLineDelete, 1, true);
+    Function_Add("timeline_moment_clear", F_TimeLineMomentClear, 2, true);
+    Function_Add("timeline_clear", F_TimeLineClear, 1, true);
+    Function_Add("timeline_size", F_TimeLineSize, 1, true);
+    Function_Add("timeline_max_moment", F_TimeLineMaxMoment, 1, true);
+    Function_Add("timeline_moment_add", F_TimeLineMomentAdd, 3, true);
+    Function_Add("timeline_moment_add_script", F_TimeLineMomentAddScript, 3, true);
+}

@@ -1,0 +1,298 @@
+// The time-line table and its TMLN reader, the running of one moment and the frame's time-line stage.
+#include "Files/timeline/TimeLine_Main.h"
+
+#include "Files/Code/RValue.h"
+#include "Files/Run/Instance.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Runner/Container.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/timeline/Event_Stub.h"
+#include "Files/timeline/TimeLine_Class.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/cARRAY.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+// A deleted time line leaves an empty slot: instances, saved games and game code refer to time lines by
+// index, so no other time line may move.
+cARRAY_CLASS<CTimeLine> s_TimeLines;
+cARRAY_MEMORY<char> s_Names;
+
+// Moments running now, and the event code freed while they ran.
+int32_t s_MomentDepth = 0;
+cARRAY_STRUCTURE<CEvent*> s_Retired;
+
+void SetCount(int32_t count)
+{
+    s_TimeLines.SetLength(count);
+    s_Names.SetLength(count);
+}
+
+void FreeRetired()
+{
+    for (int32_t i = 0; i < s_Retired.Length(); ++i)
+        delete s_Retired[i];
+    s_Retired.SetLength(0);
+}
+
+// An event entry {action count, action offsets}: the count, and the first action when there is one.
+bool EventEntryFits(uint32_t offset)
+{
+    const uint8_t* entry = Container_At(offset, 4);
+    if (entry == nullptr) return false;
+    if (Container_ReadU32(entry) == 0) return true;
+    const uint8_t* first = Container_At(offset, 8);
+    return first != nullptr && Container_At(Container_ReadU32(first + 4), 36) != nullptr;
+}
+
+// The record at a container offset when it and every event entry it names lie inside the container.
+const uint8_t* TimeLineRecord(int32_t index, uint32_t offset)
+{
+    const uint8_t* header = Container_At(offset, TIMELINE_RECORD_HEADER_SIZE);
+    if (header == nullptr)
+    {
+        Container_Error("time line %d at offset %u lies outside the container", index, offset);
+        return nullptr;
+    }
+    const uint32_t count = Container_ReadU32(header + 4);
+    const uint64_t length = TIMELINE_RECORD_HEADER_SIZE + uint64_t(count) * TIMELINE_MOMENT_SIZE;
+    const uint8_t* record = length <= 0x7FFFFFFFu ? Container_At(offset, static_cast<uint32_t>(length)) : nullptr;
+    if (record == nullptr)
+    {
+        Container_Error("time line %d has %u moments that run past the container", index, count);
+        return nullptr;
+    }
+    for (uint32_t m = 0; m < count; ++m)
+    {
+        const uint32_t entry = Container_ReadU32(record + TIMELINE_RECORD_HEADER_SIZE + TIMELINE_MOMENT_SIZE * m + 4);
+        if (!EventEntryFits(entry))
+        {
+            Container_Error("moment %u of time line %d has its event at offset %u outside the container", m, index,
+                            entry);
+            return nullptr;
+        }
+    }
+    return record;
+}
+
+void RunMoments(CInstance* instance, int32_t timeLine, int32_t from, int32_t to, bool backwards)
+{
+    if (backwards)
+        for (int32_t m = from; m > to; --m)
+            TimeLine_PerformMoment(instance, instance, timeLine, m);
+    else
+        for (int32_t m = from; m < to; ++m)
+            TimeLine_PerformMoment(instance, instance, timeLine, m);
+}
+
+void StepInstance(CInstance* instance)
+{
+    const int32_t index = instance->m_TimelineIndex;
+    const CTimeLine* timeLine = TimeLine_Data(index);
+    const float speed = instance->m_TimelineSpeed;
+    const float position = instance->m_TimelinePosition;
+    const float next = position + speed;
+    if (speed > 0.0f)
+    {
+        RunMoments(instance, index, timeLine->FirstAtOrAfter(position), timeLine->FirstAtOrAfter(next), false);
+        if (instance->m_TimelinePosition == position) instance->m_TimelinePosition = next;
+    }
+    else if (speed < 0.0f)
+    {
+        // The mirror of a forward step: the moments with next < time <= position, latest first.
+        RunMoments(instance, index, timeLine->LastAtOrBefore(position), timeLine->LastAtOrBefore(next), true);
+        if (instance->m_TimelinePosition == position) instance->m_TimelinePosition = next;
+    }
+    else
+    {
+        // Moments that game code jumped over while the line stood still run once.
+        RunMoments(instance, index, timeLine->FirstAtOrAfter(instance->m_TimelinePositionPrevious),
+                   timeLine->FirstAtOrAfter(position), false);
+    }
+    instance->m_TimelinePositionPrevious = position;
+
+    // A moment may have deleted or emptied the time line.
+    timeLine = TimeLine_Data(index);
+    if (!instance->m_TimelineLoop || timeLine == nullptr || timeLine->GetCount() == 0) return;
+    const float last = static_cast<float>(timeLine->GetTime(timeLine->GetCount() - 1));
+    if (speed >= 0.0f)
+    {
+        if (instance->m_TimelinePosition > last) instance->m_TimelinePosition = 0.0f;
+    }
+    else if (instance->m_TimelinePosition < 0.0f)
+    {
+        instance->m_TimelinePosition = last;
+    }
+}
+} // namespace
+
+void TimeLineCode_Free(TimeLineCode code)
+{
+    CEvent* event = TimeLineCode_Event(code);
+    if (event == nullptr) return;
+    if (s_MomentDepth == 0)
+    {
+        delete event;
+        return;
+    }
+    const int32_t n = s_Retired.Length();
+    s_Retired.SetLength(n + 1);
+    s_Retired[n] = event;
+}
+
+void TimeLine_Init()
+{
+    SetCount(0);
+}
+
+bool TimeLine_Load(uint8_t* data, uint32_t size, uint8_t* container)
+{
+    SetCount(0);
+    const int32_t count = Container_ListCount(data, size);
+    if (count < 0)
+    {
+        Container_Error("TMLN list of %u bytes does not hold its count", size);
+        return false;
+    }
+    SetCount(count);
+    bool sound = true;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint32_t offset = Container_ReadU32(data + 4 + 4 * size_t(i));
+        if (offset == 0) continue;
+        const uint8_t* record = TimeLineRecord(i, offset);
+        const uint32_t nameOffset = record != nullptr ? Container_ReadU32(record) : 0;
+        const char* name = nameOffset == 0 ? "" : Container_Text(nameOffset);
+        if (record != nullptr && name == nullptr)
+            Container_Error("time line %d names a text at offset %u outside the container", i, nameOffset);
+        if (record == nullptr || name == nullptr)
+        {
+            sound = false;
+            continue;
+        }
+        CTimeLine* timeLine = new CTimeLine();
+        timeLine->LoadFromChunk(record);
+        s_TimeLines[i] = timeLine;
+        s_Names[i] = ZVStrDup(name);
+    }
+    return sound;
+}
+
+bool TimeLine_Prepare()
+{
+    for (int32_t i = 0; i < s_TimeLines.Length(); ++i)
+    {
+        if (s_TimeLines[i] == nullptr) continue;
+        g_EventObject = i;
+        if (!s_TimeLines[i]->Prepare()) return false;
+    }
+    return true;
+}
+
+void TimeLine_Free()
+{
+    SetCount(0);
+}
+
+int32_t TimeLine_Count()
+{
+    return s_TimeLines.Length();
+}
+
+bool TimeLine_Exists(int32_t index)
+{
+    return TimeLine_Data(index) != nullptr;
+}
+
+const char* TimeLine_GetName(int32_t index)
+{
+    if (!TimeLine_Exists(index)) return "<undefined>";
+    return s_Names[index] != nullptr ? s_Names[index] : "";
+}
+
+int32_t TimeLine_Find(const char* name)
+{
+    if (name == nullptr) return -1;
+    for (int32_t i = 0; i < s_TimeLines.Length(); ++i)
+        if (s_TimeLines[i] != nullptr && s_Names[i] != nullptr && std::strcmp(s_Names[i], name) == 0) return i;
+    return -1;
+}
+
+CTimeLine* TimeLine_Data(int32_t index)
+{
+    if (index < 0 || index >= s_TimeLines.Length()) return nullptr;
+    return s_TimeLines[index];
+}
+
+int32_t TimeLine_Add()
+{
+    const int32_t index = s_TimeLines.Length();
+    SetCount(index + 1);
+    char name[40];
+    std::snprintf(name, sizeof name, "__newtimeline%d", index);
+    s_Names[index] = ZVStrDup(name);
+    s_TimeLines[index] = new CTimeLine();
+    return index;
+}
+
+void TimeLine_Delete(int32_t index)
+{
+    if (!TimeLine_Exists(index)) return;
+    delete s_TimeLines[index];
+    s_TimeLines[index] = nullptr;
+    MemoryManager::Free(s_Names[index]);
+    s_Names[index] = nullptr;
+}
+
+void TimeLine_PerformMoment(CInstance* self, CInstance* other, int32_t timeLine, int32_t moment)
+{
+    if (RoomRequest != -1) return;
+    const CTimeLine* line = TimeLine_Data(timeLine);
+    if (line == nullptr) return;
+    const TimeLineCode code = line->GetCode(moment);
+    if (code == 0) return;
+
+    const int32_t savedObject = g_EventObject;
+    const int32_t savedType = g_EventType;
+    const int32_t savedNumber = g_EventNumber;
+    g_EventObject = timeLine;
+    g_EventType = EVENT_TIMELINE;
+    g_EventNumber = line->GetTime(moment);
+
+    ++s_MomentDepth;
+    if (TimeLineCode_IsScript(code))
+    {
+        RValue result;
+        RValue_SetUndefined(&result);
+        Script_Execute(TimeLineCode_Script(code), self, other, 0, &result, nullptr);
+        RValueRelease(&result);
+    }
+    else
+    {
+        TimeLineCode_Event(code)->Execute(self, other);
+    }
+    if (--s_MomentDepth == 0) FreeRetired();
+
+    g_EventObject = savedObject;
+    g_EventType = savedType;
+    g_EventNumber = savedNumber;
+}
+
+void Event_DispatchTimeLines()
+{
+    if (Run_Room == nullptr) return;
+    const uint64_t stamp = Event_TakeStageStamp();
+    CInstance* next = nullptr;
+    for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = next)
+    {
+        next = instance->m_pNext;
+        if (!instance->IsActive() || instance->m_CreationStamp > stamp || !instance->m_TimelineRunning) continue;
+        const CTimeLine* timeLine = TimeLine_Data(instance->m_TimelineIndex);
+        if (timeLine == nullptr || timeLine->GetCount() == 0) continue;
+        StepInstance(instance);
+    }
+}

@@ -1,0 +1,264 @@
+#include "Files/Code/Code_Function.h"
+#include "VariableErrorCapture.h"
+#include "VariableTestSupport.h"
+#include "tests/fixtures/TestLink.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <limits>
+
+namespace
+{
+RValue* s_pSeenArguments = nullptr;
+int32_t s_SeenCount = 0;
+RValue s_SeenResult;
+
+void RecordArguments(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    s_pSeenArguments = arguments;
+    s_SeenCount = argumentCount;
+    s_SeenResult = *result;
+    result->val = arguments[0].val + arguments[1].val;
+    result->kind = VALUE_REAL;
+}
+
+void Nothing(RValue*, CInstance*, CInstance*, int32_t, RValue*) {}
+void Other(RValue*, CInstance*, CInstance*, int32_t, RValue*) {}
+
+class FunctionTest : public VariableWorld
+{
+protected:
+    void SetUp() override
+    {
+        VariableWorld::SetUp();
+        Function_Free();
+    }
+    void TearDown() override
+    {
+        Function_Free();
+        VariableWorld::TearDown();
+    }
+
+    // Runs a getter on one argument inside the named built-in.
+    template <typename Getter> auto Get(Getter getter, RValue argument, int32_t position = 0)
+    {
+        RValue arguments[3] = {Real(0), Real(0), Real(0)};
+        arguments[position] = argument;
+        return getter(arguments, position);
+    }
+};
+
+TEST_F(FunctionTest, TableGrowsBy500AndKeepsIndexes)
+{
+    for (int32_t i = 0; i < 500; ++i)
+        EXPECT_EQ(Function_Add("filler", Nothing, 0, false), i + 1);
+    EXPECT_EQ(g_FunctionCapacity, 500);
+    EXPECT_EQ(Function_Add("five_hundred_and_one", Other, 2, true), 501);
+    EXPECT_EQ(g_FunctionCapacity, 1000);
+    const char* name = nullptr;
+    TRoutine function = nullptr;
+    int32_t count = 0;
+    int32_t flag = 0;
+    Function_GetEntry(500, &name, &function, &count, &flag);
+    EXPECT_STREQ(name, "five_hundred_and_one");
+    EXPECT_EQ(function, &Other);
+    EXPECT_EQ(count, 2);
+    EXPECT_EQ(flag, 1);
+    EXPECT_EQ(g_pFunctions[500].m_Unused, -1);
+    EXPECT_EQ(g_pFunctions[700].m_pFunction, nullptr) << "growth is zero-filled";
+
+    name = "untouched";
+    Function_GetEntry(501, &name, &function, &count, &flag);
+    EXPECT_STREQ(name, "untouched");
+    Function_GetEntry(-1, &name, &function, &count, &flag);
+    EXPECT_STREQ(name, "untouched");
+}
+
+TEST_F(FunctionTest, LookupFindsTheFirstOfTwoEntriesAndReplaceChangesOnlyIt)
+{
+    Function_Add("draw_set_colour", Nothing, 1, false);
+    Function_Add("alias", Nothing, 1, false);
+    Function_Add("alias", Other, 1, false);
+    int32_t id = -7;
+    EXPECT_TRUE(Code_Function_Find("alias", &id));
+    EXPECT_EQ(id, 1);
+    Function_Replace("alias", Other);
+    EXPECT_EQ(g_pFunctions[1].m_pFunction, &Other);
+    EXPECT_EQ(g_pFunctions[2].m_pFunction, &Other);
+    Function_Replace("absent", Other);
+    EXPECT_EQ(g_pFunctions[0].m_pFunction, &Nothing);
+
+    EXPECT_FALSE(Code_Function_Find("no_such_function", &id));
+    EXPECT_EQ(id, -1);
+    EXPECT_FALSE(Code_Function_Find("", &id));
+    EXPECT_FALSE(Code_Function_Find(nullptr, &id));
+}
+
+TEST_F(FunctionTest, LongNameIsCutToFitTheEntry)
+{
+    std::string name(100, 'n');
+    Function_Add(name.c_str(), Nothing, 0, false);
+    EXPECT_EQ(std::string(g_pFunctions[0].m_Name), std::string(63, 'n'));
+}
+
+TEST_F(FunctionTest, ScriptsShadowBuiltinsAndScriptExecuteIsABuiltinInCompiledGames)
+{
+    TestLink_Install();
+    Function_Add("script_execute", Nothing, -1, false);
+    Function_Add("scr_add", Nothing, 2, false);
+    ASSERT_TRUE(TestLink_LoadScripts({{"scr_first", TEST_CODE_ADD}, {"scr_add", TEST_CODE_ADD}}));
+    int32_t id = -1;
+    EXPECT_TRUE(Code_Function_Find("scr_add", &id));
+    EXPECT_EQ(id, FUNCTION_ID_SCRIPT_BASE + 1);
+    EXPECT_TRUE(Code_Function_Find("script_execute", &id));
+    EXPECT_EQ(id, 0) << "a game compiled to native code calls script_execute through the table";
+    TestLink_Uninstall();
+    EXPECT_TRUE(Code_Function_Find("script_execute", &id));
+    EXPECT_EQ(id, FUNCTION_ID_SCRIPT_EXECUTE);
+}
+
+TEST_F(FunctionTest, CallCopiesArgumentsBitwiseAndStartsFromUndefined)
+{
+    Function_Add("add", RecordArguments, 2, false);
+    RValue b = Real(2.0);
+    RValue first = Real(40.0);
+    RValue* arguments[2] = {&first, &b};
+    RValue result = String("old result");
+    RefString* old = result.pRefString;
+    old->m_refCount += 1;
+    ZVCallBuiltin(nullptr, nullptr, &result, 2, 0, arguments);
+    EXPECT_EQ(old->m_refCount, 1) << "the old result was released";
+    RefStringRelease(old);
+    EXPECT_EQ(s_SeenResult.Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(s_SeenCount, 2);
+    EXPECT_NE(s_pSeenArguments, &first) << "the built-in sees copies in one contiguous array";
+    EXPECT_EQ(result.val, 42.0);
+    EXPECT_EQ(g_pCurrentFunction, &g_pFunctions[0]);
+
+    RValue text = String("argument");
+    RValue* textArguments[2] = {&text, &b};
+    ZVCallBuiltin(nullptr, nullptr, &result, 2, 0, textArguments);
+    EXPECT_EQ(text.pRefString->m_refCount, 1) << "argument copies count no references";
+    Drop(&text);
+}
+
+TEST_F(FunctionTest, CallWithAnUnresolvedIndexReportsInsteadOfJumping)
+{
+    ErrorCapture errors;
+    RValue result = Real(1.0);
+    ZVCallBuiltin(nullptr, nullptr, &result, 0, -1, nullptr);
+    EXPECT_TRUE(errors.Raised());
+    EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+}
+
+TEST_F(FunctionTest, NumericGettersFollowTheirConversionRules)
+{
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double inf = std::numeric_limits<double>::infinity();
+    RValue twelve = String("  12 ");
+    RValue notNumber = String("twelve");
+    RValue infinity = String("Infinity");
+    RValue hex = String("0x1F");
+    RValue empty = String("");
+
+    struct Int32Case
+    {
+        RValue value;
+        int32_t expected;
+    } int32Cases[] = {
+        {Real(2.9), 2}, {Real(-2.9), -2}, {Real(nan), 0}, {Real(inf), 0},  {Real(3e9), INT32_MIN},      {twelve, 12},
+        {notNumber, 0}, {hex, 31},        {empty, 0},     {Int32(-5), -5}, {Int64((1ll << 32) + 5), 5}, {Bool(1.0), 1}};
+    for (const Int32Case& c : int32Cases)
+        EXPECT_EQ(Get(ZVGetInt32, c.value), c.expected) << "kind " << c.value.Kind() << " value " << c.value.val;
+
+    EXPECT_EQ(Get(ZVGetReal, Real(inf)), 0.0);
+    EXPECT_EQ(Get(ZVGetReal, infinity), inf);
+    EXPECT_TRUE(std::isnan(Get(ZVGetReal, notNumber)));
+    EXPECT_EQ(Get(ZVGetReal, Int64(-3)), -3.0);
+    EXPECT_EQ(Get(ZVGetUint32, Real(-1.0)), 4294967295u);
+    EXPECT_EQ(Get(ZVGetUint32, Real(nan)), 0u);
+    EXPECT_EQ(Get(ZVGetInt64, Real(1e30)), INT64_MIN);
+    EXPECT_EQ(Get(ZVGetInt64, Int32(-7)), -7);
+    EXPECT_EQ(Get(ZVGetFloat, Real(0.1)), 0.1f);
+    EXPECT_EQ(Get(ZVGetFloat, Real(-inf)), 0.0f);
+
+    struct BoolCase
+    {
+        RValue value;
+        bool expected;
+    } boolCases[] = {{Real(0.5), false}, {Real(0.51), true}, {Bool(nan), true}, {Bool(0.0), false},
+                     {Int32(0), false},  {Int64(1), true},   {Real(-3), false}};
+    for (const BoolCase& c : boolCases)
+        EXPECT_EQ(Get(ZVGetBool, c.value), c.expected) << "kind " << c.value.Kind() << " value " << c.value.val;
+
+    int marker = 0;
+    RValue pointer{};
+    pointer.ptr = &marker;
+    pointer.kind = VALUE_PTR;
+    EXPECT_EQ(Get(ZVGetPtrOrInt, pointer), reinterpret_cast<intptr_t>(&marker)) << "pointers keep all 8 bytes";
+    EXPECT_EQ(Get(ZVGetPtrOrInt, Real(-9.7)), -9);
+
+    for (RValue* v : {&twelve, &notNumber, &infinity, &hex, &empty})
+        Drop(v);
+}
+
+TEST_F(FunctionTest, StringGetterGivesTheRecordTextOrNull)
+{
+    RValue text = String("abc");
+    EXPECT_STREQ(Get(ZVGetString, text), "abc");
+    Drop(&text);
+    RValue nullRecord{};
+    nullRecord.kind = VALUE_STRING;
+    EXPECT_EQ(Get(ZVGetString, nullRecord), nullptr);
+
+    ErrorCapture errors;
+    RValue object{};
+    object.kind = VALUE_OBJECT;
+    EXPECT_EQ(Get(ZVGetString, object), nullptr);
+    EXPECT_FALSE(errors.Raised()) << "an object argument is null without a message";
+}
+
+TEST_F(FunctionTest, GetterTypeErrorsNameTheBuiltinPositionAndKind)
+{
+    Function_Add("draw_text", Nothing, 3, false);
+    g_pCurrentFunction = &g_pFunctions[0];
+    ErrorCapture errors;
+    RValue text = String("x");
+    RValue pointer = OfKind(VALUE_PTR);
+
+    struct Case
+    {
+        std::function<double()> call;
+        const char* message;
+        double answer;
+    } cases[] = {
+        {[&] { return Get(ZVGetReal, OfKind(VALUE_UNDEFINED), 1); },
+         "draw_text argument 2 incorrect type (5) expecting a Number (ZVGR)", 0},
+        {[&] { return Get(ZVGetReal, pointer); }, "draw_text argument 1 incorrect type (3) expecting a Number (ZVGR)",
+         0},
+        {[&] { return double(Get(ZVGetFloat, text, 2)); },
+         "draw_text argument 3 incorrect type (1) expecting a Number (ZVGF)", 0},
+        {[&] { return double(Get(ZVGetInt32, OfKind(VALUE_VEC3))); },
+         "draw_text argument 1 incorrect type (4) expecting a Number (ZVGI32)", 0},
+        {[&] { return double(Get(ZVGetUint32, OfKind(VALUE_UNSET))); },
+         "draw_text argument 1 incorrect type (16777215) expecting a Number (ZVGU32)", 0},
+        {[&] { return double(Get(ZVGetInt64, OfKind(VALUE_NULL))); },
+         "draw_text argument 1 incorrect type expecting a Number", 0},
+        {[&] { return double(Get(ZVGetBool, text)); },
+         "draw_text argument 1 incorrect type (1) expecting a Number (ZVGB)", 0},
+        {[&] { return double(Get(ZVGetPtrOrInt, Bool(1.0))); },
+         "draw_text argument 1 incorrect type (13) expecting a Number or Pointer", -1},
+        {[&] { return Get(ZVGetString, OfKind(VALUE_UNDEFINED)) == nullptr ? 0.0 : 1.0; },
+         "draw_text argument 1 incorrect type (5) expecting a String (ZVGS)", 0},
+    };
+    for (const Case& c : cases)
+    {
+        errors.Reset();
+        EXPECT_EQ(c.call(), c.answer) << c.message;
+        EXPECT_TRUE(errors.Reported(c.message)) << "expected \"" << c.message << "\" in: " << errors.Report();
+    }
+    Drop(&text);
+}
+} // namespace

@@ -1,0 +1,400 @@
+// Device textures, texture slots and textured quads, checked by the pixels they leave in the back buffer.
+#include "tests/Graphics_API/TextureDrawFixture.h"
+
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/GraphicsState.h"
+#include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/Textures.h"
+#include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/Runner/ChunkReaders.h"
+#include "Files/Runner/Textures.h"
+#include "Host/D3D9/D3D9.h"
+#include "tests/Graphics/ImageEncoders.h"
+#include "tests/fixtures/ContainerFixtures.h"
+
+#include <cstring>
+
+namespace
+{
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kWhiteEngine = 0xFFFFFF;
+
+// A 4 x 4 image of sixteen distinct opaque colours, as PNG bytes and as the ARGB words it decodes to.
+struct TestImage
+{
+    std::vector<uint8_t> png;
+    std::vector<uint32_t> argb;
+};
+
+TestImage SixteenColours()
+{
+    TestImage image;
+    std::vector<uint8_t> rgba;
+    for (int i = 0; i < 16; ++i)
+    {
+        const uint8_t r = uint8_t(i * 16 + 8), g = uint8_t(255 - i * 16), b = uint8_t((i * 77) & 0xFF);
+        rgba.insert(rgba.end(), {r, g, b, 255});
+        image.argb.push_back(0xFF000000u | uint32_t{r} << 16 | uint32_t{g} << 8 | b);
+    }
+    image.png = ImageFixtures::EncodePngRGBA(4, 4, rgba);
+    return image;
+}
+
+class TextureDrawTest : public TextureDrawFixture
+{
+protected:
+    void TearDown() override
+    {
+        DeviceTexture_SetCreateOnDemand(false);
+        TextureDrawFixture::TearDown();
+    }
+};
+
+TEST_F(TextureDrawTest, ADecodedPngDrawsTexelForTexelWithPointFiltering)
+{
+    const TestImage image = SixteenColours();
+    const int32_t slot = Texture_CreateFromImage(image.png.data(), int32_t(image.png.size()), 0);
+    ASSERT_TRUE(Texture_Exists(slot));
+    ASSERT_NE(Texture_GetDeviceTexture(slot), nullptr);
+    Graphics_SetTextureInterpolation(false);
+    ASSERT_TRUE(Texture_DrawExt(slot, 0, 0, 8, 8, 4, 4, 0, kWhiteEngine, 1.0f));
+    const std::vector<uint32_t> p = ReadBack();
+    for (int ty = 0; ty < 4; ++ty)
+        for (int tx = 0; tx < 4; ++tx)
+            EXPECT_TRUE(
+                PixelsEqual(p, kWidth, 8 + tx * 4, 8 + ty * 4, 11 + tx * 4, 11 + ty * 4, image.argb[ty * 4 + tx]))
+                << "texel " << tx << "," << ty;
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 0, 0, 63, 7, kBlack));
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 24, 8, 63, 23, kBlack));
+}
+
+TEST_F(TextureDrawTest, LinearFilteringBlendsNeighbouringTexels)
+{
+    const std::vector<uint8_t> png = ImageFixtures::EncodePngRGBA(2, 1, {0, 0, 0, 255, 255, 255, 255, 255});
+    const int32_t slot = Texture_CreateFromImage(png.data(), int32_t(png.size()), 0);
+    Graphics_SetTextureInterpolation(true);
+    ASSERT_TRUE(Texture_DrawExt(slot, 0, 0, 0, 0, 32, 8, 0, kWhiteEngine, 1.0f));
+    const std::vector<uint32_t> p = ReadBack();
+    // The two texel centres fall on x = 16 and x = 48 of the 64-pixel quad; between them the grey rises
+    // steadily, and outside them the edge texel holds (clamped addressing).
+    Graphics_SetTextureInterpolation(false);
+    int previous = -1;
+    for (int x = 0; x < 64; ++x)
+    {
+        const int grey = int(At(p, x, 3) & 0xFF);
+        EXPECT_GE(grey, previous) << "x " << x;
+        previous = grey;
+    }
+    EXPECT_LE(int(At(p, 10, 3) & 0xFF), 2);
+    EXPECT_GE(int(At(p, 54, 3) & 0xFF), 253);
+    EXPECT_NEAR(int(At(p, 32, 3) & 0xFF), 128, 6);
+    EXPECT_NEAR(int(At(p, 24, 3) & 0xFF), 64, 6);
+}
+
+TEST_F(TextureDrawTest, ARenderTargetIsPushedDrawnIntoPoppedAndDrawn)
+{
+    const int32_t slot = Texture_Create(16, 16, true);
+    DeviceTexture* target = Texture_GetDeviceTexture(slot);
+    ASSERT_NE(target, nullptr);
+    ASSERT_TRUE(RenderTarget_Push());
+    ASSERT_TRUE(RenderTarget_Set(0, target));
+    Graphics_SetViewport(0, 0, 16, 16);
+    Graphics_SetViewProjection(0, 0, 16, 16, 0);
+    ClearTo(0xFF00FF00u);
+    Draw_SetColour(0x0000FF);
+    Draw_Rectangle(4, 4, 7, 7, false);
+    ASSERT_TRUE(RenderTarget_Pop());
+    EXPECT_FALSE(RenderTarget_Pop());
+    Graphics_SetViewport(0, 0, kWidth, kHeight);
+    Graphics_SetViewProjection(0, 0, kWidth, kHeight, 0);
+
+    Draw_SetAlpha(1.0);
+    ASSERT_TRUE(Texture_Draw(slot, 20, 10));
+    const std::vector<uint32_t> p = ReadBack();
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 20, 10, 35, 13, 0xFF00FF00u));
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 24, 14, 27, 17, 0xFFFF0000u));
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 28, 14, 35, 25, 0xFF00FF00u));
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 0, 0, 19, 47, kBlack));
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 36, 0, 63, 47, kBlack));
+}
+
+TEST_F(TextureDrawTest, TheTargetStackHoldsEightEntries)
+{
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(RenderTarget_Push()) << "push " << i + 1;
+    EXPECT_FALSE(RenderTarget_Push());
+    EXPECT_EQ(RenderTarget_StackDepth(), 8);
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(RenderTarget_Pop()) << "pop " << i + 1;
+    EXPECT_FALSE(RenderTarget_Pop());
+}
+
+TEST_F(TextureDrawTest, TextureSizesFollowThePowerOfTwoRule)
+{
+    struct Case
+    {
+        const char* name;
+        bool onDemand;
+        uint32_t flags;
+        int32_t width, height, expectedWidth, expectedHeight;
+    };
+    const Case cases[] = {
+        {"plain texture", false, 0, 100, 60, 128, 64},
+        {"render target", false, DEVTEX_CREATE_RENDER_TARGET, 100, 60, 100, 60},
+        {"beyond the cap", false, 0, 8192, 3, 8192, 4},
+        {"on demand", true, 0, 100, 60, 100, 60},
+        {"render target on demand", true, DEVTEX_CREATE_RENDER_TARGET, 100, 60, 100, 60},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        DeviceTexture_SetCreateOnDemand(c.onDemand);
+        DeviceTexture* texture = DeviceTexture_Create(c.width, c.height, c.flags, DEVTEX_KIND_A8R8G8B8);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(texture->Width(), c.expectedWidth);
+        EXPECT_EQ(texture->Height(), c.expectedHeight);
+        EXPECT_EQ(texture->texture == nullptr, c.onDemand);
+        DeviceTexture_Free(texture);
+    }
+    DeviceTexture_SetCreateOnDemand(false);
+    EXPECT_EQ(DeviceTexture_Create(0, 10, 0, DEVTEX_KIND_A8R8G8B8), nullptr);
+    EXPECT_EQ(DeviceTexture_Create(9000, 10, 0, DEVTEX_KIND_A8R8G8B8), nullptr);
+
+    const std::vector<uint32_t> pixels(100 * 60, 0xFFFFFFFFu);
+    const int32_t slot = Texture_CreateFromPixels(100, 60, pixels.data(), int32_t(pixels.size() * 4));
+    EXPECT_FLOAT_EQ(Texture_GetUsedWidth(slot), 0.78125f);
+    EXPECT_FLOAT_EQ(Texture_GetUsedHeight(slot), 60.0f / 64.0f);
+    EXPECT_FLOAT_EQ(Texture_GetUsedWidth(12345), 1.0f);
+}
+
+std::vector<uint8_t> RawBlock(uint32_t width, uint32_t height, uint32_t kind, const std::vector<uint8_t>& pixels)
+{
+    std::vector<uint8_t> block = {'R', 'A', 'W', ' '};
+    for (uint32_t v : {width, height, kind})
+        for (int i = 0; i < 4; ++i)
+            block.push_back(uint8_t(v >> (8 * i)));
+    block.insert(block.end(), pixels.begin(), pixels.end());
+    return block;
+}
+
+TEST_F(TextureDrawTest, RawBlocksAreReadWithinTheirBytes)
+{
+    // 2 x 1 pixels stored red, green, blue, alpha.
+    std::vector<uint8_t> good = RawBlock(2, 1, 0, {255, 0, 0, 255, 0, 0, 255, 255});
+    DeviceTextureInfo info{};
+    DeviceTexture* texture = DeviceTexture_CreateFromImage(good.data(), int32_t(good.size()), &info);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(info.width, 2);
+    EXPECT_EQ(info.height, 1);
+    EXPECT_EQ(texture->kind, DEVTEX_KIND_A8R8G8B8);
+    // Converted where it lies: blue, green, red, alpha.
+    EXPECT_EQ(std::vector<uint8_t>(good.begin() + 16, good.end()),
+              (std::vector<uint8_t>{0, 0, 255, 255, 255, 0, 0, 255}));
+    const int32_t slot = Texture_AddDeviceTexture(texture, 2, 1);
+    ASSERT_TRUE(Texture_DrawExt(slot, 0, 0, 0, 0, 4, 4, 0, kWhiteEngine, 1.0f));
+    const std::vector<uint32_t> p = ReadBack();
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 0, 0, 3, 3, 0xFFFF0000u));
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 4, 0, 7, 3, 0xFF0000FFu));
+
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> block;
+    };
+    const Case refused[] = {
+        {"unknown pixel kind", RawBlock(2, 1, 2, std::vector<uint8_t>(8, 1))},
+        {"pixels cut short", RawBlock(2, 2, 0, std::vector<uint8_t>(15, 1))},
+        {"16-bit pixels cut short", RawBlock(3, 1, 1, std::vector<uint8_t>(5, 1))},
+        {"a size that overflows", RawBlock(0x40000000, 0x40000000, 0, std::vector<uint8_t>(8, 1))},
+        {"zero width", RawBlock(0, 4, 0, {})},
+        {"header cut short", std::vector<uint8_t>{'R', 'A', 'W', ' ', 2, 0, 0}},
+    };
+    for (const Case& c : refused)
+    {
+        std::vector<uint8_t> block = c.block;
+        const std::vector<uint8_t> before = block;
+        EXPECT_EQ(DeviceTexture_CreateFromImage(block.data(), int32_t(block.size())), nullptr) << c.name;
+        EXPECT_EQ(block, before) << c.name << ": a refused block is left as it was";
+    }
+}
+
+TEST_F(TextureDrawTest, TexturesMadeOnDemandAppearAtFirstUseAndCanBeEvicted)
+{
+    DeviceTexture_SetCreateOnDemand(true);
+    const TestImage image = SixteenColours();
+    const int32_t slot = Texture_CreateFromImage(image.png.data(), int32_t(image.png.size()), 0);
+    DeviceTexture* texture = Texture_GetDeviceTexture(slot);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(texture->texture, nullptr);
+    EXPECT_EQ(texture->Width(), 4);
+    ASSERT_TRUE(Texture_DrawExt(slot, 0, 0, 0, 0, 2, 2, 0, kWhiteEngine, 1.0f));
+    std::vector<uint32_t> p = ReadBack();
+    EXPECT_NE(texture->texture, nullptr);
+    EXPECT_EQ(At(p, 0, 0), image.argb[0]);
+    EXPECT_EQ(At(p, 7, 7), image.argb[15]);
+
+    Texture_FlushAll();
+    EXPECT_EQ(texture->texture, nullptr);
+    ClearTo(kBlack);
+    ASSERT_TRUE(Texture_DrawExt(slot, 0, 0, 0, 0, 2, 2, 0, kWhiteEngine, 1.0f));
+    p = ReadBack();
+    EXPECT_EQ(At(p, 6, 0), image.argb[3]);
+}
+
+TEST_F(TextureDrawTest, ColourAndAlphaConversions)
+{
+    EXPECT_EQ(Colour_MakeARGBAlpha(0x0000FF, 0.5f), 0x7FFF0000u);
+    EXPECT_EQ(Colour_MakeARGBAlpha(0x123456, 2.0f), 0xFF563412u);
+    EXPECT_EQ(Colour_MakeARGBAlpha(0x123456, -1.0f), 0x00563412u);
+}
+
+TEST_F(TextureDrawTest, FontTexturesTakeTheirAlphaFromTheGlyphSheet)
+{
+    const uint8_t sheet[4] = {0, 85, 170, 255};
+    const int32_t slot = Texture_CreateForFont(4, 1, sheet);
+    ASSERT_TRUE(Texture_Exists(slot));
+    ASSERT_TRUE(Texture_DrawExt(slot, 0, 0, 0, 0, 2, 2, 0, kWhiteEngine, 1.0f));
+    const std::vector<uint32_t> p = ReadBack();
+    EXPECT_EQ(At(p, 0, 0), kBlack);
+    EXPECT_NEAR(int(At(p, 2, 0) & 0xFF), 85, 1);
+    EXPECT_NEAR(int(At(p, 4, 0) & 0xFF), 170, 1);
+    EXPECT_EQ(At(p, 6, 0), 0xFFFFFFFFu);
+}
+
+TEST_F(TextureDrawTest, TiledSlotStartsItsFirstColumnInsideTheView)
+{
+    const std::vector<uint32_t> pixels(16 * 16, 0xFFFFFFFFu);
+    const int32_t slot = Texture_CreateFromPixels(16, 16, pixels.data(), int32_t(pixels.size() * 4));
+    // x = -3 with 16-pixel tiles over a view from 30: columns at 29 and 45 (the one at 13 lies left of it).
+    ASSERT_TRUE(Texture_DrawTiled(slot, 0, 0, -3, 0, 1, 1, true, false, 30, 0, 20, 48, kWhiteEngine, 1.0f));
+    const std::vector<uint32_t> p = ReadBack();
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 0, 0, 28, 15, kBlack));
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 29, 0, 60, 15, 0xFFFFFFFFu));
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 29, 16, 63, 47, kBlack));
+}
+
+// Texture-page entries come from a container: a fixture with one 8 x 8 image and three entries on it.
+class TexturePageTest : public TextureDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        TextureDrawTest::SetUp();
+        if (IsSkipped()) return;
+        g_LoadGameHooks.Texture_CreateFromImage = [](const uint8_t* image, uint32_t limit, int32_t, bool bit0)
+        { return Texture_CreateFromImage(image, static_cast<int32_t>(limit), bit0 ? 1 : 0); };
+        std::vector<uint8_t> rgba;
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+                rgba.insert(rgba.end(), {uint8_t(x * 32), uint8_t(y * 32), 200, 255});
+        Pack::CContainerWriter w;
+        w.Add(Fixture::MinimalHeader());
+        w.Add(Pack::Options{});
+        w.AddRaw("DAFL", {});
+        // Whole image; its top-left 4 x 4 trimmed into a 6 x 6 frame at (2, 2); a 4 x 4 tile.
+        w.AddTexturePages(
+            {{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0}, {0, 0, 4, 4, 2, 2, 4, 4, 6, 6, 0}, {4, 4, 4, 4, 0, 0, 4, 4, 4, 4, 0}});
+        w.AddTextures({{0, ImageFixtures::EncodePngRGBA(8, 8, rgba)}});
+        w.AddRaw("CODE", {});
+        w.AddRaw("VARI", {});
+        w.AddRaw("FUNC", {});
+        w.AddStrings({});
+        m_Container = std::make_unique<Fixture::CLoadedContainer>(w.Finish());
+        ASSERT_TRUE(m_Container->fullPass) << m_Container->log;
+        ASSERT_EQ(TexturePages_Count(), 3);
+        for (int i = 0; i < 8 * 8; ++i)
+            m_Texels.push_back(0xFF000000u | uint32_t(rgba[i * 4]) << 16 | uint32_t(rgba[i * 4 + 1]) << 8 | 200);
+    }
+    void TearDown() override
+    {
+        m_Container.reset();
+        g_LoadGameHooks.Texture_CreateFromImage = nullptr;
+        TextureDrawTest::TearDown();
+    }
+    uint32_t Texel(int x, int y) const { return m_Texels[y * 8 + x]; }
+
+    std::unique_ptr<Fixture::CLoadedContainer> m_Container;
+    std::vector<uint32_t> m_Texels;
+};
+
+TEST_F(TexturePageTest, EntriesDrawTheirRectangleAtTheirOffset)
+{
+    ASSERT_TRUE(TPage_Draw(TexturePages_Get(1), 10, 10));
+    const std::vector<uint32_t> p = ReadBack();
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(At(p, 12 + x, 12 + y), Texel(x, y)) << x << "," << y;
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 10, 10, 17, 11, kBlack));
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 10, 12, 11, 17, kBlack));
+}
+
+TEST_F(TexturePageTest, APartInsideTheTrimmedBorderIsShiftedByTheTrimmedAmount)
+{
+    // Frame part (0, 0, 4, 4) of the trimmed entry: its first two columns and rows are border; the
+    // visible 2 x 2 texels land two pixels right and down.
+    ASSERT_TRUE(TPage_DrawPart(TexturePages_Get(1), 0, 0, 4, 4, 20, 20, 1, 1, 0, kWhiteEngine, 1.0f));
+    const std::vector<uint32_t> p = ReadBack();
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x)
+            EXPECT_EQ(At(p, 22 + x, 22 + y), Texel(x, y)) << x << "," << y;
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 20, 20, 27, 21, kBlack));
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 24, 22, 27, 27, kBlack));
+
+    // A part wider than what is left of the entry stops at its edge: nothing of the texture page beyond
+    // the entry's own 4 x 4 texels is drawn.
+    ClearTo(kBlack);
+    ASSERT_TRUE(TPage_DrawPart(TexturePages_Get(1), 3, 3, 6, 6, 0, 0, 1, 1, 0, kWhiteEngine, 1.0f));
+    const std::vector<uint32_t> q = ReadBack();
+    EXPECT_EQ(At(q, 0, 0), Texel(1, 1));
+    EXPECT_EQ(At(q, 2, 2), Texel(3, 3));
+    EXPECT_TRUE(PixelsEqual(q, kWidth, 3, 0, 10, 10, kBlack));
+}
+
+TEST_F(TexturePageTest, HandlesNameListedEntriesOnly)
+{
+    for (int32_t i = 0; i < 3; ++i)
+    {
+        const int32_t handle = TPage_GetHandle(TexturePages_Get(i));
+        EXPECT_EQ(handle, TPAGE_HANDLE_BASE + i);
+        EXPECT_EQ(TPage_FromHandle(handle), TexturePages_Get(i));
+        EXPECT_FALSE(Texture_Exists(handle)) << "a handle is never a slot id";
+    }
+    TexturePageEntry copy = *TexturePages_Get(0);
+    EXPECT_EQ(TPage_GetHandle(&copy), -1);
+    EXPECT_EQ(TPage_FromHandle(TPAGE_HANDLE_BASE + 3), nullptr);
+    EXPECT_EQ(TPage_FromHandle(reinterpret_cast<intptr_t>(TexturePages_Get(0))), nullptr);
+    EXPECT_EQ(TPage_FromHandle(-1), nullptr);
+
+    // A primitive textured through a handle maps (0..1) onto the entry's rectangle.
+    Draw_SetColour(kWhiteEngine);
+    Draw_PrimitiveBegin(PRIM_TRIANGLEFAN, TPage_GetHandle(TexturePages_Get(2)));
+    Draw_VertexTexture(0, 0, 0, 0);
+    Draw_VertexTexture(8, 0, 1, 0);
+    Draw_VertexTexture(8, 8, 1, 1);
+    Draw_VertexTexture(0, 8, 0, 1);
+    Draw_PrimitiveEnd();
+    const std::vector<uint32_t> p = ReadBack();
+    EXPECT_EQ(At(p, 0, 0), Texel(4, 4));
+    EXPECT_EQ(At(p, 7, 7), Texel(7, 7));
+}
+
+TEST_F(TexturePageTest, TiledEntriesCoverTheView)
+{
+    Batch_ResetFrame();
+    ASSERT_TRUE(TPage_DrawTiled(TexturePages_Get(2), 0, 0, 0, 0, 1, 1, false, false, kWhiteEngine, 1.0f));
+    FlushVertexBatch();
+    EXPECT_EQ(Batch_GetTriangles(), 2) << "without tiling: one quad";
+
+    // The view is the window, 64 x 48; 4-pixel tiles over it: (64 + 3) / 4 + 2 = 18 columns, 14 rows.
+    Batch_ResetFrame();
+    ASSERT_TRUE(TPage_DrawTiled(TexturePages_Get(2), 0, 0, 1, 0, 1, 1, true, true, kWhiteEngine, 1.0f));
+    const std::vector<uint32_t> p = ReadBack();
+    EXPECT_EQ(Batch_GetTriangles(), 18 * 14 * 2);
+    for (int y = 0; y < kHeight; y += 5)
+        for (int x = 0; x < kWidth; x += 3)
+            EXPECT_EQ(At(p, x, y), Texel(4 + (x + 3) % 4, 4 + y % 4)) << x << "," << y;
+
+    EXPECT_FALSE(TPage_DrawTiled(TexturePages_Get(2), 0, 0, 0, 0, 0.00001f, 1, true, true, kWhiteEngine, 1.0f));
+}
+} // namespace

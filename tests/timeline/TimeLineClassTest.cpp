@@ -1,0 +1,218 @@
+// Moments of a time line: order, lookup by position, and the edits that game code makes; the time-line table
+// with run-time additions and deletions, and the time-line built-ins.
+#include "Files/Code/Code_Function.h"
+#include "Files/timeline/TimeLine_Class.h"
+#include "Files/timeline/TimeLine_Main.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<int32_t> Times(const CTimeLine& line)
+{
+    std::vector<int32_t> out;
+    for (int32_t i = 0; i < line.GetCount(); ++i)
+        out.push_back(line.GetTime(i));
+    return out;
+}
+
+void AddScripts(CTimeLine& line, std::initializer_list<int32_t> times)
+{
+    int32_t script = 0;
+    for (int32_t t : times)
+        line.AddScriptMoment(t, script++);
+}
+
+class TimeLineTable : public testing::Test
+{
+protected:
+    void SetUp() override { TimeLine_Init(); }
+    void TearDown() override { TimeLine_Free(); }
+};
+
+struct Result
+{
+    double real;
+    std::string text;
+};
+Result Call(const char* name, std::vector<double> args = {})
+{
+    static const bool registered = (TimeLine_InitFunctions(), true);
+    (void)registered;
+    int32_t id = -1;
+    EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+    if (id < 0) return {};
+    std::vector<RValue> values;
+    for (double a : args)
+    {
+        RValue v;
+        v.val = a;
+        v.flags = 0;
+        v.kind = VALUE_REAL;
+        values.push_back(v);
+    }
+    RValue result;
+    RValue_SetUndefined(&result);
+    g_pCurrentFunction = &g_pFunctions[id];
+    g_pFunctions[id].m_pFunction(&result, nullptr, nullptr, int32_t(values.size()), values.data());
+    Result out{result.Kind() == VALUE_REAL ? result.val : -12345.0, ""};
+    if (result.Kind() == VALUE_STRING) out.text = RValueStringPtr(&result);
+    RValueRelease(&result);
+    return out;
+}
+} // namespace
+
+TEST(TimeLineClass, ScriptMomentsKeepTheTimesAscending)
+{
+    CTimeLine line;
+    AddScripts(line, {20, 10, 15, 0, 30});
+    EXPECT_EQ(Times(line), (std::vector<int32_t>{0, 10, 15, 20, 30}));
+    const TimeLineCode code = line.GetCode(2);
+    EXPECT_TRUE(TimeLineCode_IsScript(code));
+    EXPECT_EQ(TimeLineCode_Script(code), 2) << "the moment at 15 was the third one added";
+}
+
+TEST(TimeLineClass, ScriptMomentAtAnExistingTimeReplacesItsCode)
+{
+    CTimeLine line;
+    line.AddScriptMoment(10, 4);
+    line.AddScriptMoment(10, 7);
+    ASSERT_EQ(line.GetCount(), 1);
+    EXPECT_EQ(TimeLineCode_Script(line.GetCode(0)), 7);
+}
+
+TEST(TimeLineClass, LookupByPosition)
+{
+    CTimeLine line;
+    AddScripts(line, {0, 10, 20});
+    struct Case
+    {
+        double x;
+        int32_t first, last;
+    };
+    for (const Case& c : {Case{-5, 0, -1}, Case{0, 0, 0}, Case{0.5, 1, 0}, Case{10, 1, 1}, Case{19.99, 2, 1},
+                          Case{20, 2, 2}, Case{25, 3, 2}})
+    {
+        EXPECT_EQ(line.FirstAtOrAfter(c.x), c.first) << "x = " << c.x;
+        EXPECT_EQ(line.LastAtOrBefore(c.x), c.last) << "x = " << c.x;
+    }
+    EXPECT_EQ(line.FindMoment(10), 1);
+    EXPECT_EQ(line.FindMoment(11), -1);
+    EXPECT_EQ(line.GetTime(3), 0);
+    EXPECT_EQ(line.GetCode(-1), 0);
+
+    const CTimeLine empty;
+    EXPECT_EQ(empty.FirstAtOrAfter(0), 0);
+    EXPECT_EQ(empty.LastAtOrBefore(0), -1);
+    EXPECT_EQ(empty.FindMoment(0), -1);
+}
+
+TEST(TimeLineClass, ClearingMomentsMovesTheLaterOnesDown)
+{
+    CTimeLine line;
+    AddScripts(line, {0, 10, 20});
+    line.ClearMoment(5);
+    EXPECT_EQ(line.GetCount(), 3);
+    line.ClearMoment(10);
+    EXPECT_EQ(Times(line), (std::vector<int32_t>{0, 20}));
+    EXPECT_EQ(TimeLineCode_Script(line.GetCode(1)), 2);
+    line.Clear();
+    EXPECT_EQ(line.GetCount(), 0);
+    line.AddScriptMoment(3, 1);
+    EXPECT_EQ(line.GetCount(), 1);
+}
+
+TEST_F(TimeLineTable, AddedTimeLinesAreNamedByIndex)
+{
+    EXPECT_EQ(TimeLine_Add(), 0);
+    EXPECT_EQ(TimeLine_Add(), 1);
+    EXPECT_STREQ(TimeLine_GetName(1), "__newtimeline1");
+    EXPECT_EQ(TimeLine_Find("__newtimeline1"), 1);
+    EXPECT_EQ(TimeLine_Find("__newtimeline"), -1);
+    EXPECT_EQ(TimeLine_Data(1)->GetCount(), 0);
+    EXPECT_STREQ(TimeLine_GetName(2), "<undefined>");
+    EXPECT_EQ(TimeLine_Data(-1), nullptr);
+}
+
+TEST_F(TimeLineTable, DeletingATimeLineKeepsEveryOtherAtItsIndexAndName)
+{
+    for (int i = 0; i < 4; ++i)
+        TimeLine_Add();
+    CTimeLine* third = TimeLine_Data(2);
+    third->AddScriptMoment(7, 1);
+
+    TimeLine_Delete(1);
+    EXPECT_EQ(TimeLine_Count(), 4);
+    EXPECT_FALSE(TimeLine_Exists(1));
+    EXPECT_STREQ(TimeLine_GetName(1), "<undefined>");
+    EXPECT_EQ(TimeLine_Data(2), third);
+    EXPECT_STREQ(TimeLine_GetName(2), "__newtimeline2");
+    EXPECT_EQ(TimeLine_Find("__newtimeline2"), 2);
+    EXPECT_EQ(TimeLine_Find("__newtimeline3"), 3);
+    EXPECT_EQ(TimeLine_Find("__newtimeline1"), -1);
+
+    TimeLine_Delete(3);
+    TimeLine_Delete(3);
+    TimeLine_Delete(9);
+    EXPECT_EQ(TimeLine_Count(), 4);
+    EXPECT_EQ(TimeLine_Data(2)->GetTime(0), 7);
+    EXPECT_EQ(TimeLine_Add(), 4) << "a new time line never reuses a freed index";
+}
+
+TEST_F(TimeLineTable, BuiltinsAnswerForPresentAndMissingTimeLines)
+{
+    const double t = Call("timeline_add").real;
+    EXPECT_EQ(t, 0.0);
+    EXPECT_EQ(Call("timeline_exists", {t}).real, 1.0);
+    EXPECT_EQ(Call("timeline_name", {t}).text, "__newtimeline0");
+    EXPECT_EQ(Call("timeline_get_name", {4}).text, "<undefined>");
+    EXPECT_EQ(Call("timeline_size", {t}).real, 0.0);
+    EXPECT_EQ(Call("timeline_max_moment", {t}).real, 0.0) << "no moments";
+
+    Call("timeline_moment_add_script", {t, 20, 1});
+    Call("timeline_moment_add_script", {t, 10, 2});
+    Call("timeline_moment_add_script", {t, 15, 3});
+    EXPECT_EQ(Times(*TimeLine_Data(0)), (std::vector<int32_t>{10, 15, 20}));
+    EXPECT_EQ(Call("timeline_size", {t}).real, 3.0);
+    EXPECT_EQ(Call("timeline_max_moment", {t}).real, 20.0);
+    Call("timeline_moment_clear", {t, 20});
+    EXPECT_EQ(Call("timeline_max_moment", {t}).real, 15.0);
+    Call("timeline_clear", {t});
+    EXPECT_EQ(Call("timeline_max_moment", {t}).real, 0.0) << "all moments cleared";
+
+    for (const char* name : {"timeline_size", "timeline_max_moment"})
+        EXPECT_EQ(Call(name, {7}).real, -1.0) << name;
+    Call("timeline_moment_add_script", {7, 1, 1});
+    Call("timeline_moment_clear", {7, 1});
+    Call("timeline_clear", {7});
+    EXPECT_EQ(TimeLine_Count(), 1);
+
+    EXPECT_EQ(Call("timeline_delete", {t}).real, 1.0);
+    EXPECT_EQ(Call("timeline_max_moment", {t}).real, -1.0) << "deleted";
+    EXPECT_EQ(Call("timeline_exists", {t}).real, 0.0);
+}
+
+TEST_F(TimeLineTable, DeletingAMissingTimeLineIsReported)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Call("timeline_delete", {3}).real, 0.0);
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(g_pLastErrorText, nullptr);
+    EXPECT_NE(std::string(g_pLastErrorText->m_pText).find("Trying to delete non-existing timeline."),
+              std::string::npos);
+}
+
+TEST_F(TimeLineTable, TheOldMomentBuiltinOnlySaysItIsDeprecated)
+{
+    TimeLine_Add();
+    testing::internal::CaptureStdout();
+    const Result r = Call("timeline_moment_add", {0, 5, 0});
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("timeline_moment_add :: deprecated function\n"), std::string::npos) << out;
+    EXPECT_EQ(r.real, -12345.0) << "no result";
+    EXPECT_EQ(TimeLine_Data(0)->GetCount(), 0);
+}

@@ -1,0 +1,431 @@
+// Time lines read from a TMLN chunk and run on an instance frame by frame: forwards, backwards, standing,
+// looping, moments that move the position or remove their own time line, and damaged TMLN chunks.
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Run/Instance.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/timeline/Event_Stub.h"
+#include "Files/timeline/TimeLine_Class.h"
+#include "Files/timeline/TimeLine_Main.h"
+#include "Platform/MemoryManager.h"
+#include "Win32/RuntimeErrorReporting.h"
+#include "tests/fixtures/ContainerFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+using Fixture::CLoadedContainer;
+
+namespace
+{
+struct MomentRun
+{
+    int32_t object, type, number;
+    CInstance* self;
+    bool script;
+    bool operator==(const MomentRun&) const = default;
+};
+std::vector<MomentRun> s_Runs;
+
+void Record(CInstance* self, bool script)
+{
+    s_Runs.push_back({g_EventObject, g_EventType, g_EventNumber, self, script});
+}
+
+void tl_record(CInstance* self, CInstance* other)
+{
+    Record(self, false);
+}
+void tl_jump(CInstance* self, CInstance* other)
+{
+    Record(self, false);
+    self->m_TimelinePosition = 100.0f;
+}
+void tl_clear_own(CInstance* self, CInstance* other)
+{
+    Record(self, false);
+    TimeLine_Data(g_EventObject)->Clear();
+}
+void tl_delete_own(CInstance* self, CInstance* other)
+{
+    Record(self, false);
+    TimeLine_Delete(g_EventObject);
+}
+RValue* tl_script(CInstance* self, CInstance* other, RValue* result, int32_t argumentCount, RValue** arguments)
+{
+    Record(self, true);
+    return result;
+}
+
+enum Code : int32_t
+{
+    CODE_RECORD,
+    CODE_JUMP,
+    CODE_CLEAR_OWN,
+    CODE_DELETE_OWN,
+    CODE_SCRIPT,
+    CODE_COUNT
+};
+
+CodeTableEntry s_CodeTable[CODE_COUNT] = {
+    {"tl_record", tl_record},
+    {"tl_jump", tl_jump},
+    {"tl_clear_own", tl_clear_own},
+    {"tl_delete_own", tl_delete_own},
+    {"tl_script", CodeTable_Function(tl_script)},
+};
+VariableSlotRecord* s_NoVariables[] = {nullptr};
+BuiltinSlotRecord* s_NoBuiltins[] = {nullptr};
+
+// The unload that ends every loaded container frees the link record, so each test installs a new one.
+void InstallLink()
+{
+    MemoryManager::Free(g_pCompiledGameLink);
+    auto* link =
+        static_cast<CompiledGameLink*>(MemoryManager::Alloc(sizeof(CompiledGameLink), __FILE__, __LINE__, true));
+    link->codeCount = CODE_COUNT;
+    link->ppVariables = s_NoVariables;
+    link->ppBuiltins = s_NoBuiltins;
+    link->pCodeTable = s_CodeTable;
+    g_pCompiledGameLink = link;
+}
+
+enum Line : int32_t
+{
+    TL_BASIC,  // 0 and 10
+    TL_JUMP,   // 1 moves the position to 100; 50
+    TL_CLEAR,  // 2 clears its own time line; 3
+    TL_EMPTY,  // an empty slot
+    TL_DELETE, // 0 deletes its own time line; 1
+    TL_STEPS,  // 3 and 4
+};
+
+Pack::TimeLine Line(const char* name, std::vector<Pack::Moment> moments)
+{
+    return Pack::TimeLine{name, std::move(moments)};
+}
+
+std::vector<uint8_t> TimeLineContainer()
+{
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.Add(Pack::Options{});
+    w.AddScripts({Pack::Script{"scr_moment", CODE_SCRIPT}});
+    w.AddTimeLines({Line("tl_basic", {{0, CODE_RECORD}, {10, CODE_RECORD}}),
+                    Line("tl_jump", {{1, CODE_JUMP}, {50, CODE_RECORD}}),
+                    Line("tl_clear", {{2, CODE_CLEAR_OWN}, {3, CODE_RECORD}}), std::nullopt,
+                    Line("tl_delete", {{0, CODE_DELETE_OWN}, {1, CODE_RECORD}}),
+                    Line("tl_steps", {{3, CODE_RECORD}, {4, CODE_RECORD}})});
+    w.AddStrings({});
+    return w.Finish();
+}
+
+class TimeLineRun : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InstallLink();
+        m_Container = new CLoadedContainer(TimeLineContainer());
+        ASSERT_TRUE(m_Container->fullPass) << m_Container->log;
+        ASSERT_TRUE(Script_Prepare());
+        ASSERT_TRUE(TimeLine_Prepare());
+        Run_SetCurrentRoom(&m_Room);
+        m_Instance = Add();
+        s_Runs.clear();
+        RoomRequest = -1;
+    }
+    void TearDown() override
+    {
+        while (m_Room.m_Active.m_pFirst != nullptr)
+        {
+            CInstance* instance = m_Room.m_Active.m_pFirst;
+            m_Room.m_Active.Remove(instance);
+            delete instance;
+        }
+        Run_SetCurrentRoom(nullptr);
+        delete m_Container;
+        Script_Clear();
+        RoomRequest = -1;
+    }
+
+    CInstance* Add()
+    {
+        auto* instance = new CInstance(0, 0, 100001 + m_Room.m_Active.m_Count, 0, false);
+        instance->m_CreationStamp = g_StageCounter;
+        m_Room.m_Active.InsertByDepth(instance);
+        return instance;
+    }
+
+    void Start(CInstance* instance, int32_t line, float position, float speed, bool loop)
+    {
+        instance->m_TimelineIndex = line;
+        instance->m_TimelinePosition = position;
+        instance->m_TimelinePositionPrevious = position;
+        instance->m_TimelineSpeed = speed;
+        instance->m_TimelineLoop = loop;
+        instance->m_TimelineRunning = 1;
+    }
+
+    // The moment times run in each of n frames.
+    std::vector<std::vector<int32_t>> RunFrames(int32_t n)
+    {
+        std::vector<std::vector<int32_t>> frames;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            s_Runs.clear();
+            Event_DispatchTimeLines();
+            std::vector<int32_t> times;
+            for (const MomentRun& r : s_Runs)
+                times.push_back(r.number);
+            frames.push_back(times);
+        }
+        return frames;
+    }
+
+    CLoadedContainer* m_Container = nullptr;
+    CRoom m_Room;
+    CInstance* m_Instance = nullptr;
+};
+
+using FrameList = std::vector<std::vector<int32_t>>;
+} // namespace
+
+TEST_F(TimeLineRun, TheChunkGivesNamedTimeLinesWithTheirMoments)
+{
+    EXPECT_EQ(TimeLine_Count(), 6);
+    EXPECT_FALSE(TimeLine_Exists(TL_EMPTY));
+    EXPECT_EQ(TimeLine_Find("tl_steps"), TL_STEPS);
+    EXPECT_STREQ(TimeLine_GetName(TL_JUMP), "tl_jump");
+    const CTimeLine* jump = TimeLine_Data(TL_JUMP);
+    ASSERT_EQ(jump->GetCount(), 2);
+    EXPECT_EQ(jump->GetTime(1), 50);
+    EXPECT_FALSE(TimeLineCode_IsScript(jump->GetCode(0)));
+    EXPECT_NE(TimeLineCode_Event(jump->GetCode(0))->m_pMarker, nullptr);
+}
+
+TEST_F(TimeLineRun, ForwardsEachMomentRunsInTheFrameThatReachesIt)
+{
+    Start(m_Instance, TL_BASIC, 0, 1, false);
+    const FrameList frames = RunFrames(13);
+    EXPECT_EQ(frames[0], (std::vector<int32_t>{0}));
+    for (int i = 1; i < 10; ++i)
+        EXPECT_TRUE(frames[i].empty()) << "frame " << i + 1;
+    EXPECT_EQ(frames[10], (std::vector<int32_t>{10})) << "the eleventh frame";
+    EXPECT_TRUE(frames[11].empty());
+    EXPECT_EQ(m_Instance->m_TimelinePosition, 13.0f);
+}
+
+TEST_F(TimeLineRun, MomentsRunWithTheTimeLineAsTheCurrentEvent)
+{
+    g_EventType = 3;
+    g_EventNumber = 1;
+    g_EventObject = 42;
+    Start(m_Instance, TL_STEPS, 3, 1, false);
+    Event_DispatchTimeLines();
+    ASSERT_EQ(s_Runs.size(), 1u);
+    EXPECT_EQ(s_Runs[0], (MomentRun{TL_STEPS, EVENT_TIMELINE, 3, m_Instance, false}));
+    EXPECT_EQ(g_EventType, 3) << "the event being run before is restored";
+    EXPECT_EQ(g_EventNumber, 1);
+    EXPECT_EQ(g_EventObject, 42);
+}
+
+TEST_F(TimeLineRun, LoopingGoesBackToZeroOncePastTheLastMoment)
+{
+    Start(m_Instance, TL_BASIC, 0, 1, true);
+    const FrameList frames = RunFrames(12);
+    EXPECT_EQ(frames[10], (std::vector<int32_t>{10}));
+    EXPECT_EQ(frames[11], (std::vector<int32_t>{0})) << "the loop starts again at 0";
+}
+
+TEST_F(TimeLineRun, AFasterStepRunsWhatLiesFromTheOldPositionUpToTheNew)
+{
+    Start(m_Instance, TL_STEPS, 2, 2, false);
+    const FrameList frames = RunFrames(2);
+    EXPECT_EQ(frames[0], (std::vector<int32_t>{3})) << "2 <= 3 < 4, but not 4";
+    EXPECT_EQ(frames[1], (std::vector<int32_t>{4})) << "4 <= 4 < 6";
+}
+
+TEST_F(TimeLineRun, BackwardsEveryMomentRunsOnceLatestFirst)
+{
+    Start(m_Instance, TL_BASIC, 10, -1, true);
+    const FrameList frames = RunFrames(11);
+    EXPECT_EQ(frames[0], (std::vector<int32_t>{10}));
+    for (int i = 1; i < 10; ++i)
+        EXPECT_TRUE(frames[i].empty()) << "frame " << i + 1;
+    EXPECT_EQ(frames[10], (std::vector<int32_t>{0}));
+    EXPECT_EQ(m_Instance->m_TimelinePosition, 10.0f) << "below 0 the loop goes to the last moment";
+    EXPECT_EQ(RunFrames(1)[0], (std::vector<int32_t>{10}));
+
+    Start(m_Instance, TL_STEPS, 10, -8, false);
+    EXPECT_EQ(RunFrames(1)[0], (std::vector<int32_t>{4, 3}));
+}
+
+TEST_F(TimeLineRun, StandingStillRunsTheMomentsThatCodeJumpedOver)
+{
+    Start(m_Instance, TL_BASIC, 0, 0, false);
+    EXPECT_TRUE(RunFrames(1)[0].empty());
+    m_Instance->m_TimelinePosition = 11;
+    EXPECT_EQ(RunFrames(1)[0], (std::vector<int32_t>{0, 10}));
+    EXPECT_TRUE(RunFrames(1)[0].empty()) << "once only";
+    EXPECT_EQ(m_Instance->m_TimelinePosition, 11.0f);
+}
+
+TEST_F(TimeLineRun, AMomentThatMovesThePositionStopsTheStepForThatFrame)
+{
+    Start(m_Instance, TL_JUMP, 1, 1, false);
+    EXPECT_EQ(RunFrames(1)[0], (std::vector<int32_t>{1}));
+    EXPECT_EQ(m_Instance->m_TimelinePosition, 100.0f);
+    EXPECT_TRUE(RunFrames(1)[0].empty()) << "the moment at 50 was jumped over";
+}
+
+TEST_F(TimeLineRun, NoMomentRunsWhileARoomChangeIsPending)
+{
+    Start(m_Instance, TL_BASIC, 0, 1, false);
+    RoomRequest = 2;
+    EXPECT_TRUE(RunFrames(1)[0].empty());
+}
+
+TEST_F(TimeLineRun, OnlyLiveRunningInstancesOlderThanTheStageStep)
+{
+    struct Case
+    {
+        const char* what;
+        std::function<void(CInstance*)> set;
+    };
+    const std::vector<Case> cases = {
+        {"not running", [](CInstance* i) { i->m_TimelineRunning = 0; }},
+        {"marked for deletion", [](CInstance* i) { i->m_Marked = 1; }},
+        {"deactivated", [](CInstance* i) { i->m_Deactivated = 1; }},
+        {"created during the stage", [](CInstance* i) { i->m_CreationStamp = g_StageCounter + 1; }},
+        {"no time line", [](CInstance* i) { i->m_TimelineIndex = -1; }},
+        {"an empty slot", [](CInstance* i) { i->m_TimelineIndex = TL_EMPTY; }},
+        {"beyond the table", [](CInstance* i) { i->m_TimelineIndex = 99; }},
+    };
+    CInstance* other = Add();
+    for (const Case& c : cases)
+    {
+        Start(m_Instance, TL_BASIC, 0, 1, false);
+        Start(other, TL_BASIC, 0, 1, false);
+        m_Instance->m_Marked = m_Instance->m_Deactivated = 0;
+        m_Instance->m_CreationStamp = 0;
+        c.set(m_Instance);
+        s_Runs.clear();
+        Event_DispatchTimeLines();
+        ASSERT_EQ(s_Runs.size(), 1u) << c.what;
+        EXPECT_EQ(s_Runs[0].self, other) << c.what;
+    }
+}
+
+TEST_F(TimeLineRun, ScriptMomentsRunTheScript)
+{
+    TimeLine_Data(TL_STEPS)->AddScriptMoment(5, 0);
+    Start(m_Instance, TL_STEPS, 4, 2, false);
+    Event_DispatchTimeLines();
+    ASSERT_EQ(s_Runs.size(), 2u);
+    EXPECT_EQ(s_Runs[0], (MomentRun{TL_STEPS, EVENT_TIMELINE, 4, m_Instance, false}));
+    EXPECT_EQ(s_Runs[1], (MomentRun{TL_STEPS, EVENT_TIMELINE, 5, m_Instance, true}));
+}
+
+TEST_F(TimeLineRun, AMomentMayClearOrDeleteItsOwnTimeLine)
+{
+    Start(m_Instance, TL_CLEAR, 0, 5, true);
+    EXPECT_EQ(RunFrames(1)[0], (std::vector<int32_t>{2})) << "the moment at 3 went with the clear";
+    EXPECT_EQ(TimeLine_Data(TL_CLEAR)->GetCount(), 0);
+
+    Start(m_Instance, TL_DELETE, 0, 5, true);
+    EXPECT_EQ(RunFrames(2)[0], (std::vector<int32_t>{0}));
+    EXPECT_FALSE(TimeLine_Exists(TL_DELETE));
+    EXPECT_TRUE(TimeLine_Exists(TL_STEPS));
+}
+
+TEST_F(TimeLineRun, RunningMomentByIndexChecksEverything)
+{
+    TimeLine_PerformMoment(m_Instance, m_Instance, TL_BASIC, 2);
+    TimeLine_PerformMoment(m_Instance, m_Instance, TL_BASIC, -1);
+    TimeLine_PerformMoment(m_Instance, m_Instance, TL_EMPTY, 0);
+    TimeLine_PerformMoment(m_Instance, m_Instance, 77, 0);
+    EXPECT_TRUE(s_Runs.empty());
+    TimeLine_PerformMoment(m_Instance, m_Instance, TL_BASIC, 1);
+    EXPECT_EQ(s_Runs.size(), 1u);
+}
+
+namespace
+{
+uint32_t GetU32(const std::vector<uint8_t>& b, size_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    std::memcpy(b.data() + at, &v, 4);
+}
+size_t ChunkData(const std::vector<uint8_t>& b, const char* tag)
+{
+    for (size_t at = 8; at + 8 <= b.size(); at += 8 + GetU32(b, at + 4))
+        if (std::memcmp(b.data() + at, tag, 4) == 0) return at + 8;
+    return 0;
+}
+} // namespace
+
+TEST(TimeLineChunk, DamagedTimeLineChunkIsReportedAndLeavesNoStrayTimeLine)
+{
+    // Slot 5 (tl_steps) is damaged; slot 0 still loads unless the list itself is bad.
+    const auto record = [](std::vector<uint8_t>& b, size_t d) { return GetU32(b, d + 4 + 4 * TL_STEPS); };
+    const auto entry = [&](std::vector<uint8_t>& b, size_t d) { return GetU32(b, record(b, d) + 12); };
+    struct Case
+    {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&, size_t)> damage;
+        int32_t count;
+    };
+    const std::vector<Case> cases = {
+        {"list count beyond the chunk", [](std::vector<uint8_t>& b, size_t d) { PutU32(b, d, 1000); }, 0},
+        {"record beyond the container",
+         [](std::vector<uint8_t>& b, size_t d) { PutU32(b, d + 4 + 4 * TL_STEPS, uint32_t(b.size()) - 6); }, 6},
+        {"moment count that wraps when multiplied",
+         [&](std::vector<uint8_t>& b, size_t d) { PutU32(b, record(b, d) + 4, 0x20000001); }, 6},
+        {"name beyond the container", [&](std::vector<uint8_t>& b, size_t d) { PutU32(b, record(b, d), 0xFFFFFF00); },
+         6},
+        {"event entry beyond the container",
+         [&](std::vector<uint8_t>& b, size_t d) { PutU32(b, record(b, d) + 12, uint32_t(b.size()) + 64); }, 6},
+        {"action beyond the container",
+         [&](std::vector<uint8_t>& b, size_t d) { PutU32(b, entry(b, d) + 4, uint32_t(b.size()) - 8); }, 6},
+    };
+    for (const Case& k : cases)
+    {
+        InstallLink();
+        std::vector<uint8_t> bytes = TimeLineContainer();
+        const size_t data = ChunkData(bytes, "TMLN");
+        ASSERT_NE(data, 0u);
+        k.damage(bytes, data);
+        CLoadedContainer c(bytes);
+        EXPECT_FALSE(c.fullPass) << k.what;
+        EXPECT_NE(c.log.find("Corrupt game data"), std::string::npos) << k.what << "\n" << c.log;
+        EXPECT_EQ(TimeLine_Count(), k.count) << k.what;
+        EXPECT_EQ(TimeLine_Exists(TL_BASIC), k.count > 0) << k.what;
+        EXPECT_FALSE(TimeLine_Exists(TL_STEPS)) << k.what;
+        Script_Clear();
+    }
+}
+
+TEST(TimeLineChunk, AMomentWithoutActionsHasNoCode)
+{
+    InstallLink();
+    std::vector<uint8_t> bytes = TimeLineContainer();
+    const size_t data = ChunkData(bytes, "TMLN");
+    const uint32_t record = GetU32(bytes, data + 4 + 4 * TL_STEPS);
+    PutU32(bytes, GetU32(bytes, record + 12), 0);
+    CLoadedContainer c(bytes);
+    EXPECT_TRUE(c.fullPass) << c.log;
+    const CTimeLine* steps = TimeLine_Data(TL_STEPS);
+    ASSERT_NE(steps, nullptr);
+    EXPECT_EQ(TimeLineCode_Event(steps->GetCode(0))->m_pMarker, nullptr);
+    Script_Clear();
+}
