@@ -2,6 +2,7 @@
 #include "Win32/StartUp.h"
 
 #include "Files/Function/FunctionServices.h"
+#include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runner/Gen8.h"
@@ -39,6 +40,7 @@ bool Run_InitSubsystems()
     Run_ClearQueues();
     // The header pass registers the built-in functions through the loader's hook.
     g_LoadGameHooks.InitVTLFunctions = InitVTLFunctions;
+    g_LoadGameHooks.Texture_CreateFromImage = Texture_CreateFromImage;
     Run_ProcessMessages();
     return true;
 }

@@ -264,6 +264,12 @@ int32_t Texture_CreateFromImage(const void* data, int32_t size, int32_t flags)
     return NewSlot(texture, info.width, info.height, Reciprocal(info.width), Reciprocal(info.height));
 }
 
+int32_t Texture_CreateFromImage(const uint8_t* image, uint32_t limit, int32_t reserved, bool flagBit0)
+{
+    const int32_t size = limit > static_cast<uint32_t>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(limit);
+    return Texture_CreateFromImage(static_cast<const void*>(image), size, flagBit0 ? 1 : 0);
+}
+
 int32_t Texture_CreateForFont(int32_t width, int32_t height, const uint8_t* glyphSheet)
 {
     if (width <= 0 || height <= 0 || glyphSheet == nullptr) return -1;

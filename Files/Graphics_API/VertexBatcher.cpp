@@ -4,6 +4,7 @@
 
 #include "Files/Code/ZVError.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/GraphicsNeighbours.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/RenderStateCache.h"
@@ -394,6 +395,7 @@ void* AllocBatchVertices(int32_t kind, DeviceTexture* texture, uint32_t format, 
 
 void FlushVertexBatch()
 {
+    Profiler::BeginMarker(6, 14);
     if (g_Batch.kind >= 0)
     {
         Graphics_SetTexture(g_BaseTextureStage, g_Batch.texture);
@@ -414,6 +416,7 @@ void FlushVertexBatch()
     }
     Batch_Close();
     RenderStateCache_FlushPending();
+    Profiler::EndMarker();
 }
 
 void ReturnBatchVertices(int32_t count)

@@ -3,7 +3,7 @@
 #include "Files/Run/Instance.h"
 
 #include "Files/Code/Code_Variable.h"
-#include "Files/Run/Run_Object.h"
+#include "Files/Object/Object_Main.h"
 
 #include "Files/Code/VariableList.h"
 #include "Files/Run/Run_Room.h"
