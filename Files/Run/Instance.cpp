@@ -3,12 +3,11 @@
 #include "Files/Run/Instance.h"
 
 #include "Files/Code/Code_Variable.h"
-#include "Files/Object/Object_Main.h"
-
 #include "Files/Code/VariableList.h"
+#include "Files/Object/Event_Main.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Sprite/Sprite_Main.h"
-#include "Files/timeline/Event_Stub.h"
 
 #include <cmath>
 
