@@ -3,6 +3,8 @@
 
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Script/Script_Main.h"
@@ -39,6 +41,10 @@ LoadGameHooks g_LoadGameHooks = []
     hooks.LinkRecords_Resolve = LinkRecords_Resolve;
     hooks.GlobalInstance_Create = GlobalInstance_Create;
     hooks.Script_Prepare = Script_Prepare;
+    hooks.Display_SetAll = [](int32_t width, int32_t height, int32_t frequency, int32_t depth)
+    { Display_SetAll(width, height, frequency, depth); };
+    hooks.Graphics_Init = [](int32_t width, int32_t height, uint32_t flags)
+    { return Graphics_Init(Display_GetMainWindow(), width, height, flags); };
     hooks.Object_Prepare = Object_Prepare;
     return hooks;
 }();
