@@ -36,6 +36,8 @@ void Function_Gamepad_Init();
 void Function_Buffer_Init();
 void Function_PushStubs_Init();
 bool LoadSave_BundleFileExists(const char* name);
+// The whole file of the game bundle in new engine memory, or null when missing.
+void* LoadSave_ReadBundleFile(const char* name, int32_t* size);
 
 // Platform services.
 void Debug_InitRemoteInterface();
