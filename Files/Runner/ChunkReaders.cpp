@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Path/Path_Main.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
 
@@ -16,7 +17,7 @@ ChunkHandler g_ChunkHandlers[] = {
     {ChunkTag("FONT"), nullptr, nullptr, nullptr, false}, // Font_Init; Font_Load
     {ChunkTag("TMLN"), TimeLine_Init, TimeLine_Load, nullptr, false},
     {ChunkTag("OBJT"), nullptr, nullptr, nullptr, false}, // Object_Init; Object_Load
-    {ChunkTag("ROOM"), nullptr, nullptr, nullptr, false}, // Room_Init; Room_Load
+    {ChunkTag("ROOM"), Room_Init, Room_Load, nullptr, false},
     {ChunkTag("EXTN"), nullptr, nullptr, nullptr, false}, // Extension_Load
     {ChunkTag("AGRP"), nullptr, nullptr, nullptr, true},  // AudioGroup_Load; nothing
     {ChunkTag("SHDR"), nullptr, nullptr, nullptr, false}, // Shader_Load
@@ -38,6 +39,10 @@ LoadGameHooks g_LoadGameHooks = []
     hooks.LinkRecords_Resolve = LinkRecords_Resolve;
     hooks.GlobalInstance_Create = GlobalInstance_Create;
     hooks.Script_Prepare = Script_Prepare;
+    hooks.Room_SetLastInstanceId = Room_SetLastInstanceId;
+    hooks.Room_SetLastTileId = Room_SetLastTileId;
+    hooks.RoomOrder_Load = RoomOrder_Load;
+    hooks.Room_Prepare = Room_Prepare;
     return hooks;
 }();
 
