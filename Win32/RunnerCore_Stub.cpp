@@ -17,13 +17,10 @@ void Run_CopyKeyStates() {}
 void CarryList_Free() {}
 void Run_SetStartTime(int64_t secondsSince1970) {}
 void MPGrid_FreeAll() {}
-void ObjectLists_Free() {}
-void Object_ShutdownStep() {}
 void Profiler_Free() {}
 bool Profiler_HasDumpFile()
 {
     return false;
 }
 void Profiler_FinalDump() {}
-void ErrorForm_Create() {}
 void Game_End() {}

@@ -223,7 +223,8 @@ bool RoomInstances_Deserialise(CRoom* room, IBuffer* buffer, bool isCurrentRoom)
 CRoom::CRoom()
 {
     for (int32_t i = 0; i < ROOM_BACKGROUND_COUNT; ++i)
-        m_pBackgrounds[i] = static_cast<RoomBackground*>(MemoryManager::Alloc(sizeof(RoomBackground), FILE_NAME, __LINE__, true));
+        m_pBackgrounds[i] =
+            static_cast<RoomBackground*>(MemoryManager::Alloc(sizeof(RoomBackground), FILE_NAME, __LINE__, true));
     for (int32_t i = 0; i < ROOM_VIEW_COUNT; ++i)
     {
         m_pViews[i] = static_cast<RoomView*>(MemoryManager::Alloc(sizeof(RoomView), FILE_NAME, __LINE__, true));
@@ -513,8 +514,8 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
                     return false;
                 }
                 CLayerElementDef* e = addElement(1);
-                e->pBackground =
-                    static_cast<RoomBackground*>(MemoryManager::Alloc(sizeof(RoomBackground), FILE_NAME, __LINE__, true));
+                e->pBackground = static_cast<RoomBackground*>(
+                    MemoryManager::Alloc(sizeof(RoomBackground), FILE_NAME, __LINE__, true));
                 ResetBackground(e->pBackground);
                 BackgroundFromWords(e->pBackground, w, m_Width, m_Height);
                 const uint32_t colour = Container_ReadU32(w + 40);
@@ -566,7 +567,8 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
 void CRoom::InitEmptyDefinition()
 {
     FreeOwnedDefinitions();
-    RoomRecord* definition = static_cast<RoomRecord*>(MemoryManager::Alloc(sizeof(RoomRecord), FILE_NAME, __LINE__, true));
+    RoomRecord* definition =
+        static_cast<RoomRecord*>(MemoryManager::Alloc(sizeof(RoomRecord), FILE_NAME, __LINE__, true));
     const int32_t speed = 30;
     std::memcpy(definition->bytes + 16, &speed, 4);
     m_pDefinition = definition->bytes;
@@ -580,7 +582,7 @@ int32_t CRoom::AddInstanceDefinition(float x, float y, int32_t objectIndex)
     OwnedList(&grown, m_InstanceDefinitions.count + 1, ROOM_INSTANCE_RECORD_SIZE, &m_InstanceDefinitions,
               m_InstanceDefinitions.count);
     RoomInstanceRecord d{int32_t(x), int32_t(y),  objectIndex, Instance_NewId(), ROOM_NO_CODE, 1.0f,
-                     1.0f,       0xFFFFFFFFu, 0.0f};
+                         1.0f,       0xFFFFFFFFu, 0.0f};
     std::memcpy(grown.records[grown.count - 1], &d, sizeof d);
     FreeOwnedList(&m_InstanceDefinitions);
     m_InstanceDefinitions = grown;
@@ -643,7 +645,8 @@ void CRoom::CopyFrom(const CRoom* source, bool placeInstances)
     FreeOwnedDefinitions();
     if (owns)
     {
-        RoomRecord* definition = static_cast<RoomRecord*>(MemoryManager::Alloc(sizeof(RoomRecord), FILE_NAME, __LINE__, true));
+        RoomRecord* definition =
+            static_cast<RoomRecord*>(MemoryManager::Alloc(sizeof(RoomRecord), FILE_NAME, __LINE__, true));
         std::memcpy(definition->bytes + 16, &m_Speed, 4);
         m_pDefinition = definition->bytes;
         m_OwnsDefinitions = 1;
@@ -690,8 +693,8 @@ void CRoom::CopyFrom(const CRoom* source, bool placeInstances)
             e->instanceId = fe->instanceId;
             if (fe->pBackground != nullptr)
             {
-                e->pBackground =
-                    static_cast<RoomBackground*>(MemoryManager::Alloc(sizeof(RoomBackground), FILE_NAME, __LINE__, false));
+                e->pBackground = static_cast<RoomBackground*>(
+                    MemoryManager::Alloc(sizeof(RoomBackground), FILE_NAME, __LINE__, false));
                 *e->pBackground = *fe->pBackground;
             }
             if (fe->pTiles != nullptr)

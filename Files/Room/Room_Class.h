@@ -91,9 +91,9 @@ struct CLayerElementDef
     int32_t kind; // 1 background, 2 instance id, 3 tile list
     CLayerElementDef* pNext;
     CLayerElementDef* pPrev;
-    RoomBackground* pBackground;       // kind 1, owned
-    int32_t instanceId;         // kind 2
-    RoomDefinitionList* pTiles; // kind 3, owned list of pointers into the definitions
+    RoomBackground* pBackground; // kind 1, owned
+    int32_t instanceId;          // kind 2
+    RoomDefinitionList* pTiles;  // kind 3, owned list of pointers into the definitions
 };
 
 struct CLayerDef

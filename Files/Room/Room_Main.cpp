@@ -72,7 +72,6 @@ int32_t AppendRoom(CRoom* room)
 
 void Room_Init()
 {
-    Run_Room = nullptr;
     ResizeRooms(0);
     ResizeNames(0);
     s_RoomOrder.SetLength(0);

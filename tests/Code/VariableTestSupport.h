@@ -6,9 +6,9 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/VariableList.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/ObjectBase.h"
-#include "Files/Run/Run_Object.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/Options.h"
 #include "Files/Variable/BuiltinVariable.h"
@@ -115,6 +115,8 @@ protected:
             delete instance;
         }
         m_Instances.clear();
+        m_Room.m_Active = InstanceList{};
+        m_Room.m_Deactive = InstanceList{};
         Run_SetCurrentRoom(nullptr);
         Run_ClearQueues();
         g_ActivationQueue.Clear();

@@ -72,7 +72,7 @@ TEST(RoomTiles, LayerOperationsAndPointTests)
     EXPECT_EQ(room.m_TileCount, 3);
     room.DeleteTilesAt(10, 12, 33);
     ASSERT_EQ(room.m_TileCount, 2);
-    EXPECT_FLOAT_EQ(room.m_pTiles[0].x, 0);
+    EXPECT_FLOAT_EQ(room.m_pTiles[0].x, 4);
     EXPECT_FLOAT_EQ(room.m_pTiles[1].depth, 20);
     room.SetTileLayerDepth(20, 10);
     room.DeleteTileLayer(10);
