@@ -146,8 +146,8 @@ RTile TileFromDefinition(const RoomTileRecord& d)
     t.height = d.height;
     t.depth = float(d.depth);
     t.id = d.id;
-    t.scaleX = d.scaleX;
-    t.scaleY = d.scaleY;
+    t.xscale = d.scaleX;
+    t.yscale = d.scaleY;
     t.blend = int32_t(d.colour & 0xFFFFFF);
     t.alpha = float(d.colour >> 24) / 255.0f;
     t.visible = 1;
@@ -156,7 +156,7 @@ RTile TileFromDefinition(const RoomTileRecord& d)
 
 bool TileContains(const RTile& t, float px, float py)
 {
-    return t.x <= px && px < t.x + float(t.width) * t.scaleX && t.y <= py && py < t.y + float(t.height) * t.scaleY;
+    return t.x <= px && px < t.x + float(t.width) * t.xscale && t.y <= py && py < t.y + float(t.height) * t.yscale;
 }
 
 void WriteS32(IBuffer* b, double v)
@@ -288,28 +288,12 @@ void CRoom::Reset()
 
 void CRoom::FreeLayerDefinitions()
 {
-    CLayerDef* layer = m_pFirstLayer;
-    while (layer != nullptr)
-    {
-        CLayerElementDef* element = layer->pFirstElement;
-        while (element != nullptr)
-        {
-            CLayerElementDef* next = element->pNext;
-            MemoryManager::Free(element->pBackground);
-            if (element->pTiles != nullptr)
-            {
-                FreeList(element->pTiles);
-                MemoryManager::Free(element->pTiles);
-            }
-            MemoryManager::Free(element);
-            element = next;
-        }
-        CLayerDef* next = layer->pNext;
-        MemoryManager::Free(layer);
-        layer = next;
-    }
-    m_pFirstLayer = m_pLastLayer = nullptr;
-    m_LayerCount = 0;
+    // Background records of layers that the room made belong to it; the list frees its nodes and tile lists.
+    for (CLayerDefinition* layer = m_LayerDefinitions.m_pFirst; layer != nullptr; layer = layer->m_pNext)
+        for (CLayerElementDefinition* e = layer->m_Elements.m_pFirst; e != nullptr; e = e->m_pNext)
+            if (e->m_Kind == LAYER_KIND_BACKGROUND && MemoryManager::IsManaged(e->m_pBackground))
+                MemoryManager::Free(e->m_pBackground);
+    m_LayerDefinitions.Clear();
 }
 
 void CRoom::FreeOwnedDefinitions()
@@ -473,39 +457,26 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
         for (int32_t i = 0; i < count; ++i)
         {
             const uint32_t offset = Container_ReadU32(entries + 4 * size_t(i));
-            const uint8_t* l = Container_At(offset, 12);
+            const uint8_t* l = Container_At(offset, 16);
             if (l == nullptr)
             {
                 Container_Error("room layer %d lies outside the container", i);
                 return false;
             }
-            CLayerDef* layer =
-                static_cast<CLayerDef*>(MemoryManager::Alloc(sizeof(CLayerDef), FILE_NAME, __LINE__, true));
-            layer->id = Container_ReadI32(l);
-            layer->kind = Container_ReadI32(l + 4);
-            layer->depth = (Container_ReadI32(l + 8) + 1) * 100;
-            layer->pPrev = m_pLastLayer;
-            if (m_pLastLayer != nullptr)
-                m_pLastLayer->pNext = layer;
-            else
-                m_pFirstLayer = layer;
-            m_pLastLayer = layer;
-            ++m_LayerCount;
+            CLayerDefinition* layer = new CLayerDefinition();
+            layer->m_ID = Container_ReadI32(l);
+            layer->m_Kind = Container_ReadI32(l + 4);
+            layer->m_Depth = (Container_ReadI32(l + 8) + 1) * 100;
+            m_LayerDefinitions.Append(layer);
             auto addElement = [layer](int32_t kind)
             {
-                CLayerElementDef* e = static_cast<CLayerElementDef*>(
-                    MemoryManager::Alloc(sizeof(CLayerElementDef), FILE_NAME, __LINE__, true));
-                e->kind = kind;
-                e->pPrev = layer->pLastElement;
-                if (layer->pLastElement != nullptr)
-                    layer->pLastElement->pNext = e;
-                else
-                    layer->pFirstElement = e;
-                layer->pLastElement = e;
-                ++layer->elementCount;
+                CLayerElementDefinition* e = new CLayerElementDefinition();
+                e->m_Kind = kind;
+                e->m_pBackground = nullptr;
+                layer->m_Elements.Append(e);
                 return e;
             };
-            if (layer->kind == 1)
+            if (layer->m_Kind == LAYER_KIND_BACKGROUND)
             {
                 const uint8_t* w = Container_At(offset + 12, 44);
                 if (w == nullptr)
@@ -513,37 +484,30 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
                     Container_Error("room layer %d lies outside the container", i);
                     return false;
                 }
-                CLayerElementDef* e = addElement(1);
-                e->pBackground = static_cast<RoomBackground*>(
+                RoomBackground* background = static_cast<RoomBackground*>(
                     MemoryManager::Alloc(sizeof(RoomBackground), FILE_NAME, __LINE__, true));
-                ResetBackground(e->pBackground);
-                BackgroundFromWords(e->pBackground, w, m_Width, m_Height);
+                ResetBackground(background);
+                BackgroundFromWords(background, w, m_Width, m_Height);
                 const uint32_t colour = Container_ReadU32(w + 40);
-                e->pBackground->blend = int32_t(colour & 0xFFFFFF);
-                e->pBackground->alpha = float(colour >> 24) / 255.0f;
+                background->blend = int32_t(colour & 0xFFFFFF);
+                background->alpha = float(colour >> 24) / 255.0f;
+                addElement(LAYER_KIND_BACKGROUND)->m_pBackground = background;
             }
-            else if (layer->kind == 2)
+            else if (layer->m_Kind == LAYER_KIND_INSTANCES)
             {
-                const uint8_t* ids = Container_At(offset + 12, 4);
-                const int32_t n =
-                    ids == nullptr ? -1 : Container_ListCount(ids, uint64_t(g_Container.size) - offset - 12);
+                const uint8_t* ids = l + 12;
+                const int32_t n = Container_ListCount(ids, uint64_t(g_Container.size) - offset - 12);
                 if (n < 0)
                 {
                     Container_Error("room layer %d lies outside the container", i);
                     return false;
                 }
                 for (int32_t k = 0; k < n; ++k)
-                    addElement(2)->instanceId = Container_ReadI32(ids + 4 + 4 * size_t(k));
+                    addElement(LAYER_KIND_INSTANCES)->m_InstanceID = Container_ReadI32(ids + 4 + 4 * size_t(k));
             }
-            else if (layer->kind == 3)
+            else if (layer->m_Kind == LAYER_KIND_TILES)
             {
-                const uint8_t* w = Container_At(offset + 12, 4);
-                if (w == nullptr)
-                {
-                    Container_Error("room layer %d lies outside the container", i);
-                    return false;
-                }
-                const uint32_t listOffset = Container_ReadU32(w);
+                const uint32_t listOffset = Container_ReadU32(l + 12);
                 if (listOffset == 0) continue;
                 const uint8_t* tiles = nullptr;
                 const int32_t n = ListAt(listOffset, &tiles);
@@ -554,10 +518,8 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
                     return false;
                 }
                 if (n == 0) continue;
-                CLayerElementDef* e = addElement(3);
-                e->pTiles = static_cast<RoomDefinitionList*>(
-                    MemoryManager::Alloc(sizeof(RoomDefinitionList), FILE_NAME, __LINE__, true));
-                *e->pTiles = list;
+                addElement(LAYER_KIND_TILES)->m_pTiles =
+                    new CLayerTileList{list.count, const_cast<const uint8_t**>(list.records)};
             }
         }
     }
@@ -672,47 +634,36 @@ void CRoom::CopyFrom(const CRoom* source, bool placeInstances)
         share(&m_TileDefinitions, source->m_TileDefinitions);
     }
 
-    for (const CLayerDef* from = source->m_pFirstLayer; from != nullptr; from = from->pNext)
+    for (const CLayerDefinition* from = source->m_LayerDefinitions.m_pFirst; from != nullptr; from = from->m_pNext)
     {
-        CLayerDef* layer = static_cast<CLayerDef*>(MemoryManager::Alloc(sizeof(CLayerDef), FILE_NAME, __LINE__, true));
-        layer->id = from->id;
-        layer->kind = from->kind;
-        layer->depth = from->depth;
-        layer->pPrev = m_pLastLayer;
-        if (m_pLastLayer != nullptr)
-            m_pLastLayer->pNext = layer;
-        else
-            m_pFirstLayer = layer;
-        m_pLastLayer = layer;
-        ++m_LayerCount;
-        for (const CLayerElementDef* fe = from->pFirstElement; fe != nullptr; fe = fe->pNext)
+        CLayerDefinition* layer = new CLayerDefinition();
+        layer->m_ID = from->m_ID;
+        layer->m_Kind = from->m_Kind;
+        layer->m_Depth = from->m_Depth;
+        m_LayerDefinitions.Append(layer);
+        for (const CLayerElementDefinition* fe = from->m_Elements.m_pFirst; fe != nullptr; fe = fe->m_pNext)
         {
-            CLayerElementDef* e = static_cast<CLayerElementDef*>(
-                MemoryManager::Alloc(sizeof(CLayerElementDef), FILE_NAME, __LINE__, true));
-            e->kind = fe->kind;
-            e->instanceId = fe->instanceId;
-            if (fe->pBackground != nullptr)
+            CLayerElementDefinition* e = new CLayerElementDefinition();
+            e->m_Kind = fe->m_Kind;
+            e->m_pBackground = nullptr;
+            if (fe->m_Kind == LAYER_KIND_INSTANCES)
+                e->m_InstanceID = fe->m_InstanceID;
+            else if (fe->m_Kind == LAYER_KIND_BACKGROUND && fe->m_pBackground != nullptr)
             {
-                e->pBackground = static_cast<RoomBackground*>(
+                RoomBackground* background = static_cast<RoomBackground*>(
                     MemoryManager::Alloc(sizeof(RoomBackground), FILE_NAME, __LINE__, false));
-                *e->pBackground = *fe->pBackground;
+                *background = *static_cast<const RoomBackground*>(fe->m_pBackground);
+                e->m_pBackground = background;
             }
-            if (fe->pTiles != nullptr)
+            else if (fe->m_Kind == LAYER_KIND_TILES && fe->m_pTiles != nullptr)
             {
-                e->pTiles = static_cast<RoomDefinitionList*>(
-                    MemoryManager::Alloc(sizeof(RoomDefinitionList), FILE_NAME, __LINE__, true));
-                e->pTiles->count = fe->pTiles->count;
-                e->pTiles->records = static_cast<uint8_t**>(
-                    MemoryManager::Alloc(sizeof(uint8_t*) * size_t(fe->pTiles->count), FILE_NAME, __LINE__, false));
-                std::memcpy(e->pTiles->records, fe->pTiles->records, sizeof(uint8_t*) * size_t(fe->pTiles->count));
+                const int32_t n = fe->m_pTiles->m_Count;
+                const uint8_t** tiles = static_cast<const uint8_t**>(
+                    MemoryManager::Alloc(sizeof(uint8_t*) * size_t(n > 0 ? n : 1), FILE_NAME, __LINE__, true));
+                if (n > 0) std::memcpy(tiles, fe->m_pTiles->m_ppTiles, sizeof(uint8_t*) * size_t(n));
+                e->m_pTiles = new CLayerTileList{n, tiles};
             }
-            e->pPrev = layer->pLastElement;
-            if (layer->pLastElement != nullptr)
-                layer->pLastElement->pNext = e;
-            else
-                layer->pFirstElement = e;
-            layer->pLastElement = e;
-            ++layer->elementCount;
+            layer->m_Elements.Append(e);
         }
     }
 
@@ -962,8 +913,8 @@ int32_t CRoom::FindTileInLayer(float depth, float x, float y) const
     {
         const RTile& t = m_pTiles[i];
         if (t.depth != depth || !TileContains(t, x, y)) continue;
-        const float dx = t.x + float(t.width) * t.scaleX / 2.0f - x;
-        const float dy = t.y + float(t.height) * t.scaleY / 2.0f - y;
+        const float dx = t.x + float(t.width) * t.xscale / 2.0f - x;
+        const float dy = t.y + float(t.height) * t.yscale / 2.0f - y;
         const float distance = dx * dx + dy * dy;
         if (best < 0 || distance < bestDistance)
         {
@@ -976,11 +927,11 @@ int32_t CRoom::FindTileInLayer(float depth, float x, float y) const
 
 int32_t CRoom::FindLayerOfInstance(int32_t id) const
 {
-    for (const CLayerDef* layer = m_pFirstLayer; layer != nullptr; layer = layer->pNext)
+    for (const CLayerDefinition* layer = m_LayerDefinitions.m_pFirst; layer != nullptr; layer = layer->m_pNext)
     {
-        if (layer->kind != 2) continue;
-        for (const CLayerElementDef* e = layer->pFirstElement; e != nullptr; e = e->pNext)
-            if (e->kind == 2 && e->instanceId == id) return layer->id;
+        if (layer->m_Kind != LAYER_KIND_INSTANCES) continue;
+        for (const CLayerElementDefinition* e = layer->m_Elements.m_pFirst; e != nullptr; e = e->m_pNext)
+            if (e->m_Kind == LAYER_KIND_INSTANCES && e->m_InstanceID == id) return layer->m_ID;
     }
     return -1;
 }
@@ -1045,8 +996,8 @@ void CRoom::Serialise(IBuffer* buffer)
         WriteS32(buffer, t.height);
         WriteF32(buffer, t.depth);
         WriteS32(buffer, t.id);
-        WriteF32(buffer, t.scaleX);
-        WriteF32(buffer, t.scaleY);
+        WriteF32(buffer, t.xscale);
+        WriteF32(buffer, t.yscale);
         WriteS32(buffer, t.blend);
         WriteF32(buffer, t.alpha);
         WriteS32(buffer, t.visible);
@@ -1130,8 +1081,8 @@ bool CRoom::Deserialise(IBuffer* buffer, bool isCurrentRoom)
         t.height = r.S32();
         t.depth = r.F32();
         t.id = r.S32();
-        t.scaleX = r.F32();
-        t.scaleY = r.F32();
+        t.xscale = r.F32();
+        t.yscale = r.F32();
         t.blend = r.S32();
         t.alpha = r.F32();
         t.visible = r.Flag();

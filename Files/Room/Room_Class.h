@@ -2,6 +2,7 @@
 // backgrounds, views, tiles, placed-instance definitions and its two instance lists.
 #pragma once
 
+#include "Files/Room/LayerDefinition.h"
 #include "Files/Run/Instance.h"
 
 #include <cstdint>
@@ -42,19 +43,6 @@ struct RoomView
     int32_t surfaceId;
 };
 
-struct RTile
-{
-    float x, y;
-    int32_t background;
-    int32_t left, top, width, height;
-    float depth;
-    int32_t id;
-    float scaleX, scaleY;
-    int32_t blend;
-    float alpha;
-    uint8_t visible;
-};
-
 // The container's records, read through these with memcpy so that alignment does not matter.
 struct RoomInstanceRecord
 {
@@ -84,28 +72,6 @@ struct RoomDefinitionList
 struct RoomRecord
 {
     uint8_t bytes[ROOM_RECORD_SIZE];
-};
-
-struct CLayerElementDef
-{
-    int32_t kind; // 1 background, 2 instance id, 3 tile list
-    CLayerElementDef* pNext;
-    CLayerElementDef* pPrev;
-    RoomBackground* pBackground; // kind 1, owned
-    int32_t instanceId;          // kind 2
-    RoomDefinitionList* pTiles;  // kind 3, owned list of pointers into the definitions
-};
-
-struct CLayerDef
-{
-    int32_t id;
-    int32_t kind;
-    int32_t depth;
-    CLayerElementDef* pFirstElement = nullptr;
-    CLayerElementDef* pLastElement = nullptr;
-    int32_t elementCount = 0;
-    CLayerDef* pNext = nullptr;
-    CLayerDef* pPrev = nullptr;
 };
 
 class CRoom
@@ -188,9 +154,7 @@ public:
     RoomDefinitionList m_TileDefinitions;
     RoomDefinitionList m_InstanceDefinitions;
     uint8_t m_OwnsDefinitions = 0;
-    CLayerDef* m_pFirstLayer = nullptr;
-    CLayerDef* m_pLastLayer = nullptr;
-    int32_t m_LayerCount = 0;
+    CLayerDefinitionList m_LayerDefinitions;
 
 private:
     void AppendTile(const RTile& tile);

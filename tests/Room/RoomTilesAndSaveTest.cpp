@@ -20,8 +20,8 @@ RTile Tile(float x, float y, float depth, int32_t width = 16, int32_t height = 1
     t.depth = depth;
     t.width = width;
     t.height = height;
-    t.scaleX = 1;
-    t.scaleY = 1;
+    t.xscale = 1;
+    t.yscale = 1;
     t.alpha = 1;
     t.visible = 1;
     return t;
