@@ -382,7 +382,7 @@ std::vector<uint8_t> MakePng(int32_t width, int32_t height, const std::vector<ui
 // A PNG of one colour (0xAABBGGRR).
 std::vector<uint8_t> MakeSolidPng(int32_t width, int32_t height, uint32_t abgr);
 
-// Reads a JSON description (see tools/ContainerWriter/README in main.cpp) and writes the container;
+// Reads a JSON description (its form is described at the top of ContainerJson.cpp) and writes the container;
 // on failure returns false and sets the error text.
 bool WriteFromJson(const std::string& jsonText, const std::string& baseFolder, std::vector<uint8_t>& out,
                    std::string& error);
