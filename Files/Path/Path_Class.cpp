@@ -168,7 +168,7 @@ void CPath::Recompute()
     ComputeLength();
 }
 
-void CPath::Output(const PathComputedPoint& point)
+void CPath::Output(PathComputedPoint point)
 {
     if (m_ComputedCount >= m_ComputedCapacity)
     {

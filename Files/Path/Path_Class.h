@@ -83,7 +83,8 @@ private:
     void ComputeStraight();
     void ComputeSmooth();
     void Subdivide(int32_t depth, PathComputedPoint start, PathComputedPoint control, PathComputedPoint end);
-    void Output(const PathComputedPoint& point);
+    // By value: the closing point of a loop is copied from the array that this may grow.
+    void Output(PathComputedPoint point);
     void ComputeLength();
     void GrowControl(int32_t needed);
     void Centre(float* cx, float* cy) const;

@@ -216,6 +216,26 @@ TEST(PathClass, ClosedSmoothPathEndsWhereItStartsAndStaysNearItsCorners)
     EXPECT_GT(path.GetLength(), 283.0f);
 }
 
+TEST(PathClass, ClosingPointOfASmoothLoopSurvivesTheArrayGrowing)
+{
+    // Precision 1 gives one curve point per control point; eleven of them fill the first array exactly, so
+    // the closing copy of the first point is the one that makes it grow.
+    for (int32_t n : {11, 22, 33})
+    {
+        CPath path;
+        path.SetKind(PATH_KIND_SMOOTH);
+        path.SetPrecision(1);
+        for (int32_t i = 0; i < n; ++i)
+            path.AddPoint(float(i * 10), float((i % 3) * 7), float(100 + i));
+        ASSERT_EQ(path.GetComputedCount(), n + 1) << n;
+        const PathComputedPoint& first = path.GetComputed(0);
+        const PathComputedPoint& last = path.GetComputed(n);
+        EXPECT_EQ(last.x, first.x) << n;
+        EXPECT_EQ(last.y, first.y) << n;
+        EXPECT_EQ(last.speed, first.speed) << n;
+    }
+}
+
 TEST(PathClass, SettersClampPrecisionAndKind)
 {
     CPath path;
