@@ -26,5 +26,4 @@ bool Profiler_HasDumpFile()
     return false;
 }
 void Profiler_FinalDump() {}
-void ErrorForm_Create() {}
 void Game_End() {}

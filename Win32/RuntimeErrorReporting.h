@@ -1,5 +1,6 @@
-// The one routine that reports runtime errors of the game: the report with the call stack, the debug-console
-// line, the remembered last error, and the end of the game after a fatal error.
+// The one routine that reports runtime errors of the game: the report with its location, source line and
+// call stack, the error dialog, the debug-console line, the remembered last error, and the end of the game
+// after a fatal error; and the words for events, keys and mouse events that the report uses.
 #pragma once
 
 #include <cstdint>
@@ -8,8 +9,33 @@ struct RefString;
 
 // Builds the full report around the message (null counts as empty) and hands it to Error_Show.
 void Error_ShowAction(const char* message, bool fatal);
-// Logs, remembers and, when fatal, ends the game with an already formatted report.
+// Shows, logs and remembers an already formatted report; a fatal one (or one answered with Abort) ends the
+// game.
 void Error_Show(const char* text, bool fatal);
+// True when the user chose Abort.
+bool Error_ShowDialog(const char* text, bool ignoreAllowed);
+// The report as the dialog's edit control shows it, in engine memory: a "_" rule first, "\r\n" breaks
+// (two adjacent break characters make one), tabs as seven blanks.
+char* Error_DialogText(const char* text);
+
+// Texts in static buffers (overwritten by the next call) or constant texts.
+const char* EventDescription(int32_t type, int32_t subtype);
+const char* KeyName(int32_t code);
+const char* MouseEventName(int32_t subtype);
+const char* OtherEventName(int32_t subtype);
+const char* AsyncEventName(int32_t subtype);
+
+// The report is built in a buffer of this size; longer texts are cut.
+constexpr int32_t ERROR_REPORT_SIZE = 32768;
+
+// Event kinds of the current-event record beside the event types 0 to 10.
+constexpr int32_t EVENT_KIND_SHADER = -1;
+constexpr int32_t EVENT_KIND_TIMELINE = 100000;
+// The rest of the current-event record: the 0-based action index, and for a shader compilation the
+// shader's name and whether its fragment (else its vertex) shader failed.
+extern int32_t g_EventActionIndex;
+extern const char* g_pShaderErrorName;
+extern bool g_ShaderErrorFragment;
 
 // Set by a fatal error; while set, further errors are dropped.
 extern bool g_ErrorAborting;

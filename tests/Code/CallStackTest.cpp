@@ -95,7 +95,8 @@ TEST_F(CallStack, ErrorThreeCallsDeepReportsInnermostFirstWithLastLines)
     EXPECT_TRUE(g_ErrorOccurred);
 
     std::string report = LastError();
-    EXPECT_NE(report.find("FATAL test failure 3\n"), std::string::npos) << report;
+    EXPECT_EQ(report.find(std::string(92, '#') + "\nFATAL ERROR in\n"), 0u) << report;
+    EXPECT_NE(report.find(":\n\n\ntest failure 3\n"), std::string::npos) << report;
     const std::string stack = std::string(92, '-') + "\n" + "called from - vtl_Script_test_fail (line 2)\n" +
                               "called from - vtl_Script_test_middle (line 9)\n" +
                               "called from - vtl_Script_test_outer (line 4)\n";
@@ -192,7 +193,8 @@ TEST_F(CallStackDeathTest, NormalRunReportsOnTheDebugConsoleAndExitsWithCodeOne)
     text << log.rdbuf();
     std::remove(path);
     EXPECT_NE(text.str().find("ERROR!!! :: "), std::string::npos) << text.str();
-    EXPECT_NE(text.str().find("FATAL broken thing\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find("FATAL ERROR in\n"), std::string::npos) << text.str();
+    EXPECT_NE(text.str().find(":\n\n\nbroken thing\n"), std::string::npos) << text.str();
     EXPECT_NE(text.str().find("called from - vtl_Object_obj_a_Create_0 (line 6)\n"), std::string::npos) << text.str();
 }
 

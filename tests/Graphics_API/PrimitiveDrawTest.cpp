@@ -228,7 +228,7 @@ TEST_F(PrimitiveDrawTest, PrimitiveTextureMustBeASlotOrAnEntryHandle)
         Draw_Vertex(0, 30);
         Draw_PrimitiveEnd();
         const std::string report = testing::internal::GetCapturedStderr();
-        EXPECT_NE(report.find("FATAL Illegal texture supplied."), std::string::npos) << c.name << ": " << report;
+        EXPECT_NE(report.find("Illegal texture supplied."), std::string::npos) << c.name << ": " << report;
         EXPECT_EQ(RoomRequest, ROOM_REQUEST_ABORT) << c.name;
         EXPECT_EQ(At(ReadBack(), 5, 5), kBlack) << c.name << ": nothing is drawn";
         g_ErrorAborting = false;
