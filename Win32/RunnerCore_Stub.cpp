@@ -18,8 +18,6 @@ void CarryList_Free() {}
 void Run_SetStartTime(int64_t secondsSince1970) {}
 void MPGrid_FreeAll() {}
 void Room_Shutdown() {}
-void ObjectLists_Free() {}
-void Object_ShutdownStep() {}
 void Profiler_Free() {}
 bool Profiler_HasDumpFile()
 {

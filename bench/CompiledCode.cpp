@@ -1,8 +1,8 @@
 // What compiled code pays for the runner's help: with-statements against walking the same instances by
 // hand, scripts called by index against a direct call, and call-stack records against none.
 #include "Files/Code/Code_Compiled.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
-#include "Files/Run/Run_Object.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Script/Script_Main.h"

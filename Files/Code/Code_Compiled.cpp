@@ -3,8 +3,8 @@
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
-#include "Files/Run/Run_Object.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"

@@ -2,7 +2,7 @@
 #include "Files/Run/Instance.h"
 
 #include "Files/Code/Code_Variable.h"
-#include "Files/Run/Run_Object.h"
+#include "Files/Object/Object_Main.h"
 
 InstanceIdMap g_InstanceIdMap;
 

@@ -15,6 +15,7 @@ public:
 
     InstanceList m_Active;   // by ascending depth
     InstanceList m_Deactive; // in the order of deactivation
+    uint8_t m_Persistent = 0;
 };
 
 // The room being played, null between rooms.

@@ -3,6 +3,9 @@
 
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/DisplayModes.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
@@ -15,7 +18,7 @@ ChunkHandler g_ChunkHandlers[] = {
     {ChunkTag("SCPT"), Script_Free, Script_Load, nullptr, false},
     {ChunkTag("FONT"), nullptr, nullptr, nullptr, false}, // Font_Init; Font_Load
     {ChunkTag("TMLN"), TimeLine_Init, TimeLine_Load, nullptr, false},
-    {ChunkTag("OBJT"), nullptr, nullptr, nullptr, false}, // Object_Init; Object_Load
+    {ChunkTag("OBJT"), Object_Init, Object_Load, nullptr, false},
     {ChunkTag("ROOM"), nullptr, nullptr, nullptr, false}, // Room_Init; Room_Load
     {ChunkTag("EXTN"), nullptr, nullptr, nullptr, false}, // Extension_Load
     {ChunkTag("AGRP"), nullptr, nullptr, nullptr, true},  // AudioGroup_Load; nothing
@@ -38,6 +41,11 @@ LoadGameHooks g_LoadGameHooks = []
     hooks.LinkRecords_Resolve = LinkRecords_Resolve;
     hooks.GlobalInstance_Create = GlobalInstance_Create;
     hooks.Script_Prepare = Script_Prepare;
+    hooks.Display_SetAll = [](int32_t width, int32_t height, int32_t frequency, int32_t depth)
+    { Display_SetAll(width, height, frequency, depth); };
+    hooks.Graphics_Init = [](int32_t width, int32_t height, uint32_t flags)
+    { return Graphics_Init(Display_GetMainWindow(), width, height, flags); };
+    hooks.Object_Prepare = Object_Prepare;
     return hooks;
 }();
 

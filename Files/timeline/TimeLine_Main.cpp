@@ -2,11 +2,12 @@
 #include "Files/timeline/TimeLine_Main.h"
 
 #include "Files/Code/RValue.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Object/Event_Main.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/Container.h"
 #include "Files/Script/Script_Main.h"
-#include "Files/timeline/Event_Stub.h"
 #include "Files/timeline/TimeLine_Class.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/cARRAY.h"

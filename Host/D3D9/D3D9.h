@@ -182,3 +182,12 @@ struct D3D9HostStats
     uint64_t presents;
 };
 void D3D9Host_GetStats(IDirect3DDevice9* device, D3D9HostStats* stats);
+// A plain OpenGL draw on the device's context, the yardstick benchmarks measure the device against: one
+// buffer refilled per call, one fixed program (texture times colour, the device's world-view-projection),
+// one draw call. Vertices are VertexPosColourUV (24 bytes), drawn as a triangle list into the current target.
+void D3D9Host_PlainDraw(IDirect3DDevice9* device, IDirect3DTexture9* texture, const void* vertices, UINT vertexCount);
+// Waits until OpenGL has finished everything submitted.
+void D3D9Host_Finish(IDirect3DDevice9* device);
+// The window's own pixels as last presented (a screenshot of the client area), ARGB words with rows top-down;
+// read from the window's back buffer, which the software renderer keeps through a swap.
+bool D3D9Host_ReadWindowPixels(IDirect3DDevice9* device, int x, int y, int width, int height, uint32_t* out);

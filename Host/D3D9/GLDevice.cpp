@@ -346,6 +346,12 @@ GLDevice::~GLDevice()
         r->Orphan();
     for (auto& [key, program] : m_Programs)
         glDeleteProgram(program.program);
+    if (m_PlainProgram)
+    {
+        glDeleteProgram(m_PlainProgram);
+        glDeleteVertexArrays(1, &m_PlainVertexArray);
+        glDeleteBuffers(1, &m_PlainBuffer);
+    }
     glDeleteSamplers(8, m_Samplers);
     glDeleteTextures(1, &m_WhiteTexture);
     if (m_ResolveTexture) glDeleteTextures(1, &m_ResolveTexture);
@@ -1705,6 +1711,105 @@ HRESULT GLDevice::GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, 
 void GLDevice::FillCaps(D3DCAPS9* caps) const
 {
     *caps = m_Caps;
+}
+
+void GLDevice::PlainDraw(GLTexture* texture, const void* vertices, UINT vertexCount)
+{
+    MakeCurrent();
+    ApplyFramebuffer();
+    ApplyViewport();
+    ApplyRasterState();
+    if (!m_PlainProgram)
+    {
+        const char* vs = "#version 330 core\n"
+                         "layout(location = 0) in vec3 a_position;\n"
+                         "layout(location = 1) in vec4 a_colour;\n"
+                         "layout(location = 2) in vec2 a_texcoord;\n"
+                         "uniform mat4 u_matrix;\n"
+                         "out vec4 v_colour;\nout vec2 v_texcoord;\n"
+                         "void main() { vec4 p = u_matrix * vec4(a_position, 1.0);\n"
+                         "  gl_Position = vec4(p.x, -p.y, p.z * 2.0 - p.w, p.w); v_colour = a_colour;\n"
+                         "  v_texcoord = a_texcoord; }\n";
+        const char* fs = "#version 330 core\n"
+                         "in vec4 v_colour;\nin vec2 v_texcoord;\nuniform sampler2D u_sampler;\n"
+                         "out vec4 o_colour;\n"
+                         "void main() { o_colour = texture(u_sampler, v_texcoord) * v_colour; }\n";
+        GLuint shaders[2] = {glCreateShader(GL_VERTEX_SHADER), glCreateShader(GL_FRAGMENT_SHADER)};
+        glShaderSource(shaders[0], 1, &vs, nullptr);
+        glShaderSource(shaders[1], 1, &fs, nullptr);
+        m_PlainProgram = glCreateProgram();
+        for (GLuint shader : shaders)
+        {
+            glCompileShader(shader);
+            glAttachShader(m_PlainProgram, shader);
+        }
+        glLinkProgram(m_PlainProgram);
+        glDeleteShader(shaders[0]);
+        glDeleteShader(shaders[1]);
+        m_PlainMatrix = glGetUniformLocation(m_PlainProgram, "u_matrix");
+        glGenBuffers(1, &m_PlainBuffer);
+        glGenVertexArrays(1, &m_PlainVertexArray);
+        glBindVertexArray(m_PlainVertexArray);
+        glBindBuffer(GL_ARRAY_BUFFER, m_PlainBuffer);
+        glEnableVertexAttribArray(0);
+        glEnableVertexAttribArray(1);
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, 24, nullptr);
+        glVertexAttribPointer(1, GL_BGRA, GL_UNSIGNED_BYTE, GL_TRUE, 24, reinterpret_cast<const void*>(12));
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, 24, reinterpret_cast<const void*>(16));
+    }
+    UpdateTransforms();
+    glUseProgram(m_PlainProgram);
+    glUniformMatrix4fv(m_PlainMatrix, 1, GL_FALSE, m_WorldViewProj);
+    glBindVertexArray(m_PlainVertexArray);
+    glBindBuffer(GL_ARRAY_BUFFER, m_PlainBuffer);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount) * 24, vertices, GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture ? texture->m_Texture : m_WhiteTexture);
+    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertexCount));
+    // Hand the context back to the device's own bindings.
+    glBindBuffer(GL_ARRAY_BUFFER, m_StreamBuffer);
+    m_pProgram = nullptr;
+    m_BoundVertexArray = m_PlainVertexArray;
+    m_TextureDirty |= 1;
+}
+
+void D3D9Host_PlainDraw(IDirect3DDevice9* device, IDirect3DTexture9* texture, const void* vertices, UINT vertexCount)
+{
+    if (device && vertices && vertexCount)
+        static_cast<GLDevice*>(device)->PlainDraw(static_cast<GLTexture*>(texture), vertices, vertexCount);
+}
+
+bool D3D9Host_ReadWindowPixels(IDirect3DDevice9* device, int x, int y, int width, int height, uint32_t* out)
+{
+    if (!device || !out || width <= 0 || height <= 0) return false;
+    auto* d = static_cast<GLDevice*>(device);
+    d->MakeCurrent();
+    int dw = 0, dh = 0;
+    SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &dw, &dh);
+    if (x < 0 || y < 0 || x + width > dw || y + height > dh) return false;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    // The presented picture is read from the window's back buffer, which Mesa's software renderer keeps
+    // through a swap (its front buffer cannot be read back).
+    glReadBuffer(GL_BACK);
+    std::vector<uint32_t> rows(static_cast<size_t>(width) * static_cast<size_t>(height));
+    glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    glPixelStorei(GL_PACK_ROW_LENGTH, 0);
+    glReadPixels(x, dh - y - height, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    d->MarkFramebufferDirty();
+    // The window's rows run bottom-up.
+    for (int r = 0; r < height; ++r)
+        std::memcpy(out + static_cast<size_t>(r) * static_cast<size_t>(width),
+                    rows.data() + static_cast<size_t>(height - 1 - r) * static_cast<size_t>(width),
+                    static_cast<size_t>(width) * 4);
+    return glGetError() == GL_NO_ERROR;
+}
+
+void D3D9Host_Finish(IDirect3DDevice9* device)
+{
+    if (!device) return;
+    static_cast<GLDevice*>(device)->MakeCurrent();
+    glFinish();
 }
 
 void D3D9Host_SimulateDeviceLost(IDirect3DDevice9* device)

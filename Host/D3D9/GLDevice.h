@@ -300,6 +300,8 @@ public:
     void MarkFramebufferDirty() { m_bFramebufferDirty = true; }
     void FillCaps(D3DCAPS9* caps) const;
 
+    void PlainDraw(GLTexture* texture, const void* vertices, UINT vertexCount);
+
     bool m_bLost = false;
     D3D9HostStats m_Stats{};
 
@@ -375,6 +377,8 @@ private:
     uint64_t m_ProgramKey = ~0ull;
     GLProgram* m_pProgram = nullptr;
     GLuint m_BoundVertexArray = 0;
+    GLuint m_PlainProgram = 0, m_PlainVertexArray = 0, m_PlainBuffer = 0;
+    GLint m_PlainMatrix = -1;
 };
 
 // GL limits learnt from the first device, answered by the Direct3D object before any device exists.

@@ -1,8 +1,8 @@
 // With-statements of compiled code: which instances the body visits, in which order, with which self and
 // other, and that self and other come back afterwards.
 #include "Files/Code/Code_Compiled.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
-#include "Files/Run/Run_Object.h"
 #include "Files/Run/Run_Room.h"
 #include "Platform/List.h"
 

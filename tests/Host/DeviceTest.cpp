@@ -2,10 +2,14 @@
 // checked on pixels read back from the device.
 #include "DeviceFixture.h"
 
+#include <chrono>
 #include <cstring>
+#include <thread>
 
 namespace
 {
+void SleepForTest(int milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
+
 constexpr DWORD kFVF = D3DFVF_XYZ | D3DFVF_DIFFUSE;
 constexpr DWORD kFVFUV = D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1;
 
@@ -123,4 +127,31 @@ TEST_F(DeviceTest, TexturedQuadSamplesLockedPixelsWithPointFiltering)
     EXPECT_EQ(Pixel(pixels, 8, 8), 0xFF000000u);
     m_pDevice->SetTexture(0, nullptr);
     texture->Release();
+}
+
+TEST_F(DeviceTest, PresentShowsTheBackBufferUprightInTheWindow)
+{
+    // The window's framebuffer runs bottom-up while the device's targets run top-down: present flips.
+    ShowWindow(m_Window, SW_SHOW);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+        DispatchMessageW(&message);
+    m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0);
+    D3DRECT bottom{0, static_cast<LONG>(kHeight / 2), static_cast<LONG>(kWidth), static_cast<LONG>(kHeight)};
+    m_pDevice->Clear(1, &bottom, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
+    // A window system maps a window in its own time: present until the picture shows or a second passes.
+    std::vector<uint32_t> window(kWidth * kHeight);
+    for (int attempt = 0; attempt < 20; ++attempt)
+    {
+        ASSERT_EQ(m_pDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
+        ASSERT_TRUE(D3D9Host_ReadWindowPixels(m_pDevice, 0, 0, kWidth, kHeight, window.data()));
+        if ((window[2 * kWidth + 2] & 0xFFFFFF) != 0)
+            break;
+        while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageW(&message);
+        SleepForTest(50);
+    }
+    ASSERT_TRUE(D3D9Host_ReadWindowPixels(m_pDevice, 0, 0, kWidth, kHeight, window.data()));
+    EXPECT_EQ(window[2 * kWidth + 2] & 0xFFFFFF, 0xFF0000u) << "top of the window";
+    EXPECT_EQ(window[(kHeight - 3) * kWidth + 2] & 0xFFFFFF, 0x0000FFu) << "bottom of the window";
 }

@@ -1,0 +1,91 @@
+// Running events: lookup, the nesting limit, the current event and the restricted phase.
+#include "Files/Object/Event_Main.h"
+
+#include "Files/Object/Event_Class.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Run/Instance.h"
+#include "Files/Run/Run_Room.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+int32_t g_EventType = 0;
+int32_t g_EventNumber = 0;
+int32_t g_EventObject = 0;
+int32_t g_PerformEventDepth = 0;
+uint64_t g_StageCounter = 0;
+
+namespace
+{
+// While a room request is pending only Create, Destroy, Alarm and Other events run, and only on persistent
+// instances or in a persistent room.
+bool RestrictedPhaseAllows(const CInstance* self, int32_t kind)
+{
+    if (RoomRequest == ROOM_REQUEST_NONE) return true;
+    const bool persistent = (self != nullptr && self->m_Persistent) || (Run_Room != nullptr && Run_Room->m_Persistent);
+    if (!persistent) return false;
+    return kind == EVENT_CREATE || kind == EVENT_DESTROY || kind == EVENT_ALARM || kind == EVENT_OTHER;
+}
+} // namespace
+
+CEvent* Event_Find(int32_t objectIndex, int32_t kind, int32_t number, int32_t* owner)
+{
+    CObject* object = FindObject(objectIndex);
+    if (object == nullptr) return nullptr;
+    CObject* found = nullptr;
+    CEvent* event = object->FindEvent(kind, number, &found);
+    if (event != nullptr && owner != nullptr) *owner = found->m_Index;
+    return event;
+}
+
+bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t kind, int32_t number)
+{
+    int32_t owner = objectIndex;
+    CEvent* event = Event_Find(objectIndex, kind, number, &owner);
+    if (event == nullptr) return false;
+
+    if (++g_PerformEventDepth > PERFORM_EVENT_DEPTH_MAX)
+    {
+        Error_ShowAction("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting",
+                         true);
+        --g_PerformEventDepth;
+        return false;
+    }
+    const int32_t savedType = g_EventType;
+    const int32_t savedNumber = g_EventNumber;
+    const int32_t savedObject = g_EventObject;
+    g_EventType = kind;
+    g_EventNumber = number;
+    g_EventObject = owner;
+
+    const bool result = event->Execute(self, other);
+
+    --g_PerformEventDepth;
+    g_EventType = savedType;
+    g_EventNumber = savedNumber;
+    g_EventObject = savedObject;
+    return result;
+}
+
+bool PerformInstanceEvent(CInstance* self, CInstance* other, int32_t kind, int32_t number)
+{
+    if (self == nullptr) return false;
+    if (!RestrictedPhaseAllows(self, kind)) return false;
+    return PerformEvent(self, other, self->m_ObjectIndex, kind, number);
+}
+
+bool PerformObjectEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t kind, int32_t number)
+{
+    if (!RestrictedPhaseAllows(self, kind)) return false;
+    return PerformEvent(self, other, objectIndex, kind, number);
+}
+
+void PerformEventAll(int32_t kind, int32_t number)
+{
+    if (RoomRequest != ROOM_REQUEST_NONE || Run_Room == nullptr) return;
+    CInstance* next = nullptr;
+    for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = next)
+    {
+        next = instance->m_pNext;
+        if (!instance->IsActive()) continue;
+        PerformInstanceEvent(instance, instance, kind, number);
+    }
+}

@@ -1,0 +1,35 @@
+// Running events: the lookup through the parent chain, the one routine through which every event runs with
+// its nesting limit, and the restricted phase while a room change is pending.
+#pragma once
+
+#include <cstdint>
+
+class CEvent;
+class CInstance;
+
+// The event being performed, read by event_type, event_number and event_object.
+extern int32_t g_EventType;
+extern int32_t g_EventNumber;
+extern int32_t g_EventObject;
+// The stage counter: a stage takes the counter as its stamp and skips instances whose creation stamp, the
+// counter's value when they were made, is greater.
+extern uint64_t g_StageCounter;
+inline uint64_t Event_TakeStageStamp()
+{
+    return g_StageCounter++;
+}
+// How many PerformEvent calls are running inside each other.
+extern int32_t g_PerformEventDepth;
+constexpr int32_t PERFORM_EVENT_DEPTH_MAX = 32;
+
+// The event that an instance of the object runs; owner (when given) receives the index of the object whose
+// table holds it. Null when nothing is found.
+CEvent* Event_Find(int32_t objectIndex, int32_t kind, int32_t number, int32_t* owner);
+// Runs that object's event on self; false when there is no such event.
+bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t kind, int32_t number);
+// PerformEvent with self's object, under the restricted-phase rule; false for a null self.
+bool PerformInstanceEvent(CInstance* self, CInstance* other, int32_t kind, int32_t number);
+// PerformEvent with the given object, under the restricted-phase rule.
+bool PerformObjectEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t kind, int32_t number);
+// Fires the event on every live instance of the current room, each as both self and other.
+void PerformEventAll(int32_t kind, int32_t number);

@@ -1,0 +1,37 @@
+// The event built-ins: each reads its arguments and hands them to the event dispatch.
+#include "Files/Object/Object_Function.h"
+
+#include "Files/Code/Code_Function.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Object/Event_Main.h"
+#include "Files/Object/Object_Main.h"
+
+void F_EventPerform(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments)
+{
+    const int32_t kind = ZVGetInt32(arguments, 0);
+    const int32_t number = ZVGetInt32(arguments, 1);
+    PerformInstanceEvent(self, other, kind, number);
+}
+
+void F_EventUser(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments)
+{
+    const int32_t n = ZVGetInt32(arguments, 0);
+    PerformInstanceEvent(self, other, EVENT_OTHER, n + EVENT_OTHER_USER0);
+}
+
+void F_EventPerformObject(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments)
+{
+    const int32_t object = ZVGetInt32(arguments, 0);
+    const int32_t kind = ZVGetInt32(arguments, 1);
+    const int32_t number = ZVGetInt32(arguments, 2);
+    PerformObjectEvent(self, other, object, kind, number);
+}
+
+void F_EventInherited(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments)
+{
+    CObject* object = FindObject(g_EventObject);
+    if (object == nullptr) return;
+    const int32_t parent = object->m_ParentIndex;
+    if (parent < 0 || !Object_Exists(parent)) return;
+    PerformObjectEvent(self, other, parent, g_EventType, g_EventNumber);
+}

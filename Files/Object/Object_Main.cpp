@@ -1,0 +1,182 @@
+// The object table: the object map, the OBJT reader, preparation, and objects added and deleted at run time.
+#include "Files/Object/Object_Main.h"
+
+#include "Files/Object/Event_Main.h"
+#include "Files/Run/Instance.h"
+#include "Files/Runner/Container.h"
+#include "Platform/Console.h"
+
+#include <cstdio>
+#include <cstring>
+
+HashMap<CObject>* g_pObjectMap = nullptr;
+int32_t g_ObjectCount = 0;
+uint32_t g_ObjectSpriteMarks = 0;
+
+namespace
+{
+constexpr int32_t OBJECT_MAP_BUCKETS = 512;
+} // namespace
+
+void Object_Init()
+{
+    Object_ClearAll();
+    g_pObjectMap = new HashMap<CObject>(OBJECT_MAP_BUCKETS);
+}
+
+bool Object_Load(uint8_t* data, uint32_t size, uint8_t* container)
+{
+    if (container == nullptr || container != g_Container.base || !Container_Holds(data, size))
+    {
+        Container_Error("the object list does not belong to the loaded container");
+        return false;
+    }
+    const int32_t count = Container_ListCount(data, size);
+    if (count < 0 || count > OBJECT_INDEX_MAX + 1)
+    {
+        Container_Error("the object list does not fit in its chunk");
+        return false;
+    }
+    if (g_pObjectMap == nullptr) g_pObjectMap = new HashMap<CObject>(OBJECT_MAP_BUCKETS);
+    g_ObjectCount = count;
+
+    bool ok = true;
+    for (int32_t i = 0; i < count && ok; ++i)
+    {
+        const uint32_t offset = Container_ReadU32(data + 4 + 4 * size_t(i));
+        if (offset == 0) continue;
+        const uint8_t* record = Container_At(offset, 4);
+        const char* name = record != nullptr ? Container_Text(Container_ReadU32(record)) : nullptr;
+        if (record == nullptr || name == nullptr)
+        {
+            Container_Error("object %d: its record or name lies outside the container", i);
+            ok = false;
+            break;
+        }
+        auto* object = new CObject(i);
+        ok = object->LoadFromChunk(record);
+        object->SetName(name);
+        g_pObjectMap->Insert(i, object);
+    }
+    Object_LinkParents();
+    return ok;
+}
+
+bool Object_Prepare()
+{
+    RunnerConsole.Output("Preparing %d objects:\n", g_ObjectCount);
+    if (g_pObjectMap == nullptr) return true;
+    HashIterator<CObject> it;
+    for (CObject* object = it.Begin(g_pObjectMap); object != nullptr; object = it.Next())
+    {
+        RunnerConsole.Output("\tObjects %d: %s\n", object->m_Index, object->m_pName != nullptr ? object->m_pName : "");
+        g_EventObject = object->m_Index;
+        if (!object->Prepare()) return false;
+    }
+    Object_LinkParents();
+    return true;
+}
+
+void Object_LinkParents()
+{
+    if (g_pObjectMap == nullptr) return;
+    HashIterator<CObject> it;
+    for (CObject* object = it.Begin(g_pObjectMap); object != nullptr; object = it.Next())
+    {
+        CObject* parent = object->GetParent();
+        if (parent != nullptr) object->m_pParent = parent;
+    }
+}
+
+int32_t Object_Add()
+{
+    if (g_pObjectMap == nullptr) g_pObjectMap = new HashMap<CObject>(OBJECT_MAP_BUCKETS);
+    int32_t index = g_ObjectCount;
+    auto* object = new CObject(index);
+    char name[32];
+    std::snprintf(name, sizeof(name), "__newobject%d", index);
+    object->SetName(name);
+    g_pObjectMap->Insert(index, object);
+    g_ObjectCount += 1;
+    return index;
+}
+
+bool Object_Delete(int32_t index)
+{
+    CObject* object = FindObject(index);
+    if (object == nullptr) return true;
+    // Nothing may keep pointing at the destroyed object: its instances lose their object (and leave the
+    // lists of its ancestors), its children lose their parent link; their indices stay as they were.
+    for (CObjectInstanceNode* node = object->m_Instances.m_pFirst; node != nullptr; node = node->m_pNext)
+    {
+        CInstance* instance = node->m_pInstance;
+        int32_t steps = 0;
+        for (CObject* ancestor = object->GetParent(); ancestor != nullptr && steps <= g_ObjectCount;
+             ancestor = ancestor->GetParent(), ++steps)
+            ancestor->m_InstancesRecursive.Remove(instance);
+        if (instance != nullptr && instance->m_pObject == object) instance->m_pObject = nullptr;
+    }
+    HashIterator<CObject> it;
+    for (CObject* other = it.Begin(g_pObjectMap); other != nullptr; other = it.Next())
+        if (other->m_pParent == object) other->m_pParent = nullptr;
+    g_pObjectMap->Delete(index, HASH_DELETE_VALUE);
+    return true;
+}
+
+CObject* FindObject(int32_t index)
+{
+    if (g_pObjectMap == nullptr) return nullptr;
+    return g_pObjectMap->Find(index);
+}
+
+bool Object_Exists(int32_t index)
+{
+    return FindObject(index) != nullptr;
+}
+
+int32_t Object_Count()
+{
+    return g_ObjectCount;
+}
+
+const char* Object_GetName(int32_t index)
+{
+    CObject* object = FindObject(index);
+    if (object == nullptr || object->m_pName == nullptr) return "<undefined>";
+    return object->m_pName;
+}
+
+int32_t Object_Find(const char* name)
+{
+    if (name == nullptr || g_pObjectMap == nullptr) return -1;
+    for (int32_t i = 0; i < g_ObjectCount; ++i)
+    {
+        CObject* object = FindObject(i);
+        if (object != nullptr && object->m_pName != nullptr && std::strcmp(object->m_pName, name) == 0) return i;
+    }
+    return -1;
+}
+
+void Object_ResetInstanceLists()
+{
+    if (g_pObjectMap == nullptr) return;
+    HashIterator<CObject> it;
+    for (CObject* object = it.Begin(g_pObjectMap); object != nullptr; object = it.Next())
+    {
+        object->m_Instances.Clear();
+        object->m_InstancesRecursive.Clear();
+    }
+}
+
+void Object_ClearAll()
+{
+    if (g_pObjectMap != nullptr)
+    {
+        g_pObjectMap->Clear(HASH_DELETE_VALUE);
+        delete g_pObjectMap;
+        g_pObjectMap = nullptr;
+    }
+    g_ObjectCount = 0;
+}
+
+void Object_ShutdownStep() {}

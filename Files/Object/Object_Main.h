@@ -1,0 +1,41 @@
+// The object table: object definitions in the object map by object index, read from the OBJT chunk, added
+// and deleted at run time.
+#pragma once
+
+#include "Files/Object/Object_Class.h"
+#include "Platform/Hash.h"
+
+#include <cstdint>
+
+// The object map: 512 buckets keyed by object index.
+extern HashMap<CObject>* g_pObjectMap;
+// The number of object indices handed out; a deleted index leaves a gap.
+extern int32_t g_ObjectCount;
+// The high bits taken off the sprite words of the object records read; the debug overlay shows them.
+extern uint32_t g_ObjectSpriteMarks;
+
+// Count 0 and a new empty map.
+void Object_Init();
+// The OBJT reader. False, with the container error set, when the chunk or a record does not fit.
+bool Object_Load(uint8_t* data, uint32_t size, uint8_t* container);
+bool Object_Prepare();
+void Object_LinkParents();
+// A new object with default fields named "__newobject" followed by its index; returns the index.
+int32_t Object_Add();
+// Removes the object from the map and destroys it; the count does not change.
+bool Object_Delete(int32_t index);
+bool Object_Exists(int32_t index);
+int32_t Object_Count();
+// The object's name, "<undefined>" when there is none.
+const char* Object_GetName(int32_t index);
+// The index of the object with exactly this name, -1 when none.
+int32_t Object_Find(const char* name);
+// Empties both instance lists of every object.
+void Object_ResetInstanceLists();
+// Destroys every object and the map; the count becomes 0.
+void Object_ClearAll();
+// The object module's own shut-down step; the table itself goes with Object_ClearAll.
+void Object_ShutdownStep();
+
+// The object of an index, null when absent.
+CObject* FindObject(int32_t index);

@@ -1,0 +1,250 @@
+// Performing events: lookup through parents, overriding and event_inherited, the collision rule, the
+// nesting limit, the restricted phase and the event built-ins.
+#include "Files/Code/Code_Main.h"
+#include "Files/Object/Object_Function.h"
+#include "ObjectTestSupport.h"
+
+namespace ObjectTest
+{
+namespace
+{
+
+class EventDispatch : public ObjectWorld
+{
+};
+
+TEST_F(EventDispatch, InheritedEventRunsTheAncestorsCodeWithTheAncestorAsEventObject)
+{
+    Load({MakeObject("obj_grand", -1, {{EVENT_STEP, EVENT_STEP_NORMAL, CODE_A}, {EVENT_ALARM, 3, CODE_C}}),
+          MakeObject("obj_parent", 0, {{EVENT_STEP, EVENT_STEP_NORMAL, CODE_B}}), MakeObject("obj_child", 1, {})});
+    CInstance* child = Spawn(2);
+    CInstance* other = Spawn(0);
+
+    EXPECT_TRUE(PerformEvent(child, other, 2, EVENT_STEP, EVENT_STEP_NORMAL));
+    EXPECT_TRUE(PerformEvent(child, other, 2, EVENT_ALARM, 3));
+    EXPECT_TRUE(PerformEvent(child, other, 0, EVENT_STEP, EVENT_STEP_NORMAL));
+    ASSERT_EQ(Tags(), "BCA") << "the nearest definition wins: the parent's Step overrides the grandparent's";
+    EXPECT_EQ(Log()[0].object, 1) << "event_object is the object whose table held the event";
+    EXPECT_EQ(Log()[1].object, 0);
+    EXPECT_EQ(Log()[0].self, child);
+    EXPECT_EQ(Log()[0].other, other);
+    EXPECT_EQ(Log()[1].type, EVENT_ALARM);
+    EXPECT_EQ(Log()[1].number, 3);
+    EXPECT_EQ(g_EventObject, 0) << "the current event is restored afterwards";
+    EXPECT_EQ(g_PerformEventDepth, 0);
+
+    EXPECT_FALSE(PerformEvent(child, other, 2, EVENT_ALARM, 4)) << "no event anywhere in the chain";
+    EXPECT_FALSE(PerformEvent(child, other, 7, EVENT_STEP, 0)) << "no such object";
+    EXPECT_EQ(Tags(), "BCA");
+
+    int32_t owner = -1;
+    EXPECT_NE(Event_Find(2, EVENT_STEP, EVENT_STEP_NORMAL, &owner), nullptr);
+    EXPECT_EQ(owner, 1);
+    EXPECT_TRUE(FindObject(2)->HasEvent(EVENT_ALARM, 3));
+    EXPECT_FALSE(FindObject(1)->HasEvent(EVENT_ALARM, 4));
+    EXPECT_TRUE(FindObject(2)->IsChildOf(0));
+    EXPECT_FALSE(FindObject(2)->IsChildOf(2)) << "an object is not its own ancestor";
+}
+
+TEST_F(EventDispatch, EventInheritedWalksUpFromTheObjectThatHeldTheRunningEvent)
+{
+    // Each level calls event_inherited; the middle level inherits its Step without defining it.
+    Load({MakeObject("obj_grand", -1, {{EVENT_STEP, 0, CODE_A}}),
+          MakeObject("obj_parent", 0, {{EVENT_STEP, 0, CODE_A_INHERITED}}), MakeObject("obj_middle", 1, {}),
+          MakeObject("obj_child", 2, {{EVENT_STEP, 0, CODE_B_INHERITED}})});
+    CInstance* child = Spawn(3);
+    EXPECT_TRUE(PerformInstanceEvent(child, child, EVENT_STEP, 0));
+    ASSERT_EQ(Tags(), "baA");
+    EXPECT_EQ(Log()[0].object, 3);
+    EXPECT_EQ(Log()[1].object, 1) << "the middle object has no Step: the parent's runs in its place";
+    EXPECT_EQ(Log()[2].object, 0);
+    for (const Ran& ran : Log())
+        EXPECT_EQ(ran.self, child) << "every level runs on the same instance";
+
+    Log().clear();
+    RValue result{};
+    g_EventObject = 0;
+    F_EventInherited(&result, child, child, 0, nullptr);
+    g_EventObject = 99;
+    F_EventInherited(&result, child, child, 0, nullptr);
+    EXPECT_EQ(Tags(), "") << "no parent, or no current object: nothing runs";
+}
+
+TEST_F(EventDispatch, CollisionEventOfAParentFiresForChildrenOfTheOtherObject)
+{
+    // obj_wall (0) <- obj_brick (1); obj_ball (2) collides with walls; obj_ghost (3) with nothing.
+    Load({MakeObject("obj_wall", -1, {}), MakeObject("obj_brick", 0, {}),
+          MakeObject("obj_ball", -1, {{EVENT_COLLISION, 0, CODE_A}, {EVENT_COLLISION, 2, CODE_B}}),
+          MakeObject("obj_small_ball", 2, {}), MakeObject("obj_ghost", -1, {})});
+    int32_t owner = -1;
+    EXPECT_NE(Event_Find(3, EVENT_COLLISION, 1, &owner), nullptr) << "a child of obj_ball hitting a brick";
+    EXPECT_EQ(owner, 2);
+    EXPECT_NE(Event_Find(2, EVENT_COLLISION, 3, &owner), nullptr) << "obj_ball hitting a child of obj_ball";
+    EXPECT_EQ(Event_Find(4, EVENT_COLLISION, 1, nullptr), nullptr);
+    EXPECT_EQ(Event_Find(2, EVENT_COLLISION, 4, nullptr), nullptr) << "obj_ghost descends from nothing listed";
+    EXPECT_FALSE(FindObject(2)->HasEvent(EVENT_COLLISION, 1)) << "HasEvent follows parents only";
+
+    CInstance* ball = Spawn(3);
+    CInstance* brick = Spawn(1);
+    EXPECT_TRUE(PerformEvent(ball, brick, 3, EVENT_COLLISION, 1));
+    ASSERT_EQ(Tags(), "A");
+    EXPECT_EQ(Log()[0].number, 1) << "event_number stays the other object's own index";
+}
+
+TEST_F(EventDispatch, ThirtyTwoNestedEventsRunAndTheThirtyThirdIsAFatalError)
+{
+    Load({MakeObject("obj_loop", -1, {{EVENT_OTHER, EVENT_OTHER_USER0, CODE_RECURSE}})});
+    CInstance* self = Spawn(0);
+    g_EventType = 8;
+    g_EventNumber = 64;
+    g_EventObject = 5;
+    EXPECT_TRUE(PerformInstanceEvent(self, self, EVENT_OTHER, EVENT_OTHER_USER0));
+    ASSERT_EQ(Log().size(), 32u);
+    EXPECT_EQ(Log().back().depth, 32);
+    EXPECT_NE(LastError().find(
+                  "PerformEvent recursion depth failure - check for infinite loops, check objects for parenting"),
+              std::string::npos)
+        << LastError();
+    EXPECT_EQ(RoomRequest, ROOM_REQUEST_ABORT) << "a fatal error ends the game at the end of the frame";
+    EXPECT_EQ(g_PerformEventDepth, 0) << "every level gave its count back";
+    EXPECT_EQ(g_EventType, 8);
+    EXPECT_EQ(g_EventNumber, 64);
+    EXPECT_EQ(g_EventObject, 5);
+}
+
+TEST_F(EventDispatch, InvalidEventArgumentsAreAFatalErrorAndRunNothing)
+{
+    Load({MakeObject("obj_a", -1, {{EVENT_STEP, 0, CODE_A}})});
+    CInstance* self = Spawn(0);
+    struct Case
+    {
+        int32_t kind, number;
+    };
+    for (const Case& c : {Case{12, 0}, Case{-1, 0}, Case{EVENT_STEP, -1}, Case{100000, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << " number " << c.number);
+        EXPECT_FALSE(PerformEvent(self, self, 0, c.kind, c.number));
+        EXPECT_NE(LastError().find("Invalid event argument"), std::string::npos) << LastError();
+        EXPECT_EQ(RoomRequest, ROOM_REQUEST_ABORT) << "the error is fatal";
+        ForgetErrors();
+    }
+    EXPECT_EQ(FindObject(0)->GetEvent(EVENT_STEP, 1000), nullptr) << "a number past the array is simply absent";
+    EXPECT_EQ(LastError(), "");
+    EXPECT_EQ(Tags(), "");
+}
+
+TEST_F(EventDispatch, PendingRoomChangeRunsOnlyCreateDestroyAlarmAndOtherOnPersistentInstancesOrRooms)
+{
+    std::initializer_list<Ev> every = {
+        {EVENT_CREATE, 0, CODE_A},    {EVENT_DESTROY, 0, CODE_A}, {EVENT_ALARM, 0, CODE_A}, {EVENT_STEP, 0, CODE_A},
+        {EVENT_KEYBOARD, 65, CODE_A}, {EVENT_OTHER, 4, CODE_A},   {EVENT_DRAW, 0, CODE_A}};
+    Pack::Object persistent = MakeObject("obj_persistent", -1, every);
+    persistent.persistent = true;
+    Load({MakeObject("obj_plain", -1, every), persistent});
+    CInstance* plain = Spawn(0);
+    CInstance* kept = Spawn(1);
+
+    struct Case
+    {
+        int32_t kind, number;
+        bool runsWhenPersistent;
+    };
+    const Case cases[] = {{EVENT_CREATE, 0, true}, {EVENT_DESTROY, 0, true},    {EVENT_ALARM, 0, true},
+                          {EVENT_STEP, 0, false},  {EVENT_KEYBOARD, 65, false}, {EVENT_OTHER, 4, true},
+                          {EVENT_DRAW, 0, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind);
+        for (int32_t request : {0, ROOM_REQUEST_END_GAME, ROOM_REQUEST_RESTART})
+        {
+            RoomRequest = request;
+            m_Room.m_Persistent = 0;
+            Log().clear();
+            EXPECT_FALSE(PerformInstanceEvent(plain, plain, c.kind, c.number));
+            EXPECT_FALSE(PerformObjectEvent(plain, plain, 0, c.kind, c.number));
+            EXPECT_EQ(Tags(), "") << "nothing runs on a plain instance in a plain room";
+
+            PerformInstanceEvent(kept, kept, c.kind, c.number);
+            PerformObjectEvent(kept, kept, 0, c.kind, c.number);
+            m_Room.m_Persistent = 1;
+            PerformInstanceEvent(plain, plain, c.kind, c.number);
+            EXPECT_EQ(Tags(), c.runsWhenPersistent ? "AAA" : "");
+        }
+        RoomRequest = ROOM_REQUEST_NONE;
+        m_Room.m_Persistent = 0;
+        Log().clear();
+        EXPECT_TRUE(PerformInstanceEvent(plain, plain, c.kind, c.number)) << "without a request every event runs";
+    }
+    EXPECT_FALSE(PerformInstanceEvent(nullptr, plain, EVENT_STEP, 0)) << "no self, no event";
+}
+
+TEST_F(EventDispatch, EventBuiltinsFireOnSelfWithTheCallersOther)
+{
+    Load({MakeObject("obj_base", -1, {{EVENT_DRAW, 0, CODE_C}}),
+          MakeObject("obj_a", -1, {{EVENT_OTHER, 13, CODE_A}, {EVENT_KEYPRESS, 160, CODE_B}})});
+    CInstance* self = Spawn(1);
+    CInstance* other = Spawn(0);
+    RValue result{};
+    RValue three[3] = {};
+    three[0].kind = three[1].kind = three[2].kind = VALUE_REAL;
+
+    three[0].val = 3;
+    F_EventUser(&result, self, other, 1, three);
+    three[0].val = EVENT_KEYPRESS;
+    three[1].val = 160;
+    F_EventPerform(&result, self, other, 2, three);
+    three[0].val = 0;
+    three[1].val = EVENT_DRAW;
+    three[2].val = 0;
+    F_EventPerformObject(&result, self, other, 3, three);
+    ASSERT_EQ(Tags(), "ABC") << "event_user(3) is Other 13; event_perform_object uses the given object's table";
+    EXPECT_EQ(Log()[0].number, 13);
+    for (const Ran& ran : Log())
+    {
+        EXPECT_EQ(ran.self, self);
+        EXPECT_EQ(ran.other, other);
+    }
+}
+
+TEST_F(EventDispatch, PerformEventAllSkipsDeadInstancesAndWaitsForNoRoomChange)
+{
+    Load({MakeObject("obj_a", -1, {{EVENT_OTHER, EVENT_OTHER_ROOM_START, CODE_A}}), MakeObject("obj_none", -1, {})});
+    CInstance* first = Spawn(0);
+    CInstance* marked = Spawn(0);
+    CInstance* deactivated = Spawn(0);
+    Spawn(1);
+    CInstance* last = Spawn(0);
+    marked->m_Marked = 1;
+    deactivated->m_Deactivated = 1;
+
+    PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);
+    ASSERT_EQ(Tags(), "AA");
+    EXPECT_EQ(Log()[0].self, first);
+    EXPECT_EQ(Log()[0].other, first) << "each instance is its own other";
+    EXPECT_EQ(Log()[1].self, last);
+
+    Log().clear();
+    RoomRequest = 3;
+    m_Room.m_Persistent = 1;
+    PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);
+    EXPECT_EQ(Tags(), "") << "a pending room change at the start stops the whole walk";
+}
+
+TEST_F(EventDispatch, ActionRelativeFlagIsClearWhileAnEventRunsAndRestoredAfter)
+{
+    static bool seen = true;
+    CodeTableEntry table[] = {{"obj_relative", [](CInstance*, CInstance*) { seen = g_ArgumentRelative; }}};
+    Load({MakeObject("obj_a", -1, {{EVENT_STEP, 0, 0}})});
+    CInstance* self = Spawn(0);
+    CEvent* event = FindObject(0)->GetEvent(EVENT_STEP, 0);
+    ASSERT_NE(event, nullptr);
+    event->m_pCode->m_pEntry = &table[0];
+    g_ArgumentRelative = true;
+    EXPECT_TRUE(PerformEvent(self, self, 0, EVENT_STEP, 0));
+    EXPECT_FALSE(seen);
+    EXPECT_TRUE(g_ArgumentRelative);
+    g_ArgumentRelative = false;
+}
+
+} // namespace
+} // namespace ObjectTest

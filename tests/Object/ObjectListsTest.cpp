@@ -1,0 +1,188 @@
+// The per-event object lists and collision pairs, clearing events, and the object table's run-time changes.
+#include "ObjectTestSupport.h"
+
+#include <set>
+#include <utility>
+
+namespace ObjectTest
+{
+namespace
+{
+
+class ObjectTable : public ObjectWorld
+{
+protected:
+    std::vector<int32_t> List(int32_t kind, int32_t number)
+    {
+        const ObjectEventList& list = ObjectLists[kind][number];
+        return std::vector<int32_t>(list.m_pItems, list.m_pItems + list.m_Count);
+    }
+    std::set<std::pair<int32_t, int32_t>> Pairs()
+    {
+        std::set<std::pair<int32_t, int32_t>> pairs;
+        for (int32_t i = 0; i < g_CollisionPairCount; ++i)
+        {
+            const CollisionPair& p = g_pCollisionPairs[i];
+            EXPECT_EQ(p.m_pObjectA, FindObject(p.m_IndexA));
+            EXPECT_EQ(p.m_pObjectB, FindObject(p.m_IndexB));
+            EXPECT_TRUE(pairs.insert({p.m_IndexA, p.m_IndexB}).second) << "listed twice";
+        }
+        return pairs;
+    }
+};
+
+using V = std::vector<int32_t>;
+
+TEST_F(ObjectTable, ListsHoldEveryObjectWithCodeItselfOrThroughAParentInAscendingOrder)
+{
+    Load({MakeObject("obj_child", 2, {}), std::nullopt,
+          MakeObject("obj_parent", -1, {{EVENT_STEP, EVENT_STEP_NORMAL, CODE_A}, {EVENT_ALARM, 11, CODE_A}}),
+          MakeObject("obj_own", -1,
+                     {{EVENT_STEP, EVENT_STEP_END, CODE_B},
+                      {EVENT_CREATE, 0, CODE_B},
+                      {EVENT_DRAW, 0, CODE_B},
+                      {EVENT_DRAW, EVENT_DRAW_GUI, CODE_B},
+                      {EVENT_MOUSE, 61, CODE_B},
+                      {EVENT_OTHER, EVENT_OTHER_ASYNC_SYSTEM, CODE_B}}),
+          MakeObject("obj_grandchild", 0, {{EVENT_STEP, EVENT_STEP_NORMAL, CODE_C}})});
+    ObjectLists_Build();
+    EXPECT_EQ(List(EVENT_STEP, EVENT_STEP_NORMAL), V({0, 2, 4})) << "inherited and overridden alike";
+    EXPECT_EQ(List(EVENT_ALARM, 11), V({0, 2, 4}));
+    EXPECT_EQ(List(EVENT_STEP, EVENT_STEP_END), V({3}));
+    EXPECT_EQ(List(EVENT_CREATE, 0), V({3}));
+    EXPECT_EQ(List(EVENT_DRAW, 0), V({3}));
+    EXPECT_EQ(List(EVENT_DRAW, EVENT_DRAW_GUI), V()) << "only the plain draw event has a list";
+    EXPECT_EQ(List(EVENT_MOUSE, 61), V({3}));
+    EXPECT_EQ(List(EVENT_OTHER, EVENT_OTHER_ASYNC_SYSTEM), V({3}));
+    EXPECT_EQ(List(EVENT_STEP, EVENT_STEP_BEGIN), V());
+
+    // Rebuilding starts from empty lists.
+    FindObject(2)->m_ParentIndex = 3;
+    ObjectLists_Build();
+    EXPECT_EQ(List(EVENT_STEP, EVENT_STEP_NORMAL), V({0, 2, 4}));
+    EXPECT_EQ(List(EVENT_CREATE, 0), V({0, 2, 3, 4})) << "the new grandparent's events reach the whole family";
+}
+
+TEST_F(ObjectTable, KeyEventsAboveKeyCode128HaveListsLikeEveryOtherKey)
+{
+    Load({MakeObject("obj_keys", -1,
+                     {{EVENT_KEYBOARD, 65, CODE_A},
+                      {EVENT_KEYBOARD, 160, CODE_A},
+                      {EVENT_KEYPRESS, 65, CODE_A},
+                      {EVENT_KEYPRESS, 161, CODE_A},
+                      {EVENT_KEYRELEASE, 164, CODE_A},
+                      {EVENT_KEYRELEASE, 255, CODE_A},
+                      {EVENT_OTHER, 200, CODE_A}}),
+          MakeObject("obj_heir", 0, {})});
+    ObjectLists_Build();
+    struct Case
+    {
+        int32_t kind, number;
+    };
+    for (const Case& c :
+         {Case{EVENT_KEYBOARD, 65}, Case{EVENT_KEYBOARD, 160}, Case{EVENT_KEYPRESS, 65}, Case{EVENT_KEYPRESS, 161},
+          Case{EVENT_KEYRELEASE, 164}, Case{EVENT_KEYRELEASE, 255}, Case{EVENT_OTHER, 200}})
+        EXPECT_EQ(List(c.kind, c.number), V({0, 1})) << "kind " << c.kind << " key " << c.number;
+    EXPECT_EQ(List(EVENT_KEYPRESS, 160), V());
+}
+
+TEST_F(ObjectTable, CollisionPairsListEachUnorderedPairOnceThroughParentsOfEitherSide)
+{
+    // 0 wall <- 1 brick; 2 ball collides with walls and with itself; 3 paddle collides with balls and
+    // bricks; a ball is also hit by the paddle's rule from the ball's side (3 finds 2 and 2 does not find 3).
+    Load({MakeObject("obj_wall", -1, {}), MakeObject("obj_brick", 0, {{EVENT_COLLISION, 2, CODE_A}}),
+          MakeObject("obj_ball", -1, {{EVENT_COLLISION, 0, CODE_A}, {EVENT_COLLISION, 2, CODE_B}}),
+          MakeObject("obj_paddle", -1, {{EVENT_COLLISION, 2, CODE_A}, {EVENT_COLLISION, 1, CODE_A}}),
+          MakeObject("obj_ghost", -1, {})});
+    ObjectLists_Build();
+    EXPECT_EQ(Pairs(), (std::set<std::pair<int32_t, int32_t>>{{1, 2}, {2, 0}, {2, 2}, {3, 1}, {3, 2}}))
+        << "brick and ball find each other: listed once, from the lower index";
+    for (int32_t number = 0; number < EVENT_NUMBERS; ++number)
+        EXPECT_EQ(ObjectLists[EVENT_COLLISION][number].m_Count, 0);
+
+    Object_Delete(2);
+    ObjectLists_Build();
+    EXPECT_EQ(Pairs(), (std::set<std::pair<int32_t, int32_t>>{{3, 1}}));
+}
+
+TEST_F(ObjectTable, ClearedEventNoLongerRunsAndLeavesItsLists)
+{
+    Load({MakeObject("obj_parent", -1, {{EVENT_STEP, 0, CODE_A}, {EVENT_COLLISION, 0, CODE_A}}),
+          MakeObject("obj_child", 0, {})});
+    CInstance* child = Spawn(1);
+    ObjectLists_Build();
+    ASSERT_EQ(List(EVENT_STEP, 0), V({0, 1}));
+
+    FindObject(0)->GetEvent(EVENT_STEP, 0)->Clear();
+    FindObject(0)->GetEvent(EVENT_COLLISION, 0)->Clear();
+    ObjectLists_Build();
+    EXPECT_EQ(List(EVENT_STEP, 0), V());
+    EXPECT_EQ(g_CollisionPairCount, 0);
+    EXPECT_EQ(FindObject(0)->GetEvent(EVENT_STEP, 0), nullptr);
+    EXPECT_FALSE(PerformInstanceEvent(child, child, EVENT_STEP, 0));
+    EXPECT_EQ(Tags(), "") << "a cleared event keeps no code that could run";
+}
+
+TEST_F(ObjectTable, AddedAndDeletedObjectsKeepTheirIndicesAndNames)
+{
+    std::vector<std::optional<Pack::Object>> ten;
+    for (int i = 0; i < 10; ++i)
+        ten.push_back(MakeObject("obj_" + std::to_string(i), -1, {}));
+    Load(ten);
+    EXPECT_EQ(Object_Add(), 10);
+    EXPECT_STREQ(Object_GetName(10), "__newobject10");
+    EXPECT_EQ(FindObject(10)->m_Flags, OBJECT_FLAG_VISIBLE) << "a new object is only visible";
+    EXPECT_EQ(Object_Find("obj_7"), 7);
+    EXPECT_EQ(Object_Find("OBJ_7"), -1) << "names compare case-sensitively";
+    EXPECT_TRUE(Object_Delete(7));
+    EXPECT_TRUE(Object_Delete(7)) << "deleting a missing object still answers true";
+    EXPECT_STREQ(Object_GetName(7), "<undefined>");
+    EXPECT_EQ(Object_Find("obj_7"), -1);
+    EXPECT_EQ(Object_Count(), 11) << "a deleted index leaves a gap";
+    EXPECT_EQ(Object_Add(), 11);
+}
+
+TEST_F(ObjectTable, DeletingAnObjectLeavesNoPointerToItBehind)
+{
+    Load({MakeObject("obj_parent", -1, {{EVENT_STEP, 0, CODE_A}}), MakeObject("obj_child", 0, {})});
+    CInstance* ofParent = Spawn(0);
+    CInstance* ofChild = Spawn(1);
+    ASSERT_EQ(FindObject(0)->m_InstancesRecursive.m_Count, 2);
+    Object_Delete(0);
+    EXPECT_EQ(ofParent->m_pObject, nullptr);
+    EXPECT_EQ(FindObject(1)->m_pParent, nullptr);
+    EXPECT_EQ(FindObject(1)->m_ParentIndex, 0) << "the index stays; it names no object now";
+    EXPECT_FALSE(PerformInstanceEvent(ofChild, ofChild, EVENT_STEP, 0));
+    EXPECT_FALSE(PerformInstanceEvent(ofParent, ofParent, EVENT_STEP, 0));
+    Object_LinkParents();
+    EXPECT_EQ(FindObject(1)->m_pParent, nullptr);
+}
+
+TEST_F(ObjectTable, InstanceListsFollowTheParentChainAndEmptyOnReset)
+{
+    Load({MakeObject("obj_grand", -1, {}), MakeObject("obj_parent", 0, {}), MakeObject("obj_child", 1, {})});
+    Spawn(2);
+    Spawn(1);
+    EXPECT_EQ(FindObject(0)->m_InstancesRecursive.m_Count, 2);
+    EXPECT_EQ(FindObject(0)->m_Instances.m_Count, 0);
+    EXPECT_EQ(FindObject(1)->m_InstancesRecursive.m_Count, 2);
+    EXPECT_EQ(FindObject(2)->m_Instances.m_Count, 1);
+    Object_ResetInstanceLists();
+    EXPECT_EQ(FindObject(0)->m_InstancesRecursive.m_Count, 0);
+    EXPECT_EQ(FindObject(2)->m_Instances.m_Count, 0);
+}
+
+TEST_F(ObjectTable, ParentCycleInTheDataEndsEveryWalk)
+{
+    Load({MakeObject("obj_a", 1, {{EVENT_STEP, 0, CODE_A}}), MakeObject("obj_b", 0, {})});
+    CInstance* b = Spawn(1);
+    EXPECT_EQ(FindObject(0)->FindEvent(EVENT_ALARM, 0), nullptr);
+    EXPECT_EQ(FindObject(0)->FindEvent(EVENT_COLLISION, 1), nullptr);
+    EXPECT_TRUE(FindObject(0)->IsChildOf(1));
+    EXPECT_TRUE(PerformInstanceEvent(b, b, EVENT_STEP, 0));
+    ObjectLists_Build();
+    EXPECT_EQ(List(EVENT_STEP, 0), V({0, 1}));
+}
+
+} // namespace
+} // namespace ObjectTest
