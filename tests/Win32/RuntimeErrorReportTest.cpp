@@ -4,8 +4,8 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/ZVError.h"
-#include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
+#include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Runner/Options.h"
 #include "Platform/Console.h"
@@ -15,14 +15,18 @@
 #include "Win32/RunConfig.h"
 #include "Win32/RuntimeErrorReporting.h"
 #include "Win32/RuntimeErrorReporting_Stub.h"
+#include "tests/fixtures/ContainerFixtures.h"
+#include "tests/fixtures/ContainerRun.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/wait.h>
 #include <vector>
 
 namespace
@@ -494,6 +498,42 @@ TEST_F(RuntimeErrorReportDeathTest, FatalErrorWithoutDisplayIsLoggedAndEndsWithC
                         "obj_a:\n\n\nbroken thing\n"),
               std::string::npos)
         << text;
+}
+
+// The bare runner on a container whose script has no code: preparing it is a fatal error reported through
+// the error routine. Headless, no dialog opens; the report goes to the debug console's "-output" file once.
+TEST(RuntimeErrorRunner, HeadlessFatalErrorIsLoggedWithoutDialog)
+{
+    if (!Fixture::RunnerBuilt()) GTEST_SKIP() << "skarnhold-runner is not built";
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.Add(Pack::Options{});
+    w.AddRaw("DAFL", {});
+    w.AddScripts({Pack::Script{"scr_broken", 0}});
+    w.AddRaw("CODE", {});
+    w.AddRaw("VARI", {});
+    w.AddRaw("FUNC", {});
+    w.AddStrings({});
+    char pattern[] = "/tmp/runtimeerrorXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string folder = pattern;
+    ASSERT_TRUE(Fixture::WriteFile(folder + "/game.win", w.Finish()));
+    const std::string command = "cd '" + folder + "' && SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null '" +
+                                Fixture::BuildFolder() +
+                                "/skarnhold-runner' -headless -game game.win -output errors.txt >out.txt 2>err.txt "
+                                "</dev/null";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    const std::string errors = ReadFile(folder + "/errors.txt");
+    const std::string err = ReadFile(folder + "/err.txt");
+    std::filesystem::remove_all(folder);
+    // A fatal runtime error ends the game, not the process: the run shuts down in order.
+    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    const std::string line = "ERROR!!! :: COMPILATION ERROR in Script: scr_broken\n\n";
+    const size_t at = errors.find(line);
+    EXPECT_NE(at, std::string::npos) << errors;
+    EXPECT_EQ(errors.find("ERROR!!!", at + 1), std::string::npos) << "one report: " << errors;
+    EXPECT_EQ(err.find("Code Error"), std::string::npos) << err;
 }
 
 } // namespace
