@@ -1156,21 +1156,27 @@ void GLDevice::UpdateTransforms()
 
 bool GLDevice::ApplyProgram(bool pretransformed)
 {
-    uint64_t key = GLProgram_Key(m_RenderStates.data(), m_StageStates[0].data(), pretransformed);
-    if (key != m_ProgramKey || !m_pProgram)
+    // The key is worked out again only after a state that feeds it changed.
+    if (m_bProgramDirty || !m_pProgram || pretransformed != m_bLastPretransformed)
     {
-        auto it = m_Programs.find(key);
-        if (it == m_Programs.end())
+        uint64_t key = GLProgram_Key(m_RenderStates.data(), m_StageStates[0].data(), pretransformed);
+        if (key != m_ProgramKey || !m_pProgram)
         {
-            GLProgram program;
-            if (!GLProgram_Build(key, &program)) return false;
-            it = m_Programs.emplace(key, program).first;
-            ++m_Stats.programsBuilt;
+            auto it = m_Programs.find(key);
+            if (it == m_Programs.end())
+            {
+                GLProgram program;
+                if (!GLProgram_Build(key, &program)) return false;
+                it = m_Programs.emplace(key, program).first;
+                ++m_Stats.programsBuilt;
+            }
+            m_pProgram = &it->second;
+            m_ProgramKey = key;
+            glUseProgram(m_pProgram->program);
+            ++m_Stats.programBinds;
         }
-        m_pProgram = &it->second;
-        m_ProgramKey = key;
-        glUseProgram(m_pProgram->program);
-        ++m_Stats.programBinds;
+        m_bProgramDirty = false;
+        m_bLastPretransformed = pretransformed;
     }
     GLProgram& p = *m_pProgram;
     UpdateTransforms();

@@ -350,6 +350,7 @@ private:
     GLuint m_WhiteTexture = 0;
     bool m_bRasterDirty = true;
     bool m_bProgramDirty = true;
+    bool m_bLastPretransformed = false;
 
     D3DMATRIX m_World{}, m_View{}, m_Projection{};
     float m_WorldViewProj[16]{};

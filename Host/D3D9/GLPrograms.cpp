@@ -39,7 +39,7 @@ enum KeyField
     K_COLORVERTEX = 51,
 };
 
-std::string Argument(uint32_t arg, bool alpha)
+std::string Argument(uint32_t arg)
 {
     std::string value;
     switch (arg & D3DTA_SELECTMASK)
@@ -63,7 +63,6 @@ std::string Argument(uint32_t arg, bool alpha)
     }
     if (arg & D3DTA_ALPHAREPLICATE) value = "vec4((" + value + ").a)";
     if (arg & D3DTA_COMPLEMENT) value = "(vec4(1.0) - " + value + ")";
-    (void)alpha;
     return value;
 }
 
@@ -234,8 +233,8 @@ std::string FragmentSource(uint64_t key)
          "layout(location = 0) out vec4 o_colour;\n"
          "void main()\n{\n"
          "    vec4 texel = texture(u_sampler, v_texcoord);\n";
-    std::string c1 = Argument(Field(key, K_COLORARG1, 6), false), c2 = Argument(Field(key, K_COLORARG2, 6), false);
-    std::string a1 = Argument(Field(key, K_ALPHAARG1, 6), true), a2 = Argument(Field(key, K_ALPHAARG2, 6), true);
+    std::string c1 = Argument(Field(key, K_COLORARG1, 6)), c2 = Argument(Field(key, K_COLORARG2, 6));
+    std::string a1 = Argument(Field(key, K_ALPHAARG1, 6)), a2 = Argument(Field(key, K_ALPHAARG2, 6));
     uint32_t colourOp = Field(key, K_COLOROP, 4);
     uint32_t alphaOp = Field(key, K_ALPHAOP, 4);
     if (colourOp == D3DTOP_DISABLE)
@@ -250,7 +249,7 @@ std::string FragmentSource(uint64_t key)
     if (uint32_t func = Field(key, K_ALPHAFUNC, 3))
     {
         s += "    float a = floor(clamp(c.a, 0.0, 1.0) * 255.0 + 0.5);\n    float ref = u_alphaRef;\n";
-        s += std::string("    if (!(") + Compare(func == 7 ? D3DCMP_GREATEREQUAL : func) + ")) discard;\n";
+        s += std::string("    if (!(") + Compare(func) + ")) discard;\n";
     }
     switch (Field(key, K_FOGFORMULA, 2))
     {
