@@ -45,6 +45,8 @@ public:
     float m_TimelineSpeed = 1.0f;
     uint8_t m_TimelineRunning = 0;
     uint8_t m_TimelineLoop = 0;
+    int32_t m_LayerID = -1; // the layer holding the instance
+    uint8_t m_OnLayer = 0;  // registered with that layer
 };
 
 // Instances linked through m_pNext and m_pPrev; a room's active list is ordered by ascending depth, earlier

@@ -2,6 +2,7 @@
 // current room, and the run loop's queues of instances whose object or activation changed in this stage.
 #pragma once
 
+#include "Files/Room/LayerDefinition.h"
 #include "Files/Run/Instance.h"
 
 #include <cstdint>
@@ -16,6 +17,7 @@ public:
     InstanceList m_Active;   // by ascending depth
     InstanceList m_Deactive; // in the order of deactivation
     uint8_t m_Persistent = 0;
+    CLayerDefinitionList m_LayerDefinitions;
 };
 
 // The room being played, null between rooms.
