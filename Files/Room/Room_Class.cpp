@@ -3,6 +3,7 @@
 
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Room/Layer.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/Container.h"
@@ -211,14 +212,6 @@ struct SavedReader
     int64_t Remaining() const { return int64_t(b->m_Size) - int64_t(b->m_Position); }
 };
 } // namespace
-
-// The instance id counter's operations; the instance module provides them.
-extern int32_t g_InstanceLastId;
-int32_t Instance_NewId();
-
-// The two instance lists of the saved form: counts, then each instance's own saved form.
-void RoomInstances_Serialise(CRoom* room, IBuffer* buffer);
-bool RoomInstances_Deserialise(CRoom* room, IBuffer* buffer, bool isCurrentRoom);
 
 CRoom::CRoom()
 {
@@ -678,6 +671,13 @@ void CRoom::CopyFrom(const CRoom* source, bool placeInstances)
             const RoomInstanceRecord d = InstanceDefinition(i);
             if (d.object < 0) continue;
             CInstance* instance = new CInstance(float(d.x), float(d.y), d.id, d.object, true);
+            instance->m_pCreationCode = Code_GetByIndex(d.codeIndex);
+            instance->SetImageXScale(d.scaleX);
+            instance->SetImageYScale(d.scaleY);
+            instance->m_ImageBlend = d.colour & 0xFFFFFF;
+            instance->m_ImageAlpha = float(d.colour >> 24) / 255.0f;
+            instance->SetImageAngle(d.rotation);
+            instance->m_LayerID = FindLayerOfInstance(d.id);
             m_Active.InsertByDepth(instance);
             g_InstanceIdMap.Insert(d.id, instance);
             m_pCreationOrder[m_CreationOrderCount++] = d.id;
@@ -690,6 +690,20 @@ void CRoom::CopyFrom(const CRoom* source, bool placeInstances)
         for (int32_t i = 0; i < source->m_TileCount; ++i)
             AppendTile(source->m_pTiles[i]);
     }
+    for (CInstance* from = source->m_Active.m_pFirst; from != nullptr; from = from->m_pNext)
+    {
+        CInstance* instance = new CInstance(0.0f, 0.0f, 0, 0, false);
+        instance->CopyFrom(from, true);
+        m_Active.InsertByDepth(instance);
+        g_InstanceIdMap.Insert(instance->m_ID, instance);
+    }
+    for (CInstance* from = source->m_Deactive.m_pFirst; from != nullptr; from = from->m_pNext)
+    {
+        CInstance* instance = new CInstance(0.0f, 0.0f, 0, 0, false);
+        instance->CopyFrom(from, false);
+        m_Deactive.Append(instance);
+        g_InstanceIdMap.Insert(instance->m_ID, instance);
+    }
 }
 
 CInstance* CRoom::CreateInstance(float x, float y, int32_t objectIndex)
@@ -697,11 +711,13 @@ CInstance* CRoom::CreateInstance(float x, float y, int32_t objectIndex)
     CInstance* instance = new CInstance(x, y, Instance_NewId(), objectIndex, true);
     m_Active.InsertByDepth(instance);
     g_InstanceIdMap.Insert(instance->m_ID, instance);
+    Layer_AddInstanceToItsLayer(instance);
     return instance;
 }
 
 void CRoom::DeleteInstance(CInstance* instance)
 {
+    Layer_RemoveInstance(instance);
     g_InstanceIdMap.Remove(instance->m_ID);
     if (instance->m_Deactivated)
         m_Deactive.Remove(instance);
@@ -715,6 +731,7 @@ void CRoom::DeleteAllActive()
     for (CInstance* instance = m_Active.m_pFirst; instance != nullptr;)
     {
         CInstance* next = instance->m_pNext;
+        Layer_RemoveInstance(instance);
         g_InstanceIdMap.Remove(instance->m_ID);
         delete instance;
         instance = next;
@@ -727,6 +744,7 @@ void CRoom::DeleteAllInactive()
     for (CInstance* instance = m_Deactive.m_pFirst; instance != nullptr;)
     {
         CInstance* next = instance->m_pNext;
+        Layer_RemoveInstance(instance);
         g_InstanceIdMap.Remove(instance->m_ID);
         delete instance;
         instance = next;
@@ -743,9 +761,7 @@ void Run_DeleteMarkedInstances(CRoom* room)
         if (instance->m_Marked)
         {
             g_DepthChangeQueue.Remove(instance);
-            g_InstanceIdMap.Remove(instance->m_ID);
-            room->m_Active.Remove(instance);
-            delete instance;
+            room->DeleteInstance(instance);
         }
         instance = next;
     }
@@ -1002,7 +1018,12 @@ void CRoom::Serialise(IBuffer* buffer)
         WriteF32(buffer, t.alpha);
         WriteS32(buffer, t.visible);
     }
-    RoomInstances_Serialise(this, buffer);
+    WriteS32(buffer, m_Active.m_Count);
+    for (CInstance* instance = m_Active.m_pFirst; instance != nullptr; instance = instance->m_pNext)
+        instance->Serialise(buffer);
+    WriteS32(buffer, m_Deactive.m_Count);
+    for (CInstance* instance = m_Deactive.m_pFirst; instance != nullptr; instance = instance->m_pNext)
+        instance->Serialise(buffer);
 }
 
 bool CRoom::Deserialise(IBuffer* buffer, bool isCurrentRoom)
@@ -1090,5 +1111,29 @@ bool CRoom::Deserialise(IBuffer* buffer, bool isCurrentRoom)
         AppendTile(t);
     }
     m_LastTile = m_TileCount - 1;
-    return RoomInstances_Deserialise(this, buffer, isCurrentRoom);
+    for (int32_t list = 0; list < 2; ++list)
+    {
+        const int32_t count = r.S32();
+        // Every saved instance takes more than one word, so a count beyond the remaining words is corrupt.
+        if (!r.ok || count < 0 || int64_t(count) * 4 > r.Remaining()) return false;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            CInstance* instance = new CInstance(0.0f, 0.0f, 0, 0, false);
+            if (!instance->Deserialise(buffer, isCurrentRoom && list == 0))
+            {
+                delete instance;
+                return false;
+            }
+            if (list == 0)
+                m_Active.InsertByDepth(instance);
+            else
+                m_Deactive.Append(instance);
+            if (isCurrentRoom)
+            {
+                g_InstanceIdMap.Insert(instance->m_ID, instance);
+                Layer_AddInstanceToItsLayer(instance);
+            }
+        }
+    }
+    return true;
 }
