@@ -1,12 +1,25 @@
-// The message pump of the main thread: the window layer's events and the posted quit request.
+// The message pump of the main thread over the window layer's queue.
 #include "Win32/Messages.h"
 
+#include "Host/Window/Window.h"
 #include "Win32/RunConfig.h"
 
 namespace
 {
-bool g_QuitPosted;
 MessagePumpFunction g_WindowPump;
+
+// Without a main window the thread's queue still carries the posted quit.
+bool DrainQueue()
+{
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+    {
+        if (message.message == WM_QUIT) return false;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+    }
+    return true;
+}
 } // namespace
 
 void Run_SetWindowMessagePump(MessagePumpFunction pump)
@@ -16,16 +29,11 @@ void Run_SetWindowMessagePump(MessagePumpFunction pump)
 
 void Run_ProcessMessages()
 {
-    if (g_QuitPosted)
-    {
-        g_QuitPosted = false;
-        g_Running = 0;
-        return;
-    }
-    if (g_WindowPump != nullptr && !g_WindowPump()) g_Running = 0;
+    if (!(g_WindowPump != nullptr ? g_WindowPump() : DrainQueue())) g_Running = 0;
 }
 
+// The quit message goes to the thread's queue, which the main window's pump drains.
 void Run_PostQuit()
 {
-    g_QuitPosted = true;
+    PostQuitMessage(0);
 }

@@ -7,7 +7,7 @@ void Run_ProcessMessages();
 // Posts WM_QUIT to the main window: the next Run_ProcessMessages ends the frame loop.
 void Run_PostQuit();
 
-// The window layer's drain of its event queue (PeekMessageW, TranslateMessage, DispatchMessageW);
-// answers false when it met a quit message.
+// The window layer's drain of its queue (PeekMessageW, TranslateMessage, DispatchMessageW); answers false
+// when it met the quit message. Null goes back to draining the thread's queue here.
 using MessagePumpFunction = bool (*)();
 void Run_SetWindowMessagePump(MessagePumpFunction pump);

@@ -6,6 +6,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Win32/RunnerServices.h"
+#include "Win32/RuntimeErrorReporting.h"
 
 #include <cstring>
 
@@ -56,6 +57,7 @@ int32_t g_OrientLandscapeFlipped = 1;
 int32_t g_OrientPortrait = 1;
 int32_t g_OrientPortraitFlipped = 1;
 
+bool g_ExitChain;
 bool g_Restart;
 bool g_FirstPass = true;
 int32_t g_Running;

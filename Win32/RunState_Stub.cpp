@@ -1,5 +1,4 @@
-// Stand-ins until the run loop and the process entry land: the room request word and the exit-chain flag.
+// Stand-in until the run loop lands: the room request word.
 #include "Win32/RuntimeErrorReporting.h"
 
 int32_t RoomRequest = ROOM_REQUEST_NONE;
-bool g_ExitChain = false;

@@ -85,7 +85,3 @@ bool Profiler_HasDumpFile();
 void Profiler_FinalDump();
 void ErrorForm_Create();
 void Game_End();
-
-// Game-data container and loader (beside Files/Runner/LoadGame.h).
-bool PrepareGameSteps();
-bool Runner_InitGraphics();

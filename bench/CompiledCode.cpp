@@ -7,6 +7,8 @@
 #include "Files/Runner/LoadGame.h"
 #include "Files/Script/Script_Main.h"
 
+#include "bench/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -40,6 +42,8 @@ struct Scene
         Run_SetCurrentRoom(nullptr);
         for (CInstance* instance : instances)
             delete instance;
+        room.m_Active = InstanceList{};
+        room.m_Deactive = InstanceList{};
         Object_ClearAll();
     }
     CRoom room;
@@ -228,42 +232,10 @@ BENCHMARK(PlainWithSelf);
 BENCHMARK(CompiledCallScript);
 BENCHMARK(PlainCallScript);
 
-// Prints compiled-interface time / plain time for every pair.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
-                m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\ncompiled-code interface time / plain time (below 1: interface faster)\n");
-        for (const auto& [name, time] : m_Times)
-        {
-            if (name.rfind("Compiled", 0) != 0) continue;
-            const auto baseline = m_Times.find("Plain" + name.substr(8));
-            if (baseline != m_Times.end() && baseline->second > 0)
-                std::printf("  %-30s %6.2f\n", name.c_str(), time / baseline->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithRatios(argc, argv, "Compiled", "Plain",
+                                   "compiled-code interface time / plain time (below 1: interface faster)");
 }

@@ -2,6 +2,8 @@
 // Prints each engine figure as a ratio of its standard-library baseline.
 #include "Platform/Hash.h"
 
+#include "bench/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -124,42 +126,10 @@ BENCHMARK(StdFind)->Apply(Args);
 BENCHMARK(EngineWalk)->Apply(Args);
 BENCHMARK(StdWalk)->Apply(Args);
 
-// Keeps every run's time per iteration and prints engine / std for each pair of the same arguments.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
-                m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\nengine map time / std::unordered_map time (below 1: engine faster)\n");
-        for (const auto& [name, time] : m_Times)
-        {
-            if (name.rfind("Engine", 0) != 0) continue;
-            const auto baseline = m_Times.find("Std" + name.substr(6));
-            if (baseline != m_Times.end() && baseline->second > 0)
-                std::printf("  %-40s %6.2f\n", name.c_str(), time / baseline->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithRatios(argc, argv, "Engine", "Std",
+                                   "engine map time / std::unordered_map time (below 1: engine faster)");
 }

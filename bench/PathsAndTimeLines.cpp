@@ -6,6 +6,8 @@
 #include "Files/timeline/TimeLine_Class.h"
 #include "Files/timeline/TimeLine_Main.h"
 
+#include "bench/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -101,6 +103,7 @@ void EngineTimeLineStage(benchmark::State& state)
     Run_SetCurrentRoom(nullptr);
     for (CInstance* instance : instances)
         delete instance;
+    room.m_Active = InstanceList{};
     TimeLine_Free();
 }
 
@@ -139,42 +142,10 @@ BENCHMARK(PlainPathPosition)->Arg(4)->Arg(64)->Arg(1024);
 BENCHMARK(EngineTimeLineStage)->Arg(10000);
 BENCHMARK(PlainTimeLineStage)->Arg(10000);
 
-// Keeps every run's time per iteration and prints engine / plain for each pair of the same arguments.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
-                m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\nengine time / plain C++ time (below 1: engine faster)\n");
-        for (const auto& [name, time] : m_Times)
-        {
-            if (name.rfind("Engine", 0) != 0) continue;
-            const auto baseline = m_Times.find("Plain" + name.substr(6));
-            if (baseline != m_Times.end() && baseline->second > 0)
-                std::printf("  %-40s %6.2f\n", name.c_str(), time / baseline->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithRatios(argc, argv, "Engine", "Plain",
+                                   "engine time / plain C++ time (below 1: engine faster)");
 }

@@ -4,6 +4,8 @@
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValue_Convert.h"
 
+#include "bench/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -236,42 +238,9 @@ BENCHMARK(PlainArrayWrite);
 BENCHMARK(ValueArrayRead);
 BENCHMARK(PlainArrayRead);
 
-// Prints value time / plain time for every pair.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
-                m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\nvalue time / plain time (below 1: values faster)\n");
-        for (const auto& [name, time] : m_Times)
-        {
-            if (name.rfind("Value", 0) != 0) continue;
-            const auto baseline = m_Times.find("Plain" + name.substr(5));
-            if (baseline != m_Times.end() && baseline->second > 0)
-                std::printf("  %-30s %6.2f\n", name.c_str(), time / baseline->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithRatios(argc, argv, "Value", "Plain", "value time / plain time (below 1: values faster)");
 }

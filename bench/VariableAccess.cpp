@@ -3,6 +3,8 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Run/Instance.h"
 
+#include "bench/RatioReporter.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -121,42 +123,9 @@ BENCHMARK(FieldRead);
 BENCHMARK(VariableWrite);
 BENCHMARK(FieldWrite);
 
-// Prints Variable<X> / Field<X> for every pair.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& runs) override
-    {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
-                m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
-    }
-
-    void Finalize() override
-    {
-        ConsoleReporter::Finalize();
-        std::printf("\nvariable access by id / field through a pointer\n");
-        for (const auto& [name, time] : m_Times)
-        {
-            if (name.rfind("Variable", 0) != 0) continue;
-            const auto baseline = m_Times.find("Field" + name.substr(8));
-            if (baseline != m_Times.end() && baseline->second > 0)
-                std::printf("  %-20s %6.2f\n", name.c_str(), time / baseline->second);
-        }
-    }
-
-private:
-    std::map<std::string, double> m_Times;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarksWithRatios(argc, argv, "Variable", "Field", "variable access by id / field through a pointer");
 }

@@ -6,7 +6,13 @@
 
 #include <cstdint>
 
+class CCode;
 class CObject;
+class CPhysicsObject;
+class CSkeletonInstance;
+class IBuffer;
+
+constexpr int32_t INSTANCE_ALARM_COUNT = 12;
 
 class CInstance : public ZVObjectBase
 {
@@ -16,9 +22,58 @@ public:
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectList);
     ~CInstance() override;
 
-    void SetObjectIndex(int32_t objectIndex, bool addToObjectList);
     // Neither marked for deletion nor deactivated.
     bool IsActive() const { return !m_Marked && !m_Deactivated; }
+
+    void SetPosition(float x, float y);
+    void SetMaskIndex(int32_t mask);
+    void SetImageXScale(float value);
+    void SetImageYScale(float value);
+    void SetImageAngle(float value);
+    void SetSpriteIndex(int32_t sprite);
+    void SetObjectIndex(int32_t objectIndex, bool addToObjectList);
+    // The two halves of an object change: at once, and after the current stage from the run loop's queue.
+    void ChangeObject(int32_t objectIndex);
+    void ApplyObjectChange();
+
+    void SetDirection(float value);
+    void SetSpeed(float value);
+    void SetHSpeed(float value);
+    void SetVSpeed(float value);
+    void AddMotion(float direction, float amount);
+    void ApplyFrictionGravity();
+    void UpdateHVSpeed();
+    void UpdateDirectionSpeed();
+
+    // Indexes outside 0 to 11 read -1 and are not written.
+    int32_t GetAlarm(int32_t index) const;
+    void SetAlarm(int32_t index, int32_t value);
+
+    void SetPathPosition(float value);
+    void SetPathPositionPrevious(float value);
+    void SetPathSpeed(float value) { m_PathSpeed = value; }
+    void StartPath(int32_t path, float speed, float scale, float orientation, bool relative, int32_t endAction);
+    // True when an end of the path was reached while the path speed was not zero.
+    bool AdvancePath();
+
+    CSkeletonInstance* GetSkeletonInstance();
+    int32_t GetImageNumber();
+
+    void CopyFrom(const CInstance* source, bool addToObjectList);
+    void Serialise(IBuffer* buffer);
+    // False when the stream is short or corrupt; the fields read before the fault keep their new values.
+    bool Deserialise(IBuffer* buffer, bool addActive);
+
+    // The mask sprite is mask_index when it is 0 or more, else sprite_index.
+    int32_t GetMaskSpriteIndex() const { return m_MaskIndex >= 0 ? m_MaskIndex : m_SpriteIndex; }
+    void ComputeBoundingBox();
+    bool CollidesWithPoint(float x, float y, bool precise);
+    bool CollidesWithRectangle(float x1, float y1, float x2, float y2, bool precise);
+    bool CollidesWithEllipse(float x1, float y1, float x2, float y2, bool precise);
+    bool CollidesWithLine(float x1, float y1, float x2, float y2, bool precise);
+    bool CollidesWithInstance(CInstance* other, bool precise);
+
+    void MarkBBoxDirty() { m_BBoxDirty = 1; }
 
     uint8_t m_BBoxDirty;
     uint8_t m_Visible;
@@ -33,20 +88,68 @@ public:
     int32_t m_ID;
     int32_t m_ObjectIndex;
     CObject* m_pObject;
+    CPhysicsObject* m_pPhysicsObject;
+    CSkeletonInstance* m_pSkeleton;
+    int32_t m_SpriteIndex;
+    float m_ImageIndex;
+    float m_ImageSpeed;
+    float m_ImageXScale;
+    float m_ImageYScale;
+    float m_ImageAngle;
+    float m_ImageAlpha;
+    uint32_t m_ImageBlend;
+    int32_t m_MaskIndex;
+    uint8_t m_Precise;
     float m_X;
     float m_Y;
+    float m_XStart;
+    float m_YStart;
+    float m_XPrevious;
+    float m_YPrevious;
+    float m_Direction;
+    float m_Speed;
+    float m_Friction;
+    float m_GravityDirection;
+    float m_Gravity;
+    float m_HSpeed;
+    float m_VSpeed;
+    int32_t m_BBoxLeft;
+    int32_t m_BBoxTop;
+    int32_t m_BBoxRight;
+    int32_t m_BBoxBottom;
+    int32_t m_Alarms[INSTANCE_ALARM_COUNT];
+    int32_t m_PathIndex;
+    float m_PathPosition;
+    float m_PathPositionPrevious;
+    float m_PathSpeed;
+    float m_PathScale;
+    float m_PathOrientation;
+    int32_t m_PathEndAction;
+    float m_PathXStart;
+    float m_PathYStart;
+    int32_t m_TimelineIndex;
+    float m_TimelinePositionPrevious; // at the start of the last time-line step
+    float m_TimelinePosition;
+    float m_TimelineSpeed;
+    uint8_t m_TimelineRunning;
+    uint8_t m_TimelineLoop;
+    uint8_t m_OutsideRoom;
+    CCode* m_pCreationCode;
+    CObject* m_pPreviousObject;
+    int32_t m_MouseState; // bits 0-1: 1 over, 2 not over; bits 2-3: what changed at the last check
+    int32_t m_LayerID;
+    uint8_t m_OnLayer;
     CInstance* m_pNext;
     CInstance* m_pPrev;
     float m_Depth;
     float m_ListDepth;
-    int32_t m_TimelineIndex = -1;
-    float m_TimelinePositionPrevious = 0.0f; // at the start of the last time-line step
-    float m_TimelinePosition = 0.0f;
-    float m_TimelineSpeed = 1.0f;
-    uint8_t m_TimelineRunning = 0;
-    uint8_t m_TimelineLoop = 0;
-    int32_t m_LayerID = -1; // the layer holding the instance
-    uint8_t m_OnLayer = 0;  // registered with that layer
+
+private:
+    void DeleteSkeleton();
+    // Refreshes the box from the skeleton state when it can give one; true when it did.
+    bool RefreshSkeletonBox();
+    void PrepareBox();
+    bool SkeletonCollision(CInstance* other, bool precise);
 };
 
 // Instances linked through m_pNext and m_pPrev; a room's active list is ordered by ascending depth, earlier
@@ -80,7 +183,19 @@ public:
 };
 extern InstanceIdMap g_InstanceIdMap;
 
+// The last instance id handed out; the game-data header sets it at load.
+extern int32_t g_InstanceLastId;
+// The next instance id: the counter plus 1, stored back.
+int32_t Instance_NewId();
+
 // The instance of an id, null for an absent or negative id.
 CInstance* FindInstance(int32_t id);
 // Shut-down: deletes every instance of the id map.
 void Instance_FreeAll();
+
+// Values within 0.0001 of a whole number (nearest, ties to even) become that number.
+float Instance_Snap(float value);
+// Degrees to radians in single precision.
+float Instance_Radians(float degrees);
+// The single-precision floating remainder of a by b.
+float Math_FModF(float a, float b);

@@ -1,0 +1,259 @@
+// The lazily computed bounding box of an instance and the point, rectangle, ellipse, line and instance
+// tests: every test rejects by the box before asking the mask or the skeleton for a precise answer.
+#include "Files/Run/Instance.h"
+#include "Files/Sprite/Sprite_Main.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double kPi = 3.1415927410125732;
+
+// Nearest integer, ties to even.
+inline int32_t Round(double value)
+{
+    return int32_t(std::nearbyint(value));
+}
+
+inline CollisionRect BoxOf(const CInstance* instance)
+{
+    return {instance->m_BBoxLeft, instance->m_BBoxTop, instance->m_BBoxRight, instance->m_BBoxBottom};
+}
+
+inline int32_t Frame(const CInstance* instance)
+{
+    return int32_t(std::trunc(instance->m_ImageIndex));
+}
+
+// The mask sprite when it exists and has frames.
+inline CSprite* MaskWithFrames(const CInstance* instance)
+{
+    CSprite* sprite = Sprite_Data(instance->GetMaskSpriteIndex());
+    return sprite != nullptr && sprite->m_NumFrames > 0 ? sprite : nullptr;
+}
+
+inline bool BoxesOverlap(const CInstance* a, const CInstance* b)
+{
+    return b->m_BBoxLeft < a->m_BBoxRight + 1 && a->m_BBoxLeft < b->m_BBoxRight + 1 &&
+           b->m_BBoxTop < a->m_BBoxBottom + 1 && a->m_BBoxTop < b->m_BBoxBottom + 1;
+}
+
+// Rectangle given by two corners in any order against the box.
+inline bool MissesBox(const CInstance* i, float x1, float y1, float x2, float y2)
+{
+    return std::min(x1, x2) >= float(i->m_BBoxRight + 1) || float(i->m_BBoxLeft) > std::max(x1, x2) ||
+           std::min(y1, y2) >= float(i->m_BBoxBottom + 1) || float(i->m_BBoxTop) > std::max(y1, y2);
+}
+
+inline CollisionRect RoundedRect(float x1, float y1, float x2, float y2)
+{
+    return {Round(std::min(x1, x2)), Round(std::min(y1, y2)), Round(std::max(x1, x2)), Round(std::max(y1, y2))};
+}
+
+bool InEllipse(const CollisionRect& e, int32_t px, int32_t py)
+{
+    double mx = (e.left + e.right) / 2, hx = (e.right - e.left) / 2;
+    double my = (e.top + e.bottom) / 2, hy = (e.bottom - e.top) / 2;
+    double dx = (px - mx) / hx, dy = (py - my) / hy;
+    return dx * dx + dy * dy <= 1.0;
+}
+} // namespace
+
+void CInstance::ComputeBoundingBox()
+{
+    CSprite* sprite = Sprite_Data(GetMaskSpriteIndex());
+    if (sprite == nullptr)
+    {
+        m_BBoxLeft = m_BBoxRight = int32_t(m_X);
+        m_BBoxTop = m_BBoxBottom = int32_t(m_Y);
+        m_Precise = 0;
+        m_BBoxDirty = 0;
+        return;
+    }
+    const int32_t L = sprite->m_BBoxLeft, T = sprite->m_BBoxTop, R = sprite->m_BBoxRight, B = sprite->m_BBoxBottom;
+    const int32_t ox = sprite->m_XOrigin, oy = sprite->m_YOrigin;
+    const double xs = m_ImageXScale, ys = m_ImageYScale, x = m_X, y = m_Y;
+    if (m_ImageAngle == 0.0f)
+    {
+        int32_t w = R - L + 1, h = B - T + 1;
+        int32_t left = Round((L - ox) * xs + x);
+        int32_t right = Round(w * xs + left);
+        if (left > right) std::swap(left, right);
+        int32_t top = Round((T - oy) * ys + y);
+        int32_t bottom = Round(h * ys + top);
+        if (top > bottom) std::swap(top, bottom);
+        m_BBoxLeft = left;
+        m_BBoxRight = right - 1;
+        m_BBoxTop = top;
+        m_BBoxBottom = bottom - 1;
+    }
+    else
+    {
+        double x1 = float((std::min(L, R) - ox) * xs), x2 = float((std::max(L, R) - ox + 1) * xs);
+        double y1 = float((std::min(T, B) - oy) * ys), y2 = float((std::max(T, B) - oy + 1) * ys);
+        float a = float(double(m_ImageAngle) * kPi / 180.0);
+        double c = std::cos(a), s = std::sin(a);
+        m_BBoxLeft = Round(x + std::min(c * x1, c * x2) + std::min(s * y1, s * y2));
+        m_BBoxRight = Round(x + std::max(c * x1, c * x2) + std::max(s * y1, s * y2)) - 1;
+        m_BBoxTop = Round(y + std::min(c * y1, c * y2) - std::max(s * x1, s * x2));
+        m_BBoxBottom = Round(y + std::max(c * y1, c * y2) - std::min(s * x1, s * x2)) - 1;
+    }
+    m_Precise = sprite->m_Precise;
+    m_BBoxDirty = 0;
+}
+
+bool CInstance::RefreshSkeletonBox()
+{
+    CSkeletonInstance* skeleton = GetSkeletonInstance();
+    if (skeleton == nullptr) return false;
+    CollisionRect box;
+    if (!skeleton->GetBoundingBox(&box, Frame(this), m_X, m_Y, m_ImageXScale, m_ImageYScale, m_ImageAngle))
+        return false;
+    m_BBoxLeft = box.left;
+    m_BBoxTop = box.top;
+    m_BBoxRight = box.right;
+    m_BBoxBottom = box.bottom;
+    m_BBoxDirty = 0;
+    m_Precise = 1;
+    return true;
+}
+
+void CInstance::PrepareBox()
+{
+    RefreshSkeletonBox();
+    if (m_BBoxDirty) ComputeBoundingBox();
+}
+
+bool CInstance::CollidesWithPoint(float px, float py, bool precise)
+{
+    PrepareBox();
+    if (px >= float(m_BBoxRight + 1) || float(m_BBoxLeft) > px || py >= float(m_BBoxBottom + 1) ||
+        float(m_BBoxTop) > py)
+        return false;
+    if (m_Marked) return false;
+    CSprite* sprite = MaskWithFrames(this);
+    if (sprite == nullptr) return false;
+    if (!precise || !sprite->m_Precise) return true;
+    if (m_pSkeleton != nullptr)
+        return m_pSkeleton->PointCollision(Frame(this), m_X, m_Y, m_ImageXScale, m_ImageYScale, m_ImageAngle, px, py);
+    CollisionRect box = BoxOf(this);
+    return sprite->PreciseCollisionPoint(Frame(this), &box, Round(m_X), Round(m_Y), m_ImageXScale, m_ImageYScale,
+                                         m_ImageAngle, Round(px), Round(py));
+}
+
+bool CInstance::CollidesWithRectangle(float x1, float y1, float x2, float y2, bool precise)
+{
+    PrepareBox();
+    if (MissesBox(this, x1, y1, x2, y2)) return false;
+    if (m_Marked) return false;
+    if (!precise || !m_Precise) return true;
+    CSprite* sprite = MaskWithFrames(this);
+    if (sprite == nullptr) return false;
+    if (m_pSkeleton != nullptr)
+        return m_pSkeleton->RectangleCollision(Frame(this), m_X, m_Y, m_ImageXScale, m_ImageYScale, m_ImageAngle, x1,
+                                               y1, x2, y2);
+    CollisionRect box = BoxOf(this);
+    return sprite->PreciseCollisionRectangle(Frame(this), &box, Round(m_X), Round(m_Y), m_ImageXScale, m_ImageYScale,
+                                             m_ImageAngle, RoundedRect(x1, y1, x2, y2));
+}
+
+bool CInstance::CollidesWithEllipse(float x1, float y1, float x2, float y2, bool precise)
+{
+    PrepareBox();
+    if (MissesBox(this, x1, y1, x2, y2)) return false;
+    if (m_Marked) return false;
+    if (Round(x1) == Round(x2) || Round(y1) == Round(y2)) return CollidesWithRectangle(x1, y1, x2, y2, precise);
+    CollisionRect e = RoundedRect(x1, y1, x2, y2);
+    float cx = (x1 + x2) / 2.0f, cy = (y1 + y2) / 2.0f;
+    bool touches = (float(m_BBoxLeft) <= cx && cx <= float(m_BBoxRight)) ||
+                   (float(m_BBoxTop) <= cy && cy <= float(m_BBoxBottom)) || InEllipse(e, m_BBoxLeft, m_BBoxTop) ||
+                   InEllipse(e, m_BBoxLeft, m_BBoxBottom) || InEllipse(e, m_BBoxRight, m_BBoxTop) ||
+                   InEllipse(e, m_BBoxRight, m_BBoxBottom);
+    if (!touches) return false;
+    if (!precise || !m_Precise) return true;
+    CSprite* sprite = MaskWithFrames(this);
+    if (sprite == nullptr) return false;
+    if (m_pSkeleton != nullptr)
+        return m_pSkeleton->EllipseCollision(Frame(this), m_X, m_Y, m_ImageXScale, m_ImageYScale, m_ImageAngle,
+                                             float(e.left), float(e.top), float(e.right), float(e.bottom));
+    CollisionRect box = BoxOf(this);
+    return sprite->PreciseCollisionEllipse(Frame(this), &box, Round(m_X), Round(m_Y), m_ImageXScale, m_ImageYScale,
+                                           m_ImageAngle, e);
+}
+
+bool CInstance::CollidesWithLine(float x1, float y1, float x2, float y2, bool precise)
+{
+    PrepareBox();
+    if (MissesBox(this, x1, y1, x2, y2)) return false;
+    if (m_Marked) return false;
+    if (x1 > x2)
+    {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    // The box test above keeps a vertical segment out of both clips, so neither divides by zero.
+    const float left = float(m_BBoxLeft), right = float(m_BBoxRight + 1);
+    if (left > x1)
+    {
+        y1 += (left - x1) * (y2 - y1) / (x2 - x1);
+        x1 = left;
+    }
+    if (x2 > right)
+    {
+        y2 += (right - x2) * (y2 - y1) / (x2 - x1);
+        x2 = right;
+    }
+    const float top = float(m_BBoxTop), bottom = float(m_BBoxBottom + 1);
+    if ((top > y1 && top > y2) || (bottom <= y1 && bottom <= y2)) return false;
+    if (!precise || !m_Precise) return true;
+    CSprite* sprite = MaskWithFrames(this);
+    if (sprite == nullptr) return false;
+    if (m_pSkeleton != nullptr)
+        return m_pSkeleton->LineCollision(Frame(this), m_X, m_Y, m_ImageXScale, m_ImageYScale, m_ImageAngle, x1, y1, x2,
+                                          y2);
+    CollisionRect box = BoxOf(this);
+    return sprite->PreciseCollisionLine(Frame(this), &box, Round(m_X), Round(m_Y), m_ImageXScale, m_ImageYScale,
+                                        m_ImageAngle, Round(x1), Round(y1), Round(x2), Round(y2));
+}
+
+bool CInstance::SkeletonCollision(CInstance* other, bool precise)
+{
+    PrepareBox();
+    other->PrepareBox();
+    if (!BoxesOverlap(this, other)) return false;
+    CSprite* otherMask = MaskWithFrames(other);
+    if (otherMask == nullptr) return false;
+    CSprite* ownSprite = Sprite_Data(m_SpriteIndex);
+    // A skeleton kept after its sprite went missing is tested as if the sprite were precise.
+    bool ownPrecise = ownSprite == nullptr || ownSprite->m_Precise;
+    if (!precise || (!ownPrecise && !otherMask->m_Precise)) return true;
+    if (other->m_pSkeleton != nullptr)
+        return m_pSkeleton->SkeletonCollision(Frame(this), m_X, m_Y, m_ImageXScale, m_ImageYScale, m_ImageAngle,
+                                              other->m_pSkeleton, Frame(other), other->m_X, other->m_Y,
+                                              other->m_ImageXScale, other->m_ImageYScale, other->m_ImageAngle);
+    CSprite* otherSprite = Sprite_Data(other->m_SpriteIndex);
+    if (otherSprite == nullptr) otherSprite = otherMask;
+    CollisionRect otherBox = BoxOf(other);
+    return m_pSkeleton->SpriteCollision(Frame(this), m_X, m_Y, m_ImageXScale, m_ImageYScale, m_ImageAngle, otherSprite,
+                                        Frame(other), &otherBox, other->m_X, other->m_Y, other->m_ImageXScale,
+                                        other->m_ImageYScale, other->m_ImageAngle);
+}
+
+bool CInstance::CollidesWithInstance(CInstance* other, bool precise)
+{
+    if (other == this || m_Marked || other->m_Marked) return false;
+    if (GetSkeletonInstance() != nullptr) return SkeletonCollision(other, precise);
+    if (other->GetSkeletonInstance() != nullptr) return other->SkeletonCollision(this, precise);
+    if (m_BBoxDirty) ComputeBoundingBox();
+    if (other->m_BBoxDirty) other->ComputeBoundingBox();
+    if (!BoxesOverlap(this, other)) return false;
+    CSprite* mine = MaskWithFrames(this);
+    CSprite* theirs = MaskWithFrames(other);
+    if (mine == nullptr || theirs == nullptr) return false;
+    if (!precise || (!mine->m_Precise && !theirs->m_Precise)) return true;
+    CollisionRect box = BoxOf(this), otherBox = BoxOf(other);
+    return mine->PreciseCollision(Frame(this), &box, Round(m_X), Round(m_Y), m_ImageXScale, m_ImageYScale, m_ImageAngle,
+                                  theirs, Frame(other), &otherBox, Round(other->m_X), Round(other->m_Y),
+                                  other->m_ImageXScale, other->m_ImageYScale, other->m_ImageAngle);
+}

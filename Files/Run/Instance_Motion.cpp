@@ -1,0 +1,261 @@
+// Instance motion: speed and direction kept coupled with the motion vector, friction and gravity, and
+// following a path.
+#include "Files/Path/Path_Class.h"
+#include "Files/Path/Path_Main.h"
+#include "Files/Run/Instance.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double kPi = 3.1415927410125732;
+
+// Beyond this a step of 360 no longer changes a float, so the wrapping loop would never end.
+constexpr float kWrapLoopLimit = 1.0e6f;
+
+CPath* LivePath(int32_t index)
+{
+    if (index < 0) return nullptr;
+    CPath* path = Path_Data(index);
+    if (path == nullptr || !(path->GetLength() > 0.0f)) return nullptr;
+    return path;
+}
+} // namespace
+
+float Instance_Radians(float degrees)
+{
+    return float(double(degrees) * kPi / 180.0);
+}
+
+float Instance_Snap(float value)
+{
+    float whole = std::nearbyint(value);
+    if (std::fabs(value - whole) < 0.0001f) return whole;
+    return value;
+}
+
+float Math_FModF(float a, float b)
+{
+    return std::fmod(a, b);
+}
+
+void CInstance::UpdateHVSpeed()
+{
+    float a = Instance_Radians(m_Direction);
+    float c = std::cos(a);
+    float s = std::sin(a);
+    m_HSpeed = Instance_Snap(c * m_Speed);
+    m_VSpeed = Instance_Snap(s * -m_Speed);
+    m_BBoxDirty = 1;
+}
+
+void CInstance::UpdateDirectionSpeed()
+{
+    if (m_HSpeed == 0.0f)
+    {
+        m_Direction = m_VSpeed > 0.0f ? 270.0f : (m_VSpeed < 0.0f ? 90.0f : 0.0f);
+    }
+    else
+    {
+        float d = float(std::atan2(double(m_VSpeed), double(m_HSpeed)) * 180.0 / kPi);
+        m_Direction = d <= 0.0f ? -d : 360.0f - d;
+    }
+    m_Direction = std::fmod(Instance_Snap(m_Direction), 360.0f);
+    float sum = m_HSpeed * m_HSpeed + m_VSpeed * m_VSpeed;
+    m_Speed = Instance_Snap(std::sqrt(sum));
+    m_BBoxDirty = 1;
+}
+
+void CInstance::SetDirection(float value)
+{
+    if (std::fabs(value) >= kWrapLoopLimit) value = std::fmod(value, 360.0f);
+    while (value < 0.0f)
+        value += 360.0f;
+    while (value > 360.0f)
+        value -= 360.0f;
+    m_Direction = std::fmod(value, 360.0f);
+    UpdateHVSpeed();
+}
+
+void CInstance::SetSpeed(float value)
+{
+    if (value == m_Speed) return;
+    m_Speed = value;
+    UpdateHVSpeed();
+}
+
+void CInstance::SetHSpeed(float value)
+{
+    if (value == m_HSpeed) return;
+    m_HSpeed = value;
+    UpdateDirectionSpeed();
+}
+
+void CInstance::SetVSpeed(float value)
+{
+    if (value == m_VSpeed) return;
+    m_VSpeed = value;
+    UpdateDirectionSpeed();
+}
+
+void CInstance::AddMotion(float direction, float amount)
+{
+    float a = Instance_Radians(direction);
+    m_HSpeed += std::cos(a) * amount;
+    m_VSpeed -= std::sin(a) * amount;
+    UpdateDirectionSpeed();
+}
+
+void CInstance::ApplyFrictionGravity()
+{
+    if (m_Friction != 0.0f)
+    {
+        float next = m_Speed > 0.0f ? m_Speed - m_Friction : m_Speed + m_Friction;
+        if ((m_Speed > 0.0f && next < 0.0f) || (m_Speed < 0.0f && next > 0.0f))
+        {
+            m_Speed = 0.0f;
+            UpdateHVSpeed();
+        }
+        else if (m_Speed != 0.0f && next != m_Speed)
+        {
+            m_Speed = next;
+            UpdateHVSpeed();
+        }
+    }
+    if (m_Gravity != 0.0f) AddMotion(m_GravityDirection, m_Gravity);
+}
+
+void CInstance::SetPathPosition(float value)
+{
+    m_PathPosition = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+}
+
+void CInstance::SetPathPositionPrevious(float value)
+{
+    m_PathPositionPrevious = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+}
+
+void CInstance::StartPath(int32_t path, float speed, float scale, float orientation, bool relative, int32_t endAction)
+{
+    m_PathIndex = path;
+    if (path < 0) return;
+    CPath* data = LivePath(path);
+    if (data == nullptr)
+    {
+        m_PathIndex = -1;
+        return;
+    }
+    m_PathSpeed = speed;
+    m_PathPosition = m_PathPositionPrevious = speed >= 0.0f ? 0.0f : 1.0f;
+    m_PathScale = scale;
+    if (scale < 0.0f)
+    {
+        m_PathIndex = -1;
+        return;
+    }
+    m_PathOrientation = orientation;
+    m_PathEndAction = endAction;
+    if (relative)
+    {
+        m_PathXStart = m_X;
+        m_PathYStart = m_Y;
+        return;
+    }
+    PathPoint at = data->GetPosition(speed < 0.0f ? 1.0f : 0.0f);
+    SetPosition(at.x, at.y);
+    PathPoint first = data->GetPosition(0.0f);
+    m_PathXStart = first.x;
+    m_PathYStart = first.y;
+}
+
+bool CInstance::AdvancePath()
+{
+    CPath* path = LivePath(m_PathIndex);
+    if (path == nullptr) return false;
+    float o = Instance_Radians(m_PathOrientation);
+    float c = std::cos(o);
+    float s = std::sin(o);
+    float length = path->GetLength();
+
+    PathPoint here = path->GetPosition(m_PathPosition);
+    float step = m_PathSpeed * (here.speed / (m_PathScale * 100.0f));
+    m_PathPosition = float(m_PathPosition + step / length);
+
+    bool reachedEnd = false;
+    if (m_PathPosition >= 1.0f || m_PathPosition <= 0.0f)
+    {
+        reachedEnd = m_PathSpeed != 0.0f;
+        switch (m_PathEndAction)
+        {
+        case 1:
+            m_PathPosition = m_PathPosition < 0.0f ? m_PathPosition + 1.0f : m_PathPosition - 1.0f;
+            break;
+        case 2:
+        {
+            PathPoint end = path->GetPosition(1.0f);
+            PathPoint start = path->GetPosition(0.0f);
+            float dx = end.x - start.x;
+            float dy = end.y - start.y;
+            float shiftX = (c * dx + s * dy) * m_PathScale;
+            float shiftY = (c * dy - s * dx) * m_PathScale;
+            if (m_PathPosition < 0.0f)
+            {
+                m_PathPosition += 1.0f;
+                m_PathXStart -= shiftX;
+                m_PathYStart -= shiftY;
+            }
+            else
+            {
+                m_PathXStart += shiftX;
+                m_PathYStart += shiftY;
+                m_PathPosition -= 1.0f;
+            }
+            break;
+        }
+        case 3:
+            if (m_PathPosition < 0.0f)
+            {
+                m_PathPosition = -m_PathPosition;
+                m_PathSpeed = std::fabs(m_PathSpeed);
+            }
+            else
+            {
+                m_PathPosition = 2.0f - m_PathPosition;
+                m_PathSpeed = -std::fabs(m_PathSpeed);
+            }
+            break;
+        case 0:
+            if (m_PathSpeed != 0.0f)
+            {
+                m_PathPosition = 1.0f;
+                m_PathIndex = -1;
+            }
+            break;
+        default:
+            m_PathPosition = 1.0f;
+            m_PathIndex = -1;
+            break;
+        }
+    }
+
+    PathPoint at = path->GetPosition(m_PathPosition);
+    PathPoint origin = path->GetPosition(0.0f);
+    float px = at.x - origin.x;
+    float py = at.y - origin.y;
+    float nx = m_PathXStart + (s * py + c * px) * m_PathScale;
+    float ny = m_PathYStart + (c * py - s * px) * m_PathScale;
+    SetHSpeed(nx - m_X);
+    SetVSpeed(ny - m_Y);
+    if (m_Speed != 0.0f)
+    {
+        m_Speed = 0.0f;
+        UpdateHVSpeed();
+    }
+    if (nx != m_X || ny != m_Y)
+    {
+        m_X = nx;
+        m_Y = ny;
+        m_BBoxDirty = 1;
+    }
+    return reachedEnd;
+}

@@ -1,0 +1,56 @@
+// One main for the benchmark programs: runs the named table and prints each subject's time as a ratio
+// to its baseline, pairing "<Subject>Name" with "<Baseline>Name".
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+class RatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    RatioReporter(std::string subject, std::string baseline, std::string title)
+        : m_Subject(std::move(subject)), m_Baseline(std::move(baseline)), m_Title(std::move(title))
+    {
+    }
+
+    void ReportRuns(const std::vector<Run>& runs) override
+    {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
+                m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+    }
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        std::printf("\n%s\n", m_Title.c_str());
+        for (const auto& [name, time] : m_Times)
+        {
+            if (name.rfind(m_Subject, 0) != 0) continue;
+            const auto baseline = m_Times.find(m_Baseline + name.substr(m_Subject.size()));
+            if (baseline != m_Times.end() && baseline->second > 0)
+                std::printf("  %-40s %6.2f\n", name.c_str(), time / baseline->second);
+        }
+    }
+
+private:
+    std::string m_Subject;
+    std::string m_Baseline;
+    std::string m_Title;
+    std::map<std::string, double> m_Times;
+};
+
+inline int RunBenchmarksWithRatios(int argc, char** argv, const char* subject, const char* baseline, const char* title)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    RatioReporter reporter(subject, baseline, title);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,174 @@
+// Bounding boxes from the mask sprite with their rounding, and the point, rectangle, ellipse, line and
+// instance tests with and without precision.
+#include "tests/Run/InstanceTestSupport.h"
+
+using Collision = InstanceFixture;
+
+namespace
+{
+void ExpectBox(CInstance* i, int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    if (i->m_BBoxDirty) i->ComputeBoundingBox();
+    EXPECT_EQ(i->m_BBoxLeft, left);
+    EXPECT_EQ(i->m_BBoxTop, top);
+    EXPECT_EQ(i->m_BBoxRight, right);
+    EXPECT_EQ(i->m_BBoxBottom, bottom);
+}
+
+// A 4 × 4 ring: the centre pixels are empty.
+const char* const kRing[] = {"####", "#..#", "#..#", "####"};
+// Only the top-left pixel is solid.
+const char* const kDot[] = {"#...", "....", "....", "...."};
+} // namespace
+
+TEST_F(Collision, BoxFromSpriteOriginPositionAndScale)
+{
+    int32_t sprite = AddSprite(32, 32, 16, 16, false);
+    auto i = Make(100, 50);
+    i->SetSpriteIndex(sprite);
+    ExpectBox(i.get(), 84, 34, 115, 65);
+    i->SetImageXScale(-1.0f);
+    ExpectBox(i.get(), 84, 34, 115, 65);
+    i->SetImageXScale(2.0f);
+    ExpectBox(i.get(), 68, 34, 131, 65);
+    EXPECT_EQ(i->m_BBoxDirty, 0);
+}
+
+TEST_F(Collision, BoxRoundsHalvesToEven)
+{
+    int32_t sprite = AddSprite(4, 4, 0, 0, false);
+    struct Case
+    {
+        float x, scale;
+        int32_t left, right;
+    } cases[] = {
+        {0.5f, 1, 0, 3},   // round(0.5) = 0, round(4.5) = 4
+        {1.5f, 1, 2, 5},   // round(1.5) = 2, round(6) = 6
+        {2.5f, 1, 2, 5},   // round(2.5) = 2
+        {0, 0.625f, 0, 1}, // round(2.5) = 2 - 1
+        {0, 0.875f, 0, 3}, // round(3.5) = 4 - 1
+    };
+    for (const Case& c : cases)
+    {
+        auto i = Make(c.x, 0);
+        i->SetSpriteIndex(sprite);
+        i->SetImageXScale(c.scale);
+        i->ComputeBoundingBox();
+        EXPECT_EQ(i->m_BBoxLeft, c.left) << c.x << " × " << c.scale;
+        EXPECT_EQ(i->m_BBoxRight, c.right) << c.x << " × " << c.scale;
+    }
+}
+
+TEST_F(Collision, RotatedBoxCoversTheTurnedSprite)
+{
+    int32_t sprite = AddSprite(20, 10, 0, 0, false);
+    auto i = Make(100, 100);
+    i->SetSpriteIndex(sprite);
+    i->SetImageAngle(90.0f);
+    // Turned a quarter counter-clockwise the sprite reaches up from the origin.
+    ExpectBox(i.get(), 100, 80, 109, 99);
+    i->SetImageAngle(180.0f);
+    ExpectBox(i.get(), 80, 90, 99, 99);
+}
+
+TEST_F(Collision, NoMaskSpriteGivesAOnePixelBoxAndNoPointHit)
+{
+    auto i = Make(7.9f, -2.7f);
+    ExpectBox(i.get(), 7, -2, 7, -2);
+    EXPECT_FALSE(i->CollidesWithPoint(7.0f, -2.0f, false));
+    EXPECT_TRUE(i->CollidesWithRectangle(0, -5, 10, 5, false)) << "the rectangle answers from the box alone";
+    EXPECT_FALSE(i->CollidesWithRectangle(8, -5, 10, 5, false));
+}
+
+TEST_F(Collision, PointEdgesAreInclusiveOnTheLeftOnly)
+{
+    int32_t sprite = AddSprite(32, 32, 16, 16, false);
+    auto i = Make(100, 50);
+    i->SetSpriteIndex(sprite);
+    EXPECT_TRUE(i->CollidesWithPoint(84.0f, 34.0f, false));
+    EXPECT_TRUE(i->CollidesWithPoint(115.9f, 65.9f, false));
+    EXPECT_FALSE(i->CollidesWithPoint(116.0f, 50.0f, false));
+    EXPECT_FALSE(i->CollidesWithPoint(83.9f, 50.0f, false));
+}
+
+TEST_F(Collision, MarkedInstancesCollideWithNothing)
+{
+    int32_t sprite = AddSprite(8, 8, 0, 0, false);
+    auto a = Make(0, 0, 1), b = Make(4, 4, 2);
+    a->SetSpriteIndex(sprite);
+    b->SetSpriteIndex(sprite);
+    EXPECT_TRUE(a->CollidesWithInstance(b.get(), false));
+    EXPECT_FALSE(a->CollidesWithInstance(a.get(), false));
+    b->m_Marked = 1;
+    EXPECT_FALSE(a->CollidesWithInstance(b.get(), false));
+    EXPECT_FALSE(b->CollidesWithInstance(a.get(), false));
+    EXPECT_FALSE(b->CollidesWithPoint(5, 5, false));
+    EXPECT_FALSE(b->CollidesWithRectangle(0, 0, 9, 9, false));
+    EXPECT_FALSE(b->CollidesWithLine(0, 0, 9, 9, false));
+    EXPECT_FALSE(b->CollidesWithEllipse(0, 0, 9, 9, false));
+}
+
+TEST_F(Collision, PreciseTestsAskTheMaskOnlyWhenAsked)
+{
+    int32_t sprite = AddSprite(4, 4, 0, 0, true, kRing);
+    auto i = Make(10, 10);
+    i->SetSpriteIndex(sprite);
+    EXPECT_TRUE(i->CollidesWithPoint(11.5f, 11.5f, false));
+    EXPECT_FALSE(i->CollidesWithPoint(11.5f, 11.5f, true));
+    EXPECT_TRUE(i->CollidesWithPoint(10.2f, 11.5f, true));
+    // The point is rounded, ties to even, before the mask is asked: 10.5 goes to the ring's column 10.
+    EXPECT_TRUE(i->CollidesWithPoint(10.5f, 11.0f, true));
+    EXPECT_FALSE(i->CollidesWithPoint(11.5f, 12.5f, true));
+    EXPECT_TRUE(i->CollidesWithPoint(12.5f, 13.4f, true));
+}
+
+TEST_F(Collision, PreciseRectangleEllipseAndLineUseRoundedCorners)
+{
+    int32_t sprite = AddSprite(4, 4, 0, 0, true, kDot);
+    auto i = Make(10, 10);
+    i->SetSpriteIndex(sprite);
+    // The box is the one solid pixel.
+    ExpectBox(i.get(), 10, 10, 10, 10);
+    int32_t wide = AddSprite(4, 4, 0, 0, true, kRing);
+    i->SetSpriteIndex(wide);
+    ExpectBox(i.get(), 10, 10, 13, 13);
+    // Inside the hole: (11.4, 11.4)-(12.4, 12.4) rounds to 11..12 and misses the ring.
+    EXPECT_TRUE(i->CollidesWithRectangle(11.4f, 11.4f, 12.4f, 12.4f, false));
+    EXPECT_FALSE(i->CollidesWithRectangle(11.4f, 11.4f, 12.4f, 12.4f, true));
+    // 12.5 rounds to 12 (ties to even): still in the hole; 12.6 rounds to 13, on the ring.
+    EXPECT_FALSE(i->CollidesWithRectangle(11.4f, 11.4f, 12.5f, 12.5f, true));
+    EXPECT_TRUE(i->CollidesWithRectangle(11.4f, 11.4f, 12.6f, 12.4f, true));
+    EXPECT_FALSE(i->CollidesWithLine(11.0f, 11.2f, 12.4f, 12.3f, true));
+    EXPECT_TRUE(i->CollidesWithLine(11.0f, 11.2f, 12.4f, 12.3f, false));
+    EXPECT_TRUE(i->CollidesWithLine(5.0f, 11.0f, 20.0f, 11.0f, true));
+    // A degenerate ellipse is a rectangle.
+    EXPECT_TRUE(i->CollidesWithEllipse(10.2f, 0.0f, 10.4f, 20.0f, true));
+    EXPECT_FALSE(i->CollidesWithEllipse(11.2f, 11.2f, 12.4f, 12.4f, true));
+}
+
+TEST_F(Collision, EllipseNearACornerOfTheBoxMisses)
+{
+    int32_t sprite = AddSprite(10, 10, 0, 0, false);
+    auto i = Make(0, 0);
+    i->SetSpriteIndex(sprite);
+    // The ellipse's box overlaps the corner (9, 9) but its curve does not reach it.
+    EXPECT_FALSE(i->CollidesWithEllipse(8.0f, 8.0f, 20.0f, 20.0f, false));
+    EXPECT_TRUE(i->CollidesWithEllipse(5.0f, 5.0f, 13.0f, 13.0f, false));
+    EXPECT_TRUE(i->CollidesWithEllipse(5.0f, -20.0f, 6.0f, 40.0f, false));
+}
+
+TEST_F(Collision, PreciseInstancePairsOverlapPixelByPixel)
+{
+    int32_t ring = AddSprite(4, 4, 0, 0, true, kRing);
+    int32_t dot = AddSprite(1, 1, 0, 0, true);
+    auto a = Make(0, 0, 1), b = Make(1, 1, 2);
+    a->SetSpriteIndex(ring);
+    b->SetSpriteIndex(dot);
+    EXPECT_TRUE(a->CollidesWithInstance(b.get(), false));
+    EXPECT_FALSE(a->CollidesWithInstance(b.get(), true));
+    b->SetPosition(1.4f, 0.4f); // rounds onto the ring's top row
+    EXPECT_TRUE(a->CollidesWithInstance(b.get(), true));
+    EXPECT_TRUE(b->CollidesWithInstance(a.get(), true));
+    b->SetPosition(4.0f, 0.0f);
+    EXPECT_FALSE(a->CollidesWithInstance(b.get(), false)) << "boxes touching at right + 1 do not overlap";
+}
