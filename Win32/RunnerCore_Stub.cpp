@@ -17,7 +17,6 @@ void Run_CopyKeyStates() {}
 void CarryList_Free() {}
 void Run_SetStartTime(int64_t secondsSince1970) {}
 void MPGrid_FreeAll() {}
-void Room_Shutdown() {}
 void Profiler_Free() {}
 bool Profiler_HasDumpFile()
 {

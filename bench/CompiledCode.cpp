@@ -42,6 +42,8 @@ struct Scene
         Run_SetCurrentRoom(nullptr);
         for (CInstance* instance : instances)
             delete instance;
+        room.m_Active = InstanceList{};
+        room.m_Deactive = InstanceList{};
         Object_ClearAll();
     }
     CRoom room;

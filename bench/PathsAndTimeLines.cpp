@@ -103,6 +103,7 @@ void EngineTimeLineStage(benchmark::State& state)
     Run_SetCurrentRoom(nullptr);
     for (CInstance* instance : instances)
         delete instance;
+    room.m_Active = InstanceList{};
     TimeLine_Free();
 }
 

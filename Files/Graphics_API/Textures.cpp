@@ -12,6 +12,7 @@
 #include "Host/D3D9/D3D9.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Win32/RunConfig.h"
 
 #include <cstring>
 
@@ -22,8 +23,6 @@ constexpr int32_t kMaxTargets = 4;
 constexpr int32_t kTargetStackSize = 8;
 constexpr int32_t kRawHeaderSize = 16;
 
-bool g_CreateOnDemand = false;
-bool g_CompressTextures = false;
 DeviceTexture* g_TextureList = nullptr;
 DeviceTexture* g_LastBound = nullptr;
 int32_t g_TextureChanges = 0;
@@ -406,7 +405,7 @@ DeviceTexture* DeviceTexture_Create(int32_t width, int32_t height, uint32_t flag
 {
     const bool target = (flags & DEVTEX_CREATE_RENDER_TARGET) != 0;
     if (!Texture_SizeFits(width, height)) return nullptr;
-    if (!target && !g_CreateOnDemand)
+    if (!target && !g_CreateTexturesOnDemand)
     {
         const int32_t cap = DeviceTexture_GetMaxSize();
         width = Texture_PowerOfTwo(width, cap);
@@ -414,8 +413,8 @@ DeviceTexture* DeviceTexture_Create(int32_t width, int32_t height, uint32_t flag
     }
     const D3DPOOL pool = target ? D3DPOOL_DEFAULT : Texture_Pool();
     DeviceTexture* texture = Texture_NewRecord(width, height, 1, kind);
-    if (!(target && g_CreateOnDemand)) Texture_AllocCopy(texture);
-    if (!g_CreateOnDemand)
+    if (!(target && g_CreateTexturesOnDemand)) Texture_AllocCopy(texture);
+    if (!g_CreateTexturesOnDemand)
     {
         HRESULT hr = E_FAIL;
         if (g_pD3DDevice != nullptr)
@@ -471,7 +470,7 @@ DeviceTexture* DeviceTexture_CreateFromImage(const void* data, int32_t size, Dev
         info->height = h;
         const int32_t rawKind = pixelKind == 0 ? DEVTEX_KIND_A8R8G8B8 : DEVTEX_KIND_A4R4G4B4;
         Texture_ConvertRaw(bytes + kRawHeaderSize, w, h, pixelKind);
-        if (g_CreateOnDemand)
+        if (g_CreateTexturesOnDemand)
         {
             DeviceTexture* texture = Texture_NewRecord(w, h, 1, rawKind);
             texture->source = bytes;
@@ -488,7 +487,7 @@ DeviceTexture* DeviceTexture_CreateFromImage(const void* data, int32_t size, Dev
         return texture;
     }
 
-    if (g_CreateOnDemand)
+    if (g_CreateTexturesOnDemand)
     {
         int32_t w = 1, h = 1;
         if (bytes[0] == 0x89 && size >= 4 && std::memcmp(bytes + 1, "PNG", 3) == 0)
@@ -609,7 +608,7 @@ bool DeviceTexture_WritePixels(DeviceTexture* texture, int32_t level, int32_t wi
                     static_cast<size_t>(w) * bytesPerPixel);
     if (texture->texture == nullptr)
     {
-        if (!g_CreateOnDemand) return false;
+        if (!g_CreateTexturesOnDemand) return false;
         SetupD3DTexture(texture);
         return texture->texture != nullptr;
     }
@@ -652,19 +651,19 @@ void DeviceTexture_EnsureCreated(DeviceTexture* texture)
 
 void DeviceTexture_Prefetch(DeviceTexture* texture)
 {
-    if (g_CreateOnDemand) DeviceTexture_EnsureCreated(texture);
+    if (g_CreateTexturesOnDemand) DeviceTexture_EnsureCreated(texture);
 }
 
 void DeviceTexture_Evict(DeviceTexture* texture)
 {
-    if (!g_CreateOnDemand || texture == nullptr || texture->texture == nullptr) return;
+    if (!g_CreateTexturesOnDemand || texture == nullptr || texture->texture == nullptr) return;
     Texture_Forget(texture);
     Texture_ReleaseDeviceObjects(texture);
 }
 
 void DeviceTexture_EvictAll()
 {
-    if (!g_CreateOnDemand) return;
+    if (!g_CreateTexturesOnDemand) return;
     FlushVertexBatch();
     for (DeviceTexture* texture = g_TextureList; texture != nullptr; texture = texture->next)
         DeviceTexture_Evict(texture);
@@ -693,11 +692,11 @@ void DeviceTexture_ResolveTarget(DeviceTexture* texture)
 
 void DeviceTexture_SetCreateOnDemand(bool onDemand)
 {
-    g_CreateOnDemand = onDemand;
+    g_CreateTexturesOnDemand = onDemand;
 }
 bool DeviceTexture_GetCreateOnDemand()
 {
-    return g_CreateOnDemand;
+    return g_CreateTexturesOnDemand;
 }
 void DeviceTexture_SetCompress(bool compress)
 {

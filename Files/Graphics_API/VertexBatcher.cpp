@@ -11,6 +11,7 @@
 #include "Files/Graphics_API/Textures.h"
 #include "Host/D3D9/D3D9.h"
 #include "Platform/MemoryManager.h"
+#include "Win32/RunConfig.h"
 #include "Win32/RuntimeErrorReporting.h"
 
 #include <cstring>
@@ -19,9 +20,6 @@ namespace
 {
 constexpr int32_t kMaxBatchVertices = 65536;
 constexpr int32_t kInitialCapacityBytes = 294912;
-
-bool g_SingleBuffer = true;
-bool g_DrawFromMemory = false;
 
 VertexBatchNode* g_PoolHead = nullptr;
 VertexBatchNode* g_PoolTail = nullptr;
@@ -287,7 +285,7 @@ void* AllocBatchVertices(int32_t kind, DeviceTexture* texture, uint32_t format, 
     if (texture == g_Batch.texture && kind == g_Batch.kind && format == g_Batch.format && !g_Batch.closed &&
         RenderStateCache_PendingMask() == 0)
     {
-        if (g_DrawFromMemory)
+        if (g_Batch.node == nullptr)
         {
             if ((g_MemoryCount + count) * g_Batch.stride <= g_MemoryCapacity)
             {
@@ -318,7 +316,7 @@ void* AllocBatchVertices(int32_t kind, DeviceTexture* texture, uint32_t format, 
         return nullptr;
     }
 
-    if (g_DrawFromMemory)
+    if (g_NoVertexBuffer)
     {
         if (g_MemoryCapacity < need)
         {
@@ -338,7 +336,7 @@ void* AllocBatchVertices(int32_t kind, DeviceTexture* texture, uint32_t format, 
     }
 
     VertexBatchNode* node = nullptr;
-    if (g_SingleBuffer)
+    if (g_SingleVertexBuffer)
     {
         if (g_SingleNode != nullptr && g_SingleCapacity < need)
         {
@@ -399,7 +397,7 @@ void FlushVertexBatch()
     if (g_Batch.kind >= 0)
     {
         Graphics_SetTexture(g_BaseTextureStage, g_Batch.texture);
-        if (g_DrawFromMemory && g_Batch.node == nullptr)
+        if (g_Batch.node == nullptr)
         {
             Batch_DrawPrimitive(g_Batch.kind, g_MemoryCount, nullptr, g_Batch.code, g_Batch.stride);
             g_MemoryCount = 0;
@@ -421,7 +419,7 @@ void FlushVertexBatch()
 
 void ReturnBatchVertices(int32_t count)
 {
-    if (g_DrawFromMemory && g_Batch.node == nullptr)
+    if (g_Batch.kind >= 0 && g_Batch.node == nullptr)
     {
         g_MemoryCount -= count;
         if (g_MemoryCount < 0) g_MemoryCount = 0;
@@ -496,13 +494,12 @@ void Batch_SetMethod(int32_t method)
 {
     FlushVertexBatch();
     g_Batch.node = nullptr;
-    g_SingleBuffer = method == 0;
-    g_DrawFromMemory = method == 2;
+    Run_SetVertexBufferMethod(method);
 }
 
 int32_t Batch_GetMethod()
 {
-    return g_DrawFromMemory ? 2 : (g_SingleBuffer ? 0 : 1);
+    return Run_GetVertexBufferMethod();
 }
 
 void Batch_ForgetTexture(const DeviceTexture* texture)

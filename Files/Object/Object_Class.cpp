@@ -264,6 +264,8 @@ bool CObject::Prepare()
 CObject* CObject::GetParent() const
 {
     if (m_ParentIndex < 0 || m_ParentIndex > OBJECT_INDEX_MAX) return nullptr;
+    // The link is never left pointing at a deleted object, so when it agrees with the index it saves the lookup.
+    if (m_pParent != nullptr && m_pParent->m_Index == m_ParentIndex) return m_pParent;
     return FindObject(m_ParentIndex);
 }
 

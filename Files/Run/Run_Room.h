@@ -1,24 +1,11 @@
-// The least of rooms and of the run state that instance targets need: a room's two instance lists, the
-// current room, and the run loop's queues of instances whose object or activation changed in this stage.
+// The run state that instance targets need: the current room and the run loop's queues of instances
+// whose object or activation changed in this stage.
 #pragma once
 
-#include "Files/Room/LayerDefinition.h"
+#include "Files/Room/Room_Class.h"
 #include "Files/Run/Instance.h"
 
 #include <cstdint>
-
-class CRoom
-{
-public:
-    CRoom() = default;
-    CRoom(const CRoom&) = delete;
-    CRoom& operator=(const CRoom&) = delete;
-
-    InstanceList m_Active;   // by ascending depth
-    InstanceList m_Deactive; // in the order of deactivation
-    uint8_t m_Persistent = 0;
-    CLayerDefinitionList m_LayerDefinitions;
-};
 
 // The room being played, null between rooms.
 extern CRoom* Run_Room;

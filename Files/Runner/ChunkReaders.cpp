@@ -7,6 +7,7 @@
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Main.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
 
@@ -19,7 +20,7 @@ ChunkHandler g_ChunkHandlers[] = {
     {ChunkTag("FONT"), nullptr, nullptr, nullptr, false}, // Font_Init; Font_Load
     {ChunkTag("TMLN"), TimeLine_Init, TimeLine_Load, nullptr, false},
     {ChunkTag("OBJT"), Object_Init, Object_Load, nullptr, false},
-    {ChunkTag("ROOM"), nullptr, nullptr, nullptr, false}, // Room_Init; Room_Load
+    {ChunkTag("ROOM"), Room_Init, Room_Load, nullptr, false},
     {ChunkTag("EXTN"), nullptr, nullptr, nullptr, false}, // Extension_Load
     {ChunkTag("AGRP"), nullptr, nullptr, nullptr, true},  // AudioGroup_Load; nothing
     {ChunkTag("SHDR"), nullptr, nullptr, nullptr, false}, // Shader_Load
@@ -41,6 +42,10 @@ LoadGameHooks g_LoadGameHooks = []
     hooks.LinkRecords_Resolve = LinkRecords_Resolve;
     hooks.GlobalInstance_Create = GlobalInstance_Create;
     hooks.Script_Prepare = Script_Prepare;
+    hooks.Room_SetLastInstanceId = Room_SetLastInstanceId;
+    hooks.Room_SetLastTileId = Room_SetLastTileId;
+    hooks.RoomOrder_Load = RoomOrder_Load;
+    hooks.Room_Prepare = Room_Prepare;
     hooks.Display_SetAll = [](int32_t width, int32_t height, int32_t frequency, int32_t depth)
     { Display_SetAll(width, height, frequency, depth); };
     hooks.Graphics_Init = [](int32_t width, int32_t height, uint32_t flags)

@@ -67,6 +67,8 @@ protected:
             g_InstanceIdMap.Remove(instance->m_ID);
             delete instance;
         }
+        room.m_Active = InstanceList{};
+        room.m_Deactive = InstanceList{};
         Object_ClearAll();
     }
 

@@ -115,6 +115,8 @@ protected:
             delete instance;
         }
         m_Instances.clear();
+        m_Room.m_Active = InstanceList{};
+        m_Room.m_Deactive = InstanceList{};
         Run_SetCurrentRoom(nullptr);
         Run_ClearQueues();
         g_ActivationQueue.Clear();

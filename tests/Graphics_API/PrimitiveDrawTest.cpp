@@ -177,6 +177,31 @@ TEST_F(PrimitiveDrawTest, WideLinesAndArrowsIgnoreZeroLength)
     EXPECT_EQ(Runs(p, false, 30, kHeight), "29-32");
 }
 
+TEST_F(PrimitiveDrawTest, RoundedRectanglesAndButtons)
+{
+    Draw_SetColour(kEngineGreen);
+    Draw_RoundRect(4, 4, 30, 20, 8, 8, false);
+    Draw_RoundRect(34, 4, 60, 20, 8, 8, true);
+    std::vector<uint32_t> p = ReadBack();
+    EXPECT_EQ(At(p, 17, 12), 0xFF00FF00u);
+    EXPECT_EQ(At(p, 5, 5), kBlack) << "the corner is rounded off";
+    EXPECT_EQ(At(p, 17, 5) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(At(p, 47, 12), kBlack) << "an outline leaves the inside";
+    EXPECT_EQ(At(p, 47, 4) & 0xFFFFFF, 0x00FF00u);
+    EXPECT_EQ(At(p, 35, 5), kBlack) << "the outline's corner is rounded off";
+
+    ClearTo(kBlack);
+    Draw_SetColour(kEngineBlue);
+    Draw_Button(10, 10, 40, 30, true);
+    p = ReadBack();
+    // Two pixels of bevel around a face from 12 to 38 across and 12 to 28 down.
+    EXPECT_EQ(At(p, 11, 20), 0xFFFFFFFFu) << "light left edge";
+    EXPECT_EQ(At(p, 20, 10), 0xFFFFFFFFu) << "light top edge";
+    EXPECT_EQ(At(p, 39, 20), 0xFF808080u) << "dark right edge";
+    EXPECT_EQ(At(p, 20, 29), 0xFF808080u) << "dark bottom edge";
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 12, 12, 38, 28, 0xFF0000FFu)) << "the face in the draw colour";
+}
+
 TEST_F(PrimitiveDrawTest, UserPrimitivesDrawWholePrimitivesOnly)
 {
     Draw_SetColour(kEngineRed);

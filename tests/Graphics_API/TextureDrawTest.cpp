@@ -242,6 +242,24 @@ TEST_F(TextureDrawTest, TexturesMadeOnDemandAppearAtFirstUseAndCanBeEvicted)
     EXPECT_EQ(At(p, 6, 0), image.argb[3]);
 }
 
+TEST_F(TextureDrawTest, AChangedRegionOfTheSystemCopyIsUploaded)
+{
+    const std::vector<uint32_t> black(4 * 4, 0xFF000000u);
+    const int32_t slot = Texture_CreateFromPixels(4, 4, black.data(), 64);
+    DeviceTexture* texture = Texture_GetDeviceTexture(slot);
+    ASSERT_NE(texture->pixels, nullptr);
+    texture->pixels[1 * texture->Width() + 2] = 0xFF00FF00u;
+    texture->pixels[3 * texture->Width() + 3] = 0xFFFF0000u; // outside the region: stays on the device as it was
+    ASSERT_TRUE(DeviceTexture_UpdateRegion(texture, 2, 1, 1, 1));
+    EXPECT_TRUE(DeviceTexture_UpdateRegion(texture, -10, -10, 5, 5)) << "nothing left after clipping is no error";
+    ClearTo(0xFFFFFFFFu);
+    ASSERT_TRUE(Texture_DrawExt(slot, 0, 0, 0, 0, 2, 2, 0, kWhiteEngine, 1.0f));
+    const std::vector<uint32_t> p = ReadBack();
+    EXPECT_EQ(At(p, 4, 2), 0xFF00FF00u);
+    EXPECT_EQ(At(p, 0, 0), kBlack);
+    if ((texture->flags & DEVTEX_POOL_MANAGED) != 0) EXPECT_EQ(At(p, 6, 6), kBlack);
+}
+
 TEST_F(TextureDrawTest, ColourAndAlphaConversions)
 {
     EXPECT_EQ(Colour_MakeARGBAlpha(0x0000FF, 0.5f), 0x7FFF0000u);

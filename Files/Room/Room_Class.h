@@ -1,0 +1,167 @@
+// A room: an asset read from the container, or the runtime copy of one that is being played, with its
+// backgrounds, views, tiles, placed-instance definitions and its two instance lists.
+#pragma once
+
+#include "Files/Room/LayerDefinition.h"
+#include "Files/Run/Instance.h"
+
+#include <cstdint>
+
+class CCode;
+class IBuffer;
+
+constexpr int32_t ROOM_BACKGROUND_COUNT = 8;
+constexpr int32_t ROOM_VIEW_COUNT = 8;
+constexpr int32_t ROOM_INSTANCE_RECORD_SIZE = 36;
+constexpr int32_t ROOM_TILE_RECORD_SIZE = 48;
+constexpr int32_t ROOM_RECORD_SIZE = 92;
+// An instance definition whose creation code field holds this has no creation code.
+constexpr int32_t ROOM_NO_CODE = -1;
+
+struct RoomBackground
+{
+    uint8_t visible;
+    uint8_t foreground;
+    int32_t index;
+    float x, y;
+    uint8_t tileH, tileV;
+    float speedH, speedV;
+    float scaleX, scaleY;
+    int32_t blend;
+    float alpha;
+};
+
+struct RoomView
+{
+    uint8_t enabled;
+    float viewX, viewY, viewW, viewH;
+    int32_t portX, portY, portW, portH;
+    float angle;
+    int32_t borderH, borderV;
+    int32_t speedH, speedV;
+    int32_t follow;
+    int32_t surfaceId;
+};
+
+// The container's records, read through these with memcpy so that alignment does not matter.
+struct RoomInstanceRecord
+{
+    int32_t x, y, object, id, codeIndex;
+    float scaleX, scaleY;
+    uint32_t colour;
+    float rotation;
+};
+static_assert(sizeof(RoomInstanceRecord) == ROOM_INSTANCE_RECORD_SIZE);
+
+struct RoomTileRecord
+{
+    int32_t x, y, background, left, top, width, height, depth, id;
+    float scaleX, scaleY;
+    uint32_t colour;
+};
+static_assert(sizeof(RoomTileRecord) == ROOM_TILE_RECORD_SIZE);
+
+// A definition list: record pointers into the container or into the room's own blocks.
+struct RoomDefinitionList
+{
+    int32_t count = 0;
+    uint8_t** records = nullptr;
+};
+
+// The room record kept for a room built at run time (room_add, room_duplicate).
+struct RoomRecord
+{
+    uint8_t bytes[ROOM_RECORD_SIZE];
+};
+
+class CRoom
+{
+public:
+    CRoom();
+    ~CRoom();
+    CRoom(const CRoom&) = delete;
+    CRoom& operator=(const CRoom&) = delete;
+
+    void Reset();
+    // Fills an asset from its record; false when a list or text of the record lies outside the container.
+    bool LoadFromRecord(uint8_t* record, uint8_t* base);
+    void CopyFrom(const CRoom* source, bool placeInstances);
+
+    CInstance* CreateInstance(float x, float y, int32_t objectIndex);
+    void DeleteInstance(CInstance* instance);
+    void DeleteAllActive();
+    void DeleteAllInactive();
+    void ProcessActivation();
+    void ScrollBackgrounds();
+
+    void InitEmptyDefinition();
+    int32_t AddInstanceDefinition(float x, float y, int32_t objectIndex);
+    int32_t AddTile(int32_t background, int32_t left, int32_t top, int32_t width, int32_t height, int32_t x, int32_t y,
+                    int32_t depth, float scaleX, float scaleY, uint32_t colour);
+    void ClearTileDefinitions();
+
+    int32_t FindTileIndex(int32_t id);
+    int32_t AddRuntimeTile(const RTile& tile);
+    void DeleteTile(int32_t index);
+    void SortTiles();
+    void HideTileLayer(float depth);
+    void ShowTileLayer(float depth);
+    void ShiftTileLayer(float depth, float dx, float dy);
+    void SetTileLayerDepth(float depth, float newDepth);
+    void DeleteTileLayer(float depth);
+    void DeleteTilesAt(float depth, float x, float y);
+    int32_t FindTileInLayer(float depth, float x, float y) const;
+    int32_t FindLayerOfInstance(int32_t id) const;
+
+    void Serialise(IBuffer* buffer);
+    // False, leaving a room that holds what was read so far, when the stream is short or its counts
+    // cannot be right.
+    bool Deserialise(IBuffer* buffer, bool isCurrentRoom);
+
+    int32_t GetSpeed() const { return m_Speed; }
+    const RoomInstanceRecord InstanceDefinition(int32_t i) const;
+    const RoomTileRecord TileDefinition(int32_t i) const;
+
+    int32_t m_LastTile = -1;
+    char* m_pCaption = nullptr;
+    int32_t m_Speed = 30;
+    int32_t m_Width = 640;
+    int32_t m_Height = 480;
+    uint8_t m_Persistent = 0;
+    int32_t m_Colour = 0xC0C0C0;
+    uint8_t m_ShowColour = 1;
+    RoomBackground* m_pBackgrounds[ROOM_BACKGROUND_COUNT] = {};
+    uint8_t m_EnableViews = 0;
+    uint8_t m_ClearDisplay = 0;
+    uint8_t m_ClearViewBackground = 0;
+    RoomView* m_pViews[ROOM_VIEW_COUNT] = {};
+    char* m_pCode = nullptr;
+    CCode* m_pCCode = nullptr;
+    uint8_t m_PhysicsWorld = 0;
+    int32_t m_PhysicsGravityX = 0;
+    int32_t m_PhysicsGravityY = 0;
+    float m_PhysicsScale = 0.1f;
+    InstanceList m_Active;   // by ascending depth, earlier insertions first
+    InstanceList m_Deactive; // in the order of deactivation
+    int32_t* m_pCreationOrder = nullptr;
+    int32_t m_CreationOrderCount = 0;
+    uint8_t* m_pDefinition = nullptr;
+    uint8_t* m_pDefinitionBase = nullptr;
+    void* m_pPhysicsWorld = nullptr; // the physics world of the room, once physics is built
+    int32_t m_TileCount = 0;
+    int32_t m_TileCapacity = 0;
+    RTile* m_pTiles = nullptr;
+    RoomDefinitionList m_TileDefinitions;
+    RoomDefinitionList m_InstanceDefinitions;
+    uint8_t m_OwnsDefinitions = 0;
+    CLayerDefinitionList m_LayerDefinitions;
+
+private:
+    void AppendTile(const RTile& tile);
+    void FreeLayerDefinitions();
+    void FreeOwnedDefinitions();
+    void ResetBackgroundsAndViews();
+};
+
+// Deletes every instance of the room's active list that is marked for deletion.
+void Run_DeleteMarkedInstances(CRoom* room);

@@ -1,0 +1,252 @@
+// The room tables: room assets by index, their names, the room order, and the tile id counter.
+#include "Files/Room/Room_Main.h"
+
+#include "Files/Run/Run_Room.h"
+#include "Files/Runner/Container.h"
+#include "Files/Runner/Gen8.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/cARRAY.h"
+
+#include <cstdio>
+#include <cstring>
+
+extern int32_t g_InstanceLastId;
+
+namespace
+{
+constexpr const char* FILE_NAME = "Files/Room/Room_Main";
+
+cARRAY_CLASS<CRoom> s_Rooms;
+cARRAY_MEMORY<char> s_Names;
+cARRAY_STRUCTURE<int32_t> s_RoomOrder;
+int32_t s_LastTileId = 10000000;
+
+char* CopyName(const char* name)
+{
+    const size_t n = std::strlen(name) + 1;
+    char* copy = static_cast<char*>(MemoryManager::Alloc(n, FILE_NAME, __LINE__, false));
+    std::memcpy(copy, name, n);
+    return copy;
+}
+
+void ResizeRooms(int32_t count)
+{
+    if (count < s_Rooms.m_Count)
+        for (int32_t i = count; i < s_Rooms.m_Count; ++i)
+        {
+            delete s_Rooms[i];
+            s_Rooms[i] = nullptr;
+        }
+    if (count <= 0)
+        s_Rooms.SetLength(0);
+    else
+        s_Rooms.SetLength(count);
+}
+
+void ResizeNames(int32_t count)
+{
+    if (count <= 0)
+    {
+        s_Names.SetLength(0);
+        return;
+    }
+    for (int32_t i = count; i < s_Names.m_Count; ++i)
+    {
+        MemoryManager::Free(s_Names[i]);
+        s_Names[i] = nullptr;
+    }
+    s_Names.SetLength(count);
+}
+
+int32_t AppendRoom(CRoom* room)
+{
+    const int32_t index = s_Names.m_Count;
+    char name[128];
+    std::snprintf(name, sizeof name, "__newroom%d", index);
+    s_Names.Insert(index, CopyName(name));
+    ResizeRooms(index + 1);
+    s_Rooms[index] = room;
+    return index;
+}
+} // namespace
+
+void Room_Init()
+{
+    ResizeRooms(0);
+    ResizeNames(0);
+    s_RoomOrder.SetLength(0);
+}
+
+bool Room_Load(uint8_t* data, uint32_t size, uint8_t* container)
+{
+    const int32_t count = Container_ListCount(data, size);
+    if (count < 0)
+    {
+        Container_Error("ROOM list of %u bytes does not hold its count", size);
+        return false;
+    }
+    ResizeRooms(0);
+    ResizeNames(0);
+    ResizeRooms(count);
+    ResizeNames(count);
+    bool sound = true;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const uint32_t offset = Container_ReadU32(data + 4 + 4 * size_t(i));
+        if (offset == 0) continue;
+        uint8_t* record = Container_At(offset, 88);
+        const char* name = record == nullptr ? nullptr : Container_Text(Container_ReadU32(record));
+        if (record == nullptr || name == nullptr)
+        {
+            Container_Error("room %d at offset %u lies outside the container", i, offset);
+            sound = false;
+            continue;
+        }
+        CRoom* room = new CRoom();
+        if (!room->LoadFromRecord(record, container))
+        {
+            delete room;
+            sound = false;
+            continue;
+        }
+        s_Rooms[i] = room;
+        s_Names[i] = CopyName(name);
+    }
+    return sound;
+}
+
+void RoomOrder_Load(const uint8_t* header)
+{
+    // The loader has checked that the order fits in the header chunk.
+    const uint32_t at = Gen8_RoomOrderOffset(header[1]);
+    const int32_t count = Container_ReadI32(header + at);
+    s_RoomOrder.SetLength(count);
+    for (int32_t i = 0; i < count; ++i)
+        s_RoomOrder[i] = Container_ReadI32(header + at + 4 + 4 * size_t(i));
+}
+
+void Room_SetLastInstanceId(int32_t id)
+{
+    g_InstanceLastId = id;
+}
+
+void Room_SetLastTileId(int32_t id)
+{
+    s_LastTileId = id;
+}
+
+int32_t Room_NewTileId()
+{
+    return ++s_LastTileId;
+}
+
+int32_t Room_LastTileId()
+{
+    return s_LastTileId;
+}
+
+bool Room_Prepare()
+{
+    return true;
+}
+
+int32_t Room_Count()
+{
+    return s_Rooms.m_Count;
+}
+
+bool Room_Exists(int32_t index)
+{
+    return Room_Data(index) != nullptr;
+}
+
+CRoom* Room_Data(int32_t index)
+{
+    if (index < 0 || index >= s_Rooms.m_Count) return nullptr;
+    return s_Rooms[index];
+}
+
+const char* Room_GetName(int32_t index)
+{
+    if (!Room_Exists(index) || index >= s_Names.m_Count || s_Names[index] == nullptr) return "<undefined>";
+    return s_Names[index];
+}
+
+int32_t Room_Find(const char* name)
+{
+    if (name == nullptr) return -1;
+    for (int32_t i = 0; i < s_Rooms.m_Count && i < s_Names.m_Count; ++i)
+        if (s_Rooms[i] != nullptr && s_Names[i] != nullptr && std::strcmp(s_Names[i], name) == 0) return i;
+    return -1;
+}
+
+int32_t Room_First()
+{
+    return s_RoomOrder.m_Count > 0 ? s_RoomOrder[0] : -1;
+}
+
+int32_t Room_Last()
+{
+    return s_RoomOrder.m_Count > 0 ? s_RoomOrder[s_RoomOrder.m_Count - 1] : -1;
+}
+
+// A room outside the order has no neighbours: -1, not the last entry the walk looked at.
+int32_t Room_Previous(int32_t room)
+{
+    for (int32_t i = 1; i < s_RoomOrder.m_Count; ++i)
+        if (s_RoomOrder[i] == room) return s_RoomOrder[i - 1];
+    return -1;
+}
+
+int32_t Room_Next(int32_t room)
+{
+    for (int32_t i = s_RoomOrder.m_Count - 2; i >= 0; --i)
+        if (s_RoomOrder[i] == room) return s_RoomOrder[i + 1];
+    return -1;
+}
+
+int32_t Room_Add()
+{
+    CRoom* room = new CRoom();
+    room->InitEmptyDefinition();
+    return AppendRoom(room);
+}
+
+int32_t Room_Duplicate(int32_t index)
+{
+    CRoom* source = Room_Data(index);
+    if (source == nullptr) return -1;
+    CRoom* room = new CRoom();
+    room->InitEmptyDefinition();
+    const int32_t added = AppendRoom(room);
+    room->CopyFrom(Room_Data(index), false);
+    return added;
+}
+
+bool Room_Assign(int32_t index, int32_t source)
+{
+    if (!Room_Exists(index) || !Room_Exists(source)) return false;
+    CRoom* room = new CRoom();
+    room->CopyFrom(s_Rooms[source], true);
+    delete s_Rooms[index];
+    s_Rooms[index] = room;
+    return true;
+}
+
+void Room_Shutdown()
+{
+    Run_Room = nullptr;
+    ResizeRooms(0);
+    s_RoomOrder.SetLength(0);
+    ResizeNames(0);
+}
+
+int32_t RoomOrder_Count()
+{
+    return s_RoomOrder.m_Count;
+}
+
+int32_t RoomOrder_Get(int32_t position)
+{
+    return position >= 0 && position < s_RoomOrder.m_Count ? s_RoomOrder[position] : -1;
+}

@@ -1,0 +1,33 @@
+// The room tables: room assets by index, their names, the room order, and the tile id counter.
+#pragma once
+
+#include "Files/Room/Room_Class.h"
+
+#include <cstdint>
+
+void Room_Init();
+bool Room_Load(uint8_t* data, uint32_t size, uint8_t* container);
+void RoomOrder_Load(const uint8_t* header);
+void Room_SetLastInstanceId(int32_t id);
+void Room_SetLastTileId(int32_t id);
+int32_t Room_NewTileId();
+int32_t Room_LastTileId();
+bool Room_Prepare();
+
+int32_t Room_Count();
+bool Room_Exists(int32_t index);
+CRoom* Room_Data(int32_t index);
+const char* Room_GetName(int32_t index);
+int32_t Room_Find(const char* name);
+int32_t Room_First();
+int32_t Room_Last();
+int32_t Room_Previous(int32_t room);
+int32_t Room_Next(int32_t room);
+int32_t Room_Add();
+int32_t Room_Duplicate(int32_t index);
+bool Room_Assign(int32_t index, int32_t source);
+void Room_Shutdown();
+
+// The room order, for the header's loader and the room-change built-ins.
+int32_t RoomOrder_Count();
+int32_t RoomOrder_Get(int32_t position);

@@ -1,0 +1,338 @@
+// Rooms read from a fixture container: views, backgrounds, placed instances and tiles, the room order,
+// damaged ROOM chunks, and runtime copies of a room.
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Runner/Container.h"
+#include "tests/fixtures/ContainerFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+using Fixture::CLoadedContainer;
+
+namespace
+{
+uint32_t GetU32(const std::vector<uint8_t>& b, size_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v)
+{
+    std::memcpy(b.data() + at, &v, 4);
+}
+size_t ChunkData(const std::vector<uint8_t>& b, const char* tag)
+{
+    for (size_t at = 8; at + 8 <= b.size(); at += 8 + GetU32(b, at + 4))
+        if (std::memcmp(b.data() + at, tag, 4) == 0) return at + 8;
+    return 0;
+}
+
+Pack::Room FullRoom()
+{
+    Pack::Room r;
+    r.name = "rm_village";
+    r.caption = "Village";
+    r.width = 1280;
+    r.height = 720;
+    r.speed = 60;
+    r.persistent = 1;
+    r.colour = 0x112233;
+    r.flags = 3;
+    r.physics = 1;
+    r.gravityX = 0.5f;
+    r.gravityY = 9.8f;
+    Pack::RoomBackground b;
+    b.visible = 1;
+    b.index = 4;
+    b.x = 10;
+    b.y = -20;
+    b.speedH = 2;
+    b.tileV = 0;
+    r.backgrounds = {Pack::RoomBackground{}, b};
+    Pack::RoomView v;
+    v.enabled = 1;
+    v.viewX = 64;
+    v.viewW = 320;
+    v.viewH = 240;
+    v.portW = 1280;
+    v.portH = 720;
+    v.follow = 3;
+    r.views = {v};
+    // Depths come from the objects; with no object table every instance has the same depth, so the
+    // list keeps the definitions' order.
+    r.instances = {{10, 20, 0, 100001}, {30, 40, 1, 100002}, {50, 60, -1, 100003}, {70, 80, 0, 100004}};
+    Pack::RoomTile near;
+    near.depth = 0;
+    near.id = 10000001;
+    Pack::RoomTile far;
+    far.depth = 1000;
+    far.id = 10000002;
+    far.colour = 0x80FF0000;
+    far.x = 32;
+    r.tiles = {near, far};
+    return r;
+}
+
+std::vector<uint8_t> RoomContainer(std::vector<std::optional<Pack::Room>> rooms, std::vector<int32_t> order)
+{
+    Pack::CContainerWriter w;
+    Pack::Header h = Fixture::MinimalHeader();
+    h.roomOrder = std::move(order);
+    w.Add(h);
+    w.Add(Pack::Options{});
+    w.AddRooms(rooms);
+    w.AddStrings({});
+    return w.Finish();
+}
+
+class RoomTables : public testing::Test
+{
+protected:
+    void TearDown() override { Room_Shutdown(); }
+};
+} // namespace
+
+TEST_F(RoomTables, ReadsViewsBackgroundsInstancesAndTilesOfARecord)
+{
+    Pack::Room second;
+    second.name = "rm_field";
+    CLoadedContainer c(RoomContainer({FullRoom(), std::nullopt, second}, {0, 2}));
+    ASSERT_TRUE(c.fullPass) << c.log;
+    ASSERT_EQ(Room_Count(), 3);
+    EXPECT_FALSE(Room_Exists(1));
+    EXPECT_STREQ(Room_GetName(1), "<undefined>");
+    EXPECT_STREQ(Room_GetName(2), "rm_field");
+    EXPECT_EQ(Room_Find("rm_village"), 0);
+    EXPECT_EQ(Room_Find("RM_VILLAGE"), -1);
+
+    CRoom* room = Room_Data(0);
+    ASSERT_NE(room, nullptr);
+    EXPECT_STREQ(room->m_pCaption, "Village");
+    EXPECT_EQ(room->m_Width, 1280);
+    EXPECT_EQ(room->m_Height, 720);
+    EXPECT_EQ(room->m_Speed, 60);
+    EXPECT_EQ(room->m_Persistent, 1);
+    EXPECT_EQ(room->m_Colour, 0x112233);
+    EXPECT_EQ(room->m_EnableViews, 1);
+    EXPECT_EQ(room->m_ClearDisplay, 1);
+    EXPECT_EQ(room->m_ClearViewBackground, 1);
+    EXPECT_EQ(room->m_PhysicsWorld, 1);
+    EXPECT_EQ(room->m_PhysicsGravityX, 0);
+    EXPECT_EQ(room->m_PhysicsGravityY, 9);
+
+    const RoomBackground* b = room->m_pBackgrounds[1];
+    EXPECT_EQ(b->visible, 1);
+    EXPECT_EQ(b->index, 4);
+    EXPECT_FLOAT_EQ(b->x, 10.0f);
+    EXPECT_FLOAT_EQ(b->y, -20.0f);
+    EXPECT_FLOAT_EQ(b->speedH, 2.0f);
+    EXPECT_EQ(b->tileV, 0);
+    EXPECT_EQ(b->blend, 0xFFFFFF);
+    // Slots past the record's list keep their defaults.
+    EXPECT_EQ(room->m_pBackgrounds[5]->index, -1);
+    EXPECT_EQ(room->m_pBackgrounds[5]->tileH, 1);
+
+    const RoomView* v = room->m_pViews[0];
+    EXPECT_EQ(v->enabled, 1);
+    EXPECT_FLOAT_EQ(v->viewX, 64.0f);
+    EXPECT_FLOAT_EQ(v->viewW, 320.0f);
+    EXPECT_EQ(v->portW, 1280);
+    EXPECT_EQ(v->follow, 3);
+    EXPECT_EQ(v->surfaceId, -1);
+    EXPECT_FLOAT_EQ(room->m_pViews[7]->viewW, 640.0f);
+    EXPECT_EQ(room->m_pViews[7]->borderH, 32);
+
+    ASSERT_EQ(room->m_InstanceDefinitions.count, 4);
+    EXPECT_EQ(room->InstanceDefinition(1).id, 100002);
+    ASSERT_EQ(room->m_TileDefinitions.count, 2);
+    EXPECT_EQ(room->TileDefinition(1).id, 10000002);
+    EXPECT_EQ(room->m_Active.m_Count, 0) << "an asset holds no instances";
+
+    EXPECT_EQ(Room_First(), 0);
+    EXPECT_EQ(Room_Last(), 2);
+}
+
+TEST_F(RoomTables, RecordFlagsSetTheClearFlags)
+{
+    struct Case
+    {
+        uint32_t flags;
+        uint8_t views, clearDisplay, clearViewBackground;
+    } cases[] = {{0, 0, 0, 1}, {3, 1, 1, 1}, {4, 0, 0, 0}, {7, 1, 1, 0}};
+    for (const Case& k : cases)
+    {
+        Pack::Room r;
+        r.name = "rm";
+        r.flags = k.flags;
+        CLoadedContainer c(RoomContainer({r}, {0}));
+        ASSERT_TRUE(c.fullPass) << c.log;
+        const CRoom* room = Room_Data(0);
+        ASSERT_NE(room, nullptr);
+        EXPECT_EQ(room->m_EnableViews, k.views) << "flags " << k.flags;
+        EXPECT_EQ(room->m_ClearDisplay, k.clearDisplay) << "flags " << k.flags;
+        EXPECT_EQ(room->m_ClearViewBackground, k.clearViewBackground) << "flags " << k.flags;
+    }
+}
+
+TEST_F(RoomTables, MoreThanEightBackgroundsOrViewsFillOnlyTheEightSlots)
+{
+    Pack::Room r;
+    r.name = "rm_many";
+    for (int i = 0; i < 12; ++i)
+    {
+        Pack::RoomBackground b;
+        b.index = i;
+        r.backgrounds.push_back(b);
+        Pack::RoomView v;
+        v.follow = i;
+        r.views.push_back(v);
+    }
+    Pack::Room after;
+    after.name = "rm_after";
+    CLoadedContainer c(RoomContainer({r, after}, {0, 1}));
+    ASSERT_TRUE(c.fullPass) << c.log;
+    const CRoom* room = Room_Data(0);
+    ASSERT_NE(room, nullptr);
+    EXPECT_EQ(room->m_pBackgrounds[7]->index, 7);
+    EXPECT_EQ(room->m_pViews[7]->follow, 7);
+    ASSERT_NE(Room_Data(1), nullptr);
+    EXPECT_EQ(Room_Data(1)->m_pBackgrounds[0]->index, -1);
+}
+
+TEST_F(RoomTables, DamagedRoomChunksAreReportedNotFollowed)
+{
+    struct Damage
+    {
+        const char* what;
+        size_t field; // offset inside the room record
+        uint32_t value;
+    } damages[] = {
+        {"background list outside", 40, 0x7FFFFFF0u}, {"view list outside", 44, 0xFFFFFFFCu},
+        {"instance list outside", 48, 0x7FFFFFF0u},   {"tile list outside", 52, 0xFFFFFF00u},
+        {"layer list outside", 88, 0x7FFFFFF0u},      {"caption outside", 4, 0xFFFFFFF0u},
+    };
+    for (const Damage& d : damages)
+    {
+        std::vector<uint8_t> bytes = RoomContainer({FullRoom()}, {0});
+        const size_t chunk = ChunkData(bytes, "ROOM");
+        ASSERT_NE(chunk, 0u);
+        const size_t record = GetU32(bytes, chunk + 4);
+        PutU32(bytes, record + d.field, d.value);
+        CLoadedContainer c(bytes);
+        EXPECT_FALSE(c.fullPass) << d.what;
+        EXPECT_NE(c.log.find("Corrupt game data"), std::string::npos) << d.what;
+    }
+    {
+        std::vector<uint8_t> bytes = RoomContainer({FullRoom()}, {0});
+        const size_t chunk = ChunkData(bytes, "ROOM");
+        PutU32(bytes, chunk, 0x10000000u);
+        CLoadedContainer c(bytes);
+        EXPECT_FALSE(c.fullPass) << "a room count past the chunk";
+    }
+    {
+        std::vector<uint8_t> bytes = RoomContainer({FullRoom()}, {0});
+        const size_t chunk = ChunkData(bytes, "ROOM");
+        const size_t record = GetU32(bytes, chunk + 4);
+        const size_t list = GetU32(bytes, record + 48);
+        PutU32(bytes, list + 4, uint32_t(bytes.size() - 8));
+        CLoadedContainer c(bytes);
+        EXPECT_FALSE(c.fullPass) << "an instance record running past the end";
+    }
+}
+
+TEST_F(RoomTables, RuntimeCopyPlacesInstancesInDepthOrderAndTilesFromDefinitions)
+{
+    CLoadedContainer c(RoomContainer({FullRoom()}, {0}));
+    ASSERT_TRUE(c.fullPass) << c.log;
+    CRoom runtime;
+    runtime.CopyFrom(Room_Data(0), true);
+    // The definition with object -1 places nothing.
+    ASSERT_EQ(runtime.m_Active.m_Count, 3);
+    std::vector<int32_t> ids;
+    for (CInstance* i = runtime.m_Active.m_pFirst; i != nullptr; i = i->m_pNext)
+        ids.push_back(i->m_ID);
+    EXPECT_EQ(ids, (std::vector<int32_t>{100001, 100002, 100004}));
+    EXPECT_EQ(FindInstance(100002), runtime.m_Active.m_pFirst->m_pNext);
+    ASSERT_EQ(runtime.m_CreationOrderCount, 3);
+    EXPECT_EQ(runtime.m_pCreationOrder[2], 100004);
+    EXPECT_EQ(runtime.m_pCCode, Room_Data(0)->m_pCCode);
+    EXPECT_EQ(runtime.m_InstanceDefinitions.records[0], Room_Data(0)->m_InstanceDefinitions.records[0])
+        << "a runtime room shares the asset's definitions";
+
+    ASSERT_EQ(runtime.m_TileCount, 2);
+    EXPECT_EQ(runtime.m_pTiles[1].id, 10000002);
+    EXPECT_FLOAT_EQ(runtime.m_pTiles[1].x, 32.0f);
+    EXPECT_EQ(runtime.m_pTiles[1].blend, 0xFF0000);
+    EXPECT_NEAR(runtime.m_pTiles[1].alpha, 128.0f / 255.0f, 1e-6);
+    EXPECT_EQ(runtime.m_pTiles[1].visible, 1);
+    runtime.SortTiles();
+    EXPECT_EQ(runtime.m_pTiles[0].id, 10000002) << "the deeper tile is drawn first";
+}
+
+TEST_F(RoomTables, RoomOrderNeighbours)
+{
+    Pack::Room r;
+    r.name = "rm";
+    CLoadedContainer c(RoomContainer({r, r, r, r}, {2, 0, 3}));
+    ASSERT_TRUE(c.fullPass) << c.log;
+    EXPECT_EQ(Room_First(), 2);
+    EXPECT_EQ(Room_Last(), 3);
+    EXPECT_EQ(Room_Next(2), 0);
+    EXPECT_EQ(Room_Next(0), 3);
+    EXPECT_EQ(Room_Previous(3), 0);
+    EXPECT_EQ(Room_Previous(0), 2);
+    // Room 1 exists but is not in the order: it has no neighbours.
+    EXPECT_EQ(Room_Next(1), -1);
+    EXPECT_EQ(Room_Previous(1), -1);
+    const int32_t added = Room_Add();
+    EXPECT_EQ(added, 4);
+    EXPECT_EQ(Room_Next(added), -1);
+    EXPECT_EQ(Room_Previous(added), -1);
+}
+
+TEST_F(RoomTables, AddDuplicateAndAssign)
+{
+    Pack::Room r = FullRoom();
+    Pack::Room other;
+    other.name = "rm_b";
+    CLoadedContainer c(RoomContainer({r, std::nullopt, other, other, other}, {0, 2, 3, 4}));
+    ASSERT_TRUE(c.fullPass) << c.log;
+    EXPECT_EQ(Room_Add(), 5);
+    EXPECT_STREQ(Room_GetName(5), "__newroom5");
+    EXPECT_EQ(Room_Duplicate(0), 6);
+    EXPECT_STREQ(Room_GetName(6), "__newroom6");
+    EXPECT_EQ(Room_Duplicate(1), -1);
+    EXPECT_EQ(Room_Duplicate(99), -1);
+    EXPECT_EQ(Room_Count(), 7);
+
+    CRoom* duplicate = Room_Data(6);
+    EXPECT_EQ(duplicate->m_Width, 1280);
+    ASSERT_EQ(duplicate->m_InstanceDefinitions.count, 4);
+    EXPECT_NE(duplicate->m_InstanceDefinitions.records[0], Room_Data(0)->m_InstanceDefinitions.records[0])
+        << "a duplicate owns copies of the definitions";
+    EXPECT_EQ(duplicate->m_Active.m_Count, 0);
+
+    // An added instance definition has no creation code: the copy must not take code-list position 0.
+    const int32_t id = duplicate->AddInstanceDefinition(12.9f, -3.7f, 2);
+    ASSERT_EQ(duplicate->m_InstanceDefinitions.count, 5);
+    const RoomInstanceRecord d = duplicate->InstanceDefinition(4);
+    EXPECT_EQ(d.id, id);
+    EXPECT_EQ(d.x, 12);
+    EXPECT_EQ(d.y, -3);
+    EXPECT_EQ(d.codeIndex, ROOM_NO_CODE);
+    EXPECT_EQ(d.colour, 0xFFFFFFFFu);
+    EXPECT_EQ(duplicate->AddInstanceDefinition(0, 0, 2), id + 1);
+    EXPECT_EQ(Room_Data(0)->m_InstanceDefinitions.count, 4) << "the source is untouched";
+
+    EXPECT_FALSE(Room_Assign(1, 0));
+    EXPECT_FALSE(Room_Assign(0, 1));
+    EXPECT_FALSE(Room_Assign(0, 42));
+    EXPECT_TRUE(Room_Assign(2, 0));
+    EXPECT_EQ(Room_Data(2)->m_Width, 1280);
+    EXPECT_EQ(Room_Data(2)->m_Active.m_Count, 3);
+    EXPECT_NE(FindInstance(100001), nullptr);
+}
