@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -86,7 +88,8 @@ protected:
     void SetUp() override
     {
         Console_SetQuiet(true);
-        m_Log = ::testing::TempDir() + "skarnhold_runtime_error_log.txt";
+        m_Log = ::testing::TempDir() + "skarnhold_runtime_error_log_" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".txt";
         std::remove(m_Log.c_str());
         Console_SetOutputFile(m_Log.c_str());
         Reset();
