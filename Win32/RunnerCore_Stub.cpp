@@ -16,7 +16,6 @@ void Run_EndGame() {}
 void Run_CopyKeyStates() {}
 void CarryList_Free() {}
 void Run_SetStartTime(int64_t secondsSince1970) {}
-void MPGrid_FreeAll() {}
 void Profiler_Free() {}
 bool Profiler_HasDumpFile()
 {
