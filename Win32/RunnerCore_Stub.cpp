@@ -5,7 +5,6 @@
 
 void Run_State_Init() {}
 void Run_State_Free() {}
-void Run_Command_Init() {}
 void Run_Start() {}
 int32_t Run_Tick()
 {
@@ -22,4 +21,3 @@ bool Profiler_HasDumpFile()
     return false;
 }
 void Profiler_FinalDump() {}
-void Game_End() {}

@@ -2,9 +2,9 @@
 // path planners that run them ahead on the instance and put it back.
 #include "Files/Motion/Motion_Main.h"
 
-#include "Files/Motion/Motion_Command_Stub.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Run/Instance.h"
+#include "Files/Run/Run_Command.h"
 
 #include <cmath>
 
