@@ -3,14 +3,11 @@
 #include "Win32/RunConfig.h"
 #include "Win32/RunnerServices.h"
 
-void Run_Command_Init() {}
 void Run_CopyKeyStates() {}
 void Run_SetStartTime(int64_t secondsSince1970) {}
-void MPGrid_FreeAll() {}
 void Profiler_Free() {}
 bool Profiler_HasDumpFile()
 {
     return false;
 }
 void Profiler_FinalDump() {}
-void Game_End() {}
