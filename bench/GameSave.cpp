@@ -5,8 +5,10 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_GameSave.h"
-#include "Files/Run/Run_GameSave_RunState_Stub.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_RoomChange.h"
+#include "Files/Run/Run_Services.h"
 #include "Platform/Console.h"
 #include "bench/RatioReporter.h"
 
@@ -26,7 +28,7 @@ void BuildGame(int32_t n)
     RuntimeRooms_SetLength(1);
     CRoom* room = new CRoom();
     Run_RuntimeRooms[0] = room;
-    Run_RoomIndex = 0;
+    g_RunRoomIndex = 0;
     Run_SetCurrentRoom(room);
     for (int32_t i = 0; i < n; ++i)
     {

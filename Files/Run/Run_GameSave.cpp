@@ -11,8 +11,10 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Instance.h"
-#include "Files/Run/Run_GameSave_RunState_Stub.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_RoomChange.h"
+#include "Files/Run/Run_Services.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Win32/RunnerServices.h"
@@ -160,23 +162,23 @@ bool ReadStream(IBuffer* buffer, SavedGame* saved)
 
 void ApplyRunState(SavedGame* saved)
 {
-    Run_GameId = saved->gameId;
-    Run_RoomIndex = saved->room;
+    g_GameId = saved->gameId;
+    g_RunRoomIndex = saved->room;
     RoomRequest = saved->roomRequest;
-    Run_TransitionKind = saved->transitionKind;
-    Run_Score = saved->score;
-    Run_ShowScore = saved->showScore ? 1 : 0;
-    Run_CaptionChanged = saved->captionChanged ? 1 : 0;
-    ReplaceCaption(&Run_CaptionScore, saved->captionScore);
-    Run_Lives = saved->lives;
-    Run_ShowLives = saved->showLives ? 1 : 0;
-    ReplaceCaption(&Run_CaptionLives, saved->captionLives);
-    Run_Health = saved->health;
-    Run_ShowHealth = saved->showHealth ? 1 : 0;
-    ReplaceCaption(&Run_CaptionHealth, saved->captionHealth);
-    Run_CursorSprite = saved->cursorSprite;
-    Run_FrameCount = saved->frameCount;
-    Run_AutomaticDraw = saved->automaticDraw ? 1 : 0;
+    g_TransitionKind = saved->transitionKind;
+    g_Score = saved->score;
+    g_ShowScore = saved->showScore ? 1 : 0;
+    g_CaptionChanged = saved->captionChanged ? 1 : 0;
+    ReplaceCaption(&g_pCaptionScore, saved->captionScore);
+    g_Lives = saved->lives;
+    g_ShowLives = saved->showLives ? 1 : 0;
+    ReplaceCaption(&g_pCaptionLives, saved->captionLives);
+    g_Health = saved->health;
+    g_ShowHealth = saved->showHealth ? 1 : 0;
+    ReplaceCaption(&g_pCaptionHealth, saved->captionHealth);
+    g_CursorSprite = saved->cursorSprite;
+    g_FrameCount = saved->frameCount;
+    g_AutomaticDraw = saved->automaticDraw ? 1 : 0;
 }
 
 void ApplyRooms(SavedGame* saved)
@@ -240,23 +242,23 @@ void DropFileBuffer()
 void SaveGame_WriteRunState(IBuffer* buffer)
 {
     PutS32(buffer, SAVEGAME_FORMAT);
-    PutS32(buffer, Run_GameId);
-    PutS32(buffer, Run_RoomIndex);
+    PutS32(buffer, g_GameId);
+    PutS32(buffer, g_RunRoomIndex);
     PutS32(buffer, RoomRequest);
-    PutS32(buffer, Run_TransitionKind);
-    PutS32(buffer, Run_Score);
-    PutS32(buffer, Run_ShowScore);
-    PutS32(buffer, Run_CaptionChanged);
-    PutText(buffer, Run_CaptionScore);
-    PutS32(buffer, Run_Lives);
-    PutS32(buffer, Run_ShowLives);
-    PutText(buffer, Run_CaptionLives);
-    PutF64(buffer, Run_Health);
-    PutS32(buffer, Run_ShowHealth);
-    PutText(buffer, Run_CaptionHealth);
-    PutS32(buffer, Run_CursorSprite);
-    PutS32(buffer, Run_FrameCount);
-    PutS32(buffer, Run_AutomaticDraw);
+    PutS32(buffer, g_TransitionKind);
+    PutS32(buffer, g_Score);
+    PutS32(buffer, g_ShowScore);
+    PutS32(buffer, g_CaptionChanged);
+    PutText(buffer, g_pCaptionScore);
+    PutS32(buffer, g_Lives);
+    PutS32(buffer, g_ShowLives);
+    PutText(buffer, g_pCaptionLives);
+    PutF64(buffer, g_Health);
+    PutS32(buffer, g_ShowHealth);
+    PutText(buffer, g_pCaptionHealth);
+    PutS32(buffer, g_CursorSprite);
+    PutS32(buffer, g_FrameCount);
+    PutS32(buffer, g_AutomaticDraw);
 }
 
 void SaveGame_WriteRooms(IBuffer* buffer)
@@ -344,9 +346,9 @@ bool SaveGame_ToBuffer(int32_t bufferIndex)
     return true;
 }
 
-bool SaveGame_ToFile(const char* name)
+void SaveGame_ToFile(const char* name)
 {
-    if (name == nullptr) return false;
+    if (name == nullptr) return;
     IBuffer buffer(kSaveBufferSize, BUFFER_GROW, 1);
     SaveGame_WriteRunState(&buffer);
     Globals_Save(&buffer);
@@ -355,17 +357,16 @@ bool SaveGame_ToFile(const char* name)
     char path[kPathSize];
     LoadSave_SaveFileName(path, kPathSize, name);
     // The stream was written from the start, so its end is the position, not the buffer's size.
-    if (LoadSave_WriteFile(path, buffer.m_pData, buffer.m_Position)) return true;
-    RunnerConsole.Output("WARNING: Game save failed, %s could not be written\n", path);
-    return false;
+    if (!LoadSave_WriteFile(path, buffer.m_pData, buffer.m_Position))
+        RunnerConsole.Output("WARNING: Game save failed, %s could not be written\n", path);
 }
 
-bool LoadGame_FromFile(const char* name)
+void LoadGame_FromFile(const char* name)
 {
     if (name == nullptr)
     {
         RunnerConsole.Output("WARNING: Game load failed, null filename passed\n");
-        return false;
+        return;
     }
     char path[kPathSize] = "";
     void* data = nullptr;
@@ -383,7 +384,7 @@ bool LoadGame_FromFile(const char* name)
     if (data == nullptr)
     {
         RunnerConsole.Output("WARNING: Game load failed, %s not found\n", path);
-        return false;
+        return;
     }
     int32_t index = Buffer_Create(size, BUFFER_GROW, 1);
     IBuffer* buffer = Buffer_GetFromIndex(index);
@@ -394,10 +395,9 @@ bool LoadGame_FromFile(const char* name)
     {
         // The load already queued stays; this one's buffer would otherwise be lost.
         Buffer_Delete(index);
-        return false;
+        return;
     }
     s_FileBuffer = index;
-    return true;
 }
 
 bool LoadGame_QueueBuffer(int32_t bufferIndex)
