@@ -5,7 +5,6 @@
 
 void Run_State_Init() {}
 void Run_State_Free() {}
-void Run_Command_Init() {}
 void Run_Start() {}
 int32_t Run_Tick()
 {
@@ -16,11 +15,9 @@ void Run_EndGame() {}
 void Run_CopyKeyStates() {}
 void CarryList_Free() {}
 void Run_SetStartTime(int64_t secondsSince1970) {}
-void MPGrid_FreeAll() {}
 void Profiler_Free() {}
 bool Profiler_HasDumpFile()
 {
     return false;
 }
 void Profiler_FinalDump() {}
-void Game_End() {}

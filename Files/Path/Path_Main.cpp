@@ -4,24 +4,13 @@
 #include "Files/Code/RValue.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Runner/Container.h"
+#include "Platform/AssetTable.h"
 #include "Platform/MemoryManager.h"
-#include "Platform/cARRAY.h"
 #include "Win32/RuntimeErrorReporting.h"
-
-#include <cstdio>
-#include <cstring>
 
 namespace
 {
-// The count never shrinks; a deleted path leaves an empty slot so that other indices stay valid.
-cARRAY_CLASS<CPath> s_Paths;
-cARRAY_MEMORY<char> s_Names;
-
-void SetCount(int32_t count)
-{
-    s_Paths.SetLength(count);
-    s_Names.SetLength(count);
-}
+CAssetTable<CPath> s_Paths;
 
 // The record at a container offset, null when its header or its points run past the container.
 const uint8_t* PathRecord(uint32_t offset)
@@ -48,7 +37,7 @@ bool Path_Load(uint8_t* data, uint32_t size, uint8_t* container)
         Container_Error("PATH list of %u bytes does not hold its count", size);
         return false;
     }
-    SetCount(count);
+    s_Paths.SetCount(count);
     bool sound = true;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -71,25 +60,24 @@ bool Path_Load(uint8_t* data, uint32_t size, uint8_t* container)
         }
         CPath* path = new CPath();
         path->LoadFromChunk(record);
-        s_Paths[i] = path;
-        s_Names[i] = ZVStrDup(name);
+        s_Paths.Set(i, path, name);
     }
     return sound;
 }
 
 void Path_Reset()
 {
-    SetCount(0);
+    s_Paths.SetCount(0);
 }
 
 void Path_Free()
 {
-    SetCount(0);
+    s_Paths.SetCount(0);
 }
 
 int32_t Path_Count()
 {
-    return s_Paths.Length();
+    return s_Paths.Count();
 }
 
 bool Path_Exists(int32_t index)
@@ -99,62 +87,46 @@ bool Path_Exists(int32_t index)
 
 const char* Path_GetName(int32_t index)
 {
-    if (!Path_Exists(index)) return "<undefined>";
-    return s_Names[index] != nullptr ? s_Names[index] : "";
+    return s_Paths.Name(index);
 }
 
 int32_t Path_Find(const char* name)
 {
-    if (name == nullptr) return -1;
-    for (int32_t i = 0; i < s_Paths.Length(); ++i)
-        if (s_Paths[i] != nullptr && s_Names[i] != nullptr && std::strcmp(s_Names[i], name) == 0) return i;
-    return -1;
+    return s_Paths.Find(name);
 }
 
 CPath* Path_Data(int32_t index)
 {
-    if (index < 0 || index >= s_Paths.Length()) return nullptr;
-    return s_Paths[index];
+    return s_Paths.Data(index);
 }
 
 int32_t Path_Add()
 {
-    const int32_t index = s_Paths.Length();
-    SetCount(index + 1);
-    char name[32];
-    std::snprintf(name, sizeof name, "__newpath%d", index);
-    s_Names[index] = ZVStrDup(name);
-    s_Paths[index] = new CPath();
-    return index;
+    return s_Paths.Add(new CPath(), "__newpath");
 }
 
 bool Path_Delete(int32_t index)
 {
-    if (!Path_Exists(index)) return false;
-    delete s_Paths[index];
-    s_Paths[index] = nullptr;
-    MemoryManager::Free(s_Names[index]);
-    s_Names[index] = nullptr;
-    return true;
+    return s_Paths.Delete(index);
 }
 
 int32_t Path_Duplicate(int32_t index)
 {
     if (!Path_Exists(index)) return -1;
     const int32_t copy = Path_Add();
-    s_Paths[copy]->Assign(s_Paths[index]);
+    s_Paths.Data(copy)->Assign(s_Paths.Data(index));
     return copy;
 }
 
 bool Path_Assign(int32_t target, int32_t source)
 {
-    if (!Path_Exists(source) || target < 0 || target >= s_Paths.Length()) return false;
+    if (!Path_Exists(source) || target < 0 || target >= s_Paths.Count()) return false;
     if (target == source)
     {
         Error_ShowAction("ERROR: Can not assign a path to itself!", false);
         return false;
     }
-    if (s_Paths[target] == nullptr) s_Paths[target] = new CPath();
-    s_Paths[target]->Assign(s_Paths[source]);
+    if (!s_Paths.Exists(target)) s_Paths.Fill(target, new CPath());
+    s_Paths.Data(target)->Assign(s_Paths.Data(source));
     return true;
 }

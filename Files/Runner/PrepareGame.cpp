@@ -23,7 +23,8 @@ constexpr PrepareStep PREPARE_STEPS[] = {
     {"Room_Prepare() \n", &LoadGameHooks::Room_Prepare, "Failed to compile the actions in the objects."},
 };
 
-// The display-mode codes of the options chunk; -1 (sizes) and 255 (frequency, depth) keep the current.
+// The display-mode codes of the options chunk; -1 keeps the current setting. Display_SetAll fills only the
+// values above 0, so an unchanged frequency or depth must not be passed as 255.
 void DisplayMode(int32_t* width, int32_t* height, int32_t* frequency, int32_t* depth)
 {
     static const int32_t widths[] = {320, 640, 800, 1024, 1280, 1600};
@@ -32,8 +33,8 @@ void DisplayMode(int32_t* width, int32_t* height, int32_t* frequency, int32_t* d
     const GameOptions& o = g_Options;
     *width = o.resolution >= 1 && o.resolution <= 6 ? widths[o.resolution - 1] : -1;
     *height = o.resolution >= 1 && o.resolution <= 6 ? heights[o.resolution - 1] : -1;
-    *frequency = o.frequency >= 1 && o.frequency <= 5 ? rates[o.frequency - 1] : 255;
-    *depth = o.colourDepth == 1 ? 16 : o.colourDepth == 2 ? 32 : 255;
+    *frequency = o.frequency >= 1 && o.frequency <= 5 ? rates[o.frequency - 1] : -1;
+    *depth = o.colourDepth == 1 ? 16 : o.colourDepth == 2 ? 32 : -1;
 }
 } // namespace
 

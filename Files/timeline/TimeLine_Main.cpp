@@ -9,29 +9,20 @@
 #include "Files/Runner/Container.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/timeline/TimeLine_Class.h"
+#include "Platform/AssetTable.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/cARRAY.h"
 #include "Win32/RuntimeErrorReporting.h"
-
-#include <cstdio>
-#include <cstring>
 
 namespace
 {
 // A deleted time line leaves an empty slot: instances, saved games and game code refer to time lines by
 // index, so no other time line may move.
-cARRAY_CLASS<CTimeLine> s_TimeLines;
-cARRAY_MEMORY<char> s_Names;
+CAssetTable<CTimeLine> s_TimeLines;
 
 // Moments running now, and the event code freed while they ran.
 int32_t s_MomentDepth = 0;
 cARRAY_STRUCTURE<CEvent*> s_Retired;
-
-void SetCount(int32_t count)
-{
-    s_TimeLines.SetLength(count);
-    s_Names.SetLength(count);
-}
 
 void FreeRetired()
 {
@@ -147,19 +138,19 @@ void TimeLineCode_Free(TimeLineCode code)
 
 void TimeLine_Init()
 {
-    SetCount(0);
+    s_TimeLines.SetCount(0);
 }
 
 bool TimeLine_Load(uint8_t* data, uint32_t size, uint8_t* container)
 {
-    SetCount(0);
+    s_TimeLines.SetCount(0);
     const int32_t count = Container_ListCount(data, size);
     if (count < 0)
     {
         Container_Error("TMLN list of %u bytes does not hold its count", size);
         return false;
     }
-    SetCount(count);
+    s_TimeLines.SetCount(count);
     bool sound = true;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -177,31 +168,30 @@ bool TimeLine_Load(uint8_t* data, uint32_t size, uint8_t* container)
         }
         CTimeLine* timeLine = new CTimeLine();
         timeLine->LoadFromChunk(record);
-        s_TimeLines[i] = timeLine;
-        s_Names[i] = ZVStrDup(name);
+        s_TimeLines.Set(i, timeLine, name);
     }
     return sound;
 }
 
 bool TimeLine_Prepare()
 {
-    for (int32_t i = 0; i < s_TimeLines.Length(); ++i)
+    for (int32_t i = 0; i < s_TimeLines.Count(); ++i)
     {
-        if (s_TimeLines[i] == nullptr) continue;
+        if (!s_TimeLines.Exists(i)) continue;
         g_EventObject = i;
-        if (!s_TimeLines[i]->Prepare()) return false;
+        if (!s_TimeLines.Data(i)->Prepare()) return false;
     }
     return true;
 }
 
 void TimeLine_Free()
 {
-    SetCount(0);
+    s_TimeLines.SetCount(0);
 }
 
 int32_t TimeLine_Count()
 {
-    return s_TimeLines.Length();
+    return s_TimeLines.Count();
 }
 
 bool TimeLine_Exists(int32_t index)
@@ -211,42 +201,27 @@ bool TimeLine_Exists(int32_t index)
 
 const char* TimeLine_GetName(int32_t index)
 {
-    if (!TimeLine_Exists(index)) return "<undefined>";
-    return s_Names[index] != nullptr ? s_Names[index] : "";
+    return s_TimeLines.Name(index);
 }
 
 int32_t TimeLine_Find(const char* name)
 {
-    if (name == nullptr) return -1;
-    for (int32_t i = 0; i < s_TimeLines.Length(); ++i)
-        if (s_TimeLines[i] != nullptr && s_Names[i] != nullptr && std::strcmp(s_Names[i], name) == 0) return i;
-    return -1;
+    return s_TimeLines.Find(name);
 }
 
 CTimeLine* TimeLine_Data(int32_t index)
 {
-    if (index < 0 || index >= s_TimeLines.Length()) return nullptr;
-    return s_TimeLines[index];
+    return s_TimeLines.Data(index);
 }
 
 int32_t TimeLine_Add()
 {
-    const int32_t index = s_TimeLines.Length();
-    SetCount(index + 1);
-    char name[40];
-    std::snprintf(name, sizeof name, "__newtimeline%d", index);
-    s_Names[index] = ZVStrDup(name);
-    s_TimeLines[index] = new CTimeLine();
-    return index;
+    return s_TimeLines.Add(new CTimeLine(), "__newtimeline");
 }
 
 void TimeLine_Delete(int32_t index)
 {
-    if (!TimeLine_Exists(index)) return;
-    delete s_TimeLines[index];
-    s_TimeLines[index] = nullptr;
-    MemoryManager::Free(s_Names[index]);
-    s_Names[index] = nullptr;
+    s_TimeLines.Delete(index);
 }
 
 void TimeLine_PerformMoment(CInstance* self, CInstance* other, int32_t timeLine, int32_t moment)

@@ -828,7 +828,9 @@ HRESULT GLDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
     bool sameSize = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;
     if (src->IsDepth() && !sameSize) return D3DERR_INVALIDCALL;
     MakeCurrent();
+    // Both framebuffers exist before either is bound: making one rebinds the current framebuffer.
     GLuint readFbo = src->Framebuffer();
+    const GLuint drawFbo = dst->Framebuffer();
     RECT readRect = s;
     GLuint temp = 0, tempFbo = 0;
     if (src->Samples() > 0 && !sameSize)
@@ -848,7 +850,7 @@ HRESULT GLDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
         readRect = {0, 0, s.right - s.left, s.bottom - s.top};
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, dst->Framebuffer());
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
     glDisable(GL_SCISSOR_TEST);
     GLbitfield mask = src->IsDepth() ? (GL_DEPTH_BUFFER_BIT | (src->m_Format.stencil ? GL_STENCIL_BUFFER_BIT : 0))
                                      : GL_COLOR_BUFFER_BIT;

@@ -1,6 +1,8 @@
 #include "Files/Code/RValue.h"
 #include "Files/javascript/JS_Runtime.h"
 
+#include "tests/fixtures/Values.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,23 +12,8 @@
 
 namespace
 {
-RValue Real(double d)
-{
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = VALUE_REAL;
-    return v;
-}
-
-RValue Kind(uint32_t kind, int64_t payload = 0)
-{
-    RValue v;
-    v.v64 = payload;
-    v.flags = 0;
-    v.kind = kind;
-    return v;
-}
+using Fixture::Kind;
+using Fixture::Real;
 
 double NumberOf(const char* text)
 {

@@ -3,6 +3,8 @@
 #include "Files/Code/RValue_Convert.h"
 #include "Platform/MemoryManager.h"
 
+#include "tests/fixtures/Values.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -12,21 +14,8 @@
 
 namespace
 {
-RValue Real(double d)
-{
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = VALUE_REAL;
-    return v;
-}
-
-RValue Undefined()
-{
-    RValue v;
-    RValue_SetUndefined(&v);
-    return v;
-}
+using Fixture::Real;
+using Fixture::Undefined;
 
 void Free(RValue* v)
 {

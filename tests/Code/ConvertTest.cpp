@@ -4,6 +4,8 @@
 #include "Platform/Crc32.h"
 #include "Platform/MemoryManager.h"
 
+#include "tests/fixtures/Values.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -14,35 +16,10 @@
 
 namespace
 {
-RValue Real(double d)
-{
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = VALUE_REAL;
-    return v;
-}
-
-RValue Kind(uint32_t kind, int64_t payload = 0)
-{
-    RValue v;
-    v.v64 = payload;
-    v.flags = 0;
-    v.kind = kind;
-    return v;
-}
-
-RValue Undefined()
-{
-    return Kind(VALUE_UNDEFINED);
-}
-
-RValue String(const char* text)
-{
-    RValue v = Undefined();
-    ZVSetString(&v, text);
-    return v;
-}
+using Fixture::Kind;
+using Fixture::Real;
+using Fixture::String;
+using Fixture::Undefined;
 
 void Free(RValue* v)
 {

@@ -3,6 +3,8 @@
 #include "Files/Code/RValue.h"
 #include "Platform/MemoryManager.h"
 
+#include "tests/fixtures/Values.h"
+
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -10,30 +12,9 @@
 
 namespace
 {
-RValue Real(double d)
-{
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = VALUE_REAL;
-    return v;
-}
-
-RValue Kind(uint32_t kind, int64_t payload = 0)
-{
-    RValue v;
-    v.v64 = payload;
-    v.flags = 0;
-    v.kind = kind;
-    return v;
-}
-
-RValue String(const char* text)
-{
-    RValue v = Kind(VALUE_UNDEFINED);
-    ZVSetString(&v, text);
-    return v;
-}
+using Fixture::Kind;
+using Fixture::Real;
+using Fixture::String;
 
 void Free(RValue* v)
 {

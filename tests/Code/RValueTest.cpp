@@ -2,34 +2,17 @@
 #include "Files/Code/Code_Main.h"
 #include "Platform/MemoryManager.h"
 
+#include "tests/fixtures/Values.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
 
 namespace
 {
-RValue Real(double d)
-{
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = VALUE_REAL;
-    return v;
-}
-
-RValue Undefined()
-{
-    RValue v;
-    RValue_SetUndefined(&v);
-    return v;
-}
-
-RValue String(const char* text)
-{
-    RValue v = Undefined();
-    ZVSetString(&v, text);
-    return v;
-}
+using Fixture::Real;
+using Fixture::String;
+using Fixture::Undefined;
 
 void Free(RValue* v)
 {

@@ -1,6 +1,7 @@
 // The Direct3D 9 device over OpenGL: clears, drawing from memory, textures, targets, states and reset,
 // checked on pixels read back from the device.
 #include "DeviceFixture.h"
+#include "DevicePixels.h"
 
 #include <chrono>
 #include <cstring>
@@ -154,4 +155,30 @@ TEST_F(DeviceTest, PresentShowsTheBackBufferUprightInTheWindow)
     ASSERT_TRUE(D3D9Host_ReadWindowPixels(m_pDevice, 0, 0, kWidth, kHeight, window.data()));
     EXPECT_EQ(window[2 * kWidth + 2] & 0xFFFFFF, 0xFF0000u) << "top of the window";
     EXPECT_EQ(window[(kHeight - 3) * kWidth + 2] & 0xFFFFFF, 0x0000FFu) << "bottom of the window";
+}
+
+TEST_F(DeviceTest, StretchRectCopiesIntoASurfaceThatHasNeverBeenATarget)
+{
+    // The destination is a texture level nobody has drawn to, so it has no framebuffer until the copy.
+    IDirect3DSurface9* source = nullptr;
+    ASSERT_EQ(m_pDevice->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &source, nullptr),
+              D3D_OK);
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(m_pDevice->CreateTexture(8, 8, 1, D3DUSAGE_RENDERTARGET, D3DFMT_A8R8G8B8, D3DPOOL_DEFAULT, &texture,
+                                       nullptr),
+              D3D_OK);
+    IDirect3DSurface9* dest = nullptr;
+    ASSERT_EQ(texture->GetSurfaceLevel(0, &dest), D3D_OK);
+    ASSERT_EQ(m_pDevice->ColorFill(source, nullptr, 0xFF00FF00u), D3D_OK);
+    m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0); // the back buffer must not leak in
+
+    ASSERT_EQ(m_pDevice->StretchRect(source, nullptr, dest, nullptr, D3DTEXF_NONE), D3D_OK);
+    UINT width = 0;
+    auto pixels = Device_ReadPixels(m_pDevice, dest, &width);
+    ASSERT_EQ(width, 8u);
+    EXPECT_EQ(Pixel(pixels, 0, 0, width), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(pixels, 7, 7, width), 0xFF00FF00u);
+    dest->Release();
+    texture->Release();
+    source->Release();
 }

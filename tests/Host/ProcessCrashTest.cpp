@@ -1,5 +1,7 @@
 #include "Host/Win32/CrashHandler.h"
 
+#include "tests/fixtures/ChildProcess.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -12,41 +14,8 @@
 
 namespace
 {
-struct ChildResult
-{
-    int exitCode = -1;
-    bool signalled = false;
-    std::string out;
-};
-
-// Runs body in a child process with its standard output captured.
-template <typename Body> ChildResult RunChild(Body body)
-{
-    ChildResult result;
-    int fds[2];
-    if (pipe(fds) != 0) return result;
-    std::fflush(stdout);
-    pid_t child = fork();
-    if (child == 0)
-    {
-        dup2(fds[1], STDOUT_FILENO);
-        close(fds[0]);
-        close(fds[1]);
-        body();
-        _exit(0);
-    }
-    close(fds[1]);
-    char buffer[512];
-    ssize_t n;
-    while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
-        result.out.append(buffer, static_cast<size_t>(n));
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
-    result.signalled = WIFSIGNALED(status);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using Fixture::ChildResult;
+using Fixture::RunChild;
 
 void Hook(int type, const char* file, int line, const char* text)
 {

@@ -1,0 +1,201 @@
+// The step planners (straight at the goal, or turning through the potential settings' directions) and the
+// path planners that run them ahead on the instance and put it back.
+#include "Files/Motion/Motion_Main.h"
+
+#include "Files/Path/Path_Class.h"
+#include "Files/Run/Instance.h"
+#include "Files/Run/Run_Command.h"
+
+#include <cmath>
+
+MotionPotentialSettings g_MotionPotential;
+
+namespace
+{
+constexpr float kPathSpeed = 100.0f;
+constexpr int32_t kMaxStagnantSteps = 100;
+
+// Brings a far-off angle near the range first so that the 360 steps below always end.
+inline float NearRange(float angle)
+{
+    return std::fabs(angle) > 36000.0f ? std::fmod(angle, 360.0f) : angle;
+}
+
+inline float Distance(float x1, float y1, float x2, float y2)
+{
+    const float dx = x1 - x2, dy = y1 - y2;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+struct SavedPlace
+{
+    explicit SavedPlace(CInstance* instance)
+        : instance(instance), x(instance->m_X), y(instance->m_Y), direction(instance->m_Direction)
+    {
+    }
+    void Restore() const
+    {
+        instance->SetPosition(x, y);
+        instance->SetDirection(direction);
+    }
+    CInstance* instance;
+    float x, y, direction;
+};
+
+void StartPlannedPath(CPath* path)
+{
+    path->Clear();
+    path->SetKind(PATH_KIND_STRAIGHT);
+    path->SetClosed(false);
+}
+} // namespace
+
+bool Motion_IsFree(CInstance* instance, float x, float y, int32_t target, bool checkAll)
+{
+    if (target != -3) return !Command_PlaceMeeting(instance, target, x, y);
+    return checkAll ? Command_PlaceEmpty(instance, x, y) : Command_PlaceFree(instance, x, y);
+}
+
+float Motion_PointDirection(float x1, float y1, float x2, float y2)
+{
+    const float dx = x2 - x1, dy = y2 - y1;
+    if (dx == 0.0f)
+    {
+        if (dy > 0.0f) return 270.0f;
+        if (dy < 0.0f) return 90.0f;
+        return 0.0f;
+    }
+    const float d = float(std::atan2(dy, dx) * 180.0f / 3.14159265f);
+    return d <= 0.0f ? -d : 360.0f - d;
+}
+
+bool Motion_LinearStep(CInstance* instance, float x, float y, float stepSize, int32_t target, bool checkAll)
+{
+    const float ix = instance->m_X, iy = instance->m_Y;
+    if (ix == x && iy == y) return true;
+    const float dist = Distance(ix, iy, x, y);
+    const bool reached = stepSize >= dist;
+    const float cx = reached ? x : ix + (x - ix) * stepSize / dist;
+    const float cy = reached ? y : iy + (y - iy) * stepSize / dist;
+    if (Motion_IsFree(instance, cx, cy, target, checkAll))
+    {
+        instance->SetDirection(Motion_PointDirection(ix, iy, cx, cy));
+        instance->SetPosition(cx, cy);
+    }
+    return reached;
+}
+
+bool Motion_TryDirection(float direction, CInstance* instance, float stepSize, int32_t target, bool checkAll)
+{
+    float f = NearRange(direction);
+    while (f <= 0.0f)
+        f += 360.0f;
+    while (f >= 360.0f)
+        f -= 360.0f;
+    float e = NearRange(instance->m_Direction);
+    while (e < 0.0f)
+        e += 360.0f;
+    while (e >= 360.0f)
+        e -= 360.0f;
+    float g = std::fabs(e - f);
+    if (g > 180.0f) g = 360.0f - g;
+    if (g > g_MotionPotential.maxRotation) return false;
+
+    const float r = Instance_Radians(direction);
+    const float c = std::cos(r), s = std::sin(r);
+    const float x = instance->m_X, y = instance->m_Y;
+    const float ahead = g_MotionPotential.ahead * stepSize;
+    if (!Motion_IsFree(instance, x + c * ahead, y - s * ahead, target, checkAll)) return false;
+    const float sx = x + c * stepSize, sy = y - s * stepSize;
+    if (!Motion_IsFree(instance, sx, sy, target, checkAll)) return false;
+    instance->SetDirection(direction);
+    instance->SetPosition(sx, sy);
+    return true;
+}
+
+bool Motion_PotentialStep(CInstance* instance, float x, float y, float stepSize, int32_t target, bool checkAll)
+{
+    const float ix = instance->m_X, iy = instance->m_Y;
+    if (ix == x && iy == y) return true;
+    if (stepSize >= Distance(ix, iy, x, y))
+    {
+        if (Motion_IsFree(instance, x, y, target, checkAll))
+        {
+            instance->SetDirection(Motion_PointDirection(ix, iy, x, y));
+            instance->SetPosition(x, y);
+        }
+        return true;
+    }
+    const float d = Motion_PointDirection(ix, iy, x, y);
+    for (float m = 0.0f; m < 180.0f; m += g_MotionPotential.rotationStep)
+    {
+        if (Motion_TryDirection(d - m, instance, stepSize, target, checkAll) ||
+            Motion_TryDirection(d + m, instance, stepSize, target, checkAll))
+            return false;
+    }
+    if (g_MotionPotential.rotateOnSpot) instance->SetDirection(instance->m_Direction + g_MotionPotential.maxRotation);
+    return false;
+}
+
+bool Motion_LinearPath(CInstance* instance, CPath* path, float xgoal, float ygoal, float stepSize, int32_t target,
+                       bool checkAll)
+{
+    if (path == nullptr || !(stepSize > 0.0f)) return false;
+    const SavedPlace saved(instance);
+    StartPlannedPath(path);
+    for (;;)
+    {
+        const float x = instance->m_X, y = instance->m_Y;
+        path->AddPoint(x, y, kPathSpeed);
+        if (Motion_LinearStep(instance, xgoal, ygoal, stepSize, target, checkAll))
+        {
+            path->AddPoint(xgoal, ygoal, kPathSpeed);
+            saved.Restore();
+            return true;
+        }
+        if (instance->m_X == x && instance->m_Y == y) break;
+    }
+    saved.Restore();
+    return false;
+}
+
+bool Motion_PotentialPath(CInstance* instance, CPath* path, float xgoal, float ygoal, float stepSize, float factor,
+                          int32_t target, bool checkAll)
+{
+    if (path == nullptr || factor < 1.0f || !(stepSize > 0.0f)) return false;
+    const SavedPlace saved(instance);
+    StartPlannedPath(path);
+    path->AddPoint(instance->m_X, instance->m_Y, kPathSpeed);
+    const float limit = Distance(instance->m_X, instance->m_Y, xgoal, ygoal) * factor;
+    float previousLength = path->GetLength();
+    int32_t stagnant = 0;
+    bool found = true;
+    while (!Motion_PotentialStep(instance, xgoal, ygoal, stepSize, target, checkAll))
+    {
+        path->AddPoint(instance->m_X, instance->m_Y, kPathSpeed);
+        const float length = path->GetLength();
+        if (length > limit)
+        {
+            found = false;
+            break;
+        }
+        stagnant = length == previousLength ? stagnant + 1 : 0;
+        previousLength = length;
+        if (stagnant > kMaxStagnantSteps)
+        {
+            found = false;
+            break;
+        }
+    }
+    if (found) path->AddPoint(xgoal, ygoal, kPathSpeed);
+    saved.Restore();
+    return found;
+}
+
+void Motion_PotentialSettings(float maxRotation, float rotationStep, float ahead, bool rotateOnSpot)
+{
+    g_MotionPotential.maxRotation = maxRotation < 1.0f ? 1.0f : maxRotation;
+    g_MotionPotential.rotationStep = rotationStep < 1.0f ? 1.0f : rotationStep;
+    g_MotionPotential.ahead = ahead < 1.0f ? 1.0f : ahead;
+    g_MotionPotential.rotateOnSpot = rotateOnSpot;
+}

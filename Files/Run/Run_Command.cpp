@@ -1,0 +1,682 @@
+// Instance commands: life, placement and collision searches, counts and distances, activation, room and
+// game requests. Every search walks the room's or the object's instance list in order: no spatial index.
+#include "Files/Run/Run_Command.h"
+
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/GraphicsNeighbours.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Object/Event_Main.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Instance.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Platform/MemoryManager.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <cmath>
+#include <cstdio>
+#include <utility>
+
+namespace
+{
+constexpr float kLargestFloat = 3.4028235e38f;
+
+inline bool IsLive(const CInstance* instance)
+{
+    return instance != nullptr && instance->IsActive();
+}
+
+inline CInstance* FirstActive()
+{
+    return Run_Room != nullptr ? Run_Room->m_Active.m_pFirst : nullptr;
+}
+
+inline CInstance* LiveInstanceOfId(int32_t id)
+{
+    CInstance* instance = FindInstance(id);
+    return IsLive(instance) ? instance : nullptr;
+}
+
+// Calls visit on every live instance that a target of all, an id or an object index stands for, in list
+// order, until visit answers true; answers the instance it stopped at.
+template <typename Visit> CInstance* FirstOfTarget(int32_t target, Visit visit)
+{
+    if (target == TARGET_ALL)
+    {
+        for (CInstance* q = FirstActive(); q != nullptr; q = q->m_pNext)
+            if (q->IsActive() && visit(q)) return q;
+        return nullptr;
+    }
+    if (target >= TARGET_FIRST_ID)
+    {
+        CInstance* q = LiveInstanceOfId(target);
+        return q != nullptr && visit(q) ? q : nullptr;
+    }
+    if (target < 0 || target > OBJECT_INDEX_MAX) return nullptr;
+    CObject* object = FindObject(target);
+    if (object == nullptr) return nullptr;
+    for (CObjectInstanceNode* node = object->m_InstancesRecursive.m_pFirst; node != nullptr; node = node->m_pNext)
+    {
+        CInstance* q = node->m_pInstance;
+        if (q->IsActive() && visit(q)) return q;
+    }
+    return nullptr;
+}
+
+// The collision searches: ids are not looked up when notme names the caller, and object lookups make -1,
+// -2 and -4 find nothing.
+template <typename Test> CInstance* CollisionSearch(CInstance* instance, int32_t target, bool notme, Test test)
+{
+    if (target >= TARGET_FIRST_ID && notme && instance != nullptr && instance->m_ID == target) return nullptr;
+    if (target != TARGET_ALL && target < TARGET_FIRST_ID && FindObject(target) == nullptr) return nullptr;
+    return FirstOfTarget(target, [&](CInstance* q) { return !(notme && q == instance) && test(q); });
+}
+
+// Moves the instance to (x, y) for the test and back; the box is recomputed lazily by the instance tests.
+template <typename Test> bool AtPlace(CInstance* instance, float x, float y, Test test)
+{
+    float oldX = instance->m_X, oldY = instance->m_Y;
+    instance->SetPosition(x, y);
+    bool answer = test();
+    instance->SetPosition(oldX, oldY);
+    return answer;
+}
+
+bool PlaceWalk(CInstance* instance, float x, float y, bool solidOnly)
+{
+    return AtPlace(instance, x, y,
+                   [&]
+                   {
+                       for (CInstance* q = FirstActive(); q != nullptr; q = q->m_pNext)
+                           if ((!solidOnly || q->m_Solid) && q->CollidesWithInstance(instance, true)) return false;
+                       return true;
+                   });
+}
+
+// Bounding-box distance between two instances, in whole pixels.
+double BoxDistance(CInstance* a, CInstance* self)
+{
+    if (a == nullptr || a == self || !a->IsActive()) return COMMAND_NO_DISTANCE;
+    if (a->m_BBoxDirty) a->ComputeBoundingBox();
+    if (self->m_BBoxDirty) self->ComputeBoundingBox();
+    int32_t dx = 0, dy = 0;
+    if (a->m_BBoxRight < self->m_BBoxLeft)
+        dx = a->m_BBoxRight - self->m_BBoxLeft;
+    else if (self->m_BBoxRight < a->m_BBoxLeft)
+        dx = a->m_BBoxLeft - self->m_BBoxRight;
+    if (a->m_BBoxBottom < self->m_BBoxTop)
+        dy = a->m_BBoxBottom - self->m_BBoxTop;
+    else if (self->m_BBoxBottom < a->m_BBoxTop)
+        dy = a->m_BBoxTop - self->m_BBoxBottom;
+    return float(std::sqrt(double(dx) * dx + double(dy) * dy));
+}
+
+void ReportMissingObject(const char* text, int32_t objectIndex)
+{
+    Error_ShowAction(Command_ConcatInt(text, objectIndex), false);
+}
+
+// The collector list shared by the activation commands, kept for the run.
+CInstance** s_pCollected = nullptr;
+int32_t s_CollectedCount = 0;
+int32_t s_CollectedCapacity = 0;
+
+void Collect(CInstance* instance)
+{
+    if (s_CollectedCount == s_CollectedCapacity)
+    {
+        s_CollectedCapacity = s_CollectedCapacity == 0 ? 32 : s_CollectedCapacity * 2;
+        size_t bytes = sizeof(CInstance*) * size_t(s_CollectedCapacity);
+        if (s_pCollected == nullptr)
+            s_pCollected = static_cast<CInstance**>(MemoryManager::Alloc(bytes, __FILE__, __LINE__, true));
+        else
+            MemoryManager::SetLength(&s_pCollected, bytes, __FILE__, __LINE__);
+    }
+    s_pCollected[s_CollectedCount++] = instance;
+}
+
+// Live instances (active list, then the inactive list where activations of this stage still wait), or
+// deactivated ones that are not marked, into the collector list.
+void CollectInstances(bool deactivated)
+{
+    s_CollectedCount = 0;
+    if (Run_Room == nullptr) return;
+    for (InstanceList* list : {&Run_Room->m_Active, &Run_Room->m_Deactive})
+        for (CInstance* q = list->m_pFirst; q != nullptr; q = q->m_pNext)
+        {
+            bool take = deactivated ? (!q->m_Marked && q->m_Deactivated) : q->IsActive();
+            if (take) Collect(q);
+        }
+}
+
+void Deactivate(CInstance* instance)
+{
+    g_ActivationQueue.Add(instance);
+    instance->m_Deactivated = 1;
+}
+
+void Activate(CInstance* instance)
+{
+    g_ActivationQueue.Add(instance);
+    instance->m_Deactivated = 0;
+}
+
+bool IsOfObject(const CInstance* instance, int32_t objectIndex)
+{
+    if (instance->m_ObjectIndex == objectIndex) return true;
+    CObject* object = FindObject(instance->m_ObjectIndex);
+    return object != nullptr && object->IsChildOf(objectIndex);
+}
+
+struct Region
+{
+    uint8_t inside;
+    float left, top, right, bottom;
+};
+Region s_Region{};
+
+void StoreRegion(float left, float top, float width, float height, bool inside)
+{
+    s_Region.inside = inside ? 1 : 0;
+    s_Region.left = left;
+    s_Region.top = top;
+    s_Region.right = left + width;
+    s_Region.bottom = top + height;
+}
+
+// Touching edges count as in.
+bool InRegion(CInstance* q)
+{
+    const Region& r = s_Region;
+    if (Sprite_Exists(q->m_SpriteIndex) || Sprite_Exists(q->m_MaskIndex))
+    {
+        if (q->m_BBoxDirty) q->ComputeBoundingBox();
+        return !(r.left > float(q->m_BBoxRight) || float(q->m_BBoxLeft) > r.right || r.top > float(q->m_BBoxBottom) ||
+                 float(q->m_BBoxTop) > r.bottom);
+    }
+    return !(r.left > q->m_X || q->m_X > r.right || r.top > q->m_Y || q->m_Y > r.bottom);
+}
+
+void FireDestroy(CInstance* instance)
+{
+    instance->m_DestroyDone = 1;
+    PerformInstanceEvent(instance, instance, EVENT_DESTROY, 0);
+    instance->m_Marked = 1;
+}
+} // namespace
+
+const char* Command_ConcatInt(const char* text, int32_t value)
+{
+    static char buffer[1024];
+    std::snprintf(buffer, sizeof buffer, "%s%d", text != nullptr ? text : "", value);
+    return buffer;
+}
+
+float Math_FloorF(float value)
+{
+    return std::floor(value);
+}
+
+// ---- Instance life
+
+CInstance* Command_CreateInstance(int32_t objectIndex, float x, float y)
+{
+    if (!Object_Exists(objectIndex))
+    {
+        ReportMissingObject("Creating instance for non-existing object: ", objectIndex);
+        return nullptr;
+    }
+    if (Run_Room == nullptr) return nullptr;
+    CInstance* instance = Run_Room->CreateInstance(x, y, objectIndex);
+    PerformInstanceEvent(instance, instance, EVENT_CREATE, 0);
+    instance->m_Created = 1;
+    return instance;
+}
+
+CInstance* Command_CopyInstance(CInstance* instance, bool performEvent)
+{
+    if (Run_Room == nullptr || instance == nullptr) return nullptr;
+    CInstance* copy = Run_Room->CreateInstance(instance->m_X, instance->m_Y, instance->m_ObjectIndex);
+    int32_t id = copy->m_ID;
+    copy->CopyFrom(instance, true);
+    copy->m_ID = id;
+    g_DepthChangeQueue.Add(copy);
+    if (performEvent)
+    {
+        PerformInstanceEvent(copy, copy, EVENT_CREATE, 0);
+        copy->m_Created = 1;
+    }
+    return copy;
+}
+
+void Command_DestroyInstance(CInstance* instance)
+{
+    if (instance == nullptr || instance->m_DestroyDone) return;
+    FireDestroy(instance);
+}
+
+void Command_ChangeInstance(CInstance* instance, int32_t objectIndex, bool performEvents)
+{
+    if (!Object_Exists(objectIndex))
+    {
+        ReportMissingObject("Asking to change into non-existing object: ", objectIndex);
+        return;
+    }
+    if (instance == nullptr || objectIndex == instance->m_ObjectIndex) return;
+    if (performEvents && !instance->m_DestroyDone) PerformInstanceEvent(instance, instance, EVENT_DESTROY, 0);
+    instance->ChangeObject(objectIndex);
+    if (performEvents) PerformInstanceEvent(instance, instance, EVENT_CREATE, 0);
+}
+
+void Command_SetInstanceSprite(CInstance* instance, int32_t sprite)
+{
+    if (!Sprite_Exists(sprite))
+    {
+        Error_ShowAction(Command_ConcatInt("Setting instance to non-existing sprite: ", sprite), false);
+        return;
+    }
+    if (instance != nullptr) instance->SetSpriteIndex(sprite);
+}
+
+void Command_PositionDestroy(float x, float y)
+{
+    for (CInstance* q = FirstActive(); q != nullptr;)
+    {
+        CInstance* next = q->m_pNext;
+        if (q->CollidesWithPoint(x, y, true) && !q->m_DestroyDone) FireDestroy(q);
+        q = next;
+    }
+}
+
+void Command_PositionChange(float x, float y, int32_t objectIndex, bool performEvents)
+{
+    if (!Object_Exists(objectIndex))
+    {
+        ReportMissingObject("Asking to change into non-existing object: ", objectIndex);
+        return;
+    }
+    for (CInstance* q = FirstActive(); q != nullptr;)
+    {
+        CInstance* next = q->m_pNext;
+        if (q->CollidesWithPoint(x, y, true)) Command_ChangeInstance(q, objectIndex, performEvents);
+        q = next;
+    }
+}
+
+int32_t Instance_CreateAt(float x, float y, int32_t objectIndex)
+{
+    CInstance* instance = Command_CreateInstance(objectIndex, x, y);
+    return instance != nullptr ? instance->m_ID : -1;
+}
+
+void Instance_DestroySelf(CInstance* instance)
+{
+    Command_DestroyInstance(instance);
+}
+
+// ---- Placement
+
+bool Command_PlaceFree(CInstance* instance, float x, float y)
+{
+    return PlaceWalk(instance, x, y, true);
+}
+
+bool Command_PlaceEmpty(CInstance* instance, float x, float y)
+{
+    return PlaceWalk(instance, x, y, false);
+}
+
+CInstance* Command_InstancePlace(CInstance* instance, float x, float y, int32_t target)
+{
+    CInstance* found = nullptr;
+    AtPlace(instance, x, y,
+            [&]
+            {
+                found = FirstOfTarget(target, [&](CInstance* q) { return q->CollidesWithInstance(instance, true); });
+                return found != nullptr;
+            });
+    return found;
+}
+
+bool Command_PlaceMeeting(CInstance* instance, int32_t target, float x, float y)
+{
+    return Command_InstancePlace(instance, x, y, target) != nullptr;
+}
+
+// ---- Searches
+
+CInstance* Command_CollisionPoint(CInstance* instance, float x, float y, int32_t target, bool precise, bool notme)
+{
+    return CollisionSearch(instance, target, notme, [&](CInstance* q) { return q->CollidesWithPoint(x, y, precise); });
+}
+
+CInstance* Command_CollisionRectangle(CInstance* instance, float x1, float y1, float x2, float y2, int32_t target,
+                                      bool precise, bool notme)
+{
+    return CollisionSearch(instance, target, notme,
+                           [&](CInstance* q) { return q->CollidesWithRectangle(x1, y1, x2, y2, precise); });
+}
+
+CInstance* Command_CollisionEllipse(CInstance* instance, float x1, float y1, float x2, float y2, int32_t target,
+                                    bool precise, bool notme)
+{
+    return CollisionSearch(instance, target, notme,
+                           [&](CInstance* q) { return q->CollidesWithEllipse(x1, y1, x2, y2, precise); });
+}
+
+CInstance* Command_CollisionLine(CInstance* instance, float x1, float y1, float x2, float y2, int32_t target,
+                                 bool precise, bool notme)
+{
+    return CollisionSearch(instance, target, notme,
+                           [&](CInstance* q) { return q->CollidesWithLine(x1, y1, x2, y2, precise); });
+}
+
+CInstance* Command_InstancePosition(float x, float y, int32_t target)
+{
+    return Command_CollisionPoint(nullptr, x, y, target, true, false);
+}
+
+bool Command_PositionMeeting(float x, float y, int32_t target)
+{
+    return Command_InstancePosition(x, y, target) != nullptr;
+}
+
+namespace
+{
+// Nearest keeps a strictly smaller squared distance, furthest a strictly greater one; ties keep the first.
+CInstance* ByDistance(float x, float y, int32_t target, bool nearest)
+{
+    if (target != TARGET_ALL && (target < 0 || target > OBJECT_INDEX_MAX)) return nullptr;
+    CInstance* best = nullptr;
+    float bestDistance = nearest ? kLargestFloat : -1.0f;
+    FirstOfTarget(target,
+                  [&](CInstance* q)
+                  {
+                      double dx = double(q->m_X) - x, dy = double(q->m_Y) - y;
+                      double d = dx * dx + dy * dy;
+                      if (nearest ? d < bestDistance : d > bestDistance)
+                      {
+                          bestDistance = float(d);
+                          best = q;
+                      }
+                      return false;
+                  });
+    return best;
+}
+} // namespace
+
+CInstance* Command_InstanceNearest(float x, float y, int32_t target)
+{
+    return ByDistance(x, y, target, true);
+}
+
+CInstance* Command_InstanceFurthest(float x, float y, int32_t target)
+{
+    return ByDistance(x, y, target, false);
+}
+
+int32_t Command_InstanceFind(int32_t target, int32_t n)
+{
+    // A negative n names no instance.
+    if (n < 0) return TARGET_NOONE;
+    if (target >= TARGET_FIRST_ID) return n == 0 && LiveInstanceOfId(target) != nullptr ? target : TARGET_NOONE;
+    if (target != TARGET_ALL && (target < 0 || target > OBJECT_INDEX_MAX)) return TARGET_NOONE;
+    int32_t seen = 0;
+    CInstance* found = FirstOfTarget(target, [&](CInstance*) { return seen++ == n; });
+    return found != nullptr ? found->m_ID : TARGET_NOONE;
+}
+
+bool Target_Exists(CInstance* self, CInstance* other, int32_t target)
+{
+    if (target == TARGET_ALL) return FirstOfTarget(TARGET_ALL, [](CInstance*) { return true; }) != nullptr;
+    if (target == TARGET_OTHER) return IsLive(other);
+    if (target == TARGET_SELF) return IsLive(self);
+    if (target >= TARGET_FIRST_ID) return LiveInstanceOfId(target) != nullptr;
+    if (target < 0) return false;
+    CObject* object = FindObject(target);
+    if (object == nullptr) return false;
+    for (CObjectInstanceNode* node = object->m_InstancesRecursive.m_pFirst; node != nullptr; node = node->m_pNext)
+        if (node->m_pInstance->IsActive()) return true;
+    // Instances activated in this stage join the object's list only when the queue is applied.
+    for (int32_t i = 0; i < g_ActivationQueue.m_Count; ++i)
+    {
+        CInstance* q = g_ActivationQueue.m_pItems[i];
+        if (q->IsActive() && IsOfObject(q, target)) return true;
+    }
+    return false;
+}
+
+int32_t Command_InstanceNumber(int32_t target)
+{
+    if (target >= TARGET_FIRST_ID) return LiveInstanceOfId(target) != nullptr ? 1 : 0;
+    if (target != TARGET_ALL && (target < 0 || target > OBJECT_INDEX_MAX || FindObject(target) == nullptr)) return 0;
+    int32_t count = 0;
+    FirstOfTarget(target,
+                  [&](CInstance*)
+                  {
+                      ++count;
+                      return false;
+                  });
+    if (target == TARGET_ALL) return count;
+    // Instances changed into the object in this stage join its list only when the queue is applied.
+    for (int32_t i = 0; i < g_ObjectChangeQueue.m_Count; ++i)
+    {
+        CInstance* q = g_ObjectChangeQueue.m_pItems[i];
+        if (q->IsActive() && q->m_ObjectIndex == target) ++count;
+    }
+    return count;
+}
+
+int32_t Instance_Number(CInstance* self, CInstance* other, int32_t target)
+{
+    if (target == TARGET_SELF) return IsLive(self) ? 1 : 0;
+    if (target == TARGET_OTHER) return IsLive(other) ? 1 : 0;
+    return Command_InstanceNumber(target);
+}
+
+// ---- Distances
+
+double Command_DistanceToPoint(CInstance* self, double x, double y)
+{
+    if (self->m_BBoxDirty) self->ComputeBoundingBox();
+    double dx = 0.0, dy = 0.0;
+    if (x < self->m_BBoxLeft)
+        dx = x - self->m_BBoxLeft;
+    else if (x > self->m_BBoxRight)
+        dx = x - self->m_BBoxRight;
+    if (y < self->m_BBoxTop)
+        dy = y - self->m_BBoxTop;
+    else if (y > self->m_BBoxBottom)
+        dy = y - self->m_BBoxBottom;
+    return std::sqrt(dx * dx + dy * dy);
+}
+
+double Command_DistanceToObject(CInstance* self, CInstance* other, int32_t target)
+{
+    double best = COMMAND_NO_DISTANCE;
+    auto consider = [&](CInstance* q) { best = std::fmin(best, BoxDistance(q, self)); };
+    if (target == TARGET_ALL)
+    {
+        for (CInstance* q = FirstActive(); q != nullptr; q = q->m_pNext)
+            consider(q);
+    }
+    else if (target == TARGET_OTHER)
+    {
+        consider(other);
+    }
+    else if (target >= TARGET_FIRST_ID)
+    {
+        if (CInstance* q = LiveInstanceOfId(target)) consider(q);
+    }
+    else if (CObject* object = target >= 0 ? FindObject(target) : nullptr)
+    {
+        for (CObjectInstanceNode* node = object->m_InstancesRecursive.m_pFirst; node != nullptr; node = node->m_pNext)
+            consider(node->m_pInstance);
+    }
+    return best;
+}
+
+// ---- Activation
+
+void Command_DeactivateAll(CInstance* self, bool notme)
+{
+    CollectInstances(false);
+    for (int32_t i = 0; i < s_CollectedCount; ++i)
+        Deactivate(s_pCollected[i]);
+    if (self != nullptr && notme && !self->m_Marked) Activate(self);
+}
+
+void Command_DeactivateObject(CInstance* self, CInstance* other, int32_t target)
+{
+    if (target == TARGET_SELF || target == TARGET_OTHER)
+    {
+        CInstance* q = target == TARGET_SELF ? self : other;
+        if (q != nullptr) Deactivate(q);
+        return;
+    }
+    if (target >= TARGET_FIRST_ID)
+    {
+        if (CInstance* q = LiveInstanceOfId(target)) Deactivate(q);
+        return;
+    }
+    if (target != TARGET_ALL && (target < 0 || !Object_Exists(target))) return;
+    CollectInstances(false);
+    for (int32_t i = 0; i < s_CollectedCount; ++i)
+        if (target == TARGET_ALL || IsOfObject(s_pCollected[i], target)) Deactivate(s_pCollected[i]);
+}
+
+void Command_DeactivateRegion(CInstance* self, float left, float top, float width, float height, bool inside,
+                              bool notme)
+{
+    StoreRegion(left, top, width, height, inside);
+    CollectInstances(false);
+    for (int32_t i = 0; i < s_CollectedCount; ++i)
+        if (InRegion(s_pCollected[i]) == inside) Deactivate(s_pCollected[i]);
+    if (self != nullptr && notme && !self->m_Marked && self->m_Deactivated) Activate(self);
+}
+
+void Command_ActivateAll()
+{
+    CollectInstances(true);
+    for (int32_t i = 0; i < s_CollectedCount; ++i)
+        Activate(s_pCollected[i]);
+}
+
+void Command_ActivateObject(CInstance* self, CInstance* other, int32_t target)
+{
+    if (target == TARGET_SELF || target == TARGET_OTHER)
+    {
+        CInstance* q = target == TARGET_SELF ? self : other;
+        if (q != nullptr && !q->m_Marked) Activate(q);
+        return;
+    }
+    if (target >= TARGET_FIRST_ID)
+    {
+        CInstance* q = FindInstance(target);
+        if (q != nullptr && !q->m_Marked && q->m_Deactivated) Activate(q);
+        return;
+    }
+    if (target != TARGET_ALL && target < 0) return;
+    CollectInstances(true);
+    for (int32_t i = 0; i < s_CollectedCount; ++i)
+        if (target == TARGET_ALL || IsOfObject(s_pCollected[i], target)) Activate(s_pCollected[i]);
+}
+
+void Command_ActivateRegion(float left, float top, float width, float height, bool inside)
+{
+    StoreRegion(left, top, width, height, inside);
+    CollectInstances(true);
+    for (int32_t i = 0; i < s_CollectedCount; ++i)
+        if (InRegion(s_pCollected[i]) == inside) Activate(s_pCollected[i]);
+}
+
+// ---- Rooms and game
+
+void Command_RoomGoto(int32_t room)
+{
+    RoomRequest = room;
+    g_TransitionKind = 0;
+    if (!Room_Exists(room))
+    {
+        Error_ShowAction(Command_ConcatInt("Unexisting room number: ", room), true);
+        RoomRequest = ROOM_REQUEST_ABORT;
+    }
+}
+
+void Command_RoomGotoPrevious()
+{
+    if (g_RunRoomIndex == Room_First())
+    {
+        Error_ShowAction("Moving to previous room before the first room.", true);
+        RoomRequest = ROOM_REQUEST_ABORT;
+        return;
+    }
+    Command_RoomGoto(Room_Previous(g_RunRoomIndex));
+}
+
+void Command_RoomGotoNext()
+{
+    if (g_RunRoomIndex == Room_Last())
+    {
+        Error_ShowAction("Moving to next room after the last room.", true);
+        RoomRequest = ROOM_REQUEST_ABORT;
+        return;
+    }
+    Command_RoomGoto(Room_Next(g_RunRoomIndex));
+}
+
+void Command_RoomRestart()
+{
+    Command_RoomGoto(g_RunRoomIndex);
+}
+
+int32_t Command_RoomPrevious(int32_t room)
+{
+    return Room_Exists(room) && room != Room_First() ? Room_Previous(room) : -1;
+}
+
+int32_t Command_RoomNext(int32_t room)
+{
+    return Room_Exists(room) && room != Room_Last() ? Room_Next(room) : -1;
+}
+
+void Command_GameEnd()
+{
+    RoomRequest = ROOM_REQUEST_END_GAME;
+}
+
+void Command_GameRestart()
+{
+    RoomRequest = ROOM_REQUEST_RESTART;
+}
+
+void Game_End()
+{
+    Command_GameEnd();
+}
+
+void Game_Restart()
+{
+    Command_GameRestart();
+}
+
+// ---- Screen
+
+bool write_png_file(const char* name, uint8_t* pixels, int32_t width, int32_t height);
+
+void Command_SaveScreen(const char* file)
+{
+    if (file == nullptr || file[0] == '\0')
+    {
+        Error_ShowAction("Trying to save screen to empty image file name.", false);
+        return;
+    }
+    int32_t width = g_BackBufferWidth, height = g_BackBufferHeight;
+    auto* pixels = static_cast<uint8_t*>(Graphics_ReadBackBuffer(width, height, 0, 0, &width, &height));
+    if (pixels == nullptr) return;
+    for (int64_t i = 0; i < int64_t(width) * height; ++i)
+        std::swap(pixels[i * 4], pixels[i * 4 + 2]);
+    write_png_file(file, pixels, width, height);
+    MemoryManager::Free(pixels);
+}

@@ -1,0 +1,298 @@
+// Motion by rule (random free place, grid snap, towards a point, to contact, outside, bounce, wrap) and the
+// point and rectangle geometry tests, all in single precision.
+#include "Files/Run/Instance.h"
+#include "Files/Run/Run_Command.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Platform/Random.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+namespace
+{
+using PlaceTest = bool (*)(CInstance*, float, float);
+
+PlaceTest TestFor(bool all)
+{
+    return all ? Command_PlaceEmpty : Command_PlaceFree;
+}
+
+int32_t StepCount(float maxDistance)
+{
+    return maxDistance <= 0.0f ? 1000 : int32_t(std::nearbyint(maxDistance));
+}
+
+float RoomWidth()
+{
+    return Run_Room != nullptr ? float(Run_Room->m_Width) : 0.0f;
+}
+
+float RoomHeight()
+{
+    return Run_Room != nullptr ? float(Run_Room->m_Height) : 0.0f;
+}
+
+bool HasSpriteOrMask(const CInstance* instance)
+{
+    return Sprite_Exists(instance->m_SpriteIndex) || Sprite_Exists(instance->m_MaskIndex);
+}
+
+// low plus a draw from the range; a range of one place (a box exactly as wide as the room) is that place.
+int32_t DrawInRange(int32_t low, int32_t high, int32_t snap)
+{
+    int32_t range = std::abs(high - low);
+    int32_t value = low + (range > 0 ? Random_Int(range) : 0);
+    if (snap > 0) value = snap * int32_t(std::floor(float(value) / float(snap)));
+    return value;
+}
+
+bool PointInTriangle(float px, float py, float x1, float y1, float x2, float y2, float x3, float y3)
+{
+    float e0x = x2 - x1, e0y = y2 - y1;
+    float e1x = x3 - x1, e1y = y3 - y1;
+    float p0x = px - x1, p0y = py - y1;
+    float d00 = e0x * e0x + e0y * e0y;
+    float d01 = e0x * e1x + e0y * e1y;
+    float d11 = e1x * e1x + e1y * e1y;
+    float d20 = p0x * e0x + p0y * e0y;
+    float d21 = p0x * e1x + p0y * e1y;
+    float denominator = d00 * d11 - d01 * d01;
+    if (denominator == 0.0f) return false;
+    float inv = 1.0f / denominator;
+    float u = (d00 * d21 - d20 * d01) * inv;
+    float v = (d20 * d11 - d21 * d01) * inv;
+    return u >= 0.0f && v >= 0.0f && u + v < 1.0f;
+}
+} // namespace
+
+void Command_MoveRandom(CInstance* instance, int32_t hsnap, int32_t vsnap)
+{
+    int32_t xlow = 0, ylow = 0;
+    int32_t xhigh = int32_t(RoomWidth()), yhigh = int32_t(RoomHeight());
+    if (HasSpriteOrMask(instance))
+    {
+        if (instance->m_BBoxDirty) instance->ComputeBoundingBox();
+        xlow = int32_t(std::nearbyint(instance->m_X - float(instance->m_BBoxLeft)));
+        xhigh = int32_t(std::nearbyint(RoomWidth() + instance->m_X - float(instance->m_BBoxRight)));
+        ylow = int32_t(std::nearbyint(instance->m_Y - float(instance->m_BBoxTop)));
+        yhigh = int32_t(std::nearbyint(RoomHeight() + instance->m_Y - float(instance->m_BBoxBottom)));
+    }
+    for (int32_t attempt = 0; attempt < 100; ++attempt)
+    {
+        int32_t nx = DrawInRange(xlow, xhigh, hsnap);
+        int32_t ny = DrawInRange(ylow, yhigh, vsnap);
+        if (Command_PlaceFree(instance, float(nx), float(ny)))
+        {
+            instance->SetPosition(float(nx), float(ny));
+            return;
+        }
+    }
+}
+
+bool Command_PlaceSnapped(CInstance* instance, double hsnap, double vsnap)
+{
+    double x = instance->m_X, y = instance->m_Y;
+    if (hsnap > 0.0 && std::fabs(x - std::nearbyint(x / hsnap) * hsnap) >= 0.001) return false;
+    if (vsnap > 0.0 && std::fabs(y - std::nearbyint(y / vsnap) * vsnap) >= 0.001) return false;
+    return true;
+}
+
+void Command_MoveSnap(CInstance* instance, float hsnap, float vsnap)
+{
+    float x = instance->m_X, y = instance->m_Y;
+    if (hsnap > 0.0f) x = std::nearbyint(x / hsnap) * hsnap;
+    if (vsnap > 0.0f) y = std::nearbyint(y / vsnap) * vsnap;
+    instance->SetPosition(x, y);
+}
+
+void Command_MoveTowardsPoint(CInstance* instance, float x, float y, float speed)
+{
+    instance->SetHSpeed(x - instance->m_X);
+    instance->SetVSpeed(y - instance->m_Y);
+    instance->SetSpeed(speed);
+}
+
+void Command_MoveContact(CInstance* instance, float direction, float maxDistance, bool all)
+{
+    PlaceTest test = TestFor(all);
+    if (!test(instance, instance->m_X, instance->m_Y)) return;
+    float a = Instance_Radians(direction);
+    float dx = std::cos(a), dy = -std::sin(a);
+    for (int32_t steps = StepCount(maxDistance); steps > 0; --steps)
+    {
+        float x = instance->m_X + dx, y = instance->m_Y + dy;
+        if (!test(instance, x, y)) return;
+        instance->SetPosition(x, y);
+    }
+}
+
+bool Command_MoveOutside(CInstance* instance, float direction, float maxDistance, bool all)
+{
+    PlaceTest test = TestFor(all);
+    float a = Instance_Radians(direction);
+    float dx = std::cos(a), dy = -std::sin(a);
+    int32_t steps = StepCount(maxDistance);
+    bool free = test(instance, instance->m_X, instance->m_Y);
+    for (int32_t made = 0; !free && made < steps; ++made)
+    {
+        instance->SetPosition(instance->m_X + dx, instance->m_Y + dy);
+        free = test(instance, instance->m_X, instance->m_Y);
+    }
+    return free;
+}
+
+void Command_MoveContactOrOutside(CInstance* instance, float direction)
+{
+    if (Command_PlaceFree(instance, instance->m_X, instance->m_Y))
+        Command_MoveContact(instance, direction, -1.0f, false);
+    else
+        Command_MoveOutside(instance, direction, -1.0f, false);
+}
+
+void Command_MoveBounce(CInstance* instance, bool advanced, bool all)
+{
+    PlaceTest test = TestFor(all);
+    bool collided = false;
+    if (!test(instance, instance->m_X, instance->m_Y))
+    {
+        instance->SetPosition(instance->m_XPrevious, instance->m_YPrevious);
+        collided = true;
+    }
+    if (advanced)
+    {
+        float base = std::nearbyint(instance->m_Direction / 10.0f) * 10.0f;
+        float speed = instance->m_Speed;
+        auto holds = [&](float angle)
+        {
+            float a = Instance_Radians(angle);
+            return test(instance, instance->m_X + speed * std::cos(a), instance->m_Y - speed * std::sin(a));
+        };
+        float a1 = base, a2 = base;
+        for (int32_t k = 1; k <= 35; ++k)
+        {
+            a1 = base - 10.0f * float(k);
+            if (holds(a1)) break;
+            collided = true;
+        }
+        bool upwardHeld = false;
+        for (int32_t k = 1; k <= 35; ++k)
+        {
+            a2 = base + 10.0f * float(k);
+            if (holds(a2))
+            {
+                upwardHeld = true;
+                break;
+            }
+            collided = true;
+        }
+        if (upwardHeld && !collided) return;
+        instance->SetDirection(a1 + a2 + 180.0f - base);
+        return;
+    }
+    float x = instance->m_X, y = instance->m_Y;
+    bool h = test(instance, x + instance->m_HSpeed, y);
+    bool v = test(instance, x, y + instance->m_VSpeed);
+    bool d = test(instance, x + instance->m_HSpeed, y + instance->m_VSpeed);
+    if (!h) instance->SetHSpeed(-instance->m_HSpeed);
+    if (h && v && !d)
+    {
+        instance->SetHSpeed(-instance->m_HSpeed);
+        instance->SetVSpeed(-instance->m_VSpeed);
+    }
+    if (!v) instance->SetVSpeed(-instance->m_VSpeed);
+}
+
+void Command_MoveWrapMargin(CInstance* instance, bool horizontal, bool vertical, float margin)
+{
+    if (horizontal)
+    {
+        float width = RoomWidth();
+        if (instance->m_X < -margin) instance->SetPosition(width + instance->m_X + 2.0f * margin, instance->m_Y);
+        if (instance->m_X > width + margin) instance->SetPosition(instance->m_X - width - 2.0f * margin, instance->m_Y);
+    }
+    if (vertical)
+    {
+        float height = RoomHeight();
+        if (instance->m_Y < -margin) instance->SetPosition(instance->m_X, height + instance->m_Y + 2.0f * margin);
+        if (instance->m_Y > height + margin)
+            instance->SetPosition(instance->m_X, instance->m_Y - height - 2.0f * margin);
+    }
+}
+
+void Command_MoveWrap(CInstance* instance, bool horizontal, bool vertical)
+{
+    float w = 0.0f, h = 0.0f;
+    if (CSprite* sprite = Sprite_Data(instance->m_SpriteIndex))
+    {
+        w = float(sprite->m_Width) * instance->m_ImageXScale;
+        h = float(sprite->m_Height) * instance->m_ImageYScale;
+    }
+    if (horizontal)
+    {
+        float width = RoomWidth();
+        if (instance->m_HSpeed < 0.0f && instance->m_X < 0.0f)
+            instance->SetPosition(width + instance->m_X + w, instance->m_Y);
+        if (instance->m_HSpeed > 0.0f && instance->m_X >= width)
+            instance->SetPosition(instance->m_X - width - w, instance->m_Y);
+    }
+    if (vertical)
+    {
+        float height = RoomHeight();
+        if (instance->m_VSpeed < 0.0f && instance->m_Y < 0.0f)
+            instance->SetPosition(instance->m_X, height + instance->m_Y + h);
+        if (instance->m_VSpeed > 0.0f && instance->m_Y >= height)
+            instance->SetPosition(instance->m_X, instance->m_Y - height - h);
+    }
+}
+
+// ---- Geometry tests
+
+int32_t Geometry_PointInRectangle(float px, float py, float x1, float y1, float x2, float y2)
+{
+    return x1 <= px && px <= x2 && y1 <= py && py <= y2 ? 1 : 0;
+}
+
+int32_t Geometry_PointInTriangle(float px, float py, float x1, float y1, float x2, float y2, float x3, float y3)
+{
+    return PointInTriangle(px, py, x1, y1, x2, y2, x3, y3) ? 1 : 0;
+}
+
+int32_t Geometry_PointInCircle(float px, float py, float cx, float cy, float r)
+{
+    float dx = px - cx, dy = py - cy;
+    return r >= std::sqrt(dx * dx + dy * dy) ? 1 : 0;
+}
+
+int32_t Geometry_RectangleInRectangle(float sx1, float sy1, float sx2, float sy2, float dx1, float dy1, float dx2,
+                                      float dy2)
+{
+    float sl = std::min(sx1, sx2), sr = std::max(sx1, sx2), st = std::min(sy1, sy2), sb = std::max(sy1, sy2);
+    float dl = std::min(dx1, dx2), dr = std::max(dx1, dx2), dt = std::min(dy1, dy2), db = std::max(dy1, dy2);
+    if (dl <= sl && sr <= dr && dt <= st && sb <= db) return 1;
+    // Closed rectangles share a point exactly when both their x and their y ranges meet.
+    if (sl <= dr && dl <= sr && st <= db && dt <= sb) return 2;
+    return 0;
+}
+
+int32_t Geometry_RectangleInTriangle(float sx1, float sy1, float sx2, float sy2, float x1, float y1, float x2, float y2,
+                                     float x3, float y3)
+{
+    int32_t inside = 0;
+    inside += PointInTriangle(sx1, sy1, x1, y1, x2, y2, x3, y3) ? 1 : 0;
+    inside += PointInTriangle(sx2, sy1, x1, y1, x2, y2, x3, y3) ? 1 : 0;
+    inside += PointInTriangle(sx2, sy2, x1, y1, x2, y2, x3, y3) ? 1 : 0;
+    inside += PointInTriangle(sx1, sy2, x1, y1, x2, y2, x3, y3) ? 1 : 0;
+    return inside == 4 ? 1 : (inside > 0 ? 2 : 0);
+}
+
+int32_t Geometry_RectangleInCircle(float sx1, float sy1, float sx2, float sy2, float cx, float cy, float r)
+{
+    float nx = std::min(std::max(sx1, cx), sx2);
+    float ny = std::min(std::max(sy1, cy), sy2);
+    float r2 = r * r;
+    auto within = [&](float x, float y) { return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r2; };
+    if (!within(nx, ny)) return 0;
+    return within(sx1, sy1) && within(sx2, sy1) && within(sx2, sy2) && within(sx1, sy2) ? 1 : 2;
+}

@@ -1,0 +1,95 @@
+// Deactivation and activation: flags change at once, lists when the queue is applied, and the counts
+// and searches follow the flags in the same stage.
+#include "CommandTestSupport.h"
+
+namespace CommandTest
+{
+namespace
+{
+using Activation = CommandWorld;
+
+TEST_F(Activation, DeactivateAllNotmeKeepsTheCallerAndActivateAllBringsEveryoneBack)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+    CInstance* a = Spawn(OBJ_PLAIN, 50, 0);
+    CInstance* b = Spawn(OBJ_CHILD, 100, 0);
+    Call("instance_deactivate_all", self, {1});
+    EXPECT_EQ(self->m_Deactivated, 0);
+    EXPECT_EQ(a->m_Deactivated, 1);
+    EXPECT_EQ(b->m_Deactivated, 1);
+    EXPECT_EQ(Real("instance_number", self, {TARGET_ALL}), 1) << "counts follow the flags before the queue is applied";
+    EXPECT_EQ(Real("position_meeting", self, {55, 5, TARGET_ALL}), 0);
+    ApplyQueues();
+    EXPECT_EQ(m_Room.m_Active.m_Count, 1);
+    EXPECT_EQ(m_Room.m_Deactive.m_Count, 2);
+
+    Call("instance_activate_all", self, {});
+    EXPECT_EQ(Real("instance_number", self, {TARGET_ALL}), 1) << "the active list does not hold them yet";
+    EXPECT_EQ(Real("instance_exists", self, {OBJ_PARENT}), 1) << "but the activation queue does";
+    ApplyQueues();
+    EXPECT_EQ(Real("instance_number", self, {TARGET_ALL}), 3);
+    EXPECT_EQ(Real("instance_number", self, {OBJ_PARENT}), 1);
+
+    Call("instance_deactivate_all", self, {0});
+    EXPECT_EQ(self->m_Deactivated, 1) << "without notme the caller goes too";
+}
+
+TEST_F(Activation, DeactivateObjectTakesDescendantsIdsSelfAndOther)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+    CInstance* other = Spawn(OBJ_WALL, 0, 0);
+    CInstance* child = Spawn(OBJ_CHILD, 0, 0);
+    CInstance* plain = Spawn(OBJ_PLAIN, 0, 0);
+    Call("instance_deactivate_object", self, {OBJ_PARENT});
+    EXPECT_EQ(child->m_Deactivated, 1);
+    EXPECT_EQ(plain->m_Deactivated + self->m_Deactivated + other->m_Deactivated, 0);
+    Call("instance_deactivate_object", self, {TARGET_OTHER}, other);
+    EXPECT_EQ(other->m_Deactivated, 1);
+    Call("instance_deactivate_object", self, {double(plain->m_ID)});
+    EXPECT_EQ(plain->m_Deactivated, 1);
+    Call("instance_deactivate_object", self, {88});
+    EXPECT_EQ(self->m_Deactivated, 0) << "a missing object deactivates nothing";
+    ApplyQueues();
+    EXPECT_EQ(m_Room.m_Deactive.m_Count, 3);
+
+    Call("instance_activate_object", self, {OBJ_PARENT});
+    EXPECT_EQ(child->m_Deactivated, 0);
+    EXPECT_EQ(plain->m_Deactivated, 1);
+    Call("instance_activate_object", self, {double(plain->m_ID)});
+    EXPECT_EQ(plain->m_Deactivated, 0);
+    plain->m_Marked = 1;
+    Call("instance_deactivate_object", self, {double(plain->m_ID)});
+    EXPECT_EQ(plain->m_Deactivated, 0) << "a marked instance is not live";
+}
+
+TEST_F(Activation, RegionsUseTheBoundingBoxWithTouchingEdgesInside)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 500, 500);
+    CInstance* inside = Spawn(OBJ_PLAIN, 10, 10);    // box 10..25
+    CInstance* touching = Spawn(OBJ_PLAIN, 100, 40); // box 100..115 touches right = 100
+    CInstance* outside = Spawn(OBJ_PLAIN, 101, 10);  // box 101..116
+    CInstance* point = Spawn(OBJ_PLAIN, 50, 50, -1); // no sprite: its position
+    CInstance* pointOut = Spawn(OBJ_PLAIN, 50, 100.5, -1);
+    Call("instance_deactivate_region", self, {0, 0, 100, 100, 1, 1});
+    EXPECT_EQ(inside->m_Deactivated, 1);
+    EXPECT_EQ(touching->m_Deactivated, 1);
+    EXPECT_EQ(point->m_Deactivated, 1);
+    EXPECT_EQ(outside->m_Deactivated, 0);
+    EXPECT_EQ(pointOut->m_Deactivated, 0);
+    EXPECT_EQ(self->m_Deactivated, 0);
+
+    Call("instance_deactivate_region", self, {0, 0, 100, 100, 0, 1});
+    EXPECT_EQ(outside->m_Deactivated, 1) << "inside false takes those outside";
+    EXPECT_EQ(pointOut->m_Deactivated, 1);
+    EXPECT_EQ(self->m_Deactivated, 0) << "notme brings the caller back";
+    ApplyQueues();
+
+    Call("instance_activate_region", self, {0, 0, 100, 100, 1});
+    EXPECT_EQ(inside->m_Deactivated, 0);
+    EXPECT_EQ(point->m_Deactivated, 0);
+    EXPECT_EQ(outside->m_Deactivated, 1);
+    ApplyQueues();
+    EXPECT_EQ(m_Room.m_Active.m_Count, 4);
+}
+} // namespace
+} // namespace CommandTest

@@ -1,0 +1,120 @@
+// Creating, copying, changing and destroying instances, with their Create and Destroy events and the
+// reports for missing objects and sprites.
+#include "CommandTestSupport.h"
+
+#include "Files/Object/Object_Main.h"
+
+namespace CommandTest
+{
+namespace
+{
+using InstanceLife = CommandWorld;
+
+std::string Tag(char kind, const CInstance* instance)
+{
+    return kind + std::to_string(instance->m_ID) + " ";
+}
+
+TEST_F(InstanceLife, CreateFiresCreateAndSetsTheCreatedFlag)
+{
+    double id = Real("instance_create", nullptr, {32, 48, OBJ_EVENTS});
+    CInstance* made = FindInstance(int32_t(id));
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(made->m_X, 32.0f);
+    EXPECT_EQ(made->m_Y, 48.0f);
+    EXPECT_EQ(made->m_Created, 1);
+    EXPECT_EQ(EventLog(), Tag('C', made));
+    EXPECT_EQ(m_Room.m_Active.m_Count, 1);
+    EXPECT_EQ(Instance_CreateAt(0, 0, OBJ_PLAIN) > TARGET_FIRST_ID, true);
+}
+
+TEST_F(InstanceLife, CreatingAMissingObjectReportsAndGivesMinusOne)
+{
+    EXPECT_EQ(Real("instance_create", nullptr, {0, 0, 42}), -1);
+    EXPECT_NE(LastError().find("Creating instance for non-existing object: 42"), std::string::npos) << LastError();
+    EXPECT_EQ(RoomRequest, ROOM_REQUEST_NONE) << "not fatal";
+    EXPECT_EQ(m_Room.m_Active.m_Count, 0);
+}
+
+TEST_F(InstanceLife, DestroyFiresTheDestroyEventOnceAndMarks)
+{
+    CInstance* self = Spawn(OBJ_EVENTS, 0, 0);
+    Call("instance_destroy", self, {});
+    Call("instance_destroy", self, {});
+    Instance_DestroySelf(self);
+    EXPECT_EQ(EventLog(), Tag('D', self));
+    EXPECT_EQ(self->m_Marked, 1);
+    EXPECT_EQ(Real("instance_number", nullptr, {OBJ_EVENTS}), 0);
+}
+
+TEST_F(InstanceLife, ChangeFiresDestroyThenCreateOnlyIntoAnotherObject)
+{
+    CInstance* self = Spawn(OBJ_EVENTS, 0, 0);
+    Call("instance_change", self, {OBJ_EVENTS, 1});
+    EXPECT_EQ(EventLog(), "") << "into its own object: nothing";
+    Call("instance_change", self, {OBJ_EVENTS_B, 1});
+    EXPECT_EQ(EventLog(), Tag('D', self) + Tag('C', self));
+    EXPECT_EQ(self->m_ObjectIndex, OBJ_EVENTS_B);
+    EventLog().clear();
+    Call("instance_change", self, {OBJ_WALL, 0});
+    EXPECT_EQ(EventLog(), "") << "without performevents";
+    EXPECT_EQ(self->m_Solid, 1) << "takes the new object's settings";
+    Call("instance_change", self, {31, 1});
+    EXPECT_NE(LastError().find("Asking to change into non-existing object: 31"), std::string::npos) << LastError();
+    EXPECT_EQ(self->m_ObjectIndex, OBJ_WALL);
+}
+
+TEST_F(InstanceLife, CopyTakesEveryPropertyButKeepsItsOwnId)
+{
+    CInstance* self = Spawn(OBJ_EVENTS, 24, 36);
+    self->SetSpeed(3.0f);
+    self->m_ImageXScale = 2.0f;
+    double id = Real("instance_copy", self, {1});
+    CInstance* copy = FindInstance(int32_t(id));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, self);
+    EXPECT_EQ(copy->m_ID, int32_t(id));
+    EXPECT_EQ(copy->m_X, 24.0f);
+    EXPECT_EQ(copy->m_Speed, 3.0f);
+    EXPECT_EQ(copy->m_ImageXScale, 2.0f);
+    EXPECT_EQ(copy->m_Created, 1);
+    EXPECT_EQ(EventLog(), Tag('C', copy));
+    EXPECT_EQ(Real("instance_number", nullptr, {OBJ_EVENTS}), 2) << "in the object's list once";
+    double quiet = Real("instance_copy", self, {0});
+    EXPECT_EQ(FindInstance(int32_t(quiet))->m_Created, 0);
+    EXPECT_EQ(EventLog(), Tag('C', copy)) << "no Create without performevent";
+}
+
+TEST_F(InstanceLife, PositionDestroyAndPositionChangeActOnEveryInstanceAtThePoint)
+{
+    CInstance* a = Spawn(OBJ_EVENTS, 0, 0);
+    CInstance* b = Spawn(OBJ_EVENTS, 8, 8);
+    CInstance* c = Spawn(OBJ_EVENTS, 100, 100);
+    Call("position_destroy", nullptr, {10, 10});
+    EXPECT_EQ(EventLog(), Tag('D', a) + Tag('D', b));
+    EXPECT_EQ(a->m_Marked + b->m_Marked + c->m_Marked, 2);
+    Call("position_destroy", nullptr, {10, 10});
+    EXPECT_EQ(EventLog(), Tag('D', a) + Tag('D', b)) << "marked instances are not hit again";
+
+    EventLog().clear();
+    CInstance* d = Spawn(OBJ_PLAIN, 100, 100);
+    Call("position_change", nullptr, {105, 105, OBJ_EVENTS_B, 1});
+    EXPECT_EQ(c->m_ObjectIndex, OBJ_EVENTS_B);
+    EXPECT_EQ(d->m_ObjectIndex, OBJ_EVENTS_B);
+    EXPECT_EQ(EventLog(), Tag('D', c) + Tag('C', c) + Tag('C', d)) << "OBJ_PLAIN has no Destroy event";
+    Call("position_change", nullptr, {105, 105, 60, 1});
+    EXPECT_NE(LastError().find("Asking to change into non-existing object: 60"), std::string::npos);
+}
+
+TEST_F(InstanceLife, SpriteOfAMissingIndexReportsAndKeepsTheSprite)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+    int32_t other = AddSprite(4, 4, 0, 0, false);
+    Call("instance_sprite", self, {double(other)});
+    EXPECT_EQ(self->m_SpriteIndex, other);
+    Call("instance_sprite", self, {57});
+    EXPECT_EQ(self->m_SpriteIndex, other);
+    EXPECT_NE(LastError().find("Setting instance to non-existing sprite: 57"), std::string::npos) << LastError();
+}
+} // namespace
+} // namespace CommandTest

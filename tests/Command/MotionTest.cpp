@@ -1,0 +1,238 @@
+// Motion by rule: to contact, outside, bounce, snap, wrap, towards a point, random free places, and the
+// motion and path built-ins on self.
+#include "CommandTestSupport.h"
+
+#include "Platform/Random.h"
+
+#include <cmath>
+
+namespace CommandTest
+{
+namespace
+{
+using Motion = CommandWorld;
+
+TEST_F(Motion, ContactStopsOnePixelShortOfTheWallAndNeverStartsFromABlockedPlace)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+    Spawn(OBJ_WALL, 100, 0);
+    Call("move_contact_solid", self, {0, 0});
+    EXPECT_EQ(self->m_X, 84.0f) << "box 84..99 ends just before the wall at 100";
+    EXPECT_EQ(self->m_Y, 0.0f);
+
+    self->SetPosition(0, 0);
+    Call("move_contact_solid", self, {0, 10});
+    EXPECT_EQ(self->m_X, 10.0f) << "at most maxdist steps";
+
+    self->SetPosition(90, 0);
+    Call("move_contact_solid", self, {180, 0});
+    EXPECT_EQ(self->m_X, 90.0f) << "a blocked start does not move";
+
+    self->SetPosition(0, 200);
+    Call("move_contact_solid", self, {0, -5});
+    EXPECT_NEAR(self->m_X, 1000.0f, 0.01f) << "maxdist 0 or less moves at most 1000 steps";
+}
+
+TEST_F(Motion, ContactAllCountsInstancesThatAreNotSolid)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+    Spawn(OBJ_PLAIN, 50, 0);
+    Call("move_contact_all", self, {0, 100});
+    EXPECT_EQ(self->m_X, 34.0f);
+    self->SetPosition(0, 0);
+    Call("move_contact_solid", self, {0, 100});
+    EXPECT_EQ(self->m_X, 100.0f) << "the plain instance is not solid";
+}
+
+TEST_F(Motion, OutsideMovesUntilFreeWithinItsStepsAndAnswersTheLastTest)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 90, 0);
+    Spawn(OBJ_WALL, 100, 0);
+    EXPECT_FALSE(Command_MoveOutside(self, 180, 3, false));
+    EXPECT_EQ(self->m_X, 87.0f);
+    EXPECT_TRUE(Command_MoveOutside(self, 180, 0, false));
+    EXPECT_EQ(self->m_X, 84.0f);
+    EXPECT_TRUE(Command_MoveOutside(self, 180, 0, false)) << "from a free place";
+    EXPECT_EQ(self->m_X, 84.0f) << "does not move";
+
+    self->SetPosition(95, 0);
+    Call("move_outside_all", self, {90, 0});
+    EXPECT_EQ(self->m_X, 95.0f);
+    EXPECT_EQ(self->m_Y, -16.0f) << "upwards until box -16..-1 clears the wall's top at 0";
+}
+
+TEST_F(Motion, MoveContactGoesToContactFromAFreePlaceAndOutsideFromABlockedOne)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+    Spawn(OBJ_WALL, 100, 0);
+    Call("move_contact", self, {0});
+    EXPECT_EQ(self->m_X, 84.0f);
+    self->SetPosition(110, 0);
+    Call("move_contact", self, {0});
+    EXPECT_EQ(self->m_X, 116.0f) << "blocked: moves out the way it faces";
+}
+
+TEST_F(Motion, BounceOffAFloorNegatesOnlyTheVerticalSpeed)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 16, 50); // box y 50..65
+    for (float x = 0; x < 64; x += 16)
+        Spawn(OBJ_WALL, x, 68);
+    self->SetHSpeed(2);
+    self->SetVSpeed(3);
+    Call("move_bounce", self, {0});
+    EXPECT_EQ(self->m_HSpeed, 2.0f);
+    EXPECT_EQ(self->m_VSpeed, -3.0f);
+}
+
+TEST_F(Motion, BounceIntoACornerNegatesBothSpeeds)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+    Spawn(OBJ_WALL, 17, 17);
+    self->SetHSpeed(2);
+    self->SetVSpeed(2);
+    Call("move_bounce_solid", self, {0});
+    EXPECT_EQ(self->m_HSpeed, -2.0f);
+    EXPECT_EQ(self->m_VSpeed, -2.0f);
+}
+
+TEST_F(Motion, BounceFromInsideAnInstanceGoesBackToThePreviousPlace)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 20, 0);
+    self->m_XPrevious = 0;
+    self->m_YPrevious = 0;
+    Spawn(OBJ_PLAIN, 30, 0);
+    self->SetHSpeed(4);
+    Call("move_bounce_all", self, {0});
+    EXPECT_EQ(self->m_X, 0.0f);
+    EXPECT_EQ(self->m_HSpeed, 4.0f) << "from the previous place the way is free";
+    self->SetPosition(20, 0);
+    Call("move_bounce_solid", self, {0});
+    EXPECT_EQ(self->m_X, 20.0f) << "the plain instance is not solid";
+}
+
+TEST_F(Motion, AdvancedBounceAgainstAWallTurnsRoundAndInTheOpenChangesNothing)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 100);
+    for (float y = 64; y < 160; y += 16)
+        Spawn(OBJ_WALL, 16, y);
+    self->SetDirection(0);
+    self->SetSpeed(10);
+    Call("move_bounce", self, {1});
+    EXPECT_NEAR(self->m_Direction, 180.0f, 0.001f) << "only the probes at -90 and +90 were free";
+
+    CInstance* free = Spawn(OBJ_PLAIN, 300, 300);
+    free->SetDirection(30);
+    free->SetSpeed(5);
+    Call("move_bounce", free, {1});
+    EXPECT_EQ(free->m_Direction, 30.0f);
+    EXPECT_EQ(free->m_Speed, 5.0f);
+}
+
+TEST_F(Motion, SnapRoundsToTheGridWithTiesToEvenAndPlaceSnappedAllowsAThousandth)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 37, 50.3f);
+    Call("move_snap", self, {16, 0});
+    EXPECT_EQ(self->m_X, 32.0f);
+    EXPECT_EQ(self->m_Y, 50.3f) << "a grid of 0 leaves the axis alone";
+    self->SetPosition(40, 50);
+    Call("move_snap", self, {16, 20});
+    EXPECT_EQ(self->m_X, 32.0f) << "2.5 cells round to 2";
+    EXPECT_EQ(self->m_Y, 40.0f);
+
+    self->SetPosition(64.0005f, 13.7f);
+    EXPECT_EQ(Real("place_snapped", self, {32, 0}), 1);
+    self->SetPosition(64.002f, 13.7f);
+    EXPECT_EQ(Real("place_snapped", self, {32, 0}), 0);
+    EXPECT_EQ(Real("place_snapped", self, {0, 0}), 1);
+}
+
+TEST_F(Motion, WrapComparesStrictlyAndUsesTheMargin)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, -1, -5);
+    Call("move_wrap", self, {1, 0, 0});
+    EXPECT_EQ(self->m_X, 639.0f);
+    EXPECT_EQ(self->m_Y, -5.0f) << "vertical wrapping not asked";
+    self->SetPosition(640, 480);
+    Call("move_wrap", self, {1, 1, 0});
+    EXPECT_EQ(self->m_X, 640.0f) << "x = room_width is not beyond it";
+    EXPECT_EQ(self->m_Y, 480.0f);
+    self->SetPosition(-11, 491);
+    Call("move_wrap", self, {1, 1, 10});
+    EXPECT_EQ(self->m_X, 649.0f);
+    EXPECT_EQ(self->m_Y, -9.0f);
+}
+
+TEST_F(Motion, WrapActionUsesTheMotionDirectionAndTheSpriteSize)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, -2, 10);
+    self->SetHSpeed(-1);
+    Command_MoveWrap(self, true, true);
+    EXPECT_EQ(self->m_X, 654.0f) << "room width 640 + x + sprite width 16";
+    self->SetPosition(650, 10);
+    Command_MoveWrap(self, true, false);
+    EXPECT_EQ(self->m_X, 650.0f) << "moving left does not wrap at the right edge";
+}
+
+TEST_F(Motion, TowardsPointSetsTheMotionVectorThenTheSpeed)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 10, 10);
+    Call("move_towards_point", self, {40, 50, 10});
+    EXPECT_NEAR(self->m_HSpeed, 6.0f, 1e-4f);
+    EXPECT_NEAR(self->m_VSpeed, 8.0f, 1e-4f);
+    EXPECT_EQ(self->m_Speed, 10.0f);
+    EXPECT_NEAR(self->m_Direction, 306.8699f, 1e-3f);
+}
+
+TEST_F(Motion, MotionSetAddAndPathEnd)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+    Call("motion_set", self, {90, 5});
+    EXPECT_EQ(self->m_HSpeed, 0.0f);
+    EXPECT_EQ(self->m_VSpeed, -5.0f);
+    Call("motion_add", self, {0, 5});
+    EXPECT_EQ(self->m_HSpeed, 5.0f);
+    EXPECT_NEAR(self->m_Direction, 45.0f, 1e-4f);
+    self->m_PathIndex = 3;
+    Call("path_end", self, {});
+    EXPECT_EQ(self->m_PathIndex, -1);
+}
+
+TEST_F(Motion, RandomPlacesAreFreeAndOnTheGridFloorsIncludingNegatives)
+{
+    Random_Seed(7);
+    int32_t offset = AddSprite(16, 16, -40, 0, false); // box 40 right of x: places from -40
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0, offset);
+    Spawn(OBJ_WALL, 300, 0);
+    bool negative = false;
+    for (int32_t i = 0; i < 200; ++i)
+    {
+        Call("move_random", self, {32, 0});
+        int32_t x = int32_t(self->m_X);
+        EXPECT_EQ(float(x), self->m_X);
+        EXPECT_EQ(x % 32, 0) << x;
+        EXPECT_GE(x, -64);
+        EXPECT_LT(x, 585);
+        EXPECT_TRUE(Command_PlaceFree(self, self->m_X, self->m_Y));
+        negative = negative || x < 0;
+    }
+    EXPECT_TRUE(negative) << "some draws from -40 to -1 floor to -32 or -64";
+}
+
+TEST_F(Motion, RandomWithNoFreePlaceStaysAndWithAOnePlaceRangeTakesIt)
+{
+    int32_t huge = AddSprite(700, 500, 0, 0, false);
+    CInstance* self = Spawn(OBJ_PLAIN, 5, 5);
+    CInstance* cover = Spawn(OBJ_WALL, -10, -10, huge);
+    Call("move_random", self, {0, 0});
+    EXPECT_EQ(self->m_X, 5.0f);
+    EXPECT_EQ(self->m_Y, 5.0f);
+
+    cover->m_Marked = 1;
+    m_Room.m_Width = 15; // the box (16 wide) fits at one place only
+    m_Room.m_Height = 15;
+    Call("move_random", self, {0, 0});
+    EXPECT_EQ(self->m_X, 0.0f);
+    EXPECT_EQ(self->m_Y, 0.0f);
+}
+} // namespace
+} // namespace CommandTest
