@@ -1,14 +1,6 @@
-// Stand-ins for the run state and the room command until the run loop and the instance commands land;
-// their owners delete the parts they provide.
+// Stand-ins for the run state until the run loop lands; its owner deletes the parts it provides.
 #include "Files/Variable/Variable_Run_Stub.h"
 
-#include "Files/Room/Room_Main.h"
-#include "Win32/RuntimeErrorReporting.h"
-
-#include <string>
-
-int32_t g_RunRoomIndex = 0;
-int32_t g_TransitionKind = 0;
 int32_t g_Score = 0;
 int32_t g_Lives = -1;
 double g_Health = 100.0;
@@ -23,14 +15,3 @@ int32_t g_CursorSprite = -1;
 int32_t g_Fps = 0;
 int64_t g_DeltaTime = 0;
 int32_t g_AsyncLoad = -1;
-
-void Command_RoomGoto(int32_t room)
-{
-    RoomRequest = room;
-    g_TransitionKind = 0;
-    if (!Room_Exists(room))
-    {
-        Error_ShowAction(("Unexisting room number: " + std::to_string(room)).c_str(), true);
-        RoomRequest = ROOM_REQUEST_ABORT;
-    }
-}

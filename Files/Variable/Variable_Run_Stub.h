@@ -1,13 +1,16 @@
-// Stand-ins for the run state of the run loop and the room command of the instance commands until they
-// land: the values behind the room, score, caption, frame-rate and asynchronous variables.
+// Stand-ins for the run state of the run loop until it lands: the values behind the score, caption,
+// frame-rate and asynchronous variables.
 #pragma once
 
 #include "Files/Code/RValue.h"
 
 #include <cstdint>
 
+// Of the instance commands, whose header cannot be included beside the variable header.
 extern int32_t g_RunRoomIndex;
 extern int32_t g_TransitionKind;
+void Command_RoomGoto(int32_t room);
+
 extern int32_t g_Score;
 extern int32_t g_Lives;
 extern double g_Health;
@@ -23,6 +26,3 @@ extern int32_t g_Fps;
 extern int64_t g_DeltaTime;
 // The results map of the asynchronous event being dispatched, -1 at other times.
 extern int32_t g_AsyncLoad;
-
-// RoomRequest = room and transition_kind = 0; a room that does not exist is fatal and aborts.
-void Command_RoomGoto(int32_t room);
