@@ -26,7 +26,7 @@ void BuildGame(int32_t n)
     RuntimeRooms_SetLength(1);
     CRoom* room = new CRoom();
     Run_RuntimeRooms[0] = room;
-    Run_RoomIndex = 0;
+    g_RunRoomIndex = 0;
     Run_SetCurrentRoom(room);
     for (int32_t i = 0; i < n; ++i)
     {

@@ -161,9 +161,9 @@ bool ReadStream(IBuffer* buffer, SavedGame* saved)
 void ApplyRunState(SavedGame* saved)
 {
     Run_GameId = saved->gameId;
-    Run_RoomIndex = saved->room;
+    g_RunRoomIndex = saved->room;
     RoomRequest = saved->roomRequest;
-    Run_TransitionKind = saved->transitionKind;
+    g_TransitionKind = saved->transitionKind;
     Run_Score = saved->score;
     Run_ShowScore = saved->showScore ? 1 : 0;
     Run_CaptionChanged = saved->captionChanged ? 1 : 0;
@@ -241,9 +241,9 @@ void SaveGame_WriteRunState(IBuffer* buffer)
 {
     PutS32(buffer, SAVEGAME_FORMAT);
     PutS32(buffer, Run_GameId);
-    PutS32(buffer, Run_RoomIndex);
+    PutS32(buffer, g_RunRoomIndex);
     PutS32(buffer, RoomRequest);
-    PutS32(buffer, Run_TransitionKind);
+    PutS32(buffer, g_TransitionKind);
     PutS32(buffer, Run_Score);
     PutS32(buffer, Run_ShowScore);
     PutS32(buffer, Run_CaptionChanged);
@@ -344,9 +344,9 @@ bool SaveGame_ToBuffer(int32_t bufferIndex)
     return true;
 }
 
-bool SaveGame_ToFile(const char* name)
+void SaveGame_ToFile(const char* name)
 {
-    if (name == nullptr) return false;
+    if (name == nullptr) return;
     IBuffer buffer(kSaveBufferSize, BUFFER_GROW, 1);
     SaveGame_WriteRunState(&buffer);
     Globals_Save(&buffer);
@@ -355,17 +355,16 @@ bool SaveGame_ToFile(const char* name)
     char path[kPathSize];
     LoadSave_SaveFileName(path, kPathSize, name);
     // The stream was written from the start, so its end is the position, not the buffer's size.
-    if (LoadSave_WriteFile(path, buffer.m_pData, buffer.m_Position)) return true;
-    RunnerConsole.Output("WARNING: Game save failed, %s could not be written\n", path);
-    return false;
+    if (!LoadSave_WriteFile(path, buffer.m_pData, buffer.m_Position))
+        RunnerConsole.Output("WARNING: Game save failed, %s could not be written\n", path);
 }
 
-bool LoadGame_FromFile(const char* name)
+void LoadGame_FromFile(const char* name)
 {
     if (name == nullptr)
     {
         RunnerConsole.Output("WARNING: Game load failed, null filename passed\n");
-        return false;
+        return;
     }
     char path[kPathSize] = "";
     void* data = nullptr;
@@ -383,7 +382,7 @@ bool LoadGame_FromFile(const char* name)
     if (data == nullptr)
     {
         RunnerConsole.Output("WARNING: Game load failed, %s not found\n", path);
-        return false;
+        return;
     }
     int32_t index = Buffer_Create(size, BUFFER_GROW, 1);
     IBuffer* buffer = Buffer_GetFromIndex(index);
@@ -394,10 +393,9 @@ bool LoadGame_FromFile(const char* name)
     {
         // The load already queued stays; this one's buffer would otherwise be lost.
         Buffer_Delete(index);
-        return false;
+        return;
     }
     s_FileBuffer = index;
-    return true;
 }
 
 bool LoadGame_QueueBuffer(int32_t bufferIndex)

@@ -4,9 +4,7 @@
 
 #include "Platform/MemoryManager.h"
 
-int32_t Run_RoomIndex = -1;
 int32_t Run_GameId = 0;
-int32_t Run_TransitionKind = 0;
 int32_t Run_Score = 0;
 int32_t Run_Lives = -1;
 double Run_Health = 100.0;

@@ -7,9 +7,9 @@
 
 #include <cstdint>
 
-extern int32_t Run_RoomIndex; // `room`
+extern int32_t g_RunRoomIndex; // `room`
 extern int32_t Run_GameId;
-extern int32_t Run_TransitionKind;
+extern int32_t g_TransitionKind;
 extern int32_t Run_Score;
 extern int32_t Run_Lives;
 extern double Run_Health;

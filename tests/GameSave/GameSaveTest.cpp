@@ -111,12 +111,12 @@ const char* CaptionText(const RefString* caption)
 std::string DescribeGame()
 {
     std::ostringstream out;
-    out << "room " << Run_RoomIndex << " request " << RoomRequest << " game " << Run_GameId << " score " << Run_Score
+    out << "room " << g_RunRoomIndex << " request " << RoomRequest << " game " << Run_GameId << " score " << Run_Score
         << '/' << int(Run_ShowScore) << " lives " << Run_Lives << '/' << int(Run_ShowLives) << " health " << Run_Health
         << '/' << int(Run_ShowHealth) << " captions [" << CaptionText(Run_CaptionScore) << "]["
         << CaptionText(Run_CaptionLives) << "][" << CaptionText(Run_CaptionHealth) << "] changed "
         << int(Run_CaptionChanged) << " cursor " << Run_CursorSprite << " frame " << Run_FrameCount << " draw "
-        << int(Run_AutomaticDraw) << " transition " << Run_TransitionKind << '\n';
+        << int(Run_AutomaticDraw) << " transition " << g_TransitionKind << '\n';
     out << "globals";
     for (int32_t g = 0; g < kGlobals; ++g)
     {
@@ -234,7 +234,7 @@ protected:
         tile.id = 10000005;
         current->AddRuntimeTile(tile);
         Run_RuntimeRooms[0] = current;
-        Run_RoomIndex = 0;
+        g_RunRoomIndex = 0;
         Run_SetCurrentRoom(current);
 
         CInstance* player = Place(current, 100001, m_Player, 32.5f, 48.0f, true);
@@ -278,7 +278,7 @@ protected:
         Run_CursorSprite = -1;
         Run_FrameCount = 345;
         Run_AutomaticDraw = 1;
-        Run_TransitionKind = 0;
+        g_TransitionKind = 0;
     }
 
     // The game moves on: instances move, die and are born, globals and run state change, a room is entered.
@@ -368,10 +368,10 @@ TEST_F(GameSave, FileRoundTripAndTheStateOfTheMomentOfTheSave)
 {
     UseTempSaveFolder();
     const std::string saved = DescribeGame();
-    ASSERT_TRUE(SaveGame_ToFile("slot1.sav"));
+    SaveGame_ToFile("slot1.sav");
     ASSERT_TRUE(std::filesystem::exists(m_Folder + "/slot1.sav"));
     // Saved and loaded in the same step: the load waits, and brings back the room request of the save.
-    ASSERT_TRUE(LoadGame_FromFile("slot1.sav"));
+    LoadGame_FromFile("slot1.sav");
     PlayOn();
     EXPECT_TRUE(LoadGame_Apply());
     EXPECT_EQ(DescribeGame(), saved);
@@ -403,36 +403,35 @@ TEST_F(GameSave, QueueWarnings)
 {
     EXPECT_EQ(Console([] { EXPECT_FALSE(LoadGame_QueueBuffer(9999)); }), "WARNING: No buffer available for 9999\n");
     EXPECT_FALSE(LoadGame_Apply());
-    EXPECT_EQ(Console([] { EXPECT_FALSE(LoadGame_FromFile(nullptr)); }),
-              "WARNING: Game load failed, null filename passed\n");
+    EXPECT_EQ(Console([] { LoadGame_FromFile(nullptr); }), "WARNING: Game load failed, null filename passed\n");
 
     UseTempSaveFolder();
-    EXPECT_EQ(Console([] { EXPECT_FALSE(LoadGame_FromFile("missing.sav")); }),
-              "WARNING: Game load failed,  not found\n");
+    EXPECT_EQ(Console([] { LoadGame_FromFile("missing.sav"); }), "WARNING: Game load failed,  not found\n");
 
-    ASSERT_TRUE(SaveGame_ToFile("a.sav"));
-    ASSERT_TRUE(LoadGame_FromFile("a.sav"));
+    SaveGame_ToFile("a.sav");
+    LoadGame_FromFile("a.sav");
     int32_t other = NewBuffer();
     EXPECT_EQ(Console(
                   [&]
                   {
-                      EXPECT_FALSE(LoadGame_FromFile("a.sav"));
+                      LoadGame_FromFile("a.sav");
                       EXPECT_FALSE(LoadGame_QueueBuffer(other));
                   }),
               "WARNING: Load game being ignored due to load game already queued\n"
               "WARNING: Load game being ignored due to load game already queued\n");
     EXPECT_TRUE(LoadGame_Apply());
     // The file load's buffer is gone with the load, so a later one is accepted.
-    EXPECT_TRUE(LoadGame_FromFile("a.sav"));
+    EXPECT_EQ(Console([] { LoadGame_FromFile("a.sav"); }), "");
+    EXPECT_TRUE(LoadGame_Apply());
 }
 
 TEST_F(GameSave, SaveNamesCannotLeaveTheSaveArea)
 {
     UseTempSaveFolder();
-    ASSERT_TRUE(SaveGame_ToFile("../escape.sav"));
+    SaveGame_ToFile("../escape.sav");
     EXPECT_TRUE(std::filesystem::exists(m_Folder + "/escape.sav"));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(m_Folder).parent_path() / "escape.sav"));
-    ASSERT_TRUE(SaveGame_ToFile("saves\\one.sav"));
+    SaveGame_ToFile("saves\\one.sav");
     EXPECT_TRUE(std::filesystem::exists(m_Folder + "/saves/one.sav"));
 }
 
