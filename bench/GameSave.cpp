@@ -5,8 +5,10 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_GameSave.h"
-#include "Files/Run/Run_GameSave_RunState_Stub.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_RoomChange.h"
+#include "Files/Run/Run_Services.h"
 #include "Platform/Console.h"
 #include "bench/RatioReporter.h"
 

@@ -11,8 +11,10 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Instance.h"
-#include "Files/Run/Run_GameSave_RunState_Stub.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_RoomChange.h"
+#include "Files/Run/Run_Services.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Win32/RunnerServices.h"
@@ -160,23 +162,23 @@ bool ReadStream(IBuffer* buffer, SavedGame* saved)
 
 void ApplyRunState(SavedGame* saved)
 {
-    Run_GameId = saved->gameId;
+    g_GameId = saved->gameId;
     g_RunRoomIndex = saved->room;
     RoomRequest = saved->roomRequest;
     g_TransitionKind = saved->transitionKind;
-    Run_Score = saved->score;
-    Run_ShowScore = saved->showScore ? 1 : 0;
-    Run_CaptionChanged = saved->captionChanged ? 1 : 0;
-    ReplaceCaption(&Run_CaptionScore, saved->captionScore);
-    Run_Lives = saved->lives;
-    Run_ShowLives = saved->showLives ? 1 : 0;
-    ReplaceCaption(&Run_CaptionLives, saved->captionLives);
-    Run_Health = saved->health;
-    Run_ShowHealth = saved->showHealth ? 1 : 0;
-    ReplaceCaption(&Run_CaptionHealth, saved->captionHealth);
-    Run_CursorSprite = saved->cursorSprite;
-    Run_FrameCount = saved->frameCount;
-    Run_AutomaticDraw = saved->automaticDraw ? 1 : 0;
+    g_Score = saved->score;
+    g_ShowScore = saved->showScore ? 1 : 0;
+    g_CaptionChanged = saved->captionChanged ? 1 : 0;
+    ReplaceCaption(&g_pCaptionScore, saved->captionScore);
+    g_Lives = saved->lives;
+    g_ShowLives = saved->showLives ? 1 : 0;
+    ReplaceCaption(&g_pCaptionLives, saved->captionLives);
+    g_Health = saved->health;
+    g_ShowHealth = saved->showHealth ? 1 : 0;
+    ReplaceCaption(&g_pCaptionHealth, saved->captionHealth);
+    g_CursorSprite = saved->cursorSprite;
+    g_FrameCount = saved->frameCount;
+    g_AutomaticDraw = saved->automaticDraw ? 1 : 0;
 }
 
 void ApplyRooms(SavedGame* saved)
@@ -240,23 +242,23 @@ void DropFileBuffer()
 void SaveGame_WriteRunState(IBuffer* buffer)
 {
     PutS32(buffer, SAVEGAME_FORMAT);
-    PutS32(buffer, Run_GameId);
+    PutS32(buffer, g_GameId);
     PutS32(buffer, g_RunRoomIndex);
     PutS32(buffer, RoomRequest);
     PutS32(buffer, g_TransitionKind);
-    PutS32(buffer, Run_Score);
-    PutS32(buffer, Run_ShowScore);
-    PutS32(buffer, Run_CaptionChanged);
-    PutText(buffer, Run_CaptionScore);
-    PutS32(buffer, Run_Lives);
-    PutS32(buffer, Run_ShowLives);
-    PutText(buffer, Run_CaptionLives);
-    PutF64(buffer, Run_Health);
-    PutS32(buffer, Run_ShowHealth);
-    PutText(buffer, Run_CaptionHealth);
-    PutS32(buffer, Run_CursorSprite);
-    PutS32(buffer, Run_FrameCount);
-    PutS32(buffer, Run_AutomaticDraw);
+    PutS32(buffer, g_Score);
+    PutS32(buffer, g_ShowScore);
+    PutS32(buffer, g_CaptionChanged);
+    PutText(buffer, g_pCaptionScore);
+    PutS32(buffer, g_Lives);
+    PutS32(buffer, g_ShowLives);
+    PutText(buffer, g_pCaptionLives);
+    PutF64(buffer, g_Health);
+    PutS32(buffer, g_ShowHealth);
+    PutText(buffer, g_pCaptionHealth);
+    PutS32(buffer, g_CursorSprite);
+    PutS32(buffer, g_FrameCount);
+    PutS32(buffer, g_AutomaticDraw);
 }
 
 void SaveGame_WriteRooms(IBuffer* buffer)

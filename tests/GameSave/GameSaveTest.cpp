@@ -7,8 +7,10 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_GameSave.h"
-#include "Files/Run/Run_GameSave_RunState_Stub.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_RoomChange.h"
+#include "Files/Run/Run_Services.h"
 #include "Platform/MemoryManager.h"
 #include "Win32/Paths.h"
 #include "Win32/RuntimeErrorReporting.h"
@@ -111,12 +113,12 @@ const char* CaptionText(const RefString* caption)
 std::string DescribeGame()
 {
     std::ostringstream out;
-    out << "room " << g_RunRoomIndex << " request " << RoomRequest << " game " << Run_GameId << " score " << Run_Score
-        << '/' << int(Run_ShowScore) << " lives " << Run_Lives << '/' << int(Run_ShowLives) << " health " << Run_Health
-        << '/' << int(Run_ShowHealth) << " captions [" << CaptionText(Run_CaptionScore) << "]["
-        << CaptionText(Run_CaptionLives) << "][" << CaptionText(Run_CaptionHealth) << "] changed "
-        << int(Run_CaptionChanged) << " cursor " << Run_CursorSprite << " frame " << Run_FrameCount << " draw "
-        << int(Run_AutomaticDraw) << " transition " << g_TransitionKind << '\n';
+    out << "room " << g_RunRoomIndex << " request " << RoomRequest << " game " << g_GameId << " score " << g_Score
+        << '/' << int(g_ShowScore) << " lives " << g_Lives << '/' << int(g_ShowLives) << " health " << g_Health << '/'
+        << int(g_ShowHealth) << " captions [" << CaptionText(g_pCaptionScore) << "][" << CaptionText(g_pCaptionLives)
+        << "][" << CaptionText(g_pCaptionHealth) << "] changed " << int(g_CaptionChanged) << " cursor "
+        << g_CursorSprite << " frame " << g_FrameCount << " draw " << int(g_AutomaticDraw) << " transition "
+        << g_TransitionKind << '\n';
     out << "globals";
     for (int32_t g = 0; g < kGlobals; ++g)
     {
@@ -185,7 +187,7 @@ protected:
         g_InstanceIdMap.Clear(HASH_DELETE_VALUE);
         RuntimeRooms_SetLength(0);
         Run_SetCurrentRoom(nullptr);
-        for (RefString** caption : {&Run_CaptionScore, &Run_CaptionLives, &Run_CaptionHealth})
+        for (RefString** caption : {&g_pCaptionScore, &g_pCaptionLives, &g_pCaptionHealth})
             SetCaption(caption, nullptr);
         RoomRequest = ROOM_REQUEST_NONE;
         VariableFlags_Free();
@@ -263,21 +265,21 @@ protected:
         SetSlot(GlobalInstance, 3, array);
         RValueRelease(&array);
 
-        Run_GameId = 77;
+        g_GameId = 77;
         RoomRequest = 2;
-        Run_Score = 1234;
-        Run_ShowScore = 1;
-        Run_Lives = 3;
-        Run_ShowLives = 1;
-        Run_Health = 62.5;
-        Run_ShowHealth = 0;
-        SetCaption(&Run_CaptionScore, nullptr);
-        SetCaption(&Run_CaptionLives, "Lives: ");
-        SetCaption(&Run_CaptionHealth, "Health: ");
-        Run_CaptionChanged = 1;
-        Run_CursorSprite = -1;
-        Run_FrameCount = 345;
-        Run_AutomaticDraw = 1;
+        g_Score = 1234;
+        g_ShowScore = 1;
+        g_Lives = 3;
+        g_ShowLives = 1;
+        g_Health = 62.5;
+        g_ShowHealth = 0;
+        SetCaption(&g_pCaptionScore, nullptr);
+        SetCaption(&g_pCaptionLives, "Lives: ");
+        SetCaption(&g_pCaptionHealth, "Health: ");
+        g_CaptionChanged = 1;
+        g_CursorSprite = -1;
+        g_FrameCount = 345;
+        g_AutomaticDraw = 1;
         g_TransitionKind = 0;
     }
 
@@ -296,12 +298,12 @@ protected:
         Run_RuntimeRooms[1] = other;
         SetSlot(GlobalInstance, 0, Real(-1));
         SetText(GlobalInstance, 1, "other text");
-        Run_Score = 0;
-        Run_Lives = 1;
-        Run_Health = 5;
-        SetCaption(&Run_CaptionHealth, "Hurt: ");
+        g_Score = 0;
+        g_Lives = 1;
+        g_Health = 5;
+        SetCaption(&g_pCaptionHealth, "Hurt: ");
         RoomRequest = ROOM_REQUEST_NONE;
-        Run_FrameCount = 400;
+        g_FrameCount = 400;
     }
 
     int32_t NewBuffer(int32_t size = 1024)
@@ -380,7 +382,7 @@ TEST_F(GameSave, FileRoundTripAndTheStateOfTheMomentOfTheSave)
 
 TEST_F(GameSave, AFreshGameSavesItsCaptionsAsTexts)
 {
-    SetCaption(&Run_CaptionLives, nullptr);
+    SetCaption(&g_pCaptionLives, nullptr);
     std::vector<uint8_t> bytes = SavedBytes();
     // Format, game id, room, request, transition, score, show score, caption-changed: 8 words, then the
     // score caption as an empty text.
@@ -394,9 +396,9 @@ TEST_F(GameSave, AFreshGameSavesItsCaptionsAsTexts)
     PlayOn();
     QueueBytes(bytes);
     ASSERT_TRUE(LoadGame_Apply());
-    ASSERT_NE(Run_CaptionScore, nullptr);
-    EXPECT_STREQ(Run_CaptionScore->m_pText, "");
-    EXPECT_STREQ(Run_CaptionHealth->m_pText, "Health: ");
+    ASSERT_NE(g_pCaptionScore, nullptr);
+    EXPECT_STREQ(g_pCaptionScore->m_pText, "");
+    EXPECT_STREQ(g_pCaptionHealth->m_pText, "Health: ");
 }
 
 TEST_F(GameSave, QueueWarnings)
