@@ -5,11 +5,11 @@
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/Gen8.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Neighbours_Stub.h"
-#include "Files/Variable/Variable_Run_Stub.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Win32/Paths.h"
@@ -20,6 +20,9 @@
 #include <cstring>
 #include <ctime>
 #include <string>
+
+// Of the instance commands (Run_Command.h), whose target constants clash with the variable header's.
+void Command_RoomGoto(int32_t room);
 
 namespace
 {
@@ -216,7 +219,7 @@ bool SV_Health(CInstance*, int32_t, const RValue* value)
 
 bool GV_GameId(CInstance*, int32_t, RValue* result)
 {
-    BuiltinVariable_SetReal(result, g_GameHeader.gameId);
+    BuiltinVariable_SetReal(result, g_GameId);
     return true;
 }
 

@@ -2,12 +2,12 @@
 // path and time-line state, and the five global values that take their ids from the same list.
 #include "Files/Graphics_API/Display.h"
 #include "Files/Run/Instance.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Neighbours_Stub.h"
-#include "Files/Variable/Variable_Run_Stub.h"
 
 namespace
 {

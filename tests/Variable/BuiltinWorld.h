@@ -5,9 +5,9 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Instance.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Variable/BuiltinVariable.h"
-#include "Files/Variable/Variable_Run_Stub.h"
 #include "Platform/Console.h"
 #include "Win32/RuntimeErrorReporting.h"
 
