@@ -7,13 +7,53 @@
 
 #include <box2d/box2d.h>
 
+namespace
+{
+constexpr float kPi = 3.1415927410125732f;
+
+CInstance* InstanceOf(b2Fixture* fixture)
+{
+    return reinterpret_cast<CInstance*>(fixture->GetBody()->GetUserData().pointer);
+}
+} // namespace
+
 CPhysicsObject::~CPhysicsObject()
 {
     if (m_pWorld != nullptr && m_pBody != nullptr) m_pWorld->m_pWorld->DestroyBody(m_pBody);
 }
 
+void CPhysicsObject::SetPosition(float x, float y)
+{
+    if (m_pBody == nullptr) return;
+    m_pBody->SetTransform(b2Vec2(x, y), m_pBody->GetAngle());
+    m_pBody->SetAwake(true);
+}
+
+void CPhysicsObject::SetRotation(float degrees)
+{
+    if (m_pBody == nullptr) return;
+    m_pBody->SetTransform(m_pBody->GetPosition(), degrees * kPi / 180.0f);
+    m_pBody->SetAwake(true);
+}
+
+void CPhysicsObject::SetLinearVelocity(float x, float y)
+{
+    if (m_pBody == nullptr) return;
+    if (m_pBody->GetType() == b2_staticBody && (x != 0.0f || y != 0.0f)) m_pBody->SetType(b2_kinematicBody);
+    if (m_pBody->GetType() == b2_staticBody) return;
+    m_pBody->SetLinearVelocity(b2Vec2(x, y));
+    m_pBody->SetAwake(true);
+}
+
+void CPhysicsObject::SetAngularVelocity(float degreesPerSecond)
+{
+    if (m_pBody == nullptr || m_pBody->GetType() == b2_staticBody) return;
+    m_pBody->SetAngularVelocity(degreesPerSecond * kPi / 180.0f);
+    m_pBody->SetAwake(true);
+}
+
 CPhysicsWorld::CPhysicsWorld(float pixelToMetreScale, int32_t updateSpeed)
-    : m_pWorld(new b2World(b2Vec2(0.0f, 10.0f))), m_Scale(pixelToMetreScale), m_UpdateSpeed(updateSpeed)
+    : m_PixelToMetre(pixelToMetreScale), m_pWorld(new b2World(b2Vec2(0.0f, 10.0f))), m_UpdateSpeed(updateSpeed)
 {
 }
 
@@ -46,7 +86,7 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
         bodyDef.type = b2_dynamicBody;
     else
         bodyDef.type = fixture->m_Kinematic ? b2_kinematicBody : b2_staticBody;
-    bodyDef.position.Set(instance->m_X * m_Scale, instance->m_Y * m_Scale);
+    bodyDef.position.Set(instance->m_X * m_PixelToMetre, instance->m_Y * m_PixelToMetre);
     bodyDef.linearDamping = fixture->m_LinearDamping;
     bodyDef.angularDamping = fixture->m_AngularDamping;
     bodyDef.awake = fixture->m_Awake;
@@ -58,7 +98,7 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
     if (fixture->m_Kind == PhysicsShapeKind::Circle)
     {
         circle.m_radius = fixture->m_Radius;
-        circle.m_p.Set(-offsetX * m_Scale, -offsetY * m_Scale);
+        circle.m_p.Set(-offsetX * m_PixelToMetre, -offsetY * m_PixelToMetre);
         fixtureDef.shape = &circle;
     }
     else
@@ -95,4 +135,41 @@ void CPhysicsWorld::DestroyBody(CPhysicsObject* object)
         if (instance != nullptr && instance->m_pPhysicsObject == object) instance->m_pPhysicsObject = nullptr;
     }
     delete object;
+}
+
+b2Contact* CPhysicsWorld::ContactOf(CInstance* instance) const
+{
+    b2Contact* contact = m_pProcessingContact;
+    if (contact == nullptr || instance == nullptr) return nullptr;
+    if (InstanceOf(contact->GetFixtureA()) != instance && InstanceOf(contact->GetFixtureB()) != instance)
+        return nullptr;
+    return contact;
+}
+
+int32_t CPhysicsWorld::GetContactPointCount(CInstance* instance)
+{
+    b2Contact* contact = ContactOf(instance);
+    return contact != nullptr ? contact->GetManifold()->pointCount : 0;
+}
+
+bool CPhysicsWorld::GetContactPoint(CInstance* instance, int32_t index, float* x, float* y)
+{
+    b2Contact* contact = ContactOf(instance);
+    if (contact == nullptr || index < 0 || index >= contact->GetManifold()->pointCount) return false;
+    b2WorldManifold manifold;
+    contact->GetWorldManifold(&manifold);
+    *x = manifold.points[index].x / m_PixelToMetre;
+    *y = manifold.points[index].y / m_PixelToMetre;
+    return true;
+}
+
+bool CPhysicsWorld::GetContactNormal(CInstance* instance, int32_t index, float* x, float* y)
+{
+    b2Contact* contact = ContactOf(instance);
+    if (contact == nullptr || index < 0 || index >= contact->GetManifold()->pointCount) return false;
+    b2WorldManifold manifold;
+    contact->GetWorldManifold(&manifold);
+    *x = manifold.normal.x;
+    *y = manifold.normal.y;
+    return true;
 }

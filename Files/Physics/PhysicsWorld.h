@@ -4,6 +4,7 @@
 #include <cstdint>
 
 class b2Body;
+class b2Contact;
 class b2World;
 class CInstance;
 class CPhysicsFixture;
@@ -17,11 +18,18 @@ constexpr int32_t PHYSICS_BODY_DYNAMIC = 2;
 class CPhysicsObject
 {
 public:
-    CPhysicsObject(CPhysicsWorld* world, b2Body* body) : m_pWorld(world), m_pBody(body) {}
+    explicit CPhysicsObject(CPhysicsWorld* world = nullptr, b2Body* body = nullptr) : m_pWorld(world), m_pBody(body) {}
     // Destroys the body in its world.
     ~CPhysicsObject();
     CPhysicsObject(const CPhysicsObject&) = delete;
     CPhysicsObject& operator=(const CPhysicsObject&) = delete;
+
+    // Metres; the body keeps its angle. Each of these wakes the body.
+    void SetPosition(float x, float y);
+    void SetRotation(float degrees);
+    // Metres per second; a static body given a velocity becomes kinematic first.
+    void SetLinearVelocity(float x, float y);
+    void SetAngularVelocity(float degreesPerSecond);
 
     CPhysicsWorld* m_pWorld;
     b2Body* m_pBody;
@@ -49,13 +57,25 @@ public:
     // Deletes the physics object, which destroys its body.
     void DestroyBody(CPhysicsObject* object);
 
-    float GetScale() const { return m_Scale; }
+    // Of the collision being processed, when the instance is one of its two instances; points and normals
+    // in pixels.
+    int32_t GetContactPointCount(CInstance* instance);
+    bool GetContactPoint(CInstance* instance, int32_t index, float* x, float* y);
+    bool GetContactNormal(CInstance* instance, int32_t index, float* x, float* y);
+
     int32_t GetUpdateSpeed() const { return m_UpdateSpeed; }
     b2World* GetWorld() const { return m_pWorld; }
 
+    // Metres per pixel.
+    float m_PixelToMetre;
+    // The contact whose collision events are running; set by the world step, null outside them.
+    b2Contact* m_pProcessingContact = nullptr;
+
 private:
     friend class CPhysicsObject;
+    // The contact of the collision being processed when the instance takes part in it.
+    b2Contact* ContactOf(CInstance* instance) const;
+
     b2World* m_pWorld;
-    float m_Scale;
     int32_t m_UpdateSpeed;
 };

@@ -76,7 +76,7 @@ void CInstance::CreatePhysicsBody(CRoom* room)
     auto* world = static_cast<CPhysicsWorld*>(room->m_pPhysicsWorld);
     CPhysicsFixture* fixture = PhysicsFixture_Create();
     float offsetX = 0.0f, offsetY = 0.0f;
-    if (DescribeShape(fixture, this, m_pObject, world->GetScale(), &offsetX, &offsetY))
+    if (DescribeShape(fixture, this, m_pObject, world->m_PixelToMetre, &offsetX, &offsetY))
     {
         fixture->m_Density = m_pObject->m_Density;
         fixture->m_Restitution = m_pObject->m_Restitution;

@@ -228,6 +228,36 @@ TEST_F(InstanceBody, BodiesLeaveTheWorldWithTheirInstanceAndTheWorldLetsGoOfItsI
     EXPECT_EQ(b->m_pPhysicsObject, nullptr) << "no physics object outlives its world";
 }
 
+TEST_F(InstanceBody, ContactDataIsOnlyAnsweredForTheCollisionBeingProcessed)
+{
+    SetShape(SHAPE_BOX, {{-8, -8}, {8, -8}, {8, 8}, {-8, 8}});
+    m_Object.m_Group = 0; // a shared negative group would never collide
+    CInstance* a = Spawn(0, 0);
+    CInstance* b = Spawn(12, 0);
+    CInstance* bystander = Spawn(500, 0);
+    m_World->GetWorld()->Step(1.0f / 30.0f, 8, 3);
+    b2Contact* contact = m_World->GetWorld()->GetContactList();
+    while (contact != nullptr && !contact->IsTouching())
+        contact = contact->GetNext();
+    ASSERT_NE(contact, nullptr);
+
+    float x = 0, y = 0;
+    EXPECT_EQ(m_World->GetContactPointCount(a), 0) << "no collision is being processed";
+    EXPECT_FALSE(m_World->GetContactPoint(a, 0, &x, &y));
+    m_World->m_pProcessingContact = contact;
+    ASSERT_GT(m_World->GetContactPointCount(a), 0);
+    EXPECT_EQ(m_World->GetContactPointCount(b), m_World->GetContactPointCount(a));
+    EXPECT_EQ(m_World->GetContactPointCount(bystander), 0);
+    ASSERT_TRUE(m_World->GetContactPoint(b, 0, &x, &y));
+    EXPECT_GT(x, 2.0f) << "in pixels, between the two boxes";
+    EXPECT_LT(x, 10.0f);
+    EXPECT_TRUE(m_World->GetContactNormal(a, 0, &x, &y));
+    EXPECT_NEAR(std::abs(x), 1.0f, 1e-3);
+    EXPECT_FALSE(m_World->GetContactPoint(a, -1, &x, &y));
+    EXPECT_FALSE(m_World->GetContactPoint(a, m_World->GetContactPointCount(a), &x, &y));
+    m_World->m_pProcessingContact = nullptr;
+}
+
 TEST(PhysicsFixture, IdsAreReusedAndPolygonsHoldAtMostEightPoints)
 {
     CPhysicsFixture* first = PhysicsFixture_Create();
