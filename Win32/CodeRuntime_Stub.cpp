@@ -2,7 +2,5 @@
 // delete the parts they provide.
 #include "Win32/RunnerServices.h"
 
-void Constant_RegisterBuiltins() {}
-void Constant_ClearAll() {}
 void VM_Init() {}
 void VM_Shutdown() {}

@@ -3,17 +3,7 @@
 #include "Win32/RunConfig.h"
 #include "Win32/RunnerServices.h"
 
-void Run_State_Init() {}
-void Run_State_Free() {}
-void Run_Start() {}
-int32_t Run_Tick()
-{
-    g_Running = 0;
-    return 60;
-}
-void Run_EndGame() {}
 void Run_CopyKeyStates() {}
-void CarryList_Free() {}
 void Run_SetStartTime(int64_t secondsSince1970) {}
 void Profiler_Free() {}
 bool Profiler_HasDumpFile()

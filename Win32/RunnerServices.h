@@ -17,6 +17,8 @@ void VertexBuffer_SetWriterMode(bool checked);
 void D3D_InitFunctions();
 void VertexBuffer_InitFunctions();
 void Shader_InitFunctions();
+// A shader by exact name, -1 when none.
+int32_t Shader_Find(const char* name);
 void VertexFormat_InitFunctions();
 
 // Window, input, dialogs and files.
@@ -38,6 +40,16 @@ void Function_PushStubs_Init();
 bool LoadSave_BundleFileExists(const char* name);
 // The whole file of the game bundle in new engine memory, or null when missing.
 void* LoadSave_ReadBundleFile(const char* name, int32_t* size);
+bool LoadSave_SaveFileExists(const char* name);
+void* LoadSave_ReadSaveFile(const char* name, int32_t* size);
+// The full path of a name in the save area (a name that leaves it is kept inside) and in the game bundle.
+void LoadSave_SaveFileName(char* out, int32_t size, const char* name);
+void LoadSave_BundleFileName(char* out, int32_t size, const char* name);
+// Writes the bytes as the whole file at a save-area path, creating its folder.
+bool LoadSave_WriteFile(const char* path, const void* bytes, int32_t size);
+class IBuffer;
+void IO_SaveVirtualKeys(IBuffer* buffer);
+bool IO_LoadVirtualKeys(IBuffer* buffer);
 
 // Platform services.
 void Debug_InitRemoteInterface();
@@ -48,6 +60,8 @@ void Steam_ShutdownStub();
 void Network_RegisterFunctions();
 void Steam_RegisterFunctions();
 void Services_RegisterFunctions();
+// The operating-system, device and browser constants, after the built-in constants.
+void Services_RegisterConstants();
 
 // Value runtime and code interface.
 void Constant_RegisterBuiltins();

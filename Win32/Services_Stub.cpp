@@ -10,3 +10,4 @@ void Steam_ShutdownStub() {}
 void Network_RegisterFunctions() {}
 void Steam_RegisterFunctions() {}
 void Services_RegisterFunctions() {}
+void Services_RegisterConstants() {}

@@ -78,3 +78,9 @@ private:
     void PutBytes(const uint8_t* bytes, int32_t count);
     void GetBytes(uint8_t* bytes, int32_t count);
 };
+
+// The buffer table of the buffer built-ins: buffers by index.
+IBuffer* Buffer_GetFromIndex(int32_t index);
+// A new buffer of the kind (1 grows) in the first free slot; its index.
+int32_t Buffer_Create(int32_t size, int32_t type, int32_t alignment);
+void Buffer_Delete(int32_t index);

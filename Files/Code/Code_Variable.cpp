@@ -852,8 +852,9 @@ void Globals_Save(IBuffer* buffer)
         WriteInt(buffer, s_pVariableFlags[i]);
 }
 
-bool Globals_Load(IBuffer* buffer)
+bool Globals_Read(IBuffer* buffer, GlobalsStaging* staged)
 {
+    Globals_Discard(staged);
     double count = 0.0;
     if (!ReadInt(buffer, &count))
     {
@@ -862,28 +863,22 @@ bool Globals_Load(IBuffer* buffer)
     }
     if (count != double(g_VariableGlobalCount))
     {
-        ZVError("Save game format has changed");
+        staged->formatChanged = true;
         return false;
     }
-    // Everything is read into temporaries first, so that a short or corrupt stream changes no global.
     int32_t globals = g_VariableGlobalCount;
-    RValue* values =
+    staged->values =
         globals > 0
             ? static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(globals), kSource, __LINE__, true))
             : nullptr;
-    auto discard = [&](int32_t read)
-    {
-        for (int32_t i = 0; i < read; ++i)
-            ReleaseOwned(&values[i]);
-        MemoryManager::Free(values);
-    };
     for (int32_t i = 0; i < globals; ++i)
     {
-        RValue_SetUndefined(&values[i]);
-        if (!RValue_Deserialise(&values[i], buffer))
+        RValue_SetUndefined(&staged->values[i]);
+        ++staged->count;
+        if (!RValue_Deserialise(&staged->values[i], buffer))
         {
             RunnerConsole.Output("Load game failed: global variable %d is truncated or corrupt\n", i);
-            discard(i + 1);
+            Globals_Discard(staged);
             return false;
         }
     }
@@ -891,42 +886,70 @@ bool Globals_Load(IBuffer* buffer)
     if (!ReadInt(buffer, &size) || !(size >= 0.0) || size * 4.0 > double(BytesLeft(buffer)))
     {
         RunnerConsole.Output("Load game failed: the variable-flag table is truncated or corrupt\n");
-        discard(globals);
+        Globals_Discard(staged);
         return false;
     }
     int32_t entries = int32_t(size);
-    uint8_t* flags =
+    staged->flags =
         entries > 0
             ? static_cast<uint8_t*>(MemoryManager::Alloc(size_t(entries), "Files/Platform/cARRAY_STRUCTURE", 106, true))
             : nullptr;
+    staged->flagCount = entries;
     for (int32_t i = 0; i < entries; ++i)
     {
         double entry = 0.0;
         if (!ReadInt(buffer, &entry))
         {
             RunnerConsole.Output("Load game failed: the variable-flag table is truncated or corrupt\n");
-            MemoryManager::Free(flags);
-            discard(globals);
+            Globals_Discard(staged);
             return false;
         }
-        flags[i] = entry != 0.0 ? 1 : 0;
+        staged->flags[i] = entry != 0.0 ? 1 : 0;
     }
-    for (int32_t i = 0; i < globals; ++i)
+    staged->ready = true;
+    return true;
+}
+
+void Globals_Apply(GlobalsStaging* staged)
+{
+    if (!staged->ready) return;
+    for (int32_t i = 0; i < staged->count; ++i)
     {
         if (GlobalInstance == nullptr || GlobalInstance->m_pSlots == nullptr || i >= GlobalInstance->m_SlotCount)
         {
-            ReleaseOwned(&values[i]);
+            ReleaseOwned(&staged->values[i]);
             continue;
         }
         RValue* cell = &GlobalInstance->m_pSlots[i];
         uint32_t keptFlags = cell->flags;
         ReleaseOwned(cell);
-        MoveInto(cell, &values[i]);
+        MoveInto(cell, &staged->values[i]);
         cell->flags = keptFlags;
     }
-    MemoryManager::Free(values);
+    MemoryManager::Free(staged->values);
     MemoryManager::Free(s_pVariableFlags);
-    s_pVariableFlags = flags;
-    s_VariableFlagsSize = entries;
+    s_pVariableFlags = staged->flags;
+    s_VariableFlagsSize = staged->flagCount;
+    *staged = GlobalsStaging{};
+}
+
+void Globals_Discard(GlobalsStaging* staged)
+{
+    for (int32_t i = 0; i < staged->count; ++i)
+        ReleaseOwned(&staged->values[i]);
+    MemoryManager::Free(staged->values);
+    MemoryManager::Free(staged->flags);
+    *staged = GlobalsStaging{};
+}
+
+bool Globals_Load(IBuffer* buffer)
+{
+    GlobalsStaging staged;
+    if (!Globals_Read(buffer, &staged))
+    {
+        if (staged.formatChanged) ZVError("Save game format has changed");
+        return false;
+    }
+    Globals_Apply(&staged);
     return true;
 }

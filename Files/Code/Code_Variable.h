@@ -144,3 +144,20 @@ int32_t VariableFlags_Size();
 void Globals_Save(IBuffer* buffer);
 // False when the stream is short or corrupt; "Save game format has changed" goes through ZVError.
 bool Globals_Load(IBuffer* buffer);
+
+// The saved globals read but not yet applied, so that a later block of a saved game can still refuse
+// the whole load.
+struct GlobalsStaging
+{
+    RValue* values = nullptr;
+    int32_t count = 0;
+    uint8_t* flags = nullptr;
+    int32_t flagCount = 0;
+    bool ready = false;
+    bool formatChanged = false; // the stream was saved with another global count
+};
+// False, reporting nothing for a changed format, when the block cannot be applied.
+bool Globals_Read(IBuffer* buffer, GlobalsStaging* staged);
+// Moves a complete staging into the global slots and the variable-flag table, emptying it.
+void Globals_Apply(GlobalsStaging* staged);
+void Globals_Discard(GlobalsStaging* staged);

@@ -761,6 +761,8 @@ void Run_DeleteMarkedInstances(CRoom* room)
         if (instance->m_Marked)
         {
             g_DepthChangeQueue.Remove(instance);
+            g_ObjectChangeQueue.Remove(instance);
+            g_ActivationQueue.Remove(instance);
             room->DeleteInstance(instance);
         }
         instance = next;

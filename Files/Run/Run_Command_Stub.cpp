@@ -3,20 +3,6 @@
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Command_Neighbours.h"
 
-int32_t g_RunRoomIndex = 0;
-int32_t g_TransitionKind = 0;
-
-bool SaveGame_ToBuffer(int32_t)
-{
-    return false;
-}
-void SaveGame_ToFile(const char*) {}
-void LoadGame_FromFile(const char*) {}
-bool LoadGame_QueueBuffer(int32_t)
-{
-    return false;
-}
-
 bool write_png_file(const char*, uint8_t*, int32_t, int32_t)
 {
     return false;

@@ -1,5 +1,35 @@
 // Game save and load: snapshots of the running game written at once, loads applied at the next frame.
 #pragma once
 
+#include <cstdint>
+
+class IBuffer;
+struct SavedGame;
+
+// The format number that opens every saved game.
+constexpr int32_t SAVEGAME_FORMAT = 851;
+
+// game_save_buffer: writes the snapshot at the buffer's position; false when no buffer has that index.
+bool SaveGame_ToBuffer(int32_t bufferIndex);
+// game_save: writes the snapshot as the whole file of that name in the save area.
+void SaveGame_ToFile(const char* name);
+// game_load: reads the file (save area first, then the game bundle) and queues it.
+void LoadGame_FromFile(const char* name);
+// game_load_buffer: queues the buffer for the next frame; false when nothing was queued.
+bool LoadGame_QueueBuffer(int32_t bufferIndex);
+
 // Applies the queued load, if any; called by the frame before its stages. Answers whether it applied.
+// The whole stream is read before anything changes: a bad stream leaves the running game as it was.
 bool LoadGame_Apply();
+
+// Drops a queued load and its temporary buffer (end of a run).
+void LoadGame_ClearQueue();
+
+// The blocks of the stream. The readers fill a staged game and change nothing that runs.
+void SaveGame_WriteRunState(IBuffer* buffer);
+void SaveGame_WriteRooms(IBuffer* buffer);
+bool LoadGame_ReadRunState(IBuffer* buffer, SavedGame* saved);
+bool LoadGame_ReadRooms(IBuffer* buffer, SavedGame* saved);
+
+// Reads a whole stream into a staged game and discards it: true when LoadGame_Apply would accept it.
+bool LoadGame_Check(IBuffer* buffer);

@@ -2,6 +2,7 @@
 #include "Files/Runner/ChunkReaders.h"
 
 #include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
@@ -51,6 +52,7 @@ LoadGameHooks g_LoadGameHooks = []
     hooks.Graphics_Init = [](int32_t width, int32_t height, uint32_t flags)
     { return Graphics_Init(Display_GetMainWindow(), width, height, flags); };
     hooks.Object_Prepare = Object_Prepare;
+    hooks.Code_Constant_Prepare = Code_Constant_Prepare;
     return hooks;
 }();
 

@@ -2,6 +2,8 @@
 // built-ins, in the order the process entry calls them.
 #pragma once
 
+#include <cstdint>
+
 void Particle_Init();
 void Particle_CreateTextures();
 void Particle_InitFunctions();
@@ -12,3 +14,7 @@ void Sprite_Shutdown();
 void Background_Shutdown();
 void Font_Shutdown();
 void Text_Shutdown();
+// Assets by exact name, -1 when none.
+int32_t Sprite_Find(const char* name);
+int32_t Background_Find(const char* name);
+int32_t Font_Find(const char* name);

@@ -1,0 +1,192 @@
+// One frame: its stages in their fixed order, the instance queues applied after each stage, and motion.
+#include "Files/Object/Event_Class.h"
+#include "Files/Object/Event_Main.h"
+#include "Files/Run/Run_GameSave.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_Services.h"
+#include "Files/Run/Run_Stages.h"
+#include "Files/timeline/TimeLine_Main.h"
+#include "Win32/RuntimeErrorReporting.h"
+#include "Win32/Timing.h"
+
+namespace
+{
+struct AnimationNotes
+{
+    bool anyTimeLine;
+    bool anyPath;
+};
+
+// Previous positions, the animation step with Animation End, and what the later stages need to know.
+AnimationNotes AdvanceAnimations()
+{
+    AnimationNotes notes{false, false};
+    CInstance* next = nullptr;
+    for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = next)
+    {
+        next = instance->m_pNext;
+        instance->m_XPrevious = instance->m_X;
+        instance->m_YPrevious = instance->m_Y;
+        instance->SetPathPositionPrevious(instance->m_PathPosition);
+        if (instance->m_TimelineRunning && instance->m_TimelineIndex >= 0) notes.anyTimeLine = true;
+        if (instance->m_PathIndex >= 0) notes.anyPath = true;
+        instance->m_ImageIndex += instance->m_ImageSpeed;
+        // Without frames there is no animation to end.
+        const int32_t count = instance->GetImageNumber();
+        if (count <= 0) continue;
+        if (int32_t(instance->m_ImageIndex) >= count)
+        {
+            instance->m_ImageIndex -= float(count);
+            PerformInstanceEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
+        }
+        else if (instance->m_ImageIndex < 0.0f)
+        {
+            instance->m_ImageIndex += float(count);
+            PerformInstanceEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
+        }
+    }
+    return notes;
+}
+
+// After a stage: apply the queues, then stop the frame when a request is pending.
+inline bool Settle()
+{
+    Run_ProcessQueues();
+    return RoomRequest == ROOM_REQUEST_NONE;
+}
+} // namespace
+
+void Run_DoFrame()
+{
+    const int64_t now = int64_t(Timing_Time());
+    g_DeltaTime = now - g_RunTiming.frameStart;
+    g_RunTiming.frameStart = now;
+    ZVObject_Collect();
+    LoadGame_Apply();
+
+    DebugOverlay_PushTimer("IO&Zuvo", 0xFF00FF00u);
+    IO_Update();
+    Services_Tick();
+    DebugOverlay_PopTimer();
+
+    if (g_FreezeWhenInactive && !Window_IsActive()) return;
+    if (Run_Room == nullptr) return;
+
+    DebugOverlay_PushTimer("Update", 0xFF0000FFu);
+    if (g_PendingDraw65)
+    {
+        g_PendingDraw65 = false;
+        Run_DeleteMarkedInstances(Run_Room);
+        PerformEventAll(EVENT_DRAW, EVENT_DRAW_PENDING);
+        Run_DeleteMarkedInstances(Run_Room);
+    }
+    const AnimationNotes notes = AdvanceAnimations();
+
+    // Every stage is followed by the queues and, when a request became pending, the end of the frame.
+    Event_DispatchStep(EVENT_STEP_BEGIN);
+    if (!Settle()) return;
+    Network_Tick();
+    Steam_Tick();
+    if (!Settle()) return;
+    if (notes.anyTimeLine)
+    {
+        Event_DispatchTimeLines();
+        if (!Settle()) return;
+    }
+    Event_DispatchAlarms();
+    if (!Settle()) return;
+    Event_DispatchKeyboard();
+    if (!Settle()) return;
+    Event_DispatchJoystick();
+    if (!Settle()) return;
+    Event_DispatchMouse();
+    if (!Settle()) return;
+    Event_DispatchStep(EVENT_STEP_NORMAL);
+    if (!Settle()) return;
+    const bool physicsStepped = Run_Motion(notes.anyPath);
+    if (!Settle()) return;
+    Event_DispatchOther();
+    if (!Settle()) return;
+    Event_DispatchAsync();
+    if (!Settle()) return;
+    if (!physicsStepped)
+    {
+        Event_DispatchCollision();
+        if (!Settle()) return;
+    }
+    Event_DispatchStep(EVENT_STEP_END);
+    if (!Settle()) return;
+    Particle_UpdateAll();
+    DebugOverlay_PopTimer();
+
+    DebugOverlay_PushTimer("Draw", 0xFF00FFFFu);
+    Run_DeleteMarkedInstances(Run_Room);
+    if (g_AutomaticDraw)
+    {
+        Draw_Screen();
+        Run_ProcessQueues();
+    }
+    DebugOverlay_PopTimer();
+
+    DebugOverlay_PushTimer("Scroll", 0xFF008080u);
+    if (Run_Room != nullptr) Run_Room->ScrollBackgrounds();
+    Run_ProcessQueues();
+    ++g_FrameCount;
+    DebugOverlay_PopTimer();
+
+    if (g_EndAfterFrame) RoomRequest = ROOM_REQUEST_END_GAME;
+}
+
+bool Run_Motion(bool anyPath)
+{
+    Profiler::BeginMarker(6, 5);
+    if (Run_Room->m_pPhysicsWorld != nullptr)
+    {
+        Physics_StepWorld(Run_Room, Run_RoomSpeed(), anyPath);
+        Profiler::EndMarker();
+        return true;
+    }
+    const uint64_t stamp = Event_TakeStageStamp();
+    CInstance* next = nullptr;
+    for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = next)
+    {
+        next = instance->m_pNext;
+        instance->ApplyFrictionGravity();
+        if (instance->m_PathIndex >= 0 && instance->AdvancePath() && instance->m_CreationStamp <= stamp)
+            PerformInstanceEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);
+        if (instance->m_HSpeed != 0.0f || instance->m_VSpeed != 0.0f)
+            instance->SetPosition(instance->m_X + instance->m_HSpeed, instance->m_Y + instance->m_VSpeed);
+    }
+    Profiler::EndMarker();
+    return false;
+}
+
+void Run_ProcessQueues()
+{
+    if (g_ObjectChangeQueue.m_Count == 0 && g_DepthChangeQueue.m_Count == 0 && g_ActivationQueue.m_Count == 0) return;
+    Profiler::BeginMarker(6, 7);
+    // Entries added while the queue is applied are handled too.
+    for (int32_t i = 0; i < g_ObjectChangeQueue.m_Count; ++i)
+        g_ObjectChangeQueue.m_pItems[i]->ApplyObjectChange();
+    g_ObjectChangeQueue.Clear();
+
+    if (Run_Room != nullptr)
+    {
+        for (int32_t i = 0; i < g_DepthChangeQueue.m_Count; ++i)
+        {
+            CInstance* instance = g_DepthChangeQueue.m_pItems[i];
+            if (!instance->m_Deactivated) Run_Room->m_Active.Remove(instance);
+        }
+        for (int32_t i = 0; i < g_DepthChangeQueue.m_Count; ++i)
+        {
+            CInstance* instance = g_DepthChangeQueue.m_pItems[i];
+            if (!instance->m_Deactivated) Run_Room->m_Active.InsertByDepth(instance);
+        }
+    }
+    g_DepthChangeQueue.Clear();
+
+    if (g_ActivationQueue.m_Count > 0 && Run_Room != nullptr) Run_Room->ProcessActivation();
+    g_ActivationQueue.Clear();
+    Profiler::EndMarker();
+}

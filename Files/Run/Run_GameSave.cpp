@@ -1,0 +1,451 @@
+// Game save and load: the saved-game stream (run state, globals, runtime rooms, virtual keys) and the queue
+// that holds one load until the next frame. A load is read whole into a staged game before anything changes.
+#include "Files/Run/Run_GameSave.h"
+
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/RValue.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Layer.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Instance.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_RoomChange.h"
+#include "Files/Run/Run_Services.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Win32/RunnerServices.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <cmath>
+#include <cstring>
+#include <initializer_list>
+
+namespace
+{
+constexpr const char* kSource = "Files/Run/Run_GameSave";
+constexpr int32_t kSaveBufferSize = 131072;
+constexpr int32_t kPathSize = 4096;
+
+// The buffer whose stream the next frame applies, and the temporary buffer of a file load (-1 when none).
+int32_t s_QueuedBuffer = -1;
+int32_t s_FileBuffer = -1;
+
+void PutS32(IBuffer* buffer, double number)
+{
+    RValue value{};
+    value.kind = VALUE_REAL;
+    value.val = number;
+    buffer->Write(BUFFER_S32, &value);
+}
+
+void PutF64(IBuffer* buffer, double number)
+{
+    RValue value{};
+    value.kind = VALUE_REAL;
+    value.val = number;
+    buffer->Write(BUFFER_F64, &value);
+}
+
+void PutText(IBuffer* buffer, const RefString* text)
+{
+    buffer->WriteString(text != nullptr && text->m_pText != nullptr ? text->m_pText : "");
+}
+
+// Reads stop at the first failure; every later read of the same reader fails too.
+struct Reader
+{
+    IBuffer* buffer;
+    bool ok = true;
+
+    double Item(int32_t type)
+    {
+        RValue value{};
+        if (!ok || buffer->Read(type, &value) != 0 || value.Kind() != VALUE_REAL)
+        {
+            ok = false;
+            return 0.0;
+        }
+        return value.val;
+    }
+    int32_t S32() { return int32_t(std::trunc(Item(BUFFER_S32))); }
+    bool Flag() { return Item(BUFFER_S32) != 0.0; }
+    double F64() { return Item(BUFFER_F64); }
+    char* Text()
+    {
+        if (!ok) return nullptr;
+        char* text = buffer->ReadString();
+        if (text == nullptr) ok = false;
+        return text;
+    }
+    int64_t Remaining() const { return int64_t(buffer->m_Size) - int64_t(buffer->m_Position); }
+};
+
+// Deletes a room that is in no run structure: its instances are in no id map, layer or object list, and
+// the room's own clean-up would take their ids out of the id map, where live instances may hold them.
+void DiscardRoom(CRoom* room)
+{
+    if (room == nullptr) return;
+    for (InstanceList* list : {&room->m_Active, &room->m_Deactive})
+    {
+        for (CInstance* instance = list->m_pFirst; instance != nullptr;)
+        {
+            CInstance* next = instance->m_pNext;
+            delete instance;
+            instance = next;
+        }
+        *list = InstanceList{};
+    }
+    delete room;
+}
+
+void ReplaceCaption(RefString** caption, char* text)
+{
+    if (*caption != nullptr) RefStringRelease(*caption);
+    *caption = new RefString(text != nullptr ? text : "");
+}
+} // namespace
+
+// Everything a saved stream holds, read but not applied.
+struct SavedGame
+{
+    SavedGame() = default;
+    SavedGame(const SavedGame&) = delete;
+    SavedGame& operator=(const SavedGame&) = delete;
+    ~SavedGame()
+    {
+        MemoryManager::Free(captionScore);
+        MemoryManager::Free(captionLives);
+        MemoryManager::Free(captionHealth);
+        Globals_Discard(&globals);
+        for (int32_t i = 0; i < roomCount; ++i)
+            DiscardRoom(rooms[i]);
+        MemoryManager::Free(rooms);
+    }
+
+    int32_t gameId = 0;
+    int32_t room = -1;
+    int32_t roomRequest = ROOM_REQUEST_NONE;
+    int32_t transitionKind = 0;
+    int32_t score = 0;
+    bool showScore = false;
+    bool captionChanged = false;
+    char* captionScore = nullptr;
+    int32_t lives = 0;
+    bool showLives = false;
+    char* captionLives = nullptr;
+    double health = 0.0;
+    bool showHealth = false;
+    char* captionHealth = nullptr;
+    int32_t cursorSprite = -1;
+    int32_t frameCount = 0;
+    bool automaticDraw = true;
+
+    GlobalsStaging globals;
+
+    int32_t roomCount = 0;
+    int32_t lastInstanceId = 0;
+    int32_t lastTileId = 0;
+    CRoom** rooms = nullptr;
+};
+
+namespace
+{
+bool ReadStream(IBuffer* buffer, SavedGame* saved)
+{
+    return LoadGame_ReadRunState(buffer, saved) && Globals_Read(buffer, &saved->globals) &&
+           LoadGame_ReadRooms(buffer, saved);
+}
+
+void ApplyRunState(SavedGame* saved)
+{
+    g_GameId = saved->gameId;
+    g_RunRoomIndex = saved->room;
+    RoomRequest = saved->roomRequest;
+    g_TransitionKind = saved->transitionKind;
+    g_Score = saved->score;
+    g_ShowScore = saved->showScore ? 1 : 0;
+    g_CaptionChanged = saved->captionChanged ? 1 : 0;
+    ReplaceCaption(&g_pCaptionScore, saved->captionScore);
+    g_Lives = saved->lives;
+    g_ShowLives = saved->showLives ? 1 : 0;
+    ReplaceCaption(&g_pCaptionLives, saved->captionLives);
+    g_Health = saved->health;
+    g_ShowHealth = saved->showHealth ? 1 : 0;
+    ReplaceCaption(&g_pCaptionHealth, saved->captionHealth);
+    g_CursorSprite = saved->cursorSprite;
+    g_FrameCount = saved->frameCount;
+    g_AutomaticDraw = saved->automaticDraw ? 1 : 0;
+}
+
+void ApplyRooms(SavedGame* saved)
+{
+    // No queued change may point at an instance that is about to go.
+    g_ObjectChangeQueue.Clear();
+    g_DepthChangeQueue.Clear();
+    g_ActivationQueue.Clear();
+
+    // Emptying the object lists first spares every destructor a walk through them.
+    Object_ResetInstanceLists();
+    if (Run_Room != nullptr)
+    {
+        Run_Room->DeleteAllActive();
+        Run_Room->DeleteAllInactive();
+    }
+    g_InstanceIdMap.Clear(HASH_DELETE_VALUE);
+
+    bool currentInArray = false;
+    for (int32_t i = 0; i < Run_RuntimeRoomCount; ++i)
+    {
+        if (Run_RuntimeRooms[i] == Run_Room) currentInArray = true;
+        DiscardRoom(Run_RuntimeRooms[i]);
+        Run_RuntimeRooms[i] = nullptr;
+    }
+    if (!currentInArray) DiscardRoom(Run_Room);
+    Run_SetCurrentRoom(nullptr);
+
+    RuntimeRooms_SetLength(saved->roomCount);
+    for (int32_t i = 0; i < saved->roomCount; ++i)
+    {
+        Run_RuntimeRooms[i] = saved->rooms[i];
+        saved->rooms[i] = nullptr;
+    }
+    Room_SetLastInstanceId(saved->lastInstanceId);
+    Room_SetLastTileId(saved->lastTileId);
+
+    CRoom* room = saved->room >= 0 && saved->room < saved->roomCount ? Run_RuntimeRooms[saved->room] : nullptr;
+    Run_SetCurrentRoom(room);
+    if (room == nullptr) return;
+    for (CInstance* instance = room->m_Active.m_pFirst; instance != nullptr; instance = instance->m_pNext)
+        if (!instance->m_Deactivated && instance->m_pObject != nullptr) instance->m_pObject->AddInstance(instance);
+    for (InstanceList* list : {&room->m_Active, &room->m_Deactive})
+        for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
+        {
+            if (g_InstanceIdMap.Find(instance->m_ID) == nullptr) g_InstanceIdMap.Insert(instance->m_ID, instance);
+            Layer_AddInstanceToItsLayer(instance);
+        }
+    View_ComputeWindowSize();
+}
+
+void DropFileBuffer()
+{
+    if (s_FileBuffer == -1) return;
+    Buffer_Delete(s_FileBuffer);
+    if (s_QueuedBuffer == s_FileBuffer) s_QueuedBuffer = -1;
+    s_FileBuffer = -1;
+}
+} // namespace
+
+void SaveGame_WriteRunState(IBuffer* buffer)
+{
+    PutS32(buffer, SAVEGAME_FORMAT);
+    PutS32(buffer, g_GameId);
+    PutS32(buffer, g_RunRoomIndex);
+    PutS32(buffer, RoomRequest);
+    PutS32(buffer, g_TransitionKind);
+    PutS32(buffer, g_Score);
+    PutS32(buffer, g_ShowScore);
+    PutS32(buffer, g_CaptionChanged);
+    PutText(buffer, g_pCaptionScore);
+    PutS32(buffer, g_Lives);
+    PutS32(buffer, g_ShowLives);
+    PutText(buffer, g_pCaptionLives);
+    PutF64(buffer, g_Health);
+    PutS32(buffer, g_ShowHealth);
+    PutText(buffer, g_pCaptionHealth);
+    PutS32(buffer, g_CursorSprite);
+    PutS32(buffer, g_FrameCount);
+    PutS32(buffer, g_AutomaticDraw);
+}
+
+void SaveGame_WriteRooms(IBuffer* buffer)
+{
+    PutS32(buffer, Run_RuntimeRoomCount);
+    PutS32(buffer, g_InstanceLastId);
+    PutS32(buffer, Room_LastTileId());
+    for (int32_t i = 0; i < Run_RuntimeRoomCount; ++i)
+    {
+        CRoom* room = Run_RuntimeRooms[i];
+        PutS32(buffer, room != nullptr ? 1 : 0);
+        if (room != nullptr) room->Serialise(buffer);
+    }
+}
+
+bool LoadGame_ReadRunState(IBuffer* buffer, SavedGame* saved)
+{
+    Reader in{buffer};
+    if (in.S32() != SAVEGAME_FORMAT || !in.ok) return false;
+    saved->gameId = in.S32();
+    saved->room = in.S32();
+    saved->roomRequest = in.S32();
+    saved->transitionKind = in.S32();
+    saved->score = in.S32();
+    saved->showScore = in.Flag();
+    saved->captionChanged = in.Flag();
+    saved->captionScore = in.Text();
+    saved->lives = in.S32();
+    saved->showLives = in.Flag();
+    saved->captionLives = in.Text();
+    saved->health = in.F64();
+    saved->showHealth = in.Flag();
+    saved->captionHealth = in.Text();
+    saved->cursorSprite = in.S32();
+    saved->frameCount = in.S32();
+    saved->automaticDraw = in.Flag();
+    return in.ok;
+}
+
+bool LoadGame_ReadRooms(IBuffer* buffer, SavedGame* saved)
+{
+    Reader in{buffer};
+    int32_t count = in.S32();
+    saved->lastInstanceId = in.S32();
+    saved->lastTileId = in.S32();
+    // Every slot takes at least its flag word, so a count beyond the remaining words cannot be right.
+    if (!in.ok || count < 0 || int64_t(count) * 4 > in.Remaining())
+    {
+        RunnerConsole.Output("Load game failed: the room count is truncated or corrupt\n");
+        return false;
+    }
+    if (count > 0)
+        saved->rooms =
+            static_cast<CRoom**>(MemoryManager::Alloc(sizeof(CRoom*) * size_t(count), kSource, __LINE__, true));
+    saved->roomCount = count;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        bool filled = in.Flag();
+        if (!in.ok) return false;
+        if (!filled) continue;
+        saved->rooms[i] = new CRoom();
+        if (!saved->rooms[i]->Deserialise(buffer, false))
+        {
+            RunnerConsole.Output("Load game failed: room %d is truncated or corrupt\n", i);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool LoadGame_Check(IBuffer* buffer)
+{
+    SavedGame saved;
+    return ReadStream(buffer, &saved);
+}
+
+bool SaveGame_ToBuffer(int32_t bufferIndex)
+{
+    IBuffer* buffer = Buffer_GetFromIndex(bufferIndex);
+    if (buffer == nullptr) return false;
+    SaveGame_WriteRunState(buffer);
+    Globals_Save(buffer);
+    SaveGame_WriteRooms(buffer);
+    IO_SaveVirtualKeys(buffer);
+    return true;
+}
+
+void SaveGame_ToFile(const char* name)
+{
+    if (name == nullptr) return;
+    IBuffer buffer(kSaveBufferSize, BUFFER_GROW, 1);
+    SaveGame_WriteRunState(&buffer);
+    Globals_Save(&buffer);
+    SaveGame_WriteRooms(&buffer);
+    IO_SaveVirtualKeys(&buffer);
+    char path[kPathSize];
+    LoadSave_SaveFileName(path, kPathSize, name);
+    // The stream was written from the start, so its end is the position, not the buffer's size.
+    if (!LoadSave_WriteFile(path, buffer.m_pData, buffer.m_Position))
+        RunnerConsole.Output("WARNING: Game save failed, %s could not be written\n", path);
+}
+
+void LoadGame_FromFile(const char* name)
+{
+    if (name == nullptr)
+    {
+        RunnerConsole.Output("WARNING: Game load failed, null filename passed\n");
+        return;
+    }
+    char path[kPathSize] = "";
+    void* data = nullptr;
+    int32_t size = 0;
+    if (LoadSave_SaveFileExists(name))
+    {
+        LoadSave_SaveFileName(path, kPathSize, name);
+        data = LoadSave_ReadSaveFile(name, &size);
+    }
+    else if (LoadSave_BundleFileExists(name))
+    {
+        LoadSave_BundleFileName(path, kPathSize, name);
+        data = LoadSave_ReadBundleFile(name, &size);
+    }
+    if (data == nullptr)
+    {
+        RunnerConsole.Output("WARNING: Game load failed, %s not found\n", path);
+        return;
+    }
+    int32_t index = Buffer_Create(size, BUFFER_GROW, 1);
+    IBuffer* buffer = Buffer_GetFromIndex(index);
+    std::memcpy(buffer->m_pData, data, size_t(size));
+    buffer->m_UsedSize = size;
+    MemoryManager::Free(data);
+    if (!LoadGame_QueueBuffer(index))
+    {
+        // The load already queued stays; this one's buffer would otherwise be lost.
+        Buffer_Delete(index);
+        return;
+    }
+    s_FileBuffer = index;
+}
+
+bool LoadGame_QueueBuffer(int32_t bufferIndex)
+{
+    if (s_FileBuffer != -1)
+    {
+        RunnerConsole.Output("WARNING: Load game being ignored due to load game already queued\n");
+        return false;
+    }
+    if (Buffer_GetFromIndex(bufferIndex) == nullptr)
+    {
+        RunnerConsole.Output("WARNING: No buffer available for %d\n", bufferIndex);
+        return false;
+    }
+    s_QueuedBuffer = bufferIndex;
+    return true;
+}
+
+bool LoadGame_Apply()
+{
+    if (s_QueuedBuffer == -1) return false;
+    // The queue keeps the index: game code may have deleted the buffer since it was queued.
+    int32_t index = s_QueuedBuffer;
+    IBuffer* buffer = Buffer_GetFromIndex(index);
+    s_QueuedBuffer = -1;
+    if (buffer == nullptr)
+    {
+        RunnerConsole.Output("WARNING: No buffer available for %d\n", index);
+        DropFileBuffer();
+        return false;
+    }
+
+    SavedGame saved;
+    bool ok = ReadStream(buffer, &saved) && IO_LoadVirtualKeys(buffer);
+    DropFileBuffer();
+    if (!ok)
+    {
+        RunnerConsole.Output("Save game format has changed\n");
+        return false;
+    }
+    ApplyRunState(&saved);
+    Globals_Apply(&saved.globals);
+    ApplyRooms(&saved);
+    return true;
+}
+
+void LoadGame_ClearQueue()
+{
+    DropFileBuffer();
+    s_QueuedBuffer = -1;
+}

@@ -1,0 +1,292 @@
+// The run state, the start and end of a game, and the tick that paces frames and carries out room
+// requests.
+#include "Files/Run/Run_Main.h"
+
+#include "Files/Code/Code_Variable.h"
+#include "Files/Graphics_API/RenderStateCache.h"
+#include "Files/Object/Object_Lists.h"
+#include "Files/Room/Layer.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_RoomChange.h"
+#include "Files/Run/Run_Services.h"
+#include "Files/Runner/Gen8.h"
+#include "Files/Runner/Options.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Win32/GameChange.h"
+#include "Win32/Messages.h"
+#include "Win32/RunConfig.h"
+#include "Win32/RuntimeErrorReporting.h"
+#include "Win32/Timing.h"
+
+int32_t RoomRequest = ROOM_REQUEST_NONE;
+
+int32_t g_RunRoomIndex = 0;
+int32_t g_TransitionKind = 0;
+int32_t g_Score = 0;
+int32_t g_Lives = -1;
+double g_Health = 100.0;
+uint8_t g_ShowScore = 1;
+uint8_t g_ShowLives = 0;
+uint8_t g_ShowHealth = 0;
+RefString* g_pCaptionScore = nullptr;
+RefString* g_pCaptionLives = nullptr;
+RefString* g_pCaptionHealth = nullptr;
+uint8_t g_CaptionChanged = 0;
+int32_t g_CursorSprite = -1;
+int32_t g_GameId = 0;
+int32_t g_Fps = 0;
+int64_t g_DeltaTime = 0;
+int32_t g_FrameCount = 0;
+int32_t g_AsyncLoad = -1;
+
+bool g_GameRunning = false;
+bool g_DebuggerHold = false;
+uint8_t g_AutomaticDraw = 1;
+bool g_FreezeWhenInactive = false;
+bool g_PendingDraw65 = false;
+bool g_EndAfterFrame = false;
+RunTiming g_RunTiming = {};
+
+namespace
+{
+void ReleaseCaption(RefString*& caption)
+{
+    if (caption != nullptr) RefStringRelease(caption);
+    caption = nullptr;
+}
+
+void FreeCaptions()
+{
+    ReleaseCaption(g_pCaptionScore);
+    ReleaseCaption(g_pCaptionLives);
+    ReleaseCaption(g_pCaptionHealth);
+}
+} // namespace
+
+void Run_State_Init()
+{
+    FreeCaptions();
+    g_pCaptionScore = new RefString("Score: ");
+    g_pCaptionLives = new RefString("Lives: ");
+    g_pCaptionHealth = new RefString("Health: ");
+    // Score and lives start without a caption; only health keeps its default text.
+    ReleaseCaption(g_pCaptionScore);
+    ReleaseCaption(g_pCaptionLives);
+    g_CaptionChanged = 0;
+    g_GameRunning = false;
+    g_DebuggerHold = false;
+    g_AutomaticDraw = 1;
+    g_FreezeWhenInactive = false;
+    g_PendingDraw65 = false;
+    g_EndAfterFrame = false;
+    g_RunRoomIndex = 0;
+    Run_SetCurrentRoom(nullptr);
+    g_FrameCount = 0;
+    g_Score = 0;
+    g_Lives = -1;
+    g_Health = 100.0;
+    g_ShowScore = 1;
+    g_ShowLives = 0;
+    g_ShowHealth = 0;
+    g_CursorSprite = -1;
+    g_TransitionKind = 0;
+    g_GameId = 0;
+    g_Fps = 0;
+    g_DeltaTime = 0;
+    g_AsyncLoad = -1;
+    g_RunTiming = {};
+    RoomRequest = ROOM_REQUEST_NONE;
+}
+
+void Run_State_Free()
+{
+    FreeCaptions();
+    Run_SetText(&g_pGameFile, nullptr);
+    RuntimeRooms_SetLength(0);
+    CarryList_Free();
+    g_ObjectChangeQueue.Free();
+    g_DepthChangeQueue.Free();
+    g_ActivationQueue.Free();
+    Run_SetCurrentRoom(nullptr);
+    g_GameRunning = false;
+    g_FrameCount = 0;
+    RoomRequest = ROOM_REQUEST_NONE;
+    GlobalInstance_Free();
+}
+
+void Run_Start()
+{
+    g_GameId = g_GameHeader.gameId;
+    g_FreezeWhenInactive = g_Options.pauseWhenInactive;
+    if (!g_GameRunning)
+    {
+        g_GameRunning = true;
+        StartGame();
+    }
+    g_GameRunning = true;
+    g_Running = 1;
+    g_DebuggerHold = false;
+    Run_EnterMainLoop();
+    if (g_pProfileDumpFile != nullptr) Profiler_Init(g_pProfileDumpFile, g_ProfileDumpPeriod);
+}
+
+void Run_EnterMainLoop()
+{
+    const int64_t now = int64_t(Timing_Time());
+    g_RunTiming.scheduled = now;
+    g_RunTiming.windowStart = now;
+    g_RunTiming.frameStart = now;
+    g_Fps = 0;
+    g_RunTiming.windowFrames = 0;
+    Run_ProcessMessages();
+    RunnerConsole.Output("**********************************.\n");
+    RunnerConsole.Output("Entering main loop.\n");
+    RunnerConsole.Output("**********************************.\n");
+    MemoryManager_OnMainLoop(-1, "Current Memory Stats");
+}
+
+void StartGame()
+{
+    RunnerConsole.Output("StartGame()\n");
+    ObjectLists_Build();
+    g_Score = 0;
+    g_Lives = -1;
+    g_CursorSprite = -1;
+    g_FrameCount = 0;
+    g_TransitionKind = 0;
+    if (!Extension_Initialise()) return;
+    Window_SetCursor(g_Options.showCursor ? 0 : -1);
+    Graphics_SetTextureInterpolation((g_CreationFlags & CREATE_INTERPOLATE) != 0);
+    RuntimeRooms_SetLength(Room_Count());
+    for (int32_t i = 0; i < Run_RuntimeRoomCount; ++i)
+        Run_RuntimeRooms[i] = nullptr;
+    CarryList_Free();
+
+    const int32_t first = Room_First();
+    if (!Room_Exists(first))
+    {
+        // A container whose room order names no room has nothing to run: the game stops at the first tick.
+        DebugConsole.Output("ERROR!!! :: the first room of the room order (%d) does not exist\n", first);
+        RoomRequest = ROOM_REQUEST_ABORT;
+        return;
+    }
+    RoomRequest = first;
+    Run_StartRoom(first, true);
+    if (RoomRequest >= 0)
+    {
+        const int32_t next = RoomRequest;
+        Run_EndRoom(false);
+        Run_StartRoom(next, false);
+    }
+    RunnerConsole.Output("StartGame() - DONE\n");
+    MemoryManager_LogUsage();
+}
+
+int32_t Run_RoomSpeed()
+{
+    if (Run_Room == nullptr) return 60;
+    if (Run_Room->m_Speed <= 0) Run_Room->m_Speed = 1;
+    return Run_Room->m_Speed;
+}
+
+int64_t Run_FrameWait(int32_t speed, int64_t elapsed)
+{
+    double wait = 1000000.0 / double(speed) - double(elapsed);
+    if (wait < 0.0) wait = 0.0;
+    float capped = float(wait);
+    if (capped > 1000000.0f) capped = 1000000.0f;
+    return int64_t(capped);
+}
+
+int32_t Run_Tick()
+{
+    Profiler_BeginFrame();
+    RunTiming& t = g_RunTiming;
+    t.now = int64_t(Timing_Time());
+    if (t.now < t.scheduled) t.scheduled = t.now;
+    const int32_t speed = Run_RoomSpeed();
+    t.elapsed = t.now - t.scheduled;
+    if (Profiler_Enabled()) t.elapsed -= Profiler_LastOverhead();
+    t.wait = Run_FrameWait(speed, t.elapsed);
+    if (!g_DebugNoSleep)
+    {
+        Profiler::BeginMarker(6, 20);
+        Timing_Sleep(t.wait);
+        Profiler::EndMarker();
+    }
+    if (!g_GameRunning)
+    {
+        Profiler_EndFrame();
+        return 60;
+    }
+    t.scheduled = t.now + t.wait;
+    if (t.scheduled < t.windowStart) t.windowStart = t.scheduled;
+    if (t.scheduled / 1000000 > t.windowStart / 1000000)
+    {
+        g_Fps = t.windowFrames;
+        t.windowFrames = 0;
+        t.windowStart = t.scheduled;
+    }
+    ++t.windowFrames;
+
+    Sound_Tick();
+    if (!g_DebuggerHold)
+    {
+        if (g_DisplayChangeCountdown > 1)
+        {
+            Graphics_ResizeWindow();
+            --g_DisplayChangeCountdown;
+        }
+        else if (g_DisplayChangeCountdown == 1)
+        {
+            Graphics_ResetDevice();
+            g_DisplayChangeCountdown = 0;
+        }
+        Graphics_BeginFrame();
+        Run_DoFrame();
+        IO_DrawVirtualButtons();
+        Graphics_EndFrame(RoomRequest < 0 && g_AutomaticDraw != 0);
+        if (Run_GameChangePending()) RoomRequest = ROOM_REQUEST_ABORT;
+
+        const int32_t request = RoomRequest;
+        if (request == ROOM_REQUEST_END_GAME || request == ROOM_REQUEST_ABORT)
+        {
+            g_GameRunning = false;
+            g_Running = 0;
+            return 60;
+        }
+        if (request == ROOM_REQUEST_RESTART)
+        {
+            Run_EndGame();
+            int32_t pads[16];
+            const int32_t count = Gamepad_Connected(pads, 16);
+            for (int32_t i = 0; i < count; ++i)
+                Async_PostMapEvent(CreateDsMapFromPairs(2, "event_type", 0.0, "gamepad discovered", "pad_index",
+                                                        double(pads[i]), nullptr));
+            StartGame();
+        }
+        else if (request >= 0)
+        {
+            Run_GotoRoom(request);
+        }
+    }
+    Profiler_EndFrame();
+    Debug_ServiceLink();
+    return Run_RoomSpeed();
+}
+
+void Run_EndGame()
+{
+    Run_EndRoom(true);
+    RuntimeRooms_SetLength(0);
+    Run_SetCurrentRoom(nullptr);
+    if (!Extension_Finalise()) return;
+    Window_SetCursor(0);
+    Audio_StopAll();
+    Draw_ResetDefaults();
+    RenderStateCache::Reset();
+    VertexFormat_Reset();
+    ZVObject_Collect();
+}

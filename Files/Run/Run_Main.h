@@ -1,0 +1,71 @@
+// The run state of a game and the run loop: starting the game, the tick that paces frames to the room
+// speed and carries out room requests, the frame with its stages, and the end of the game.
+#pragma once
+
+#include "Files/Code/RValue.h"
+#include "Files/Room/Room_Class.h"
+
+#include <cstdint>
+
+// The values behind the run-state built-in variables.
+extern int32_t g_RunRoomIndex; // `room`
+extern int32_t g_TransitionKind;
+extern int32_t g_Score;
+extern int32_t g_Lives;
+extern double g_Health;
+extern uint8_t g_ShowScore;
+extern uint8_t g_ShowLives;
+extern uint8_t g_ShowHealth;
+extern RefString* g_pCaptionScore; // empty when null
+extern RefString* g_pCaptionLives;
+extern RefString* g_pCaptionHealth;
+extern uint8_t g_CaptionChanged;
+extern int32_t g_CursorSprite;
+extern int32_t g_GameId;
+extern int32_t g_Fps;
+extern int64_t g_DeltaTime;  // microseconds between the starts of the last two frames
+extern int32_t g_FrameCount; // frames run since the game started
+// The results map of the asynchronous event being performed, -1 at other times.
+extern int32_t g_AsyncLoad;
+
+// Run flags.
+extern bool g_GameRunning;      // false until Run_Start
+extern bool g_DebuggerHold;     // the debugger link holds the game: ticks run no frames
+extern uint8_t g_AutomaticDraw; // draw_enable_drawevent
+extern bool g_FreezeWhenInactive;
+extern bool g_PendingDraw65; // the frame fires Draw 65 once
+extern bool g_EndAfterFrame; // the frame ends the game once it is done
+
+// Timing of the run loop, in microseconds of Timing_Time.
+struct RunTiming
+{
+    int64_t scheduled; // when the current tick was due
+    int64_t now;       // read at the start of the tick
+    int64_t elapsed;
+    int64_t wait;
+    int64_t frameStart;
+    int64_t windowStart; // of the current one-second fps window
+    int32_t windowFrames;
+};
+extern RunTiming g_RunTiming;
+
+void Run_State_Init();
+void Run_State_Free();
+
+void Run_Start();
+void Run_EnterMainLoop();
+void StartGame();
+// One pass of the main loop; answers the room speed, or 60 without a room or when the game just ended.
+int32_t Run_Tick();
+void Run_DoFrame();
+// Object changes, then depth changes, then activations.
+void Run_ProcessQueues();
+// The motion stage; answers whether the room's physics world stepped instead.
+bool Run_Motion(bool anyPath);
+void Run_EndGame();
+
+// The wait of a tick: the rest of the frame period of the speed after elapsed microseconds, never below 0
+// and at most one second.
+int64_t Run_FrameWait(int32_t speed, int64_t elapsed);
+// The current room's speed repaired to at least 1; 60 without a room.
+int32_t Run_RoomSpeed();

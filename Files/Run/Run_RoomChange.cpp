@@ -1,0 +1,276 @@
+// Leaving and entering rooms, persistent instances carried across, and persistent rooms kept in their
+// runtime slot with all their instances.
+#include "Files/Run/Run_RoomChange.h"
+
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Object/Event_Main.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Room/Layer.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_Services.h"
+#include "Files/Runner/Gen8.h"
+#include "Platform/MemoryManager.h"
+#include "Win32/RunConfig.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+CRoom** Run_RuntimeRooms = nullptr;
+int32_t Run_RuntimeRoomCount = 0;
+CInstance** Run_CarryList = nullptr;
+int32_t Run_CarryCount = 0;
+
+namespace
+{
+int32_t s_CarryCapacity = 0;
+
+void CarryList_Append(CInstance* instance)
+{
+    if (Run_CarryCount == s_CarryCapacity) CarryList_SetLength(s_CarryCapacity == 0 ? 10 : s_CarryCapacity * 2);
+    Run_CarryList[Run_CarryCount++] = instance;
+}
+
+// The events of room start and end run unrestricted, whatever request is pending.
+void PerformUnrestricted(int32_t kind, int32_t number)
+{
+    const int32_t saved = RoomRequest;
+    RoomRequest = ROOM_REQUEST_NONE;
+    PerformEventAll(kind, number);
+    Run_DeleteMarkedInstances(Run_Room);
+    RoomRequest = saved;
+}
+
+// Hands the carried copies to the room: to its placed instance of the same id, or to a new instance.
+void ReceiveCarried()
+{
+    for (int32_t i = 0; i < Run_CarryCount; ++i)
+    {
+        CInstance* carried = Run_CarryList[i];
+        CInstance* receiver = FindInstance(carried->m_ID);
+        if (receiver != nullptr && !receiver->m_Deactivated)
+        {
+            receiver->CopyFrom(carried, true);
+        }
+        else
+        {
+            receiver = new CInstance(carried->m_X, carried->m_Y, carried->m_ID, carried->m_ObjectIndex, false);
+            receiver->CopyFrom(carried, true);
+            Run_Room->m_Active.InsertByDepth(receiver);
+            g_InstanceIdMap.Insert(receiver->m_ID, receiver);
+            Layer_AddInstanceToItsLayer(receiver);
+        }
+        receiver->m_CarriedIn = 1;
+        delete carried;
+        Run_CarryList[i] = nullptr;
+    }
+    Run_CarryCount = 0;
+    CarryList_SetLength(0);
+}
+
+// Create event and creation code of every placed instance, in creation order.
+void CreatePlacedInstances()
+{
+    for (int32_t i = 0; i < Run_Room->m_CreationOrderCount; ++i)
+    {
+        CInstance* instance = FindInstance(Run_Room->m_pCreationOrder[i]);
+        if (instance == nullptr) continue;
+        if (instance->m_CarriedIn)
+        {
+            instance->m_CarriedIn = 0;
+            continue;
+        }
+        if (instance->m_Marked) continue;
+        PerformObjectEvent(instance, instance, instance->m_ObjectIndex, EVENT_CREATE, 0);
+        if (instance->m_pCreationCode != nullptr)
+        {
+            RValue result{};
+            Code_ExecuteChecked(instance, instance, instance->m_pCreationCode, &result, 0);
+            RValueRelease(&result);
+        }
+        instance->m_Created = 1;
+    }
+    MemoryManager::Free(Run_Room->m_pCreationOrder);
+    Run_Room->m_pCreationOrder = nullptr;
+    Run_Room->m_CreationOrderCount = 0;
+}
+
+void RunRoomCreationCode(CCode* code)
+{
+    RValue result{};
+    if (g_GameHeader.objectModel && GlobalInstance != nullptr)
+    {
+        // The compiled code sees the global object through the instance pointer type it takes.
+        CInstance* global = reinterpret_cast<CInstance*>(GlobalInstance);
+        Code_ExecuteChecked(global, global, code, &result, 0);
+    }
+    else
+    {
+        CInstance* temporary = new CInstance(0.0f, 0.0f, 0, 0, false);
+        Code_ExecuteChecked(temporary, temporary, code, &result, 0);
+        delete temporary;
+    }
+    RValueRelease(&result);
+}
+} // namespace
+
+void RuntimeRooms_SetLength(int32_t count)
+{
+    if (count <= 0)
+    {
+        for (int32_t i = 0; i < Run_RuntimeRoomCount; ++i)
+        {
+            if (Run_RuntimeRooms[i] == Run_Room) Run_SetCurrentRoom(nullptr);
+            delete Run_RuntimeRooms[i];
+        }
+        MemoryManager::Free(Run_RuntimeRooms);
+        Run_RuntimeRooms = nullptr;
+        Run_RuntimeRoomCount = 0;
+        return;
+    }
+    for (int32_t i = count; i < Run_RuntimeRoomCount; ++i)
+    {
+        if (Run_RuntimeRooms[i] == Run_Room) Run_SetCurrentRoom(nullptr);
+        delete Run_RuntimeRooms[i];
+    }
+    if (Run_RuntimeRooms == nullptr)
+        Run_RuntimeRooms = static_cast<CRoom**>(
+            MemoryManager::Alloc(sizeof(CRoom*) * size_t(count), "Files/Run/Run_RoomChange", __LINE__, true));
+    else
+        MemoryManager::SetLength(&Run_RuntimeRooms, sizeof(CRoom*) * size_t(count), "Files/Run/Run_RoomChange",
+                                 __LINE__);
+    Run_RuntimeRoomCount = count;
+}
+
+void CarryList_SetLength(int32_t count)
+{
+    if (count <= 0)
+    {
+        MemoryManager::Free(Run_CarryList);
+        Run_CarryList = nullptr;
+        s_CarryCapacity = 0;
+        return;
+    }
+    if (Run_CarryList == nullptr)
+        Run_CarryList = static_cast<CInstance**>(
+            MemoryManager::Alloc(sizeof(CInstance*) * size_t(count), "Files/Run/Run_RoomChange", __LINE__, true));
+    else
+        MemoryManager::SetLength(&Run_CarryList, sizeof(CInstance*) * size_t(count), "Files/Run/Run_RoomChange",
+                                 __LINE__);
+    s_CarryCapacity = count;
+    if (Run_CarryCount > count) Run_CarryCount = count;
+}
+
+void CarryList_Free()
+{
+    for (int32_t i = 0; i < Run_CarryCount; ++i)
+        delete Run_CarryList[i];
+    Run_CarryCount = 0;
+    CarryList_SetLength(0);
+}
+
+void Run_EndRoom(bool gameEnding)
+{
+    Layer_ClearRoom();
+    if (Run_Room == nullptr) return;
+    Run_DeleteMarkedInstances(Run_Room);
+    PerformUnrestricted(EVENT_OTHER, EVENT_OTHER_ROOM_END);
+    if (gameEnding) PerformUnrestricted(EVENT_OTHER, EVENT_OTHER_GAME_END);
+    // Changes queued by those events belong to this room's lists, which are about to go.
+    Run_ProcessQueues();
+    IO_ResetVirtualKeys();
+
+    CarryList_Free();
+    CarryList_SetLength(10);
+    for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = instance->m_pNext)
+    {
+        if (!instance->m_Persistent || !instance->IsActive()) continue;
+        CInstance* copy = new CInstance(instance->m_X, instance->m_Y, instance->m_ID, instance->m_ObjectIndex, false);
+        copy->CopyFrom(instance, false);
+        CarryList_Append(copy);
+        instance->m_Marked = 1;
+    }
+    Run_DeleteMarkedInstances(Run_Room);
+
+    if (Run_Room->m_Persistent)
+    {
+        for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = instance->m_pNext)
+        {
+            if (!instance->IsActive() || instance->m_Persistent) continue;
+            if (instance->m_pObject != nullptr) instance->m_pObject->RemoveInstance(instance);
+            Layer_RemoveInstance(instance);
+            g_InstanceIdMap.Remove(instance->m_ID);
+        }
+    }
+    else
+    {
+        CRoom* room = Run_Room;
+        if (g_RunRoomIndex >= 0 && g_RunRoomIndex < Run_RuntimeRoomCount && Run_RuntimeRooms[g_RunRoomIndex] == room)
+            Run_RuntimeRooms[g_RunRoomIndex] = nullptr;
+        Run_SetCurrentRoom(nullptr);
+        delete room;
+    }
+    g_ActivationQueue.Clear();
+}
+
+void Run_StartRoom(int32_t room, bool first)
+{
+    RoomRequest = ROOM_REQUEST_NONE;
+    if (first) IO_Clear();
+    Effect_ClearSystems();
+    if (room < 0) room = 0;
+    if (room >= Run_RuntimeRoomCount) RuntimeRooms_SetLength(room + 1);
+    g_RunRoomIndex = room;
+    Run_SetCurrentRoom(Run_RuntimeRooms[room]);
+
+    const bool newlyFilled = Run_Room == nullptr;
+    if (!newlyFilled)
+    {
+        for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = instance->m_pNext)
+        {
+            if (instance->m_pObject != nullptr) instance->m_pObject->AddInstance(instance);
+            g_InstanceIdMap.Insert(instance->m_ID, instance);
+        }
+    }
+    else
+    {
+        CRoom* runtime = new CRoom();
+        Run_RuntimeRooms[room] = runtime;
+        runtime->CopyFrom(Room_Data(room), true);
+        Run_SetCurrentRoom(runtime);
+    }
+
+    Layer_BuildRoom(Run_Room);
+    View_ComputeWindowSize();
+    ReceiveCarried();
+    if (newlyFilled) CreatePlacedInstances();
+    Run_DeleteMarkedInstances(Run_Room);
+    Run_CarryCount = 0;
+
+    if (first)
+    {
+        PerformEventAll(EVENT_OTHER, EVENT_OTHER_GAME_START);
+        Run_DeleteMarkedInstances(Run_Room);
+    }
+    if (newlyFilled && Run_Room->m_pCCode != nullptr)
+    {
+        RunRoomCreationCode(Run_Room->m_pCCode);
+        if (g_HeadlessExitAtRoomStart)
+        {
+            std::fflush(nullptr);
+            std::_Exit(0);
+        }
+    }
+    PerformEventAll(EVENT_OTHER, EVENT_OTHER_ROOM_START);
+    Run_DeleteMarkedInstances(Run_Room);
+}
+
+void Run_GotoRoom(int32_t room)
+{
+    Run_EndRoom(false);
+    Run_StartRoom(room, false);
+}

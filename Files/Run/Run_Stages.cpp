@@ -1,0 +1,421 @@
+// The event stages of a frame. Every walk reads the next node before an event fires, so an instance may
+// remove itself, and skips instances made after the stage began.
+#include "Files/Run/Run_Stages.h"
+
+#include "Files/Object/Event_Class.h"
+#include "Files/Object/Event_Main.h"
+#include "Files/Object/Object_Lists.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Run/Instance.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_Services.h"
+#include "Files/Sprite/Sprite_Main.h"
+
+#include <cmath>
+
+namespace
+{
+inline bool Eligible(const CInstance* instance, uint64_t stamp)
+{
+    return !instance->m_Marked && !instance->m_Deactivated && instance->m_CreationStamp <= stamp;
+}
+
+// The common walk over list (kind, number); fire(instance) decides and fires.
+template <typename Fire> void WalkList(int32_t kind, int32_t number, uint64_t stamp, Fire fire)
+{
+    const ObjectEventList& list = ObjectLists[kind][number];
+    for (int32_t i = 0; i < list.m_Count; ++i)
+    {
+        CObject* object = FindObject(list.m_pItems[i]);
+        if (object == nullptr) continue;
+        CObjectInstanceNode* next = nullptr;
+        for (CObjectInstanceNode* node = object->m_Instances.m_pFirst; node != nullptr; node = next)
+        {
+            next = node->m_pNext;
+            CInstance* instance = node->m_pInstance;
+            if (!Eligible(instance, stamp)) continue;
+            fire(instance);
+        }
+    }
+}
+
+template <typename Test> void FireListIf(int32_t kind, int32_t number, Test test)
+{
+    const uint64_t stamp = Event_TakeStageStamp();
+    WalkList(kind, number, stamp,
+             [&](CInstance* instance)
+             {
+                 if (test(instance)) PerformInstanceEvent(instance, instance, kind, number);
+             });
+}
+
+bool HasShape(CInstance* instance)
+{
+    if (!Sprite_Exists(instance->m_SpriteIndex) && !Sprite_Exists(instance->m_MaskIndex)) return false;
+    if (instance->m_BBoxDirty) instance->ComputeBoundingBox();
+    return true;
+}
+
+bool InsideRoom(CInstance* instance, float rw, float rh)
+{
+    if (HasShape(instance))
+        return float(instance->m_BBoxRight) >= 0 && float(instance->m_BBoxLeft) <= rw &&
+               float(instance->m_BBoxBottom) >= 0 && float(instance->m_BBoxTop) <= rh;
+    return instance->m_X >= 0 && instance->m_X <= rw && instance->m_Y >= 0 && instance->m_Y <= rh;
+}
+
+bool CrossesBoundary(CInstance* instance, float rw, float rh)
+{
+    if (HasShape(instance))
+        return !(float(instance->m_BBoxLeft) >= 0 && float(instance->m_BBoxRight) <= rw &&
+                 float(instance->m_BBoxTop) >= 0 && float(instance->m_BBoxBottom) <= rh);
+    return instance->m_X < 0 || instance->m_X > rw || instance->m_Y < 0 || instance->m_Y > rh;
+}
+
+struct ViewRect
+{
+    float left, top, right, bottom;
+};
+
+bool PointInView(const CInstance* instance, const ViewRect& v)
+{
+    return v.left <= instance->m_X && instance->m_X <= v.right && v.top <= instance->m_Y && instance->m_Y <= v.bottom;
+}
+
+bool OutsideView(CInstance* instance, const ViewRect& v)
+{
+    if (HasShape(instance))
+        return !(float(instance->m_BBoxRight) >= v.left && float(instance->m_BBoxLeft) <= v.right &&
+                 float(instance->m_BBoxBottom) >= v.top && float(instance->m_BBoxTop) <= v.bottom);
+    return !PointInView(instance, v);
+}
+
+bool CrossesView(CInstance* instance, const ViewRect& v)
+{
+    if (HasShape(instance))
+        return !(float(instance->m_BBoxLeft) >= v.left && float(instance->m_BBoxRight) <= v.right &&
+                 float(instance->m_BBoxTop) >= v.top && float(instance->m_BBoxBottom) <= v.bottom);
+    return !PointInView(instance, v);
+}
+
+void BackToPrevious(CInstance* instance)
+{
+    instance->SetPosition(instance->m_XPrevious, instance->m_YPrevious);
+    instance->SetPathPosition(instance->m_PathPositionPrevious);
+}
+
+void StepForward(CInstance* instance)
+{
+    instance->AdvancePath();
+    instance->SetPosition(instance->m_X + instance->m_HSpeed, instance->m_Y + instance->m_VSpeed);
+}
+
+// One joystick: directions and buttons 1 to 8.
+void FireJoystick(int32_t systemId, int32_t left, int32_t buttonBase)
+{
+    JoystickPosition position{};
+    if (!Joystick_ReadPosition(systemId, &position)) return;
+    if (position.x < 20000) Event_FireList(EVENT_MOUSE, left);
+    if (position.x > 44000) Event_FireList(EVENT_MOUSE, left + 1);
+    if (position.y < 20000) Event_FireList(EVENT_MOUSE, left + 2);
+    if (position.y > 44000) Event_FireList(EVENT_MOUSE, left + 3);
+    for (int32_t b = 1; b <= 8; ++b)
+        if (position.buttons & (1u << (b - 1))) Event_FireList(EVENT_MOUSE, buttonBase + b);
+}
+} // namespace
+
+void Event_FireList(int32_t kind, int32_t number)
+{
+    FireListIf(kind, number, [](CInstance*) { return true; });
+}
+
+void Event_FireListAtMouse(int32_t number)
+{
+    const float mx = float(Window_GetViewsMouseX(0));
+    const float my = float(Window_GetViewsMouseY(0));
+    FireListIf(EVENT_MOUSE, number, [&](CInstance* instance) { return instance->CollidesWithPoint(mx, my, true); });
+}
+
+bool Event_IsAsyncNumber(int32_t number)
+{
+    return (number >= 60 && number <= 64) || number == 67 || (number >= 69 && number <= 75);
+}
+
+void Event_FireAsync(int32_t number)
+{
+    if (!Event_IsAsyncNumber(number)) return;
+    const uint64_t stamp = Event_TakeStageStamp();
+    WalkList(EVENT_OTHER, number, stamp,
+             [&](CInstance* instance)
+             { PerformEvent(instance, instance, instance->m_ObjectIndex, EVENT_OTHER, number); });
+}
+
+void Event_DispatchStep(int32_t number)
+{
+    Profiler::BeginMarker(6, 4);
+    Event_FireList(EVENT_STEP, number);
+    Profiler::EndMarker();
+}
+
+void Event_DispatchAlarms()
+{
+    Profiler::BeginMarker(6, 8);
+    const uint64_t stamp = Event_TakeStageStamp();
+    for (int32_t i = 0; i < INSTANCE_ALARM_COUNT; ++i)
+    {
+        WalkList(EVENT_ALARM, i, stamp,
+                 [&](CInstance* instance)
+                 {
+                     int32_t& alarm = instance->m_Alarms[i];
+                     if (alarm >= 0) --alarm;
+                     if (alarm == 0) PerformInstanceEvent(instance, instance, EVENT_ALARM, i);
+                 });
+    }
+    Profiler::EndMarker();
+}
+
+void Event_DispatchKeyboard()
+{
+    bool anyHeld = false, anyPressed = false, anyReleased = false;
+    for (int32_t k = 8; k < 256; ++k)
+    {
+        if (IO_KeyTables.held[k] || IO_KeyTables.pressed[k])
+        {
+            Event_FireList(EVENT_KEYBOARD, k);
+            anyHeld = true;
+        }
+        if (IO_KeyTables.pressed[k])
+        {
+            Event_FireList(EVENT_KEYPRESS, k);
+            anyPressed = true;
+        }
+        if (IO_KeyTables.released[k])
+        {
+            Event_FireList(EVENT_KEYRELEASE, k);
+            anyReleased = true;
+        }
+    }
+    Event_FireList(EVENT_KEYBOARD, anyHeld ? 1 : 0);
+    Event_FireList(EVENT_KEYPRESS, anyPressed ? 1 : 0);
+    Event_FireList(EVENT_KEYRELEASE, anyReleased ? 1 : 0);
+}
+
+void Event_DispatchJoystick()
+{
+    if (IO_JoystickWord & 0x10000u)
+    {
+        IO_JoystickWord &= ~0x10000u;
+        for (int32_t id = 0; id < 2; ++id)
+        {
+            JoystickPosition position{};
+            if (Joystick_ReadPosition(id, &position))
+                IO_JoystickWord |= 1u << id;
+            else
+                IO_JoystickWord &= ~(1u << id);
+        }
+    }
+    if ((IO_JoystickWord & 3u) == 0) return;
+    if (IO_JoystickWord & 1u) FireJoystick(0, 16, 20);
+    if (IO_JoystickWord & 2u) FireJoystick(1, 31, 35);
+}
+
+void Event_DispatchMouse()
+{
+    if (!IO_WindowVisible) return;
+    Profiler::BeginMarker(6, 9);
+    bool anyButton = false;
+    for (int32_t b = 1; b <= 3; ++b)
+    {
+        if (IO_ButtonDown(b, 0) || IO_ButtonPressed(b, 0))
+        {
+            anyButton = true;
+            Event_FireListAtMouse(b - 1);
+            Event_FireList(EVENT_MOUSE, 49 + b);
+        }
+    }
+    if (!anyButton) Event_FireListAtMouse(3);
+    for (int32_t b = 1; b <= 3; ++b)
+    {
+        if (!IO_ButtonPressed(b, 0)) continue;
+        Event_FireListAtMouse(b + 3);
+        Event_FireList(EVENT_MOUSE, 12);
+        Event_FireList(EVENT_MOUSE, 52 + b);
+    }
+    for (int32_t b = 1; b <= 3; ++b)
+    {
+        if (!IO_ButtonReleased(b, 0)) continue;
+        Event_FireListAtMouse(b + 6);
+        Event_FireList(EVENT_MOUSE, 13);
+        Event_FireList(EVENT_MOUSE, 55 + b);
+    }
+
+    // Enter and leave: an instance in both lists is tested once, since the test moves its stamp up to S.
+    const uint64_t stamp = Event_TakeStageStamp();
+    const float mx = float(Window_GetViewsMouseX(0));
+    const float my = float(Window_GetViewsMouseY(0));
+    for (int32_t number = 10; number <= 11; ++number)
+    {
+        WalkList(EVENT_MOUSE, number, stamp,
+                 [&](CInstance* instance)
+                 {
+                     if (instance->m_CreationStamp >= stamp) return;
+                     instance->m_CreationStamp = stamp;
+                     const int32_t v = instance->CollidesWithPoint(mx, my, true) ? 1 : 2;
+                     instance->m_MouseState = ((v ^ (instance->m_MouseState & 3)) << 2) | v;
+                 });
+    }
+    FireListIf(EVENT_MOUSE, 10, [](CInstance* instance) { return (instance->m_MouseState & 5) == 5; });
+    FireListIf(EVENT_MOUSE, 11, [](CInstance* instance) { return (instance->m_MouseState & 10) == 10; });
+
+    if (IO_WheelUp(0)) Event_FireList(EVENT_MOUSE, 60);
+    if (IO_WheelDown(0)) Event_FireList(EVENT_MOUSE, 61);
+    Profiler::EndMarker();
+}
+
+void Event_DispatchOther()
+{
+    if (Run_Room == nullptr) return;
+    Profiler::BeginMarker(6, 10);
+    const float rw = float(Run_Room->m_Width);
+    const float rh = float(Run_Room->m_Height);
+
+    const uint64_t stamp = Event_TakeStageStamp();
+    WalkList(EVENT_OTHER, EVENT_OTHER_OUTSIDE, stamp,
+             [&](CInstance* instance)
+             {
+                 if (InsideRoom(instance, rw, rh))
+                 {
+                     instance->m_OutsideRoom = 0;
+                     return;
+                 }
+                 const bool wasOutside = instance->m_OutsideRoom != 0;
+                 instance->m_OutsideRoom = 1;
+                 if (!wasOutside) PerformInstanceEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_OUTSIDE);
+             });
+
+    FireListIf(EVENT_OTHER, EVENT_OTHER_BOUNDARY,
+               [&](CInstance* instance) { return CrossesBoundary(instance, rw, rh); });
+
+    if (Run_Room->m_EnableViews)
+    {
+        for (int32_t v = 0; v < ROOM_VIEW_COUNT; ++v)
+        {
+            const RoomView* view = Run_Room->m_pViews[v];
+            if (view == nullptr || !view->enabled) continue;
+            const ViewRect rect{std::nearbyint(view->viewX), std::nearbyint(view->viewY),
+                                std::nearbyint(view->viewX + view->viewW), std::nearbyint(view->viewY + view->viewH)};
+            FireListIf(EVENT_OTHER, EVENT_OTHER_OUTSIDE_VIEW0 + v,
+                       [&](CInstance* instance) { return OutsideView(instance, rect); });
+            FireListIf(EVENT_OTHER, EVENT_OTHER_BOUNDARY_VIEW0 + v,
+                       [&](CInstance* instance) { return CrossesView(instance, rect); });
+        }
+    }
+    Profiler::EndMarker();
+}
+
+void Event_DispatchAsync()
+{
+    IAP_DispatchEvents();
+    Services_RunScriptCallbacks();
+    LoadSave_PollHttpThreads();
+
+    HTTP_REQ_CONTEXT* previous = nullptr;
+    HTTP_REQ_CONTEXT* request = g_pHttpRequests;
+    while (request != nullptr)
+    {
+        if (!request->m_Finished)
+        {
+            previous = request;
+            request = request->m_pNext;
+            continue;
+        }
+        if (request->m_pPoll != nullptr) request->m_pPoll(request);
+        if (request->m_Status == 3)
+        {
+            g_AsyncLoad = -1;
+            if (request->m_pResult != nullptr)
+            {
+                g_AsyncLoad = CreateDsMapFromPairs(5, "id", double(request->m_ID), nullptr, "status", 1.0, nullptr,
+                                                   "url", 0.0, request->m_pURL != nullptr ? request->m_pURL : "",
+                                                   "contentLength", double(request->m_TotalSize), nullptr,
+                                                   "sizeDownloaded", double(request->m_ReceivedSize), nullptr);
+                Event_FireAsync(EVENT_OTHER_ASYNC_HTTP);
+                if (g_AsyncLoad >= 0) DsMap_Destroy(g_AsyncLoad);
+                g_AsyncLoad = -1;
+            }
+            previous = request;
+            request = request->m_pNext;
+        }
+        else if (request->m_Status == 7)
+        {
+            if (previous != nullptr)
+                previous->m_pNext = request->m_pNext;
+            else
+                g_pHttpRequests = request->m_pNext;
+            g_AsyncLoad = -1;
+            if (request->m_pResult != nullptr)
+            {
+                const int32_t number = request->m_pResult(request, request->m_pContext, &g_AsyncLoad);
+                if (number >= 60) Event_FireAsync(number);
+            }
+            if (g_AsyncLoad >= 0) DsMap_Destroy(g_AsyncLoad);
+            g_AsyncLoad = -1;
+            if (request->m_pCleanup != nullptr) request->m_pCleanup(request);
+            delete request;
+            previous = nullptr;
+            request = g_pHttpRequests;
+        }
+        else
+        {
+            previous = request;
+            request = request->m_pNext;
+        }
+    }
+}
+
+void Event_DispatchCollision()
+{
+    Profiler::BeginMarker(6, 0);
+    for (int32_t i = 0; i < g_CollisionPairCount; ++i)
+    {
+        const CollisionPair& pair = g_pCollisionPairs[i];
+        CObject* a = FindObject(pair.m_IndexA);
+        CObject* b = FindObject(pair.m_IndexB);
+        if (a == nullptr || b == nullptr || a->m_Instances.m_pFirst == nullptr) continue;
+        const uint64_t stamp = Event_TakeStageStamp();
+        CObjectInstanceNode* nextP = nullptr;
+        for (CObjectInstanceNode* np = a->m_Instances.m_pFirst; np != nullptr; np = nextP)
+        {
+            nextP = np->m_pNext;
+            CInstance* p = np->m_pInstance;
+            if (!Eligible(p, stamp)) continue;
+            CObjectInstanceNode* nextQ = nullptr;
+            for (CObjectInstanceNode* nq = b->m_Instances.m_pFirst; nq != nullptr; nq = nextQ)
+            {
+                nextQ = nq->m_pNext;
+                CInstance* q = nq->m_pInstance;
+                if (q == p || !Eligible(q, stamp) || !Eligible(p, stamp)) continue;
+                if (!p->CollidesWithInstance(q, true)) continue;
+                if (p->m_Solid || q->m_Solid)
+                {
+                    BackToPrevious(p);
+                    BackToPrevious(q);
+                }
+                PerformInstanceEvent(p, q, EVENT_COLLISION, q->m_ObjectIndex);
+                PerformInstanceEvent(q, p, EVENT_COLLISION, p->m_ObjectIndex);
+                if (p->m_Solid || q->m_Solid)
+                {
+                    StepForward(p);
+                    StepForward(q);
+                    if (p->CollidesWithInstance(q, true))
+                    {
+                        BackToPrevious(p);
+                        BackToPrevious(q);
+                    }
+                }
+            }
+        }
+    }
+    Profiler::EndMarker();
+}

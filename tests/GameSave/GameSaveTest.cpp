@@ -1,0 +1,535 @@
+// A running game of three room slots saved to a buffer and to a file and loaded back at the next frame,
+// the load queue's warnings, and saved streams that are cut or corrupt, which must leave the game running
+// as it was.
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Instance.h"
+#include "Files/Run/Run_GameSave.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_RoomChange.h"
+#include "Files/Run/Run_Services.h"
+#include "Platform/MemoryManager.h"
+#include "Win32/Paths.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+constexpr int32_t kGlobals = 4;
+constexpr int32_t kInstanceSlots = 2;
+
+RValue Real(double value)
+{
+    RValue v{};
+    v.kind = VALUE_REAL;
+    v.val = value;
+    return v;
+}
+
+void SetSlot(ZVObjectBase* object, int32_t slot, const RValue& value)
+{
+    RValue* cell = &object->m_pSlots[slot];
+    if (RValue_CanOwn(cell)) RValueRelease(cell);
+    RValue_SetUndefined(cell);
+    RValueAssign(cell, &value);
+}
+
+void SetText(ZVObjectBase* object, int32_t slot, const char* text)
+{
+    RValue value{};
+    RValue_SetUndefined(&value);
+    ZVCreateString(&value, text);
+    SetSlot(object, slot, value);
+    RValueRelease(&value);
+}
+
+void SetCaption(RefString** caption, const char* text)
+{
+    if (*caption != nullptr) RefStringRelease(*caption);
+    *caption = text != nullptr ? new RefString(text) : nullptr;
+}
+
+void Describe(std::ostringstream& out, const RValue& value)
+{
+    switch (value.Kind())
+    {
+    case VALUE_REAL:
+        out << value.val;
+        break;
+    case VALUE_STRING:
+        out << '"' << (RValueStringPtr(&value) != nullptr ? RValueStringPtr(&value) : "") << '"';
+        break;
+    case VALUE_ARRAY:
+    {
+        out << '[';
+        const RefArray* array = value.pRefArray;
+        for (int32_t row = 0; array != nullptr && row < array->rowCount; ++row)
+            for (int32_t i = 0; i < array->pRows[row].length; ++i)
+            {
+                Describe(out, array->pRows[row].pData[i]);
+                out << ',';
+            }
+        out << ']';
+        break;
+    }
+    default:
+        out << "kind" << value.Kind();
+    }
+}
+
+void Describe(std::ostringstream& out, const CInstance* i)
+{
+    out << "  #" << i->m_ID << " obj" << i->m_ObjectIndex << " at " << i->m_X << ',' << i->m_Y << " depth "
+        << i->m_Depth << " speed " << i->m_HSpeed << ',' << i->m_VSpeed << " alarm0 " << i->m_Alarms[0] << " vis "
+        << int(i->m_Visible) << " deact " << int(i->m_Deactivated) << " slots";
+    for (int32_t s = 0; s < i->m_SlotCount; ++s)
+    {
+        out << ' ';
+        Describe(out, i->m_pSlots[s]);
+    }
+    out << '\n';
+}
+
+const char* CaptionText(const RefString* caption)
+{
+    // No caption and an empty one read the same to the game; a load makes every caption a record.
+    return caption != nullptr && caption->m_pText != nullptr ? caption->m_pText : "";
+}
+
+// Everything a load must bring back, as text, so that a failure shows the difference.
+std::string DescribeGame()
+{
+    std::ostringstream out;
+    out << "room " << g_RunRoomIndex << " request " << RoomRequest << " game " << g_GameId << " score " << g_Score
+        << '/' << int(g_ShowScore) << " lives " << g_Lives << '/' << int(g_ShowLives) << " health " << g_Health << '/'
+        << int(g_ShowHealth) << " captions [" << CaptionText(g_pCaptionScore) << "][" << CaptionText(g_pCaptionLives)
+        << "][" << CaptionText(g_pCaptionHealth) << "] changed " << int(g_CaptionChanged) << " cursor "
+        << g_CursorSprite << " frame " << g_FrameCount << " draw " << int(g_AutomaticDraw) << " transition "
+        << g_TransitionKind << '\n';
+    out << "globals";
+    for (int32_t g = 0; g < kGlobals; ++g)
+    {
+        out << ' ';
+        Describe(out, GlobalInstance->m_pSlots[g]);
+    }
+    out << " flag " << int(VariableFlags_Get(VARIABLE_USER_BASE + 2)) << '\n';
+    out << "ids " << g_InstanceLastId << " tiles " << Room_LastTileId() << " slots " << Run_RuntimeRoomCount << '\n';
+    for (int32_t r = 0; r < Run_RuntimeRoomCount; ++r)
+    {
+        const CRoom* room = Run_RuntimeRooms[r];
+        if (room == nullptr)
+        {
+            out << "slot " << r << " empty\n";
+            continue;
+        }
+        out << "slot " << r << (room == Run_Room ? " current" : "") << " caption "
+            << (room->m_pCaption ? room->m_pCaption : "-") << " size " << room->m_Width << 'x' << room->m_Height
+            << " speed " << room->m_Speed << " persistent " << int(room->m_Persistent) << " tiles " << room->m_TileCount
+            << '\n';
+        for (const CInstance* i = room->m_Active.m_pFirst; i != nullptr; i = i->m_pNext)
+            Describe(out, i);
+        out << " inactive\n";
+        for (const CInstance* i = room->m_Deactive.m_pFirst; i != nullptr; i = i->m_pNext)
+            Describe(out, i);
+    }
+    // What the running game finds: the id map and the objects' instance lists.
+    out << "map " << g_InstanceIdMap.Count();
+    for (int32_t id = 100000; id < 100020; ++id)
+        if (CInstance* i = g_InstanceIdMap.Find(id)) out << ' ' << id << (i->m_Deactivated ? "d" : "");
+    for (int32_t o = 0; o < Object_Count(); ++o)
+        if (CObject* object = FindObject(o)) out << " obj" << o << ':' << object->m_Instances.m_Count;
+    out << '\n';
+    return out.str();
+}
+
+class GameSave : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Variable_FreeNames();
+        Object_Init();
+        m_Player = Object_Add();
+        m_Crate = Object_Add();
+        FindObject(m_Player)->SetName("obj_player");
+        FindObject(m_Crate)->SetName("obj_crate");
+        GlobalInstance_Create(kGlobals, kInstanceSlots);
+        VariableFlags_Init();
+        Run_ClearQueues();
+        LoadGame_ClearQueue();
+        BuildGame();
+    }
+
+    void TearDown() override
+    {
+        LoadGame_ClearQueue();
+        for (int32_t index : m_Buffers)
+            Buffer_Delete(index);
+        Object_ResetInstanceLists();
+        if (Run_Room != nullptr)
+        {
+            Run_Room->DeleteAllActive();
+            Run_Room->DeleteAllInactive();
+        }
+        g_InstanceIdMap.Clear(HASH_DELETE_VALUE);
+        RuntimeRooms_SetLength(0);
+        Run_SetCurrentRoom(nullptr);
+        for (RefString** caption : {&g_pCaptionScore, &g_pCaptionLives, &g_pCaptionHealth})
+            SetCaption(caption, nullptr);
+        RoomRequest = ROOM_REQUEST_NONE;
+        VariableFlags_Free();
+        GlobalInstance_Free();
+        Object_ClearAll();
+        Variable_FreeNames();
+        if (!m_Folder.empty()) std::filesystem::remove_all(m_Folder);
+        Run_SetSaveDirectory(nullptr);
+    }
+
+    // The console lines of a call.
+    template <typename F> static std::string Console(F call)
+    {
+        testing::internal::CaptureStdout();
+        call();
+        return testing::internal::GetCapturedStdout();
+    }
+
+    CInstance* Place(CRoom* room, int32_t id, int32_t object, float x, float y, bool current, bool deactivated = false,
+                     float depth = 0)
+    {
+        auto* instance = new CInstance(x, y, id, object, current && !deactivated);
+        instance->m_Deactivated = deactivated ? 1 : 0;
+        instance->m_Depth = depth;
+        if (deactivated)
+            room->m_Deactive.Append(instance);
+        else
+            room->m_Active.InsertByDepth(instance);
+        if (current) g_InstanceIdMap.Insert(id, instance);
+        return instance;
+    }
+
+    // Slot 0 is the current room with three instances (one deactivated), slot 1 is empty and slot 2 a
+    // persistent room left earlier with one instance.
+    void BuildGame()
+    {
+        RuntimeRooms_SetLength(3);
+        CRoom* current = new CRoom();
+        current->m_Width = 800;
+        current->m_Speed = 60;
+        current->m_pCaption = ZVStrDup("Meadow");
+        RTile tile{};
+        tile.width = tile.height = 16;
+        tile.xscale = tile.yscale = tile.alpha = 1;
+        tile.visible = 1;
+        tile.id = 10000005;
+        current->AddRuntimeTile(tile);
+        Run_RuntimeRooms[0] = current;
+        g_RunRoomIndex = 0;
+        Run_SetCurrentRoom(current);
+
+        CInstance* player = Place(current, 100001, m_Player, 32.5f, 48.0f, true);
+        player->SetHSpeed(2.5f);
+        player->SetAlarm(0, 17);
+        SetText(player, 0, "hero");
+        SetSlot(player, 1, Real(3));
+        CInstance* crate = Place(current, 100002, m_Crate, 100, 200, true, false, -10);
+        SetSlot(crate, 0, Real(7.25));
+        Place(current, 100003, m_Crate, 5, 6, true, true);
+
+        CRoom* kept = new CRoom();
+        kept->m_Persistent = 1;
+        kept->m_pCaption = ZVStrDup("Cellar");
+        Place(kept, 100004, m_Crate, 1, 2, false);
+        Run_RuntimeRooms[2] = kept;
+        g_InstanceLastId = 100004;
+        Room_SetLastTileId(10000005);
+
+        SetSlot(GlobalInstance, 0, Real(42));
+        SetText(GlobalInstance, 1, "saved text");
+        RValue array{};
+        RValue_SetUndefined(&array);
+        RValue* element = RValueArrayElementForWrite_Slow(&array, 2);
+        *element = Real(9);
+        SetSlot(GlobalInstance, 3, array);
+        RValueRelease(&array);
+
+        g_GameId = 77;
+        RoomRequest = 2;
+        g_Score = 1234;
+        g_ShowScore = 1;
+        g_Lives = 3;
+        g_ShowLives = 1;
+        g_Health = 62.5;
+        g_ShowHealth = 0;
+        SetCaption(&g_pCaptionScore, nullptr);
+        SetCaption(&g_pCaptionLives, "Lives: ");
+        SetCaption(&g_pCaptionHealth, "Health: ");
+        g_CaptionChanged = 1;
+        g_CursorSprite = -1;
+        g_FrameCount = 345;
+        g_AutomaticDraw = 1;
+        g_TransitionKind = 0;
+    }
+
+    // The game moves on: instances move, die and are born, globals and run state change, a room is entered.
+    void PlayOn()
+    {
+        CRoom* current = Run_Room;
+        CInstance* player = g_InstanceIdMap.Find(100001);
+        player->SetPosition(400, 10);
+        SetText(player, 0, "changed");
+        CInstance* crate = g_InstanceIdMap.Find(100002);
+        current->DeleteInstance(crate);
+        g_InstanceLastId = 100010;
+        Place(current, 100010, m_Player, 9, 9, true);
+        CRoom* other = new CRoom();
+        Run_RuntimeRooms[1] = other;
+        SetSlot(GlobalInstance, 0, Real(-1));
+        SetText(GlobalInstance, 1, "other text");
+        g_Score = 0;
+        g_Lives = 1;
+        g_Health = 5;
+        SetCaption(&g_pCaptionHealth, "Hurt: ");
+        RoomRequest = ROOM_REQUEST_NONE;
+        g_FrameCount = 400;
+    }
+
+    int32_t NewBuffer(int32_t size = 1024)
+    {
+        int32_t index = Buffer_Create(size, BUFFER_GROW, 1);
+        m_Buffers.push_back(index);
+        return index;
+    }
+
+    // The saved stream of the game as it stands.
+    std::vector<uint8_t> SavedBytes()
+    {
+        int32_t index = NewBuffer();
+        EXPECT_TRUE(SaveGame_ToBuffer(index));
+        IBuffer* buffer = Buffer_GetFromIndex(index);
+        return std::vector<uint8_t>(buffer->m_pData, buffer->m_pData + buffer->m_Position);
+    }
+
+    // A buffer holding exactly these bytes, queued for the next frame.
+    void QueueBytes(const std::vector<uint8_t>& bytes)
+    {
+        int32_t index = NewBuffer(int32_t(bytes.size()) > 0 ? int32_t(bytes.size()) : 1);
+        IBuffer* buffer = Buffer_GetFromIndex(index);
+        if (!bytes.empty()) std::memcpy(buffer->m_pData, bytes.data(), bytes.size());
+        buffer->m_Size = int32_t(bytes.size());
+        buffer->m_UsedSize = int32_t(bytes.size());
+        ASSERT_TRUE(LoadGame_QueueBuffer(index));
+    }
+
+    std::string UseTempSaveFolder()
+    {
+        m_Folder = (std::filesystem::temp_directory_path() / ("gamesave_test_" + std::to_string(getpid()))).string();
+        std::filesystem::create_directories(m_Folder);
+        Run_SetSaveDirectory((m_Folder + "/").c_str());
+        return m_Folder;
+    }
+
+    int32_t m_Player = -1;
+    int32_t m_Crate = -1;
+    std::vector<int32_t> m_Buffers;
+    std::string m_Folder;
+};
+} // namespace
+
+TEST_F(GameSave, BufferRoundTripBringsBackRoomsInstancesGlobalsAndRunState)
+{
+    const std::string saved = DescribeGame();
+    int32_t index = NewBuffer();
+    ASSERT_TRUE(SaveGame_ToBuffer(index));
+    PlayOn();
+    ASSERT_NE(DescribeGame(), saved);
+
+    Buffer_GetFromIndex(index)->Seek(0, 0);
+    ASSERT_TRUE(LoadGame_QueueBuffer(index));
+    EXPECT_NE(DescribeGame(), saved) << "a queued load waits for the next frame";
+    EXPECT_TRUE(LoadGame_Apply());
+    EXPECT_EQ(DescribeGame(), saved);
+    EXPECT_EQ(Run_Room, Run_RuntimeRooms[0]);
+    EXPECT_EQ(FindObject(m_Player)->m_Instances.m_Count, 1) << "only active instances of the current room";
+    EXPECT_FALSE(LoadGame_Apply()) << "the queue is empty again";
+}
+
+TEST_F(GameSave, FileRoundTripAndTheStateOfTheMomentOfTheSave)
+{
+    UseTempSaveFolder();
+    const std::string saved = DescribeGame();
+    SaveGame_ToFile("slot1.sav");
+    ASSERT_TRUE(std::filesystem::exists(m_Folder + "/slot1.sav"));
+    // Saved and loaded in the same step: the load waits, and brings back the room request of the save.
+    LoadGame_FromFile("slot1.sav");
+    PlayOn();
+    EXPECT_TRUE(LoadGame_Apply());
+    EXPECT_EQ(DescribeGame(), saved);
+    EXPECT_EQ(RoomRequest, 2);
+}
+
+TEST_F(GameSave, AFreshGameSavesItsCaptionsAsTexts)
+{
+    SetCaption(&g_pCaptionLives, nullptr);
+    std::vector<uint8_t> bytes = SavedBytes();
+    // Format, game id, room, request, transition, score, show score, caption-changed: 8 words, then the
+    // score caption as an empty text.
+    ASSERT_GT(bytes.size(), 40u);
+    int32_t format = 0;
+    std::memcpy(&format, bytes.data(), 4);
+    EXPECT_EQ(format, 851);
+    EXPECT_EQ(bytes[32], 0) << "no score caption is saved as an empty text";
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(bytes.data()) + 33 + 8 + 1 + 8 + 4), "Health: ");
+
+    PlayOn();
+    QueueBytes(bytes);
+    ASSERT_TRUE(LoadGame_Apply());
+    ASSERT_NE(g_pCaptionScore, nullptr);
+    EXPECT_STREQ(g_pCaptionScore->m_pText, "");
+    EXPECT_STREQ(g_pCaptionHealth->m_pText, "Health: ");
+}
+
+TEST_F(GameSave, QueueWarnings)
+{
+    EXPECT_EQ(Console([] { EXPECT_FALSE(LoadGame_QueueBuffer(9999)); }), "WARNING: No buffer available for 9999\n");
+    EXPECT_FALSE(LoadGame_Apply());
+    EXPECT_EQ(Console([] { LoadGame_FromFile(nullptr); }), "WARNING: Game load failed, null filename passed\n");
+
+    UseTempSaveFolder();
+    EXPECT_EQ(Console([] { LoadGame_FromFile("missing.sav"); }), "WARNING: Game load failed,  not found\n");
+
+    SaveGame_ToFile("a.sav");
+    LoadGame_FromFile("a.sav");
+    int32_t other = NewBuffer();
+    EXPECT_EQ(Console(
+                  [&]
+                  {
+                      LoadGame_FromFile("a.sav");
+                      EXPECT_FALSE(LoadGame_QueueBuffer(other));
+                  }),
+              "WARNING: Load game being ignored due to load game already queued\n"
+              "WARNING: Load game being ignored due to load game already queued\n");
+    EXPECT_TRUE(LoadGame_Apply());
+    // The file load's buffer is gone with the load, so a later one is accepted.
+    EXPECT_EQ(Console([] { LoadGame_FromFile("a.sav"); }), "");
+    EXPECT_TRUE(LoadGame_Apply());
+}
+
+TEST_F(GameSave, SaveNamesCannotLeaveTheSaveArea)
+{
+    UseTempSaveFolder();
+    SaveGame_ToFile("../escape.sav");
+    EXPECT_TRUE(std::filesystem::exists(m_Folder + "/escape.sav"));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(m_Folder).parent_path() / "escape.sav"));
+    SaveGame_ToFile("saves\\one.sav");
+    EXPECT_TRUE(std::filesystem::exists(m_Folder + "/saves/one.sav"));
+}
+
+TEST_F(GameSave, ABufferDeletedWhileQueuedLoadsNothing)
+{
+    std::vector<uint8_t> bytes = SavedBytes();
+    PlayOn();
+    const std::string running = DescribeGame();
+    int32_t index = NewBuffer(int32_t(bytes.size()));
+    std::memcpy(Buffer_GetFromIndex(index)->m_pData, bytes.data(), bytes.size());
+    ASSERT_TRUE(LoadGame_QueueBuffer(index));
+    Buffer_Delete(index);
+    std::string console = Console([] { EXPECT_FALSE(LoadGame_Apply()); });
+    EXPECT_EQ(console, "WARNING: No buffer available for " + std::to_string(index) + "\n");
+    EXPECT_EQ(DescribeGame(), running);
+}
+
+// Every corruption below must leave the running game exactly as it was and say so on the console.
+TEST_F(GameSave, CorruptOrTruncatedStreamsLeaveTheRunningGameUntouched)
+{
+    const std::vector<uint8_t> good = SavedBytes();
+    // The room block starts after the run state and the globals.
+    size_t roomsAt = 0;
+    {
+        IBuffer buffer(1024, BUFFER_GROW, 1);
+        SaveGame_WriteRunState(&buffer);
+        Globals_Save(&buffer);
+        roomsAt = size_t(buffer.m_Position);
+    }
+    PlayOn();
+    const std::string running = DescribeGame();
+
+    auto with = [&](size_t offset, int32_t word)
+    {
+        std::vector<uint8_t> bytes = good;
+        std::memcpy(bytes.data() + offset, &word, 4);
+        return bytes;
+    };
+    // Offsets of the stream: the run state takes 8 words, "" , 2 words, "Lives: ", 8 bytes, 1 word,
+    // "Health: " and 3 words; then the global count.
+    const size_t globalsAt = 32 + 1 + 8 + 8 + 8 + 4 + 9 + 12;
+    struct Corruption
+    {
+        const char* what;
+        std::vector<uint8_t> bytes;
+    };
+    std::vector<Corruption> cases = {
+        {"empty stream", {}},
+        {"another format number", with(0, 850)},
+        {"a global count of another build", with(globalsAt, kGlobals + 1)},
+        {"a negative global count", with(globalsAt, -1)},
+        {"no terminator on the last text", std::vector<uint8_t>(good.begin(), good.begin() + 66)},
+    };
+    {
+        cases.push_back({"a huge room slot count", with(roomsAt, 0x7FFFFFFF)});
+        cases.push_back({"a negative room slot count", with(roomsAt, -5)});
+        cases.push_back({"a room slot count one too many", with(roomsAt, 4)});
+        // The current room's active count is the word 2 just before the first instance's id (the crate, deepest).
+        const int32_t pair[2] = {2, 100002};
+        auto at = std::search(good.begin() + ptrdiff_t(roomsAt), good.end(), reinterpret_cast<const uint8_t*>(pair),
+                              reinterpret_cast<const uint8_t*>(pair) + 8);
+        ASSERT_NE(at, good.end());
+        size_t activeAt = size_t(at - good.begin());
+        cases.push_back({"a huge instance count in the current room", with(activeAt, 0x40000000)});
+        cases.push_back({"one active instance more than saved", with(activeAt, 3)});
+    }
+    for (size_t cut :
+         {size_t(3), size_t(40), globalsAt + 2, globalsAt + 20, good.size() / 2, good.size() - 200, good.size() - 1})
+        cases.push_back({"cut", std::vector<uint8_t>(good.begin(), good.begin() + ptrdiff_t(cut))});
+
+    for (const Corruption& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.what << " (" << c.bytes.size() << " bytes)");
+        QueueBytes(c.bytes);
+        std::string console = Console([] { EXPECT_FALSE(LoadGame_Apply()); });
+        EXPECT_EQ(DescribeGame(), running);
+        EXPECT_NE(console.find("Save game format has changed\n"), std::string::npos) << console;
+    }
+
+    // The same game still loads a good stream afterwards.
+    QueueBytes(good);
+    EXPECT_TRUE(LoadGame_Apply());
+}
+
+TEST_F(GameSave, EveryTruncationIsRefused)
+{
+    const std::vector<uint8_t> good = SavedBytes();
+    const std::string running = DescribeGame();
+    for (size_t cut = 0; cut < good.size(); cut += 5)
+    {
+        SCOPED_TRACE(testing::Message() << "cut at " << cut);
+        IBuffer buffer(int32_t(cut > 0 ? cut : 1), BUFFER_FIXED, 1);
+        if (cut > 0) std::memcpy(buffer.m_pData, good.data(), cut);
+        buffer.m_Size = int32_t(cut);
+        buffer.m_UsedSize = int32_t(cut);
+        Console([&] { EXPECT_FALSE(LoadGame_Check(&buffer)); });
+    }
+    EXPECT_EQ(DescribeGame(), running);
+}
