@@ -19,10 +19,6 @@ constexpr double COMMAND_NO_DISTANCE = 1000000.0;
 // Registers the group's built-ins; the registration order fixes their ids.
 void Run_Command_Init();
 
-// Run state the room commands write beside RoomRequest; the run loop owns both.
-extern int32_t g_RunRoomIndex;
-extern int32_t g_TransitionKind;
-
 // Direct-call forms of compiled code.
 int32_t Instance_CreateAt(float x, float y, int32_t objectIndex);
 void Instance_DestroySelf(CInstance* instance);

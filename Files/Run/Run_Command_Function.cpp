@@ -4,7 +4,6 @@
 #include "Files/Motion/Motion_Functions.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Command.h"
-#include "Files/Run/Run_Command_Neighbours.h"
 #include "Files/Run/Run_GameSave.h"
 #include "Win32/Timing.h"
 
