@@ -4,7 +4,7 @@
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Variable/Variable_Physics_Stub.h"
+#include "Files/Physics/PhysicsWorld.h"
 
 #include <box2d/box2d.h>
 

@@ -2,7 +2,7 @@
 // degrees and steps converted to and from the body's metres and radians.
 #include "BuiltinWorld.h"
 
-#include "Files/Variable/Variable_Physics_Stub.h"
+#include "Files/Physics/PhysicsWorld.h"
 
 #include <box2d/box2d.h>
 
@@ -29,6 +29,7 @@ protected:
     }
     void TearDown() override
     {
+        m_Self->m_pPhysicsObject = nullptr;
         m_Room.m_pPhysicsWorld = nullptr;
         BuiltinWorld::TearDown();
     }
@@ -42,7 +43,7 @@ protected:
     b2World m_World{b2Vec2(0.0f, 10.0f)};
     b2Body* m_pBody = nullptr;
     CPhysicsObject m_Object;
-    CPhysicsWorld m_Physics;
+    CPhysicsWorld m_Physics{0.1f, 30};
     CInstance* m_Self = nullptr;
 };
 
