@@ -9,6 +9,7 @@
 #include "Files/Runner/LoadGame.h"
 #include "Files/Sound/SoundServices.h"
 #include "Files/Sprite/SpriteServices.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/Console.h"
 #include "Platform/Crc32.h"
 #include "Win32/Messages.h"
@@ -41,6 +42,7 @@ bool Run_InitSubsystems()
     // The header pass registers the built-in functions through the loader's hook.
     g_LoadGameHooks.InitVTLFunctions = InitVTLFunctions;
     g_LoadGameHooks.Texture_CreateFromImage = Texture_CreateFromImage;
+    g_LoadGameHooks.WorkingDirectory_Init = WorkingDirectory_Init;
     Run_ProcessMessages();
     return true;
 }

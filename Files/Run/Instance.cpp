@@ -73,6 +73,7 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool add
 CInstance::~CInstance()
 {
     if (m_pObject != nullptr) m_pObject->RemoveInstance(this);
+    DestroyPhysicsBody();
     DeleteSkeleton();
     ZVObjectTable_Remove(this);
 }
@@ -116,6 +117,8 @@ void CInstance::ChangeObject(int32_t objectIndex)
     m_Persistent = (m_pObject->m_Flags & OBJECT_FLAG_PERSISTENT) != 0;
     SetSpriteIndex(m_pObject->m_SpriteIndex);
     g_DepthChangeQueue.Add(this);
+    DestroyPhysicsBody();
+    CreatePhysicsBody(Run_Room);
     m_BBoxDirty = 1;
 }
 

@@ -9,6 +9,7 @@
 class CCode;
 class CObject;
 class CPhysicsObject;
+class CRoom;
 class CSkeletonInstance;
 class IBuffer;
 
@@ -58,6 +59,12 @@ public:
 
     CSkeletonInstance* GetSkeletonInstance();
     int32_t GetImageNumber();
+
+    // Builds the body in the room's physics world when the object asks for physics and its shape is sound.
+    void CreatePhysicsBody(CRoom* room);
+    // Any old body goes first.
+    void RecreatePhysicsBody(CRoom* room);
+    void DestroyPhysicsBody();
 
     void CopyFrom(const CInstance* source, bool addToObjectList);
     void Serialise(IBuffer* buffer);

@@ -19,10 +19,6 @@ constexpr double COMMAND_NO_DISTANCE = 1000000.0;
 // Registers the group's built-ins; the registration order fixes their ids.
 void Run_Command_Init();
 
-// Run state the room commands write beside RoomRequest; the run loop owns both.
-extern int32_t g_RunRoomIndex;
-extern int32_t g_TransitionKind;
-
 // Direct-call forms of compiled code.
 int32_t Instance_CreateAt(float x, float y, int32_t objectIndex);
 void Instance_DestroySelf(CInstance* instance);
@@ -110,6 +106,14 @@ int32_t Geometry_RectangleInTriangle(float sx1, float sy1, float sx2, float sy2,
 int32_t Geometry_RectangleInCircle(float sx1, float sy1, float sx2, float sy2, float cx, float cy, float r);
 
 void Command_SaveScreen(const char* file);
+
+// Extracts every entry of the archive into the folder (a relative folder lies in the save area) and answers
+// the number of entries. Entries whose names would leave the folder are skipped, as are entries larger than
+// the limit; the first slots name slots receive each entry's path ("" for a skipped one).
+constexpr int64_t COMMAND_UNZIP_ENTRY_LIMIT = int64_t(256) << 20;
+int32_t Command_Unzip(const char* archive, const char* folder, int32_t slots, int32_t slotSize, char** names);
+int32_t Command_UnzipWithLimit(const char* archive, const char* folder, int32_t slots, int32_t slotSize, char** names,
+                               int64_t entryLimit);
 
 // The text followed by the integer in decimal, in one static buffer that the next call overwrites.
 const char* Command_ConcatInt(const char* text, int32_t value);

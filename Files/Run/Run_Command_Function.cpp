@@ -4,10 +4,11 @@
 #include "Files/Motion/Motion_Functions.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Command.h"
-#include "Files/Run/Run_Command_Neighbours.h"
 #include "Files/Run/Run_GameSave.h"
 #include "Win32/Timing.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <iterator>
 
 namespace
@@ -428,7 +429,8 @@ SELF_ROUTINE(F_TransitionExists)
 SELF_ROUTINE(F_Sleep)
 {
     (void)result, (void)self, (void)other;
-    Timing_Sleep(ZVGetInt64(args, 0) * 1000);
+    // Held to a range whose microsecond count cannot overflow; the sleep itself is capped further.
+    Timing_Sleep(std::clamp<int64_t>(ZVGetInt64(args, 0), -1, INT64_MAX / 1000) * 1000);
 }
 
 SELF_ROUTINE(F_PointInRectangle)

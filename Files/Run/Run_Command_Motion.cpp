@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 
 namespace
@@ -19,9 +20,19 @@ PlaceTest TestFor(bool all)
     return all ? Command_PlaceEmpty : Command_PlaceFree;
 }
 
+// Nearest integer, ties to even; values beyond the int32 range (and NaN) are held to it, never converted
+// out of range.
+int32_t RoundToInt(float value)
+{
+    float whole = std::nearbyint(value);
+    if (!(whole > -2147483648.0f)) return std::isnan(whole) ? 0 : INT32_MIN;
+    if (whole >= 2147483648.0f) return INT32_MAX;
+    return int32_t(whole);
+}
+
 int32_t StepCount(float maxDistance)
 {
-    return maxDistance <= 0.0f ? 1000 : int32_t(std::nearbyint(maxDistance));
+    return maxDistance <= 0.0f ? 1000 : RoundToInt(maxDistance);
 }
 
 float RoomWidth()
@@ -42,9 +53,11 @@ bool HasSpriteOrMask(const CInstance* instance)
 // low plus a draw from the range; a range of one place (a box exactly as wide as the room) is that place.
 int32_t DrawInRange(int32_t low, int32_t high, int32_t snap)
 {
-    int32_t range = std::abs(high - low);
-    int32_t value = low + (range > 0 ? Random_Int(range) : 0);
-    if (snap > 0) value = snap * int32_t(std::floor(float(value) / float(snap)));
+    int64_t range = std::min<int64_t>(std::abs(int64_t(high) - int64_t(low)), INT32_MAX);
+    int32_t value = int32_t(std::min<int64_t>(int64_t(low) + (range > 0 ? Random_Int(int32_t(range)) : 0), INT32_MAX));
+    if (snap > 0)
+        value = int32_t(std::clamp<int64_t>(int64_t(snap) * RoundToInt(std::floor(float(value) / float(snap))),
+                                            INT32_MIN, INT32_MAX));
     return value;
 }
 
@@ -74,10 +87,10 @@ void Command_MoveRandom(CInstance* instance, int32_t hsnap, int32_t vsnap)
     if (HasSpriteOrMask(instance))
     {
         if (instance->m_BBoxDirty) instance->ComputeBoundingBox();
-        xlow = int32_t(std::nearbyint(instance->m_X - float(instance->m_BBoxLeft)));
-        xhigh = int32_t(std::nearbyint(RoomWidth() + instance->m_X - float(instance->m_BBoxRight)));
-        ylow = int32_t(std::nearbyint(instance->m_Y - float(instance->m_BBoxTop)));
-        yhigh = int32_t(std::nearbyint(RoomHeight() + instance->m_Y - float(instance->m_BBoxBottom)));
+        xlow = RoundToInt(instance->m_X - float(instance->m_BBoxLeft));
+        xhigh = RoundToInt(RoomWidth() + instance->m_X - float(instance->m_BBoxRight));
+        ylow = RoundToInt(instance->m_Y - float(instance->m_BBoxTop));
+        yhigh = RoundToInt(RoomHeight() + instance->m_Y - float(instance->m_BBoxBottom));
     }
     for (int32_t attempt = 0; attempt < 100; ++attempt)
     {

@@ -3,6 +3,7 @@
 
 #include "Files/Code/Code_Variable.h"
 #include "Files/IO/MessageBox.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
@@ -58,12 +59,8 @@ void BuiltinVariables_Clear()
     std::memset(g_BuiltinVariables, 0, sizeof(g_BuiltinVariables));
     g_BuiltinVariableCount = 0;
     VariableFlags_Free();
+    WorkingDirectory_Free();
 }
-
-// The per-instance and global variables register here, in the order that fixes their ids.
-void BuiltinVariables_AddInstance() {}
-
-void BuiltinVariables_AddGlobal() {}
 
 bool BuiltinVariable_Get(CInstance* instance, int32_t id, int32_t arrayIndex, RValue* result)
 {

@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Command.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Win32/RuntimeErrorReporting.h"
 #include "tests/Run/InstanceTestSupport.h"

@@ -75,3 +75,22 @@ TEST_F(RoomRequests, GameEndRestartAndTransitions)
 }
 } // namespace
 } // namespace CommandTest
+
+namespace CommandTest
+{
+namespace
+{
+using Screen = CommandWorld;
+
+TEST_F(Screen, SavingTheScreenWithoutANameReportsAndIsNotFatal)
+{
+    for (const char* name : {static_cast<const char*>(nullptr), ""})
+    {
+        ForgetErrors();
+        Command_SaveScreen(name);
+        EXPECT_NE(LastError().find("Trying to save screen to empty image file name."), std::string::npos);
+        EXPECT_FALSE(g_ErrorAborting);
+    }
+}
+} // namespace
+} // namespace CommandTest

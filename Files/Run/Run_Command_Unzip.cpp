@@ -1,0 +1,177 @@
+// Extracting a zip archive into a folder: entry names are outside input, so each must name a plain relative
+// path that stays inside the folder, and entries are streamed to their files under a size cap.
+#include "Files/Run/Run_Command.h"
+
+#include "Platform/Console.h"
+#include "Win32/Paths.h"
+
+#include <zip.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+constexpr size_t kPathLimit = 1023;
+constexpr zip_uint64_t kChunk = 65536;
+
+// The entry's name as a relative path of plain components joined by "/", or empty when the name is absolute,
+// carries a drive or device colon, climbs with "..", or is empty. A backslash counts as a separator so that
+// "a\..\..\b" is seen for what it is.
+std::string SafeRelativeName(const char* name)
+{
+    std::string out;
+    if (name == nullptr || name[0] == '\0' || name[0] == '/' || name[0] == '\\') return {};
+    std::string component;
+    auto finish = [&]()
+    {
+        if (component.empty() || component == ".") return true;
+        if (component == "..") return false;
+        if (!out.empty()) out += '/';
+        out += component;
+        component.clear();
+        return true;
+    };
+    for (const char* c = name; *c != '\0'; ++c)
+    {
+        if (*c == ':') return {};
+        if (*c == '/' || *c == '\\')
+        {
+            if (!finish()) return {};
+            component.clear();
+        }
+        else
+        {
+            component += *c;
+        }
+    }
+    if (!finish()) return {};
+    return out;
+}
+
+// True when no part of the path below the folder that already exists is a symbolic link, which could lead
+// a write outside the folder.
+bool NoLinksBelow(const fs::path& folder, const std::string& relative)
+{
+    fs::path at = folder;
+    size_t start = 0;
+    while (start <= relative.size())
+    {
+        size_t end = relative.find('/', start);
+        if (end == std::string::npos) end = relative.size();
+        at /= relative.substr(start, end - start);
+        std::error_code error;
+        fs::file_status status = fs::symlink_status(at, error);
+        if (!error && fs::is_symlink(status)) return false;
+        start = end + 1;
+    }
+    return true;
+}
+
+// A relative folder lies in the save area.
+std::string DestinationFolder(const char* folder)
+{
+    std::string result = folder != nullptr ? folder : "";
+    const char* save = Run_GetSaveDirectory();
+    if ((result.empty() || result[0] != '/') && save != nullptr && save[0] != '\0')
+    {
+        std::string base = save;
+        if (base.back() != '/') base += '/';
+        result = base + result;
+    }
+    while (result.size() > 1 && result.back() == '/')
+        result.pop_back();
+    return result;
+}
+
+// Streams the open entry into the file; false when the file cannot be written.
+bool StreamEntry(zip_file_t* entry, zip_uint64_t size, const std::string& path)
+{
+    std::error_code error;
+    fs::create_directories(fs::path(path).parent_path(), error);
+    std::FILE* file = std::fopen(path.c_str(), "wb");
+    if (file == nullptr) return false;
+    static char buffer[kChunk];
+    bool written = true;
+    for (zip_uint64_t done = 0; done < size;)
+    {
+        zip_uint64_t ask = size - done < kChunk ? size - done : kChunk;
+        zip_int64_t got = zip_fread(entry, buffer, ask);
+        if (got < 0 || zip_uint64_t(got) < ask) std::printf("read underflow detected\n");
+        if (got <= 0) break;
+        if (std::fwrite(buffer, 1, size_t(got), file) != size_t(got))
+        {
+            written = false;
+            break;
+        }
+        done += zip_uint64_t(got);
+    }
+    return std::fclose(file) == 0 && written;
+}
+
+void FillSlot(char** names, int32_t slots, int32_t slotSize, zip_uint64_t i, const std::string& text)
+{
+    if (names == nullptr || zip_uint64_t(slots) <= i || slotSize <= 0 || names[i] == nullptr) return;
+    std::snprintf(names[i], size_t(slotSize), "%s", text.c_str());
+}
+} // namespace
+
+int32_t Command_UnzipWithLimit(const char* archive, const char* folder, int32_t slots, int32_t slotSize, char** names,
+                               int64_t entryLimit)
+{
+    int zipError = 0;
+    zip_t* zip = archive != nullptr ? zip_open(archive, ZIP_RDONLY, &zipError) : nullptr;
+    if (zip == nullptr)
+    {
+        RunnerConsole.Output("Unable to open %s for decompression", archive != nullptr ? archive : "");
+        return 0;
+    }
+    const std::string destination = DestinationFolder(folder);
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+    {
+        const zip_uint64_t index = zip_uint64_t(i);
+        const char* stored = zip_get_name(zip, index, ZIP_FL_ENC_RAW);
+        const std::string relative = SafeRelativeName(stored);
+        const std::string path = destination + "/" + relative;
+        if (relative.empty() || path.size() > kPathLimit || !NoLinksBelow(destination, relative))
+        {
+            RunnerConsole.Output("UNZIP: Skipping unsafe entry name %s\n", stored != nullptr ? stored : "");
+            FillSlot(names, slots, slotSize, index, "");
+            continue;
+        }
+        FillSlot(names, slots, slotSize, index, path);
+        zip_stat_t stat;
+        zip_stat_init(&stat);
+        if (zip_stat_index(zip, index, 0, &stat) != 0 || (stat.valid & ZIP_STAT_SIZE) == 0 || stat.size == 0) continue;
+        size_t length = std::strlen(stored);
+        if (length > 0 && (stored[length - 1] == '/' || stored[length - 1] == '\\')) continue;
+        if (stat.size > zip_uint64_t(entryLimit))
+        {
+            RunnerConsole.Output("UNZIP: Skipping entry %s larger than %lld bytes\n", stored,
+                                 static_cast<long long>(entryLimit));
+            continue;
+        }
+        zip_file_t* entry = zip_fopen_index(zip, index, 0);
+        if (entry == nullptr)
+        {
+            RunnerConsole.Output("UNZIP: Failed to write compressed file entry :o");
+            continue;
+        }
+        bool written = StreamEntry(entry, stat.size, path);
+        zip_fclose(entry);
+        if (!written) RunnerConsole.Output("UNZIP: Failed to write compressed file entry :o");
+    }
+    zip_close(zip);
+    return count > INT32_MAX ? INT32_MAX : int32_t(count);
+}
+
+int32_t Command_Unzip(const char* archive, const char* folder, int32_t slots, int32_t slotSize, char** names)
+{
+    return Command_UnzipWithLimit(archive, folder, slots, slotSize, names, COMMAND_UNZIP_ENTRY_LIMIT);
+}

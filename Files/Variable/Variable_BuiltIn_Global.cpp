@@ -1,0 +1,463 @@
+// The global built-in variables: script arguments, constant values, the room and the game, score, lives and
+// health, captions, frame rate and clock, the current event and the last error; and the table's registrars.
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Object/Event_Main.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Runner/Gen8.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Neighbours_Stub.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Win32/Paths.h"
+#include "Win32/RunConfig.h"
+#include "Win32/RuntimeErrorReporting.h"
+#include "Win32/Timing.h"
+
+#include <cstring>
+#include <ctime>
+#include <string>
+
+// Of the instance commands (Run_Command.h), whose target constants clash with the variable header's.
+void Command_RoomGoto(int32_t room);
+
+namespace
+{
+constexpr int32_t kArgumentSlots = 16;
+constexpr int32_t kEventOther = 7;
+constexpr int32_t kEventNoMoreLives = 6;
+constexpr int32_t kEventNoMoreHealth = 9;
+
+char* s_pWorkingDirectory = nullptr;
+
+// Getters that hand out strings, arguments or constant values release what the result held.
+void ReleaseResult(RValue* result)
+{
+    RValueRelease(result);
+    RValue_SetUndefined(result);
+}
+
+double Real(const RValue* value)
+{
+    return BuiltinVariable_Real(value);
+}
+
+// --- Arguments and constant values
+
+bool GV_ArgumentRelative(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetReal(result, g_ArgumentRelative ? 1.0 : 0.0);
+    return true;
+}
+
+bool GV_Argument(CInstance*, int32_t index, RValue* result)
+{
+    if (index < 0 || index >= VM_ArgumentCount || VM_Arguments == nullptr)
+    {
+        Error_ShowAction("illegal access of argument, argument is not provided to script", true);
+        return true;
+    }
+    ReleaseResult(result);
+    RValueAssign(result, &VM_Arguments[index]);
+    return true;
+}
+
+// A write to an argument that was not passed would land outside the caller's block: it is ignored.
+bool SV_Argument(CInstance*, int32_t index, const RValue* value)
+{
+    int32_t slot = BuiltinVariable_Clamp(index, kArgumentSlots);
+    if (slot >= VM_ArgumentCount || VM_Arguments == nullptr) return true;
+    Variable_WriteSlot(&VM_Arguments[slot], value, ARRAY_INDEX_NONE);
+    return true;
+}
+
+template <int32_t N> bool GV_ArgumentN(CInstance*, int32_t index, RValue* result)
+{
+    ReleaseResult(result);
+    if (N >= VM_ArgumentCount || VM_Arguments == nullptr) return true;
+    return Variable_ReadSlot(result, &VM_Arguments[N], index);
+}
+
+template <int32_t N> bool SV_ArgumentN(CInstance*, int32_t index, const RValue* value)
+{
+    if (N >= VM_ArgumentCount || VM_Arguments == nullptr) return true;
+    Variable_WriteSlot(&VM_Arguments[N], value, index);
+    return true;
+}
+
+bool GV_ArgumentCount(CInstance*, int32_t, RValue* result)
+{
+    ReleaseResult(result);
+    BuiltinVariable_SetReal(result, VM_ArgumentCount);
+    return true;
+}
+
+bool GV_DebugMode(CInstance*, int32_t, RValue* result)
+{
+    ReleaseResult(result);
+    BuiltinVariable_SetReal(result, (g_GameHeader.debug & 1) == 0 ? 1.0 : 0.0);
+    return true;
+}
+
+template <intptr_t Pointer> bool GV_Pointer(CInstance*, int32_t, RValue* result)
+{
+    ReleaseResult(result);
+    result->v64 = 0;
+    result->ptr = reinterpret_cast<void*>(Pointer);
+    result->kind = VALUE_PTR;
+    return true;
+}
+
+bool GV_Undefined(CInstance*, int32_t, RValue* result)
+{
+    ReleaseResult(result);
+    return true;
+}
+
+bool GV_Null(CInstance*, int32_t, RValue* result)
+{
+    ReleaseResult(result);
+    result->kind = VALUE_NULL;
+    return true;
+}
+
+// --- Room and game
+
+bool GV_Room(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetReal(result, g_RunRoomIndex);
+    return true;
+}
+
+bool SV_Room(CInstance*, int32_t, const RValue* value)
+{
+    Command_RoomGoto(BuiltinVariable_Round(Real(value)));
+    return true;
+}
+
+bool GV_RoomFirst(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetReal(result, Room_First());
+    return true;
+}
+
+bool GV_RoomLast(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetReal(result, Room_Last());
+    return true;
+}
+
+template <int32_t* Field> bool GetInt(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetReal(result, *Field);
+    return true;
+}
+
+template <int32_t* Field> bool SetIntRounded(CInstance*, int32_t, const RValue* value)
+{
+    *Field = BuiltinVariable_Round(Real(value));
+    return true;
+}
+
+template <uint8_t* Field> bool GetByte(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetReal(result, *Field);
+    return true;
+}
+
+template <uint8_t* Field> bool SetFlagRounded(CInstance*, int32_t, const RValue* value)
+{
+    *Field = BuiltinVariable_FlagRounded(Real(value));
+    return true;
+}
+
+// Transitions are not drawn: any kind written reads back as 0.
+bool SV_TransitionKind(CInstance*, int32_t, const RValue* value)
+{
+    g_TransitionKind = BuiltinVariable_Round(Real(value));
+    RunnerConsole.Output(
+        "BUG: Room transitions don't function well - setting to 0 - look at Variable_BuiltIn SV_TransitionKind() .\n");
+    g_TransitionKind = 0;
+    return true;
+}
+
+bool GV_Zero(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetReal(result, 0.0);
+    return true;
+}
+
+bool SV_TransitionSteps(CInstance*, int32_t, const RValue*)
+{
+    return true;
+}
+
+bool SV_Lives(CInstance*, int32_t, const RValue* value)
+{
+    int32_t old = g_Lives;
+    g_Lives = BuiltinVariable_Round(Real(value));
+    if (old > 0 && g_Lives <= 0) PerformEventAll(kEventOther, kEventNoMoreLives);
+    return true;
+}
+
+bool GV_Health(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetReal(result, g_Health);
+    return true;
+}
+
+bool SV_Health(CInstance*, int32_t, const RValue* value)
+{
+    double old = g_Health;
+    g_Health = Real(value);
+    if (old > 0.0 && g_Health <= 0.0) PerformEventAll(kEventOther, kEventNoMoreHealth);
+    return true;
+}
+
+bool GV_GameId(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetReal(result, g_GameId);
+    return true;
+}
+
+bool GV_GameGuid(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetString(result, "");
+    return true;
+}
+
+bool GV_GameDisplayName(CInstance*, int32_t, RValue* result)
+{
+    const char* name = g_GameHeader.pDisplayName;
+    BuiltinVariable_SetString(result, name != nullptr ? name : "Made with Vantorel Suite");
+    return true;
+}
+
+bool GV_GameProjectName(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetString(result, g_GameHeader.pGameName != nullptr ? g_GameHeader.pGameName : "");
+    return true;
+}
+
+bool GV_GameSaveId(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetString(result, Run_GetSaveDirectory());
+    return true;
+}
+
+bool GV_WorkingDirectory(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetString(result, WorkingDirectory_Get());
+    return true;
+}
+
+bool GV_TempDirectory(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetString(result, TempFolder_GetPath());
+    return true;
+}
+
+bool GV_ProgramDirectory(CInstance*, int32_t, RValue* result)
+{
+    char* folder = File_ExtractPath(Run_GetExePath());
+    BuiltinVariable_SetString(result, folder);
+    MemoryManager::Free(folder);
+    return true;
+}
+
+bool GV_InstanceCount(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetReal(result, Run_Room != nullptr ? Run_Room->m_Active.m_Count : 0);
+    return true;
+}
+
+bool GV_InstanceId(CInstance*, int32_t index, RValue* result)
+{
+    double id = TARGET_NOONE;
+    if (Run_Room != nullptr && index >= 0 && index < Run_Room->m_Active.m_Count)
+    {
+        CInstance* instance = Run_Room->m_Active.m_pFirst;
+        for (int32_t i = 0; i < index && instance != nullptr; ++i)
+            instance = instance->m_pNext;
+        if (instance != nullptr) id = instance->m_ID;
+    }
+    BuiltinVariable_SetReal(result, id);
+    return true;
+}
+
+// --- Captions
+
+template <RefString** Held> bool GetCaption(CInstance*, int32_t, RValue* result)
+{
+    const RefString* record = *Held;
+    BuiltinVariable_SetString(result, record != nullptr ? record->m_pText : nullptr);
+    return true;
+}
+
+template <RefString** Held> bool SetCaption(CInstance*, int32_t, const RValue* value)
+{
+    BuiltinVariable_SetTextRecord(Held, value);
+    return true;
+}
+
+bool SV_ShowScore(CInstance*, int32_t, const RValue* value)
+{
+    g_ShowScore = BuiltinVariable_FlagRounded(Real(value));
+    g_CaptionChanged = 1;
+    return true;
+}
+
+// --- Time, events and errors
+
+bool GV_FpsReal(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetReal(result, g_FpsReal);
+    return true;
+}
+
+bool GV_CurrentTime(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetReal(result, static_cast<double>(static_cast<int64_t>(Timing_Time()) / 1000));
+    return true;
+}
+
+template <int std::tm::*Field, int Offset> bool GetDate(CInstance*, int32_t, RValue* result)
+{
+    std::tm now = Date_CurrentTm();
+    BuiltinVariable_SetReal(result, now.*Field + Offset);
+    return true;
+}
+
+bool GV_ErrorOccurred(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetReal(result, g_ErrorOccurred ? 1.0 : 0.0);
+    return true;
+}
+
+bool SV_ErrorOccurred(CInstance*, int32_t, const RValue* value)
+{
+    g_ErrorOccurred = Real(value) >= 0.5;
+    return true;
+}
+} // namespace
+
+void BuiltinVariable_SetString(RValue* result, const char* text)
+{
+    ZVSetString(result, text);
+}
+
+void BuiltinVariable_SetTextRecord(RefString** held, const RValue* value)
+{
+    if (value->Kind() != VALUE_STRING) return;
+    RefString* record = value->pRefString;
+    if (record != nullptr) record->m_refCount += 1;
+    if (*held != nullptr) RefStringRelease(*held);
+    *held = record;
+}
+
+void WorkingDirectory_Init()
+{
+    if (s_pWorkingDirectory != nullptr) return;
+    const char* path = g_pGameFile != nullptr ? g_pGameFile : "";
+    // The last separator of either kind: a path may mix "/" and "\".
+    const char* cut = nullptr;
+    for (const char* p = path; *p != 0; ++p)
+        if (*p == '/' || *p == '\\') cut = p;
+    size_t length = cut != nullptr ? size_t(cut - path) + 1 : 0;
+    s_pWorkingDirectory =
+        static_cast<char*>(MemoryManager::Alloc(length + 2, "Files/Variable/Variable_BuiltIn", 472, true));
+    if (cut == nullptr || cut == path) return;
+    std::memcpy(s_pWorkingDirectory, path, length);
+    s_pWorkingDirectory[length] = 0;
+    RunnerConsole.Output("%s\n", std::string(73, '#').c_str());
+    RunnerConsole.Output("####!!!!$$$$$$ pwd - %s\n", s_pWorkingDirectory);
+    RunnerConsole.Output("%s\n", std::string(73, '#').c_str());
+}
+
+void WorkingDirectory_Free()
+{
+    MemoryManager::Free(s_pWorkingDirectory);
+    s_pWorkingDirectory = nullptr;
+}
+
+const char* WorkingDirectory_Get()
+{
+    return s_pWorkingDirectory != nullptr ? s_pWorkingDirectory : "";
+}
+
+void BuiltinVariables_AddGlobal()
+{
+    BuiltinVariable_Add("argument_relative", GV_ArgumentRelative, nullptr);
+    BuiltinVariable_Add("argument", GV_Argument, SV_Argument);
+    BuiltinVariable_Add("argument0", GV_ArgumentN<0>, SV_ArgumentN<0>);
+    BuiltinVariable_Add("argument1", GV_ArgumentN<1>, SV_ArgumentN<1>);
+    BuiltinVariable_Add("argument2", GV_ArgumentN<2>, SV_ArgumentN<2>);
+    BuiltinVariable_Add("argument3", GV_ArgumentN<3>, SV_ArgumentN<3>);
+    BuiltinVariable_Add("argument4", GV_ArgumentN<4>, SV_ArgumentN<4>);
+    BuiltinVariable_Add("argument5", GV_ArgumentN<5>, SV_ArgumentN<5>);
+    BuiltinVariable_Add("argument6", GV_ArgumentN<6>, SV_ArgumentN<6>);
+    BuiltinVariable_Add("argument7", GV_ArgumentN<7>, SV_ArgumentN<7>);
+    BuiltinVariable_Add("argument8", GV_ArgumentN<8>, SV_ArgumentN<8>);
+    BuiltinVariable_Add("argument9", GV_ArgumentN<9>, SV_ArgumentN<9>);
+    BuiltinVariable_Add("argument10", GV_ArgumentN<10>, SV_ArgumentN<10>);
+    BuiltinVariable_Add("argument11", GV_ArgumentN<11>, SV_ArgumentN<11>);
+    BuiltinVariable_Add("argument12", GV_ArgumentN<12>, SV_ArgumentN<12>);
+    BuiltinVariable_Add("argument13", GV_ArgumentN<13>, SV_ArgumentN<13>);
+    BuiltinVariable_Add("argument14", GV_ArgumentN<14>, SV_ArgumentN<14>);
+    BuiltinVariable_Add("argument15", GV_ArgumentN<15>, SV_ArgumentN<15>);
+    BuiltinVariable_Add("argument_count", GV_ArgumentCount, nullptr);
+    BuiltinVariable_Add("debug_mode", GV_DebugMode, nullptr);
+    BuiltinVariable_Add("pointer_invalid", GV_Pointer<-1>, nullptr);
+    BuiltinVariable_Add("pointer_null", GV_Pointer<0>, nullptr);
+    BuiltinVariable_Add("undefined", GV_Undefined, nullptr);
+    BuiltinVariable_Add("null", GV_Null, nullptr);
+    BuiltinVariable_Add("room", GV_Room, SV_Room);
+    BuiltinVariable_Add("room_first", GV_RoomFirst, nullptr);
+    BuiltinVariable_Add("room_last", GV_RoomLast, nullptr);
+    BuiltinVariable_Add("transition_kind", GetInt<&g_TransitionKind>, SV_TransitionKind);
+    BuiltinVariable_Add("transition_steps", GV_Zero, SV_TransitionSteps);
+    BuiltinVariable_Add("score", GetInt<&g_Score>, SetIntRounded<&g_Score>);
+    BuiltinVariable_Add("lives", GetInt<&g_Lives>, SV_Lives);
+    BuiltinVariable_Add("health", GV_Health, SV_Health);
+    BuiltinVariable_Add("game_id", GV_GameId, nullptr);
+    BuiltinVariable_Add("game_guid", GV_GameGuid, nullptr);
+    BuiltinVariable_Add("game_display_name", GV_GameDisplayName, nullptr);
+    BuiltinVariable_Add("game_project_name", GV_GameProjectName, nullptr);
+    BuiltinVariable_Add("game_save_id", GV_GameSaveId, nullptr);
+    BuiltinVariable_Add("working_directory", GV_WorkingDirectory, nullptr);
+    BuiltinVariable_Add("temp_directory", GV_TempDirectory, nullptr);
+    BuiltinVariable_Add("program_directory", GV_ProgramDirectory, nullptr);
+    BuiltinVariable_Add("instance_count", GV_InstanceCount, nullptr);
+    BuiltinVariable_Add("instance_id", GV_InstanceId, nullptr);
+    BuiltinVariables_AddRoom();
+    BuiltinVariables_AddInput();
+    BuiltinVariable_Add("cursor_sprite", GetInt<&g_CursorSprite>, SetIntRounded<&g_CursorSprite>);
+    BuiltinVariable_Add("show_score", GetByte<&g_ShowScore>, SV_ShowScore);
+    BuiltinVariable_Add("show_lives", GetByte<&g_ShowLives>, SetFlagRounded<&g_ShowLives>);
+    BuiltinVariable_Add("show_health", GetByte<&g_ShowHealth>, SetFlagRounded<&g_ShowHealth>);
+    BuiltinVariable_Add("caption_score", GetCaption<&g_pCaptionScore>, SetCaption<&g_pCaptionScore>);
+    BuiltinVariable_Add("caption_lives", GetCaption<&g_pCaptionLives>, SetCaption<&g_pCaptionLives>);
+    BuiltinVariable_Add("caption_health", GetCaption<&g_pCaptionHealth>, SetCaption<&g_pCaptionHealth>);
+    BuiltinVariable_Add("fps", GetInt<&g_Fps>, nullptr);
+    BuiltinVariable_Add("fps_real", GV_FpsReal, nullptr);
+    BuiltinVariable_Add("current_time", GV_CurrentTime, nullptr);
+    BuiltinVariable_Add("current_year", GetDate<&std::tm::tm_year, 1900>, nullptr);
+    BuiltinVariable_Add("current_month", GetDate<&std::tm::tm_mon, 1>, nullptr);
+    BuiltinVariable_Add("current_day", GetDate<&std::tm::tm_mday, 0>, nullptr);
+    BuiltinVariable_Add("current_weekday", GetDate<&std::tm::tm_wday, 0>, nullptr);
+    BuiltinVariable_Add("current_hour", GetDate<&std::tm::tm_hour, 0>, nullptr);
+    BuiltinVariable_Add("current_minute", GetDate<&std::tm::tm_min, 0>, nullptr);
+    BuiltinVariable_Add("current_second", GetDate<&std::tm::tm_sec, 0>, nullptr);
+    BuiltinVariable_Add("event_type", GetInt<&g_EventType>, nullptr);
+    BuiltinVariable_Add("event_number", GetInt<&g_EventNumber>, nullptr);
+    BuiltinVariable_Add("event_object", GetInt<&g_EventObject>, nullptr);
+    BuiltinVariable_Add("event_action", GV_Zero, nullptr);
+    BuiltinVariable_Add("secure_mode", GV_Zero, nullptr);
+    BuiltinVariable_Add("error_occurred", GV_ErrorOccurred, SV_ErrorOccurred);
+    BuiltinVariable_Add("error_last", GetCaption<&g_pLastErrorText>, SetCaption<&g_pLastErrorText>);
+    BuiltinVariable_Add("application_surface", GetInt<&g_ApplicationSurface>, nullptr);
+    BuiltinVariables_AddOS();
+}

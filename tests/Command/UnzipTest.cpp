@@ -1,0 +1,158 @@
+// Extracting archives: entries land inside the destination folder, names that would leave it are skipped,
+// and entries beyond the size cap are not written.
+#include "Files/Run/Run_Command.h"
+#include "Platform/Console.h"
+
+#include <gtest/gtest.h>
+#include <zip.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <list>
+#include <random>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+namespace fs = std::filesystem;
+
+class Unzip : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Console_SetQuiet(true);
+        std::random_device seed;
+        m_Root = fs::temp_directory_path() /
+                 ("skarnhold_unzip_" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) +
+                  "_" + std::to_string(seed()));
+        fs::create_directories(m_Root / "out");
+    }
+    void TearDown() override
+    {
+        std::error_code error;
+        fs::remove_all(m_Root, error);
+        Console_SetQuiet(false);
+    }
+
+    // An archive of (name, content) entries; a name ending in "/" is a folder entry.
+    std::string Archive(const std::vector<std::pair<std::string, std::string>>& entries)
+    {
+        std::string path = (m_Root / "in.zip").string();
+        int error = 0;
+        zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+        EXPECT_NE(zip, nullptr);
+        for (const auto& [name, content] : entries)
+        {
+            if (!name.empty() && name.back() == '/')
+            {
+                EXPECT_GE(zip_dir_add(zip, name.c_str(), ZIP_FL_ENC_RAW), 0) << name;
+                continue;
+            }
+            m_Contents.push_back(content);
+            zip_source_t* source = zip_source_buffer(zip, m_Contents.back().data(), m_Contents.back().size(), 0);
+            EXPECT_GE(zip_file_add(zip, name.c_str(), source, ZIP_FL_ENC_RAW), 0) << name;
+        }
+        EXPECT_EQ(zip_close(zip), 0);
+        return path;
+    }
+
+    static std::string Read(const fs::path& path)
+    {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+
+    // Every regular file under the root except the archive, relative to the root.
+    std::vector<std::string> Files() const
+    {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::recursive_directory_iterator(m_Root))
+            if (entry.is_regular_file() && entry.path().filename() != "in.zip")
+                found.push_back(fs::relative(entry.path(), m_Root).generic_string());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+
+    fs::path m_Root;
+    std::list<std::string> m_Contents; // the buffers stay put until the archive is closed
+};
+
+TEST_F(Unzip, WritesEveryEntryInsideTheFolderAndNamesTheirPaths)
+{
+    std::string archive = Archive({{"a.txt", "alpha"}, {"sub/b.txt", "beta"}, {"dir/", ""}, {"empty.txt", ""}});
+    std::string out = (m_Root / "out").string();
+    char slots[3][256] = {"x", "x", "x"};
+    char* names[3] = {slots[0], slots[1], slots[2]};
+    EXPECT_EQ(Command_Unzip(archive.c_str(), out.c_str(), 3, 256, names), 4);
+    EXPECT_EQ(Read(m_Root / "out/a.txt"), "alpha");
+    EXPECT_EQ(Read(m_Root / "out/sub/b.txt"), "beta");
+    EXPECT_EQ(Files(), (std::vector<std::string>{"out/a.txt", "out/sub/b.txt"})) << "an empty entry writes nothing";
+    EXPECT_EQ(std::string(names[0]), out + "/a.txt");
+    EXPECT_EQ(std::string(names[1]), out + "/sub/b.txt");
+
+    char small[8];
+    char* one[1] = {small};
+    Command_Unzip(archive.c_str(), out.c_str(), 1, 8, one);
+    EXPECT_EQ(std::string(small), (out + "/a.txt").substr(0, 7)) << "a slot holds at most its size - 1 bytes";
+}
+
+TEST_F(Unzip, NamesThatWouldLeaveTheFolderAreSkipped)
+{
+    const std::vector<std::pair<std::string, std::string>> entries = {
+        {"../evil.txt", "x"},         {"/abs.txt", "x"},         {"\\back.txt", "x"},         {"C:drive.txt", "x"},
+        {"sub\\..\\..\\bs.txt", "x"}, {"sub/../../up.txt", "x"}, {"./ok/./fine.txt", "fine"}, {"deep/..", "x"},
+    };
+    std::string archive = Archive(entries);
+    std::string out = (m_Root / "out").string();
+    char slots[8][256];
+    char* names[8];
+    for (int i = 0; i < 8; ++i)
+        names[i] = slots[i];
+    EXPECT_EQ(Command_Unzip(archive.c_str(), out.c_str(), 8, 256, names), 8) << "every entry is counted";
+    EXPECT_EQ(Files(), (std::vector<std::string>{"out/ok/fine.txt"}));
+    for (int i = 0; i < 8; ++i)
+    {
+        if (i != 6)
+        {
+            EXPECT_STREQ(names[i], "") << entries[size_t(i)].first;
+        }
+    }
+    EXPECT_EQ(std::string(names[6]), out + "/ok/fine.txt");
+}
+
+TEST_F(Unzip, ALinkInsideTheFolderDoesNotLeadAWriteOutside)
+{
+    fs::create_directories(m_Root / "elsewhere");
+    fs::create_directory_symlink(m_Root / "elsewhere", m_Root / "out/link");
+    std::string archive = Archive({{"link/x.txt", "x"}});
+    std::string out = (m_Root / "out").string();
+    Command_Unzip(archive.c_str(), out.c_str(), 0, 0, nullptr);
+    EXPECT_FALSE(fs::exists(m_Root / "elsewhere/x.txt"));
+}
+
+TEST_F(Unzip, EntriesBeyondTheSizeCapAreNotWritten)
+{
+    std::string archive = Archive({{"big.bin", std::string(5000, 'z')}, {"small.bin", "tiny"}});
+    std::string out = (m_Root / "out").string();
+    EXPECT_EQ(Command_UnzipWithLimit(archive.c_str(), out.c_str(), 0, 0, nullptr, 4096), 2);
+    EXPECT_EQ(Files(), (std::vector<std::string>{"out/small.bin"}));
+    EXPECT_EQ(Command_UnzipWithLimit(archive.c_str(), out.c_str(), 0, 0, nullptr, 5000), 2);
+    EXPECT_EQ(Read(m_Root / "out/big.bin"), std::string(5000, 'z')) << "streamed whole, in chunks";
+}
+
+TEST_F(Unzip, AMissingOrBrokenArchiveGivesZero)
+{
+    std::string out = (m_Root / "out").string();
+    EXPECT_EQ(Command_Unzip((m_Root / "none.zip").string().c_str(), out.c_str(), 0, 0, nullptr), 0);
+    std::ofstream((m_Root / "broken.zip").string()) << "PK\x03\x04 not really";
+    EXPECT_EQ(Command_Unzip((m_Root / "broken.zip").string().c_str(), out.c_str(), 0, 0, nullptr), 0);
+    EXPECT_EQ(Command_Unzip(nullptr, out.c_str(), 0, 0, nullptr), 0);
+}
+} // namespace

@@ -1,0 +1,386 @@
+// Grids of the grid planner: the path search and its preference order on small grids, cell and rectangle
+// editing, instances marked into cells, the grid table, and the copy into a ds_grid.
+#include "Files/Motion/Motion_Functions.h"
+#include "Files/Support/DS_Grid.h"
+#include "tests/Code/VariableErrorCapture.h"
+#include "tests/Motion/MotionTestSupport.h"
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace
+{
+RValue Real(double value)
+{
+    RValue v;
+    v.val = value;
+    v.flags = 0;
+    v.kind = VALUE_REAL;
+    return v;
+}
+
+using Points = std::vector<std::pair<float, float>>;
+
+Points PathPoints(const CPath* path)
+{
+    Points points;
+    for (int32_t i = 0; i < path->GetPointCount(); ++i)
+        points.emplace_back(path->GetPoint(i).x, path->GetPoint(i).y);
+    return points;
+}
+
+std::string Describe(const Points& points)
+{
+    std::string text;
+    for (const auto& [x, y] : points)
+        text += "(" + std::to_string(int(x)) + "," + std::to_string(int(y)) + ")";
+    return text.empty() ? "no path" : text;
+}
+
+// A grid from rows of '.' (free) and '#' (blocked).
+int32_t MakeGrid(const std::vector<std::string>& rows, int32_t left = 0, int32_t top = 0, int32_t cw = 32,
+                 int32_t ch = 32)
+{
+    const int32_t index = MPGrid_Create(left, top, int32_t(rows[0].size()), int32_t(rows.size()), cw, ch);
+    CGrid* grid = MPGrid_Get(index);
+    for (size_t j = 0; j < rows.size(); ++j)
+        for (size_t i = 0; i < rows[j].size(); ++i)
+            if (rows[j][i] == '#') grid->SetCell(int32_t(i), int32_t(j), GRID_CELL_BLOCKED);
+    return index;
+}
+
+bool OnlyFreeAndBlocked(const CGrid* grid)
+{
+    for (int32_t i = 0; i < grid->m_CellCount; ++i)
+        if (grid->m_pCells[i] != GRID_CELL_FREE && grid->m_pCells[i] != GRID_CELL_BLOCKED) return false;
+    return true;
+}
+
+using MotionGrid = MotionFixture;
+
+TEST_F(MotionGrid, PathsFollowTheSearchAndWalkBackOrder)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> rows;
+        int32_t left, top, cw, ch;
+        int32_t sx, sy, gx, gy;
+        bool diag;
+        Points expected; // empty: no path
+    } cases[] = {
+        {"around a blocked middle, walking back left first",
+         {"...", ".#.", "..."},
+         0,
+         0,
+         32,
+         32,
+         16,
+         16,
+         80,
+         80,
+         false,
+         {{16, 16}, {16, 48}, {16, 80}, {48, 80}, {80, 80}}},
+        {"diagonals beside a blocked cell are refused",
+         {"...", ".#.", "..."},
+         0,
+         0,
+         32,
+         32,
+         16,
+         16,
+         80,
+         80,
+         true,
+         {{16, 16}, {16, 48}, {16, 80}, {48, 80}, {80, 80}}},
+        {"open grid with diagonals cuts across",
+         {"...", "...", "..."},
+         0,
+         0,
+         32,
+         32,
+         16,
+         16,
+         80,
+         80,
+         true,
+         {{16, 16}, {48, 48}, {80, 80}}},
+        {"open grid without diagonals prefers the left neighbour on the way back",
+         {"..", ".."},
+         0,
+         0,
+         32,
+         32,
+         16,
+         16,
+         48,
+         48,
+         false,
+         {{16, 16}, {16, 48}, {48, 48}}},
+        {"a corner is not cut past a blocked side",
+         {".#", ".."},
+         0,
+         0,
+         32,
+         32,
+         16,
+         16,
+         48,
+         48,
+         true,
+         {{16, 16}, {16, 48}, {48, 48}}},
+        {"start and goal in one cell", {"..", ".."}, 0, 0, 32, 32, 5, 5, 20, 25, true, {{5, 5}, {20, 25}}},
+        {"cell centres with an offset grid and odd cell sizes",
+         {"..."},
+         10,
+         20,
+         5,
+         7,
+         12,
+         22,
+         22,
+         22,
+         false,
+         {{12, 22}, {17, 23}, {22, 22}}},
+        {"blocked start", {"#.", ".."}, 0, 0, 32, 32, 16, 16, 48, 48, true, {}},
+        {"blocked goal", {"..", ".#"}, 0, 0, 32, 32, 16, 16, 48, 48, true, {}},
+        {"goal right of the grid", {"..", ".."}, 0, 0, 32, 32, 16, 16, 64, 16, true, {}},
+        {"start above the grid", {"..", ".."}, 0, 0, 32, 32, 16, -1, 16, 16, true, {}},
+        {"a wall with no gap", {".#.", ".#.", ".#."}, 0, 0, 32, 32, 16, 16, 80, 16, true, {}},
+    };
+    for (const Case& c : cases)
+    {
+        const int32_t index = MakeGrid(c.rows, c.left, c.top, c.cw, c.ch);
+        CGrid* grid = MPGrid_Get(index);
+        CPath* path = Path_Data(NewPath());
+        path->AddPoint(-7, -7, 100);
+        const bool found = grid->FindPath(path, c.sx, c.sy, c.gx, c.gy, c.diag);
+        EXPECT_EQ(found, !c.expected.empty()) << c.what;
+        if (c.expected.empty())
+        {
+            EXPECT_EQ(PathPoints(path), (Points{{-7, -7}})) << c.what << ": a failed search leaves the path";
+        }
+        else
+        {
+            EXPECT_EQ(PathPoints(path), c.expected) << c.what << ": got " << Describe(PathPoints(path));
+            EXPECT_FALSE(path->GetClosed());
+            EXPECT_EQ(path->GetKind(), PATH_KIND_STRAIGHT);
+        }
+        EXPECT_TRUE(OnlyFreeAndBlocked(grid)) << c.what << ": distances are swept away after the search";
+        MPGrid_Destroy(index);
+    }
+}
+
+TEST_F(MotionGrid, ALongSearchGrowsTheQueueAndStillFindsTheShortestPath)
+{
+    // From the middle of a wide open grid the frontier outgrows the queue's first 4096 entries.
+    const int32_t index = MPGrid_Create(0, 0, 1400, 1400, 1, 1);
+    CGrid* grid = MPGrid_Get(index);
+    CPath* path = Path_Data(NewPath());
+    ASSERT_TRUE(grid->FindPath(path, 700, 700, 1399, 1390, true));
+    ASSERT_EQ(path->GetPointCount(), 700); // start, the 698 cells between, goal
+    for (int32_t i = 1; i < path->GetPointCount(); ++i)
+    {
+        ASSERT_LE(std::abs(path->GetPoint(i).x - path->GetPoint(i - 1).x), 1.0f);
+        ASSERT_LE(std::abs(path->GetPoint(i).y - path->GetPoint(i - 1).y), 1.0f);
+    }
+    EXPECT_TRUE(OnlyFreeAndBlocked(grid));
+}
+
+TEST_F(MotionGrid, CreateRefusesSizesThatCannotMakeAGrid)
+{
+    struct Case
+    {
+        int32_t h, v, cw, ch;
+    } bad[] = {{3, 3, 0, 32},   {3, 3, 32, 0},    {3, 3, -32, 32},      {-3, 3, 32, 32},
+               {3, -3, 32, 32}, {-3, -3, 32, 32}, {70000, 70000, 1, 1}, {INT32_MAX, 2, 1, 1}};
+    for (const Case& c : bad)
+    {
+        RValue args[6] = {Real(0), Real(0), Real(c.h), Real(c.v), Real(c.cw), Real(c.ch)};
+        RValue result = Real(5);
+        F_MpGridCreate(&result, nullptr, nullptr, 6, args);
+        EXPECT_EQ(result.val, -1.0) << c.h << "x" << c.v << " cells of " << c.cw << "x" << c.ch;
+    }
+    EXPECT_EQ(MPGrid_Count(), 0);
+}
+
+TEST_F(MotionGrid, TheTableReusesTheFirstEmptySlot)
+{
+    EXPECT_EQ(MPGrid_Create(0, 0, 2, 2, 8, 8), 0);
+    EXPECT_EQ(MPGrid_Create(0, 0, 2, 2, 8, 8), 1);
+    EXPECT_EQ(MPGrid_Create(0, 0, 2, 2, 8, 8), 2);
+    RValue id = Real(1), result = Real(0);
+    F_MpGridDestroy(&result, nullptr, nullptr, 1, &id);
+    EXPECT_EQ(MPGrid_Get(1), nullptr);
+    EXPECT_EQ(MPGrid_Create(0, 0, 2, 2, 8, 8), 1);
+    EXPECT_EQ(MPGrid_Count(), 3);
+}
+
+TEST_F(MotionGrid, CellsOutsideTheGridReadBlockedAndIgnoreWrites)
+{
+    const int32_t index = MPGrid_Create(0, 0, 3, 2, 8, 8);
+    auto get = [&](double id, double h, double v)
+    {
+        RValue args[3] = {Real(id), Real(h), Real(v)};
+        RValue result = Real(99);
+        F_MpGridGetCell(&result, nullptr, nullptr, 3, args);
+        return result.val;
+    };
+    RValue add[3] = {Real(index), Real(2), Real(1)};
+    RValue none = Real(99);
+    F_MpGridAddCell(&none, nullptr, nullptr, 3, add);
+    EXPECT_EQ(get(index, 2, 1), -1.0);
+    EXPECT_EQ(get(index, 1, 1), 0.0);
+    EXPECT_EQ(get(index, 3, 0), -1.0);
+    EXPECT_EQ(get(index, 0, -1), -1.0);
+    EXPECT_EQ(get(index + 1, 0, 0), -1.0) << "a grid that does not exist";
+    EXPECT_EQ(get(-1, 0, 0), -1.0);
+
+    RValue outside[3] = {Real(index), Real(5), Real(5)};
+    F_MpGridAddCell(&none, nullptr, nullptr, 3, outside);
+    RValue clear[3] = {Real(index), Real(2), Real(1)};
+    F_MpGridClearCell(&none, nullptr, nullptr, 3, clear);
+    EXPECT_EQ(get(index, 2, 1), 0.0);
+    RValue badGrid[3] = {Real(77), Real(0), Real(0)};
+    F_MpGridAddCell(&none, nullptr, nullptr, 3, badGrid);
+    F_MpGridClearAll(&none, nullptr, nullptr, 1, badGrid);
+    EXPECT_EQ(none.val, 99.0);
+}
+
+TEST_F(MotionGrid, RectanglesTouchingTheGridFromOutsideBlockItsEdgeCells)
+{
+    const int32_t index = MPGrid_Create(100, 100, 4, 4, 10, 10);
+    CGrid* grid = MPGrid_Get(index);
+    RValue none = Real(0);
+    RValue leftOf[5] = {Real(index), Real(90), Real(125), Real(50), Real(115)}; // right edge 10 left of the grid
+    F_MpGridAddRectangle(&none, nullptr, nullptr, 5, leftOf);
+    EXPECT_EQ(grid->GetCell(0, 1), GRID_CELL_BLOCKED);
+    EXPECT_EQ(grid->GetCell(0, 2), GRID_CELL_BLOCKED);
+    EXPECT_EQ(grid->GetCell(0, 0), GRID_CELL_FREE);
+    EXPECT_EQ(grid->GetCell(1, 1), GRID_CELL_FREE);
+
+    RValue far[5] = {Real(index), Real(1000), Real(1000), Real(2000), Real(2000)};
+    F_MpGridAddRectangle(&none, nullptr, nullptr, 5, far);
+    EXPECT_EQ(grid->GetCell(3, 3), GRID_CELL_BLOCKED) << "clamped to the last column and row";
+
+    RValue all[5] = {Real(index), Real(INT32_MIN), Real(INT32_MIN), Real(INT32_MAX), Real(INT32_MAX)};
+    F_MpGridClearRectangle(&none, nullptr, nullptr, 5, all);
+    for (int32_t i = 0; i < grid->m_CellCount; ++i)
+        EXPECT_EQ(grid->m_pCells[i], GRID_CELL_FREE);
+}
+
+TEST_F(MotionGrid, InstancesBlockTheirBoxOrOnlyTheCellsTheirMaskTouches)
+{
+    static const char* const rows[] = {"##......", "##......", "........", "........",
+                                       "........", "........", "......##", "......##"};
+    const int32_t sprite = AddSprite(8, 8, 0, 0, true, rows);
+    CInstance* corners = Place(0, 0, 2, false);
+    corners->SetSpriteIndex(sprite);
+    corners->SetImageXScale(8); // a 64-pixel mask over 2 by 2 cells of 32
+    corners->SetImageYScale(8);
+
+    const int32_t index = MPGrid_Create(0, 0, 3, 3, 32, 32);
+    CGrid* grid = MPGrid_Get(index);
+    RValue none = Real(0);
+    RValue precise[3] = {Real(index), Real(corners->m_ID), Real(1)};
+    F_MpGridAddInstances(&none, corners, nullptr, 3, precise);
+    EXPECT_EQ(grid->GetCell(0, 0), GRID_CELL_BLOCKED);
+    EXPECT_EQ(grid->GetCell(1, 1), GRID_CELL_BLOCKED);
+    EXPECT_EQ(grid->GetCell(1, 0), GRID_CELL_FREE);
+    EXPECT_EQ(grid->GetCell(0, 1), GRID_CELL_FREE);
+    EXPECT_EQ(grid->GetCell(2, 2), GRID_CELL_FREE);
+
+    grid->ClearAll();
+    RValue self[3] = {Real(index), Real(-1), Real(0)};
+    F_MpGridAddInstances(&none, corners, nullptr, 3, self);
+    EXPECT_EQ(grid->GetCell(1, 0), GRID_CELL_BLOCKED);
+    EXPECT_EQ(grid->GetCell(0, 1), GRID_CELL_BLOCKED);
+    EXPECT_EQ(grid->GetCell(2, 2), GRID_CELL_FREE);
+
+    grid->ClearAll();
+    Place(80, 80, 8, false);
+    RValue all[3] = {Real(index), Real(-3), Real(0)};
+    F_MpGridAddInstances(&none, nullptr, nullptr, 3, all);
+    EXPECT_EQ(grid->GetCell(2, 2), GRID_CELL_BLOCKED);
+    EXPECT_EQ(grid->GetCell(1, 1), GRID_CELL_BLOCKED);
+}
+
+TEST_F(MotionGrid, PathBuiltInChecksThePathThenTheGrid)
+{
+    const int32_t path = NewPath();
+    const int32_t index = MPGrid_Create(0, 0, 2, 2, 32, 32);
+    {
+        ErrorCapture errors;
+        RValue args[7] = {Real(index), Real(9999), Real(16), Real(16), Real(48), Real(48), Real(1)};
+        RValue result = Real(5);
+        F_MpGridPath(&result, nullptr, nullptr, 7, args);
+        EXPECT_TRUE(errors.Reported("Trying to assign to a non-existing path."));
+        EXPECT_EQ(result.val, 5.0);
+    }
+    RValue args[7] = {Real(index + 3), Real(path), Real(16), Real(16), Real(48), Real(48), Real(1)};
+    RValue result = Real(5);
+    F_MpGridPath(&result, nullptr, nullptr, 7, args);
+    EXPECT_EQ(result.val, 0.0);
+    args[0] = Real(index);
+    F_MpGridPath(&result, nullptr, nullptr, 7, args);
+    EXPECT_EQ(result.val, 1.0);
+    EXPECT_EQ(PathPoints(Path_Data(path)), (Points{{16, 16}, {48, 48}}));
+}
+
+class MotionGridToDsGrid : public MotionFixture
+{
+protected:
+    void TearDown() override
+    {
+        DS_GridFreeAll();
+        MotionFixture::TearDown();
+    }
+};
+
+TEST_F(MotionGridToDsGrid, CopiesCellsIntoAGridOfTheSameSize)
+{
+    const int32_t index = MakeGrid({"#..", "..#"});
+    const int32_t ds = DS_GridCreate(3, 2);
+    RValue args[2] = {Real(index), Real(ds)};
+    RValue none = Real(0);
+    F_MpGridToDsGrid(&none, nullptr, nullptr, 2, args);
+    int32_t count = 0;
+    CDS_Grid* grid = DS_GetGrids(&count)[ds];
+    const double expected[2][3] = {{-1, 0, 0}, {0, 0, -1}};
+    for (int32_t y = 0; y < 2; ++y)
+        for (int32_t x = 0; x < 3; ++x)
+        {
+            EXPECT_EQ(grid->GetCell(x, y)->Kind(), uint32_t(VALUE_REAL));
+            EXPECT_EQ(grid->GetCell(x, y)->val, expected[y][x]) << x << "," << y;
+        }
+}
+
+TEST_F(MotionGridToDsGrid, ReportsMismatchedOrMissingGrids)
+{
+    const int32_t index = MakeGrid({"#..", "..#"});
+    const int32_t wrongSize = DS_GridCreate(2, 3);
+    const int32_t destroyed = DS_GridCreate(3, 2);
+    DS_GridDestroy(destroyed);
+    struct Case
+    {
+        int32_t count;
+        double source, destination;
+        const char* message;
+    } cases[] = {
+        {2, double(index), double(wrongSize), "Error, grid sizes do not match (mp_grid_to_ds_grid) "},
+        {2, double(index), double(destroyed), "Invalid source or destination grid"},
+        {2, double(index), 50, "Invalid source or destination grid"},
+        {2, double(index + 1), double(wrongSize), "Invalid source or destination grid"},
+        {1, double(index), double(wrongSize), "Invalid source or destination grid"},
+    };
+    for (const Case& c : cases)
+    {
+        ErrorCapture errors;
+        RValue args[2] = {Real(c.source), Real(c.destination)};
+        RValue none = Real(0);
+        F_MpGridToDsGrid(&none, nullptr, nullptr, c.count, args);
+        EXPECT_TRUE(errors.Reported(c.message)) << c.count << " arguments, " << c.source << " to " << c.destination;
+    }
+}
+} // namespace

@@ -1,0 +1,192 @@
+// The step and path planners: straight and turning steps towards goals around solid and named instances,
+// the potential settings, and the path planners that leave the instance where it stood.
+#include "Files/Motion/Motion_Functions.h"
+#include "tests/Code/VariableErrorCapture.h"
+#include "tests/Motion/MotionTestSupport.h"
+
+#include <cmath>
+
+namespace
+{
+RValue Real(double value)
+{
+    RValue v;
+    v.val = value;
+    v.flags = 0;
+    v.kind = VALUE_REAL;
+    return v;
+}
+
+constexpr double kUntouched = -1234.0;
+
+TEST(MotionPointDirection, AnswersDegreesCounterClockwiseWithYDown)
+{
+    struct Case
+    {
+        float x2, y2, expected;
+    } cases[] = {{10, 0, 0}, {0, -10, 90}, {0, 10, 270}, {-10, 0, 180}, {0, 0, 0}, {10, -10, 45}, {-10, 10, 225}};
+    for (const Case& c : cases)
+        EXPECT_NEAR(Motion_PointDirection(0, 0, c.x2, c.y2), c.expected, 1e-4) << "towards " << c.x2 << "," << c.y2;
+}
+
+using MotionStep = MotionFixture;
+
+TEST_F(MotionStep, LinearStepMovesOneStepTowardsAFreeGoalAndFacesIt)
+{
+    CInstance* mover = Place(0, 0, 8, false);
+    EXPECT_FALSE(Motion_LinearStep(mover, 30, -40, 5, -3, false));
+    EXPECT_FLOAT_EQ(mover->m_X, 3.0f);
+    EXPECT_FLOAT_EQ(mover->m_Y, -4.0f);
+    EXPECT_NEAR(mover->m_Direction, 53.1301f, 1e-3);
+}
+
+TEST_F(MotionStep, LinearStepWithinReachAnswersReachedEvenWhenTheGoalIsBlocked)
+{
+    CInstance* mover = Place(0, 0, 8, false);
+    Place(3, 0, 8, true);
+    RValue args[4] = {Real(3), Real(0), Real(5), Real(0)};
+    RValue result = Real(kUntouched);
+    F_MpLinearStep(&result, mover, nullptr, 4, args);
+    EXPECT_EQ(result.val, 1.0);
+    EXPECT_EQ(mover->m_X, 0.0f) << "a blocked goal is not entered";
+}
+
+TEST_F(MotionStep, LinearStepStaysBeforeASolidButPassesANonSolidUnlessCheckAll)
+{
+    CInstance* mover = Place(0, 0, 8, false);
+    CInstance* ghost = Place(5, 0, 8, false);
+    EXPECT_FALSE(Motion_LinearStep(mover, 100, 0, 5, -3, false));
+    EXPECT_EQ(mover->m_X, 5.0f) << "only solid instances stop the mover without check-all";
+
+    mover->SetPosition(0, 0);
+    EXPECT_FALSE(Motion_LinearStep(mover, 100, 0, 5, -3, true));
+    EXPECT_EQ(mover->m_X, 0.0f) << "check-all stops it at any instance";
+
+    RValue args[4] = {Real(100), Real(0), Real(5), Real(ghost->m_ID)};
+    RValue result = Real(kUntouched);
+    F_MpLinearStepObject(&result, mover, nullptr, 4, args);
+    EXPECT_EQ(result.val, 0.0);
+    EXPECT_EQ(mover->m_X, 0.0f) << "the object form avoids the named instance";
+}
+
+TEST_F(MotionStep, PotentialSettingsRaiseValuesBelowOne)
+{
+    RValue args[4] = {Real(0), Real(0), Real(0), Real(0)};
+    RValue result = Real(kUntouched);
+    F_MpPotentialSettings(&result, nullptr, nullptr, 4, args);
+    EXPECT_EQ(g_MotionPotential.maxRotation, 1.0f);
+    EXPECT_EQ(g_MotionPotential.rotationStep, 1.0f);
+    EXPECT_EQ(g_MotionPotential.ahead, 1.0f);
+    EXPECT_FALSE(g_MotionPotential.rotateOnSpot);
+    EXPECT_EQ(result.val, kUntouched) << "no result";
+}
+
+TEST_F(MotionStep, PotentialStepsWalkAroundAWallToTheGoal)
+{
+    CInstance* mover = Place(0, 0, 8, false);
+    for (int32_t y = -24; y <= 24; y += 8)
+        Place(40, float(y), 8, true); // a wall across the straight line
+    bool reached = false;
+    for (int32_t i = 0; i < 200 && !reached; ++i)
+    {
+        reached = Motion_PotentialStep(mover, 80, 0, 2, -3, false);
+        ASSERT_FALSE(Overlaps(mover)) << "step " << i << " at " << mover->m_X << "," << mover->m_Y;
+    }
+    EXPECT_TRUE(reached);
+    EXPECT_EQ(mover->m_X, 80.0f);
+    EXPECT_EQ(mover->m_Y, 0.0f);
+}
+
+TEST_F(MotionStep, PotentialStepTurnsOnTheSpotWhenBoxedIn)
+{
+    CInstance* mover = Place(50, 50, 8, false);
+    for (int32_t i = -1; i <= 1; ++i)
+        for (int32_t j = -1; j <= 1; ++j)
+            if (i != 0 || j != 0) Place(50.0f + i * 9, 50.0f + j * 9, 8, true);
+    mover->SetDirection(10);
+    EXPECT_FALSE(Motion_PotentialStep(mover, 200, 50, 4, -3, false));
+    EXPECT_EQ(mover->m_X, 50.0f);
+    EXPECT_NEAR(mover->m_Direction, 40.0f, 1e-4) << "turned by the maximum rotation";
+
+    g_MotionPotential.rotateOnSpot = false;
+    EXPECT_FALSE(Motion_PotentialStep(mover, 200, 50, 4, -3, false));
+    EXPECT_NEAR(mover->m_Direction, 40.0f, 1e-4);
+}
+
+TEST_F(MotionStep, TryDirectionRefusesTurnsBeyondTheMaximumRotation)
+{
+    CInstance* mover = Place(0, 0, 8, false);
+    mover->SetDirection(350);
+    EXPECT_TRUE(Motion_TryDirection(15, mover, 2, -3, false)) << "25 degrees across 0 is within 30";
+    EXPECT_FALSE(Motion_TryDirection(90, mover, 2, -3, false));
+}
+
+TEST_F(MotionStep, LinearPathRecordsTheWayAndLeavesTheInstanceWhereItStood)
+{
+    CInstance* mover = Place(0, 0, 8, false);
+    mover->SetDirection(123);
+    const int32_t index = NewPath();
+    RValue args[5] = {Real(index), Real(10), Real(0), Real(4), Real(0)};
+    RValue result = Real(kUntouched);
+    F_MpLinearPath(&result, mover, nullptr, 5, args);
+    EXPECT_EQ(result.val, 1.0);
+    CPath* path = Path_Data(index);
+    ASSERT_EQ(path->GetPointCount(), 4); // 0, 4, 8, and the goal reached from 8
+    EXPECT_EQ(path->GetPoint(1).x, 4.0f);
+    EXPECT_EQ(path->GetPoint(3).x, 10.0f);
+    EXPECT_EQ(path->GetPoint(0).speed, 100.0f);
+    EXPECT_EQ(mover->m_X, 0.0f);
+    EXPECT_NEAR(mover->m_Direction, 123.0f, 1e-4);
+
+    Place(20, 0, 8, true);
+    EXPECT_FALSE(Motion_LinearPath(mover, path, 40, 0, 4, -3, false));
+    EXPECT_EQ(path->GetPoint(path->GetPointCount() - 1).x, 12.0f) << "the failed path keeps what it found";
+    EXPECT_EQ(mover->m_X, 0.0f);
+}
+
+TEST_F(MotionStep, PotentialPathFindsAWayAroundOrGivesUp)
+{
+    CInstance* mover = Place(0, 0, 8, false);
+    const int32_t index = NewPath();
+    CPath* path = Path_Data(index);
+    path->AddPoint(7, 7, 100);
+
+    RValue args[6] = {Real(index), Real(80), Real(0), Real(2), Real(0.5), Real(0)};
+    RValue result = Real(kUntouched);
+    F_MpPotentialPath(&result, mover, nullptr, 6, args);
+    EXPECT_EQ(result.val, 0.0);
+    EXPECT_EQ(path->GetPointCount(), 1) << "a factor below 1 leaves the path alone";
+
+    for (int32_t y = -24; y <= 24; y += 8)
+        Place(40, float(y), 8, true);
+    EXPECT_TRUE(Motion_PotentialPath(mover, path, 80, 0, 2, 4, -3, false));
+    EXPECT_EQ(path->GetPoint(0).x, 0.0f);
+    EXPECT_EQ(path->GetPoint(path->GetPointCount() - 1).x, 80.0f);
+    EXPECT_EQ(mover->m_X, 0.0f);
+
+    // A goal inside a closed box: the walk turns in place until it has stagnated or grown past the limit.
+    for (int32_t i = -1; i <= 1; ++i)
+        for (int32_t j = -1; j <= 1; ++j)
+            if (i != 0 || j != 0) Place(200.0f + i * 9, 200.0f + j * 9, 8, true);
+    EXPECT_FALSE(Motion_PotentialPath(mover, path, 200, 200, 2, 1.5, -3, false));
+    EXPECT_GT(path->GetPointCount(), 1);
+    EXPECT_EQ(mover->m_X, 0.0f);
+    EXPECT_EQ(mover->m_Y, 0.0f);
+}
+
+TEST_F(MotionStep, PathBuiltInsReportAMissingPathAndGiveNoResult)
+{
+    CInstance* mover = Place(0, 0, 8, false);
+    using Builtin = void (*)(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+    const Builtin builtins[] = {F_MpLinearPath, F_MpLinearPathObject, F_MpPotentialPath, F_MpPotentialPathObject};
+    for (Builtin builtin : builtins)
+    {
+        ErrorCapture errors;
+        RValue args[6] = {Real(9999), Real(10), Real(0), Real(2), Real(2), Real(0)};
+        RValue result = Real(kUntouched);
+        builtin(&result, mover, nullptr, 6, args);
+        EXPECT_TRUE(errors.Reported("Trying to assign to a non-existing path."));
+        EXPECT_EQ(result.val, kUntouched);
+    }
+}
+} // namespace

@@ -1,0 +1,458 @@
+// The global built-in variables: arguments, constant values, the room and its records, score, lives and
+// health with their events, captions, input and the working directory.
+#include "BuiltinWorld.h"
+
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Object/Object_Lists.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/Variable/Variable_Input_Stub.h"
+#include "Win32/RunConfig.h"
+#include "tests/fixtures/ContainerFixtures.h"
+#include "tests/fixtures/TestLink.h"
+
+#include <limits>
+#include <memory>
+
+namespace
+{
+// --- Score, lives and health: the events they fire
+
+std::string s_Fired;
+
+void OnNoMoreLives(CInstance*, CInstance*)
+{
+    s_Fired += 'L';
+}
+
+void OnNoMoreHealth(CInstance*, CInstance*)
+{
+    s_Fired += 'H';
+}
+
+CodeTableEntry s_CodeTable[] = {{"obj_lives", OnNoMoreLives}, {"obj_health", OnNoMoreHealth}};
+
+class GlobalVariables : public BuiltinWorld
+{
+protected:
+    void TearDown() override
+    {
+        BuiltinWorld::TearDown();
+        m_Loaded.reset();
+        Object_ClearAll();
+        ObjectLists_Free();
+        TestLink_Uninstall();
+        Room_Shutdown();
+        g_Lives = -1;
+        g_Health = 100.0;
+        g_Score = 0;
+        g_RunRoomIndex = 0;
+        g_CaptionChanged = 0;
+        g_ShowScore = 1;
+        g_ShowLives = 0;
+        for (RefString** held : {&g_pCaptionScore, &g_pCaptionLives, &g_pCaptionHealth})
+        {
+            if (*held != nullptr) RefStringRelease(*held);
+            *held = nullptr;
+        }
+    }
+
+    // Two instances of an object with No More Lives and No More Health events.
+    void LoadWatchers()
+    {
+        Object_Init();
+        ObjectLists_Free();
+        CompiledGameLink* link = TestLink_Install();
+        link->pCodeTable = s_CodeTable;
+        link->codeCount = 2;
+        Pack::Object object;
+        object.name = "obj_watcher";
+        object.events[EVENT_OTHER].push_back({EVENT_OTHER_NO_MORE_LIVES, 0});
+        object.events[EVENT_OTHER].push_back({EVENT_OTHER_NO_MORE_HEALTH, 1});
+        Pack::CContainerWriter w;
+        w.Add(Fixture::MinimalHeader());
+        w.Add(Pack::Options{});
+        w.AddObjects({object});
+        w.AddStrings({});
+        m_Loaded = std::make_unique<Fixture::CLoadedContainer>(w.Finish());
+        ASSERT_TRUE(m_Loaded->fullPass) << m_Loaded->log;
+        Run_SetCurrentRoom(&m_Room);
+        for (int32_t i = 0; i < 2; ++i)
+        {
+            auto* instance = new CInstance(0, 0, m_NextId++, 0, true);
+            m_Room.m_Active.Append(instance);
+            m_Instances.push_back(instance);
+        }
+        s_Fired.clear();
+    }
+
+    std::unique_ptr<Fixture::CLoadedContainer> m_Loaded;
+};
+
+TEST_F(GlobalVariables, LivesFireNoMoreLivesOnlyWhenTheyRunOut)
+{
+    LoadWatchers();
+    g_Lives = 3;
+    Write("lives", 0);
+    EXPECT_EQ(s_Fired, "LL") << "once on every instance";
+    Write("lives", 0);
+    EXPECT_EQ(s_Fired, "LL") << "already out";
+    g_Lives = -1;
+    Write("lives", 0);
+    EXPECT_EQ(s_Fired, "LL") << "from the start value -1";
+    Write("lives", 2.5);
+    EXPECT_EQ(Real("lives"), 2);
+    Write("lives", -0.4);
+    EXPECT_EQ(s_Fired, "LLLL");
+}
+
+TEST_F(GlobalVariables, HealthFiresNoMoreHealthOnlyWhenItRunsOut)
+{
+    LoadWatchers();
+    Write("health", 0);
+    EXPECT_EQ(s_Fired, "HH");
+    Write("health", -5);
+    EXPECT_EQ(s_Fired, "HH");
+    Write("health", 0.25);
+    EXPECT_EQ(Real("health"), 0.25) << "not rounded";
+    Write("health", std::numeric_limits<double>::quiet_NaN());
+    EXPECT_EQ(s_Fired, "HH") << "NaN is not 0 or less";
+    Write("health", 0.25);
+    Write("health", -1e-9);
+    EXPECT_EQ(s_Fired, "HHHH");
+}
+
+TEST_F(GlobalVariables, ScoreAndFlagsRoundTiesToEven)
+{
+    const struct
+    {
+        const char* name;
+        double written;
+        double expected;
+    } cases[] = {
+        {"score", 2.5, 2},         {"score", -2.5, -2},        {"score", 3.5, 4},           {"cursor_sprite", 0.5, 0},
+        {"show_lives", 0.6, 1},    {"show_lives", 1.5, 1},     {"show_health", 0.5, 0},     {"room_persistent", 1, 1},
+        {"room_width", 99.5, 100}, {"error_occurred", 0.5, 1}, {"error_occurred", 0.49, 0}, {"transition_steps", 9, 0},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_TRUE(Write(c.name, c.written)) << c.name;
+        EXPECT_EQ(Real(c.name), c.expected) << c.name << " written " << c.written;
+    }
+}
+
+TEST_F(GlobalVariables, ShowScoreAloneMarksTheCaptionsChanged)
+{
+    g_CaptionChanged = 0;
+    Write("show_lives", 1);
+    Write("show_health", 1);
+    EXPECT_EQ(g_CaptionChanged, 0);
+    Write("show_score", 0);
+    EXPECT_EQ(g_CaptionChanged, 1);
+    EXPECT_EQ(Real("show_score"), 0);
+}
+
+TEST_F(GlobalVariables, CaptionsHoldTheWrittenStringAndIgnoreOtherKinds)
+{
+    EXPECT_EQ(Text("caption_lives"), "") << "no record yet";
+    EXPECT_TRUE(Write("caption_lives", 7));
+    EXPECT_EQ(Text("caption_lives"), "");
+    EXPECT_TRUE(WriteText("caption_lives", "Lives: "));
+    EXPECT_EQ(Text("caption_lives"), "Lives: ") << "the record outlives the written value";
+    EXPECT_TRUE(Write("caption_lives", 7));
+    EXPECT_EQ(Text("caption_lives"), "Lives: ");
+    WriteText("caption_score", "Points");
+    WriteText("caption_score", "More");
+    EXPECT_EQ(Text("caption_score"), "More");
+    EXPECT_EQ(g_pCaptionScore->m_refCount, 1) << "the old record was given up";
+
+    EXPECT_EQ(Text("error_last"), "");
+    WriteText("error_last", "custom");
+    EXPECT_EQ(Text("error_last"), "custom");
+}
+
+TEST_F(GlobalVariables, RoomSpeedBelowOneIsAnErrorAndChangesNothing)
+{
+    m_Room.m_Speed = 30;
+    EXPECT_FALSE(Write("room_speed", 0.4));
+    EXPECT_NE(LastError().find("Trying to set the room speed to a value <= 0."), std::string::npos) << LastError();
+    EXPECT_EQ(RoomRequest, ROOM_REQUEST_NONE) << "not fatal";
+    EXPECT_EQ(m_Room.m_Speed, 30);
+    ForgetErrors();
+    EXPECT_TRUE(Write("room_speed", 0.6));
+    EXPECT_EQ(Real("room_speed"), 1);
+    EXPECT_EQ(LastError(), "");
+}
+
+TEST_F(GlobalVariables, WritingRoomAsksForTheChangeAndReadsTheOldRoomUntilItHappens)
+{
+    for (int32_t i = 0; i < 4; ++i)
+        Room_Add();
+    Run_SetCurrentRoom(&m_Room);
+    g_RunRoomIndex = 1;
+    g_TransitionKind = 4;
+    EXPECT_TRUE(Write("room", 3));
+    EXPECT_EQ(RoomRequest, 3);
+    EXPECT_EQ(g_TransitionKind, 0);
+    EXPECT_EQ(Real("room"), 1);
+    EXPECT_EQ(LastError(), "");
+
+    RoomRequest = ROOM_REQUEST_NONE;
+    g_ExitChain = true; // a fatal error reports and returns
+    Write("room", 9);
+    g_ExitChain = false;
+    EXPECT_NE(LastError().find("Unexisting room number: 9"), std::string::npos) << LastError();
+    EXPECT_EQ(RoomRequest, ROOM_REQUEST_ABORT);
+}
+
+TEST_F(GlobalVariables, TransitionKindIsReportedAndReadsBackZero)
+{
+    Console_SetQuiet(false);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(Write("transition_kind", 5));
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("BUG: Room transitions don't function well - setting to 0 - look at Variable_BuiltIn "
+                           "SV_TransitionKind() .\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(Real("transition_kind"), 0);
+}
+
+TEST_F(GlobalVariables, BackgroundAndViewIndexesOutsideTheRecordsAddressTheFirst)
+{
+    EXPECT_TRUE(Write("view_xview", 100, nullptr, 8));
+    EXPECT_EQ(m_Room.m_pViews[0]->viewX, 100.0f);
+    m_Room.m_pBackgrounds[0]->alpha = 0.5f;
+    m_Room.m_pBackgrounds[3]->alpha = 0.25f;
+    EXPECT_EQ(Real("background_alpha", nullptr, -1), 0.5);
+    EXPECT_EQ(Real("background_alpha", nullptr, ARRAY_INDEX_NONE), 0.5);
+    EXPECT_EQ(Real("background_alpha", nullptr, 3), 0.25);
+    Write("view_wport", 320.5, nullptr, 7);
+    EXPECT_EQ(m_Room.m_pViews[7]->portW, 320);
+    Write("view_angle", 0.1, nullptr, 2);
+    EXPECT_EQ(Real("view_angle", nullptr, 2), Single(0.1));
+    Write("background_htiled", 0.6, nullptr, 5);
+    EXPECT_EQ(m_Room.m_pBackgrounds[5]->tileH, 1);
+    Write("view_enabled", 1);
+    EXPECT_EQ(m_Room.m_EnableViews, 1) << "the room's byte, not a view record's";
+    EXPECT_EQ(m_Room.m_pViews[0]->enabled, 0);
+    EXPECT_EQ(Real("background_width", nullptr, 0), 0) << "no background behind the record";
+}
+
+TEST_F(GlobalVariables, BothSpellingsOfTheBackgroundColourShareTheRoomField)
+{
+    Write("background_colour", -1);
+    EXPECT_EQ(Real("background_color"), 4294967295.0);
+    EXPECT_EQ(Real("background_colour"), 4294967295.0);
+    Write("background_showcolor", 0);
+    EXPECT_EQ(Real("background_showcolour"), 0);
+    m_Room.m_pBackgrounds[1]->blend = -1;
+    EXPECT_EQ(Real("background_blend", nullptr, 1), 4294967295.0);
+}
+
+TEST_F(GlobalVariables, RoomCaptionCopiesAStringAndDropsForAnythingElse)
+{
+    EXPECT_EQ(Text("room_caption"), "");
+    WriteText("room_caption", "Village");
+    EXPECT_EQ(Text("room_caption"), "Village");
+    ASSERT_NE(m_Room.m_pCaption, nullptr);
+    EXPECT_STREQ(m_Room.m_pCaption, "Village");
+    Write("room_caption", 3);
+    EXPECT_EQ(m_Room.m_pCaption, nullptr);
+    EXPECT_EQ(Text("room_caption"), "");
+}
+
+TEST_F(GlobalVariables, InstanceIdOutsideTheActiveListIsNoone)
+{
+    CInstance* a = Spawn();
+    CInstance* b = Spawn();
+    EXPECT_EQ(Real("instance_count"), 2);
+    EXPECT_EQ(Real("instance_id", nullptr, 0), a->m_ID);
+    EXPECT_EQ(Real("instance_id", nullptr, 1), b->m_ID);
+    for (int32_t index : {2, -1, ARRAY_INDEX_NONE})
+        EXPECT_EQ(Real("instance_id", nullptr, index), -4) << index;
+}
+
+TEST_F(GlobalVariables, ConstantValuesHaveTheirKinds)
+{
+    RValue result{};
+    ZVCreateString(&result, "held before"); // released by the getters of constant values
+    ASSERT_TRUE(Read("pointer_invalid", &result));
+    EXPECT_EQ(result.Kind(), VALUE_PTR);
+    EXPECT_EQ(result.ptr, reinterpret_cast<void*>(intptr_t(-1)));
+    ASSERT_TRUE(Read("pointer_null", &result));
+    EXPECT_EQ(result.Kind(), VALUE_PTR);
+    EXPECT_EQ(result.ptr, nullptr);
+    ASSERT_TRUE(Read("undefined", &result));
+    EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+    ASSERT_TRUE(Read("null", &result));
+    EXPECT_EQ(result.Kind(), VALUE_NULL);
+    EXPECT_EQ(result.v64, 0);
+    EXPECT_EQ(Real("secure_mode"), 0);
+    EXPECT_EQ(Real("event_action"), 0);
+    EXPECT_EQ(Text("game_guid"), "");
+}
+
+// --- Arguments
+
+class ArgumentVariables : public BuiltinWorld
+{
+protected:
+    void SetUp() override
+    {
+        BuiltinWorld::SetUp();
+        for (RValue& v : m_Block)
+            RValue_SetUndefined(&v);
+        m_Block[0].val = 10.0;
+        m_Block[0].kind = VALUE_REAL;
+        ZVCreateString(&m_Block[1], "two");
+        m_SavedArguments = VM_Arguments;
+        m_SavedCount = VM_ArgumentCount;
+        VM_Arguments = m_Block;
+        VM_ArgumentCount = 2;
+    }
+    void TearDown() override
+    {
+        for (RValue& v : m_Block)
+            RValueRelease(&v);
+        VM_Arguments = m_SavedArguments;
+        VM_ArgumentCount = m_SavedCount;
+        BuiltinWorld::TearDown();
+    }
+
+    // Two passed arguments and, beyond them, a guard that no write may reach.
+    RValue m_Block[4];
+    RValue* m_SavedArguments = nullptr;
+    int32_t m_SavedCount = 0;
+};
+
+TEST_F(ArgumentVariables, PassedArgumentsAreReadAndMissingOnesAreUndefined)
+{
+    EXPECT_EQ(Real("argument_count"), 2);
+    EXPECT_EQ(Real("argument0"), 10);
+    EXPECT_EQ(Text("argument1"), "two");
+    EXPECT_EQ(Real("argument", nullptr, 0), 10);
+    RValue result{};
+    ASSERT_TRUE(Read("argument2", &result));
+    EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+}
+
+TEST_F(ArgumentVariables, ReadingAnArgumentThatWasNotPassedIsFatal)
+{
+    g_ExitChain = true;
+    RValue result{};
+    Read("argument", &result, nullptr, 2);
+    g_ExitChain = false;
+    EXPECT_NE(LastError().find("illegal access of argument, argument is not provided to script"), std::string::npos)
+        << LastError();
+    EXPECT_EQ(RoomRequest, ROOM_REQUEST_ABORT);
+}
+
+TEST_F(ArgumentVariables, WritesReplaceAPassedArgumentAndIgnoreTheRest)
+{
+    EXPECT_TRUE(Write("argument1", 5));
+    EXPECT_EQ(m_Block[1].Kind(), VALUE_REAL);
+    EXPECT_EQ(m_Block[1].val, 5);
+    EXPECT_TRUE(Write("argument", 6, nullptr, 20)) << "index 20 means argument 0";
+    EXPECT_EQ(m_Block[0].val, 6);
+    EXPECT_TRUE(Write("argument", 7, nullptr, 1));
+    EXPECT_EQ(m_Block[1].val, 7);
+
+    EXPECT_TRUE(Write("argument2", 8));
+    EXPECT_TRUE(Write("argument3", 8, nullptr, 4));
+    EXPECT_TRUE(Write("argument", 8, nullptr, 2));
+    EXPECT_TRUE(Write("argument", 8, nullptr, 15));
+    for (int32_t i = 2; i < 4; ++i)
+        EXPECT_EQ(m_Block[i].Kind(), VALUE_UNDEFINED) << "slot " << i << " lies beyond the passed arguments";
+    EXPECT_EQ(VM_ArgumentCount, 2);
+}
+
+TEST_F(ArgumentVariables, AnIndexedAccessReachesOneElementOfAnArrayArgument)
+{
+    EXPECT_TRUE(Write("argument0", 4, nullptr, 2));
+    ASSERT_EQ(m_Block[0].Kind(), VALUE_ARRAY);
+    EXPECT_EQ(Real("argument0", nullptr, 2), 4);
+    RValue whole{};
+    ASSERT_TRUE(Read("argument", &whole, nullptr, 0));
+    EXPECT_EQ(whole.Kind(), VALUE_ARRAY);
+    EXPECT_EQ(whole.pRefArray, m_Block[0].pRefArray) << "a reference, not a copy";
+    RValueRelease(&whole);
+}
+
+// --- Input
+
+TEST_F(GlobalVariables, InputSettersKeepOnlyWhatTheInputLayerAccepts)
+{
+    Write("mouse_button", 2);
+    Write("mouse_button", 0);
+    EXPECT_EQ(Real("mouse_button"), 2) << "0 is outside 1 to 3";
+    Write("mouse_lastbutton", 4);
+    EXPECT_EQ(Real("mouse_lastbutton"), 0);
+    Write("keyboard_key", 65);
+    Write("keyboard_key", 300);
+    Write("keyboard_key", -1);
+    EXPECT_EQ(Real("keyboard_key"), 65);
+    Write("keyboard_lastkey", 13.5);
+    EXPECT_EQ(Real("keyboard_lastkey"), 14);
+
+    WriteText("keyboard_lastchar", "A");
+    EXPECT_EQ(Text("keyboard_lastchar"), "A");
+    Write("keyboard_lastchar", 66);
+    EXPECT_EQ(Text("keyboard_lastchar"), "A") << "a number changes nothing";
+    WriteText("keyboard_lastchar", "");
+    EXPECT_EQ(IO_GetLastChar(), 0);
+
+    WriteText("keyboard_string", "héllo");
+    EXPECT_EQ(Text("keyboard_string"), "héllo");
+    Write("keyboard_string", 5);
+    EXPECT_EQ(Text("keyboard_string"), "");
+    WriteText("keyboard_string", std::string(2000, 'k').c_str());
+    EXPECT_EQ(Text("keyboard_string"), std::string(1024, 'k'));
+    IO_SetKeyboardString(nullptr);
+    IO_SetCurrentKey(0);
+    IO_SetLastKey(0);
+}
+
+// --- Working directory
+
+struct DirectoryCase
+{
+    const char* gameFile;
+    const char* expected;
+};
+
+TEST_F(GlobalVariables, WorkingDirectoryIsTheGameFilesFolderUpToItsLastSeparator)
+{
+    const DirectoryCase cases[] = {
+        {"data.win", ""},
+        {"/data.win", ""}, // the separator is the first character
+        {"/home/player/game/data.win", "/home/player/game/"},
+        {"C:/games\\sub\\data.win", "C:/games\\sub\\"},
+        {"C:\\games\\sub/data.win", "C:\\games\\sub/"},
+    };
+    char* saved = g_pGameFile;
+    for (const DirectoryCase& c : cases)
+    {
+        WorkingDirectory_Free();
+        g_pGameFile = const_cast<char*>(c.gameFile);
+        Console_SetQuiet(false);
+        testing::internal::CaptureStdout();
+        WorkingDirectory_Init();
+        std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Text("working_directory"), c.expected) << c.gameFile;
+        if (c.expected[0] == 0)
+            EXPECT_EQ(printed, "") << c.gameFile;
+        else
+            EXPECT_NE(printed.find(std::string("####!!!!$$$$$$ pwd - ") + c.expected + "\n"), std::string::npos)
+                << printed;
+    }
+    g_pGameFile = const_cast<char*>("/elsewhere/other.win");
+    WorkingDirectory_Init();
+    EXPECT_EQ(Text("working_directory"), "C:\\games\\sub/") << "computed once per run";
+    g_pGameFile = saved;
+    WorkingDirectory_Free();
+}
+} // namespace
