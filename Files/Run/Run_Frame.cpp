@@ -28,11 +28,13 @@ AnimationNotes AdvanceAnimations()
         next = instance->m_pNext;
         instance->m_XPrevious = instance->m_X;
         instance->m_YPrevious = instance->m_Y;
-        instance->SetPathPositionPrevious(instance->m_PathPosition);
+        const float pathPosition = instance->m_PathPosition;
+        instance->m_PathPositionPrevious = pathPosition < 0.0f ? 0.0f : (pathPosition > 1.0f ? 1.0f : pathPosition);
         if (instance->m_TimelineRunning && instance->m_TimelineIndex >= 0) notes.anyTimeLine = true;
         if (instance->m_PathIndex >= 0) notes.anyPath = true;
         instance->m_ImageIndex += instance->m_ImageSpeed;
         // Without frames there is no animation to end.
+        if (instance->m_SpriteIndex < 0) continue;
         const int32_t count = instance->GetImageNumber();
         if (count <= 0) continue;
         if (int32_t(instance->m_ImageIndex) >= count)
@@ -152,7 +154,7 @@ bool Run_Motion(bool anyPath)
     for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = next)
     {
         next = instance->m_pNext;
-        instance->ApplyFrictionGravity();
+        if (instance->m_Friction != 0.0f || instance->m_Gravity != 0.0f) instance->ApplyFrictionGravity();
         if (instance->m_PathIndex >= 0 && instance->AdvancePath() && instance->m_CreationStamp <= stamp)
             PerformInstanceEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);
         if (instance->m_HSpeed != 0.0f || instance->m_VSpeed != 0.0f)

@@ -1,0 +1,190 @@
+// Rules of the frame that are easy to get subtly wrong: the tick's wait, alarms, animation wrap-around,
+// Outside Room, solid collisions, asynchronous results, and the restricted phase inside a stage.
+#include "Files/Object/Event_Class.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_Services.h"
+#include "Win32/RuntimeErrorReporting.h"
+#include "tests/Frame/FrameWorld.h"
+
+using namespace FrameScene;
+
+TEST(FrameTick, WaitIsTheRestOfTheFramePeriodNeverNegative)
+{
+    struct Case
+    {
+        int32_t speed;
+        int64_t elapsed;
+        int64_t wait;
+    };
+    const Case cases[] = {
+        {30, 0, 33333}, {30, 40000, 0}, {30, 33333, 0}, {60, 10000, 6666}, {1, 0, 1000000}, {1, -5000000, 1000000},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Run_FrameWait(c.speed, c.elapsed), c.wait) << "speed " << c.speed << " elapsed " << c.elapsed;
+}
+
+TEST(FrameTick, ARoomSpeedOfZeroOrLessIsRepairedToOneAndNoRoomRunsAtSixty)
+{
+    CRoom room;
+    room.m_Speed = 0;
+    Run_SetCurrentRoom(&room);
+    EXPECT_EQ(Run_RoomSpeed(), 1);
+    EXPECT_EQ(room.m_Speed, 1);
+    room.m_Speed = -7;
+    EXPECT_EQ(Run_RoomSpeed(), 1);
+    Run_SetCurrentRoom(nullptr);
+    EXPECT_EQ(Run_RoomSpeed(), 60);
+}
+
+TEST_F(FrameWorld, AnAlarmCountsDownAndFiresWhenItReachesZero)
+{
+    struct Case
+    {
+        int32_t before, after;
+        bool fires;
+    };
+    const Case cases[] = {{2, 1, false}, {1, 0, true}, {0, -1, false}, {-1, -1, false}};
+    Start({Object("obj_alarm", {{EVENT_ALARM, 0, TEST_CODE_LOG}})},
+          {Room("rm", {Place(0, 100001), Place(0, 100002), Place(0, 100003), Place(0, 100004)})});
+    for (int32_t i = 0; i < 4; ++i)
+        Instance(100001 + i)->SetAlarm(0, cases[i].before);
+    const std::string lines = Joined(Frames(1));
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_EQ(Instance(100001 + i)->GetAlarm(0), cases[i].after) << "from " << cases[i].before;
+        const bool fired = lines.find("Alarm0 obj_alarm " + std::to_string(100001 + i)) != std::string::npos;
+        EXPECT_EQ(fired, cases[i].fires) << "from " << cases[i].before << "\n" << lines;
+    }
+}
+
+TEST_F(FrameWorld, AnInstanceDestroyedInItsOwnAlarmDoesNotStopTheWalk)
+{
+    Start({Object("obj_alarm", {{EVENT_ALARM, 0, TEST_CODE_DESTROY_SELF}})},
+          {Room("rm", {Place(0, 100001), Place(0, 100002)})});
+    Instance(100001)->SetAlarm(0, 1);
+    Instance(100002)->SetAlarm(0, 1);
+    EXPECT_EQ(Joined(Frames(1)), "event Alarm0 obj_alarm 100001\nevent Alarm0 obj_alarm 100002\n");
+    EXPECT_EQ(Instance(100001), nullptr);
+    EXPECT_EQ(Instance(100002), nullptr);
+}
+
+TEST_F(FrameWorld, AnimationWrapsAroundTheImageCountAndFiresAnimationEnd)
+{
+    struct Case
+    {
+        float speed, before, after;
+        bool fires;
+    };
+    const Case cases[] = {
+        {1.0f, 3.5f, 0.5f, true}, {-1.0f, 0.5f, 3.5f, true}, {1.0f, 1.0f, 2.0f, false}, {0.5f, 3.75f, 0.25f, true}};
+    Start({Object("obj_anim", {{EVENT_OTHER, EVENT_OTHER_ANIMATION_END, TEST_CODE_LOG}})},
+          {Room("rm", {Place(0, 100001), Place(0, 100002), Place(0, 100003), Place(0, 100004)})});
+    const int32_t sprite = SolidSprite(8, 4);
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        CInstance* instance = Instance(100001 + i);
+        instance->SetSpriteIndex(sprite);
+        instance->m_ImageSpeed = cases[i].speed;
+        instance->m_ImageIndex = cases[i].before;
+    }
+    const std::string lines = Joined(Frames(1));
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        EXPECT_FLOAT_EQ(Instance(100001 + i)->m_ImageIndex, cases[i].after) << "case " << i;
+        const bool fired = lines.find("Other7 obj_anim " + std::to_string(100001 + i)) != std::string::npos;
+        EXPECT_EQ(fired, cases[i].fires) << "case " << i << "\n" << lines;
+    }
+}
+
+TEST_F(FrameWorld, OutsideRoomFiresOnceOnLeavingAndAgainOnlyAfterComingBack)
+{
+    Start({Object("obj_out", {{EVENT_OTHER, EVENT_OTHER_OUTSIDE, TEST_CODE_LOG_X}})},
+          {Room("rm", {Place(0, 100001, -1, 10)})});
+    CInstance* instance = Instance(100001);
+    EXPECT_EQ(Joined(Frames(2)), "event OutsideRoom obj_out 100001 x=-1\n");
+    instance->SetPosition(5.0f, 10.0f);
+    EXPECT_EQ(Joined(Frames(1)), "");
+    instance->SetPosition(641.0f, 10.0f);
+    EXPECT_EQ(Joined(Frames(2)), "event OutsideRoom obj_out 100001 x=641\n");
+}
+
+// obj_a moves right by 6 into obj_b; both are solid, so both are back at their previous positions when their
+// collision events run, and moving on would collide again, so they stay there.
+TEST_F(FrameWorld, SolidInstancesThatMeetGoBackBeforeTheirCollisionEvents)
+{
+    Pack::Object a = Object("obj_a", {{EVENT_COLLISION, 1, TEST_CODE_LOG_X}});
+    Pack::Object b = Object("obj_b", {{EVENT_COLLISION, 0, TEST_CODE_LOG_X}});
+    a.solid = b.solid = true;
+    Start({a, b}, {Room("rm", {Place(0, 100001, 0, 0), Place(1, 100002, 10, 0)})});
+    const int32_t sprite = SolidSprite(8, 1);
+    Instance(100001)->SetSpriteIndex(sprite);
+    Instance(100002)->SetSpriteIndex(sprite);
+    Instance(100001)->SetHSpeed(6.0f);
+    EXPECT_EQ(Joined(Frames(1)), "event Collision1 obj_a 100001 x=0\nevent Collision0 obj_b 100002 x=10\n");
+    EXPECT_FLOAT_EQ(Instance(100001)->m_X, 0.0f);
+    EXPECT_FLOAT_EQ(Instance(100002)->m_X, 10.0f);
+}
+
+namespace
+{
+int32_t s_AsyncAnswer = 0;
+int32_t Answer(HTTP_REQ_CONTEXT*, void*, int32_t* asyncLoad)
+{
+    *asyncLoad = -1;
+    return s_AsyncAnswer;
+}
+} // namespace
+
+TEST_F(FrameWorld, AsynchronousResultsFireOnlyTheNumbersOfThisStage)
+{
+    struct Case
+    {
+        int32_t status;
+        int32_t answer;
+        const char* fired;
+        bool stays;
+    };
+    const Case cases[] = {
+        {7, 62, "event Other62 obj_async 100001\n", false},
+        {7, 59, "", false},
+        {7, 68, "", false},
+        {7, 75, "event Other75 obj_async 100001\n", false},
+        {3, 0, "event Other62 obj_async 100001\n", true},
+        {5, 62, "", true},
+    };
+    Start({Object("obj_async", {{EVENT_OTHER, 62, TEST_CODE_LOG},
+                                {EVENT_OTHER, 59, TEST_CODE_LOG},
+                                {EVENT_OTHER, 68, TEST_CODE_LOG},
+                                {EVENT_OTHER, 75, TEST_CODE_LOG}})},
+          {Room("rm", {Place(0, 100001)})});
+    for (const Case& c : cases)
+    {
+        HTTP_REQ_CONTEXT* request = new HTTP_REQ_CONTEXT();
+        request->m_Finished = true;
+        request->m_Status = c.status;
+        request->m_pResult = Answer;
+        g_pHttpRequests = request;
+        s_AsyncAnswer = c.answer;
+        EXPECT_EQ(Joined(Frames(1)), c.fired) << "status " << c.status << " answer " << c.answer;
+        EXPECT_EQ(g_pHttpRequests == request, c.stays) << "status " << c.status;
+        EXPECT_EQ(g_AsyncLoad, -1);
+        if (g_pHttpRequests == request) delete request;
+        g_pHttpRequests = nullptr;
+    }
+}
+
+// A room request made in Step: the rest of the Step stage skips non-persistent instances and no later stage
+// of the frame runs.
+TEST_F(FrameWorld, ARoomRequestInAStageRestrictsItsRestAndEndsTheFrame)
+{
+    Start({Object("obj_goer", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_ROOM_GOTO_1}}),
+           Object("obj_plain", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG},
+                                {EVENT_STEP, EVENT_STEP_END, TEST_CODE_LOG},
+                                {EVENT_DRAW, EVENT_DRAW_NORMAL, TEST_CODE_LOG}}),
+           Object("obj_keeper", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}}, true)},
+          {Room("rm", {Place(0, 100001), Place(1, 100002), Place(2, 100003)}), Room("rm_next", {})});
+    EXPECT_EQ(Joined(Frames(1)), "event Step obj_goer 100001\n");
+    EXPECT_EQ(RoomRequest, 1);
+    EXPECT_EQ(g_FrameCount, 0);
+}
