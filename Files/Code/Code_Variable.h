@@ -2,6 +2,7 @@
 // chain and on the targets of qualified accesses, the slot access with its array index, and global saves.
 #pragma once
 
+#include "Files/Code/Code_Targets.h"
 #include "Files/Code/RValue.h"
 #include "Files/Run/ObjectBase.h"
 
@@ -15,16 +16,6 @@ constexpr int32_t ARRAY_INDEX_NONE = INT32_MIN;
 constexpr int32_t VARIABLE_BUILTIN_LIMIT = 10000;
 constexpr int32_t VARIABLE_USER_BASE = 100000;
 constexpr int32_t VARIABLE_FLAG_TABLE_SIZE = 10000;
-
-// Instance targets and name scopes.
-constexpr int32_t TARGET_SELF = -1;
-constexpr int32_t TARGET_OTHER = -2;
-constexpr int32_t TARGET_ALL = -3;
-constexpr int32_t TARGET_NOONE = -4;
-constexpr int32_t TARGET_GLOBAL = -5;
-constexpr int32_t TARGET_BUILTIN = -6;
-constexpr int32_t TARGET_LOCAL = -7;
-constexpr int32_t TARGET_INSTANCE_ID_BASE = 100000;
 
 // The object that holds the global variables and heads the scope chain (linked through m_pAux).
 extern ZVObjectBase* GlobalInstance;

@@ -49,7 +49,7 @@ template <typename Visit> CInstance* FirstOfTarget(int32_t target, Visit visit)
             if (q->IsActive() && visit(q)) return q;
         return nullptr;
     }
-    if (target >= TARGET_FIRST_ID)
+    if (target >= TARGET_INSTANCE_ID_BASE)
     {
         CInstance* q = LiveInstanceOfId(target);
         return q != nullptr && visit(q) ? q : nullptr;
@@ -69,8 +69,8 @@ template <typename Visit> CInstance* FirstOfTarget(int32_t target, Visit visit)
 // -2 and -4 find nothing.
 template <typename Test> CInstance* CollisionSearch(CInstance* instance, int32_t target, bool notme, Test test)
 {
-    if (target >= TARGET_FIRST_ID && notme && instance != nullptr && instance->m_ID == target) return nullptr;
-    if (target != TARGET_ALL && target < TARGET_FIRST_ID && FindObject(target) == nullptr) return nullptr;
+    if (target >= TARGET_INSTANCE_ID_BASE && notme && instance != nullptr && instance->m_ID == target) return nullptr;
+    if (target != TARGET_ALL && target < TARGET_INSTANCE_ID_BASE && FindObject(target) == nullptr) return nullptr;
     return FirstOfTarget(target, [&](CInstance* q) { return !(notme && q == instance) && test(q); });
 }
 
@@ -421,7 +421,7 @@ int32_t Command_InstanceFind(int32_t target, int32_t n)
 {
     // A negative n names no instance.
     if (n < 0) return TARGET_NOONE;
-    if (target >= TARGET_FIRST_ID) return n == 0 && LiveInstanceOfId(target) != nullptr ? target : TARGET_NOONE;
+    if (target >= TARGET_INSTANCE_ID_BASE) return n == 0 && LiveInstanceOfId(target) != nullptr ? target : TARGET_NOONE;
     if (target != TARGET_ALL && (target < 0 || target > OBJECT_INDEX_MAX)) return TARGET_NOONE;
     int32_t seen = 0;
     CInstance* found = FirstOfTarget(target, [&](CInstance*) { return seen++ == n; });
@@ -433,7 +433,7 @@ bool Target_Exists(CInstance* self, CInstance* other, int32_t target)
     if (target == TARGET_ALL) return FirstOfTarget(TARGET_ALL, [](CInstance*) { return true; }) != nullptr;
     if (target == TARGET_OTHER) return IsLive(other);
     if (target == TARGET_SELF) return IsLive(self);
-    if (target >= TARGET_FIRST_ID) return LiveInstanceOfId(target) != nullptr;
+    if (target >= TARGET_INSTANCE_ID_BASE) return LiveInstanceOfId(target) != nullptr;
     if (target < 0) return false;
     CObject* object = FindObject(target);
     if (object == nullptr) return false;
@@ -450,7 +450,7 @@ bool Target_Exists(CInstance* self, CInstance* other, int32_t target)
 
 int32_t Command_InstanceNumber(int32_t target)
 {
-    if (target >= TARGET_FIRST_ID) return LiveInstanceOfId(target) != nullptr ? 1 : 0;
+    if (target >= TARGET_INSTANCE_ID_BASE) return LiveInstanceOfId(target) != nullptr ? 1 : 0;
     if (target != TARGET_ALL && (target < 0 || target > OBJECT_INDEX_MAX || FindObject(target) == nullptr)) return 0;
     int32_t count = 0;
     FirstOfTarget(target,
@@ -506,7 +506,7 @@ double Command_DistanceToObject(CInstance* self, CInstance* other, int32_t targe
     {
         consider(other);
     }
-    else if (target >= TARGET_FIRST_ID)
+    else if (target >= TARGET_INSTANCE_ID_BASE)
     {
         if (CInstance* q = LiveInstanceOfId(target)) consider(q);
     }
@@ -536,7 +536,7 @@ void Command_DeactivateObject(CInstance* self, CInstance* other, int32_t target)
         if (q != nullptr) Deactivate(q);
         return;
     }
-    if (target >= TARGET_FIRST_ID)
+    if (target >= TARGET_INSTANCE_ID_BASE)
     {
         if (CInstance* q = LiveInstanceOfId(target)) Deactivate(q);
         return;
@@ -572,7 +572,7 @@ void Command_ActivateObject(CInstance* self, CInstance* other, int32_t target)
         if (q != nullptr && !q->m_Marked) Activate(q);
         return;
     }
-    if (target >= TARGET_FIRST_ID)
+    if (target >= TARGET_INSTANCE_ID_BASE)
     {
         CInstance* q = FindInstance(target);
         if (q != nullptr && !q->m_Marked && q->m_Deactivated) Activate(q);

@@ -2,16 +2,11 @@
 // call: placement and collision searches, instance life, activation, room requests and motion by rule.
 #pragma once
 
+#include "Files/Code/Code_Targets.h"
+
 #include <cstdint>
 
 class CInstance;
-
-// Instance targets of the obj arguments.
-constexpr int32_t TARGET_SELF = -1;
-constexpr int32_t TARGET_OTHER = -2;
-constexpr int32_t TARGET_ALL = -3;
-constexpr int32_t TARGET_NOONE = -4;
-constexpr int32_t TARGET_FIRST_ID = 100000;
 
 // The answer of a distance to nothing.
 constexpr double COMMAND_NO_DISTANCE = 1000000.0;

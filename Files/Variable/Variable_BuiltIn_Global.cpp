@@ -5,6 +5,8 @@
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Command.h"
+#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/Gen8.h"
@@ -20,9 +22,6 @@
 #include <cstring>
 #include <ctime>
 #include <string>
-
-// Of the instance commands (Run_Command.h), whose target constants clash with the variable header's.
-void Command_RoomGoto(int32_t room);
 
 namespace
 {

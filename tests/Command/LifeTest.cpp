@@ -25,7 +25,7 @@ TEST_F(InstanceLife, CreateFiresCreateAndSetsTheCreatedFlag)
     EXPECT_EQ(made->m_Created, 1);
     EXPECT_EQ(EventLog(), Tag('C', made));
     EXPECT_EQ(m_Room.m_Active.m_Count, 1);
-    EXPECT_EQ(Instance_CreateAt(0, 0, OBJ_PLAIN) > TARGET_FIRST_ID, true);
+    EXPECT_EQ(Instance_CreateAt(0, 0, OBJ_PLAIN) > TARGET_INSTANCE_ID_BASE, true);
 }
 
 TEST_F(InstanceLife, CreatingAMissingObjectReportsAndGivesMinusOne)
