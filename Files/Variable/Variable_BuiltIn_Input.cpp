@@ -1,4 +1,5 @@
 // The mouse and keyboard built-in variables: windows onto the input layer's state.
+#include "Files/Run/Run_Services.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Input_Stub.h"
 #include "Files/Variable/Variable_Neighbours_Stub.h"

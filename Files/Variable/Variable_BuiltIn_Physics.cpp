@@ -1,10 +1,10 @@
 // The physics variables of an instance: its body's state in pixels, degrees and steps, and the contact
 // points of the collision being processed.
+#include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Physics/PhysicsWorld.h"
 
 #include <box2d/box2d.h>
 

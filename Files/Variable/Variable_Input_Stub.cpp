@@ -113,13 +113,3 @@ void IO_SetKeyboardString(const char* text)
     while (*p != 0 && s_TypedLength < IO_KEYBOARD_STRING_MAX)
         s_Typed[s_TypedLength++] = DecodeChar(&p);
 }
-
-double Window_GetViewsMouseX(int32_t)
-{
-    return 0.0;
-}
-
-double Window_GetViewsMouseY(int32_t)
-{
-    return 0.0;
-}

@@ -20,8 +20,6 @@ void IO_SetLastChar(uint8_t character);
 const char* IO_GetKeyboardString();
 // Keeps at most 1024 characters; null empties the text.
 void IO_SetKeyboardString(const char* text);
-double Window_GetViewsMouseX(int32_t device);
-double Window_GetViewsMouseY(int32_t device);
 
 constexpr int32_t IO_KEYBOARD_STRING_MAX = 1024;
 

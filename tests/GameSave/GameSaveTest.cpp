@@ -403,6 +403,7 @@ TEST_F(GameSave, AFreshGameSavesItsCaptionsAsTexts)
 
 TEST_F(GameSave, QueueWarnings)
 {
+    EXPECT_FALSE(SaveGame_ToBuffer(9999));
     EXPECT_EQ(Console([] { EXPECT_FALSE(LoadGame_QueueBuffer(9999)); }), "WARNING: No buffer available for 9999\n");
     EXPECT_FALSE(LoadGame_Apply());
     EXPECT_EQ(Console([] { LoadGame_FromFile(nullptr); }), "WARNING: Game load failed, null filename passed\n");
