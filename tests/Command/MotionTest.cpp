@@ -84,6 +84,18 @@ TEST_F(Motion, BounceOffAFloorNegatesOnlyTheVerticalSpeed)
     EXPECT_EQ(self->m_VSpeed, -3.0f);
 }
 
+TEST_F(Motion, BounceOffAWallNegatesOnlyTheHorizontalSpeed)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 16);
+    for (float y = 0; y < 64; y += 16)
+        Spawn(OBJ_WALL, 17, y);
+    self->SetHSpeed(3);
+    self->SetVSpeed(1);
+    Call("move_bounce", self, {0});
+    EXPECT_EQ(self->m_HSpeed, -3.0f);
+    EXPECT_EQ(self->m_VSpeed, 1.0f);
+}
+
 TEST_F(Motion, BounceIntoACornerNegatesBothSpeeds)
 {
     CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
