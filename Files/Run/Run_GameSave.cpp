@@ -84,8 +84,9 @@ struct Reader
     int64_t Remaining() const { return int64_t(buffer->m_Size) - int64_t(buffer->m_Position); }
 };
 
-// Deletes a room that is in no run structure: its instances are in no id map, layer or object list, and
-// the room's own clean-up would take their ids out of the id map, where live instances may hold them.
+// Deletes a room that is not current, with its instances. An instance leaves the id map only when the map
+// holds that very instance: a staged room's instances share their ids with live ones, and a persistent
+// room left earlier keeps its deactivated instances in the map.
 void DiscardRoom(CRoom* room)
 {
     if (room == nullptr) return;
@@ -94,6 +95,8 @@ void DiscardRoom(CRoom* room)
         for (CInstance* instance = list->m_pFirst; instance != nullptr;)
         {
             CInstance* next = instance->m_pNext;
+            if (g_InstanceIdMap.Find(instance->m_ID) == instance) g_InstanceIdMap.Remove(instance->m_ID);
+            Layer_RemoveInstance(instance);
             delete instance;
             instance = next;
         }
@@ -195,16 +198,14 @@ void ApplyRooms(SavedGame* saved)
         Run_Room->DeleteAllActive();
         Run_Room->DeleteAllInactive();
     }
-    g_InstanceIdMap.Clear(HASH_DELETE_VALUE);
-
-    bool currentInArray = false;
+    // Every room's instances go before the id map is emptied, so that the map destroys only instances
+    // that no room holds.
     for (int32_t i = 0; i < Run_RuntimeRoomCount; ++i)
     {
-        if (Run_RuntimeRooms[i] == Run_Room) currentInArray = true;
         DiscardRoom(Run_RuntimeRooms[i]);
         Run_RuntimeRooms[i] = nullptr;
     }
-    if (!currentInArray) DiscardRoom(Run_Room);
+    g_InstanceIdMap.Clear(HASH_DELETE_VALUE);
     Run_SetCurrentRoom(nullptr);
 
     RuntimeRooms_SetLength(saved->roomCount);

@@ -366,6 +366,23 @@ TEST_F(GameSave, BufferRoundTripBringsBackRoomsInstancesGlobalsAndRunState)
     EXPECT_FALSE(LoadGame_Apply()) << "the queue is empty again";
 }
 
+TEST_F(GameSave, InstancesOfALeftPersistentRoomThatStayInTheIdMapAreDestroyedOnce)
+{
+    // Leaving a persistent room takes only its active instances out of the id map.
+    CRoom* kept = Run_RuntimeRooms[2];
+    CInstance* sleeping = Place(kept, 100005, m_Crate, 0, 0, false, true);
+    g_InstanceIdMap.Insert(100005, sleeping);
+    int32_t index = NewBuffer();
+    ASSERT_TRUE(SaveGame_ToBuffer(index));
+    Buffer_GetFromIndex(index)->Seek(0, 0);
+    ASSERT_TRUE(LoadGame_QueueBuffer(index));
+    ASSERT_TRUE(LoadGame_Apply());
+    EXPECT_EQ(g_InstanceIdMap.Find(100005), nullptr) << "the map holds the current room's instances";
+    ASSERT_NE(Run_RuntimeRooms[2], nullptr);
+    EXPECT_EQ(Run_RuntimeRooms[2]->m_Deactive.m_Count, 1);
+    EXPECT_EQ(Run_RuntimeRooms[2]->m_Deactive.m_pFirst->m_ID, 100005);
+}
+
 TEST_F(GameSave, FileRoundTripAndTheStateOfTheMomentOfTheSave)
 {
     UseTempSaveFolder();
