@@ -77,6 +77,13 @@ void CPhysicsWorld::SetGravity(float x, float y)
     m_pWorld->SetGravity(b2Vec2(x, y));
 }
 
+CPhysicsWorld* CPhysicsWorld::CopyConstruct(const CPhysicsWorld* source)
+{
+    auto* world = new CPhysicsWorld(source->m_PixelToMetre, source->m_UpdateSpeed);
+    world->m_pWorld->SetGravity(source->m_pWorld->GetGravity());
+    return world;
+}
+
 CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInstance* instance, float offsetX,
                                           float offsetY)
 {

@@ -51,6 +51,8 @@ public:
     CPhysicsWorld& operator=(const CPhysicsWorld&) = delete;
 
     void SetGravity(float x, float y);
+    // A new world with the source's scale, update speed and gravity, and no bodies.
+    static CPhysicsWorld* CopyConstruct(const CPhysicsWorld* source);
     // Makes the instance's physics object at its position with the fixture's shape and material, and stores
     // it in the instance. The offset (pixels) is the negated centre of a circle, (0, 0) for polygons.
     CPhysicsObject* CreateBody(const CPhysicsFixture* fixture, CInstance* instance, float offsetX, float offsetY);

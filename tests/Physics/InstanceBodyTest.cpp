@@ -258,6 +258,20 @@ TEST_F(InstanceBody, ContactDataIsOnlyAnsweredForTheCollisionBeingProcessed)
     m_World->m_pProcessingContact = nullptr;
 }
 
+TEST(PhysicsWorld, StartsWithDownwardGravityAndCopiesItsSettingsWithoutBodies)
+{
+    CPhysicsWorld world(0.05f, 60);
+    EXPECT_EQ(world.GetWorld()->GetGravity(), b2Vec2(0.0f, 10.0f));
+    world.SetGravity(1.5f, -2.0f);
+    b2BodyDef def;
+    world.GetWorld()->CreateBody(&def);
+    std::unique_ptr<CPhysicsWorld> copy(CPhysicsWorld::CopyConstruct(&world));
+    EXPECT_EQ(copy->m_PixelToMetre, 0.05f);
+    EXPECT_EQ(copy->GetUpdateSpeed(), 60);
+    EXPECT_EQ(copy->GetWorld()->GetGravity(), b2Vec2(1.5f, -2.0f));
+    EXPECT_EQ(copy->GetWorld()->GetBodyCount(), 0);
+}
+
 TEST(PhysicsFixture, IdsAreReusedAndPolygonsHoldAtMostEightPoints)
 {
     CPhysicsFixture* first = PhysicsFixture_Create();

@@ -1,0 +1,69 @@
+// An instance that changes into an object with physics gets a body in the current room's world, and loses
+// it when it changes into one without.
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Physics/PhysicsWorld.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Room.h"
+#include "tests/Run/InstanceTestSupport.h"
+
+#include <box2d/box2d.h>
+
+namespace
+{
+class ObjectChangeBody : public InstanceFixture
+{
+protected:
+    void SetUp() override
+    {
+        Object_Init();
+        m_Plain = Object_Add();
+        m_Physical = Object_Add();
+        const int32_t sprite = AddSprite(16, 16, 8, 8, false);
+        for (int32_t index : {m_Plain, m_Physical})
+            FindObject(index)->m_SpriteIndex = sprite;
+        CObject* physical = FindObject(m_Physical);
+        physical->m_UsesPhysics = 1;
+        physical->m_Density = 1.0f;
+        physical->m_CollisionShape = 0;
+        physical->m_PointCount = 2;
+        physical->m_pShapePoints =
+            static_cast<float*>(MemoryManager::Alloc(4 * sizeof(float), __FILE__, __LINE__, true));
+        physical->m_pShapePoints[2] = 8.0f;
+        m_Room.m_pPhysicsWorld = &m_World;
+        Run_SetCurrentRoom(&m_Room);
+    }
+
+    void TearDown() override
+    {
+        Run_SetCurrentRoom(nullptr);
+        m_Room.m_pPhysicsWorld = nullptr;
+        g_ObjectChangeQueue.Clear();
+        g_DepthChangeQueue.Clear();
+        Object_ClearAll();
+        InstanceFixture::TearDown();
+    }
+
+    int32_t m_Plain = -1, m_Physical = -1;
+    CPhysicsWorld m_World{0.1f, 30};
+    CRoom m_Room;
+};
+
+TEST_F(ObjectChangeBody, BodyFollowsThePhysicsOfTheNewObject)
+{
+    auto instance = std::make_unique<CInstance>(40.0f, 20.0f, 100001, m_Plain, false);
+    EXPECT_EQ(instance->m_pPhysicsObject, nullptr);
+    instance->ChangeObject(m_Physical);
+    ASSERT_NE(instance->m_pPhysicsObject, nullptr);
+    EXPECT_EQ(instance->m_pPhysicsObject->m_pBody->GetType(), b2_dynamicBody);
+    EXPECT_EQ(m_World.GetWorld()->GetBodyCount(), 1);
+    instance->ChangeObject(m_Physical);
+    EXPECT_EQ(m_World.GetWorld()->GetBodyCount(), 1) << "the old body goes before the new one is made";
+    instance->ChangeObject(m_Plain);
+    EXPECT_EQ(instance->m_pPhysicsObject, nullptr);
+    EXPECT_EQ(m_World.GetWorld()->GetBodyCount(), 0);
+    instance->ChangeObject(m_Physical);
+    instance.reset();
+    EXPECT_EQ(m_World.GetWorld()->GetBodyCount(), 0) << "a deleted instance takes its body with it";
+}
+} // namespace
