@@ -188,3 +188,35 @@ TEST_F(FrameWorld, ARoomRequestInAStageRestrictsItsRestAndEndsTheFrame)
     EXPECT_EQ(RoomRequest, 1);
     EXPECT_EQ(g_FrameCount, 0);
 }
+
+// The stand-in input puts the mouse at (0, 0): an instance over it gets Mouse 3 (no button) every frame and
+// Mouse Enter at the first check; moved away, it gets Mouse Leave once and no more Mouse 3.
+TEST_F(FrameWorld, MouseEventsFollowThePointerOverTheInstance)
+{
+    Start(
+        {Object("obj_mouse",
+                {{EVENT_MOUSE, 3, TEST_CODE_LOG}, {EVENT_MOUSE, 10, TEST_CODE_LOG}, {EVENT_MOUSE, 11, TEST_CODE_LOG}})},
+        {Room("rm", {Place(0, 100001, 0, 0)})});
+    CInstance* instance = Instance(100001);
+    instance->SetSpriteIndex(SolidSprite(8, 1));
+    EXPECT_EQ(Joined(Frames(1)), "event Mouse3 obj_mouse 100001\nevent Mouse10 obj_mouse 100001\n");
+    EXPECT_EQ(Joined(Frames(1)), "event Mouse3 obj_mouse 100001\n");
+    instance->SetPosition(100.0f, 100.0f);
+    EXPECT_EQ(Joined(Frames(2)), "event Mouse11 obj_mouse 100001\n");
+}
+
+// Deletion comes after End Step and before drawing: an instance destroyed in End Step is not drawn and is
+// gone after the frame.
+TEST_F(FrameWorld, InstancesDestroyedInEndStepAreDeletedBeforeTheDraw)
+{
+    Start({Object("obj_short", {{EVENT_STEP, EVENT_STEP_END, TEST_CODE_DESTROY_SELF},
+                                {EVENT_DESTROY, 0, TEST_CODE_LOG},
+                                {EVENT_DRAW, EVENT_DRAW_NORMAL, TEST_CODE_LOG}}),
+           Object("obj_stays", {{EVENT_DRAW, EVENT_DRAW_NORMAL, TEST_CODE_LOG}})},
+          {Room("rm", {Place(0, 100001), Place(1, 100002)})});
+    EXPECT_EQ(Joined(Frames(1)), "event EndStep obj_short 100001\n"
+                                 "event Destroy obj_short 100001\n"
+                                 "event Draw0 obj_stays 100002\n");
+    EXPECT_EQ(Instance(100001), nullptr);
+    EXPECT_NE(Instance(100002), nullptr);
+}
