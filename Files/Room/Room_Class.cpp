@@ -3,6 +3,7 @@
 
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Object/Object_Class.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
@@ -778,7 +779,8 @@ void CRoom::ProcessActivation()
         {
             m_Deactive.Remove(instance);
             m_Active.InsertByDepth(instance);
-            instance->SetObjectIndex(instance->m_ObjectIndex, true);
+            // Only the object's list changes: what the game set on the instance stays as it was left.
+            if (instance->m_pObject != nullptr) instance->m_pObject->AddInstance(instance);
         }
         instance = next;
     }
@@ -789,7 +791,7 @@ void CRoom::ProcessActivation()
         {
             m_Active.Remove(instance);
             m_Deactive.Append(instance);
-            instance->SetObjectIndex(instance->m_ObjectIndex, false);
+            if (instance->m_pObject != nullptr) instance->m_pObject->RemoveInstance(instance);
         }
         instance = next;
     }

@@ -34,6 +34,27 @@ TEST_F(Activation, DeactivateAllNotmeKeepsTheCallerAndActivateAllBringsEveryoneB
     EXPECT_EQ(self->m_Deactivated, 1) << "without notme the caller goes too";
 }
 
+TEST_F(Activation, AnInstanceComesBackAsItWasLeftNotAsItsObjectDefines)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+    CInstance* wall = Spawn(OBJ_WALL, 50, 0);
+    wall->m_Depth = -7.0f;
+    wall->m_Solid = false;
+    wall->m_Visible = false;
+    wall->m_Persistent = true;
+    Call("instance_deactivate_object", self, {OBJ_WALL});
+    ApplyQueues();
+    EXPECT_EQ(Real("instance_number", self, {OBJ_WALL}), 0);
+    Call("instance_activate_object", self, {OBJ_WALL});
+    ApplyQueues();
+    EXPECT_EQ(Real("instance_number", self, {OBJ_WALL}), 1) << "back in its object's list";
+    EXPECT_EQ(wall->m_Depth, -7.0f);
+    EXPECT_FALSE(wall->m_Solid);
+    EXPECT_FALSE(wall->m_Visible);
+    EXPECT_TRUE(wall->m_Persistent);
+    EXPECT_EQ(wall->m_SpriteIndex, m_Box);
+}
+
 TEST_F(Activation, DeactivateObjectTakesDescendantsIdsSelfAndOther)
 {
     CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
