@@ -4,6 +4,8 @@
 #include "Files/Script/Script_Main.h"
 #include "tests/fixtures/TestLink.h"
 
+#include "tests/fixtures/Values.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -24,13 +26,7 @@ protected:
     }
 };
 
-RValue Real(double v)
-{
-    RValue r = {};
-    r.kind = VALUE_REAL;
-    r.val = v;
-    return r;
-}
+using Fixture::Real;
 
 TEST_F(ScriptCall, PassesSelfOtherAndArgumentPointersAndGivesTheResult)
 {

@@ -4,6 +4,7 @@
 #include "Files/Support/DS_Grid.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Motion/MotionTestSupport.h"
+#include "tests/fixtures/Values.h"
 
 #include <string>
 #include <utility>
@@ -11,14 +12,7 @@
 
 namespace
 {
-RValue Real(double value)
-{
-    RValue v;
-    v.val = value;
-    v.flags = 0;
-    v.kind = VALUE_REAL;
-    return v;
-}
+using Fixture::Real;
 
 using Points = std::vector<std::pair<float, float>>;
 

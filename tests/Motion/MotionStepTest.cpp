@@ -3,19 +3,13 @@
 #include "Files/Motion/Motion_Functions.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Motion/MotionTestSupport.h"
+#include "tests/fixtures/Values.h"
 
 #include <cmath>
 
 namespace
 {
-RValue Real(double value)
-{
-    RValue v;
-    v.val = value;
-    v.flags = 0;
-    v.kind = VALUE_REAL;
-    return v;
-}
+using Fixture::Real;
 
 constexpr double kUntouched = -1234.0;
 

@@ -6,6 +6,8 @@
 #include "Win32/RuntimeErrorReporting.h"
 #include "tests/fixtures/ContainerFixtures.h"
 
+#include "tests/fixtures/Values.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -70,14 +72,7 @@ protected:
     void TearDown() override { Path_Free(); }
 };
 
-RValue Real(double v)
-{
-    RValue r;
-    r.val = v;
-    r.flags = 0;
-    r.kind = VALUE_REAL;
-    return r;
-}
+using Fixture::Real;
 
 // Calls a built-in by name with real arguments; the result is a real, a string (as text) or undefined.
 struct Result
