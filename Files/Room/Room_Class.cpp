@@ -4,6 +4,7 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
@@ -229,6 +230,9 @@ CRoom::CRoom()
 
 CRoom::~CRoom()
 {
+    // The world goes first: it hands its bodies back to the instances, which Reset then deletes.
+    delete m_pPhysicsWorld;
+    m_pPhysicsWorld = nullptr;
     FreeOwnedDefinitions();
     FreeText(m_pCaption);
     FreeText(m_pCode);
@@ -366,6 +370,13 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
         m_PhysicsGravityX = int32_t(Container_ReadF32(record + 76));
         m_PhysicsGravityY = int32_t(Container_ReadF32(record + 80));
         m_PhysicsScale = Container_ReadF32(record + 84);
+    }
+    delete m_pPhysicsWorld;
+    m_pPhysicsWorld = nullptr;
+    if (m_PhysicsWorld)
+    {
+        m_pPhysicsWorld = new CPhysicsWorld(m_PhysicsScale, m_Speed);
+        m_pPhysicsWorld->SetGravity(float(m_PhysicsGravityX), float(m_PhysicsGravityY));
     }
 
     // Lists longer than the eight slots give their first eight records; the rest have nowhere to go.
@@ -585,6 +596,11 @@ void CRoom::CopyFrom(const CRoom* source, bool placeInstances)
     m_PhysicsGravityX = source->m_PhysicsGravityX;
     m_PhysicsGravityY = source->m_PhysicsGravityY;
     m_PhysicsScale = source->m_PhysicsScale;
+    if (source->m_pPhysicsWorld != nullptr)
+    {
+        delete m_pPhysicsWorld;
+        m_pPhysicsWorld = CPhysicsWorld::CopyConstruct(source->m_pPhysicsWorld);
+    }
     for (int32_t i = 0; i < ROOM_BACKGROUND_COUNT; ++i)
         *m_pBackgrounds[i] = *source->m_pBackgrounds[i];
     for (int32_t i = 0; i < ROOM_VIEW_COUNT; ++i)
@@ -678,6 +694,7 @@ void CRoom::CopyFrom(const CRoom* source, bool placeInstances)
             instance->m_ImageBlend = d.colour & 0xFFFFFF;
             instance->m_ImageAlpha = float(d.colour >> 24) / 255.0f;
             instance->SetImageAngle(d.rotation);
+            instance->CreatePhysicsBody(this);
             instance->m_LayerID = FindLayerOfInstance(d.id);
             m_Active.InsertByDepth(instance);
             g_InstanceIdMap.Insert(d.id, instance);
@@ -710,6 +727,7 @@ void CRoom::CopyFrom(const CRoom* source, bool placeInstances)
 CInstance* CRoom::CreateInstance(float x, float y, int32_t objectIndex)
 {
     CInstance* instance = new CInstance(x, y, Instance_NewId(), objectIndex, true);
+    instance->CreatePhysicsBody(this);
     m_Active.InsertByDepth(instance);
     g_InstanceIdMap.Insert(instance->m_ID, instance);
     Layer_AddInstanceToItsLayer(instance);

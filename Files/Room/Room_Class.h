@@ -9,6 +9,7 @@
 
 class CCode;
 class IBuffer;
+class CPhysicsWorld;
 
 constexpr int32_t ROOM_BACKGROUND_COUNT = 8;
 constexpr int32_t ROOM_VIEW_COUNT = 8;
@@ -147,7 +148,7 @@ public:
     int32_t m_CreationOrderCount = 0;
     uint8_t* m_pDefinition = nullptr;
     uint8_t* m_pDefinitionBase = nullptr;
-    void* m_pPhysicsWorld = nullptr; // the physics world of the room, once physics is built
+    CPhysicsWorld* m_pPhysicsWorld = nullptr; // owned
     int32_t m_TileCount = 0;
     int32_t m_TileCapacity = 0;
     RTile* m_pTiles = nullptr;

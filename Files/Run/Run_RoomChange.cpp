@@ -55,11 +55,13 @@ void ReceiveCarried()
         if (receiver != nullptr && !receiver->m_Deactivated)
         {
             receiver->CopyFrom(carried, true);
+            receiver->RecreatePhysicsBody(Run_Room);
         }
         else
         {
             receiver = new CInstance(carried->m_X, carried->m_Y, carried->m_ID, carried->m_ObjectIndex, false);
             receiver->CopyFrom(carried, true);
+            receiver->RecreatePhysicsBody(Run_Room);
             Run_Room->m_Active.InsertByDepth(receiver);
             g_InstanceIdMap.Insert(receiver->m_ID, receiver);
             Layer_AddInstanceToItsLayer(receiver);

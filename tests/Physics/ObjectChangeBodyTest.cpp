@@ -67,3 +67,19 @@ TEST_F(ObjectChangeBody, BodyFollowsThePhysicsOfTheNewObject)
     EXPECT_EQ(m_World.GetWorld()->GetBodyCount(), 0) << "a deleted instance takes its body with it";
 }
 } // namespace
+
+namespace
+{
+TEST_F(ObjectChangeBody, InstancesCreatedInAPhysicsRoomGetTheirBodiesThere)
+{
+    CInstance* physical = m_Room.CreateInstance(40.0f, 20.0f, m_Physical);
+    CInstance* plain = m_Room.CreateInstance(80.0f, 20.0f, m_Plain);
+    ASSERT_NE(physical->m_pPhysicsObject, nullptr);
+    EXPECT_EQ(physical->m_pPhysicsObject->m_pWorld, &m_World);
+    EXPECT_EQ(plain->m_pPhysicsObject, nullptr);
+    EXPECT_EQ(m_World.GetWorld()->GetBodyCount(), 1);
+    m_Room.DeleteInstance(physical);
+    m_Room.DeleteInstance(plain);
+    EXPECT_EQ(m_World.GetWorld()->GetBodyCount(), 0);
+}
+} // namespace

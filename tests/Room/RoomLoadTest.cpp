@@ -1,10 +1,12 @@
 // Rooms read from a fixture container: views, backgrounds, placed instances and tiles, the room order,
 // damaged ROOM chunks, and runtime copies of a room.
+#include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/Container.h"
 #include "tests/fixtures/ContainerFixtures.h"
 
+#include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -123,6 +125,13 @@ TEST_F(RoomTables, ReadsViewsBackgroundsInstancesAndTilesOfARecord)
     EXPECT_EQ(room->m_PhysicsWorld, 1);
     EXPECT_EQ(room->m_PhysicsGravityX, 0);
     EXPECT_EQ(room->m_PhysicsGravityY, 9);
+    ASSERT_NE(room->m_pPhysicsWorld, nullptr) << "a room with physics gets its world";
+    const b2Vec2 gravity = room->m_pPhysicsWorld->GetWorld()->GetGravity();
+    EXPECT_EQ(gravity.x, 0.0f);
+    EXPECT_EQ(gravity.y, 9.0f) << "the whole-number gravity of the room";
+    EXPECT_FLOAT_EQ(room->m_pPhysicsWorld->m_PixelToMetre, 0.1f);
+    EXPECT_EQ(room->m_pPhysicsWorld->GetUpdateSpeed(), 60);
+    EXPECT_EQ(Room_Data(2)->m_pPhysicsWorld, nullptr);
 
     const RoomBackground* b = room->m_pBackgrounds[1];
     EXPECT_EQ(b->visible, 1);
@@ -262,6 +271,9 @@ TEST_F(RoomTables, RuntimeCopyPlacesInstancesInDepthOrderAndTilesFromDefinitions
     EXPECT_EQ(runtime.m_pCCode, Room_Data(0)->m_pCCode);
     EXPECT_EQ(runtime.m_InstanceDefinitions.records[0], Room_Data(0)->m_InstanceDefinitions.records[0])
         << "a runtime room shares the asset's definitions";
+    ASSERT_NE(runtime.m_pPhysicsWorld, nullptr);
+    EXPECT_NE(runtime.m_pPhysicsWorld, Room_Data(0)->m_pPhysicsWorld) << "a world of its own";
+    EXPECT_EQ(runtime.m_pPhysicsWorld->GetWorld()->GetGravity().y, 9.0f);
 
     ASSERT_EQ(runtime.m_TileCount, 2);
     EXPECT_EQ(runtime.m_pTiles[1].id, 10000002);
