@@ -1,6 +1,7 @@
 // The room class: reading a room record, runtime copies, instances and tiles of a room, and its saved form.
 #include "Files/Room/Room_Class.h"
 
+#include "Files/Buffer/BufferReader.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Object/Object_Class.h"
@@ -184,35 +185,6 @@ void WriteF32(IBuffer* b, double v)
     b->Write(BUFFER_F32, &r);
 }
 
-// A reader that remembers the first failure, so that a short stream stops the load cleanly.
-struct SavedReader
-{
-    IBuffer* b;
-    bool ok = true;
-
-    double Item(int32_t type)
-    {
-        RValue r{};
-        if (!ok || b->Read(type, &r) != 0 || r.Kind() != VALUE_REAL)
-        {
-            ok = false;
-            return 0.0;
-        }
-        return r.val;
-    }
-    int32_t S32() { return int32_t(static_cast<int64_t>(Item(BUFFER_S32))); }
-    uint32_t U32() { return uint32_t(static_cast<int64_t>(Item(BUFFER_U32))); }
-    float F32() { return float(Item(BUFFER_F32)); }
-    bool Flag() { return S32() != 0; }
-    char* Text()
-    {
-        if (!ok) return nullptr;
-        char* text = b->ReadString();
-        if (text == nullptr) ok = false;
-        return text;
-    }
-    int64_t Remaining() const { return int64_t(b->m_Size) - int64_t(b->m_Position); }
-};
 } // namespace
 
 CRoom::CRoom()
@@ -1050,7 +1022,7 @@ void CRoom::Serialise(IBuffer* buffer)
 
 bool CRoom::Deserialise(IBuffer* buffer, bool isCurrentRoom)
 {
-    SavedReader r{buffer};
+    CBufferReader r{buffer};
     char* caption = r.Text();
     FreeText(m_pCaption);
     m_pCaption = caption;

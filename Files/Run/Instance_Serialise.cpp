@@ -1,4 +1,5 @@
 // The saved form of an instance, written and read in one fixed order through the buffer's typed items.
+#include "Files/Buffer/BufferReader.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValue_Convert.h"
@@ -31,30 +32,6 @@ void PutF32(IBuffer* buffer, float number)
 {
     Put(buffer, BUFFER_F32, number);
 }
-
-// Reads stop at the first failure; every later read of the same reader fails too.
-struct Reader
-{
-    IBuffer* buffer;
-    bool ok = true;
-
-    double Next(int32_t type)
-    {
-        if (!ok) return 0.0;
-        RValue value = {};
-        value.kind = VALUE_REAL;
-        if (buffer->Read(type, &value) != 0)
-        {
-            ok = false;
-            return 0.0;
-        }
-        return value.val;
-    }
-    int32_t S32() { return int32_t(std::trunc(Next(BUFFER_S32))); }
-    float F32() { return float(Next(BUFFER_F32)); }
-    uint32_t U32() { return uint32_t(Next(BUFFER_U32)); }
-    uint8_t Flag() { return Next(BUFFER_S32) != 0.0 ? 1 : 0; }
-};
 
 int32_t BytesLeft(const IBuffer* buffer)
 {
@@ -125,7 +102,7 @@ void CInstance::Serialise(IBuffer* buffer)
 
 bool CInstance::Deserialise(IBuffer* buffer, bool addActive)
 {
-    Reader in{buffer};
+    CBufferReader in{buffer};
     m_ID = in.S32();
     m_Deactivated = in.Flag();
     int32_t objectIndex = in.S32();
@@ -179,7 +156,7 @@ bool CInstance::Deserialise(IBuffer* buffer, bool addActive)
     if (m_pVariables != nullptr && !VariableMap_Deserialise(m_pVariables, buffer)) return false;
     if (m_pSlots == nullptr) return true;
 
-    double saved = in.Next(BUFFER_S32);
+    double saved = in.Item(BUFFER_S32);
     if (!in.ok) return false;
     // The count comes from the stream: it can only be honest when every value it announces still fits.
     if (!(saved >= 0.0) || saved * kMinSavedValueBytes > double(BytesLeft(buffer)))

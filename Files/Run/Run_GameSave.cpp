@@ -2,6 +2,7 @@
 // that holds one load until the next frame. A load is read whole into a staged game before anything changes.
 #include "Files/Run/Run_GameSave.h"
 
+#include "Files/Buffer/BufferReader.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValue.h"
@@ -54,35 +55,6 @@ void PutText(IBuffer* buffer, const RefString* text)
 {
     buffer->WriteString(text != nullptr && text->m_pText != nullptr ? text->m_pText : "");
 }
-
-// Reads stop at the first failure; every later read of the same reader fails too.
-struct Reader
-{
-    IBuffer* buffer;
-    bool ok = true;
-
-    double Item(int32_t type)
-    {
-        RValue value{};
-        if (!ok || buffer->Read(type, &value) != 0 || value.Kind() != VALUE_REAL)
-        {
-            ok = false;
-            return 0.0;
-        }
-        return value.val;
-    }
-    int32_t S32() { return int32_t(std::trunc(Item(BUFFER_S32))); }
-    bool Flag() { return Item(BUFFER_S32) != 0.0; }
-    double F64() { return Item(BUFFER_F64); }
-    char* Text()
-    {
-        if (!ok) return nullptr;
-        char* text = buffer->ReadString();
-        if (text == nullptr) ok = false;
-        return text;
-    }
-    int64_t Remaining() const { return int64_t(buffer->m_Size) - int64_t(buffer->m_Position); }
-};
 
 // Deletes a room that is not current, with its instances. An instance leaves the id map only when the map
 // holds that very instance: a staged room's instances share their ids with live ones, and a persistent
@@ -277,7 +249,7 @@ void SaveGame_WriteRooms(IBuffer* buffer)
 
 bool LoadGame_ReadRunState(IBuffer* buffer, SavedGame* saved)
 {
-    Reader in{buffer};
+    CBufferReader in{buffer};
     if (in.S32() != SAVEGAME_FORMAT || !in.ok) return false;
     saved->gameId = in.S32();
     saved->room = in.S32();
@@ -301,7 +273,7 @@ bool LoadGame_ReadRunState(IBuffer* buffer, SavedGame* saved)
 
 bool LoadGame_ReadRooms(IBuffer* buffer, SavedGame* saved)
 {
-    Reader in{buffer};
+    CBufferReader in{buffer};
     int32_t count = in.S32();
     saved->lastInstanceId = in.S32();
     saved->lastTileId = in.S32();
