@@ -10,6 +10,7 @@
 #include "Files/Sound/SoundServices.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Host/Win32/MessageBox.h"
 #include "Platform/Console.h"
 #include "Platform/Crc32.h"
 #include "Win32/Messages.h"
@@ -105,7 +106,12 @@ bool PrepareGame()
     }
     VariableFlags_Init();
     RunnerConsole.Output("PrepareGame()\n");
-    if (!PrepareGameSteps()) return false;
+    if (!PrepareGameSteps())
+    {
+        // The step has shown its reason; a game that cannot be prepared must not end as a success.
+        LoadGame_EndWithoutGame();
+        return false;
+    }
     RunnerConsole.Output("Run_Start\n");
     Run_Start();
     return true;
@@ -120,13 +126,25 @@ void Runner_StartUp()
     Run_SetStartTime(static_cast<int64_t>(std::time(nullptr)));
 
     RunnerConsole.Output("Get Resolution\n");
-    LoadGameHeaders(LoadGame_Container(), LoadGame_ContainerSize());
+    if (LoadGame_Container() == nullptr) return; // a game-change run whose game is missing has ended it
+    if (!LoadGameHeaders(LoadGame_Container(), LoadGame_ContainerSize()))
+    {
+        RunnerConsole.Output("Failed to load the game\n");
+        LoadGame_ReportFailure();
+        return;
+    }
 
     RunnerConsole.Output("Create Window\n");
     Display_CreateWindow(g_GameHeader.windowWidth, g_GameHeader.windowHeight);
 
     RunnerConsole.Output("Init Graphics\n");
-    if (!Runner_InitGraphics()) return;
+    if (!Runner_InitGraphics())
+    {
+        RunnerConsole.Output("Failed to initialise the graphics device\n");
+        MessageBoxUtf8("Failed to initialise the graphics device", "", MB_OK | MB_TOPMOST);
+        LoadGame_EndWithoutGame();
+        return;
+    }
 
     RunnerConsole.Output("IO Init\n");
     IO_Init();

@@ -89,7 +89,8 @@ std::string DestinationFolder(const char* folder)
     return result;
 }
 
-// Streams the open entry into the file; false when the file cannot be written.
+// Streams the open entry into the file; false when the entry cannot be read to its stated size or the file
+// cannot be written, and then the partial file is removed so that no cut file passes for the entry.
 bool StreamEntry(zip_file_t* entry, zip_uint64_t size, const std::string& path)
 {
     std::error_code error;
@@ -97,21 +98,29 @@ bool StreamEntry(zip_file_t* entry, zip_uint64_t size, const std::string& path)
     std::FILE* file = std::fopen(path.c_str(), "wb");
     if (file == nullptr) return false;
     static char buffer[kChunk];
-    bool written = true;
-    for (zip_uint64_t done = 0; done < size;)
+    bool whole = true;
+    zip_uint64_t done = 0;
+    while (done < size)
     {
         zip_uint64_t ask = size - done < kChunk ? size - done : kChunk;
         zip_int64_t got = zip_fread(entry, buffer, ask);
-        if (got < 0 || zip_uint64_t(got) < ask) std::printf("read underflow detected\n");
-        if (got <= 0) break;
+        if (got <= 0)
+        {
+            RunnerConsole.Output("UNZIP: read underflow detected after %llu of %llu bytes\n",
+                                 static_cast<unsigned long long>(done), static_cast<unsigned long long>(size));
+            whole = false;
+            break;
+        }
         if (std::fwrite(buffer, 1, size_t(got), file) != size_t(got))
         {
-            written = false;
+            whole = false;
             break;
         }
         done += zip_uint64_t(got);
     }
-    return std::fclose(file) == 0 && written;
+    if (std::fclose(file) == 0 && whole) return true;
+    fs::remove(path, error);
+    return false;
 }
 
 void FillSlot(char** names, int32_t slots, int32_t slotSize, zip_uint64_t i, const std::string& text)
@@ -165,7 +174,11 @@ int32_t Command_UnzipWithLimit(const char* archive, const char* folder, int32_t 
         }
         bool written = StreamEntry(entry, stat.size, path);
         zip_fclose(entry);
-        if (!written) RunnerConsole.Output("UNZIP: Failed to write compressed file entry :o");
+        if (!written)
+        {
+            RunnerConsole.Output("UNZIP: Failed to write compressed file entry :o");
+            FillSlot(names, slots, slotSize, index, "");
+        }
     }
     zip_close(zip);
     return count > INT32_MAX ? INT32_MAX : int32_t(count);

@@ -11,7 +11,9 @@
 #include "Files/Run/Run_RoomChange.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Runner/Gen8.h"
+#include "Files/Runner/LoadGame.h"
 #include "Files/Runner/Options.h"
+#include "Host/Win32/MessageBox.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Win32/GameChange.h"
@@ -19,6 +21,8 @@
 #include "Win32/RunConfig.h"
 #include "Win32/RuntimeErrorReporting.h"
 #include "Win32/Timing.h"
+
+#include <cstdio>
 
 int32_t RoomRequest = ROOM_REQUEST_NONE;
 
@@ -164,14 +168,27 @@ void StartGame()
         Run_RuntimeRooms[i] = nullptr;
     CarryList_Free();
 
-    const int32_t first = Room_First();
-    if (!Room_Exists(first))
+    // A game whose room order is empty or names a missing room cannot run: it fails with the reason
+    // instead of entering the main loop with nothing to run.
+    char reason[160] = "";
+    if (RoomOrder_Count() == 0)
+        std::snprintf(reason, sizeof reason, "the room order is empty");
+    for (int32_t i = 0; i < RoomOrder_Count() && reason[0] == 0; ++i)
+        if (!Room_Exists(RoomOrder_Get(i)))
+            std::snprintf(reason, sizeof reason, "entry %d of the room order names room %d, which does not exist", i,
+                          RoomOrder_Get(i));
+    if (reason[0] != 0)
     {
-        // A container whose room order names no room has nothing to run: the game stops at the first tick.
-        DebugConsole.Output("ERROR!!! :: the first room of the room order (%d) does not exist\n", first);
+        char text[256];
+        std::snprintf(text, sizeof text, "Failed to start the game: %s", reason);
+        DebugConsole.Output("ERROR!!! :: %s\n", text);
+        RunnerConsole.Output("%s\n", text);
         RoomRequest = ROOM_REQUEST_ABORT;
+        MessageBoxUtf8(text, "", MB_OK | MB_TOPMOST);
+        LoadGame_EndWithoutGame();
         return;
     }
+    const int32_t first = Room_First();
     RoomRequest = first;
     Run_StartRoom(first, true);
     if (RoomRequest >= 0)

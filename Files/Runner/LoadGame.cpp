@@ -26,14 +26,24 @@ uint32_t s_DebugFileSize = 0;
 
 struct TagText
 {
-    char text[5];
+    char text[17]; // four bytes, each at most "\xNN"
 };
 
+// A chunk tag as printable text: bytes outside printable ASCII (and the backslash) are written "\xNN", so
+// that a corrupt tag never writes control bytes to the console.
 TagText TagOf(const uint8_t* p)
 {
     TagText t;
-    std::memcpy(t.text, p, 4);
-    t.text[4] = 0;
+    char* out = t.text;
+    for (int i = 0; i < 4; ++i)
+    {
+        const uint8_t c = p[i];
+        if (c >= 0x20 && c < 0x7F && c != '\\')
+            *out++ = char(c);
+        else
+            out += std::snprintf(out, 5, "\\x%02X", c);
+    }
+    *out = 0;
     return t;
 }
 
@@ -250,8 +260,8 @@ bool LoadGameChunks(uint8_t* container, uint32_t size)
     g_Container.size = size;
     Container_ClearError();
     g_LoadGame.headerSeen = false;
-    bool unknownChunk = false;
     bool texturePagesSeen = false;
+    const uint8_t* unknownAt = nullptr;
 
     auto visit = [&](const uint8_t* head, uint8_t* data, uint32_t chunkSize)
     {
@@ -297,18 +307,22 @@ bool LoadGameChunks(uint8_t* container, uint32_t size)
         else
         {
             LoadGame_Log("unknown Chunk %s:%d\n", TagOf(head).text, static_cast<int32_t>(tag));
-            unknownChunk = true;
+            // The walk goes on so that every unknown chunk is logged; the first one is the reason given.
+            if (unknownAt == nullptr) unknownAt = head;
         }
         return !Container_HasError();
     };
     // An empty container (its head alone) holds nothing to walk, and no header either.
     if (!WalkChunks(container, size, visit, CorruptContainer)) return false;
     if (!Container_HasError() && !g_LoadGame.headerSeen) Container_Error("the container holds no header chunk");
+    if (!Container_HasError() && unknownAt != nullptr)
+        Container_Error("unknown chunk %s at offset %u", TagOf(unknownAt).text,
+                        static_cast<uint32_t>(unknownAt - container));
     if (Container_HasError()) return false;
 
     if (g_GameHeader.objectModel && g_LoadGameHooks.JS_BuildResourceObject) g_LoadGameHooks.JS_BuildResourceObject();
     if (g_pCompiledGameLink != nullptr && g_LoadGameHooks.LinkRecords_Resolve) g_LoadGameHooks.LinkRecords_Resolve();
-    return !unknownChunk;
+    return true;
 }
 
 bool DebugFile_Load(uint8_t* data, uint32_t size)

@@ -7,6 +7,7 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <list>
@@ -145,6 +146,40 @@ TEST_F(Unzip, EntriesBeyondTheSizeCapAreNotWritten)
     EXPECT_EQ(Files(), (std::vector<std::string>{"out/small.bin"}));
     EXPECT_EQ(Command_UnzipWithLimit(archive.c_str(), out.c_str(), 0, 0, nullptr, 5000), 2);
     EXPECT_EQ(Read(m_Root / "out/big.bin"), std::string(5000, 'z')) << "streamed whole, in chunks";
+}
+
+TEST_F(Unzip, AnEntryThatEndsBeforeItsSizeLeavesNoFile)
+{
+    // A stored entry whose directory claims more bytes than the archive holds: the read ends short.
+    const std::string content(3000, 'q');
+    std::string path = (m_Root / "in.zip").string();
+    int error = 0;
+    zip_t* zip = zip_open(path.c_str(), ZIP_CREATE | ZIP_TRUNCATE, &error);
+    ASSERT_NE(zip, nullptr);
+    const zip_int64_t index =
+        zip_file_add(zip, "cut.bin", zip_source_buffer(zip, content.data(), content.size(), 0), ZIP_FL_ENC_RAW);
+    ASSERT_GE(index, 0);
+    ASSERT_EQ(zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0), 0);
+    zip_file_add(zip, "whole.txt", zip_source_buffer(zip, "fine", 4, 0), ZIP_FL_ENC_RAW);
+    ASSERT_EQ(zip_close(zip), 0);
+    std::string bytes = Read(path);
+    const uint32_t claimed = 3000 + 5000;
+    // The uncompressed size of the first entry: offset 22 of its local header, 24 of its directory entry.
+    ASSERT_EQ(bytes.compare(0, 4, "PK\x03\x04"), 0);
+    std::memcpy(&bytes[22], &claimed, 4);
+    const size_t central = bytes.find("PK\x01\x02");
+    ASSERT_NE(central, std::string::npos);
+    std::memcpy(&bytes[central + 24], &claimed, 4);
+    std::ofstream(path, std::ios::binary) << bytes;
+
+    std::string out = (m_Root / "out").string();
+    char slots[2][256] = {"x", "x"};
+    char* names[2] = {slots[0], slots[1]};
+    Command_Unzip(path.c_str(), out.c_str(), 2, 256, names);
+    EXPECT_FALSE(fs::exists(m_Root / "out/cut.bin")) << "a cut entry must not be left as if it were whole";
+    EXPECT_STREQ(names[0], "") << "the cut entry's slot names no file";
+    EXPECT_EQ(Read(m_Root / "out/whole.txt"), "fine") << "the entries after it are still extracted";
+    EXPECT_EQ(std::string(names[1]), out + "/whole.txt");
 }
 
 TEST_F(Unzip, AMissingOrBrokenArchiveGivesZero)

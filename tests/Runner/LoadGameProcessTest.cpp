@@ -35,7 +35,7 @@ void ExpectInOrder(const std::string& log, const std::vector<std::string>& lines
 
 TEST_F(LoadGameProcess, FixtureContainerStartsWithTheLoadingLinesInOrder)
 {
-    RunResult run = Fixture::RunRunnerOn(Fixture::MinimalContainer());
+    RunResult run = Fixture::RunRunnerOn(Fixture::OneRoomContainer());
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.out, "");
     ExpectInOrder(run.debugLog, {"RunnerLoadGame: ",
@@ -82,7 +82,7 @@ TEST_F(LoadGameProcess, OptionsIniAndDebugDataBesideTheGameAreRead)
     debug.AddRaw("DBGI", {1, 0, 0, 0, 0, 0, 0, 0});
     const std::string ini = "[Windows]\nSleepMargin=3\n";
     RunResult run = Fixture::RunRunnerOn(
-        Fixture::MinimalContainer(), "",
+        Fixture::OneRoomContainer(), "",
         {{"options.ini", std::vector<uint8_t>(ini.begin(), ini.end())}, {"game.zvdebug", debug.Finish()}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.debugLog.find("!!!!No INI File"), std::string::npos) << run.debugLog;
@@ -106,22 +106,88 @@ TEST_F(LoadGameProcess, BrokenContainersEndWithAClearErrorAndExitCodeOne)
     u.Add(Fixture::MinimalHeader());
     u.AddRaw("WHAT", {1, 2, 3, 4});
     const std::vector<uint8_t> unknown = u.Finish();
+    Pack::CContainerWriter c;
+    c.Add(Fixture::MinimalHeader());
+    c.AddRaw(std::string("W\x01\x1B\\", 4), {1, 2, 3, 4});
+    const std::vector<uint8_t> unprintable = c.Finish();
+    // The header pass alone reads the string table: a reference past the end must stop the start-up too.
+    Pack::CContainerWriter g;
+    g.Add(Fixture::MinimalHeader());
+    g.AddRaw("STRG", {1, 0, 0, 0, 0xF0, 0xFF, 0xFF, 0x7F});
+    const std::vector<uint8_t> badStrings = g.Finish();
 
-    const std::pair<const char*, const std::vector<uint8_t>*> cases[] = {
-        {"truncated", &truncated}, {"oversized", &oversized},   {"misordered", &misordered},
-        {"garbage", &garbage},     {"unknown chunk", &unknown},
-    };
-    for (auto [name, bytes] : cases)
+    const struct
     {
-        RunResult run = Fixture::RunRunnerOn(*bytes);
-        EXPECT_EQ(run.exitCode, 1) << name << "\n" << run.err;
-        EXPECT_NE(run.err.find("Failed to load the game"), std::string::npos) << name << "\n" << run.err;
-        EXPECT_NE(run.debugLog.find("Failed to load the game\n"), std::string::npos) << name;
-        EXPECT_EQ(run.debugLog.find("PrepareGame()"), std::string::npos) << name;
-        if (std::strcmp(name, "unknown chunk") != 0)
-        {
-            EXPECT_NE(run.err.find("Corrupt game data: "), std::string::npos) << name << "\n" << run.err;
-        }
+        const char* name;
+        const std::vector<uint8_t>* bytes;
+        const char* reason;
+    } cases[] = {
+        {"truncated", &truncated, "Corrupt game data: "},
+        {"oversized", &oversized, "Corrupt game data: "},
+        {"misordered", &misordered, "Corrupt game data: "},
+        {"garbage", &garbage, "Corrupt game data: "},
+        {"unknown chunk", &unknown, "Corrupt game data: unknown chunk WHAT at offset "},
+        {"unprintable tag", &unprintable, "Corrupt game data: unknown chunk W\\x01\\x1B\\x5C at offset "},
+        {"string table", &badStrings, "Corrupt game data: string 0 lies outside the container"},
+    };
+    for (const auto& k : cases)
+    {
+        RunResult run = Fixture::RunRunnerOn(*k.bytes);
+        EXPECT_EQ(run.exitCode, 1) << k.name << "\n" << run.err;
+        EXPECT_NE(run.err.find("Failed to load the game"), std::string::npos) << k.name << "\n" << run.err;
+        EXPECT_NE(run.err.find(k.reason), std::string::npos) << k.name << "\n" << run.err;
+        EXPECT_NE(run.debugLog.find("Failed to load the game\n"), std::string::npos) << k.name;
+        EXPECT_EQ(run.debugLog.find("PrepareGame()"), std::string::npos) << k.name;
+        EXPECT_EQ(run.err.find('\x1B'), std::string::npos) << k.name << ": a control byte reached the terminal";
+        EXPECT_EQ(run.debugLog.find('\x1B'), std::string::npos) << k.name << ": a control byte reached the log";
+    }
+    // Found in the header pass, the broken string table stops the start-up before the window exists.
+    RunResult run = Fixture::RunRunnerOn(badStrings);
+    EXPECT_EQ(run.debugLog.find("Create Window"), std::string::npos) << run.debugLog;
+}
+
+TEST_F(LoadGameProcess, GamesThatCannotStartEndWithTheReasonAndExitCodeOne)
+{
+    Pack::Header empty = Fixture::MinimalHeader();
+    empty.roomOrder = {};
+    Pack::Header missing = Fixture::MinimalHeader();
+    missing.roomOrder = {0, 7};
+    Pack::Room room;
+    room.name = "rm_only";
+    Pack::Script script;
+    script.name = "scr_unbound";
+    script.codeIndex = 0;
+    auto build = [&](const Pack::Header& header, bool withRoom, bool withScript)
+    {
+        Pack::CContainerWriter w;
+        w.Add(header);
+        w.Add(Pack::Options{});
+        w.AddRaw("CODE", {});
+        if (withScript) w.AddScripts({script});
+        if (withRoom) w.AddRooms({room});
+        w.AddStrings({});
+        return w.Finish();
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {"no room at all", build(empty, false, false), "Failed to start the game: the room order is empty"},
+        {"empty room order", build(empty, true, false), "Failed to start the game: the room order is empty"},
+        {"order names a missing room", build(missing, true, false),
+         "Failed to start the game: entry 1 of the room order names room 7, which does not exist"},
+        // Without compiled code or bytecode the script cannot be bound.
+        {"script that cannot be prepared", build(Fixture::MinimalHeader(), true, true),
+         "Failed to compile the scripts."},
+    };
+    for (const auto& k : cases)
+    {
+        RunResult run = Fixture::RunRunnerOn(k.bytes);
+        EXPECT_EQ(run.exitCode, 1) << k.name << "\n" << run.err;
+        EXPECT_NE(run.err.find(k.reason), std::string::npos) << k.name << "\n" << run.err;
+        EXPECT_EQ(run.debugLog.find("Entering main loop."), std::string::npos) << k.name;
     }
 }
 

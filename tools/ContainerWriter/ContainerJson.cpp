@@ -2,10 +2,17 @@
 // per chunk in container order; fields are named as in ContainerWriter.h, absent fields keep defaults.
 #include "tools/ContainerWriter/ContainerWriter.h"
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <limits>
 #include <sstream>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <type_traits>
 
 #include <json-c/json.h>
 
@@ -24,26 +31,78 @@ json_object* Field(json_object* o, const char* key)
     return json_object_object_get_ex(o, key, &v) ? v : nullptr;
 }
 
-// Numbers may be given as JSON numbers or as texts ("0x80000000"), which covers unsigned words.
-int64_t AsInteger(json_object* v, const char* key)
+std::string Quoted(const char* key)
+{
+    return std::string("\"") + key + "\"";
+}
+
+// Numbers may be given as JSON numbers or as texts ("0x80000000"), which covers unsigned words. The value is
+// kept in 128 bits so that every 64-bit word, read signed or unsigned, fits before its field's range is checked.
+__int128 AsInteger(json_object* v, const char* key)
 {
     if (json_object_is_type(v, json_type_string))
     {
         const char* text = json_object_get_string(v);
         char* end = nullptr;
-        long long n = std::strtoll(text, &end, 0);
-        if (end == text || *end != 0) throw JsonError(std::string("\"") + key + "\" is not a number: " + text);
+        errno = 0;
+        const bool negative = std::strchr(text, '-') != nullptr;
+        const __int128 n = negative ? __int128(std::strtoll(text, &end, 0)) : __int128(std::strtoull(text, &end, 0));
+        if (end == text || *end != 0) throw JsonError(Quoted(key) + " is not a number: " + text);
+        if (errno == ERANGE) throw JsonError(Quoted(key) + " is out of range: " + text);
         return n;
     }
-    if (!json_object_is_type(v, json_type_int) && !json_object_is_type(v, json_type_double) &&
-        !json_object_is_type(v, json_type_boolean))
-        throw JsonError(std::string("\"") + key + "\" is not a number");
-    return json_object_get_int64(v);
+    if (json_object_is_type(v, json_type_boolean)) return json_object_get_boolean(v) ? 1 : 0;
+    if (json_object_is_type(v, json_type_int))
+    {
+        const int64_t n = json_object_get_int64(v);
+        // json-c keeps integers above the signed range as unsigned; the signed reading saturates there.
+        if (n == INT64_MAX) return __int128(json_object_get_uint64(v));
+        return n;
+    }
+    if (json_object_is_type(v, json_type_double))
+    {
+        const double d = json_object_get_double(v);
+        if (!(d > -9223372036854775808.0 - 1.0 && d < 18446744073709551616.0))
+            throw JsonError(Quoted(key) + " is out of range: " + json_object_to_json_string(v));
+        return d < 0 ? __int128(int64_t(d)) : __int128(uint64_t(d));
+    }
+    throw JsonError(Quoted(key) + " is not a number");
+}
+
+// A field of N bits takes any value that is an N-bit word read signed or unsigned (-1 and 0xFFFFFFFF both
+// fill a 32-bit word); anything wider would be cut silently, so it is refused with the field's name.
+template <typename T> T Checked(__int128 n, const char* key, json_object* v)
+{
+    using U = std::make_unsigned_t<T>;
+    using S = std::make_signed_t<T>;
+    const __int128 lowest = std::numeric_limits<S>::min(), highest = std::numeric_limits<U>::max();
+    if (n < lowest || n > highest)
+        throw JsonError(Quoted(key) + " is " + json_object_to_json_string(v) + ", outside " +
+                        std::to_string(static_cast<long long>(lowest)) + " to " +
+                        std::to_string(static_cast<unsigned long long>(highest)));
+    return static_cast<T>(static_cast<U>(n));
+}
+
+template <typename T> T IntOf(json_object* v, const char* key)
+{
+    return Checked<T>(AsInteger(v, key), key, v);
 }
 
 template <typename T> void Int(json_object* o, const char* key, T& out)
 {
-    if (json_object* v = Field(o, key)) out = static_cast<T>(AsInteger(v, key));
+    if (json_object* v = Field(o, key)) out = IntOf<T>(v, key);
+}
+
+// An integer field that also has a sensible range of its own.
+template <typename T> void IntIn(json_object* o, const char* key, T& out, int64_t lowest, int64_t highest)
+{
+    json_object* v = Field(o, key);
+    if (v == nullptr) return;
+    const __int128 n = AsInteger(v, key);
+    if (n < lowest || n > highest)
+        throw JsonError(Quoted(key) + " is " + json_object_to_json_string(v) + ", outside " + std::to_string(lowest) +
+                        " to " + std::to_string(highest));
+    out = static_cast<T>(n);
 }
 
 void Bool(json_object* o, const char* key, bool& out)
@@ -54,7 +113,23 @@ void Bool(json_object* o, const char* key, bool& out)
 
 void Float(json_object* o, const char* key, float& out)
 {
-    if (json_object* v = Field(o, key)) out = static_cast<float>(json_object_get_double(v));
+    json_object* v = Field(o, key);
+    if (v == nullptr) return;
+    double d = 0;
+    if (json_object_is_type(v, json_type_string))
+    {
+        const char* text = json_object_get_string(v);
+        char* end = nullptr;
+        d = std::strtod(text, &end);
+        if (end == text || *end != 0) throw JsonError(Quoted(key) + " is not a number: " + text);
+    }
+    else if (json_object_is_type(v, json_type_int) || json_object_is_type(v, json_type_double))
+        d = json_object_get_double(v);
+    else
+        throw JsonError(Quoted(key) + " is not a number");
+    if (!std::isfinite(d) || std::fabs(d) > double(std::numeric_limits<float>::max()))
+        throw JsonError(Quoted(key) + " is " + json_object_to_json_string(v) + ", outside the range of a float");
+    out = static_cast<float>(d);
 }
 
 void Text(json_object* o, const char* key, std::string& out)
@@ -98,12 +173,29 @@ template <typename T, typename F> std::vector<std::optional<T>> Slots(json_objec
     return out;
 }
 
+// Container offsets are 32-bit, so no file the container holds may be larger than its own limit; only a
+// regular file has a size to check (a device or pipe could be read until memory runs out).
+constexpr uint64_t kLargestFile = 0x7FFFFFFFu;
+
 std::vector<uint8_t> ReadFile(const std::string& path)
 {
+    struct stat info;
+    if (stat(path.c_str(), &info) != 0) throw JsonError("cannot read " + path + " named by \"file\"");
+    if (!S_ISREG(info.st_mode)) throw JsonError("\"file\" names " + path + ", which is not a regular file");
+    if (uint64_t(info.st_size) > kLargestFile)
+        throw JsonError("\"file\" names " + path + ", which is larger than a container can hold");
     std::ifstream in(path, std::ios::binary);
-    if (!in) throw JsonError("cannot read " + path);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
+    if (!in) throw JsonError("cannot read " + path + " named by \"file\"");
+    std::vector<uint8_t> bytes(static_cast<size_t>(info.st_size));
+    in.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    if (static_cast<size_t>(in.gcount()) != bytes.size())
+        throw JsonError("\"file\" names " + path + ", which ended before its size");
+    return bytes;
 }
+
+// Sprite and texture sides: far above any texture a device takes, far below where their mask rows and
+// pixel counts overflow.
+constexpr int64_t kLargestImageSide = 16384;
 
 std::vector<uint8_t> Hex(const std::string& text)
 {
@@ -150,7 +242,7 @@ Header ReadHeader(json_object* o)
     Int(o, "optionBits", h.optionBits);
     Int(o, "steamAppId", h.steamAppId);
     h.roomOrder =
-        List<int32_t>(o, "roomOrder", [](json_object* e) { return static_cast<int32_t>(AsInteger(e, "roomOrder")); });
+        List<int32_t>(o, "roomOrder", [](json_object* e) { return IntOf<int32_t>(e, "roomOrder"); });
     return h;
 }
 
@@ -325,7 +417,7 @@ Room ReadRoom(json_object* o)
                                        l.instanceIds =
                                            List<int32_t>(e, "instances",
                                                          [](json_object* x)
-                                                         { return static_cast<int32_t>(AsInteger(x, "instances")); });
+                                                         { return IntOf<int32_t>(x, "instances"); });
                                        if (Array(e, "tiles")) l.tiles = List<RoomTile>(e, "tiles", ReadTile);
                                        return l;
                                    });
@@ -417,8 +509,8 @@ void ReadChunk(CContainerWriter& w, json_object* c, const std::string& baseFolde
                                         {
                                             int32_t width = 0, height = 0;
                                             uint32_t colour = 0xFFFFFFFF;
-                                            Int(e, "width", width);
-                                            Int(e, "height", height);
+                                            IntIn(e, "width", width, 1, kLargestImageSide);
+                                            IntIn(e, "height", height, 1, kLargestImageSide);
                                             Int(e, "colour", colour);
                                             t.image = MakeSolidPng(width, height, colour);
                                         }
@@ -447,8 +539,8 @@ void ReadChunk(CContainerWriter& w, json_object* c, const std::string& baseFolde
                                    {
                                        Sprite s;
                                        Text(e, "name", s.name);
-                                       Int(e, "width", s.width);
-                                       Int(e, "height", s.height);
+                                       IntIn(e, "width", s.width, 0, kLargestImageSide);
+                                       IntIn(e, "height", s.height, 0, kLargestImageSide);
                                        Int(e, "bboxLeft", s.bboxLeft);
                                        Int(e, "bboxRight", s.bboxRight);
                                        Int(e, "bboxBottom", s.bboxBottom);
@@ -462,7 +554,7 @@ void ReadChunk(CContainerWriter& w, json_object* c, const std::string& baseFolde
                                        Int(e, "originY", s.originY);
                                        s.frames = List<PageRef>(
                                            e, "frames",
-                                           [](json_object* x) { return static_cast<PageRef>(AsInteger(x, "frames")); });
+                                           [](json_object* x) { return IntOf<PageRef>(x, "frames"); });
                                        Int(e, "specialKind", s.specialKind);
                                        if (s.specialKind != 0) s.specialBlock = Blob(e, baseFolder);
                                        return s;
@@ -527,14 +619,28 @@ void ReadChunk(CContainerWriter& w, json_object* c, const std::string& baseFolde
 bool WriteFromJson(const std::string& jsonText, const std::string& baseFolder, std::vector<uint8_t>& out,
                    std::string& error)
 {
+    if (jsonText.size() > size_t(INT32_MAX))
+    {
+        error = "the description is too large";
+        return false;
+    }
     json_tokener* tok = json_tokener_new();
     json_object* root = json_tokener_parse_ex(tok, jsonText.c_str(), static_cast<int>(jsonText.size()));
     json_tokener_error status = json_tokener_get_error(tok);
+    size_t end = json_tokener_get_parse_end(tok);
     json_tokener_free(tok);
     if (!root || status != json_tokener_success)
     {
         error = std::string("the description is not JSON: ") + json_tokener_error_desc(status);
         if (root) json_object_put(root);
+        return false;
+    }
+    while (end < jsonText.size() && std::strchr(" \t\r\n", jsonText[end]) != nullptr && jsonText[end] != 0)
+        ++end;
+    if (end < jsonText.size())
+    {
+        error = "the description has text after its JSON, at offset " + std::to_string(end);
+        json_object_put(root);
         return false;
     }
     try

@@ -742,16 +742,16 @@ void CContainerWriter::AddSprites(const std::vector<std::optional<Sprite>>& spri
         for (PageRef f : s.frames)
             PageRefTo(c, f);
         c.U32(static_cast<uint32_t>(s.masks.size()));
-        const int32_t rowBytes = (s.width + 7) / 8;
+        const int64_t rowBytes = (int64_t(s.width) + 7) / 8;
         for (const std::vector<uint8_t>& mask : s.masks)
         {
             for (int32_t y = 0; y < s.height; ++y)
-                for (int32_t bx = 0; bx < rowBytes; ++bx)
+                for (int64_t bx = 0; bx < rowBytes; ++bx)
                 {
                     uint8_t byte = 0;
-                    for (int32_t b = 0; b < 8; ++b)
+                    for (int64_t b = 0; b < 8; ++b)
                     {
-                        size_t px = static_cast<size_t>(y) * s.width + bx * 8 + b;
+                        size_t px = static_cast<size_t>(y) * static_cast<size_t>(s.width) + bx * 8 + b;
                         if (bx * 8 + b < s.width && px < mask.size() && mask[px] != 0)
                             byte |= static_cast<uint8_t>(0x80 >> b);
                     }

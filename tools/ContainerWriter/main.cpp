@@ -3,10 +3,49 @@
 // Files named in the description are found relative to the description's folder.
 #include "tools/ContainerWriter/ContainerWriter.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace
+{
+// Writes the whole container and closes it, checking each step: a full disk often shows only when the
+// buffered bytes are flushed at close. A failed write leaves no partial container behind; a path that is
+// not a regular file (a device) is never removed.
+bool WriteContainer(const char* path, const std::vector<uint8_t>& bytes)
+{
+    struct stat before;
+    const bool existed = stat(path, &before) == 0;
+    const bool removable = !existed || S_ISREG(before.st_mode);
+    FILE* out = std::fopen(path, "wb");
+    if (out == nullptr)
+    {
+        std::fprintf(stderr, "skarnhold-pack: cannot write %s: %s\n", path, std::strerror(errno));
+        return false;
+    }
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), out) == bytes.size();
+    int error = ok ? 0 : errno;
+    if (std::fflush(out) != 0 && ok)
+    {
+        ok = false;
+        error = errno;
+    }
+    if (std::fclose(out) != 0 && ok)
+    {
+        ok = false;
+        error = errno;
+    }
+    if (ok) return true;
+    std::fprintf(stderr, "skarnhold-pack: cannot write %s: %s\n", path, std::strerror(error));
+    if (removable) std::remove(path);
+    return false;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -34,12 +73,5 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "skarnhold-pack: %s: %s\n", argv[1], error.c_str());
         return 1;
     }
-    std::ofstream out(argv[2], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    if (!out.good())
-    {
-        std::fprintf(stderr, "skarnhold-pack: cannot write %s\n", argv[2]);
-        return 1;
-    }
-    return 0;
+    return WriteContainer(argv[2], bytes) ? 0 : 1;
 }
