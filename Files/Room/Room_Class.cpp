@@ -56,6 +56,15 @@ void ResetView(RoomView* v)
     *v = RoomView{0, 0.0f, 0.0f, 640.0f, 480.0f, 0, 0, 640, 480, 0.0f, 32, 32, -1, -1, -1, surface};
 }
 
+// A container float as the integer the room keeps; false when it is not a number or lies outside the
+// 32-bit range, where the conversion would be undefined.
+bool Int32FromFloat(float f, int32_t* out)
+{
+    if (!(f >= -2147483648.0f && f < 2147483648.0f)) return false;
+    *out = int32_t(f);
+    return true;
+}
+
 // The entries of a list {count, count offsets} at a container offset; -1 when the list does not fit.
 int32_t ListAt(uint32_t offset, const uint8_t** entries)
 {
@@ -339,8 +348,13 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
     if (g_GameHeader.version >= 6)
     {
         m_PhysicsWorld = Container_ReadI32(record + 56) != 0;
-        m_PhysicsGravityX = int32_t(Container_ReadF32(record + 76));
-        m_PhysicsGravityY = int32_t(Container_ReadF32(record + 80));
+        const float gravityX = Container_ReadF32(record + 76), gravityY = Container_ReadF32(record + 80);
+        if (!Int32FromFloat(gravityX, &m_PhysicsGravityX) || !Int32FromFloat(gravityY, &m_PhysicsGravityY))
+        {
+            Container_Error("room physics gravity (%g, %g) is not a number within the integer range", double(gravityX),
+                            double(gravityY));
+            return false;
+        }
         m_PhysicsScale = Container_ReadF32(record + 84);
     }
     delete m_pPhysicsWorld;
@@ -443,8 +457,14 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
             CLayerDefinition* layer = new CLayerDefinition();
             layer->m_ID = Container_ReadI32(l);
             layer->m_Kind = Container_ReadI32(l + 4);
-            layer->m_Depth = (Container_ReadI32(l + 8) + 1) * 100;
             m_LayerDefinitions.Append(layer);
+            const int64_t depth = (int64_t(Container_ReadI32(l + 8)) + 1) * 100;
+            if (depth < INT32_MIN || depth > INT32_MAX)
+            {
+                Container_Error("room layer %d depth index %d is out of range", i, Container_ReadI32(l + 8));
+                return false;
+            }
+            layer->m_Depth = int32_t(depth);
             auto addElement = [layer](int32_t kind)
             {
                 CLayerElementDefinition* e = new CLayerElementDefinition();

@@ -180,10 +180,7 @@ void Gen8_Clear()
             MemoryManager::Free(*p);
             *p = nullptr;
         }
-    h.pRecord = nullptr;
-    h.recordSize = 0;
-    h.pFileName = nullptr;
-    h.pRoomOrder = nullptr;
-    h.roomCount = 0;
-    h.words24[0] = h.words24[1] = 0;
+    // Whole, so that a later game whose older header lacks a field (window size, Steam id, flags) does
+    // not inherit it from the game before.
+    h = GameHeader{};
 }

@@ -71,6 +71,14 @@ bool Script_Load(uint8_t* data, uint32_t size, uint8_t* container)
         Container_Error("the script list does not belong to the loaded container");
         return false;
     }
+    // The tables never shrink in place, so what a longer list held past the new count is freed here.
+    for (int32_t i = int32_t(count); i < s_ScriptCount; ++i)
+    {
+        delete s_ppScripts[i];
+        s_ppScripts[i] = nullptr;
+        MemoryManager::Free(s_ppNames[i]);
+        s_ppNames[i] = nullptr;
+    }
     MemoryManager::SetLength(&s_ppScripts, sizeof(CScript*) * count, "Files/Script/Script_Main", 151);
     MemoryManager::SetLength(&s_ppNames, sizeof(char*) * count, "Files/Script/Script_Main", 153);
     s_ScriptCount = int32_t(count);
@@ -201,7 +209,10 @@ CScript* Script_GetData(int32_t index)
 void Script_Free()
 {
     for (int32_t i = 0; i < s_ScriptCount; ++i)
+    {
         delete s_ppScripts[i];
+        MemoryManager::Free(s_ppNames[i]);
+    }
     MemoryManager::Free(s_ppScripts);
     MemoryManager::Free(s_ppNames);
     s_ppScripts = nullptr;
@@ -211,8 +222,6 @@ void Script_Free()
 
 void Script_Clear()
 {
-    for (int32_t i = 0; i < s_ScriptCount; ++i)
-        MemoryManager::Free(s_ppNames[i]);
     Script_Free();
 }
 

@@ -27,7 +27,7 @@ const char* Script_GetName(int32_t index); // "<undefined>" for a missing index
 int32_t Script_Find(const char* name);     // the first filled index with that name, -1 when none
 CScript* Script_GetData(int32_t index);
 
-// Script_Free deletes the scripts and frees both tables; Script_Clear also frees the name copies.
+// Script_Free deletes the scripts, their name copies and both tables (the SCPT reset); Script_Clear is the same.
 void Script_Free();
 void Script_Clear();
 void Script_Shutdown();

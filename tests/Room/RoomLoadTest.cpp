@@ -223,6 +223,9 @@ TEST_F(RoomTables, DamagedRoomChunksAreReportedNotFollowed)
         {"background list outside", 40, 0x7FFFFFF0u}, {"view list outside", 44, 0xFFFFFFFCu},
         {"instance list outside", 48, 0x7FFFFFF0u},   {"tile list outside", 52, 0xFFFFFF00u},
         {"layer list outside", 88, 0x7FFFFFF0u},      {"caption outside", 4, 0xFFFFFFF0u},
+        // The world's gravity is kept as an integer: a value no integer holds is refused, not converted.
+        {"gravity not a number", 76, 0x7FC00000u},    {"gravity beyond the integer range", 80, 0x7F000000u},
+        {"gravity infinite", 80, 0xFF800000u},
     };
     for (const Damage& d : damages)
     {
@@ -234,6 +237,25 @@ TEST_F(RoomTables, DamagedRoomChunksAreReportedNotFollowed)
         CLoadedContainer c(bytes);
         EXPECT_FALSE(c.fullPass) << d.what;
         EXPECT_NE(c.log.find("Corrupt game data"), std::string::npos) << d.what;
+    }
+    for (int32_t depthIndex : {INT32_MAX, INT32_MIN, 21474836})
+    {
+        Pack::Room r = FullRoom();
+        Pack::RoomLayer layer;
+        layer.depthIndex = depthIndex;
+        r.layers = std::vector<Pack::RoomLayer>{layer};
+        CLoadedContainer c(RoomContainer({r}, {0}));
+        EXPECT_FALSE(c.fullPass) << "depth index " << depthIndex << ": its depth overflows";
+        EXPECT_NE(c.log.find("depth index " + std::to_string(depthIndex) + " is out of range"), std::string::npos)
+            << c.log;
+    }
+    {
+        Pack::Room r = FullRoom();
+        Pack::RoomLayer layer;
+        layer.depthIndex = 21474835;
+        r.layers = std::vector<Pack::RoomLayer>{layer};
+        CLoadedContainer c(RoomContainer({r}, {0}));
+        EXPECT_TRUE(c.fullPass) << "the deepest depth index that fits: " << c.log;
     }
     {
         std::vector<uint8_t> bytes = RoomContainer({FullRoom()}, {0});

@@ -29,6 +29,8 @@ TEST(EmbeddedContainer, LinkRecordContainerWinsOverTheGameFile)
 {
     s_Embedded = Fixture::MinimalContainer();
     Run_SetText(&g_pGameFile, "/nonexistent/data.win");
+    // The first game file is the process's: only a first load sets it.
+    const std::string firstBefore = LoadGame_FirstGameFile() != nullptr ? LoadGame_FirstGameFile() : "";
     testing::internal::CaptureStdout();
     RunnerLoadGame();
     const bool headers = LoadGameHeaders(LoadGame_Container(), LoadGame_ContainerSize());
@@ -41,7 +43,7 @@ TEST(EmbeddedContainer, LinkRecordContainerWinsOverTheGameFile)
     EXPECT_EQ(log.find("RunnerLoadGame() - "), std::string::npos) << log;
     EXPECT_NE(log.find("Reading File "), std::string::npos);
     EXPECT_EQ(log.find("Loaded File "), std::string::npos);
-    EXPECT_STREQ(LoadGame_FirstGameFile(), Run_GetExePath());
+    EXPECT_STREQ(LoadGame_FirstGameFile(), firstBefore.empty() ? Run_GetExePath() : firstBefore.c_str());
 
     testing::internal::CaptureStdout();
     RunnerUnloadGame();

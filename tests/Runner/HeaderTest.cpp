@@ -207,3 +207,28 @@ TEST_F(HeaderTest, WriterPlacesTheRoomOrderWhereEachVersionKeepsIt)
         EXPECT_EQ(Pack::Header_RoomOrderOffset(version), at);
     }
 }
+
+// A game change into a container with an older header must start from a clean header: fields that the
+// older version does not carry (window size, flags, Steam id) are the defaults, not the last game's.
+TEST_F(HeaderTest, UnloadingForgetsTheWholeHeaderSoAnOlderGameInheritsNothing)
+{
+    {
+        CLoadedContainer c(Container(FullHeader(15)));
+        ASSERT_TRUE(c.fullPass) << c.log;
+    }
+    Pack::Header older = FullHeader(7);
+    older.roomOrder = {};
+    CLoadedContainer c(Container(older));
+    ASSERT_TRUE(c.fullPass) << c.log;
+    const GameHeader& h = g_GameHeader;
+    EXPECT_EQ(h.windowWidth, 640);
+    EXPECT_EQ(h.windowHeight, 480);
+    EXPECT_EQ(h.infoFlags, 0u);
+    EXPECT_EQ(h.steamAppId, 0);
+    EXPECT_EQ(h.word104, 0ull);
+    EXPECT_EQ(h.word124, 0);
+    EXPECT_EQ(h.optionBits, ~0ull);
+    EXPECT_FALSE(h.objectModel);
+    EXPECT_FALSE(h.newBytecode);
+    EXPECT_EQ(h.pDisplayName, nullptr);
+}

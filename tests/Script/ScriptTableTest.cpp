@@ -359,3 +359,41 @@ TEST_F(ScriptTable, HeaderObjectModelFlagMakesTheLoaderBuildGlobalFunctions)
 }
 
 } // namespace
+
+// A game read again (a restart or a game change) reads its scripts over the table it had: nothing of the
+// earlier load may stay behind once the table is freed, including the names and the scripts a shorter
+// list drops.
+TEST_F(ScriptTable, ReadingAgainAndFreeingLeavesNoEngineMemoryBehind)
+{
+    auto scriptChunk = [](std::initializer_list<const char*> names)
+    {
+        std::vector<std::optional<Pack::Script>> entries;
+        for (const char* name : names)
+            entries.push_back(Pack::Script{name, 0});
+        Pack::CContainerWriter w;
+        w.AddScripts(entries);
+        return w.Finish(); // FORM head, then SCPT's head; its data starts at byte 16
+    };
+    std::vector<uint8_t> longer = scriptChunk({"scr_one", "scr_two", "scr_three"});
+    std::vector<uint8_t> shorter = scriptChunk({"scr_four"});
+    auto load = [](std::vector<uint8_t>& bytes)
+    {
+        LoadGame_SetContainer(bytes.data(), uint32_t(bytes.size()), false);
+        uint32_t size;
+        std::memcpy(&size, bytes.data() + 12, 4);
+        return Script_Load(bytes.data() + 16, size, bytes.data());
+    };
+    TestLink_ClearScripts();
+    const int32_t bytes = MemoryManager::BytesInUse(), blocks = MemoryManager::LiveBlocks();
+    ASSERT_TRUE(load(longer));
+    ASSERT_TRUE(load(shorter));
+    EXPECT_EQ(Script_Count(), 1);
+    EXPECT_EQ(Script_Find("scr_four"), 0);
+    EXPECT_EQ(Script_Find("scr_two"), -1);
+    ASSERT_TRUE(load(longer));
+    EXPECT_STREQ(Script_GetName(2), "scr_three") << "entries beyond the shorter list start empty again";
+    Script_Free(); // what the loader's reset runs before every full pass
+    EXPECT_EQ(MemoryManager::BytesInUse(), bytes);
+    EXPECT_EQ(MemoryManager::LiveBlocks(), blocks);
+    LoadGame_SetContainer(nullptr, 0, false);
+}
