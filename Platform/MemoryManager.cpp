@@ -3,6 +3,7 @@
 
 #include "Platform/Console.h"
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -10,8 +11,9 @@
 
 namespace
 {
-int32_t s_bytesInUse = 0;
-int32_t s_liveBlocks = 0;
+// The audio, HTTP and loader threads allocate too: the counters must not lose an update between them.
+std::atomic<int32_t> s_bytesInUse{0};
+std::atomic<int32_t> s_liveBlocks{0};
 
 constexpr uint32_t kInteriorBit = 0x80000000u;
 constexpr uint32_t kInteriorLimit = 8192u;
@@ -61,8 +63,8 @@ void* Alloc(size_t size, const char* file, int line, bool zero)
     header->check1 = kCheck1;
     header->check2 = kCheck2;
     header->interior = 0;
-    s_bytesInUse += static_cast<int32_t>(size);
-    s_liveBlocks += 1;
+    s_bytesInUse.fetch_add(static_cast<int32_t>(size), std::memory_order_relaxed);
+    s_liveBlocks.fetch_add(1, std::memory_order_relaxed);
     void* p = header + 1;
     if (zero) std::memset(p, 0, size);
     return p;
@@ -74,8 +76,8 @@ void Free(void* p)
     if (HasCheckWords(p))
     {
         MemoryBlockHeader* header = HeaderOf(p);
-        s_bytesInUse -= static_cast<int32_t>(header->size);
-        s_liveBlocks -= 1;
+        s_bytesInUse.fetch_sub(static_cast<int32_t>(header->size), std::memory_order_relaxed);
+        s_liveBlocks.fetch_sub(1, std::memory_order_relaxed);
         // A freed block must not be recognised again through a stale pointer.
         header->check1 = 0;
         header->check2 = 0;
@@ -117,11 +119,11 @@ void SetLength(void** variable, size_t size, const char* file, int line)
 
 int32_t BytesInUse()
 {
-    return s_bytesInUse;
+    return s_bytesInUse.load(std::memory_order_relaxed);
 }
 int32_t LiveBlocks()
 {
-    return s_liveBlocks;
+    return s_liveBlocks.load(std::memory_order_relaxed);
 }
 } // namespace MemoryManager
 

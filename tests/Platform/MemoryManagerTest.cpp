@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -157,4 +159,27 @@ TEST(MemoryManager, LogLineShowsBytesInUseInDecimalAndHexadecimal)
     EXPECT_EQ(::testing::internal::GetCapturedStdout(), expected);
     MemoryManager::Free(a);
     MemoryManager::Free(b);
+}
+
+// The audio, HTTP and loader threads allocate beside the main thread: no update of the counters may be lost.
+TEST(MemoryManager, CountersStayExactUnderAllocationFromManyThreads)
+{
+    const Usage before;
+    constexpr int kThreads = 4, kRounds = 20000;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back(
+            [t]
+            {
+                for (int i = 0; i < kRounds; ++i)
+                {
+                    void* p = MemoryManager::Alloc(size_t(8 + (i + t) % 24), kFile, __LINE__, false);
+                    MemoryManager::Free(p);
+                }
+            });
+    for (std::thread& thread : threads)
+        thread.join();
+    const Usage after;
+    EXPECT_EQ(after.bytes, before.bytes);
+    EXPECT_EQ(after.blocks, before.blocks);
 }
