@@ -1,17 +1,50 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite.
 #   scripts/test.sh             the normal build (build/)
-#   scripts/test.sh --sanitize  the same suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
+#   scripts/test.sh --sanitize  the same suite under AddressSanitizer, LeakSanitizer and UndefinedBehaviorSanitizer
+#                               (build-asan/)
+#   scripts/test.sh --shuffle   after the suite, runs every test executable whole once, its tests in a shuffled
+#                               order, so that state one test leaves behind shows up in another (flags combine)
+# JOBS sets the build and test parallelism (default: the number of processors); SKARNHOLD_CMAKE_OPTIONS adds
+# configure options (CI passes -DSKARNHOLD_WERROR=ON).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+sanitize=false
+shuffle=false
+for argument in "$@"; do
+  case $argument in
+    --sanitize) sanitize=true ;;
+    --shuffle) shuffle=true ;;
+    *) echo "usage: scripts/test.sh [--sanitize] [--shuffle]" >&2; exit 2 ;;
+  esac
+done
+export JOBS=${JOBS:-$(nproc)}
 bash "$root/scripts/bootstrap.sh"
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
-if [ "${1:-}" = "--sanitize" ]; then
+# shellcheck disable=SC2206 # the extra options are words
+options=(${SKARNHOLD_CMAKE_OPTIONS:-})
+if $sanitize; then
   dir=$root/build-asan
-  bash "$root/scripts/build.sh" "$dir" -DSKARNHOLD_SANITIZE=ON -DSKARNHOLD_BENCH=OFF
-  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  bash "$root/scripts/build.sh" "$dir" -DSKARNHOLD_SANITIZE=ON -DSKARNHOLD_BENCH=OFF "${options[@]}"
+  # Leaks are reported; the suppressions name the one leak inside a system library.
+  export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+  export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 else
   dir=$root/build
-  bash "$root/scripts/build.sh" "$dir"
+  bash "$root/scripts/build.sh" "$dir" "${options[@]}"
 fi
-ctest --test-dir "$dir" --output-on-failure -j"$(nproc)" --timeout 300
+ctest --test-dir "$dir" --output-on-failure -j"$JOBS" --timeout 300
+
+if $shuffle; then
+  export SKARNHOLD_BUILD_DIR=$dir
+  logs=$dir/shuffle
+  rm -rf "$logs" && mkdir -p "$logs"
+  # One process per executable, so that every test shares its process with all the others.
+  find "$dir/tests" -maxdepth 1 -name 'test_*' -type f -perm -u+x | sort |
+    (cd "$dir" && xargs -P "$JOBS" -I{} sh -c \
+      'name=$(basename "$1"); timeout -s KILL 900 "$1" --gtest_shuffle --gtest_brief=1 >"$2/$name.log" 2>&1 ||
+       { echo "shuffle: $name failed ($(grep -m1 -o "seed of [0-9]*" "$2/$name.log"))"; tail -n 60 "$2/$name.log"; exit 255; }' \
+      _ {} "$logs")
+  echo "shuffle: every test executable passed in a shuffled order"
+fi

@@ -1,0 +1,67 @@
+#!/usr/bin/env bash
+# Checks the structure that the compiler does not:
+#  - no weak definition of ours is linked into skarnhold, skarnhold-runner or skarnhold-testrunner: a weak
+#    stand-in silently wins over a real module added to a static library, so stand-ins are strong and the
+#    real module's arrival must fail the link;
+#  - layers point down: Host/ and Platform/ include nothing of ours above them (Platform/ not even Host/);
+#  - SDL, GL, AL and curl headers appear only under Host/.
+# Include edges that predate this check are listed in scripts/structure-allowed.txt; anything else fails.
+#   scripts/check-structure.sh [build-dir]    (default build/)
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+dir=${1:-$root/build}
+allowed=$root/scripts/structure-allowed.txt
+failed=0
+
+# Weak definitions outside COMDAT sections are the ones a source asked for (an attribute or a pragma); the
+# compiler's own weak symbols (inline functions, templates, vtables) live in sections of their own name.
+explicit_weak() {
+  objdump -t "$@" 2>/dev/null |
+    awk '$2 == "w" && ($4 ~ /^\.(text|data|bss|rodata|data\.rel\.ro|tbss|tdata)$/) { print $NF }' | sort -u
+}
+objects=$(find "$dir/CMakeFiles" "$dir/tests/CMakeFiles/skarnhold_fixtures.dir" -name '*.o' 2>/dev/null || true)
+if [ -z "$objects" ]; then
+  echo "structure: no object files in $dir (build it first)" >&2
+  exit 1
+fi
+# shellcheck disable=SC2086 # one path per word
+weak=$(explicit_weak $objects)
+for exe in skarnhold skarnhold-runner skarnhold-testrunner; do
+  if [ ! -x "$dir/$exe" ]; then
+    echo "structure: $dir/$exe is not built" >&2
+    failed=1
+    continue
+  fi
+  linked=$(nm --defined-only "$dir/$exe" | awk '$2 == "W" || $2 == "V" { print $3 }' | sort -u)
+  found=$(comm -12 <(echo "$weak") <(echo "$linked") | grep -v '^$' || true)
+  if [ -n "$found" ]; then
+    echo "structure: $exe links $(echo "$found" | wc -l) weak definitions (make them strong stand-ins):" >&2
+    echo "$found" | c++filt | sed 's/^/  /' >&2
+    failed=1
+  fi
+done
+
+# Include edges: "file: included header" lines, compared with the allowed list.
+edges=$(
+  cd "$root"
+  grep -rnoE '^\s*#\s*include\s*"[^"]+"' Host --include='*.cpp' --include='*.h' |
+    grep -vE '"(Host|Platform)/' | sed -E 's/^([^:]+):[0-9]+:.*"([^"]+)"/\1: \2/' || true
+  grep -rnoE '^\s*#\s*include\s*"[^"]+"' Platform --include='*.cpp' --include='*.h' |
+    grep -vE '"Platform/' | sed -E 's/^([^:]+):[0-9]+:.*"([^"]+)"/\1: \2/' || true
+  grep -rnoE '^\s*#\s*include\s*[<"](SDL|GL/|GLES|EGL/|KHR/|AL/|curl/)[^">]*[">]' \
+    --include='*.cpp' --include='*.h' --include='*.hpp' --exclude-dir='build*' --exclude-dir=Host --exclude-dir=.git . |
+    sed -E 's/^\.\/([^:]+):[0-9]+:.*[<"]([^">]+)[">]/\1: \2/' || true
+)
+known=$(grep -v '^#' "$allowed" | grep -v '^$' || true)
+new=$(comm -23 <(echo "$edges" | grep -v '^$' | sort -u) <(echo "$known" | sort -u) || true)
+if [ -n "$new" ]; then
+  echo "structure: includes that cross the layers (Host/ and Platform/ include nothing above them; SDL, GL, AL" >&2
+  echo "and curl only in Host/):" >&2
+  echo "$new" | sed 's/^/  /' >&2
+  failed=1
+fi
+gone=$(comm -13 <(echo "$edges" | grep -v '^$' | sort -u) <(echo "$known" | sort -u) || true)
+[ -n "$gone" ] && echo "structure: these allowed edges are gone; remove them from $allowed:" && echo "$gone" | sed 's/^/  /'
+
+[ $failed -eq 0 ] && echo "structure: no weak definitions linked, no include crosses the layers"
+exit $failed

@@ -1,0 +1,60 @@
+#!/usr/bin/env bash
+# Builds the fuzz targets with clang (build-fuzz/), replays every input kept in tests/fuzz/regressions/,
+# then fuzzes each target from its seeds for a short budget and prints runs and coverage per target.
+#   scripts/fuzz.sh [seconds per target]     (default: FUZZ_SECONDS, else 5)
+# An input that fails is left in build-fuzz/artifacts/<Target>/; copy it into tests/fuzz/regressions/<Target>/
+# with the fix, so that every later run replays it.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+seconds=${1:-${FUZZ_SECONDS:-5}}
+jobs=${JOBS:-$(nproc)}
+dir=$root/build-fuzz
+bash "$root/scripts/bootstrap.sh"
+
+# shellcheck disable=SC2086 # the extra options are words
+CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DSKARNHOLD_FUZZ=ON -DSKARNHOLD_TESTS=OFF \
+  -DSKARNHOLD_BENCH=OFF ${SKARNHOLD_CMAKE_OPTIONS:-} >/dev/null
+cmake --build "$dir" -j"$jobs" --target fuzz_all
+
+rm -rf "$dir/seeds" "$dir/corpus" "$dir/artifacts"
+"$dir/tests/fuzz/fuzz_seeds" "$dir/seeds"
+
+export ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+failed=()
+summary=()
+for source in "$root"/tests/fuzz/*.cpp; do
+  name=$(basename "$source" .cpp)
+  binary=$dir/tests/fuzz/fuzz_$name
+  regressions=$root/tests/fuzz/regressions/$name
+  log=$dir/fuzz_$name.log
+  mkdir -p "$dir/corpus/$name" "$dir/artifacts/$name"
+
+  # Every input that ever failed runs once, by itself, before any mutation.
+  if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
+    if ! "$binary" "$regressions"/* >"$dir/regressions_$name.log" 2>&1; then
+      tail -n 40 "$dir/regressions_$name.log"
+      failed+=("$name (a kept regression input fails again)")
+      continue
+    fi
+  fi
+
+  corpora=("$dir/corpus/$name")
+  [ -d "$dir/seeds/$name" ] && corpora+=("$dir/seeds/$name")
+  [ -d "$regressions" ] && corpora+=("$regressions")
+  if ! "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix="$dir/artifacts/$name/" "${corpora[@]}" >"$log" 2>&1; then
+    tail -n 40 "$log"
+    failed+=("$name (input kept in build-fuzz/artifacts/$name/)")
+  fi
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
+  coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*' || echo "?")
+  summary+=("$(printf '%-16s %10s runs  %6s edges' "$name" "$runs" "$coverage")")
+done
+
+echo "fuzz: ${seconds} s per target"
+printf '  %s\n' "${summary[@]}"
+if [ ${#failed[@]} -gt 0 ]; then
+  echo "fuzz: failures:" >&2
+  printf '  %s\n' "${failed[@]}" >&2
+  exit 1
+fi

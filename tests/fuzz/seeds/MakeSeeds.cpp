@@ -1,0 +1,263 @@
+// Writes the seed inputs of the fuzz targets: small valid files of each kind, so that fuzzing starts past
+// the signatures and headers that random bytes almost never match.
+//   fuzz_seeds <folder>   writes <folder>/<Target>/<name> for each target that has seeds
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/RValue_Convert.h"
+#include "tools/ContainerWriter/ContainerWriter.h"
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include <gif_lib.h>
+#include <jpeglib.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+bool Write(const fs::path& path, const std::vector<uint8_t>& bytes)
+{
+    fs::create_directories(path.parent_path());
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (f == nullptr) return false;
+    const bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// A gradient with a few hard edges, so that the encoders use more than one kind of block.
+std::vector<uint8_t> Pixels(int width, int height)
+{
+    std::vector<uint8_t> rgba(size_t(width) * height * 4);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+        {
+            uint8_t* p = &rgba[(size_t(y) * width + x) * 4];
+            p[0] = uint8_t(x * 255 / width);
+            p[1] = uint8_t(y * 255 / height);
+            p[2] = uint8_t((x / 4 + y / 4) % 2 ? 200 : 30);
+            p[3] = uint8_t(x < width / 2 ? 255 : 128);
+        }
+    return rgba;
+}
+
+std::vector<uint8_t> Jpeg(int width, int height, bool progressive, int quality)
+{
+    jpeg_compress_struct c;
+    jpeg_error_mgr error;
+    c.err = jpeg_std_error(&error);
+    jpeg_create_compress(&c);
+    unsigned char* out = nullptr;
+    unsigned long size = 0;
+    jpeg_mem_dest(&c, &out, &size);
+    c.image_width = JDIMENSION(width);
+    c.image_height = JDIMENSION(height);
+    c.input_components = 3;
+    c.in_color_space = JCS_RGB;
+    jpeg_set_defaults(&c);
+    jpeg_set_quality(&c, quality, TRUE);
+    if (progressive) jpeg_simple_progression(&c);
+    jpeg_start_compress(&c, TRUE);
+    const std::vector<uint8_t> rgba = Pixels(width, height);
+    std::vector<uint8_t> row(size_t(width) * 3);
+    while (c.next_scanline < c.image_height)
+    {
+        for (int x = 0; x < width; ++x)
+            std::memcpy(&row[size_t(x) * 3], &rgba[(size_t(c.next_scanline) * width + x) * 4], 3);
+        JSAMPROW rows[1] = {row.data()};
+        jpeg_write_scanlines(&c, rows, 1);
+    }
+    jpeg_finish_compress(&c);
+    std::vector<uint8_t> bytes(out, out + size);
+    jpeg_destroy_compress(&c);
+    std::free(out);
+    return bytes;
+}
+
+int AppendGif(GifFileType* gif, const GifByteType* data, int length)
+{
+    auto* out = static_cast<std::vector<uint8_t>*>(gif->UserData);
+    out->insert(out->end(), data, data + length);
+    return length;
+}
+
+// A GIF of 'frames' frames with a 16-colour palette; the second and later frames are smaller and offset,
+// and one colour is transparent.
+std::vector<uint8_t> Gif(int width, int height, int frames, bool interlaced)
+{
+    std::vector<uint8_t> bytes;
+    int error = 0;
+    GifFileType* gif = EGifOpen(&bytes, AppendGif, &error);
+    if (gif == nullptr) return {};
+    GifColorType colours[16];
+    for (int i = 0; i < 16; ++i)
+        colours[i] = GifColorType{GifByteType(i * 16), GifByteType(255 - i * 16), GifByteType(i * 7)};
+    ColorMapObject* map = GifMakeMapObject(16, colours);
+    EGifSetGifVersion(gif, true);
+    EGifPutScreenDesc(gif, width, height, 4, 0, map);
+    for (int f = 0; f < frames; ++f)
+    {
+        GraphicsControlBlock control = {};
+        control.DelayTime = 5;
+        control.TransparentColor = 3;
+        GifByteType extension[4];
+        const size_t length = EGifGCBToExtension(&control, extension);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension);
+        const int w = f == 0 ? width : width / 2, h = f == 0 ? height : height / 2;
+        EGifPutImageDesc(gif, f == 0 ? 0 : width / 4, f == 0 ? 0 : height / 4, w, h, interlaced, nullptr);
+        std::vector<GifPixelType> line(size_t(w));
+        for (int y = 0; y < h; ++y)
+        {
+            for (int x = 0; x < w; ++x)
+                line[size_t(x)] = GifPixelType((x / 3 + y / 2 + f) % 16);
+            EGifPutLine(gif, line.data(), w);
+        }
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return bytes;
+}
+
+std::vector<uint8_t> Serialised(const RValue& value)
+{
+    IBuffer buffer(64, BUFFER_GROW, 1);
+    RValue_Serialise(&value, &buffer);
+    return std::vector<uint8_t>(buffer.m_pData, buffer.m_pData + buffer.m_UsedSize);
+}
+
+std::vector<uint8_t> Text(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// Containers that reach the readers of most chunks: header and options, objects with events, rooms with
+// views, instances, tiles, layers and a physics world, scripts, paths, time lines, texture pages and
+// textures, sprites and backgrounds.
+std::vector<std::vector<uint8_t>> Containers()
+{
+    std::vector<std::vector<uint8_t>> out;
+    Pack::Header header;
+    header.gameName = header.displayName = header.fileName = "seed";
+    header.roomOrder = {0, 1};
+
+    Pack::CContainerWriter minimal;
+    minimal.Add(header);
+    minimal.Add(Pack::Options{});
+    minimal.AddRaw("CODE", {});
+    minimal.AddRaw("VARI", {});
+    minimal.AddRaw("FUNC", {});
+    minimal.AddStrings({"alpha", "beta"});
+    out.push_back(minimal.Finish());
+
+    Pack::CContainerWriter full;
+    full.Add(header);
+    Pack::Options options;
+    options.constants = {{"VersionMajor", "3"}};
+    full.Add(options);
+    full.AddRaw("CODE", {});
+    full.AddTexturePages({Pack::TexturePage{0, 0, 2, 2, 0, 0, 2, 2, 2, 2, 0}});
+    Pack::Texture texture;
+    texture.image = Pack::MakePng(2, 2, Pixels(2, 2));
+    full.AddTextures({texture});
+    Pack::Sprite sprite;
+    sprite.name = "spr_seed";
+    sprite.width = sprite.height = 2;
+    sprite.frames = {0};
+    sprite.masks = {{1, 0, 0, 1}};
+    full.AddSprites({sprite, std::nullopt});
+    Pack::Background background;
+    background.name = "bg_seed";
+    background.page = 0;
+    full.AddBackgrounds({background});
+    Pack::Path path;
+    path.name = "pth_seed";
+    path.points = {Pack::PathPoint{0, 0, 100}, Pack::PathPoint{10, 5, 50}};
+    full.AddPaths({path});
+    full.AddScripts({Pack::Script{"scr_seed", 0}, std::nullopt});
+    Pack::Object object;
+    object.name = "obj_seed";
+    object.events[0].push_back(Pack::Event{});
+    full.AddObjects({object});
+    Pack::TimeLine timeLine;
+    timeLine.name = "tl_seed";
+    timeLine.moments = {{0, 0}, {5, 0}};
+    full.AddTimeLines({timeLine});
+    Pack::Room plain;
+    plain.name = "rm_plain";
+    plain.views = {Pack::RoomView{}};
+    plain.instances = {Pack::RoomInstance{}};
+    plain.tiles = {Pack::RoomTile{}};
+    plain.backgrounds = {Pack::RoomBackground{}};
+    Pack::Room layered = plain;
+    layered.name = "rm_layered";
+    layered.physics = 1;
+    Pack::RoomLayer instances;
+    instances.id = 1;
+    instances.kind = 2;
+    instances.depthIndex = 3;
+    instances.instanceIds = {100001};
+    Pack::RoomLayer background2;
+    background2.id = 2;
+    background2.kind = 1;
+    Pack::RoomLayer tiles;
+    tiles.id = 3;
+    tiles.kind = 3;
+    tiles.tiles = std::vector<Pack::RoomTile>{Pack::RoomTile{}};
+    layered.layers = std::vector<Pack::RoomLayer>{instances, background2, tiles};
+    full.AddRooms({plain, layered});
+    full.AddRaw("DAFL", {});
+    full.AddStrings({"seed"});
+    out.push_back(full.Finish());
+    return out;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc != 2)
+    {
+        std::fprintf(stderr, "usage: fuzz_seeds <folder>\n");
+        return 2;
+    }
+    const fs::path root = argv[1];
+    bool ok = true;
+    auto put = [&](const char* target, const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        if (bytes.empty() || !Write(root / target / name, bytes))
+        {
+            std::fprintf(stderr, "fuzz_seeds: cannot write %s/%s\n", target, name.c_str());
+            ok = false;
+        }
+    };
+
+    int n = 0;
+    for (const std::vector<uint8_t>& c : Containers())
+        put("Container", "container" + std::to_string(n++), c);
+    put("ImagePng", "gradient.png", Pack::MakePng(8, 6, Pixels(8, 6)));
+    put("ImagePng", "pixel.png", Pack::MakeSolidPng(1, 1, 0x80FF0000u));
+    put("ImageJpeg", "baseline.jpg", Jpeg(16, 8, false, 75));
+    put("ImageJpeg", "progressive.jpg", Jpeg(9, 17, true, 90));
+    put("ImageGif", "still.gif", Gif(8, 8, 1, false));
+    put("ImageGif", "frames.gif", Gif(12, 10, 3, true));
+    put("Base64", "text", Text("\x20SGVsbG8sIHdvcmxkIQ=="));
+    put("Base64", "url", Text("\x60-_-_YWJj"));
+
+    RValue real = {};
+    real.kind = VALUE_REAL;
+    real.val = 2.5;
+    put("ValueSerialise", "real", Serialised(real));
+    RValue text = {};
+    ZVCreateString(&text, "seed text");
+    put("ValueSerialise", "string", Serialised(text));
+    RValue array = {};
+    RValueArrayElementForWrite(&array, 1);
+    RefArray_SetElement(&array, &text, 0);
+    RefArray_SetElement(&array, &real, 1);
+    put("ValueSerialise", "array", Serialised(array));
+    RValueRelease(&array);
+    RValueRelease(&text);
+    return ok ? 0 : 1;
+}
