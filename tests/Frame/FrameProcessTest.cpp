@@ -45,7 +45,9 @@ std::vector<uint8_t> StartContainer()
 
 TEST_F(FrameProcess, GameStartRunsCreateAndCreationCodeThenGameStartRoomCodeAndRoomStart)
 {
-    RunResult run = RunProcessOn(StartContainer(), RunOptions{.headless = false});
+    RunOptions options;
+    options.headless = false;
+    RunResult run = RunProcessOn(StartContainer(), options);
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(Joined(TestLines(run.output)), "event Create obj_a 100001\n"
                                              "creation obj_a 100001\n"
