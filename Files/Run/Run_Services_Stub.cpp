@@ -114,16 +114,5 @@ STAND_IN void Debug_ServiceLink() {}
 
 STAND_IN void Physics_StepWorld(CRoom*, int32_t, bool) {}
 
-STAND_IN void Profiler_BeginFrame() {}
-STAND_IN void Profiler_EndFrame() {}
-STAND_IN int64_t Profiler_LastOverhead()
-{
-    return 0;
-}
-STAND_IN bool Profiler_Enabled()
-{
-    return false;
-}
-STAND_IN void Profiler_Init(const char*, int32_t) {}
 
 STAND_IN void ZVObject_Collect() {}
