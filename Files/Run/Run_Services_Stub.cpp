@@ -1,10 +1,13 @@
-// Stand-ins for the neighbours of the run loop until their owners land: input reads no device, the screen
-// draw only runs the Draw events, and the services have nothing to do. The definitions are weak, so an
-// owner's own definition replaces one without a link clash.
+// Stand-ins for the neighbours of the run loop until their owners land: input reads no device, and the
+// services have nothing to do. The definitions are weak, so an owner's own definition replaces one without
+// a link clash.
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Services.h"
+#include "Platform/MemoryManager.h"
+
+#include <cstring>
 
 #define STAND_IN __attribute__((weak))
 
@@ -62,6 +65,24 @@ STAND_IN bool Joystick_ReadPosition(int32_t, JoystickPosition*)
     return false;
 }
 STAND_IN void LoadSave_PollHttpThreads() {}
+// The request waits on the list and never finishes by itself.
+STAND_IN void LoadSave_HttpGet(const char* url, HttpResultCallback result, HttpCleanupCallback cleanup, void* context)
+{
+    auto* request = new HTTP_REQ_CONTEXT();
+    const size_t length = url != nullptr ? std::strlen(url) : 0;
+    request->m_pURL = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, true));
+    if (length > 0) std::memcpy(request->m_pURL, url, length);
+    request->m_pResult = result;
+    request->m_pCleanup = cleanup;
+    request->m_pContext = context;
+    request->m_pNext = g_pHttpRequests;
+    g_pHttpRequests = request;
+}
+STAND_IN void IO_GetMousePosition(int32_t* x, int32_t* y)
+{
+    *x = 0;
+    *y = 0;
+}
 STAND_IN void Async_PostMapEvent(int32_t) {}
 STAND_IN int32_t CreateDsMapFromPairs(int32_t, ...)
 {
@@ -76,20 +97,6 @@ STAND_IN int32_t Gamepad_Connected(int32_t*, int32_t)
 STAND_IN void Sound_Tick() {}
 STAND_IN void Audio_StopAll() {}
 
-// Draw events only, back to front; nothing reaches the screen.
-STAND_IN void Draw_Screen()
-{
-    if (Run_Room == nullptr) return;
-    const uint64_t stamp = Event_TakeStageStamp();
-    CInstance* previous = nullptr;
-    for (CInstance* instance = Run_Room->m_Active.m_pLast; instance != nullptr; instance = previous)
-    {
-        previous = instance->m_pPrev;
-        if (!instance->IsActive() || !instance->m_Visible || instance->m_CreationStamp > stamp) continue;
-        PerformInstanceEvent(instance, instance, EVENT_DRAW, EVENT_DRAW_NORMAL);
-    }
-}
-STAND_IN void View_ComputeWindowSize() {}
 STAND_IN void Draw_ResetDefaults() {}
 STAND_IN void VertexFormat_Reset() {}
 STAND_IN void Particle_UpdateAll() {}
