@@ -63,11 +63,6 @@ STAND_IN bool Joystick_ReadPosition(int32_t, JoystickPosition*)
 }
 STAND_IN void LoadSave_PollHttpThreads() {}
 STAND_IN void Async_PostMapEvent(int32_t) {}
-STAND_IN int32_t CreateDsMapFromPairs(int32_t, ...)
-{
-    return -1;
-}
-STAND_IN void DsMap_Destroy(int32_t) {}
 STAND_IN int32_t Gamepad_Connected(int32_t*, int32_t)
 {
     return 0;
