@@ -29,25 +29,6 @@ std::tm Date_CurrentTm()
     return parts;
 }
 
-void Utf8_EncodeChar(char** pointer, uint16_t character)
-{
-    auto* p = reinterpret_cast<uint8_t*>(*pointer);
-    if (character < 0x80)
-        *p++ = uint8_t(character);
-    else if (character < 0x800)
-    {
-        *p++ = uint8_t(0xC0 | (character >> 6));
-        *p++ = uint8_t(0x80 | (character & 0x3F));
-    }
-    else
-    {
-        *p++ = uint8_t(0xE0 | (character >> 12));
-        *p++ = uint8_t(0x80 | ((character >> 6) & 0x3F));
-        *p++ = uint8_t(0x80 | (character & 0x3F));
-    }
-    *pointer = reinterpret_cast<char*>(p);
-}
-
 const char* TempFolder_GetPath()
 {
     return "";

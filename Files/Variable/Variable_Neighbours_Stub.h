@@ -2,6 +2,8 @@
 // draw's words, backgrounds, dates, the temporary folder, the in-app purchase map and the overlay's rate.
 #pragma once
 
+#include "Files/Function/Utf8.h"
+
 #include <cstdint>
 #include <ctime>
 
@@ -24,8 +26,6 @@ CBackground* Background_Data(int32_t index);
 
 // Dates: now, in local time.
 std::tm Date_CurrentTm();
-// Writes a character below 0x10000 as 1 to 3 UTF-8 bytes and advances the pointer.
-void Utf8_EncodeChar(char** pointer, uint16_t character);
 
 // Files.
 const char* TempFolder_GetPath();
