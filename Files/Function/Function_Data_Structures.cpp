@@ -1236,3 +1236,141 @@ void DsQueue_Clear(int32_t id)
     SetReal(&arg, id);
     F_DsQueueClear(nullptr, nullptr, nullptr, 1, &arg);
 }
+
+namespace
+{
+// Calls a map adder built-in with (id, key text, value) as game code would pass them.
+void CallMapAdder(TRoutine routine, int32_t map, const char* key, const RValue& value)
+{
+    RValue args[3];
+    SetReal(&args[0], map);
+    RValue_SetUndefined(&args[1]);
+    ZVSetString(&args[1], key);
+    args[2] = value;
+    RValue result;
+    RValue_SetUndefined(&result);
+    routine(&result, nullptr, nullptr, 3, args);
+    RValueRelease(&result);
+    RValueRelease(&args[1]);
+}
+
+bool AddUnchecked(int32_t map, const char* key, const RValue& value)
+{
+    CDS_Map* target = g_DsMaps.Find(map);
+    if (target == nullptr) return false;
+    RValue k;
+    RValue_SetUndefined(&k);
+    ZVSetString(&k, key);
+    const bool added = target->Add(&k, &value);
+    RValueRelease(&k);
+    return added;
+}
+} // namespace
+
+int32_t DsMap_Create()
+{
+    return Create(g_DsMaps, new CDS_Map());
+}
+
+void DsMap_Clear(int32_t map)
+{
+    RValue arg;
+    SetReal(&arg, map);
+    F_DsMapClear(nullptr, nullptr, nullptr, 1, &arg);
+}
+
+void DsMap_AddInt(int32_t map, const char* key, int32_t value)
+{
+    RValue v;
+    SetReal(&v, value);
+    CallMapAdder(F_DsMapAdd, map, key, v);
+}
+
+void DsMap_AddReal(int32_t map, const char* key, double value)
+{
+    RValue v;
+    SetReal(&v, value);
+    CallMapAdder(F_DsMapAdd, map, key, v);
+}
+
+void DsMap_AddInt64(int32_t map, const char* key, int64_t value)
+{
+    RValue v;
+    v.v64 = value;
+    v.flags = 0;
+    v.kind = VALUE_INT64;
+    CallMapAdder(F_DsMapAdd, map, key, v);
+}
+
+void DsMap_AddString(int32_t map, const char* key, const char* value)
+{
+    RValue v;
+    RValue_SetUndefined(&v);
+    ZVSetString(&v, value);
+    CallMapAdder(F_DsMapAdd, map, key, v);
+    RValueRelease(&v);
+}
+
+void DsMap_AddList(int32_t map, const char* key, int32_t list)
+{
+    RValue v;
+    SetReal(&v, list);
+    CallMapAdder(F_DsMapAddList, map, key, v);
+}
+
+bool DsMap_AddRealUnchecked(int32_t map, const char* key, double value)
+{
+    RValue v;
+    SetReal(&v, value);
+    return AddUnchecked(map, key, v);
+}
+
+bool DsMap_AddStringUnchecked(int32_t map, const char* key, const char* value)
+{
+    RValue v;
+    RValue_SetUndefined(&v);
+    ZVSetString(&v, value);
+    const bool added = AddUnchecked(map, key, v);
+    RValueRelease(&v);
+    return added;
+}
+
+int32_t DsList_Create()
+{
+    RValue result;
+    RValue_SetUndefined(&result);
+    F_DsListCreate(&result, nullptr, nullptr, 0, nullptr);
+    return int32_t(result.val);
+}
+
+void DsList_Clear(int32_t list)
+{
+    RValue arg;
+    SetReal(&arg, list);
+    F_DsListClear(nullptr, nullptr, nullptr, 1, &arg);
+}
+
+void DsList_AddInt64(int32_t list, int64_t value)
+{
+    RValue args[2];
+    SetReal(&args[0], list);
+    args[1].v64 = value;
+    args[1].flags = 0;
+    args[1].kind = VALUE_INT64;
+    F_DsListAdd(nullptr, nullptr, nullptr, 2, args);
+}
+
+void DsList_AddMap(int32_t list, int32_t map)
+{
+    RValue args[2];
+    SetReal(&args[0], list);
+    SetReal(&args[1], map);
+    F_DsListAdd(nullptr, nullptr, nullptr, 2, args);
+    CDS_List* target = g_DsLists.Find(list);
+    if (target == nullptr) return;
+    SetReal(&args[1], target->Size() - 1);
+    RValue result;
+    RValue_SetUndefined(&result);
+    F_DsListMarkAsMap(&result, nullptr, nullptr, 2, args);
+    RValueRelease(&result);
+}

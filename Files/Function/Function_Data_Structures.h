@@ -15,3 +15,22 @@ void DsQueue_EnqueueValues(int32_t id, int32_t count, ...);
 void DsQueue_Dequeue(int32_t id, RValue* result);
 int32_t DsQueue_Size(int32_t id);
 void DsQueue_Clear(int32_t id);
+
+// Result maps and lists for the runner's service code: ids and texts as C values, checked and reported as
+// the built-ins do; every adder adds, so an existing key keeps its value.
+int32_t DsMap_Create();
+void DsMap_Clear(int32_t map);
+void DsMap_AddInt(int32_t map, const char* key, int32_t value);
+void DsMap_AddReal(int32_t map, const char* key, double value);
+void DsMap_AddInt64(int32_t map, const char* key, int64_t value);
+void DsMap_AddString(int32_t map, const char* key, const char* value);
+// The list is stored with the list mark: the map owns it from then on.
+void DsMap_AddList(int32_t map, const char* key, int32_t list);
+// For maps the caller has just made: no id check.
+bool DsMap_AddRealUnchecked(int32_t map, const char* key, double value);
+bool DsMap_AddStringUnchecked(int32_t map, const char* key, const char* value);
+int32_t DsList_Create();
+void DsList_Clear(int32_t list);
+void DsList_AddInt64(int32_t list, int64_t value);
+// Appends the map id and marks it, so the list owns the map.
+void DsList_AddMap(int32_t list, int32_t map);

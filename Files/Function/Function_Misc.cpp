@@ -1,17 +1,17 @@
-// The built-ins that reach into the game in progress: events on self, variables by name, alarms and the
-// debug output; and the registrar of the whole misc group.
+// The built-ins that reach into the game in progress: variables by name, alarms and the debug output; and
+// the registrar of the whole misc group, which also lists the event built-ins of the object module.
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Function/FunctionServices.h"
-#include "Files/Object/Event_Main.h"
-#include "Files/Object/Object_Class.h"
-#include "Files/Object/Object_Main.h"
+#include "Files/Object/Object_Function.h"
 #include "Files/Run/Instance.h"
 #include "Platform/Console.h"
 #include "Win32/RunConfig.h"
 #include "Win32/RuntimeErrorReporting.h"
+
+void Function_Date_Register();
 
 namespace
 {
@@ -20,31 +20,6 @@ void SetReal(RValue* result, double value)
     result->val = value;
     result->flags = 0;
     result->kind = VALUE_REAL;
-}
-
-// Events.
-
-void F_EventPerform(RValue*, CInstance* self, CInstance* other, int32_t, RValue* args)
-{
-    PerformInstanceEvent(self, other, ZVGetInt32(args, 0), ZVGetInt32(args, 1));
-}
-
-void F_EventUser(RValue*, CInstance* self, CInstance* other, int32_t, RValue* args)
-{
-    PerformInstanceEvent(self, other, 7, ZVGetInt32(args, 0) + 10);
-}
-
-void F_EventPerformObject(RValue*, CInstance* self, CInstance* other, int32_t, RValue* args)
-{
-    PerformObjectEvent(self, other, ZVGetInt32(args, 0), ZVGetInt32(args, 1), ZVGetInt32(args, 2));
-}
-
-void F_EventInherited(RValue*, CInstance* self, CInstance* other, int32_t, RValue*)
-{
-    if (!Object_Exists(g_EventObject)) return;
-    const CObject* object = FindObject(g_EventObject);
-    if (object == nullptr || !Object_Exists(object->m_ParentIndex)) return;
-    PerformObjectEvent(self, other, object->m_ParentIndex, g_EventType, g_EventNumber);
 }
 
 // Variables by name.
@@ -255,4 +230,5 @@ void Function_Misc_Init()
 {
     for (const Registration& r : kFunctions)
         Function_Add(r.name, r.function, r.arguments, true);
+    Function_Date_Register();
 }

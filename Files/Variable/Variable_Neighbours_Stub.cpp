@@ -1,4 +1,4 @@
-// Stand-ins for the screen draw's words, backgrounds, dates, the temporary folder, the purchase map and the
+// Stand-ins for the screen draw's words, backgrounds, the temporary folder, the purchase map and the
 // overlay's rate until their subsystems land; their owners delete the parts they provide.
 #include "Files/Variable/Variable_Neighbours_Stub.h"
 
@@ -19,14 +19,6 @@ bool Background_Exists(int32_t)
 CBackground* Background_Data(int32_t)
 {
     return nullptr;
-}
-
-std::tm Date_CurrentTm()
-{
-    std::time_t now = std::time(nullptr);
-    std::tm parts{};
-    localtime_r(&now, &parts);
-    return parts;
 }
 
 const char* TempFolder_GetPath()

@@ -1,7 +1,8 @@
 // Stand-ins for the state and services of later subsystems that the built-in variables read: the screen
-// draw's words, backgrounds, dates, the temporary folder, the in-app purchase map and the overlay's rate.
+// draw's words, backgrounds, the temporary folder, the in-app purchase map and the overlay's rate.
 #pragma once
 
+#include "Files/Function/Function_Date.h"
 #include "Files/Function/Utf8.h"
 
 #include <cstdint>
@@ -24,8 +25,6 @@ public:
 bool Background_Exists(int32_t index);
 CBackground* Background_Data(int32_t index);
 
-// Dates: now, in local time.
-std::tm Date_CurrentTm();
 
 // Files.
 const char* TempFolder_GetPath();

@@ -231,3 +231,35 @@ TEST(DsBuiltins, TextsRoundTripThroughTheBuiltins)
     Call("ds_list_destroy", {R(list)});
     Call("ds_list_destroy", {R(copy)});
 }
+
+TEST(DsResultHelpers, AddersKeepTheFirstValueAndMarksOwnChildren)
+{
+    const int32_t map = DsMap_Create();
+    DsMap_AddInt(map, "status", 200);
+    DsMap_AddInt(map, "status", 404);
+    DsMap_AddString(map, "url", "http://127.0.0.1/");
+    DsMap_AddInt64(map, "id", int64_t(1) << 40);
+    Str status("status"), id("id");
+    EXPECT_EQ(Call("ds_map_find_value", {R(map), status}).Real(), 200.0);
+    EXPECT_EQ(Call("ds_map_find_value", {R(map), id}).v.kind, uint32_t(VALUE_INT64));
+    EXPECT_TRUE(DsMap_AddRealUnchecked(map, "progress", 0.5));
+    EXPECT_FALSE(DsMap_AddStringUnchecked(map, "progress", "again"));
+
+    const int32_t list = DsList_Create();
+    DsMap_AddList(map, "items", list);
+    const int32_t child = DsMap_Create();
+    DsList_AddMap(list, child);
+    DsList_AddInt64(list, 7);
+    EXPECT_EQ(Call("ds_list_size", {R(list)}).Real(), 2.0);
+    DsMap_Clear(map);
+    EXPECT_EQ(Call("ds_exists", {R(list), R(2)}).Real(), 0.0) << "the map owned the list";
+    EXPECT_EQ(Call("ds_exists", {R(child), R(1)}).Real(), 0.0) << "and the list owned the map";
+
+    ErrorCapture errors;
+    DsMap_AddList(map, "items", 9999);
+    EXPECT_TRUE(errors.Reported("Invalid list index for value"));
+    errors.Reset();
+    DsList_AddInt64(-1, 1);
+    EXPECT_TRUE(errors.Reported("Data structure with index does not exist."));
+    Call("ds_map_destroy", {R(map)});
+}
