@@ -73,8 +73,6 @@ STAND_IN int32_t Gamepad_Connected(int32_t*, int32_t)
     return 0;
 }
 
-STAND_IN void Sound_Tick() {}
-STAND_IN void Audio_StopAll() {}
 
 // Draw events only, back to front; nothing reaches the screen.
 STAND_IN void Draw_Screen()

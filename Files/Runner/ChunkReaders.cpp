@@ -10,10 +10,13 @@
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sound/Audio_Group.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Sound_Legacy.h"
 #include "Files/timeline/TimeLine_Main.h"
 
 ChunkHandler g_ChunkHandlers[] = {
-    {ChunkTag("SOND"), nullptr, nullptr, nullptr, true},  // Sound_FreeAll; Audio_Load, Sound_Init
+    {ChunkTag("SOND"), Sound_ResetChunks, Audio_Load, Sound_Init, true},
     {ChunkTag("SPRT"), nullptr, nullptr, nullptr, false}, // Sprite_FreeAll; Sprite_Load
     {ChunkTag("BGND"), nullptr, nullptr, nullptr, false}, // Background_FreeAll; Background_Load
     {ChunkTag("PATH"), Path_Reset, Path_Load, nullptr, false},
@@ -23,9 +26,9 @@ ChunkHandler g_ChunkHandlers[] = {
     {ChunkTag("OBJT"), Object_Init, Object_Load, nullptr, false},
     {ChunkTag("ROOM"), Room_Init, Room_Load, nullptr, false},
     {ChunkTag("EXTN"), nullptr, nullptr, nullptr, false}, // Extension_Load
-    {ChunkTag("AGRP"), nullptr, nullptr, nullptr, true},  // AudioGroup_Load; nothing
+    {ChunkTag("AGRP"), CAudioGroupTable::Destroy, AudioGroup_Load, nullptr, true},
     {ChunkTag("SHDR"), nullptr, nullptr, nullptr, false}, // Shader_Load
-    {ChunkTag("AUDO"), nullptr, nullptr, nullptr, true},  // Audio_WAVs; Wave_Init
+    {ChunkTag("AUDO"), nullptr, Audio_ReadAUDO, Wave_Init, true},
     {ChunkTag("CODE"), nullptr, nullptr, nullptr, false}, // Code_FixupBytecode
     {ChunkTag("FUNC"), nullptr, nullptr, nullptr, false}, // FUNC_Load
 };
@@ -53,6 +56,9 @@ LoadGameHooks g_LoadGameHooks = []
     { return Graphics_Init(Display_GetMainWindow(), width, height, flags); };
     hooks.Object_Prepare = Object_Prepare;
     hooks.Code_Constant_Prepare = Code_Constant_Prepare;
+    hooks.Sound_CreateHardware = Sound_CreateHardware;
+    hooks.Sound_Prepare = Sound_Prepare;
+    hooks.Audio_Prepare = Audio_Prepare;
     return hooks;
 }();
 
