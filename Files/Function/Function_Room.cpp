@@ -2,7 +2,7 @@
 // is entered from its definition.
 #include "Files/Code/Code_Function.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Variable/Variable_Neighbours_Stub.h"
+#include "Files/Background/Background_Main.h"
 #include "Platform/MemoryManager.h"
 #include "Win32/RuntimeErrorReporting.h"
 
