@@ -37,6 +37,7 @@ uint8_t g_ShowHealth = 0;
 RefString* g_pCaptionScore = nullptr;
 RefString* g_pCaptionLives = nullptr;
 RefString* g_pCaptionHealth = nullptr;
+bool g_DebugNoSleep = false;
 uint8_t g_CaptionChanged = 0;
 int32_t g_CursorSprite = -1;
 int32_t g_GameId = 0;
@@ -262,7 +263,9 @@ int32_t Run_Tick()
             g_DisplayChangeCountdown = 0;
         }
         Graphics_BeginFrame();
+        Profiler::BeginStep();
         Run_DoFrame();
+        Profiler::EndStep();
         IO_DrawVirtualButtons();
         Graphics_EndFrame(RoomRequest < 0 && g_AutomaticDraw != 0);
         if (Run_GameChangePending()) RoomRequest = ROOM_REQUEST_ABORT;

@@ -1,21 +1,28 @@
 // The chunk owners' entries: each module puts its reset and reader here when it is built.
 #include "Files/Runner/ChunkReaders.h"
 
+#include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Exec.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
+#include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sound/Audio_Group.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Sound_Legacy.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
 
 ChunkHandler g_ChunkHandlers[] = {
-    {ChunkTag("SOND"), nullptr, nullptr, nullptr, true},  // Sound_FreeAll; Audio_Load, Sound_Init
-    {ChunkTag("SPRT"), nullptr, nullptr, nullptr, false}, // Sprite_FreeAll; Sprite_Load
-    {ChunkTag("BGND"), nullptr, nullptr, nullptr, false}, // Background_FreeAll; Background_Load
+    {ChunkTag("SOND"), Sound_ResetChunks, Audio_Load, Sound_Init, true},
+    {ChunkTag("SPRT"), Sprite_FreeAll, Sprite_Load, nullptr, false},
+    {ChunkTag("BGND"), Background_FreeAll, Background_Load, nullptr, false},
     {ChunkTag("PATH"), Path_Reset, Path_Load, nullptr, false},
     {ChunkTag("SCPT"), Script_Free, Script_Load, nullptr, false},
     {ChunkTag("FONT"), nullptr, nullptr, nullptr, false}, // Font_Init; Font_Load
@@ -23,11 +30,11 @@ ChunkHandler g_ChunkHandlers[] = {
     {ChunkTag("OBJT"), Object_Init, Object_Load, nullptr, false},
     {ChunkTag("ROOM"), Room_Init, Room_Load, nullptr, false},
     {ChunkTag("EXTN"), nullptr, nullptr, nullptr, false}, // Extension_Load
-    {ChunkTag("AGRP"), nullptr, nullptr, nullptr, true},  // AudioGroup_Load; nothing
+    {ChunkTag("AGRP"), CAudioGroupTable::Destroy, AudioGroup_Load, nullptr, true},
     {ChunkTag("SHDR"), nullptr, nullptr, nullptr, false}, // Shader_Load
-    {ChunkTag("AUDO"), nullptr, nullptr, nullptr, true},  // Audio_WAVs; Wave_Init
-    {ChunkTag("CODE"), nullptr, nullptr, nullptr, false}, // Code_FixupBytecode
-    {ChunkTag("FUNC"), nullptr, nullptr, nullptr, false}, // FUNC_Load
+    {ChunkTag("AUDO"), nullptr, Audio_ReadAUDO, Wave_Init, true},
+    {ChunkTag("CODE"), nullptr, Code_FixupBytecode, nullptr, false},
+    {ChunkTag("FUNC"), nullptr, FUNC_Load, nullptr, false},
 };
 const int32_t g_ChunkHandlerCount = sizeof g_ChunkHandlers / sizeof g_ChunkHandlers[0];
 
@@ -41,6 +48,7 @@ LoadGameHooks g_LoadGameHooks = []
 {
     LoadGameHooks hooks = {};
     hooks.LinkRecords_Resolve = LinkRecords_Resolve;
+    hooks.VARI_Load = VARI_Load;
     hooks.GlobalInstance_Create = GlobalInstance_Create;
     hooks.Script_Prepare = Script_Prepare;
     hooks.Room_SetLastInstanceId = Room_SetLastInstanceId;
@@ -53,6 +61,12 @@ LoadGameHooks g_LoadGameHooks = []
     { return Graphics_Init(Display_GetMainWindow(), width, height, flags); };
     hooks.Object_Prepare = Object_Prepare;
     hooks.Code_Constant_Prepare = Code_Constant_Prepare;
+    hooks.Sound_CreateHardware = Sound_CreateHardware;
+    hooks.Sound_Prepare = Sound_Prepare;
+    hooks.Audio_Prepare = Audio_Prepare;
+    hooks.Sprite_InitTextures = Sprite_InitTextures;
+    hooks.Background_InitTextures = Background_InitTextures;
+    hooks.Window_SetColour = [](int32_t colour) { g_WindowColour = uint32_t(colour) & 0xFFFFFFu; };
     return hooks;
 }();
 
