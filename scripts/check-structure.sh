@@ -5,7 +5,8 @@
 #    real module's arrival must fail the link;
 #  - layers point down: Host/ and Platform/ include nothing of ours above them (Platform/ not even Host/);
 #  - SDL, GL, AL and curl headers appear only under Host/.
-# Include edges that predate this check are listed in scripts/structure-allowed.txt; anything else fails.
+# Weak definitions and include edges that predate this check are listed in scripts/structure-allowed.txt;
+# anything else fails.
 #   scripts/check-structure.sh [build-dir]    (default build/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -26,6 +27,9 @@ if [ -z "$objects" ]; then
 fi
 # shellcheck disable=SC2086 # one path per word
 weak=$(explicit_weak $objects)
+allowedWeak=$(sed -n 's/^weak: //p' "$allowed" | sort -u)
+goneWeak=$(comm -13 <(echo "$weak") <(echo "$allowedWeak") | grep -v '^$' || true)
+weak=$(comm -23 <(echo "$weak") <(echo "$allowedWeak"))
 for exe in skarnhold skarnhold-runner skarnhold-testrunner; do
   if [ ! -x "$dir/$exe" ]; then
     echo "structure: $dir/$exe is not built" >&2
@@ -52,7 +56,7 @@ edges=$(
     --include='*.cpp' --include='*.h' --include='*.hpp' --exclude-dir='build*' --exclude-dir=Host --exclude-dir=.git . |
     sed -E 's/^\.\/([^:]+):[0-9]+:.*[<"]([^">]+)[">]/\1: \2/' || true
 )
-known=$(grep -v '^#' "$allowed" | grep -v '^$' || true)
+known=$(grep -v '^#' "$allowed" | grep -v '^weak: ' | grep -v '^$' || true)
 new=$(comm -23 <(echo "$edges" | grep -v '^$' | sort -u) <(echo "$known" | sort -u) || true)
 if [ -n "$new" ]; then
   echo "structure: includes that cross the layers (Host/ and Platform/ include nothing above them; SDL, GL, AL" >&2
@@ -61,6 +65,8 @@ if [ -n "$new" ]; then
   failed=1
 fi
 gone=$(comm -13 <(echo "$edges" | grep -v '^$' | sort -u) <(echo "$known" | sort -u) || true)
+[ -n "$goneWeak" ] && echo "structure: these allowed weak definitions are gone; remove them from $allowed:" &&
+  echo "$goneWeak" | sed 's/^/  weak: /'
 [ -n "$gone" ] && echo "structure: these allowed edges are gone; remove them from $allowed:" && echo "$gone" | sed 's/^/  /'
 
 [ $failed -eq 0 ] && echo "structure: no weak definitions linked, no include crosses the layers"

@@ -13,7 +13,7 @@ bash "$root/scripts/bootstrap.sh"
 
 # shellcheck disable=SC2086 # the extra options are words
 CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DSKARNHOLD_FUZZ=ON -DSKARNHOLD_TESTS=OFF \
-  -DSKARNHOLD_BENCH=OFF ${SKARNHOLD_CMAKE_OPTIONS:-} >/dev/null
+  -DSKARNHOLD_BENCH=OFF >/dev/null
 cmake --build "$dir" -j"$jobs" --target fuzz_all
 
 rm -rf "$dir/seeds" "$dir/corpus" "$dir/artifacts"

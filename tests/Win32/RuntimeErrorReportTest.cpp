@@ -535,8 +535,9 @@ TEST(RuntimeErrorRunner, HeadlessFatalErrorIsLoggedWithoutDialog)
     const std::string errors = ReadFile(folder + "/errors.txt");
     const std::string err = ReadFile(folder + "/err.txt");
     std::filesystem::remove_all(folder);
-    // A fatal runtime error ends the game, not the process: the run shuts down in order.
-    EXPECT_EQ(WEXITSTATUS(status), 0) << err;
+    // A game whose scripts cannot be prepared cannot run: the start-up stops with the reason and exit code 1.
+    EXPECT_EQ(WEXITSTATUS(status), 1) << err;
+    EXPECT_NE(err.find("Failed to compile the scripts."), std::string::npos) << err;
     const std::string line = "ERROR!!! :: COMPILATION ERROR in Script: scr_broken\n\n";
     const size_t at = errors.find(line);
     EXPECT_NE(at, std::string::npos) << errors;
