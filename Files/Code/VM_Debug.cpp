@@ -244,7 +244,7 @@ void VM_DoBreak(uint32_t w, VMMachine& m)
     const int32_t immediate = int32_t(int16_t(w & 0xFFFF));
     if (immediate == -1)
     {
-        RValue* top;
+        RValue* top = nullptr;
         if (!VMStack::Peek(m, VM_INT, 0, &top)) return;
         if (top->v32 < 0)
             VMError(&m, "Array index must be +'ve");
