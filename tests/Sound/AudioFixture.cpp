@@ -64,13 +64,13 @@ std::vector<uint8_t> ReadFile(const std::string& path)
 
 std::string MonoOgaPath()
 {
-    const std::string path = "/usr/share/sounds/freedesktop/stereo/bell.oga";
+    const std::string path = "/usr/share/sounds/freedesktop/stereo/audio-channel-front-left.oga";
     return std::ifstream(path).good() ? path : "";
 }
 
 std::string StereoOgaPath()
 {
-    const std::string path = "/usr/share/sounds/freedesktop/stereo/complete.oga";
+    const std::string path = "/usr/share/sounds/freedesktop/stereo/bell.oga";
     return std::ifstream(path).good() ? path : "";
 }
 

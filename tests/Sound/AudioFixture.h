@@ -16,7 +16,7 @@ namespace AudioFixture
 std::vector<uint8_t> Wav(int32_t channels, int32_t rate, int32_t frames, int16_t amplitude = 8000,
                          int32_t period = 100);
 std::vector<uint8_t> ReadFile(const std::string& path);
-// The freedesktop theme's clips: mono 48 kHz and stereo 44.1 kHz; empty when the theme is missing.
+// The freedesktop theme's clips: mono 48 kHz (1.5 s) and stereo 44.1 kHz (0.14 s); empty when missing.
 std::string MonoOgaPath();
 std::string StereoOgaPath();
 
