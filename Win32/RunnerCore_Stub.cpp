@@ -3,7 +3,6 @@
 #include "Win32/RunConfig.h"
 #include "Win32/RunnerServices.h"
 
-void Run_CopyKeyStates() {}
 void Run_SetStartTime(int64_t secondsSince1970) {}
 void Profiler_Free() {}
 bool Profiler_HasDumpFile()

@@ -111,8 +111,6 @@ STAND_IN const char* DebugInfo_SourceLineText(const uint8_t* pair, const char* s
     return s_Line;
 }
 
-STAND_IN void IO_Clear() {}
-
 STAND_IN bool Debug_IsConnected()
 {
     return false;

@@ -26,7 +26,7 @@ int32_t DebugInfo_LineAtOffset(const uint8_t* pair, const char* source, char** n
 const char* DebugInfo_SourceLineText(const uint8_t* pair, const char* source);
 
 // Input: clears all keyboard and mouse state.
-void IO_Clear();
+#include "Files/IO/IO_Main.h"
 
 // Debugger link.
 bool Debug_IsConnected();

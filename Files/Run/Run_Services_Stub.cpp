@@ -8,59 +8,9 @@
 
 #define STAND_IN __attribute__((weak))
 
-STAND_IN IOKeyTables IO_KeyTables = {};
-STAND_IN uint32_t IO_JoystickWord = 0;
-STAND_IN bool IO_WindowVisible = true;
 STAND_IN bool g_DebugNoSleep = false;
 STAND_IN HTTP_REQ_CONTEXT* g_pHttpRequests = nullptr;
 
-STAND_IN void IO_Update()
-{
-    for (int32_t k = 0; k < 256; ++k)
-    {
-        IO_KeyTables.pressed[k] = 0;
-        IO_KeyTables.released[k] = 0;
-    }
-}
-STAND_IN bool IO_ButtonDown(int32_t, int32_t)
-{
-    return false;
-}
-STAND_IN bool IO_ButtonPressed(int32_t, int32_t)
-{
-    return false;
-}
-STAND_IN bool IO_ButtonReleased(int32_t, int32_t)
-{
-    return false;
-}
-STAND_IN bool IO_WheelUp(int32_t)
-{
-    return false;
-}
-STAND_IN bool IO_WheelDown(int32_t)
-{
-    return false;
-}
-STAND_IN double Window_GetViewsMouseX(int32_t)
-{
-    return 0.0;
-}
-STAND_IN double Window_GetViewsMouseY(int32_t)
-{
-    return 0.0;
-}
-STAND_IN void Window_SetCursor(int32_t) {}
-STAND_IN void IO_DrawVirtualButtons() {}
-STAND_IN void IO_ResetVirtualKeys() {}
-STAND_IN bool Window_IsActive()
-{
-    return true;
-}
-STAND_IN bool Joystick_ReadPosition(int32_t, JoystickPosition*)
-{
-    return false;
-}
 STAND_IN void LoadSave_PollHttpThreads() {}
 STAND_IN void Async_PostMapEvent(int32_t) {}
 STAND_IN int32_t CreateDsMapFromPairs(int32_t, ...)
@@ -68,10 +18,6 @@ STAND_IN int32_t CreateDsMapFromPairs(int32_t, ...)
     return -1;
 }
 STAND_IN void DsMap_Destroy(int32_t) {}
-STAND_IN int32_t Gamepad_Connected(int32_t*, int32_t)
-{
-    return 0;
-}
 
 STAND_IN void Sound_Tick() {}
 STAND_IN void Audio_StopAll() {}
