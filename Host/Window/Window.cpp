@@ -44,6 +44,9 @@ std::vector<std::unique_ptr<HostCursor>> s_cursors;
 bool s_modeRequested = false;
 // Keys held down by keybd_event: SDL's key state only follows real keys.
 bool s_synthDown[256];
+// Keys as the events taken from the queue left them, which is what GetKeyState answers on Windows; events
+// pushed into the queue never reach SDL's own key state.
+bool s_eventDown[SDL_NUM_SCANCODES];
 SDL_DisplayMode s_requestedMode{};
 
 // Frame sizes of the emulated window decorations: AdjustWindowRectEx and the outer rectangles agree on them.
@@ -334,6 +337,7 @@ void PumpSDL()
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
+            if (e.key.keysym.scancode < SDL_NUM_SCANCODES) s_eventDown[e.key.keysym.scancode] = e.type == SDL_KEYDOWN;
             if (HWND w = FromSDL(e.key.windowID)) PostKey(w, e.key);
             break;
         case SDL_TEXTINPUT:
@@ -977,15 +981,16 @@ SHORT GetKeyState(int virtualKey)
         down = true;
     else
     {
-        const uint8_t* keys = SDL_GetKeyboardState(nullptr);
+        const uint8_t* sdlKeys = SDL_GetKeyboardState(nullptr);
+        auto keys = [sdlKeys](SDL_Scancode s) { return sdlKeys[s] || s_eventDown[s]; };
         if (virtualKey == VK_SHIFT)
-            down = keys[SDL_SCANCODE_LSHIFT] || keys[SDL_SCANCODE_RSHIFT];
+            down = keys(SDL_SCANCODE_LSHIFT) || keys(SDL_SCANCODE_RSHIFT);
         else if (virtualKey == VK_CONTROL)
-            down = keys[SDL_SCANCODE_LCTRL] || keys[SDL_SCANCODE_RCTRL];
+            down = keys(SDL_SCANCODE_LCTRL) || keys(SDL_SCANCODE_RCTRL);
         else if (virtualKey == VK_MENU)
-            down = keys[SDL_SCANCODE_LALT] || keys[SDL_SCANCODE_RALT];
+            down = keys(SDL_SCANCODE_LALT) || keys(SDL_SCANCODE_RALT);
         else if (SDL_Scancode s = ScancodeOfVirtualKey(virtualKey); s != SDL_SCANCODE_UNKNOWN)
-            down = keys[s] != 0;
+            down = keys(s);
     }
     SHORT state = down ? static_cast<SHORT>(0x8000) : 0;
     SDL_Keymod mod = SDL_GetModState();

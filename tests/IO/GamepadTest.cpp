@@ -91,8 +91,8 @@ TEST_F(Gamepads, SticksAndTriggersReadAsTheGameExpects)
 {
     GamepadDevice* pad = Pad0();
     Inject_SetAxis(m_Pad, INJECT_AXIS_LEFTY, 32767); // pushed down
-    // A virtual pad's trigger spans the whole axis range: 128 is SDL's 16448, XInput's byte 128.
-    Inject_SetAxis(m_Pad, INJECT_AXIS_TRIGGERLEFT, 128);
+    // A virtual pad's trigger spans the whole axis range: 200 is SDL's 16483, XInput's byte 128.
+    Inject_SetAxis(m_Pad, INJECT_AXIS_TRIGGERLEFT, 200);
     Frame();
     EXPECT_FLOAT_EQ(pad->AxisValue(Gamepad_MapAxis(32786)), 1.0f) << "32786 reads the left stick down as +1";
     EXPECT_FLOAT_EQ(pad->ButtonValue(Gamepad_MapButton(32775)), 0.5f) << "a trigger byte of 128";
