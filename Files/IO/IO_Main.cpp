@@ -484,6 +484,16 @@ void IO_SaveVirtualKeys(IBuffer* buffer)
 
 bool IO_LoadVirtualKeys(IBuffer* buffer)
 {
+    return IO_ReadVirtualKeys(buffer, true);
+}
+
+bool IO_CheckVirtualKeys(IBuffer* buffer)
+{
+    return IO_ReadVirtualKeys(buffer, false);
+}
+
+bool IO_ReadVirtualKeys(IBuffer* buffer, bool apply)
+{
     if (buffer == nullptr) return false;
     RValue v{};
     bool ok = true;
@@ -511,6 +521,7 @@ bool IO_LoadVirtualKeys(IBuffer* buffer)
             *f = get(BUFFER_S32);
     }
     if (!ok) return false;
+    if (!apply) return true;
     if (s_pVirtualKeys == nullptr)
         s_pVirtualKeys = static_cast<IOVirtualKey*>(
             MemoryManager::Alloc(sizeof(IOVirtualKey) * IO_VIRTUAL_KEY_COUNT, __FILE__, __LINE__, true));

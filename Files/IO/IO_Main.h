@@ -96,6 +96,9 @@ void IO_ClearVirtualKeys();
 void IO_ReadVirtualButtons(void* ini);
 void IO_SaveVirtualKeys(IBuffer* buffer);
 bool IO_LoadVirtualKeys(IBuffer* buffer);
+// Reads the saved table as IO_LoadVirtualKeys does and changes nothing: whether a load would take it.
+bool IO_CheckVirtualKeys(IBuffer* buffer);
+bool IO_ReadVirtualKeys(IBuffer* buffer, bool apply);
 void IO_Shutdown();
 // Start-up zeroes the pending pointer table; the main loop copies it over the current one every pass.
 void IO_ClearKeyState();

@@ -200,3 +200,18 @@ void Inject_Update()
     SDL_JoystickUpdate();
     SDL_GameControllerUpdate();
 }
+
+int Inject_ReadPadsDirect()
+{
+    int sum = 0;
+    for (auto& [handle, joystick] : s_Devices)
+    {
+        SDL_GameController* c = SDL_GameControllerFromInstanceID(SDL_JoystickInstanceID(joystick));
+        if (!c) continue;
+        for (int b = 0; b < SDL_CONTROLLER_BUTTON_MISC1; ++b)
+            sum += SDL_GameControllerGetButton(c, static_cast<SDL_GameControllerButton>(b));
+        for (int a = 0; a < SDL_CONTROLLER_AXIS_MAX; ++a)
+            sum += SDL_GameControllerGetAxis(c, static_cast<SDL_GameControllerAxis>(a));
+    }
+    return sum;
+}

@@ -27,6 +27,9 @@ void Inject_SetAxis(int handle, int axis, int16_t value);
 void Inject_SetHat(int handle, int hat, uint8_t value);
 // The last rumble levels that reached a virtual pad, and how many rumble calls did.
 void Inject_LastRumble(int handle, uint16_t* low, uint16_t* high, int* calls);
+// Reads every button and axis of the attached virtual pads straight from SDL, as a game without the
+// XInput layer would: the baseline that the pad layer is measured against. Answers a sum of the values.
+int Inject_ReadPadsDirect();
 // Lets SDL see the new device states and device lists (what a frame's message pump does).
 void Inject_Update();
 
