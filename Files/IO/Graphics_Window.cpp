@@ -4,6 +4,8 @@
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/Graphics_API/Surface.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
@@ -21,15 +23,12 @@ namespace
 {
 char* s_pCaption;
 int32_t s_CursorConstant;
-uint32_t s_WindowColour = 0xFF000000u;
 int32_t s_BaseWidth = -1, s_BaseHeight = -1;
-bool s_AppSurfaceInUse;
-int32_t s_AppWidth, s_AppHeight;
-float s_PortScaleX = 1.0f, s_PortScaleY = 1.0f;
-float s_GUIMatrix[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-int32_t s_GUIWidth = -1, s_GUIHeight = -1;
-ViewMouseEntry s_ViewMouse[VIEWMOUSE_COUNT];
-int32_t s_ViewMouseCount;
+
+float PortScale(float scale)
+{
+    return std::isfinite(scale) && scale != 0.0f ? scale : 1.0f;
+}
 
 std::u16string Utf8ToUtf16(const char* text)
 {
@@ -56,12 +55,16 @@ std::u16string Utf8ToUtf16(const char* text)
 
 int32_t AppWidth()
 {
-    return s_AppWidth > 0 ? s_AppWidth : g_BackBufferWidth > 0 ? g_BackBufferWidth : g_ClientWidth;
+    return g_ApplicationSurfaceWidth > 0 ? g_ApplicationSurfaceWidth
+           : g_BackBufferWidth > 0      ? g_BackBufferWidth
+                                        : g_ClientWidth;
 }
 
 int32_t AppHeight()
 {
-    return s_AppHeight > 0 ? s_AppHeight : g_BackBufferHeight > 0 ? g_BackBufferHeight : g_ClientHeight;
+    return g_ApplicationSurfaceHeight > 0 ? g_ApplicationSurfaceHeight
+           : g_BackBufferHeight > 0      ? g_BackBufferHeight
+                                         : g_ClientHeight;
 }
 
 // Rounds to the nearest integer, halves to even, as the mapping's results are rounded.
@@ -266,14 +269,15 @@ int32_t Window_GetCursor()
     return s_CursorConstant;
 }
 
+// The screen draw clears with the colour; the alpha byte is always full, so only the colour is kept.
 void Window_SetColour(int32_t colour)
 {
-    s_WindowColour = (uint32_t(colour) & 0xFFFFFFu) | 0xFF000000u;
+    g_WindowColour = uint32_t(colour) & 0xFFFFFFu;
 }
 
 int32_t Window_GetColour()
 {
-    return int32_t(s_WindowColour & 0xFFFFFFu);
+    return int32_t(g_WindowColour & 0xFFFFFFu);
 }
 
 void Window_GetApplicationRect(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom)
@@ -283,7 +287,7 @@ void Window_GetApplicationRect(int32_t* left, int32_t* top, int32_t* right, int3
     *top = 0;
     *right = W;
     *bottom = H;
-    if (!g_KeepAspect || !s_AppSurfaceInUse || AppWidth() <= 0 || AppHeight() <= 0) return;
+    if (!g_KeepAspect || !g_AppSurfaceEnabled || AppWidth() <= 0 || AppHeight() <= 0) return;
     float aw = float(AppWidth()), ah = float(AppHeight());
     float a = aw / ah;
     if (float(H) > float(W) / a)
@@ -359,8 +363,8 @@ void Window_RoomToWindow(int32_t view, float x, float y, int32_t* outX, int32_t*
 {
     *outX = RoundEven(x);
     *outY = RoundEven(y);
-    if (view < 0 || view >= VIEWMOUSE_COUNT) return;
-    const ViewMouseEntry& e = s_ViewMouse[view];
+    if (view < 0 || view >= VIEW_MOUSE_ENTRIES) return;
+    const ViewMouseEntry& e = g_ViewMouse[view];
     if (!e.inUse || e.viewW == 0 || e.viewH == 0) return;
     double dx = (double(x) - e.viewX) * e.portW / e.viewW, dy = (double(y) - e.viewY) * e.portH / e.viewH;
     if (std::fabs(e.angle) < 0.01f)
@@ -385,77 +389,41 @@ bool Window_IsActive()
     return g_HasFocus;
 }
 
-void Window_SetScreenInfo(bool appSurfaceInUse, int32_t appWidth, int32_t appHeight, float portScaleX,
-                          float portScaleY)
+void Window_GetGUIMatrix(float* matrix)
 {
-    s_AppSurfaceInUse = appSurfaceInUse;
-    s_AppWidth = appWidth;
-    s_AppHeight = appHeight;
-    s_PortScaleX = std::isfinite(portScaleX) && portScaleX != 0 ? portScaleX : 1.0f;
-    s_PortScaleY = std::isfinite(portScaleY) && portScaleY != 0 ? portScaleY : 1.0f;
-}
-
-void Window_SetGUIMatrix(const float* matrix)
-{
-    std::memcpy(s_GUIMatrix, matrix, sizeof s_GUIMatrix);
-}
-
-const float* Window_GetGUIMatrix()
-{
-    return s_GUIMatrix;
-}
-
-void Window_SetGUISize(int32_t width, int32_t height)
-{
-    s_GUIWidth = width;
-    s_GUIHeight = height;
-}
-
-void Window_GetGUISize(int32_t* width, int32_t* height)
-{
-    *width = s_GUIWidth;
-    *height = s_GUIHeight;
+    D3DMATRIX view, inverse;
+    float xs, ys, xo, yo;
+    GUI_ComputeTransform(&view, &inverse, &xs, &ys, &xo, &yo);
+    std::memcpy(matrix, &inverse, sizeof(float) * 16);
 }
 
 void ViewMouse_Set(int32_t index, float portX, float portY, float portW, float portH, float viewX, float viewY,
                    float viewW, float viewH, float angle, int32_t surfaceId)
 {
-    if (index < 0 || index >= VIEWMOUSE_COUNT) return;
-    ViewMouseEntry& e = s_ViewMouse[index];
-    if (!e.inUse) ++s_ViewMouseCount;
+    if (index < 0 || index >= VIEW_MOUSE_ENTRIES) return;
+    ViewMouseEntry& e = g_ViewMouse[index];
+    if (!e.inUse) ++g_ViewMouseCount;
     e = {1, viewX, viewY, viewW, viewH, portX, portY, portW, portH, angle, surfaceId};
 }
 
 void ViewMouse_Clear(int32_t index)
 {
-    if (index < 0 || index >= VIEWMOUSE_COUNT) return;
-    if (s_ViewMouse[index].inUse) --s_ViewMouseCount;
-    s_ViewMouse[index].inUse = 0;
-}
-
-void ViewMouse_ClearAll()
-{
-    for (ViewMouseEntry& e : s_ViewMouse)
-        e.inUse = 0;
-    s_ViewMouseCount = 0;
-}
-
-int32_t ViewMouse_Count()
-{
-    return s_ViewMouseCount;
+    if (index < 0 || index >= VIEW_MOUSE_ENTRIES) return;
+    if (g_ViewMouse[index].inUse) --g_ViewMouseCount;
+    g_ViewMouse[index].inUse = 0;
 }
 
 void ViewMouse_WindowToRoom(int32_t view, int32_t x, int32_t y, int32_t* roomX, int32_t* roomY)
 {
-    if (view < 0 || view >= VIEWMOUSE_COUNT) return;
-    const ViewMouseEntry& e = s_ViewMouse[view];
+    if (view < 0 || view >= VIEW_MOUSE_ENTRIES) return;
+    const ViewMouseEntry& e = g_ViewMouse[view];
     if (!e.inUse || e.portW == 0 || e.portH == 0) return;
     int32_t l, t, r, b;
     Window_GetApplicationRect(&l, &t, &r, &b);
     double spanX = double(g_ClientWidth) - 2.0 * l, spanY = double(g_ClientHeight) - 2.0 * t;
     // A window with no client area has nothing to scale from: take the pixels as they are.
-    double fx = spanX > 0 ? double(AppWidth()) / spanX / s_PortScaleX : 1.0;
-    double fy = spanY > 0 ? double(AppHeight()) / spanY / s_PortScaleY : 1.0;
+    double fx = spanX > 0 ? double(AppWidth()) / spanX / PortScale(g_PortScaleX) : 1.0;
+    double fy = spanY > 0 ? double(AppHeight()) / spanY / PortScale(g_PortScaleY) : 1.0;
     int32_t px = Trunc(fx * x) - Trunc(e.portX);
     int32_t py = Trunc(fy * y) - Trunc(e.portY);
     double dx = double(px) * e.viewW / e.portW, dy = double(py) * e.viewH / e.portH;
@@ -478,19 +446,19 @@ void ViewMouse_WindowToRoomViews(int32_t x, int32_t y, int32_t* roomX, int32_t* 
     CRoom* room = Run_Room;
     auto counts = [&](int32_t i)
     {
-        if (!s_ViewMouse[i].inUse || i >= ROOM_VIEW_COUNT) return false;
+        if (!g_ViewMouse[i].inUse || i >= ROOM_VIEW_COUNT) return false;
         const RoomView* v = room->m_pViews[i];
         return v != nullptr && v->enabled && v->surfaceId == -1;
     };
     if (room != nullptr)
     {
         bool any = false;
-        for (int32_t i = VIEWMOUSE_COUNT - 1; i >= 0; --i)
+        for (int32_t i = VIEW_MOUSE_ENTRIES - 1; i >= 0; --i)
         {
             if (!counts(i)) continue;
             any = true;
             ViewMouse_WindowToRoom(i, x - l, y - t, roomX, roomY);
-            const ViewMouseEntry& e = s_ViewMouse[i];
+            const ViewMouseEntry& e = g_ViewMouse[i];
             if (e.viewX <= *roomX && *roomX < e.viewX + e.viewW && e.viewY <= *roomY && *roomY < e.viewY + e.viewH)
                 return;
         }

@@ -43,31 +43,13 @@ bool Window_HasFocus();
 // Whether the game window is the active window (freeze-when-inactive).
 bool Window_IsActive();
 
-// What the screen draw tells this layer each frame: the application surface (in use, size) and the factor
-// from view-port pixels to application-surface pixels.
-void Window_SetScreenInfo(bool appSurfaceInUse, int32_t appWidth, int32_t appHeight, float portScaleX,
-                          float portScaleY);
-// The window-to-GUI matrix (16 floats, row vectors) and the GUI size the game set (-1 when unset).
-void Window_SetGUIMatrix(const float* matrix);
-const float* Window_GetGUIMatrix();
-void Window_SetGUISize(int32_t width, int32_t height);
-void Window_GetGUISize(int32_t* width, int32_t* height);
+// The window-to-GUI matrix of the screen draw's GUI transform (16 floats, row vectors).
+void Window_GetGUIMatrix(float* matrix);
 
-// The view-mouse table: entries 0 to 7 are refilled by the screen draw every frame.
-constexpr int32_t VIEWMOUSE_COUNT = 32;
-struct ViewMouseEntry
-{
-    uint8_t inUse;
-    float viewX, viewY, viewW, viewH;
-    float portX, portY, portW, portH;
-    float angle;
-    int32_t surfaceId;
-};
+// The view-mouse table is the screen draw's (g_ViewMouse): entries 0 to 7 are refilled every frame.
 void ViewMouse_Set(int32_t index, float portX, float portY, float portW, float portH, float viewX, float viewY,
                    float viewW, float viewH, float angle, int32_t surfaceId);
 void ViewMouse_Clear(int32_t index);
-void ViewMouse_ClearAll();
-int32_t ViewMouse_Count();
 // Outputs stay as they are for a view index out of range, an entry not in use or an empty port.
 void ViewMouse_WindowToRoom(int32_t view, int32_t x, int32_t y, int32_t* roomX, int32_t* roomY);
 void ViewMouse_WindowToRoomViews(int32_t x, int32_t y, int32_t* roomX, int32_t* roomY);

@@ -5,6 +5,7 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/Graphics_Window.h"
@@ -199,6 +200,12 @@ void IO_SetPendingMousePosition(int32_t x, int32_t y)
     s_Pending.mouseY = y;
 }
 
+void IO_GetMousePosition(int32_t* x, int32_t* y)
+{
+    *x = IO_RawMouseX[0];
+    *y = IO_RawMouseY[0];
+}
+
 void IO_ClearKeyState()
 {
     std::memset(IO_PointersPending, 0, sizeof IO_PointersPending);
@@ -317,11 +324,17 @@ void IO_UpdatePlatform()
 void IO_UpdateVirtualKeys()
 {
     if (s_pVirtualKeys == nullptr) return;
-    const float* m = Window_GetGUIMatrix();
+    float m[16];
+    bool haveMatrix = false;
     uint32_t mask = 0;
     for (IOPointer& pointer : IO_Pointers)
     {
         if ((uint32_t(pointer.state) & 0x80000000u) == 0) continue;
+        if (!haveMatrix)
+        {
+            Window_GetGUIMatrix(m);
+            haveMatrix = true;
+        }
         for (int32_t i = 0; i < s_VirtualKeyCount && i < 32; ++i)
         {
             const IOVirtualKey& v = s_pVirtualKeys[i];
@@ -372,8 +385,7 @@ void IO_DrawVirtualButtons()
     for (int32_t i = 0; i < s_VirtualKeyCount; ++i)
         if (s_pVirtualKeys[i].flags & 2) ++visible;
     if (visible == 0) return;
-    int32_t guiW = -1, guiH = -1;
-    Window_GetGUISize(&guiW, &guiH);
+    const int32_t guiW = g_GUIWidth, guiH = g_GUIHeight;
     float refW = float(guiW > 0 ? guiW : g_BackBufferWidth), refH = float(guiH > 0 ? guiH : g_BackBufferHeight);
     if (refW <= 0 || refH <= 0) return;
     int32_t left = 0, top = 0, right = 0, bottom = 0;

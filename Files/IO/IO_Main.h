@@ -85,6 +85,9 @@ void IO_OnWheelUp(bool* handled);
 void IO_OnWheelDown(bool* handled);
 void IO_SetPendingMousePosition(int32_t x, int32_t y);
 
+// The mouse of device 0 in window client pixels (the cursor sprite is drawn there).
+void IO_GetMousePosition(int32_t* x, int32_t* y);
+
 // The runner core's side.
 void IO_Init();
 void IO_Update();

@@ -1,5 +1,7 @@
 // Keyboard and mouse state: what the window procedure's calls between two frames publish in the next one.
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
 
@@ -14,17 +16,21 @@ class InputState : public ::testing::Test
 protected:
     void SetUp() override
     {
+        m_BackBuffer[0] = g_BackBufferWidth;
+        m_BackBuffer[1] = g_BackBufferHeight;
         IO_Init();
         IO_Update();
     }
     void TearDown() override
     {
-        const float identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
-        Window_SetGUIMatrix(identity);
+        g_GUIWidth = g_GUIHeight = -1;
+        g_BackBufferWidth = m_BackBuffer[0];
+        g_BackBufferHeight = m_BackBuffer[1];
         IO_Clear();
         IO_Update();
         IO_Shutdown();
     }
+    int32_t m_BackBuffer[2] = {};
     static std::string Flags(int32_t key)
     {
         return std::string(IO_KeyDown(key) ? "H" : "-") + (IO_KeyPressed(key) ? "P" : "-") +
@@ -174,9 +180,11 @@ TEST_F(InputState, ClearButtonReachesThePendingCopyOnlyForDeviceZero)
 
 TEST_F(InputState, VirtualKeysFollowPointersThroughTheGUIMatrix)
 {
-    // Window pixels are twice GUI units and shifted by 10.
-    const float matrix[16] = {0.5f, 0, 0, 0, 0, 0.5f, 0, 0, 0, 0, 1, 0, -10, 0, 0, 1};
-    Window_SetGUIMatrix(matrix);
+    // A 640 x 480 window showing a GUI of 320 x 240: window pixels are twice GUI units.
+    g_BackBufferWidth = 640;
+    g_BackBufferHeight = 480;
+    g_GUIWidth = 320;
+    g_GUIHeight = 240;
     IOVirtualKey* key = IO_AddVirtualKey();
     ASSERT_NE(key, nullptr);
     *key = {1, key->index, 0, 0, 20, 20, 20, 20, 0, 0, 'Z', 0};
@@ -189,13 +197,13 @@ TEST_F(InputState, VirtualKeysFollowPointersThroughTheGUIMatrix)
         IO_Pointers[0] = {int32_t(0x80000003u), x, y, 0, 0};
         IO_Update();
     };
-    touch(50, 10); // GUI (15, 5): inside the key
+    touch(30, 10); // GUI (15, 5): inside the key
     EXPECT_EQ(Flags('Z'), "-P-");
-    touch(50, 10);
+    touch(30, 10);
     EXPECT_EQ(Flags('Z'), "H--");
     IO_Update(); // lifted
     EXPECT_EQ(Flags('Z'), "--R");
-    touch(85, 4); // GUI (32, 2): the right mouse button
+    touch(65, 4); // GUI (32, 2): the right mouse button
     EXPECT_EQ(ButtonFlags(2), "-P-");
     EXPECT_EQ(IO_Pointers[0].state, 0) << "a pointer is consumed by the step";
     IO_ClearVirtualKeys();

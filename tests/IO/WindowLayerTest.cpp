@@ -1,6 +1,8 @@
 // The window layer: mapping the mouse through letterboxed and rotated views, window state and the
 // hash-to-newline text helper.
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/Graphics_API/Surface.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Room/Room_Class.h"
@@ -17,13 +19,15 @@ class WindowLayer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ViewMouse_ClearAll();
-        m_Saved = {g_BackBufferWidth, g_BackBufferHeight, g_ClientWidth, g_ClientHeight, g_KeepAspect};
+        ViewMouse_Clear();
+        m_Saved = {g_BackBufferWidth, g_BackBufferHeight, g_ClientWidth, g_ClientHeight, g_KeepAspect,
+                   g_ApplicationSurfaceWidth, g_ApplicationSurfaceHeight};
     }
     void TearDown() override
     {
-        ViewMouse_ClearAll();
-        Window_SetScreenInfo(false, 0, 0, 1, 1);
+        ViewMouse_Clear();
+        g_ApplicationSurfaceWidth = m_Saved.aw;
+        g_ApplicationSurfaceHeight = m_Saved.ah;
         g_BackBufferWidth = m_Saved.bw;
         g_BackBufferHeight = m_Saved.bh;
         g_ClientWidth = m_Saved.cw;
@@ -37,12 +41,16 @@ protected:
         g_BackBufferWidth = g_ClientWidth = w;
         g_BackBufferHeight = g_ClientHeight = h;
         g_KeepAspect = keepAspect;
-        Window_SetScreenInfo(true, appW, appH, 1, 1);
+        g_AppSurfaceEnabled = true;
+        g_ApplicationSurfaceWidth = appW;
+        g_ApplicationSurfaceHeight = appH;
+        g_PortScaleX = g_PortScaleY = 1.0f;
     }
     struct
     {
         int32_t bw, bh, cw, ch;
         bool keep;
+        int32_t aw, ah;
     } m_Saved{};
 };
 
@@ -139,7 +147,7 @@ TEST_F(WindowLayer, SeveralViewsTakeTheHighestThatContainsThePointElseTheLowest)
     EXPECT_EQ(Window_GetViewsMouseX(0), 4780) << "contained by none: the lowest counted view's result stands";
     EXPECT_EQ(Window_GetViewsMouseX(10), 0) << "device above 9";
 
-    ViewMouse_ClearAll();
+    ViewMouse_Clear();
     room.m_Width = 1280;
     EXPECT_EQ(Window_GetViewsMouseX(0), 200) << "no views: scaled to the room";
 }
