@@ -4,9 +4,3 @@
 #include "Win32/RunnerServices.h"
 
 void Run_SetStartTime(int64_t secondsSince1970) {}
-void Profiler_Free() {}
-bool Profiler_HasDumpFile()
-{
-    return false;
-}
-void Profiler_FinalDump() {}

@@ -11,8 +11,6 @@
 
 void VertexBuffer_FreeAll() {}
 void OS_RequestPauseEvent() {}
-void Profiler::BeginMarker(int32_t, int32_t) {}
-void Profiler::EndMarker() {}
 void DebugOverlay_Init() {}
 void DebugOverlay_BeginFrame() {}
 void DebugOverlay_EndFrame() {}
