@@ -69,8 +69,14 @@ TEST(AudioBufferSounds, LengthRateAndRangeChecks)
             continue;
         }
         ASSERT_GE(id, 100000);
-        if (r.seconds > 0) EXPECT_NEAR(Audio_GetLength(id), r.seconds, 1e-4) << r.rate << " " << r.offset;
-        if (r.seconds == -2.0f) EXPECT_EQ(Audio_GetSound(id)->m_SampleRate, 48000);
+        if (r.seconds > 0)
+        {
+            EXPECT_NEAR(Audio_GetLength(id), r.seconds, 1e-4) << r.rate << " " << r.offset;
+        }
+        if (r.seconds == -2.0f)
+        {
+            EXPECT_EQ(Audio_GetSound(id)->m_SampleRate, 48000);
+        }
     }
     testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();

@@ -108,7 +108,7 @@ std::vector<uint8_t> Gif(int width, int height, int frames, bool interlaced)
         EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension);
         const int w = f == 0 ? width : width / 2, h = f == 0 ? height : height / 2;
         EGifPutImageDesc(gif, f == 0 ? 0 : width / 4, f == 0 ? 0 : height / 4, w, h, interlaced, nullptr);
-        std::vector<GifPixelType> line(size_t(w));
+        std::vector<GifPixelType> line(static_cast<size_t>(w));
         for (int y = 0; y < h; ++y)
         {
             for (int x = 0; x < w; ++x)
