@@ -46,7 +46,7 @@ for source in "$root"/tests/fuzz/*.cpp; do
     tail -n 40 "$log"
     failed+=("$name (input kept in build-fuzz/artifacts/$name/)")
   fi
-  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$' || echo "?")
+  runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*$' || echo "?")
   coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*' || echo "?")
   summary+=("$(printf '%-16s %10s runs  %6s edges' "$name" "$runs" "$coverage")")
 done

@@ -42,11 +42,17 @@ if $shuffle; then
   export SKARNHOLD_BUILD_DIR=$dir
   logs=$dir/shuffle
   rm -rf "$logs" && mkdir -p "$logs"
-  # One process per executable, so that every test shares its process with all the others.
+  # One process per executable, so that every test shares its process with all the others. The seed is
+  # printed so that a failing order can be replayed (SHUFFLE_SEED=<n>); SHUFFLE_SKIP names executables
+  # whose tests still leave state behind.
+  seed=${SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
+  echo "shuffle: seed $seed${SHUFFLE_SKIP:+, skipping $SHUFFLE_SKIP}"
   find "$dir/tests" -maxdepth 1 -name 'test_*' -type f -perm -u+x | sort |
+    grep -vxF -f <(for skip in ${SHUFFLE_SKIP:-}; do echo "$dir/tests/$skip"; done; echo "") |
     (cd "$dir" && xargs -P "$JOBS" -I{} sh -c \
-      'name=$(basename "$1"); timeout -s KILL 900 "$1" --gtest_shuffle --gtest_brief=1 >"$2/$name.log" 2>&1 ||
-       { echo "shuffle: $name failed ($(grep -m1 -o "seed of [0-9]*" "$2/$name.log"))"; tail -n 60 "$2/$name.log"; exit 255; }' \
-      _ {} "$logs")
+      'name=$(basename "$1"); timeout -s KILL 900 "$1" --gtest_shuffle --gtest_random_seed="$3" --gtest_brief=1 \
+         >"$2/$name.log" 2>&1 ||
+       { echo "shuffle: $name failed with seed $3"; tail -n 60 "$2/$name.log"; exit 255; }' \
+      _ {} "$logs" "$seed")
   echo "shuffle: every test executable passed in a shuffled order"
 fi

@@ -22,9 +22,15 @@ std::vector<uint8_t> GameWithSounds()
     w.AddAudioGroups({"audiogroup_default", "audiogroup_music"});
     w.AddAudio({Wav(1, 22050, 2205), std::nullopt});
     w.AddRaw("DAFL", {});
-    w.AddRaw("CODE", {});
+    // One room whose (empty) creation code ends the headless run as it starts: a game without a room to
+    // run is a failed start.
+    w.AddCode({Pack::Code{"gml_RoomCC_rm_only_Create", {}}});
     w.AddRaw("VARI", {});
     w.AddRaw("FUNC", {});
+    Pack::Room room;
+    room.name = "rm_only";
+    room.codeIndex = 0;
+    w.AddRooms({room});
     w.AddStrings({});
     return w.Finish();
 }
