@@ -185,8 +185,18 @@ TEST(AudioOgg, SeekingAPausedStreamKeepsItPaused)
     ASSERT_EQ(SourceState(id), AL_PLAYING);
     Audio_PauseSound(id);
     Audio_SetTrackPos(id, 0.75f);
-    for (int i = 0; i < 400 && std::abs(Audio_GetTrackPos(id) - 0.75f) > 0.02f; ++i)
+    // The seek stops, refills and pauses the source again on the stream thread's next pass.
+    COggThread* thread = COggAudio::GetStreamThread(Audio_FindVoice(id)->m_SourceIndex);
+    SOggChannel* channel = COggAudio::FindChannel(Audio_FindVoice(id)->m_SourceIndex);
+    for (int i = 0; i < 400; ++i)
+    {
+        thread->m_pLock->Lock();
+        const bool taken = channel->m_Command == 0;
+        thread->m_pLock->Unlock();
+        if (taken) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(SourceState(id), AL_PAUSED);
     EXPECT_NEAR(Audio_GetTrackPos(id), 0.75, 0.02);
 }
