@@ -264,7 +264,8 @@ int32_t Run_Tick()
             const int32_t count = Gamepad_Connected(pads, 16);
             for (int32_t i = 0; i < count; ++i)
                 Async_PostMapEvent(CreateDsMapFromPairs(2, "event_type", 0.0, "gamepad discovered", "pad_index",
-                                                        double(pads[i]), nullptr));
+                                                        double(pads[i]), nullptr),
+                                   75);
             StartGame();
         }
         else if (request >= 0)

@@ -46,27 +46,8 @@ struct JoystickPosition
 // False when the joystick does not answer.
 bool Joystick_ReadPosition(int32_t systemId, JoystickPosition* position);
 
-// The asynchronous request list: HTTP requests and other work that finishes on worker threads.
-struct HTTP_REQ_CONTEXT
-{
-    virtual ~HTTP_REQ_CONTEXT() = default;
-
-    HTTP_REQ_CONTEXT* m_pNext = nullptr;
-    bool m_Finished = false;
-    int32_t m_Status = 0; // 3 in progress with data, 7 done
-    int32_t m_ID = 0;
-    char* m_pURL = nullptr;
-    int32_t m_ReceivedSize = 0;
-    int32_t m_TotalSize = 0;
-    void* m_pContext = nullptr;
-    void (*m_pPoll)(HTTP_REQ_CONTEXT* request) = nullptr;
-    // Builds the result map, stores its id in *asyncLoad and answers the event number to fire.
-    int32_t (*m_pResult)(HTTP_REQ_CONTEXT* request, void* context, int32_t* asyncLoad) = nullptr;
-    void (*m_pCleanup)(HTTP_REQ_CONTEXT* request) = nullptr;
-};
-extern HTTP_REQ_CONTEXT* g_pHttpRequests;
+#include "Files/IO/AsyncRequest.h"
 void LoadSave_PollHttpThreads();
-void Async_PostMapEvent(int32_t map);
 // Maps of the data-structure built-ins; a destroyed map's slot is emptied.
 int32_t CreateDsMapFromPairs(int32_t count, ...);
 void DsMap_Destroy(int32_t map);

@@ -12,7 +12,6 @@ STAND_IN IOKeyTables IO_KeyTables = {};
 STAND_IN uint32_t IO_JoystickWord = 0;
 STAND_IN bool IO_WindowVisible = true;
 STAND_IN bool g_DebugNoSleep = false;
-STAND_IN HTTP_REQ_CONTEXT* g_pHttpRequests = nullptr;
 
 STAND_IN void IO_Update()
 {
@@ -62,7 +61,6 @@ STAND_IN bool Joystick_ReadPosition(int32_t, JoystickPosition*)
     return false;
 }
 STAND_IN void LoadSave_PollHttpThreads() {}
-STAND_IN void Async_PostMapEvent(int32_t) {}
 STAND_IN int32_t CreateDsMapFromPairs(int32_t, ...)
 {
     return -1;

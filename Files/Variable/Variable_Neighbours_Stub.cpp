@@ -47,20 +47,3 @@ void Utf8_EncodeChar(char** pointer, uint16_t character)
     }
     *pointer = reinterpret_cast<char*>(p);
 }
-
-const char* TempFolder_GetPath()
-{
-    return "";
-}
-
-char* File_ExtractPath(const char* path)
-{
-    const char* cut = path != nullptr ? std::strrchr(path, '\\') : nullptr;
-    if (cut == nullptr && path != nullptr) cut = std::strrchr(path, '/');
-    size_t length = cut != nullptr ? size_t(cut - path) : 0;
-    auto* text =
-        static_cast<char*>(MemoryManager::Alloc(length + 1, "Files/Variable/Variable_Neighbours_Stub", __LINE__, true));
-    if (length > 0) std::memcpy(text, path, length);
-    text[length] = 0;
-    return text;
-}
