@@ -85,6 +85,8 @@ bool NoLinkLeadsOut(const std::string& path, const std::string& saveArea)
         size_t cut = folder.rfind('/');
         if (cut == std::string::npos) return true;
         folder.erase(cut == 0 ? 1 : cut);
+        // The folders that hold the save area are the user's, not the game's.
+        if (!IsWithin(folder, saveArea)) return true;
         std::string real;
         if (Host_RealPath(folder.c_str(), real)) return IsWithin(real, realSave);
         if (folder == "/") return true;

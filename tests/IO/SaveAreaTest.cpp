@@ -50,7 +50,7 @@ TEST(SaveArea, GameNamesMapInsideTheSaveAreaOrAreRefused)
         {area.root + "/save2/i.txt", ""},
         {area.root + "/save", area.root + "/save"},
         {"link/j.txt", ""},
-        {std::string(3000, 'x'), ""},
+        {std::string(2100, 'x'), ""},
     };
     for (const Case& c : cases)
         EXPECT_EQ(SaveName(c.name), c.expected) << c.name.substr(0, 80);
