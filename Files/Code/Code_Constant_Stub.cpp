@@ -4,14 +4,6 @@
 #include "Files/Sprite/SpriteServices.h"
 #include "Win32/RunnerServices.h"
 
-int32_t Sprite_Find(const char*)
-{
-    return -1;
-}
-int32_t Background_Find(const char*)
-{
-    return -1;
-}
 int32_t Font_Find(const char*)
 {
     return -1;

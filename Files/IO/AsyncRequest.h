@@ -64,3 +64,9 @@ void Async_PostMapBufferEvent(int32_t map, int32_t buffer, int32_t event);
 void HttpRequest_Remove(HTTP_REQ_CONTEXT* request);
 // Deletes every record on the list without firing anything (shut-down).
 void Async_ClearAll();
+
+// A GET of the URL on the request list; the callbacks run on the main thread when it is done. False when
+// nothing was queued.
+using HttpResultCallback = AsyncCompleteFn;
+using HttpCleanupCallback = AsyncCleanupFn;
+bool LoadSave_HttpGet(const char* url, HttpResultCallback result, HttpCleanupCallback cleanup, void* context);

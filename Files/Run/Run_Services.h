@@ -6,6 +6,7 @@
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsNeighbours.h"
 #include "Files/Graphics_API/GraphicsState.h"
+#include "Files/Graphics_API/ScreenDraw.h"
 
 #include <cstdint>
 
@@ -24,6 +25,8 @@ extern uint32_t IO_JoystickWord;
 // The mouse stage runs only while the window is visible.
 extern bool IO_WindowVisible;
 void IO_Update();
+// The mouse in window client pixels.
+void IO_GetMousePosition(int32_t* x, int32_t* y);
 void IO_Clear();
 bool IO_ButtonDown(int32_t button, int32_t device);
 bool IO_ButtonPressed(int32_t button, int32_t device);
@@ -59,8 +62,6 @@ void Sound_Tick();
 void Audio_StopAll();
 
 // Graphics and drawing.
-void Draw_Screen();
-void View_ComputeWindowSize();
 void Draw_ResetDefaults();
 void VertexFormat_Reset();
 void Particle_UpdateAll();

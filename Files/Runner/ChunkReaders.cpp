@@ -1,21 +1,24 @@
 // The chunk owners' entries: each module puts its reset and reader here when it is built.
 #include "Files/Runner/ChunkReaders.h"
 
+#include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
+#include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
 
 ChunkHandler g_ChunkHandlers[] = {
     {ChunkTag("SOND"), nullptr, nullptr, nullptr, true},  // Sound_FreeAll; Audio_Load, Sound_Init
-    {ChunkTag("SPRT"), nullptr, nullptr, nullptr, false}, // Sprite_FreeAll; Sprite_Load
-    {ChunkTag("BGND"), nullptr, nullptr, nullptr, false}, // Background_FreeAll; Background_Load
+    {ChunkTag("SPRT"), Sprite_FreeAll, Sprite_Load, nullptr, false},
+    {ChunkTag("BGND"), Background_FreeAll, Background_Load, nullptr, false},
     {ChunkTag("PATH"), Path_Reset, Path_Load, nullptr, false},
     {ChunkTag("SCPT"), Script_Free, Script_Load, nullptr, false},
     {ChunkTag("FONT"), nullptr, nullptr, nullptr, false}, // Font_Init; Font_Load
@@ -53,6 +56,9 @@ LoadGameHooks g_LoadGameHooks = []
     { return Graphics_Init(Display_GetMainWindow(), width, height, flags); };
     hooks.Object_Prepare = Object_Prepare;
     hooks.Code_Constant_Prepare = Code_Constant_Prepare;
+    hooks.Sprite_InitTextures = Sprite_InitTextures;
+    hooks.Background_InitTextures = Background_InitTextures;
+    hooks.Window_SetColour = [](int32_t colour) { g_WindowColour = uint32_t(colour) & 0xFFFFFFu; };
     return hooks;
 }();
 
