@@ -12,11 +12,14 @@
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sound/Audio_Group.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Sound_Legacy.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
 
 ChunkHandler g_ChunkHandlers[] = {
-    {ChunkTag("SOND"), nullptr, nullptr, nullptr, true},  // Sound_FreeAll; Audio_Load, Sound_Init
+    {ChunkTag("SOND"), Sound_ResetChunks, Audio_Load, Sound_Init, true},
     {ChunkTag("SPRT"), Sprite_FreeAll, Sprite_Load, nullptr, false},
     {ChunkTag("BGND"), Background_FreeAll, Background_Load, nullptr, false},
     {ChunkTag("PATH"), Path_Reset, Path_Load, nullptr, false},
@@ -26,9 +29,9 @@ ChunkHandler g_ChunkHandlers[] = {
     {ChunkTag("OBJT"), Object_Init, Object_Load, nullptr, false},
     {ChunkTag("ROOM"), Room_Init, Room_Load, nullptr, false},
     {ChunkTag("EXTN"), nullptr, nullptr, nullptr, false}, // Extension_Load
-    {ChunkTag("AGRP"), nullptr, nullptr, nullptr, true},  // AudioGroup_Load; nothing
+    {ChunkTag("AGRP"), CAudioGroupTable::Destroy, AudioGroup_Load, nullptr, true},
     {ChunkTag("SHDR"), nullptr, nullptr, nullptr, false}, // Shader_Load
-    {ChunkTag("AUDO"), nullptr, nullptr, nullptr, true},  // Audio_WAVs; Wave_Init
+    {ChunkTag("AUDO"), nullptr, Audio_ReadAUDO, Wave_Init, true},
     {ChunkTag("CODE"), nullptr, nullptr, nullptr, false}, // Code_FixupBytecode
     {ChunkTag("FUNC"), nullptr, nullptr, nullptr, false}, // FUNC_Load
 };
@@ -56,6 +59,9 @@ LoadGameHooks g_LoadGameHooks = []
     { return Graphics_Init(Display_GetMainWindow(), width, height, flags); };
     hooks.Object_Prepare = Object_Prepare;
     hooks.Code_Constant_Prepare = Code_Constant_Prepare;
+    hooks.Sound_CreateHardware = Sound_CreateHardware;
+    hooks.Sound_Prepare = Sound_Prepare;
+    hooks.Audio_Prepare = Audio_Prepare;
     hooks.Sprite_InitTextures = Sprite_InitTextures;
     hooks.Background_InitTextures = Background_InitTextures;
     hooks.Window_SetColour = [](int32_t colour) { g_WindowColour = uint32_t(colour) & 0xFFFFFFu; };
