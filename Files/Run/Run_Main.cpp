@@ -121,6 +121,8 @@ void Run_Start()
 {
     g_GameId = g_GameHeader.gameId;
     g_FreezeWhenInactive = g_Options.pauseWhenInactive;
+    // Made before the first room starts, so that a run that ends there still writes its report.
+    if (g_pProfileDumpFile != nullptr && !Profiler::Created()) Profiler_Init(g_pProfileDumpFile, g_ProfileDumpPeriod);
     if (!g_GameRunning)
     {
         g_GameRunning = true;
@@ -130,7 +132,6 @@ void Run_Start()
     g_Running = 1;
     g_DebuggerHold = false;
     Run_EnterMainLoop();
-    if (g_pProfileDumpFile != nullptr) Profiler_Init(g_pProfileDumpFile, g_ProfileDumpPeriod);
 }
 
 void Run_EnterMainLoop()
@@ -263,12 +264,7 @@ int32_t Run_Tick()
         if (request == ROOM_REQUEST_RESTART)
         {
             Run_EndGame();
-            int32_t pads[16];
-            const int32_t count = Gamepad_Connected(pads, 16);
-            for (int32_t i = 0; i < count; ++i)
-                Async_PostMapEvent(CreateDsMapFromPairs(2, "event_type", 0.0, "gamepad discovered", "pad_index",
-                                                        double(pads[i]), nullptr),
-                                   75);
+            Gamepad_PostDiscovered();
             StartGame();
         }
         else if (request >= 0)
