@@ -14,13 +14,6 @@ namespace
 {
 const char* const kFile = "Files/IO/AsyncRequest";
 
-struct AsyncMapEventData
-{
-    int32_t map;
-    int32_t event;
-    int32_t buffer;
-};
-
 int32_t AsyncMapEvent_Complete(HTTP_REQ_CONTEXT*, void* userData, int32_t* asyncLoad)
 {
     auto* data = static_cast<AsyncMapEventData*>(userData);

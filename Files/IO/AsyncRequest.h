@@ -53,6 +53,14 @@ struct HTTP_REQ_CONTEXT
     std::atomic<int32_t> m_TotalSize{-1}; // the content length, -1 while unknown
 };
 
+// The user data of a posted result.
+struct AsyncMapEventData
+{
+    int32_t map;
+    int32_t event;
+    int32_t buffer; // -1 for none
+};
+
 extern HTTP_REQ_CONTEXT* g_pHttpRequests;
 extern int32_t AsyncRequestNextId;
 
