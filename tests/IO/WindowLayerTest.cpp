@@ -7,6 +7,7 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
+#include "Host/Win32/Priority.h"
 
 #include <gtest/gtest.h>
 
@@ -234,4 +235,25 @@ TEST_F(WindowLayer, HashBecomesNewlineAndEscapedHashStays)
         EXPECT_EQ(Text_HashToNewline(text), c.count) << c.in;
         EXPECT_STREQ(text, c.out) << c.in;
     }
+}
+
+TEST_F(WindowLayer, ProgramPriorityMapsToNiceValuesAndNeverToRealTime)
+{
+    const struct
+    {
+        double priority;
+        int nice;
+    } cases[] = {{7, 0}, {0, 0}, {1, -1}, {-1, 1}, {-2, 2}, {-3, 19}, {2, -12}, {3, -14}, {2.6, -14}};
+    for (const auto& c : cases)
+    {
+        RValue argument{}, result{};
+        argument.kind = 0;
+        argument.val = c.priority;
+        F_SetProgramPriority(&result, nullptr, nullptr, 1, &argument);
+        EXPECT_EQ(Host_RequestedNice(), c.nice) << c.priority;
+    }
+    RValue argument{}, result{};
+    argument.kind = 0;
+    argument.val = 0;
+    F_SetProgramPriority(&result, nullptr, nullptr, 1, &argument);
 }
