@@ -69,6 +69,8 @@ void LoadSave_PollHttpThreads();
 void Async_PostMapEvent(int32_t map);
 // Maps of the data-structure built-ins; a destroyed map's slot is emptied.
 int32_t CreateDsMapFromPairs(int32_t count, ...);
+void DsMap_AddRealUnchecked(int32_t map, const char* key, double value);
+void DsMap_AddStringUnchecked(int32_t map, const char* key, const char* value);
 void DsMap_Destroy(int32_t map);
 // The indices of the connected gamepads, at most max; answers how many.
 int32_t Gamepad_Connected(int32_t* indices, int32_t max);

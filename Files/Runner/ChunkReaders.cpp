@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Extension/Extension.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Object/Object_Main.h"
@@ -22,7 +23,7 @@ ChunkHandler g_ChunkHandlers[] = {
     {ChunkTag("TMLN"), TimeLine_Init, TimeLine_Load, nullptr, false},
     {ChunkTag("OBJT"), Object_Init, Object_Load, nullptr, false},
     {ChunkTag("ROOM"), Room_Init, Room_Load, nullptr, false},
-    {ChunkTag("EXTN"), nullptr, nullptr, nullptr, false}, // Extension_Load
+    {ChunkTag("EXTN"), Extension_Free, Extension_Load, nullptr, false},
     {ChunkTag("AGRP"), nullptr, nullptr, nullptr, true},  // AudioGroup_Load; nothing
     {ChunkTag("SHDR"), nullptr, nullptr, nullptr, false}, // Shader_Load
     {ChunkTag("AUDO"), nullptr, nullptr, nullptr, true},  // Audio_WAVs; Wave_Init
@@ -53,6 +54,7 @@ LoadGameHooks g_LoadGameHooks = []
     { return Graphics_Init(Display_GetMainWindow(), width, height, flags); };
     hooks.Object_Prepare = Object_Prepare;
     hooks.Code_Constant_Prepare = Code_Constant_Prepare;
+    hooks.Extension_Prepare = Extension_Prepare;
     return hooks;
 }();
 
