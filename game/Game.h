@@ -17,7 +17,8 @@
 #include <string>
 
 // The slot record of a variable or a built-in, by name. The link tables are generated from these uses, so a
-// name written here gets its record without being listed anywhere else.
+// name written here gets its record without being listed anywhere else. The records live at global scope:
+// use these outside unnamed namespaces.
 #define VAR(name)                                                                                                      \
     (*[]() -> VariableSlotRecord* {                                                                                    \
         extern VariableSlotRecord vtl_Var_##name;                                                                      \
