@@ -1,5 +1,5 @@
-// Stand-ins for the neighbours of the error report until their owners land. The definitions are weak, so
-// the owner's own definition replaces one without a link clash whichever lands first.
+// Stand-in for the interpreter's side of the error report until the interpreter lands: no machine runs,
+// and the debug line lookups read the debug-data file's tables. The interpreter's own definitions replace it.
 #include "Win32/RuntimeErrorReporting_Stub.h"
 
 #include "Files/Code/Code_Main.h"
@@ -7,9 +7,7 @@
 
 #include <cstring>
 
-#define STAND_IN __attribute__((weak))
-
-STAND_IN VMMachine* VM_CurrentMachine = nullptr;
+VMMachine* VM_CurrentMachine = nullptr;
 
 namespace
 {
@@ -26,7 +24,7 @@ bool IsContinuation(char c)
 }
 } // namespace
 
-STAND_IN const uint8_t* DebugInfo_FindLineEntry(const VMBuffer* lineTable, int32_t offset)
+const uint8_t* DebugInfo_FindLineEntry(const VMBuffer* lineTable, int32_t offset)
 {
     if (lineTable == nullptr || lineTable->m_pBuffer == nullptr || lineTable->m_Size < 8) return nullptr;
     const uint8_t* found = nullptr;
@@ -39,7 +37,7 @@ STAND_IN const uint8_t* DebugInfo_FindLineEntry(const VMBuffer* lineTable, int32
     return found;
 }
 
-STAND_IN int32_t DebugInfo_LineAtOffset(const uint8_t* pair, const char* source, char** nameOut)
+int32_t DebugInfo_LineAtOffset(const uint8_t* pair, const char* source, char** nameOut)
 {
     if (pair == nullptr || source == nullptr) return -1;
     const int64_t length = static_cast<int64_t>(std::strlen(source));
@@ -82,7 +80,7 @@ STAND_IN int32_t DebugInfo_LineAtOffset(const uint8_t* pair, const char* source,
     return lineFeeds + 1;
 }
 
-STAND_IN const char* DebugInfo_SourceLineText(const uint8_t* pair, const char* source)
+const char* DebugInfo_SourceLineText(const uint8_t* pair, const char* source)
 {
     static char s_Line[256];
     if (pair == nullptr || source == nullptr) return "<unknown source line>";
@@ -110,12 +108,3 @@ STAND_IN const char* DebugInfo_SourceLineText(const uint8_t* pair, const char* s
     s_Line[n] = '\0';
     return s_Line;
 }
-
-STAND_IN void IO_Clear() {}
-
-STAND_IN bool Debug_IsConnected()
-{
-    return false;
-}
-STAND_IN void Debug_BreakLoop() {}
-STAND_IN void Debug_SetPendingText(const char*) {}

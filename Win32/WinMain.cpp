@@ -86,8 +86,7 @@ int Run_ProcessEntry(int argc, char** argv, CompiledGameLinkInit linkInit)
 {
     Run_InstallOutOfMemoryHandler();
     Host_SetProcessArguments(argc, argv);
-    // The link record's fill function is named here so that the executable's own record is linked in;
-    // the loader calls it by name at every pass.
-    if (linkInit == nullptr) return 1;
+    // The executable names its link record here; the loader fills it through this at every pass.
+    g_pCompiledGameLinkInit = linkInit;
     return WinMain(nullptr, nullptr, GetCommandLineUtf8(), 1);
 }

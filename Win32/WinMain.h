@@ -1,8 +1,7 @@
 // The process entry: the Windows-shaped WinMain with its restart loop, and the Linux main's way in.
 #pragma once
 
-struct CompiledGameLink;
-using CompiledGameLinkInit = void (*)(CompiledGameLink* link);
+#include "Files/Code/Code_Compiled.h"
 
 // Runs passes of the restart loop until no game change asks for another; returns the exit code (0).
 // The command line is the process's own (GetCommandLineUtf8), not the argument.

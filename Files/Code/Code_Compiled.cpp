@@ -12,6 +12,7 @@
 #include "Platform/MemoryManager.h"
 
 CompiledGameLink* g_pCompiledGameLink = nullptr;
+CompiledGameLinkInit g_pCompiledGameLinkInit = nullptr;
 StackTraceRecord* g_pStackTrace = nullptr;
 
 bool Code_IsCompiledGame()

@@ -59,8 +59,13 @@ struct CompiledGameLink
     CodeTableEntry* pCodeTable;       // codeCount entries in code-index order
 };
 
-// Provided by whatever the runner is linked with: the game, the bare runner (an empty record) or a test.
+// Defined by the executable that carries a link record (the game's generated one, a test program's own).
 void CompiledGameLink_Init(CompiledGameLink* link);
+
+// Fills the link record at every pass of the restart loop. Each executable names its own at process entry
+// (tests may set it directly); when none is named the loader uses an empty record: no code, no container.
+using CompiledGameLinkInit = void (*)(CompiledGameLink* link);
+extern CompiledGameLinkInit g_pCompiledGameLinkInit;
 
 // The link record of the current pass of the restart loop, made by the loader; null before that.
 extern CompiledGameLink* g_pCompiledGameLink;

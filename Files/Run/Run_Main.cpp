@@ -33,6 +33,7 @@ uint8_t g_ShowHealth = 0;
 RefString* g_pCaptionScore = nullptr;
 RefString* g_pCaptionLives = nullptr;
 RefString* g_pCaptionHealth = nullptr;
+bool g_DebugNoSleep = false;
 uint8_t g_CaptionChanged = 0;
 int32_t g_CursorSprite = -1;
 int32_t g_GameId = 0;

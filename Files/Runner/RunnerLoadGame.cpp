@@ -98,13 +98,6 @@ void LoadDebugFile(const std::string& gameFile)
 }
 } // namespace
 
-// Executables bring their own link record (the game's, the bare runner's, a test's); test programs that
-// need none get an empty one.
-__attribute__((weak)) void CompiledGameLink_Init(CompiledGameLink* link)
-{
-    std::memset(link, 0, sizeof *link);
-}
-
 char* GameFile_OpenDialog()
 {
     char chosen[2048];
@@ -148,7 +141,8 @@ void RunnerLoadGame()
     {
         g_pCompiledGameLink =
             static_cast<CompiledGameLink*>(MemoryManager::Alloc(sizeof(CompiledGameLink), __FILE__, __LINE__, true));
-        CompiledGameLink_Init(g_pCompiledGameLink);
+        std::memset(g_pCompiledGameLink, 0, sizeof *g_pCompiledGameLink);
+        if (g_pCompiledGameLinkInit != nullptr) g_pCompiledGameLinkInit(g_pCompiledGameLink);
     }
     CompiledGameLink* link = g_pCompiledGameLink;
     g_LoadGame.codeCount = link->codeCount > 0 ? static_cast<uint32_t>(link->codeCount) : 0;

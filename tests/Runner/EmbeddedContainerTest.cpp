@@ -16,8 +16,8 @@ namespace
 std::vector<uint8_t> s_Embedded;
 }
 
-// This test program's link record: a container when a test sets one, otherwise none.
-void CompiledGameLink_Init(CompiledGameLink* link)
+// These tests' link record: a container when a test sets one, otherwise none.
+void EmbeddedLink_Init(CompiledGameLink* link)
 {
     std::memset(link, 0, sizeof *link);
     link->pContainer = s_Embedded.empty() ? nullptr : s_Embedded.data();
@@ -28,6 +28,7 @@ void CompiledGameLink_Init(CompiledGameLink* link)
 TEST(EmbeddedContainer, LinkRecordContainerWinsOverTheGameFile)
 {
     s_Embedded = Fixture::MinimalContainer();
+    g_pCompiledGameLinkInit = EmbeddedLink_Init;
     Run_SetText(&g_pGameFile, "/nonexistent/data.win");
     testing::internal::CaptureStdout();
     RunnerLoadGame();
@@ -51,6 +52,7 @@ TEST(EmbeddedContainer, LinkRecordContainerWinsOverTheGameFile)
     // The embedded bytes are still the test's own, untouched by the unload.
     EXPECT_EQ(std::memcmp(s_Embedded.data(), "FORM", 4), 0);
     s_Embedded.clear();
+    g_pCompiledGameLinkInit = nullptr;
     Run_SetText(&g_pGameFile, nullptr);
 }
 

@@ -1,0 +1,10 @@
+// Stand-in for the platform services' frame work until they land: no service, network, store or
+// debugger has anything to do.
+#include "Files/Run/Run_Services.h"
+
+void Services_Tick() {}
+void Network_Tick() {}
+void Steam_Tick() {}
+void Services_RunScriptCallbacks() {}
+void IAP_DispatchEvents() {}
+void Debug_ServiceLink() {}

@@ -1,0 +1,509 @@
+#include "Files/Support/DS_Grid.h"
+
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_Value.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Random.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+DsIdTable<CDS_Grid> g_DsGrids;
+
+namespace
+{
+RValue* NewCells(int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0) return nullptr;
+    // Zeroed memory is a grid of real 0 cells.
+    return static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(width) * size_t(height),
+                                                     "Files/Support/DS_Grid", __LINE__, true));
+}
+
+void ReleaseCells(RValue* cells, size_t count)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (RValue_CanOwn(&cells[i])) RValueRelease(&cells[i]);
+}
+
+int32_t FloorClamp(double d)
+{
+    if (!(d > -2147483648.0)) return INT32_MIN;
+    if (d >= 2147483647.0) return INT32_MAX;
+    return int32_t(std::floor(d));
+}
+
+int32_t CeilClamp(double d)
+{
+    if (!(d > -2147483648.0)) return INT32_MIN;
+    if (d >= 2147483647.0) return INT32_MAX;
+    return int32_t(std::ceil(d));
+}
+
+const char* TextOf(const RValue* v)
+{
+    return v->pRefString->m_pText != nullptr ? v->pRefString->m_pText : "";
+}
+
+// The extreme search of GetMax and GetMin: the first cell is the candidate, later cells of exactly its kind
+// word replace it when strictly better.
+struct Extreme
+{
+    const RValue* candidate = nullptr;
+    bool max;
+
+    void Visit(const RValue* cell)
+    {
+        if (candidate == nullptr)
+        {
+            candidate = cell;
+            return;
+        }
+        if (cell->kind != candidate->kind) return;
+        if (cell->kind == VALUE_REAL)
+        {
+            if (max ? cell->val > candidate->val : cell->val < candidate->val) candidate = cell;
+        }
+        else if (cell->kind == VALUE_STRING)
+        {
+            if (cell->pRefString == nullptr) return;
+            if (candidate->pRefString == nullptr)
+            {
+                candidate = cell;
+                return;
+            }
+            const int c = std::strcmp(TextOf(cell), TextOf(candidate));
+            if (max ? c > 0 : c < 0) candidate = cell;
+        }
+    }
+};
+} // namespace
+
+bool DS_GridSizeValid(int64_t width, int64_t height)
+{
+    if (width < 0 || height < 0 || width > INT32_MAX || height > INT32_MAX) return false;
+    return width == 0 || height == 0 || width * height <= DS_GRID_MAX_CELLS;
+}
+
+void Grid_ApplyOp(int32_t op, RValue* cell, const RValue* value)
+{
+    switch (op)
+    {
+    case GridOp_Set: RValueAssign(cell, value); break;
+    case GridOp_Add:
+        if (cell->kind == VALUE_REAL && value->kind == VALUE_REAL)
+            cell->val += value->val;
+        else if (cell->kind == VALUE_STRING && value->kind == VALUE_STRING)
+        {
+            // The joined text is sized to both parts, however long they are.
+            const char* a = cell->pRefString != nullptr && cell->pRefString->m_pText ? cell->pRefString->m_pText : "";
+            const char* b =
+                value->pRefString != nullptr && value->pRefString->m_pText ? value->pRefString->m_pText : "";
+            char* joined = ZVStrCat(a, b);
+            ZVSetString(cell, joined);
+            ZVFree(joined);
+        }
+        else
+            RValueAssign(cell, value);
+        break;
+    case GridOp_Multiply:
+        if (cell->kind == VALUE_REAL && value->kind == VALUE_REAL) cell->val *= value->val;
+        break;
+    default: break;
+    }
+}
+
+CDS_Grid::CDS_Grid(int32_t width, int32_t height)
+{
+    SetSize(width, height);
+}
+
+CDS_Grid::~CDS_Grid()
+{
+    SetSize(0, 0);
+}
+
+void CDS_Grid::SetSize(int32_t width, int32_t height)
+{
+    if (m_pCells != nullptr)
+    {
+        ReleaseCells(m_pCells, size_t(m_Width) * size_t(m_Height));
+        MemoryManager::Free(m_pCells);
+        m_pCells = nullptr;
+    }
+    if (width < 0) width = 0;
+    if (height < 0) height = 0;
+    m_Width = width;
+    m_Height = height;
+    m_pCells = NewCells(width, height);
+}
+
+void CDS_Grid::SetCell(int32_t x, int32_t y, const RValue* value)
+{
+    if (RValue* cell = GetCell(x, y)) RValueAssign(cell, value);
+}
+
+void CDS_Grid::Clear(const RValue* value)
+{
+    const size_t count = m_pCells != nullptr ? size_t(m_Width) * size_t(m_Height) : 0;
+    // The value may be one of the cells: copy it out first.
+    RValue copy;
+    RValue_SetUndefined(&copy);
+    RValueAssign(&copy, value);
+    for (size_t i = 0; i < count; ++i)
+        RValueAssign(&m_pCells[i], &copy);
+    RValueRelease(&copy);
+}
+
+void CDS_Grid::Copy(const CDS_Grid* source)
+{
+    if (source == this || source == nullptr) return;
+    SetSize(source->m_Width, source->m_Height);
+    const size_t count = m_pCells != nullptr ? size_t(m_Width) * size_t(m_Height) : 0;
+    for (size_t i = 0; i < count; ++i)
+        RValueAssign(&m_pCells[i], &source->m_pCells[i]);
+}
+
+void CDS_Grid::Resize(int32_t width, int32_t height)
+{
+    if (width < 0) width = 0;
+    if (height < 0) height = 0;
+    RValue* cells = NewCells(width, height);
+    const int32_t w = std::min(width, m_Width);
+    const int32_t h = std::min(height, m_Height);
+    // Kept cells move as plain bytes; the old slots they leave are not released again.
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+        {
+            RValue* from = &m_pCells[size_t(y) * size_t(m_Width) + size_t(x)];
+            cells[size_t(y) * size_t(width) + size_t(x)] = *from;
+            from->kind = VALUE_REAL;
+            from->val = 0.0;
+        }
+    SetSize(0, 0);
+    m_Width = width;
+    m_Height = height;
+    m_pCells = cells;
+}
+
+void CDS_Grid::Operate(int32_t id, int32_t op, int32_t x, int32_t y, const RValue* value)
+{
+    RValue* cell = GetCell(x, y);
+    if (cell == nullptr)
+    {
+        DebugConsole.Output("Grid %d, index out of bounds writing [%d,%d] - size is [%d,%d]\n", id, x, y, m_Width,
+                            m_Height);
+        return;
+    }
+    Grid_ApplyOp(op, cell, value);
+}
+
+void CDS_Grid::Region(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t* xs, int32_t* ys, int32_t* xe,
+                      int32_t* ye) const
+{
+    *xs = std::max(0, std::min(x1, x2));
+    *xe = std::min(m_Width - 1, std::max(x1, x2));
+    *ys = std::max(0, std::min(y1, y2));
+    *ye = std::min(m_Height - 1, std::max(y1, y2));
+}
+
+template <typename Visit>
+void CDS_Grid::ForRegion(int32_t x1, int32_t y1, int32_t x2, int32_t y2, Visit visit) const
+{
+    int32_t xs, ys, xe, ye;
+    Region(x1, y1, x2, y2, &xs, &ys, &xe, &ye);
+    for (int32_t x = xs; x <= xe; ++x)
+        for (int32_t y = ys; y <= ye; ++y)
+            if (!visit(&m_pCells[size_t(y) * size_t(m_Width) + size_t(x)], x, y)) return;
+}
+
+template <typename Visit> void CDS_Grid::ForDisk(double xm, double ym, double r, Visit visit) const
+{
+    if (!(r >= 0.0)) return;
+    const int32_t xs = std::max(0, FloorClamp(xm - r));
+    const int32_t xe = std::min(m_Width - 1, CeilClamp(xm + r));
+    const int32_t ys = std::max(0, FloorClamp(ym - r));
+    const int32_t ye = std::min(m_Height - 1, CeilClamp(ym + r));
+    const double r2 = r * r;
+    for (int32_t x = xs; x <= xe; ++x)
+        for (int32_t y = ys; y <= ye; ++y)
+        {
+            const double dx = x - xm;
+            const double dy = y - ym;
+            if (dx * dx + dy * dy <= r2 && !visit(&m_pCells[size_t(y) * size_t(m_Width) + size_t(x)], x, y)) return;
+        }
+}
+
+void CDS_Grid::OperateRegion(int32_t op, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const RValue* value)
+{
+    RValue copy;
+    RValue_SetUndefined(&copy);
+    RValueAssign(&copy, value);
+    ForRegion(x1, y1, x2, y2, [&](RValue* cell, int32_t, int32_t) {
+        Grid_ApplyOp(op, cell, &copy);
+        return true;
+    });
+    RValueRelease(&copy);
+}
+
+void CDS_Grid::OperateDisk(int32_t op, double xm, double ym, double r, const RValue* value)
+{
+    RValue copy;
+    RValue_SetUndefined(&copy);
+    RValueAssign(&copy, value);
+    ForDisk(xm, ym, r, [&](RValue* cell, int32_t, int32_t) {
+        Grid_ApplyOp(op, cell, &copy);
+        return true;
+    });
+    RValueRelease(&copy);
+}
+
+void CDS_Grid::OperateGridRegion(int32_t op, const CDS_Grid* source, int32_t x1, int32_t y1, int32_t x2, int32_t y2,
+                                 int32_t xpos, int32_t ypos)
+{
+    int32_t xs, ys, xe, ye;
+    source->Region(x1, y1, x2, y2, &xs, &ys, &xe, &ye);
+    // 64-bit arithmetic: positions near the int32 limits must clip, not wrap.
+    int64_t sx = xs, sy = ys, ex = xe, ey = ye, px = xpos, py = ypos;
+    if (px < 0)
+    {
+        sx -= px;
+        px = 0;
+    }
+    if (py < 0)
+    {
+        sy -= py;
+        py = 0;
+    }
+    if (ex - sx + px > m_Width - 1) ex = m_Width - px + sx - 1;
+    if (ey - sy + py > m_Height - 1) ey = m_Height - py + sy - 1;
+    if (sx > ex || sy > ey) return;
+    const bool xDown = sx < px;
+    const bool yDown = sy < py;
+    for (int64_t i = 0; i <= ex - sx; ++i)
+    {
+        const int64_t x = xDown ? ex - i : sx + i;
+        for (int64_t j = 0; j <= ey - sy; ++j)
+        {
+            const int64_t y = yDown ? ey - j : sy + j;
+            const int64_t dx = x + px - sx;
+            const int64_t dy = y + py - sy;
+            if (x < 0 || x >= source->m_Width || y < 0 || y >= source->m_Height) continue;
+            if (dx < 0 || dx >= m_Width || dy < 0 || dy >= m_Height) continue;
+            const RValue* from = &source->m_pCells[size_t(y) * size_t(source->m_Width) + size_t(x)];
+            RValue* to = &m_pCells[size_t(dy) * size_t(m_Width) + size_t(dx)];
+            if (from == to && op == GridOp_Set) continue;
+            // A cell added to itself must read its value before the write replaces it.
+            RValue copy;
+            RValue_SetUndefined(&copy);
+            RValueAssign(&copy, from);
+            Grid_ApplyOp(op, to, &copy);
+            RValueRelease(&copy);
+        }
+    }
+}
+
+double CDS_Grid::GetSum(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const
+{
+    double sum = 0.0;
+    ForRegion(x1, y1, x2, y2, [&](const RValue* cell, int32_t, int32_t) {
+        if (cell->kind == VALUE_REAL) sum += cell->val;
+        return true;
+    });
+    return sum;
+}
+
+double CDS_Grid::GetMean(int32_t x1, int32_t y1, int32_t x2, int32_t y2) const
+{
+    double sum = 0.0;
+    int64_t n = 0;
+    ForRegion(x1, y1, x2, y2, [&](const RValue* cell, int32_t, int32_t) {
+        if (cell->kind == VALUE_REAL)
+        {
+            sum += cell->val;
+            ++n;
+        }
+        return true;
+    });
+    return n > 0 ? sum / double(n) : 0.0;
+}
+
+double CDS_Grid::GetDiskSum(double xm, double ym, double r) const
+{
+    double sum = 0.0;
+    ForDisk(xm, ym, r, [&](const RValue* cell, int32_t, int32_t) {
+        if (cell->kind == VALUE_REAL) sum += cell->val;
+        return true;
+    });
+    return sum;
+}
+
+double CDS_Grid::GetDiskMean(double xm, double ym, double r) const
+{
+    double sum = 0.0;
+    int64_t n = 0;
+    ForDisk(xm, ym, r, [&](const RValue* cell, int32_t, int32_t) {
+        if (cell->kind == VALUE_REAL)
+        {
+            sum += cell->val;
+            ++n;
+        }
+        return true;
+    });
+    return n > 0 ? sum / double(n) : 0.0;
+}
+
+void CDS_Grid::GetMax(RValue* result, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const
+{
+    Extreme e{nullptr, true};
+    ForRegion(x1, y1, x2, y2, [&](const RValue* cell, int32_t, int32_t) {
+        e.Visit(cell);
+        return true;
+    });
+    if (e.candidate != nullptr) RValueAssign(result, e.candidate);
+}
+
+void CDS_Grid::GetMin(RValue* result, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const
+{
+    Extreme e{nullptr, false};
+    ForRegion(x1, y1, x2, y2, [&](const RValue* cell, int32_t, int32_t) {
+        e.Visit(cell);
+        return true;
+    });
+    if (e.candidate != nullptr) RValueAssign(result, e.candidate);
+}
+
+void CDS_Grid::GetDiskMax(RValue* result, double xm, double ym, double r) const
+{
+    Extreme e{nullptr, true};
+    ForDisk(xm, ym, r, [&](const RValue* cell, int32_t, int32_t) {
+        e.Visit(cell);
+        return true;
+    });
+    if (e.candidate != nullptr) RValueAssign(result, e.candidate);
+}
+
+void CDS_Grid::GetDiskMin(RValue* result, double xm, double ym, double r) const
+{
+    Extreme e{nullptr, false};
+    ForDisk(xm, ym, r, [&](const RValue* cell, int32_t, int32_t) {
+        e.Visit(cell);
+        return true;
+    });
+    if (e.candidate != nullptr) RValueAssign(result, e.candidate);
+}
+
+bool CDS_Grid::FindValue(int32_t x1, int32_t y1, int32_t x2, int32_t y2, const RValue* value, int32_t* x,
+                         int32_t* y) const
+{
+    *x = -1;
+    *y = -1;
+    ForRegion(x1, y1, x2, y2, [&](const RValue* cell, int32_t cx, int32_t cy) {
+        if (RValueCompare(cell, value, DsPrecision) != 0) return true;
+        *x = cx;
+        *y = cy;
+        return false;
+    });
+    return *x >= 0;
+}
+
+bool CDS_Grid::FindValueDisk(double xm, double ym, double r, const RValue* value, int32_t* x, int32_t* y) const
+{
+    *x = -1;
+    *y = -1;
+    ForDisk(xm, ym, r, [&](const RValue* cell, int32_t cx, int32_t cy) {
+        if (RValueCompare(cell, value, DsPrecision) != 0) return true;
+        *x = cx;
+        *y = cy;
+        return false;
+    });
+    return *x >= 0;
+}
+
+void CDS_Grid::Sort(int32_t column, bool ascending)
+{
+    if (column < 0 || column >= m_Width || m_Height <= 1) return;
+    // Reals after strings after every other kind; within reals by value (NaN last), within strings by
+    // bytes (a string without record first). Kinds the order leaves open get a fixed place, so the
+    // comparison is a strict weak order and the sort stays within bounds.
+    auto rank = [](const RValue* v) { return v->kind == VALUE_REAL ? 2 : (v->kind == VALUE_STRING ? 1 : 0); };
+    auto before = [&](const RValue* l, const RValue* r) {
+        const int lr = rank(l), rr = rank(r);
+        if (lr != rr) return lr < rr;
+        if (lr == 2)
+        {
+            if (std::isnan(l->val) || std::isnan(r->val)) return !std::isnan(l->val) && std::isnan(r->val);
+            return l->val < r->val;
+        }
+        if (lr == 1)
+        {
+            if (l->pRefString == nullptr || r->pRefString == nullptr)
+                return l->pRefString == nullptr && r->pRefString != nullptr;
+            return std::strcmp(TextOf(l), TextOf(r)) < 0;
+        }
+        return false;
+    };
+    std::vector<int32_t> rows(static_cast<size_t>(m_Height));
+    for (int32_t i = 0; i < m_Height; ++i)
+        rows[size_t(i)] = i;
+    std::stable_sort(rows.begin(), rows.end(), [&](int32_t a, int32_t b) {
+        const RValue* l = &m_pCells[size_t(a) * size_t(m_Width) + size_t(column)];
+        const RValue* r = &m_pCells[size_t(b) * size_t(m_Width) + size_t(column)];
+        return ascending ? before(l, r) : before(r, l);
+    });
+    const size_t rowBytes = sizeof(RValue) * size_t(m_Width);
+    auto* moved = static_cast<RValue*>(MemoryManager::Alloc(rowBytes * size_t(m_Height), "Files/Support/DS_Grid",
+                                                            __LINE__, false));
+    for (int32_t i = 0; i < m_Height; ++i)
+        std::memcpy(&moved[size_t(i) * size_t(m_Width)], &m_pCells[size_t(rows[size_t(i)]) * size_t(m_Width)],
+                    rowBytes);
+    MemoryManager::Free(m_pCells);
+    m_pCells = moved;
+}
+
+void CDS_Grid::Shuffle()
+{
+    if (m_pCells == nullptr) return;
+    const int64_t swaps = int64_t(m_Width) * int64_t(m_Height) * 8;
+    for (int64_t k = 0; k < swaps; ++k)
+    {
+        const int32_t x1 = Random_Int(m_Width);
+        const int32_t x2 = Random_Int(m_Width);
+        const int32_t y1 = Random_Int(m_Height);
+        const int32_t y2 = Random_Int(m_Height);
+        if (x1 != x2 || y1 != y2) std::swap(*GetCell(x1, y1), *GetCell(x2, y2));
+    }
+}
+
+CDS_Grid** DS_GetGrids(int32_t* count)
+{
+    *count = g_DsGrids.count;
+    return g_DsGrids.slots;
+}
+
+CDS_Grid* DsGrid_FromIndex(int32_t id)
+{
+    return g_DsGrids.Find(id);
+}
+
+int32_t DS_GridCreate(int32_t width, int32_t height)
+{
+    if (!DS_GridSizeValid(width, height)) return -1;
+    const int32_t id = g_DsGrids.Allocate();
+    g_DsGrids.Store(id, new CDS_Grid(width, height));
+    return id;
+}
+
+void DS_GridDestroy(int32_t id)
+{
+    delete g_DsGrids.Take(id);
+}
+
+void DS_GridFreeAll()
+{
+    for (int32_t i = 0; i < g_DsGrids.count; ++i)
+        delete g_DsGrids.Take(i);
+}

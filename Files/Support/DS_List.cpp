@@ -1,0 +1,176 @@
+#include "Files/Support/DS_List.h"
+
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_Value.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Random.h"
+
+#include <cstring>
+#include <utility>
+
+DsIdTable<CDS_List> g_DsLists;
+
+int32_t DsList_AllocSlot()
+{
+    return g_DsLists.Allocate();
+}
+
+CDS_List* DsList_FromIndex(int32_t id)
+{
+    return g_DsLists.Find(id);
+}
+
+void DsList_DestroyChild(int32_t id)
+{
+    CDS_List* list = g_DsLists.Find(id);
+    if (list == nullptr || list->m_Clearing) return;
+    g_DsLists.Take(id);
+    delete list;
+}
+
+CDS_List::~CDS_List()
+{
+    Clear();
+    MemoryManager::Free(m_pItems);
+}
+
+void CDS_List::Grow(int32_t capacity)
+{
+    // Realloc zero-fills the new slots: each one is a plain real 0.
+    MemoryManager::SetLength(&m_pItems, sizeof(RValue) * size_t(capacity), "Files/Support/DS_List", __LINE__);
+    m_Capacity = capacity;
+}
+
+void CDS_List::Add(const RValue* value)
+{
+    if (m_Count >= m_Capacity) Grow(m_Count + (m_Capacity / 8 > 16 ? m_Capacity / 8 : 16));
+    RValueAssign(&m_pItems[m_Count], value);
+    ++m_Count;
+}
+
+void CDS_List::Insert(int32_t pos, const RValue* value)
+{
+    if (pos < 0 || pos > m_Count) return;
+    if (m_Count >= m_Capacity) Grow(m_Count + 16);
+    // The counted copy is taken before the move, since value may point into this list.
+    RValue copy;
+    RValue_SetUndefined(&copy);
+    RValueAssign(&copy, value);
+    // The leftover past the end may still hold a record; release it before the slots move over it.
+    RValueRelease(&m_pItems[m_Count]);
+    std::memmove(&m_pItems[pos + 1], &m_pItems[pos], sizeof(RValue) * size_t(m_Count - pos));
+    m_pItems[pos] = copy;
+    ++m_Count;
+}
+
+bool CDS_List::Set(int64_t pos, const RValue* value, RValue* previous)
+{
+    if (pos < 0 || pos >= DS_LIST_MAX_COUNT) return false;
+    const auto at = int32_t(pos);
+    RValue copy;
+    RValue_SetUndefined(&copy);
+    RValueAssign(&copy, value);
+    if (at >= m_Count)
+    {
+        const int32_t count = at + 1;
+        if (count >= m_Capacity) Grow(count + 16);
+        for (int32_t i = m_Count; i < count; ++i)
+        {
+            RValueRelease(&m_pItems[i]);
+            m_pItems[i].val = 0.0;
+            m_pItems[i].flags = 0;
+            m_pItems[i].kind = VALUE_REAL;
+        }
+        m_Count = count;
+    }
+    if (previous != nullptr) RValueAssign(previous, &m_pItems[at]);
+    RValueRelease(&m_pItems[at]);
+    m_pItems[at] = copy;
+    return true;
+}
+
+void CDS_List::Replace(int32_t pos, const RValue* value)
+{
+    if (pos >= 0 && pos < m_Count) RValueAssign(&m_pItems[pos], value);
+}
+
+void CDS_List::Delete(int32_t pos)
+{
+    if (pos < 0 || pos >= m_Count) return;
+    RValueRelease(&m_pItems[pos]);
+    std::memmove(&m_pItems[pos], &m_pItems[pos + 1], sizeof(RValue) * size_t(m_Count - pos - 1));
+    --m_Count;
+    m_pItems[m_Count].val = 0.0;
+    m_pItems[m_Count].flags = 0;
+    m_pItems[m_Count].kind = VALUE_REAL;
+}
+
+int32_t CDS_List::FindIndex(const RValue* value) const
+{
+    for (int32_t i = 0; i < m_Count; ++i)
+        if (RValueCompare(&m_pItems[i], value, DsPrecision) == 0) return i;
+    return -1;
+}
+
+void CDS_List::Clear()
+{
+    if (m_Clearing) return;
+    m_Clearing = true;
+    for (int32_t i = 0; i < m_Count; ++i)
+    {
+        RValue* item = &m_pItems[i];
+        DS_DestroyMarkedChild(item);
+        item->kind &= KIND_MASK;
+        RValueRelease(item);
+        RValue_SetUndefined(item);
+    }
+    m_Count = 0;
+    m_Clearing = false;
+}
+
+void CDS_List::Copy(const CDS_List* source)
+{
+    if (source == this) return;
+    if (source == nullptr)
+    {
+        Clear();
+        return;
+    }
+    if (source->m_Count > m_Capacity) Grow(source->m_Capacity);
+    for (int32_t i = 0; i < source->m_Count; ++i)
+        DS_CopyUnmarked(&m_pItems[i], &source->m_pItems[i]);
+    for (int32_t i = source->m_Count; i < m_Count; ++i)
+    {
+        m_pItems[i].kind &= KIND_MASK;
+        RValueRelease(&m_pItems[i]);
+        RValue_SetUndefined(&m_pItems[i]);
+    }
+    m_Count = source->m_Count;
+}
+
+void CDS_List::Sort(bool ascending)
+{
+    // An insertion sort: ascending keeps equal values in order, descending reverses them. Values move as
+    // plain bytes, so no reference changes hands.
+    for (int32_t i = 1; i < m_Count; ++i)
+    {
+        for (int32_t j = i; j > 0; --j)
+        {
+            const int32_t c = RValueCompare(&m_pItems[j - 1], &m_pItems[j], DsPrecision);
+            if (ascending ? c != 1 : c == 1) break;
+            std::swap(m_pItems[j - 1], m_pItems[j]);
+        }
+    }
+}
+
+void CDS_List::Shuffle()
+{
+    if (m_Count == 0) return;
+    const int64_t swaps = int64_t(m_Count) * 8;
+    for (int64_t k = 0; k < swaps; ++k)
+    {
+        const int32_t a = Random_Int(m_Count);
+        const int32_t b = Random_Int(m_Count);
+        std::swap(m_pItems[a], m_pItems[b]);
+    }
+}

@@ -1,0 +1,56 @@
+// The list container (ds_list): values in a growable slot array, searched and sorted by RValueCompare.
+#pragma once
+
+#include "Files/Code/RValue.h"
+
+#include <cstdint>
+
+// A list never holds more values than this; a store further out is refused and reported by the caller.
+constexpr int64_t DS_LIST_MAX_COUNT = int64_t(1) << 26;
+
+class CDS_List
+{
+public:
+    CDS_List() = default;
+    // Clears, destroying nested children, then frees the slot array.
+    virtual ~CDS_List();
+    CDS_List(const CDS_List&) = delete;
+    CDS_List& operator=(const CDS_List&) = delete;
+
+    void Add(const RValue* value);
+    // pos == count appends; outside 0..count nothing happens.
+    void Insert(int32_t pos, const RValue* value);
+    // Lengthens the list with real 0 up to pos. previous (when given) receives what pos held. False, with
+    // nothing changed, when pos is negative or too far out to be held.
+    bool Set(int64_t pos, const RValue* value, RValue* previous);
+    void Replace(int32_t pos, const RValue* value);
+    void Delete(int32_t pos);
+    RValue* GetItem(int32_t pos) const { return pos >= 0 && pos < m_Count ? &m_pItems[pos] : nullptr; }
+    int32_t FindIndex(const RValue* value) const;
+    int32_t Size() const { return m_Count; }
+    bool Empty() const { return m_Count == 0; }
+    // Removes every value and destroys the children of marked ones; the slot array stays for reuse.
+    void Clear();
+    // Becomes a copy of source. The copies carry no nesting marks: the source alone owns its children.
+    void Copy(const CDS_List* source);
+    void Sort(bool ascending);
+    void Shuffle();
+    // Text forms (ds_list_write and ds_list_read).
+    char* ToText() const;
+    // False, with the list unchanged, when the text is not a whole list.
+    bool FromText(const char* text, bool legacy);
+
+    int32_t m_Count = 0;
+    int32_t m_Capacity = 0;
+    RValue* m_pItems = nullptr;
+    // Set while the list clears, so that a chain of marks leading back here cannot clear it again.
+    bool m_Clearing = false;
+
+private:
+    void Grow(int32_t capacity);
+};
+
+CDS_List* DsList_FromIndex(int32_t id);
+// Destroys the list of a nested mark: quietly nothing when the id names no live list or one that is
+// clearing right now.
+void DsList_DestroyChild(int32_t id);

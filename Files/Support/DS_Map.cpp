@@ -1,0 +1,348 @@
+#include "Files/Support/DS_Map.h"
+
+#include "Files/Code/RValue_Convert.h"
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_Value.h"
+#include "Platform/Crc32.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <cmath>
+#include <cstdarg>
+#include <cstring>
+#include <utility>
+
+DsIdTable<CDS_Map> g_DsMaps;
+
+namespace
+{
+DsMapEntry* NewEntry()
+{
+    auto* entry =
+        static_cast<DsMapEntry*>(MemoryManager::Alloc(sizeof(DsMapEntry), "Files/Support/DS_Map", __LINE__, false));
+    RValue_SetUndefined(&entry->m_Key);
+    RValue_SetUndefined(&entry->m_Value);
+    return entry;
+}
+
+void FreeEntry(DsMapEntry* entry)
+{
+    entry->m_Key.kind &= KIND_MASK;
+    entry->m_Value.kind &= KIND_MASK;
+    RValueRelease(&entry->m_Key);
+    RValueRelease(&entry->m_Value);
+    MemoryManager::Free(entry);
+}
+
+// The rule of FindNext and FindPrevious, stricter than key equality and blind to the hash.
+bool MatchesExactly(const RValue* key, const RValue* stored)
+{
+    if (key->kind != stored->Kind()) return false;
+    switch (stored->Kind())
+    {
+    case VALUE_REAL: return key->val == stored->val;
+    case VALUE_INT64: return key->v64 == stored->v64;
+    case VALUE_STRING:
+        return key->pRefString != nullptr && stored->pRefString != nullptr &&
+               std::strcmp(key->pRefString->m_pText != nullptr ? key->pRefString->m_pText : "",
+                           stored->pRefString->m_pText != nullptr ? stored->pRefString->m_pText : "") == 0;
+    default: return false;
+    }
+}
+
+int32_t RoundBuckets(int32_t buckets)
+{
+    if (buckets <= 0) return DS_MAP_DEFAULT_BUCKETS;
+    int32_t count = 1;
+    while (count < buckets && count < DS_MAP_MAX_BUCKETS)
+        count <<= 1;
+    return count;
+}
+} // namespace
+
+uint32_t DsMap_KeyHash(const RValue* key)
+{
+    if (key->kind == VALUE_STRING)
+        return Crc32_String(key->pRefString != nullptr ? key->pRefString->m_pText : nullptr);
+    return Crc32_Bytes(&key->v64, sizeof(key->v64));
+}
+
+CDS_Map::CDS_Map() : m_pTable(new HashMap<DsMapEntry>(DS_MAP_DEFAULT_BUCKETS)) {}
+
+CDS_Map::CDS_Map(int32_t buckets) : m_pTable(new HashMap<DsMapEntry>(RoundBuckets(buckets))) {}
+
+CDS_Map::~CDS_Map()
+{
+    Destroy();
+}
+
+HashNode<DsMapEntry>* CDS_Map::FindNode(const RValue* key, uint32_t hash) const
+{
+    const auto hashKey = int32_t(hash);
+    for (HashNode<DsMapEntry>* node = m_pTable->m_pBuckets[hash & uint32_t(m_pTable->m_Mask)].m_pFirst;
+         node != nullptr; node = node->m_pNext)
+    {
+        if (node->m_Key == hashKey && RValue_Equal(&node->m_pValue->m_Key, key)) return node;
+    }
+    return nullptr;
+}
+
+DsMapEntry* CDS_Map::Find(const RValue* key) const
+{
+    if (m_pTable == nullptr) return nullptr;
+    HashNode<DsMapEntry>* node = FindNode(key, DsMap_KeyHash(key));
+    return node != nullptr ? node->m_pValue : nullptr;
+}
+
+void CDS_Map::Append(uint32_t hash, const RValue* key, const RValue* value)
+{
+    DsMapEntry* entry = NewEntry();
+    RValueAssign(&entry->m_Key, key);
+    RValueAssign(&entry->m_Value, value);
+    m_pTable->Insert(int32_t(hash), entry);
+}
+
+bool CDS_Map::Add(const RValue* key, const RValue* value)
+{
+    if (m_pTable == nullptr) return false;
+    const uint32_t hash = DsMap_KeyHash(key);
+    if (FindNode(key, hash) != nullptr) return false;
+    Append(hash, key, value);
+    return true;
+}
+
+bool CDS_Map::AddCString(const char* key, double real, const char* string)
+{
+    RValue k;
+    RValue_SetUndefined(&k);
+    ZVSetString(&k, key);
+    RValue v;
+    v.flags = 0;
+    v.kind = VALUE_REAL;
+    v.val = real;
+    if (string != nullptr) ZVSetString(&v, string);
+    const bool added = Add(&k, &v);
+    RValueRelease(&k);
+    RValueRelease(&v);
+    return added;
+}
+
+void CDS_Map::Set(const RValue* key, const RValue* value, RValue* previous)
+{
+    if (m_pTable == nullptr) return;
+    const uint32_t hash = DsMap_KeyHash(key);
+    HashNode<DsMapEntry>* node = FindNode(key, hash);
+    if (node == nullptr)
+    {
+        if (previous != nullptr) RValueAssign(previous, value);
+        Append(hash, key, value);
+        return;
+    }
+    DsMapEntry* entry = node->m_pValue;
+    if (previous != nullptr) RValueAssign(previous, &entry->m_Value);
+    RValueAssign(&entry->m_Key, key);
+    RValueAssign(&entry->m_Value, value);
+}
+
+bool CDS_Map::Replace(const RValue* key, const RValue* value)
+{
+    if (m_pTable == nullptr) return false;
+    const uint32_t hash = DsMap_KeyHash(key);
+    if (HashNode<DsMapEntry>* node = FindNode(key, hash))
+    {
+        RValueAssign(&node->m_pValue->m_Value, value);
+        return true;
+    }
+    Append(hash, key, value);
+    return false;
+}
+
+bool CDS_Map::Delete(const RValue* key)
+{
+    if (m_pTable == nullptr) return false;
+    const uint32_t hash = DsMap_KeyHash(key);
+    HashNode<DsMapEntry>* node = FindNode(key, hash);
+    if (node == nullptr) return false;
+    HashBucket<DsMapEntry>& bucket = m_pTable->m_pBuckets[hash & uint32_t(m_pTable->m_Mask)];
+    if (node->m_pPrev != nullptr)
+        node->m_pPrev->m_pNext = node->m_pNext;
+    else
+        bucket.m_pFirst = node->m_pNext;
+    if (node->m_pNext != nullptr)
+        node->m_pNext->m_pPrev = node->m_pPrev;
+    else
+        bucket.m_pLast = node->m_pPrev;
+    FreeEntry(node->m_pValue);
+    MemoryManager::Free(node);
+    --m_pTable->m_Count;
+    return true;
+}
+
+DsMapEntry* CDS_Map::FindFirst() const
+{
+    if (m_pTable == nullptr) return nullptr;
+    for (int32_t i = 0; i <= m_pTable->m_Mask; ++i)
+        if (m_pTable->m_pBuckets[i].m_pFirst != nullptr) return m_pTable->m_pBuckets[i].m_pFirst->m_pValue;
+    return nullptr;
+}
+
+DsMapEntry* CDS_Map::FindLast() const
+{
+    if (m_pTable == nullptr) return nullptr;
+    for (int32_t i = m_pTable->m_Mask; i >= 0; --i)
+        if (m_pTable->m_pBuckets[i].m_pLast != nullptr) return m_pTable->m_pBuckets[i].m_pLast->m_pValue;
+    return nullptr;
+}
+
+HashNode<DsMapEntry>* CDS_Map::FindNodeExact(const RValue* key) const
+{
+    if (m_pTable == nullptr || m_pTable->m_Count == 0) return nullptr;
+    // Only reals, int64 and strings can match; anything else would walk every bucket for nothing.
+    if (key->kind != VALUE_REAL && key->kind != VALUE_INT64 && key->kind != VALUE_STRING) return nullptr;
+    // An exact match has the same hash, except that -0 matches 0 (and 0 matches -0): look in both buckets.
+    const uint32_t hash = DsMap_KeyHash(key);
+    uint32_t buckets[2] = {hash & uint32_t(m_pTable->m_Mask), hash & uint32_t(m_pTable->m_Mask)};
+    if (key->kind == VALUE_REAL && key->val == 0.0)
+    {
+        RValue other = *key;
+        other.val = std::signbit(key->val) ? 0.0 : -0.0;
+        buckets[1] = DsMap_KeyHash(&other) & uint32_t(m_pTable->m_Mask);
+    }
+    // The first match in iteration order: the lower bucket first.
+    if (buckets[1] < buckets[0]) std::swap(buckets[0], buckets[1]);
+    for (uint32_t b : buckets)
+    {
+        for (HashNode<DsMapEntry>* node = m_pTable->m_pBuckets[b].m_pFirst; node != nullptr; node = node->m_pNext)
+            if (MatchesExactly(key, &node->m_pValue->m_Key)) return node;
+    }
+    return nullptr;
+}
+
+DsMapEntry* CDS_Map::FindNext(const RValue* key) const
+{
+    HashNode<DsMapEntry>* node = FindNodeExact(key);
+    if (node == nullptr) return nullptr;
+    if (node->m_pNext != nullptr) return node->m_pNext->m_pValue;
+    const uint32_t hash = uint32_t(node->m_Key);
+    for (int32_t i = int32_t(hash & uint32_t(m_pTable->m_Mask)) + 1; i <= m_pTable->m_Mask; ++i)
+        if (m_pTable->m_pBuckets[i].m_pFirst != nullptr) return m_pTable->m_pBuckets[i].m_pFirst->m_pValue;
+    return nullptr;
+}
+
+DsMapEntry* CDS_Map::FindPrevious(const RValue* key) const
+{
+    HashNode<DsMapEntry>* node = FindNodeExact(key);
+    if (node == nullptr) return nullptr;
+    if (node->m_pPrev != nullptr) return node->m_pPrev->m_pValue;
+    const uint32_t hash = uint32_t(node->m_Key);
+    for (int32_t i = int32_t(hash & uint32_t(m_pTable->m_Mask)) - 1; i >= 0; --i)
+        if (m_pTable->m_pBuckets[i].m_pLast != nullptr) return m_pTable->m_pBuckets[i].m_pLast->m_pValue;
+    return nullptr;
+}
+
+void CDS_Map::RemoveAll(bool destroyChildren)
+{
+    if (m_pTable == nullptr) return;
+    if (destroyChildren)
+    {
+        for (int32_t i = 0; i <= m_pTable->m_Mask; ++i)
+            for (HashNode<DsMapEntry>* node = m_pTable->m_pBuckets[i].m_pFirst; node != nullptr; node = node->m_pNext)
+                DS_DestroyMarkedChild(&node->m_pValue->m_Value);
+    }
+    for (int32_t i = m_pTable->m_Mask; i >= 0; --i)
+    {
+        HashNode<DsMapEntry>* node = m_pTable->m_pBuckets[i].m_pFirst;
+        m_pTable->m_pBuckets[i].m_pFirst = nullptr;
+        m_pTable->m_pBuckets[i].m_pLast = nullptr;
+        while (node != nullptr)
+        {
+            HashNode<DsMapEntry>* next = node->m_pNext;
+            FreeEntry(node->m_pValue);
+            MemoryManager::Free(node);
+            node = next;
+        }
+    }
+    m_pTable->m_Count = 0;
+}
+
+void CDS_Map::Clear()
+{
+    if (m_Clearing) return;
+    m_Clearing = true;
+    RemoveAll(true);
+    m_Clearing = false;
+}
+
+void CDS_Map::Destroy()
+{
+    if (m_pTable == nullptr) return;
+    Clear();
+    delete m_pTable;
+    m_pTable = nullptr;
+}
+
+void CDS_Map::Copy(const CDS_Map* source)
+{
+    if (source == this || m_pTable == nullptr) return;
+    RemoveAll(false);
+    if (source == nullptr || source->m_pTable == nullptr) return;
+    const HashMap<DsMapEntry>* from = source->m_pTable;
+    for (int32_t i = 0; i <= from->m_Mask; ++i)
+    {
+        for (HashNode<DsMapEntry>* node = from->m_pBuckets[i].m_pFirst; node != nullptr; node = node->m_pNext)
+        {
+            DsMapEntry* entry = NewEntry();
+            DS_CopyUnmarked(&entry->m_Key, &node->m_pValue->m_Key);
+            DS_CopyUnmarked(&entry->m_Value, &node->m_pValue->m_Value);
+            m_pTable->Insert(node->m_Key, entry);
+        }
+    }
+}
+
+CDS_Map* DsMap_FromIndex(int32_t id)
+{
+    return g_DsMaps.Find(id);
+}
+
+int32_t DsMap_AllocSlot()
+{
+    return g_DsMaps.Allocate();
+}
+
+void DsMap_DestroyChild(int32_t id)
+{
+    CDS_Map* map = g_DsMaps.Find(id);
+    if (map == nullptr || map->m_Clearing) return;
+    g_DsMaps.Take(id);
+    delete map;
+}
+
+void DsMap_Destroy(int32_t id)
+{
+    if (!g_DsMaps.InRange(id))
+    {
+        Error_ShowAction("Data structure with index does not exist.", false);
+        return;
+    }
+    CDS_Map* map = g_DsMaps.Find(id);
+    if (map == nullptr || map->m_Clearing) return;
+    g_DsMaps.Take(id);
+    delete map;
+}
+
+int32_t CreateDsMapFromPairs(int32_t count, ...)
+{
+    auto* map = new CDS_Map();
+    va_list arguments;
+    va_start(arguments, count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const char* key = va_arg(arguments, const char*);
+        const double real = va_arg(arguments, double);
+        const char* string = va_arg(arguments, const char*);
+        map->AddCString(key, real, string);
+    }
+    va_end(arguments);
+    const int32_t id = DsMap_AllocSlot();
+    g_DsMaps.Store(id, map);
+    return id;
+}

@@ -1,0 +1,82 @@
+// The map container (ds_map): entries keyed by any value in a fixed-size hash table, and the helpers
+// through which the runner's subsystems hand results to game code as maps.
+#pragma once
+
+#include "Files/Code/RValue.h"
+#include "Platform/Hash.h"
+
+#include <cstdint>
+
+struct DsMapEntry
+{
+    RValue m_Key;
+    RValue m_Value;
+};
+
+// Buckets of a map made without a count, and the most a count may ask for.
+constexpr int32_t DS_MAP_DEFAULT_BUCKETS = 4096;
+constexpr int32_t DS_MAP_MAX_BUCKETS = 1 << 20;
+
+class CDS_Map
+{
+public:
+    CDS_Map();
+    // A count that is not a power of two rounds up to one; 0 or less gives the default.
+    explicit CDS_Map(int32_t buckets);
+    ~CDS_Map();
+    CDS_Map(const CDS_Map&) = delete;
+    CDS_Map& operator=(const CDS_Map&) = delete;
+
+    DsMapEntry* Find(const RValue* key) const;
+    bool Exists(const RValue* key) const { return Find(key) != nullptr; }
+    // False, with the old value kept, when the key is present.
+    bool Add(const RValue* key, const RValue* value);
+    bool AddCString(const char* key, double real, const char* string);
+    // previous (when given) receives the replaced value, or value itself when the key was new.
+    void Set(const RValue* key, const RValue* value, RValue* previous);
+    // True when a value was replaced, false when the entry was added.
+    bool Replace(const RValue* key, const RValue* value);
+    // The children of a marked value are not destroyed.
+    bool Delete(const RValue* key);
+    int32_t Size() const { return m_pTable != nullptr ? m_pTable->m_Count : 0; }
+    bool Empty() const { return Size() == 0; }
+    DsMapEntry* FindFirst() const;
+    DsMapEntry* FindLast() const;
+    // Neighbours of the first entry whose key matches exactly (reals by ==, so 0 matches -0).
+    DsMapEntry* FindNext(const RValue* key) const;
+    DsMapEntry* FindPrevious(const RValue* key) const;
+    // Removes every entry and destroys the children of marked values.
+    void Clear();
+    // Clear, then free the table; the owner deletes the object.
+    void Destroy();
+    // Becomes a copy of source. The copies carry no nesting marks: the source alone owns its children.
+    void Copy(const CDS_Map* source);
+
+    // Text forms (ds_map_write and ds_map_read).
+    char* ToText() const;
+    // False, with the map unchanged, when the text is not a whole map.
+    bool FromText(const char* text);
+
+    HashMap<DsMapEntry>* m_pTable;
+    // Set while the map clears, so that a chain of marks leading back here cannot clear it again.
+    bool m_Clearing = false;
+
+private:
+    HashNode<DsMapEntry>* FindNode(const RValue* key, uint32_t hash) const;
+    HashNode<DsMapEntry>* FindNodeExact(const RValue* key) const;
+    void Append(uint32_t hash, const RValue* key, const RValue* value);
+    void RemoveAll(bool destroyChildren);
+};
+
+// The key hash: a string's text, else the 8 payload bytes, so 0 and -0 are different keys.
+uint32_t DsMap_KeyHash(const RValue* key);
+
+CDS_Map* DsMap_FromIndex(int32_t id);
+// Destroys a map by id as ds_map_destroy does: an id outside the table is reported, a free slot ignored.
+void DsMap_Destroy(int32_t id);
+// Destroys the map of a nested mark: quietly nothing when the id names no live map or one that is
+// clearing right now.
+void DsMap_DestroyChild(int32_t id);
+// A new map from count triples (key text, real, string text or null): the string when given, else the
+// real, added in order. Answers the map's id.
+int32_t CreateDsMapFromPairs(int32_t count, ...);

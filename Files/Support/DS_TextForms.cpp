@@ -1,0 +1,562 @@
+#include "Files/Support/DS_TextForms.h"
+
+#include "Files/Support/DS_Grid.h"
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_List.h"
+#include "Files/Support/DS_Map.h"
+#include "Files/Support/DS_Sequences.h"
+#include "Platform/MemoryManager.h"
+
+#include <bit>
+#include <cstring>
+#include <string>
+#include <utility>
+
+namespace
+{
+constexpr char kHex[] = "0123456789ABCDEF";
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    return -1;
+}
+
+char* NewText(const std::string& text)
+{
+    auto* out = static_cast<char*>(MemoryManager::Alloc(text.size() + 1, "Files/Support/DS_TextForms", __LINE__, false));
+    std::memcpy(out, text.data(), text.size());
+    out[text.size()] = 0;
+    return out;
+}
+
+void SetReal(RValue* value, double real)
+{
+    value->val = real;
+    value->flags = 0;
+    value->kind = VALUE_REAL;
+}
+
+const char* StringText(const RValue* v)
+{
+    return v->pRefString != nullptr && v->pRefString->m_pText != nullptr ? v->pRefString->m_pText : "";
+}
+} // namespace
+
+void DsTextWriter::Integer(int32_t value)
+{
+    const auto u = uint32_t(value);
+    for (int shift = 0; shift < 32; shift += 8)
+        bytes.push_back(uint8_t(u >> shift));
+}
+
+void DsTextWriter::Real(double value)
+{
+    const auto u = std::bit_cast<uint64_t>(value);
+    for (int shift = 0; shift < 64; shift += 8)
+        bytes.push_back(uint8_t(u >> shift));
+}
+
+void DsTextWriter::Value(const RValue* value)
+{
+    Integer(int32_t(value->kind));
+    switch (value->kind)
+    {
+    case VALUE_REAL: Real(value->val); break;
+    case VALUE_STRING:
+    {
+        const char* text = StringText(value);
+        const size_t length = std::strlen(text);
+        Integer(int32_t(length));
+        bytes.insert(bytes.end(), text, text + length);
+        break;
+    }
+    case VALUE_ARRAY:
+    {
+        const RefArray* array = value->pRefArray;
+        if (array == nullptr || array->pRows == nullptr)
+        {
+            Integer(0);
+            break;
+        }
+        Integer(array->rowCount);
+        for (int32_t r = 0; r < array->rowCount; ++r)
+        {
+            const RefArrayRow& row = array->pRows[r];
+            Integer(row.length);
+            for (int32_t i = 0; i < row.length; ++i)
+                Value(&row.pData[i]);
+        }
+        break;
+    }
+    default: break;
+    }
+}
+
+char* DsTextWriter::ToHex() const
+{
+    std::string text;
+    text.reserve(bytes.size() * 2);
+    for (uint8_t b : bytes)
+    {
+        text.push_back(kHex[b >> 4]);
+        text.push_back(kHex[b & 15]);
+    }
+    return NewText(text);
+}
+
+void DS_WriteValue(DsTextWriter* writer, const RValue* value)
+{
+    writer->Value(value);
+}
+
+DsTextReader::DsTextReader(const char* text)
+{
+    if (text == nullptr) return;
+    // Pairs of two hexadecimal digits at even offsets count; that many pairs are decoded from the start.
+    const size_t length = std::strlen(text);
+    size_t pairs = 0;
+    for (size_t i = 0; i + 1 < length; i += 2)
+        if (HexDigit(text[i]) >= 0 && HexDigit(text[i + 1]) >= 0) ++pairs;
+    bytes.resize(pairs);
+    for (size_t i = 0; i < pairs; ++i)
+    {
+        const int hi = HexDigit(text[2 * i]);
+        const int lo = HexDigit(text[2 * i + 1]);
+        bytes[i] = uint8_t(((hi < 0 ? 0 : hi) << 4) | (lo < 0 ? 0 : lo));
+    }
+}
+
+int32_t DsTextReader::Integer()
+{
+    if (failed || Left() < 4)
+    {
+        failed = true;
+        return 0;
+    }
+    uint32_t u = 0;
+    for (int i = 0; i < 4; ++i)
+        u |= uint32_t(bytes[position + size_t(i)]) << (8 * i);
+    position += 4;
+    return int32_t(u);
+}
+
+double DsTextReader::Real()
+{
+    if (failed || Left() < 8)
+    {
+        failed = true;
+        return 0.0;
+    }
+    uint64_t u = 0;
+    for (int i = 0; i < 8; ++i)
+        u |= uint64_t(bytes[position + size_t(i)]) << (8 * i);
+    position += 8;
+    return std::bit_cast<double>(u);
+}
+
+int32_t DsTextReader::Count(size_t minimumBytes)
+{
+    const int32_t n = Integer();
+    if (failed) return 0;
+    if (n < 0 || size_t(n) > Left() / (minimumBytes > 0 ? minimumBytes : 1))
+    {
+        failed = true;
+        return 0;
+    }
+    return n;
+}
+
+void DsTextReader::Value(RValue* value, bool legacy, int32_t depth)
+{
+    RValue_SetUndefined(value);
+    const auto kind = uint32_t(Integer());
+    if (failed) return;
+    if (legacy)
+    {
+        Real();
+        const int32_t length = Count(1);
+        if (failed) return;
+        std::string text(reinterpret_cast<const char*>(&bytes[position]), size_t(length));
+        position += size_t(length);
+        if (length == 0)
+        {
+            value->kind = VALUE_STRING;
+            value->flags = 0;
+            value->pRefString = new RefString(static_cast<const char*>(nullptr));
+        }
+        else
+            ZVSetString(value, text.c_str());
+        return;
+    }
+    switch (kind)
+    {
+    case VALUE_REAL: SetReal(value, Real()); return;
+    case VALUE_STRING:
+    {
+        const int32_t length = Count(1);
+        if (failed) return;
+        std::string text(reinterpret_cast<const char*>(&bytes[position]), size_t(length));
+        position += size_t(length);
+        if (length == 0)
+        {
+            value->kind = VALUE_STRING;
+            value->flags = 0;
+            value->pRefString = new RefString(static_cast<const char*>(nullptr));
+        }
+        else
+            ZVSetString(value, text.c_str());
+        return;
+    }
+    case VALUE_ARRAY:
+    {
+        if (depth >= DS_TEXT_MAX_DEPTH)
+        {
+            failed = true;
+            return;
+        }
+        const int32_t rows = Count(4);
+        if (failed) return;
+        value->flags = 0;
+        value->kind = VALUE_ARRAY;
+        RefArray* array = RefArray_Create(value);
+        value->pRefArray = array;
+        if (rows == 0) return;
+        array->pRows = static_cast<RefArrayRow*>(
+            MemoryManager::Alloc(sizeof(RefArrayRow) * size_t(rows), "Files/Support/DS_TextForms", __LINE__, true));
+        array->rowCount = rows;
+        for (int32_t r = 0; r < rows && !failed; ++r)
+        {
+            const int32_t n = Count(4);
+            if (failed || n == 0) continue;
+            RefArrayRow& row = array->pRows[r];
+            row.pData = static_cast<RValue*>(
+                MemoryManager::Alloc(sizeof(RValue) * size_t(n), "Files/Support/DS_TextForms", __LINE__, true));
+            row.length = n;
+            for (int32_t i = 0; i < n && !failed; ++i)
+                Value(&row.pData[i], false, depth + 1);
+        }
+        return;
+    }
+    default:
+        // No payload follows. Marks and flag bits are dropped: a mark read back would own a structure that
+        // the text never named. Kinds this runtime does not know read as undefined.
+        if ((kind & KIND_MASK) <= VALUE_KIND14 && (kind & KIND_MASK) != VALUE_STRING &&
+            (kind & KIND_MASK) != VALUE_ARRAY)
+        {
+            value->kind = kind & KIND_MASK;
+            value->v64 = 0;
+        }
+        return;
+    }
+}
+
+// Lists, stacks, queues, priority queues and grids.
+
+char* CDS_List::ToText() const
+{
+    DsTextWriter w;
+    w.Integer(DS_TEXT_LIST);
+    w.Integer(m_Count);
+    for (int32_t i = 0; i < m_Count; ++i)
+        w.Value(&m_pItems[i]);
+    return w.ToHex();
+}
+
+bool CDS_List::FromText(const char* text, bool legacy)
+{
+    DsTextReader r(text);
+    if (r.Integer() != DS_TEXT_LIST) return false;
+    const int32_t count = r.Count(4);
+    CDS_List read;
+    if (count > 0)
+    {
+        read.m_pItems = static_cast<RValue*>(
+            MemoryManager::Alloc(sizeof(RValue) * size_t(count), "Files/Support/DS_TextForms", __LINE__, true));
+        read.m_Capacity = count;
+    }
+    for (int32_t i = 0; i < count && !r.failed; ++i)
+    {
+        r.Value(&read.m_pItems[i], legacy);
+        read.m_Count = i + 1;
+    }
+    if (r.failed) return false;
+    // Only a whole text replaces the list; clearing destroys the nested children of the old values.
+    Clear();
+    std::swap(m_pItems, read.m_pItems);
+    std::swap(m_Capacity, read.m_Capacity);
+    std::swap(m_Count, read.m_Count);
+    return true;
+}
+
+char* CDS_Stack::ToText() const
+{
+    DsTextWriter w;
+    w.Integer(DS_TEXT_STACK);
+    w.Integer(m_Count);
+    for (int32_t i = 0; i < m_Count; ++i)
+        w.Value(&m_pItems[i]);
+    return w.ToHex();
+}
+
+bool CDS_Stack::FromText(const char* text, bool legacy)
+{
+    DsTextReader r(text);
+    if (r.Integer() != DS_TEXT_STACK) return false;
+    const int32_t count = r.Count(4);
+    CDS_Stack read;
+    if (count > 0)
+    {
+        read.m_pItems = static_cast<RValue*>(
+            MemoryManager::Alloc(sizeof(RValue) * size_t(count), "Files/Support/DS_TextForms", __LINE__, true));
+        read.m_Capacity = count;
+        read.m_Count = count;
+    }
+    for (int32_t i = 0; i < count && !r.failed; ++i)
+        r.Value(&read.m_pItems[i], legacy);
+    if (r.failed) return false;
+    std::swap(m_pItems, read.m_pItems);
+    std::swap(m_Capacity, read.m_Capacity);
+    std::swap(m_Count, read.m_Count);
+    return true;
+}
+
+char* CDS_Queue::ToText() const
+{
+    DsTextWriter w;
+    w.Integer(DS_TEXT_QUEUE);
+    w.Integer(m_End);
+    w.Integer(m_Head);
+    w.Integer(m_Capacity);
+    for (int32_t i = 0; i < m_Capacity; ++i)
+        w.Value(&m_pItems[i]);
+    return w.ToHex();
+}
+
+bool CDS_Queue::FromText(const char* text, bool legacy)
+{
+    DsTextReader r(text);
+    if (r.Integer() != DS_TEXT_QUEUE) return false;
+    const int32_t end = r.Integer();
+    const int32_t head = r.Integer();
+    const int32_t slots = r.Count(4);
+    if (r.failed || head < 0 || head > end || end > slots) return false;
+    CDS_Queue read;
+    if (slots > 0)
+    {
+        read.m_pItems = static_cast<RValue*>(
+            MemoryManager::Alloc(sizeof(RValue) * size_t(slots), "Files/Support/DS_TextForms", __LINE__, true));
+        read.m_Capacity = slots;
+    }
+    for (int32_t i = 0; i < slots && !r.failed; ++i)
+        r.Value(&read.m_pItems[i], legacy);
+    if (r.failed) return false;
+    read.m_End = end;
+    read.m_Head = head;
+    std::swap(m_pItems, read.m_pItems);
+    std::swap(m_Capacity, read.m_Capacity);
+    std::swap(m_End, read.m_End);
+    std::swap(m_Head, read.m_Head);
+    // The old slots, now in read, are released by its destructor.
+    return true;
+}
+
+char* CDS_Priority::ToText() const
+{
+    DsTextWriter w;
+    w.Integer(DS_TEXT_PRIORITY);
+    w.Integer(m_Count);
+    for (int32_t i = 0; i < m_Count; ++i)
+        w.Value(&m_pPriorities[i]);
+    for (int32_t i = 0; i < m_Count; ++i)
+        w.Value(&m_pValues[i]);
+    return w.ToHex();
+}
+
+bool CDS_Priority::FromText(const char* text, bool legacy)
+{
+    DsTextReader r(text);
+    if (r.Integer() != DS_TEXT_PRIORITY) return false;
+    const int32_t count = r.Count(8);
+    CDS_Priority read;
+    if (count > 0)
+    {
+        read.m_pValues = static_cast<RValue*>(
+            MemoryManager::Alloc(sizeof(RValue) * size_t(count), "Files/Support/DS_TextForms", __LINE__, true));
+        read.m_pPriorities = static_cast<RValue*>(
+            MemoryManager::Alloc(sizeof(RValue) * size_t(count), "Files/Support/DS_TextForms", __LINE__, true));
+        read.m_ValueCapacity = count;
+        read.m_PriorityCapacity = count;
+        read.m_Count = count;
+    }
+    for (int32_t i = 0; i < count && !r.failed; ++i)
+        r.Value(&read.m_pPriorities[i], legacy);
+    for (int32_t i = 0; i < count && !r.failed; ++i)
+        r.Value(&read.m_pValues[i], legacy);
+    if (r.failed) return false;
+    std::swap(m_pValues, read.m_pValues);
+    std::swap(m_pPriorities, read.m_pPriorities);
+    std::swap(m_ValueCapacity, read.m_ValueCapacity);
+    std::swap(m_PriorityCapacity, read.m_PriorityCapacity);
+    std::swap(m_Count, read.m_Count);
+    return true;
+}
+
+char* CDS_Grid::ToText() const
+{
+    DsTextWriter w;
+    w.Integer(DS_TEXT_GRID);
+    w.Integer(m_Width);
+    w.Integer(m_Height);
+    for (int32_t x = 0; x < m_Width; ++x)
+        for (int32_t y = 0; y < m_Height; ++y)
+            w.Value(GetCell(x, y));
+    return w.ToHex();
+}
+
+bool CDS_Grid::FromText(const char* text, bool legacy)
+{
+    DsTextReader r(text);
+    if (r.Integer() != DS_TEXT_GRID) return false;
+    const int32_t width = r.Integer();
+    const int32_t height = r.Integer();
+    if (r.failed || !DS_GridSizeValid(width, height)) return false;
+    const int64_t cells = int64_t(width) * int64_t(height);
+    if (cells > int64_t(r.Left() / 4)) return false;
+    CDS_Grid read(width, height);
+    for (int32_t x = 0; x < width && !r.failed; ++x)
+        for (int32_t y = 0; y < height && !r.failed; ++y)
+        {
+            RValue* cell = read.GetCell(x, y);
+            r.Value(cell, legacy);
+        }
+    if (r.failed) return false;
+    std::swap(m_pCells, read.m_pCells);
+    std::swap(m_Width, read.m_Width);
+    std::swap(m_Height, read.m_Height);
+    return true;
+}
+
+// The map's own form: typed key and value fields in hexadecimal.
+
+namespace
+{
+void AppendField(std::string* text, const RValue* v)
+{
+    if (v->kind == VALUE_STRING)
+    {
+        for (const char* p = StringText(v); *p != 0; ++p)
+        {
+            const auto b = uint8_t(*p);
+            text->push_back(kHex[b >> 4]);
+            text->push_back(kHex[b & 15]);
+        }
+        return;
+    }
+    uint64_t bits = uint64_t(v->v64);
+    // Most significant byte first, stopping once the rest is zero.
+    for (int byte = 7; byte >= 0 && bits != 0; --byte)
+    {
+        const auto b = uint8_t(bits >> 56);
+        text->push_back(kHex[b >> 4]);
+        text->push_back(kHex[b & 15]);
+        bits <<= 8;
+    }
+}
+
+// One field from p up to the next ':', ',' or the end. False when it holds anything but pairs of digits.
+bool ReadField(const char** p, bool isString, RValue* out)
+{
+    const char* start = *p;
+    const char* end = start;
+    while (*end != 0 && *end != ':' && *end != ',')
+        ++end;
+    const size_t digits = size_t(end - start);
+    for (const char* c = start; c < end; ++c)
+        if (HexDigit(*c) < 0) return false;
+    *p = end;
+    if (isString)
+    {
+        std::string text;
+        for (size_t i = 0; i + 1 < digits; i += 2)
+            text.push_back(char((HexDigit(start[i]) << 4) | HexDigit(start[i + 1])));
+        // A text cut at a zero byte reads as far as that byte, as every engine text does.
+        ZVSetString(out, text.c_str());
+        return true;
+    }
+    if (digits > 16 || digits % 2 != 0) return false;
+    uint64_t bits = 0;
+    for (size_t i = 0; i < digits; i += 2)
+        bits |= uint64_t((HexDigit(start[i]) << 4) | HexDigit(start[i + 1])) << (56 - 4 * i);
+    SetReal(out, std::bit_cast<double>(bits));
+    return true;
+}
+} // namespace
+
+char* CDS_Map::ToText() const
+{
+    std::string text;
+    bool first = true;
+    if (m_pTable != nullptr)
+        for (int32_t i = 0; i <= m_pTable->m_Mask; ++i)
+            for (HashNode<DsMapEntry>* node = m_pTable->m_pBuckets[i].m_pFirst; node != nullptr; node = node->m_pNext)
+            {
+                const DsMapEntry* e = node->m_pValue;
+                if (!first) text.push_back(',');
+                first = false;
+                text.push_back(char('0' + (e->m_Key.kind == VALUE_STRING ? 1 : 0) +
+                                     (e->m_Value.kind == VALUE_STRING ? 2 : 0)));
+                text.push_back(':');
+                AppendField(&text, &e->m_Key);
+                text.push_back(':');
+                AppendField(&text, &e->m_Value);
+            }
+    return NewText(text);
+}
+
+bool CDS_Map::FromText(const char* text)
+{
+    if (m_pTable == nullptr) return false;
+    CDS_Map read(m_pTable->m_Mask + 1);
+    const char* p = text != nullptr ? text : "";
+    bool ok = true;
+    while (*p != 0)
+    {
+        const int digit = *p - '0';
+        if (digit < 0 || digit > 3 || p[1] != ':')
+        {
+            ok = false;
+            break;
+        }
+        p += 2;
+        RValue key, value;
+        RValue_SetUndefined(&key);
+        RValue_SetUndefined(&value);
+        bool entry = ReadField(&p, (digit & 1) != 0, &key) && *p == ':';
+        if (entry)
+        {
+            ++p;
+            entry = ReadField(&p, (digit & 2) != 0, &value) && (*p == ',' || *p == 0);
+        }
+        if (entry)
+        {
+            // Appended without a search: a key named twice gives two entries, as the writer never does.
+            read.Append(DsMap_KeyHash(&key), &key, &value);
+        }
+        RValueRelease(&key);
+        RValueRelease(&value);
+        if (!entry)
+        {
+            ok = false;
+            break;
+        }
+        if (*p == ',') ++p;
+    }
+    if (!ok) return false;
+    // Only a whole text replaces the entries; the old values' children are not destroyed.
+    RemoveAll(false);
+    std::swap(m_pTable, read.m_pTable);
+    return true;
+}

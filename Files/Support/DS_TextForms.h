@@ -1,0 +1,51 @@
+// The binary form of one value inside the hexadecimal text forms of stacks, queues, lists, priority queues
+// and grids.
+#pragma once
+
+#include "Files/Code/RValue.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+// Headers of the binary text forms.
+constexpr int32_t DS_TEXT_STACK = 101;
+constexpr int32_t DS_TEXT_QUEUE = 201;
+constexpr int32_t DS_TEXT_LIST = 301;
+constexpr int32_t DS_TEXT_PRIORITY = 501;
+constexpr int32_t DS_TEXT_GRID = 601;
+
+// Arrays inside a text nest no deeper than this.
+constexpr int32_t DS_TEXT_MAX_DEPTH = 32;
+
+struct DsTextWriter
+{
+    std::vector<uint8_t> bytes;
+
+    void Integer(int32_t value);
+    void Real(double value);
+    void Value(const RValue* value);
+    // The bytes as upper-case hexadecimal in new engine memory.
+    char* ToHex() const;
+};
+
+// Reads the bytes of a hexadecimal text. A read past the end fails the whole text instead of giving zeros,
+// so a short or damaged text never fills a container with made-up values.
+struct DsTextReader
+{
+    std::vector<uint8_t> bytes;
+    size_t position = 0;
+    bool failed = false;
+
+    explicit DsTextReader(const char* text);
+
+    size_t Left() const { return bytes.size() - position; }
+    int32_t Integer();
+    double Real();
+    // A count of items of at least minimumBytes each: failed when negative or more than the bytes left.
+    int32_t Count(size_t minimumBytes);
+    // Reads one value into an undefined slot; nesting marks never come back from a text.
+    void Value(RValue* value, bool legacy, int32_t depth = 0);
+};
+
+void DS_WriteValue(DsTextWriter* writer, const RValue* value);

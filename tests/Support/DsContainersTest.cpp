@@ -1,0 +1,498 @@
+// Lists, maps, the value ordering and the id tables: growth, positions, precision, sorting, key identity,
+// iteration neighbours, and the ownership of nested children through marks.
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_List.h"
+#include "Files/Support/DS_Map.h"
+#include "Files/Support/DS_Value.h"
+#include "Platform/Random.h"
+#include "tests/Code/VariableErrorCapture.h"
+#include "tests/fixtures/Values.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+using Fixture::Kind;
+using Fixture::Real;
+
+namespace
+{
+// Releases what it holds on the way out, so a failing check leaks nothing into the next test.
+struct Held
+{
+    RValue v;
+    explicit Held(const RValue& value) : v(value) {}
+    ~Held() { RValueRelease(&v); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+};
+
+RValue Marked(double id, uint32_t mark)
+{
+    RValue v = Real(id);
+    v.kind |= mark;
+    return v;
+}
+
+int32_t NewList()
+{
+    const int32_t id = DsList_AllocSlot();
+    g_DsLists.Store(id, new CDS_List());
+    return id;
+}
+
+int32_t NewMap()
+{
+    const int32_t id = DsMap_AllocSlot();
+    g_DsMaps.Store(id, new CDS_Map());
+    return id;
+}
+
+void FreeList(int32_t id)
+{
+    DsList_DestroyChild(id);
+}
+
+struct PrecisionGuard
+{
+    double saved = DsPrecision;
+    ~PrecisionGuard() { DsPrecision = saved; }
+};
+
+std::string ListText(const CDS_List& list)
+{
+    std::string out;
+    for (int32_t i = 0; i < list.Size(); ++i)
+    {
+        const RValue* v = list.GetItem(i);
+        if (!out.empty()) out += ",";
+        if (v->Kind() == VALUE_STRING)
+            out += RValueStringPtr(v);
+        else if (v->Kind() == VALUE_REAL)
+        {
+            char text[64];
+            std::snprintf(text, sizeof text, "%.10g", v->val);
+            out += text;
+        }
+        else
+            out += "?";
+    }
+    return out;
+}
+} // namespace
+
+TEST(DsList, GrowsBySixteenThenByAnEighth)
+{
+    CDS_List list;
+    const RValue one = Real(1);
+    std::vector<int32_t> capacities;
+    for (int32_t i = 0; i < 170; ++i)
+    {
+        const int32_t before = list.m_Capacity;
+        list.Add(&one);
+        if (list.m_Capacity != before) capacities.push_back(list.m_Capacity);
+    }
+    EXPECT_EQ(capacities, (std::vector<int32_t>{16, 32, 48, 64, 80, 96, 112, 128, 144, 162, 182}));
+}
+
+TEST(DsList, PositionsOutsideTheListChangeNothingOrLengthen)
+{
+    CDS_List list;
+    Held x(Fixture::String("x"));
+    ASSERT_TRUE(list.Set(5, &x.v, nullptr));
+    ASSERT_EQ(list.Size(), 6);
+    for (int32_t i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(list.GetItem(i)->kind, uint32_t(VALUE_REAL));
+        EXPECT_EQ(list.GetItem(i)->val, 0.0);
+    }
+    EXPECT_STREQ(RValueStringPtr(list.GetItem(5)), "x");
+
+    Held previous(Fixture::Undefined());
+    const RValue one = Real(1);
+    EXPECT_FALSE(list.Set(-1, &one, &previous.v));
+    EXPECT_EQ(previous.v.kind, uint32_t(VALUE_UNDEFINED)) << "a refused store leaves previous alone";
+    EXPECT_FALSE(list.Set(2147483647, &one, nullptr)) << "a position no list can hold is refused";
+    EXPECT_EQ(list.Size(), 6);
+
+    ASSERT_TRUE(list.Set(7, &one, &previous.v));
+    EXPECT_EQ(previous.v.kind, uint32_t(VALUE_REAL));
+    EXPECT_EQ(previous.v.val, 0.0) << "a created position held real 0";
+
+    const RValue two = Real(2);
+    list.Insert(list.Size(), &two);
+    EXPECT_EQ(list.Size(), 9) << "inserting at the size appends";
+    list.Insert(list.Size() + 1, &two);
+    list.Insert(-1, &two);
+    EXPECT_EQ(list.Size(), 9);
+    list.Delete(9);
+    list.Replace(9, &two);
+    EXPECT_EQ(list.Size(), 9);
+    EXPECT_EQ(list.GetItem(9), nullptr);
+    list.Delete(0);
+    EXPECT_EQ(list.Size(), 8);
+    EXPECT_STREQ(RValueStringPtr(list.GetItem(4)), "x");
+}
+
+TEST(DsList, InsertOfItsOwnValueKeepsTheString)
+{
+    CDS_List list;
+    Held a(Fixture::String("alpha"));
+    for (int32_t i = 0; i < 16; ++i)
+        list.Add(&a.v);
+    // The list is full: the insert grows the slot array while its argument points into it.
+    list.Insert(0, list.GetItem(15));
+    EXPECT_EQ(list.Size(), 17);
+    EXPECT_STREQ(RValueStringPtr(list.GetItem(0)), "alpha");
+    EXPECT_STREQ(RValueStringPtr(list.GetItem(16)), "alpha");
+}
+
+TEST(DsList, FindIndexUsesThePrecision)
+{
+    PrecisionGuard guard;
+    CDS_List list;
+    const RValue one = Real(1);
+    const RValue two = Real(2);
+    list.Add(&one);
+    list.Add(&two);
+    const RValue probe = Real(1.4);
+    struct Case
+    {
+        double precision;
+        const RValue* value;
+        int32_t expected;
+    };
+    const Case cases[] = {{1e-08, &probe, -1}, {-0.5, &probe, 0}, {0.0, &two, -1}, {1e-08, &two, 1}};
+    for (const Case& c : cases)
+    {
+        DS_SetPrecision(c.precision);
+        EXPECT_EQ(list.FindIndex(c.value), c.expected) << "precision " << c.precision;
+    }
+}
+
+TEST(DsList, SortsMixedKindsAndKeepsOrDescendsEqualValues)
+{
+    CDS_List list;
+    Held b(Fixture::String("b"));
+    Held a(Fixture::String("a"));
+    const RValue one = Real(1), two = Real(2);
+    list.Add(&b.v);
+    list.Add(&two);
+    list.Add(&a.v);
+    list.Add(&one);
+    list.Sort(true);
+    EXPECT_EQ(ListText(list), "1,2,a,b");
+    list.Sort(false);
+    EXPECT_EQ(ListText(list), "b,a,2,1");
+
+    CDS_List close;
+    const RValue x = Real(1.0), y = Real(1.000000001);
+    close.Add(&x);
+    close.Add(&y);
+    close.Sort(true);
+    EXPECT_EQ(ListText(close), "1,1.000000001") << "equal values keep their order ascending";
+    close.Sort(false);
+    EXPECT_EQ(ListText(close), "1.000000001,1") << "and are reversed descending";
+}
+
+TEST(DsList, ShuffleKeepsTheValuesAndFollowsTheSeed)
+{
+    auto shuffled = [] {
+        Random_Seed(1234);
+        CDS_List list;
+        for (int32_t i = 0; i < 20; ++i)
+        {
+            const RValue v = Real(i);
+            list.Add(&v);
+        }
+        list.Shuffle();
+        return ListText(list);
+    };
+    const std::string first = shuffled();
+    EXPECT_EQ(first, shuffled());
+    CDS_List sorted;
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        const RValue v = Real(i);
+        sorted.Add(&v);
+    }
+    EXPECT_NE(first, ListText(sorted));
+    CDS_List empty;
+    empty.Shuffle();
+    EXPECT_EQ(empty.Size(), 0);
+}
+
+TEST(DsValue, CompareTable)
+{
+    Held a(Fixture::String("a"));
+    Held b(Fixture::String("b"));
+    const RValue noRecord = Kind(VALUE_STRING, 0);
+    struct Case
+    {
+        RValue left, right;
+        double tolerance;
+        int32_t expected;
+        const char* what;
+    };
+    const Case cases[] = {
+        {Real(1), Real(1.00000001), 1e-12, 0, "reals agree to single precision"},
+        {Real(2), Real(2), 0.0, 1, "tolerance 0 makes identical reals unequal"},
+        {Real(1), Real(2), 1e-8, -1, "smaller real first"},
+        {Real(NAN), Real(1), 1e-8, 1, "NaN sorts after"},
+        {Real(3), Kind(VALUE_INT32, 3), 1e-8, 0, "real against int32"},
+        {Kind(VALUE_INT32, 2), Real(3), 1e-8, -1, "int32 against real"},
+        {Kind(VALUE_INT32, -2147483647 - 1), Kind(VALUE_INT32, 1), 0, 1, "int32 difference wraps"},
+        {Kind(VALUE_INT64, 5), Real(5.9), 0, 0, "int64 against a truncated real"},
+        {Kind(VALUE_INT32, 7), Kind(VALUE_INT64, 8), 0, -1, "int32 widened to int64"},
+        {a.v, b.v, 0, -1, "strings by bytes"},
+        {b.v, a.v, 0, 1, "strings by bytes, reversed"},
+        {a.v, noRecord, 0, 1, "a string without record sorts after"},
+        {Kind(VALUE_PTR, 16), Kind(VALUE_PTR, 32), 0, 1, "lower pointer after"},
+        {Fixture::Undefined(), Fixture::Undefined(), 0, 0, "undefined equals undefined"},
+        {Real(1), a.v, 0, -1, "a real before a string"},
+        {a.v, Real(1), 0, 1, "a string after a real"},
+        {Kind(VALUE_INT32, 1), a.v, 0, 1, "unrelated kinds never equal"},
+        {Marked(4, KIND_MARKER_LIST), Real(4), 1e-8, 0, "marks do not count"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(RValueCompare(&c.left, &c.right, c.tolerance), c.expected) << c.what;
+}
+
+TEST(DsMap, KeysByHashAndEquality)
+{
+    CDS_Map map;
+    const RValue zero = Real(0.0), minusZero = Real(-0.0), one = Real(1);
+    const RValue intOne = Kind(VALUE_INT32, 1), boolOne = Kind(VALUE_BOOL);
+    RValue boolKey = boolOne;
+    boolKey.val = 1.0;
+    EXPECT_TRUE(map.Add(&zero, &one));
+    EXPECT_EQ(map.Find(&minusZero), nullptr) << "0 and -0 hash apart";
+    EXPECT_TRUE(map.Add(&one, &one));
+    EXPECT_NE(map.FindNext(&zero) != nullptr, map.FindPrevious(&zero) != nullptr);
+    EXPECT_EQ(map.FindNext(&minusZero), map.FindNext(&zero)) << "but FindNext matches -0 to the entry of 0";
+    EXPECT_EQ(map.FindPrevious(&minusZero), map.FindPrevious(&zero));
+    EXPECT_EQ(map.Find(&intOne), nullptr) << "an int32 key is not the real key";
+    EXPECT_TRUE(map.Add(&boolKey, &one));
+    EXPECT_EQ(map.Find(&boolKey), nullptr) << "a bool key is never found";
+    EXPECT_EQ(map.Size(), 3);
+}
+
+TEST(DsMap, AddSetReplaceAndDelete)
+{
+    CDS_Map map;
+    Held key(Fixture::String("k"));
+    Held missing(Fixture::String("missing"));
+    const RValue three = Real(3), four = Real(4), five = Real(5);
+    EXPECT_TRUE(map.Add(&key.v, &three));
+    EXPECT_FALSE(map.Add(&key.v, &four));
+    EXPECT_EQ(map.Find(&key.v)->m_Value.val, 3.0);
+
+    Held previous(Fixture::Undefined());
+    map.Set(&key.v, &four, &previous.v);
+    EXPECT_EQ(previous.v.val, 3.0);
+    map.Set(&missing.v, &five, &previous.v);
+    EXPECT_EQ(previous.v.val, 5.0) << "a new key gives the stored value back";
+    EXPECT_TRUE(map.Delete(&missing.v));
+    EXPECT_FALSE(map.Delete(&missing.v));
+
+    EXPECT_TRUE(map.Replace(&key.v, &five));
+    EXPECT_FALSE(map.Replace(&missing.v, &three)) << "an absent key is added";
+    EXPECT_TRUE(map.Exists(&missing.v));
+    EXPECT_EQ(map.Size(), 2);
+}
+
+TEST(DsMap, IterationNeighbours)
+{
+    // One bucket: iteration order is insertion order, so the neighbours are known.
+    CDS_Map map(1);
+    std::vector<Held*> keys;
+    for (const char* text : {"a", "b", "c"})
+    {
+        keys.push_back(new Held(Fixture::String(text)));
+        const RValue v = Real(1);
+        map.Add(&keys.back()->v, &v);
+    }
+    EXPECT_STREQ(RValueStringPtr(&map.FindFirst()->m_Key), "a");
+    EXPECT_STREQ(RValueStringPtr(&map.FindLast()->m_Key), "c");
+    EXPECT_STREQ(RValueStringPtr(&map.FindNext(&keys[0]->v)->m_Key), "b");
+    EXPECT_STREQ(RValueStringPtr(&map.FindPrevious(&keys[2]->v)->m_Key), "b");
+    EXPECT_EQ(map.FindNext(&keys[2]->v), nullptr);
+    EXPECT_EQ(map.FindPrevious(&keys[0]->v), nullptr);
+    Held absent(Fixture::String("z"));
+    EXPECT_EQ(map.FindNext(&absent.v), nullptr);
+    const RValue intKey = Kind(VALUE_INT32, 1);
+    map.Add(&intKey, &intKey);
+    EXPECT_EQ(map.FindNext(&intKey), nullptr) << "int32 keys never match";
+    for (Held* k : keys)
+        delete k;
+
+    CDS_Map empty;
+    EXPECT_EQ(empty.FindFirst(), nullptr);
+    EXPECT_EQ(empty.FindLast(), nullptr);
+}
+
+TEST(DsMap, NeighboursAcrossBuckets)
+{
+    CDS_Map map;
+    std::vector<double> order;
+    for (int32_t i = 0; i < 50; ++i)
+    {
+        const RValue k = Real(i);
+        map.Add(&k, &k);
+    }
+    for (DsMapEntry* e = map.FindFirst(); e != nullptr; e = map.FindNext(&e->m_Key))
+        order.push_back(e->m_Key.val);
+    ASSERT_EQ(order.size(), 50u);
+    std::vector<double> backwards;
+    for (DsMapEntry* e = map.FindLast(); e != nullptr; e = map.FindPrevious(&e->m_Key))
+        backwards.insert(backwards.begin(), e->m_Key.val);
+    EXPECT_EQ(order, backwards);
+}
+
+TEST(DsMap, BucketCounts)
+{
+    struct Case
+    {
+        int32_t asked, mask;
+    };
+    for (const Case& c : {Case{0, 4095}, Case{-3, 4095}, Case{1, 0}, Case{100, 127}, Case{64, 63}, Case{1 << 30, (1 << 20) - 1}})
+    {
+        CDS_Map map(c.asked);
+        EXPECT_EQ(map.m_pTable->m_Mask, c.mask) << c.asked;
+    }
+}
+
+TEST(DsIdTable, LowestFreeIdFirstAndGrowthBySixteen)
+{
+    DsIdTable<CDS_List> table;
+    CDS_List dummy;
+    for (int32_t expected : {0, 1, 2})
+    {
+        const int32_t id = table.Allocate();
+        EXPECT_EQ(id, expected);
+        table.Store(id, &dummy);
+    }
+    table.Take(1);
+    EXPECT_EQ(table.Allocate(), 1);
+    table.Store(1, &dummy);
+    EXPECT_EQ(table.Allocate(), 3);
+    table.Store(3, &dummy);
+    EXPECT_EQ(table.capacity, 16);
+    for (int32_t i = 4; i < 16; ++i)
+        table.Store(table.Allocate(), &dummy);
+    EXPECT_EQ(table.capacity, 16);
+    table.Store(table.Allocate(), &dummy);
+    EXPECT_EQ(table.capacity, 32);
+    table.Take(5);
+    EXPECT_EQ(table.Find(-1), nullptr);
+    EXPECT_EQ(table.Find(table.count), nullptr);
+    EXPECT_EQ(table.Find(5), nullptr);
+    EXPECT_EQ(table.Find(4), &dummy);
+    MemoryManager::Free(table.slots);
+}
+
+TEST(DsNesting, ClearDestroysMarkedChildrenDeleteDoesNot)
+{
+    const int32_t holder = NewMap();
+    const int32_t child = NewList();
+    const int32_t grandchild = NewMap();
+    const RValue listMark = Marked(child, KIND_MARKER_LIST);
+    const RValue mapMark = Marked(grandchild, KIND_MARKER_MAP);
+    DsList_FromIndex(child)->Add(&mapMark);
+    Held key(Fixture::String("list"));
+    DsMap_FromIndex(holder)->Add(&key.v, &listMark);
+
+    DsMap_FromIndex(holder)->Delete(&key.v);
+    EXPECT_NE(DsList_FromIndex(child), nullptr) << "deleting an entry leaves its child alive";
+
+    DsMap_FromIndex(holder)->Add(&key.v, &listMark);
+    DsMap_FromIndex(holder)->Clear();
+    EXPECT_EQ(DsList_FromIndex(child), nullptr) << "clearing destroys the child";
+    EXPECT_EQ(DsMap_FromIndex(grandchild), nullptr) << "depth first";
+    EXPECT_EQ(NewList(), child) << "the child's id is free again";
+    FreeList(child);
+
+    // A mark naming no live structure is passed over.
+    const RValue stale = Marked(7000, KIND_MARKER_MAP);
+    DsMap_FromIndex(holder)->Add(&key.v, &stale);
+    DsMap_Destroy(holder);
+    EXPECT_EQ(DsMap_FromIndex(holder), nullptr);
+}
+
+TEST(DsNesting, CopiesDoNotShareOwnership)
+{
+    const int32_t source = NewList();
+    const int32_t child = NewMap();
+    const RValue mark = Marked(child, KIND_MARKER_MAP);
+    DsList_FromIndex(source)->Add(&mark);
+
+    CDS_List copy;
+    copy.Copy(DsList_FromIndex(source));
+    ASSERT_EQ(copy.Size(), 1);
+    EXPECT_EQ(copy.GetItem(0)->kind, uint32_t(VALUE_REAL)) << "the copy holds the id unmarked";
+    copy.Clear();
+    EXPECT_NE(DsMap_FromIndex(child), nullptr) << "clearing the copy leaves the source's child";
+
+    DsList_FromIndex(source)->Copy(DsList_FromIndex(source));
+    EXPECT_EQ(DsList_FromIndex(source)->GetItem(0)->kind, uint32_t(VALUE_REAL) | KIND_MARKER_MAP)
+        << "a copy onto itself changes nothing";
+
+    CDS_Map mapSource, mapCopy;
+    Held key(Fixture::String("k"));
+    mapSource.Add(&key.v, &mark);
+    mapCopy.Copy(&mapSource);
+    mapCopy.Copy(&mapCopy);
+    ASSERT_EQ(mapCopy.Size(), 1);
+    EXPECT_EQ(mapCopy.Find(&key.v)->m_Value.kind, uint32_t(VALUE_REAL));
+    mapCopy.Clear();
+    EXPECT_NE(DsMap_FromIndex(child), nullptr);
+    mapSource.Delete(&key.v);
+
+    FreeList(source);
+    EXPECT_EQ(DsMap_FromIndex(child), nullptr) << "the source's own clear destroys the child";
+}
+
+TEST(DsNesting, MarksLeadingBackDoNotRecurse)
+{
+    const int32_t list = NewList();
+    const int32_t map = NewMap();
+    const RValue self = Marked(list, KIND_MARKER_LIST);
+    const RValue toMap = Marked(map, KIND_MARKER_MAP);
+    DsList_FromIndex(list)->Add(&self);
+    DsList_FromIndex(list)->Add(&toMap);
+    Held key(Fixture::String("back"));
+    DsMap_FromIndex(map)->Add(&key.v, &self);
+
+    DsList_FromIndex(list)->Clear();
+    EXPECT_NE(DsList_FromIndex(list), nullptr) << "a list does not destroy itself while it clears";
+    EXPECT_EQ(DsMap_FromIndex(map), nullptr);
+    FreeList(list);
+}
+
+TEST(DsMapHelpers, PairsBuildAMapAndDestroyReportsOnlyIdsOutsideTheTable)
+{
+    const int32_t id =
+        CreateDsMapFromPairs(3, "status", 1.0, nullptr, "url", 0.0, "http://127.0.0.1/", "empty", 0.0, "");
+    CDS_Map* map = DsMap_FromIndex(id);
+    ASSERT_NE(map, nullptr);
+    EXPECT_EQ(map->Size(), 3);
+    Held status(Fixture::String("status"));
+    Held url(Fixture::String("url"));
+    EXPECT_EQ(map->Find(&status.v)->m_Value.val, 1.0);
+    EXPECT_STREQ(RValueStringPtr(&map->Find(&url.v)->m_Value), "http://127.0.0.1/");
+
+    const int32_t empty = CreateDsMapFromPairs(0);
+    EXPECT_EQ(DsMap_FromIndex(empty)->Size(), 0);
+
+    ErrorCapture errors;
+    DsMap_Destroy(id);
+    EXPECT_EQ(DsMap_FromIndex(id), nullptr);
+    DsMap_Destroy(id);
+    EXPECT_FALSE(errors.Raised()) << "a freed slot inside the table is ignored";
+    DsMap_Destroy(-1);
+    EXPECT_TRUE(errors.Reported("Data structure with index does not exist."));
+    DsMap_Destroy(empty);
+}

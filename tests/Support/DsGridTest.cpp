@@ -1,0 +1,245 @@
+// The grid: cell layout, cell operations, regions and disks, copies within one grid, extremes, searches,
+// row sorting and resizing.
+#include "Files/Support/DS_Grid.h"
+#include "Platform/Console.h"
+#include "tests/fixtures/Values.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using Fixture::Real;
+
+namespace
+{
+struct Held
+{
+    RValue v;
+    explicit Held(const RValue& value) : v(value) {}
+    ~Held() { RValueRelease(&v); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+};
+
+void Fill(CDS_Grid& grid, std::initializer_list<double> values)
+{
+    int32_t i = 0;
+    for (double d : values)
+    {
+        const RValue v = Real(d);
+        grid.SetCell(i % grid.m_Width, i / grid.m_Width, &v);
+        ++i;
+    }
+}
+
+std::string Row(const CDS_Grid& grid, int32_t y)
+{
+    std::string out;
+    for (int32_t x = 0; x < grid.m_Width; ++x)
+    {
+        const RValue* v = grid.GetCell(x, y);
+        if (!out.empty()) out += ",";
+        if (v->Kind() == VALUE_STRING)
+            out += RValueStringPtr(v);
+        else
+            out += std::to_string(int(v->val));
+    }
+    return out;
+}
+
+int32_t CountCells(CDS_Grid& grid, double value)
+{
+    int32_t n = 0;
+    for (int32_t y = 0; y < grid.m_Height; ++y)
+        for (int32_t x = 0; x < grid.m_Width; ++x)
+            if (grid.GetCell(x, y)->val == value) ++n;
+    return n;
+}
+} // namespace
+
+TEST(DsGrid, CellsAreRowsOneAfterAnotherAndStartAtZero)
+{
+    CDS_Grid grid(3, 2);
+    EXPECT_EQ(grid.GetCell(2, 1), &grid.m_pCells[5]);
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(grid.m_pCells[i].kind, uint32_t(VALUE_REAL));
+        EXPECT_EQ(grid.m_pCells[i].val, 0.0);
+    }
+    EXPECT_EQ(grid.GetCell(3, 0), nullptr);
+    EXPECT_EQ(grid.GetCell(0, -1), nullptr);
+}
+
+TEST(DsGrid, CellOperations)
+{
+    Held ab(Fixture::String("ab")), cd(Fixture::String("cd"));
+    CDS_Grid grid(2, 1);
+    grid.SetCell(0, 0, &ab.v);
+    grid.Operate(0, GridOp_Add, 0, 0, &cd.v);
+    EXPECT_STREQ(RValueStringPtr(grid.GetCell(0, 0)), "abcd");
+    const RValue five = Real(5), two = Real(2);
+    grid.SetCell(1, 0, &five);
+    grid.Operate(0, GridOp_Add, 1, 0, &cd.v);
+    EXPECT_STREQ(RValueStringPtr(grid.GetCell(1, 0)), "cd") << "a real plus a string becomes the string";
+    grid.Operate(0, GridOp_Multiply, 0, 0, &two);
+    EXPECT_STREQ(RValueStringPtr(grid.GetCell(0, 0)), "abcd") << "multiply leaves strings alone";
+
+    // Joining is sized to both texts, far past any fixed buffer.
+    Held longText(Fixture::String(std::string(3000, 'x').c_str()));
+    grid.Operate(0, GridOp_Add, 0, 0, &longText.v);
+    EXPECT_EQ(std::string(RValueStringPtr(grid.GetCell(0, 0))).size(), 3004u);
+}
+
+TEST(DsGrid, OutOfBoundsOperateWritesTheMessageAndChangesNothing)
+{
+    CDS_Grid grid(5, 5);
+    const RValue one = Real(1);
+    testing::internal::CaptureStdout();
+    grid.Operate(4, GridOp_Add, 5, 0, &one);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Grid 4, index out of bounds writing [5,0] - size is [5,5]"), std::string::npos) << out;
+    EXPECT_EQ(CountCells(grid, 0.0), 25);
+}
+
+TEST(DsGrid, RegionsAndDisksSelectTheirCells)
+{
+    const RValue one = Real(1);
+    struct RegionCase
+    {
+        int32_t x1, y1, x2, y2, cells;
+    };
+    for (const RegionCase& c : {RegionCase{1, 1, 3, 3, 9}, RegionCase{3, 3, 1, 1, 9}, RegionCase{-5, -5, 1, 1, 4},
+                                RegionCase{5, 5, 9, 9, 0}})
+    {
+        CDS_Grid grid(5, 5);
+        grid.OperateRegion(GridOp_Set, c.x1, c.y1, c.x2, c.y2, &one);
+        EXPECT_EQ(CountCells(grid, 1.0), c.cells) << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+    }
+    struct DiskCase
+    {
+        double xm, ym, r;
+        int32_t cells;
+    };
+    for (const DiskCase& c : {DiskCase{2, 2, 1, 5}, DiskCase{2, 2, 0, 1}, DiskCase{2.5, 2.5, 0.5, 0},
+                              DiskCase{2, 2, -1, 0}, DiskCase{0, 0, 1e12, 25}})
+    {
+        CDS_Grid grid(5, 5);
+        grid.OperateDisk(GridOp_Set, c.xm, c.ym, c.r, &one);
+        EXPECT_EQ(CountCells(grid, 1.0), c.cells) << c.xm << "," << c.ym << " r " << c.r;
+    }
+}
+
+TEST(DsGrid, SumsMeansAndExtremes)
+{
+    Held x(Fixture::String("x")), a(Fixture::String("a")), c(Fixture::String("c")), z(Fixture::String("z"));
+    CDS_Grid grid(3, 1);
+    const RValue two = Real(2), four = Real(4), nine = Real(9), three = Real(3);
+    grid.SetCell(0, 0, &two);
+    grid.SetCell(1, 0, &four);
+    grid.SetCell(2, 0, &x.v);
+    EXPECT_EQ(grid.GetMean(0, 0, 2, 0), 3.0);
+    EXPECT_EQ(grid.GetSum(0, 0, 2, 0), 6.0);
+    EXPECT_EQ(grid.GetMean(2, 0, 2, 0), 0.0) << "strings only";
+
+    Held result(Fixture::Undefined());
+    grid.SetCell(0, 0, &a.v);
+    grid.SetCell(1, 0, &nine);
+    grid.SetCell(2, 0, &c.v);
+    grid.GetMax(&result.v, 0, 0, 2, 0);
+    EXPECT_STREQ(RValueStringPtr(&result.v), "c") << "the first cell's kind decides";
+    grid.SetCell(0, 0, &nine);
+    grid.SetCell(1, 0, &z.v);
+    grid.SetCell(2, 0, &three);
+    grid.GetMax(&result.v, 0, 0, 2, 0);
+    EXPECT_EQ(result.v.val, 9.0);
+    grid.GetMin(&result.v, 0, 0, 2, 0);
+    EXPECT_EQ(result.v.val, 3.0);
+    grid.GetMin(&result.v, 5, 5, 6, 6);
+    EXPECT_EQ(result.v.val, 3.0) << "an empty selection leaves the result alone";
+}
+
+TEST(DsGrid, SearchesGoColumnByColumn)
+{
+    CDS_Grid grid(5, 5);
+    const RValue seven = Real(7);
+    grid.SetCell(3, 0, &seven);
+    grid.SetCell(1, 4, &seven);
+    int32_t x = 0, y = 0;
+    EXPECT_TRUE(grid.FindValue(0, 0, 4, 4, &seven, &x, &y));
+    EXPECT_EQ(x, 1);
+    EXPECT_EQ(y, 4);
+    const RValue eight = Real(8);
+    EXPECT_FALSE(grid.FindValue(0, 0, 4, 4, &eight, &x, &y));
+    EXPECT_EQ(x, -1);
+    EXPECT_TRUE(grid.FindValueDisk(3, 0, 0.5, &seven, &x, &y));
+    EXPECT_EQ(x, 3);
+}
+
+TEST(DsGrid, GridRegionCopiesOntoItselfAndClipsAtEveryEdge)
+{
+    CDS_Grid row(4, 1);
+    Fill(row, {1, 2, 3, 4});
+    row.OperateGridRegion(GridOp_Set, &row, 0, 0, 2, 0, 1, 0);
+    EXPECT_EQ(Row(row, 0), "1,1,2,3");
+    Fill(row, {1, 2, 3, 4});
+    row.OperateGridRegion(GridOp_Set, &row, 1, 0, 3, 0, 0, 0);
+    EXPECT_EQ(Row(row, 0), "2,3,4,4");
+    Fill(row, {1, 2, 3, 4});
+    row.OperateGridRegion(GridOp_Add, &row, 0, 0, 3, 0, 0, 0);
+    EXPECT_EQ(Row(row, 0), "2,4,6,8") << "a cell added to itself";
+
+    CDS_Grid source(3, 3), target(2, 2);
+    Fill(source, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    target.OperateGridRegion(GridOp_Set, &source, 0, 0, 2, 2, -1, -1);
+    EXPECT_EQ(Row(target, 0), "5,6");
+    EXPECT_EQ(Row(target, 1), "8,9");
+    CDS_Grid far(2, 2);
+    far.OperateGridRegion(GridOp_Set, &source, 0, 0, 2, 2, 2147483647, 2147483647);
+    far.OperateGridRegion(GridOp_Set, &source, 0, 0, 2, 2, -2147483647 - 1, 0);
+    EXPECT_EQ(CountCells(far, 0.0), 4) << "positions far outside write nothing";
+}
+
+TEST(DsGrid, SortMovesWholeRows)
+{
+    Held b(Fixture::String("b")), a(Fixture::String("a"));
+    CDS_Grid grid(2, 4);
+    const RValue values[4][2] = {{Real(3), Real(30)}, {b.v, Real(20)}, {Real(1), Real(10)}, {a.v, Real(40)}};
+    for (int32_t y = 0; y < 4; ++y)
+        for (int32_t x = 0; x < 2; ++x)
+            grid.SetCell(x, y, &values[y][x]);
+    grid.Sort(0, true);
+    EXPECT_EQ(Row(grid, 0), "a,40");
+    EXPECT_EQ(Row(grid, 1), "b,20");
+    EXPECT_EQ(Row(grid, 2), "1,10");
+    EXPECT_EQ(Row(grid, 3), "3,30");
+    grid.Sort(1, false);
+    EXPECT_EQ(Row(grid, 0), "a,40");
+    EXPECT_EQ(Row(grid, 3), "1,10");
+    grid.Sort(2, true);
+    EXPECT_EQ(Row(grid, 0), "a,40") << "a column outside the grid changes nothing";
+}
+
+TEST(DsGrid, ResizeKeepsTheOverlap)
+{
+    CDS_Grid grid(2, 2);
+    Fill(grid, {1, 2, 3, 4});
+    grid.Resize(3, 1);
+    EXPECT_EQ(Row(grid, 0), "1,2,0");
+    EXPECT_EQ(grid.m_Height, 1);
+    grid.Resize(0, 5);
+    EXPECT_EQ(grid.m_pCells, nullptr);
+}
+
+TEST(DsGrid, SizesBeyondTheLimitAreRefused)
+{
+    struct Case
+    {
+        int64_t w, h;
+        bool valid;
+    };
+    for (const Case& c : {Case{0, 0, true}, Case{0, 2147483647, true}, Case{8192, 8192, true},
+                          Case{65536, 65536, false}, Case{-1, 4, false}, Case{4, -1, false},
+                          Case{int64_t(1) << 32, 1, false}})
+        EXPECT_EQ(DS_GridSizeValid(c.w, c.h), c.valid) << c.w << " x " << c.h;
+    EXPECT_EQ(DS_GridCreate(-1, 3), -1);
+}
