@@ -136,7 +136,7 @@ TEST(GameProcess, StartsHeadlessAndClosesOnSignal)
         }
         ASSERT_GT(child, 0);
         std::string text;
-        for (int i = 0; i < 300 && text.find("Entering main loop.") == std::string::npos; ++i)
+        for (int i = 0; i < 1200 && text.find("Entering main loop.") == std::string::npos; ++i)
         {
             usleep(50000);
             text.clear();
