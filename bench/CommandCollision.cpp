@@ -6,7 +6,7 @@
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Sprite/Sprite_Stub.h"
+#include "tests/fixtures/SpriteFixtures.h"
 #include "Platform/MemoryManager.h"
 #include "RatioReporter.h"
 
@@ -29,14 +29,9 @@ struct Scene
 {
     explicit Scene(int32_t count)
     {
-        auto* sprite = new CSprite();
-        sprite->m_NumFrames = 1;
-        sprite->m_Width = sprite->m_Height = kSize;
-        sprite->m_BBoxRight = sprite->m_BBoxBottom = kSize - 1;
-        sprite->m_MaskCount = 1;
-        sprite->m_ppMasks = static_cast<uint8_t**>(MemoryManager::Alloc(sizeof(uint8_t*), __FILE__, __LINE__, true));
-        sprite->m_ppMasks[0] = static_cast<uint8_t*>(MemoryManager::Alloc(kSize * kSize, __FILE__, __LINE__, true));
-        const int32_t spriteIndex = Sprite_StubAdd(sprite);
+        int32_t spriteIndex = -1;
+        CSprite* sprite = Fixture_NewSprite(kSize, kSize, 1, 0, 0, &spriteIndex);
+        Fixture_SetMasks(sprite, 1, [](int32_t, int32_t, int32_t) { return false; });
         Object_Init();
         const int32_t object = Object_Add();
         FindObject(object)->m_SpriteIndex = spriteIndex;
@@ -56,7 +51,7 @@ struct Scene
         room.DeleteAllActive();
         Run_SetCurrentRoom(nullptr);
         Object_ClearAll();
-        Sprite_StubFreeAll();
+        Sprite_FreeAll();
     }
     CRoom room;
     CInstance* self = nullptr;

@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   glslang-dev glslang-tools spirv-cross libspirv-cross-c-shared-dev
   fonts-dejavu-core libffi-dev libvorbis-dev libogg-dev
+  sound-theme-freedesktop alsa-utils lame
 )
 
 missing=()

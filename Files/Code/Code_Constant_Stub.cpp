@@ -1,26 +1,9 @@
 // Stand-ins for the finders of asset kinds whose tables have not landed yet: no asset has a name. Each
 // table's owner deletes its line.
-#include "Files/Sound/SoundServices.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Win32/RunnerServices.h"
 
-int32_t Sprite_Find(const char*)
-{
-    return -1;
-}
-int32_t Background_Find(const char*)
-{
-    return -1;
-}
 int32_t Font_Find(const char*)
-{
-    return -1;
-}
-int32_t Audio_Find(const char*)
-{
-    return -1;
-}
-int32_t Sound_Find(const char*)
 {
     return -1;
 }

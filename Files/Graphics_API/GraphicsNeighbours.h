@@ -7,21 +7,15 @@
 
 #include <cstdint>
 
+#include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/Readback.h"
+#include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 
-// Colour helpers and readback.
-uint32_t Colour_ToARGB(uint32_t colour, uint32_t alphaByte);
-void Graphics_SetDeviceViewport(int32_t x, int32_t y, int32_t width, int32_t height);
-// A new engine-memory block of width x height 32-bit pixels read from the back buffer or the current
-// target; width and height come back cut to what could be read. Null when nothing was read.
-void* Graphics_ReadBackBuffer(int32_t limitWidth, int32_t limitHeight, int32_t x, int32_t y, int32_t* width,
-                              int32_t* height);
-
-// Surfaces and vertex buffers.
-void Surface_FreeAll();
+// Vertex buffers.
 void VertexBuffer_FreeAll();
 
 // Input: the window procedure writes the pending state.

@@ -2,7 +2,7 @@
 // one kind become one draw call.
 #include "Files/Graphics_API/Primitives.h"
 
-#include "Files/Graphics_API/Colour_Stub.h"
+#include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Matrices.h"

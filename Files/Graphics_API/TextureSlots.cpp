@@ -1,6 +1,8 @@
 // The texture table and the textured-quad writers.
 #include "Files/Graphics_API/TextureSlots.h"
 
+#include "Files/Graphics/Graphics_Bitmap32.h"
+
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Matrices.h"
@@ -254,6 +256,18 @@ int32_t Texture_CreateFromPixels(int32_t width, int32_t height, const void* data
         texture = DeviceTexture_CreateFromImage(data, size, &info, DEVTEX_KIND_FROM_FILE);
     return NewSlot(texture, width, height, texture != nullptr ? Reciprocal(info.width) : 1.0f,
                    texture != nullptr ? Reciprocal(info.height) : 1.0f);
+}
+
+int32_t Texture_CreateFromBitmap(const CBitmap32* bitmap)
+{
+    if (bitmap == nullptr || !bitmap->IsValid()) return -1;
+    const int32_t w = bitmap->GetWidth(), h = bitmap->GetHeight();
+    DeviceTextureInfo info{};
+    DeviceTexture* texture = DeviceTexture_CreateFromPixels(bitmap->Pixels(), w, h, &info);
+    if (texture == nullptr) return -1;
+    // A capped texture shows the part of the image that fits.
+    return NewSlot(texture, std::min(w, texture->Width()), std::min(h, texture->Height()), Reciprocal(info.width),
+                   Reciprocal(info.height));
 }
 
 int32_t Texture_CreateFromImage(const void* data, int32_t size, int32_t flags)

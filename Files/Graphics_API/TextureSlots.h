@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+class CBitmap32;
 struct DeviceTexture;
 struct TexturePageEntry;
 
@@ -21,6 +22,8 @@ int32_t Texture_Create(int32_t width, int32_t height, bool renderTarget);
 int32_t Texture_AddDeviceTexture(DeviceTexture* texture, int32_t width, int32_t height);
 int32_t Texture_CreateFromPixels(int32_t width, int32_t height, const void* data, int32_t size);
 int32_t Texture_CreateFromImage(const void* data, int32_t size, int32_t flags);
+// A slot holding a copy of the bitmap's pixels; -1 for an invalid bitmap or when no texture can be made.
+int32_t Texture_CreateFromBitmap(const CBitmap32* bitmap);
 // The loader's form (its texture hook): a TXTR image limited by the container bytes that follow it; the
 // third argument is always 0 and bit 0 of the record's flags comes last.
 int32_t Texture_CreateFromImage(const uint8_t* image, uint32_t limit, int32_t reserved, bool flagBit0);

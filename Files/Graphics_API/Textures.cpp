@@ -404,13 +404,15 @@ DeviceTexture* DeviceTexture_InitFromTexture(IDirect3DTexture9* d3dTexture, int3
 DeviceTexture* DeviceTexture_Create(int32_t width, int32_t height, uint32_t flags, int32_t kind)
 {
     const bool target = (flags & DEVTEX_CREATE_RENDER_TARGET) != 0;
-    if (!Texture_SizeFits(width, height)) return nullptr;
+    if (width <= 0 || height <= 0) return nullptr;
+    // A side above the device's largest is capped to it, so that an oversized image still shows its part.
     if (!target && !g_CreateTexturesOnDemand)
     {
         const int32_t cap = DeviceTexture_GetMaxSize();
         width = Texture_PowerOfTwo(width, cap);
         height = Texture_PowerOfTwo(height, cap);
     }
+    if (!Texture_SizeFits(width, height)) return nullptr;
     const D3DPOOL pool = target ? D3DPOOL_DEFAULT : Texture_Pool();
     DeviceTexture* texture = Texture_NewRecord(width, height, 1, kind);
     if (!(target && g_CreateTexturesOnDemand)) Texture_AllocCopy(texture);
@@ -443,7 +445,7 @@ DeviceTexture* DeviceTexture_Create(int32_t width, int32_t height, uint32_t flag
 DeviceTexture* DeviceTexture_CreateFromPixels(const uint32_t* pixels, int32_t width, int32_t height,
                                               DeviceTextureInfo* info)
 {
-    if (!Texture_SizeFits(width, height)) return nullptr;
+    if (width <= 0 || height <= 0) return nullptr;
     DeviceTexture* texture = DeviceTexture_Create(width, height, 0, DEVTEX_KIND_A8R8G8B8);
     if (texture == nullptr) return nullptr;
     if (info != nullptr)

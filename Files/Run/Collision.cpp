@@ -1,6 +1,7 @@
 // The lazily computed bounding box of an instance and the point, rectangle, ellipse, line and instance
 // tests: every test rejects by the box before asking the mask or the skeleton for a precise answer.
 #include "Files/Run/Instance.h"
+#include "Files/Animation/Skeleton.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 #include <algorithm>
@@ -24,6 +25,17 @@ inline CollisionRect BoxOf(const CInstance* instance)
 inline int32_t Frame(const CInstance* instance)
 {
     return int32_t(std::trunc(instance->m_ImageIndex));
+}
+
+inline SpritePlacement PlacementOf(const CInstance* instance)
+{
+    return {Frame(instance),
+            BoxOf(instance),
+            Round(instance->m_X),
+            Round(instance->m_Y),
+            instance->m_ImageXScale,
+            instance->m_ImageYScale,
+            instance->m_ImageAngle};
 }
 
 // The mask sprite when it exists and has frames.
@@ -137,9 +149,7 @@ bool CInstance::CollidesWithPoint(float px, float py, bool precise)
     if (!precise || !sprite->m_Precise) return true;
     if (m_pSkeleton != nullptr)
         return m_pSkeleton->PointCollision(Frame(this), m_X, m_Y, m_ImageXScale, m_ImageYScale, m_ImageAngle, px, py);
-    CollisionRect box = BoxOf(this);
-    return sprite->PreciseCollisionPoint(Frame(this), &box, Round(m_X), Round(m_Y), m_ImageXScale, m_ImageYScale,
-                                         m_ImageAngle, Round(px), Round(py));
+    return sprite->CollidePoint(PlacementOf(this), Round(px), Round(py));
 }
 
 bool CInstance::CollidesWithRectangle(float x1, float y1, float x2, float y2, bool precise)
@@ -153,9 +163,7 @@ bool CInstance::CollidesWithRectangle(float x1, float y1, float x2, float y2, bo
     if (m_pSkeleton != nullptr)
         return m_pSkeleton->RectangleCollision(Frame(this), m_X, m_Y, m_ImageXScale, m_ImageYScale, m_ImageAngle, x1,
                                                y1, x2, y2);
-    CollisionRect box = BoxOf(this);
-    return sprite->PreciseCollisionRectangle(Frame(this), &box, Round(m_X), Round(m_Y), m_ImageXScale, m_ImageYScale,
-                                             m_ImageAngle, RoundedRect(x1, y1, x2, y2));
+    return sprite->CollideRectangle(PlacementOf(this), RoundedRect(x1, y1, x2, y2));
 }
 
 bool CInstance::CollidesWithEllipse(float x1, float y1, float x2, float y2, bool precise)
@@ -177,9 +185,7 @@ bool CInstance::CollidesWithEllipse(float x1, float y1, float x2, float y2, bool
     if (m_pSkeleton != nullptr)
         return m_pSkeleton->EllipseCollision(Frame(this), m_X, m_Y, m_ImageXScale, m_ImageYScale, m_ImageAngle,
                                              float(e.left), float(e.top), float(e.right), float(e.bottom));
-    CollisionRect box = BoxOf(this);
-    return sprite->PreciseCollisionEllipse(Frame(this), &box, Round(m_X), Round(m_Y), m_ImageXScale, m_ImageYScale,
-                                           m_ImageAngle, e);
+    return sprite->CollideEllipse(PlacementOf(this), e);
 }
 
 bool CInstance::CollidesWithLine(float x1, float y1, float x2, float y2, bool precise)
@@ -212,9 +218,7 @@ bool CInstance::CollidesWithLine(float x1, float y1, float x2, float y2, bool pr
     if (m_pSkeleton != nullptr)
         return m_pSkeleton->LineCollision(Frame(this), m_X, m_Y, m_ImageXScale, m_ImageYScale, m_ImageAngle, x1, y1, x2,
                                           y2);
-    CollisionRect box = BoxOf(this);
-    return sprite->PreciseCollisionLine(Frame(this), &box, Round(m_X), Round(m_Y), m_ImageXScale, m_ImageYScale,
-                                        m_ImageAngle, Round(x1), Round(y1), Round(x2), Round(y2));
+    return sprite->CollideLine(PlacementOf(this), Round(x1), Round(y1), Round(x2), Round(y2));
 }
 
 bool CInstance::SkeletonCollision(CInstance* other, bool precise)
@@ -252,8 +256,5 @@ bool CInstance::CollidesWithInstance(CInstance* other, bool precise)
     CSprite* theirs = MaskWithFrames(other);
     if (mine == nullptr || theirs == nullptr) return false;
     if (!precise || (!mine->m_Precise && !theirs->m_Precise)) return true;
-    CollisionRect box = BoxOf(this), otherBox = BoxOf(other);
-    return mine->PreciseCollision(Frame(this), &box, Round(m_X), Round(m_Y), m_ImageXScale, m_ImageYScale, m_ImageAngle,
-                                  theirs, Frame(other), &otherBox, Round(other->m_X), Round(other->m_Y),
-                                  other->m_ImageXScale, other->m_ImageYScale, other->m_ImageAngle);
+    return mine->CollideSprite(PlacementOf(this), theirs, PlacementOf(other));
 }

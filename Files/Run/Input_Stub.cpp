@@ -59,3 +59,8 @@ int32_t Gamepad_Connected(int32_t*, int32_t)
 {
     return 0;
 }
+void IO_GetMousePosition(int32_t* x, int32_t* y)
+{
+    *x = 0;
+    *y = 0;
+}

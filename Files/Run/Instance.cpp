@@ -7,6 +7,7 @@
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Animation/Skeleton.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 #include <cmath>

@@ -6,6 +6,7 @@
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsNeighbours.h"
 #include "Files/Graphics_API/GraphicsState.h"
+#include "Files/Graphics_API/ScreenDraw.h"
 
 #include <cstdint>
 
@@ -24,6 +25,8 @@ extern uint32_t IO_JoystickWord;
 // The mouse stage runs only while the window is visible.
 extern bool IO_WindowVisible;
 void IO_Update();
+// The mouse in window client pixels.
+void IO_GetMousePosition(int32_t* x, int32_t* y);
 void IO_Clear();
 bool IO_ButtonDown(int32_t button, int32_t device);
 bool IO_ButtonPressed(int32_t button, int32_t device);
@@ -57,6 +60,8 @@ struct HTTP_REQ_CONTEXT
     int32_t m_ID = 0;
     char* m_pURL = nullptr;
     int32_t m_ReceivedSize = 0;
+    uint8_t* m_pData = nullptr; // the received bytes
+    int32_t m_HttpStatus = 0;
     int32_t m_TotalSize = 0;
     void* m_pContext = nullptr;
     void (*m_pPoll)(HTTP_REQ_CONTEXT* request) = nullptr;
@@ -65,6 +70,10 @@ struct HTTP_REQ_CONTEXT
     void (*m_pCleanup)(HTTP_REQ_CONTEXT* request) = nullptr;
 };
 extern HTTP_REQ_CONTEXT* g_pHttpRequests;
+using HttpResultCallback = int32_t (*)(HTTP_REQ_CONTEXT* request, void* context, int32_t* asyncLoad);
+using HttpCleanupCallback = void (*)(HTTP_REQ_CONTEXT* request);
+// A GET of the URL on the request list; the callbacks run on the main thread when it is done.
+void LoadSave_HttpGet(const char* url, HttpResultCallback result, HttpCleanupCallback cleanup, void* context);
 void LoadSave_PollHttpThreads();
 void Async_PostMapEvent(int32_t map);
 // Maps of the data-structure built-ins; a destroyed map's slot is emptied.
@@ -80,8 +89,6 @@ void Sound_Tick();
 void Audio_StopAll();
 
 // Graphics and drawing.
-void Draw_Screen();
-void View_ComputeWindowSize();
 void Draw_ResetDefaults();
 void VertexFormat_Reset();
 void Particle_UpdateAll();

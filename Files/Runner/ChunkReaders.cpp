@@ -1,22 +1,28 @@
 // The chunk owners' entries: each module puts its reset and reader here when it is built.
 #include "Files/Runner/ChunkReaders.h"
 
+#include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
+#include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sound/Audio_Group.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Sound_Legacy.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
 
 ChunkHandler g_ChunkHandlers[] = {
-    {ChunkTag("SOND"), nullptr, nullptr, nullptr, true},  // Sound_FreeAll; Audio_Load, Sound_Init
-    {ChunkTag("SPRT"), nullptr, nullptr, nullptr, false}, // Sprite_FreeAll; Sprite_Load
-    {ChunkTag("BGND"), nullptr, nullptr, nullptr, false}, // Background_FreeAll; Background_Load
+    {ChunkTag("SOND"), Sound_ResetChunks, Audio_Load, Sound_Init, true},
+    {ChunkTag("SPRT"), Sprite_FreeAll, Sprite_Load, nullptr, false},
+    {ChunkTag("BGND"), Background_FreeAll, Background_Load, nullptr, false},
     {ChunkTag("PATH"), Path_Reset, Path_Load, nullptr, false},
     {ChunkTag("SCPT"), Script_Free, Script_Load, nullptr, false},
     {ChunkTag("FONT"), nullptr, nullptr, nullptr, false}, // Font_Init; Font_Load
@@ -24,9 +30,9 @@ ChunkHandler g_ChunkHandlers[] = {
     {ChunkTag("OBJT"), Object_Init, Object_Load, nullptr, false},
     {ChunkTag("ROOM"), Room_Init, Room_Load, nullptr, false},
     {ChunkTag("EXTN"), Extension_Free, Extension_Load, nullptr, false},
-    {ChunkTag("AGRP"), nullptr, nullptr, nullptr, true},  // AudioGroup_Load; nothing
+    {ChunkTag("AGRP"), CAudioGroupTable::Destroy, AudioGroup_Load, nullptr, true},
     {ChunkTag("SHDR"), nullptr, nullptr, nullptr, false}, // Shader_Load
-    {ChunkTag("AUDO"), nullptr, nullptr, nullptr, true},  // Audio_WAVs; Wave_Init
+    {ChunkTag("AUDO"), nullptr, Audio_ReadAUDO, Wave_Init, true},
     {ChunkTag("CODE"), nullptr, nullptr, nullptr, false}, // Code_FixupBytecode
     {ChunkTag("FUNC"), nullptr, nullptr, nullptr, false}, // FUNC_Load
 };
@@ -55,6 +61,12 @@ LoadGameHooks g_LoadGameHooks = []
     hooks.Object_Prepare = Object_Prepare;
     hooks.Code_Constant_Prepare = Code_Constant_Prepare;
     hooks.Extension_Prepare = Extension_Prepare;
+    hooks.Sound_CreateHardware = Sound_CreateHardware;
+    hooks.Sound_Prepare = Sound_Prepare;
+    hooks.Audio_Prepare = Audio_Prepare;
+    hooks.Sprite_InitTextures = Sprite_InitTextures;
+    hooks.Background_InitTextures = Background_InitTextures;
+    hooks.Window_SetColour = [](int32_t colour) { g_WindowColour = uint32_t(colour) & 0xFFFFFFu; };
     return hooks;
 }();
 

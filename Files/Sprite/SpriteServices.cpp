@@ -1,4 +1,4 @@
-// Least form of these steps: no sprite, background, font or particle tables exist yet, so there is
+// Least form of these steps: no font or particle tables and no drawing built-ins exist yet, so there is
 // nothing to start, register or free.
 #include "Files/Sprite/SpriteServices.h"
 
@@ -8,7 +8,5 @@ void Particle_InitFunctions() {}
 void Graphics_InitFunctions() {}
 void Particle_Shutdown() {}
 void Sprite_ShutdownClasses() {}
-void Sprite_Shutdown() {}
-void Background_Shutdown() {}
 void Font_Shutdown() {}
 void Text_Shutdown() {}

@@ -2,6 +2,9 @@
 // built-ins, in the order the process entry calls them.
 #pragma once
 
+#include "Files/Background/Background_Main.h"
+#include "Files/Sprite/Sprite_Main.h"
+
 #include <cstdint>
 
 void Particle_Init();
@@ -10,11 +13,7 @@ void Particle_InitFunctions();
 void Graphics_InitFunctions();
 void Particle_Shutdown();
 void Sprite_ShutdownClasses();
-void Sprite_Shutdown();
-void Background_Shutdown();
 void Font_Shutdown();
 void Text_Shutdown();
 // Assets by exact name, -1 when none.
-int32_t Sprite_Find(const char* name);
-int32_t Background_Find(const char* name);
 int32_t Font_Find(const char* name);

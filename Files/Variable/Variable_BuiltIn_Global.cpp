@@ -1,5 +1,8 @@
 // The global built-in variables: script arguments, constant values, the room and the game, score, lives and
 // health, captions, frame rate and clock, the current event and the last error; and the table's registrars.
+#include "Files/Background/Background_Main.h"
+#include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/Graphics_API/Surface.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Object/Event_Class.h"

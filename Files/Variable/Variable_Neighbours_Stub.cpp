@@ -1,25 +1,12 @@
-// Stand-ins for the screen draw's words, backgrounds, dates, the temporary folder, the purchase map and the
-// overlay's rate until their subsystems land; their owners delete the parts they provide.
+// Stand-ins for dates, the temporary folder, the purchase map and the overlay's rate until their subsystems land; their owners delete the parts they provide.
 #include "Files/Variable/Variable_Neighbours_Stub.h"
 
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
 
-int32_t g_ApplicationSurface = -17899859;
-int32_t g_ViewCurrent = 0;
 int32_t g_IapData = -1;
 float g_FpsReal = 0.0f;
-
-bool Background_Exists(int32_t)
-{
-    return false;
-}
-
-CBackground* Background_Data(int32_t)
-{
-    return nullptr;
-}
 
 std::tm Date_CurrentTm()
 {

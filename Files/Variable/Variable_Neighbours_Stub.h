@@ -1,26 +1,9 @@
-// Stand-ins for the state and services of later subsystems that the built-in variables read: the screen
-// draw's words, backgrounds, dates, the temporary folder, the in-app purchase map and the overlay's rate.
+// Stand-ins for the state and services of later subsystems that the built-in variables read: dates, the
+// temporary folder, the in-app purchase map and the overlay's rate.
 #pragma once
 
 #include <cstdint>
 #include <ctime>
-
-// Screen draw.
-extern int32_t g_ApplicationSurface;
-extern int32_t g_ViewCurrent;
-
-// Backgrounds.
-class CBackground
-{
-public:
-    int32_t GetWidth() const { return m_Width; }
-    int32_t GetHeight() const { return m_Height; }
-
-    int32_t m_Width = 0;
-    int32_t m_Height = 0;
-};
-bool Background_Exists(int32_t index);
-CBackground* Background_Data(int32_t index);
 
 // Dates: now, in local time.
 std::tm Date_CurrentTm();

@@ -9,7 +9,7 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
 #include "Files/Run/Run_Services.h"
-#include "Files/Sprite/Sprite_Stub.h"
+#include "tests/fixtures/SpriteFixtures.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -33,7 +33,7 @@ void FrameWorld::TearDown()
         delete g_pHttpRequests;
         g_pHttpRequests = next;
     }
-    Sprite_StubFreeAll();
+    Sprite_FreeAll();
     Room_Shutdown();
     Object_ClearAll();
     ObjectLists_Free();
@@ -64,17 +64,8 @@ std::vector<std::string> FrameWorld::Frames(int32_t count)
 
 int32_t FrameWorld::SolidSprite(int32_t size, int32_t frames)
 {
-    CSprite* sprite = new CSprite();
-    sprite->m_NumFrames = frames;
-    sprite->m_Width = size;
-    sprite->m_Height = size;
-    sprite->m_BBoxRight = size - 1;
-    sprite->m_BBoxBottom = size - 1;
-    sprite->m_MaskCount = 1;
-    sprite->m_ppMasks = static_cast<uint8_t**>(MemoryManager::Alloc(sizeof(uint8_t*), __FILE__, __LINE__, true));
-    auto* mask = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(size * size), __FILE__, __LINE__, false));
-    for (int32_t i = 0; i < size * size; ++i)
-        mask[i] = 1;
-    sprite->m_ppMasks[0] = mask;
-    return Sprite_StubAdd(sprite);
+    int32_t index = -1;
+    CSprite* sprite = Fixture_NewSprite(size, size, frames, 0, 0, &index);
+    Fixture_SetMasks(sprite, 1, [](int32_t, int32_t, int32_t) { return true; });
+    return index;
 }

@@ -143,6 +143,7 @@ TEST_F(TextureDrawTest, TextureSizesFollowThePowerOfTwoRule)
         {"plain texture", false, 0, 100, 60, 128, 64},
         {"render target", false, DEVTEX_CREATE_RENDER_TARGET, 100, 60, 100, 60},
         {"beyond the cap", false, 0, 8192, 3, 8192, 4},
+        {"a side above the largest is capped", false, 0, 9000, 10, 8192, 16},
         {"on demand", true, 0, 100, 60, 100, 60},
         {"render target on demand", true, DEVTEX_CREATE_RENDER_TARGET, 100, 60, 100, 60},
     };
@@ -159,7 +160,6 @@ TEST_F(TextureDrawTest, TextureSizesFollowThePowerOfTwoRule)
     }
     DeviceTexture_SetCreateOnDemand(false);
     EXPECT_EQ(DeviceTexture_Create(0, 10, 0, DEVTEX_KIND_A8R8G8B8), nullptr);
-    EXPECT_EQ(DeviceTexture_Create(9000, 10, 0, DEVTEX_KIND_A8R8G8B8), nullptr);
 
     const std::vector<uint32_t> pixels(100 * 60, 0xFFFFFFFFu);
     const int32_t slot = Texture_CreateFromPixels(100, 60, pixels.data(), int32_t(pixels.size() * 4));

@@ -2,7 +2,7 @@
 // side effects on motion, depth order, bounding box and sprite measures.
 #include "BuiltinWorld.h"
 
-#include "Files/Sprite/Sprite_Stub.h"
+#include "tests/fixtures/SpriteFixtures.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
 
@@ -15,21 +15,15 @@ class InstanceVariables : public BuiltinWorld
 protected:
     void TearDown() override
     {
-        Sprite_StubFreeAll();
+        Sprite_FreeAll();
         BuiltinWorld::TearDown();
     }
 
     static int32_t AddSprite(int32_t width, int32_t height, int32_t ox, int32_t oy)
     {
-        auto* sprite = new CSprite();
-        sprite->m_NumFrames = 4;
-        sprite->m_Width = width;
-        sprite->m_Height = height;
-        sprite->m_XOrigin = ox;
-        sprite->m_YOrigin = oy;
-        sprite->m_BBoxRight = width - 1;
-        sprite->m_BBoxBottom = height - 1;
-        return Sprite_StubAdd(sprite);
+        int32_t index = -1;
+        Fixture_NewSprite(width, height, 4, ox, oy, &index);
+        return index;
     }
 };
 

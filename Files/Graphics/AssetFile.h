@@ -1,0 +1,13 @@
+// Files that the game names for images and vector sprites: looked up in the save area first, then in the
+// game's folder. "\" separates folders; absolute names and names that climb out with ".." are refused.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The full path of the first place that holds the file; false when neither does.
+bool AssetFile_Find(const char* name, char* out, size_t size);
+// The whole file as new engine memory (freed by the caller), or null.
+uint8_t* AssetFile_Read(const char* name, int32_t* size);
+// The extension from the last "." of the last path part, or "" ("file.ZVS" gives ".ZVS").
+const char* AssetFile_Extension(const char* name);

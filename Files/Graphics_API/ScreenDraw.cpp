@@ -1,0 +1,599 @@
+// The per-frame screen draw: application surface, views, depth merge of instances, tiles and particles,
+// Post-Draw, the aspect-kept copy to the window, the GUI layer and the cursor sprite.
+#include "Files/Graphics_API/ScreenDraw.h"
+
+#include "Files/Background/Background_Main.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/GraphicsState.h"
+#include "Files/Graphics_API/Matrices.h"
+#include "Files/Graphics_API/Matrix.h"
+#include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/RenderStateCache.h"
+#include "Files/Graphics_API/Surface.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Object/Event_Main.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Particle/ParticleDepth.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Instance.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_Services.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <algorithm>
+#include <cmath>
+
+bool g_AppSurfaceEnabled = true;
+bool g_AppSurfaceDrawEnabled = true;
+int32_t g_AppSurfaceDefaultWidth = 0, g_AppSurfaceDefaultHeight = 0;
+int32_t g_GUIWidth = -1, g_GUIHeight = -1;
+bool g_GUIMaximise = false;
+float g_GUIMaximiseXOffset = GUI_OFFSET_NOT_SET, g_GUIMaximiseYOffset = GUI_OFFSET_NOT_SET;
+float g_GUIMaximiseXScale = 1.0f, g_GUIMaximiseYScale = 1.0f;
+uint32_t g_WindowColour = 0;
+CInstance* g_CurrentDrawInstance = nullptr;
+int32_t g_ViewCurrent = 0;
+float g_PortScaleX = 1.0f, g_PortScaleY = 1.0f;
+int32_t g_AppRectX = 0, g_AppRectY = 0, g_AppRectWidth = 0, g_AppRectHeight = 0;
+ViewMouseEntry g_ViewMouse[VIEW_MOUSE_ENTRIES];
+int32_t g_ViewMouseCount = 0;
+
+namespace
+{
+constexpr float kMaxInstanceDepth = 11000.0f;
+
+bool s_AppSurfaceInUse = true;
+bool s_ResizePending = false;
+int32_t s_ResizeWidth = 0, s_ResizeHeight = 0;
+bool s_DrawingGUI = false;
+// The cursor sprite animates by one frame per drawn frame.
+int32_t s_CursorImage = 0;
+ViewRectangle s_CullRect{};
+
+int32_t WindowWidth()
+{
+    return g_BackBufferWidth;
+}
+int32_t WindowHeight()
+{
+    return g_BackBufferHeight;
+}
+
+void SetWindowView()
+{
+    Graphics_SetViewport(0, 0, WindowWidth(), WindowHeight());
+    Graphics_SetViewProjection(0, 0, float(WindowWidth()), float(WindowHeight()), 0);
+}
+
+void ClearToWindowColour()
+{
+    Graphics_Clear(g_WindowColour | 0xFF000000u, 1.0f, 0, CLEAR_TARGET);
+}
+
+bool Drawable(const CInstance* instance)
+{
+    return !instance->m_Marked && !instance->m_Deactivated && instance->m_Visible;
+}
+
+void DrawInstance(CInstance* instance)
+{
+    if (instance->m_pObject != nullptr && instance->m_pObject->HasEvent(EVENT_DRAW, EVENT_DRAW_NORMAL))
+    {
+        PerformInstanceEvent(instance, instance, EVENT_DRAW, EVENT_DRAW_NORMAL);
+        return;
+    }
+    CSprite* sprite = Sprite_Data(instance->m_SpriteIndex);
+    if (sprite == nullptr) return;
+    g_CurrentDrawInstance = instance;
+    if (instance->m_ImageXScale == 1.0f && instance->m_ImageYScale == 1.0f && instance->m_ImageAngle == 0.0f &&
+        (instance->m_ImageBlend & 0xFFFFFF) == 0xFFFFFF && instance->m_ImageAlpha == 1.0f)
+        sprite->DrawSimple(int32_t(std::floor(instance->m_ImageIndex)), instance->m_X, instance->m_Y);
+    else
+        sprite->Draw(int32_t(std::floor(instance->m_ImageIndex)), instance->m_X, instance->m_Y, instance->m_ImageXScale,
+                     instance->m_ImageYScale, instance->m_ImageAngle, instance->m_ImageBlend, instance->m_ImageAlpha);
+    g_CurrentDrawInstance = nullptr;
+}
+
+void DrawTile(const RTile& tile)
+{
+    CBackground* background = Background_Data(tile.background);
+    if (background == nullptr) return;
+    float x1 = tile.x, x2 = tile.x + tile.width * tile.xscale;
+    float y1 = tile.y, y2 = tile.y + tile.height * tile.yscale;
+    if (x1 > x2) std::swap(x1, x2);
+    if (y1 > y2) std::swap(y1, y2);
+    if (x2 < float(s_CullRect.left) || x1 > float(s_CullRect.right) || y2 < float(s_CullRect.top) ||
+        y1 > float(s_CullRect.bottom))
+        return;
+    background->DrawPart(float(tile.left), float(tile.top), float(tile.width), float(tile.height), tile.x, tile.y,
+                         tile.xscale, tile.yscale, uint32_t(tile.blend), tile.alpha);
+}
+
+void DrawLayers(bool foregrounds)
+{
+    for (int32_t i = 0; i < ROOM_BACKGROUND_COUNT; ++i)
+    {
+        const RoomBackground* layer = Run_Room->m_pBackgrounds[i];
+        if (layer == nullptr || !layer->visible || (layer->foreground != 0) != foregrounds) continue;
+        CBackground* background = Background_Data(layer->index);
+        if (background == nullptr) continue;
+        background->DrawTiled(layer->x, layer->y, layer->scaleX, layer->scaleY, layer->tileH != 0, layer->tileV != 0,
+                              0, 0, float(Run_Room->m_Width), float(Run_Room->m_Height), uint32_t(layer->blend),
+                              layer->alpha);
+    }
+}
+
+// Instances (greatest depth first), tiles (sorted the same way) and particle depths, merged.
+void DrawInstancesTilesParticles()
+{
+    CInstance* instance = Run_Room->m_Active.m_pLast;
+    int32_t tile = 0;
+    const int32_t tiles = Run_Room->m_TileCount;
+    float particleDepth = ParticleSystem_MaxDepth();
+    auto nextInstance = [&]()
+    {
+        while (instance != nullptr && !Drawable(instance))
+            instance = instance->m_pPrev;
+    };
+    auto nextTile = [&]()
+    {
+        while (tile < tiles && !Run_Room->m_pTiles[tile].visible)
+            ++tile;
+    };
+    for (;;)
+    {
+        nextInstance();
+        nextTile();
+        const bool haveParticles = particleDepth > -1e8f;
+        if (instance == nullptr && tile >= tiles && !haveParticles) break;
+        const float instanceDepth = instance != nullptr ? instance->m_Depth : -INFINITY;
+        const float tileDepth = tile < tiles ? Run_Room->m_pTiles[tile].depth : -INFINITY;
+        if (haveParticles && particleDepth > instanceDepth && particleDepth >= tileDepth)
+        {
+            Graphics_SetDepth(std::min(particleDepth, kMaxInstanceDepth));
+            ParticleSystem_DrawAtDepth(particleDepth);
+            particleDepth = ParticleSystem_NextDepthBelow(particleDepth);
+        }
+        else if (instance != nullptr && instanceDepth >= tileDepth)
+        {
+            CInstance* current = instance;
+            instance = instance->m_pPrev;
+            Graphics_SetDepth(std::min(instanceDepth, kMaxInstanceDepth));
+            DrawInstance(current);
+        }
+        else
+        {
+            Graphics_SetDepth(std::min(tileDepth, kMaxInstanceDepth));
+            DrawTile(Run_Room->m_pTiles[tile++]);
+        }
+    }
+}
+
+float SafeScale(float value)
+{
+    return std::isfinite(value) && value > 0.0f ? value : 1.0f;
+}
+} // namespace
+
+void AppSurface_RequestResize(int32_t width, int32_t height)
+{
+    s_ResizePending = true;
+    s_ResizeWidth = width;
+    s_ResizeHeight = height;
+    g_ApplicationSurfaceWidth = width;
+    g_ApplicationSurfaceHeight = height;
+}
+
+void ViewMouse_Clear()
+{
+    for (ViewMouseEntry& e : g_ViewMouse)
+        e.inUse = 0;
+    g_ViewMouseCount = 0;
+}
+
+bool Draw_RunEvent(const ViewRectangle& rect, int32_t type, int32_t number)
+{
+    return Draw_RunEventClearing(rect, type, number, false);
+}
+
+bool Draw_RunEventClearing(const ViewRectangle& rect, int32_t type, int32_t number, bool clear)
+{
+    s_CullRect = rect;
+    Graphics_MarkTransformDirty();
+    if (Run_Room == nullptr) return false;
+    bool cleared = false;
+    const uint64_t stamp = Event_TakeStageStamp();
+    for (CInstance* instance = Run_Room->m_Active.m_pLast; instance != nullptr;)
+    {
+        CInstance* previous = instance->m_pPrev;
+        if (Drawable(instance) && instance->m_CreationStamp <= stamp && instance->m_pObject != nullptr &&
+            instance->m_pObject->HasEvent(type, number))
+        {
+            if (clear && !cleared)
+            {
+                ClearToWindowColour();
+                cleared = true;
+            }
+            PerformInstanceEvent(instance, instance, type, number);
+        }
+        instance = previous;
+    }
+    return cleared;
+}
+
+void Draw_View(const ViewRectangle& rect)
+{
+    s_CullRect = rect;
+    Graphics_MarkTransformDirty();
+    uint32_t flags = 0;
+    if (g_3DMode) flags |= CLEAR_DEPTH;
+    if (Run_Room->m_ShowColour) flags |= CLEAR_TARGET;
+    if (flags != 0)
+        Graphics_Clear(uint32_t(Run_Room->m_Colour) | 0xFF000000u, 1.0f, 0, flags | CLEAR_DEPTH | CLEAR_STENCIL);
+    Draw_RunEvent(rect, EVENT_DRAW, EVENT_DRAW_BEGIN);
+    Graphics_SetDepth(12000.0f);
+    DrawLayers(false);
+    DrawInstancesTilesParticles();
+    Graphics_SetDepth(-12000.0f);
+    DrawLayers(true);
+    Graphics_SetDepth(-13000.0f);
+    Draw_RunEvent(rect, EVENT_DRAW, EVENT_DRAW_END);
+}
+
+void View_UpdateFollow()
+{
+    if (Run_Room == nullptr) return;
+    if (!Run_Room->m_EnableViews)
+    {
+        for (int32_t j = 0; j < ROOM_VIEW_COUNT; ++j)
+            g_ViewMouse[j].inUse = 0;
+        return;
+    }
+    for (int32_t j = 0; j < ROOM_VIEW_COUNT; ++j)
+    {
+        RoomView* view = Run_Room->m_pViews[j];
+        if (view == nullptr || !view->enabled || view->follow < 0) continue;
+        CInstance* target = nullptr;
+        if (view->follow > OBJECT_INDEX_MAX)
+        {
+            target = FindInstance(view->follow);
+            if (target != nullptr && (target->m_Marked || target->m_Deactivated)) continue;
+        }
+        else if (CObject* object = FindObject(view->follow))
+            for (CObjectInstanceNode* node = object->m_Instances.m_pFirst; node != nullptr; node = node->m_pNext)
+                if (!node->m_pInstance->m_Marked && !node->m_pInstance->m_Deactivated)
+                {
+                    target = node->m_pInstance;
+                    break;
+                }
+        if (target == nullptr) continue;
+        if (target->m_BBoxDirty) target->ComputeBoundingBox();
+        const float ix = std::floor(target->m_X), iy = std::floor(target->m_Y);
+        auto follow = [](float position, float instance, float border, float size, float roomSize, int32_t speed)
+        {
+            float next = position;
+            if (2 * border >= size) next = instance - size / 2;
+            else if (instance - border < position) next = instance - border;
+            else if (instance + border > position + size) next = instance + border - size;
+            if (next < 0) next = 0;
+            if (next > roomSize - size) next = roomSize - size;
+            if (speed >= 0)
+                next = std::clamp(next, position - float(speed), position + float(speed));
+            return next;
+        };
+        view->viewX = follow(view->viewX, ix, float(view->borderH), view->viewW, float(Run_Room->m_Width),
+                             view->speedH);
+        view->viewY = follow(view->viewY, iy, float(view->borderV), view->viewH, float(Run_Room->m_Height),
+                             view->speedV);
+    }
+    int32_t left = 999999, top = 999999, right = -999999, bottom = -999999;
+    for (int32_t j = 0; j < ROOM_VIEW_COUNT; ++j)
+    {
+        g_ViewMouse[j].inUse = 0;
+        const RoomView* view = Run_Room->m_pViews[j];
+        if (view == nullptr || !view->enabled) continue;
+        g_ViewMouse[j] = {1,
+                          view->viewX,
+                          view->viewY,
+                          view->viewW,
+                          view->viewH,
+                          float(view->portX),
+                          float(view->portY),
+                          float(view->portW),
+                          float(view->portH),
+                          view->angle,
+                          view->surfaceId};
+        left = std::min(left, view->portX);
+        top = std::min(top, view->portY);
+        right = std::max(right, view->portX + view->portW);
+        bottom = std::max(bottom, view->portY + view->portH);
+    }
+    // Ports that cover nothing would divide by zero: the scale stays 1.
+    g_PortScaleX = right > left ? SafeScale(float(g_ApplicationSurfaceWidth) / float(right - left)) : 1.0f;
+    g_PortScaleY = bottom > top ? SafeScale(float(g_ApplicationSurfaceHeight) / float(bottom - top)) : 1.0f;
+}
+
+void View_ComputeWindowSize()
+{
+    if (Run_Room == nullptr) return;
+    int32_t width = 0, height = 0;
+    if (Run_Room->m_EnableViews)
+    {
+        for (const RoomView* view : Run_Room->m_pViews)
+            if (view != nullptr && view->enabled)
+            {
+                width = std::max(width, view->portX + view->portW);
+                height = std::max(height, view->portY + view->portH);
+            }
+        width = std::max(width, 8);
+        height = std::max(height, 8);
+    }
+    else
+    {
+        width = Run_Room->m_Width;
+        height = Run_Room->m_Height;
+    }
+    Graphics_SetWindowSize(width, height);
+}
+
+void AppSurface_Draw(int32_t surface, int32_t x, int32_t y, int32_t width, int32_t height, bool keepAspect,
+                     bool interpolate, bool resetStates)
+{
+    FlushVertexBatch();
+    const SurfaceEntry* entry = Surface_Find(surface);
+    if (entry == nullptr || Texture_GetDeviceTexture(entry->texture) == nullptr) return;
+    if (resetStates)
+    {
+        RenderStateCache::Save();
+        RenderStateCache::SetRenderState(GRS_CULLMODE, D3DCULL_NONE);
+        RenderStateCache::SetRenderState(GRS_ZENABLE, 0);
+        RenderStateCache::SetRenderState(GRS_LIGHTING, 0);
+        RenderStateCache::SetRenderState(GRS_FOGENABLE, 0);
+        RenderStateCache::SetRenderState(GRS_ALPHABLENDENABLE, 0);
+        RenderStateCache::SetRenderState(GRS_ALPHATESTENABLE, 0);
+        RenderStateCache::SetRenderState(GRS_STENCILENABLE, 0);
+    }
+    const bool wasInterpolating = Graphics_GetTextureInterpolation();
+    Graphics_SetTextureInterpolation(interpolate);
+    float drawX = float(x), drawY = float(y), drawW = float(width), drawH = float(height);
+    if (keepAspect && entry->height > 0)
+    {
+        const float aspect = float(entry->width) / float(entry->height);
+        if (drawH > drawW / aspect)
+        {
+            const float h = drawW / aspect;
+            drawY += (drawH - h) / 2;
+            drawH = h;
+        }
+        else if (drawH < drawW / aspect)
+        {
+            const float w = drawH * aspect;
+            drawX += (drawW - w) / 2;
+            drawW = w;
+        }
+    }
+    Surface_DrawStretched(surface, drawX, drawY, drawW, drawH, 0xFFFFFF, 1.0f);
+    FlushVertexBatch();
+    Graphics_SetTextureInterpolation(wasInterpolating);
+    if (resetStates)
+    {
+        g_AppRectX = int32_t(drawX);
+        g_AppRectY = 0;
+        g_AppRectWidth = int32_t(drawW);
+        g_AppRectHeight = WindowHeight();
+        RenderStateCache::Restore();
+    }
+}
+
+bool GUI_IsDrawing()
+{
+    return s_DrawingGUI;
+}
+
+void GUI_ComputeTransform(D3DMATRIX* view, D3DMATRIX* inverse, float* xscale, float* yscale, float* xoffset,
+                          float* yoffset)
+{
+    const float ww = float(WindowWidth()), wh = float(WindowHeight());
+    if (g_GUIMaximise)
+    {
+        *xoffset = -std::floor(ww / 2);
+        *yoffset = -std::floor(wh / 2);
+        if (g_GUIMaximiseXOffset != GUI_OFFSET_NOT_SET) *xoffset += g_GUIMaximiseXOffset;
+        if (g_GUIMaximiseYOffset != GUI_OFFSET_NOT_SET) *yoffset += g_GUIMaximiseYOffset;
+        *xscale = SafeScale(g_GUIMaximiseXScale);
+        *yscale = SafeScale(g_GUIMaximiseYScale);
+    }
+    else
+    {
+        const float aw = g_AppRectWidth > 0 ? float(g_AppRectWidth) : ww;
+        const float ah = g_AppRectHeight > 0 ? float(g_AppRectHeight) : wh;
+        // A GUI side that is not set counts as the window's, at scale 1.
+        *xscale = g_GUIWidth > 0 ? SafeScale(aw / float(g_GUIWidth)) : 1.0f;
+        *yscale = g_GUIHeight > 0 ? SafeScale(ah / float(g_GUIHeight)) : 1.0f;
+        *xoffset = -std::floor(aw / 2);
+        *yoffset = -std::floor(ah / 2);
+    }
+    Matrix_Identity(view);
+    view->_11 = *xscale;
+    view->_22 = *yscale;
+    view->_41 = *xoffset;
+    view->_42 = *yoffset;
+    view->_43 = 1.0f;
+    Matrix_Identity(inverse);
+    inverse->_11 = 1.0f / *xscale;
+    inverse->_22 = 1.0f / *yscale;
+    inverse->_41 = -(ww / 2 + *xoffset) / *xscale;
+    inverse->_42 = -(wh / 2 + *yoffset) / *yscale;
+    inverse->_43 = -1.0f;
+}
+
+void GUI_UpdateTransform()
+{
+    D3DMATRIX view, inverse;
+    float xs, ys, xo, yo;
+    GUI_ComputeTransform(&view, &inverse, &xs, &ys, &xo, &yo);
+    SetTransformMatrix(MATRIX_VIEW, &view);
+    const float w = float(WindowWidth()), h = float(WindowHeight());
+    s_CullRect = {int32_t(std::floor((-w / 2 - xo) / xs)), int32_t(std::floor((-h / 2 - yo) / ys)),
+                  int32_t(std::ceil((w / 2 - xo) / xs)), int32_t(std::ceil((h / 2 - yo) / ys))};
+    g_ViewBoundsLeft = s_CullRect.left;
+    g_ViewBoundsTop = s_CullRect.top;
+    g_ViewBoundsRight = s_CullRect.right;
+    g_ViewBoundsBottom = s_CullRect.bottom;
+    Graphics_MarkTransformDirty();
+}
+
+void GUI_BeginDraw()
+{
+    Graphics_SetViewport(0, 0, WindowWidth(), WindowHeight());
+    D3DMATRIX projection;
+    Matrix_BuildOrtho(&projection, float(WindowWidth()), -float(WindowHeight()), 1.0f, 32000.0f);
+    SetTransformMatrix(MATRIX_PROJECTION, &projection);
+    GUI_UpdateTransform();
+}
+
+void Draw_Screen()
+{
+    if (Run_Room == nullptr) return;
+    // The application surface follows its setting.
+    if (g_AppSurfaceEnabled)
+    {
+        if (!s_AppSurfaceInUse && g_AppSurfaceDefaultWidth > 0)
+        {
+            g_ApplicationSurfaceWidth = g_AppSurfaceDefaultWidth;
+            g_ApplicationSurfaceHeight = g_AppSurfaceDefaultHeight;
+        }
+        if (!Surface_Exists(g_ApplicationSurface))
+        {
+            const int32_t w = std::max(1, g_ApplicationSurfaceWidth), h = std::max(1, g_ApplicationSurfaceHeight);
+            const int32_t id = Surface_Create(w, h, -1);
+            g_ApplicationSurface = id >= 0 ? id : SURFACE_NONE;
+            if (id >= 0)
+            {
+                g_ApplicationSurfaceWidth = w;
+                g_ApplicationSurfaceHeight = h;
+            }
+        }
+        if (s_ResizePending)
+        {
+            s_ResizePending = false;
+            if (Surface_Exists(g_ApplicationSurface))
+                Surface_Resize(g_ApplicationSurface, s_ResizeWidth, s_ResizeHeight);
+        }
+    }
+    else
+    {
+        g_ApplicationSurfaceWidth = WindowWidth();
+        g_ApplicationSurfaceHeight = WindowHeight();
+        if (Surface_Exists(g_ApplicationSurface)) Surface_Free(g_ApplicationSurface, true);
+        g_ApplicationSurface = SURFACE_NONE;
+    }
+    s_AppSurfaceInUse = g_AppSurfaceEnabled;
+    const bool useSurface = s_AppSurfaceInUse && Surface_Exists(g_ApplicationSurface);
+
+    SetWindowView();
+    g_PortScaleX = g_PortScaleY = 1.0f;
+    const ViewRectangle windowRect{0, 0, WindowWidth(), WindowHeight()};
+    const bool clearAsked = Run_Room->m_ClearDisplay && useSurface;
+    bool clearOwed = clearAsked && !Draw_RunEventClearing(windowRect, EVENT_DRAW, EVENT_DRAW_PRE, clearAsked);
+    if (useSurface) Surface_SetTarget(0, g_ApplicationSurface);
+
+    View_UpdateFollow();
+    Run_Room->SortTiles();
+    if (Run_Room->m_EnableViews)
+    {
+        if (Run_Room->m_ClearViewBackground) Draw_Clear(g_WindowColour);
+        for (int32_t j = 0; j < ROOM_VIEW_COUNT; ++j)
+        {
+            const RoomView* view = Run_Room->m_pViews[j];
+            if (view == nullptr || !view->enabled) continue;
+            g_ViewCurrent = j;
+            const SurfaceEntry* target = Surface_Find(view->surfaceId);
+            bool onSurface = false;
+            if (target != nullptr)
+            {
+                FlushVertexBatch();
+                onSurface = Surface_SetTarget(0, view->surfaceId);
+                if (onSurface) Graphics_SetViewport(0, 0, target->width, target->height);
+            }
+            if (!onSurface)
+                Graphics_SetViewport(int32_t(float(view->portX) * g_PortScaleX),
+                                     int32_t(float(view->portY) * g_PortScaleY),
+                                     int32_t(float(view->portW) * g_PortScaleX),
+                                     int32_t(float(view->portH) * g_PortScaleY));
+            Graphics_SetViewProjection(view->viewX, view->viewY, view->viewW, view->viewH, view->angle);
+            ViewRectangle rect;
+            Graphics_GetViewBounds(&rect.left, &rect.top, &rect.right, &rect.bottom);
+            Draw_View(rect);
+            if (onSurface) Surface_ResetTarget();
+        }
+        FlushVertexBatch();
+    }
+    else
+    {
+        g_ViewCurrent = 0;
+        FlushVertexBatch();
+        Graphics_SetViewport(0, 0, useSurface ? g_ApplicationSurfaceWidth : WindowWidth(),
+                             useSurface ? g_ApplicationSurfaceHeight : WindowHeight());
+        Graphics_SetViewProjection(0, 0, float(Run_Room->m_Width), float(Run_Room->m_Height), 0);
+        ViewRectangle rect;
+        Graphics_GetViewBounds(&rect.left, &rect.top, &rect.right, &rect.bottom);
+        Draw_View(rect);
+    }
+    if (useSurface) Surface_ResetTarget();
+
+    const bool was3D = g_3DMode;
+    g_3DMode = false;
+    SetWindowView();
+    const float portX = g_PortScaleX, portY = g_PortScaleY;
+    g_PortScaleX = g_PortScaleY = 1.0f;
+    if (clearOwed) ClearToWindowColour();
+    Draw_RunEvent(windowRect, EVENT_DRAW, EVENT_DRAW_POST);
+
+    if (Surface_StackDepth() != 0)
+    {
+        Error_ShowAction("Unbalanced surface stack. You MUST use surface_reset_target() for each set.", false);
+        g_3DMode = was3D;
+        g_ViewCurrent = 0;
+        return;
+    }
+    g_PortScaleX = portX;
+    g_PortScaleY = portY;
+    if (g_AppSurfaceDrawEnabled && useSurface)
+        AppSurface_Draw(g_ApplicationSurface, 0, 0, WindowWidth(), WindowHeight(), g_KeepAspect, g_Interpolate, true);
+
+    const bool perspective = g_Perspective;
+    g_3DMode = was3D;
+    Graphics_Set3DMode(false);
+    Graphics_SetDepth(0);
+    s_DrawingGUI = true;
+    GUI_BeginDraw();
+    Draw_RunEvent(s_CullRect, EVENT_DRAW, EVENT_DRAW_GUI_BEGIN);
+    Draw_RunEvent(s_CullRect, EVENT_DRAW, EVENT_DRAW_GUI);
+    Draw_RunEvent(s_CullRect, EVENT_DRAW, EVENT_DRAW_GUI_END);
+    s_DrawingGUI = false;
+
+    if (CSprite* cursor = Sprite_Data(g_CursorSprite))
+    {
+        D3DMATRIX view;
+        Matrix_Identity(&view);
+        view._41 = -float(WindowWidth()) / 2;
+        view._42 = -float(WindowHeight()) / 2;
+        view._43 = 16000.0f;
+        SetTransformMatrix(MATRIX_VIEW, &view);
+        int32_t mx = 0, my = 0;
+        IO_GetMousePosition(&mx, &my);
+        const bool culling = g_SpriteCullingOff;
+        g_SpriteCullingOff = true;
+        cursor->Draw(s_CursorImage++, float(mx), float(my), 1, 1, 0, 0xFFFFFF, 1);
+        g_SpriteCullingOff = culling;
+    }
+    Graphics_Set3DMode(was3D);
+    g_Perspective = perspective;
+    g_ViewCurrent = 0;
+}

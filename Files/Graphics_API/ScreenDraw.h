@@ -1,0 +1,63 @@
+// The frame's picture: the application surface, views and their ports, the room's layers, instances,
+// tiles and particles merged by depth, the copy to the window, the GUI layer and the cursor.
+#pragma once
+
+#include "Host/D3D9/D3D9Types.h"
+
+#include <cstdint>
+
+class CInstance;
+
+// Application-surface settings.
+extern bool g_AppSurfaceEnabled;
+extern bool g_AppSurfaceDrawEnabled;
+extern int32_t g_AppSurfaceDefaultWidth, g_AppSurfaceDefaultHeight;
+// A resize asked for the application surface, applied by the next frame.
+void AppSurface_RequestResize(int32_t width, int32_t height);
+
+// GUI settings; a side of -1 (or anything not above 0) is not set.
+extern int32_t g_GUIWidth, g_GUIHeight;
+extern bool g_GUIMaximise;
+extern float g_GUIMaximiseXOffset, g_GUIMaximiseYOffset, g_GUIMaximiseXScale, g_GUIMaximiseYScale;
+constexpr float GUI_OFFSET_NOT_SET = 2147483648.0f;
+
+// The window's colour (engine colour) for the clears of the frame.
+extern uint32_t g_WindowColour;
+// The instance whose sprite is being drawn on its behalf, or null.
+extern CInstance* g_CurrentDrawInstance;
+// The view being drawn, 0 outside view drawing.
+extern int32_t g_ViewCurrent;
+extern float g_PortScaleX, g_PortScaleY;
+// Where the application surface was copied to in the window (mouse mapping).
+extern int32_t g_AppRectX, g_AppRectY, g_AppRectWidth, g_AppRectHeight;
+
+struct ViewMouseEntry
+{
+    uint8_t inUse;
+    float viewX, viewY, viewW, viewH;
+    float portX, portY, portW, portH, angle;
+    int32_t surface;
+};
+constexpr int32_t VIEW_MOUSE_ENTRIES = 32;
+extern ViewMouseEntry g_ViewMouse[VIEW_MOUSE_ENTRIES];
+extern int32_t g_ViewMouseCount;
+void ViewMouse_Clear();
+
+struct ViewRectangle
+{
+    int32_t left, top, right, bottom;
+};
+
+void Draw_Screen();
+void Draw_View(const ViewRectangle& rect);
+bool Draw_RunEvent(const ViewRectangle& rect, int32_t type, int32_t number);
+bool Draw_RunEventClearing(const ViewRectangle& rect, int32_t type, int32_t number, bool clear);
+void View_UpdateFollow();
+void View_ComputeWindowSize();
+void AppSurface_Draw(int32_t surface, int32_t x, int32_t y, int32_t width, int32_t height, bool keepAspect,
+                     bool interpolate, bool resetStates);
+bool GUI_IsDrawing();
+void GUI_BeginDraw();
+void GUI_UpdateTransform();
+void GUI_ComputeTransform(D3DMATRIX* view, D3DMATRIX* inverse, float* xscale, float* yscale, float* xoffset,
+                          float* yoffset);

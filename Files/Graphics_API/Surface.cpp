@@ -1,0 +1,311 @@
+// The surface table and the surface target stack.
+#include "Files/Graphics_API/Surface.h"
+
+#include "Files/Graphics/TBitmap.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/GraphicsState.h"
+#include "Files/Graphics_API/Readback.h"
+#include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/Textures.h"
+#include "Files/Graphics_API/VertexBatcher.h"
+#include "Platform/Hash.h"
+#include "Platform/MemoryManager.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <cstring>
+
+int32_t g_ApplicationSurface = SURFACE_NONE;
+int32_t g_ApplicationSurfaceWidth = 1;
+int32_t g_ApplicationSurfaceHeight = 1;
+
+namespace
+{
+constexpr int32_t kStackRecords = 36;
+
+struct StackRecord
+{
+    int32_t viewport[4];
+    float view[5];
+    bool cullingOff;
+    int32_t targets[4];
+};
+
+HashMap<SurfaceEntry>& Table()
+{
+    static HashMap<SurfaceEntry> table(128);
+    return table;
+}
+
+int32_t s_NextId = 0;
+int32_t s_Targets[4] = {-1, -1, -1, -1};
+StackRecord s_Stack[kStackRecords];
+int32_t s_StackCount = 0;
+
+void RemoveEntry(int32_t id)
+{
+    Table().Delete(id, HASH_FREE_VALUE);
+}
+
+DeviceTexture* TextureOf(const SurfaceEntry* entry)
+{
+    return entry != nullptr ? Texture_GetDeviceTexture(entry->texture) : nullptr;
+}
+} // namespace
+
+int32_t Surface_Create(int32_t width, int32_t height, int32_t id)
+{
+    // The packed texture size holds 13 bits a side: anything outside would wrap to another size.
+    if (width < 1 || height < 1 || width > SURFACE_MAX_SIDE || height > SURFACE_MAX_SIDE) return -1;
+    SurfaceEntry* entry;
+    if (id < 0)
+    {
+        while (Table().Find(s_NextId) != nullptr)
+            ++s_NextId;
+        id = s_NextId++;
+        entry = static_cast<SurfaceEntry*>(MemoryManager::Alloc(sizeof(SurfaceEntry), __FILE__, __LINE__, true));
+        entry->id = id;
+        entry->texture = -1;
+        Table().Insert(id, entry);
+    }
+    else
+    {
+        entry = Table().Find(id);
+        if (entry == nullptr) return -1;
+    }
+    const int32_t slot = Texture_Create(width, height, true);
+    if (Texture_GetDeviceTexture(slot) == nullptr)
+    {
+        Texture_Free(slot);
+        RemoveEntry(id);
+        if (id == g_ApplicationSurface) g_ApplicationSurfaceWidth = g_ApplicationSurfaceHeight = 1;
+        return -1;
+    }
+    entry->texture = slot;
+    entry->width = width;
+    entry->height = height;
+    if (id == g_ApplicationSurface)
+    {
+        g_ApplicationSurfaceWidth = width;
+        g_ApplicationSurfaceHeight = height;
+    }
+    return id;
+}
+
+SurfaceEntry* Surface_Find(int32_t id)
+{
+    return Table().Find(id);
+}
+
+bool Surface_Exists(int32_t id)
+{
+    return Surface_Find(id) != nullptr;
+}
+
+int32_t Surface_GetWidth(int32_t id)
+{
+    if (id == g_ApplicationSurface && id != SURFACE_NONE) return g_ApplicationSurfaceWidth;
+    const SurfaceEntry* e = Surface_Find(id);
+    return e != nullptr ? e->width : -1;
+}
+
+int32_t Surface_GetHeight(int32_t id)
+{
+    if (id == g_ApplicationSurface && id != SURFACE_NONE) return g_ApplicationSurfaceHeight;
+    const SurfaceEntry* e = Surface_Find(id);
+    return e != nullptr ? e->height : -1;
+}
+
+int32_t Surface_GetTexture(int32_t id)
+{
+    const SurfaceEntry* e = Surface_Find(id);
+    return e != nullptr ? e->texture : -1;
+}
+
+SurfaceEntry* Surface_FreeTexture(int32_t id)
+{
+    SurfaceEntry* e = Surface_Find(id);
+    if (e == nullptr) return nullptr;
+    for (int32_t target : s_Targets)
+        if (target == id)
+        {
+            Surface_ResetTarget();
+            break;
+        }
+    Texture_Free(e->texture);
+    e->texture = -1;
+    return e;
+}
+
+bool Surface_Free(int32_t id, bool force)
+{
+    if (id == g_ApplicationSurface && !force) return false;
+    FlushVertexBatch();
+    if (Surface_FreeTexture(id) == nullptr) return false;
+    RemoveEntry(id);
+    return true;
+}
+
+bool Surface_Resize(int32_t id, int32_t width, int32_t height)
+{
+    FlushVertexBatch();
+    SurfaceEntry* e = Surface_FreeTexture(id);
+    if (e == nullptr) return false;
+    e->texture = -1;
+    e->width = e->height = 0;
+    if (id == g_ApplicationSurface) g_ApplicationSurfaceWidth = g_ApplicationSurfaceHeight = 1;
+    return Surface_Create(width, height, id) == id;
+}
+
+void Surface_FreeAll()
+{
+    HashIterator<SurfaceEntry> it;
+    int32_t ids[64];
+    // Freeing a texture may reset targets, which walks nothing of the table; collect ids in rounds.
+    for (;;)
+    {
+        int32_t n = 0;
+        for (SurfaceEntry* e = it.Begin(&Table()); e != nullptr && n < 64; e = it.Next())
+            ids[n++] = e->id;
+        if (n == 0) break;
+        for (int32_t i = 0; i < n; ++i)
+        {
+            Surface_FreeTexture(ids[i]);
+            RemoveEntry(ids[i]);
+        }
+    }
+    g_ApplicationSurface = SURFACE_NONE;
+}
+
+int32_t Surface_GetTarget()
+{
+    return s_Targets[0];
+}
+
+int32_t Surface_StackDepth()
+{
+    return s_StackCount;
+}
+
+bool Surface_SetTarget(int32_t index, int32_t id)
+{
+    SurfaceEntry* e = Surface_Find(id);
+    if (index < 0 || index > 3 || g_pD3DDevice == nullptr || TextureOf(e) == nullptr) return false;
+    FlushVertexBatch();
+    if (s_StackCount >= kStackRecords) return false;
+    if (index > 0)
+    {
+        s_Targets[index] = id;
+        return RenderTarget_Set(index, TextureOf(e));
+    }
+    StackRecord& r = s_Stack[s_StackCount];
+    r = {{g_ViewportX, g_ViewportY, g_ViewportWidth, g_ViewportHeight},
+         {g_ViewRectX, g_ViewRectY, g_ViewRectWidth, g_ViewRectHeight, g_ViewRectAngle},
+         g_SpriteCullingOff,
+         {s_Targets[0], s_Targets[1], s_Targets[2], s_Targets[3]}};
+    if (!RenderTarget_Push())
+    {
+        // The record goes too, so that the two stacks stay in step.
+        Error_ShowAction(
+            "surface stack is full - ensure surface_reset_target() is called for each surface_set_target().", false);
+        return false;
+    }
+    ++s_StackCount;
+    if (!RenderTarget_Set(0, TextureOf(e))) return false;
+    Graphics_SetViewport(0, 0, e->width, e->height);
+    Graphics_SetViewProjection(0, 0, float(e->width), float(e->height), 0);
+    s_Targets[0] = id;
+    Graphics_MarkTransformDirty();
+    return true;
+}
+
+bool Surface_ResetTarget()
+{
+    if (g_pD3DDevice == nullptr) return false;
+    FlushVertexBatch();
+    if (!RenderTarget_Pop()) return false;
+    if (s_StackCount == 0)
+    {
+        s_Targets[0] = -1;
+        return false;
+    }
+    const StackRecord& r = s_Stack[--s_StackCount];
+    std::memcpy(s_Targets, r.targets, sizeof s_Targets);
+    g_SpriteCullingOff = r.cullingOff;
+    if (GUI_IsDrawing())
+        GUI_BeginDraw();
+    else
+    {
+        Graphics_SetViewport(r.viewport[0], r.viewport[1], r.viewport[2], r.viewport[3]);
+        Graphics_SetViewProjection(r.view[0], r.view[1], r.view[2], r.view[3], r.view[4]);
+    }
+    Graphics_MarkTransformDirty();
+    return true;
+}
+
+void Surface_Draw(int32_t id, float x, float y)
+{
+    if (const SurfaceEntry* e = Surface_Find(id)) Texture_Draw(e->texture, x, y);
+}
+
+void Surface_DrawExt(int32_t id, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
+                     float alpha)
+{
+    if (const SurfaceEntry* e = Surface_Find(id))
+        Texture_DrawExt(e->texture, 0, 0, x, y, xscale, yscale, angle * 0.017453292f, colour, alpha);
+}
+
+void Surface_DrawStretched(int32_t id, float x, float y, float width, float height, uint32_t colour, float alpha)
+{
+    const SurfaceEntry* e = Surface_Find(id);
+    if (e == nullptr || width <= 0 || height <= 0 || e->width <= 0 || e->height <= 0) return;
+    Texture_DrawExt(e->texture, 0, 0, x, y, width / float(e->width), height / float(e->height), 0, colour, alpha);
+}
+
+bool Surface_DrawPart(int32_t id, float left, float top, float width, float height, float x, float y, float xscale,
+                      float yscale, uint32_t colour, float alpha)
+{
+    const SurfaceEntry* e = Surface_Find(id);
+    if (e == nullptr)
+    {
+        Error_ShowAction("Trying to use non-existing surface.", false);
+        return false;
+    }
+    return Texture_DrawPart(e->texture, left, top, width, height, x, y, xscale, yscale, 0, colour, alpha);
+}
+
+void Surface_DrawGeneral(int32_t id, float left, float top, float width, float height, float x, float y,
+                         float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                         float alpha)
+{
+    if (const SurfaceEntry* e = Surface_Find(id))
+        Texture_DrawGeneral(e->texture, left, top, width, height, x, y, xscale, yscale, angle * 0.017453292f, c1, c2,
+                            c3, c4, alpha);
+}
+
+void Surface_DrawTiled(int32_t id, float x, float y, float xscale, float yscale, bool tileH, bool tileV, float left,
+                       float top, float width, float height, uint32_t colour, float alpha)
+{
+    if (const SurfaceEntry* e = Surface_Find(id))
+        Texture_DrawTiled(e->texture, 0, 0, x, y, xscale, yscale, tileH, tileV, left, top, width, height, colour,
+                          alpha);
+}
+
+TBitmap* Surface_ToBitmap(int32_t id, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    const SurfaceEntry* e = Surface_Find(id);
+    if (g_pD3DDevice == nullptr || TextureOf(e) == nullptr) return nullptr;
+    FlushVertexBatch();
+    auto* pixels = static_cast<uint8_t*>(Graphics_ReadTexturePixels(TextureOf(e), x, y, width, height));
+    if (pixels == nullptr) return nullptr;
+    auto* bitmap = new TBitmap();
+    bitmap->SetPixelFormat(BITMAP_FORMAT_32);
+    bitmap->SetWidth(width);
+    bitmap->SetHeight(height);
+    int32_t stride = 0;
+    uint8_t* rows = bitmap->GetRows(0, nullptr, &stride);
+    for (int32_t row = 0; rows != nullptr && row < height; ++row)
+        std::memcpy(rows + int64_t(stride) * row, pixels + int64_t(width) * 4 * row, size_t(width) * 4);
+    MemoryManager::Free(pixels);
+    return bitmap;
+}

@@ -1,0 +1,454 @@
+// Buffer sounds, play queues, streams from files, and recording from capture devices.
+#include "Files/Sound/Audio_Buffer.h"
+
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Runner/Options.h"
+#include "Files/Sound/AudioNeighbours.h"
+#include "Files/Sound/Audio_Emitter.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Host/OpenAL/OpenAL.h"
+#include "Platform/Console.h"
+#include "Win32/RunConfig.h"
+#include "Win32/RunnerServices.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+struct CAudioRecorder
+{
+    int32_t m_SampleRate = 16000;
+    int32_t m_Format = AL_FORMAT_MONO16;
+    char* m_pDeviceName = nullptr;
+    bool m_Recording = false;
+    HostCaptureDevice* m_pDevice = nullptr;
+};
+
+std::vector<CAudioRecorder*> s_Recorders;
+std::vector<std::string> s_DeviceNames;
+
+constexpr int32_t FORMAT_U8 = 1;
+constexpr int32_t FORMAT_S16 = 4;
+
+ALenum ALFormat(int32_t format, int32_t channels)
+{
+    const bool stereo = channels == 1;
+    if (format == FORMAT_U8) return stereo ? AL_FORMAT_STEREO8 : AL_FORMAT_MONO8;
+    return stereo ? AL_FORMAT_STEREO16 : AL_FORMAT_MONO16;
+}
+
+template <typename T> size_t TakeSlot(std::vector<T*>& table, size_t growth)
+{
+    for (size_t i = 0; i < table.size(); ++i)
+        if (table[i] == nullptr) return i;
+    const size_t slot = table.size();
+    table.resize(slot + growth, nullptr);
+    return slot;
+}
+
+void StopVoicesOf(int32_t id)
+{
+    for (CAudioVoice* voice : g_Audio.voices)
+        if (voice->m_SoundId == id) Voice_Stop(voice, true);
+}
+
+char* CopyText(const char* text)
+{
+    const size_t n = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(std::malloc(n));
+    std::memcpy(copy, text, n);
+    return copy;
+}
+} // namespace
+
+int32_t Audio_CreateBufferSound(int32_t bufferId, int32_t format, int32_t rate, int32_t offset, int32_t length,
+                                int32_t channels)
+{
+    if (format != FORMAT_U8 && format != FORMAT_S16)
+    {
+        Error_Show("audio_create_buffer_sound: unsupported format (use buffer_u8,buffer_s16)", false);
+        return -1;
+    }
+    IBuffer* buffer = Buffer_GetFromIndex(bufferId);
+    if (buffer == nullptr)
+    {
+        RunnerConsole.Output("audio_create_buffer_sound: Invalid buffer id: %d\n", bufferId);
+        return -1;
+    }
+    if (buffer->m_Size <= 0)
+    {
+        RunnerConsole.Output("audio_create_buffer_sound: not queueing data, buffer %d is empty\n", bufferId);
+        return -1;
+    }
+    if (rate < 1000) rate = 1000;
+    if (rate > 48000) rate = 48000;
+    if (channels < 0 || channels > 2)
+    {
+        Error_Show("audio_create_buffer_sound: channels should be audio_mono, audio_stereo, or audio_3d", false);
+        return -1;
+    }
+    if (offset < 0) offset = 0;
+    // A negative length or an offset at or past the end names no bytes of the buffer; the sum is taken in
+    // 64 bits so that it cannot wrap past the check.
+    if (length < 0 || offset >= buffer->m_Size || int64_t(offset) + int64_t(length) > int64_t(buffer->m_Size))
+    {
+        RunnerConsole.Output("audio_create_buffer_sound: not enough data in buffer to create sound with offset %d length %d",
+                             offset, length);
+        return -1;
+    }
+    if (length == 0) length = buffer->m_Size - offset;
+    const int32_t frameBytes = (format == FORMAT_U8 ? 1 : 2) * (channels == 1 ? 2 : 1);
+    length -= length % frameBytes;
+    const size_t slot = TakeSlot(g_Audio.bufferSounds, 16);
+    auto* sound = new CAudioSound();
+    g_Audio.bufferSounds[slot] = sound;
+    Audio_CheckError("Audio_CreateBufferSound(1)");
+    ALuint alBuffer = 0;
+    alGenBuffers(1, &alBuffer);
+    if (length > 0) alBufferData(alBuffer, ALFormat(format, channels), buffer->m_pData + offset, length, rate);
+    Audio_CheckError("Audio_CreateBufferSound(2)");
+    sound->m_ALBuffer = alBuffer;
+    sound->m_Channels = channels == 1 ? 2 : 1;
+    sound->m_SampleRate = rate;
+    sound->m_Length = float(double(length / frameBytes) / rate);
+    sound->m_SourceBuffer = bufferId;
+    ++buffer->m_UseCount;
+    return AUDIO_BUFFER_SOUND_BASE + int32_t(slot);
+}
+
+int32_t Audio_FreeBufferSound(int32_t id)
+{
+    const int32_t slot = id - AUDIO_BUFFER_SOUND_BASE;
+    if (slot < 0 || id >= AUDIO_QUEUE_BASE || slot >= int32_t(g_Audio.bufferSounds.size())) return 0;
+    CAudioSound* sound = g_Audio.bufferSounds[size_t(slot)];
+    if (sound == nullptr) return 0;
+    StopVoicesOf(id);
+    if (IBuffer* buffer = Buffer_GetFromIndex(sound->m_SourceBuffer))
+        if (buffer->m_UseCount > 0) --buffer->m_UseCount;
+    delete sound;
+    g_Audio.bufferSounds[size_t(slot)] = nullptr;
+    return 1;
+}
+
+int32_t Audio_CreatePlayQueue(int32_t format, int32_t rate, int32_t channels)
+{
+    if (channels < 0 || channels > 2)
+    {
+        Error_Show("audio_create_play_queue: channels should be audio_mono, audio_stereo, or audio_3d", false);
+        return -1;
+    }
+    if (rate < 1000) rate = 1000;
+    if (format != FORMAT_U8 && format != FORMAT_S16)
+    {
+        Error_Show("audio_create_play_queue: unsupported format (use buffer_u8,buffer_s16)", false);
+        return -1;
+    }
+    const size_t slot = TakeSlot(g_Audio.queues, 1);
+    auto* queue = new CAudioSound();
+    g_Audio.queues[slot] = queue;
+    queue->m_ALBuffer = 0;
+    queue->m_Length = 0.0f;
+    queue->m_SampleRate = rate > 48000 ? 48000 : rate;
+    queue->m_QueueFormat = format;
+    queue->m_QueueChannels = channels;
+    queue->m_IsPlayQueue = true;
+    const int32_t id = AUDIO_QUEUE_BASE + int32_t(slot);
+    RunnerConsole.Output("create queue %d\n", id);
+    return id;
+}
+
+int32_t Audio_QueueSound(int32_t queueId, int32_t bufferId, int32_t offset, int32_t length)
+{
+    if (!Audio_Running()) return -1;
+    CAudioSound* queue = Audio_IsQueueId(queueId) ? Audio_GetSound(queueId) : nullptr;
+    if (queue == nullptr)
+    {
+        RunnerConsole.Output("audio_queue_buffer_sound : Invalid queue id: %d\n", queueId);
+        return -1;
+    }
+    const int32_t pieceId = Audio_CreateBufferSound(bufferId, queue->m_QueueFormat, queue->m_SampleRate, offset, length,
+                                                    queue->m_QueueChannels);
+    CAudioSound* piece = Audio_GetSound(pieceId);
+    if (pieceId < 0 || piece == nullptr)
+    {
+        RunnerConsole.Output("audio_queue_buffer_sound : Invalid buffer sound id: %d\n", pieceId);
+        return -1;
+    }
+    if (queue->m_pQueueVoice == nullptr)
+    {
+        CAudioVoice* voice = Voice_Allocate(queueId, 10.0f);
+        if (voice == nullptr)
+        {
+            Audio_FreeBufferSound(pieceId);
+            return -1;
+        }
+        voice->m_VoiceId = g_Audio.nextVoiceId++;
+        voice->m_SoundId = queueId;
+        voice->m_Gain = 1.0f;
+        voice->m_GainSteps = 0;
+        voice->m_ListenerMask = g_AudioDefaultListenerMask;
+        voice->m_Loop = false;
+        voice->m_Priority = 10.0f;
+        const uint32_t source = Voice_Source(voice);
+        alSourcef(source, AL_MAX_DISTANCE, 100000.0f);
+        alSourcef(source, AL_GAIN, queue->m_Gain);
+        alSourcef(source, AL_PITCH, queue->m_Pitch);
+        alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+        alSource3f(source, AL_POSITION, 0, 0, 0);
+        alSource3f(source, AL_VELOCITY, 0, 0, 0);
+        queue->m_pQueueVoice = voice;
+    }
+    const uint32_t source = Voice_Source(queue->m_pQueueVoice);
+    if (piece->m_ALBuffer != 0)
+    {
+        ALuint buffer = piece->m_ALBuffer;
+        alSourceQueueBuffers(source, 1, &buffer);
+        if (alGetError() != AL_NO_ERROR) RunnerConsole.Output("audio_queue_buffer_sound : OpenAL Error queueing buffer\n");
+        alSourcei(source, AL_LOOPING, AL_FALSE);
+    }
+    if (alGetError() != AL_NO_ERROR) RunnerConsole.Output("audio_queue_buffer_sound : OpenAL Error playing queued sound\n");
+    return queue->m_pQueueVoice->m_VoiceId;
+}
+
+namespace
+{
+// Unqueues one played piece: frees its buffer sound and tells the game which buffer it came from.
+void TakePiece(CAudioVoice* voice, int32_t queueId, uint32_t source, bool shutdown)
+{
+    ALuint alBuffer = 0;
+    alSourceUnqueueBuffers(source, 1, &alBuffer);
+    int32_t sourceBuffer = -1;
+    for (size_t i = 0; i < g_Audio.bufferSounds.size(); ++i)
+    {
+        CAudioSound* piece = g_Audio.bufferSounds[i];
+        if (piece == nullptr || piece->m_ALBuffer != alBuffer) continue;
+        sourceBuffer = piece->m_SourceBuffer;
+        Audio_FreeBufferSound(AUDIO_BUFFER_SOUND_BASE + int32_t(i));
+        break;
+    }
+    if (!Audio_IsQueueId(voice->m_SoundId)) return;
+    const int32_t map = CreateDsMapFromPairs(3, "queue_id", double(queueId), nullptr, "buffer_id", double(sourceBuffer),
+                                             nullptr, "queue_shutdown", shutdown ? 1.0 : 0.0, nullptr);
+    Async_PostMapEvent(map, AUDIO_EVENT_PLAYBACK);
+}
+} // namespace
+
+void Voice_DrainQueue(CAudioVoice* voice, int32_t queueId, bool shutdown)
+{
+    const uint32_t source = Voice_Source(voice);
+    if (voice == nullptr || source == 0) return;
+    ALint processed = 0;
+    alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+    while (processed-- > 0)
+        TakePiece(voice, queueId, source, shutdown);
+}
+
+void Audio_DrainQueues()
+{
+    for (size_t i = 0; i < g_Audio.queues.size(); ++i)
+    {
+        if (g_Audio.queues[i] == nullptr) continue;
+        const int32_t id = AUDIO_QUEUE_BASE + int32_t(i);
+        for (CAudioVoice* voice : g_Audio.voices)
+        {
+            if (voice->m_Stopping != 0 || voice->m_SoundId != id) continue;
+            Voice_DrainQueue(voice, id, false);
+            break;
+        }
+    }
+}
+
+int32_t Audio_FreePlayQueue(int32_t queueId)
+{
+    const int32_t slot = queueId - AUDIO_QUEUE_BASE;
+    if (!Audio_IsQueueId(queueId) || slot >= int32_t(g_Audio.queues.size())) return 0;
+    CAudioSound* queue = g_Audio.queues[size_t(slot)];
+    if (queue == nullptr) return 0;
+    if (CAudioVoice* voice = queue->m_pQueueVoice)
+    {
+        const uint32_t source = Voice_Source(voice);
+        // Playing and stopping marks every queued piece as processed, so each is handed back.
+        alSourcePlay(source);
+        alSourceStop(source);
+        ALint processed = 0;
+        alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
+        while (processed-- > 0)
+            TakePiece(voice, queueId, source, true);
+        Voice_Stop(voice, true);
+        if (voice->m_SoundId == queueId) voice->m_SoundId = -1;
+    }
+    delete queue;
+    g_Audio.queues[size_t(slot)] = nullptr;
+    return 1;
+}
+
+int32_t Audio_CreateStream(const char* fileName)
+{
+    if (fileName == nullptr) fileName = "";
+    char path[1024];
+    if (LoadSave_SaveFileExists(fileName))
+        LoadSave_SaveFileName(path, sizeof path, fileName);
+    else if (LoadSave_BundleFileExists(fileName))
+        LoadSave_BundleFileName(path, sizeof path, fileName);
+    else
+    {
+        RunnerConsole.Output("audio_create_stream : could not file file '%s'\n", fileName);
+        return -1;
+    }
+    const size_t slot = TakeSlot(g_Audio.streams, 1);
+    auto* stream = new CAudioSound();
+    g_Audio.streams[slot] = stream;
+    stream->m_ALBuffer = 0;
+    stream->m_Length = 0.0f;
+    stream->m_Streamed = true;
+    stream->m_Compressed = true;
+    stream->m_pFileName = CopyText(path);
+    stream->m_pResolvedPath = CopyText(path);
+    const int32_t id = AUDIO_STREAM_BASE + int32_t(slot);
+    RunnerConsole.Output("create stream %d\n", id);
+    return id;
+}
+
+int32_t Audio_DestroyStream(int32_t id)
+{
+    if (!Audio_IsStreamId(id))
+    {
+        RunnerConsole.Output("audio_destroy_stream : Invalid stream id: %d\n", id);
+        return -1;
+    }
+    const int32_t slot = id - AUDIO_STREAM_BASE;
+    if (slot >= int32_t(g_Audio.streams.size()) || g_Audio.streams[size_t(slot)] == nullptr) return -1;
+    StopVoicesOf(id);
+    delete g_Audio.streams[size_t(slot)];
+    g_Audio.streams[size_t(slot)] = nullptr;
+    return 1;
+}
+
+void Audio_FreeRuntimeSounds()
+{
+    for (auto* table : {&g_Audio.bufferSounds, &g_Audio.queues, &g_Audio.streams})
+    {
+        for (CAudioSound* sound : *table)
+            delete sound;
+        table->clear();
+    }
+}
+
+int32_t Audio_GetRecorderCount()
+{
+    s_DeviceNames = HostCapture_DeviceNames();
+    return int32_t(s_DeviceNames.size());
+}
+
+int32_t Audio_GetRecorderInfo(int32_t index)
+{
+    if (index < 0 || index > int32_t(s_DeviceNames.size()))
+    {
+        RunnerConsole.Output("audio_get_recorder_info: device %d not available\n", index);
+        return -1;
+    }
+    if (index == int32_t(s_DeviceNames.size()))
+    {
+        RunnerConsole.Output("audio_get_recorder_info: device %d no longer attached\n", index);
+        return -1;
+    }
+    return CreateDsMapFromPairs(5, "name", 0.0, s_DeviceNames[size_t(index)].c_str(), "index", double(index), nullptr,
+                                "data_format", 4.0, nullptr, "sample_rate", 16000.0, nullptr, "channels", 0.0, nullptr);
+}
+
+int32_t Audio_StartRecording(int32_t index)
+{
+    if (!Audio_Running()) return -1;
+    if (index < 0 || index > int32_t(s_DeviceNames.size()))
+    {
+        RunnerConsole.Output("audio_start_recording: device %d out of range\n", index);
+        return -1;
+    }
+    if (index == int32_t(s_DeviceNames.size()))
+    {
+        RunnerConsole.Output("audio_start_recording: device %d not available\n", index);
+        return -1;
+    }
+    const char* name = s_DeviceNames[size_t(index)].c_str();
+    for (CAudioRecorder* recorder : s_Recorders)
+    {
+        if (recorder == nullptr || std::strcmp(recorder->m_pDeviceName, name) != 0) continue;
+        if (recorder->m_Recording)
+        {
+            RunnerConsole.Output("audio_start_recording: device %d already recording\n", index);
+            return -1;
+        }
+    }
+    const size_t slot = TakeSlot(s_Recorders, 1);
+    HostCaptureDevice* device = HostCapture_Open(name, 16000, 32000);
+    Audio_CheckError("alcCaptureOpenDevice");
+    if (device == nullptr)
+    {
+        RunnerConsole.Output("audio_start_recording : Unable to open recording device '%s'\n", name);
+        return -1;
+    }
+    auto* recorder = new CAudioRecorder();
+    recorder->m_pDeviceName = CopyText(name);
+    recorder->m_pDevice = device;
+    s_Recorders[slot] = recorder;
+    HostCapture_Start(device);
+    Audio_CheckError("alcCaptureStart");
+    recorder->m_Recording = true;
+    return int32_t(slot);
+}
+
+int32_t Audio_StopRecording(int32_t id)
+{
+    CAudioRecorder* recorder =
+        id >= 0 && id < int32_t(s_Recorders.size()) ? s_Recorders[size_t(id)] : nullptr;
+    if (recorder == nullptr || !recorder->m_Recording)
+    {
+        RunnerConsole.Output("audio_stop_recording : recorder %d is not currently recording\n", id);
+        return -1;
+    }
+    HostCapture_Stop(recorder->m_pDevice);
+    HostCapture_Close(recorder->m_pDevice);
+    std::free(recorder->m_pDeviceName);
+    delete recorder;
+    s_Recorders[size_t(id)] = nullptr;
+    return 0;
+}
+
+void Audio_TickRecorders()
+{
+    for (size_t i = 0; i < s_Recorders.size(); ++i)
+    {
+        CAudioRecorder* recorder = s_Recorders[i];
+        if (recorder == nullptr || !recorder->m_Recording) continue;
+        const int32_t samples = HostCapture_Available(recorder->m_pDevice);
+        if (double(samples) / recorder->m_SampleRate <= 0.1) continue;
+        const int32_t bytes = samples * 2;
+        const int32_t bufferId = Buffer_Create(bytes, BUFFER_FAST, 0);
+        IBuffer* buffer = Buffer_GetFromIndex(bufferId);
+        if (buffer == nullptr) continue;
+        const int32_t taken = bytes <= buffer->m_Size ? samples : buffer->m_Size / 2;
+        HostCapture_Take(recorder->m_pDevice, reinterpret_cast<int16_t*>(buffer->m_pData), taken);
+        buffer->m_UsedSize = taken * 2;
+        const int32_t map = CreateDsMapFromPairs(3, "buffer_id", double(bufferId), nullptr, "channel_index", double(i),
+                                                 nullptr, "data_len", double(taken * 2), nullptr);
+        Async_PostMapBufferEvent(map, bufferId, AUDIO_EVENT_RECORDING);
+    }
+}
+
+void Audio_FreeRecorders()
+{
+    for (CAudioRecorder* recorder : s_Recorders)
+    {
+        if (recorder == nullptr) continue;
+        HostCapture_Stop(recorder->m_pDevice);
+        HostCapture_Close(recorder->m_pDevice);
+        std::free(recorder->m_pDeviceName);
+        delete recorder;
+    }
+    s_Recorders.clear();
+    s_DeviceNames.clear();
+}

@@ -1,0 +1,365 @@
+// The listener, the emitters and the distance model. Listener masks are stored and reported, never applied.
+#include "Files/Sound/Audio_Emitter.h"
+
+#include "Files/Sound/AudioNeighbours.h"
+#include "Files/Runner/Options.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Host/OpenAL/OpenAL.h"
+#include "Platform/Console.h"
+#include "Win32/RunConfig.h"
+
+#include <cmath>
+
+CAudioListener* g_pAudioListener = nullptr;
+int32_t g_AudioDefaultListenerMask = 1;
+std::vector<CAudioEmitter*> g_AudioEmitters;
+
+void CAudioListener::SetGain(float gain)
+{
+    m_Gain = gain;
+    alListenerf(AL_GAIN, gain);
+}
+
+void CAudioListener::Apply()
+{
+    if (alcGetCurrentContext() == nullptr) return;
+    alGetError();
+    alListenerfv(AL_POSITION, m_Position);
+    ALenum error = alGetError();
+    if (error != AL_NO_ERROR) RunnerConsole.Output("Error setting listener position %d\n", error);
+    alListenerfv(AL_VELOCITY, m_Velocity);
+    error = alGetError();
+    if (error != AL_NO_ERROR) RunnerConsole.Output("Error setting listener velocity %d\n", error);
+    alListenerfv(AL_ORIENTATION, m_Orientation);
+    error = alGetError();
+    if (error != AL_NO_ERROR) RunnerConsole.Output("Error setting listener orientation %d\n", error);
+}
+
+void CAudioEmitter::Reset()
+{
+    *this = CAudioEmitter();
+    m_ListenerMask = g_AudioDefaultListenerMask;
+}
+
+void CAudioEmitter::AddVoice(CAudioVoice* voice)
+{
+    voice->m_pEmitter = this;
+    voice->m_ListenerMask = m_ListenerMask;
+    for (CAudioVoice*& slot : m_Voices)
+    {
+        if (slot == nullptr || !slot->m_Active)
+        {
+            slot = voice;
+            return;
+        }
+    }
+    m_Voices.push_back(voice);
+}
+
+void CAudioEmitter::RemoveVoice(CAudioVoice* voice)
+{
+    for (CAudioVoice*& slot : m_Voices)
+        if (slot == voice) slot = nullptr;
+    voice->m_pEmitter = nullptr;
+}
+
+void Audio_CreateListener()
+{
+    if (g_pAudioListener == nullptr) g_pAudioListener = new CAudioListener();
+}
+
+void Audio_FreeEmitters()
+{
+    for (CAudioEmitter* emitter : g_AudioEmitters)
+        delete emitter;
+    g_AudioEmitters.clear();
+    delete g_pAudioListener;
+    g_pAudioListener = nullptr;
+    g_AudioDefaultListenerMask = 1;
+}
+
+CAudioEmitter* Audio_GetEmitter(int32_t index)
+{
+    if (index < 0 || index >= int32_t(g_AudioEmitters.size())) return nullptr;
+    return g_AudioEmitters[size_t(index)];
+}
+
+void Audio_TickEmitters()
+{
+    for (CAudioEmitter* emitter : g_AudioEmitters)
+    {
+        if (emitter == nullptr || !emitter->m_Active) continue;
+        for (CAudioVoice*& slot : emitter->m_Voices)
+        {
+            CAudioVoice* voice = slot;
+            if (voice == nullptr) continue;
+            if (voice->m_Active && Voice_IsPlaying(voice))
+            {
+                const uint32_t source = Voice_Source(voice);
+                alSourcefv(source, AL_POSITION, emitter->m_Position);
+                alSourcefv(source, AL_VELOCITY, emitter->m_Velocity);
+                if (alGetError() != AL_NO_ERROR) RunnerConsole.Output("Error updating emitter\n");
+                continue;
+            }
+            voice->m_Active = false;
+            voice->m_Stopping = 0;
+            voice->m_Stopped = false;
+            voice->m_pEmitter = nullptr;
+            slot = nullptr;
+        }
+    }
+}
+
+void Audio_SetListenerPosition(int32_t index, float x, float y, float z)
+{
+    if (index != 0 || g_pAudioListener == nullptr) return;
+    g_pAudioListener->m_Position[0] = x;
+    g_pAudioListener->m_Position[1] = y;
+    g_pAudioListener->m_Position[2] = z;
+}
+
+void Audio_SetListenerVelocity(int32_t index, float x, float y, float z)
+{
+    if (index != 0 || g_pAudioListener == nullptr) return;
+    g_pAudioListener->m_Velocity[0] = x;
+    g_pAudioListener->m_Velocity[1] = y;
+    g_pAudioListener->m_Velocity[2] = z;
+}
+
+void Audio_SetListenerOrientation(int32_t index, float ax, float ay, float az, float ux, float uy, float uz)
+{
+    if (index != 0 || g_pAudioListener == nullptr) return;
+    const float values[6] = {ax, ay, az, ux, uy, uz};
+    for (int32_t i = 0; i < 6; ++i)
+        g_pAudioListener->m_Orientation[i] = values[i];
+}
+
+int32_t Audio_GetListenerData(int32_t index)
+{
+    if (index != 0 || g_pAudioListener == nullptr) return -1;
+    const CAudioListener& l = *g_pAudioListener;
+    return CreateDsMapFromPairs(12, "x", double(l.m_Position[0]), nullptr, "y", double(l.m_Position[1]), nullptr,
+                                "z", double(l.m_Position[2]), nullptr, "vx", double(l.m_Velocity[0]), nullptr, "vy",
+                                double(l.m_Velocity[1]), nullptr, "vz", double(l.m_Velocity[2]), nullptr, "lookat_x",
+                                double(l.m_Orientation[0]), nullptr, "lookat_y", double(l.m_Orientation[1]), nullptr,
+                                "lookat_z", double(l.m_Orientation[2]), nullptr, "up_x", double(l.m_Orientation[3]),
+                                nullptr, "up_y", double(l.m_Orientation[4]), nullptr, "up_z",
+                                double(l.m_Orientation[5]), nullptr);
+}
+
+void Audio_SetMasterGain(int32_t index, float gain)
+{
+    if (!Audio_Running() || index != 0 || g_pAudioListener == nullptr) return;
+    if (!(gain >= 0.0f)) gain = 0.0f;
+    g_pAudioListener->SetGain(gain);
+}
+
+float Audio_GetMasterGain(int32_t index)
+{
+    if (index != 0 || g_pAudioListener == nullptr) return 0.0f;
+    return g_pAudioListener->m_Gain;
+}
+
+int32_t Audio_GetListenerMask()
+{
+    return g_AudioDefaultListenerMask;
+}
+
+void Audio_SetListenerMask(int32_t mask)
+{
+    g_AudioDefaultListenerMask = mask;
+}
+
+int32_t Audio_GetListenerInfo(int32_t index)
+{
+    if (index != 0) return -1;
+    return CreateDsMapFromPairs(3, "name", 0.0, "default", "mask", 1.0, nullptr, "index", 0.0, nullptr);
+}
+
+int32_t Audio_GetListenerCount()
+{
+    return 1;
+}
+
+void Audio_SetFalloffModel(int32_t model)
+{
+    if (g_NoAudio) return;
+    static const ALenum models[7] = {AL_NONE,
+                                     AL_INVERSE_DISTANCE,
+                                     AL_INVERSE_DISTANCE_CLAMPED,
+                                     AL_LINEAR_DISTANCE,
+                                     AL_LINEAR_DISTANCE_CLAMPED,
+                                     AL_EXPONENT_DISTANCE,
+                                     AL_EXPONENT_DISTANCE_CLAMPED};
+    if (model < 0 || model > 6)
+    {
+        RunnerConsole.Output("Attempting to set audio falloff to unknown model\n");
+        return;
+    }
+    alDistanceModel(models[model]);
+}
+
+int32_t Audio_GetVoiceListenerMask(int32_t id)
+{
+    if (!Audio_Running() || id < AUDIO_VOICE_BASE) return 1;
+    CAudioVoice* voice = Audio_FindVoice(id);
+    return voice != nullptr ? voice->m_ListenerMask : 1;
+}
+
+void Audio_SetVoiceListenerMask(int32_t id, int32_t mask)
+{
+    if (!Audio_Running() || id < AUDIO_VOICE_BASE) return;
+    if (CAudioVoice* voice = Audio_FindVoice(id)) voice->m_ListenerMask = mask;
+}
+
+int32_t Audio_CreateEmitter()
+{
+    if (!g_Options.audioEngine) return -1;
+    for (size_t i = 0; i < g_AudioEmitters.size(); ++i)
+    {
+        CAudioEmitter*& emitter = g_AudioEmitters[i];
+        if (emitter == nullptr)
+        {
+            emitter = new CAudioEmitter();
+            emitter->m_ListenerMask = g_AudioDefaultListenerMask;
+        }
+        if (!emitter->m_Active)
+        {
+            emitter->m_Active = true;
+            return int32_t(i);
+        }
+    }
+    const size_t index = g_AudioEmitters.size();
+    g_AudioEmitters.resize(index + 8, nullptr);
+    g_AudioEmitters[index] = new CAudioEmitter();
+    g_AudioEmitters[index]->Reset();
+    g_AudioEmitters[index]->m_Active = true;
+    return int32_t(index);
+}
+
+void Audio_FreeEmitter(int32_t index)
+{
+    if (!g_Options.audioEngine) return;
+    CAudioEmitter* emitter = Audio_GetEmitter(index);
+    if (emitter == nullptr) return;
+    // Stopping a voice gently keeps it in the list, so the list is walked over a copy.
+    const std::vector<CAudioVoice*> voices = emitter->m_Voices;
+    for (CAudioVoice* voice : voices)
+        if (voice != nullptr && voice->m_Active && voice->m_Stopping == 0 && Voice_Source(voice) != 0)
+            Audio_StopSound(voice->m_VoiceId);
+    emitter->m_Active = false;
+}
+
+bool Audio_EmitterExists(int32_t index)
+{
+    if (g_NoAudio) return false;
+    CAudioEmitter* emitter = Audio_GetEmitter(index);
+    return emitter != nullptr && emitter->m_Active;
+}
+
+void Audio_SetEmitterPosition(int32_t index, float x, float y, float z)
+{
+    if (!g_Options.audioEngine) return;
+    if (CAudioEmitter* emitter = Audio_GetEmitter(index))
+    {
+        emitter->m_Position[0] = x;
+        emitter->m_Position[1] = y;
+        emitter->m_Position[2] = z;
+    }
+}
+
+void Audio_SetEmitterVelocity(int32_t index, float x, float y, float z)
+{
+    if (!g_Options.audioEngine) return;
+    if (CAudioEmitter* emitter = Audio_GetEmitter(index))
+    {
+        emitter->m_Velocity[0] = x;
+        emitter->m_Velocity[1] = y;
+        emitter->m_Velocity[2] = z;
+    }
+}
+
+void Audio_GetEmitterPosition(int32_t index, float* x, float* y, float* z)
+{
+    *x = *y = *z = 0.0f;
+    CAudioEmitter* emitter = g_Options.audioEngine ? Audio_GetEmitter(index) : nullptr;
+    if (emitter == nullptr) return;
+    *x = emitter->m_Position[0];
+    *y = emitter->m_Position[1];
+    *z = emitter->m_Position[2];
+}
+
+void Audio_GetEmitterVelocity(int32_t index, float* x, float* y, float* z)
+{
+    *x = *y = *z = 0.0f;
+    CAudioEmitter* emitter = g_Options.audioEngine ? Audio_GetEmitter(index) : nullptr;
+    if (emitter == nullptr) return;
+    *x = emitter->m_Velocity[0];
+    *y = emitter->m_Velocity[1];
+    *z = emitter->m_Velocity[2];
+}
+
+void Audio_SetEmitterFalloff(int32_t index, float reference, float maximum, float factor)
+{
+    if (!g_Options.audioEngine) return;
+    CAudioEmitter* emitter = Audio_GetEmitter(index);
+    if (emitter == nullptr) return;
+    emitter->m_FalloffReference = reference;
+    emitter->m_FalloffMaximum = maximum;
+    emitter->m_FalloffFactor = factor;
+    for (CAudioVoice* voice : emitter->m_Voices)
+    {
+        if (voice == nullptr || !Voice_IsPlaying(voice)) continue;
+        const uint32_t source = Voice_Source(voice);
+        alSourcef(source, AL_MAX_DISTANCE, maximum);
+        alSourcef(source, AL_REFERENCE_DISTANCE, reference);
+        alSourcef(source, AL_ROLLOFF_FACTOR, factor);
+        if (alGetError() != AL_NO_ERROR) RunnerConsole.Output("Error updating emitter\n");
+    }
+}
+
+void Audio_SetEmitterGain(int32_t index, float gain)
+{
+    if (!Audio_Running() || !(gain >= 0.0f)) return;
+    if (CAudioEmitter* emitter = Audio_GetEmitter(index)) emitter->m_Gain = gain;
+}
+
+float Audio_GetEmitterGain(int32_t index)
+{
+    CAudioEmitter* emitter = Audio_Running() ? Audio_GetEmitter(index) : nullptr;
+    return emitter != nullptr ? emitter->m_Gain : 0.0f;
+}
+
+void Audio_SetEmitterPitch(int32_t index, float pitch)
+{
+    if (!Audio_Running() || !(pitch >= 0.0f)) return;
+    CAudioEmitter* emitter = Audio_GetEmitter(index);
+    if (emitter == nullptr) return;
+    emitter->m_Pitch = pitch;
+    for (CAudioVoice* voice : emitter->m_Voices)
+    {
+        if (voice == nullptr || !voice->m_Active || voice->m_Stopping != 0) continue;
+        const uint32_t source = Voice_Source(voice);
+        CAudioSound* sound = Audio_GetSound(voice->m_SoundId);
+        if (source == 0 || sound == nullptr) continue;
+        alSourcef(source, AL_PITCH, pitch * sound->m_Pitch);
+    }
+}
+
+float Audio_GetEmitterPitch(int32_t index)
+{
+    CAudioEmitter* emitter = Audio_Running() ? Audio_GetEmitter(index) : nullptr;
+    return emitter != nullptr ? emitter->m_Pitch : 1.0f;
+}
+
+int32_t Audio_GetEmitterListenerMask(int32_t index)
+{
+    CAudioEmitter* emitter = Audio_Running() ? Audio_GetEmitter(index) : nullptr;
+    return emitter != nullptr ? emitter->m_ListenerMask : 1;
+}
+
+void Audio_SetEmitterListenerMask(int32_t index, int32_t mask)
+{
+    if (!Audio_Running()) return;
+    if (CAudioEmitter* emitter = Audio_GetEmitter(index)) emitter->m_ListenerMask = mask;
+}

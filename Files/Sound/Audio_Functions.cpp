@@ -1,0 +1,894 @@
+// The audio family of built-in functions: the older sound built-ins, the audio engine's, the retired music
+// built-ins and the CD and media-control ones. Each reads its arguments, applies the gates and calls one
+// operation. The registration order fixes the ids that compiled code calls.
+#include "Files/Code/Code_Function.h"
+#include "Files/Runner/Options.h"
+#include "Files/Sound/Audio_Buffer.h"
+#include "Files/Sound/Audio_Emitter.h"
+#include "Files/Sound/Audio_Group.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_Ogg.h"
+#include "Files/Sound/MCI_Player.h"
+#include "Files/Sound/Sound_Legacy.h"
+#include "Host/WinMM/WinMM.h"
+#include "Platform/Console.h"
+#include "Win32/RunConfig.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#define BUILTIN(name) static void F_##name(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+
+namespace
+{
+void SetReal(RValue* result, double value)
+{
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = value;
+}
+
+void SetBool(RValue* result, bool value)
+{
+    SetReal(result, value ? 1.0 : 0.0);
+}
+
+// Gates of the older sound built-ins: "-noaudio", then the engine (unless exempt), then the sound itself.
+CSound* OldSound(RValue* args, bool engineExempt, bool quietMissing = false)
+{
+    if (g_NoAudio) return nullptr;
+    if (!engineExempt && g_Options.audioEngine) return nullptr;
+    CSound* sound = Sound_Data(ZVGetInt32(args, 0));
+    if (sound == nullptr)
+    {
+        if (!quietMissing) Error_ShowAction("Sound does not exist.", false);
+        return nullptr;
+    }
+    sound->GetSoundId();
+    return sound;
+}
+} // namespace
+
+// --- Older sound built-ins --------------------------------------------------------------------------------
+
+BUILTIN(sound_play)
+{
+    if (CSound* s = OldSound(args, false))
+    {
+        Sound_Play(s->m_pFileName, s->m_PlaybackId, false);
+        Sound_SetVolume(s->m_PlaybackId, float(s->m_Volume), 1);
+    }
+}
+BUILTIN(sound_loop)
+{
+    if (CSound* s = OldSound(args, false))
+    {
+        Sound_Play(s->m_pFileName, s->m_PlaybackId, true);
+        Sound_SetVolume(s->m_PlaybackId, float(s->m_Volume), 1);
+    }
+}
+BUILTIN(sound_stop)
+{
+    if (CSound* s = OldSound(args, false)) Sound_Stop(s->m_pFileName, s->m_PlaybackId);
+}
+BUILTIN(sound_stop_all)
+{
+    if (g_NoAudio || g_Options.audioEngine) return;
+    Sound_StopAll();
+}
+BUILTIN(sound_isplaying)
+{
+    if (g_NoAudio || g_Options.audioEngine) return;
+    CSound* s = OldSound(args, false, true);
+    SetBool(result, s != nullptr && Sound_IsPlaying(s->m_pFileName, s->m_PlaybackId));
+}
+BUILTIN(sound_volume)
+{
+    if (CSound* s = OldSound(args, false))
+    {
+        const double volume = ZVGetReal(args, 1);
+        s->m_Volume = volume;
+        Sound_SetVolume(s->m_PlaybackId, float(volume), 1);
+    }
+}
+BUILTIN(sound_fade)
+{
+    if (CSound* s = OldSound(args, false)) Sound_SetVolume(s->m_PlaybackId, float(ZVGetReal(args, 1)), ZVGetInt32(args, 2));
+}
+BUILTIN(sound_pan)
+{
+    OldSound(args, false);
+}
+BUILTIN(sound_background_tempo) {}
+BUILTIN(sound_global_volume)
+{
+    if (g_NoAudio || g_Options.audioEngine) return;
+    Sound_SetMasterVolume(ZVGetFloat(args, 0));
+}
+BUILTIN(sound_set_search_directory) {}
+BUILTIN(sound_effect_set)
+{
+    OldSound(args, false);
+}
+BUILTIN(sound_effect_chorus)
+{
+    OldSound(args, false);
+}
+BUILTIN(sound_effect_compressor)
+{
+    OldSound(args, false);
+}
+BUILTIN(sound_effect_echo)
+{
+    OldSound(args, false);
+}
+BUILTIN(sound_effect_flanger)
+{
+    OldSound(args, false);
+}
+BUILTIN(sound_effect_gargle)
+{
+    OldSound(args, false);
+}
+BUILTIN(sound_effect_equalizer)
+{
+    OldSound(args, false);
+}
+BUILTIN(sound_effect_reverb)
+{
+    OldSound(args, false);
+}
+BUILTIN(sound_3d_set_sound_position)
+{
+    OldSound(args, false);
+}
+BUILTIN(sound_3d_set_sound_velocity)
+{
+    OldSound(args, true);
+}
+BUILTIN(sound_3d_set_sound_distance)
+{
+    OldSound(args, true);
+}
+BUILTIN(sound_3d_set_sound_cone)
+{
+    OldSound(args, true);
+}
+
+// --- Engine built-ins -------------------------------------------------------------------------------------
+
+#define ENGINE_GATE                                                                                                  \
+    if (g_NoAudio) return
+#define I(n) ZVGetInt32(args, n)
+#define R(n) ZVGetReal(args, n)
+#define FL(n) ZVGetFloat(args, n)
+
+BUILTIN(audio_system)
+{
+    ENGINE_GATE;
+    SetBool(result, Audio_IsEnabled());
+}
+BUILTIN(audio_channel_num)
+{
+    ENGINE_GATE;
+    Audio_SetChannelCount(I(0));
+}
+BUILTIN(audio_play_sound)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_PlaySimpleSound(I(0), float(R(1)), I(2) > 0));
+}
+BUILTIN(audio_play_sound_on)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_PlaySound(I(0), I(1), I(2) > 0, float(R(3))));
+}
+BUILTIN(audio_play_sound_at)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_PlaySoundAt(I(0), float(R(1)), float(R(2)), float(R(3)), float(R(4)), float(R(5)),
+                                      float(R(6)), I(7) > 0, float(R(8))));
+}
+BUILTIN(audio_stop_sound)
+{
+    ENGINE_GATE;
+    Audio_StopSound(I(0));
+}
+BUILTIN(audio_pause_sound)
+{
+    ENGINE_GATE;
+    Audio_PauseSound(I(0));
+}
+BUILTIN(audio_resume_sound)
+{
+    ENGINE_GATE;
+    Audio_ResumeSound(I(0));
+}
+BUILTIN(audio_pause_all)
+{
+    ENGINE_GATE;
+    Audio_PauseAll();
+}
+BUILTIN(audio_resume_all)
+{
+    ENGINE_GATE;
+    Audio_ResumeAll();
+}
+BUILTIN(audio_stop_all)
+{
+    ENGINE_GATE;
+    Audio_StopAll(false);
+}
+BUILTIN(audio_is_playing)
+{
+    ENGINE_GATE;
+    SetBool(result, Audio_IsPlaying(I(0)));
+}
+BUILTIN(audio_is_paused)
+{
+    ENGINE_GATE;
+    SetBool(result, Audio_IsPaused(I(0)));
+}
+BUILTIN(audio_exists)
+{
+    ENGINE_GATE;
+    SetBool(result, Audio_Exists(I(0)));
+}
+BUILTIN(audio_get_type)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_GetType(I(0)));
+}
+BUILTIN(audio_get_name)
+{
+    ENGINE_GATE;
+    ZVCreateString(result, Audio_GetName(I(0)));
+}
+BUILTIN(audio_debug)
+{
+    ENGINE_GATE;
+    Audio_SetDebug(I(0) > 0);
+}
+
+BUILTIN(audio_sound_gain)
+{
+    ENGINE_GATE;
+    Audio_SetGain(I(0), FL(1), I(2));
+}
+BUILTIN(audio_sound_pitch)
+{
+    ENGINE_GATE;
+    Audio_SetPitch(I(0), FL(1));
+}
+BUILTIN(audio_sound_get_gain)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_GetGain(I(0)));
+}
+BUILTIN(audio_sound_get_pitch)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_GetPitch(I(0)));
+}
+BUILTIN(audio_sound_length)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_GetLength(I(0)));
+}
+BUILTIN(audio_sound_set_track_position)
+{
+    ENGINE_GATE;
+    Audio_SetTrackPos(I(0), FL(1));
+}
+BUILTIN(audio_sound_get_track_position)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_GetTrackPos(I(0)));
+}
+BUILTIN(audio_master_gain)
+{
+    ENGINE_GATE;
+    Audio_SetMasterGain(0, float(R(0)));
+}
+BUILTIN(audio_set_master_gain)
+{
+    ENGINE_GATE;
+    Audio_SetMasterGain(I(0), float(R(1)));
+}
+BUILTIN(audio_get_master_gain)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_GetMasterGain(I(0)));
+}
+
+BUILTIN(audio_emitter_create)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_CreateEmitter());
+}
+BUILTIN(audio_emitter_free)
+{
+    ENGINE_GATE;
+    Audio_FreeEmitter(I(0));
+}
+BUILTIN(audio_emitter_exists)
+{
+    ENGINE_GATE;
+    SetBool(result, Audio_EmitterExists(I(0)));
+}
+BUILTIN(audio_emitter_position)
+{
+    ENGINE_GATE;
+    Audio_SetEmitterPosition(I(0), float(R(1)), float(R(2)), float(R(3)));
+}
+BUILTIN(audio_emitter_velocity)
+{
+    ENGINE_GATE;
+    Audio_SetEmitterVelocity(I(0), float(R(1)), float(R(2)), float(R(3)));
+}
+BUILTIN(audio_emitter_gain)
+{
+    ENGINE_GATE;
+    Audio_SetEmitterGain(I(0), float(R(1)));
+}
+BUILTIN(audio_emitter_pitch)
+{
+    ENGINE_GATE;
+    Audio_SetEmitterPitch(I(0), float(R(1)));
+}
+BUILTIN(audio_emitter_falloff)
+{
+    ENGINE_GATE;
+    Audio_SetEmitterFalloff(I(0), float(R(1)), float(R(2)), float(R(3)));
+}
+BUILTIN(audio_emitter_get_gain)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_GetEmitterGain(I(0)));
+}
+BUILTIN(audio_emitter_get_pitch)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_GetEmitterPitch(I(0)));
+}
+
+namespace
+{
+void EmitterComponent(RValue* result, RValue* args, bool velocity, int32_t component)
+{
+    float v[3];
+    if (velocity)
+        Audio_GetEmitterVelocity(ZVGetInt32(args, 0), &v[0], &v[1], &v[2]);
+    else
+        Audio_GetEmitterPosition(ZVGetInt32(args, 0), &v[0], &v[1], &v[2]);
+    SetReal(result, v[component]);
+}
+} // namespace
+
+BUILTIN(audio_emitter_get_x)
+{
+    ENGINE_GATE;
+    EmitterComponent(result, args, false, 0);
+}
+BUILTIN(audio_emitter_get_y)
+{
+    ENGINE_GATE;
+    EmitterComponent(result, args, false, 1);
+}
+BUILTIN(audio_emitter_get_z)
+{
+    ENGINE_GATE;
+    EmitterComponent(result, args, false, 2);
+}
+BUILTIN(audio_emitter_get_vx)
+{
+    ENGINE_GATE;
+    EmitterComponent(result, args, true, 0);
+}
+BUILTIN(audio_emitter_get_vy)
+{
+    ENGINE_GATE;
+    EmitterComponent(result, args, true, 1);
+}
+BUILTIN(audio_emitter_get_vz)
+{
+    ENGINE_GATE;
+    EmitterComponent(result, args, true, 2);
+}
+BUILTIN(audio_falloff_set_model)
+{
+    ENGINE_GATE;
+    Audio_SetFalloffModel(I(0));
+}
+BUILTIN(audio_listener_position)
+{
+    ENGINE_GATE;
+    Audio_SetListenerPosition(0, float(R(0)), float(R(1)), float(R(2)));
+}
+BUILTIN(audio_listener_velocity)
+{
+    ENGINE_GATE;
+    Audio_SetListenerVelocity(0, float(R(0)), float(R(1)), float(R(2)));
+}
+BUILTIN(audio_listener_orientation)
+{
+    ENGINE_GATE;
+    Audio_SetListenerOrientation(0, float(R(0)), float(R(1)), float(R(2)), float(R(3)), float(R(4)), float(R(5)));
+}
+BUILTIN(audio_listener_set_position)
+{
+    ENGINE_GATE;
+    Audio_SetListenerPosition(I(0), float(R(1)), float(R(2)), float(R(3)));
+}
+BUILTIN(audio_listener_set_velocity)
+{
+    ENGINE_GATE;
+    Audio_SetListenerVelocity(I(0), float(R(1)), float(R(2)), float(R(3)));
+}
+BUILTIN(audio_listener_set_orientation)
+{
+    ENGINE_GATE;
+    Audio_SetListenerOrientation(I(0), float(R(1)), float(R(2)), float(R(3)), float(R(4)), float(R(5)),
+                                 float(R(6)));
+}
+BUILTIN(audio_listener_get_data)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_GetListenerData(I(0)));
+}
+BUILTIN(audio_get_listener_count)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_GetListenerCount());
+}
+BUILTIN(audio_get_listener_info)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_GetListenerInfo(I(0)));
+}
+BUILTIN(audio_get_listener_mask)
+{
+    ENGINE_GATE;
+    SetReal(result, double(uint32_t(Audio_GetListenerMask())));
+}
+BUILTIN(audio_set_listener_mask)
+{
+    ENGINE_GATE;
+    Audio_SetListenerMask(I(0));
+}
+BUILTIN(audio_sound_get_listener_mask)
+{
+    ENGINE_GATE;
+    SetReal(result, double(uint32_t(Audio_GetVoiceListenerMask(I(0)))));
+}
+BUILTIN(audio_sound_set_listener_mask)
+{
+    ENGINE_GATE;
+    Audio_SetVoiceListenerMask(I(0), I(1));
+}
+BUILTIN(audio_emitter_get_listener_mask)
+{
+    ENGINE_GATE;
+    SetReal(result, double(uint32_t(Audio_GetEmitterListenerMask(I(0)))));
+}
+BUILTIN(audio_emitter_set_listener_mask)
+{
+    ENGINE_GATE;
+    Audio_SetEmitterListenerMask(I(0), I(1));
+}
+
+BUILTIN(audio_group_load)
+{
+    ENGINE_GATE;
+    SetBool(result, Audio_Running() && CAudioGroupTable::Load(I(0)));
+}
+BUILTIN(audio_group_unload)
+{
+    ENGINE_GATE;
+    SetBool(result, Audio_Running() && CAudioGroupTable::Unload(I(0)));
+}
+BUILTIN(audio_group_is_loaded)
+{
+    ENGINE_GATE;
+    SetBool(result, CAudioGroupTable::IsLoaded(I(0)));
+}
+BUILTIN(audio_group_load_progress)
+{
+    ENGINE_GATE;
+    SetReal(result, CAudioGroupTable::LoadProgress(I(0)));
+}
+BUILTIN(audio_group_name)
+{
+    ENGINE_GATE;
+    ZVCreateString(result, CAudioGroupTable::GetName(I(0)));
+}
+BUILTIN(audio_group_stop_all)
+{
+    ENGINE_GATE;
+    Audio_StopGroup(I(0));
+}
+BUILTIN(audio_group_set_gain)
+{
+    ENGINE_GATE;
+    Audio_SetGroupGain(I(0), FL(1), I(2));
+}
+
+BUILTIN(audio_create_buffer_sound)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_CreateBufferSound(I(0), I(1), I(2), I(3), I(4), I(5)));
+}
+BUILTIN(audio_free_buffer_sound)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_FreeBufferSound(I(0)));
+}
+BUILTIN(audio_create_play_queue)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_CreatePlayQueue(I(0), I(1), I(2)));
+}
+BUILTIN(audio_free_play_queue)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_FreePlayQueue(I(0)));
+}
+BUILTIN(audio_queue_sound)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_QueueSound(I(0), I(1), I(2), I(3)));
+}
+BUILTIN(audio_start_recording)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_StartRecording(I(0)));
+}
+BUILTIN(audio_stop_recording)
+{
+    SetReal(result, Audio_StopRecording(I(0)));
+}
+BUILTIN(audio_get_recorder_count)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_GetRecorderCount());
+}
+BUILTIN(audio_get_recorder_info)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_GetRecorderInfo(I(0)));
+}
+BUILTIN(audio_create_stream)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_CreateStream(ZVGetString(args, 0)));
+}
+BUILTIN(audio_destroy_stream)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_DestroyStream(I(0)));
+}
+
+BUILTIN(audio_create_sync_group)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_CreateSyncGroup(I(0) > 0));
+}
+BUILTIN(audio_destroy_sync_group)
+{
+    ENGINE_GATE;
+    Audio_DestroySyncGroup(I(0));
+}
+BUILTIN(audio_play_in_sync_group)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_PlayInSyncGroup(I(0), I(1)));
+}
+BUILTIN(audio_start_sync_group)
+{
+    ENGINE_GATE;
+    Audio_StartSyncGroup(I(0));
+}
+BUILTIN(audio_stop_sync_group)
+{
+    ENGINE_GATE;
+    Audio_StopSyncGroup(I(0));
+}
+BUILTIN(audio_pause_sync_group)
+{
+    ENGINE_GATE;
+    Audio_PauseSyncGroup(I(0));
+}
+BUILTIN(audio_resume_sync_group)
+{
+    ENGINE_GATE;
+    Audio_ResumeSyncGroup(I(0));
+}
+BUILTIN(audio_sync_group_get_track_pos)
+{
+    ENGINE_GATE;
+    SetReal(result, Audio_GetSyncGroupTrackPos(I(0)));
+}
+BUILTIN(audio_sync_group_is_playing)
+{
+    ENGINE_GATE;
+    SetBool(result, Audio_SyncGroupIsPlaying(I(0)));
+}
+BUILTIN(audio_sync_group_debug)
+{
+    ENGINE_GATE;
+    Audio_SetSyncGroupDebug(I(0));
+}
+
+BUILTIN(audio_play_music)
+{
+    ENGINE_GATE;
+    RunnerConsole.Output("audio_play_music :: deprecated function\n");
+}
+BUILTIN(audio_stop_music)
+{
+    ENGINE_GATE;
+    RunnerConsole.Output("audio_stop_music :: deprecated function\n");
+}
+BUILTIN(audio_pause_music)
+{
+    ENGINE_GATE;
+    RunnerConsole.Output("audio_pause_music :: deprecated function\n");
+}
+BUILTIN(audio_resume_music)
+{
+    ENGINE_GATE;
+    RunnerConsole.Output("audio_resume_music :: deprecated function\n");
+}
+BUILTIN(audio_music_is_playing)
+{
+    ENGINE_GATE;
+    RunnerConsole.Output("audio_music_is_playing :: deprecated function\n");
+    SetReal(result, 0.0);
+}
+BUILTIN(audio_music_gain)
+{
+    ENGINE_GATE;
+    RunnerConsole.Output("audio_music_gain :: deprecated function\n");
+}
+
+// --- CD and media control: no gate ------------------------------------------------------------------------
+
+BUILTIN(cd_init)
+{
+    CDAudio_Init();
+}
+BUILTIN(cd_present)
+{
+    SetBool(result, CDAudio_Present());
+}
+BUILTIN(cd_number)
+{
+    SetReal(result, CDAudio_TrackCount());
+}
+BUILTIN(cd_playing)
+{
+    SetBool(result, CDAudio_Playing());
+}
+BUILTIN(cd_paused)
+{
+    SetBool(result, CDAudio_Paused());
+}
+BUILTIN(cd_track)
+{
+    SetReal(result, CDAudio_Track());
+}
+BUILTIN(cd_length)
+{
+    SetReal(result, CDAudio_Length());
+}
+BUILTIN(cd_track_length)
+{
+    SetReal(result, CDAudio_TrackLength(I(0)));
+}
+BUILTIN(cd_position)
+{
+    SetReal(result, CDAudio_Position());
+}
+BUILTIN(cd_track_position)
+{
+    SetReal(result, CDAudio_TrackPosition());
+}
+BUILTIN(cd_play)
+{
+    CDAudio_Play(I(0), I(1));
+}
+BUILTIN(cd_stop)
+{
+    CDAudio_Stop();
+}
+BUILTIN(cd_pause)
+{
+    CDAudio_Pause();
+}
+BUILTIN(cd_resume)
+{
+    CDAudio_Resume();
+}
+BUILTIN(cd_set_position)
+{
+    CDAudio_SetPosition(I(0));
+}
+BUILTIN(cd_set_track_position)
+{
+    CDAudio_SetTrackPosition(I(0));
+}
+BUILTIN(cd_open_door)
+{
+    CDAudio_OpenDoor();
+}
+BUILTIN(cd_close_door)
+{
+    CDAudio_CloseDoor();
+}
+BUILTIN(MCI_command)
+{
+    char answer[256] = {};
+    const char* command = ZVGetString(args, 0);
+    mciSendStringA(command != nullptr ? command : "", answer, sizeof answer, nullptr);
+    ZVCreateString(result, answer);
+}
+
+#undef I
+#undef R
+#undef FL
+
+namespace
+{
+struct AudioBuiltin
+{
+    const char* name;
+    TRoutine function;
+    int32_t arguments;
+    bool flag;
+};
+
+#define E(name, count, flag) {#name, F_##name, count, flag}
+const AudioBuiltin AUDIO_BUILTINS[] = {
+    E(sound_play, 1, false),
+    E(sound_loop, 1, false),
+    E(sound_stop, 1, false),
+    E(sound_stop_all, 0, false),
+    E(sound_isplaying, 1, false),
+    E(sound_volume, 2, false),
+    E(sound_fade, 3, false),
+    E(sound_pan, 2, false),
+    E(sound_background_tempo, 1, false),
+    E(sound_global_volume, 1, false),
+    E(sound_set_search_directory, 1, false),
+    E(sound_effect_set, 2, true),
+    E(sound_effect_chorus, 8, true),
+    E(sound_effect_compressor, 7, true),
+    E(sound_effect_echo, 6, true),
+    E(sound_effect_flanger, 8, true),
+    E(sound_effect_gargle, 3, true),
+    E(sound_effect_equalizer, 4, true),
+    E(sound_effect_reverb, 5, true),
+    E(sound_3d_set_sound_position, 4, true),
+    E(sound_3d_set_sound_velocity, 4, true),
+    E(sound_3d_set_sound_distance, 3, true),
+    E(sound_3d_set_sound_cone, 7, true),
+    E(audio_system, 0, true),
+    E(audio_channel_num, 1, true),
+    E(audio_play_sound, 3, true),
+    E(audio_play_sound_on, 4, true),
+    E(audio_play_sound_at, 9, true),
+    E(audio_stop_sound, 1, true),
+    E(audio_pause_sound, 1, true),
+    E(audio_resume_sound, 1, true),
+    E(audio_pause_all, 0, true),
+    E(audio_resume_all, 0, true),
+    E(audio_stop_all, 0, true),
+    E(audio_is_playing, 1, true),
+    E(audio_is_paused, 1, true),
+    E(audio_exists, 1, true),
+    E(audio_get_type, 1, true),
+    E(audio_get_name, 1, true),
+    E(audio_debug, 1, false),
+    E(audio_sound_gain, 3, true),
+    E(audio_sound_pitch, 2, true),
+    E(audio_sound_get_gain, 1, true),
+    E(audio_sound_get_pitch, 1, true),
+    E(audio_sound_length, 1, true),
+    E(audio_sound_set_track_position, 2, true),
+    E(audio_sound_get_track_position, 1, true),
+    E(audio_master_gain, 1, true),
+    E(audio_set_master_gain, 2, true),
+    E(audio_get_master_gain, 1, true),
+    E(audio_emitter_create, 0, true),
+    E(audio_emitter_free, 1, true),
+    E(audio_emitter_exists, 1, true),
+    E(audio_emitter_position, 4, true),
+    E(audio_emitter_velocity, 4, true),
+    E(audio_emitter_gain, 2, true),
+    E(audio_emitter_pitch, 2, true),
+    E(audio_emitter_falloff, 4, true),
+    E(audio_emitter_get_gain, 1, true),
+    E(audio_emitter_get_pitch, 1, true),
+    E(audio_emitter_get_x, 1, true),
+    E(audio_emitter_get_y, 1, true),
+    E(audio_emitter_get_z, 1, true),
+    E(audio_emitter_get_vx, 1, true),
+    E(audio_emitter_get_vy, 1, true),
+    E(audio_emitter_get_vz, 1, true),
+    E(audio_falloff_set_model, 1, true),
+    E(audio_listener_position, 3, true),
+    E(audio_listener_velocity, 3, true),
+    E(audio_listener_orientation, 6, true),
+    E(audio_listener_set_position, 4, true),
+    E(audio_listener_set_velocity, 4, true),
+    E(audio_listener_set_orientation, 7, true),
+    E(audio_listener_get_data, 1, true),
+    E(audio_get_listener_count, 0, true),
+    E(audio_get_listener_info, 1, true),
+    E(audio_get_listener_mask, 0, true),
+    E(audio_set_listener_mask, 1, true),
+    E(audio_sound_get_listener_mask, 1, true),
+    E(audio_sound_set_listener_mask, 2, true),
+    E(audio_emitter_get_listener_mask, 1, true),
+    E(audio_emitter_set_listener_mask, 2, true),
+    E(audio_group_load, 1, false),
+    E(audio_group_unload, 1, false),
+    E(audio_group_is_loaded, 1, false),
+    E(audio_group_load_progress, 1, false),
+    E(audio_group_name, 1, false),
+    E(audio_group_stop_all, 1, false),
+    E(audio_group_set_gain, 3, false),
+    E(audio_create_buffer_sound, 6, false),
+    E(audio_free_buffer_sound, 1, false),
+    E(audio_create_play_queue, 3, false),
+    E(audio_free_play_queue, 1, false),
+    E(audio_queue_sound, 4, false),
+    E(audio_start_recording, 1, false),
+    E(audio_stop_recording, 1, false),
+    E(audio_get_recorder_count, 0, false),
+    E(audio_get_recorder_info, 1, false),
+    E(audio_create_stream, 1, false),
+    E(audio_destroy_stream, 1, false),
+    E(audio_create_sync_group, 1, false),
+    E(audio_destroy_sync_group, 1, false),
+    E(audio_play_in_sync_group, 4, false),
+    E(audio_start_sync_group, 1, false),
+    E(audio_stop_sync_group, 1, false),
+    E(audio_pause_sync_group, 1, false),
+    E(audio_resume_sync_group, 1, false),
+    E(audio_sync_group_get_track_pos, 1, false),
+    E(audio_sync_group_is_playing, 1, false),
+    E(audio_sync_group_debug, 1, false),
+    E(audio_play_music, 2, false),
+    E(audio_stop_music, 0, true),
+    E(audio_pause_music, 0, true),
+    E(audio_resume_music, 0, true),
+    E(audio_music_is_playing, 0, true),
+    E(audio_music_gain, 2, true),
+    E(cd_init, 0, true),
+    E(cd_present, 0, true),
+    E(cd_number, 0, true),
+    E(cd_playing, 0, true),
+    E(cd_paused, 0, true),
+    E(cd_track, 0, true),
+    E(cd_length, 0, true),
+    E(cd_track_length, 1, true),
+    E(cd_position, 0, true),
+    E(cd_track_position, 0, true),
+    E(cd_play, 2, true),
+    E(cd_stop, 0, true),
+    E(cd_pause, 0, true),
+    E(cd_resume, 0, true),
+    E(cd_set_position, 1, true),
+    E(cd_set_track_position, 1, true),
+    E(cd_open_door, 0, true),
+    E(cd_close_door, 0, true),
+    E(MCI_command, 1, true),
+};
+#undef E
+static_assert(sizeof AUDIO_BUILTINS / sizeof AUDIO_BUILTINS[0] == 135, "the audio family has 135 built-ins");
+} // namespace
+
+void Audio_InitFunctions()
+{
+    for (const AudioBuiltin& b : AUDIO_BUILTINS)
+        Function_Add(b.name, b.function, b.arguments, b.flag);
+}

@@ -1,0 +1,537 @@
+// Voices on the pool of OpenAL sources: choosing, starting, stopping and releasing them, the three play
+// operations, and the engine's start and end.
+#include "Files/Runner/Options.h"
+#include "Files/Sound/Audio_Buffer.h"
+#include "Files/Sound/Audio_Emitter.h"
+#include "Files/Sound/Audio_Group.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_Ogg.h"
+#include "Host/OpenAL/OpenAL.h"
+#include "Platform/Console.h"
+#include "Win32/RunConfig.h"
+
+namespace
+{
+ALint SourceState(uint32_t source)
+{
+    ALint state = AL_INITIAL;
+    alGetSourcei(source, AL_SOURCE_STATE, &state);
+    return state;
+}
+
+// The group test of the play operations; logs and answers false when the sound's group is not loaded.
+bool GroupReady(int32_t soundId, const CAudioSound* sound)
+{
+    if (CAudioGroupTable::IsLoaded(sound->m_Group)) return true;
+    RunnerConsole.Output("%s: Audio Group %d is not loaded\n", Audio_GetName(soundId), sound->m_Group);
+    return false;
+}
+
+void DeleteSources()
+{
+    for (uint32_t& source : g_Audio.sources)
+    {
+        alSourceStop(source);
+        alSourcei(source, AL_BUFFER, 0);
+    }
+    if (!g_Audio.sources.empty()) alDeleteSources(ALsizei(g_Audio.sources.size()), g_Audio.sources.data());
+    g_Audio.sources.clear();
+}
+
+void DeleteVoices()
+{
+    for (CAudioVoice* voice : g_Audio.voices)
+        delete voice;
+    g_Audio.voices.clear();
+}
+
+template <typename T> void EmptyTable(std::vector<T*>& table)
+{
+    for (T* item : table)
+        delete item;
+    table.clear();
+}
+} // namespace
+
+uint32_t Voice_Source(const CAudioVoice* voice)
+{
+    if (voice == nullptr || voice->m_SourceIndex < 0 || voice->m_SourceIndex >= int32_t(g_Audio.sources.size()))
+        return 0;
+    return g_Audio.sources[size_t(voice->m_SourceIndex)];
+}
+
+void Audio_CreateSources(int32_t count)
+{
+    g_Audio.sourceCount = count;
+    g_Audio.voiceLimit = count - 1;
+    g_Audio.sources.assign(size_t(count), 0);
+    alGetError();
+    alGenSources(count, g_Audio.sources.data());
+    const ALenum error = alGetError();
+    if (error != AL_NO_ERROR) RunnerConsole.Output("Error creating audio sources %d\n", error);
+    COggAudio::CreateStreamThreads(OGG_STREAM_THREADS, count);
+    g_Audio.voiceLimit = count;
+    Audio_CheckError("Audio_CreateSources");
+}
+
+void Audio_Init(CSoundHardware*)
+{
+    if (g_NoAudio)
+    {
+        g_Audio.initialised = false;
+        return;
+    }
+    if (!g_Options.audioEngine) return;
+    g_Audio.initialised = true;
+    g_Audio.nextVoiceId = AUDIO_VOICE_BASE + 1;
+    Audio_CreateListener();
+    Audio_CreateSources(128);
+    alDistanceModel(AL_INVERSE_DISTANCE);
+    alListener3f(AL_POSITION, 0, 0, 0);
+    const ALfloat orientation[6] = {0, 0, 1, 0, 1, 0};
+    alListenerfv(AL_ORIENTATION, orientation);
+    Audio_CheckError("Audio_Init");
+}
+
+void Audio_SetChannelCount(int32_t count)
+{
+    if (!Audio_Running()) return;
+    if (count < 2) count = 2;
+    if (count == g_Audio.sourceCount) return;
+    RunnerConsole.Output("Audio setting channel count to %d\n", count);
+    for (CAudioVoice* voice : g_Audio.voices)
+        Voice_Stop(voice, true);
+    COggAudio::Shutdown();
+    // Voices are deleted with the pool, so emitters and queues must forget them.
+    for (CAudioEmitter* emitter : g_AudioEmitters)
+        if (emitter != nullptr) emitter->m_Voices.clear();
+    for (CAudioSound* queue : g_Audio.queues)
+        if (queue != nullptr) queue->m_pQueueVoice = nullptr;
+    DeleteSources();
+    DeleteVoices();
+    Audio_CreateSources(count);
+}
+
+void Audio_Shutdown()
+{
+    if (g_Options.audioEngine && g_Audio.initialised)
+    {
+        for (CAudioVoice* voice : g_Audio.voices)
+            Voice_Stop(voice, true);
+        COggAudio::Shutdown();
+        CAudioGroupTable::Destroy();
+        for (CAudioEmitter* emitter : g_AudioEmitters)
+            if (emitter != nullptr) emitter->m_Voices.clear();
+        DeleteSources();
+        Audio_FreeRecorders();
+    }
+    EmptyTable(g_Audio.assets);
+    DeleteVoices();
+    for (char* name : g_Audio.names)
+        std::free(name);
+    g_Audio.names.clear();
+    Audio_FreeRuntimeSounds();
+    Audio_FreeEmitters();
+    g_Audio.sourceCount = 0;
+    g_Audio.voiceLimit = 0;
+    g_Audio.initialised = false;
+}
+
+void Voice_Release(CAudioVoice* voice)
+{
+    if (voice == nullptr) return;
+    voice->m_Active = false;
+    voice->m_Stopping = 0;
+    voice->m_Stopped = false;
+    if (voice->m_pEmitter != nullptr) voice->m_pEmitter->RemoveVoice(voice);
+    voice->m_pEmitter = nullptr;
+    const uint32_t source = Voice_Source(voice);
+    if (source == 0) return;
+    Voice_DrainQueue(voice, voice->m_SoundId, true);
+    alSourcei(source, AL_BUFFER, 0);
+}
+
+CAudioVoice* Voice_Allocate(int32_t soundId, float priority)
+{
+    if (g_NoAudio) return nullptr;
+    CAudioSound* sound = Audio_GetSound(soundId);
+    const bool ogg = sound != nullptr && sound->IsStreamedOrCompressed();
+    if (sound != nullptr && sound->m_IsPlayQueue)
+        if (CAudioVoice* voice = Audio_FindQueueVoice(soundId)) return voice;
+    for (CAudioVoice* voice : g_Audio.voices)
+    {
+        const uint32_t source = Voice_Source(voice);
+        if (Audio_IsQueueId(voice->m_SoundId))
+        {
+            ALint queued = 0;
+            alGetSourcei(source, AL_BUFFERS_QUEUED, &queued);
+            if (queued > 0) continue;
+        }
+        if (!voice->m_Active) return voice;
+        if (!voice->m_Ogg)
+        {
+            const ALint state = SourceState(source);
+            if (state == AL_STOPPED || state == AL_INITIAL)
+            {
+                Voice_Release(voice);
+                return voice;
+            }
+            continue;
+        }
+        if (voice->m_Stopped && voice->m_Stopping == 0 && ogg)
+        {
+            if (voice->m_pEmitter != nullptr) voice->m_pEmitter->RemoveVoice(voice);
+            return voice;
+        }
+    }
+    if (int32_t(g_Audio.voices.size()) < g_Audio.voiceLimit)
+    {
+        auto* voice = new CAudioVoice();
+        voice->m_SourceIndex = int32_t(g_Audio.voices.size());
+        voice->m_ListenerMask = g_AudioDefaultListenerMask;
+        g_Audio.voices.push_back(voice);
+        return voice;
+    }
+    CAudioVoice* lowest = nullptr;
+    for (CAudioVoice* voice : g_Audio.voices)
+    {
+        if (voice->m_Ogg && !ogg) continue;
+        if (voice->m_Priority >= priority) continue;
+        if (lowest == nullptr || voice->m_Priority < lowest->m_Priority) lowest = voice;
+    }
+    if (lowest == nullptr) return nullptr;
+    Voice_Stop(lowest, true);
+    return lowest;
+}
+
+bool Voice_Start(CAudioSound* sound, CAudioVoice* voice)
+{
+    if (g_NoAudio || sound == nullptr || voice == nullptr) return false;
+    const uint32_t source = Voice_Source(voice);
+    bool started = false;
+    if (sound->m_IsPlayQueue)
+    {
+        alSourcePlay(source);
+        started = true;
+    }
+    else if (sound->IsStreamedOrCompressed())
+    {
+        if (sound->m_Streamed && sound->m_pResolvedPath == nullptr) Audio_ResolvePath(sound, nullptr, 0);
+        started = COggAudio::PlaySound(voice->m_SourceIndex, sound, voice->m_Loop, sound->m_StartPosition,
+                                       voice->m_ListenerMask, -1) != -1;
+    }
+    else if (sound->m_ALBuffer > 0 && sound->m_ALBuffer != AUDIO_NO_BUFFER)
+    {
+        alSourcei(source, AL_BUFFER, ALint(sound->m_ALBuffer));
+        if (alGetError() != AL_NO_ERROR) RunnerConsole.Output("Error setting sample buffer\n");
+        alSourcei(source, AL_LOOPING, voice->m_Loop ? AL_TRUE : AL_FALSE);
+        if (sound->m_StartPosition > 0)
+        {
+            alSourcef(source, AL_SEC_OFFSET, sound->m_StartPosition);
+            Audio_CheckError("set track position offset failed");
+        }
+        alSourcePlay(source);
+        started = true;
+    }
+    if (started)
+    {
+        voice->m_Stopped = false;
+        voice->m_Ogg = sound->IsStreamedOrCompressed();
+        voice->m_Active = true;
+    }
+    return started;
+}
+
+void Voice_Stop(CAudioVoice* voice, bool immediate)
+{
+    if (g_NoAudio || voice == nullptr) return;
+    if (!voice->m_Active && !Audio_IsQueueId(voice->m_SoundId)) return;
+    const uint32_t source = Voice_Source(voice);
+    if (!immediate)
+    {
+        if (voice->m_Stopping != 0) return;
+        voice->m_Stopping = 1;
+        voice->m_Gain = 0.0f;
+        voice->m_Priority = AUDIO_STOPPING_PRIORITY;
+        alSourcef(source, AL_GAIN, 0.0f);
+        return;
+    }
+    voice->m_Stopped = true;
+    if (voice->m_Ogg)
+    {
+        COggAudio::StopChannel(voice->m_SourceIndex);
+        return;
+    }
+    alSourceStop(source);
+    const ALenum error = alGetError();
+    if (error != AL_NO_ERROR) RunnerConsole.Output("Error stopping sound %d error code %d\n", voice->m_SoundId, error);
+    Voice_Release(voice);
+}
+
+bool Voice_IsPlaying(CAudioVoice* voice)
+{
+    if (voice == nullptr || !voice->m_Active) return false;
+    CAudioSound* sound = Audio_GetSound(voice->m_SoundId);
+    if (sound != nullptr && sound->IsStreamedOrCompressed()) return true;
+    const ALint state = SourceState(Voice_Source(voice));
+    return state == AL_PLAYING || state == AL_PAUSED;
+}
+
+bool Voice_IsPaused(CAudioVoice* voice)
+{
+    if (voice == nullptr || !voice->m_Active) return false;
+    return SourceState(Voice_Source(voice)) == AL_PAUSED;
+}
+
+CAudioVoice* Audio_FindVoice(int32_t voiceId)
+{
+    for (CAudioVoice* voice : g_Audio.voices)
+        if (voice->m_Active && voice->m_Stopping == 0 && voice->m_VoiceId == voiceId) return voice;
+    return nullptr;
+}
+
+CAudioVoice* Audio_FindQueueVoice(int32_t queueId)
+{
+    for (CAudioVoice* voice : g_Audio.voices)
+        if (voice->m_Stopping == 0 && voice->m_SoundId == queueId) return voice;
+    return nullptr;
+}
+
+int32_t Audio_PlaySimpleSound(int32_t soundId, float priority, bool loop)
+{
+    if (!Audio_Running()) return -1;
+    CAudioSound* sound = Audio_GetSound(soundId);
+    if (sound == nullptr)
+    {
+        RunnerConsole.Output("Error: no sound exists for soundid %d\n", soundId);
+        return 0;
+    }
+    if (!GroupReady(soundId, sound)) return -1;
+    CAudioVoice* voice = Voice_Allocate(soundId, priority);
+    if (voice == nullptr) return -1;
+    const uint32_t source = Voice_Source(voice);
+    if (sound->m_IsPlayQueue)
+    {
+        ALint state = SourceState(source);
+        if (state == AL_PLAYING) return -1;
+    }
+    ALenum error = alGetError();
+    if (error != AL_NO_ERROR) RunnerConsole.Output("Error before playing sample %d\n", error);
+    voice->m_VoiceId = g_Audio.nextVoiceId++;
+    voice->m_SoundId = soundId;
+    voice->m_Gain = 1.0f;
+    voice->m_GainSteps = 0;
+    voice->m_GainStep = 0.0f;
+    voice->m_ListenerMask = g_AudioDefaultListenerMask;
+    voice->m_Loop = loop;
+    voice->m_Priority = priority;
+    alSourcef(source, AL_MAX_DISTANCE, 100000.0f);
+    alSourcef(source, AL_GAIN, sound->m_Gain);
+    alSourcef(source, AL_PITCH, sound->m_Pitch);
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
+    alSource3f(source, AL_POSITION, 0, 0, 0);
+    alSource3f(source, AL_VELOCITY, 0, 0, 0);
+    Voice_Start(sound, voice);
+    error = alGetError();
+    if (error != AL_NO_ERROR) RunnerConsole.Output("Error playing simple sound %d\n", error);
+    return voice->m_VoiceId;
+}
+
+int32_t Audio_PlaySoundAt(int32_t soundId, float x, float y, float z, float reference, float maximum, float factor,
+                          bool loop, float priority)
+{
+    if (!Audio_Running()) return -1;
+    CAudioSound* sound = Audio_GetSound(soundId);
+    if (sound == nullptr)
+    {
+        RunnerConsole.Output("Error: no sound exists for soundid %d\n", soundId);
+        return 0;
+    }
+    if (!GroupReady(soundId, sound)) return 0;
+    CAudioVoice* voice = Voice_Allocate(soundId, priority);
+    if (voice == nullptr) return -1;
+    voice->m_VoiceId = g_Audio.nextVoiceId++;
+    voice->m_SoundId = soundId;
+    voice->m_Loop = loop;
+    voice->m_Priority = priority;
+    voice->m_Gain = 1.0f;
+    voice->m_GainSteps = 0;
+    voice->m_GainStep = 0.0f;
+    const uint32_t source = Voice_Source(voice);
+    if (alGetError() != AL_NO_ERROR) RunnerConsole.Output("Error prior to playing sample\n");
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
+    alSourcef(source, AL_GAIN, sound->m_Gain);
+    alSourcef(source, AL_PITCH, sound->m_Pitch);
+    if (alGetError() != AL_NO_ERROR) RunnerConsole.Output("Error setting sample buffer\n");
+    alSourcef(source, AL_MAX_DISTANCE, maximum);
+    if (alGetError() != AL_NO_ERROR) RunnerConsole.Output("Error playing sample\n");
+    alSourcef(source, AL_REFERENCE_DISTANCE, reference);
+    alSourcef(source, AL_ROLLOFF_FACTOR, factor);
+    alSource3f(source, AL_POSITION, x, y, z);
+    alSource3f(source, AL_VELOCITY, 0, 0, 0);
+    if (alGetError() != AL_NO_ERROR) RunnerConsole.Output("Error updating sample position\n");
+    Voice_Start(sound, voice);
+    return voice->m_VoiceId;
+}
+
+int32_t Audio_PlaySound(int32_t emitterIndex, int32_t soundId, bool loop, float priority)
+{
+    if (!Audio_Running()) return -1;
+    ALenum error = alGetError();
+    if (error != AL_NO_ERROR) RunnerConsole.Output("Error prior to playing sample 2 %d\n", error);
+    if (emitterIndex < 0 || emitterIndex >= int32_t(g_AudioEmitters.size())) return -1;
+    CAudioEmitter* emitter = g_AudioEmitters[size_t(emitterIndex)];
+    if (emitter == nullptr || !emitter->m_Active)
+    {
+        RunnerConsole.Output("Audio_PlaySound Attempting to play sound on inactive emitter %d\n", emitterIndex);
+        return -1;
+    }
+    CAudioSound* sound = Audio_GetSound(soundId);
+    if (sound == nullptr)
+    {
+        RunnerConsole.Output("Error: no sound exists for soundid %d\n", soundId);
+        return 0;
+    }
+    if (!GroupReady(soundId, sound)) return 0;
+    CAudioVoice* voice = Voice_Allocate(soundId, priority);
+    if (voice == nullptr) return -1;
+    voice->m_VoiceId = g_Audio.nextVoiceId++;
+    voice->m_SoundId = soundId;
+    voice->m_Loop = loop;
+    voice->m_Priority = priority;
+    voice->m_Gain = 1.0f;
+    voice->m_GainSteps = 0;
+    voice->m_GainStep = 0.0f;
+    emitter->AddVoice(voice);
+    error = alGetError();
+    if (error != AL_NO_ERROR) RunnerConsole.Output("Error prior to playing sample %d\n", error);
+    const uint32_t source = Voice_Source(voice);
+    alSourcei(source, AL_SOURCE_RELATIVE, AL_FALSE);
+    alSourcef(source, AL_MAX_DISTANCE, emitter->m_FalloffMaximum);
+    alSourcef(source, AL_REFERENCE_DISTANCE, emitter->m_FalloffReference);
+    alSourcef(source, AL_ROLLOFF_FACTOR, emitter->m_FalloffFactor);
+    alSourcef(source, AL_GAIN, sound->m_Gain * emitter->m_Gain);
+    alSourcef(source, AL_PITCH, emitter->m_Pitch * sound->m_Pitch);
+    alSourcefv(source, AL_POSITION, emitter->m_Position);
+    alSourcefv(source, AL_VELOCITY, emitter->m_Velocity);
+    Voice_Start(sound, voice);
+    error = alGetError();
+    if (error != AL_NO_ERROR) RunnerConsole.Output("Error playing sample %d\n", error);
+    return voice->m_VoiceId;
+}
+
+void Audio_StopSound(int32_t id)
+{
+    if (!Audio_Running()) return;
+    if (id >= AUDIO_VOICE_BASE)
+    {
+        Voice_Stop(Audio_FindVoice(id), false);
+        return;
+    }
+    for (CAudioVoice* voice : g_Audio.voices)
+        if (voice->m_SoundId == id && !voice->m_Stopped) Voice_Stop(voice, false);
+}
+
+void Audio_StopAll(bool immediate)
+{
+    if (!Audio_Running()) return;
+    for (CAudioVoice* voice : g_Audio.voices)
+        Voice_Stop(voice, immediate);
+}
+
+void Audio_StopAll()
+{
+    Audio_StopAll(true);
+}
+
+namespace
+{
+void Voice_Pause(CAudioVoice* voice)
+{
+    if (voice == nullptr || !voice->m_Active) return;
+    CAudioSound* sound = Audio_GetSound(voice->m_SoundId);
+    if (sound == nullptr) return;
+    if (sound->IsStreamedOrCompressed())
+    {
+        COggAudio::PauseChannel(voice->m_SourceIndex);
+        return;
+    }
+    const uint32_t source = Voice_Source(voice);
+    if (SourceState(source) != AL_PLAYING) return;
+    alSourcePause(source);
+    const ALenum error = alGetError();
+    if (error != AL_NO_ERROR) RunnerConsole.Output("Error pausing sound %d error code %d\n", voice->m_SoundId, error);
+}
+
+void Voice_Resume(CAudioVoice* voice)
+{
+    if (voice == nullptr || !voice->m_Active) return;
+    CAudioSound* sound = Audio_GetSound(voice->m_SoundId);
+    if (sound == nullptr) return;
+    if (sound->IsStreamedOrCompressed())
+    {
+        COggAudio::ResumeChannel(voice->m_SourceIndex);
+        return;
+    }
+    const uint32_t source = Voice_Source(voice);
+    if (SourceState(source) != AL_PAUSED) return;
+    alSourcePlay(source);
+    const ALenum error = alGetError();
+    if (error != AL_NO_ERROR) RunnerConsole.Output("Error resuming sound %d error code %d\n", voice->m_SoundId, error);
+}
+
+template <typename Action> void ForIdVoices(int32_t id, Action action)
+{
+    if (id >= AUDIO_VOICE_BASE)
+    {
+        action(Audio_FindVoice(id));
+        return;
+    }
+    for (CAudioVoice* voice : g_Audio.voices)
+        if (voice->m_SoundId == id) action(voice);
+}
+} // namespace
+
+void Audio_PauseSound(int32_t id)
+{
+    if (!Audio_Running()) return;
+    ForIdVoices(id, Voice_Pause);
+}
+
+void Audio_ResumeSound(int32_t id)
+{
+    if (!Audio_Running()) return;
+    ForIdVoices(id, Voice_Resume);
+}
+
+void Audio_PauseAll()
+{
+    if (!Audio_Running()) return;
+    for (CAudioVoice* voice : g_Audio.voices)
+        if (voice->m_Active) Voice_Pause(voice);
+}
+
+void Audio_ResumeAll()
+{
+    if (!Audio_Running()) return;
+    for (CAudioVoice* voice : g_Audio.voices)
+        if (voice->m_Active) Voice_Resume(voice);
+}
+
+bool Audio_IsPlaying(int32_t id)
+{
+    if (!Audio_Running()) return false;
+    if (id >= AUDIO_VOICE_BASE) return Voice_IsPlaying(Audio_FindVoice(id));
+    for (CAudioVoice* voice : g_Audio.voices)
+        if (voice->m_SoundId == id && Voice_IsPlaying(voice)) return true;
+    return false;
+}
+
+bool Audio_IsPaused(int32_t id)
+{
+    if (!Audio_Running()) return false;
+    if (id >= AUDIO_VOICE_BASE) return Voice_IsPaused(Audio_FindVoice(id));
+    for (CAudioVoice* voice : g_Audio.voices)
+        if (voice->m_SoundId == id && Voice_IsPaused(voice)) return true;
+    return false;
+}

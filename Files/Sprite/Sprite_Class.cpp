@@ -1,0 +1,364 @@
+// The sprite object: its life cycle, the SPRT record, frames bound to textures, the culling radius and
+// the bounding box.
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Vector.h"
+
+#include "Files/Animation/Skeleton.h"
+#include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics/ImageLimits.h"
+#include "Files/Graphics/TBitmap.h"
+#include "Files/Graphics_API/Readback.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/Textures.h"
+#include "Files/Runner/Container.h"
+#include "Files/Runner/Textures.h"
+#include "Platform/MemoryManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr uint32_t kRecordHeader = 60;
+
+int32_t CornerRadius(int32_t dx, int32_t dy)
+{
+    const float sum = float(int64_t(dx) * dx) + float(int64_t(dy) * dy);
+    return int32_t(std::ceil(std::sqrt(sum)));
+}
+} // namespace
+
+CSprite::CSprite()
+{
+    Clear();
+}
+
+CSprite::~CSprite()
+{
+    Clear();
+    MemoryManager::Free(m_ppFrames);
+}
+
+int32_t CSprite::WrapFrame(int32_t frame) const
+{
+    if (m_NumFrames <= 0) return 0;
+    int32_t f = frame % m_NumFrames;
+    return f < 0 ? f + m_NumFrames : f;
+}
+
+void CSprite::FreeOwnEntries()
+{
+    if (m_OwnEntries && m_ppFrames != nullptr)
+        for (int32_t i = 0; i < m_OwnEntryCount; ++i)
+            MemoryManager::Free(m_ppFrames[i]);
+    m_OwnEntries = 0;
+    m_OwnEntryCount = 0;
+}
+
+void CSprite::FreeBitmaps()
+{
+    for (int32_t i = 0; i < m_BitmapCount; ++i)
+        delete m_ppBitmaps[i];
+    MemoryManager::Free(m_ppBitmaps);
+    m_ppBitmaps = nullptr;
+    m_BitmapCount = 0;
+}
+
+void CSprite::Clear()
+{
+    FreeVectorData();
+    SkeletonSprite_Delete(m_pSkeletonSprite);
+    m_pSkeletonSprite = nullptr;
+    FreeOwnEntries();
+    // Every sprite keeps its own array of entry pointers; the container's entries themselves stay.
+    MemoryManager::Free(m_ppFrames);
+    m_ppFrames = nullptr;
+    FreeBitmaps();
+    for (int32_t i = 0; i < m_TextureCount; ++i)
+        if (m_pTextures[i] != -1) Texture_Free(m_pTextures[i]);
+    MemoryManager::Free(m_pTextures);
+    m_pTextures = nullptr;
+    m_TextureCount = 0;
+    m_NumFrames = 0;
+    m_Kind = SPRITE_KIND_BITMAP;
+    m_FromContainer = 0;
+    m_Width = m_Height = 1;
+    m_BBoxLeft = m_BBoxTop = m_BBoxRight = m_BBoxBottom = 0;
+    m_BBoxMode = 0;
+    m_Transparent = 1;
+    m_Smooth = 0;
+    m_Preload = 1;
+    m_Precise = 1;
+    m_XOrigin = m_YOrigin = 0;
+    m_CullRadius = 0;
+    m_pName = nullptr;
+    m_Index = 0;
+    FreeMasks();
+}
+
+bool CSprite::LoadFromRecord(const uint8_t* record, uint32_t available)
+{
+    Clear();
+    if (record == nullptr || available < kRecordHeader) return false;
+    auto word = [&](uint32_t at) { return Container_ReadI32(record + at); };
+    m_Width = word(4);
+    m_Height = word(8);
+    m_BBoxLeft = word(12);
+    m_BBoxRight = word(16);
+    m_BBoxBottom = word(20);
+    m_BBoxTop = word(24);
+    m_Transparent = word(28) != 0;
+    m_Smooth = word(32) != 0;
+    m_Preload = word(36) != 0;
+    m_BBoxMode = word(40);
+    m_Precise = word(44) != 0;
+    m_XOrigin = word(48);
+    m_YOrigin = word(52);
+    const int32_t frames = word(56);
+    if (frames == -1)
+    {
+        if (available < 72) return false;
+        m_Kind = word(64);
+        if (m_Kind == SPRITE_KIND_VECTOR)
+        {
+            m_FromContainer = 1;
+            return LoadVector(record + 72, available - 72, m_XOrigin, m_YOrigin);
+        }
+        if (m_Kind == SPRITE_KIND_SKELETAL)
+        {
+            m_pSkeletonSprite = SkeletonSprite_LoadFromBlock(record + 72, available - 72);
+            m_NumFrames = SPRITE_SKELETON_FRAMES;
+        }
+        return true;
+    }
+    if (frames < 0 || uint64_t(frames) * 4 + kRecordHeader + 4 > available) return false;
+    m_Kind = SPRITE_KIND_BITMAP;
+    m_NumFrames = frames;
+    m_ppFrames = static_cast<TexturePageEntry**>(
+        MemoryManager::Alloc(sizeof(TexturePageEntry*) * size_t(std::max(frames, 1)), __FILE__, __LINE__, true));
+    for (int32_t j = 0; j < frames; ++j)
+    {
+        const uint32_t offset = Container_ReadU32(record + kRecordHeader + 4 * j);
+        if (offset == 0) continue;
+        // Entries are read in place as typed records: they must lie whole in the container, on even bytes.
+        uint8_t* entry = Container_At(offset, sizeof(TexturePageEntry));
+        if (entry == nullptr || (offset & 1) != 0) return false;
+        m_ppFrames[j] = reinterpret_cast<TexturePageEntry*>(entry);
+    }
+    const uint32_t masksAt = kRecordHeader + 4 * uint32_t(frames);
+    const int32_t masks = word(masksAt);
+    if (masks < 0) return false;
+    if (masks > 0)
+    {
+        if (!Image_SizeAcceptable(m_Width, m_Height)) return false;
+        const uint64_t rowBytes = (uint64_t(m_Width) + 7) / 8;
+        const uint64_t maskBytes = rowBytes * uint64_t(m_Height);
+        if (uint64_t(masks) * maskBytes > available - masksAt - 4) return false;
+        const uint8_t* bits = record + masksAt + 4;
+        m_pMasks = static_cast<SpriteMask*>(
+            MemoryManager::Alloc(sizeof(SpriteMask) * size_t(masks), __FILE__, __LINE__, true));
+        m_MaskCount = masks;
+        m_MasksPresent = 1;
+        const int32_t size = m_Width * m_Height;
+        for (int32_t m = 0; m < masks; ++m)
+        {
+            SpriteMask& mask = m_pMasks[m];
+            mask.size = size;
+            mask.bytes = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(size), __FILE__, __LINE__, false));
+            for (int32_t y = 0; y < m_Height; ++y)
+            {
+                const uint8_t* row = bits + maskBytes * m + rowBytes * y;
+                for (int32_t x = 0; x < m_Width; ++x)
+                    mask.bytes[int64_t(y) * m_Width + x] = (row[x >> 3] >> (7 - (x & 7))) & 1;
+            }
+        }
+    }
+    ComputeCullRadius();
+    return true;
+}
+
+void CSprite::ComputeCullRadius()
+{
+    int32_t r = 0;
+    for (int32_t cx : {0, m_Width})
+        for (int32_t cy : {0, m_Height})
+            r = std::max(r, CornerRadius(cx - m_XOrigin, cy - m_YOrigin));
+    m_CullRadius = r;
+}
+
+int64_t CSprite::GetTexture(int32_t frame) const
+{
+    if (m_Kind != SPRITE_KIND_BITMAP || m_NumFrames <= 0) return -1;
+    const int32_t f = WrapFrame(frame);
+    if (UsesContainerFrames()) return TPage_GetHandle(m_ppFrames[f]);
+    if (m_pTextures == nullptr || f >= m_TextureCount) return -1;
+    return m_pTextures[f];
+}
+
+void CSprite::FreeTextures()
+{
+    for (int32_t i = 0; i < m_TextureCount; ++i)
+        if (m_pTextures[i] != -1)
+        {
+            Texture_Free(m_pTextures[i]);
+            m_pTextures[i] = -1;
+        }
+}
+
+void CSprite::CreateTextures()
+{
+    FreeTextures();
+    if (UsesContainerFrames()) return;
+    MemoryManager::Free(m_pTextures);
+    m_pTextures = nullptr;
+    m_TextureCount = 0;
+    if (m_BitmapCount <= 0) return;
+    m_pTextures = static_cast<int32_t*>(MemoryManager::Alloc(sizeof(int32_t) * size_t(m_BitmapCount), __FILE__,
+                                                             __LINE__, false));
+    m_TextureCount = m_BitmapCount;
+    for (int32_t i = 0; i < m_BitmapCount; ++i)
+    {
+        m_pTextures[i] = Texture_CreateFromBitmap(m_ppBitmaps[i]);
+        if (m_Preload && m_pTextures[i] != -1) Texture_Preload(m_pTextures[i]);
+    }
+}
+
+void CSprite::BuildFrameEntries()
+{
+    if (UsesContainerFrames()) return;
+    FreeOwnEntries();
+    MemoryManager::Free(m_ppFrames);
+    m_ppFrames = nullptr;
+    if (m_BitmapCount <= 0) return;
+    m_ppFrames = static_cast<TexturePageEntry**>(
+        MemoryManager::Alloc(sizeof(TexturePageEntry*) * size_t(m_BitmapCount), __FILE__, __LINE__, true));
+    for (int32_t i = 0; i < m_BitmapCount; ++i)
+    {
+        auto* e = static_cast<TexturePageEntry*>(
+            MemoryManager::Alloc(sizeof(TexturePageEntry), __FILE__, __LINE__, true));
+        const auto w = int16_t(std::min(m_ppBitmaps[i]->GetWidth(), 32767));
+        const auto h = int16_t(std::min(m_ppBitmaps[i]->GetHeight(), 32767));
+        e->sourceW = e->drawnW = e->frameW = w;
+        e->sourceH = e->drawnH = e->frameH = h;
+        const int32_t slot = i < m_TextureCount ? m_pTextures[i] : -1;
+        e->texture = int16_t(slot);
+        m_ppFrames[i] = e;
+    }
+    m_OwnEntries = 1;
+    m_OwnEntryCount = m_BitmapCount;
+}
+
+bool CSprite::ReadBackFrames()
+{
+    if (m_Kind != SPRITE_KIND_BITMAP) return false;
+    FreeBitmaps();
+    if (m_NumFrames <= 0 || m_ppFrames == nullptr) return true;
+    m_ppBitmaps = static_cast<CBitmap32**>(
+        MemoryManager::Alloc(sizeof(CBitmap32*) * size_t(m_NumFrames), __FILE__, __LINE__, true));
+    for (int32_t i = 0; i < m_NumFrames; ++i)
+    {
+        const TexturePageEntry* e = m_ppFrames[i];
+        if (e == nullptr) return false;
+        DeviceTexture* texture = Texture_GetDeviceTexture(e->texture);
+        if (texture == nullptr || e->sourceW <= 0 || e->sourceH <= 0) return false;
+        auto* read = static_cast<uint32_t*>(Graphics_GetTexturePixels(texture, e->x, e->y, e->sourceW, e->sourceH));
+        if (read == nullptr) return false;
+        const int32_t fw = std::max<int32_t>(e->frameW, 1), fh = std::max<int32_t>(e->frameH, 1);
+        CBitmap32* frame = CBitmap32::FromColour(fw, fh, 0);
+        std::fill(frame->Pixels(), frame->Pixels() + int64_t(fw) * fh, 0u);
+        for (int32_t y = 0; y < e->sourceH; ++y)
+            for (int32_t x = 0; x < e->sourceW; ++x)
+            {
+                const int32_t dx = x + e->offsetX, dy = y + e->offsetY;
+                if (dx < 0 || dy < 0 || dx >= fw || dy >= fh) continue;
+                frame->Pixels()[int64_t(dy) * fw + dx] = read[int64_t(y) * e->sourceW + x];
+            }
+        MemoryManager::Free(read);
+        m_ppBitmaps[i] = frame;
+        m_BitmapCount = i + 1;
+    }
+    return true;
+}
+
+void CSprite::ComputeBoundingBox()
+{
+    ComputeCullRadius();
+    if (m_BBoxMode == 2) return;
+    bool full = false;
+    if (!m_Transparent || m_BBoxMode == 1)
+    {
+        m_BBoxLeft = m_BBoxTop = 0;
+        m_BBoxRight = m_Width - 1;
+        m_BBoxBottom = m_Height - 1;
+        full = true;
+    }
+    if (m_NumFrames == 0) m_BBoxLeft = m_BBoxTop = m_BBoxRight = m_BBoxBottom = 0;
+    if (full) return;
+    if (m_Kind == SPRITE_KIND_VECTOR)
+    {
+        if (m_pVectorFrames != nullptr)
+        {
+            Vector_OverallBounds(m_pVectorFrames, &m_BBoxLeft, &m_BBoxRight, &m_BBoxTop, &m_BBoxBottom);
+        }
+        return;
+    }
+    int32_t left = m_Width - 1, top = m_Height - 1, right = 0, bottom = 0;
+    for (int32_t i = 0; i < m_NumFrames && i < m_BitmapCount; ++i)
+    {
+        BitmapRect* r = m_ppBitmaps[i]->GetBoundingBox();
+        left = std::min(left, r->left);
+        top = std::min(top, r->top);
+        right = std::max(right, r->right);
+        bottom = std::max(bottom, r->bottom);
+        MemoryManager::Free(r);
+    }
+    m_BBoxLeft = left;
+    m_BBoxTop = top;
+    m_BBoxRight = right;
+    m_BBoxBottom = bottom;
+}
+
+void CSprite::SetBoundingBoxMode(int32_t mode)
+{
+    if (mode < 0 || mode > 2 || mode == m_BBoxMode) return;
+    m_BBoxMode = mode;
+    ComputeBoundingBox();
+}
+
+void CSprite::SetBoundingBox(int32_t left, int32_t top, int32_t right, int32_t bottom)
+{
+    if (m_BBoxMode != 2) return;
+    m_BBoxLeft = left;
+    m_BBoxTop = top;
+    m_BBoxRight = right;
+    m_BBoxBottom = bottom;
+}
+
+BitmapRect* CSprite::GetFrameBounds(int32_t frame) const
+{
+    auto* r = static_cast<BitmapRect*>(MemoryManager::Alloc(sizeof(BitmapRect), __FILE__, __LINE__, true));
+    if (frame < 0 || frame >= m_NumFrames) return r;
+    if (m_ppFrames != nullptr && m_ppFrames[frame] != nullptr)
+    {
+        const TexturePageEntry* e = m_ppFrames[frame];
+        *r = {e->offsetX, e->offsetY, e->offsetX + e->sourceW, e->offsetY + e->sourceH};
+    }
+    else if (m_Kind == SPRITE_KIND_VECTOR)
+    {
+        Vector_FrameBounds(m_pVectorFrames, frame, r);
+    }
+    else if (frame < m_BitmapCount)
+    {
+        BitmapRect* b = m_ppBitmaps[frame]->GetBoundingBox();
+        *r = *b;
+        MemoryManager::Free(b);
+    }
+    return r;
+}
+
+TBitmap* CSprite::GetFrameBitmap(int32_t frame) const
+{
+    if (m_Kind != SPRITE_KIND_BITMAP || frame < 0 || frame >= m_NumFrames || frame >= m_BitmapCount) return nullptr;
+    return m_ppBitmaps[frame]->ToTBitmap();
+}

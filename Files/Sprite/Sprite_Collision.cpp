@@ -1,0 +1,307 @@
+// Collision masks: building them from frames, shapes and tolerance, and the per-pixel tests of a placed
+// sprite against a point, a rectangle, an ellipse, a line and another placed sprite.
+#include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Platform/MemoryManager.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+// Room pixels into the frame of a placed sprite, with the single- and double-precision steps the tests
+// depend on; a non-finite result (a scale of 0) maps nowhere.
+struct FrameMap
+{
+    const CSprite* sprite;
+    const SpriteMask* mask;
+    float s, c, xscale, yscale;
+    int32_t x, y;
+
+    FrameMap(const CSprite* sprite_, const SpritePlacement& p) : sprite(sprite_), mask(nullptr)
+    {
+        const float a = float(-double(p.angle) * 3.141592653589793 / 180.0);
+        s = std::sin(a);
+        c = std::cos(a);
+        xscale = p.xscale;
+        yscale = p.yscale;
+        x = p.x;
+        y = p.y;
+        if (sprite->m_MasksPresent && sprite->m_MaskCount > 0)
+        {
+            int32_t i = p.frame % sprite->m_MaskCount;
+            if (i < 0) i += sprite->m_MaskCount;
+            mask = &sprite->m_pMasks[i];
+        }
+    }
+
+    bool SolidAt(double u, double v) const
+    {
+        if (!std::isfinite(u) || !std::isfinite(v)) return false;
+        const double fu = std::floor(u), fv = std::floor(v);
+        if (fu < 0 || fv < 0 || fu >= sprite->m_Width || fv >= sprite->m_Height) return false;
+        const int64_t at = int64_t(fv) * sprite->m_Width + int64_t(fu);
+        return mask != nullptr && at < mask->size && mask->bytes[at] == 1;
+    }
+
+    bool Rotated(double px, double py) const
+    {
+        const float dx = float(px - x), dy = float(py - y);
+        const float u = float((double(dy) * s + double(dx) * c) / xscale + sprite->m_XOrigin);
+        const float v = float((double(dy) * c - double(dx) * s) / yscale + sprite->m_YOrigin);
+        return SolidAt(u, v);
+    }
+};
+
+bool Unrotated(float angle)
+{
+    return std::fabs(angle) < 0.0001f;
+}
+} // namespace
+
+void CSprite::FreeMasks()
+{
+    for (int32_t i = 0; m_pMasks != nullptr && i < m_MaskCount; ++i)
+        MemoryManager::Free(m_pMasks[i].bytes);
+    MemoryManager::Free(m_pMasks);
+    m_pMasks = nullptr;
+    m_MaskCount = 0;
+    m_MasksPresent = 0;
+}
+
+void CSprite::BuildMask(const SpriteMask* other, SpriteMask* target, const CBitmap32* bitmap, int32_t, int32_t kind,
+                        int32_t tolerance) const
+{
+    const int32_t w = m_Width, h = m_Height;
+    if (target == nullptr || target->bytes == nullptr) return;
+    const int64_t size = std::min<int64_t>(target->size, int64_t(w) * h);
+    if (kind == 0)
+    {
+        std::memset(target->bytes, 0, size_t(target->size));
+        for (int32_t y = 0; bitmap != nullptr && bitmap->IsValid() && y < std::min(h, bitmap->GetHeight()); ++y)
+            for (int32_t x = 0; x < std::min(w, bitmap->GetWidth()); ++x)
+                target->bytes[int64_t(y) * w + x] =
+                    (bitmap->At(x, y) & 0xFF000000u) > uint32_t(tolerance) ? 1 : 0;
+    }
+    else
+    {
+        std::memset(target->bytes, 0, size_t(target->size));
+        const int32_t l = std::max(0, m_BBoxLeft), t = std::max(0, m_BBoxTop);
+        const int32_t r = std::min(w - 1, m_BBoxRight), b = std::min(h - 1, m_BBoxBottom);
+        const int32_t cx = (m_BBoxLeft + m_BBoxRight) / 2, cy = (m_BBoxTop + m_BBoxBottom) / 2;
+        const float rx = float(cx - m_BBoxLeft) + 0.5f, ry = float(cy - m_BBoxTop) + 0.5f;
+        for (int32_t y = t; y <= b; ++y)
+            for (int32_t x = l; x <= r; ++x)
+            {
+                bool solid = false;
+                if (kind == 1) solid = true;
+                else if ((kind == 2 || kind == 3) && rx > 0 && ry > 0)
+                {
+                    const float dx = float(x - cx) / rx, dy = float(y - cy) / ry;
+                    solid = kind == 2 ? dx * dx + dy * dy < 1.0f : std::fabs(dx) + std::fabs(dy) < 1.0f;
+                }
+                if (solid) target->bytes[int64_t(y) * w + x] = 1;
+            }
+    }
+    if (other != nullptr && other->bytes != nullptr)
+        for (int64_t i = 0; i < std::min<int64_t>(size, other->size); ++i)
+            if (other->bytes[i] != 0) target->bytes[i] = 1;
+}
+
+void CSprite::BuildMasks()
+{
+    FreeMasks();
+    if (!m_Precise || !m_Transparent || m_NumFrames == 0 || m_Kind != SPRITE_KIND_BITMAP || UsesContainerFrames() ||
+        m_BitmapCount < m_NumFrames)
+        return;
+    const int64_t size = int64_t(m_Width) * m_Height;
+    if (size <= 0 || size > INT32_MAX) return;
+    m_pMasks = static_cast<SpriteMask*>(
+        MemoryManager::Alloc(sizeof(SpriteMask) * size_t(m_NumFrames), __FILE__, __LINE__, true));
+    m_MaskCount = m_NumFrames;
+    for (int32_t i = 0; i < m_NumFrames; ++i)
+    {
+        m_pMasks[i].size = int32_t(size);
+        m_pMasks[i].bytes = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(size), __FILE__, __LINE__, true));
+        const CBitmap32* bitmap = m_ppBitmaps[i];
+        for (int32_t y = 0; y < std::min(m_Height, bitmap->GetHeight()); ++y)
+            for (int32_t x = 0; x < std::min(m_Width, bitmap->GetWidth()); ++x)
+                m_pMasks[i].bytes[int64_t(y) * m_Width + x] = (bitmap->At(x, y) >> 24) != 0 ? 1 : 0;
+    }
+    m_MasksPresent = 1;
+}
+
+void CSprite::SetPrecise(bool precise)
+{
+    if (uint8_t(precise) == m_Precise) return;
+    m_Precise = precise;
+    if (m_Kind == SPRITE_KIND_BITMAP) BuildMasks();
+}
+
+void CSprite::SetCollisionMask(bool separate, int32_t bboxMode, CollisionRect rect, int32_t kind, int32_t tolerance)
+{
+    if (m_Kind != SPRITE_KIND_BITMAP) return;
+    FreeMasks();
+    if (UsesContainerFrames() || m_NumFrames <= 0 || m_BitmapCount < m_NumFrames) return;
+    const int64_t size = int64_t(m_Width) * m_Height;
+    if (size <= 0 || size > INT32_MAX) return;
+    m_pMasks = static_cast<SpriteMask*>(
+        MemoryManager::Alloc(sizeof(SpriteMask) * size_t(m_NumFrames), __FILE__, __LINE__, true));
+    m_MaskCount = m_NumFrames;
+    for (int32_t i = 0; i < m_NumFrames; ++i)
+    {
+        m_pMasks[i].size = int32_t(size);
+        m_pMasks[i].bytes = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(size), __FILE__, __LINE__, true));
+    }
+    if (bboxMode == 0 || bboxMode == 1)
+    {
+        m_BBoxLeft = m_BBoxTop = 0;
+        m_BBoxRight = m_Width - 1;
+        m_BBoxBottom = m_Height - 1;
+    }
+    else if (bboxMode == 2)
+    {
+        m_BBoxLeft = std::clamp(rect.left, 0, m_Width - 1);
+        m_BBoxRight = std::clamp(rect.right, 0, m_Width - 1);
+        m_BBoxTop = std::clamp(rect.top, 0, m_Height - 1);
+        m_BBoxBottom = std::clamp(rect.bottom, 0, m_Height - 1);
+    }
+    for (int32_t i = 0; i < m_NumFrames; ++i)
+        BuildMask(separate || i == 0 ? nullptr : &m_pMasks[0], &m_pMasks[i], m_ppBitmaps[i], bboxMode, kind,
+                  tolerance);
+    m_MasksPresent = 1;
+}
+
+bool CSprite::CollidePoint(const SpritePlacement& p, int32_t px, int32_t py) const
+{
+    if (!m_MasksPresent) return true;
+    if (m_NumFrames <= 0) return false;
+    FrameMap map(this, p);
+    if (Unrotated(p.angle))
+        return map.SolidAt(float(float(px - p.x) / p.xscale + float(m_XOrigin)),
+                           float(float(py - p.y) / p.yscale + float(m_YOrigin)));
+    return map.Rotated(px, py);
+}
+
+bool CSprite::CollideRectangle(const SpritePlacement& p, CollisionRect rect) const
+{
+    if (!m_MasksPresent) return true;
+    if (m_NumFrames <= 0) return false;
+    FrameMap map(this, p);
+    const int32_t l = std::max(p.box.left, rect.left), r = std::min(p.box.right, rect.right);
+    const int32_t t = std::max(p.box.top, rect.top), b = std::min(p.box.bottom, rect.bottom);
+    const bool plain = p.xscale == 1.0f && p.yscale == 1.0f && Unrotated(p.angle);
+    for (int32_t px = l; px <= r; ++px)
+        for (int32_t py = t; py <= b; ++py)
+            if (plain ? map.SolidAt(double(m_XOrigin) + px - p.x, double(m_YOrigin) + py - p.y) : map.Rotated(px, py))
+                return true;
+    return false;
+}
+
+bool CSprite::CollideEllipse(const SpritePlacement& p, CollisionRect rect) const
+{
+    if (!m_MasksPresent) return true;
+    if (m_NumFrames <= 0) return false;
+    FrameMap map(this, p);
+    const int32_t l = std::max(p.box.left, rect.left), r = std::min(p.box.right, rect.right);
+    const int32_t t = std::max(p.box.top, rect.top), b = std::min(p.box.bottom, rect.bottom);
+    const float ex = float((rect.left + rect.right) / 2), ew = float((rect.right - rect.left) / 2);
+    const float ey = float((rect.top + rect.bottom) / 2), eh = float((rect.bottom - rect.top) / 2);
+    const bool plain = p.xscale == 1.0f && p.yscale == 1.0f && Unrotated(p.angle);
+    for (int32_t px = l; px <= r; ++px)
+        for (int32_t py = t; py <= b; ++py)
+        {
+            const float dx = (float(px) - ex) / ew, dy = (float(py) - ey) / eh;
+            if (!(dx * dx + dy * dy <= 1.0f)) continue;
+            if (plain ? map.SolidAt(double(m_XOrigin) + px - p.x, double(m_YOrigin) + py - p.y) : map.Rotated(px, py))
+                return true;
+        }
+    return false;
+}
+
+bool CSprite::CollideLine(const SpritePlacement& p, int32_t x1, int32_t y1, int32_t x2, int32_t y2) const
+{
+    if (!m_MasksPresent) return true;
+    if (m_NumFrames <= 0) return false;
+    if (x1 == x2 || y1 == y2)
+        return CollideRectangle(p, {std::min(x1, x2), std::min(y1, y2), std::max(x1, x2), std::max(y1, y2)});
+    FrameMap map(this, p);
+    if (std::abs(int64_t(x2) - x1) >= std::abs(int64_t(y2) - y1))
+    {
+        if (x1 > x2)
+        {
+            std::swap(x1, x2);
+            std::swap(y1, y2);
+        }
+        const float slope = float(y2 - y1) / float(x2 - x1);
+        for (int32_t px = std::max(x1, p.box.left); px <= std::min(x2, p.box.right); ++px)
+            if (map.Rotated(px, double(float(px - x1) * slope + float(y1)))) return true;
+        return false;
+    }
+    if (y1 > y2)
+    {
+        std::swap(x1, x2);
+        std::swap(y1, y2);
+    }
+    for (int32_t py = std::max(y1, p.box.top); py <= std::min(y2, p.box.bottom); ++py)
+    {
+        const double px = x1 + double(py - y1) * double(x2 - x1) / double(y2 - y1);
+        if (map.Rotated(px, py)) return true;
+    }
+    return false;
+}
+
+bool CSprite::CollideSprite(const SpritePlacement& p, const CSprite* other, const SpritePlacement& q) const
+{
+    if (other == nullptr || m_NumFrames <= 0 || other->m_NumFrames <= 0) return false;
+    const int32_t l = std::max(p.box.left, q.box.left), r = std::min(p.box.right, q.box.right);
+    const int32_t t = std::max(p.box.top, q.box.top), b = std::min(p.box.bottom, q.box.bottom);
+    if (l > r || t > b) return false;
+    FrameMap a(this, p), c(other, q);
+    const float ixa = 1.0f / p.xscale, iya = 1.0f / p.yscale, ixb = 1.0f / q.xscale, iyb = 1.0f / q.yscale;
+    const bool plain = ixa == 1.0f && iya == 1.0f && ixb == 1.0f && iyb == 1.0f && p.angle == 0.0f && q.angle == 0.0f;
+    const bool unturned = p.angle == 0.0f && q.angle == 0.0f;
+    // Truncation toward zero here, unlike the floor of the single-sprite tests.
+    auto solid = [](const FrameMap& m, double u, double v)
+    {
+        if (!std::isfinite(u) || !std::isfinite(v)) return false;
+        const double tu = std::trunc(u), tv = std::trunc(v);
+        if (tu < 0 || tv < 0 || tu >= m.sprite->m_Width || tv >= m.sprite->m_Height) return false;
+        if (!m.sprite->m_MasksPresent) return true;
+        const int64_t at = int64_t(tv) * m.sprite->m_Width + int64_t(tu);
+        return m.mask != nullptr && at < m.mask->size && m.mask->bytes[at] != 0;
+    };
+    auto local = [](const FrameMap& m, float ix, float iy, int32_t px, int32_t py, double* u, double* v)
+    {
+        const float dx = float(px - m.x), dy = float(py - m.y);
+        *u = float((double(dy) * m.s + double(dx) * m.c) * ix + m.sprite->m_XOrigin);
+        *v = float((double(dy) * m.c - double(dx) * m.s) * iy + m.sprite->m_YOrigin);
+    };
+    for (int32_t px = l; px <= r; ++px)
+        for (int32_t py = t; py <= b; ++py)
+        {
+            double ua, va, ub, vb;
+            if (plain)
+            {
+                ua = double(m_XOrigin) + px - p.x;
+                va = double(m_YOrigin) + py - p.y;
+                ub = double(other->m_XOrigin) + px - q.x;
+                vb = double(other->m_YOrigin) + py - q.y;
+            }
+            else if (unturned)
+            {
+                ua = float(float(px - p.x) * ixa + float(m_XOrigin));
+                va = float(float(py - p.y) * iya + float(m_YOrigin));
+                ub = float(float(px - q.x) * ixb + float(other->m_XOrigin));
+                vb = float(float(py - q.y) * iyb + float(other->m_YOrigin));
+            }
+            else
+            {
+                local(a, ixa, iya, px, py, &ua, &va);
+                local(c, ixb, iyb, px, py, &ub, &vb);
+            }
+            if (solid(a, ua, va) && solid(c, ub, vb)) return true;
+        }
+    return false;
+}

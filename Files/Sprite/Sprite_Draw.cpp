@@ -1,0 +1,162 @@
+// Sprite drawing: which frame, whether the sprite is in view at all, and which path draws it (texture-page
+// entry, own texture slot, vector shapes or skeleton).
+#include "Files/Animation/Skeleton.h"
+#include "Files/Graphics_API/GraphicsState.h"
+#include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/Surface.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Platform/Console.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr double kDegToRad = 3.141592653589793 / 180.0;
+}
+
+void CSprite::DrawFailed() const
+{
+    RunnerConsole.Output("Error attempting to draw sprite %s\n", m_pName != nullptr ? m_pName : "");
+}
+
+bool CSprite::Culled(float x, float y, double rx, double ry) const
+{
+    Graphics_UpdateCullRect();
+    const double dx = x, dy = y;
+    return !(ry >= g_CullMinY - dy && ry >= dy - g_CullMaxY && rx >= g_CullMinX - dx && rx >= dx - g_CullMaxX);
+}
+
+void CSprite::DrawSimple(int32_t frame, float x, float y)
+{
+    if (m_NumFrames <= 0) return;
+    if (Surface_GetTarget() == -1 && !g_SpriteCullingOff && m_Kind != SPRITE_KIND_SKELETAL &&
+        Culled(x, y, m_CullRadius, m_CullRadius))
+        return;
+    const int32_t f = WrapFrame(frame);
+    if (m_Kind == SPRITE_KIND_VECTOR)
+    {
+        DrawVector(f, float(m_XOrigin), float(m_YOrigin), x, y, 1, 1, 0, 0xFFFFFFFFu, 1);
+        return;
+    }
+    if (m_Kind == SPRITE_KIND_SKELETAL)
+    {
+        SkeletonSprite_Draw(m_pSkeletonSprite, frame, x, y, 1, 1, 0, 0xFFFFFFFFu, 1);
+        return;
+    }
+    bool drawn;
+    if (m_ppFrames != nullptr) drawn = TPage_Draw(m_ppFrames[f], x - m_XOrigin, y - m_YOrigin);
+    else drawn = f < m_TextureCount && Texture_Draw(m_pTextures[f], x - m_XOrigin, y - m_YOrigin);
+    if (!drawn) DrawFailed();
+}
+
+void CSprite::Draw(int32_t frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
+                   float alpha)
+{
+    if (m_NumFrames <= 0) return;
+    if (!g_3DMode && !g_SpriteCullingOff && m_Kind != SPRITE_KIND_SKELETAL)
+    {
+        const double r = float(float(m_CullRadius) * std::max(std::fabs(xscale), std::fabs(yscale)));
+        if (Culled(x, y, r, r)) return;
+    }
+    const int32_t f = WrapFrame(frame);
+    if (m_Kind == SPRITE_KIND_VECTOR)
+    {
+        DrawVector(f, float(m_XOrigin), float(m_YOrigin), x, y, xscale, yscale, angle, colour, alpha);
+        return;
+    }
+    if (m_Kind == SPRITE_KIND_SKELETAL)
+    {
+        SkeletonSprite_Draw(m_pSkeletonSprite, frame, x, y, xscale, yscale, angle, colour, alpha);
+        return;
+    }
+    const float radians = float(angle * kDegToRad);
+    bool drawn;
+    if (m_ppFrames != nullptr)
+        drawn = TPage_DrawExt(m_ppFrames[f], float(m_XOrigin), float(m_YOrigin), x, y, xscale, yscale, radians, colour,
+                              alpha);
+    else
+        drawn = f < m_TextureCount && Texture_DrawExt(m_pTextures[f], float(m_XOrigin), float(m_YOrigin), x, y, xscale,
+                                                      yscale, radians, colour, alpha);
+    if (!drawn) DrawFailed();
+}
+
+void CSprite::DrawStretched(int32_t frame, float x, float y, float width, float height, uint32_t colour, float alpha)
+{
+    if (m_NumFrames <= 0 || m_Kind == SPRITE_KIND_SKELETAL) return;
+    if (width <= 0 || height <= 0 || m_Width <= 0 || m_Height <= 0) return;
+    const float xs = float(double(width) / m_Width), ys = float(double(height) / m_Height);
+    const int32_t f = WrapFrame(frame);
+    if (m_Kind == SPRITE_KIND_VECTOR)
+    {
+        DrawVector(f, 0, 0, x, y, xs, ys, 0, colour, alpha);
+        return;
+    }
+    bool drawn;
+    if (m_ppFrames != nullptr) drawn = TPage_DrawExt(m_ppFrames[f], 0, 0, x, y, xs, ys, 0, colour, alpha);
+    else drawn = f < m_TextureCount && Texture_DrawExt(m_pTextures[f], 0, 0, x, y, xs, ys, 0, colour, alpha);
+    if (!drawn) DrawFailed();
+}
+
+void CSprite::DrawPart(int32_t frame, float left, float top, float width, float height, float x, float y,
+                       float xscale, float yscale, uint32_t colour, float alpha)
+{
+    if (m_NumFrames <= 0 || m_Kind != SPRITE_KIND_BITMAP) return;
+    const int32_t f = WrapFrame(frame);
+    bool drawn;
+    if (m_ppFrames != nullptr)
+        drawn = TPage_DrawPart(m_ppFrames[f], left, top, width, height, x, y, xscale, yscale, 0, colour, alpha);
+    else
+        drawn = f < m_TextureCount &&
+                Texture_DrawPart(m_pTextures[f], left, top, width, height, x, y, xscale, yscale, 0, colour, alpha);
+    if (!drawn) DrawFailed();
+}
+
+void CSprite::DrawGeneral(int32_t frame, float left, float top, float width, float height, float x, float y,
+                          float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                          float alpha)
+{
+    if (m_NumFrames <= 0 || m_Kind != SPRITE_KIND_BITMAP) return;
+    if (Surface_GetTarget() == -1 && !g_SpriteCullingOff &&
+        Culled(x, y, std::fabs(double(m_CullRadius) * xscale), std::fabs(double(m_CullRadius) * yscale)))
+        return;
+    const int32_t f = WrapFrame(frame);
+    const float radians = float(angle * kDegToRad);
+    bool drawn;
+    if (m_ppFrames != nullptr)
+        drawn = TPage_DrawGeneral(m_ppFrames[f], left, top, width, height, x, y, xscale, yscale, radians, c1, c2, c3,
+                                  c4, alpha);
+    else
+        drawn = f < m_TextureCount && Texture_DrawGeneral(m_pTextures[f], left, top, width, height, x, y, xscale,
+                                                          yscale, radians, c1, c2, c3, c4, alpha);
+    if (!drawn) DrawFailed();
+}
+
+void CSprite::DrawTiled(int32_t frame, float x, float y, float xscale, float yscale, bool tileH, bool tileV,
+                        float left, float top, float width, float height, uint32_t colour, float alpha)
+{
+    if (m_NumFrames <= 0 || m_Kind == SPRITE_KIND_SKELETAL) return;
+    const int32_t f = WrapFrame(frame);
+    if (m_Kind == SPRITE_KIND_VECTOR)
+    {
+        DrawVectorTiled(f, x, y, xscale, yscale, left, top, width, height, colour, alpha);
+        return;
+    }
+    bool drawn;
+    if (m_ppFrames != nullptr)
+        drawn = TPage_DrawTiled(m_ppFrames[f], float(m_XOrigin), float(m_YOrigin), x, y, xscale, yscale, tileH, tileV,
+                                colour, alpha);
+    else
+        drawn = f < m_TextureCount && Texture_DrawTiled(m_pTextures[f], float(m_XOrigin), float(m_YOrigin), x, y,
+                                                        xscale, yscale, tileH, tileV, left, top, width, height,
+                                                        colour, alpha);
+    if (!drawn) DrawFailed();
+}
+
+void CSprite::DrawPos(int32_t frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
+                      uint32_t colour, float alpha)
+{
+    if (m_NumFrames <= 0 || m_Kind != SPRITE_KIND_BITMAP || m_ppFrames == nullptr) return;
+    if (!TPage_DrawPos(m_ppFrames[WrapFrame(frame)], x1, y1, x2, y2, x3, y3, x4, y4, colour, alpha)) DrawFailed();
+}

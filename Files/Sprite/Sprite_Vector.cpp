@@ -1,0 +1,821 @@
+// Vector sprites: the vector data block (from a SPRT record or a ".zvs" file), read with every count,
+// index, length and run checked against the block, and drawn as triangle lists with stencil clipping.
+#include "Files/Sprite/Sprite_Vector.h"
+
+#include "Files/Graphics/AssetFile.h"
+#include "Files/Graphics/ImageLimits.h"
+#include "Files/Graphics/JPEG_Main.h"
+#include "Files/Graphics/PNG_Reader.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/GraphicsState.h"
+#include "Files/Graphics_API/Matrices.h"
+#include "Files/Graphics_API/Matrix.h"
+#include "Files/Graphics_API/RenderStateCache.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/Textures.h"
+#include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Platform/MemoryManager.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+bool g_VectorAntiAlias = false;
+float g_VectorAntiAliasLevel = 1.0f;
+
+namespace
+{
+constexpr float kScale = 0.05f;
+constexpr size_t kMaxMeshVertices = 65536;
+
+// Reads words from the block; any read past its end turns the reader bad and gives zeros.
+struct BlockReader
+{
+    const uint8_t* data;
+    size_t size;
+    size_t pos = 0;
+    bool ok = true;
+
+    bool Has(uint64_t bytes) const { return ok && bytes <= size - pos; }
+    uint32_t U32()
+    {
+        if (!Has(4)) return ok = false, 0;
+        uint32_t v;
+        std::memcpy(&v, data + pos, 4);
+        pos += 4;
+        return v;
+    }
+    int32_t I32() { return int32_t(U32()); }
+    float F32()
+    {
+        const uint32_t v = U32();
+        float f;
+        std::memcpy(&f, &v, 4);
+        return std::isfinite(f) ? f : 0.0f;
+    }
+    // A count of records of recordBytes each that must all fit in what is left.
+    int32_t Count(uint32_t recordBytes)
+    {
+        const int32_t n = I32();
+        if (n < 0 || (recordBytes > 0 && !Has(uint64_t(n) * recordBytes))) return ok = false, 0;
+        return n;
+    }
+    const uint8_t* Bytes(uint64_t n)
+    {
+        if (!Has(n)) return ok = false, nullptr;
+        const uint8_t* p = data + pos;
+        pos += size_t(n);
+        return p;
+    }
+    void Pad4()
+    {
+        const size_t next = (pos + 3) & ~size_t(3);
+        if (next > size) ok = false;
+        else pos = next;
+    }
+};
+
+uint32_t ArgbFromRgbaWord(uint32_t word)
+{
+    const uint32_t r = word & 0xFF, g = word >> 8 & 0xFF, b = word >> 16 & 0xFF, a = word >> 24;
+    return a << 24 | r << 16 | g << 8 | b;
+}
+
+void ReadFloats(BlockReader& in, std::vector<float>& out, int32_t pairs)
+{
+    out.resize(size_t(pairs) * 2);
+    for (float& f : out)
+        f = in.F32();
+}
+
+bool ReadIndices(BlockReader& in, std::vector<uint16_t>& out, int32_t records, int32_t perRecord, int32_t limit)
+{
+    out.resize(size_t(records) * perRecord);
+    for (uint16_t& i : out)
+    {
+        const uint32_t word = in.U32();
+        if ((word & 0xFFFF) >= uint32_t(limit)) return false;
+        i = uint16_t(word);
+    }
+    return in.ok;
+}
+
+bool ReadStyle(BlockReader& in, std::vector<VectorStyle>& styles)
+{
+    VectorStyle style;
+    style.kind = in.I32();
+    if (style.kind == 1)
+        style.colour = ArgbFromRgbaWord(in.U32());
+    else if (style.kind == 2)
+    {
+        style.gradientKind = in.I32();
+        for (float& m : style.matrix)
+            m = in.F32();
+        in.Bytes(12);
+        const int32_t stops = in.Count(8);
+        for (int32_t k = 0; k < stops && in.ok; ++k)
+        {
+            const int32_t position = in.I32();
+            style.stops.emplace_back(std::clamp(position, 0, 255), ArgbFromRgbaWord(in.U32()));
+        }
+    }
+    else if (style.kind == 3)
+    {
+        style.fillKind = in.I32();
+        style.bitmapResource = in.I32(); // the id until resolved
+        for (float& m : style.matrix)
+            m = in.F32();
+        in.Bytes(12);
+    }
+    else
+        style.kind = 0;
+    styles.push_back(std::move(style));
+    return in.ok;
+}
+
+bool ReadMesh(BlockReader& in, int32_t version, VectorMesh& mesh)
+{
+    in.U32();
+    mesh.fillStyle = in.I32();
+    mesh.lineStyle = in.I32();
+    const int32_t fillVertices = in.Count(8), edges = in.Count(8), fillTriangles = in.Count(12);
+    const int32_t lineVertices = in.Count(8), lineTriangles = in.Count(12);
+    int32_t fillFringeEdges = 0, fillFringeOffsets = 0, lineFringeEdges = 0, lineFringeOffsets = 0;
+    if (version >= 5)
+    {
+        fillFringeEdges = in.Count(8);
+        fillFringeOffsets = in.Count(8);
+    }
+    if (version >= 6)
+    {
+        lineFringeEdges = in.Count(8);
+        lineFringeOffsets = in.Count(8);
+    }
+    if (!in.ok || size_t(fillVertices) > kMaxMeshVertices || size_t(lineVertices) > kMaxMeshVertices) return false;
+    ReadFloats(in, mesh.fillVertices, fillVertices);
+    std::vector<uint16_t> unusedEdges;
+    if (!ReadIndices(in, unusedEdges, edges, 2, fillVertices)) return false;
+    if (!ReadIndices(in, mesh.fillTriangles, fillTriangles, 3, fillVertices)) return false;
+    ReadFloats(in, mesh.lineVertices, lineVertices);
+    if (!ReadIndices(in, mesh.lineTriangles, lineTriangles, 3, lineVertices)) return false;
+    // Fringe offsets are one per vertex: edges index both the vertices and their offsets.
+    if (!ReadIndices(in, mesh.fillFringeEdges, fillFringeEdges, 2, std::min(fillVertices, fillFringeOffsets)))
+        return false;
+    ReadFloats(in, mesh.fillFringeOffsets, fillFringeOffsets);
+    if (!ReadIndices(in, mesh.lineFringeEdges, lineFringeEdges, 2, std::min(lineVertices, lineFringeOffsets)))
+        return false;
+    ReadFloats(in, mesh.lineFringeOffsets, lineFringeOffsets);
+    return in.ok;
+}
+
+bool ReadShape(BlockReader& in, int32_t version, VectorResource& resource)
+{
+    for (int i = 0; i < 4; ++i)
+        in.U32();
+    const int32_t subShapes = in.Count(12);
+    for (int32_t s = 0; s < subShapes && in.ok; ++s)
+    {
+        VectorSubShape sub;
+        const int32_t styles = in.Count(4), lines = in.Count(4), meshes = in.Count(32);
+        for (int32_t f = 0; f < styles && in.ok; ++f)
+            if (!ReadStyle(in, sub.styles)) return false;
+        for (int32_t n = 0; n < lines && in.ok; ++n)
+            sub.lineColours.push_back(ArgbFromRgbaWord(in.U32()));
+        sub.meshes.resize(size_t(meshes));
+        for (VectorMesh& mesh : sub.meshes)
+            if (!ReadMesh(in, version, mesh)) return false;
+        resource.subShapes.push_back(std::move(sub));
+    }
+    return in.ok;
+}
+
+// One bitmap resource into ARGB pixels, or an empty vector when it does not decode.
+std::vector<uint32_t> DecodeBitmap(int32_t type, int32_t width, int32_t height, const uint8_t* data, uint32_t length,
+                                   const uint8_t* alpha, uint32_t alphaLength, const uint8_t* table,
+                                   uint32_t tableLength, const uint8_t* jpegTables, uint32_t jpegTablesLength,
+                                   int32_t* outW, int32_t* outH)
+{
+    std::vector<uint32_t> out;
+    *outW = width;
+    *outH = height;
+    auto takeDecoded = [&](uint32_t* pixels, int32_t w, int32_t h, bool png)
+    {
+        if (pixels != nullptr) out.assign(pixels, pixels + int64_t(w) * h);
+        *outW = w;
+        *outH = h;
+        if (png) PNG_Release();
+        else MemoryManager::Free(pixels);
+    };
+    int32_t w = 0, h = 0;
+    switch (type)
+    {
+    case 0:
+    case 1:
+    case 2:
+    {
+        std::vector<uint8_t> joined;
+        if (type == 0 && jpegTablesLength > 0) joined.assign(jpegTables, jpegTables + jpegTablesLength);
+        joined.insert(joined.end(), data, data + length);
+        uint32_t* pixels = JPEG_Decode(joined.data(), int32_t(joined.size()), &w, &h);
+        if (pixels == nullptr) return out;
+        takeDecoded(pixels, w, h, false);
+        if (type == 2 && alphaLength > 0)
+        {
+            std::vector<uint8_t> a(size_t(w) * h);
+            uLongf size = uLongf(a.size());
+            if (uncompress(a.data(), &size, alpha, uLong(alphaLength)) == Z_OK && size == a.size())
+                for (size_t i = 0; i < out.size(); ++i)
+                    out[i] = (out[i] & 0xFFFFFF) | uint32_t(a[i]) << 24;
+        }
+        return out;
+    }
+    case 3: takeDecoded(PNG_Decode(data, int32_t(length), &w, &h, false), w, h, true); return out;
+    case 4: takeDecoded(GIF_Decode(data, int32_t(length), &w, &h), w, h, false); return out;
+    case 5:
+    case 8:
+    {
+        if (!Image_SizeAcceptable(width, height)) return out;
+        const uint64_t stride = (uint64_t(width) + 3) & ~uint64_t(3);
+        if (stride * height > length) return out;
+        out.resize(size_t(width) * height);
+        for (int32_t y = 0; y < height; ++y)
+            for (int32_t x = 0; x < width; ++x)
+            {
+                const uint32_t index = data[stride * y + x];
+                uint32_t word = 0;
+                if (uint64_t(index) * 4 + 4 <= tableLength) std::memcpy(&word, table + index * 4, 4);
+                out[size_t(y) * width + x] = ArgbFromRgbaWord(word);
+            }
+        return out;
+    }
+    case 6:
+    case 7:
+    case 9:
+    {
+        if (!Image_SizeAcceptable(width, height) || uint64_t(width) * height * 4 > length) return out;
+        out.resize(size_t(width) * height);
+        for (size_t i = 0; i < out.size(); ++i)
+        {
+            uint32_t word;
+            std::memcpy(&word, data + i * 4, 4);
+            out[i] = ArgbFromRgbaWord(word);
+        }
+        return out;
+    }
+    default: return out;
+    }
+}
+
+D3DMATRIX ItemMatrix(const VectorItem& item)
+{
+    D3DMATRIX m;
+    Matrix_Identity(&m);
+    m._11 = item.matrix[0];
+    m._12 = item.matrix[3];
+    m._21 = item.matrix[1];
+    m._22 = item.matrix[4];
+    m._41 = item.matrix[2];
+    m._42 = item.matrix[5];
+    return m;
+}
+
+uint32_t ItemColour(uint32_t style, const int32_t blend[4], const VectorItem& item, const int32_t offset[4])
+{
+    // Channels in the order blue, green, red, alpha of the device word.
+    const int32_t styleChannel[4] = {int32_t(style & 0xFF), int32_t(style >> 8 & 0xFF), int32_t(style >> 16 & 0xFF),
+                                     int32_t(style >> 24)};
+    const int32_t multiply[4] = {item.multiply[2], item.multiply[1], item.multiply[0], item.multiply[3]};
+    uint32_t out = 0;
+    for (int c = 0; c < 4; ++c)
+    {
+        const int64_t v = (int64_t(styleChannel[c]) * blend[c] / 256 * multiply[c]) / 256 + offset[c];
+        out |= uint32_t(std::clamp<int64_t>(v, 0, 255)) << (8 * c);
+    }
+    return out;
+}
+
+struct ShapeDraw
+{
+    const CSprite* sprite;
+    D3DMATRIX matrix;
+    int32_t blend[4];
+    int32_t fringeBlend[4];
+    bool antiAlias;
+    float fringeWidth;
+};
+
+void Transform(const D3DMATRIX& m, float x, float y, float* ox, float* oy)
+{
+    *ox = x * m._11 + y * m._21 + m._41;
+    *oy = x * m._12 + y * m._22 + m._42;
+}
+
+void DrawMeshPart(const ShapeDraw& d, const VectorItem& item, const VectorStyle* style, uint32_t solidColour,
+                  const std::vector<float>& vertices, const std::vector<uint16_t>& triangles,
+                  const std::vector<uint16_t>& fringeEdges, const std::vector<float>& fringeOffsets,
+                  const std::vector<VectorResource>& resources)
+{
+    if (triangles.empty()) return;
+    const float z = Graphics_GetDepth();
+    const int32_t itemOffset[4] = {item.offset[2], item.offset[1], item.offset[0], item.offset[3]};
+    const int32_t fringeOffset[4] = {0, item.offset[1], item.offset[0], item.offset[3]};
+    int32_t texture = -1;
+    bool clamp = true;
+    uint32_t baseColour = solidColour;
+    if (style != nullptr && style->kind == 2) texture = style->texture, baseColour = 0xFFFFFFFFu;
+    if (style != nullptr && style->kind == 3)
+    {
+        if (style->bitmapResource < 0 || size_t(style->bitmapResource) >= resources.size()) return;
+        texture = resources[size_t(style->bitmapResource)].texture;
+        if (texture < 0) return;
+        clamp = style->fillKind == 1 || style->fillKind == 3;
+        baseColour = 0xFFFFFFFFu;
+    }
+    if (style != nullptr && style->kind >= 2 && Texture_GetDeviceTexture(texture) == nullptr) return;
+    const uint32_t colour = ItemColour(baseColour, d.blend, item, itemOffset);
+    const uint32_t fringe = ItemColour(baseColour, d.fringeBlend, item, fringeOffset);
+    const TextureSlot* slot = texture >= 0 ? Texture_GetSlot(texture) : nullptr;
+    auto uv = [&](float x, float y, float* u, float* v)
+    {
+        const float* m = style->matrix;
+        const float gx = x * m[0] + y * m[1] + m[2], gy = x * m[3] + y * m[4] + m[5];
+        if (style->kind == 2)
+        {
+            *u = gx / 32768.0f + 0.5f;
+            *v = gy / 32768.0f + 0.5f;
+        }
+        else
+        {
+            *u = gx * slot->texelWidth;
+            *v = gy * slot->texelHeight;
+        }
+    };
+    const size_t count = std::min(vertices.size() / 2, kMaxMeshVertices);
+    std::vector<float> px(count), py(count);
+    for (size_t i = 0; i < count; ++i)
+        Transform(d.matrix, vertices[2 * i], vertices[2 * i + 1], &px[i], &py[i]);
+    const bool fringeUsable = d.antiAlias && !fringeEdges.empty() && fringeOffsets.size() / 2 >= count;
+    if (slot == nullptr)
+    {
+        if (fringeUsable)
+        {
+            auto* v = static_cast<VertexPosColour*>(AllocBatchVertices(PRIM_TRIANGLELIST, nullptr, BATCH_FORMAT_POS_COLOUR,
+                                                                       int32_t(fringeEdges.size() / 2 * 6)));
+            for (size_t e = 0; v != nullptr && e + 1 < fringeEdges.size(); e += 2)
+            {
+                const uint16_t a = fringeEdges[e], b = fringeEdges[e + 1];
+                float ax, ay, bx, by;
+                Transform(d.matrix, vertices[2 * a] + fringeOffsets[2 * a] * d.fringeWidth,
+                          vertices[2 * a + 1] + fringeOffsets[2 * a + 1] * d.fringeWidth, &ax, &ay);
+                Transform(d.matrix, vertices[2 * b] + fringeOffsets[2 * b] * d.fringeWidth,
+                          vertices[2 * b + 1] + fringeOffsets[2 * b + 1] * d.fringeWidth, &bx, &by);
+                *v++ = {px[a], py[a], z, colour};
+                *v++ = {px[b], py[b], z, colour};
+                *v++ = {bx, by, z, fringe};
+                *v++ = {px[a], py[a], z, colour};
+                *v++ = {bx, by, z, fringe};
+                *v++ = {ax, ay, z, fringe};
+            }
+        }
+        auto* v = static_cast<VertexPosColour*>(
+            AllocBatchVertices(PRIM_TRIANGLELIST, nullptr, BATCH_FORMAT_POS_COLOUR, int32_t(triangles.size())));
+        for (size_t t = 0; v != nullptr && t < triangles.size(); ++t)
+            v[t] = {px[triangles[t]], py[triangles[t]], z, colour};
+        return;
+    }
+    RenderStateCache::SetSamplerState(0, GSS_ADDRESSU, clamp ? 1 : 0);
+    RenderStateCache::SetSamplerState(0, GSS_ADDRESSV, clamp ? 1 : 0);
+    auto* v = static_cast<VertexPosColourUV*>(
+        AllocBatchVertices(PRIM_TRIANGLELIST, slot->texture, BATCH_FORMAT_POS_COLOUR_UV, int32_t(triangles.size())));
+    for (size_t t = 0; v != nullptr && t < triangles.size(); ++t)
+    {
+        const uint16_t i = triangles[t];
+        float u, tv;
+        uv(vertices[2 * i], vertices[2 * i + 1], &u, &tv);
+        v[t] = {px[i], py[i], z, colour, u, tv};
+    }
+}
+
+void DrawShape(const CSprite* sprite, const ShapeDraw& base, const VectorItem& item)
+{
+    const std::vector<VectorResource>* resources =
+        sprite->m_pVectorResources != nullptr ? &sprite->m_pVectorResources->list : nullptr;
+    if (item.flag == 0 || resources == nullptr || item.resource < 0 || size_t(item.resource) >= resources->size())
+        return;
+    const VectorResource& resource = (*resources)[size_t(item.resource)];
+    if (resource.type != 1) return;
+    ShapeDraw d = base;
+    const D3DMATRIX itemMatrix = ItemMatrix(item);
+    Matrix_Multiply(&d.matrix, &itemMatrix, &base.matrix);
+    if (d.antiAlias)
+    {
+        const float lx = std::hypot(d.matrix._11, d.matrix._12), ly = std::hypot(d.matrix._21, d.matrix._22);
+        const float longest = std::max(lx, ly);
+        d.fringeWidth = longest > 0 ? g_VectorAntiAliasLevel / (longest / 2) : 1.0f;
+    }
+    for (const VectorSubShape& sub : resource.subShapes)
+    {
+        for (const VectorMesh& mesh : sub.meshes)
+        {
+            if (mesh.fillStyle < 0 || size_t(mesh.fillStyle) >= sub.styles.size()) continue;
+            const VectorStyle& style = sub.styles[size_t(mesh.fillStyle)];
+            if (style.kind == 0) continue;
+            DrawMeshPart(d, item, style.kind == 1 ? nullptr : &style, style.colour, mesh.fillVertices,
+                         mesh.fillTriangles, mesh.fillFringeEdges, mesh.fillFringeOffsets, *resources);
+        }
+        for (const VectorMesh& mesh : sub.meshes)
+        {
+            if (mesh.lineStyle < 0 || size_t(mesh.lineStyle) >= sub.lineColours.size()) continue;
+            DrawMeshPart(d, item, nullptr, sub.lineColours[size_t(mesh.lineStyle)], mesh.lineVertices,
+                         mesh.lineTriangles, mesh.lineFringeEdges, mesh.lineFringeOffsets, *resources);
+        }
+    }
+}
+} // namespace
+
+uint32_t VectorGradient_ColourAt(const VectorStyle* style, int32_t position)
+{
+    if (style == nullptr || style->stops.empty()) return 0;
+    position = std::clamp(position, 0, 255);
+    if (position < style->stops[0].first) return style->stops[0].second;
+    for (size_t i = 1; i < style->stops.size(); ++i)
+    {
+        const auto [p1, c1] = style->stops[i];
+        if (p1 < position) continue;
+        const auto [p0, c0] = style->stops[i - 1];
+        const int32_t t = p1 == p0 ? 0 : (position - p0) * 256 / (p1 - p0);
+        uint32_t out = 0;
+        for (int shift = 0; shift < 32; shift += 8)
+        {
+            const int32_t a = int32_t(c0 >> shift & 0xFF), b = int32_t(c1 >> shift & 0xFF);
+            out |= uint32_t(std::clamp((a * (256 - t)) / 256 + (b * t) / 256, 0, 255)) << shift;
+        }
+        return out;
+    }
+    return style->stops.back().second;
+}
+
+void VectorGradient_CreateTexture(VectorStyle* style)
+{
+    std::vector<uint32_t> pixels;
+    int32_t w = 0, h = 0;
+    if (style->gradientKind == 0)
+    {
+        w = 256, h = 1;
+        for (int32_t i = 0; i < 256; ++i)
+            pixels.push_back(VectorGradient_ColourAt(style, i));
+    }
+    else if (style->gradientKind == 1)
+    {
+        w = h = 64;
+        for (int32_t i = 0; i < 64; ++i)
+            for (int32_t j = 0; j < 64; ++j)
+            {
+                const float d = std::sqrt(float((j - 31) * (j - 31) + (i - 31) * (i - 31)));
+                pixels.push_back(VectorGradient_ColourAt(style, int32_t(std::floor(d / 31.0f * 255.0f))));
+            }
+    }
+    else
+        return;
+    style->texture = Texture_CreateFromPixels(w, h, pixels.data(), w * h * 4);
+}
+
+void Vector_OverallBounds(const VectorFrames* frames, int32_t* left, int32_t* right, int32_t* top, int32_t* bottom)
+{
+    if (frames == nullptr) return;
+    *left = int32_t(frames->left);
+    *right = int32_t(frames->right);
+    *top = int32_t(frames->top);
+    *bottom = int32_t(frames->bottom);
+}
+
+void Vector_FrameBounds(const VectorFrames* frames, int32_t frame, BitmapRect* out)
+{
+    if (frames == nullptr || frame < 0 || size_t(frame) >= frames->frames.size()) return;
+    const VectorFrame& f = frames->frames[size_t(frame)];
+    *out = {int32_t(f.left), int32_t(f.top), int32_t(f.right), int32_t(f.bottom)};
+}
+
+void CSprite::FreeVectorData()
+{
+    if (VectorResources* resources = m_pVectorResources)
+    {
+        for (VectorResource& r : resources->list)
+        {
+            if (r.texture >= 0) Texture_Free(r.texture);
+            for (VectorSubShape& sub : r.subShapes)
+                for (VectorStyle& style : sub.styles)
+                    if (style.texture >= 0) Texture_Free(style.texture);
+        }
+        delete resources;
+    }
+    m_pVectorResources = nullptr;
+    m_VectorResourceCount = 0;
+    delete m_pVectorFrames;
+    m_pVectorFrames = nullptr;
+}
+
+void CSprite::SetVectorMasks(const uint8_t* const* blocks, const int32_t* lengths, int32_t count)
+{
+    if (blocks == nullptr || lengths == nullptr) return;
+    FreeMasks();
+    if (!m_Precise || count <= 0 || !Image_SizeAcceptable(m_Width, m_Height)) return;
+    const int32_t size = m_Width * m_Height;
+    m_pMasks = static_cast<SpriteMask*>(MemoryManager::Alloc(sizeof(SpriteMask) * size_t(count), __FILE__, __LINE__, true));
+    m_MaskCount = count;
+    for (int32_t m = 0; m < count; ++m)
+    {
+        m_pMasks[m].size = size;
+        m_pMasks[m].bytes = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(size), __FILE__, __LINE__, true));
+        int64_t at = 0;
+        for (int32_t i = 0; i < lengths[m] && at < size; ++i)
+        {
+            const uint8_t byte = blocks[m][i];
+            // A run never writes past the mask.
+            const int64_t run = std::min<int64_t>((byte & 127) + 1, size - at);
+            std::memset(m_pMasks[m].bytes + at, byte >> 7, size_t(run));
+            at += run;
+        }
+    }
+    m_MasksPresent = 1;
+}
+
+bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, int32_t yOrigin)
+{
+    if (data == nullptr) return false;
+    FreeVectorData();
+    BlockReader in{data, size};
+    uint32_t word0 = in.U32();
+    int32_t version = 4;
+    if (word0 & 0x80000000u)
+    {
+        word0 &= 0x7FFFFFFFu;
+        version = in.I32();
+    }
+    const uint8_t* jpegTables = in.Bytes(word0);
+    in.Pad4();
+    auto* holder = new VectorResources();
+    m_pVectorResources = holder;
+    std::vector<VectorResource>* resources = &holder->list;
+    const int32_t resourceCount = in.Count(8);
+    for (int32_t r = 0; r < resourceCount && in.ok; ++r)
+    {
+        VectorResource resource;
+        resource.type = in.I32();
+        resource.id = in.I32();
+        if (resource.type == 1)
+        {
+            if (!ReadShape(in, version, resource)) in.ok = false;
+            for (VectorSubShape& sub : resource.subShapes)
+                for (VectorStyle& style : sub.styles)
+                {
+                    if (style.kind == 2) VectorGradient_CreateTexture(&style);
+                    if (style.kind == 3)
+                    {
+                        const int32_t id = style.bitmapResource;
+                        style.bitmapResource = -1;
+                        for (size_t k = 0; k < resources->size(); ++k)
+                            if ((*resources)[k].id == id) style.bitmapResource = int32_t(k);
+                    }
+                }
+        }
+        else if (resource.type == 2)
+        {
+            const int32_t type = in.I32(), w = in.I32(), h = in.I32();
+            const uint32_t a = in.U32(), b = in.U32(), c = in.U32();
+            const uint8_t* bytes = in.Bytes(uint64_t(a) + b + c);
+            in.Pad4();
+            if (bytes != nullptr && type >= 0 && type <= 9)
+            {
+                int32_t bw = 0, bh = 0;
+                std::vector<uint32_t> pixels = DecodeBitmap(type, w, h, bytes, a, bytes + a, b, bytes + a + b, c,
+                                                            jpegTables, word0, &bw, &bh);
+                if (!pixels.empty())
+                {
+                    resource.texture = Texture_CreateFromPixels(bw, bh, pixels.data(), bw * bh * 4);
+                    resource.width = bw;
+                    resource.height = bh;
+                }
+            }
+        }
+        resources->push_back(std::move(resource));
+    }
+    m_VectorResourceCount = int32_t(resources->size());
+
+    in.U32();
+    auto* frames = new VectorFrames();
+    m_pVectorFrames = frames;
+    const int32_t frameCount = in.Count(20);
+    frames->left = in.F32() * kScale;
+    frames->right = in.F32() * kScale;
+    frames->top = in.F32() * kScale;
+    frames->bottom = in.F32() * kScale;
+    const int32_t maskCount = in.Count(4);
+    const int32_t width = in.I32(), height = in.I32();
+    for (int32_t f = 0; f < frameCount && in.ok; ++f)
+    {
+        VectorFrame frame;
+        const int32_t items = in.Count(100);
+        frame.left = in.F32() * kScale;
+        frame.right = in.F32() * kScale;
+        frame.top = in.F32() * kScale;
+        frame.bottom = in.F32() * kScale;
+        for (int32_t i = 0; i < items && in.ok; ++i)
+        {
+            VectorItem item{};
+            item.flag = in.I32();
+            item.resource = in.I32();
+            item.depth = in.I32();
+            item.clipDepth = in.I32();
+            for (int32_t& m : item.multiply)
+                m = in.I32();
+            for (int32_t& o : item.offset)
+                o = in.I32();
+            for (float& u : item.unused)
+                u = in.F32() * kScale;
+            for (float& m : item.matrix)
+                m = in.F32();
+            in.Bytes(12);
+            frame.items.push_back(item);
+        }
+        frames->frames.push_back(std::move(frame));
+    }
+    std::vector<const uint8_t*> maskBlocks;
+    std::vector<int32_t> maskLengths;
+    for (int32_t m = 0; m < maskCount && in.ok; ++m)
+    {
+        const int32_t length = in.Count(1);
+        maskBlocks.push_back(in.Bytes(uint64_t(length)));
+        maskLengths.push_back(length);
+        in.Pad4();
+    }
+    if (!in.ok)
+    {
+        FreeVectorData();
+        return false;
+    }
+    if (maskCount > 0)
+    {
+        m_Width = width;
+        m_Height = height;
+        if (!m_FromContainer) m_Precise = 1;
+        SetVectorMasks(maskBlocks.data(), maskLengths.data(), maskCount);
+    }
+    else
+    {
+        m_Width = int32_t(frames->right);
+        m_Height = int32_t(frames->bottom);
+        if (!m_FromContainer) m_Precise = 0;
+    }
+    if (!m_FromContainer || m_Precise)
+    {
+        m_BBoxMode = 0;
+        m_Preload = 1;
+        Vector_OverallBounds(frames, &m_BBoxLeft, &m_BBoxRight, &m_BBoxTop, &m_BBoxBottom);
+        m_XOrigin = xOrigin;
+        m_YOrigin = yOrigin;
+    }
+    m_NumFrames = frameCount;
+    m_Transparent = 1;
+    int32_t radius = 0;
+    for (int32_t cx : {m_BBoxLeft, m_BBoxRight})
+        for (int32_t cy : {m_BBoxTop, m_BBoxBottom})
+        {
+            const float dx = float(cx - m_XOrigin), dy = float(cy - m_YOrigin);
+            radius = std::max(radius, int32_t(std::sqrt(dx * dx + dy * dy)));
+        }
+    m_CullRadius = radius;
+    return true;
+}
+
+bool CSprite::LoadVectorFile(const char* path, int32_t xOrigin, int32_t yOrigin)
+{
+    int32_t size = 0;
+    uint8_t* bytes = AssetFile_Read(path, &size);
+    if (bytes == nullptr) return false;
+    Clear();
+    const bool ok = LoadVector(bytes, uint32_t(size), xOrigin, yOrigin);
+    if (ok) m_Kind = SPRITE_KIND_VECTOR;
+    MemoryManager::Free(bytes);
+    return ok;
+}
+
+void CSprite::DrawVector(int32_t frame, float xOrigin, float yOrigin, float x, float y, float xscale, float yscale,
+                         float angle, uint32_t colour, float alpha)
+{
+    if (m_pVectorResources == nullptr || m_pVectorFrames == nullptr || m_pVectorFrames->frames.empty()) return;
+    const int32_t count = int32_t(m_pVectorFrames->frames.size());
+    int32_t f = frame % count;
+    if (f < 0) f += count;
+    const VectorFrame& vf = m_pVectorFrames->frames[size_t(f)];
+
+    const uint32_t savedAddressU = RenderStateCache::GetSamplerState(0, GSS_ADDRESSU);
+    const uint32_t savedAddressV = RenderStateCache::GetSamplerState(0, GSS_ADDRESSV);
+    const int32_t states[] = {GRS_STENCILREF, GRS_STENCILENABLE, GRS_STENCILFUNC, GRS_STENCILPASS,
+                              GRS_COLORWRITEENABLE, GRS_ZWRITEENABLE};
+    uint32_t saved[6];
+    for (int i = 0; i < 6; ++i)
+        saved[i] = RenderStateCache::GetRenderState(states[i]);
+
+    ShapeDraw d{};
+    d.sprite = this;
+    const uint32_t argb = Colour_MakeARGBAlpha(colour, alpha);
+    d.blend[0] = int32_t(argb & 0xFF);
+    d.blend[1] = int32_t(argb >> 8 & 0xFF);
+    d.blend[2] = int32_t(argb >> 16 & 0xFF);
+    d.blend[3] = int32_t(argb >> 24);
+    d.fringeBlend[0] = d.blend[0];
+    d.fringeBlend[1] = d.blend[1];
+    d.fringeBlend[2] = d.blend[2];
+    d.fringeBlend[3] = 0;
+    D3DMATRIX m, step;
+    Matrix_Identity(&m);
+    m._41 = -xOrigin / kScale;
+    m._42 = -yOrigin / kScale;
+    Matrix_Identity(&step);
+    step._11 = kScale * xscale;
+    step._22 = kScale * yscale;
+    Matrix_Multiply(&m, &m, &step);
+    Matrix_BuildRotationZ(&step, angle);
+    Matrix_Multiply(&m, &m, &step);
+    Matrix_Identity(&step);
+    step._41 = x;
+    step._42 = y;
+    Matrix_Multiply(&d.matrix, &m, &step);
+
+    const uint32_t colourWrites = saved[4], depthWrites = saved[5];
+    auto masking = [&](uint32_t pass)
+    {
+        RenderStateCache::SetRenderState(GRS_STENCILENABLE, 1);
+        RenderStateCache::SetRenderState(GRS_STENCILFUNC, D3DCMP_ALWAYS);
+        RenderStateCache::SetRenderState(GRS_STENCILPASS, pass);
+        RenderStateCache::SetRenderState(GRS_COLORWRITEENABLE, 0);
+        RenderStateCache::SetRenderState(GRS_ZWRITEENABLE, 0);
+    };
+    auto clipping = [&](size_t depth)
+    {
+        RenderStateCache::SetRenderState(GRS_STENCILREF, uint32_t(depth));
+        RenderStateCache::SetRenderState(GRS_STENCILFUNC, D3DCMP_EQUAL);
+        RenderStateCache::SetRenderState(GRS_STENCILPASS, D3DSTENCILOP_KEEP);
+        RenderStateCache::SetRenderState(GRS_COLORWRITEENABLE, colourWrites);
+        RenderStateCache::SetRenderState(GRS_ZWRITEENABLE, depthWrites);
+    };
+    std::vector<const VectorItem*> masks;
+    ShapeDraw plain = d;
+    plain.antiAlias = false;
+    for (const VectorItem& item : vf.items)
+    {
+        bool removed = false;
+        while (!masks.empty() && masks.back()->clipDepth < item.depth)
+        {
+            masking(D3DSTENCILOP_DECR);
+            DrawShape(this, plain, *masks.back());
+            masks.pop_back();
+            removed = true;
+        }
+        if (removed) clipping(masks.size());
+        const bool isMask = item.clipDepth >= 1;
+        if (isMask)
+        {
+            masks.push_back(&item);
+            masking(D3DSTENCILOP_INCR);
+        }
+        if (masks.empty()) RenderStateCache::SetRenderState(GRS_STENCILENABLE, 0);
+        ShapeDraw itemDraw = d;
+        itemDraw.antiAlias = !isMask && g_VectorAntiAlias;
+        DrawShape(this, itemDraw, item);
+        if (isMask) clipping(masks.size());
+    }
+    while (!masks.empty())
+    {
+        masking(D3DSTENCILOP_DECR);
+        DrawShape(this, plain, *masks.back());
+        masks.pop_back();
+    }
+    for (int i = 0; i < 6; ++i)
+        RenderStateCache::SetRenderState(states[i], saved[i]);
+    RenderStateCache::SetSamplerState(0, GSS_ADDRESSU, savedAddressU);
+    RenderStateCache::SetSamplerState(0, GSS_ADDRESSV, savedAddressV);
+}
+
+void CSprite::DrawVectorTiled(int32_t frame, float x, float y, float xscale, float yscale, float left, float top,
+                              float width, float height, uint32_t colour, float alpha)
+{
+    if (xscale == 0 || yscale == 0) return;
+    const float w = std::fabs(xscale) * m_Width, h = std::fabs(yscale) * m_Height;
+    if (!(w > 0) || !(h > 0)) return;
+    auto wrap = [](float value, float period)
+    { return period <= 0 ? value : (value / period - std::floor(value / period)) * period; };
+    const float ox = m_XOrigin * xscale + (xscale < 0 ? w : 0), oy = m_YOrigin * yscale + (yscale < 0 ? h : 0);
+    float sx = wrap(x - left - ox, w), sy = wrap(y - top - oy, h);
+    if (sx > 0) sx -= w;
+    if (sy > 0) sy -= h;
+    const int32_t columns = int32_t(std::ceil(width / w)) + 1, rows = int32_t(std::ceil(height / h)) + 1;
+    for (int32_t c = 0; c < columns; ++c)
+        for (int32_t r = 0; r < rows; ++r)
+            DrawVector(frame, float(m_XOrigin), float(m_YOrigin), ox + left + sx + c * w, oy + top + sy + r * h,
+                       xscale, yscale, 0, colour, alpha);
+}

@@ -1,0 +1,111 @@
+// Sound assets from the container: ids, names, kinds and what preparation makes of each.
+#include "AudioFixture.h"
+
+#include "Files/Runner/Options.h"
+#include "Files/Sound/Audio_Group.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Sound_Legacy.h"
+
+#include <gtest/gtest.h>
+
+using namespace AudioFixture;
+
+namespace
+{
+GameSpec MixedKinds()
+{
+    GameSpec spec;
+    const std::vector<uint8_t> ogg = ReadFile(MonoOgaPath());
+    spec.sounds = {Sound("snd_wav", 101, 0),   std::nullopt,           Sound("snd_ogg", 102, 1),
+                   Sound("snd_whole", 103, 1), Sound("snd_file", 100, 7), Sound("snd_old0", 0, 0),
+                   Sound("snd_old5", 5, 1),    Sound("snd_wav", 104, 0),   Sound("snd_none", 101, 2)};
+    spec.audio = {Wav(1, 22050, 2205), ogg, std::nullopt};
+    return spec;
+}
+} // namespace
+
+TEST(AudioAssets, IdsAddressOnlyTheTablesThatHoldThem)
+{
+    CAudioGame game(MixedKinds());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t count = Audio_Count();
+    ASSERT_EQ(count, 9);
+    EXPECT_NE(Audio_GetSound(0), nullptr);
+    EXPECT_EQ(Audio_GetSound(1), nullptr) << "an empty SOND slot holds no sound";
+    for (int32_t id : {count, count + 1, 99999, 100000, 200000, 300000, 400000, -1})
+        EXPECT_EQ(Audio_GetSound(id), nullptr) << id;
+    EXPECT_EQ(Audio_Find("snd_wav"), 7) << "a repeated name finds the higher index";
+    EXPECT_EQ(Audio_Find("SND_WAV"), -1);
+    EXPECT_STREQ(Audio_GetName(2), "snd_ogg");
+    EXPECT_STREQ(Audio_GetName(100000), "<undefined>");
+    EXPECT_FALSE(Audio_Exists(1));
+    EXPECT_TRUE(Audio_Exists(0));
+}
+
+TEST(AudioAssets, KindDecidesHowEachSoundIsKept)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(MixedKinds());
+    ASSERT_TRUE(game.loaded) << game.log;
+    struct Row
+    {
+        int32_t id;
+        bool streamed, compressed, bufferMade;
+        int32_t type;
+    } rows[] = {
+        {0, false, false, true, 0}, // WAV: a buffer at preparation
+        {2, false, true, false, 0}, // Ogg kept compressed
+        {3, false, false, true, 0}, // Ogg decoded whole
+        {4, true, true, false, 1},  // its own file
+        {5, false, false, true, 0}, // older kind 0 is like 101
+        {6, true, true, false, 1},  // older positive kind is like 100
+        {7, false, false, true, 0}, // 104 and up are like 101
+        {8, false, false, false, 0} // an AUDO slot of offset 0: no data, no buffer
+    };
+    for (const Row& r : rows)
+    {
+        CAudioSound* s = Audio_GetSound(r.id);
+        ASSERT_NE(s, nullptr) << r.id;
+        EXPECT_EQ(s->m_Streamed, r.streamed) << r.id;
+        EXPECT_EQ(s->IsStreamedOrCompressed(), r.compressed || r.streamed) << r.id;
+        EXPECT_EQ(s->m_ALBuffer > 0 && s->m_ALBuffer != AUDIO_NO_BUFFER, r.bufferMade) << r.id;
+        EXPECT_EQ(Audio_GetType(r.id), r.type) << r.id;
+    }
+    EXPECT_EQ(Audio_GetSound(4)->m_pData, nullptr) << "a kind-100 asset takes no AUDO entry";
+}
+
+TEST(AudioAssets, WithoutTheEngineTheOlderLayerHoldsTheSounds)
+{
+    GameSpec spec = MixedKinds();
+    spec.engine = false;
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    EXPECT_EQ(Audio_Count(), 0);
+    EXPECT_EQ(Sound_Find("snd_wav"), 0) << "the older layer finds the lowest index";
+    EXPECT_EQ(Audio_PlaySimpleSound(0, 0, false), -1);
+}
+
+TEST(AudioAssets, NoGroupsPutsEveryAssetInGroupZero)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0, 3)};
+    spec.audio = {Wav(1, 22050, 100)};
+    spec.groups = std::vector<std::string>{};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    EXPECT_EQ(Audio_GetSound(0)->m_Group, 0);
+    EXPECT_GT(Audio_GetSound(0)->m_ALBuffer, 0u);
+    EXPECT_GT(Audio_PlaySimpleSound(0, 0, false), AUDIO_VOICE_BASE);
+}
+
+TEST(AudioAssets, EntriesOutsideTheirChunkAreNotBound)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0), Sound("snd_b", 101, 5), Sound("snd_c", 101, -3)};
+    spec.audio = {Wav(1, 22050, 100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    EXPECT_NE(Audio_GetSound(0)->m_pData, nullptr);
+    EXPECT_EQ(Audio_GetSound(1)->m_pData, nullptr) << "an audio index past the AUDO count";
+    EXPECT_EQ(Audio_GetSound(2)->m_pData, nullptr) << "a negative audio index";
+}

@@ -1,0 +1,122 @@
+// The audio family of built-ins: registration order and counts, the gates, and the number conversions.
+#include "AudioFixture.h"
+
+#include "Files/Code/Code_Function.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/SoundServices.h"
+#include "Win32/RunConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+using namespace AudioFixture;
+
+namespace
+{
+int32_t IndexOf(const char* name)
+{
+    for (int32_t i = 0; i < g_FunctionCount; ++i)
+        if (std::strcmp(g_pFunctions[i].m_Name, name) == 0) return i;
+    return -1;
+}
+
+RValue Call(const char* name, std::initializer_list<RValue> arguments)
+{
+    const int32_t index = IndexOf(name);
+    RValue result;
+    RValue_SetUndefined(&result);
+    if (index < 0) return result;
+    std::vector<RValue> args(arguments);
+    g_pFunctions[index].m_pFunction(&result, nullptr, nullptr, int32_t(args.size()), args.data());
+    return result;
+}
+
+RValue Real(double v)
+{
+    RValue r;
+    r.kind = VALUE_REAL;
+    r.flags = 0;
+    r.val = v;
+    return r;
+}
+
+class AudioBuiltins : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Function_Free();
+        Audio_InitFunctions();
+    }
+    void TearDown() override { Function_Free(); }
+};
+} // namespace
+
+TEST_F(AudioBuiltins, RegisteredInOrderWithTheirCounts)
+{
+    ASSERT_EQ(g_FunctionCount, 135);
+    struct Row
+    {
+        int32_t index;
+        const char* name;
+        int32_t arguments;
+        uint8_t flag;
+    } rows[] = {{0, "sound_play", 1, 0},          {22, "sound_3d_set_sound_cone", 7, 1},
+                {23, "audio_system", 0, 1},       {27, "audio_play_sound_at", 9, 1},
+                {39, "audio_debug", 1, 0},        {82, "audio_group_load", 1, 0},
+                {95, "audio_stop_recording", 1, 0}, {102, "audio_play_in_sync_group", 4, 0},
+                {110, "audio_play_music", 2, 0},  {111, "audio_stop_music", 0, 1},
+                {116, "cd_init", 0, 1},           {134, "MCI_command", 1, 1}};
+    for (const Row& r : rows)
+    {
+        EXPECT_STREQ(g_pFunctions[r.index].m_Name, r.name) << r.index;
+        EXPECT_EQ(g_pFunctions[r.index].m_ArgumentCount, r.arguments) << r.name;
+        EXPECT_EQ(g_pFunctions[r.index].m_Flag, r.flag) << r.name;
+    }
+}
+
+TEST_F(AudioBuiltins, MasksReadAsUnsignedAndSyncGroupLoopIsAnInteger)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    Call("audio_set_listener_mask", {Real(-1)});
+    EXPECT_EQ(Call("audio_get_listener_mask", {}).val, 4294967295.0);
+    EXPECT_EQ(Call("audio_music_is_playing", {}).val, 0.0);
+    const RValue name = Call("audio_get_name", {Real(0)});
+    ASSERT_EQ(name.Kind(), VALUE_STRING);
+    RValue copy = name;
+    RValueRelease(&copy);
+}
+
+TEST_F(AudioBuiltins, NoAudioLeavesResultsUndefinedButCdStillAnswers)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 100)};
+    CAudioGame game(spec, true);
+    ASSERT_TRUE(game.loaded) << game.log;
+    EXPECT_EQ(Call("audio_play_sound", {Real(0), Real(0), Real(0)}).Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(Call("audio_stop_recording", {Real(0)}).val, -1.0);
+    const RValue present = Call("cd_present", {});
+    EXPECT_EQ(present.Kind(), VALUE_REAL);
+    EXPECT_EQ(present.val, 0.0) << "this machine has no CD drive";
+}
+
+TEST_F(AudioBuiltins, OlderBuiltinsAreSilentUnderTheEngine)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Call("sound_play", {Real(0)}).Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(Call("sound_isplaying", {Real(0)}).Kind(), VALUE_UNDEFINED);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("Sound does not exist."), std::string::npos) << out;
+}

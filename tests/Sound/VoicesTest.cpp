@@ -1,0 +1,138 @@
+// Voices on the source pool: choosing, stealing, gentle and immediate stops, ids, the pool size, and the
+// answers of the play operations for missing sounds and groups.
+#include "AudioFixture.h"
+
+#include "Files/Sound/Audio_Emitter.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Host/OpenAL/OpenAL.h"
+
+#include <gtest/gtest.h>
+
+using namespace AudioFixture;
+
+namespace
+{
+GameSpec TwoSounds()
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_long", 101, 0), Sound("snd_grouped", 101, 0, 1)};
+    spec.audio = {Wav(1, 22050, 22050)};
+    spec.groups = std::vector<std::string>{"audiogroup_default", "audiogroup_music"};
+    return spec;
+}
+} // namespace
+
+TEST(AudioVoices, StealingNeedsAStrictlyLowerPriority)
+{
+    CAudioGame game(TwoSounds());
+    ASSERT_TRUE(game.loaded) << game.log;
+    std::vector<int32_t> ids;
+    for (int i = 0; i < 128; ++i)
+        ids.push_back(Audio_PlaySimpleSound(0, 0.0f, true));
+    for (size_t i = 1; i < ids.size(); ++i)
+        ASSERT_EQ(ids[i], ids[i - 1] + 1) << "voice ids grow by one";
+    EXPECT_EQ(ids[0], AUDIO_VOICE_BASE + 1);
+    EXPECT_EQ(Audio_PlaySimpleSound(0, 0.0f, true), -1) << "equal priority does not steal";
+    const int32_t stolen = Audio_PlaySimpleSound(0, 1.0f, true);
+    EXPECT_EQ(stolen, ids.back() + 1);
+    EXPECT_FALSE(Audio_IsPlaying(ids[0])) << "the first of the lowest is stolen";
+    EXPECT_TRUE(Audio_IsPlaying(ids[1]));
+    EXPECT_EQ(int32_t(g_Audio.voices.size()), 128);
+}
+
+TEST(AudioVoices, GentleStopSilencesAtOnceStopsNextTickAndFreesTheVoice)
+{
+    CAudioGame game(TwoSounds());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t id = Audio_PlaySimpleSound(0, 5.0f, true);
+    ASSERT_EQ(SourceState(id), AL_PLAYING);
+    Audio_StopSound(id);
+    EXPECT_EQ(SourceGain(id), 0.0f);
+    EXPECT_FALSE(Audio_IsPlaying(id)) << "a stopping voice is not found by its id";
+    EXPECT_EQ(SourceState(id), AL_PLAYING);
+    Ticks(1);
+    EXPECT_EQ(SourceState(id), AL_STOPPED);
+    EXPECT_FALSE(g_Audio.voices[0]->m_Active);
+    const int32_t next = Audio_PlaySimpleSound(0, 0.0f, false);
+    EXPECT_EQ(next, id + 1) << "ids are never reused";
+    EXPECT_EQ(g_Audio.voices.size(), 1u) << "the freed voice is taken again";
+    EXPECT_EQ(Audio_FindVoice(id), nullptr);
+}
+
+TEST(AudioVoices, GentlyStoppedVoiceIsStolenFirst)
+{
+    CAudioGame game(TwoSounds());
+    ASSERT_TRUE(game.loaded) << game.log;
+    Audio_SetChannelCount(2);
+    const int32_t a = Audio_PlaySimpleSound(0, 9.0f, true);
+    const int32_t b = Audio_PlaySimpleSound(0, 9.0f, true);
+    Audio_StopSound(b);
+    EXPECT_GT(Audio_PlaySimpleSound(0, 0.0f, true), b);
+    EXPECT_TRUE(Audio_IsPlaying(a));
+}
+
+TEST(AudioVoices, ChannelCountHasAFloorOfTwoAndSameSizeStopsNothing)
+{
+    CAudioGame game(TwoSounds());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t id = Audio_PlaySimpleSound(0, 0.0f, true);
+    Audio_SetChannelCount(128);
+    EXPECT_TRUE(Audio_IsPlaying(id));
+    Audio_SetChannelCount(1);
+    EXPECT_EQ(g_Audio.sourceCount, 2);
+    EXPECT_FALSE(Audio_IsPlaying(id));
+    EXPECT_GT(Audio_PlaySimpleSound(0, 0.0f, true), id);
+    EXPECT_GT(Audio_PlaySimpleSound(0, 0.0f, true), id);
+    EXPECT_EQ(Audio_PlaySimpleSound(0, 0.0f, true), -1);
+}
+
+TEST(AudioVoices, MissingSoundsAndUnloadedGroupsAnswerPerOperation)
+{
+    CAudioGame game(TwoSounds());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t emitter = Audio_CreateEmitter();
+    struct Row
+    {
+        const char* what;
+        int32_t result, expected;
+    } rows[] = {
+        {"play missing", Audio_PlaySimpleSound(57, 0, false), 0},
+        {"play unloaded group", Audio_PlaySimpleSound(1, 0, false), -1},
+        {"at missing", Audio_PlaySoundAt(57, 0, 0, 0, 100, 1000, 1, false, 0), 0},
+        {"at unloaded group", Audio_PlaySoundAt(1, 0, 0, 0, 100, 1000, 1, false, 0), 0},
+        {"on missing", Audio_PlaySound(emitter, 57, false, 0), 0},
+        {"on unloaded group", Audio_PlaySound(emitter, 1, false, 0), 0},
+        {"on no emitter", Audio_PlaySound(emitter + 1, 0, false, 0), -1},
+    };
+    for (const Row& r : rows)
+        EXPECT_EQ(r.result, r.expected) << r.what;
+}
+
+TEST(AudioVoices, SoundWithoutBufferStillAnswersAVoiceId)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_none", 101, 0)};
+    spec.audio = {std::vector<uint8_t>{'n', 'o', 't', 'w', 'a', 'v'}};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t id = Audio_PlaySimpleSound(0, 0, false);
+    EXPECT_GT(id, AUDIO_VOICE_BASE);
+    EXPECT_FALSE(Audio_IsPlaying(id));
+}
+
+TEST(AudioVoices, PauseAndResumeByVoiceAndBySound)
+{
+    CAudioGame game(TwoSounds());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t a = Audio_PlaySimpleSound(0, 0, true);
+    const int32_t b = Audio_PlaySimpleSound(0, 0, true);
+    Audio_PauseSound(a);
+    EXPECT_TRUE(Audio_IsPaused(a));
+    EXPECT_FALSE(Audio_IsPaused(b));
+    EXPECT_TRUE(Audio_IsPlaying(a)) << "a paused voice still counts as playing";
+    Audio_PauseSound(0);
+    EXPECT_TRUE(Audio_IsPaused(b));
+    Audio_ResumeAll();
+    EXPECT_EQ(SourceState(a), AL_PLAYING);
+    EXPECT_EQ(SourceState(b), AL_PLAYING);
+}
