@@ -1,16 +1,16 @@
-// Least form of these steps: the general built-in groups are not written yet, so they register nothing.
+// The resource group's registrar, and the action group's until the action built-ins are written.
 #include "Files/Function/FunctionServices.h"
 
 #include "Files/Path/Path_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
 
-void Function_Math_Init() {}
+void Function_Room_Register();
+
 void Function_Action_Init() {}
+
 void Function_Resource_Init()
 {
     Path_InitFunctions();
     TimeLine_InitFunctions();
+    Function_Room_Register();
 }
-void Function_Misc_Init() {}
-void Function_Data_Structures_Init() {}
-void DsGrid_RegisterAccessors(bool checked) {}

@@ -239,6 +239,29 @@ template <typename Visit> void CDS_Grid::ForDisk(double xm, double ym, double r,
 
 void CDS_Grid::OperateRegion(int32_t op, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const RValue* value)
 {
+    if (value->kind == VALUE_REAL && op >= GridOp_Set && op <= GridOp_Multiply)
+    {
+        // Each cell's result depends on that cell alone, so plain reals go row by row, in memory order.
+        int32_t xs, ys, xe, ye;
+        Region(x1, y1, x2, y2, &xs, &ys, &xe, &ye);
+        const double v = value->val;
+        for (int32_t y = ys; y <= ye; ++y)
+        {
+            RValue* row = &m_pCells[size_t(y) * size_t(m_Width)];
+            for (int32_t x = xs; x <= xe; ++x)
+            {
+                RValue* cell = &row[x];
+                if (cell->kind == VALUE_REAL && op != GridOp_Set)
+                    cell->val = op == GridOp_Add ? cell->val + v : cell->val * v;
+                else if (op != GridOp_Multiply)
+                {
+                    if (RValue_IsCounted(cell->kind)) RValueRelease(cell);
+                    *cell = *value;
+                }
+            }
+        }
+        return;
+    }
     RValue copy;
     RValue_SetUndefined(&copy);
     RValueAssign(&copy, value);

@@ -5,6 +5,7 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Random.h"
 
+#include <cmath>
 #include <cstring>
 #include <utility>
 
@@ -36,16 +37,20 @@ CDS_List::~CDS_List()
 
 void CDS_List::Grow(int32_t capacity)
 {
-    // Realloc zero-fills the new slots: each one is a plain real 0.
-    MemoryManager::SetLength(&m_pItems, sizeof(RValue) * size_t(capacity), "Files/Support/DS_List", __LINE__);
+    if (capacity <= m_Capacity) return;
+    // The old slots move as plain bytes and only the new ones are zeroed: each is then a plain real 0.
+    auto* items = static_cast<RValue*>(
+        MemoryManager::Alloc(sizeof(RValue) * size_t(capacity), "Files/Support/DS_List", __LINE__, false));
+    if (m_Capacity > 0) std::memcpy(items, m_pItems, sizeof(RValue) * size_t(m_Capacity));
+    std::memset(static_cast<void*>(items + m_Capacity), 0, sizeof(RValue) * size_t(capacity - m_Capacity));
+    MemoryManager::Free(m_pItems);
+    m_pItems = items;
     m_Capacity = capacity;
 }
 
-void CDS_List::Add(const RValue* value)
+void CDS_List::GrowForAdd()
 {
-    if (m_Count >= m_Capacity) Grow(m_Count + (m_Capacity / 8 > 16 ? m_Capacity / 8 : 16));
-    RValueAssign(&m_pItems[m_Count], value);
-    ++m_Count;
+    Grow(m_Count + (m_Capacity / 8 > 16 ? m_Capacity / 8 : 16));
 }
 
 void CDS_List::Insert(int32_t pos, const RValue* value)
@@ -63,7 +68,7 @@ void CDS_List::Insert(int32_t pos, const RValue* value)
     ++m_Count;
 }
 
-bool CDS_List::Set(int64_t pos, const RValue* value, RValue* previous)
+bool CDS_List::SetSlow(int64_t pos, const RValue* value, RValue* previous)
 {
     if (pos < 0 || pos >= DS_LIST_MAX_COUNT) return false;
     const auto at = int32_t(pos);
@@ -107,6 +112,22 @@ void CDS_List::Delete(int32_t pos)
 
 int32_t CDS_List::FindIndex(const RValue* value) const
 {
+    if (value->kind == VALUE_REAL)
+    {
+        // A real probe against real items, inline: the same single-precision rule as RValueCompare.
+        const double probe = double(float(value->val));
+        for (int32_t i = 0; i < m_Count; ++i)
+        {
+            const RValue* item = &m_pItems[i];
+            if (item->Kind() == VALUE_REAL)
+            {
+                if (DsPrecision > std::fabs(float(double(float(item->val)) - probe))) return i;
+            }
+            else if (RValueCompare(item, value, DsPrecision) == 0)
+                return i;
+        }
+        return -1;
+    }
     for (int32_t i = 0; i < m_Count; ++i)
         if (RValueCompare(&m_pItems[i], value, DsPrecision) == 0) return i;
     return -1;
@@ -119,6 +140,11 @@ void CDS_List::Clear()
     for (int32_t i = 0; i < m_Count; ++i)
     {
         RValue* item = &m_pItems[i];
+        if (item->kind == VALUE_REAL)
+        {
+            RValue_SetUndefined(item);
+            continue;
+        }
         DS_DestroyMarkedChild(item);
         item->kind &= KIND_MASK;
         RValueRelease(item);

@@ -17,12 +17,27 @@ public:
     CDS_List(const CDS_List&) = delete;
     CDS_List& operator=(const CDS_List&) = delete;
 
-    void Add(const RValue* value);
+    void Add(const RValue* value)
+    {
+        if (m_Count >= m_Capacity) GrowForAdd();
+        RValueAssign(&m_pItems[m_Count], value);
+        ++m_Count;
+    }
     // pos == count appends; outside 0..count nothing happens.
     void Insert(int32_t pos, const RValue* value);
     // Lengthens the list with real 0 up to pos. previous (when given) receives what pos held. False, with
     // nothing changed, when pos is negative or too far out to be held.
-    bool Set(int64_t pos, const RValue* value, RValue* previous);
+    bool Set(int64_t pos, const RValue* value, RValue* previous)
+    {
+        // Storing a plain value over a plain value inside the list needs no counting.
+        if (previous == nullptr && pos >= 0 && pos < m_Count && !RValue_IsCounted(value->kind) &&
+            !RValue_IsCounted(m_pItems[pos].kind))
+        {
+            m_pItems[pos] = *value;
+            return true;
+        }
+        return SetSlow(pos, value, previous);
+    }
     void Replace(int32_t pos, const RValue* value);
     void Delete(int32_t pos);
     RValue* GetItem(int32_t pos) const { return pos >= 0 && pos < m_Count ? &m_pItems[pos] : nullptr; }
@@ -48,6 +63,8 @@ public:
 
 private:
     void Grow(int32_t capacity);
+    void GrowForAdd();
+    bool SetSlow(int64_t pos, const RValue* value, RValue* previous);
 };
 
 CDS_List* DsList_FromIndex(int32_t id);

@@ -1,14 +1,12 @@
-// Stand-ins for the state and services of later subsystems that the built-in variables read: dates, the
+// Stand-ins for the state and services of later subsystems that the built-in variables read: the
 // temporary folder, the in-app purchase map and the overlay's rate.
 #pragma once
 
+#include "Files/Function/Function_Date.h"
+#include "Files/Function/Utf8.h"
+
 #include <cstdint>
 #include <ctime>
-
-// Dates: now, in local time.
-std::tm Date_CurrentTm();
-// Writes a character below 0x10000 as 1 to 3 UTF-8 bytes and advances the pointer.
-void Utf8_EncodeChar(char** pointer, uint16_t character);
 
 // Files.
 const char* TempFolder_GetPath();

@@ -1,0 +1,435 @@
+// The date built-ins. Calendar work goes through the C library's 64-bit conversions; the locale changes
+// only for the calling thread while a date is printed, since audio and HTTP threads run meanwhile.
+#include "Files/Function/Function_Date.h"
+
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/RValue.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <clocale>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <locale.h>
+
+void Function_Date_Register();
+
+namespace
+{
+constexpr double kEpochDays = 25569.0;
+// 1 January 3001 00:00 UTC: nothing at or after it is broken down or built.
+constexpr int64_t kEndSeconds = 32535216000LL;
+constexpr const char* kInvalidDate = "invalid date conversion - dates earlier than 1 Jan 1970 will be incorrect";
+
+bool g_DateUtc = false;
+
+void SetReal(RValue* result, double value)
+{
+    result->val = value;
+    result->flags = 0;
+    result->kind = VALUE_REAL;
+}
+
+double ValueOfSeconds(int64_t t)
+{
+    return (double(t) + 0.5) / 86400.0 + kEpochDays;
+}
+
+int64_t SecondsOfValue(double x)
+{
+    const double t = (x - kEpochDays) * 86400.0;
+    if (!(t > -9.2e18 && t < 9.2e18)) return -1;
+    return int64_t(t);
+}
+
+bool BreakDown(int64_t t, bool utc, std::tm* parts)
+{
+    if (t < 0 || t >= kEndSeconds) return false;
+    const std::time_t seconds = std::time_t(t);
+    return (utc ? gmtime_r(&seconds, parts) : localtime_r(&seconds, parts)) != nullptr;
+}
+
+bool BreakDownValue(double x, std::tm* parts)
+{
+    return BreakDown(SecondsOfValue(x), g_DateUtc, parts);
+}
+
+// -1 when the normalised date lies outside 1970 to 3000.
+int64_t Build(std::tm* parts, bool utc)
+{
+    const std::time_t t = utc ? timegm(parts) : std::mktime(parts);
+    if (t < 0 || int64_t(t) >= kEndSeconds) return -1;
+    return int64_t(t);
+}
+
+bool IsLeapYear(int32_t year)
+{
+    return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+}
+
+int32_t DaysInMonth(int32_t month, int32_t year)
+{
+    static const int32_t kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    if (month < 0 || month > 11) return 0;
+    return month == 1 && IsLeapYear(year) ? 29 : kDays[month];
+}
+
+int64_t SecondsOfYear(const std::tm& parts)
+{
+    int64_t days = parts.tm_mday - 1;
+    for (int32_t m = 0; m < parts.tm_mon; ++m)
+        days += DaysInMonth(m, parts.tm_year + 1900);
+    return parts.tm_sec + 60 * parts.tm_min + 3600 * int64_t(parts.tm_hour) + 86400 * days;
+}
+
+int64_t Now()
+{
+    return int64_t(std::time(nullptr));
+}
+
+void F_DateCurrent(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, ValueOfSeconds(Now()));
+}
+
+// Years before 1970 and after 3000 cannot be held; they are reported and give the value of -1 seconds.
+void Create(RValue* result, std::tm* parts)
+{
+    parts->tm_isdst = -1;
+    const int64_t t = Build(parts, g_DateUtc);
+    if (t < 0) Error_ShowAction(kInvalidDate, false);
+    SetReal(result, ValueOfSeconds(t));
+}
+
+void F_DateCreateDatetime(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    std::tm parts{};
+    const int32_t year = ZVGetInt32(args, 0);
+    parts.tm_year = year - 1900 < 0 ? 0 : year - 1900;
+    parts.tm_mon = ZVGetInt32(args, 1) - 1;
+    parts.tm_mday = ZVGetInt32(args, 2);
+    parts.tm_hour = ZVGetInt32(args, 3);
+    parts.tm_min = ZVGetInt32(args, 4);
+    parts.tm_sec = ZVGetInt32(args, 5);
+    Create(result, &parts);
+}
+
+void F_DateCreateDate(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    std::tm parts{};
+    parts.tm_year = ZVGetInt32(args, 0) - 1900;
+    parts.tm_mon = ZVGetInt32(args, 1) - 1;
+    parts.tm_mday = ZVGetInt32(args, 2);
+    Create(result, &parts);
+}
+
+// A time alone has no date to stand on: it is the fraction of a day, as date_time_of gives it back.
+void F_DateCreateTime(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int64_t seconds =
+        int64_t(ZVGetInt32(args, 0)) * 3600 + int64_t(ZVGetInt32(args, 1)) * 60 + ZVGetInt32(args, 2);
+    SetReal(result, (double(seconds) + 0.5) / 86400.0);
+}
+
+bool ValidDate(RValue* args, int32_t first)
+{
+    const int32_t year = ZVGetInt32(args, first);
+    const int32_t month = ZVGetInt32(args, first + 1);
+    const int32_t day = ZVGetInt32(args, first + 2);
+    return year >= 1970 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(month - 1, year);
+}
+
+bool ValidTime(RValue* args, int32_t first)
+{
+    return uint32_t(ZVGetInt32(args, first)) <= 23 && uint32_t(ZVGetInt32(args, first + 1)) <= 59 &&
+           uint32_t(ZVGetInt32(args, first + 2)) <= 59;
+}
+
+void F_DateValidDatetime(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, ValidDate(args, 0) && ValidTime(args, 3) ? 1.0 : 0.0);
+}
+
+void F_DateValidDate(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, ValidDate(args, 0) ? 1.0 : 0.0);
+}
+
+void F_DateValidTime(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, ValidTime(args, 0) ? 1.0 : 0.0);
+}
+
+// Stepping always works in UTC. field: 0 year, 1 month, 2 day, 3 hour, 4 minute, 5 second.
+void Step(RValue* result, RValue* args, int32_t field, int32_t factor)
+{
+    std::tm parts{};
+    if (!BreakDown(SecondsOfValue(ZVGetReal(args, 0)), true, &parts))
+    {
+        SetReal(result, -1.0);
+        return;
+    }
+    const int64_t amount = int64_t(ZVGetInt32(args, 1)) * factor;
+    int* fields[6] = {&parts.tm_year, &parts.tm_mon, &parts.tm_mday, &parts.tm_hour, &parts.tm_min, &parts.tm_sec};
+    const int64_t stepped = int64_t(*fields[field]) + amount;
+    *fields[field] = stepped > INT32_MAX ? INT32_MAX : (stepped < INT32_MIN ? INT32_MIN : int(stepped));
+    SetReal(result, ValueOfSeconds(Build(&parts, true)));
+}
+
+template <int32_t Field, int32_t Factor> void F_DateInc(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Step(result, args, Field, Factor);
+}
+
+// field: 0 year, 1 month, 2 week, 3 day, 4 hour, 5 minute, 6 second, 7 weekday.
+template <int32_t Field> void F_DateGet(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    std::tm parts{};
+    if (!BreakDownValue(ZVGetReal(args, 0), &parts))
+    {
+        SetReal(result, -1.0);
+        return;
+    }
+    const int32_t values[8] = {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_yday / 7, parts.tm_mday,
+                               parts.tm_hour,        parts.tm_min,     parts.tm_sec,      parts.tm_wday};
+    SetReal(result, values[Field]);
+}
+
+// divisor: seconds per unit; day of the year counts from 1.
+template <int64_t Divisor, int64_t Offset>
+void F_DateOfYear(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    std::tm parts{};
+    if (!BreakDownValue(ZVGetReal(args, 0), &parts))
+    {
+        SetReal(result, 0.0);
+        return;
+    }
+    SetReal(result, double(SecondsOfYear(parts) / Divisor + Offset));
+}
+
+void Span(RValue* result, RValue* args, double factor)
+{
+    SetReal(result, std::fabs(ZVGetReal(args, 0) - ZVGetReal(args, 1)) * factor);
+}
+
+void F_DateYearSpan(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Span(result, args, 0.0027378507871321013);
+}
+void F_DateMonthSpan(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Span(result, args, 0.03285420944558522);
+}
+void F_DateWeekSpan(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Span(result, args, 1.0 / 7.0);
+}
+void F_DateDaySpan(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Span(result, args, 1.0);
+}
+void F_DateHourSpan(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Span(result, args, 24.0);
+}
+void F_DateMinuteSpan(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Span(result, args, 1440.0);
+}
+void F_DateSecondSpan(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Span(result, args, 86400.0);
+}
+
+double Compare(double a, double b)
+{
+    return a > b ? 1.0 : (a < b ? -1.0 : 0.0);
+}
+
+int32_t WholeDays(double x)
+{
+    if (!(x > -2147483648.0 && x < 2147483648.0)) return 0;
+    return int32_t(x);
+}
+
+double Fraction(double x)
+{
+    double whole = 0.0;
+    return std::modf(x, &whole);
+}
+
+void F_DateCompareDatetime(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, Compare(ZVGetReal(args, 0), ZVGetReal(args, 1)));
+}
+
+void F_DateCompareDate(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, Compare(WholeDays(ZVGetReal(args, 0)), WholeDays(ZVGetReal(args, 1))));
+}
+
+void F_DateCompareTime(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, Compare(Fraction(ZVGetReal(args, 0)), Fraction(ZVGetReal(args, 1))));
+}
+
+void F_DateDateOf(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, WholeDays(ZVGetReal(args, 0)));
+}
+
+void F_DateTimeOf(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, Fraction(ZVGetReal(args, 0)));
+}
+
+void Text(RValue* result, RValue* args, const char* format)
+{
+    std::tm parts{};
+    if (!BreakDownValue(ZVGetReal(args, 0), &parts))
+    {
+        ZVSetString(result, "invalid time");
+        return;
+    }
+    char text[1024] = {};
+    locale_t user = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
+    locale_t previous = user != static_cast<locale_t>(0) ? uselocale(user) : static_cast<locale_t>(0);
+    std::strftime(text, sizeof text, format, &parts);
+    if (user != static_cast<locale_t>(0))
+    {
+        uselocale(previous);
+        freelocale(user);
+    }
+    ZVSetString(result, text);
+}
+
+void F_DateDatetimeString(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Text(result, args, "%c");
+}
+void F_DateDateString(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Text(result, args, "%x");
+}
+void F_DateTimeString(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Text(result, args, "%X");
+}
+
+void F_DateDaysInMonth(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    std::tm parts{};
+    SetReal(result, BreakDownValue(ZVGetReal(args, 0), &parts) ? DaysInMonth(parts.tm_mon, parts.tm_year + 1900) : 0);
+}
+
+void F_DateDaysInYear(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    std::tm parts{};
+    const bool leap = BreakDownValue(ZVGetReal(args, 0), &parts) && IsLeapYear(parts.tm_year + 1900);
+    SetReal(result, leap ? 366.0 : 365.0);
+}
+
+void F_DateLeapYear(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    std::tm parts{};
+    const bool leap = BreakDownValue(ZVGetReal(args, 0), &parts) && IsLeapYear(parts.tm_year + 1900);
+    SetReal(result, leap ? 1.0 : 0.0);
+}
+
+void F_DateIsToday(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    std::tm parts{}, now{};
+    const bool same = BreakDownValue(ZVGetReal(args, 0), &parts) && BreakDown(Now(), g_DateUtc, &now) &&
+                      parts.tm_year == now.tm_year && parts.tm_mon == now.tm_mon && parts.tm_yday == now.tm_yday;
+    SetReal(result, same ? 1.0 : 0.0);
+}
+
+void F_DateSetTimezone(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    g_DateUtc = ZVGetInt32(args, 0) != 0;
+    SetReal(result, 0.0);
+}
+
+void F_DateGetTimezone(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, g_DateUtc ? 1.0 : 0.0);
+}
+
+struct Registration
+{
+    const char* name;
+    TRoutine function;
+    int32_t arguments;
+};
+
+const Registration kFunctions[] = {
+    {"date_current_datetime", F_DateCurrent, 0},
+    {"date_current_date", F_DateCurrent, 0},
+    {"date_current_time", F_DateCurrent, 0},
+    {"date_create_datetime", F_DateCreateDatetime, 6},
+    {"date_create_date", F_DateCreateDate, 3},
+    {"date_create_time", F_DateCreateTime, 3},
+    {"date_valid_datetime", F_DateValidDatetime, 6},
+    {"date_valid_date", F_DateValidDate, 3},
+    {"date_valid_time", F_DateValidTime, 3},
+    {"date_inc_year", F_DateInc<0, 1>, 2},
+    {"date_inc_month", F_DateInc<1, 1>, 2},
+    {"date_inc_week", F_DateInc<2, 7>, 2},
+    {"date_inc_day", F_DateInc<2, 1>, 2},
+    {"date_inc_hour", F_DateInc<3, 1>, 2},
+    {"date_inc_minute", F_DateInc<4, 1>, 2},
+    {"date_inc_second", F_DateInc<5, 1>, 2},
+    {"date_get_year", F_DateGet<0>, 1},
+    {"date_get_month", F_DateGet<1>, 1},
+    {"date_get_week", F_DateGet<2>, 1},
+    {"date_get_day", F_DateGet<3>, 1},
+    {"date_get_hour", F_DateGet<4>, 1},
+    {"date_get_minute", F_DateGet<5>, 1},
+    {"date_get_second", F_DateGet<6>, 1},
+    {"date_get_weekday", F_DateGet<7>, 1},
+    {"date_get_day_of_year", F_DateOfYear<86400, 1>, 1},
+    {"date_get_hour_of_year", F_DateOfYear<3600, 0>, 1},
+    {"date_get_minute_of_year", F_DateOfYear<60, 0>, 1},
+    {"date_get_second_of_year", F_DateOfYear<1, 0>, 1},
+    {"date_year_span", F_DateYearSpan, 2},
+    {"date_month_span", F_DateMonthSpan, 2},
+    {"date_week_span", F_DateWeekSpan, 2},
+    {"date_day_span", F_DateDaySpan, 2},
+    {"date_hour_span", F_DateHourSpan, 2},
+    {"date_minute_span", F_DateMinuteSpan, 2},
+    {"date_second_span", F_DateSecondSpan, 2},
+    {"date_compare_datetime", F_DateCompareDatetime, 2},
+    {"date_compare_date", F_DateCompareDate, 2},
+    {"date_compare_time", F_DateCompareTime, 2},
+    {"date_date_of", F_DateDateOf, 1},
+    {"date_time_of", F_DateTimeOf, 1},
+    {"date_datetime_string", F_DateDatetimeString, 1},
+    {"date_date_string", F_DateDateString, 1},
+    {"date_time_string", F_DateTimeString, 1},
+    {"date_days_in_month", F_DateDaysInMonth, 1},
+    {"date_days_in_year", F_DateDaysInYear, 1},
+    {"date_leap_year", F_DateLeapYear, 1},
+    {"date_is_today", F_DateIsToday, 1},
+    {"date_set_timezone", F_DateSetTimezone, 1},
+    {"date_get_timezone", F_DateGetTimezone, 0},
+};
+static_assert(sizeof(kFunctions) / sizeof(kFunctions[0]) == 49, "the date group has 49 built-ins");
+} // namespace
+
+std::tm Date_CurrentTm()
+{
+    std::tm parts{};
+    const std::time_t now = std::time(nullptr);
+    if (g_DateUtc)
+        gmtime_r(&now, &parts);
+    else
+        localtime_r(&now, &parts);
+    return parts;
+}
+
+void Function_Date_Register()
+{
+    for (const Registration& r : kFunctions)
+        Function_Add(r.name, r.function, r.arguments, true);
+}

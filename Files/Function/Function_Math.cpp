@@ -1,0 +1,792 @@
+// The type, array, random and mathematical built-ins and their direct forms. Trigonometry and geometry
+// work in single precision as the game's numbers were tuned against; the rest in double precision.
+#include "Files/Function/Function_Math.h"
+
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/RValue_Convert.h"
+#include "Files/Function/FunctionServices.h"
+#include "Host/Win32/Timer.h"
+#include "Platform/Random.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+void Function_String_Register();
+
+namespace
+{
+constexpr double kPi = 3.1415927410125732;
+constexpr float kSnap = 0.00001f;
+constexpr double kWhole = 9.999999747378752e-05;
+
+void SetReal(RValue* result, double value)
+{
+    result->val = value;
+    result->flags = 0;
+    result->kind = VALUE_REAL;
+}
+
+double Snap(float f)
+{
+    return std::fabs(f) < kSnap ? 0.0 : double(f);
+}
+
+// Type tests compare the whole kind word, marks included.
+template <uint32_t Kind> void F_IsKind(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, args[0].kind == Kind ? 1.0 : 0.0);
+}
+
+// Arrays.
+
+RefArray* ArrayOf(const RValue* value)
+{
+    return value->Kind() == VALUE_ARRAY ? value->pRefArray : nullptr;
+}
+
+// The element at index, or the array error and real 0.
+void ReadElement(RValue* result, RefArray* record, int64_t index)
+{
+    if (index >= 0 && index <= INT32_MAX)
+        if (const RValue* element = RefArray_ElementInRange(record, int32_t(index)))
+        {
+            RValueAssign(result, element);
+            return;
+        }
+    const int64_t row = index / ARRAY_ROW_STRIDE;
+    const int64_t column = index % ARRAY_ROW_STRIDE;
+    g_ArrayIndexError.set = true;
+    g_ArrayIndexError.row = int32_t(row);
+    g_ArrayIndexError.column = int32_t(column);
+    g_ArrayIndexError.rowCount = record->rowCount;
+    g_ArrayIndexError.elementCount = row >= 0 && row < record->rowCount ? record->pRows[row].length : -1;
+    SetReal(result, 0.0);
+}
+
+int64_t Index2D(RValue* args)
+{
+    return int64_t(ZVGetInt32(args, 1)) * ARRAY_ROW_STRIDE + ZVGetInt32(args, 2);
+}
+
+void StoreElement(RValue* array, const RValue* value, int64_t index)
+{
+    if (index < INT32_MIN || index > INT32_MAX)
+    {
+        g_ArrayIndexError = {true, int32_t(index / ARRAY_ROW_STRIDE), int32_t(index % ARRAY_ROW_STRIDE), 0, -1};
+        return;
+    }
+    RefArray_SetElement(array, value, int32_t(index));
+}
+
+void F_ArrayLength1D(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    RefArray* a = ArrayOf(&args[0]);
+    SetReal(result, a != nullptr && a->pRows != nullptr && a->rowCount > 0 ? a->pRows[0].length : 0);
+}
+
+void F_ArrayLength2D(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    RefArray* a = ArrayOf(&args[0]);
+    const int32_t row = ZVGetInt32(args, 1);
+    SetReal(result, a != nullptr && a->pRows != nullptr && row >= 0 && row < a->rowCount ? a->pRows[row].length : 0);
+}
+
+void F_ArrayHeight2D(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    RefArray* a = argc == 1 ? ArrayOf(&args[0]) : nullptr;
+    SetReal(result, a != nullptr ? a->rowCount : 0);
+}
+
+void F_ArrayGet(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    if (RefArray* a = ArrayOf(&args[0])) ReadElement(result, a, ZVGetInt32(args, 1));
+}
+
+void F_ArraySet(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    if (argc == 3 && ArrayOf(&args[0]) != nullptr) StoreElement(&args[0], &args[2], ZVGetInt32(args, 1));
+}
+
+void F_ArraySetPre(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    if (argc != 3 || ArrayOf(&args[0]) == nullptr) return;
+    StoreElement(&args[0], &args[2], ZVGetInt32(args, 1));
+    RValueAssign(result, &args[2]);
+}
+
+void F_ArraySetPost(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    if (argc != 3 || ArrayOf(&args[0]) == nullptr) return;
+    const int32_t index = ZVGetInt32(args, 1);
+    ReadElement(result, ArrayOf(&args[0]), index);
+    StoreElement(&args[0], &args[2], index);
+}
+
+void F_ArrayGet2D(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    if (argc == 3 && ArrayOf(&args[0]) != nullptr) ReadElement(result, ArrayOf(&args[0]), Index2D(args));
+}
+
+void F_ArraySet2D(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    if (argc == 4 && ArrayOf(&args[0]) != nullptr) StoreElement(&args[0], &args[3], Index2D(args));
+}
+
+void F_ArraySet2DPre(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    if (argc != 4 || ArrayOf(&args[0]) == nullptr) return;
+    StoreElement(&args[0], &args[3], Index2D(args));
+    RValueAssign(result, &args[3]);
+}
+
+void F_ArraySet2DPost(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    if (argc != 4 || ArrayOf(&args[0]) == nullptr) return;
+    const int64_t index = Index2D(args);
+    ReadElement(result, ArrayOf(&args[0]), index);
+    StoreElement(&args[0], &args[3], index);
+}
+
+// Random numbers.
+
+void F_Random(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, Math_Random(ZVGetReal(args, 0)));
+}
+
+void F_RandomRange(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, Math_RandomRange(ZVGetReal(args, 0), ZVGetReal(args, 1)));
+}
+
+void F_IRandom(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int64_t x = ZVGetInt64(args, 0);
+    // The bound moves one away from zero; at the ends of the range it stays, so it never wraps to 0.
+    const int64_t bound = x >= 0 ? (x < INT64_MAX ? x + 1 : x) : (x > INT64_MIN ? x - 1 : x);
+    SetReal(result, double(Math_RandomInt64(bound)));
+}
+
+void F_IRandomRange(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int64_t a = ZVGetInt64(args, 0);
+    const int64_t b = ZVGetInt64(args, 1);
+    const int64_t lo = std::min(a, b);
+    const int64_t hi = std::max(a, b);
+    const unsigned __int128 span = (unsigned __int128)((__int128)hi - (__int128)lo) + 1;
+    const int64_t n = span > (unsigned __int128)INT64_MAX ? INT64_MAX : int64_t(span);
+    SetReal(result, double(lo + Math_RandomInt64(n)));
+}
+
+void F_RandomSetSeed(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Random_Seed(ZVGetInt32(args, 0));
+    SetReal(result, 0.0);
+}
+
+void F_RandomGetSeed(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, double(uint32_t(Random_GetSeed())));
+}
+
+void F_RandomUseOldVersion(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Random_UseOldVersion(ZVGetInt32(args, 0) > 0);
+    SetReal(result, 0.0);
+}
+
+void F_Randomize(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    int64_t counter = 0;
+    QueryPerformanceCounter(&counter);
+    const auto t = uint64_t(counter);
+    const auto lo = uint32_t(t);
+    const auto hi = uint32_t(t >> 32);
+    const uint32_t seed = (hi + lo) ^ uint32_t((t >> 16) & 0xFFFF) ^ (lo << 16);
+    Random_Seed(int32_t(seed));
+    SetReal(result, double(int32_t(seed)));
+}
+
+void Choose(RValue* result, int32_t count, RValue* const* values)
+{
+    if (count <= 0)
+    {
+        SetReal(result, 0.0);
+        return;
+    }
+    int32_t k = int32_t(std::floor(float(Random_Int(count))));
+    if (k > count - 1) k = count - 1;
+    RValueAssign(result, values[k]);
+}
+
+void F_Choose(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    std::vector<RValue*> pointers(size_t(argc > 0 ? argc : 0));
+    for (int32_t i = 0; i < argc; ++i)
+        pointers[size_t(i)] = &args[i];
+    Choose(result, argc, pointers.data());
+}
+
+// Rounding, powers and logarithms.
+
+void F_Abs(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, Math_Abs(ZVGetReal(args, 0)));
+}
+
+void F_Round(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const double r = std::nearbyint(ZVGetReal(args, 0));
+    SetReal(result, r >= -2147483648.0 && r <= 2147483647.0 ? r : -2147483648.0);
+}
+
+void F_Floor(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, std::floor(ZVGetReal(args, 0)));
+}
+
+void F_Ceil(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, std::ceil(ZVGetReal(args, 0)));
+}
+
+void F_Sign(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, Math_Sign(ZVGetReal(args, 0)));
+}
+
+void F_Frac(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    double whole = 0.0;
+    SetReal(result, std::modf(ZVGetReal(args, 0), &whole));
+}
+
+void F_Sqrt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const double x = ZVGetReal(args, 0);
+    if (x < 0.0)
+    {
+        Error_ShowAction("Cannot apply sqrt to negative number.", false);
+        SetReal(result, 0.0);
+        return;
+    }
+    SetReal(result, std::sqrt(x));
+}
+
+void F_Sqr(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const double x = ZVGetReal(args, 0);
+    SetReal(result, x * x);
+}
+
+void F_Exp(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, std::exp(ZVGetReal(args, 0)));
+}
+
+void F_Ln(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, std::log(ZVGetReal(args, 0)));
+}
+
+void F_Log2(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, std::log(ZVGetReal(args, 0)) / std::log(2.0));
+}
+
+void F_Log10(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, std::log10(ZVGetReal(args, 0)));
+}
+
+void F_Power(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, std::pow(ZVGetReal(args, 0), ZVGetReal(args, 1)));
+}
+
+void F_Logn(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, std::log(ZVGetReal(args, 1)) / std::log(ZVGetReal(args, 0)));
+}
+
+// Trigonometry.
+
+template <double (*Function)(double)> void F_Trig(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, Snap(float(Function(double(ZVGetFloat(args, 0))))));
+}
+
+template <double (*Function)(double)> void F_TrigDegrees(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const float radians = float(double(ZVGetFloat(args, 0)) * kPi / 180.0);
+    SetReal(result, Snap(float(Function(double(radians)))));
+}
+
+double Sin(double x)
+{
+    return std::sin(x);
+}
+double Cos(double x)
+{
+    return std::cos(x);
+}
+double Tan(double x)
+{
+    return std::tan(x);
+}
+double Atan(double x)
+{
+    return std::atan(x);
+}
+
+// The inverse functions: a domain check for sine and cosine, and the degree form rounded twice.
+void InverseTrig(RValue* result, RValue* args, double (*function)(double), const char* domainError, bool degrees)
+{
+    const float x = ZVGetFloat(args, 0);
+    if (domainError != nullptr && !(x >= -1.0f && x <= 1.0f))
+    {
+        Error_ShowAction(domainError, false);
+        SetReal(result, 0.0);
+        return;
+    }
+    float angle = float(function(double(x)));
+    if (degrees) angle = float(double(angle) * 180.0 / kPi);
+    SetReal(result, Snap(angle));
+}
+
+void F_ArcSin(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    InverseTrig(result, args, [](double x) { return std::asin(x); }, "Error in function arcsin().", false);
+}
+
+void F_ArcCos(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    InverseTrig(result, args, [](double x) { return std::acos(x); }, "Error in function arccos().", false);
+}
+
+void F_ArcTan(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    InverseTrig(result, args, Atan, nullptr, false);
+}
+
+void F_DArcSin(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    InverseTrig(result, args, [](double x) { return std::asin(x); }, "Error in function arcsin().", true);
+}
+
+void F_DArcCos(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    InverseTrig(result, args, [](double x) { return std::acos(x); }, "Error in function arccos().", true);
+}
+
+void F_DArcTan(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    InverseTrig(result, args, Atan, nullptr, true);
+}
+
+void F_ArcTan2(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const float y = ZVGetFloat(args, 0);
+    const float x = ZVGetFloat(args, 1);
+    SetReal(result, Snap(float(std::atan2(double(y), double(x)))));
+}
+
+void F_DArcTan2(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const float y = ZVGetFloat(args, 0);
+    const float x = ZVGetFloat(args, 1);
+    const float angle = float(std::atan2(double(y), double(x)));
+    SetReal(result, Snap(float(double(angle) * 180.0 / kPi)));
+}
+
+void F_DegToRad(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, Math_DegToRad(ZVGetReal(args, 0)));
+}
+
+void F_RadToDeg(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, ZVGetReal(args, 0) * 180.0 / kPi);
+}
+
+// Means, medians and limits.
+
+void F_Mean(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    double sum = 0.0;
+    for (int32_t i = 0; i < argc; ++i)
+        sum += ZVGetReal(args, i);
+    SetReal(result, argc > 0 ? sum / argc : 0.0);
+}
+
+void F_Median(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    if (argc <= 0)
+    {
+        SetReal(result, 0.0);
+        return;
+    }
+    std::vector<double> values(static_cast<size_t>(argc));
+    for (int32_t i = 0; i < argc; ++i)
+        values[size_t(i)] = ZVGetReal(args, i);
+    std::sort(values.begin(), values.end(), [](double a, double b) { return a - b < 0.0; });
+    SetReal(result, values[size_t(argc / 2)]);
+}
+
+void F_Clamp(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const double value = ZVGetReal(args, 0);
+    const double low = ZVGetReal(args, 1);
+    const double high = ZVGetReal(args, 2);
+    const double m = low > value ? low : value;
+    SetReal(result, m > high ? high : m);
+}
+
+void F_Lerp(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const double a = ZVGetReal(args, 0);
+    SetReal(result, (ZVGetReal(args, 1) - a) * ZVGetReal(args, 2) + a);
+}
+
+void Extreme(RValue* result, int32_t count, RValue* const* values, bool max)
+{
+    if (count <= 0)
+    {
+        SetReal(result, 0.0);
+        return;
+    }
+    RValueAssign(result, values[0]);
+    double best = ZVGetReal(values[0], 0);
+    for (int32_t i = 1; i < count; ++i)
+    {
+        const double d = ZVGetReal(values[i], 0);
+        if (max ? d > best : d < best)
+        {
+            RValueAssign(result, values[i]);
+            best = d;
+        }
+    }
+}
+
+void F_Min(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    std::vector<RValue*> pointers(size_t(argc > 0 ? argc : 0));
+    for (int32_t i = 0; i < argc; ++i)
+        pointers[size_t(i)] = &args[i];
+    Extreme(result, argc, pointers.data(), false);
+}
+
+void F_Max(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    std::vector<RValue*> pointers(size_t(argc > 0 ? argc : 0));
+    for (int32_t i = 0; i < argc; ++i)
+        pointers[size_t(i)] = &args[i];
+    Extreme(result, argc, pointers.data(), true);
+}
+
+// Geometry, all in single precision.
+
+float Distance(float dx, float dy, float dz)
+{
+    const float sum = dx * dx + dy * dy + dz * dz;
+    return float(std::sqrt(double(sum)));
+}
+
+void F_PointDistance(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const float dx = ZVGetFloat(args, 2) - ZVGetFloat(args, 0);
+    const float dy = ZVGetFloat(args, 3) - ZVGetFloat(args, 1);
+    SetReal(result, Distance(dx, dy, 0.0f));
+}
+
+void F_PointDistance3D(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const float dx = ZVGetFloat(args, 3) - ZVGetFloat(args, 0);
+    const float dy = ZVGetFloat(args, 4) - ZVGetFloat(args, 1);
+    const float dz = ZVGetFloat(args, 5) - ZVGetFloat(args, 2);
+    SetReal(result, Distance(dx, dy, dz));
+}
+
+void F_PointDirection(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, Math_PointDirection(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
+                                        ZVGetFloat(args, 3)));
+}
+
+void F_LengthDirX(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, Math_LengthDirX(ZVGetFloat(args, 0), ZVGetFloat(args, 1)));
+}
+
+void F_LengthDirY(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, Math_LengthDirY(ZVGetFloat(args, 0), ZVGetFloat(args, 1)));
+}
+
+void F_DotProduct(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, ZVGetReal(args, 0) * ZVGetReal(args, 2) + ZVGetReal(args, 1) * ZVGetReal(args, 3));
+}
+
+void F_DotProduct3D(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, ZVGetReal(args, 0) * ZVGetReal(args, 3) + ZVGetReal(args, 1) * ZVGetReal(args, 4) +
+                        ZVGetReal(args, 2) * ZVGetReal(args, 5));
+}
+
+float Length(const float* v, int32_t n)
+{
+    double sum = 0.0;
+    for (int32_t i = 0; i < n; ++i)
+        sum += double(v[i]) * double(v[i]);
+    return float(std::sqrt(double(float(sum))));
+}
+
+void NormalisedDot(RValue* result, RValue* args, int32_t n)
+{
+    float a[3], b[3];
+    double numerator = 0.0;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        a[i] = ZVGetFloat(args, i);
+        b[i] = ZVGetFloat(args, n + i);
+        numerator += double(a[i]) * double(b[i]);
+    }
+    SetReal(result, numerator / (double(Length(a, n)) * double(Length(b, n))));
+}
+
+void F_DotProductNormalised(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    NormalisedDot(result, args, 2);
+}
+
+void F_DotProduct3DNormalised(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    NormalisedDot(result, args, 3);
+}
+
+void F_AngleDifference(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const float a = ZVGetFloat(args, 0);
+    const float b = ZVGetFloat(args, 1);
+    const float d = float(std::fmod(double(a - b), 360.0));
+    const float e = float(std::fmod(double(d + 540.0f), 360.0));
+    SetReal(result, double(e - 180.0f));
+}
+
+void F_MathSetEpsilon(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const double e = ZVGetReal(args, 0);
+    if (e >= 0.0 && e < 1.0) g_MathEpsilon = e;
+}
+
+void F_MathGetEpsilon(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, g_MathEpsilon);
+}
+
+struct Registration
+{
+    const char* name;
+    TRoutine function;
+    int32_t arguments;
+};
+
+const Registration kFunctions[] = {
+    {"is_real", F_IsKind<VALUE_REAL>, 1},
+    {"is_string", F_IsKind<VALUE_STRING>, 1},
+    {"is_array", F_IsKind<VALUE_ARRAY>, 1},
+    {"is_ptr", F_IsKind<VALUE_PTR>, 1},
+    {"is_vec3", F_IsKind<VALUE_VEC3>, 1},
+    {"is_undefined", F_IsKind<VALUE_UNDEFINED>, 1},
+    {"is_int32", F_IsKind<VALUE_INT32>, 1},
+    {"is_vec4", F_IsKind<VALUE_VEC4>, 1},
+    {"is_matrix", F_IsKind<VALUE_MATRIX>, 1},
+    {"is_int64", F_IsKind<VALUE_INT64>, 1},
+    {"is_bool", F_IsKind<VALUE_BOOL>, 1},
+    {"array_length_1d", F_ArrayLength1D, 1},
+    {"array_length_2d", F_ArrayLength2D, 2},
+    {"array_height_2d", F_ArrayHeight2D, 1},
+    {"array_get", F_ArrayGet, 2},
+    {"array_set", F_ArraySet, 3},
+    {"array_set_pre", F_ArraySetPre, 3},
+    {"array_set_post", F_ArraySetPost, 3},
+    {"array_get_2D", F_ArrayGet2D, 3},
+    {"array_set_2D", F_ArraySet2D, 4},
+    {"array_set_2D_pre", F_ArraySet2DPre, 4},
+    {"array_set_2D_post", F_ArraySet2DPost, 4},
+    {"random", F_Random, 1},
+    {"random_range", F_RandomRange, 2},
+    {"irandom", F_IRandom, 1},
+    {"irandom_range", F_IRandomRange, 2},
+    {"random_set_seed", F_RandomSetSeed, 1},
+    {"random_get_seed", F_RandomGetSeed, 0},
+    {"random_use_old_version", F_RandomUseOldVersion, 1},
+    {"randomize", F_Randomize, 0},
+    {"choose", F_Choose, -1},
+    {"abs", F_Abs, 1},
+    {"round", F_Round, 1},
+    {"floor", F_Floor, 1},
+    {"ceil", F_Ceil, 1},
+    {"sign", F_Sign, 1},
+    {"frac", F_Frac, 1},
+    {"sqrt", F_Sqrt, 1},
+    {"sqr", F_Sqr, 1},
+    {"exp", F_Exp, 1},
+    {"ln", F_Ln, 1},
+    {"log2", F_Log2, 1},
+    {"log10", F_Log10, 1},
+    {"power", F_Power, 2},
+    {"logn", F_Logn, 2},
+    {"sin", F_Trig<Sin>, 1},
+    {"cos", F_Trig<Cos>, 1},
+    {"tan", F_Trig<Tan>, 1},
+    {"arcsin", F_ArcSin, 1},
+    {"arccos", F_ArcCos, 1},
+    {"arctan", F_ArcTan, 1},
+    {"arctan2", F_ArcTan2, 2},
+    {"dsin", F_TrigDegrees<Sin>, 1},
+    {"dcos", F_TrigDegrees<Cos>, 1},
+    {"dtan", F_TrigDegrees<Tan>, 1},
+    {"darcsin", F_DArcSin, 1},
+    {"darccos", F_DArcCos, 1},
+    {"darctan", F_DArcTan, 1},
+    {"darctan2", F_DArcTan2, 2},
+    {"degtorad", F_DegToRad, 1},
+    {"radtodeg", F_RadToDeg, 1},
+    {"mean", F_Mean, -1},
+    {"median", F_Median, -1},
+    {"clamp", F_Clamp, 3},
+    {"lerp", F_Lerp, 3},
+    {"min", F_Min, -1},
+    {"max", F_Max, -1},
+    {"min3", F_Min, 3},
+    {"max3", F_Max, 3},
+    {"point_distance", F_PointDistance, 4},
+    {"point_distance_3d", F_PointDistance3D, 6},
+    {"point_direction", F_PointDirection, 4},
+    {"lengthdir_x", F_LengthDirX, 2},
+    {"lengthdir_y", F_LengthDirY, 2},
+    {"dot_product", F_DotProduct, 4},
+    {"dot_product_3d", F_DotProduct3D, 6},
+    {"dot_product_normalised", F_DotProductNormalised, 4},
+    {"dot_product_3d_normalised", F_DotProduct3DNormalised, 6},
+    {"angle_difference", F_AngleDifference, 2},
+    {"math_set_epsilon", F_MathSetEpsilon, 1},
+    {"math_get_epsilon", F_MathGetEpsilon, 0},
+};
+} // namespace
+
+double Math_Random(double x)
+{
+    return Random_Real(1.0) * x;
+}
+
+double Math_RandomRange(double a, double b)
+{
+    const double lo = std::min(a, b);
+    const double hi = std::max(a, b);
+    return Random_Real(1.0) * (hi - lo) + lo;
+}
+
+int64_t Math_RandomInt64(int64_t n)
+{
+    const uint32_t low = Random_Next();
+    const uint32_t high = Random_Next() & 0x7FFFFFFFu;
+    const int64_t r = int64_t((uint64_t(high) << 32) | low);
+    if (n == 0) return 0;
+    if (n == INT64_MIN) return -(r % INT64_MAX);
+    const int64_t s = n < 0 ? -1 : 1;
+    return (r % (s * n)) * s;
+}
+
+int64_t Math_IRandom(int32_t n)
+{
+    const double bound = n >= 0 ? double(n) + 1.0 : double(n) - 1.0;
+    return Math_RandomInt64(int64_t(bound));
+}
+
+int32_t Math_IRandomRange(int32_t a, int32_t b)
+{
+    if (a < b) return int32_t(a + Math_RandomInt64(int64_t(b) - a + 1));
+    return int32_t(b + Math_RandomInt64(int64_t(a) - b + 1));
+}
+
+void Math_Choose(RValue* result, int32_t count, RValue** values)
+{
+    Choose(result, count, values);
+}
+
+double Math_Abs(double x)
+{
+    return std::fabs(x);
+}
+
+double Math_Sign(double x)
+{
+    return x > 0.0 ? 1.0 : (x == 0.0 ? 0.0 : -1.0);
+}
+
+double Math_Cos(double x)
+{
+    const double c = std::cos(x);
+    return std::fabs(c) < 9.999999747378752e-06 ? 0.0 : c;
+}
+
+double Math_DegToRad(double x)
+{
+    return x * kPi / 180.0;
+}
+
+float Math_PointDirection(float x1, float y1, float x2, float y2)
+{
+    const float dx = x2 - x1;
+    const float dy = y2 - y1;
+    if (dx == 0.0f) return dy > 0.0f ? 270.0f : (dy < 0.0f ? 90.0f : 0.0f);
+    const float angle = float(std::atan2(double(dy), double(dx)));
+    const float a = float(double(angle) * 180.0 / kPi);
+    return a <= 0.0f ? -a : float(360.0 - double(a));
+}
+
+namespace
+{
+float WholeIfNear(float v)
+{
+    double whole = 0.0;
+    const double fraction = std::modf(double(v), &whole);
+    return std::fabs(fraction) < kWhole ? float(whole) : v;
+}
+} // namespace
+
+float Math_LengthDirX(float length, float direction)
+{
+    const float r = float(double(direction) * kPi / 180.0);
+    const float c = float(std::cos(double(r)));
+    return WholeIfNear(c * length);
+}
+
+float Math_LengthDirY(float length, float direction)
+{
+    const float r = float(double(direction) * kPi / 180.0);
+    const float s = float(std::sin(double(r)));
+    return WholeIfNear(-(s * length));
+}
+
+void Math_Min(RValue* result, int32_t count, RValue** values)
+{
+    Extreme(result, count, values, false);
+}
+
+void Math_Max(RValue* result, int32_t count, RValue** values)
+{
+    Extreme(result, count, values, true);
+}
+
+void Function_Math_Init()
+{
+    for (const Registration& r : kFunctions)
+        Function_Add(r.name, r.function, r.arguments, true);
+    Function_String_Register();
+}

@@ -1,0 +1,234 @@
+// The built-ins that reach into the game in progress: variables by name, alarms and the debug output; and
+// the registrar of the whole misc group, which also lists the event built-ins of the object module.
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/RValue_Convert.h"
+#include "Files/Function/Function_Math.h"
+#include "Files/Function/FunctionServices.h"
+#include "Files/Object/Object_Function.h"
+#include "Files/Run/Instance.h"
+#include "Platform/Console.h"
+#include "Win32/RunConfig.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+void Function_Date_Register();
+
+namespace
+{
+void SetReal(RValue* result, double value)
+{
+    result->val = value;
+    result->flags = 0;
+    result->kind = VALUE_REAL;
+}
+
+// Variables by name.
+
+int32_t VariableId(RValue* args)
+{
+    const char* name = ZVGetString(args, 0);
+    return Variable_FindOrAddBuiltinOrUser(name != nullptr ? name : "");
+}
+
+// The index of the array forms; false, after the message, when a part is 32000 or more.
+bool ArrayIndex(RValue* args, int32_t parts, int32_t* index)
+{
+    const int32_t i = ZVGetInt32(args, 1);
+    const int32_t j = parts == 2 ? ZVGetInt32(args, 2) : 0;
+    if (i > 31999 || j > 31999)
+    {
+        Error_ShowAction("Array index >= 32000", false);
+        return false;
+    }
+    *index = parts == 2 ? i * ARRAY_ROW_STRIDE + j : i;
+    return true;
+}
+
+void GlobalGet(RValue* result, RValue* args, int32_t parts)
+{
+    int32_t index = ARRAY_INDEX_NONE;
+    if (parts > 0 && !ArrayIndex(args, parts, &index)) return;
+    Global_GetValue(VariableId(args), index, result);
+}
+
+void GlobalSet(RValue* args, int32_t parts)
+{
+    int32_t index = ARRAY_INDEX_NONE;
+    if (parts > 0 && !ArrayIndex(args, parts, &index)) return;
+    Global_SetValue(VariableId(args), index, &args[parts + 1]);
+}
+
+void LocalGet(RValue* result, CInstance* self, RValue* args, int32_t parts)
+{
+    int32_t index = ARRAY_INDEX_NONE;
+    if (parts > 0 && !ArrayIndex(args, parts, &index)) return;
+    Variable_GetValue(self, VariableId(args), index, result);
+}
+
+void LocalSet(CInstance* self, RValue* args, int32_t parts)
+{
+    int32_t index = ARRAY_INDEX_NONE;
+    if (parts > 0 && !ArrayIndex(args, parts, &index)) return;
+    Variable_SetValue(self, VariableId(args), index, &args[parts + 1]);
+}
+
+void F_VariableGlobalGet(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    GlobalGet(result, args, 0);
+}
+
+void F_VariableGlobalArrayGet(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    GlobalGet(result, args, 1);
+}
+
+void F_VariableGlobalArray2Get(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    GlobalGet(result, args, 2);
+}
+
+void F_VariableLocalGet(RValue* result, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    LocalGet(result, self, args, 0);
+}
+
+void F_VariableLocalArrayGet(RValue* result, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    LocalGet(result, self, args, 1);
+}
+
+void F_VariableLocalArray2Get(RValue* result, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    LocalGet(result, self, args, 2);
+}
+
+void F_VariableGlobalSet(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    GlobalSet(args, 0);
+}
+
+void F_VariableGlobalArraySet(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    GlobalSet(args, 1);
+}
+
+void F_VariableGlobalArray2Set(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    GlobalSet(args, 2);
+}
+
+void F_VariableLocalSet(RValue*, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    LocalSet(self, args, 0);
+}
+
+void F_VariableLocalArraySet(RValue*, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    LocalSet(self, args, 1);
+}
+
+void F_VariableLocalArray2Set(RValue*, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    LocalSet(self, args, 2);
+}
+
+void F_VariableGlobalExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    RValue scratch;
+    RValue_SetUndefined(&scratch);
+    const bool found = Global_GetValue(VariableId(args), ARRAY_INDEX_NONE, &scratch);
+    RValueRelease(&scratch);
+    SetReal(result, found ? 1.0 : 0.0);
+}
+
+void F_VariableLocalExists(RValue* result, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    RValue scratch;
+    RValue_SetUndefined(&scratch);
+    const bool found = Variable_GetValue(self, VariableId(args), ARRAY_INDEX_NONE, &scratch);
+    RValueRelease(&scratch);
+    SetReal(result, found ? 1.0 : 0.0);
+}
+
+// Alarms.
+
+void F_AlarmSet(RValue*, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t value = ZVGetInt32(args, 1);
+    if (self != nullptr && index >= 0 && index < 12) self->SetAlarm(index, value);
+}
+
+void F_AlarmGet(RValue* result, CInstance* self, CInstance*, int32_t, RValue* args)
+{
+    const int32_t index = ZVGetInt32(args, 0);
+    SetReal(result, self != nullptr && index >= 0 && index < 12 ? self->GetAlarm(index) : -1.0);
+}
+
+// Debug output.
+
+void F_ShowDebugMessage(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    ShowDebugMessage(&args[0]);
+}
+
+void F_ShowDebugOverlay(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    if (ZVGetBool(args, 0))
+        g_OverlayFlags |= 2;
+    else
+        g_OverlayFlags &= ~2;
+}
+
+struct Registration
+{
+    const char* name;
+    TRoutine function;
+    int32_t arguments;
+};
+
+const Registration kFunctions[] = {
+    {"event_perform", F_EventPerform, 2},
+    {"event_user", F_EventUser, 1},
+    {"event_perform_object", F_EventPerformObject, 3},
+    {"event_inherited", F_EventInherited, 0},
+    {"variable_global_get", F_VariableGlobalGet, 1},
+    {"variable_global_array_get", F_VariableGlobalArrayGet, 2},
+    {"variable_global_array2_get", F_VariableGlobalArray2Get, 3},
+    {"variable_local_get", F_VariableLocalGet, 1},
+    {"variable_local_array_get", F_VariableLocalArrayGet, 2},
+    {"variable_local_array2_get", F_VariableLocalArray2Get, 3},
+    {"variable_global_set", F_VariableGlobalSet, 2},
+    {"variable_global_array_set", F_VariableGlobalArraySet, 3},
+    {"variable_global_array2_set", F_VariableGlobalArray2Set, 4},
+    {"variable_local_set", F_VariableLocalSet, 2},
+    {"variable_local_array_set", F_VariableLocalArraySet, 3},
+    {"variable_local_array2_set", F_VariableLocalArray2Set, 4},
+    {"variable_global_exists", F_VariableGlobalExists, 1},
+    {"variable_local_exists", F_VariableLocalExists, 1},
+    {"alarm_set", F_AlarmSet, 2},
+    {"alarm_get", F_AlarmGet, 1},
+    {"show_debug_message", F_ShowDebugMessage, 1},
+    {"show_debug_overlay", F_ShowDebugOverlay, 1},
+};
+} // namespace
+
+void ShowDebugMessage(const RValue* value)
+{
+    if (value->kind == VALUE_STRING)
+    {
+        const char* text = RValueStringPtr(value);
+        DebugConsole.Output("%s\n", text != nullptr ? text : "");
+        return;
+    }
+    TextBuilder text;
+    text.AppendValue(value);
+    DebugConsole.Output("%s\n", text.Text());
+}
+
+void Function_Misc_Init()
+{
+    for (const Registration& r : kFunctions)
+        Function_Add(r.name, r.function, r.arguments, true);
+    Function_Date_Register();
+}

@@ -1,0 +1,414 @@
+// The string built-ins: conversions between values and text, and the string_ family. Positions count
+// characters from 1; only the byte built-ins count bytes.
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/RValue_Convert.h"
+#include "Files/Function/Function_Math.h"
+#include "Files/Function/Utf8.h"
+#include "Platform/MemoryManager.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <cwctype>
+#include <locale.h>
+#include <string>
+
+void Function_String_Register();
+
+namespace
+{
+// The longest text a string built-in builds; longer requests are refused with a message.
+constexpr size_t kMaxResult = size_t(1) << 30;
+
+void SetReal(RValue* result, double value)
+{
+    result->val = value;
+    result->flags = 0;
+    result->kind = VALUE_REAL;
+}
+
+void SetText(RValue* result, const std::string& text)
+{
+    ZVSetString(result, text.c_str());
+}
+
+// A missing text counts as the empty text.
+const char* Text(RValue* args, int32_t i)
+{
+    const char* text = ZVGetString(args, i);
+    return text != nullptr ? text : "";
+}
+
+std::string Encode(uint16_t c)
+{
+    char bytes[4] = {0, 0, 0, 0};
+    char* p = bytes;
+    Utf8_EncodeChar(&p, c);
+    return std::string(bytes, size_t(p - bytes));
+}
+
+void F_Real(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, RValue_ToReal(&args[0]));
+}
+
+void F_String(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    char* text = Math_ValueToString(&args[0]);
+    ZVSetString(result, text);
+    MemoryManager::Free(text);
+}
+
+void F_Int64(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int64_t v = RValue_ToInt64(&args[0]);
+    result->v64 = v;
+    result->flags = 0;
+    result->kind = VALUE_INT64;
+}
+
+void F_Ptr(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const intptr_t v = RValue_ToPointer(&args[0]);
+    result->v64 = 0;
+    result->ptr = reinterpret_cast<void*>(v);
+    result->flags = 0;
+    result->kind = VALUE_PTR;
+}
+
+void F_StringFormat(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    if (args[0].kind == VALUE_STRING)
+    {
+        RValueAssign(result, &args[0]);
+        return;
+    }
+    const double value = ZVGetReal(args, 0);
+    const int64_t total = ZVGetInt32(args, 1);
+    int64_t decimals = ZVGetInt32(args, 2);
+    // The result is sized to what the format prints; widths and precisions are kept to what a text can hold.
+    if (decimals < 0) decimals = 0;
+    if (decimals > 100) decimals = 100;
+    int64_t width = total + decimals;
+    if (width > 4096) width = 4096;
+    if (width < -4096) width = -4096;
+    // Width and precision are bounded above, so the largest double still fits: 309 digits, a sign, a point.
+    char text[4096 + 100 + 320];
+    std::snprintf(text, sizeof text, "%*.*f", int(width), int(decimals), value);
+    SetText(result, text);
+}
+
+void F_Chr(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int32_t code = ZVGetInt32(args, 0);
+    uint16_t c;
+    if (code <= 0x7F)
+        c = uint16_t(code & 0x7F);
+    else
+        c = uint16_t(code & 0xFFFF);
+    if (c == 0)
+    {
+        SetText(result, "");
+        return;
+    }
+    // A code above 0x7FF whose low 16 bits fall below 0x800 still takes three bytes.
+    if (code > 0x7FF && c < 0x800)
+    {
+        const char bytes[4] = {char(0xE0 | ((c >> 12) & 0x0F)), char(0x80 | ((c >> 6) & 0x3F)),
+                               char(0x80 | (c & 0x3F)), 0};
+        SetText(result, bytes);
+        return;
+    }
+    SetText(result, Encode(c));
+}
+
+void F_AnsiChar(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const char bytes[2] = {char(ZVGetInt32(args, 0) & 0xFF), 0};
+    SetText(result, bytes);
+}
+
+void F_Ord(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const char* text = Text(args, 0);
+    SetReal(result, Utf8_DecodeChar(&text));
+}
+
+void F_StringLength(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, Utf8_Length(Text(args, 0)));
+}
+
+void F_StringByteLength(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, double(std::strlen(Text(args, 0))));
+}
+
+void F_StringPos(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, Utf8_Find(Text(args, 0), Text(args, 1)) + 1);
+}
+
+void F_StringCopy(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const char* text = Text(args, 0);
+    const int64_t index = ZVGetInt32(args, 1);
+    const int64_t count = ZVGetInt32(args, 2);
+    const char* start = Utf8_Skip(text, (index > 1 ? index : 1) - 1);
+    const char* end = Utf8_Skip(start, count > 0 ? count : 0);
+    SetText(result, std::string(start, size_t(end - start)));
+}
+
+// The character at a 1-based position (raised to 1), or null past the end.
+const char* CharAt(const char* text, int64_t index)
+{
+    const int64_t k = index - 1 < 0 ? 0 : index - 1;
+    const char* p = Utf8_Skip(text, k);
+    return *p != 0 ? p : nullptr;
+}
+
+void F_StringCharAt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const char* p = CharAt(Text(args, 0), ZVGetInt32(args, 1));
+    if (p == nullptr)
+    {
+        SetText(result, "");
+        return;
+    }
+    const char* start = p;
+    Utf8_DecodeChar(&p);
+    SetText(result, std::string(start, size_t(p - start)));
+}
+
+void F_StringOrdAt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const char* p = CharAt(Text(args, 0), ZVGetInt32(args, 1));
+    SetReal(result, p != nullptr ? double(Utf8_DecodeChar(&p)) : -1.0);
+}
+
+void F_StringByteAt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const char* text = Text(args, 0);
+    const int64_t length = int64_t(std::strlen(text));
+    if (length == 0)
+    {
+        SetReal(result, 0.0);
+        return;
+    }
+    int64_t k = int64_t(ZVGetInt32(args, 1)) - 1;
+    if (k < 0) k = 0;
+    if (k >= length) k = length - 1;
+    SetReal(result, double(int8_t(text[k])));
+}
+
+void F_StringSetByteAt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    std::string text = Text(args, 0);
+    const int64_t index = ZVGetInt32(args, 1);
+    const int32_t byte = ZVGetInt32(args, 2);
+    if (index >= 1 && index <= int64_t(text.size()))
+        text[size_t(index - 1)] = char(byte & 0xFF);
+    else
+        Error_ShowAction("string_set_byte_at : index beyond end of string", false);
+    SetText(result, text.c_str());
+}
+
+void F_StringDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const char* text = Text(args, 0);
+    const int64_t index = ZVGetInt32(args, 1);
+    const int64_t count = ZVGetInt32(args, 2);
+    const int64_t length = Utf8_Length(text);
+    if (index < 1 || index > length || count < 1)
+    {
+        SetText(result, text);
+        return;
+    }
+    const char* from = Utf8_Skip(text, index - 1);
+    const char* to = Utf8_Skip(from, count);
+    SetText(result, std::string(text, size_t(from - text)) + to);
+}
+
+void F_StringInsert(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const char* piece = Text(args, 0);
+    const char* text = Text(args, 1);
+    const int64_t index = ZVGetInt32(args, 2);
+    const char* at = Utf8_Skip(text, index - 1 > 0 ? index - 1 : 0);
+    SetText(result, std::string(text, size_t(at - text)) + piece + at);
+}
+
+// Case conversion under the user's locale, switched for this thread only: other threads keep theirs.
+void ChangeCase(RValue* result, const char* text, bool upper)
+{
+    locale_t user = newlocale(LC_ALL_MASK, "", static_cast<locale_t>(0));
+    locale_t previous = user != static_cast<locale_t>(0) ? uselocale(user) : static_cast<locale_t>(0);
+    std::string out;
+    out.reserve(std::strlen(text));
+    while (*text != 0)
+    {
+        uint16_t c = Utf8_DecodeChar(&text);
+        if (upper && std::iswlower(c))
+            c = uint16_t(std::towupper(c));
+        else if (!upper && std::iswupper(c))
+            c = uint16_t(std::towlower(c));
+        if (c != 0) out += Encode(c);
+    }
+    if (user != static_cast<locale_t>(0))
+    {
+        uselocale(previous);
+        freelocale(user);
+    }
+    SetText(result, out);
+}
+
+void F_StringLower(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    ChangeCase(result, Text(args, 0), false);
+}
+
+void F_StringUpper(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    ChangeCase(result, Text(args, 0), true);
+}
+
+void F_StringRepeat(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const std::string text = Text(args, 0);
+    const int64_t count = ZVGetInt32(args, 1);
+    if (count <= 0 || text.empty())
+    {
+        SetText(result, "");
+        return;
+    }
+    if (uint64_t(count) * text.size() > kMaxResult)
+    {
+        Error_ShowAction("string_repeat : the result would be too long", false);
+        SetText(result, "");
+        return;
+    }
+    std::string out;
+    out.reserve(size_t(count) * text.size());
+    for (int64_t i = 0; i < count; ++i)
+        out += text;
+    SetText(result, out);
+}
+
+template <bool Letters, bool Digits> void F_Keep(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    std::string out;
+    for (const char* p = Text(args, 0); *p != 0; ++p)
+    {
+        const char c = *p;
+        const bool letter = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        const bool digit = c >= '0' && c <= '9';
+        if ((Letters && letter) || (Digits && digit)) out += c;
+    }
+    SetText(result, out);
+}
+
+void Replace(RValue* result, RValue* args, bool all)
+{
+    const char* text = Text(args, 0);
+    const char* needle = Text(args, 1);
+    const char* replacement = Text(args, 2);
+    const size_t needleBytes = std::strlen(needle);
+    std::string out;
+    const char* rest = text;
+    while (*needle != 0)
+    {
+        const char* found = Utf8_FindFrom(rest, needle);
+        if (found == nullptr) break;
+        out.append(rest, size_t(found - rest));
+        out += replacement;
+        rest = found + needleBytes;
+        if (!all) break;
+        if (out.size() > kMaxResult)
+        {
+            Error_ShowAction("string_replace_all : the result would be too long", false);
+            SetText(result, text);
+            return;
+        }
+    }
+    out += rest;
+    SetText(result, out);
+}
+
+void F_StringReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Replace(result, args, false);
+}
+
+void F_StringReplaceAll(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Replace(result, args, true);
+}
+
+void F_StringCount(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const char* needle = Text(args, 0);
+    const char* text = Text(args, 1);
+    int32_t count = 0;
+    const char* position = text;
+    while (*position != 0)
+    {
+        const char* found = Utf8_FindFrom(position, needle);
+        if (found == nullptr) break;
+        ++count;
+        position = found;
+        Utf8_DecodeChar(&position);
+    }
+    SetReal(result, count);
+}
+
+struct Registration
+{
+    const char* name;
+    TRoutine function;
+    int32_t arguments;
+};
+
+const Registration kFunctions[] = {
+    {"real", F_Real, 1},
+    {"string", F_String, 1},
+    {"int64", F_Int64, 1},
+    {"ptr", F_Ptr, 1},
+    {"string_format", F_StringFormat, 3},
+    {"chr", F_Chr, 1},
+    {"ansi_char", F_AnsiChar, 1},
+    {"ord", F_Ord, 1},
+    {"string_length", F_StringLength, 1},
+    {"string_byte_length", F_StringByteLength, 1},
+    {"string_pos", F_StringPos, 2},
+    {"string_copy", F_StringCopy, 3},
+    {"string_char_at", F_StringCharAt, 2},
+    {"string_ord_at", F_StringOrdAt, 2},
+    {"string_byte_at", F_StringByteAt, 2},
+    {"string_set_byte_at", F_StringSetByteAt, 3},
+    {"string_delete", F_StringDelete, 3},
+    {"string_insert", F_StringInsert, 3},
+    {"string_lower", F_StringLower, 1},
+    {"string_upper", F_StringUpper, 1},
+    {"string_repeat", F_StringRepeat, 2},
+    {"string_letters", F_Keep<true, false>, 1},
+    {"string_digits", F_Keep<false, true>, 1},
+    {"string_lettersdigits", F_Keep<true, true>, 1},
+    {"string_replace", F_StringReplace, 3},
+    {"string_replace_all", F_StringReplaceAll, 3},
+    {"string_count", F_StringCount, 2},
+};
+} // namespace
+
+char* Math_ValueToString(const RValue* value)
+{
+    TextBuilder text;
+    text.AppendValue(value);
+    return ZVStrDup(text.Text());
+}
+
+void Function_String_Register()
+{
+    for (const Registration& r : kFunctions)
+        Function_Add(r.name, r.function, r.arguments, true);
+}

@@ -1,0 +1,114 @@
+#include "Files/Function/Utf8.h"
+
+#include <cstring>
+#include <cwctype>
+
+uint16_t Utf8_DecodeChar(const char** cursor)
+{
+    const auto* p = reinterpret_cast<const uint8_t*>(*cursor);
+    const uint8_t lead = p[0];
+    if (lead < 0x80)
+    {
+        // The end zero is a character too, but the cursor stays on it.
+        if (lead != 0) *cursor += 1;
+        return lead;
+    }
+    const int32_t length = (lead & 0x20) != 0 ? 3 : 2;
+    uint8_t more[2] = {0, 0};
+    int32_t taken = 1;
+    for (int32_t i = 1; i < length && p[i] != 0; ++i, ++taken)
+        more[i - 1] = p[i];
+    *cursor += taken;
+    if (length == 2) return uint16_t(((lead & 0x1F) << 6) | (more[0] & 0x3F));
+    return uint16_t(((lead & 0x0F) << 12) | ((more[0] & 0x3F) << 6) | (more[1] & 0x3F));
+}
+
+void Utf8_EncodeChar(char** cursor, uint16_t character)
+{
+    auto* p = reinterpret_cast<uint8_t*>(*cursor);
+    if (character < 0x80)
+        *p++ = uint8_t(character);
+    else if (character < 0x800)
+    {
+        *p++ = uint8_t(0xC0 | ((character >> 6) & 0x1F));
+        *p++ = uint8_t(0x80 | (character & 0x3F));
+    }
+    else
+    {
+        *p++ = uint8_t(0xE0 | ((character >> 12) & 0x0F));
+        *p++ = uint8_t(0x80 | ((character >> 6) & 0x3F));
+        *p++ = uint8_t(0x80 | (character & 0x3F));
+    }
+    *cursor = reinterpret_cast<char*>(p);
+}
+
+int32_t Utf8_Length(const char* text)
+{
+    if (text == nullptr) return 0;
+    int32_t n = 0;
+    while (*text != 0)
+    {
+        Utf8_DecodeChar(&text);
+        ++n;
+    }
+    return n;
+}
+
+const char* Utf8_Skip(const char* text, int64_t count)
+{
+    while (count > 0 && *text != 0)
+    {
+        Utf8_DecodeChar(&text);
+        --count;
+    }
+    return text;
+}
+
+int32_t Utf8_CompareN(const char* a, const char* b, int32_t n)
+{
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const int32_t ca = Utf8_DecodeChar(&a);
+        const int32_t cb = Utf8_DecodeChar(&b);
+        if (ca != cb) return ca - cb;
+        if (ca == 0) return 0;
+    }
+    return 0;
+}
+
+int32_t Utf8_CompareNoCase(const char* a, const char* b)
+{
+    for (;;)
+    {
+        const int32_t ca = Utf8_DecodeChar(&a);
+        const int32_t cb = Utf8_DecodeChar(&b);
+        if (std::towlower(wint_t(ca)) != std::towlower(wint_t(cb))) return ca - cb;
+        if (ca == 0) return 0;
+    }
+}
+
+const char* Utf8_FindFrom(const char* text, const char* needle)
+{
+    if (text == nullptr || needle == nullptr) return nullptr;
+    const size_t length = std::strlen(needle);
+    while (*text != 0)
+    {
+        if (std::strncmp(text, needle, length) == 0) return text;
+        Utf8_DecodeChar(&text);
+    }
+    return nullptr;
+}
+
+int32_t Utf8_Find(const char* needle, const char* text)
+{
+    if (needle == nullptr || text == nullptr || *needle == 0 || *text == 0) return -1;
+    const char* found = Utf8_FindFrom(text, needle);
+    if (found == nullptr) return -1;
+    int32_t index = 0;
+    while (text < found)
+    {
+        Utf8_DecodeChar(&text);
+        ++index;
+    }
+    return index;
+}

@@ -1,0 +1,128 @@
+// SHA-1 and MD5 against the published vectors, split feeding and misuse; and the layout and machine
+// binding of secure map files.
+#include "Files/Function/Function_Digest.h"
+#include "Win32/Paths.h"
+#include "tests/Function/BuiltinCall.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <sstream>
+#include <string>
+
+using BuiltinCall::Call;
+using BuiltinCall::R;
+using BuiltinCall::Str;
+
+std::string DsMap_SecureKey();
+
+namespace
+{
+std::string Sha1Of(std::initializer_list<std::string> pieces)
+{
+    Sha1Context context;
+    Sha1_Reset(&context);
+    for (const std::string& piece : pieces)
+        Sha1_Input(&context, piece.data(), piece.size());
+    EXPECT_TRUE(Sha1_Result(&context));
+    char hex[41];
+    Sha1_Hex(&context, hex);
+    return hex;
+}
+
+std::string Md5Of(std::initializer_list<std::string> pieces)
+{
+    Md5Context context;
+    Md5_Init(&context);
+    for (const std::string& piece : pieces)
+        Md5_Update(&context, piece.data(), piece.size());
+    Md5_Final(&context);
+    char hex[33];
+    Md5_Hex(&context, hex);
+    return hex;
+}
+} // namespace
+
+TEST(Digests, PublishedVectorsAndSplitFeeding)
+{
+    EXPECT_EQ(Sha1Of({"abc"}), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    EXPECT_EQ(Sha1Of({}), "da39a3ee5e6b4b0d3255bfef95601890afd80709");
+    EXPECT_EQ(Sha1Of({"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"}),
+              "84983e441c3bd26ebaae4aa1f95129e5e54670f1");
+    EXPECT_EQ(Sha1Of({"a", "bc"}), Sha1Of({"abc"}));
+    EXPECT_EQ(Md5Of({""}), "d41d8cd98f00b204e9800998ecf8427e");
+    EXPECT_EQ(Md5Of({"abc"}), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(Md5Of({"message digest"}), "f96b697d7cb7938d525a2f31aaf161d0");
+    EXPECT_EQ(Md5Of({"a", "bc"}), Md5Of({"abc"}));
+    // 56 bytes: the padding needs a second block.
+    const std::string fiftySix(56, 'x');
+    EXPECT_EQ(Sha1Of({fiftySix.substr(0, 20), fiftySix.substr(20)}), Sha1Of({fiftySix}));
+}
+
+TEST(Digests, InputAfterTheResultCorrupts)
+{
+    Sha1Context context;
+    Sha1_Reset(&context);
+    Sha1_Input(&context, "abc", 3);
+    ASSERT_TRUE(Sha1_Result(&context));
+    EXPECT_TRUE(Sha1_Result(&context)) << "a second result changes nothing";
+    Sha1_Input(&context, "d", 1);
+    EXPECT_FALSE(Sha1_Result(&context));
+}
+
+class SecureMapFiles : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/securemapXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Folder = std::string(pattern) + "/";
+        Run_SetSaveDirectory(m_Folder.c_str());
+    }
+    void TearDown() override
+    {
+        Run_SetSaveDirectory(nullptr);
+        std::string command = "rm -rf '" + m_Folder + "'";
+        (void)std::system(command.c_str());
+    }
+    std::string Read(const char* name)
+    {
+        std::ifstream file(m_Folder + name, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    void Write(const char* name, const std::string& bytes)
+    {
+        std::ofstream file(m_Folder + name, std::ios::binary);
+        file << bytes;
+    }
+    std::string m_Folder;
+};
+
+TEST_F(SecureMapFiles, KeyThenBase64WithoutLineEnd)
+{
+    const std::string key = DsMap_SecureKey();
+    ASSERT_EQ(key.size(), 80u);
+    EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos);
+    EXPECT_EQ(DsMap_SecureKey(), key) << "the key is the same on every call";
+
+    Str name("save.dat");
+    EXPECT_EQ(Call("ds_map_secure_save", {R(-1), name}).Real(), 0.0);
+    // "{ }" and its zero byte in Base64.
+    EXPECT_EQ(Read("save.dat"), key + "eyB9AA==");
+}
+
+TEST_F(SecureMapFiles, ForeignOrShortFilesDoNotLoad)
+{
+    Str name("save.dat");
+    Call("ds_map_secure_save", {R(-1), name});
+    std::string bytes = Read("save.dat");
+    bytes[0] = bytes[0] == 'a' ? 'b' : 'a';
+    Write("save.dat", bytes);
+    EXPECT_EQ(Call("ds_map_secure_load", {name}).Real(), -1.0);
+    Write("save.dat", "0123");
+    EXPECT_EQ(Call("ds_map_secure_load", {name}).Real(), -1.0);
+    Str missing("missing.dat");
+    EXPECT_EQ(Call("ds_map_secure_load", {missing}).Real(), -1.0);
+}

@@ -1,0 +1,265 @@
+// The data-structure built-ins: id rules and the one message, results and presets, marks through the
+// built-ins, checked and release-mode grid accessors, and the queue helpers of the service code.
+#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_Value.h"
+#include "tests/Code/VariableErrorCapture.h"
+#include "tests/Function/BuiltinCall.h"
+
+#include <string>
+
+using BuiltinCall::Call;
+using BuiltinCall::R;
+using BuiltinCall::Str;
+
+namespace
+{
+double Id(const char* create)
+{
+    return Call(create, {}).Real();
+}
+} // namespace
+
+TEST(DsBuiltins, IdsReuseTheLowestFreeSlotPerKind)
+{
+    const double a = Id("ds_list_create"), b = Id("ds_list_create"), c = Id("ds_list_create");
+    EXPECT_EQ(b, a + 1);
+    EXPECT_EQ(c, a + 2);
+    Call("ds_list_destroy", {R(b)});
+    EXPECT_EQ(Id("ds_list_create"), b);
+    const double map = Id("ds_map_create");
+    EXPECT_EQ(Call("ds_exists", {R(a), R(2)}).Real(), 1.0);
+    EXPECT_EQ(Call("ds_exists", {R(map), R(1)}).Real(), 1.0);
+    EXPECT_EQ(Call("ds_exists", {R(map), R(7)}).Real(), 0.0);
+    for (double id : {a, b, c})
+        Call("ds_list_destroy", {R(id)});
+    Call("ds_map_destroy", {R(map)});
+}
+
+TEST(DsBuiltins, BadIdsReportOnceAndChangeNothing)
+{
+    ErrorCapture errors;
+    const double list = Id("ds_list_create");
+    Call("ds_list_destroy", {R(list)});
+    Call("ds_list_destroy", {R(list)});
+    EXPECT_FALSE(errors.Raised()) << "a list destroyed before is passed over";
+    Call("ds_list_destroy", {R(-1)});
+    EXPECT_TRUE(errors.Reported("Data structure with index does not exist."));
+
+    errors.Reset();
+    const double queue = Id("ds_queue_create");
+    Call("ds_queue_destroy", {R(queue)});
+    Call("ds_queue_destroy", {R(queue)});
+    EXPECT_TRUE(errors.Raised()) << "a queue destroyed twice reports";
+
+    errors.Reset();
+    const double l = Id("ds_list_create");
+    Call("ds_list_add", {R(l)});
+    EXPECT_TRUE(errors.Raised()) << "ds_list_add with the id alone reports the id error";
+    errors.Reset();
+    const double q = Id("ds_queue_create");
+    Call("ds_queue_enqueue", {R(q)});
+    EXPECT_FALSE(errors.Raised()) << "ds_queue_enqueue with the id alone is quiet";
+    EXPECT_EQ(Call("ds_map_add", {R(-3), R(1), R(1)}).Real(), 0.0) << "preset result";
+    Str v("v");
+    EXPECT_EQ(Call("ds_map_set_pre", {R(-3), R(1), v}).Text(), "v") << "set_pre answers v even for a bad id";
+    EXPECT_EQ(Call("ds_grid_width", {R(-3)}).Real(), 0.0);
+    Call("ds_list_destroy", {R(l)});
+    Call("ds_queue_destroy", {R(q)});
+}
+
+TEST(DsBuiltins, ListsAndMaps)
+{
+    const double list = Id("ds_list_create");
+    Call("ds_list_set", {R(list), R(5), R(9)});
+    EXPECT_EQ(Call("ds_list_size", {R(list)}).Real(), 6.0);
+    EXPECT_EQ(Call("ds_list_set_post", {R(list), R(7), R(1)}).Real(), 0.0);
+    EXPECT_TRUE(Call("ds_list_set_post", {R(list), R(-1), R(1)}).Undefined());
+    EXPECT_TRUE(Call("ds_list_find_value", {R(list), R(8)}).Undefined());
+    EXPECT_EQ(Call("ds_list_find_index", {R(list), R(77)}).Real(), -1.0);
+    EXPECT_TRUE(Call("ds_list_mark_as_map", {R(list), R(50)}).Undefined());
+    {
+        ErrorCapture errors;
+        Call("ds_list_set", {R(list), R(2147483647.0), R(1)});
+        EXPECT_TRUE(errors.Raised()) << "a position no list can hold is an error, not a wrapped size";
+        EXPECT_EQ(Call("ds_list_size", {R(list)}).Real(), 8.0);
+    }
+
+    const double map = Id("ds_map_create");
+    Str key("key"), absent("absent");
+    EXPECT_EQ(Call("ds_map_add", {R(map), key, R(3)}).Real(), 1.0);
+    EXPECT_EQ(Call("ds_map_add", {R(map), key, R(4)}).Real(), 0.0);
+    EXPECT_EQ(Call("ds_map_find_value", {R(map), key}).Real(), 3.0);
+    EXPECT_EQ(Call("ds_map_set_post", {R(map), key, R(5)}).Real(), 3.0);
+    EXPECT_EQ(Call("ds_map_replace", {R(map), key, R(6)}).Real(), 1.0);
+    EXPECT_EQ(Call("ds_map_replace", {R(map), absent, R(1)}).Real(), 0.0);
+    EXPECT_EQ(Call("ds_map_exists", {R(map), absent}).Real(), 1.0);
+    EXPECT_TRUE(Call("ds_map_find_value", {R(map), R(12345)}).Undefined());
+
+    Call("ds_set_precision", {R(-0.5)});
+    EXPECT_EQ(DsPrecision, 0.5);
+    Call("ds_set_precision", {R(1e-08)});
+    Call("ds_list_destroy", {R(list)});
+    Call("ds_map_destroy", {R(map)});
+}
+
+TEST(DsBuiltins, MarkedValuesOwnTheirChildren)
+{
+    const double map = Id("ds_map_create");
+    const double list = Id("ds_list_create");
+    Str key("list");
+    EXPECT_EQ(Call("ds_map_add_list", {R(map), key, R(list)}).Real(), 1.0);
+    const auto found = Call("ds_map_find_value", {R(map), key});
+    EXPECT_EQ(found.v.kind, uint32_t(VALUE_REAL)) << "marks stay inside the map";
+
+    const double other = Id("ds_map_create");
+    EXPECT_EQ(Call("ds_map_add_list", {R(other), key, found.v}).Real(), 1.0) << "a read-back id is accepted";
+    Call("ds_map_delete", {R(other), key});
+
+    ErrorCapture errors;
+    EXPECT_EQ(Call("ds_map_add_list", {R(map), R(1), R(9999)}).Real(), 0.0);
+    EXPECT_TRUE(errors.Reported("Invalid list index for value"));
+    errors.Reset();
+    const double plainList = Id("ds_list_create");
+    Call("ds_map_add_map", {R(map), R(2), R(plainList + 1000)});
+    EXPECT_TRUE(errors.Reported("Invalid map index for value"));
+
+    Call("ds_map_clear", {R(map)});
+    EXPECT_EQ(Call("ds_exists", {R(list), R(2)}).Real(), 0.0) << "clearing destroyed the marked list";
+    EXPECT_EQ(Id("ds_list_create"), list) << "and its id is reused";
+    for (double id : {list, plainList})
+        Call("ds_list_destroy", {R(id)});
+    for (double id : {map, other})
+        Call("ds_map_destroy", {R(id)});
+}
+
+TEST(DsBuiltins, GridAccessorsCheckedAndReleaseMode)
+{
+    const double grid = Call("ds_grid_create", {R(3), R(2)}).Real();
+    testing::internal::CaptureStdout();
+    Call("ds_grid_set", {R(grid), R(3), R(0), R(1)});
+    const auto outside = Call("ds_grid_get", {R(grid), R(3), R(0)});
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("index out of bounds writing [3,0] - size is [3,2]"), std::string::npos) << out;
+    EXPECT_TRUE(outside.Undefined());
+    Call("ds_grid_set", {R(grid), R(1), R(1), R(7)});
+    EXPECT_EQ(Call("ds_grid_set_post", {R(grid), R(1), R(1), R(8)}).Real(), 7.0);
+    EXPECT_EQ(Call("ds_grid_set_pre", {R(grid), R(1), R(1), R(9)}).Real(), 9.0);
+
+    DsGrid_RegisterAccessors(false);
+    EXPECT_EQ(Call("ds_grid_get", {R(grid), R(1), R(1)}).Real(), 9.0);
+    Call("ds_grid_set", {R(grid), R(100000), R(5), R(1)});
+    Call("ds_grid_set", {R(grid + 50), R(0), R(0), R(1)});
+    EXPECT_TRUE(Call("ds_grid_get", {R(grid), R(-1), R(0)}).Undefined()) << "release mode stays inside the grid";
+    DsGrid_RegisterAccessors(true);
+
+    ErrorCapture errors;
+    EXPECT_EQ(Call("ds_grid_create", {R(65536), R(65536)}).Real(), -1.0);
+    EXPECT_TRUE(errors.Raised()) << "a grid too large to hold is a clear error";
+    errors.Reset();
+    Call("ds_grid_resize", {R(grid), R(2147483647.0), R(2147483647.0)});
+    EXPECT_TRUE(errors.Raised());
+    EXPECT_EQ(Call("ds_grid_width", {R(grid)}).Real(), 3.0);
+    Call("ds_grid_destroy", {R(grid)});
+    errors.Reset();
+    EXPECT_EQ(Call("ds_grid_width", {R(grid)}).Real(), 0.0);
+    EXPECT_TRUE(errors.Reported("Data structure with index does not exist."));
+}
+
+TEST(DsBuiltins, StacksQueuesAndPriorities)
+{
+    const double stack = Id("ds_stack_create");
+    Call("ds_stack_push", {R(stack), R(1), R(2), R(3)});
+    for (double d : {3.0, 2.0, 1.0})
+        EXPECT_EQ(Call("ds_stack_pop", {R(stack)}).Real(), d);
+    EXPECT_TRUE(Call("ds_stack_pop", {R(stack)}).Undefined());
+
+    const double queue = Id("ds_queue_create");
+    Call("ds_queue_enqueue", {R(queue), R(1), R(2), R(3)});
+    EXPECT_EQ(Call("ds_queue_head", {R(queue)}).Real(), 1.0);
+    EXPECT_EQ(Call("ds_queue_tail", {R(queue)}).Real(), 3.0);
+    EXPECT_EQ(Call("ds_queue_dequeue", {R(queue)}).Real(), 1.0);
+    EXPECT_EQ(Call("ds_queue_size", {R(queue)}).Real(), 2.0);
+
+    const double priority = Id("ds_priority_create");
+    Str a("a"), b("b");
+    Call("ds_priority_add", {R(priority), a, R(5)});
+    Call("ds_priority_add", {R(priority), b, R(2)});
+    EXPECT_EQ(Call("ds_priority_find_min", {R(priority)}).Text(), "b");
+    EXPECT_EQ(Call("ds_priority_delete_max", {R(priority)}).Text(), "a");
+    EXPECT_EQ(Call("ds_priority_size", {R(priority)}).Real(), 1.0);
+    Call("ds_priority_clear", {R(priority)});
+    EXPECT_EQ(Call("ds_priority_delete_min", {R(priority)}).Real(), 0.0);
+    EXPECT_TRUE(Call("ds_priority_find_min", {R(priority)}).Undefined());
+
+    // The service code's queue helpers.
+    const int32_t helper = DsQueue_Create();
+    int marker = 0;
+    DsQueue_EnqueueValues(helper, 2, 4.0, static_cast<void*>(nullptr), 0.0, static_cast<void*>(&marker));
+    EXPECT_EQ(DsQueue_Size(helper), 2);
+    EXPECT_EQ(DsQueue_Size(-1), 0);
+    RValue out;
+    RValue_SetUndefined(&out);
+    DsQueue_Dequeue(helper, &out);
+    EXPECT_EQ(out.val, 4.0);
+    DsQueue_Dequeue(helper, &out);
+    EXPECT_EQ(out.kind, uint32_t(VALUE_PTR));
+    EXPECT_EQ(out.ptr, &marker);
+    DsQueue_Clear(helper);
+    EXPECT_EQ(DsQueue_Size(helper), 0);
+
+    Call("ds_stack_destroy", {R(stack)});
+    Call("ds_queue_destroy", {R(queue)});
+    Call("ds_queue_destroy", {R(helper)});
+    Call("ds_priority_destroy", {R(priority)});
+}
+
+TEST(DsBuiltins, TextsRoundTripThroughTheBuiltins)
+{
+    const double list = Id("ds_list_create");
+    Str word("word");
+    Call("ds_list_add", {R(list), R(1), word});
+    const auto text = Call("ds_list_write", {R(list)});
+    const double copy = Id("ds_list_create");
+    Call("ds_list_read", {R(copy), text.v});
+    EXPECT_EQ(Call("ds_list_find_value", {R(copy), R(1)}).Text(), "word");
+    Call("ds_list_read", {R(copy), Fixture::Undefined()});
+    EXPECT_EQ(Call("ds_list_size", {R(copy)}).Real(), 2.0) << "an undefined text changes nothing";
+    Str queueText("C9000000");
+    Call("ds_list_read", {R(copy), queueText});
+    EXPECT_EQ(Call("ds_list_size", {R(copy)}).Real(), 2.0) << "another kind's text changes nothing";
+    Call("ds_list_destroy", {R(list)});
+    Call("ds_list_destroy", {R(copy)});
+}
+
+TEST(DsResultHelpers, AddersKeepTheFirstValueAndMarksOwnChildren)
+{
+    const int32_t map = DsMap_Create();
+    DsMap_AddInt(map, "status", 200);
+    DsMap_AddInt(map, "status", 404);
+    DsMap_AddString(map, "url", "http://127.0.0.1/");
+    DsMap_AddInt64(map, "id", int64_t(1) << 40);
+    Str status("status"), id("id");
+    EXPECT_EQ(Call("ds_map_find_value", {R(map), status}).Real(), 200.0);
+    EXPECT_EQ(Call("ds_map_find_value", {R(map), id}).v.kind, uint32_t(VALUE_INT64));
+    EXPECT_TRUE(DsMap_AddRealUnchecked(map, "progress", 0.5));
+    EXPECT_FALSE(DsMap_AddStringUnchecked(map, "progress", "again"));
+
+    const int32_t list = DsList_Create();
+    DsMap_AddList(map, "items", list);
+    const int32_t child = DsMap_Create();
+    DsList_AddMap(list, child);
+    DsList_AddInt64(list, 7);
+    EXPECT_EQ(Call("ds_list_size", {R(list)}).Real(), 2.0);
+    DsMap_Clear(map);
+    EXPECT_EQ(Call("ds_exists", {R(list), R(2)}).Real(), 0.0) << "the map owned the list";
+    EXPECT_EQ(Call("ds_exists", {R(child), R(1)}).Real(), 0.0) << "and the list owned the map";
+
+    ErrorCapture errors;
+    DsMap_AddList(map, "items", 9999);
+    EXPECT_TRUE(errors.Reported("Invalid list index for value"));
+    errors.Reset();
+    DsList_AddInt64(-1, 1);
+    EXPECT_TRUE(errors.Reported("Data structure with index does not exist."));
+    Call("ds_map_destroy", {R(map)});
+}

@@ -1,0 +1,201 @@
+// The mathematical, type, array and random built-ins: exact numbers in each precision, the direct forms
+// against the table, and the edges of the array and random built-ins.
+#include "Files/Code/RValue_Convert.h"
+#include "Files/Function/Function_Math.h"
+#include "Platform/Random.h"
+#include "tests/Code/VariableErrorCapture.h"
+#include "tests/Function/BuiltinCall.h"
+
+#include <cmath>
+
+using BuiltinCall::Call;
+using BuiltinCall::R;
+using BuiltinCall::Str;
+
+TEST(MathBuiltins, ExactResults)
+{
+    const double pi = 3.141592653589793;
+    struct Case
+    {
+        const char* name;
+        std::vector<double> args;
+        double expected;
+    };
+    const Case cases[] = {
+        {"round", {2.5}, 2},
+        {"round", {3.5}, 4},
+        {"round", {-2.5}, -2},
+        {"round", {-1.5}, -2},
+        {"round", {3000000000.0}, -2147483648.0},
+        {"frac", {-2.75}, -0.75},
+        {"sign", {-0.0}, 0},
+        {"sin", {pi}, 0},
+        {"cos", {pi / 2}, 0},
+        {"cos", {1}, 0.5403022766113281},
+        {"dcos", {90}, 0},
+        {"dsin", {30}, 0.5},
+        {"dcos", {60}, 0.4999999701976776},
+        {"darctan2", {1, 1}, 45},
+        {"point_direction", {0, 0, 0, 10}, 270},
+        {"point_direction", {0, 0, 0, -10}, 90},
+        {"point_direction", {5, 5, 5, 5}, 0},
+        {"point_direction", {0, 0, 10, 0}, 0},
+        {"point_direction", {0, 0, -10, 0}, 180},
+        {"point_direction", {0, 0, 10, 10}, 315},
+        {"point_direction", {0, 0, 10, -10}, 45},
+        {"point_distance", {0, 0, 3, 4}, 5},
+        {"lengthdir_x", {10, 90}, 0},
+        {"lengthdir_y", {10, 90}, -10},
+        {"lengthdir_y", {10, 30}, -5},
+        {"lengthdir_x", {10, 60}, 4.999999523162842},
+        {"clamp", {5, 10, 0}, 0},
+        {"clamp", {-1, 0, 10}, 0},
+        {"median", {1, 2, 3, 4}, 3},
+        {"median", {}, 0},
+        {"mean", {}, 0},
+        {"mean", {1, 2, 6}, 3},
+        {"angle_difference", {350, 10}, -20},
+        {"angle_difference", {10, 350}, 20},
+        {"angle_difference", {180, 0}, -180},
+        {"angle_difference", {0, 180}, -180},
+        {"lerp", {10, 20, 0.25}, 12.5},
+        {"logn", {2, 8}, 3},
+        {"log2", {8}, 3},
+        {"dot_product_normalised", {1, 0, 0, 1}, 0},
+        {"degtorad", {180}, 3.1415927410125732},
+        {"min", {3, 1, 2}, 1},
+        {"max", {3, 1, 2}, 3},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<RValue> args;
+        for (double d : c.args)
+            args.push_back(R(d));
+        const auto result = Call(c.name, args);
+        EXPECT_EQ(result.v.kind, uint32_t(VALUE_REAL)) << c.name;
+        EXPECT_EQ(result.Real(), c.expected) << c.name;
+    }
+}
+
+TEST(MathBuiltins, DirectFormsAgreeWithTheTable)
+{
+    EXPECT_EQ(Math_Cos(3.141592653589793 / 2), 0.0);
+    EXPECT_EQ(Math_Cos(1.0), 0.5403023058681398) << "the direct cosine keeps double precision";
+    EXPECT_EQ(double(Math_PointDirection(0, 0, 10, 10)), Call("point_direction", {R(0), R(0), R(10), R(10)}).Real());
+    EXPECT_EQ(double(Math_LengthDirX(10, 60)), Call("lengthdir_x", {R(10), R(60)}).Real());
+    EXPECT_EQ(double(Math_LengthDirY(7, 33)), Call("lengthdir_y", {R(7), R(33)}).Real());
+    EXPECT_EQ(Math_DegToRad(90), Call("degtorad", {R(90)}).Real());
+    EXPECT_EQ(Math_Sign(-4), -1.0);
+    EXPECT_EQ(Math_Abs(-4), 4.0);
+}
+
+TEST(MathBuiltins, MinAndMaxKeepTheKindOfTheFirstBest)
+{
+    RValue int64Five = Fixture::Kind(VALUE_INT64, 5);
+    const auto result = Call("max", {int64Five, R(5)});
+    EXPECT_EQ(result.v.kind, uint32_t(VALUE_INT64)) << "ties keep the earlier argument";
+    RValue* values[2] = {&int64Five, &int64Five};
+    RValue direct;
+    RValue_SetUndefined(&direct);
+    Math_Min(&direct, 2, values);
+    EXPECT_EQ(direct.kind, uint32_t(VALUE_INT64));
+    EXPECT_EQ(Call("min", {}).Real(), 0.0);
+}
+
+TEST(MathBuiltins, DomainErrorsReportAndGiveZero)
+{
+    ErrorCapture errors;
+    EXPECT_EQ(Call("sqrt", {R(-1)}).Real(), 0.0);
+    EXPECT_TRUE(errors.Reported("Cannot apply sqrt to negative number."));
+    errors.Reset();
+    EXPECT_EQ(Call("arcsin", {R(2)}).Real(), 0.0);
+    EXPECT_TRUE(errors.Reported("Error in function arcsin()."));
+    errors.Reset();
+    EXPECT_EQ(Call("darccos", {R(-1.5)}).Real(), 0.0);
+    EXPECT_TRUE(errors.Reported("Error in function arccos()."));
+}
+
+TEST(MathBuiltins, EpsilonChangesTheValueOperators)
+{
+    const double saved = g_MathEpsilon;
+    Call("math_set_epsilon", {R(1)});
+    EXPECT_EQ(Call("math_get_epsilon", {}).Real(), saved) << "1 is outside [0, 1)";
+    Call("math_set_epsilon", {R(0.001)});
+    const RValue a = R(1), b = R(1.0005);
+    EXPECT_TRUE(RValue_Equal(&a, &b));
+    g_MathEpsilon = saved;
+}
+
+TEST(RandomBuiltins, SeededSequencesMatchBetweenTableAndDirectForms)
+{
+    Call("random_set_seed", {R(-5)});
+    EXPECT_EQ(Call("random_get_seed", {}).Real(), 4294967291.0);
+
+    Call("random_set_seed", {R(42)});
+    std::vector<double> table;
+    table.push_back(Call("random", {R(10)}).Real());
+    table.push_back(Call("random_range", {R(3), R(-3)}).Real());
+    table.push_back(Call("irandom", {R(100)}).Real());
+    table.push_back(Call("irandom_range", {R(5), R(2)}).Real());
+    Call("random_set_seed", {R(42)});
+    std::vector<double> direct;
+    direct.push_back(Math_Random(10));
+    direct.push_back(Math_RandomRange(3, -3));
+    direct.push_back(double(Math_IRandom(100)));
+    direct.push_back(double(Math_IRandomRange(5, 2)));
+    EXPECT_EQ(table, direct);
+}
+
+TEST(RandomBuiltins, RangesAndChoices)
+{
+    Random_Seed(7);
+    EXPECT_EQ(Call("irandom", {R(0)}).Real(), 0.0);
+    for (int32_t i = 0; i < 200; ++i)
+    {
+        const double n = Call("irandom", {R(-3)}).Real();
+        EXPECT_TRUE(n <= 0 && n >= -3) << n;
+        const double m = Call("irandom_range", {R(5), R(2)}).Real();
+        EXPECT_TRUE(m >= 2 && m <= 5) << m;
+    }
+    EXPECT_EQ(Call("random_range", {R(10), R(10)}).Real(), 10.0);
+    const double huge = Call("irandom_range", {R(-9.2e18), R(9.2e18)}).Real();
+    EXPECT_TRUE(huge >= -9.2e18 && huge <= 9.2e18) << "a span past 64 bits neither wraps nor divides by 0";
+    EXPECT_EQ(Call("choose", {}).Real(), 0.0);
+    Str a("a");
+    EXPECT_EQ(Call("choose", {a}).Text(), "a");
+}
+
+TEST(TypeBuiltins, KindTestsCompareTheWholeKindWord)
+{
+    EXPECT_EQ(Call("is_real", {Fixture::Kind(VALUE_INT32, 1)}).Real(), 0.0);
+    EXPECT_EQ(Call("is_real", {R(1)}).Real(), 1.0);
+    RValue marked = R(1);
+    marked.kind |= KIND_MARKER_LIST;
+    EXPECT_EQ(Call("is_real", {marked}).Real(), 0.0);
+    EXPECT_EQ(Call("is_undefined", {Fixture::Undefined()}).Real(), 1.0);
+}
+
+TEST(ArrayBuiltins, SharedRecordsAndBounds)
+{
+    RValue a = Fixture::Undefined();
+    a.kind = VALUE_ARRAY;
+    a.pRefArray = RefArray_Create(&a);
+    const RValue zero = R(0);
+    RefArray_SetElement(&a, &zero, 0);
+    RValue b = Fixture::Undefined();
+    RValueAssign(&b, &a);
+    Call("array_set", {a, R(2), R(7)});
+    EXPECT_EQ(Call("array_get", {b, R(2)}).Real(), 7.0) << "both holders see the write";
+    EXPECT_EQ(Call("array_length_1d", {b}).Real(), 3.0);
+    EXPECT_EQ(Call("array_height_2d", {a, R(0)}).Real(), 0.0);
+    EXPECT_EQ(Call("array_length_2d", {a, R(-1)}).Real(), 0.0);
+    g_ArrayIndexError.set = false;
+    EXPECT_EQ(Call("array_get", {a, R(50)}).Real(), 0.0);
+    EXPECT_TRUE(g_ArrayIndexError.set);
+    Call("array_set_2D", {a, R(1), R(3), R(9)});
+    EXPECT_EQ(Call("array_get_2D", {a, R(1), R(3)}).Real(), 9.0);
+    EXPECT_EQ(Call("array_set_post", {a, R(2), R(8)}).Real(), 7.0);
+    EXPECT_TRUE(Call("array_get", {R(3), R(0)}).Undefined());
+    RValueRelease(&a);
+    RValueRelease(&b);
+}

@@ -1,0 +1,155 @@
+// The string built-ins and the UTF-8 toolkit: character positions, bytes, overlapping counts, conversions
+// and the texts of values.
+#include "Files/Function/Utf8.h"
+#include "tests/Code/VariableErrorCapture.h"
+#include "tests/Function/BuiltinCall.h"
+
+#include <cstring>
+
+using BuiltinCall::Call;
+using BuiltinCall::R;
+using BuiltinCall::Str;
+
+TEST(StringBuiltins, TextResults)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> texts; // string arguments first
+        std::vector<double> numbers;    // then numbers
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"string_char_at", {"é"}, {1}, "é"},
+        {"string_char_at", {"abc"}, {0}, "a"},
+        {"string_char_at", {"abc"}, {-5}, "a"},
+        {"string_char_at", {"abc"}, {4}, ""},
+        {"string_copy", {"hello"}, {0, 2}, "he"},
+        {"string_copy", {"hello"}, {4, 10}, "lo"},
+        {"string_copy", {"hello"}, {2, -1}, ""},
+        {"string_copy", {"aéb"}, {2, 1}, "é"},
+        {"string_delete", {"hello"}, {2, 2}, "hlo"},
+        {"string_delete", {"hello"}, {2, 0}, "hello"},
+        {"string_delete", {"hello"}, {9, 1}, "hello"},
+        {"string_insert", {"X", "abc"}, {0}, "Xabc"},
+        {"string_insert", {"X", "abc"}, {99}, "abcX"},
+        {"string_insert", {"X", "éé"}, {2}, "éXé"},
+        {"string_replace_all", {"a-b-c", "-", "+"}, {}, "a+b+c"},
+        {"string_replace_all", {"aaa", "aa", "b"}, {}, "ba"},
+        {"string_replace_all", {"abc", "", "x"}, {}, "abc"},
+        {"string_replace", {"a-b-c", "-", ""}, {}, "ab-c"},
+        {"string_repeat", {"ab"}, {3}, "ababab"},
+        {"string_repeat", {"ab"}, {0}, ""},
+        {"string_digits", {"a1b2"}, {}, "12"},
+        {"string_letters", {"Ça va"}, {}, "ava"},
+        {"string_lettersdigits", {"a-1_B"}, {}, "a1B"},
+        {"string_upper", {"abc"}, {}, "ABC"},
+        {"string_lower", {"ABC"}, {}, "abc"},
+        {"chr", {}, {65}, "A"},
+        {"chr", {}, {233}, "é"},
+        {"chr", {}, {0}, ""},
+        {"string_format", {}, {2, 3, 0}, "  2"},
+        {"string_format", {}, {3.14159, 5, 2}, "   3.14"},
+        {"string_format", {}, {-1.5, 2, 1}, "-1.5"},
+        {"string", {}, {0.5}, "0.50"},
+        {"string", {}, {2}, "2"},
+        {"string", {}, {-3}, "-3"},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<RValue> args;
+        for (const char* t : c.texts)
+            args.push_back(Fixture::String(t));
+        for (double d : c.numbers)
+            args.push_back(R(d));
+        const auto result = Call(c.name, args);
+        EXPECT_EQ(result.Text(), c.expected) << c.name << " " << (c.texts.empty() ? "" : c.texts[0]);
+        for (size_t i = 0; i < c.texts.size(); ++i)
+            RValueRelease(&args[i]);
+    }
+}
+
+TEST(StringBuiltins, NumberResults)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<const char*> texts;
+        std::vector<double> numbers;
+        double expected;
+    };
+    const Case cases[] = {
+        {"string_length", {"é"}, {}, 1},
+        {"string_byte_length", {"é"}, {}, 2},
+        {"string_byte_at", {"é"}, {1}, -61},
+        {"string_byte_at", {"abc"}, {9}, 99},
+        {"string_byte_at", {""}, {1}, 0},
+        {"string_ord_at", {"abc"}, {9}, -1},
+        {"string_ord_at", {"aé"}, {2}, 233},
+        {"string_pos", {"lo", "hello"}, {}, 4},
+        {"string_pos", {"", "hello"}, {}, 0},
+        {"string_pos", {"z", "hello"}, {}, 0},
+        {"string_pos", {"b", "ééb"}, {}, 3},
+        {"string_count", {"aa", "aaaa"}, {}, 3},
+        {"string_count", {"x", ""}, {}, 0},
+        {"string_count", {"", "abc"}, {}, 3},
+        {"ord", {"é"}, {}, 233},
+        {"ord", {""}, {}, 0},
+        {"real", {"  42abc"}, {}, 42},
+        {"real", {"x"}, {}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<RValue> args;
+        for (const char* t : c.texts)
+            args.push_back(Fixture::String(t));
+        for (double d : c.numbers)
+            args.push_back(R(d));
+        EXPECT_EQ(Call(c.name, args).Real(), c.expected) << c.name << " " << c.texts[0];
+        for (size_t i = 0; i < c.texts.size(); ++i)
+            RValueRelease(&args[i]);
+    }
+}
+
+TEST(StringBuiltins, SetByteAtOutsideReportsAndKeepsTheText)
+{
+    Str abc("abc");
+    EXPECT_EQ(Call("string_set_byte_at", {abc, R(2), R(90)}).Text(), "aZc");
+    ErrorCapture errors;
+    EXPECT_EQ(Call("string_set_byte_at", {abc, R(4), R(90)}).Text(), "abc");
+    EXPECT_TRUE(errors.Reported("string_set_byte_at : index beyond end of string"));
+}
+
+TEST(StringBuiltins, FormatSizesItsText)
+{
+    // A width far past any fixed buffer still gives the whole text.
+    const auto wide = Call("string_format", {R(1), R(600), R(2)});
+    EXPECT_EQ(wide.Text().size(), 602u);
+    Str x("x");
+    EXPECT_EQ(Call("string_format", {x, R(5), R(2)}).Text(), "x");
+    EXPECT_EQ(Call("string_format", {R(1.25), R(1), R(-3)}).Text(), "1") << "negative decimals count as 0";
+}
+
+TEST(Utf8, DecodingStopsAtTheEndZero)
+{
+    // Lead bytes that promise more bytes than the text holds.
+    for (const char* text : {"\xC3", "\xE2\x82", "a\xE2"})
+    {
+        const char* p = text;
+        int32_t steps = 0;
+        while (*p != 0 && steps < 10)
+        {
+            Utf8_DecodeChar(&p);
+            ++steps;
+        }
+        EXPECT_EQ(p, text + std::strlen(text)) << "the cursor stops on the end zero";
+        EXPECT_EQ(Utf8_Length(text), steps);
+    }
+    char buffer[8] = {};
+    char* out = buffer;
+    Utf8_EncodeChar(&out, 0x20AC);
+    EXPECT_STREQ(buffer, "€");
+    EXPECT_EQ(Utf8_CompareN("abc", "abd", 2), 0);
+    EXPECT_LT(Utf8_CompareN("abc", "abd", 3), 0);
+    EXPECT_EQ(Utf8_CompareNoCase("ABC", "abc"), 0);
+}

@@ -1,0 +1,113 @@
+// Stacks, queues and priority queues: order, the queue's compaction, least and greatest priorities with
+// the tolerance, and copies.
+#include "Files/Support/DS_Sequences.h"
+#include "tests/fixtures/Values.h"
+
+#include <gtest/gtest.h>
+
+using Fixture::Real;
+
+namespace
+{
+struct Held
+{
+    RValue v;
+    explicit Held(const RValue& value) : v(value) {}
+    ~Held() { RValueRelease(&v); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+};
+} // namespace
+
+TEST(DsStack, LastInFirstOut)
+{
+    CDS_Stack stack;
+    for (double d : {1.0, 2.0, 3.0})
+    {
+        const RValue v = Real(d);
+        stack.Push(&v);
+    }
+    for (double d : {3.0, 2.0, 1.0})
+    {
+        RValue* v = stack.Pop();
+        ASSERT_NE(v, nullptr);
+        EXPECT_EQ(v->val, d);
+    }
+    EXPECT_EQ(stack.Pop(), nullptr);
+    EXPECT_EQ(stack.Top(), nullptr);
+}
+
+TEST(DsQueue, CompactsAtTheTwentyFirstDequeue)
+{
+    CDS_Queue queue;
+    for (int32_t i = 1; i <= 40; ++i)
+    {
+        const RValue v = Real(i);
+        queue.Enqueue(&v);
+    }
+    for (int32_t i = 1; i <= 20; ++i)
+        EXPECT_EQ(queue.Dequeue()->val, double(i));
+    EXPECT_EQ(queue.m_Head, 20);
+    EXPECT_EQ(queue.Dequeue()->val, 21.0) << "the dequeued value survives the compaction";
+    EXPECT_EQ(queue.m_Head, 0);
+    EXPECT_EQ(queue.m_End, 19);
+    EXPECT_EQ(queue.Head()->val, 22.0);
+    EXPECT_EQ(queue.Tail()->val, 40.0);
+}
+
+TEST(DsQueue, CopyOfAFullQueueKeepsItsTail)
+{
+    CDS_Queue queue, copy;
+    Held text(Fixture::String("sixteenth"));
+    for (int32_t i = 1; i < 16; ++i)
+    {
+        const RValue v = Real(i);
+        queue.Enqueue(&v);
+    }
+    queue.Enqueue(&text.v);
+    copy.Copy(&queue);
+    ASSERT_EQ(copy.Size(), 16);
+    EXPECT_STREQ(RValueStringPtr(copy.Tail()), "sixteenth");
+    copy.Copy(&copy);
+    EXPECT_STREQ(RValueStringPtr(copy.Tail()), "sixteenth") << "a copy onto itself changes nothing";
+    copy.Clear();
+    EXPECT_TRUE(copy.Empty());
+    EXPECT_EQ(copy.m_Capacity, 0);
+}
+
+TEST(DsPriority, LeastAndGreatestWithTheTolerance)
+{
+    CDS_Priority queue;
+    Held a(Fixture::String("a")), b(Fixture::String("b")), c(Fixture::String("c"));
+    const RValue two = Real(2), one = Real(1);
+    queue.Add(&a.v, &two);
+    queue.Add(&b.v, &one);
+    queue.Add(&c.v, &one);
+    EXPECT_STREQ(RValueStringPtr(queue.FindMin()), "b");
+    Held result(Fixture::Undefined());
+    queue.DeleteMin(&result.v);
+    EXPECT_STREQ(RValueStringPtr(&result.v), "b");
+    ASSERT_EQ(queue.Size(), 2);
+    EXPECT_STREQ(RValueStringPtr(&queue.m_pValues[1]), "c") << "the last pair moves into the hole";
+    EXPECT_STREQ(RValueStringPtr(queue.FindMax()), "a");
+    EXPECT_EQ(queue.FindPriority(&c.v)->val, 1.0);
+
+    const RValue three = Real(3);
+    Held missing(Fixture::String("missing"));
+    queue.ChangePriority(&missing.v, &three);
+    EXPECT_EQ(queue.FindPriority(&a.v)->val, 2.0);
+    queue.DeleteValue(&a.v);
+    EXPECT_EQ(queue.Size(), 1);
+
+    CDS_Priority close;
+    const RValue p1 = Real(1.0), p2 = Real(1.000000001), first = Real(10), second = Real(20);
+    close.Add(&first, &p1);
+    close.Add(&second, &p2);
+    EXPECT_EQ(close.FindMin()->val, 10.0) << "priorities within the tolerance are equal: the earlier wins";
+    EXPECT_EQ(close.FindMax()->val, 10.0);
+
+    CDS_Priority empty;
+    empty.DeleteMax(&result.v);
+    EXPECT_EQ(result.v.kind, uint32_t(VALUE_REAL));
+    EXPECT_EQ(result.v.val, 0.0);
+}

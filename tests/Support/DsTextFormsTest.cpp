@@ -1,0 +1,215 @@
+// The text forms: byte-exact texts of every container, round trips, the legacy value form, and readers
+// that refuse damaged texts without touching the container.
+#include "Files/Support/DS_Grid.h"
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_List.h"
+#include "Files/Support/DS_Map.h"
+#include "Files/Support/DS_Sequences.h"
+#include "Platform/MemoryManager.h"
+#include "tests/fixtures/Values.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using Fixture::Kind;
+using Fixture::Real;
+
+namespace
+{
+struct Held
+{
+    RValue v;
+    explicit Held(const RValue& value) : v(value) {}
+    ~Held() { RValueRelease(&v); }
+    Held(const Held&) = delete;
+    Held& operator=(const Held&) = delete;
+};
+
+std::string Take(char* text)
+{
+    std::string out = text != nullptr ? text : "";
+    MemoryManager::Free(text);
+    return out;
+}
+} // namespace
+
+TEST(DsTextForms, ByteExactTexts)
+{
+    CDS_List empty, real, string;
+    const RValue one = Real(1), two = Real(2), five = Real(5);
+    Held ab(Fixture::String("ab"));
+    real.Add(&one);
+    string.Add(&ab.v);
+    CDS_Stack stack;
+    stack.Push(&one);
+    stack.Push(&two);
+    CDS_Grid grid(1, 1);
+    grid.SetCell(0, 0, &five);
+    CDS_List undefinedList;
+    const RValue undefined = Fixture::Undefined();
+    undefinedList.Add(&undefined);
+
+    EXPECT_EQ(Take(empty.ToText()), "2D01000000000000");
+    EXPECT_EQ(Take(real.ToText()), "2D0100000100000000000000000000000000F03F");
+    EXPECT_EQ(Take(string.ToText()), "2D0100000100000001000000020000006162");
+    EXPECT_EQ(Take(stack.ToText()), "650000000200000000000000000000000000F03F000000000000000000000040");
+    EXPECT_EQ(Take(grid.ToText()), "590200000100000001000000000000000000000000001440");
+    EXPECT_EQ(Take(undefinedList.ToText()), "2D0100000100000005000000");
+}
+
+TEST(DsTextForms, MapTexts)
+{
+    struct Case
+    {
+        RValue key, value;
+        const char* text;
+    };
+    Held a(Fixture::String("a")), x(Fixture::String("x"));
+    const Case cases[] = {
+        {a.v, Real(1), "1:61:3FF0"},
+        {Real(1), x.v, "2:3FF0:78"},
+        {Real(0), Real(0), "0::"},
+        {Real(-1), Real(2.5), "0:BFF0:4004"},
+        {Real(0.1), Real(1), "0:3FB999999999999A:3FF0"},
+    };
+    for (const Case& c : cases)
+    {
+        CDS_Map map;
+        map.Add(&c.key, &c.value);
+        EXPECT_EQ(Take(map.ToText()), c.text);
+        CDS_Map back;
+        ASSERT_TRUE(back.FromText(c.text)) << c.text;
+        ASSERT_EQ(back.Size(), 1);
+        EXPECT_EQ(Take(back.ToText()), c.text);
+    }
+    CDS_Map two;
+    ASSERT_TRUE(two.FromText("1:61:3FF0,2:3FF0:78"));
+    EXPECT_EQ(two.Size(), 2);
+    EXPECT_EQ(two.Find(&a.v)->m_Value.val, 1.0);
+    ASSERT_TRUE(two.FromText(""));
+    EXPECT_EQ(two.Size(), 0);
+}
+
+TEST(DsTextForms, RoundTripsOfEveryKind)
+{
+    Held text(Fixture::String("héllo"));
+    RValue array = Fixture::Undefined();
+    array.kind = VALUE_ARRAY;
+    array.pRefArray = RefArray_Create(&array);
+    RValue element = Real(7);
+    RefArray_SetElement(&array, &element, 32001);
+    CDS_List list;
+    list.Add(&text.v);
+    list.Add(&array);
+    const RValue i32 = Kind(VALUE_INT32, 9);
+    list.Add(&i32);
+    RValueRelease(&array);
+    CDS_List back;
+    ASSERT_TRUE(back.FromText(Take(list.ToText()).c_str(), false));
+    ASSERT_EQ(back.Size(), 3);
+    EXPECT_STREQ(RValueStringPtr(back.GetItem(0)), "héllo");
+    ASSERT_EQ(back.GetItem(1)->Kind(), uint32_t(VALUE_ARRAY));
+    EXPECT_EQ(back.GetItem(1)->pRefArray->rowCount, 2);
+    EXPECT_EQ(back.GetItem(1)->pRefArray->pRows[1].pData[1].val, 7.0);
+    EXPECT_EQ(back.GetItem(2)->kind, uint32_t(VALUE_INT32)) << "kinds without payload keep their kind";
+
+    CDS_Queue queue, queueBack;
+    for (int32_t i = 0; i < 20; ++i)
+    {
+        const RValue v = Real(i);
+        queue.Enqueue(&v);
+    }
+    queue.Dequeue();
+    ASSERT_TRUE(queueBack.FromText(Take(queue.ToText()).c_str(), false));
+    EXPECT_EQ(queueBack.Size(), 19);
+    EXPECT_EQ(queueBack.Head()->val, 1.0);
+
+    CDS_Priority priority, priorityBack;
+    const RValue p = Real(3);
+    priority.Add(&text.v, &p);
+    ASSERT_TRUE(priorityBack.FromText(Take(priority.ToText()).c_str(), false));
+    EXPECT_STREQ(RValueStringPtr(priorityBack.FindMin()), "héllo");
+
+    CDS_Grid grid(2, 3), gridBack(1, 1);
+    grid.SetCell(1, 2, &text.v);
+    ASSERT_TRUE(gridBack.FromText(Take(grid.ToText()).c_str(), false));
+    EXPECT_EQ(gridBack.m_Width, 2);
+    EXPECT_EQ(gridBack.m_Height, 3);
+    EXPECT_STREQ(RValueStringPtr(gridBack.GetCell(1, 2)), "héllo");
+}
+
+TEST(DsTextForms, MarksNeverComeBack)
+{
+    // A marked real is written as its kind word alone; read back it must own nothing.
+    const int32_t victim = DsList_AllocSlot();
+    ASSERT_EQ(victim, 0) << "the text names no id, so the read-back mark would point at list 0";
+    g_DsLists.Store(victim, new CDS_List());
+    RValue marked = Real(0);
+    marked.kind |= KIND_MARKER_LIST;
+    CDS_List list, back;
+    list.Add(&marked);
+    const std::string text = Take(list.ToText());
+    list.m_pItems[0].kind = VALUE_REAL; // keep the source from owning anything either
+    ASSERT_TRUE(back.FromText(text.c_str(), false));
+    EXPECT_EQ(back.GetItem(0)->kind, uint32_t(VALUE_REAL));
+    back.Clear();
+    EXPECT_NE(DsList_FromIndex(victim), nullptr);
+    DsList_DestroyChild(victim);
+}
+
+TEST(DsTextForms, LegacyValuesReadAsStrings)
+{
+    // Kind 0, real 1.0, then the string "7".
+    const std::string text = std::string("2D010000") + "01000000" + "00000000" + "000000000000F03F" + "01000000" + "37";
+    CDS_List list;
+    ASSERT_TRUE(list.FromText(text.c_str(), true));
+    ASSERT_EQ(list.Size(), 1);
+    EXPECT_STREQ(RValueStringPtr(list.GetItem(0)), "7");
+}
+
+TEST(DsTextForms, DamagedTextsChangeNothing)
+{
+    CDS_List list;
+    const RValue one = Real(1);
+    list.Add(&one);
+    const char* texts[] = {
+        "",
+        "C9000000",                         // a queue's header
+        "2D010000",                         // no count
+        "2D010000FFFFFF7F",                 // a count no text can back
+        "2D010000FFFFFFFF",                 // a negative count
+        "2D01000001000000010000000A000000", // a string longer than the text
+        "2D0100000200000000000000000000000000F03F", // the second value missing
+        "2D0100000100000002000000FFFFFF7F", // an array with too many rows
+    };
+    for (const char* text : texts)
+    {
+        EXPECT_FALSE(list.FromText(text, false)) << text;
+        ASSERT_EQ(list.Size(), 1) << text;
+        EXPECT_EQ(list.GetItem(0)->val, 1.0) << text;
+    }
+
+    // Arrays nested past the limit.
+    std::string deep = "2D01000001000000";
+    for (int32_t i = 0; i < 40; ++i)
+        deep += "020000000100000001000000";
+    deep += "05000000";
+    EXPECT_FALSE(list.FromText(deep.c_str(), false));
+
+    CDS_Queue queue;
+    EXPECT_FALSE(queue.FromText("C9000000050000000000000002000000", false)) << "end past the slots";
+    EXPECT_FALSE(queue.FromText("C9000000010000000200000002000000", false)) << "head past end";
+    CDS_Grid grid(1, 1);
+    EXPECT_FALSE(grid.FromText("59020000FFFF0000FFFF0000", false)) << "more cells than the text holds";
+    EXPECT_EQ(grid.m_Width, 1);
+
+    CDS_Map map;
+    Held key(Fixture::String("k"));
+    map.Add(&key.v, &one);
+    for (const char* text : {"7:61:3FF0", "1:61", "1:61:3FF", "0:3FF00000000000000000:1", "1:6G:3FF0", "1"})
+    {
+        EXPECT_FALSE(map.FromText(text)) << text;
+        EXPECT_EQ(map.Size(), 1) << text;
+    }
+}
