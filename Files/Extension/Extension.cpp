@@ -203,11 +203,9 @@ bool ResolveLibrary(const char* name, std::string& path)
     return path.compare(0, folder.size(), folder) == 0;
 }
 
-// The DLL callbacks take the map's event number; this runner's queue posts maps as one event kind.
 void Callback_PostMapEvent(int32_t map, int32_t event)
 {
-    (void)event;
-    Async_PostMapEvent(map);
+    Async_PostMapEvent(map, event);
 }
 
 void Callback_AddReal(int32_t map, const char* key, double value)
