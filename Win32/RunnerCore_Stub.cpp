@@ -5,9 +5,3 @@
 
 void Run_CopyKeyStates() {}
 void Run_SetStartTime(int64_t secondsSince1970) {}
-void Profiler_Free() {}
-bool Profiler_HasDumpFile()
-{
-    return false;
-}
-void Profiler_FinalDump() {}

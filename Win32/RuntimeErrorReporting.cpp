@@ -6,6 +6,7 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/RValue.h"
+#include "Files/Code/VM_Exec.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"

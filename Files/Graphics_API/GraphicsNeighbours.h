@@ -7,6 +7,7 @@
 
 #include <cstdint>
 
+#include "Files/Debug/Profiler.h"
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/Readback.h"
@@ -36,12 +37,6 @@ const char* Window_GetCaption();
 
 // Platform services, profiler and debug overlay.
 void OS_RequestPauseEvent();
-class Profiler
-{
-public:
-    static void BeginMarker(int32_t kind, int32_t id);
-    static void EndMarker();
-};
 void DebugOverlay_Init();
 void DebugOverlay_BeginFrame();
 void DebugOverlay_EndFrame();

@@ -61,8 +61,6 @@ const char* Window_GetCaption()
 }
 
 void OS_RequestPauseEvent() {}
-void Profiler::BeginMarker(int32_t, int32_t) {}
-void Profiler::EndMarker() {}
 void DebugOverlay_Init() {}
 void DebugOverlay_BeginFrame() {}
 void DebugOverlay_EndFrame() {}

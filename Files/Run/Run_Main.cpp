@@ -246,7 +246,9 @@ int32_t Run_Tick()
             g_DisplayChangeCountdown = 0;
         }
         Graphics_BeginFrame();
+        Profiler::BeginStep();
         Run_DoFrame();
+        Profiler::EndStep();
         IO_DrawVirtualButtons();
         Graphics_EndFrame(RoomRequest < 0 && g_AutomaticDraw != 0);
         if (Run_GameChangePending()) RoomRequest = ROOM_REQUEST_ABORT;

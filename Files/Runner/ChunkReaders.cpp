@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Exec.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/ScreenDraw.h"
@@ -32,8 +33,8 @@ ChunkHandler g_ChunkHandlers[] = {
     {ChunkTag("AGRP"), CAudioGroupTable::Destroy, AudioGroup_Load, nullptr, true},
     {ChunkTag("SHDR"), nullptr, nullptr, nullptr, false}, // Shader_Load
     {ChunkTag("AUDO"), nullptr, Audio_ReadAUDO, Wave_Init, true},
-    {ChunkTag("CODE"), nullptr, nullptr, nullptr, false}, // Code_FixupBytecode
-    {ChunkTag("FUNC"), nullptr, nullptr, nullptr, false}, // FUNC_Load
+    {ChunkTag("CODE"), nullptr, Code_FixupBytecode, nullptr, false},
+    {ChunkTag("FUNC"), nullptr, FUNC_Load, nullptr, false},
 };
 const int32_t g_ChunkHandlerCount = sizeof g_ChunkHandlers / sizeof g_ChunkHandlers[0];
 
@@ -47,6 +48,7 @@ LoadGameHooks g_LoadGameHooks = []
 {
     LoadGameHooks hooks = {};
     hooks.LinkRecords_Resolve = LinkRecords_Resolve;
+    hooks.VARI_Load = VARI_Load;
     hooks.GlobalInstance_Create = GlobalInstance_Create;
     hooks.Script_Prepare = Script_Prepare;
     hooks.Room_SetLastInstanceId = Room_SetLastInstanceId;

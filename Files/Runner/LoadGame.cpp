@@ -2,6 +2,7 @@
 #include "Files/Runner/LoadGame.h"
 
 #include "Files/Code/Code_Compiled.h"
+#include "Files/Code/VM_Exec.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runner/Container.h"
 #include "Files/Runner/Gen8.h"
@@ -182,6 +183,7 @@ bool LoadGameHeaders(uint8_t* container, uint32_t size)
     g_LoadGame.pStringList = nullptr;
     g_LoadGame.pVariData = nullptr;
     g_LoadGame.variWords = 0;
+    VM_ResetLoad();
 
     auto visit = [](const uint8_t* head, uint8_t* data, uint32_t size)
     {
@@ -245,6 +247,11 @@ bool LoadGameChunks(uint8_t* container, uint32_t size)
 
     if (g_pCompiledGameLink != nullptr && g_LoadGameHooks.GlobalInstance_Create && g_pCompiledGameLink->globalCount > 0)
         g_LoadGameHooks.GlobalInstance_Create(g_pCompiledGameLink->globalCount, g_pCompiledGameLink->instanceCount);
+    // A bytecode game has no link record: its variable chunk gives the counts.
+    int32_t variGlobals = 0, variInstances = 0;
+    if (g_pCompiledGameLink == nullptr && g_LoadGameHooks.GlobalInstance_Create &&
+        VARI_GlobalCounts(&variGlobals, &variInstances))
+        g_LoadGameHooks.GlobalInstance_Create(variGlobals, variInstances);
 
     g_Container.base = container;
     g_Container.size = size;

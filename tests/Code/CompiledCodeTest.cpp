@@ -274,7 +274,7 @@ TEST_F(BytecodeRecords, OldFormRecordGivesNameAndTheBytesThatFollowIt)
     ASSERT_NE(code.m_pVM, nullptr);
     EXPECT_EQ(code.m_pVM->m_Size, 4);
     EXPECT_EQ(code.m_pVM->m_pBuffer, Record(1) + 8);
-    EXPECT_EQ(code.m_pVM->m_pBuffer[3], 0x9D);
+    EXPECT_EQ(code.m_pVM->m_pBuffer[3], 0x9C); // the old form's "exit" (0x9D) is renumbered when loaded
     EXPECT_EQ(code.m_pEntry, nullptr);
     EXPECT_EQ(code.m_pSource, nullptr);
     EXPECT_EQ(code.m_StartOffset, 0);

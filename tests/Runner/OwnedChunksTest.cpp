@@ -403,7 +403,11 @@ TEST(OwnedChunks, BytecodeChunksRoundTripInTheOldAndNewForms)
         w.AddCode({a, b});
         w.AddVariables({Pack::Variable{"hp", -1, 3, 2, {1, 4}}}, 5, 6, 7);
         w.AddFunctions({Pack::Function{"show_debug_message", 1, {0, 8}}}, {Pack::LocalNames{"vtl_Script_a", {"i"}}});
+        // The bytes are compared as written: the variable chunk's reader would patch its references.
+        auto* const variLoad = g_LoadGameHooks.VARI_Load;
+        g_LoadGameHooks.VARI_Load = nullptr;
         CLoadedContainer c(w.Finish());
+        g_LoadGameHooks.VARI_Load = variLoad;
         ASSERT_TRUE(c.fullPass) << c.log;
         Words r{c.bytes};
         EXPECT_EQ(g_LoadGame.codeCount, 2u);

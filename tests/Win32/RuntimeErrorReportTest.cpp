@@ -3,6 +3,7 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/RValue.h"
+#include "Files/Code/VM_Exec.h"
 #include "Files/Code/ZVError.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Class.h"
@@ -226,7 +227,11 @@ TEST_F(RuntimeErrorReport, DebugDataAddsTheSourceLineAndTheActionFromTheDirectiv
     VMBuffer table;
     table.m_Size = sizeof pairs;
     table.m_pBuffer = reinterpret_cast<uint8_t*>(const_cast<int32_t*>(pairs));
-    VMMachine machine{"vtl_Object_obj_a_Step_0", &table, source.c_str(), 12};
+    VMMachine machine;
+    machine.pName = "vtl_Object_obj_a_Step_0";
+    machine.pLineTable = &table;
+    machine.pSource = source.c_str();
+    machine.programCounter = 12;
     VM_CurrentMachine = &machine;
     g_EventType = 3;
     Error_ShowAction("oops", false);

@@ -1,0 +1,405 @@
+// Breakpoints, the debugging execution loop with its service interval and single steps, the debugger break,
+// watch evaluation and the value writers of debugger packets.
+#include "Files/Code/VM_Debug.h"
+
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Code/VM_Stack.h"
+#include "Files/Debug/Profiler.h"
+#include "Files/Run/ObjectBase.h"
+#include "Platform/MemoryManager.h"
+#include "Win32/Timing.h"
+
+#include <cstring>
+
+VMDebugState g_VMDebug;
+
+namespace
+{
+struct Breakpoint
+{
+    int32_t codeIndex = -1; // -1: free
+    int32_t offset = 0;
+    uint32_t savedWord = 0;
+    uint8_t* address = nullptr;
+};
+Breakpoint s_Breakpoints[VM_BREAKPOINT_MAX];
+
+// The watch string table of the evaluation in progress.
+const std::vector<std::string>* s_WatchStrings = nullptr;
+
+inline uint32_t ReadWord(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+CCode* FindCode(int32_t codeIndex)
+{
+    for (CCode* code = g_pFirstCode; code != nullptr; code = code->m_pNext)
+        if (code->m_CodeIndex == codeIndex && code->m_pVM != nullptr && code->m_pVM->m_pBuffer != nullptr) return code;
+    return nullptr;
+}
+
+// Whether an instruction starts at the offset: the walk from the start of the block lands on it.
+bool StartsInstruction(const uint8_t* bytecode, int32_t length, int32_t offset)
+{
+    for (int32_t at = 0; at + 4 <= length;)
+    {
+        if (at == offset) return true;
+        if (at > offset) return false;
+        const uint32_t w = ReadWord(bytecode + at);
+        at += 4 + ((w & 0x40000000u) != 0 ? VM_OperandSize(int32_t((w >> 16) & 0xF)) : 0);
+    }
+    return false;
+}
+
+int32_t LineAt(const VMMachine& m)
+{
+    const uint8_t* pair = DebugInfo_FindLineEntry(m.pLineTable, m.programCounter);
+    return DebugInfo_LineAtOffset(pair, m.pSource, nullptr);
+}
+
+bool StepBreaks(const VMMachine& m)
+{
+    if (g_VMDebug.stepKind < 0 || m.pSource == nullptr) return false;
+    const int32_t line = LineAt(m);
+    if (m.pSource == g_VMDebug.stepSource && line == g_VMDebug.stepLine) return false;
+    if (g_VMDebug.stepKind == 0) return true;
+    if (g_VMDebug.stepKind == 2) return m.callDepth <= g_VMDebug.stepDepth && m.pSource != g_VMDebug.stepSource;
+    return m.callDepth <= g_VMDebug.stepDepth;
+}
+
+// The debugger break: the profiler pauses, the covered instructions come back, the link's paused loop runs,
+// then the instruction at the break runs and the breakpoints go back in.
+void BreakHere(VMMachine& m)
+{
+    Profiler::SetPaused(true);
+    VMBreakpoint_RestoreAll();
+    if (g_VMDebug.linkConnected && g_VMDebug.breakLoop != nullptr) g_VMDebug.breakLoop(&m);
+    uint32_t w;
+    const uint8_t* operand;
+    if (!m.stopped && m.programCounter < m.codeLength && VM_Fetch(m, &w, &operand))
+    {
+        // A break compiled into the code itself has nothing under it to run.
+        if (!(w >= 0xFF000000u && (w & 0xFFFF) == 0)) VM_Dispatch(w, operand, m);
+    }
+    VMBreakpoint_InsertAll();
+}
+
+void WriteTyped(IBuffer* buffer, int32_t type, double v)
+{
+    RValue value;
+    value.val = v;
+    value.flags = 0;
+    value.kind = VALUE_REAL;
+    buffer->Write(type, &value);
+}
+
+void WriteU64(IBuffer* buffer, uint64_t v)
+{
+    RValue value;
+    value.v64 = int64_t(v);
+    value.flags = 0;
+    value.kind = VALUE_INT64;
+    buffer->Write(BUFFER_U64, &value);
+}
+
+void WriteString(IBuffer* buffer, const char* text)
+{
+    if (text == nullptr) text = "<null>";
+    const uint32_t length = uint32_t(std::strlen(text)) + 1;
+    WriteTyped(buffer, BUFFER_U32, double(length));
+    for (uint32_t i = 0; i < length; ++i)
+        WriteTyped(buffer, BUFFER_U8, double(static_cast<uint8_t>(text[i])));
+}
+
+// A counted list whose length is known only at its end: a placeholder, then the real count.
+struct CountedList
+{
+    IBuffer* buffer;
+    int32_t at;
+    uint32_t count = 0;
+    explicit CountedList(IBuffer* b) : buffer(b), at(b->m_Position) { WriteTyped(b, BUFFER_U32, 0); }
+    ~CountedList()
+    {
+        const int32_t end = buffer->m_Position;
+        buffer->Seek(0, at);
+        WriteTyped(buffer, BUFFER_U32, double(count));
+        buffer->Seek(0, end);
+    }
+    CountedList(const CountedList&) = delete;
+    CountedList& operator=(const CountedList&) = delete;
+};
+} // namespace
+
+bool VMBreakpoint_Add(int32_t codeIndex, int32_t offset)
+{
+    CCode* code = FindCode(codeIndex);
+    if (code == nullptr || offset < 0 || !StartsInstruction(code->m_pVM->m_pBuffer, code->m_pVM->m_Size, offset))
+        return false;
+    uint8_t* address = code->m_pVM->m_pBuffer + offset;
+    Breakpoint* free = nullptr;
+    for (Breakpoint& b : s_Breakpoints)
+    {
+        if (b.codeIndex >= 0 && b.address == address) return true;
+        if (b.codeIndex < 0 && free == nullptr) free = &b;
+    }
+    if (free == nullptr) return false;
+    free->codeIndex = codeIndex;
+    free->offset = offset;
+    free->address = address;
+    free->savedWord = ReadWord(address);
+    return true;
+}
+
+void VMBreakpoint_Remove(int32_t codeIndex, int32_t offset)
+{
+    for (Breakpoint& b : s_Breakpoints)
+        if (b.codeIndex == codeIndex && b.offset == offset) b = Breakpoint{};
+}
+
+void VMBreakpoint_ClearAll()
+{
+    for (Breakpoint& b : s_Breakpoints)
+        b = Breakpoint{};
+}
+
+void VMBreakpoint_InsertAll()
+{
+    const uint32_t word = VM_BREAK_WORD;
+    for (Breakpoint& b : s_Breakpoints)
+        if (b.codeIndex >= 0) std::memcpy(b.address, &word, 4);
+}
+
+void VMBreakpoint_RestoreAll()
+{
+    for (Breakpoint& b : s_Breakpoints)
+        if (b.codeIndex >= 0) std::memcpy(b.address, &b.savedWord, 4);
+}
+
+int32_t VMBreakpoint_Count()
+{
+    int32_t n = 0;
+    for (const Breakpoint& b : s_Breakpoints)
+        if (b.codeIndex >= 0) ++n;
+    return n;
+}
+
+void VM_RequestStep(int32_t kind)
+{
+    VMMachine* m = VM_CurrentMachine;
+    g_VMDebug.stepKind = kind;
+    g_VMDebug.stepSource = m != nullptr ? m->pSource : nullptr;
+    g_VMDebug.stepLine = m != nullptr ? LineAt(*m) : -1;
+    g_VMDebug.stepDepth = m != nullptr ? m->callDepth : 0;
+}
+
+bool VM_DebugLoopWanted()
+{
+    return g_VMDebug.linkConnected;
+}
+
+void VM_RunDebugLoop(VMMachine& m)
+{
+    do
+    {
+        while (!m.stopped && m.programCounter < m.codeLength)
+        {
+            VM_CurrentMachine = &m;
+            if (g_VMDebug.linkConnected)
+            {
+                if (++g_VMDebug.serviceCounter > 20000)
+                {
+                    g_VMDebug.serviceCounter = 0;
+                    const uint64_t now = Timing_Time();
+                    if (now - g_VMDebug.lastServiceTime > 500000)
+                    {
+                        g_VMDebug.lastServiceTime = now;
+                        if (g_VMDebug.service != nullptr) g_VMDebug.service();
+                    }
+                }
+                if (g_VMDebug.pauseRequest || StepBreaks(m))
+                {
+                    g_VMDebug.pauseRequest = false;
+                    g_VMDebug.stepKind = -1;
+                    BreakHere(m);
+                    continue;
+                }
+            }
+            uint32_t w;
+            const uint8_t* operand;
+            if (!VM_Fetch(m, &w, &operand)) break;
+            VM_Dispatch(w, operand, m);
+            VM_CurrentMachine = &m;
+        }
+    } while (VM_EndOfCode(m));
+}
+
+void VM_DoBreak(uint32_t w, VMMachine& m)
+{
+    const int32_t immediate = int32_t(int16_t(w & 0xFFFF));
+    if (immediate == -1)
+    {
+        RValue* top;
+        if (!VMStack::Peek(m, VM_INT, 0, &top)) return;
+        if (top->v32 < 0)
+            VMError(&m, "Array index must be +'ve");
+        else if (top->v32 >= 32000)
+            VMError(&m, "Array index must be < %d", 32000);
+        return;
+    }
+    if (immediate != 0) return;
+    m.programCounter = m.currentInstruction;
+    BreakHere(m);
+}
+
+const char* VM_DebugString(int32_t index)
+{
+    if (s_WatchStrings == nullptr || index < 0 || size_t(index) >= s_WatchStrings->size()) return nullptr;
+    return (*s_WatchStrings)[size_t(index)].c_str();
+}
+
+bool VM_CheckWatchCode(const uint8_t* code, int32_t length, int32_t stringCount, std::string* reason)
+{
+    if (code == nullptr || length <= 0 || (length & 3) != 0)
+    {
+        *reason = "watch code is empty or not made of whole words";
+        return false;
+    }
+    std::vector<uint8_t> starts(size_t(length / 4) + 1, 0);
+    std::vector<int64_t> targets;
+    for (int32_t at = 0; at < length;)
+    {
+        starts[size_t(at / 4)] = 1;
+        const uint32_t w = ReadWord(code + at);
+        const uint32_t opcode = w >> 24;
+        if (std::strcmp(VM_Mnemonic(opcode), "unknown") == 0)
+        {
+            *reason = "watch code holds an unknown instruction";
+            return false;
+        }
+        const int32_t size = (opcode & 0x40) != 0 ? VM_OperandSize(int32_t((w >> 16) & 0xF)) : 0;
+        if (size > length - at - 4)
+        {
+            *reason = "watch code ends inside an instruction";
+            return false;
+        }
+        const int32_t type = int32_t((w >> 16) & 0xF);
+        if ((opcode == 0xC0 || opcode == 0x80) && (type == VM_STRING || type == VM_DEBUG_STRING) && size == 4)
+        {
+            const int32_t index = int32_t(ReadWord(code + at + 4));
+            if (type == VM_DEBUG_STRING && (index < 0 || index >= stringCount))
+            {
+                *reason = "watch code names a string it does not carry";
+                return false;
+            }
+        }
+        // Watch code only reads: it may not enter with-statements or leave through returns of calls.
+        if (opcode == 0xBA || opcode == 0xBB)
+        {
+            *reason = "watch code may not hold with-statements";
+            return false;
+        }
+        if ((opcode & 0x20) != 0 && (opcode & 0x40) == 0)
+        {
+            const uint32_t v = w & 0x7FFFFF;
+            targets.push_back(int64_t(at) + 4 * int64_t(int32_t((v ^ 0x400000u) - 0x400000u)));
+        }
+        at += 4 + size;
+    }
+    starts[size_t(length / 4)] = 1;
+    for (int64_t target : targets)
+        if (target < 0 || target > length || starts[size_t(target / 4)] == 0 || (target & 3) != 0)
+        {
+            *reason = "watch code branches outside its instructions";
+            return false;
+        }
+    return true;
+}
+
+bool VM_EvaluateWatch(const std::vector<uint8_t>& code, const std::vector<std::string>& strings, CInstance* self,
+                      CInstance* other, RValue* result, std::string* reason)
+{
+    if (!VM_CheckWatchCode(code.data(), int32_t(code.size()), int32_t(strings.size()), reason)) return false;
+    std::vector<uint8_t> copy = code;
+    VMBuffer buffer;
+    buffer.m_pBuffer = copy.data();
+    buffer.m_Size = int32_t(copy.size());
+    CCode watch(-1, 0);
+    watch.m_pVM = &buffer;
+    watch.m_pName = "<watch>";
+    const std::vector<std::string>* savedStrings = s_WatchStrings;
+    const bool savedEvaluation = g_WatchEvaluation;
+    s_WatchStrings = &strings;
+    g_WatchEvaluation = true;
+    g_WatchError = false;
+    // A watch runs inside the debugger's request: a loop in it must not hold the game.
+    const int64_t savedBudget = g_VMStepBudget;
+    g_VMStepBudget = 1000000;
+    VM_ExecuteCode(&watch, self, other, result, nullptr, 0, nullptr, 0, nullptr);
+    g_VMStepBudget = savedBudget;
+    g_WatchEvaluation = savedEvaluation;
+    s_WatchStrings = savedStrings;
+    watch.m_pVM = nullptr;
+    return !g_WatchError;
+}
+
+void Debug_WriteValue(IBuffer* buffer, const RValue* value)
+{
+    WriteTyped(buffer, BUFFER_U32, double(value->kind));
+    switch (value->kind & 0x0FFFFFFFu)
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        WriteTyped(buffer, BUFFER_F64, value->val);
+        break;
+    case VALUE_STRING:
+        WriteString(buffer, RValueStringPtr(value));
+        break;
+    case VALUE_ARRAY:
+    case VALUE_PTR:
+    case VALUE_OBJECT:
+        WriteU64(buffer, uint64_t(reinterpret_cast<uintptr_t>(value->ptr)));
+        break;
+    case VALUE_INT32:
+        WriteTyped(buffer, BUFFER_S32, double(value->v32));
+        break;
+    case VALUE_INT64:
+        WriteU64(buffer, uint64_t(value->v64));
+        break;
+    default:
+        break;
+    }
+}
+
+void Debug_WriteSlots(IBuffer* buffer, const RValue* slots, bool include, int32_t base, int32_t count)
+{
+    CountedList list(buffer);
+    if (!include || slots == nullptr) return;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (slots[i].Kind() == VALUE_UNSET) continue;
+        WriteTyped(buffer, BUFFER_S32, double(base + i));
+        Debug_WriteValue(buffer, &slots[i]);
+        ++list.count;
+    }
+}
+
+void Debug_WriteGlobals(IBuffer* buffer, bool include)
+{
+    CountedList list(buffer);
+    if (!include || GlobalInstance == nullptr) return;
+    const int32_t count = g_VariableGlobalCount < GlobalInstance->m_SlotCount ? g_VariableGlobalCount : GlobalInstance->m_SlotCount;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const RValue& v = GlobalInstance->m_pSlots[i];
+        if (v.kind == VALUE_UNSET) continue;
+        WriteTyped(buffer, BUFFER_S32, double(i));
+        Debug_WriteValue(buffer, &v);
+        ++list.count;
+    }
+}

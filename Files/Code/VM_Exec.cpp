@@ -1,0 +1,1266 @@
+// The bytecode machine: a run of one code entry, its value stack, the execution loop, the data-moving
+// instructions (pushes, pops, duplication), script and built-in calls, returns, branches and with-statements.
+#include "Files/Code/VM_Exec.h"
+
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/Code_Targets.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Debug.h"
+#include "Files/Code/VM_Stack.h"
+#include "Files/Code/VariableList.h"
+#include "Files/Code/ZVError.h"
+#include "Files/Debug/Profiler.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Run/Instance.h"
+#include "Files/Runner/LoadGame.h"
+#include "Files/Script/Script_Class.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Variable/BuiltinVariable.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Win32/Messages.h"
+#include "Win32/RunConfig.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+RValue* VM_Arguments = nullptr;
+int32_t VM_ArgumentCount = 0;
+bool g_ObjectModel = false;
+bool g_VMListing = false;
+VMMachine* VM_CurrentMachine = nullptr;
+int64_t g_VMStepBudget = -1;
+
+bool VM_DebugLoopWanted();
+void VM_RunDebugLoop(VMMachine& m);
+
+namespace
+{
+const char* const kSource = "Files/Code/VM_Exec";
+constexpr int64_t kInitialItems = 1024;
+uint32_t s_BranchCounter = 0;
+bool s_ExtensionReported = false;
+
+inline uint32_t ReadWord(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline int32_t Immediate(uint32_t w)
+{
+    return int32_t(int16_t(w & 0xFFFF));
+}
+
+inline int32_t BranchOffset(uint32_t w)
+{
+    uint32_t v = w & 0x7FFFFF;
+    return int32_t((v ^ 0x400000u) - 0x400000u);
+}
+
+void SetCode(VMMachine& m, CCode* code)
+{
+    m.pCode = code;
+    m.pBytecode = code->m_pVM->m_pBuffer;
+    m.codeLength = code->m_pVM->m_Size;
+    m.pName = code->m_pName;
+    m.pLineTable = code->m_pVMDebugInfo;
+    m.pSource = code->m_pSource;
+}
+
+int32_t CurrentLine(const VMMachine& m)
+{
+    if (m.pLineTable == nullptr) return -1;
+    const uint8_t* pair = DebugInfo_FindLineEntry(m.pLineTable, m.programCounter);
+    return DebugInfo_LineAtOffset(pair, m.pSource, nullptr);
+}
+
+inline void SetUnset(RValue* v)
+{
+    v->v64 = 0;
+    v->flags = 0;
+    v->kind = VALUE_UNSET;
+}
+
+inline void SetReal(RValue* v, double d)
+{
+    v->val = d;
+    v->flags = 0;
+    v->kind = VALUE_REAL;
+}
+
+void CloseWith(VMMachine& m)
+{
+    WithIterator* it = m.withFrames.back();
+    m.withFrames.pop_back();
+    CInstance* self = nullptr;
+    CInstance* other = nullptr;
+    WithIteratorEnd(it, &self, &other);
+    delete it;
+}
+
+// Leaves a script call: the caller's state returns and the result takes the callee's deepest argument slot.
+void PopFrame(VMMachine& m, const RValue& result)
+{
+    VMCallFrame frame = m.frames.back();
+    m.frames.pop_back();
+    --m.callDepth;
+    Profiler_EndMarkerIfCollecting();
+    while (m.withFrames.size() > frame.withDepth)
+        CloseWith(m);
+    if (!m.localsBorrowed && m.pLocals != nullptr) ZVObjectPool_Release(m.pLocals);
+    m.pLocals = frame.callerLocals;
+    m.localsBorrowed = frame.callerLocalsBorrowed;
+    m.pSelf = frame.callerSelf;
+    m.pOther = frame.callerOther;
+    SetCode(m, frame.callerCode);
+    m.programCounter = frame.callerPC;
+    g_pStackTrace = frame.traceRecord.pPrev;
+
+    // Everything the callee left, its arguments included, is dropped.
+    const int64_t argumentsEnd = m.capacity - frame.argumentsFromEnd;
+    if (m.sp < argumentsEnd) VMStack::Drop(m, argumentsEnd - m.sp);
+    VM_Arguments = frame.callerArgumentsFromEnd >= 0 ? &m.pValues[m.capacity - frame.callerArgumentsFromEnd] : nullptr;
+    VM_ArgumentCount = frame.callerArgumentCount;
+    VMStack::PushValue(m, result);
+}
+
+// Enters a bytecode script with the n values on top of the stack as its arguments.
+void ScriptCall(VMMachine& m, int32_t scriptIndex, int32_t n)
+{
+    CScript* script = Script_GetData(scriptIndex);
+    if (script == nullptr)
+    {
+        VMError(&m, "call to non-existent script\n");
+        return;
+    }
+    CCode* code = script->GetCode();
+    if (code == nullptr || code->m_pVM == nullptr || code->m_pVM->m_Size <= 0)
+    {
+        VMStack::Drop(m, n);
+        RValue zero;
+        SetReal(&zero, 0.0);
+        VMStack::PushValue(m, zero);
+        return;
+    }
+    if (g_Trace) RunnerConsole.Output("script call = %s\n", script->m_pName != nullptr ? script->m_pName : "");
+
+    m.frames.emplace_back();
+    VMCallFrame& frame = m.frames.back();
+    frame.callerPC = m.programCounter;
+    frame.callerArgumentCount = VM_ArgumentCount;
+    frame.callerArgumentsFromEnd =
+        VM_Arguments != nullptr && VM_Arguments >= m.pValues && VM_Arguments < m.pValues + m.capacity
+            ? m.capacity - (VM_Arguments - m.pValues)
+            : -1;
+    frame.argumentsFromEnd = m.capacity - (m.sp + n);
+    frame.argumentCount = n;
+    frame.callerSelf = m.pSelf;
+    frame.callerOther = m.pOther;
+    frame.callerCode = m.pCode;
+    frame.callerLocals = m.pLocals;
+    frame.callerLocalsBorrowed = m.localsBorrowed;
+    frame.withDepth = m.withFrames.size();
+    frame.callerTraceLine = CurrentLine(m);
+    frame.traceRecord = {g_pStackTrace, m.pName, frame.callerTraceLine};
+    g_pStackTrace = &frame.traceRecord;
+
+    VM_Arguments = &m.pValues[m.sp];
+    VM_ArgumentCount = n;
+    SetCode(m, code);
+    m.programCounter = code->m_StartOffset;
+    m.pLocals = ZVObject_NewEmpty(code->m_LocalCount > 0 ? code->m_LocalCount : 0);
+    m.localsBorrowed = false;
+    ++m.callDepth;
+    Profiler_BeginMarkerIfCollecting(PROFILER_KIND_CODE, code->m_CodeIndex);
+}
+
+// The n arguments on top of the stack must be full values: built-ins and scripts read them as such.
+bool ArgumentsAreValues(VMMachine& m, int32_t n)
+{
+    if (n < 0 || m.sp + n > m.capacity)
+    {
+        VMError(&m, "DoCall :: Execution Engine type error");
+        return false;
+    }
+    for (int32_t i = 0; i < n; ++i)
+        if (m.pTypes[m.sp + i] != VM_VARIABLE)
+        {
+            VMError(&m, "DoCall :: Execution Engine type error");
+            return false;
+        }
+    return true;
+}
+
+void CallBuiltin(VMMachine& m, int32_t id, int32_t n)
+{
+    if (id < 0 || id >= g_FunctionCount || g_pFunctions[id].m_pFunction == nullptr)
+    {
+        VMError(&m, "DoCall :: Execution Engine type error");
+        return;
+    }
+    BuiltinFunctionEntry* entry = &g_pFunctions[id];
+    g_pCurrentFunction = entry;
+    Profiler_BeginMarkerIfCollecting(PROFILER_KIND_BUILTIN, id);
+    RValue result;
+    SetReal(&result, 0.0);
+    {
+        StackTraceRecord record{g_pStackTrace, entry->m_Name, -1};
+        g_pStackTrace = &record;
+        entry->m_pFunction(&result, m.pSelf, m.pOther, n, &m.pValues[m.sp]);
+        g_pStackTrace = record.pPrev;
+    }
+    VM_CurrentMachine = &m;
+    Profiler_EndMarkerIfCollecting();
+    VMStack::Drop(m, n);
+    VMStack::PushValue(m, result);
+}
+
+void DoCall(uint32_t w, const uint8_t* operand, VMMachine& m)
+{
+    const int32_t type = int32_t((w >> 16) & 0xF);
+    const int32_t n = int32_t(w & 0xFFFF);
+    if (type != VM_INT || operand == nullptr)
+    {
+        VMError(&m, "DoCall :: Execution Engine type error");
+        return;
+    }
+    if (!ArgumentsAreValues(m, n)) return;
+    const int32_t id = int32_t(ReadWord(operand));
+    if (id >= 0 && id < FUNCTION_ID_SCRIPT_BASE)
+        CallBuiltin(m, id, n);
+    else if (id == FUNCTION_ID_SCRIPT_EXECUTE)
+    {
+        if (n < 1)
+        {
+            VMError(&m, "call to non-existent script\n");
+            return;
+        }
+        int32_t index = ZVGetInt32(&m.pValues[m.sp], 0);
+        VMStack::Drop(m, 1);
+        ScriptCall(m, index, n - 1);
+    }
+    else if (id > FUNCTION_ID_SCRIPT_BASE - 1 && id < FUNCTION_ID_EXTENSION_BASE)
+        ScriptCall(m, id - FUNCTION_ID_SCRIPT_BASE, n);
+    else if (id >= FUNCTION_ID_EXTENSION_BASE)
+    {
+        // No extension package can be loaded on this host, so no extension function exists to run.
+        if (!s_ExtensionReported)
+        {
+            s_ExtensionReported = true;
+            RunnerConsole.Output("Extension function %d is not available on this system\n", id - FUNCTION_ID_EXTENSION_BASE);
+        }
+        VMStack::Drop(m, n);
+        RValue zero;
+        SetReal(&zero, 0.0);
+        VMStack::PushValue(m, zero);
+    }
+    else
+        VMError(&m, "call to non-existent script\n");
+    VMStack::Ensure(m, 1);
+}
+
+void DoRet(uint32_t w, VMMachine& m)
+{
+    if (m.callDepth == 0)
+    {
+        m.programCounter = m.codeLength;
+        return;
+    }
+    const int32_t type = int32_t((w >> 16) & 0xFF);
+    RValue result;
+    if (type == VM_ERROR)
+        RValue_SetUndefined(&result);
+    else if (type <= VM_STRING)
+    {
+        RValue item;
+        if (!VMStack::Pop(m, type, &item)) return;
+        VMStack::ToValue(uint8_t(type), item, &result);
+    }
+    else
+        RValue_SetUndefined(&result);
+    PopFrame(m, result);
+}
+
+void DoExit(VMMachine& m)
+{
+    if (m.callDepth == 0)
+    {
+        m.programCounter = m.codeLength;
+        return;
+    }
+    RValue zero;
+    SetReal(&zero, 0.0);
+    PopFrame(m, zero);
+}
+
+void Branch(VMMachine& m, uint32_t w)
+{
+    if ((++s_BranchCounter & 4095u) == 0) Run_ProcessMessages();
+    const int64_t target = int64_t(m.currentInstruction) + 4 * int64_t(BranchOffset(w));
+    if (target < 0 || target > m.codeLength)
+    {
+        VMError(&m, "Branch :: Execution Error - target %lld lies outside the code", static_cast<long long>(target));
+        return;
+    }
+    m.programCounter = int32_t(target);
+}
+
+void DoBranchIf(uint32_t w, VMMachine& m, bool when)
+{
+    int32_t truth = 0;
+    if (!VMStack::PopInt(m, &truth)) return;
+    if ((truth != 0) == when)
+        Branch(m, w);
+    else if ((++s_BranchCounter & 4095u) == 0)
+        Run_ProcessMessages();
+}
+
+void DoPushEnv(uint32_t w, VMMachine& m)
+{
+    if ((w & 0x800000u) != 0)
+    {
+        // A script object as the target: the object model is not part of this runner's typed bytecode.
+        RValue value;
+        if (!VMStack::Pop(m, VM_VARIABLE, &value)) return;
+        VMStack::ReleaseItem(VM_VARIABLE, &value);
+        VMError(&m, "FOo");
+        return;
+    }
+    int32_t target = 0;
+    if (!VMStack::PopInt(m, &target)) return;
+    if (target == TARGET_LOCAL)
+    {
+        VMError(&m, "Cannot use local in with statement");
+        return;
+    }
+    if (target == TARGET_GLOBAL)
+    {
+        VMError(&m, "Cannot use global in with statement");
+        return;
+    }
+    auto* it = new WithIterator();
+    int32_t count = WithIteratorBegin(it, &m.pSelf, &m.pOther, target);
+    // Two instances run in the order they were gathered; three or more from the last gathered back.
+    if (count == 2 && it->ppBuffer != nullptr)
+    {
+        CInstance* first = it->ppBuffer[1];
+        it->ppBuffer[1] = m.pSelf;
+        m.pSelf = first;
+    }
+    m.withFrames.push_back(it);
+    RValue marker;
+    marker.v64 = int64_t(m.withFrames.size() - 1);
+    marker.flags = 0;
+    marker.kind = VALUE_INT64;
+    VMStack::PushRaw(m, VM_WITH_MARKER, marker);
+    if (count <= 0) Branch(m, w);
+}
+
+void DoPopEnv(uint32_t w, VMMachine& m)
+{
+    if (m.sp >= m.capacity || m.pTypes[m.sp] != VM_WITH_MARKER || m.withFrames.empty() ||
+        m.pValues[m.sp].v64 != int64_t(m.withFrames.size() - 1))
+    {
+        VMError(&m, "popenv :: Execution Error - no with-statement is open here");
+        return;
+    }
+    WithIterator* it = m.withFrames.back();
+    const bool early = ((w >> 16) & 0xFF) == 0xF0;
+    if (!early && WithIteratorNext(it, &m.pSelf))
+    {
+        Branch(m, w);
+        return;
+    }
+    m.withFrames.pop_back();
+    WithIteratorEnd(it, &m.pSelf, &m.pOther);
+    delete it;
+    ++m.sp;
+}
+
+// Variable access.
+
+struct VariableRef
+{
+    int32_t id;
+    int32_t scope;
+    int32_t index;
+};
+
+// Pops the array index and scope code that the reference word asks for.
+bool PopReference(VMMachine& m, uint32_t w, const uint8_t* operand, VariableRef* ref)
+{
+    ref->index = ARRAY_INDEX_NONE;
+    ref->scope = Immediate(w);
+    if (operand == nullptr)
+    {
+        ref->id = -1;
+        return true;
+    }
+    const uint32_t word = ReadWord(operand);
+    ref->id = int32_t(word & 0x0FFFFFFFu);
+    if ((word & 0x80000000u) == 0 && !VMStack::PopInt(m, &ref->index)) return false;
+    if ((word & 0x20000000u) == 0 && !VMStack::PopInt(m, &ref->scope)) return false;
+    if ((word & 0x40000000u) != 0) ref->scope += 100000;
+    return true;
+}
+
+// Names come from the table of the variable's kind: globals, locals, or instance variables for every
+// other scope.
+const char* NameOf(const VMMachine& m, const VariableRef& ref)
+{
+    const int32_t scope = ref.scope == TARGET_GLOBAL || ref.scope == TARGET_LOCAL ? ref.scope : TARGET_SELF;
+    return Variable_GetName(m.pName, scope, ref.id);
+}
+
+// The locals object's slot for a local id, or null when it has none.
+RValue* LocalSlot(ZVObjectBase* locals, int32_t id)
+{
+    if (locals == nullptr) return nullptr;
+    uint32_t slot = uint32_t(id - VARIABLE_USER_BASE);
+    return slot < uint32_t(locals->m_SlotCount) ? &locals->m_pSlots[slot] : nullptr;
+}
+
+bool ReadLocal(ZVObjectBase* locals, int32_t id, int32_t index, RValue* out)
+{
+    if (locals == nullptr) return false;
+    if (locals->m_SlotCount > 0)
+    {
+        RValue* cell = LocalSlot(locals, id);
+        return cell != nullptr && Variable_ReadSlot(out, cell, index);
+    }
+    return VariableMap_GetById(locals->m_pVariables, id, index, out);
+}
+
+ZVObjectBase* InstanceOf(CInstance* instance)
+{
+    return instance;
+}
+
+void DoVariablePush(uint32_t w, const uint8_t* operand, VMMachine& m)
+{
+    VariableRef ref;
+    if (!PopReference(m, w, operand, &ref)) return;
+    RValue result;
+    SetUnset(&result);
+    g_ArrayIndexError.set = false;
+    g_VariableNotFound = false;
+    bool noInstance = false;
+    bool found = false;
+    int32_t scope = ref.scope;
+    if (scope == -6) scope = VariableFlags_Get(ref.id) == 1 ? TARGET_GLOBAL : TARGET_SELF;
+    switch (scope)
+    {
+    case TARGET_SELF:
+        found = Variable_GetValue(InstanceOf(m.pSelf), ref.id, ref.index, &result);
+        break;
+    case TARGET_OTHER:
+        found = Variable_GetValue(InstanceOf(m.pOther), ref.id, ref.index, &result);
+        break;
+    case TARGET_GLOBAL:
+        found = Global_GetValue(ref.id, ref.index, &result);
+        break;
+    case TARGET_LOCAL:
+        found = ReadLocal(m.pLocals, ref.id, ref.index, &result);
+        break;
+    case -8:
+        if (RValue* cell = ref.id >= VARIABLE_USER_BASE ? LocalSlot(m.pLocals, ref.id) : nullptr)
+            found = Variable_ReadSlot(&result, cell, ref.index);
+        else
+            found = Variable_GetValue(InstanceOf(m.pSelf), ref.id, ref.index, &result);
+        break;
+    case TARGET_NOONE:
+        noInstance = true;
+        break;
+    case -14:
+        found = true;
+        break;
+    case -11:
+        found = ScopeChain_GetVariable(ref.id, ref.index, &result);
+        break;
+    case -9:
+    case -10:
+    case -12:
+    case -13:
+        // Script-object scopes need the object model, which typed bytecode does not carry.
+        break;
+    default:
+        if (scope >= 0 || scope == TARGET_ALL)
+        {
+            found = Variable_GetValueOnTarget(scope, ref.id, ref.index, &result);
+            noInstance = !found && g_VariableNotFound;
+        }
+        break;
+    }
+    if (found && result.Kind() == VALUE_UNSET && scope != -14 && !g_ObjectModel)
+    {
+        if (scope == TARGET_LOCAL)
+            VMError(&m, "local variable %s(%d, %d) not set before reading it.", NameOf(m, ref), ref.id, ref.index);
+        else if (scope == TARGET_GLOBAL)
+            VMError(&m, "global variable %s(%d, %d) not set before reading it.", NameOf(m, ref), ref.id, ref.index);
+        else
+        {
+            const int32_t target = scope == TARGET_SELF && m.pSelf != nullptr ? m.pSelf->m_ID : scope;
+            VMError(&m, "Variable %s.%s(%d, %d) not set before reading it.", Target_GetObjectName(target),
+                    NameOf(m, ref), ref.id, ref.index);
+        }
+        return;
+    }
+    if (!found)
+    {
+        if (g_ArrayIndexError.set)
+            VMError(&m, "Push :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)",
+                    g_ArrayIndexError.row, g_ArrayIndexError.column, g_ArrayIndexError.rowCount,
+                    g_ArrayIndexError.elementCount, ref.scope, NameOf(m, ref), ref.id, ref.index);
+        else if (noInstance && scope >= 0 && scope < TARGET_INSTANCE_ID_BASE)
+            VMError(&m, "Unable to find any instance for object index '%d' name '%s'", scope, Object_GetName(scope));
+        else
+        {
+            const int32_t target = scope == TARGET_SELF && m.pSelf != nullptr ? m.pSelf->m_ID : ref.scope;
+            VMError(&m, "Push :: Execution Error - Variable Get %d.%s(%d, %d)", target, NameOf(m, ref), ref.id,
+                    ref.index);
+        }
+        if (RValue_CanOwn(&result)) RValueRelease(&result);
+        return;
+    }
+    VMStack::PushValue(m, result);
+}
+
+void DoPush(uint32_t w, const uint8_t* operand, VMMachine& m)
+{
+    const int32_t type = int32_t((w >> 16) & 0xF);
+    if (type == VM_VARIABLE)
+    {
+        DoVariablePush(w, operand, m);
+        return;
+    }
+    if (type == VM_ERROR)
+    {
+        VMStack::PushInt(m, VM_INT, Immediate(w));
+        return;
+    }
+    if (type > VM_DEBUG_STRING) return;
+    if (operand == nullptr)
+    {
+        VMError(&m, "Push :: Execution Error - Instruction malformed");
+        return;
+    }
+    switch (type)
+    {
+    case VM_DOUBLE:
+    {
+        double d;
+        std::memcpy(&d, operand, 8);
+        VMStack::PushReal(m, d);
+        break;
+    }
+    case VM_FLOAT:
+    {
+        RValue v;
+        v.v64 = 0;
+        std::memcpy(&v.v32, operand, 4);
+        v.flags = 0;
+        v.kind = VALUE_REAL;
+        VMStack::PushRaw(m, VM_FLOAT, v);
+        break;
+    }
+    case VM_INT:
+    case VM_BOOL:
+        VMStack::PushInt(m, uint8_t(type), int32_t(ReadWord(operand)));
+        break;
+    case VM_LONG:
+    {
+        int64_t l;
+        std::memcpy(&l, operand, 8);
+        VMStack::PushLong(m, l);
+        break;
+    }
+    case VM_STRING:
+    case VM_DEBUG_STRING:
+    {
+        const int32_t index = int32_t(ReadWord(operand));
+        int32_t length = 0;
+        const char* text = type == VM_STRING ? LoadGame_String(index, &length) : VM_DebugString(index);
+        if (text != nullptr && type == VM_DEBUG_STRING) length = int32_t(std::strlen(text));
+        RefString* record = text != nullptr ? VMStack::NewString(text, length) : nullptr;
+        RValue v;
+        v.v64 = 0;
+        v.pRefString = record;
+        v.flags = 0;
+        v.kind = VALUE_STRING;
+        // A watch string lies on the stack as any string does, so the string operators take it.
+        VMStack::PushRaw(m, VM_STRING, v);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void DoPushSlot(uint32_t w, const uint8_t* operand, VMMachine& m, bool global)
+{
+    (void)w;
+    if (operand == nullptr)
+    {
+        VMError(&m, "Push :: Execution Error - Instruction malformed");
+        return;
+    }
+    const int32_t id = int32_t(ReadWord(operand) & 0x0FFFFFFFu);
+    RValue result;
+    SetUnset(&result);
+    bool found = global ? Global_GetValue(id, ARRAY_INDEX_NONE, &result)
+                        : ReadLocal(m.pLocals, id, ARRAY_INDEX_NONE, &result);
+    if (!found || result.Kind() == VALUE_UNSET)
+    {
+        const char* name = Variable_GetName(m.pName, global ? TARGET_GLOBAL : TARGET_LOCAL, id);
+        if (global)
+            VMError(&m, "global variable %s(%d, %d) not set before reading it.", name, id, ARRAY_INDEX_NONE);
+        else
+            VMError(&m, "local variable %s(%d, %d) not set before reading it.", name, id, ARRAY_INDEX_NONE);
+        if (RValue_CanOwn(&result)) RValueRelease(&result);
+        return;
+    }
+    VMStack::PushValue(m, result);
+}
+
+void DoPushBuiltin(const uint8_t* operand, VMMachine& m)
+{
+    if (operand == nullptr)
+    {
+        VMError(&m, "Push :: Execution Error - Instruction malformed");
+        return;
+    }
+    const int32_t id = int32_t(ReadWord(operand) & 0x0FFFFFFFu);
+    RValue result;
+    SetReal(&result, 0.0);
+    result.kind = VALUE_REAL;
+    if (id < g_BuiltinVariableCount)
+        BuiltinVariable_Get(nullptr, id, ARRAY_INDEX_NONE, &result);
+    else
+        VMError(&m, "DoPushBuiltin :: variable index is out of range %d max is %d", id, g_BuiltinVariableCount);
+    VMStack::PushValue(m, result);
+}
+
+// Stores a value by scope code; false when the store fails.
+bool StoreVariable(VMMachine& m, const VariableRef& ref, const RValue* value, bool* invalidObject)
+{
+    int32_t scope = ref.scope;
+    if (scope == -6) scope = VariableFlags_Get(ref.id) == 1 ? TARGET_GLOBAL : TARGET_SELF;
+    switch (scope)
+    {
+    case TARGET_SELF:
+        return Variable_SetValue(InstanceOf(m.pSelf), ref.id, ref.index, value);
+    case TARGET_OTHER:
+        return Variable_SetValue(InstanceOf(m.pOther), ref.id, ref.index, value);
+    case TARGET_GLOBAL:
+        return Global_SetValue(ref.id, ref.index, value);
+    case TARGET_LOCAL:
+        if (m.pLocals == nullptr) return true;
+        if (m.pLocals->m_SlotCount > 0)
+        {
+            RValue* cell = LocalSlot(m.pLocals, ref.id);
+            if (cell == nullptr) return false;
+            g_ArrayIndexError.set = false;
+            Variable_WriteSlot(cell, value, ref.index);
+            return !g_ArrayIndexError.set;
+        }
+        VariableMap_SetById(m.pLocals->m_pVariables, ref.id, ref.index, value);
+        return true;
+    case -8:
+        if (RValue* cell = ref.id >= VARIABLE_USER_BASE ? LocalSlot(m.pLocals, ref.id) : nullptr)
+        {
+            Variable_WriteSlot(cell, value, ref.index);
+            return true;
+        }
+        return Variable_SetValue(InstanceOf(m.pSelf), ref.id, ref.index, value);
+    case -11:
+        return ScopeChain_SetVariable(ref.id, ref.index, value);
+    default:
+        if (scope >= 0) return Variable_SetValueOnTarget(scope, ref.id, ref.index, value);
+        *invalidObject = true;
+        return false;
+    }
+}
+
+void DoPopSwap(uint32_t w, VMMachine& m);
+
+void DoPop(uint32_t w, const uint8_t* operand, VMMachine& m)
+{
+    const int32_t form = int32_t((w >> 16) & 0xF);
+    const int32_t valueType = int32_t((w >> 20) & 0xF);
+    if (form == VM_ERROR)
+    {
+        DoPopSwap(w, m);
+        return;
+    }
+    if (form != VM_INT && form != VM_VARIABLE)
+    {
+        VMError(&m, "Pop :: Execution Error - Instruction malformed");
+        return;
+    }
+    if (valueType > VM_STRING || valueType == VM_FLOAT)
+    {
+        VMError(&m, "Pop :: Execution Engine");
+        return;
+    }
+    RValue item;
+    VariableRef ref;
+    if (form == VM_INT)
+    {
+        if (!VMStack::Pop(m, valueType, &item)) return;
+        if (!PopReference(m, w, operand, &ref))
+        {
+            VMStack::ReleaseItem(uint8_t(valueType), &item);
+            return;
+        }
+    }
+    else
+    {
+        if (!PopReference(m, w, operand, &ref)) return;
+        if (!VMStack::Pop(m, valueType, &item)) return;
+    }
+    RValue value;
+    VMStack::ToValue(uint8_t(valueType), item, &value);
+    if (form == VM_INT && operand != nullptr && (ReadWord(operand) & 0x10000000u) != 0) value.flags &= ~2u;
+
+    bool invalidObject = false;
+    g_ArrayIndexError.set = false;
+    if (g_ObjectModel && value.Kind() == VALUE_UNSET)
+        VMError(&m, "Attempting to set variable %s to an invalid value", NameOf(m, ref));
+    else if (!StoreVariable(m, ref, &value, &invalidObject))
+    {
+        if (invalidObject)
+            VMError(&m, "Pop :: Execution Error - Variable references invalid object (%d).%s", ref.scope,
+                    NameOf(m, ref));
+        else if (g_ArrayIndexError.set)
+            VMError(&m, "Pop :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)",
+                    g_ArrayIndexError.row, g_ArrayIndexError.column, g_ArrayIndexError.rowCount,
+                    g_ArrayIndexError.elementCount, ref.scope, NameOf(m, ref), ref.id, ref.index);
+        else
+            VMError(&m, "Pop :: Execution Error - Variable set failed %s - read only variable?", NameOf(m, ref));
+    }
+    if (RValue_CanOwn(&value)) RValueRelease(&value);
+}
+
+// Items covering exactly 'bytes' bytes of the instruction set's layout from the given depth; -1 when the
+// items there do not end on that boundary.
+int64_t ItemsCovering(const VMMachine& m, int64_t fromItem, int64_t bytes)
+{
+    int64_t items = 0;
+    int64_t covered = 0;
+    while (covered < bytes)
+    {
+        int64_t at = m.sp + fromItem + items;
+        if (at >= m.capacity) return -1;
+        uint8_t type = m.pTypes[at];
+        int32_t size = type == VM_WITH_MARKER ? 4 : VM_StackItemSize(type);
+        if (size == 0) return -1;
+        covered += size;
+        ++items;
+    }
+    return covered == bytes ? items : -1;
+}
+
+void MoveItems(VMMachine& m, int64_t top, int64_t below)
+{
+    // The top 'top' items go beneath the next 'below' items, keeping their order.
+    int64_t total = top + below;
+    RValue* values = &m.pValues[m.sp];
+    uint8_t* types = &m.pTypes[m.sp];
+    std::vector<RValue> v(values, values + total);
+    std::vector<uint8_t> t(types, types + total);
+    for (int64_t i = 0; i < below; ++i)
+    {
+        values[i] = v[size_t(top + i)];
+        types[i] = t[size_t(top + i)];
+    }
+    for (int64_t i = 0; i < top; ++i)
+    {
+        values[below + i] = v[size_t(i)];
+        types[below + i] = t[size_t(i)];
+    }
+}
+
+void DoPopSwap(uint32_t w, VMMachine& m)
+{
+    const int32_t g = VM_StackItemSize(int32_t((w >> 20) & 0xF));
+    const int32_t l = 4 * int32_t(int8_t(w & 0xFF));
+    const int32_t move = 4 * int32_t(int8_t((w >> 8) & 0xFF));
+    int64_t top = g > 0 ? ItemsCovering(m, 0, g) : 0;
+    int64_t below = top >= 0 && l > 0 ? ItemsCovering(m, top, l) : (l == 0 ? 0 : -1);
+    int64_t dropped = move > 0 ? ItemsCovering(m, 0, move) : (move == 0 ? 0 : -1);
+    if (top < 0 || below < 0 || dropped < 0)
+    {
+        VMError(&m, "Pop :: Execution Error - Instruction malformed");
+        return;
+    }
+    MoveItems(m, top, below);
+    VMStack::Drop(m, dropped);
+}
+
+void DoDup(uint32_t w, VMMachine& m)
+{
+    const int32_t type = int32_t((w >> 16) & 0xF);
+    if (((w >> 8) & 0xFF) != 0)
+    {
+        if (type != VM_VARIABLE)
+        {
+            if (type <= VM_STRING) ZVError("Argument type %d currently unhandled by DoDup swap mode", type);
+            return;
+        }
+        const int64_t top = int64_t((w >> 4) & 0xF);
+        const int64_t below = int64_t(w & 0xF);
+        if (m.sp + top + below > m.capacity)
+        {
+            VMError(&m, "Dup :: Execution Error - stack underflow");
+            return;
+        }
+        for (int64_t i = 0; i < top + below; ++i)
+            if (m.pTypes[m.sp + i] != VM_VARIABLE)
+            {
+                VMError(&m, "Dup :: Execution Error - stack item is not a value");
+                return;
+            }
+        MoveItems(m, top, below);
+        return;
+    }
+    const int32_t size = VM_StackItemSize(type);
+    if (size == 0) return;
+    const int64_t n = int64_t(w & 0x7FFF);
+    const bool single = (w & 0x8000u) != 0;
+    const int64_t startBytes = single ? n * size : 0;
+    const int64_t bytes = single ? size : (n + 1) * size;
+    int64_t skip = startBytes > 0 ? ItemsCovering(m, 0, startBytes) : 0;
+    int64_t count = skip >= 0 ? ItemsCovering(m, skip, bytes) : -1;
+    if (count < 0)
+    {
+        VMError(&m, "Dup :: Execution Error - the items do not match the instruction's type");
+        return;
+    }
+    if (!VMStack::Ensure(m, count)) return;
+    // Copies go on top in the same order; each holds its own reference.
+    const int64_t first = m.sp + skip;
+    std::vector<RValue> values(static_cast<size_t>(count), RValue{});
+    std::vector<uint8_t> types(static_cast<size_t>(count), uint8_t(0));
+    for (int64_t i = 0; i < count; ++i)
+    {
+        values[size_t(i)] = m.pValues[first + i];
+        types[size_t(i)] = m.pTypes[first + i];
+        if (types[size_t(i)] == VM_WITH_MARKER)
+        {
+            VMError(&m, "Dup :: Execution Error - a with-statement cannot be copied");
+            return;
+        }
+    }
+    for (int64_t i = count - 1; i >= 0; --i)
+    {
+        RValue copy = values[size_t(i)];
+        const uint8_t t = types[size_t(i)];
+        if (t == VM_VARIABLE)
+        {
+            RValue_SetUndefined(&copy);
+            RValueAssign(&copy, &values[size_t(i)]);
+        }
+        else if ((t == VM_STRING || t == VM_DEBUG_STRING) && copy.pRefString != nullptr)
+            ++copy.pRefString->m_refCount;
+        VMStack::PushRaw(m, t, copy);
+    }
+}
+
+void DoPushImmediate(uint32_t w, VMMachine& m)
+{
+    VMStack::PushInt(m, VM_INT, Immediate(w));
+}
+} // namespace
+
+// The stack.
+
+namespace VMStack
+{
+bool Grow(VMMachine& m, int64_t items)
+{
+    int64_t capacity = m.capacity;
+    while (m.sp + (capacity - m.capacity) - items < kMargin)
+        capacity += kGrowth;
+    if (capacity > kLimit)
+    {
+        VMError(&m, "Stack overflow...");
+        return false;
+    }
+    auto* values = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(capacity), kSource, __LINE__, true));
+    auto* types = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(capacity), kSource, __LINE__, true));
+    const int64_t delta = capacity - m.capacity;
+    const int64_t used = m.capacity - m.sp;
+    std::memcpy(values + m.sp + delta, m.pValues + m.sp, sizeof(RValue) * size_t(used));
+    std::memcpy(types + m.sp + delta, m.pTypes + m.sp, size_t(used));
+    std::memset(types, VM_EMPTY, size_t(m.sp + delta));
+    if (VM_Arguments >= m.pValues && VM_Arguments < m.pValues + m.capacity)
+        VM_Arguments = values + (VM_Arguments - m.pValues) + delta;
+    MemoryManager::Free(m.pValues);
+    MemoryManager::Free(m.pTypes);
+    m.pValues = values;
+    m.pTypes = types;
+    m.sp += delta;
+    m.runBase += delta;
+    m.capacity = capacity;
+    return true;
+}
+
+bool Peek(VMMachine& m, int32_t type, int64_t depth, RValue** item)
+{
+    const int64_t at = m.sp + depth;
+    if (at >= m.runBase)
+    {
+        VMError(&m, "Execution Error - stack underflow");
+        return false;
+    }
+    if (!Compatible(m.pTypes[at], type))
+    {
+        VMError(&m, "Execution Error - a stack item of type %d read as type %d", m.pTypes[at], type);
+        return false;
+    }
+    *item = &m.pValues[at];
+    return true;
+}
+
+bool Pop(VMMachine& m, int32_t type, RValue* out)
+{
+    RValue* item;
+    if (!Peek(m, type, 0, &item)) return false;
+    *out = *item;
+    ++m.sp;
+    return true;
+}
+
+bool PopInt(VMMachine& m, int32_t* out)
+{
+    RValue* item;
+    if (!Peek(m, VM_INT, 0, &item)) return false;
+    *out = item->v32;
+    ++m.sp;
+    return true;
+}
+
+void ReleaseItem(uint8_t type, RValue* value)
+{
+    if (type == VM_VARIABLE)
+    {
+        if (RValue_CanOwn(value)) RValueRelease(value);
+    }
+    else if ((type == VM_STRING || type == VM_DEBUG_STRING) && value->pRefString != nullptr)
+        RefStringRelease(value->pRefString);
+    value->pRefString = nullptr;
+}
+
+void Drop(VMMachine& m, int64_t n)
+{
+    for (int64_t i = 0; i < n && m.sp < m.capacity; ++i)
+    {
+        ReleaseItem(m.pTypes[m.sp], &m.pValues[m.sp]);
+        m.pTypes[m.sp] = VM_EMPTY;
+        ++m.sp;
+    }
+}
+
+void ToValue(uint8_t type, const RValue& item, RValue* out)
+{
+    out->flags = 0;
+    switch (type)
+    {
+    case VM_DOUBLE:
+        out->val = item.val;
+        out->kind = VALUE_REAL;
+        break;
+    case VM_FLOAT:
+    {
+        float f;
+        std::memcpy(&f, &item.v32, 4);
+        out->val = double(f);
+        out->kind = VALUE_REAL;
+        break;
+    }
+    case VM_INT:
+        out->val = double(item.v32);
+        out->kind = VALUE_REAL;
+        break;
+    case VM_LONG:
+        out->val = double(item.v64);
+        out->kind = VALUE_REAL;
+        break;
+    case VM_BOOL:
+        out->val = double(item.v32);
+        out->kind = VALUE_BOOL;
+        break;
+    case VM_VARIABLE:
+        *out = item;
+        break;
+    case VM_STRING:
+    case VM_DEBUG_STRING:
+        out->v64 = 0;
+        out->pRefString = item.pRefString;
+        out->kind = VALUE_STRING;
+        break;
+    default:
+        RValue_SetUndefined(out);
+        break;
+    }
+}
+
+RefString* NewString(const char* text, int32_t length)
+{
+    (void)length;
+    return new RefString(text);
+}
+} // namespace VMStack
+
+void VM_Dispatch(uint32_t w, const uint8_t* operand, VMMachine& m)
+{
+    switch ((w >> 24) & 0x1F)
+    {
+    case 0: DoPush(w, operand, m); break;
+    case 1: DoPushSlot(w, operand, m, false); break;
+    case 2: DoPushSlot(w, operand, m, true); break;
+    case 3: DoPushBuiltin(operand, m); break;
+    case 4: DoPushImmediate(w, m); break;
+    case 5: DoPop(w, operand, m); break;
+    case 6: DoDup(w, m); break;
+    case 7: VM_DoConv(w, m); break;
+    case 8: VM_DoMul(w, m); break;
+    case 9: VM_DoDiv(w, m); break;
+    case 10: VM_DoRem(w, m); break;
+    case 11: VM_DoMod(w, m); break;
+    case 12: VM_DoAdd(w, m); break;
+    case 13: VM_DoSub(w, m); break;
+    case 14: VM_DoAnd(w, m); break;
+    case 15: VM_DoOr(w, m); break;
+    case 16: VM_DoXor(w, m); break;
+    case 17: VM_DoNeg(w, m); break;
+    case 18: VM_DoNot(w, m); break;
+    case 19: VM_DoShl(w, m); break;
+    case 20: VM_DoShr(w, m); break;
+    case 21: VM_DoSet(w, m); break;
+    case 22: Branch(m, w); break;
+    case 23: DoBranchIf(w, m, true); break;
+    case 24: DoBranchIf(w, m, false); break;
+    case 25: DoCall(w, operand, m); break;
+    case 26: DoPushEnv(w, m); break;
+    case 27: DoPopEnv(w, m); break;
+    case 28: DoRet(w, m); break;
+    case 29: DoExit(m); break;
+    default: VM_DoPopNull(w, m); break;
+    }
+}
+
+// Reads the instruction at the program counter and moves past it; false (machine stopped) when it does not
+// lie inside the code.
+bool VM_Fetch(VMMachine& m, uint32_t* word, const uint8_t** operand)
+{
+    const int32_t pc = m.programCounter;
+    if (g_VMStepBudget >= 0 && g_VMStepBudget-- == 0)
+    {
+        VMError(&m, "Execution stopped: the run took more instructions than it may");
+        return false;
+    }
+    if (pc < 0 || pc > m.codeLength - 4)
+    {
+        VMError(&m, "Execution Error - the instruction at %d lies outside the code", pc);
+        return false;
+    }
+    const uint32_t w = ReadWord(m.pBytecode + pc);
+    const int32_t size = (w & 0x40000000u) != 0 ? VM_OperandSize(int32_t((w >> 16) & 0xF)) : 0;
+    if (size > m.codeLength - 4 - pc)
+    {
+        VMError(&m, "Execution Error - the instruction at %d runs past the end of the code", pc);
+        return false;
+    }
+    m.currentInstruction = pc;
+    *word = w;
+    *operand = (w & 0x40000000u) != 0 ? m.pBytecode + pc + 4 : nullptr;
+    m.programCounter = pc + 4 + size;
+    return true;
+}
+
+// After the code of a script call ends without "ret", the call returns real 0; false at the run's own end.
+bool VM_EndOfCode(VMMachine& m)
+{
+    if (m.stopped || m.callDepth == 0) return false;
+    DoExit(m);
+    return !m.stopped;
+}
+
+namespace
+{
+void RunPlain(VMMachine& m)
+{
+    do
+    {
+        while (!m.stopped && m.programCounter < m.codeLength)
+        {
+            uint32_t w;
+            const uint8_t* operand;
+            if (!VM_Fetch(m, &w, &operand)) break;
+            VM_Dispatch(w, operand, m);
+        }
+    } while (VM_EndOfCode(m));
+}
+} // namespace
+
+void VM_Init()
+{
+    VMBreakpoint_ClearAll();
+    g_VMDebug.serviceCounter = 0;
+    s_BranchCounter = 0;
+}
+
+void VM_Shutdown()
+{
+    VMBreakpoint_ClearAll();
+}
+
+void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* result, ZVObjectBase* locals,
+                    int32_t argumentCount, RValue* arguments, int32_t flags, ZVObjectBase* initialObject)
+{
+    (void)flags;
+    (void)initialObject;
+    if (code == nullptr || code->m_pVM == nullptr || code->m_pVM->m_pBuffer == nullptr) return;
+    if (g_Trace) RunnerConsole.Output("script = %s\n", code->m_pName != nullptr ? code->m_pName : "");
+    if (g_VMListing) VM_ListCode(code->m_pName, code->m_pVM, &RunnerConsole);
+    if (argumentCount < 0 || arguments == nullptr) argumentCount = 0;
+
+    VMMachine m;
+    m.capacity = kInitialItems;
+    while (m.capacity < int64_t(argumentCount) + 2 * VMStack::kMargin)
+        m.capacity += VMStack::kGrowth;
+    m.pValues = static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(m.capacity), kSource, __LINE__, true));
+    m.pTypes = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(m.capacity), kSource, __LINE__, true));
+    std::memset(m.pTypes, VM_EMPTY, size_t(m.capacity));
+
+    // The arguments are the run's own copies, so that whatever the code does with them never touches the
+    // caller's values; the last item of the block stays free.
+    m.sp = m.capacity - 1 - argumentCount;
+    for (int32_t i = 0; i < argumentCount; ++i)
+    {
+        RValue_SetUndefined(&m.pValues[m.sp + i]);
+        RValueAssign(&m.pValues[m.sp + i], &arguments[i]);
+        m.pTypes[m.sp + i] = VM_VARIABLE;
+    }
+    m.runBase = m.sp;
+    RValue* savedArguments = VM_Arguments;
+    const int32_t savedCount = VM_ArgumentCount;
+    StackTraceRecord* savedTrace = g_pStackTrace;
+    VM_Arguments = &m.pValues[m.sp];
+    VM_ArgumentCount = argumentCount;
+
+    SetCode(m, code);
+    m.programCounter = code->m_StartOffset;
+    m.pSelf = self;
+    m.pOther = other;
+    m.pParent = VM_CurrentMachine;
+    if (m.pParent != nullptr) m.pParent->pChild = &m;
+    VM_CurrentMachine = &m;
+    m.localsBorrowed = locals != nullptr;
+    m.pLocals = locals != nullptr ? locals : ZVObject_NewEmpty(g_VMMaxLocals);
+
+    if (VM_DebugLoopWanted())
+        VM_RunDebugLoop(m);
+    else
+        RunPlain(m);
+
+    // A stopped run may still be inside script calls and with-statements: unwind them all.
+    while (!m.frames.empty())
+    {
+        VMCallFrame& frame = m.frames.back();
+        if (!m.localsBorrowed && m.pLocals != nullptr) ZVObjectPool_Release(m.pLocals);
+        m.pLocals = frame.callerLocals;
+        m.localsBorrowed = frame.callerLocalsBorrowed;
+        m.pSelf = frame.callerSelf;
+        m.pOther = frame.callerOther;
+        m.frames.pop_back();
+        Profiler_EndMarkerIfCollecting();
+    }
+    while (!m.withFrames.empty())
+        CloseWith(m);
+    g_pStackTrace = savedTrace;
+
+    if (result != nullptr && !m.stopped && m.sp < m.runBase)
+    {
+        // An item that is not a full value keeps its own kind in the result.
+        RValue top = m.pValues[m.sp];
+        const uint8_t type = m.pTypes[m.sp];
+        VMStack::ToValue(type, top, result);
+        if (type == VM_INT) result->kind = VALUE_INT32, result->v64 = 0, result->v32 = top.v32;
+        if (type == VM_LONG) result->kind = VALUE_INT64, result->v64 = top.v64;
+        if (type == VM_WITH_MARKER) RValue_SetUndefined(result);
+        m.pTypes[m.sp] = VM_EMPTY;
+        ++m.sp;
+    }
+    VMStack::Drop(m, m.capacity - m.sp);
+    MemoryManager::Free(m.pValues);
+    MemoryManager::Free(m.pTypes);
+
+    if (m.pParent != nullptr) m.pParent->pChild = nullptr;
+    VM_CurrentMachine = m.pParent;
+    VM_Arguments = savedArguments;
+    VM_ArgumentCount = savedCount;
+    if (!m.localsBorrowed && m.pLocals != nullptr) ZVObjectPool_Release(m.pLocals);
+}
+
+void VM_FormatBounded(char* out, size_t size, const char* format, va_list args)
+{
+    if (size == 0) return;
+    int written = std::vsnprintf(out, size, format, args);
+    if (written < 0)
+    {
+        out[0] = '\0';
+        return;
+    }
+    if (size_t(written) < size) return;
+    // Cut back to the start of the last character when it was cut in the middle.
+    size_t end = size - 1;
+    size_t at = end;
+    while (at > 0 && (static_cast<uint8_t>(out[at - 1]) & 0xC0) == 0x80)
+        --at;
+    if (at > 0)
+    {
+        const uint8_t lead = static_cast<uint8_t>(out[at - 1]);
+        size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+        if (end - (at - 1) < need) end = at - 1;
+    }
+    out[end] = '\0';
+}
+
+void VMError(VMMachine* machine, const char* format, ...)
+{
+    if (g_WatchEvaluation)
+    {
+        g_WatchError = true;
+        if (machine != nullptr)
+        {
+            machine->stopped = true;
+            machine->programCounter = machine->codeLength;
+        }
+        return;
+    }
+    char message[ZVERROR_MESSAGE_SIZE];
+    va_list args;
+    va_start(args, format);
+    VM_FormatBounded(message, sizeof message, format, args);
+    va_end(args);
+    // A machine already stopped by an earlier error keeps that report.
+    if (machine == nullptr || !machine->stopped) Error_ShowAction(message, true);
+    if (machine != nullptr)
+    {
+        machine->stopped = true;
+        machine->programCounter = machine->codeLength;
+    }
+    if (g_ExitChain)
+    {
+        RoomRequest = ROOM_REQUEST_END_GAME;
+        return;
+    }
+    std::exit(-1);
+}

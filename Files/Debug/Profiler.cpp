@@ -1,0 +1,490 @@
+// The profiler's call tree, frame totals, text report and debugger buffer, and the frame loop's calls into it.
+#include "Files/Debug/Profiler.h"
+
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/Run/Run_Services.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Win32/RunConfig.h"
+#include "Win32/RunnerServices.h"
+#include "Win32/Timing.h"
+
+#include <algorithm>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+bool g_ProfilerCollecting = false;
+
+namespace
+{
+struct MarkerEntry
+{
+    int32_t kind;
+    int32_t id;
+    int32_t node;
+    int32_t reserved;
+    uint64_t start;
+};
+static_assert(sizeof(MarkerEntry) == 24, "a marker entry is 24 bytes");
+
+const char* const kStageNames[] = {
+    "HandleCollision", "Collision_Instance", "Compute_BoundingBox", "PreciseCollision", "HandleStep",
+    "HandleInstanceMovement", "PhysicsWorldUpdate", "UpdateActiveLists", "HandleAlarm", "HandleMouse",
+    "HandleOther", "ParticleSystem_UpdateAll", "DrawRoom", "DrawTheRoom", "GraphicsFlush", "SpriteDraw",
+    "SpriteDrawSimple", "SoundTick", "ProcessMessages", "Mainloop_Process", "RoomSpeedSync", "DoAStep",
+    "RoundTrip", "ProfileCode", "TickDebugger", "Start_Frame", "End_Frame"};
+constexpr int32_t kStageCount = int32_t(sizeof kStageNames / sizeof kStageNames[0]);
+
+const char* const kPlatformNames[] = {"Win32", "MacOSX", "PSP", "iOS", "Android", "Symbian", "Linux",
+                                      "WindowsPhone", "Tizen", "Windows8Native", "WiiU", "3DS", "PSVita", "BB10",
+                                      "PS4", "XboxOne", "PS3", "Xbox360", "Windows UWP", "Amazon"};
+
+struct State
+{
+    bool created = false;
+    bool enabled = false;
+    bool paused = false;
+    bool inFrame = false;
+    bool dumpMode = false;
+    uint64_t overhead = 0;
+    uint64_t lastOverhead = 0;
+    std::vector<MarkerEntry> stack;
+    std::vector<ProfileNode> nodes;
+    char* dumpFile = nullptr;
+    int32_t period = 0;
+    uint64_t lastDump = 0;
+    bool lastDumpSet = false;
+    std::vector<std::string> codeNames;
+    bool codeNamesBuilt = false;
+    int32_t frameCount = 0;
+    uint64_t frameStart = 0;
+    uint64_t totalFrame = 0;
+    uint64_t totalBetween = 0;
+    uint64_t stepStart = 0;
+    uint64_t totalStep = 0;
+    uint64_t lastStep = 0;
+    int32_t current = 0;
+};
+
+State s;
+uint64_t (*s_Clock)() = Timing_Time;
+
+void ResetNodes()
+{
+    s.nodes.clear();
+    if (s.nodes.capacity() < 128) s.nodes.reserve(128);
+    s.nodes.push_back(ProfileNode{0, 0, 0, 0, -1, -1, 0, 0});
+    s.current = 0;
+}
+
+uint32_t Key(int32_t kind, int32_t id)
+{
+    return (uint32_t(kind) << 28) | (uint32_t(id) & 0x0FFFFFFFu);
+}
+
+void BuildCodeNames()
+{
+    s.codeNames.clear();
+    if (Code_IsCompiledGame())
+    {
+        for (int32_t i = 0; i < g_pCompiledGameLink->codeCount; ++i)
+        {
+            const char* name = g_pCompiledGameLink->pCodeTable[i].pName;
+            s.codeNames.emplace_back(name != nullptr ? name : "");
+        }
+    }
+    else
+    {
+        for (CCode* code = g_pFirstCode; code != nullptr; code = code->m_pNext)
+        {
+            if (code->m_CodeIndex < 0 || code->m_CodeIndex > 1 << 24) continue;
+            if (size_t(code->m_CodeIndex) >= s.codeNames.size()) s.codeNames.resize(size_t(code->m_CodeIndex) + 1);
+            s.codeNames[size_t(code->m_CodeIndex)] = code->m_pName != nullptr ? code->m_pName : "";
+        }
+    }
+    s.codeNamesBuilt = true;
+}
+
+std::string RowName(uint32_t key)
+{
+    const int32_t kind = int32_t(key >> 28);
+    const int32_t id = int32_t(key & 0x0FFFFFFFu);
+    if (kind == PROFILER_KIND_STAGE)
+        return id < kStageCount ? std::string("[") + kStageNames[id] + "]" : "<?>";
+    if (kind == PROFILER_KIND_CODE)
+        return size_t(id) < s.codeNames.size() && !s.codeNames[size_t(id)].empty() ? s.codeNames[size_t(id)] : "<?>";
+    if (kind == PROFILER_KIND_BUILTIN) return id < g_FunctionCount ? g_pFunctions[id].m_Name : "<?>";
+    return "<?>";
+}
+
+void Line(FILE* file, const char* format, ...) __attribute__((format(printf, 2, 3)));
+void Line(FILE* file, const char* format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, 1022, format, args);
+    va_end(args);
+    std::fprintf(file, "%s\n", text);
+}
+
+void WriteU32(IBuffer* buffer, uint32_t v)
+{
+    RValue value;
+    value.val = double(v);
+    value.flags = 0;
+    value.kind = VALUE_REAL;
+    buffer->Write(BUFFER_U32, &value);
+}
+
+void WriteS32(IBuffer* buffer, int32_t v)
+{
+    RValue value;
+    value.val = double(v);
+    value.flags = 0;
+    value.kind = VALUE_REAL;
+    buffer->Write(BUFFER_S32, &value);
+}
+
+void WriteF32(IBuffer* buffer, double v)
+{
+    RValue value;
+    value.val = v;
+    value.flags = 0;
+    value.kind = VALUE_REAL;
+    buffer->Write(BUFFER_F32, &value);
+}
+} // namespace
+
+void Profiler::Create(const char* dumpFile, int32_t period)
+{
+    Free();
+    s = State{};
+    s.created = true;
+    s.dumpMode = dumpFile != nullptr && dumpFile[0] != '\0';
+    s.enabled = s.dumpMode;
+    s.period = period;
+    if (s.dumpMode)
+    {
+        // A bare name goes to the save area; a path is used as given.
+        if (std::strchr(dumpFile, '/') == nullptr && std::strchr(dumpFile, '\\') == nullptr)
+        {
+            char path[4096];
+            LoadSave_SaveFileName(path, int32_t(sizeof path), dumpFile);
+            s.dumpFile = ZVStrDup(path);
+        }
+        else
+            s.dumpFile = ZVStrDup(dumpFile);
+    }
+    s.stack.reserve(10);
+    ResetNodes();
+    g_ProfilerCollecting = false;
+}
+
+bool Profiler::Created()
+{
+    return s.created;
+}
+
+void Profiler::SetEnabled(bool enabled)
+{
+    if (!s.created) return;
+    s.enabled = enabled;
+    if (!enabled) g_ProfilerCollecting = false;
+}
+
+void Profiler::SetPaused(bool paused)
+{
+    if (!s.created) return;
+    s.paused = paused;
+    if (paused) g_ProfilerCollecting = false;
+}
+
+void Profiler::BeginFrame()
+{
+    if (!s.created || !s.enabled || s.paused)
+    {
+        g_ProfilerCollecting = false;
+        s.frameStart = 0;
+        return;
+    }
+    g_ProfilerCollecting = true;
+    s.inFrame = true;
+    s.lastOverhead = s.overhead;
+    s.overhead = 0;
+    s.stack.clear();
+    s.current = 0;
+    const uint64_t now = s_Clock();
+    if (s.frameStart != 0) s.totalBetween += now - s.frameStart;
+    s.frameStart = now;
+}
+
+void Profiler::EndFrame()
+{
+    s.inFrame = false;
+    if (!g_ProfilerCollecting) return;
+    g_ProfilerCollecting = false;
+    const uint64_t now = s_Clock();
+    ++s.frameCount;
+    const uint64_t frame = now - s.overhead - s.frameStart;
+    s.totalFrame += frame;
+    if (s.dumpMode && s.period > 0)
+    {
+        if (!s.lastDumpSet)
+        {
+            s.lastDump = now;
+            s.lastDumpSet = true;
+        }
+        else if (now - s.lastDump >= uint64_t(s.period) * 1000000u)
+        {
+            Dump();
+            s.lastDump = now;
+        }
+    }
+    for (ProfileNode& node : s.nodes)
+        node.frameTime = 0;
+}
+
+void Profiler::BeginStep()
+{
+    if (!g_ProfilerCollecting) return;
+    s.stepStart = s_Clock() - s.overhead;
+    s.lastStep = 0;
+    BeginMarker(PROFILER_KIND_STAGE, 21);
+}
+
+void Profiler::EndStep()
+{
+    if (!g_ProfilerCollecting) return;
+    EndMarker();
+    const uint64_t step = s_Clock() - s.overhead - s.stepStart;
+    s.totalStep += step;
+    s.lastStep = step;
+}
+
+void Profiler::BeginMarker(int32_t kind, int32_t id)
+{
+    if (!g_ProfilerCollecting) return;
+    const uint64_t t0 = s_Clock();
+    const uint32_t key = Key(kind, id);
+    int32_t found = -1;
+    int32_t last = -1;
+    for (int32_t child = s.nodes[size_t(s.current)].firstChild; child >= 0; child = s.nodes[size_t(child)].nextSibling)
+    {
+        if (s.nodes[size_t(child)].key == key)
+        {
+            found = child;
+            break;
+        }
+        last = child;
+    }
+    if (found < 0)
+    {
+        if (s.nodes.size() + 1 >= s.nodes.capacity()) s.nodes.reserve(s.nodes.capacity() * 2);
+        found = int32_t(s.nodes.size());
+        s.nodes.push_back(ProfileNode{key, 0, 0, 0, -1, -1, 0, 0});
+        if (last < 0)
+            s.nodes[size_t(s.current)].firstChild = found;
+        else
+            s.nodes[size_t(last)].nextSibling = found;
+    }
+    s.current = found;
+    if (s.stack.size() == s.stack.capacity()) s.stack.reserve(s.stack.capacity() + 10);
+    s.stack.push_back(MarkerEntry{kind, id, found, 0, 0});
+    const uint64_t t1 = s_Clock();
+    s.overhead += t1 - t0;
+    s.stack.back().start = t1 - s.overhead;
+}
+
+void Profiler::EndMarker()
+{
+    if (!g_ProfilerCollecting || s.stack.empty()) return;
+    const uint64_t now = s_Clock() - s.overhead;
+    const MarkerEntry entry = s.stack.back();
+    s.stack.pop_back();
+    const uint64_t elapsed = now - entry.start;
+    ProfileNode& node = s.nodes[size_t(entry.node)];
+    node.calls += 1;
+    node.time += elapsed;
+    node.frameTime += int32_t(elapsed);
+    s.current = s.stack.empty() ? 0 : s.stack.back().node;
+}
+
+bool Profiler::Dump()
+{
+    if (!s.created || s.dumpFile == nullptr) return false;
+    RunnerConsole.Output("Dumping profile data to %s\n", s.dumpFile);
+    FILE* file = std::fopen(s.dumpFile, "w");
+    if (file == nullptr)
+    {
+        RunnerConsole.Output("...FAILED to open file\n");
+        return false;
+    }
+    if (!s.codeNamesBuilt) BuildCodeNames();
+
+    struct Row
+    {
+        uint32_t key;
+        uint64_t calls;
+        uint64_t time;
+    };
+    std::vector<Row> rows;
+    std::unordered_map<uint32_t, size_t> byKey;
+    for (size_t i = 1; i < s.nodes.size(); ++i)
+    {
+        const ProfileNode& node = s.nodes[i];
+        auto [it, added] = byKey.emplace(node.key, rows.size());
+        if (added)
+            rows.push_back(Row{node.key, node.calls, node.time});
+        else
+        {
+            rows[it->second].calls += node.calls;
+            rows[it->second].time += node.time;
+        }
+    }
+    std::stable_sort(rows.begin(), rows.end(), [](const Row& a, const Row& b) { return a.time > b.time; });
+
+    const double frames = double(s.frameCount);
+    Line(file, "%s (%s)", g_pGameFile != nullptr ? g_pGameFile : "", kPlatformNames[0]);
+    Line(file, "%-30s %d", "Frame Count:", s.frameCount);
+    Line(file, "%-30s %d", "Frame total ms:", int32_t(s.totalFrame / 1000));
+    Line(file, "%-30s %.2f", "Average frame time(ms):", frames > 0 ? double(s.totalFrame) / 1000.0 / frames : 0.0);
+    Line(file, "%-30s %.2f", "Average step time(ms):", frames > 0 ? double(s.totalStep) / 1000.0 / frames : 0.0);
+    Line(file, "%s", "");
+    Line(file, "%-50s %-12s %-12s %s", "CALL", "MS/FRAME", "MS/CALL", "CALLS/FRAME");
+    for (const Row& row : rows)
+    {
+        const double perFrame = frames > 0 ? double(row.time) / frames / 1000.0 : 0.0;
+        const double perCall = row.calls > 0 ? double(row.time) / double(row.calls) / 1000.0 : 0.0;
+        const double callsPerFrame = frames > 0 ? double(row.calls) / frames : 0.0;
+        Line(file, "%-50s %-12.3f %-12.3f %.3f", RowName(row.key).c_str(), perFrame, perCall, callsPerFrame);
+    }
+    std::fclose(file);
+    return true;
+}
+
+void Profiler::WriteToDebugBuffer(IBuffer* buffer)
+{
+    if (s.inFrame || s.frameCount == 0)
+    {
+        WriteS32(buffer, 0);
+        return;
+    }
+    WriteS32(buffer, s.frameCount);
+    WriteF32(buffer, double(s.totalFrame) / 1000.0);
+    WriteF32(buffer, double(s.totalStep) / 1000.0);
+    WriteF32(buffer, double(s.totalBetween) / 1000.0);
+    WriteS32(buffer, int32_t(s.nodes.size()));
+    if (s.nodes.size() > 1)
+    {
+        for (const ProfileNode& node : s.nodes)
+        {
+            WriteU32(buffer, (node.key >> 28) * 100000u + (node.key & 0x0FFFFFFFu));
+            WriteU32(buffer, uint32_t(node.calls));
+            WriteU32(buffer, uint32_t(node.time));
+            WriteS32(buffer, node.firstChild);
+            WriteS32(buffer, node.nextSibling);
+        }
+    }
+    WriteU32(buffer, 0);
+    s.frameCount = 0;
+    s.totalFrame = 0;
+    s.totalStep = 0;
+    s.totalBetween = 0;
+    s.lastStep = 0;
+    ResetNodes();
+}
+
+void Profiler::Free()
+{
+    if (!s.created) return;
+    s.created = false;
+    s.enabled = false;
+    g_ProfilerCollecting = false;
+    MemoryManager::Free(s.dumpFile);
+    s.dumpFile = nullptr;
+    s.stack = {};
+    s.nodes = {};
+    s.codeNames = {};
+    s.codeNamesBuilt = false;
+}
+
+int32_t Profiler::FrameCount()
+{
+    return s.frameCount;
+}
+
+uint64_t Profiler::TotalFrameTime()
+{
+    return s.totalFrame;
+}
+
+int64_t Profiler::LastOverhead()
+{
+    return int64_t(s.lastOverhead);
+}
+
+bool Profiler::HasDumpFile()
+{
+    return s.created && s.dumpMode && s.dumpFile != nullptr;
+}
+
+const ProfileNode* Profiler::Nodes(int32_t* count)
+{
+    *count = int32_t(s.nodes.size());
+    return s.nodes.data();
+}
+
+void Profiler::SetClock(uint64_t (*clock)())
+{
+    s_Clock = clock != nullptr ? clock : Timing_Time;
+}
+
+// The frame loop's and start-up's calls.
+
+void Profiler_Init(const char* file, int32_t period)
+{
+    Profiler::Create(file, period);
+}
+
+void Profiler_BeginFrame()
+{
+    Profiler::BeginFrame();
+}
+
+void Profiler_EndFrame()
+{
+    Profiler::EndFrame();
+}
+
+int64_t Profiler_LastOverhead()
+{
+    return Profiler::LastOverhead();
+}
+
+bool Profiler_Enabled()
+{
+    return s.created && s.enabled && !s.paused;
+}
+
+void Profiler_Free()
+{
+    Profiler::Free();
+}
+
+bool Profiler_HasDumpFile()
+{
+    return Profiler::HasDumpFile();
+}
+
+void Profiler_FinalDump()
+{
+    Profiler::Dump();
+}

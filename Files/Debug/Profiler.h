@@ -1,0 +1,69 @@
+// The profiler: nested markers around engine stages, code entries and built-in calls form a call tree per
+// run, with the profiler's own cost taken out of every measurement; a text report and a debugger buffer.
+#pragma once
+
+#include <cstdint>
+
+class IBuffer;
+
+constexpr int32_t PROFILER_KIND_BUILTIN = 0;
+constexpr int32_t PROFILER_KIND_CODE = 1;
+constexpr int32_t PROFILER_KIND_STAGE = 6;
+
+// True from the start of a frame in which the profiler is enabled and not paused until that frame's end.
+extern bool g_ProfilerCollecting;
+
+struct ProfileNode
+{
+    uint32_t key; // kind in the top 4 bits, id in the low 28
+    uint32_t reserved;
+    uint64_t calls;
+    uint64_t time; // microseconds
+    int32_t firstChild;
+    int32_t nextSibling;
+    int32_t frameTime;
+    int32_t reserved2;
+};
+static_assert(sizeof(ProfileNode) == 40, "a profile node is 40 bytes");
+
+class Profiler
+{
+public:
+    // Creates the profiler; with a dump file it collects from the start and writes its report every period
+    // (seconds; 0: only at the end).
+    static void Create(const char* dumpFile, int32_t period);
+    static bool Created();
+    static void SetEnabled(bool enabled);
+    static void SetPaused(bool paused);
+
+    static void BeginFrame();
+    static void EndFrame();
+    static void BeginStep();
+    static void EndStep();
+    // Markers nest and come in pairs; they record nothing while the profiler is not collecting.
+    static void BeginMarker(int32_t kind, int32_t id);
+    static void EndMarker();
+
+    // Writes the report file; false when it cannot be opened.
+    static bool Dump();
+    static void WriteToDebugBuffer(IBuffer* buffer);
+    static void Free();
+
+    // What the report and the frame loop read.
+    static int32_t FrameCount();
+    static uint64_t TotalFrameTime();
+    static int64_t LastOverhead();
+    static bool HasDumpFile();
+    static const ProfileNode* Nodes(int32_t* count);
+    // The time source; tests replace it to make measurements exact.
+    static void SetClock(uint64_t (*clock)());
+};
+
+inline void Profiler_BeginMarkerIfCollecting(int32_t kind, int32_t id)
+{
+    if (g_ProfilerCollecting) Profiler::BeginMarker(kind, id);
+}
+inline void Profiler_EndMarkerIfCollecting()
+{
+    if (g_ProfilerCollecting) Profiler::EndMarker();
+}

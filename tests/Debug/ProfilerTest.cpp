@@ -1,0 +1,177 @@
+// The profiler's call tree, its report and its debugger buffer, on a clock the test drives.
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Debug/Profiler.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+
+namespace
+{
+uint64_t s_Now = 1;
+uint64_t s_Step = 0; // what every reading of the clock costs
+
+uint64_t TestClock()
+{
+    s_Now += s_Step;
+    return s_Now;
+}
+
+class ProfilerRun : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        s_Now = 1000;
+        s_Step = 0;
+        Profiler::SetClock(TestClock);
+        path = "/tmp/skarnhold-profile-" + std::to_string(getpid()) + ".txt";
+        std::remove(path.c_str());
+        Profiler::Create(path.c_str(), 0);
+    }
+    void TearDown() override
+    {
+        Profiler::Free();
+        Profiler::SetClock(nullptr);
+        std::remove(path.c_str());
+    }
+    std::string Report()
+    {
+        EXPECT_TRUE(Profiler::Dump());
+        std::ifstream in(path);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    // The report line that starts with the name.
+    std::string Row(const std::string& report, const std::string& name)
+    {
+        std::istringstream lines(report);
+        std::string line;
+        while (std::getline(lines, line))
+            if (line.compare(0, name.size() + 1, name + " ") == 0) return line;
+        return "";
+    }
+    std::string path;
+};
+
+TEST_F(ProfilerRun, MarkersUnderOneParentShareANodeAndTheReportMergesParents)
+{
+    Profiler::BeginFrame();
+    for (int parent : {4, 8})
+    {
+        Profiler::BeginMarker(PROFILER_KIND_STAGE, parent);
+        for (int i = 0; i < 2; ++i)
+        {
+            Profiler::BeginMarker(PROFILER_KIND_STAGE, 10);
+            s_Now += 100;
+            Profiler::EndMarker();
+        }
+        Profiler::EndMarker();
+    }
+    Profiler::EndFrame();
+    int32_t count = 0;
+    const ProfileNode* nodes = Profiler::Nodes(&count);
+    ASSERT_EQ(count, 5); // root, two parents, one child under each
+    EXPECT_EQ(nodes[2].calls, 2u);
+    EXPECT_EQ(nodes[2].time, 200u);
+    const std::string report = Report();
+    char expected[256];
+    std::snprintf(expected, sizeof expected, "%-50s %-12.3f %-12.3f %.3f", "[HandleOther]", 0.4, 0.1, 4.0);
+    EXPECT_EQ(Row(report, "[HandleOther]"), expected) << report;
+}
+
+TEST_F(ProfilerRun, RowsGiveTimePerFrameTimePerCallAndCallsPerFrame)
+{
+    for (int frame = 0; frame < 100; ++frame)
+    {
+        Profiler::BeginFrame();
+        if (frame % 2 == 0)
+        {
+            Profiler::BeginMarker(PROFILER_KIND_STAGE, 4);
+            s_Now += 400;
+            Profiler::EndMarker();
+        }
+        s_Now += 1000;
+        Profiler::EndFrame();
+    }
+    const std::string report = Report();
+    char line[128];
+    std::snprintf(line, sizeof line, "%-30s %d\n", "Frame Count:", 100);
+    EXPECT_NE(report.find(line), std::string::npos) << report;
+    std::snprintf(line, sizeof line, "%-30s %d\n", "Frame total ms:", 120);
+    EXPECT_NE(report.find(line), std::string::npos) << report;
+    EXPECT_NE(Row(report, "[HandleStep]").find("0.200        0.400        0.500"), std::string::npos) << report;
+}
+
+TEST_F(ProfilerRun, TheSlowestEntryComesFirstAndRowsStayWithinTheFrame)
+{
+    // Every reading of the clock costs a microsecond: the profiler's own time must not show in the rows.
+    s_Step = 1;
+    for (int frame = 0; frame < 10; ++frame)
+    {
+        Profiler::BeginFrame();
+        for (int id : {0, 8, 9})
+        {
+            Profiler::BeginMarker(PROFILER_KIND_STAGE, id);
+            s_Now += id == 9 ? 5000 : 10;
+            Profiler::EndMarker();
+        }
+        Profiler::EndFrame();
+    }
+    int32_t count = 0;
+    const ProfileNode* nodes = Profiler::Nodes(&count);
+    uint64_t leaves = 0;
+    for (int32_t i = 1; i < count; ++i)
+        leaves += nodes[i].time;
+    EXPECT_LE(leaves, Profiler::TotalFrameTime());
+    // What the profiler spends on its own bookkeeping stays out, but for the one reading that ends a marker.
+    EXPECT_EQ(leaves, 10u * (5000 + 10 + 10 + 3));
+    const std::string report = Report();
+    const size_t table = report.find("CALL ");
+    ASSERT_NE(table, std::string::npos);
+    const size_t first = report.find('\n', table) + 1;
+    EXPECT_EQ(report.compare(first, 12, "[HandleMouse"), 0) << report;
+}
+
+TEST_F(ProfilerRun, TheDebuggerBufferIsEmptyInsideAFrame)
+{
+    IBuffer inside(64, BUFFER_GROW, 1);
+    Profiler::BeginFrame();
+    Profiler::WriteToDebugBuffer(&inside);
+    EXPECT_EQ(inside.m_Position, 4);
+    Profiler::EndFrame();
+    IBuffer after(64, BUFFER_GROW, 1);
+    Profiler::WriteToDebugBuffer(&after);
+    // frame count, three totals, node count (the root alone), the closing 0.
+    EXPECT_EQ(after.m_Position, 24);
+    EXPECT_EQ(Profiler::FrameCount(), 0);
+}
+
+TEST_F(ProfilerRun, WithPeriodZeroNothingIsWrittenUntilTheEnd)
+{
+    for (int frame = 0; frame < 5; ++frame)
+    {
+        Profiler::BeginFrame();
+        s_Now += 2000000;
+        Profiler::EndFrame();
+    }
+    EXPECT_NE(access(path.c_str(), F_OK), 0);
+    EXPECT_TRUE(Profiler::Dump());
+    EXPECT_EQ(access(path.c_str(), F_OK), 0);
+}
+
+TEST_F(ProfilerRun, AReportThatCannotBeWrittenSaysSo)
+{
+    Profiler::Create("/nonexistent-folder/profile.txt", 0);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Profiler::Dump());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("...FAILED to open file"), std::string::npos) << out;
+}
+
+} // namespace

@@ -1,0 +1,251 @@
+// The debugger's hooks: breakpoints by code and offset, pauses and steps, watch code checked before it runs,
+// and values written into a packet.
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/VM_Debug.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Script/Script_Class.h"
+#include "Files/Script/Script_Main.h"
+#include "tests/VM/BytecodeFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+using VMTest::CBytecodeGame;
+using VMTest::Describe;
+
+std::vector<std::string>& Breaks()
+{
+    static std::vector<std::string> breaks;
+    return breaks;
+}
+
+int32_t LineOf(const VMMachine* m)
+{
+    return DebugInfo_LineAtOffset(DebugInfo_FindLineEntry(m->pLineTable, m->programCounter), m->pSource, nullptr);
+}
+
+// Connects a stand-in link whose paused loop records where it stopped and then asks for the next step.
+class DebuggerLink
+{
+public:
+    explicit DebuggerLink(void (*loop)(VMMachine*))
+    {
+        Breaks().clear();
+        g_VMDebug = VMDebugState{};
+        g_VMDebug.linkConnected = true;
+        g_VMDebug.breakLoop = loop;
+    }
+    ~DebuggerLink()
+    {
+        VMBreakpoint_RestoreAll();
+        VMBreakpoint_ClearAll();
+        g_VMDebug = VMDebugState{};
+    }
+    DebuggerLink(const DebuggerLink&) = delete;
+    DebuggerLink& operator=(const DebuggerLink&) = delete;
+};
+
+void RecordBreak(VMMachine* m)
+{
+    Breaks().push_back(std::string(m->pName) + ":" + std::to_string(m->programCounter));
+}
+
+std::string Lines(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out)
+        if (c == '|') c = '\n';
+    return out;
+}
+
+TEST(BytecodeBreakpoints, TheTableKeepsOneEntryPerInstruction)
+{
+    CBytecodeGame game({{"main", Lines("push.d 3|push.d 4|add.d.d")}});
+    DebuggerLink link(RecordBreak);
+    EXPECT_TRUE(VMBreakpoint_Add(0, 12));
+    EXPECT_TRUE(VMBreakpoint_Add(0, 12));
+    EXPECT_EQ(VMBreakpoint_Count(), 1);
+    // Only the start of a loaded instruction can hold a breakpoint.
+    EXPECT_FALSE(VMBreakpoint_Add(0, 4));
+    EXPECT_FALSE(VMBreakpoint_Add(0, 400));
+    EXPECT_FALSE(VMBreakpoint_Add(7, 0));
+    VMBreakpoint_Remove(0, 8);
+    EXPECT_EQ(VMBreakpoint_Count(), 1);
+    VMBreakpoint_Remove(0, 12);
+    EXPECT_EQ(VMBreakpoint_Count(), 0);
+}
+
+TEST(BytecodeBreakpoints, TheTableHoldsAtMost255)
+{
+    std::string program;
+    for (int i = 0; i < 300; ++i)
+        program += "push.e 1\n";
+    CBytecodeGame game({{"main", program}});
+    DebuggerLink link(RecordBreak);
+    int added = 0;
+    for (int i = 0; i < 300; ++i)
+        added += VMBreakpoint_Add(0, 4 * i) ? 1 : 0;
+    EXPECT_EQ(added, VM_BREAKPOINT_MAX);
+}
+
+TEST(BytecodeBreakpoints, TheCoveredInstructionRunsWithItsOperandAndTheBreakpointReturns)
+{
+    ErrorCapture errors;
+    CBytecodeGame game({{"main", Lines("push.d 3|push.d 4|add.d.d")}});
+    DebuggerLink link(RecordBreak);
+    ASSERT_TRUE(VMBreakpoint_Add(0, 12));
+    VMBreakpoint_InsertAll();
+    uint32_t word;
+    std::memcpy(&word, game.Code(0)->m_pVM->m_pBuffer + 12, 4);
+    EXPECT_EQ(word, VM_BREAK_WORD);
+    RValue result = game.Run(0);
+    EXPECT_EQ(Describe(result), "real 7") << errors.Report();
+    EXPECT_EQ(Breaks(), std::vector<std::string>{"main:12"});
+    std::memcpy(&word, game.Code(0)->m_pVM->m_pBuffer + 12, 4);
+    EXPECT_EQ(word, VM_BREAK_WORD);
+    VMBreakpoint_RestoreAll();
+    std::memcpy(&word, game.Code(0)->m_pVM->m_pBuffer + 12, 4);
+    EXPECT_NE(word, VM_BREAK_WORD);
+}
+
+// The paused loop of the stepping test: each break records code and line and asks for the next step.
+void StepLoop(VMMachine* m)
+{
+    Breaks().push_back(std::string(m->pName) + ":" + std::to_string(LineOf(m)));
+    static const int32_t plan[] = {1, 0, 2, -1};
+    const size_t n = Breaks().size() - 1;
+    if (n < 4 && plan[n] >= 0) VM_RequestStep(plan[n]);
+}
+
+TEST(BytecodeStepping, OverIntoAndOutFollowLinesAndDepth)
+{
+    ErrorCapture errors;
+    CBytecodeGame game({{"main", Lines("push.d 1|popz.d|call.i scr_a 0|popz.v|push.d 2|popz.d")},
+                        {"scr_a", Lines("push.d 5|popz.d|push.d 6|popz.d")}},
+                       {true, [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_a", 1}}); }, nullptr});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    static uint8_t mainTable[24], scriptTable[16];
+    auto pair = [](uint8_t* at, int32_t offset, int32_t position) {
+        std::memcpy(at, &offset, 4);
+        std::memcpy(at + 4, &position, 4);
+    };
+    pair(mainTable, 0, 0);
+    pair(mainTable + 8, 16, 2);
+    pair(mainTable + 16, 28, 4);
+    pair(scriptTable, 0, 0);
+    pair(scriptTable + 8, 16, 2);
+    VMBuffer mainLines, scriptLines;
+    mainLines.m_pBuffer = mainTable;
+    mainLines.m_Size = 24;
+    scriptLines.m_pBuffer = scriptTable;
+    scriptLines.m_Size = 16;
+    CCode* scriptCode = Script_GetData(0)->GetCode();
+    game.Code(0)->m_pVMDebugInfo = &mainLines;
+    game.Code(0)->m_pSource = "a\nb\nc\n";
+    scriptCode->m_pVMDebugInfo = &scriptLines;
+    scriptCode->m_pSource = "x\ny\n";
+    {
+        DebuggerLink link(StepLoop);
+        g_VMDebug.pauseRequest = true;
+        RValue result = game.Run(0);
+        (void)result;
+    }
+    EXPECT_EQ(Breaks(), (std::vector<std::string>{"main:1", "main:2", "scr_a:1", "main:2"})) << errors.Report();
+    game.Code(0)->m_pVMDebugInfo = nullptr;
+    scriptCode->m_pVMDebugInfo = nullptr;
+}
+
+std::vector<uint8_t> Assembled(const std::string& text, std::vector<std::string>* debugStrings = nullptr)
+{
+    Pack::Assembly assembly;
+    std::string error;
+    EXPECT_TRUE(Pack::Assemble({{"watch", Lines(text)}}, {}, &assembly, &error)) << error;
+    if (debugStrings != nullptr) *debugStrings = assembly.debugStrings;
+    return assembly.code.empty() ? std::vector<uint8_t>{} : assembly.code[0].bytecode;
+}
+
+TEST(BytecodeWatch, CheckedCodeRunsSilently)
+{
+    ErrorCapture errors;
+    RValue result;
+    RValue_SetUndefined(&result);
+    std::string reason;
+    std::vector<std::string> strings;
+    std::vector<uint8_t> code = Assembled("push.d 2|push.d 3|mul.d.d", &strings);
+    EXPECT_TRUE(VM_EvaluateWatch(code, strings, nullptr, nullptr, &result, &reason)) << reason;
+    EXPECT_EQ(Describe(result), "real 6");
+    code = Assembled("push.ds \"ab\"|push.ds \"cd\"|add.s.s", &strings);
+    EXPECT_TRUE(VM_EvaluateWatch(code, strings, nullptr, nullptr, &result, &reason)) << reason;
+    EXPECT_EQ(Describe(result), "string abcd");
+    RValueRelease(&result);
+    RValue_SetUndefined(&result);
+    // An error during a watch sets the flag and reports nothing; a loop stops at the budget.
+    EXPECT_FALSE(VM_EvaluateWatch(Assembled("push.i 1|push.i 0|div.i.i"), {}, nullptr, nullptr, &result, &reason));
+    EXPECT_TRUE(g_WatchError);
+    EXPECT_FALSE(VM_EvaluateWatch(Assembled("top:|b top"), {}, nullptr, nullptr, &result, &reason));
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
+TEST(BytecodeWatch, MalformedCodeIsRefusedBeforeItRuns)
+{
+    struct Row
+    {
+        std::vector<uint8_t> code;
+        int32_t strings;
+        const char* reason;
+    };
+    std::vector<uint8_t> truncated = Assembled("push.d 1");
+    truncated.resize(8);
+    std::vector<uint8_t> branchOut = Assembled("b 0x00000100");
+    std::vector<uint8_t> branchInside = Assembled("push.d 1|b 0x00000004");
+    std::vector<uint8_t> unknown = {0, 0, 0, 0x3F};
+    std::vector<uint8_t> debugString = Assembled("push.ds \"x\"");
+    std::vector<uint8_t> with = Assembled("push.i -1|pushenv done|start:|done:|popenv start");
+    const std::vector<Row> rows = {
+        {{}, 0, "empty"},
+        {{1, 2, 3}, 0, "whole words"},
+        {truncated, 0, "ends inside an instruction"},
+        {branchOut, 0, "branches outside"},
+        {branchInside, 0, "branches outside"},
+        {unknown, 0, "unknown instruction"},
+        {debugString, 0, "does not carry"},
+        {with, 0, "with-statements"},
+    };
+    for (const Row& row : rows)
+    {
+        std::string reason;
+        EXPECT_FALSE(VM_CheckWatchCode(row.code.data(), int32_t(row.code.size()), row.strings, &reason)) << row.reason;
+        EXPECT_NE(reason.find(row.reason), std::string::npos) << reason;
+    }
+}
+
+TEST(BytecodePackets, ValuesAndSlotListsAsTheDebuggerReadsThem)
+{
+    IBuffer buffer(64, BUFFER_GROW, 1);
+    RValue values[3];
+    values[0].val = 2.5, values[0].flags = 0, values[0].kind = VALUE_REAL;
+    values[1].v64 = 0, values[1].flags = 0, values[1].kind = VALUE_UNSET;
+    values[2].v64 = 0, values[2].v32 = -7, values[2].flags = 0, values[2].kind = VALUE_INT32;
+    Debug_WriteSlots(&buffer, values, true, 100000, 3);
+    const uint8_t* b = buffer.m_pData;
+    auto u32 = [&](int at) {
+        uint32_t v;
+        std::memcpy(&v, b + at, 4);
+        return v;
+    };
+    EXPECT_EQ(u32(0), 2u);      // two set slots
+    EXPECT_EQ(u32(4), 100000u); // slot 0
+    EXPECT_EQ(u32(8), 0u);      // kind real
+    double d;
+    std::memcpy(&d, b + 12, 8);
+    EXPECT_EQ(d, 2.5);
+    EXPECT_EQ(u32(20), 100002u);
+    EXPECT_EQ(u32(24), uint32_t(VALUE_INT32));
+    EXPECT_EQ(int32_t(u32(28)), -7);
+    EXPECT_EQ(buffer.m_Position, 32);
+}
+
+} // namespace

@@ -1,0 +1,215 @@
+// Loading bytecode: reference chains patched into the code, the counts of the variable chunk, the old-opcode
+// remap, broken chains refused, line lookups, and the listing read back by the assembler.
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Runner/Container.h"
+#include "Platform/MemoryManager.h"
+#include "tests/VM/BytecodeFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+using VMTest::CBytecodeGame;
+
+uint32_t WordAt(const CCode* code, int32_t offset)
+{
+    uint32_t w;
+    std::memcpy(&w, code->m_pVM->m_pBuffer + offset, 4);
+    return w;
+}
+
+TEST(BytecodeLoad, ChainsPutTheIdIntoEveryReference)
+{
+    ErrorCapture errors;
+    CBytecodeGame game({{"refs", "push.v global.g\npush.v global.g\npush.v self.x\nadd.v.v\nadd.v.v\n"
+                                 "call.i test_sum 2\ncall.i test_sum 0\n"}});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    const CCode* code = game.Code(0);
+    const int32_t g = Variable_FindGlobalName("g");
+    ASSERT_GE(g, 0);
+    EXPECT_EQ(WordAt(code, 4) & 0x0FFFFFFFu, uint32_t(100000 + g));
+    EXPECT_EQ(WordAt(code, 12) & 0x0FFFFFFFu, uint32_t(100000 + g));
+    // The flags above the id stay: no array index, scope in the instruction.
+    EXPECT_EQ(WordAt(code, 4) & 0xF0000000u, 0xA0000000u);
+    int32_t sum;
+    ASSERT_TRUE(Code_Function_Find("test_sum", &sum));
+    EXPECT_EQ(int32_t(WordAt(code, 36)), sum);
+    EXPECT_EQ(int32_t(WordAt(code, 44)), sum);
+    EXPECT_NE(game.LoadLog().find("got 1 global variables"), std::string::npos) << game.LoadLog();
+    // An instance count of 0 in the chunk sizes the instance name table for 2.
+    CBytecodeGame none({{"none", "push.d 1\n"}});
+    EXPECT_NE(none.LoadLog().find("got 2 instance variables"), std::string::npos) << none.LoadLog();
+}
+
+TEST(BytecodeLoad, TheOldFormRemapsOpcodes)
+{
+    // Old opcode 0x13 (set, kind 3) becomes 0x15 with kind 3; old break and push keep their opcodes.
+    std::vector<uint8_t> old = {0x00, 0x00, 0x00, 0x13, 0x00, 0x00, 0x0F, 0xFF, 0x00, 0x00, 0x2F, 0xC0};
+        // Remap a buffer directly through the chunk reader: a CODE chunk of one old-form entry.
+    Pack::CContainerWriter w;
+    Pack::Header header = Fixture::MinimalHeader();
+    header.version = 14;
+    w.Add(header);
+    w.Add(Pack::Options{});
+    Pack::Code code;
+    code.name = "old";
+    code.bytecode = old;
+    w.AddCode({code});
+    w.AddRaw("VARI", {});
+    w.AddRaw("FUNC", {});
+    Fixture::CLoadedContainer loaded(w.Finish());
+    ASSERT_TRUE(loaded.fullPass) << loaded.log;
+    CCode entry(0, 0);
+    ASSERT_NE(entry.m_pVM, nullptr);
+    EXPECT_EQ(WordAt(&entry, 0), 0x15000300u);
+    EXPECT_EQ(WordAt(&entry, 4), 0xFF0F0000u);
+    EXPECT_EQ(WordAt(&entry, 8), 0xC02F0000u);
+}
+
+TEST(BytecodeLoad, BrokenChainsFailTheLoadWithoutWritingOutside)
+{
+    struct Row
+    {
+        const char* what;
+        std::function<void(std::vector<uint8_t>&)> patch;
+    };
+    // The game's VARI record of "g" is found by its name's offset; its first-reference word is rewritten.
+    auto patchFirst = [](uint32_t value) {
+        return [value](std::vector<uint8_t>& bytes) {
+            for (size_t at = 8; at + 8 <= bytes.size();)
+            {
+                uint32_t size;
+                std::memcpy(&size, &bytes[at + 4], 4);
+                if (std::memcmp(&bytes[at], "VARI", 4) == 0)
+                {
+                    // Header 12 bytes, then {name, kind, index, count, first}.
+                    std::memcpy(&bytes[at + 8 + 12 + 16], &value, 4);
+                    return;
+                }
+                at += 8 + size;
+            }
+        };
+    };
+    auto patchCount = [](uint32_t value) {
+        return [value](std::vector<uint8_t>& bytes) {
+            for (size_t at = 8; at + 8 <= bytes.size();)
+            {
+                uint32_t size;
+                std::memcpy(&size, &bytes[at + 4], 4);
+                if (std::memcmp(&bytes[at], "VARI", 4) == 0)
+                {
+                    std::memcpy(&bytes[at + 8 + 12 + 12], &value, 4);
+                    return;
+                }
+                at += 8 + size;
+            }
+        };
+    };
+    const std::vector<Row> rows = {
+        {"first reference outside the container", patchFirst(0x7FFFFFF0u)},
+        {"first reference in another chunk", patchFirst(8)},
+        {"more references than code words", patchCount(0x40000000u)},
+        {"a chain that loops back", patchCount(3)},
+    };
+    for (const Row& row : rows)
+    {
+        ErrorCapture errors;
+        // Two references whose chain, once lengthened, runs back onto itself or off the code.
+        CBytecodeGame game({{"chain", "push.v global.g\npush.v global.g\n"}}, {true, nullptr, row.patch});
+        EXPECT_FALSE(game.Loaded()) << row.what;
+        EXPECT_NE(game.LoadLog().find("Corrupt game data"), std::string::npos) << row.what << "\n" << game.LoadLog();
+    }
+}
+
+TEST(BytecodeLoad, UnknownNamesAreLoadErrors)
+{
+    ErrorCapture errors;
+    CBytecodeGame game({{"missing", "call.i no_such_function 0\n"}});
+    EXPECT_TRUE(errors.Reported("Unable to find function no_such_function")) << errors.Report();
+}
+
+TEST(BytecodeLoad, LineLookupsFollowLineDirectives)
+{
+    auto line = [](const char* source, int32_t position, std::string* name = nullptr) {
+        uint8_t pair[8] = {};
+        std::memcpy(pair + 4, &position, 4);
+        char* directive = nullptr;
+        int32_t n = DebugInfo_LineAtOffset(pair, source, name != nullptr ? &directive : nullptr);
+        if (directive != nullptr)
+        {
+            *name = directive;
+            MemoryManager::Free(directive);
+        }
+        return n;
+    };
+    const char* text = "a\nb\nc\nd\n#line scr_x 100\nf\ng\n";
+    EXPECT_EQ(line(text, 0), 1);
+    EXPECT_EQ(line(text, 2), 2);
+    std::string name;
+    EXPECT_EQ(line(text, 24, &name), 100); // "f", right after the directive
+    EXPECT_EQ(name, "scr_x");
+    EXPECT_EQ(line(text, 26), 101);
+    EXPECT_EQ(line("#line first 50\nx\n", 15), 2); // a directive on the first line is not seen
+    EXPECT_EQ(line(text, 5000), line(text, int32_t(std::strlen(text)) - 1)); // clamped to the last byte
+    uint8_t pair[8] = {};
+    int32_t position = 4;
+    std::memcpy(pair + 4, &position, 4);
+    EXPECT_STREQ(DebugInfo_SourceLineText(pair, "one\r\ntwo\r\n"), "one");
+    position = 6;
+    std::memcpy(pair + 4, &position, 4);
+    EXPECT_STREQ(DebugInfo_SourceLineText(pair, "one\r\ntwo\r\n"), "two");
+    EXPECT_STREQ(DebugInfo_SourceLineText(nullptr, "x"), "<unknown source line>");
+    // A long line is cut on a whole character.
+    std::string longLine(254, 'a');
+    longLine += "\xC3\xA9\xC3\xA9";
+    const char* cut = DebugInfo_SourceLineText(pair, longLine.c_str());
+    EXPECT_EQ(std::strlen(cut), 254u);
+}
+
+TEST(BytecodeListing, ShowsOperandsAsTheyAreStored)
+{
+    ErrorCapture errors;
+    CBytecodeGame game({{"listed", "push.i.e 5\nbreak 0\npush.v stack.x\npush.b true\npush.s \"hi\"\ncall.i test_sum 2\n"
+                                   "b 0x00000000\nset.d.d eq\n"}});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    const CCode* code = game.Code(0);
+    const std::string listing = VM_ListCodeText("listed", code->m_pVM->m_pBuffer, code->m_pVM->m_Size);
+    std::vector<std::string> lines;
+    size_t start = 0;
+    for (size_t end; (end = listing.find('\n', start)) != std::string::npos; start = end + 1)
+        lines.push_back(listing.substr(start, end - start));
+    ASSERT_EQ(lines.size(), 8u) << listing;
+    EXPECT_EQ(lines[0], "00000000 : 05000f84" + std::string(17, ' ') + "push.i.e  ");
+    EXPECT_EQ(lines[1], "00000004 : 0000ffff" + std::string(17, ' ') + "break     0");
+    EXPECT_NE(lines[2].find("push.v    $unknown$"), std::string::npos) << lines[2];
+    EXPECT_NE(lines[3].find("push.b    true"), std::string::npos) << lines[3];
+    EXPECT_NE(lines[4].find("push.s    \"hi\""), std::string::npos) << lines[4];
+    EXPECT_NE(lines[5].find("call.i    test_sum"), std::string::npos) << lines[5];
+    EXPECT_NE(lines[6].find("b"), std::string::npos);
+    EXPECT_NE(lines[6].find("0x00000000"), std::string::npos) << lines[6];
+    EXPECT_NE(lines[7].find("set.d.d"), std::string::npos) << lines[7];
+}
+
+TEST(BytecodeListing, AssemblingTheListingGivesTheSameListing)
+{
+    ErrorCapture errors;
+    const std::string program = "push.d 2.5\npop.v.d global.score\npush.v global.score\npush.i 3\npush.v self.x\n"
+                                "add.v.i\npush.s \"text\"\nconv.s.v\ncall.i test_sum 2\nset.v.v gt\nbf skip\n"
+                                "push.l 12\ndup.l 0 #0x8001\nskip:\npush.i.e -2\npopz.i\nret.v\n";
+    CBytecodeGame first({{"roundtrip", program}});
+    ASSERT_TRUE(first.Loaded()) << first.LoadLog();
+    const CCode* a = first.Code(0);
+    const std::string listing = VM_ListCodeText("roundtrip", a->m_pVM->m_pBuffer, a->m_pVM->m_Size);
+    CBytecodeGame second({{"roundtrip", listing}});
+    ASSERT_TRUE(second.Loaded()) << second.LoadLog();
+    const CCode* b = second.Code(0);
+    EXPECT_EQ(VM_ListCodeText("roundtrip", b->m_pVM->m_pBuffer, b->m_pVM->m_Size), listing);
+    ASSERT_EQ(a->m_pVM->m_Size, b->m_pVM->m_Size);
+    EXPECT_EQ(std::memcmp(a->m_pVM->m_pBuffer, b->m_pVM->m_pBuffer, size_t(a->m_pVM->m_Size)), 0) << listing;
+}
+
+} // namespace

@@ -1,0 +1,375 @@
+// The machine: variables in every scope, calls of scripts and built-ins, branches, with-statements, stack
+// growth, the old instruction form, and what a runtime error inside bytecode reports.
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Instance.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Script/Script_Class.h"
+#include "Files/Script/Script_Main.h"
+#include "tests/VM/BytecodeFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+namespace
+{
+using VMTest::CBytecodeGame;
+using VMTest::Describe;
+using VMTest::Recorded;
+
+std::string Lines(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out)
+        if (c == '|') c = '\n';
+    return out;
+}
+
+// A room with instances of a few objects for the code to find.
+class BytecodeWorld : public ::testing::Test
+{
+protected:
+    void StartWorld()
+    {
+        Object_Init();
+        parent = Object_Add();
+        child = Object_Add();
+        lonely = Object_Add();
+        FindObject(child)->m_ParentIndex = parent;
+        Object_LinkParents();
+        Run_SetCurrentRoom(&room);
+        Recorded().clear();
+    }
+    void TearDown() override
+    {
+        Run_SetCurrentRoom(nullptr);
+        for (CInstance* instance : made)
+        {
+            g_InstanceIdMap.Remove(instance->m_ID);
+            delete instance;
+        }
+        made.clear();
+        room.m_Active = InstanceList{};
+        room.m_Deactive = InstanceList{};
+        Object_ClearAll();
+    }
+    CInstance* Make(int32_t id, int32_t object, bool inRoom = true)
+    {
+        auto* instance = new CInstance(0.0f, 0.0f, id, object, true);
+        made.push_back(instance);
+        g_InstanceIdMap.Insert(id, instance);
+        if (inRoom) room.m_Active.Append(instance);
+        return instance;
+    }
+    std::string Run(CBytecodeGame& game, size_t entry, CInstance* self = nullptr, CInstance* other = nullptr)
+    {
+        RValue result = game.Run(entry, self, other);
+        std::string text = Describe(result);
+        if (RValue_CanOwn(&result)) RValueRelease(&result);
+        return text;
+    }
+
+    CRoom room;
+    int32_t parent = -1, child = -1, lonely = -1;
+    std::vector<CInstance*> made;
+};
+
+TEST_F(BytecodeWorld, VariablesInEveryScopeKeepWhatWasStored)
+{
+    struct Row
+    {
+        std::string program;
+        std::string expected;
+    };
+    const std::vector<Row> rows = {
+        {"push.d 5|pop.v.d self.a|push.v self.a", "real 5"},
+        {"push.d 6|pop.v.d other.a|push.v other.a", "real 6"},
+        {"push.d 7|pop.v.d global.g|push.v global.g", "real 7"},
+        {"push.d 8|pop.v.d builtin.a|push.v self.a", "real 8"},
+        {"push.d 9|pop.v.d local.i|push.v local.i", "real 9"},
+        {"push.d 10|pop.v.d -8.a|push.v -8.a", "real 10"},
+        {"push.d 11|pop.v.d 100001.a|push.v 100001.a", "real 11"},
+        {"push.d 12|pop.v.d 0.a|push.v 100002.a", "real 12"},
+        {"push.d 13|pop.v.d global.g|push.g.v global.g", "real 13"},
+        {"push.d 14|pop.v.d local.i|push.l.v local.i", "real 14"},
+        {"push.d 15|push.i 100001|pop.v.d stack.a|push.i 100001|push.v stack.a", "real 15"},
+        {"push.d 16|push.i 3|pop.v.d self.arr[]|push.i 3|push.v self.arr[]", "real 16"},
+        {"push.i 3|push.d 19|pop.i.d self.arr[]|push.i 3|push.v self.arr[]", "real 19"},
+        {"push.v -14.a|popz.v|push.d 17", "real 17"},
+        {"push.d 18|pop.i.d self.a|push.v self.a", "real 18"},
+    };
+    for (const Row& row : rows)
+    {
+        ErrorCapture errors;
+        CBytecodeGame game({{"scopes", Lines(row.program)}});
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        StartWorld();
+        CInstance* self = Make(100001, parent);
+        CInstance* other = Make(100002, parent);
+        EXPECT_EQ(Run(game, 0, self, other), row.expected) << row.program << "\n" << errors.Report();
+        TearDown();
+    }
+}
+
+TEST_F(BytecodeWorld, BadScopesAndUnsetVariablesReportTheirNames)
+{
+    struct Row
+    {
+        std::string program;
+        std::string message;
+    };
+    const std::vector<Row> rows = {
+        {"push.d 1|pop.v.d all.a", "Pop :: Execution Error - Variable references invalid object (-3).a"},
+        {"push.d 1|pop.v.d noone.a", "Pop :: Execution Error - Variable references invalid object (-4).a"},
+        {"push.v local.missing", "local variable missing(100000, -2147483648) not set before reading it."},
+        {"push.g.v global.nothing", "global variable nothing(100000, -2147483648) not set before reading it."},
+        {"push.v self.b", "Variable "},
+        {"push.v 99.a", "Unable to find any instance for object index '99'"},
+        {"push.d 1|push.i 40000|pop.v.d self.arr[]|push.i 40000|break -1", "Array index must be < 32000"},
+        {"push.d 1|push.i 0|pop.v.d self.arr[]|push.i 5|push.v self.arr[]", "Push :: Execution Error - Variable Index [0,5] out of range [1,1]"},
+        {"push.i -1|break -1", "Array index must be +'ve"},
+    };
+    for (const Row& row : rows)
+    {
+        ErrorCapture errors;
+        CBytecodeGame game({{"errors", Lines(row.program)}});
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        StartWorld();
+        CInstance* self = Make(100001, parent);
+        Run(game, 0, self, self);
+        EXPECT_TRUE(errors.Reported(row.message)) << row.program << "\nreported: " << errors.Report();
+        TearDown();
+    }
+}
+
+TEST_F(BytecodeWorld, BreakAcceptsTheLastIndexOfARow)
+{
+    StartWorld();
+    ErrorCapture errors;
+    CBytecodeGame game({{"index", "push.i 31999\nbreak -1\n"}});
+    EXPECT_EQ(Run(game, 0), "int32 31999");
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
+// Scripts: scr_pair(a, b) answers a * 10 + b; scr_nothing has no code; main calls both and two built-ins.
+std::vector<Pack::AssemblySource> CallingGame()
+{
+    return {
+        {"main", Lines("push.d 2|conv.d.v|push.d 1|conv.d.v|call.i scr_pair 2"   // scr_pair(1, 2) = 12
+                       "|push.d 4|conv.d.v|push.d 3|conv.d.v|call.i test_sum 2"  // test_sum(3, 4) = 34
+                       "|add.v.v"                                                 // 46
+                       "|call.i scr_nothing 0|add.v.v"                            // + 0
+                       "|push.d 6|conv.d.v|push.d 5|conv.d.v|push.d 1|conv.d.v|call.i script_execute 3" // scr_pair(5, 6)
+                       "|add.v.v")},                                              // 46 + 56 = 102
+        {"scr_pair", Lines("push.v self.argument0|push.d 10|mul.d.v|push.v self.argument1|add.v.v|ret.v")},
+        {"scr_nothing", ""},
+        {"main_exit", Lines("push.d 1|conv.d.v|call.i scr_exits 0|ret.v")},
+        {"scr_exits", Lines("push.d 9|exit.i|push.d 3")},
+    };
+}
+
+void AddCallingScripts(Pack::CContainerWriter& w)
+{
+    w.AddScripts({Pack::Script{"scr_nothing", 2}, Pack::Script{"scr_pair", 1}, Pack::Script{"scr_exits", 4}});
+}
+
+TEST_F(BytecodeWorld, ScriptsAndBuiltinsTakeArgumentsAndReturnValues)
+{
+    StartWorld();
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.extra = AddCallingScripts;
+    CBytecodeGame game(CallingGame(), options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    EXPECT_EQ(Run(game, 0), "real 102") << errors.Report();
+    // "exit" inside a script returns real 0 to its caller.
+    EXPECT_EQ(Run(game, 3), "real 0") << errors.Report();
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
+TEST_F(BytecodeWorld, TheOldInstructionFormGivesTheSameResults)
+{
+    for (bool newForm : {true, false})
+    {
+        ErrorCapture errors;
+        VMTest::GameOptions options;
+        options.newForm = newForm;
+        options.extra = AddCallingScripts;
+        {
+            CBytecodeGame game(CallingGame(), options);
+            ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+            EXPECT_EQ(Run(game, 0), "real 102") << (newForm ? "new form" : "old form") << errors.Report();
+        }
+        options.extra = nullptr;
+        CBytecodeGame loops({{"loop", Lines("push.d 0|pop.v.d self.n|top:|push.v self.n|push.d 1|add.d.v|pop.v.v self.n"
+                                            "|push.v self.n|push.d 5|set.d.v lt|bt top|push.v self.n")}},
+                            options);
+        ASSERT_TRUE(loops.Loaded()) << loops.LoadLog();
+        StartWorld();
+        CInstance* self = Make(100001, parent);
+        EXPECT_EQ(Run(loops, 0, self), "real 5") << (newForm ? "new form" : "old form") << errors.Report();
+        TearDown();
+    }
+}
+
+TEST_F(BytecodeWorld, BranchesLoopAndSkip)
+{
+    StartWorld();
+    ErrorCapture errors;
+    // Sums 1 to 100 with a counter in a local: the branch back runs the body a hundred times.
+    CBytecodeGame game({{"sum", Lines("push.d 0|pop.v.d local.s|push.d 1|pop.v.d local.i"
+                                      "|top:|push.v local.s|push.v local.i|add.v.v|pop.v.v local.s"
+                                      "|push.v local.i|push.d 1|add.d.v|pop.v.v local.i"
+                                      "|push.v local.i|push.d 100|set.d.v le|bt top"
+                                      "|push.b 0|bf skip|push.d 1000|pop.v.d local.s|skip:|push.v local.s")}});
+    EXPECT_EQ(Run(game, 0), "real 5050") << errors.Report();
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
+TEST_F(BytecodeWorld, DeepExpressionsGrowTheStackAndArgumentsSurvive)
+{
+    StartWorld();
+    ErrorCapture errors;
+    std::ostringstream deep;
+    // 3000 values on the stack (far past the first block), summed back down, plus the script's argument.
+    for (int i = 0; i < 3000; ++i)
+        deep << "push.d 1\n";
+    for (int i = 0; i < 2999; ++i)
+        deep << "add.d.d\n";
+    deep << "push.b.v argument0\nadd.v.d\nret.v\n";
+    CBytecodeGame game({{"main", "push.d 7\nconv.d.v\ncall.i scr_deep 1\n"}, {"scr_deep", deep.str()}},
+                       {true, [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_deep", 1}}); }, nullptr});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    EXPECT_EQ(Run(game, 0), "real 3007") << errors.Report();
+}
+
+TEST_F(BytecodeWorld, WithStatementsVisitTheirTargetsAndRestoreSelfAndOther)
+{
+    // Records the id of every self the body runs with, then self's and other's ids after the statement.
+    const std::string body = "pushenv done|start:|push.v self.id|call.i test_record 1|popz.v|done:|popenv start"
+                             "|push.v other.id|push.v self.id|call.i test_record 2|popz.v";
+    struct Row
+    {
+        std::string target;
+        std::vector<std::string> visits;
+    };
+    StartWorld();
+    const std::vector<Row> rows = {
+        {"push.i -1", {"real 100900", "real 100900,real 100901"}},
+        {"push.i -2", {"real 100901", "real 100900,real 100901"}},
+        {"push.i " + std::to_string(parent), {"real 100003", "real 100002", "real 100001", "real 100900,real 100901"}},
+        {"push.i " + std::to_string(child), {"real 100002", "real 100900,real 100901"}},
+        {"push.i 100003", {"real 100003", "real 100900,real 100901"}},
+        {"push.i 100777", {"real 100900,real 100901"}},
+        {"push.i -4", {"real 100900,real 100901"}},
+        {"push.i 88", {"real 100900,real 100901"}},
+        {"push.i -3", {"real 100003", "real 100002", "real 100001", "real 100900,real 100901"}},
+    };
+    for (const Row& row : rows)
+    {
+        ErrorCapture errors;
+        CBytecodeGame game({{"with", Lines(row.target + "|" + body)}});
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        StartWorld();
+        CInstance* caller = Make(100900, lonely, false);
+        CInstance* callerOther = Make(100901, lonely, false);
+        Make(100001, parent);
+        Make(100002, child);
+        Make(100003, parent);
+        Run(game, 0, caller, callerOther);
+        EXPECT_EQ(Recorded(), row.visits) << row.target << "\n" << errors.Report();
+        EXPECT_FALSE(errors.Raised()) << errors.Report();
+        TearDown();
+    }
+}
+
+TEST_F(BytecodeWorld, WithOverTwoInstancesRunsInGatheringOrder)
+{
+    ErrorCapture errors;
+    const int32_t target = 1; // the second object that StartWorld adds
+    CBytecodeGame game({{"with", Lines("push.i " + std::to_string(target) +
+                                       "|pushenv done|start:|push.v self.id|call.i test_record 1|popz.v|done:|popenv start")}});
+    StartWorld();
+    Make(100001, child);
+    Make(100002, child);
+    Run(game, 0);
+    EXPECT_EQ(Recorded(), (std::vector<std::string>{"real 100001", "real 100002"}));
+}
+
+TEST_F(BytecodeWorld, WithOverLocalOrGlobalIsRefused)
+{
+    for (const char* target : {"push.i -7", "push.i -5"})
+    {
+        StartWorld();
+        ErrorCapture errors;
+        CBytecodeGame game({{"with", Lines(std::string(target) + "|pushenv done|start:|done:|popenv start")}});
+        Run(game, 0);
+        EXPECT_TRUE(errors.Reported(std::string(target) == "push.i -7" ? "Cannot use local in with statement"
+                                                                       : "Cannot use global in with statement"))
+            << errors.Report();
+        TearDown();
+    }
+}
+
+TEST_F(BytecodeWorld, LeavingAWithEarlyRestoresSelf)
+{
+    ErrorCapture errors;
+    CBytecodeGame game({{"with", Lines("push.i -3|pushenv done|start:|push.v self.id|call.i test_record 1|popz.v"
+                                       "|popenv exit|b after|done:|popenv start|after:|push.v self.id")}});
+    StartWorld();
+    CInstance* caller = Make(100900, lonely, false);
+    Make(100001, parent);
+    Make(100002, parent);
+    Make(100003, parent);
+    EXPECT_EQ(Run(game, 0, caller), "real 100900") << errors.Report();
+    EXPECT_EQ(Recorded().size(), 1u);
+}
+
+TEST_F(BytecodeWorld, RuntimeErrorsReportScriptLineAndCallStack)
+{
+    StartWorld();
+    ErrorCapture errors;
+    // Line tables: main's call sits on source line 2, the failing division on scr_fail's line 3.
+    std::vector<uint8_t> debugFile;
+    CBytecodeGame game({{"main", Lines("push.d 1|push.d 2|add.d.d|popz.d|call.i scr_fail 0|popz.v")},
+                        {"scr_fail", Lines("push.d 1|popz.d|push.i 1|push.i 0|div.i.i")}},
+                       {true, [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_fail", 1}}); }, nullptr});
+    ASSERT_TRUE(game.Loaded());
+    // Attach line tables and sources by hand: pairs {bytecode offset, source position}.
+    static uint8_t mainTable[16], failTable[16];
+    auto pair = [](uint8_t* at, int32_t offset, int32_t position) {
+        std::memcpy(at, &offset, 4);
+        std::memcpy(at + 4, &position, 4);
+    };
+    static const char mainSource[] = "var a = 1 + 2;\nscr_fail();\n";
+    static const char failSource[] = "var b = 1;\n\nreturn 1 div 0;\n";
+    pair(mainTable, 0, 0);
+    pair(mainTable + 8, 36, 15);
+    pair(failTable, 0, 0);
+    pair(failTable + 8, 20, 12);
+    VMBuffer mainLines, failLines;
+    mainLines.m_pBuffer = mainTable;
+    mainLines.m_Size = 16;
+    failLines.m_pBuffer = failTable;
+    failLines.m_Size = 16;
+    CScript* script = Script_GetData(0);
+    ASSERT_NE(script, nullptr);
+    game.Code(0)->m_pVMDebugInfo = &mainLines;
+    game.Code(0)->m_pSource = mainSource;
+    script->GetCode()->m_pVMDebugInfo = &failLines;
+    script->GetCode()->m_pSource = failSource;
+    Run(game, 0);
+    const std::string report = errors.Report();
+    EXPECT_NE(report.find("DoDiv :: Divide by zero"), std::string::npos) << report;
+    EXPECT_NE(report.find("scr_fail"), std::string::npos) << report;
+    EXPECT_NE(report.find("line 3"), std::string::npos) << report;
+    EXPECT_NE(report.find("called from - main (line 2)"), std::string::npos) << report;
+    game.Code(0)->m_pVMDebugInfo = nullptr;
+    script->GetCode()->m_pVMDebugInfo = nullptr;
+}
+
+} // namespace
