@@ -2,6 +2,8 @@
 // this file.
 #include "Win32/RunnerServices.h"
 
+#include "Files/IO/IO_Functions.h"
+
 #include "Platform/MemoryManager.h"
 #include "Win32/Paths.h"
 
@@ -10,19 +12,19 @@
 #include <filesystem>
 #include <string>
 
-void IO_ClearKeyState() {}
 void TempFolder_Init() {}
 void TempFolder_Remove() {}
 void HighScore_Init() {}
 void HighScore_Save() {}
 void HighScore_RegisterFunctions() {}
 void HighScore_CreateForm() {}
-void IO_Init() {}
-void IO_EndRun() {}
 void File_CloseAll() {}
 void Function_File_Init() {}
-void Function_Interaction_Init() {}
-void Function_Gamepad_Init() {}
+// The interaction registrar's own built-ins come with the files layer; the input ones are here already.
+void Function_Interaction_Init()
+{
+    IO_RegisterInputFunctions();
+}
 void Function_Buffer_Init() {}
 void Function_PushStubs_Init() {}
 
@@ -136,9 +138,4 @@ bool LoadSave_WriteFile(const char* path, const void* bytes, int32_t size)
     return std::fclose(file) == 0 && written;
 }
 
-// The virtual-key table comes with the input layer; until then it is empty and takes no bytes.
-void IO_SaveVirtualKeys(IBuffer*) {}
-bool IO_LoadVirtualKeys(IBuffer*)
-{
-    return true;
-}
+

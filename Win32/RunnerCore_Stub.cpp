@@ -3,5 +3,4 @@
 #include "Win32/RunConfig.h"
 #include "Win32/RunnerServices.h"
 
-void Run_CopyKeyStates() {}
 void Run_SetStartTime(int64_t secondsSince1970) {}

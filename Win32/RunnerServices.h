@@ -22,19 +22,17 @@ int32_t Shader_Find(const char* name);
 void VertexFormat_InitFunctions();
 
 // Window, input, dialogs and files.
-void IO_ClearKeyState();
+#include "Files/IO/Gamepad.h"
+#include "Files/IO/IO_Main.h"
 void TempFolder_Init();
 void TempFolder_Remove();
 void HighScore_Init();
 void HighScore_Save();
 void HighScore_RegisterFunctions();
 void HighScore_CreateForm();
-void IO_Init();
-void IO_EndRun();
 void File_CloseAll();
 void Function_File_Init();
 void Function_Interaction_Init();
-void Function_Gamepad_Init();
 void Function_Buffer_Init();
 void Function_PushStubs_Init();
 bool LoadSave_BundleFileExists(const char* name);
@@ -47,9 +45,6 @@ void LoadSave_SaveFileName(char* out, int32_t size, const char* name);
 void LoadSave_BundleFileName(char* out, int32_t size, const char* name);
 // Writes the bytes as the whole file at a save-area path, creating its folder.
 bool LoadSave_WriteFile(const char* path, const void* bytes, int32_t size);
-class IBuffer;
-void IO_SaveVirtualKeys(IBuffer* buffer);
-bool IO_LoadVirtualKeys(IBuffer* buffer);
 
 // Platform services.
 void Debug_InitRemoteInterface();
@@ -84,7 +79,6 @@ void Run_Command_Init(); // the motion, placement and instance built-ins ("Game.
 void Run_Start();
 int32_t Run_Tick();
 void Run_EndGame();
-void Run_CopyKeyStates();
 void CarryList_Free();
 void Run_SetStartTime(int64_t secondsSince1970);
 void Path_Init();

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // Input: clears all keyboard and mouse state.
-void IO_Clear();
+#include "Files/IO/IO_Main.h"
 
 // Debugger link.
 bool Debug_IsConnected();

@@ -9,7 +9,7 @@
 
 void Profiler_DumpAtExit()
 {
-    IO_EndRun();
+    IO_Shutdown();
     Sound_Quit();
     if (Profiler_HasDumpFile()) Profiler_FinalDump();
 }

@@ -2,6 +2,7 @@
 #include "Win32/StartUp.h"
 
 #include "Files/Function/FunctionServices.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Runner/ChunkReaders.h"
@@ -43,6 +44,7 @@ bool Run_InitSubsystems()
     g_LoadGameHooks.InitVTLFunctions = InitVTLFunctions;
     g_LoadGameHooks.Texture_CreateFromImage = Texture_CreateFromImage;
     g_LoadGameHooks.WorkingDirectory_Init = WorkingDirectory_Init;
+    g_LoadGameHooks.IO_ReadVirtualButtons = IO_ReadVirtualButtons;
     Run_ProcessMessages();
     return true;
 }

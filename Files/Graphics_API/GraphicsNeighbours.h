@@ -19,21 +19,10 @@
 // Vertex buffers.
 void VertexBuffer_FreeAll();
 
-// Input: the window procedure writes the pending state.
-void IO_OnKeyDown(int32_t code, int32_t repeat);
-void IO_OnKeyUp(int32_t code);
-void IO_OnChar(int32_t unit);
-void IO_OnMouseDown(int32_t button, int32_t x, int32_t y);
-void IO_OnMouseUp(int32_t button, int32_t x, int32_t y);
-void IO_OnWheelUp(bool* handled);
-void IO_OnWheelDown(bool* handled);
-void IO_SetPendingMousePosition(int32_t x, int32_t y);
-void Gamepad_Scan();
-
-// Window built-ins.
-void Window_SetFullscreen(bool on);
-void Window_SetCaption(const char* text, bool force);
-const char* Window_GetCaption();
+// Input and the window layer.
+#include "Files/IO/Gamepad.h"
+#include "Files/IO/Graphics_Window.h"
+#include "Files/IO/IO_Main.h"
 
 // Platform services, profiler and debug overlay.
 void OS_RequestPauseEvent();

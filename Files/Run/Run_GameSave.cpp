@@ -305,7 +305,7 @@ bool LoadGame_ReadRooms(IBuffer* buffer, SavedGame* saved)
 bool LoadGame_Check(IBuffer* buffer)
 {
     SavedGame saved;
-    return ReadStream(buffer, &saved);
+    return ReadStream(buffer, &saved) && IO_CheckVirtualKeys(buffer);
 }
 
 bool SaveGame_ToBuffer(int32_t bufferIndex)

@@ -263,11 +263,7 @@ int32_t Run_Tick()
         if (request == ROOM_REQUEST_RESTART)
         {
             Run_EndGame();
-            int32_t pads[16];
-            const int32_t count = Gamepad_Connected(pads, 16);
-            for (int32_t i = 0; i < count; ++i)
-                Async_PostMapEvent(CreateDsMapFromPairs(2, "event_type", 0.0, "gamepad discovered", "pad_index",
-                                                        double(pads[i]), nullptr));
+            Gamepad_PostDiscovered();
             StartGame();
         }
         else if (request >= 0)

@@ -184,7 +184,7 @@ void Run_EndRoom(bool gameEnding)
     if (gameEnding) PerformUnrestricted(EVENT_OTHER, EVENT_OTHER_GAME_END);
     // Changes queued by those events belong to this room's lists, which are about to go.
     Run_ProcessQueues();
-    IO_ResetVirtualKeys();
+    IO_ClearVirtualKeys();
 
     CarryList_Free();
     CarryList_SetLength(10);

@@ -12,42 +12,11 @@
 
 class CRoom;
 
-// Input: the key tables and the per-frame update.
-struct IOKeyTables
-{
-    uint8_t held[256];
-    uint8_t pressed[256];
-    uint8_t released[256];
-};
-extern IOKeyTables IO_KeyTables;
-// Bit 0 and bit 1: joystick 1 and 2 present; bit 16 asks the frame to test the joysticks again.
-extern uint32_t IO_JoystickWord;
-// The mouse stage runs only while the window is visible.
-extern bool IO_WindowVisible;
-void IO_Update();
-// The mouse in window client pixels.
-void IO_GetMousePosition(int32_t* x, int32_t* y);
-void IO_Clear();
-bool IO_ButtonDown(int32_t button, int32_t device);
-bool IO_ButtonPressed(int32_t button, int32_t device);
-bool IO_ButtonReleased(int32_t button, int32_t device);
-bool IO_WheelUp(int32_t device);
-bool IO_WheelDown(int32_t device);
-double Window_GetViewsMouseX(int32_t device);
-double Window_GetViewsMouseY(int32_t device);
-void Window_SetCursor(int32_t cursor);
-void IO_DrawVirtualButtons();
-void IO_ResetVirtualKeys();
-// Whether the game window is the active window (freeze-when-inactive).
-bool Window_IsActive();
-
-// The legacy joysticks through the system's joystick interface: positions 0 to 65535 and the button mask.
-struct JoystickPosition
-{
-    uint32_t x, y, buttons;
-};
-// False when the joystick does not answer.
-bool Joystick_ReadPosition(int32_t systemId, JoystickPosition* position);
+// Input, the window layer, joysticks and gamepads.
+#include "Files/IO/Gamepad.h"
+#include "Files/IO/Graphics_Window.h"
+#include "Files/IO/IO_Functions.h"
+#include "Files/IO/IO_Main.h"
 
 // The asynchronous request list: HTTP requests and other work that finishes on worker threads.
 struct HTTP_REQ_CONTEXT
@@ -79,8 +48,6 @@ void Async_PostMapEvent(int32_t map);
 // Maps of the data-structure built-ins; a destroyed map's slot is emptied.
 int32_t CreateDsMapFromPairs(int32_t count, ...);
 void DsMap_Destroy(int32_t map);
-// The indices of the connected gamepads, at most max; answers how many.
-int32_t Gamepad_Connected(int32_t* indices, int32_t max);
 
 // Audio.
 void Sound_Tick();

@@ -11,6 +11,7 @@
 #include "Platform/Thread.h"
 #include "Win32/RunConfig.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -179,15 +180,21 @@ void COggThread::MixInto(int16_t* mix, const int16_t* input, int32_t bytes, floa
 {
     const int32_t n = bytes / 2;
     if (n <= 0) return;
+    if (g0 == 1.0f && g1 == 1.0f)
+    {
+        // A member at full gain that has not changed adds its samples as they are: the common case.
+        for (int32_t i = 0; i < n; ++i)
+            mix[i] = int16_t(std::clamp(int32_t(input[i]) + int32_t(mix[i]), -32767, 32767));
+        return;
+    }
     const float step = (g1 - g0) / float(n);
-    float g = g0;
+    // The gain is computed from the index rather than accumulated, so the loop carries no dependency and
+    // the compiler can vectorise it.
     for (int32_t i = 0; i < n; ++i)
     {
-        int32_t value = int32_t(g * float(input[i]) + float(mix[i]));
-        if (value > 32767) value = 32767;
-        if (value < -32767) value = -32767;
-        mix[i] = int16_t(value);
-        g += step;
+        const float g = g0 + float(i) * step;
+        const int32_t value = int32_t(g * float(input[i]) + float(mix[i]));
+        mix[i] = int16_t(std::clamp(value, -32767, 32767));
     }
 }
 

@@ -1,7 +1,7 @@
 // The mouse and keyboard built-in variables: windows onto the input layer's state.
 #include "Files/Run/Run_Services.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Variable/Variable_Input_Stub.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Variable/Variable_Neighbours_Stub.h"
 
 namespace
@@ -37,13 +37,13 @@ bool SV_MouseButton(CInstance*, int32_t, const RValue* value)
 
 bool GV_MouseLastbutton(CInstance*, int32_t, RValue* result)
 {
-    BuiltinVariable_SetReal(result, IO_MouseLastButton(0));
+    BuiltinVariable_SetReal(result, IO_LastButton(0));
     return true;
 }
 
 bool SV_MouseLastbutton(CInstance*, int32_t, const RValue* value)
 {
-    IO_SetMouseLastButton(Rounded(value), 0);
+    IO_SetLastButton(Rounded(value), 0);
     return true;
 }
 

@@ -1,7 +1,7 @@
 // Stand-in for the operating-system variables of the service built-ins until they land; their owner
 // deletes this file. The version query has no counterpart here and answers as when it fails.
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Variable/Variable_Input_Stub.h"
+#include "Files/IO/Graphics_Window.h"
 
 namespace
 {
@@ -13,13 +13,13 @@ template <int32_t Answer> bool GV_Constant(CInstance*, int32_t, RValue* result)
 
 bool GV_BrowserWidth(CInstance*, int32_t, RValue* result)
 {
-    BuiltinVariable_SetReal(result, IO_ClientSize.width);
+    BuiltinVariable_SetReal(result, Window_GetWidth());
     return true;
 }
 
 bool GV_BrowserHeight(CInstance*, int32_t, RValue* result)
 {
-    BuiltinVariable_SetReal(result, IO_ClientSize.height);
+    BuiltinVariable_SetReal(result, Window_GetHeight());
     return true;
 }
 } // namespace

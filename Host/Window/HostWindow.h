@@ -10,6 +10,8 @@
 #include <vector>
 
 SDL_Window* HostWindow_GetSDLWindow(HWND window);
+// The SDL key that a virtual key stands for (sided keys included), or SDL_SCANCODE_UNKNOWN.
+SDL_Scancode HostWindow_ScancodeOfVirtualKey(int virtualKey);
 // Starts SDL's video subsystem once (falling back to the offscreen driver when no display answers).
 bool HostWindow_InitVideo();
 bool HostWindow_IsHeadless();

@@ -42,6 +42,11 @@ HWND s_focus = nullptr;
 HCURSOR s_cursor = nullptr;
 std::vector<std::unique_ptr<HostCursor>> s_cursors;
 bool s_modeRequested = false;
+// Keys held down by keybd_event: SDL's key state only follows real keys.
+bool s_synthDown[256];
+// Keys as the events taken from the queue left them, which is what GetKeyState answers on Windows; events
+// pushed into the queue never reach SDL's own key state.
+bool s_eventDown[SDL_NUM_SCANCODES];
 SDL_DisplayMode s_requestedMode{};
 
 // Frame sizes of the emulated window decorations: AdjustWindowRectEx and the outer rectangles agree on them.
@@ -332,6 +337,7 @@ void PumpSDL()
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
+            if (e.key.keysym.scancode < SDL_NUM_SCANCODES) s_eventDown[e.key.keysym.scancode] = e.type == SDL_KEYDOWN;
             if (HWND w = FromSDL(e.key.windowID)) PostKey(w, e.key);
             break;
         case SDL_TEXTINPUT:
@@ -537,6 +543,11 @@ bool HostWindow_InitVideo()
 bool HostWindow_IsHeadless()
 {
     return HostWindow_InitVideo() && s_headless;
+}
+
+SDL_Scancode HostWindow_ScancodeOfVirtualKey(int virtualKey)
+{
+    return ScancodeOfVirtualKey(virtualKey);
 }
 
 SDL_Window* HostWindow_GetSDLWindow(HWND window)
@@ -777,6 +788,13 @@ BOOL SetWindowTextW(HWND window, LPCWSTR text)
     return TRUE;
 }
 
+BOOL SetWindowTextA(HWND window, const char* text)
+{
+    if (!Alive(window)) return FALSE;
+    SDL_SetWindowTitle(window->sdl, text ? text : "");
+    return TRUE;
+}
+
 int GetSystemMetrics(int index)
 {
     switch (index)
@@ -959,19 +977,56 @@ SHORT GetKeyState(int virtualKey)
                (virtualKey == VK_RBUTTON && (b & SDL_BUTTON_RMASK)) ||
                (virtualKey == VK_MBUTTON && (b & SDL_BUTTON_MMASK));
     }
+    else if (virtualKey >= 0 && virtualKey < 256 && s_synthDown[virtualKey])
+        down = true;
     else
     {
-        const uint8_t* keys = SDL_GetKeyboardState(nullptr);
+        const uint8_t* sdlKeys = SDL_GetKeyboardState(nullptr);
+        auto keys = [sdlKeys](SDL_Scancode s) { return sdlKeys[s] || s_eventDown[s]; };
         if (virtualKey == VK_SHIFT)
-            down = keys[SDL_SCANCODE_LSHIFT] || keys[SDL_SCANCODE_RSHIFT];
+            down = keys(SDL_SCANCODE_LSHIFT) || keys(SDL_SCANCODE_RSHIFT);
         else if (virtualKey == VK_CONTROL)
-            down = keys[SDL_SCANCODE_LCTRL] || keys[SDL_SCANCODE_RCTRL];
+            down = keys(SDL_SCANCODE_LCTRL) || keys(SDL_SCANCODE_RCTRL);
         else if (virtualKey == VK_MENU)
-            down = keys[SDL_SCANCODE_LALT] || keys[SDL_SCANCODE_RALT];
+            down = keys(SDL_SCANCODE_LALT) || keys(SDL_SCANCODE_RALT);
         else if (SDL_Scancode s = ScancodeOfVirtualKey(virtualKey); s != SDL_SCANCODE_UNKNOWN)
-            down = keys[s] != 0;
+            down = keys(s);
     }
-    return down ? static_cast<SHORT>(0x8000) : 0;
+    SHORT state = down ? static_cast<SHORT>(0x8000) : 0;
+    SDL_Keymod mod = SDL_GetModState();
+    if ((virtualKey == VK_NUMLOCK && (mod & KMOD_NUM)) || (virtualKey == VK_CAPITAL && (mod & KMOD_CAPS)) ||
+        (virtualKey == VK_SCROLL && (mod & KMOD_SCROLL)))
+        state = static_cast<SHORT>(state | 1);
+    return state;
+}
+
+void keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, uintptr_t)
+{
+    if (!s_videoReady) return;
+    bool up = (flags & KEYEVENTF_KEYUP) != 0;
+    s_synthDown[virtualKey] = !up;
+    HWND target = Alive(s_focus) ? s_focus : nullptr;
+    for (auto& p : s_windows)
+        if (!target && p->alive) target = p.get();
+    if (!target) return;
+    if (virtualKey == VK_NUMLOCK && !up) SDL_SetModState(static_cast<SDL_Keymod>(SDL_GetModState() ^ KMOD_NUM));
+    SDL_Scancode code = ScancodeOfVirtualKey(virtualKey);
+    if (code == SDL_SCANCODE_UNKNOWN)
+    {
+        // A key SDL has no name for still reaches the window procedure, as its own message.
+        Post(target, up ? WM_KEYUP : WM_KEYDOWN, virtualKey,
+             KeyLParam(scanCode, (flags & KEYEVENTF_EXTENDEDKEY) != 0, false, up));
+        return;
+    }
+    SDL_Event e{};
+    e.type = up ? SDL_KEYUP : SDL_KEYDOWN;
+    e.key.timestamp = SDL_GetTicks();
+    e.key.windowID = SDL_GetWindowID(target->sdl);
+    e.key.state = up ? SDL_RELEASED : SDL_PRESSED;
+    e.key.keysym.scancode = code;
+    e.key.keysym.sym = SDL_GetKeyFromScancode(code);
+    e.key.keysym.mod = static_cast<Uint16>(SDL_GetModState());
+    SDL_PushEvent(&e);
 }
 
 SHORT GetAsyncKeyState(int virtualKey)

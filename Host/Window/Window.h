@@ -264,6 +264,8 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL menu, DWORD exStyle);
 LONG SetWindowLongW(HWND window, int index, LONG value);
 LONG GetWindowLongW(HWND window, int index);
 BOOL SetWindowTextW(HWND window, LPCWSTR text);
+// The bytes as they are.
+BOOL SetWindowTextA(HWND window, const char* text);
 int GetSystemMetrics(int index);
 BOOL ClientToScreen(HWND window, POINT* point);
 BOOL ScreenToClient(HWND window, POINT* point);
@@ -284,8 +286,14 @@ BOOL BringWindowToTop(HWND window);
 HWND SetCapture(HWND window);
 BOOL ReleaseCapture();
 HWND GetCapture();
+// Bit 15: the key is down; bit 0: a lock key (num, caps, scroll) is toggled on.
 SHORT GetKeyState(int virtualKey);
 SHORT GetAsyncKeyState(int virtualKey);
+// A synthetic key event: it joins SDL's queue as a key of the focused (else the first) window and so returns
+// through the window procedure like a real key.
+constexpr DWORD KEYEVENTF_EXTENDEDKEY = 0x0001;
+constexpr DWORD KEYEVENTF_KEYUP = 0x0002;
+void keybd_event(BYTE virtualKey, BYTE scanCode, DWORD flags, uintptr_t extraInfo);
 HCURSOR LoadCursorW(HINSTANCE instance, uintptr_t cursorId);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();

@@ -5,6 +5,7 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Files/Sound/SoundServices.h"
+#include "Files/Support/DS_Map.h"
 #include "Host/OpenAL/OpenAL.h"
 #include "Win32/RunConfig.h"
 
@@ -16,6 +17,12 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
+
+struct PostedAudioEvent
+{
+    int32_t map, buffer, event;
+};
+extern std::vector<PostedAudioEvent> g_PostedAudioEvents;
 
 namespace AudioFixture
 {
@@ -64,13 +71,13 @@ std::vector<uint8_t> ReadFile(const std::string& path)
 
 std::string MonoOgaPath()
 {
-    const std::string path = "/usr/share/sounds/freedesktop/stereo/bell.oga";
+    const std::string path = "/usr/share/sounds/freedesktop/stereo/audio-channel-front-left.oga";
     return std::ifstream(path).good() ? path : "";
 }
 
 std::string StereoOgaPath()
 {
-    const std::string path = "/usr/share/sounds/freedesktop/stereo/complete.oga";
+    const std::string path = "/usr/share/sounds/freedesktop/stereo/bell.oga";
     return std::ifstream(path).good() ? path : "";
 }
 
@@ -167,6 +174,62 @@ int32_t ZeroCrossings(const std::vector<int16_t>& frames, int32_t channel)
         if (sign != 0) last = sign;
     }
     return crossings;
+}
+
+std::map<std::string, std::string> MapValues(int32_t map)
+{
+    std::map<std::string, std::string> values;
+    CDS_Map* m = DsMap_FromIndex(map);
+    if (m == nullptr) return values;
+    for (DsMapEntry* e = m->FindFirst(); e != nullptr; e = m->FindNext(&e->m_Key))
+    {
+        const std::string key = e->m_Key.Kind() == VALUE_STRING ? e->m_Key.pRefString->m_pText : "?";
+        char text[64];
+        if (e->m_Value.Kind() == VALUE_STRING)
+            values[key] = e->m_Value.pRefString->m_pText != nullptr ? e->m_Value.pRefString->m_pText : "";
+        else
+        {
+            std::snprintf(text, sizeof text, "%g", e->m_Value.val);
+            values[key] = text;
+        }
+    }
+    return values;
+}
+
+std::vector<PostedEvent> Events()
+{
+    std::vector<PostedEvent> events;
+    for (const PostedAudioEvent& e : g_PostedAudioEvents)
+    {
+        events.push_back({e.event, e.buffer, MapValues(e.map)});
+        DsMap_Destroy(e.map);
+    }
+    g_PostedAudioEvents.clear();
+    return events;
+}
+
+std::vector<uint8_t> GroupFile(const std::vector<std::optional<std::vector<uint8_t>>>& entries)
+{
+    std::vector<uint8_t> body;
+    Put32(body, uint32_t(entries.size()));
+    const size_t table = body.size();
+    body.resize(body.size() + 4 * entries.size(), 0);
+    for (size_t i = 0; i < entries.size(); ++i)
+    {
+        if (!entries[i]) continue;
+        while (body.size() % 4 != 0)
+            body.push_back(0);
+        const uint32_t offset = uint32_t(16 + body.size());
+        std::memcpy(body.data() + table + 4 * i, &offset, 4);
+        Put32(body, uint32_t(entries[i]->size()));
+        body.insert(body.end(), entries[i]->begin(), entries[i]->end());
+    }
+    std::vector<uint8_t> file = {'F', 'O', 'R', 'M'};
+    Put32(file, uint32_t(8 + body.size()));
+    file.insert(file.end(), {'A', 'U', 'D', 'O'});
+    Put32(file, uint32_t(body.size()));
+    file.insert(file.end(), body.begin(), body.end());
+    return file;
 }
 
 void Ticks(int32_t n)

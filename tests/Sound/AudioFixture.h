@@ -5,6 +5,7 @@
 #include "tools/ContainerWriter/ContainerWriter.h"
 
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,7 +17,7 @@ namespace AudioFixture
 std::vector<uint8_t> Wav(int32_t channels, int32_t rate, int32_t frames, int16_t amplitude = 8000,
                          int32_t period = 100);
 std::vector<uint8_t> ReadFile(const std::string& path);
-// The freedesktop theme's clips: mono 48 kHz and stereo 44.1 kHz; empty when the theme is missing.
+// The freedesktop theme's clips: mono 48 kHz (1.5 s) and stereo 44.1 kHz (0.14 s); empty when missing.
 std::string MonoOgaPath();
 std::string StereoOgaPath();
 
@@ -55,6 +56,20 @@ std::vector<int16_t> Render(int32_t frames);
 // The largest magnitude and the count of sign changes of one channel of rendered frames.
 int32_t Peak(const std::vector<int16_t>& frames, int32_t channel = 0);
 int32_t ZeroCrossings(const std::vector<int16_t>& frames, int32_t channel = 0);
+
+// What the engine posted to the asynchronous event queue, oldest first; Events() empties it.
+struct PostedEvent
+{
+    int32_t event;
+    int32_t buffer;
+    std::map<std::string, std::string> values; // reals as "%g", texts as they are
+};
+std::vector<PostedEvent> Events();
+// A map's entries in the same form; empty for no map.
+std::map<std::string, std::string> MapValues(int32_t map);
+
+// A group file "audiogroup<n>.dat": FORM, AUDO and its entries, offsets from the file's start.
+std::vector<uint8_t> GroupFile(const std::vector<std::optional<std::vector<uint8_t>>>& entries);
 
 // Runs the engine's frame work n times.
 void Ticks(int32_t n);

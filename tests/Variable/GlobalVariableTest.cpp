@@ -9,7 +9,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Variable/Variable_Input_Stub.h"
+#include "Files/IO/IO_Main.h"
 #include "Win32/RunConfig.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/TestLink.h"

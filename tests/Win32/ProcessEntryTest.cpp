@@ -117,7 +117,10 @@ TEST_F(ProcessEntry, AFixtureContainerRunsTheStartUpStepsInOrder)
         "RunnerLoadGame: /",
         "Get Resolution\n",
         "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS.."
-        "Sound..Physics..Gamepad..Buffers..Networking..Shaders..Zuvo..Fini\n",
+        "Sound..Physics..Gamepad..",
+        // The four pads announce themselves while the gamepad built-ins register.
+        "GAMEPAD: 4 axis values (last) at 0x",
+        "Buffers..Networking..Shaders..Zuvo..Fini\n",
         "Create Window\n",
         "Init Graphics\n",
         "IO Init\n",

@@ -1,0 +1,164 @@
+// The gamepad built-ins: they convert their arguments and read the pads.
+#include "Files/Code/Code_Function.h"
+#include "Files/IO/Gamepad.h"
+#include "Platform/Console.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <cmath>
+
+namespace
+{
+GamepadDevice* Pad(RValue* arguments, int32_t count)
+{
+    if (count < 1) return nullptr;
+    int32_t i = ZVGetInt32(arguments, 0);
+    return i >= 0 && i < g_GamepadCount ? g_pGamepads[i] : nullptr;
+}
+
+void Real(RValue* result, double v)
+{
+    result->kind = 0;
+    result->val = v;
+}
+
+void F_GamepadIsSupported(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    Real(result, Gamepad_Available() ? 1 : 0);
+}
+
+void F_GamepadGetDeviceCount(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    Real(result, g_GamepadCount);
+}
+
+void F_GamepadIsConnected(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    GamepadDevice* pad = Pad(arguments, count);
+    Real(result, pad != nullptr && pad->m_Connected ? 1 : 0);
+}
+
+void F_GamepadGetDescription(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    GamepadDevice* pad = Pad(arguments, count);
+    ZVCreateString(result, pad != nullptr ? pad->m_Description : "");
+}
+
+void F_GamepadGetButtonThreshold(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    GamepadDevice* pad = Pad(arguments, count);
+    Real(result, pad != nullptr ? pad->m_ButtonThreshold : 0);
+}
+
+void F_GamepadSetButtonThreshold(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    Real(result, 0);
+    GamepadDevice* pad = Pad(arguments, count);
+    if (pad == nullptr || count < 2) return;
+    double v = ZVGetReal(arguments, 1);
+    if (!(v >= 0.0 && v <= 1.0))
+    {
+        Error_Show("Button threshold is outside the accepted range", false);
+        return;
+    }
+    pad->m_ButtonThreshold = float(v);
+}
+
+void F_GamepadGetAxisDeadzone(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    GamepadDevice* pad = Pad(arguments, count);
+    Real(result, pad != nullptr ? pad->m_AxisDeadZone : 0);
+}
+
+void F_GamepadSetAxisDeadzone(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    Real(result, 0);
+    GamepadDevice* pad = Pad(arguments, count);
+    if (pad == nullptr || count < 2) return;
+    double v = ZVGetReal(arguments, 1);
+    // A dead zone of 1 would divide every axis by zero; it already hides the whole stick at 0.999.
+    if (!(v >= 0.0 && v < 1.0))
+    {
+        Error_Show("Axis dead zone is outside the accepted range", false);
+        return;
+    }
+    pad->m_AxisDeadZone = float(v);
+}
+
+void F_GamepadButtonCount(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    Gamepad_WarnMissing();
+    GamepadDevice* pad = Pad(arguments, count);
+    Real(result, pad != nullptr ? pad->ButtonCount() : 0);
+}
+
+void F_GamepadAxisCount(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    Gamepad_WarnMissing();
+    GamepadDevice* pad = Pad(arguments, count);
+    Real(result, pad != nullptr ? pad->AxisCount() : 0);
+}
+
+template <bool (GamepadDevice::*Check)(int32_t) const>
+void F_GamepadButtonCheck(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    Gamepad_WarnMissing();
+    GamepadDevice* pad = Pad(arguments, count);
+    Real(result, pad != nullptr && count > 1 && (pad->*Check)(Gamepad_MapButton(ZVGetInt32(arguments, 1))) ? 1 : 0);
+}
+
+void F_GamepadButtonValue(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    Gamepad_WarnMissing();
+    GamepadDevice* pad = Pad(arguments, count);
+    Real(result, pad != nullptr && count > 1 ? pad->ButtonValue(Gamepad_MapButton(ZVGetInt32(arguments, 1))) : 0);
+}
+
+void F_GamepadAxisValue(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    Gamepad_WarnMissing();
+    GamepadDevice* pad = Pad(arguments, count);
+    Real(result, pad != nullptr && count > 1 ? pad->AxisValue(Gamepad_MapAxis(ZVGetInt32(arguments, 1))) : 0);
+}
+
+void F_GamepadSetVibration(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    Real(result, 0);
+    GamepadDevice* pad = Pad(arguments, count);
+    if (pad != nullptr && count > 2) pad->SetVibration(ZVGetFloat(arguments, 1), ZVGetFloat(arguments, 2));
+}
+
+void F_GamepadSetColour(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    Gamepad_WarnMissing();
+    Real(result, 0);
+    GamepadDevice* pad = Pad(arguments, count);
+    if (pad == nullptr || count < 2) return;
+    uint32_t c = ZVGetUint32(arguments, 1);
+    uint32_t rgb = 0x01000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    RunnerConsole.Output("setting pad color to 0x%x\n", rgb);
+    pad->SetColour(ZVGetInt32(arguments, 0), rgb);
+}
+} // namespace
+
+void Function_Gamepad_Init()
+{
+    Function_Add("gamepad_is_supported", F_GamepadIsSupported, 0, true);
+    Function_Add("gamepad_get_device_count", F_GamepadGetDeviceCount, 0, true);
+    Function_Add("gamepad_is_connected", F_GamepadIsConnected, 1, true);
+    Function_Add("gamepad_get_description", F_GamepadGetDescription, 1, true);
+    Function_Add("gamepad_get_button_threshold", F_GamepadGetButtonThreshold, 1, true);
+    Function_Add("gamepad_set_button_threshold", F_GamepadSetButtonThreshold, 2, true);
+    Function_Add("gamepad_get_axis_deadzone", F_GamepadGetAxisDeadzone, 1, true);
+    Function_Add("gamepad_set_axis_deadzone", F_GamepadSetAxisDeadzone, 2, true);
+    Function_Add("gamepad_button_count", F_GamepadButtonCount, 1, true);
+    Function_Add("gamepad_button_check", F_GamepadButtonCheck<&GamepadDevice::ButtonDown>, 2, true);
+    Function_Add("gamepad_button_check_pressed", F_GamepadButtonCheck<&GamepadDevice::ButtonPressed>, 2, true);
+    Function_Add("gamepad_button_check_released", F_GamepadButtonCheck<&GamepadDevice::ButtonReleased>, 2, true);
+    Function_Add("gamepad_button_value", F_GamepadButtonValue, 2, true);
+    Function_Add("gamepad_axis_count", F_GamepadAxisCount, 1, true);
+    Function_Add("gamepad_axis_value", F_GamepadAxisValue, 2, true);
+    Function_Add("gamepad_set_vibration", F_GamepadSetVibration, 3, true);
+    Function_Add("gamepad_set_color", F_GamepadSetColour, 2, true);
+    Function_Add("gamepad_set_colour", F_GamepadSetColour, 2, true);
+    Gamepad_Init();
+}

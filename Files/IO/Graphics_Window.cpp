@@ -1,0 +1,638 @@
+// The window layer over the main window of the display layer, the view-mouse mapping and the system
+// built-ins (priority, clipboard, handles, title).
+#include "Files/IO/Graphics_Window.h"
+
+#include "Files/Code/Code_Function.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/Graphics_API/Surface.h"
+#include "Files/IO/IO_Main.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Runner/Options.h"
+#include "Host/Win32/Priority.h"
+#include "Host/Window/Clipboard.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace
+{
+char* s_pCaption;
+int32_t s_CursorConstant;
+int32_t s_BaseWidth = -1, s_BaseHeight = -1;
+
+float PortScale(float scale)
+{
+    return std::isfinite(scale) && scale != 0.0f ? scale : 1.0f;
+}
+
+std::u16string Utf8ToUtf16(const char* text)
+{
+    std::u16string wide;
+    const auto* p = reinterpret_cast<const uint8_t*>(text);
+    while (*p != 0)
+    {
+        uint32_t c = *p++;
+        int32_t extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
+        c &= extra == 3 ? 0x07 : extra == 2 ? 0x0F : extra == 1 ? 0x1F : 0xFF;
+        for (int32_t i = 0; i < extra && (*p & 0xC0) == 0x80; ++i)
+            c = (c << 6) | (*p++ & 0x3F);
+        if (c >= 0x10000 && c <= 0x10FFFF)
+        {
+            c -= 0x10000;
+            wide += char16_t(0xD800 + (c >> 10));
+            wide += char16_t(0xDC00 + (c & 0x3FF));
+        }
+        else
+            wide += char16_t(c > 0xFFFF ? 0xFFFD : c);
+    }
+    return wide;
+}
+
+int32_t AppWidth()
+{
+    return g_ApplicationSurfaceWidth > 0 ? g_ApplicationSurfaceWidth
+           : g_BackBufferWidth > 0      ? g_BackBufferWidth
+                                        : g_ClientWidth;
+}
+
+int32_t AppHeight()
+{
+    return g_ApplicationSurfaceHeight > 0 ? g_ApplicationSurfaceHeight
+           : g_BackBufferHeight > 0      ? g_BackBufferHeight
+                                         : g_ClientHeight;
+}
+
+// Rounds to the nearest integer, halves to even, as the mapping's results are rounded.
+int32_t RoundEven(double v)
+{
+    if (!std::isfinite(v)) return 0;
+    v = std::nearbyint(v);
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483648.0) return int32_t(-2147483647 - 1);
+    return int32_t(v);
+}
+
+int32_t Trunc(double v)
+{
+    if (!std::isfinite(v)) return 0;
+    if (v >= 2147483647.0) return 2147483647;
+    if (v <= -2147483648.0) return int32_t(-2147483647 - 1);
+    return int32_t(v);
+}
+
+// Cursor constant to the display layer's cursor table (arrow, none, cross, I-beam, NE-SW, N-S, NW-SE, W-E,
+// up arrow, wait, hand, no, app-starting, help, size-all).
+int32_t CursorSlot(int32_t constant)
+{
+    switch (constant)
+    {
+    case 0:
+    case -2:
+        return 0;
+    case -1:
+    case -5:
+        return 1;
+    case -3:
+        return 2;
+    case -4:
+        return 3;
+    case -6:
+        return 4;
+    case -7:
+        return 5;
+    case -8:
+        return 6;
+    case -9:
+        return 7;
+    case -10:
+        return 8;
+    case -11:
+        return 9;
+    case -12:
+    case -21:
+        return 10;
+    case -19:
+        return 12;
+    case -20:
+        return 13;
+    case -22:
+        return 14;
+    default:
+        return constant >= -18 && constant <= -13 ? 11 : -1;
+    }
+}
+} // namespace
+
+void Window_SetFullscreen(bool on)
+{
+    if (g_FullScreen == on) return;
+    if (on)
+    {
+        g_PendingWidth = g_BackBufferWidth;
+        g_PendingHeight = g_BackBufferHeight;
+    }
+    g_FullScreen = on;
+    g_DisplayChangeCountdown = 1;
+}
+
+bool Window_GetFullscreen()
+{
+    return g_FullScreen;
+}
+
+void Window_SetPosition(int32_t x, int32_t y)
+{
+    if (g_hMainWindow == nullptr) return;
+    RECT outer{}, client{};
+    if (!GetWindowRect(g_hMainWindow, &outer) || !GetClientRect(g_hMainWindow, &client)) return;
+    int32_t frame = ((outer.right - outer.left) - client.right) / 2;
+    bool borderless = (GetWindowLongW(g_hMainWindow, GWL_STYLE) & WS_CAPTION) != WS_CAPTION;
+    int32_t caption = borderless ? 0 : GetSystemMetrics(SM_CYCAPTION);
+    SetWindowPos(g_hMainWindow, nullptr, x - frame, y - frame - caption, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+}
+
+int32_t Window_GetX()
+{
+    POINT p{0, 0};
+    if (g_hMainWindow == nullptr || !ClientToScreen(g_hMainWindow, &p)) return 0;
+    return p.x;
+}
+
+int32_t Window_GetY()
+{
+    POINT p{0, 0};
+    if (g_hMainWindow == nullptr || !ClientToScreen(g_hMainWindow, &p)) return 0;
+    return p.y;
+}
+
+int32_t Window_GetWidth()
+{
+    RECT r{};
+    if (g_hMainWindow == nullptr || !GetClientRect(g_hMainWindow, &r))
+    {
+        RunnerConsole.Output("GetClientRect failed\n");
+        return 0;
+    }
+    return r.right - r.left;
+}
+
+int32_t Window_GetHeight()
+{
+    RECT r{};
+    if (g_hMainWindow == nullptr || !GetClientRect(g_hMainWindow, &r)) return 0;
+    return r.bottom - r.top;
+}
+
+void Window_SetSize(int32_t width, int32_t height)
+{
+    if (width <= 0 || height <= 0) return;
+    g_RequestedWidth = width;
+    g_RequestedHeight = height;
+    if (g_FullScreen) return;
+    RECT r{};
+    if (g_hMainWindow != nullptr && GetClientRect(g_hMainWindow, &r) && r.right == width && r.bottom == height)
+        return;
+    if (g_DisplayChangeCountdown <= 10 && g_DisplayChangeCountdown != 1) g_DisplayChangeCountdown = 10;
+}
+
+void Window_SetRectangle(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    Window_SetPosition(x, y);
+    Window_SetSize(width, height);
+    // The next display change keeps the game's position instead of centring the window.
+    g_UserResize = true;
+}
+
+void Window_SetMinWidth(int32_t size)
+{
+    g_WindowMinWidth = size;
+}
+void Window_SetMaxWidth(int32_t size)
+{
+    g_WindowMaxWidth = size;
+}
+void Window_SetMinHeight(int32_t size)
+{
+    g_WindowMinHeight = size;
+}
+void Window_SetMaxHeight(int32_t size)
+{
+    g_WindowMaxHeight = size;
+}
+
+int32_t Window_GetBaseWidth()
+{
+    return s_BaseWidth >= 0 ? s_BaseWidth : g_WindowWidth;
+}
+
+int32_t Window_GetBaseHeight()
+{
+    return s_BaseHeight >= 0 ? s_BaseHeight : g_WindowHeight;
+}
+
+void Window_SetBaseSize(int32_t width, int32_t height)
+{
+    s_BaseWidth = width;
+    s_BaseHeight = height;
+}
+
+void Window_SetCaption(const char* text, bool)
+{
+    MemoryManager::Free(s_pCaption);
+    s_pCaption = ZVStrDup(text != nullptr ? text : "");
+    if (g_hMainWindow == nullptr) return;
+    SetWindowTextW(g_hMainWindow, Utf8ToUtf16(s_pCaption).c_str());
+}
+
+const char* Window_GetCaption()
+{
+    return s_pCaption != nullptr ? s_pCaption : "";
+}
+
+void Window_SetCursor(int32_t cursor)
+{
+    s_CursorConstant = cursor;
+    g_CurrentCursorConstant = cursor;
+    int32_t slot = CursorSlot(cursor);
+    if (slot < 0) return;
+    g_CurrentCursor = g_Cursors[slot];
+    if (g_Options.showCursor) SetCursor(g_CurrentCursor);
+}
+
+int32_t Window_GetCursor()
+{
+    return s_CursorConstant;
+}
+
+// The screen draw clears with the colour; the alpha byte is always full, so only the colour is kept.
+void Window_SetColour(int32_t colour)
+{
+    g_WindowColour = uint32_t(colour) & 0xFFFFFFu;
+}
+
+int32_t Window_GetColour()
+{
+    return int32_t(g_WindowColour & 0xFFFFFFu);
+}
+
+void Window_GetApplicationRect(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom)
+{
+    int32_t W = g_BackBufferWidth, H = g_BackBufferHeight;
+    *left = 0;
+    *top = 0;
+    *right = W;
+    *bottom = H;
+    if (!g_KeepAspect || !g_AppSurfaceEnabled || AppWidth() <= 0 || AppHeight() <= 0) return;
+    float aw = float(AppWidth()), ah = float(AppHeight());
+    float a = aw / ah;
+    if (float(H) > float(W) / a)
+    {
+        float imageHeight = ah / aw * float(W);
+        *top = Trunc((float(H) - imageHeight) / 2.0f);
+        *bottom = Trunc(float(*top) + imageHeight);
+    }
+    else
+    {
+        float imageWidth = float(H) * a;
+        *left = Trunc((float(W) - imageWidth) / 2.0f);
+        *right = Trunc(float(*left) + imageWidth);
+    }
+}
+
+void Window_MouseSet(int32_t x, int32_t y)
+{
+    if (g_hMainWindow == nullptr || !Window_HasFocus()) return;
+    POINT p{x, y};
+    if (!ClientToScreen(g_hMainWindow, &p))
+    {
+        RECT r{};
+        GetWindowRect(g_hMainWindow, &r);
+        p = {r.left + x, r.top + y};
+    }
+    SetCursorPos(p.x, p.y);
+}
+
+int32_t Window_MouseGetX()
+{
+    return IO_RawMouseX[0];
+}
+
+int32_t Window_MouseGetY()
+{
+    return IO_RawMouseY[0];
+}
+
+double Window_ViewMouseGetX(int32_t view)
+{
+    int32_t l, t, r, b;
+    Window_GetApplicationRect(&l, &t, &r, &b);
+    int32_t x = 0, y = 0;
+    ViewMouse_WindowToRoom(view, IO_RawMouseX[0] - l, IO_RawMouseY[0] - t, &x, &y);
+    return x;
+}
+
+double Window_ViewMouseGetY(int32_t view)
+{
+    int32_t l, t, r, b;
+    Window_GetApplicationRect(&l, &t, &r, &b);
+    int32_t x = 0, y = 0;
+    ViewMouse_WindowToRoom(view, IO_RawMouseX[0] - l, IO_RawMouseY[0] - t, &x, &y);
+    return y;
+}
+
+double Window_GetViewsMouseX(int32_t device)
+{
+    int32_t x = 0, y = 0;
+    Window_DeviceMouseToRoom(&x, &y, device);
+    return x;
+}
+
+double Window_GetViewsMouseY(int32_t device)
+{
+    int32_t x = 0, y = 0;
+    Window_DeviceMouseToRoom(&x, &y, device);
+    return y;
+}
+
+void Window_RoomToWindow(int32_t view, float x, float y, int32_t* outX, int32_t* outY)
+{
+    *outX = RoundEven(x);
+    *outY = RoundEven(y);
+    if (view < 0 || view >= VIEW_MOUSE_ENTRIES) return;
+    const ViewMouseEntry& e = g_ViewMouse[view];
+    if (!e.inUse || e.viewW == 0 || e.viewH == 0) return;
+    double dx = (double(x) - e.viewX) * e.portW / e.viewW, dy = (double(y) - e.viewY) * e.portH / e.viewH;
+    if (std::fabs(e.angle) < 0.01f)
+    {
+        *outX = RoundEven(e.portX + dx);
+        *outY = RoundEven(e.portY + dy);
+        return;
+    }
+    double a = double(e.angle) * M_PI / 180.0;
+    double ex = dx - e.portW / 2.0, ey = dy - e.portH / 2.0;
+    *outX = RoundEven(e.portX + e.portW / 2.0 + std::cos(a) * ex + std::sin(a) * ey);
+    *outY = RoundEven(e.portY + e.portH / 2.0 - std::sin(a) * ex + std::cos(a) * ey);
+}
+
+bool Window_HasFocus()
+{
+    return g_HasFocus;
+}
+
+bool Window_IsActive()
+{
+    return g_HasFocus;
+}
+
+void Window_GetGUIMatrix(float* matrix)
+{
+    D3DMATRIX view, inverse;
+    float xs, ys, xo, yo;
+    GUI_ComputeTransform(&view, &inverse, &xs, &ys, &xo, &yo);
+    std::memcpy(matrix, &inverse, sizeof(float) * 16);
+}
+
+void ViewMouse_Set(int32_t index, float portX, float portY, float portW, float portH, float viewX, float viewY,
+                   float viewW, float viewH, float angle, int32_t surfaceId)
+{
+    if (index < 0 || index >= VIEW_MOUSE_ENTRIES) return;
+    ViewMouseEntry& e = g_ViewMouse[index];
+    if (!e.inUse) ++g_ViewMouseCount;
+    e = {1, viewX, viewY, viewW, viewH, portX, portY, portW, portH, angle, surfaceId};
+}
+
+void ViewMouse_Clear(int32_t index)
+{
+    if (index < 0 || index >= VIEW_MOUSE_ENTRIES) return;
+    if (g_ViewMouse[index].inUse) --g_ViewMouseCount;
+    g_ViewMouse[index].inUse = 0;
+}
+
+void ViewMouse_WindowToRoom(int32_t view, int32_t x, int32_t y, int32_t* roomX, int32_t* roomY)
+{
+    if (view < 0 || view >= VIEW_MOUSE_ENTRIES) return;
+    const ViewMouseEntry& e = g_ViewMouse[view];
+    if (!e.inUse || e.portW == 0 || e.portH == 0) return;
+    int32_t l, t, r, b;
+    Window_GetApplicationRect(&l, &t, &r, &b);
+    double spanX = double(g_ClientWidth) - 2.0 * l, spanY = double(g_ClientHeight) - 2.0 * t;
+    // A window with no client area has nothing to scale from: take the pixels as they are.
+    double fx = spanX > 0 ? double(AppWidth()) / spanX / PortScale(g_PortScaleX) : 1.0;
+    double fy = spanY > 0 ? double(AppHeight()) / spanY / PortScale(g_PortScaleY) : 1.0;
+    int32_t px = Trunc(fx * x) - Trunc(e.portX);
+    int32_t py = Trunc(fy * y) - Trunc(e.portY);
+    double dx = double(px) * e.viewW / e.portW, dy = double(py) * e.viewH / e.portH;
+    if (std::fabs(e.angle) < 0.01f)
+    {
+        *roomX = RoundEven(e.viewX + dx);
+        *roomY = RoundEven(e.viewY + dy);
+        return;
+    }
+    double a = -double(e.angle) * M_PI / 180.0;
+    double ex = dx - e.viewW / 2.0, ey = dy - e.viewH / 2.0;
+    *roomX = RoundEven(e.viewX + e.viewW / 2.0 + std::cos(a) * ex + std::sin(a) * ey);
+    *roomY = RoundEven(e.viewY + e.viewH / 2.0 - std::sin(a) * ex + std::cos(a) * ey);
+}
+
+void ViewMouse_WindowToRoomViews(int32_t x, int32_t y, int32_t* roomX, int32_t* roomY)
+{
+    int32_t l, t, r, b;
+    Window_GetApplicationRect(&l, &t, &r, &b);
+    CRoom* room = Run_Room;
+    auto counts = [&](int32_t i)
+    {
+        if (!g_ViewMouse[i].inUse || i >= ROOM_VIEW_COUNT) return false;
+        const RoomView* v = room->m_pViews[i];
+        return v != nullptr && v->enabled && v->surfaceId == -1;
+    };
+    if (room != nullptr)
+    {
+        bool any = false;
+        for (int32_t i = VIEW_MOUSE_ENTRIES - 1; i >= 0; --i)
+        {
+            if (!counts(i)) continue;
+            any = true;
+            ViewMouse_WindowToRoom(i, x - l, y - t, roomX, roomY);
+            const ViewMouseEntry& e = g_ViewMouse[i];
+            if (e.viewX <= *roomX && *roomX < e.viewX + e.viewW && e.viewY <= *roomY && *roomY < e.viewY + e.viewH)
+                return;
+        }
+        if (any) return;
+    }
+    double spanX = double(g_ClientWidth) - 2.0 * l, spanY = double(g_ClientHeight) - 2.0 * t;
+    double fx = room != nullptr && spanX > 0 ? double(room->m_Width) / spanX : 1.0;
+    double fy = room != nullptr && spanY > 0 ? double(room->m_Height) / spanY : 1.0;
+    *roomX = Trunc(double(x - l) * fx);
+    *roomY = Trunc(double(y - t) * fy);
+}
+
+void Window_DeviceMouseToRoom(int32_t* x, int32_t* y, int32_t device)
+{
+    if (device < 0 || device >= IO_MOUSE_DEVICES)
+    {
+        *x = *y = 0;
+        return;
+    }
+    if (Run_Room != nullptr)
+        ViewMouse_WindowToRoomViews(IO_RawMouseX[device], IO_RawMouseY[device], x, y);
+    else
+    {
+        // Without a room the position still loses the letterbox, so that it lines up with the image.
+        int32_t l, t, r, b;
+        Window_GetApplicationRect(&l, &t, &r, &b);
+        *x = IO_RawMouseX[device] - l;
+        *y = IO_RawMouseY[device] - t;
+    }
+}
+
+int32_t Text_HashToNewline(char* text)
+{
+    if (text == nullptr) return 0;
+    char* out = text;
+    int32_t count = 0;
+    for (const char* p = text; *p != 0; ++p)
+    {
+        if (*p == '#')
+        {
+            if (out > text && out[-1] == '\\')
+                out[-1] = '#';
+            else
+            {
+                *out++ = 13;
+                ++count;
+            }
+            continue;
+        }
+        if ((uint8_t(*p) & 0xC0) != 0x80) ++count;
+        *out++ = *p;
+    }
+    *out = 0;
+    return count;
+}
+
+void F_SetProgramPriority(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    int32_t priority = count > 0 ? int32_t(std::lround(ZVGetReal(arguments, 0))) : 0;
+    DWORD processClass = NORMAL_PRIORITY_CLASS;
+    int threadPriority = THREAD_PRIORITY_NORMAL;
+    switch (priority)
+    {
+    case 1:
+        threadPriority = THREAD_PRIORITY_ABOVE_NORMAL;
+        break;
+    case 2:
+        processClass = HIGH_PRIORITY_CLASS;
+        threadPriority = THREAD_PRIORITY_HIGHEST;
+        break;
+    case 3:
+        processClass = REALTIME_PRIORITY_CLASS;
+        threadPriority = THREAD_PRIORITY_TIME_CRITICAL;
+        break;
+    case -3:
+        processClass = IDLE_PRIORITY_CLASS;
+        threadPriority = THREAD_PRIORITY_IDLE;
+        break;
+    case -2:
+        threadPriority = THREAD_PRIORITY_LOWEST;
+        break;
+    case -1:
+        threadPriority = THREAD_PRIORITY_BELOW_NORMAL;
+        break;
+    default:
+        break;
+    }
+    SetPriorityClass(GetCurrentProcess(), processClass);
+    SetThreadPriority(GetCurrentThread(), threadPriority);
+    RValue_SetUndefined(result);
+}
+
+void F_ClipboardHasText(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    result->kind = 0;
+    result->val = IsClipboardFormatAvailable(CF_TEXT) ? 1.0 : 0.0;
+}
+
+void F_ClipboardGetText(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    std::string text;
+    if (OpenClipboard(g_hMainWindow))
+    {
+        if (const auto* wide = static_cast<const WCHAR*>(GetClipboardData(CF_UNICODETEXT)))
+        {
+            for (const WCHAR* p = wide; *p != 0; ++p)
+            {
+                uint32_t c = *p;
+                if (c >= 0xD800 && c < 0xDC00 && p[1] >= 0xDC00 && p[1] < 0xE000)
+                {
+                    c = 0x10000 + ((c - 0xD800) << 10) + (p[1] - 0xDC00);
+                    ++p;
+                }
+                if (c < 0x80)
+                    text += char(c);
+                else if (c < 0x800)
+                {
+                    text += char(0xC0 | (c >> 6));
+                    text += char(0x80 | (c & 0x3F));
+                }
+                else if (c < 0x10000)
+                {
+                    text += char(0xE0 | (c >> 12));
+                    text += char(0x80 | ((c >> 6) & 0x3F));
+                    text += char(0x80 | (c & 0x3F));
+                }
+                else
+                {
+                    text += char(0xF0 | (c >> 18));
+                    text += char(0x80 | ((c >> 12) & 0x3F));
+                    text += char(0x80 | ((c >> 6) & 0x3F));
+                    text += char(0x80 | (c & 0x3F));
+                }
+            }
+        }
+        CloseClipboard();
+    }
+    ZVCreateString(result, text.c_str());
+}
+
+void F_ClipboardSetText(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* text = count > 0 ? RValueStringPtr(&arguments[0]) : nullptr;
+    if (text == nullptr)
+    {
+        result->kind = 0;
+        result->val = 0;
+        return;
+    }
+    if (!OpenClipboard(g_hMainWindow)) return;
+    EmptyClipboard();
+    if (text[0] != 0)
+    {
+        std::u16string wide = Utf8ToUtf16(text);
+        SetClipboardData(CF_UNICODETEXT, wide.data());
+    }
+    CloseClipboard();
+}
+
+void F_WindowHandle(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    result->kind = 3;
+    result->ptr = g_hMainWindow;
+}
+
+void F_WindowDevice(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    result->kind = 3;
+    result->ptr = g_pD3DDevice;
+}
+
+void F_SetApplicationTitle(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* text = count > 0 ? RValueStringPtr(&arguments[0]) : nullptr;
+    if (text == nullptr || g_hMainWindow == nullptr) return;
+    SetWindowTextA(g_hMainWindow, text);
+}

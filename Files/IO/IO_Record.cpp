@@ -1,0 +1,135 @@
+// Input recording and playback. A frame is the current copy's fields in a fixed order, little-endian,
+// so that a recording made here plays back anywhere.
+#include "Files/IO/IO_Record.h"
+
+#include "Files/IO/IO_Main.h"
+#include "Win32/RunConfig.h"
+
+#include <bit>
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+FILE* s_pFile;
+bool s_Recording;
+bool s_Playing;
+
+struct Field
+{
+    void* data;
+    size_t size;
+};
+
+// The layout of a frame, in file order; the sizes add up to one frame.
+template <typename F> void ForEachField(F&& f)
+{
+    IOCurrentState& c = IO_Current;
+    const Field fields[] = {
+        {&c.lastChar, 2},
+        {c.typed, sizeof c.typed},
+        {&c.lastKey, 4},
+        {&c.currentKey, 4},
+        {IO_KeyTables.held, 256},
+        {IO_KeyTables.released, 256},
+        {IO_KeyTables.pressed, 256},
+        {c.lastButton, sizeof c.lastButton},
+        {c.currentButton, sizeof c.currentButton},
+        {c.buttonHeld, sizeof c.buttonHeld},
+        {c.buttonReleased, sizeof c.buttonReleased},
+        {c.buttonPressed, sizeof c.buttonPressed},
+        {c.wheelUp, sizeof c.wheelUp},
+        {c.wheelDown, sizeof c.wheelDown},
+        {&c.cursorX, 4},
+        {&c.cursorY, 4},
+        {&c.mouseX, 4},
+        {&c.mouseY, 4},
+    };
+    for (const Field& field : fields)
+        f(field);
+}
+
+static_assert(std::endian::native == std::endian::little, "recordings are little-endian images of the tables");
+} // namespace
+
+void IO_OpenRecording()
+{
+    if (s_pFile != nullptr)
+    {
+        std::fclose(s_pFile);
+        s_pFile = nullptr;
+    }
+    s_Recording = s_Playing = false;
+    if ((!g_Record && !g_Playback) || g_pRecordFile == nullptr || g_pRecordFile[0] == 0) return;
+    if (g_Playback) g_Record = false;
+    s_pFile = std::fopen(g_pRecordFile, g_Playback ? "rb" : "w+b");
+    if (s_pFile == nullptr) return;
+    std::setvbuf(s_pFile, nullptr, _IONBF, 0);
+    s_Playing = g_Playback;
+    s_Recording = !g_Playback;
+}
+
+void IO_CloseRecording()
+{
+    if (s_pFile != nullptr) std::fclose(s_pFile);
+    s_pFile = nullptr;
+    s_Recording = s_Playing = false;
+}
+
+bool IO_RecordActive()
+{
+    return s_Recording && s_pFile != nullptr;
+}
+
+bool IO_PlaybackActive()
+{
+    return s_Playing;
+}
+
+void IO_FrameToBytes(uint8_t* out)
+{
+    ForEachField(
+        [&](const Field& f)
+        {
+            std::memcpy(out, f.data, f.size);
+            out += f.size;
+        });
+}
+
+void IO_FrameFromBytes(const uint8_t* bytes, size_t size)
+{
+    size_t offset = 0;
+    ForEachField(
+        [&](const Field& f)
+        {
+            if (offset + f.size <= size) std::memcpy(f.data, bytes + offset, f.size);
+            offset += f.size;
+        });
+    // The file is outside input: the text always ends inside its table and its length follows it.
+    IO_Current.typed[IO_KEYBOARD_STRING_MAX] = 0;
+    int32_t length = 0;
+    while (IO_Current.typed[length] != 0)
+        ++length;
+    IO_TextLength = length;
+    // Playback feeds the window mouse operations too, so mouse_x and mouse_y follow the recording.
+    IO_RawMouseX[0] = IO_Current.mouseX;
+    IO_RawMouseY[0] = IO_Current.mouseY;
+}
+
+void IO_RecordFrame()
+{
+    if (s_pFile == nullptr) return;
+    uint8_t frame[IO_RECORD_FRAME_SIZE];
+    IO_FrameToBytes(frame);
+    std::fwrite(frame, 1, sizeof frame, s_pFile);
+    std::fflush(s_pFile);
+}
+
+void IO_PlaybackFrame()
+{
+    if (s_pFile == nullptr || std::feof(s_pFile)) return;
+    uint8_t frame[IO_RECORD_FRAME_SIZE];
+    size_t got = std::fread(frame, 1, sizeof frame, s_pFile);
+    if (got == 0) return;
+    IO_FrameFromBytes(frame, got);
+}

@@ -1,0 +1,181 @@
+// XInput over SDL game controllers. Controllers take the first free user index when they arrive and keep
+// it until they leave; the window layer turns arrivals and removals into WM_DEVICECHANGE.
+#include "Host/XInput/XInput.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace
+{
+bool s_Loaded;
+bool s_Enabled = true;
+SDL_GameController* s_Slots[XUSER_MAX_COUNT];
+SDL_JoystickID s_Ids[XUSER_MAX_COUNT];
+DWORD s_Packets[XUSER_MAX_COUNT];
+XINPUT_VIBRATION s_Sent[XUSER_MAX_COUNT];
+int s_JoystickCount = -1;
+
+bool Known(SDL_JoystickID id)
+{
+    for (DWORD i = 0; i < XUSER_MAX_COUNT; ++i)
+        if (s_Slots[i] && s_Ids[i] == id) return true;
+    return false;
+}
+
+// Cheap when nothing changed: the slots are only walked again when a controller came or went.
+void Refresh()
+{
+    bool lost = false;
+    for (DWORD i = 0; i < XUSER_MAX_COUNT; ++i)
+        if (s_Slots[i] && !SDL_GameControllerGetAttached(s_Slots[i]))
+        {
+            SDL_GameControllerClose(s_Slots[i]);
+            s_Slots[i] = nullptr;
+            lost = true;
+        }
+    int count = SDL_NumJoysticks();
+    if (!lost && count == s_JoystickCount) return;
+    s_JoystickCount = count;
+    for (int j = 0; j < count; ++j)
+    {
+        if (!SDL_IsGameController(j) || Known(SDL_JoystickGetDeviceInstanceID(j))) continue;
+        DWORD slot = 0;
+        while (slot < XUSER_MAX_COUNT && s_Slots[slot])
+            ++slot;
+        if (slot == XUSER_MAX_COUNT) break;
+        if (SDL_GameController* c = SDL_GameControllerOpen(j))
+        {
+            s_Slots[slot] = c;
+            s_Ids[slot] = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(c));
+            s_Packets[slot] = 0;
+            s_Sent[slot] = {};
+        }
+    }
+}
+
+SDL_GameController* Slot(DWORD user)
+{
+    if (!s_Loaded || user >= XUSER_MAX_COUNT) return nullptr;
+    Refresh();
+    return s_Slots[user];
+}
+
+SHORT Stick(SDL_GameController* c, SDL_GameControllerAxis axis, bool flip)
+{
+    int v = SDL_GameControllerGetAxis(c, axis);
+    // SDL's y axes point down; XInput's point up. A stick pushed fully down reads XInput's full -32768.
+    if (flip) v = v > 0 ? -(v * 32768 / 32767) : std::min(32767, -v);
+    return static_cast<SHORT>(v);
+}
+
+BYTE Trigger(SDL_GameController* c, SDL_GameControllerAxis axis)
+{
+    int v = SDL_GameControllerGetAxis(c, axis);
+    return static_cast<BYTE>(std::clamp(v, 0, 32767) * 255 / 32767);
+}
+} // namespace
+
+bool XInput_Load()
+{
+    if (s_Loaded) return true;
+    if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0) return false;
+    if (const char* mappings = SDL_getenv("SDL_GAMECONTROLLERCONFIG"))
+        SDL_GameControllerAddMapping(mappings);
+    s_Loaded = true;
+    s_JoystickCount = -1;
+    return true;
+}
+
+void XInput_Unload()
+{
+    if (!s_Loaded) return;
+    for (DWORD i = 0; i < XUSER_MAX_COUNT; ++i)
+        if (s_Slots[i])
+        {
+            SDL_GameControllerClose(s_Slots[i]);
+            s_Slots[i] = nullptr;
+        }
+    SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+    s_Loaded = false;
+}
+
+DWORD XInputGetState(DWORD userIndex, XINPUT_STATE* state)
+{
+    SDL_GameController* c = Slot(userIndex);
+    if (!c || !state) return ERROR_DEVICE_NOT_CONNECTED;
+    XINPUT_GAMEPAD& g = state->Gamepad;
+    g = {};
+    if (s_Enabled)
+    {
+        static constexpr struct
+        {
+            SDL_GameControllerButton button;
+            WORD bit;
+        } kButtons[] = {
+            {SDL_CONTROLLER_BUTTON_DPAD_UP, XINPUT_GAMEPAD_DPAD_UP},
+            {SDL_CONTROLLER_BUTTON_DPAD_DOWN, XINPUT_GAMEPAD_DPAD_DOWN},
+            {SDL_CONTROLLER_BUTTON_DPAD_LEFT, XINPUT_GAMEPAD_DPAD_LEFT},
+            {SDL_CONTROLLER_BUTTON_DPAD_RIGHT, XINPUT_GAMEPAD_DPAD_RIGHT},
+            {SDL_CONTROLLER_BUTTON_START, XINPUT_GAMEPAD_START},
+            {SDL_CONTROLLER_BUTTON_BACK, XINPUT_GAMEPAD_BACK},
+            {SDL_CONTROLLER_BUTTON_LEFTSTICK, XINPUT_GAMEPAD_LEFT_THUMB},
+            {SDL_CONTROLLER_BUTTON_RIGHTSTICK, XINPUT_GAMEPAD_RIGHT_THUMB},
+            {SDL_CONTROLLER_BUTTON_LEFTSHOULDER, XINPUT_GAMEPAD_LEFT_SHOULDER},
+            {SDL_CONTROLLER_BUTTON_RIGHTSHOULDER, XINPUT_GAMEPAD_RIGHT_SHOULDER},
+            {SDL_CONTROLLER_BUTTON_A, XINPUT_GAMEPAD_A},
+            {SDL_CONTROLLER_BUTTON_B, XINPUT_GAMEPAD_B},
+            {SDL_CONTROLLER_BUTTON_X, XINPUT_GAMEPAD_X},
+            {SDL_CONTROLLER_BUTTON_Y, XINPUT_GAMEPAD_Y},
+        };
+        for (const auto& b : kButtons)
+            if (SDL_GameControllerGetButton(c, b.button)) g.wButtons |= b.bit;
+        g.bLeftTrigger = Trigger(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT);
+        g.bRightTrigger = Trigger(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT);
+        g.sThumbLX = Stick(c, SDL_CONTROLLER_AXIS_LEFTX, false);
+        g.sThumbLY = Stick(c, SDL_CONTROLLER_AXIS_LEFTY, true);
+        g.sThumbRX = Stick(c, SDL_CONTROLLER_AXIS_RIGHTX, false);
+        g.sThumbRY = Stick(c, SDL_CONTROLLER_AXIS_RIGHTY, true);
+    }
+    state->dwPacketNumber = ++s_Packets[userIndex];
+    return ERROR_SUCCESS;
+}
+
+DWORD XInputSetState(DWORD userIndex, XINPUT_VIBRATION* vibration)
+{
+    SDL_GameController* c = Slot(userIndex);
+    if (!c || !vibration) return ERROR_DEVICE_NOT_CONNECTED;
+    XINPUT_VIBRATION& sent = s_Sent[userIndex];
+    // XInput keeps a level until it changes; SDL rumble needs a length, so an unchanged level is not resent.
+    if (sent.wLeftMotorSpeed == vibration->wLeftMotorSpeed && sent.wRightMotorSpeed == vibration->wRightMotorSpeed)
+        return ERROR_SUCCESS;
+    sent = *vibration;
+    if (s_Enabled) SDL_GameControllerRumble(c, vibration->wLeftMotorSpeed, vibration->wRightMotorSpeed, SDL_HAPTIC_INFINITY);
+    return ERROR_SUCCESS;
+}
+
+DWORD XInputGetCapabilities(DWORD userIndex, DWORD, XINPUT_CAPABILITIES* capabilities)
+{
+    SDL_GameController* c = Slot(userIndex);
+    if (!c || !capabilities) return ERROR_DEVICE_NOT_CONNECTED;
+    *capabilities = {};
+    capabilities->Type = XINPUT_DEVTYPE_GAMEPAD;
+    capabilities->SubType = XINPUT_DEVSUBTYPE_GAMEPAD;
+    capabilities->Gamepad.wButtons = 0xF3FF;
+    capabilities->Gamepad.bLeftTrigger = capabilities->Gamepad.bRightTrigger = 255;
+    capabilities->Vibration.wLeftMotorSpeed = capabilities->Vibration.wRightMotorSpeed = 65535;
+    return ERROR_SUCCESS;
+}
+
+void XInputEnable(BOOL enable)
+{
+    s_Enabled = enable != 0;
+    if (s_Enabled) return;
+    for (DWORD i = 0; i < XUSER_MAX_COUNT; ++i)
+        if (s_Slots[i])
+        {
+            SDL_GameControllerRumble(s_Slots[i], 0, 0, 0);
+            s_Sent[i] = {};
+        }
+}

@@ -1,0 +1,248 @@
+// Gamepads through the XInput layer, with SDL virtual controllers standing in for real pads, and the
+// legacy joysticks with SDL virtual joysticks.
+#include "Files/Code/Code_Function.h"
+#include "Files/IO/Gamepad.h"
+#include "Files/IO/IO_Functions.h"
+#include "Files/Runner/Gen8.h"
+#include "Host/Inject/Inject.h"
+#include "Host/WinMM/Joystick.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace
+{
+class Gamepads : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Gamepad_Init();
+        if (!Gamepad_Available()) GTEST_SKIP() << "SDL's game controller subsystem did not start";
+        m_Pad = Inject_AttachPad();
+        if (m_Pad < 0) GTEST_SKIP() << "no virtual controller could be attached";
+        Frame();
+        Gamepad_Scan();
+    }
+    void TearDown() override
+    {
+        if (m_Pad >= 0) Inject_Detach(m_Pad);
+        Gamepad_Shutdown();
+    }
+    static void Frame()
+    {
+        Inject_Update();
+        Gamepad_Poll();
+    }
+    static GamepadDevice* Pad0()
+    {
+        return g_pGamepads[0];
+    }
+    int m_Pad = -1;
+};
+} // namespace
+
+TEST_F(Gamepads, AVirtualPadArrivesAtIndexZeroAndIsZeroedWhenLost)
+{
+    GamepadDevice* pad = Pad0();
+    ASSERT_TRUE(pad->m_Connected);
+    EXPECT_STREQ(pad->m_Description, "Xbox 360 Controller (XInput STANDARD GAMEPAD)");
+    EXPECT_EQ(pad->ButtonCount(), 16);
+    EXPECT_FALSE(g_pGamepads[1]->m_Connected);
+    int32_t indices[4];
+    EXPECT_EQ(Gamepad_Connected(indices, 4), 1);
+
+    Inject_SetButton(m_Pad, INJECT_PAD_A, true);
+    Inject_SetAxis(m_Pad, INJECT_AXIS_LEFTX, 32767);
+    Frame();
+    EXPECT_TRUE(pad->ButtonDown(Gamepad_MapButton(32769)));
+    EXPECT_TRUE(pad->ButtonPressed(Gamepad_MapButton(32769)));
+
+    Inject_Detach(m_Pad);
+    m_Pad = -1;
+    Frame();
+    EXPECT_FALSE(pad->m_Connected);
+    EXPECT_STREQ(pad->m_Description, "");
+    EXPECT_EQ(pad->ButtonValue(12), 0.0f);
+    EXPECT_EQ(pad->AxisValue(0), 0.0f) << "a lost pad reads 0 everywhere";
+    EXPECT_EQ(pad->ButtonCount(), 0);
+    Gamepad_Scan();
+    EXPECT_FALSE(pad->m_Connected);
+}
+
+TEST_F(Gamepads, ButtonsPressHoldAndReleaseAcrossFrames)
+{
+    GamepadDevice* pad = Pad0();
+    const int32_t b = Gamepad_MapButton(32770); // B
+    Inject_SetButton(m_Pad, INJECT_PAD_B, true);
+    Frame();
+    EXPECT_TRUE(pad->ButtonPressed(b));
+    Frame();
+    EXPECT_TRUE(pad->ButtonDown(b));
+    EXPECT_FALSE(pad->ButtonPressed(b));
+    Inject_SetButton(m_Pad, INJECT_PAD_B, false);
+    Frame();
+    EXPECT_TRUE(pad->ButtonReleased(b));
+    EXPECT_FALSE(pad->ButtonDown(b));
+}
+
+TEST_F(Gamepads, SticksAndTriggersReadAsTheGameExpects)
+{
+    GamepadDevice* pad = Pad0();
+    Inject_SetAxis(m_Pad, INJECT_AXIS_LEFTY, 32767); // pushed down
+    // A virtual pad's trigger spans the whole axis range: 200 is SDL's 16483, XInput's byte 128.
+    Inject_SetAxis(m_Pad, INJECT_AXIS_TRIGGERLEFT, 200);
+    Frame();
+    EXPECT_FLOAT_EQ(pad->AxisValue(Gamepad_MapAxis(32786)), 1.0f) << "32786 reads the left stick down as +1";
+    EXPECT_FLOAT_EQ(pad->ButtonValue(Gamepad_MapButton(32775)), 0.5f) << "a trigger byte of 128";
+    EXPECT_TRUE(pad->ButtonDown(Gamepad_MapButton(32775))) << "half a trigger meets the default threshold";
+}
+
+TEST_F(Gamepads, DeadZoneScalesWhatLiesBeyondIt)
+{
+    GamepadDevice* pad = Pad0();
+    pad->m_AxisDeadZone = 0.25f;
+    const struct
+    {
+        int16_t raw;
+        float expected;
+    } cases[] = {{8192, 0.0f}, {20480, 0.5f}, {-20480, -0.5f}, {32767, 1.0f}, {4000, 0.0f}};
+    for (const auto& c : cases)
+    {
+        Inject_SetAxis(m_Pad, INJECT_AXIS_RIGHTX, c.raw);
+        Frame();
+        EXPECT_NEAR(pad->AxisValue(Gamepad_MapAxis(32787)), c.expected, 1e-4) << c.raw;
+    }
+}
+
+TEST_F(Gamepads, AxisCodesWithTheButtonBitReadADirection)
+{
+    GamepadDevice* pad = Pad0();
+    Inject_SetAxis(m_Pad, INJECT_AXIS_LEFTX, -32767);
+    Frame();
+    EXPECT_TRUE(pad->ButtonDown(0x1000 | 0x2000 | 0)) << "left stick left as a button";
+    EXPECT_FALSE(pad->ButtonDown(0x1000 | 0));
+    EXPECT_NEAR(pad->ButtonValue(0x1000 | 0x2000 | 0), 1.0f, 1e-4);
+}
+
+TEST_F(Gamepads, RumbleReachesThePad)
+{
+    GamepadDevice* pad = Pad0();
+    pad->SetVibration(0.5f, 2.0f);
+    EXPECT_EQ(pad->m_VibrationRight, 1.0f) << "levels are clamped to 0..1";
+    Frame();
+    uint16_t low = 0, high = 0;
+    int calls = 0;
+    Inject_LastRumble(m_Pad, &low, &high, &calls);
+    EXPECT_EQ(low, 32767);
+    EXPECT_EQ(high, 65535);
+    Frame();
+    int again = 0;
+    Inject_LastRumble(m_Pad, &low, &high, &again);
+    EXPECT_EQ(again, calls) << "an unchanged level is not sent again";
+}
+
+TEST_F(Gamepads, ThresholdAndDeadZoneBuiltinsRefuseValuesOutOfRange)
+{
+    Function_Free();
+    Function_Gamepad_Init();
+    Frame();
+    Gamepad_Scan();
+    auto call = [](const char* name, std::initializer_list<double> args)
+    {
+        int32_t id = -1;
+        EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+        RValue a[4] = {};
+        int32_t n = 0;
+        for (double v : args)
+        {
+            a[n].kind = 0;
+            a[n++].val = v;
+        }
+        RValue result{};
+        const char* fn = nullptr;
+        TRoutine routine = nullptr;
+        int32_t count = 0, flag = 0;
+        Function_GetEntry(id, &fn, &routine, &count, &flag);
+        routine(&result, nullptr, nullptr, n, a);
+        return result.val;
+    };
+    EXPECT_EQ(call("gamepad_get_device_count", {}), 4);
+    EXPECT_EQ(call("gamepad_is_supported", {}), 1);
+    call("gamepad_set_button_threshold", {0, 1.5});
+    EXPECT_EQ(call("gamepad_get_button_threshold", {0}), 0.5) << "1.5 is refused";
+    call("gamepad_set_axis_deadzone", {0, 0.25});
+    EXPECT_EQ(call("gamepad_get_axis_deadzone", {0}), 0.25);
+    call("gamepad_set_axis_deadzone", {0, 1.0});
+    EXPECT_EQ(call("gamepad_get_axis_deadzone", {0}), 0.25) << "1 would divide every axis by zero";
+    EXPECT_EQ(call("gamepad_is_connected", {7}), 0) << "an index outside the table";
+    Function_Free();
+}
+
+namespace
+{
+class Joysticks : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Stick = Inject_AttachJoystick(2, 4, 1);
+        if (m_Stick < 0) GTEST_SKIP() << "no virtual joystick could be attached";
+        Inject_Update();
+    }
+    void TearDown() override
+    {
+        if (m_Stick >= 0) Inject_Detach(m_Stick);
+    }
+    int m_Stick = -1;
+};
+} // namespace
+
+TEST_F(Joysticks, DirectionIsTheKeypadKeyOfTheStick)
+{
+    const struct
+    {
+        int16_t x, y;
+        int32_t key;
+    } cases[] = {
+        {0, 0, 101},          {-32768, -32768, 103}, {0, -32768, 104},     {32767, -32768, 105},
+        {-32768, 0, 100},     {32767, 0, 102},       {-32768, 32767, 97}, {0, 32767, 98},
+        {32767, 32767, 99},
+    };
+    for (const auto& c : cases)
+    {
+        Inject_SetAxis(m_Stick, 0, c.x);
+        Inject_SetAxis(m_Stick, 1, c.y);
+        Inject_Update();
+        EXPECT_EQ(Joystick_Direction(1), c.key) << c.x << ", " << c.y;
+    }
+    EXPECT_EQ(Joystick_Direction(2), 101) << "no second joystick";
+}
+
+TEST_F(Joysticks, PointOfViewComesFromTheFirstHat)
+{
+    JOYINFOEX info{};
+    info.dwSize = sizeof info;
+    info.dwFlags = JOY_RETURNPOV;
+    Inject_SetHat(m_Stick, 0, 2); // right
+    Inject_Update();
+    ASSERT_EQ(joyGetPosEx(JOYSTICKID1, &info), JOYERR_NOERROR);
+    EXPECT_EQ(info.dwPOV, 9000u);
+    Inject_SetHat(m_Stick, 0, 0);
+    Inject_Update();
+    joyGetPosEx(JOYSTICKID1, &info);
+    EXPECT_EQ(info.dwPOV, JOY_POVCENTERED);
+
+    JOYCAPSA caps{};
+    ASSERT_EQ(joyGetDevCapsA(JOYSTICKID1, &caps, sizeof caps), JOYERR_NOERROR);
+    EXPECT_EQ(caps.wNumButtons, 4u);
+    EXPECT_EQ(caps.wNumAxes, 2u);
+    EXPECT_NE(caps.wCaps, 0u);
+    JoystickPosition position{};
+    Inject_SetButton(m_Stick, 1, true);
+    Inject_Update();
+    ASSERT_TRUE(Joystick_ReadPosition(0, &position));
+    EXPECT_EQ(position.buttons, 2u);
+    EXPECT_FALSE(Joystick_ReadPosition(1, &position));
+}

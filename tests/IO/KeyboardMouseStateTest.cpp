@@ -1,0 +1,274 @@
+// Keyboard and mouse state: what the window procedure's calls between two frames publish in the next one.
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/IO/Graphics_Window.h"
+#include "Files/IO/IO_Main.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+class InputState : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_BackBuffer[0] = g_BackBufferWidth;
+        m_BackBuffer[1] = g_BackBufferHeight;
+        IO_Init();
+        IO_Update();
+    }
+    void TearDown() override
+    {
+        g_GUIWidth = g_GUIHeight = -1;
+        g_BackBufferWidth = m_BackBuffer[0];
+        g_BackBufferHeight = m_BackBuffer[1];
+        IO_Clear();
+        IO_Update();
+        IO_Shutdown();
+    }
+    int32_t m_BackBuffer[2] = {};
+    static std::string Flags(int32_t key)
+    {
+        return std::string(IO_KeyDown(key) ? "H" : "-") + (IO_KeyPressed(key) ? "P" : "-") +
+               (IO_KeyReleased(key) ? "R" : "-");
+    }
+    static std::string ButtonFlags(int32_t button, int32_t device = 0)
+    {
+        return std::string(IO_ButtonDown(button, device) ? "H" : "-") +
+               (IO_ButtonPressed(button, device) ? "P" : "-") + (IO_ButtonReleased(button, device) ? "R" : "-");
+    }
+};
+} // namespace
+
+TEST_F(InputState, KeyFlagsFollowTheMessagesBetweenFrames)
+{
+    struct Case
+    {
+        const char* name;
+        void (*messages)();
+        const char* frame1;
+        const char* frame2;
+    };
+    const Case cases[] = {
+        {"down", [] { IO_OnKeyDown(65, 0); }, "HP-", "H--"},
+        {"down and up between frames", [] { IO_OnKeyDown(65, 0), IO_OnKeyUp(65); }, "-PR", "---"},
+        {"auto-repeat never presses", [] { IO_OnKeyDown(65, 1), IO_OnKeyDown(65, 1); }, "H--", "H--"},
+        {"a second down while held", [] { IO_OnKeyDown(65, 0), IO_OnKeyUp(65), IO_OnKeyDown(65, 0); }, "HPR", "H--"},
+    };
+    for (const Case& c : cases)
+    {
+        IO_Clear();
+        IO_Update();
+        c.messages();
+        IO_Update();
+        EXPECT_EQ(Flags(65), c.frame1) << c.name;
+        IO_Update();
+        EXPECT_EQ(Flags(65), c.frame2) << c.name << " (a frame later)";
+    }
+}
+
+TEST_F(InputState, ReleasingTheLatestKeyGivesTheCurrentKeyBackToTheOneStillHeld)
+{
+    IO_OnKeyDown('A', 0);
+    IO_OnKeyDown('B', 0);
+    IO_Update();
+    EXPECT_EQ(IO_GetCurrentKey(), 'B');
+    EXPECT_EQ(IO_GetLastKey(), 'B');
+    IO_OnKeyUp('B');
+    IO_Update();
+    EXPECT_EQ(IO_GetCurrentKey(), 'A');
+    IO_OnKeyUp('A');
+    IO_Update();
+    EXPECT_EQ(IO_GetCurrentKey(), 0);
+    EXPECT_EQ(IO_GetLastKey(), 'B');
+}
+
+TEST_F(InputState, TheKeyMapTranslatesAndDropsCodesAbove255)
+{
+    IO_SetKeyMap(65, 66);
+    IO_SetKeyMap(67, 300);
+    IO_SetKeyMap(400, 1); // ignored
+    EXPECT_EQ(IO_GetKeyMap(400), 400);
+    IO_OnKeyDown(65, 0);
+    IO_OnKeyDown(67, 0);
+    IO_OnKeyDown(999, 0);
+    IO_Update();
+    EXPECT_EQ(Flags(65), "---");
+    EXPECT_EQ(Flags(66), "HP-");
+    EXPECT_EQ(Flags(67), "---") << "a code mapped above 255 drops the message";
+    IO_ResetKeyMap();
+    EXPECT_EQ(IO_GetKeyMap(67), 67);
+}
+
+TEST_F(InputState, TypedTextKeepsItsLastCharacterWhenFullAndIgnoresControls)
+{
+    IO_OnChar(8);
+    IO_OnChar(7);
+    IO_Update();
+    EXPECT_STREQ(IO_GetKeyboardString(), "") << "backspace on an empty text and control characters store nothing";
+    EXPECT_EQ(IO_GetLastChar(), 7);
+
+    for (int32_t i = 0; i < 1022; ++i)
+        IO_OnChar('a');
+    IO_OnChar('y');
+    IO_OnChar(0x00E9);
+    IO_Update();
+    EXPECT_STREQ(IO_GetKeyboardString(), "y\xC3\xA9") << "the 1024th character leaves the 1023rd and itself";
+    IO_OnChar(8);
+    IO_Update();
+    EXPECT_STREQ(IO_GetKeyboardString(), "y");
+    EXPECT_EQ(IO_TextLength, 1);
+}
+
+TEST_F(InputState, KeyboardStringSetterKeepsAtMost1024CharactersAndReachesThePendingCopy)
+{
+    IO_SetKeyboardString(std::string(2000, 'k').c_str());
+    EXPECT_EQ(std::string(IO_GetKeyboardString()), std::string(1024, 'k'));
+    IO_SetKeyboardString("h\xC3\xA9");
+    IO_Update();
+    EXPECT_STREQ(IO_GetKeyboardString(), "h\xC3\xA9") << "the next frame publishes the pending text, which the "
+                                                          "setter wrote too";
+    IO_OnChar('!');
+    IO_Update();
+    EXPECT_STREQ(IO_GetKeyboardString(), "h\xC3\xA9!");
+}
+
+TEST_F(InputState, MouseButtonsWheelAndPointer)
+{
+    IO_OnMouseDown(1, 10, 20);
+    IO_OnMouseUp(1, 11, 21);
+    IO_OnMouseDown(2, 5, 5);
+    IO_OnWheelUp(nullptr);
+    EXPECT_EQ(IO_PointersPending[0].state, 0) << "button 1 went up last";
+    EXPECT_EQ(IO_PointersPending[0].x, 11);
+    IO_Update();
+    EXPECT_EQ(ButtonFlags(1), "--R") << "a click inside one frame shows only released";
+    EXPECT_EQ(ButtonFlags(2), "HP-");
+    EXPECT_EQ(IO_MouseButton(0), 2);
+    EXPECT_EQ(IO_LastButton(0), 2);
+    EXPECT_TRUE(IO_WheelUp(0));
+    IO_Update();
+    EXPECT_FALSE(IO_WheelUp(0)) << "the wheel lives one frame";
+    EXPECT_EQ(ButtonFlags(2), "H--");
+
+    IO_SetLastButton(0, 0);
+    IO_SetMouseButton(4, 0);
+    EXPECT_EQ(IO_LastButton(0), 2) << "0 is not a button";
+    EXPECT_EQ(IO_MouseButton(0), 2);
+    EXPECT_EQ(IO_MouseButton(10), 0);
+    EXPECT_FALSE(IO_ButtonDown(1, -1));
+}
+
+TEST_F(InputState, ClearButtonReachesThePendingCopyOnlyForDeviceZero)
+{
+    IO_OnMouseDown(1, 0, 0);
+    IO_Update();
+    IO_Current.buttonHeld[3][0] = 1;
+    IO_ClearButton(1, 3);
+    EXPECT_EQ(ButtonFlags(1, 3), "---");
+    IO_Update();
+    EXPECT_EQ(ButtonFlags(1), "H--") << "device 3's clear leaves device 0's pending copy";
+    IO_ClearButton(1, 0);
+    EXPECT_EQ(ButtonFlags(1), "---");
+    IO_Update();
+    EXPECT_EQ(ButtonFlags(1), "---") << "device 0's clear reaches its pending copy";
+}
+
+TEST_F(InputState, VirtualKeysFollowPointersThroughTheGUIMatrix)
+{
+    // A 640 x 480 window showing a GUI of 320 x 240: window pixels are twice GUI units.
+    g_BackBufferWidth = 640;
+    g_BackBufferHeight = 480;
+    g_GUIWidth = 320;
+    g_GUIHeight = 240;
+    IOVirtualKey* key = IO_AddVirtualKey();
+    ASSERT_NE(key, nullptr);
+    *key = {1, key->index, 0, 0, 20, 20, 20, 20, 0, 0, 'Z', 0};
+    IOVirtualKey* mouse = IO_AddVirtualKey();
+    ASSERT_NE(mouse, nullptr);
+    *mouse = {1, mouse->index, 30, 0, 40, 10, 10, 10, 0, 0, 0, 2};
+
+    auto touch = [](int32_t x, int32_t y)
+    {
+        IO_Pointers[0] = {int32_t(0x80000003u), x, y, 0, 0};
+        IO_Update();
+    };
+    touch(30, 10); // GUI (15, 5): inside the key
+    EXPECT_EQ(Flags('Z'), "-P-");
+    touch(30, 10);
+    EXPECT_EQ(Flags('Z'), "H--");
+    IO_Update(); // lifted
+    EXPECT_EQ(Flags('Z'), "--R");
+    touch(65, 4); // GUI (32, 2): the right mouse button
+    EXPECT_EQ(ButtonFlags(2), "-P-");
+    EXPECT_EQ(IO_Pointers[0].state, 0) << "a pointer is consumed by the step";
+    IO_ClearVirtualKeys();
+    EXPECT_EQ(IO_AddVirtualKey(), key) << "room end frees every virtual key";
+}
+
+TEST_F(InputState, SavedVirtualKeysRoundTripAndBadStreamsChangeNothing)
+{
+    IOVirtualKey* key = IO_AddVirtualKey();
+    *key = {3, key->index, 1, 2, 3, 4, 2, 2, 7, 8, 'Q', 0};
+    IBuffer saved(64, BUFFER_GROW, 1);
+    IO_SaveVirtualKeys(&saved);
+    EXPECT_EQ(saved.m_UsedSize, 8 + IO_VIRTUAL_KEY_COUNT * 44);
+
+    auto load = [](const std::vector<int32_t>& words)
+    {
+        // Exactly as long as the words: a short stream really ends.
+        IBuffer b(words.empty() ? 1 : int32_t(words.size() * 4), BUFFER_FIXED, 1);
+        RValue v{};
+        for (int32_t w : words)
+        {
+            v.kind = 0;
+            v.val = w;
+            b.Write(BUFFER_S32, &v);
+        }
+        b.Seek(0, 0);
+        return IO_LoadVirtualKeys(&b);
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<int32_t> words;
+    } bad[] = {
+        {"marker not 851", {850, 0}},
+        {"count above the table", {851, 129}},
+        {"negative count", {851, -1}},
+        {"stream ends inside a record", {851, 1, 0x00010001}},
+        {"empty stream", {}},
+    };
+    for (const auto& b : bad)
+    {
+        EXPECT_FALSE(load(b.words)) << b.name;
+        EXPECT_EQ(IO_VirtualKeys()[0].key, 'Q') << b.name << " changed the table";
+    }
+
+    key->key = 0;
+    saved.Seek(0, 0);
+    ASSERT_TRUE(IO_LoadVirtualKeys(&saved));
+    EXPECT_EQ(IO_VirtualKeys()[0].key, 'Q');
+    EXPECT_EQ(IO_VirtualKeys()[0].flags, 3);
+    EXPECT_EQ(IO_VirtualKeys()[0].bottom, 4);
+}
+
+TEST_F(InputState, ClearEmptiesKeyboardAndDeviceZeroInBothCopies)
+{
+    IO_OnKeyDown(65, 0);
+    IO_OnChar('x');
+    IO_OnMouseDown(1, 0, 0);
+    IO_Update();
+    IO_OnKeyDown(66, 0);
+    IO_Clear();
+    IO_Update();
+    EXPECT_EQ(Flags(65), "---");
+    EXPECT_EQ(Flags(66), "---") << "the pending copy was cleared too";
+    EXPECT_EQ(ButtonFlags(1), "---");
+    EXPECT_STREQ(IO_GetKeyboardString(), "");
+    EXPECT_EQ(IO_GetLastKey(), 0);
+}

@@ -1,0 +1,184 @@
+// "-record" and "-playback" in process: the file layout, playback winning over recording, what stays after
+// the last frame, and frames that a damaged file cuts short.
+#include "Files/IO/IO_Main.h"
+#include "Files/IO/IO_Record.h"
+#include "Platform/MemoryManager.h"
+#include "Win32/RunConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+class RecordPlayback : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Path = (std::filesystem::temp_directory_path() /
+                  ("skarnhold_record_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name()))
+                     .string();
+        std::filesystem::remove(m_Path);
+    }
+    void TearDown() override
+    {
+        IO_Clear();
+        IO_Shutdown();
+        Options(false, false);
+        std::filesystem::remove(m_Path);
+    }
+    void Options(bool record, bool playback)
+    {
+        g_Record = record;
+        g_Playback = playback;
+        MemoryManager::Free(g_pRecordFile);
+        g_pRecordFile = record || playback ? ZVStrDupPlain(m_Path.c_str()) : nullptr;
+    }
+    static char* ZVStrDupPlain(const char* text)
+    {
+        auto* copy = static_cast<char*>(MemoryManager::Alloc(std::strlen(text) + 1, __FILE__, __LINE__, false));
+        std::strcpy(copy, text);
+        return copy;
+    }
+    std::vector<uint8_t> FileBytes() const
+    {
+        std::ifstream in(m_Path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    void WriteFile(const std::vector<uint8_t>& bytes) const
+    {
+        std::ofstream(m_Path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    // Frames 0..4: 'A' down in frame 1 and held, 'B' clicked in frame 2, typed "hi" in frame 3, mouse at (7, 9).
+    static void Messages(int32_t frame)
+    {
+        if (frame == 1) IO_OnKeyDown('A', 0);
+        if (frame == 2) IO_OnKeyDown('B', 0), IO_OnKeyUp('B');
+        if (frame == 3) IO_OnChar('h'), IO_OnChar('i');
+        IO_SetPendingMousePosition(7, 9);
+    }
+    static std::string State()
+    {
+        char line[200];
+        std::snprintf(line, sizeof line, "A:%d%d B:%d%d last=%d text=%s mouse=%d,%d raw=%d", IO_KeyDown('A'),
+                      IO_KeyPressed('A'), IO_KeyPressed('B'), IO_KeyReleased('B'), IO_GetLastKey(),
+                      IO_GetKeyboardString(), IO_Current.mouseX, IO_Current.mouseY, IO_RawMouseX[0]);
+        return line;
+    }
+    std::string m_Path;
+};
+} // namespace
+
+TEST_F(RecordPlayback, RecordingOfNFramesIsNTimesTheFrameSizeAndPlaysBackTheSameState)
+{
+    Options(true, false);
+    IO_Init();
+    ASSERT_TRUE(IO_RecordActive());
+    std::vector<std::string> recorded;
+    for (int32_t frame = 0; frame < 5; ++frame)
+    {
+        Messages(frame);
+        IO_Update();
+        recorded.push_back(State());
+    }
+    IO_Shutdown();
+    EXPECT_EQ(FileBytes().size(), size_t(5 * IO_RECORD_FRAME_SIZE));
+
+    IO_Clear();
+    IO_RawMouseX[0] = 0;
+    Options(false, true);
+    IO_Init();
+    ASSERT_TRUE(IO_PlaybackActive());
+    for (int32_t frame = 0; frame < 5; ++frame)
+    {
+        IO_OnKeyDown('B', 0); // live input is not read during playback
+        IO_Update();
+        EXPECT_EQ(State(), recorded[size_t(frame)]) << "frame " << frame;
+    }
+    IO_Update();
+    EXPECT_TRUE(IO_KeyDown('A')) << "after the last frame held keys stay held";
+    EXPECT_FALSE(IO_KeyPressed('A')) << "and nothing is pressed again";
+    EXPECT_FALSE(IO_KeyPressed('B'));
+    EXPECT_STREQ(IO_GetKeyboardString(), "hi");
+}
+
+TEST_F(RecordPlayback, BothOptionsPlayBackAndWriteNothing)
+{
+    WriteFile(std::vector<uint8_t>(IO_RECORD_FRAME_SIZE, 0));
+    Options(true, true);
+    IO_Init();
+    EXPECT_TRUE(IO_PlaybackActive());
+    EXPECT_FALSE(IO_RecordActive());
+    EXPECT_FALSE(g_Record);
+    IO_Update();
+    IO_Shutdown();
+    EXPECT_EQ(FileBytes().size(), size_t(IO_RECORD_FRAME_SIZE)) << "the file is not replaced";
+}
+
+TEST_F(RecordPlayback, AMissingPlaybackFileLeavesLiveInput)
+{
+    Options(false, true);
+    IO_Init();
+    EXPECT_FALSE(IO_PlaybackActive());
+    IO_Update(); // the first frame after start-up takes the current state as the pending one
+    IO_OnKeyDown('Q', 0);
+    IO_Update();
+    EXPECT_TRUE(IO_KeyDown('Q'));
+}
+
+TEST_F(RecordPlayback, FrameLayoutPutsEachFieldAtItsOffset)
+{
+    IO_Clear();
+    IO_Current.lastChar = 0x1234;
+    IO_Current.lastKey = 0x0A0B0C0D;
+    IO_KeyTables.held[1] = 1;
+    IO_KeyTables.released[2] = 1;
+    IO_KeyTables.pressed[3] = 1;
+    IO_Current.buttonHeld[9][2] = 1;
+    IO_Current.wheelDown[9] = 1;
+    IO_Current.cursorX = -2;
+    IO_Current.mouseY = 0x01020304;
+    uint8_t frame[IO_RECORD_FRAME_SIZE];
+    IO_FrameToBytes(frame);
+    EXPECT_EQ(frame[0] | frame[1] << 8, 0x1234);
+    EXPECT_EQ(frame[2052], 0x0D);
+    EXPECT_EQ(frame[2060 + 1], 1);
+    EXPECT_EQ(frame[2316 + 2], 1);
+    EXPECT_EQ(frame[2572 + 3], 1);
+    EXPECT_EQ(frame[2908 + 9 * 3 + 2], 1);
+    EXPECT_EQ(frame[3008 + 9], 1);
+    EXPECT_EQ(frame[3018], 0xFE);
+    EXPECT_EQ(frame[3033], 0x01);
+    IO_Clear();
+    IO_Current.cursorX = 0;
+    IO_Current.mouseY = 0;
+    IO_KeyTables = {};
+}
+
+TEST_F(RecordPlayback, AFileCutInsideAFrameChangesOnlyWhatWasReadInFull)
+{
+    // The typed text fills its whole table without an end, and the file stops inside the key tables.
+    std::vector<uint8_t> bytes(2060 + 100, 0);
+    for (size_t i = 2; i < 2052; i += 2)
+        bytes[i] = 'x';
+    bytes[2052] = 'Z';
+    std::fill(bytes.begin() + 2060, bytes.end(), 1);
+    WriteFile(bytes);
+    Options(false, true);
+    IO_Init();
+    IO_KeyTables.held[200] = 0;
+    IO_Update();
+    EXPECT_EQ(IO_GetLastKey(), 'Z');
+    EXPECT_EQ(IO_KeyTables.held[0], 0) << "the held table was cut short and stays as it was";
+    EXPECT_EQ(IO_TextLength, 1024) << "the 1025th unit is forced to 0 and the length follows the text";
+    EXPECT_EQ(std::string(IO_GetKeyboardString()), std::string(1024, 'x'));
+    IO_Update();
+    EXPECT_EQ(IO_GetLastKey(), 'Z') << "nothing more to read";
+}

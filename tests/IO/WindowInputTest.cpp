@@ -1,0 +1,177 @@
+// Input from SDL events through the main window's procedure, as a player's keys, text, buttons and wheel
+// arrive, and the keyboard built-ins that go the same way.
+#include "Files/Code/Code_Function.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/IO/IO_Functions.h"
+#include "Files/IO/IO_Main.h"
+#include "Files/Runner/Gen8.h"
+#include "Host/Inject/Inject.h"
+#include "Files/IO/Graphics_Window.h"
+#include "Win32/Messages.h"
+#include "Win32/RunConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+class WindowInput : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        Function_Free();
+        IO_RegisterInputFunctions();
+    }
+    static void TearDownTestSuite() { Function_Free(); }
+    void SetUp() override
+    {
+        g_GameHeader.infoFlags = 0;
+        Display_CreateWindow(320, 240);
+        if (!g_hMainWindow) GTEST_SKIP() << "no window could be made (no video driver answers)";
+        IO_Init();
+        Frame();
+    }
+    void TearDown() override
+    {
+        if (g_hMainWindow) Display_DestroyWindow(g_hMainWindow);
+        IO_Clear();
+        IO_Shutdown();
+    }
+    // What a frame of the run loop does with input: pump the window's messages, then publish.
+    static void Frame()
+    {
+        Run_ProcessMessages();
+        IO_Update();
+    }
+    static double Call(const char* name, double argument)
+    {
+        int32_t id = -1;
+        EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+        const char* n = nullptr;
+        TRoutine routine = nullptr;
+        int32_t count = 0, flag = 0;
+        Function_GetEntry(id, &n, &routine, &count, &flag);
+        RValue a{};
+        a.kind = 0;
+        a.val = argument;
+        RValue result{};
+        routine(&result, nullptr, nullptr, 1, &a);
+        return result.val;
+    }
+};
+} // namespace
+
+TEST_F(WindowInput, KeysArriveAsVirtualKeysWithTheirSidedTwins)
+{
+    const struct
+    {
+        int key;
+        int generic;
+        int sided;
+    } cases[] = {
+        {VK_LSHIFT, VK_SHIFT, VK_LSHIFT}, {VK_RSHIFT, VK_SHIFT, VK_RSHIFT},       {VK_LCONTROL, VK_CONTROL, VK_LCONTROL},
+        {VK_RCONTROL, VK_CONTROL, VK_RCONTROL}, {VK_LMENU, VK_MENU, VK_LMENU}, {VK_RMENU, VK_MENU, VK_RMENU},
+        {'A', 'A', 'A'},                  {VK_F1, VK_F1, VK_F1},               {VK_LEFT, VK_LEFT, VK_LEFT},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_TRUE(Inject_Key(g_hMainWindow, c.key, true));
+        Frame();
+        EXPECT_TRUE(IO_KeyPressed(c.generic)) << c.key;
+        EXPECT_TRUE(IO_KeyDown(c.sided)) << c.key;
+        ASSERT_TRUE(Inject_Key(g_hMainWindow, c.key, false));
+        Frame();
+        EXPECT_TRUE(IO_KeyReleased(c.sided)) << c.key << " goes up on its own side";
+        EXPECT_FALSE(IO_KeyDown(c.generic)) << c.key;
+    }
+}
+
+TEST_F(WindowInput, AutoRepeatFromTheWindowNeverPressesAgain)
+{
+    Inject_Key(g_hMainWindow, 'A', true);
+    Frame();
+    Inject_Key(g_hMainWindow, 'A', true, true);
+    Frame();
+    EXPECT_TRUE(IO_KeyDown('A'));
+    EXPECT_FALSE(IO_KeyPressed('A'));
+}
+
+TEST_F(WindowInput, TextBackspaceMouseAndWheel)
+{
+    Inject_Text(g_hMainWindow, "h\xC3\xA9!");
+    Inject_Key(g_hMainWindow, VK_BACK, true);
+    Inject_MouseMove(g_hMainWindow, 30, 40);
+    Inject_MouseButton(g_hMainWindow, 2, true, 30, 40);
+    Inject_Wheel(g_hMainWindow, -1);
+    Frame();
+    EXPECT_STREQ(IO_GetKeyboardString(), "h\xC3\xA9") << "backspace arrives as character 8 after the text";
+    EXPECT_EQ(IO_Current.mouseX, 30);
+    EXPECT_EQ(IO_RawMouseY[0], 40);
+    EXPECT_TRUE(IO_ButtonPressed(2, 0));
+    EXPECT_TRUE(IO_WheelDown(0));
+    Inject_MouseButton(g_hMainWindow, 2, false, 30, 40);
+    Frame();
+    EXPECT_TRUE(IO_ButtonReleased(2, 0));
+    EXPECT_FALSE(IO_WheelDown(0));
+    EXPECT_EQ(g_MouseCaptureCount, 0);
+}
+
+TEST_F(WindowInput, KeyPressBuiltinComesBackThroughTheWindowProcedure)
+{
+    Call("keyboard_key_press", 65.4);
+    Frame();
+    EXPECT_TRUE(IO_KeyDown(65));
+    EXPECT_EQ(Call("keyboard_check_direct", 65), 1);
+    Call("keyboard_key_release", 65);
+    Frame();
+    EXPECT_TRUE(IO_KeyReleased(65));
+    EXPECT_EQ(Call("keyboard_check_direct", 65), 0);
+}
+
+TEST_F(WindowInput, NumLockFollowsTheBuiltins)
+{
+    const bool on = Call("keyboard_get_numlock", 0) != 0;
+    Call("keyboard_set_numlock", on ? 0 : 1);
+    EXPECT_EQ(Call("keyboard_get_numlock", 0) != 0, !on);
+    Call("keyboard_set_numlock", on ? 0 : 1);
+    EXPECT_EQ(Call("keyboard_get_numlock", 0) != 0, !on) << "already in that state: nothing is sent";
+    Call("keyboard_set_numlock", on ? 1 : 0);
+    Frame();
+}
+
+TEST_F(WindowInput, WaitsEndOnAKeyAndOnAQuit)
+{
+    const int32_t running = g_Running;
+    g_Running = 1;
+    Inject_Key(g_hMainWindow, 'K', true);
+    Call("keyboard_wait", 0);
+    EXPECT_EQ(g_Running, 1) << "a key ended the wait";
+    Inject_Key(g_hMainWindow, 'K', false);
+    Inject_Quit();
+    Call("mouse_wait", 0);
+    EXPECT_EQ(g_Running, 0) << "the quit closed the window and ended the wait";
+    g_Running = running;
+}
+
+TEST_F(WindowInput, ClipboardBuiltinsPairUp)
+{
+    RValue text{}, result{};
+    ZVCreateString(&text, "caf\xC3\xA9 \xF0\x9F\x99\x82");
+    F_ClipboardSetText(&result, nullptr, nullptr, 1, &text);
+    F_ClipboardHasText(&result, nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(result.val, 1);
+    F_ClipboardGetText(&result, nullptr, nullptr, 0, nullptr);
+    EXPECT_STREQ(RValueStringPtr(&result), "caf\xC3\xA9 \xF0\x9F\x99\x82") << "through UTF-16 and back";
+    RValueRelease(&result);
+    RValue number{};
+    number.kind = 0;
+    number.val = 3;
+    F_ClipboardSetText(&result, nullptr, nullptr, 1, &number);
+    EXPECT_EQ(result.val, 0) << "only a string is set";
+    F_ClipboardGetText(&result, nullptr, nullptr, 0, nullptr);
+    EXPECT_STREQ(RValueStringPtr(&result), "caf\xC3\xA9 \xF0\x9F\x99\x82");
+    RValueRelease(&result);
+    RValueRelease(&text);
+}

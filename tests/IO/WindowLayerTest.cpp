@@ -1,0 +1,237 @@
+// The window layer: mapping the mouse through letterboxed and rotated views, window state and the
+// hash-to-newline text helper.
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/Graphics_API/Surface.h"
+#include "Files/IO/Graphics_Window.h"
+#include "Files/IO/IO_Main.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Room.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace
+{
+class WindowLayer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ViewMouse_Clear();
+        m_Saved = {g_BackBufferWidth, g_BackBufferHeight, g_ClientWidth, g_ClientHeight, g_KeepAspect,
+                   g_ApplicationSurfaceWidth, g_ApplicationSurfaceHeight};
+    }
+    void TearDown() override
+    {
+        ViewMouse_Clear();
+        g_ApplicationSurfaceWidth = m_Saved.aw;
+        g_ApplicationSurfaceHeight = m_Saved.ah;
+        g_BackBufferWidth = m_Saved.bw;
+        g_BackBufferHeight = m_Saved.bh;
+        g_ClientWidth = m_Saved.cw;
+        g_ClientHeight = m_Saved.ch;
+        g_KeepAspect = m_Saved.keep;
+        Run_Room = nullptr;
+        IO_RawMouseX[0] = IO_RawMouseY[0] = 0;
+    }
+    static void Window(int32_t w, int32_t h, bool keepAspect, int32_t appW, int32_t appH)
+    {
+        g_BackBufferWidth = g_ClientWidth = w;
+        g_BackBufferHeight = g_ClientHeight = h;
+        g_KeepAspect = keepAspect;
+        g_AppSurfaceEnabled = true;
+        g_ApplicationSurfaceWidth = appW;
+        g_ApplicationSurfaceHeight = appH;
+        g_PortScaleX = g_PortScaleY = 1.0f;
+    }
+    struct
+    {
+        int32_t bw, bh, cw, ch;
+        bool keep;
+        int32_t aw, ah;
+    } m_Saved{};
+};
+
+struct Rect
+{
+    int32_t l, t, r, b;
+    bool operator==(const Rect&) const = default;
+};
+} // namespace
+
+TEST_F(WindowLayer, ApplicationRectangleLetterboxesOnlyWithKeepAspect)
+{
+    const struct
+    {
+        const char* name;
+        int32_t w, h;
+        bool keep;
+        Rect expected;
+    } cases[] = {
+        {"keep aspect off", 800, 800, false, {0, 0, 800, 800}},
+        {"tall window: bars above and below", 640, 960, true, {0, 240, 640, 720}},
+        {"wide window: bars left and right", 1280, 480, true, {320, 0, 960, 480}},
+        {"same aspect", 1280, 960, true, {0, 0, 1280, 960}},
+    };
+    for (const auto& c : cases)
+    {
+        Window(c.w, c.h, c.keep, 640, 480);
+        Rect r{};
+        Window_GetApplicationRect(&r.l, &r.t, &r.r, &r.b);
+        EXPECT_EQ(r, c.expected) << c.name;
+    }
+}
+
+TEST_F(WindowLayer, ViewMappingTable)
+{
+    const struct
+    {
+        const char* name;
+        int32_t w, h;
+        bool keep;
+        float portX, portY, portW, portH, viewX, viewY, viewW, viewH, angle;
+        int32_t x, y, roomX, roomY;
+    } cases[] = {
+        {"plain view", 640, 480, false, 0, 0, 640, 480, 100, 50, 640, 480, 0, 10, 20, 110, 70},
+        {"view at half scale", 640, 480, false, 0, 0, 640, 480, 0, 0, 320, 240, 0, 101, 41, 50, 20},
+        {"halves round to even", 640, 480, false, 0, 0, 640, 480, 0, 0, 320, 240, 0, 5, 3, 2, 2},
+        {"window twice the image", 1280, 960, false, 0, 0, 640, 480, 0, 0, 640, 480, 0, 200, 100, 100, 50},
+        {"port offset", 640, 480, false, 320, 0, 320, 480, 1000, 0, 320, 480, 0, 330, 5, 1010, 5},
+        {"rotated 90: port centre is view centre", 640, 480, false, 0, 0, 640, 480, 0, 0, 640, 480, 90, 320, 240,
+         320, 240},
+        {"rotated 90: right of the port centre is below the view centre", 640, 480, false, 0, 0, 400, 400, 0, 0, 400,
+         400, 90, 300, 200, 200, 300},
+    };
+    for (const auto& c : cases)
+    {
+        Window(c.w, c.h, c.keep, 640, 480);
+        ViewMouse_Set(0, c.portX, c.portY, c.portW, c.portH, c.viewX, c.viewY, c.viewW, c.viewH, c.angle, -1);
+        int32_t x = -7, y = -7;
+        ViewMouse_WindowToRoom(0, c.x, c.y, &x, &y);
+        EXPECT_EQ(x, c.roomX) << c.name;
+        EXPECT_EQ(y, c.roomY) << c.name;
+    }
+    int32_t x = -7, y = -7;
+    ViewMouse_WindowToRoom(1, 1, 1, &x, &y);
+    ViewMouse_WindowToRoom(32, 1, 1, &x, &y);
+    ViewMouse_Set(2, 0, 0, 0, 10, 0, 0, 10, 10, 0, -1);
+    ViewMouse_WindowToRoom(2, 1, 1, &x, &y);
+    EXPECT_EQ(x, -7) << "an unused entry, an index out of range or an empty port leave the outputs";
+}
+
+TEST_F(WindowLayer, SeveralViewsTakeTheHighestThatContainsThePointElseTheLowest)
+{
+    Window(640, 480, false, 640, 480);
+    CRoom room;
+    RoomView* views[3] = {room.m_pViews[0], room.m_pViews[1], room.m_pViews[2]};
+    for (RoomView* v : views)
+    {
+        v->enabled = 1;
+        v->surfaceId = -1;
+    }
+    Run_Room = &room;
+    // View 0 on the left half, views 1 and 2 both on the right half, view 2 showing a region far away.
+    ViewMouse_Set(0, 0, 0, 320, 480, 0, 0, 320, 480, 0, -1);
+    ViewMouse_Set(1, 320, 0, 320, 480, 5000, 0, 320, 480, 0, -1);
+    ViewMouse_Set(2, 320, 0, 320, 480, 9000, 0, 320, 480, 0, -1);
+    IO_RawMouseX[0] = 400;
+    IO_RawMouseY[0] = 10;
+    EXPECT_EQ(Window_GetViewsMouseX(0), 9080) << "the highest view containing the result wins";
+    views[2]->surfaceId = 3;
+    EXPECT_EQ(Window_GetViewsMouseX(0), 5080) << "a view drawn into a surface does not count";
+    IO_RawMouseX[0] = 100;
+    EXPECT_EQ(Window_GetViewsMouseX(0), 100);
+    views[0]->enabled = 0;
+    EXPECT_EQ(Window_GetViewsMouseX(0), 4780) << "contained by none: the lowest counted view's result stands";
+    EXPECT_EQ(Window_GetViewsMouseX(10), 0) << "device above 9";
+
+    ViewMouse_Clear();
+    room.m_Width = 1280;
+    EXPECT_EQ(Window_GetViewsMouseX(0), 200) << "no views: scaled to the room";
+}
+
+TEST_F(WindowLayer, WithoutARoomTheRawPositionLosesTheLetterbox)
+{
+    Window(1280, 480, true, 640, 480);
+    IO_RawMouseX[0] = 400;
+    IO_RawMouseY[0] = 30;
+    EXPECT_EQ(Window_GetViewsMouseX(0), 80);
+    EXPECT_EQ(Window_GetViewsMouseY(0), 30);
+}
+
+TEST_F(WindowLayer, RoomToWindowIsTheInverseOfTheMapping)
+{
+    Window(640, 480, false, 640, 480);
+    ViewMouse_Set(0, 0, 0, 640, 480, 100, 100, 320, 240, 0, -1);
+    int32_t x = 0, y = 0;
+    Window_RoomToWindow(0, 110.0f, 120.0f, &x, &y);
+    EXPECT_EQ(x, 20);
+    EXPECT_EQ(y, 40);
+    Window_RoomToWindow(5, 2.5f, 3.5f, &x, &y);
+    EXPECT_EQ(x, 2) << "no view: the position rounded, halves to even";
+    EXPECT_EQ(y, 4);
+}
+
+TEST_F(WindowLayer, FullscreenKeepsTheWindowedSizeOnceAndSetSizeIgnoresEmptySizes)
+{
+    const bool wasFull = g_FullScreen;
+    g_FullScreen = false;
+    g_BackBufferWidth = 800;
+    g_BackBufferHeight = 600;
+    Window_SetFullscreen(true);
+    g_BackBufferWidth = 1920;
+    g_BackBufferHeight = 1080;
+    Window_SetFullscreen(true);
+    EXPECT_EQ(g_PendingWidth, 800);
+    EXPECT_EQ(g_DisplayChangeCountdown, 1);
+    g_FullScreen = wasFull;
+    g_DisplayChangeCountdown = 0;
+
+    g_RequestedWidth = -1;
+    Window_SetSize(0, 100);
+    EXPECT_EQ(g_RequestedWidth, -1);
+    EXPECT_EQ(g_DisplayChangeCountdown, 0);
+}
+
+TEST_F(WindowLayer, ColourCaptionAndCursorKeepWhatWasSet)
+{
+    Window_SetColour(0x7F123456);
+    EXPECT_EQ(Window_GetColour(), 0x123456);
+    Window_SetCaption(nullptr, false);
+    EXPECT_STREQ(Window_GetCaption(), "");
+    Window_SetCaption("Title \xC3\xA9", true);
+    EXPECT_STREQ(Window_GetCaption(), "Title \xC3\xA9");
+    HCURSOR before = g_CurrentCursor;
+    Window_SetCursor(5);
+    EXPECT_EQ(Window_GetCursor(), 5);
+    EXPECT_EQ(g_CurrentCursor, before) << "a constant outside the table only is stored";
+    Window_SetCursor(-15);
+    EXPECT_EQ(g_CurrentCursor, g_Cursors[11]) << "-18 to -13 show the 'no' cursor";
+    Window_SetCursor(-20);
+    EXPECT_EQ(g_CurrentCursor, g_Cursors[13]);
+    Window_SetCursor(0);
+}
+
+TEST_F(WindowLayer, HashBecomesNewlineAndEscapedHashStays)
+{
+    const struct
+    {
+        const char* in;
+        const char* out;
+        int32_t count;
+    } cases[] = {
+        {"a#b\\#c", "a\rb#c", 5},
+        {"", "", 0},
+        {"#\\", "\r\\", 2},
+        {"\xC3\xA9#", "\xC3\xA9\r", 2},
+    };
+    for (const auto& c : cases)
+    {
+        char text[32];
+        std::strcpy(text, c.in);
+        EXPECT_EQ(Text_HashToNewline(text), c.count) << c.in;
+        EXPECT_STREQ(text, c.out) << c.in;
+    }
+}

@@ -1,0 +1,190 @@
+// Sounds made from buffers, play queues with their playback events, streams from files, and recording
+// through a capture device the test feeds.
+#include "AudioFixture.h"
+
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Sound/Audio_Buffer.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Host/OpenAL/OpenAL.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+using namespace AudioFixture;
+
+namespace
+{
+GameSpec Empty()
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 100)};
+    return spec;
+}
+
+int32_t MakeBuffer(int32_t size)
+{
+    const int32_t id = Buffer_Create(size, BUFFER_FIXED, 1);
+    IBuffer* buffer = Buffer_GetFromIndex(id);
+    for (int32_t i = 0; i < size; ++i)
+        buffer->m_pData[i] = uint8_t(i * 37);
+    return id;
+}
+} // namespace
+
+TEST(AudioBufferSounds, LengthRateAndRangeChecks)
+{
+    CAudioGame game(Empty());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t buffer = MakeBuffer(44100);
+    struct Row
+    {
+        int32_t format, rate, offset, length, channels;
+        float seconds; // -1: refused
+    } rows[] = {
+        {4, 11025, 0, 44100, 1, 1.0f},          // 16-bit stereo
+        {1, 11025, 0, 44100, 0, 4.0f},          // 8-bit mono
+        {1, 96000, 0, 48000 - 4100, 0, -2.0f},  // rate clamped to 48000 (checked below)
+        {1, 10, 0, 1000, 0, 1.0f},              // rate clamped to 1000
+        {1, 44100, 100, 0, 0, 44000.0f / 44100}, // length 0: the rest from the offset
+        {1, 44100, -50, 0, 0, 1.0f},            // a negative offset counts as 0
+        {1, 44100, 0, -1, 0, -1.0f},            // a negative length is refused
+        {1, 44100, 44100, 0, 0, -1.0f},         // an offset at the end names no bytes
+        {1, 44100, 2000000000, 2000000000, 0, -1.0f}, // offset + length past 32 bits
+        {1, 44100, 40000, 5000, 0, -1.0f},      // past the end
+        {2, 44100, 0, 0, 0, -1.0f},             // unsupported format
+        {1, 44100, 0, 0, 3, -1.0f},             // unsupported channels
+    };
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    for (const Row& r : rows)
+    {
+        const int32_t id = Audio_CreateBufferSound(buffer, r.format, r.rate, r.offset, r.length, r.channels);
+        if (r.seconds == -1.0f)
+        {
+            EXPECT_EQ(id, -1) << r.offset << " " << r.length;
+            continue;
+        }
+        ASSERT_GE(id, 100000);
+        if (r.seconds > 0) EXPECT_NEAR(Audio_GetLength(id), r.seconds, 1e-4) << r.rate << " " << r.offset;
+        if (r.seconds == -2.0f) EXPECT_EQ(Audio_GetSound(id)->m_SampleRate, 48000);
+    }
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Buffer_GetFromIndex(buffer)->m_UseCount, 6);
+    EXPECT_EQ(Audio_FreeBufferSound(100000), 1);
+    EXPECT_EQ(Audio_FreeBufferSound(100000), 0);
+    EXPECT_EQ(Buffer_GetFromIndex(buffer)->m_UseCount, 5);
+    Buffer_Delete(buffer);
+}
+
+TEST(AudioBufferSounds, SeventeenthSoundGrowsTheTable)
+{
+    CAudioGame game(Empty());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t buffer = MakeBuffer(1000);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(Audio_CreateBufferSound(buffer, 1, 8000, 0, 0, 0), 100000 + i);
+    EXPECT_EQ(g_Audio.bufferSounds.size(), 16u);
+    EXPECT_EQ(Audio_CreateBufferSound(buffer, 1, 8000, 0, 0, 0), 100016);
+    EXPECT_EQ(g_Audio.bufferSounds.size(), 32u);
+    EXPECT_FALSE(Audio_Exists(100016)) << "buffer sounds are never reported as existing";
+    Audio_FreeRuntimeSounds();
+    Buffer_Delete(buffer);
+}
+
+TEST(AudioBufferSounds, QueuePiecesPostOneEventEachAndShutDownWhenFreedEarly)
+{
+    CAudioGame game(Empty());
+    ASSERT_TRUE(game.loaded) << game.log;
+    Events();
+    const int32_t buffer = MakeBuffer(882);
+    testing::internal::CaptureStdout();
+    const int32_t queue = Audio_CreatePlayQueue(4, 44100, 0);
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(queue, 200000);
+    int32_t voice = -1;
+    for (int i = 0; i < 3; ++i)
+        voice = Audio_QueueSound(queue, buffer, 0, 0);
+    ASSERT_GT(voice, AUDIO_VOICE_BASE);
+    const int32_t playing = Audio_PlaySimpleSound(queue, 0, false);
+    EXPECT_GT(playing, voice);
+    EXPECT_EQ(g_Audio.voices.size(), 1u) << "playing a queue plays its own voice";
+    for (int i = 0; i < 200 && SourceState(playing) == AL_PLAYING; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    Ticks(1);
+    std::vector<PostedEvent> events = Events();
+    ASSERT_EQ(events.size(), 3u);
+    for (const PostedEvent& e : events)
+    {
+        EXPECT_EQ(e.event, 74);
+        EXPECT_EQ(e.values.at("queue_id"), "200000");
+        EXPECT_EQ(e.values.at("buffer_id"), std::to_string(buffer));
+        EXPECT_EQ(e.values.at("queue_shutdown"), "0");
+    }
+    EXPECT_EQ(Buffer_GetFromIndex(buffer)->m_UseCount, 0) << "each played piece frees its buffer sound";
+    for (int i = 0; i < 2; ++i)
+        Audio_QueueSound(queue, buffer, 0, 0);
+    EXPECT_EQ(Audio_FreePlayQueue(queue), 1);
+    events = Events();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[1].values.at("queue_shutdown"), "1");
+    EXPECT_EQ(Audio_FreePlayQueue(queue), 0);
+    Buffer_Delete(buffer);
+}
+
+TEST(AudioBufferSounds, StreamsNeedAFileAndHaveTheirOwnIds)
+{
+    CAudioGame game(Empty());
+    ASSERT_TRUE(game.loaded) << game.log;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Audio_CreateStream("no-such-file.ogg"), -1);
+    EXPECT_EQ(Audio_DestroyStream(5), -1);
+    EXPECT_EQ(Audio_DestroyStream(300000), -1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("could not file file 'no-such-file.ogg'"), std::string::npos);
+}
+
+TEST(AudioRecording, NothingUntilATenthOfASecondThenAnEventWithItsBuffer)
+{
+    CAudioGame game(Empty());
+    ASSERT_TRUE(game.loaded) << game.log;
+    Events();
+    HostCapture_SetTestDevice(true);
+    const int32_t count = Audio_GetRecorderCount();
+    ASSERT_GE(count, 1);
+    const int32_t device = count - 1;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Audio_GetRecorderInfo(count), -1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("no longer attached"), std::string::npos);
+    const std::map<std::string, std::string> info = MapValues(Audio_GetRecorderInfo(device));
+    EXPECT_EQ(info.at("name"), "Test Capture");
+    EXPECT_EQ(info.at("sample_rate"), "16000");
+    const int32_t recorder = Audio_StartRecording(device);
+    ASSERT_GE(recorder, 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Audio_StartRecording(device), -1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("already recording"), std::string::npos);
+    std::vector<int16_t> samples(1600, 1234);
+    HostCapture_TestFeed(samples.data(), 1600);
+    Ticks(1);
+    EXPECT_TRUE(Events().empty()) << "exactly 0.1 s is not yet delivered";
+    HostCapture_TestFeed(samples.data(), 10);
+    Ticks(1);
+    const std::vector<PostedEvent> events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].event, 73);
+    EXPECT_EQ(events[0].values.at("data_len"), "3220");
+    EXPECT_EQ(events[0].values.at("channel_index"), std::to_string(recorder));
+    EXPECT_EQ(Buffer_GetFromIndex(events[0].buffer), nullptr) << "the event's buffer is deleted after it";
+    EXPECT_EQ(Audio_StopRecording(recorder), 0);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Audio_StopRecording(recorder), -1);
+    testing::internal::GetCapturedStdout();
+    HostCapture_SetTestDevice(false);
+}

@@ -1,0 +1,150 @@
+// Audio groups: loading a group file on the loader thread, its event and progress, refused files, and
+// unloading while one of its sounds plays.
+#include "AudioFixture.h"
+
+#include "Files/Sound/Audio_Group.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Host/OpenAL/OpenAL.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace AudioFixture;
+
+namespace
+{
+// The bundle is the working folder while no game file is named: each test works in a fresh one.
+class AudioGroups : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Previous = std::filesystem::current_path();
+        m_Folder = std::filesystem::temp_directory_path() /
+                   ("skarnhold-audio-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+                    testing::UnitTest::GetInstance()->current_test_info()->name());
+        std::filesystem::create_directories(m_Folder);
+        std::filesystem::current_path(m_Folder);
+        Events();
+    }
+    void TearDown() override
+    {
+        std::filesystem::current_path(m_Previous);
+        std::filesystem::remove_all(m_Folder);
+    }
+    static void Write(const std::string& name, const std::vector<uint8_t>& bytes)
+    {
+        std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    }
+    static GameSpec Spec()
+    {
+        GameSpec spec;
+        spec.sounds = {Sound("snd_base", 101, 0, 0), Sound("snd_music", 101, 1, 1), Sound("snd_voice", 101, 0, 1)};
+        spec.audio = {Wav(1, 22050, 100)};
+        spec.groups = std::vector<std::string>{"audiogroup_default", "audiogroup_music", "audiogroup_empty"};
+        return spec;
+    }
+    static bool TickUntilLoaded(int32_t group)
+    {
+        for (int i = 0; i < 200 && !CAudioGroupTable::IsLoaded(group); ++i)
+        {
+            Ticks(1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return CAudioGroupTable::IsLoaded(group);
+    }
+
+    std::filesystem::path m_Previous, m_Folder;
+};
+} // namespace
+
+TEST_F(AudioGroups, LoadingPreparesTheSoundsAndPostsOneEvent)
+{
+    Write("audiogroup1.dat", GroupFile({Wav(1, 22050, 2205), Wav(2, 22050, 22050)}));
+    CAudioGame game(Spec());
+    ASSERT_TRUE(game.loaded) << game.log;
+    EXPECT_TRUE(CAudioGroupTable::IsLoaded(0));
+    EXPECT_EQ(CAudioGroupTable::LoadProgress(0), 100);
+    EXPECT_FALSE(CAudioGroupTable::Load(0));
+    EXPECT_STREQ(CAudioGroupTable::GetName(1), "audiogroup_music");
+    EXPECT_STREQ(CAudioGroupTable::GetName(7), "<undefined>");
+    EXPECT_EQ(Audio_PlaySimpleSound(1, 0, false), -1);
+    ASSERT_TRUE(CAudioGroupTable::Load(1));
+    EXPECT_FALSE(CAudioGroupTable::Load(1)) << "a group that is loading does not load again";
+    ASSERT_TRUE(TickUntilLoaded(1));
+    EXPECT_EQ(CAudioGroupTable::LoadProgress(1), 100);
+    EXPECT_FLOAT_EQ(Audio_GetLength(1), 1.0f) << "each sound takes the entry at its own audio index";
+    EXPECT_FLOAT_EQ(Audio_GetLength(2), 0.1f);
+    const std::vector<PostedEvent> events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].event, 72);
+    EXPECT_EQ(events[0].values.at("type"), "audiogroup_load");
+    EXPECT_EQ(events[0].values.at("group_id"), "1");
+    EXPECT_GT(Audio_PlaySimpleSound(1, 0, false), AUDIO_VOICE_BASE);
+    EXPECT_FALSE(CAudioGroupTable::Load(2)) << "a group without sounds";
+}
+
+TEST_F(AudioGroups, MissingAndMalformedFilesAreRefusedWithTheirMessages)
+{
+    CAudioGame game(Spec());
+    ASSERT_TRUE(game.loaded) << game.log;
+    struct Row
+    {
+        std::optional<std::vector<uint8_t>> file;
+        const char* message;
+    } rows[] = {
+        {std::nullopt, "Failed to load audiogroup1.dat"},
+        {std::vector<uint8_t>{'F', 'O', 'R', 'M', 0, 0, 0, 0, 'A', 'U', 'D', 'X', 4, 0, 0, 0}, "Format error"},
+        {std::vector<uint8_t>{'F', 'O', 'R', 'M', 0, 0, 0, 0, 'A', 'U', 'D', 'O', 0, 0, 0, 0}, "Format error"},
+        {std::vector<uint8_t>{'F', 'O', 'R'}, "Format error"},
+    };
+    for (const Row& r : rows)
+    {
+        std::filesystem::remove("audiogroup1.dat");
+        if (r.file) Write("audiogroup1.dat", *r.file);
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(CAudioGroupTable::Load(1));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find(r.message), std::string::npos) << out;
+        EXPECT_EQ(CAudioGroupTable::Get(1)->m_State, AUDIOGROUP_UNLOADED);
+    }
+}
+
+TEST_F(AudioGroups, EntriesThatRunPastTheFileAreNotBound)
+{
+    std::vector<uint8_t> file = GroupFile({Wav(1, 22050, 100), Wav(1, 22050, 100)});
+    const size_t length = file.size() - 248; // the second entry's length word, before its 244 bytes
+    file[length + 2] = 0xFF;                // now it claims far more than the file holds
+    Write("audiogroup1.dat", file);
+    CAudioGame game(Spec());
+    ASSERT_TRUE(CAudioGroupTable::Load(1));
+    ASSERT_TRUE(TickUntilLoaded(1));
+    EXPECT_EQ(Audio_GetSound(1)->m_pData, nullptr);
+}
+
+TEST_F(AudioGroups, UnloadWaitsForPlayingSoundsAndForgetsTheFile)
+{
+    Write("audiogroup1.dat", GroupFile({Wav(1, 22050, 22050), Wav(1, 22050, 22050)}));
+    CAudioGame game(Spec());
+    ASSERT_TRUE(CAudioGroupTable::Load(1));
+    ASSERT_TRUE(TickUntilLoaded(1));
+    const int32_t id = Audio_PlaySimpleSound(1, 0, true);
+    ASSERT_TRUE(CAudioGroupTable::Unload(1));
+    EXPECT_EQ(CAudioGroupTable::Get(1)->m_State, AUDIOGROUP_UNLOADING);
+    EXPECT_FALSE(Audio_IsPlaying(id)) << "the group's voices are stopped gently";
+    EXPECT_GT(Audio_GetSound(1)->m_ALBuffer, 0u) << "buffers stay while a voice plays";
+    Ticks(1);
+    Ticks(1);
+    EXPECT_EQ(CAudioGroupTable::Get(1)->m_State, AUDIOGROUP_UNLOADED);
+    EXPECT_EQ(Audio_GetSound(1)->m_ALBuffer, AUDIO_NO_BUFFER);
+    EXPECT_EQ(Audio_GetSound(1)->m_pData, nullptr) << "no sound keeps a pointer into the freed file";
+    EXPECT_EQ(Audio_GetSound(2)->m_pData, nullptr);
+    EXPECT_FLOAT_EQ(Audio_GetLength(2), -1.0f) << "a length never read is no longer known";
+    ASSERT_TRUE(CAudioGroupTable::Load(1)) << "a group loads again after an unload";
+    ASSERT_TRUE(TickUntilLoaded(1));
+    EXPECT_FLOAT_EQ(Audio_GetLength(2), 1.0f);
+}

@@ -1,0 +1,139 @@
+// The older sound layer: effects on four sources, fades, discarded sounds giving their OpenAL objects
+// back; MP3 music through the media-control layer, and the CD player with no drive.
+#include "AudioFixture.h"
+
+#include "Files/Sound/MCI_Player.h"
+#include "Files/Sound/Sound_Legacy.h"
+#include "Host/OpenAL/OpenAL.h"
+#include "Host/WinMM/WinMM.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+using namespace AudioFixture;
+
+namespace
+{
+GameSpec OlderGame()
+{
+    GameSpec spec;
+    spec.engine = false;
+    spec.sounds = {Sound("snd_effect", 0, 0)};
+    spec.audio = {Wav(1, 22050, 22050)};
+    return spec;
+}
+
+// An MP3 made by the encoder from a WAV the test writes; empty when the encoder is missing.
+std::string MakeMp3(const std::string& name, int32_t frames)
+{
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "skarnhold-audio-mp3";
+    std::filesystem::create_directories(folder);
+    const std::string wav = (folder / (name + ".wav")).string();
+    const std::string mp3 = (folder / (name + ".mp3")).string();
+    const std::vector<uint8_t> bytes = Wav(2, 44100, frames);
+    std::ofstream(wav, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    const std::string command = "lame --quiet '" + wav + "' '" + mp3 + "' 2>/dev/null";
+    if (std::system(command.c_str()) != 0) return "";
+    return mp3;
+}
+} // namespace
+
+TEST(AudioLegacy, EffectsTakeTheirFourSourcesInTurn)
+{
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    CSound* sound = Sound_Data(0);
+    ASSERT_NE(sound, nullptr);
+    const int32_t id = sound->GetSoundId();
+    ASSERT_GE(id, 0);
+    HardwareSound* hw = g_SoundSlots[size_t(id)].hardware;
+    ASSERT_NE(hw, nullptr);
+    for (int i = 0; i < 5; ++i)
+    {
+        EXPECT_EQ(hw->nextSource, i % 4);
+        Sound_Play(sound->m_pFileName, id, false);
+    }
+    EXPECT_TRUE(Sound_IsPlaying(sound->m_pFileName, id));
+    Sound_Stop(sound->m_pFileName, id);
+    EXPECT_FALSE(Sound_IsPlaying(sound->m_pFileName, id));
+}
+
+TEST(AudioLegacy, FadesTakeRoomFramesAndDiscardGivesBackTheOpenALObjects)
+{
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    CSound* sound = Sound_Data(0);
+    const int32_t id = sound->GetSoundId();
+    HardwareSound* hw = g_SoundSlots[size_t(id)].hardware;
+    Sound_SetVolume(id, 0.0f, 1000);
+    EXPECT_EQ(hw->fadeSteps, 30) << "no room: 30 frames a second";
+    const uint32_t buffer = hw->buffer;
+    const uint32_t source = hw->sources[3];
+    sound->Discard();
+    EXPECT_FALSE(alIsBuffer(buffer)) << "the discarded slot's buffer is deleted";
+    EXPECT_FALSE(alIsSource(source));
+    EXPECT_EQ(sound->GetSoundId(), id + 1) << "the next use prepares a new slot; ids still grow";
+    EXPECT_TRUE(Sound_Delete(0));
+    EXPECT_FALSE(Sound_Exists(0));
+}
+
+TEST(AudioMci, Mp3PlaysStopsAndNumbersItsAliases)
+{
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const std::string longer = MakeMp3("long", 44100);
+    const std::string shorter = MakeMp3("short", 2205);
+    if (longer.empty() || shorter.empty()) GTEST_SKIP() << "the lame encoder is not installed";
+    MP3_Play(longer.c_str(), false);
+    EXPECT_EQ(MP3_AliasNumber(), 1);
+    EXPECT_TRUE(MP3_IsPlaying());
+    MP3_SetVolume(0.5f);
+    MP3_Stop();
+    EXPECT_EQ(MP3_AliasNumber(), 0);
+    MP3_Play(shorter.c_str(), false);
+    EXPECT_EQ(MP3_AliasNumber(), 1) << "a stopped file's alias is closed and numbering starts again";
+    for (int i = 0; i < 200 && MP3_IsPlaying(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_FALSE(MP3_IsActive());
+    MP3_Stop();
+    char answer[64] = {};
+    EXPECT_NE(mciSendStringA("status MediaFile1 mode", answer, sizeof answer, nullptr), MCI_OK)
+        << "a file that ended by itself is closed too";
+    MP3_Play(longer.c_str(), true);
+    EXPECT_EQ(MP3_AliasNumber(), 2) << "but the numbering goes on as before";
+    MP3_Stop();
+}
+
+TEST(AudioMci, NamesThatWouldChangeTheCommandAreRefused)
+{
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    for (const char* name : {"/tmp/a\" type waveaudio alias x", "/tmp/line\nclose all"})
+    {
+        testing::internal::CaptureStdout();
+        MP3_Play(name, false);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(MP3_AliasNumber(), 0) << name;
+    }
+}
+
+TEST(AudioMci, TheCdPlayerFindsNoDriveAndUnknownCommandsFail)
+{
+    EXPECT_FALSE(CDAudio_Present());
+    EXPECT_EQ(CDAudio_TrackCount(), 0);
+    EXPECT_EQ(CDAudio_TrackLength(0), 0);
+    EXPECT_FALSE(CDAudio_Playing());
+    EXPECT_EQ(CDAudio_TrackPosition(), 0);
+    char answer[256] = {};
+    EXPECT_EQ(mciSendStringA("status cdaudio media present", answer, sizeof answer, nullptr), MCI_OK);
+    EXPECT_STREQ(answer, "false");
+    EXPECT_EQ(mciSendStringA("frobnicate everything", answer, sizeof answer, nullptr), MCIERR_UNRECOGNIZED_COMMAND);
+    EXPECT_EQ(answer[0], '\0');
+    EXPECT_TRUE(mciGetErrorStringA(MCIERR_UNRECOGNIZED_COMMAND, answer, sizeof answer));
+    EXPECT_NE(mciSendStringA("status MediaFile0 mode", answer, sizeof answer, nullptr), MCI_OK);
+}

@@ -1,0 +1,201 @@
+// Ogg Vorbis: stream information, whole decodes, the stream channels' decoding (loops without a gap) and
+// the stream threads' commands as voices see them.
+#include "AudioFixture.h"
+
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_Ogg.h"
+#include "Host/OpenAL/OpenAL.h"
+#include "Platform/Mutex.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+using namespace AudioFixture;
+
+namespace
+{
+struct Decoded
+{
+    int32_t channels = 0, rate = 0;
+    int64_t total = 0;
+    std::vector<uint8_t> pcm;
+};
+
+size_t Read(void* ptr, size_t size, size_t count, void* source)
+{
+    auto* cursor = static_cast<std::pair<const std::vector<uint8_t>*, size_t>*>(source);
+    const size_t n = std::min(size * count, cursor->first->size() - cursor->second);
+    std::memcpy(ptr, cursor->first->data() + cursor->second, n);
+    cursor->second += n;
+    return n / size;
+}
+
+// The reference: the decoder run over the whole file by the test itself.
+Decoded DecodeAll(const std::vector<uint8_t>& bytes)
+{
+    Decoded d;
+    std::pair<const std::vector<uint8_t>*, size_t> cursor{&bytes, 0};
+    OggVorbis_File file;
+    ov_callbacks callbacks = {Read, nullptr, nullptr, nullptr};
+    if (ov_open_callbacks(&cursor, &file, nullptr, 0, callbacks) < 0) return d;
+    d.channels = ov_info(&file, -1)->channels;
+    d.rate = int32_t(ov_info(&file, -1)->rate);
+    char chunk[4096];
+    int bitstream = 0;
+    long n;
+    while ((n = ov_read(&file, chunk, sizeof chunk, &bitstream)) > 0)
+        d.pcm.insert(d.pcm.end(), chunk, chunk + n);
+    ov_clear(&file);
+    // Read without seeking, the decoder cannot tell the total: count what it gave.
+    d.total = int64_t(d.pcm.size()) / (2 * d.channels);
+    return d;
+}
+
+GameSpec OggGame(bool wholeToo = true)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_mono", 102, 0), Sound("snd_stereo", 102, 1), Sound("snd_corrupt", 102, 2),
+                   Sound("snd_whole", 103, 1)};
+    std::vector<uint8_t> corrupt = ReadFile(StereoOgaPath());
+    for (size_t i = 0; i < corrupt.size(); i += 7)
+        corrupt[i] ^= 0x5A;
+    spec.audio = {ReadFile(MonoOgaPath()), ReadFile(StereoOgaPath()), corrupt};
+    return spec;
+}
+
+// Ticks until the voice is released, for at most the given time.
+bool WaitReleased(int32_t voiceId, int32_t milliseconds)
+{
+    for (int32_t waited = 0; waited < milliseconds; waited += 10)
+    {
+        Ticks(1);
+        if (Audio_FindVoice(voiceId) == nullptr) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+} // namespace
+
+TEST(AudioOgg, InformationAndWholeDecodesMatchTheFiles)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(OggGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    for (int32_t id : {0, 1})
+    {
+        const Decoded d = DecodeAll(ReadFile(id == 0 ? MonoOgaPath() : StereoOgaPath()));
+        CAudioSound* s = Audio_GetSound(id);
+        EXPECT_NEAR(Audio_GetLength(id), double(d.total) / d.rate, 1e-4) << id;
+        EXPECT_EQ(s->m_Channels, d.channels) << id;
+        EXPECT_EQ(s->m_SampleRate, d.rate) << id;
+        EXPECT_EQ(s->m_TotalSamples, d.total) << id;
+    }
+    EXPECT_EQ(Audio_GetSound(0)->m_Channels, 1);
+    EXPECT_EQ(Audio_GetSound(0)->m_SampleRate, 48000);
+    EXPECT_EQ(Audio_GetSound(1)->m_SampleRate, 44100);
+    const Decoded stereo = DecodeAll(ReadFile(StereoOgaPath()));
+    ALint size = 0;
+    alGetBufferi(Audio_GetSound(3)->m_ALBuffer, AL_SIZE, &size);
+    EXPECT_EQ(size, int32_t(stereo.pcm.size())) << "the whole decode is one buffer of every sample";
+    EXPECT_NEAR(Audio_GetLength(3), double(stereo.total) / stereo.rate, 1e-4);
+}
+
+TEST(AudioOgg, ChannelDecodesTheStreamAndLoopsWithoutAGap)
+{
+    if (StereoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(OggGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const Decoded d = DecodeAll(ReadFile(StereoOgaPath()));
+    ASSERT_LT(d.pcm.size(), size_t(OGG_HALF_BYTES)) << "the clip must be shorter than one half";
+    COggThread owner(false);
+    owner.m_pLock = new Mutex("OggMutex");
+    SOggChannel channel(&owner, 0, -1);
+    ASSERT_TRUE(channel.Open(Audio_GetSound(1)));
+    const int32_t once = channel.Decode(false);
+    EXPECT_EQ(once, int32_t(d.pcm.size()));
+    EXPECT_EQ(0, std::memcmp(channel.m_pMemory, d.pcm.data(), d.pcm.size()));
+    ASSERT_TRUE(channel.Open(Audio_GetSound(1)));
+    const int32_t looped = channel.Decode(true);
+    ASSERT_EQ(looped, OGG_HALF_BYTES) << "a looping channel fills the whole half";
+    for (size_t at = 0; at < size_t(looped); at += d.pcm.size())
+    {
+        const size_t n = std::min(d.pcm.size(), size_t(looped) - at);
+        ASSERT_EQ(0, std::memcmp(channel.m_pMemory + at, d.pcm.data(), n)) << "at byte " << at;
+    }
+}
+
+TEST(AudioOgg, FinishedAndBrokenStreamsFreeTheirVoices)
+{
+    if (StereoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(OggGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t played = Audio_PlaySimpleSound(1, 0, false);
+    EXPECT_TRUE(Audio_IsPlaying(played));
+    EXPECT_TRUE(WaitReleased(played, 3000)) << "a 0.14 s stream ends and its voice is released";
+    testing::internal::CaptureStdout();
+    const int32_t broken = Audio_PlaySimpleSound(2, 0, false);
+    const bool released = WaitReleased(broken, 2000);
+    const std::string log = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(released);
+    EXPECT_NE(log.find("error"), std::string::npos) << log;
+    const int32_t looping = Audio_PlaySimpleSound(1, 0, true);
+    EXPECT_FALSE(WaitReleased(looping, 400)) << "a looping stream plays on past its end";
+    Audio_StopSound(looping);
+    EXPECT_TRUE(WaitReleased(looping, 1000));
+}
+
+TEST(AudioOgg, PlayAndStopInOnePassNeverStart)
+{
+    if (StereoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(OggGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    COggThread* thread = COggAudio::GetStreamThread(0);
+    ASSERT_NE(thread, nullptr);
+    thread->m_pLock->Lock();
+    const int32_t id = Audio_PlaySimpleSound(1, 0, true);
+    CAudioVoice* voice = Audio_FindVoice(id);
+    ASSERT_NE(voice, nullptr);
+    Voice_Stop(voice, true);
+    thread->m_pLock->Unlock();
+    std::this_thread::sleep_for(std::chrono::milliseconds(60));
+    Ticks(1);
+    EXPECT_FALSE(voice->m_Active);
+    ALint queued = -1;
+    alGetSourcei(Voice_Source(voice), AL_BUFFERS_QUEUED, &queued);
+    EXPECT_EQ(queued, 0);
+    EXPECT_EQ(COggAudio::FindChannel(voice->m_SourceIndex)->m_State, OGG_IDLE);
+}
+
+TEST(AudioOgg, SeekingAPausedStreamKeepsItPaused)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(OggGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t id = Audio_PlaySimpleSound(0, 0, true);
+    for (int i = 0; i < 100 && SourceState(id) != AL_PLAYING; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(SourceState(id), AL_PLAYING);
+    Audio_PauseSound(id);
+    Audio_SetTrackPos(id, 0.75f);
+    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    EXPECT_EQ(SourceState(id), AL_PAUSED);
+    EXPECT_NEAR(Audio_GetTrackPos(id), 0.75, 0.02);
+}
+
+TEST(AudioOgg, SourceFiveIsThreadOneChannelOne)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(OggGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    SOggChannel* channel = COggAudio::FindChannel(5);
+    EXPECT_EQ(channel, nullptr) << "no thread has started yet";
+    COggThread* thread = COggAudio::GetStreamThread(5);
+    ASSERT_NE(thread, nullptr);
+    EXPECT_EQ(thread->m_Index, 1);
+    EXPECT_EQ(COggAudio::FindChannel(5), thread->m_Channels[1]);
+    EXPECT_EQ(thread->m_Channels[1]->m_VoiceIndex, 5);
+}
