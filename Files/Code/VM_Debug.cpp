@@ -9,6 +9,10 @@
 #include "Files/Code/VM_Stack.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Run/ObjectBase.h"
+#include "Files/Support/DS_Grid.h"
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_List.h"
+#include "Files/Support/DS_Sequences.h"
 #include "Platform/MemoryManager.h"
 #include "Win32/Timing.h"
 
@@ -244,7 +248,7 @@ void VM_DoBreak(uint32_t w, VMMachine& m)
     const int32_t immediate = int32_t(int16_t(w & 0xFFFF));
     if (immediate == -1)
     {
-        RValue* top;
+        RValue* top = nullptr;
         if (!VMStack::Peek(m, VM_INT, 0, &top)) return;
         if (top->v32 < 0)
             VMError(&m, "Array index must be +'ve");
@@ -402,4 +406,126 @@ void Debug_WriteGlobals(IBuffer* buffer, bool include)
         Debug_WriteValue(buffer, &v);
         ++list.count;
     }
+}
+
+// Data-structure windows and editors.
+
+namespace
+{
+constexpr int32_t kWindowItems = 50;
+constexpr int32_t kWholeGridCells = 400;
+
+// The number of items a window sends for a structure of n items from start s.
+int32_t WindowCount(int32_t n, int32_t s)
+{
+    if (s < 0) return n <= kWindowItems ? n : 0;
+    if (s >= n) return 0;
+    return n - s < kWindowItems ? n - s : kWindowItems;
+}
+
+void WriteWindowHead(IBuffer* buffer, int32_t n, int32_t count)
+{
+    WriteTyped(buffer, BUFFER_U32, double(uint32_t(n)));
+    WriteTyped(buffer, BUFFER_U32, double(uint32_t(count)));
+}
+
+void WriteMissing(IBuffer* buffer)
+{
+    WriteTyped(buffer, BUFFER_U32, double(0xFFFFFFFFu));
+}
+
+// Replaces an item's content with a counted copy of the value.
+void Replace(RValue* item, const RValue* value)
+{
+    RValue copy;
+    RValue_SetUndefined(&copy);
+    RValueAssign(&copy, value);
+    if (RValue_CanOwn(item)) RValueRelease(item);
+    *item = copy;
+}
+} // namespace
+
+void Debug_WriteListItems(IBuffer* buffer, int32_t id, int32_t start)
+{
+    CDS_List* list = g_DsLists.Find(id);
+    if (list == nullptr) return WriteMissing(buffer);
+    const int32_t n = list->Size(), count = WindowCount(n, start), first = start < 0 ? 0 : start;
+    WriteWindowHead(buffer, n, count);
+    for (int32_t i = 0; i < count; ++i)
+        Debug_WriteValue(buffer, list->GetItem(first + i));
+}
+
+void Debug_WriteStackItems(IBuffer* buffer, int32_t id, int32_t start)
+{
+    CDS_Stack* stack = g_DsStacks.Find(id);
+    if (stack == nullptr) return WriteMissing(buffer);
+    const int32_t n = stack->Size(), count = WindowCount(n, start), first = start < 0 ? 0 : start;
+    WriteWindowHead(buffer, n, count);
+    // Item 0 is the top.
+    for (int32_t i = 0; i < count; ++i)
+        Debug_WriteValue(buffer, &stack->m_pItems[n - 1 - (first + i)]);
+}
+
+void Debug_WriteQueueItems(IBuffer* buffer, int32_t id, int32_t start)
+{
+    CDS_Queue* queue = g_DsQueues.Find(id);
+    if (queue == nullptr) return WriteMissing(buffer);
+    const int32_t n = queue->Size(), count = WindowCount(n, start), first = start < 0 ? 0 : start;
+    WriteWindowHead(buffer, n, count);
+    for (int32_t i = 0; i < count; ++i)
+        Debug_WriteValue(buffer, &queue->m_pItems[queue->m_Head + first + i]);
+}
+
+void Debug_WriteGridItems(IBuffer* buffer, int32_t id, int32_t start)
+{
+    CDS_Grid* grid = g_DsGrids.Find(id);
+    if (grid == nullptr) return WriteMissing(buffer);
+    const int32_t width = grid->m_Width, height = grid->m_Height;
+    int32_t first = start, columns;
+    if (start < 0)
+    {
+        first = 0;
+        columns = int64_t(width) * int64_t(height) <= kWholeGridCells ? width : 0;
+    }
+    else
+        columns = start < width ? 1 : 0;
+    WriteTyped(buffer, BUFFER_U32, double(uint32_t(width)));
+    WriteTyped(buffer, BUFFER_U32, double(uint32_t(height)));
+    WriteTyped(buffer, BUFFER_U32, double(uint32_t(columns)));
+    for (int32_t x = first; x < first + columns; ++x)
+        for (int32_t y = 0; y < height; ++y)
+            Debug_WriteValue(buffer, grid->GetCell(x, y));
+}
+
+bool Debug_SetListItem(int32_t id, int32_t index, const RValue* value)
+{
+    CDS_List* list = g_DsLists.Find(id);
+    RValue* item = list != nullptr ? list->GetItem(index) : nullptr;
+    if (item == nullptr) return false;
+    Replace(item, value);
+    return true;
+}
+
+bool Debug_SetStackItem(int32_t id, int32_t index, const RValue* value)
+{
+    CDS_Stack* stack = g_DsStacks.Find(id);
+    if (stack == nullptr || index < 0 || index >= stack->Size()) return false;
+    Replace(&stack->m_pItems[stack->Size() - 1 - index], value);
+    return true;
+}
+
+bool Debug_SetQueueItem(int32_t id, int32_t index, const RValue* value)
+{
+    CDS_Queue* queue = g_DsQueues.Find(id);
+    if (queue == nullptr || index < 0 || index >= queue->Size()) return false;
+    Replace(&queue->m_pItems[queue->m_Head + index], value);
+    return true;
+}
+
+bool Debug_SetGridItem(int32_t id, int32_t x, int32_t y, const RValue* value)
+{
+    CDS_Grid* grid = g_DsGrids.Find(id);
+    if (grid == nullptr || grid->GetCell(x, y) == nullptr) return false;
+    grid->SetCell(x, y, value);
+    return true;
 }

@@ -53,3 +53,17 @@ bool VM_EvaluateWatch(const std::vector<uint8_t>& code, const std::vector<std::s
 void Debug_WriteValue(IBuffer* buffer, const RValue* value);
 void Debug_WriteSlots(IBuffer* buffer, const RValue* slots, bool include, int32_t base, int32_t count);
 void Debug_WriteGlobals(IBuffer* buffer, bool include);
+
+// Windows of a data structure for the debugger: its size, then at most 50 items from the start index (a negative
+// start sends all of a structure of at most 50). A structure that does not exist writes 0xFFFFFFFF alone.
+void Debug_WriteListItems(IBuffer* buffer, int32_t id, int32_t start);
+void Debug_WriteStackItems(IBuffer* buffer, int32_t id, int32_t start);
+void Debug_WriteQueueItems(IBuffer* buffer, int32_t id, int32_t start);
+// Width, height and columns from the start column: one column, or every column of a grid of at most 400 cells
+// for a negative start.
+void Debug_WriteGridItems(IBuffer* buffer, int32_t id, int32_t start);
+// Editors: true when the item existed and now holds a copy of the value.
+bool Debug_SetListItem(int32_t id, int32_t index, const RValue* value);
+bool Debug_SetStackItem(int32_t id, int32_t index, const RValue* value);
+bool Debug_SetQueueItem(int32_t id, int32_t index, const RValue* value);
+bool Debug_SetGridItem(int32_t id, int32_t x, int32_t y, const RValue* value);

@@ -173,7 +173,9 @@ void ScriptCall(VMMachine& m, int32_t scriptIndex, int32_t n)
     VM_ArgumentCount = n;
     SetCode(m, code);
     m.programCounter = code->m_StartOffset;
-    m.pLocals = ZVObject_NewEmpty(code->m_LocalCount > 0 ? code->m_LocalCount : 0);
+    // A script of the slot form without locals never touches a locals object, so none is made for it.
+    const int32_t localCount = code->m_LocalCount > 0 ? code->m_LocalCount : 0;
+    m.pLocals = localCount > 0 || !g_VariableNameTables ? ZVObject_NewEmpty(localCount) : nullptr;
     m.localsBorrowed = false;
     ++m.callDepth;
     Profiler_BeginMarkerIfCollecting(PROFILER_KIND_CODE, code->m_CodeIndex);
@@ -431,7 +433,14 @@ bool ReadLocal(ZVObjectBase* locals, int32_t id, int32_t index, RValue* out)
     if (locals->m_SlotCount > 0)
     {
         RValue* cell = LocalSlot(locals, id);
-        return cell != nullptr && Variable_ReadSlot(out, cell, index);
+        if (cell == nullptr) return false;
+        // A number without an index needs no reference counting.
+        if (index == ARRAY_INDEX_NONE && !RValue_IsCounted(cell->kind) && !RValue_IsCounted(out->kind))
+        {
+            *out = *cell;
+            return true;
+        }
+        return Variable_ReadSlot(out, cell, index);
     }
     return VariableMap_GetById(locals->m_pVariables, id, index, out);
 }
@@ -441,8 +450,26 @@ ZVObjectBase* InstanceOf(CInstance* instance)
     return instance;
 }
 
+// A number in a slot of self or of the locals, read without an index: the most common access of all.
+inline bool FastSlotPush(uint32_t w, const uint8_t* operand, VMMachine& m)
+{
+    if (operand == nullptr) return false;
+    const uint32_t word = ReadWord(operand);
+    if ((word & 0xE0000000u) != 0xA0000000u) return false;
+    const int32_t scope = Immediate(w);
+    ZVObjectBase* holder = scope == TARGET_SELF ? InstanceOf(m.pSelf) : scope == TARGET_LOCAL ? m.pLocals : nullptr;
+    if (holder == nullptr) return false;
+    const uint32_t slot = (word & 0x0FFFFFFFu) - uint32_t(VARIABLE_USER_BASE);
+    if (slot >= uint32_t(holder->m_SlotCount)) return false;
+    const RValue& cell = holder->m_pSlots[slot];
+    if (RValue_IsCounted(cell.kind) || cell.kind == VALUE_UNSET) return false;
+    VMStack::PushValue(m, cell);
+    return true;
+}
+
 void DoVariablePush(uint32_t w, const uint8_t* operand, VMMachine& m)
 {
+    if (FastSlotPush(w, operand, m)) return;
     VariableRef ref;
     if (!PopReference(m, w, operand, &ref)) return;
     RValue result;
@@ -664,6 +691,11 @@ bool StoreVariable(VMMachine& m, const VariableRef& ref, const RValue* value, bo
         {
             RValue* cell = LocalSlot(m.pLocals, ref.id);
             if (cell == nullptr) return false;
+            if (ref.index == ARRAY_INDEX_NONE && !RValue_IsCounted(cell->kind) && !RValue_IsCounted(value->kind))
+            {
+                *cell = *value;
+                return true;
+            }
             g_ArrayIndexError.set = false;
             Variable_WriteSlot(cell, value, ref.index);
             return !g_ArrayIndexError.set;
@@ -743,7 +775,7 @@ void DoPop(uint32_t w, const uint8_t* operand, VMMachine& m)
         else
             VMError(&m, "Pop :: Execution Error - Variable set failed %s - read only variable?", NameOf(m, ref));
     }
-    if (RValue_CanOwn(&value)) RValueRelease(&value);
+    if (RValue_IsCounted(value.kind)) RValueRelease(&value);
 }
 
 // Items covering exactly 'bytes' bytes of the instruction set's layout from the given depth; -1 when the
@@ -910,50 +942,13 @@ bool Grow(VMMachine& m, int64_t items)
     return true;
 }
 
-bool Peek(VMMachine& m, int32_t type, int64_t depth, RValue** item)
+bool Fault(VMMachine& m, int64_t at, int32_t type)
 {
-    const int64_t at = m.sp + depth;
     if (at >= m.runBase)
-    {
         VMError(&m, "Execution Error - stack underflow");
-        return false;
-    }
-    if (!Compatible(m.pTypes[at], type))
-    {
+    else
         VMError(&m, "Execution Error - a stack item of type %d read as type %d", m.pTypes[at], type);
-        return false;
-    }
-    *item = &m.pValues[at];
-    return true;
-}
-
-bool Pop(VMMachine& m, int32_t type, RValue* out)
-{
-    RValue* item;
-    if (!Peek(m, type, 0, &item)) return false;
-    *out = *item;
-    ++m.sp;
-    return true;
-}
-
-bool PopInt(VMMachine& m, int32_t* out)
-{
-    RValue* item;
-    if (!Peek(m, VM_INT, 0, &item)) return false;
-    *out = item->v32;
-    ++m.sp;
-    return true;
-}
-
-void ReleaseItem(uint8_t type, RValue* value)
-{
-    if (type == VM_VARIABLE)
-    {
-        if (RValue_CanOwn(value)) RValueRelease(value);
-    }
-    else if ((type == VM_STRING || type == VM_DEBUG_STRING) && value->pRefString != nullptr)
-        RefStringRelease(value->pRefString);
-    value->pRefString = nullptr;
+    return false;
 }
 
 void Drop(VMMachine& m, int64_t n)
@@ -1017,7 +1012,9 @@ RefString* NewString(const char* text, int32_t length)
 }
 } // namespace VMStack
 
-void VM_Dispatch(uint32_t w, const uint8_t* operand, VMMachine& m)
+namespace
+{
+[[gnu::always_inline]] inline void Dispatch(uint32_t w, const uint8_t* operand, VMMachine& m)
 {
     switch ((w >> 24) & 0x1F)
     {
@@ -1054,10 +1051,18 @@ void VM_Dispatch(uint32_t w, const uint8_t* operand, VMMachine& m)
     default: VM_DoPopNull(w, m); break;
     }
 }
+} // namespace
+
+void VM_Dispatch(uint32_t w, const uint8_t* operand, VMMachine& m)
+{
+    Dispatch(w, operand, m);
+}
 
 // Reads the instruction at the program counter and moves past it; false (machine stopped) when it does not
 // lie inside the code.
-bool VM_Fetch(VMMachine& m, uint32_t* word, const uint8_t** operand)
+namespace
+{
+[[gnu::always_inline]] inline bool Fetch(VMMachine& m, uint32_t* word, const uint8_t** operand)
 {
     const int32_t pc = m.programCounter;
     if (g_VMStepBudget >= 0 && g_VMStepBudget-- == 0)
@@ -1071,7 +1076,7 @@ bool VM_Fetch(VMMachine& m, uint32_t* word, const uint8_t** operand)
         return false;
     }
     const uint32_t w = ReadWord(m.pBytecode + pc);
-    const int32_t size = (w & 0x40000000u) != 0 ? VM_OperandSize(int32_t((w >> 16) & 0xF)) : 0;
+    const int32_t size = (w & 0x40000000u) != 0 ? VMStack::kOperandSize[(w >> 16) & 0xF] : 0;
     if (size > m.codeLength - 4 - pc)
     {
         VMError(&m, "Execution Error - the instruction at %d runs past the end of the code", pc);
@@ -1082,6 +1087,12 @@ bool VM_Fetch(VMMachine& m, uint32_t* word, const uint8_t** operand)
     *operand = (w & 0x40000000u) != 0 ? m.pBytecode + pc + 4 : nullptr;
     m.programCounter = pc + 4 + size;
     return true;
+}
+} // namespace
+
+bool VM_Fetch(VMMachine& m, uint32_t* word, const uint8_t** operand)
+{
+    return Fetch(m, word, operand);
 }
 
 // After the code of a script call ends without "ret", the call returns real 0; false at the run's own end.
@@ -1102,8 +1113,8 @@ void RunPlain(VMMachine& m)
         {
             uint32_t w;
             const uint8_t* operand;
-            if (!VM_Fetch(m, &w, &operand)) break;
-            VM_Dispatch(w, operand, m);
+            if (!Fetch(m, &w, &operand)) break;
+            Dispatch(w, operand, m);
         }
     } while (VM_EndOfCode(m));
 }

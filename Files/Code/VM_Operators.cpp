@@ -504,8 +504,55 @@ bool Compute(VMMachine& m, Op op, uint32_t w, const OpText& t, const Val& a, con
 // Script-object semantics: both operands through the script runtime's conversions, the result a full value.
 void ScriptBinary(VMMachine& m, Op op, uint32_t w, const char* name);
 
+// The common case of reals on both sides (items or full values of kind real): no resolution needed.
+inline bool RealOperand(const VMMachine& m, int64_t at, uint8_t type, double* d, bool* full)
+{
+    if (at >= m.runBase || m.pTypes[at] != type) return false;
+    const RValue& v = m.pValues[at];
+    if (type == VM_DOUBLE)
+    {
+        *d = v.val;
+        return true;
+    }
+    if (type == VM_VARIABLE && v.kind == VALUE_REAL)
+    {
+        *d = v.val;
+        *full = true;
+        return true;
+    }
+    return false;
+}
+
+inline bool FastReals(uint32_t w, VMMachine& m, Op op)
+{
+    const uint8_t rightType = uint8_t((w >> 16) & 0xF), leftType = uint8_t((w >> 20) & 0xF);
+    double a, b;
+    bool full = false;
+    if (!RealOperand(m, m.sp, rightType, &b, &full)) return false;
+    const int64_t leftAt = m.sp + 1;
+    if (!RealOperand(m, leftAt, leftType, &a, &full)) return false;
+    double r;
+    switch (op)
+    {
+    case Op::Add: r = a + b; break;
+    case Op::Sub: r = a - b; break;
+    case Op::Mul: r = a * b; break;
+    case Op::Div: r = a / b; break;
+    default: return false;
+    }
+    // Both operands hold no references: the result takes the left operand's place.
+    m.sp = leftAt;
+    RValue& out = m.pValues[leftAt];
+    out.val = r;
+    out.flags = 0;
+    out.kind = VALUE_REAL;
+    m.pTypes[leftAt] = full ? VM_VARIABLE : VM_DOUBLE;
+    return true;
+}
+
 void Binary(uint32_t w, VMMachine& m, Op op, const OpText& t)
 {
+    if (FastReals(w, m, op)) return;
     Val right, left;
     if (!Take(m, int32_t((w >> 16) & 0xF), right)) return;
     if (!Take(m, int32_t((w >> 20) & 0xF), left))
@@ -781,7 +828,7 @@ void Unary(uint32_t w, VMMachine& m, bool negate)
 {
     const int32_t type = int32_t((w >> 16) & 0xF);
     if (type > VM_STRING) return;
-    RValue* item;
+    RValue* item = nullptr;
     if (!VMStack::Peek(m, type, 0, &item)) return;
     const char* name = negate ? "DoNeg" : "DoNot";
     switch (type)
@@ -1113,6 +1160,17 @@ void VM_DoSet(uint32_t w, VMMachine& m)
         ReleaseValue(&right);
         return;
     }
+    {
+        double a, b;
+        bool full = false;
+        const uint8_t rightType = uint8_t((w >> 16) & 0xF), leftType = uint8_t((w >> 20) & 0xF);
+        if (kind >= 1 && RealOperand(m, m.sp, rightType, &b, &full) && RealOperand(m, m.sp + 1, leftType, &a, &full))
+        {
+            m.sp += 2;
+            VMStack::PushInt(m, VM_BOOL, CompareDifference(kind, a - b));
+            return;
+        }
+    }
     Val right, left;
     if (!Take(m, int32_t((w >> 16) & 0xF), right)) return;
     if (!Take(m, int32_t((w >> 20) & 0xF), left))
@@ -1184,7 +1242,7 @@ void VM_DoConv(uint32_t w, VMMachine& m)
         VMError(&m, "DoConv :: Execution Error");
         return;
     }
-    RValue* top;
+    RValue* top = nullptr;
     if (!VMStack::Peek(m, from, 0, &top)) return;
     // The source as one of the item types; a full value takes part as what it resolves to.
     int32_t source = from;

@@ -90,15 +90,55 @@ inline bool Compatible(uint8_t have, int32_t want)
     return (have == VM_INT && want == VM_BOOL) || (have == VM_BOOL && want == VM_INT);
 }
 
-// The top item when it can be read as that type; otherwise the machine stops with an execution error.
-bool Peek(VMMachine& m, int32_t type, int64_t depth, RValue** item);
+// Reports an item that is missing or not of the type asked for; always false.
+bool Fault(VMMachine& m, int64_t at, int32_t type);
+
+// The item at the depth when it can be read as that type; otherwise the machine stops with an execution error.
+inline bool Peek(VMMachine& m, int32_t type, int64_t depth, RValue** item)
+{
+    const int64_t at = m.sp + depth;
+    if (at >= m.runBase || !Compatible(m.pTypes[at], type)) [[unlikely]]
+        return Fault(m, at, type);
+    *item = &m.pValues[at];
+    return true;
+}
+
 // Pops the top item as that type; what it held belongs to the caller. False (machine stopped) when the
 // stack is empty there or the item is not of that type.
-bool Pop(VMMachine& m, int32_t type, RValue* out);
+inline bool Pop(VMMachine& m, int32_t type, RValue* out)
+{
+    RValue* item = nullptr;
+    if (!Peek(m, type, 0, &item)) return false;
+    *out = *item;
+    ++m.sp;
+    return true;
+}
+
 // Pops a 32-bit integer (an array index, a scope code, a truth value).
-bool PopInt(VMMachine& m, int32_t* out);
+inline bool PopInt(VMMachine& m, int32_t* out)
+{
+    RValue* item = nullptr;
+    if (!Peek(m, VM_INT, 0, &item)) return false;
+    *out = item->v32;
+    ++m.sp;
+    return true;
+}
+
 // Releases what an item holds.
-void ReleaseItem(uint8_t type, RValue* value);
+inline void ReleaseItem(uint8_t type, RValue* value)
+{
+    if (type == VM_VARIABLE)
+    {
+        if (RValue_IsCounted(value->kind)) RValueRelease(value);
+    }
+    else if ((type == VM_STRING || type == VM_DEBUG_STRING) && value->pRefString != nullptr)
+        RefStringRelease(value->pRefString);
+    value->pRefString = nullptr;
+}
+
+// Operand bytes by type code, for the fetch of every instruction.
+constexpr int8_t kOperandSize[16] = {8, 4, 4, 8, 4, 4, 4, 4, 0, 0, 0, 0, 0, 0, 0, 0};
+
 // Drops n items from the top, releasing them.
 void Drop(VMMachine& m, int64_t n);
 

@@ -16,6 +16,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -53,6 +54,7 @@ struct State
     bool paused = false;
     bool inFrame = false;
     bool dumpMode = false;
+    bool inSaveArea = false; // the dump file's name had no folder
     uint64_t overhead = 0;
     uint64_t lastOverhead = 0;
     std::vector<MarkerEntry> stack;
@@ -179,6 +181,7 @@ void Profiler::Create(const char* dumpFile, int32_t period)
             char path[4096];
             LoadSave_SaveFileName(path, int32_t(sizeof path), dumpFile);
             s.dumpFile = ZVStrDup(path);
+            s.inSaveArea = true;
         }
         else
             s.dumpFile = ZVStrDup(dumpFile);
@@ -322,6 +325,13 @@ bool Profiler::Dump()
     if (!s.created || s.dumpFile == nullptr) return false;
     RunnerConsole.Output("Dumping profile data to %s\n", s.dumpFile);
     FILE* file = std::fopen(s.dumpFile, "w");
+    if (file == nullptr && s.inSaveArea)
+    {
+        // The save area is made on first use; the report may be the first thing written there.
+        std::error_code ignored;
+        std::filesystem::create_directories(std::filesystem::path(s.dumpFile).parent_path(), ignored);
+        file = std::fopen(s.dumpFile, "w");
+    }
     if (file == nullptr)
     {
         RunnerConsole.Output("...FAILED to open file\n");

@@ -121,6 +121,8 @@ void Run_Start()
 {
     g_GameId = g_GameHeader.gameId;
     g_FreezeWhenInactive = g_Options.pauseWhenInactive;
+    // Made before the first room starts, so that a run that ends there still writes its report.
+    if (g_pProfileDumpFile != nullptr && !Profiler::Created()) Profiler_Init(g_pProfileDumpFile, g_ProfileDumpPeriod);
     if (!g_GameRunning)
     {
         g_GameRunning = true;
@@ -130,7 +132,6 @@ void Run_Start()
     g_Running = 1;
     g_DebuggerHold = false;
     Run_EnterMainLoop();
-    if (g_pProfileDumpFile != nullptr) Profiler_Init(g_pProfileDumpFile, g_ProfileDumpPeriod);
 }
 
 void Run_EnterMainLoop()

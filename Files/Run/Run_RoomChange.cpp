@@ -4,6 +4,7 @@
 
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Class.h"
@@ -263,6 +264,8 @@ void Run_StartRoom(int32_t room, bool first)
         RunRoomCreationCode(Run_Room->m_pCCode);
         if (g_HeadlessExitAtRoomStart)
         {
+            // The run ends here, so the profile of what ran is written now.
+            if (Profiler::HasDumpFile()) Profiler::Dump();
             std::fflush(nullptr);
             std::_Exit(0);
         }

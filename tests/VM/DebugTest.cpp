@@ -4,6 +4,10 @@
 #include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Script/Script_Class.h"
+#include "Files/Support/DS_Grid.h"
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_List.h"
+#include "Files/Support/DS_Sequences.h"
 #include "Files/Script/Script_Main.h"
 #include "tests/VM/BytecodeFixture.h"
 
@@ -248,4 +252,122 @@ TEST(BytecodePackets, ValuesAndSlotListsAsTheDebuggerReadsThem)
     EXPECT_EQ(buffer.m_Position, 32);
 }
 
+} // namespace
+
+namespace
+{
+RValue Real(double d)
+{
+    RValue v;
+    v.val = d, v.flags = 0, v.kind = VALUE_REAL;
+    return v;
+}
+
+uint32_t U32At(const IBuffer& b, int32_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, b.m_pData + at, 4);
+    return v;
+}
+
+double RealAt(const IBuffer& b, int32_t at)
+{
+    double d;
+    std::memcpy(&d, b.m_pData + at, 8);
+    return d;
+}
+
+// A list of n reals 0, 1, 2 ... in the data-structure table; removed with the scope.
+struct ListOf
+{
+    explicit ListOf(int32_t n)
+    {
+        id = g_DsLists.Allocate();
+        auto* list = new CDS_List();
+        for (int32_t i = 0; i < n; ++i)
+        {
+            RValue v = Real(i);
+            list->Add(&v);
+        }
+        g_DsLists.Store(id, list);
+    }
+    ~ListOf() { delete g_DsLists.Take(id); }
+    ListOf(const ListOf&) = delete;
+    ListOf& operator=(const ListOf&) = delete;
+    int32_t id;
+};
+
+TEST(BytecodePackets, StructureWindowsSendAtMostFiftyItems)
+{
+    struct Row
+    {
+        int32_t size, start;
+        uint32_t count;
+        double first;
+    };
+    for (const Row& row : std::vector<Row>{{50, -1, 50, 0}, {51, -1, 0, 0}, {100, 10, 50, 10}, {100, 80, 20, 80},
+                                           {5, 5, 0, 0}, {5, 9, 0, 0}})
+    {
+        ListOf list(row.size);
+        IBuffer buffer(64, BUFFER_GROW, 1);
+        Debug_WriteListItems(&buffer, list.id, row.start);
+        EXPECT_EQ(U32At(buffer, 0), uint32_t(row.size));
+        EXPECT_EQ(U32At(buffer, 4), row.count) << row.size << " from " << row.start;
+        EXPECT_EQ(buffer.m_Position, 8 + int32_t(row.count) * 12);
+        if (row.count > 0)
+        {
+            EXPECT_EQ(RealAt(buffer, 12), row.first);
+        }
+    }
+    IBuffer missing(64, BUFFER_GROW, 1);
+    Debug_WriteListItems(&missing, 999, 0);
+    EXPECT_EQ(U32At(missing, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(missing.m_Position, 4);
+}
+
+TEST(BytecodePackets, StacksStartAtTheTopAndGridsSendWholeSmallGrids)
+{
+    const int32_t stackId = g_DsStacks.Allocate();
+    auto* stack = new CDS_Stack();
+    for (double d : {1.0, 2.0, 3.0})
+    {
+        RValue v = Real(d);
+        stack->Push(&v);
+    }
+    g_DsStacks.Store(stackId, stack);
+    IBuffer buffer(64, BUFFER_GROW, 1);
+    Debug_WriteStackItems(&buffer, stackId, 0);
+    EXPECT_EQ(U32At(buffer, 4), 3u);
+    EXPECT_EQ(RealAt(buffer, 12), 3.0);
+    RValue nine = Real(9);
+    EXPECT_TRUE(Debug_SetStackItem(stackId, 0, &nine));
+    EXPECT_EQ(stack->Top()->val, 9.0);
+    EXPECT_FALSE(Debug_SetStackItem(stackId, 3, &nine));
+    EXPECT_FALSE(Debug_SetStackItem(stackId, -1, &nine));
+    delete g_DsStacks.Take(stackId);
+
+    for (auto [width, columns] : std::vector<std::pair<int32_t, uint32_t>>{{20, 20}, {21, 0}})
+    {
+        const int32_t gridId = g_DsGrids.Allocate();
+        g_DsGrids.Store(gridId, new CDS_Grid(width, 20));
+        IBuffer grid(64, BUFFER_GROW, 1);
+        Debug_WriteGridItems(&grid, gridId, -1);
+        EXPECT_EQ(U32At(grid, 8), columns) << width << " x 20";
+        EXPECT_EQ(grid.m_Position, 12 + int32_t(columns) * 20 * 12);
+        EXPECT_TRUE(Debug_SetGridItem(gridId, width - 1, 19, &nine));
+        EXPECT_FALSE(Debug_SetGridItem(gridId, width, 0, &nine));
+        delete g_DsGrids.Take(gridId);
+    }
+}
+
+TEST(BytecodePackets, EditsOutsideAListChangeNothing)
+{
+    ListOf list(3);
+    RValue seven = Real(7);
+    EXPECT_FALSE(Debug_SetListItem(list.id, -1, &seven));
+    EXPECT_FALSE(Debug_SetListItem(list.id, 3, &seven));
+    EXPECT_FALSE(Debug_SetListItem(list.id + 1, 0, &seven));
+    EXPECT_TRUE(Debug_SetListItem(list.id, 2, &seven));
+    EXPECT_EQ(g_DsLists.Find(list.id)->GetItem(2)->val, 7.0);
+}
 } // namespace
