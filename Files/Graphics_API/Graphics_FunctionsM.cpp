@@ -67,7 +67,9 @@ bool SaveAreaPath(const char* name, std::string* path)
         if (end == std::string::npos) break;
         start = end + 1;
     }
-    *path = std::string(Run_GetSaveDirectory()) + relative;
+    const char* area = Run_GetSaveDirectory();
+    if (area == nullptr || area[0] == '\0') return false;
+    *path = std::string(area) + relative;
     return true;
 }
 
@@ -261,7 +263,7 @@ bool write_png_file(const char* name, uint8_t* pixels, int32_t width, int32_t he
     for (int32_t y = 0; y < height; ++y)
         rows[y] = pixels + int64_t(y) * width * 4;
     const char* volatile stage = "[write_png_file] Error during init_io\n";
-    bool ok = false;
+    volatile bool ok = false;
     if (setjmp(png_jmpbuf(png)) == 0)
     {
         png_set_write_fn(png, file, WriteToFile, FlushNothing);
@@ -279,6 +281,6 @@ bool write_png_file(const char* name, uint8_t* pixels, int32_t width, int32_t he
         RunnerConsole.Output("%s", stage);
     png_destroy_write_struct(&png, &info);
     MemoryManager::Free(rows);
-    if (std::fclose(file) != 0) ok = false;
-    return ok;
+    const bool written = ok;
+    return std::fclose(file) == 0 && written;
 }

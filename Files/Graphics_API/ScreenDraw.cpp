@@ -350,7 +350,7 @@ void AppSurface_Draw(int32_t surface, int32_t x, int32_t y, int32_t width, int32
     if (resetStates)
     {
         RenderStateCache::Save();
-        RenderStateCache::SetRenderState(GRS_CULLMODE, D3DCULL_NONE);
+        RenderStateCache::SetRenderState(GRS_CULLMODE, 0);
         RenderStateCache::SetRenderState(GRS_ZENABLE, 0);
         RenderStateCache::SetRenderState(GRS_LIGHTING, 0);
         RenderStateCache::SetRenderState(GRS_FOGENABLE, 0);
@@ -470,7 +470,9 @@ void Draw_Screen()
         }
         if (!Surface_Exists(g_ApplicationSurface))
         {
-            const int32_t w = std::max(1, g_ApplicationSurfaceWidth), h = std::max(1, g_ApplicationSurfaceHeight);
+            // Until the game sizes it, the application surface is as large as the window.
+            const int32_t w = g_ApplicationSurfaceWidth > 0 ? g_ApplicationSurfaceWidth : WindowWidth();
+            const int32_t h = g_ApplicationSurfaceHeight > 0 ? g_ApplicationSurfaceHeight : WindowHeight();
             const int32_t id = Surface_Create(w, h, -1);
             g_ApplicationSurface = id >= 0 ? id : SURFACE_NONE;
             if (id >= 0)
@@ -500,7 +502,8 @@ void Draw_Screen()
     g_PortScaleX = g_PortScaleY = 1.0f;
     const ViewRectangle windowRect{0, 0, WindowWidth(), WindowHeight()};
     const bool clearAsked = Run_Room->m_ClearDisplay && useSurface;
-    bool clearOwed = clearAsked && !Draw_RunEventClearing(windowRect, EVENT_DRAW, EVENT_DRAW_PRE, clearAsked);
+    const bool cleared = Draw_RunEventClearing(windowRect, EVENT_DRAW, EVENT_DRAW_PRE, clearAsked);
+    const bool clearOwed = clearAsked && !cleared;
     if (useSurface) Surface_SetTarget(0, g_ApplicationSurface);
 
     View_UpdateFollow();

@@ -16,8 +16,8 @@
 #include <cstring>
 
 int32_t g_ApplicationSurface = SURFACE_NONE;
-int32_t g_ApplicationSurfaceWidth = 1;
-int32_t g_ApplicationSurfaceHeight = 1;
+int32_t g_ApplicationSurfaceWidth = 0;
+int32_t g_ApplicationSurfaceHeight = 0;
 
 namespace
 {

@@ -20,7 +20,8 @@ constexpr int32_t SURFACE_NONE = -17899859;
 // Sides outside 1..SURFACE_MAX_SIDE cannot be held by a device texture.
 constexpr int32_t SURFACE_MAX_SIDE = 8192;
 
-// The application surface's id (SURFACE_NONE when it does not exist) and its recorded size.
+// The application surface's id (SURFACE_NONE when it does not exist) and its recorded size (0 until the
+// game or the window sizes it).
 extern int32_t g_ApplicationSurface;
 extern int32_t g_ApplicationSurfaceWidth;
 extern int32_t g_ApplicationSurfaceHeight;

@@ -1,0 +1,161 @@
+// Backgrounds: the BGND chunk with damaged records, backgrounds added from files and URLs, deletion and
+// duplication of container backgrounds.
+#include "Files/Background/Background_Main.h"
+#include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Run/Run_Services.h"
+#include "Files/Runner/ChunkReaders.h"
+#include "Files/Runner/Textures.h"
+#include "Win32/Paths.h"
+#include "tests/Graphics_API/DeviceRunnerFixture.h"
+#include "tests/fixtures/ContainerFixtures.h"
+
+#include <cstring>
+#include <filesystem>
+#include <memory>
+
+namespace
+{
+std::vector<uint8_t> Png(int32_t w, int32_t h)
+{
+    std::vector<uint8_t> rgba;
+    for (int32_t i = 0; i < w * h; ++i)
+        rgba.insert(rgba.end(), {uint8_t(i), 50, 60, 255});
+    return Pack::MakePng(w, h, rgba);
+}
+
+std::vector<uint8_t> BackgroundContainer(std::vector<std::optional<Pack::Background>> backgrounds)
+{
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.Add(Pack::Options{});
+    w.AddRaw("DAFL", {});
+    w.AddBackgrounds(backgrounds);
+    w.AddTexturePages({{0, 0, 4, 2, 0, 0, 4, 2, 6, 3, 0}});
+    w.AddTextures({{0, Png(8, 8)}});
+    w.AddRaw("CODE", {});
+    w.AddRaw("VARI", {});
+    w.AddRaw("FUNC", {});
+    w.AddStrings({});
+    return w.Finish();
+}
+
+class Backgrounds : public DeviceRunnerFixture
+{
+protected:
+    void SetUp() override
+    {
+        DeviceRunnerFixture::SetUp();
+        if (IsSkipped()) return;
+        g_LoadGameHooks.Texture_CreateFromImage = [](const uint8_t* image, uint32_t limit, int32_t, bool bit0)
+        { return Texture_CreateFromImage(image, static_cast<int32_t>(limit), bit0 ? 1 : 0); };
+        folder = std::filesystem::temp_directory_path() / ("backgrounds-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        Run_SetSaveDirectory((folder.string() + "/").c_str());
+        ASSERT_TRUE(Fixture::WriteFile((folder / "sky.png").string(), Png(12, 5)));
+        ASSERT_TRUE(Fixture::WriteFile((folder / "noise.png").string(), {1, 2, 3, 4, 5}));
+    }
+    void TearDown() override
+    {
+        while (g_pHttpRequests != nullptr)
+        {
+            HTTP_REQ_CONTEXT* next = g_pHttpRequests->m_pNext;
+            if (g_pHttpRequests->m_pCleanup != nullptr) g_pHttpRequests->m_pCleanup(g_pHttpRequests);
+            delete g_pHttpRequests;
+            g_pHttpRequests = next;
+        }
+        loaded.reset();
+        Background_FreeAll();
+        g_LoadGameHooks.Texture_CreateFromImage = nullptr;
+        Run_SetSaveDirectory("");
+        std::filesystem::remove_all(folder);
+        DeviceRunnerFixture::TearDown();
+    }
+    std::filesystem::path folder;
+    std::unique_ptr<Fixture::CLoadedContainer> loaded;
+};
+} // namespace
+
+TEST_F(Backgrounds, TheChunkGivesEntriesSizesAndNames)
+{
+    Pack::Background b;
+    b.name = "bg_sky";
+    b.page = 0;
+    loaded = std::make_unique<Fixture::CLoadedContainer>(BackgroundContainer({std::nullopt, b}));
+    ASSERT_TRUE(loaded->fullPass) << loaded->log;
+    EXPECT_EQ(Background_Count(), 2);
+    EXPECT_FALSE(Background_Exists(0));
+    EXPECT_STREQ(Background_GetName(0), "<undefined>");
+    EXPECT_EQ(Background_Find("bg_sky"), 1);
+    const CBackground* sky = Background_Data(1);
+    EXPECT_EQ(sky->GetWidth(), 6) << "the entry's frame size";
+    EXPECT_EQ(sky->GetHeight(), 3);
+    EXPECT_EQ(sky->GetTexture(), TPAGE_HANDLE_BASE + 0);
+
+    const int32_t copy = Background_Duplicate(1);
+    ASSERT_GE(copy, 0);
+    EXPECT_EQ(Background_Data(copy)->m_pEntry, nullptr);
+    ASSERT_NE(Background_Data(copy)->m_pBitmap, nullptr);
+    EXPECT_EQ(Background_Data(copy)->m_pBitmap->At(1, 0) >> 16 & 0xFF, 1u) << "read back from the page";
+    EXPECT_GE(Background_Data(copy)->GetTexture(), 0);
+}
+
+TEST_F(Backgrounds, DamagedRecordsFailTheLoad)
+{
+    Pack::Background b;
+    b.name = "bg_sky";
+    b.page = 0;
+    for (uint32_t field : {0u, 16u})
+    {
+        std::vector<uint8_t> bytes = BackgroundContainer({b});
+        size_t record = 0;
+        for (size_t at = 8; at + 8 <= bytes.size(); at += 8 + (bytes[at + 4] | bytes[at + 5] << 8 | bytes[at + 6] << 16))
+            if (std::memcmp(bytes.data() + at, "BGND", 4) == 0) std::memcpy(&record, bytes.data() + at + 12, 4);
+        ASSERT_NE(record, 0u);
+        const uint32_t outside = 0x7FFFFFF0u;
+        std::memcpy(bytes.data() + record + field, &outside, 4);
+        Fixture::CLoadedContainer damaged(bytes);
+        EXPECT_FALSE(damaged.fullPass) << "field " << field;
+        EXPECT_NE(damaged.log.find("Corrupt game data"), std::string::npos);
+        EXPECT_EQ(Background_Count(), 0);
+    }
+}
+
+TEST_F(Backgrounds, FilesThatDoNotDecodeAreRefusedLikeMissingOnes)
+{
+    const int32_t sky = Background_Add("sky.png", false, false, true);
+    ASSERT_GE(sky, 0);
+    EXPECT_EQ(Background_Data(sky)->GetWidth(), 12);
+    EXPECT_EQ(Background_Data(sky)->GetHeight(), 5);
+    EXPECT_STREQ(Background_GetName(sky), ("__newbackground" + std::to_string(sky)).c_str());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Background_Add("noise.png", false, false, true), -1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Failed to decode background data in noise.png"), std::string::npos) << out;
+    EXPECT_EQ(Background_Add("missing.png", false, false, true), -1);
+    EXPECT_FALSE(Background_Replace(sky, "noise.png", false, false, true));
+    EXPECT_EQ(Background_Count(), sky + 1) << "no slot is left behind";
+
+    EXPECT_TRUE(Background_Delete(sky));
+    EXPECT_FALSE(Background_Exists(sky));
+    EXPECT_EQ(Background_Add("sky.png", false, false, true), sky + 1) << "adding never reuses a deleted slot";
+}
+
+TEST_F(Backgrounds, UrlsGiveTheirSlotAtOnceAndFillItLater)
+{
+    const int32_t index = Background_Add("https://ads.example/sky.gif", false, false, true);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(Background_Data(index)->GetWidth(), 0);
+    EXPECT_FALSE(Background_Replace(index, "https://ads.example/other.png", false, false, true))
+        << "a replacement by URL answers false even though it will happen";
+    HTTP_REQ_CONTEXT* r = g_pHttpRequests;
+    ASSERT_NE(r, nullptr);
+    std::vector<uint8_t> body = Png(3, 2);
+    r->m_pData = body.data();
+    r->m_ReceivedSize = int32_t(body.size());
+    r->m_HttpStatus = 200;
+    int32_t map = -1;
+    EXPECT_EQ(r->m_pResult(r, r->m_pContext, &map), 60);
+    EXPECT_EQ(Background_Data(index)->GetWidth(), 3);
+    DsMap_Destroy(map);
+}

@@ -1,0 +1,259 @@
+// The screen draw as a frame runs it: the order of the draw events with views on and off, views that follow
+// an instance, the port scale, and, on a device, the depth merge of instances and tiles, the unbalanced
+// surface stack and the aspect-kept copy of the application surface.
+#include "tests/Frame/FrameWorld.h"
+
+#include "../Host/DevicePixels.h"
+#include "Files/Background/Background_Main.h"
+#include "Files/Code/RValue.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/GraphicsState.h"
+#include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/Graphics_API/Surface.h"
+#include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Runner/Gen8.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <cmath>
+
+using namespace FrameScene;
+
+namespace
+{
+const std::initializer_list<Ev> kAllDrawEvents = {
+    {EVENT_DRAW, EVENT_DRAW_PRE, TEST_CODE_LOG},       {EVENT_DRAW, EVENT_DRAW_BEGIN, TEST_CODE_LOG},
+    {EVENT_DRAW, EVENT_DRAW_NORMAL, TEST_CODE_LOG},    {EVENT_DRAW, EVENT_DRAW_END, TEST_CODE_LOG},
+    {EVENT_DRAW, EVENT_DRAW_POST, TEST_CODE_LOG},      {EVENT_DRAW, EVENT_DRAW_GUI_BEGIN, TEST_CODE_LOG},
+    {EVENT_DRAW, EVENT_DRAW_GUI, TEST_CODE_LOG},       {EVENT_DRAW, EVENT_DRAW_GUI_END, TEST_CODE_LOG},
+};
+
+Pack::RoomView View(int32_t portX, int32_t portW, int32_t follow = -1)
+{
+    Pack::RoomView v;
+    v.enabled = 1;
+    v.viewW = v.portW = portW;
+    v.viewH = v.portH = 240;
+    v.portX = portX;
+    v.follow = follow;
+    return v;
+}
+
+std::string LastError()
+{
+    return g_pLastErrorText != nullptr ? g_pLastErrorText->m_pText : "";
+}
+} // namespace
+
+TEST_F(FrameWorld, DrawEventsRunInScreenOrderWithViewsOff)
+{
+    Start({Object("obj_all", kAllDrawEvents)}, {Room("rm", {Place(0, 100001)})});
+    EXPECT_EQ(Joined(Only(Frames(1), {"event Draw"})),
+              "event Draw76 obj_all 100001\nevent Draw72 obj_all 100001\nevent Draw0 obj_all 100001\n"
+              "event Draw73 obj_all 100001\nevent Draw77 obj_all 100001\nevent Draw74 obj_all 100001\n"
+              "event Draw64 obj_all 100001\nevent Draw75 obj_all 100001\n");
+}
+
+TEST_F(FrameWorld, EachVisibleViewRunsItsOwnDrawPass)
+{
+    Pack::Room room = Room("rm", {Place(0, 100001)});
+    room.flags = 1;
+    room.views = {View(0, 320), View(320, 320), Pack::RoomView{}};
+    Start({Object("obj_all", kAllDrawEvents)}, {room});
+    EXPECT_EQ(Joined(Only(Frames(1), {"event Draw"})),
+              "event Draw76 obj_all 100001\n"
+              "event Draw72 obj_all 100001\nevent Draw0 obj_all 100001\nevent Draw73 obj_all 100001\n"
+              "event Draw72 obj_all 100001\nevent Draw0 obj_all 100001\nevent Draw73 obj_all 100001\n"
+              "event Draw77 obj_all 100001\nevent Draw74 obj_all 100001\nevent Draw64 obj_all 100001\n"
+              "event Draw75 obj_all 100001\n");
+}
+
+TEST_F(FrameWorld, FollowedViewsKeepTheirBordersSpeedsAndTheRoom)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t instanceX, border, speed, startX;
+        float expectedX;
+    } cases[] = {
+        {"10 pixels from the left edge with a border of 64 stays at 0", 10, 64, -1, 0, 0},
+        {"a border of half the view keeps the instance centred", 1000, 160, -1, 0, 840},
+        {"past the right border the view follows", 1000, 64, -1, 0, 744},
+        {"a speed of 4 moves at most 4 pixels", 1000, 64, 4, 0, 4},
+        {"the view stops at the room's right edge", 1990, 64, -1, 0, 1680},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Pack::Room room = Room("rm", {Place(0, 100001, c.instanceX, 100)});
+        room.width = 2000;
+        room.flags = 1;
+        Pack::RoomView view = View(0, 320, 0);
+        view.borderH = c.border;
+        view.speedH = c.speed;
+        view.viewX = c.startX;
+        room.views = {view};
+        Start({Object("obj_target", {})}, {room});
+        Frames(1);
+        EXPECT_FLOAT_EQ(Run_Room->m_pViews[0]->viewX, c.expectedX);
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(FrameWorld, PortScaleMapsPortsOntoTheApplicationSurface)
+{
+    Pack::Room room = Room("rm", {});
+    room.flags = 1;
+    room.views = {View(0, 320), View(320, 320)};
+    Start({Object("obj", {})}, {room});
+    g_ApplicationSurfaceWidth = 1280;
+    g_ApplicationSurfaceHeight = 480;
+    View_UpdateFollow();
+    EXPECT_FLOAT_EQ(g_PortScaleX, 2.0f);
+    EXPECT_FLOAT_EQ(g_PortScaleY, 2.0f);
+    EXPECT_EQ(g_ViewMouse[1].inUse, 1);
+    EXPECT_FLOAT_EQ(g_ViewMouse[1].portX, 320.0f);
+    // Ports that cover nothing would divide by zero: the scale stays 1.
+    Run_Room->m_pViews[0]->portW = 0;
+    Run_Room->m_pViews[1]->enabled = 0;
+    View_UpdateFollow();
+    EXPECT_FLOAT_EQ(g_PortScaleX, 1.0f);
+}
+
+TEST(GuiTransform, ScalesFollowTheGuiSizeAndUnsetSidesKeepScaleOne)
+{
+    g_BackBufferWidth = 640;
+    g_BackBufferHeight = 480;
+    g_AppRectWidth = 640;
+    g_AppRectHeight = 480;
+    struct Case
+    {
+        const char* name;
+        int32_t guiW, guiH;
+        float xscale, yscale;
+    } cases[] = {{"half size", 320, 240, 2, 2}, {"not set", -1, -1, 1, 1}, {"zero counts as not set", 0, 0, 1, 1}};
+    for (const Case& c : cases)
+    {
+        g_GUIWidth = c.guiW;
+        g_GUIHeight = c.guiH;
+        D3DMATRIX view, inverse;
+        float xs, ys, xo, yo;
+        GUI_ComputeTransform(&view, &inverse, &xs, &ys, &xo, &yo);
+        EXPECT_FLOAT_EQ(xs, c.xscale) << c.name;
+        EXPECT_FLOAT_EQ(ys, c.yscale) << c.name;
+        EXPECT_FLOAT_EQ(xo, -320.0f) << c.name;
+        EXPECT_TRUE(std::isfinite(inverse._11)) << c.name;
+    }
+    g_GUIWidth = g_GUIHeight = -1;
+    g_AppRectWidth = g_AppRectHeight = 0;
+}
+
+namespace
+{
+// A frame world on the runner's own window and device: frames draw into the application surface and copy
+// it to the back buffer, which the tests read.
+class DrawnWorld : public FrameWorld
+{
+protected:
+    static constexpr int32_t kW = 64, kH = 48;
+    void SetUp() override
+    {
+        FrameWorld::SetUp();
+        g_GameHeader.infoFlags = 0;
+        g_DisplayChangeCountdown = 0;
+        Display_CreateWindow(kW, kH);
+        if (!g_hMainWindow) GTEST_SKIP() << "no window could be made (no video driver answers)";
+        if (!Graphics_Init(g_hMainWindow, kW, kH, 0) || !g_pD3DDevice) GTEST_SKIP() << "no OpenGL 3.3 device";
+        ASSERT_TRUE(Graphics_BeginFrame());
+    }
+    void TearDown() override
+    {
+        Background_FreeAll();
+        Surface_FreeAll();
+        g_KeepAspect = false;
+        FrameWorld::TearDown();
+        if (g_pD3DDevice)
+        {
+            if (g_SceneDepth) Graphics_EndFrame(false);
+            Graphics_Shutdown();
+        }
+        if (g_hMainWindow) Display_DestroyWindow(g_hMainWindow);
+    }
+    std::vector<uint32_t> Screen()
+    {
+        FlushVertexBatch();
+        return Device_ReadPixels(g_pD3DDevice);
+    }
+    static uint32_t At(const std::vector<uint32_t>& p, int32_t x, int32_t y) { return p[size_t(y) * kW + x]; }
+    // A one-frame sprite of a solid colour.
+    static int32_t SolidSprite(int32_t w, int32_t h, uint32_t argb)
+    {
+        std::vector<uint32_t> pixels(size_t(w) * h, argb);
+        const int32_t index = Sprite_AddEmpty();
+        Sprite_Data(index)->LoadFromImage(pixels.data(), w, h, 1, false, false, false, 0, 0, 1);
+        return index;
+    }
+};
+} // namespace
+
+TEST_F(DrawnWorld, InstancesAndTilesMergeByDepth)
+{
+    Pack::Room room = Room("rm", {Place(0, 100001, 8, 8)});
+    room.width = kW;
+    room.height = kH;
+    room.colour = 0;
+    Pack::RoomTile under;
+    under.x = 8, under.y = 8, under.background = 0, under.width = under.height = 8, under.depth = 10;
+    Pack::RoomTile over = under;
+    over.x = 12, over.depth = -10, over.id = 10000002;
+    room.tiles = {under, over};
+    Start({Object("obj_red", {})}, {room});
+    const int32_t green = Background_AddEmpty();
+    Background_Data(green)->CreateFromColour(8, 8, 0x00FF00, true);
+    Instance(100001)->SetSpriteIndex(SolidSprite(8, 8, 0xFFFF0000u));
+    Frames(1);
+    const std::vector<uint32_t> p = Screen();
+    EXPECT_EQ(At(p, 9, 9), 0xFFFF0000u) << "the instance (depth 0) covers the tile at depth 10";
+    EXPECT_EQ(At(p, 13, 9), 0xFF00FF00u) << "the tile at depth -10 covers the instance";
+    EXPECT_EQ(At(p, 18, 9), 0xFF00FF00u);
+    EXPECT_EQ(At(p, 30, 30), 0xFF000000u) << "the room colour";
+}
+
+TEST_F(DrawnWorld, AnUnbalancedSurfaceStackSkipsTheCopyAndTheGui)
+{
+    Start({Object("obj_all", kAllDrawEvents)}, {Room("rm", {Place(0, 100001)})});
+    Frames(1);
+    const int32_t stray = Surface_Create(8, 8, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, stray));
+    const std::vector<std::string> lines = Only(Frames(1), {"event Draw"});
+    EXPECT_NE(LastError().find("Unbalanced surface stack. You MUST use surface_reset_target() for each set."),
+              std::string::npos)
+        << LastError();
+    EXPECT_EQ(lines.back(), "event Draw77 obj_all 100001") << "no GUI event after the message";
+    Surface_ResetTarget();
+}
+
+TEST_F(DrawnWorld, TheApplicationSurfaceIsLetterboxedWhenTheAspectIsKept)
+{
+    Pack::Room room = Room("rm", {});
+    room.width = kW;
+    room.height = kH;
+    room.colour = 0x0000FF;
+    Start({Object("obj", {})}, {room});
+    g_KeepAspect = true;
+    AppSurface_RequestResize(64, 32);
+    FlushVertexBatch();
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF00FF00u, 1.0f, 0);
+    Frames(1);
+    const std::vector<uint32_t> p = Screen();
+    EXPECT_EQ(Surface_GetWidth(g_ApplicationSurface), 64);
+    EXPECT_EQ(At(p, 10, 7), 0xFF00FF00u) << "above the picture";
+    EXPECT_EQ(At(p, 10, 8), 0xFFFF0000u) << "the 64 × 32 picture centred in 64 × 48";
+    EXPECT_EQ(At(p, 63, 39), 0xFFFF0000u);
+    EXPECT_EQ(At(p, 10, 40), 0xFF00FF00u) << "below the picture";
+}

@@ -1,0 +1,146 @@
+// Surfaces: ids, sizes, resizing, the target stack with its limit and its errors, freeing the target,
+// device resets, drawing and reading a surface back.
+#include "tests/Graphics_API/TextureDrawFixture.h"
+
+#include "Files/Graphics/TBitmap.h"
+#include "Files/Code/RValue.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/GraphicsState.h"
+#include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/Surface.h"
+#include "Files/Graphics_API/VertexBatcher.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+class SurfaceTest : public TextureDrawFixture
+{
+protected:
+    void TearDown() override
+    {
+        while (Surface_ResetTarget())
+        {
+        }
+        Surface_FreeAll();
+        TextureDrawFixture::TearDown();
+    }
+
+    static std::string LastError() { return g_pLastErrorText != nullptr ? g_pLastErrorText->m_pText : ""; }
+
+    // The top-left pixel of a surface as ARGB, read back through a bitmap.
+    static uint32_t FirstPixel(int32_t id)
+    {
+        TBitmap* bitmap = Surface_ToBitmap(id, 0, 0, 1, 1);
+        if (bitmap == nullptr) return 0;
+        uint32_t p;
+        std::memcpy(&p, bitmap->GetRows(0, nullptr, nullptr), 4);
+        delete bitmap;
+        return p;
+    }
+};
+} // namespace
+
+TEST_F(SurfaceTest, IdsCountUpAndAreNeverReused)
+{
+    const int32_t a = Surface_Create(16, 16, -1), b = Surface_Create(16, 16, -1);
+    ASSERT_GE(a, 0);
+    EXPECT_EQ(b, a + 1);
+    EXPECT_TRUE(Surface_Free(a, false));
+    EXPECT_FALSE(Surface_Exists(a));
+    EXPECT_EQ(Surface_Create(8, 8, -1), b + 1);
+    EXPECT_EQ(Surface_GetWidth(a), -1);
+}
+
+TEST_F(SurfaceTest, SidesOutsideWhatATextureHoldsAreRefused)
+{
+    const int32_t sizes[][2] = {{0, 10}, {10, 0}, {-4, 10}, {8193, 10}, {10, 9000}};
+    for (const auto& s : sizes)
+        EXPECT_EQ(Surface_Create(s[0], s[1], -1), -1) << s[0] << " x " << s[1];
+    EXPECT_GE(Surface_Create(8192, 1, -1), 0);
+}
+
+TEST_F(SurfaceTest, ResizeKeepsTheIdAndLosesTheContents)
+{
+    const int32_t id = Surface_Create(8, 8, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, id));
+    Draw_ClearAlpha(0x0000FF, 1.0);
+    ASSERT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(FirstPixel(id), 0xFFFF0000u);
+    ASSERT_TRUE(Surface_Resize(id, 12, 6));
+    EXPECT_TRUE(Surface_Exists(id));
+    EXPECT_EQ(Surface_GetWidth(id), 12);
+    EXPECT_EQ(Surface_GetHeight(id), 6);
+    EXPECT_NE(FirstPixel(id), 0xFFFF0000u);
+}
+
+TEST_F(SurfaceTest, TheNinthNestedTargetIsRefusedAndTheStacksStayInStep)
+{
+    const int32_t id = Surface_Create(8, 8, -1);
+    for (int i = 0; i < 8; ++i)
+        ASSERT_TRUE(Surface_SetTarget(0, id)) << "set " << i + 1;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Surface_SetTarget(0, id));
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(LastError().find("surface stack is full - ensure surface_reset_target() is called for each "
+                               "surface_set_target()."),
+              std::string::npos)
+        << LastError();
+    EXPECT_EQ(Surface_StackDepth(), 8) << "the refused set leaves no record behind";
+    for (int i = 0; i < 8; ++i)
+        EXPECT_TRUE(Surface_ResetTarget()) << "reset " << i + 1;
+    EXPECT_FALSE(Surface_ResetTarget()) << "nothing set";
+    EXPECT_EQ(Surface_GetTarget(), -1);
+}
+
+TEST_F(SurfaceTest, ResettingWithNothingSetDrawsOnTheBackBuffer)
+{
+    EXPECT_FALSE(Surface_ResetTarget());
+    EXPECT_EQ(Surface_GetTarget(), -1);
+    Draw_ClearAlpha(0x00FF00, 1.0);
+    EXPECT_EQ(At(ReadBack(), 3, 3), 0xFF00FF00u);
+}
+
+TEST_F(SurfaceTest, FreeingTheTargetResetsItFirst)
+{
+    const int32_t id = Surface_Create(8, 8, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, id));
+    EXPECT_TRUE(Surface_Free(id, false));
+    EXPECT_EQ(Surface_GetTarget(), -1);
+    EXPECT_EQ(Surface_StackDepth(), 0);
+}
+
+TEST_F(SurfaceTest, TheApplicationSurfaceNeedsForceAndADeviceResetFreesEverySurface)
+{
+    const int32_t app = Surface_Create(32, 24, -1);
+    const int32_t other = Surface_Create(8, 8, -1);
+    g_ApplicationSurface = app;
+    EXPECT_FALSE(Surface_Free(app, false));
+    EXPECT_TRUE(Surface_Exists(app));
+    ASSERT_TRUE(Graphics_ResetDevice());
+    EXPECT_FALSE(Surface_Exists(app));
+    EXPECT_FALSE(Surface_Exists(other));
+    EXPECT_EQ(g_ApplicationSurface, SURFACE_NONE);
+    EXPECT_EQ(Surface_Create(8, 8, -1), other + 1) << "the counter is not reset";
+}
+
+TEST_F(SurfaceTest, SurfacesDrawWhereTheyAreAskedTo)
+{
+    const int32_t id = Surface_Create(4, 4, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, id));
+    Draw_ClearAlpha(0x0000FF, 1.0);
+    ASSERT_TRUE(Surface_ResetTarget());
+    Graphics_SetTextureInterpolation(false);
+    Surface_Draw(id, 2, 2);
+    Surface_DrawStretched(id, 20, 10, 8, 8, 0xFFFFFF, 1);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(Surface_DrawPart(12345, 0, 0, 1, 1, 0, 0, 1, 1, 0xFFFFFF, 1));
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(LastError().find("Trying to use non-existing surface."), std::string::npos);
+    const std::vector<uint32_t> p = ReadBack();
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 2, 2, 5, 5, 0xFFFF0000u));
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 20, 10, 27, 17, 0xFFFF0000u));
+    EXPECT_EQ(At(p, 28, 10), 0xFF000000u);
+}

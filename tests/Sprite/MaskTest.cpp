@@ -1,0 +1,217 @@
+// Collision masks: how a placed sprite maps room pixels into its masks (origin, negative and double
+// scales, rotation), the shape and tolerance kinds of built masks, and precise rotated instances meeting.
+#include "Files/Run/Instance.h"
+#include "Files/Runner/Textures.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "tests/fixtures/SpriteFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+class MaskTest : public ::testing::Test
+{
+protected:
+    void TearDown() override { Sprite_FreeAll(); }
+
+    // 32 × 32, origin (16, 16), solid only in column 16 and column 15 of row 16 as the tests need.
+    static CSprite* Marked(const std::vector<std::pair<int32_t, int32_t>>& solid, int32_t masks = 1,
+                           int32_t frames = 1)
+    {
+        CSprite* s = Fixture_NewSprite(32, 32, frames, 16, 16);
+        s->m_Precise = 1;
+        Fixture_SetMasks(s, masks,
+                         [&](int32_t, int32_t x, int32_t y)
+                         {
+                             for (auto [sx, sy] : solid)
+                                 if (sx == x && sy == y) return true;
+                             return false;
+                         });
+        return s;
+    }
+
+    static SpritePlacement At(int32_t x, int32_t y, float xs = 1, float ys = 1, float angle = 0, int32_t frame = 0)
+    {
+        return {frame, {-1000, -1000, 1000, 1000}, x, y, xs, ys, angle};
+    }
+
+    // A sprite with an own frame made from pixels (alpha in the top byte).
+    static CSprite* FromPixels(int32_t w, int32_t h, const std::vector<uint32_t>& argb, int32_t frames = 1)
+    {
+        const int32_t index = Sprite_AddEmpty();
+        CSprite* s = Sprite_Data(index);
+        std::vector<uint32_t> strip;
+        for (int32_t y = 0; y < h; ++y)
+            for (int32_t f = 0; f < frames; ++f)
+                strip.insert(strip.end(), argb.begin() + y * w, argb.begin() + (y + 1) * w);
+        s->LoadFromImage(strip.data(), w * frames, h, frames, true, true, false, 0, 0, 1);
+        return s;
+    }
+};
+} // namespace
+
+TEST_F(MaskTest, PointsMapThroughOriginAndScale)
+{
+    CSprite* s = Marked({{16, 16}, {15, 16}});
+    struct Case
+    {
+        const char* name;
+        float xscale;
+        int32_t px;
+        bool hit;
+    } cases[] = {
+        {"the origin itself", 1, 100, true},
+        {"one right of the origin", 1, 101, false},
+        {"origin mirrored: floor(0 / -1 + 16) = 16", -1, 100, true},
+        {"one right mirrored: floor(-1 + 16) = 15", -1, 101, true},
+        {"two right mirrored: 14 is empty", -1, 102, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(s->CollidePoint(At(100, 50, c.xscale), c.px, 50), c.hit) << c.name;
+}
+
+TEST_F(MaskTest, OneMaskServesEveryFrameAndNoMaskMeansTheBoxDecides)
+{
+    CSprite* s = Marked({{16, 16}}, 1, 6);
+    for (int32_t frame = -1; frame < 7; ++frame)
+        EXPECT_TRUE(s->CollidePoint(At(0, 0, 1, 1, 0, frame), 0, 0)) << "frame " << frame;
+    CSprite* bare = Fixture_NewSprite(8, 8, 1);
+    EXPECT_TRUE(bare->CollidePoint(At(0, 0), 500, 500));
+    CSprite* empty = Marked({{16, 16}}, 1, 0);
+    EXPECT_FALSE(empty->CollidePoint(At(0, 0), 0, 0));
+}
+
+TEST_F(MaskTest, ScaleZeroFindsNothingInsteadOfAStrayPixel)
+{
+    CSprite* s = Marked({{16, 16}, {0, 0}});
+    for (float scale : {0.0f, -0.0f})
+    {
+        EXPECT_FALSE(s->CollidePoint(At(10, 10, scale, 1), 11, 10));
+        EXPECT_FALSE(s->CollideRectangle(At(10, 10, scale, 1, 30), {0, 0, 40, 40}));
+        EXPECT_FALSE(s->CollideSprite(At(10, 10, scale, 1), s, At(10, 10)));
+    }
+}
+
+TEST_F(MaskTest, RotationTurnsTheMaskAboutTheOrigin)
+{
+    // A bar to the right of the origin: (17..24, 16). Turned 90° counter-clockwise it points up.
+    std::vector<std::pair<int32_t, int32_t>> bar;
+    for (int32_t x = 17; x < 25; ++x)
+        bar.push_back({x, 16});
+    CSprite* s = Marked(bar);
+    EXPECT_TRUE(s->CollidePoint(At(100, 100), 105, 100));
+    EXPECT_FALSE(s->CollidePoint(At(100, 100), 100, 95));
+    EXPECT_TRUE(s->CollidePoint(At(100, 100, 1, 1, 90), 100, 95));
+    EXPECT_FALSE(s->CollidePoint(At(100, 100, 1, 1, 90), 105, 100));
+    EXPECT_TRUE(s->CollideLine(At(100, 100, 1, 1, 90), 90, 95, 110, 96));
+    EXPECT_TRUE(s->CollideEllipse(At(100, 100, 1, 1, 90), {97, 90, 103, 96}));
+    EXPECT_FALSE(s->CollideRectangle(At(100, 100, 1, 1, 90), {101, 90, 110, 110}));
+}
+
+TEST_F(MaskTest, SpriteAgainstSpriteTruncatesWhereTheOtherTestsFloor)
+{
+    // At scale 2 pixel (-1, 0) maps to -0.5: truncation gives column 0 (solid), floor gives -1 (outside).
+    CSprite* a = Marked({{0, 16}});
+    a->m_XOrigin = 0;
+    CSprite* b = Fixture_NewSprite(4, 4, 1);
+    Fixture_SetMasks(b, 1, [](int32_t, int32_t, int32_t) { return true; });
+    SpritePlacement pa = At(100, 100, 2, 2);
+    pa.box = {99, 100, 99, 101};
+    SpritePlacement pb = At(96, 98, 1, 1);
+    pb.box = {96, 98, 99, 101};
+    EXPECT_TRUE(a->CollideSprite(pa, b, pb));
+    EXPECT_FALSE(a->CollidePoint(pa, 99, 100));
+    EXPECT_FALSE(a->CollideRectangle(pa, {99, 100, 99, 101}));
+}
+
+TEST_F(MaskTest, BuiltMasksFollowKindModeAndTolerance)
+{
+    // Ellipse on a 10 × 10 sprite, mode 0: centre 4, radius 4.5 — columns 0..8 of row 4 are inside.
+    CSprite* e = FromPixels(10, 10, std::vector<uint32_t>(100, 0xFF000000u));
+    e->SetCollisionMask(true, 0, {0, 0, 0, 0}, 2, 0);
+    ASSERT_TRUE(e->m_MasksPresent);
+    for (int32_t x = 0; x < 10; ++x)
+        EXPECT_EQ(e->m_pMasks[0].bytes[4 * 10 + x], x <= 8 ? 1 : 0) << "column " << x;
+    EXPECT_EQ(e->m_pMasks[0].bytes[0], 0) << "corner outside the ellipse";
+
+    std::vector<uint32_t> faint(16, 0);
+    faint[5] = 0x01FFFFFFu;
+    faint[6] = 0xC8FFFFFFu;
+    CSprite* t = FromPixels(4, 4, faint);
+    t->SetCollisionMask(true, 1, {0, 0, 0, 0}, 0, 200);
+    EXPECT_EQ(t->m_pMasks[0].bytes[5], 1) << "alpha 1 passes tolerance 200 (compared as the top byte)";
+    EXPECT_EQ(t->m_pMasks[0].bytes[0], 0);
+
+    struct Case
+    {
+        const char* name;
+        int32_t kind;
+        CollisionRect rect;
+        int32_t x, y;
+        uint8_t solid;
+    } cases[] = {
+        {"rectangle inside the manual box", 1, {2, 2, 5, 5}, 3, 3, 1},
+        {"rectangle outside the manual box", 1, {2, 2, 5, 5}, 6, 6, 0},
+        {"manual box clamped into the image", 1, {-5, -5, 50, 50}, 9, 9, 1},
+        {"diamond centre", 3, {0, 0, 9, 9}, 4, 4, 1},
+        {"diamond corner", 3, {0, 0, 9, 9}, 0, 0, 0},
+        {"unknown kind is empty", 7, {0, 0, 9, 9}, 4, 4, 0},
+    };
+    CSprite* shapes = FromPixels(10, 10, std::vector<uint32_t>(100, 0xFF000000u));
+    for (const Case& c : cases)
+    {
+        shapes->SetCollisionMask(true, 2, c.rect, c.kind, 0);
+        EXPECT_EQ(shapes->m_pMasks[0].bytes[c.y * 10 + c.x], c.solid) << c.name;
+    }
+    EXPECT_EQ(shapes->m_BBoxMode, 0) << "the stored mode is not changed";
+}
+
+TEST_F(MaskTest, MasksFromAlphaAndTheContainerCase)
+{
+    std::vector<uint32_t> px(4, 0);
+    px[3] = 0xFF00FF00u;
+    CSprite* s = FromPixels(2, 2, px, 3);
+    EXPECT_EQ(s->m_MaskCount, 3);
+    EXPECT_EQ(s->m_pMasks[2].bytes[3], 1);
+    EXPECT_EQ(s->m_pMasks[2].bytes[0], 0);
+    s->SetPrecise(false);
+    EXPECT_FALSE(s->m_MasksPresent) << "turning precise off frees the masks";
+
+    // A sprite drawn from the container's entries has no pixels to build from.
+    CSprite* c = Fixture_NewSprite(4, 4, 1);
+    static TexturePageEntry entry{};
+    c->m_ppFrames = static_cast<TexturePageEntry**>(MemoryManager::Alloc(sizeof(void*), __FILE__, __LINE__, true));
+    c->m_ppFrames[0] = &entry;
+    Fixture_SetMasks(c, 1, [](int32_t, int32_t, int32_t) { return true; });
+    c->SetCollisionMask(true, 0, {0, 0, 0, 0}, 1, 0);
+    EXPECT_FALSE(c->m_MasksPresent);
+    EXPECT_EQ(c->m_MaskCount, 0);
+}
+
+TEST_F(MaskTest, RotatedPreciseInstancesMeetOnlyWhereTheirMasksDo)
+{
+    // Two thin bars 21 pixels long; crossed at 90° they meet at their centres, side by side they do not.
+    int32_t index = -1;
+    CSprite* bar = Fixture_NewSprite(21, 21, 1, 10, 10, &index);
+    bar->m_Precise = 1;
+    Fixture_SetMasks(bar, 1, [](int32_t, int32_t, int32_t y) { return y == 10; });
+    auto make = [&](float x, float y, float angle, int32_t id)
+    {
+        auto instance = std::make_unique<CInstance>(x, y, id, 5000, false);
+        instance->SetSpriteIndex(index);
+        instance->m_ImageAngle = angle;
+        instance->m_BBoxDirty = 1;
+        return instance;
+    };
+    auto a = make(50, 50, 0, 100001);
+    auto crossed = make(50, 50, 90, 100002);
+    auto parallel = make(50, 53, 0, 100003);
+    auto turned = make(50, 53, 45, 100004);
+    EXPECT_TRUE(a->CollidesWithInstance(crossed.get(), true));
+    EXPECT_FALSE(a->CollidesWithInstance(parallel.get(), true)) << "boxes overlap, masks do not";
+    EXPECT_TRUE(a->CollidesWithInstance(parallel.get(), false)) << "without precise checking the boxes decide";
+    EXPECT_TRUE(a->CollidesWithInstance(turned.get(), true)) << "turned 45° the bar crosses row 50";
+}

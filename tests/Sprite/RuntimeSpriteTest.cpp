@@ -1,0 +1,225 @@
+// Sprites made at run time: strips from image files in the save area, missing files, deletion, copies of
+// container sprites read back from their texture page, merges, and downloads finished through the
+// asynchronous request list.
+#include "Files/Code/RValue.h"
+#include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Run/Run_Services.h"
+#include "Files/Run/Run_Stages.h"
+#include "Files/Runner/ChunkReaders.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Files/Support/DS_Map.h"
+#include "Win32/Paths.h"
+#include "Win32/RuntimeErrorReporting.h"
+#include "tests/Graphics_API/DeviceRunnerFixture.h"
+#include "tests/fixtures/ContainerFixtures.h"
+#include "tests/fixtures/Values.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace
+{
+// Column x of the image has red x, so frames can be told apart by their first column.
+std::vector<uint8_t> StripPng(int32_t w, int32_t h)
+{
+    std::vector<uint8_t> rgba;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            rgba.insert(rgba.end(), {uint8_t(x), 0, 200, 255});
+    return Pack::MakePng(w, h, rgba);
+}
+
+std::string LastError()
+{
+    return g_pLastErrorText != nullptr ? g_pLastErrorText->m_pText : "";
+}
+
+class RuntimeSprite : public DeviceRunnerFixture
+{
+protected:
+    void SetUp() override
+    {
+        DeviceRunnerFixture::SetUp();
+        if (IsSkipped()) return;
+        folder = std::filesystem::temp_directory_path() / ("runtime-sprite-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        Run_SetSaveDirectory((folder.string() + "/").c_str());
+        ASSERT_TRUE(Fixture::WriteFile((folder / "strip.png").string(), StripPng(100, 20)));
+    }
+    void TearDown() override
+    {
+        while (g_pHttpRequests != nullptr)
+        {
+            HTTP_REQ_CONTEXT* next = g_pHttpRequests->m_pNext;
+            if (g_pHttpRequests->m_pCleanup != nullptr) g_pHttpRequests->m_pCleanup(g_pHttpRequests);
+            delete g_pHttpRequests;
+            g_pHttpRequests = next;
+        }
+        loaded.reset();
+        g_LoadGameHooks.Texture_CreateFromImage = nullptr;
+        Sprite_FreeAll();
+        Run_SetSaveDirectory("");
+        std::filesystem::remove_all(folder);
+        DeviceRunnerFixture::TearDown();
+    }
+
+    // A container whose sprite 0 draws its two frames from an 8 × 8 texture page.
+    void LoadContainerSprite()
+    {
+        g_LoadGameHooks.Texture_CreateFromImage = [](const uint8_t* image, uint32_t limit, int32_t, bool bit0)
+        { return Texture_CreateFromImage(image, static_cast<int32_t>(limit), bit0 ? 1 : 0); };
+        Pack::CContainerWriter w;
+        w.Add(Fixture::MinimalHeader());
+        w.Add(Pack::Options{});
+        w.AddRaw("DAFL", {});
+        Pack::Sprite s;
+        s.name = "spr_page";
+        s.width = s.height = 4;
+        s.frames = {0, 1};
+        w.AddSprites({s});
+        w.AddTexturePages({{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0}, {4, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0}});
+        w.AddTextures({{0, StripPng(8, 8)}});
+        w.AddRaw("CODE", {});
+        w.AddRaw("VARI", {});
+        w.AddRaw("FUNC", {});
+        w.AddStrings({});
+        loaded = std::make_unique<Fixture::CLoadedContainer>(w.Finish());
+        ASSERT_TRUE(loaded->fullPass) << loaded->log;
+    }
+
+    // Finishes the oldest waiting request with these bytes and status, then runs the asynchronous stage.
+    static void Finish(const std::vector<uint8_t>& bytes, int32_t status)
+    {
+        HTTP_REQ_CONTEXT* r = g_pHttpRequests;
+        while (r != nullptr && r->m_pNext != nullptr)
+            r = r->m_pNext;
+        ASSERT_NE(r, nullptr);
+        static std::vector<uint8_t> body;
+        body = bytes;
+        r->m_pData = body.empty() ? nullptr : body.data();
+        r->m_ReceivedSize = int32_t(body.size());
+        r->m_HttpStatus = status;
+        r->m_Finished = true;
+        r->m_Status = 7;
+        Event_DispatchAsync();
+    }
+
+    std::filesystem::path folder;
+    std::unique_ptr<Fixture::CLoadedContainer> loaded;
+};
+} // namespace
+
+TEST_F(RuntimeSprite, AStripOfThreeDropsTheRemainderColumns)
+{
+    const int32_t three = Sprite_Add("strip.png", 3, false, false, false, true, 1, 2);
+    ASSERT_GE(three, 0);
+    const CSprite* s = Sprite_Data(three);
+    EXPECT_EQ(s->m_NumFrames, 3);
+    EXPECT_EQ(s->m_Width, 33);
+    EXPECT_EQ(s->m_Height, 20);
+    EXPECT_EQ(s->m_XOrigin, 1);
+    EXPECT_EQ(s->m_YOrigin, 2);
+    EXPECT_STREQ(Sprite_GetName(three), ("__newsprite" + std::to_string(three)).c_str());
+    EXPECT_EQ(s->m_ppBitmaps[2]->At(0, 0) >> 16 & 0xFF, 66u) << "frame 2 starts at column 66";
+    EXPECT_GE(s->GetTexture(2), 0) << "own frames have own texture slots";
+
+    const int32_t whole = Sprite_Add("strip.png", 0, false, false, false, true, 0, 0);
+    EXPECT_EQ(Sprite_Data(whole)->m_NumFrames, 1);
+    EXPECT_EQ(Sprite_Data(whole)->m_Width, 100);
+}
+
+TEST_F(RuntimeSprite, MissingFilesGiveMinusOneAndLeaveNoSlot)
+{
+    const int32_t first = Sprite_Add("strip.png", 1, false, false, false, true, 0, 0);
+    EXPECT_EQ(Sprite_Add("missing.png", 1, false, false, false, true, 0, 0), -1);
+    ASSERT_TRUE(Fixture::WriteFile((folder / "broken.png").string(), {0x89, 'P', 'N', 'G', 1, 2, 3}));
+    EXPECT_EQ(Sprite_Add("broken.png", 1, false, false, false, true, 0, 0), -1);
+    EXPECT_EQ(Sprite_Add("../outside.png", 1, false, false, false, true, 0, 0), -1);
+    EXPECT_EQ(Sprite_Add("strip.png", 1, false, false, false, true, 0, 0), first + 1) << "the index is reused";
+    EXPECT_FALSE(Sprite_Replace(first, "missing.png", 1, false, false, false, true, 0, 0));
+    EXPECT_TRUE(Sprite_Delete(first));
+    EXPECT_FALSE(Sprite_Delete(first));
+    EXPECT_EQ(Sprite_Count(), first + 2) << "a deleted slot stays";
+}
+
+TEST_F(RuntimeSprite, ADuplicateOfAContainerSpriteOwnsItsPixelsAndTakesMerges)
+{
+    LoadContainerSprite();
+    const int32_t extra = Sprite_Add("strip.png", 2, false, false, false, true, 0, 0);
+    testing::internal::CaptureStdout();
+    Sprite_Data(0)->Merge(Sprite_Data(extra));
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(LastError().find("sprite_merge() requires the destination sprite to have been duplicated"),
+              std::string::npos);
+    EXPECT_EQ(Sprite_Data(0)->m_NumFrames, 2) << "unchanged";
+
+    const int32_t copy = Sprite_Duplicate(0);
+    ASSERT_GE(copy, 0);
+    CSprite* c = Sprite_Data(copy);
+    ASSERT_EQ(c->m_BitmapCount, 2);
+    EXPECT_FALSE(c->UsesContainerFrames());
+    EXPECT_EQ(c->m_ppBitmaps[1]->At(0, 0) >> 16 & 0xFF, 4u) << "frame 1 read back from column 4 of the page";
+    c->Merge(Sprite_Data(extra));
+    EXPECT_EQ(c->m_NumFrames, 4);
+    EXPECT_EQ(c->m_ppBitmaps[3]->GetWidth(), 4) << "merged frames take the destination's size";
+}
+
+TEST_F(RuntimeSprite, ADownloadFillsTheSlotWhenItsImageLoadedEventComes)
+{
+    const int32_t index = Sprite_Add("https://ads.example/banner.png", 2, false, false, false, true, 0, 0);
+    ASSERT_GE(index, 0);
+    EXPECT_EQ(Sprite_Data(index)->m_NumFrames, 0) << "empty until the download completes";
+    ASSERT_NE(g_pHttpRequests, nullptr);
+    EXPECT_STREQ(g_pHttpRequests->m_pURL, "https://ads.example/banner.png");
+    Finish(StripPng(10, 4), 200);
+    EXPECT_EQ(Sprite_Data(index)->m_NumFrames, 2);
+    EXPECT_EQ(Sprite_Data(index)->m_Width, 5);
+    EXPECT_EQ(g_pHttpRequests, nullptr);
+}
+
+TEST_F(RuntimeSprite, TheImageLoadedMapTellsTheOutcome)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t status;
+        std::vector<uint8_t> body;
+        double mapStatus;
+        int32_t frames;
+    } cases[] = {
+        {"a finished download", 200, StripPng(4, 4), 0, 1},
+        {"a 404 with a body still counts as received", 404, {'n', 'o'}, 0, 0},
+        {"nothing received", 0, {}, -1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int32_t index = Sprite_Add("http://ads.example/x.png", 1, false, false, false, true, 0, 0);
+        HTTP_REQ_CONTEXT* r = g_pHttpRequests;
+        std::vector<uint8_t> body = c.body;
+        r->m_pData = body.empty() ? nullptr : body.data();
+        r->m_ReceivedSize = int32_t(body.size());
+        r->m_HttpStatus = c.status;
+        int32_t map = -1;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(r->m_pResult(r, r->m_pContext, &map), 60);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing is logged";
+        CDS_Map* m = DsMap_FromIndex(map);
+        ASSERT_NE(m, nullptr);
+        auto real = [&](const char* key)
+        {
+            RValue k = Fixture::String(key);
+            DsMapEntry* e = m->Find(&k);
+            return e != nullptr ? e->m_Value.val : -99.0;
+        };
+        EXPECT_EQ(real("id"), double(index));
+        EXPECT_EQ(real("http_status"), double(c.status));
+        EXPECT_EQ(real("status"), c.mapStatus);
+        EXPECT_EQ(Sprite_Data(index)->m_NumFrames, c.frames);
+        DsMap_Destroy(map);
+        g_pHttpRequests = r->m_pNext;
+        r->m_pCleanup(r);
+        delete r;
+    }
+}

@@ -1,0 +1,163 @@
+// Sprite drawing read back from the device: each draw form (origin, scale, rotation, colour, alpha, last
+// frame), the three culling rules, and the console line of a frame that cannot be drawn.
+#include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/Surface.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "tests/Graphics_API/DeviceRunnerFixture.h"
+#include "tests/fixtures/SpriteFixtures.h"
+
+#include <vector>
+
+namespace
+{
+constexpr uint32_t kBlack = 0xFF000000u, kRed = 0xFFFF0000u, kGreen = 0xFF00FF00u;
+
+class SpriteDraw : public DeviceRunnerFixture
+{
+protected:
+    void SetUp() override
+    {
+        DeviceRunnerFixture::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(Graphics_BeginFrame());
+        Graphics_SetTextureInterpolation(false);
+        Graphics_SetViewport(0, 0, kWidth, kHeight);
+        Graphics_SetViewProjection(0, 0, float(kWidth), float(kHeight), 0);
+        FlushVertexBatch();
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        Draw_SetAlpha(1.0);
+    }
+    void TearDown() override
+    {
+        Sprite_FreeAll();
+        DeviceRunnerFixture::TearDown();
+    }
+
+    // A sprite of solid frames (ARGB colours), each w × h, made at run time.
+    static CSprite* Solid(int32_t w, int32_t h, std::vector<uint32_t> colours, int32_t ox = 0, int32_t oy = 0)
+    {
+        std::vector<uint32_t> strip;
+        for (int32_t y = 0; y < h; ++y)
+            for (uint32_t c : colours)
+                strip.insert(strip.end(), size_t(w), c);
+        CSprite* s = Sprite_Data(Sprite_AddEmpty());
+        s->LoadFromImage(strip.data(), w * int32_t(colours.size()), h, int32_t(colours.size()), false, false, false,
+                         ox, oy, 1);
+        return s;
+    }
+
+    int32_t Triangles()
+    {
+        FlushVertexBatch();
+        return Batch_GetTriangles();
+    }
+};
+} // namespace
+
+TEST_F(SpriteDraw, EachFormPutsItsPixelsWhereExpected)
+{
+    CSprite* white = Solid(4, 2, {0xFFFFFFFFu}, 2, 1);
+    CSprite* frames = Solid(2, 2, {kRed, kGreen});
+    white->DrawSimple(0, 10, 10);
+    white->Draw(0, 40, 10, 2, 2, 0, 0xFFFFFF, 1);
+    white->Draw(0, 70, 20, 1, 1, 90, 0x0000FF, 1);
+    white->Draw(0, 100, 10, 1, 1, 0, 0xFF0000, 1);
+    white->Draw(0, 130, 10, 1, 1, 0, 0xFFFFFF, 0.5f);
+    frames->DrawStretched(-1, 10, 40, 8, 4, 0xFFFFFF, 1);
+    frames->DrawSimple(-1, 30, 40);
+    const std::vector<uint32_t> p = Pixels();
+    struct Case
+    {
+        const char* name;
+        int32_t x, y;
+        uint32_t expected;
+    } cases[] = {
+        {"origin (2, 1) moves the top-left to (8, 9)", 8, 9, 0xFFFFFFFFu},
+        {"left of the origin-shifted quad", 7, 9, kBlack},
+        {"below the 2-row frame", 8, 11, kBlack},
+        {"doubled: 8 wide from x 36", 43, 11, 0xFFFFFFFFu},
+        {"doubled: nothing past it", 44, 11, kBlack},
+        {"turned 90° counter-clockwise: the frame stands upright", 69, 21, 0xFFFF0000u},
+        {"turned: the unturned place is empty", 72, 19, kBlack},
+        {"blended with engine blue", 101, 10, 0xFF0000FFu},
+        {"half alpha over black", 131, 10, 0xFF7F7F7Fu},
+        {"frame -1 is the last frame, stretched", 17, 43, kGreen},
+        {"frame -1 unstretched", 30, 40, kGreen},
+    };
+    for (const Case& c : cases)
+    {
+        const uint32_t got = Pixel(p, c.x, c.y);
+        if (c.expected == 0xFF7F7F7Fu)
+            EXPECT_NEAR(int(got & 0xFF), 0x7F, 2) << c.name;
+        else
+            EXPECT_EQ(got, c.expected) << c.name << std::hex << " got " << got;
+    }
+}
+
+TEST_F(SpriteDraw, CullingRulesByForm)
+{
+    CSprite* s = Solid(6, 8, {kRed}); // culling radius 10 with origin (0, 0)
+    ASSERT_EQ(s->m_CullRadius, 10);
+    const int32_t surface = Surface_Create(32, 32, -1);
+    ASSERT_GE(surface, 0);
+    enum Form
+    {
+        Simple,
+        Ext,
+        General
+    };
+    struct Case
+    {
+        const char* name;
+        Form form;
+        float x, xscale;
+        bool onSurface, cullingOff, drawn;
+    } cases[] = {
+        {"A: simple, radius short of the view", Simple, -30, 1, false, false, false},
+        {"A: simple, radius reaches the view", Simple, -10, 1, false, false, true},
+        {"A: simple into a surface is never culled", Simple, -30, 1, true, false, true},
+        {"B: ext at -30 culled", Ext, -30, 1, false, false, false},
+        {"B: ext at -10 drawn", Ext, -10, 1, false, false, true},
+        {"B: ext scaled 3 at -25 drawn (radius 30)", Ext, -25, 3, false, false, true},
+        {"B: ext still culls inside a surface", Ext, -30, 1, true, false, false},
+        {"B: culling switched off", Ext, -30, 1, false, true, true},
+        {"C: general scaled 3 at -25 drawn", General, -25, 3, false, false, true},
+        {"C: general at -30 culled", General, -30, 1, false, false, false},
+        {"C: general into a surface is never culled", General, -30, 1, true, false, true},
+    };
+    for (const Case& c : cases)
+    {
+        if (c.onSurface)
+        {
+            ASSERT_TRUE(Surface_SetTarget(0, surface));
+        }
+        g_SpriteCullingOff = c.cullingOff;
+        const int32_t before = Triangles();
+        if (c.form == Simple) s->DrawSimple(0, c.x, 20);
+        if (c.form == Ext) s->Draw(0, c.x, 20, c.xscale, 1, 0, 0xFFFFFF, 1);
+        if (c.form == General)
+            s->DrawGeneral(0, 0, 0, 6, 8, c.x, 20, c.xscale, 1, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1);
+        EXPECT_EQ(Triangles() > before, c.drawn) << c.name;
+        g_SpriteCullingOff = false;
+        if (c.onSurface)
+        {
+            ASSERT_TRUE(Surface_ResetTarget());
+        }
+    }
+    Surface_Free(surface, false);
+}
+
+TEST_F(SpriteDraw, AFrameWithoutTextureIsReportedAndDrawingGoesOn)
+{
+    int32_t index = -1;
+    Fixture_NewSprite(4, 4, 1, 0, 0, &index);
+    CSprite* good = Solid(2, 2, {kRed});
+    testing::internal::CaptureStdout();
+    Sprite_Data(index)->DrawSimple(0, 5, 5);
+    good->DrawSimple(0, 20, 20);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Error attempting to draw sprite __newsprite" + std::to_string(index) + "\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Pixel(Pixels(), 20, 20), kRed);
+}

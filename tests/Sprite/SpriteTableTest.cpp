@@ -1,0 +1,163 @@
+// The sprite table as the SPRT chunk fills it: look-ups, stored masks, culling radii, other kinds of
+// sprite, and damaged records that fail the load instead of reading past the chunk.
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Runner/Textures.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "tests/fixtures/ContainerFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+
+namespace
+{
+Pack::Sprite MakeSprite(const std::string& name, int32_t w, int32_t h, std::vector<Pack::PageRef> frames)
+{
+    Pack::Sprite s;
+    s.name = name;
+    s.width = w;
+    s.height = h;
+    s.bboxRight = w - 1;
+    s.bboxBottom = h - 1;
+    s.frames = std::move(frames);
+    return s;
+}
+
+std::vector<uint8_t> SpriteContainer(const std::vector<std::optional<Pack::Sprite>>& sprites, int32_t pages = 6)
+{
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.Add(Pack::Options{});
+    w.AddRaw("DAFL", {});
+    w.AddSprites(sprites);
+    std::vector<Pack::TexturePage> entries(size_t(pages), Pack::TexturePage{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0});
+    w.AddTexturePages(entries);
+    w.AddRaw("CODE", {});
+    w.AddRaw("VARI", {});
+    w.AddRaw("FUNC", {});
+    w.AddStrings({});
+    return w.Finish();
+}
+
+uint32_t GetU32(const std::vector<uint8_t>& b, size_t at)
+{
+    uint32_t v;
+    std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+// Offset of the first sprite record of the SPRT chunk.
+size_t FirstRecord(const std::vector<uint8_t>& b)
+{
+    for (size_t at = 8; at + 8 <= b.size(); at += 8 + GetU32(b, at + 4))
+        if (std::memcmp(b.data() + at, "SPRT", 4) == 0) return GetU32(b, at + 12);
+    return 0;
+}
+} // namespace
+
+TEST(SpriteTable, RecordsFillTheTableWithLookupsMasksAndRadii)
+{
+    // A 9-wide mask needs two bytes a row; pixel 8 is the top bit of the second.
+    Pack::Sprite masked = MakeSprite("spr_hero", 9, 2, {0, 1, 2, 3, 4, 5});
+    masked.precise = 1;
+    std::vector<uint8_t> mask(18, 0);
+    mask[8] = 1;
+    mask[9] = 1;
+    masked.masks = {mask};
+    Pack::Sprite perFrame = MakeSprite("spr_hero", 2, 1, {0, 1});
+    perFrame.masks = {{1, 0}, {0, 1}};
+    Pack::Sprite centred = MakeSprite("spr_big", 64, 64, {0});
+    centred.originX = centred.originY = 32;
+    Pack::Sprite corner = MakeSprite("spr_corner", 64, 64, {0});
+    Pack::Sprite skeleton = MakeSprite("spr_bones", 10, 10, {});
+    skeleton.specialKind = 2;
+    skeleton.specialBlock = std::vector<uint8_t>(20, 0);
+
+    Fixture::CLoadedContainer loaded(SpriteContainer({masked, std::nullopt, perFrame, centred, corner, skeleton}));
+    ASSERT_TRUE(loaded.fullPass) << loaded.log;
+
+    EXPECT_EQ(Sprite_Count(), 6);
+    EXPECT_EQ(Sprite_Find("spr_hero"), 0) << "the lower of two equal names";
+    EXPECT_EQ(Sprite_Find("SPR_HERO"), -1) << "names are case-sensitive";
+    EXPECT_FALSE(Sprite_Exists(1));
+    EXPECT_EQ(Sprite_Data(1), nullptr);
+    EXPECT_STREQ(Sprite_GetName(1), "<undefined>");
+    EXPECT_STREQ(Sprite_GetName(-3), "<undefined>");
+    EXPECT_EQ(Sprite_Data(6), nullptr);
+
+    const CSprite* hero = Sprite_Data(0);
+    ASSERT_NE(hero, nullptr);
+    EXPECT_STREQ(hero->m_pName, "spr_hero");
+    EXPECT_EQ(hero->m_NumFrames, 6);
+    EXPECT_EQ(hero->m_MaskCount, 1) << "one stored mask serves all six frames";
+    EXPECT_TRUE(hero->m_MasksPresent);
+    EXPECT_EQ(hero->m_pMasks[0].bytes[8], 1) << "pixel 8 of row 0";
+    EXPECT_EQ(hero->m_pMasks[0].bytes[9], 1) << "pixel 0 of row 1";
+    EXPECT_EQ(hero->m_pMasks[0].bytes[7], 0);
+
+    const CSprite* two = Sprite_Data(2);
+    ASSERT_EQ(two->m_MaskCount, 2);
+    EXPECT_EQ(two->m_pMasks[1].bytes[1], 1);
+    EXPECT_EQ(two->m_pMasks[1].bytes[0], 0);
+
+    EXPECT_EQ(Sprite_Data(3)->m_CullRadius, 46) << "ceil(45.25)";
+    EXPECT_EQ(Sprite_Data(4)->m_CullRadius, 91);
+
+    const CSprite* bones = Sprite_Data(5);
+    EXPECT_EQ(bones->m_Kind, SPRITE_KIND_SKELETAL);
+    EXPECT_EQ(bones->m_NumFrames, 2147483647);
+    EXPECT_EQ(bones->m_ppFrames, nullptr);
+    EXPECT_EQ(bones->GetTexture(0), -1);
+}
+
+TEST(SpriteTable, TexturesAreEntryHandlesAndFramesWrap)
+{
+    Fixture::CLoadedContainer loaded(SpriteContainer({MakeSprite("spr_four", 4, 4, {2, 3, 4, 5})}));
+    ASSERT_TRUE(loaded.fullPass) << loaded.log;
+    const CSprite* sprite = Sprite_Data(0);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->GetTexture(-1), TPAGE_HANDLE_BASE + 5);
+    EXPECT_EQ(sprite->GetTexture(9), TPAGE_HANDLE_BASE + 3);
+    EXPECT_EQ(TPage_FromHandle(sprite->GetTexture(0)), TexturePages_Get(2));
+}
+
+TEST(SpriteTable, AnEmptyChunkGivesAnEmptyTable)
+{
+    Fixture::CLoadedContainer loaded(SpriteContainer({}));
+    ASSERT_TRUE(loaded.fullPass) << loaded.log;
+    EXPECT_EQ(Sprite_Count(), 0);
+    EXPECT_EQ(Sprite_Find("spr_any"), -1);
+}
+
+TEST(SpriteTable, DamagedRecordsFailTheLoad)
+{
+    struct Case
+    {
+        const char* name;
+        size_t field; // offset inside the first record
+        uint32_t value;
+    };
+    const Case cases[] = {
+        {"a frame count past the chunk", 56, 100000000},
+        {"a negative frame count", 56, 0xFFFFFFF0u},
+        {"a frame entry outside the container", 60, 0x7FFFFFF0u},
+        {"a mask count past the chunk", 64, 5000},
+        {"a mask larger than the chunk", 4, 30000},
+        {"a name outside the container", 0, 0x7FFFFFF0u},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Pack::Sprite sprite = MakeSprite("spr_one", 4, 4, {0});
+        sprite.masks = {std::vector<uint8_t>(16, 1)};
+        std::vector<uint8_t> bytes = SpriteContainer({sprite});
+        const size_t record = FirstRecord(bytes);
+        ASSERT_NE(record, 0u);
+        std::memcpy(bytes.data() + record + c.field, &c.value, 4);
+        Fixture::CLoadedContainer loaded(bytes);
+        EXPECT_FALSE(loaded.fullPass);
+        EXPECT_NE(loaded.log.find("Corrupt game data"), std::string::npos) << loaded.log;
+        EXPECT_EQ(Sprite_Count(), 0) << "no half-read table is left";
+    }
+}
