@@ -76,9 +76,9 @@ std::string ResolveInGameFolder(const char* dll)
 }
 
 // The four runner services handed to a library's RegisterCallbacks: event posting and map building.
-void PostMapEvent(int32_t map, int32_t)
+void PostMapEvent(int32_t map, int32_t event)
 {
-    Async_PostMapEvent(map);
+    Async_PostMapEvent(map, event);
 }
 int32_t CreateMap()
 {
