@@ -1084,7 +1084,8 @@ namespace
     }
     m.currentInstruction = pc;
     *word = w;
-    *operand = (w & 0x40000000u) != 0 ? m.pBytecode + pc + 4 : nullptr;
+    // An operand whose type gives it no bytes is no operand: no handler reads past the instruction.
+    *operand = size > 0 ? m.pBytecode + pc + 4 : nullptr;
     m.programCounter = pc + 4 + size;
     return true;
 }

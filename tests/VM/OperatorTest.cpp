@@ -225,6 +225,9 @@ TEST(BytecodeStack, ItemsAreNeverReadAsAnotherType)
         {"push.d 1|push.d 2|add.i.i", "a stack item of type 0 read as type 2"},
         {"popz.v", "stack underflow"},
         {"push.i 1|dup.l 0", "the items do not match the instruction's type"},
+        // An operand type with no bytes gives the instruction no operand to read past the code's end.
+        {"push.b.e", "Push :: Execution Error - Instruction malformed"},
+        {"push.g.e", "Push :: Execution Error - Instruction malformed"},
     });
 }
 

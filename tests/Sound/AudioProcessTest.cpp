@@ -1,0 +1,59 @@
+// The runner as a real process with sounds in its container (null back end): the loading and preparation
+// lines in order, a clean end, and "-noaudio" failing nothing.
+#include "AudioFixture.h"
+
+#include "../fixtures/ContainerFixtures.h"
+#include "../fixtures/ContainerRun.h"
+
+#include <gtest/gtest.h>
+
+using namespace AudioFixture;
+
+namespace
+{
+std::vector<uint8_t> GameWithSounds()
+{
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    Pack::Options options;
+    options.audioEngine = true;
+    w.Add(options);
+    w.AddSounds({Sound("snd_a", 101, 0), Sound("snd_b", 102, 1, 1)});
+    w.AddAudioGroups({"audiogroup_default", "audiogroup_music"});
+    w.AddAudio({Wav(1, 22050, 2205), std::nullopt});
+    w.AddRaw("DAFL", {});
+    w.AddRaw("CODE", {});
+    w.AddRaw("VARI", {});
+    w.AddRaw("FUNC", {});
+    w.AddStrings({});
+    return w.Finish();
+}
+
+void ExpectInOrder(const std::string& log, std::initializer_list<const char*> lines)
+{
+    size_t at = 0;
+    for (const char* line : lines)
+    {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+        at = found + 1;
+    }
+}
+} // namespace
+
+TEST(AudioProcess, SoundsLoadPrepareAndCloseInARealRun)
+{
+    if (!Fixture::RunnerBuilt()) GTEST_SKIP() << "skarnhold-runner is not built";
+    const Fixture::RunResult run = Fixture::RunRunnerOn(GameWithSounds());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    ExpectInOrder(run.debugLog, {"Audio_Load()\n", "AudioGroup_Load()\n", "Audio_WAVs()\n", "Sound_Prepare() \n"});
+}
+
+TEST(AudioProcess, NoAudioPlaysNothingAndFailsNothing)
+{
+    if (!Fixture::RunnerBuilt()) GTEST_SKIP() << "skarnhold-runner is not built";
+    const Fixture::RunResult run = Fixture::RunRunnerOn(GameWithSounds(), "-noaudio");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(run.debugLog.find("OpenAL error"), std::string::npos) << run.debugLog;
+    EXPECT_EQ(run.debugLog.find("ALUT Error"), std::string::npos) << run.debugLog;
+}
