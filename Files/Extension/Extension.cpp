@@ -5,12 +5,14 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Extension/Extension_Class.h"
+#include "Files/Function/Function_Data_Structures.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Runner/Container.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/Console.h"
 #include "Win32/Paths.h"
+#include "Win32/RunConfig.h"
 #include "Win32/RuntimeErrorReporting.h"
 
 #include <climits>
@@ -186,21 +188,44 @@ std::string ProgramFolder()
     return slash == std::string::npos ? "" : path.substr(0, slash + 1);
 }
 
-// Libraries load only from the program's folder: never from the writable save area, and never by a bare
-// name that the system's search path would resolve.
-bool ResolveLibrary(const char* name, std::string& path)
+// Libraries load only from the program's folder or the game file's folder: never from the writable save
+// area, and never by a bare name that the system's search path would resolve. A Windows library name
+// finds the shared object of the same name.
+bool ResolveIn(const std::string& folder, std::string candidate, std::string& path)
 {
-    const std::string folder = ProgramFolder();
-    if (folder.empty() || IsEmpty(name)) return false;
-    std::string candidate = name;
-    for (char& c : candidate)
-        if (c == '\\') c = '/';
+    if (folder.empty()) return false;
     if (candidate[0] != '/') candidate = folder + candidate;
     char* real = realpath(candidate.c_str(), nullptr);
     if (real == nullptr) return false;
     path = real;
     std::free(real);
     return path.compare(0, folder.size(), folder) == 0;
+}
+
+bool ResolveLibrary(const char* name, std::string& path)
+{
+    if (IsEmpty(name)) return false;
+    std::string candidate = name;
+    for (char& c : candidate)
+        if (c == '\\') c = '/';
+    std::string shared = candidate;
+    if (shared.size() > 4 && shared.compare(shared.size() - 4, 4, ".dll") == 0) shared.replace(shared.size() - 4, 4, ".so");
+    std::string gameFolder;
+    if (g_pGameFile != nullptr)
+    {
+        const std::string game = g_pGameFile;
+        const size_t slash = game.find_last_of('/');
+        if (slash != std::string::npos)
+            if (char* real = realpath(game.substr(0, slash + 1).c_str(), nullptr))
+            {
+                gameFolder = std::string(real) + "/";
+                std::free(real);
+            }
+    }
+    for (const std::string& folder : {ProgramFolder(), gameFolder})
+        for (const std::string& n : {candidate, shared})
+            if (ResolveIn(folder, n, path)) return true;
+    return false;
 }
 
 void Callback_PostMapEvent(int32_t map, int32_t event)

@@ -22,8 +22,6 @@ class CRoom;
 void LoadSave_PollHttpThreads();
 // Maps of the data-structure built-ins; a destroyed map's slot is emptied.
 int32_t CreateDsMapFromPairs(int32_t count, ...);
-void DsMap_AddRealUnchecked(int32_t map, const char* key, double value);
-void DsMap_AddStringUnchecked(int32_t map, const char* key, const char* value);
 void DsMap_Destroy(int32_t map);
 
 // Audio.

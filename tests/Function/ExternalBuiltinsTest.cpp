@@ -57,8 +57,8 @@ TEST_F(ExternalBuiltins, DeclaresCallsAndFreesALibraryInTheGameFolder)
     ASSERT_GE(text, 0.0);
     EXPECT_EQ(Call("external_call1", {R(text), variable}).Text(), "hello");
 
-    Call("external_free", {Str((m_Folder + "/mathlib.so").c_str())});
-    EXPECT_EQ(Call("external_call", {R(id), R(2.75)}).Real(), 2.0) << "only the path it was declared under frees it";
+    Call("external_free", {Str((m_Folder + "/other.so").c_str())});
+    EXPECT_EQ(Call("external_call", {R(id), R(2.75)}).Real(), 2.0) << "freeing another library leaves this one";
     Call("external_free", {Str((m_Folder + "/mathlib.dll").c_str())});
     EXPECT_EQ(Call("external_call", {R(id), R(2.75)}).Real(), 0.0) << "a freed library's functions return 0";
 }
