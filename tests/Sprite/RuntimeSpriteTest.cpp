@@ -95,12 +95,15 @@ protected:
         while (r != nullptr && r->m_pNext != nullptr)
             r = r->m_pNext;
         ASSERT_NE(r, nullptr);
-        static std::vector<uint8_t> body;
-        body = bytes;
-        r->m_pData = body.empty() ? nullptr : body.data();
-        r->m_ReceivedSize = int32_t(body.size());
+        // The record owns its data block in engine memory, as a finished transfer leaves it.
+        r->m_pData = nullptr;
+        if (!bytes.empty())
+        {
+            r->m_pData = static_cast<uint8_t*>(MemoryManager::Alloc(bytes.size(), __FILE__, __LINE__, false));
+            std::memcpy(r->m_pData, bytes.data(), bytes.size());
+        }
+        r->m_ReceivedSize = int32_t(bytes.size());
         r->m_HttpStatus = status;
-        r->m_Finished = true;
         r->m_Status = 7;
         Event_DispatchAsync();
     }
@@ -197,9 +200,13 @@ TEST_F(RuntimeSprite, TheImageLoadedMapTellsTheOutcome)
         SCOPED_TRACE(c.name);
         const int32_t index = Sprite_Add("http://ads.example/x.png", 1, false, false, false, true, 0, 0);
         HTTP_REQ_CONTEXT* r = g_pHttpRequests;
-        std::vector<uint8_t> body = c.body;
-        r->m_pData = body.empty() ? nullptr : body.data();
-        r->m_ReceivedSize = int32_t(body.size());
+        r->m_pData = nullptr;
+        if (!c.body.empty())
+        {
+            r->m_pData = static_cast<uint8_t*>(MemoryManager::Alloc(c.body.size(), __FILE__, __LINE__, false));
+            std::memcpy(r->m_pData, c.body.data(), c.body.size());
+        }
+        r->m_ReceivedSize = int32_t(c.body.size());
         r->m_HttpStatus = c.status;
         int32_t map = -1;
         testing::internal::CaptureStdout();
