@@ -151,8 +151,8 @@ TEST_F(Backgrounds, UrlsGiveTheirSlotAtOnceAndFillItLater)
         << "a replacement by URL answers false even though it will happen";
     HTTP_REQ_CONTEXT* r = g_pHttpRequests;
     ASSERT_NE(r, nullptr);
-    std::vector<uint8_t> body = Png(3, 2);
-    // The record owns its data block in engine memory, as a finished transfer leaves it.
+    const std::vector<uint8_t> body = Png(3, 2);
+    // The request owns its received bytes in engine memory.
     r->m_pData = static_cast<uint8_t*>(MemoryManager::Alloc(body.size(), __FILE__, __LINE__, false));
     std::memcpy(r->m_pData, body.data(), body.size());
     r->m_ReceivedSize = int32_t(body.size());
