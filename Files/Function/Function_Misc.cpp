@@ -12,6 +12,7 @@
 #include "Win32/RuntimeErrorReporting.h"
 
 void Function_Date_Register();
+void Function_External_Register();
 
 namespace
 {
@@ -231,4 +232,5 @@ void Function_Misc_Init()
     for (const Registration& r : kFunctions)
         Function_Add(r.name, r.function, r.arguments, true);
     Function_Date_Register();
+    Function_External_Register();
 }
