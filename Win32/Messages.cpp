@@ -1,6 +1,7 @@
 // The message pump of the main thread over the window layer's queue.
 #include "Win32/Messages.h"
 
+#include "Host/Win32/CloseSignals.h"
 #include "Host/Window/Window.h"
 #include "Win32/RunConfig.h"
 
@@ -30,6 +31,7 @@ void Run_SetWindowMessagePump(MessagePumpFunction pump)
 void Run_ProcessMessages()
 {
     if (!(g_WindowPump != nullptr ? g_WindowPump() : DrainQueue())) g_Running = 0;
+    if (Host_TakeCloseRequest()) g_Running = 0;
 }
 
 // The quit message goes to the thread's queue, which the main window's pump drains.

@@ -24,8 +24,6 @@ void VertexFormat_InitFunctions();
 // Window, input, dialogs and files.
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/IO_Main.h"
-void TempFolder_Init();
-void TempFolder_Remove();
 void HighScore_Init();
 void HighScore_Save();
 void HighScore_RegisterFunctions();
@@ -35,16 +33,8 @@ void Function_File_Init();
 void Function_Interaction_Init();
 void Function_Buffer_Init();
 void Function_PushStubs_Init();
-bool LoadSave_BundleFileExists(const char* name);
-// The whole file of the game bundle in new engine memory, or null when missing.
-void* LoadSave_ReadBundleFile(const char* name, int32_t* size);
-bool LoadSave_SaveFileExists(const char* name);
-void* LoadSave_ReadSaveFile(const char* name, int32_t* size);
-// The full path of a name in the save area (a name that leaves it is kept inside) and in the game bundle.
-void LoadSave_SaveFileName(char* out, int32_t size, const char* name);
-void LoadSave_BundleFileName(char* out, int32_t size, const char* name);
-// Writes the bytes as the whole file at a save-area path, creating its folder.
-bool LoadSave_WriteFile(const char* path, const void* bytes, int32_t size);
+#include "Files/IO/FileSupport.h"
+#include "Files/IO/LoadSave.h"
 
 // Platform services.
 void Debug_InitRemoteInterface();

@@ -3,11 +3,8 @@
 #include "Win32/RunnerServices.h"
 
 void Debug_InitRemoteInterface() {}
-void Services_Shutdown() {}
 void Network_Shutdown() {}
 void Steam_Shutdown() {}
 void Steam_ShutdownStub() {}
 void Network_RegisterFunctions() {}
 void Steam_RegisterFunctions() {}
-void Services_RegisterFunctions() {}
-void Services_RegisterConstants() {}

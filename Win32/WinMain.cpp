@@ -1,6 +1,7 @@
 // Process entry and the restart loop: one process can run several games in turn.
 #include "Win32/WinMain.h"
 
+#include "Host/Win32/CloseSignals.h"
 #include "Host/Win32/CrashHandler.h"
 #include "Host/Win32/HostMode.h"
 #include "Host/Win32/Process.h"
@@ -45,6 +46,8 @@ void RunPass()
     Host_SetHeadless(g_HeadlessNoDialogs);
     if (Run_CommandLineHasHeadless()) InstallHeadlessHandlers();
     Run_MakeGameFileAbsolute();
+    // Before the window layer starts, so that its own signal handling leaves ours in place.
+    Host_InstallCloseSignals();
 
     if (!Run_InitSubsystems()) return;
     Runner_StartUp();

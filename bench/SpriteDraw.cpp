@@ -57,11 +57,21 @@ void BM_PlainOpenGL(benchmark::State& state)
     }
     IDirect3DTexture9* texture = Texture_GetDeviceTexture(scene.sprite->m_pTextures[0])->texture;
     std::vector<VertexPosColourUV> vertices(size_t(kSprites) * 6);
+    // Window pixels straight to clip space, y down, set on the device itself.
+    D3DMATRIX identity{}, projection{};
+    identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;
+    projection._11 = 2.0f / kWidth;
+    projection._22 = -2.0f / kHeight;
+    projection._33 = projection._44 = 1.0f;
+    projection._41 = -1.0f;
+    projection._42 = 1.0f;
     int64_t frame = 0;
     for (auto _ : state)
     {
         Graphics_BeginFrame();
-        Graphics_SetViewProjection(0, 0, float(kWidth), float(kHeight), 0);
+        g_pD3DDevice->SetTransform(D3DTS_WORLD, &identity);
+        g_pD3DDevice->SetTransform(D3DTS_VIEW, &identity);
+        g_pD3DDevice->SetTransform(D3DTS_PROJECTION, &projection);
         for (int32_t i = 0; i < kSprites; ++i)
         {
             const float a = float(i % 360) * 3.14159265f / 180.0f, c = std::cos(a), s = std::sin(a);

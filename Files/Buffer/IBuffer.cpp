@@ -370,7 +370,7 @@ int32_t IBuffer::Seek(int32_t base, int32_t offset)
 
 void IBuffer::Resize(int32_t newSize)
 {
-    if (newSize < 0) newSize = 0;
+    if (newSize < 0 || newSize > INT32_MAX - 1024) return;
     const int32_t rawSize = newSize + m_Alignment;
     auto* raw = static_cast<uint8_t*>(MemoryManager::Alloc(static_cast<size_t>(rawSize), kFile, __LINE__, true));
     uint8_t* data = AlignUp(raw, m_Alignment);

@@ -51,7 +51,31 @@ public:
     // The value becomes a real (or a string for types 11 and 13); 0 when read, -1 when nothing can be read.
     virtual int32_t Read(int32_t type, RValue* value);
     virtual int32_t Seek(int32_t base, int32_t offset);
+    // Typed access at an offset that leaves the position alone; out-of-range access does nothing.
+    virtual void Peek(int32_t offset, int32_t type, RValue* value);
+    virtual void Poke(int32_t offset, int32_t type, const RValue* value);
+    // The range (clipped to the buffer; size -1 to the end) as a whole file in the save area.
+    virtual bool Save(const char* fileName, int32_t offset, int32_t size);
+    // The file (save area first, then bundle) from sourceOffset, size bytes (-1 all), into the buffer at
+    // destinationOffset; a grow buffer or one of size 0 grows to fit.
+    virtual bool Load(const char* fileName, int32_t sourceOffset, int32_t size, int32_t destinationOffset);
+    virtual void Base64Encode(RValue* out, int32_t offset, int32_t size);
+    virtual bool Base64Decode(const char* text, int32_t destinationOffset, int32_t size);
+    virtual void MD5(RValue* out, int32_t offset, int32_t size);
+    virtual void SHA1(RValue* out, int32_t offset, int32_t size);
+    // A negative size is refused.
     virtual void Resize(int32_t newSize);
+    virtual void Copy(int32_t sourceOffset, int32_t size, IBuffer* destination, int32_t destinationOffset);
+    virtual void Fill(int32_t offset, int32_t size, int32_t type, const RValue* value, int32_t stride, bool zeroGaps);
+    virtual void GetSurface(int32_t surface, int32_t mode, int32_t offset, int32_t modulo);
+    virtual void SetSurface(int32_t surface, int32_t offset, int32_t modulo);
+
+    // A new engine-memory copy of a range; false (and nothing made) for an empty buffer.
+    bool ExtractRange(uint8_t** out, int32_t* outSize, int32_t offset, int32_t size, bool wraps);
+    bool InsertData(const void* memory, int32_t length, int32_t sourceOffset, int32_t count, int32_t destinationOffset);
+    // Raw bytes at the position, without alignment; the position advances.
+    int32_t WriteBytes(const void* memory, int32_t elementSize, int32_t count);
+    int32_t ReadBytes(void* memory, int32_t elementSize, int32_t count);
 
     // A null text is written as the one-byte text 0x04.
     int32_t WriteString(const char* text);
@@ -71,16 +95,53 @@ public:
     RValue m_Scratch;
     bool m_OwnsMemory;
 
+protected:
+    void NoteUsed(int32_t end);
+
 private:
     void AlignPosition();
     void WrapPosition();
-    void NoteUsed(int32_t end);
     void PutBytes(const uint8_t* bytes, int32_t count);
     void GetBytes(uint8_t* bytes, int32_t count);
 };
 
+class Buffer_Standard : public IBuffer
+{
+public:
+    using IBuffer::IBuffer;
+    ~Buffer_Standard() override = default;
+};
+
+// Byte streams: only type 1, no alignment, wrapping or growing.
+class Buffer_Fast : public IBuffer
+{
+public:
+    using IBuffer::IBuffer;
+    ~Buffer_Fast() override = default;
+    int32_t Write(int32_t type, const RValue* value) override;
+    int32_t Read(int32_t type, RValue* value) override;
+    void Peek(int32_t offset, int32_t type, RValue* value) override;
+    void Poke(int32_t offset, int32_t type, const RValue* value) override;
+};
+
+// Copies bytes from memory into the buffer (its position unchanged); the destination offset after the
+// copy, or -1.
+int32_t Buffer_CopyMemory(IBuffer* buffer, const void* source, int32_t sourceLength, int32_t sourceOffset,
+                          int32_t count, int32_t destinationOffset, bool grow, bool destinationWraps,
+                          bool sourceWraps);
+
+// The MD5 (or SHA-1) of a range as lowercase hexadecimal text in out; a buffer of size 0 leaves out alone.
+void Buffer_Digest(IBuffer* buffer, RValue* out, int32_t offset, int32_t size, bool sha1);
+
 // The buffer table of the buffer built-ins: buffers by index.
 IBuffer* Buffer_GetFromIndex(int32_t index);
-// A new buffer of the kind (1 grows) in the first free slot; its index.
+int32_t Buffer_AllocSlot();
+// A new buffer in the first free slot; its index. A type above 4 reports the error and leaves the slot empty.
 int32_t Buffer_Create(int32_t size, int32_t type, int32_t alignment);
 void Buffer_Delete(int32_t index);
+// A fixed buffer of alignment 1 over the memory.
+int32_t Buffer_CreateFromMemory(void* memory, int32_t size, bool ownsMemory);
+// Puts an existing buffer into a free slot; its index.
+int32_t Buffer_Store(IBuffer* buffer);
+// Deletes every buffer (end of run and tests).
+void Buffer_DeleteAll();

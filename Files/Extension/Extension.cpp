@@ -1,9 +1,529 @@
-// The least of extension packages: until the package loader reads the EXTN chunk there are none, so no
-// name is an extension function.
+// Extension packages: the EXTN reader, preparation, the start and end functions, lookups and calls; and the
+// external functions of shared libraries, called through libffi.
 #include "Files/Extension/Extension.h"
+
+#include "Files/Code/Code_Constant.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Extension/Extension_Class.h"
+#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Run/Instance.h"
+#include "Files/Run/Run_Services.h"
+#include "Files/Runner/Container.h"
+#include "Files/Script/Script_Main.h"
+#include "Platform/Console.h"
+#include "Win32/Paths.h"
+#include "Win32/RunConfig.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include <dlfcn.h>
+#include <ffi.h>
+
+namespace
+{
+std::vector<CExtensionPackage*> s_Packages;
+int32_t s_HighestId = 0;
+std::vector<int32_t> s_ExternalIndex; // per id: the external definition, -1 for none
+std::vector<int32_t> s_CallKind;      // per id: 0 through the external table, 2 a script-dispatch function
+
+constexpr const char* kToolPackage = "ZuvoWorks";
+
+const char* TextAt(uint32_t offset)
+{
+    return offset == 0 ? nullptr : Container_Text(offset);
+}
+
+// A list {count, offsets} at an offset, checked to lie in the container; -1 when it does not.
+int32_t ListAt(const uint8_t* p, const uint8_t*& offsets)
+{
+    if (!Container_Holds(p, 4)) return -1;
+    const uint32_t count = Container_ReadU32(p);
+    if (count > INT32_MAX / 4 || !Container_Holds(p + 4, uint64_t(count) * 4)) return -1;
+    offsets = p + 4;
+    return int32_t(count);
+}
+
+bool ReadFunction(CExtensionFunction* f, uint32_t offset)
+{
+    const uint8_t* r = Container_At(offset, 24);
+    if (r == nullptr) return false;
+    f->SetName(TextAt(Container_ReadU32(r)));
+    f->SetId(Container_ReadI32(r + 4));
+    f->SetConvention(Container_ReadI32(r + 8));
+    f->SetReturnType(Container_ReadI32(r + 12));
+    f->SetExternalName(TextAt(Container_ReadU32(r + 16)));
+    const int32_t count = Container_ReadI32(r + 20);
+    f->SetArgumentCount(count);
+    if (count < 0 || !Container_Holds(r + 24, uint64_t(count) * 4)) return false;
+    for (int32_t l = 0; l < count && l < CExtensionFunction::MAX_ARGUMENT_TYPES; ++l)
+        f->SetArgumentType(l, Container_ReadI32(r + 24 + 4 * l));
+    return true;
+}
+
+bool ReadFile(CExtensionFile* file, uint32_t offset)
+{
+    const uint8_t* r = Container_At(offset, 16);
+    if (r == nullptr) return false;
+    file->SetFileName(TextAt(Container_ReadU32(r)));
+    file->SetFinalName(TextAt(Container_ReadU32(r + 4)));
+    file->SetInitName(TextAt(Container_ReadU32(r + 8)));
+    file->SetKind(Container_ReadI32(r + 12));
+    const uint8_t* offsets = nullptr;
+    const int32_t n = ListAt(r + 16, offsets);
+    if (n < 0) return false;
+    file->SetFunctionCount(n);
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const uint32_t at = Container_ReadU32(offsets + 4 * k);
+        if (at != 0 && !ReadFunction(file->GetFunction(k), at)) return false;
+    }
+    return true;
+}
+
+bool ReadPackage(CExtensionPackage* p, uint32_t offset)
+{
+    const uint8_t* r = Container_At(offset, 12);
+    if (r == nullptr) return false;
+    p->SetInternalName(TextAt(Container_ReadU32(r)));
+    p->SetName(TextAt(Container_ReadU32(r + 4)));
+    p->SetAuxiliary(TextAt(Container_ReadU32(r + 8)));
+    const uint8_t* offsets = nullptr;
+    const int32_t n = ListAt(r + 12, offsets);
+    if (n < 0) return false;
+    p->SetFileCount(n);
+    for (int32_t j = 0; j < n; ++j)
+    {
+        const uint32_t at = Container_ReadU32(offsets + 4 * j);
+        if (at != 0 && !ReadFile(p->GetFile(j), at)) return false;
+    }
+    return true;
+}
+
+bool IsEmpty(const char* text)
+{
+    return text == nullptr || text[0] == 0;
+}
+
+bool RunHooks(bool initialise)
+{
+    for (CExtensionPackage* package : s_Packages)
+    {
+        if (package == nullptr) continue;
+        for (int32_t j = 0; j < package->GetFileCount(); ++j)
+        {
+            CExtensionFile* file = package->GetFile(j);
+            const char* name = initialise ? file->GetInitName() : file->GetFinalName();
+            if (IsEmpty(name)) continue;
+            CInstance* temporary = new CInstance(0.0f, 0.0f, 0, 0, false);
+            RValue scratch;
+            RValue_SetUndefined(&scratch);
+            // A script of the game with that name wins over an extension function of the package.
+            const int32_t script = Script_Find(name);
+            bool ok = true;
+            char message[1024];
+            if (script >= 0)
+            {
+                if (!Script_Execute(script, temporary, temporary, 0, &scratch, nullptr))
+                {
+                    std::snprintf(message, sizeof message, "%s failed to run", name);
+                    ok = false;
+                }
+            }
+            else if (CExtensionFunction* function = package->FindFunction(name))
+                Extension_CallFunction(function->GetId(), 0, nullptr, &scratch);
+            else
+            {
+                std::snprintf(message, sizeof message,
+                              initialise ? "Could not locate initialization function %s"
+                                         : "Could not locate finalization function %s",
+                              name);
+                ok = false;
+            }
+            if (RValue_CanOwn(&scratch)) RValueRelease(&scratch);
+            delete temporary;
+            if (!ok)
+            {
+                Error_Show(message, true);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// External functions.
+
+struct ExternalFunction
+{
+    std::string path;
+    void* module = nullptr;
+    std::string name;
+    void* entry = nullptr;
+    bool decorated = false;
+    int32_t argumentCount = 0;
+    int32_t argumentKinds[EXTERNAL_MAX_ARGUMENTS + 1] = {};
+    int32_t resultKind = 0;
+};
+
+std::vector<ExternalFunction*> s_External;
+bool s_CallsSuppressed = false;
+
+// The program's own folder with a trailing "/", resolved through links.
+std::string ProgramFolder()
+{
+    const char* exe = Run_GetExePath();
+    if (exe == nullptr || exe[0] == 0) return "";
+    char* real = realpath(exe, nullptr);
+    std::string path = real != nullptr ? real : exe;
+    std::free(real);
+    const size_t slash = path.find_last_of('/');
+    return slash == std::string::npos ? "" : path.substr(0, slash + 1);
+}
+
+// Libraries load only from the program's folder or the game file's folder: never from the writable save
+// area, and never by a bare name that the system's search path would resolve. A Windows library name
+// finds the shared object of the same name.
+bool ResolveIn(const std::string& folder, std::string candidate, std::string& path)
+{
+    if (folder.empty()) return false;
+    if (candidate[0] != '/') candidate = folder + candidate;
+    char* real = realpath(candidate.c_str(), nullptr);
+    if (real == nullptr) return false;
+    path = real;
+    std::free(real);
+    return path.compare(0, folder.size(), folder) == 0;
+}
+
+bool ResolveLibrary(const char* name, std::string& path)
+{
+    if (IsEmpty(name)) return false;
+    std::string candidate = name;
+    for (char& c : candidate)
+        if (c == '\\') c = '/';
+    std::string shared = candidate;
+    if (shared.size() > 4 && shared.compare(shared.size() - 4, 4, ".dll") == 0) shared.replace(shared.size() - 4, 4, ".so");
+    std::string gameFolder;
+    if (g_pGameFile != nullptr)
+    {
+        const std::string game = g_pGameFile;
+        const size_t slash = game.find_last_of('/');
+        if (slash != std::string::npos)
+            if (char* real = realpath(game.substr(0, slash + 1).c_str(), nullptr))
+            {
+                gameFolder = std::string(real) + "/";
+                std::free(real);
+            }
+    }
+    for (const std::string& folder : {ProgramFolder(), gameFolder})
+        for (const std::string& n : {candidate, shared})
+            if (ResolveIn(folder, n, path)) return true;
+    return false;
+}
+
+void Callback_PostMapEvent(int32_t map, int32_t event)
+{
+    Async_PostMapEvent(map, event);
+}
+
+void Callback_AddReal(int32_t map, const char* key, double value)
+{
+    DsMap_AddRealUnchecked(map, key, value);
+}
+
+void Callback_AddString(int32_t map, const char* key, const char* value)
+{
+    DsMap_AddStringUnchecked(map, key, value);
+}
+
+using RegisterCallbacksFunction = void (*)(void*, void*, void*, void*);
+} // namespace
 
 int32_t Extension_FindFunction(const char* name)
 {
-    (void)name;
+    if (name == nullptr) return -1;
+    for (CExtensionPackage* package : s_Packages)
+        if (package != nullptr)
+            if (CExtensionFunction* f = package->FindFunction(name)) return f->GetId();
     return -1;
+}
+
+bool Extension_Load(uint8_t* data, uint32_t size, uint8_t* container)
+{
+    Extension_Free();
+    const uint32_t count = size >= 4 ? Container_ReadU32(data) : 0;
+    if (size < 4 || count > (size - 4) / 4)
+    {
+        Container_Error("the extension list does not fit in its chunk");
+        return false;
+    }
+    s_Packages.assign(count, nullptr);
+    for (uint32_t i = 0; i < count; ++i)
+    {
+        const uint32_t offset = Container_ReadU32(data + 4 + 4 * size_t(i));
+        if (offset == 0) continue;
+        CExtensionPackage* package = new CExtensionPackage();
+        s_Packages[i] = package;
+        if (!ReadPackage(package, offset))
+        {
+            Container_Error("extension package %u lies outside the container", i);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool Extension_Prepare()
+{
+    for (CExtensionPackage*& package : s_Packages)
+    {
+        if (package == nullptr) continue;
+        if (package->GetInternalName() != nullptr && std::strcmp(package->GetInternalName(), kToolPackage) == 0)
+        {
+            delete package;
+            package = nullptr;
+            continue;
+        }
+        for (int32_t j = 0; j < package->GetFileCount(); ++j)
+        {
+            CExtensionFile* file = package->GetFile(j);
+            for (int32_t k = 0; k < file->GetConstantCount(); ++k)
+                Constant_DefineFromText(file->GetConstant(k)->GetName(), file->GetConstant(k)->GetValue());
+        }
+    }
+    s_HighestId = 0;
+    for (CExtensionPackage* package : s_Packages)
+        for (int32_t j = 0; package != nullptr && j < package->GetFileCount(); ++j)
+            for (int32_t k = 0; k < package->GetFile(j)->GetFunctionCount(); ++k)
+                if (package->GetFile(j)->GetFunction(k)->GetId() > s_HighestId)
+                    s_HighestId = package->GetFile(j)->GetFunction(k)->GetId();
+    s_ExternalIndex.assign(size_t(s_HighestId) + 1, -1);
+    s_CallKind.assign(size_t(s_HighestId) + 1, 0);
+    for (CExtensionPackage* package : s_Packages)
+    {
+        if (package == nullptr) continue;
+        for (int32_t j = 0; j < package->GetFileCount(); ++j)
+        {
+            CExtensionFile* file = package->GetFile(j);
+            for (int32_t k = 0; k < file->GetFunctionCount(); ++k)
+            {
+                CExtensionFunction* f = file->GetFunction(k);
+                f->m_pOwner = package;
+                const int32_t id = f->GetId();
+                if (file->GetKind() == 1)
+                {
+                    int32_t kinds[EXTERNAL_MAX_ARGUMENTS + 1] = {};
+                    const int32_t n = f->GetArgumentCount();
+                    for (int32_t i = 0; i < n && i <= EXTERNAL_MAX_ARGUMENTS; ++i)
+                        kinds[i] = f->GetArgumentType(i) == 1 ? 1 : 0;
+                    const int32_t index =
+                        External_Define(file->GetFileName(), f->GetExternalName(), f->GetConvention() == 12 ? 0 : 1,
+                                        n, kinds, f->GetReturnType() == 1 ? 1 : 0);
+                    if (id >= 0) s_ExternalIndex[size_t(id)] = index;
+                }
+                else if (file->GetKind() == 4)
+                {
+                    f->ClearScriptText();
+                    if (id >= 0) s_CallKind[size_t(id)] = 2;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+bool Extension_Initialise()
+{
+    return RunHooks(true);
+}
+
+bool Extension_Finalise()
+{
+    return RunHooks(false);
+}
+
+bool Extension_CallFunction(int32_t index, int32_t argumentCount, RValue* arguments, RValue* result)
+{
+    if (index < 0 || index > s_HighestId || size_t(index) >= s_CallKind.size()) return false;
+    switch (s_CallKind[size_t(index)])
+    {
+    case 0:
+        External_Call(s_ExternalIndex[size_t(index)], argumentCount, arguments, result);
+        return true;
+    case 2:
+        // A script-dispatch function has no body that this runner can run: report that nothing was called
+        // rather than a success with nothing done.
+        return false;
+    default:
+        return false;
+    }
+}
+
+bool Extension_CallById(int32_t id, int32_t argumentCount, RValue* arguments, RValue* result)
+{
+    return Extension_CallFunction(id - FUNCTION_ID_EXTENSION_BASE, argumentCount, arguments, result);
+}
+
+void Extension_Free()
+{
+    for (CExtensionPackage* package : s_Packages)
+        delete package;
+    s_Packages.clear();
+    s_HighestId = 0;
+    s_ExternalIndex.clear();
+    s_CallKind.clear();
+}
+
+int32_t Extension_PackageCount()
+{
+    return static_cast<int32_t>(s_Packages.size());
+}
+
+CExtensionPackage* Extension_GetPackage(int32_t index)
+{
+    return index >= 0 && size_t(index) < s_Packages.size() ? s_Packages[size_t(index)] : nullptr;
+}
+
+int32_t External_Define(const char* library, const char* function, int32_t conventionHint, int32_t argumentCount,
+                        const int32_t* argumentKinds, int32_t resultKind)
+{
+    (void)conventionHint;
+    if (argumentCount < 0 || argumentCount > EXTERNAL_MAX_ARGUMENTS || IsEmpty(function)) return -1;
+    for (int32_t i = 0; i < argumentCount; ++i)
+        if (argumentCount > 4 && argumentKinds[i] != 0) return -1;
+    std::string path;
+    if (!ResolveLibrary(library, path))
+    {
+        RunnerConsole.Output("External library %s refused: libraries load only from the program's folder\n",
+                             library != nullptr ? library : "");
+        return -1;
+    }
+    void* module = nullptr;
+    for (ExternalFunction* f : s_External)
+        if (f->path == path) module = f->module;
+    if (module == nullptr)
+    {
+        module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+        if (module == nullptr)
+        {
+            RunnerConsole.Output("LoadLibraryA failed with error code %d\n", 126);
+            const char* why = dlerror();
+            if (why != nullptr) RunnerConsole.Output("%s\n", why);
+            return -1;
+        }
+    }
+    void* entry = dlsym(module, function);
+    bool decorated = false;
+    if (entry == nullptr)
+    {
+        int32_t bytes = 0;
+        for (int32_t i = 0; i < argumentCount; ++i)
+            bytes += argumentKinds[i] == 1 ? 4 : 8;
+        const std::string name = "_" + std::string(function) + "@" + std::to_string(bytes);
+        entry = dlsym(module, name.c_str());
+        decorated = true;
+    }
+    if (entry == nullptr) return -1;
+    ExternalFunction* record = new ExternalFunction();
+    record->path = path;
+    record->module = module;
+    record->name = function;
+    record->entry = entry;
+    record->decorated = decorated;
+    record->argumentCount = argumentCount;
+    for (int32_t i = 0; i < argumentCount; ++i)
+        record->argumentKinds[i] = argumentKinds[i] == 1 ? 1 : 0;
+    record->resultKind = resultKind == 1 ? 1 : 0;
+    s_External.push_back(record);
+    if (std::strstr(function, "RegisterCallbacks") != nullptr)
+        reinterpret_cast<RegisterCallbacksFunction>(entry)(reinterpret_cast<void*>(&Callback_PostMapEvent),
+                                                           reinterpret_cast<void*>(&CreateDsMapFromPairs),
+                                                           reinterpret_cast<void*>(&Callback_AddReal),
+                                                           reinterpret_cast<void*>(&Callback_AddString));
+    return static_cast<int32_t>(s_External.size()) - 1;
+}
+
+void External_Call(int32_t index, int32_t argumentCount, const RValue* arguments, RValue* result)
+{
+    if (RValue_CanOwn(result)) RValueRelease(result);
+    RValue_SetUndefined(result);
+    result->kind = VALUE_REAL;
+    result->val = 0.0;
+    if (index < 0 || size_t(index) >= s_External.size()) return;
+    const ExternalFunction* f = s_External[size_t(index)];
+    if (argumentCount != f->argumentCount || f->module == nullptr) return;
+    double reals[EXTERNAL_MAX_ARGUMENTS + 1] = {};
+    const char* texts[EXTERNAL_MAX_ARGUMENTS + 1] = {};
+    ffi_type* types[EXTERNAL_MAX_ARGUMENTS + 1];
+    void* values[EXTERNAL_MAX_ARGUMENTS + 1];
+    for (int32_t i = 0; i < argumentCount; ++i)
+    {
+        const RValue& a = arguments[i];
+        std::memcpy(&reals[i], &a.val, sizeof(double));
+        const uint32_t kind = a.Kind();
+        texts[i] = kind == VALUE_STRING ? RValueStringPtr(&a) : kind == VALUE_PTR ? static_cast<const char*>(a.ptr) : nullptr;
+        // With more than four arguments every one goes as a real.
+        const bool text = argumentCount <= 4 && f->argumentKinds[i] == 1;
+        types[i] = text ? &ffi_type_pointer : &ffi_type_double;
+        values[i] = text ? static_cast<void*>(&texts[i]) : static_cast<void*>(&reals[i]);
+    }
+    if (s_CallsSuppressed) return;
+    ffi_cif cif;
+    ffi_type* resultType = f->resultKind == 1 ? &ffi_type_pointer : &ffi_type_double;
+    if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(argumentCount), resultType, types) != FFI_OK) return;
+    if (f->resultKind == 1)
+    {
+        const char* text = nullptr;
+        ffi_call(&cif, FFI_FN(f->entry), &text, values);
+        if (text != nullptr)
+            ZVSetString(result, text);
+        else
+        {
+            result->kind = VALUE_STRING;
+            result->pRefString = nullptr;
+        }
+        return;
+    }
+    double real = 0.0;
+    ffi_call(&cif, FFI_FN(f->entry), &real, values);
+    result->val = real;
+}
+
+void External_Free(const char* path)
+{
+    if (path == nullptr) return;
+    std::string resolved = path;
+    ResolveLibrary(path, resolved);
+    bool freed = false;
+    for (ExternalFunction* f : s_External)
+    {
+        if (f->module == nullptr || (f->path != path && f->path != resolved)) continue;
+        if (!freed) dlclose(f->module);
+        freed = true;
+        f->module = nullptr;
+    }
+}
+
+void External_FreeAll()
+{
+    for (ExternalFunction* f : s_External)
+        delete f;
+    s_External.clear();
+}
+
+int32_t External_Count()
+{
+    return static_cast<int32_t>(s_External.size());
+}
+
+void External_SetCallsSuppressed(bool suppressed)
+{
+    s_CallsSuppressed = suppressed;
 }

@@ -4,6 +4,7 @@
 #include "Files/Path/Path_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
 
+void Function_Resource_Register();
 void Function_Room_Register();
 
 void Function_Action_Init() {}
@@ -12,5 +13,6 @@ void Function_Resource_Init()
 {
     Path_InitFunctions();
     TimeLine_InitFunctions();
+    Function_Resource_Register();
     Function_Room_Register();
 }

@@ -5,6 +5,7 @@
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Function/FunctionServices.h"
+#include "Files/IO/Graphics_Window.h"
 #include "Files/Object/Object_Function.h"
 #include "Files/Run/Instance.h"
 #include "Platform/Console.h"
@@ -12,6 +13,7 @@
 #include "Win32/RuntimeErrorReporting.h"
 
 void Function_Date_Register();
+void Function_External_Register();
 
 namespace
 {
@@ -231,4 +233,17 @@ void Function_Misc_Init()
     for (const Registration& r : kFunctions)
         Function_Add(r.name, r.function, r.arguments, true);
     Function_Date_Register();
+    Function_External_Register();
+    // The window layer's system built-ins close the group.
+    const Registration system[] = {
+        {"window_handle", F_WindowHandle, 0},
+        {"window_device", F_WindowDevice, 0},
+        {"set_program_priority", F_SetProgramPriority, 1},
+        {"set_application_title", F_SetApplicationTitle, 1},
+        {"clipboard_has_text", F_ClipboardHasText, 0},
+        {"clipboard_get_text", F_ClipboardGetText, 0},
+        {"clipboard_set_text", F_ClipboardSetText, 1},
+    };
+    for (const Registration& r : system)
+        Function_Add(r.name, r.function, r.arguments, true);
 }

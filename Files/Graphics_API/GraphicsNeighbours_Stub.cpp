@@ -1,5 +1,5 @@
 // Least stand-ins for the neighbours of the device layer that have not landed (surfaces, vertex buffers,
-// readback, input, window built-ins, gamepads, pause event, profiler, debug overlay); owners delete theirs.
+// readback, input, window built-ins, gamepads, profiler, debug overlay); owners delete theirs.
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsNeighbours.h"
 #include "Files/Graphics_API/GraphicsState.h"
@@ -10,7 +10,6 @@
 #include <string>
 
 void VertexBuffer_FreeAll() {}
-void OS_RequestPauseEvent() {}
 void DebugOverlay_Init() {}
 void DebugOverlay_BeginFrame() {}
 void DebugOverlay_EndFrame() {}

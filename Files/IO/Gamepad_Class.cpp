@@ -48,7 +48,8 @@ void GamepadDevice::SetConnected(bool connected)
         m_Connected = connected;
         Async_PostMapEvent(CreateDsMapFromPairs(2, "event_type", 0.0,
                                                 connected ? "gamepad discovered" : "gamepad lost", "pad_index",
-                                                double(TableIndex(this)), nullptr));
+                                                double(TableIndex(this)), nullptr),
+                           75);
     }
     if (!m_Connected)
     {

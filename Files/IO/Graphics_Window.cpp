@@ -4,6 +4,7 @@
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/IO/IO_Main.h"
@@ -15,6 +16,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -302,6 +304,32 @@ void Window_GetApplicationRect(int32_t* left, int32_t* top, int32_t* right, int3
         *left = Trunc((float(W) - imageWidth) / 2.0f);
         *right = Trunc(float(*left) + imageWidth);
     }
+}
+
+int32_t Window_GetVisibleRects(double x1, double y1, double x2, double y2, double* out, int32_t capacity)
+{
+    for (int32_t i = 0; i < g_AdapterCount; ++i)
+    {
+        if (out == nullptr || (i + 1) * 8 > capacity) continue;
+        double* r = out + i * 8;
+        std::fill(r, r + 8, 0.0);
+        const DisplayAdapter& a = g_pAdapters[i];
+        // The desktop has no task bars here: a monitor's work area is its whole rectangle.
+        if (a.width <= 0 || a.height <= 0) continue;
+        const double left = a.x, top = a.y, right = double(a.x) + a.width, bottom = double(a.y) + a.height;
+        if (x2 > left && x1 < right && y2 > top && y1 < bottom)
+        {
+            r[0] = std::max(x1, left);
+            r[1] = std::max(y1, top);
+            r[2] = std::min(x2, right);
+            r[3] = std::min(y2, bottom);
+        }
+        r[4] = left;
+        r[5] = top;
+        r[6] = right;
+        r[7] = bottom;
+    }
+    return g_AdapterCount;
 }
 
 void Window_MouseSet(int32_t x, int32_t y)

@@ -31,6 +31,9 @@ int32_t Window_GetCursor();
 void Window_SetColour(int32_t colour);
 int32_t Window_GetColour();
 void Window_GetApplicationRect(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom);
+// Per monitor the display layer enumerated, eight reals into out (room for capacity reals): the part of the
+// rectangle inside the monitor's work area (four zeros when it misses) and the work area. Answers the count.
+int32_t Window_GetVisibleRects(double x1, double y1, double x2, double y2, double* out, int32_t capacity);
 void Window_MouseSet(int32_t x, int32_t y);
 int32_t Window_MouseGetX();
 int32_t Window_MouseGetY();

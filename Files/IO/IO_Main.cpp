@@ -713,6 +713,11 @@ IOVirtualKey* IO_VirtualKeys()
     return s_pVirtualKeys;
 }
 
+int32_t IO_VirtualKeyCount()
+{
+    return s_pVirtualKeys != nullptr ? s_VirtualKeyCount : 0;
+}
+
 uint32_t IO_KeyDownCount()
 {
     return s_KeyDowns;

@@ -139,6 +139,8 @@ void IO_ResetKeyMap();
 IOVirtualKey* IO_AddVirtualKey();
 void IO_DeleteVirtualKey(int32_t index);
 IOVirtualKey* IO_VirtualKeys();
+// Records in the virtual-key table (0 before IO_Init).
+int32_t IO_VirtualKeyCount();
 
 // Counts key-downs and button presses that reached the pending copy, for the wait built-ins.
 uint32_t IO_KeyDownCount();

@@ -2,9 +2,7 @@
 // debugger has anything to do.
 #include "Files/Run/Run_Services.h"
 
-void Services_Tick() {}
 void Network_Tick() {}
 void Steam_Tick() {}
-void Services_RunScriptCallbacks() {}
 void IAP_DispatchEvents() {}
 void Debug_ServiceLink() {}

@@ -18,33 +18,8 @@ class CRoom;
 #include "Files/IO/IO_Functions.h"
 #include "Files/IO/IO_Main.h"
 
-// The asynchronous request list: HTTP requests and other work that finishes on worker threads.
-struct HTTP_REQ_CONTEXT
-{
-    virtual ~HTTP_REQ_CONTEXT() = default;
-
-    HTTP_REQ_CONTEXT* m_pNext = nullptr;
-    bool m_Finished = false;
-    int32_t m_Status = 0; // 3 in progress with data, 7 done
-    int32_t m_ID = 0;
-    char* m_pURL = nullptr;
-    int32_t m_ReceivedSize = 0;
-    uint8_t* m_pData = nullptr; // the received bytes
-    int32_t m_HttpStatus = 0;
-    int32_t m_TotalSize = 0;
-    void* m_pContext = nullptr;
-    void (*m_pPoll)(HTTP_REQ_CONTEXT* request) = nullptr;
-    // Builds the result map, stores its id in *asyncLoad and answers the event number to fire.
-    int32_t (*m_pResult)(HTTP_REQ_CONTEXT* request, void* context, int32_t* asyncLoad) = nullptr;
-    void (*m_pCleanup)(HTTP_REQ_CONTEXT* request) = nullptr;
-};
-extern HTTP_REQ_CONTEXT* g_pHttpRequests;
-using HttpResultCallback = int32_t (*)(HTTP_REQ_CONTEXT* request, void* context, int32_t* asyncLoad);
-using HttpCleanupCallback = void (*)(HTTP_REQ_CONTEXT* request);
-// A GET of the URL on the request list; the callbacks run on the main thread when it is done.
-void LoadSave_HttpGet(const char* url, HttpResultCallback result, HttpCleanupCallback cleanup, void* context);
+#include "Files/IO/AsyncRequest.h"
 void LoadSave_PollHttpThreads();
-void Async_PostMapEvent(int32_t map);
 // Maps of the data-structure built-ins; a destroyed map's slot is emptied.
 int32_t CreateDsMapFromPairs(int32_t count, ...);
 void DsMap_Destroy(int32_t map);

@@ -324,7 +324,7 @@ void Event_DispatchAsync()
     HTTP_REQ_CONTEXT* request = g_pHttpRequests;
     while (request != nullptr)
     {
-        if (!request->m_Finished)
+        if (!request->m_Active)
         {
             previous = request;
             request = request->m_pNext;

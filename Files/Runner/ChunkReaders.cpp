@@ -6,6 +6,7 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Extension/Extension.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/ScreenDraw.h"
@@ -29,7 +30,7 @@ ChunkHandler g_ChunkHandlers[] = {
     {ChunkTag("TMLN"), TimeLine_Init, TimeLine_Load, nullptr, false},
     {ChunkTag("OBJT"), Object_Init, Object_Load, nullptr, false},
     {ChunkTag("ROOM"), Room_Init, Room_Load, nullptr, false},
-    {ChunkTag("EXTN"), nullptr, nullptr, nullptr, false}, // Extension_Load
+    {ChunkTag("EXTN"), Extension_Free, Extension_Load, nullptr, false},
     {ChunkTag("AGRP"), CAudioGroupTable::Destroy, AudioGroup_Load, nullptr, true},
     {ChunkTag("SHDR"), nullptr, nullptr, nullptr, false}, // Shader_Load
     {ChunkTag("AUDO"), nullptr, Audio_ReadAUDO, Wave_Init, true},
@@ -61,6 +62,7 @@ LoadGameHooks g_LoadGameHooks = []
     { return Graphics_Init(Display_GetMainWindow(), width, height, flags); };
     hooks.Object_Prepare = Object_Prepare;
     hooks.Code_Constant_Prepare = Code_Constant_Prepare;
+    hooks.Extension_Prepare = Extension_Prepare;
     hooks.Sound_CreateHardware = Sound_CreateHardware;
     hooks.Sound_Prepare = Sound_Prepare;
     hooks.Audio_Prepare = Audio_Prepare;

@@ -56,11 +56,11 @@ void CDS_List::GrowForAdd()
 void CDS_List::Insert(int32_t pos, const RValue* value)
 {
     if (pos < 0 || pos > m_Count) return;
-    if (m_Count >= m_Capacity) Grow(m_Count + 16);
-    // The counted copy is taken before the move, since value may point into this list.
+    // The counted copy is taken before the slot array grows or moves, since value may point into it.
     RValue copy;
     RValue_SetUndefined(&copy);
     RValueAssign(&copy, value);
+    if (m_Count >= m_Capacity) Grow(m_Count + 16);
     // The leftover past the end may still hold a record; release it before the slots move over it.
     RValueRelease(&m_pItems[m_Count]);
     std::memmove(&m_pItems[pos + 1], &m_pItems[pos], sizeof(RValue) * size_t(m_Count - pos));

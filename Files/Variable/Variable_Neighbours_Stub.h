@@ -9,10 +9,7 @@
 #include <ctime>
 
 // Files.
-const char* TempFolder_GetPath();
-// A new engine-memory text: the part before the last "\" or, without one, before the last "/"; empty when
-// neither occurs.
-char* File_ExtractPath(const char* path);
+#include "Files/IO/FileSupport.h"
 
 // The in-app purchase data map, -1 until the purchase layer stores one.
 extern int32_t g_IapData;

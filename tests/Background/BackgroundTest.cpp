@@ -6,6 +6,7 @@
 #include "Files/Run/Run_Services.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runner/Textures.h"
+#include "Platform/MemoryManager.h"
 #include "Win32/Paths.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/ContainerFixtures.h"
@@ -150,8 +151,10 @@ TEST_F(Backgrounds, UrlsGiveTheirSlotAtOnceAndFillItLater)
         << "a replacement by URL answers false even though it will happen";
     HTTP_REQ_CONTEXT* r = g_pHttpRequests;
     ASSERT_NE(r, nullptr);
-    std::vector<uint8_t> body = Png(3, 2);
-    r->m_pData = body.data();
+    const std::vector<uint8_t> body = Png(3, 2);
+    // The request owns its received bytes in engine memory.
+    r->m_pData = static_cast<uint8_t*>(MemoryManager::Alloc(body.size(), __FILE__, __LINE__, false));
+    std::memcpy(r->m_pData, body.data(), body.size());
     r->m_ReceivedSize = int32_t(body.size());
     r->m_HttpStatus = 200;
     int32_t map = -1;

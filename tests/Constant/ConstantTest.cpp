@@ -49,7 +49,7 @@ std::string TextOf(const RValue* value)
 
 TEST_F(Constants, BuiltinTableHoldsEveryConstantWithItsValue)
 {
-    EXPECT_EQ(Constant_Count(), 414);
+    EXPECT_EQ(Constant_Count(), 414 + 92) << "the engine table and the 92 service constants";
     struct Expect
     {
         const char* name;
@@ -124,7 +124,7 @@ TEST_F(Constants, SteamBuildLeavesOutTheLibraryCallingConventions)
     Constant_ClearAll();
     g_SteamBuild = true;
     Constant_RegisterBuiltins();
-    EXPECT_EQ(Constant_Count(), 412);
+    EXPECT_EQ(Constant_Count(), 412 + 92);
     EXPECT_EQ(Constant_Find("dll_cdecl"), nullptr);
     EXPECT_EQ(RealOf("ty_string"), 1);
 }

@@ -160,11 +160,8 @@ TEST_F(FrameWorld, AsynchronousResultsFireOnlyTheNumbersOfThisStage)
           {Room("rm", {Place(0, 100001)})});
     for (const Case& c : cases)
     {
-        HTTP_REQ_CONTEXT* request = new HTTP_REQ_CONTEXT();
-        request->m_Finished = true;
+        HTTP_REQ_CONTEXT* request = new HTTP_REQ_CONTEXT(nullptr, 0, Answer, nullptr, nullptr, false);
         request->m_Status = c.status;
-        request->m_pResult = Answer;
-        g_pHttpRequests = request;
         s_AsyncAnswer = c.answer;
         EXPECT_EQ(Joined(Frames(1)), c.fired) << "status " << c.status << " answer " << c.answer;
         EXPECT_EQ(g_pHttpRequests == request, c.stays) << "status " << c.status;

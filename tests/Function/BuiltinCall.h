@@ -49,9 +49,13 @@ struct Result
 inline Result Call(const char* name, std::vector<RValue> args, CInstance* self = nullptr)
 {
     Register();
+    // The table itself, not the name lookup of compiled code, which may answer a script or the runner's
+    // own form of script_execute.
     int32_t id = -1;
+    for (int32_t i = 0; i < g_FunctionCount && id < 0; ++i)
+        if (std::string(g_pFunctions[i].m_Name) == name) id = i;
     Result result;
-    if (!Code_Function_Find(name, &id) || id < 0 || id >= g_FunctionCount)
+    if (id < 0)
     {
         ADD_FAILURE() << "no built-in " << name;
         return result;

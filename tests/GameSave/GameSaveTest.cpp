@@ -449,7 +449,8 @@ TEST_F(GameSave, SaveNamesCannotLeaveTheSaveArea)
 {
     UseTempSaveFolder();
     SaveGame_ToFile("../escape.sav");
-    EXPECT_TRUE(std::filesystem::exists(m_Folder + "/escape.sav"));
+    // A name that leads above the current folder is refused: nothing is written anywhere.
+    EXPECT_FALSE(std::filesystem::exists(m_Folder + "/escape.sav"));
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(m_Folder).parent_path() / "escape.sav"));
     SaveGame_ToFile("saves\\one.sav");
     EXPECT_TRUE(std::filesystem::exists(m_Folder + "/saves/one.sav"));

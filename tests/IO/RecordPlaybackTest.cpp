@@ -1,5 +1,7 @@
 // "-record" and "-playback" in process: the file layout, playback winning over recording, what stays after
 // the last frame, and frames that a damaged file cuts short.
+#include "Files/Code/Code_Function.h"
+#include "Files/IO/IO_Functions.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Record.h"
 #include "Platform/MemoryManager.h"
@@ -120,6 +122,30 @@ TEST_F(RecordPlayback, BothOptionsPlayBackAndWriteNothing)
     IO_Update();
     IO_Shutdown();
     EXPECT_EQ(FileBytes().size(), size_t(IO_RECORD_FRAME_SIZE)) << "the file is not replaced";
+}
+
+TEST_F(RecordPlayback, WaitsReturnAtOnceDuringPlayback)
+{
+    WriteFile(std::vector<uint8_t>(IO_RECORD_FRAME_SIZE, 0));
+    Options(false, true);
+    IO_Init();
+    Function_Free();
+    IO_RegisterInputFunctions();
+    const int32_t running = g_Running;
+    g_Running = 1;
+    for (const char* name : {"keyboard_wait", "mouse_wait"})
+    {
+        int32_t id = -1;
+        ASSERT_TRUE(Code_Function_Find(name, &id));
+        const char* n = nullptr;
+        TRoutine routine = nullptr;
+        int32_t count = 0, flag = 0;
+        Function_GetEntry(id, &n, &routine, &count, &flag);
+        RValue result{};
+        routine(&result, nullptr, nullptr, 0, nullptr); // would wait for live input forever
+    }
+    g_Running = running;
+    Function_Free();
 }
 
 TEST_F(RecordPlayback, AMissingPlaybackFileLeavesLiveInput)

@@ -1,12 +1,14 @@
 // The window layer: mapping the mouse through letterboxed and rotated views, window state and the
 // hash-to-newline text helper.
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
+#include "Host/Win32/Priority.h"
 
 #include <gtest/gtest.h>
 
@@ -234,4 +236,48 @@ TEST_F(WindowLayer, HashBecomesNewlineAndEscapedHashStays)
         EXPECT_EQ(Text_HashToNewline(text), c.count) << c.in;
         EXPECT_STREQ(text, c.out) << c.in;
     }
+}
+
+TEST_F(WindowLayer, ProgramPriorityMapsToNiceValuesAndNeverToRealTime)
+{
+    const struct
+    {
+        double priority;
+        int nice;
+    } cases[] = {{7, 0}, {0, 0}, {1, -1}, {-1, 1}, {-2, 2}, {-3, 19}, {2, -12}, {3, -14}, {2.6, -14}};
+    for (const auto& c : cases)
+    {
+        RValue argument{}, result{};
+        argument.kind = 0;
+        argument.val = c.priority;
+        F_SetProgramPriority(&result, nullptr, nullptr, 1, &argument);
+        EXPECT_EQ(Host_RequestedNice(), c.nice) << c.priority;
+    }
+    RValue argument{}, result{};
+    argument.kind = 0;
+    argument.val = 0;
+    F_SetProgramPriority(&result, nullptr, nullptr, 1, &argument);
+}
+
+TEST_F(WindowLayer, VisibleRectsClipToEachMonitor)
+{
+    DisplayAdapter* saved = g_pAdapters;
+    const int32_t savedCount = g_AdapterCount;
+    DisplayAdapter monitors[3] = {};
+    monitors[0].width = 1920, monitors[0].height = 1080;
+    monitors[1].x = 1920, monitors[1].width = 1280, monitors[1].height = 1024;
+    // monitors[2] cannot be read: eight zeros.
+    g_pAdapters = monitors;
+    g_AdapterCount = 3;
+    double out[24];
+    ASSERT_EQ(Window_GetVisibleRects(1800, 100, 2000, 1100, out, 24), 3);
+    const double expected[24] = {1800, 100, 1920, 1080, 0, 0, 1920, 1080, 1920, 100, 2000, 1024,
+                                 1920, 0, 3200, 1024, 0,  0,    0,    0,    0, 0, 0,    0};
+    for (int32_t i = 0; i < 24; ++i)
+        EXPECT_EQ(out[i], expected[i]) << i;
+    Window_GetVisibleRects(-50, -50, -1, -1, out, 24);
+    EXPECT_EQ(out[0] + out[1] + out[2] + out[3], 0) << "a rectangle off the monitor shows nothing of it";
+    EXPECT_EQ(out[6], 1920);
+    g_pAdapters = saved;
+    g_AdapterCount = savedCount;
 }

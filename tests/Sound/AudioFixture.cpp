@@ -12,17 +12,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include "Files/IO/AsyncRequest.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
 
-struct PostedAudioEvent
-{
-    int32_t map, buffer, event;
-};
-extern std::vector<PostedAudioEvent> g_PostedAudioEvents;
 
 namespace AudioFixture
 {
@@ -198,13 +195,21 @@ std::map<std::string, std::string> MapValues(int32_t map)
 
 std::vector<PostedEvent> Events()
 {
+    // Posted results wait on the request list in the order they were posted; each is finished here as the
+    // frame's asynchronous stage would finish it.
     std::vector<PostedEvent> events;
-    for (const PostedAudioEvent& e : g_PostedAudioEvents)
+    while (HTTP_REQ_CONTEXT* request = g_pHttpRequests)
     {
-        events.push_back({e.event, e.buffer, MapValues(e.map)});
-        DsMap_Destroy(e.map);
+        const auto* data = static_cast<const AsyncMapEventData*>(request->m_pContext);
+        const int32_t buffer = data != nullptr ? data->buffer : -1;
+        int32_t map = -1;
+        const int32_t event = request->m_pResult != nullptr ? request->m_pResult(request, request->m_pContext, &map) : 0;
+        events.push_back({event, buffer, MapValues(map)});
+        if (map >= 0) DsMap_Destroy(map);
+        g_pHttpRequests = request->m_pNext;
+        if (request->m_pCleanup != nullptr) request->m_pCleanup(request);
+        delete request;
     }
-    g_PostedAudioEvents.clear();
     return events;
 }
 

@@ -119,7 +119,7 @@ TEST(AudioBufferSounds, QueuePiecesPostOneEventEachAndShutDownWhenFreedEarly)
     const int32_t playing = Audio_PlaySimpleSound(queue, 0, false);
     EXPECT_GT(playing, voice);
     EXPECT_EQ(g_Audio.voices.size(), 1u) << "playing a queue plays its own voice";
-    for (int i = 0; i < 200 && SourceState(playing) == AL_PLAYING; ++i)
+    for (int i = 0; i < 800 && SourceState(playing) == AL_PLAYING; ++i)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }

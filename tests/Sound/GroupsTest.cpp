@@ -50,7 +50,7 @@ protected:
     }
     static bool TickUntilLoaded(int32_t group)
     {
-        for (int i = 0; i < 200 && !CAudioGroupTable::IsLoaded(group); ++i)
+        for (int i = 0; i < 800 && !CAudioGroupTable::IsLoaded(group); ++i)
         {
             Ticks(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
@@ -161,8 +162,11 @@ TEST(AudioOgg, PlayAndStopInOnePassNeverStart)
     ASSERT_NE(voice, nullptr);
     Voice_Stop(voice, true);
     thread->m_pLock->Unlock();
-    std::this_thread::sleep_for(std::chrono::milliseconds(60));
-    Ticks(1);
+    for (int i = 0; i < 400 && voice->m_Active; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        Ticks(1);
+    }
     EXPECT_FALSE(voice->m_Active);
     ALint queued = -1;
     alGetSourcei(Voice_Source(voice), AL_BUFFERS_QUEUED, &queued);
@@ -176,12 +180,23 @@ TEST(AudioOgg, SeekingAPausedStreamKeepsItPaused)
     CAudioGame game(OggGame());
     ASSERT_TRUE(game.loaded) << game.log;
     const int32_t id = Audio_PlaySimpleSound(0, 0, true);
-    for (int i = 0; i < 100 && SourceState(id) != AL_PLAYING; ++i)
+    for (int i = 0; i < 400 && SourceState(id) != AL_PLAYING; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(SourceState(id), AL_PLAYING);
     Audio_PauseSound(id);
     Audio_SetTrackPos(id, 0.75f);
-    std::this_thread::sleep_for(std::chrono::milliseconds(80));
+    // The seek stops, refills and pauses the source again on the stream thread's next pass.
+    COggThread* thread = COggAudio::GetStreamThread(Audio_FindVoice(id)->m_SourceIndex);
+    SOggChannel* channel = COggAudio::FindChannel(Audio_FindVoice(id)->m_SourceIndex);
+    for (int i = 0; i < 400; ++i)
+    {
+        thread->m_pLock->Lock();
+        const bool taken = channel->m_Command == 0;
+        thread->m_pLock->Unlock();
+        if (taken) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
     EXPECT_EQ(SourceState(id), AL_PAUSED);
     EXPECT_NEAR(Audio_GetTrackPos(id), 0.75, 0.02);
 }

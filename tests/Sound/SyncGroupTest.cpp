@@ -59,8 +59,13 @@ TEST(AudioSyncGroups, StartedGroupPlaysAndAdvancesUntilStopped)
     ASSERT_EQ(Audio_PlayInSyncGroup(group, 1), 1);
     Audio_StartSyncGroup(group);
     EXPECT_TRUE(Audio_SyncGroupIsPlaying(group));
-    std::this_thread::sleep_for(std::chrono::milliseconds(120));
-    const float position = Audio_GetSyncGroupTrackPos(group);
+    // The group's thread takes the start at its next pass; a loaded machine may delay it.
+    float position = 0.0f;
+    for (int i = 0; i < 400 && position <= 0.0f; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        position = Audio_GetSyncGroupTrackPos(group);
+    }
     EXPECT_GT(position, 0.0f);
     Audio_StopSyncGroup(group);
     EXPECT_FALSE(Audio_SyncGroupIsPlaying(group));

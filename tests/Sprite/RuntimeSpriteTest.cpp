@@ -9,12 +9,14 @@
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/DS_Map.h"
+#include "Platform/MemoryManager.h"
 #include "Win32/Paths.h"
 #include "Win32/RuntimeErrorReporting.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/Values.h"
 
+#include <cstring>
 #include <filesystem>
 #include <memory>
 
@@ -28,6 +30,15 @@ std::vector<uint8_t> StripPng(int32_t w, int32_t h)
         for (int32_t x = 0; x < w; ++x)
             rgba.insert(rgba.end(), {uint8_t(x), 0, 200, 255});
     return Pack::MakePng(w, h, rgba);
+}
+
+// The request owns its received bytes in engine memory.
+uint8_t* Received(const std::vector<uint8_t>& bytes)
+{
+    if (bytes.empty()) return nullptr;
+    auto* data = static_cast<uint8_t*>(MemoryManager::Alloc(bytes.size(), __FILE__, __LINE__, false));
+    std::memcpy(data, bytes.data(), bytes.size());
+    return data;
 }
 
 std::string LastError()
@@ -95,12 +106,10 @@ protected:
         while (r != nullptr && r->m_pNext != nullptr)
             r = r->m_pNext;
         ASSERT_NE(r, nullptr);
-        static std::vector<uint8_t> body;
-        body = bytes;
-        r->m_pData = body.empty() ? nullptr : body.data();
-        r->m_ReceivedSize = int32_t(body.size());
+        r->m_pData = Received(bytes);
+        r->m_ReceivedSize = int32_t(bytes.size());
         r->m_HttpStatus = status;
-        r->m_Finished = true;
+        r->m_Active = true;
         r->m_Status = 7;
         Event_DispatchAsync();
     }
@@ -197,9 +206,8 @@ TEST_F(RuntimeSprite, TheImageLoadedMapTellsTheOutcome)
         SCOPED_TRACE(c.name);
         const int32_t index = Sprite_Add("http://ads.example/x.png", 1, false, false, false, true, 0, 0);
         HTTP_REQ_CONTEXT* r = g_pHttpRequests;
-        std::vector<uint8_t> body = c.body;
-        r->m_pData = body.empty() ? nullptr : body.data();
-        r->m_ReceivedSize = int32_t(body.size());
+        r->m_pData = Received(c.body);
+        r->m_ReceivedSize = int32_t(c.body.size());
         r->m_HttpStatus = c.status;
         int32_t map = -1;
         testing::internal::CaptureStdout();

@@ -1,5 +1,8 @@
 // The JSON form of a container description: {"chunks": [ {"tag": "GEN8", ...}, ... ]}, one object
 // per chunk in container order; fields are named as in ContainerWriter.h, absent fields keep defaults.
+// A chunk written as {"include": "file.json"} is that file's object, so that a large description can
+// keep each asset kind in a file of its own; included files are looked up in the description's folder,
+// then in the further folders given to WriteFromJson.
 #include "tools/ContainerWriter/ContainerWriter.h"
 
 #include <cerrno>
@@ -424,6 +427,40 @@ Room ReadRoom(json_object* o)
     return r;
 }
 
+ExtensionPackage ReadExtensionPackage(json_object* o)
+{
+    ExtensionPackage p;
+    Text(o, "internalName", p.internalName);
+    Text(o, "name", p.name);
+    Text(o, "auxiliary", p.auxiliary);
+    p.files = Slots<ExtensionFile>(
+        o, "files",
+        [](json_object* e)
+        {
+            ExtensionFile f;
+            Text(e, "fileName", f.fileName);
+            Text(e, "finalName", f.finalName);
+            Text(e, "initName", f.initName);
+            Int(e, "kind", f.kind);
+            f.functions = List<ExtensionFunction>(e, "functions",
+                                                  [](json_object* x)
+                                                  {
+                                                      ExtensionFunction fn;
+                                                      Text(x, "name", fn.name);
+                                                      Int(x, "id", fn.id);
+                                                      Int(x, "convention", fn.convention);
+                                                      Int(x, "returnType", fn.returnType);
+                                                      Text(x, "externalName", fn.externalName);
+                                                      fn.argumentTypes = List<uint32_t>(
+                                                          x, "argumentTypes", [](json_object* t)
+                                                          { return static_cast<uint32_t>(AsInteger(t, "argumentTypes")); });
+                                                      return fn;
+                                                  });
+            return f;
+        });
+    return p;
+}
+
 void ReadChunk(CContainerWriter& w, json_object* c, const std::string& baseFolder)
 {
     std::string tag;
@@ -607,6 +644,8 @@ void ReadChunk(CContainerWriter& w, json_object* c, const std::string& baseFolde
     else if (tag == "AGRP")
         w.AddAudioGroups(
             List<std::string>(c, "groups", [](json_object* e) { return std::string(json_object_get_string(e)); }));
+    else if (tag == "EXTN")
+        w.AddExtensions(Slots<ExtensionPackage>(c, "packages", ReadExtensionPackage));
     else if (tag == "AUDO")
         w.AddAudio(Slots<std::vector<uint8_t>>(c, "entries", [&](json_object* e) { return Blob(e, baseFolder); }));
     else if (tag.size() == 4)
@@ -614,11 +653,58 @@ void ReadChunk(CContainerWriter& w, json_object* c, const std::string& baseFolde
     else
         throw JsonError("a chunk needs a four-character \"tag\"");
 }
+
+json_object* ParseJson(const std::string& text, std::string& error)
+{
+    json_tokener* tok = json_tokener_new();
+    json_object* root = json_tokener_parse_ex(tok, text.c_str(), static_cast<int>(text.size()));
+    json_tokener_error status = json_tokener_get_error(tok);
+    json_tokener_free(tok);
+    if (!root || status != json_tokener_success)
+    {
+        error = json_tokener_error_desc(status);
+        if (root) json_object_put(root);
+        return nullptr;
+    }
+    return root;
+}
+
+// Included files may only name plain relative paths, so a description cannot reach outside its folders.
+json_object* ReadInclude(const std::string& name, const std::vector<std::string>& folders, std::string& found)
+{
+    if (name.empty() || name[0] == '/' || name.find("..") != std::string::npos)
+        throw JsonError("an included file must be a relative path inside the description's folders: " + name);
+    for (const std::string& folder : folders)
+    {
+        std::ifstream in(folder + "/" + name, std::ios::binary);
+        if (!in) continue;
+        std::stringstream text;
+        text << in.rdbuf();
+        std::string error;
+        json_object* o = ParseJson(text.str(), error);
+        if (!o) throw JsonError(name + " is not JSON: " + error);
+        if (!json_object_is_type(o, json_type_object))
+        {
+            json_object_put(o);
+            throw JsonError(name + " does not hold a chunk object");
+        }
+        found = folder;
+        return o;
+    }
+    throw JsonError("cannot find the included file " + name);
+}
 } // namespace
 
 bool WriteFromJson(const std::string& jsonText, const std::string& baseFolder, std::vector<uint8_t>& out,
                    std::string& error)
 {
+    return WriteFromJson(jsonText, std::vector<std::string>{baseFolder}, out, error);
+}
+
+bool WriteFromJson(const std::string& jsonText, const std::vector<std::string>& folders, std::vector<uint8_t>& out,
+                   std::string& error)
+{
+    const std::string baseFolder = folders.empty() ? std::string(".") : folders.front();
     if (jsonText.size() > size_t(INT32_MAX))
     {
         error = "the description is too large";
@@ -653,7 +739,27 @@ bool WriteFromJson(const std::string& jsonText, const std::string& baseFolder, s
             json_object* c = json_object_array_get_idx(chunks, i);
             if (!c || !json_object_is_type(c, json_type_object))
                 throw JsonError("chunk " + std::to_string(i) + " is not an object");
-            ReadChunk(w, c, baseFolder);
+            std::string include;
+            Text(c, "include", include);
+            if (include.empty())
+            {
+                ReadChunk(w, c, baseFolder);
+                continue;
+            }
+            std::string folder;
+            json_object* included = ReadInclude(include, folders, folder);
+            try
+            {
+                // Files that an included chunk names are relative to the included file's own folder.
+                const size_t slash = include.find_last_of('/');
+                ReadChunk(w, included, slash == std::string::npos ? folder : folder + "/" + include.substr(0, slash));
+            }
+            catch (...)
+            {
+                json_object_put(included);
+                throw;
+            }
+            json_object_put(included);
         }
         out = w.Finish();
     }

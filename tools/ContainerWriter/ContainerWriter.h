@@ -386,5 +386,8 @@ std::vector<uint8_t> MakeSolidPng(int32_t width, int32_t height, uint32_t abgr);
 // on failure returns false and sets the error text.
 bool WriteFromJson(const std::string& jsonText, const std::string& baseFolder, std::vector<uint8_t>& out,
                    std::string& error);
+// The same with included chunk files looked up in each folder in turn (the first is the description's).
+bool WriteFromJson(const std::string& jsonText, const std::vector<std::string>& folders, std::vector<uint8_t>& out,
+                   std::string& error);
 
 } // namespace Pack

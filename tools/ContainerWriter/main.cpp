@@ -1,6 +1,7 @@
 // skarnhold-pack: writes a game-data container from a JSON description.
-//   skarnhold-pack <description.json> <container>
-// Files named in the description are found relative to the description's folder.
+//   skarnhold-pack <description.json> <container> [folder ...]
+// Files named in the description are found relative to the description's folder; included chunk files
+// also in the further folders, in the order given.
 #include "tools/ContainerWriter/ContainerWriter.h"
 
 #include <cerrno>
@@ -49,9 +50,9 @@ bool WriteContainer(const char* path, const std::vector<uint8_t>& bytes)
 
 int main(int argc, char** argv)
 {
-    if (argc != 3)
+    if (argc < 3)
     {
-        std::fprintf(stderr, "usage: skarnhold-pack <description.json> <container>\n");
+        std::fprintf(stderr, "usage: skarnhold-pack <description.json> <container> [folder ...]\n");
         return 2;
     }
     std::ifstream in(argv[1], std::ios::binary);
@@ -68,7 +69,10 @@ int main(int argc, char** argv)
 
     std::vector<uint8_t> bytes;
     std::string error;
-    if (!Pack::WriteFromJson(text.str(), folder, bytes, error))
+    std::vector<std::string> folders{folder};
+    for (int i = 3; i < argc; ++i)
+        folders.emplace_back(argv[i]);
+    if (!Pack::WriteFromJson(text.str(), folders, bytes, error))
     {
         std::fprintf(stderr, "skarnhold-pack: %s: %s\n", argv[1], error.c_str());
         return 1;

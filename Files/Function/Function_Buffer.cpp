@@ -1,0 +1,674 @@
+// The buffer built-ins: argument checks and conversions around the buffer table, and the asynchronous
+// save and load groups that report through the request list.
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Function/Function_Buffer.h"
+#include "Files/IO/AsyncRequest.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/Run/Run_Services.h"
+#include "Files/Code/ZVError.h"
+#include "Host/Win32/Process.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+const char* const kFile = "Files/Function/Function_Buffer";
+
+void SetReal(RValue* result, double value)
+{
+    if (RValue_CanOwn(result)) RValueRelease(result);
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = value;
+}
+
+bool IsNumber(const RValue& value)
+{
+    switch (value.Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_BOOL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void Report(const char* prefix, const char* message)
+{
+    std::string text = std::string(prefix) + message;
+    Error_ShowAction(text.c_str(), false);
+}
+
+// Checks the count and the kinds ('r' number, 's' string, '*' any); reports the first misuse.
+bool CheckArguments(const char* prefix, int32_t count, RValue* arguments, const char* kinds)
+{
+    const int32_t expected = int32_t(std::strlen(kinds));
+    if (count != expected)
+    {
+        Report(prefix, "Illegal argument count");
+        return false;
+    }
+    for (int32_t i = 0; i < expected; ++i)
+    {
+        if ((kinds[i] == 'r' && !IsNumber(arguments[i])) ||
+            (kinds[i] == 's' && arguments[i].Kind() != VALUE_STRING))
+        {
+            Report(prefix, "Illegal argument type");
+            return false;
+        }
+    }
+    return true;
+}
+
+IBuffer* BufferArgument(const char* prefix, RValue* arguments, int32_t i)
+{
+    IBuffer* buffer = Buffer_GetFromIndex(ZVGetInt32(arguments, i));
+    if (buffer == nullptr) Report(prefix, "Illegal Buffer Index");
+    return buffer;
+}
+
+// Asynchronous save and load groups.
+struct SaveLoadItem
+{
+    SaveLoadItem* pNext;
+    int32_t buffer; // load items: the buffer by index, so that a deleted buffer is seen as gone
+    char* pName;
+    uint8_t* pData;
+    int32_t size;
+    int32_t offset;
+};
+
+struct GroupState
+{
+    char* pName = nullptr;
+    SaveLoadItem* pSaves = nullptr;
+    SaveLoadItem* pLoads = nullptr;
+    char* pSubtitle = nullptr;
+    char* pSlotTitle = nullptr;
+    bool showDialog = false;
+    int32_t savePadIndex = 0;
+    int32_t saveSlotSize = 0;
+} s_Group;
+
+void FreeItems(SaveLoadItem* item)
+{
+    while (item != nullptr)
+    {
+        SaveLoadItem* next = item->pNext;
+        MemoryManager::Free(item->pName);
+        MemoryManager::Free(item->pData);
+        delete item;
+        item = next;
+    }
+}
+
+struct ASYNC_SAVE_LOAD_REQ_CONTEXT : HTTP_REQ_CONTEXT
+{
+    ASYNC_SAVE_LOAD_REQ_CONTEXT(SaveLoadItem* items, const char* group, bool save, bool grouped);
+    ~ASYNC_SAVE_LOAD_REQ_CONTEXT() override
+    {
+        FreeItems(m_pItems);
+        MemoryManager::Free(m_pGroupName);
+    }
+
+    SaveLoadItem* m_pItems;
+    char* m_pGroupName;
+    int32_t m_Save;
+    int32_t m_ResultStatus = 1;
+    int32_t m_Error = 0;
+    int32_t m_Group;
+};
+
+int32_t SaveLoad_Complete(HTTP_REQ_CONTEXT* request, void*, int32_t* asyncLoad)
+{
+    auto* context = static_cast<ASYNC_SAVE_LOAD_REQ_CONTEXT*>(request);
+    *asyncLoad = CreateDsMapFromPairs(3, "id", double(context->m_ID), nullptr, "status",
+                                      double(context->m_ResultStatus), nullptr, "error", double(context->m_Error),
+                                      nullptr);
+    return 72;
+}
+
+void SaveLoad_Run(HTTP_REQ_CONTEXT* request)
+{
+    auto* context = static_cast<ASYNC_SAVE_LOAD_REQ_CONTEXT*>(request);
+    if (context->m_Status == ASYNC_STATUS_FINISHED) return;
+    if (context->m_Save)
+    {
+        char folder[LOADSAVE_PATH_SIZE];
+        LoadSave_SaveFileName(folder, sizeof folder, context->m_pGroupName);
+        for (SaveLoadItem* item = context->m_pItems; item != nullptr; item = item->pNext)
+        {
+            const std::string path = std::string(folder) + "/" + item->pName;
+            if (folder[0] == 0 || !LoadSave_WriteFile(path.c_str(), item->pData, item->size))
+                context->m_ResultStatus = 0;
+        }
+    }
+    else
+    {
+        for (SaveLoadItem* item = context->m_pItems; item != nullptr; item = item->pNext)
+        {
+            const std::string path = std::string(context->m_pGroupName) + "/" + item->pName;
+            int32_t length = 0;
+            void* bytes = LoadSave_ReadFile(path.c_str(), &length);
+            if (bytes == nullptr) bytes = LoadSave_ReadFile(item->pName, &length);
+            IBuffer* buffer = Buffer_GetFromIndex(item->buffer);
+            if (bytes == nullptr || buffer == nullptr)
+                context->m_ResultStatus = 0;
+            else if (length > 0)
+                Buffer_CopyMemory(buffer, bytes, length, 0, item->size, item->offset, true, false, false);
+            MemoryManager::Free(bytes);
+        }
+    }
+    context->m_Status = ASYNC_STATUS_FINISHED;
+}
+
+ASYNC_SAVE_LOAD_REQ_CONTEXT::ASYNC_SAVE_LOAD_REQ_CONTEXT(SaveLoadItem* items, const char* group, bool save,
+                                                         bool grouped)
+    : HTTP_REQ_CONTEXT(nullptr, 0, SaveLoad_Complete, nullptr, nullptr, false), m_pItems(items),
+      m_pGroupName(ZVStrDup(group)), m_Save(save ? 1 : 0), m_Group(grouped ? 1 : 0)
+{
+    m_pPoll = SaveLoad_Run;
+}
+
+int32_t SaveLoad_NewRequest(bool save, const char* group, bool grouped)
+{
+    SaveLoadItem* items = save ? s_Group.pSaves : s_Group.pLoads;
+    FreeItems(save ? s_Group.pLoads : s_Group.pSaves);
+    s_Group.pSaves = nullptr;
+    s_Group.pLoads = nullptr;
+    auto* request = new ASYNC_SAVE_LOAD_REQ_CONTEXT(items, group, save, grouped);
+    return request->m_ID;
+}
+
+void F_BufferCreate(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, -1.0);
+    const char* prefix = "buffer_create: ";
+    if (!CheckArguments(prefix, count, arguments, "rrr")) return;
+    const int32_t size = ZVGetInt32(arguments, 0);
+    const int32_t alignment = ZVGetInt32(arguments, 2);
+    if (size < 1)
+    {
+        Report(prefix, "Illegal size");
+        return;
+    }
+    if (alignment < 1 || alignment > 1024)
+    {
+        Report(prefix, "Illegal alignment size");
+        return;
+    }
+    SetReal(result, Buffer_Create(size, ZVGetInt32(arguments, 1), alignment));
+}
+
+void F_BufferDelete(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0.0);
+    if (!CheckArguments("", count, arguments, "r")) return;
+    const int32_t index = ZVGetInt32(arguments, 0);
+    IBuffer* buffer = Buffer_GetFromIndex(index);
+    if (buffer == nullptr) return;
+    if (buffer->m_UseCount > 0)
+    {
+        Report("", "Cannot delete buffer, it's in use");
+        return;
+    }
+    Buffer_Delete(index);
+}
+
+void F_BufferWrite(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, -1.0);
+    if (count != 3)
+    {
+        Report("", "Illegal argument count");
+        return;
+    }
+    if (!IsNumber(arguments[0]) || !IsNumber(arguments[1]))
+    {
+        Report("", "Illegal argument type");
+        return;
+    }
+    IBuffer* buffer = BufferArgument("", arguments, 0);
+    if (buffer == nullptr) return;
+    const int32_t type = ZVGetInt32(arguments, 1);
+    const uint32_t kind = arguments[2].Kind();
+    if ((type == BUFFER_STRING && kind != VALUE_STRING) ||
+        (type != BUFFER_STRING && type != BUFFER_TEXT && kind != VALUE_REAL && kind != VALUE_BOOL &&
+         kind != VALUE_INT32 && kind != VALUE_INT64))
+    {
+        Report("", "Wrong vtl type for buffer type");
+        return;
+    }
+    SetReal(result, buffer->Write(type, &arguments[2]));
+}
+
+void F_BufferRead(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0.0);
+    if (!CheckArguments("", count, arguments, "rr")) return;
+    IBuffer* buffer = BufferArgument("", arguments, 0);
+    if (buffer == nullptr) return;
+    if (buffer->Read(ZVGetInt32(arguments, 1), result) != 0 && result->Kind() == VALUE_REAL && result->val == -3.0)
+    {
+        Report("", "Attempting to read from outside the buffer, returning 0");
+        SetReal(result, 0.0);
+    }
+}
+
+void F_BufferPeek(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0.0);
+    if (!CheckArguments("", count, arguments, "rrr")) return;
+    if (IBuffer* buffer = BufferArgument("", arguments, 0))
+        buffer->Peek(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2), result);
+}
+
+void F_BufferPoke(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0.0);
+    if (count != 4)
+    {
+        Report("", "Illegal argument count");
+        return;
+    }
+    // A string poke (types 11 and 13) takes a string value.
+    const int32_t type = IsNumber(arguments[2]) ? ZVGetInt32(arguments, 2) : 0;
+    const bool textType = type == BUFFER_STRING || type == BUFFER_TEXT;
+    if (!CheckArguments("", count, arguments, textType ? "rrr*" : "rrrr")) return;
+    if (IBuffer* buffer = BufferArgument("", arguments, 0))
+        buffer->Poke(ZVGetInt32(arguments, 1), type, &arguments[3]);
+}
+
+void F_BufferSeek(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, -1.0);
+    if (!CheckArguments("", count, arguments, "rrr")) return;
+    if (IBuffer* buffer = BufferArgument("", arguments, 0))
+        SetReal(result, buffer->Seek(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2)));
+}
+
+void F_BufferTell(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, -1.0);
+    if (!CheckArguments("", count, arguments, "r")) return;
+    if (IBuffer* buffer = BufferArgument("", arguments, 0)) SetReal(result, buffer->m_Position);
+}
+
+void F_BufferGetSize(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, -1.0);
+    if (!CheckArguments("", count, arguments, "r")) return;
+    if (IBuffer* buffer = BufferArgument("", arguments, 0)) SetReal(result, buffer->m_Size);
+}
+
+void F_BufferResize(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0.0);
+    if (!CheckArguments("", count, arguments, "rr")) return;
+    if (IBuffer* buffer = BufferArgument("", arguments, 0))
+    {
+        const int32_t size = ZVGetInt32(arguments, 1);
+        if (size < 0)
+        {
+            Report("", "Illegal size");
+            return;
+        }
+        buffer->Resize(size);
+    }
+}
+
+void F_BufferCopy(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0.0);
+    if (!CheckArguments("", count, arguments, "rrrrr")) return;
+    const int32_t from = ZVGetInt32(arguments, 0);
+    const int32_t to = ZVGetInt32(arguments, 3);
+    IBuffer* source = Buffer_GetFromIndex(from);
+    IBuffer* destination = Buffer_GetFromIndex(to);
+    if (source == nullptr || destination == nullptr)
+    {
+        Report("", "Illegal Source Buffer Index");
+        return;
+    }
+    if (from == to)
+    {
+        Report("", "Source and Destination buffers can't be the same");
+        return;
+    }
+    source->Copy(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2), destination, ZVGetInt32(arguments, 4));
+}
+
+void F_BufferFill(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0.0);
+    if (count != 5)
+    {
+        Report("", "Illegal argument count");
+        return;
+    }
+    if (!IsNumber(arguments[0]) || !IsNumber(arguments[1]) || !IsNumber(arguments[2]) || !IsNumber(arguments[4]))
+    {
+        Report("", "Illegal argument type");
+        return;
+    }
+    if (IBuffer* buffer = BufferArgument("", arguments, 0))
+        buffer->Fill(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 4), ZVGetInt32(arguments, 2), &arguments[3], -1,
+                     true);
+}
+
+void Digest(RValue* result, int32_t count, RValue* arguments, bool sha1)
+{
+    ZVSetString(result, "");
+    if (!CheckArguments("", count, arguments, "rrr")) return;
+    if (IBuffer* buffer = BufferArgument("", arguments, 0))
+    {
+        if (sha1)
+            buffer->SHA1(result, ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2));
+        else
+            buffer->MD5(result, ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2));
+    }
+}
+
+void F_BufferMd5(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    Digest(result, count, arguments, false);
+}
+
+void F_BufferSha1(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    Digest(result, count, arguments, true);
+}
+
+void F_BufferBase64Encode(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, -1.0);
+    if (!CheckArguments("", count, arguments, "rrr")) return;
+    if (IBuffer* buffer = BufferArgument("", arguments, 0))
+        buffer->Base64Encode(result, ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2));
+}
+
+void F_BufferBase64Decode(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, -1.0);
+    if (!CheckArguments("", count, arguments, "s")) return;
+    auto* buffer = new Buffer_Standard(0, BUFFER_GROW, 1);
+    if (!buffer->Base64Decode(ZVGetString(arguments, 0), 0, -1))
+    {
+        delete buffer;
+        Report("", "Cannot load buffer file");
+        return;
+    }
+    SetReal(result, Buffer_Store(buffer));
+}
+
+void F_BufferBase64DecodeExt(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0.0);
+    if (!CheckArguments("", count, arguments, "rsr")) return;
+    if (IBuffer* buffer = BufferArgument("", arguments, 0))
+        buffer->Base64Decode(ZVGetString(arguments, 1), ZVGetInt32(arguments, 2), -1);
+}
+
+void F_BufferSizeof(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, -1.0);
+    if (!CheckArguments("", count, arguments, "r")) return;
+    SetReal(result, Buffer_TypeSize(ZVGetInt32(arguments, 0)));
+}
+
+void F_BufferGetAddress(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* prefix = "buffer_get_address: ";
+    SetReal(result, -1.0);
+    if (!CheckArguments(prefix, count, arguments, "r")) return;
+    if (IBuffer* buffer = BufferArgument(prefix, arguments, 0))
+    {
+        result->kind = VALUE_PTR;
+        result->ptr = buffer->m_pData;
+    }
+}
+
+void F_BufferSave(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0.0);
+    if (!CheckArguments("", count, arguments, "rs")) return;
+    if (IBuffer* buffer = BufferArgument("", arguments, 0)) buffer->Save(ZVGetString(arguments, 1), 0, -1);
+}
+
+void F_BufferSaveExt(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0.0);
+    if (!CheckArguments("", count, arguments, "rsrr")) return;
+    if (IBuffer* buffer = BufferArgument("", arguments, 0))
+        buffer->Save(ZVGetString(arguments, 1), ZVGetInt32(arguments, 2), ZVGetInt32(arguments, 3));
+}
+
+void F_BufferLoad(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, -1.0);
+    if (!CheckArguments("", count, arguments, "s")) return;
+    auto* buffer = new Buffer_Standard(0, BUFFER_GROW, 1);
+    if (!buffer->Load(ZVGetString(arguments, 0), 0, -1, 0))
+    {
+        delete buffer;
+        Report("", "Cannot load buffer file");
+        return;
+    }
+    SetReal(result, Buffer_Store(buffer));
+}
+
+void F_BufferLoadExt(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0.0);
+    if (!CheckArguments("", count, arguments, "rsr")) return;
+    if (IBuffer* buffer = BufferArgument("", arguments, 0))
+        buffer->Load(ZVGetString(arguments, 1), 0, -1, ZVGetInt32(arguments, 2));
+}
+
+void F_BufferLoadPartial(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0.0);
+    if (!CheckArguments("", count, arguments, "rsrrr")) return;
+    if (IBuffer* buffer = BufferArgument("", arguments, 0))
+        buffer->Load(ZVGetString(arguments, 1), ZVGetInt32(arguments, 2), ZVGetInt32(arguments, 3),
+                     ZVGetInt32(arguments, 4));
+}
+
+// No surface can be read into a buffer in this build: the surfaces are reported missing.
+void F_BufferGetSurface(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* prefix = "Error in buffer_get_surface(): ";
+    SetReal(result, -1.0);
+    if (!CheckArguments(prefix, count, arguments, "rrrrr")) return;
+    if (BufferArgument(prefix, arguments, 0) == nullptr) return;
+    Report(prefix, "surface does not exist");
+}
+
+void F_BufferSetSurface(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* prefix = "Error in buffer_set_surface(): ";
+    SetReal(result, -1.0);
+    if (!CheckArguments(prefix, count, arguments, "rrrrr")) return;
+    if (BufferArgument(prefix, arguments, 0) == nullptr) return;
+    Report(prefix, "surface does not exist");
+}
+
+// No vertex buffer exists in this build, so every crossing reports the missing vertex buffer.
+void F_BufferCreateFromVertexBuffer(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* prefix = "buffer_create_from_vertex_buffer: ";
+    SetReal(result, -1.0);
+    if (!CheckArguments(prefix, count, arguments, "rrr")) return;
+    Report(prefix, "Specified vertex buffer doesn't exist.");
+}
+
+void F_BufferCreateFromVertexBufferExt(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* prefix = "buffer_create_from_vertex_buffer_ext: ";
+    SetReal(result, -1.0);
+    if (!CheckArguments(prefix, count, arguments, "rrrrr")) return;
+    Report(prefix, "Specified vertex buffer doesn't exist.");
+}
+
+void F_BufferCopyFromVertexBuffer(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, 0.0);
+    Report("buffer_copy_from_vertex_buffer: ", "Illegal Vertex Buffer Index");
+}
+
+void F_BufferSaveAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, -1.0);
+    if (!CheckArguments("", count, arguments, "rsrr")) return;
+    IBuffer* buffer = BufferArgument("", arguments, 0);
+    if (buffer == nullptr) return;
+    if (s_Group.pLoads != nullptr) ZVError("mixing async save and loads in the same group");
+    auto* item = new SaveLoadItem{s_Group.pSaves, -1, ZVStrDup(ZVGetString(arguments, 1)), nullptr, 0, 0};
+    // The range is clipped to the buffer: bytes beyond it do not exist.
+    buffer->ExtractRange(&item->pData, &item->size, ZVGetInt32(arguments, 2), ZVGetInt32(arguments, 3), false);
+    s_Group.pSaves = item;
+    if (s_Group.pName == nullptr) SetReal(result, SaveLoad_NewRequest(true, "default", false));
+}
+
+void F_BufferLoadAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, -1.0);
+    if (!CheckArguments("", count, arguments, "rsrr")) return;
+    const int32_t index = ZVGetInt32(arguments, 0);
+    if (BufferArgument("", arguments, 0) == nullptr) return;
+    if (s_Group.pSaves != nullptr)
+    {
+        ZVError("mixing async save and loads in the same group");
+        return;
+    }
+    s_Group.pLoads = new SaveLoadItem{s_Group.pLoads,         index, ZVStrDup(ZVGetString(arguments, 1)), nullptr,
+                                      ZVGetInt32(arguments, 3), ZVGetInt32(arguments, 2)};
+    if (s_Group.pName == nullptr) SetReal(result, SaveLoad_NewRequest(false, "default", false));
+}
+
+void F_BufferAsyncGroupBegin(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0.0);
+    if (!CheckArguments("", count, arguments, "s")) return;
+    if (s_Group.pName != nullptr)
+    {
+        ZVError("only one buffer group at a time");
+        return;
+    }
+    const char* name = ZVGetString(arguments, 0);
+    if (name == nullptr || std::strpbrk(name, " \t\r\n\\/") != nullptr)
+    {
+        ZVError("Group name should not contain whitespace or slash characters.");
+        return;
+    }
+    s_Group.pName = ZVStrDup(name);
+}
+
+void F_BufferAsyncGroupOption(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0.0);
+    if (count != 2 || arguments[0].Kind() != VALUE_STRING) return;
+    const char* option = ZVGetString(arguments, 0);
+    const char* text = arguments[1].Kind() == VALUE_STRING ? ZVGetString(arguments, 1) : "";
+    if (std::strcmp(option, "subtitle") == 0 || std::strcmp(option, "slottitle") == 0)
+    {
+        char** stored = option[0] == 's' && option[1] == 'u' ? &s_Group.pSubtitle : &s_Group.pSlotTitle;
+        MemoryManager::Free(*stored);
+        *stored = ZVStrDup(text);
+        SetReal(result, 1.0);
+    }
+    else if (std::strcmp(option, "showdialog") == 0)
+    {
+        s_Group.showDialog = IsNumber(arguments[1]) && ZVGetReal(arguments, 1) > 0;
+        SetReal(result, 1.0);
+    }
+    else if (std::strcmp(option, "temprloc") == 0)
+    {
+        // Only a folder of the save area may be named: the option never widens the sandbox.
+        char full[LOADSAVE_PATH_SIZE];
+        if (text[0] != 0 && GetFullPathNameUtf8(text, full, sizeof full) && LoadSave_IsInSaveArea(full))
+            AllowList_Add(&SaveAllowList, full, true);
+    }
+    else if (std::strcmp(option, "savepadindex") == 0)
+        s_Group.savePadIndex = IsNumber(arguments[1]) ? ZVGetInt32(arguments, 1) : 0;
+    else if (std::strcmp(option, "saveslotsize") == 0)
+        s_Group.saveSlotSize = IsNumber(arguments[1]) ? ZVGetInt32(arguments, 1) : 0;
+    else
+        RunnerConsole.Output("unknown option %s passed to F_BUFFER_Async_Group_Option\n", option);
+}
+
+void F_BufferAsyncGroupEnd(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, -1.0);
+    if (s_Group.pName == nullptr)
+    {
+        ZVError("no matching buffer_group_begin");
+        return;
+    }
+    if (s_Group.pLoads != nullptr)
+        SetReal(result, SaveLoad_NewRequest(false, s_Group.pName, true));
+    else if (s_Group.pSaves != nullptr)
+        SetReal(result, SaveLoad_NewRequest(true, s_Group.pName, true));
+    else
+        ZVError("no content in group to save");
+    MemoryManager::Free(s_Group.pName);
+    s_Group.pName = nullptr;
+}
+} // namespace
+
+void BufferGroup_Reset()
+{
+    FreeItems(s_Group.pSaves);
+    FreeItems(s_Group.pLoads);
+    MemoryManager::Free(s_Group.pName);
+    MemoryManager::Free(s_Group.pSubtitle);
+    MemoryManager::Free(s_Group.pSlotTitle);
+    s_Group = GroupState{};
+}
+
+void Function_Buffer_Init()
+{
+    Function_Add("buffer_create", F_BufferCreate, 3, false);
+    Function_Add("buffer_delete", F_BufferDelete, 1, false);
+    Function_Add("buffer_write", F_BufferWrite, 3, false);
+    Function_Add("buffer_read", F_BufferRead, 2, false);
+    Function_Add("buffer_peek", F_BufferPeek, 3, false);
+    Function_Add("buffer_poke", F_BufferPoke, 4, false);
+    Function_Add("buffer_seek", F_BufferSeek, 3, false);
+    Function_Add("buffer_tell", F_BufferTell, 1, false);
+    Function_Add("buffer_get_size", F_BufferGetSize, 1, false);
+    Function_Add("buffer_resize", F_BufferResize, 2, false);
+    Function_Add("buffer_copy", F_BufferCopy, 5, false);
+    Function_Add("buffer_fill", F_BufferFill, 5, false);
+    Function_Add("buffer_md5", F_BufferMd5, 3, false);
+    Function_Add("buffer_sha1", F_BufferSha1, 3, false);
+    Function_Add("buffer_base64_encode", F_BufferBase64Encode, 3, false);
+    Function_Add("buffer_base64_decode", F_BufferBase64Decode, 1, false);
+    Function_Add("buffer_base64_decode_ext", F_BufferBase64DecodeExt, 3, false);
+    Function_Add("buffer_sizeof", F_BufferSizeof, 1, false);
+    Function_Add("buffer_get_address", F_BufferGetAddress, 1, false);
+    Function_Add("buffer_save", F_BufferSave, 2, false);
+    Function_Add("buffer_save_ext", F_BufferSaveExt, 4, false);
+    Function_Add("buffer_load", F_BufferLoad, 1, false);
+    Function_Add("buffer_load_ext", F_BufferLoadExt, 3, false);
+    Function_Add("buffer_load_partial", F_BufferLoadPartial, 5, false);
+    Function_Add("buffer_get_surface", F_BufferGetSurface, 5, false);
+    Function_Add("buffer_set_surface", F_BufferSetSurface, 5, false);
+    Function_Add("buffer_create_from_vertex_buffer", F_BufferCreateFromVertexBuffer, 3, false);
+    Function_Add("buffer_create_from_vertex_buffer_ext", F_BufferCreateFromVertexBufferExt, 5, false);
+    Function_Add("buffer_copy_from_vertex_buffer", F_BufferCopyFromVertexBuffer, 5, false);
+    Function_Add("buffer_save_async", F_BufferSaveAsync, 4, false);
+    Function_Add("buffer_load_async", F_BufferLoadAsync, 4, false);
+    Function_Add("buffer_async_group_begin", F_BufferAsyncGroupBegin, 1, false);
+    Function_Add("buffer_async_group_option", F_BufferAsyncGroupOption, 2, false);
+    Function_Add("buffer_async_group_end", F_BufferAsyncGroupEnd, 0, false);
+}

@@ -1,0 +1,146 @@
+// The 21 built-ins that declare, call and free functions in shared objects beside the game; the
+// definitions, library loading and typed calls are the extension module's.
+#include "Files/Extension/Extension.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/RValue_Convert.h"
+#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Run/Run_Services.h"
+#include "Host/Win32/DynamicLibrary.h"
+#include "Platform/Console.h"
+#include "Win32/Paths.h"
+#include "Win32/RunConfig.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <cmath>
+
+void Function_External_Register();
+
+namespace
+{
+constexpr int32_t kMaxArguments = EXTERNAL_MAX_ARGUMENTS;
+
+void SetReal(RValue* result, double value)
+{
+    result->val = value;
+    result->flags = 0;
+    result->kind = VALUE_REAL;
+}
+
+void Define(RValue* result, const char* dll, const char* name, int32_t count, const int32_t* kinds, int32_t resultKind)
+{
+    const int32_t id = External_Define(dll, name, 0, count, kinds, resultKind == 1 ? 1 : 0);
+    SetReal(result, id);
+    if (id < 0) Error_ShowAction("Error defining an external function.", false);
+}
+
+void F_ExternalDefine(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    if (argc < 5 || argc != ZVGetInt32(args, 4) + 5)
+    {
+        Error_ShowAction("Wrong number of arguments to external_define()", false);
+        return;
+    }
+    const char* dll = ZVGetString(args, 0);
+    const char* name = ZVGetString(args, 1);
+    const int32_t callType = ZVGetInt32(args, 2);
+    const int32_t resultKind = ZVGetInt32(args, 3);
+    const int32_t count = ZVGetInt32(args, 4);
+    if (count > kMaxArguments)
+    {
+        Error_ShowAction("DLL functions can have at most 16 arguments", false);
+        return;
+    }
+    int32_t kinds[kMaxArguments] = {};
+    for (int32_t i = 0; i < count; ++i)
+    {
+        kinds[i] = ZVGetInt32(args, 5 + i) == 1 ? 1 : 0;
+        if (count > 4 && kinds[i] != 0)
+        {
+            Error_ShowAction("DLL functions with more than 4 arguments cannot have string arguments", false);
+            return;
+        }
+    }
+    const int32_t id = External_Define(dll, name, callType, count, kinds, resultKind == 1 ? 1 : 0);
+    SetReal(result, id);
+    if (id < 0) Error_ShowAction("Error defining an external function.", false);
+}
+
+// external_define0 to external_define4: the kinds, then the result kind.
+template <int32_t N> void F_ExternalDefineN(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    int32_t kinds[4] = {};
+    auto integer = [&](int32_t i) {
+        if (N == 4) return int32_t(std::nearbyint(ZVGetReal(args, i)));
+        return ZVGetInt32(args, i);
+    };
+    for (int32_t i = 0; i < N; ++i)
+        kinds[i] = integer(2 + i);
+    Define(result, ZVGetString(args, 0), ZVGetString(args, 1), N, kinds, integer(2 + N));
+}
+
+// external_define5 to external_define8: reals only, then the result kind.
+template <int32_t N> void F_ExternalDefineReals(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int32_t kinds[8] = {};
+    Define(result, ZVGetString(args, 0), ZVGetString(args, 1), N, kinds, ZVGetInt32(args, 2));
+}
+
+void F_ExternalCall(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    SetReal(result, 0.0);
+    if (argc < 1 || argc - 1 > kMaxArguments) return;
+    const double id = std::nearbyint(ZVGetReal(args, 0));
+    if (!(id >= 0 && id < 2147483647.0)) return;
+    External_Call(int32_t(id), argc - 1, args + 1, result);
+}
+
+template <int32_t N> void F_ExternalCallN(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    External_Call(ZVGetInt32(args, 0), N, args + 1, result);
+}
+
+void F_ExternalFree(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const char* dll = ZVGetString(args, 0);
+    if (dll != nullptr) External_Free(dll);
+}
+
+struct Registration
+{
+    const char* name;
+    TRoutine function;
+    int32_t arguments;
+};
+
+const Registration kFunctions[] = {
+    {"external_define", F_ExternalDefine, -1},
+    {"external_define0", F_ExternalDefineN<0>, 3},
+    {"external_define1", F_ExternalDefineN<1>, 4},
+    {"external_define2", F_ExternalDefineN<2>, 5},
+    {"external_define3", F_ExternalDefineN<3>, 6},
+    {"external_define4", F_ExternalDefineN<4>, 7},
+    {"external_define5", F_ExternalDefineReals<5>, 3},
+    {"external_define6", F_ExternalDefineReals<6>, 3},
+    {"external_define7", F_ExternalDefineReals<7>, 3},
+    {"external_define8", F_ExternalDefineReals<8>, 3},
+    {"external_call", F_ExternalCall, -1},
+    {"external_call0", F_ExternalCallN<0>, 1},
+    {"external_call1", F_ExternalCallN<1>, 2},
+    {"external_call2", F_ExternalCallN<2>, 3},
+    {"external_call3", F_ExternalCallN<3>, 4},
+    {"external_call4", F_ExternalCallN<4>, 5},
+    {"external_call5", F_ExternalCallN<5>, 6},
+    {"external_call6", F_ExternalCallN<6>, 7},
+    {"external_call7", F_ExternalCallN<7>, 8},
+    {"external_call8", F_ExternalCallN<8>, 9},
+    {"external_free", F_ExternalFree, 1},
+};
+static_assert(sizeof(kFunctions) / sizeof(kFunctions[0]) == 21, "the external group has 21 built-ins");
+} // namespace
+
+void Function_External_Register()
+{
+    if (g_NoExternalCalls) return;
+    for (const Registration& r : kFunctions)
+        Function_Add(r.name, r.function, r.arguments, true);
+}

@@ -1,0 +1,367 @@
+// The sound, script and object resource built-ins and the lookup of any resource by name. Sounds answer
+// from whichever sound layer the game uses; the older layer's table changes only while it is in use.
+#include "Files/Background/Background_Main.h"
+#include "Files/Code/Code_Constant.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Object/Event_Main.h"
+#include "Files/Object/Object_Lists.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Path/Path_Main.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Sound_Legacy.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Files/timeline/TimeLine_Main.h"
+#include "Platform/Console.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <cmath>
+#include <cstring>
+
+void Function_Resource_Register();
+
+namespace
+{
+void SetReal(RValue* result, double value)
+{
+    result->val = value;
+    result->flags = 0;
+    result->kind = VALUE_REAL;
+}
+
+// Sounds.
+
+void F_SoundExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int32_t index = ZVGetInt32(args, 0);
+    SetReal(result, (Audio_IsEnabled() ? Audio_Exists(index) : Sound_Exists(index)) ? 1.0 : 0.0);
+}
+
+void F_SoundGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int32_t index = ZVGetInt32(args, 0);
+    const char* name = Audio_IsEnabled() ? Audio_GetName(index) : Sound_GetName(index);
+    ZVSetString(result, name != nullptr ? name : "<undefined>");
+}
+
+void F_SoundGetKind(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const CSound* sound = Sound_Data(ZVGetInt32(args, 0));
+    SetReal(result, sound != nullptr ? sound->m_Kind : -1.0);
+}
+
+void F_SoundGetPreload(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const CSound* sound = Sound_Data(ZVGetInt32(args, 0));
+    SetReal(result, sound != nullptr && sound->m_Preload ? 1.0 : 0.0);
+}
+
+void F_SoundDiscard(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    if (Audio_IsEnabled()) return;
+    if (CSound* sound = Sound_Data(ZVGetInt32(args, 0))) sound->Discard();
+}
+
+void F_SoundRestore(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    if (Audio_IsEnabled()) return;
+    if (CSound* sound = Sound_Data(ZVGetInt32(args, 0))) sound->Prepare();
+}
+
+void F_SoundAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    if (Audio_IsEnabled()) return;
+    const char* file = ZVGetString(args, 0);
+    SetReal(result, Sound_Add(file != nullptr ? file : "", ZVGetInt32(args, 1), ZVGetBool(args, 2)));
+}
+
+void F_SoundReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    if (Audio_IsEnabled()) return;
+    const int32_t index = ZVGetInt32(args, 0);
+    const char* file = ZVGetString(args, 1);
+    const bool replaced =
+        Sound_Exists(index) && Sound_Replace(index, file != nullptr ? file : "", ZVGetInt32(args, 2), ZVGetBool(args, 3));
+    SetReal(result, replaced ? 1.0 : 0.0);
+}
+
+void F_SoundDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    if (Audio_IsEnabled()) return;
+    const int32_t index = ZVGetInt32(args, 0);
+    if (!Sound_Exists(index))
+    {
+        Error_ShowAction("Trying to delete non-existing sound.", false);
+        SetReal(result, 0.0);
+        return;
+    }
+    SetReal(result, Sound_Delete(index) ? 1.0 : 0.0);
+}
+
+// Scripts.
+
+void F_ScriptExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, Script_Exists(ZVGetInt32(args, 0)) ? 1.0 : 0.0);
+}
+
+void F_ScriptGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const char* name = Script_GetName(ZVGetInt32(args, 0));
+    ZVSetString(result, name != nullptr ? name : "<undefined>");
+}
+
+void F_ScriptExecute(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+{
+    if (argc < 1) return;
+    const int32_t index = ZVGetInt32(args, 0);
+    if (!Script_Exists(index))
+    {
+        Error_ShowAction("Trying to execute non-existing script.", false);
+        return;
+    }
+    // At most 15 arguments after the index; the copies own their strings and arrays.
+    const int32_t count = argc - 1 > 15 ? 15 : argc - 1;
+    RValue copies[15];
+    for (int32_t i = 0; i < count; ++i)
+    {
+        RValue_SetUndefined(&copies[i]);
+        RValueAssign(&copies[i], &args[i + 1]);
+    }
+    ScriptArguments arguments{count, copies};
+    RValue value;
+    RValue_SetUndefined(&value);
+    Script_Execute(index, self, other, count, &value, &arguments);
+    RValueRelease(result);
+    *result = value;
+    for (int32_t i = 0; i < count; ++i)
+        RValueRelease(&copies[i]);
+}
+
+// Objects.
+
+void F_ObjectExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, Object_Exists(ZVGetInt32(args, 0)) ? 1.0 : 0.0);
+}
+
+void F_ObjectGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const char* name = Object_GetName(ZVGetInt32(args, 0));
+    ZVSetString(result, name != nullptr ? name : "<undefined>");
+}
+
+template <int32_t CObject::*Field> void F_ObjectGetInt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const CObject* object = FindObject(ZVGetInt32(args, 0));
+    SetReal(result, object != nullptr ? object->*Field : -1.0);
+}
+
+template <uint32_t Bit> void F_ObjectGetFlag(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const CObject* object = FindObject(ZVGetInt32(args, 0));
+    SetReal(result, object != nullptr && (object->m_Flags & Bit) != 0 ? 1.0 : 0.0);
+}
+
+void F_ObjectGetPhysics(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const CObject* object = FindObject(ZVGetInt32(args, 0));
+    SetReal(result, object != nullptr && object->m_UsesPhysics != 0 ? 1.0 : 0.0);
+}
+
+template <int32_t CObject::*Field> void F_ObjectSetInt(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    if (CObject* object = FindObject(ZVGetInt32(args, 0))) object->*Field = ZVGetInt32(args, 1);
+}
+
+template <uint32_t Bit> void F_ObjectSetFlag(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    CObject* object = FindObject(ZVGetInt32(args, 0));
+    if (object == nullptr) return;
+    if (ZVGetBool(args, 1))
+        object->m_Flags |= Bit;
+    else
+        object->m_Flags &= ~Bit;
+}
+
+void F_ObjectIsAncestor(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int32_t parent = ZVGetInt32(args, 1);
+    const CObject* object = FindObject(ZVGetInt32(args, 0));
+    bool found = false;
+    // Bounded by the object count, so a cycle in damaged data cannot hang the game.
+    for (int32_t steps = 0; object != nullptr && steps <= Object_Count(); ++steps)
+    {
+        if (object->m_ParentIndex == parent)
+        {
+            found = true;
+            break;
+        }
+        object = object->m_ParentIndex >= 0 ? FindObject(object->m_ParentIndex) : nullptr;
+    }
+    SetReal(result, found ? 1.0 : 0.0);
+}
+
+int32_t RawInt(const RValue* v)
+{
+    const double d = v->Kind() == VALUE_REAL ? v->val : 0.0;
+    return std::isfinite(d) && std::fabs(d) < 2147483648.0 ? int32_t(d) : 0;
+}
+
+void F_ObjectSetParent(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int32_t index = RawInt(&args[0]);
+    const int32_t parent = RawInt(&args[1]);
+    if (index == parent) return;
+    CObject* object = FindObject(index);
+    if (object == nullptr) return;
+    if (parent < 0)
+    {
+        object->m_ParentIndex = -1;
+        return;
+    }
+    CObject* parentObject = FindObject(parent);
+    if (parentObject == nullptr)
+    {
+        Error_ShowAction("Setting a non-existing parent.", false);
+        return;
+    }
+    if (parentObject->IsChildOf(index))
+    {
+        Error_ShowAction("Creating a cycle in the parent relation.", false);
+        return;
+    }
+    object->m_ParentIndex = parent;
+    object->m_pParent = parent < 1000000 ? parentObject : nullptr;
+    ObjectLists_Build();
+}
+
+void F_ObjectAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, Object_Add());
+}
+
+void F_ObjectDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int32_t index = ZVGetInt32(args, 0);
+    if (!Object_Exists(index))
+    {
+        Error_ShowAction("Trying to delete non-existing object.", false);
+        SetReal(result, 0.0);
+        return;
+    }
+    SetReal(result, Object_Delete(index) ? 1.0 : 0.0);
+}
+
+void F_ObjectEventClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    CObject* object = FindObject(ZVGetInt32(args, 0));
+    if (object == nullptr) return;
+    const int32_t type = ZVGetInt32(args, 1);
+    const int32_t number = ZVGetInt32(args, 2);
+    if (number < 0 || type > 11 || type < 0)
+    {
+        Error_ShowAction("Invalid event argument", true);
+        return;
+    }
+    if (object->GetEvent(type, number) != nullptr) ObjectLists_Build();
+}
+
+void F_ObjectEventAdd(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    DebugConsole.Output("object_event_add :: deprecated function\n");
+}
+
+// Lookup by name.
+
+void F_AssetGetIndex(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const char* name = ZVGetString(args, 0);
+    SetReal(result, -1.0);
+    if (name != nullptr) Asset_GetIndex(name, result);
+}
+
+void F_AssetGetType(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const char* name = ZVGetString(args, 0);
+    double type = -1.0;
+    if (name != nullptr)
+    {
+        if (Object_Find(name) >= 0)
+            type = 0;
+        else if (Sprite_Find(name) >= 0)
+            type = 1;
+        else if (Sound_Find(name) >= 0 || Audio_Find(name) >= 0)
+            type = 2;
+        else if (Background_Find(name) >= 0)
+            type = 4;
+        else if (Path_Find(name) >= 0)
+            type = 5;
+        else if (TimeLine_Find(name) >= 0)
+            type = 8;
+        else if (Script_Find(name) >= 0)
+            type = 6;
+        else if (Room_Find(name) >= 0)
+            type = 3;
+    }
+    SetReal(result, type);
+}
+
+struct Registration
+{
+    const char* name;
+    TRoutine function;
+    int32_t arguments;
+};
+
+constexpr uint32_t kSolid = 1, kVisible = 2, kPersistent = 4;
+
+const Registration kFunctions[] = {
+    {"sound_exists", F_SoundExists, 1},
+    {"sound_get_name", F_SoundGetName, 1},
+    {"sound_name", F_SoundGetName, 1},
+    {"sound_get_kind", F_SoundGetKind, 1},
+    {"sound_get_preload", F_SoundGetPreload, 1},
+    {"sound_discard", F_SoundDiscard, 1},
+    {"sound_restore", F_SoundRestore, 1},
+    {"sound_add", F_SoundAdd, 3},
+    {"sound_replace", F_SoundReplace, 4},
+    {"sound_delete", F_SoundDelete, 1},
+    {"script_exists", F_ScriptExists, 1},
+    {"script_get_name", F_ScriptGetName, 1},
+    {"script_name", F_ScriptGetName, 1},
+    {"script_execute", F_ScriptExecute, -1},
+    {"object_exists", F_ObjectExists, 1},
+    {"object_get_name", F_ObjectGetName, 1},
+    {"object_name", F_ObjectGetName, 1},
+    {"object_get_sprite", F_ObjectGetInt<&CObject::m_SpriteIndex>, 1},
+    {"object_get_solid", F_ObjectGetFlag<kSolid>, 1},
+    {"object_get_visible", F_ObjectGetFlag<kVisible>, 1},
+    {"object_get_depth", F_ObjectGetInt<&CObject::m_Depth>, 1},
+    {"object_get_persistent", F_ObjectGetFlag<kPersistent>, 1},
+    {"object_get_mask", F_ObjectGetInt<&CObject::m_MaskIndex>, 1},
+    {"object_get_parent", F_ObjectGetInt<&CObject::m_ParentIndex>, 1},
+    {"object_get_physics", F_ObjectGetPhysics, 1},
+    {"object_is_ancestor", F_ObjectIsAncestor, 2},
+    {"object_set_sprite", F_ObjectSetInt<&CObject::m_SpriteIndex>, 2},
+    {"object_set_solid", F_ObjectSetFlag<kSolid>, 2},
+    {"object_set_visible", F_ObjectSetFlag<kVisible>, 2},
+    {"object_set_depth", F_ObjectSetInt<&CObject::m_Depth>, 2},
+    {"object_set_persistent", F_ObjectSetFlag<kPersistent>, 2},
+    {"object_set_mask", F_ObjectSetInt<&CObject::m_MaskIndex>, 2},
+    {"object_set_parent", F_ObjectSetParent, 2},
+    {"object_add", F_ObjectAdd, 0},
+    {"object_delete", F_ObjectDelete, 1},
+    {"object_event_clear", F_ObjectEventClear, 3},
+    {"object_event_add", F_ObjectEventAdd, 4},
+    {"asset_get_index", F_AssetGetIndex, 1},
+    {"asset_get_type", F_AssetGetType, 1},
+};
+} // namespace
+
+void Function_Resource_Register()
+{
+    for (const Registration& r : kFunctions)
+        Function_Add(r.name, r.function, r.arguments, true);
+}

@@ -1,0 +1,926 @@
+#include "Files/Function/Zuvo_Functions.h"
+
+#include "Files/Code/Code_Constant.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/RValue.h"
+#include "Files/Function/Function_Digest.h"
+#include "Files/Function/Utf8.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/DisplayModes.h"
+#include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/IO/Graphics_Window.h"
+#include "Files/IO/IO_Functions.h"
+#include "Files/IO/IO_Main.h"
+#include "Files/Runner/Gen8.h"
+#include "Files/Support/DS_Map.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Host/System/SystemQueries.h"
+#include "Host/System/UrlOpener.h"
+#include "Platform/Base64.h"
+#include "Platform/Console.h"
+#include "Platform/Mutex.h"
+#include "Win32/RunConfig.h"
+#include "Win32/RunnerServices.h"
+#include "Win32/RuntimeErrorReporting.h"
+#include "Win32/Timing.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+Mutex* g_AchievementMutex = nullptr;
+Mutex* g_CallbackMutex = nullptr;
+bool g_PauseRequested = false;
+bool g_Paused = false;
+
+void SetReal(RValue* result, double value)
+{
+    RValueRelease(result);
+    result->val = value;
+    result->flags = 0;
+    result->kind = VALUE_REAL;
+}
+
+bool IsReal(const RValue& value)
+{
+    return value.Kind() == VALUE_REAL;
+}
+
+// Language table: primary language id and code, searched in order; the first entry of an id answers.
+struct Language
+{
+    int32_t id;
+    const char* code;
+};
+constexpr Language kLanguages[] = {
+    {0x36, "af"},  {0x1C, "sq"},  {0x84, "gsw"}, {0x5E, "am"},  {0x01, "ar"},  {0x2B, "hy"},  {0x4D, "as"},
+    {0x2C, "az"},  {0x6D, "ba"},  {0x2D, "eu"},  {0x23, "be"},  {0x45, "bn"},  {0x7E, "br"},  {0x02, "bg"},
+    {0x92, "ku"},  {0x5C, "chr"}, {0x03, "ca"},  {0x04, "zh"},  {0x83, "co"},  {0x1A, "hr"},  {0x05, "cs"},
+    {0x06, "da"},  {0x8C, "prs"}, {0x65, "dv"},  {0x13, "nl"},  {0x09, "en"},  {0x25, "et"},  {0x38, "fo"},
+    {0x64, "fil"}, {0x0B, "fi"},  {0x0C, "fr"},  {0x62, "fy"},  {0x56, "gl"},  {0x37, "ka"},  {0x07, "de"},
+    {0x08, "el"},  {0x6F, "kl"},  {0x47, "gu"},  {0x68, "ha"},  {0x75, "haw"}, {0x0D, "he"},  {0x39, "hi"},
+    {0x0E, "hu"},  {0x0F, "is"},  {0x70, "ig"},  {0x21, "id"},  {0x5D, "iu"},  {0x3C, "ga"},  {0x34, "xh"},
+    {0x35, "zu"},  {0x10, "it"},  {0x11, "ja"},  {0x4B, "kn"},  {0x3F, "kk"},  {0x53, "kh"},  {0x86, "qut"},
+    {0x87, "rw"},  {0x57, "kok"}, {0x12, "ko"},  {0x40, "ky"},  {0x54, "lo"},  {0x26, "lv"},  {0x27, "lt"},
+    {0x2E, "dsb"}, {0x6E, "lb"},  {0x2F, "mk"},  {0x3E, "ms"},  {0x4C, "ml"},  {0x3A, "mt"},  {0x81, "mi"},
+    {0x7A, "arn"}, {0x4E, "mr"},  {0x7C, "moh"}, {0x50, "mn"},  {0x61, "ne"},  {0x14, "no"},  {0x82, "oc"},
+    {0x48, "or"},  {0x63, "ps"},  {0x15, "pl"},  {0x16, "pt"},  {0x67, "ff"},  {0x46, "pa"},  {0x6B, "quz"},
+    {0x18, "ro"},  {0x17, "rm"},  {0x19, "ru"},  {0x85, "sah"}, {0x3B, "smn"}, {0x4F, "sa"},  {0x6C, "nso"},
+    {0x32, "tn"},  {0x5B, "si"},  {0x1B, "sk"},  {0x24, "sl"},  {0x0A, "es"},  {0x41, "sw"},  {0x1D, "sv"},
+    {0x5A, "syr"}, {0x28, "tg"},  {0x5F, "tzm"}, {0x49, "ta"},  {0x44, "tt"},  {0x4A, "te"},  {0x1E, "th"},
+    {0x51, "bo"},  {0x73, "ti"},  {0x1F, "tr"},  {0x42, "tk"},  {0x22, "uk"},  {0x2E, "hsb"}, {0x20, "ur"},
+    {0x80, "ug"},  {0x43, "uz"},  {0x03, "ca"},  {0x2A, "vi"},  {0x52, "cy"},  {0x88, "wo"},  {0x78, "ii"},
+    {0x6A, "yo"},
+};
+static_assert(std::size(kLanguages) == 120);
+
+// Locale languages that share a primary id with a table entry under another code.
+constexpr Language kLanguageAliases[] = {{0x14, "nb"}, {0x14, "nn"}, {0x0D, "iw"}, {0x21, "in"}, {0x1A, "bs"},
+                                         {0x1A, "sr"}, {0x64, "tl"}, {0x53, "km"}, {0x92, "ckb"}};
+
+int32_t LanguageIdOf(const char* code)
+{
+    for (const Language& entry : kLanguages)
+        if (std::strcmp(entry.code, code) == 0) return entry.id;
+    for (const Language& entry : kLanguageAliases)
+        if (std::strcmp(entry.code, code) == 0) return entry.id;
+    return -1;
+}
+
+// Service built-ins.
+
+void F_OsGetLanguage(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    ZVSetString(result, OS_GetLanguageCode());
+}
+
+void F_OsGetRegion(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    ZVSetString(result, OS_GetRegionCode().c_str());
+}
+
+void F_OsGetInfo(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    const int32_t id = CreateDsMapFromPairs(0);
+    CDS_Map* map = DsMap_FromIndex(id);
+    char key[255];
+    for (int32_t i = 0; map != nullptr && g_pAdapters != nullptr && i < g_AdapterCount; ++i)
+    {
+        const DisplayAdapter& adapter = g_pAdapters[i];
+        std::snprintf(key, sizeof key, "video_adapter_%d_name", i);
+        map->AddCString(key, 0, adapter.description);
+        std::snprintf(key, sizeof key, "video_adapter_%d_device_name", i);
+        map->AddCString(key, 0, adapter.deviceName);
+        D3DADAPTER_IDENTIFIER9 identifier{};
+        if (g_pD3D == nullptr || g_pD3D->GetAdapterIdentifier(UINT(i), 0, &identifier) < 0) continue;
+        std::snprintf(key, sizeof key, "video_adapter_%d_driver_version_high", i);
+        map->AddCString(key, double(int32_t(identifier.DriverVersion >> 32)), nullptr);
+        std::snprintf(key, sizeof key, "video_adapter_%d_driver_version_low", i);
+        map->AddCString(key, double(uint32_t(identifier.DriverVersion)), nullptr);
+        // The adapter layer has no device GUID; vendor and device ids fill its first two words.
+        char guid[64];
+        std::snprintf(guid, sizeof guid, "{%08X-%04X-%04X-0000-000000000000}", unsigned(identifier.Revision),
+                      unsigned(identifier.VendorId & 0xFFFF), unsigned(identifier.DeviceId & 0xFFFF));
+        std::snprintf(key, sizeof key, "video_adapter_%d_device_identifier", i);
+        map->AddCString(key, 0, guid);
+    }
+    SetReal(result, id);
+}
+
+void F_OsGetConfig(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    ZVSetString(result, g_GameHeader.pConfigName != nullptr ? g_GameHeader.pConfigName : "");
+}
+
+void F_GetTimer(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, double(int64_t(Timing_Time())));
+}
+
+template <int Answer> void F_Constant(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, Answer);
+}
+
+void F_DpiX(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, Host_DisplayDpiX());
+}
+
+void F_DpiY(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, Host_DisplayDpiY());
+}
+
+void F_DisplaySetGuiSize(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    SetReal(result, 0);
+    if (argc < 2) return;
+    g_GUIWidth = ZVGetInt32(args, 0);
+    g_GUIHeight = ZVGetInt32(args, 1);
+    g_GUIMaximiseXOffset = GUI_OFFSET_NOT_SET;
+    g_GUIMaximiseYOffset = GUI_OFFSET_NOT_SET;
+    g_GUIMaximise = false;
+    g_GUIMaximiseXScale = 1.0f;
+    g_GUIMaximiseYScale = 1.0f;
+}
+
+void F_DisplaySetGuiMaximise(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    g_GUIMaximiseXOffset = GUI_OFFSET_NOT_SET;
+    g_GUIMaximiseYOffset = GUI_OFFSET_NOT_SET;
+    g_GUIMaximise = true;
+    g_GUIMaximiseXScale = 1.0f;
+    g_GUIMaximiseYScale = 1.0f;
+    g_GUIWidth = -1;
+    g_GUIHeight = -1;
+    if (argc > 0) g_GUIMaximiseXScale = ZVGetFloat(args, 0);
+    if (argc > 1) g_GUIMaximiseYScale = ZVGetFloat(args, 1);
+    if (argc > 2) g_GUIMaximiseXOffset = ZVGetFloat(args, 2);
+    if (argc > 3) g_GUIMaximiseYOffset = ZVGetFloat(args, 3);
+}
+
+void F_DisplayGetGuiWidth(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, g_GUIWidth >= 0 ? g_GUIWidth : g_BackBufferWidth);
+}
+
+void F_DisplayGetGuiHeight(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, g_GUIHeight >= 0 ? g_GUIHeight : g_BackBufferHeight);
+}
+
+// Raw window pixels into GUI space, scaled by the GUI size over the letterboxed back buffer.
+double MouseToGui(int32_t raw, int32_t guiSize, int32_t backBuffer, int32_t offset)
+{
+    float scale = 1.0f;
+    if (guiSize >= 0)
+    {
+        const int32_t span = backBuffer - 2 * offset;
+        if (span != 0) scale = float(guiSize) / float(span);
+    }
+    const double difference = double(raw) * double(scale) - double(offset) * double(scale);
+    return std::floor(float(difference));
+}
+
+bool MouseDevice(int32_t argc, RValue* args, int32_t* device)
+{
+    *device = argc > 0 ? ZVGetInt32(args, 0) : 0;
+    return *device >= 0 && *device < IO_MOUSE_DEVICES;
+}
+
+void F_DeviceMouseXToGui(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    int32_t device = 0;
+    if (!MouseDevice(argc, args, &device)) return;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    Window_GetApplicationRect(&left, &top, &right, &bottom);
+    SetReal(result, MouseToGui(IO_RawMouseX[device], g_GUIWidth, g_BackBufferWidth, left));
+}
+
+void F_DeviceMouseYToGui(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    int32_t device = 0;
+    if (!MouseDevice(argc, args, &device)) return;
+    int32_t left = 0, top = 0, right = 0, bottom = 0;
+    Window_GetApplicationRect(&left, &top, &right, &bottom);
+    SetReal(result, MouseToGui(IO_RawMouseY[device], g_GUIHeight, g_BackBufferHeight, top));
+}
+
+template <bool (*Check)(int32_t, int32_t)>
+void F_DeviceMouseCheck(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int32_t device = int32_t(std::lround(ZVGetReal(args, 0)));
+    const int32_t button = int32_t(std::lround(ZVGetReal(args, 1)));
+    SetReal(result, Check(button, device) ? 1 : 0);
+}
+
+void F_DeviceMouseX(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, std::nearbyint(Window_GetViewsMouseX(ZVGetInt32(args, 0))));
+}
+
+void F_DeviceMouseY(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, std::nearbyint(Window_GetViewsMouseY(ZVGetInt32(args, 0))));
+}
+
+void F_DeviceMouseRawX(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    int32_t device = 0;
+    SetReal(result, MouseDevice(argc, args, &device) ? IO_RawMouseX[device] : 0);
+}
+
+void F_DeviceMouseRawY(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    int32_t device = 0;
+    SetReal(result, MouseDevice(argc, args, &device) ? IO_RawMouseY[device] : 0);
+}
+
+void F_OsIsPaused(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, g_Paused ? 1 : 0);
+}
+
+void F_WindowHasFocus(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, Window_HasFocus() ? 1 : 0);
+}
+
+void F_OsIsNetworkConnected(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, Host_NetworkConnected() ? 1 : 0);
+}
+
+// Power saving and orientation have nothing to switch on this platform.
+void F_OsPowersaveEnable(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, 0);
+}
+
+void F_OsLockOrientation(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, 0);
+}
+
+void F_ReleaseMode(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Run_SetReleaseMode(ZVGetReal(args, 0) < 0.5);
+}
+
+void F_AppSurfaceDrawEnable(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    g_AppSurfaceDrawEnabled = ZVGetReal(args, 0) > 0.5;
+}
+
+void F_AppSurfaceEnable(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    g_AppSurfaceEnabled = ZVGetReal(args, 0) > 0.5;
+}
+
+void F_AppSurfaceIsEnabled(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, g_AppSurfaceEnabled ? 1 : 0);
+}
+
+// Virtual keys.
+
+void F_VirtualKeyAdd(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    SetReal(result, 0);
+    if (argc != 5)
+    {
+        Error_ShowAction("Illegal argument count", false);
+        return;
+    }
+    for (int32_t i = 0; i < 5; ++i)
+        if (!IsReal(args[i]))
+        {
+            Error_ShowAction("Illegal argument type", false);
+            return;
+        }
+    IOVirtualKey* key = IO_AddVirtualKey();
+    if (key == nullptr) return;
+    key->left = int32_t(args[0].val);
+    key->top = int32_t(args[1].val);
+    key->width = int32_t(args[2].val);
+    key->height = int32_t(args[3].val);
+    key->key = int32_t(args[4].val);
+    key->right = key->left + key->width;
+    key->bottom = key->top + key->height;
+    key->u = key->v = key->button = 0;
+    key->flags = 1;
+    SetReal(result, double(key - IO_VirtualKeys()) + 1);
+}
+
+// The record of a handle, or null after reporting the misuse.
+IOVirtualKey* VirtualKeyOf(int32_t argc, RValue* args, int32_t* index)
+{
+    if (argc != 1)
+    {
+        Error_ShowAction("Illegal argument count", false);
+        return nullptr;
+    }
+    if (!IsReal(args[0]))
+    {
+        Error_ShowAction("Illegal argument", false);
+        return nullptr;
+    }
+    const double handle = args[0].val;
+    const int32_t count = IO_VirtualKeyCount();
+    *index = handle >= 1 && handle < double(count) + 1 ? int32_t(handle) - 1 : -1;
+    if (*index < 0)
+    {
+        Error_ShowAction("Illegal virtual key handle", false);
+        return nullptr;
+    }
+    return &IO_VirtualKeys()[*index];
+}
+
+void F_VirtualKeyDelete(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    SetReal(result, 0);
+    int32_t index = 0;
+    if (VirtualKeyOf(argc, args, &index) != nullptr) IO_DeleteVirtualKey(index);
+}
+
+void F_VirtualKeyShow(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    SetReal(result, 0);
+    int32_t index = 0;
+    if (IOVirtualKey* key = VirtualKeyOf(argc, args, &index)) key->flags = int16_t(key->flags | 2);
+}
+
+void F_VirtualKeyHide(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    SetReal(result, 0);
+    int32_t index = 0;
+    if (IOVirtualKey* key = VirtualKeyOf(argc, args, &index)) key->flags = int16_t(key->flags & ~2);
+}
+
+// Digests and Base64.
+
+const char* TextArgument(RValue* args)
+{
+    const char* text = ZVGetString(args, 0);
+    return text != nullptr ? text : "";
+}
+
+void F_Base64Encode(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const char* text = TextArgument(args);
+    const size_t length = std::strlen(text);
+    if (length > size_t(INT32_MAX) / 4 - 4)
+    {
+        Error_ShowAction("base64_encode: text too long", false);
+        ZVSetString(result, "");
+        return;
+    }
+    std::vector<char> out(4 * length / 3 + 4, '\0');
+    Base64_Encode(text, int32_t(length), out.data());
+    ZVSetString(result, out.data());
+}
+
+void F_Base64Decode(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const char* text = TextArgument(args);
+    const size_t length = std::strlen(text);
+    if (length > size_t(INT32_MAX) - 4)
+    {
+        Error_ShowAction("base64_decode: text too long", false);
+        ZVSetString(result, "");
+        return;
+    }
+    std::vector<char> out(3 * length / 4 + 4, '\0');
+    Base64_Decode(text, int32_t(out.size()), out.data(), true);
+    out.back() = '\0';
+    ZVSetString(result, out.data());
+}
+
+// The text as 16-bit units, low byte first, as the engine's decoder reads it.
+std::vector<uint8_t> SixteenBitForm(const char* text)
+{
+    std::vector<uint8_t> bytes;
+    const char* cursor = text;
+    while (*cursor != '\0')
+    {
+        const uint16_t unit = Utf8_DecodeChar(&cursor);
+        bytes.push_back(uint8_t(unit & 0xFF));
+        bytes.push_back(uint8_t(unit >> 8));
+    }
+    return bytes;
+}
+
+void SetMd5(RValue* result, Md5Context* context)
+{
+    Md5_Final(context);
+    char hex[33];
+    Md5_Hex(context, hex);
+    ZVSetString(result, hex);
+}
+
+void SetSha1(RValue* result, Sha1Context* context)
+{
+    char hex[41] = "";
+    if (Sha1_Result(context)) Sha1_Hex(context, hex);
+    ZVSetString(result, hex);
+}
+
+void F_Md5Utf8(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const char* text = TextArgument(args);
+    Md5Context context;
+    Md5_Init(&context);
+    Md5_Update(&context, text, std::strlen(text));
+    SetMd5(result, &context);
+}
+
+void F_Md5Unicode(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const std::vector<uint8_t> bytes = SixteenBitForm(TextArgument(args));
+    Md5Context context;
+    Md5_Init(&context);
+    Md5_Update(&context, bytes.data(), bytes.size());
+    SetMd5(result, &context);
+}
+
+void F_Sha1Utf8(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const char* text = TextArgument(args);
+    Sha1Context context;
+    Sha1_Reset(&context);
+    Sha1_Input(&context, text, std::strlen(text));
+    SetSha1(result, &context);
+}
+
+void F_Sha1Unicode(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const std::vector<uint8_t> bytes = SixteenBitForm(TextArgument(args));
+    Sha1Context context;
+    Sha1_Reset(&context);
+    Sha1_Input(&context, bytes.data(), bytes.size());
+    SetSha1(result, &context);
+}
+
+// Feeds a save-area file (preferred) or a bundle file in blocks; false when neither can be read.
+template <typename Feed> bool FeedFile(const char* name, Feed feed)
+{
+    char path[2048];
+    if (LoadSave_SaveFileExists(name))
+        LoadSave_SaveFileName(path, sizeof path, name);
+    else if (LoadSave_BundleFileExists(name))
+        LoadSave_BundleFileName(path, sizeof path, name);
+    else
+        return false;
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr) return false;
+    char block[2048];
+    bool ok = true;
+    for (;;)
+    {
+        const size_t got = std::fread(block, 1, sizeof block, file);
+        if (got > 0) feed(block, got);
+        if (got < sizeof block)
+        {
+            ok = std::ferror(file) == 0;
+            break;
+        }
+    }
+    std::fclose(file);
+    return ok;
+}
+
+void F_Md5File(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Md5Context context;
+    Md5_Init(&context);
+    if (!FeedFile(TextArgument(args), [&](const char* b, size_t n) { Md5_Update(&context, b, n); }))
+    {
+        ZVSetString(result, "");
+        return;
+    }
+    SetMd5(result, &context);
+}
+
+void F_Sha1File(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    Sha1Context context;
+    Sha1_Reset(&context);
+    if (!FeedFile(TextArgument(args), [&](const char* b, size_t n) { Sha1_Input(&context, b, n); }))
+    {
+        ZVSetString(result, "");
+        return;
+    }
+    SetSha1(result, &context);
+}
+
+// URLs.
+
+bool StartsWithNoCase(const char* text, const char* prefix)
+{
+    for (; *prefix != '\0'; ++text, ++prefix)
+        if (std::tolower(static_cast<unsigned char>(*text)) != *prefix) return false;
+    return true;
+}
+
+void UrlOpenBody(RValue* result, int32_t argc, RValue* args)
+{
+    SetReal(result, 0);
+    if (argc != 1)
+    {
+        Error_ShowAction("Illegal argument count", false);
+        return;
+    }
+    if (args[0].Kind() != VALUE_STRING)
+    {
+        Error_ShowAction("Illegal argument type", false);
+        return;
+    }
+    const char* text = TextArgument(args);
+    const char* colon = std::strchr(text, ':');
+    if (colon == nullptr || colon == text + 1)
+    {
+        std::string path;
+        char buffer[2048];
+        if (LoadSave_SaveFileExists(text))
+        {
+            LoadSave_SaveFileName(buffer, sizeof buffer, text);
+            path = buffer;
+        }
+        else if (LoadSave_BundleFileExists(text))
+        {
+            LoadSave_BundleFileName(buffer, sizeof buffer, text);
+            path = buffer;
+        }
+        else
+        {
+            Error_ShowAction("Protocol missing from URL. Should start with http, https, mailto etc or reference a "
+                             "saved or included file.",
+                             false);
+            return;
+        }
+        // The runner's own absolute path goes to the opener as it stands: folding its slashes the way a
+        // web address is folded would turn its first folder into a host name.
+        if (!path.empty())
+        {
+            SetReal(result, OpenLocalFile(path.c_str()));
+            return;
+        }
+    }
+    if (StartsWithNoCase(text, "file:/"))
+    {
+        Error_ShowAction("file URI protocol not support.", false);
+        return;
+    }
+    SetReal(result, OpenURL(text));
+}
+
+void F_UrlOpen(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    UrlOpenBody(result, argc, args);
+}
+
+void F_UrlOpenExt(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    UrlOpenBody(result, argc > 0 ? 1 : 0, args);
+}
+
+void F_UrlGetDomain(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    ZVSetString(result, "localhost");
+}
+
+struct Registration
+{
+    const char* name;
+    TRoutine function;
+    int32_t arguments;
+};
+
+const Registration kFunctions[] = {
+    {"Zuvo_AddVirtualKey", F_VirtualKeyAdd, 5},
+    {"Zuvo_DeleteVirtualKey", F_VirtualKeyDelete, 1},
+    {"Zuvo_ShowVirtualKey", F_VirtualKeyShow, 1},
+    {"Zuvo_HideVirtualKey", F_VirtualKeyHide, 1},
+    {"virtual_key_add", F_VirtualKeyAdd, 5},
+    {"virtual_key_delete", F_VirtualKeyDelete, 1},
+    {"virtual_key_show", F_VirtualKeyShow, 1},
+    {"virtual_key_hide", F_VirtualKeyHide, 1},
+    {"Zuvo_OpenURL", F_UrlOpen, 1},
+    {"Zuvo_OpenURL_ext", F_UrlOpenExt, 2},
+    {"Zuvo_OpenURL_full", F_UrlOpenExt, 3},
+    {"url_open", F_UrlOpen, 1},
+    {"url_open_ext", F_UrlOpenExt, 2},
+    {"url_open_full", F_UrlOpenExt, 3},
+    {"url_get_domain", F_UrlGetDomain, 1},
+    {"Zuvo_GetTimer", F_GetTimer, 0},
+    {"Zuvo_GetPlatform", F_Constant<0>, 0},
+    {"Zuvo_GetDevice", F_Constant<-1>, 0},
+    {"Zuvo_GetCPUDetails", F_Constant<0>, 0},
+    {"Zuvo_GetConfig", F_OsGetConfig, 0},
+    {"get_timer", F_GetTimer, 0},
+    {"os_get_config", F_OsGetConfig, 0},
+    {"os_get_info", F_OsGetInfo, 0},
+    {"os_get_language", F_OsGetLanguage, 0},
+    {"os_get_region", F_OsGetRegion, 0},
+    {"code_is_compiled", F_Constant<1>, 0},
+    {"display_get_dpi_x", F_DpiX, 0},
+    {"display_get_dpi_y", F_DpiY, 0},
+    {"display_set_gui_size", F_DisplaySetGuiSize, 2},
+    {"display_get_gui_width", F_DisplayGetGuiWidth, 0},
+    {"display_get_gui_height", F_DisplayGetGuiHeight, 0},
+    {"display_set_gui_maximise", F_DisplaySetGuiMaximise, 2},
+    {"device_mouse_x_to_gui", F_DeviceMouseXToGui, 0},
+    {"device_mouse_y_to_gui", F_DeviceMouseYToGui, 0},
+    {"Zuvo_MouseCheckButton", F_DeviceMouseCheck<Mouse_CheckButton>, 2},
+    {"Zuvo_MouseCheckButtonPressed", F_DeviceMouseCheck<Mouse_CheckButtonPressed>, 2},
+    {"Zuvo_MouseCheckButtonReleased", F_DeviceMouseCheck<Mouse_CheckButtonReleased>, 2},
+    {"Zuvo_MouseX", F_DeviceMouseX, 1},
+    {"Zuvo_MouseY", F_DeviceMouseY, 1},
+    {"Zuvo_MouseXRaw", F_DeviceMouseRawX, 1},
+    {"Zuvo_MouseYRaw", F_DeviceMouseRawY, 1},
+    {"Zuvo_GetTiltX", F_Constant<0>, 0},
+    {"Zuvo_GetTiltY", F_Constant<0>, 0},
+    {"Zuvo_GetTiltZ", F_Constant<0>, 0},
+    {"Zuvo_IsKeypadOpen", F_Constant<0>, 0},
+    {"device_mouse_check_button", F_DeviceMouseCheck<Mouse_CheckButton>, 2},
+    {"device_mouse_check_button_pressed", F_DeviceMouseCheck<Mouse_CheckButtonPressed>, 2},
+    {"device_mouse_check_button_released", F_DeviceMouseCheck<Mouse_CheckButtonReleased>, 2},
+    {"device_mouse_x", F_DeviceMouseX, 1},
+    {"device_mouse_y", F_DeviceMouseY, 1},
+    {"device_mouse_raw_x", F_DeviceMouseRawX, 1},
+    {"device_mouse_raw_y", F_DeviceMouseRawY, 1},
+    {"device_mouse_x_to_gui", F_DeviceMouseXToGui, 1},
+    {"device_mouse_y_to_gui", F_DeviceMouseYToGui, 1},
+    {"device_get_tilt_x", F_Constant<0>, 0},
+    {"device_get_tilt_y", F_Constant<0>, 0},
+    {"device_get_tilt_z", F_Constant<0>, 0},
+    {"device_is_keypad_open", F_Constant<0>, 0},
+    {"Zuvo_OSPauseEvent", F_OsIsPaused, 0},
+    {"os_is_paused", F_OsIsPaused, 0},
+    {"window_has_focus", F_WindowHasFocus, 0},
+    {"base64_encode", F_Base64Encode, 1},
+    {"base64_decode", F_Base64Decode, 1},
+    {"md5_string_unicode", F_Md5Unicode, 1},
+    {"md5_string_utf8", F_Md5Utf8, 1},
+    {"md5_file", F_Md5File, 1},
+    {"sha1_string_unicode", F_Sha1Unicode, 1},
+    {"sha1_string_utf8", F_Sha1Utf8, 1},
+    {"sha1_file", F_Sha1File, 1},
+    {"os_is_network_connected", F_OsIsNetworkConnected, 0},
+    {"os_powersave_enable", F_OsPowersaveEnable, 1},
+    {"os_lock_orientation", F_OsLockOrientation, 1},
+};
+
+// Entries whose flag is set.
+const Registration kFlaggedFunctions[] = {
+    {"vtl_release_mode", F_ReleaseMode, 1},
+    {"application_surface_draw_enable", F_AppSurfaceDrawEnable, 1},
+    {"application_surface_enable", F_AppSurfaceEnable, 1},
+    {"application_surface_is_enabled", F_AppSurfaceIsEnabled, 0},
+};
+
+struct RealConstant
+{
+    const char* name;
+    double value;
+};
+
+const RealConstant kConstants[] = {
+    {"os_unknown", -1}, {"os_win32", 0}, {"os_windows", 0}, {"os_macosx", 1}, {"os_psp", 2}, {"os_ios", 3},
+    {"os_android", 4}, {"os_symbian", 5}, {"os_linux", 6}, {"os_winphone", 7}, {"os_tizen", 8},
+    {"os_win8native", 9}, {"os_wiiu", 10}, {"os_3ds", 11}, {"os_psvita", 12}, {"os_bb10", 13}, {"os_ps4", 14},
+    {"os_xboxone", 15}, {"os_ps3", 16}, {"os_xbox360", 17}, {"os_uwp", 18}, {"os_amazon", 19},
+    {"os_llvm_win32", 65536}, {"os_llvm_macosx", 65537}, {"os_llvm_psp", 65538}, {"os_llvm_ios", 65539},
+    {"os_llvm_android", 65540}, {"os_llvm_symbian", 65541}, {"os_llvm_linux", 65542},
+    {"os_llvm_winphone", 65543},
+    {"device_ios_unknown", -1}, {"device_ios_iphone", 0}, {"device_ios_iphone_retina", 1},
+    {"device_ios_ipad", 2}, {"device_ios_ipad_retina", 3}, {"device_ios_iphone5", 4}, {"device_emulator", 256},
+    {"device_tablet", 2},
+    {"browser_not_a_browser", -1}, {"browser_unknown", 0}, {"browser_ie", 1}, {"browser_firefox", 2},
+    {"browser_chrome", 3}, {"browser_safari", 4}, {"browser_safari_mobile", 5}, {"browser_opera", 6},
+    {"browser_android_default", 7}, {"browser_windows_store", 8}, {"browser_tizen", 9},
+    {"browser_ie_mobile", 10},
+    {"of_challenge_win", 0}, {"of_challenge_lose", 1}, {"of_challenge_tie", 2}, {"leaderboard_type_number", 0},
+    {"leaderboard_type_time_mins_secs", 1},
+    {"achievement_our_info", 1002}, {"achievement_friends_info", 1003}, {"achievement_leaderboard_info", 1004},
+    {"achievement_achievement_info", 1005}, {"achievement_pic_loaded", 1006},
+    {"achievement_challenge_completed", 1007}, {"achievement_challenge_completed_by_remote", 1008},
+    {"achievement_challenge_received", 1009}, {"achievement_challenge_list_received", 1010},
+    {"achievement_challenge_launched", 1011}, {"achievement_filter_all_players", 0},
+    {"achievement_filter_friends_only", 1}, {"achievement_filter_favorites_only", 2},
+    {"achievement_type_achievement_challenge", 0}, {"achievement_type_achievement_score", 1},
+    {"asset_unknown", -1}, {"asset_object", 0}, {"asset_sprite", 1}, {"asset_sound", 2}, {"asset_room", 3},
+    {"asset_background", 4}, {"asset_path", 5}, {"asset_script", 6}, {"asset_font", 7}, {"asset_timeline", 8},
+    {"ds_type_map", 1}, {"ds_type_list", 2}, {"ds_type_stack", 3}, {"ds_type_queue", 4}, {"ds_type_grid", 5},
+    {"ds_type_priority", 6},
+    {"fb_login_default", 0}, {"fb_login_fallback_to_webview", 1}, {"fb_login_no_fallback_to_webview", 2},
+    {"fb_login_forcing_webview", 3}, {"fb_login_use_system_account", 4}, {"fb_login_forcing_safari", 5},
+};
+static_assert(std::size(kConstants) == 92);
+
+bool GV_OsType(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetReal(result, 0);
+    return true;
+}
+
+bool GV_MinusOne(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetReal(result, -1);
+    return true;
+}
+
+bool GV_OsVersion(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetReal(result, OS_GetVersion());
+    return true;
+}
+
+bool GV_BrowserWidth(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetReal(result, g_BackBufferWidth);
+    return true;
+}
+
+bool GV_BrowserHeight(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetReal(result, g_BackBufferHeight);
+    return true;
+}
+} // namespace
+
+const char* OS_LanguageCodeOf(const char* locale)
+{
+    char language[16];
+    if (!Host_LocaleLanguage(locale, language, sizeof language)) return "--";
+    for (char* c = language; *c != '\0'; ++c)
+        *c = char(std::tolower(static_cast<unsigned char>(*c)));
+    const int32_t id = LanguageIdOf(language);
+    for (const Language& entry : kLanguages)
+        if (entry.id == id) return entry.code;
+    return "--";
+}
+
+const char* OS_GetLanguageCode()
+{
+    return OS_LanguageCodeOf(Host_LocaleName());
+}
+
+std::string OS_GetRegionCode()
+{
+    char region[16] = "";
+    if (!Host_LocaleTerritory(Host_LocaleName(), region, sizeof region)) region[0] = '\0';
+    return region;
+}
+
+double OS_GetVersion()
+{
+    return Host_KernelVersion();
+}
+
+void Url_Normalise(char* text)
+{
+    for (char* c = text; *c != '\0'; ++c)
+        if (*c == '\\') *c = '/';
+    size_t length = std::strlen(text);
+    size_t i = 0;
+    while (i + 1 < length)
+    {
+        if (text[i] != '/' || text[i + 1] != '/')
+        {
+            ++i;
+            continue;
+        }
+        if (i == 0 || text[i - 1] != ':')
+        {
+            std::memmove(text + i, text + i + 1, length - i);
+            --length;
+        }
+        else
+        {
+            ++i;
+        }
+    }
+}
+
+int32_t OpenURL(const char* url)
+{
+    std::string text = url != nullptr ? url : "";
+    for (const unsigned char c : text)
+        if (c < 0x20 || c == 0x7F)
+        {
+            RunnerConsole.Output("OpenURL: control character in address.");
+            Error_ShowAction("Could not launch openUrl", false);
+            return 1;
+        }
+    Url_Normalise(text.data());
+    text.resize(std::strlen(text.c_str()));
+    const char* t = text.c_str();
+    const bool known =
+        StartsWithNoCase(t, "http://") || StartsWithNoCase(t, "https://") || StartsWithNoCase(t, "mailto:");
+    if (!known)
+    {
+        RunnerConsole.Output("OpenURL: unsupported address scheme.");
+        Error_ShowAction("Could not launch openUrl", false);
+        return 1;
+    }
+    if (!Host_OpenUrl(t))
+    {
+        RunnerConsole.Output("OpenURL: launch failed.");
+        Error_ShowAction("Could not launch openUrl", false);
+        return 1;
+    }
+    return 0;
+}
+
+int32_t OpenLocalFile(const char* path)
+{
+    if (path == nullptr || path[0] != '/' || !Host_OpenUrl(path))
+    {
+        RunnerConsole.Output("OpenURL: launch failed.");
+        Error_ShowAction("Could not launch openUrl", false);
+        return 1;
+    }
+    return 0;
+}
+
+void OS_RequestPauseEvent()
+{
+    g_PauseRequested = true;
+}
+
+void OS_UpdatePauseEvent()
+{
+    if (g_PauseRequested)
+    {
+        RunnerConsole.Output("Pause event has been registered for this frame\n");
+        g_Paused = true;
+        g_PauseRequested = false;
+    }
+    else if (g_Paused)
+    {
+        RunnerConsole.Output("Pause event has been unregistered\n");
+        g_Paused = false;
+    }
+}
+
+void Services_RegisterFunctions()
+{
+    if (g_AchievementMutex == nullptr) g_AchievementMutex = new Mutex("comsachievementcache");
+    if (g_CallbackMutex == nullptr) g_CallbackMutex = new Mutex("comsvtlcallbacks");
+    for (const Registration& r : kFunctions)
+        Function_Add(r.name, r.function, r.arguments, false);
+    for (const Registration& r : kFlaggedFunctions)
+        Function_Add(r.name, r.function, r.arguments, true);
+}
+
+void Services_RegisterConstants()
+{
+    for (const RealConstant& c : kConstants)
+        Constant_AddReal(c.name, c.value);
+}
+
+void BuiltinVariables_AddOS()
+{
+    BuiltinVariable_Add("os_type", GV_OsType, nullptr);
+    BuiltinVariable_Add("os_device", GV_MinusOne, nullptr);
+    BuiltinVariable_Add("os_version", GV_OsVersion, nullptr);
+    BuiltinVariable_Add("os_browser", GV_MinusOne, nullptr);
+    BuiltinVariable_Add("browser_width", GV_BrowserWidth, nullptr);
+    BuiltinVariable_Add("browser_height", GV_BrowserHeight, nullptr);
+}
+
+void Services_Tick()
+{
+    OS_UpdatePauseEvent();
+}
+
+// No producer of queued script callbacks exists on this platform, so there is never a queue to run.
+void Services_RunScriptCallbacks() {}
+
+void Services_Shutdown() {}

@@ -1,0 +1,99 @@
+// The asynchronous request list and the posted-result records.
+#include "Files/IO/AsyncRequest.h"
+
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Run/Run_Services.h"
+#include "Platform/MemoryManager.h"
+
+#include <cstring>
+
+HTTP_REQ_CONTEXT* g_pHttpRequests = nullptr;
+int32_t AsyncRequestNextId = 0;
+
+namespace
+{
+const char* const kFile = "Files/IO/AsyncRequest";
+
+int32_t AsyncMapEvent_Complete(HTTP_REQ_CONTEXT*, void* userData, int32_t* asyncLoad)
+{
+    auto* data = static_cast<AsyncMapEventData*>(userData);
+    *asyncLoad = data->map;
+    // The map now belongs to the dispatch, which destroys it after the event.
+    data->map = -1;
+    return data->event;
+}
+
+void AsyncMapEvent_Cleanup(HTTP_REQ_CONTEXT* request)
+{
+    auto* data = static_cast<AsyncMapEventData*>(request->m_pContext);
+    if (data == nullptr) return;
+    if (data->buffer >= 0) Buffer_Delete(data->buffer);
+    delete data;
+    request->m_pContext = nullptr;
+}
+} // namespace
+
+HTTP_REQ_CONTEXT::HTTP_REQ_CONTEXT(const char* url, int32_t dataSize, AsyncCompleteFn complete,
+                                   AsyncCleanupFn cleanup, void* userData, bool append)
+    : m_pResult(complete), m_pCleanup(cleanup), m_pContext(userData)
+{
+    if (url != nullptr) m_pURL = ZVStrDup(url);
+    m_ID = AsyncRequestNextId++;
+    if (dataSize > 0)
+    {
+        m_pData = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(dataSize), kFile, __LINE__, false));
+        std::memset(m_pData, 0xFF, size_t(dataSize));
+        m_DataSize = dataSize;
+    }
+    if (append && g_pHttpRequests != nullptr)
+    {
+        HTTP_REQ_CONTEXT* tail = g_pHttpRequests;
+        while (tail->m_pNext != nullptr)
+            tail = tail->m_pNext;
+        tail->m_pNext = this;
+    }
+    else
+    {
+        m_pNext = g_pHttpRequests;
+        g_pHttpRequests = this;
+    }
+}
+
+HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT()
+{
+    MemoryManager::Free(m_pData);
+    MemoryManager::Free(m_pURL);
+    if (m_ResponseHeaders >= 0) DsMap_Destroy(m_ResponseHeaders);
+}
+
+void Async_PostMapBufferEvent(int32_t map, int32_t buffer, int32_t event)
+{
+    auto* data = new AsyncMapEventData{map, event, buffer};
+    auto* request = new HTTP_REQ_CONTEXT(nullptr, 0, AsyncMapEvent_Complete, AsyncMapEvent_Cleanup, data, true);
+    request->m_Status = ASYNC_STATUS_FINISHED;
+}
+
+void Async_PostMapEvent(int32_t map, int32_t event)
+{
+    Async_PostMapBufferEvent(map, -1, event);
+}
+
+void HttpRequest_Remove(HTTP_REQ_CONTEXT* request)
+{
+    if (request == nullptr) return;
+    HTTP_REQ_CONTEXT** link = &g_pHttpRequests;
+    while (*link != nullptr && *link != request)
+        link = &(*link)->m_pNext;
+    if (*link == request) *link = request->m_pNext;
+    delete request;
+}
+
+void Async_ClearAll()
+{
+    while (HTTP_REQ_CONTEXT* request = g_pHttpRequests)
+    {
+        g_pHttpRequests = request->m_pNext;
+        if (request->m_pCleanup != nullptr) request->m_pCleanup(request);
+        delete request;
+    }
+}

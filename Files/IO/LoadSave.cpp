@@ -1,0 +1,288 @@
+// Mapping of game file names into the save area and the bundle, and the whole-file helpers on them.
+#include "Files/IO/LoadSave.h"
+
+#include "Files/IO/FileSupport.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Host/Win32/Process.h"
+#include "Host/Win32/SafeFile.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Win32/Paths.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+AllowedPath* BundleAllowList = nullptr;
+AllowedPath* SaveAllowList = nullptr;
+
+namespace
+{
+const char* const kFile = "Files/IO/LoadSave";
+
+// True when path is folder itself or lies below it; folder may or may not end with a separator.
+bool IsWithin(const std::string& path, const std::string& folder)
+{
+    if (folder.empty()) return false;
+    std::string base = folder;
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    if (path.compare(0, base.size(), base) != 0) return false;
+    if (path.size() == base.size()) return true;
+    return base == "/" || path[base.size()] == '/';
+}
+
+// The part of path after folder and the separator that follows it.
+std::string After(const std::string& path, const std::string& folder)
+{
+    std::string base = folder;
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    size_t cut = base == "/" ? 1 : base.size();
+    if (cut < path.size() && path[cut] == '/') ++cut;
+    return cut < path.size() ? path.substr(cut) : std::string();
+}
+
+std::string WithSlash(std::string folder)
+{
+    if (!folder.empty() && folder.back() != '/') folder += '/';
+    return folder;
+}
+
+std::string CurrentDirectory()
+{
+    char area[LOADSAVE_PATH_SIZE * 2];
+    if (!GetFullPathNameUtf8(".", area, sizeof area)) return std::string();
+    return area;
+}
+
+// The absolute, folded form of a game-supplied name; false when it cannot name a file of ours.
+bool FullPath(const char* name, std::string& out)
+{
+    if (name == nullptr) return false;
+    std::string text = name;
+    if (text.empty() || text.size() >= size_t(LOADSAVE_PATH_SIZE)) return false;
+    for (char& c : text)
+        if (c == '\\') c = '/';
+    // A drive letter names a place of another system, never a file of the save area or the bundle.
+    if (text.size() >= 2 && text[1] == ':' &&
+        ((text[0] >= 'A' && text[0] <= 'Z') || (text[0] >= 'a' && text[0] <= 'z')))
+        return false;
+    char area[LOADSAVE_PATH_SIZE * 2];
+    if (!GetFullPathNameUtf8(text.c_str(), area, sizeof area)) return false;
+    out = area;
+    return true;
+}
+
+// The save area's real folder contains every existing folder along the path: no link leads out.
+bool NoLinkLeadsOut(const std::string& path, const std::string& saveArea)
+{
+    std::string realSave;
+    if (!Host_RealPath(saveArea.c_str(), realSave)) return true;
+    std::string folder = path;
+    for (;;)
+    {
+        size_t cut = folder.rfind('/');
+        if (cut == std::string::npos) return true;
+        folder.erase(cut == 0 ? 1 : cut);
+        // The folders that hold the save area are the user's, not the game's.
+        if (!IsWithin(folder, saveArea)) return true;
+        std::string real;
+        if (Host_RealPath(folder.c_str(), real)) return IsWithin(real, realSave);
+        if (folder == "/") return true;
+    }
+}
+
+char* Store(char* out, int32_t size, const std::string& path)
+{
+    if (out == nullptr || size <= 0) return out;
+    if (path.size() >= size_t(size))
+    {
+        out[0] = 0;
+        return out;
+    }
+    std::memcpy(out, path.c_str(), path.size() + 1);
+    return out;
+}
+
+void* ToEngine(const std::vector<uint8_t>& bytes, int32_t* size)
+{
+    void* block = MemoryManager::Alloc(bytes.empty() ? 1 : bytes.size(), kFile, __LINE__, true);
+    if (!bytes.empty()) std::memcpy(block, bytes.data(), bytes.size());
+    if (size != nullptr) *size = int32_t(bytes.size());
+    return block;
+}
+
+bool Matches(const AllowedPath* entry, const char* path)
+{
+    if (entry->prefix) return IsWithin(path, entry->pPath);
+    return std::strcmp(entry->pPath, path) == 0;
+}
+} // namespace
+
+bool AllowList_Contains(AllowedPath* list, const char* path)
+{
+    if (path == nullptr) return false;
+    for (AllowedPath* entry = list; entry != nullptr; entry = entry->pNext)
+        if (Matches(entry, path)) return true;
+    return false;
+}
+
+bool AllowList_ContainsPrefix(AllowedPath* list, const char* path)
+{
+    if (path == nullptr) return false;
+    for (AllowedPath* entry = list; entry != nullptr; entry = entry->pNext)
+        if (entry->prefix && Matches(entry, path)) return true;
+    return false;
+}
+
+void AllowList_Add(AllowedPath** list, const char* path, bool prefix)
+{
+    if (path == nullptr || path[0] == 0) return;
+    auto* entry = static_cast<AllowedPath*>(MemoryManager::Alloc(sizeof(AllowedPath), kFile, __LINE__, true));
+    entry->pPath = ZVStrDup(path);
+    entry->prefix = prefix;
+    entry->pNext = *list;
+    *list = entry;
+}
+
+void AllowList_Clear()
+{
+    for (AllowedPath** list : {&BundleAllowList, &SaveAllowList})
+    {
+        while (AllowedPath* entry = *list)
+        {
+            *list = entry->pNext;
+            MemoryManager::Free(entry->pPath);
+            MemoryManager::Free(entry);
+        }
+    }
+}
+
+char* LoadSave_BundleFileName(char* out, int32_t size, const char* name)
+{
+    std::string full;
+    if (out != nullptr && size > 0) out[0] = 0;
+    if (!FullPath(name, full)) return out;
+    const std::string current = CurrentDirectory();
+    std::string game = Run_GetGameDirectory();
+    if (game.empty()) game = WithSlash(current);
+    const std::string working = WorkingDirectory_Get() != nullptr ? WorkingDirectory_Get() : "";
+    if (!current.empty() && IsWithin(full, current))
+    {
+        if (IsWithin(full, game)) return Store(out, size, full);
+        return Store(out, size, WithSlash(game) + After(full, current));
+    }
+    if (!working.empty() && IsWithin(full, working)) return Store(out, size, WithSlash(game) + After(full, working));
+    if (AllowList_Contains(BundleAllowList, full.c_str())) return Store(out, size, full);
+    return out;
+}
+
+char* LoadSave_SaveFileName(char* out, int32_t size, const char* name)
+{
+    if (out != nullptr && size > 0) out[0] = 0;
+    std::string full;
+    if (!FullPath(name, full))
+    {
+        if (name != nullptr) RunnerConsole.Output("Error! not allowing save with filename '%s'\n", name);
+        return out;
+    }
+    const std::string saveArea = Run_GetSaveDirectory();
+    const bool listed = AllowList_Contains(SaveAllowList, full.c_str());
+    const std::string current = CurrentDirectory();
+    const std::string working = WorkingDirectory_Get() != nullptr ? WorkingDirectory_Get() : "";
+    std::string result;
+    bool inside = true;
+    if (saveArea.empty())
+        inside = false;
+    else if (IsWithin(full, saveArea))
+        result = full;
+    else if (!current.empty() && IsWithin(full, current))
+        result = WithSlash(saveArea) + After(full, current);
+    else if (!working.empty() && IsWithin(full, working))
+        result = WithSlash(saveArea) + After(full, working);
+    else
+        inside = false;
+
+    if (!inside)
+    {
+        if (listed) return Store(out, size, full);
+        RunnerConsole.Output("Error! not allowing save with filename '%s'\n", full.c_str());
+        return out;
+    }
+    if (result.size() >= size_t(size) || !NoLinkLeadsOut(result, saveArea))
+    {
+        RunnerConsole.Output("Error! not allowing save with filename '%s'\n", full.c_str());
+        return out;
+    }
+    if (listed) RunnerConsole.Output("Warning! Save location - redirected to: '%s'\n", result.c_str());
+    return Store(out, size, result);
+}
+
+bool LoadSave_IsInSaveArea(const char* path)
+{
+    const std::string saveArea = Run_GetSaveDirectory();
+    return path != nullptr && !saveArea.empty() && IsWithin(path, saveArea);
+}
+
+void* LoadSave_ReadWholeFile(const char* path, int32_t* size)
+{
+    if (size != nullptr) *size = 0;
+    std::vector<uint8_t> bytes;
+    if (!Host_ReadWholeFile(path, LoadSave_IsInSaveArea(path), bytes)) return nullptr;
+    return ToEngine(bytes, size);
+}
+
+bool LoadSave_CanOpenFile(const char* path)
+{
+    return Host_CanOpenFile(path, LoadSave_IsInSaveArea(path));
+}
+
+void* LoadSave_ReadSaveFile(const char* name, int32_t* size)
+{
+    char path[LOADSAVE_PATH_SIZE];
+    return LoadSave_ReadWholeFile(LoadSave_SaveFileName(path, sizeof path, name), size);
+}
+
+void* LoadSave_ReadBundleFile(const char* name, int32_t* size)
+{
+    char path[LOADSAVE_PATH_SIZE];
+    return LoadSave_ReadWholeFile(LoadSave_BundleFileName(path, sizeof path, name), size);
+}
+
+bool LoadSave_SaveFileExists(const char* name)
+{
+    char path[LOADSAVE_PATH_SIZE];
+    return LoadSave_CanOpenFile(LoadSave_SaveFileName(path, sizeof path, name));
+}
+
+bool LoadSave_BundleFileExists(const char* name)
+{
+    char path[LOADSAVE_PATH_SIZE];
+    return LoadSave_CanOpenFile(LoadSave_BundleFileName(path, sizeof path, name));
+}
+
+void* LoadSave_ReadFile(const char* name, int32_t* size)
+{
+    if (size != nullptr) *size = 0;
+    if (LoadSave_SaveFileExists(name)) return LoadSave_ReadSaveFile(name, size);
+    return LoadSave_ReadBundleFile(name, size);
+}
+
+bool LoadSave_WriteFile(const char* name, const void* bytes, int32_t size)
+{
+    if (size < 0 || (size > 0 && bytes == nullptr)) return false;
+    char path[LOADSAVE_PATH_SIZE];
+    if (LoadSave_SaveFileName(path, sizeof path, name)[0] == 0) return false;
+    File_CreateDirectoryOf(path);
+    return Host_WriteFileAtomic(path, bytes, size_t(size));
+}
+
+bool LoadSave_DeleteFile(const char* name)
+{
+    char path[LOADSAVE_PATH_SIZE];
+    if (LoadSave_SaveFileName(path, sizeof path, name)[0] == 0) return false;
+    return Host_DeleteFile(path);
+}
+
+void LoadSave_Startup() {}

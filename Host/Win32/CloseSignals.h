@@ -1,0 +1,7 @@
+// SIGINT and SIGTERM as a close request, as closing the window is: the main loop finishes its frame and the
+// game ends normally (Game End runs, files are written out). A second signal ends the process at once.
+#pragma once
+
+void Host_InstallCloseSignals();
+// True once after a close signal arrived.
+bool Host_TakeCloseRequest();

@@ -1,0 +1,54 @@
+#include "Host/Win32/DynamicLibrary.h"
+
+#include <dlfcn.h>
+#include <string>
+#include <sys/stat.h>
+
+namespace
+{
+thread_local uint32_t t_LastError = 0;
+
+// Windows' code for a module that could not be found or loaded.
+constexpr uint32_t kModNotFound = 126;
+constexpr uint32_t kProcNotFound = 127;
+
+bool Exists(const std::string& path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+} // namespace
+
+HMODULE LoadLibraryA(const char* path)
+{
+    t_LastError = 0;
+    if (path == nullptr || path[0] == 0)
+    {
+        t_LastError = kModNotFound;
+        return nullptr;
+    }
+    std::string name = path;
+    if (!Exists(name) && name.size() > 4 && name.compare(name.size() - 4, 4, ".dll") == 0)
+        name.replace(name.size() - 4, 4, ".so");
+    void* module = dlopen(name.c_str(), RTLD_NOW | RTLD_LOCAL);
+    if (module == nullptr) t_LastError = kModNotFound;
+    return module;
+}
+
+void* GetProcAddress(HMODULE module, const char* name)
+{
+    if (module == nullptr || name == nullptr) return nullptr;
+    void* entry = dlsym(module, name);
+    if (entry == nullptr) t_LastError = kProcNotFound;
+    return entry;
+}
+
+bool FreeLibrary(HMODULE module)
+{
+    return module != nullptr && dlclose(module) == 0;
+}
+
+uint32_t GetLastError()
+{
+    return t_LastError;
+}

@@ -1,0 +1,14 @@
+// Loading shared objects and finding their functions (LoadLibraryA, GetProcAddress and FreeLibrary on
+// Windows), on dlopen and dlsym.
+#pragma once
+
+#include <cstdint>
+
+using HMODULE = void*;
+
+// A name ending in ".dll" that does not exist is tried again as the ".so" of the same name. Null on failure;
+// GetLastError then gives a nonzero code.
+HMODULE LoadLibraryA(const char* path);
+void* GetProcAddress(HMODULE module, const char* name);
+bool FreeLibrary(HMODULE module);
+uint32_t GetLastError();

@@ -1,0 +1,44 @@
+// File operations of the save area that must not be led astray by symbolic links, whole-file reads and
+// atomic writes, folder trees, the temporary folder and started programs.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// Reads a whole regular file. With noFollow a symbolic link as the last component is refused.
+bool Host_ReadWholeFile(const char* path, bool noFollow, std::vector<uint8_t>& out);
+// True when the path opens for reading as a regular file.
+bool Host_CanOpenFile(const char* path, bool noFollow);
+// Writes the bytes to a temporary file beside the path and renames it over the path, so that a reader
+// never sees half a file and a link at the path is replaced, not followed.
+bool Host_WriteFileAtomic(const char* path, const void* bytes, size_t count);
+// Removes a file (or a link itself); false when nothing was removed.
+bool Host_DeleteFile(const char* path);
+bool Host_RenameFile(const char* from, const char* to);
+// The canonical path of an existing entry, links resolved.
+bool Host_RealPath(const char* path, std::string& out);
+bool Host_IsDirectory(const char* path);
+// An existing entry that is neither a folder nor a device.
+bool Host_IsRegularFile(const char* path);
+// Windows-style attribute bits of an entry: read-only 1, hidden 2, folder 16, archive 32; -1 when absent.
+int32_t Host_FileAttributes(const char* path);
+// Deletes a folder and everything below it without following any link inside it.
+bool Host_DeleteTree(const char* path);
+// A new private folder (mode 0700) below base whose name starts with prefix.
+bool Host_MakeTempDirectory(const char* base, const char* prefix, std::string& out);
+// Names in a folder matching a shell pattern ("*" and "?"); isFolder tells each entry's kind.
+struct HostDirEntry
+{
+    std::string name;
+    bool isFolder;
+    int32_t attributes;
+};
+std::vector<HostDirEntry> Host_ListMatching(const char* folder, const char* pattern);
+// Starts a program with its arguments split on blanks (no shell is involved) in a folder; with wait set,
+// waits for it, calling pump every 50 ms. False when it could not be started.
+bool Host_SpawnProcess(const char* program, const char* arguments, const char* folder, bool wait,
+                       void (*pump)());
+// Opens a file or address with the desktop's opener, the target as one argument.
+bool Host_OpenWithDesktop(const char* target, const char* folder);

@@ -1,0 +1,174 @@
+// The HTTP transfer over libcurl.
+#include "Host/WinINet/WinINet.h"
+
+#include <curl/curl.h>
+
+#include <cstring>
+#include <mutex>
+
+namespace
+{
+std::mutex s_Lock;
+bool s_Open = false;
+std::string s_Agent;
+std::string s_Bundle;
+
+struct TransferState
+{
+    const HttpTransfer* transfer;
+    std::string headers;
+    bool headersSent = false;
+    CURL* curl;
+};
+
+// Header lines arrive one by one; a redirect or an interim response starts a new block.
+size_t OnHeader(char* data, size_t size, size_t count, void* user)
+{
+    auto* state = static_cast<TransferState*>(user);
+    const size_t n = size * count;
+    std::string line(data, n);
+    if (line.rfind("HTTP/", 0) == 0) state->headers.clear();
+    state->headers += line;
+    return n;
+}
+
+void SendHeaders(TransferState* state)
+{
+    if (state->headersSent) return;
+    state->headersSent = true;
+    long status = 0;
+    curl_easy_getinfo(state->curl, CURLINFO_RESPONSE_CODE, &status);
+    curl_off_t length = -1;
+    curl_easy_getinfo(state->curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (state->transfer->onHeaders != nullptr)
+        state->transfer->onHeaders(state->transfer->user, int32_t(status), state->headers, int64_t(length));
+}
+
+size_t OnBody(char* data, size_t size, size_t count, void* user)
+{
+    auto* state = static_cast<TransferState*>(user);
+    const size_t n = size * count;
+    SendHeaders(state);
+    if (state->transfer->onData != nullptr &&
+        !state->transfer->onData(state->transfer->user, reinterpret_cast<const uint8_t*>(data), n))
+        return 0;
+    return n;
+}
+
+int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
+{
+    auto* state = static_cast<TransferState*>(user);
+    return state->transfer->cancel != nullptr && state->transfer->cancel->load() ? 1 : 0;
+}
+} // namespace
+
+bool InternetOpenSession(const char* agent, std::string& error)
+{
+    std::lock_guard<std::mutex> hold(s_Lock);
+    if (s_Open) return true;
+    if (curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK)
+    {
+        error = "InternetOpen: the HTTP library could not start";
+        return false;
+    }
+    s_Agent = agent != nullptr ? agent : "";
+    s_Open = true;
+    return true;
+}
+
+void InternetCloseSession()
+{
+    std::lock_guard<std::mutex> hold(s_Lock);
+    if (!s_Open) return;
+    curl_global_cleanup();
+    s_Open = false;
+}
+
+void HttpSetCertificateBundle(const char* path)
+{
+    std::lock_guard<std::mutex> hold(s_Lock);
+    s_Bundle = path != nullptr ? path : "";
+}
+
+bool HttpPerformTransfer(const HttpTransfer& transfer, std::string& error)
+{
+    std::string agent, bundle;
+    {
+        std::lock_guard<std::mutex> hold(s_Lock);
+        agent = s_Agent;
+        bundle = s_Bundle;
+    }
+    CURL* curl = curl_easy_init();
+    if (curl == nullptr)
+    {
+        error = "InternetConnect: no transfer could be made";
+        return false;
+    }
+    TransferState state{&transfer, std::string(), false, curl};
+    curl_slist* lines = nullptr;
+    if (transfer.headers != nullptr)
+    {
+        const char* p = transfer.headers;
+        while (*p != 0)
+        {
+            const char* end = std::strpbrk(p, "\r\n");
+            std::string line = end != nullptr ? std::string(p, size_t(end - p)) : std::string(p);
+            if (!line.empty()) lines = curl_slist_append(lines, line.c_str());
+            if (end == nullptr) break;
+            p = end + 1;
+        }
+    }
+    char message[CURL_ERROR_SIZE] = {};
+    curl_easy_setopt(curl, CURLOPT_URL, transfer.url);
+    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);
+    curl_easy_setopt(curl, CURLOPT_USERAGENT, agent.c_str());
+    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 10L);
+    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, 30L);
+    // A peer that sends nothing for a minute has gone.
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_LIMIT, 1L);
+    curl_easy_setopt(curl, CURLOPT_LOW_SPEED_TIME, 60L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+    if (!bundle.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, bundle.c_str());
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, OnHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &state);
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, OnBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &state);
+    curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 0L);
+    curl_easy_setopt(curl, CURLOPT_XFERINFOFUNCTION, OnProgress);
+    curl_easy_setopt(curl, CURLOPT_XFERINFODATA, &state);
+    if (lines != nullptr) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, lines);
+
+    const std::string method = transfer.method != nullptr ? transfer.method : "GET";
+    if (method == "GET")
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    else if (method == "HEAD")
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    else if (method == "POST")
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    else
+        curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
+    if (transfer.body != nullptr || method == "POST")
+    {
+        static const char kNothing[] = "";
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS,
+                         transfer.body != nullptr ? reinterpret_cast<const char*>(transfer.body) : kNothing);
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE,
+                         curl_off_t(transfer.body != nullptr ? transfer.bodyLength : 0));
+    }
+
+    const CURLcode result = curl_easy_perform(curl);
+    if (result == CURLE_OK) SendHeaders(&state);
+    curl_slist_free_all(lines);
+    curl_easy_cleanup(curl);
+    if (result != CURLE_OK)
+    {
+        error = std::string("InternetReadFile: ") + (message[0] != 0 ? message : curl_easy_strerror(result));
+        return state.headersSent;
+    }
+    return true;
+}

@@ -1,0 +1,70 @@
+# The compiled game: its asset build, its container embedded in the game library and its generated link
+# tables. Included by the top-level CMakeLists after the container writer.
+enable_language(ASM)
+pkg_check_modules(GAME_ASSET_DEPS REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg freetype2 json-c libpng zlib)
+
+set(GAME_ASSETS ${CMAKE_SOURCE_DIR}/game/assets)
+set(GAME_BUILD ${CMAKE_BINARY_DIR}/game)
+set(GAME_FONTS /usr/share/fonts/truetype/dejavu)
+
+# Placeholder art, glyph sheets and sounds, made from the description at build time.
+# The writer is compiled in rather than linked as the library: the runner's libraries include the integer
+# Vorbis decoder, whose symbols carry the same names as the encoder's.
+add_executable(skarnhold-assets tools/GameAssets/AssetBuild.cpp
+  tools/ContainerWriter/ContainerWriter.cpp tools/ContainerWriter/ContainerJson.cpp)
+target_include_directories(skarnhold-assets PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(skarnhold-assets PRIVATE PkgConfig::GAME_ASSET_DEPS)
+add_executable(skarnhold-linkgen tools/GameAssets/LinkGen.cpp)
+target_link_libraries(skarnhold-linkgen PRIVATE PkgConfig::GAME_ASSET_DEPS)
+
+file(GLOB GAME_DESCRIPTION CONFIGURE_DEPENDS ${GAME_ASSETS}/*.json)
+file(GLOB GAME_LANGUAGES CONFIGURE_DEPENDS ${GAME_ASSETS}/languages/*.txt)
+set(GAME_GENERATED_CHUNKS
+  ${GAME_BUILD}/generated/sprites.json ${GAME_BUILD}/generated/fonts.json ${GAME_BUILD}/generated/sounds.json
+  ${GAME_BUILD}/generated/audio.json ${GAME_BUILD}/generated/pages.json ${GAME_BUILD}/generated/textures.json)
+add_custom_command(OUTPUT ${GAME_GENERATED_CHUNKS}
+  COMMAND skarnhold-assets ${GAME_ASSETS} ${GAME_BUILD}/generated ${GAME_FONTS}
+  DEPENDS skarnhold-assets ${GAME_ASSETS}/sprites.json ${GAME_ASSETS}/fonts.json ${GAME_ASSETS}/sounds.json
+          ${GAME_LANGUAGES}
+  COMMENT "Making the game's placeholder art, fonts and sounds" VERBATIM)
+add_custom_command(OUTPUT ${GAME_BUILD}/skarnhold.win
+  COMMAND skarnhold-pack ${GAME_ASSETS}/container.json ${GAME_BUILD}/skarnhold.win ${GAME_BUILD}
+  DEPENDS skarnhold-pack ${GAME_DESCRIPTION} ${GAME_GENERATED_CHUNKS}
+  COMMENT "Writing the game's container" VERBATIM)
+
+# The language files live beside the executable.
+set(GAME_LANGUAGE_COPIES)
+foreach(file ${GAME_LANGUAGES})
+  get_filename_component(name ${file} NAME)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/languages/${name}
+    COMMAND ${CMAKE_COMMAND} -E copy ${file} ${CMAKE_BINARY_DIR}/languages/${name} DEPENDS ${file} VERBATIM)
+  list(APPEND GAME_LANGUAGE_COPIES ${CMAKE_BINARY_DIR}/languages/${name})
+endforeach()
+add_custom_target(skarnhold_languages ALL DEPENDS ${GAME_LANGUAGE_COPIES})
+
+file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp)
+add_custom_command(OUTPUT ${GAME_BUILD}/GameLink.cpp ${GAME_BUILD}/GameIndices.h
+  COMMAND skarnhold-linkgen ${GAME_ASSETS} ${GAME_BUILD}/GameLink.cpp ${GAME_BUILD}/GameIndices.h ${GAME_SOURCES}
+  DEPENDS skarnhold-linkgen ${GAME_SOURCES} ${GAME_ASSETS}/scripts.json ${GAME_ASSETS}/objects.json
+          ${GAME_ASSETS}/rooms.json ${GAME_ASSETS}/link.json
+  COMMENT "Generating the game's code table" VERBATIM)
+
+# The container goes into the game library as it is, through the assembler: no generated array to compile.
+file(WRITE ${GAME_BUILD}/Container.S.in
+  "    .section .data.skarnhold_container,\"aw\"\n"
+  "    .balign 16\n"
+  "    .globl g_SkarnholdContainer\n"
+  "g_SkarnholdContainer:\n"
+  "    .incbin \"@GAME_CONTAINER@\"\n"
+  "    .globl g_SkarnholdContainerEnd\n"
+  "g_SkarnholdContainerEnd:\n"
+  "    .byte 0\n"
+  "    .section .note.GNU-stack,\"\",@progbits\n")
+set(GAME_CONTAINER ${GAME_BUILD}/skarnhold.win)
+configure_file(${GAME_BUILD}/Container.S.in ${GAME_BUILD}/Container.S @ONLY)
+set_source_files_properties(${GAME_BUILD}/Container.S PROPERTIES OBJECT_DEPENDS ${GAME_BUILD}/skarnhold.win)
+
+add_library(skarnhold_game STATIC ${GAME_SOURCES} ${GAME_BUILD}/GameLink.cpp ${GAME_BUILD}/Container.S)
+target_include_directories(skarnhold_game PUBLIC ${GAME_BUILD})
+target_link_libraries(skarnhold_game PUBLIC skarnhold_runner)
+add_dependencies(skarnhold_game skarnhold_languages)

@@ -1,0 +1,193 @@
+// What every compiled script and event of the game is written with: values, self/other/global variables
+// through their slot records, built-ins through their slot records, scripts by index, with-statements and
+// the state strings of the " [INI]"/" [EXE]" machines.
+#pragma once
+
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Targets.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/RValue.h"
+#include "Files/Code/RValue_Convert.h"
+#include "Files/Run/Instance.h"
+#include "GameIndices.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+// The slot record of a variable or a built-in, by name. The link tables are generated from these uses, so a
+// name written here gets its record without being listed anywhere else. The records live at global scope:
+// use these outside unnamed namespaces.
+#define VAR(name)                                                                                                      \
+    (*[]() -> VariableSlotRecord* {                                                                                    \
+        extern VariableSlotRecord vtl_Var_##name;                                                                      \
+        return &vtl_Var_##name;                                                                                        \
+    }())
+#define BUILTIN(name)                                                                                                  \
+    (*[]() -> BuiltinSlotRecord* {                                                                                     \
+        extern BuiltinSlotRecord vtl_Builtin_##name;                                                                   \
+        return &vtl_Builtin_##name;                                                                                    \
+    }())
+
+// The signatures of the code table.
+#define GAME_SCRIPT(name)                                                                                              \
+    RValue* vtl_Script_##name(CInstance* self, CInstance* other, RValue* result, int32_t argumentCount,                \
+                              RValue** arguments)
+#define GAME_EVENT(name) void name(CInstance* self, CInstance* other)
+
+namespace Game
+{
+
+// A value that owns what it holds.
+class Value
+{
+public:
+    Value() { RValue_SetUndefined(&m_Value); }
+    Value(double real)
+    {
+        RValue_SetUndefined(&m_Value);
+        m_Value.kind = VALUE_REAL;
+        m_Value.val = real;
+    }
+    Value(int real) : Value(static_cast<double>(real)) {}
+    Value(const char* text)
+    {
+        RValue_SetUndefined(&m_Value);
+        ZVCreateString(&m_Value, text);
+    }
+    Value(const Value& other)
+    {
+        RValue_SetUndefined(&m_Value);
+        RValueAssign(&m_Value, &other.m_Value);
+    }
+    Value& operator=(const Value& other)
+    {
+        if (this != &other) RValueAssign(&m_Value, &other.m_Value);
+        return *this;
+    }
+    ~Value()
+    {
+        if (RValue_CanOwn(&m_Value)) RValueRelease(&m_Value);
+    }
+
+    RValue* Raw() { return &m_Value; }
+    const RValue* Raw() const { return &m_Value; }
+    double Real() const { return RValue_ToReal(&m_Value); }
+    // The text of a string value; null for any other kind.
+    const char* Text() const { return m_Value.Kind() == VALUE_STRING ? RValueStringPtr(&m_Value) : nullptr; }
+    // The scripting language's truth: a real above 0.5.
+    bool Truth() const { return Real() > 0.5; }
+    bool IsNumber() const
+    {
+        const uint32_t k = m_Value.Kind();
+        return k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64 || k == VALUE_BOOL;
+    }
+
+private:
+    RValue m_Value;
+};
+
+// Variables of an instance (self, other or any other instance) and of the global instance.
+inline Value Get(CInstance* instance, const VariableSlotRecord& variable)
+{
+    Value v;
+    Variable_GetValue(instance, variable.id, ARRAY_INDEX_NONE, v.Raw());
+    return v;
+}
+inline void Set(CInstance* instance, const VariableSlotRecord& variable, const Value& value)
+{
+    Variable_SetValue(instance, variable.id, ARRAY_INDEX_NONE, value.Raw());
+}
+inline double GetReal(CInstance* instance, const VariableSlotRecord& variable)
+{
+    return Get(instance, variable).Real();
+}
+inline Value GetGlobal(const VariableSlotRecord& variable)
+{
+    Value v;
+    Global_GetValue(variable.id, ARRAY_INDEX_NONE, v.Raw());
+    return v;
+}
+inline void SetGlobal(const VariableSlotRecord& variable, const Value& value)
+{
+    Global_SetValue(variable.id, ARRAY_INDEX_NONE, value.Raw());
+}
+inline double GetGlobalReal(const VariableSlotRecord& variable)
+{
+    return GetGlobal(variable).Real();
+}
+
+// Notes once that a built-in the game calls is not in this runner.
+void ReportMissingBuiltin(const BuiltinSlotRecord& builtin);
+
+// A built-in called through its record; its name was resolved once when the game was loaded. A built-in
+// that the runner does not have answers undefined, as an empty function would.
+inline Value Call(const BuiltinSlotRecord& builtin, CInstance* self, CInstance* other,
+                  std::initializer_list<Value> arguments = {})
+{
+    RValue* pointers[16];
+    int32_t n = 0;
+    for (const Value& a : arguments)
+        if (n < 16) pointers[n++] = const_cast<RValue*>(a.Raw());
+    Value result;
+    if (builtin.index < 0)
+    {
+        ReportMissingBuiltin(builtin);
+        return result;
+    }
+    ZVCallBuiltin(self, other, result.Raw(), n, builtin.index, pointers);
+    return result;
+}
+
+// A script of the game by its index (the Script namespace of GameIndices.h).
+inline Value CallScript(int32_t script, CInstance* self, CInstance* other, std::initializer_list<Value> arguments = {})
+{
+    RValue* pointers[16];
+    int32_t n = 0;
+    for (const Value& a : arguments)
+        if (n < 16) pointers[n++] = const_cast<RValue*>(a.Raw());
+    Value result;
+    ZVCallScript(self, other, result.Raw(), n, script, pointers);
+    return result;
+}
+
+// with (target) { body }: the body runs with self set to each instance in turn and other to the caller;
+// self and other are restored afterwards, whichever way the body ends.
+template <typename Body> void With(int32_t target, CInstance*& self, CInstance*& other, Body body)
+{
+    struct Restore
+    {
+        WithIterator it;
+        CInstance** self;
+        CInstance** other;
+        ~Restore() { WithIteratorEnd(&it, self, other); }
+    } scope{{}, &self, &other};
+    if (WithIteratorBegin(&scope.it, &self, &other, target) <= 0) return;
+    do
+        body();
+    while (WithIteratorNext(&scope.it, &self));
+}
+
+// The scripting language's equality of reals: equal within the comparison epsilon.
+inline bool Equal(double a, double b)
+{
+    const double d = a - b;
+    return d <= 1e-10 && d >= -1e-10;
+}
+
+// A state machine's text (fsm_state, FSM_GAME ...) compared with one of its states.
+inline bool StateIs(const Value& state, const char* name)
+{
+    const char* text = state.Text();
+    return text != nullptr && std::strcmp(text, name) == 0;
+}
+
+// A script's result: the value moves into the caller's result record.
+inline RValue* Return(RValue* result, const Value& value)
+{
+    RValueAssign(result, value.Raw());
+    return result;
+}
+
+} // namespace Game

@@ -1,0 +1,8 @@
+// A start-up hook kept for the master controller's call order; it has nothing to do.
+#include "game/Game.h"
+
+GAME_SCRIPT(scr_globals_init)
+{
+    StackTraceScope trace("vtl_Script_scr_globals_init");
+    return result;
+}

@@ -1,0 +1,163 @@
+// The buffer built-ins: the table's indices, argument checks and messages, files, and the asynchronous
+// save and load groups that finish in the frame's asynchronous stage.
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Function/Function_Buffer.h"
+#include "Files/IO/AsyncRequest.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/Run/Run_Stages.h"
+#include "tests/fixtures/SaveArea.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+using Fixture::Arg;
+using Fixture::CallBuiltin;
+using Fixture::CSaveArea;
+using Fixture::LastError;
+
+namespace
+{
+class BufferBuiltins : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static const bool registered = (Function_Buffer_Init(), true);
+        (void)registered;
+        Buffer_DeleteAll();
+        Fixture::ClearLastError();
+    }
+    void TearDown() override
+    {
+        Async_ClearAll();
+        BufferGroup_Reset();
+        Buffer_DeleteAll();
+    }
+};
+} // namespace
+
+TEST_F(BufferBuiltins, IndicesStartAtZeroGrowByDoublingAndReuseFreedSlots)
+{
+    for (int i = 0; i < 33; ++i)
+        EXPECT_EQ(CallBuiltin("buffer_create", {Arg(4), Arg(BUFFER_FIXED), Arg(1)}).real, i);
+    CallBuiltin("buffer_delete", {Arg(5)});
+    EXPECT_EQ(Buffer_GetFromIndex(5), nullptr);
+    EXPECT_EQ(CallBuiltin("buffer_create", {Arg(4), Arg(BUFFER_GROW), Arg(1)}).real, 5);
+
+    const double bad = CallBuiltin("buffer_create", {Arg(4), Arg(5), Arg(1)}).real;
+    EXPECT_NE(LastError().find("Unknown buffer type"), std::string::npos) << LastError();
+    CallBuiltin("buffer_tell", {Arg(bad)});
+    EXPECT_NE(LastError().find("Illegal Buffer Index"), std::string::npos) << LastError();
+}
+
+TEST_F(BufferBuiltins, MisuseIsReportedAndLeavesTheInitialResult)
+{
+    const double b = CallBuiltin("buffer_create", {Arg(2), Arg(BUFFER_FIXED), Arg(1)}).real;
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> args;
+        double result;
+        const char* message; // "" when none
+    };
+    std::vector<Case> cases;
+    cases.push_back({"buffer_create", {Arg(0), Arg(0), Arg(1)}, -1, "buffer_create: Illegal size"});
+    cases.push_back({"buffer_create", {Arg(4), Arg(0), Arg(2000)}, -1, "buffer_create: Illegal alignment size"});
+    cases.push_back({"buffer_create", {Arg(4), Arg(0)}, -1, "buffer_create: Illegal argument count"});
+    cases.push_back({"buffer_create", {Arg("4"), Arg(0), Arg(1)}, -1, "buffer_create: Illegal argument type"});
+    cases.push_back({"buffer_write", {Arg(b), Arg(BUFFER_STRING), Arg(5)}, -1, "Wrong vtl type for buffer type"});
+    cases.push_back({"buffer_write", {Arg(b), Arg(BUFFER_TEXT), Arg(5)}, -1, ""});
+    cases.push_back({"buffer_write", {Arg(b), Arg(BUFFER_U8), Arg("x")}, -1, "Wrong vtl type for buffer type"});
+    cases.push_back({"buffer_read", {Arg(b), Arg(BUFFER_U32)}, 0, "Attempting to read from outside the buffer"});
+    cases.push_back({"buffer_read", {Arg(b), Arg(BUFFER_F16)}, 0, ""});
+    cases.push_back({"buffer_copy", {Arg(b), Arg(0), Arg(1), Arg(b), Arg(0)}, 0, "can't be the same"});
+    cases.push_back({"buffer_copy", {Arg(b), Arg(0), Arg(1), Arg(99), Arg(0)}, 0, "Illegal Source Buffer Index"});
+    cases.push_back({"buffer_get_address", {Arg(99)}, -1, "buffer_get_address: Illegal Buffer Index"});
+    cases.push_back({"buffer_resize", {Arg(b), Arg(-1)}, 0, "Illegal size"});
+    for (Case& c : cases)
+    {
+        Fixture::ClearLastError();
+        const std::string name = c.name;
+        const Fixture::CallResult r = CallBuiltin(c.name, std::move(c.args));
+        EXPECT_EQ(r.real, c.result) << name << " " << c.message;
+        if (c.message[0] == 0)
+            EXPECT_EQ(LastError(), "") << name;
+        else
+            EXPECT_NE(LastError().find(c.message), std::string::npos) << name << ": " << LastError();
+    }
+    EXPECT_EQ(Buffer_GetFromIndex(int32_t(b))->m_Size, 2);
+}
+
+TEST_F(BufferBuiltins, SavedBuffersLoadBackAndMissingFilesAreReported)
+{
+    CSaveArea area;
+    const double b = CallBuiltin("buffer_create", {Arg(1), Arg(BUFFER_GROW), Arg(1)}).real;
+    CallBuiltin("buffer_write", {Arg(b), Arg(BUFFER_STRING), Arg("hello")});
+    CallBuiltin("buffer_save", {Arg(b), Arg("sub/b.bin")});
+    EXPECT_EQ(CSaveArea::Read(area.save + "sub/b.bin"), std::string("hello\0\0\0", 8));
+    CallBuiltin("buffer_save_ext", {Arg(b), Arg("part.bin"), Arg(1), Arg(1000)});
+    EXPECT_EQ(CSaveArea::Read(area.save + "part.bin"), std::string("ello\0\0\0", 7)) << "the range is clipped";
+
+    const double loaded = CallBuiltin("buffer_load", {Arg("sub/b.bin")}).real;
+    ASSERT_GE(loaded, 0);
+    EXPECT_EQ(CallBuiltin("buffer_read", {Arg(loaded), Arg(BUFFER_STRING)}).text, "hello");
+    EXPECT_EQ(CallBuiltin("buffer_load", {Arg("none.bin")}).real, -1);
+    EXPECT_NE(LastError().find("Cannot load buffer file"), std::string::npos);
+    EXPECT_EQ(CallBuiltin("buffer_load", {Arg("../outside.bin")}).real, -1);
+}
+
+TEST_F(BufferBuiltins, AsyncGroupsWriteEveryItemAndLoadsSkipDeletedBuffers)
+{
+    CSaveArea area;
+    const double b = CallBuiltin("buffer_create", {Arg(4), Arg(BUFFER_FIXED), Arg(1)}).real;
+    CallBuiltin("buffer_poke", {Arg(b), Arg(0), Arg(BUFFER_U32), Arg(0x64636261)});
+    CallBuiltin("buffer_async_group_begin", {Arg("saves")});
+    EXPECT_EQ(CallBuiltin("buffer_save_async", {Arg(b), Arg("a"), Arg(0), Arg(2)}).real, -1);
+    EXPECT_EQ(CallBuiltin("buffer_save_async", {Arg(b), Arg("b"), Arg(2), Arg(100)}).real, -1);
+    const int32_t id = AsyncRequestNextId;
+    EXPECT_EQ(CallBuiltin("buffer_async_group_end", {}).real, id);
+    EXPECT_EQ(CSaveArea::Read(area.save + "saves/a"), "<missing>") << "nothing is written before the frame";
+    Event_DispatchAsync();
+    EXPECT_EQ(CSaveArea::Read(area.save + "saves/a"), "ab");
+    EXPECT_EQ(CSaveArea::Read(area.save + "saves/b"), "cd");
+    EXPECT_EQ(g_pHttpRequests, nullptr);
+
+    EXPECT_EQ(CallBuiltin("buffer_async_group_option", {Arg("showdialog"), Arg(1)}).real, 1);
+    EXPECT_EQ(CallBuiltin("buffer_async_group_option", {Arg("nosuch"), Arg(1)}).real, 0);
+    CallBuiltin("buffer_async_group_option", {Arg("temprloc"), Arg(area.outside.c_str())});
+    EXPECT_FALSE(AllowList_Contains(SaveAllowList, (area.outside + "x").c_str())) << "only save-area folders";
+
+    // A load into a buffer deleted before the frame writes nowhere.
+    const double target = CallBuiltin("buffer_create", {Arg(1), Arg(BUFFER_FIXED), Arg(1)}).real;
+    CSaveArea::Write(area.save + "saves/c", "0123456789");
+    EXPECT_GE(CallBuiltin("buffer_load_async", {Arg(target), Arg("saves/c"), Arg(0), Arg(-1)}).real, 0);
+    CallBuiltin("buffer_delete", {Arg(target)});
+    Event_DispatchAsync();
+    const double fresh = CallBuiltin("buffer_create", {Arg(1), Arg(BUFFER_FIXED), Arg(1)}).real;
+    const double loaded = CallBuiltin("buffer_load_async", {Arg(fresh), Arg("saves/c"), Arg(2), Arg(-1)}).real;
+    EXPECT_GE(loaded, 0);
+    Event_DispatchAsync();
+    EXPECT_EQ(Buffer_GetFromIndex(int32_t(fresh))->m_Size, 12) << "a load grows even a fixed buffer to fit";
+}
+
+TEST(AsyncRequests, PostedResultsRunInOrderAndDeleteTheirBuffers)
+{
+    const int32_t buffer = Buffer_Create(4, BUFFER_FIXED, 1);
+    const int32_t first = AsyncRequestNextId;
+    Async_PostMapEvent(11, 74);
+    Async_PostMapBufferEvent(12, buffer, 73);
+    ASSERT_NE(g_pHttpRequests, nullptr);
+    EXPECT_EQ(g_pHttpRequests->m_ID, first);
+    ASSERT_NE(g_pHttpRequests->m_pNext, nullptr);
+    EXPECT_EQ(g_pHttpRequests->m_pNext->m_ID, first + 1) << "posted results join the tail";
+    int32_t map = -1;
+    HTTP_REQ_CONTEXT* second = g_pHttpRequests->m_pNext;
+    EXPECT_EQ(second->m_pResult(second, second->m_pContext, &map), 73);
+    EXPECT_EQ(map, 12);
+    HttpRequest_Remove(g_pHttpRequests);
+    second->m_pCleanup(second);
+    EXPECT_EQ(Buffer_GetFromIndex(buffer), nullptr);
+    HttpRequest_Remove(second);
+    EXPECT_EQ(g_pHttpRequests, nullptr);
+}

@@ -1,0 +1,186 @@
+// Binary buffers: typed writes and reads with alignment, growing and wrapping; peek, poke, fills, copies,
+// Base64 and the byte-stream buffer.
+#include "Files/Buffer/IBuffer.h"
+#include "tests/fixtures/Values.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+using Fixture::Real;
+
+namespace
+{
+double ReadReal(IBuffer& b, int32_t type, int32_t* answer = nullptr)
+{
+    RValue v = Real(0);
+    int32_t a = b.Read(type, &v);
+    if (answer != nullptr) *answer = a;
+    double d = v.Kind() == VALUE_REAL ? v.val : -999;
+    if (RValue_CanOwn(&v)) RValueRelease(&v);
+    return d;
+}
+
+int32_t WriteReal(IBuffer& b, int32_t type, double d)
+{
+    RValue v = Real(d);
+    return b.Write(type, &v);
+}
+
+std::string Bytes(const IBuffer& b)
+{
+    return std::string(reinterpret_cast<const char*>(b.m_pData), size_t(b.m_Size));
+}
+} // namespace
+
+TEST(Buffer, AlignmentWrapAndGrowRules)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t size, type, alignment;
+        std::vector<std::pair<int32_t, double>> writes;
+        std::vector<int32_t> answers;
+        int32_t position, wrapOffset, finalSize;
+    };
+    const Case cases[] = {
+        {"u8 then u32 at alignment 4", 16, BUFFER_FIXED, 4, {{BUFFER_U8, 7}, {BUFFER_U32, 9}}, {0, 0}, 8, 0, 16},
+        {"three u32 in a wrap of 10", 10, BUFFER_WRAP, 4, {{5, 1}, {5, 2}, {5, 3}}, {0, 0, 0}, 2, 2, 10},
+        {"grow 1 -> 8 for a double", 1, BUFFER_GROW, 1, {{BUFFER_F64, 1.5}}, {0}, 8, 0, 8},
+        {"fixed refuses what does not fit", 3, BUFFER_FIXED, 1, {{BUFFER_U32, 1}}, {-2}, 0, 0, 3},
+        {"16-bit float is not written", 4, BUFFER_FIXED, 1, {{BUFFER_F16, 1}}, {-1}, 0, 0, 4},
+        {"grow from size 0", 0, BUFFER_GROW, 1, {{BUFFER_U8, 1}, {BUFFER_U32, 2}}, {0, 0}, 5, 0, 8},
+    };
+    for (const Case& c : cases)
+    {
+        Buffer_Standard b(c.size, c.type, c.alignment);
+        for (size_t i = 0; i < c.writes.size(); ++i)
+            EXPECT_EQ(WriteReal(b, c.writes[i].first, c.writes[i].second), c.answers[i]) << c.what << " write " << i;
+        EXPECT_EQ(b.m_Position, c.position) << c.what;
+        EXPECT_EQ(b.m_WrapOffset, c.wrapOffset) << c.what;
+        EXPECT_EQ(b.m_Size, c.finalSize) << c.what;
+    }
+
+    Buffer_Standard wrap(10, BUFFER_WRAP, 4);
+    for (double v : {1.0, 2.0, 0x04030201 * 1.0, 4.0})
+        WriteReal(wrap, BUFFER_U32, v);
+    EXPECT_EQ(wrap.m_pData[8], 1);
+    EXPECT_EQ(wrap.m_pData[1], 4) << "the third value crosses the end";
+    uint32_t fourth;
+    std::memcpy(&fourth, wrap.m_pData + 2, 4);
+    EXPECT_EQ(fourth, 4u) << "the fourth value lands at offset 2 (stream offset 12)";
+
+    Buffer_Standard aligned(16, BUFFER_FIXED, 4);
+    WriteReal(aligned, BUFFER_U8, 200);
+    WriteReal(aligned, BUFFER_U32, 4000000000.0);
+    aligned.Seek(0, 0);
+    EXPECT_EQ(ReadReal(aligned, BUFFER_U8), 200);
+    EXPECT_EQ(ReadReal(aligned, BUFFER_U32), 4000000000.0);
+}
+
+TEST(Buffer, ReadsOutsideOrOfUnknownTypesFailWithoutHarm)
+{
+    Buffer_Standard b(4, BUFFER_FIXED, 1);
+    int32_t answer = 0;
+    EXPECT_EQ(ReadReal(b, BUFFER_F16, &answer), 0);
+    EXPECT_EQ(answer, -1);
+    EXPECT_EQ(b.m_Position, 2) << "a 16-bit float read still moves on";
+    EXPECT_EQ(ReadReal(b, BUFFER_U32, &answer), -3);
+    EXPECT_EQ(answer, -1);
+    b.Seek(0, 100);
+    EXPECT_EQ(ReadReal(b, BUFFER_U8, &answer), -3);
+
+    Buffer_Standard wrap(10, BUFFER_WRAP, 1);
+    wrap.Seek(0, 1);
+    EXPECT_EQ(wrap.Seek(1, -3), 8);
+
+    EXPECT_EQ(Buffer_TypeSize(BUFFER_STRING), 0);
+    Buffer_Standard text(8, BUFFER_FIXED, 1);
+    RValue ab = Fixture::String("ab");
+    text.Write(BUFFER_STRING, &ab);
+    EXPECT_EQ(text.m_Position, 3);
+    text.Write(BUFFER_TEXT, &ab);
+    EXPECT_EQ(text.m_Position, 5);
+    RValueRelease(&ab);
+}
+
+TEST(Buffer, PeekPokeAndFillStayInsideTheBuffer)
+{
+    Buffer_Standard b(8, BUFFER_FIXED, 4);
+    RValue v = Real(0x1234);
+    b.Poke(6, BUFFER_U16, &v);
+    b.Poke(7, BUFFER_U16, &v); // would pass the end
+    b.Poke(-1, BUFFER_U8, &v);
+    RValue out = Real(0);
+    b.Peek(6, BUFFER_U16, &out);
+    EXPECT_EQ(out.val, 0x1234);
+    b.Peek(7, BUFFER_U16, &out);
+    EXPECT_EQ(out.val, 0);
+    EXPECT_EQ(b.m_Position, 0);
+
+    // Values at aligned places, zero gaps between; a last value that does not fit ends the fill.
+    Buffer_Standard fill(10, BUFFER_FIXED, 4);
+    std::memset(fill.m_pData, 0xEE, 10);
+    RValue one = Real(0xAA);
+    fill.Fill(0, -1, BUFFER_U8, &one, -1, true);
+    EXPECT_EQ(Bytes(fill), std::string("\xAA\0\0\0\xAA\0\0\0\xAA\0", 10));
+    RValue big = Real(0x01020304);
+    fill.Fill(0, 6, BUFFER_U32, &big, -1, true);
+    EXPECT_EQ(fill.m_pData[3], 1);
+    EXPECT_EQ(fill.m_pData[4], 0) << "no room for a second value: the rest is zeroed";
+    EXPECT_EQ(fill.m_pData[8], 0xAA) << "nothing past the fill is touched";
+    RValue empty = Fixture::String("");
+    fill.Fill(0, -1, BUFFER_TEXT, &empty, -1, true); // a value of no bytes must not loop
+    RValueRelease(&empty);
+}
+
+TEST(Buffer, ResizeAndCopyGuardTheirRanges)
+{
+    Buffer_Standard b(4, BUFFER_FIXED, 1);
+    b.Resize(-5);
+    EXPECT_EQ(b.m_Size, 4) << "a negative size is refused";
+
+    Buffer_Standard source(4, BUFFER_FIXED, 1);
+    std::memcpy(source.m_pData, "wxyz", 4);
+    Buffer_Standard fixed(3, BUFFER_FIXED, 1);
+    source.Copy(1, 100, &fixed, 1);
+    EXPECT_EQ(Bytes(fixed), std::string("\0xy", 3));
+    Buffer_Standard grow(0, BUFFER_GROW, 1);
+    source.Copy(0, -1, &grow, 2);
+    EXPECT_EQ(Bytes(grow), std::string("\0\0wxyz", 6));
+    Buffer_Standard wrap(3, BUFFER_WRAP, 1);
+    source.Copy(0, 4, &wrap, 2);
+    EXPECT_EQ(Bytes(wrap), "xyz");
+    EXPECT_EQ(Buffer_CopyMemory(&fixed, "ab", 2, 0, 2, 5, false, false, false), -1);
+}
+
+TEST(Buffer, Base64RoundTripsAndDecodesIntoAnEmptyBuffer)
+{
+    Buffer_Standard b(0, BUFFER_GROW, 1);
+    EXPECT_TRUE(b.Base64Decode("AAAA", 0, -1));
+    EXPECT_EQ(b.m_Size, 7);
+    EXPECT_EQ(Bytes(b), std::string(7, '\0'));
+
+    Buffer_Standard text(5, BUFFER_FIXED, 1);
+    std::memcpy(text.m_pData, "hello", 5);
+    RValue encoded = Real(0);
+    text.Base64Encode(&encoded, 0, -1);
+    ASSERT_EQ(encoded.Kind(), VALUE_STRING);
+    EXPECT_STREQ(RValueStringPtr(&encoded), "aGVsbG8=");
+    text.Base64Encode(&encoded, 3, 100);
+    EXPECT_STREQ(RValueStringPtr(&encoded), "bG8=") << "the range is cut at the end";
+    RValueRelease(&encoded);
+    EXPECT_FALSE(b.Base64Decode(nullptr, 0, -1));
+}
+
+TEST(Buffer, FastBuffersServeBytesOnly)
+{
+    Buffer_Fast b(2, BUFFER_FAST, 1);
+    EXPECT_EQ(WriteReal(b, BUFFER_U16, 1), -4);
+    EXPECT_EQ(WriteReal(b, BUFFER_U8, 258), 0);
+    EXPECT_EQ(WriteReal(b, BUFFER_U8, 3), 0);
+    EXPECT_EQ(WriteReal(b, BUFFER_U8, 4), -2);
+    b.Seek(0, 0);
+    EXPECT_EQ(ReadReal(b, BUFFER_U8), 2);
+}

@@ -1,0 +1,182 @@
+// Extension packages read from a container: lookups by name and id, calls, the tool's own package, the
+// start functions, and a damaged chunk.
+#include "Files/Code/RValue.h"
+#include "Files/Extension/Extension.h"
+#include "Files/Extension/Extension_Class.h"
+#include "tests/fixtures/ChildProcess.h"
+#include "tests/fixtures/ContainerFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+
+namespace
+{
+Pack::ExtensionFunction Function(const char* name, int32_t id, const char* external, std::vector<uint32_t> args)
+{
+    Pack::ExtensionFunction f;
+    f.name = name;
+    f.id = id;
+    f.externalName = external;
+    f.argumentTypes = std::move(args);
+    return f;
+}
+
+std::vector<uint8_t> PackageContainer(const char* initName)
+{
+    Pack::ExtensionFile library;
+    library.fileName = "libexternal_fixture.so";
+    library.kind = 1;
+    library.initName = initName;
+    library.functions = {Function("ext_add", 1, "fixture_add", {2, 2}), Function("ext_init", 3, "fixture_init", {}),
+                         Function("ext_calls", 0, "fixture_calls", {})};
+    Pack::ExtensionPackage game;
+    game.name = "pkg";
+    game.files = {library};
+
+    // The tool's own package is dropped whole: its ids and names do not count.
+    Pack::ExtensionFile toolFile;
+    toolFile.kind = 1;
+    toolFile.fileName = "libexternal_fixture.so";
+    toolFile.functions = {Function("tool_function", 50, "fixture_add", {2, 2})};
+    Pack::ExtensionPackage tool;
+    tool.internalName = "ZuvoWorks";
+    tool.name = "tool";
+    tool.files = {toolFile};
+
+    Pack::ExtensionFile scriptFile;
+    scriptFile.kind = 4;
+    scriptFile.functions = {Function("ext_script", 2, "", {})};
+    Pack::ExtensionPackage scripts;
+    scripts.name = "scripts";
+    scripts.files = {scriptFile, std::nullopt};
+
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.Add(Pack::Options{});
+    w.AddExtensions({game, std::nullopt, tool, scripts});
+    w.AddRaw("DAFL", {});
+    w.AddRaw("CODE", {});
+    w.AddRaw("VARI", {});
+    w.AddRaw("FUNC", {});
+    w.AddStrings({});
+    return w.Finish();
+}
+
+RValue Real(double v)
+{
+    RValue r;
+    RValue_SetUndefined(&r);
+    r.kind = VALUE_REAL;
+    r.val = v;
+    return r;
+}
+
+class ExtensionPackages : public ::testing::Test
+{
+protected:
+    void Load(const char* initName = "")
+    {
+        m_Loaded = std::make_unique<Fixture::CLoadedContainer>(PackageContainer(initName));
+        ASSERT_TRUE(m_Loaded->fullPass) << m_Loaded->log;
+        ASSERT_TRUE(Extension_Prepare());
+    }
+    void TearDown() override
+    {
+        Extension_Free();
+        External_FreeAll();
+        m_Loaded.reset();
+    }
+    double Calls()
+    {
+        RValue r = Real(-1);
+        Extension_CallFunction(0, 0, nullptr, &r);
+        return r.val;
+    }
+    std::unique_ptr<Fixture::CLoadedContainer> m_Loaded;
+};
+
+TEST_F(ExtensionPackages, FunctionsAreFoundByNameAndCalledById)
+{
+    Load();
+    ASSERT_EQ(Extension_PackageCount(), 4);
+    EXPECT_EQ(Extension_GetPackage(1), nullptr) << "an empty slot stays empty";
+    EXPECT_EQ(Extension_GetPackage(2), nullptr) << "the tool's own package is dropped";
+    EXPECT_EQ(Extension_FindFunction("ext_add"), 1);
+    EXPECT_EQ(Extension_FindFunction("tool_function"), -1);
+    EXPECT_EQ(Extension_FindFunction("missing"), -1);
+
+    RValue args[] = {Real(20), Real(22)};
+    RValue r = Real(0);
+    EXPECT_TRUE(Extension_CallFunction(1, 2, args, &r));
+    EXPECT_EQ(r.val, 42);
+    r = Real(0);
+    EXPECT_TRUE(Extension_CallById(500001, 2, args, &r));
+    EXPECT_EQ(r.val, 42);
+}
+
+TEST_F(ExtensionPackages, CallsThatCannotRunReportFailureAndLeaveTheResult)
+{
+    Load();
+    RValue args[] = {Real(1), Real(2)};
+    // Ids outside 0 to the highest kept id (3: the tool's 50 does not count).
+    for (int32_t id : {-1, 4, 50})
+    {
+        RValue r = Real(77);
+        EXPECT_FALSE(Extension_CallFunction(id, 2, args, &r)) << id;
+        EXPECT_EQ(r.val, 77) << id;
+    }
+    // A function of a script-dispatch file has nothing this runner can call: failure, not a silent success.
+    RValue r = Real(77);
+    EXPECT_FALSE(Extension_CallFunction(2, 0, nullptr, &r));
+    EXPECT_EQ(r.val, 77);
+}
+
+TEST_F(ExtensionPackages, StartFunctionThatIsAnExtensionFunctionRuns)
+{
+    Load("ext_init");
+    const double before = Calls();
+    EXPECT_TRUE(Extension_Initialise());
+    EXPECT_EQ(Calls(), before + 1000);
+    EXPECT_TRUE(Extension_Finalise()) << "no end function is named";
+}
+
+TEST_F(ExtensionPackages, MissingStartFunctionIsFatal)
+{
+    Load("nowhere_init");
+    const Fixture::ChildResult child = Fixture::RunChild(
+        []
+        {
+            const bool ok = Extension_Initialise();
+            std::printf("\nresult %d\n", ok ? 1 : 0);
+            std::fflush(stdout);
+        });
+    EXPECT_NE(child.out.find("Could not locate initialization function nowhere_init"), std::string::npos) << child.out;
+    EXPECT_EQ(child.out.find("result 1"), std::string::npos) << child.out;
+}
+
+TEST(ExtensionChunk, DamagedRecordsAreReportedNotFollowed)
+{
+    std::vector<uint8_t> bytes = PackageContainer("");
+    // Point the first package slot far outside the container.
+    for (size_t at = 8; at + 8 <= bytes.size();)
+    {
+        uint32_t size;
+        std::memcpy(&size, &bytes[at + 4], 4);
+        if (std::memcmp(&bytes[at], "EXTN", 4) == 0)
+        {
+            const uint32_t far = 0x7FFFFFF0u;
+            std::memcpy(&bytes[at + 12], &far, 4);
+            break;
+        }
+        at += 8 + size;
+    }
+    Fixture::CLoadedContainer loaded(bytes);
+    EXPECT_FALSE(loaded.fullPass);
+    EXPECT_NE(loaded.log.find("extension package 0 lies outside the container"), std::string::npos) << loaded.log;
+    Extension_Free();
+}
+} // namespace

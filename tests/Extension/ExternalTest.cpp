@@ -1,0 +1,175 @@
+// External functions of shared libraries: definition, the call shapes, freeing, suppression, and where a
+// library may be loaded from.
+#include "Files/Code/RValue.h"
+#include "Files/Extension/Extension.h"
+#include "tests/fixtures/ContainerRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr const char* kLibrary = "libexternal_fixture.so";
+
+RValue Real(double v)
+{
+    RValue r;
+    RValue_SetUndefined(&r);
+    r.kind = VALUE_REAL;
+    r.val = v;
+    return r;
+}
+
+struct Text
+{
+    RValue value;
+    explicit Text(const char* text)
+    {
+        RValue_SetUndefined(&value);
+        ZVCreateString(&value, text);
+    }
+    ~Text() { RValueRelease(&value); }
+};
+
+class External : public ::testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        External_SetCallsSuppressed(false);
+        External_FreeAll();
+    }
+    int32_t Define(const char* name, std::vector<int32_t> kinds, int32_t result = 0)
+    {
+        return External_Define(kLibrary, name, 0, static_cast<int32_t>(kinds.size()), kinds.data(), result);
+    }
+    double Calls()
+    {
+        const int32_t counter = Define("fixture_calls", {});
+        RValue r = Real(-1);
+        External_Call(counter, 0, nullptr, &r);
+        return r.val;
+    }
+};
+
+TEST_F(External, EachCallShapePassesItsArgumentsInOrder)
+{
+    RValue r;
+    RValue_SetUndefined(&r);
+
+    const int32_t add = Define("fixture_add", {0, 0});
+    ASSERT_GE(add, 0);
+    RValue two[] = {Real(2.5), Real(4)};
+    External_Call(add, 2, two, &r);
+    EXPECT_EQ(r.Kind(), VALUE_REAL);
+    EXPECT_EQ(r.val, 6.5);
+
+    const int32_t five = Define("fixture_five", {0, 0, 0, 0, 0});
+    ASSERT_GE(five, 0);
+    RValue reals[] = {Real(1), Real(10), Real(100), Real(1000), Real(10000)};
+    External_Call(five, 5, reals, &r);
+    EXPECT_EQ(r.val, 1 + 20 + 300 + 4000 + 50000);
+
+    const int32_t join = Define("fixture_join", {1, 0, 1}, 1);
+    ASSERT_GE(join, 0);
+    Text left("left-"), right("-right");
+    RValue mixed[] = {left.value, Real(7), right.value};
+    External_Call(join, 3, mixed, &r);
+    ASSERT_EQ(r.Kind(), VALUE_STRING);
+    EXPECT_STREQ(RValueStringPtr(&r), "left-7-right");
+
+    // A string argument given a real passes a null pointer.
+    const int32_t length = Define("fixture_length", {1});
+    RValue notText[] = {Real(3)};
+    External_Call(length, 1, notText, &r);
+    EXPECT_EQ(r.Kind(), VALUE_REAL);
+    EXPECT_EQ(r.val, -1);
+
+    // A null text result is a string value without text.
+    const int32_t none = Define("fixture_null", {}, 1);
+    External_Call(none, 0, nullptr, &r);
+    EXPECT_EQ(r.Kind(), VALUE_STRING);
+    RValueRelease(&r);
+}
+
+TEST_F(External, RefusedDefinitionsAndUnusableCallsAnswerRealZero)
+{
+    EXPECT_EQ(Define("fixture_five", {0, 0, 0, 1, 0}), -1) << "more than four arguments must all be reals";
+    EXPECT_EQ(Define("fixture_add", std::vector<int32_t>(17, 0)), -1) << "at most sixteen arguments";
+    EXPECT_EQ(Define("no_such_function", {}), -1);
+
+    const int32_t add = Define("fixture_add", {0, 0});
+    const double before = Calls();
+    RValue one[] = {Real(1), Real(2), Real(3)};
+    RValue r = Real(9);
+    External_Call(add, 1, one, &r);
+    EXPECT_EQ(r.val, 0) << "one argument fewer than defined";
+    External_Call(add, 3, one, &r);
+    EXPECT_EQ(r.val, 0) << "one argument more than defined";
+    External_Call(12345, 2, one, &r);
+    EXPECT_EQ(r.val, 0) << "an index that was never defined";
+    EXPECT_EQ(Calls(), before) << "nothing was called";
+}
+
+TEST_F(External, FreeingALibraryUnbindsItsFunctionsUntilDefinedAgain)
+{
+    const int32_t add = Define("fixture_add", {0, 0});
+    RValue args[] = {Real(1), Real(2)};
+    RValue r = Real(0);
+    External_Call(add, 2, args, &r);
+    ASSERT_EQ(r.val, 3);
+    External_Free(kLibrary);
+    External_Call(add, 2, args, &r);
+    EXPECT_EQ(r.val, 0);
+    const int32_t again = Define("fixture_add", {0, 0});
+    ASSERT_GE(again, 0);
+    External_Call(again, 2, args, &r);
+    EXPECT_EQ(r.val, 3);
+}
+
+TEST_F(External, SuppressedCallsNeverReachTheLibrary)
+{
+    const int32_t add = Define("fixture_add", {0, 0});
+    const double before = Calls();
+    External_SetCallsSuppressed(true);
+    RValue args[] = {Real(1), Real(2)};
+    RValue r = Real(9);
+    External_Call(add, 2, args, &r);
+    EXPECT_EQ(r.val, 0);
+    External_SetCallsSuppressed(false);
+    EXPECT_EQ(Calls(), before);
+}
+
+TEST_F(External, RegisterCallbacksRunsWhenDefined)
+{
+    const double before = Calls();
+    ASSERT_GE(Define("fixture_RegisterCallbacks", {}), 0);
+    EXPECT_EQ(Calls(), before + 100);
+}
+
+// Libraries load only from the program's own folder: never by a bare system name, from another folder, or
+// through a path that climbs out of the folder.
+TEST_F(External, LibrariesOutsideTheProgramFolderAreRefused)
+{
+    const std::string outside = testing::TempDir() + "libexternal_copy.so";
+    std::filesystem::copy_file(Fixture::BuildFolder() + "/tests/" + kLibrary, outside,
+                               std::filesystem::copy_options::overwrite_existing);
+    const int32_t none[1] = {0};
+    const std::string climbing = "../tests/" + std::string(kLibrary);
+    for (const std::string& library : {outside, std::string("libm.so.6"), std::string("/lib/x86_64-linux-gnu/libm.so.6")})
+    {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(External_Define(library.c_str(), "fixture_calls", 0, 0, none, 0), -1) << library;
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("refused"), std::string::npos);
+    }
+    // Inside the folder, by absolute path or by a path that only seems to climb, it loads.
+    const std::string inside = std::filesystem::canonical(Fixture::BuildFolder() + "/tests/" + kLibrary).string();
+    EXPECT_GE(External_Define(inside.c_str(), "fixture_calls", 0, 0, none, 0), 0);
+    EXPECT_GE(External_Define(climbing.c_str(), "fixture_calls", 0, 0, none, 0), 0);
+    std::filesystem::remove(outside);
+}
+} // namespace

@@ -1,0 +1,95 @@
+// External library calls: a shared object in the game's folder is declared, called with reals and texts
+// and freed; names that lead outside the game's folder, and declarations the rules refuse, are reported.
+#include "Win32/Paths.h"
+#include "Win32/RunConfig.h"
+#include "tests/Code/VariableErrorCapture.h"
+#include "tests/Function/BuiltinCall.h"
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+using BuiltinCall::Call;
+using BuiltinCall::R;
+using BuiltinCall::Str;
+
+namespace
+{
+class ExternalBuiltins : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/externalXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Folder = pattern;
+        std::filesystem::copy_file("/lib/x86_64-linux-gnu/libm.so.6", m_Folder + "/mathlib.so");
+        std::filesystem::copy_file("/lib/x86_64-linux-gnu/libc.so.6", m_Folder + "/textlib.so");
+        m_SavedGameFile = g_pGameFile;
+        m_GameFile = m_Folder + "/game.win";
+        g_pGameFile = m_GameFile.data();
+        Run_ResetGameDirectory();
+    }
+    void TearDown() override
+    {
+        g_pGameFile = m_SavedGameFile;
+        Run_ResetGameDirectory();
+        std::filesystem::remove_all(m_Folder);
+    }
+    std::string m_Folder;
+    std::string m_GameFile;
+    char* m_SavedGameFile = nullptr;
+};
+} // namespace
+
+TEST_F(ExternalBuiltins, DeclaresCallsAndFreesALibraryInTheGameFolder)
+{
+    Str lib("mathlib.dll"), name("floor");
+    const double id = Call("external_define", {lib, name, R(0), R(0), R(1), R(0)}).Real();
+    ASSERT_GE(id, 0.0) << "a .dll name finds the .so of the same name";
+    EXPECT_EQ(Call("external_call", {R(id), R(2.75)}).Real(), 2.0);
+    EXPECT_EQ(Call("external_call1", {R(id), R(-1.5)}).Real(), -2.0);
+    EXPECT_EQ(Call("external_call0", {R(id)}).Real(), 0.0) << "a call with the wrong count calls nothing";
+
+    Str textLib("textlib.so"), getenvName("getenv"), variable("EXTERNAL_TEST_VALUE");
+    setenv("EXTERNAL_TEST_VALUE", "hello", 1);
+    const double text = Call("external_define1", {textLib, getenvName, R(1), R(1)}).Real();
+    ASSERT_GE(text, 0.0);
+    EXPECT_EQ(Call("external_call1", {R(text), variable}).Text(), "hello");
+
+    Call("external_free", {Str((m_Folder + "/other.so").c_str())});
+    EXPECT_EQ(Call("external_call", {R(id), R(2.75)}).Real(), 2.0) << "freeing another library leaves this one";
+    Call("external_free", {Str((m_Folder + "/mathlib.dll").c_str())});
+    EXPECT_EQ(Call("external_call", {R(id), R(2.75)}).Real(), 0.0) << "a freed library's functions return 0";
+}
+
+TEST_F(ExternalBuiltins, RefusesLibrariesOutsideTheGameFolderAndBadDeclarations)
+{
+    ErrorCapture errors;
+    struct Case
+    {
+        const char* dll;
+        const char* why;
+    };
+    for (const Case& c : {Case{"/lib/x86_64-linux-gnu/libm.so.6", "an absolute path"},
+                          Case{"../mathlib.so", "a path that climbs out"}, Case{"missing.so", "a missing file"}})
+    {
+        errors.Reset();
+        Str lib(c.dll), name("floor");
+        EXPECT_EQ(Call("external_define1", {lib, name, R(0), R(0)}).Real(), -1.0) << c.why;
+        EXPECT_TRUE(errors.Reported("Error defining an external function.")) << c.why;
+    }
+    Str lib("mathlib.so"), name("floor");
+    errors.Reset();
+    Call("external_define", {lib, name, R(0), R(0), R(2), R(0)});
+    EXPECT_TRUE(errors.Reported("Wrong number of arguments to external_define()"));
+    errors.Reset();
+    std::vector<RValue> many = {lib, name, R(0), R(0), R(17)};
+    for (int i = 0; i < 17; ++i)
+        many.push_back(R(0));
+    Call("external_define", many);
+    EXPECT_TRUE(errors.Reported("DLL functions can have at most 16 arguments"));
+    errors.Reset();
+    Call("external_define", {lib, name, R(0), R(0), R(5), R(0), R(0), R(1), R(0), R(0)});
+    EXPECT_TRUE(errors.Reported("DLL functions with more than 4 arguments cannot have string arguments"));
+}

@@ -1,0 +1,405 @@
+// The service built-ins: locale and version answers, the one-frame pause, device mouse to GUI space,
+// virtual keys, digests and Base64 as the game sees them, and what reaches the desktop opener.
+#include "Files/Code/RValue.h"
+#include "Files/Function/Function_Digest.h"
+#include "Files/Function/Zuvo_Functions.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/IO/IO_Main.h"
+#include "Host/System/SystemQueries.h"
+#include "Win32/Paths.h"
+#include "Win32/RuntimeErrorReporting.h"
+#include "tests/Function/BuiltinCall.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using BuiltinCall::Call;
+using BuiltinCall::R;
+using BuiltinCall::Str;
+
+namespace
+{
+void RegisterServices()
+{
+    static const bool done = [] {
+        BuiltinCall::Register();
+        Services_RegisterFunctions();
+        return true;
+    }();
+    (void)done;
+}
+
+std::string LastError()
+{
+    return g_pLastErrorText != nullptr ? g_pLastErrorText->m_pText : "";
+}
+
+// Runs a built-in with its console and error output captured; answers the last error text it reported.
+template <typename F> std::string Quietly(F body)
+{
+    if (g_pLastErrorText != nullptr)
+    {
+        RefStringRelease(g_pLastErrorText);
+        g_pLastErrorText = nullptr;
+    }
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    body();
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    return LastError();
+}
+
+class ServiceBuiltins : public testing::Test
+{
+protected:
+    void SetUp() override { RegisterServices(); }
+};
+} // namespace
+
+TEST(ServiceQueries, LanguageAndRegionOfLocales)
+{
+    struct Case
+    {
+        const char* locale;
+        const char* language;
+        const char* region;
+    };
+    const Case cases[] = {
+        {"de_DE.UTF-8", "de", "DE"}, {"pt_BR@euro", "pt", "BR"}, {"hsb_DE.UTF-8", "dsb", "DE"},
+        {"dsb_DE", "dsb", "DE"},     {"nb_NO.UTF-8", "no", "NO"}, {"ca_ES", "ca", "ES"},
+        {"xx_YY", "--", "YY"},       {"C", "--", ""},             {"", "--", ""},
+        {"EN_us", "en", "us"},       {"../../x", "--", ""},       {"en_", "en", ""},
+    };
+    for (const Case& c : cases)
+    {
+        EXPECT_STREQ(OS_LanguageCodeOf(c.locale), c.language) << c.locale;
+        char region[16] = "";
+        if (!Host_LocaleTerritory(c.locale, region, sizeof region)) region[0] = '\0';
+        EXPECT_STREQ(region, c.region) << c.locale;
+    }
+}
+
+TEST(ServiceQueries, LocaleComesFromTheEnvironmentInItsOrder)
+{
+    RegisterServices();
+    setenv("LC_ALL", "fr_CA.UTF-8", 1);
+    setenv("LANG", "de_DE.UTF-8", 1);
+    EXPECT_EQ(Call("os_get_language", {}).Text(), "fr");
+    EXPECT_EQ(Call("os_get_region", {}).Text(), "CA");
+    unsetenv("LC_ALL");
+    unsetenv("LC_MESSAGES");
+    EXPECT_EQ(Call("os_get_language", {}).Text(), "de");
+    setenv("LANG", "C", 1);
+    EXPECT_EQ(Call("os_get_region", {}).Text(), "") << "no territory answers an empty text";
+}
+
+TEST(ServiceQueries, KernelReleaseAsVersionNumber)
+{
+    struct Case
+    {
+        const char* release;
+        double version;
+    };
+    const Case cases[] = {{"6.2.0-amd64", 393218},
+                          {"6.12.48+deb13-amd64", 6 * 65536 + 12},
+                          {"6", -1},
+                          {"", -1},
+                          {"x.1", -1},
+                          {"99999999999.1", -1}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Host_ParseVersion(c.release), c.version) << c.release;
+    EXPECT_GT(OS_GetVersion(), 65536) << "this machine's own kernel reads";
+}
+
+TEST_F(ServiceBuiltins, FixedAnswersAndTimer)
+{
+    EXPECT_EQ(Call("code_is_compiled", {}).Real(), 1);
+    EXPECT_EQ(Call("Zuvo_GetDevice", {}).Real(), -1);
+    EXPECT_EQ(Call("url_get_domain", {R(0)}).Text(), "localhost");
+    EXPECT_EQ(Call("display_get_dpi_x", {}).Real(), 96) << "no video layer runs here";
+    const double first = Call("get_timer", {}).Real();
+    EXPECT_GE(Call("get_timer", {}).Real(), first);
+}
+
+TEST_F(ServiceBuiltins, PauseLastsOneFramePerDeactivation)
+{
+    while (Call("os_is_paused", {}).Real() != 0)
+        OS_UpdatePauseEvent();
+    testing::internal::CaptureStdout();
+    std::vector<double> seen;
+    OS_RequestPauseEvent();
+    Services_Tick();
+    seen.push_back(Call("os_is_paused", {}).Real());
+    OS_RequestPauseEvent();
+    Services_Tick();
+    seen.push_back(Call("Zuvo_OSPauseEvent", {}).Real());
+    Services_Tick();
+    seen.push_back(Call("os_is_paused", {}).Real());
+    Services_Tick();
+    seen.push_back(Call("os_is_paused", {}).Real());
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(seen, (std::vector<double>{1, 1, 0, 0}));
+    const std::string registered = "Pause event has been registered for this frame\n";
+    const std::string unregistered = "Pause event has been unregistered\n";
+    EXPECT_EQ(out, registered + registered + unregistered);
+}
+
+TEST_F(ServiceBuiltins, DeviceMouseToGuiSpace)
+{
+    g_BackBufferWidth = 1920;
+    g_BackBufferHeight = 1080;
+    IO_RawMouseX[0] = 960;
+    IO_RawMouseY[0] = 541;
+    Call("display_set_gui_maximise", {});
+    EXPECT_EQ(Call("device_mouse_x_to_gui", {R(0)}).Real(), 960) << "no GUI size: window pixels";
+    EXPECT_EQ(Call("display_get_gui_width", {}).Real(), 1920);
+    Call("display_set_gui_size", {R(1280), R(720)});
+    EXPECT_EQ(Call("device_mouse_x_to_gui", {R(0)}).Real(), 640);
+    EXPECT_EQ(Call("device_mouse_y_to_gui", {R(0)}).Real(), 360) << "541 * 2/3 floored";
+    EXPECT_EQ(Call("display_get_gui_width", {}).Real(), 1280);
+    EXPECT_TRUE(Call("device_mouse_x_to_gui", {R(10)}).Undefined());
+    EXPECT_TRUE(Call("device_mouse_x_to_gui", {R(-1)}).Undefined());
+    EXPECT_EQ(Call("device_mouse_raw_x", {R(10)}).Real(), 0);
+    EXPECT_EQ(Call("device_mouse_raw_x", {R(0)}).Real(), 960);
+    Call("display_set_gui_maximise", {});
+    EXPECT_EQ(g_GUIWidth, -1);
+}
+
+TEST_F(ServiceBuiltins, VirtualKeys)
+{
+    IO_Init();
+    const double handle = Call("virtual_key_add", {R(10), R(20), R(30), R(40), R(65)}).Real();
+    ASSERT_GE(handle, 1);
+    const IOVirtualKey& key = IO_VirtualKeys()[int(handle) - 1];
+    EXPECT_EQ(key.right, 40);
+    EXPECT_EQ(key.bottom, 60);
+    EXPECT_EQ(key.flags, 1);
+    Call("virtual_key_show", {R(handle)});
+    EXPECT_EQ(key.flags, 3);
+    Call("virtual_key_hide", {R(handle)});
+    EXPECT_EQ(key.flags, 1);
+    Call("virtual_key_delete", {R(handle)});
+    EXPECT_EQ(key.flags, 0);
+    for (int i = 0; i < IO_VIRTUAL_KEY_COUNT; ++i)
+        EXPECT_EQ(Call("virtual_key_add", {R(0), R(0), R(1), R(1), R(i)}).Real(), i + 1);
+    EXPECT_EQ(Call("virtual_key_add", {R(0), R(0), R(1), R(1), R(0)}).Real(), 0) << "the table is full";
+
+    Str text("x");
+    struct Misuse
+    {
+        const char* name;
+        std::vector<RValue> args;
+        const char* error;
+    };
+    const Misuse misuses[] = {
+        {"virtual_key_show", {R(0)}, "Illegal virtual key handle"},
+        {"virtual_key_hide", {R(IO_VIRTUAL_KEY_COUNT + 1)}, "Illegal virtual key handle"},
+        {"virtual_key_delete", {R(1e300)}, "Illegal virtual key handle"},
+        {"virtual_key_show", {text}, "Illegal argument"},
+        {"virtual_key_add", {R(1), R(2)}, "Illegal argument count"},
+        {"virtual_key_add", {R(1), R(2), R(3), text, R(5)}, "Illegal argument type"},
+    };
+    for (const Misuse& m : misuses)
+    {
+        double answer = -1;
+        const std::string error = Quietly([&] { answer = Call(m.name, m.args).Real(); });
+        EXPECT_NE(error.find(m.error), std::string::npos) << m.name << ": " << error;
+        EXPECT_EQ(answer, 0) << m.name;
+    }
+}
+
+TEST_F(ServiceBuiltins, DigestsOfText)
+{
+    struct Case
+    {
+        const char* builtin;
+        const char* text;
+        const char* hex;
+    };
+    const Case cases[] = {
+        {"md5_string_utf8", "", "d41d8cd98f00b204e9800998ecf8427e"},
+        {"md5_string_utf8", "abc", "900150983cd24fb0d6963f7d28e17f72"},
+        {"md5_string_utf8", "12345678901234567890123456789012345678901234567890123456789012345678901234567890",
+         "57edf4a22be3c955ac49da2e2107b67a"},
+        {"sha1_string_utf8", "abc", "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {"sha1_string_utf8", "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
+         "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+        {"sha1_string_utf8", "", "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+    };
+    for (const Case& c : cases)
+    {
+        Str text(c.text);
+        EXPECT_EQ(Call(c.builtin, {text}).Text(), c.hex) << c.builtin << "(" << c.text << ")";
+    }
+
+    // The 16-bit form: two bytes per character, low byte first.
+    auto md5Of = [](const std::string& bytes) {
+        Md5Context context;
+        Md5_Init(&context);
+        Md5_Update(&context, bytes.data(), bytes.size());
+        Md5_Final(&context);
+        char hex[33];
+        Md5_Hex(&context, hex);
+        return std::string(hex);
+    };
+    Str abc("abc");
+    EXPECT_EQ(Call("md5_string_unicode", {abc}).Text(), md5Of(std::string("a\0b\0c\0", 6)));
+    Str euro("\xE2\x82\xAC"); // U+20AC
+    EXPECT_EQ(Call("md5_string_unicode", {euro}).Text(), md5Of(std::string("\xAC\x20", 2)));
+    EXPECT_EQ(Call("sha1_string_unicode", {abc}).Text().size(), 40u);
+}
+
+TEST_F(ServiceBuiltins, Base64RoundTripAndStops)
+{
+    struct Case
+    {
+        const char* builtin;
+        const char* in;
+        const char* out;
+    };
+    const Case cases[] = {
+        {"base64_encode", "", ""},
+        {"base64_encode", "f", "Zg=="},
+        {"base64_encode", "foobar", "Zm9vYmFy"},
+        {"base64_encode", "{\"score\":12}", "eyJzY29yZSI6MTJ9"},
+        {"base64_decode", "Zm9vYmFy", "foobar"},
+        {"base64_decode", "Zg==Zm9v", "f"},     // stops at the first "="
+        {"base64_decode", "YQBi", "a"},         // "a\0b": stops at the zero byte
+        {"base64_decode", "Zm9v!YmFy", "foo"}, // stops outside the alphabet
+        {"base64_decode", "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        Str in(c.in);
+        EXPECT_EQ(Call(c.builtin, {in}).Text(), c.out) << c.builtin << "(" << c.in << ")";
+    }
+}
+
+class ServiceFiles : public ServiceBuiltins
+{
+protected:
+    void SetUp() override
+    {
+        ServiceBuiltins::SetUp();
+        char pattern[] = "/tmp/servicefilesXXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Folder = pattern;
+        Run_SetSaveDirectory((m_Folder + "/").c_str());
+        // A recording stand-in for the desktop opener: one line per argument.
+        m_Record = m_Folder + "/argv.txt";
+        const std::string opener = m_Folder + "/xdg-open";
+        std::ofstream(opener) << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\" >> '" << m_Record
+                              << "'; done\nprintf -- '--\\n' >> '" << m_Record << "'\n";
+        chmod(opener.c_str(), 0755);
+        const char* path = std::getenv("PATH");
+        m_OldPath = path != nullptr ? path : "";
+        setenv("PATH", (m_Folder + ":" + m_OldPath).c_str(), 1);
+    }
+    void TearDown() override
+    {
+        setenv("PATH", m_OldPath.c_str(), 1);
+        Run_SetSaveDirectory(nullptr);
+        const std::string command = "rm -rf '" + m_Folder + "'";
+        (void)std::system(command.c_str());
+    }
+    // The arguments of every launch so far, each launch closed by "--".
+    std::string Recorded()
+    {
+        std::ifstream file(m_Record);
+        return std::string(std::istreambuf_iterator<char>(file), {});
+    }
+    void Write(const char* name, const std::string& bytes)
+    {
+        std::ofstream(m_Folder + "/" + name, std::ios::binary) << bytes;
+    }
+
+    std::string m_Folder, m_Record, m_OldPath;
+};
+
+TEST_F(ServiceFiles, DigestsOfFiles)
+{
+    Write("save.dat", "abc");
+    std::string big(5000, 'q'); // several read blocks
+    Write("big.dat", big);
+    Str save("save.dat"), bigName("big.dat"), missing("missing.dat");
+    EXPECT_EQ(Call("md5_file", {save}).Text(), "900150983cd24fb0d6963f7d28e17f72");
+    EXPECT_EQ(Call("sha1_file", {save}).Text(), "a9993e364706816aba3e25717850c26c9cd0d89d");
+    Str bigText(big.c_str());
+    EXPECT_EQ(Call("md5_file", {bigName}).Text(), Call("md5_string_utf8", {bigText}).Text());
+    EXPECT_EQ(Call("md5_file", {missing}).Text(), "");
+    EXPECT_EQ(Call("sha1_file", {missing}).Text(), "");
+    if (geteuid() != 0)
+    {
+        chmod((m_Folder + "/save.dat").c_str(), 0);
+        EXPECT_EQ(Call("md5_file", {save}).Text(), "") << "an unreadable file gives no digest";
+    }
+}
+
+TEST_F(ServiceFiles, OpenerGetsTheAddressAsOneArgument)
+{
+    struct Case
+    {
+        const char* url;
+        double answer;
+        const char* recorded; // null: nothing launched
+        const char* error;    // part of the reported error, or null
+    };
+    const Case cases[] = {
+        {"http://example.org\\a//b", 0, "http://example.org/a/b\n--\n", nullptr},
+        {"https:///x.org", 0, "https://x.org\n--\n", nullptr},
+        {"https://x.org/?q=\"a b\";rm -rf ~;$(id)`id`", 0, "https://x.org/?q=\"a b\";rm -rf ~;$(id)`id`\n--\n",
+         nullptr},
+        {"mailto:someone@example.org", 0, "mailto:someone@example.org\n--\n", nullptr},
+        {"FILE:/etc/passwd", 0, nullptr, "file URI protocol not support."},
+        {"file:///etc/passwd", 0, nullptr, "file URI protocol not support."},
+        {"nosuchfile.txt", 0, nullptr, "Protocol missing from URL."},
+        {"https://x.org/\nInjected: 1", 1, nullptr, "Could not launch openUrl"},
+        {"javascript:alert(1)", 1, nullptr, "Could not launch openUrl"},
+        {"-h:x", 1, nullptr, "Could not launch openUrl"},
+    };
+    for (const Case& c : cases)
+    {
+        std::remove(m_Record.c_str());
+        Str url(c.url);
+        double answer = -1;
+        const std::string error = Quietly([&] { answer = Call("url_open", {url}).Real(); });
+        EXPECT_EQ(answer, c.answer) << c.url;
+        EXPECT_EQ(Recorded(), c.recorded != nullptr ? c.recorded : "") << c.url;
+        if (c.error != nullptr)
+            EXPECT_NE(error.find(c.error), std::string::npos) << c.url << ": " << error;
+        else
+            EXPECT_EQ(error, "") << c.url;
+    }
+}
+
+TEST_F(ServiceFiles, SavedFileOpensByItsPathAndExtraArgumentsAreIgnored)
+{
+    Write("credits.html", "<p>hi</p>");
+    Str name("credits.html"), target("_blank"), options("x");
+    EXPECT_EQ(Quietly([&] { EXPECT_EQ(Call("url_open", {name}).Real(), 0); }), "");
+    EXPECT_EQ(Recorded(), m_Folder + "/credits.html\n--\n");
+
+    std::remove(m_Record.c_str());
+    Str web("https://example.org");
+    Call("url_open_full", {web, target, options});
+    EXPECT_EQ(Recorded(), "https://example.org\n--\n");
+
+    std::remove(m_Record.c_str());
+    const std::string error = Quietly([&] { Call("url_open", {R(3)}); });
+    EXPECT_NE(error.find("Illegal argument type"), std::string::npos);
+    EXPECT_EQ(Recorded(), "");
+
+    setenv("PATH", "/nonexistent", 1);
+    double answer = -1;
+    EXPECT_NE(Quietly([&] { answer = Call("url_open", {web}).Real(); }).find("Could not launch openUrl"),
+              std::string::npos);
+    EXPECT_EQ(answer, 1) << "a missing opener is a failure, not a success";
+}

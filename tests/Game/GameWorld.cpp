@@ -1,0 +1,121 @@
+// The in-process fixture of the game's own container.
+#include "tests/Game/GameWorld.h"
+
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Extension/Extension.h"
+#include "Files/Object/Object_Lists.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_RoomChange.h"
+#include "Files/Runner/ChunkReaders.h"
+#include "Files/Runner/Container.h"
+#include "Files/Runner/LoadGame.h"
+#include "Files/Sprite/SkeletonScramble.h"
+#include "Platform/MemoryManager.h"
+#include "game/GameLink.h"
+#include "Win32/StartUp.h"
+#include "tests/fixtures/ContainerFixtures.h"
+
+#include <cstring>
+
+// This test program runs the game itself.
+void CompiledGameLink_Init(CompiledGameLink* link)
+{
+    SkarnholdGameLink_Init(link);
+}
+
+namespace
+{
+uint32_t Word(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+} // namespace
+
+void GameWorld::Load()
+{
+    CompiledGameLink link;
+    SkarnholdGameLink_Init(&link);
+    ASSERT_NE(link.pContainer, nullptr) << "skarnhold carries its container";
+    g_pCompiledGameLink =
+        static_cast<CompiledGameLink*>(MemoryManager::Alloc(sizeof(CompiledGameLink), __FILE__, __LINE__, true));
+    *g_pCompiledGameLink = link;
+    // The built-in functions are registered by the header pass, as at start-up.
+    g_LoadGameHooks.InitVTLFunctions = InitVTLFunctions;
+    // The loader works on a copy, so that every test starts from the bytes the executable carries.
+    m_Loaded = std::make_unique<Fixture::CLoadedContainer>(
+        std::vector<uint8_t>(link.pContainer, link.pContainer + link.containerSize));
+    ASSERT_TRUE(m_Loaded->headerPass && m_Loaded->fullPass) << m_Loaded->log;
+}
+
+bool GameWorld::Prepare()
+{
+    testing::internal::CaptureStdout();
+    const bool ok = PrepareGameSteps();
+    testing::internal::GetCapturedStdout();
+    return ok;
+}
+
+void GameWorld::TearDown()
+{
+    RuntimeRooms_SetLength(0);
+    CarryList_Free();
+    Run_SetCurrentRoom(nullptr);
+    Room_Shutdown();
+    Object_ClearAll();
+    ObjectLists_Free();
+    Extension_Free();
+    m_Loaded.reset();
+}
+
+std::vector<std::string> GameWorld::ChunkNames(const char* tag) const
+{
+    std::vector<std::string> names;
+    const std::vector<uint8_t>& bytes = m_Loaded->bytes;
+    for (size_t at = 8; at + 8 <= bytes.size();)
+    {
+        const uint32_t size = Word(&bytes[at + 4]);
+        if (std::memcmp(&bytes[at], tag, 4) == 0)
+        {
+            const uint32_t count = Word(&bytes[at + 8]);
+            for (uint32_t i = 0; i < count; ++i)
+            {
+                const uint32_t record = Word(&bytes[at + 12 + 4 * i]);
+                names.emplace_back(record == 0 ? "" : reinterpret_cast<const char*>(&bytes[Word(&bytes[record])]));
+            }
+            break;
+        }
+        at += 8 + size;
+    }
+    return names;
+}
+
+std::map<std::string, std::string> GameWorld::SkeletonJson(int32_t sprite) const
+{
+    const std::vector<uint8_t>& bytes = m_Loaded->bytes;
+    for (size_t at = 8; at + 8 <= bytes.size();)
+    {
+        const uint32_t size = Word(&bytes[at + 4]);
+        if (std::memcmp(&bytes[at], "SPRT", 4) != 0)
+        {
+            at += 8 + size;
+            continue;
+        }
+        const uint8_t* record = &bytes[Word(&bytes[at + 12 + 4 * size_t(sprite)])];
+        // Frame count -1 marks a sprite of another kind; kind 2 is a skeleton.
+        if (static_cast<int32_t>(Word(record + 56)) != -1 || Word(record + 64) != 2) return {};
+        const uint8_t* block = record + 72;
+        const uint32_t json = Word(block), atlas = Word(block + 4), png = Word(block + 8);
+        std::vector<uint8_t> a(block + 20, block + 20 + json), b(block + 20 + json, block + 20 + json + atlas);
+        Skeleton_Unscramble(a.data(), a.size());
+        Skeleton_Unscramble(b.data(), b.size());
+        const uint8_t* image = block + 20 + json + atlas;
+        return {{"json", std::string(a.begin(), a.end())},
+                {"atlas", std::string(b.begin(), b.end())},
+                {"png", std::string(image, image + png)}};
+    }
+    return {};
+}

@@ -1,0 +1,29 @@
+// The game's embedded container loaded in this process with the game's own link record.
+#pragma once
+
+#include "tests/fixtures/ContainerFixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+class GameWorld : public ::testing::Test
+{
+protected:
+    void TearDown() override;
+
+    // Loads the embedded container through the runner's loader; the game's link record is installed.
+    void Load();
+    // The preparation steps that follow loading (extensions, scripts, objects, rooms).
+    bool Prepare();
+    // Names of the records of a chunk, in container order (for chunks whose readers other modules own).
+    std::vector<std::string> ChunkNames(const char* tag) const;
+    // The unscrambled texts and the texture of a skeleton sprite ("json", "atlas", "png"); empty for a
+    // plain sprite.
+    std::map<std::string, std::string> SkeletonJson(int32_t sprite) const;
+
+    std::unique_ptr<Fixture::CLoadedContainer> m_Loaded;
+};

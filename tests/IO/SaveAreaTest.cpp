@@ -1,0 +1,149 @@
+// The save area as a sandbox: where game-supplied names map to, what is refused, and the whole-file
+// helpers on top of the mappings.
+#include "Files/IO/LoadSave.h"
+#include "Platform/MemoryManager.h"
+#include "tests/fixtures/SaveArea.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+using Fixture::CSaveArea;
+
+namespace
+{
+std::string SaveName(const std::string& name)
+{
+    char out[LOADSAVE_PATH_SIZE];
+    return LoadSave_SaveFileName(out, sizeof out, name.c_str());
+}
+
+std::string BundleName(const std::string& name)
+{
+    char out[LOADSAVE_PATH_SIZE];
+    return LoadSave_BundleFileName(out, sizeof out, name.c_str());
+}
+} // namespace
+
+TEST(SaveArea, GameNamesMapInsideTheSaveAreaOrAreRefused)
+{
+    CSaveArea area;
+    std::filesystem::create_directory_symlink(area.outside, area.save + "link");
+    struct Case
+    {
+        std::string name;
+        std::string expected; // "" when refused
+    };
+    const Case cases[] = {
+        {"a.txt", area.save + "a.txt"},
+        {"sub/b.txt", area.save + "sub/b.txt"},
+        {"sub\\c.txt", area.save + "sub/c.txt"},
+        {area.game + "d.txt", area.save + "d.txt"},
+        {area.save + "deep/e.txt", area.save + "deep/e.txt"},
+        {"../save/f.txt", area.save + "f.txt"},
+        {"../outside/g.txt", ""},
+        {"..\\..\\..\\etc\\passwd", ""},
+        {"/etc/passwd", ""},
+        {"C:\\h.txt", ""},
+        {"c:/h.txt", ""},
+        {area.root + "/save2/i.txt", ""},
+        {area.root + "/save", area.root + "/save"},
+        {"link/j.txt", ""},
+        {std::string(2100, 'x'), ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(SaveName(c.name), c.expected) << c.name.substr(0, 80);
+}
+
+TEST(SaveArea, NothingIsWrittenOutsideThroughRefusedNamesOrPlantedLinks)
+{
+    CSaveArea area;
+    std::filesystem::create_directory_symlink(area.outside, area.save + "link");
+    CSaveArea::Write(area.outside + "secret", "keep");
+    std::filesystem::create_symlink(area.outside + "secret", area.save + "planted");
+
+    EXPECT_FALSE(LoadSave_WriteFile("link/new.txt", "x", 1));
+    EXPECT_FALSE(LoadSave_WriteFile("../outside/secret", "x", 1));
+    EXPECT_FALSE(LoadSave_WriteFile((area.root + "/save2/x").c_str(), "x", 1));
+    int32_t size = -1;
+    EXPECT_EQ(LoadSave_ReadSaveFile("planted", &size), nullptr) << "a link as the last component is not followed";
+    EXPECT_FALSE(LoadSave_SaveFileExists("planted"));
+
+    // Writing replaces the planted link itself.
+    EXPECT_TRUE(LoadSave_WriteFile("planted", "new", 3));
+    EXPECT_EQ(CSaveArea::Read(area.outside + "secret"), "keep");
+    EXPECT_EQ(CSaveArea::Read(area.save + "planted"), "new");
+    EXPECT_FALSE(std::filesystem::is_symlink(area.save + "planted"));
+    EXPECT_FALSE(std::filesystem::exists(area.outside + "new.txt"));
+    EXPECT_FALSE(std::filesystem::exists(area.root + "/save2/x"));
+}
+
+TEST(SaveArea, BundleNamesResolveAgainstTheGameFolder)
+{
+    CSaveArea area;
+    EXPECT_EQ(BundleName("options.ini"), area.game + "options.ini");
+    EXPECT_EQ(SaveName("options.ini"), area.save + "options.ini");
+    EXPECT_EQ(BundleName(area.save + "x"), "") << "the save area is not part of the bundle";
+    EXPECT_EQ(BundleName("/etc/passwd"), "");
+
+    AllowList_Add(&BundleAllowList, (area.outside + "picked.txt").c_str(), false);
+    EXPECT_EQ(BundleName(area.outside + "picked.txt"), area.outside + "picked.txt");
+    EXPECT_EQ(BundleName(area.outside + "Picked.txt"), "") << "whole-name entries compare exactly";
+}
+
+TEST(SaveArea, AllowListsWidenTheSandboxOnlyWhereTheUserChose)
+{
+    CSaveArea area;
+    const std::string picked = area.outside + "picked.txt";
+    EXPECT_EQ(SaveName(picked), "");
+    AllowList_Add(&SaveAllowList, picked.c_str(), false);
+    EXPECT_EQ(SaveName(picked), picked);
+    EXPECT_EQ(SaveName(area.outside + "PICKED.txt"), "");
+
+    AllowList_Add(&SaveAllowList, (area.root + "/work").c_str(), true);
+    EXPECT_EQ(SaveName(area.root + "/work/a/b"), area.root + "/work/a/b");
+    EXPECT_EQ(SaveName(area.root + "/workshop/a"), "") << "a prefix entry ends at a separator";
+    EXPECT_TRUE(AllowList_ContainsPrefix(SaveAllowList, (area.root + "/work/x").c_str()));
+    EXPECT_FALSE(AllowList_ContainsPrefix(SaveAllowList, picked.c_str()));
+
+    // A file picked inside the current directory is still written into the save area.
+    AllowList_Add(&SaveAllowList, (area.game + "in.txt").c_str(), false);
+    EXPECT_EQ(SaveName(area.game + "in.txt"), area.save + "in.txt");
+}
+
+TEST(SaveArea, WholeFileHelpersReadTheSaveAreaFirstAndWriteWholeFiles)
+{
+    CSaveArea area;
+    CSaveArea::Write(area.game + "both.txt", "bundle");
+    CSaveArea::Write(area.save + "both.txt", "save");
+    CSaveArea::Write(area.game + "only.txt", "bundle only");
+    CSaveArea::Write(area.save + "empty.txt", "");
+
+    int32_t size = -1;
+    void* bytes = LoadSave_ReadFile("both.txt", &size);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(std::string(static_cast<char*>(bytes), size_t(size)), "save");
+    MemoryManager::Free(bytes);
+    bytes = LoadSave_ReadFile("only.txt", &size);
+    ASSERT_NE(bytes, nullptr);
+    EXPECT_EQ(size, 11);
+    MemoryManager::Free(bytes);
+    bytes = LoadSave_ReadSaveFile("empty.txt", &size);
+    ASSERT_NE(bytes, nullptr) << "an empty file is a 1-byte block";
+    EXPECT_EQ(size, 0);
+    MemoryManager::Free(bytes);
+    EXPECT_EQ(LoadSave_ReadFile("none.txt", &size), nullptr);
+
+    EXPECT_TRUE(LoadSave_WriteFile("deep/er/file.bin", "abc", 3));
+    EXPECT_EQ(CSaveArea::Read(area.save + "deep/er/file.bin"), "abc");
+    EXPECT_TRUE(LoadSave_WriteFile("deep/er/file.bin", "", 0));
+    EXPECT_EQ(CSaveArea::Read(area.save + "deep/er/file.bin"), "");
+    for (const auto& entry : std::filesystem::directory_iterator(area.save + "deep/er"))
+        EXPECT_EQ(entry.path().filename(), "file.bin") << "no temporary file is left behind";
+
+    EXPECT_TRUE(LoadSave_DeleteFile("deep/er/file.bin"));
+    EXPECT_FALSE(LoadSave_DeleteFile("deep/er/file.bin"));
+    EXPECT_FALSE(LoadSave_DeleteFile("only.txt")) << "bundle files are never deleted";
+    EXPECT_EQ(CSaveArea::Read(area.game + "only.txt"), "bundle only");
+}

@@ -1,0 +1,234 @@
+// skarnhold-linkgen: writes the compiled game's link tables from the container description and the game's
+// sources.
+//   skarnhold-linkgen <assets folder> <output .cpp> <output index header> <game source> ...
+// Every script and object event of the description gets its code-table entry, in code-index order; an
+// entry whose function is not written yet (no game source is named after it) holds a null function. The
+// variable and built-in records are the names that the sources use through the helper macros. Prints how
+// many entries still have no function.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <regex>
+#include <set>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <json-c/json.h>
+
+namespace fs = std::filesystem;
+
+namespace
+{
+struct LinkError : std::runtime_error
+{
+    using std::runtime_error::runtime_error;
+};
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw LinkError("cannot read " + path.string());
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+json_object* Get(json_object* o, const char* key)
+{
+    json_object* v = nullptr;
+    return json_object_object_get_ex(o, key, &v) ? v : nullptr;
+}
+
+struct Entry
+{
+    std::string name;
+    bool script = false;
+    // The game source that holds the function: a script's file is named as the script, an event's file as
+    // its handler.
+    std::string File() const { return script ? name.substr(std::strlen("vtl_Script_")) : name; }
+};
+
+// Writes the file only when its text changed, so that an unchanged table does not rebuild the game.
+void WriteIfChanged(const fs::path& path, const std::string& text)
+{
+    {
+        std::ifstream in(path, std::ios::binary);
+        if (in)
+        {
+            std::stringstream s;
+            s << in.rdbuf();
+            if (s.str() == text) return;
+        }
+    }
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+    if (!out.good()) throw LinkError("cannot write " + path.string());
+}
+
+bool IsIdentifier(const std::string& s)
+{
+    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+    return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 4)
+    {
+        std::fprintf(stderr, "usage: skarnhold-linkgen <assets folder> <output .cpp> <output header> <game source> ...\n");
+        return 2;
+    }
+    try
+    {
+        const fs::path assets = argv[1];
+        json_object* scripts = json_tokener_parse(ReadText(assets / "scripts.json").c_str());
+        json_object* objects = json_tokener_parse(ReadText(assets / "objects.json").c_str());
+        json_object* counts = json_tokener_parse(ReadText(assets / "link.json").c_str());
+        if (!scripts || !objects || !counts) throw LinkError("the description is not JSON");
+
+        std::map<int32_t, Entry> table;
+        std::vector<std::string> scriptNames;
+        json_object* scriptList = Get(scripts, "scripts");
+        for (size_t i = 0; i < json_object_array_length(scriptList); ++i)
+        {
+            json_object* s = json_object_array_get_idx(scriptList, i);
+            const std::string name = json_object_get_string(Get(s, "name"));
+            const int32_t code = json_object_get_int(Get(s, "code"));
+            if (!IsIdentifier(name)) throw LinkError("script name is not an identifier: " + name);
+            if (!table.emplace(code, Entry{"vtl_Script_" + name, true}).second)
+                throw LinkError("code index " + std::to_string(code) + " is used twice");
+            scriptNames.push_back(name);
+        }
+        json_object* objectList = Get(objects, "objects");
+        for (size_t i = 0; i < json_object_array_length(objectList); ++i)
+        {
+            json_object* events = Get(json_object_array_get_idx(objectList, i), "events");
+            for (size_t k = 0; events && k < json_object_array_length(events); ++k)
+            {
+                json_object* e = json_object_array_get_idx(events, k);
+                const std::string name = json_object_get_string(Get(e, "name"));
+                const int32_t code = json_object_get_int(Get(e, "code"));
+                if (!IsIdentifier(name)) throw LinkError("event name is not an identifier: " + name);
+                if (!table.emplace(code, Entry{name, false}).second)
+                    throw LinkError("code index " + std::to_string(code) + " is used twice");
+            }
+        }
+        const int32_t codeCount = static_cast<int32_t>(table.size());
+        if (codeCount == 0 || table.begin()->first != 0 || table.rbegin()->first != codeCount - 1)
+            throw LinkError("the code indices are not 0 to " + std::to_string(codeCount - 1) + " without a gap");
+
+        // The functions that exist: a game source is named after the function it holds.
+        std::set<std::string> written, variables, builtins;
+        const std::regex use(R"(\b(VAR|BUILTIN)\(\s*([A-Za-z_][A-Za-z0-9_]*)\s*\))");
+        for (int i = 4; i < argc; ++i)
+        {
+            const fs::path source = argv[i];
+            written.insert(source.stem().string());
+            const std::string text = ReadText(source);
+            for (std::sregex_iterator m(text.begin(), text.end(), use), end; m != end; ++m)
+                ((*m)[1] == "VAR" ? variables : builtins).insert((*m)[2]);
+        }
+        // Names given in the helper header itself are not uses.
+        variables.erase("name");
+        builtins.erase("name");
+
+        std::string cpp = "// Generated by skarnhold-linkgen from the game's container description and sources.\n"
+                          "#include \"Files/Code/Code_Compiled.h\"\n\n#include <cstring>\n\n";
+        int32_t missing = 0;
+        for (const auto& [code, entry] : table)
+        {
+            const std::string& name = entry.name;
+            if (!written.count(entry.File()))
+            {
+                ++missing;
+                continue;
+            }
+            if (entry.script)
+                cpp += "RValue* " + name + "(CInstance*, CInstance*, RValue*, int32_t, RValue**);\n";
+            else
+                cpp += "void " + name + "(CInstance*, CInstance*);\n";
+        }
+        cpp += "\nextern \"C\" const uint8_t g_SkarnholdContainer[];\nextern \"C\" const uint8_t g_SkarnholdContainerEnd[];\n\n";
+        cpp += "static CodeTableEntry s_CodeTable[" + std::to_string(codeCount) + "] = {\n";
+        for (const auto& [code, entry] : table)
+        {
+            const bool has = written.count(entry.File()) != 0;
+            cpp += "    {\"" + entry.name + "\", " + (has ? "CodeTable_Function(" + entry.name + ")" : "nullptr") + "},\n";
+        }
+        cpp += "};\n\n";
+        for (const std::string& v : variables)
+            cpp += "VariableSlotRecord vtl_Var_" + v + " = {\"" + v + "\", -1};\n";
+        cpp += "\nstatic VariableSlotRecord* s_Variables[] = {\n";
+        for (const std::string& v : variables)
+            cpp += "    &vtl_Var_" + v + ",\n";
+        cpp += "    nullptr,\n};\n\n";
+        for (const std::string& b : builtins)
+            cpp += "BuiltinSlotRecord vtl_Builtin_" + b + " = {\"" + b + "\", -1};\n";
+        cpp += "\nstatic BuiltinSlotRecord* s_Builtins[] = {\n";
+        for (const std::string& b : builtins)
+            cpp += "    &vtl_Builtin_" + b + ",\n";
+        cpp += "    nullptr,\n};\n\n";
+        cpp += "void SkarnholdGameLink_Init(CompiledGameLink* link)\n{\n"
+               "    std::memset(link, 0, sizeof *link);\n"
+               "    // The container is embedded writable: the loader may fix records up in place.\n"
+               "    link->pContainer = const_cast<uint8_t*>(g_SkarnholdContainer);\n"
+               "    link->containerSize = static_cast<uint32_t>(g_SkarnholdContainerEnd - g_SkarnholdContainer);\n"
+               "    link->globalCount = " +
+               std::to_string(json_object_get_int(Get(counts, "globalSlots"))) +
+               ";\n"
+               "    link->instanceCount = " +
+               std::to_string(json_object_get_int(Get(counts, "instanceSlots"))) +
+               ";\n"
+               "    link->codeCount = " +
+               std::to_string(codeCount) +
+               ";\n"
+               "    link->ppVariables = s_Variables;\n"
+               "    link->ppBuiltins = s_Builtins;\n"
+               "    link->pCodeTable = s_CodeTable;\n}\n";
+        WriteIfChanged(argv[2], cpp);
+
+        // Game code names scripts, objects and rooms by index, as the container numbers them.
+        std::string header = "// Generated by skarnhold-linkgen: the index of every script, object and room of the game.\n"
+                             "#pragma once\n\n#include <cstdint>\n\nnamespace Script\n{\n";
+        for (size_t i = 0; i < scriptNames.size(); ++i)
+            header += "constexpr int32_t " + scriptNames[i] + " = " + std::to_string(i) + ";\n";
+        header += "} // namespace Script\n\nnamespace Object\n{\n";
+        for (size_t i = 0; i < json_object_array_length(objectList); ++i)
+        {
+            const std::string name = json_object_get_string(Get(json_object_array_get_idx(objectList, i), "name"));
+            if (!IsIdentifier(name)) throw LinkError("object name is not an identifier: " + name);
+            header += "constexpr int32_t " + name + " = " + std::to_string(i) + ";\n";
+        }
+        header += "} // namespace Object\n\nnamespace Room\n{\n";
+        json_object* rooms = json_tokener_parse(ReadText(assets / "rooms.json").c_str());
+        if (!rooms) throw LinkError("rooms.json is not JSON");
+        json_object* roomList = Get(rooms, "rooms");
+        for (size_t i = 0; i < json_object_array_length(roomList); ++i)
+        {
+            const std::string name = json_object_get_string(Get(json_object_array_get_idx(roomList, i), "name"));
+            if (!IsIdentifier(name)) throw LinkError("room name is not an identifier: " + name);
+            header += "constexpr int32_t " + name + " = " + std::to_string(i) + ";\n";
+        }
+        json_object_put(rooms);
+        header += "} // namespace Room\n";
+        WriteIfChanged(argv[3], header);
+
+        std::printf("skarnhold-linkgen: %d of %d code-table entries have no function yet\n", missing, codeCount);
+        json_object_put(scripts);
+        json_object_put(objects);
+        json_object_put(counts);
+    }
+    catch (const std::exception& e)
+    {
+        std::fprintf(stderr, "skarnhold-linkgen: %s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
