@@ -13,12 +13,6 @@
 #include <cstdlib>
 #include <string>
 
-// This program runs with the game's link record.
-void CompiledGameLink_Init(CompiledGameLink* link)
-{
-    SkarnholdGameLink_Init(link);
-}
-
 namespace
 {
 std::string g_Path;
@@ -57,6 +51,8 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Console_SetQuiet(true);
+    // This program runs with the game's link record.
+    g_pCompiledGameLinkInit = SkarnholdGameLink_Init;
     CompiledGameLink link;
     SkarnholdGameLink_Init(&link);
     char folder[] = "/tmp/gamecontainerXXXXXX";
