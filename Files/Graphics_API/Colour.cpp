@@ -81,7 +81,7 @@ void Colour_RGBToHSV(uint32_t rByte, uint32_t gByte, uint32_t bByte, uint8_t out
     {
         if (mx == r) h = 60.0 * (g - b) / (mx - mn);
         else if (mx == g) h = 120.0 + 60.0 * (b - r) / (mx - mn);
-        else h = 240.0 + 60.0 * (r - g) / (mx - mn);
+        else h = 240.0 - 60.0 * (g - r) / (mx - mn);
         if (h < 0) h += 360.0;
     }
     out[0] = ToByte(h / 360.0);

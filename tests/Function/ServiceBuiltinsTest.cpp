@@ -75,7 +75,7 @@ TEST(ServiceQueries, LanguageAndRegionOfLocales)
     const Case cases[] = {
         {"de_DE.UTF-8", "de", "DE"}, {"pt_BR@euro", "pt", "BR"}, {"hsb_DE.UTF-8", "dsb", "DE"},
         {"dsb_DE", "dsb", "DE"},     {"nb_NO.UTF-8", "no", "NO"}, {"ca_ES", "ca", "ES"},
-        {"xx_YY", "--", "YY"},       {"C", "--", ""},             {"", "--", ""},
+        {"xx_ZZ", "--", "ZZ"},       {"C", "--", ""},             {"", "--", ""},
         {"EN_us", "en", "us"},       {"../../x", "--", ""},       {"en_", "en", ""},
     };
     for (const Case& c : cases)

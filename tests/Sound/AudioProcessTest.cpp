@@ -24,7 +24,7 @@ std::vector<uint8_t> GameWithSounds()
     w.AddRaw("DAFL", {});
     // One room whose (empty) creation code ends the headless run as it starts: a game without a room to
     // run is a failed start.
-    w.AddCode({Pack::Code{"gml_RoomCC_rm_only_Create", {}}});
+    w.AddCode({Pack::Code{"vtl_RoomCC_rm_only_Create", {}}});
     w.AddRaw("VARI", {});
     w.AddRaw("FUNC", {});
     Pack::Room room;
