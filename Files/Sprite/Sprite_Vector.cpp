@@ -676,8 +676,8 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
     }
     else
     {
-        m_Width = int32_t(frames->right);
-        m_Height = int32_t(frames->bottom);
+        m_Width = BoundToInt(frames->right);
+        m_Height = BoundToInt(frames->bottom);
         if (!m_FromContainer) m_Precise = 0;
     }
     if (!m_FromContainer || m_Precise)
