@@ -136,7 +136,11 @@ int32_t CreateParticles(CParticleSystem* sys, float x, float y, int32_t typeInde
     if (number <= 0) return 0;
     const int64_t needed = int64_t(sys->count) + number;
     if (needed > PARTICLE_SYSTEM_LIMIT) return 0;
-    if (needed > sys->capacity && !Reserve(sys, std::max<int64_t>(needed, int64_t(sys->count) + 100))) return 0;
+    // Growing by half again rather than by a fixed step keeps creating one particle at a time linear.
+    if (needed > sys->capacity &&
+        !Reserve(sys, std::min(PARTICLE_SYSTEM_LIMIT, std::max({needed, int64_t(sys->count) + 100,
+                                                               int64_t(sys->capacity) + sys->capacity / 2}))))
+        return 0;
     for (int32_t i = 0; i < number; ++i)
     {
         CParticle& p = sys->particles[sys->count++];
