@@ -31,7 +31,7 @@ void Sound_Tick();
 void Audio_StopAll();
 
 // Graphics and drawing.
-void Draw_ResetDefaults();
+void Text_ResetState();
 void VertexFormat_Reset();
 void DebugOverlay_PushTimer(const char* name, uint32_t colour);
 void DebugOverlay_PopTimer();
