@@ -228,3 +228,67 @@ TEST_F(GamePause, OverlayPauseEndsWhenTheOverlayClosesOrThePlatformGoes)
     Step("PAUSE OVERLAY [EXE]");
     EXPECT_EQ(State(), "UNPAUSE [INI]");
 }
+
+class GamePlatform : public GameRun
+{
+protected:
+    void Step()
+    {
+        extern void vtl_Object_obj_main_engine_Step_0(CInstance*, CInstance*);
+        vtl_Object_obj_main_engine_Step_0(Controller(), Controller());
+    }
+    // Steps until the platform is asked to do something; the number of steps taken.
+    int32_t StepsUntilSync(int32_t limit)
+    {
+        s_Platform.calls.clear();
+        for (int32_t i = 1; i <= limit; ++i)
+        {
+            Step();
+            if (!s_Platform.calls.empty()) return i;
+        }
+        return -1;
+    }
+};
+
+TEST_F(GamePlatform, WatchesForTheClientThenSyncsEvery1001Steps)
+{
+    Start();
+    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    static const char* const names[17] = {
+        "ACHIEVEMENT_DESTRUCTION",       "ACHIEVEMENT_OBLITERATION",
+        "ACHIEVEMENT_CHAIN_COMBO",       "ACHIEVEMENT_RAMPAGE",
+        "ACHIEVEMENT_UNSTOPPABLE",       "ACHIEVEMENT_NEW_PARENT",
+        "ACHIEVEMENT_FAMILY_MATTERS",    "ACHIEVEMENT_MASSIVE_IMPACT",
+        "ACHIEVEMENT_RAIN_OF_FIRE",      "ACHIEVEMENT_KINGDOM_DESTROYED",
+        "ACHIEVEMENT_IMPOSSIBLE",        "ACHIEVEMENT_GLOBAL_DESTRUCTION",
+        "ACHIEVEMENT_GLOBAL_GAMES_PLAYED", "ACHIEVEMENT_GLOBAL_BUILDINGS_DESTROYED",
+        "ACHIEVEMENT_GLOBAL_BABIES_HATCHED", "ACHIEVEMENT_GLOBAL_VILLAGES_DESTROYED",
+        "ACHIEVEMENT_GLOBAL_COMPLETION"};
+    for (int32_t row = 0; row < 17; ++row)
+        Game::SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), row, 1, row == 3 ? 1 : 0);
+    s_Platform.achievements["ACHIEVEMENT_IMPOSSIBLE"] = true;
+
+    // Without a client the three readiness questions are asked every step and nothing is sent.
+    Game::SetGlobal(VAR(STEAM_ACTIVE), 0);
+    s_Platform.readinessQueries = 0;
+    EXPECT_EQ(StepsUntilSync(3000), -1);
+    EXPECT_EQ(s_Platform.readinessQueries, 3000);
+    EXPECT_EQ(Game::GetGlobalReal(VAR(STEAM_ACTIVE)), 0);
+
+    s_Platform.initialised = s_Platform.statsReady = s_Platform.loggedOn = true;
+    Step();
+    EXPECT_EQ(Game::GetGlobalReal(VAR(STEAM_ACTIVE)), 1);
+    EXPECT_EQ(StepsUntilSync(3000), 1001) << "the first sync comes 1001 steps after activation";
+    std::vector<std::string> expected;
+    for (int32_t row = 0; row < 17; ++row)
+        expected.push_back((row == 3 ? "set " : "clear ") + std::string(names[row]));
+    EXPECT_EQ(s_Platform.calls, expected) << "the game's table wins over the platform";
+    EXPECT_FALSE(s_Platform.achievements["ACHIEVEMENT_IMPOSSIBLE"]);
+    EXPECT_EQ(StepsUntilSync(3000), 1001);
+
+    // A user who is not logged on when the sync is due gets nothing, and the next try is 1001 steps later.
+    s_Platform.loggedOn = false;
+    EXPECT_EQ(StepsUntilSync(1001), -1);
+    s_Platform.loggedOn = true;
+    EXPECT_EQ(StepsUntilSync(3000), 1001);
+}

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+
 FakePlatform GameRun::s_Platform;
 std::map<int32_t, std::string> GameRun::s_Animations;
 
@@ -109,7 +111,9 @@ void GameRun::SetUp()
 
 void GameRun::TearDown()
 {
-    if (m_Capturing) Output();
+    // A failure inside the capture would otherwise go unseen.
+    const std::string output = Output();
+    if (HasFailure()) std::fputs(output.c_str(), stdout);
     RoomRequest = ROOM_REQUEST_NONE;
     if (s_StoodIn != nullptr) s_StoodIn->pFunc = nullptr;
     s_StoodIn = nullptr;
@@ -139,6 +143,8 @@ void GameRun::Start()
         s_StoodIn = steamActive->m_pEntry;
         s_StoodIn->pFunc = CodeTable_Function(SteamActive);
     }
+    // The globals outlive a run in this process; the machine's state must not.
+    Game::SetGlobal(VAR(FSM_GAME), "");
     testing::internal::CaptureStdout();
     m_Capturing = true;
     StartGame();
