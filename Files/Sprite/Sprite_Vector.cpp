@@ -662,6 +662,11 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
         maskLengths.push_back(length);
         in.Pad4();
     }
+    // All masks together are held to the pixels of one largest image: a few header words must not claim
+    // gigabytes of masks.
+    if (maskCount > 0 && (!Image_SizeAcceptable(width, height) ||
+                          int64_t(width) * height * maskCount > kImageMaxPixels))
+        in.ok = false;
     if (!in.ok)
     {
         FreeVectorData();
