@@ -30,7 +30,10 @@ struct HTTP_REQ_CONTEXT_WIN32 : HTTP_REQ_CONTEXT
         : HTTP_REQ_CONTEXT(url, 0, complete, cleanup, user, false)
     {
     }
+    // A record deleted while its transfer runs (shut-down, a cleared list) stops the transfer first.
+    ~HTTP_REQ_CONTEXT_WIN32() override;
 
+    std::thread worker;
     std::string method;
     std::string headers;
     std::vector<uint8_t> body;
@@ -45,13 +48,18 @@ struct HTTP_REQ_CONTEXT_WIN32 : HTTP_REQ_CONTEXT
     int32_t variant = ASYNC_STATUS_WAIT_GET;
 };
 
-struct ThreadEntry
-{
-    std::thread thread;
-    HTTP_REQ_CONTEXT_WIN32* request;
-};
-std::vector<ThreadEntry> s_Threads;
+// The requests whose workers run, at most eight.
+std::vector<HTTP_REQ_CONTEXT_WIN32*> s_Threads;
 bool s_SessionOpen = false;
+bool s_Held = false;
+
+HTTP_REQ_CONTEXT_WIN32::~HTTP_REQ_CONTEXT_WIN32()
+{
+    if (!worker.joinable()) return;
+    cancel = true;
+    worker.join();
+    std::erase(s_Threads, this);
+}
 
 void OnHeaders(void* user, int32_t status, const std::string& raw, int64_t contentLength)
 {
@@ -107,7 +115,8 @@ void StartThread(HTTP_REQ_CONTEXT_WIN32* r)
     r->m_Status = ASYNC_STATUS_STARTED;
     try
     {
-        s_Threads.push_back({std::thread(Worker, r), r});
+        r->worker = std::thread(Worker, r);
+        s_Threads.push_back(r);
     }
     catch (const std::exception&)
     {
@@ -141,7 +150,7 @@ HTTP_REQ_CONTEXT_WIN32* Queue(const char* url, const char* method, AsyncComplete
 
 void Launch(HTTP_REQ_CONTEXT_WIN32* r)
 {
-    if (int32_t(s_Threads.size()) >= kMaxThreads)
+    if (s_Held || int32_t(s_Threads.size()) >= kMaxThreads)
         r->m_Status = r->variant;
     else
         StartThread(r);
@@ -295,13 +304,13 @@ void LoadSave_PollHttpThreads()
 {
     for (size_t i = 0; i < s_Threads.size();)
     {
-        HTTP_REQ_CONTEXT_WIN32* r = s_Threads[i].request;
+        HTTP_REQ_CONTEXT_WIN32* r = s_Threads[i];
         if (!r->finished.load(std::memory_order_acquire))
         {
             ++i;
             continue;
         }
-        s_Threads[i].thread.join();
+        r->worker.join();
         if (!r->error.empty()) RunnerConsole.Output("HttpError:%s\n", r->error.c_str());
         // The received bytes become the record's data block, zero-terminated, for every completion callback.
         MemoryManager::Free(r->m_pData);
@@ -313,7 +322,7 @@ void LoadSave_PollHttpThreads()
         s_Threads[i] = std::move(s_Threads.back());
         s_Threads.pop_back();
     }
-    while (int32_t(s_Threads.size()) < kMaxThreads)
+    while (!s_Held && int32_t(s_Threads.size()) < kMaxThreads)
     {
         HTTP_REQ_CONTEXT_WIN32* waiting = OldestWaiting();
         if (waiting == nullptr) break;
@@ -323,17 +332,22 @@ void LoadSave_PollHttpThreads()
 
 void Http_Shutdown()
 {
-    for (ThreadEntry& entry : s_Threads)
-        entry.request->cancel = true;
-    for (ThreadEntry& entry : s_Threads)
+    for (HTTP_REQ_CONTEXT_WIN32* r : s_Threads)
+        r->cancel = true;
+    for (HTTP_REQ_CONTEXT_WIN32* r : s_Threads)
     {
-        entry.thread.join();
-        entry.request->m_Status = ASYNC_STATUS_FINISHED;
+        r->worker.join();
+        r->m_Status = ASYNC_STATUS_FINISHED;
     }
     s_Threads.clear();
     // Requests that never started stay waiting; the list's clearing deletes them.
     if (s_SessionOpen) InternetCloseSession();
     s_SessionOpen = false;
+}
+
+void Http_SetHeld(bool held)
+{
+    s_Held = held;
 }
 
 int32_t Http_RunningCount()

@@ -15,6 +15,9 @@ bool LoadSave_HttpRequest(const char* url, const char* method, const char* heade
 void LoadSave_PollHttpThreads();
 // Stops every transfer and waits for the workers (shut-down).
 void Http_Shutdown();
+// While held, requests queue as waiting and no worker starts (test runs never reach the network unless
+// they release it).
+void Http_SetHeld(bool held);
 // How many workers run now.
 int32_t Http_RunningCount();
 

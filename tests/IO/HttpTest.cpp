@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <map>
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <string>
 #include <thread>
 
@@ -30,16 +32,35 @@ class Http : public testing::Test
 protected:
     static void SetUpTestSuite()
     {
+        Http_SetHeld(false);
         const std::string script = std::string(SKARNHOLD_SOURCE_DIR) + "/tests/IO/http_test_server.py";
-        s_Server = popen(("exec python3 " + script).c_str(), "r");
+        int out[2];
+        if (pipe(out) != 0) return;
+        s_Server = fork();
+        if (s_Server == 0)
+        {
+            dup2(out[1], 1);
+            close(out[0]);
+            close(out[1]);
+            execlp("python3", "python3", script.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        FILE* port = fdopen(out[0], "r");
         char line[32] = {};
-        if (s_Server != nullptr && std::fgets(line, sizeof line, s_Server) != nullptr) s_Port = std::atoi(line);
+        if (port != nullptr && std::fgets(line, sizeof line, port) != nullptr) s_Port = std::atoi(line);
+        if (port != nullptr) std::fclose(port);
     }
     static void TearDownTestSuite()
     {
         Http_Shutdown();
         Async_ClearAll();
-        if (s_Server != nullptr) pclose(s_Server);
+        Http_SetHeld(true);
+        if (s_Server > 0)
+        {
+            kill(s_Server, SIGTERM);
+            waitpid(s_Server, nullptr, 0);
+        }
     }
     void SetUp() override
     {
@@ -85,10 +106,10 @@ protected:
         return result;
     }
 
-    static FILE* s_Server;
+    static pid_t s_Server;
     static int s_Port;
 };
-FILE* Http::s_Server = nullptr;
+pid_t Http::s_Server = -1;
 int Http::s_Port = 0;
 } // namespace
 
