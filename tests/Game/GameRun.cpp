@@ -103,6 +103,12 @@ void Install(const char* name, TRoutine routine)
 
 } // namespace
 
+void GameRun::InstallBuiltin(const char* name, TRoutine routine)
+{
+    Install(name, routine);
+    CompiledGameLink_ResolveNames(g_pCompiledGameLink);
+}
+
 void GameRun::SetUp()
 {
     s_Platform = FakePlatform{};
