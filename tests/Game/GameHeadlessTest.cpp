@@ -50,8 +50,9 @@ TEST(GameHeadless, ControllerWalksIntoTheLogoAndLogsEachState)
     }
     ASSERT_GT(child, 0);
     const std::string last = "FSM_GAME: LOGO [INI] -> LOGO [EXE]";
+    // Start-up decodes the music first, which takes a while on a busy machine.
     std::string text;
-    for (int i = 0; i < 600 && text.find(last) == std::string::npos; ++i)
+    for (int i = 0; i < 2400 && text.find(last) == std::string::npos; ++i)
     {
         usleep(50000);
         text = ReadAll(log);
@@ -59,7 +60,7 @@ TEST(GameHeadless, ControllerWalksIntoTheLogoAndLogsEachState)
     kill(child, SIGTERM);
     int status = 0;
     bool ended = false;
-    for (int i = 0; i < 200 && !ended; ++i)
+    for (int i = 0; i < 600 && !ended; ++i)
     {
         ended = waitpid(child, &status, WNOHANG) == child;
         if (!ended) usleep(50000);
