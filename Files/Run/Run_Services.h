@@ -29,7 +29,7 @@ void Sound_Tick();
 void Audio_StopAll();
 
 // Graphics and drawing.
-void Draw_ResetDefaults();
+void Text_ResetState();
 void VertexFormat_Reset();
 void Particle_UpdateAll();
 void Effect_ClearSystems();
