@@ -2,7 +2,9 @@
 // code uses instead of the table.
 #pragma once
 
-// The colour, alpha and rectangle direct forms live with the primitives.
+// The colour, alpha and rectangle direct forms live with the primitives, the font and alignment forms with
+// the text layer.
+#include "Files/Font/Graphics_Text.h"
 #include "Files/Graphics_API/Primitives.h"
 
 #include <cstdint>
@@ -18,6 +20,3 @@ void Draw_SetBlendMode(int32_t mode);
 void Draw_Self(CInstance* instance);
 void Draw_SpriteExt(CInstance* instance, int32_t sprite, int32_t subImage, float x, float y, float xscale, float yscale,
                     float angle, uint32_t colour, float alpha);
-void Draw_SetFont(int32_t font);
-void Draw_SetHAlign(int32_t alignment);
-void Draw_SetVAlign(int32_t alignment);
