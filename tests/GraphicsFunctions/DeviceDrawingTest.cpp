@@ -262,8 +262,6 @@ TEST_F(GraphicsDevice, DrawTextOfAnyValueDrawsItsTextForm)
             drewSomething = drewSomething || p != 0xFF000000u;
         EXPECT_TRUE(drewSomething) << c.text;
     }
-    GraphicsCall::Result width = Call("string_width", {R(5)});
-    const std::string report = g_pLastErrorText != nullptr ? g_pLastErrorText->m_pText : "";
-    EXPECT_NE(report.find("string_width argument 1 incorrect type"), std::string::npos)
-        << "string_width takes strings only: " << report;
+    Str text("55");
+    EXPECT_EQ(Call("string_width", {text}).Real(), 2 * Call("string_width", {five}).Real());
 }
