@@ -55,28 +55,37 @@ GRAPHICS_BUILTIN(F_DrawSetVAlign)
     Draw_SetVAlign(a.Int(0));
 }
 
+// The measured text must be a string; a variable never given a value measures as no text rather than ending
+// the game, while any other kind stays a type error of the getter.
+const char* MeasuredText(const Args& a)
+{
+    const uint32_t kind = a.Value(0)->Kind();
+    if (kind == VALUE_UNDEFINED || kind == VALUE_UNSET) return nullptr;
+    return a.String(0);
+}
+
 GRAPHICS_BUILTIN(F_StringWidth)
 {
     Args a{argumentCount, arguments};
-    SetReal(result, Text_Width(a.String(0), -1, -1));
+    SetReal(result, Text_Width(MeasuredText(a), -1, -1));
 }
 
 GRAPHICS_BUILTIN(F_StringHeight)
 {
     Args a{argumentCount, arguments};
-    SetReal(result, Text_Height(a.String(0), -1, -1));
+    SetReal(result, Text_Height(MeasuredText(a), -1, -1));
 }
 
 GRAPHICS_BUILTIN(F_StringWidthExt)
 {
     Args a{argumentCount, arguments};
-    SetReal(result, Text_Width(a.String(0), a.Int(1), a.Int(2)));
+    SetReal(result, Text_Width(MeasuredText(a), a.Int(1), a.Int(2)));
 }
 
 GRAPHICS_BUILTIN(F_StringHeightExt)
 {
     Args a{argumentCount, arguments};
-    SetReal(result, Text_Height(a.String(0), a.Int(1), a.Int(2)));
+    SetReal(result, Text_Height(MeasuredText(a), a.Int(1), a.Int(2)));
 }
 
 GRAPHICS_BUILTIN(F_DrawText)

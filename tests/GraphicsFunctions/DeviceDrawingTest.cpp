@@ -264,4 +264,6 @@ TEST_F(GraphicsDevice, DrawTextOfAnyValueDrawsItsTextForm)
     }
     Str text("55");
     EXPECT_EQ(Call("string_width", {text}).Real(), 2 * Call("string_width", {five}).Real());
+    EXPECT_EQ(Call("string_width", {Fixture::Undefined()}).Real(), 0) << "no text";
+    EXPECT_EQ(Call("string_height", {Fixture::Kind(VALUE_UNSET)}).Real(), 0);
 }
