@@ -4,6 +4,7 @@
 
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 #include "Platform/MemoryManager.h"
@@ -188,8 +189,12 @@ void AddMembers(json_object* object, CDS_Map* map)
 
 int32_t ObjectToNewMap(json_object* object)
 {
-    const int32_t id = DsMap_Create();
-    if (CDS_Map* map = DsMap_FromIndex(id)) AddMembers(object, map);
+    // Sized by its members (the default table is far larger than most decoded objects need), with room
+    // for the game to add more.
+    auto* map = new CDS_Map(std::max(64, 2 * json_object_object_length(object)));
+    AddMembers(object, map);
+    const int32_t id = DsMap_AllocSlot();
+    g_DsMaps.Store(id, map);
     return id;
 }
 
