@@ -134,10 +134,11 @@ void CSkeletonInstance::CopyFrom(const CSkeletonInstance* other)
                          r->page->width, r->page->height, r->u, r->v, r->u2, r->v2, r->width, r->height, created->x,
                          created->y, created->scaleX, created->scaleY, created->rotation);
     }
+    // Slots the source emptied stay empty in the copy, as every other slot keeps what the source shows.
     for (size_t i = 0; i < other->m_pSkeleton->slots.size(); ++i)
     {
         const SkAttachment* a = other->m_pSkeleton->slots[i]->attachment;
-        if (a != nullptr) SetAttachment(other->m_pSkeleton->slots[i]->data->name.c_str(), a->name.c_str());
+        SetAttachment(other->m_pSkeleton->slots[i]->data->name.c_str(), a != nullptr ? a->name.c_str() : nullptr);
     }
     for (const auto& [pair, duration] : other->m_pStateData->mixes)
         m_pStateData->SetMix(pair.first, pair.second, duration);
@@ -390,6 +391,8 @@ void CSkeletonInstance::Pose(int32_t frame, float x, float y, float xscale, floa
                              CInstance* instance)
 {
     if (m_pSkeleton == nullptr) return;
+    // The runner's y axis points down; a collision test may pose a skeleton before any draw has said so.
+    SkBone_SetYDown(true);
     SkBone* root = m_pSkeleton->RootBone();
     const float scaleX = std::fabs(xscale * m_RootScaleX), scaleY = std::fabs(m_RootScaleY * yscale);
     const bool changed = frame != m_LastFrame || m_pSkeleton->x != x || m_pSkeleton->y != y ||
