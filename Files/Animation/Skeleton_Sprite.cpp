@@ -28,32 +28,54 @@ namespace
 SkeletonTextureSource g_TextureSource{};
 std::string g_LastError;
 
-// Page images: from the block being loaded when there is one, else the file the page names.
+// Page images: from the block being loaded when there is one, else the file the page names. Only the size
+// is read here; the texture is made when the page is first drawn, so that loading a game with many large
+// skeletons does not decode every page at start-up.
 void Skeleton_LoadPageTexture(SkAtlasPage* page, const char* path)
 {
     int32_t width = 0, height = 0;
-    uint32_t* pixels = nullptr;
-    uint8_t* file = nullptr;
     if (g_TextureSource.data != nullptr)
     {
-        pixels = PNG_Decode(g_TextureSource.data, int32_t(g_TextureSource.length), &width, &height, false);
+        page->image.assign(g_TextureSource.data, g_TextureSource.data + g_TextureSource.length);
+        if (g_TextureSource.width > 0 && g_TextureSource.height > 0)
+        {
+            width = g_TextureSource.width;
+            height = g_TextureSource.height;
+        }
     }
     else
     {
         int32_t size = 0;
-        file = AssetFile_Read(path, &size);
-        if (file != nullptr) pixels = PNG_Decode(file, size, &width, &height, false);
+        uint8_t* file = AssetFile_Read(path, &size);
+        if (file != nullptr) page->image.assign(file, file + size);
+        MemoryManager::Free(file);
     }
-    if (pixels != nullptr && width > 0 && height > 0)
+    if (width == 0 && !page->image.empty())
+        PNG_GetSize(page->image.data(), int32_t(page->image.size()), &width, &height, false);
+    if (width > 0 && height > 0)
     {
-        // The block's recorded size names the page; the texture takes the size the image really has, so a
-        // block whose words disagree with its image can never make the texture read past the pixels.
-        page->width = g_TextureSource.data != nullptr && g_TextureSource.width > 0 ? g_TextureSource.width : width;
-        page->height = g_TextureSource.data != nullptr && g_TextureSource.height > 0 ? g_TextureSource.height : height;
-        page->rendererObject = Texture_CreateFromPixels(width, height, pixels, width * height * 4);
+        page->width = width;
+        page->height = height;
     }
-    if (pixels != nullptr) PNG_Release();
-    MemoryManager::Free(file);
+    else
+        page->image.clear();
+}
+
+// The page's texture slot, made from its image on first use; -1 when the image does not decode.
+int32_t PageTextureSlot(SkAtlasPage* page)
+{
+    if (page->rendererObject >= 0 || page->image.empty()) return int32_t(page->rendererObject);
+    int32_t width = 0, height = 0;
+    if (uint32_t* pixels = PNG_Decode(page->image.data(), int32_t(page->image.size()), &width, &height, false))
+    {
+        // The texture takes the size the image really has, whatever size the block recorded.
+        if (width > 0 && height > 0)
+            page->rendererObject = Texture_CreateFromPixels(width, height, pixels, width * height * 4);
+        PNG_Release();
+    }
+    page->image.clear();
+    page->image.shrink_to_fit();
+    return int32_t(page->rendererObject);
 }
 
 // Page texture slots stay allocated with the texture table.
@@ -82,8 +104,9 @@ uint32_t VertexColour(const SkSlot* slot, const SkSkeleton* skeleton, uint32_t c
 
 DeviceTexture* PageTexture(const SkAtlasRegion* region)
 {
-    if (region == nullptr || region->page == nullptr || region->page->rendererObject < 0) return nullptr;
-    return Texture_GetDeviceTexture(int32_t(region->page->rendererObject));
+    if (region == nullptr || region->page == nullptr) return nullptr;
+    const int32_t slot = PageTextureSlot(region->page);
+    return slot >= 0 ? Texture_GetDeviceTexture(slot) : nullptr;
 }
 
 void DrawRegion(const SkSkeleton* skeleton, const SkSlot* slot, uint32_t colour)

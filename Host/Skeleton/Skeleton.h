@@ -20,6 +20,8 @@ struct SkAtlasPage
     int32_t height = 0;
     // Whatever the page loader made for the page's image (the runner keeps a texture slot here); -1 none.
     int64_t rendererObject = -1;
+    // The encoded image, kept by a loader that makes the renderer object on first use.
+    std::vector<uint8_t> image;
 };
 
 struct SkAtlasRegion

@@ -143,7 +143,11 @@ TEST_F(SkeletonSprite, TheBlockLoadsAsAValidSkeletonWithItsPageTexture)
     ASSERT_TRUE(sprite->m_pSkeletonSprite->IsValid()) << SkeletonSprite_LastError();
     const SkAtlasPage* page = sprite->m_pSkeletonSprite->m_pAtlas->pages[0].get();
     EXPECT_EQ(page->width, 64);
+    EXPECT_EQ(page->rendererObject, -1) << "the page's texture is made when it is first drawn";
+    CInstance* instance = Spawn(40, 60);
+    DrawSelf(instance);
     EXPECT_GE(page->rendererObject, 0);
+    EXPECT_TRUE(page->image.empty());
 
     // A block whose lengths run past the record, or whose JSON is damaged, gives no usable skeleton.
     std::vector<uint8_t> block = Trio::Block();
