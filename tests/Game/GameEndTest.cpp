@@ -176,18 +176,31 @@ TEST_F(GameEnd, ScoreAchievementsUnlockAtTheirScoresOnlyDuringAStage)
     StandIn(Script::scr_achievements_check, AchievementsCheck);
     s_Unlocked.clear();
     s_Checks = 0;
+    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
     CInstance* watcher = Create(Object::obj_achievements);
     ASSERT_NE(watcher, nullptr);
+    const int32_t watcherId = watcher->m_ID;
     extern void vtl_Object_obj_achievements_Step_0(CInstance*, CInstance*);
 
-    // Outside the gameplay room the score is not looked at, but new unlocks are still shown.
+    // Outside the gameplay room (here the stopover of a graphics change) the score is not looked at, but
+    // new unlocks are still shown.
+    Game::SetGlobal(VAR(FSM_GAME), "CHANGE GRAPHICS SCALE - CHANGE ROOMS [INI]");
+    Frame();
+    ASSERT_EQ(g_RunRoomIndex, Room::rm_main_engine);
+    watcher = FindInstance(watcherId);
+    ASSERT_NE(watcher, nullptr) << "the watcher is persistent";
     Game::SetGlobal(VAR(GAMEPLAY_SCORE), 20000);
     vtl_Object_obj_achievements_Step_0(watcher, watcher);
     EXPECT_TRUE(s_Unlocked.empty());
     EXPECT_EQ(s_Checks, 1);
 
-    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    Game::SetGlobal(VAR(GAMEPLAY_SCORE), 0);
+    Game::SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), 0);
+    ASSERT_TRUE(RunUntilState("PAUSE [EXE]"));
+    ASSERT_TRUE(s_Unlocked.empty());
     ASSERT_EQ(g_RunRoomIndex, Room::rm_gameplay);
+    watcher = FindInstance(watcherId);
+    ASSERT_NE(watcher, nullptr);
     struct Case
     {
         double score;
