@@ -3,6 +3,7 @@
 
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Object/Event_Main.h"
 #include "Files/Runner/Container.h"
 
 namespace
@@ -49,6 +50,7 @@ void CEvent::Clear()
 {
     // The code object stays until the event is destroyed: the event being cleared may be the one running.
     m_pMarker = nullptr;
+    Event_TablesChanged();
 }
 
 bool CEvent::Execute(CInstance* self, CInstance* other)
