@@ -73,7 +73,22 @@ public:
 
     RValue* Raw() { return &m_Value; }
     const RValue* Raw() const { return &m_Value; }
-    double Real() const { return RValue_ToReal(&m_Value); }
+    // An unset variable reads as 0 rather than stopping the game: the scripts that give the globals their
+    // values are written one by one, and the game must run on while some are missing.
+    double Real() const
+    {
+        switch (m_Value.Kind())
+        {
+        case VALUE_UNDEFINED:
+        case VALUE_UNSET:
+        case VALUE_NULL:
+            return 0.0;
+        case VALUE_BOOL:
+            return m_Value.val;
+        default:
+            return RValue_ToReal(&m_Value);
+        }
+    }
     // The text of a string value; null for any other kind.
     const char* Text() const { return m_Value.Kind() == VALUE_STRING ? RValueStringPtr(&m_Value) : nullptr; }
     // The scripting language's truth: a real above 0.5.
@@ -116,6 +131,43 @@ inline void SetGlobal(const VariableSlotRecord& variable, const Value& value)
 inline double GetGlobalReal(const VariableSlotRecord& variable)
 {
     return GetGlobal(variable).Real();
+}
+
+// Elements of array variables: [index] of an instance's array (view_xview[0] ...) and [row, column] of a
+// global two-dimensional array (ACHIEVEMENT_ARRAY[row, 1] ...).
+inline Value GetAt(CInstance* instance, const VariableSlotRecord& variable, int32_t index)
+{
+    Value v;
+    Variable_GetValue(instance, variable.id, index, v.Raw());
+    return v;
+}
+inline void SetAt(CInstance* instance, const VariableSlotRecord& variable, int32_t index, const Value& value)
+{
+    Variable_SetValue(instance, variable.id, index, value.Raw());
+}
+inline Value GetGlobalAt(const VariableSlotRecord& variable, int32_t row, int32_t column)
+{
+    Value v;
+    Global_GetValue(variable.id, row * ARRAY_ROW_STRIDE + column, v.Raw());
+    return v;
+}
+inline void SetGlobalAt(const VariableSlotRecord& variable, int32_t row, int32_t column, const Value& value)
+{
+    Global_SetValue(variable.id, row * ARRAY_ROW_STRIDE + column, value.Raw());
+}
+
+// A variable of the instance a target names (target.x): an instance id, or the first instance of an
+// object; reading a target without instances gives undefined. Writing reaches every instance of an object
+// and is a runtime error without one, as in the scripting language.
+inline Value GetOn(const Value& target, const VariableSlotRecord& variable)
+{
+    Value v;
+    Variable_GetValueOnTarget(static_cast<int32_t>(target.Real()), variable.id, ARRAY_INDEX_NONE, v.Raw());
+    return v;
+}
+inline void SetOn(const Value& target, const VariableSlotRecord& variable, const Value& value)
+{
+    Variable_SetValueOnTarget(static_cast<int32_t>(target.Real()), variable.id, ARRAY_INDEX_NONE, value.Raw());
 }
 
 // Notes once that a built-in the game calls is not in this runner.
