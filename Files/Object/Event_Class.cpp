@@ -57,6 +57,19 @@ bool CEvent::Execute(CInstance* self, CInstance* other)
 {
     bool relative = g_ArgumentRelative;
     g_ArgumentRelative = false;
+    // Compiled code gives no result: it is called straight, as Code_Execute would call it.
+    const CCode* code = m_pCode;
+    if (code != nullptr && code->m_pEntry != nullptr &&
+        (code->m_Kind == CODE_KIND_CODE || code->m_Kind == CODE_KIND_CODE_FLAGGED))
+    {
+        if (g_CodeMayRun)
+        {
+            g_WatchError = false;
+            if (code->m_pEntry->pFunc != nullptr) code->m_pEntry->pFunc(self, other);
+        }
+        g_ArgumentRelative = relative;
+        return true;
+    }
     RValue result;
     RValue_SetUndefined(&result);
     bool ok = Code_ExecuteChecked(self, other, m_pCode, &result, 0);
