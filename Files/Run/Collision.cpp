@@ -87,6 +87,7 @@ void CInstance::ComputeBoundingBox()
         m_BBoxTop = m_BBoxBottom = int32_t(m_Y);
         m_Precise = 0;
         m_BBoxDirty = 0;
+        if (m_Grid.epoch != 0) CollisionGrid_Touch(this);
         return;
     }
     const int32_t L = sprite->m_BBoxLeft, T = sprite->m_BBoxTop, R = sprite->m_BBoxRight, B = sprite->m_BBoxBottom;
@@ -119,6 +120,7 @@ void CInstance::ComputeBoundingBox()
     }
     m_Precise = sprite->m_Precise;
     m_BBoxDirty = 0;
+    if (m_Grid.epoch != 0) CollisionGrid_Touch(this);
 }
 
 bool CInstance::RefreshSkeletonBox()
