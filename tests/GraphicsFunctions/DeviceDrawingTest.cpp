@@ -267,3 +267,22 @@ TEST_F(GraphicsDevice, DrawTextOfAnyValueDrawsItsTextForm)
     EXPECT_EQ(Call("string_width", {Fixture::Undefined()}).Real(), 0) << "no text";
     EXPECT_EQ(Call("string_height", {Fixture::Kind(VALUE_UNSET)}).Real(), 0);
 }
+
+// Rectangles at the ends of the integer range clip to nothing or to the surface, without overflowing.
+TEST_F(GraphicsDevice, ExtremeRectanglesClipWithoutOverflow)
+{
+    const double a = Call("surface_create", {R(8), R(8)}).Real(), b = Call("surface_create", {R(8), R(8)}).Real();
+    const double big = 2147483647.0, small = -2147483648.0;
+    const double rects[][4] = {{small, small, big, big}, {big, big, big, big}, {small, 0, small, 4}, {-4, -4, big, 8}};
+    Str name("extreme.png");
+    for (const auto& r : rects)
+    {
+        Call("screen_save_part", {name, R(r[0]), R(r[1]), R(r[2]), R(r[3])});
+        Call("surface_copy_part", {R(a), R(r[0]), R(r[1]), R(b), R(r[0]), R(r[1]), R(r[2]), R(r[3])});
+        Call("surface_copy", {R(a), R(r[0]), R(r[1]), R(b)});
+        Call("surface_getpixel_ext", {R(a), R(r[0]), R(r[1])});
+    }
+    const Image image = Load("extreme.png");
+    EXPECT_EQ(image.width, kWidth) << "the last rectangle keeps the whole width";
+    EXPECT_EQ(image.height, 4);
+}
