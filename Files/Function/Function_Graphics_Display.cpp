@@ -225,8 +225,9 @@ GRAPHICS_BUILTIN(F_WindowGetVisibleRects)
     // Eight reals per monitor; a machine with more monitors than this reports the first ones.
     constexpr int32_t kCapacity = 8 * 16;
     double rects[kCapacity];
-    const int32_t n = Window_GetVisibleRects(a.Real(0), a.Real(1), a.Real(2), a.Real(3), rects, kCapacity);
-    SetRealArray(result, rects, n < 0 ? 0 : (n > kCapacity ? kCapacity : n));
+    const int32_t monitors = Window_GetVisibleRects(a.Real(0), a.Real(1), a.Real(2), a.Real(3), rects, kCapacity);
+    const int32_t shown = monitors < 0 ? 0 : (monitors > kCapacity / 8 ? kCapacity / 8 : monitors);
+    SetRealArray(result, rects, shown * 8);
 }
 
 GRAPHICS_BUILTIN(F_WindowMouseGetX) { SetReal(result, Window_MouseGetX()); }

@@ -286,3 +286,20 @@ TEST_F(GraphicsDevice, ExtremeRectanglesClipWithoutOverflow)
     EXPECT_EQ(image.width, kWidth) << "the last rectangle keeps the whole width";
     EXPECT_EQ(image.height, 4);
 }
+
+// Eight reals per monitor: the part of the rectangle inside its work area, then the work area.
+TEST_F(GraphicsDevice, VisibleRectsGiveEightRealsPerMonitor)
+{
+    GraphicsCall::Result r = Call("window_get_visible_rects", {R(-100000), R(-100000), R(100000), R(100000)});
+    ASSERT_EQ(r.v.Kind(), VALUE_ARRAY);
+    const std::vector<double> values = r.Reals();
+    ASSERT_EQ(values.size() % 8, 0u);
+    if (values.empty()) GTEST_SKIP() << "the display layer enumerated no monitors";
+    for (size_t m = 0; m < values.size(); m += 8)
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(values[m + i], values[m + 4 + i]) << "a rectangle over everything shows each whole work area";
+    GraphicsCall::Result none = Call("window_get_visible_rects", {R(-300000), R(-300000), R(-200000), R(-200000)});
+    const std::vector<double> missed = none.Reals();
+    for (size_t m = 0; m < missed.size(); m += 8)
+        EXPECT_EQ(missed[m + 2], 0) << "no overlap gives four zeros";
+}
