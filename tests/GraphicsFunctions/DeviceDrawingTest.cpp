@@ -6,6 +6,10 @@
 #include "Files/Font/Graphics_Text.h"
 #include "Files/Graphics/PNG_Reader.h"
 #include "Files/Graphics_API/Surface.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Runner/ChunkReaders.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "tests/fixtures/ContainerFixtures.h"
 #include "Win32/Paths.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 
@@ -14,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 using GraphicsCall::Call;
 using GraphicsCall::R;
@@ -302,4 +307,37 @@ TEST_F(GraphicsDevice, VisibleRectsGiveEightRealsPerMonitor)
     const std::vector<double> missed = none.Reals();
     for (size_t m = 0; m < missed.size(); m += 8)
         EXPECT_EQ(missed[m + 2], 0) << "no overlap gives four zeros";
+}
+
+// A trimmed frame on a 64 x 64 page: its rectangle on the page, its offsets and the trimmed fractions.
+TEST_F(GraphicsDevice, UvsOfAPageFrameDescribeItsPlaceAndItsTrim)
+{
+    g_LoadGameHooks.Texture_CreateFromImage = [](const uint8_t* image, uint32_t limit, int32_t, bool bit0)
+    { return Texture_CreateFromImage(image, static_cast<int32_t>(limit), bit0 ? 1 : 0); };
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.Add(Pack::Options{});
+    w.AddRaw("DAFL", {});
+    Pack::Sprite s;
+    s.name = "spr_trimmed";
+    s.width = s.height = 40;
+    s.frames = {0};
+    w.AddSprites({s});
+    w.AddTexturePages({{8, 4, 30, 20, 5, 6, 30, 20, 40, 40, 0}});
+    w.AddTextures({{0, Pack::MakePng(64, 64, std::vector<uint8_t>(64 * 64 * 4, 255))}});
+    w.AddRaw("CODE", {});
+    w.AddRaw("VARI", {});
+    w.AddRaw("FUNC", {});
+    w.AddStrings({});
+    auto loaded = std::make_unique<Fixture::CLoadedContainer>(w.Finish());
+    ASSERT_TRUE(loaded->fullPass) << loaded->log;
+    const double sprite = Sprite_Find("spr_trimmed");
+    GraphicsCall::Result t = Call("sprite_get_texture", {R(sprite), R(0)});
+    EXPECT_NE(TPage_FromHandle(t.v.v64), nullptr) << "a page frame is named by its handle";
+    const std::vector<double> uvs = Call("sprite_get_uvs", {R(sprite), R(0)}).Reals();
+    const std::vector<double> expected = {8 / 64.0, 4 / 64.0, 38 / 64.0, 24 / 64.0, 5, 6, 0.75, 0.5};
+    EXPECT_EQ(uvs, expected);
+    loaded.reset();
+    Sprite_FreeAll();
+    g_LoadGameHooks.Texture_CreateFromImage = nullptr;
 }
