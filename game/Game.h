@@ -73,7 +73,8 @@ public:
 
     RValue* Raw() { return &m_Value; }
     const RValue* Raw() const { return &m_Value; }
-    double Real() const { return RValue_ToReal(&m_Value); }
+    // Undefined reads as 0: it is what a built-in that this runner lacks answers, and the game must go on.
+    double Real() const { return m_Value.Kind() == VALUE_UNDEFINED ? 0.0 : RValue_ToReal(&m_Value); }
     // The text of a string value; null for any other kind.
     const char* Text() const { return m_Value.Kind() == VALUE_STRING ? RValueStringPtr(&m_Value) : nullptr; }
     // The scripting language's truth: a real above 0.5.
@@ -116,6 +117,49 @@ inline void SetGlobal(const VariableSlotRecord& variable, const Value& value)
 inline double GetGlobalReal(const VariableSlotRecord& variable)
 {
     return GetGlobal(variable).Real();
+}
+
+// Elements of array variables: [row, column] of a two-dimensional array, or [column] as row 0.
+inline int32_t At(int32_t row, int32_t column)
+{
+    // An index that does not fit is passed on as -1, which the array access reports.
+    const int64_t index = int64_t(row) * ARRAY_ROW_STRIDE + column;
+    return row < 0 || column < 0 || index > INT32_MAX ? -1 : static_cast<int32_t>(index);
+}
+inline Value GetAt(CInstance* instance, const VariableSlotRecord& variable, int32_t index)
+{
+    Value v;
+    Variable_GetValue(instance, variable.id, index, v.Raw());
+    return v;
+}
+inline void SetAt(CInstance* instance, const VariableSlotRecord& variable, int32_t index, const Value& value)
+{
+    Variable_SetValue(instance, variable.id, index, value.Raw());
+}
+inline Value GetGlobalAt(const VariableSlotRecord& variable, int32_t index)
+{
+    Value v;
+    Global_GetValue(variable.id, index, v.Raw());
+    return v;
+}
+inline void SetGlobalAt(const VariableSlotRecord& variable, int32_t index, const Value& value)
+{
+    Global_SetValue(variable.id, index, value.Raw());
+}
+
+// A real as an array index or count: truncated toward zero; NaN, infinities and values outside 32 bits
+// become -1, which every array access reports instead of wrapping round.
+inline int32_t ToIndex(double value)
+{
+    return value > -2147483649.0 && value < 2147483648.0 ? static_cast<int32_t>(value) : -1;
+}
+
+// Argument i of a script; undefined when the call passed fewer.
+inline Value Argument(int32_t argumentCount, RValue** arguments, int32_t i)
+{
+    Value v;
+    if (i < argumentCount && arguments != nullptr && arguments[i] != nullptr) RValueAssign(v.Raw(), arguments[i]);
+    return v;
 }
 
 // Notes once that a built-in the game calls is not in this runner.
@@ -169,12 +213,15 @@ template <typename Body> void With(int32_t target, CInstance*& self, CInstance*&
     while (WithIteratorNext(&scope.it, &self));
 }
 
-// The scripting language's equality of reals: equal within the comparison epsilon.
+// The scripting language's comparisons of reals: equal within the comparison epsilon (math_set_epsilon),
+// and an ordering that holds only outside it.
 inline bool Equal(double a, double b)
 {
     const double d = a - b;
-    return d <= 1e-10 && d >= -1e-10;
+    return d <= g_MathEpsilon && d >= -g_MathEpsilon;
 }
+inline bool Less(double a, double b) { return !Equal(a, b) && a < b; }
+inline bool Greater(double a, double b) { return !Equal(a, b) && a > b; }
 
 // A state machine's text (fsm_state, FSM_GAME ...) compared with one of its states.
 inline bool StateIs(const Value& state, const char* name)
