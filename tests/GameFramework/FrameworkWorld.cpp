@@ -8,7 +8,10 @@
 #include "Files/Variable/BuiltinVariable.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Win32/Paths.h"
+#include "Win32/RunConfig.h"
+#include "tests/fixtures/ContainerRun.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -90,6 +93,124 @@ FAKE(StopSound)
 }
 FAKE(TrackPosition) { g_Fake.trackPositions[RealArg(n, a, 0)] = RealArg(n, a, 1); }
 FAKE(Pitch) { g_Fake.pitches[RealArg(n, a, 0)] = RealArg(n, a, 1); }
+
+// Until the runner has its text-file and high-score built-ins, these stand in for them, keeping their files
+// in the same places: written into the save area, read from there first and then from the program folder.
+struct FakeFile
+{
+    std::string path, text;
+    size_t at = 0;
+    bool writing = false;
+};
+std::map<int, FakeFile> s_Files;
+std::string s_SaveArea, s_ProgramFolder;
+std::vector<std::pair<std::string, double>> s_Scores;
+
+std::string Relative(std::string name)
+{
+    for (char& c : name)
+        if (c == '\\') c = '/';
+    if (!s_ProgramFolder.empty() && name.rfind(s_ProgramFolder, 0) == 0) name = name.substr(s_ProgramFolder.size());
+    return name;
+}
+
+FAKE(OpenRead)
+{
+    const std::string name = Relative(TextArg(n, a, 0));
+    for (const std::string& folder : {s_SaveArea, s_ProgramFolder})
+    {
+        std::ifstream in(folder + name, std::ios::binary);
+        if (!in) continue;
+        std::stringstream text;
+        text << in.rdbuf();
+        const int id = s_Files.empty() ? 1 : s_Files.rbegin()->first + 1;
+        s_Files[id] = FakeFile{folder + name, text.str(), 0, false};
+        SetReal(result, id);
+        return;
+    }
+    SetReal(result, -1);
+}
+FAKE(OpenWrite)
+{
+    const int id = s_Files.empty() ? 1 : s_Files.rbegin()->first + 1;
+    s_Files[id] = FakeFile{s_SaveArea + Relative(TextArg(n, a, 0)), "", 0, true};
+    SetReal(result, id);
+}
+FakeFile* FileArg(int32_t n, RValue* a)
+{
+    const auto it = s_Files.find(int(RealArg(n, a, 0)));
+    return it != s_Files.end() ? &it->second : nullptr;
+}
+FAKE(ReadString)
+{
+    FakeFile* f = FileArg(n, a);
+    std::string line;
+    if (f != nullptr)
+    {
+        const size_t end = std::min(f->text.find_first_of("\r\n", f->at), f->text.size());
+        line = f->text.substr(f->at, end - f->at);
+        f->at = end;
+    }
+    ZVSetString(result, line.c_str());
+}
+FAKE(ReadLn)
+{
+    if (FakeFile* f = FileArg(n, a))
+    {
+        const size_t end = f->text.find('\n', f->at);
+        f->at = end == std::string::npos ? f->text.size() : end + 1;
+    }
+}
+FAKE(Eof)
+{
+    FakeFile* f = FileArg(n, a);
+    SetReal(result, f == nullptr || f->at >= f->text.size() ? 1 : 0);
+}
+FAKE(WriteString)
+{
+    if (FakeFile* f = FileArg(n, a)) f->text += TextArg(n, a, 1);
+}
+FAKE(WriteLn)
+{
+    if (FakeFile* f = FileArg(n, a)) f->text += "\n";
+}
+FAKE(Close)
+{
+    FakeFile* f = FileArg(n, a);
+    if (f == nullptr) return;
+    if (f->writing) std::ofstream(f->path, std::ios::binary) << f->text;
+    s_Files.erase(int(RealArg(n, a, 0)));
+}
+FAKE(Rename)
+{
+    std::error_code error;
+    std::filesystem::rename(s_SaveArea + Relative(TextArg(n, a, 0)), s_SaveArea + Relative(TextArg(n, a, 1)), error);
+    SetReal(result, error ? 0 : 1);
+}
+FAKE(Exists) { SetReal(result, std::filesystem::exists(s_SaveArea + Relative(TextArg(n, a, 0))) ? 1 : 0); }
+FAKE(Delete) { SetReal(result, std::filesystem::remove(s_SaveArea + Relative(TextArg(n, a, 0))) ? 1 : 0); }
+FAKE(ScoreClear) { s_Scores.assign(10, {"<nobody>", 0}); }
+FAKE(ScoreAdd)
+{
+    const double score = RealArg(n, a, 1);
+    if (s_Scores.size() < 10) s_Scores.resize(10, {"<nobody>", 0});
+    if (score <= s_Scores[9].second) return;
+    size_t place = 0;
+    while (place < 10 && s_Scores[place].second >= score)
+        ++place;
+    s_Scores.insert(s_Scores.begin() + long(place), {TextArg(n, a, 0), score});
+    s_Scores.resize(10);
+}
+FAKE(ScoreName)
+{
+    const int rank = int(RealArg(n, a, 0));
+    ZVSetString(result, rank >= 1 && rank <= int(s_Scores.size()) ? s_Scores[size_t(rank - 1)].first.c_str() : "");
+}
+FAKE(ScoreValue)
+{
+    const int rank = int(RealArg(n, a, 0));
+    SetReal(result, rank >= 1 && rank <= int(s_Scores.size()) ? s_Scores[size_t(rank - 1)].second : 0);
+}
 #undef FAKE
 } // namespace
 
@@ -105,7 +226,14 @@ void FrameworkWorld::SetUp()
     g_Fake = FakePlatform();
     // What start-up does before the container is read: the built-in variables and the working folder.
     if (g_BuiltinVariableCount == 0) BuiltinVariables_Init();
-    g_LoadGameHooks.WorkingDirectory_Init = WorkingDirectory_Init;
+    // The game "file" sits in the build folder, beside the language folder, as the executable does.
+    static std::string gameFile = Fixture::BuildFolder() + "/skarnhold.win";
+    char* const previous = g_pGameFile;
+    g_pGameFile = gameFile.data();
+    testing::internal::CaptureStdout();
+    WorkingDirectory_Init();
+    testing::internal::GetCapturedStdout();
+    g_pGameFile = previous;
     Load();
     ASSERT_TRUE(Prepare());
     m_SaveArea = testing::TempDir() + "skarnhold_framework_" +
@@ -144,6 +272,30 @@ void FrameworkWorld::SetUp()
     Fake(BUILTIN(audio_sound_pitch), Pitch);
     // The colour built-in is the runner's own once it has one.
     if (BUILTIN(make_colour_rgb).index < 0) Fake(BUILTIN(make_colour_rgb), Colour);
+    s_SaveArea = m_SaveArea;
+    const Game::Value folder = Game::Get(nullptr, VAR(working_directory));
+    s_ProgramFolder = folder.Text() != nullptr ? folder.Text() : "";
+    s_Files.clear();
+    s_Scores.clear();
+    if (!FilesAvailable())
+    {
+        const std::pair<BuiltinSlotRecord*, TRoutine> files[] = {
+            {&BUILTIN(file_text_open_read), OpenRead},     {&BUILTIN(file_text_open_write), OpenWrite},
+            {&BUILTIN(file_text_read_string), ReadString}, {&BUILTIN(file_text_readln), ReadLn},
+            {&BUILTIN(file_text_eof), Eof},                {&BUILTIN(file_text_write_string), WriteString},
+            {&BUILTIN(file_text_writeln), WriteLn},        {&BUILTIN(file_text_close), Close},
+            {&BUILTIN(file_rename), Rename},               {&BUILTIN(file_exists), Exists},
+            {&BUILTIN(file_delete), Delete}};
+        for (const auto& [record, routine] : files)
+            Fake(*record, routine);
+    }
+    if (BUILTIN(highscore_add).index < 0)
+    {
+        Fake(BUILTIN(highscore_clear), ScoreClear);
+        Fake(BUILTIN(highscore_add), ScoreAdd);
+        Fake(BUILTIN(highscore_name), ScoreName);
+        Fake(BUILTIN(highscore_value), ScoreValue);
+    }
 
     m_pSelf = new CInstance(0, 0, 0, Object::obj_main_engine, false);
 }
