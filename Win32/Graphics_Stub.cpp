@@ -2,7 +2,6 @@
 // its owner deletes this file.
 #include "Win32/RunnerServices.h"
 
-void DeviceTexture_SetBuiltinImages() {}
 void Graphics_ResetCounters() {}
 void VertexFormat_FreeAll() {}
 void VertexFormat_FreeScratch() {}

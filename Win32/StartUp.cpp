@@ -34,7 +34,7 @@ bool Run_InitSubsystems()
     Draw_InitCirclePrecision();
     Constant_RegisterBuiltins();
     Graphics_ResetCounters();
-    Particle_Init();
+    Particle_FreeAll();
     Run_State_Init();
     SoundLegacy_Init();
     BuiltinVariables_Init();

@@ -3,10 +3,6 @@
 #include "Files/Sprite/SpriteServices.h"
 #include "Win32/RunnerServices.h"
 
-int32_t Font_Find(const char*)
-{
-    return -1;
-}
 int32_t Shader_Find(const char*)
 {
     return -1;

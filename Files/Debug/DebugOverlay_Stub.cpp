@@ -3,3 +3,7 @@
 
 void DebugOverlay_PushTimer(const char*, uint32_t) {}
 void DebugOverlay_PopTimer() {}
+int32_t DebugOverlay_GetFrameNumber()
+{
+    return 0;
+}

@@ -119,7 +119,7 @@ void Run_DoFrame()
     }
     Event_DispatchStep(EVENT_STEP_END);
     if (!Settle()) return;
-    Particle_UpdateAll();
+    ParticleSystem_UpdateAll();
     DebugOverlay_PopTimer();
 
     DebugOverlay_PushTimer("Draw", 0xFF00FFFFu);

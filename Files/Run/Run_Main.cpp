@@ -302,7 +302,7 @@ void Run_EndGame()
     if (!Extension_Finalise()) return;
     Window_SetCursor(0);
     Audio_StopAll();
-    Draw_ResetDefaults();
+    Text_ResetState();
     RenderStateCache::Reset();
     VertexFormat_Reset();
     ZVObject_Collect();

@@ -224,7 +224,7 @@ void Run_StartRoom(int32_t room, bool first)
 {
     RoomRequest = ROOM_REQUEST_NONE;
     if (first) IO_Clear();
-    Effect_ClearSystems();
+    Effect_Clear();
     if (room < 0) room = 0;
     if (room >= Run_RuntimeRoomCount) RuntimeRooms_SetLength(room + 1);
     g_RunRoomIndex = room;

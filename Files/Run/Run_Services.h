@@ -19,6 +19,8 @@ class CRoom;
 #include "Files/IO/IO_Main.h"
 
 #include "Files/IO/AsyncRequest.h"
+#include "Files/Particle/Effect_Main.h"
+#include "Files/Particle/Particle_Main.h"
 void LoadSave_PollHttpThreads();
 // Maps of the data-structure built-ins; a destroyed map's slot is emptied.
 int32_t CreateDsMapFromPairs(int32_t count, ...);
@@ -29,10 +31,8 @@ void Sound_Tick();
 void Audio_StopAll();
 
 // Graphics and drawing.
-void Draw_ResetDefaults();
+void Text_ResetState();
 void VertexFormat_Reset();
-void Particle_UpdateAll();
-void Effect_ClearSystems();
 void DebugOverlay_PushTimer(const char* name, uint32_t colour);
 void DebugOverlay_PopTimer();
 

@@ -7,6 +7,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Extension/Extension.h"
+#include "Files/Font/Font_Main.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/ScreenDraw.h"
@@ -26,7 +27,7 @@ ChunkHandler g_ChunkHandlers[] = {
     {ChunkTag("BGND"), Background_FreeAll, Background_Load, nullptr, false},
     {ChunkTag("PATH"), Path_Reset, Path_Load, nullptr, false},
     {ChunkTag("SCPT"), Script_Free, Script_Load, nullptr, false},
-    {ChunkTag("FONT"), nullptr, nullptr, nullptr, false}, // Font_Init; Font_Load
+    {ChunkTag("FONT"), Font_Init, Font_Load, nullptr, false},
     {ChunkTag("TMLN"), TimeLine_Init, TimeLine_Load, nullptr, false},
     {ChunkTag("OBJT"), Object_Init, Object_Load, nullptr, false},
     {ChunkTag("ROOM"), Room_Init, Room_Load, nullptr, false},
@@ -68,6 +69,7 @@ LoadGameHooks g_LoadGameHooks = []
     hooks.Audio_Prepare = Audio_Prepare;
     hooks.Sprite_InitTextures = Sprite_InitTextures;
     hooks.Background_InitTextures = Background_InitTextures;
+    hooks.Font_InitTextures = Font_InitTextures;
     hooks.Window_SetColour = [](int32_t colour) { g_WindowColour = uint32_t(colour) & 0xFFFFFFu; };
     return hooks;
 }();

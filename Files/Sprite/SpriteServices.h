@@ -3,15 +3,12 @@
 #pragma once
 
 #include "Files/Background/Background_Main.h"
+#include "Files/Particle/Particle_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 #include <cstdint>
 
-void Particle_Init();
-void Particle_CreateTextures();
-void Particle_InitFunctions();
 void Graphics_InitFunctions();
-void Particle_Shutdown();
 void Sprite_ShutdownClasses();
 void Font_Shutdown();
 void Text_Shutdown();

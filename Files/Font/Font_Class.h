@@ -1,0 +1,149 @@
+// One font: a table of glyph records sorted by character, the image the glyphs are cut from, and the
+// operations that measure and draw one line of 16-bit text. Four kinds: container fonts (texture-page
+// entry), the built-in font (fixed 256 x 128 sheet), sprite fonts (a frame per glyph) and TrueType fonts
+// (glyphs rendered on demand into a cache texture).
+#pragma once
+
+#include <cstdint>
+
+struct TexturePageEntry;
+struct DeviceTexture;
+struct FT_FaceRec_;
+struct FT_LibraryRec_;
+
+// The container's glyph record; container fonts point into the container, the other kinds own theirs.
+struct FontGlyph
+{
+    uint16_t character;
+    int16_t x, y; // TrueType: the cache cell's position, -1 while not cached; sprite fonts: 0
+    int16_t width; // sprite fonts: the frame index
+    int16_t height;
+    int16_t advance;
+    int16_t offset;
+    int16_t kerningCount;
+};
+static_assert(sizeof(FontGlyph) == 16, "a glyph record is 16 bytes in the container");
+
+// The built-in font's glyph rectangle: {x, y, width, height} in texture pixels.
+using BuiltinGlyphRect = uint8_t[4];
+
+struct GlyphCell
+{
+    GlyphCell* next;
+    GlyphCell* previous;
+    FontGlyph* glyph;
+    int32_t x, y;
+    int32_t lastUsedFrame;
+};
+
+// TrueType glyph cache: cells of one line height on a square texture, reused in the order they were filled.
+struct GlyphCache
+{
+    GlyphCell* head = nullptr;
+    GlyphCell* tail = nullptr;
+    DeviceTexture* texture = nullptr;
+    int32_t textureSlot = -1;
+    int32_t cellCount = 0;
+    FT_FaceRec_* face = nullptr;
+    int32_t cellWidth = 0, cellHeight = 0;
+    int32_t textureWidth = 0, textureHeight = 0;
+    int32_t gapX = 2, gapY = 2;
+
+    bool Init(int32_t width, int32_t height, FT_FaceRec_* face);
+    // Gives the glyph the least recently filled cell, rendering it there; null when there are no cells.
+    GlyphCell* Insert(FontGlyph* glyph, int32_t frame);
+    void Free();
+};
+
+class CFontVT
+{
+public:
+    CFontVT();
+    // The built-in font over a texture slot holding the 256 x 128 glyph sheet.
+    CFontVT(const BuiltinGlyphRect* glyphs, int32_t first, int32_t last, int32_t textureSlot);
+    // A TrueType font read from a file of the save area or the bundle.
+    CFontVT(const char* fileName, int32_t size, bool bold, bool italic, int32_t first, int32_t last);
+    // A sprite font: frame i draws the i-th character of the UTF-8 map.
+    CFontVT(int32_t sprite, const char* map, bool proportional, int32_t separation);
+    virtual ~CFontVT();
+    CFontVT(const CFontVT&) = delete;
+    CFontVT& operator=(const CFontVT&) = delete;
+
+    void Clear();
+    // Fills the font from its FONT record, which may use the bytes up to 'limit'; false when the record or
+    // anything it points at lies outside the container.
+    bool LoadFromChunk(const uint8_t* record, const uint8_t* limit);
+    void LoadTrueType();
+
+    FontGlyph* FindGlyph(uint16_t character);
+    int32_t GlyphAdvance(uint16_t character);
+    int32_t TextWidth(const uint16_t* text);
+    int32_t GetHeight(const uint16_t* text) const { return m_LineHeight; }
+
+    const char* GetName() const { return m_pName; }
+    int32_t GetSize() const { return m_Size; }
+    bool GetBold() const { return m_Bold != 0; }
+    bool GetItalic() const { return m_Italic != 0; }
+    int32_t GetFirst() const { return m_First; }
+    int32_t GetLast() const { return m_Last; }
+    // Texture value: the texture-page handle when the font has an entry, else the own slot (-1 for none).
+    int64_t GetTexture() const;
+    TexturePageEntry* GetTexturePageEntry() const { return m_pTPE; }
+    bool IsSpriteFont() const { return m_Sprite >= 0; }
+    bool IsTrueType() const { return m_ppCells != nullptr; }
+    int32_t GetGlyphCount() const { return m_GlyphCount; }
+    FontGlyph* GetGlyph(int32_t index) const { return index >= 0 && index < m_GlyphCount ? m_ppGlyphs[index] : nullptr; }
+    const GlyphCache& GetCache() const { return m_Cache; }
+
+    void InitTexture();
+    void FreeTexture();
+
+    // Colours are engine colours (red in the low byte); the four corners run top-left, top-right,
+    // bottom-right, bottom-left. Angles in degrees.
+    void DrawLine(float x, float y, const uint16_t* text, uint32_t colour, float alpha);
+    void DrawLineTransformed(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
+                             uint32_t colour, float alpha);
+    void DrawLineColour(float x, float y, const uint16_t* text, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                        float alpha);
+    void DrawLineTransformedColour(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
+                                   uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha);
+
+    char* m_pName = nullptr;
+    int32_t m_Size = 12;
+    uint8_t m_Bold = 0, m_Italic = 0;
+    uint32_t m_Charset = 0;
+    uint32_t m_AntiAlias = 0;
+    int32_t m_First = 32, m_Last = 128;
+    int32_t m_Sprite = -1;
+    int32_t m_SheetWidth = 0, m_SheetHeight = 0;
+    int32_t m_LineHeight = 0;
+    int32_t m_OwnSheetSize = 0;
+    uint8_t* m_pOwnSheet = nullptr;
+    int32_t m_OwnTexture = -1;
+    TexturePageEntry* m_pTPE = nullptr;
+    int32_t m_GlyphCount = 0;
+    FontGlyph** m_ppGlyphs = nullptr;
+    float m_ScaleX = 1.0f, m_ScaleY = 1.0f;
+    float m_Pad = 0.0f;
+    uint8_t* m_pFileData = nullptr;
+    int32_t m_FileSize = 0;
+    GlyphCache m_Cache;
+    GlyphCell** m_ppCells = nullptr;
+
+private:
+    void ReleaseGlyphs();
+    FontGlyph* AllocOwnGlyphs(int32_t count);
+    bool TextureFor(DeviceTexture** texture, float* texelWidth, float* texelHeight) const;
+    void DrawSpriteLine(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
+                        uint32_t colour, float alpha);
+
+    FontGlyph* m_pOwnGlyphs = nullptr; // the records of every kind but container fonts
+    TexturePageEntry* m_pOwnTPE = nullptr; // the built-in font's entry over its slot
+};
+
+// FreeType is started once per process, at the first container load; faces live as long as their fonts.
+bool Font_StartFreeType();
+// Null when FreeType did not start.
+FT_LibraryRec_* Font_FreeTypeLibrary();
+// Stamped on TrueType cache cells: the number of frames presented so far.
+int32_t Font_CurrentFrame();

@@ -1,0 +1,434 @@
+// Text state, line splitting, measuring and drawing in the current font.
+#include "Files/Font/Graphics_Text.h"
+
+#include "Files/Debug/BuiltinImages.h"
+#include "Files/Debug/DebugOverlay.h"
+#include "Files/Font/Font_Class.h"
+#include "Files/Font/Font_Main.h"
+#include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/Textures.h"
+#include "Platform/MemoryManager.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+int32_t s_CurrentFont = -1;
+CFontVT* s_pDefaultFont = nullptr;
+int32_t s_HAlign = TEXT_HALIGN_LEFT;
+int32_t s_VAlign = TEXT_VALIGN_TOP;
+
+constexpr uint16_t kCR = 13, kLF = 10, kSpace = ' ';
+constexpr int32_t kNoWrap = 10000000;
+
+void AddLine(TStringList* list, int32_t start)
+{
+    if (list->lineCount == list->lineCapacity)
+    {
+        list->lineCapacity = list->lineCapacity * 2 + 8;
+        MemoryManager::SetLength(&list->lineStarts, sizeof(int32_t) * size_t(list->lineCapacity), __FILE__, __LINE__);
+    }
+    list->lineStarts[list->lineCount++] = start;
+}
+
+// Makes room for one character at 'at'; the line starts are offsets, so growing the buffer moves nothing.
+void InsertCharacter(TStringList* list, int32_t at, uint16_t character)
+{
+    if (list->length + 1 >= list->capacity)
+    {
+        list->capacity = list->capacity * 2 + 8;
+        MemoryManager::SetLength(&list->buffer, sizeof(uint16_t) * size_t(list->capacity), __FILE__, __LINE__);
+    }
+    std::memmove(list->buffer + at + 1, list->buffer + at, sizeof(uint16_t) * size_t(list->length + 1 - at));
+    list->buffer[at] = character;
+    ++list->length;
+}
+
+// '#' marks and UTF-8 decoding in one pass, within 'length' bytes; a sequence cut by the end ends the text.
+void Decode(const char* text, int32_t length, TStringList* list)
+{
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+    int32_t n = 0;
+    while (n < length && bytes[n] != 0)
+        ++n;
+    list->capacity = n + 1;
+    list->buffer = static_cast<uint16_t*>(
+        MemoryManager::Alloc(sizeof(uint16_t) * size_t(list->capacity), __FILE__, __LINE__, false));
+    int32_t count = 0;
+    auto next = [&](int32_t i) -> uint8_t { return bytes[i] == '#' ? uint8_t(kCR) : bytes[i]; };
+    for (int32_t i = 0; i < n;)
+    {
+        const uint8_t b = bytes[i];
+        if (b == '#')
+        {
+            // "\#" is a literal '#': it takes the backslash's place.
+            if (count > 0 && list->buffer[count - 1] == '\\' && i > 0 && bytes[i - 1] == '\\')
+                list->buffer[count - 1] = '#';
+            else
+                list->buffer[count++] = kCR;
+            ++i;
+            continue;
+        }
+        if (b < 0x80)
+        {
+            list->buffer[count++] = b;
+            ++i;
+        }
+        else if ((b & 0x20) != 0)
+        {
+            if (i + 2 >= n) break;
+            list->buffer[count++] =
+                uint16_t((b & 0x0F) << 12 | (next(i + 1) & 0x3F) << 6 | (next(i + 2) & 0x3F));
+            i += 3;
+        }
+        else
+        {
+            if (i + 1 >= n) break;
+            list->buffer[count++] = uint16_t((b & 0x1F) << 6 | (next(i + 1) & 0x3F));
+            i += 2;
+        }
+    }
+    list->buffer[count] = 0;
+    list->length = count;
+}
+
+void SplitUnwrapped(TStringList* list)
+{
+    uint16_t* buffer = list->buffer;
+    const int32_t n = list->length;
+    int32_t position = 0;
+    while (position < n)
+    {
+        const int32_t start = position;
+        while (position < n && buffer[position] != kCR && buffer[position] != kLF)
+            ++position;
+        AddLine(list, start);
+        if (position >= n) break;
+        const uint16_t breaker = buffer[position];
+        buffer[position++] = 0;
+        if (position < n && buffer[position] == (breaker == kCR ? kLF : kCR)) buffer[position++] = 0;
+    }
+}
+
+void SplitWrapped(CFontVT* font, int32_t width, TStringList* list)
+{
+    int32_t s = 0;
+    while (s < list->length)
+    {
+        uint16_t* buffer = list->buffer;
+        int32_t p = s;
+        while (p < list->length && buffer[p] == kSpace)
+            ++p;
+        const int32_t firstCharacter = p;
+        int64_t sum = 0;
+        while (sum < width && p < list->length && buffer[p] != kCR)
+        {
+            sum += font->GlyphAdvance(buffer[p]);
+            ++p;
+        }
+        if (sum > width) --p;
+        if (p < list->length && buffer[p] == kCR)
+        {
+            buffer[p] = 0;
+            AddLine(list, s);
+            s = p + 1;
+            continue;
+        }
+        // Not even one character fits: the rest of the text is not laid out.
+        if (p == firstCharacter && p < list->length) return;
+        int32_t breakAt = p;
+        if (p < list->length && buffer[p] != kSpace)
+        {
+            int32_t k = p - 1;
+            while (k > s && buffer[k] != kSpace)
+                --k;
+            if (k > s)
+                breakAt = k;
+            else
+            {
+                InsertCharacter(list, p, kSpace);
+                buffer = list->buffer;
+            }
+        }
+        while (breakAt > s && buffer[breakAt - 1] == kSpace)
+            --breakAt;
+        if (breakAt == s)
+        {
+            ++s;
+            continue;
+        }
+        buffer[breakAt] = 0;
+        AddLine(list, s);
+        s = breakAt + 1;
+    }
+}
+
+struct Layout
+{
+    CFontVT* font;
+    TStringList lines;
+    int32_t separation;
+};
+
+void LayOut(Layout& layout, const char* text, int32_t separation, int32_t width)
+{
+    layout.font = Text_ChooseFont();
+    Text_SplitLines(layout.font, text, width, &layout.lines);
+    layout.separation = separation < 0 ? layout.font->GetHeight(nullptr) : separation;
+}
+
+float AlignOffset(CFontVT* font, const uint16_t* line)
+{
+    switch (s_HAlign)
+    {
+    case TEXT_HALIGN_CENTRE: return float(font->TextWidth(line) / -2);
+    case TEXT_HALIGN_RIGHT: return float(-font->TextWidth(line));
+    default: return 0.0f;
+    }
+}
+
+float AlignOffsetScaled(CFontVT* font, const uint16_t* line, float xscale)
+{
+    switch (s_HAlign)
+    {
+    case TEXT_HALIGN_CENTRE: return -(float(font->TextWidth(line)) * xscale * 0.5f);
+    case TEXT_HALIGN_RIGHT: return -(float(font->TextWidth(line)) * xscale);
+    default: return 0.0f;
+    }
+}
+
+// Closes the overlay's "Text" bar on every way out.
+struct TextTimer
+{
+    TextTimer() { DebugOverlay_PushTimer("Text", 0x00FFFF00u); }
+    ~TextTimer() { DebugOverlay_PopTimer(); }
+};
+
+template <typename DrawLineFn> void DrawPlain(float x, float y, const char* text, int32_t separation, int32_t width, DrawLineFn draw)
+{
+    if (text == nullptr) return;
+    Layout layout;
+    LayOut(layout, text, separation, width);
+    const int32_t lines = layout.lines.lineCount;
+    if (s_VAlign == TEXT_VALIGN_MIDDLE)
+        y -= float((layout.separation * lines) / 2);
+    else if (s_VAlign == TEXT_VALIGN_BOTTOM)
+        y -= float(layout.separation * lines);
+    for (int32_t i = 0; i < lines; ++i)
+    {
+        const uint16_t* line = layout.lines.Line(i);
+        if (line[0] != 0) draw(layout.font, x + AlignOffset(layout.font, line), y, line);
+        y += float(layout.separation);
+    }
+}
+
+template <typename DrawLineFn>
+void DrawTurned(float x, float y, const char* text, int32_t separation, int32_t width, float xscale, float yscale,
+                float angle, DrawLineFn draw)
+{
+    if (text == nullptr) return;
+    Layout layout;
+    LayOut(layout, text, separation, width);
+    const float r = angle * 3.1415927f / 180.0f;
+    const float s = std::sin(r), c = std::cos(r);
+    const float dx = s * yscale * float(layout.separation), dy = c * yscale * float(layout.separation);
+    const int32_t lines = layout.lines.lineCount;
+    if (s_VAlign == TEXT_VALIGN_MIDDLE)
+    {
+        x -= float(lines) * dx * 0.5f;
+        y -= float(lines) * dy * 0.5f;
+    }
+    else if (s_VAlign == TEXT_VALIGN_BOTTOM)
+    {
+        x -= float(lines) * dx;
+        y -= float(lines) * dy;
+    }
+    for (int32_t i = 0; i < lines; ++i)
+    {
+        const uint16_t* line = layout.lines.Line(i);
+        if (line[0] != 0)
+        {
+            const float h = AlignOffsetScaled(layout.font, line, xscale);
+            draw(layout.font, x + h * c, y - h * s, line);
+        }
+        x += dx;
+        y += dy;
+    }
+}
+} // namespace
+
+void TStringList::Clear()
+{
+    MemoryManager::Free(buffer);
+    MemoryManager::Free(lineStarts);
+    buffer = nullptr;
+    lineStarts = nullptr;
+    length = capacity = lineCount = lineCapacity = 0;
+}
+
+void Text_SetFont(int32_t index)
+{
+    if (Font_Exists(index))
+    {
+        s_CurrentFont = index;
+        return;
+    }
+    Text_CreateDefaultFont();
+    s_CurrentFont = -1;
+}
+
+int32_t Text_GetFont()
+{
+    return s_CurrentFont;
+}
+
+void Text_SetHAlign(int32_t value)
+{
+    s_HAlign = value == TEXT_HALIGN_CENTRE || value == TEXT_HALIGN_RIGHT ? value : TEXT_HALIGN_LEFT;
+}
+
+int32_t Text_GetHAlign()
+{
+    return s_HAlign;
+}
+
+void Text_SetVAlign(int32_t value)
+{
+    s_VAlign = value == TEXT_VALIGN_MIDDLE || value == TEXT_VALIGN_BOTTOM ? value : TEXT_VALIGN_TOP;
+}
+
+int32_t Text_GetVAlign()
+{
+    return s_VAlign;
+}
+
+void Text_CreateDefaultFont()
+{
+    if (s_pDefaultFont != nullptr) return;
+    // The font keeps its own texture of the glyph sheet, so that neither it nor the overlay frees the other's.
+    DeviceTexture* sheet = DeviceTexture_CreateBuiltin(BUILTIN_IMAGE_GLYPHS);
+    const int32_t slot = sheet != nullptr ? Texture_AddDeviceTexture(sheet, BUILTIN_SHEET_WIDTH, BUILTIN_SHEET_HEIGHT) : -1;
+    s_pDefaultFont = new CFontVT(g_BuiltinGlyphs, BUILTIN_GLYPH_FIRST, BUILTIN_GLYPH_FIRST + BUILTIN_GLYPH_COUNT - 1, slot);
+}
+
+CFontVT* Text_GetDefaultFont()
+{
+    Text_CreateDefaultFont();
+    return s_pDefaultFont;
+}
+
+CFontVT* Text_ChooseFont()
+{
+    if (Font_Exists(s_CurrentFont)) return Font_Data(s_CurrentFont);
+    return Text_GetDefaultFont();
+}
+
+void Text_ResetState()
+{
+    s_CurrentFont = -1;
+    s_HAlign = TEXT_HALIGN_LEFT;
+    s_VAlign = TEXT_VALIGN_TOP;
+    Draw_SetColour(0);
+    Draw_SetAlpha(1.0);
+}
+
+void Text_Shutdown()
+{
+    delete s_pDefaultFont;
+    s_pDefaultFont = nullptr;
+    Text_ResetState();
+}
+
+void Text_SplitLines(CFontVT* font, const char* text, int32_t length, int32_t width, TStringList* list)
+{
+    list->Clear();
+    if (text == nullptr || length <= 0) return;
+    if (width < 0) width = kNoWrap;
+    Decode(text, length, list);
+    if (width >= kNoWrap)
+        SplitUnwrapped(list);
+    else
+        SplitWrapped(font, width, list);
+}
+
+void Text_SplitLines(CFontVT* font, const char* text, int32_t width, TStringList* list)
+{
+    const size_t length = text != nullptr ? std::strlen(text) : 0;
+    Text_SplitLines(font, text, length > size_t(INT32_MAX) ? INT32_MAX : int32_t(length), width, list);
+}
+
+int32_t Text_Width(const char* text, int32_t separation, int32_t width)
+{
+    if (text == nullptr) return 0;
+    Layout layout;
+    LayOut(layout, text, separation, width);
+    int32_t widest = 0;
+    for (int32_t i = 0; i < layout.lines.lineCount; ++i)
+    {
+        const int32_t w = layout.font->TextWidth(layout.lines.Line(i));
+        if (w > widest) widest = w;
+    }
+    return widest;
+}
+
+int32_t Text_Height(const char* text, int32_t separation, int32_t width)
+{
+    if (text == nullptr) return 0;
+    Layout layout;
+    LayOut(layout, text, separation, width);
+    if (layout.lines.lineCount == 0) return 0;
+    return layout.font->GetHeight(nullptr) + layout.separation * (layout.lines.lineCount - 1);
+}
+
+void Text_Draw(float x, float y, const char* text, int32_t separation, int32_t width)
+{
+    TextTimer timer;
+    const uint32_t colour = Draw_GetColour();
+    const float alpha = float(Draw_GetAlpha());
+    DrawPlain(x, y, text, separation, width, [&](CFontVT* font, float lx, float ly, const uint16_t* line)
+              { font->DrawLine(lx, ly, line, colour, alpha); });
+}
+
+void Text_DrawColour(float x, float y, const char* text, int32_t separation, int32_t width, uint32_t c1, uint32_t c2,
+                     uint32_t c3, uint32_t c4, float alpha)
+{
+    DrawPlain(x, y, text, separation, width, [&](CFontVT* font, float lx, float ly, const uint16_t* line)
+              { font->DrawLineColour(lx, ly, line, c1, c2, c3, c4, alpha); });
+}
+
+void Text_DrawTransformed(float x, float y, const char* text, int32_t separation, int32_t width, float xscale,
+                          float yscale, float angle)
+{
+    TextTimer timer;
+    const uint32_t colour = Draw_GetColour();
+    const float alpha = float(Draw_GetAlpha());
+    DrawTurned(x, y, text, separation, width, xscale, yscale, angle,
+               [&](CFontVT* font, float lx, float ly, const uint16_t* line)
+               { font->DrawLineTransformed(lx, ly, line, xscale, yscale, angle, colour, alpha); });
+}
+
+void Text_DrawTransformedColour(float x, float y, const char* text, int32_t separation, int32_t width, float xscale,
+                                float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
+                                float alpha)
+{
+    DrawTurned(x, y, text, separation, width, xscale, yscale, angle,
+               [&](CFontVT* font, float lx, float ly, const uint16_t* line)
+               { font->DrawLineTransformedColour(lx, ly, line, xscale, yscale, angle, c1, c2, c3, c4, alpha); });
+}
+
+void Draw_SetFont(int32_t font)
+{
+    Text_SetFont(font);
+}
+
+void Draw_SetHAlign(int32_t alignment)
+{
+    Text_SetHAlign(alignment);
+}
+
+void Draw_SetVAlign(int32_t alignment)
+{
+    Text_SetVAlign(alignment);
+}
