@@ -46,7 +46,7 @@ file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp)
 add_custom_command(OUTPUT ${GAME_BUILD}/GameLink.cpp ${GAME_BUILD}/GameIndices.h
   COMMAND skarnhold-linkgen ${GAME_ASSETS} ${GAME_BUILD}/GameLink.cpp ${GAME_BUILD}/GameIndices.h ${GAME_SOURCES}
   DEPENDS skarnhold-linkgen ${GAME_SOURCES} ${GAME_ASSETS}/scripts.json ${GAME_ASSETS}/objects.json
-          ${GAME_ASSETS}/rooms.json ${GAME_ASSETS}/link.json
+          ${GAME_ASSETS}/rooms.json ${GAME_ASSETS}/sounds.json ${GAME_ASSETS}/link.json
   COMMENT "Generating the game's code table" VERBATIM)
 
 # The container goes into the game library as it is, through the assembler: no generated array to compile.

@@ -73,8 +73,22 @@ public:
 
     RValue* Raw() { return &m_Value; }
     const RValue* Raw() const { return &m_Value; }
-    // Undefined reads as 0: it is what a built-in that this runner lacks answers, and the game must go on.
-    double Real() const { return m_Value.Kind() == VALUE_UNDEFINED ? 0.0 : RValue_ToReal(&m_Value); }
+    // An unset variable reads as 0 rather than stopping the game: the scripts that give the globals their
+    // values are written one by one, and the game must run on while some are missing.
+    double Real() const
+    {
+        switch (m_Value.Kind())
+        {
+        case VALUE_UNDEFINED:
+        case VALUE_UNSET:
+        case VALUE_NULL:
+            return 0.0;
+        case VALUE_BOOL:
+            return m_Value.val;
+        default:
+            return RValue_ToReal(&m_Value);
+        }
+    }
     // The text of a string value; null for any other kind.
     const char* Text() const { return m_Value.Kind() == VALUE_STRING ? RValueStringPtr(&m_Value) : nullptr; }
     // The scripting language's truth: a real above 0.5.
@@ -119,7 +133,8 @@ inline double GetGlobalReal(const VariableSlotRecord& variable)
     return GetGlobal(variable).Real();
 }
 
-// Elements of array variables: [row, column] of a two-dimensional array, or [column] as row 0.
+// Elements of array variables: [index] of an instance's array (view_xview[0] ...) and [row, column] of a
+// global two-dimensional array (ACHIEVEMENT_ARRAY[row, 1] ...); At gives the one index of [row, column].
 inline int32_t At(int32_t row, int32_t column)
 {
     // An index that does not fit is passed on as -1, which the array access reports.
@@ -160,6 +175,31 @@ inline Value Argument(int32_t argumentCount, RValue** arguments, int32_t i)
     Value v;
     if (i < argumentCount && arguments != nullptr && arguments[i] != nullptr) RValueAssign(v.Raw(), arguments[i]);
     return v;
+}
+
+inline Value GetGlobalAt(const VariableSlotRecord& variable, int32_t row, int32_t column)
+{
+    Value v;
+    Global_GetValue(variable.id, At(row, column), v.Raw());
+    return v;
+}
+inline void SetGlobalAt(const VariableSlotRecord& variable, int32_t row, int32_t column, const Value& value)
+{
+    Global_SetValue(variable.id, At(row, column), value.Raw());
+}
+
+// A variable of the instance a target names (target.x): an instance id, or the first instance of an
+// object; reading a target without instances gives undefined. Writing reaches every instance of an object
+// and is a runtime error without one, as in the scripting language.
+inline Value GetOn(const Value& target, const VariableSlotRecord& variable)
+{
+    Value v;
+    Variable_GetValueOnTarget(ToIndex(target.Real()), variable.id, ARRAY_INDEX_NONE, v.Raw());
+    return v;
+}
+inline void SetOn(const Value& target, const VariableSlotRecord& variable, const Value& value)
+{
+    Variable_SetValueOnTarget(ToIndex(target.Real()), variable.id, ARRAY_INDEX_NONE, value.Raw());
 }
 
 // Notes once that a built-in the game calls is not in this runner.

@@ -1,5 +1,5 @@
 // The game's boot: the start-up picture for 16 steps in room_bootup, then rm_init with the master
-// controller; and skarnhold itself starting headless on its embedded container and closing on a signal.
+// controller, which moves on to rm_gameplay; and skarnhold itself starting headless on its embedded container and closing on a signal.
 #include "Files/Code/Code_Variable.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Main.h"
@@ -48,8 +48,11 @@ TEST_F(GameBoot, StartUpPictureForSixteenStepsThenTheControllerRoom)
     const std::vector<int32_t> rooms = RunFrames(20);
     for (int32_t frame = 0; frame < 16; ++frame)
         EXPECT_EQ(rooms[size_t(frame)], Room::room_bootup) << "after frame " << frame << "\n" << m_Output;
-    for (int32_t frame = 16; frame <= 20; ++frame)
-        EXPECT_EQ(rooms[size_t(frame)], Room::rm_init) << "after frame " << frame << "\n" << m_Output;
+    EXPECT_EQ(rooms[16], Room::rm_init) << m_Output;
+    // The controller moves on at once, through the stopover room to the room every screen is built in.
+    EXPECT_EQ(rooms[17], Room::rm_main_engine) << m_Output;
+    for (int32_t frame = 18; frame <= 20; ++frame)
+        EXPECT_EQ(rooms[size_t(frame)], Room::rm_gameplay) << "after frame " << frame << "\n" << m_Output;
     EXPECT_EQ(FindInstance(100000), nullptr) << "the boot object destroyed itself";
     CInstance* controller = FindInstance(100001);
     ASSERT_NE(controller, nullptr);

@@ -1,0 +1,294 @@
+// The master controller: its walk from start-up to the main menu, the purge of the title, the pause layers,
+// the platform activation and achievement sync, and the displayed score.
+#include "Files/Run/Run_Main.h"
+#include "tests/Game/GameRun.h"
+
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> Lines(const std::string& text, const std::string& prefix)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind(prefix, 0) == 0) lines.push_back(line);
+    return lines;
+}
+
+std::string Text(const Game::Value& value)
+{
+    return value.Text() != nullptr ? value.Text() : "(not a text)";
+}
+} // namespace
+
+class GameController : public GameRun
+{
+};
+
+TEST_F(GameController, WalksFromStartUpToTheMainMenu)
+{
+    Start();
+    ASSERT_TRUE(RunUntilState("LOGO [EXE]")) << State();
+    EXPECT_EQ(g_RunRoomIndex, Room::rm_gameplay) << "the logo plays in the persistent gameplay room";
+    EXPECT_EQ(Count(Object::RXF_FrameSkip_obj), 0) << "frame skipping is off by default";
+    // The logo and the title objects hand control back by writing the next entry state.
+    Game::SetGlobal(VAR(FSM_GAME), "TITLE [INI]");
+    Frame();
+    EXPECT_EQ(State(), "TITLE [EXE]");
+    EXPECT_EQ(Count(Object::obj_title_preTest), 1);
+    Game::SetGlobal(VAR(FSM_GAME), "MAIN MENU [INI]");
+    Frame();
+    Frame();
+    EXPECT_EQ(State(), "MAIN MENU [EXE]");
+    EXPECT_EQ(Count(Object::obj_achievements), 1);
+    CInstance* menus = First(Object::obj_gui_menus);
+    ASSERT_NE(menus, nullptr);
+    EXPECT_EQ(Text(Game::Get(menus, VAR(fsm_state))), "MENU MAIN [INI]");
+    EXPECT_DOUBLE_EQ(Game::GetReal(Controller(), VAR(id_gui_menus)), menus->m_ID);
+
+    const std::vector<std::string> expected = {
+        "FSM_GAME: STARTUP [INI] -> LOGO [INI]",
+        "FSM_GAME: LOGO [INI] -> LOGO [EXE]",
+        "FSM_GAME: TITLE [INI] -> TITLE [EXE]",
+        "FSM_GAME: MAIN MENU [INI] -> MAIN MENU [EXE]",
+    };
+    const std::string output = Output();
+    EXPECT_EQ(Lines(output, "FSM_GAME: "), expected) << output;
+}
+
+TEST_F(GameController, TitlePurgesEverythingButThePersistentAndCreatesNothingTwice)
+{
+    Start();
+    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    Game::SetGlobal(VAR(FSM_GAME), "MAIN MENU [INI]");
+    Frame();
+    CInstance* leftover = Create(Object::obj_camera);
+    ASSERT_NE(leftover, nullptr);
+    const int32_t leftoverId = leftover->m_ID;
+    const int32_t menusId = First(Object::obj_gui_menus)->m_ID;
+    Game::SetGlobal(VAR(FSM_GAME), "TITLE [INI]");
+    Frame();
+    Frame();
+    EXPECT_EQ(FindInstance(leftoverId), nullptr);
+    EXPECT_EQ(Count(Object::obj_gui_menus), 0);
+    EXPECT_EQ(Count(Object::obj_main_engine), 1);
+    EXPECT_EQ(Count(Object::obj_achievements), 1) << "the persistent watcher survives";
+    Game::SetGlobal(VAR(FSM_GAME), "MAIN MENU [INI]");
+    Frame();
+    EXPECT_EQ(Count(Object::obj_achievements), 1) << "and is not made twice";
+    const std::string output = Output();
+    EXPECT_NE(output.find("obj_camera (" + std::to_string(leftoverId) + ") has been destroyed!"), std::string::npos)
+        << output;
+    EXPECT_NE(output.find("obj_gui_menus (" + std::to_string(menusId) + ") has been destroyed!"), std::string::npos);
+    EXPECT_EQ(output.find("obj_main_engine ("), std::string::npos) << "the controller is never purged";
+    EXPECT_EQ(output.find("obj_achievements ("), std::string::npos);
+}
+
+// What a pause must give back: speed, frame and skeleton animation of every instance.
+struct Animated
+{
+    CInstance* instance;
+    float speed;
+    float frame;
+    std::string animation;
+};
+
+class GamePause : public GameRun
+{
+protected:
+    // A stage in play with a skeleton soldier, the monster, a building and a plain object.
+    void StartStage()
+    {
+        Start();
+        ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+        Game::SetGlobal(VAR(FSM_GAME), "STAGE GAMEPLAY [EXE]");
+        m_Knight = Make(Object::obj_knight_001, 0.5f, 3, "walk_001");
+        m_Monster = Make(Object::obj_monster_001, 1.0f, 7, "idle_001");
+        m_House = Make(Object::obj_house_001, 0.25f, 2, "");
+        m_Text = Make(Object::obj_gib_text, 2.0f, 1, "");
+        Game::SetGlobal(VAR(ID_PLAYER), m_Monster.instance->m_ID);
+    }
+    Animated Make(int32_t object, float speed, float frame, const char* animation)
+    {
+        CInstance* instance = Create(object);
+        EXPECT_NE(instance, nullptr);
+        instance->m_ImageSpeed = speed;
+        instance->m_ImageIndex = frame;
+        if (animation[0] != '\0') s_Animations[instance->m_ID] = animation;
+        return {instance, speed, frame, animation};
+    }
+    // One controller step, as the frame runs it, without the runner's own animation advance.
+    void Step(const char* state)
+    {
+        Game::SetGlobal(VAR(FSM_GAME), state);
+        extern void vtl_Object_obj_main_engine_Step_0(CInstance*, CInstance*);
+        vtl_Object_obj_main_engine_Step_0(Controller(), Controller());
+    }
+    void ExpectRestored(const Animated& a, bool skeleton)
+    {
+        EXPECT_FLOAT_EQ(a.instance->m_ImageSpeed, a.speed) << a.instance->m_ObjectIndex;
+        if (!skeleton) return;
+        EXPECT_FLOAT_EQ(a.instance->m_ImageIndex, a.frame) << a.instance->m_ObjectIndex;
+        EXPECT_EQ(s_Animations[a.instance->m_ID], a.animation) << a.instance->m_ObjectIndex;
+    }
+    // The animation moves on while paused, as a skeleton's state would if anything touched it.
+    void Disturb()
+    {
+        for (Animated* a : {&m_Knight, &m_Monster, &m_House, &m_Text})
+        {
+            a->instance->m_ImageIndex += 5;
+            if (!a->animation.empty()) s_Animations[a->instance->m_ID] = "die_001";
+        }
+    }
+    Animated m_Knight{}, m_Monster{}, m_House{}, m_Text{};
+};
+
+TEST_F(GamePause, EachLayerRestoresSpeedFrameAndSkeletonAnimation)
+{
+    for (const char* layer : {"PAUSE [INI]", "PAUSE OVERLAY [INI]", "BLANK PAUSE [INI]"})
+    {
+        SCOPED_TRACE(layer);
+        StartStage();
+        if (std::string(layer) == "BLANK PAUSE [INI]") Game::SetGlobal(VAR(PAUSE_GAMEPLAY_AND_ROVORO), 1);
+        Step(layer);
+        EXPECT_EQ(Game::GetGlobalReal(VAR(PAUSE_GAMEPLAY)), 1);
+        for (const Animated* a : {&m_Knight, &m_Monster, &m_House, &m_Text})
+            EXPECT_EQ(a->instance->m_ImageSpeed, 0) << a->instance->m_ObjectIndex;
+        Disturb();
+        Step("UNPAUSE [INI]");
+        EXPECT_EQ(State(), "STAGE GAMEPLAY [EXE]");
+        EXPECT_EQ(Game::GetGlobalReal(VAR(PAUSE_GAMEPLAY)), 0);
+        EXPECT_EQ(Game::GetGlobalReal(VAR(PAUSE_GAMEPLAY_AND_ROVORO)), 0);
+        ExpectRestored(m_Knight, true);
+        ExpectRestored(m_Monster, true);
+        ExpectRestored(m_House, false);
+        ExpectRestored(m_Text, false);
+        Output();
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(GamePause, InstancesSetMovingDuringThePauseResumeAtTheirNewSpeed)
+{
+    StartStage();
+    Step("PAUSE [INI]");
+    EXPECT_EQ(Count(Object::obj_gui_menus), 1) << "the pause menu opens";
+    EXPECT_EQ(Text(Game::Get(First(Object::obj_gui_menus), VAR(fsm_state))), "MENU PAUSE [INI]");
+    m_House.instance->m_ImageSpeed = 0.75f;
+    Animated late = Make(Object::obj_gib_text, 1.5f, 0, "");
+    Step("PAUSE [EXE]");
+    EXPECT_EQ(m_House.instance->m_ImageSpeed, 0);
+    EXPECT_EQ(late.instance->m_ImageSpeed, 0);
+    Step("UNPAUSE [INI]");
+    EXPECT_FLOAT_EQ(m_House.instance->m_ImageSpeed, 0.75f);
+    EXPECT_FLOAT_EQ(late.instance->m_ImageSpeed, 1.5f);
+    EXPECT_FLOAT_EQ(m_Knight.instance->m_ImageSpeed, 0.5f);
+}
+
+TEST_F(GamePause, BlankPauseLetsTheMonsterRunUnlessItIsPausedToo)
+{
+    StartStage();
+    Step("BLANK PAUSE [INI]");
+    EXPECT_EQ(State(), "PAUSE [EXE]");
+    EXPECT_EQ(Count(Object::obj_gui_menus), 0) << "no menu";
+    EXPECT_FLOAT_EQ(m_Monster.instance->m_ImageSpeed, 1.0f);
+    EXPECT_EQ(m_Knight.instance->m_ImageSpeed, 0);
+    Step("PAUSE [EXE]");
+    EXPECT_FLOAT_EQ(m_Monster.instance->m_ImageSpeed, 1.0f);
+    m_Monster.instance->m_ImageSpeed = 3.0f;
+    Step("UNPAUSE [INI]");
+    EXPECT_FLOAT_EQ(m_Monster.instance->m_ImageSpeed, 1.0f) << "the speed saved at the start of the pause";
+}
+
+TEST_F(GamePause, OverlayPauseEndsWhenTheOverlayClosesOrThePlatformGoes)
+{
+    StartStage();
+    s_Platform.loggedOn = true;
+    s_Platform.overlayEnabled = true;
+    s_Platform.overlayActive = true;
+    Step("STAGE GAMEPLAY [EXE]");
+    EXPECT_EQ(State(), "PAUSE OVERLAY [INI]");
+    Step("PAUSE OVERLAY [INI]");
+    EXPECT_EQ(State(), "PAUSE OVERLAY [EXE]");
+    Step("PAUSE OVERLAY [EXE]");
+    EXPECT_EQ(State(), "PAUSE OVERLAY [EXE]") << "the overlay is still open";
+    s_Platform.loggedOn = false;
+    Step("PAUSE OVERLAY [EXE]");
+    EXPECT_EQ(State(), "UNPAUSE [INI]") << "a platform that went away ends the pause";
+    Step("UNPAUSE [INI]");
+    s_Platform.loggedOn = true;
+    Step("PAUSE OVERLAY [INI]");
+    s_Platform.overlayActive = false;
+    Step("PAUSE OVERLAY [EXE]");
+    EXPECT_EQ(State(), "UNPAUSE [INI]");
+}
+
+class GamePlatform : public GameRun
+{
+protected:
+    void Step()
+    {
+        extern void vtl_Object_obj_main_engine_Step_0(CInstance*, CInstance*);
+        vtl_Object_obj_main_engine_Step_0(Controller(), Controller());
+    }
+    // Steps until the platform is asked to do something; the number of steps taken.
+    int32_t StepsUntilSync(int32_t limit)
+    {
+        s_Platform.calls.clear();
+        for (int32_t i = 1; i <= limit; ++i)
+        {
+            Step();
+            if (!s_Platform.calls.empty()) return i;
+        }
+        return -1;
+    }
+};
+
+TEST_F(GamePlatform, WatchesForTheClientThenSyncsEvery1001Steps)
+{
+    Start();
+    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    static const char* const names[17] = {
+        "ACHIEVEMENT_DESTRUCTION",       "ACHIEVEMENT_OBLITERATION",
+        "ACHIEVEMENT_CHAIN_COMBO",       "ACHIEVEMENT_RAMPAGE",
+        "ACHIEVEMENT_UNSTOPPABLE",       "ACHIEVEMENT_NEW_PARENT",
+        "ACHIEVEMENT_FAMILY_MATTERS",    "ACHIEVEMENT_MASSIVE_IMPACT",
+        "ACHIEVEMENT_RAIN_OF_FIRE",      "ACHIEVEMENT_KINGDOM_DESTROYED",
+        "ACHIEVEMENT_IMPOSSIBLE",        "ACHIEVEMENT_GLOBAL_DESTRUCTION",
+        "ACHIEVEMENT_GLOBAL_GAMES_PLAYED", "ACHIEVEMENT_GLOBAL_BUILDINGS_DESTROYED",
+        "ACHIEVEMENT_GLOBAL_BABIES_HATCHED", "ACHIEVEMENT_GLOBAL_VILLAGES_DESTROYED",
+        "ACHIEVEMENT_GLOBAL_COMPLETION"};
+    for (int32_t row = 0; row < 17; ++row)
+        Game::SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), row, 1, row == 3 ? 1 : 0);
+    s_Platform.achievements["ACHIEVEMENT_IMPOSSIBLE"] = true;
+
+    // Without a client the three readiness questions are asked every step and nothing is sent.
+    Game::SetGlobal(VAR(STEAM_ACTIVE), 0);
+    s_Platform.readinessQueries = 0;
+    EXPECT_EQ(StepsUntilSync(3000), -1);
+    EXPECT_EQ(s_Platform.readinessQueries, 3000);
+    EXPECT_EQ(Game::GetGlobalReal(VAR(STEAM_ACTIVE)), 0);
+
+    s_Platform.initialised = s_Platform.statsReady = s_Platform.loggedOn = true;
+    Step();
+    EXPECT_EQ(Game::GetGlobalReal(VAR(STEAM_ACTIVE)), 1);
+    EXPECT_EQ(StepsUntilSync(3000), 1001) << "the first sync comes 1001 steps after activation";
+    std::vector<std::string> expected;
+    for (int32_t row = 0; row < 17; ++row)
+        expected.push_back((row == 3 ? "set " : "clear ") + std::string(names[row]));
+    EXPECT_EQ(s_Platform.calls, expected) << "the game's table wins over the platform";
+    EXPECT_FALSE(s_Platform.achievements["ACHIEVEMENT_IMPOSSIBLE"]);
+    EXPECT_EQ(StepsUntilSync(3000), 1001);
+
+    // A user who is not logged on when the sync is due gets nothing, and the next try is 1001 steps later.
+    s_Platform.loggedOn = false;
+    EXPECT_EQ(StepsUntilSync(1001), -1);
+    s_Platform.loggedOn = true;
+    EXPECT_EQ(StepsUntilSync(3000), 1001);
+}

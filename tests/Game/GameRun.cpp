@@ -1,0 +1,212 @@
+// The in-process game run and its fakes.
+#include "tests/Game/GameRun.h"
+
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_RoomChange.h"
+#include "Files/Script/Script_Class.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Variable/BuiltinVariable.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+
+FakePlatform GameRun::s_Platform;
+std::map<int32_t, std::string> GameRun::s_Animations;
+
+namespace
+{
+
+void SetFlag(RValue* result, bool flag)
+{
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = flag ? 1.0 : 0.0;
+}
+
+std::string Argument(RValue* arguments, int32_t count, int32_t i)
+{
+    if (i >= count) return "";
+    const char* text = ZVGetString(arguments, i);
+    return text != nullptr ? text : "";
+}
+
+void Initialised(RValue* r, CInstance*, CInstance*, int32_t, RValue*)
+{
+    ++GameRun::s_Platform.readinessQueries;
+    SetFlag(r, GameRun::s_Platform.initialised);
+}
+void StatsReady(RValue* r, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetFlag(r, GameRun::s_Platform.statsReady);
+}
+void LoggedOn(RValue* r, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetFlag(r, GameRun::s_Platform.loggedOn);
+}
+void OverlayEnabled(RValue* r, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetFlag(r, GameRun::s_Platform.overlayEnabled);
+}
+void OverlayActive(RValue* r, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetFlag(r, GameRun::s_Platform.overlayActive);
+}
+void SetAchievement(RValue* r, CInstance*, CInstance*, int32_t n, RValue* a)
+{
+    const std::string name = Argument(a, n, 0);
+    GameRun::s_Platform.achievements[name] = true;
+    GameRun::s_Platform.calls.push_back("set " + name);
+    SetFlag(r, true);
+}
+void ClearAchievement(RValue* r, CInstance*, CInstance*, int32_t n, RValue* a)
+{
+    const std::string name = Argument(a, n, 0);
+    GameRun::s_Platform.achievements[name] = false;
+    GameRun::s_Platform.calls.push_back("clear " + name);
+    SetFlag(r, true);
+}
+void GetAchievement(RValue* r, CInstance*, CInstance*, int32_t n, RValue* a)
+{
+    SetFlag(r, GameRun::s_Platform.achievements[Argument(a, n, 0)]);
+}
+void AnimationGet(RValue* r, CInstance* self, CInstance*, int32_t, RValue*)
+{
+    RValue_SetUndefined(r);
+    ZVCreateString(r, self != nullptr ? GameRun::s_Animations[self->m_ID].c_str() : "");
+}
+void AnimationSet(RValue* r, CInstance* self, CInstance*, int32_t n, RValue* a)
+{
+    if (self != nullptr) GameRun::s_Animations[self->m_ID] = Argument(a, n, 0);
+    SetFlag(r, true);
+}
+
+// The platform question of the achievement scripts, for as long as the game has not written its own.
+RValue* SteamActive(CInstance*, CInstance*, RValue* result, int32_t, RValue**)
+{
+    SetFlag(result, GameRun::s_Platform.loggedOn);
+    return result;
+}
+CodeTableEntry* s_StoodIn = nullptr;
+
+void Install(const char* name, TRoutine routine)
+{
+    int32_t id = -1;
+    if (Code_Function_Find(name, &id) && id >= 0 && id < FUNCTION_ID_SCRIPT_BASE)
+        Function_Replace(name, routine);
+    else
+        Function_Add(name, routine, -1, false);
+}
+
+} // namespace
+
+void GameRun::SetUp()
+{
+    s_Platform = FakePlatform{};
+    s_Animations.clear();
+}
+
+void GameRun::TearDown()
+{
+    // A failure inside the capture would otherwise go unseen.
+    const std::string output = Output();
+    if (HasFailure()) std::fputs(output.c_str(), stdout);
+    RoomRequest = ROOM_REQUEST_NONE;
+    if (s_StoodIn != nullptr) s_StoodIn->pFunc = nullptr;
+    s_StoodIn = nullptr;
+    GameWorld::TearDown();
+}
+
+void GameRun::Start()
+{
+    // The game reads instance and view variables by name: the table must exist before the names resolve.
+    if (g_BuiltinVariableCount == 0) BuiltinVariables_Init();
+    Load();
+    ASSERT_TRUE(Prepare());
+    Install("steam_initialised", Initialised);
+    Install("steam_stats_ready", StatsReady);
+    Install("steam_is_user_logged_on", LoggedOn);
+    Install("steam_is_overlay_enabled", OverlayEnabled);
+    Install("steam_is_overlay_activated", OverlayActive);
+    Install("steam_set_achievement", SetAchievement);
+    Install("steam_clear_achievement", ClearAchievement);
+    Install("steam_get_achievement", GetAchievement);
+    Install("skeleton_animation_get", AnimationGet);
+    Install("skeleton_animation_set", AnimationSet);
+    CompiledGameLink_ResolveNames(g_pCompiledGameLink);
+    CScript* steamActive = Script_GetData(Script::scr_STEAM_ACTIVE);
+    if (steamActive != nullptr && steamActive->m_pEntry != nullptr && steamActive->m_pEntry->pFunc == nullptr)
+    {
+        s_StoodIn = steamActive->m_pEntry;
+        s_StoodIn->pFunc = CodeTable_Function(SteamActive);
+    }
+    // The globals outlive a run in this process; the machine's state must not.
+    Game::SetGlobal(VAR(FSM_GAME), "");
+    testing::internal::CaptureStdout();
+    m_Capturing = true;
+    StartGame();
+}
+
+void GameRun::Frame()
+{
+    Run_DoFrame();
+    if (RoomRequest >= 0) Run_GotoRoom(RoomRequest);
+}
+
+bool GameRun::RunUntilState(const char* state, int32_t limit)
+{
+    for (int32_t i = 0; i < limit; ++i)
+    {
+        if (State() == state) return true;
+        Frame();
+    }
+    return State() == state;
+}
+
+std::string GameRun::Output()
+{
+    if (!m_Capturing) return "";
+    m_Capturing = false;
+    return testing::internal::GetCapturedStdout();
+}
+
+std::string GameRun::State() const
+{
+    const Game::Value state = Game::GetGlobal(VAR(FSM_GAME));
+    return state.Text() != nullptr ? state.Text() : "";
+}
+
+CInstance* GameRun::Controller() const
+{
+    return First(Object::obj_main_engine);
+}
+
+CInstance* GameRun::Create(int32_t object, double x, double y)
+{
+    CInstance* self = Controller();
+    const Game::Value id = Game::Call(BUILTIN(instance_create), self, self, {x, y, object});
+    return FindInstance(static_cast<int32_t>(id.Real()));
+}
+
+int32_t GameRun::Count(int32_t object) const
+{
+    int32_t n = 0;
+    CInstance* self = Controller();
+    CInstance* other = self;
+    if (self == nullptr) return 0;
+    Game::With(object, self, other, [&] { ++n; });
+    return n;
+}
+
+CInstance* GameRun::First(int32_t object) const
+{
+    CInstance* found = nullptr;
+    CInstance holder(0, 0, 0, 0, false);
+    CInstance* self = &holder;
+    CInstance* other = &holder;
+    Game::With(object, self, other, [&] { found = self; });
+    return found;
+}

@@ -1,0 +1,54 @@
+// The game started in this process and run frame by frame, with a fake platform client and a fake skeleton
+// animation state standing in for built-ins whose real forms need a running client or skeleton data.
+#pragma once
+
+#include "Files/Run/Instance.h"
+#include "game/Game.h"
+#include "tests/Game/GameWorld.h"
+
+#include <map>
+#include <string>
+#include <vector>
+
+// What the fake platform answers and what it was asked to do.
+struct FakePlatform
+{
+    bool initialised = false;
+    bool statsReady = false;
+    bool loggedOn = false;
+    bool overlayEnabled = false;
+    bool overlayActive = false;
+    std::map<std::string, bool> achievements;
+    std::vector<std::string> calls; // "set NAME", "clear NAME"
+    int32_t readinessQueries = 0;
+};
+
+class GameRun : public GameWorld
+{
+public:
+    static FakePlatform s_Platform;
+    static std::map<int32_t, std::string> s_Animations; // skeleton animation by instance id
+
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Loads and prepares the game, installs the fakes and starts it in room_bootup; the console is captured.
+    void Start();
+    // One frame, then the room change it asked for.
+    void Frame();
+    // Frames until FSM_GAME holds the state (false after the limit).
+    bool RunUntilState(const char* state, int32_t limit = 200);
+    // The console text written since Start (ends the capture; call once, at the end).
+    std::string Output();
+
+    std::string State() const;
+    CInstance* Controller() const;
+    // A new instance of the object, made by the controller as the game would.
+    CInstance* Create(int32_t object, double x = 0, double y = 0);
+    int32_t Count(int32_t object) const;
+    CInstance* First(int32_t object) const;
+
+private:
+    bool m_Capturing = false;
+};
