@@ -176,8 +176,9 @@ bool TBitmap::LoadFromStream(const uint8_t* data, size_t size)
     const int32_t height = topDown ? (rawHeight == INT32_MIN ? 0 : -rawHeight) : rawHeight;
     if (ReadU32(block + 12) < 40 || compression != 0 || !Image_SizeAcceptable(width, height)) return false;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32) return false;
-    // The file pads every row to four bytes; memory rows are not padded.
-    const int64_t fileStride = (int64_t(width) * bits + 31) / 32 * 4;
+    // The file pads every row to four bytes; memory rows are not padded. A 15-bit pixel is stored in two bytes.
+    const int64_t storedBits = bits == 15 ? 16 : bits;
+    const int64_t fileStride = (int64_t(width) * storedBits + 31) / 32 * 4;
     if (bitsAt < BITMAP_HEADER_SIZE || bitsAt > blockSize || fileStride * height > blockSize - bitsAt) return false;
 
     const int32_t format = FormatOfBits(bits);

@@ -483,20 +483,30 @@ void VectorGradient_CreateTexture(VectorStyle* style)
     style->texture = Texture_CreateFromPixels(w, h, pixels.data(), w * h * 4);
 }
 
+// Bounds come from the container as any finite float: far outside every room they still convert to a
+// defined whole number.
+static int32_t BoundToInt(float v)
+{
+    constexpr float kLimit = 1073741824.0f;
+    if (!(v > -kLimit)) return -int32_t(kLimit);
+    if (!(v < kLimit)) return int32_t(kLimit);
+    return int32_t(v);
+}
+
 void Vector_OverallBounds(const VectorFrames* frames, int32_t* left, int32_t* right, int32_t* top, int32_t* bottom)
 {
     if (frames == nullptr) return;
-    *left = int32_t(frames->left);
-    *right = int32_t(frames->right);
-    *top = int32_t(frames->top);
-    *bottom = int32_t(frames->bottom);
+    *left = BoundToInt(frames->left);
+    *right = BoundToInt(frames->right);
+    *top = BoundToInt(frames->top);
+    *bottom = BoundToInt(frames->bottom);
 }
 
 void Vector_FrameBounds(const VectorFrames* frames, int32_t frame, BitmapRect* out)
 {
     if (frames == nullptr || frame < 0 || size_t(frame) >= frames->frames.size()) return;
     const VectorFrame& f = frames->frames[size_t(frame)];
-    *out = {int32_t(f.left), int32_t(f.top), int32_t(f.right), int32_t(f.bottom)};
+    *out = {BoundToInt(f.left), BoundToInt(f.top), BoundToInt(f.right), BoundToInt(f.bottom)};
 }
 
 void CSprite::FreeVectorData()
@@ -666,8 +676,8 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
     }
     else
     {
-        m_Width = int32_t(frames->right);
-        m_Height = int32_t(frames->bottom);
+        m_Width = BoundToInt(frames->right);
+        m_Height = BoundToInt(frames->bottom);
         if (!m_FromContainer) m_Precise = 0;
     }
     if (!m_FromContainer || m_Precise)

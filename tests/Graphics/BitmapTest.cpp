@@ -96,6 +96,28 @@ TEST(TBitmapStream, An8BitFileTakesItsPaletteAndBecomesOpaque32Bit)
     EXPECT_EQ(p[4], 0xFF112233u);
 }
 
+TEST(TBitmapStream, A15BitFileStoresTwoBytesAPixel)
+{
+    // Width 100: 200 bytes of pixels a row, where 15 bits a pixel would wrongly give 188.
+    auto file = [](size_t rowBytes) {
+        std::vector<uint8_t> b = MakeBmp(1, 1, 24, {}, Gradient24);
+        b.resize(54 + rowBytes * 2);
+        Put32(b, 18, 100);
+        Put32(b, 22, 2);
+        b[28] = 15;
+        for (size_t i = 54; i < b.size(); ++i)
+            b[i] = uint8_t(i);
+        return b;
+    };
+    const std::vector<uint8_t> whole = file(200), short188 = file(188);
+    TBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadFromStream(whole.data(), whole.size()));
+    EXPECT_EQ(bitmap.Stride(), 200);
+    const uint8_t* rows = bitmap.GetRows(0, nullptr, nullptr);
+    EXPECT_EQ(rows[199], uint8_t(54 + 200 + 199)) << "the top row is the file's last";
+    EXPECT_FALSE(bitmap.LoadFromStream(short188.data(), short188.size()));
+}
+
 TEST(TBitmapStream, DamagedHeadersLeaveTheBitmapEmpty)
 {
     struct Case

@@ -73,6 +73,7 @@ struct Damage
     int32_t badIndex = 2;        // last index of the first triangle
     int32_t frameCount = 1;
     uint32_t resourceCount = 3;
+    float farEdge = 400.0f;      // right and bottom of the frames' bounds, in twentieths of a pixel
 };
 
 // 20 × 20 pixels: a red square clipped to its left half by an item of clip depth 3, and a red-to-blue
@@ -91,7 +92,7 @@ Block SampleBlock(Damage d = {})
     b.Rectangle(3, 0, 0, 200, 400, {1, 0xFFFFFFFFu});
     b.U32(0);
     b.I32(d.frameCount);
-    for (float f : {0.0f, 400.0f, 0.0f, 400.0f})
+    for (float f : {0.0f, d.farEdge, 0.0f, d.farEdge})
         b.F32(f);
     b.I32(1);
     b.I32(20);
@@ -171,6 +172,17 @@ TEST_F(VectorSprite, RunLengthMasksAndGradientStops)
     EXPECT_NEAR(int(middle >> 16 & 0xFF), 127, 2);
     EXPECT_NEAR(int(middle & 0xFF), 128, 2);
     EXPECT_EQ(VectorGradient_ColourAt(&style, 999), 0xFF0000FFu);
+}
+
+TEST_F(VectorSprite, BoundsFarOutsideEveryRoomStayWholeNumbers)
+{
+    Damage far;
+    far.farEdge = 2.1e36f;
+    CSprite* s = Sprite_Data(Add(SampleBlock(far).bytes));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->m_BBoxLeft, 0);
+    EXPECT_EQ(s->m_BBoxRight, 1 << 30);
+    EXPECT_EQ(s->m_BBoxBottom, 1 << 30);
 }
 
 TEST_F(VectorSprite, DamagedBlocksAddNoSprite)

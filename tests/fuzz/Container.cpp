@@ -2,6 +2,7 @@
 // a debug-data container. Chunks of the owners' table are skipped (no readers are installed here).
 #include "Files/Runner/LoadGame.h"
 #include "Platform/Console.h"
+#include "Win32/RuntimeErrorReporting.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > 0x7FFFFFFF) return 0;
     Console_SetQuiet(true);
+    g_ExitChain = true; // load errors end the game instead of the process
     // The readers patch the container in place, so each run gets its own copy; the FORM head is
     // written over the input's first bytes so that most inputs get past the length check.
     std::vector<uint8_t> bytes(data, data + size);

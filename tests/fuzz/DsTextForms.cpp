@@ -10,14 +10,23 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <type_traits>
 
 namespace
 {
+template <typename T> T Fresh()
+{
+    if constexpr (std::is_same_v<T, CDS_Grid>)
+        return CDS_Grid(1, 1);
+    else
+        return T();
+}
+
 template <typename T> void RoundTrip(T& container, const std::string& text, bool legacy)
 {
     if (!container.FromText(text.c_str(), legacy)) return;
     char* written = container.ToText();
-    T again;
+    T again = Fresh<T>();
     if (!again.FromText(written, false)) std::abort();
     char* rewritten = again.ToText();
     if (std::string(written) != rewritten) std::abort();
