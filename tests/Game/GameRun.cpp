@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
@@ -103,6 +104,12 @@ void Install(const char* name, TRoutine routine)
 
 } // namespace
 
+void GameRun::InstallBuiltin(const char* name, TRoutine routine)
+{
+    Install(name, routine);
+    CompiledGameLink_ResolveNames(g_pCompiledGameLink);
+}
+
 void GameRun::SetUp()
 {
     s_Platform = FakePlatform{};
@@ -115,6 +122,9 @@ void GameRun::TearDown()
     const std::string output = Output();
     if (HasFailure()) std::fputs(output.c_str(), stdout);
     RoomRequest = ROOM_REQUEST_NONE;
+    // Events called outside a frame leave their depth and destroy requests queued: they name this run's
+    // instances and must not reach the next one.
+    Run_ClearQueues();
     if (s_StoodIn != nullptr) s_StoodIn->pFunc = nullptr;
     s_StoodIn = nullptr;
     GameWorld::TearDown();

@@ -28,6 +28,8 @@ class GameRun : public GameWorld
 public:
     static FakePlatform s_Platform;
     static std::map<int32_t, std::string> s_Animations; // skeleton animation by instance id
+    // Puts a test's own form of a built-in in place, whether or not the runner has one.
+    static void InstallBuiltin(const char* name, void (*routine)(RValue*, CInstance*, CInstance*, int32_t, RValue*));
 
 protected:
     void SetUp() override;
