@@ -21,6 +21,15 @@ int32_t DebugOverlay_GetFrameNumber();
 // The last frame's rate (fps_real).
 float DebugOverlay_GetLastRate();
 
+// The statistics of one ended frame of that many microseconds (present included); returns its whole rate.
+int32_t DebugOverlay_RecordFrame(int64_t frameMicros);
+// A left-button release at (x, y) in a click space of width x height: the hidden sequences and switches.
+void DebugOverlay_HandleClick(int32_t x, int32_t y, int32_t width, int32_t height);
+// Back to the statistics of a new run (the exit report and fps_real start again).
+void DebugOverlay_ResetStatistics();
+// Where a moment of the frame lies on a bar drawn across 'width' pixels.
+float DebugOverlay_BarX(uint64_t time, uint64_t frameStart, int32_t width);
+
 // Drawing helpers, also used by the audio debug views. Colours are device ARGB words.
 int32_t DebugOverlay_Print(int32_t x, int32_t y, uint32_t shadow, uint32_t colour, const char* format, ...)
     __attribute__((format(printf, 5, 6)));

@@ -431,7 +431,12 @@ void CFontVT::LoadTrueType()
         RunnerConsole.Output("FreeType :: unable to find font file %s\n", m_pName != nullptr ? m_pName : "");
         return;
     }
-    m_pFileData = static_cast<uint8_t*>(data);
+    LoadTrueTypeBytes(static_cast<uint8_t*>(data), size);
+}
+
+void CFontVT::LoadTrueTypeBytes(uint8_t* data, int32_t size)
+{
+    m_pFileData = data;
     m_FileSize = size;
     FT_Face face = nullptr;
     FT_Error error = Font_FreeTypeLibrary() != nullptr
@@ -440,7 +445,7 @@ void CFontVT::LoadTrueType()
     if (error != 0)
     {
         RunnerConsole.Output("FreeType :: error = %08x(%d) :: Unable to open font file %s\n", unsigned(error), error,
-                             m_pName);
+                             m_pName != nullptr ? m_pName : "");
         return;
     }
     m_Cache.face = face;

@@ -74,6 +74,8 @@ public:
     // anything it points at lies outside the container.
     bool LoadFromChunk(const uint8_t* record, const uint8_t* limit);
     void LoadTrueType();
+    // The face from a file's bytes (engine memory, which the font takes over).
+    void LoadTrueTypeBytes(uint8_t* data, int32_t size);
 
     FontGlyph* FindGlyph(uint16_t character);
     int32_t GlyphAdvance(uint16_t character);

@@ -26,7 +26,4 @@ void VertexBuffer_FreeAll();
 
 // Platform services, profiler and debug overlay.
 void OS_RequestPauseEvent();
-void DebugOverlay_Init();
-void DebugOverlay_BeginFrame();
-void DebugOverlay_EndFrame();
-void DebugOverlay_ReportFPS();
+#include "Files/Debug/DebugOverlay.h"

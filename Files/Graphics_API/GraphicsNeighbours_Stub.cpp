@@ -10,7 +10,3 @@
 #include <string>
 
 void VertexBuffer_FreeAll() {}
-void DebugOverlay_Init() {}
-void DebugOverlay_BeginFrame() {}
-void DebugOverlay_EndFrame() {}
-void DebugOverlay_ReportFPS() {}

@@ -1,6 +1,7 @@
 // The global built-in variables: script arguments, constant values, the room and the game, score, lives and
 // health, captions, frame rate and clock, the current event and the last error; and the table's registrars.
 #include "Files/Background/Background_Main.h"
+#include "Files/Debug/DebugOverlay.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Code/Code_Variable.h"
@@ -316,7 +317,7 @@ bool SV_ShowScore(CInstance*, int32_t, const RValue* value)
 
 bool GV_FpsReal(CInstance*, int32_t, RValue* result)
 {
-    BuiltinVariable_SetReal(result, g_FpsReal);
+    BuiltinVariable_SetReal(result, DebugOverlay_GetLastRate());
     return true;
 }
 

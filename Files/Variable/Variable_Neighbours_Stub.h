@@ -1,5 +1,5 @@
 // Stand-ins for the state and services of later subsystems that the built-in variables read: the
-// temporary folder, the in-app purchase map and the overlay's rate.
+// temporary folder and the in-app purchase map.
 #pragma once
 
 #include "Files/Function/Function_Date.h"
@@ -13,5 +13,3 @@
 
 // The in-app purchase data map, -1 until the purchase layer stores one.
 extern int32_t g_IapData;
-// The debug overlay's frame rate of the last frame.
-extern float g_FpsReal;

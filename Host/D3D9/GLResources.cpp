@@ -4,6 +4,18 @@
 #include <algorithm>
 #include <cstring>
 
+namespace
+{
+// Uploads and creations bind their texture for a moment: the device's own binding on the active unit must
+// survive them, or a batch queued before a mid-frame upload would be drawn without its texture.
+GLuint BoundTexture()
+{
+    GLint bound = 0;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    return static_cast<GLuint>(bound);
+}
+} // namespace
+
 bool GLFormat_Describe(D3DFORMAT format, GLFormatInfo* info)
 {
     GLFormatInfo f;
@@ -152,12 +164,13 @@ bool GLSurface::Create()
     }
     if (m_Kind == GLSurfaceKind::Texture)
     {
+        const GLuint bound = BoundTexture();
         glGenTextures(1, &m_Texture);
         glBindTexture(GL_TEXTURE_2D, m_Texture);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAX_LEVEL, 0);
         glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(m_Format.internalFormat), static_cast<GLsizei>(m_Desc.Width),
                      static_cast<GLsizei>(m_Desc.Height), 0, m_Format.format, m_Format.type, nullptr);
-        glBindTexture(GL_TEXTURE_2D, 0);
+        glBindTexture(GL_TEXTURE_2D, bound);
     }
     else if (m_Kind == GLSurfaceKind::Renderbuffer)
     {
@@ -255,6 +268,7 @@ bool GLSurface::WritePixels(const RECT& rect, const uint8_t* in, uint32_t pitch)
     if (!m_pDevice || m_Kind == GLSurfaceKind::Memory || m_Kind == GLSurfaceKind::Renderbuffer) return false;
     m_pDevice->MakeCurrent();
     GLsizei w = rect.right - rect.left, h = rect.bottom - rect.top;
+    const GLuint bound = BoundTexture();
     glBindTexture(GL_TEXTURE_2D, TextureName());
     if (m_Format.blockBytes)
     {
@@ -269,7 +283,7 @@ bool GLSurface::WritePixels(const RECT& rect, const uint8_t* in, uint32_t pitch)
         glTexSubImage2D(GL_TEXTURE_2D, m_Level, rect.left, rect.top, w, h, m_Format.format, m_Format.type, in);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(GL_TEXTURE_2D, bound);
     m_pDevice->MarkFramebufferDirty();
     m_bDefined = true;
     return true;
@@ -430,6 +444,7 @@ bool GLTexture::Create()
     while (glGetError() != GL_NO_ERROR)
     {
     }
+    const GLuint bound = BoundTexture();
     glGenTextures(1, &m_Texture);
     glBindTexture(GL_TEXTURE_2D, m_Texture);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_BASE_LEVEL, 0);
@@ -449,7 +464,7 @@ bool GLTexture::Create()
             glTexImage2D(GL_TEXTURE_2D, level->m_Level, static_cast<GLint>(m_Format.internalFormat), w, h, 0,
                          m_Format.format, m_Format.type, nullptr);
     }
-    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindTexture(GL_TEXTURE_2D, bound);
     return glGetError() == GL_NO_ERROR;
 }
 

@@ -2,7 +2,7 @@
 # Included by the top-level CMakeLists after the runner library.
 pkg_check_modules(BUILTIN_IMAGE_DEPS REQUIRED IMPORTED_TARGET freetype2 libpng)
 add_executable(skarnhold-builtin-images tools/BuiltinImages/BuiltinImagesMain.cpp
-  tools/BuiltinImages/BuiltinImages_Shape.cpp)
+  tools/BuiltinImages/BuiltinImages_Shape.cpp Files/Particle/ParticleShapes.cpp)
 target_include_directories(skarnhold-builtin-images PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(skarnhold-builtin-images PRIVATE PkgConfig::BUILTIN_IMAGE_DEPS)
 

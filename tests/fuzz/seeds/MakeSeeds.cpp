@@ -213,6 +213,56 @@ std::vector<std::vector<uint8_t>> Containers()
     out.push_back(full.Finish());
     return out;
 }
+// The FONT chunk's body as the FontChunk target places it: the same container around it, so that its
+// offsets point where the target's container has the strings, glyphs and texture pages.
+std::vector<uint8_t> FontChunkBody()
+{
+    Pack::CContainerWriter w;
+    Pack::Header header;
+    header.roomOrder = {};
+    w.Add(header);
+    w.Add(Pack::Options{});
+    Pack::Font font;
+    font.name = font.displayName = "fnt_fuzz";
+    font.page = 1;
+    for (uint16_t c : {uint16_t(' '), uint16_t('A'), uint16_t('B'), uint16_t(0x25AF)})
+    {
+        Pack::Glyph g;
+        g.character = c;
+        g.width = g.advance = 3;
+        g.height = 4;
+        font.glyphs.push_back(g);
+    }
+    w.AddFonts({font, std::nullopt});
+    w.AddTexturePages({{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0}, {4, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0}});
+    w.AddRaw("CODE", {});
+    w.AddRaw("VARI", {});
+    w.AddRaw("FUNC", {});
+    w.AddStrings({"fnt_fuzz"});
+    const std::vector<uint8_t> bytes = w.Finish();
+    for (size_t at = 8; at + 8 <= bytes.size();)
+    {
+        uint32_t length;
+        std::memcpy(&length, bytes.data() + at + 4, 4);
+        if (std::memcmp(bytes.data() + at, "FONT", 4) == 0)
+            return std::vector<uint8_t>(bytes.begin() + long(at + 8), bytes.begin() + long(at + 8 + length));
+        at += 8 + length;
+    }
+    return {};
+}
+
+std::vector<uint8_t> FileBytes(const char* path)
+{
+    std::vector<uint8_t> bytes;
+    if (FILE* f = std::fopen(path, "rb"))
+    {
+        uint8_t buffer[65536];
+        for (size_t n; (n = std::fread(buffer, 1, sizeof buffer, f)) > 0;)
+            bytes.insert(bytes.end(), buffer, buffer + n);
+        std::fclose(f);
+    }
+    return bytes;
+}
 } // namespace
 
 int main(int argc, char** argv)
@@ -242,6 +292,12 @@ int main(int argc, char** argv)
     put("ImageJpeg", "progressive.jpg", Jpeg(9, 17, true, 90));
     put("ImageGif", "still.gif", Gif(8, 8, 1, false));
     put("ImageGif", "frames.gif", Gif(12, 10, 3, true));
+    put("FontChunk", "font", FontChunkBody());
+    put("TrueTypeLoad", "dejavu.ttf", FileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
+    std::vector<uint8_t> layout = {40, 0, 0, 0};
+    for (uint8_t b : Text("ab cd#ef\\#gh\r\nij\xE2\x96\xAF  klmnopqrstu"))
+        layout.push_back(b);
+    put("TextLayout", "wrapped", layout);
     put("Base64", "text", Text("\x20SGVsbG8sIHdvcmxkIQ=="));
     put("Base64", "url", Text("\x60-_-_YWJj"));
 

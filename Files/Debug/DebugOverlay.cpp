@@ -1,0 +1,450 @@
+// The debug overlay: per-frame timing bars, the frame-rate line and statistics, the hidden menu band and its
+// switches, drawn with the built-in glyph sheet straight into the vertex batch.
+#include "Files/Debug/DebugOverlay.h"
+
+#include "Files/Debug/BuiltinImages.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/Matrices.h"
+#include "Files/Graphics_API/Matrix.h"
+#include "Files/Graphics_API/RenderStateCache.h"
+#include "Files/Graphics_API/Textures.h"
+#include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/IO/IO_Main.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Runner/Gen8.h"
+#include "Files/Runner/Options.h"
+#include "Platform/Console.h"
+#include "Win32/RunConfig.h"
+#include "Win32/Timing.h"
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <iterator>
+#include <utility>
+
+namespace
+{
+constexpr int32_t kMaxBars = 1024;
+constexpr float kScale = 66666.664f; // microseconds that span the window's width
+constexpr size_t kPrintBuffer = 2048;
+
+struct TimingBar
+{
+    uint64_t start, end;
+    uint32_t colour;
+    const char* name;
+};
+
+TimingBar s_Bars[kMaxBars];
+int32_t s_BarCount = 0;
+int32_t s_Open[kMaxBars];
+int32_t s_OpenDepth = 0;
+uint64_t s_FrameStart = 0;
+bool s_FrameOpen = false;
+
+int32_t s_MinFps = INT32_MAX;
+int32_t s_MaxFps = INT32_MIN;
+int32_t s_AvgFps = 30;
+int32_t s_FramesEnded = 0;
+float s_LastRate = 0.0f;
+int32_t s_FrameNumber = 0;
+
+DeviceTexture* s_pFont = nullptr;
+float s_LineHeight = 0.0f;
+
+// The hidden click sequences, as cells of a 10 x 10 grid over the window with a tolerance of one cell:
+// the menu opens after the four corners clockwise from the top left, then the top left, the centre and the
+// top left again; the switches show after the four corners anticlockwise from the top left, twice round.
+struct SequenceCell
+{
+    int8_t x, y, tolerance;
+};
+constexpr SequenceCell kMenuSequence[] = {{0, 0, 1}, {9, 0, 1}, {9, 9, 1}, {0, 9, 1}, {0, 0, 1}, {5, 5, 1}, {0, 0, 1}};
+constexpr SequenceCell kSwitchSequence[] = {{0, 0, 1}, {0, 9, 1}, {9, 9, 1}, {9, 0, 1},
+                                            {0, 0, 1}, {0, 9, 1}, {9, 9, 1}, {9, 0, 1}};
+int32_t s_MenuProgress = 0;
+int32_t s_SwitchProgress = 0;
+
+uint32_t SwapRedBlue(uint32_t colour)
+{
+    return (colour & 0xFF00FF00u) | (colour & 0xFFu) << 16 | (colour >> 16 & 0xFFu);
+}
+
+const uint8_t* GlyphOf(uint8_t character)
+{
+    if (character < BUILTIN_GLYPH_FIRST || character >= BUILTIN_GLYPH_FIRST + BUILTIN_GLYPH_COUNT) return nullptr;
+    return g_BuiltinGlyphs[character - BUILTIN_GLYPH_FIRST];
+}
+
+// Advances by a character's glyph; characters without one advance as a blank.
+int32_t GlyphWidth(uint8_t character)
+{
+    const uint8_t* g = GlyphOf(character);
+    return g != nullptr ? g[2] : g_BuiltinGlyphs[0][2];
+}
+
+bool Feed(const SequenceCell* sequence, int32_t length, int32_t* progress, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    if (x < 0 || y < 0 || x >= w || y >= h || w <= 0 || h <= 0) return false;
+    const int32_t cx = x * 10 / w, cy = y * 10 / h;
+    const SequenceCell& next = sequence[*progress];
+    if (cx >= next.x - next.tolerance && cx <= next.x + next.tolerance && cy >= next.y - next.tolerance &&
+        cy <= next.y + next.tolerance)
+    {
+        if (++*progress < length) return false;
+        *progress = 0;
+        return true;
+    }
+    *progress = 0;
+    return false;
+}
+
+void ClickSpace(int32_t* w, int32_t* h)
+{
+    *w = g_ClientWidth;
+    *h = g_ClientHeight;
+    if (Run_Room == nullptr) return;
+    const RoomView* view = Run_Room->m_pViews[0];
+    if (Run_Room->m_EnableViews != 0 && view != nullptr && view->enabled != 0)
+    {
+        *w = view->portW;
+        *h = view->portH;
+    }
+    else
+    {
+        *w = Run_Room->m_Width;
+        *h = Run_Room->m_Height;
+    }
+}
+
+// Six vertices a character; x and y start at whole pixels.
+float DrawText(float x, float y, float xscale, float yscale, uint32_t colour, const char* text, int32_t count)
+{
+    const int32_t length = int32_t(strnlen(text, size_t(count > 0 ? count : 0)));
+    auto* v = s_pFont != nullptr && length > 0
+                  ? static_cast<VertexPosColourUV*>(
+                        AllocBatchVertices(PRIM_TRIANGLELIST, s_pFont, BATCH_FORMAT_POS_COLOUR_UV, 6 * length))
+                  : nullptr;
+    const uint32_t c = SwapRedBlue(colour);
+    const float startX = float(int32_t(x));
+    float px = startX;
+    const float py = float(int32_t(y));
+    int32_t used = 0;
+    for (int32_t i = 0; i < length; ++i)
+    {
+        const auto character = static_cast<uint8_t>(text[i]);
+        if (character == '\t')
+        {
+            px = float((int32_t(px) + 63) / 64 * 64);
+            continue;
+        }
+        const uint8_t* g = GlyphOf(character);
+        if (g == nullptr || character == ' ')
+        {
+            px += float(GlyphWidth(character)) * xscale;
+            continue;
+        }
+        if (v != nullptr)
+        {
+            const float x1 = px + g[2] * xscale, y1 = py + g[3] * yscale;
+            const float u0 = g[0] / 256.0f, v0 = g[1] / 128.0f;
+            const float u1 = (g[0] + g[2]) / 256.0f, v1 = (g[1] + g[3]) / 128.0f;
+            const VertexPosColourUV quad[6] = {{px, py, 0.7f, c, u0, v0}, {x1, py, 0.7f, c, u1, v0},
+                                               {x1, y1, 0.7f, c, u1, v1}, {x1, y1, 0.7f, c, u1, v1},
+                                               {px, y1, 0.7f, c, u0, v1}, {px, py, 0.7f, c, u0, v0}};
+            std::memcpy(v + 6 * used, quad, sizeof quad);
+            ++used;
+        }
+        px += float(g[2]) * xscale;
+    }
+    if (v != nullptr) ReturnBatchVertices(6 * (length - used));
+    return px - startX;
+}
+
+int32_t DrawFormatted(int32_t x, int32_t y, uint32_t colour, const char* format, va_list args)
+{
+    char buffer[kPrintBuffer];
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    return int32_t(DrawText(float(x), float(y), 1.0f, 1.0f, colour, buffer, int32_t(sizeof buffer)));
+}
+
+void DrawBars(int32_t width)
+{
+    if (s_BarCount > 0)
+        if (auto* v = static_cast<VertexPosColour*>(
+                AllocBatchVertices(PRIM_TRIANGLELIST, nullptr, BATCH_FORMAT_POS_COLOUR, 6 * s_BarCount)))
+            for (int32_t i = 0; i < s_BarCount; ++i)
+            {
+                const TimingBar& bar = s_Bars[i];
+                const float x0 = DebugOverlay_BarX(bar.start, s_FrameStart, width);
+                const float x1 = DebugOverlay_BarX(bar.end, s_FrameStart, width);
+                const uint32_t c = SwapRedBlue(bar.colour);
+                const VertexPosColour quad[6] = {{x0, 10, 0.5f, c}, {x1, 10, 0.5f, c}, {x1, 20, 0.5f, c},
+                                                 {x1, 20, 0.5f, c}, {x0, 20, 0.5f, c}, {x0, 10, 0.5f, c}};
+                std::memcpy(v + 6 * i, quad, sizeof quad);
+            }
+    if (auto* v = static_cast<VertexPosColour*>(AllocBatchVertices(PRIM_LINELIST, nullptr, BATCH_FORMAT_POS_COLOUR, 10)))
+    {
+        const int32_t q = width / 4;
+        for (int32_t i = 0; i < 5; ++i)
+        {
+            v[2 * i] = {float(q * i), 8, 0.4f, 0xFFFFFFFFu};
+            v[2 * i + 1] = {float(q * i), 20, 0.4f, 0xFFFFFFFFu};
+        }
+    }
+}
+
+void DrawMenu(int32_t width)
+{
+    DebugOverlay_FillRect(0, 0, float(width), 100, 0xC0000000u);
+    DebugOverlay_PrintCentred(40, width, 0xFFFFFFFFu, "Zuvo Works Runner v%d.%d(%d)[%s]%c", 1, 0, 999, "r32908",
+                              (g_ObjectSpriteMarks & 0x80000000u) != 0 ? '*' : ' ');
+    if (g_GameHeader.pRecord != nullptr)
+        DebugOverlay_PrintCentred(54, width, 0xFFFFFFFFu, "Game : %s v%d.%d",
+                                  g_GameHeader.pFileName != nullptr ? g_GameHeader.pFileName : "", g_GameVersionMajor,
+                                  g_GameVersionMinor);
+    DebugOverlay_PrintPlain(width - 80, 80, 0xFFFFFFFFu, "CLOSE");
+    if ((g_OverlayFlags & DEBUG_OVERLAY_SWITCHES) != 0)
+    {
+        DebugOverlay_PrintPlain(10, 10, 0xFFFFFFFFu, "FPS : %s", (g_OverlayFlags & DEBUG_OVERLAY_BARS) != 0 ? "ON" : "OFF");
+        DebugOverlay_PrintPlain(10, 30, 0xFFFFFFFFu, "AUDIO : %s",
+                                (g_OverlayFlags & DEBUG_OVERLAY_AUDIO) != 0 ? "ON" : "OFF");
+    }
+}
+} // namespace
+
+void DebugOverlay_Init()
+{
+    s_OpenDepth = 0;
+    s_BarCount = 0;
+    s_FrameOpen = false;
+    if (s_pFont == nullptr) s_pFont = DeviceTexture_CreateBuiltin(BUILTIN_IMAGE_GLYPHS);
+    s_LineHeight = float(g_BuiltinGlyphs[0][3]) + 2.0f;
+}
+
+void DebugOverlay_BeginFrame()
+{
+    s_OpenDepth = 0;
+    s_FrameOpen = true;
+    s_FrameStart = Timing_Time();
+    s_BarCount = 0;
+    Batch_ResetDrawCalls();
+    DebugOverlay_PushTimer("Total", 0xFF000080u);
+}
+
+void DebugOverlay_PushTimer(const char* name, uint32_t colour)
+{
+    if (!s_FrameOpen) DebugOverlay_BeginFrame();
+    if (s_BarCount >= kMaxBars) return;
+    TimingBar& bar = s_Bars[s_BarCount];
+    bar.start = bar.end = Timing_Time();
+    bar.colour = colour;
+    bar.name = name;
+    s_Open[s_OpenDepth++] = s_BarCount++;
+}
+
+void DebugOverlay_PopTimer()
+{
+    if (s_OpenDepth == 0) return;
+    s_Bars[s_Open[--s_OpenDepth]].end = Timing_Time();
+}
+
+int32_t DebugOverlay_RecordFrame(int64_t frameMicros)
+{
+    const float rate = frameMicros > 0 ? 1000000.0f / float(frameMicros) : 0.0f;
+    s_LastRate = rate;
+    const int32_t whole = rate < float(INT32_MAX) ? int32_t(rate) : INT32_MAX;
+    // The first hundred frames (loading, the first room) would only spoil the figures.
+    if (s_FramesEnded > 100)
+    {
+        if (whole < s_MinFps) s_MinFps = whole;
+        if (whole > s_MaxFps) s_MaxFps = whole;
+        s_AvgFps = int32_t((int64_t(whole) + s_AvgFps) / 2);
+    }
+    ++s_FramesEnded;
+    return whole;
+}
+
+void DebugOverlay_HandleClick(int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    int32_t& flags = g_OverlayFlags;
+    if ((flags & DEBUG_OVERLAY_MENU) == 0)
+    {
+        if (Feed(kMenuSequence, int32_t(std::size(kMenuSequence)), &s_MenuProgress, x, y, width, height))
+            flags |= DEBUG_OVERLAY_MENU;
+        return;
+    }
+    if (x > width - 80 && x < width - 16 && y >= 81 && y <= 95)
+    {
+        flags &= ~(DEBUG_OVERLAY_MENU | DEBUG_OVERLAY_SWITCHES);
+        return;
+    }
+    if ((flags & DEBUG_OVERLAY_SWITCHES) == 0)
+    {
+        if (Feed(kSwitchSequence, int32_t(std::size(kSwitchSequence)), &s_SwitchProgress, x, y, width, height))
+            flags |= DEBUG_OVERLAY_SWITCHES;
+        return;
+    }
+    if (x >= 11 && x <= 73 && y >= 11 && y <= 25)
+        flags ^= DEBUG_OVERLAY_BARS;
+    else if (x > 10 && x < 74 && y > 30 && y < 46)
+        flags ^= DEBUG_OVERLAY_AUDIO;
+}
+
+void DebugOverlay_EndFrame()
+{
+    if (!s_FrameOpen) DebugOverlay_BeginFrame();
+    if (s_OpenDepth > 0) s_Bars[s_Open[s_OpenDepth - 1]].end = Timing_Time();
+    s_OpenDepth = 0;
+    const int64_t total = int64_t(s_Bars[0].end - s_Bars[0].start) + g_PresentDuration;
+    const int32_t rate = DebugOverlay_RecordFrame(total);
+    ++s_FrameNumber;
+
+    if (IO_ButtonReleased(1, 0) && g_ClientWidth > 0 && g_ClientHeight > 0)
+    {
+        int32_t w, h;
+        ClickSpace(&w, &h);
+        DebugOverlay_HandleClick(int32_t(int64_t(IO_RawMouseX[0]) * w / g_ClientWidth),
+                                 int32_t(int64_t(IO_RawMouseY[0]) * h / g_ClientHeight), w, h);
+    }
+    const int32_t flags = g_OverlayFlags;
+    if ((flags & (DEBUG_OVERLAY_MENU | DEBUG_OVERLAY_BARS)) == 0 || g_pD3DDevice == nullptr)
+    {
+        s_FrameOpen = false;
+        return;
+    }
+
+    const int32_t w = g_BackBufferWidth > 0 ? g_BackBufferWidth : g_ClientWidth;
+    const int32_t h = g_BackBufferHeight > 0 ? g_BackBufferHeight : g_ClientHeight;
+    const int32_t savedStates[4] = {GRS_ZENABLE, GRS_CULLMODE, GRS_FOGENABLE, GRS_LIGHTING};
+    uint32_t saved[4];
+    for (int32_t i = 0; i < 4; ++i)
+        saved[i] = RenderStateCache::GetRenderState(savedStates[i]);
+    const uint32_t savedBlend = RenderStateCache::GetRenderState(GRS_ALPHABLENDENABLE);
+    D3DMATRIX view, projection, world;
+    GetTransformMatrix(MATRIX_VIEW, &view);
+    GetTransformMatrix(MATRIX_PROJECTION, &projection);
+    GetTransformMatrix(MATRIX_WORLD, &world);
+    D3DMATRIX overlayView, overlayProjection, identity;
+    Matrix_Identity(&overlayView);
+    overlayView._41 = -float(w / 2) - 1.0f / float(w);
+    overlayView._42 = -float(h / 2) + 1.0f / float(h);
+    overlayView._43 = 16000.0f;
+    Matrix_BuildOrtho(&overlayProjection, float(w), -float(h), 1.0f, 32000.0f);
+    Matrix_Identity(&identity);
+    SetTransformMatrix(MATRIX_VIEW, &overlayView);
+    SetTransformMatrix(MATRIX_PROJECTION, &overlayProjection);
+    SetTransformMatrix(MATRIX_WORLD, &identity);
+    for (int32_t state : {GRS_CULLMODE, GRS_ZENABLE, GRS_LIGHTING, GRS_FOGENABLE})
+        RenderStateCache::SetRenderState(state, state == GRS_CULLMODE ? 1u : 0u);
+    RenderStateCache::SetRenderState(GRS_ALPHABLENDENABLE, 1);
+
+    if ((flags & DEBUG_OVERLAY_BARS) != 0)
+    {
+        DrawBars(w);
+        DebugOverlay_Print(0, 0, 0xFF000000u, 0xFFFFFFFFu, "%dfps\t\t(%d)(%d)", rate, DeviceTexture_GetChangeCount(),
+                           Batch_GetDrawCalls());
+    }
+    if ((flags & DEBUG_OVERLAY_MENU) != 0) DrawMenu(w);
+
+    FlushVertexBatch();
+    for (int32_t i = 0; i < 4; ++i)
+        RenderStateCache::SetRenderState(savedStates[i], saved[i]);
+    RenderStateCache::SetRenderState(GRS_ALPHABLENDENABLE, savedBlend);
+    SetTransformMatrix(MATRIX_VIEW, &view);
+    SetTransformMatrix(MATRIX_PROJECTION, &projection);
+    SetTransformMatrix(MATRIX_WORLD, &world);
+    s_FrameOpen = false;
+}
+
+void DebugOverlay_ReportFPS()
+{
+    static const char kLine[] = "---------------------------------------------------------------\n";
+    RunnerConsole.Output("%s", kLine);
+    RunnerConsole.Output("minFPS, maxFPS, avgFPS\n");
+    RunnerConsole.Output("%d, %d, %d\n", s_MinFps, s_MaxFps, s_AvgFps);
+    RunnerConsole.Output("%s", kLine);
+}
+
+void DebugOverlay_ResetStatistics()
+{
+    s_MinFps = INT32_MAX;
+    s_MaxFps = INT32_MIN;
+    s_AvgFps = 30;
+    s_FramesEnded = 0;
+    s_LastRate = 0.0f;
+    s_MenuProgress = s_SwitchProgress = 0;
+}
+
+int32_t DebugOverlay_GetFrameNumber()
+{
+    return s_FrameNumber;
+}
+
+float DebugOverlay_GetLastRate()
+{
+    return s_LastRate;
+}
+
+float DebugOverlay_GetLineHeight()
+{
+    return s_LineHeight;
+}
+
+float DebugOverlay_BarX(uint64_t time, uint64_t frameStart, int32_t width)
+{
+    return float(int64_t(time - frameStart)) / kScale * float(width);
+}
+
+int32_t DebugOverlay_Print(int32_t x, int32_t y, uint32_t shadow, uint32_t colour, const char* format, ...)
+{
+    char buffer[kPrintBuffer];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    for (const auto& [dx, dy] : {std::pair{-1, -1}, std::pair{1, -1}, std::pair{1, 1}, std::pair{-1, 1}})
+        DrawText(float(x + dx), float(y + dy), 1.0f, 1.0f, shadow, buffer, int32_t(sizeof buffer));
+    return int32_t(DrawText(float(x), float(y), 1.0f, 1.0f, colour, buffer, int32_t(sizeof buffer))) + 2;
+}
+
+void DebugOverlay_PrintPlain(int32_t x, int32_t y, uint32_t colour, const char* format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    DrawFormatted(x, y, colour, format, args);
+    va_end(args);
+}
+
+void DebugOverlay_PrintCentred(int32_t y, int32_t span, uint32_t colour, const char* format, ...)
+{
+    char buffer[kPrintBuffer];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    const int32_t width = DebugOverlay_TextWidth(buffer, int32_t(sizeof buffer));
+    DrawText(float((span + 1 - width) / 2), float(y), 1.0f, 1.0f, colour, buffer, int32_t(sizeof buffer));
+}
+
+int32_t DebugOverlay_TextWidth(const char* text, int32_t length)
+{
+    int32_t width = 0;
+    for (int32_t i = 0; i < length && text[i] != 0; ++i)
+        width += GlyphWidth(static_cast<uint8_t>(text[i]));
+    return width;
+}
+
+void DebugOverlay_FillRect(float x, float y, float width, float height, uint32_t colour)
+{
+    auto* v = static_cast<VertexPosColour*>(AllocBatchVertices(PRIM_TRIANGLESTRIP, nullptr, BATCH_FORMAT_POS_COLOUR, 4));
+    if (v == nullptr) return;
+    v[0] = {x, y + height, 0.0f, colour};
+    v[1] = {x, y, 0.0f, colour};
+    v[2] = {x + width, y + height, 0.0f, colour};
+    v[3] = {x + width, y, 0.0f, colour};
+}

@@ -1,0 +1,116 @@
+// The debug overlay's statistics and exit report, the scale of its timing bars, its text helpers and the
+// hidden click sequences with the switches they reveal.
+#include "Files/Debug/BuiltinImages.h"
+#include "Files/Debug/DebugOverlay.h"
+#include "Win32/RunConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace
+{
+std::string Report()
+{
+    testing::internal::CaptureStdout();
+    DebugOverlay_ReportFPS();
+    return testing::internal::GetCapturedStdout();
+}
+
+const std::string kDashes(63, '-');
+
+// A click space of 200 x 100: grid cells are 20 x 10.
+constexpr int32_t kW = 200, kH = 100;
+struct Click
+{
+    int32_t x, y;
+};
+const Click kMenuClicks[] = {{5, 5}, {195, 5}, {195, 95}, {5, 95}, {5, 5}, {100, 50}, {5, 5}};
+const Click kSwitchClicks[] = {{5, 5}, {5, 95}, {195, 95}, {195, 5}, {5, 5}, {5, 95}, {195, 95}, {195, 5}};
+} // namespace
+
+TEST(DebugOverlay, ExitReportBeforeAHundredAndOneFrames)
+{
+    DebugOverlay_ResetStatistics();
+    for (int32_t i = 0; i < 100; ++i)
+        DebugOverlay_RecordFrame(16667);
+    EXPECT_EQ(Report(), kDashes + "\nminFPS, maxFPS, avgFPS\n2147483647, -2147483648, 30\n" + kDashes + "\n");
+    DebugOverlay_RecordFrame(16667);
+    EXPECT_NE(Report().find("2147483647, -2147483648, 30\n"), std::string::npos) << "the 101st frame still counts not";
+}
+
+TEST(DebugOverlay, RatesAndStatistics)
+{
+    DebugOverlay_ResetStatistics();
+    EXPECT_EQ(DebugOverlay_RecordFrame(16667), 59) << "16,667 microseconds is just under 60 a second";
+    EXPECT_NEAR(DebugOverlay_GetLastRate(), 59.998f, 0.01f);
+    for (int32_t i = 0; i < 100; ++i)
+        DebugOverlay_RecordFrame(16667);
+    DebugOverlay_RecordFrame(10000);  // 100: avg (100 + 30) / 2 = 65
+    DebugOverlay_RecordFrame(50000);  // 20: avg (20 + 65) / 2 = 42
+    DebugOverlay_RecordFrame(0);      // no time at all counts as 0, never a division by zero
+    EXPECT_NE(Report().find("\n0, 100, 21\n"), std::string::npos) << Report();
+    DebugOverlay_ResetStatistics();
+}
+
+TEST(DebugOverlay, BarsSpanTheWidthInSixtiethsOfASecond)
+{
+    EXPECT_NEAR(DebugOverlay_BarX(1000 + 16667, 1000, 400), 100.0f, 0.01f) << "a sixtieth is a quarter";
+    EXPECT_EQ(DebugOverlay_BarX(1000, 1000, 400), 0.0f);
+    EXPECT_NEAR(DebugOverlay_BarX(66667, 0, 640), 640.0f, 0.01f);
+}
+
+TEST(DebugOverlay, TextHelpers)
+{
+    DebugOverlay_Init();
+    const int32_t blank = g_BuiltinGlyphs[0][2];
+    const int32_t a = g_BuiltinGlyphs['A' - BUILTIN_GLYPH_FIRST][2];
+    EXPECT_EQ(DebugOverlay_TextWidth("A A", 3), 2 * a + blank);
+    EXPECT_EQ(DebugOverlay_TextWidth("A A", 1), a) << "at most n characters";
+    EXPECT_EQ(DebugOverlay_TextWidth("\xF0", 1), blank) << "a code above 136 advances as a blank";
+    EXPECT_EQ(DebugOverlay_Print(10, 0, 0, 0, "\t"), 64 - 10 + 2) << "a tab at x 10 moves to 64";
+    EXPECT_EQ(DebugOverlay_Print(70, 0, 0, 0, "\tA"), 128 - 70 + a + 2);
+    EXPECT_EQ(DebugOverlay_GetLineHeight(), float(g_BuiltinGlyphs[0][3] + 2));
+}
+
+TEST(DebugOverlay, HiddenClicksOpenTheMenuAndItsSwitches)
+{
+    const int32_t saved = g_OverlayFlags;
+    g_OverlayFlags = 0;
+    DebugOverlay_ResetStatistics();
+    // A wrong click restarts the sequence; a click outside the window leaves it as it is.
+    for (size_t i = 0; i < 3; ++i)
+        DebugOverlay_HandleClick(kMenuClicks[i].x, kMenuClicks[i].y, kW, kH);
+    DebugOverlay_HandleClick(100, 50, kW, kH);
+    for (size_t i = 0; i < 6; ++i)
+    {
+        DebugOverlay_HandleClick(kMenuClicks[i].x, kMenuClicks[i].y, kW, kH);
+        DebugOverlay_HandleClick(-5, 500, kW, kH);
+    }
+    EXPECT_EQ(g_OverlayFlags, 0);
+    DebugOverlay_HandleClick(kMenuClicks[6].x, kMenuClicks[6].y, kW, kH);
+    EXPECT_EQ(g_OverlayFlags, DEBUG_OVERLAY_MENU) << "seven cells open the menu";
+
+    for (const Click& c : kSwitchClicks)
+        DebugOverlay_HandleClick(c.x, c.y, kW, kH);
+    EXPECT_EQ(g_OverlayFlags, DEBUG_OVERLAY_MENU | DEBUG_OVERLAY_SWITCHES) << "eight more show the switches";
+
+    struct Case
+    {
+        const char* name;
+        int32_t x, y;
+        int32_t flags;
+    } cases[] = {
+        {"11, 11 turns the bars on", 11, 11, DEBUG_OVERLAY_MENU | DEBUG_OVERLAY_SWITCHES | DEBUG_OVERLAY_BARS},
+        {"73, 25 turns them off", 73, 25, DEBUG_OVERLAY_MENU | DEBUG_OVERLAY_SWITCHES},
+        {"10, 31 does nothing: the audio switch starts at 11", 10, 31, DEBUG_OVERLAY_MENU | DEBUG_OVERLAY_SWITCHES},
+        {"11, 31 turns the audio view on", 11, 31, DEBUG_OVERLAY_MENU | DEBUG_OVERLAY_SWITCHES | DEBUG_OVERLAY_AUDIO},
+        {"CLOSE hides the band and the switches", kW - 50, 88, DEBUG_OVERLAY_AUDIO},
+    };
+    for (const Case& c : cases)
+    {
+        DebugOverlay_HandleClick(c.x, c.y, kW, kH);
+        EXPECT_EQ(g_OverlayFlags, c.flags) << c.name;
+    }
+    g_OverlayFlags = saved;
+}

@@ -1,0 +1,202 @@
+// TrueType fonts added at run time from a DejaVu face: glyph metrics against FreeType's own, the box glyph
+// for missing characters, the messages of files that cannot be used, and the glyph cache when one frame
+// draws more characters than it has cells.
+#include "Files/Font/Font_Class.h"
+#include "Files/Font/Font_Main.h"
+#include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/VertexBatcher.h"
+#include "tests/Graphics_API/DeviceRunnerFixture.h"
+#include "tests/fixtures/SaveArea.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+namespace
+{
+const char* const kFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::string FaceBytes()
+{
+    std::ifstream in(kFace, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// FreeType's own numbers for one character at a size, rounded up from 26.6 as glyph records are.
+struct Expected
+{
+    int32_t width, height, advance, offset, lineHeight;
+};
+
+Expected FreeTypeMetrics(uint32_t character, int32_t size)
+{
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    Expected e{};
+    if (FT_Init_FreeType(&library) != 0) return e;
+    if (FT_New_Face(library, kFace, 0, &face) == 0 && FT_Set_Char_Size(face, 0, size * 64, 0, 0) == 0 &&
+        FT_Load_Char(face, character, FT_LOAD_DEFAULT) == 0)
+    {
+        auto up = [](FT_Pos v) { return int32_t((v + 63) >> 6); };
+        const FT_Glyph_Metrics& m = face->glyph->metrics;
+        e = {up(m.width), up(m.height - m.horiBearingY + face->size->metrics.ascender), up(face->glyph->advance.x),
+             up(m.horiBearingX), up(face->size->metrics.height)};
+    }
+    if (face != nullptr) FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    return e;
+}
+
+class TrueType : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        const std::string bytes = FaceBytes();
+        if (bytes.empty()) GTEST_SKIP() << "the DejaVu face is not installed";
+        Fixture::CSaveArea::Write(m_Area.save + "DejaVuSans.ttf", bytes);
+        Font_Init();
+    }
+    void TearDown() override { Font_Init(); }
+
+    Fixture::CSaveArea m_Area;
+};
+} // namespace
+
+TEST_F(TrueType, GlyphMetricsAreFreeTypesRoundedUp)
+{
+    const int32_t index = Font_Add("DejaVuSans.ttf", 16, false, false, 32, 127);
+    CFontVT* font = Font_Data(index);
+    ASSERT_NE(font, nullptr);
+    EXPECT_STREQ(font->GetName(), "DejaVuSans.ttf");
+    EXPECT_EQ(font->GetLast(), 127);
+    EXPECT_GT(font->GetGlyphCount(), 1000) << "every character of the map, whatever first and last say";
+    for (uint16_t c : {uint16_t('A'), uint16_t('g'), uint16_t('W'), uint16_t('.'), uint16_t(0xE9), uint16_t(0x25AF)})
+    {
+        const Expected e = FreeTypeMetrics(c, 16);
+        const FontGlyph* g = font->FindGlyph(c);
+        ASSERT_NE(g, nullptr) << c;
+        EXPECT_EQ(g->character, c);
+        EXPECT_EQ(g->width, e.width) << c;
+        EXPECT_EQ(g->height, e.height) << c;
+        EXPECT_EQ(g->advance, e.advance) << c;
+        EXPECT_EQ(g->offset, e.offset) << c;
+    }
+    EXPECT_EQ(font->GetHeight(nullptr), FreeTypeMetrics('A', 16).lineHeight);
+    const FontGlyph* space = font->FindGlyph(' ');
+    EXPECT_EQ(space->advance, FreeTypeMetrics(' ', 16).advance);
+    // A character outside the face shows the box of 9647.
+    EXPECT_EQ(font->FindGlyph(0xE000), font->FindGlyph(0x25AF));
+}
+
+TEST_F(TrueType, FilesThatCannotBeUsedLeaveAFontThatDrawsNothing)
+{
+    Fixture::CSaveArea::Write(m_Area.save + "broken.ttf", "not a font at all");
+    struct Case
+    {
+        const char* file;
+        int32_t size;
+        const char* message;
+    } cases[] = {
+        {"missing.ttf", 12, "FreeType :: unable to find font file missing.ttf"},
+        {"broken.ttf", 12, "Unable to open font file broken.ttf"},
+        {"DejaVuSans.ttf", 0, "Unable to set font pixel size"},
+        {"DejaVuSans.ttf", -5, "Unable to set font pixel size"},
+    };
+    for (const Case& c : cases)
+    {
+        testing::internal::CaptureStdout();
+        const int32_t index = Font_Add(c.file, c.size, false, false, 32, 127);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(Font_Exists(index)) << c.file << ": the slot holds the font even so";
+        EXPECT_NE(log.find(c.message), std::string::npos) << c.file << ": " << log;
+        CFontVT* font = Font_Data(index);
+        EXPECT_EQ(font->FindGlyph('A'), nullptr) << c.file;
+        const uint16_t text[] = {'A', 'B', 0};
+        EXPECT_EQ(font->TextWidth(text), 0) << c.file;
+        font->DrawLine(0, 0, text, 0xFFFFFF, 1);
+    }
+}
+
+namespace
+{
+class TrueTypeDraw : public DeviceRunnerFixture
+{
+protected:
+    void SetUp() override
+    {
+        const std::string bytes = FaceBytes();
+        if (bytes.empty()) GTEST_SKIP() << "the DejaVu face is not installed";
+        Fixture::CSaveArea::Write(m_Area.save + "DejaVuSans.ttf", bytes);
+        DeviceRunnerFixture::SetUp();
+        if (IsSkipped()) return;
+        Font_Init();
+        ASSERT_TRUE(Graphics_BeginFrame());
+        Graphics_SetViewport(0, 0, kWidth, kHeight);
+        Graphics_SetViewProjection(0, 0, float(kWidth), float(kHeight), 0);
+        Draw_SetAlpha(1.0);
+    }
+    void TearDown() override
+    {
+        Font_Init();
+        DeviceRunnerFixture::TearDown();
+    }
+    void Clear()
+    {
+        FlushVertexBatch();
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    }
+    std::vector<uint32_t> Region(const std::vector<uint32_t>& p, int32_t x0, int32_t y0, int32_t w, int32_t h)
+    {
+        std::vector<uint32_t> r;
+        for (int32_t y = y0; y < y0 + h; ++y)
+            for (int32_t x = x0; x < x0 + w; ++x)
+                r.push_back(Pixel(p, x, y));
+        return r;
+    }
+
+    Fixture::CSaveArea m_Area;
+};
+} // namespace
+
+TEST_F(TrueTypeDraw, MoreCharactersInAFrameThanCellsKeepsEarlierText)
+{
+    CFontVT* font = Font_Data(Font_Add("DejaVuSans.ttf", 14, false, false, 32, 127));
+    ASSERT_NE(font, nullptr);
+    ASSERT_TRUE(font->IsTrueType());
+    EXPECT_EQ(font->GetTexture(), font->GetCache().textureSlot) << "the cache texture is the font's own";
+    EXPECT_GE(font->FindGlyph('Q')->x, 0) << "looking a glyph up puts it in the cache";
+    const int32_t cells = font->GetCache().cellCount;
+    ASSERT_GT(cells, 20);
+    const uint16_t word[] = {'H', 'g', '@', 0};
+
+    Clear();
+    font->DrawLine(10, 10, word, 0xFFFFFF, 1);
+    const std::vector<uint32_t> alone = Region(Pixels(), 10, 10, 40, 20);
+    int32_t lit = 0;
+    for (uint32_t p : alone)
+        lit += (p & 0xFFFFFF) != 0;
+    ASSERT_GT(lit, 20) << "the text shows";
+
+    // Every cell is taken again in the same frame, the first ones while the word's vertices still wait.
+    Clear();
+    font->DrawLine(10, 10, word, 0xFFFFFF, 1);
+    Batch_ResetDrawCalls();
+    std::vector<uint16_t> many;
+    for (int32_t i = 1; i < font->GetGlyphCount() && int32_t(many.size()) < cells + 10; ++i)
+    {
+        const uint16_t c = font->GetGlyph(i)->character;
+        if (c != 'H' && c != 'g' && c != '@' && c != ' ') many.push_back(c);
+    }
+    ASSERT_EQ(int32_t(many.size()), cells + 10);
+    many.push_back(0);
+    font->DrawLine(10, 60, many.data(), 0xFFFFFF, 1);
+    EXPECT_TRUE(Region(Pixels(), 10, 10, 40, 20) == alone) << "the word keeps its own glyphs";
+    EXPECT_GE(Batch_GetDrawCalls(), 2) << "the batch was flushed before a cell of this frame was reused";
+}

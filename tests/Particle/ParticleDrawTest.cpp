@@ -1,0 +1,234 @@
+// Particles drawn on the device and read back: additive and normal shapes, the draw order, rotation, the
+// centre's truncation, sprite particles and their frames, a particle that ends the drawing, the merge of
+// systems a hundredth apart; and the built-in shape images against the shape pictures.
+#include "Files/Debug/BuiltinImages.h"
+#include "Files/Graphics/PNG_Reader.h"
+#include "Files/Graphics_API/Primitives.h"
+#include "Files/Particle/ParticleShapes.h"
+#include "Files/Particle/Particle_Main.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Platform/Random.h"
+#include "tests/Graphics_API/DeviceRunnerFixture.h"
+
+#include <cstring>
+#include <vector>
+
+namespace
+{
+constexpr uint32_t kBlack = 0xFF000000u;
+
+class ParticleDraw : public DeviceRunnerFixture
+{
+protected:
+    void SetUp() override
+    {
+        DeviceRunnerFixture::SetUp();
+        if (IsSkipped()) return;
+        ASSERT_TRUE(Graphics_BeginFrame());
+        Graphics_SetTextureInterpolation(false);
+        Graphics_SetViewport(0, 0, kWidth, kHeight);
+        Graphics_SetViewProjection(0, 0, float(kWidth), float(kHeight), 0);
+        FlushVertexBatch();
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        Draw_SetAlpha(1.0);
+        Particle_FreeAll();
+        DeviceTexture_SetBuiltinImages();
+        Particle_CreateTextures();
+        Random_Seed(5);
+    }
+    void TearDown() override
+    {
+        Particle_Shutdown();
+        Sprite_FreeAll();
+        DeviceRunnerFixture::TearDown();
+    }
+
+    // A type of a still square of 16 x 16 pixels (size 0.25).
+    static int32_t Square(bool additive)
+    {
+        const int32_t type = ParticleType_Create();
+        ParticleType_SetShape(type, 2);
+        ParticleType_SetSize(type, 0.25f, 0.25f, 0, 0);
+        ParticleType_SetBlend(type, additive);
+        return type;
+    }
+
+    static int32_t SolidSprite(std::vector<uint32_t> colours, int32_t side)
+    {
+        std::vector<uint32_t> strip;
+        for (int32_t y = 0; y < side; ++y)
+            for (uint32_t c : colours)
+                strip.insert(strip.end(), size_t(side), c);
+        const int32_t index = Sprite_AddEmpty();
+        Sprite_Data(index)->LoadFromImage(strip.data(), side * int32_t(colours.size()), side, int32_t(colours.size()),
+                                          false, false, false, 0, 0, 1);
+        return index;
+    }
+
+    // Draws every system that draws itself the way the screen draw merges them.
+    static void DrawMerged()
+    {
+        for (float d = ParticleSystem_MaxDepth(); d > -1e8f; d = ParticleSystem_NextDepthBelow(d))
+            ParticleSystem_DrawAtDepth(d);
+    }
+};
+} // namespace
+
+TEST_F(ParticleDraw, AdditiveShapesAddUpAndNormalOnesCover)
+{
+    struct Case
+    {
+        const char* name;
+        bool additive;
+        int32_t count;
+        uint32_t centre;
+    } cases[] = {
+        {"one additive particle", true, 1, 0xFF640000u},
+        {"two additive particles add up", true, 2, 0xFFC80000u},
+        {"three saturate", true, 3, 0xFFFF0000u},
+        {"two normal particles cover", false, 2, 0xFF640000u},
+    };
+    float x = 20.7f;
+    for (const Case& c : cases)
+    {
+        const int32_t system = ParticleSystem_Create();
+        Particles_CreateColour(system, x, 30.7f, Square(c.additive), 0x000064, c.count);
+        ParticleSystem_Draw(system);
+        x += 30;
+    }
+    const std::vector<uint32_t> p = Pixels();
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(cases[i].name);
+        const int32_t cx = 20 + 30 * i;
+        EXPECT_EQ(Pixel(p, cx, 30), cases[i].centre);
+        // The 16 x 16 quad spans cx - 8 to cx + 7; its outermost texels fade out.
+        EXPECT_EQ(Pixel(p, cx - 7, 23), cases[i].centre) << "the centre is truncated to (" << cx << ", 30)";
+        EXPECT_EQ(Pixel(p, cx + 6, 36), cases[i].centre);
+        EXPECT_EQ(Pixel(p, cx - 9, 30), kBlack);
+        EXPECT_EQ(Pixel(p, cx + 8, 30), kBlack);
+    }
+}
+
+TEST_F(ParticleDraw, TheDrawOrderPutsTheNewestOnTopOrUnderneath)
+{
+    const int32_t type = Square(false);
+    const int32_t oldToNew = ParticleSystem_Create(), newToOld = ParticleSystem_Create();
+    for (int32_t system : {oldToNew, newToOld})
+    {
+        const float x = system == oldToNew ? 20.0f : 60.0f;
+        Particles_CreateColour(system, x, 20, type, 0x0000FF, 1);
+        Particles_CreateColour(system, x, 20, type, 0x00FF00, 1);
+    }
+    ParticleSystem_SetDrawOrder(newToOld, false);
+    ParticleSystem_Draw(oldToNew);
+    ParticleSystem_Draw(newToOld);
+    const std::vector<uint32_t> p = Pixels();
+    EXPECT_EQ(Pixel(p, 20, 20), 0xFF00FF00u) << "old to new: the newest (green) is drawn last";
+    EXPECT_EQ(Pixel(p, 60, 20), 0xFFFF0000u) << "new to old: the newest is drawn first, underneath";
+}
+
+TEST_F(ParticleDraw, OrientationTurnsTheShapeCounterClockwise)
+{
+    const int32_t line = ParticleType_Create();
+    ParticleType_SetShape(line, 3);
+    ParticleType_SetSize(line, 0.5f, 0.5f, 0, 0);
+    ParticleType_SetOrientation(line, 90, 90, 0, 0, false);
+    const int32_t flat = ParticleType_Create();
+    ParticleType_SetShape(flat, 3);
+    ParticleType_SetSize(flat, 0.5f, 0.5f, 0, 0);
+    const int32_t system = ParticleSystem_Create();
+    Particles_Create(system, 40, 40, line, 1);
+    Particles_Create(system, 100, 40, flat, 1);
+    ParticleSystem_Draw(system);
+    const std::vector<uint32_t> p = Pixels();
+    EXPECT_EQ(Pixel(p, 40, 28), 0xFFFFFFFFu) << "turned a quarter: the line stands upright";
+    EXPECT_EQ(Pixel(p, 52, 40), kBlack);
+    EXPECT_EQ(Pixel(p, 112, 40), 0xFFFFFFFFu) << "not turned: the line lies flat";
+    EXPECT_EQ(Pixel(p, 100, 28), kBlack);
+}
+
+TEST_F(ParticleDraw, SpriteParticlesDrawTheirFrameScaledAndTinted)
+{
+    const int32_t sprite = SolidSprite({0xFFFFFFFFu, 0xFF00FF00u}, 4);
+    const int32_t still = ParticleType_Create(), animated = ParticleType_Create();
+    ParticleType_SetSprite(still, sprite, false, false, false);
+    ParticleType_SetSize(still, 2, 2, 0, 0);
+    ParticleType_SetColour1(still, 0x0000FF);
+    ParticleType_SetSprite(animated, sprite, true, false, false);
+    const int32_t system = ParticleSystem_Create();
+    ParticleSystem_SetPosition(system, 5, 5);
+    Particles_Create(system, 20, 20, still, 1);
+    Particles_Create(system, 60, 20, animated, 1);
+    ParticleSystem_Update(system);
+    ParticleSystem_Draw(system);
+    const std::vector<uint32_t> p = Pixels();
+    EXPECT_EQ(Pixel(p, 25, 25), 0xFFFF0000u) << "frame 0, white tinted red, moved by the system's position";
+    EXPECT_EQ(Pixel(p, 32, 32), 0xFFFF0000u) << "4 pixels at size 2 are 8";
+    EXPECT_EQ(Pixel(p, 33, 25), kBlack);
+    EXPECT_EQ(Pixel(p, 65, 25), 0xFF00FF00u) << "animated: age 1 shows frame 1";
+}
+
+TEST_F(ParticleDraw, AParticleWithoutLifeEndsTheSystemsDrawing)
+{
+    const int32_t lifeless = Square(false), normal = Square(false);
+    ParticleType_SetLife(lifeless, 0, 0);
+    const int32_t system = ParticleSystem_Create();
+    Particles_Create(system, 20, 20, lifeless, 1);
+    Particles_Create(system, 60, 20, normal, 1);
+    ParticleSystem_Draw(system);
+    ParticleSystem_SetDrawOrder(system, false);
+    ParticleSystem_SetPosition(system, 0, 40);
+    ParticleSystem_Draw(system);
+    const std::vector<uint32_t> p = Pixels();
+    EXPECT_EQ(Pixel(p, 60, 20), kBlack) << "old to new: nothing after the lifeless particle";
+    EXPECT_EQ(Pixel(p, 60, 60), 0xFFFFFFFFu) << "new to old: the newer one comes first";
+    EXPECT_EQ(Pixel(p, 20, 60), kBlack);
+}
+
+TEST_F(ParticleDraw, SystemsAHundredthApartAreDrawnOnceTogether)
+{
+    const int32_t type = Square(true);
+    const int32_t a = ParticleSystem_Create(), b = ParticleSystem_Create(), hidden = ParticleSystem_Create();
+    ParticleSystem_SetDepth(a, 10);
+    ParticleSystem_SetDepth(b, 10.005f);
+    ParticleSystem_SetAutomaticDraw(hidden, false);
+    for (int32_t system : {a, b, hidden})
+        Particles_CreateColour(system, 30, 30, type, 0x000050, 1);
+    DrawMerged();
+    const std::vector<uint32_t> p = Pixels();
+    EXPECT_EQ(Pixel(p, 30, 30), 0xFFA00000u) << "each system once: 0x50 + 0x50, and the hidden one not at all";
+}
+
+TEST(ParticleShapeImages, TheBuiltInImagesHoldTheShapePictures)
+{
+    int32_t count = 0;
+    std::memcpy(&count, g_BuiltinImageTable, 4);
+    ASSERT_GE(count, 15);
+    std::vector<uint8_t> expected(PARTICLE_SHAPE_SIDE * PARTICLE_SHAPE_SIDE);
+    for (int32_t shape = 0; shape < PARTICLE_SHAPE_COUNT; ++shape)
+    {
+        SCOPED_TRACE(shape);
+        int32_t size = 0, offset = 0;
+        std::memcpy(&size, g_BuiltinImageTable + 4 + (shape + 1) * 8, 4);
+        std::memcpy(&offset, g_BuiltinImageTable + 8 + (shape + 1) * 8, 4);
+        int32_t w = 0, h = 0;
+        uint32_t* pixels = PNG_Decode(g_BuiltinImageTable + offset, size, &w, &h, false);
+        ASSERT_NE(pixels, nullptr);
+        ASSERT_EQ(w, 64);
+        ASSERT_EQ(h, 64);
+        ParticleShape_Rasterise(shape, expected.data());
+        int32_t differing = 0, covered = 0;
+        for (int32_t i = 0; i < 64 * 64; ++i)
+        {
+            differing += (pixels[i] >> 24) != expected[size_t(i)] || (pixels[i] & 0xFFFFFFu) != 0xFFFFFFu;
+            covered += expected[size_t(i)] != 0;
+        }
+        EXPECT_EQ(differing, 0) << "white, with the shape in the alpha channel";
+        EXPECT_GT(covered, 0);
+        PNG_Release();
+    }
+    std::vector<uint8_t> none(64 * 64, 1);
+    EXPECT_FALSE(ParticleShape_Rasterise(14, none.data()));
+    EXPECT_EQ(none[0], 0);
+}
