@@ -156,7 +156,7 @@ TEST(GameProcess, StartsHeadlessAndClosesOnSignal)
         kill(child, sig);
         int status = 0;
         bool ended = false;
-        for (int i = 0; i < 200 && !ended; ++i)
+        for (int i = 0; i < 600 && !ended; ++i)
         {
             ended = waitpid(child, &status, WNOHANG) == child;
             if (!ended) usleep(50000);

@@ -1,6 +1,8 @@
 // The master controller: its walk from start-up to the main menu, the purge of the title, the pause layers,
 // the platform activation and achievement sync, and the displayed score.
 #include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_RoomChange.h"
+#include "Win32/RuntimeErrorReporting.h"
 #include "tests/Game/GameRun.h"
 
 #include <gtest/gtest.h>
@@ -291,4 +293,103 @@ TEST_F(GamePlatform, WatchesForTheClientThenSyncsEvery1001Steps)
     EXPECT_EQ(StepsUntilSync(1001), -1);
     s_Platform.loggedOn = true;
     EXPECT_EQ(StepsUntilSync(3000), 1001);
+}
+
+namespace
+{
+double s_DisplayHeight = 1440;
+bool s_Fullscreen = false;
+void DisplayHeight(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = s_DisplayHeight;
+}
+void Fullscreen(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = s_Fullscreen ? 1 : 0;
+}
+} // namespace
+
+class GameGraphicsScale : public GameRun
+{
+protected:
+    // The chain from the graphics menu's request to the menu it ends in; the rooms it passed through.
+    std::vector<int32_t> Change(const char* scale, bool confirm)
+    {
+        Game::SetGlobal(VAR(OPTION_GRAPHICS_SCALE), scale);
+        Game::Set(Controller(), VAR(show_graphics_confirm), confirm ? 1 : 0);
+        Game::SetGlobal(VAR(FSM_GAME), "CHANGE GRAPHICS SCALE - CHANGE ROOMS [INI]");
+        std::vector<int32_t> rooms;
+        for (int32_t i = 0; i < 10 && State() != "PAUSE [EXE]"; ++i)
+        {
+            Frame();
+            if (rooms.empty() || rooms.back() != g_RunRoomIndex) rooms.push_back(g_RunRoomIndex);
+        }
+        return rooms;
+    }
+    std::string MenuShown() const
+    {
+        CInstance* menus = First(Object::obj_gui_menus);
+        if (menus == nullptr) return "(none)";
+        const Game::Value state = Game::Get(menus, VAR(fsm_state));
+        return state.Text() != nullptr ? state.Text() : "";
+    }
+};
+
+TEST_F(GameGraphicsScale, TooSmallADisplayAsksForConfirmationOnce)
+{
+    Start();
+    InstallBuiltin("display_get_height", DisplayHeight);
+    InstallBuiltin("window_get_fullscreen", Fullscreen);
+    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    CInstance* stays = Create(Object::obj_knight_001);
+    const int32_t staysId = stays->m_ID;
+    Create(Object::obj_gui_menus);
+
+    s_DisplayHeight = 1440;
+    s_Fullscreen = true;
+    const std::vector<int32_t> rooms = Change("4K", true);
+    EXPECT_EQ(State(), "PAUSE [EXE]");
+    EXPECT_EQ(rooms, (std::vector<int32_t>{Room::rm_main_engine, Room::rm_gameplay}));
+    EXPECT_EQ(MenuShown(), "MENU GRAPHICS CONFIRM [INI]");
+    EXPECT_EQ(Count(Object::obj_gui_menus), 1) << "the old menus went in the first state";
+    EXPECT_EQ(Game::GetReal(Controller(), VAR(show_graphics_confirm)), 0);
+    EXPECT_EQ(Game::GetGlobalReal(VAR(GUI_OFFSET_X)), -24);
+    CInstance* knight = FindInstance(staysId);
+    ASSERT_NE(knight, nullptr) << "the gameplay room is kept across the trip";
+    EXPECT_EQ(Game::GetReal(knight, VAR(change_graphics_scale)), 1);
+
+    // "HD" fits the same display: the graphics menu comes back and the flag stays set.
+    s_Fullscreen = false;
+    Change("HD", true);
+    EXPECT_EQ(MenuShown(), "MENU GRAPHICS [INI]");
+    EXPECT_EQ(Game::GetReal(Controller(), VAR(show_graphics_confirm)), 1);
+    EXPECT_EQ(Game::GetGlobalReal(VAR(GUI_OFFSET_X)), 0);
+    // A scale outside the table never asks.
+    Change("ULTRA", true);
+    EXPECT_EQ(MenuShown(), "MENU GRAPHICS [INI]");
+    // Without the flag nothing is asked either.
+    Change("4K", false);
+    EXPECT_EQ(MenuShown(), "MENU GRAPHICS [INI]");
+}
+
+TEST_F(GameController, FrameSkippingMakesOneAddOnInTheRoomBeingLeft)
+{
+    Start();
+    ASSERT_TRUE(RunUntilState("STARTUP [INI]"));
+    Game::SetGlobal(VAR(OPTION_GRAPHICS_FRAME_SKIPPING), 1);
+    while (g_RunRoomIndex != Room::rm_main_engine && State() == "STARTUP [INI]")
+        Frame();
+    // The start-up step, run here so that the room it leaves can be looked at before the change.
+    extern void vtl_Object_obj_main_engine_Step_0(CInstance*, CInstance*);
+    vtl_Object_obj_main_engine_Step_0(Controller(), Controller());
+    const int32_t inStopover = Count(Object::RXF_FrameSkip_obj);
+    if (RoomRequest >= 0) Run_GotoRoom(RoomRequest);
+    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    EXPECT_EQ(inStopover, 1) << "made in the room the controller leaves";
+    EXPECT_EQ(g_RunRoomIndex, Room::rm_gameplay);
+    EXPECT_EQ(Count(Object::RXF_FrameSkip_obj), 0) << "and it does not follow the controller";
 }
