@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 FakePlatform g_Fake;
 
@@ -236,7 +237,7 @@ void FrameworkWorld::SetUp()
     g_pGameFile = previous;
     Load();
     ASSERT_TRUE(Prepare());
-    m_SaveArea = testing::TempDir() + "skarnhold_framework_" +
+    m_SaveArea = testing::TempDir() + "skarnhold_framework_" + std::to_string(getpid()) + "_" +
                  testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
     std::filesystem::remove_all(m_SaveArea);
     std::filesystem::create_directories(m_SaveArea);
@@ -308,6 +309,8 @@ void FrameworkWorld::TearDown()
         it->first->index = it->second;
     m_Saved.clear();
     GameWorld::TearDown();
+    std::error_code error;
+    std::filesystem::remove_all(m_SaveArea, error);
 }
 
 Game::Value FrameworkWorld::Run(int32_t script, std::initializer_list<Game::Value> arguments)
