@@ -9,6 +9,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValue_Convert.h"
+#include "Files/Function/Function_Graphics.h"
 #include "Files/Run/Instance.h"
 #include "GameIndices.h"
 

@@ -335,6 +335,13 @@ void* AllocBatchVertices(int32_t kind, DeviceTexture* texture, uint32_t format, 
         return g_MemoryBuffer;
     }
 
+    // Without a device there is nothing to draw into: the request draws nothing and asks for no buffer.
+    if (g_pD3DDevice == nullptr)
+    {
+        Batch_Close();
+        return nullptr;
+    }
+
     VertexBatchNode* node = nullptr;
     if (g_SingleVertexBuffer)
     {

@@ -1,0 +1,393 @@
+// Display, window and screen-capture built-ins: thin conversions over the display and window layers.
+#include "Files/Function/Function_Graphics.h"
+#include "Files/Function/Function_Graphics_Args.h"
+
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/DisplayModes.h"
+#include "Files/Graphics_API/Readback.h"
+#include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/IO/Graphics_Window.h"
+#include "Files/IO/IO_Main.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Sprite/Sprite_Vector.h"
+#include "Platform/MemoryManager.h"
+#include "Win32/RunConfig.h"
+
+#include <cstring>
+
+using namespace GraphicsArgs;
+
+namespace
+{
+
+GRAPHICS_BUILTIN(F_DisplayGetWidth) { SetReal(result, Display_GetWidth()); }
+GRAPHICS_BUILTIN(F_DisplayGetHeight) { SetReal(result, Display_GetHeight()); }
+GRAPHICS_BUILTIN(F_DisplayGetColourDepth) { SetReal(result, Display_GetColourDepth()); }
+GRAPHICS_BUILTIN(F_DisplayGetFrequency) { SetReal(result, Display_GetFrequency()); }
+// No display here rotates.
+GRAPHICS_BUILTIN(F_DisplayGetOrientation) { SetReal(result, 0.0); }
+
+// A refused mode still resets the device, so that what the game sees matches the device again.
+void ModeChanged(RValue* result, bool changed)
+{
+    SetBool(result, changed);
+    Graphics_ResetDevice();
+}
+
+GRAPHICS_BUILTIN(F_DisplaySetSize)
+{
+    Args a{argumentCount, arguments};
+    ModeChanged(result, Display_SetSize(a.Int(0), a.Int(1)));
+}
+
+GRAPHICS_BUILTIN(F_DisplaySetColourDepth)
+{
+    Args a{argumentCount, arguments};
+    ModeChanged(result, Display_SetColourDepth(a.Int(0)));
+}
+
+GRAPHICS_BUILTIN(F_DisplaySetFrequency)
+{
+    Args a{argumentCount, arguments};
+    ModeChanged(result, Display_SetFrequency(a.Int(0)));
+}
+
+GRAPHICS_BUILTIN(F_DisplaySetAll)
+{
+    Args a{argumentCount, arguments};
+    ModeChanged(result, Display_SetAll(a.Int(0), a.Int(1), a.Int(2), a.Int(3)));
+}
+
+GRAPHICS_BUILTIN(F_DisplayTestAll)
+{
+    Args a{argumentCount, arguments};
+    SetBool(result, Display_TestAll(a.Int(0), a.Int(1), a.Int(2), a.Int(3)));
+}
+
+GRAPHICS_BUILTIN(F_DisplayReset)
+{
+    Args a{argumentCount, arguments};
+    Display_SetAntialias(a.Int(0) & 0xFF);
+    Display_SetVSync(a.Bool(1));
+    g_DisplayChangeCountdown = 1;
+}
+
+GRAPHICS_BUILTIN(F_DisplayMouseGetX) { SetReal(result, Display_MouseGetX()); }
+GRAPHICS_BUILTIN(F_DisplayMouseGetY) { SetReal(result, Display_MouseGetY()); }
+
+GRAPHICS_BUILTIN(F_DisplayMouseSet)
+{
+    Args a{argumentCount, arguments};
+    Display_MouseSet(a.Int(0), a.Int(1));
+}
+
+GRAPHICS_BUILTIN(F_DrawEnableDrawEvent)
+{
+    Args a{argumentCount, arguments};
+    g_AutomaticDraw = a.Bool(0) ? 1 : 0;
+}
+
+GRAPHICS_BUILTIN(F_DisplayGetVertexBufferMethod) { SetReal(result, Run_GetVertexBufferMethod()); }
+
+GRAPHICS_BUILTIN(F_DisplaySetVertexBufferMethod)
+{
+    Args a{argumentCount, arguments};
+    Batch_SetMethod(a.Int(0));
+}
+
+GRAPHICS_BUILTIN(F_DisplayGetAlternateSync) { SetBool(result, g_AlternateSync); }
+
+GRAPHICS_BUILTIN(F_DisplaySetAlternateSync)
+{
+    Args a{argumentCount, arguments};
+    g_AlternateSync = a.Bool(0);
+    g_DisplayChangeCountdown = 1;
+}
+
+GRAPHICS_BUILTIN(F_DrawEnableSwfAA)
+{
+    Args a{argumentCount, arguments};
+    g_VectorAntiAlias = a.Bool(0);
+}
+
+GRAPHICS_BUILTIN(F_DrawSetSwfAALevel)
+{
+    Args a{argumentCount, arguments};
+    float level = float(a.Real(0));
+    if (!(level >= 0.0f)) level = 0.0f;
+    if (level > 1.0f) level = 1.0f;
+    g_VectorAntiAliasLevel = level;
+}
+
+GRAPHICS_BUILTIN(F_DrawGetSwfAALevel) { SetReal(result, g_VectorAntiAliasLevel); }
+
+// The window group.
+GRAPHICS_BUILTIN(F_WindowNoEffect) {}
+GRAPHICS_BUILTIN(F_WindowAlwaysZero) { SetReal(result, 0.0); }
+GRAPHICS_BUILTIN(F_WindowGetVisible) { SetBool(result, IO_WindowVisible); }
+
+GRAPHICS_BUILTIN(F_WindowSetFullscreen)
+{
+    Args a{argumentCount, arguments};
+    Window_SetFullscreen(a.Bool(0));
+}
+
+GRAPHICS_BUILTIN(F_WindowGetFullscreen) { SetBool(result, Window_GetFullscreen()); }
+
+GRAPHICS_BUILTIN(F_WindowSetCaption)
+{
+    Args a{argumentCount, arguments};
+    Window_SetCaptionDirect(a.String(0));
+}
+
+GRAPHICS_BUILTIN(F_WindowGetCaption)
+{
+    const char* caption = Window_GetCaption();
+    ZVCreateString(result, caption != nullptr ? caption : "");
+}
+
+GRAPHICS_BUILTIN(F_WindowSetCursor)
+{
+    Args a{argumentCount, arguments};
+    Window_SetCursor(a.Int(0));
+}
+
+GRAPHICS_BUILTIN(F_WindowGetCursor) { SetReal(result, Window_GetCursor()); }
+
+GRAPHICS_BUILTIN(F_WindowSetColour)
+{
+    Args a{argumentCount, arguments};
+    Window_SetColour(a.Int(0));
+}
+
+GRAPHICS_BUILTIN(F_WindowGetColour) { SetReal(result, double(uint32_t(Window_GetColour()))); }
+
+GRAPHICS_BUILTIN(F_WindowSetMinWidth)
+{
+    Args a{argumentCount, arguments};
+    Window_SetMinWidth(a.Int(0));
+}
+
+GRAPHICS_BUILTIN(F_WindowSetMaxWidth)
+{
+    Args a{argumentCount, arguments};
+    Window_SetMaxWidth(a.Int(0));
+}
+
+GRAPHICS_BUILTIN(F_WindowSetMinHeight)
+{
+    Args a{argumentCount, arguments};
+    Window_SetMinHeight(a.Int(0));
+}
+
+GRAPHICS_BUILTIN(F_WindowSetMaxHeight)
+{
+    Args a{argumentCount, arguments};
+    Window_SetMaxHeight(a.Int(0));
+}
+
+GRAPHICS_BUILTIN(F_WindowSetPosition)
+{
+    Args a{argumentCount, arguments};
+    Window_SetPosition(a.Int(0), a.Int(1));
+}
+
+GRAPHICS_BUILTIN(F_WindowSetSize)
+{
+    Args a{argumentCount, arguments};
+    Window_SetSize(a.Int(0), a.Int(1));
+}
+
+GRAPHICS_BUILTIN(F_WindowSetRectangle)
+{
+    Args a{argumentCount, arguments};
+    Window_SetRectangle(a.Int(0), a.Int(1), a.Int(2), a.Int(3));
+}
+
+GRAPHICS_BUILTIN(F_WindowCenter)
+{
+    RECT outer{};
+    if (g_hMainWindow == nullptr || !GetWindowRect(g_hMainWindow, &outer)) return;
+    const int32_t width = outer.right - outer.left;
+    const int32_t height = outer.bottom - outer.top;
+    SetWindowPos(g_hMainWindow, nullptr, (Display_GetWidth() - width) / 2, (Display_GetHeight() - height) / 2, 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
+}
+
+GRAPHICS_BUILTIN(F_WindowGetX) { SetReal(result, Window_GetX()); }
+GRAPHICS_BUILTIN(F_WindowGetY) { SetReal(result, Window_GetY()); }
+GRAPHICS_BUILTIN(F_WindowGetWidth) { SetReal(result, Window_GetWidth()); }
+GRAPHICS_BUILTIN(F_WindowGetHeight) { SetReal(result, Window_GetHeight()); }
+
+GRAPHICS_BUILTIN(F_WindowGetVisibleRects)
+{
+    Args a{argumentCount, arguments};
+    // Eight reals per monitor; a machine with more monitors than this reports the first ones.
+    constexpr int32_t kCapacity = 8 * 16;
+    double rects[kCapacity];
+    const int32_t n = Window_GetVisibleRects(a.Real(0), a.Real(1), a.Real(2), a.Real(3), rects, kCapacity);
+    SetRealArray(result, rects, n < 0 ? 0 : (n > kCapacity ? kCapacity : n));
+}
+
+GRAPHICS_BUILTIN(F_WindowMouseGetX) { SetReal(result, Window_MouseGetX()); }
+GRAPHICS_BUILTIN(F_WindowMouseGetY) { SetReal(result, Window_MouseGetY()); }
+
+GRAPHICS_BUILTIN(F_WindowMouseSet)
+{
+    Args a{argumentCount, arguments};
+    Window_MouseSet(a.Int(0), a.Int(1));
+}
+
+GRAPHICS_BUILTIN(F_WindowViewMouseGetX)
+{
+    Args a{argumentCount, arguments};
+    SetReal(result, Window_ViewMouseGetX(a.Int(0)));
+}
+
+GRAPHICS_BUILTIN(F_WindowViewMouseGetY)
+{
+    Args a{argumentCount, arguments};
+    SetReal(result, Window_ViewMouseGetY(a.Int(0)));
+}
+
+GRAPHICS_BUILTIN(F_WindowViewsMouseGetX) { SetReal(result, Window_GetViewsMouseX(0)); }
+GRAPHICS_BUILTIN(F_WindowViewsMouseGetY) { SetReal(result, Window_GetViewsMouseY(0)); }
+
+// Screen capture: the client size recorded at the start of the frame bounds what can be read.
+void SaveScreen(const char* name, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    if (name == nullptr) return;
+    if (x < 0)
+    {
+        w += x;
+        x = 0;
+    }
+    if (y < 0)
+    {
+        h += y;
+        y = 0;
+    }
+    if (int64_t(x) + w > g_ClientWidth) w = g_ClientWidth - x;
+    if (int64_t(y) + h > g_ClientHeight) h = g_ClientHeight - y;
+    if (w <= 0 || h <= 0) return;
+    int32_t readWidth = w, readHeight = h;
+    auto* pixels = static_cast<uint8_t*>(Graphics_ReadBackBuffer(g_ClientWidth, g_ClientHeight, x, y, &readWidth, &readHeight));
+    if (pixels == nullptr) return;
+    if (readWidth > 0 && readHeight > 0)
+    {
+        // Captures are always opaque, whatever alpha the back buffer holds.
+        const size_t count = size_t(readWidth) * size_t(readHeight);
+        for (size_t i = 0; i < count; ++i)
+        {
+            uint8_t* p = pixels + i * 4;
+            const uint8_t blue = p[0];
+            p[0] = p[2];
+            p[2] = blue;
+            p[3] = 255;
+        }
+        write_png_file(name, pixels, readWidth, readHeight);
+    }
+    MemoryManager::Free(pixels);
+}
+
+GRAPHICS_BUILTIN(F_ScreenSave)
+{
+    Args a{argumentCount, arguments};
+    SaveScreen(a.String(0), 0, 0, g_ClientWidth, g_ClientHeight);
+}
+
+GRAPHICS_BUILTIN(F_ScreenSavePart)
+{
+    Args a{argumentCount, arguments};
+    SaveScreen(a.String(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4));
+}
+
+} // namespace
+
+void Window_SetCaptionDirect(const char* text)
+{
+    Window_SetCaption(text != nullptr ? text : "", false);
+}
+
+void GraphicsFunctions_AddDisplay()
+{
+    Function_Add("display_get_width", F_DisplayGetWidth, 0, false);
+    Function_Add("display_get_height", F_DisplayGetHeight, 0, false);
+    Function_Add("display_get_colordepth", F_DisplayGetColourDepth, 0, false);
+    Function_Add("display_get_frequency", F_DisplayGetFrequency, 0, false);
+    Function_Add("display_get_orientation", F_DisplayGetOrientation, 0, false);
+    Function_Add("display_set_size", F_DisplaySetSize, 2, true);
+    Function_Add("display_set_colordepth", F_DisplaySetColourDepth, 1, true);
+    Function_Add("display_set_frequency", F_DisplaySetFrequency, 1, true);
+    Function_Add("display_set_all", F_DisplaySetAll, 4, true);
+    Function_Add("display_test_all", F_DisplayTestAll, 4, true);
+    Function_Add("display_reset", F_DisplayReset, 1, true);
+    Function_Add("display_mouse_get_x", F_DisplayMouseGetX, 0, false);
+    Function_Add("display_mouse_get_y", F_DisplayMouseGetY, 0, false);
+    Function_Add("display_mouse_set", F_DisplayMouseSet, 2, false);
+    Function_Add("draw_enable_drawevent", F_DrawEnableDrawEvent, 1, false);
+    Function_Add("display_get_windows_vertex_buffer_method", F_DisplayGetVertexBufferMethod, 0, false);
+    Function_Add("display_set_windows_vertex_buffer_method", F_DisplaySetVertexBufferMethod, 1, false);
+    Function_Add("display_get_windows_alternate_sync", F_DisplayGetAlternateSync, 0, false);
+    Function_Add("display_set_windows_alternate_sync", F_DisplaySetAlternateSync, 1, false);
+}
+
+void GraphicsFunctions_AddVectorAntiAlias()
+{
+    Function_Add("draw_enable_swf_aa", F_DrawEnableSwfAA, 1, true);
+    Function_Add("draw_set_swf_aa_level", F_DrawSetSwfAALevel, 1, true);
+    Function_Add("draw_get_swf_aa_level", F_DrawGetSwfAALevel, 0, true);
+}
+
+void GraphicsFunctions_AddWindow()
+{
+    Function_Add("window_set_visible", F_WindowNoEffect, 1, false);
+    Function_Add("window_get_visible", F_WindowGetVisible, 0, false);
+    Function_Add("window_set_fullscreen", F_WindowSetFullscreen, 1, false);
+    Function_Add("window_get_fullscreen", F_WindowGetFullscreen, 0, false);
+    Function_Add("window_set_showborder", F_WindowNoEffect, 1, false);
+    Function_Add("window_set_showicons", F_WindowNoEffect, 1, false);
+    Function_Add("window_set_stayontop", F_WindowNoEffect, 1, false);
+    Function_Add("window_set_sizeable", F_WindowNoEffect, 1, false);
+    Function_Add("window_get_showborder", F_WindowAlwaysZero, 0, false);
+    Function_Add("window_get_showicons", F_WindowAlwaysZero, 0, false);
+    Function_Add("window_get_stayontop", F_WindowAlwaysZero, 0, false);
+    Function_Add("window_get_sizeable", F_WindowAlwaysZero, 0, false);
+    Function_Add("window_set_caption", F_WindowSetCaption, 1, false);
+    Function_Add("window_get_caption", F_WindowGetCaption, 0, false);
+    Function_Add("window_set_cursor", F_WindowSetCursor, 1, false);
+    Function_Add("window_get_cursor", F_WindowGetCursor, 0, false);
+    Function_Add("window_set_color", F_WindowSetColour, 1, false);
+    Function_Add("window_set_colour", F_WindowSetColour, 1, false);
+    Function_Add("window_get_color", F_WindowGetColour, 0, false);
+    Function_Add("window_get_colour", F_WindowGetColour, 0, false);
+    Function_Add("window_set_min_width", F_WindowSetMinWidth, 1, false);
+    Function_Add("window_set_max_width", F_WindowSetMaxWidth, 1, false);
+    Function_Add("window_set_min_height", F_WindowSetMinHeight, 1, false);
+    Function_Add("window_set_max_height", F_WindowSetMaxHeight, 1, false);
+    Function_Add("window_set_position", F_WindowSetPosition, 2, false);
+    Function_Add("window_set_size", F_WindowSetSize, 2, false);
+    Function_Add("window_set_rectangle", F_WindowSetRectangle, 4, false);
+    Function_Add("window_center", F_WindowCenter, 0, false);
+    Function_Add("window_default", F_WindowNoEffect, 0, false);
+    Function_Add("window_get_x", F_WindowGetX, 0, false);
+    Function_Add("window_get_y", F_WindowGetY, 0, false);
+    Function_Add("window_get_width", F_WindowGetWidth, 0, false);
+    Function_Add("window_get_height", F_WindowGetHeight, 0, false);
+    Function_Add("window_get_visible_rects", F_WindowGetVisibleRects, 4, false);
+    Function_Add("window_mouse_get_x", F_WindowMouseGetX, 0, false);
+    Function_Add("window_mouse_get_y", F_WindowMouseGetY, 0, false);
+    Function_Add("window_mouse_set", F_WindowMouseSet, 2, false);
+    Function_Add("window_view_mouse_get_x", F_WindowViewMouseGetX, 1, false);
+    Function_Add("window_view_mouse_get_y", F_WindowViewMouseGetY, 1, false);
+    Function_Add("window_view_mouse_set", F_WindowNoEffect, 3, false);
+    Function_Add("window_views_mouse_get_x", F_WindowViewsMouseGetX, 0, false);
+    Function_Add("window_views_mouse_get_y", F_WindowViewsMouseGetY, 0, false);
+    Function_Add("window_views_mouse_set", F_WindowNoEffect, 2, false);
+}
+
+void GraphicsFunctions_AddScreenCapture()
+{
+    Function_Add("screen_save", F_ScreenSave, 1, false);
+    Function_Add("screen_save_part", F_ScreenSavePart, 5, false);
+}

@@ -1,0 +1,315 @@
+// Surface built-ins: existence checks, defaults and messages over the surface table and its target stack.
+#include "Files/Function/Function_Graphics_Args.h"
+
+#include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/Readback.h"
+#include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/Graphics_API/Surface.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Room.h"
+#include "Platform/MemoryManager.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <cstring>
+
+using namespace GraphicsArgs;
+
+namespace
+{
+
+constexpr uint32_t kWhite = 0xFFFFFF;
+constexpr const char* kNoSurface = "Trying to use non-existing surface.";
+
+float CurrentAlpha()
+{
+    return float(Draw_GetAlpha());
+}
+
+float RoomWidth()
+{
+    return Run_Room != nullptr ? float(Run_Room->m_Width) : 0.0f;
+}
+
+float RoomHeight()
+{
+    return Run_Room != nullptr ? float(Run_Room->m_Height) : 0.0f;
+}
+
+// The "E" rows: the first argument must name a surface; -1 after reporting when it does not.
+bool ExistingSurface(const Args& a, int32_t i, int32_t* id)
+{
+    *id = a.Int(i);
+    if (Surface_Exists(*id)) return true;
+    Error_ShowAction(kNoSurface, false);
+    return false;
+}
+
+DeviceTexture* SurfaceTexture(int32_t id)
+{
+    return Texture_GetDeviceTexture(Surface_GetTexture(id));
+}
+
+GRAPHICS_BUILTIN(F_SurfaceCreate)
+{
+    Args a{argumentCount, arguments};
+    SetReal(result, Surface_Create(a.Int(0), a.Int(1), -1));
+}
+
+GRAPHICS_BUILTIN(F_SurfaceCreateExt)
+{
+    Error_ShowAction("surface_create_ext() not supported", false);
+    SetReal(result, -1.0);
+}
+
+GRAPHICS_BUILTIN(F_SurfaceResize)
+{
+    Args a{argumentCount, arguments};
+    const int32_t id = a.Int(0), w = a.Int(1), h = a.Int(2);
+    // A side of 0 cannot be held by a device texture, so both sides must be at least 1.
+    if (w < 1 || h < 1 || w > SURFACE_MAX_SIDE || h > SURFACE_MAX_SIDE)
+    {
+        Error_ShowAction("Invalid surface dimensions", false);
+        return;
+    }
+    if (id == g_ApplicationSurface)
+    {
+        AppSurface_RequestResize(w, h);
+        SetReal(result, 1.0);
+        return;
+    }
+    if (!Surface_Exists(id))
+    {
+        Error_ShowAction("Surface does not exist", false);
+        return;
+    }
+    if (Surface_Resize(id, w, h)) SetReal(result, 1.0);
+}
+
+GRAPHICS_BUILTIN(F_SurfaceExists)
+{
+    Args a{argumentCount, arguments};
+    SetBool(result, Surface_Exists(a.Int(0)));
+}
+
+GRAPHICS_BUILTIN(F_SurfaceFree)
+{
+    Args a{argumentCount, arguments};
+    Surface_Free(a.Int(0), false);
+}
+
+GRAPHICS_BUILTIN(F_SurfaceGetWidth)
+{
+    Args a{argumentCount, arguments};
+    SetReal(result, Surface_GetWidth(a.Int(0)));
+}
+
+GRAPHICS_BUILTIN(F_SurfaceGetHeight)
+{
+    Args a{argumentCount, arguments};
+    SetReal(result, Surface_GetHeight(a.Int(0)));
+}
+
+GRAPHICS_BUILTIN(F_SurfaceGetTexture)
+{
+    Args a{argumentCount, arguments};
+    SetTexture(result, Surface_GetTexture(a.Int(0)));
+}
+
+GRAPHICS_BUILTIN(F_SurfaceSetTarget)
+{
+    Args a{argumentCount, arguments};
+    SetBool(result, Surface_SetTarget(0, a.Int(0)));
+}
+
+GRAPHICS_BUILTIN(F_SurfaceSetTargetExt)
+{
+    Args a{argumentCount, arguments};
+    SetBool(result, Surface_SetTarget(a.Int(0), a.Int(1)));
+}
+
+GRAPHICS_BUILTIN(F_SurfaceResetTarget) { SetBool(result, Surface_ResetTarget()); }
+
+GRAPHICS_BUILTIN(F_DrawSurface)
+{
+    Args a{argumentCount, arguments};
+    int32_t id;
+    if (ExistingSurface(a, 0, &id)) Surface_Draw(id, a.Float(1), a.Float(2));
+}
+
+GRAPHICS_BUILTIN(F_DrawSurfaceExt)
+{
+    Args a{argumentCount, arguments};
+    int32_t id;
+    if (ExistingSurface(a, 0, &id))
+        Surface_DrawExt(id, a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Colour(6), a.Float(7));
+}
+
+GRAPHICS_BUILTIN(F_DrawSurfacePart)
+{
+    Args a{argumentCount, arguments};
+    if (!Surface_DrawPart(a.Int(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), 1.0f, 1.0f,
+                          kWhite, CurrentAlpha()))
+        Error_ShowAction(kNoSurface, false);
+}
+
+GRAPHICS_BUILTIN(F_DrawSurfacePartExt)
+{
+    Args a{argumentCount, arguments};
+    if (!Surface_DrawPart(a.Int(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), a.Float(7),
+                          a.Float(8), a.Colour(9), a.Float(10)))
+        Error_ShowAction(kNoSurface, false);
+}
+
+GRAPHICS_BUILTIN(F_DrawSurfaceGeneral)
+{
+    Args a{argumentCount, arguments};
+    int32_t id;
+    if (ExistingSurface(a, 0, &id))
+        Surface_DrawGeneral(id, a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.Float(6), a.Float(7),
+                            a.Float(8), a.Float(9), a.Colour(10), a.Colour(11), a.Colour(12), a.Colour(13),
+                            a.Float(14));
+}
+
+GRAPHICS_BUILTIN(F_DrawSurfaceStretched)
+{
+    Args a{argumentCount, arguments};
+    int32_t id;
+    if (ExistingSurface(a, 0, &id))
+        Surface_DrawStretched(id, a.Float(1), a.Float(2), a.Float(3), a.Float(4), kWhite, CurrentAlpha());
+}
+
+GRAPHICS_BUILTIN(F_DrawSurfaceStretchedExt)
+{
+    Args a{argumentCount, arguments};
+    int32_t id;
+    if (ExistingSurface(a, 0, &id))
+        Surface_DrawStretched(id, a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Colour(5), a.Float(6));
+}
+
+GRAPHICS_BUILTIN(F_DrawSurfaceTiled)
+{
+    Args a{argumentCount, arguments};
+    int32_t id;
+    if (ExistingSurface(a, 0, &id))
+        Surface_DrawTiled(id, a.Float(1), a.Float(2), 1.0f, 1.0f, true, true, 0.0f, 0.0f, RoomWidth(), RoomHeight(),
+                          kWhite, CurrentAlpha());
+}
+
+GRAPHICS_BUILTIN(F_DrawSurfaceTiledExt)
+{
+    Args a{argumentCount, arguments};
+    int32_t id;
+    if (ExistingSurface(a, 0, &id))
+        Surface_DrawTiled(id, a.Float(1), a.Float(2), a.Float(3), a.Float(4), true, true, 0.0f, 0.0f, RoomWidth(),
+                          RoomHeight(), a.Colour(5), a.Float(6));
+}
+
+// Saves with the surface's own transparency; sides beyond what a surface can have write nothing.
+void SaveSurface(int32_t id, const char* name, int32_t x, int32_t y, int32_t w, int32_t h)
+{
+    if (name == nullptr || w < 1 || h < 1 || w > SURFACE_MAX_SIDE || h > SURFACE_MAX_SIDE) return;
+    auto* pixels = static_cast<uint8_t*>(Graphics_ReadTexturePixels(SurfaceTexture(id), x, y, w, h));
+    if (pixels == nullptr) return;
+    const size_t count = size_t(w) * size_t(h);
+    for (size_t i = 0; i < count; ++i)
+    {
+        uint8_t* p = pixels + i * 4;
+        const uint8_t blue = p[0];
+        p[0] = p[2];
+        p[2] = blue;
+    }
+    write_png_file(name, pixels, w, h);
+    MemoryManager::Free(pixels);
+}
+
+GRAPHICS_BUILTIN(F_SurfaceSave)
+{
+    Args a{argumentCount, arguments};
+    int32_t id;
+    if (ExistingSurface(a, 0, &id)) SaveSurface(id, a.String(1), 0, 0, Surface_GetWidth(id), Surface_GetHeight(id));
+}
+
+GRAPHICS_BUILTIN(F_SurfaceSavePart)
+{
+    Args a{argumentCount, arguments};
+    int32_t id;
+    if (ExistingSurface(a, 0, &id)) SaveSurface(id, a.String(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5));
+}
+
+// Red in the low byte and alpha in the top byte; 0 when nothing could be read.
+double SurfacePixel(const Args& a, bool* found)
+{
+    int32_t id;
+    *found = ExistingSurface(a, 0, &id);
+    if (!*found) return 0.0;
+    auto* p = static_cast<uint8_t*>(Graphics_ReadTexturePixels(SurfaceTexture(id), a.Int(1), a.Int(2), 1, 1));
+    if (p == nullptr) return 0.0;
+    const uint32_t value = uint32_t(p[2]) | uint32_t(p[1]) << 8 | uint32_t(p[0]) << 16 | uint32_t(p[3]) << 24;
+    MemoryManager::Free(p);
+    return value;
+}
+
+GRAPHICS_BUILTIN(F_SurfaceGetPixelExt)
+{
+    bool found;
+    const double value = SurfacePixel({argumentCount, arguments}, &found);
+    if (found) SetReal(result, value);
+}
+
+GRAPHICS_BUILTIN(F_SurfaceGetPixel)
+{
+    bool found;
+    const double value = SurfacePixel({argumentCount, arguments}, &found);
+    if (found) SetReal(result, uint32_t(value) & 0xFFFFFFu);
+}
+
+GRAPHICS_BUILTIN(F_SurfaceCopy)
+{
+    Args a{argumentCount, arguments};
+    int32_t destination, source;
+    if (!ExistingSurface(a, 0, &destination) || !ExistingSurface(a, 3, &source)) return;
+    Graphics_CopyTexture(SurfaceTexture(destination), a.Int(1), a.Int(2), SurfaceTexture(source), 0, 0,
+                         Surface_GetWidth(source), Surface_GetHeight(source));
+}
+
+GRAPHICS_BUILTIN(F_SurfaceCopyPart)
+{
+    Args a{argumentCount, arguments};
+    int32_t destination, source;
+    if (!ExistingSurface(a, 0, &destination) || !ExistingSurface(a, 3, &source)) return;
+    Graphics_CopyTexture(SurfaceTexture(destination), a.Int(1), a.Int(2), SurfaceTexture(source), a.Int(4), a.Int(5),
+                         a.Int(6), a.Int(7));
+}
+
+} // namespace
+
+void GraphicsFunctions_AddSurfaces()
+{
+    Function_Add("surface_create", F_SurfaceCreate, 2, true);
+    Function_Add("surface_create_ext", F_SurfaceCreateExt, 3, true);
+    Function_Add("surface_resize", F_SurfaceResize, 3, true);
+    Function_Add("surface_exists", F_SurfaceExists, 1, true);
+    Function_Add("surface_free", F_SurfaceFree, 1, true);
+    Function_Add("surface_get_width", F_SurfaceGetWidth, 1, true);
+    Function_Add("surface_get_height", F_SurfaceGetHeight, 1, true);
+    Function_Add("surface_get_texture", F_SurfaceGetTexture, 1, true);
+    Function_Add("surface_set_target", F_SurfaceSetTarget, 1, true);
+    Function_Add("surface_set_target_ext", F_SurfaceSetTargetExt, 2, true);
+    Function_Add("surface_reset_target", F_SurfaceResetTarget, 0, true);
+    Function_Add("draw_surface", F_DrawSurface, 3, true);
+    Function_Add("draw_surface_ext", F_DrawSurfaceExt, 8, true);
+    Function_Add("draw_surface_part", F_DrawSurfacePart, 7, true);
+    Function_Add("draw_surface_part_ext", F_DrawSurfacePartExt, 11, true);
+    Function_Add("draw_surface_general", F_DrawSurfaceGeneral, 15, true);
+    Function_Add("draw_surface_stretched", F_DrawSurfaceStretched, 5, true);
+    Function_Add("draw_surface_stretched_ext", F_DrawSurfaceStretchedExt, 7, true);
+    Function_Add("draw_surface_tiled", F_DrawSurfaceTiled, 3, true);
+    Function_Add("draw_surface_tiled_ext", F_DrawSurfaceTiledExt, 7, true);
+    Function_Add("surface_save", F_SurfaceSave, 2, true);
+    Function_Add("surface_save_part", F_SurfaceSavePart, 6, true);
+    Function_Add("surface_getpixel_ext", F_SurfaceGetPixelExt, 3, true);
+    Function_Add("surface_getpixel", F_SurfaceGetPixel, 3, true);
+    Function_Add("surface_copy", F_SurfaceCopy, 4, true);
+    Function_Add("surface_copy_part", F_SurfaceCopyPart, 8, true);
+}

@@ -1,0 +1,304 @@
+// Tile built-ins over the tiles of the current room, one by one through their ids or by depth.
+#include "Files/Function/Function_Graphics_Args.h"
+
+#include "Files/Background/Background_Main.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Room.h"
+#include "Platform/MemoryManager.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <vector>
+
+using namespace GraphicsArgs;
+
+namespace
+{
+
+// The tile named by the first argument, or null after reporting it missing.
+RTile* TileArgument(const Args& a)
+{
+    const int32_t index = Run_Room != nullptr ? Run_Room->FindTileIndex(a.Int(0)) : -1;
+    if (index < 0)
+    {
+        Error_ShowAction("Tile does not exist.", false);
+        return nullptr;
+    }
+    return &Run_Room->m_pTiles[index];
+}
+
+template <typename Read> void GetTileField(RValue* result, int32_t argumentCount, RValue* arguments, Read read)
+{
+    const RTile* tile = TileArgument({argumentCount, arguments});
+    SetReal(result, tile != nullptr ? read(*tile) : 0.0);
+}
+
+GRAPHICS_BUILTIN(F_TileAdd)
+{
+    Args a{argumentCount, arguments};
+    SetReal(result, -1.0);
+    const int32_t background = a.Int(0);
+    if (!Background_Exists(background))
+    {
+        Error_ShowAction("Background does not exist.", false);
+        return;
+    }
+    if (Run_Room == nullptr) return;
+    RTile tile{};
+    tile.background = background;
+    tile.left = a.Int(1);
+    tile.top = a.Int(2);
+    tile.width = a.Int(3);
+    tile.height = a.Int(4);
+    tile.x = a.Float(5);
+    tile.y = a.Float(6);
+    tile.depth = a.Float(7);
+    tile.xscale = 1.0f;
+    tile.yscale = 1.0f;
+    tile.blend = 0xFFFFFF;
+    tile.alpha = 1.0f;
+    tile.visible = 1;
+    const int32_t index = Run_Room->AddRuntimeTile(tile);
+    SetReal(result, Run_Room->m_pTiles[index].id);
+}
+
+GRAPHICS_BUILTIN(F_TileDelete)
+{
+    Args a{argumentCount, arguments};
+    if (TileArgument(a) != nullptr) Run_Room->DeleteTile(Run_Room->FindTileIndex(a.Int(0)));
+}
+
+GRAPHICS_BUILTIN(F_TileExists)
+{
+    Args a{argumentCount, arguments};
+    SetBool(result, Run_Room != nullptr && Run_Room->FindTileIndex(a.Int(0)) >= 0);
+}
+
+GRAPHICS_BUILTIN(F_TileGetX) { GetTileField(result, argumentCount, arguments, [](const RTile& t) { return t.x; }); }
+GRAPHICS_BUILTIN(F_TileGetY) { GetTileField(result, argumentCount, arguments, [](const RTile& t) { return t.y; }); }
+GRAPHICS_BUILTIN(F_TileGetLeft)
+{
+    GetTileField(result, argumentCount, arguments, [](const RTile& t) { return double(t.left); });
+}
+GRAPHICS_BUILTIN(F_TileGetTop)
+{
+    GetTileField(result, argumentCount, arguments, [](const RTile& t) { return double(t.top); });
+}
+GRAPHICS_BUILTIN(F_TileGetWidth)
+{
+    GetTileField(result, argumentCount, arguments, [](const RTile& t) { return double(t.width); });
+}
+GRAPHICS_BUILTIN(F_TileGetHeight)
+{
+    GetTileField(result, argumentCount, arguments, [](const RTile& t) { return double(t.height); });
+}
+GRAPHICS_BUILTIN(F_TileGetDepth)
+{
+    GetTileField(result, argumentCount, arguments, [](const RTile& t) { return t.depth; });
+}
+GRAPHICS_BUILTIN(F_TileGetVisible)
+{
+    GetTileField(result, argumentCount, arguments, [](const RTile& t) { return t.visible != 0 ? 1.0 : 0.0; });
+}
+GRAPHICS_BUILTIN(F_TileGetXScale)
+{
+    GetTileField(result, argumentCount, arguments, [](const RTile& t) { return t.xscale; });
+}
+GRAPHICS_BUILTIN(F_TileGetYScale)
+{
+    GetTileField(result, argumentCount, arguments, [](const RTile& t) { return t.yscale; });
+}
+GRAPHICS_BUILTIN(F_TileGetBlend)
+{
+    GetTileField(result, argumentCount, arguments, [](const RTile& t) { return double(t.blend); });
+}
+GRAPHICS_BUILTIN(F_TileGetAlpha)
+{
+    GetTileField(result, argumentCount, arguments, [](const RTile& t) { return t.alpha; });
+}
+GRAPHICS_BUILTIN(F_TileGetBackground)
+{
+    GetTileField(result, argumentCount, arguments, [](const RTile& t) { return double(t.background); });
+}
+
+GRAPHICS_BUILTIN(F_TileSetPosition)
+{
+    Args a{argumentCount, arguments};
+    if (RTile* t = TileArgument(a))
+    {
+        t->x = a.Float(1);
+        t->y = a.Float(2);
+    }
+}
+
+GRAPHICS_BUILTIN(F_TileSetVisible)
+{
+    Args a{argumentCount, arguments};
+    if (RTile* t = TileArgument(a)) t->visible = a.Bool(1) ? 1 : 0;
+}
+
+GRAPHICS_BUILTIN(F_TileSetBackground)
+{
+    Args a{argumentCount, arguments};
+    if (RTile* t = TileArgument(a)) t->background = a.Int(1);
+}
+
+GRAPHICS_BUILTIN(F_TileSetRegion)
+{
+    Args a{argumentCount, arguments};
+    if (RTile* t = TileArgument(a))
+    {
+        t->left = a.Int(1);
+        t->top = a.Int(2);
+        t->width = a.Int(3);
+        t->height = a.Int(4);
+    }
+}
+
+GRAPHICS_BUILTIN(F_TileSetDepth)
+{
+    Args a{argumentCount, arguments};
+    if (RTile* t = TileArgument(a)) t->depth = a.Float(1);
+}
+
+GRAPHICS_BUILTIN(F_TileSetScale)
+{
+    Args a{argumentCount, arguments};
+    if (RTile* t = TileArgument(a))
+    {
+        t->xscale = a.Float(1);
+        t->yscale = a.Float(2);
+    }
+}
+
+GRAPHICS_BUILTIN(F_TileSetBlend)
+{
+    Args a{argumentCount, arguments};
+    if (RTile* t = TileArgument(a)) t->blend = a.Int(1);
+}
+
+GRAPHICS_BUILTIN(F_TileSetAlpha)
+{
+    Args a{argumentCount, arguments};
+    if (RTile* t = TileArgument(a)) t->alpha = a.Float(1);
+}
+
+GRAPHICS_BUILTIN(F_TileGetCount) { SetReal(result, Run_Room != nullptr ? Run_Room->m_TileCount : 0); }
+
+GRAPHICS_BUILTIN(F_TileGetId)
+{
+    Args a{argumentCount, arguments};
+    const int32_t index = a.Int(0);
+    const bool inRange = Run_Room != nullptr && index >= 0 && index < Run_Room->m_TileCount;
+    SetReal(result, inRange ? Run_Room->m_pTiles[index].id : -1);
+}
+
+GRAPHICS_BUILTIN(F_TileGetIds)
+{
+    if (argumentCount != 0)
+    {
+        Error_ShowAction("Incorrect argument count", false);
+        return;
+    }
+    if (Run_Room == nullptr || Run_Room->m_TileCount <= 0) return;
+    std::vector<double> ids(size_t(Run_Room->m_TileCount));
+    for (int32_t i = 0; i < Run_Room->m_TileCount; ++i)
+        ids[size_t(i)] = Run_Room->m_pTiles[i].id;
+    SetRealArray(result, ids.data(), Run_Room->m_TileCount);
+}
+
+// A depth that no tile has answers the array [0], which games test for.
+GRAPHICS_BUILTIN(F_TileGetIdsAtDepth)
+{
+    Args a{argumentCount, arguments};
+    if (Run_Room == nullptr || Run_Room->m_TileCount <= 0) return;
+    const float depth = a.Float(0);
+    std::vector<double> ids;
+    for (int32_t i = 0; i < Run_Room->m_TileCount; ++i)
+        if (Run_Room->m_pTiles[i].depth == depth) ids.push_back(Run_Room->m_pTiles[i].id);
+    if (ids.empty()) ids.push_back(0.0);
+    SetRealArray(result, ids.data(), int32_t(ids.size()));
+}
+
+GRAPHICS_BUILTIN(F_TileLayerHide)
+{
+    Args a{argumentCount, arguments};
+    if (Run_Room != nullptr) Run_Room->HideTileLayer(a.Float(0));
+}
+
+GRAPHICS_BUILTIN(F_TileLayerShow)
+{
+    Args a{argumentCount, arguments};
+    if (Run_Room != nullptr) Run_Room->ShowTileLayer(a.Float(0));
+}
+
+GRAPHICS_BUILTIN(F_TileLayerDelete)
+{
+    Args a{argumentCount, arguments};
+    if (Run_Room != nullptr) Run_Room->DeleteTileLayer(a.Float(0));
+}
+
+GRAPHICS_BUILTIN(F_TileLayerShift)
+{
+    Args a{argumentCount, arguments};
+    if (Run_Room != nullptr) Run_Room->ShiftTileLayer(a.Float(0), a.Float(1), a.Float(2));
+}
+
+GRAPHICS_BUILTIN(F_TileLayerFind)
+{
+    Args a{argumentCount, arguments};
+    const int32_t index = Run_Room != nullptr ? Run_Room->FindTileInLayer(a.Float(0), a.Float(1), a.Float(2)) : -1;
+    SetReal(result, index >= 0 ? Run_Room->m_pTiles[index].id : -1);
+}
+
+GRAPHICS_BUILTIN(F_TileLayerDeleteAt)
+{
+    Args a{argumentCount, arguments};
+    if (Run_Room != nullptr) Run_Room->DeleteTilesAt(a.Float(0), a.Float(1), a.Float(2));
+}
+
+GRAPHICS_BUILTIN(F_TileLayerDepth)
+{
+    Args a{argumentCount, arguments};
+    if (Run_Room != nullptr) Run_Room->SetTileLayerDepth(a.Float(0), a.Float(1));
+}
+
+} // namespace
+
+void GraphicsFunctions_AddTiles()
+{
+    Function_Add("tile_add", F_TileAdd, 8, false);
+    Function_Add("tile_delete", F_TileDelete, 1, false);
+    Function_Add("tile_exists", F_TileExists, 1, false);
+    Function_Add("tile_get_x", F_TileGetX, 1, false);
+    Function_Add("tile_get_y", F_TileGetY, 1, false);
+    Function_Add("tile_get_left", F_TileGetLeft, 1, false);
+    Function_Add("tile_get_top", F_TileGetTop, 1, false);
+    Function_Add("tile_get_width", F_TileGetWidth, 1, false);
+    Function_Add("tile_get_height", F_TileGetHeight, 1, false);
+    Function_Add("tile_get_depth", F_TileGetDepth, 1, false);
+    Function_Add("tile_get_visible", F_TileGetVisible, 1, false);
+    Function_Add("tile_get_xscale", F_TileGetXScale, 1, false);
+    Function_Add("tile_get_yscale", F_TileGetYScale, 1, false);
+    Function_Add("tile_get_blend", F_TileGetBlend, 1, false);
+    Function_Add("tile_get_alpha", F_TileGetAlpha, 1, false);
+    Function_Add("tile_get_background", F_TileGetBackground, 1, false);
+    Function_Add("tile_set_position", F_TileSetPosition, 3, false);
+    Function_Add("tile_set_visible", F_TileSetVisible, 2, false);
+    Function_Add("tile_set_background", F_TileSetBackground, 2, false);
+    Function_Add("tile_set_region", F_TileSetRegion, 5, false);
+    Function_Add("tile_set_depth", F_TileSetDepth, 2, false);
+    Function_Add("tile_set_scale", F_TileSetScale, 3, false);
+    Function_Add("tile_set_blend", F_TileSetBlend, 2, true);
+    Function_Add("tile_set_alpha", F_TileSetAlpha, 2, false);
+    Function_Add("tile_get_count", F_TileGetCount, 0, false);
+    Function_Add("tile_get_id", F_TileGetId, 1, false);
+    Function_Add("tile_get_ids", F_TileGetIds, 0, false);
+    Function_Add("tile_get_ids_at_depth", F_TileGetIdsAtDepth, 1, false);
+    Function_Add("tile_layer_hide", F_TileLayerHide, 1, false);
+    Function_Add("tile_layer_show", F_TileLayerShow, 1, false);
+    Function_Add("tile_layer_delete", F_TileLayerDelete, 1, false);
+    Function_Add("tile_layer_shift", F_TileLayerShift, 3, false);
+    Function_Add("tile_layer_find", F_TileLayerFind, 3, false);
+    Function_Add("tile_layer_delete_at", F_TileLayerDeleteAt, 3, false);
+    Function_Add("tile_layer_depth", F_TileLayerDepth, 2, false);
+}

@@ -1,0 +1,125 @@
+// Colour arithmetic, the draw state the built-ins keep, and calls that pass fewer arguments than a built-in
+// reads.
+#include "tests/GraphicsFunctions/GraphicsCall.h"
+
+#include "Files/Graphics_API/Colour.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Sprite/Sprite_Vector.h"
+
+#include <cmath>
+
+using GraphicsCall::Call;
+using GraphicsCall::R;
+
+TEST(GraphicsColour, ComponentsCombineIn32BitsWithoutClamping)
+{
+    struct Case
+    {
+        double r, g, b, expected;
+    } cases[] = {
+        {255, 128, 0, 33023},
+        {300, 0, 0, 300},
+        {0, 0, 255, 16711680},
+        {0, 0, 256, 16777216},
+        // Wraps in 32 bits and answers the signed result.
+        {0, 0, 32768, -2147483648.0},
+        {-1, 0, 0, -1},
+        {255, 255, 65535, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Call("make_colour_rgb", {R(c.r), R(c.g), R(c.b)}).Real(), c.expected)
+            << c.r << ", " << c.g << ", " << c.b;
+    EXPECT_EQ(Colour_MakeRGB(255, 128, 0), 33023);
+}
+
+TEST(GraphicsColour, ComponentGettersKeepTheSignOfANegativeColour)
+{
+    struct Case
+    {
+        const char* name;
+        double colour, expected;
+    } cases[] = {
+        {"colour_get_red", -1, -1},         {"colour_get_red", 33023, 255},
+        {"colour_get_green", 33023, 128},   {"colour_get_blue", 16711680, 255},
+        {"colour_get_blue", -16777216, 0},  {"colour_get_green", -256, -1},
+        {"color_get_blue", -65536, -1},     {"colour_get_red", 4294967295.0, 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Call(c.name, {R(c.colour)}).Real(), c.expected) << c.name << "(" << c.colour << ")";
+}
+
+TEST(GraphicsColour, HsvRoundTripAndMergeAnswerUnsignedNumbers)
+{
+    const double red = Call("make_colour_hsv", {R(0), R(255), R(255)}).Real();
+    EXPECT_EQ(red, 255);
+    // Only the low byte of each component counts.
+    EXPECT_EQ(Call("make_colour_hsv", {R(256), R(255 + 256), R(255)}).Real(), 255);
+    EXPECT_EQ(Call("colour_get_saturation", {R(255)}).Real(), 255);
+    EXPECT_EQ(Call("colour_get_value", {R(255)}).Real(), 255);
+    EXPECT_EQ(Call("colour_get_hue", {R(255)}).Real(), 0);
+    EXPECT_EQ(Call("merge_colour", {R(255), R(65280), R(0.5)}).Real(), double(Colour_Merge(255, 65280, 0.5)));
+    EXPECT_GE(Call("merge_colour", {R(-1), R(-1), R(0)}).Real(), 0.0);
+}
+
+TEST(GraphicsState, VectorAntiAliasLevelIsClampedToUnit)
+{
+    const double cases[][2] = {{-3, 0}, {7, 1}, {0.25, 0.25}, {NAN, 0}};
+    for (const auto& c : cases)
+    {
+        Call("draw_set_swf_aa_level", {R(c[0])});
+        EXPECT_FLOAT_EQ(g_VectorAntiAliasLevel, float(c[1])) << c[0];
+        EXPECT_FLOAT_EQ(float(Call("draw_get_swf_aa_level", {}).Real()), float(c[1]));
+    }
+    Call("draw_enable_swf_aa", {R(1)});
+    EXPECT_TRUE(g_VectorAntiAlias);
+    Call("draw_enable_swf_aa", {R(0)});
+    EXPECT_FALSE(g_VectorAntiAlias);
+    Call("draw_set_swf_aa_level", {R(1)});
+}
+
+TEST(GraphicsState, AnUnknownVertexBufferMethodChangesNothing)
+{
+    Call("display_set_windows_vertex_buffer_method", {R(1)});
+    EXPECT_EQ(Call("display_get_windows_vertex_buffer_method", {}).Real(), 1);
+    Call("display_set_windows_vertex_buffer_method", {R(5)});
+    EXPECT_EQ(Call("display_get_windows_vertex_buffer_method", {}).Real(), 1);
+    Call("display_set_windows_vertex_buffer_method", {R(0)});
+    EXPECT_EQ(Call("display_get_windows_vertex_buffer_method", {}).Real(), 0);
+}
+
+TEST(GraphicsState, AlternateSyncAndDisplayResetAskForADeviceResetNextFrame)
+{
+    g_DisplayChangeCountdown = 0;
+    Call("display_set_windows_alternate_sync", {R(1)});
+    EXPECT_EQ(Call("display_get_windows_alternate_sync", {}).Real(), 1);
+    EXPECT_EQ(g_DisplayChangeCountdown, 1);
+    Call("display_set_windows_alternate_sync", {R(0)});
+    g_DisplayChangeCountdown = 0;
+    // The antialias level is its low byte; the registered count is 1, so vsync may be missing.
+    Call("display_reset", {R(258)});
+    EXPECT_EQ(g_MultisampleLevel, 2);
+    EXPECT_FALSE(g_VSync);
+    EXPECT_EQ(g_DisplayChangeCountdown, 1);
+    g_DisplayChangeCountdown = 0;
+}
+
+// Built-ins registered with fewer arguments than they read, and calls with none at all: nothing past the
+// arguments passed is read (the address sanitizer watches the exact-size argument array).
+class GraphicsArguments : public GraphicsCall::ErrorLog
+{
+};
+
+TEST_F(GraphicsArguments, ShortCallsReadNothingPastTheArgumentsPassed)
+{
+    const char* names[] = {"display_reset",  "background_get_uvs", "make_colour_rgb", "colour_get_red",
+                           "merge_colour",   "window_get_visible_rects", "tile_get_ids_at_depth", "surface_resize"};
+    for (const char* name : names)
+    {
+        g_DisplayChangeCountdown = 0;
+        GraphicsCall::Result r = Call(name, {R(1)});
+        (void)r;
+    }
+    g_DisplayChangeCountdown = 0;
+    EXPECT_EQ(Call("make_colour_rgb", {R(7)}).Real(), 7);
+    EXPECT_EQ(Call("make_colour_rgb", {}).Real(), 0);
+}

@@ -1,0 +1,269 @@
+// The drawing built-ins on a real device: screen and surface captures, surface sizes, pixels and messages,
+// shapes called with fewer arguments than they read, the caption, and the text made of any value.
+#include "tests/GraphicsFunctions/GraphicsCall.h"
+
+#include "Files/Debug/BuiltinImages.h"
+#include "Files/Font/Graphics_Text.h"
+#include "Files/Graphics/PNG_Reader.h"
+#include "Files/Graphics_API/Surface.h"
+#include "Win32/Paths.h"
+#include "tests/Graphics_API/DeviceRunnerFixture.h"
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+using GraphicsCall::Call;
+using GraphicsCall::R;
+using GraphicsCall::Str;
+
+namespace
+{
+
+struct Image
+{
+    int32_t width = 0, height = 0;
+    std::vector<uint32_t> pixels; // ARGB
+};
+
+class GraphicsDevice : public DeviceRunnerFixture
+{
+protected:
+    void SetUp() override
+    {
+        g_HeadlessNoDialogs = true;
+        ClearError();
+        DeviceRunnerFixture::SetUp();
+        if (IsSkipped()) return;
+        folder = std::filesystem::temp_directory_path() / ("graphics-builtins-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        Run_SetSaveDirectory((folder.string() + "/").c_str());
+        ASSERT_TRUE(Graphics_BeginFrame());
+        // The built-in font draws from the compiled-in glyph sheet, as start-up makes it available.
+        DeviceTexture_SetBuiltinImages();
+        // The text state starts black; the tests draw in white.
+        Text_ResetState();
+        Draw_SetAlpha(1.0);
+        Draw_SetColour(0xFFFFFF);
+    }
+    void TearDown() override
+    {
+        while (Surface_ResetTarget())
+        {
+        }
+        Surface_FreeAll();
+        Text_Shutdown();
+        Run_SetSaveDirectory("");
+        if (!folder.empty()) std::filesystem::remove_all(folder);
+        DeviceRunnerFixture::TearDown();
+    }
+
+    static void ClearError()
+    {
+        if (g_pLastErrorText != nullptr) RefStringRelease(g_pLastErrorText);
+        g_pLastErrorText = nullptr;
+    }
+    static ::testing::AssertionResult Reported(const std::string& message)
+    {
+        const std::string text = g_pLastErrorText != nullptr ? g_pLastErrorText->m_pText : "";
+        if (text.find("\n" + message + "\n") != std::string::npos) return ::testing::AssertionSuccess();
+        return ::testing::AssertionFailure() << "expected \"" << message << "\", the last report is \"" << text
+                                             << "\"";
+    }
+
+    void ClearTo(uint32_t argb)
+    {
+        FlushVertexBatch();
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, argb, 1.0f, 0);
+    }
+
+    // A PNG of the save area, or an empty image when there is no file.
+    Image Load(const char* name)
+    {
+        Image image;
+        std::ifstream in(folder / name, std::ios::binary);
+        if (!in) return image;
+        std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        const uint32_t* p = PNG_Decode(bytes.data(), int32_t(bytes.size()), &image.width, &image.height, false);
+        if (p != nullptr)
+        {
+            // Bytes blue, green, red, alpha read as one little-endian word are ARGB.
+            image.pixels.assign(p, p + size_t(image.width) * size_t(image.height));
+            PNG_Release();
+        }
+        return image;
+    }
+
+    std::filesystem::path folder;
+};
+
+} // namespace
+
+TEST_F(GraphicsDevice, AScreenCaptureIsOpaqueWhateverTheBackBufferHolds)
+{
+    ClearTo(0x40FF0000u);
+    Str name("shot.png");
+    Call("screen_save", {name});
+    const Image image = Load("shot.png");
+    ASSERT_EQ(image.width, kWidth);
+    ASSERT_EQ(image.height, kHeight);
+    for (uint32_t p : image.pixels)
+        ASSERT_EQ(p >> 24, 0xFFu);
+    EXPECT_EQ(image.pixels[0] & 0xFFFFFFu, 0xFF0000u) << "red stays red";
+}
+
+TEST_F(GraphicsDevice, ACapturedPartIsClippedToTheClientArea)
+{
+    ClearTo(0xFF000000u);
+    Draw_SetColour(0x0000FF);
+    Call("draw_rectangle", {R(0), R(0), R(4), R(200), R(0)});
+    Str part("part.png"), outside("outside.png"), empty("empty.png");
+    Call("screen_save_part", {part, R(-10), R(0), R(30), R(8)});
+    const Image image = Load("part.png");
+    ASSERT_EQ(image.width, 20) << "ten columns lie left of the window";
+    ASSERT_EQ(image.height, 8);
+    EXPECT_EQ(image.pixels[0], 0xFFFF0000u) << "the window's first column is the capture's first";
+    EXPECT_EQ(image.pixels[19], 0xFF000000u);
+    Call("screen_save_part", {outside, R(kWidth), R(0), R(10), R(10)});
+    Call("screen_save_part", {empty, R(0), R(0), R(0), R(10)});
+    EXPECT_FALSE(std::filesystem::exists(folder / "outside.png"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "empty.png"));
+}
+
+TEST_F(GraphicsDevice, SurfaceSizesAreCheckedAndTheApplicationSurfaceResizesLater)
+{
+    const double id = Call("surface_create", {R(16), R(8)}).Real();
+    ASSERT_GE(id, 0);
+    const double bad[][2] = {{16, 0}, {9000, 8}, {0, 8}, {-1, 8}, {8, 8193}};
+    for (const auto& size : bad)
+    {
+        ClearError();
+        EXPECT_TRUE(Call("surface_resize", {R(id), R(size[0]), R(size[1])}).Undefined());
+        EXPECT_TRUE(Reported("Invalid surface dimensions")) << size[0] << " x " << size[1];
+        EXPECT_EQ(Call("surface_get_width", {R(id)}).Real(), 16);
+    }
+    EXPECT_EQ(Call("surface_resize", {R(id), R(32), R(4)}).Real(), 1);
+    EXPECT_EQ(Call("surface_get_width", {R(id)}).Real(), 32);
+    Call("surface_resize", {R(id + 1000), R(4), R(4)});
+    EXPECT_TRUE(Reported("Surface does not exist"));
+
+    const int32_t saved = g_ApplicationSurface;
+    g_ApplicationSurface = int32_t(Call("surface_create", {R(8), R(8)}).Real());
+    EXPECT_EQ(Call("surface_resize", {R(g_ApplicationSurface), R(1280), R(720)}).Real(), 1);
+    EXPECT_EQ(Call("surface_get_width", {R(g_ApplicationSurface)}).Real(), 1280);
+    g_ApplicationSurface = saved;
+
+    EXPECT_EQ(Call("surface_create_ext", {R(8), R(8), R(0)}).Real(), -1);
+    EXPECT_TRUE(Reported("surface_create_ext() not supported"));
+}
+
+TEST_F(GraphicsDevice, SurfacePixelsCarryRedLowAndAlphaHigh)
+{
+    const double id = Call("surface_create", {R(8), R(8)}).Real();
+    ASSERT_EQ(Call("surface_set_target", {R(id)}).Real(), 1);
+    Call("draw_clear_alpha", {R(255), R(1)});
+    ASSERT_EQ(Call("surface_reset_target", {}).Real(), 1);
+    EXPECT_EQ(Call("surface_getpixel_ext", {R(id), R(1), R(1)}).Real(), 4278190335.0);
+    EXPECT_EQ(Call("surface_getpixel", {R(id), R(1), R(1)}).Real(), 255);
+    EXPECT_EQ(Call("surface_getpixel_ext", {R(id), R(100), R(1)}).Real(), 0) << "outside the surface";
+
+    // Half of the part lies outside: the file keeps its size and the outside half is transparent black.
+    Str name("half.png");
+    Call("surface_save_part", {R(id), name, R(4), R(0), R(8), R(2)});
+    const Image image = Load("half.png");
+    ASSERT_EQ(image.width, 8);
+    ASSERT_EQ(image.height, 2);
+    EXPECT_EQ(image.pixels[0], 0xFFFF0000u);
+    EXPECT_EQ(image.pixels[3], 0xFFFF0000u);
+    EXPECT_EQ(image.pixels[4], 0u);
+    EXPECT_EQ(image.pixels[7], 0u);
+    Str huge("huge.png");
+    Call("surface_save_part", {R(id), huge, R(0), R(0), R(9000), R(2)});
+    EXPECT_FALSE(std::filesystem::exists(folder / "huge.png"));
+}
+
+TEST_F(GraphicsDevice, AFreedSurfaceIsReportedWhetherTestedOrDrawn)
+{
+    const double id = Call("surface_create", {R(8), R(8)}).Real();
+    Call("surface_free", {R(id)});
+    EXPECT_EQ(Call("surface_exists", {R(id)}).Real(), 0);
+    const char* names[] = {"draw_surface", "draw_surface_part", "draw_surface_stretched", "surface_getpixel",
+                           "surface_copy"};
+    for (const char* name : names)
+    {
+        ClearError();
+        Call(name, {R(id), R(0), R(0), R(4), R(4), R(0), R(0)});
+        EXPECT_TRUE(Reported("Trying to use non-existing surface.")) << name;
+    }
+}
+
+TEST_F(GraphicsDevice, ClearsAreOpaqueAndPixelReadsLeaveOutAlpha)
+{
+    Call("draw_clear", {R(double(0x12345678u))});
+    const std::vector<uint32_t> pixels = Pixels();
+    EXPECT_EQ(Pixel(pixels, 3, 3), 0xFF785634u);
+    const double pixel = Call("draw_getpixel", {R(3), R(3)}).Real();
+    EXPECT_LE(pixel, 16777215.0);
+    EXPECT_EQ(pixel, double(0x345678));
+}
+
+TEST_F(GraphicsDevice, RoundRectOutlinesFollowTheirOwnSwitchAndShortCallsDrawSafely)
+{
+    ClearTo(0xFF000000u);
+    Draw_SetColour(0xFFFFFF);
+    Call("draw_roundrect_ext", {R(10), R(10), R(60), R(60), R(4), R(4), R(0.3)});
+    Call("draw_roundrect", {R(80), R(10), R(130), R(60), R(0.3)});
+    const std::vector<uint32_t> pixels = Pixels();
+    EXPECT_EQ(Pixel(pixels, 35, 35), 0xFF000000u) << "0.3 counts as an outline for draw_roundrect_ext";
+    EXPECT_EQ(Pixel(pixels, 105, 35), 0xFFFFFFFFu) << "and as filled for draw_roundrect";
+    // Registered with fewer arguments than they read: the missing ones are undefined.
+    Call("draw_roundrect_ext", {R(1), R(1), R(5), R(5), R(0)});
+    Call("draw_roundrect_colour_ext", {R(1), R(1), R(5), R(5), R(2), R(2), R(255)});
+    Call("draw_healthbar", {R(1), R(1), R(20), R(4)});
+    FlushVertexBatch();
+}
+
+TEST_F(GraphicsDevice, TheCaptionSetIsTheCaptionRead)
+{
+    Str empty(""), title("Title");
+    Call("window_set_caption", {title});
+    GraphicsCall::Result a = Call("window_get_caption", {});
+    EXPECT_STREQ(RValueStringPtr(&a.v), "Title");
+    Call("window_set_caption", {empty});
+    GraphicsCall::Result b = Call("window_get_caption", {});
+    ASSERT_EQ(b.v.Kind(), VALUE_STRING);
+    EXPECT_STREQ(RValueStringPtr(&b.v), "");
+}
+
+// The text drawn of a value is its text form: a whole real without decimals, another with two.
+TEST_F(GraphicsDevice, DrawTextOfAnyValueDrawsItsTextForm)
+{
+    struct Case
+    {
+        RValue value;
+        const char* text;
+    };
+    Str five("5"), twoAndAHalf("2.50"), undefinedText("undefined");
+    const Case cases[] = {{R(5), "5"}, {R(2.5), "2.50"}, {Fixture::Undefined(), "undefined"}};
+    for (const Case& c : cases)
+    {
+        ClearTo(0xFF000000u);
+        Str text(c.text);
+        Call("draw_text", {R(2), R(2), c.value});
+        const std::vector<uint32_t> fromValue = Pixels();
+        ClearTo(0xFF000000u);
+        Call("draw_text", {R(2), R(2), text});
+        const std::vector<uint32_t> fromText = Pixels();
+        EXPECT_EQ(fromValue, fromText) << c.text;
+        bool drewSomething = false;
+        for (uint32_t p : fromText)
+            drewSomething = drewSomething || p != 0xFF000000u;
+        EXPECT_TRUE(drewSomething) << c.text;
+    }
+    Str text("55");
+    EXPECT_EQ(Call("string_width", {text}).Real(), 2 * Call("string_width", {five}).Real());
+    EXPECT_EQ(Call("string_width", {Fixture::Undefined()}).Real(), 0) << "no text";
+    EXPECT_EQ(Call("string_height", {Fixture::Kind(VALUE_UNSET)}).Real(), 0);
+}

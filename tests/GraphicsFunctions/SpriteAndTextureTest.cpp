@@ -1,0 +1,144 @@
+// Sprite, background and texture built-ins without drawing: their messages, the sprite kinds they refuse,
+// the caller's frame for a negative sub-image, and texture values and coordinates.
+#include "tests/GraphicsFunctions/GraphicsCall.h"
+
+#include "Files/Background/Background_Main.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Run/Instance.h"
+#include "Platform/MemoryManager.h"
+#include "tests/fixtures/SpriteFixtures.h"
+
+#include <string>
+
+using GraphicsCall::Call;
+using GraphicsCall::R;
+
+namespace
+{
+class GraphicsSprites : public GraphicsCall::ErrorLog
+{
+protected:
+    void SetUp() override
+    {
+        ErrorLog::SetUp();
+        sprite = Fixture_NewSprite(8, 8, 4, 0, 0, &index);
+        // Frames with textures of their own, named by slot values that need no device to be handed out.
+        sprite->m_pTextures = static_cast<int32_t*>(MemoryManager::Alloc(4 * sizeof(int32_t), __FILE__, __LINE__, true));
+        for (int32_t i = 0; i < 4; ++i)
+            sprite->m_pTextures[i] = 10 + i;
+        sprite->m_TextureCount = 4;
+    }
+    void TearDown() override
+    {
+        for (int32_t i = 0; i < Sprite_Count(); ++i)
+            if (CSprite* s = Sprite_Data(i))
+            {
+                MemoryManager::Free(s->m_pTextures);
+                s->m_pTextures = nullptr;
+                s->m_TextureCount = 0;
+            }
+        Sprite_FreeAll();
+        Background_FreeAll();
+    }
+
+    CSprite* sprite = nullptr;
+    int32_t index = -1;
+};
+} // namespace
+
+TEST_F(GraphicsSprites, ANegativeSubImageIsTheCallersFrame)
+{
+    CInstance self(0, 0, 1, 0, false);
+    self.m_ImageIndex = 2.9f;
+    GraphicsCall::Result t = Call("sprite_get_texture", {R(index), R(-1)}, &self);
+    EXPECT_EQ(t.v.Kind(), VALUE_PTR);
+    EXPECT_EQ(t.v.v64, 12);
+    // Frames wrap modulo the count.
+    EXPECT_EQ(Call("sprite_get_texture", {R(index), R(9)}, &self).v.v64, 11);
+}
+
+TEST_F(GraphicsSprites, FramesWithTheirOwnTexturesCoverTheWholeTexture)
+{
+    EXPECT_EQ(Call("sprite_get_uvs", {R(index), R(0)}).Reals(), (std::vector<double>{0, 0, 1, 1, 0, 0, 1, 1}));
+    const int32_t background = Background_AddEmpty();
+    EXPECT_EQ(Call("background_get_uvs", {R(background)}).Reals(), (std::vector<double>{0, 0, 1, 1}));
+}
+
+TEST_F(GraphicsSprites, MissingResourcesAndRefusedKindsAreReported)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> args;
+        int32_t kind;
+        const char* message;
+        bool resultMinusOne;
+    };
+    const double missing = 999;
+    const Case cases[] = {
+        {"sprite_get_texture", {R(missing), R(0)}, 0, "Trying to get texture from non-existing sprite.", false},
+        {"sprite_get_uvs", {R(missing), R(0)}, 0, "Trying to get texture from non-existing sprite.", false},
+        {"sprite_get_texture", {R(index), R(0)}, 1, "sprite_get_texture: not supported for vector sprites", true},
+        {"sprite_get_texture", {R(index), R(0)}, 2, "sprite_get_texture: not supported for skeleton based sprites",
+         true},
+        {"sprite_get_uvs", {R(index), R(0)}, 2, "sprite_get_uvs: not supported for vector sprites", false},
+        {"background_get_texture", {R(missing)}, 0, "Trying to get texture from non-existing background.", false},
+        {"background_get_uvs", {R(missing)}, 0, "Trying to get texture from non-existing background.", false},
+        {"draw_sprite", {R(missing), R(0), R(0), R(0)}, 0, "Trying to draw non-existing sprite.", false},
+        {"draw_sprite_ext", {R(-1), R(0), R(0), R(0), R(1), R(1), R(0), R(0), R(1)}, 0,
+         "Trying to draw non-existing sprite.", false},
+        {"draw_sprite_pos", {R(missing), R(0)}, 0, "Trying to draw non-existing sprite.", false},
+        {"draw_sprite_pos", {R(index), R(0)}, 1, "draw_sprite_pos: not supported for vector sprites", false},
+        {"draw_sprite_pos", {R(index), R(0)}, 2, "draw_sprite_pos: not supported for skeleton based sprites", false},
+        {"draw_sprite_part", {R(index), R(0)}, 2, "draw_sprite_part: not supported for skeleton based sprites", false},
+        {"draw_sprite_part", {R(index), R(0)}, 1, "draw_sprite_part: not supported for vector sprites", false},
+        {"draw_sprite_part_ext", {R(index), R(0)}, 1, "draw_sprite_part_ext: not supported for vector sprites",
+         false},
+        {"draw_sprite_part_ext", {R(index), R(0)}, 2,
+         "draw_sprite_part_ext: not supported for skeleton based sprites", false},
+        {"draw_sprite_general", {R(index), R(0)}, 1, "draw_sprite_general: not supported for vector sprites", false},
+        {"draw_sprite_general", {R(index), R(0)}, 2,
+         "draw_sprite_general: not supported for skeleton based sprites", false},
+        // The stretched drawing ignores skeleton sprites without a word.
+        {"draw_sprite_stretched", {R(index), R(0), R(0), R(0), R(8), R(8)}, 2, "", false},
+        {"draw_background", {R(missing), R(0), R(0)}, 0, "Trying to draw non-existing background.", false},
+        {"draw_background_tiled_ext", {R(missing)}, 0, "Trying to draw non-existing background.", false},
+        {"draw_path", {R(missing), R(0), R(0), R(1)}, 0, "Trying to drawn non-existing path.", false},
+    };
+    for (const Case& c : cases)
+    {
+        Clear();
+        sprite->m_Kind = c.kind;
+        GraphicsCall::Result r = Call(c.name, c.args);
+        EXPECT_TRUE(Reported(c.message)) << c.name << " of kind " << c.kind;
+        if (c.resultMinusOne)
+            EXPECT_EQ(r.Real(), -1) << c.name;
+        else
+            EXPECT_TRUE(r.Undefined()) << c.name;
+    }
+    sprite->m_Kind = SPRITE_KIND_BITMAP;
+}
+
+TEST_F(GraphicsSprites, DrawSelfOfAnInstanceWithoutASpriteIsReported)
+{
+    CInstance self(0, 0, 1, 0, false);
+    self.m_SpriteIndex = -1;
+    Call("draw_self", {}, &self);
+    EXPECT_TRUE(Reported("Trying to draw non-existing sprite."));
+    Clear();
+    // The direct form makes no check of its own.
+    Draw_SpriteExt(&self, 999, -1, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
+    EXPECT_TRUE(Reported(""));
+}
+
+TEST_F(GraphicsSprites, TextureArgumentsThatNameNoSlotAreRefused)
+{
+    const double values[] = {-1, 12345, double(TPAGE_HANDLE_BASE) + 77, 1e12, -1e12};
+    for (double v : values)
+    {
+        EXPECT_EQ(Call("texture_exists", {R(v)}).Real(), 0) << v;
+        EXPECT_EQ(Call("texture_get_width", {R(v)}).Real(), 1) << v;
+        Call("texture_preload", {R(v)});
+        Call("texture_set_priority", {R(v), R(3)});
+    }
+}

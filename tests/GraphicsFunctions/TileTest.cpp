@@ -1,0 +1,139 @@
+// Tile built-ins over the current room: ids, getters and setters, layers by depth, and their messages.
+#include "tests/GraphicsFunctions/GraphicsCall.h"
+
+#include "Files/Background/Background_Main.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Room.h"
+
+using GraphicsCall::Call;
+using GraphicsCall::R;
+
+namespace
+{
+class GraphicsTiles : public GraphicsCall::ErrorLog
+{
+protected:
+    void SetUp() override
+    {
+        ErrorLog::SetUp();
+        background = Background_AddEmpty();
+        Run_SetCurrentRoom(&room);
+    }
+    void TearDown() override
+    {
+        Run_SetCurrentRoom(nullptr);
+        Background_FreeAll();
+    }
+
+    double Add(double depth, double x = 0, double y = 0, double w = 16, double h = 16)
+    {
+        return Call("tile_add", {R(background), R(0), R(0), R(w), R(h), R(x), R(y), R(depth)}).Real();
+    }
+
+    CRoom room;
+    int32_t background = -1;
+};
+} // namespace
+
+TEST_F(GraphicsTiles, AddingGivesConsecutiveIdsAndTheDefaults)
+{
+    const double a = Add(10, 3, 4), b = Add(10);
+    EXPECT_EQ(b, a + 1);
+    EXPECT_EQ(Call("tile_get_count", {}).Real(), 2);
+    struct Case
+    {
+        const char* getter;
+        double expected;
+    } cases[] = {{"tile_get_x", 3},         {"tile_get_y", 4},        {"tile_get_width", 16},
+                 {"tile_get_depth", 10},    {"tile_get_xscale", 1},   {"tile_get_yscale", 1},
+                 {"tile_get_blend", 16777215}, {"tile_get_alpha", 1}, {"tile_get_visible", 1},
+                 {"tile_get_background", double(background)}};
+    for (const Case& c : cases)
+        EXPECT_EQ(Call(c.getter, {R(a)}).Real(), c.expected) << c.getter;
+    EXPECT_TRUE(Reported(""));
+}
+
+TEST_F(GraphicsTiles, AMissingBackgroundOrTileIsReported)
+{
+    EXPECT_EQ(Call("tile_add", {R(99), R(0), R(0), R(8), R(8), R(0), R(0), R(0)}).Real(), -1);
+    EXPECT_TRUE(Reported("Background does not exist."));
+    EXPECT_EQ(room.m_TileCount, 0);
+    Clear();
+    EXPECT_EQ(Call("tile_get_depth", {R(12345)}).Real(), 0);
+    EXPECT_TRUE(Reported("Tile does not exist."));
+    Clear();
+    Call("tile_set_alpha", {R(12345), R(0.5)});
+    EXPECT_TRUE(Reported("Tile does not exist."));
+    Clear();
+    // These are silent.
+    EXPECT_EQ(Call("tile_exists", {R(12345)}).Real(), 0);
+    EXPECT_EQ(Call("tile_get_id", {R(-1)}).Real(), -1);
+    EXPECT_EQ(Call("tile_get_id", {R(0)}).Real(), -1);
+    Call("tile_layer_shift", {R(5), R(1), R(1)});
+    EXPECT_TRUE(Reported(""));
+}
+
+TEST_F(GraphicsTiles, SettersChangeOnlyTheirTile)
+{
+    const double a = Add(0), b = Add(0);
+    Call("tile_set_position", {R(a), R(7), R(8)});
+    Call("tile_set_region", {R(a), R(1), R(2), R(3), R(4)});
+    Call("tile_set_scale", {R(a), R(2), R(3)});
+    Call("tile_set_blend", {R(a), R(255)});
+    Call("tile_set_visible", {R(a), R(0)});
+    Call("tile_set_depth", {R(a), R(-5)});
+    EXPECT_EQ(Call("tile_get_x", {R(a)}).Real(), 7);
+    EXPECT_EQ(Call("tile_get_top", {R(a)}).Real(), 2);
+    EXPECT_EQ(Call("tile_get_height", {R(a)}).Real(), 4);
+    EXPECT_EQ(Call("tile_get_yscale", {R(a)}).Real(), 3);
+    EXPECT_EQ(Call("tile_get_blend", {R(a)}).Real(), 255);
+    EXPECT_EQ(Call("tile_get_visible", {R(a)}).Real(), 0);
+    EXPECT_EQ(Call("tile_get_depth", {R(a)}).Real(), -5);
+    EXPECT_EQ(Call("tile_get_x", {R(b)}).Real(), 0);
+    Call("tile_delete", {R(a)});
+    EXPECT_EQ(Call("tile_exists", {R(a)}).Real(), 0);
+    EXPECT_EQ(Call("tile_get_id", {R(0)}).Real(), b);
+}
+
+TEST_F(GraphicsTiles, IdArraysAnswerZeroForADepthNoTileHas)
+{
+    EXPECT_TRUE(Call("tile_get_ids", {}).Undefined()) << "no tiles, no array";
+    EXPECT_TRUE(Call("tile_get_ids_at_depth", {R(5)}).Undefined());
+    const double a = Add(5), b = Add(6), c = Add(5);
+    EXPECT_EQ(Call("tile_get_ids", {}).Reals(), (std::vector<double>{a, b, c}));
+    EXPECT_EQ(Call("tile_get_ids_at_depth", {R(5)}).Reals(), (std::vector<double>{a, c}));
+    EXPECT_EQ(Call("tile_get_ids_at_depth", {R(7)}).Reals(), (std::vector<double>{0}));
+    EXPECT_TRUE(Call("tile_get_ids", {R(1)}).Undefined());
+    EXPECT_TRUE(Reported("Incorrect argument count"));
+}
+
+TEST_F(GraphicsTiles, LayersMatchTheirDepthExactly)
+{
+    const double a = Add(100, 0, 0), b = Add(100.5f, 0, 0);
+    Call("tile_layer_shift", {R(100), R(10), R(20)});
+    EXPECT_EQ(Call("tile_get_x", {R(a)}).Real(), 10);
+    EXPECT_EQ(Call("tile_get_y", {R(a)}).Real(), 20);
+    EXPECT_EQ(Call("tile_get_x", {R(b)}).Real(), 0);
+    Call("tile_layer_hide", {R(100)});
+    EXPECT_EQ(Call("tile_get_visible", {R(a)}).Real(), 0);
+    EXPECT_EQ(Call("tile_get_visible", {R(b)}).Real(), 1);
+    Call("tile_layer_show", {R(100)});
+    EXPECT_EQ(Call("tile_get_visible", {R(a)}).Real(), 1);
+    Call("tile_layer_depth", {R(100.5), R(3)});
+    EXPECT_EQ(Call("tile_get_depth", {R(b)}).Real(), 3);
+    Call("tile_layer_delete", {R(3)});
+    EXPECT_EQ(Call("tile_exists", {R(b)}).Real(), 0);
+    EXPECT_EQ(Call("tile_exists", {R(a)}).Real(), 1);
+}
+
+TEST_F(GraphicsTiles, FindingAPointPicksTheNearerCentreAndDeletingTakesEveryTileThere)
+{
+    const double far = Add(1, 0, 0, 32, 32), near = Add(1, 20, 20, 8, 8), other = Add(2, 0, 0, 32, 32);
+    EXPECT_EQ(Call("tile_layer_find", {R(1), R(22), R(22)}).Real(), near);
+    EXPECT_EQ(Call("tile_layer_find", {R(1), R(2), R(2)}).Real(), far);
+    EXPECT_EQ(Call("tile_layer_find", {R(1), R(40), R(40)}).Real(), -1);
+    Call("tile_layer_delete_at", {R(1), R(22), R(22)});
+    EXPECT_EQ(Call("tile_exists", {R(far)}).Real(), 0);
+    EXPECT_EQ(Call("tile_exists", {R(near)}).Real(), 0);
+    EXPECT_EQ(Call("tile_exists", {R(other)}).Real(), 1);
+}
