@@ -9,7 +9,9 @@ GAME_SCRIPT(scr_font_scale_OLD)
     StackTraceScope trace("vtl_Script_scr_font_scale_OLD");
     trace.Line(1);
     const Value kind = Argument(argumentCount, arguments, 0);
-    Set(self, VAR(which_font), kind);
+    // A kind read from a variable that was never set names no font: the runner's default font (-1) is
+    // drawn instead of stopping the game at the font-setting call.
+    Set(self, VAR(which_font), kind.Text() != nullptr || kind.IsNumber() ? kind : Value(-1));
     trace.Line(2);
     const int32_t row = FontChoice::KindRow(kind.Text());
     const int32_t column = FontChoice::ClassColumn(GetGlobalReal(VAR(ASSET_TYPE)));

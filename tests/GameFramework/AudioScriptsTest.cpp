@@ -62,6 +62,83 @@ TEST_F(AudioScripts, EverySoundOfTheTablePlaysWithItsPriorityLoopAndScaledGain)
     EXPECT_EQ(g_Fake.gains[0], 0);
 }
 
+TEST_F(AudioScripts, TheWholeTableOfFiftyNineSounds)
+{
+    // Sound index, priority, loop, base gain.
+    const double table[59][4] = {
+        {0, 99, 1, 1},
+        {1, 100, 1, 1},
+        {2, 90, 0, 1},
+        {3, 88, 0, 1},
+        {4, 100, 0, 0.25},
+        {5, 87, 0, 1},
+        {6, 80, 0, 1},
+        {7, 86, 0, 1},
+        {8, 16, 0, 1},
+        {9, 75, 0, 1},
+        {10, 11, 0, 1},
+        {11, 90, 0, 1},
+        {12, 70, 0, 0.1},
+        {13, 70, 0, 0.4},
+        {14, 60, 0, 0.75},
+        {15, 59, 0, 0.5},
+        {16, 58, 0, 0.5},
+        {17, 15, 0, 0.6},
+        {18, 16, 0, 0.4},
+        {19, 3, 1, 1},
+        {20, 21, 0, 0.6},
+        {21, 22, 0, 0.6},
+        {22, 20, 0, 0.4},
+        {23, 10, 1, 0.3},
+        {24, 30, 0, 0.8},
+        {25, 23, 0, 0.7},
+        {26, 24, 0, 0.4},
+        {27, 25, 0, 0.7},
+        {28, 21, 0, 0.4},
+        {29, 91, 0, 1},
+        {30, 5, 0, 0.25},
+        {31, 6, 0, 0.25},
+        {32, 7, 0, 0.3},
+        {33, 8, 0, 0.3},
+        {34, 30, 0, 1},
+        {35, 32, 0, 1},
+        {36, 33, 0, 1},
+        {37, 67, 0, 0.8},
+        {38, 68, 0, 1},
+        {39, 69, 0, 1},
+        {40, 43, 0, 1},
+        {41, 69, 0, 1},
+        {42, 81, 0, 1},
+        {43, 82, 0, 1},
+        {44, 83, 0, 1},
+        {45, 47, 0, 1},
+        {46, 48, 0, 1},
+        {47, 49, 0, 1},
+        {48, 83, 0, 0.8},
+        {49, 84, 0, 0.8},
+        {50, 5, 0, 1},
+        {51, 6, 0, 1},
+        {52, 7, 0, 0.5},
+        {53, 8, 0, 0.5},
+        {54, 9, 0, 1},
+        {55, 2, 1, 0.15},
+        {56, 21, 1, 1},
+        {57, 90, 0, 1},
+        {58, 100, 0, 1}};
+    const std::set<double> music = {0, 1, 19, 55, 58};
+    SetGlobal(VAR(OPTION_AUDIO_SFX_VOLUME), 5);
+    SetGlobal(VAR(OPTION_AUDIO_MUSIC_VOLUME), 8);
+    for (const auto& row : table)
+    {
+        Run(Script::scr_audio_play, {row[0]});
+        EXPECT_EQ(g_Fake.plays.back().sound, row[0]);
+        EXPECT_EQ(g_Fake.plays.back().priority, row[1]) << row[0];
+        EXPECT_EQ(g_Fake.plays.back().loop, row[2]) << row[0];
+        EXPECT_DOUBLE_EQ(g_Fake.gains[row[0]], row[3] * (music.count(row[0]) ? 0.8 : 0.5)) << row[0];
+        EXPECT_STREQ(Get(m_pSelf, VAR(audio_type)).Text(), music.count(row[0]) ? "BGM" : "SFX") << row[0];
+    }
+}
+
 TEST_F(AudioScripts, MusicStopsOnlyItsOwnVoicesAndTheRampageStartsLate)
 {
     Run(Script::scr_audio_play, {1});

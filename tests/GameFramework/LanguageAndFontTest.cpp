@@ -141,6 +141,7 @@ TEST_F(FontChoice, AnUnknownKindOrClassReturnsTheKindText)
     EXPECT_STREQ(Run(Script::scr_font_scale, {"FONT_TINY"}).Text(), "FONT_TINY");
     SetGlobal(VAR(ASSET_TYPE), 30);
     EXPECT_STREQ(Run(Script::scr_font_scale, {"FONT_DEFAULT_SMALL"}).Text(), "FONT_DEFAULT_SMALL");
+    EXPECT_EQ(Run(Script::scr_font_scale, {Value()}).Real(), -1) << "no kind at all: the default font";
 }
 
 TEST_F(FontChoice, TheOlderFormHasTwoGroupsAndOneComboFont)
