@@ -7,8 +7,6 @@ void HighScore_Init() {}
 void HighScore_Save() {}
 void HighScore_RegisterFunctions() {}
 void HighScore_CreateForm() {}
-void File_CloseAll() {}
-void Function_File_Init() {}
 // The interaction registrar's own built-ins come with the files layer; the input ones are here already.
 void Function_Interaction_Init()
 {

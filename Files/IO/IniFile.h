@@ -35,6 +35,12 @@ public:
     IniEntry* FindKey(const char* section, const char* key);
     const char* ReadString(const char* section, const char* key, const char* defaultValue);
     int32_t ReadInt(const char* section, const char* key, int32_t defaultValue);
+    // Section "SYSTEM_COMMAND", key "INI_FILE_FLUSH", value "NOW" writes the file at once.
+    bool WriteString(const char* section, const char* key, const char* value);
+    bool DeleteKey(const char* section, const char* key);
+    bool DeleteSection(const char* section);
+    // The whole text in new engine memory; a changed file with a name is written into the save area first.
+    char* ToText();
 
     char* m_pFileName;
     int32_t m_Length;

@@ -4,6 +4,7 @@
 #include <curl/curl.h>
 
 #include <cstring>
+#include <strings.h>
 #include <mutex>
 
 namespace
@@ -118,6 +119,13 @@ bool HttpPerformTransfer(const HttpTransfer& transfer, std::string& error)
             p = end + 1;
         }
     }
+    // The request carries the caller's header lines and nothing of the library's own choosing: no
+    // form content type and no wait for a "continue" answer.
+    bool hasContentType = false;
+    for (curl_slist* l = lines; l != nullptr; l = l->next)
+        if (strncasecmp(l->data, "Content-Type:", 13) == 0) hasContentType = true;
+    if (!hasContentType) lines = curl_slist_append(lines, "Content-Type:");
+    lines = curl_slist_append(lines, "Expect:");
     char message[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(curl, CURLOPT_URL, transfer.url);
     curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, message);

@@ -1,6 +1,9 @@
-// Stand-in for the ini-file reader until the file layer lands: reads the named file directly and parses
-// it by the INI rules of the runner; the file layer's owner replaces this file.
+// INI texts: parsing by the runner's rules, lookups, changes and writing the whole text back into the save
+// area.
 #include "Files/IO/IniFile.h"
+
+#include "Files/IO/FileSupport.h"
+#include "Files/IO/LoadSave.h"
 
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -8,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace
 {
@@ -33,21 +37,17 @@ IniFile::IniFile()
 
 IniFile::IniFile(const char* fileName, bool log) : IniFile()
 {
-    m_pFileName = EngineCopy(fileName, std::strlen(fileName), __LINE__);
-    FILE* file = std::fopen(fileName, "rb");
-    if (file == nullptr) return;
-    std::fseek(file, 0, SEEK_END);
-    long size = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
-    if (size > 0 && size < 0x7FFFFFFF)
+    m_pFileName = EngineCopy(fileName != nullptr ? fileName : "", fileName != nullptr ? std::strlen(fileName) : 0,
+                             __LINE__);
+    int32_t size = 0;
+    void* bytes = LoadSave_ReadFile(m_pFileName, &size);
+    if (bytes != nullptr)
     {
-        m_pText = static_cast<char*>(
-            MemoryManager::Alloc(static_cast<size_t>(size) + 1, "Files/IO/IniFile", __LINE__, false));
-        m_Length = static_cast<int32_t>(std::fread(m_pText, 1, static_cast<size_t>(size), file));
-        m_pText[m_Length] = 0;
+        m_pText = EngineCopy(static_cast<const char*>(bytes), size_t(size), __LINE__);
+        m_Length = size;
+        MemoryManager::Free(bytes);
+        if (log) RunnerConsole.Output("%s file contents: %s\n", m_pFileName, m_pText);
     }
-    std::fclose(file);
-    if (m_pText != nullptr && log) RunnerConsole.Output("%s file contents: %s\n", fileName, m_pText);
     Parse();
 }
 
@@ -104,6 +104,8 @@ bool IniFile::ParseSection()
     int32_t start = ++m_Position;
     while (m_Position < m_Length && m_pText[m_Position] != ']')
         ++m_Position;
+    // A header that never closes ends the text: what follows cannot be told from a name.
+    if (m_Position >= m_Length) return false;
     IniSection* section = new IniSection{m_pSections, nullptr, nullptr};
     section->pName = EngineCopy(m_pText + start, static_cast<size_t>(m_Position - start), __LINE__);
     m_pSections = section;
@@ -209,4 +211,106 @@ int32_t IniFile::ReadInt(const char* section, const char* key, int32_t defaultVa
 {
     IniEntry* entry = FindKey(section, key);
     return entry ? std::atoi(entry->pValue) : defaultValue;
+}
+
+namespace
+{
+void FreeEntry(IniEntry* entry)
+{
+    MemoryManager::Free(entry->pKey);
+    MemoryManager::Free(entry->pValue);
+    delete entry;
+}
+} // namespace
+
+bool IniFile::WriteString(const char* section, const char* key, const char* value)
+{
+    m_Dirty = true;
+    if (section != nullptr && std::strcmp(section, "SYSTEM_COMMAND") == 0)
+    {
+        if (key != nullptr && value != nullptr && std::strcmp(key, "INI_FILE_FLUSH") == 0 &&
+            std::strcmp(value, "NOW") == 0)
+            MemoryManager::Free(ToText());
+        return true;
+    }
+    if (section == nullptr || key == nullptr) return false;
+    IniSection* found = FindSection(section);
+    if (found == nullptr)
+    {
+        found = new IniSection{m_pSections, nullptr, EngineCopy(section, std::strlen(section), __LINE__)};
+        m_pSections = found;
+    }
+    IniEntry* entry = nullptr;
+    for (IniEntry* e = found->pEntries; e != nullptr && entry == nullptr; e = e->pNext)
+        if (std::strcmp(e->pKey, key) == 0) entry = e;
+    if (entry == nullptr)
+    {
+        entry = new IniEntry{found->pEntries, EngineCopy(key, std::strlen(key), __LINE__), nullptr};
+        found->pEntries = entry;
+    }
+    MemoryManager::Free(entry->pValue);
+    const char* text = value != nullptr ? value : "";
+    entry->pValue = EngineCopy(text, std::strlen(text), __LINE__);
+    return true;
+}
+
+bool IniFile::DeleteKey(const char* section, const char* key)
+{
+    m_Dirty = true;
+    IniSection* found = section != nullptr ? FindSection(section) : nullptr;
+    if (found == nullptr || key == nullptr) return false;
+    for (IniEntry** link = &found->pEntries; *link != nullptr; link = &(*link)->pNext)
+    {
+        if (std::strcmp((*link)->pKey, key) != 0) continue;
+        IniEntry* entry = *link;
+        *link = entry->pNext;
+        FreeEntry(entry);
+        return true;
+    }
+    return false;
+}
+
+bool IniFile::DeleteSection(const char* section)
+{
+    m_Dirty = true;
+    if (section == nullptr) return false;
+    for (IniSection** link = &m_pSections; *link != nullptr; link = &(*link)->pNext)
+    {
+        if (std::strcmp((*link)->pName, section) != 0) continue;
+        IniSection* found = *link;
+        *link = found->pNext;
+        while (IniEntry* entry = found->pEntries)
+        {
+            found->pEntries = entry->pNext;
+            FreeEntry(entry);
+        }
+        MemoryManager::Free(found->pName);
+        delete found;
+        return true;
+    }
+    return false;
+}
+
+char* IniFile::ToText()
+{
+    std::string text;
+    for (IniSection* section = m_pSections; section != nullptr; section = section->pNext)
+    {
+        text += "[";
+        text += section->pName;
+        text += "]\r\n";
+        for (IniEntry* entry = section->pEntries; entry != nullptr; entry = entry->pNext)
+        {
+            text += entry->pKey;
+            text += "=\"";
+            text += entry->pValue;
+            text += "\"\r\n";
+        }
+    }
+    if (m_Dirty && m_pFileName != nullptr)
+    {
+        LoadSave_WriteFile(m_pFileName, text.data(), int32_t(text.size()));
+        m_Dirty = false;
+    }
+    return EngineCopy(text.c_str(), text.size(), __LINE__);
 }

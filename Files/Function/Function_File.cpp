@@ -1,0 +1,1067 @@
+// The file built-ins: text, binary and older single files over the buffered file layer, the file-system
+// and file-name built-ins, INI files, HTTP and JSON; all names pass through the save-area mappings.
+#include "Files/Function/Function_File.h"
+
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/RValue_Convert.h"
+#include "Files/IO/FileSupport.h"
+#include "Files/IO/Http.h"
+#include "Files/IO/IniFile.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/IO/LoadSaveFile.h"
+#include "Files/Run/Run_Command.h"
+#include "Files/Support/DS_Map.h"
+#include "Host/Win32/SafeFile.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Win32/CommandLine.h"
+#include "Win32/Paths.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+constexpr int32_t kHandles = 32;
+
+struct BinaryEntry
+{
+    char* path;
+    int32_t mode;
+    LoadSaveFile* file;
+};
+BinaryEntry s_Binary[kHandles];
+bool s_BinaryOpen[kHandles];
+
+struct TextEntry
+{
+    char* path;
+    LoadSaveFile* file;
+};
+TextEntry s_Text[kHandles];
+int32_t s_TextState[kHandles]; // 0 free, 1 reading, 2 writing
+
+IniFile* s_pCurrentIni = nullptr;
+
+void SetReal(RValue* result, double value)
+{
+    if (RValue_CanOwn(result)) RValueRelease(result);
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = value;
+}
+
+void SetText(RValue* result, const std::string& text)
+{
+    if (RValue_CanOwn(result)) RValueRelease(result);
+    RValue_SetUndefined(result);
+    ZVSetString(result, text.c_str());
+}
+
+const char* StringArg(int32_t count, RValue* arguments, int32_t i)
+{
+    if (i >= count || arguments[i].Kind() != VALUE_STRING) return nullptr;
+    return RValueStringPtr(&arguments[i]);
+}
+
+std::string TextForm(const RValue* value)
+{
+    char* buffer = nullptr;
+    char* write = nullptr;
+    int32_t capacity = 0;
+    RValueAppendText(&write, &buffer, &capacity, value);
+    std::string text = buffer != nullptr ? std::string(buffer, size_t(write - buffer)) : std::string();
+    MemoryManager::Free(buffer);
+    return text;
+}
+
+void Error(const char* message)
+{
+    Error_ShowAction(message, false);
+}
+
+// Save area when the file is there, else the bundle when it is there, else the save area.
+std::string MapExisting(const char* name, bool fallBackToSave)
+{
+    char path[LOADSAVE_PATH_SIZE];
+    if (LoadSave_SaveFileExists(name)) return LoadSave_SaveFileName(path, sizeof path, name);
+    if (LoadSave_BundleFileExists(name)) return LoadSave_BundleFileName(path, sizeof path, name);
+    if (fallBackToSave) return LoadSave_SaveFileName(path, sizeof path, name);
+    return std::string();
+}
+
+int32_t FreeHandle(const bool* open, const int32_t* state)
+{
+    for (int32_t h = 1; h < kHandles; ++h)
+        if ((open != nullptr && !open[h]) || (state != nullptr && state[h] == 0)) return h;
+    Error("Cannot open another file (maximum exceeded).");
+    return -1;
+}
+
+// Binary files.
+BinaryEntry* OpenBinary(RValue* arguments, const char* message)
+{
+    const int32_t h = ZVGetInt32(arguments, 0);
+    if (h < 1 || h >= kHandles || !s_BinaryOpen[h])
+    {
+        Error(message);
+        return nullptr;
+    }
+    return &s_Binary[h];
+}
+
+void CloseBinary(int32_t h)
+{
+    LoadSave_fclose(s_Binary[h].file);
+    MemoryManager::Free(s_Binary[h].path);
+    s_Binary[h] = BinaryEntry{};
+    s_BinaryOpen[h] = false;
+}
+
+void F_FileBinOpen(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, -1.0);
+    const char* name = StringArg(count, arguments, 0);
+    const int32_t h = FreeHandle(s_BinaryOpen, nullptr);
+    if (h < 0 || name == nullptr) return;
+    const int32_t mode = ZVGetInt32(arguments, 1);
+    const std::string path = MapExisting(name, true);
+    if (mode == 1 || mode == 2) File_CreateDirectoryOf(path.c_str());
+    LoadSaveFile* file = LoadSave_fopen(path.c_str(), mode == 0 ? "rb" : (mode == 1 ? "wb" : "rw"));
+    if (file == nullptr)
+    {
+        RunnerConsole.Output("Error opening binary file %s\n", name);
+        return;
+    }
+    s_Binary[h] = BinaryEntry{ZVStrDup(path.c_str()), mode, file};
+    s_BinaryOpen[h] = true;
+    SetReal(result, h);
+}
+
+void F_FileBinRewrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    BinaryEntry* entry = OpenBinary(arguments, "Trying to rewrite unopened file.");
+    if (entry == nullptr) return;
+    LoadSave_fclose(entry->file);
+    entry->file = LoadSave_fopen(entry->path, "wb+");
+    entry->mode = 1;
+}
+
+void F_FileBinClose(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (OpenBinary(arguments, "Trying to close unopened file.") != nullptr) CloseBinary(ZVGetInt32(arguments, 0));
+}
+
+void F_FileBinPosition(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (BinaryEntry* entry = OpenBinary(arguments, "File is not opened.")) SetReal(result, LoadSave_ftell(entry->file));
+}
+
+void F_FileBinSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (BinaryEntry* entry = OpenBinary(arguments, "File is not opened.")) SetReal(result, LoadSave_fsize(entry->file));
+}
+
+void F_FileBinSeek(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (BinaryEntry* entry = OpenBinary(arguments, "File is not opened."))
+        LoadSave_fseek(entry->file, ZVGetInt32(arguments, 1), 0);
+}
+
+void F_FileBinReadByte(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    SetReal(result, 0.0);
+    BinaryEntry* entry = OpenBinary(arguments, "File is not opened.");
+    if (entry == nullptr) return;
+    if (entry->mode == 1 || LoadSave_feof(entry->file))
+    {
+        Error("Error reading byte.");
+        return;
+    }
+    SetReal(result, LoadSave_fgetc(entry->file));
+}
+
+void F_FileBinWriteByte(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    BinaryEntry* entry = OpenBinary(arguments, "File is not opened.");
+    if (entry == nullptr || entry->mode == 0) return;
+    const uint8_t byte = uint8_t(ZVGetInt32(arguments, 1));
+    LoadSave_fwrite(&byte, 1, 1, entry->file);
+}
+
+// Text files.
+LoadSaveFile* TextFile(RValue* arguments, int32_t state, const char* message)
+{
+    const int32_t h = ZVGetInt32(arguments, 0);
+    if (h < 1 || h >= kHandles || s_TextState[h] != state || s_Text[h].file == nullptr)
+    {
+        Error(message);
+        return nullptr;
+    }
+    return s_Text[h].file;
+}
+
+int32_t TakeText(LoadSaveFile* file, const char* path, int32_t state)
+{
+    const int32_t h = FreeHandle(nullptr, s_TextState);
+    if (h < 0)
+    {
+        LoadSave_fclose(file);
+        return -1;
+    }
+    s_Text[h] = TextEntry{ZVStrDup(path), file};
+    s_TextState[h] = state;
+    return h;
+}
+
+void F_FileTextOpenFromString(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, -1.0);
+    if (count < 1 || arguments[0].Kind() != VALUE_STRING)
+    {
+        RunnerConsole.Output("ERROR!!! :: wrong type for filename\n");
+        return;
+    }
+    if (FreeHandle(nullptr, s_TextState) < 0) return;
+    SetReal(result, TakeText(LoadSave_fopenFromText(RValueStringPtr(&arguments[0])), "FileFromString", 1));
+}
+
+void F_FileTextOpenRead(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, -1.0);
+    const char* name = StringArg(count, arguments, 0);
+    if (FreeHandle(nullptr, s_TextState) < 0 || name == nullptr) return;
+    const std::string path = MapExisting(name, false);
+    if (path.empty())
+    {
+        RunnerConsole.Output("ERROR!!! :: Failed to open file: %s\n", name);
+        return;
+    }
+    LoadSaveFile* file = LoadSave_fopen(path.c_str(), "rt");
+    if (file == nullptr)
+    {
+        RunnerConsole.Output("ERROR!!! :: Failed to open file: %s\n", path.c_str());
+        return;
+    }
+    SetReal(result, TakeText(file, path.c_str(), 1));
+}
+
+void F_FileTextOpenWrite(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, -1.0);
+    const char* name = StringArg(count, arguments, 0);
+    if (FreeHandle(nullptr, s_TextState) < 0 || name == nullptr) return;
+    char path[LOADSAVE_PATH_SIZE];
+    LoadSave_SaveFileName(path, sizeof path, name);
+    File_CreateDirectoryOf(path);
+    LoadSaveFile* file = LoadSave_fopen(path, "w");
+    if (file == nullptr)
+    {
+        RunnerConsole.Output("ERROR!!! :: Failed to open file: %s\n", path);
+        return;
+    }
+    SetReal(result, TakeText(file, path, 2));
+}
+
+void F_FileTextOpenAppend(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, -1.0);
+    const char* name = StringArg(count, arguments, 0);
+    if (FreeHandle(nullptr, s_TextState) < 0 || name == nullptr) return;
+    char path[LOADSAVE_PATH_SIZE];
+    if (LoadSave_SaveFileName(path, sizeof path, name)[0] == 0)
+    {
+        RunnerConsole.Output("ERROR!!! :: Failed to open file: %s\n", name);
+        return;
+    }
+    if (!LoadSave_SaveFileExists(name) && LoadSave_BundleFileExists(name))
+    {
+        int32_t size = 0;
+        void* bytes = LoadSave_ReadBundleFile(name, &size);
+        if (bytes != nullptr) LoadSave_WriteFile(path, bytes, size);
+        MemoryManager::Free(bytes);
+    }
+    File_CreateDirectoryOf(path);
+    LoadSaveFile* file = LoadSave_fopen(path, "a+");
+    if (file == nullptr)
+    {
+        RunnerConsole.Output("ERROR!!! :: Failed to open file: %s\n", path);
+        return;
+    }
+    SetReal(result, TakeText(file, path, 2));
+}
+
+void F_FileTextClose(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    const int32_t h = ZVGetInt32(arguments, 0);
+    if (h < 1 || h >= kHandles)
+    {
+        Error("Trying to close text file that has not been opened.");
+        return;
+    }
+    if (s_Text[h].file != nullptr) LoadSave_fclose(s_Text[h].file);
+    MemoryManager::Free(s_Text[h].path);
+    s_Text[h] = TextEntry{};
+    s_TextState[h] = 0;
+}
+
+void F_FileTextEof(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (LoadSaveFile* file = TextFile(arguments, 1, "File is not opened for reading."))
+        SetReal(result, LoadSave_feof(file) ? 1.0 : 0.0);
+}
+
+void F_FileTextEoln(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (LoadSaveFile* file = TextFile(arguments, 1, "File is not opened for reading."))
+        SetReal(result, LoadSave_feoln(file) ? 1.0 : 0.0);
+}
+
+void F_FileTextReadString(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    LoadSaveFile* file = TextFile(arguments, 1, "File is not opened for reading.");
+    if (file == nullptr) return;
+    std::string text;
+    while (!LoadSave_feoln(file))
+    {
+        const int32_t c = LoadSave_fgetc(file);
+        if (c != 255) text += char(c);
+    }
+    SetText(result, text);
+}
+
+void F_FileTextReadReal(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    LoadSaveFile* file = TextFile(arguments, 1, "File is not opened for reading.");
+    if (file == nullptr) return;
+    double value = 0.0;
+    LoadSave_freadreal(file, &value);
+    SetReal(result, value);
+}
+
+void F_FileTextReadln(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    LoadSaveFile* file = TextFile(arguments, 1, "File is not opened for reading.");
+    if (file == nullptr) return;
+    std::string text;
+    while (!LoadSave_feof(file))
+    {
+        const int32_t c = LoadSave_fgetc(file);
+        text += char(c);
+        if (c == '\n') break;
+    }
+    SetText(result, text);
+}
+
+void F_FileTextWriteString(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    LoadSaveFile* file = TextFile(arguments, 2, "File not opened for writing.");
+    if (file == nullptr || count < 2 || arguments[1].Kind() == VALUE_UNDEFINED) return;
+    LoadSave_fputs(file, TextForm(&arguments[1]).c_str());
+}
+
+void F_FileTextWriteReal(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    LoadSaveFile* file = TextFile(arguments, 2, "File not opened for writing.");
+    if (file == nullptr) return;
+    char text[64];
+    std::snprintf(text, sizeof text, "%g ", ZVGetReal(arguments, 1));
+    LoadSave_fputs(file, text);
+}
+
+void F_FileTextWriteln(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (LoadSaveFile* file = TextFile(arguments, 2, "File not opened for writing.")) LoadSave_fputs(file, "\r\n");
+}
+
+// The older single file: entry 0 of the text table. Its names are mapped like every other file name.
+void CloseOlder()
+{
+    if (s_Text[0].file != nullptr) LoadSave_fclose(s_Text[0].file);
+    MemoryManager::Free(s_Text[0].path);
+    s_Text[0] = TextEntry{};
+    s_TextState[0] = 0;
+}
+
+void OpenOlder(const char* name, const char* mode, int32_t state)
+{
+    CloseOlder();
+    std::string path;
+    if (state == 1)
+        path = MapExisting(name, false);
+    else
+    {
+        char area[LOADSAVE_PATH_SIZE];
+        path = LoadSave_SaveFileName(area, sizeof area, name);
+        File_CreateDirectoryOf(path.c_str());
+    }
+    LoadSaveFile* file = path.empty() ? nullptr : LoadSave_fopen(path.c_str(), mode);
+    // A file that did not open is not open.
+    if (file == nullptr) return;
+    s_Text[0] = TextEntry{ZVStrDup(path.c_str()), file};
+    s_TextState[0] = state;
+}
+
+LoadSaveFile* Older(int32_t state, const char* message)
+{
+    if (s_TextState[0] != state || s_Text[0].file == nullptr)
+    {
+        Error(message);
+        return nullptr;
+    }
+    return s_Text[0].file;
+}
+
+void F_FileOpenRead(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* name = StringArg(count, arguments, 0);
+    CloseOlder();
+    if (name != nullptr) OpenOlder(name, "rt", 1);
+}
+
+void F_FileOpenWrite(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* name = StringArg(count, arguments, 0);
+    if (name == nullptr)
+    {
+        Error("Error opening file for writing.");
+        return;
+    }
+    OpenOlder(name, "w", 2);
+}
+
+void F_FileOpenAppend(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* name = StringArg(count, arguments, 0);
+    if (name == nullptr)
+    {
+        Error("Error opening file for appending.");
+        return;
+    }
+    OpenOlder(name, "a+", 2);
+}
+
+void F_FileClose(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    CloseOlder();
+}
+
+void F_FileEof(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    if (LoadSaveFile* file = Older(1, "File is not opened for reading.")) SetReal(result, LoadSave_feof(file) ? 1 : 0);
+}
+
+void F_FileReadString(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    LoadSaveFile* file = Older(1, "File not opened for reading.");
+    if (file == nullptr) return;
+    std::string text;
+    while (!LoadSave_feof(file) && text.size() < 1023)
+    {
+        const int32_t c = LoadSave_fgetc(file);
+        if (c == '\r' || c == '\n')
+        {
+            // A CR LF pair is one line end, as the C library's text mode reads it.
+            if (c == '\r' && !LoadSave_feof(file) && file->buffer->m_pData[file->buffer->m_Position] == '\n')
+                LoadSave_fgetc(file);
+            break;
+        }
+        text += char(c);
+    }
+    SetText(result, text);
+}
+
+void F_FileReadReal(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    LoadSaveFile* file = Older(1, "File not opened for reading.");
+    if (file == nullptr) return;
+    double value = 0.0;
+    LoadSave_freadreal(file, &value);
+    SetReal(result, value);
+}
+
+void F_FileReadln(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    LoadSaveFile* file = Older(1, "File not opened for reading.");
+    if (file == nullptr) return;
+    for (int32_t n = 0; n < 1023 && !LoadSave_feof(file); ++n)
+        if (LoadSave_fgetc(file) == '\n') break;
+}
+
+void F_FileWriteString(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    LoadSaveFile* file = Older(2, "File not opened for writing.");
+    if (file == nullptr || count < 1) return;
+    const std::string text = TextForm(&arguments[0]);
+    LoadSave_fwrite(text.data(), 1, int32_t(text.size()), file);
+}
+
+void F_FileWriteReal(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    LoadSaveFile* file = Older(2, "File not opened for writing.");
+    if (file == nullptr) return;
+    char text[64];
+    const int n = std::snprintf(text, sizeof text, "%10.4f", ZVGetReal(arguments, 0));
+    LoadSave_fwrite(text, 1, n > 0 ? std::min(n, int(sizeof text) - 1) : 0, file);
+}
+
+void F_FileWriteln(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    if (LoadSaveFile* file = Older(2, "File not opened for writing.")) LoadSave_fwrite("\n", 1, 1, file);
+}
+
+// File system and file names.
+void F_FileExists(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* name = StringArg(count, arguments, 0);
+    SetReal(result, name != nullptr && (LoadSave_SaveFileExists(name) || LoadSave_BundleFileExists(name)) ? 1 : 0);
+}
+
+void F_FileDelete(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* name = StringArg(count, arguments, 0);
+    SetReal(result, name != nullptr && LoadSave_SaveFileExists(name) && LoadSave_DeleteFile(name) ? 1 : 0);
+}
+
+void F_FileRename(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0.0);
+    const char* from = StringArg(count, arguments, 0);
+    const char* to = StringArg(count, arguments, 1);
+    if (from == nullptr || to == nullptr || !LoadSave_SaveFileExists(from)) return;
+    char source[LOADSAVE_PATH_SIZE], target[LOADSAVE_PATH_SIZE];
+    LoadSave_SaveFileName(source, sizeof source, from);
+    if (LoadSave_SaveFileName(target, sizeof target, to)[0] == 0) return;
+    SetReal(result, Host_RenameFile(source, target) ? 1 : 0);
+}
+
+void F_FileCopy(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, -1.0);
+    const char* from = StringArg(count, arguments, 0);
+    const char* to = StringArg(count, arguments, 1);
+    if (from == nullptr || to == nullptr) return;
+    int32_t size = 0;
+    void* bytes = LoadSave_ReadFile(from, &size);
+    if (bytes == nullptr)
+    {
+        RunnerConsole.Output("Unable to open source file %s\n", from);
+        return;
+    }
+    char target[LOADSAVE_PATH_SIZE];
+    if (LoadSave_SaveFileName(target, sizeof target, to)[0] == 0 || !LoadSave_WriteFile(target, bytes, size))
+        RunnerConsole.Output("Unable to open destination file %s\n", to);
+    else
+        SetReal(result, 0.0);
+    MemoryManager::Free(bytes);
+}
+
+void F_DirectoryExists(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* name = StringArg(count, arguments, 0);
+    char save[LOADSAVE_PATH_SIZE], bundle[LOADSAVE_PATH_SIZE];
+    bool found = false;
+    if (name != nullptr)
+    {
+        LoadSave_SaveFileName(save, sizeof save, name);
+        LoadSave_BundleFileName(bundle, sizeof bundle, name);
+        found = (save[0] != 0 && File_DirectoryExists(save)) || (bundle[0] != 0 && File_DirectoryExists(bundle));
+    }
+    SetReal(result, found ? 1 : 0);
+}
+
+void F_DirectoryCreate(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* name = StringArg(count, arguments, 0);
+    char path[LOADSAVE_PATH_SIZE];
+    SetReal(result, name != nullptr && LoadSave_SaveFileName(path, sizeof path, name)[0] != 0 &&
+                            File_CreateDirectoryTree(path)
+                        ? 1
+                        : 0);
+}
+
+void F_DirectoryDestroy(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* name = StringArg(count, arguments, 0);
+    char path[LOADSAVE_PATH_SIZE];
+    if (name == nullptr || LoadSave_SaveFileName(path, sizeof path, name)[0] == 0) return;
+    // The save area itself is never removed, only what lies in it.
+    if (!LoadSave_IsInSaveArea(path) || std::string(path) + "/" == Run_GetSaveDirectory() ||
+        std::string(path) == Run_GetSaveDirectory())
+        return;
+    File_DeleteDirectory(path);
+}
+
+void F_FileFindFirst(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* mask = StringArg(count, arguments, 0);
+    SetText(result, mask != nullptr ? FileFind_First(mask, int32_t(ZVGetReal(arguments, 1))) : "");
+}
+
+void F_FileFindNext(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetText(result, FileFind_Next());
+}
+
+void F_FileFindClose(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    FileFind_Reset();
+}
+
+void F_FileAttributes(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* name = StringArg(count, arguments, 0);
+    const std::string path = name != nullptr ? MapExisting(name, false) : std::string();
+    const int32_t bits = path.empty() ? -1 : Host_FileAttributes(path.c_str());
+    SetReal(result, bits < 0 ? 0 : (bits & 0x37));
+}
+
+std::string Owned(char* text)
+{
+    std::string copy = text != nullptr ? text : "";
+    MemoryManager::Free(text);
+    return copy;
+}
+
+void F_FilenameName(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* name = StringArg(count, arguments, 0);
+    SetText(result, name != nullptr ? Owned(File_ExtractName(name)) : "");
+}
+
+std::string FolderOf(const char* name)
+{
+    std::string folder = Owned(File_ExtractPath(name));
+    if (!folder.empty()) return folder;
+    const std::string mapped = MapExisting(name, false);
+    return mapped.empty() ? std::string() : Owned(File_ExtractPath(mapped.c_str()));
+}
+
+void F_FilenamePath(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* name = StringArg(count, arguments, 0);
+    if (name == nullptr)
+    {
+        Error_ShowAction("null string passed to filename_path", true);
+        return;
+    }
+    const std::string folder = FolderOf(name);
+    SetText(result, folder.empty() ? "" : folder + "/");
+}
+
+void F_FilenameDir(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* name = StringArg(count, arguments, 0);
+    if (name == nullptr)
+    {
+        Error_ShowAction("null string passed to filename_dir", true);
+        return;
+    }
+    std::string folder = FolderOf(name);
+    if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
+    SetText(result, folder);
+}
+
+void F_FilenameDrive(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* name = StringArg(count, arguments, 0);
+    SetText(result, name != nullptr ? Owned(File_ExtractDrive(name)) : "");
+}
+
+void F_FilenameExt(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* name = StringArg(count, arguments, 0);
+    SetText(result, name != nullptr ? Owned(File_ExtractExt(name)) : "");
+}
+
+void F_FilenameChangeExt(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* name = StringArg(count, arguments, 0);
+    const char* ext = StringArg(count, arguments, 1);
+    if (name == nullptr)
+    {
+        SetText(result, "");
+        return;
+    }
+    const std::string text = name;
+    const std::string extension = ext != nullptr ? ext : "";
+    const size_t dot = text.rfind('.');
+    if (dot == std::string::npos)
+        SetText(result, text + (!extension.empty() && extension[0] != '.' ? "." : "") + extension);
+    else
+        SetText(result, text.substr(0, dot) + extension);
+}
+
+void F_ExecuteProgram(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* program = StringArg(count, arguments, 0);
+    const char* args = StringArg(count, arguments, 1);
+    char* folder = File_GetCurrentDirectory();
+    const bool ok = File_CreateProcess(program, args != nullptr ? args : "", folder, ZVGetBool(arguments, 2));
+    MemoryManager::Free(folder);
+    if (!ok) RunnerConsole.Output("Cannot execute %s\n", program != nullptr ? program : "");
+    SetReal(result, ok ? 0 : -1);
+}
+
+void F_ExecuteShell(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0.0);
+    const char* file = StringArg(count, arguments, 0);
+    if (file == nullptr) return;
+    char* folder = File_GetCurrentDirectory();
+    const bool ok = File_ShellExecute(file, StringArg(count, arguments, 1), folder);
+    MemoryManager::Free(folder);
+    if (!ok)
+    {
+        RunnerConsole.Output("Cannot execute %s\n", file);
+        SetReal(result, -1.0);
+    }
+}
+
+void F_ParameterCount(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, Run_GetArgumentCount());
+}
+
+void F_ParameterString(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    const int32_t index = ZVGetInt32(arguments, 0);
+    const char* text = index >= 0 && index < Run_GetArgumentCount() ? Run_GetArgument(index) : nullptr;
+    SetText(result, text != nullptr ? text : "");
+}
+
+void F_EnvironmentGetVariable(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* name = StringArg(count, arguments, 0);
+    char* value = name != nullptr ? Run_GetEnvUtf8(name) : nullptr;
+    SetText(result, Owned(value));
+}
+
+void F_ZipUnzip(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0.0);
+    const char* archive = StringArg(count, arguments, 0);
+    const char* destination = StringArg(count, arguments, 1);
+    if (archive == nullptr || destination == nullptr) return;
+    const std::string source = MapExisting(archive, true);
+    char target[LOADSAVE_PATH_SIZE];
+    if (source.empty() || LoadSave_SaveFileName(target, sizeof target, destination)[0] == 0) return;
+    SetReal(result, Command_Unzip(source.c_str(), target, 0, 0, nullptr));
+}
+
+// INI files.
+void CloseIni()
+{
+    if (s_pCurrentIni == nullptr) return;
+    MemoryManager::Free(s_pCurrentIni->ToText());
+    delete s_pCurrentIni;
+    s_pCurrentIni = nullptr;
+}
+
+void F_IniOpenFromString(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    CloseIni();
+    s_pCurrentIni = IniFile::OpenFromString(count > 0 ? TextForm(&arguments[0]).c_str() : "");
+    if (count > 0 && arguments[0].Kind() == VALUE_UNDEFINED)
+    {
+        delete s_pCurrentIni;
+        s_pCurrentIni = IniFile::OpenFromString("");
+    }
+}
+
+void F_IniOpen(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* name = StringArg(count, arguments, 0);
+    if (name == nullptr) return;
+    CloseIni();
+    s_pCurrentIni = new IniFile(name, false);
+}
+
+void F_IniClose(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    if (s_pCurrentIni == nullptr)
+    {
+        SetText(result, "");
+        return;
+    }
+    char* text = s_pCurrentIni->ToText();
+    SetText(result, text);
+    MemoryManager::Free(text);
+    delete s_pCurrentIni;
+    s_pCurrentIni = nullptr;
+}
+
+std::string IniText(int32_t count, RValue* arguments, int32_t i)
+{
+    return i < count ? TextForm(&arguments[i]) : std::string();
+}
+
+void F_IniReadString(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const std::string fallback = count > 2 ? TextForm(&arguments[2]) : std::string();
+    if (s_pCurrentIni == nullptr)
+    {
+        Error("Trying to read from undefined INI file");
+        SetText(result, fallback);
+        return;
+    }
+    IniEntry* entry = s_pCurrentIni->FindKey(IniText(count, arguments, 0).c_str(), IniText(count, arguments, 1).c_str());
+    SetText(result, entry != nullptr ? entry->pValue : fallback);
+}
+
+void F_IniReadReal(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, count > 2 ? ZVGetReal(arguments, 2) : 0.0);
+    if (s_pCurrentIni == nullptr)
+    {
+        Error("Trying to read from undefined INI file");
+        return;
+    }
+    IniEntry* entry = s_pCurrentIni->FindKey(IniText(count, arguments, 0).c_str(), IniText(count, arguments, 1).c_str());
+    if (entry != nullptr) SetReal(result, std::strtod(entry->pValue, nullptr));
+}
+
+void F_IniWriteString(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    if (s_pCurrentIni == nullptr)
+    {
+        Error("Trying to read from undefined INI file");
+        return;
+    }
+    const std::string value = count > 2 && arguments[2].Kind() != VALUE_UNDEFINED ? TextForm(&arguments[2]) : "";
+    s_pCurrentIni->WriteString(IniText(count, arguments, 0).c_str(), IniText(count, arguments, 1).c_str(),
+                               value.c_str());
+}
+
+void F_IniWriteReal(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    if (s_pCurrentIni == nullptr)
+    {
+        Error("Trying to read from undefined INI file");
+        return;
+    }
+    char text[400];
+    std::snprintf(text, sizeof text, "%f", ZVGetReal(arguments, 2));
+    s_pCurrentIni->WriteString(IniText(count, arguments, 0).c_str(), IniText(count, arguments, 1).c_str(), text);
+}
+
+void F_IniKeyExists(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0.0);
+    if (s_pCurrentIni == nullptr)
+    {
+        Error("Trying to read from undefined INI file");
+        return;
+    }
+    SetReal(result, s_pCurrentIni->FindKey(IniText(count, arguments, 0).c_str(), IniText(count, arguments, 1).c_str())
+                        ? 1
+                        : 0);
+}
+
+void F_IniSectionExists(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0.0);
+    if (s_pCurrentIni == nullptr)
+    {
+        Error("Trying to read from undefined INI file");
+        return;
+    }
+    SetReal(result, s_pCurrentIni->FindSection(IniText(count, arguments, 0).c_str()) ? 1 : 0);
+}
+
+void F_IniKeyDelete(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    if (s_pCurrentIni == nullptr)
+    {
+        Error("Trying to change undefined INI file");
+        return;
+    }
+    s_pCurrentIni->DeleteKey(IniText(count, arguments, 0).c_str(), IniText(count, arguments, 1).c_str());
+}
+
+void F_IniSectionDelete(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    if (s_pCurrentIni == nullptr)
+    {
+        Error("Trying to change undefined INI file");
+        return;
+    }
+    s_pCurrentIni->DeleteSection(IniText(count, arguments, 0).c_str());
+}
+
+// HTTP.
+void F_HttpGet(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, Http_GetBuiltin(StringArg(count, arguments, 0)));
+}
+
+void F_HttpPostString(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const std::string body = count > 1 ? TextForm(&arguments[1]) : std::string();
+    SetReal(result, Http_PostBuiltin(StringArg(count, arguments, 0), body.c_str()));
+}
+
+void F_HttpGetFile(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, Http_GetFileBuiltin(StringArg(count, arguments, 0), StringArg(count, arguments, 1)));
+}
+
+void F_HttpRequest(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, -1.0);
+    const char* url = StringArg(count, arguments, 0);
+    const char* method = StringArg(count, arguments, 1);
+    if (url == nullptr || method == nullptr || count < 4) return;
+    // Header lines are built here on the main thread; a name or value holding a line break would smuggle
+    // another header or a second request, so the request is refused.
+    std::string headers;
+    int32_t contentLength = -1;
+    const int32_t mapId = ZVGetInt32(arguments, 2);
+    if (CDS_Map* map = DsMap_FromIndex(mapId))
+    {
+        for (DsMapEntry* e = map->FindFirst(); e != nullptr; e = map->FindNext(&e->m_Key))
+        {
+            const std::string name = TextForm(&e->m_Key);
+            const std::string value = TextForm(&e->m_Value);
+            if (name.find_first_of("\r\n") != std::string::npos || value.find_first_of("\r\n") != std::string::npos)
+            {
+                RunnerConsole.Output("http_request: a header holds a line break; the request is refused\n");
+                return;
+            }
+            // The length goes with the body that is sent, which the transfer counts itself.
+            if (name == "Content-Length")
+                contentLength = std::atoi(value.c_str());
+            else
+                headers += name + ": " + value + "\r\n";
+        }
+    }
+    if (arguments[3].Kind() == VALUE_STRING)
+    {
+        SetReal(result, Http_RequestBuiltin(url, method, headers.c_str(), RValueStringPtr(&arguments[3]), -1, -1));
+        return;
+    }
+    const int32_t index = ZVGetInt32(arguments, 3);
+    IBuffer* buffer = Buffer_GetFromIndex(index);
+    if (buffer == nullptr) return;
+    if (buffer->m_Position > 0)
+    {
+        int32_t length = contentLength;
+        if (length < 0)
+        {
+            const void* zero = std::memchr(buffer->m_pData, 0, size_t(buffer->m_Size));
+            length = zero != nullptr ? int32_t(static_cast<const uint8_t*>(zero) - buffer->m_pData) : buffer->m_Size;
+        }
+        length = std::min(length, buffer->m_Size);
+        SetReal(result, Http_RequestBuiltin(url, method, headers.c_str(), buffer->m_pData, length, -1));
+    }
+    else
+        SetReal(result, Http_RequestBuiltin(url, method, headers.c_str(), nullptr, -1, index));
+}
+
+} // namespace
+
+void File_CloseAll()
+{
+    for (int32_t h = 1; h < kHandles; ++h)
+        if (s_BinaryOpen[h]) CloseBinary(h);
+    // Transfers stop before their records go.
+    Http_Shutdown();
+    Async_ClearAll();
+}
+
+void File_ResetTables()
+{
+    for (int32_t h = 0; h < kHandles; ++h)
+    {
+        if (s_BinaryOpen[h]) CloseBinary(h);
+        if (s_Text[h].file != nullptr)
+        {
+            s_Text[h].file->write = false;
+            LoadSave_fclose(s_Text[h].file);
+        }
+        MemoryManager::Free(s_Text[h].path);
+        s_Text[h] = TextEntry{};
+        s_TextState[h] = 0;
+    }
+    FileFind_Reset();
+    delete s_pCurrentIni;
+    s_pCurrentIni = nullptr;
+}
+
+void Function_File_Init()
+{
+    File_ResetTables();
+    Function_Add("file_bin_open", F_FileBinOpen, 2, false);
+    Function_Add("file_bin_rewrite", F_FileBinRewrite, 1, false);
+    Function_Add("file_bin_close", F_FileBinClose, 1, false);
+    Function_Add("file_bin_position", F_FileBinPosition, 1, false);
+    Function_Add("file_bin_size", F_FileBinSize, 1, false);
+    Function_Add("file_bin_seek", F_FileBinSeek, 2, false);
+    Function_Add("file_bin_read_byte", F_FileBinReadByte, 1, false);
+    Function_Add("file_bin_write_byte", F_FileBinWriteByte, 2, false);
+    Function_Add("file_text_open_from_string", F_FileTextOpenFromString, 1, false);
+    Function_Add("file_text_open_read", F_FileTextOpenRead, 1, false);
+    Function_Add("file_text_open_write", F_FileTextOpenWrite, 1, false);
+    Function_Add("file_text_open_append", F_FileTextOpenAppend, 1, false);
+    Function_Add("file_text_close", F_FileTextClose, 1, false);
+    Function_Add("file_text_eof", F_FileTextEof, 1, false);
+    Function_Add("file_text_eoln", F_FileTextEoln, 1, false);
+    Function_Add("file_text_read_string", F_FileTextReadString, 1, false);
+    Function_Add("file_text_read_real", F_FileTextReadReal, 1, false);
+    Function_Add("file_text_readln", F_FileTextReadln, 1, false);
+    Function_Add("file_text_write_string", F_FileTextWriteString, 2, false);
+    Function_Add("file_text_write_real", F_FileTextWriteReal, 2, false);
+    Function_Add("file_text_writeln", F_FileTextWriteln, 1, false);
+    Function_Add("file_open_read", F_FileOpenRead, 1, false);
+    Function_Add("file_open_write", F_FileOpenWrite, 1, false);
+    Function_Add("file_open_append", F_FileOpenAppend, 1, false);
+    Function_Add("file_close", F_FileClose, 0, false);
+    Function_Add("file_eof", F_FileEof, 0, false);
+    Function_Add("file_read_string", F_FileReadString, 0, false);
+    Function_Add("file_read_real", F_FileReadReal, 0, false);
+    Function_Add("file_readln", F_FileReadln, 0, false);
+    Function_Add("file_write_string", F_FileWriteString, 1, false);
+    Function_Add("file_write_real", F_FileWriteReal, 1, false);
+    Function_Add("file_writeln", F_FileWriteln, 0, false);
+    Function_Add("file_exists", F_FileExists, 1, false);
+    Function_Add("file_delete", F_FileDelete, 1, false);
+    Function_Add("file_rename", F_FileRename, 2, false);
+    Function_Add("file_copy", F_FileCopy, 2, false);
+    Function_Add("directory_exists", F_DirectoryExists, 1, false);
+    Function_Add("directory_create", F_DirectoryCreate, 1, false);
+    Function_Add("directory_destroy", F_DirectoryDestroy, 1, false);
+    Function_Add("file_find_first", F_FileFindFirst, 2, false);
+    Function_Add("file_find_next", F_FileFindNext, 0, false);
+    Function_Add("file_find_close", F_FileFindClose, 0, false);
+    Function_Add("file_attributes", F_FileAttributes, 2, false);
+    Function_Add("filename_name", F_FilenameName, 1, false);
+    Function_Add("filename_path", F_FilenamePath, 1, false);
+    Function_Add("filename_dir", F_FilenameDir, 1, false);
+    Function_Add("filename_drive", F_FilenameDrive, 1, false);
+    Function_Add("filename_ext", F_FilenameExt, 1, false);
+    Function_Add("filename_change_ext", F_FilenameChangeExt, 2, false);
+    Function_Add("execute_program", F_ExecuteProgram, 3, false);
+    Function_Add("execute_shell", F_ExecuteShell, 2, false);
+    Function_Add("parameter_count", F_ParameterCount, 0, false);
+    Function_Add("parameter_string", F_ParameterString, 1, false);
+    Function_Add("environment_get_variable", F_EnvironmentGetVariable, 1, false);
+    Function_Add("zip_unzip", F_ZipUnzip, 2, false);
+    Function_Add("ini_open_from_string", F_IniOpenFromString, 1, false);
+    Function_Add("ini_open", F_IniOpen, 1, false);
+    Function_Add("ini_close", F_IniClose, 0, false);
+    Function_Add("ini_read_string", F_IniReadString, 3, false);
+    Function_Add("ini_read_real", F_IniReadReal, 3, false);
+    Function_Add("ini_write_string", F_IniWriteString, 3, false);
+    Function_Add("ini_write_real", F_IniWriteReal, 3, false);
+    Function_Add("ini_key_exists", F_IniKeyExists, 2, false);
+    Function_Add("ini_section_exists", F_IniSectionExists, 1, false);
+    Function_Add("ini_key_delete", F_IniKeyDelete, 2, false);
+    Function_Add("ini_section_delete", F_IniSectionDelete, 1, false);
+    Function_Add("http_post_string", F_HttpPostString, 2, false);
+    Function_Add("http_get", F_HttpGet, 1, false);
+    Function_Add("http_get_file", F_HttpGetFile, 2, false);
+    Function_Add("http_request", F_HttpRequest, 4, false);
+}

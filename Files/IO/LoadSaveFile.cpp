@@ -1,0 +1,194 @@
+// The buffered file layer over one growing buffer per open file.
+#include "Files/IO/LoadSaveFile.h"
+
+#include "Files/IO/LoadSave.h"
+#include "Platform/MemoryManager.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace
+{
+// The file's length is the buffer's high-water mark: the buffer itself grows ahead of what is written.
+int32_t Length(const LoadSaveFile* file)
+{
+    return file->buffer->m_UsedSize;
+}
+
+LoadSaveFile* NewFile(const void* bytes, int32_t length)
+{
+    auto* file = new LoadSaveFile{new Buffer_Standard(length, BUFFER_GROW, 1), false, nullptr, false};
+    if (length > 0) std::memcpy(file->buffer->m_pData, bytes, size_t(length));
+    return file;
+}
+} // namespace
+
+LoadSaveFile* LoadSave_fopen(const char* path, const char* mode)
+{
+    if (path == nullptr || path[0] == 0 || mode == nullptr) return nullptr;
+    const bool text = std::strchr(mode, 't') != nullptr;
+    const bool append = std::strchr(mode, 'a') != nullptr;
+    const bool read = std::strchr(mode, 'r') != nullptr || append;
+    const bool write = std::strchr(mode, 'w') != nullptr || std::strchr(mode, '+') != nullptr || append;
+    LoadSaveFile* file = nullptr;
+    if (read)
+    {
+        int32_t length = 0;
+        // The caller mapped the name already (save area first, then bundle): read that very file.
+        void* bytes = LoadSave_ReadWholeFile(path, &length);
+        if (bytes != nullptr)
+        {
+            file = NewFile(bytes, length);
+            MemoryManager::Free(bytes);
+            if (text && length > 2 && std::memcmp(file->buffer->m_pData, "\xEF\xBB\xBF", 3) == 0)
+                file->buffer->m_Position = 3;
+        }
+    }
+    if (write)
+    {
+        if (file == nullptr)
+            file = NewFile(nullptr, 0);
+        else if (append)
+            file->buffer->m_Position = file->buffer->m_UsedSize;
+        file->path = ZVStrDup(path);
+        file->write = true;
+    }
+    if (file != nullptr) file->text = text;
+    return file;
+}
+
+LoadSaveFile* LoadSave_fopenFromText(const char* text)
+{
+    const char* source = text != nullptr ? text : "";
+    LoadSaveFile* file = NewFile(source, int32_t(std::strlen(source)));
+    file->text = true;
+    return file;
+}
+
+bool LoadSave_fclose(LoadSaveFile* file)
+{
+    if (file == nullptr) return false;
+    bool saved = true;
+    if (file->write && file->path != nullptr)
+        saved = LoadSave_WriteFile(file->path, file->buffer->m_pData, Length(file));
+    MemoryManager::Free(file->path);
+    delete file->buffer;
+    delete file;
+    return saved;
+}
+
+int32_t LoadSave_ftell(LoadSaveFile* file)
+{
+    return file->buffer->m_Position;
+}
+
+int32_t LoadSave_fseek(LoadSaveFile* file, int32_t offset, int32_t origin)
+{
+    IBuffer* b = file->buffer;
+    int64_t position = b->m_Position;
+    switch (origin)
+    {
+    case 0:
+        position = offset;
+        break;
+    case 1:
+        position += offset;
+        break;
+    case 2:
+        position = int64_t(Length(file)) - std::max<int64_t>(offset, 0);
+        break;
+    default:
+        return b->m_Position;
+    }
+    b->m_Position = int32_t(std::clamp<int64_t>(position, 0, INT32_MAX - 1024));
+    return b->m_Position;
+}
+
+int32_t LoadSave_fsize(LoadSaveFile* file)
+{
+    return Length(file);
+}
+
+bool LoadSave_feof(LoadSaveFile* file)
+{
+    return file->buffer->m_Position >= Length(file);
+}
+
+bool LoadSave_feoln(LoadSaveFile* file)
+{
+    if (LoadSave_feof(file)) return true;
+    const uint8_t c = file->buffer->m_pData[file->buffer->m_Position];
+    return c == '\r' || c == '\n';
+}
+
+int32_t LoadSave_fgetc(LoadSaveFile* file)
+{
+    IBuffer* b = file->buffer;
+    if (b->m_Position < 0 || b->m_Position >= Length(file))
+    {
+        if (b->m_Position < INT32_MAX - 1024) b->m_Position += 1;
+        return 255;
+    }
+    return b->m_pData[b->m_Position++];
+}
+
+int32_t LoadSave_freadreal(LoadSaveFile* file, double* value)
+{
+    IBuffer* b = file->buffer;
+    *value = 0.0;
+    const int32_t start = b->m_Position;
+    const int32_t length = Length(file);
+    while (b->m_Position >= 0 && b->m_Position < length && std::isspace(b->m_pData[b->m_Position]))
+        b->m_Position += 1;
+    if (b->m_Position < 0 || b->m_Position >= length) return b->m_Position - start;
+    // The number is read from a terminated copy of a short run of bytes, never past the file's end.
+    const int32_t take = std::min(length - b->m_Position, 400);
+    const std::string digits(reinterpret_cast<const char*>(b->m_pData + b->m_Position), size_t(take));
+    char* end = nullptr;
+    const double d = std::strtod(digits.c_str(), &end);
+    const int32_t used = int32_t(end - digits.c_str());
+    if (used > 0)
+    {
+        *value = d;
+        b->m_Position += used;
+    }
+    return b->m_Position - start;
+}
+
+int32_t LoadSave_fread(void* memory, int32_t size, int32_t count, LoadSaveFile* file)
+{
+    IBuffer* b = file->buffer;
+    const int64_t wanted = int64_t(size) * count;
+    if (memory == nullptr || wanted <= 0 || b->m_Position < 0) return 0;
+    const int32_t take = int32_t(std::min<int64_t>(wanted, std::max(Length(file) - b->m_Position, 0)));
+    if (take > 0) std::memcpy(memory, b->m_pData + b->m_Position, size_t(take));
+    b->m_Position += take;
+    return take;
+}
+
+int32_t LoadSave_fwrite(const void* memory, int32_t size, int32_t count, LoadSaveFile* file)
+{
+    IBuffer* b = file->buffer;
+    const int64_t total = int64_t(size) * count;
+    if (memory == nullptr || total <= 0) return 0;
+    // Files written a byte at a time grow by doubling, not by a copy per byte.
+    const int64_t needed = int64_t(std::max(b->m_Position, 0)) + total;
+    if (needed > b->m_Size && needed <= INT32_MAX - 1024)
+        b->Resize(int32_t(std::min<int64_t>(std::max<int64_t>(needed, int64_t(b->m_Size) * 2), INT32_MAX - 1024)));
+    return b->WriteBytes(memory, size, count);
+}
+
+int32_t LoadSave_fputs(LoadSaveFile* file, const char* text)
+{
+    if (text == nullptr || text[0] == 0) return 0;
+    std::string out;
+    for (const char* p = text; *p != 0; ++p)
+    {
+        if (*p == '\n' && (p == text || p[-1] != '\r')) out += '\r';
+        out += *p;
+    }
+    return LoadSave_fwrite(out.data(), 1, int32_t(out.size()), file);
+}

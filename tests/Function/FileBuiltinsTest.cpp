@@ -1,0 +1,196 @@
+// The file built-ins as the game calls them: text, binary and older single files, INI files, handles
+// and their limits, and where names lead.
+#include "Files/Function/Function_File.h"
+#include "tests/fixtures/SaveArea.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using Fixture::Arg;
+using Fixture::CallBuiltin;
+using Fixture::CSaveArea;
+using Fixture::LastError;
+
+namespace
+{
+bool ErrorHas(const char* text)
+{
+    return LastError().find(text) != std::string::npos;
+}
+
+class FileBuiltins : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static const bool registered = (Function_File_Init(), true);
+        (void)registered;
+        File_ResetTables();
+        Fixture::ClearLastError();
+    }
+    void TearDown() override { File_ResetTables(); }
+
+    static double Real(const char* name, std::vector<RValue> args = {}) { return CallBuiltin(name, args).real; }
+    static std::string Text(const char* name, std::vector<RValue> args = {}) { return CallBuiltin(name, args).text; }
+};
+} // namespace
+
+TEST_F(FileBuiltins, TextFilesReadLinesWithTheirEnds)
+{
+    CSaveArea area;
+    CSaveArea::Write(area.save + "crlf.txt", "\xEF\xBB\xBFone\r\ntwo\r\nlast");
+    const double f = Real("file_text_open_read", {Arg("crlf.txt")});
+    ASSERT_GE(f, 1);
+    EXPECT_EQ(Text("file_text_read_string", {Arg(f)}), "one");
+    EXPECT_EQ(Real("file_text_eoln", {Arg(f)}), 1);
+    EXPECT_EQ(Text("file_text_readln", {Arg(f)}), "\r\n");
+    EXPECT_EQ(Text("file_text_read_string", {Arg(f)}), "two");
+    EXPECT_EQ(Text("file_text_readln", {Arg(f)}), "\r\n");
+    EXPECT_EQ(Text("file_text_readln", {Arg(f)}), "last") << "the last line has no end";
+    EXPECT_EQ(Real("file_text_eof", {Arg(f)}), 1);
+    EXPECT_EQ(Text("file_text_readln", {Arg(f)}), "");
+    EXPECT_EQ(Text("file_text_read_string", {Arg(f)}), "");
+    Real("file_text_close", {Arg(f)});
+
+    const double s = Real("file_text_open_from_string", {Arg("12 -4.5\nword")});
+    EXPECT_EQ(Real("file_text_read_real", {Arg(s)}), 12);
+    EXPECT_EQ(Real("file_text_read_real", {Arg(s)}), -4.5);
+    Text("file_text_readln", {Arg(s)});
+    EXPECT_EQ(Text("file_text_read_string", {Arg(s)}), "word");
+    Real("file_text_close", {Arg(s)});
+
+    EXPECT_EQ(Real("file_text_open_read", {Arg("nothing.txt")}), -1);
+}
+
+TEST_F(FileBuiltins, TextFilesWriteIntoTheSaveAreaAndAppendToACopyOfTheBundle)
+{
+    CSaveArea area;
+    const double w = Real("file_text_open_write", {Arg("sub/out.txt")});
+    Real("file_text_write_string", {Arg(w), Arg("a\nb")});
+    Real("file_text_writeln", {Arg(w)});
+    Real("file_text_write_real", {Arg(w), Arg(1.5)});
+    Real("file_text_read_string", {Arg(w)});
+    EXPECT_TRUE(ErrorHas("File is not opened for reading.")) << LastError();
+    EXPECT_EQ(CSaveArea::Read(area.save + "sub/out.txt"), "<missing>") << "saved only when closed";
+    Real("file_text_close", {Arg(w)});
+    EXPECT_EQ(CSaveArea::Read(area.save + "sub/out.txt"), "a\r\nb\r\n1.5 ");
+
+    CSaveArea::Write(area.game + "log.txt", "start");
+    const double a = Real("file_text_open_append", {Arg("log.txt")});
+    Real("file_text_write_string", {Arg(a), Arg("+more")});
+    Real("file_text_close", {Arg(a)});
+    EXPECT_EQ(CSaveArea::Read(area.game + "log.txt"), "start");
+    EXPECT_EQ(CSaveArea::Read(area.save + "log.txt"), "start+more");
+
+    for (const char* name : {"../outside/x.txt", "/etc/x.txt", "C:\\x.txt"})
+    {
+        EXPECT_EQ(Real("file_text_open_write", {Arg(name)}), -1) << name;
+        EXPECT_EQ(Real("file_text_open_append", {Arg(name)}), -1) << name;
+    }
+    EXPECT_EQ(CSaveArea::Read(area.outside + "x.txt"), "<missing>");
+}
+
+TEST_F(FileBuiltins, ThirtyOneHandlesOfEachKindAndNoMore)
+{
+    CSaveArea area;
+    for (int i = 1; i <= 31; ++i)
+    {
+        EXPECT_EQ(Real("file_text_open_from_string", {Arg("x")}), i);
+        EXPECT_EQ(Real("file_bin_open", {Arg(("b" + std::to_string(i)).c_str()), Arg(1)}), i);
+    }
+    Fixture::ClearLastError();
+    EXPECT_EQ(Real("file_text_open_from_string", {Arg("x")}), -1);
+    EXPECT_TRUE(ErrorHas("Cannot open another file (maximum exceeded).")) << LastError();
+    Fixture::ClearLastError();
+    EXPECT_EQ(Real("file_bin_open", {Arg("b32"), Arg(1)}), -1);
+    EXPECT_TRUE(ErrorHas("Cannot open another file (maximum exceeded).")) << LastError();
+    Real("file_text_close", {Arg(7)});
+    EXPECT_EQ(Real("file_text_open_from_string", {Arg("x")}), 7) << "the lowest free handle";
+}
+
+TEST_F(FileBuiltins, BinaryFilesByMode)
+{
+    CSaveArea area;
+    const double w = Real("file_bin_open", {Arg("data/b.bin"), Arg(1)});
+    for (int v : {1, 2, 258})
+        Real("file_bin_write_byte", {Arg(w), Arg(v)});
+    EXPECT_EQ(Real("file_bin_size", {Arg(w)}), 3);
+    EXPECT_EQ(Real("file_bin_read_byte", {Arg(w)}), 0);
+    EXPECT_TRUE(ErrorHas("Error reading byte.")) << LastError();
+    Real("file_bin_close", {Arg(w)});
+    EXPECT_EQ(CSaveArea::Read(area.save + "data/b.bin"), std::string("\x01\x02\x02", 3));
+
+    const double r = Real("file_bin_open", {Arg("data/b.bin"), Arg(0)});
+    Real("file_bin_write_byte", {Arg(r), Arg(9)});
+    Real("file_bin_seek", {Arg(r), Arg(2)});
+    EXPECT_EQ(Real("file_bin_position", {Arg(r)}), 2);
+    EXPECT_EQ(Real("file_bin_read_byte", {Arg(r)}), 2);
+    Fixture::ClearLastError();
+    EXPECT_EQ(Real("file_bin_read_byte", {Arg(r)}), 0);
+    EXPECT_TRUE(ErrorHas("Error reading byte.")) << LastError();
+    Real("file_bin_close", {Arg(r)});
+    EXPECT_EQ(CSaveArea::Read(area.save + "data/b.bin"), std::string("\x01\x02\x02", 3)) << "mode 0 writes nothing";
+
+    const double rw = Real("file_bin_open", {Arg("data/b.bin"), Arg(2)});
+    Real("file_bin_write_byte", {Arg(rw), Arg(7)});
+    Real("file_bin_rewrite", {Arg(rw)});
+    Real("file_bin_write_byte", {Arg(rw), Arg(5)});
+    Real("file_bin_close", {Arg(rw)});
+    EXPECT_EQ(CSaveArea::Read(area.save + "data/b.bin"), "\x05");
+
+    Real("file_bin_close", {Arg(rw)});
+    EXPECT_TRUE(ErrorHas("Trying to close unopened file.")) << LastError();
+    Real("file_bin_position", {Arg(40)});
+    EXPECT_TRUE(ErrorHas("File is not opened.")) << LastError();
+    EXPECT_EQ(Real("file_bin_open", {Arg("missing.bin"), Arg(0)}), -1);
+}
+
+TEST_F(FileBuiltins, TheOlderSingleFileIsMappedAndAFailedOpenIsNotOpen)
+{
+    CSaveArea area;
+    Real("file_open_write", {Arg("old.txt")});
+    Real("file_write_string", {Arg("x")});
+    Real("file_write_real", {Arg(2.5)});
+    Real("file_writeln");
+    Real("file_write_string", {Arg("next")});
+    Real("file_close");
+    EXPECT_EQ(CSaveArea::Read(area.save + "old.txt"), "x    2.5000\nnext");
+
+    Real("file_open_read", {Arg("old.txt")});
+    EXPECT_EQ(Text("file_read_string"), "x    2.5000");
+    EXPECT_EQ(Text("file_read_string"), "next");
+    EXPECT_EQ(Real("file_eof"), 1);
+    Real("file_close");
+
+    Real("file_open_write", {Arg("../outside/old.txt")});
+    Fixture::ClearLastError();
+    Real("file_write_string", {Arg("x")});
+    EXPECT_TRUE(ErrorHas("File not opened for writing.")) << LastError();
+    Real("file_close");
+    EXPECT_EQ(CSaveArea::Read(area.outside + "old.txt"), "<missing>");
+}
+
+TEST_F(FileBuiltins, IniBuiltinsWorkOnTheCurrentFile)
+{
+    CSaveArea area;
+    Real("ini_read_real", {Arg("s"), Arg("k"), Arg(4)});
+    EXPECT_TRUE(ErrorHas("Trying to read from undefined INI file")) << LastError();
+    Real("ini_key_delete", {Arg("s"), Arg("k")});
+    EXPECT_TRUE(ErrorHas("Trying to change undefined INI file")) << LastError();
+    EXPECT_EQ(Text("ini_close"), "");
+
+    Real("ini_open", {Arg("settings.ini")});
+    Real("ini_write_string", {Arg("A"), Arg("name"), Arg("Ylva")});
+    Real("ini_write_real", {Arg("B"), Arg("volume"), Arg(0.5)});
+    EXPECT_EQ(Real("ini_key_exists", {Arg("A"), Arg("name")}), 1);
+    EXPECT_EQ(Real("ini_section_exists", {Arg("a")}), 0);
+    EXPECT_EQ(Text("ini_read_string", {Arg("A"), Arg("missing"), Arg(3)}), "3");
+    EXPECT_EQ(Real("ini_read_real", {Arg("B"), Arg("volume"), Arg(1)}), 0.5);
+    // Opening another file saves the changed one.
+    Real("ini_open_from_string", {Arg("[x]\ny=1\n")});
+    EXPECT_EQ(CSaveArea::Read(area.save + "settings.ini"), "[B]\r\nvolume=\"0.500000\"\r\n[A]\r\nname=\"Ylva\"\r\n");
+    EXPECT_EQ(Real("ini_read_real", {Arg("x"), Arg("y"), Arg(0)}), 1);
+    Real("ini_section_delete", {Arg("x")});
+    EXPECT_EQ(Text("ini_close"), "");
+}

@@ -1,0 +1,51 @@
+# A loopback HTTP server for the request tests: prints its port, then serves a few fixed answers.
+import http.server
+import sys
+import threading
+import time
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def log_message(self, *args):
+        pass
+
+    def answer(self, status, body, headers=()):
+        self.send_response(status)
+        for name, value in headers:
+            self.send_header(name, value)
+        self.send_header("Content-Length", str(len(body)))
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_GET(self):
+        if self.path == "/hello":
+            self.answer(200, b"hello")
+        elif self.path == "/missing":
+            self.answer(404, b"not here")
+        elif self.path == "/empty":
+            self.answer(200, b"")
+        elif self.path == "/dup":
+            self.answer(200, b"dup", [("X-Dup", "one"), ("X-Dup", "two")])
+        elif self.path.startswith("/slow"):
+            time.sleep(0.4)
+            self.answer(200, self.path.encode())
+        elif self.path == "/big":
+            self.answer(200, b"x" * 300000)
+        else:
+            self.do_POST()
+
+    def do_POST(self):
+        length = int(self.headers.get("Content-Length", "0"))
+        body = self.rfile.read(length) if length > 0 else b""
+        text = "%s|%s|%s|" % (self.command, self.headers.get("Content-Type", ""), self.headers.get("X-Game", ""))
+        self.answer(200, text.encode() + body)
+
+    do_PUT = do_POST
+
+
+server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+print(server.server_address[1], flush=True)
+threading.Timer(120, server.shutdown).start()
+server.serve_forever()
