@@ -129,10 +129,10 @@ std::string RunGame(const std::string& display, const std::string& dataHome)
               static_cast<char*>(nullptr));
         _exit(127);
     }
-    for (int i = 0; i < 1200 && ReadAll(log).find("Entering main loop.") == std::string::npos; ++i)
+    // The master controller has started once its language texts are read, past the start-up picture.
+    for (int i = 0; i < 1200 && ReadAll(output).find("FROM FILE: ") == std::string::npos; ++i)
         usleep(50000);
-    // Past the start-up picture and into the controller's room.
-    usleep(1500000);
+    usleep(500000);
     kill(child, SIGTERM);
     int status = 0;
     for (int i = 0; i < 600 && waitpid(child, &status, WNOHANG) != child; ++i)
@@ -164,7 +164,7 @@ TEST(GameFiles, TheFirstRunWritesTheDefaultsAndTheNextReadsThemBack)
     std::filesystem::create_directories(home);
 
     std::string console = RunGame(display.Name(), home);
-    for (const char* needed : {"file_text_open_write", "display_get_height", "highscore_add"})
+    for (const char* needed : {"file_text_open_write", "display_get_height", "highscore_clear", "highscore_name"})
         if (console.find(std::string("The game calls ") + needed + ",") != std::string::npos)
         {
             std::filesystem::remove_all(home);
