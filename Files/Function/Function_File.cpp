@@ -4,6 +4,7 @@
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue_Convert.h"
+#include "Files/Function/Json.h"
 #include "Files/IO/FileSupport.h"
 #include "Files/IO/Http.h"
 #include "Files/IO/IniFile.h"
@@ -961,6 +962,16 @@ void F_HttpRequest(RValue* result, CInstance*, CInstance*, int32_t count, RValue
         SetReal(result, Http_RequestBuiltin(url, method, headers.c_str(), nullptr, -1, index));
 }
 
+// JSON.
+void F_JsonEncode(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetText(result, count > 0 ? Json_Encode(ZVGetInt32(arguments, 0)) : std::string());
+}
+
+void F_JsonDecode(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, count > 0 ? Json_Decode(&arguments[0]) : -1);
+}
 } // namespace
 
 void File_CloseAll()
@@ -1064,4 +1075,6 @@ void Function_File_Init()
     Function_Add("http_get", F_HttpGet, 1, false);
     Function_Add("http_get_file", F_HttpGetFile, 2, false);
     Function_Add("http_request", F_HttpRequest, 4, false);
+    Function_Add("json_encode", F_JsonEncode, 1, false);
+    Function_Add("json_decode", F_JsonDecode, 1, false);
 }

@@ -2,6 +2,7 @@
 // binds the file to this machine. The key only binds; it hides nothing, and the machine id is never logged.
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Digest.h"
+#include "Files/Function/Json.h"
 #include "Platform/Base64.h"
 #include "Platform/MemoryManager.h"
 #include "Win32/RunnerServices.h"
@@ -11,10 +12,6 @@
 #include <fstream>
 #include <string>
 #include <vector>
-
-// The JSON conversions of the file built-ins.
-void Json_DsMapToText(int32_t map, char** text);
-int32_t Json_TextToDsMap(const char* text, int32_t map);
 
 std::string DsMap_SecureKey();
 bool DsMap_SecureKeyMatches(const char* text);

@@ -24,17 +24,27 @@ template <typename T> struct DsIdTable
     // One past the highest id ever handed out; never lowered.
     int32_t count = 0;
 
+    // Every slot below this one is taken: a search for the lowest free id starts here, so that making
+    // thousands of containers (a decoded JSON text) stays linear.
+    int32_t firstFree = 0;
+
     // Hands out the lowest free id; the caller stores the container with Store.
     int32_t Allocate()
     {
-        for (int32_t i = 0; i < count; ++i)
-            if (slots[i] == nullptr) return i;
+        for (int32_t i = firstFree; i < count; ++i)
+        {
+            if (slots[i] != nullptr) continue;
+            firstFree = i + 1;
+            return i;
+        }
         if (count >= capacity)
         {
+            const int32_t grown = capacity < 16 ? count + 16 : capacity * 2;
             // Realloc zero-fills the new slots, which marks them free.
-            MemoryManager::SetLength(&slots, sizeof(T*) * size_t(count + 16), "Function_Data_Structures", __LINE__);
-            capacity = count + 16;
+            MemoryManager::SetLength(&slots, sizeof(T*) * size_t(grown), "Function_Data_Structures", __LINE__);
+            capacity = grown;
         }
+        firstFree = count + 1;
         return count++;
     }
 
@@ -48,6 +58,7 @@ template <typename T> struct DsIdTable
         if (!InRange(id)) return nullptr;
         T* container = slots[id];
         slots[id] = nullptr;
+        if (id < firstFree) firstFree = id;
         return container;
     }
 };

@@ -1,0 +1,324 @@
+// JSON text for maps with nested maps and lists, and maps from JSON text. json-c parses and prints; the
+// wrapping of texts that are not objects builds json-c objects, so no game text is ever pasted into JSON.
+#include "Files/Function/Json.h"
+
+#include "Files/Code/RValue_Convert.h"
+#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_List.h"
+#include "Files/Support/DS_Map.h"
+#include "Platform/MemoryManager.h"
+
+#include <json-c/json.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unordered_set>
+
+namespace
+{
+// Nesting deeper than this is refused by the parser; the encoder stops there too.
+constexpr int kMaxDepth = 512;
+
+json_object* ValueToObject(const RValue* value, int depth, std::unordered_set<const void*>& open);
+
+json_object* NewReal(double d)
+{
+    // JSON has no text for these.
+    if (!std::isfinite(d)) return nullptr;
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text - 1, d).ptr;
+    *end = 0;
+    return json_object_new_double_s(d, text);
+}
+
+json_object* MapToObject(CDS_Map* map, int depth, std::unordered_set<const void*>& open)
+{
+    // A map that holds itself, directly or further down, is written once; the inner mention is null.
+    if (depth > kMaxDepth || !open.insert(map).second) return nullptr;
+    json_object* object = json_object_new_object();
+    for (DsMapEntry* e = map->FindFirst(); e != nullptr; e = map->FindNext(&e->m_Key))
+    {
+        std::string name;
+        if (e->m_Key.Kind() == VALUE_STRING)
+        {
+            const RefString* s = e->m_Key.pRefString;
+            name = s != nullptr && s->m_pText != nullptr ? std::string(s->m_pText, size_t(s->m_length)) : "";
+        }
+        else
+        {
+            const double d = RValue_ToReal(&e->m_Key);
+            name = std::isfinite(d) && std::fabs(d) < 9.2e18 ? std::to_string(int64_t(d)) : "0";
+        }
+        json_object_object_add(object, name.c_str(), ValueToObject(&e->m_Value, depth + 1, open));
+    }
+    open.erase(map);
+    return object;
+}
+
+json_object* ListToArray(CDS_List* list, int depth, std::unordered_set<const void*>& open)
+{
+    if (depth > kMaxDepth || !open.insert(list).second) return nullptr;
+    json_object* array = json_object_new_array_ext(list->Size());
+    for (int32_t i = 0; i < list->Size(); ++i)
+        json_object_array_add(array, ValueToObject(list->GetItem(i), depth + 1, open));
+    open.erase(list);
+    return array;
+}
+
+json_object* ValueToObject(const RValue* value, int depth, std::unordered_set<const void*>& open)
+{
+    if ((value->kind & KIND_MARKER_MAP) != 0)
+    {
+        CDS_Map* map = DsMap_FromIndex(int32_t(RValue_ToReal(value)));
+        return map != nullptr ? MapToObject(map, depth, open) : nullptr;
+    }
+    if ((value->kind & KIND_MARKER_LIST) != 0)
+    {
+        CDS_List* list = DsList_FromIndex(int32_t(RValue_ToReal(value)));
+        return list != nullptr ? ListToArray(list, depth, open) : json_object_new_array();
+    }
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+        return NewReal(value->val);
+    case VALUE_STRING:
+    {
+        const RefString* s = value->pRefString;
+        if (s == nullptr || s->m_pText == nullptr) return json_object_new_string("");
+        return json_object_new_string_len(s->m_pText, s->m_length);
+    }
+    case VALUE_ARRAY:
+    {
+        json_object* array = json_object_new_array();
+        const RefArray* a = value->pRefArray;
+        if (a == nullptr || !open.insert(a).second) return array;
+        for (int32_t r = 0; r < a->rowCount; ++r)
+            for (int32_t c = 0; c < a->pRows[r].length; ++c)
+                json_object_array_add(array, ValueToObject(&a->pRows[r].pData[c], depth + 1, open));
+        open.erase(a);
+        return array;
+    }
+    case VALUE_PTR:
+    {
+        char text[32];
+        std::snprintf(text, sizeof text, "%p", value->ptr);
+        return json_object_new_string(text);
+    }
+    case VALUE_UNDEFINED:
+        return json_object_new_object();
+    // Whole numbers and truth values keep their worth rather than turning into null.
+    case VALUE_INT32:
+        return json_object_new_int64(value->v32);
+    case VALUE_INT64:
+        return json_object_new_int64(value->v64);
+    case VALUE_BOOL:
+        return json_object_new_boolean(value->v64 != 0);
+    default:
+        return nullptr;
+    }
+}
+
+void SetString(RValue* out, const char* text, size_t length)
+{
+    auto* record = new RefString(int32_t(length));
+    if (length > 0) std::memcpy(record->m_pText, text, length);
+    record->m_pText[length] = 0;
+    RValue_SetUndefined(out);
+    out->kind = VALUE_STRING;
+    out->flags = 0;
+    out->pRefString = record;
+}
+
+void SetReal(RValue* out, double d)
+{
+    out->kind = VALUE_REAL;
+    out->flags = 0;
+    out->val = d;
+}
+
+int32_t ObjectToNewMap(json_object* object);
+int32_t ArrayToNewList(json_object* array);
+
+// False for JSON null: such members are left out of maps.
+bool ToValue(json_object* item, RValue* out)
+{
+    switch (json_object_get_type(item))
+    {
+    case json_type_null:
+        return false;
+    case json_type_boolean:
+        SetReal(out, json_object_get_boolean(item) ? 1.0 : 0.0);
+        return true;
+    case json_type_double:
+    case json_type_int:
+        SetReal(out, json_object_get_double(item));
+        return true;
+    case json_type_string:
+        SetString(out, json_object_get_string(item), size_t(json_object_get_string_len(item)));
+        return true;
+    case json_type_object:
+        SetReal(out, ObjectToNewMap(item));
+        out->kind = KIND_MARKER_MAP;
+        return true;
+    case json_type_array:
+        SetReal(out, ArrayToNewList(item));
+        out->kind = KIND_MARKER_LIST;
+        return true;
+    }
+    return false;
+}
+
+void AddMembers(json_object* object, CDS_Map* map)
+{
+    json_object_object_foreach(object, name, member)
+    {
+        RValue value;
+        if (!ToValue(member, &value)) continue;
+        RValue key;
+        SetString(&key, name, std::strlen(name));
+        map->Add(&key, &value);
+        RValueRelease(&key);
+        RValueRelease(&value);
+    }
+}
+
+int32_t ObjectToNewMap(json_object* object)
+{
+    // Sized by its members (the default table is far larger than most decoded objects need), with room
+    // for the game to add more.
+    auto* map = new CDS_Map(std::max(64, 2 * json_object_object_length(object)));
+    AddMembers(object, map);
+    const int32_t id = DsMap_AllocSlot();
+    g_DsMaps.Store(id, map);
+    return id;
+}
+
+int32_t ArrayToNewList(json_object* array)
+{
+    const int32_t id = DsList_Create();
+    CDS_List* list = DsList_FromIndex(id);
+    const size_t count = json_object_array_length(array);
+    for (size_t i = 0; i < count && list != nullptr; ++i)
+    {
+        RValue value;
+        if (!ToValue(json_object_array_get_idx(array, i), &value)) SetReal(&value, 0.0);
+        list->Add(&value);
+        RValueRelease(&value);
+    }
+    return id;
+}
+
+// The whole text as one JSON value, or null when it does not parse or something follows the value.
+json_object* Parse(const char* text, size_t length)
+{
+    if (length > size_t(INT32_MAX)) return nullptr;
+    json_tokener* tokener = json_tokener_new_ex(kMaxDepth);
+    if (tokener == nullptr) return nullptr;
+    json_tokener_set_flags(tokener, JSON_TOKENER_STRICT);
+    json_object* object = json_tokener_parse_ex(tokener, text, int(length));
+    if (object != nullptr)
+    {
+        for (size_t at = json_tokener_get_parse_end(tokener); at < length; ++at)
+        {
+            if (std::isspace(static_cast<unsigned char>(text[at]))) continue;
+            json_object_put(object);
+            object = nullptr;
+            break;
+        }
+    }
+    json_tokener_free(tokener);
+    return object;
+}
+
+// A map holding the value under "default".
+int32_t DefaultMap(json_object* value)
+{
+    json_object* wrapper = json_object_new_object();
+    json_object_object_add(wrapper, "default", value);
+    const int32_t id = ObjectToNewMap(wrapper);
+    json_object_put(wrapper);
+    return id;
+}
+} // namespace
+
+std::string Json_Encode(int32_t map)
+{
+    CDS_Map* source = DsMap_FromIndex(map);
+    if (source == nullptr) return std::string();
+    std::unordered_set<const void*> open;
+    json_object* object = MapToObject(source, 0, open);
+    std::string text = json_object_to_json_string(object);
+    json_object_put(object);
+    return text;
+}
+
+int32_t Json_DecodeText(const char* text, size_t length)
+{
+    if (text == nullptr) return -1;
+    size_t first = 0, last = length;
+    while (first < last && std::isspace(static_cast<unsigned char>(text[first])))
+        ++first;
+    while (last > first && std::isspace(static_cast<unsigned char>(text[last - 1])))
+        --last;
+    const bool object = last > first && text[first] == '{' && text[last - 1] == '}';
+    const bool array = last > first && text[first] == '[' && text[last - 1] == ']';
+    if (object || array)
+    {
+        if (json_object* parsed = Parse(text, length))
+        {
+            if (json_object_is_type(parsed, json_type_object) && object)
+            {
+                const int32_t id = ObjectToNewMap(parsed);
+                json_object_put(parsed);
+                return id;
+            }
+            if (json_object_is_type(parsed, json_type_array) && array) return DefaultMap(parsed);
+            json_object_put(parsed);
+        }
+    }
+    // Any other text, and a text that does not parse, is the string under "default".
+    return DefaultMap(json_object_new_string_len(text, int(std::min(length, size_t(INT32_MAX)))));
+}
+
+int32_t Json_Decode(const RValue* argument)
+{
+    if (argument->Kind() == VALUE_STRING)
+    {
+        const RefString* s = argument->pRefString;
+        if (s == nullptr || s->m_pText == nullptr) return Json_DecodeText("", 0);
+        return Json_DecodeText(s->m_pText, size_t(s->m_length));
+    }
+    char text[400];
+    std::snprintf(text, sizeof text, "%.2f", RValue_ToReal(argument));
+    return DefaultMap(json_object_new_string(text));
+}
+
+void Json_DsMapToText(int32_t map, char** text)
+{
+    if (text == nullptr || DsMap_FromIndex(map) == nullptr) return;
+    const std::string json = Json_Encode(map);
+    MemoryManager::Free(*text);
+    *text = ZVStrDup(json.c_str());
+}
+
+int32_t Json_TextToDsMap(const char* text, int32_t map)
+{
+    if (text == nullptr) return -1;
+    json_object* parsed = Parse(text, std::strlen(text));
+    if (parsed == nullptr) return -1;
+    int32_t result = -1;
+    if (json_object_is_type(parsed, json_type_object))
+    {
+        if (map < 0)
+            result = ObjectToNewMap(parsed);
+        else if (CDS_Map* target = DsMap_FromIndex(map))
+            AddMembers(parsed, target);
+    }
+    json_object_put(parsed);
+    return result;
+}

@@ -1,0 +1,20 @@
+// Maps with nested maps and lists to JSON text and back, through json-c.
+#pragma once
+
+#include "Files/Code/RValue.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// The JSON text of the map; empty when the id names no map.
+std::string Json_Encode(int32_t map);
+// A new map from a JSON text (or a real), by the wrapping rules of json_decode; -1 when nothing decodes.
+int32_t Json_Decode(const RValue* argument);
+// The same for a text of a known length, which may hold zero bytes.
+int32_t Json_DecodeText(const char* text, size_t length);
+// Replaces the engine text in *text with the map's JSON text (ds_map_secure_save); nothing for no map.
+void Json_DsMapToText(int32_t map, char** text);
+// Parses an object text: a new map (map < 0, its id returned) or members added to an existing map (-1
+// returned). -1 when the text is not a JSON object.
+int32_t Json_TextToDsMap(const char* text, int32_t map);
