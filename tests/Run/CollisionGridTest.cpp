@@ -153,7 +153,7 @@ void StepEvent(CInstance* self, CInstance*)
     Ask(self);
 }
 
-CodeTableEntry s_Table[] = {{"gml_Object_base_Step_0", StepEvent}, {"gml_Object_loner_Step_0", StepEvent}};
+CodeTableEntry s_Table[] = {{"vtl_Object_base_Step_0", StepEvent}, {"vtl_Object_loner_Step_0", StepEvent}};
 
 void GiveStep(int32_t object, int32_t code)
 {
