@@ -113,8 +113,11 @@ bool Font_Load(uint8_t* data, uint32_t size, uint8_t*)
     }
     const uint8_t* chunkEnd = data + size;
     SetCapacity(count);
-    std::memset(s_ppFonts, 0, sizeof(CFontVT*) * size_t(count));
-    std::memset(s_ppNames, 0, sizeof(char*) * size_t(count));
+    if (count > 0)
+    {
+        std::memset(s_ppFonts, 0, sizeof(CFontVT*) * size_t(count));
+        std::memset(s_ppNames, 0, sizeof(char*) * size_t(count));
+    }
     s_Count = count;
     s_pByteCodes = chunkEnd - kByteCodeBytes;
     for (int32_t i = 0; i < count; ++i)
