@@ -1,5 +1,6 @@
 // skarnhold itself on a 1920 x 1080 display (a virtual X server): the first run with an empty save area
 // writes the default settings line and a save file at its close, and the next run reads both back.
+#include "tests/GameFramework/SaveText.h"
 #include "tests/fixtures/ContainerRun.h"
 
 #include <gtest/gtest.h>
@@ -15,59 +16,14 @@
 
 namespace
 {
+using namespace SaveText;
+
 std::string ReadAll(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-std::string Base64(const std::string& text)
-{
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    for (size_t i = 0; i < text.size(); i += 3)
-    {
-        uint32_t v = uint8_t(text[i]) << 16;
-        if (i + 1 < text.size()) v |= uint8_t(text[i + 1]) << 8;
-        if (i + 2 < text.size()) v |= uint8_t(text[i + 2]);
-        out += alphabet[v >> 18];
-        out += alphabet[(v >> 12) & 63];
-        out += i + 1 < text.size() ? alphabet[(v >> 6) & 63] : '=';
-        out += i + 2 < text.size() ? alphabet[v & 63] : '=';
-    }
-    return out;
-}
-
-std::string Unbase64(const std::string& text)
-{
-    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    uint32_t v = 0;
-    int bits = 0;
-    for (char c : text)
-    {
-        const size_t k = alphabet.find(c);
-        if (k == std::string::npos) break;
-        v = v << 6 | uint32_t(k);
-        bits += 6;
-        if (bits >= 8)
-        {
-            bits -= 8;
-            out += char((v >> bits) & 0xFF);
-        }
-    }
-    return out;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
 }
 
 // A virtual X server with one 1920 x 1080 screen, for as long as the object lives.

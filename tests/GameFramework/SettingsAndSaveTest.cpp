@@ -1,5 +1,6 @@
 // The settings line and the save file as the save area sees them: the default line, both files read back by
 // the next start-up, damaged and short files, the erase, and an interrupted write that keeps the old file.
+#include "tests/GameFramework/SaveText.h"
 #include "tests/GameFramework/FrameworkWorld.h"
 
 #include <gtest/gtest.h>
@@ -12,59 +13,7 @@ using namespace Game;
 
 namespace
 {
-std::string Base64(const std::string& text)
-{
-    static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    size_t i = 0;
-    for (; i + 2 < text.size(); i += 3)
-    {
-        const uint32_t v = uint8_t(text[i]) << 16 | uint8_t(text[i + 1]) << 8 | uint8_t(text[i + 2]);
-        for (int s = 18; s >= 0; s -= 6)
-            out += alphabet[(v >> s) & 63];
-    }
-    if (i + 1 == text.size())
-    {
-        const uint32_t v = uint8_t(text[i]) << 16;
-        out += std::string{alphabet[v >> 18], alphabet[(v >> 12) & 63], '=', '='};
-    }
-    else if (i + 2 == text.size())
-    {
-        const uint32_t v = uint8_t(text[i]) << 16 | uint8_t(text[i + 1]) << 8;
-        out += std::string{alphabet[v >> 18], alphabet[(v >> 12) & 63], alphabet[(v >> 6) & 63], '='};
-    }
-    return out;
-}
-
-std::string Unbase64(const std::string& text)
-{
-    static const std::string alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    std::string out;
-    uint32_t v = 0;
-    int bits = 0;
-    for (char c : text)
-    {
-        const size_t k = alphabet.find(c);
-        if (k == std::string::npos) break;
-        v = v << 6 | uint32_t(k);
-        bits += 6;
-        if (bits >= 8)
-        {
-            bits -= 8;
-            out += char((v >> bits) & 0xFF);
-        }
-    }
-    return out;
-}
-
-std::vector<std::string> Lines(const std::string& text)
-{
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);)
-        lines.push_back(line);
-    return lines;
-}
+using namespace SaveText;
 
 const char* const kHeader = "HEY QUIT SNOOPING!! ;) SERIOUSLY THOUGH, DON'T EDIT THIS FILE OR YOU MIGHT BLOW SOMETHING "
                             "UP...OR UNLOCK THE SECRETS OF THE UNIVERSE.  ONE OF THE TWO.|";
