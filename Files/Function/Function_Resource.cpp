@@ -218,8 +218,7 @@ void F_ObjectSetParent(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
     if (object == nullptr) return;
     if (parent < 0)
     {
-        object->m_ParentIndex = -1;
-        Object_ChainsChanged();
+        Object_SetParent(object, -1);
         return;
     }
     CObject* parentObject = FindObject(parent);
@@ -233,9 +232,7 @@ void F_ObjectSetParent(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
         Error_ShowAction("Creating a cycle in the parent relation.", false);
         return;
     }
-    object->m_ParentIndex = parent;
-    object->m_pParent = parent < 1000000 ? parentObject : nullptr;
-    Object_ChainsChanged();
+    Object_SetParent(object, parent);
     ObjectLists_Build();
 }
 
@@ -267,7 +264,11 @@ void F_ObjectEventClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
         Error_ShowAction("Invalid event argument", true);
         return;
     }
-    if (object->GetEvent(type, number) != nullptr) ObjectLists_Build();
+    if (CEvent* event = object->GetEvent(type, number))
+    {
+        event->Clear();
+        ObjectLists_Build();
+    }
 }
 
 void F_ObjectEventAdd(RValue*, CInstance*, CInstance*, int32_t, RValue*)

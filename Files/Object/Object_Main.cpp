@@ -111,6 +111,48 @@ int32_t Object_Add()
     return index;
 }
 
+namespace
+{
+// Calls visit on every instance of the object and of its descendants.
+template <typename Visit> void ForEachInstanceBelow(const CObject* object, Visit visit)
+{
+    HashIterator<CObject> it;
+    for (CObject* o = it.Begin(g_pObjectMap); o != nullptr; o = it.Next())
+    {
+        if (o != object && !o->IsChildOf(object->m_Index)) continue;
+        for (CObjectInstanceNode* node = o->m_Instances.m_pFirst; node != nullptr; node = node->m_pNext)
+            visit(node->m_pInstance);
+    }
+}
+
+template <typename Visit> void ForEachAncestor(const CObject* object, Visit visit)
+{
+    int32_t steps = 0;
+    for (CObject* a = object->GetParent(); a != nullptr && steps <= g_ObjectCount; a = a->GetParent(), ++steps)
+        visit(a);
+}
+} // namespace
+
+void Object_SetParent(CObject* object, int32_t parentIndex)
+{
+    if (object == nullptr || g_pObjectMap == nullptr) return;
+    const uint32_t before = g_ObjectChainStamp;
+    ForEachInstanceBelow(object,
+                         [&](CInstance* instance)
+                         { ForEachAncestor(object, [&](CObject* a) { a->m_InstancesRecursive.Remove(instance); }); });
+    object->m_ParentIndex = parentIndex < 0 ? -1 : parentIndex;
+    object->m_pParent = parentIndex < 0 ? nullptr : FindObject(parentIndex);
+    ForEachInstanceBelow(object,
+                         [&](CInstance* instance)
+                         { ForEachAncestor(object, [&](CObject* a) { a->m_InstancesRecursive.Append(instance); }); });
+    Object_ChainsChanged();
+    // Every list agrees with its chain again: what was listed consistently before still is.
+    HashIterator<CObject> it;
+    for (CObject* o = it.Begin(g_pObjectMap); o != nullptr; o = it.Next())
+        for (CObjectInstanceNode* node = o->m_Instances.m_pFirst; node != nullptr; node = node->m_pNext)
+            if (node->m_pInstance->m_ListedStamp == before) node->m_pInstance->m_ListedStamp = g_ObjectChainStamp;
+}
+
 bool Object_Delete(int32_t index)
 {
     CObject* object = FindObject(index);

@@ -1,6 +1,9 @@
 // The per-event object lists and collision pairs, clearing events, and the object table's run-time changes.
 #include "ObjectTestSupport.h"
 
+#include "Files/Function/FunctionServices.h"
+#include "tests/Function/BuiltinCall.h"
+
 #include <set>
 #include <utility>
 
@@ -121,6 +124,76 @@ TEST_F(ObjectTable, ClearedEventNoLongerRunsAndLeavesItsLists)
     EXPECT_EQ(FindObject(0)->GetEvent(EVENT_STEP, 0), nullptr);
     EXPECT_FALSE(PerformInstanceEvent(child, child, EVENT_STEP, 0));
     EXPECT_EQ(Tags(), "") << "a cleared event keeps no code that could run";
+}
+
+// The object built-ins change the tables the frame walks.
+class ObjectBuiltins : public ObjectTable
+{
+protected:
+    void SetUp() override
+    {
+        ObjectTable::SetUp();
+        static const bool registered = [] {
+            Function_Resource_Init();
+            return true;
+        }();
+        (void)registered;
+    }
+    static void Call(const char* name, std::initializer_list<double> args)
+    {
+        std::vector<RValue> values;
+        for (double a : args)
+            values.push_back(BuiltinCall::R(a));
+        BuiltinCall::Call(name, values);
+    }
+    static std::vector<CInstance*> Recursive(int32_t object)
+    {
+        std::vector<CInstance*> found;
+        for (CObjectInstanceNode* n = FindObject(object)->m_InstancesRecursive.m_pFirst; n != nullptr; n = n->m_pNext)
+            found.push_back(n->m_pInstance);
+        return found;
+    }
+};
+
+TEST_F(ObjectBuiltins, EventClearTakesTheEventAwayFromEveryHeirAndTheLists)
+{
+    Load({MakeObject("obj_parent", -1, {{EVENT_STEP, 0, CODE_A}, {EVENT_ALARM, 3, CODE_B}}),
+          MakeObject("obj_child", 0, {})});
+    CInstance* child = Spawn(1);
+    ObjectLists_Build();
+    ASSERT_TRUE(PerformInstanceEvent(child, child, EVENT_STEP, 0));
+    Log().clear();
+
+    Call("object_event_clear", {0, EVENT_STEP, 0});
+    EXPECT_EQ(List(EVENT_STEP, 0), V());
+    EXPECT_EQ(List(EVENT_ALARM, 3), V({0, 1})) << "other events stay";
+    EXPECT_FALSE(PerformInstanceEvent(child, child, EVENT_STEP, 0));
+    EXPECT_TRUE(PerformInstanceEvent(child, child, EVENT_ALARM, 3));
+    EXPECT_EQ(Tags(), "B");
+}
+
+TEST_F(ObjectBuiltins, SettingAParentRefilesTheInstancesOfTheObjectAndItsDescendants)
+{
+    Load({MakeObject("obj_old", -1, {}), MakeObject("obj_mid", 0, {}), MakeObject("obj_leaf", 1, {}),
+          MakeObject("obj_new", -1, {}), MakeObject("obj_apart", -1, {})});
+    CInstance* mid = Spawn(1);
+    CInstance* leaf = Spawn(2);
+    CInstance* apart = Spawn(4);
+    ASSERT_EQ(Recursive(0), (std::vector<CInstance*>{mid, leaf}));
+
+    Call("object_set_parent", {1, 3});
+    EXPECT_EQ(Recursive(0), std::vector<CInstance*>()) << "the old ancestor lists them no more";
+    EXPECT_EQ(Recursive(3), (std::vector<CInstance*>{mid, leaf}));
+    EXPECT_EQ(Recursive(1), (std::vector<CInstance*>{mid, leaf})) << "below the change nothing moves";
+    for (CInstance* instance : {mid, leaf, apart})
+        EXPECT_EQ(instance->m_ListedStamp, g_ObjectChainStamp) << "every list agrees with its chain";
+
+    Call("object_set_parent", {1, -1});
+    EXPECT_EQ(Recursive(3), std::vector<CInstance*>());
+    EXPECT_EQ(FindObject(1)->GetParent(), nullptr);
+    CInstance* late = Spawn(2);
+    EXPECT_EQ(Recursive(1), (std::vector<CInstance*>{mid, leaf, late}));
+    EXPECT_EQ(FindObject(0)->m_InstancesRecursive.m_Count + FindObject(3)->m_InstancesRecursive.m_Count, 0);
 }
 
 TEST_F(ObjectTable, AddedAndDeletedObjectsKeepTheirIndicesAndNames)
