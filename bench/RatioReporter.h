@@ -1,5 +1,6 @@
 // One main for the benchmark programs: runs the named table and prints each subject's time as a ratio
-// to its baseline, pairing "<Subject>Name" with "<Baseline>Name".
+// to its baseline, pairing "<Subject>Name" with "<Baseline>Name". Wall-clock and CPU ratios are both
+// printed: on a busy machine the CPU ratio is the steadier of the two.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -22,19 +23,20 @@ public:
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
-                m_Times[run.benchmark_name()] = run.GetAdjustedRealTime();
+                m_Times[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
     }
 
     void Finalize() override
     {
         ConsoleReporter::Finalize();
-        std::printf("\n%s\n", m_Title.c_str());
+        std::printf("\n%s\n  %-40s %6s %6s\n", m_Title.c_str(), "", "wall", "cpu");
         for (const auto& [name, time] : m_Times)
         {
             if (name.rfind(m_Subject, 0) != 0) continue;
             const auto baseline = m_Times.find(m_Baseline + name.substr(m_Subject.size()));
-            if (baseline != m_Times.end() && baseline->second > 0)
-                std::printf("  %-40s %6.2f\n", name.c_str(), time / baseline->second);
+            if (baseline != m_Times.end() && baseline->second.real > 0 && baseline->second.cpu > 0)
+                std::printf("  %-40s %6.2f %6.2f\n", name.c_str(), time.real / baseline->second.real,
+                            time.cpu / baseline->second.cpu);
         }
     }
 
@@ -42,7 +44,12 @@ private:
     std::string m_Subject;
     std::string m_Baseline;
     std::string m_Title;
-    std::map<std::string, double> m_Times;
+    struct Times
+    {
+        double real;
+        double cpu;
+    };
+    std::map<std::string, Times> m_Times;
 };
 
 inline int RunBenchmarksWithRatios(int argc, char** argv, const char* subject, const char* baseline, const char* title)

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs every Debian package the build, the game and the tests need.
 # Idempotent: quiet when everything is present; refreshes the package lists only when something is missing.
+# --bench adds what the benchmark peers need.
 set -euo pipefail
 
 packages=(
@@ -14,6 +15,9 @@ packages=(
   fonts-dejavu-core libffi-dev libvorbis-dev libogg-dev
   sound-theme-freedesktop alsa-utils lame
 )
+
+# The benchmark peers (bench/peers/) only: not needed to build or test.
+[ "${1:-}" = "--bench" ] && packages+=(love)
 
 missing=()
 for p in "${packages[@]}"; do

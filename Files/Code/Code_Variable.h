@@ -78,7 +78,8 @@ inline bool Variable_GetValue(ZVObjectBase* instance, int32_t id, int32_t arrayI
     if (arrayIndex == ARRAY_INDEX_NONE && instance != nullptr && slot < uint32_t(instance->m_SlotCount))
     {
         const RValue* cell = &instance->m_pSlots[slot];
-        if (!Variable_HoldsReference(cell->kind) && !Variable_HoldsReference(result->kind))
+        if (__builtin_expect(((cell->kind | result->kind) & KIND_MASK) == VALUE_REAL, 1) ||
+            (!Variable_HoldsReference(cell->kind) && !Variable_HoldsReference(result->kind)))
         {
             *result = *cell;
             return true;
@@ -93,6 +94,11 @@ inline bool Variable_SetValue(ZVObjectBase* instance, int32_t id, int32_t arrayI
     if (arrayIndex == ARRAY_INDEX_NONE && instance != nullptr && slot < uint32_t(instance->m_SlotCount))
     {
         RValue* cell = &instance->m_pSlots[slot];
+        if (__builtin_expect(((cell->kind | value->kind) & KIND_MASK) == VALUE_REAL, 1))
+        {
+            *cell = *value;
+            return true;
+        }
         uint32_t kind = value->kind & KIND_MASK;
         bool number = kind == VALUE_REAL || kind == VALUE_INT32 || kind == VALUE_INT64 || kind == VALUE_BOOL;
         bool cellOwns = Variable_HoldsReference(cell->kind) ||

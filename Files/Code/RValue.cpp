@@ -140,7 +140,7 @@ void RefStringReleaseVM(RefString* record)
     if (record != nullptr) RefStringRelease(record);
 }
 
-void RValueRelease(RValue* value)
+void RValueRelease_Counted(RValue* value)
 {
     switch (value->Kind())
     {

@@ -113,33 +113,38 @@ inline void RValue_SetUndefined(RValue* v)
     v->kind = VALUE_UNDEFINED;
 }
 
-// Release and copy.
-void RValueRelease(RValue* value);
-RValue* RValueAssign_Slow(RValue* destination, const RValue* source);
-
 // Kinds 1 to 3 hold records or owned objects; everything else copies as 16 plain bytes.
 inline bool RValue_IsCounted(uint32_t kindWord)
 {
     return (kindWord & KIND_MASK) - 1u < 3u;
 }
 
-// Reference-counting copy. Values that hold no record take the inline path, as compiled code does.
+// Release and copy. A value that holds no record has nothing to release, and the compiled game releases
+// numbers at nearly every statement: that test stays inline.
+void RValueRelease_Counted(RValue* value);
+inline void RValueRelease(RValue* value)
+{
+    if (RValue_IsCounted(value->kind)) RValueRelease_Counted(value);
+}
+RValue* RValueAssign_Slow(RValue* destination, const RValue* source);
+
+// Reference-counting copy. Values that hold no record take the inline path, as compiled code does; two
+// reals, the commonest pair, are told apart with one test, and a string shares its record.
 inline RValue* RValueAssign(RValue* destination, const RValue* source)
 {
-    if (!RValue_IsCounted(destination->kind) && !RValue_IsCounted(source->kind))
+    const uint32_t held = destination->kind & KIND_MASK;
+    const uint32_t given = source->kind & KIND_MASK;
+    if (__builtin_expect((held | given) == VALUE_REAL, 1))
     {
         *destination = *source;
         return destination;
     }
-    // A string over a value that holds no record takes one more reference; a string over the same text changes
-    // no count at all.
-    if ((source->kind & KIND_MASK) == VALUE_STRING)
+    if (given == VALUE_STRING)
     {
-        const uint32_t held = destination->kind & KIND_MASK;
+        // Over the same text no count changes; over a value that holds no record the text gains a reference.
         if (held == VALUE_STRING && destination->pRefString == source->pRefString)
         {
-            destination->flags = source->flags;
-            destination->kind = source->kind;
+            *destination = *source;
             return destination;
         }
         if (!RValue_IsCounted(held))
@@ -148,6 +153,12 @@ inline RValue* RValueAssign(RValue* destination, const RValue* source)
             *destination = *source;
             return destination;
         }
+        return RValueAssign_Slow(destination, source);
+    }
+    if (!RValue_IsCounted(held) && !RValue_IsCounted(given))
+    {
+        *destination = *source;
+        return destination;
     }
     return RValueAssign_Slow(destination, source);
 }
@@ -178,6 +189,13 @@ RValue* RValueArrayElementForWrite_Slow(RValue* value, int32_t index);
 // The element in place when the index is inside an existing row; null otherwise.
 inline RValue* RefArray_ElementInRange(RefArray* record, int32_t index)
 {
+    // One-dimensional arrays, nearly all of them, live in row 0: no division.
+    if (static_cast<uint32_t>(index) < static_cast<uint32_t>(ARRAY_ROW_STRIDE))
+    {
+        if (record->rowCount <= 0) return nullptr;
+        const RefArrayRow& r = record->pRows[0];
+        return index < r.length ? &r.pData[index] : nullptr;
+    }
     const uint32_t row = static_cast<uint32_t>(index) / ARRAY_ROW_STRIDE;
     const uint32_t column = static_cast<uint32_t>(index) % ARRAY_ROW_STRIDE;
     if (index < 0 || row >= static_cast<uint32_t>(record->rowCount)) return nullptr;
