@@ -299,25 +299,21 @@ TEST(SteamStart, ClientNotRunningFailsOnceAndWritesTheAppId)
     g_GameHeader.steamAppId = 0;
 }
 
-// The program copied into a folder without our library: the load fails with its lines.
-TEST(SteamStart, MissingLibraryIsReportedAndTheGameRunsOn)
+// The program copied into a folder of its own, with no library or with one that lacks an entry point:
+// the start-up fails with its lines and the game runs on.
+std::string RunCopyWithLibrary(const std::string& library)
 {
-    if (std::getenv("SKARNHOLD_STEAM_CHILD") != nullptr)
-    {
-        g_GameHeader.steamAppId = kAppId;
-        Steam_Init();
-        std::printf("initialised=%d\n", IsSteamInitialised() ? 1 : 0);
-        return;
-    }
     char pattern[] = "/tmp/skarnhold-steam-XXXXXX";
-    ASSERT_NE(mkdtemp(pattern), nullptr);
+    if (mkdtemp(pattern) == nullptr) return "";
     const std::string folder = pattern;
     const std::string copy = folder + "/program";
-    ASSERT_EQ(std::system(("cp '" + std::string(Run_GetExePath()) + "' '" + copy + "'").c_str()), 0);
-    const std::string command = "SKARNHOLD_STEAM_CHILD=1 '" + copy +
-                                "' --gtest_filter=SteamStart.MissingLibraryIsReportedAndTheGameRunsOn 2>&1";
+    std::string command = "cp '" + std::string(Run_GetExePath()) + "' '" + copy + "'";
+    if (!library.empty()) command += " && cp '" + library + "' '" + folder + "/'";
+    if (std::system(command.c_str()) != 0) return "";
+    const std::string run = "SKARNHOLD_STEAM_CHILD=1 SKARNHOLD_STEAM_DIR='" + folder + "' '" + copy +
+                            "' --gtest_filter=SteamStart.IncompleteLibrariesAreReportedAndTheGameRunsOn 2>&1";
     std::string out;
-    if (FILE* pipe = popen(command.c_str(), "r"))
+    if (FILE* pipe = popen(run.c_str(), "r"))
     {
         char buffer[512];
         size_t n;
@@ -326,10 +322,30 @@ TEST(SteamStart, MissingLibraryIsReportedAndTheGameRunsOn)
         pclose(pipe);
     }
     std::system(("rm -rf '" + folder + "'").c_str());
-    EXPECT_THAT(out, HasSubstr("ERROR: Failed to load steam_api.dll error "));
-    EXPECT_THAT(out, HasSubstr("Failed LoadSteamLib() call: Error loading steam_api.dll\n"
-                               "SteamInit failed: Error loading steam_api.dll\n"));
-    EXPECT_THAT(out, HasSubstr("initialised=0"));
+    return out;
+}
+
+TEST(SteamStart, IncompleteLibrariesAreReportedAndTheGameRunsOn)
+{
+    if (std::getenv("SKARNHOLD_STEAM_CHILD") != nullptr)
+    {
+        g_GameHeader.steamAppId = kAppId;
+        Steam_Init();
+        std::printf("initialised=%d\n", IsSteamInitialised() ? 1 : 0);
+        return;
+    }
+    const std::string missing = RunCopyWithLibrary("");
+    EXPECT_THAT(missing, HasSubstr("ERROR: Failed to load steam_api.dll error "));
+    EXPECT_THAT(missing, HasSubstr("Failed LoadSteamLib() call: Error loading steam_api.dll\n"
+                                   "SteamInit failed: Error loading steam_api.dll\n"));
+    EXPECT_THAT(missing, HasSubstr("initialised=0"));
+
+    const std::string incomplete =
+        RunCopyWithLibrary(ProgramFolder() + "/incomplete/" + STEAM_LIBRARY_FILE);
+    EXPECT_THAT(incomplete, HasSubstr("ERROR: Failed to find function SteamAPI_UnregisterCallResult error "));
+    EXPECT_THAT(incomplete, HasSubstr("Failed LoadSteamLib() call: Failed to find steam api functions\n"
+                                      "SteamInit failed: Failed to find steam api functions\n"));
+    EXPECT_THAT(incomplete, HasSubstr("initialised=0"));
 }
 
 TEST_F(SteamOn, StartsWithItsInterfacesAndSubStarts)
@@ -627,6 +643,31 @@ TEST_F(SteamOn, PublishSharesThenPublishesOnce)
     EXPECT_THAT(g_Console, HasSubstr("File share failed: IO Failure\n"));
     EXPECT_THAT(File("calls.log"), Not(HasSubstr("Second")));
     EXPECT_EQ(Real("steam_publish_workshop_file", {S("level.dat"), S(""), S("Third"), S("")}), 1);
+}
+
+TEST_F(SteamOn, LateStatisticsAndUnansweredCalls)
+{
+    LocalSet("stats_delay", 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        Tick();
+        EXPECT_EQ(Real("steam_stats_ready"), 0) << "tick " << i;
+    }
+    Tick();
+    EXPECT_EQ(Real("steam_stats_ready"), 1);
+    // A call the client never answers leaves its request without an event.
+    LocalSet("zero_handles", 1);
+    EXPECT_GE(Real("steam_download_scores", {S("Skarnhold Leaderboard"), N(1), N(10)}), 0);
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_TRUE(TakePostedEvents().empty());
+    HTTP_REQ_CONTEXT* request = g_pHttpRequests;
+    while (request != nullptr)
+    {
+        HTTP_REQ_CONTEXT* next = request->m_pNext;
+        HttpRequest_Remove(request);
+        request = next;
+    }
 }
 
 TEST_F(SteamOn, ShutDownEndsEveryService)

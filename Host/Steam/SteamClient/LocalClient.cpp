@@ -270,17 +270,13 @@ public:
     {
         if (!BLoggedOn()) return false;
         m_StatsAsked = true;
-        m_StatsWait = g_StatsDelay;
+        m_RunsSinceAsked = 0;
         return true;
     }
     void DeliverStatsWhenDue()
     {
         if (!m_StatsAsked) return;
-        if (m_StatsWait > 0)
-        {
-            m_StatsWait -= 1;
-            return;
-        }
+        if (m_RunsSinceAsked++ < g_StatsDelay) return;
         m_StatsAsked = false;
         if (!g_StatsFail) LoadStats();
         QueueCallback(UserStatsReceived_t{m_AppId, g_StatsFail ? STEAM_RESULT_FAIL : STEAM_RESULT_OK, GetSteamID()});
@@ -1017,7 +1013,7 @@ private:
     uint32_t m_AppId = 0;
     bool m_StatsAsked = false;
     bool m_StatsLoaded = false;
-    int64_t m_StatsWait = 0;
+    int64_t m_RunsSinceAsked = 0;
     uint64_t m_Published = 0;
     ScreenshotHandle m_Screenshots = 0;
     bool m_ScreenshotsHooked = false;
@@ -1145,11 +1141,14 @@ STEAM_EXPORT void SteamAPI_RegisterCallResult(CCallbackBase* callback, SteamAPIC
     g_CallResults[call] = callback;
 }
 
+// A build without this entry point shows how start-up handles a library that lacks one.
+#ifndef STEAM_LOCAL_WITHOUT_UNREGISTER_CALL_RESULT
 STEAM_EXPORT void SteamAPI_UnregisterCallResult(CCallbackBase* callback, SteamAPICall_t call)
 {
     const auto found = g_CallResults.find(call);
     if (found != g_CallResults.end() && found->second == callback) g_CallResults.erase(found);
 }
+#endif
 
 // Settings for tests: logged_on, overlay_enabled and the other keys of settings.txt, and
 //   stats_delay     runs of SteamAPI_RunCallbacks before the requested statistics arrive
