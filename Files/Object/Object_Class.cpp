@@ -35,6 +35,7 @@ uint64_t BytesFrom(const uint8_t* p)
 
 void CObjectInstanceList::Append(CInstance* instance)
 {
+    ++g_InstanceListsVersion;
     auto* node =
         static_cast<CObjectInstanceNode*>(MemoryManager::Alloc(sizeof(CObjectInstanceNode), kSource, __LINE__, true));
     node->m_pInstance = instance;
@@ -49,6 +50,7 @@ void CObjectInstanceList::Append(CInstance* instance)
 
 void CObjectInstanceList::Remove(CInstance* instance)
 {
+    ++g_InstanceListsVersion;
     CObjectInstanceNode* node = m_pFirst;
     while (node != nullptr && node->m_pInstance != instance)
         node = node->m_pNext;
@@ -67,6 +69,7 @@ void CObjectInstanceList::Remove(CInstance* instance)
 
 void CObjectInstanceList::Clear()
 {
+    ++g_InstanceListsVersion;
     CObjectInstanceNode* node = m_pFirst;
     while (node != nullptr)
     {

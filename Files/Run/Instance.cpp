@@ -14,6 +14,7 @@
 
 InstanceIdMap g_InstanceIdMap;
 bool g_InstanceMarkPending = false;
+uint32_t g_InstanceListsVersion = 0;
 
 namespace
 {
@@ -300,6 +301,7 @@ void CInstance::CopyFrom(const CInstance* source, bool addToObjectList)
 
 void InstanceList::InsertByDepth(CInstance* instance)
 {
+    ++g_InstanceListsVersion;
     if (instance->m_Marked) g_InstanceMarkPending = true;
     instance->m_ListDepth = instance->m_Depth;
     CInstance* before = m_pFirst;
@@ -323,6 +325,7 @@ void InstanceList::InsertByDepth(CInstance* instance)
 
 void InstanceList::Append(CInstance* instance)
 {
+    ++g_InstanceListsVersion;
     if (instance->m_Marked) g_InstanceMarkPending = true;
     instance->m_pNext = nullptr;
     instance->m_pPrev = m_pLast;
@@ -337,6 +340,7 @@ void InstanceList::Append(CInstance* instance)
 
 void InstanceList::Remove(CInstance* instance)
 {
+    ++g_InstanceListsVersion;
     if (instance->m_pPrev != nullptr)
         instance->m_pPrev->m_pNext = instance->m_pNext;
     else if (m_pFirst == instance)

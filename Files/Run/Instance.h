@@ -205,6 +205,10 @@ public:
 };
 extern InstanceIdMap g_InstanceIdMap;
 
+// Moves whenever an instance joins or leaves any instance list, a room's or an object's: an array taken of a
+// list under an earlier value may no longer hold its order.
+extern uint32_t g_InstanceListsVersion;
+
 // Set whenever an instance may have been marked for deletion (or a marked one joined a list); the frame
 // sweeps the room only then, so a frame in which nothing was destroyed does not walk the room again.
 extern bool g_InstanceMarkPending;

@@ -6,6 +6,7 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Stages.h"
+#include "Files/Run/Run_Walk.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Win32/RuntimeErrorReporting.h"
 #include "Win32/Timing.h"
@@ -22,10 +23,7 @@ struct AnimationNotes
 AnimationNotes AdvanceAnimations()
 {
     AnimationNotes notes{false, false};
-    CInstance* next = nullptr;
-    for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = next)
-    {
-        next = instance->m_pNext;
+    Walk_Active(&Run_Room->m_Active, [&notes](CInstance* instance) {
         instance->m_XPrevious = instance->m_X;
         instance->m_YPrevious = instance->m_Y;
         const float pathPosition = instance->m_PathPosition;
@@ -34,9 +32,9 @@ AnimationNotes AdvanceAnimations()
         if (instance->m_PathIndex >= 0) notes.anyPath = true;
         instance->m_ImageIndex += instance->m_ImageSpeed;
         // Without frames there is no animation to end.
-        if (instance->m_SpriteIndex < 0) continue;
+        if (instance->m_SpriteIndex < 0) return;
         const int32_t count = instance->GetImageNumber();
-        if (count <= 0) continue;
+        if (count <= 0) return;
         if (int32_t(instance->m_ImageIndex) >= count)
         {
             instance->m_ImageIndex -= float(count);
@@ -47,7 +45,7 @@ AnimationNotes AdvanceAnimations()
             instance->m_ImageIndex += float(count);
             PerformInstanceEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
         }
-    }
+    });
     return notes;
 }
 
@@ -159,16 +157,13 @@ bool Run_Motion(bool anyPath)
         return true;
     }
     const uint64_t stamp = Event_TakeStageStamp();
-    CInstance* next = nullptr;
-    for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = next)
-    {
-        next = instance->m_pNext;
+    Walk_Active(&Run_Room->m_Active, [stamp](CInstance* instance) {
         if (instance->m_Friction != 0.0f || instance->m_Gravity != 0.0f) instance->ApplyFrictionGravity();
         if (instance->m_PathIndex >= 0 && instance->AdvancePath() && instance->m_CreationStamp <= stamp)
             PerformInstanceEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);
         if (instance->m_HSpeed != 0.0f || instance->m_VSpeed != 0.0f)
             instance->SetPosition(instance->m_X + instance->m_HSpeed, instance->m_Y + instance->m_VSpeed);
-    }
+    });
     Profiler::EndMarker();
     return false;
 }

@@ -2,6 +2,8 @@
 // remove itself, and skips instances made after the stage began.
 #include "Files/Run/Run_Stages.h"
 
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Main.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Lists.h"
@@ -10,9 +12,12 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Services.h"
+#include "Files/Run/Run_Walk.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Win32/RuntimeErrorReporting.h"
 
 #include <cmath>
+#include <vector>
 
 namespace
 {
@@ -29,26 +34,121 @@ template <typename Fire> void WalkList(int32_t kind, int32_t number, uint64_t st
     {
         CObject* object = FindObject(list.m_pItems[i]);
         if (object == nullptr) continue;
-        CObjectInstanceNode* next = nullptr;
-        for (CObjectInstanceNode* node = object->m_Instances.m_pFirst; node != nullptr; node = next)
-        {
-            next = node->m_pNext;
-            CInstance* instance = node->m_pInstance;
-            if (!Eligible(instance, stamp)) continue;
-            fire(instance);
-        }
+        Walk_Object(object,
+                    [&](CInstance* instance)
+                    {
+                        if (Eligible(instance, stamp)) fire(instance);
+                    });
     }
 }
 
+// One object of a standing dispatch list: the event its instances run, the object that holds it, and the
+// function when the event is compiled code.
+struct DispatchEntry
+{
+    int32_t objectIndex;
+    int32_t owner;
+    CEvent* event;
+    PFUNC_EVENT function;
+};
+
+// The objects of list (kind, number) with their events resolved through the parent chains, held from frame
+// to frame and resolved again only when the event tables or the list change.
+struct DispatchList
+{
+    bool built = false;
+    uint32_t stamp = 0;
+    const int32_t* items = nullptr;
+    int32_t count = 0;
+    std::vector<DispatchEntry> entries;
+};
+DispatchList s_Dispatch[OBJECT_EVENT_KINDS][EVENT_NUMBERS];
+
+// What CEvent::Execute calls straight for compiled code; null when the event runs any other way.
+PFUNC_EVENT CompiledFunction(const CEvent* event)
+{
+    const CCode* code = event->m_pCode;
+    if (code == nullptr || code->m_pEntry == nullptr) return nullptr;
+    if (code->m_Kind != CODE_KIND_CODE && code->m_Kind != CODE_KIND_CODE_FLAGGED) return nullptr;
+    return code->m_pEntry->pFunc;
+}
+
+const DispatchList& StandingDispatch(int32_t kind, int32_t number)
+{
+    DispatchList& d = s_Dispatch[kind][number];
+    const ObjectEventList& list = ObjectLists[kind][number];
+    if (d.built && d.stamp == g_EventTableStamp && d.items == list.m_pItems && d.count == list.m_Count) return d;
+    d.entries.clear();
+    for (int32_t i = 0; i < list.m_Count; ++i)
+    {
+        DispatchEntry entry{list.m_pItems[i], list.m_pItems[i], nullptr, nullptr};
+        entry.event = Event_Find(entry.objectIndex, kind, number, &entry.owner);
+        if (entry.event != nullptr) entry.function = CompiledFunction(entry.event);
+        d.entries.push_back(entry);
+    }
+    d.built = true;
+    d.stamp = g_EventTableStamp;
+    d.items = list.m_pItems;
+    d.count = list.m_Count;
+    return d;
+}
+
+// PerformFoundEvent with CEvent::Execute for compiled code, inline: the nesting count, the current event and
+// the action-relative flag change and come back exactly as they do there.
+inline void RunCompiled(const DispatchEntry& entry, CInstance* self, int32_t kind, int32_t number)
+{
+    ++g_PerformEventDepth;
+    const int32_t savedType = g_EventType;
+    const int32_t savedNumber = g_EventNumber;
+    const int32_t savedObject = g_EventObject;
+    g_EventType = kind;
+    g_EventNumber = number;
+    g_EventObject = entry.owner;
+    const bool relative = g_ArgumentRelative;
+    g_ArgumentRelative = false;
+    if (g_CodeMayRun)
+    {
+        g_WatchError = false;
+        entry.function(self, self);
+    }
+    g_ArgumentRelative = relative;
+    --g_PerformEventDepth;
+    g_EventType = savedType;
+    g_EventNumber = savedNumber;
+    g_EventObject = savedObject;
+}
+
+// Fires (kind, number) on every eligible instance of its list that passes the test. While the tables stay as
+// the standing list found them, no room change is pending and the nesting limit is not near, compiled code
+// is called straight from the list; anything else takes the general path with its lookup and checks.
 template <typename Test> void FireListIf(int32_t kind, int32_t number, Test test)
 {
     const uint64_t stamp = Event_TakeStageStamp();
+    const DispatchList& standing = StandingDispatch(kind, number);
+    const uint32_t tables = g_EventTableStamp;
     EventLookup lookup;
-    WalkList(kind, number, stamp,
-             [&](CInstance* instance)
-             {
-                 if (test(instance)) PerformInstanceEventKept(&lookup, instance, instance, kind, number);
-             });
+    const ObjectEventList& list = ObjectLists[kind][number];
+    for (int32_t i = 0; i < list.m_Count; ++i)
+    {
+        CObject* object = FindObject(list.m_pItems[i]);
+        if (object == nullptr) continue;
+        // Copied: an event that changes the tables may have the standing list rebuilt while this walk goes on.
+        DispatchEntry entry{-1, -1, nullptr, nullptr};
+        if (g_EventTableStamp == tables && size_t(i) < standing.entries.size() &&
+            standing.entries[size_t(i)].objectIndex == list.m_pItems[i])
+            entry = standing.entries[size_t(i)];
+        Walk_Object(object,
+                    [&](CInstance* instance)
+                    {
+                        if (!Eligible(instance, stamp) || !test(instance)) return;
+                        if (entry.function != nullptr && instance->m_ObjectIndex == entry.objectIndex &&
+                            g_EventTableStamp == tables && RoomRequest == ROOM_REQUEST_NONE &&
+                            g_PerformEventDepth < PERFORM_EVENT_DEPTH_MAX)
+                            RunCompiled(entry, instance, kind, number);
+                        else
+                            PerformInstanceEventKept(&lookup, instance, instance, kind, number);
+                    });
+    }
 }
 
 bool HasShape(CInstance* instance)

@@ -1,0 +1,72 @@
+// The standing walk arrays. Each is checked against the lists' version, its list and the list's head and
+// count before use and taken again when any differs; the vectors keep their memory, so a frame in which no
+// list changes allocates nothing.
+#include "Files/Run/Run_Walk.h"
+
+#include <memory>
+#include <vector>
+
+uint32_t g_WalkArrayGeneration = 0;
+
+namespace
+{
+template <typename Item> struct StandingArray
+{
+    const void* list = nullptr;
+    const void* first = nullptr;
+    int32_t count = -1;
+    uint32_t version = 0;
+    std::vector<Item> items;
+
+    bool Holds(const void* l, const void* f, int32_t c) const
+    {
+        return list == l && first == f && count == c && version == g_InstanceListsVersion;
+    }
+    void Taken(const void* l, const void* f, int32_t c)
+    {
+        list = l;
+        first = f;
+        count = c;
+        version = g_InstanceListsVersion;
+        ++g_WalkArrayGeneration;
+    }
+};
+
+StandingArray<CInstance*> s_Active;
+// By object index; each array on its own, so that growing the table moves none of them.
+std::vector<std::unique_ptr<StandingArray<WalkNode>>> s_Objects;
+} // namespace
+
+void Walk_TakeActive(const InstanceList* list, CInstance* const** items, int32_t* count)
+{
+    StandingArray<CInstance*>& a = s_Active;
+    if (!a.Holds(list, list->m_pFirst, list->m_Count))
+    {
+        a.items.clear();
+        for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
+            a.items.push_back(instance);
+        a.Taken(list, list->m_pFirst, list->m_Count);
+    }
+    *items = a.items.data();
+    *count = int32_t(a.items.size());
+}
+
+void Walk_TakeObject(const CObject* object, const WalkNode** items, int32_t* count)
+{
+    const CObjectInstanceList* list = &object->m_Instances;
+    // An index outside the table's range shares slot 0: the array is then taken again whenever they alternate.
+    const size_t index = object->m_Index >= 0 && object->m_Index <= OBJECT_INDEX_MAX ? size_t(object->m_Index) : 0;
+    if (index >= s_Objects.size()) s_Objects.resize(index + 1);
+    std::unique_ptr<StandingArray<WalkNode>>& slot = s_Objects[index];
+    if (slot == nullptr) slot = std::make_unique<StandingArray<WalkNode>>();
+    StandingArray<WalkNode>& a = *slot;
+    if (!a.Holds(list, list->m_pFirst, list->m_Count))
+    {
+        a.items.clear();
+        for (CObjectInstanceNode* node = list->m_pFirst; node != nullptr; node = node->m_pNext)
+            a.items.push_back({node, node->m_pInstance});
+        a.Taken(list, list->m_pFirst, list->m_Count);
+    }
+    *items = a.items.data();
+    *count = int32_t(a.items.size());
+}
