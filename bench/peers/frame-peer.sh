@@ -15,7 +15,7 @@ out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 "$bench" --benchmark_repetitions=5 --benchmark_min_time=0.5 --benchmark_report_aggregates_only=true \
-  --benchmark_format=json >"$out/runner.json" 2>/dev/null
+  --benchmark_out="$out/runner.json" --benchmark_out_format=json >/dev/null 2>&1
 timeout -s KILL 300 love "$root/bench/peers/frame" >"$out/peer.txt" 2>/dev/null
 
 python3 - "$out/runner.json" "$out/peer.txt" <<'PY'
