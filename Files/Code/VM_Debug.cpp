@@ -9,12 +9,12 @@
 #include "Files/Code/VM_Stack.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Run/ObjectBase.h"
+#include "Files/Runtime/Timing.h"
 #include "Files/Support/DS_Grid.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Sequences.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/Timing.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 // their quarter ticks, and the frame-rate line in the built-in glyph sheet.
 #include "Files/Debug/BuiltinImages.h"
 #include "Files/Debug/DebugOverlay.h"
-#include "Win32/RunConfig.h"
+#include "Files/Runtime/RunConfig.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 
 #include <gtest/gtest.h>
