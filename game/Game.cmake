@@ -43,9 +43,11 @@ endforeach()
 add_custom_target(skarnhold_languages ALL DEPENDS ${GAME_LANGUAGE_COPIES})
 
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp)
+# Helper headers beside the scripts name variables and built-ins too.
+file(GLOB_RECURSE GAME_HEADERS CONFIGURE_DEPENDS game/*.h)
 add_custom_command(OUTPUT ${GAME_BUILD}/GameLink.cpp ${GAME_BUILD}/GameIndices.h
-  COMMAND skarnhold-linkgen ${GAME_ASSETS} ${GAME_BUILD}/GameLink.cpp ${GAME_BUILD}/GameIndices.h ${GAME_SOURCES}
-  DEPENDS skarnhold-linkgen ${GAME_SOURCES} ${GAME_ASSETS}/scripts.json ${GAME_ASSETS}/objects.json
+  COMMAND skarnhold-linkgen ${GAME_ASSETS} ${GAME_BUILD}/GameLink.cpp ${GAME_BUILD}/GameIndices.h ${GAME_SOURCES} ${GAME_HEADERS}
+  DEPENDS skarnhold-linkgen ${GAME_SOURCES} ${GAME_HEADERS} ${GAME_ASSETS}/scripts.json ${GAME_ASSETS}/objects.json
           ${GAME_ASSETS}/rooms.json ${GAME_ASSETS}/sounds.json ${GAME_ASSETS}/link.json
   COMMENT "Generating the game's code table" VERBATIM)
 
