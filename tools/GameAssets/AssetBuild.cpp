@@ -1,8 +1,9 @@
 // skarnhold-assets: makes the game's placeholder art, glyph sheets and sounds from the asset description and
 // writes them as container chunk files that the game's container description includes.
-//   skarnhold-assets <assets folder> <output folder> <font folder>
+//   skarnhold-assets <assets folder> <output folder> <font folder> <fallback face>
 // Sprites become labelled shapes packed into texture pages; skeleton sprites carry a one-slot skeleton with
-// every animation the game plays and a bounding box the size of the art; fonts are rendered with FreeType;
+// every animation the game plays and a bounding box the size of the art; fonts are rendered with FreeType,
+// Han, kana and Hangul from the fallback face; a language character that no face holds stops the build;
 // effects are short WAV tones, music is Ogg Vorbis with seamless loops.
 #include "Files/Sprite/SkeletonScramble.h"
 #include "tools/ContainerWriter/ContainerWriter.h"
@@ -433,9 +434,25 @@ struct FontResult
     std::vector<Pack::Glyph> glyphs;
 };
 
-FontResult RenderFont(FT_Face face, int32_t size, const std::set<char32_t>& characters)
+std::string Hex(uint32_t code)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X", code);
+    return text;
+}
+
+// The face that draws a character: the font's own face, else the fallback face; null when neither has it.
+FT_Face FaceFor(FT_Face face, FT_Face fallback, char32_t code)
+{
+    if (FT_Get_Char_Index(face, code) != 0) return face;
+    if (fallback != nullptr && FT_Get_Char_Index(fallback, code) != 0) return fallback;
+    return nullptr;
+}
+
+FontResult RenderFont(FT_Face face, FT_Face fallback, int32_t size, const std::set<char32_t>& characters)
 {
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
+    if (fallback != nullptr) FT_Set_Pixel_Sizes(fallback, 0, static_cast<FT_UInt>(size));
     const int32_t ascent = static_cast<int32_t>((face->size->metrics.ascender + 63) >> 6);
     const int32_t lineHeight = static_cast<int32_t>((face->size->metrics.height + 63) >> 6) + 2;
     struct Rendered
@@ -449,9 +466,10 @@ FontResult RenderFont(FT_Face face, int32_t size, const std::set<char32_t>& char
     for (char32_t code : characters)
     {
         Rendered r{code, {}, 0, 0, 0};
-        if (FT_Load_Char(face, code, FT_LOAD_RENDER) == 0)
+        const FT_Face from = FaceFor(face, fallback, code);
+        if (from != nullptr && FT_Load_Char(from, code, FT_LOAD_RENDER) == 0)
         {
-            const FT_GlyphSlot g = face->glyph;
+            const FT_GlyphSlot g = from->glyph;
             r.advance = static_cast<int32_t>(g->advance.x >> 6);
             r.offset = g->bitmap_left;
             r.top = ascent - g->bitmap_top;
@@ -754,7 +772,8 @@ void BuildSprites(const fs::path& assets, Output& out, FT_Face face)
     WriteText(out.folder / "sprites.json", chunk);
 }
 
-void BuildFonts(const fs::path& assets, Output& out, FT_Library library, const fs::path& fontFolder)
+void BuildFonts(const fs::path& assets, Output& out, FT_Library library, const fs::path& fontFolder,
+                const fs::path& fallbackFace)
 {
     std::set<char32_t> languageCharacters;
     if (fs::is_directory(assets / "languages"))
@@ -763,6 +782,11 @@ void BuildFonts(const fs::path& assets, Output& out, FT_Library library, const f
                 if (c >= 32) languageCharacters.insert(c);
     CFace regular(library, fontFolder / "DejaVuSans.ttf");
     CFace bold(library, fontFolder / "DejaVuSans-Bold.ttf");
+    CFace fallback(library, fallbackFace);
+    // A text the player would see as empty boxes is a fault of the language files or of the faces.
+    for (char32_t c : languageCharacters)
+        if (FaceFor(regular.Get(), fallback.Get(), c) == nullptr || FaceFor(bold.Get(), fallback.Get(), c) == nullptr)
+            throw BuildError("no face has a glyph for the language character U+" + Hex(uint32_t(c)));
     Json description(assets / "fonts.json");
     json_object* list = Get(description.root, "fonts");
     std::string chunk = "{\"tag\":\"FONT\",\"fonts\":[\n";
@@ -774,7 +798,7 @@ void BuildFonts(const fs::path& assets, Output& out, FT_Library library, const f
         const bool isBold = GetNumber(f, "bold", 0) != 0;
         if (size < 4 || size > 512) throw BuildError("font " + name + " has a size out of range");
         const std::set<char32_t> characters = CharacterSet(GetText(f, "characters", "ascii"), languageCharacters);
-        FontResult r = RenderFont(isBold ? bold.Get() : regular.Get(), size, characters);
+        FontResult r = RenderFont(isBold ? bold.Get() : regular.Get(), fallback.Get(), size, characters);
         const int32_t page = out.AddEntry(r.sheet);
         std::string e = "{\"name\":" + Quote(name) + ",\"displayName\":" +
                         Quote(isBold ? "DejaVu Sans Bold" : "DejaVu Sans") + ",\"size\":" + std::to_string(size) +
@@ -851,9 +875,9 @@ void WritePages(Output& out)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
+    if (argc != 5)
     {
-        std::fprintf(stderr, "usage: skarnhold-assets <assets folder> <output folder> <font folder>\n");
+        std::fprintf(stderr, "usage: skarnhold-assets <assets folder> <output folder> <font folder> <fallback face>\n");
         return 2;
     }
     try
@@ -867,7 +891,7 @@ int main(int argc, char** argv)
         {
             CFace labels(library, fs::path(argv[3]) / "DejaVuSans-Bold.ttf");
             BuildSprites(assets, out, labels.Get());
-            BuildFonts(assets, out, library, argv[3]);
+            BuildFonts(assets, out, library, argv[3], argv[4]);
         }
         FT_Done_FreeType(library);
         BuildSounds(assets, out);
