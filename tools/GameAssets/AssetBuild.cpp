@@ -395,7 +395,56 @@ void AddRange(std::set<char32_t>& set, char32_t first, char32_t last)
         set.insert(c);
 }
 
-std::set<char32_t> CharacterSet(const std::string& kind, const std::set<char32_t>& languageCharacters)
+// The language files by the font group that draws them (the group of the language's row); the two Chinese
+// files also feed the unused Chinese fonts.
+struct LanguageTexts
+{
+    std::map<std::string, std::set<char32_t>> byGroup;      // every text of the group's files
+    std::map<std::string, std::set<char32_t>> comboByGroup; // the texts drawn in the huge combo font
+    std::set<char32_t> names;                               // every file's own name, drawn in any language
+    std::set<char32_t> all;
+};
+
+const char* GroupOf(const std::string& file)
+{
+    static const std::map<std::string, const char*> groups = {
+        {"l_dutch.txt", "latin1"},      {"l_german.txt", "latin1"},     {"l_italian.txt", "latin1"},
+        {"l_swedish.txt", "latin1"},    {"l_chinese_s.txt", "wide"},    {"l_chinese_t.txt", "wide"},
+        {"l_french.txt", "wide"},       {"l_japanese.txt", "wide"},     {"l_korean.txt", "wide"},
+        {"l_portuguese.txt", "wide"},   {"l_spanish.txt", "wide"},      {"l_polish.txt", "cyrillic"},
+        {"l_romanian.txt", "cyrillic"}, {"l_russian.txt", "cyrillic"},  {"l_turkish.txt", "cyrillic"},
+        {"l_ukranian.txt", "cyrillic"}};
+    const auto found = groups.find(file);
+    return found != groups.end() ? found->second : "ascii";
+}
+
+LanguageTexts ReadLanguages(const fs::path& folder)
+{
+    // The closing lines of a stage and the combo label are drawn in the combo font.
+    static const std::set<size_t> comboLines = {210, 216, 229};
+    LanguageTexts texts;
+    if (!fs::is_directory(folder)) return texts;
+    for (const fs::directory_entry& file : fs::directory_iterator(folder))
+    {
+        const std::string name = file.path().filename().string();
+        const std::string group = GroupOf(name);
+        std::istringstream in(ReadText(file.path()));
+        size_t line = 0;
+        for (std::string text; std::getline(in, text); ++line)
+            for (char32_t c : Utf8ToCodes(text))
+            {
+                if (c < 32) continue;
+                texts.all.insert(c);
+                texts.byGroup[group].insert(c);
+                if (line == 0) texts.names.insert(c);
+                if (comboLines.count(line)) texts.comboByGroup[group].insert(c);
+                if (comboLines.count(line) && name.rfind("l_chinese", 0) == 0) texts.comboByGroup["chinese"].insert(c);
+            }
+    }
+    return texts;
+}
+
+std::set<char32_t> CharacterSet(const std::string& kind, const LanguageTexts& languages)
 {
     std::set<char32_t> set;
     if (kind == "ascii")
@@ -403,28 +452,26 @@ std::set<char32_t> CharacterSet(const std::string& kind, const std::set<char32_t
         AddRange(set, 32, 127);
         return set;
     }
+    const auto add = [&](const std::map<std::string, std::set<char32_t>>& by, const std::string& group) {
+        const auto found = by.find(group);
+        if (found != by.end()) set.insert(found->second.begin(), found->second.end());
+    };
     if (kind.rfind("combo", 0) == 0)
     {
         AddRange(set, 32, 95); // space, digits, punctuation and the capitals of the combo banners
         set.insert('x');
-        if (kind == "combo") return set;
-        AddRange(set, 0xC0, 0xDE);
-        if (kind == "combo_cyrillic") AddRange(set, 0x410, 0x42F);
+        add(languages.comboByGroup, kind == "combo" ? "ascii" : kind.substr(6));
+        return set;
     }
-    else
-    {
-        AddRange(set, 32, 126);
-        AddRange(set, 0xA0, 0xFF);
-        for (char32_t c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2122})
-            set.insert(c);
-        if (kind == "wide" || kind == "cyrillic") AddRange(set, 0x100, 0x17F);
-        if (kind == "cyrillic") AddRange(set, 0x400, 0x45F);
-    }
-    // Every group font can draw every text of the language files, the language names included.
-    for (char32_t c : languageCharacters)
-        if (c > 0xFFFF) continue;
-        else if (kind.rfind("combo", 0) != 0 || c < 0x80 || c >= 0x2E80)
-            set.insert(c);
+    AddRange(set, 32, 126);
+    AddRange(set, 0xA0, 0xFF);
+    for (char32_t c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2122})
+        set.insert(c);
+    if (kind == "wide" || kind == "cyrillic") AddRange(set, 0x100, 0x17F);
+    if (kind == "cyrillic") AddRange(set, 0x400, 0x45F);
+    // A group font draws every text of its own languages and the names of all seventeen.
+    add(languages.byGroup, kind);
+    set.insert(languages.names.begin(), languages.names.end());
     return set;
 }
 
@@ -775,16 +822,12 @@ void BuildSprites(const fs::path& assets, Output& out, FT_Face face)
 void BuildFonts(const fs::path& assets, Output& out, FT_Library library, const fs::path& fontFolder,
                 const fs::path& fallbackFace)
 {
-    std::set<char32_t> languageCharacters;
-    if (fs::is_directory(assets / "languages"))
-        for (const fs::directory_entry& file : fs::directory_iterator(assets / "languages"))
-            for (char32_t c : Utf8ToCodes(ReadText(file.path())))
-                if (c >= 32) languageCharacters.insert(c);
+    const LanguageTexts languages = ReadLanguages(assets / "languages");
     CFace regular(library, fontFolder / "DejaVuSans.ttf");
     CFace bold(library, fontFolder / "DejaVuSans-Bold.ttf");
     CFace fallback(library, fallbackFace);
     // A text the player would see as empty boxes is a fault of the language files or of the faces.
-    for (char32_t c : languageCharacters)
+    for (char32_t c : languages.all)
         if (FaceFor(regular.Get(), fallback.Get(), c) == nullptr || FaceFor(bold.Get(), fallback.Get(), c) == nullptr)
             throw BuildError("no face has a glyph for the language character U+" + Hex(uint32_t(c)));
     Json description(assets / "fonts.json");
@@ -797,7 +840,7 @@ void BuildFonts(const fs::path& assets, Output& out, FT_Library library, const f
         const int32_t size = static_cast<int32_t>(GetNumber(f, "size", 12));
         const bool isBold = GetNumber(f, "bold", 0) != 0;
         if (size < 4 || size > 512) throw BuildError("font " + name + " has a size out of range");
-        const std::set<char32_t> characters = CharacterSet(GetText(f, "characters", "ascii"), languageCharacters);
+        const std::set<char32_t> characters = CharacterSet(GetText(f, "characters", "ascii"), languages);
         FontResult r = RenderFont(isBold ? bold.Get() : regular.Get(), fallback.Get(), size, characters);
         const int32_t page = out.AddEntry(r.sheet);
         std::string e = "{\"name\":" + Quote(name) + ",\"displayName\":" +
