@@ -36,6 +36,7 @@ bool g_ObjectModel = false;
 bool g_VMListing = false;
 VMMachine* VM_CurrentMachine = nullptr;
 int64_t g_VMStepBudget = -1;
+bool g_VMQuickPath = true;
 
 bool VM_DebugLoopWanted();
 void VM_RunDebugLoop(VMMachine& m);
@@ -1488,9 +1489,12 @@ constexpr std::array<uint8_t, 256> kFastHandler = [] {
 // handler jumping straight to the next. Each takes the same steps as its general handler; whatever could take
 // another path, fail or grow the stack is left undone and returns to the general loop, which then runs that
 // instruction.
-void RunFast(VMMachine& m)
+// A counting run (a step budget is set) spends one step per instruction it completes and leaves the
+// instruction that would pass the budget to the general loop, which reports it.
+template <bool kCounting> void RunFast(VMMachine& m)
 {
     static void* const kLabels[] = {&&out, &&push, &&pushImmediate, &&pop, &&arithmetic, &&set, &&branch, &&pushBuiltin};
+    int64_t left = kCounting ? g_VMStepBudget : 0;
     const uint8_t* const code = m.pBytecode;
     const int32_t limit = m.codeLength - 4;
     RValue* const values = m.pValues;
@@ -1500,15 +1504,21 @@ void RunFast(VMMachine& m)
     int64_t sp = m.sp;
     uint32_t w;
 
-#define VM_FAST_NEXT()                                                                                                 \
+#define VM_FAST_DISPATCH()                                                                                             \
     do                                                                                                                 \
     {                                                                                                                  \
-        if (pc < 0 || pc > limit) goto out;                                                                            \
+        if (pc < 0 || pc > limit || (kCounting && left == 0)) goto out;                                               \
         w = ReadWord(code + pc);                                                                                       \
         goto* kLabels[kFastHandler[w >> 24]];                                                                          \
     } while (0)
+#define VM_FAST_NEXT()                                                                                                 \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (kCounting) --left;                                                                                         \
+        VM_FAST_DISPATCH();                                                                                            \
+    } while (0)
 
-    VM_FAST_NEXT();
+    VM_FAST_DISPATCH();
 
 push:
 {
@@ -1666,6 +1676,7 @@ pushBuiltin:
     BuiltinVariable_Get(nullptr, id, ARRAY_INDEX_NONE, &result);
     if (m.stopped || m.pValues != values || m.sp != sp)
     {
+        if (kCounting) g_VMStepBudget = left - 1;
         VMStack::PushValue(m, result);
         return;
     }
@@ -1675,23 +1686,26 @@ pushBuiltin:
     VM_FAST_NEXT();
 }
 #undef VM_FAST_NEXT
+#undef VM_FAST_DISPATCH
 
 out:
     m.sp = sp;
     m.programCounter = pc;
+    if (kCounting) g_VMStepBudget = left;
 }
 
 void RunPlain(VMMachine& m)
 {
-    // A bounded run counts every instruction, which only the general loop does.
-    const bool fast = g_VMStepBudget < 0;
     do
     {
         while (!m.stopped && m.programCounter < m.codeLength)
         {
-            if (fast)
+            if (g_VMQuickPath)
             {
-                RunFast(m);
+                if (g_VMStepBudget < 0)
+                    RunFast<false>(m);
+                else
+                    RunFast<true>(m);
                 if (m.programCounter >= m.codeLength) continue;
             }
             uint32_t w;

@@ -231,8 +231,8 @@ TEST_F(BytecodeWorld, BranchesLoopAndSkip)
     EXPECT_FALSE(errors.Raised()) << errors.Report();
 }
 
-// The plain loop runs common instructions on a quicker path; a bounded run counts every instruction and so
-// takes only the general handlers. Both must give the same results and the same errors.
+// The plain loop runs common instructions on a quicker path; both must give the results and the errors of the
+// general handlers, also when a step budget bounds the run.
 TEST_F(BytecodeWorld, TheQuickPathGivesWhatTheGeneralHandlersGive)
 {
     std::string deep;
@@ -268,20 +268,39 @@ TEST_F(BytecodeWorld, TheQuickPathGivesWhatTheGeneralHandlersGive)
     };
     for (const std::string& program : programs)
     {
-        std::string outcome[2];
-        for (int bounded = 0; bounded < 2; ++bounded)
+        std::string outcome[3];
+        for (int way = 0; way < 3; ++way)
         {
             ErrorCapture errors;
             CBytecodeGame game({{"quick", Lines(program)}});
             ASSERT_TRUE(game.Loaded()) << game.LoadLog();
             StartWorld();
             CInstance* self = Make(100001, parent);
-            g_VMStepBudget = bounded != 0 ? int64_t(1) << 40 : -1;
-            outcome[bounded] = Run(game, 0, self, self) + " | " + errors.Report();
+            g_VMQuickPath = way != 1;
+            g_VMStepBudget = way == 2 ? int64_t(1) << 40 : -1;
+            outcome[way] = Run(game, 0, self, self) + " | " + errors.Report();
             g_VMStepBudget = -1;
+            g_VMQuickPath = true;
             TearDown();
         }
         EXPECT_EQ(outcome[0], outcome[1]) << program;
+        EXPECT_EQ(outcome[2], outcome[1]) << program;
+    }
+    // A budget stops the run at the same instruction either way: ten loop turns of five instructions each.
+    const std::string loop = "push.d 0|pop.v.d local.i|top:|push.v local.i|push.d 1|add.d.v|pop.v.v local.i|b top";
+    for (bool quick : {true, false})
+    {
+        ErrorCapture errors;
+        CBytecodeGame game({{"budget", Lines(loop)}});
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        g_VMQuickPath = quick;
+        g_VMStepBudget = 2 + 5 * 10;
+        Run(game, 0);
+        const int64_t left = g_VMStepBudget;
+        g_VMStepBudget = -1;
+        g_VMQuickPath = true;
+        EXPECT_TRUE(errors.Reported("Execution stopped: the run took more instructions than it may")) << errors.Report();
+        EXPECT_EQ(left, -1) << (quick ? "quick" : "general");
     }
 }
 
