@@ -1466,6 +1466,45 @@ namespace
     return *slot < uint32_t(holder->m_SlotCount) ? holder : nullptr;
 }
 
+// The ids of the built-in variables argument0, argument1 ...: a script's reads of its arguments skip the
+// getter. They are looked up by name whenever the built-in table changes size, and trusted only while the
+// first one still has the getter it had then.
+struct ArgumentVariables
+{
+    int32_t tableCount = -1;
+    int32_t first = -1;
+    int32_t count = 0;
+    BuiltinVariableGetter getter = nullptr;
+};
+ArgumentVariables s_ArgumentVariables;
+
+void FindArgumentVariables()
+{
+    ArgumentVariables& a = s_ArgumentVariables;
+    a = ArgumentVariables{};
+    a.tableCount = g_BuiltinVariableCount;
+    a.first = BuiltinVariable_Find("argument0");
+    if (a.first < 0) return;
+    a.getter = g_BuiltinVariables[a.first].m_pGetter;
+    char name[32];
+    while (a.first + a.count < g_BuiltinVariableCount && a.count < 100)
+    {
+        std::snprintf(name, sizeof name, "argument%d", a.count);
+        const char* registered = g_BuiltinVariables[a.first + a.count].m_pName;
+        if (registered == nullptr || std::strcmp(registered, name) != 0) break;
+        ++a.count;
+    }
+}
+
+// The argument number a built-in variable id reads, or -1.
+inline int32_t ArgumentNumber(int32_t id)
+{
+    const ArgumentVariables& a = s_ArgumentVariables;
+    if (a.tableCount != g_BuiltinVariableCount) FindArgumentVariables();
+    const uint32_t n = uint32_t(id - a.first);
+    return a.first >= 0 && n < uint32_t(a.count) && g_BuiltinVariables[a.first].m_pGetter == a.getter ? int32_t(n) : -1;
+}
+
 // Which of RunFast's handlers takes an opcode byte; 0 returns to the general loop.
 constexpr std::array<uint8_t, 256> kFastHandler = [] {
     std::array<uint8_t, 256> t{};
@@ -1666,6 +1705,17 @@ pushBuiltin:
     if (sp - 1 < VMStack::kMargin || pc + 4 > limit) goto out;
     const int32_t id = int32_t(ReadWord(code + pc + 4) & 0x0FFFFFFFu);
     if (id >= g_BuiltinVariableCount) goto out;
+    // A passed argument that holds no reference is copied as its getter would copy it.
+    const int32_t argument = ArgumentNumber(id);
+    if (argument >= 0 && argument < VM_ArgumentCount && VM_Arguments != nullptr &&
+        !RValue_IsCounted(VM_Arguments[argument].kind))
+    {
+        --sp;
+        values[sp] = VM_Arguments[argument];
+        types[sp] = VM_VARIABLE;
+        pc += 8;
+        VM_FAST_NEXT();
+    }
     // The getter sees the machine as the general loop leaves it.
     m.currentInstruction = pc;
     pc += 8;
