@@ -268,28 +268,24 @@ TEST(BytecodeRunner, TheTablesGiveTheSameValuesThroughTheRunnerAsInProcess)
 {
     // In process: each row's value, and its text form, which the runner's run must print.
     std::vector<std::string> texts;
-    Object_Init();
-    const int32_t object = Object_Add();
     for (const TableRow& row : RunnerRows())
     {
-        CInstance instance(0.0f, 0.0f, 100001, object, true);
-        CInstance* self = &instance;
         ErrorCapture errors;
         VMTest::GameOptions options;
         options.extra = [](Pack::CContainerWriter& w) {
-            w.AddScripts({Pack::Script{"scr_fail", 1}, Pack::Script{"scr_add", 2}});
+            w.AddScripts({Pack::Script{"scr_fail", 2}, Pack::Script{"scr_add", 3}});
         };
-        VMTest::CBytecodeGame game({{"row", Lines(row.program)}, {"scr_fail", "exit.i\n"}, {"scr_add", Lines(kAddScript)}},
+        const std::string conversion = row.type == 's' ? "" : std::string("|conv.") + row.type + ".s";
+        VMTest::CBytecodeGame game({{"row", Lines(row.program)}, {"text", Lines(row.program + conversion)},
+                                    {"scr_fail", "exit.i\n"}, {"scr_add", Lines(kAddScript)}},
                                    options);
         ASSERT_TRUE(game.Loaded()) << game.LoadLog();
-        RValue value = game.Run(0, self, self);
+        // The game's load starts the object table afresh: self belongs to an object added after it.
+        CInstance instance(0.0f, 0.0f, 100001, Object_Add(), true);
+        RValue value = game.Run(0, &instance, &instance);
         EXPECT_EQ(VMTest::Describe(value), row.expected) << row.program << errors.Report();
         if (RValue_CanOwn(&value)) RValueRelease(&value);
-        const std::string conversion = row.type == 's' ? "" : std::string("|conv.") + row.type + ".s";
-        VMTest::CBytecodeGame text({{"row", Lines(row.program + conversion)}, {"scr_fail", "exit.i\n"},
-                                    {"scr_add", Lines(kAddScript)}},
-                                   options);
-        RValue printed = text.Run(0, self, self);
+        RValue printed = game.Run(1, &instance, &instance);
         texts.push_back(RValueStringPtr(&printed) != nullptr ? RValueStringPtr(&printed) : "<none>");
         if (RValue_CanOwn(&printed)) RValueRelease(&printed);
         EXPECT_FALSE(errors.Raised()) << row.program << errors.Report();
