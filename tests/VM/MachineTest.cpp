@@ -102,6 +102,7 @@ TEST_F(BytecodeWorld, VariablesInEveryScopeKeepWhatWasStored)
         {"push.i 3|push.d 19|pop.i.d self.arr[]|push.i 3|push.v self.arr[]", "real 19"},
         {"push.v -14.a|popz.v|push.d 17", "real 17"},
         {"push.d 18|pop.i.d self.a|push.v self.a", "real 18"},
+        {"push.d 20|pop.v.d -11.g|push.v -11.g", "real 20"},
     };
     for (const Row& row : rows)
     {
