@@ -128,16 +128,19 @@ void Audio_SyncDebug()
         CAudioSound* sound = sounds[size_t(i)];
         if (sound != nullptr && sound->m_SampleRate == 0) COggAudio::ReadSoundInfo(sound);
         const int64_t total = sound != nullptr ? sound->m_TotalSamples : 0;
-        uint32_t colour = sound != nullptr && sound->m_Gain.load(std::memory_order_relaxed) > 0.01f ? 0xFF00FF00u
-                                                                                                    : 0xFF0000FFu;
+        uint32_t colour =
+            sound != nullptr && sound->m_Gain.load(std::memory_order_relaxed) > 0.01f ? 0xFF00FF00u : 0xFF0000FFu;
         if (state == AL_INITIAL)
             colour = 0xFF00FFFFu;
         else if (state == AL_PAUSED)
             colour = 0xFFFF0000u;
         else if (state == AL_STOPPED)
             colour = 0xFFFF00FFu;
-        DebugOverlay_Print(10, int32_t(y), outline, colour, "Channel %d : %s : %lld bytes %d channels %d hz synclen %lld (%lld)",
-                           i, sound == nullptr ? "NULL" : sound->m_pFileName != nullptr ? sound->m_pFileName : "",
+        DebugOverlay_Print(10, int32_t(y), outline, colour,
+                           "Channel %d : %s : %lld bytes %d channels %d hz synclen %lld (%lld)", i,
+                           sound == nullptr                ? "NULL"
+                           : sound->m_pFileName != nullptr ? sound->m_pFileName
+                                                           : "",
                            static_cast<long long>(started ? total : 0), sound != nullptr ? sound->m_Channels : 0,
                            sound != nullptr && sound->m_SampleRate > 0 ? sound->m_SampleRate : 44100,
                            static_cast<long long>(total), static_cast<long long>(total > 0 ? written % total : 0));
