@@ -20,7 +20,19 @@ public:
     void Add(const RValue* value)
     {
         if (m_Count >= m_Capacity) GrowForAdd();
-        RValueAssign(&m_pItems[m_Count], value);
+        RValue* slot = &m_pItems[m_Count];
+        if (!RValue_IsCounted(slot->kind) && !RValue_IsCounted(value->kind))
+        {
+            // Field by field: a value built just before the call was stored that way, and one 16-byte read of
+            // it would wait for those stores to reach the cache.
+            slot->v64 = value->v64;
+            slot->flags = value->flags;
+            slot->kind = value->kind;
+        }
+        else
+        {
+            RValueAssign(slot, value);
+        }
         ++m_Count;
     }
     // pos == count appends; outside 0..count nothing happens.
@@ -56,7 +68,9 @@ public:
     bool FromText(const char* text, bool legacy);
 
     int32_t m_Count = 0;
+    // The list's capacity by its growth rule; the slot array may hold more (m_Allocated).
     int32_t m_Capacity = 0;
+    int32_t m_Allocated = 0;
     RValue* m_pItems = nullptr;
     // Set while the list clears, so that a chain of marks leading back here cannot clear it again.
     bool m_Clearing = false;
