@@ -39,13 +39,17 @@ CDS_List::~CDS_List()
 void CDS_List::Grow(int32_t capacity)
 {
     if (capacity <= m_Capacity) return;
-    // The capacity follows the list's own rule, but the slot array under it doubles, so that a list built by
-    // adding copies each value about once, not once per step of the rule. Slots past the capacity are never
-    // read; each joins the list as a plain real 0 when the capacity reaches it.
+    // The capacity follows the list's own rule, but the slot array under it grows fourfold (by half once it
+    // is large), so that a list built by adding copies each value about once, not once per step of the rule.
+    // The steep steps also keep the blocks a list leaves behind smaller than the one it holds, so that freeing
+    // a large list does not make the C heap hand its pages back to the system only to fault them in again.
+    // Slots past the capacity are never read; each joins the list as a plain real 0 when the capacity reaches it.
     if (capacity > m_Allocated)
     {
-        const int64_t doubled = std::max<int64_t>(capacity, int64_t(m_Allocated) * 2);
-        const auto allocated = int32_t(std::min<int64_t>(doubled, std::max<int64_t>(capacity, DS_LIST_MAX_COUNT + 16)));
+        constexpr int64_t kSteepUpTo = int64_t(1) << 20;
+        const int64_t grown = m_Allocated < kSteepUpTo ? int64_t(m_Allocated) * 4 : int64_t(m_Allocated) * 3 / 2;
+        const int64_t wanted = std::max<int64_t>(capacity, grown);
+        const auto allocated = int32_t(std::min<int64_t>(wanted, std::max<int64_t>(capacity, DS_LIST_MAX_COUNT + 16)));
         auto* items = static_cast<RValue*>(
             MemoryManager::Alloc(sizeof(RValue) * size_t(allocated), "Files/Support/DS_List", __LINE__, false));
         if (m_Capacity > 0) std::memcpy(items, m_pItems, sizeof(RValue) * size_t(m_Capacity));

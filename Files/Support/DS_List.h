@@ -22,17 +22,9 @@ public:
         if (m_Count >= m_Capacity) GrowForAdd();
         RValue* slot = &m_pItems[m_Count];
         if (!RValue_IsCounted(slot->kind) && !RValue_IsCounted(value->kind))
-        {
-            // Field by field: a value built just before the call was stored that way, and one 16-byte read of
-            // it would wait for those stores to reach the cache.
-            slot->v64 = value->v64;
-            slot->flags = value->flags;
-            slot->kind = value->kind;
-        }
+            CopyPlain(slot, value);
         else
-        {
             RValueAssign(slot, value);
-        }
         ++m_Count;
     }
     // pos == count appends; outside 0..count nothing happens.
@@ -45,7 +37,7 @@ public:
         if (previous == nullptr && pos >= 0 && pos < m_Count && !RValue_IsCounted(value->kind) &&
             !RValue_IsCounted(m_pItems[pos].kind))
         {
-            m_pItems[pos] = *value;
+            CopyPlain(&m_pItems[pos], value);
             return true;
         }
         return SetSlow(pos, value, previous);
@@ -76,6 +68,14 @@ public:
     bool m_Clearing = false;
 
 private:
+    // Field by field: a value built just before the call was stored that way, and one 16-byte read of it
+    // would wait for those stores to reach the cache.
+    static void CopyPlain(RValue* slot, const RValue* value)
+    {
+        slot->v64 = value->v64;
+        slot->flags = value->flags;
+        slot->kind = value->kind;
+    }
     void Grow(int32_t capacity);
     void GrowForAdd();
     bool SetSlow(int64_t pos, const RValue* value, RValue* previous);
