@@ -272,7 +272,7 @@ TEST(BytecodeRunner, TheTablesGiveTheSameValuesThroughTheRunnerAsInProcess)
     }
     for (bool newForm : {true, false})
     {
-        SaveArea save;
+        Fixture::CRunnerSaveArea save;
         const std::vector<uint8_t> game =
             RoomGame({{"room_first_create", Lines(code + "push.d 0|popz.d")}, {"scr_fail", "exit.i\n"},
                       {"scr_add", Lines(kAddScript)}},
@@ -305,7 +305,7 @@ TEST(BytecodeRunner, ErrorsOfEachGroupReachTheRunnersReport)
     };
     for (const auto& [program, message] : rows)
     {
-        SaveArea save;
+        Fixture::CRunnerSaveArea save;
         Fixture::RunOptions options;
         options.executable = "skarnhold-runner";
         Fixture::RunResult run = Fixture::RunProcessOn(RoomGame({{"room_first_create", Lines(program)}}), options);
