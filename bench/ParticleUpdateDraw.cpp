@@ -66,8 +66,15 @@ void BM_PlainLoop(benchmark::State& state)
     Random_Seed(1);
     std::vector<Plain> particles(kParticles);
     for (int32_t i = 0; i < kParticles; ++i)
-        particles[size_t(i)] = Plain{float(Random_Real(kWidth)), float(Random_Real(kHeight)), 2.0f,
-                                     float(Random_Real(360)), 0.3f, 1.0f, 0, 1000000000, 0xFF};
+        particles[size_t(i)] = Plain{float(Random_Real(kWidth)),
+                                     float(Random_Real(kHeight)),
+                                     2.0f,
+                                     float(Random_Real(360)),
+                                     0.3f,
+                                     1.0f,
+                                     0,
+                                     1000000000,
+                                     0xFF};
     std::vector<VertexPosColourUV> vertices(size_t(kParticles) * 6);
     D3DMATRIX identity{}, projection{};
     identity._11 = identity._22 = identity._33 = identity._44 = 1.0f;

@@ -135,7 +135,13 @@ inline double GetGlobalReal(const VariableSlotRecord& variable)
 }
 
 // Elements of array variables: [index] of an instance's array (view_xview[0] ...) and [row, column] of a
-// global two-dimensional array (ACHIEVEMENT_ARRAY[row, 1] ...).
+// global two-dimensional array (ACHIEVEMENT_ARRAY[row, 1] ...); At gives the one index of [row, column].
+inline int32_t At(int32_t row, int32_t column)
+{
+    // An index that does not fit is passed on as -1, which the array access reports.
+    const int64_t index = int64_t(row) * ARRAY_ROW_STRIDE + column;
+    return row < 0 || column < 0 || index > INT32_MAX ? -1 : static_cast<int32_t>(index);
+}
 inline Value GetAt(CInstance* instance, const VariableSlotRecord& variable, int32_t index)
 {
     Value v;
@@ -146,15 +152,41 @@ inline void SetAt(CInstance* instance, const VariableSlotRecord& variable, int32
 {
     Variable_SetValue(instance, variable.id, index, value.Raw());
 }
+inline Value GetGlobalAt(const VariableSlotRecord& variable, int32_t index)
+{
+    Value v;
+    Global_GetValue(variable.id, index, v.Raw());
+    return v;
+}
+inline void SetGlobalAt(const VariableSlotRecord& variable, int32_t index, const Value& value)
+{
+    Global_SetValue(variable.id, index, value.Raw());
+}
+
+// A real as an array index or count: truncated toward zero; NaN, infinities and values outside 32 bits
+// become -1, which every array access reports instead of wrapping round.
+inline int32_t ToIndex(double value)
+{
+    return value > -2147483649.0 && value < 2147483648.0 ? static_cast<int32_t>(value) : -1;
+}
+
+// Argument i of a script; undefined when the call passed fewer.
+inline Value Argument(int32_t argumentCount, RValue** arguments, int32_t i)
+{
+    Value v;
+    if (i < argumentCount && arguments != nullptr && arguments[i] != nullptr) RValueAssign(v.Raw(), arguments[i]);
+    return v;
+}
+
 inline Value GetGlobalAt(const VariableSlotRecord& variable, int32_t row, int32_t column)
 {
     Value v;
-    Global_GetValue(variable.id, row * ARRAY_ROW_STRIDE + column, v.Raw());
+    Global_GetValue(variable.id, At(row, column), v.Raw());
     return v;
 }
 inline void SetGlobalAt(const VariableSlotRecord& variable, int32_t row, int32_t column, const Value& value)
 {
-    Global_SetValue(variable.id, row * ARRAY_ROW_STRIDE + column, value.Raw());
+    Global_SetValue(variable.id, At(row, column), value.Raw());
 }
 
 // A variable of the instance a target names (target.x): an instance id, or the first instance of an
@@ -163,12 +195,12 @@ inline void SetGlobalAt(const VariableSlotRecord& variable, int32_t row, int32_t
 inline Value GetOn(const Value& target, const VariableSlotRecord& variable)
 {
     Value v;
-    Variable_GetValueOnTarget(static_cast<int32_t>(target.Real()), variable.id, ARRAY_INDEX_NONE, v.Raw());
+    Variable_GetValueOnTarget(ToIndex(target.Real()), variable.id, ARRAY_INDEX_NONE, v.Raw());
     return v;
 }
 inline void SetOn(const Value& target, const VariableSlotRecord& variable, const Value& value)
 {
-    Variable_SetValueOnTarget(static_cast<int32_t>(target.Real()), variable.id, ARRAY_INDEX_NONE, value.Raw());
+    Variable_SetValueOnTarget(ToIndex(target.Real()), variable.id, ARRAY_INDEX_NONE, value.Raw());
 }
 
 // Notes once that a built-in the game calls is not in this runner.
@@ -222,12 +254,15 @@ template <typename Body> void With(int32_t target, CInstance*& self, CInstance*&
     while (WithIteratorNext(&scope.it, &self));
 }
 
-// The scripting language's equality of reals: equal within the comparison epsilon.
+// The scripting language's comparisons of reals: equal within the comparison epsilon (math_set_epsilon),
+// and an ordering that holds only outside it.
 inline bool Equal(double a, double b)
 {
     const double d = a - b;
-    return d <= 1e-10 && d >= -1e-10;
+    return d <= g_MathEpsilon && d >= -g_MathEpsilon;
 }
+inline bool Less(double a, double b) { return !Equal(a, b) && a < b; }
+inline bool Greater(double a, double b) { return !Equal(a, b) && a > b; }
 
 // A state machine's text (fsm_state, FSM_GAME ...) compared with one of its states.
 inline bool StateIs(const Value& state, const char* name)

@@ -1,44 +1,157 @@
-// Skeleton-animated sprites as the sprite and instance code reach them: the sprite's skeleton data, loaded
-// from a SPRT block or a ".json" file, drawn on behalf of an instance, and the per-instance pose with its
-// collision tests.
+// Skeleton-animated sprites: the sprite's skeleton data (loaded from a SPRT block or a ".json" and ".atlas"
+// pair), drawing through the vertex batcher, and the per-instance pose that follows image_index at room
+// speed, with its attachments, bones, bounding box and collision tests.
 #pragma once
 
 #include "Files/Sprite/Sprite_Class.h"
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
-class CSkeletonSprite;
+class CInstance;
+class CDS_List;
+class SkAtlas;
+class SkSkeletonJson;
+class SkSkeletonData;
+class SkSkeleton;
+class SkSkeletonBounds;
+class SkAnimation;
+class SkAnimationState;
+class SkAnimationStateData;
+struct SkRegionAttachment;
 
-// Null when the block or the file holds no usable skeleton.
+// Where an instance puts its skeleton: frame, position, scales and angle in degrees.
+struct SkeletonPose
+{
+    int32_t frame;
+    float x, y, xscale, yscale, angle;
+};
+
+// The texture behind a skeleton block read last (its image follows the atlas text in the block).
+struct SkeletonTextureSource
+{
+    const uint8_t* data;
+    uint32_t length;
+    int32_t width, height;
+};
+
+class CSkeletonSprite
+{
+public:
+    CSkeletonSprite() = default;
+    ~CSkeletonSprite() { Destroy(); }
+    CSkeletonSprite(const CSkeletonSprite&) = delete;
+    CSkeletonSprite& operator=(const CSkeletonSprite&) = delete;
+
+    bool IsValid() const { return m_pJson != nullptr && m_pData != nullptr && m_pAtlas != nullptr; }
+    // The block after its five words: JSON text, atlas text (both scrambled), then the page's PNG.
+    void LoadFromMemory(const uint8_t* data, uint32_t jsonLength, uint32_t atlasLength, uint32_t textureLength,
+                        int32_t textureWidth, int32_t textureHeight);
+    bool LoadFromFile(const char* path);
+    bool LoadFiles(const char* name, const char* folder);
+    void Destroy();
+
+    void Draw(int32_t frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour, float alpha);
+    void DrawAnimation(const char* animation, const char* skin, int32_t frame, float x, float y, float xscale,
+                       float yscale, float angle, uint32_t colour, float alpha, CInstance* instance);
+    void DrawTime(const char* animation, const char* skin, float time, float x, float y, float xscale, float yscale,
+                  float angle, uint32_t colour, float alpha);
+    void DrawCollision(const char* animation, int32_t frame, float x, float y, float xscale, float yscale,
+                       float angle);
+    void ListAnimations(CDS_List* list) const;
+    void ListSkins(CDS_List* list) const;
+    void ListSlots(CDS_List* list) const;
+
+    static void DrawSlots(const SkSkeleton* skeleton, uint32_t colour, float alpha);
+    static void DrawBounds(const SkSkeletonBounds* bounds);
+
+    SkSkeletonJson* m_pJson = nullptr;
+    SkSkeletonData* m_pData = nullptr;
+    SkAtlas* m_pAtlas = nullptr;
+};
+
+// The sprite code's entry points. Null when the block or the file holds no usable skeleton.
 CSkeletonSprite* SkeletonSprite_LoadFromBlock(const uint8_t* block, uint32_t size);
 CSkeletonSprite* SkeletonSprite_LoadFromFile(const char* path);
 void SkeletonSprite_Delete(CSkeletonSprite* skeleton);
 void SkeletonSprite_Draw(CSkeletonSprite* skeleton, int32_t frame, float x, float y, float xscale, float yscale,
                          float angle, uint32_t colour, float alpha);
+// The console lines and the skeleton data's reader error of the last load, for tests and diagnostics.
+const char* SkeletonSprite_LastError();
+
+// Room speed for skeleton timing: the current room's, 30 without a room.
+int32_t Skeleton_RoomSpeed();
+// Frames in one loop of an animation: trunc(speed × duration + 0.5), kept within 0..2147483647.
+int32_t Skeleton_FrameCount(int32_t speed, float duration);
 
 class CSkeletonInstance
 {
 public:
-    explicit CSkeletonInstance(CSkeletonSprite* data);
+    explicit CSkeletonInstance(CSkeletonSprite* sprite);
+    // A copy of another state (instance copying).
     explicit CSkeletonInstance(const CSkeletonInstance* source);
+    ~CSkeletonInstance();
+    CSkeletonInstance(const CSkeletonInstance&) = delete;
+    CSkeletonInstance& operator=(const CSkeletonInstance&) = delete;
+
+    void Init(const SkSkeletonData* data);
+    void CopyFrom(const CSkeletonInstance* other);
     void Destroy();
 
+    // Frames in one loop of the current animation at room speed: image_number of the instance.
     int32_t GetFrameCount() const;
-    // False when the skeleton has no bounding boxes.
-    bool GetBoundingBox(CollisionRect* box, int32_t frame, float x, float y, float xscale, float yscale, float angle);
-    bool PointCollision(int32_t frame, float x, float y, float xscale, float yscale, float angle, float px, float py);
-    bool RectangleCollision(int32_t frame, float x, float y, float xscale, float yscale, float angle, float x1,
-                            float y1, float x2, float y2);
-    bool EllipseCollision(int32_t frame, float x, float y, float xscale, float yscale, float angle, float x1, float y1,
-                          float x2, float y2);
-    bool LineCollision(int32_t frame, float x, float y, float xscale, float yscale, float angle, float x1, float y1,
-                       float x2, float y2);
-    bool SkeletonCollision(int32_t frame, float x, float y, float xscale, float yscale, float angle,
-                           CSkeletonInstance* other, int32_t otherFrame, float otherX, float otherY, float otherXScale,
-                           float otherYScale, float otherAngle);
-    bool SpriteCollision(int32_t frame, float x, float y, float xscale, float yscale, float angle,
-                         const CSprite* sprite, int32_t spriteFrame, const CollisionRect* box, float spriteX,
-                         float spriteY, float spriteXScale, float spriteYScale, float spriteAngle);
 
-    CSkeletonSprite* m_pData;
+    // Null names stand for the first animation, the default skin, or an empty slot.
+    void SetAnimation(const char* name);
+    void SetAnimationOnTrack(const char* name, int32_t track);
+    void ClearTrack(int32_t track);
+    int32_t TrackCount() const;
+    void SetMix(const char* from, const char* to, float duration);
+    void SetSkin(const char* name);
+    void SetAttachment(const char* slot, const char* attachment);
+    void CreateAttachmentFromSprite(const char* name, const CSprite* sprite, int32_t subImage, float x, float y,
+                                    float xscale, float yscale, float angle);
+    // Null when there is none.
+    const char* GetAnimationName(int32_t track) const;
+    const char* GetSkinName() const;
+    const char* GetAttachmentName(const char* slot) const;
+    float GetAnimationDuration(const char* name) const;
+    bool GetBoneData(const char* bone, int32_t map) const;
+    bool SetBoneData(const char* bone, int32_t map);
+    bool GetBoneState(const char* bone, int32_t map) const;
+    bool SetBoneState(const char* bone, int32_t map);
+
+    void Pose(int32_t frame, float x, float y, float xscale, float yscale, float angle, CInstance* instance);
+    void Pose(const SkeletonPose& p) { Pose(p.frame, p.x, p.y, p.xscale, p.yscale, p.angle, nullptr); }
+
+    // False, without posing, while the bounds hold no polygon (a state never posed).
+    bool GetBoundingBox(CollisionRect* box, int32_t frame, float x, float y, float xscale, float yscale, float angle);
+    bool CollidesWithPoint(const SkeletonPose& pose, float px, float py);
+    bool CollidesWithLine(const SkeletonPose& pose, float x1, float y1, float x2, float y2);
+    bool CollidesWithRectangle(const SkeletonPose& pose, float x1, float y1, float x2, float y2);
+    bool CollidesWithEllipse(const SkeletonPose& pose, const CollisionRect& ellipse);
+    bool CollidesWithSkeleton(const SkeletonPose& pose, CSkeletonInstance* other, const SkeletonPose& otherPose);
+    bool CollidesWithSprite(const SkeletonPose& pose, const CSprite* sprite, const CollisionRect& otherBox,
+                            int32_t otherFrame, float otherX, float otherY, float otherXScale, float otherYScale,
+                            float otherAngle);
+
+    int32_t m_LastFrame = 0;
+    int32_t m_DrawCollision = 0;
+    float m_RootScaleX = 1;
+    float m_RootScaleY = 1;
+    std::vector<std::unique_ptr<SkRegionAttachment>> m_CreatedAttachments;
+    std::vector<std::unique_ptr<SkAtlas>> m_CreatedAtlases;
+    SkSkeleton* m_pSkeleton = nullptr;
+    SkSkeletonBounds* m_pBounds = nullptr;
+    const SkAnimation* m_pCurrentAnimation = nullptr;
+    SkAnimationState* m_pState = nullptr;
+    SkAnimationStateData* m_pStateData = nullptr;
+    const SkSkeletonData* m_pSkeletonData = nullptr;
+    CSkeletonSprite* m_pSprite = nullptr;
+
+private:
+    void CreateAttachment(const char* name, const char* pageName, int32_t texture, int32_t pageWidth,
+                          int32_t pageHeight, float u, float v, float u2, float v2, int32_t width, int32_t height,
+                          float x, float y, float xscale, float yscale, float angle);
 };

@@ -131,6 +131,24 @@ inline RValue* RValueAssign(RValue* destination, const RValue* source)
         *destination = *source;
         return destination;
     }
+    // A string over a value that holds no record takes one more reference; a string over the same text changes
+    // no count at all.
+    if ((source->kind & KIND_MASK) == VALUE_STRING)
+    {
+        const uint32_t held = destination->kind & KIND_MASK;
+        if (held == VALUE_STRING && destination->pRefString == source->pRefString)
+        {
+            destination->flags = source->flags;
+            destination->kind = source->kind;
+            return destination;
+        }
+        if (!RValue_IsCounted(held))
+        {
+            if (source->pRefString != nullptr) source->pRefString->m_refCount += 1;
+            *destination = *source;
+            return destination;
+        }
+    }
     return RValueAssign_Slow(destination, source);
 }
 void RefStringRelease(RefString* record);

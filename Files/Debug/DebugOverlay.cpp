@@ -125,7 +125,7 @@ void ClickSpace(int32_t* w, int32_t* h)
 float DrawText(float x, float y, float xscale, float yscale, uint32_t colour, const char* text, int32_t count)
 {
     const int32_t length = int32_t(strnlen(text, size_t(count > 0 ? count : 0)));
-    auto* v = s_pFont != nullptr && length > 0
+    auto* v = s_pFont != nullptr && g_pD3DDevice != nullptr && length > 0
                   ? static_cast<VertexPosColourUV*>(
                         AllocBatchVertices(PRIM_TRIANGLELIST, s_pFont, BATCH_FORMAT_POS_COLOUR_UV, 6 * length))
                   : nullptr;
@@ -340,7 +340,7 @@ void DebugOverlay_EndFrame()
     SetTransformMatrix(MATRIX_PROJECTION, &overlayProjection);
     SetTransformMatrix(MATRIX_WORLD, &identity);
     for (int32_t state : {GRS_CULLMODE, GRS_ZENABLE, GRS_LIGHTING, GRS_FOGENABLE})
-        RenderStateCache::SetRenderState(state, state == GRS_CULLMODE ? 1u : 0u);
+        RenderStateCache::SetRenderState(state, 0);
     RenderStateCache::SetRenderState(GRS_ALPHABLENDENABLE, 1);
 
     if ((flags & DEBUG_OVERLAY_BARS) != 0)
@@ -441,6 +441,7 @@ int32_t DebugOverlay_TextWidth(const char* text, int32_t length)
 
 void DebugOverlay_FillRect(float x, float y, float width, float height, uint32_t colour)
 {
+    if (g_pD3DDevice == nullptr) return;
     auto* v = static_cast<VertexPosColour*>(AllocBatchVertices(PRIM_TRIANGLESTRIP, nullptr, BATCH_FORMAT_POS_COLOUR, 4));
     if (v == nullptr) return;
     v[0] = {x, y + height, 0.0f, colour};

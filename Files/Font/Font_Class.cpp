@@ -267,9 +267,10 @@ CFontVT::CFontVT(int32_t sprite, const char* map, bool proportional, int32_t sep
     // The map's characters, at most one per frame, then a space when the map has none.
     int32_t count = 0;
     bool hasSpace = false;
-    auto* characters = static_cast<uint16_t*>(MemoryManager::Alloc(sizeof(uint16_t) * size_t(frames + 1), __FILE__,
+    const int32_t room = std::min(frames, Utf8_Length(map));
+    auto* characters = static_cast<uint16_t*>(MemoryManager::Alloc(sizeof(uint16_t) * size_t(room + 1), __FILE__,
                                                                    __LINE__, false));
-    for (const char* cursor = map != nullptr ? map : ""; *cursor != 0 && count < frames;)
+    for (const char* cursor = map != nullptr ? map : ""; *cursor != 0 && count < room;)
     {
         const uint16_t c = Utf8_DecodeChar(&cursor);
         hasSpace |= c == ' ';
@@ -548,10 +549,10 @@ int32_t CFontVT::GlyphAdvance(uint16_t character)
 int32_t CFontVT::TextWidth(const uint16_t* text)
 {
     if (text == nullptr) return 0;
-    int32_t width = 0;
+    int64_t width = 0;
     for (; *text != 0; ++text)
         width += GlyphAdvance(*text);
-    return width;
+    return static_cast<int32_t>(std::clamp<int64_t>(width, INT32_MIN, INT32_MAX));
 }
 
 int64_t CFontVT::GetTexture() const

@@ -8,6 +8,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -63,7 +64,8 @@ void Store(int32_t index, CFontVT* font)
 char* SpriteMap(int32_t sprite, int32_t first, bool byteCodes)
 {
     const CSprite* data = Sprite_Data(sprite);
-    const int32_t frames = data != nullptr && data->m_NumFrames > 0 ? data->m_NumFrames : 0;
+    // Skeleton sprites count their frames as the largest integer: no map needs more than every 16-bit code.
+    const int32_t frames = data != nullptr && data->m_NumFrames > 0 ? std::min(data->m_NumFrames, 65536) : 0;
     auto* map = static_cast<char*>(MemoryManager::Alloc(size_t(frames) * 4 + 4, __FILE__, __LINE__, false));
     char* cursor = map;
     for (int32_t i = 0; i < frames; ++i)
@@ -111,8 +113,11 @@ bool Font_Load(uint8_t* data, uint32_t size, uint8_t*)
     }
     const uint8_t* chunkEnd = data + size;
     SetCapacity(count);
-    std::memset(s_ppFonts, 0, sizeof(CFontVT*) * size_t(count));
-    std::memset(s_ppNames, 0, sizeof(char*) * size_t(count));
+    if (count > 0)
+    {
+        std::memset(s_ppFonts, 0, sizeof(CFontVT*) * size_t(count));
+        std::memset(s_ppNames, 0, sizeof(char*) * size_t(count));
+    }
     s_Count = count;
     s_pByteCodes = chunkEnd - kByteCodeBytes;
     for (int32_t i = 0; i < count; ++i)

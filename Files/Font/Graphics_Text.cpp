@@ -10,6 +10,7 @@
 #include "Files/Graphics_API/Textures.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -212,10 +213,11 @@ template <typename DrawLineFn> void DrawPlain(float x, float y, const char* text
     Layout layout;
     LayOut(layout, text, separation, width);
     const int32_t lines = layout.lines.lineCount;
+    // In 64 bits: a game may pass any separation.
     if (s_VAlign == TEXT_VALIGN_MIDDLE)
-        y -= float((layout.separation * lines) / 2);
+        y -= float((int64_t(layout.separation) * lines) / 2);
     else if (s_VAlign == TEXT_VALIGN_BOTTOM)
-        y -= float(layout.separation * lines);
+        y -= float(int64_t(layout.separation) * lines);
     for (int32_t i = 0; i < lines; ++i)
     {
         const uint16_t* line = layout.lines.Line(i);
@@ -379,7 +381,9 @@ int32_t Text_Height(const char* text, int32_t separation, int32_t width)
     Layout layout;
     LayOut(layout, text, separation, width);
     if (layout.lines.lineCount == 0) return 0;
-    return layout.font->GetHeight(nullptr) + layout.separation * (layout.lines.lineCount - 1);
+    const int64_t height =
+        int64_t(layout.font->GetHeight(nullptr)) + int64_t(layout.separation) * (layout.lines.lineCount - 1);
+    return static_cast<int32_t>(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX));
 }
 
 void Text_Draw(float x, float y, const char* text, int32_t separation, int32_t width)

@@ -21,8 +21,9 @@ struct Args
     float Float(int32_t i) const { return i < count ? ZVGetFloat(values, i) : 0.0f; }
     double Real(int32_t i) const { return i < count ? ZVGetReal(values, i) : 0.0; }
     int32_t Int(int32_t i) const { return i < count ? ZVGetInt32(values, i) : 0; }
-    // Colours wrap in 32 bits; they are carried unsigned so that no arithmetic on them overflows.
-    uint32_t Colour(int32_t i) const { return uint32_t(Int(i)); }
+    // Colours are carried unsigned, so that one with alpha bits (as the pixel reads answer) keeps them and no
+    // arithmetic on them overflows.
+    uint32_t Colour(int32_t i) const { return i < count ? ZVGetUint32(values, i) : 0u; }
     bool Bool(int32_t i) const { return i < count && ZVGetBool(values, i); }
     intptr_t PtrOrInt(int32_t i) const { return i < count ? ZVGetPtrOrInt(values, i) : 0; }
     // Null when missing.

@@ -225,8 +225,9 @@ GRAPHICS_BUILTIN(F_WindowGetVisibleRects)
     // Eight reals per monitor; a machine with more monitors than this reports the first ones.
     constexpr int32_t kCapacity = 8 * 16;
     double rects[kCapacity];
-    const int32_t n = Window_GetVisibleRects(a.Real(0), a.Real(1), a.Real(2), a.Real(3), rects, kCapacity);
-    SetRealArray(result, rects, n < 0 ? 0 : (n > kCapacity ? kCapacity : n));
+    const int32_t monitors = Window_GetVisibleRects(a.Real(0), a.Real(1), a.Real(2), a.Real(3), rects, kCapacity);
+    const int32_t shown = monitors < 0 ? 0 : (monitors > kCapacity / 8 ? kCapacity / 8 : monitors);
+    SetRealArray(result, rects, shown * 8);
 }
 
 GRAPHICS_BUILTIN(F_WindowMouseGetX) { SetReal(result, Window_MouseGetX()); }
@@ -254,7 +255,7 @@ GRAPHICS_BUILTIN(F_WindowViewsMouseGetX) { SetReal(result, Window_GetViewsMouseX
 GRAPHICS_BUILTIN(F_WindowViewsMouseGetY) { SetReal(result, Window_GetViewsMouseY(0)); }
 
 // Screen capture: the client size recorded at the start of the frame bounds what can be read.
-void SaveScreen(const char* name, int32_t x, int32_t y, int32_t w, int32_t h)
+void SaveScreen(const char* name, int64_t x, int64_t y, int64_t w, int64_t h)
 {
     if (name == nullptr) return;
     if (x < 0)
@@ -267,11 +268,13 @@ void SaveScreen(const char* name, int32_t x, int32_t y, int32_t w, int32_t h)
         h += y;
         y = 0;
     }
-    if (int64_t(x) + w > g_ClientWidth) w = g_ClientWidth - x;
-    if (int64_t(y) + h > g_ClientHeight) h = g_ClientHeight - y;
+    if (x + w > g_ClientWidth) w = g_ClientWidth - x;
+    if (y + h > g_ClientHeight) h = g_ClientHeight - y;
     if (w <= 0 || h <= 0) return;
-    int32_t readWidth = w, readHeight = h;
-    auto* pixels = static_cast<uint8_t*>(Graphics_ReadBackBuffer(g_ClientWidth, g_ClientHeight, x, y, &readWidth, &readHeight));
+    // Clipped to the client area, every value now fits 32 bits.
+    int32_t readWidth = int32_t(w), readHeight = int32_t(h);
+    auto* pixels = static_cast<uint8_t*>(
+        Graphics_ReadBackBuffer(g_ClientWidth, g_ClientHeight, int32_t(x), int32_t(y), &readWidth, &readHeight));
     if (pixels == nullptr) return;
     if (readWidth > 0 && readHeight > 0)
     {

@@ -45,6 +45,14 @@ bool ExistingSurface(const Args& a, int32_t i, int32_t* id)
     return false;
 }
 
+// Positions far outside any surface are brought near it, so that clipping arithmetic below never overflows.
+int32_t Position(const Args& a, int32_t i)
+{
+    constexpr int32_t kLimit = 1 << 24;
+    const int32_t v = a.Int(i);
+    return v < -kLimit ? -kLimit : (v > kLimit ? kLimit : v);
+}
+
 DeviceTexture* SurfaceTexture(int32_t id)
 {
     return Texture_GetDeviceTexture(Surface_GetTexture(id));
@@ -269,7 +277,7 @@ GRAPHICS_BUILTIN(F_SurfaceCopy)
     Args a{argumentCount, arguments};
     int32_t destination, source;
     if (!ExistingSurface(a, 0, &destination) || !ExistingSurface(a, 3, &source)) return;
-    Graphics_CopyTexture(SurfaceTexture(destination), a.Int(1), a.Int(2), SurfaceTexture(source), 0, 0,
+    Graphics_CopyTexture(SurfaceTexture(destination), Position(a, 1), Position(a, 2), SurfaceTexture(source), 0, 0,
                          Surface_GetWidth(source), Surface_GetHeight(source));
 }
 
@@ -278,8 +286,8 @@ GRAPHICS_BUILTIN(F_SurfaceCopyPart)
     Args a{argumentCount, arguments};
     int32_t destination, source;
     if (!ExistingSurface(a, 0, &destination) || !ExistingSurface(a, 3, &source)) return;
-    Graphics_CopyTexture(SurfaceTexture(destination), a.Int(1), a.Int(2), SurfaceTexture(source), a.Int(4), a.Int(5),
-                         a.Int(6), a.Int(7));
+    Graphics_CopyTexture(SurfaceTexture(destination), Position(a, 1), Position(a, 2), SurfaceTexture(source),
+                         Position(a, 4), Position(a, 5), Position(a, 6), Position(a, 7));
 }
 
 } // namespace

@@ -17,10 +17,14 @@ double Real(int32_t argc, const RValue* args, int32_t i)
     switch (args[i].Kind())
     {
     case VALUE_REAL:
-    case VALUE_BOOL: return args[i].val;
-    case VALUE_INT32: return double(args[i].v32);
-    case VALUE_INT64: return double(args[i].v64);
-    default: return 0.0;
+    case VALUE_BOOL:
+        return args[i].val;
+    case VALUE_INT32:
+        return double(args[i].v32);
+    case VALUE_INT64:
+        return double(args[i].v64);
+    default:
+        return 0.0;
     }
 }
 

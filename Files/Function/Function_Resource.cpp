@@ -219,6 +219,7 @@ void F_ObjectSetParent(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
     if (parent < 0)
     {
         object->m_ParentIndex = -1;
+        Object_ChainsChanged();
         return;
     }
     CObject* parentObject = FindObject(parent);
@@ -234,6 +235,7 @@ void F_ObjectSetParent(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
     }
     object->m_ParentIndex = parent;
     object->m_pParent = parent < 1000000 ? parentObject : nullptr;
+    Object_ChainsChanged();
     ObjectLists_Build();
 }
 

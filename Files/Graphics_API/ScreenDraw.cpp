@@ -324,14 +324,16 @@ void View_ComputeWindowSize()
     int32_t width = 0, height = 0;
     if (Run_Room->m_EnableViews)
     {
+        // Ports come from game code and saved games: their far edges are summed in 64 bits.
+        int64_t right = 8, bottom = 8;
         for (const RoomView* view : Run_Room->m_pViews)
             if (view != nullptr && view->enabled)
             {
-                width = std::max(width, view->portX + view->portW);
-                height = std::max(height, view->portY + view->portH);
+                right = std::max(right, int64_t(view->portX) + view->portW);
+                bottom = std::max(bottom, int64_t(view->portY) + view->portH);
             }
-        width = std::max(width, 8);
-        height = std::max(height, 8);
+        width = int32_t(std::min<int64_t>(right, INT32_MAX));
+        height = int32_t(std::min<int64_t>(bottom, INT32_MAX));
     }
     else
     {

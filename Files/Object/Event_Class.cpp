@@ -3,6 +3,7 @@
 
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Object/Event_Main.h"
 #include "Files/Runner/Container.h"
 
 namespace
@@ -49,12 +50,26 @@ void CEvent::Clear()
 {
     // The code object stays until the event is destroyed: the event being cleared may be the one running.
     m_pMarker = nullptr;
+    Event_TablesChanged();
 }
 
 bool CEvent::Execute(CInstance* self, CInstance* other)
 {
     bool relative = g_ArgumentRelative;
     g_ArgumentRelative = false;
+    // Compiled code gives no result: it is called straight, as Code_Execute would call it.
+    const CCode* code = m_pCode;
+    if (code != nullptr && code->m_pEntry != nullptr &&
+        (code->m_Kind == CODE_KIND_CODE || code->m_Kind == CODE_KIND_CODE_FLAGGED))
+    {
+        if (g_CodeMayRun)
+        {
+            g_WatchError = false;
+            if (code->m_pEntry->pFunc != nullptr) code->m_pEntry->pFunc(self, other);
+        }
+        g_ArgumentRelative = relative;
+        return true;
+    }
     RValue result;
     RValue_SetUndefined(&result);
     bool ok = Code_ExecuteChecked(self, other, m_pCode, &result, 0);

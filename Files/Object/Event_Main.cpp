@@ -12,6 +12,7 @@ int32_t g_EventNumber = 0;
 int32_t g_EventObject = 0;
 int32_t g_PerformEventDepth = 0;
 uint64_t g_StageCounter = 0;
+uint32_t g_EventTableStamp = 0;
 
 namespace
 {
@@ -36,12 +37,8 @@ CEvent* Event_Find(int32_t objectIndex, int32_t kind, int32_t number, int32_t* o
     return event;
 }
 
-bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t kind, int32_t number)
+bool PerformFoundEvent(CInstance* self, CInstance* other, CEvent* event, int32_t owner, int32_t kind, int32_t number)
 {
-    int32_t owner = objectIndex;
-    CEvent* event = Event_Find(objectIndex, kind, number, &owner);
-    if (event == nullptr) return false;
-
     if (++g_PerformEventDepth > PERFORM_EVENT_DEPTH_MAX)
     {
         Error_ShowAction("PerformEvent recursion depth failure - check for infinite loops, check objects for parenting",
@@ -63,6 +60,31 @@ bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
     g_EventNumber = savedNumber;
     g_EventObject = savedObject;
     return result;
+}
+
+bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t kind, int32_t number)
+{
+    int32_t owner = objectIndex;
+    CEvent* event = Event_Find(objectIndex, kind, number, &owner);
+    if (event == nullptr) return false;
+    return PerformFoundEvent(self, other, event, owner, kind, number);
+}
+
+bool PerformInstanceEventKept(EventLookup* lookup, CInstance* self, CInstance* other, int32_t kind, int32_t number)
+{
+    if (self == nullptr) return false;
+    if (!RestrictedPhaseAllows(self, kind)) return false;
+    const int32_t objectIndex = self->m_ObjectIndex;
+    if (!lookup->valid || lookup->objectIndex != objectIndex || lookup->stamp != g_EventTableStamp)
+    {
+        lookup->owner = objectIndex;
+        lookup->event = Event_Find(objectIndex, kind, number, &lookup->owner);
+        lookup->objectIndex = objectIndex;
+        lookup->stamp = g_EventTableStamp;
+        lookup->valid = true;
+    }
+    if (lookup->event == nullptr) return false;
+    return PerformFoundEvent(self, other, lookup->event, lookup->owner, kind, number);
 }
 
 bool PerformInstanceEvent(CInstance* self, CInstance* other, int32_t kind, int32_t number)

@@ -31,5 +31,27 @@ bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
 bool PerformInstanceEvent(CInstance* self, CInstance* other, int32_t kind, int32_t number);
 // PerformEvent with the given object, under the restricted-phase rule.
 bool PerformObjectEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_t kind, int32_t number);
+// Moves whenever an object's events or parent links may have changed (objects added or deleted, a parent set,
+// an event cleared, the per-event lists rebuilt): a lookup kept under an earlier value is stale.
+extern uint32_t g_EventTableStamp;
+inline void Event_TablesChanged()
+{
+    ++g_EventTableStamp;
+}
+
+// One lookup kept across the instances of a stage's walk: the event that instances of objectIndex run.
+struct EventLookup
+{
+    uint32_t stamp = 0;
+    int32_t objectIndex = -1;
+    int32_t owner = 0;
+    bool valid = false;
+    CEvent* event = nullptr;
+};
+// PerformEvent on an event already found, as the object `owner` holds it.
+bool PerformFoundEvent(CInstance* self, CInstance* other, CEvent* event, int32_t owner, int32_t kind, int32_t number);
+// PerformInstanceEvent that reuses the lookup kept in *lookup while self's object and the tables are the same;
+// every call of one lookup must be for the same kind and number.
+bool PerformInstanceEventKept(EventLookup* lookup, CInstance* self, CInstance* other, int32_t kind, int32_t number);
 // Fires the event on every live instance of the current room, each as both self and other.
 void PerformEventAll(int32_t kind, int32_t number);

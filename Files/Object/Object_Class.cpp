@@ -5,6 +5,7 @@
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Run/Instance.h"
 #include "Files/Runner/Container.h"
 #include "Files/Runner/Gen8.h"
 #include "Platform/MemoryManager.h"
@@ -335,6 +336,9 @@ bool CObject::IsChildOf(int32_t objectIndex) const
 
 void CObject::AddInstance(CInstance* instance)
 {
+    // Listed twice over, its membership can no longer be read from one chain.
+    instance->m_ListedStamp = instance->m_pListedObject == nullptr ? g_ObjectChainStamp : 0;
+    instance->m_pListedObject = this;
     m_Instances.Append(instance);
     int32_t steps = 0;
     for (CObject* object = this; object != nullptr && steps <= g_ObjectCount; object = object->GetParent(), ++steps)
@@ -343,6 +347,7 @@ void CObject::AddInstance(CInstance* instance)
 
 void CObject::RemoveInstance(CInstance* instance)
 {
+    if (instance->m_pListedObject == this) instance->m_pListedObject = nullptr;
     m_Instances.Remove(instance);
     int32_t steps = 0;
     for (CObject* object = this; object != nullptr && steps <= g_ObjectCount; object = object->GetParent(), ++steps)

@@ -2,6 +2,7 @@
 // only the objects that have code for it.
 #include "Files/Object/Object_Lists.h"
 
+#include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Platform/MemoryManager.h"
 
@@ -53,6 +54,7 @@ bool HasCode(const CObject* object, int32_t kind, int32_t number)
 
 void ObjectLists_Build()
 {
+    Event_TablesChanged();
     for (auto& kind : ObjectLists)
         for (ObjectEventList& list : kind)
             list.m_Count = 0;

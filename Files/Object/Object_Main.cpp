@@ -79,6 +79,7 @@ bool Object_Prepare()
 
 void Object_LinkParents()
 {
+    Object_ChainsChanged();
     if (g_pObjectMap == nullptr) return;
     HashIterator<CObject> it;
     for (CObject* object = it.Begin(g_pObjectMap); object != nullptr; object = it.Next())
@@ -86,6 +87,14 @@ void Object_LinkParents()
         CObject* parent = object->GetParent();
         if (parent != nullptr) object->m_pParent = parent;
     }
+}
+
+uint32_t g_ObjectChainStamp = 1;
+
+void Object_ChainsChanged()
+{
+    Event_TablesChanged();
+    if (++g_ObjectChainStamp == 0) ++g_ObjectChainStamp;
 }
 
 int32_t Object_Add()
@@ -98,6 +107,7 @@ int32_t Object_Add()
     object->SetName(name);
     g_pObjectMap->Insert(index, object);
     g_ObjectCount += 1;
+    Object_ChainsChanged();
     return index;
 }
 
@@ -115,11 +125,13 @@ bool Object_Delete(int32_t index)
              ancestor = ancestor->GetParent(), ++steps)
             ancestor->m_InstancesRecursive.Remove(instance);
         if (instance != nullptr && instance->m_pObject == object) instance->m_pObject = nullptr;
+        if (instance != nullptr && instance->m_pListedObject == object) instance->m_pListedObject = nullptr;
     }
     HashIterator<CObject> it;
     for (CObject* other = it.Begin(g_pObjectMap); other != nullptr; other = it.Next())
         if (other->m_pParent == object) other->m_pParent = nullptr;
     g_pObjectMap->Delete(index, HASH_DELETE_VALUE);
+    Object_ChainsChanged();
     return true;
 }
 
@@ -159,6 +171,7 @@ int32_t Object_Find(const char* name)
 
 void Object_ResetInstanceLists()
 {
+    Object_ChainsChanged();
     if (g_pObjectMap == nullptr) return;
     HashIterator<CObject> it;
     for (CObject* object = it.Begin(g_pObjectMap); object != nullptr; object = it.Next())
@@ -170,6 +183,7 @@ void Object_ResetInstanceLists()
 
 void Object_ClearAll()
 {
+    Object_ChainsChanged();
     if (g_pObjectMap != nullptr)
     {
         g_pObjectMap->Clear(HASH_DELETE_VALUE);

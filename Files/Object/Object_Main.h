@@ -39,3 +39,7 @@ void Object_ShutdownStep();
 
 // The object of an index, null when absent.
 CObject* FindObject(int32_t index);
+// Moves whenever a parent chain may have changed (objects added, deleted or relinked, a parent set): an
+// instance listed under an earlier value may sit in lists that its object's chain no longer names. Never 0.
+extern uint32_t g_ObjectChainStamp;
+void Object_ChainsChanged();

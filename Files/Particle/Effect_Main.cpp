@@ -138,8 +138,7 @@ void Smoke(int32_t system, bool up, int32_t s, float x, float y, int32_t colour,
     }
 }
 
-void StarSparkFlare(int32_t system, int32_t group, int32_t shape, int32_t s, float x, float y, int32_t colour,
-                    float e)
+void StarSparkFlare(int32_t system, int32_t group, int32_t shape, int32_t s, float x, float y, int32_t colour, float e)
 {
     static constexpr float kSize[3] = {0.4f, 0.75f, 1.2f}, kShrink[3] = {-0.02f, -0.03f, -0.04f};
     static constexpr int32_t kLife[3] = {20, 25, 30};
@@ -218,19 +217,44 @@ void Effect_Create(bool below, int32_t kind, float x, float y, int32_t size, int
     const float e = float(Effect_SpeedFactor());
     switch (kind)
     {
-    case 0: Explosion(system, s, x, y, colour, e); break;
-    case 1: RingOrEllipse(system, false, s, x, y, colour, e); break;
-    case 2: RingOrEllipse(system, true, s, x, y, colour, e); break;
-    case 3: Firework(system, s, x, y, colour, e); break;
-    case 4: Smoke(system, false, s, x, y, colour, e); break;
-    case 5: Smoke(system, true, s, x, y, colour, e); break;
-    case 6: StarSparkFlare(system, kStar, 4, s, x, y, colour, e); break;
-    case 7: StarSparkFlare(system, kSpark, 9, s, x, y, colour, e); break;
-    case 8: StarSparkFlare(system, kFlare, 8, s, x, y, colour, e); break;
-    case 9: Cloud(system, s, x, y, colour, e); break;
-    case 10: RainOrSnow(system, false, s, colour, e); break;
-    case 11: RainOrSnow(system, true, s, colour, e); break;
-    default: break;
+    case 0:
+        Explosion(system, s, x, y, colour, e);
+        break;
+    case 1:
+        RingOrEllipse(system, false, s, x, y, colour, e);
+        break;
+    case 2:
+        RingOrEllipse(system, true, s, x, y, colour, e);
+        break;
+    case 3:
+        Firework(system, s, x, y, colour, e);
+        break;
+    case 4:
+        Smoke(system, false, s, x, y, colour, e);
+        break;
+    case 5:
+        Smoke(system, true, s, x, y, colour, e);
+        break;
+    case 6:
+        StarSparkFlare(system, kStar, 4, s, x, y, colour, e);
+        break;
+    case 7:
+        StarSparkFlare(system, kSpark, 9, s, x, y, colour, e);
+        break;
+    case 8:
+        StarSparkFlare(system, kFlare, 8, s, x, y, colour, e);
+        break;
+    case 9:
+        Cloud(system, s, x, y, colour, e);
+        break;
+    case 10:
+        RainOrSnow(system, false, s, colour, e);
+        break;
+    case 11:
+        RainOrSnow(system, true, s, colour, e);
+        break;
+    default:
+        break;
     }
 }
 

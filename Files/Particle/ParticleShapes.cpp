@@ -96,14 +96,22 @@ double Coverage(int shape, double x, double y)
     const double r = std::hypot(x, y);
     switch (shape)
     {
-    case 0: return std::fabs(x) < 0.0625 && std::fabs(y) < 0.0625 ? 1.0 : 0.0;
-    case 1: return r < 0.95 ? 1.0 : 0.0;
-    case 2: return std::fabs(x) < 0.95 && std::fabs(y) < 0.95 ? 1.0 : 0.0;
-    case 3: return std::fabs(y) < 0.08 && std::fabs(x) < 0.97 ? 1.0 : 0.0;
-    case 4: return InStar(x, y) ? 1.0 : 0.0;
-    case 5: return r < 0.95 && r > 0.83 ? 1.0 : 0.0;
-    case 6: return Clamp01(1.0 - std::fabs(r - 0.75) / 0.2);
-    case 7: return Clamp01(1.0 - r);
+    case 0:
+        return std::fabs(x) < 0.0625 && std::fabs(y) < 0.0625 ? 1.0 : 0.0;
+    case 1:
+        return r < 0.95 ? 1.0 : 0.0;
+    case 2:
+        return std::fabs(x) < 0.95 && std::fabs(y) < 0.95 ? 1.0 : 0.0;
+    case 3:
+        return std::fabs(y) < 0.08 && std::fabs(x) < 0.97 ? 1.0 : 0.0;
+    case 4:
+        return InStar(x, y) ? 1.0 : 0.0;
+    case 5:
+        return r < 0.95 && r > 0.83 ? 1.0 : 0.0;
+    case 6:
+        return Clamp01(1.0 - std::fabs(r - 0.75) / 0.2);
+    case 7:
+        return Clamp01(1.0 - r);
     case 8:
     {
         const double glow = std::exp(-r * r * 10.0);
@@ -137,8 +145,10 @@ double Coverage(int shape, double x, double y)
         const double edge = 0.6 + 0.35 * Turbulence(x, y, 50);
         return Clamp01((edge - r) / 0.6) * (0.5 + 0.5 * Turbulence(x, y, 60));
     }
-    case 13: return InSnowflake(x, y) ? 1.0 : 0.0;
-    default: return 0.0;
+    case 13:
+        return InSnowflake(x, y) ? 1.0 : 0.0;
+    default:
+        return 0.0;
     }
 }
 } // namespace

@@ -88,6 +88,18 @@ float TriangleWave(float v)
     return (v > 2.0f ? 4.0f - v : v) - 1.0f;
 }
 
+// Where a particle is in one of its wiggles: (age + k x seed) mod period; ages run up to the largest life.
+float Phase(const CParticle& p, int64_t k, int64_t period)
+{
+    return float((int64_t(p.age) + k * p.seed) % period);
+}
+
+// Frames are taken modulo the frame count when drawn; reducing first keeps the index in range.
+int32_t FrameOf(int64_t frame, int32_t count)
+{
+    return int32_t(frame % count);
+}
+
 uint32_t ColourAt(const CParticleType* t, const CParticle& p)
 {
     if (p.age > 0 && p.life > 0)
@@ -139,7 +151,7 @@ int32_t CreateParticles(CParticleSystem* sys, float x, float y, int32_t typeInde
     // Growing by half again rather than by a fixed step keeps creating one particle at a time linear.
     if (needed > sys->capacity &&
         !Reserve(sys, std::min(PARTICLE_SYSTEM_LIMIT, std::max({needed, int64_t(sys->count) + 100,
-                                                               int64_t(sys->capacity) + sys->capacity / 2}))))
+                                                                int64_t(sys->capacity) + sys->capacity / 2}))))
         return 0;
     for (int32_t i = 0; i < number; ++i)
     {
@@ -266,8 +278,8 @@ void UpdateMotion(CParticleSystem* sys)
                 p.speed = float(std::sqrt(vx * vx + vy * vy));
             }
         }
-        const float dw = p.direction + t->directionWiggle * TriangleWave(float((p.age + 3 * p.seed) % 24) / 6.0f);
-        const float sw = p.speed + t->speedWiggle * TriangleWave(float((p.age + 4 * p.seed) % 20) / 5.0f);
+        const float dw = p.direction + t->directionWiggle * TriangleWave(Phase(p, 3, 24) / 6.0f);
+        const float sw = p.speed + t->speedWiggle * TriangleWave(Phase(p, 4, 20) / 5.0f);
         const double r = double(dw) * kDegToRad;
         p.x += float(std::cos(r) * sw);
         p.y -= float(std::sin(r) * sw);
@@ -286,7 +298,8 @@ void UpdateAppearance(CParticleSystem* sys)
         if (p.life >= 1)
         {
             const float f = float(p.age) * 2.0f / float(p.life);
-            p.alpha = f < 1.0f ? (1.0f - f) * t->alpha1 + f * t->alpha2 : (2.0f - f) * t->alpha2 + (f - 1.0f) * t->alpha3;
+            p.alpha =
+                f < 1.0f ? (1.0f - f) * t->alpha1 + f * t->alpha2 : (2.0f - f) * t->alpha2 + (f - 1.0f) * t->alpha3;
         }
         else
         {
@@ -341,7 +354,8 @@ void FreeSystems()
 // Writes one shape particle as two triangles straight into the batch.
 void DrawShape(DeviceTexture* texture, float cx, float cy, float hx, float hy, float angle, uint32_t argb)
 {
-    auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, texture, BATCH_FORMAT_POS_COLOUR_UV, 6));
+    auto* v =
+        static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, texture, BATCH_FORMAT_POS_COLOUR_UV, 6));
     if (v == nullptr) return;
     float xs[4], ys[4];
     const float px[4] = {-hx, hx, hx, -hx};
@@ -389,9 +403,9 @@ bool DrawParticle(const CParticleSystem* sys, const CParticle& p, const CParticl
         if (t->animate == 0)
             frame = p.startFrame;
         else if (t->stretch != 0)
-            frame = int32_t(int64_t(sprite->m_NumFrames) * p.age / p.life) + p.startFrame;
+            frame = FrameOf(int64_t(sprite->m_NumFrames) * p.age / p.life + p.startFrame, sprite->m_NumFrames);
         else
-            frame = p.startFrame + p.age;
+            frame = FrameOf(int64_t(p.startFrame) + p.age, sprite->m_NumFrames);
     }
     else
     {
@@ -399,8 +413,8 @@ bool DrawParticle(const CParticleSystem* sys, const CParticle& p, const CParticl
         texture = g_ShapeTextures[t->shape];
     }
     float angle = p.orientation + (t->orientationRelative != 0 ? p.direction : 0.0f);
-    angle += t->orientationWiggle * TriangleWave(float((p.age + 2 * p.seed) % 16) / 4.0f);
-    const float size = p.size + t->sizeWiggle * TriangleWave(float((p.seed + p.age) % 16) / 4.0f);
+    angle += t->orientationWiggle * TriangleWave(Phase(p, 2, 16) / 4.0f);
+    const float size = p.size + t->sizeWiggle * TriangleWave(Phase(p, 1, 16) / 4.0f);
     if (t->additive != 0 && !additiveOn)
     {
         Graphics_SetBlendMode(1);
@@ -766,7 +780,6 @@ void ParticleSystem_Update(int32_t system)
 void ParticleSystem_UpdateAll()
 {
     Profiler_BeginMarkerIfCollecting(PROFILER_KIND_STAGE, 11);
-    // A system's update may not add systems, but reading the count each time costs nothing.
     for (int32_t i = 0; i < g_SystemCount; ++i)
         if (g_Systems[i] != nullptr && g_Systems[i]->automaticUpdate != 0) ParticleSystem_Update(i);
     Profiler_EndMarkerIfCollecting();
@@ -814,7 +827,8 @@ float ParticleSystem_NextDepthBelow(float depth)
     for (int32_t i = 0; i < g_SystemCount; ++i)
     {
         const CParticleSystem* sys = g_Systems[i];
-        if (sys != nullptr && sys->automaticDraw != 0 && BelowGroup(sys->depth, depth)) best = std::max(best, sys->depth);
+        if (sys != nullptr && sys->automaticDraw != 0 && BelowGroup(sys->depth, depth))
+            best = std::max(best, sys->depth);
     }
     return best;
 }

@@ -27,6 +27,12 @@ inline int32_t Frame(const CInstance* instance)
     return int32_t(std::trunc(instance->m_ImageIndex));
 }
 
+inline SkeletonPose PoseOf(const CInstance* instance)
+{
+    return {Frame(instance), instance->m_X, instance->m_Y, instance->m_ImageXScale, instance->m_ImageYScale,
+            instance->m_ImageAngle};
+}
+
 inline SpritePlacement PlacementOf(const CInstance* instance)
 {
     return {Frame(instance),
@@ -81,6 +87,7 @@ void CInstance::ComputeBoundingBox()
         m_BBoxTop = m_BBoxBottom = int32_t(m_Y);
         m_Precise = 0;
         m_BBoxDirty = 0;
+        if (m_Grid.epoch != 0) CollisionGrid_Touch(this);
         return;
     }
     const int32_t L = sprite->m_BBoxLeft, T = sprite->m_BBoxTop, R = sprite->m_BBoxRight, B = sprite->m_BBoxBottom;
@@ -113,6 +120,7 @@ void CInstance::ComputeBoundingBox()
     }
     m_Precise = sprite->m_Precise;
     m_BBoxDirty = 0;
+    if (m_Grid.epoch != 0) CollisionGrid_Touch(this);
 }
 
 bool CInstance::RefreshSkeletonBox()
@@ -148,7 +156,7 @@ bool CInstance::CollidesWithPoint(float px, float py, bool precise)
     if (sprite == nullptr) return false;
     if (!precise || !sprite->m_Precise) return true;
     if (m_pSkeleton != nullptr)
-        return m_pSkeleton->PointCollision(Frame(this), m_X, m_Y, m_ImageXScale, m_ImageYScale, m_ImageAngle, px, py);
+        return m_pSkeleton->CollidesWithPoint(PoseOf(this), px, py);
     return sprite->CollidePoint(PlacementOf(this), Round(px), Round(py));
 }
 
@@ -161,8 +169,7 @@ bool CInstance::CollidesWithRectangle(float x1, float y1, float x2, float y2, bo
     CSprite* sprite = MaskWithFrames(this);
     if (sprite == nullptr) return false;
     if (m_pSkeleton != nullptr)
-        return m_pSkeleton->RectangleCollision(Frame(this), m_X, m_Y, m_ImageXScale, m_ImageYScale, m_ImageAngle, x1,
-                                               y1, x2, y2);
+        return m_pSkeleton->CollidesWithRectangle(PoseOf(this), x1, y1, x2, y2);
     return sprite->CollideRectangle(PlacementOf(this), RoundedRect(x1, y1, x2, y2));
 }
 
@@ -183,8 +190,7 @@ bool CInstance::CollidesWithEllipse(float x1, float y1, float x2, float y2, bool
     CSprite* sprite = MaskWithFrames(this);
     if (sprite == nullptr) return false;
     if (m_pSkeleton != nullptr)
-        return m_pSkeleton->EllipseCollision(Frame(this), m_X, m_Y, m_ImageXScale, m_ImageYScale, m_ImageAngle,
-                                             float(e.left), float(e.top), float(e.right), float(e.bottom));
+        return m_pSkeleton->CollidesWithEllipse(PoseOf(this), e);
     return sprite->CollideEllipse(PlacementOf(this), e);
 }
 
@@ -216,8 +222,7 @@ bool CInstance::CollidesWithLine(float x1, float y1, float x2, float y2, bool pr
     CSprite* sprite = MaskWithFrames(this);
     if (sprite == nullptr) return false;
     if (m_pSkeleton != nullptr)
-        return m_pSkeleton->LineCollision(Frame(this), m_X, m_Y, m_ImageXScale, m_ImageYScale, m_ImageAngle, x1, y1, x2,
-                                          y2);
+        return m_pSkeleton->CollidesWithLine(PoseOf(this), x1, y1, x2, y2);
     return sprite->CollideLine(PlacementOf(this), Round(x1), Round(y1), Round(x2), Round(y2));
 }
 
@@ -233,15 +238,12 @@ bool CInstance::SkeletonCollision(CInstance* other, bool precise)
     bool ownPrecise = ownSprite == nullptr || ownSprite->m_Precise;
     if (!precise || (!ownPrecise && !otherMask->m_Precise)) return true;
     if (other->m_pSkeleton != nullptr)
-        return m_pSkeleton->SkeletonCollision(Frame(this), m_X, m_Y, m_ImageXScale, m_ImageYScale, m_ImageAngle,
-                                              other->m_pSkeleton, Frame(other), other->m_X, other->m_Y,
-                                              other->m_ImageXScale, other->m_ImageYScale, other->m_ImageAngle);
+        return m_pSkeleton->CollidesWithSkeleton(PoseOf(this), other->m_pSkeleton, PoseOf(other));
     CSprite* otherSprite = Sprite_Data(other->m_SpriteIndex);
     if (otherSprite == nullptr) otherSprite = otherMask;
     CollisionRect otherBox = BoxOf(other);
-    return m_pSkeleton->SpriteCollision(Frame(this), m_X, m_Y, m_ImageXScale, m_ImageYScale, m_ImageAngle, otherSprite,
-                                        Frame(other), &otherBox, other->m_X, other->m_Y, other->m_ImageXScale,
-                                        other->m_ImageYScale, other->m_ImageAngle);
+    return m_pSkeleton->CollidesWithSprite(PoseOf(this), otherSprite, otherBox, Frame(other), other->m_X, other->m_Y,
+                                          other->m_ImageXScale, other->m_ImageYScale, other->m_ImageAngle);
 }
 
 bool CInstance::CollidesWithInstance(CInstance* other, bool precise)

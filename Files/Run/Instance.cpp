@@ -2,17 +2,18 @@
 // list and the id map.
 #include "Files/Run/Instance.h"
 
+#include "Files/Animation/Skeleton.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VariableList.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Animation/Skeleton.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 #include <cmath>
 
 InstanceIdMap g_InstanceIdMap;
+bool g_InstanceMarkPending = false;
 
 namespace
 {
@@ -47,32 +48,34 @@ void CopySlot(RValue* cell, const RValue* value)
 int32_t g_InstanceLastId = 100000;
 
 CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectList)
-    : ZVObjectBase(g_VariableInstanceCount, VALUE_UNSET), m_BBoxDirty(1), m_Visible(1), m_Solid(0), m_Persistent(0),
-      m_Marked(0), m_Deactivated(0), m_DestroyDone(0), m_CarriedIn(0), m_Created(0), m_CreationStamp(g_StageCounter),
-      m_ID(id), m_ObjectIndex(0), m_pObject(nullptr), m_pPhysicsObject(nullptr), m_pSkeleton(nullptr),
-      m_SpriteIndex(-1), m_ImageIndex(0.0f), m_ImageSpeed(1.0f), m_ImageXScale(1.0f), m_ImageYScale(1.0f),
-      m_ImageAngle(0.0f), m_ImageAlpha(1.0f), m_ImageBlend(0xFFFFFF), m_MaskIndex(-1), m_Precise(0), m_X(x), m_Y(y),
-      m_XStart(x), m_YStart(y), m_XPrevious(x), m_YPrevious(y), m_Direction(0.0f), m_Speed(0.0f), m_Friction(0.0f),
-      m_GravityDirection(270.0f), m_Gravity(0.0f), m_HSpeed(0.0f), m_VSpeed(0.0f), m_BBoxLeft(0), m_BBoxTop(0),
-      m_BBoxRight(0), m_BBoxBottom(0), m_PathIndex(-1), m_PathPosition(0.0f), m_PathPositionPrevious(0.0f),
-      m_PathSpeed(0.0f), m_PathScale(1.0f), m_PathOrientation(0.0f), m_PathEndAction(0), m_PathXStart(0.0f),
-      m_PathYStart(0.0f), m_TimelineIndex(-1), m_TimelinePositionPrevious(0.0f), m_TimelinePosition(0.0f),
-      m_TimelineSpeed(1.0f), m_TimelineRunning(0), m_TimelineLoop(0), m_OutsideRoom(0), m_pCreationCode(nullptr),
-      m_pPreviousObject(nullptr), m_MouseState(2), m_LayerID(-1), m_OnLayer(0), m_pNext(nullptr), m_pPrev(nullptr),
-      m_Depth(0.0f), m_ListDepth(0.0f)
+    : ZVObjectBase(g_VariableInstanceCount, VALUE_UNSET), m_Marked(0), m_Deactivated(0), m_BBoxDirty(1),
+      m_TimelineRunning(0), m_ObjectIndex(0), m_CreationStamp(g_StageCounter), m_pNext(nullptr), m_X(x), m_Y(y),
+      m_XPrevious(x), m_YPrevious(y), m_HSpeed(0.0f), m_VSpeed(0.0f), m_Friction(0.0f), m_Gravity(0.0f),
+      m_PathIndex(-1), m_PathPosition(0.0f), m_PathPositionPrevious(0.0f), m_ImageIndex(0.0f), m_ImageSpeed(1.0f),
+      m_SpriteIndex(-1), m_TimelineIndex(-1), m_Speed(0.0f), m_Direction(0.0f), m_GravityDirection(270.0f),
+      m_pObject(nullptr), m_pPrev(nullptr), m_Visible(1), m_Solid(0), m_Persistent(0), m_DestroyDone(0), m_CarriedIn(0),
+      m_Created(0), m_Precise(0), m_TimelineLoop(0), m_OutsideRoom(0), m_OnLayer(0), m_ID(id),
+      m_pPhysicsObject(nullptr), m_pSkeleton(nullptr), m_ImageXScale(1.0f), m_ImageYScale(1.0f), m_ImageAngle(0.0f),
+      m_ImageAlpha(1.0f), m_ImageBlend(0xFFFFFF), m_MaskIndex(-1), m_XStart(x), m_YStart(y), m_BBoxLeft(0),
+      m_BBoxTop(0), m_BBoxRight(0), m_BBoxBottom(0), m_PathSpeed(0.0f), m_PathScale(1.0f), m_PathOrientation(0.0f),
+      m_PathEndAction(0), m_PathXStart(0.0f), m_PathYStart(0.0f), m_TimelinePositionPrevious(0.0f),
+      m_TimelinePosition(0.0f), m_TimelineSpeed(1.0f), m_pCreationCode(nullptr), m_pPreviousObject(nullptr),
+      m_MouseState(2), m_LayerID(-1), m_Depth(0.0f), m_ListDepth(0.0f), m_pListedObject(nullptr),
+      m_ListedStamp(g_ObjectChainStamp)
 {
     for (int32_t& alarm : m_Alarms)
         alarm = -1;
     SetObjectIndex(objectIndex, addToObjectList);
     // The object's sprite may have moved the frame; a new instance always starts on frame 0.
     m_ImageIndex = 0.0f;
-    m_BBoxDirty = 1;
+    MarkBBoxDirty();
     ZVObjectTable_Add(this);
     m_ObjectKind = OBJECT_KIND_INSTANCE;
 }
 
 CInstance::~CInstance()
 {
+    CollisionGrid_Forget(this);
     if (m_pObject != nullptr) m_pObject->RemoveInstance(this);
     DestroyPhysicsBody();
     DeleteSkeleton();
@@ -101,7 +104,7 @@ void CInstance::SetObjectIndex(int32_t objectIndex, bool addToObjectList)
     m_Visible = (m_pObject->m_Flags & OBJECT_FLAG_VISIBLE) != 0;
     m_Persistent = (m_pObject->m_Flags & OBJECT_FLAG_PERSISTENT) != 0;
     SetSpriteIndex(m_pObject->m_SpriteIndex);
-    m_BBoxDirty = 1;
+    MarkBBoxDirty();
 }
 
 void CInstance::ChangeObject(int32_t objectIndex)
@@ -120,7 +123,7 @@ void CInstance::ChangeObject(int32_t objectIndex)
     g_DepthChangeQueue.Add(this);
     DestroyPhysicsBody();
     CreatePhysicsBody(Run_Room);
-    m_BBoxDirty = 1;
+    MarkBBoxDirty();
 }
 
 void CInstance::ApplyObjectChange()
@@ -143,35 +146,35 @@ void CInstance::SetPosition(float x, float y)
     if (x == m_X && y == m_Y) return;
     m_X = x;
     m_Y = y;
-    m_BBoxDirty = 1;
+    MarkBBoxDirty();
 }
 
 void CInstance::SetMaskIndex(int32_t mask)
 {
     if (mask == m_MaskIndex) return;
     m_MaskIndex = mask;
-    m_BBoxDirty = 1;
+    MarkBBoxDirty();
 }
 
 void CInstance::SetImageXScale(float value)
 {
     if (value == m_ImageXScale) return;
     m_ImageXScale = value;
-    m_BBoxDirty = 1;
+    MarkBBoxDirty();
 }
 
 void CInstance::SetImageYScale(float value)
 {
     if (value == m_ImageYScale) return;
     m_ImageYScale = value;
-    m_BBoxDirty = 1;
+    MarkBBoxDirty();
 }
 
 void CInstance::SetImageAngle(float value)
 {
     if (value == m_ImageAngle) return;
     m_ImageAngle = value;
-    m_BBoxDirty = 1;
+    MarkBBoxDirty();
 }
 
 void CInstance::SetSpriteIndex(int32_t sprite)
@@ -184,7 +187,7 @@ void CInstance::SetSpriteIndex(int32_t sprite)
         DeleteSkeleton();
         GetSkeletonInstance();
     }
-    m_BBoxDirty = 1;
+    MarkBBoxDirty();
     if (std::trunc(m_ImageIndex) >= float(frames) && m_ImageIndex > -1.0f) m_ImageIndex = 0.0f;
 }
 
@@ -267,6 +270,9 @@ void CInstance::CopyFrom(const CInstance* source, bool addToObjectList)
     for (int32_t i = 0; i < slots; ++i)
         CopySlot(&m_pSlots[i], &source->m_pSlots[i]);
     m_Marked = source->m_Marked;
+    if (m_Marked) g_InstanceMarkPending = true;
+    // The box comes across as it stands, so the grid files the copy again.
+    if (m_Grid.epoch != 0) CollisionGrid_Touch(this);
     m_Deactivated = source->m_Deactivated;
     m_PathIndex = source->m_PathIndex;
     m_PathPosition = source->m_PathPosition;
@@ -294,6 +300,7 @@ void CInstance::CopyFrom(const CInstance* source, bool addToObjectList)
 
 void InstanceList::InsertByDepth(CInstance* instance)
 {
+    if (instance->m_Marked) g_InstanceMarkPending = true;
     instance->m_ListDepth = instance->m_Depth;
     CInstance* before = m_pFirst;
     while (before != nullptr && !(before->m_ListDepth > instance->m_Depth))
@@ -311,10 +318,12 @@ void InstanceList::InsertByDepth(CInstance* instance)
         m_pFirst = instance;
     before->m_pPrev = instance;
     ++m_Count;
+    CollisionGrid_Added(this, instance);
 }
 
 void InstanceList::Append(CInstance* instance)
 {
+    if (instance->m_Marked) g_InstanceMarkPending = true;
     instance->m_pNext = nullptr;
     instance->m_pPrev = m_pLast;
     if (m_pLast != nullptr)
@@ -323,6 +332,7 @@ void InstanceList::Append(CInstance* instance)
         m_pFirst = instance;
     m_pLast = instance;
     ++m_Count;
+    CollisionGrid_Added(this, instance);
 }
 
 void InstanceList::Remove(CInstance* instance)
@@ -340,6 +350,7 @@ void InstanceList::Remove(CInstance* instance)
     instance->m_pNext = nullptr;
     instance->m_pPrev = nullptr;
     --m_Count;
+    CollisionGrid_Removed(this, instance);
 }
 
 CInstance* FindInstance(int32_t id)

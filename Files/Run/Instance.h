@@ -1,6 +1,7 @@
 // A running instance of an object, the instance-id map and the depth-ordered instance list of a room.
 #pragma once
 
+#include "Files/Run/CollisionGrid.h"
 #include "Files/Run/ObjectBase.h"
 #include "Platform/Hash.h"
 
@@ -15,7 +16,8 @@ class IBuffer;
 
 constexpr int32_t INSTANCE_ALARM_COUNT = 12;
 
-class CInstance : public ZVObjectBase
+// Aligned to a cache line so that the fields read by every pass share as few lines as they can.
+class alignas(64) CInstance : public ZVObjectBase
 {
 public:
     // The slots are one per instance variable (g_VariableInstanceCount), all unset; the room, not the
@@ -80,76 +82,89 @@ public:
     bool CollidesWithLine(float x1, float y1, float x2, float y2, bool precise);
     bool CollidesWithInstance(CInstance* other, bool precise);
 
-    void MarkBBoxDirty() { m_BBoxDirty = 1; }
+    // Every change that may move the box goes through here, so that the collision grid files it again.
+    void MarkBBoxDirty()
+    {
+        m_BBoxDirty = 1;
+        if (m_Grid.epoch != 0) CollisionGrid_Touch(this);
+    }
 
+    // What every pass of a frame reads (the walks, the stage checks, animation and motion) comes first, so
+    // that a pass over the room touches one or two cache lines of each instance.
+    uint8_t m_Marked;
+    uint8_t m_Deactivated;
     uint8_t m_BBoxDirty;
+    uint8_t m_TimelineRunning;
+    int32_t m_ObjectIndex;
+    uint64_t m_CreationStamp;
+    CInstance* m_pNext;
+    float m_X;
+    float m_Y;
+    float m_XPrevious;
+    float m_YPrevious;
+    float m_HSpeed;
+    float m_VSpeed;
+    float m_Friction;
+    float m_Gravity;
+    int32_t m_PathIndex;
+    float m_PathPosition;
+    float m_PathPositionPrevious;
+    float m_ImageIndex;
+    float m_ImageSpeed;
+    int32_t m_SpriteIndex;
+    int32_t m_TimelineIndex;
+    float m_Speed;
+    float m_Direction;
+    float m_GravityDirection;
+    CObject* m_pObject;
+    CInstance* m_pPrev;
+
     uint8_t m_Visible;
     uint8_t m_Solid;
     uint8_t m_Persistent;
-    uint8_t m_Marked;
-    uint8_t m_Deactivated;
     uint8_t m_DestroyDone;
     uint8_t m_CarriedIn;
     uint8_t m_Created;
-    uint64_t m_CreationStamp;
+    uint8_t m_Precise;
+    uint8_t m_TimelineLoop;
+    uint8_t m_OutsideRoom;
+    uint8_t m_OnLayer;
     int32_t m_ID;
-    int32_t m_ObjectIndex;
-    CObject* m_pObject;
     CPhysicsObject* m_pPhysicsObject;
     CSkeletonInstance* m_pSkeleton;
-    int32_t m_SpriteIndex;
-    float m_ImageIndex;
-    float m_ImageSpeed;
     float m_ImageXScale;
     float m_ImageYScale;
     float m_ImageAngle;
     float m_ImageAlpha;
     uint32_t m_ImageBlend;
     int32_t m_MaskIndex;
-    uint8_t m_Precise;
-    float m_X;
-    float m_Y;
     float m_XStart;
     float m_YStart;
-    float m_XPrevious;
-    float m_YPrevious;
-    float m_Direction;
-    float m_Speed;
-    float m_Friction;
-    float m_GravityDirection;
-    float m_Gravity;
-    float m_HSpeed;
-    float m_VSpeed;
     int32_t m_BBoxLeft;
     int32_t m_BBoxTop;
     int32_t m_BBoxRight;
     int32_t m_BBoxBottom;
     int32_t m_Alarms[INSTANCE_ALARM_COUNT];
-    int32_t m_PathIndex;
-    float m_PathPosition;
-    float m_PathPositionPrevious;
     float m_PathSpeed;
     float m_PathScale;
     float m_PathOrientation;
     int32_t m_PathEndAction;
     float m_PathXStart;
     float m_PathYStart;
-    int32_t m_TimelineIndex;
     float m_TimelinePositionPrevious; // at the start of the last time-line step
     float m_TimelinePosition;
     float m_TimelineSpeed;
-    uint8_t m_TimelineRunning;
-    uint8_t m_TimelineLoop;
-    uint8_t m_OutsideRoom;
     CCode* m_pCreationCode;
     CObject* m_pPreviousObject;
     int32_t m_MouseState; // bits 0-1: 1 over, 2 not over; bits 2-3: what changed at the last check
     int32_t m_LayerID;
-    uint8_t m_OnLayer;
-    CInstance* m_pNext;
-    CInstance* m_pPrev;
     float m_Depth;
     float m_ListDepth;
+    CollisionGridEntry m_Grid;
+    // The object whose AddInstance put it into the object lists (its own and its ancestors' recursive ones),
+    // and the parent stamp then; a stamp of 0 means its list membership is not known.
+    CObject* m_pListedObject;
+    uint32_t m_ListedStamp;
 
 private:
     void DeleteSkeleton();
@@ -189,6 +204,10 @@ public:
     HashMap<CInstance> m_Map;
 };
 extern InstanceIdMap g_InstanceIdMap;
+
+// Set whenever an instance may have been marked for deletion (or a marked one joined a list); the frame
+// sweeps the room only then, so a frame in which nothing was destroyed does not walk the room again.
+extern bool g_InstanceMarkPending;
 
 // The last instance id handed out; the game-data header sets it at load.
 extern int32_t g_InstanceLastId;

@@ -46,7 +46,7 @@ void CInstance::UpdateHVSpeed()
     float s = std::sin(a);
     m_HSpeed = Instance_Snap(c * m_Speed);
     m_VSpeed = Instance_Snap(s * -m_Speed);
-    m_BBoxDirty = 1;
+    MarkBBoxDirty();
 }
 
 void CInstance::UpdateDirectionSpeed()
@@ -63,7 +63,7 @@ void CInstance::UpdateDirectionSpeed()
     m_Direction = std::fmod(Instance_Snap(m_Direction), 360.0f);
     float sum = m_HSpeed * m_HSpeed + m_VSpeed * m_VSpeed;
     m_Speed = Instance_Snap(std::sqrt(sum));
-    m_BBoxDirty = 1;
+    MarkBBoxDirty();
 }
 
 void CInstance::SetDirection(float value)
@@ -255,7 +255,7 @@ bool CInstance::AdvancePath()
     {
         m_X = nx;
         m_Y = ny;
-        m_BBoxDirty = 1;
+        MarkBBoxDirty();
     }
     return reachedEnd;
 }

@@ -130,12 +130,14 @@ bool CInstance::Deserialise(IBuffer* buffer, bool addActive)
     m_BBoxTop = in.S32();
     m_BBoxBottom = in.S32();
     m_BBoxDirty = 0;
+    if (m_Grid.epoch != 0) CollisionGrid_Touch(this);
     m_Visible = in.Flag();
     m_Solid = in.Flag();
     m_Persistent = in.Flag();
     for (int32_t& alarm : m_Alarms)
         alarm = in.S32();
     m_Marked = in.Flag();
+    if (m_Marked) g_InstanceMarkPending = true;
 
     m_PathIndex = in.S32();
     for (float* field : {&m_PathPosition, &m_PathPositionPrevious, &m_PathSpeed, &m_PathScale, &m_PathOrientation})

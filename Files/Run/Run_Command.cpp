@@ -1,5 +1,6 @@
 // Instance commands: life, placement and collision searches, counts and distances, activation, room and
-// game requests. Every search walks the room's or the object's instance list in order: no spatial index.
+// game requests. Every search answers as a walk of the room's or the object's instance list in order would;
+// the collision searches take their candidates from the grid and walk only to order several hits.
 #include "Files/Run/Run_Command.h"
 
 #include "Files/Graphics_API/Display.h"
@@ -8,6 +9,7 @@
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/CollisionGrid.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
@@ -15,8 +17,10 @@
 #include "Platform/MemoryManager.h"
 #include "Win32/RuntimeErrorReporting.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <utility>
 
 namespace
@@ -65,13 +69,103 @@ template <typename Visit> CInstance* FirstOfTarget(int32_t target, Visit visit)
     return nullptr;
 }
 
+// An object target with this many instances or fewer is walked: the grid would not save anything.
+constexpr int32_t SMALL_TARGET = 16;
+// Query coordinates beyond this (or not finite) are left to the walk.
+constexpr float GRID_COORDINATE_LIMIT = 1.0e9f;
+
+// Whether the object lists of `target` hold the instance: the object that listed it and that object's
+// ancestors, as they were when it was listed (the stamp says they still are).
+bool ListedUnder(const CInstance* instance, int32_t target)
+{
+    int32_t steps = 0;
+    for (const CObject* o = instance->m_pListedObject; o != nullptr && steps <= Object_Count();
+         o = o->GetParent(), ++steps)
+        if (o->m_Index == target) return true;
+    return false;
+}
+
+// The grid's answer to FirstOfTarget(target, hit) for a hit that only instances whose box meets the pixel box
+// [left, right] × [top, bottom] can give: false when the grid cannot answer and the caller must walk.
+template <typename Hit>
+bool GridFirstOfTarget(int32_t target, int64_t left, int64_t top, int64_t right, int64_t bottom, Hit hit,
+                       CInstance** answer)
+{
+    if (target != TARGET_ALL && (target < 0 || target > OBJECT_INDEX_MAX)) return false;
+    if (target != TARGET_ALL)
+    {
+        const CObject* object = FindObject(target);
+        if (object == nullptr || object->m_InstancesRecursive.m_Count <= SMALL_TARGET) return false;
+    }
+    CInstance* const* found = nullptr;
+    int32_t count = 0;
+    if (!CollisionGrid_Gather(left, top, right, bottom, &found, &count)) return false;
+    const uint32_t search = CollisionGrid_NewSearch();
+    CInstance* first = nullptr;
+    int32_t hits = 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        CInstance* q = found[i];
+        if (!q->IsActive()) continue;
+        if (target != TARGET_ALL)
+        {
+            if (q->m_ListedStamp != g_ObjectChainStamp) return false;
+            if (!ListedUnder(q, target)) continue;
+        }
+        if (!hit(q)) continue;
+        q->m_Grid.hit = search;
+        first = q;
+        ++hits;
+    }
+    // Several hits: the list decides which comes first.
+    if (hits > 1) first = FirstOfTarget(target, [search](CInstance* q) { return q->m_Grid.hit == search; });
+    *answer = first;
+    return true;
+}
+
+// The pixel box that a query rectangle's box test can meet, one pixel wider on every side; false when a
+// coordinate is out of the grid's reach.
+bool QueryBox(float x1, float y1, float x2, float y2, int64_t box[4])
+{
+    for (float v : {x1, y1, x2, y2})
+        if (!(std::fabs(v) < GRID_COORDINATE_LIMIT)) return false;
+    box[0] = int64_t(std::floor(std::min(x1, x2))) - 1;
+    box[1] = int64_t(std::floor(std::min(y1, y2))) - 1;
+    box[2] = int64_t(std::floor(std::max(x1, x2))) + 1;
+    box[3] = int64_t(std::floor(std::max(y1, y2))) + 1;
+    return true;
+}
+
 // The collision searches: ids are not looked up when notme names the caller, and object lookups make -1,
-// -2 and -4 find nothing.
-template <typename Test> CInstance* CollisionSearch(CInstance* instance, int32_t target, bool notme, Test test)
+// -2 and -4 find nothing. Every test rejects an instance whose box misses the query's rectangle.
+template <typename Test>
+CInstance* CollisionSearch(CInstance* instance, int32_t target, bool notme, float x1, float y1, float x2, float y2,
+                           Test test)
 {
     if (target >= TARGET_INSTANCE_ID_BASE && notme && instance != nullptr && instance->m_ID == target) return nullptr;
     if (target != TARGET_ALL && target < TARGET_INSTANCE_ID_BASE && FindObject(target) == nullptr) return nullptr;
-    return FirstOfTarget(target, [&](CInstance* q) { return !(notme && q == instance) && test(q); });
+    auto visit = [&](CInstance* q) { return !(notme && q == instance) && test(q); };
+    int64_t box[4];
+    CInstance* answer = nullptr;
+    if (QueryBox(x1, y1, x2, y2, box) && GridFirstOfTarget(target, box[0], box[1], box[2], box[3], visit, &answer))
+        return answer;
+    return FirstOfTarget(target, visit);
+}
+
+// The box of an instance moved for a placement test, when the grid can use it: a skeleton refreshes its box
+// inside the test, so it is left to the walk.
+bool PlacedBox(CInstance* instance, int64_t box[4])
+{
+    if (instance->m_pSkeleton != nullptr) return false;
+    if (const CSprite* sprite = Sprite_Data(instance->m_SpriteIndex);
+        sprite != nullptr && sprite->m_Kind == SPRITE_KIND_SKELETAL)
+        return false;
+    if (instance->m_BBoxDirty) instance->ComputeBoundingBox();
+    box[0] = instance->m_BBoxLeft;
+    box[1] = instance->m_BBoxTop;
+    box[2] = instance->m_BBoxRight;
+    box[3] = instance->m_BBoxBottom;
+    return true;
 }
 
 // Moves the instance to (x, y) for the test and back; the box is recomputed lazily by the instance tests.
@@ -89,8 +183,20 @@ bool PlaceWalk(CInstance* instance, float x, float y, bool solidOnly)
     return AtPlace(instance, x, y,
                    [&]
                    {
+                       auto blocks = [&](CInstance* q)
+                       { return (!solidOnly || q->m_Solid) && q->CollidesWithInstance(instance, true); };
+                       int64_t box[4];
+                       CInstance* const* found = nullptr;
+                       int32_t count = 0;
+                       if (PlacedBox(instance, box) &&
+                           CollisionGrid_Gather(box[0], box[1], box[2], box[3], &found, &count))
+                       {
+                           for (int32_t i = 0; i < count; ++i)
+                               if (blocks(found[i])) return false;
+                           return true;
+                       }
                        for (CInstance* q = FirstActive(); q != nullptr; q = q->m_pNext)
-                           if ((!solidOnly || q->m_Solid) && q->CollidesWithInstance(instance, true)) return false;
+                           if (blocks(q)) return false;
                        return true;
                    });
 }
@@ -204,6 +310,7 @@ void FireDestroy(CInstance* instance)
     instance->m_DestroyDone = 1;
     PerformInstanceEvent(instance, instance, EVENT_DESTROY, 0);
     instance->m_Marked = 1;
+    g_InstanceMarkPending = true;
 }
 } // namespace
 
@@ -334,7 +441,11 @@ CInstance* Command_InstancePlace(CInstance* instance, float x, float y, int32_t 
     AtPlace(instance, x, y,
             [&]
             {
-                found = FirstOfTarget(target, [&](CInstance* q) { return q->CollidesWithInstance(instance, true); });
+                auto hit = [&](CInstance* q) { return q->CollidesWithInstance(instance, true); };
+                int64_t box[4];
+                if (!PlacedBox(instance, box) ||
+                    !GridFirstOfTarget(target, box[0], box[1], box[2], box[3], hit, &found))
+                    found = FirstOfTarget(target, hit);
                 return found != nullptr;
             });
     return found;
@@ -349,27 +460,28 @@ bool Command_PlaceMeeting(CInstance* instance, int32_t target, float x, float y)
 
 CInstance* Command_CollisionPoint(CInstance* instance, float x, float y, int32_t target, bool precise, bool notme)
 {
-    return CollisionSearch(instance, target, notme, [&](CInstance* q) { return q->CollidesWithPoint(x, y, precise); });
+    return CollisionSearch(instance, target, notme, x, y, x, y,
+                           [&](CInstance* q) { return q->CollidesWithPoint(x, y, precise); });
 }
 
 CInstance* Command_CollisionRectangle(CInstance* instance, float x1, float y1, float x2, float y2, int32_t target,
                                       bool precise, bool notme)
 {
-    return CollisionSearch(instance, target, notme,
+    return CollisionSearch(instance, target, notme, x1, y1, x2, y2,
                            [&](CInstance* q) { return q->CollidesWithRectangle(x1, y1, x2, y2, precise); });
 }
 
 CInstance* Command_CollisionEllipse(CInstance* instance, float x1, float y1, float x2, float y2, int32_t target,
                                     bool precise, bool notme)
 {
-    return CollisionSearch(instance, target, notme,
+    return CollisionSearch(instance, target, notme, x1, y1, x2, y2,
                            [&](CInstance* q) { return q->CollidesWithEllipse(x1, y1, x2, y2, precise); });
 }
 
 CInstance* Command_CollisionLine(CInstance* instance, float x1, float y1, float x2, float y2, int32_t target,
                                  bool precise, bool notme)
 {
-    return CollisionSearch(instance, target, notme,
+    return CollisionSearch(instance, target, notme, x1, y1, x2, y2,
                            [&](CInstance* q) { return q->CollidesWithLine(x1, y1, x2, y2, precise); });
 }
 

@@ -51,6 +51,15 @@ AnimationNotes AdvanceAnimations()
     return notes;
 }
 
+// Deletes the room's marked instances when any may be marked; the flag is cleared first so that a mark made
+// while the sweep runs asks for the next one.
+inline void SweepMarked()
+{
+    if (!g_InstanceMarkPending) return;
+    g_InstanceMarkPending = false;
+    Run_DeleteMarkedInstances(Run_Room);
+}
+
 // After a stage: apply the queues, then stop the frame when a request is pending.
 inline bool Settle()
 {
@@ -79,9 +88,9 @@ void Run_DoFrame()
     if (g_PendingDraw65)
     {
         g_PendingDraw65 = false;
-        Run_DeleteMarkedInstances(Run_Room);
+        SweepMarked();
         PerformEventAll(EVENT_DRAW, EVENT_DRAW_PENDING);
-        Run_DeleteMarkedInstances(Run_Room);
+        SweepMarked();
     }
     const AnimationNotes notes = AdvanceAnimations();
 
@@ -123,7 +132,7 @@ void Run_DoFrame()
     DebugOverlay_PopTimer();
 
     DebugOverlay_PushTimer("Draw", 0xFF00FFFFu);
-    Run_DeleteMarkedInstances(Run_Room);
+    SweepMarked();
     if (g_AutomaticDraw)
     {
         Draw_Screen();

@@ -11,6 +11,7 @@ InstanceQueue g_ActivationQueue;
 void Run_SetCurrentRoom(CRoom* room)
 {
     Run_Room = room;
+    CollisionGrid_Invalidate();
 }
 
 void InstanceQueue::Add(CInstance* instance)

@@ -196,6 +196,7 @@ void Run_EndRoom(bool gameEnding)
         copy->CopyFrom(instance, false);
         CarryList_Append(copy);
         instance->m_Marked = 1;
+        g_InstanceMarkPending = true;
     }
     Run_DeleteMarkedInstances(Run_Room);
 

@@ -43,10 +43,11 @@ template <typename Fire> void WalkList(int32_t kind, int32_t number, uint64_t st
 template <typename Test> void FireListIf(int32_t kind, int32_t number, Test test)
 {
     const uint64_t stamp = Event_TakeStageStamp();
+    EventLookup lookup;
     WalkList(kind, number, stamp,
              [&](CInstance* instance)
              {
-                 if (test(instance)) PerformInstanceEvent(instance, instance, kind, number);
+                 if (test(instance)) PerformInstanceEventKept(&lookup, instance, instance, kind, number);
              });
 }
 
@@ -164,12 +165,13 @@ void Event_DispatchAlarms()
     const uint64_t stamp = Event_TakeStageStamp();
     for (int32_t i = 0; i < INSTANCE_ALARM_COUNT; ++i)
     {
+        EventLookup lookup;
         WalkList(EVENT_ALARM, i, stamp,
                  [&](CInstance* instance)
                  {
                      int32_t& alarm = instance->m_Alarms[i];
                      if (alarm >= 0) --alarm;
-                     if (alarm == 0) PerformInstanceEvent(instance, instance, EVENT_ALARM, i);
+                     if (alarm == 0) PerformInstanceEventKept(&lookup, instance, instance, EVENT_ALARM, i);
                  });
     }
     Profiler::EndMarker();
@@ -281,6 +283,7 @@ void Event_DispatchOther()
     const float rh = float(Run_Room->m_Height);
 
     const uint64_t stamp = Event_TakeStageStamp();
+    EventLookup outside;
     WalkList(EVENT_OTHER, EVENT_OTHER_OUTSIDE, stamp,
              [&](CInstance* instance)
              {
@@ -291,7 +294,8 @@ void Event_DispatchOther()
                  }
                  const bool wasOutside = instance->m_OutsideRoom != 0;
                  instance->m_OutsideRoom = 1;
-                 if (!wasOutside) PerformInstanceEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_OUTSIDE);
+                 if (!wasOutside)
+                     PerformInstanceEventKept(&outside, instance, instance, EVENT_OTHER, EVENT_OTHER_OUTSIDE);
              });
 
     FireListIf(EVENT_OTHER, EVENT_OTHER_BOUNDARY,

@@ -22,10 +22,11 @@ namespace
 {
 constexpr uint32_t kRecordHeader = 60;
 
-int32_t CornerRadius(int32_t dx, int32_t dy)
+// Sizes and origins come from the container: the distance is worked out in 64 bits and held to a whole number.
+int32_t CornerRadius(int64_t dx, int64_t dy)
 {
-    const float sum = float(int64_t(dx) * dx) + float(int64_t(dy) * dy);
-    return int32_t(std::ceil(std::sqrt(sum)));
+    const double r = std::ceil(std::sqrt(double(dx) * double(dx) + double(dy) * double(dy)));
+    return r < double(INT32_MAX) ? int32_t(r) : INT32_MAX;
 }
 } // namespace
 
@@ -183,7 +184,7 @@ void CSprite::ComputeCullRadius()
     int32_t r = 0;
     for (int32_t cx : {0, m_Width})
         for (int32_t cy : {0, m_Height})
-            r = std::max(r, CornerRadius(cx - m_XOrigin, cy - m_YOrigin));
+            r = std::max(r, CornerRadius(int64_t(cx) - m_XOrigin, int64_t(cy) - m_YOrigin));
     m_CullRadius = r;
 }
 

@@ -662,6 +662,11 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
         maskLengths.push_back(length);
         in.Pad4();
     }
+    // All masks together are held to the pixels of one largest image: a few header words must not claim
+    // gigabytes of masks.
+    if (maskCount > 0 && (!Image_SizeAcceptable(width, height) ||
+                          int64_t(width) * height * maskCount > kImageMaxPixels))
+        in.ok = false;
     if (!in.ok)
     {
         FreeVectorData();
@@ -694,8 +699,10 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
     for (int32_t cx : {m_BBoxLeft, m_BBoxRight})
         for (int32_t cy : {m_BBoxTop, m_BBoxBottom})
         {
-            const float dx = float(cx - m_XOrigin), dy = float(cy - m_YOrigin);
-            radius = std::max(radius, int32_t(std::sqrt(dx * dx + dy * dy)));
+            // Bounds and origins come from the block: measured in 64 bits and held to a whole number.
+            const double dx = double(int64_t(cx) - m_XOrigin), dy = double(int64_t(cy) - m_YOrigin);
+            const double r = std::sqrt(dx * dx + dy * dy);
+            radius = std::max(radius, r < double(INT32_MAX) ? int32_t(r) : INT32_MAX);
         }
     m_CullRadius = radius;
     return true;

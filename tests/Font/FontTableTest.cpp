@@ -220,6 +220,14 @@ TEST(FontTable, SpriteFontsMapFramesToCharacters)
     EXPECT_NE(cut->FindGlyph('9'), nullptr);
     EXPECT_EQ(cut->FindGlyph('a'), nullptr);
 
+    // A skeleton sprite counts the largest integer of frames: its map stops at every 16-bit code.
+    int32_t skeleton = -1;
+    Fixture_NewSprite(4, 4, 2147483647, 0, 0, &skeleton);
+    CFontVT* bones = Font_Data(Font_AddSprite(skeleton, 0, false, 0));
+    EXPECT_EQ(bones->GetGlyphCount(), 65536) << "one frame for each code";
+    CFontVT* boneMap = Font_Data(Font_AddSpriteExt(skeleton, "ab", false, 0));
+    EXPECT_EQ(boneMap->GetGlyphCount(), 3);
+
     // A sprite that does not exist gives an empty font that draws nothing.
     CFontVT* none = Font_Data(Font_AddSpriteExt(99, "abc", false, 0));
     ASSERT_NE(none, nullptr);

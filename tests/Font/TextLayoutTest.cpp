@@ -115,6 +115,7 @@ TEST(TextMeasure, WidthAndHeightOfLines)
     for (const auto& c : heights)
         EXPECT_EQ(Text_Height(c.text, c.separation, -1), c.expected) << c.text << " separation " << c.separation;
     EXPECT_EQ(Text_Height(nullptr, -1, -1), 0);
+    EXPECT_EQ(Text_Height("a#b#c", 2147483647, -1), 2147483647) << "a separation beyond the range is held at its end";
     EXPECT_EQ(Text_Width(nullptr, -1, -1), 0);
     EXPECT_EQ(Text_Width("", -1, -1), 0);
     const uint16_t ab[] = {'A', 'B', 0};

@@ -123,7 +123,9 @@ TEST(GameProcess, StartsHeadlessAndClosesOnSignal)
     if (!std::filesystem::exists(exe)) GTEST_SKIP() << "skarnhold is not built";
     for (int sig : {SIGTERM, SIGINT})
     {
-        const std::string folder = testing::TempDir() + "skarnhold_boot_" + std::to_string(sig);
+        // Per process: other test runs on the machine start the same test at the same time.
+        const std::string folder =
+            testing::TempDir() + "skarnhold_boot_" + std::to_string(getpid()) + "_" + std::to_string(sig);
         std::filesystem::create_directories(folder);
         const std::string log = folder + "/log.txt";
         std::filesystem::remove(log);

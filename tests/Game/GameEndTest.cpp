@@ -1,7 +1,13 @@
 // The end of a stage and the achievement notices: what the player sees and what the save file would keep.
+#include "Files/Run/Run_Main.h"
+#include "Files/Script/Script_Class.h"
+#include "Files/Script/Script_Main.h"
 #include "tests/Game/GameRun.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
 
 extern void vtl_Object_obj_ENDGAME_Step_0(CInstance*, CInstance*);
 extern void vtl_Object_obj_main_engine_Step_0(CInstance*, CInstance*);
@@ -130,4 +136,81 @@ TEST_F(GameEnd, NoticeStaysItsCountedStepsAndLeavesFastWhileTheStageEnds)
     Game::Set(text, VAR(timer_display), 125);
     Create(Object::obj_ENDGAME);
     EXPECT_EQ(stepsToFade(), 7) << "21 a step, clamped at 0, fading in the 7th";
+}
+
+namespace
+{
+std::vector<int32_t> s_Unlocked;
+int32_t s_Checks = 0;
+RValue* AchievementGet(CInstance*, CInstance*, RValue* result, int32_t count, RValue** arguments)
+{
+    const int32_t row = count > 0 ? static_cast<int32_t>(arguments[0]->val) : -1;
+    result->kind = VALUE_REAL;
+    result->val = std::find(s_Unlocked.begin(), s_Unlocked.end(), row) != s_Unlocked.end() ? 1 : 0;
+    return result;
+}
+RValue* AchievementSet(CInstance*, CInstance*, RValue* result, int32_t count, RValue** arguments)
+{
+    if (count > 0) s_Unlocked.push_back(static_cast<int32_t>(arguments[0]->val));
+    return result;
+}
+RValue* AchievementsCheck(CInstance*, CInstance*, RValue* result, int32_t, RValue**)
+{
+    ++s_Checks;
+    return result;
+}
+bool Written(int32_t script)
+{
+    CScript* data = Script_GetData(script);
+    return data != nullptr && data->m_pEntry != nullptr && data->m_pEntry->pFunc != nullptr;
+}
+} // namespace
+
+TEST_F(GameEnd, ScoreAchievementsUnlockAtTheirScoresOnlyDuringAStage)
+{
+    Start();
+    if (Written(Script::scr_achievement_get) || Written(Script::scr_achievement_set))
+        GTEST_SKIP() << "the game's own achievement table is in place; its tests cover the unlocks";
+    StandIn(Script::scr_achievement_get, AchievementGet);
+    StandIn(Script::scr_achievement_set, AchievementSet);
+    StandIn(Script::scr_achievements_check, AchievementsCheck);
+    s_Unlocked.clear();
+    s_Checks = 0;
+    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    CInstance* watcher = Create(Object::obj_achievements);
+    ASSERT_NE(watcher, nullptr);
+    const int32_t watcherId = watcher->m_ID;
+    extern void vtl_Object_obj_achievements_Step_0(CInstance*, CInstance*);
+
+    // Outside the gameplay room (here the stopover of a graphics change) the score is not looked at, but
+    // new unlocks are still shown.
+    Game::SetGlobal(VAR(FSM_GAME), "CHANGE GRAPHICS SCALE - CHANGE ROOMS [INI]");
+    Frame();
+    ASSERT_EQ(g_RunRoomIndex, Room::rm_main_engine);
+    watcher = FindInstance(watcherId);
+    ASSERT_NE(watcher, nullptr) << "the watcher is persistent";
+    Game::SetGlobal(VAR(GAMEPLAY_SCORE), 20000);
+    vtl_Object_obj_achievements_Step_0(watcher, watcher);
+    EXPECT_TRUE(s_Unlocked.empty());
+    EXPECT_EQ(s_Checks, 1);
+
+    Game::SetGlobal(VAR(GAMEPLAY_SCORE), 0);
+    Game::SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), 0);
+    ASSERT_TRUE(RunUntilState("PAUSE [EXE]"));
+    ASSERT_TRUE(s_Unlocked.empty());
+    ASSERT_EQ(g_RunRoomIndex, Room::rm_gameplay);
+    watcher = FindInstance(watcherId);
+    ASSERT_NE(watcher, nullptr);
+    struct Case
+    {
+        double score;
+        std::vector<int32_t> unlocked;
+    };
+    const Case cases[] = {{4999.9, {}}, {5000, {0}}, {9999, {0}}, {10000, {0, 1}}, {30000, {0, 1}}};
+    for (const Case& c : cases)
+    {
+        Game::SetGlobal(VAR(GAMEPLAY_SCORE), c.score);
+        vtl_Object_obj_achievements_Step_0(watcher, watcher);
+        EXPECT_EQ(s_Unlocked, c.unlocked) << c.score << ": each unlocks once, at its score";
+    }
 }

@@ -34,7 +34,7 @@ TEST(GameHeadless, ControllerWalksIntoTheLogoAndLogsEachState)
 {
     const std::string exe = Fixture::BuildFolder() + "/skarnhold";
     if (!std::filesystem::exists(exe)) GTEST_SKIP() << "skarnhold is not built";
-    const std::string folder = testing::TempDir() + "skarnhold_fsm";
+    const std::string folder = testing::TempDir() + "skarnhold_fsm_" + std::to_string(getpid());
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder);
     // The game's debug console goes to the -output file.

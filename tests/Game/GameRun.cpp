@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <vector>
 
 FakePlatform GameRun::s_Platform;
 std::map<int32_t, std::string> GameRun::s_Animations;
@@ -91,7 +92,7 @@ RValue* SteamActive(CInstance*, CInstance*, RValue* result, int32_t, RValue**)
     SetFlag(result, GameRun::s_Platform.loggedOn);
     return result;
 }
-CodeTableEntry* s_StoodIn = nullptr;
+std::vector<CodeTableEntry*> s_StoodIn;
 
 void Install(const char* name, TRoutine routine)
 {
@@ -110,6 +111,14 @@ void GameRun::InstallBuiltin(const char* name, TRoutine routine)
     CompiledGameLink_ResolveNames(g_pCompiledGameLink);
 }
 
+void GameRun::StandIn(int32_t script, RValue* (*body)(CInstance*, CInstance*, RValue*, int32_t, RValue**))
+{
+    CScript* data = Script_GetData(script);
+    if (data == nullptr || data->m_pEntry == nullptr || data->m_pEntry->pFunc != nullptr) return;
+    data->m_pEntry->pFunc = CodeTable_Function(body);
+    s_StoodIn.push_back(data->m_pEntry);
+}
+
 void GameRun::SetUp()
 {
     s_Platform = FakePlatform{};
@@ -125,8 +134,9 @@ void GameRun::TearDown()
     // Events called outside a frame leave their depth and destroy requests queued: they name this run's
     // instances and must not reach the next one.
     Run_ClearQueues();
-    if (s_StoodIn != nullptr) s_StoodIn->pFunc = nullptr;
-    s_StoodIn = nullptr;
+    for (CodeTableEntry* entry : s_StoodIn)
+        entry->pFunc = nullptr;
+    s_StoodIn.clear();
     GameWorld::TearDown();
 }
 
@@ -147,12 +157,7 @@ void GameRun::Start()
     Install("skeleton_animation_get", AnimationGet);
     Install("skeleton_animation_set", AnimationSet);
     CompiledGameLink_ResolveNames(g_pCompiledGameLink);
-    CScript* steamActive = Script_GetData(Script::scr_STEAM_ACTIVE);
-    if (steamActive != nullptr && steamActive->m_pEntry != nullptr && steamActive->m_pEntry->pFunc == nullptr)
-    {
-        s_StoodIn = steamActive->m_pEntry;
-        s_StoodIn->pFunc = CodeTable_Function(SteamActive);
-    }
+    StandIn(Script::scr_STEAM_ACTIVE, SteamActive);
     // The globals outlive a run in this process; the machine's state must not.
     Game::SetGlobal(VAR(FSM_GAME), "");
     testing::internal::CaptureStdout();

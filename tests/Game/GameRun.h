@@ -30,6 +30,8 @@ public:
     static std::map<int32_t, std::string> s_Animations; // skeleton animation by instance id
     // Puts a test's own form of a built-in in place, whether or not the runner has one.
     static void InstallBuiltin(const char* name, void (*routine)(RValue*, CInstance*, CInstance*, int32_t, RValue*));
+    // Gives a script of the game that is not written yet a test's own body, until the end of the test.
+    static void StandIn(int32_t script, RValue* (*body)(CInstance*, CInstance*, RValue*, int32_t, RValue**));
 
 protected:
     void SetUp() override;

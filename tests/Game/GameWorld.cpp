@@ -12,6 +12,7 @@
 #include "Files/Runner/Container.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Sprite/SkeletonScramble.h"
+#include "Files/Variable/BuiltinVariable.h"
 #include "Platform/MemoryManager.h"
 #include "game/GameLink.h"
 #include "Win32/StartUp.h"
@@ -43,7 +44,9 @@ void GameWorld::Load()
     g_pCompiledGameLink =
         static_cast<CompiledGameLink*>(MemoryManager::Alloc(sizeof(CompiledGameLink), __FILE__, __LINE__, true));
     *g_pCompiledGameLink = link;
-    // The built-in functions are registered by the header pass, as at start-up.
+    // The built-in functions are registered by the header pass, as at start-up; the built-in variables
+    // (view_wport, os_type ...) before it, so that the game's records resolve to them.
+    if (g_BuiltinVariableCount == 0) BuiltinVariables_Init();
     g_LoadGameHooks.InitVTLFunctions = InitVTLFunctions;
     // The loader works on a copy, so that every test starts from the bytes the executable carries.
     m_Loaded = std::make_unique<Fixture::CLoadedContainer>(

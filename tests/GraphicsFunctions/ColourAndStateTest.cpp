@@ -123,3 +123,12 @@ TEST_F(GraphicsArguments, ShortCallsReadNothingPastTheArgumentsPassed)
     EXPECT_EQ(Call("make_colour_rgb", {R(7)}).Real(), 7);
     EXPECT_EQ(Call("make_colour_rgb", {}).Real(), 0);
 }
+
+TEST(GraphicsColour, AColourWithAlphaBitsKeepsItsLowBytes)
+{
+    Call("draw_set_colour", {R(4294967295.0)});
+    EXPECT_EQ(Call("draw_get_colour", {}).Real(), 16777215);
+    Call("draw_set_colour", {R(-1)});
+    EXPECT_EQ(Call("draw_get_colour", {}).Real(), 16777215);
+    Call("draw_set_colour", {R(0)});
+}

@@ -6,6 +6,10 @@
 #include "Files/Font/Graphics_Text.h"
 #include "Files/Graphics/PNG_Reader.h"
 #include "Files/Graphics_API/Surface.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Runner/ChunkReaders.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "tests/fixtures/ContainerFixtures.h"
 #include "Win32/Paths.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 
@@ -14,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 using GraphicsCall::Call;
 using GraphicsCall::R;
@@ -266,4 +271,73 @@ TEST_F(GraphicsDevice, DrawTextOfAnyValueDrawsItsTextForm)
     EXPECT_EQ(Call("string_width", {text}).Real(), 2 * Call("string_width", {five}).Real());
     EXPECT_EQ(Call("string_width", {Fixture::Undefined()}).Real(), 0) << "no text";
     EXPECT_EQ(Call("string_height", {Fixture::Kind(VALUE_UNSET)}).Real(), 0);
+}
+
+// Rectangles at the ends of the integer range clip to nothing or to the surface, without overflowing.
+TEST_F(GraphicsDevice, ExtremeRectanglesClipWithoutOverflow)
+{
+    const double a = Call("surface_create", {R(8), R(8)}).Real(), b = Call("surface_create", {R(8), R(8)}).Real();
+    const double big = 2147483647.0, small = -2147483648.0;
+    const double rects[][4] = {{small, small, big, big}, {big, big, big, big}, {small, 0, small, 4}, {-4, -4, big, 8}};
+    Str name("extreme.png");
+    for (const auto& r : rects)
+    {
+        Call("screen_save_part", {name, R(r[0]), R(r[1]), R(r[2]), R(r[3])});
+        Call("surface_copy_part", {R(a), R(r[0]), R(r[1]), R(b), R(r[0]), R(r[1]), R(r[2]), R(r[3])});
+        Call("surface_copy", {R(a), R(r[0]), R(r[1]), R(b)});
+        Call("surface_getpixel_ext", {R(a), R(r[0]), R(r[1])});
+    }
+    const Image image = Load("extreme.png");
+    EXPECT_EQ(image.width, kWidth) << "the last rectangle keeps the whole width";
+    EXPECT_EQ(image.height, 4);
+}
+
+// Eight reals per monitor: the part of the rectangle inside its work area, then the work area.
+TEST_F(GraphicsDevice, VisibleRectsGiveEightRealsPerMonitor)
+{
+    GraphicsCall::Result r = Call("window_get_visible_rects", {R(-100000), R(-100000), R(100000), R(100000)});
+    ASSERT_EQ(r.v.Kind(), VALUE_ARRAY);
+    const std::vector<double> values = r.Reals();
+    ASSERT_EQ(values.size() % 8, 0u);
+    if (values.empty()) GTEST_SKIP() << "the display layer enumerated no monitors";
+    for (size_t m = 0; m < values.size(); m += 8)
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_EQ(values[m + i], values[m + 4 + i]) << "a rectangle over everything shows each whole work area";
+    GraphicsCall::Result none = Call("window_get_visible_rects", {R(-300000), R(-300000), R(-200000), R(-200000)});
+    const std::vector<double> missed = none.Reals();
+    for (size_t m = 0; m < missed.size(); m += 8)
+        EXPECT_EQ(missed[m + 2], 0) << "no overlap gives four zeros";
+}
+
+// A trimmed frame on a 64 x 64 page: its rectangle on the page, its offsets and the trimmed fractions.
+TEST_F(GraphicsDevice, UvsOfAPageFrameDescribeItsPlaceAndItsTrim)
+{
+    g_LoadGameHooks.Texture_CreateFromImage = [](const uint8_t* image, uint32_t limit, int32_t, bool bit0)
+    { return Texture_CreateFromImage(image, static_cast<int32_t>(limit), bit0 ? 1 : 0); };
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.Add(Pack::Options{});
+    w.AddRaw("DAFL", {});
+    Pack::Sprite s;
+    s.name = "spr_trimmed";
+    s.width = s.height = 40;
+    s.frames = {0};
+    w.AddSprites({s});
+    w.AddTexturePages({{8, 4, 30, 20, 5, 6, 30, 20, 40, 40, 0}});
+    w.AddTextures({{0, Pack::MakePng(64, 64, std::vector<uint8_t>(64 * 64 * 4, 255))}});
+    w.AddRaw("CODE", {});
+    w.AddRaw("VARI", {});
+    w.AddRaw("FUNC", {});
+    w.AddStrings({});
+    auto loaded = std::make_unique<Fixture::CLoadedContainer>(w.Finish());
+    ASSERT_TRUE(loaded->fullPass) << loaded->log;
+    const double sprite = Sprite_Find("spr_trimmed");
+    GraphicsCall::Result t = Call("sprite_get_texture", {R(sprite), R(0)});
+    EXPECT_NE(TPage_FromHandle(t.v.v64), nullptr) << "a page frame is named by its handle";
+    const std::vector<double> uvs = Call("sprite_get_uvs", {R(sprite), R(0)}).Reals();
+    const std::vector<double> expected = {8 / 64.0, 4 / 64.0, 38 / 64.0, 24 / 64.0, 5, 6, 0.75, 0.5};
+    EXPECT_EQ(uvs, expected);
+    loaded.reset();
+    Sprite_FreeAll();
+    g_LoadGameHooks.Texture_CreateFromImage = nullptr;
 }

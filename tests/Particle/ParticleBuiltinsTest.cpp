@@ -19,7 +19,8 @@ namespace
 {
 int32_t FindBuiltin(const char* name)
 {
-    static const bool registered = [] {
+    static const bool registered = []
+    {
         Particle_InitFunctions();
         return true;
     }();
@@ -90,9 +91,15 @@ TEST_F(ParticleBuiltins, TheGroupRegistersItsNamesWithTheirArgumentCounts)
         const char* name;
         int32_t count;
     } cases[] = {
-        {"part_type_create", 0},       {"part_type_orientation", 6},        {"part_type_colour", 4},
-        {"part_type_color_rgb", 7},    {"part_type_alpha", 4},              {"part_emitter_region", 8},
-        {"part_particles_create_colour", 6}, {"effect_create_above", 5},    {"effect_clear", 0},
+        {"part_type_create", 0},
+        {"part_type_orientation", 6},
+        {"part_type_colour", 4},
+        {"part_type_color_rgb", 7},
+        {"part_type_alpha", 4},
+        {"part_emitter_region", 8},
+        {"part_particles_create_colour", 6},
+        {"effect_create_above", 5},
+        {"effect_clear", 0},
     };
     for (const Case& c : cases)
     {
@@ -111,7 +118,8 @@ TEST_F(ParticleBuiltins, NumbersAreRoundedHalfToEvenAndFlagsStartAtAHalf)
         const char* name;
         double shape;
         int32_t expected;
-    } shapes[] = {{"2.5 gives 2", 2.5, 2}, {"3.5 gives 4", 3.5, 4}, {"-0.5 gives 0", -0.5, 0}, {"4.49 gives 4", 4.49, 4}};
+    } shapes[] = {
+        {"2.5 gives 2", 2.5, 2}, {"3.5 gives 4", 3.5, 4}, {"-0.5 gives 0", -0.5, 0}, {"4.49 gives 4", 4.49, 4}};
     for (const Case& c : shapes)
     {
         Call("part_type_shape", {double(type), c.shape});

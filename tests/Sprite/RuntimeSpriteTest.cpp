@@ -219,6 +219,7 @@ TEST_F(RuntimeSprite, TheImageLoadedMapTellsTheOutcome)
         {
             RValue k = Fixture::String(key);
             DsMapEntry* e = m->Find(&k);
+            RValueRelease(&k);
             return e != nullptr ? e->m_Value.val : -99.0;
         };
         EXPECT_EQ(real("id"), double(index));

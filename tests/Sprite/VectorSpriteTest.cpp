@@ -74,6 +74,7 @@ struct Damage
     int32_t frameCount = 1;
     uint32_t resourceCount = 3;
     float farEdge = 400.0f;      // right and bottom of the frames' bounds, in twentieths of a pixel
+    int32_t maskSide = 20;
 };
 
 // 20 × 20 pixels: a red square clipped to its left half by an item of clip depth 3, and a red-to-blue
@@ -95,8 +96,8 @@ Block SampleBlock(Damage d = {})
     for (float f : {0.0f, d.farEdge, 0.0f, d.farEdge})
         b.F32(f);
     b.I32(1);
-    b.I32(20);
-    b.I32(20);
+    b.I32(d.maskSide);
+    b.I32(d.maskSide);
     b.I32(3);
     for (int i = 0; i < 4; ++i)
         b.F32(0);
@@ -197,7 +198,8 @@ TEST_F(VectorSprite, DamagedBlocksAddNoSprite)
     std::vector<uint8_t> tables = SampleBlock().bytes;
     const uint32_t longTables = 0x80001000u;
     std::memcpy(tables.data(), &longTables, 4);
-    Damage badIndex, frames, resources;
+    Damage badIndex, frames, resources, hugeMask;
+    hugeMask.maskSide = 32768;
     badIndex.badIndex = 4;
     frames.frameCount = 0x01000000;
     resources.resourceCount = 0x10000000u;
@@ -207,6 +209,7 @@ TEST_F(VectorSprite, DamagedBlocksAddNoSprite)
         {"a triangle index past its vertices", SampleBlock(badIndex).bytes},
         {"a frame count past the block", SampleBlock(frames).bytes},
         {"a resource count past the block", SampleBlock(resources).bytes},
+        {"a mask larger than the largest image", SampleBlock(hugeMask).bytes},
     };
     for (const Case& c : cases)
     {

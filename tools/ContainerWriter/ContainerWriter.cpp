@@ -1,6 +1,7 @@
 // Lays out game-data containers: each chunk is built on its own with symbolic references (texts,
 // texture-page entries, bytecode positions), and Finish places the chunks and resolves them.
 #include "tools/ContainerWriter/ContainerWriter.h"
+#include "Files/Sprite/SkeletonScramble.h"
 
 #include <algorithm>
 #include <bit>
@@ -1093,6 +1094,29 @@ std::vector<uint8_t> MakeSolidPng(int32_t width, int32_t height, uint32_t abgr)
         for (int k = 0; k < 4; ++k)
             rgba[i + k] = static_cast<uint8_t>(abgr >> (8 * k));
     return MakePng(width, height, rgba);
+}
+
+std::vector<uint8_t> SkeletonBlock(const std::string& json, const std::string& atlas, const std::vector<uint8_t>& png,
+                                   int32_t textureWidth, int32_t textureHeight)
+{
+    std::vector<uint8_t> block;
+    auto word = [&](uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            block.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    };
+    word(static_cast<uint32_t>(json.size()));
+    word(static_cast<uint32_t>(atlas.size()));
+    word(static_cast<uint32_t>(png.size()));
+    word(static_cast<uint32_t>(textureWidth));
+    word(static_cast<uint32_t>(textureHeight));
+    const size_t jsonAt = block.size();
+    block.insert(block.end(), json.begin(), json.end());
+    Skeleton_Scramble(block.data() + jsonAt, json.size());
+    const size_t atlasAt = block.size();
+    block.insert(block.end(), atlas.begin(), atlas.end());
+    Skeleton_Scramble(block.data() + atlasAt, atlas.size());
+    block.insert(block.end(), png.begin(), png.end());
+    return block;
 }
 
 } // namespace Pack

@@ -381,6 +381,10 @@ private:
 std::vector<uint8_t> MakePng(int32_t width, int32_t height, const std::vector<uint8_t>& rgba);
 // A PNG of one colour (0xAABBGGRR).
 std::vector<uint8_t> MakeSolidPng(int32_t width, int32_t height, uint32_t abgr);
+// The special block of a skeleton sprite (kind 2): the five length and size words, then the skeleton JSON
+// and the atlas text, each scrambled with the seed the runner unscrambles with, then the page's PNG.
+std::vector<uint8_t> SkeletonBlock(const std::string& json, const std::string& atlas, const std::vector<uint8_t>& png,
+                                   int32_t textureWidth, int32_t textureHeight);
 
 // Reads a JSON description (its form is described at the top of ContainerJson.cpp) and writes the container;
 // on failure returns false and sets the error text.

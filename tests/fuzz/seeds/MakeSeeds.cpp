@@ -286,6 +286,17 @@ int main(int argc, char** argv)
     int n = 0;
     for (const std::vector<uint8_t>& c : Containers())
         put("Container", "container" + std::to_string(n++), c);
+    const std::string skeletonJson =
+        R"({"bones": [{"name": "root"}, {"name": "arm", "parent": "root", "x": 10, "rotation": 90}],)"
+        R"("slots": [{"name": "s", "bone": "arm", "attachment": "r"}, {"name": "h", "bone": "root", "attachment": "h"}],)"
+        R"("skins": {"default": {"s": {"r": {"path": "red", "width": 16, "height": 16}},)"
+        R"("h": {"h": {"type": "boundingbox", "vertices": [-5, -5, 5, -5, 0, 5]}}}},)"
+        R"("animations": {"a": {"bones": {"arm": {"rotate": [{"time": 0, "angle": 0}, {"time": 1, "angle": 90}]}}}}})";
+    const std::string skeletonAtlas = "\np.png\nsize: 64,16\nred\n  xy: 0, 0\n  size: 16, 16\n";
+    put("SkeletonJson", "arm.json", std::vector<uint8_t>(skeletonJson.begin(), skeletonJson.end()));
+    put("SkeletonAtlas", "page.atlas", std::vector<uint8_t>(skeletonAtlas.begin(), skeletonAtlas.end()));
+    put("SkeletonBlock", "arm.bin",
+        Pack::SkeletonBlock(skeletonJson, skeletonAtlas, Pack::MakeSolidPng(64, 16, 0xFF0000FFu), 64, 16));
     put("ImagePng", "gradient.png", Pack::MakePng(8, 6, Pixels(8, 6)));
     put("ImagePng", "pixel.png", Pack::MakeSolidPng(1, 1, 0x80FF0000u));
     put("ImageJpeg", "baseline.jpg", Jpeg(16, 8, false, 75));

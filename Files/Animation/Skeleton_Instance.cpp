@@ -1,0 +1,549 @@
+// The per-instance skeleton state: its animation tracks and mixes, skin and attachments, the pose that
+// follows image_index at room speed, bone access through ds_maps, and the bounding-box collision tests.
+#include "Files/Animation/Skeleton.h"
+
+#include "Files/Code/RValue_Convert.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Object/Event_Main.h"
+#include "Files/Run/Instance.h"
+#include "Files/Runner/Textures.h"
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_Map.h"
+#include "Host/Skeleton/Skeleton.h"
+#include "Platform/Console.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr int32_t kEventOther = 7;
+constexpr int32_t kOtherAnimationUpdate = 58;
+
+void Skeleton_AnimationListener(SkAnimationState*, int32_t, SkEventType, const SkEvent*, int32_t) {}
+
+CDS_Map* MapOf(int32_t id)
+{
+    return g_DsMaps.Find(id);
+}
+
+void PutReal(CDS_Map* map, const char* key, double value)
+{
+    RValue k{}, v{};
+    ZVCreateString(&k, key);
+    v.val = value;
+    v.kind = VALUE_REAL;
+    map->Replace(&k, &v);
+    RValueRelease(&k);
+}
+
+void PutString(CDS_Map* map, const char* key, const char* text)
+{
+    RValue k{}, v{};
+    ZVCreateString(&k, key);
+    ZVCreateString(&v, text);
+    map->Replace(&k, &v);
+    RValueRelease(&k);
+    RValueRelease(&v);
+}
+
+// The map's value of a key as a single-precision real; false when the key is absent.
+bool GetReal(const CDS_Map* map, const char* key, float* out)
+{
+    RValue k{};
+    ZVCreateString(&k, key);
+    const DsMapEntry* entry = map->Find(&k);
+    RValueRelease(&k);
+    if (entry == nullptr) return false;
+    const double v = RValue_ToReal(&entry->m_Value);
+    // A pose takes no infinite or undefined numbers: they would spread through every child bone.
+    if (!std::isfinite(v)) return false;
+    *out = float(v);
+    return true;
+}
+} // namespace
+
+CSkeletonInstance::CSkeletonInstance(CSkeletonSprite* sprite) : m_pSprite(sprite)
+{
+    if (sprite != nullptr && sprite->IsValid()) Init(sprite->m_pData);
+}
+
+CSkeletonInstance::CSkeletonInstance(const CSkeletonInstance* source) : m_pSprite(source->m_pSprite)
+{
+    CopyFrom(source);
+}
+
+CSkeletonInstance::~CSkeletonInstance()
+{
+    Destroy();
+}
+
+void CSkeletonInstance::Init(const SkSkeletonData* data)
+{
+    m_pSkeletonData = data;
+    if (data == nullptr || data->bones.empty()) return;
+    m_pSkeleton = new SkSkeleton(data);
+    m_RootScaleX = m_pSkeleton->RootBone()->scaleX;
+    m_RootScaleY = m_pSkeleton->RootBone()->scaleY;
+    m_pStateData = new SkAnimationStateData(data);
+    m_pState = new SkAnimationState(m_pStateData);
+    m_pState->rendererObject = this;
+    m_pState->listener = Skeleton_AnimationListener;
+    if (!data->animations.empty())
+    {
+        m_pCurrentAnimation = data->animations[0].get();
+        m_LastFrame = 0;
+        m_pState->SetAnimation(0, m_pCurrentAnimation, true);
+    }
+    if (data->defaultSkin != nullptr) m_pSkeleton->SetSkinByName(data->defaultSkin->name);
+    m_pSkeleton->SetSlotsToSetupPose();
+    m_pBounds = new SkSkeletonBounds();
+}
+
+void CSkeletonInstance::Destroy()
+{
+    delete m_pState;
+    m_pState = nullptr;
+    delete m_pStateData;
+    m_pStateData = nullptr;
+    delete m_pBounds;
+    m_pBounds = nullptr;
+    delete m_pSkeleton;
+    m_pSkeleton = nullptr;
+    m_CreatedAtlases.clear();
+    m_CreatedAttachments.clear();
+    m_pCurrentAnimation = nullptr;
+}
+
+void CSkeletonInstance::CopyFrom(const CSkeletonInstance* other)
+{
+    Destroy();
+    m_pSprite = other->m_pSprite;
+    m_LastFrame = 0;
+    Init(other->m_pSkeletonData);
+    if (m_pSkeleton == nullptr || other->m_pSkeleton == nullptr) return;
+    if (const char* animation = other->GetAnimationName(0)) SetAnimation(animation);
+    if (other->m_pSkeleton->skin != nullptr) m_pSkeleton->SetSkin(other->m_pSkeleton->skin);
+    m_pSkeleton->SetSlotsToSetupPose();
+    for (const auto& created : other->m_CreatedAttachments)
+    {
+        const SkAtlasRegion* r = created->region;
+        if (r == nullptr || r->page == nullptr) continue;
+        CreateAttachment(created->name.c_str(), r->page->name.c_str(), int32_t(r->page->rendererObject),
+                         r->page->width, r->page->height, r->u, r->v, r->u2, r->v2, r->width, r->height, created->x,
+                         created->y, created->scaleX, created->scaleY, created->rotation);
+    }
+    // Slots the source emptied stay empty in the copy, as every other slot keeps what the source shows.
+    for (size_t i = 0; i < other->m_pSkeleton->slots.size(); ++i)
+    {
+        const SkAttachment* a = other->m_pSkeleton->slots[i]->attachment;
+        SetAttachment(other->m_pSkeleton->slots[i]->data->name.c_str(), a != nullptr ? a->name.c_str() : nullptr);
+    }
+    for (const auto& [pair, duration] : other->m_pStateData->mixes)
+        m_pStateData->SetMix(pair.first, pair.second, duration);
+    m_DrawCollision = other->m_DrawCollision;
+    const SkBone* root = other->m_pSkeleton->RootBone();
+    m_pSkeleton->x = -other->m_pSkeleton->x;
+    // Scales of the source root are already absolute and carry the root's setup scale.
+    const float sx = m_RootScaleX != 0 ? root->scaleX / m_RootScaleX : 0;
+    const float sy = m_RootScaleY != 0 ? root->scaleY / m_RootScaleY : 0;
+    Pose(other->m_LastFrame, other->m_pSkeleton->x, other->m_pSkeleton->y, other->m_pSkeleton->flipX ? -sx : sx,
+         other->m_pSkeleton->flipY ? -sy : sy, root->rotation, nullptr);
+    // A copy at the origin counts as unchanged; it still needs its world transform and polygons.
+    m_pSkeleton->UpdateWorldTransform();
+    m_pBounds->Update(m_pSkeleton, true);
+}
+
+int32_t CSkeletonInstance::GetFrameCount() const
+{
+    if (m_pCurrentAnimation == nullptr) return 0;
+    return Skeleton_FrameCount(Skeleton_RoomSpeed(), m_pCurrentAnimation->duration);
+}
+
+void CSkeletonInstance::SetAnimation(const char* name)
+{
+    if (m_pState == nullptr || m_pSkeletonData->animations.empty()) return;
+    const SkAnimation* animation =
+        name != nullptr ? m_pSkeletonData->FindAnimation(name) : m_pSkeletonData->animations[0].get();
+    if (animation == nullptr) return;
+    m_pCurrentAnimation = animation;
+    // The instance's frame restarts with a new animation; counting from the old frame would skip ahead.
+    m_LastFrame = 0;
+    m_pState->SetAnimation(0, animation, true);
+}
+
+void CSkeletonInstance::SetAnimationOnTrack(const char* name, int32_t track)
+{
+    if (track == 0)
+    {
+        SetAnimation(name);
+        return;
+    }
+    if (m_pState == nullptr || m_pSkeletonData->animations.empty()) return;
+    const SkAnimation* animation =
+        name != nullptr ? m_pSkeletonData->FindAnimation(name) : m_pSkeletonData->animations[0].get();
+    if (animation != nullptr) m_pState->SetAnimation(track, animation, true);
+}
+
+void CSkeletonInstance::ClearTrack(int32_t track)
+{
+    if (m_pState != nullptr) m_pState->ClearTrack(track);
+}
+
+int32_t CSkeletonInstance::TrackCount() const
+{
+    return m_pState != nullptr ? m_pState->TrackCount() : 0;
+}
+
+void CSkeletonInstance::SetMix(const char* from, const char* to, float duration)
+{
+    if (m_pStateData == nullptr || from == nullptr || to == nullptr) return;
+    m_pStateData->SetMixByName(from, to, duration);
+}
+
+void CSkeletonInstance::SetSkin(const char* name)
+{
+    if (m_pSkeleton == nullptr) return;
+    if (name != nullptr) m_pSkeleton->SetSkinByName(name);
+    else if (m_pSkeletonData->defaultSkin != nullptr) m_pSkeleton->SetSkinByName(m_pSkeletonData->defaultSkin->name);
+    m_pSkeleton->SetSlotsToSetupPose();
+}
+
+void CSkeletonInstance::SetAttachment(const char* slotName, const char* attachmentName)
+{
+    if (m_pSkeleton == nullptr || slotName == nullptr) return;
+    const int32_t index = m_pSkeletonData->FindSlotIndex(slotName);
+    if (index < 0) return;
+    SkSlot* slot = m_pSkeleton->slots[size_t(index)];
+    if (attachmentName == nullptr)
+    {
+        slot->SetAttachment(nullptr);
+        return;
+    }
+    for (const auto& skin : m_pSkeletonData->skins)
+        if (SkAttachment* a = skin->GetAttachment(index, attachmentName))
+        {
+            slot->SetAttachment(a);
+            return;
+        }
+    for (const auto& created : m_CreatedAttachments)
+        if (created->name == attachmentName)
+        {
+            slot->SetAttachment(created.get());
+            return;
+        }
+}
+
+void CSkeletonInstance::CreateAttachmentFromSprite(const char* name, const CSprite* sprite, int32_t subImage, float x,
+                                                   float y, float xscale, float yscale, float angle)
+{
+    if (m_pSkeleton == nullptr || sprite == nullptr || name == nullptr) return;
+    const int32_t frames = sprite->m_NumFrames;
+    if (sprite->m_Kind != SPRITE_KIND_BITMAP || sprite->m_ppFrames == nullptr || frames <= 0)
+    {
+        RunnerConsole.Output("ERROR: Sprite '%s' is not valid for use as an attachment\n",
+                             sprite->m_pName != nullptr ? sprite->m_pName : "");
+        return;
+    }
+    int32_t f = subImage % frames;
+    if (f < 0) f += frames;
+    const TexturePageEntry* entry = sprite->m_ppFrames[f];
+    const TextureSlot* slot = entry != nullptr ? Texture_GetSlot(entry->texture) : nullptr;
+    if (slot == nullptr)
+    {
+        RunnerConsole.Output("ERROR: Sprite '%s' is not valid for use as an attachment\n",
+                             sprite->m_pName != nullptr ? sprite->m_pName : "");
+        return;
+    }
+    const float W = slot->texelWidth, H = slot->texelHeight;
+    CreateAttachment(name, sprite->m_pName != nullptr ? sprite->m_pName : "", entry->texture, slot->usedWidth,
+                     slot->usedHeight, float(entry->x) * W, float(entry->y) * H,
+                     float(entry->x + entry->sourceW) * W, float(entry->y + entry->sourceH) * H,
+                     sprite->m_Width, sprite->m_Height, x, y, xscale, yscale, angle);
+}
+
+void CSkeletonInstance::CreateAttachment(const char* name, const char* pageName, int32_t texture, int32_t pageWidth,
+                                         int32_t pageHeight, float u, float v, float u2, float v2, int32_t width,
+                                         int32_t height, float x, float y, float xscale, float yscale, float angle)
+{
+    auto atlas = std::make_unique<SkAtlas>();
+    SkAtlasPage* page = atlas->AddPage(pageName);
+    page->rendererObject = texture;
+    page->width = pageWidth;
+    page->height = pageHeight;
+    SkAtlasRegion* region = atlas->AddRegion(name, page);
+    region->u = u, region->v = v, region->u2 = u2, region->v2 = v2;
+    region->width = region->originalWidth = width;
+    region->height = region->originalHeight = height;
+    auto attachment = std::make_unique<SkRegionAttachment>(name);
+    attachment->path = name;
+    attachment->SetRegion(region);
+    attachment->width = float(width);
+    attachment->height = float(height);
+    attachment->x = x;
+    attachment->y = y;
+    attachment->scaleX = xscale;
+    attachment->scaleY = yscale;
+    attachment->rotation = angle;
+    attachment->UpdateOffset();
+    m_CreatedAttachments.push_back(std::move(attachment));
+    m_CreatedAtlases.push_back(std::move(atlas));
+}
+
+const char* CSkeletonInstance::GetAnimationName(int32_t track) const
+{
+    if (m_pState == nullptr) return nullptr;
+    const SkTrackEntry* entry = m_pState->GetCurrent(track);
+    return entry != nullptr && entry->animation != nullptr ? entry->animation->name.c_str() : nullptr;
+}
+
+const char* CSkeletonInstance::GetSkinName() const
+{
+    if (m_pSkeleton == nullptr || m_pSkeleton->skin == nullptr) return nullptr;
+    return m_pSkeleton->skin->name.c_str();
+}
+
+const char* CSkeletonInstance::GetAttachmentName(const char* slotName) const
+{
+    if (m_pSkeleton == nullptr || slotName == nullptr) return nullptr;
+    const SkSlot* slot = m_pSkeleton->FindSlot(slotName);
+    return slot != nullptr && slot->attachment != nullptr ? slot->attachment->name.c_str() : nullptr;
+}
+
+float CSkeletonInstance::GetAnimationDuration(const char* name) const
+{
+    const SkAnimation* animation =
+        m_pSkeletonData != nullptr && name != nullptr ? m_pSkeletonData->FindAnimation(name) : nullptr;
+    if (animation == nullptr)
+    {
+        RunnerConsole.Output("WARNING: Could not find animation \"%s\"\n", name != nullptr ? name : "");
+        return 0;
+    }
+    return animation->duration;
+}
+
+bool CSkeletonInstance::GetBoneData(const char* boneName, int32_t mapId) const
+{
+    CDS_Map* map = MapOf(mapId);
+    const SkBone* bone = m_pSkeleton != nullptr && boneName != nullptr ? m_pSkeleton->FindBone(boneName) : nullptr;
+    if (bone == nullptr || map == nullptr) return false;
+    const SkBoneData* d = bone->data;
+    PutReal(map, "length", d->length);
+    PutReal(map, "x", d->x);
+    PutReal(map, "y", d->y);
+    PutReal(map, "angle", d->rotation);
+    PutReal(map, "xscale", d->scaleX);
+    PutReal(map, "yscale", d->scaleY);
+    if (d->parent >= 0) PutString(map, "parent", m_pSkeletonData->bones[size_t(d->parent)].name.c_str());
+    return true;
+}
+
+bool CSkeletonInstance::SetBoneData(const char* boneName, int32_t mapId)
+{
+    CDS_Map* map = MapOf(mapId);
+    SkBone* bone = m_pSkeleton != nullptr && boneName != nullptr ? m_pSkeleton->FindBone(boneName) : nullptr;
+    if (bone == nullptr || map == nullptr) return false;
+    // The data is shared by every instance of the sprite, as setup values are.
+    auto* d = const_cast<SkBoneData*>(bone->data);
+    GetReal(map, "length", &d->length);
+    GetReal(map, "x", &d->x);
+    GetReal(map, "y", &d->y);
+    GetReal(map, "angle", &d->rotation);
+    GetReal(map, "xscale", &d->scaleX);
+    GetReal(map, "yscale", &d->scaleY);
+    return true;
+}
+
+bool CSkeletonInstance::GetBoneState(const char* boneName, int32_t mapId) const
+{
+    CDS_Map* map = MapOf(mapId);
+    const SkBone* bone = m_pSkeleton != nullptr && boneName != nullptr ? m_pSkeleton->FindBone(boneName) : nullptr;
+    if (bone == nullptr || map == nullptr) return false;
+    PutReal(map, "x", bone->x);
+    PutReal(map, "y", bone->y);
+    PutReal(map, "angle", bone->rotation);
+    PutReal(map, "xscale", bone->scaleX);
+    PutReal(map, "yscale", bone->scaleY);
+    PutReal(map, "worldX", bone->worldX);
+    PutReal(map, "worldY", bone->worldY);
+    PutReal(map, "worldAngle", bone->worldRotation);
+    PutReal(map, "worldScaleX", bone->worldScaleX);
+    PutReal(map, "worldScaleY", bone->worldScaleY);
+    if (bone->parent != nullptr) PutString(map, "parent", bone->parent->data->name.c_str());
+    return true;
+}
+
+bool CSkeletonInstance::SetBoneState(const char* boneName, int32_t mapId)
+{
+    CDS_Map* map = MapOf(mapId);
+    SkBone* bone = m_pSkeleton != nullptr && boneName != nullptr ? m_pSkeleton->FindBone(boneName) : nullptr;
+    if (bone == nullptr || map == nullptr) return false;
+    GetReal(map, "x", &bone->x);
+    GetReal(map, "y", &bone->y);
+    GetReal(map, "angle", &bone->rotation);
+    GetReal(map, "xscale", &bone->scaleX);
+    GetReal(map, "yscale", &bone->scaleY);
+    return true;
+}
+
+void CSkeletonInstance::Pose(int32_t frame, float x, float y, float xscale, float yscale, float angle,
+                             CInstance* instance)
+{
+    if (m_pSkeleton == nullptr) return;
+    // The runner's y axis points down; a collision test may pose a skeleton before any draw has said so.
+    SkBone_SetYDown(true);
+    SkBone* root = m_pSkeleton->RootBone();
+    const float scaleX = std::fabs(xscale * m_RootScaleX), scaleY = std::fabs(m_RootScaleY * yscale);
+    const bool changed = frame != m_LastFrame || m_pSkeleton->x != x || m_pSkeleton->y != y ||
+                         root->scaleX != scaleX || root->scaleY != scaleY || root->rotation != angle;
+    if (changed)
+    {
+        const float duration = m_pCurrentAnimation != nullptr ? m_pCurrentAnimation->duration : 0;
+        const int64_t n = Skeleton_FrameCount(Skeleton_RoomSpeed(), duration);
+        if (n > 0 && m_pState != nullptr)
+        {
+            const int64_t now = frame % n, last = m_LastFrame % n;
+            int64_t passed = now - last;
+            if (last > now) passed += n;
+            m_pState->Update(float(passed) / float(n) * duration);
+            m_pState->Apply(m_pSkeleton);
+        }
+        m_LastFrame = frame;
+        m_pSkeleton->x = x;
+        m_pSkeleton->y = y;
+        m_pSkeleton->flipX = xscale * m_RootScaleX < 0;
+        m_pSkeleton->flipY = m_RootScaleY * yscale < 0;
+        root->scaleX = scaleX;
+        root->scaleY = scaleY;
+        root->rotation = angle;
+    }
+    if (!changed && instance == nullptr) return;
+    if (instance != nullptr)
+    {
+        PerformInstanceEvent(instance, instance, kEventOther, kOtherAnimationUpdate);
+        // The event may have changed the sprite, which frees this state; the new state is posed next time.
+        if (instance->m_pSkeleton != this) return;
+    }
+    m_pSkeleton->UpdateWorldTransform();
+    m_pBounds->Update(m_pSkeleton, true);
+}
+
+// ---------------------------------------------------------------------------------------------------------
+// Bounding box and collisions.
+
+bool CSkeletonInstance::GetBoundingBox(CollisionRect* box, int32_t frame, float x, float y, float xscale,
+                                       float yscale, float angle)
+{
+    if (m_pBounds == nullptr || m_pBounds->polygons.empty()) return false;
+    Pose(frame, x, y, xscale, yscale, angle, nullptr);
+    auto edge = [](float v) {
+        const double d = std::trunc(double(v) + 0.5);
+        return d > 2147483647.0 ? 2147483647 : (d < -2147483648.0 ? INT32_MIN : int32_t(d));
+    };
+    box->left = edge(m_pBounds->minX);
+    box->top = edge(m_pBounds->minY);
+    box->right = edge(m_pBounds->maxX);
+    box->bottom = edge(m_pBounds->maxY);
+    return true;
+}
+
+bool CSkeletonInstance::CollidesWithPoint(const SkeletonPose& pose, float px, float py)
+{
+    if (m_pSkeleton == nullptr) return false;
+    Pose(pose);
+    return m_pBounds->ContainsPoint(px, py) != nullptr;
+}
+
+bool CSkeletonInstance::CollidesWithLine(const SkeletonPose& pose, float x1, float y1, float x2, float y2)
+{
+    if (m_pSkeleton == nullptr) return false;
+    Pose(pose);
+    return m_pBounds->IntersectsSegment(x1, y1, x2, y2) != nullptr;
+}
+
+bool CSkeletonInstance::CollidesWithRectangle(const SkeletonPose& pose, float x1, float y1, float x2, float y2)
+{
+    if (m_pSkeleton == nullptr) return false;
+    Pose(pose);
+    const SkSkeletonBounds* b = m_pBounds;
+    return b->IntersectsSegment(x1, y1, x2, y2) != nullptr || b->IntersectsSegment(x1, y1, x2, y1) != nullptr ||
+           b->IntersectsSegment(x2, y1, x2, y2) != nullptr || b->IntersectsSegment(x2, y2, x1, y2) != nullptr ||
+           b->IntersectsSegment(x1, y2, x1, y1) != nullptr;
+}
+
+bool CSkeletonInstance::CollidesWithSkeleton(const SkeletonPose& pose, CSkeletonInstance* other,
+                                             const SkeletonPose& otherPose)
+{
+    if (m_pSkeleton == nullptr || other == nullptr || other->m_pSkeleton == nullptr) return false;
+    Pose(pose);
+    other->Pose(otherPose);
+    for (const auto& polygon : other->m_pBounds->polygons)
+    {
+        const size_t n = polygon.size() / 2;
+        for (size_t i = 0, j = n - 1; i < n; j = i++)
+            if (m_pBounds->IntersectsSegment(polygon[2 * j], polygon[2 * j + 1], polygon[2 * i], polygon[2 * i + 1]))
+                return true;
+    }
+    return false;
+}
+
+bool CSkeletonInstance::CollidesWithSprite(const SkeletonPose& pose, const CSprite* sprite,
+                                           const CollisionRect& otherBox, int32_t otherFrame, float otherX,
+                                           float otherY, float otherXScale, float otherYScale, float otherAngle)
+{
+    if (m_pSkeleton == nullptr || sprite == nullptr || sprite->m_NumFrames <= 0) return false;
+    Pose(pose);
+    const SpriteMask* mask = nullptr;
+    if (sprite->m_MaskCount > 0 && sprite->m_pMasks != nullptr)
+    {
+        int32_t f = otherFrame % sprite->m_MaskCount;
+        if (f < 0) f += sprite->m_MaskCount;
+        mask = &sprite->m_pMasks[f];
+    }
+    const bool precise = sprite->m_Precise && sprite->m_MasksPresent && mask != nullptr;
+    const double left = std::max(std::floor(double(m_pBounds->minX)), double(otherBox.left));
+    const double right = std::min(std::ceil(double(m_pBounds->maxX)), double(otherBox.right));
+    const double top = std::max(std::floor(double(m_pBounds->minY)), double(otherBox.top));
+    const double bottom = std::min(std::ceil(double(m_pBounds->maxY)), double(otherBox.bottom));
+    if (left > right || top > bottom) return false;
+    const float a = float(-double(otherAngle) * 3.141592653589793 / 180.0);
+    const double s = std::sin(a), c = std::cos(a);
+    for (double j = top; j <= bottom; ++j)
+        for (double i = left; i <= right; ++i)
+        {
+            const double dx = i - otherX, dy = j - otherY;
+            const double u = std::trunc((dy * s + dx * c) / otherXScale + sprite->m_XOrigin);
+            const double v = std::trunc((dy * c - dx * s) / otherYScale + sprite->m_YOrigin);
+            if (!(u >= 0 && v >= 0 && u < sprite->m_Width && v < sprite->m_Height)) continue;
+            if (precise)
+            {
+                const int64_t at = int64_t(v) * sprite->m_Width + int64_t(u);
+                if (at >= mask->size || mask->bytes[at] == 0) continue;
+            }
+            if (m_pBounds->ContainsPoint(float(i), float(j)) != nullptr) return true;
+        }
+    return false;
+}
+
+bool CSkeletonInstance::CollidesWithEllipse(const SkeletonPose& pose, const CollisionRect& e)
+{
+    if (m_pSkeleton == nullptr) return false;
+    Pose(pose);
+    const double left = std::max(std::floor(double(m_pBounds->minX)), double(e.left));
+    const double right = std::min(std::ceil(double(m_pBounds->maxX)), double(e.right));
+    const double top = std::max(std::floor(double(m_pBounds->minY)), double(e.top));
+    const double bottom = std::min(std::ceil(double(m_pBounds->maxY)), double(e.bottom));
+    if (left > right || top > bottom) return false;
+    const double cx = (e.left + e.right) / 2.0, hx = (e.right - e.left) / 2.0;
+    const double cy = (e.top + e.bottom) / 2.0, hy = (e.bottom - e.top) / 2.0;
+    for (double j = top; j <= bottom; ++j)
+        for (double i = left; i <= right; ++i)
+        {
+            const double dx = hx > 0 ? (i - cx) / hx : 0, dy = hy > 0 ? (j - cy) / hy : 0;
+            if (dx * dx + dy * dy > 1.0) continue;
+            // The enclosing box already bounds the polygons in room space, rotated or not.
+            if (m_pBounds->ContainsPoint(float(i), float(j)) != nullptr) return true;
+        }
+    return false;
+}

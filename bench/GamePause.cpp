@@ -1,0 +1,117 @@
+// The master controller's pause over a stage of many instances: one step of "PAUSE [EXE]" (every instance
+// looked at for a speed to take away) and a whole pause-and-resume, against a with-loop over the same
+// instances that only reads each one's speed. Prints controller work / plain with-loop.
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_RoomChange.h"
+#include "Files/Runner/LoadGame.h"
+#include "Files/Variable/BuiltinVariable.h"
+#include "Platform/Console.h"
+#include "Win32/RuntimeErrorReporting.h"
+#include "Win32/StartUp.h"
+#include "bench/RatioReporter.h"
+#include "game/Game.h"
+#include "game/GameLink.h"
+
+#include <benchmark/benchmark.h>
+
+void vtl_Object_obj_main_engine_Step_0(CInstance* self, CInstance* other);
+
+static CInstance* s_Controller = nullptr;
+
+// Every stage entity kind the pause treats differently: skeleton soldiers, buildings and plain objects.
+static bool StartStage(int32_t count)
+{
+    if (s_Controller == nullptr)
+    {
+        Run_InitSubsystems();
+        RunnerLoadGame();
+        if (!LoadGameHeaders(LoadGame_Container(), LoadGame_ContainerSize()) || !LoadGameData()) return false;
+        if (!PrepareGameSteps()) return false;
+        StartGame();
+        // The pause is measured, not the drawing.
+        g_AutomaticDraw = 0;
+        for (int32_t i = 0; i < 40; ++i)
+        {
+            Run_DoFrame();
+            if (RoomRequest >= 0) Run_GotoRoom(RoomRequest);
+        }
+        CInstance holder(0, 0, 0, 0, false);
+        CInstance* self = &holder;
+        CInstance* other = &holder;
+        Game::With(Object::obj_main_engine, self, other, [&] { s_Controller = self; });
+        if (s_Controller == nullptr) return false;
+    }
+    const int32_t kinds[] = {Object::obj_knight_001, Object::obj_house_001, Object::obj_gib_text};
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const Game::Value id =
+            Game::Call(BUILTIN(instance_create), s_Controller, s_Controller, {i % 640, i % 480, kinds[i % 3]});
+        if (CInstance* instance = FindInstance(static_cast<int32_t>(id.Real()))) instance->m_ImageSpeed = 1;
+    }
+    return true;
+}
+
+static void ControllerStep(const char* state)
+{
+    Game::SetGlobal(VAR(FSM_GAME), state);
+    vtl_Object_obj_main_engine_Step_0(s_Controller, s_Controller);
+}
+
+static void BM_Baseline_PauseStep(benchmark::State& state)
+{
+    CInstance* self = s_Controller;
+    CInstance* other = s_Controller;
+    for (auto _ : state)
+    {
+        double sum = 0;
+        Game::With(TARGET_ALL, self, other, [&] { sum += Game::GetReal(self, VAR(image_speed)); });
+        benchmark::DoNotOptimize(sum);
+    }
+}
+
+static void BM_Controller_PauseStep(benchmark::State& state)
+{
+    ControllerStep("PAUSE [INI]");
+    for (auto _ : state)
+        ControllerStep("PAUSE [EXE]");
+    ControllerStep("UNPAUSE [INI]");
+}
+
+static void BM_Baseline_PauseAndResume(benchmark::State& state)
+{
+    BM_Baseline_PauseStep(state);
+}
+
+static void BM_Controller_PauseAndResume(benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        ControllerStep("BLANK PAUSE [INI]");
+        ControllerStep("UNPAUSE [INI]");
+    }
+}
+
+BENCHMARK(BM_Baseline_PauseStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Controller_PauseStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Baseline_PauseAndResume)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Controller_PauseAndResume)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    Console_SetQuiet(true);
+    g_pCompiledGameLinkInit = SkarnholdGameLink_Init;
+    constexpr int32_t kInstances = 3000;
+    if (!StartStage(kInstances))
+    {
+        std::fprintf(stderr, "the game did not start\n");
+        return 1;
+    }
+    std::printf("%d instances on the stage\n", kInstances);
+    RatioReporter reporter("BM_Controller", "BM_Baseline", "controller pause work / with-loop reading each speed:");
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,39 @@
+// The "|" field scan of the settings line and of the save file's first line. Positions count characters
+// from 1 and a field is only begun while the position is below the line's length; a last field without
+// its closing "|" ends at the end of the line instead of running past it.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace Game
+{
+
+inline std::vector<std::string> SplitFields(const std::string& line)
+{
+    // Character count of the UTF-8 text: every byte that does not continue a sequence.
+    size_t length = 0;
+    for (unsigned char c : line)
+        if ((c & 0xC0) != 0x80) ++length;
+    std::vector<std::string> fields;
+    size_t position = 1, at = 0;
+    while (position < length)
+    {
+        std::string field;
+        while (at < line.size() && line[at] != '|')
+        {
+            const unsigned char c = static_cast<unsigned char>(line[at]);
+            field += line[at++];
+            if ((c & 0xC0) != 0x80 && c >= 0x80)
+                while (at < line.size() && (static_cast<unsigned char>(line[at]) & 0xC0) == 0x80)
+                    field += line[at++];
+            ++position;
+        }
+        fields.push_back(field);
+        ++at;
+        ++position;
+    }
+    return fields;
+}
+
+} // namespace Game

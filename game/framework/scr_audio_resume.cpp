@@ -1,0 +1,13 @@
+// Resumes a voice or every voice of a sound; the audio debug switch can silence these calls.
+#include "game/Game.h"
+
+using namespace Game;
+
+GAME_SCRIPT(scr_audio_resume)
+{
+    StackTraceScope trace("vtl_Script_scr_audio_resume");
+    trace.Line(1);
+    Set(self, VAR(audio_name), Argument(argumentCount, arguments, 0));
+    if (GetGlobal(VAR(DEBUG_AUDIO)).Truth()) Call(BUILTIN(audio_resume_sound), self, other, {Get(self, VAR(audio_name))});
+    return result;
+}

@@ -1,0 +1,66 @@
+// Reads the settings line back into the options. A missing file changes nothing and a short line leaves the
+// later options as they are; the stored version only lands in the check value.
+#include "game/Game.h"
+#include "game/framework/FieldSplit.h"
+
+#include <cmath>
+#include <string>
+
+using namespace Game;
+
+GAME_SCRIPT(scr_config_load)
+{
+    StackTraceScope trace("vtl_Script_scr_config_load");
+    struct Field
+    {
+        const VariableSlotRecord* variable;
+        bool text;
+    };
+    const Field fields[28] = {
+        {&VAR(GAME_VERSION_NUMBER_CHECK), false}, {&VAR(OPTION_GAMEPLAY_DIFFICULTY), true},
+        {&VAR(OPTION_GRAPHICS_FULLSCREEN), false}, {&VAR(OPTION_GRAPHICS_FRAME_SKIPPING), false},
+        {&VAR(OPTION_GRAPHICS_ANTI_ALIASING), false}, {&VAR(OPTION_GRAPHICS_EFFECTS), true},
+        {&VAR(OPTION_GRAPHICS_SCALE), true},      {&VAR(OPTION_AUDIO_MUSIC_VOLUME), false},
+        {&VAR(OPTION_AUDIO_SFX_VOLUME), false},   {&VAR(INPUT_UP_BIND), false},
+        {&VAR(INPUT_DOWN_BIND), false},           {&VAR(INPUT_LEFT_BIND), false},
+        {&VAR(INPUT_RIGHT_BIND), false},          {&VAR(INPUT_PAUSE_BIND), false},
+        {&VAR(INPUT_ACTION1_BIND), false},        {&VAR(INPUT_ACTION2_BIND), false},
+        {&VAR(INPUT_ACTION3_BIND), false},        {&VAR(INPUT_ACTION4_BIND), false},
+        {&VAR(INPUT_UP_BIND_GP), false},          {&VAR(INPUT_DOWN_BIND_GP), false},
+        {&VAR(INPUT_LEFT_BIND_GP), false},        {&VAR(INPUT_RIGHT_BIND_GP), false},
+        {&VAR(INPUT_PAUSE_BIND_GP), false},       {&VAR(INPUT_ACTION1_BIND_GP), false},
+        {&VAR(INPUT_ACTION2_BIND_GP), false},     {&VAR(INPUT_ACTION3_BIND_GP), false},
+        {&VAR(INPUT_ACTION4_BIND_GP), false},     {&VAR(LANG_DATA), false},
+    };
+    trace.Line(1);
+    const Value file = Call(BUILTIN(file_text_open_read), self, other, {GetGlobal(VAR(CONFIG_FILE))});
+    if (!file.IsNumber() || Equal(file.Real(), -1)) return result;
+    trace.Line(2);
+    const Value line = Call(BUILTIN(file_text_read_string), self, other, {file});
+    const std::vector<std::string> texts = SplitFields(line.Text() != nullptr ? line.Text() : "");
+    trace.Line(3);
+    // Field 0 is the header.
+    for (size_t i = 1; i < texts.size() && i <= 28; ++i)
+    {
+        const Field& field = fields[i - 1];
+        if (field.text)
+        {
+            SetGlobal(*field.variable, texts[i].c_str());
+            continue;
+        }
+        const double number = Call(BUILTIN(real), self, other, {texts[i].c_str()}).Real();
+        // A field that reads as no usable number, or a language the table does not have, keeps its option
+        // instead of breaking every later text lookup.
+        const bool language = field.variable == &VAR(LANG_DATA);
+        if (!std::isfinite(number) || (language && (ToIndex(number) < 0 || ToIndex(number) > 16)))
+        {
+            Call(BUILTIN(show_debug_message), self, other,
+                 {("Settings field " + std::to_string(i) + " \"" + texts[i] + "\" is not usable: kept").c_str()});
+            continue;
+        }
+        SetGlobal(*field.variable, number);
+    }
+    trace.Line(4);
+    Call(BUILTIN(file_text_close), self, other, {file});
+    return result;
+}

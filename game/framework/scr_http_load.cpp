@@ -1,0 +1,8 @@
+// Kept for the code table; the online data is fetched by the online objects themselves.
+#include "game/Game.h"
+
+GAME_SCRIPT(scr_http_load)
+{
+    StackTraceScope trace("vtl_Script_scr_http_load");
+    return result;
+}

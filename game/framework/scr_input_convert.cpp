@@ -1,0 +1,43 @@
+// A binding as a short label for the controls menu, begun with a blank so that it can follow an action's
+// name. A gamepad label is only given while gamepad 0 is connected.
+#include "game/Game.h"
+
+#include <string>
+
+using namespace Game;
+
+GAME_SCRIPT(scr_input_convert)
+{
+    StackTraceScope trace("vtl_Script_scr_input_convert");
+    static constexpr struct
+    {
+        double code;
+        const char* label;
+    } keys[] = {{8, " (BACKSPACE)"}, {9, " (TAB)"},   {13, " (ENTER)"}, {16, " (SHIFT)"},
+                {17, " (CTRL)"},     {18, " (ALT)"},  {27, " (ESC)"},   {32, " (SPACE)"},
+                {37, " (LEFT)"},     {38, " (UP)"},   {39, " (RIGHT)"}, {40, " (DOWN)"}},
+      buttons[] = {{32769, " (btn 1)"},  {32770, " (btn 2)"},  {32771, " (btn 3)"},   {32772, " (btn 4)"},
+                   {32773, " (shld L)"}, {32774, " (shld R)"}, {32775, " (trig L)"},  {32776, " (trig R)"},
+                   {32781, " (pad up)"}, {32782, " (pad down)"}, {32783, " (pad left)"}, {32784, " (pad right)"}};
+    trace.Line(1);
+    const Value device = Argument(argumentCount, arguments, 0);
+    const Value code = Argument(argumentCount, arguments, 1);
+    if (StateIs(device, "KEYBOARD"))
+    {
+        trace.Line(2);
+        const Value character = Call(BUILTIN(chr), self, other, {code});
+        std::string label = std::string(" (") + (character.Text() != nullptr ? character.Text() : "") + ")";
+        for (const auto& key : keys)
+            if (Equal(code.Real(), key.code)) label = key.label;
+        Set(self, VAR(input_label), label.c_str());
+    }
+    else if (StateIs(device, "GAMEPAD"))
+    {
+        trace.Line(3);
+        Set(self, VAR(input_label), "");
+        if (Call(BUILTIN(gamepad_is_connected), self, other, {0}).Truth())
+            for (const auto& button : buttons)
+                if (Equal(code.Real(), button.code)) Set(self, VAR(input_label), button.label);
+    }
+    return Return(result, Get(self, VAR(input_label)));
+}

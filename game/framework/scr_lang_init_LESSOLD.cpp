@@ -1,0 +1,8 @@
+// An earlier form of the language loading that nothing calls any more; it does nothing.
+#include "game/Game.h"
+
+GAME_SCRIPT(scr_lang_init_LESSOLD)
+{
+    StackTraceScope trace("vtl_Script_scr_lang_init_LESSOLD");
+    return result;
+}

@@ -1,0 +1,8 @@
+// An earlier form of the language loading that nothing calls any more; it does nothing.
+#include "game/Game.h"
+
+GAME_SCRIPT(scr_lang_init_OLD)
+{
+    StackTraceScope trace("vtl_Script_scr_lang_init_OLD");
+    return result;
+}

@@ -1,0 +1,8 @@
+// Kept for its callers; the stage set-up and spawning live in their own objects.
+#include "game/Game.h"
+
+GAME_SCRIPT(scr_spawn_update)
+{
+    StackTraceScope trace("vtl_Script_scr_spawn_update");
+    return result;
+}

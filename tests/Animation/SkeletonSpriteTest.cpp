@@ -1,0 +1,537 @@
+// Skeleton sprites in a loaded game: the pose following image_index at room speed, the Animation Update
+// event, flipping, copies, attachments from sprite frames, pixels of drawn skeletons, and collisions
+// through the runner's instance tests.
+#include "Files/Animation/Skeleton.h"
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Function/Function_Skeleton.h"
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_List.h"
+#include "Files/Support/DS_Map.h"
+#include "Win32/RuntimeErrorReporting.h"
+#include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/Object/Object_Lists.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Instance.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Host/Skeleton/Skeleton.h"
+#include "Platform/Console.h"
+#include "tests/Animation/SkeletonTrio.h"
+#include "tests/Graphics_API/DeviceRunnerFixture.h"
+#include "tests/fixtures/ContainerFixtures.h"
+#include "tests/fixtures/SpriteFixtures.h"
+#include "tests/fixtures/TestLink.h"
+
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <variant>
+
+namespace
+{
+constexpr uint32_t kBlack = 0xFF000000u;
+int32_t g_AnimationUpdates = 0;
+
+void CountAnimationUpdate(CInstance*, CInstance*)
+{
+    ++g_AnimationUpdates;
+}
+
+CodeTableEntry s_CodeTable[] = {{"obj_trio_Other_58", CountAnimationUpdate}};
+
+// Sprite 0 is the trio; object 0 shows it and counts its Animation Update events.
+std::vector<uint8_t> TrioGame()
+{
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.Add(Pack::Options{});
+    w.AddRaw("DAFL", {});
+    Pack::Sprite trio;
+    trio.name = "spr_trio";
+    trio.width = trio.height = 64;
+    trio.precise = 1;
+    trio.specialKind = 2;
+    trio.specialBlock = Trio::Block();
+    w.AddSprites({trio});
+    Pack::Object object;
+    object.name = "obj_trio";
+    object.parent = -1;
+    object.sprite = 0;
+    object.events[7].push_back({58, 0});
+    w.AddObjects({object});
+    w.AddRaw("CODE", {});
+    w.AddRaw("VARI", {});
+    w.AddRaw("FUNC", {});
+    w.AddStrings({});
+    return w.Finish();
+}
+
+class SkeletonSprite : public DeviceRunnerFixture
+{
+protected:
+    void SetUp() override
+    {
+        DeviceRunnerFixture::SetUp();
+        if (IsSkipped()) return;
+        CompiledGameLink* link = TestLink_Install();
+        link->pCodeTable = s_CodeTable;
+        link->codeCount = 1;
+        Object_Init();
+        ObjectLists_Free();
+        m_Loaded = std::make_unique<Fixture::CLoadedContainer>(TrioGame());
+        ASSERT_TRUE(m_Loaded->fullPass) << m_Loaded->log;
+        m_Room.m_Speed = 60;
+        Run_SetCurrentRoom(&m_Room);
+        g_AnimationUpdates = 0;
+        ASSERT_TRUE(Graphics_BeginFrame());
+        Graphics_SetViewport(0, 0, kWidth, kHeight);
+        Graphics_SetViewProjection(0, 0, float(kWidth), float(kHeight), 0);
+        FlushVertexBatch();
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        Draw_SetAlpha(1.0);
+    }
+    void TearDown() override
+    {
+        g_CurrentDrawInstance = nullptr;
+        for (CInstance* instance : m_Instances)
+            delete instance;
+        m_Instances.clear();
+        Run_SetCurrentRoom(nullptr);
+        m_Loaded.reset();
+        Object_ClearAll();
+        ObjectLists_Free();
+        TestLink_Uninstall();
+        DeviceRunnerFixture::TearDown();
+    }
+
+    CInstance* Spawn(float x, float y)
+    {
+        auto* instance = new CInstance(x, y, 100001 + int32_t(m_Instances.size()), 0, false);
+        instance->SetSpriteIndex(0);
+        m_Instances.push_back(instance);
+        return instance;
+    }
+    // Default drawing of the instance's own sprite, as the screen draw does it.
+    void DrawSelf(CInstance* instance)
+    {
+        g_CurrentDrawInstance = instance;
+        Sprite_Data(0)->Draw(int32_t(instance->m_ImageIndex), instance->m_X, instance->m_Y,
+                             instance->m_ImageXScale, instance->m_ImageYScale, instance->m_ImageAngle, 0xFFFFFF, 1);
+        g_CurrentDrawInstance = nullptr;
+    }
+    float TrackTime(CSkeletonInstance* state, int32_t track = 0)
+    {
+        const SkTrackEntry* entry = state->m_pState->GetCurrent(track);
+        return entry != nullptr ? entry->time : -1.0f;
+    }
+
+    std::unique_ptr<Fixture::CLoadedContainer> m_Loaded;
+    CRoom m_Room;
+    std::vector<CInstance*> m_Instances;
+};
+} // namespace
+
+TEST_F(SkeletonSprite, TheBlockLoadsAsAValidSkeletonWithItsPageTexture)
+{
+    CSprite* sprite = Sprite_Data(0);
+    ASSERT_NE(sprite, nullptr);
+    EXPECT_EQ(sprite->m_Kind, SPRITE_KIND_SKELETAL);
+    ASSERT_NE(sprite->m_pSkeletonSprite, nullptr) << SkeletonSprite_LastError();
+    ASSERT_TRUE(sprite->m_pSkeletonSprite->IsValid()) << SkeletonSprite_LastError();
+    const SkAtlasPage* page = sprite->m_pSkeletonSprite->m_pAtlas->pages[0].get();
+    EXPECT_EQ(page->width, 64);
+    EXPECT_EQ(page->rendererObject, -1) << "the page's texture is made when it is first drawn";
+    CInstance* instance = Spawn(40, 60);
+    DrawSelf(instance);
+    EXPECT_GE(page->rendererObject, 0);
+    EXPECT_TRUE(page->image.empty());
+
+    // A block whose lengths run past the record, or whose JSON is damaged, gives no usable skeleton.
+    std::vector<uint8_t> block = Trio::Block();
+    EXPECT_EQ(SkeletonSprite_LoadFromBlock(block.data(), uint32_t(block.size() - 1)), nullptr);
+    block = Pack::SkeletonBlock("{\"bones\": [}", Trio::kAtlas, Trio::Png(), 64, 16);
+    CSkeletonSprite* broken = SkeletonSprite_LoadFromBlock(block.data(), uint32_t(block.size()));
+    ASSERT_NE(broken, nullptr);
+    EXPECT_FALSE(broken->IsValid());
+    EXPECT_NE(std::string(SkeletonSprite_LastError()).find("Error parsing skeleton JSON"), std::string::npos);
+    CSkeletonInstance state(broken);
+    state.Pose(3, 0, 0, 1, 1, 0, nullptr); // a state without skeleton does nothing
+    EXPECT_EQ(state.GetFrameCount(), 0);
+    SkeletonSprite_Delete(broken);
+}
+
+TEST_F(SkeletonSprite, TheAnimationFollowsImageIndexAtRoomSpeed)
+{
+    CInstance* instance = Spawn(40, 60);
+    CSkeletonInstance* state = instance->GetSkeletonInstance();
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(instance->GetImageNumber(), 120) << "2 seconds at 60 frames a second";
+
+    DrawSelf(instance);
+    DrawSelf(instance);
+    EXPECT_EQ(g_AnimationUpdates, 2) << "frame 0 twice: Animation Update both times";
+    EXPECT_FLOAT_EQ(TrackTime(state), 0) << "frame 0 twice: no advance";
+
+    state->Pose(118, 40, 60, 1, 1, 0, nullptr);
+    const float before = TrackTime(state);
+    state->Pose(3, 40, 60, 1, 1, 0, nullptr);
+    EXPECT_NEAR(TrackTime(state) - before, 5.0f / 120.0f * 2.0f, 1e-5) << "118 to 3 wraps forward 5 frames";
+
+    Run_SetCurrentRoom(nullptr);
+    EXPECT_EQ(instance->GetImageNumber(), 60) << "without a room the speed is 30";
+    Run_SetCurrentRoom(&m_Room);
+
+    state->SetAnimation("idle");
+    EXPECT_EQ(instance->GetImageNumber(), 0);
+    state->Pose(7, 40, 60, 1, 1, 0, nullptr);
+    EXPECT_EQ(state->m_LastFrame, 7);
+    EXPECT_FLOAT_EQ(TrackTime(state), 0) << "an animation of no length never advances";
+
+    state->Pose(8, 40, 60, -2, 1, 0, nullptr);
+    EXPECT_TRUE(state->m_pSkeleton->flipX);
+    EXPECT_FALSE(state->m_pSkeleton->flipY);
+    EXPECT_FLOAT_EQ(state->m_pSkeleton->RootBone()->scaleX, 2) << "the root keeps a positive scale";
+}
+
+TEST_F(SkeletonSprite, AnUnposedStateHasNoBoxAndTheInstanceKeepsItsSpriteBox)
+{
+    CInstance* instance = Spawn(40, 60);
+    CollisionRect box{};
+    EXPECT_FALSE(instance->GetSkeletonInstance()->GetBoundingBox(&box, 0, 40, 60, 1, 1, 0));
+    DrawSelf(instance);
+    ASSERT_TRUE(instance->GetSkeletonInstance()->GetBoundingBox(&box, 0, 40, 60, 1, 1, 0));
+    EXPECT_EQ(box.left, 30);
+    EXPECT_EQ(box.right, 50);
+    EXPECT_EQ(box.top, 50);
+    EXPECT_EQ(box.bottom, 70);
+}
+
+TEST_F(SkeletonSprite, CopiesCarryAttachmentsMixesAndTheLastFrame)
+{
+    int32_t plainIndex = -1;
+    CSprite* plain = Fixture_NewSprite(8, 8, 1, 0, 0, &plainIndex);
+    testing::internal::CaptureStdout();
+    CInstance* source = Spawn(40, 60);
+    CSkeletonInstance* state = source->GetSkeletonInstance();
+    state->CreateAttachmentFromSprite("patch", plain, 0, 0, 0, 1, 1, 0);
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_NE(console.find("is not valid for use as an attachment"), std::string::npos) << console;
+    EXPECT_TRUE(state->m_CreatedAttachments.empty()) << "a sprite without frame entries makes nothing";
+
+    state->SetMix("walk", "wave", 0.25f);
+    state->SetAttachment("body", "cape");
+    EXPECT_STREQ(state->GetAttachmentName("body"), "body") << "cape is not an attachment of the body slot";
+    state->SetSkin("gold");
+    EXPECT_STREQ(state->GetSkinName(), "gold");
+    state->SetAttachment("body", nullptr);
+    EXPECT_EQ(state->GetAttachmentName("body"), nullptr);
+    state->Pose(30, 40, 60, 1, 1, 0, nullptr);
+
+    CInstance* copy = Spawn(0, 0);
+    copy->CopyFrom(source, false);
+    CSkeletonInstance* copied = copy->GetSkeletonInstance();
+    ASSERT_NE(copied, nullptr);
+    ASSERT_NE(copied, state);
+    EXPECT_EQ(copied->m_LastFrame, 30);
+    EXPECT_STREQ(copied->GetSkinName(), "gold");
+    EXPECT_EQ(copied->GetAttachmentName("body"), nullptr) << "the emptied slot stays empty";
+    EXPECT_FLOAT_EQ(copied->m_pStateData->GetMix(copied->m_pSkeletonData->FindAnimation("walk"),
+                                                 copied->m_pSkeletonData->FindAnimation("wave")),
+                    0.25f);
+    EXPECT_FLOAT_EQ(copied->m_pSkeleton->x, 40);
+    EXPECT_NEAR(TrackTime(copied), TrackTime(state), 1e-5);
+}
+
+TEST_F(SkeletonSprite, PixelsShowTheRegionsWhereTheAnimationPutsThem)
+{
+    // Red at half colour and half alpha over black.
+    auto QuarterRed = [](uint32_t argb) { return std::abs(int((argb >> 16) & 0xFF) - 0x3F) <= 2 && (argb & 0xFFFF) == 0; };
+    CInstance* instance = Spawn(40, 60);
+    DrawSelf(instance);
+    std::vector<uint32_t> p = Pixels();
+    // The red body is 16 square, centred on the root; walk moves the root 10 to the right per second.
+    EXPECT_EQ(Pixel(p, 33, 60), 0xFFFF0000u);
+    EXPECT_EQ(Pixel(p, 31, 60), kBlack);
+    EXPECT_EQ(Pixel(p, 46, 53), 0xFFFF0000u);
+    // The cape mesh (half transparent green) has its right angle at (60, 40) on screen.
+    EXPECT_NEAR(int((Pixel(p, 62, 38) >> 8) & 0xFF), 0x80, 3);
+    // The weighted blob (blue) spans from (10, 90) to (50, 60).
+    EXPECT_EQ(Pixel(p, 32, 78), 0xFF0000FFu);
+
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    instance->m_ImageIndex = 60;
+    DrawSelf(instance);
+    p = Pixels();
+    EXPECT_EQ(Pixel(p, 33, 60), kBlack) << "a second later the body has moved";
+    // Walk also fades the body's slot colour: half way at 1 s.
+    EXPECT_TRUE(QuarterRed(Pixel(p, 43, 60))) << std::hex << Pixel(p, 43, 60);
+    EXPECT_TRUE(QuarterRed(Pixel(p, 57, 60))) << std::hex << Pixel(p, 57, 60);
+
+    // draw_skeleton_time at 1 s on a state of its own shows the same place.
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    Sprite_Data(0)->m_pSkeletonSprite->DrawTime("walk", nullptr, 1.0f, 100, 60, 1, 1, 0, 0xFFFFFF, 1);
+    p = Pixels();
+    EXPECT_EQ(Pixel(p, 93, 60), kBlack);
+    EXPECT_TRUE(QuarterRed(Pixel(p, 103, 60))) << std::hex << Pixel(p, 103, 60);
+
+    // Draw colour red at half alpha: the vertex colour is alpha 127, red 255.
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    Sprite_Data(0)->m_pSkeletonSprite->DrawAnimation("idle", nullptr, 0, 40, 60, 1, 1, 0, 0x0000FF, 0.5f, nullptr);
+    p = Pixels();
+    EXPECT_NEAR(int((Pixel(p, 40, 60) >> 16) & 0xFF), 127, 2);
+
+    // Collision outlines in the draw colour: the box's left edge at x 30.
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    Draw_SetColour(0x00FF00);
+    Sprite_Data(0)->m_pSkeletonSprite->DrawCollision(nullptr, 0, 40, 60, 1, 1, 0);
+    p = Pixels();
+    EXPECT_TRUE(Pixel(p, 30, 60) == 0xFF00FF00u || Pixel(p, 29, 60) == 0xFF00FF00u);
+    EXPECT_EQ(Pixel(p, 40, 60), kBlack);
+}
+
+TEST_F(SkeletonSprite, InstanceCollisionsUseTheBoundingPolygons)
+{
+    CInstance* a = Spawn(40, 60);
+    DrawSelf(a);
+    struct Case
+    {
+        const char* name;
+        bool (*test)(CInstance*);
+        bool expected;
+    };
+    const Case cases[] = {
+        {"point inside", [](CInstance* i) { return i->CollidesWithPoint(45, 65, true); }, true},
+        {"point outside", [](CInstance* i) { return i->CollidesWithPoint(52, 65, true); }, false},
+        {"line across", [](CInstance* i) { return i->CollidesWithLine(0, 60, 100, 60, true); }, true},
+        {"line past", [](CInstance* i) { return i->CollidesWithLine(0, 80, 100, 80, true); }, false},
+        {"rectangle overlapping", [](CInstance* i) { return i->CollidesWithRectangle(45, 45, 60, 55, true); }, true},
+        {"rectangle apart", [](CInstance* i) { return i->CollidesWithRectangle(55, 45, 60, 55, true); }, false},
+        {"ellipse overlapping", [](CInstance* i) { return i->CollidesWithEllipse(44, 56, 64, 76, true); }, true},
+        {"ellipse apart", [](CInstance* i) { return i->CollidesWithEllipse(52, 72, 70, 90, true); }, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(c.test(a), c.expected) << c.name;
+
+    CInstance* b = Spawn(55, 60);
+    DrawSelf(b);
+    EXPECT_TRUE(a->CollidesWithInstance(b, true)) << "two skeletons whose squares overlap";
+    b->SetPosition(75, 60);
+    DrawSelf(b);
+    EXPECT_FALSE(a->CollidesWithInstance(b, true));
+
+    int32_t spriteIndex = -1;
+    CSprite* dot = Fixture_NewSprite(4, 4, 1, 0, 0, &spriteIndex);
+    dot->m_Precise = 1;
+    Fixture_SetMasks(dot, 1, [](int32_t, int32_t x, int32_t y) { return x == 3 && y == 3; });
+    auto* plain = new CInstance(46, 52, 200001, 0, false);
+    m_Instances.push_back(plain);
+    plain->SetSpriteIndex(spriteIndex);
+    EXPECT_TRUE(a->CollidesWithInstance(plain, true)) << "the sprite's one solid pixel (49, 55) is inside";
+    plain->SetPosition(48, 52);
+    EXPECT_FALSE(a->CollidesWithInstance(plain, true)) << "now at (51, 55), outside the square";
+}
+
+namespace
+{
+TRoutine Builtin(const char* name)
+{
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        for (int32_t i = 0; i < g_FunctionCount; ++i)
+            if (std::strcmp(g_pFunctions[i].m_Name, name) == 0) return g_pFunctions[i].m_pFunction;
+        Graphics_AddSkeletonFunctions();
+    }
+    return nullptr;
+}
+
+using Arg = std::variant<double, const char*>;
+
+RValue Call(const char* name, CInstance* self, std::initializer_list<Arg> arguments)
+{
+    std::vector<RValue> args;
+    for (const Arg& a : arguments)
+    {
+        RValue v{};
+        if (std::holds_alternative<double>(a))
+        {
+            v.val = std::get<double>(a);
+            v.kind = VALUE_REAL;
+        }
+        else
+            ZVCreateString(&v, std::get<const char*>(a));
+        args.push_back(v);
+    }
+    RValue result{};
+    result.kind = VALUE_UNDEFINED;
+    TRoutine f = Builtin(name);
+    EXPECT_NE(f, nullptr) << name;
+    if (f != nullptr) f(&result, self, self, int32_t(args.size()), args.data());
+    for (RValue& v : args)
+        RValueRelease(&v);
+    return result;
+}
+
+std::string Text(RValue v)
+{
+    std::string t = v.Kind() == VALUE_STRING ? RValueStringPtr(&v) : "<not a string>";
+    RValueRelease(&v);
+    return t;
+}
+
+double Real(const RValue& v)
+{
+    return v.Kind() == VALUE_REAL ? v.val : -999;
+}
+
+std::string LastError()
+{
+    std::string text = g_pLastErrorText != nullptr && g_pLastErrorText->m_pText != nullptr ? g_pLastErrorText->m_pText : "";
+    if (g_pLastErrorText != nullptr) RefStringRelease(g_pLastErrorText);
+    g_pLastErrorText = nullptr;
+    g_ErrorOccurred = false;
+    return text;
+}
+
+bool MapHas(int32_t map, const char* key)
+{
+    RValue k{};
+    ZVCreateString(&k, key);
+    const bool has = g_DsMaps.Find(map)->Find(&k) != nullptr;
+    RValueRelease(&k);
+    return has;
+}
+} // namespace
+
+TEST_F(SkeletonSprite, BuiltinsAnswerAsTheirTableSays)
+{
+    CInstance* skeleton = Spawn(40, 60);
+    int32_t plainIndex = -1;
+    Fixture_NewSprite(8, 8, 1, 0, 0, &plainIndex);
+    auto* plain = new CInstance(0, 0, 300001, 0, false);
+    m_Instances.push_back(plain);
+    plain->SetSpriteIndex(plainIndex);
+    plain->m_ImageIndex = 5;
+    skeleton->m_ImageIndex = 9;
+
+    // A sprite with a frame entry to make an attachment from.
+    std::vector<uint32_t> white(4 * 4, 0xFFFFFFFFu);
+    const int32_t patchIndex = Sprite_AddEmpty();
+    Sprite_Data(patchIndex)->LoadFromImage(white.data(), 4, 4, 1, false, false, false, 0, 0, 1);
+    const char* patchName = Sprite_GetName(patchIndex);
+    ASSERT_NE(patchName, nullptr);
+
+    const int32_t list = g_DsLists.Allocate();
+    g_DsLists.Store(list, new CDS_List());
+    const int32_t map = CreateDsMapFromPairs(0);
+
+    testing::internal::CaptureStdout();
+    struct Case
+    {
+        const char* what;
+        RValue result;
+        double expected;
+    };
+    const Case reals[] = {
+        {"animation_set without a state", Call("skeleton_animation_set", plain, {"walk"}), 0},
+        {"animation_set", Call("skeleton_animation_set", skeleton, {"wave"}), 1},
+        {"animation_set_ext without a state", Call("skeleton_animation_set_ext", plain, {"walk", 1.0}), -1},
+        {"animation_set_ext on track 1", Call("skeleton_animation_set_ext", skeleton, {"walk", 1.0}), 1},
+        {"duration", Call("skeleton_animation_get_duration", skeleton, {"walk"}), 2},
+        {"duration of a missing animation", Call("skeleton_animation_get_duration", skeleton, {"nope"}), 0},
+        {"duration without a state", Call("skeleton_animation_get_duration", plain, {"walk"}), 0},
+        {"mix", Call("skeleton_animation_mix", skeleton, {"walk", "wave", 0.5}), 1},
+        {"mix of an unknown name is harmless", Call("skeleton_animation_mix", skeleton, {"walk", "dash", 0.5}), 1},
+        {"mix without a state", Call("skeleton_animation_mix", plain, {"walk", "wave", 0.5}), -1},
+        {"skin_set", Call("skeleton_skin_set", skeleton, {"gold"}), 1},
+        {"skin_set without a state", Call("skeleton_skin_set", plain, {"gold"}), -1},
+        {"attachment_create with sub-image -1", Call("skeleton_attachment_create", skeleton,
+                                                     {"p", double(patchIndex), -1.0, 0.0, 0.0, 1.0, 1.0, 0.0}), -1},
+        {"attachment_create with only a name", Call("skeleton_attachment_create", skeleton, {"p"}), -1},
+        {"attachment_create of a missing sprite", Call("skeleton_attachment_create", skeleton,
+                                                       {"p", 999.0, 0.0}), -1},
+        {"attachment_create", Call("skeleton_attachment_create", skeleton,
+                                   {patchName, double(patchIndex), 0.0, 0.0, 0.0, 1.0, 1.0, 0.0}), 1},
+        {"attachment_set by sprite index", Call("skeleton_attachment_set", skeleton, {"body", double(patchIndex)}), 1},
+        {"attachment_set without a state", Call("skeleton_attachment_set", plain, {"body", "x"}), -1},
+        {"collision_draw_set", Call("skeleton_collision_draw_set", skeleton, {1.0}), 1},
+        {"collision_draw_set without a state", Call("skeleton_collision_draw_set", plain, {1.0}), -1},
+        {"bone_data_get of the root", Call("skeleton_bone_data_get", skeleton, {"root", double(map)}), 1},
+        {"bone_data_get of a missing bone", Call("skeleton_bone_data_get", skeleton, {"ghost", double(map)}), 0},
+        {"bone_data_get into a missing map", Call("skeleton_bone_data_get", skeleton, {"root", 9999.0}), 0},
+        {"bone_data_get without a state", Call("skeleton_bone_data_get", plain, {"root", double(map)}), -1},
+        {"bone_state_set", Call("skeleton_bone_state_set", skeleton, {"arm", double(map)}), 1},
+        {"bone_state_get", Call("skeleton_bone_state_get", skeleton, {"hand", double(map)}), 1},
+        {"bone_data_set", Call("skeleton_bone_data_set", skeleton, {"ghost", double(map)}), 0},
+        {"animation_clear", Call("skeleton_animation_clear", skeleton, {5.0}), 0},
+        {"draw_skeleton of a plain sprite", Call("draw_skeleton", skeleton, {double(plainIndex), "walk", "default",
+                                                 0.0, 0.0, 0.0, 1.0, 1.0, 0.0, 16777215.0, 1.0}), -1},
+        {"draw_skeleton", Call("draw_skeleton", skeleton, {0.0, "walk", "default", 0.0, 40.0, 60.0, 1.0, 1.0, 0.0,
+                                                          16777215.0, 1.0}), -1},
+    };
+    const std::string console = testing::internal::GetCapturedStdout();
+    for (const Case& c : reals)
+        EXPECT_EQ(Real(c.result), c.expected) << c.what;
+    EXPECT_EQ(plain->m_ImageIndex, 5) << "a plain sprite keeps its image_index";
+    EXPECT_EQ(skeleton->m_ImageIndex, 0);
+    EXPECT_NE(console.find("WARNING: Could not find animation \"nope\""), std::string::npos) << console;
+    EXPECT_EQ(LastError(), "") << "none of these reports an error";
+
+    EXPECT_EQ(Text(Call("skeleton_animation_get_ext", skeleton, {1.0})), "walk");
+    EXPECT_EQ(Text(Call("skeleton_animation_get_ext", skeleton, {2.0})), "") << "an empty track";
+    EXPECT_EQ(Text(Call("skeleton_animation_get", skeleton, {})), "walk") << "draw_skeleton set walk on track 0";
+    EXPECT_EQ(Text(Call("skeleton_animation_get", plain, {})), "");
+    EXPECT_EQ(Text(Call("skeleton_skin_get", skeleton, {})), "default") << "draw_skeleton set the default skin";
+    EXPECT_EQ(Text(Call("skeleton_attachment_get", skeleton, {"body"})), "body")
+        << "the default skin's setup attachment came back with it";
+    Call("skeleton_attachment_set", skeleton, {"body", double(patchIndex)});
+    EXPECT_EQ(Text(Call("skeleton_attachment_get", skeleton, {"body"})), patchName);
+    Call("skeleton_attachment_set", skeleton, {"body", -1.0});
+    EXPECT_EQ(Text(Call("skeleton_attachment_get", skeleton, {"body"})), "") << "-1 empties the slot";
+    EXPECT_EQ(Text(Call("skeleton_attachment_get", plain, {"body"})), "");
+
+    const int32_t rootMap = CreateDsMapFromPairs(0);
+    Call("skeleton_bone_data_get", skeleton, {"root", double(rootMap)});
+    EXPECT_FALSE(MapHas(rootMap, "parent")) << "the root has no parent";
+    EXPECT_TRUE(MapHas(rootMap, "length"));
+    Call("skeleton_bone_data_get", skeleton, {"arm", double(map)});
+    EXPECT_TRUE(MapHas(map, "parent"));
+    EXPECT_TRUE(MapHas(map, "worldScaleY")) << "left by bone_state_get";
+
+    struct ErrorCase
+    {
+        const char* builtin;
+        double sprite, list;
+        const char* error;
+    };
+    const ErrorCase errors[] = {
+        {"skeleton_animation_list", double(plainIndex), double(list), "skeleton_animation_list: Sprite is not a Skeleton"},
+        {"skeleton_skin_list", 999, double(list), "skeleton_skin_list: Sprite is not a Skeleton"},
+        {"skeleton_slot_data", double(plainIndex), double(list), "skeleton_slot_map: Sprite is not a Skeleton"},
+        {"skeleton_animation_list", 0, 77, "Data structure with index does not exist."},
+        {"skeleton_slot_data", 0, -1, "Data structure with index does not exist."},
+    };
+    for (const ErrorCase& e : errors)
+    {
+        EXPECT_EQ(Real(Call(e.builtin, skeleton, {e.sprite, e.list})), -1) << e.builtin;
+        EXPECT_NE(LastError().find(e.error), std::string::npos) << e.builtin << " should report " << e.error;
+    }
+    CDS_List* names = g_DsLists.Find(list);
+    Call("skeleton_animation_list", skeleton, {0.0, double(list)});
+    Call("skeleton_skin_list", skeleton, {0.0, double(list)});
+    ASSERT_EQ(names->Size(), 5);
+    EXPECT_STREQ(RValueStringPtr(names->GetItem(0)), "walk");
+    EXPECT_STREQ(RValueStringPtr(names->GetItem(2)), "idle");
+    EXPECT_STREQ(RValueStringPtr(names->GetItem(3)), "default");
+    names->Clear();
+    Call("skeleton_slot_data", skeleton, {0.0, double(list)});
+    ASSERT_EQ(names->Size(), 4);
+    const int32_t slotMap = int32_t(names->GetItem(1)->val);
+    RValue key{};
+    ZVCreateString(&key, "bone");
+    EXPECT_STREQ(RValueStringPtr(&g_DsMaps.Find(slotMap)->Find(&key)->m_Value), "root");
+    RValueRelease(&key);
+    EXPECT_EQ(LastError(), "");
+}

@@ -1,0 +1,73 @@
+// The overlay drawn at the end of a frame on the device: the timing bars across the window's width with
+// their quarter ticks, and the frame-rate line in the built-in glyph sheet.
+#include "Files/Debug/BuiltinImages.h"
+#include "Files/Debug/DebugOverlay.h"
+#include "Win32/RunConfig.h"
+#include "tests/Graphics_API/DeviceRunnerFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace
+{
+class OverlayDraw : public DeviceRunnerFixture
+{
+protected:
+    void SetUp() override
+    {
+        DeviceTexture_SetBuiltinImages();
+        m_Flags = g_OverlayFlags;
+        DeviceRunnerFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        g_OverlayFlags = m_Flags;
+        DeviceRunnerFixture::TearDown();
+    }
+    int32_t m_Flags = 0;
+};
+} // namespace
+
+TEST_F(OverlayDraw, BarsTicksAndTheRateLine)
+{
+    g_OverlayFlags = DEBUG_OVERLAY_BARS;
+    ASSERT_TRUE(Graphics_BeginFrame());
+    Graphics_SetViewport(0, 0, kWidth, kHeight);
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    // A frame of at least a third of the scale: the "Total" bar reaches past the first tick.
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    const int32_t frames = DebugOverlay_GetFrameNumber();
+    ASSERT_TRUE(Graphics_EndFrame(false));
+    EXPECT_EQ(DebugOverlay_GetFrameNumber(), frames + 1);
+    const std::vector<uint32_t> p = Device_ReadPixels(g_pD3DDevice);
+    ASSERT_EQ(p.size(), size_t(kWidth) * kHeight);
+    // "Total" is 0xFF000080 with red and blue exchanged for the vertex.
+    EXPECT_EQ(Pixel(p, 20, 15), 0xFF800000u);
+    EXPECT_EQ(Pixel(p, kWidth - 2, 15), 0xFF000000u) << "the frame lasted less than the whole scale";
+    // Ticks are lines at x = 0, q, 2q, 3q and 4q (q a quarter of the width), from y 8 to 20.
+    auto tick = [&](int32_t x, int32_t y)
+    { return (Pixel(p, x - 1, y) & 0xFF) > 0x80 || (Pixel(p, x, y) & 0xFF) > 0x80; };
+    EXPECT_TRUE(tick(kWidth / 2, 18)) << "the middle tick";
+    EXPECT_TRUE(tick(3 * kWidth / 4, 18)) << "the third tick";
+    EXPECT_FALSE(tick(kWidth / 2 + 4, 18));
+    EXPECT_FALSE(tick(kWidth / 2, 22)) << "ticks end at 20";
+    int32_t white = 0;
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            white += Pixel(p, x, y) == 0xFFFFFFFFu;
+    EXPECT_GT(white, 10) << "the frame-rate line";
+}
+
+TEST_F(OverlayDraw, NothingIsDrawnWhenItIsOff)
+{
+    g_OverlayFlags = 0;
+    ASSERT_TRUE(Graphics_BeginFrame());
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    ASSERT_TRUE(Graphics_EndFrame(false));
+    const std::vector<uint32_t> p = Device_ReadPixels(g_pD3DDevice);
+    ASSERT_FALSE(p.empty());
+    for (uint32_t pixel : p)
+        ASSERT_EQ(pixel, 0xFF000000u);
+}

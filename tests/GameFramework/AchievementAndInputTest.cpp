@@ -1,0 +1,198 @@
+// The achievement states (locked, earned, unlocked) and what the platform hears of them; the action flags
+// from keyboard and gamepad, frozen while the controls are paused; the binding labels.
+#include "tests/GameFramework/FrameworkWorld.h"
+
+#include <gtest/gtest.h>
+
+using namespace Game;
+
+class Achievements : public FrameworkWorld
+{
+protected:
+    void SetUp() override
+    {
+        FrameworkWorld::SetUp();
+        StartUp();
+        // The watcher's own offset, set when it is created.
+        Set(m_pSelf, VAR(y_mod), GetGlobalReal(VAR(RULER_TINY)) * 0.1);
+    }
+    std::pair<double, double> State(int32_t row)
+    {
+        return {GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), At(row, 0)).Real(),
+                GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), At(row, 1)).Real()};
+    }
+};
+
+TEST_F(Achievements, EarnedThenShownThenUnlocked)
+{
+    using S = std::pair<double, double>;
+    EXPECT_EQ(State(3), S(0, 0));
+    Run(Script::scr_achievement_set, {3});
+    EXPECT_EQ(State(3), S(1, 0));
+    EXPECT_EQ(Run(Script::scr_achievement_get, {3}).Real(), 1);
+    Run(Script::scr_achievements_check);
+    EXPECT_EQ(State(3), S(0, 1)) << "the check shows the pop-up and unlocks the row";
+    EXPECT_EQ(Run(Script::scr_achievement_get, {3}).Real(), 0);
+    // Marked again in a later run of the condition: no second pop-up, and it stays marked.
+    Run(Script::scr_achievement_set, {3});
+    Run(Script::scr_achievements_check);
+    EXPECT_EQ(State(3), S(1, 1));
+    EXPECT_EQ(Get(m_pSelf, VAR(achievement_text1)).Real(), -4);
+    // Several rows earned in one step are all shown in that step.
+    Run(Script::scr_achievement_set, {0});
+    Run(Script::scr_achievement_set, {1});
+    Run(Script::scr_achievements_check);
+    EXPECT_EQ(State(0), S(0, 1));
+    EXPECT_EQ(State(1), S(0, 1));
+}
+
+TEST_F(Achievements, OnlyALoggedOnUserHearsOfTheSeventeenPlatformRows)
+{
+    Run(Script::scr_achievement_set, {4});
+    EXPECT_TRUE(g_Fake.achievementsSet.empty()) << "no logged-on user: nothing is reported";
+    EXPECT_EQ(State(4).first, 1) << "but the row is marked locally";
+    g_Fake.loggedOn = true;
+    EXPECT_EQ(Run(Script::scr_STEAM_ACTIVE).Real(), 1);
+    for (double row : {0.0, 9.9, 16.0, 17.0, 21.0})
+        Run(Script::scr_achievement_set, {row});
+    EXPECT_EQ(g_Fake.achievementsSet, (std::vector<std::string>{"ACHIEVEMENT_DESTRUCTION", "ACHIEVEMENT_KINGDOM_DESTROYED",
+                                                                "ACHIEVEMENT_GLOBAL_COMPLETION"}));
+}
+
+TEST_F(Achievements, TheTableTakesItsTextsFromTheCurrentLanguage)
+{
+    for (int32_t row : {0, 21})
+        for (int32_t column = 2; column <= 4; ++column)
+        {
+            SetGlobalAt(VAR(LANG_CURRENT), At(8, 108 + 3 * row + column - 2),
+                        ("KO " + std::to_string(row) + "/" + std::to_string(column)).c_str());
+        }
+    SetGlobal(VAR(LANG_DATA), 8);
+    Run(Script::scr_achievements_init);
+    EXPECT_EQ(Text(VAR(ACHIEVEMENT_ARRAY), 0, 2), "KO 0/2");
+    EXPECT_EQ(Text(VAR(ACHIEVEMENT_ARRAY), 21, 4), "KO 21/4");
+    EXPECT_EQ(Global(VAR(NUM_ACHIEVEMENTS)), 21);
+}
+
+class Input : public FrameworkWorld
+{
+protected:
+    void SetUp() override
+    {
+        FrameworkWorld::SetUp();
+        StartUp();
+    }
+    void Step(std::set<double> keysDown, std::set<double> buttonsDown)
+    {
+        for (auto& s : g_Fake.keys)
+            s.clear();
+        for (auto& s : g_Fake.buttons)
+            s.clear();
+        for (double k : keysDown)
+        {
+            if (!m_Keys.count(k)) g_Fake.keys[0].insert(k);
+            g_Fake.keys[1].insert(k);
+        }
+        for (double k : m_Keys)
+            if (!keysDown.count(k)) g_Fake.keys[2].insert(k);
+        for (double b : buttonsDown)
+        {
+            if (!m_Buttons.count(b)) g_Fake.buttons[0].insert(b);
+            g_Fake.buttons[1].insert(b);
+        }
+        for (double b : m_Buttons)
+            if (!buttonsDown.count(b)) g_Fake.buttons[2].insert(b);
+        m_Keys = keysDown;
+        m_Buttons = buttonsDown;
+        Run(Script::scr_controls_update);
+    }
+    std::set<double> m_Keys, m_Buttons;
+};
+
+TEST_F(Input, KeyFirstThenTheFirstGamepad)
+{
+    g_Fake.padConnected = true;
+    // X and the first face button in the same step: one action, pressed once.
+    Step({88}, {32769});
+    EXPECT_EQ(Global(VAR(INPUT_ACTION1_PRESSED)), 1);
+    EXPECT_EQ(Global(VAR(INPUT_ACTION1_HELD)), 1);
+    // Releasing the key while the button stays down: the button holds the action.
+    Step({}, {32769});
+    EXPECT_EQ(Global(VAR(INPUT_ACTION1_PRESSED)), 0);
+    EXPECT_EQ(Global(VAR(INPUT_ACTION1_HELD)), 1);
+    EXPECT_EQ(Global(VAR(INPUT_ACTION1_RELEASED)), 1) << "the key's release counts although the button is down";
+    // The down arrow is bound to DOWN and ACTION3.
+    Step({40}, {});
+    EXPECT_EQ(Global(VAR(INPUT_DOWN_HELD)), 1);
+    EXPECT_EQ(Global(VAR(INPUT_ACTION3_HELD)), 1);
+    EXPECT_EQ(Global(VAR(INPUT_ACTION1_RELEASED)), 1) << "the button's release this step";
+    EXPECT_EQ(Global(VAR(INPUT_UP_HELD)), 0);
+    // The pad's direction buttons.
+    Step({}, {32783});
+    EXPECT_EQ(Global(VAR(INPUT_LEFT_PRESSED)), 1);
+    EXPECT_EQ(Global(VAR(INPUT_DOWN_RELEASED)), 1);
+}
+
+TEST_F(Input, NoGamepadMeansTheKeyboardAlone)
+{
+    Step({}, {32769});
+    EXPECT_EQ(Global(VAR(INPUT_ACTION1_HELD)), 0);
+    Step({27}, {});
+    EXPECT_EQ(Global(VAR(INPUT_PAUSE_PRESSED)), 1);
+}
+
+TEST_F(Input, PausedControlsFreezeEveryFlag)
+{
+    Step({37}, {});
+    EXPECT_EQ(Global(VAR(INPUT_LEFT_PRESSED)), 1);
+    SetGlobal(VAR(PAUSE_CONTROLS), 1);
+    Step({}, {});
+    Step({39}, {});
+    EXPECT_EQ(Global(VAR(INPUT_LEFT_PRESSED)), 1) << "a pressed flag stays 1 while frozen";
+    EXPECT_EQ(Global(VAR(INPUT_LEFT_HELD)), 1);
+    EXPECT_EQ(Global(VAR(INPUT_RIGHT_HELD)), 0);
+    SetGlobal(VAR(PAUSE_CONTROLS), 0);
+    Step({39}, {});
+    EXPECT_EQ(Global(VAR(INPUT_LEFT_HELD)), 0);
+    EXPECT_EQ(Global(VAR(INPUT_RIGHT_HELD)), 1);
+}
+
+TEST_F(Input, AnotherDeviceKeepsItsBindingsAndFlags)
+{
+    SetGlobal(VAR(DEVICE_OS), "IOS");
+    SetGlobal(VAR(INPUT_UP_BIND), 87);
+    Run(Script::scr_controls_init);
+    EXPECT_EQ(Global(VAR(INPUT_UP_BIND)), 87);
+    Step({87}, {});
+    EXPECT_EQ(Global(VAR(INPUT_UP_HELD)), 0);
+}
+
+TEST_F(Input, BindingLabels)
+{
+    const struct
+    {
+        const char* device;
+        double code;
+        const char* label;
+    } cases[] = {{"KEYBOARD", 65, " (A)"},        {"KEYBOARD", 27, " (ESC)"},          {"KEYBOARD", 32, " (SPACE)"},
+                 {"KEYBOARD", 40, " (DOWN)"},     {"KEYBOARD", 8, " (BACKSPACE)"},     {"GAMEPAD", 32769, ""},
+                 {"PAD", 32769, ""}};
+    for (const auto& c : cases)
+        EXPECT_STREQ(Run(Script::scr_input_convert, {c.device, c.code}).Text(), c.label) << c.device << c.code;
+    g_Fake.padConnected = true;
+    const std::pair<double, const char*> buttons[] = {{32769, " (btn 1)"}, {32778, ""}, {32776, " (trig R)"},
+                                                      {32784, " (pad right)"}};
+    for (const auto& [code, label] : buttons)
+        EXPECT_STREQ(Run(Script::scr_input_convert, {"GAMEPAD", code}).Text(), label) << code;
+    // Another device text answers the last label again.
+    EXPECT_STREQ(Run(Script::scr_input_convert, {"MOUSE", 1}).Text(), " (pad right)");
+}
+
+TEST_F(Input, TheControlsTableHoldsSevenActions)
+{
+    Run(Script::scr_input_array_update);
+    const double rows[7][2] = {{37, 32783}, {39, 32784}, {88, 32769}, {67, 32771}, {40, 32770}, {90, 32772}, {27, 32778}};
+    for (int32_t row = 0; row < 7; ++row)
+        for (int32_t column = 0; column < 2; ++column)
+            EXPECT_EQ(GetAt(m_pSelf, VAR(array_controls), At(row + 1, column)).Real(), rows[row][column]) << row;
+}
