@@ -145,8 +145,7 @@ bool HighScore_Parse(const uint8_t* bytes, int32_t size)
         }
         const int32_t length = GetInt(bytes + at);
         at += 4;
-        const int32_t padded = (length + 3) & ~3;
-        if (length < 0 || length > HIGHSCORE_NAME_MAX || stored - at < padded + 4)
+        if (length < 0 || length > HIGHSCORE_NAME_MAX || stored - at < ((length + 3) & ~3) + 4)
         {
             FreeNames(read);
             return false;
@@ -156,7 +155,7 @@ bool HighScore_Parse(const uint8_t* bytes, int32_t size)
             entry.name = static_cast<char*>(MemoryManager::Alloc(size_t(length) + 1, "Files/Run/Run_Score", __LINE__, true));
             std::memcpy(entry.name, bytes + at, size_t(length));
         }
-        at += padded;
+        at += (length + 3) & ~3;
         entry.score = GetInt(bytes + at);
         at += 4;
     }
