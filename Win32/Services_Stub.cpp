@@ -4,7 +4,4 @@
 
 void Debug_InitRemoteInterface() {}
 void Network_Shutdown() {}
-void Steam_Shutdown() {}
-void Steam_ShutdownStub() {}
 void Network_RegisterFunctions() {}
-void Steam_RegisterFunctions() {}

@@ -121,7 +121,9 @@ TEST_F(ProcessEntry, AFixtureContainerRunsTheStartUpStepsInOrder)
         "Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound..Physics..Gamepad..",
         // The four pads announce themselves while the gamepad built-ins register.
         "GAMEPAD: 4 axis values (last) at 0x",
-        "Buffers..Networking..Shaders..InitPushFunctions...Zuvo..Fini\n",
+        // The service group reads its achievement cache, naming the save folder on the way.
+        "Buffers..Networking..Shaders..InitPushFunctions...Zuvo..",
+        "Fini\n",
         "Create Window\n",
         "Init Graphics\n",
         "IO Init\n",
