@@ -5,16 +5,24 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Font/Graphics_Text.h"
+#include "Files/IO/Dialog.h"
+#include "Files/IO/FileDialogs.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Functions.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/IO/MessageBox.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Score.h"
 #include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
 #include "Win32/Messages.h"
 #include "Win32/RuntimeErrorReporting.h"
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 SplashSettings g_SplashSettings;
@@ -313,6 +321,89 @@ void F_DeviceMouseDbclickEnable(RValue*, CInstance*, CInstance*, int32_t count, 
 
 void F_Nothing(RValue*, CInstance*, CInstance*, int32_t, RValue*) {}
 
+// Dialogs. Texts to show are the text form of the argument with "#" as a line break; the caption is the
+// window's.
+std::string ShownText(int32_t count, RValue* arguments, int32_t i)
+{
+    std::string text = ArgText(count, arguments, i);
+    Text_HashToNewline(text.data());
+    text.resize(std::strlen(text.c_str()));
+    return text;
+}
+
+void F_ShowMessage(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    ShowMessageBox(ShownText(count, arguments, 0).c_str());
+    SetReal(result, 0);
+    ClearInput();
+}
+
+void F_ShowMessageAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, AsyncDialog_Start(DIALOG_MESSAGE, Window_GetCaption(), ShownText(count, arguments, 0).c_str(),
+                                      nullptr));
+    ClearInput();
+}
+
+void F_ShowQuestion(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, Question_Show(Window_GetCaption(), ShownText(count, arguments, 0).c_str()) ? 1 : 0);
+    ClearInput();
+}
+
+void F_ShowQuestionAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, AsyncDialog_Start(DIALOG_QUESTION, Window_GetCaption(), ShownText(count, arguments, 0).c_str(),
+                                      nullptr));
+    ClearInput();
+}
+
+void F_GetString(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    char* answer = nullptr;
+    const bool answered = InputQuery_Show(Window_GetCaption(), ArgText(count, arguments, 0).c_str(),
+                                          ShownText(count, arguments, 1).c_str(), &answer);
+    SetText(result, answered ? answer : "");
+    MemoryManager::Free(answer);
+    ClearInput();
+}
+
+void F_GetInteger(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    char* answer = nullptr;
+    if (InputQuery_Show(Window_GetCaption(), ArgText(count, arguments, 0).c_str(),
+                        ShownText(count, arguments, 1).c_str(), &answer))
+        SetReal(result, std::strtod(answer, nullptr));
+    MemoryManager::Free(answer);
+    ClearInput();
+}
+
+void F_GetStringAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, AsyncDialog_Start(DIALOG_TEXT_INPUT, Window_GetCaption(), ArgText(count, arguments, 0).c_str(),
+                                      ShownText(count, arguments, 1).c_str()));
+}
+
+void F_GetLoginAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    std::string password = ArgText(count, arguments, 1);
+    SetReal(result, AsyncDialog_Start(DIALOG_LOGIN, ArgText(count, arguments, 0).c_str(), password.c_str(), nullptr));
+    std::fill(password.begin(), password.end(), '\0');
+}
+
+// The chosen file becomes readable (open) or writable (save) where it lies, by its exact name.
+template <const char* (*Dialog)(const char*, const char*, const char*, const char*), bool Save>
+void F_GetFilename(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const std::string filter = ArgText(count, arguments, 0), name = ArgText(count, arguments, 1);
+    const std::string folder = ArgText(count, arguments, 2), title = ArgText(count, arguments, 3);
+    const char* path = Dialog(filter.c_str(), name.c_str(), count > 2 ? folder.c_str() : nullptr,
+                              count > 3 ? title.c_str() : nullptr);
+    if (path != nullptr) AllowList_Add(Save ? &SaveAllowList : &BundleAllowList, path, false);
+    SetText(result, path != nullptr ? path : "");
+    ClearInput();
+}
+
 void F_ShowError(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     Error_ShowAction(ArgText(count, arguments, 0).c_str(), ArgBool(count, arguments, 1));
@@ -323,7 +414,20 @@ void Function_Interaction_Init()
 {
     Window_SetCaption("Made with Vantorel Suite", false);
 
+    Function_Add("show_message", F_ShowMessage, 1, false);
+    Function_Add("show_message_async", F_ShowMessageAsync, 1, false);
+    Function_Add("show_question", F_ShowQuestion, 1, false);
+    Function_Add("show_question_async", F_ShowQuestionAsync, 1, false);
+    Function_Add("get_string", F_GetString, 2, false);
+    Function_Add("get_integer", F_GetInteger, 2, false);
+    Function_Add("get_string_async", F_GetStringAsync, 2, false);
+    Function_Add("get_integer_async", F_GetStringAsync, 2, false);
+    Function_Add("get_login_async", F_GetLoginAsync, 2, false);
     Function_Add("show_error", F_ShowError, 2, false);
+    Function_Add("get_open_filename", F_GetFilename<FileDialog_Open, false>, 2, false);
+    Function_Add("get_open_filename_ext", F_GetFilename<FileDialog_Open, false>, 4, false);
+    Function_Add("get_save_filename", F_GetFilename<FileDialog_Save, true>, 2, false);
+    Function_Add("get_save_filename_ext", F_GetFilename<FileDialog_Save, true>, 4, false);
 
     Function_Add("show_info", F_Stub<kShowInfo, 0, true>, 0, false);
     Function_Add("load_info", F_Stub<kLoadInfo, 0, false>, 1, false);
