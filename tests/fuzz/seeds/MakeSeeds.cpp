@@ -15,6 +15,7 @@
 
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <zlib.h>
 
 namespace fs = std::filesystem;
 
@@ -320,6 +321,13 @@ int main(int argc, char** argv)
     HighScore_Add("FIVE5", 300);
     HighScore_Add("EIGHT888", 200);
     put("HighScoreFile", "hiscore.dat", HighScore_Serialise());
+    put("CStreamData", "hex", Text("0a0B1c2D0400000061626364"));
+    uLongf packedSize = compressBound(2000);
+    std::vector<uint8_t> packed(packedSize);
+    const std::string plain(2000, 'z');
+    compress(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(plain.data()), uLong(plain.size()));
+    packed.resize(packedSize);
+    put("CStreamData", "zlib", packed);
 
     RValue real = {};
     real.kind = VALUE_REAL;
