@@ -518,6 +518,7 @@ bool Display_ShadersSupported()
 
 void Graphics_Shutdown()
 {
+    DebugOverlay_Shutdown();
     if (s_WhiteTexture >= 0) Texture_Free(s_WhiteTexture);
     s_WhiteTexture = -1;
     s_pWhiteTexture = nullptr;

@@ -49,13 +49,7 @@ std::vector<uint8_t> TrioGame()
     w.Add(Fixture::MinimalHeader());
     w.Add(Pack::Options{});
     w.AddRaw("DAFL", {});
-    Pack::Sprite trio;
-    trio.name = "spr_trio";
-    trio.width = trio.height = 64;
-    trio.precise = 1;
-    trio.specialKind = 2;
-    trio.specialBlock = Trio::Block();
-    w.AddSprites({trio});
+    w.AddSprites({Trio::Sprite()});
     Pack::Object object;
     object.name = "obj_trio";
     object.parent = -1;

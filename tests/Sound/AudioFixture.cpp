@@ -267,4 +267,15 @@ float SourceGain(int32_t voiceId)
     return -1;
 }
 
+void ExpectInOrder(const std::string& log, std::initializer_list<const char*> lines)
+{
+    size_t at = 0;
+    for (const char* line : lines)
+    {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+        at = found + 1;
+    }
+}
+
 } // namespace AudioFixture
