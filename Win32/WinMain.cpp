@@ -13,6 +13,7 @@
 #include "Win32/Paths.h"
 #include "Win32/RunConfig.h"
 #include "Win32/RunnerServices.h"
+#include "Win32/RuntimeErrorReporting.h"
 #include "Win32/Shutdown.h"
 #include "Win32/StartUp.h"
 
@@ -21,6 +22,10 @@
 
 namespace
 {
+// 1 when the last game ended on a fatal error of a built-in: the process reports the failure as compiled code's
+// fatal errors do.
+int s_ExitCode = 0;
+
 void OnRuntimeError(int type, const char* file, int line, const char* text)
 {
     std::printf("Error type %d at %s line %d in %s", type, file, line, text);
@@ -58,6 +63,7 @@ void RunPass()
         Run_Tick();
         Run_ProcessMessages();
     }
+    s_ExitCode = g_ErrorAborting ? 1 : 0;
     Run_EndGame();
 
     Profiler_DumpAtExit();
@@ -79,7 +85,7 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
         RunPass();
         g_FirstPass = false;
     } while (g_Restart);
-    return 0;
+    return s_ExitCode;
 }
 
 int Run_ProcessEntry(int argc, char** argv, CompiledGameLinkInit linkInit)
