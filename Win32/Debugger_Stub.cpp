@@ -1,5 +1,5 @@
 // Stand-in for the remote debugger link until it lands: no debugger is ever connected.
-#include "Win32/RuntimeErrorReporting_Stub.h"
+#include "Files/Runtime/RuntimeErrorReporting_Stub.h"
 
 bool Debug_IsConnected()
 {

@@ -1,6 +1,9 @@
 // Process entry and the restart loop: one process can run several games in turn.
 #include "Win32/WinMain.h"
 
+#include "Files/Runtime/Messages.h"
+#include "Files/Runtime/Paths.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Host/Win32/CloseSignals.h"
 #include "Host/Win32/CrashHandler.h"
 #include "Host/Win32/HostMode.h"
@@ -8,12 +11,9 @@
 #include "Win32/CommandLine.h"
 #include "Win32/FlattenedFiles.h"
 #include "Win32/GameChange.h"
-#include "Win32/Messages.h"
 #include "Win32/OutOfMemory.h"
-#include "Win32/Paths.h"
-#include "Win32/RunConfig.h"
 #include "Win32/RunnerServices.h"
-#include "Win32/RuntimeErrorReporting.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Win32/Shutdown.h"
 #include "Win32/StartUp.h"
 

@@ -16,10 +16,10 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/Gen8.h"
 #include "Files/Runner/Options.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/Timing.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Platform/Console.h"
-#include "Win32/RunConfig.h"
-#include "Win32/Timing.h"
 
 #include <climits>
 #include <cstdarg>

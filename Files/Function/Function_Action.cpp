@@ -26,8 +26,8 @@
 #include "Host/Win32/MessageBox.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Random.h"
-#include "Win32/RuntimeErrorReporting.h"
-#include "Win32/Timing.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Files/Runtime/Timing.h"
 
 #include <cmath>
 #include <cstring>

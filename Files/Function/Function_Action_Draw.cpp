@@ -26,7 +26,7 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/System/UrlOpener.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RuntimeErrorReporting.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <cstdio>
 #include <cstring>

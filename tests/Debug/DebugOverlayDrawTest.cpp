@@ -3,7 +3,7 @@
 #include "Files/Debug/BuiltinImages.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Run/Run_Main.h"
-#include "Win32/RunConfig.h"
+#include "Files/Runtime/RunConfig.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 
 #include <gtest/gtest.h>

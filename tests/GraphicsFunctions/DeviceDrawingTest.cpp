@@ -8,10 +8,10 @@
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Runner/ChunkReaders.h"
+#include "Files/Runtime/Paths.h"
 #include "Files/Sprite/Sprite_Main.h"
-#include "tests/fixtures/ContainerFixtures.h"
-#include "Win32/Paths.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
+#include "tests/fixtures/ContainerFixtures.h"
 
 #include <unistd.h>
 

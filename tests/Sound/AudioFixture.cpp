@@ -2,12 +2,12 @@
 
 #include "../fixtures/ContainerFixtures.h"
 #include "Files/Runner/Options.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Files/Sound/Audio_Main.h"
-#include "Files/Sound/Sound_Legacy.h"
 #include "Files/Sound/SoundServices.h"
+#include "Files/Sound/Sound_Legacy.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/OpenAL/OpenAL.h"
-#include "Win32/RunConfig.h"
 
 #include <gtest/gtest.h>
 

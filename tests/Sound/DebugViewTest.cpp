@@ -7,7 +7,7 @@
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
-#include "Win32/RunConfig.h"
+#include "Files/Runtime/RunConfig.h"
 
 #include <gtest/gtest.h>
 

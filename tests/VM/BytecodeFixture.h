@@ -4,7 +4,7 @@
 
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/RValue.h"
-#include "Win32/RuntimeErrorReporting.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tools/ContainerWriter/Assembler.h"
 
