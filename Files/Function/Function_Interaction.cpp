@@ -16,8 +16,8 @@
 #include "Files/Run/Run_Score.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/Messages.h"
-#include "Win32/RuntimeErrorReporting.h"
+#include "Files/Runtime/Messages.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <algorithm>
 #include <cstdio>
