@@ -2,6 +2,7 @@
 // writes the default settings line and a save file at its close, and the next run reads both back.
 #include "tests/GameFramework/SaveText.h"
 #include "tests/fixtures/ContainerRun.h"
+#include "tests/fixtures/VirtualDisplay.h"
 
 #include <gtest/gtest.h>
 
@@ -26,46 +27,7 @@ std::string ReadAll(const std::string& path)
     return s.str();
 }
 
-// A virtual X server with one 1920 x 1080 screen, for as long as the object lives.
-class VirtualDisplay
-{
-public:
-    VirtualDisplay()
-    {
-        if (!std::filesystem::exists("/usr/bin/Xvfb")) return;
-        for (int n = 150 + getpid() % 50; n < 250 && m_Pid <= 0; ++n)
-        {
-            const std::string socket = "/tmp/.X11-unix/X" + std::to_string(n);
-            if (std::filesystem::exists(socket) || std::filesystem::exists("/tmp/.X" + std::to_string(n) + "-lock"))
-                continue;
-            m_Name = ":" + std::to_string(n);
-            m_Pid = fork();
-            if (m_Pid == 0)
-            {
-                execl("/usr/bin/Xvfb", "Xvfb", m_Name.c_str(), "-screen", "0", "1920x1080x24", "-nolisten", "tcp",
-                      static_cast<char*>(nullptr));
-                _exit(127);
-            }
-            for (int i = 0; i < 100 && !std::filesystem::exists(socket); ++i)
-                usleep(100000);
-            if (!std::filesystem::exists(socket)) Stop();
-        }
-    }
-    ~VirtualDisplay() { Stop(); }
-    bool Running() const { return m_Pid > 0; }
-    const std::string& Name() const { return m_Name; }
-
-private:
-    void Stop()
-    {
-        if (m_Pid <= 0) return;
-        kill(m_Pid, SIGTERM);
-        waitpid(m_Pid, nullptr, 0);
-        m_Pid = -1;
-    }
-    pid_t m_Pid = -1;
-    std::string m_Name;
-};
+using Fixture::VirtualDisplay;
 
 // Runs the game until it has run a while in its main loop, then asks it to close; the debug console's text.
 std::string RunGame(const std::string& display, const std::string& dataHome)
