@@ -53,7 +53,7 @@ bool Run_InitSubsystems()
 void InitVTLFunctions()
 {
     RunnerConsole.Output("HighScore..");
-    HighScore_RegisterFunctions();
+    HighScore_Load();
     RunnerConsole.Output("Game..");
     Run_Command_Init();
     RunnerConsole.Output("Math..");
@@ -92,6 +92,7 @@ void InitVTLFunctions()
     VertexFormat_InitFunctions();
     Steam_RegisterFunctions();
     Function_PushStubs_Init();
+    Function_Win8Stubs_Init();
     RunnerConsole.Output("Zuvo..");
     Services_RegisterFunctions();
     RunnerConsole.Output("Fini\n");

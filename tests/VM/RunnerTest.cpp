@@ -19,45 +19,6 @@ namespace
 {
 namespace fs = std::filesystem;
 
-// A save area of the test's own for the runner it starts.
-class SaveArea
-{
-public:
-    SaveArea()
-    {
-        folder = fs::temp_directory_path() / ("skarnhold-vm-" + std::to_string(getpid()));
-        fs::create_directories(folder);
-        const char* old = std::getenv("XDG_DATA_HOME");
-        if (old != nullptr) m_old = old, m_had = true;
-        setenv("XDG_DATA_HOME", folder.c_str(), 1);
-    }
-    ~SaveArea()
-    {
-        if (m_had)
-            setenv("XDG_DATA_HOME", m_old.c_str(), 1);
-        else
-            unsetenv("XDG_DATA_HOME");
-        fs::remove_all(folder);
-    }
-    SaveArea(const SaveArea&) = delete;
-    SaveArea& operator=(const SaveArea&) = delete;
-
-    std::string Read(const std::string& name) const
-    {
-        std::ifstream in(folder / "fixture" / name);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    bool Has(const std::string& name) const { return fs::exists(folder / "fixture" / name); }
-
-    fs::path folder;
-
-private:
-    std::string m_old;
-    bool m_had = false;
-};
-
 // A game whose only room runs code entry 0 as its creation code.
 std::vector<uint8_t> RoomGame(const std::vector<Pack::AssemblySource>& sources,
                               const std::vector<Pack::Script>& scripts = {}, bool newForm = true)
@@ -85,7 +46,7 @@ std::vector<uint8_t> RoomGame(const std::vector<Pack::AssemblySource>& sources,
 TEST(BytecodeRunner, TheFirstRoomsCreationCodeRunsBeforeTheHeadlessExit)
 {
     if (!Fixture::RunnerBuilt()) GTEST_SKIP() << "skarnhold-runner is not built";
-    SaveArea save;
+    Fixture::CRunnerSaveArea save;
     // The creation code saves the game: the file exists only if real bytecode ran.
     const std::vector<uint8_t> game = RoomGame(
         {{"room_first_create", "push.s \"vm_saved.dat\"\nconv.s.v\ncall.i game_save 1\npopz.v\n"}});
@@ -148,7 +109,7 @@ std::vector<uint8_t> DebugFile(const std::vector<std::pair<std::vector<int32_t>,
 TEST(BytecodeRunner, ARuntimeErrorNamesTheScriptItsLineAndTheCallStack)
 {
     if (!Fixture::RunnerBuilt()) GTEST_SKIP() << "skarnhold-runner is not built";
-    SaveArea save;
+    Fixture::CRunnerSaveArea save;
     const std::vector<uint8_t> game =
         RoomGame({{"room_first_create", "push.d 1\npopz.d\ncall.i scr_fail 0\npopz.v\n"},
                   {"scr_fail", "push.d 1\npopz.d\npush.i 1\npush.i 0\ndiv.i.i\n"}},
@@ -170,7 +131,7 @@ TEST(BytecodeRunner, ARuntimeErrorNamesTheScriptItsLineAndTheCallStack)
 TEST(BytecodeRunner, ProfileDumpWritesTheReportAtTheEnd)
 {
     if (!Fixture::RunnerBuilt()) GTEST_SKIP() << "skarnhold-runner is not built";
-    SaveArea save;
+    Fixture::CRunnerSaveArea save;
     const std::vector<uint8_t> game = RoomGame({{"room_first_create", "push.d 1\npopz.d\n"}});
     Fixture::RunResult run = Fixture::RunRunnerOn(game, "-profiledump profile.txt 0");
     EXPECT_EQ(run.exitCode, 0) << run.err;
@@ -311,7 +272,7 @@ TEST(BytecodeRunner, TheTablesGiveTheSameValuesThroughTheRunnerAsInProcess)
     }
     for (bool newForm : {true, false})
     {
-        SaveArea save;
+        Fixture::CRunnerSaveArea save;
         const std::vector<uint8_t> game =
             RoomGame({{"room_first_create", Lines(code + "push.d 0|popz.d")}, {"scr_fail", "exit.i\n"},
                       {"scr_add", Lines(kAddScript)}},
@@ -344,7 +305,7 @@ TEST(BytecodeRunner, ErrorsOfEachGroupReachTheRunnersReport)
     };
     for (const auto& [program, message] : rows)
     {
-        SaveArea save;
+        Fixture::CRunnerSaveArea save;
         Fixture::RunOptions options;
         options.executable = "skarnhold-runner";
         Fixture::RunResult run = Fixture::RunProcessOn(RoomGame({{"room_first_create", Lines(program)}}), options);
