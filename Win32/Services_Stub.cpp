@@ -3,8 +3,6 @@
 #include "Win32/RunnerServices.h"
 
 void Debug_InitRemoteInterface() {}
-void Network_Shutdown() {}
 void Steam_Shutdown() {}
 void Steam_ShutdownStub() {}
-void Network_RegisterFunctions() {}
 void Steam_RegisterFunctions() {}

@@ -2,7 +2,6 @@
 // debugger has anything to do.
 #include "Files/Run/Run_Services.h"
 
-void Network_Tick() {}
 void Steam_Tick() {}
 void IAP_DispatchEvents() {}
 void Debug_ServiceLink() {}
