@@ -10,6 +10,7 @@
 
 constinit TConsole RunnerConsole(1);
 constinit TConsole DebugConsole(0);
+void (*g_DebugConsoleCapture)(const char* text) = nullptr;
 
 namespace
 {
@@ -75,6 +76,7 @@ void TConsole::Output(const char* format, ...)
     {
         const size_t length = written < CONSOLE_BUFFER_SIZE ? size_t(written) : size_t(CONSOLE_BUFFER_SIZE - 1);
         AppendToFile(m_RunnerFlag != 0 ? g_pDebugOutputFile : g_pOutputFile, buffer, length);
+        if (m_RunnerFlag == 0 && g_DebugConsoleCapture != nullptr) g_DebugConsoleCapture(buffer);
     }
     std::fflush(stdout);
 }

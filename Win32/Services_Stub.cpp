@@ -2,7 +2,6 @@
 // deletes this file.
 #include "Win32/RunnerServices.h"
 
-void Debug_InitRemoteInterface() {}
 void Steam_Shutdown() {}
 void Steam_ShutdownStub() {}
 void Steam_RegisterFunctions() {}

@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue.h"
 #include "Files/Function/Function_Digest.h"
+#include "Files/Function/Function_IAP.h"
 #include "Files/Function/Utf8.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
@@ -893,6 +894,7 @@ void Services_RegisterFunctions()
 {
     if (g_AchievementMutex == nullptr) g_AchievementMutex = new Mutex("comsachievementcache");
     if (g_CallbackMutex == nullptr) g_CallbackMutex = new Mutex("comsvtlcallbacks");
+    IAP_RegisterFunctions();
     for (const Registration& r : kFunctions)
         Function_Add(r.name, r.function, r.arguments, false);
     for (const Registration& r : kFlaggedFunctions)

@@ -19,7 +19,7 @@
 #include <cstdio>
 #include <cstring>
 
-void (*g_NetworkFireEvent)(int32_t number) = Event_FireAsync;
+void (*g_NetworkFireEvent)(int32_t number) = Event_FireOther;
 
 namespace
 {
@@ -133,7 +133,7 @@ void F_CreateSocket(RValue* result, CInstance*, CInstance*, int32_t count, RValu
     if (ext)
     {
         socket->CreateHandle();
-        if (socket->m_Handle == INVALID_SOCKET || socket->Bind(ZVGetInt32(arguments, 1)) != 0)
+        if (socket->m_Handle == INVALID_SOCKET || socket->Bind(Socket_AnyAddress(), ZVGetInt32(arguments, 1)) != 0)
         {
             Network_Destroy(index);
             return;
@@ -405,8 +405,10 @@ void Network_ResetEventMap()
         s_EventMapObject->Clear();
         return;
     }
-    s_EventMap = CreateDsMapFromPairs(0);
-    s_EventMapObject = DsMap_FromIndex(s_EventMap);
+    // Six keys at most: a small table keeps the clear before every event cheap.
+    s_EventMap = DsMap_AllocSlot();
+    s_EventMapObject = new CDS_Map(16);
+    g_DsMaps.Store(s_EventMap, s_EventMapObject);
 }
 
 int32_t Network_EventMap()

@@ -95,7 +95,7 @@ int32_t zvServer::Start(int32_t type, int32_t port, int32_t maximumClients, bool
         delete listener;
         return -1;
     }
-    int32_t result = listener->Bind(port);
+    int32_t result = listener->Bind(m_LoopbackOnly ? Socket_LoopbackAddress() : Socket_AnyAddress(), port);
     if (result != 0)
     {
         RunnerConsole.Output("cannot bind port ");
@@ -156,6 +156,12 @@ void zvServer::AcceptClient()
     if (handle == INVALID_SOCKET) return;
     zvSocket* socket = new zvSocket(handle, m_Type, true);
     Socket_FormatAddress(address, socket->m_Address, sizeof socket->m_Address);
+    if (m_LoopbackOnly && address != Socket_LoopbackAddress())
+    {
+        RunnerConsole.Output("Client Refused: %s\n", socket->m_Address);
+        delete socket;
+        return;
+    }
     // A client that stops reading must not hold the frame: sends wait at most the send time-out.
     socket->SetTimeouts(socket->m_ReceiveTimeout, socket->m_SendTimeout);
     if (m_ClientCount >= m_MaxClients) return Refuse(socket);
@@ -221,9 +227,11 @@ void zvServer::Poll()
     const int32_t n = Socket_WaitReadable(m_pScratch->handles, int32_t(m_pScratch->handleCount), 0, ready);
     if (n < 0) Winsock_ReportError();
     if (n <= 0) return;
-    for (zvSocket* socket : m_pScratch->sockets)
+    for (int32_t entry = 0; entry < CLIENT_LIST_SIZE; ++entry)
     {
+        // An event of this walk may have shut the server down, lists and all.
         if (m_Dead) return;
+        zvSocket* socket = m_pScratch->sockets[entry];
         // A client dropped by an earlier event of this walk is no longer in the live list.
         if (socket == nullptr || socket->m_Dead || !m_pClients->Contains(socket)) continue;
         bool isReady = false;

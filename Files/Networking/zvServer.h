@@ -14,7 +14,7 @@ struct ClientList
     uint32_t capacity = CLIENT_LIST_SIZE;
     uint32_t reserved = 0;
     uint32_t handleCount = 0;
-    SOCKET handles[CLIENT_LIST_SIZE];
+    SOCKET handles[CLIENT_LIST_SIZE] = {};
     zvSocket* sockets[CLIENT_LIST_SIZE] = {};
 
     int32_t Add(zvSocket* socket);
@@ -47,6 +47,8 @@ public:
     int32_t m_ReplyBufferSize = 131072;
     int32_t m_Id = -1;
     bool m_Raw = false;
+    // Listens on 127.0.0.1 alone and accepts only local peers (the debugger's server).
+    bool m_LoopbackOnly = false;
     int32_t m_Type = 0;
     int32_t m_MaxClients = SERVER_MAX_CLIENTS;
     int32_t m_ClientCount = 0;

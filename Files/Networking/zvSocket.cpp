@@ -331,9 +331,9 @@ SOCKET zvSocket::Open()
     return m_Handle;
 }
 
-int32_t zvSocket::Bind(int32_t port)
+int32_t zvSocket::Bind(uint32_t address, int32_t port)
 {
-    const int32_t result = Socket_Bind(m_Handle, Socket_AnyAddress(), port);
+    const int32_t result = Socket_Bind(m_Handle, address, port);
     if (result != 0) RunnerConsole.Output("Error (0x%8x): Can't bind port\n", WSAGetLastError());
     return result;
 }
@@ -720,97 +720,98 @@ int32_t zvSocket::Broadcast(int32_t port, const void* data, int32_t size)
     return n < size ? -3 : 0;
 }
 
-bool zvSocket::ReadHeader()
+// The frame at the start of the bytes: 1 a whole frame of *total bytes, 0 more bytes are needed, -1 the bytes
+// are no frame (or the start of one that is too large, which sets m_StreamBroken).
+int32_t zvSocket::FrameAt(const uint8_t* bytes, int32_t available, int64_t* total)
 {
-    if (m_pReceiveBuffer == nullptr || m_ReceiveCapacity < int32_t(PACKET_HEADER_SIZE)) return false;
-    if (Pending() <= 0) return false;
-    const int32_t n = Read(m_pReceiveBuffer, int32_t(PACKET_HEADER_SIZE));
-    if (n <= 0) return false;
-    if (n < int32_t(PACKET_HEADER_SIZE))
+    static constexpr uint8_t kMagics[2][4] = {{0xDE, 0xC0, 0xAD, 0xDE}, {0xDE, 0xC0, 0x11, 0xBE}};
+    if (available < int32_t(PACKET_HEADER_SIZE))
     {
-        m_ReceivedLength = n;
-        m_ExpectedLength = -1;
-        return true;
+        // A header cut by the network waits for its rest; any other short start goes out as it is.
+        for (const auto& magic : kMagics)
+            if (std::memcmp(bytes, magic, size_t(std::min(available, 4))) == 0) return 0;
+        return -1;
     }
-    m_ReceivedLength = n;
-    const uint32_t magic = Word(m_pReceiveBuffer), tag = Word(m_pReceiveBuffer + 4), length = Word(m_pReceiveBuffer + 8);
-    int64_t total = -1;
+    const uint32_t magic = Word(bytes), tag = Word(bytes + 4), length = Word(bytes + 8);
     if (magic == PACKET_MAGIC && tag == PACKET_HEADER_SIZE)
-        total = int64_t(length) + PACKET_HEADER_SIZE;
+        *total = int64_t(length) + PACKET_HEADER_SIZE;
     else if (magic == DEBUG_PACKET_MAGIC && tag == DEBUG_PACKET_TAG)
-        total = int64_t(length);
-    if (total < 0)
+        *total = int64_t(length);
+    else
+        return -1;
+    if (*total < int64_t(PACKET_HEADER_SIZE) || *total > PACKET_MAX_LENGTH)
     {
-        m_ExpectedLength = -1;
-        return true;
-    }
-    if (total < int64_t(PACKET_HEADER_SIZE) || total > PACKET_MAX_LENGTH || !GrowReceiveBuffer(total))
-    {
-        RunnerConsole.Output("Error: packet of %lld bytes from %s refused, connection dropped\n", (long long)total,
+        RunnerConsole.Output("Error: packet of %lld bytes from %s refused, connection dropped\n", (long long)*total,
                              m_Address);
         m_StreamBroken = true;
-        m_ExpectedLength = 0;
-        m_ReceivedLength = 0;
-        return true;
+        return -1;
     }
-    m_ExpectedLength = int32_t(total);
-    return true;
+    return available >= *total ? 1 : 0;
 }
 
-void zvSocket::Deliver(zvServer* server, int32_t size)
+void zvSocket::Deliver(zvServer* server, const uint8_t* data, int32_t size)
 {
     if (server != nullptr)
-        server->OnClientPacket(this, m_pReceiveBuffer, size);
+        server->OnClientPacket(this, data, size);
     else
-        ReceivePacket(size, nullptr);
+        ReceivePacket(size, data);
 }
 
 bool zvSocket::ReceiveStream(zvServer* server)
 {
     NetworkBusy busy;
+    if (m_pReceiveBuffer == nullptr || m_Handle == INVALID_SOCKET) return false;
     bool any = false;
-    // Each pass reads or delivers something, and the kernel holds a bounded amount: the bound only guards.
-    for (int32_t guard = 0; guard < 65536 && !m_Dead && !m_StreamBroken; ++guard)
+    // Reads what the kernel holds in as few calls as it takes, then hands on every whole frame in it; bytes
+    // that start no frame go out as one unit. Each pass reads or delivers, and the kernel holds a bounded
+    // amount, so the bound only guards.
+    for (int32_t pass = 0; pass < 65536 && !m_Dead && !m_StreamBroken; ++pass)
     {
-        if (m_ExpectedLength == 0)
+        bool read = false;
+        if (m_ReceivedLength < m_ReceiveCapacity)
         {
-            if (!ReadHeader()) break;
-            any = true;
+            const int32_t n = Socket_ReceiveNow(m_Handle, m_pReceiveBuffer + m_ReceivedLength,
+                                                m_ReceiveCapacity - m_ReceivedLength);
+            if (n > 0)
+            {
+                m_ReceivedLength += n;
+                any = read = true;
+            }
+        }
+        int32_t offset = 0;
+        while (offset < m_ReceivedLength && !m_Dead && !m_StreamBroken)
+        {
+            int64_t total = 0;
+            const int32_t frame = FrameAt(m_pReceiveBuffer + offset, m_ReceivedLength - offset, &total);
+            if (frame == 0)
+            {
+                // The frame's rest is still coming: room for all of it.
+                if (total > m_ReceiveCapacity - offset && !GrowReceiveBuffer(std::max<int64_t>(total, m_ReceiveCapacity)))
+                    m_StreamBroken = true;
+                break;
+            }
+            const int32_t size = frame == 1 ? int32_t(total) : m_ReceivedLength - offset;
             if (m_StreamBroken) break;
+            const uint8_t* data = m_pReceiveBuffer + offset;
+            offset += size;
+            Deliver(server, data, size);
         }
-        const int32_t room =
-            m_ExpectedLength > 0 ? m_ExpectedLength - m_ReceivedLength : m_ReceiveCapacity - m_ReceivedLength;
-        const int32_t pending = Pending();
-        if (pending > 0 && room > 0)
+        if (m_Dead || m_StreamBroken) break;
+        if (offset > 0)
         {
-            const int32_t n = Read(m_pReceiveBuffer + m_ReceivedLength, std::min(room, pending));
-            if (n <= 0) break;
-            m_ReceivedLength += n;
-            any = true;
+            std::memmove(m_pReceiveBuffer, m_pReceiveBuffer + offset, size_t(m_ReceivedLength - offset));
+            m_ReceivedLength -= offset;
         }
-        else if (pending <= 0 && (m_ExpectedLength <= 0 || m_ReceivedLength < m_ExpectedLength))
-            break;
-        if (m_ExpectedLength > 0 && m_ReceivedLength >= m_ExpectedLength)
-        {
-            const int32_t length = m_ExpectedLength;
-            m_ExpectedLength = 0;
-            m_ReceivedLength = 0;
-            Deliver(server, length);
-            continue;
-        }
-        if (m_ReceivedLength >= m_ReceiveCapacity)
-        {
-            // Unframed bytes beyond the largest packet go out as they are rather than growing without end.
-            if (int64_t(m_ReceiveCapacity) * 2 > PACKET_MAX_LENGTH || !GrowReceiveBuffer(int64_t(m_ReceiveCapacity) * 2))
-                DeliverPending(server);
-        }
+        if (m_ReceivedLength == m_ReceiveCapacity && !GrowReceiveBuffer(int64_t(m_ReceiveCapacity) * 2))
+            m_StreamBroken = true;
+        if (!read) break;
     }
     if (m_StreamBroken)
     {
+        m_ReceivedLength = 0;
         if (server == nullptr) Close();
         return false;
     }
-    if (!m_Dead && m_ExpectedLength <= 0 && m_ReceivedLength > 0) DeliverPending(server);
     return any;
 }
 
@@ -819,7 +820,7 @@ void zvSocket::DeliverPending(zvServer* server)
     const int32_t length = m_ReceivedLength;
     m_ExpectedLength = 0;
     m_ReceivedLength = 0;
-    if (length > 0) Deliver(server, length);
+    if (length > 0) Deliver(server, m_pReceiveBuffer, length);
 }
 
 void zvSocket::ReceiveDatagrams()

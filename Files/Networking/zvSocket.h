@@ -49,7 +49,7 @@ public:
     SOCKET CreateHandle();
     // A server's listening handle: options, non-blocking, time-outs.
     SOCKET Open();
-    int32_t Bind(int32_t port);
+    int32_t Bind(uint32_t address, int32_t port);
     int32_t Listen(int32_t backlog);
     SOCKET Accept(uint32_t* address, int32_t* port);
     int32_t Connect(const char* host, int32_t port);
@@ -105,14 +105,15 @@ public:
     uint32_t m_ReceiveTimeout = 120;
     uint32_t m_SendTimeout = 120;
     int32_t m_ExpectedLength = 0;
+    // Bytes read and not yet handed on, at the start of the receive buffer.
     int32_t m_ReceivedLength = 0;
     // Set by a frame header that announced too much: the stream cannot be followed any further.
     bool m_StreamBroken = false;
 
 private:
-    bool ReadHeader();
+    int32_t FrameAt(const uint8_t* bytes, int32_t available, int64_t* total);
     bool GrowReceiveBuffer(int64_t capacity);
-    void Deliver(zvServer* server, int32_t size);
+    void Deliver(zvServer* server, const uint8_t* data, int32_t size);
 };
 
 struct NetworkSlot

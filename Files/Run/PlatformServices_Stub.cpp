@@ -3,5 +3,3 @@
 #include "Files/Run/Run_Services.h"
 
 void Steam_Tick() {}
-void IAP_DispatchEvents() {}
-void Debug_ServiceLink() {}

@@ -71,6 +71,8 @@ int32_t Socket_PendingError(SOCKET s);
 // Bytes sent or received, SOCKET_ERROR on failure; a receive of 0 is an orderly close.
 int32_t Socket_Send(SOCKET s, const void* data, int32_t size);
 int32_t Socket_Receive(SOCKET s, void* data, int32_t size);
+// A receive that never waits: SOCKET_ERROR with WSAEWOULDBLOCK when nothing is there.
+int32_t Socket_ReceiveNow(SOCKET s, void* data, int32_t size);
 int32_t Socket_SendTo(SOCKET s, const void* data, int32_t size, uint32_t address, int32_t port);
 int32_t Socket_ReceiveFrom(SOCKET s, void* data, int32_t size, uint32_t* address, int32_t* port);
 // Bytes waiting to be read (for UDP the size of the next datagram), -1 on failure.
@@ -88,5 +90,6 @@ bool Socket_Resolve(const char* host, uint32_t* address);
 void Socket_FormatAddress(uint32_t address, char* out, size_t size);
 uint32_t Socket_AnyAddress();
 uint32_t Socket_BroadcastAddress();
+uint32_t Socket_LoopbackAddress();
 // The port a handle is bound to, -1 when it cannot be read.
 int32_t Socket_LocalPort(SOCKET s);

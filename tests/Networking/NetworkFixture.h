@@ -112,7 +112,7 @@ protected:
         Network_Shutdown();
         Buffer_DeleteAll();
         OnEvent() = nullptr;
-        g_NetworkFireEvent = Event_FireAsync;
+        g_NetworkFireEvent = Event_FireOther;
         m_Log = testing::internal::GetCapturedStdout();
         // Failure messages went into the capture too.
         if (HasFailure()) std::printf("%s", m_Log.c_str());
