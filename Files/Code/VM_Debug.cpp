@@ -8,14 +8,25 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VM_Stack.h"
 #include "Files/Debug/Profiler.h"
+#include "Files/Run/Instance.h"
 #include "Files/Run/ObjectBase.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Variable/BuiltinVariable.h"
+#include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/RenderStateCache.h"
+#include "Files/Code/VariableList.h"
+#include "Files/Code/Code_Targets.h"
+#include "Platform/Console.h"
 #include "Files/Support/DS_Grid.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
+#include "Files/Support/DS_Map.h"
 #include "Files/Support/DS_Sequences.h"
 #include "Platform/MemoryManager.h"
 #include "Win32/Timing.h"
 
+#include <cmath>
 #include <cstring>
 
 VMDebugState g_VMDebug;
@@ -112,13 +123,15 @@ void WriteU64(IBuffer* buffer, uint64_t v)
     buffer->Write(BUFFER_U64, &value);
 }
 
-void WriteString(IBuffer* buffer, const char* text)
+// Integers of the packet as the debugger reads them: u32 keeps the bit pattern of negative numbers.
+void WriteU32(IBuffer* buffer, int64_t v)
 {
-    if (text == nullptr) text = "<null>";
-    const uint32_t length = uint32_t(std::strlen(text)) + 1;
-    WriteTyped(buffer, BUFFER_U32, double(length));
-    for (uint32_t i = 0; i < length; ++i)
-        WriteTyped(buffer, BUFFER_U8, double(static_cast<uint8_t>(text[i])));
+    WriteTyped(buffer, BUFFER_U32, double(uint32_t(v)));
+}
+
+void WriteS32(IBuffer* buffer, int32_t v)
+{
+    WriteTyped(buffer, BUFFER_S32, double(v));
 }
 
 // A counted list whose length is known only at its end: a placeholder, then the real count.
@@ -352,6 +365,15 @@ bool VM_EvaluateWatch(const std::vector<uint8_t>& code, const std::vector<std::s
     return !g_WatchError;
 }
 
+void Debug_WriteString(IBuffer* buffer, const char* text)
+{
+    if (text == nullptr) text = "<null>";
+    const uint32_t length = uint32_t(std::strlen(text)) + 1;
+    WriteTyped(buffer, BUFFER_U32, double(length));
+    for (uint32_t i = 0; i < length; ++i)
+        WriteTyped(buffer, BUFFER_U8, double(static_cast<uint8_t>(text[i])));
+}
+
 void Debug_WriteValue(IBuffer* buffer, const RValue* value)
 {
     WriteTyped(buffer, BUFFER_U32, double(value->kind));
@@ -362,7 +384,7 @@ void Debug_WriteValue(IBuffer* buffer, const RValue* value)
         WriteTyped(buffer, BUFFER_F64, value->val);
         break;
     case VALUE_STRING:
-        WriteString(buffer, RValueStringPtr(value));
+        Debug_WriteString(buffer, RValueStringPtr(value));
         break;
     case VALUE_ARRAY:
     case VALUE_PTR:
@@ -528,4 +550,321 @@ bool Debug_SetGridItem(int32_t id, int32_t x, int32_t y, const RValue* value)
     if (grid == nullptr || grid->GetCell(x, y) == nullptr) return false;
     grid->SetCell(x, y, value);
     return true;
+}
+
+void Debug_WritePriorityItems(IBuffer* buffer, int32_t id, int32_t start)
+{
+    CDS_Priority* queue = g_DsPriorities.Find(id);
+    if (queue == nullptr) return WriteMissing(buffer);
+    const int32_t n = queue->Size(), count = WindowCount(n, start), first = start < 0 ? 0 : start;
+    WriteWindowHead(buffer, n, count);
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Debug_WriteValue(buffer, &queue->m_pValues[first + i]);
+        WriteTyped(buffer, BUFFER_F64, RValue_ToReal(&queue->m_pPriorities[first + i]));
+    }
+}
+
+namespace
+{
+// Pair i of a map in its iteration order, or null.
+DsMapEntry* MapPair(const CDS_Map* map, int32_t index)
+{
+    if (index < 0) return nullptr;
+    DsMapEntry* entry = map->FindFirst();
+    for (int32_t i = 0; i < index && entry != nullptr; ++i)
+        entry = map->FindNext(&entry->m_Key);
+    return entry;
+}
+} // namespace
+
+void Debug_WriteMapItems(IBuffer* buffer, int32_t id, int32_t start)
+{
+    CDS_Map* map = g_DsMaps.Find(id);
+    if (map == nullptr) return WriteMissing(buffer);
+    const int32_t n = map->Size(), count = WindowCount(n, start), first = start < 0 ? 0 : start;
+    WriteWindowHead(buffer, n, count);
+    DsMapEntry* entry = count > 0 ? MapPair(map, first) : nullptr;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (entry == nullptr)
+        {
+            RunnerConsole.Output("GetDSMap ERROR: mapSize=%d startIndex=%d count=%d\n", n, start, count);
+            continue;
+        }
+        Debug_WriteValue(buffer, &entry->m_Key);
+        Debug_WriteValue(buffer, &entry->m_Value);
+        entry = map->FindNext(&entry->m_Key);
+    }
+}
+
+bool Debug_SetPriorityItem(int32_t id, int32_t index, const RValue* value)
+{
+    CDS_Priority* queue = g_DsPriorities.Find(id);
+    if (queue == nullptr || index < 0 || index >= queue->Size()) return false;
+    Replace(&queue->m_pValues[index], value);
+    return true;
+}
+
+bool Debug_SetMapItem(int32_t id, int32_t index, const RValue* value)
+{
+    CDS_Map* map = g_DsMaps.Find(id);
+    DsMapEntry* entry = map != nullptr && index < map->Size() ? MapPair(map, index) : nullptr;
+    if (entry == nullptr) return false;
+    Replace(&entry->m_Value, value);
+    return true;
+}
+
+// Instances and the machine.
+
+void Debug_WriteInstanceVariables(IBuffer* buffer, CInstance* instance, bool include)
+{
+    CountedList list(buffer);
+    if (!include || instance == nullptr || instance->m_pVariables == nullptr) return;
+    VariableListIterator it;
+    for (it.Begin(instance->m_pVariables); it.m_pNode != nullptr; it.Next())
+    {
+        const RVariable* node = it.m_pNode;
+        const char* name = node->m_Key.Kind() == VALUE_STRING
+                               ? RValueStringPtr(&node->m_Key)
+                               : Variable_GetName(nullptr, TARGET_SELF, int32_t(RValue_ToReal(&node->m_Key)));
+        Debug_WriteString(buffer, name);
+        Debug_WriteValue(buffer, &node->m_Value);
+        ++list.count;
+    }
+}
+
+namespace
+{
+enum class Field : uint8_t
+{
+    U32,
+    S32,
+    F32,
+};
+
+struct BuiltinField
+{
+    const char* name;
+    Field type;
+    int32_t index;
+};
+
+// The order of the instance dump, each read through its built-in variable as the game reads it.
+const BuiltinField kInstanceFields[] = {
+    {"id", Field::U32, -1}, {"object_index", Field::U32, -1},
+    {"x", Field::F32, -1}, {"y", Field::F32, -1}, {"direction", Field::F32, -1}, {"friction", Field::F32, -1},
+    {"gravity", Field::F32, -1}, {"gravity_direction", Field::F32, -1}, {"hspeed", Field::F32, -1},
+    {"vspeed", Field::F32, -1}, {"speed", Field::F32, -1}, {"xprevious", Field::F32, -1},
+    {"yprevious", Field::F32, -1},
+    {"sprite_index", Field::U32, -1}, {"image_alpha", Field::F32, -1}, {"image_angle", Field::F32, -1},
+    {"image_blend", Field::U32, -1}, {"image_index", Field::F32, -1}, {"image_number", Field::U32, -1},
+    {"image_speed", Field::F32, -1}, {"image_xscale", Field::F32, -1}, {"image_yscale", Field::F32, -1},
+    {"alarm", Field::U32, 0}, {"alarm", Field::U32, 1}, {"alarm", Field::U32, 2}, {"alarm", Field::U32, 3},
+    {"alarm", Field::U32, 4}, {"alarm", Field::U32, 5}, {"alarm", Field::U32, 6}, {"alarm", Field::U32, 7},
+    {"alarm", Field::U32, 8}, {"alarm", Field::U32, 9}, {"alarm", Field::U32, 10}, {"alarm", Field::U32, 11},
+    {"path_index", Field::U32, -1}, {"path_position", Field::F32, -1}, {"path_positionprevious", Field::F32, -1},
+    {"path_endaction", Field::U32, -1}, {"path_scale", Field::F32, -1}, {"path_speed", Field::F32, -1},
+    {"path_orientation", Field::F32, -1},
+    {"xstart", Field::F32, -1}, {"ystart", Field::F32, -1}, {"persistent", Field::U32, -1},
+    {"depth", Field::F32, -1}, {"visible", Field::U32, -1}, {"mask_index", Field::S32, -1},
+    {"solid", Field::U32, -1},
+    {"bbox_top", Field::S32, -1}, {"bbox_bottom", Field::S32, -1}, {"bbox_left", Field::S32, -1},
+    {"bbox_right", Field::S32, -1},
+    {"sprite_width", Field::F32, -1}, {"sprite_height", Field::F32, -1}, {"sprite_xoffset", Field::F32, -1},
+    {"sprite_yoffset", Field::F32, -1},
+};
+
+const BuiltinField kPhysicsFields[] = {
+    {"phy_active", Field::U32, -1}, {"phy_fixed_rotation", Field::U32, -1},
+    {"phy_angular_velocity", Field::F32, -1}, {"phy_linear_velocity_x", Field::F32, -1},
+    {"phy_linear_velocity_y", Field::F32, -1}, {"phy_speed_x", Field::F32, -1}, {"phy_speed_y", Field::F32, -1},
+    {"phy_position_x", Field::F32, -1}, {"phy_position_y", Field::F32, -1}, {"phy_rotation", Field::F32, -1},
+    {"phy_bullet", Field::U32, -1}, {"phy_com_x", Field::F32, -1}, {"phy_com_y", Field::F32, -1},
+    {"phy_dynamic", Field::U32, -1}, {"phy_kinematic", Field::U32, -1}, {"phy_inertia", Field::F32, -1},
+    {"phy_mass", Field::F32, -1}, {"phy_sleeping", Field::U32, -1},
+};
+
+const BuiltinField kTimelineFields[] = {
+    {"timeline_index", Field::U32, -1}, {"timeline_running", Field::U32, -1}, {"timeline_speed", Field::F32, -1},
+    {"timeline_position", Field::F32, -1}, {"timeline_loop", Field::U32, -1},
+};
+
+void WriteField(IBuffer* buffer, Field type, double v)
+{
+    switch (type)
+    {
+    case Field::U32: WriteU32(buffer, std::isfinite(v) ? int64_t(v) : 0); break;
+    case Field::S32: WriteS32(buffer, std::isfinite(v) && v > -2147483649.0 && v < 2147483648.0 ? int32_t(v) : 0); break;
+    case Field::F32: WriteTyped(buffer, BUFFER_F32, v); break;
+    }
+}
+
+// Each field read through its built-in variable; a field the table cannot serve is 0. With no body to read
+// (physics fields of an instance without one) every field is 0.
+template <size_t N> void WriteFields(IBuffer* buffer, CInstance* instance, const BuiltinField (&fields)[N], bool read)
+{
+    for (const BuiltinField& field : fields)
+    {
+        double v = 0.0;
+        const int32_t id = read ? BuiltinVariable_Find(field.name) : -1;
+        if (id >= 0)
+        {
+            RValue value;
+            value.val = 0.0;
+            value.flags = 0;
+            value.kind = VALUE_REAL;
+            if (BuiltinVariable_Get(instance, id, field.index < 0 ? ARRAY_INDEX_NONE : field.index, &value))
+                v = RValue_ToReal(&value);
+            if (RValue_CanOwn(&value)) RValueRelease(&value);
+        }
+        WriteField(buffer, field.type, v);
+    }
+}
+
+uint32_t IdOf(const CInstance* instance)
+{
+    return instance != nullptr ? uint32_t(instance->m_ID) : 0u;
+}
+
+void WriteLocals(IBuffer* buffer, const ZVObjectBase* locals, bool include)
+{
+    const int32_t count = locals != nullptr ? (locals->m_SlotCount < g_VMMaxLocals ? locals->m_SlotCount : g_VMMaxLocals) : 0;
+    Debug_WriteSlots(buffer, locals != nullptr ? locals->m_pSlots : nullptr, include, 200000, count);
+}
+
+void WriteArguments(IBuffer* buffer, const RValue* arguments, int32_t count)
+{
+    if (arguments == nullptr) count = 0;
+    WriteU32(buffer, count);
+    for (int32_t i = 0; i < count; ++i)
+        Debug_WriteValue(buffer, &arguments[i]);
+}
+
+void WriteMachine(IBuffer* buffer, VMMachine& m, uint32_t flags)
+{
+    WriteU64(buffer, m.pCode != nullptr ? uint64_t(uint32_t(m.pCode->m_CodeIndex)) : 0xFFFFFFFFull);
+    WriteU32(buffer, m.programCounter);
+    WriteU32(buffer, IdOf(m.pSelf));
+    WriteU32(buffer, IdOf(m.pOther));
+    WriteLocals(buffer, m.pLocals, (flags & DEBUG_STATE_LOCALS) != 0);
+    if ((flags & DEBUG_STATE_SELF) != 0 && m.pSelf != nullptr)
+    {
+        WriteU32(buffer, 1);
+        Debug_WriteInstanceBuiltins(buffer, m.pSelf);
+    }
+    else
+        WriteU32(buffer, 0);
+    if ((flags & DEBUG_STATE_CALLS) == 0)
+    {
+        WriteU32(buffer, 0xFFFFFFFFu);
+        return;
+    }
+    WriteArguments(buffer, VM_Arguments, VM_ArgumentCount);
+    CountedList frames(buffer);
+    for (auto it = m.frames.rbegin(); it != m.frames.rend() && int32_t(frames.count) < m.callDepth; ++it)
+    {
+        const VMCallFrame& frame = *it;
+        if (frame.callerCode == nullptr) break;
+        WriteU64(buffer, uint64_t(uint32_t(frame.callerCode->m_CodeIndex)));
+        WriteU32(buffer, frame.callerPC);
+        WriteU32(buffer, IdOf(frame.callerSelf));
+        WriteU32(buffer, IdOf(frame.callerOther));
+        const RValue* arguments =
+            frame.callerArgumentsFromEnd >= 0 && frame.callerArgumentsFromEnd <= m.capacity
+                ? &m.pValues[m.capacity - frame.callerArgumentsFromEnd]
+                : nullptr;
+        WriteArguments(buffer, arguments, frame.callerArgumentCount);
+        WriteLocals(buffer, frame.callerLocals, true);
+        ++frames.count;
+    }
+}
+
+void WriteStructureCounts(IBuffer* buffer)
+{
+    WriteU32(buffer, g_DsLists.count);
+    WriteU32(buffer, g_DsStacks.count);
+    WriteU32(buffer, g_DsMaps.count);
+    WriteU32(buffer, g_DsQueues.count);
+    WriteU32(buffer, g_DsPriorities.count);
+    WriteU32(buffer, g_DsGrids.count);
+}
+
+void WriteInstanceList(IBuffer* buffer, bool include)
+{
+    CountedList list(buffer);
+    if (!include || Run_Room == nullptr) return;
+    for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = instance->m_pNext)
+    {
+        if (!instance->IsActive()) continue;
+        WriteU32(buffer, instance->m_ID);
+        WriteU32(buffer, instance->m_ObjectIndex);
+        ++list.count;
+    }
+}
+
+void WriteDrawingState(IBuffer* buffer, bool include)
+{
+    if (!include)
+    {
+        WriteU32(buffer, 0);
+        return;
+    }
+    WriteU32(buffer, 35);
+    uint32_t states[32];
+    RenderStateCache::WriteToBuffer(states);
+    for (uint32_t word : states)
+        WriteU32(buffer, word);
+    // The text-drawing words: the draw colour with its alpha, and the alpha alone (0 to 255).
+    double alpha = Draw_GetAlpha();
+    alpha = alpha < 0.0 ? 0.0 : alpha > 1.0 ? 1.0 : alpha;
+    const uint32_t alpha255 = uint32_t(alpha * 255.0 + 0.5);
+    WriteU32(buffer, (alpha255 << 24) | (Draw_GetColour() & 0xFFFFFFu));
+    WriteU32(buffer, alpha255);
+    // The graphics layer keeps no flag byte of its own for the debugger.
+    WriteU32(buffer, 0);
+}
+
+void WriteLinkPart(IBuffer* buffer, void (*writer)(IBuffer*), bool text)
+{
+    if (writer != nullptr)
+        writer(buffer);
+    else if (text)
+        Debug_WriteString(buffer, "");
+    else
+        WriteU32(buffer, 0);
+}
+} // namespace
+
+void Debug_WriteInstanceBuiltins(IBuffer* buffer, CInstance* instance)
+{
+    if (instance == nullptr) return;
+    if (instance->m_BBoxDirty != 0) instance->ComputeBoundingBox();
+    WriteFields(buffer, instance, kInstanceFields, true);
+    WriteFields(buffer, instance, kPhysicsFields, instance->m_pPhysicsObject != nullptr);
+    WriteFields(buffer, instance, kTimelineFields, true);
+    Debug_WriteSlots(buffer, instance->m_pSlots, true, 100000,
+                     instance->m_SlotCount < g_VariableInstanceCount ? instance->m_SlotCount : g_VariableInstanceCount);
+}
+
+void Debug_WriteVMState(IBuffer* buffer, uint32_t flags)
+{
+    if (VM_CurrentMachine != nullptr)
+        WriteMachine(buffer, *VM_CurrentMachine, flags);
+    else
+        WriteU64(buffer, ~uint64_t(0));
+    Debug_WriteGlobals(buffer, (flags & DEBUG_STATE_GLOBALS) != 0);
+    WriteLinkPart(buffer, g_VMDebug.writeOutput, true);
+    WriteStructureCounts(buffer);
+    WriteInstanceList(buffer, (flags & DEBUG_STATE_INSTANCES) != 0);
+    WriteDrawingState(buffer, (flags & DEBUG_STATE_DRAWING) != 0);
+    if ((flags & DEBUG_STATE_TEXTURES) != 0) WriteLinkPart(buffer, g_VMDebug.writeTextureList, false);
+    WriteLinkPart(buffer, g_VMDebug.writePendingText, true);
+}
+
+void Debug_WriteGlobalState(IBuffer* buffer, uint32_t flags)
+{
+    Debug_WriteGlobals(buffer, (flags & DEBUG_STATE_GLOBALS) != 0);
+    WriteStructureCounts(buffer);
+    WriteInstanceList(buffer, (flags & DEBUG_STATE_INSTANCES) != 0);
 }

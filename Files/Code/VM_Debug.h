@@ -28,6 +28,11 @@ struct VMDebugState
     int32_t stepDepth = 0;
     void (*service)() = nullptr;                  // services the link
     void (*breakLoop)(VMMachine* machine) = nullptr; // the paused loop; returns on resume or step
+    // The link's own parts of a machine-state packet: its buffered output text, the texture summary and the
+    // pending message text. Without a link they are an empty text, no textures and an empty text.
+    void (*writeOutput)(IBuffer* buffer) = nullptr;
+    void (*writeTextureList)(IBuffer* buffer) = nullptr;
+    void (*writePendingText)(IBuffer* buffer) = nullptr;
 };
 extern VMDebugState g_VMDebug;
 
@@ -53,12 +58,37 @@ bool VM_EvaluateWatch(const std::vector<uint8_t>& code, const std::vector<std::s
 void Debug_WriteValue(IBuffer* buffer, const RValue* value);
 void Debug_WriteSlots(IBuffer* buffer, const RValue* slots, bool include, int32_t base, int32_t count);
 void Debug_WriteGlobals(IBuffer* buffer, bool include);
+// A text as the debugger reads it: u32 byte length with the terminating zero, the bytes, the zero.
+void Debug_WriteString(IBuffer* buffer, const char* text);
+// The named variables of an instance: a counted list of {name, value}.
+void Debug_WriteInstanceVariables(IBuffer* buffer, CInstance* instance, bool include);
+// An instance's built-in variables in the debugger's fixed order, then its slots.
+void Debug_WriteInstanceBuiltins(IBuffer* buffer, CInstance* instance);
+
+// Flag bits of the state dumps.
+constexpr uint32_t DEBUG_STATE_INSTANCES = 1u << 0;
+constexpr uint32_t DEBUG_STATE_DRAWING = 1u << 1;
+constexpr uint32_t DEBUG_STATE_TEXTURES = 1u << 2;
+constexpr uint32_t DEBUG_STATE_GLOBALS = 1u << 3;
+constexpr uint32_t DEBUG_STATE_LOCALS = 1u << 4;
+constexpr uint32_t DEBUG_STATE_SELF = 1u << 5;
+constexpr uint32_t DEBUG_STATE_CALLS = 1u << 6;
+// The current machine (its code, position, self and other, locals, self's state and the call stack), then the
+// globals, the link's output, the data-structure counts, the instance list, the drawing state, the textures
+// and the pending text. Code is named by its code index, never by a memory address.
+void Debug_WriteVMState(IBuffer* buffer, uint32_t flags);
+// The globals, the data-structure counts and the instance list.
+void Debug_WriteGlobalState(IBuffer* buffer, uint32_t flags);
 
 // Windows of a data structure for the debugger: its size, then at most 50 items from the start index (a negative
 // start sends all of a structure of at most 50). A structure that does not exist writes 0xFFFFFFFF alone.
 void Debug_WriteListItems(IBuffer* buffer, int32_t id, int32_t start);
 void Debug_WriteStackItems(IBuffer* buffer, int32_t id, int32_t start);
 void Debug_WriteQueueItems(IBuffer* buffer, int32_t id, int32_t start);
+// Pairs of {value, f64 priority} in storage order.
+void Debug_WritePriorityItems(IBuffer* buffer, int32_t id, int32_t start);
+// Pairs of {key, value} in the map's iteration order.
+void Debug_WriteMapItems(IBuffer* buffer, int32_t id, int32_t start);
 // Width, height and columns from the start column: one column, or every column of a grid of at most 400 cells
 // for a negative start.
 void Debug_WriteGridItems(IBuffer* buffer, int32_t id, int32_t start);
@@ -67,3 +97,7 @@ bool Debug_SetListItem(int32_t id, int32_t index, const RValue* value);
 bool Debug_SetStackItem(int32_t id, int32_t index, const RValue* value);
 bool Debug_SetQueueItem(int32_t id, int32_t index, const RValue* value);
 bool Debug_SetGridItem(int32_t id, int32_t x, int32_t y, const RValue* value);
+// The value of item i in storage order; its priority stays.
+bool Debug_SetPriorityItem(int32_t id, int32_t index, const RValue* value);
+// The value of pair i in the map's iteration order.
+bool Debug_SetMapItem(int32_t id, int32_t index, const RValue* value);

@@ -23,6 +23,7 @@
 #include "Win32/RunConfig.h"
 #include "Win32/RuntimeErrorReporting.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -106,8 +107,7 @@ void CloseWith(VMMachine& m)
 // Leaves a script call: the caller's state returns and the result takes the callee's deepest argument slot.
 void PopFrame(VMMachine& m, const RValue& result)
 {
-    VMCallFrame frame = m.frames.back();
-    m.frames.pop_back();
+    const VMCallFrame& frame = m.frames.back();
     --m.callDepth;
     Profiler_EndMarkerIfCollecting();
     while (m.withFrames.size() > frame.withDepth)
@@ -126,6 +126,7 @@ void PopFrame(VMMachine& m, const RValue& result)
     if (m.sp < argumentsEnd) VMStack::Drop(m, argumentsEnd - m.sp);
     VM_Arguments = frame.callerArgumentsFromEnd >= 0 ? &m.pValues[m.capacity - frame.callerArgumentsFromEnd] : nullptr;
     VM_ArgumentCount = frame.callerArgumentCount;
+    m.frames.pop_back();
     VMStack::PushValue(m, result);
 }
 
@@ -1106,12 +1107,267 @@ bool VM_EndOfCode(VMMachine& m)
 
 namespace
 {
+// A number item of the type the instruction names, as a real: a real pushed as such, or a full value of kind
+// real. Anything else is left to the general handlers.
+[[gnu::always_inline]] inline bool FastReal(const RValue* values, const uint8_t* types, int64_t at, uint32_t type,
+                                            double* d, bool* full)
+{
+    if (types[at] != type) return false;
+    const RValue& v = values[at];
+    if (type == VM_DOUBLE)
+    {
+        *d = v.val;
+        return true;
+    }
+    if (type == VM_VARIABLE && v.kind == VALUE_REAL)
+    {
+        *d = v.val;
+        *full = true;
+        return true;
+    }
+    return false;
+}
+
+// The holder of a plain slot reference (no array index, scope in the instruction, self or local), or null.
+[[gnu::always_inline]] inline ZVObjectBase* SlotHolder(const VMMachine& m, uint32_t w, uint32_t word, uint32_t* slot)
+{
+    if ((word & 0xE0000000u) != 0xA0000000u) return nullptr;
+    const int32_t scope = Immediate(w);
+    ZVObjectBase* holder = scope == TARGET_SELF ? InstanceOf(m.pSelf) : scope == TARGET_LOCAL ? m.pLocals : nullptr;
+    if (holder == nullptr) return nullptr;
+    *slot = (word & 0x0FFFFFFFu) - uint32_t(VARIABLE_USER_BASE);
+    return *slot < uint32_t(holder->m_SlotCount) ? holder : nullptr;
+}
+
+// Which of RunFast's handlers takes an opcode byte; 0 returns to the general loop.
+constexpr std::array<uint8_t, 256> kFastHandler = [] {
+    std::array<uint8_t, 256> t{};
+    t[0xC0] = 1; // push
+    t[0x84] = 2; // push.i
+    t[0x45] = 3; // pop into a variable
+    t[0x08] = 4; // mul
+    t[0x09] = 4; // div
+    t[0x0C] = 4; // add
+    t[0x0D] = 4; // sub
+    t[0x15] = 5; // set
+    t[0xB6] = 6; // b
+    t[0xB7] = 6; // bt
+    t[0xB8] = 6; // bf
+    t[0xC3] = 7; // push.b
+    return t;
+}();
+
+// The instructions that make up most of a loop (number pushes, numbers read and written in slots of self and
+// the locals, real arithmetic and comparisons, branches), run with the machine's registers in locals and each
+// handler jumping straight to the next. Each takes the same steps as its general handler; whatever could take
+// another path, fail or grow the stack is left undone and returns to the general loop, which then runs that
+// instruction.
+void RunFast(VMMachine& m)
+{
+    static void* const kLabels[] = {&&out, &&push, &&pushImmediate, &&pop, &&arithmetic, &&set, &&branch, &&pushBuiltin};
+    const uint8_t* const code = m.pBytecode;
+    const int32_t limit = m.codeLength - 4;
+    RValue* const values = m.pValues;
+    uint8_t* const types = m.pTypes;
+    const int64_t base = m.runBase;
+    int32_t pc = m.programCounter;
+    int64_t sp = m.sp;
+    uint32_t w;
+
+#define VM_FAST_NEXT()                                                                                                 \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (pc < 0 || pc > limit) goto out;                                                                            \
+        w = ReadWord(code + pc);                                                                                       \
+        goto* kLabels[kFastHandler[w >> 24]];                                                                          \
+    } while (0)
+
+    VM_FAST_NEXT();
+
+push:
+{
+    if (sp - 1 < VMStack::kMargin) goto out;
+    const uint32_t type = (w >> 16) & 0xF;
+    if (type == VM_VARIABLE)
+    {
+        if (pc + 4 > limit) goto out;
+        uint32_t slot;
+        ZVObjectBase* holder = SlotHolder(m, w, ReadWord(code + pc + 4), &slot);
+        if (holder == nullptr) goto out;
+        const RValue& cell = holder->m_pSlots[slot];
+        if (RValue_IsCounted(cell.kind) || cell.kind == VALUE_UNSET) goto out;
+        --sp;
+        values[sp] = cell;
+        types[sp] = VM_VARIABLE;
+        pc += 8;
+    }
+    else if (type == VM_DOUBLE)
+    {
+        if (pc + 8 > limit) goto out;
+        --sp;
+        std::memcpy(&values[sp].val, code + pc + 4, 8);
+        values[sp].flags = 0;
+        values[sp].kind = VALUE_REAL;
+        types[sp] = VM_DOUBLE;
+        pc += 12;
+    }
+    else if (type == VM_INT)
+    {
+        if (pc + 4 > limit) goto out;
+        --sp;
+        values[sp].v64 = 0;
+        values[sp].v32 = int32_t(ReadWord(code + pc + 4));
+        values[sp].flags = 0;
+        values[sp].kind = VALUE_INT32;
+        types[sp] = VM_INT;
+        pc += 8;
+    }
+    else
+        goto out;
+    VM_FAST_NEXT();
+}
+
+pushImmediate:
+    if (sp - 1 < VMStack::kMargin) goto out;
+    --sp;
+    values[sp].v64 = 0;
+    values[sp].v32 = Immediate(w);
+    values[sp].flags = 0;
+    values[sp].kind = VALUE_INT32;
+    types[sp] = VM_INT;
+    pc += 4;
+    VM_FAST_NEXT();
+
+pop:
+{
+    const uint32_t valueType = (w >> 20) & 0xF;
+    if (((w >> 16) & 0xF) != VM_VARIABLE || (valueType != VM_DOUBLE && valueType != VM_VARIABLE)) goto out;
+    if (pc + 4 > limit || sp >= base || types[sp] != valueType) goto out;
+    uint32_t slot;
+    ZVObjectBase* holder = SlotHolder(m, w, ReadWord(code + pc + 4), &slot);
+    if (holder == nullptr) goto out;
+    RValue value = values[sp];
+    if (valueType == VM_DOUBLE)
+    {
+        value.flags = 0;
+        value.kind = VALUE_REAL;
+    }
+    const uint32_t kind = value.kind & KIND_MASK;
+    if (kind != VALUE_REAL && kind != VALUE_INT32 && kind != VALUE_INT64 && kind != VALUE_BOOL) goto out;
+    RValue& cell = holder->m_pSlots[slot];
+    // The same test as the general store of each scope: locals and instances treat an owned pointer apart.
+    if (holder == m.pLocals ? RValue_IsCounted(cell.kind)
+                            : Variable_HoldsReference(cell.kind) ||
+                                  ((cell.kind & KIND_MASK) == VALUE_PTR && (cell.flags & FLAG_OWNS_PTR) != 0))
+        goto out;
+    cell = value;
+    ++sp;
+    pc += 8;
+    VM_FAST_NEXT();
+}
+
+arithmetic:
+{
+    if (((w >> 8) & 0xF) != 0 || sp + 1 >= base) goto out;
+    double a, b;
+    bool full = false;
+    if (!FastReal(values, types, sp, (w >> 16) & 0xF, &b, &full) ||
+        !FastReal(values, types, sp + 1, (w >> 20) & 0xF, &a, &full))
+        goto out;
+    const uint32_t op = w >> 24;
+    const double r = op == 0x0C ? a + b : op == 0x0D ? a - b : op == 0x08 ? a * b : a / b;
+    ++sp;
+    values[sp].val = r;
+    values[sp].flags = 0;
+    values[sp].kind = VALUE_REAL;
+    types[sp] = full ? VM_VARIABLE : VM_DOUBLE;
+    pc += 4;
+    VM_FAST_NEXT();
+}
+
+set:
+{
+    const int32_t kind = int32_t((w >> 8) & 0xF);
+    if (kind < 1 || kind > 6 || sp + 1 >= base) goto out;
+    double a, b;
+    bool full = false;
+    if (!FastReal(values, types, sp, (w >> 16) & 0xF, &b, &full) ||
+        !FastReal(values, types, sp + 1, (w >> 20) & 0xF, &a, &full))
+        goto out;
+    ++sp;
+    values[sp].v64 = 0;
+    values[sp].v32 = VM_CompareDifference(kind, a - b);
+    values[sp].flags = 0;
+    values[sp].kind = VALUE_BOOL;
+    types[sp] = VM_BOOL;
+    pc += 4;
+    VM_FAST_NEXT();
+}
+
+branch:
+{
+    const int64_t target = int64_t(pc) + 4 * int64_t(BranchOffset(w));
+    const bool conditional = (w >> 24) != 0xB6;
+    bool taken = true;
+    if (conditional)
+    {
+        if (sp >= base || (types[sp] != VM_INT && types[sp] != VM_BOOL)) goto out;
+        taken = (values[sp].v32 != 0) == ((w >> 24) == 0xB7);
+    }
+    if (taken && (target < 0 || target > m.codeLength)) goto out;
+    if (conditional) ++sp;
+    pc = taken ? int32_t(target) : pc + 4;
+    if ((++s_BranchCounter & 4095u) == 0)
+    {
+        m.sp = sp;
+        m.programCounter = pc;
+        Run_ProcessMessages();
+    }
+    VM_FAST_NEXT();
+}
+pushBuiltin:
+{
+    if (sp - 1 < VMStack::kMargin || pc + 4 > limit) goto out;
+    const int32_t id = int32_t(ReadWord(code + pc + 4) & 0x0FFFFFFFu);
+    if (id >= g_BuiltinVariableCount) goto out;
+    // The getter sees the machine as the general loop leaves it.
+    m.currentInstruction = pc;
+    pc += 8;
+    m.programCounter = pc;
+    m.sp = sp;
+    RValue result;
+    SetReal(&result, 0.0);
+    BuiltinVariable_Get(nullptr, id, ARRAY_INDEX_NONE, &result);
+    if (m.stopped || m.pValues != values || m.sp != sp)
+    {
+        VMStack::PushValue(m, result);
+        return;
+    }
+    --sp;
+    values[sp] = result;
+    types[sp] = VM_VARIABLE;
+    VM_FAST_NEXT();
+}
+#undef VM_FAST_NEXT
+
+out:
+    m.sp = sp;
+    m.programCounter = pc;
+}
+
 void RunPlain(VMMachine& m)
 {
+    // A bounded run counts every instruction, which only the general loop does.
+    const bool fast = g_VMStepBudget < 0;
     do
     {
         while (!m.stopped && m.programCounter < m.codeLength)
         {
+            if (fast)
+            {
+                RunFast(m);
+                if (m.programCounter >= m.codeLength) continue;
+            }
             uint32_t w;
             const uint8_t* operand;
             if (!Fetch(m, &w, &operand)) break;

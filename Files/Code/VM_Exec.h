@@ -51,6 +51,9 @@ enum VMType : uint8_t
 // A script call in progress: what the caller gets back when the callee returns.
 struct VMCallFrame
 {
+    // Every field is set when a call is entered; clearing them first would only cost time on each call.
+    VMCallFrame() {}
+
     int32_t callerPC;
     int32_t callerArgumentCount;
     int64_t callerArgumentsFromEnd; // the caller's argument block, in items from the stack's end

@@ -1015,23 +1015,6 @@ bool HasText(const RefString* s)
     return s != nullptr;
 }
 
-// The answer of kinds 1 to 6 on a difference.
-int32_t CompareDifference(int32_t kind, double x)
-{
-    const double e = g_MathEpsilon;
-    if (std::isnan(x)) return 0;
-    switch (kind)
-    {
-    case 1: return x < -e;
-    case 2: return x <= e;
-    case 3: return -e <= x && x <= e;
-    case 4: return x < -e || x > e;
-    case 5: return x >= -e;
-    case 6: return x > e;
-    default: return 0;
-    }
-}
-
 int32_t CompareOrder(int32_t kind, int32_t c)
 {
     switch (kind)
@@ -1080,7 +1063,7 @@ int32_t TypedCompare(int32_t kind, const SetVal& a, const SetVal& b)
     else
         numeric = false;
     if (!numeric) return kind == 4 ? 1 : 0;
-    return CompareDifference(kind, x);
+    return VM_CompareDifference(kind, x);
 }
 } // namespace
 
@@ -1167,7 +1150,7 @@ void VM_DoSet(uint32_t w, VMMachine& m)
         if (kind >= 1 && RealOperand(m, m.sp, rightType, &b, &full) && RealOperand(m, m.sp + 1, leftType, &a, &full))
         {
             m.sp += 2;
-            VMStack::PushInt(m, VM_BOOL, CompareDifference(kind, a - b));
+            VMStack::PushInt(m, VM_BOOL, VM_CompareDifference(kind, a - b));
             return;
         }
     }

@@ -3,8 +3,10 @@
 #pragma once
 
 #include "Files/Code/RValue.h"
+#include "Files/Code/RValue_Convert.h"
 #include "Files/Code/VM_Exec.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 
@@ -165,6 +167,23 @@ void VM_DoShr(uint32_t w, VMMachine& m);
 void VM_DoNeg(uint32_t w, VMMachine& m);
 void VM_DoNot(uint32_t w, VMMachine& m);
 void VM_DoSet(uint32_t w, VMMachine& m);
+// The typed comparison of kinds 1 to 6 (less, less or equal, equal, not equal, greater or equal, greater) on
+// the difference of two numbers, within the comparison epsilon.
+inline int32_t VM_CompareDifference(int32_t kind, double x)
+{
+    const double e = g_MathEpsilon;
+    if (std::isnan(x)) return 0;
+    switch (kind)
+    {
+    case 1: return x < -e;
+    case 2: return x <= e;
+    case 3: return -e <= x && x <= e;
+    case 4: return x < -e || x > e;
+    case 5: return x >= -e;
+    case 6: return x > e;
+    default: return 0;
+    }
+}
 void VM_DoConv(uint32_t w, VMMachine& m);
 void VM_DoPopNull(uint32_t w, VMMachine& m);
 // The break instruction (opcode 0xFF): debugger break and the array index check.

@@ -5,12 +5,14 @@
 #include "Files/timeline/TimeLine_Main.h"
 
 void Function_Resource_Register();
+void Function_ResourceSprite_Register();
 void Function_Room_Register();
 
 void Function_Action_Init() {}
 
 void Function_Resource_Init()
 {
+    Function_ResourceSprite_Register();
     Path_InitFunctions();
     TimeLine_InitFunctions();
     Function_Resource_Register();

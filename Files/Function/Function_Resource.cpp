@@ -1,8 +1,10 @@
-// The sound, script and object resource built-ins and the lookup of any resource by name. Sounds answer
-// from whichever sound layer the game uses; the older layer's table changes only while it is in use.
+// The sound, font, script and object resource built-ins and the lookup of any resource by name. Sounds
+// answer from whichever sound layer the game uses; the older layer's table changes only while it is in use.
 #include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Font/Font_Class.h"
+#include "Files/Font/Font_Main.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
@@ -97,6 +99,154 @@ void F_SoundDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
         return;
     }
     SetReal(result, Sound_Delete(index) ? 1.0 : 0.0);
+}
+
+// Fonts.
+
+const char* Text(RValue* args, int32_t i)
+{
+    const char* text = ZVGetString(args, i);
+    return text != nullptr ? text : "";
+}
+
+void F_FontExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, Font_Exists(ZVGetInt32(args, 0)) ? 1.0 : 0.0);
+}
+
+void F_FontGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    ZVSetString(result, Font_GetName(ZVGetInt32(args, 0)));
+}
+
+void F_FontGetFontName(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const CFontVT* font = Font_Data(ZVGetInt32(args, 0));
+    const char* face = font != nullptr ? font->GetName() : nullptr;
+    ZVSetString(result, face != nullptr ? face : "");
+}
+
+void F_FontGetSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const CFontVT* font = Font_Data(ZVGetInt32(args, 0));
+    SetReal(result, font != nullptr ? font->GetSize() : 0.0);
+}
+
+void F_FontGetBold(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const CFontVT* font = Font_Data(ZVGetInt32(args, 0));
+    SetReal(result, font != nullptr && font->GetBold() ? 1.0 : 0.0);
+}
+
+void F_FontGetItalic(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const CFontVT* font = Font_Data(ZVGetInt32(args, 0));
+    SetReal(result, font != nullptr && font->GetItalic() ? 1.0 : 0.0);
+}
+
+void F_FontGetFirst(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const CFontVT* font = Font_Data(ZVGetInt32(args, 0));
+    SetReal(result, font != nullptr ? font->GetFirst() : -1.0);
+}
+
+void F_FontGetLast(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const CFontVT* font = Font_Data(ZVGetInt32(args, 0));
+    SetReal(result, font != nullptr ? font->GetLast() : -1.0);
+}
+
+void F_FontAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    SetReal(result, Font_Add(Text(args, 0), ZVGetInt32(args, 1), ZVGetBool(args, 2), ZVGetBool(args, 3),
+                             ZVGetInt32(args, 4), ZVGetInt32(args, 5)));
+}
+
+void F_FontAddSprite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int32_t sprite = ZVGetInt32(args, 0);
+    if (!Sprite_Exists(sprite))
+    {
+        Error_ShowAction("Trying to create font from non-existing sprite.", false);
+        SetReal(result, -1.0);
+        return;
+    }
+    SetReal(result, Font_AddSprite(sprite, ZVGetInt32(args, 1), ZVGetBool(args, 2), ZVGetInt32(args, 3)));
+}
+
+void F_FontAddSpriteExt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int32_t sprite = ZVGetInt32(args, 0);
+    if (!Sprite_Exists(sprite))
+    {
+        Error_ShowAction("Trying to create font from non-existing sprite.", false);
+        SetReal(result, -1.0);
+        return;
+    }
+    SetReal(result, Font_AddSpriteExt(sprite, Text(args, 1), ZVGetBool(args, 2), ZVGetInt32(args, 3)));
+}
+
+void F_FontReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int32_t index = ZVGetInt32(args, 0);
+    if (!Font_Exists(index))
+    {
+        Error_ShowAction("Trying to replace non-existing font.", false);
+        SetReal(result, 0.0);
+        return;
+    }
+    Font_Replace(index, Text(args, 1), ZVGetInt32(args, 2), ZVGetBool(args, 3), ZVGetBool(args, 4),
+                 ZVGetInt32(args, 5), ZVGetInt32(args, 6));
+    SetReal(result, 1.0);
+}
+
+// A slot that holds no font is reported but still rebuilt when it lies in the table; a missing sprite
+// stops the call.
+bool ReplaceSpriteChecks(RValue* result, int32_t index, int32_t sprite)
+{
+    if (!Font_Exists(index)) Error_ShowAction("Trying to replace non-existing font.", false);
+    if (!Sprite_Exists(sprite))
+    {
+        Error_ShowAction("Trying to replace font from non-existing sprite.", false);
+        SetReal(result, 0.0);
+        return false;
+    }
+    return true;
+}
+
+void F_FontReplaceSprite(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t sprite = ZVGetInt32(args, 1);
+    if (!ReplaceSpriteChecks(result, index, sprite)) return;
+    const bool done = Font_ReplaceSprite(index, sprite, ZVGetInt32(args, 2), ZVGetBool(args, 3), ZVGetInt32(args, 4));
+    SetReal(result, done ? 1.0 : 0.0);
+}
+
+void F_FontReplaceSpriteExt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int32_t index = ZVGetInt32(args, 0);
+    const int32_t sprite = ZVGetInt32(args, 1);
+    if (!ReplaceSpriteChecks(result, index, sprite)) return;
+    const bool done = Font_ReplaceSpriteExt(index, sprite, Text(args, 2), ZVGetBool(args, 3), ZVGetInt32(args, 4));
+    SetReal(result, done ? 1.0 : 0.0);
+}
+
+void F_FontDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const int32_t index = ZVGetInt32(args, 0);
+    if (!Font_Exists(index))
+    {
+        Error_ShowAction("Trying to delete non-existing font.", false);
+        SetReal(result, 0.0);
+        return;
+    }
+    SetReal(result, Font_Delete(index) ? 1.0 : 0.0);
+}
+
+void F_FontSetCacheSize(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, 0.0);
 }
 
 // Scripts.
@@ -300,6 +450,8 @@ void F_AssetGetType(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
             type = 4;
         else if (Path_Find(name) >= 0)
             type = 5;
+        else if (Font_Find(name) >= 0)
+            type = 7;
         else if (TimeLine_Find(name) >= 0)
             type = 8;
         else if (Script_Find(name) >= 0)
@@ -330,6 +482,23 @@ const Registration kFunctions[] = {
     {"sound_add", F_SoundAdd, 3},
     {"sound_replace", F_SoundReplace, 4},
     {"sound_delete", F_SoundDelete, 1},
+    {"font_exists", F_FontExists, 1},
+    {"font_get_name", F_FontGetName, 1},
+    {"font_name", F_FontGetName, 1},
+    {"font_get_fontname", F_FontGetFontName, 1},
+    {"font_get_size", F_FontGetSize, 1},
+    {"font_get_bold", F_FontGetBold, 1},
+    {"font_get_italic", F_FontGetItalic, 1},
+    {"font_get_first", F_FontGetFirst, 1},
+    {"font_get_last", F_FontGetLast, 1},
+    {"font_add", F_FontAdd, 6},
+    {"font_add_sprite", F_FontAddSprite, 4},
+    {"font_add_sprite_ext", F_FontAddSpriteExt, 4},
+    {"font_replace", F_FontReplace, 7},
+    {"font_replace_sprite", F_FontReplaceSprite, 5},
+    {"font_replace_sprite_ext", F_FontReplaceSpriteExt, 5},
+    {"font_delete", F_FontDelete, 1},
+    {"font_set_cache_size", F_FontSetCacheSize, 2},
     {"script_exists", F_ScriptExists, 1},
     {"script_get_name", F_ScriptGetName, 1},
     {"script_name", F_ScriptGetName, 1},

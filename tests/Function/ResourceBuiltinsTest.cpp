@@ -1,5 +1,8 @@
-// The object, script, sound and name-lookup built-ins on objects made at run time.
+// The object, font, script, sound and name-lookup built-ins on resources made at run time.
+#include "Files/Font/Font_Main.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "tests/fixtures/SpriteFixtures.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
 
@@ -79,4 +82,62 @@ TEST_F(ResourceBuiltins, MissingScriptsAndSounds)
     EXPECT_EQ(Call("script_get_name", {R(12345)}).Text(), "<undefined>");
     EXPECT_EQ(Call("sound_get_kind", {R(12345)}).Real(), -1.0);
     EXPECT_EQ(Call("sound_exists", {R(12345)}).Real(), 0.0);
+}
+
+TEST_F(ResourceBuiltins, FontsFromSpritesAndMissingFonts)
+{
+    Font_Init();
+    int32_t sprite = -1;
+    Fixture_NewSprite(8, 10, 3, 0, 0, &sprite);
+    ErrorCapture errors;
+
+    const double font = Call("font_add_sprite", {R(sprite), R(65), R(1), R(2)}).Real();
+    EXPECT_GE(font, 0.0);
+    EXPECT_FALSE(errors.Raised());
+    EXPECT_EQ(Call("font_exists", {R(font)}).Real(), 1.0);
+    const std::string name = Call("font_get_name", {R(font)}).Text();
+    EXPECT_EQ(name, "__newfont" + std::to_string(int(font)));
+    Str text(name.c_str());
+    EXPECT_EQ(Call("asset_get_type", {text}).Real(), 7.0) << "fonts are found by name";
+    Str map("xyz");
+    const double ext = Call("font_add_sprite_ext", {R(sprite), map, R(0), R(0)}).Real();
+    EXPECT_EQ(ext, font + 1) << "adding appends";
+
+    // Missing fonts and sprites: each query's neutral answer, each changer's message.
+    const double missing = ext + 5;
+    struct Query
+    {
+        const char* name;
+        double expected;
+    } queries[] = {{"font_exists", 0},    {"font_get_size", 0},   {"font_get_bold", 0},
+                   {"font_get_italic", 0}, {"font_get_first", -1}, {"font_get_last", -1}};
+    for (const Query& q : queries)
+        EXPECT_EQ(Call(q.name, {R(missing)}).Real(), q.expected) << q.name;
+    EXPECT_EQ(Call("font_get_name", {R(missing)}).Text(), "<undefined>");
+    EXPECT_EQ(Call("font_get_fontname", {R(missing)}).Text(), "");
+    EXPECT_EQ(Call("font_set_cache_size", {R(font), R(10)}).Real(), 0.0);
+
+    EXPECT_EQ(Call("font_add_sprite", {R(sprite + 40), R(65), R(1), R(2)}).Real(), -1.0);
+    EXPECT_TRUE(errors.Reported("Trying to create font from non-existing sprite."));
+    errors.Reset();
+    Str face("nofont.ttf");
+    EXPECT_EQ(Call("font_replace", {R(missing), face, R(12), R(0), R(0), R(32), R(127)}).Real(), 0.0);
+    EXPECT_TRUE(errors.Reported("Trying to replace non-existing font."));
+    errors.Reset();
+    EXPECT_EQ(Call("font_replace_sprite", {R(font), R(sprite + 40), R(65), R(0), R(0)}).Real(), 0.0);
+    EXPECT_TRUE(errors.Reported("Trying to replace font from non-existing sprite."));
+    errors.Reset();
+    EXPECT_EQ(Call("font_replace_sprite_ext", {R(ext), R(sprite), map, R(0), R(0)}).Real(), 1.0);
+    EXPECT_FALSE(errors.Raised());
+
+    EXPECT_EQ(Call("font_delete", {R(font)}).Real(), 1.0);
+    EXPECT_EQ(Call("font_delete", {R(font)}).Real(), 0.0);
+    EXPECT_TRUE(errors.Reported("Trying to delete non-existing font."));
+    errors.Reset();
+    // A deleted slot is still in the table: replacing it reports the missing font and rebuilds the slot.
+    EXPECT_EQ(Call("font_replace_sprite", {R(font), R(sprite), R(65), R(0), R(0)}).Real(), 1.0);
+    EXPECT_TRUE(errors.Reported("Trying to replace non-existing font."));
+    EXPECT_EQ(Call("font_exists", {R(font)}).Real(), 1.0);
+    Font_Init();
+    Sprite_FreeAll();
 }

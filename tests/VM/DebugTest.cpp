@@ -3,7 +3,10 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Run/Instance.h"
 #include "Files/Script/Script_Class.h"
+#include "Files/Support/DS_Map.h"
 #include "Files/Support/DS_Grid.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
@@ -369,5 +372,228 @@ TEST(BytecodePackets, EditsOutsideAListChangeNothing)
     EXPECT_FALSE(Debug_SetListItem(list.id + 1, 0, &seven));
     EXPECT_TRUE(Debug_SetListItem(list.id, 2, &seven));
     EXPECT_EQ(g_DsLists.Find(list.id)->GetItem(2)->val, 7.0);
+}
+} // namespace
+
+namespace
+{
+// Reads a packet back in the order it was written.
+struct PacketReader
+{
+    const IBuffer& b;
+    int32_t at = 0;
+    uint32_t U32()
+    {
+        const uint32_t v = U32At(b, at);
+        at += 4;
+        return v;
+    }
+    uint64_t U64()
+    {
+        uint64_t v;
+        std::memcpy(&v, b.m_pData + at, 8);
+        at += 8;
+        return v;
+    }
+    float F32()
+    {
+        float v;
+        std::memcpy(&v, b.m_pData + at, 4);
+        at += 4;
+        return v;
+    }
+    double F64()
+    {
+        const double v = RealAt(b, at);
+        at += 8;
+        return v;
+    }
+    std::string Text()
+    {
+        const uint32_t length = U32();
+        std::string text(reinterpret_cast<const char*>(b.m_pData + at), length > 0 ? length - 1 : 0);
+        at += int32_t(length);
+        return text;
+    }
+    // A value as "kind:payload" for reals, "kind" for the rest; enough for these tests.
+    std::string Value()
+    {
+        const uint32_t kind = U32();
+        if ((kind & 0x0FFFFFFF) == VALUE_REAL) return "real:" + std::to_string(int64_t(F64()));
+        if ((kind & 0x0FFFFFFF) == VALUE_STRING) return "string:" + Text();
+        return "kind " + std::to_string(kind);
+    }
+    // Skips a slot list, giving its entry count.
+    uint32_t Slots()
+    {
+        const uint32_t n = U32();
+        for (uint32_t i = 0; i < n; ++i)
+        {
+            U32();
+            Value();
+        }
+        return n;
+    }
+};
+
+TEST(BytecodePackets, MapAndPriorityWindowsAndTheirEditors)
+{
+    const int32_t mapId = g_DsMaps.Allocate();
+    auto* map = new CDS_Map();
+    for (double d : {1.0, 2.0, 3.0})
+    {
+        RValue key = Real(d), value = Real(d * 10);
+        map->Add(&key, &value);
+    }
+    g_DsMaps.Store(mapId, map);
+    IBuffer buffer(64, BUFFER_GROW, 1);
+    Debug_WriteMapItems(&buffer, mapId, 1);
+    PacketReader read{buffer};
+    EXPECT_EQ(read.U32(), 3u);
+    ASSERT_EQ(read.U32(), 2u);
+    // Pairs 1 and 2 of the iteration order, each key then value.
+    DsMapEntry* second = map->FindNext(&map->FindFirst()->m_Key);
+    EXPECT_EQ(read.Value(), "real:" + std::to_string(int64_t(second->m_Key.val)));
+    EXPECT_EQ(read.Value(), "real:" + std::to_string(int64_t(second->m_Value.val)));
+    read.Value();
+    read.Value();
+    EXPECT_EQ(read.at, buffer.m_Position);
+    IBuffer beyond(64, BUFFER_GROW, 1);
+    Debug_WriteMapItems(&beyond, mapId, 3);
+    EXPECT_EQ(U32At(beyond, 4), 0u);
+    RValue seven = Real(7);
+    EXPECT_TRUE(Debug_SetMapItem(mapId, 1, &seven));
+    EXPECT_EQ(second->m_Value.val, 7.0);
+    EXPECT_FALSE(Debug_SetMapItem(mapId, 3, &seven));
+    EXPECT_FALSE(Debug_SetMapItem(mapId, -1, &seven));
+    delete g_DsMaps.Take(mapId);
+    IBuffer missing(64, BUFFER_GROW, 1);
+    Debug_WriteMapItems(&missing, mapId, 0);
+    EXPECT_EQ(U32At(missing, 0), 0xFFFFFFFFu);
+    EXPECT_FALSE(Debug_SetMapItem(mapId, 0, &seven));
+
+    const int32_t queueId = g_DsPriorities.Allocate();
+    auto* queue = new CDS_Priority();
+    for (double d : {5.0, 6.0})
+    {
+        RValue value = Real(d), priority = Real(d + 0.5);
+        queue->Add(&value, &priority);
+    }
+    g_DsPriorities.Store(queueId, queue);
+    IBuffer pairs(64, BUFFER_GROW, 1);
+    Debug_WritePriorityItems(&pairs, queueId, -1);
+    PacketReader priorities{pairs};
+    EXPECT_EQ(priorities.U32(), 2u);
+    EXPECT_EQ(priorities.U32(), 2u);
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(priorities.Value(), "real:" + std::to_string(int64_t(queue->m_pValues[i].val)));
+        EXPECT_EQ(priorities.F64(), queue->m_pPriorities[i].val);
+    }
+    EXPECT_TRUE(Debug_SetPriorityItem(queueId, 1, &seven));
+    EXPECT_EQ(queue->m_pValues[1].val, 7.0);
+    EXPECT_EQ(queue->m_pPriorities[1].val, 6.5);
+    EXPECT_FALSE(Debug_SetPriorityItem(queueId, 2, &seven));
+    delete g_DsPriorities.Take(queueId);
+}
+
+// The rest of a state packet after the machine part: globals, output, counts, instances, drawing, pending text.
+void ReadStateTail(PacketReader& read, uint32_t flags)
+{
+    read.Slots();
+    EXPECT_EQ(read.Text(), "");
+    for (int i = 0; i < 6; ++i)
+        read.U32();
+    const uint32_t instances = read.U32();
+    for (uint32_t i = 0; i < instances; ++i)
+        read.U32(), read.U32();
+    if ((flags & DEBUG_STATE_DRAWING) != 0)
+    {
+        ASSERT_EQ(read.U32(), 35u);
+        for (int i = 0; i < 35; ++i)
+            read.U32();
+    }
+    else
+        EXPECT_EQ(read.U32(), 0u);
+    if ((flags & DEBUG_STATE_TEXTURES) != 0)
+    {
+        EXPECT_EQ(read.U32(), 0u);
+    }
+    EXPECT_EQ(read.Text(), "");
+}
+
+TEST(BytecodePackets, WithoutAMachineTheStateStartsWithEightBytesOfOnes)
+{
+    ASSERT_EQ(VM_CurrentMachine, nullptr);
+    for (uint32_t flags : {0u, 0x7Fu})
+    {
+        IBuffer buffer(64, BUFFER_GROW, 1);
+        Debug_WriteVMState(&buffer, flags);
+        PacketReader read{buffer};
+        EXPECT_EQ(read.U64(), ~uint64_t(0));
+        ReadStateTail(read, flags);
+        EXPECT_EQ(read.at, buffer.m_Position);
+    }
+}
+
+IBuffer* s_StatePacket = nullptr;
+
+void WriteStateAtBreak(VMMachine*)
+{
+    Debug_WriteVMState(s_StatePacket, 0x7F);
+}
+
+TEST(BytecodePackets, TheStateInsideAScriptCallNamesSelfItsFieldsAndTheCaller)
+{
+    ErrorCapture errors;
+    CBytecodeGame game({{"main", Lines("push.d 9|conv.d.v|call.i scr_a 1|popz.v")},
+                        {"scr_a", Lines("push.d 5|popz.d|push.d 6|popz.d")}},
+                       {true, [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_a", 1}}); }, nullptr});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    Object_Init();
+    const int32_t object = Object_Add();
+    auto* self = new CInstance(3.0f, 4.0f, 100001, object, true);
+    CCode* script = Script_GetData(0)->GetCode();
+    IBuffer buffer(256, BUFFER_GROW, 1);
+    s_StatePacket = &buffer;
+    {
+        DebuggerLink link(WriteStateAtBreak);
+        ASSERT_TRUE(VMBreakpoint_Add(script->m_CodeIndex, 12));
+        VMBreakpoint_InsertAll();
+        RValue result = game.Run(0, self, self);
+        (void)result;
+    }
+    s_StatePacket = nullptr;
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    ASSERT_GT(buffer.m_Position, 0);
+    PacketReader read{buffer};
+    EXPECT_EQ(read.U64(), uint64_t(uint32_t(script->m_CodeIndex)));
+    EXPECT_EQ(read.U32(), 12u);
+    EXPECT_EQ(read.U32(), 100001u);
+    EXPECT_EQ(read.U32(), 100001u);
+    read.Slots();
+    ASSERT_EQ(read.U32(), 1u);
+    EXPECT_EQ(read.U32(), 100001u);
+    EXPECT_EQ(read.U32(), uint32_t(object));
+    EXPECT_EQ(read.F32(), 3.0f);
+    EXPECT_EQ(read.F32(), 4.0f);
+    // The remaining built-in fields: 52 of the instance, 18 of physics, 5 of the time line, then its slots.
+    for (int i = 0; i < 52 + 18 + 5; ++i)
+        read.U32();
+    read.Slots();
+    // The script's argument, then the one frame below: main at the instruction after the call.
+    EXPECT_EQ(read.U32(), 1u);
+    EXPECT_EQ(read.Value(), "real:9");
+    ASSERT_EQ(read.U32(), 1u);
+    EXPECT_EQ(read.U64(), uint64_t(uint32_t(game.Code(0)->m_CodeIndex)));
+    EXPECT_EQ(read.U32(), 24u);
+    EXPECT_EQ(read.U32(), 100001u);
+    EXPECT_EQ(read.U32(), 100001u);
+    EXPECT_EQ(read.U32(), 0u);
+    read.Slots();
+    ReadStateTail(read, 0x7F);
+    EXPECT_EQ(read.at, buffer.m_Position);
+    delete self;
+    Object_ClearAll();
 }
 } // namespace

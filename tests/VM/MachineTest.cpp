@@ -230,6 +230,60 @@ TEST_F(BytecodeWorld, BranchesLoopAndSkip)
     EXPECT_FALSE(errors.Raised()) << errors.Report();
 }
 
+// The plain loop runs common instructions on a quicker path; a bounded run counts every instruction and so
+// takes only the general handlers. Both must give the same results and the same errors.
+TEST_F(BytecodeWorld, TheQuickPathGivesWhatTheGeneralHandlersGive)
+{
+    std::string deep;
+    for (int i = 0; i < 1100; ++i)
+        deep += "push.d 1|";
+    for (int i = 0; i < 1099; ++i)
+        deep += "add.d.d|";
+    deep += "push.d 4|pop.v.d self.a|push.v self.a|add.v.d";
+    const std::vector<std::string> programs = {
+        "push.d 0|pop.v.d self.a|push.d 1|pop.v.d local.i|top:|push.v self.a|push.v local.i|push.d 2|mul.d.v"
+        "|add.v.v|pop.v.v self.a|push.v local.i|push.d 1|add.d.v|pop.v.v local.i|push.v local.i|push.d 50"
+        "|set.d.v le|bt top|push.v self.a",
+        "push.d 7|pop.v.d self.a|push.v self.a|push.d 2|div.d.v|push.d 0.5|sub.d.v|push.v self.a|mul.v.v",
+        "push.d 1|push.d 0|div.d.d|push.d -1|push.d 0|div.d.d|add.d.d",
+        "push.d 0|push.d 0|div.d.d|push.d 1|set.d.d lt",
+        "push.d 0|push.d 0|div.d.d|push.d 1|set.d.d ne",
+        "push.d 3|push.d 3.00000000001|set.d.d eq",
+        "push.i 7|pop.v.i self.a|push.v self.a|push.d 1|add.d.v",
+        "push.s \"x\"|pop.v.s self.a|push.d 3|pop.v.d self.a|push.v self.a",
+        "push.s \"x\"|pop.v.s local.i|push.d 3|pop.v.d local.i|push.v local.i",
+        "push.d 2|pop.v.d self.a|push.s \"x\"|pop.v.s self.a|push.v self.a",
+        "push.i 3|conv.i.v|pop.v.v self.a|push.v self.a|push.d 3|set.d.v eq",
+        "push.l 5|conv.l.v|pop.v.v local.i|push.v local.i|push.d 1|add.d.v",
+        "push.i 3|push.i 4|add.i.i|push.i 4|set.i.i gt",
+        "push.b true|bt yes|push.d 0|b done|yes:|push.d 1|done:",
+        "push.i 0|bf no|push.d 1|b done|no:|push.d 2|done:",
+        "push.i 5|push.i.e 6|add.i.i",
+        "push.v self.zz",
+        "push.v local.zz",
+        "push.d 1|push.s \"a\"|add.s.d",
+        "push.b.v argument0",
+        deep,
+    };
+    for (const std::string& program : programs)
+    {
+        std::string outcome[2];
+        for (int bounded = 0; bounded < 2; ++bounded)
+        {
+            ErrorCapture errors;
+            CBytecodeGame game({{"quick", Lines(program)}});
+            ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+            StartWorld();
+            CInstance* self = Make(100001, parent);
+            g_VMStepBudget = bounded != 0 ? int64_t(1) << 40 : -1;
+            outcome[bounded] = Run(game, 0, self, self) + " | " + errors.Report();
+            g_VMStepBudget = -1;
+            TearDown();
+        }
+        EXPECT_EQ(outcome[0], outcome[1]) << program;
+    }
+}
+
 TEST_F(BytecodeWorld, DeepExpressionsGrowTheStackAndArgumentsSurvive)
 {
     StartWorld();

@@ -1,0 +1,825 @@
+// The sprite and background resource built-ins: queries, run-time creation and change, copies, PNG saves
+// and texture prefetch. The checks and messages live here; the tables and classes do the work.
+#include "Files/Background/Background_Main.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Function/Function_Graphics_Args.h"
+#include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics/TBitmap.h"
+#include "Files/Graphics_API/Readback.h"
+#include "Files/Graphics_API/Surface.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/Textures.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Instance.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Runner/Textures.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+#include "Win32/RuntimeErrorReporting.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+void Function_ResourceSprite_Register();
+
+namespace
+{
+using GraphicsArgs::Args;
+using GraphicsArgs::SetReal;
+
+// Built-ins that grew longer argument lists in older versions keep them: the extra arguments set the flags
+// that the registered form fixes.
+constexpr int32_t kOldSpriteReplace = 9, kOldSpriteFromScreen = 10, kOldSpriteFromSurface = 11;
+
+CSprite* SpriteArgument(const Args& a, int32_t i)
+{
+    return Sprite_Data(a.Int(i));
+}
+
+// A changed origin, box or precision is seen by each instance showing the sprite before its next use.
+void MarkInstancesOf(int32_t sprite)
+{
+    if (Run_Room == nullptr) return;
+    for (InstanceList* list : {&Run_Room->m_Active, &Run_Room->m_Deactive})
+        for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
+            if (instance->m_SpriteIndex == sprite) instance->MarkBBoxDirty();
+}
+
+// Sprite queries: a missing sprite answers -1.
+
+template <typename Get> void SpriteQuery(RValue* result, int32_t argc, RValue* args, Get get)
+{
+    const CSprite* sprite = SpriteArgument({argc, args}, 0);
+    SetReal(result, sprite != nullptr ? double(get(sprite)) : -1.0);
+}
+
+#define SPRITE_QUERY(name, expression)                                                                              \
+    GRAPHICS_BUILTIN(name)                                                                                          \
+    {                                                                                                               \
+        SpriteQuery(result, argumentCount, arguments, [](const CSprite* s) { return expression; });                 \
+    }
+
+SPRITE_QUERY(F_SpriteGetNumber, s->m_Kind == SPRITE_KIND_SKELETAL ? SPRITE_SKELETON_FRAMES : s->m_NumFrames)
+SPRITE_QUERY(F_SpriteGetWidth, s->m_Width)
+SPRITE_QUERY(F_SpriteGetHeight, s->m_Height)
+SPRITE_QUERY(F_SpriteGetTransparent, s->m_Transparent != 0)
+SPRITE_QUERY(F_SpriteGetSmooth, s->m_Smooth != 0)
+SPRITE_QUERY(F_SpriteGetPreload, s->m_Preload != 0)
+SPRITE_QUERY(F_SpriteGetPrecise, s->m_Precise != 0)
+SPRITE_QUERY(F_SpriteGetXOffset, s->m_XOrigin)
+SPRITE_QUERY(F_SpriteGetYOffset, s->m_YOrigin)
+SPRITE_QUERY(F_SpriteGetBBoxMode, s->m_BBoxMode)
+SPRITE_QUERY(F_SpriteGetBBoxLeft, s->m_BBoxLeft)
+SPRITE_QUERY(F_SpriteGetBBoxRight, s->m_BBoxRight)
+SPRITE_QUERY(F_SpriteGetBBoxTop, s->m_BBoxTop)
+SPRITE_QUERY(F_SpriteGetBBoxBottom, s->m_BBoxBottom)
+
+GRAPHICS_BUILTIN(F_SpriteExists)
+{
+    SetReal(result, Sprite_Exists(Args{argumentCount, arguments}.Int(0)) ? 1.0 : 0.0);
+}
+
+GRAPHICS_BUILTIN(F_SpriteGetName)
+{
+    const char* name = Sprite_Exists(Args{argumentCount, arguments}.Int(0))
+                           ? Sprite_GetName(Args{argumentCount, arguments}.Int(0))
+                           : nullptr;
+    ZVSetString(result, name != nullptr ? name : "<undefined>");
+}
+
+// Creation and change.
+
+int32_t ConversionMode(bool removeBackground)
+{
+    return removeBackground ? 0 : 1;
+}
+
+GRAPHICS_BUILTIN(F_SpriteAdd)
+{
+    Args a{argumentCount, arguments};
+    const bool remove = a.Int(2) > 0;
+    SetReal(result, Sprite_Add(a.String(0), a.Int(1), false, remove, a.Int(3) > 0, false, a.Int(4), a.Int(5)));
+}
+
+GRAPHICS_BUILTIN(F_SpriteReplace)
+{
+    Args a{argumentCount, arguments};
+    const int32_t index = a.Int(0);
+    if (!Sprite_Exists(index))
+    {
+        SetReal(result, -1.0);
+        return;
+    }
+    bool replaced;
+    if (argumentCount >= kOldSpriteReplace)
+        replaced = Sprite_Replace(index, a.String(1), a.Int(2), a.Bool(3), a.Bool(4), a.Bool(5), a.Bool(6), a.Int(7),
+                                  a.Int(8));
+    else
+        replaced = Sprite_Replace(index, a.String(1), a.Int(2), true, a.Int(3) > 0, a.Int(4) > 0, true, a.Int(5),
+                                  a.Int(6));
+    SetReal(result, replaced ? 1.0 : 0.0);
+}
+
+// The appended sprite's index answers even when the grab fails; the sprite then stays empty.
+void CreateSpriteFrom(RValue* result, TBitmap* grabbed, bool precise, bool remove, bool smooth, bool preload,
+                      int32_t xOrigin, int32_t yOrigin)
+{
+    const int32_t index = Sprite_AddEmpty();
+    if (grabbed != nullptr)
+    {
+        Sprite_Data(index)->CreateFromBitmap(grabbed, precise, remove, smooth, preload, xOrigin, yOrigin,
+                                             ConversionMode(remove));
+        delete grabbed;
+    }
+    SetReal(result, index);
+}
+
+GRAPHICS_BUILTIN(F_SpriteCreateFromScreen)
+{
+    Args a{argumentCount, arguments};
+    TBitmap* grabbed = Graphics_GrabScreen(a.Int(0), a.Int(1), a.Int(2), a.Int(3));
+    if (argumentCount >= kOldSpriteFromScreen)
+        CreateSpriteFrom(result, grabbed, a.Bool(4), a.Bool(5), a.Bool(6), a.Bool(7), a.Int(8), a.Int(9));
+    else
+        CreateSpriteFrom(result, grabbed, true, a.Int(4) > 0, a.Int(5) > 0, true, a.Int(6), a.Int(7));
+}
+
+GRAPHICS_BUILTIN(F_SpriteCreateFromSurface)
+{
+    Args a{argumentCount, arguments};
+    TBitmap* grabbed = Surface_ToBitmap(a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4));
+    if (argumentCount >= kOldSpriteFromSurface)
+        CreateSpriteFrom(result, grabbed, a.Bool(5), a.Bool(6), a.Bool(7), a.Bool(8), a.Int(9), a.Int(10));
+    else
+        CreateSpriteFrom(result, grabbed, true, a.Int(5) > 0, a.Int(6) > 0, false, a.Int(7), a.Int(8));
+}
+
+void AddFrameFrom(CSprite* sprite, TBitmap* grabbed, bool remove, bool smooth)
+{
+    if (grabbed == nullptr) return;
+    sprite->AddFromBitmap(grabbed, remove, smooth, ConversionMode(remove));
+    delete grabbed;
+}
+
+GRAPHICS_BUILTIN(F_SpriteAddFromScreen)
+{
+    Args a{argumentCount, arguments};
+    CSprite* sprite = SpriteArgument(a, 0);
+    if (sprite == nullptr) return;
+    if (sprite->m_Kind == SPRITE_KIND_VECTOR)
+    {
+        Error_ShowAction("sprite_add_from_screen: not supported with vector sprites", false);
+        return;
+    }
+    AddFrameFrom(sprite, Graphics_GrabScreen(a.Int(1), a.Int(2), a.Int(3), a.Int(4)), a.Int(5) > 0, a.Int(6) > 0);
+}
+
+GRAPHICS_BUILTIN(F_SpriteAddFromSurface)
+{
+    Args a{argumentCount, arguments};
+    CSprite* sprite = SpriteArgument(a, 0);
+    if (sprite == nullptr) return;
+    if (sprite->m_Kind == SPRITE_KIND_VECTOR)
+    {
+        Error_ShowAction("sprite_add_from_surface: not supported with vector sprites", false);
+        return;
+    }
+    AddFrameFrom(sprite, Surface_ToBitmap(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5)), a.Int(6) > 0,
+                 a.Int(7) > 0);
+}
+
+GRAPHICS_BUILTIN(F_SpriteDelete)
+{
+    const int32_t index = Args{argumentCount, arguments}.Int(0);
+    if (!Sprite_Exists(index))
+    {
+        SetReal(result, -1.0);
+        return;
+    }
+    SetReal(result, Sprite_Delete(index) ? 1.0 : 0.0);
+}
+
+GRAPHICS_BUILTIN(F_SpriteDuplicate)
+{
+    const int32_t index = Args{argumentCount, arguments}.Int(0);
+    const CSprite* sprite = Sprite_Data(index);
+    if (sprite == nullptr)
+    {
+        SetReal(result, -1.0);
+        return;
+    }
+    if (sprite->m_Kind == SPRITE_KIND_VECTOR)
+    {
+        Error_ShowAction("sprite_duplicate: not supported for vector sprites", false);
+        return;
+    }
+    if (sprite->m_Kind == SPRITE_KIND_SKELETAL)
+    {
+        Error_ShowAction("sprite_duplicate: not supported for skeleton based sprites", false);
+        return;
+    }
+    SetReal(result, Sprite_Duplicate(index));
+}
+
+// The four kind checks of a copy between sprites, in their order; false after reporting one.
+bool CopyKindsAllowed(const char* what, const CSprite* destination, const CSprite* source)
+{
+    const char* message = nullptr;
+    char text[160];
+    if (destination->m_Kind == SPRITE_KIND_VECTOR)
+        message = "not supported for vector sprites - destination sprite is a vector sprite";
+    else if (source->m_Kind == SPRITE_KIND_VECTOR)
+        message = "not supported for vector sprites - source sprite is a vector sprite";
+    else if (destination->m_Kind == SPRITE_KIND_SKELETAL)
+        message = "not supported for skeleton based sprites - destination sprite is a skeleton sprite";
+    else if (source->m_Kind == SPRITE_KIND_SKELETAL)
+        message = "not supported for skeleton based sprites - source sprite is a skeleton sprite";
+    if (message == nullptr) return true;
+    std::snprintf(text, sizeof text, "%s: %s", what, message);
+    Error_ShowAction(text, false);
+    return false;
+}
+
+GRAPHICS_BUILTIN(F_SpriteAssign)
+{
+    Args a{argumentCount, arguments};
+    const int32_t index = a.Int(0), sourceIndex = a.Int(1);
+    const CSprite* destination = Sprite_Data(index);
+    const CSprite* source = Sprite_Data(sourceIndex);
+    if (destination == nullptr || source == nullptr)
+    {
+        Error_ShowAction("Cannot assign to or from non-existing sprite", false);
+        return;
+    }
+    if (!CopyKindsAllowed("sprite_assign", destination, source)) return;
+    if (!Sprite_Assign(index, sourceIndex)) Error_ShowAction("Error assigning a sprite.", false);
+}
+
+GRAPHICS_BUILTIN(F_SpriteMerge)
+{
+    Args a{argumentCount, arguments};
+    CSprite* destination = SpriteArgument(a, 0);
+    const CSprite* source = SpriteArgument(a, 1);
+    if (destination == nullptr || source == nullptr)
+    {
+        Error_ShowAction("Cannot merge to or from non-existing sprite", false);
+        return;
+    }
+    if (CopyKindsAllowed("sprite_merge", destination, source)) destination->Merge(source);
+}
+
+GRAPHICS_BUILTIN(F_SpriteSetAlphaFromSprite)
+{
+    Args a{argumentCount, arguments};
+    CSprite* destination = SpriteArgument(a, 0);
+    const CSprite* source = SpriteArgument(a, 1);
+    if (destination == nullptr || source == nullptr) return;
+    if (destination->m_Kind == SPRITE_KIND_VECTOR)
+    {
+        Error_ShowAction("sprite_set_alpha_from_sprite: not supported with vector sprites - sprite to change is a "
+                         "vector sprite",
+                         false);
+        return;
+    }
+    if (source->m_Kind == SPRITE_KIND_VECTOR)
+    {
+        Error_ShowAction("sprite_set_alpha_from_sprite: not supported with vector sprites - sprite to derive "
+                         "transparency from is a vector sprite",
+                         false);
+        return;
+    }
+    destination->SetAlphaFromSprite(source);
+}
+
+// PNG saves: device words (blue, green, red, alpha) become the writer's red, green, blue, alpha bytes.
+void CopyAsRgba(const CBitmap32* bitmap, uint8_t* out, int32_t stridePixels, int32_t column)
+{
+    for (int32_t y = 0; y < bitmap->GetHeight(); ++y)
+        for (int32_t x = 0; x < bitmap->GetWidth(); ++x)
+        {
+            const uint32_t p = bitmap->At(x, y);
+            uint8_t* o = out + (int64_t(y) * stridePixels + column + x) * 4;
+            o[0] = uint8_t(p >> 16);
+            o[1] = uint8_t(p >> 8);
+            o[2] = uint8_t(p);
+            o[3] = uint8_t(p >> 24);
+        }
+}
+
+bool HasBitmap(const CSprite* sprite, int32_t frame)
+{
+    return !sprite->UsesContainerFrames() && frame >= 0 && frame < sprite->m_BitmapCount &&
+           sprite->m_ppBitmaps[frame] != nullptr && sprite->m_ppBitmaps[frame]->IsValid() &&
+           sprite->m_ppBitmaps[frame]->GetWidth() == sprite->m_Width &&
+           sprite->m_ppBitmaps[frame]->GetHeight() == sprite->m_Height;
+}
+
+GRAPHICS_BUILTIN(F_SpriteSave)
+{
+    Args a{argumentCount, arguments};
+    const CSprite* sprite = SpriteArgument(a, 0);
+    if (sprite == nullptr) return;
+    if (sprite->m_Kind == SPRITE_KIND_VECTOR)
+    {
+        Error_ShowAction("sprite_save: not supported for vector sprites", false);
+        return;
+    }
+    const int32_t frame = a.Int(1);
+    if (frame >= sprite->m_NumFrames || !HasBitmap(sprite, frame))
+    {
+        RunnerConsole.Output("sprite_save() failed - no bitmap data available\n");
+        return;
+    }
+    const char* name = a.String(2);
+    if (name == nullptr) return;
+    std::vector<uint8_t> pixels(size_t(sprite->m_Width) * size_t(sprite->m_Height) * 4);
+    CopyAsRgba(sprite->m_ppBitmaps[frame], pixels.data(), sprite->m_Width, 0);
+    write_png_file(name, pixels.data(), sprite->m_Width, sprite->m_Height);
+}
+
+GRAPHICS_BUILTIN(F_SpriteSaveStrip)
+{
+    Args a{argumentCount, arguments};
+    const CSprite* sprite = SpriteArgument(a, 0);
+    const char* name = a.String(1);
+    if (sprite == nullptr || name == nullptr) return;
+    if (sprite->m_Kind == SPRITE_KIND_VECTOR)
+    {
+        Error_ShowAction("sprite_save_strip: not supported for vector sprites", false);
+        return;
+    }
+    const int32_t frames = sprite->m_NumFrames;
+    if (frames <= 0) return;
+    for (int32_t f = 0; f < frames; ++f)
+        if (!HasBitmap(sprite, f))
+        {
+            RunnerConsole.Output("sprite_save_strip() failed - Missing bitmap data\n");
+            return;
+        }
+    // The strip is held in 32 bits like every image the writer takes.
+    const int64_t width = int64_t(sprite->m_Width) * frames;
+    if (width > INT32_MAX || width * sprite->m_Height > INT32_MAX / 4)
+    {
+        RunnerConsole.Output("sprite_save_strip() failed - Missing bitmap data\n");
+        return;
+    }
+    std::vector<uint8_t> pixels(size_t(width) * size_t(sprite->m_Height) * 4, 0);
+    for (size_t i = 3; i < pixels.size(); i += 4)
+        pixels[i] = 255;
+    for (int32_t f = 0; f < frames; ++f)
+        CopyAsRgba(sprite->m_ppBitmaps[f], pixels.data(), int32_t(width), f * sprite->m_Width);
+    write_png_file(name, pixels.data(), int32_t(width), sprite->m_Height);
+}
+
+GRAPHICS_BUILTIN(F_SpriteCollisionMask)
+{
+    Args a{argumentCount, arguments};
+    const int32_t index = a.Int(0);
+    CSprite* sprite = Sprite_Data(index);
+    if (sprite == nullptr) return;
+    if (sprite->m_Kind == SPRITE_KIND_VECTOR)
+    {
+        Error_ShowAction("sprite_collision_mask: not supported for vector sprites", false);
+        return;
+    }
+    const CollisionRect box{std::clamp(a.Int(3), 0, std::max(sprite->m_Width - 1, 0)),
+                            std::clamp(a.Int(4), 0, std::max(sprite->m_Height - 1, 0)),
+                            std::clamp(a.Int(5), 0, std::max(sprite->m_Width - 1, 0)),
+                            std::clamp(a.Int(6), 0, std::max(sprite->m_Height - 1, 0))};
+    sprite->m_Precise = 1;
+    sprite->SetCollisionMask(a.Int(1) > 0, a.Int(2), box, a.Int(7), a.Int(8));
+    MarkInstancesOf(index);
+}
+
+GRAPHICS_BUILTIN(F_SpriteSetOffset)
+{
+    Args a{argumentCount, arguments};
+    const int32_t index = a.Int(0);
+    CSprite* sprite = Sprite_Data(index);
+    if (sprite == nullptr) return;
+    sprite->m_XOrigin = a.Int(1);
+    sprite->m_YOrigin = a.Int(2);
+    sprite->ComputeCullRadius();
+    MarkInstancesOf(index);
+}
+
+GRAPHICS_BUILTIN(F_SpriteSetBBoxMode)
+{
+    Args a{argumentCount, arguments};
+    const int32_t index = a.Int(0);
+    CSprite* sprite = Sprite_Data(index);
+    if (sprite == nullptr) return;
+    sprite->SetBoundingBoxMode(a.Int(1));
+    MarkInstancesOf(index);
+}
+
+GRAPHICS_BUILTIN(F_SpriteSetBBox)
+{
+    Args a{argumentCount, arguments};
+    const int32_t index = a.Int(0);
+    CSprite* sprite = Sprite_Data(index);
+    if (sprite == nullptr) return;
+    sprite->SetBoundingBox(a.Int(1), a.Int(2), a.Int(3), a.Int(4));
+    MarkInstancesOf(index);
+}
+
+GRAPHICS_BUILTIN(F_SpriteSetPrecise)
+{
+    Args a{argumentCount, arguments};
+    const int32_t index = a.Int(0);
+    CSprite* sprite = Sprite_Data(index);
+    if (sprite == nullptr) return;
+    const bool precise = a.Int(1) > 0;
+    if (precise && sprite->m_Kind == SPRITE_KIND_VECTOR && sprite->m_MaskCount == 0)
+    {
+        Error_ShowAction("sprite_set_precise: can't set precise collision on vector sprite with no collision masks "
+                         "generated",
+                         false);
+        return;
+    }
+    sprite->SetPrecise(precise);
+    MarkInstancesOf(index);
+}
+
+// Prefetch: the device texture behind a texture value, a slot or a texture-page entry.
+void PrefetchTexture(int64_t value)
+{
+    int32_t slot = -1;
+    if (const TexturePageEntry* entry = TPage_FromHandle(value))
+        slot = entry->texture;
+    else if (value >= 0 && value < TPAGE_HANDLE_BASE)
+        slot = int32_t(value);
+    if (DeviceTexture* texture = slot >= 0 ? Texture_GetDeviceTexture(slot) : nullptr) DeviceTexture_Prefetch(texture);
+}
+
+// False for a vector sprite, which has no textures to make resident.
+bool PrefetchSprite(const CSprite* sprite)
+{
+    if (sprite->m_Kind == SPRITE_KIND_VECTOR) return false;
+    const int32_t frames = sprite->m_Kind == SPRITE_KIND_SKELETAL ? 0 : sprite->m_NumFrames;
+    for (int32_t f = 0; f < frames; ++f)
+        PrefetchTexture(sprite->GetTexture(f));
+    return true;
+}
+
+GRAPHICS_BUILTIN(F_SpritePrefetch)
+{
+    const int32_t index = Args{argumentCount, arguments}.Int(0);
+    SetReal(result, -1.0);
+    const CSprite* sprite = Sprite_Data(index);
+    if (sprite == nullptr)
+    {
+        RunnerConsole.Output("sprite_prefetch: Sprite id %d not found\n", index);
+        SetReal(result, 0.0);
+        return;
+    }
+    if (!PrefetchSprite(sprite))
+    {
+        RunnerConsole.Output("sprite_prefetch: not supported for vector sprites (sprite id %d)\n", index);
+        return;
+    }
+    SetReal(result, 0.0);
+}
+
+// The one-row array of a _multi prefetch, or null after its message.
+RValue* PrefetchArray(const Args& a, const char* what, int32_t* count)
+{
+    const RValue* value = a.Value(0);
+    if (value == nullptr || value->Kind() != VALUE_ARRAY)
+    {
+        RunnerConsole.Output("%s: parameter should be array of sprite indices\n", what);
+        return nullptr;
+    }
+    const RefArray* array = value->pRefArray;
+    if (array == nullptr || array->rowCount != 1 || array->pRows == nullptr || array->pRows[0].pData == nullptr)
+    {
+        RunnerConsole.Output("%s: array parameter invalid\n", what);
+        return nullptr;
+    }
+    *count = array->pRows[0].length;
+    return array->pRows[0].pData;
+}
+
+GRAPHICS_BUILTIN(F_SpritePrefetchMulti)
+{
+    Args a{argumentCount, arguments};
+    SetReal(result, -1.0);
+    int32_t count = 0;
+    RValue* items = PrefetchArray(a, "sprite_prefetch_multi", &count);
+    if (items == nullptr) return;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (items[i].Kind() != VALUE_REAL)
+        {
+            RunnerConsole.Output("sprite_prefetch_multi: array entry %d has wrong type\n", i);
+            continue;
+        }
+        const int32_t index = ZVGetInt32(items, i);
+        const CSprite* sprite = Sprite_Data(index);
+        if (sprite == nullptr)
+        {
+            RunnerConsole.Output("sprite_prefetch_multi: Sprite id %d not found\n", index);
+            continue;
+        }
+        if (!PrefetchSprite(sprite))
+        {
+            RunnerConsole.Output("sprite_prefetch_multi: not supported for vector sprites (sprite id %d)\n", index);
+            return;
+        }
+    }
+    SetReal(result, 0.0);
+}
+
+GRAPHICS_BUILTIN(F_Unsupported)
+{
+    RunnerConsole.Output("unsupported function\n");
+    SetReal(result, -1.0);
+}
+
+GRAPHICS_BUILTIN(F_NoEffect)
+{
+    SetReal(result, 0.0);
+}
+
+// Background queries: a missing background answers -1 for sizes and flags.
+
+template <typename Get> void BackgroundQuery(RValue* result, int32_t argc, RValue* args, Get get)
+{
+    const CBackground* background = Background_Data(Args{argc, args}.Int(0));
+    SetReal(result, background != nullptr ? double(get(background)) : -1.0);
+}
+
+#define BACKGROUND_QUERY(name, expression)                                                                          \
+    GRAPHICS_BUILTIN(name)                                                                                          \
+    {                                                                                                               \
+        BackgroundQuery(result, argumentCount, arguments, [](const CBackground* b) { return expression; });         \
+    }
+
+BACKGROUND_QUERY(F_BackgroundGetWidth, b->GetWidth())
+BACKGROUND_QUERY(F_BackgroundGetHeight, b->GetHeight())
+BACKGROUND_QUERY(F_BackgroundGetTransparent, b->GetTransparent())
+BACKGROUND_QUERY(F_BackgroundGetSmooth, b->GetSmooth())
+BACKGROUND_QUERY(F_BackgroundGetPreload, b->GetPreload())
+
+GRAPHICS_BUILTIN(F_BackgroundExists)
+{
+    SetReal(result, Background_Exists(Args{argumentCount, arguments}.Int(0)) ? 1.0 : 0.0);
+}
+
+GRAPHICS_BUILTIN(F_BackgroundGetName)
+{
+    const int32_t index = Args{argumentCount, arguments}.Int(0);
+    const char* name = Background_Exists(index) ? Background_GetName(index) : nullptr;
+    ZVSetString(result, name != nullptr ? name : "<undefined>");
+}
+
+constexpr int32_t kOldBackgroundAdd = 4, kOldBackgroundReplace = 5, kOldColour = 4, kOldGradient = 6,
+                  kOldBackgroundFromScreen = 7, kOldBackgroundFromSurface = 8;
+
+GRAPHICS_BUILTIN(F_BackgroundAdd)
+{
+    Args a{argumentCount, arguments};
+    const bool preload = argumentCount >= kOldBackgroundAdd ? a.Bool(3) : true;
+    SetReal(result, Background_Add(a.String(0), a.Bool(1), a.Bool(2), preload));
+}
+
+GRAPHICS_BUILTIN(F_BackgroundReplace)
+{
+    Args a{argumentCount, arguments};
+    const int32_t index = a.Int(0);
+    if (!Background_Exists(index))
+    {
+        Error_ShowAction("Trying to replace non-existing background.", false);
+        SetReal(result, 0.0);
+        return;
+    }
+    const bool preload = argumentCount >= kOldBackgroundReplace ? a.Bool(4) : true;
+    SetReal(result, Background_Replace(index, a.String(1), a.Bool(2), a.Bool(3), preload) ? 1.0 : 0.0);
+}
+
+GRAPHICS_BUILTIN(F_BackgroundCreateColour)
+{
+    Args a{argumentCount, arguments};
+    const int32_t index = Background_AddEmpty();
+    const bool preload = argumentCount >= kOldColour ? a.Bool(3) : true;
+    Background_Data(index)->CreateFromColour(a.Int(0), a.Int(1), a.Colour(2), preload);
+    SetReal(result, index);
+}
+
+GRAPHICS_BUILTIN(F_BackgroundCreateGradient)
+{
+    Args a{argumentCount, arguments};
+    const int32_t index = Background_AddEmpty();
+    const bool preload = argumentCount >= kOldGradient ? a.Bool(5) : true;
+    Background_Data(index)->CreateGradient(a.Int(0), a.Int(1), a.Colour(2), a.Colour(3), a.Int(4), preload);
+    SetReal(result, index);
+}
+
+void CreateBackgroundFrom(RValue* result, TBitmap* grabbed, bool remove, bool smooth, bool preload)
+{
+    const int32_t index = Background_AddEmpty();
+    if (grabbed != nullptr)
+    {
+        Background_Data(index)->CreateFromBitmap(grabbed, remove, smooth, preload, !remove);
+        delete grabbed;
+    }
+    SetReal(result, index);
+}
+
+GRAPHICS_BUILTIN(F_BackgroundCreateFromScreen)
+{
+    Args a{argumentCount, arguments};
+    TBitmap* grabbed = Graphics_GrabScreen(a.Int(0), a.Int(1), a.Int(2), a.Int(3));
+    if (argumentCount >= kOldBackgroundFromScreen)
+        CreateBackgroundFrom(result, grabbed, a.Bool(4), a.Bool(5), a.Bool(6));
+    else
+        CreateBackgroundFrom(result, grabbed, a.Int(4) > 0, a.Int(5) > 0, false);
+}
+
+GRAPHICS_BUILTIN(F_BackgroundCreateFromSurface)
+{
+    Args a{argumentCount, arguments};
+    TBitmap* grabbed = Surface_ToBitmap(a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4));
+    const bool preload = argumentCount >= kOldBackgroundFromSurface ? a.Bool(7) : true;
+    CreateBackgroundFrom(result, grabbed, a.Bool(5), a.Bool(6), preload);
+}
+
+GRAPHICS_BUILTIN(F_BackgroundDelete)
+{
+    const int32_t index = Args{argumentCount, arguments}.Int(0);
+    if (!Background_Exists(index))
+    {
+        Error_ShowAction("Trying to delete non-existing background.", false);
+        SetReal(result, 0.0);
+        return;
+    }
+    SetReal(result, Background_Delete(index) ? 1.0 : 0.0);
+}
+
+GRAPHICS_BUILTIN(F_BackgroundDuplicate)
+{
+    const int32_t index = Args{argumentCount, arguments}.Int(0);
+    if (!Background_Exists(index))
+    {
+        Error_ShowAction("Trying to duplicate non-existing background.", false);
+        SetReal(result, -1.0);
+        return;
+    }
+    SetReal(result, Background_Duplicate(index));
+}
+
+GRAPHICS_BUILTIN(F_BackgroundAssign)
+{
+    Args a{argumentCount, arguments};
+    if (!Background_Assign(a.Int(0), a.Int(1))) Error_ShowAction("Error assigning a background.", false);
+}
+
+GRAPHICS_BUILTIN(F_BackgroundSetAlphaFromBackground)
+{
+    Args a{argumentCount, arguments};
+    CBackground* destination = Background_Data(a.Int(0));
+    const CBackground* source = Background_Data(a.Int(1));
+    if (destination != nullptr && source != nullptr) destination->SetAlphaFromBackground(source);
+}
+
+GRAPHICS_BUILTIN(F_BackgroundSave)
+{
+    Args a{argumentCount, arguments};
+    const CBackground* background = Background_Data(a.Int(0));
+    const char* name = a.String(1);
+    if (background == nullptr || name == nullptr)
+    {
+        Error_ShowAction("Trying to save non-existing background bitmap.", false);
+        return;
+    }
+    const CBitmap32* bitmap = background->m_pBitmap;
+    if (bitmap == nullptr || !bitmap->IsValid() || bitmap->GetWidth() <= 0 || bitmap->GetHeight() <= 0)
+    {
+        RunnerConsole.Output("background_save() failed - no bitmap data available\n");
+        return;
+    }
+    std::vector<uint8_t> pixels(size_t(bitmap->GetWidth()) * size_t(bitmap->GetHeight()) * 4);
+    CopyAsRgba(bitmap, pixels.data(), bitmap->GetWidth(), 0);
+    write_png_file(name, pixels.data(), bitmap->GetWidth(), bitmap->GetHeight());
+}
+
+GRAPHICS_BUILTIN(F_BackgroundPrefetch)
+{
+    const int32_t index = Args{argumentCount, arguments}.Int(0);
+    SetReal(result, -1.0);
+    const CBackground* background = Background_Data(index);
+    if (background == nullptr)
+        RunnerConsole.Output("background_prefetch: Background id %d not found\n", index);
+    else
+        PrefetchTexture(background->GetTexture());
+    SetReal(result, 0.0);
+}
+
+GRAPHICS_BUILTIN(F_BackgroundPrefetchMulti)
+{
+    Args a{argumentCount, arguments};
+    SetReal(result, -1.0);
+    int32_t count = 0;
+    RValue* items = PrefetchArray(a, "background_prefetch_multi", &count);
+    if (items == nullptr) return;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        if (items[i].Kind() != VALUE_REAL)
+        {
+            RunnerConsole.Output("background_prefetch_multi: array entry %d has wrong type\n", i);
+            continue;
+        }
+        const int32_t index = ZVGetInt32(items, i);
+        const CBackground* background = Background_Data(index);
+        if (background == nullptr)
+            RunnerConsole.Output("background_prefetch_multi: Background id %d not found\n", index);
+        else
+            PrefetchTexture(background->GetTexture());
+    }
+    SetReal(result, 0.0);
+}
+
+struct Registration
+{
+    const char* name;
+    TRoutine function;
+    int32_t arguments;
+};
+
+const Registration kFunctions[] = {
+    {"sprite_exists", F_SpriteExists, 1},
+    {"sprite_get_name", F_SpriteGetName, 1},
+    {"sprite_name", F_SpriteGetName, 1},
+    {"sprite_get_number", F_SpriteGetNumber, 1},
+    {"sprite_get_width", F_SpriteGetWidth, 1},
+    {"sprite_get_height", F_SpriteGetHeight, 1},
+    {"sprite_get_transparent", F_SpriteGetTransparent, 1},
+    {"sprite_get_smooth", F_SpriteGetSmooth, 1},
+    {"sprite_get_preload", F_SpriteGetPreload, 1},
+    {"sprite_get_precise", F_SpriteGetPrecise, 1},
+    {"sprite_get_xoffset", F_SpriteGetXOffset, 1},
+    {"sprite_get_yoffset", F_SpriteGetYOffset, 1},
+    {"sprite_get_bbox_mode", F_SpriteGetBBoxMode, 1},
+    {"sprite_get_bbox_left", F_SpriteGetBBoxLeft, 1},
+    {"sprite_get_bbox_right", F_SpriteGetBBoxRight, 1},
+    {"sprite_get_bbox_top", F_SpriteGetBBoxTop, 1},
+    {"sprite_get_bbox_bottom", F_SpriteGetBBoxBottom, 1},
+    {"sprite_add", F_SpriteAdd, 6},
+    {"sprite_replace", F_SpriteReplace, 7},
+    {"sprite_create_from_screen", F_SpriteCreateFromScreen, 8},
+    {"sprite_add_from_screen", F_SpriteAddFromScreen, 7},
+    {"sprite_create_from_surface", F_SpriteCreateFromSurface, 9},
+    {"sprite_add_from_surface", F_SpriteAddFromSurface, 8},
+    {"sprite_delete", F_SpriteDelete, 1},
+    {"sprite_duplicate", F_SpriteDuplicate, 1},
+    {"sprite_assign", F_SpriteAssign, 2},
+    {"sprite_merge", F_SpriteMerge, 2},
+    {"sprite_set_alpha_from_sprite", F_SpriteSetAlphaFromSprite, 2},
+    {"sprite_save", F_SpriteSave, 3},
+    {"sprite_save_strip", F_SpriteSaveStrip, 2},
+    {"sprite_collision_mask", F_SpriteCollisionMask, 9},
+    {"sprite_set_offset", F_SpriteSetOffset, 3},
+    {"sprite_set_bbox_mode", F_SpriteSetBBoxMode, 2},
+    {"sprite_set_bbox", F_SpriteSetBBox, 5},
+    {"sprite_set_precise", F_SpriteSetPrecise, 2},
+    {"sprite_prefetch", F_SpritePrefetch, 1},
+    {"sprite_prefetch_multi", F_SpritePrefetchMulti, 1},
+    {"sprite_add_sprite", F_Unsupported, 1},
+    {"sprite_replace_sprite", F_Unsupported, 2},
+    {"sprite_set_cache_size", F_NoEffect, 2},
+    {"sprite_set_cache_size_ext", F_NoEffect, 3},
+    {"sprite_get_tpe", F_NoEffect, 2},
+    {"background_exists", F_BackgroundExists, 1},
+    {"background_get_name", F_BackgroundGetName, 1},
+    {"background_name", F_BackgroundGetName, 1},
+    {"background_get_width", F_BackgroundGetWidth, 1},
+    {"background_get_height", F_BackgroundGetHeight, 1},
+    {"background_get_transparent", F_BackgroundGetTransparent, 1},
+    {"background_get_smooth", F_BackgroundGetSmooth, 1},
+    {"background_get_preload", F_BackgroundGetPreload, 1},
+    {"background_add", F_BackgroundAdd, 3},
+    {"background_replace", F_BackgroundReplace, 4},
+    {"background_create_color", F_BackgroundCreateColour, 3},
+    {"background_create_colour", F_BackgroundCreateColour, 3},
+    {"background_create_gradient", F_BackgroundCreateGradient, 5},
+    {"background_create_from_screen", F_BackgroundCreateFromScreen, 6},
+    {"background_create_from_surface", F_BackgroundCreateFromSurface, 7},
+    {"background_delete", F_BackgroundDelete, 1},
+    {"background_duplicate", F_BackgroundDuplicate, 1},
+    {"background_assign", F_BackgroundAssign, 2},
+    {"background_set_alpha_from_background", F_BackgroundSetAlphaFromBackground, 2},
+    {"background_save", F_BackgroundSave, 2},
+    {"background_prefetch", F_BackgroundPrefetch, 1},
+    {"background_prefetch_multi", F_BackgroundPrefetchMulti, 1},
+    {"background_add_background", F_Unsupported, 1},
+    {"background_replace_background", F_Unsupported, 2},
+};
+} // namespace
+
+void Function_ResourceSprite_Register()
+{
+    for (const Registration& r : kFunctions)
+        Function_Add(r.name, r.function, r.arguments, true);
+}

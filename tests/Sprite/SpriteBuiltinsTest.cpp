@@ -1,0 +1,284 @@
+// The sprite and background resource built-ins through the built-in table: queries of present, deleted and
+// skeleton sprites, the box setters' edges, copies refused by kind, PNG saves read back from the save area,
+// and the prefetch walks with their console lines.
+#include "Files/Background/Background_Main.h"
+#include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics/PNG_Reader.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Win32/Paths.h"
+#include "tests/Code/VariableErrorCapture.h"
+#include "tests/Function/BuiltinCall.h"
+#include "tests/Graphics_API/DeviceRunnerFixture.h"
+#include "tests/fixtures/ContainerFixtures.h"
+#include "tests/fixtures/SpriteFixtures.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <unistd.h>
+
+using BuiltinCall::Call;
+using BuiltinCall::R;
+using BuiltinCall::Str;
+
+namespace
+{
+// Column x of the image has red x, so frames can be told apart by their first column.
+std::vector<uint8_t> StripPng(int32_t w, int32_t h)
+{
+    std::vector<uint8_t> rgba;
+    for (int32_t y = 0; y < h; ++y)
+        for (int32_t x = 0; x < w; ++x)
+            rgba.insert(rgba.end(), {uint8_t(x), 0, 200, 255});
+    return Pack::MakePng(w, h, rgba);
+}
+
+class SpriteBuiltins : public DeviceRunnerFixture
+{
+protected:
+    void SetUp() override
+    {
+        DeviceRunnerFixture::SetUp();
+        if (IsSkipped()) return;
+        static const bool registered = [] {
+            Function_Resource_Init();
+            return true;
+        }();
+        (void)registered;
+        folder = std::filesystem::temp_directory_path() / ("sprite-builtins-" + std::to_string(::getpid()));
+        std::filesystem::create_directories(folder);
+        Run_SetSaveDirectory((folder.string() + "/").c_str());
+        ASSERT_TRUE(Fixture::WriteFile((folder / "strip.png").string(), StripPng(30, 10)));
+    }
+    void TearDown() override
+    {
+        Sprite_FreeAll();
+        Background_FreeAll();
+        Run_SetSaveDirectory("");
+        std::filesystem::remove_all(folder);
+        DeviceRunnerFixture::TearDown();
+    }
+
+    // The decoded pixels (blue, green, red, alpha words) of a PNG written into the save area; empty when
+    // there is none.
+    std::vector<uint32_t> ReadPng(const char* name, int32_t* w, int32_t* h)
+    {
+        std::ifstream in(folder / name, std::ios::binary);
+        const std::vector<uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
+        if (bytes.empty()) return {};
+        const uint32_t* pixels = PNG_Decode(bytes.data(), int32_t(bytes.size()), w, h, false);
+        std::vector<uint32_t> out(pixels, pixels + size_t(*w) * size_t(*h));
+        PNG_Release();
+        return out;
+    }
+
+    std::filesystem::path folder;
+};
+} // namespace
+
+TEST_F(SpriteBuiltins, QueriesOfPresentDeletedAndSkeletonSprites)
+{
+    int32_t plain = -1, bones = -1;
+    Fixture_NewSprite(12, 8, 3, 2, 1, &plain);
+    Fixture_NewSprite(4, 4, 1, 0, 0, &bones)->m_Kind = SPRITE_KIND_SKELETAL;
+    EXPECT_EQ(Call("sprite_get_number", {R(plain)}).Real(), 3.0);
+    EXPECT_EQ(Call("sprite_get_number", {R(bones)}).Real(), 2147483647.0);
+    EXPECT_EQ(Call("sprite_get_width", {R(plain)}).Real(), 12.0);
+    EXPECT_EQ(Call("sprite_get_xoffset", {R(plain)}).Real(), 2.0);
+    EXPECT_EQ(Call("sprite_get_bbox_right", {R(plain)}).Real(), 11.0);
+
+    EXPECT_EQ(Call("sprite_delete", {R(plain)}).Real(), 1.0);
+    EXPECT_EQ(Call("sprite_delete", {R(plain)}).Real(), -1.0);
+    for (const char* query : {"sprite_get_width", "sprite_get_number", "sprite_get_precise", "sprite_get_bbox_mode"})
+        EXPECT_EQ(Call(query, {R(plain)}).Real(), -1.0) << query << " of a deleted sprite";
+    EXPECT_EQ(Call("sprite_exists", {R(plain)}).Real(), 0.0);
+    EXPECT_EQ(Call("sprite_get_name", {R(plain)}).Text(), "<undefined>");
+    EXPECT_EQ(Call("sprite_duplicate", {R(plain)}).Real(), -1.0);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Call("sprite_add_sprite", {R(0)}).Real(), -1.0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("unsupported function"), std::string::npos);
+    EXPECT_EQ(Call("sprite_set_cache_size", {R(bones), R(4)}).Real(), 0.0);
+}
+
+TEST_F(SpriteBuiltins, BoxModeAndBoxKeepToTheirRules)
+{
+    int32_t s = -1;
+    CSprite* sprite = Fixture_NewSprite(10, 10, 1, 0, 0, &s);
+    Call("sprite_set_bbox", {R(s), R(2), R(3), R(4), R(5)});
+    EXPECT_EQ(sprite->m_BBoxLeft, 0) << "the box is set only in manual mode";
+    for (double mode : {3.0, -1.0})
+    {
+        Call("sprite_set_bbox_mode", {R(s), R(mode)});
+        EXPECT_EQ(sprite->m_BBoxMode, 0) << "mode " << mode << " is ignored";
+    }
+    Call("sprite_set_bbox_mode", {R(s), R(2)});
+    Call("sprite_set_bbox", {R(s), R(2), R(3), R(4), R(5)});
+    EXPECT_EQ(Call("sprite_get_bbox_left", {R(s)}).Real(), 2.0);
+    EXPECT_EQ(Call("sprite_get_bbox_bottom", {R(s)}).Real(), 5.0);
+    Call("sprite_set_offset", {R(s), R(5), R(6)});
+    EXPECT_EQ(Call("sprite_get_yoffset", {R(s)}).Real(), 6.0);
+}
+
+TEST_F(SpriteBuiltins, CopiesBetweenKindsAreRefusedInOrder)
+{
+    int32_t bitmap = -1, vector = -1, skeleton = -1;
+    Fixture_NewSprite(4, 4, 1, 0, 0, &bitmap);
+    Fixture_NewSprite(4, 4, 1, 0, 0, &vector)->m_Kind = SPRITE_KIND_VECTOR;
+    Fixture_NewSprite(4, 4, 1, 0, 0, &skeleton)->m_Kind = SPRITE_KIND_SKELETAL;
+    struct Case
+    {
+        const char* name;
+        int32_t destination, source;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"sprite_assign", bitmap, 99, "Cannot assign to or from non-existing sprite"},
+        {"sprite_assign", vector, skeleton,
+         "sprite_assign: not supported for vector sprites - destination sprite is a vector sprite"},
+        {"sprite_assign", skeleton, vector,
+         "sprite_assign: not supported for vector sprites - source sprite is a vector sprite"},
+        {"sprite_merge", skeleton, bitmap,
+         "sprite_merge: not supported for skeleton based sprites - destination sprite is a skeleton sprite"},
+        {"sprite_merge", bitmap, skeleton,
+         "sprite_merge: not supported for skeleton based sprites - source sprite is a skeleton sprite"},
+        {"sprite_merge", 99, bitmap, "Cannot merge to or from non-existing sprite"},
+        {"sprite_merge", bitmap, bitmap, "sprite_merge() requires the destination sprite to have been duplicated"},
+        {"sprite_set_alpha_from_sprite", vector, bitmap,
+         "sprite_set_alpha_from_sprite: not supported with vector sprites - sprite to change is a vector sprite"},
+    };
+    for (const Case& c : cases)
+    {
+        ErrorCapture errors;
+        Call(c.name, {R(c.destination), R(c.source)});
+        EXPECT_TRUE(errors.Reported(c.message)) << c.name << ": " << errors.Report();
+    }
+    ErrorCapture errors;
+    EXPECT_TRUE(Call("sprite_duplicate", {R(vector)}).Undefined());
+    EXPECT_TRUE(errors.Reported("sprite_duplicate: not supported for vector sprites"));
+    errors.Reset();
+    Call("sprite_collision_mask", {R(vector), R(0), R(0), R(0), R(0), R(3), R(3), R(0), R(0)});
+    EXPECT_TRUE(errors.Reported("sprite_collision_mask: not supported for vector sprites"));
+    errors.Reset();
+    Call("sprite_set_precise", {R(vector), R(1)});
+    EXPECT_TRUE(errors.Reported("sprite_set_precise: can't set precise collision on vector sprite"));
+}
+
+TEST_F(SpriteBuiltins, SavedFramesAndStripsReadBack)
+{
+    Str strip("strip.png");
+    const double whole = Call("sprite_add", {strip, R(0), R(0), R(0), R(0), R(0)}).Real();
+    ASSERT_GE(whole, 0.0);
+    EXPECT_EQ(Call("sprite_get_number", {R(whole)}).Real(), 1.0) << "imgnumb 0 counts as 1";
+    const double three = Call("sprite_add", {strip, R(3), R(0), R(0), R(1), R(2)}).Real();
+    ASSERT_EQ(three, whole + 1);
+    EXPECT_EQ(Call("sprite_get_width", {R(three)}).Real(), 10.0);
+    Str missing("no-such.png");
+    EXPECT_EQ(Call("sprite_add", {missing, R(1), R(0), R(0), R(0), R(0)}).Real(), -1.0);
+
+    Str one("one.png"), all("all.png");
+    Call("sprite_save", {R(three), R(2), one});
+    int32_t w = 0, h = 0;
+    std::vector<uint32_t> pixels = ReadPng("one.png", &w, &h);
+    ASSERT_EQ(pixels.size(), 100u);
+    EXPECT_EQ((pixels[0] >> 16) & 0xFF, 20u) << "frame 2 starts at column 20";
+    EXPECT_EQ(pixels[0] & 0xFF, 200u) << "blue stays blue";
+
+    Call("sprite_save_strip", {R(three), all});
+    pixels = ReadPng("all.png", &w, &h);
+    EXPECT_EQ(w, 30);
+    EXPECT_EQ(h, 10);
+    ASSERT_EQ(pixels.size(), 300u);
+    EXPECT_EQ((pixels[29] >> 16) & 0xFF, 29u);
+
+    // Frames without pixels of their own, and frame numbers past the end, write nothing.
+    int32_t container = -1;
+    Fixture_NewSprite(4, 4, 1, 0, 0, &container);
+    for (double frame : {0.0, 7.0})
+    {
+        const double sprite = frame == 0.0 ? container : three;
+        Str none("none.png");
+        testing::internal::CaptureStdout();
+        Call("sprite_save", {R(sprite), R(frame), none});
+        EXPECT_NE(testing::internal::GetCapturedStdout().find("sprite_save() failed - no bitmap data available"),
+                  std::string::npos);
+        EXPECT_FALSE(std::filesystem::exists(folder / "none.png"));
+    }
+}
+
+TEST_F(SpriteBuiltins, BackgroundsMadeAtRunTime)
+{
+    const int32_t before = Background_Count();
+    const double gradient = Call("background_create_gradient", {R(8), R(4), R(0xFF), R(0xFF0000), R(0)}).Real();
+    EXPECT_EQ(gradient, before);
+    EXPECT_EQ(Background_Count(), before + 1);
+    EXPECT_EQ(Call("background_get_width", {R(gradient)}).Real(), 8.0);
+    EXPECT_EQ(Call("background_get_preload", {R(gradient)}).Real(), 1.0);
+    const double copy = Call("background_duplicate", {R(gradient)}).Real();
+    EXPECT_EQ(copy, gradient + 1);
+    Str saved("back.png");
+    Call("background_save", {R(copy), saved});
+    int32_t w = 0, h = 0;
+    EXPECT_EQ(ReadPng("back.png", &w, &h).size(), 32u);
+
+    struct Case
+    {
+        const char* name;
+        double result;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"background_delete", 0, "Trying to delete non-existing background."},
+        {"background_duplicate", -1, "Trying to duplicate non-existing background."},
+        {"background_save", -2, "Trying to save non-existing background bitmap."},
+        {"background_assign", -2, "Error assigning a background."},
+    };
+    for (const Case& c : cases)
+    {
+        ErrorCapture errors;
+        const BuiltinCall::Result r = Call(c.name, {R(99), saved});
+        EXPECT_TRUE(errors.Reported(c.message)) << c.name;
+        if (c.result != -2)
+        {
+            EXPECT_EQ(r.Real(), c.result) << c.name;
+        }
+    }
+    EXPECT_EQ(Call("background_get_width", {R(99)}).Real(), -1.0);
+    EXPECT_EQ(Call("background_get_smooth", {R(99)}).Real(), -1.0);
+    EXPECT_EQ(Call("background_get_name", {R(99)}).Text(), "<undefined>");
+    EXPECT_EQ(Call("background_delete", {R(gradient)}).Real(), 1.0);
+    EXPECT_EQ(Call("background_exists", {R(gradient)}).Real(), 0.0);
+}
+
+TEST_F(SpriteBuiltins, PrefetchMultiSkipsWrongEntriesAndStopsAtAVectorSprite)
+{
+    int32_t bitmap = -1, vector = -1;
+    Fixture_NewSprite(4, 4, 1, 0, 0, &bitmap);
+    Fixture_NewSprite(4, 4, 1, 0, 0, &vector)->m_Kind = SPRITE_KIND_VECTOR;
+    RValue list = Fixture::Undefined();
+    list.kind = VALUE_ARRAY;
+    list.pRefArray = RefArray_Create(&list);
+    const RValue first = R(bitmap), third = R(vector);
+    Str x("x");
+    const RValue second = x;
+    RefArray_SetElement(&list, &first, 0);
+    RefArray_SetElement(&list, &second, 1);
+    RefArray_SetElement(&list, &third, 2);
+
+    testing::internal::CaptureStdout();
+    const double answer = Call("sprite_prefetch_multi", {list}).Real();
+    const std::string lines = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(answer, -1.0);
+    EXPECT_NE(lines.find("sprite_prefetch_multi: array entry 1 has wrong type"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("not supported for vector sprites (sprite id " + std::to_string(vector) + ")"),
+              std::string::npos);
+    RValueRelease(&list);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Call("sprite_prefetch", {R(77)}).Real(), 0.0) << "a missing index answers 0 all the same";
+    EXPECT_EQ(Call("sprite_prefetch", {R(bitmap)}).Real(), 0.0);
+    EXPECT_EQ(Call("sprite_prefetch_multi", {R(3)}).Real(), -1.0);
+    const std::string more = testing::internal::GetCapturedStdout();
+    EXPECT_NE(more.find("sprite_prefetch: Sprite id 77 not found"), std::string::npos);
+    EXPECT_NE(more.find("sprite_prefetch_multi: parameter should be array of sprite indices"), std::string::npos);
+}
