@@ -40,10 +40,10 @@ struct Request
         if (failed || n < 0 || n > length - at)
         {
             failed = true;
-            std::memset(out, 0, size_t(n > 0 ? n : 0));
+            if (n > 0) std::memset(out, 0, size_t(n));
             return false;
         }
-        std::memcpy(out, data + at, size_t(n));
+        if (n > 0) std::memcpy(out, data + at, size_t(n));
         at += n;
         return true;
     }
