@@ -4,7 +4,11 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue.h"
 #include "Files/Function/Function_Digest.h"
+#include "Files/Function/Function_Graphics_Args.h"
 #include "Files/Function/Function_IAP.h"
+#include "Files/Function/ServiceEntry.h"
+#include "Files/Function/Zuvo_Achievements.h"
+#include "Files/Function/Zuvo_Stubs.h"
 #include "Files/Function/Utf8.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
@@ -12,6 +16,8 @@
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Functions.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/Runner/LoadGame.h"
 #include "Files/Runner/Gen8.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Variable/Variable_BuiltIn.h"
@@ -20,6 +26,7 @@
 #include "Platform/Base64.h"
 #include "Platform/Console.h"
 #include "Platform/Mutex.h"
+#include "Win32/GameChange.h"
 #include "Win32/RunConfig.h"
 #include "Win32/RunnerServices.h"
 #include "Win32/RuntimeErrorReporting.h"
@@ -33,7 +40,6 @@
 
 namespace
 {
-Mutex* g_AchievementMutex = nullptr;
 Mutex* g_CallbackMutex = nullptr;
 bool g_PauseRequested = false;
 bool g_Paused = false;
@@ -306,6 +312,52 @@ void F_AppSurfaceEnable(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 void F_AppSurfaceIsEnabled(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
     SetReal(result, g_AppSurfaceEnabled ? 1 : 0);
+}
+
+void F_ApplicationGetPosition(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    int32_t left = 0;
+    int32_t top = 0;
+    int32_t right = 0;
+    int32_t bottom = 0;
+    Window_GetApplicationRect(&left, &top, &right, &bottom);
+    const double position[] = {double(left), double(top), double(right), double(bottom)};
+    GraphicsArgs::SetRealArray(result, position, 4);
+}
+
+// Another game of the bundle or save area replaces this one at the next frame; the paths travel as
+// separate arguments of the next pass, never through a command text.
+void F_PlayerRun(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
+{
+    if (argc < 2) return;
+    const char* game = ZVGetString(args, 0);
+    const char* folder = ZVGetString(args, 1);
+    if (game == nullptr || folder == nullptr) return;
+    char gamePath[1024] = "";
+    if (LoadSave_SaveFileExists(game))
+        LoadSave_SaveFileName(gamePath, sizeof gamePath, game);
+    else if (LoadSave_BundleFileExists(game))
+        LoadSave_BundleFileName(gamePath, sizeof gamePath, game);
+    else
+        LoadSave_SaveFileName(gamePath, sizeof gamePath, game);
+    char folderPath[1024] = "";
+    LoadSave_SaveFileName(folderPath, sizeof folderPath, folder);
+    if (gamePath[0] == '\0' || folderPath[0] == '\0')
+    {
+        RunnerConsole.Output("zvw_player_run: \"%s\" is outside the game's files; nothing is run\n", game);
+        return;
+    }
+    Run_RequestGameChange(gamePath, folderPath, LoadGame_FirstGameFile());
+}
+
+void F_PlayerRestarted(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, g_FirstPass ? 0 : 1);
+}
+
+void F_PlayerLaunchArgs(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    ZVSetString(result, g_pLaunchArgs);
 }
 
 // Virtual keys.
@@ -615,95 +667,141 @@ void F_UrlGetDomain(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
     ZVSetString(result, "localhost");
 }
 
-struct Registration
+const ServiceEntry kVirtualKeys[] = {
+    {"Zuvo_AddVirtualKey", F_VirtualKeyAdd, 5, false},
+    {"Zuvo_DeleteVirtualKey", F_VirtualKeyDelete, 1, false},
+    {"Zuvo_ShowVirtualKey", F_VirtualKeyShow, 1, false},
+    {"Zuvo_HideVirtualKey", F_VirtualKeyHide, 1, false},
+    {"virtual_key_add", F_VirtualKeyAdd, 5, false},
+    {"virtual_key_delete", F_VirtualKeyDelete, 1, false},
+    {"virtual_key_show", F_VirtualKeyShow, 1, false},
+    {"virtual_key_hide", F_VirtualKeyHide, 1, false},
+};
+
+const ServiceEntry kUrls[] = {
+    {"Zuvo_OpenURL", F_UrlOpen, 1, false},
+    {"Zuvo_OpenURL_ext", F_UrlOpenExt, 2, false},
+    {"Zuvo_OpenURL_full", F_UrlOpenExt, 3, false},
+    {"url_open", F_UrlOpen, 1, false},
+    {"url_open_ext", F_UrlOpenExt, 2, false},
+    {"url_open_full", F_UrlOpenExt, 3, false},
+    {"url_get_domain", F_UrlGetDomain, 1, false},
+};
+
+const ServiceEntry kPlatformQueries[] = {
+    {"Zuvo_GetTimer", F_GetTimer, 0, false},
+    {"Zuvo_GetPlatform", F_Constant<0>, 0, false},
+    {"Zuvo_GetDevice", F_Constant<-1>, 0, false},
+    {"Zuvo_GetCPUDetails", F_Constant<0>, 0, false},
+    {"Zuvo_GetConfig", F_OsGetConfig, 0, false},
+    {"get_timer", F_GetTimer, 0, false},
+    {"os_get_config", F_OsGetConfig, 0, false},
+    {"os_get_info", F_OsGetInfo, 0, false},
+    {"os_get_language", F_OsGetLanguage, 0, false},
+    {"os_get_region", F_OsGetRegion, 0, false},
+    {"code_is_compiled", F_Constant<1>, 0, false},
+};
+
+const ServiceEntry kDisplay[] = {
+    {"display_get_dpi_x", F_DpiX, 0, false},
+    {"display_get_dpi_y", F_DpiY, 0, false},
+    {"display_set_gui_size", F_DisplaySetGuiSize, 2, false},
+    {"display_get_gui_width", F_DisplayGetGuiWidth, 0, false},
+    {"display_get_gui_height", F_DisplayGetGuiHeight, 0, false},
+    {"display_set_gui_maximise", F_DisplaySetGuiMaximise, 2, false},
+    {"device_mouse_x_to_gui", F_DeviceMouseXToGui, 0, false},
+    {"device_mouse_y_to_gui", F_DeviceMouseYToGui, 0, false},
+};
+
+const ServiceEntry kDeviceInput[] = {
+    {"Zuvo_MouseCheckButton", F_DeviceMouseCheck<Mouse_CheckButton>, 2, false},
+    {"Zuvo_MouseCheckButtonPressed", F_DeviceMouseCheck<Mouse_CheckButtonPressed>, 2, false},
+    {"Zuvo_MouseCheckButtonReleased", F_DeviceMouseCheck<Mouse_CheckButtonReleased>, 2, false},
+    {"Zuvo_MouseX", F_DeviceMouseX, 1, false},
+    {"Zuvo_MouseY", F_DeviceMouseY, 1, false},
+    {"Zuvo_MouseXRaw", F_DeviceMouseRawX, 1, false},
+    {"Zuvo_MouseYRaw", F_DeviceMouseRawY, 1, false},
+    {"Zuvo_GetTiltX", F_Constant<0>, 0, false},
+    {"Zuvo_GetTiltY", F_Constant<0>, 0, false},
+    {"Zuvo_GetTiltZ", F_Constant<0>, 0, false},
+    {"Zuvo_IsKeypadOpen", F_Constant<0>, 0, false},
+    {"device_mouse_check_button", F_DeviceMouseCheck<Mouse_CheckButton>, 2, false},
+    {"device_mouse_check_button_pressed", F_DeviceMouseCheck<Mouse_CheckButtonPressed>, 2, false},
+    {"device_mouse_check_button_released", F_DeviceMouseCheck<Mouse_CheckButtonReleased>, 2, false},
+    {"device_mouse_x", F_DeviceMouseX, 1, false},
+    {"device_mouse_y", F_DeviceMouseY, 1, false},
+    {"device_mouse_raw_x", F_DeviceMouseRawX, 1, false},
+    {"device_mouse_raw_y", F_DeviceMouseRawY, 1, false},
+    {"device_mouse_x_to_gui", F_DeviceMouseXToGui, 1, false},
+    {"device_mouse_y_to_gui", F_DeviceMouseYToGui, 1, false},
+    {"device_get_tilt_x", F_Constant<0>, 0, false},
+    {"device_get_tilt_y", F_Constant<0>, 0, false},
+    {"device_get_tilt_z", F_Constant<0>, 0, false},
+    {"device_is_keypad_open", F_Constant<0>, 0, false},
+};
+
+const ServiceEntry kPauseAndFocus[] = {
+    {"Zuvo_OSPauseEvent", F_OsIsPaused, 0, false},
+    {"os_is_paused", F_OsIsPaused, 0, false},
+    {"window_has_focus", F_WindowHasFocus, 0, false},
+};
+
+const ServiceEntry kDigests[] = {
+    {"base64_encode", F_Base64Encode, 1, false},
+    {"base64_decode", F_Base64Decode, 1, false},
+    {"md5_string_unicode", F_Md5Unicode, 1, false},
+    {"md5_string_utf8", F_Md5Utf8, 1, false},
+    {"md5_file", F_Md5File, 1, false},
+    {"sha1_string_unicode", F_Sha1Unicode, 1, false},
+    {"sha1_string_utf8", F_Sha1Utf8, 1, false},
+    {"sha1_file", F_Sha1File, 1, false},
+};
+
+const ServiceEntry kPowerAndOrientation[] = {
+    {"os_is_network_connected", F_OsIsNetworkConnected, 0, false},
+    {"os_powersave_enable", F_OsPowersaveEnable, 1, false},
+    {"os_lock_orientation", F_OsLockOrientation, 1, false},
+};
+
+const ServiceEntry kSurfaceAndPlayer[] = {
+    {"vtl_release_mode", F_ReleaseMode, 1, true},
+    {"application_surface_draw_enable", F_AppSurfaceDrawEnable, 1, true},
+    {"application_get_position", F_ApplicationGetPosition, 0, false},
+    {"application_surface_enable", F_AppSurfaceEnable, 1, true},
+    {"application_surface_is_enabled", F_AppSurfaceIsEnabled, 0, true},
+    {"zvw_player_run", F_PlayerRun, 4, false},
+    {"zvw_player_restarted", F_PlayerRestarted, 0, false},
+    {"zvw_player_launch_args", F_PlayerLaunchArgs, 0, false},
+};
+
+// The groups in registration order; the order fixes the built-in ids.
+ServiceEntries ServiceGroup(int32_t group)
 {
-    const char* name;
-    TRoutine function;
-    int32_t arguments;
-};
-
-const Registration kFunctions[] = {
-    {"Zuvo_AddVirtualKey", F_VirtualKeyAdd, 5},
-    {"Zuvo_DeleteVirtualKey", F_VirtualKeyDelete, 1},
-    {"Zuvo_ShowVirtualKey", F_VirtualKeyShow, 1},
-    {"Zuvo_HideVirtualKey", F_VirtualKeyHide, 1},
-    {"virtual_key_add", F_VirtualKeyAdd, 5},
-    {"virtual_key_delete", F_VirtualKeyDelete, 1},
-    {"virtual_key_show", F_VirtualKeyShow, 1},
-    {"virtual_key_hide", F_VirtualKeyHide, 1},
-    {"Zuvo_OpenURL", F_UrlOpen, 1},
-    {"Zuvo_OpenURL_ext", F_UrlOpenExt, 2},
-    {"Zuvo_OpenURL_full", F_UrlOpenExt, 3},
-    {"url_open", F_UrlOpen, 1},
-    {"url_open_ext", F_UrlOpenExt, 2},
-    {"url_open_full", F_UrlOpenExt, 3},
-    {"url_get_domain", F_UrlGetDomain, 1},
-    {"Zuvo_GetTimer", F_GetTimer, 0},
-    {"Zuvo_GetPlatform", F_Constant<0>, 0},
-    {"Zuvo_GetDevice", F_Constant<-1>, 0},
-    {"Zuvo_GetCPUDetails", F_Constant<0>, 0},
-    {"Zuvo_GetConfig", F_OsGetConfig, 0},
-    {"get_timer", F_GetTimer, 0},
-    {"os_get_config", F_OsGetConfig, 0},
-    {"os_get_info", F_OsGetInfo, 0},
-    {"os_get_language", F_OsGetLanguage, 0},
-    {"os_get_region", F_OsGetRegion, 0},
-    {"code_is_compiled", F_Constant<1>, 0},
-    {"display_get_dpi_x", F_DpiX, 0},
-    {"display_get_dpi_y", F_DpiY, 0},
-    {"display_set_gui_size", F_DisplaySetGuiSize, 2},
-    {"display_get_gui_width", F_DisplayGetGuiWidth, 0},
-    {"display_get_gui_height", F_DisplayGetGuiHeight, 0},
-    {"display_set_gui_maximise", F_DisplaySetGuiMaximise, 2},
-    {"device_mouse_x_to_gui", F_DeviceMouseXToGui, 0},
-    {"device_mouse_y_to_gui", F_DeviceMouseYToGui, 0},
-    {"Zuvo_MouseCheckButton", F_DeviceMouseCheck<Mouse_CheckButton>, 2},
-    {"Zuvo_MouseCheckButtonPressed", F_DeviceMouseCheck<Mouse_CheckButtonPressed>, 2},
-    {"Zuvo_MouseCheckButtonReleased", F_DeviceMouseCheck<Mouse_CheckButtonReleased>, 2},
-    {"Zuvo_MouseX", F_DeviceMouseX, 1},
-    {"Zuvo_MouseY", F_DeviceMouseY, 1},
-    {"Zuvo_MouseXRaw", F_DeviceMouseRawX, 1},
-    {"Zuvo_MouseYRaw", F_DeviceMouseRawY, 1},
-    {"Zuvo_GetTiltX", F_Constant<0>, 0},
-    {"Zuvo_GetTiltY", F_Constant<0>, 0},
-    {"Zuvo_GetTiltZ", F_Constant<0>, 0},
-    {"Zuvo_IsKeypadOpen", F_Constant<0>, 0},
-    {"device_mouse_check_button", F_DeviceMouseCheck<Mouse_CheckButton>, 2},
-    {"device_mouse_check_button_pressed", F_DeviceMouseCheck<Mouse_CheckButtonPressed>, 2},
-    {"device_mouse_check_button_released", F_DeviceMouseCheck<Mouse_CheckButtonReleased>, 2},
-    {"device_mouse_x", F_DeviceMouseX, 1},
-    {"device_mouse_y", F_DeviceMouseY, 1},
-    {"device_mouse_raw_x", F_DeviceMouseRawX, 1},
-    {"device_mouse_raw_y", F_DeviceMouseRawY, 1},
-    {"device_mouse_x_to_gui", F_DeviceMouseXToGui, 1},
-    {"device_mouse_y_to_gui", F_DeviceMouseYToGui, 1},
-    {"device_get_tilt_x", F_Constant<0>, 0},
-    {"device_get_tilt_y", F_Constant<0>, 0},
-    {"device_get_tilt_z", F_Constant<0>, 0},
-    {"device_is_keypad_open", F_Constant<0>, 0},
-    {"Zuvo_OSPauseEvent", F_OsIsPaused, 0},
-    {"os_is_paused", F_OsIsPaused, 0},
-    {"window_has_focus", F_WindowHasFocus, 0},
-    {"base64_encode", F_Base64Encode, 1},
-    {"base64_decode", F_Base64Decode, 1},
-    {"md5_string_unicode", F_Md5Unicode, 1},
-    {"md5_string_utf8", F_Md5Utf8, 1},
-    {"md5_file", F_Md5File, 1},
-    {"sha1_string_unicode", F_Sha1Unicode, 1},
-    {"sha1_string_utf8", F_Sha1Utf8, 1},
-    {"sha1_file", F_Sha1File, 1},
-    {"os_is_network_connected", F_OsIsNetworkConnected, 0},
-    {"os_powersave_enable", F_OsPowersaveEnable, 1},
-    {"os_lock_orientation", F_OsLockOrientation, 1},
-};
-
-// Entries whose flag is set.
-const Registration kFlaggedFunctions[] = {
-    {"vtl_release_mode", F_ReleaseMode, 1},
-    {"application_surface_draw_enable", F_AppSurfaceDrawEnable, 1},
-    {"application_surface_enable", F_AppSurfaceEnable, 1},
-    {"application_surface_is_enabled", F_AppSurfaceIsEnabled, 0},
-};
+    switch (group)
+    {
+    case 0: return kVirtualKeys;
+    case 1: return Achievement_Entries();
+    case 2: return Cloud_Entries();
+    case 3: return kUrls;
+    case 4: return Stubs_AdsAndShop();
+    case 5: return kPlatformQueries;
+    case 6: return kDisplay;
+    case 7: return Stubs_PictureAndOpenFeint();
+    case 8: return kDeviceInput;
+    case 9: return Stubs_Facebook();
+    case 10: return kPauseAndFocus;
+    case 11: return kDigests;
+    case 12: return kPowerAndOrientation;
+    case 13: return Stubs_Analytics();
+    case 14: return Stubs_Tiles();
+    case 15: return Stubs_Mossgate();
+    case 16: return Stubs_Immersion();
+    case 17: return kSurfaceAndPlayer;
+    case 18: return Stubs_Extension();
+    case 19: return Stubs_ConsolePlatforms();
+    default: return {};
+    }
+}
 
 struct RealConstant
 {
@@ -892,13 +990,15 @@ void OS_UpdatePauseEvent()
 
 void Services_RegisterFunctions()
 {
-    if (g_AchievementMutex == nullptr) g_AchievementMutex = new Mutex("comsachievementcache");
+    Achievement_Init();
     if (g_CallbackMutex == nullptr) g_CallbackMutex = new Mutex("comsvtlcallbacks");
+    Achievement_LoadCache();
     IAP_RegisterFunctions();
-    for (const Registration& r : kFunctions)
-        Function_Add(r.name, r.function, r.arguments, false);
-    for (const Registration& r : kFlaggedFunctions)
-        Function_Add(r.name, r.function, r.arguments, true);
+    // No achievement service exists on this platform.
+    Achievement_SetEnabled(false);
+    for (int32_t group = 0; !ServiceGroup(group).empty(); ++group)
+        for (const ServiceEntry& entry : ServiceGroup(group))
+            Function_Add(entry.name, entry.function, entry.arguments, entry.flag);
 }
 
 void Services_RegisterConstants()
@@ -919,10 +1019,19 @@ void BuiltinVariables_AddOS()
 
 void Services_Tick()
 {
+    Achievement_ProcessQueue();
     OS_UpdatePauseEvent();
 }
 
 // No producer of queued script callbacks exists on this platform, so there is never a queue to run.
-void Services_RunScriptCallbacks() {}
+void Services_RunScriptCallbacks()
+{
+    if (g_CallbackMutex == nullptr) return;
+    g_CallbackMutex->Lock();
+    g_CallbackMutex->Unlock();
+}
 
-void Services_Shutdown() {}
+void Services_Shutdown()
+{
+    Achievement_SaveCache();
+}

@@ -120,7 +120,9 @@ TEST_F(ProcessEntry, AFixtureContainerRunsTheStartUpStepsInOrder)
         "Sound..Physics..Gamepad..",
         // The four pads announce themselves while the gamepad built-ins register.
         "GAMEPAD: 4 axis values (last) at 0x",
-        "Buffers..Networking..Shaders..Zuvo..Fini\n",
+        // The service group reads its achievement cache, naming the save folder on the way.
+        "Buffers..Networking..Shaders..Zuvo..",
+        "Fini\n",
         "Create Window\n",
         "Init Graphics\n",
         "IO Init\n",

@@ -293,6 +293,8 @@ int main(int argc, char** argv)
         R"("h": {"h": {"type": "boundingbox", "vertices": [-5, -5, 5, -5, 0, 5]}}}},)"
         R"("animations": {"a": {"bones": {"arm": {"rotate": [{"time": 0, "angle": 0}, {"time": 1, "angle": 90}]}}}}})";
     const std::string skeletonAtlas = "\np.png\nsize: 64,16\nred\n  xy: 0, 0\n  size: 16, 16\n";
+    const uint8_t cache[] = {1, 0, 0, 0, 'a', 0, 7, 0, 0, 0, 2, 0, 0, 0, 'b', 'c', 0, 0xDB, 0x0F, 0x49, 0x40};
+    put("AchievementCache", "two.dat", std::vector<uint8_t>(std::begin(cache), std::end(cache)));
     put("SkeletonJson", "arm.json", std::vector<uint8_t>(skeletonJson.begin(), skeletonJson.end()));
     put("SkeletonAtlas", "page.atlas", std::vector<uint8_t>(skeletonAtlas.begin(), skeletonAtlas.end()));
     put("SkeletonBlock", "arm.bin",

@@ -1,0 +1,431 @@
+// The Steam built-ins: their registration, and those of the user, the app, the overlay, persona names,
+// languages, screenshots, statistics and leaderboards. Every one answers its not-started value without
+// touching its arguments while Steam is off.
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/RValue.h"
+#include "Files/Function/Function_Data_Structures.h"
+#include "Files/IO/AsyncRequest.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/Steam/Steam_Builtins.h"
+#include "Files/Steam/Steam_Main.h"
+#include "Files/Steam/steam_userstats.h"
+#include "Files/Support/DS_Map.h"
+#include "Platform/Console.h"
+
+#include <cstring>
+#include <vector>
+
+using SteamBuiltin::SetInt64;
+using SteamBuiltin::SetReal;
+using SteamBuiltin::SetText;
+
+namespace SteamBuiltin
+{
+void SetReal(RValue* result, double value)
+{
+    if (RValue_CanOwn(result)) RValueRelease(result);
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = value;
+}
+
+void SetInt64(RValue* result, int64_t value)
+{
+    if (RValue_CanOwn(result)) RValueRelease(result);
+    result->kind = VALUE_INT64;
+    result->flags = 0;
+    result->v64 = value;
+}
+
+void SetText(RValue* result, const char* text)
+{
+    ZVSetString(result, text);
+}
+} // namespace SteamBuiltin
+
+namespace
+{
+const char* const kOverlayDialogs[] = {"Friends", "Community", "Players", "Settings", "OfficialGameGroup",
+                                       "Achievements"};
+
+class CSteamFriendsCallbacks
+{
+public:
+    CSteamFriendsCallbacks() : m_Overlay(this, &CSteamFriendsCallbacks::OnOverlayActivated) {}
+    void OnOverlayActivated(GameOverlayActivated_t* result)
+    {
+        m_OverlayActive = result->m_bActive != 0;
+        RunnerConsole.Output(m_OverlayActive ? "Steam overlay now active\n" : "Steam overlay now inactive\n");
+    }
+    bool m_OverlayActive = false;
+
+private:
+    CCallback<CSteamFriendsCallbacks, GameOverlayActivated_t> m_Overlay;
+};
+
+class ScreenshotCallbacks
+{
+public:
+    ScreenshotCallbacks() : m_Requested(this, &ScreenshotCallbacks::OnScreenshotRequested) {}
+    void OnScreenshotRequested(ScreenshotRequested_t*) { m_ScreenshotRequested = true; }
+    bool m_ScreenshotRequested = false;
+
+private:
+    CCallback<ScreenshotCallbacks, ScreenshotRequested_t> m_Requested;
+};
+
+CSteamFriendsCallbacks* g_pFriendsCallbacks = nullptr;
+ScreenshotCallbacks* g_pScreenshotCallbacks = nullptr;
+
+const SteamInterfaceTable& Interfaces()
+{
+    static const SteamInterfaceTable none{};
+    return g_pSteamInterfaces != nullptr ? *g_pSteamInterfaces : none;
+}
+
+int32_t Steam_GetUserPersonaName(uint64_t user)
+{
+    ISteamFriends* friends = Interfaces().friends;
+    if (friends == nullptr) return 0;
+    if (friends->RequestUserInformation(user, true)) return AsyncRequestNextId++;
+    const char* name = friends->GetFriendPersonaName(user);
+    const int32_t id = AsyncRequestNextId++;
+    const int32_t map = CreateDsMapFromPairs(3, "id", double(id), nullptr, "event_type", 0.0, "user_persona_name",
+                                             "persona_name", 0.0, name != nullptr ? name : "");
+    DsMap_AddInt64(map, "steamid", int64_t(user));
+    Async_PostMapEvent(map, 69);
+    return id;
+}
+
+double Steam_SendScreenshot(const char* name, int32_t width, int32_t height)
+{
+    char path[1024] = "";
+    if (name != nullptr && LoadSave_SaveFileExists(name))
+        LoadSave_SaveFileName(path, sizeof path, name);
+    else if (name != nullptr && LoadSave_BundleFileExists(name))
+        LoadSave_BundleFileName(path, sizeof path, name);
+    if (path[0] == '\0')
+    {
+        RunnerConsole.Output("steam_send_screenshot: failed to find file %s\n", name != nullptr ? name : "");
+        return -1;
+    }
+    ISteamScreenshots* screenshots = Interfaces().screenshots;
+    if (screenshots == nullptr) return -1;
+    return double(screenshots->AddScreenshotToLibrary(path, nullptr, width, height));
+}
+
+#define BUILTIN(name) void name(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+// The not-started answer, before any argument is read.
+#define UNLESS_STARTED(answer)                                                                                        \
+    (void)argc;                                                                                                        \
+    if (!IsSteamInitialised())                                                                                         \
+    {                                                                                                                  \
+        answer;                                                                                                        \
+        return;                                                                                                        \
+    }
+
+BUILTIN(F_SteamActivateOverlay)
+{
+    const int32_t index = ZVGetInt32(args, 0);
+    UNLESS_STARTED(SetReal(result, -1));
+    ISteamFriends* friends = Interfaces().friends;
+    if (uint32_t(index) > 5 || friends == nullptr)
+    {
+        SetReal(result, 0);
+        return;
+    }
+    friends->ActivateGameOverlay(kOverlayDialogs[index]);
+    SetReal(result, 1);
+}
+
+BUILTIN(F_SteamIsOverlayEnabled)
+{
+    (void)args;
+    UNLESS_STARTED(SetReal(result, -1));
+    ISteamUtils* utils = Interfaces().utils;
+    SetReal(result, utils != nullptr && utils->IsOverlayEnabled() ? 1 : 0);
+}
+
+BUILTIN(F_SteamIsOverlayActivated)
+{
+    (void)args;
+    UNLESS_STARTED(SetReal(result, -1));
+    SetReal(result, g_pFriendsCallbacks != nullptr && g_pFriendsCallbacks->m_OverlayActive ? 1 : 0);
+}
+
+BUILTIN(F_SteamGetPersonaName)
+{
+    (void)args;
+    UNLESS_STARTED(SetText(result, nullptr));
+    ISteamFriends* friends = Interfaces().friends;
+    SetText(result, friends != nullptr ? friends->GetPersonaName() : "Unknown");
+}
+
+BUILTIN(F_SteamInitialised)
+{
+    (void)args;
+    (void)argc;
+    SetReal(result, IsSteamInitialised() ? 1 : 0);
+}
+
+BUILTIN(F_SteamIsScreenshotRequested)
+{
+    (void)args;
+    UNLESS_STARTED(SetReal(result, -1));
+    const bool requested = g_pScreenshotCallbacks != nullptr && g_pScreenshotCallbacks->m_ScreenshotRequested;
+    if (requested) g_pScreenshotCallbacks->m_ScreenshotRequested = false;
+    SetReal(result, requested ? 1 : 0);
+}
+
+BUILTIN(F_SteamSendScreenshot)
+{
+    UNLESS_STARTED(SetReal(result, -1));
+    const char* name = ZVGetString(args, 0);
+    const int32_t width = ZVGetInt32(args, 1);
+    const int32_t height = ZVGetInt32(args, 2);
+    SetReal(result, Steam_SendScreenshot(name, width, height));
+}
+
+BUILTIN(F_SteamIsUserLoggedOn)
+{
+    (void)args;
+    UNLESS_STARTED(SetReal(result, -1));
+    ISteamUser* user = Interfaces().user;
+    SetReal(result, user != nullptr && user->BLoggedOn() ? 1 : 0);
+}
+
+BUILTIN(F_SteamGetUserSteamId)
+{
+    (void)args;
+    UNLESS_STARTED(SetInt64(result, -1));
+    ISteamUser* user = Interfaces().user;
+    SetInt64(result, user != nullptr ? int64_t(user->GetSteamID()) : -1);
+}
+
+BUILTIN(F_SteamGetUserAccountId)
+{
+    (void)args;
+    UNLESS_STARTED(SetReal(result, -1));
+    ISteamUser* user = Interfaces().user;
+    SetReal(result, user != nullptr ? double(uint32_t(user->GetSteamID())) : -1);
+}
+
+BUILTIN(F_SteamGetAppId)
+{
+    (void)args;
+    UNLESS_STARTED(SetReal(result, -1));
+    ISteamUtils* utils = Interfaces().utils;
+    SetReal(result, utils != nullptr ? double(utils->GetAppID()) : -1);
+}
+
+BUILTIN(F_SteamCurrentGameLanguage)
+{
+    (void)args;
+    UNLESS_STARTED(SetText(result, nullptr));
+    ISteamApps* apps = Interfaces().apps;
+    SetText(result, apps != nullptr ? apps->GetCurrentGameLanguage() : nullptr);
+}
+
+BUILTIN(F_SteamAvailableLanguages)
+{
+    (void)args;
+    UNLESS_STARTED(SetText(result, nullptr));
+    ISteamApps* apps = Interfaces().apps;
+    SetText(result, apps != nullptr ? apps->GetAvailableGameLanguages() : nullptr);
+}
+
+BUILTIN(F_SteamActivateOverlayBrowser)
+{
+    UNLESS_STARTED(SetReal(result, 0));
+    const char* url = ZVGetString(args, 0);
+    if (ISteamFriends* friends = Interfaces().friends) friends->ActivateGameOverlayToWebPage(url != nullptr ? url : "");
+    SetReal(result, 1);
+}
+
+BUILTIN(F_SteamActivateOverlayUser)
+{
+    UNLESS_STARTED(SetReal(result, 0));
+    const char* dialog = ZVGetString(args, 0);
+    const int64_t user = ZVGetInt64(args, 1);
+    if (ISteamFriends* friends = Interfaces().friends)
+        friends->ActivateGameOverlayToUser(dialog != nullptr ? dialog : "", uint64_t(user));
+    SetReal(result, 1);
+}
+
+BUILTIN(F_SteamActivateOverlayStore)
+{
+    UNLESS_STARTED(SetReal(result, 0));
+    const int32_t app = ZVGetInt32(args, 0);
+    if (ISteamFriends* friends = Interfaces().friends) friends->ActivateGameOverlayToStore(uint32_t(app), 0);
+    SetReal(result, 1);
+}
+
+BUILTIN(F_SteamGetUserPersonaName)
+{
+    UNLESS_STARTED(SetReal(result, 0));
+    SetReal(result, Steam_GetUserPersonaName(uint64_t(ZVGetInt64(args, 0))));
+}
+
+// Statistics and achievements.
+template <double (*Operation)(const char*)> BUILTIN(F_SteamNamed)
+{
+    UNLESS_STARTED(SetReal(result, -1));
+    SetReal(result, Operation(ZVGetString(args, 0)));
+}
+
+BUILTIN(F_SteamSetStatInt)
+{
+    UNLESS_STARTED(SetReal(result, -1));
+    const char* name = ZVGetString(args, 0);
+    SetReal(result, Steam_SetStatInt(name, ZVGetInt32(args, 1)));
+}
+
+BUILTIN(F_SteamSetStatFloat)
+{
+    UNLESS_STARTED(SetReal(result, -1));
+    const char* name = ZVGetString(args, 0);
+    SetReal(result, Steam_SetStatFloat(name, ZVGetReal(args, 1)));
+}
+
+BUILTIN(F_SteamSetStatAvgRate)
+{
+    UNLESS_STARTED(SetReal(result, -1));
+    const char* name = ZVGetString(args, 0);
+    const double count = ZVGetReal(args, 1);
+    SetReal(result, Steam_SetStatAvgRate(name, count, ZVGetReal(args, 2)));
+}
+
+BUILTIN(F_SteamResetAllStats)
+{
+    (void)result;
+    (void)args;
+    UNLESS_STARTED((void)0);
+    Steam_ResetAllStats();
+}
+
+BUILTIN(F_SteamResetAllStatsAchievements)
+{
+    (void)result;
+    (void)args;
+    UNLESS_STARTED((void)0);
+    Steam_ResetAllStatsAchievements();
+}
+
+BUILTIN(F_SteamStatsReady)
+{
+    (void)args;
+    UNLESS_STARTED(SetReal(result, -1));
+    SetReal(result, Steam_StatsReady());
+}
+
+// Leaderboards.
+BUILTIN(F_SteamCreateLeaderboard)
+{
+    UNLESS_STARTED(SetReal(result, -1));
+    const char* name = ZVGetString(args, 0);
+    const int32_t sort = ZVGetInt32(args, 1);
+    SetReal(result, Steam_CreateLeaderboard(name, sort, ZVGetInt32(args, 2)));
+}
+
+BUILTIN(F_SteamUploadScore)
+{
+    UNLESS_STARTED(SetReal(result, -1));
+    const char* name = ZVGetString(args, 0);
+    SetReal(result, Steam_UploadScore(name, ZVGetInt32(args, 1), -1));
+}
+
+BUILTIN(F_SteamUploadScoreBuffer)
+{
+    UNLESS_STARTED(SetReal(result, -1));
+    const char* name = ZVGetString(args, 0);
+    const int32_t score = ZVGetInt32(args, 1);
+    SetReal(result, Steam_UploadScore(name, score, ZVGetInt32(args, 2)));
+}
+
+template <int32_t (*Download)(const char*, int32_t, int32_t)> BUILTIN(F_SteamDownloadRange)
+{
+    UNLESS_STARTED(SetReal(result, -1));
+    const char* name = ZVGetString(args, 0);
+    const int32_t start = ZVGetInt32(args, 1);
+    SetReal(result, Download(name, start, ZVGetInt32(args, 2)));
+}
+
+BUILTIN(F_SteamDownloadFriendsScores)
+{
+    UNLESS_STARTED(SetReal(result, -1));
+    SetReal(result, Steam_DownloadFriendsScores(ZVGetString(args, 0)));
+}
+
+const ServiceEntry kFirst[] = {
+    {"steam_activate_overlay", F_SteamActivateOverlay, 1, false},
+    {"steam_is_overlay_enabled", F_SteamIsOverlayEnabled, 0, false},
+    {"steam_is_overlay_activated", F_SteamIsOverlayActivated, 0, false},
+    {"steam_get_persona_name", F_SteamGetPersonaName, 0, false},
+    {"steam_initialised", F_SteamInitialised, 0, false},
+};
+
+const ServiceEntry kMiddle[] = {
+    {"steam_is_screenshot_requested", F_SteamIsScreenshotRequested, 0, false},
+    {"steam_send_screenshot", F_SteamSendScreenshot, 3, false},
+    {"steam_is_user_logged_on", F_SteamIsUserLoggedOn, 0, false},
+    {"steam_get_user_steam_id", F_SteamGetUserSteamId, 0, false},
+    {"steam_current_game_language", F_SteamCurrentGameLanguage, 1, false},
+    {"steam_available_languages", F_SteamAvailableLanguages, 1, false},
+    {"steam_activate_overlay_browser", F_SteamActivateOverlayBrowser, 1, false},
+    {"steam_activate_overlay_user", F_SteamActivateOverlayUser, 2, false},
+    {"steam_activate_overlay_store", F_SteamActivateOverlayStore, 1, false},
+    {"steam_get_user_persona_name", F_SteamGetUserPersonaName, 1, false},
+    {"steam_set_achievement", F_SteamNamed<Steam_SetAchievement>, 1, false},
+    {"steam_get_achievement", F_SteamNamed<Steam_GetAchievement>, 1, false},
+    {"steam_clear_achievement", F_SteamNamed<Steam_ClearAchievement>, 1, false},
+    {"steam_set_stat_int", F_SteamSetStatInt, 2, false},
+    {"steam_set_stat_float", F_SteamSetStatFloat, 2, false},
+    {"steam_set_stat_avg_rate", F_SteamSetStatAvgRate, 3, false},
+    {"steam_get_stat_int", F_SteamNamed<Steam_GetStatInt>, 1, false},
+    {"steam_get_stat_float", F_SteamNamed<Steam_GetStatFloat>, 1, false},
+    {"steam_get_stat_avg_rate", F_SteamNamed<Steam_GetStatAvgRate>, 1, false},
+    {"steam_reset_all_stats", F_SteamResetAllStats, 0, false},
+    {"steam_reset_all_stats_achievements", F_SteamResetAllStatsAchievements, 0, false},
+    {"steam_stats_ready", F_SteamStatsReady, 0, false},
+    {"steam_create_leaderboard", F_SteamCreateLeaderboard, 3, false},
+    {"steam_upload_score", F_SteamUploadScore, 2, false},
+    {"steam_download_scores_around_user", F_SteamDownloadRange<Steam_DownloadScoresAroundUser>, 3, false},
+    {"steam_download_scores", F_SteamDownloadRange<Steam_DownloadScores>, 3, false},
+    {"steam_download_friends_scores", F_SteamDownloadFriendsScores, 1, false},
+    {"steam_upload_score_buffer", F_SteamUploadScoreBuffer, 3, false},
+    {"steam_get_app_id", F_SteamGetAppId, 0, false},
+    {"steam_get_user_account_id", F_SteamGetUserAccountId, 0, false},
+};
+} // namespace
+
+void Steam_RegisterFunctions()
+{
+    Steam_Init();
+    for (ServiceEntries group : {ServiceEntries(kFirst), RemoteStorage_Entries(), ServiceEntries(kMiddle),
+                                 Workshop_Entries()})
+        for (const ServiceEntry& entry : group)
+            Function_Add(entry.name, entry.function, entry.arguments, false);
+}
+
+void Steam_Friends_Init()
+{
+    g_pFriendsCallbacks = new CSteamFriendsCallbacks();
+}
+
+void Steam_Friends_Shutdown()
+{
+    delete g_pFriendsCallbacks;
+    g_pFriendsCallbacks = nullptr;
+}
+
+void Steam_Screenshots_Init()
+{
+    g_pScreenshotCallbacks = new ScreenshotCallbacks();
+    if (ISteamScreenshots* screenshots = Interfaces().screenshots) screenshots->HookScreenshots(true);
+}
+
+void Steam_Screenshots_Shutdown()
+{
+    delete g_pScreenshotCallbacks;
+    g_pScreenshotCallbacks = nullptr;
+}

@@ -1,0 +1,397 @@
+// Cloud files over the client's remote storage interface, and publishing a cloud file to the workshop.
+// Results of sharing and publishing reach only the runner's console.
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/RValue.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/Steam/Steam_Builtins.h"
+#include "Files/Steam/Steam_Main.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+using SteamBuiltin::SetReal;
+using SteamBuiltin::SetText;
+
+namespace
+{
+
+struct PublishState
+{
+    bool inProgress = false;
+    bool shareFailed = false;
+    int32_t sharesPending = 0;
+    std::string file;
+    std::string preview;
+    std::string title;
+    std::string description;
+};
+
+PublishState g_Publish;
+
+class CPublishResult final : public CCallResult<RemoteStoragePublishFileResult_t>
+{
+public:
+    CPublishResult() { m_LivesForTheRun = true; }
+
+protected:
+    void OnResult(RemoteStoragePublishFileResult_t* result, bool ioFailure) override
+    {
+        if (result->m_eResult == STEAM_RESULT_OK && !ioFailure)
+            RunnerConsole.Output("workshop publish success\n");
+        else
+            RunnerConsole.Output("Error publishing to workshop - error code %d\n", result->m_eResult);
+        g_Publish.inProgress = false;
+    }
+};
+
+CPublishResult* g_pPublishResult = nullptr;
+
+ISteamRemoteStorage* Storage()
+{
+    return g_pSteamInterfaces != nullptr ? g_pSteamInterfaces->remoteStorage : nullptr;
+}
+
+bool LoggedOn()
+{
+    return g_pSteamInterfaces != nullptr && g_pSteamInterfaces->user != nullptr &&
+           g_pSteamInterfaces->user->BLoggedOn();
+}
+
+class CFileShareResultHandler final : public CCallResult<RemoteStorageFileShareResult_t>
+{
+public:
+    explicit CFileShareResultHandler(bool forPublish) : m_ForPublish(forPublish) {}
+
+protected:
+    void OnResult(RemoteStorageFileShareResult_t* result, bool ioFailure) override
+    {
+        if (m_ForPublish)
+            Workshop_OnPublishShareResult(result, ioFailure);
+        else
+            OnShareResult(result, ioFailure);
+    }
+
+private:
+    static void OnShareResult(RemoteStorageFileShareResult_t* result, bool ioFailure)
+    {
+        if (ioFailure)
+            RunnerConsole.Output("File share failed : IO Failure\n");
+        else if (result->m_eResult != STEAM_RESULT_OK)
+            RunnerConsole.Output("File share failed with error: %d\n", result->m_eResult);
+        else
+            RunnerConsole.Output("File share success\n");
+    }
+
+    static void Workshop_OnPublishShareResult(RemoteStorageFileShareResult_t* result, bool ioFailure)
+    {
+        if (ioFailure)
+        {
+            RunnerConsole.Output("File share failed: IO Failure\n");
+            g_Publish.shareFailed = true;
+        }
+        else if (result->m_eResult != STEAM_RESULT_OK)
+        {
+            RunnerConsole.Output("File share failed with error: %d\n", result->m_eResult);
+            g_Publish.shareFailed = true;
+        }
+        else
+        {
+            RunnerConsole.Output("File share success\n");
+        }
+        g_Publish.sharesPending -= 1;
+        if (g_Publish.sharesPending > 0) return;
+        ISteamRemoteStorage* storage = Storage();
+        if (g_Publish.shareFailed || storage == nullptr || g_pPublishResult == nullptr)
+        {
+            g_Publish.inProgress = false;
+            return;
+        }
+        g_pPublishResult->Bind(storage->PublishWorkshopFile(
+            g_Publish.file.c_str(), g_Publish.preview.c_str(), Steam_AppId(), g_Publish.title.c_str(),
+            g_Publish.description.c_str(), 0, nullptr, 0));
+        // A publish that never answers must not block every later one.
+        if (!g_pPublishResult->Bound()) g_Publish.inProgress = false;
+    }
+
+    bool m_ForPublish;
+};
+
+bool Share(const char* name, bool forPublish)
+{
+    auto* handler = new CFileShareResultHandler(forPublish);
+    handler->Bind(Storage()->FileShare(name));
+    if (handler->Bound()) return true;
+    delete handler;
+    return false;
+}
+
+// Local files by the read order: the save area, then the bundle.
+bool LocalPath(const char* name, char* path, int32_t size)
+{
+    path[0] = '\0';
+    if (name == nullptr) return false;
+    if (LoadSave_SaveFileExists(name))
+        LoadSave_SaveFileName(path, size, name);
+    else if (LoadSave_BundleFileExists(name))
+        LoadSave_BundleFileName(path, size, name);
+    return path[0] != '\0';
+}
+
+double Steam_FileWrite(const char* name, const char* data, int32_t length)
+{
+    ISteamRemoteStorage* storage = Storage();
+    if (storage == nullptr || name == nullptr) return 0;
+    storage->FileForget(name);
+    if (!storage->FileWrite(name, data, length)) return 0;
+    storage->SetSyncPlatforms(name, -1);
+    return 1;
+}
+
+double Steam_FileWriteFile(const char* cloudName, const char* localName)
+{
+    char path[1024];
+    if (!LocalPath(localName, path, sizeof path))
+    {
+        RunnerConsole.Output("Failed to find local file %s\n", localName != nullptr ? localName : "");
+        return 0;
+    }
+    FILE* file = std::fopen(path, "rb");
+    if (file == nullptr)
+    {
+        RunnerConsole.Output("ERROR!!! :: Failed to open file: %s\n", path);
+        return 0;
+    }
+    std::fseek(file, 0, SEEK_END);
+    const long size = std::ftell(file);
+    std::fseek(file, 0, SEEK_SET);
+    if (size < 0 || size > INT32_MAX - 1)
+    {
+        std::fclose(file);
+        RunnerConsole.Output("ERROR!!! :: Failed to open file: %s\n", path);
+        return 0;
+    }
+    auto* contents = static_cast<char*>(MemoryManager::Alloc(size_t(size) + 1, __FILE__, __LINE__, true));
+    const size_t read = std::fread(contents, 1, size_t(size), file);
+    std::fclose(file);
+    const double written = Steam_FileWrite(cloudName, contents, int32_t(read));
+    MemoryManager::Free(contents);
+    return written;
+}
+
+double Steam_FileShare(const char* name)
+{
+    if (!LoggedOn())
+    {
+        RunnerConsole.Output("File share failed: must be logged on\n");
+        return 0;
+    }
+    ISteamRemoteStorage* storage = Storage();
+    if (storage == nullptr || !storage->FileExists(name))
+    {
+        RunnerConsole.Output("File share failed: \"%s\" does not exist, must write first\n", name != nullptr ? name : "");
+        return 0;
+    }
+    RunnerConsole.Output("Uploading %s to cloud...\n", name);
+    Share(name, false);
+    return 1;
+}
+
+double Steam_PublishWorkshopFile(const char* file, const char* preview, const char* title, const char* description)
+{
+    ISteamRemoteStorage* storage = Storage();
+    if (storage == nullptr || file == nullptr) return 0;
+    if (g_Publish.inProgress)
+    {
+        RunnerConsole.Output("Workshop publish already in progress...\n");
+        return 0;
+    }
+    const bool withPreview = preview != nullptr && preview[0] != '\0';
+    if (!storage->FileExists(file))
+    {
+        RunnerConsole.Output("Write file \"%s\" to remote storage first\n", file);
+        return 0;
+    }
+    if (withPreview && !storage->FileExists(preview))
+    {
+        RunnerConsole.Output("Write file \"%s\" to remote storage first\n", preview);
+        return 0;
+    }
+    if (!LoggedOn())
+    {
+        RunnerConsole.Output("Workshop publish error - user must be logged on\n");
+        return 0;
+    }
+    RunnerConsole.Output("workshop publish - uploading to cloud...\n");
+    // The state is set before the shares: an answer can only come in a later tick, but a share that
+    // never answers (a zero handle) is not counted.
+    g_Publish.inProgress = true;
+    g_Publish.shareFailed = false;
+    g_Publish.file = file;
+    g_Publish.preview = withPreview ? preview : "";
+    g_Publish.title = title != nullptr ? title : "";
+    g_Publish.description = description != nullptr ? description : "";
+    g_Publish.sharesPending = 0;
+    if (Share(file, true)) g_Publish.sharesPending += 1;
+    if (withPreview && Share(preview, true)) g_Publish.sharesPending += 1;
+    if (g_Publish.sharesPending == 0) g_Publish.inProgress = false;
+    return 1;
+}
+
+#define BUILTIN(name) void name(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
+// Not started, or started without the interface this group needs.
+#define UNLESS_READY(answer)                                                                                          \
+    (void)argc;                                                                                                        \
+    if (!IsSteamInitialised() || Storage() == nullptr)                                                                 \
+    {                                                                                                                  \
+        answer;                                                                                                        \
+        return;                                                                                                        \
+    }
+
+BUILTIN(F_SteamIsCloudEnabledForApp)
+{
+    (void)args;
+    UNLESS_READY(SetReal(result, -1));
+    SetReal(result, Storage()->IsCloudEnabledForApp() ? 1 : 0);
+}
+
+BUILTIN(F_SteamIsCloudEnabledForAccount)
+{
+    (void)args;
+    UNLESS_READY(SetReal(result, -1));
+    SetReal(result, Storage()->IsCloudEnabledForAccount() ? 1 : 0);
+}
+
+template <bool (ISteamRemoteStorage::*Test)(const char*)> BUILTIN(F_SteamFileTest)
+{
+    UNLESS_READY(SetReal(result, -1));
+    const char* name = ZVGetString(args, 0);
+    SetReal(result, name != nullptr && (Storage()->*Test)(name) ? 1 : 0);
+}
+
+BUILTIN(F_SteamGetQuotaTotal)
+{
+    (void)args;
+    UNLESS_READY(SetReal(result, -1));
+    int32_t total = 0;
+    int32_t available = 0;
+    Storage()->GetQuota(&total, &available);
+    SetReal(result, total);
+}
+
+BUILTIN(F_SteamGetQuotaFree)
+{
+    (void)args;
+    UNLESS_READY(SetReal(result, -1));
+    int32_t total = 0;
+    int32_t available = 0;
+    Storage()->GetQuota(&total, &available);
+    SetReal(result, available);
+}
+
+BUILTIN(F_SteamFileWrite)
+{
+    UNLESS_READY(SetReal(result, -1));
+    const char* name = ZVGetString(args, 0);
+    const char* data = ZVGetString(args, 1);
+    const int32_t length = ZVGetInt32(args, 2);
+    // Never more than the text holds: a longer length would read past it.
+    const int32_t held = data != nullptr ? int32_t(std::strlen(data)) : 0;
+    SetReal(result, Steam_FileWrite(name, data != nullptr ? data : "", std::clamp(length, 0, held)));
+}
+
+BUILTIN(F_SteamFileWriteFile)
+{
+    UNLESS_READY(SetReal(result, -1));
+    const char* cloudName = ZVGetString(args, 0);
+    SetReal(result, Steam_FileWriteFile(cloudName, ZVGetString(args, 1)));
+}
+
+BUILTIN(F_SteamFileRead)
+{
+    UNLESS_READY(SetText(result, nullptr));
+    const char* name = ZVGetString(args, 0);
+    ISteamRemoteStorage* storage = Storage();
+    if (name == nullptr || !storage->FileExists(name))
+    {
+        RunnerConsole.Output("File read failed: file does not exist\n");
+        SetText(result, nullptr);
+        return;
+    }
+    const int32_t size = storage->GetFileSize(name);
+    if (size <= 0 || size == INT32_MAX)
+    {
+        SetText(result, nullptr);
+        return;
+    }
+    auto* data = static_cast<char*>(MemoryManager::Alloc(size_t(size) + 1, __FILE__, __LINE__, true));
+    if (storage->FileRead(name, data, size) != size)
+    {
+        MemoryManager::Free(data);
+        SetText(result, nullptr);
+        return;
+    }
+    data[size] = '\0';
+    SetText(result, data);
+    MemoryManager::Free(data);
+}
+
+BUILTIN(F_SteamFileSize)
+{
+    UNLESS_READY(SetReal(result, -1));
+    const char* name = ZVGetString(args, 0);
+    SetReal(result, name != nullptr ? Storage()->GetFileSize(name) : 0);
+}
+
+BUILTIN(F_SteamFileShare)
+{
+    UNLESS_READY(SetReal(result, -1));
+    SetReal(result, Steam_FileShare(ZVGetString(args, 0)));
+}
+
+BUILTIN(F_SteamPublishWorkshopFile)
+{
+    UNLESS_READY(SetReal(result, -1));
+    const char* file = ZVGetString(args, 0);
+    const char* preview = ZVGetString(args, 1);
+    const char* title = ZVGetString(args, 2);
+    SetReal(result, Steam_PublishWorkshopFile(file, preview, title, ZVGetString(args, 3)));
+}
+
+const ServiceEntry kEntries[] = {
+    {"steam_is_cloud_enabled_for_app", F_SteamIsCloudEnabledForApp, 0, false},
+    {"steam_is_cloud_enabled_for_account", F_SteamIsCloudEnabledForAccount, 0, false},
+    {"steam_file_persisted", F_SteamFileTest<&ISteamRemoteStorage::FilePersisted>, 1, false},
+    {"steam_get_quota_total", F_SteamGetQuotaTotal, 0, false},
+    {"steam_get_quota_free", F_SteamGetQuotaFree, 0, false},
+    {"steam_file_write", F_SteamFileWrite, 3, false},
+    {"steam_file_write_file", F_SteamFileWriteFile, 2, false},
+    {"steam_file_read", F_SteamFileRead, 1, false},
+    {"steam_file_delete", F_SteamFileTest<&ISteamRemoteStorage::FileDelete>, 1, false},
+    {"steam_file_exists", F_SteamFileTest<&ISteamRemoteStorage::FileExists>, 1, false},
+    {"steam_file_size", F_SteamFileSize, 1, false},
+    {"steam_file_share", F_SteamFileShare, 1, false},
+    {"steam_publish_workshop_file", F_SteamPublishWorkshopFile, 4, false},
+};
+} // namespace
+
+ServiceEntries RemoteStorage_Entries()
+{
+    return kEntries;
+}
+
+void Steam_RemoteStorage_Init()
+{
+    g_pPublishResult = new CPublishResult();
+    g_Publish.inProgress = false;
+}
+
+void Steam_RemoteStorage_Shutdown()
+{
+    delete g_pPublishResult;
+    g_pPublishResult = nullptr;
+    g_Publish = PublishState{};
+}

@@ -1,0 +1,363 @@
+// The service registry's table, the achievement cache in the save area, the cloud results, and the fixed
+// answers of the services this platform lacks.
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/RValue.h"
+#include "Files/Function/Zuvo_Achievements.h"
+#include "Files/Function/Zuvo_Functions.h"
+#include "Files/IO/AsyncRequest.h"
+#include "Files/Support/DS_Map.h"
+#include "Win32/RuntimeErrorReporting.h"
+#include "tests/fixtures/SaveArea.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+using testing::HasSubstr;
+
+namespace
+{
+void RegisterServicesOnce()
+{
+    static const bool done = [] {
+        Services_RegisterFunctions();
+        return true;
+    }();
+    (void)done;
+}
+
+int32_t TableIndex(const char* name)
+{
+    for (int32_t i = 0; i < g_FunctionCount; ++i)
+        if (std::strcmp(g_pFunctions[i].m_Name, name) == 0) return i;
+    return -1;
+}
+
+struct Outcome
+{
+    Fixture::CallResult result;
+    std::string error;
+    std::string console;
+};
+
+Outcome Invoke(const char* name, std::vector<RValue> args)
+{
+    RegisterServicesOnce();
+    Fixture::ClearLastError();
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    Outcome outcome{Fixture::CallBuiltin(name, std::move(args)), "", ""};
+    testing::internal::GetCapturedStderr();
+    outcome.console = testing::internal::GetCapturedStdout();
+    outcome.error = Fixture::LastError();
+    return outcome;
+}
+
+std::string Le32(uint32_t v)
+{
+    return std::string{char(v & 0xFF), char((v >> 8) & 0xFF), char((v >> 16) & 0xFF), char(v >> 24)};
+}
+
+std::string Record(uint32_t kind, const std::string& name, uint32_t value)
+{
+    return Le32(kind) + name + std::string(1, '\0') + Le32(value);
+}
+
+std::string MapText(int32_t map, const char* key)
+{
+    RValue k;
+    ZVCreateString(&k, key);
+    const DsMapEntry* entry = DsMap_FromIndex(map)->Find(&k);
+    RValueRelease(&k);
+    if (entry == nullptr) return "<none>";
+    if (entry->m_Value.Kind() == VALUE_REAL) return "real " + std::to_string(int(entry->m_Value.val));
+    const char* text = RValueStringPtr(&entry->m_Value);
+    return text != nullptr ? text : "";
+}
+} // namespace
+
+TEST(ServiceRegistry, NamesInTheirGroupsOrderWithFlags)
+{
+    Fixture::CSaveArea area;
+    RegisterServicesOnce();
+    const int32_t first = TableIndex("Zuvo_AddVirtualKey");
+    ASSERT_GE(first, 0);
+    EXPECT_STREQ(g_pFunctions[first + 340].m_Name, "psn_np_status");
+    // Group boundaries, in the order the registry lists them.
+    const std::vector<std::pair<const char*, const char*>> neighbours = {
+        {"virtual_key_hide", "Zuvo_LoginAchievements"},
+        {"achievement_show_challenge_notifications", "cloud_file_save"},
+        {"cloud_synchronise", "Zuvo_OpenURL"},
+        {"url_get_domain", "Zuvo_EnableAds"},
+        {"shop_leave_rating", "Zuvo_GetTimer"},
+        {"device_mouse_y_to_gui", "Zuvo_SelectPicture"},
+        {"openfeint_send_result", "Zuvo_MouseCheckButton"},
+        {"device_is_keypad_open", "facebook_init"},
+        {"facebook_request_publish_permissions", "Zuvo_OSPauseEvent"},
+        {"os_lock_orientation", "analytics_event"},
+        {"analytics_event_ext", "winphone_tile_title"},
+        {"winphone_tile_small_background_image", "mossgateLogin"},
+        {"immersion_stop", "vtl_release_mode"},
+        {"zvw_player_launch_args", "extension_stubfunc_real"},
+        {"extension_stubfunc_string", "ps4_share_screenshot_enable"},
+    };
+    for (const auto& [before, after] : neighbours)
+    {
+        const int32_t at = TableIndex(before);
+        ASSERT_GE(at, first) << before;
+        EXPECT_STREQ(g_pFunctions[at + 1].m_Name, after) << "after " << before;
+    }
+    int32_t flagged = 0;
+    for (int32_t i = first; i < first + 341; ++i)
+        flagged += g_pFunctions[i].m_Flag != 0 ? 1 : 0;
+    EXPECT_EQ(flagged, 3 + 4 + 137);
+    EXPECT_NE(g_pFunctions[TableIndex("application_surface_is_enabled")].m_Flag, 0);
+    EXPECT_EQ(g_pFunctions[TableIndex("application_get_position")].m_Flag, 0);
+
+    // The first of the two device-to-GUI entries is the one found by name.
+    const int32_t toGui = TableIndex("device_mouse_x_to_gui");
+    EXPECT_EQ(g_pFunctions[toGui].m_ArgumentCount, 0);
+    const int32_t secondToGui = TableIndex("device_is_keypad_open") - 5;
+    EXPECT_STREQ(g_pFunctions[secondToGui].m_Name, "device_mouse_x_to_gui");
+    EXPECT_EQ(g_pFunctions[secondToGui].m_ArgumentCount, 1);
+    EXPECT_EQ(g_pFunctions[secondToGui].m_pFunction, g_pFunctions[toGui].m_pFunction);
+}
+
+TEST(AchievementCache, RecordsRoundTripThroughTheSaveArea)
+{
+    Fixture::CSaveArea area;
+    const std::string bytes = Record(1, "a", 7) + Record(2, "bc", 0x40490FDB);
+    ASSERT_EQ(bytes.size(), 21u);
+    Fixture::CSaveArea::Write(area.save + ACHIEVEMENT_CACHE_FILE, bytes);
+    Achievement_Init();
+    Achievement_LoadCache();
+    const std::vector<AchievementQueued> posts = Achievement_Snapshot();
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[0].kind, 1u);
+    EXPECT_EQ(posts[0].name, "a");
+    EXPECT_EQ(posts[1].name, "bc");
+    EXPECT_EQ(posts[1].value, 0x40490FDBu);
+    std::remove((area.save + ACHIEVEMENT_CACHE_FILE).c_str());
+    Services_Shutdown();
+    EXPECT_EQ(Fixture::CSaveArea::Read(area.save + ACHIEVEMENT_CACHE_FILE), bytes);
+    Achievement_Init();
+}
+
+TEST(AchievementCache, NoFileLeavesTheQueueEmptyAndWritesNothing)
+{
+    Fixture::CSaveArea area;
+    Achievement_Init();
+    Achievement_LoadCache();
+    EXPECT_TRUE(Achievement_Snapshot().empty());
+    Services_Shutdown();
+    EXPECT_EQ(Fixture::CSaveArea::Read(area.save + ACHIEVEMENT_CACHE_FILE), "<missing>");
+}
+
+TEST(AchievementCache, ARecordPassingTheEndStopsTheWalk)
+{
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+        size_t kept;
+    };
+    const Case cases[] = {
+        {"name without its zero byte", Record(1, "ok", 1) + Le32(1) + "abc", 1},
+        {"value cut short", Record(1, "ok", 1) + Le32(3) + std::string("x\0\1\2", 4), 1},
+        {"kind cut short", std::string("\1\0", 2), 0},
+    };
+    for (const Case& c : cases)
+    {
+        Fixture::CSaveArea area;
+        Fixture::CSaveArea::Write(area.save + ACHIEVEMENT_CACHE_FILE, c.bytes);
+        Achievement_Init();
+        testing::internal::CaptureStdout();
+        Achievement_LoadCache();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Achievement_Snapshot().size(), c.kept) << c.what;
+        // The file is rewritten with what was kept, an empty file when nothing was.
+        Services_Shutdown();
+        EXPECT_EQ(Fixture::CSaveArea::Read(area.save + ACHIEVEMENT_CACHE_FILE),
+                  c.kept == 1 ? Record(1, "ok", 1) : std::string())
+            << c.what;
+        Achievement_Init();
+    }
+}
+
+TEST(AchievementCache, QueueHoldsAtMostOneOverItsLimit)
+{
+    Fixture::CSaveArea area;
+    Achievement_Init();
+    for (int i = 0; i < ACHIEVEMENT_QUEUE_LIMIT + 10; ++i)
+        Achievement_Enqueue(1, "x", uint32_t(i));
+    EXPECT_EQ(Achievement_Snapshot().size(), size_t(ACHIEVEMENT_QUEUE_LIMIT + 1));
+    Achievement_Init();
+}
+
+TEST(GenericAchievements, ArgumentChecksAndAnswers)
+{
+    Fixture::CSaveArea area;
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> args;
+        const char* error; // "" for none
+        double real;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"achievement_available", {}, "", 0});
+    cases.push_back({"achievement_post", {Fixture::Arg(1), Fixture::Arg(2)}, "Illegal argument type", 0});
+    cases.push_back(
+        {"achievement_post", {Fixture::Arg("a"), Fixture::Arg(2), Fixture::Arg(3)}, "Illegal argument count", 0});
+    cases.push_back({"achievement_post", {Fixture::Arg("a"), Fixture::Arg(50)}, "", 0});
+    cases.push_back({"Zuvo_PostScore", {Fixture::Arg("board"), Fixture::Arg("x")}, "Illegal argument type", 0});
+    cases.push_back({"achievement_login", {Fixture::Arg(1)}, "Illegal argument count", 0});
+    cases.push_back({"achievement_show", {Fixture::Arg(1), Fixture::Arg("a")}, "", 0});
+    cases.push_back({"cloud_string_save", {Fixture::Arg(1), Fixture::Arg(2)}, "Illegal argument type", 0});
+    cases.push_back({"cloud_file_save", {Fixture::Arg("a")}, "Illegal argument count", 0});
+    for (Case& c : cases)
+    {
+        const Outcome outcome = Invoke(c.name, std::move(c.args));
+        if (c.error[0] == '\0')
+            EXPECT_EQ(outcome.error, "") << c.name;
+        else
+            EXPECT_THAT(outcome.error, HasSubstr(c.error)) << c.name;
+        EXPECT_EQ(outcome.result.kind, uint32_t(VALUE_REAL)) << c.name;
+        EXPECT_EQ(outcome.result.real, c.real) << c.name;
+    }
+}
+
+TEST(GenericAchievements, CloudSavesAnswerSuccessiveRequestIds)
+{
+    Fixture::CSaveArea area;
+    const int32_t next = AsyncRequestNextId;
+    EXPECT_EQ(Invoke("cloud_string_save", {Fixture::Arg("text"), Fixture::Arg(1)}).result.real, next);
+    EXPECT_EQ(Invoke("cloud_synchronise", {}).result.real, next + 1);
+    Fixture::CSaveArea::Write(area.save + "slot.txt", "saved");
+    EXPECT_EQ(Invoke("cloud_file_save", {Fixture::Arg("slot.txt"), Fixture::Arg("d")}).result.real, next + 2);
+    const Outcome missing = Invoke("cloud_file_save", {Fixture::Arg("none.txt"), Fixture::Arg("d")});
+    EXPECT_EQ(missing.result.real, 0);
+    EXPECT_THAT(missing.console, HasSubstr("ERROR!!! :: Failed to open file: none.txt"));
+}
+
+TEST(GenericAchievements, CloudResultMapByStatus)
+{
+    struct Case
+    {
+        int32_t status;
+        std::string data;
+        const char* error;
+        const char* resultText;
+        const char* description;
+    };
+    const Case cases[] = {
+        {0, std::string("slot one\0saved", 14), "real 0", "saved", "slot one"},
+        {0, "no zero byte", "real 0", "", "no zero byte"},
+        {-1, "offline", "offline", "real 0", "real 0"},
+        {2, "conflict", "real 0", "conflict", "real 0"},
+    };
+    for (const Case& c : cases)
+    {
+        auto* request = new HTTP_REQ_CONTEXT(nullptr, int32_t(c.data.size()), Cloud_OnResult, nullptr, nullptr, false);
+        std::memcpy(request->m_pData, c.data.data(), c.data.size());
+        request->m_HttpStatus = c.status;
+        const int32_t id = request->m_ID;
+        int32_t map = -1;
+        EXPECT_EQ(Cloud_OnResult(request, nullptr, &map), 67);
+        HttpRequest_Remove(request);
+        EXPECT_EQ(MapText(map, "id"), "real " + std::to_string(id));
+        EXPECT_EQ(MapText(map, "status"), "real " + std::to_string(c.status));
+        EXPECT_EQ(MapText(map, "errorString"), c.error) << c.data;
+        EXPECT_EQ(MapText(map, "resultString"), c.resultText) << c.data;
+        EXPECT_EQ(MapText(map, "description"), c.description) << c.data;
+        DsMap_Destroy(map);
+    }
+}
+
+TEST(PlatformStubs, FixedAnswersLinesAndErrors)
+{
+    const std::string notSupported = "Windows Phone functionality not supported on this platform";
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> args;
+        const char* error;
+        const char* line;
+        uint32_t kind;
+        double real;
+        const char* text;
+    };
+    std::vector<Case> cases;
+    const uint32_t real = VALUE_REAL;
+    const uint32_t none = VALUE_UNDEFINED;
+    const uint32_t string = VALUE_STRING;
+    cases.push_back({"ads_disable", {Fixture::Arg(5)}, "Illegal advertising slot number", "", none, 0, ""});
+    cases.push_back({"ads_disable", {Fixture::Arg(4)}, "", "", none, 0, ""});
+    cases.push_back({"Zuvo_DisableAds", {}, "", "", none, 0, ""});
+    cases.push_back({"ads_get_display_width", {Fixture::Arg(-1)}, "Illegal advertising slot number", "", none, 0, ""});
+    cases.push_back({"ads_get_display_height", {Fixture::Arg(0)}, "", "", real, 0, ""});
+    cases.push_back({"ads_move", {Fixture::Arg(1), Fixture::Arg(2), Fixture::Arg(9)},
+                     "Illegal advertising slot number", "", none, 0, ""});
+    cases.push_back({"Zuvo_EnableAds", {Fixture::Arg(1)}, "Illegal argument count", "", real, 0, ""});
+    cases.push_back({"Zuvo_EnableAds",
+                     {Fixture::Arg(1), Fixture::Arg(2), Fixture::Arg("x"), Fixture::Arg(4), Fixture::Arg(5)},
+                     "Illegal argument type", "", real, 0, ""});
+    cases.push_back({"device_ios_get_image", {}, "", "", real, -1, ""});
+    cases.push_back({"openfeint_accept_challenge", {}, "", "", string, 0, ""});
+    cases.push_back({"facebook_status", {}, "", "", string, 0, "IDLE"});
+    cases.push_back({"facebook_login", {Fixture::Arg(1), Fixture::Arg(2)}, "", "", real, 0, ""});
+    cases.push_back({"winphone_tile_count", {Fixture::Arg("x")}, "",
+                     "incorrect arguments to winphone_tile_count( count )\n", real, 0, ""});
+    cases.push_back({"winphone_tile_count", {Fixture::Arg(3)}, "", notSupported.c_str(), real, 0, ""});
+    cases.push_back({"winphone_tile_back_image", {Fixture::Arg(3)}, "",
+                     "incorrect arguments to winphone_tile_back_image( filename )\n", real, 0, ""});
+    cases.push_back({"winphone_tile_background_colour", {Fixture::Arg("red")}, "",
+                     "incorrect arguments to winphone_tile_background_color( color )\n", real, 0, ""});
+    std::vector<RValue> ten;
+    for (int i = 0; i < 10; ++i)
+        ten.push_back(Fixture::Arg("f.png"));
+    cases.push_back({"winphone_tile_cycle_images", std::move(ten), "Illegal argument count",
+                     "incorrect arguments to winphone_tile_cycle_images( filename1, filename2, ... up to filename9 )",
+                     real, 0, ""});
+    cases.push_back({"winphone_tile_cycle_images", {Fixture::Arg("a.png"), Fixture::Arg(2)}, "",
+                     notSupported.c_str(), real, 0, ""});
+    cases.push_back({"analytics_event_ext", {Fixture::Arg("start"), Fixture::Arg(1), Fixture::Arg("a")},
+                     "malformed analytics parameter must be string, number pair", "", none, 0, ""});
+    cases.push_back({"analytics_event_ext", {Fixture::Arg("start"), Fixture::Arg("level"), Fixture::Arg(3),
+                                             Fixture::Arg("odd")},
+                     "", "", none, 0, ""});
+    cases.push_back({"xboxlive_get_user_count", {}, "", "", real, -1, ""});
+    cases.push_back({"psn_np_status", {Fixture::Arg(1)}, "", "", real, -1, ""});
+    cases.push_back({"extension_stubfunc_real", {}, "", "", real, 0, ""});
+    cases.push_back({"mossgateIsLoaded", {}, "", "", string, 0, ""});
+    for (Case& c : cases)
+    {
+        const Outcome outcome = Invoke(c.name, std::move(c.args));
+        if (c.error[0] == '\0')
+            EXPECT_EQ(outcome.error, "") << c.name;
+        else
+            EXPECT_THAT(outcome.error, HasSubstr(c.error)) << c.name;
+        EXPECT_THAT(outcome.console, HasSubstr(c.line)) << c.name;
+        EXPECT_EQ(outcome.result.kind, c.kind) << c.name;
+        if (c.kind == VALUE_REAL)
+        {
+            EXPECT_EQ(outcome.result.real, c.real) << c.name;
+        }
+        if (c.kind == VALUE_STRING)
+        {
+            EXPECT_EQ(outcome.result.text, c.text) << c.name;
+        }
+    }
+}
+
+TEST(PlayerLaunch, RestartedAndLaunchArgumentsOfTheFirstRun)
+{
+    Fixture::CSaveArea area;
+    EXPECT_EQ(Invoke("zvw_player_restarted", {}).result.real, 0);
+    const Outcome args = Invoke("zvw_player_launch_args", {});
+    EXPECT_EQ(args.result.kind, uint32_t(VALUE_STRING));
+    EXPECT_EQ(args.result.text, "");
+}

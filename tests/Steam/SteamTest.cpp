@@ -1,0 +1,792 @@
+// The Steam layer against our local client library: start-up and its failures, the built-ins with Steam
+// off and on, statistics and achievements stored in the client's folder, leaderboards with their queued
+// requests and events, the overlay, screenshots, persona names and cloud files.
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/RValue.h"
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Function/FunctionServices.h"
+#include "Files/IO/AsyncRequest.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/Runner/Gen8.h"
+#include "Files/Steam/Steam_Main.h"
+#include "Files/Steam/steam_userstats.h"
+#include "Files/Support/DS_Map.h"
+#include "Host/Steam/SteamApi.h"
+#include "Win32/Paths.h"
+#include "tests/fixtures/SaveArea.h"
+#include "tests/fixtures/Values.h"
+
+#include <dlfcn.h>
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using testing::HasSubstr;
+using testing::Not;
+
+
+namespace
+{
+constexpr int32_t kAppId = 424242;
+
+std::string ProgramFolder()
+{
+    std::string path = Run_GetExePath();
+    return path.substr(0, path.rfind('/'));
+}
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return "<missing>";
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+void WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// The library's test settings, reached through the same loaded copy the runner uses.
+template <typename Fn> Fn LocalEntry(const char* name)
+{
+    void* library = dlopen((ProgramFolder() + "/" + STEAM_LIBRARY_FILE).c_str(), RTLD_NOW | RTLD_NOLOAD);
+    if (library == nullptr) return nullptr;
+    auto entry = reinterpret_cast<Fn>(dlsym(library, name));
+    dlclose(library);
+    return entry;
+}
+
+void LocalSet(const char* key, int64_t value)
+{
+    if (auto set = LocalEntry<SteamLocal_Set_t>("SteamLocal_Set")) set(key, value);
+}
+
+void RegisterOnce()
+{
+    static const bool done = [] {
+        const int32_t appId = g_GameHeader.steamAppId;
+        g_GameHeader.steamAppId = 0;
+        Steam_RegisterFunctions();
+        Function_Data_Structures_Init();
+        g_GameHeader.steamAppId = appId;
+        return true;
+    }();
+    (void)done;
+}
+
+struct Value
+{
+    RValue v;
+    Value() { RValue_SetUndefined(&v); }
+    ~Value()
+    {
+        if (RValue_CanOwn(&v)) RValueRelease(&v);
+    }
+    Value(const Value&) = delete;
+    Value& operator=(const Value&) = delete;
+    std::string Text() const
+    {
+        const char* t = RValueStringPtr(&v);
+        return t != nullptr ? t : "";
+    }
+};
+
+// A built-in by name with its console output captured; string arguments are released after the call.
+std::string g_Console;
+void Call(Value* out, const char* name, std::vector<RValue> args = {})
+{
+    RegisterOnce();
+    int32_t id = -1;
+    for (int32_t i = 0; i < g_FunctionCount && id < 0; ++i)
+        if (std::strcmp(g_pFunctions[i].m_Name, name) == 0) id = i;
+    ASSERT_GE(id, 0) << name;
+    g_pCurrentFunction = &g_pFunctions[id];
+    testing::internal::CaptureStdout();
+    g_pFunctions[id].m_pFunction(&out->v, nullptr, nullptr, int32_t(args.size()), args.data());
+    g_Console += testing::internal::GetCapturedStdout();
+    for (RValue& a : args)
+        if (RValue_CanOwn(&a)) RValueRelease(&a);
+}
+
+double Real(const char* name, std::vector<RValue> args = {})
+{
+    Value out;
+    Call(&out, name, std::move(args));
+    EXPECT_EQ(out.v.Kind(), uint32_t(VALUE_REAL)) << name;
+    return out.v.val;
+}
+
+RValue S(const char* text)
+{
+    return Fixture::String(text);
+}
+
+RValue N(double d)
+{
+    return Fixture::Real(d);
+}
+
+std::string Captured(void (*step)())
+{
+    testing::internal::CaptureStdout();
+    step();
+    const std::string out = testing::internal::GetCapturedStdout();
+    g_Console += out;
+    return out;
+}
+
+// The maps of events posted since the last look, as "key=value" texts in key order of the map.
+struct Event
+{
+    int32_t number;
+    int32_t map;
+};
+std::vector<Event> TakePostedEvents()
+{
+    std::vector<Event> events;
+    HTTP_REQ_CONTEXT* request = g_pHttpRequests;
+    while (request != nullptr)
+    {
+        HTTP_REQ_CONTEXT* next = request->m_pNext;
+        if (request->m_Status == ASYNC_STATUS_FINISHED && request->m_pResult != nullptr)
+        {
+            int32_t map = -1;
+            const int32_t number = request->m_pResult(request, request->m_pContext, &map);
+            events.push_back({number, map});
+            request->m_pResult = nullptr;
+            HttpRequest_Remove(request);
+        }
+        request = next;
+    }
+    return events;
+}
+
+std::string MapValue(int32_t map, const char* key)
+{
+    RValue k = Fixture::String(key);
+    const DsMapEntry* entry = DsMap_FromIndex(map)->Find(&k);
+    RValueRelease(&k);
+    if (entry == nullptr) return "<none>";
+    switch (entry->m_Value.Kind())
+    {
+    case VALUE_REAL:
+    {
+        std::ostringstream text;
+        text << entry->m_Value.val;
+        return text.str();
+    }
+    case VALUE_INT64:
+        return "int64 " + std::to_string(entry->m_Value.v64);
+    case VALUE_STRING:
+        return RValueStringPtr(&entry->m_Value) != nullptr ? RValueStringPtr(&entry->m_Value) : "";
+    default:
+        return "<kind " + std::to_string(entry->m_Value.Kind()) + ">";
+    }
+}
+
+void DestroyMaps(const std::vector<Event>& events)
+{
+    for (const Event& e : events)
+        if (e.map >= 0) DsMap_Destroy(e.map);
+}
+
+// A started client on a private folder; shut down and forgotten afterwards.
+class SteamOn : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/skarnhold-steam-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Folder = pattern;
+        Prepare();
+        setenv("SKARNHOLD_STEAM_DIR", m_Folder.c_str(), 1);
+        RegisterOnce();
+        g_GameHeader.steamAppId = kAppId;
+        g_Console.clear();
+        Captured([] { Steam_Init(); });
+        ASSERT_TRUE(IsSteamInitialised()) << g_Console;
+        DestroyMaps(TakePostedEvents());
+    }
+    void TearDown() override
+    {
+        Captured([] { Steam_Shutdown(); });
+        Steam_ForgetFailedStart();
+        unsetenv("SKARNHOLD_STEAM_DIR");
+        g_GameHeader.steamAppId = 0;
+        DestroyMaps(TakePostedEvents());
+        std::system(("rm -rf '" + m_Folder + "'").c_str());
+    }
+    virtual void Prepare() {}
+    std::string File(const char* name) const { return ReadFile(m_Folder + "/" + name); }
+    static void Tick() { Captured([] { Steam_Tick(); }); }
+    static void TickUntilStatsReady()
+    {
+        for (int i = 0; i < 10 && Real("steam_stats_ready") != 1; ++i)
+            Tick();
+    }
+
+    std::string m_Folder;
+};
+} // namespace
+
+TEST(SteamOff, NoAppIdLeavesEveryBuiltinAtItsNotStartedValue)
+{
+    g_GameHeader.steamAppId = 0;
+    g_Console.clear();
+    Captured([] { Steam_Init(); });
+    EXPECT_EQ(g_Console, "");
+    EXPECT_FALSE(IsSteamInitialised());
+    EXPECT_EQ(Real("steam_initialised"), 0);
+    for (const char* name : {"steam_is_user_logged_on", "steam_is_overlay_enabled", "steam_is_overlay_activated",
+                             "steam_stats_ready", "steam_get_app_id", "steam_get_user_account_id",
+                             "steam_is_screenshot_requested", "steam_is_cloud_enabled_for_app", "steam_get_quota_free",
+                             "steam_ugc_num_subscribed_items"})
+        EXPECT_EQ(Real(name), -1) << name;
+    EXPECT_EQ(Real("steam_set_achievement", {S("ACH")}), -1);
+    EXPECT_EQ(Real("steam_upload_score", {S("Skarnhold Leaderboard"), N(10)}), -1);
+    EXPECT_EQ(Real("steam_activate_overlay", {N(5)}), -1);
+    EXPECT_EQ(Real("steam_activate_overlay_browser", {S("https://example.org")}), 0);
+    EXPECT_EQ(Real("steam_get_user_persona_name", {Fixture::Kind(VALUE_INT64, 5)}), 0);
+    Value persona;
+    Call(&persona, "steam_get_persona_name");
+    EXPECT_EQ(persona.v.Kind(), uint32_t(VALUE_STRING));
+    EXPECT_EQ(persona.Text(), "");
+    Value id;
+    Call(&id, "steam_get_user_steam_id");
+    EXPECT_EQ(id.v.Kind(), uint32_t(VALUE_INT64));
+    EXPECT_EQ(id.v.v64, -1);
+    Value query;
+    Call(&query, "steam_ugc_create_query_user_ex", {N(0), N(0), N(0), N(1), N(2), N(3), N(4)});
+    EXPECT_EQ(query.v.Kind(), uint32_t(VALUE_INT64));
+    Value reset;
+    Call(&reset, "steam_reset_all_stats_achievements");
+    EXPECT_EQ(reset.v.Kind(), uint32_t(VALUE_UNDEFINED));
+    // Nothing to do per frame or at the end.
+    EXPECT_EQ(Captured([] {
+                  Steam_Tick();
+                  Steam_Shutdown();
+              }),
+              "");
+}
+
+TEST(SteamStart, ClientNotRunningFailsOnceAndWritesTheAppId)
+{
+    unsetenv("SKARNHOLD_STEAM_DIR");
+    WriteFile(ProgramFolder() + "/steam_appid.txt", "999999\n");
+    g_GameHeader.steamAppId = kAppId;
+    const std::string out = Captured([] { Steam_Init(); });
+    EXPECT_EQ(ReadFile(ProgramFolder() + "/steam_appid.txt"), "424242");
+    EXPECT_THAT(out, HasSubstr("steamfile:" + ProgramFolder() + "/steam_appid.txt\n"));
+    EXPECT_THAT(out, HasSubstr("Steam - SteamAPI_InitSafe\nSteamAPI_InitSafe() failed\nSteam_Init\n"
+                               "SteamInit failed: Steam must be running to play this game (SteamAPI_InitSafe() "
+                               "failed)\n"));
+    EXPECT_FALSE(IsSteamInitialised());
+    EXPECT_EQ(Captured([] { Steam_Init(); }), "Steam already initialised\n");
+    Steam_ForgetFailedStart();
+    g_GameHeader.steamAppId = 0;
+}
+
+// The program copied into a folder of its own, with no library or with one that lacks an entry point:
+// the start-up fails with its lines and the game runs on.
+std::string RunCopyWithLibrary(const std::string& library)
+{
+    char pattern[] = "/tmp/skarnhold-steam-XXXXXX";
+    if (mkdtemp(pattern) == nullptr) return "";
+    const std::string folder = pattern;
+    const std::string copy = folder + "/program";
+    std::string command = "cp '" + std::string(Run_GetExePath()) + "' '" + copy + "'";
+    if (!library.empty()) command += " && cp '" + library + "' '" + folder + "/'";
+    if (std::system(command.c_str()) != 0) return "";
+    const std::string run = "SKARNHOLD_STEAM_CHILD=1 SKARNHOLD_STEAM_DIR='" + folder + "' '" + copy +
+                            "' --gtest_filter=SteamStart.IncompleteLibrariesAreReportedAndTheGameRunsOn 2>&1";
+    std::string out;
+    if (FILE* pipe = popen(run.c_str(), "r"))
+    {
+        char buffer[512];
+        size_t n;
+        while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
+            out.append(buffer, n);
+        pclose(pipe);
+    }
+    std::system(("rm -rf '" + folder + "'").c_str());
+    return out;
+}
+
+TEST(SteamStart, IncompleteLibrariesAreReportedAndTheGameRunsOn)
+{
+    if (std::getenv("SKARNHOLD_STEAM_CHILD") != nullptr)
+    {
+        g_GameHeader.steamAppId = kAppId;
+        Steam_Init();
+        std::printf("initialised=%d\n", IsSteamInitialised() ? 1 : 0);
+        return;
+    }
+    const std::string missing = RunCopyWithLibrary("");
+    EXPECT_THAT(missing, HasSubstr("ERROR: Failed to load steam_api.dll error "));
+    EXPECT_THAT(missing, HasSubstr("Failed LoadSteamLib() call: Error loading steam_api.dll\n"
+                                   "SteamInit failed: Error loading steam_api.dll\n"));
+    EXPECT_THAT(missing, HasSubstr("initialised=0"));
+
+    const std::string incomplete =
+        RunCopyWithLibrary(ProgramFolder() + "/incomplete/" + STEAM_LIBRARY_FILE);
+    EXPECT_THAT(incomplete, HasSubstr("ERROR: Failed to find function SteamAPI_UnregisterCallResult error "));
+    EXPECT_THAT(incomplete, HasSubstr("Failed LoadSteamLib() call: Failed to find steam api functions\n"
+                                      "SteamInit failed: Failed to find steam api functions\n"));
+    EXPECT_THAT(incomplete, HasSubstr("initialised=0"));
+}
+
+TEST_F(SteamOn, StartsWithItsInterfacesAndSubStarts)
+{
+    EXPECT_THAT(g_Console, HasSubstr("Steam - Steam_UserStats_Init()\nSteam - Steam_RemoteStorage_Init()\n"
+                                     "Steam - Steam_Screenshots_Init()\nSteam - Steam_Friends_Init()\n"
+                                     "Steam - Steam_UGC_Init()\n"));
+    EXPECT_THAT(g_Console, HasSubstr("g_bSteamInitialised being set to trueSteam_Init\n"
+                                     "LoadSteamLib and _steamInit both ok\n"));
+    EXPECT_EQ(Real("steam_initialised"), 1);
+    EXPECT_EQ(Real("steam_is_user_logged_on"), 1);
+    EXPECT_EQ(Real("steam_get_app_id"), kAppId);
+    Value id;
+    Call(&id, "steam_get_user_steam_id");
+    ASSERT_EQ(id.v.Kind(), uint32_t(VALUE_INT64));
+    EXPECT_EQ(Real("steam_get_user_account_id"), double(uint32_t(id.v.v64)));
+    Value persona;
+    Call(&persona, "steam_get_persona_name");
+    EXPECT_EQ(persona.Text(), "Player");
+    Value language;
+    Call(&language, "steam_current_game_language", {N(0)});
+    EXPECT_EQ(language.Text(), "english");
+}
+
+TEST_F(SteamOn, WarningHookPrintsItsTextAsData)
+{
+    auto warn = LocalEntry<void (*)(const char*)>("SteamLocal_Warn");
+    ASSERT_NE(warn, nullptr);
+    testing::internal::CaptureStdout();
+    warn("50%s of %n\n");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "50%s of %n\n");
+}
+
+TEST_F(SteamOn, StatisticsWaitForTheirArrivalAndStoreOncePerTick)
+{
+    LocalSet("stats_delay", 0);
+    EXPECT_EQ(Real("steam_stats_ready"), 0);
+    EXPECT_EQ(Real("steam_set_achievement", {S("ACH_FIRST")}), 0);
+    TickUntilStatsReady();
+    EXPECT_THAT(g_Console, HasSubstr("Received stats and achievements from Steam\n"));
+    EXPECT_EQ(Real("steam_set_achievement", {S("ACH_FIRST")}), 1);
+    EXPECT_EQ(Real("steam_set_stat_int", {S("kills"), N(2.75)}), 1);
+    EXPECT_EQ(Real("steam_set_stat_float", {S("distance"), N(2.75)}), 1);
+    g_Console.clear();
+    Tick();
+    Tick();
+    size_t stores = 0;
+    for (size_t at = g_Console.find("StoreStats called\n"); at != std::string::npos;
+         at = g_Console.find("StoreStats called\n", at + 1))
+        ++stores;
+    EXPECT_EQ(stores, 1u) << g_Console;
+    EXPECT_THAT(g_Console, HasSubstr("StoreStats - success\n"));
+    EXPECT_EQ(File("achievements.txt"), "ACH_FIRST\n");
+    EXPECT_EQ(File("stats.txt"), "distance f 2.75\nkills i 2\n");
+    EXPECT_EQ(Real("steam_get_stat_int", {S("kills")}), 2);
+    EXPECT_EQ(Real("steam_get_stat_float", {S("distance")}), 2.75);
+    EXPECT_EQ(Real("steam_get_stat_int", {S("never_set")}), 0);
+    EXPECT_EQ(Real("steam_get_achievement", {S("ACH_FIRST")}), 1);
+    EXPECT_EQ(Real("steam_clear_achievement", {S("ACH_FIRST")}), 1);
+    EXPECT_EQ(Real("steam_get_achievement", {S("ACH_FIRST")}), 0);
+}
+
+TEST_F(SteamOn, RefusedStoreIsTriedAgainAtTheNextTick)
+{
+    TickUntilStatsReady();
+    LocalSet("store_refusals", 1);
+    Real("steam_set_achievement", {S("ACH_A")});
+    g_Console.clear();
+    Tick();
+    EXPECT_EQ(File("achievements.txt"), "<missing>");
+    Tick();
+    EXPECT_EQ(File("achievements.txt"), "ACH_A\n");
+    EXPECT_THAT(File("calls.log"), HasSubstr("StoreStats refused\nStoreStats\n"));
+}
+
+class SteamStatsFail : public SteamOn
+{
+    void Prepare() override { WriteFile(m_Folder + "/settings.txt", "logged_on 1\n"); }
+};
+
+TEST_F(SteamStatsFail, FailedReceptionKeepsEveryOperationAtZero)
+{
+    LocalSet("stats_fail", 1);
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    LocalSet("stats_fail", 0);
+    EXPECT_THAT(g_Console, HasSubstr("RequestStats - failed: 2\n"));
+    EXPECT_EQ(Real("steam_stats_ready"), 0);
+    EXPECT_EQ(Real("steam_set_stat_int", {S("kills"), N(3)}), 0);
+}
+
+std::string Words70()
+{
+    std::string words;
+    for (int i = 1; i <= 70; ++i)
+        words += (i > 1 ? "," : "") + std::to_string(i);
+    return words;
+}
+
+class SteamBoards : public SteamOn
+{
+    void Prepare() override
+    {
+        std::string boards = "B\tSkarnhold Leaderboard\t2\t1\nB\tCrowded\t2\t1\n";
+        for (int i = 0; i < 250; ++i)
+            boards += "E\tCrowded\t" + std::to_string(1000 + i) + "\t" + std::to_string(i) + "\t" +
+                      (i == 249 ? Words70() : "") +
+                      "\n";
+        WriteFile(m_Folder + "/leaderboards.txt", boards);
+        WriteFile(m_Folder + "/friends.txt", "1249 Say \"hi\"\\\n");
+    }
+};
+
+TEST_F(SteamBoards, FirstUploadWaitsForItsOneLookup)
+{
+    EXPECT_EQ(Real("steam_upload_score", {S("Skarnhold Leaderboard"), N(120)}), 1);
+    EXPECT_EQ(File("calls.log"), "FindLeaderboard Skarnhold Leaderboard\n");
+    Tick();
+    EXPECT_THAT(g_Console, HasSubstr("found leaderboard: Skarnhold Leaderboard\n"
+                                     "Sending queued LB post: Skarnhold Leaderboard, 120 \n"));
+    Tick();
+    EXPECT_THAT(g_Console, HasSubstr("uploaded score 120 to lb Skarnhold Leaderboard - score was updated\n"));
+    const std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].number, 69);
+    EXPECT_EQ(MapValue(events[0].map, "event_type"), "leaderboard_upload");
+    EXPECT_EQ(MapValue(events[0].map, "post_id"), "1");
+    EXPECT_EQ(MapValue(events[0].map, "success"), "1");
+    EXPECT_EQ(MapValue(events[0].map, "updated"), "1");
+    EXPECT_EQ(MapValue(events[0].map, "score"), "120");
+    DestroyMaps(events);
+    EXPECT_THAT(File("leaderboards.txt"), HasSubstr("\t120\t\n"));
+    // The handle is known now: the next upload leaves at once, and a worse score changes nothing.
+    EXPECT_EQ(Real("steam_upload_score", {S("Skarnhold Leaderboard"), N(80)}), 2);
+    Tick();
+    EXPECT_THAT(g_Console, HasSubstr("uploaded score 80 to lb Skarnhold Leaderboard - score was not updated\n"));
+    DestroyMaps(TakePostedEvents());
+}
+
+TEST_F(SteamBoards, QueuedUploadsLeaveNewestFirst)
+{
+    EXPECT_EQ(Real("steam_upload_score", {S("Skarnhold Leaderboard"), N(10)}), 1);
+    EXPECT_EQ(Real("steam_upload_score", {S("Skarnhold Leaderboard"), N(20)}), 2);
+    EXPECT_EQ(File("calls.log"), "FindLeaderboard Skarnhold Leaderboard\n");
+    Tick();
+    Tick();
+    const std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(MapValue(events[0].map, "post_id"), "2");
+    EXPECT_EQ(MapValue(events[1].map, "post_id"), "1");
+    DestroyMaps(events);
+}
+
+TEST_F(SteamBoards, DownloadKeepsAHundredEntriesAndEscapesNames)
+{
+    const double id = Real("steam_download_scores", {S("Crowded"), N(1), N(300)});
+    EXPECT_GE(id, 0);
+    Tick();
+    Tick();
+    EXPECT_THAT(g_Console, HasSubstr("got scores for lb:Crowded 100 entries\n"));
+    const std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    const int32_t map = events[0].map;
+    EXPECT_EQ(MapValue(map, "event_type"), "leaderboard_download");
+    EXPECT_EQ(MapValue(map, "id"), std::to_string(int(id)));
+    EXPECT_EQ(MapValue(map, "status"), "0");
+    EXPECT_EQ(MapValue(map, "lb_name"), "Crowded");
+    EXPECT_EQ(MapValue(map, "num_entries"), "100");
+    const std::string entries = MapValue(map, "entries");
+    EXPECT_EQ(entries.rfind("{\n\"entries\": [\n", 0), 0u);
+    // The best score first: its persona name escaped, its 70 detail words kept to 64.
+    EXPECT_THAT(entries, HasSubstr("{ \"name\":\"Say \\\"hi\\\"\\\\\" , \"score\":249 , \"rank\":1, \"data\":\""));
+    EXPECT_THAT(entries, HasSubstr("\"score\":248 , \"rank\":2 },\n"));
+    EXPECT_EQ(entries.substr(entries.size() - 3), "\n]}");
+    DestroyMaps(events);
+}
+
+TEST_F(SteamBoards, UnknownLeaderboardAnswersDownloadsWithFailure)
+{
+    const double id = Real("steam_download_scores", {S("Nowhere"), N(1), N(10)});
+    Real("steam_upload_score", {S("Nowhere"), N(5)});
+    Tick();
+    EXPECT_THAT(g_Console, HasSubstr("Failed to find leaderboard \"Nowhere\"\n"));
+    const std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(MapValue(events[0].map, "id"), std::to_string(int(id)));
+    EXPECT_EQ(MapValue(events[0].map, "status"), "-1");
+    EXPECT_EQ(MapValue(events[0].map, "num_entries"), "0");
+    EXPECT_EQ(MapValue(events[0].map, "lb_name"), "0");
+    DestroyMaps(events);
+}
+
+TEST_F(SteamBoards, BufferDetailsArePaddedWords)
+{
+    const int32_t index = Buffer_Create(16, 1, 1);
+    IBuffer* buffer = Buffer_GetFromIndex(index);
+    ASSERT_NE(buffer, nullptr);
+    const uint8_t bytes[] = {1, 2, 3, 4, 5};
+    std::memcpy(buffer->m_pData, bytes, 5);
+    buffer->m_Position = 5;
+    Real("steam_create_leaderboard", {S("Skarnhold Leaderboard"), N(2), N(1)});
+    Tick();
+    Real("steam_upload_score_buffer", {S("Skarnhold Leaderboard"), N(7), N(index)});
+    EXPECT_THAT(File("leaderboards.txt"), HasSubstr("\t7\t67305985,5\n"));
+    Tick();
+    DestroyMaps(TakePostedEvents());
+}
+
+TEST_F(SteamOn, LookupRetriedAfterAnIoFailure)
+{
+    LocalSet("io_failures", 1);
+    Real("steam_upload_score", {S("Skarnhold Leaderboard"), N(3)});
+    Tick();
+    EXPECT_THAT(g_Console, HasSubstr("IO Error finding leaderboard \"Skarnhold Leaderboard\" - retrying\n"));
+    Tick();
+    EXPECT_THAT(g_Console, HasSubstr("Failed to find leaderboard \"Skarnhold Leaderboard\"\n"));
+    DestroyMaps(TakePostedEvents());
+}
+
+TEST_F(SteamOn, OverlayScreenshotsAndPersonaNames)
+{
+    EXPECT_EQ(Real("steam_is_overlay_enabled"), 1);
+    EXPECT_EQ(Real("steam_is_overlay_activated"), 0);
+    LocalEntry<SteamLocal_PostOverlay_t>("SteamLocal_PostOverlay")(true);
+    Tick();
+    EXPECT_THAT(g_Console, HasSubstr("Steam overlay now active\n"));
+    EXPECT_EQ(Real("steam_is_overlay_activated"), 1);
+    EXPECT_EQ(Real("steam_activate_overlay", {N(5)}), 1);
+    EXPECT_EQ(Real("steam_activate_overlay", {N(6)}), 0);
+    EXPECT_EQ(Real("steam_activate_overlay", {N(-1)}), 0);
+    EXPECT_EQ(File("calls.log"), "ActivateGameOverlay Achievements\n");
+
+    auto request = LocalEntry<SteamLocal_PostScreenshotRequest_t>("SteamLocal_PostScreenshotRequest");
+    request();
+    request();
+    Tick();
+    EXPECT_EQ(Real("steam_is_screenshot_requested"), 1);
+    EXPECT_EQ(Real("steam_is_screenshot_requested"), 0);
+    EXPECT_EQ(Real("steam_send_screenshot", {S("nowhere.png"), N(4), N(4)}), -1);
+    EXPECT_THAT(g_Console, HasSubstr("steam_send_screenshot: failed to find file nowhere.png\n"));
+
+    Value me;
+    Call(&me, "steam_get_user_steam_id");
+    const double first = Real("steam_get_user_persona_name", {me.v});
+    const double second = Real("steam_get_user_persona_name", {me.v});
+    EXPECT_NE(first, second);
+    const std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(MapValue(events[0].map, "id"), std::to_string(int(first)));
+    EXPECT_EQ(MapValue(events[0].map, "event_type"), "user_persona_name");
+    EXPECT_EQ(MapValue(events[0].map, "persona_name"), "Player");
+    EXPECT_EQ(MapValue(events[0].map, "steamid"), "int64 " + std::to_string(me.v.v64));
+    DestroyMaps(events);
+}
+
+TEST_F(SteamOn, CloudFilesWriteReadAndClampToTheText)
+{
+    EXPECT_EQ(Real("steam_file_write", {S("save.txt"), S("hello"), N(3)}), 1);
+    Value text;
+    Call(&text, "steam_file_read", {S("save.txt")});
+    EXPECT_EQ(text.Text(), "hel");
+    EXPECT_EQ(Real("steam_file_write", {S("long.txt"), S("abc"), N(1000)}), 1);
+    EXPECT_EQ(Real("steam_file_size", {S("long.txt")}), 3);
+    EXPECT_EQ(Real("steam_file_write", {S("../escape.txt"), S("abc"), N(3)}), 0);
+    EXPECT_EQ(File("../escape.txt"), "<missing>");
+    EXPECT_EQ(Real("steam_file_exists", {S("save.txt")}), 1);
+    EXPECT_EQ(Real("steam_file_write", {S("empty.txt"), S(""), N(0)}), 1);
+    g_Console.clear();
+    Value empty;
+    Call(&empty, "steam_file_read", {S("empty.txt")});
+    EXPECT_EQ(empty.Text(), "");
+    EXPECT_EQ(g_Console, "");
+    EXPECT_EQ(Real("steam_file_delete", {S("save.txt")}), 1);
+    Value gone;
+    Call(&gone, "steam_file_read", {S("save.txt")});
+    EXPECT_THAT(g_Console, HasSubstr("File read failed: file does not exist\n"));
+}
+
+TEST_F(SteamOn, PublishSharesThenPublishesOnce)
+{
+    Real("steam_file_write", {S("level.dat"), S("data"), N(4)});
+    EXPECT_EQ(Real("steam_publish_workshop_file", {S("level.dat"), S(""), S("My level"), S("A level")}), 1);
+    EXPECT_EQ(Real("steam_publish_workshop_file", {S("level.dat"), S(""), S("Again"), S("")}), 0);
+    EXPECT_THAT(g_Console, HasSubstr("Workshop publish already in progress...\n"));
+    Tick();
+    EXPECT_THAT(g_Console, HasSubstr("File share success\n"));
+    Tick();
+    EXPECT_THAT(g_Console, HasSubstr("workshop publish success\n"));
+    EXPECT_THAT(File("calls.log"), HasSubstr("PublishWorkshopFile level.dat My level\n"));
+    // A failed share publishes nothing and frees the next publish.
+    Real("steam_file_write", {S("preview.png"), S("p"), N(1)});
+    LocalSet("io_failures", 1);
+    EXPECT_EQ(Real("steam_publish_workshop_file", {S("level.dat"), S("preview.png"), S("Second"), S("")}), 1);
+    Tick();
+    EXPECT_THAT(g_Console, HasSubstr("File share failed: IO Failure\n"));
+    EXPECT_THAT(File("calls.log"), Not(HasSubstr("Second")));
+    EXPECT_EQ(Real("steam_publish_workshop_file", {S("level.dat"), S(""), S("Third"), S("")}), 1);
+}
+
+TEST_F(SteamOn, LateStatisticsAndUnansweredCalls)
+{
+    LocalSet("stats_delay", 3);
+    for (int i = 0; i < 3; ++i)
+    {
+        Tick();
+        EXPECT_EQ(Real("steam_stats_ready"), 0) << "tick " << i;
+    }
+    Tick();
+    EXPECT_EQ(Real("steam_stats_ready"), 1);
+    // A call the client never answers leaves its request without an event.
+    LocalSet("zero_handles", 1);
+    EXPECT_GE(Real("steam_download_scores", {S("Skarnhold Leaderboard"), N(1), N(10)}), 0);
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_TRUE(TakePostedEvents().empty());
+    HTTP_REQ_CONTEXT* request = g_pHttpRequests;
+    while (request != nullptr)
+    {
+        HTTP_REQ_CONTEXT* next = request->m_pNext;
+        HttpRequest_Remove(request);
+        request = next;
+    }
+}
+
+TEST_F(SteamOn, ShutDownEndsEveryService)
+{
+    const std::string out = Captured([] { Steam_Shutdown(); });
+    EXPECT_EQ(out, "Steam_Shutdown\n");
+    EXPECT_EQ(Real("steam_initialised"), 0);
+    EXPECT_EQ(Real("steam_is_user_logged_on"), -1);
+}
+
+namespace
+{
+RValue TagArray(std::vector<RValue> items)
+{
+    RValue array = Fixture::Undefined();
+    array.kind = VALUE_ARRAY;
+    array.pRefArray = RefArray_Create(&array);
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        RefArray_SetElement(&array, &items[i], int32_t(i));
+        if (RValue_CanOwn(&items[i])) RValueRelease(&items[i]);
+    }
+    return array;
+}
+} // namespace
+
+TEST_F(SteamOn, WorkshopItemsAreCreatedUpdatedAndQueried)
+{
+    const double create = Real("steam_ugc_create_item", {N(kAppId), N(0)});
+    Tick();
+    std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(MapValue(events[0].map, "id"), std::to_string(int(create)));
+    EXPECT_EQ(MapValue(events[0].map, "event_type"), "ugc_create_item");
+    EXPECT_EQ(MapValue(events[0].map, "result"), "1");
+    EXPECT_EQ(MapValue(events[0].map, "published_file_id"), "int64 1000");
+    DestroyMaps(events);
+
+    Value update;
+    Call(&update, "steam_ugc_start_item_update", {N(kAppId), Fixture::Kind(VALUE_INT64, 1000)});
+    ASSERT_EQ(update.v.Kind(), uint32_t(VALUE_INT64));
+    EXPECT_EQ(Real("steam_ugc_set_item_title", {update.v, S("Castle")}), 1);
+    EXPECT_EQ(Real("steam_ugc_set_item_tags", {update.v, TagArray({S("a"), N(5), S("b")})}), 1);
+    EXPECT_EQ(Real("steam_ugc_set_item_tags", {update.v, TagArray({N(5)})}), 0);
+    EXPECT_EQ(Real("steam_ugc_get_item_update_progress", {update.v, N(-1)}), 1);
+    EXPECT_EQ(Real("steam_ugc_set_item_content", {update.v, S("no_such_folder")}), 0);
+    EXPECT_THAT(g_Console, HasSubstr("ERROR:failed to find content directory no_such_folder\n"));
+    Real("steam_ugc_submit_item_update", {update.v, S("first")});
+    Tick();
+    events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(MapValue(events[0].map, "event_type"), "ugc_update_item");
+    DestroyMaps(events);
+    EXPECT_THAT(File("calls.log"), HasSubstr("SetItemTags a,b\n"));
+
+    Value query;
+    Call(&query, "steam_ugc_create_query_all", {N(0), N(0), N(1)});
+    EXPECT_EQ(Real("steam_ugc_query_add_required_tag", {query.v, S("b")}), 1);
+    Real("steam_ugc_send_query", {query.v});
+    Tick();
+    events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(MapValue(events[0].map, "num_results"), "1");
+    EXPECT_EQ(MapValue(events[0].map, "total_matching"), "1");
+    EXPECT_NE(MapValue(events[0].map, "results_list"), "<none>");
+    DestroyMaps(events);
+
+    // No match: no list; an IO failure: result 0.
+    Value none;
+    Call(&none, "steam_ugc_create_query_all", {N(0), N(0), N(1)});
+    Real("steam_ugc_query_set_search_text", {none.v, S("nothing like it")});
+    Real("steam_ugc_send_query", {none.v});
+    Value failing;
+    Call(&failing, "steam_ugc_create_query_all", {N(0), N(0), N(1)});
+    LocalSet("io_failures", 1);
+    Real("steam_ugc_send_query", {failing.v});
+    Tick();
+    events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(MapValue(events[0].map, "result"), "1");
+    EXPECT_EQ(MapValue(events[0].map, "num_results"), "0");
+    EXPECT_EQ(MapValue(events[0].map, "results_list"), "<none>");
+    EXPECT_EQ(MapValue(events[1].map, "result"), "0");
+    DestroyMaps(events);
+}
+
+TEST_F(SteamOn, SubscriptionsListsAndInstalledFolders)
+{
+    Fixture::CSaveArea area;
+    Real("steam_ugc_subscribe_item", {Fixture::Kind(VALUE_INT64, 77)});
+    Tick();
+    EXPECT_THAT(g_Console, HasSubstr("Steam UGC - an item was subscribed (77)\n"));
+    DestroyMaps(TakePostedEvents());
+    Value list;
+    Call(&list, "ds_list_create");
+    Value added;
+    Call(&added, "ds_list_add", {N(list.v.val), N(3)});
+    EXPECT_EQ(Real("steam_ugc_get_subscribed_items", {N(list.v.val)}), 1);
+    EXPECT_EQ(Real("ds_list_size", {N(list.v.val)}), 1);
+
+    LocalEntry<void (*)(uint64_t)>("SteamLocal_InstallItem")(77);
+    Tick();
+    const std::string folder = m_Folder + "/workshop/content/77";
+    EXPECT_THAT(g_Console, HasSubstr("Adding Workshop Item to whitelist: " + folder + "\n"));
+    EXPECT_THAT(g_Console, HasSubstr("SteamUGC - an item was installed (4d)\n"));
+    EXPECT_TRUE(AllowList_ContainsPrefix(SaveAllowList, (folder + "/level.txt").c_str()));
+    const std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(MapValue(events[0].map, "event_type"), "ugc_item_installed");
+    DestroyMaps(events);
+    AllowList_Clear();
+
+    // Downloads land inside the save area only.
+    EXPECT_EQ(Real("steam_ugc_download", {Fixture::Kind(VALUE_INT64, 5), S("../outside.txt")}), -1);
+    EXPECT_EQ(Real("steam_ugc_download", {Fixture::Kind(VALUE_INT64, 5), S("/tmp/outside.txt")}), -1);
+    mkdir((m_Folder + "/workshop/files").c_str(), 0700);
+    WriteFile(m_Folder + "/workshop/files/5", "shared");
+    EXPECT_GE(Real("steam_ugc_download", {Fixture::Kind(VALUE_INT64, 5), S("mods/shared.txt")}), 0);
+    Tick();
+    EXPECT_EQ(ReadFile(area.save + "mods/shared.txt"), "shared");
+    DestroyMaps(TakePostedEvents());
+}
