@@ -10,13 +10,20 @@
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Networking/zvSocket.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Services.h"
+#include "Files/Script/Script_Class.h"
+#include "Files/Script/Script_Main.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/DS_Sequences.h"
 #include "Files/Variable/BuiltinVariable.h"
+#include "Files/timeline/TimeLine_Class.h"
+#include "Files/timeline/TimeLine_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -506,11 +513,37 @@ void SendGameStructure(zvSocket* socket, Reply& out)
         const VMBuffer* vm = code->m_pVM;
         out.BytesPadded(vm != nullptr ? vm->m_pBuffer : nullptr, vm != nullptr && vm->m_pBuffer != nullptr ? vm->m_Size : 0);
     }
-    // Objects, scripts, rooms and time lines are read through the other commands.
+    // Code is named by its code index everywhere; the address fields of the format carry 0.
     out.U32(0x4F424A5Fu);
-    out.U32(0);
+    std::vector<int32_t> objects;
+    for (int32_t i = 0; i < Object_Count(); ++i)
+        if (FindObject(i) != nullptr) objects.push_back(i);
+    out.U32(uint32_t(objects.size()));
+    for (int32_t index : objects)
+    {
+        const CObject* object = FindObject(index);
+        out.U32(uint32_t(index));
+        out.U32(object->m_Flags);
+        out.U32(uint32_t(object->m_SpriteIndex));
+        out.U32(uint32_t(object->m_MaskIndex));
+        out.U32(uint32_t(object->m_Depth));
+        out.U32(uint32_t(object->m_ParentIndex));
+        out.Text(object->m_pName);
+        for (int32_t kind = 0; kind < 11; ++kind)
+            out.U32(0);
+    }
     out.U32(0x53435254u);
-    out.U32(0);
+    std::vector<int32_t> scripts;
+    for (int32_t i = 0; i < Script_Count(); ++i)
+        if (Script_Exists(i)) scripts.push_back(i);
+    out.U32(uint32_t(scripts.size()));
+    for (int32_t index : scripts)
+    {
+        const CCode* code = Script_GetData(index) != nullptr ? Script_GetData(index)->GetCode() : nullptr;
+        out.S32(code != nullptr ? code->m_CodeIndex : -1);
+        if (code != nullptr) out.U64(0);
+        out.Text(Script_GetName(index));
+    }
     out.U32(0x46554E43u);
     out.U32(uint32_t(g_FunctionCount));
     for (int32_t i = 0; i < g_FunctionCount; ++i)
@@ -526,9 +559,28 @@ void SendGameStructure(zvSocket* socket, Reply& out)
     out.U64(0);
     out.U32(0);
     out.U32(0x43434F44u);
-    out.U32(0);
+    out.U32(uint32_t(Room_Count()));
+    for (int32_t i = 0; i < Room_Count(); ++i)
+    {
+        out.Text(Room_GetName(i));
+        out.U32(0xFFFFFFFFu);
+        out.U32(0);
+    }
     out.U32(0x544D4C4Eu);
-    out.U32(0);
+    out.U32(uint32_t(TimeLine_Count()));
+    for (int32_t i = 0; i < TimeLine_Count(); ++i)
+    {
+        out.Text(TimeLine_GetName(i));
+        const CTimeLine* line = TimeLine_Data(i);
+        const int32_t moments = line != nullptr ? line->GetCount() : 0;
+        out.U32(uint32_t(moments));
+        for (int32_t m = 0; m < moments; ++m)
+        {
+            out.U32(uint32_t(line->GetTime(m)));
+            out.U32(0xFFFFFFFFu);
+            out.U64(0);
+        }
+    }
     RunnerConsole.Output("Debug_SendGameStructure: packet size %d\n", out.buffer->m_Position);
     Send(socket, out);
 }

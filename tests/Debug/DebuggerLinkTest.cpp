@@ -341,3 +341,25 @@ TEST_F(DebuggerLink, APauseHoldsTheFrameUntilTheDebuggerResumes)
     ServiceUntil([] { return !Debug_IsConnected(); });
     EXPECT_FALSE(Debug_IsConnected());
 }
+
+TEST_F(DebuggerLink, TheGameStructureHoldsItsSevenSectionsInOrder)
+{
+    Bytes none;
+    const Bytes reply = Exchange(Request(2, none));
+    ASSERT_GE(reply.size(), 24u);
+    EXPECT_EQ(Word(reply, 4), uint32_t(reply.size()));
+    EXPECT_EQ(Word(reply, 8), 2u);
+    EXPECT_EQ(Word(reply, 12), 0x5645525Fu);
+    EXPECT_EQ(Word(reply, 16), 4u);
+    EXPECT_EQ(Word(reply, 24), 0x434F4445u);
+    // The sections follow one another: each tag is found after the one before it.
+    size_t at = 24;
+    for (uint32_t tag : {0x4F424A5Fu, 0x53435254u, 0x46554E43u, 0x43434F44u, 0x544D4C4Eu})
+    {
+        size_t found = at;
+        while (found + 4 <= reply.size() && Word(reply, found) != tag)
+            found += 1;
+        ASSERT_LT(found + 4, reply.size() + 1) << std::hex << tag;
+        at = found + 4;
+    }
+}
