@@ -6,7 +6,6 @@ void Graphics_ResetCounters() {}
 void VertexFormat_FreeAll() {}
 void VertexFormat_FreeScratch() {}
 void VertexBuffer_SetWriterMode(bool checked) {}
-void D3D_InitFunctions() {}
 void VertexBuffer_InitFunctions() {}
 void Shader_InitFunctions() {}
 void VertexFormat_InitFunctions() {}

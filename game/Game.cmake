@@ -6,6 +6,8 @@ pkg_check_modules(GAME_ASSET_DEPS REQUIRED IMPORTED_TARGET vorbisenc vorbis ogg 
 set(GAME_ASSETS ${CMAKE_SOURCE_DIR}/game/assets)
 set(GAME_BUILD ${CMAKE_BINARY_DIR}/game)
 set(GAME_FONTS /usr/share/fonts/truetype/dejavu)
+# Han, kana and Hangul of the language files (Debian fonts-wqy-microhei).
+set(GAME_FALLBACK_FACE /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)
 
 # Placeholder art, glyph sheets and sounds, made from the description at build time.
 # The writer is compiled in rather than linked as the library: the runner's libraries include the integer
@@ -23,7 +25,7 @@ set(GAME_GENERATED_CHUNKS
   ${GAME_BUILD}/generated/sprites.json ${GAME_BUILD}/generated/fonts.json ${GAME_BUILD}/generated/sounds.json
   ${GAME_BUILD}/generated/audio.json ${GAME_BUILD}/generated/pages.json ${GAME_BUILD}/generated/textures.json)
 add_custom_command(OUTPUT ${GAME_GENERATED_CHUNKS}
-  COMMAND skarnhold-assets ${GAME_ASSETS} ${GAME_BUILD}/generated ${GAME_FONTS}
+  COMMAND skarnhold-assets ${GAME_ASSETS} ${GAME_BUILD}/generated ${GAME_FONTS} ${GAME_FALLBACK_FACE}
   DEPENDS skarnhold-assets ${GAME_ASSETS}/sprites.json ${GAME_ASSETS}/fonts.json ${GAME_ASSETS}/sounds.json
           ${GAME_LANGUAGES}
   COMMENT "Making the game's placeholder art, fonts and sounds" VERBATIM)
@@ -43,9 +45,11 @@ endforeach()
 add_custom_target(skarnhold_languages ALL DEPENDS ${GAME_LANGUAGE_COPIES})
 
 file(GLOB_RECURSE GAME_SOURCES CONFIGURE_DEPENDS game/*.cpp)
+# Helper headers beside the scripts name variables and built-ins too.
+file(GLOB_RECURSE GAME_HEADERS CONFIGURE_DEPENDS game/*.h)
 add_custom_command(OUTPUT ${GAME_BUILD}/GameLink.cpp ${GAME_BUILD}/GameIndices.h
-  COMMAND skarnhold-linkgen ${GAME_ASSETS} ${GAME_BUILD}/GameLink.cpp ${GAME_BUILD}/GameIndices.h ${GAME_SOURCES}
-  DEPENDS skarnhold-linkgen ${GAME_SOURCES} ${GAME_ASSETS}/scripts.json ${GAME_ASSETS}/objects.json
+  COMMAND skarnhold-linkgen ${GAME_ASSETS} ${GAME_BUILD}/GameLink.cpp ${GAME_BUILD}/GameIndices.h ${GAME_SOURCES} ${GAME_HEADERS}
+  DEPENDS skarnhold-linkgen ${GAME_SOURCES} ${GAME_HEADERS} ${GAME_ASSETS}/scripts.json ${GAME_ASSETS}/objects.json
           ${GAME_ASSETS}/rooms.json ${GAME_ASSETS}/sounds.json ${GAME_ASSETS}/link.json
   COMMENT "Generating the game's code table" VERBATIM)
 

@@ -11,7 +11,7 @@ packages=(
   libgl-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 mesa-utils-bin xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
   glslang-dev glslang-tools spirv-cross libspirv-cross-c-shared-dev
-  fonts-dejavu-core libffi-dev libvorbis-dev libogg-dev
+  fonts-dejavu-core fonts-wqy-microhei x11-apps libffi-dev libvorbis-dev libogg-dev
   sound-theme-freedesktop alsa-utils lame
 )
 

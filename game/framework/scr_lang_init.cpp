@@ -55,6 +55,8 @@ GAME_SCRIPT(scr_lang_init)
         }
         Set(self, VAR(int_text), id);
     };
+    // The table is made anew: texts of an earlier, longer reading must not stand in for missing ones.
+    SetGlobal(VAR(LANG_CURRENT), 0);
     split(3);
     for (int32_t row = 0; row < 17; ++row)
         if (row != 3) split(row);

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 extern void vtl_Object_obj_ENDGAME_Step_0(CInstance*, CInstance*);
@@ -89,9 +90,25 @@ TEST_F(GameEnd, AKingdomDestroyedWaitsForTheBannerAndForNotices)
 {
     StartStage();
     Game::SetGlobal(VAR(GAMEPLAY_ENDING), 1);
+    Game::SetGlobalAt(VAR(LANG_CURRENT), Game::At(Game::ToIndex(Game::GetGlobalReal(VAR(LANG_DATA))), 210),
+                      "THE LAST TOWER OF THE KINGDOM HAS FALLEN");
     CInstance* end = Create(Object::obj_ENDGAME);
     vtl_Object_obj_ENDGAME_Step_0(end, end);
-    Game::Set(end, VAR(gib_game_over), TARGET_NOONE);
+    // The closing line: a red text at the middle of the screen, shrunk to fit it.
+    CInstance* line = FindInstance(static_cast<int32_t>(Game::GetReal(end, VAR(gib_game_over))));
+    ASSERT_NE(line, nullptr);
+    EXPECT_EQ(Game::GetReal(line, VAR(object_index)), Object::obj_gib_text);
+    EXPECT_EQ(Game::GetReal(line, VAR(my_color_font)), 255);
+    EXPECT_EQ(Game::GetReal(line, VAR(x)), Game::GetGlobalReal(VAR(GUI_CENTER_X)));
+    EXPECT_EQ(std::string(Game::Get(line, VAR(my_text)).Text()), "THE LAST TOWER OF THE KINGDOM HAS FALLEN");
+    EXPECT_GT(Game::GetReal(line, VAR(my_gameover_width)) * 0.5, Game::GetGlobalReal(VAR(GUI_WIDTH)))
+        << "too wide at half size";
+    EXPECT_LE(Game::GetReal(line, VAR(my_gameover_width)) * Game::GetReal(line, VAR(image_xscale)),
+              Game::GetGlobalReal(VAR(GUI_WIDTH)));
+    for (int32_t i = 0; i < 150; ++i)
+        vtl_Object_obj_ENDGAME_Step_0(end, end);
+    EXPECT_EQ(Game::GetReal(end, VAR(timer_endgame)), 1) << "the closing line on screen holds the game over back";
+    Game::Call(BUILTIN(instance_destroy), line, line);
     CInstance* notice = Create(Object::obj_gui_achievement_bg);
     for (int32_t i = 0; i < 150; ++i)
         vtl_Object_obj_ENDGAME_Step_0(end, end);

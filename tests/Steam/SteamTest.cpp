@@ -310,7 +310,8 @@ std::string RunCopyWithLibrary(const std::string& library)
     std::string command = "cp '" + std::string(Run_GetExePath()) + "' '" + copy + "'";
     if (!library.empty()) command += " && cp '" + library + "' '" + folder + "/'";
     if (std::system(command.c_str()) != 0) return "";
-    const std::string run = "SKARNHOLD_STEAM_CHILD=1 SKARNHOLD_STEAM_DIR='" + folder + "' '" + copy +
+    // The child runs one test whatever shard of the suite this process is.
+    const std::string run = "unset GTEST_TOTAL_SHARDS GTEST_SHARD_INDEX; SKARNHOLD_STEAM_CHILD=1 SKARNHOLD_STEAM_DIR='" + folder + "' '" + copy +
                             "' --gtest_filter=SteamStart.IncompleteLibrariesAreReportedAndTheGameRunsOn 2>&1";
     std::string out;
     if (FILE* pipe = popen(run.c_str(), "r"))

@@ -1,8 +1,9 @@
 // skarnhold-assets: makes the game's placeholder art, glyph sheets and sounds from the asset description and
 // writes them as container chunk files that the game's container description includes.
-//   skarnhold-assets <assets folder> <output folder> <font folder>
+//   skarnhold-assets <assets folder> <output folder> <font folder> <fallback face>
 // Sprites become labelled shapes packed into texture pages; skeleton sprites carry a one-slot skeleton with
-// every animation the game plays and a bounding box the size of the art; fonts are rendered with FreeType;
+// every animation the game plays and a bounding box the size of the art; fonts are rendered with FreeType,
+// Han, kana and Hangul from the fallback face; a language character that no face holds stops the build;
 // effects are short WAV tones, music is Ogg Vorbis with seamless loops.
 #include "Files/Sprite/SkeletonScramble.h"
 #include "tools/ContainerWriter/ContainerWriter.h"
@@ -394,7 +395,56 @@ void AddRange(std::set<char32_t>& set, char32_t first, char32_t last)
         set.insert(c);
 }
 
-std::set<char32_t> CharacterSet(const std::string& kind, const std::set<char32_t>& languageCharacters)
+// The language files by the font group that draws them (the group of the language's row); the two Chinese
+// files also feed the unused Chinese fonts.
+struct LanguageTexts
+{
+    std::map<std::string, std::set<char32_t>> byGroup;      // every text of the group's files
+    std::map<std::string, std::set<char32_t>> comboByGroup; // the texts drawn in the huge combo font
+    std::set<char32_t> names;                               // every file's own name, drawn in any language
+    std::set<char32_t> all;
+};
+
+const char* GroupOf(const std::string& file)
+{
+    static const std::map<std::string, const char*> groups = {
+        {"l_dutch.txt", "latin1"},      {"l_german.txt", "latin1"},     {"l_italian.txt", "latin1"},
+        {"l_swedish.txt", "latin1"},    {"l_chinese_s.txt", "wide"},    {"l_chinese_t.txt", "wide"},
+        {"l_french.txt", "wide"},       {"l_japanese.txt", "wide"},     {"l_korean.txt", "wide"},
+        {"l_portuguese.txt", "wide"},   {"l_spanish.txt", "wide"},      {"l_polish.txt", "cyrillic"},
+        {"l_romanian.txt", "cyrillic"}, {"l_russian.txt", "cyrillic"},  {"l_turkish.txt", "cyrillic"},
+        {"l_ukranian.txt", "cyrillic"}};
+    const auto found = groups.find(file);
+    return found != groups.end() ? found->second : "ascii";
+}
+
+LanguageTexts ReadLanguages(const fs::path& folder)
+{
+    // The closing lines of a stage and the combo label are drawn in the combo font.
+    static const std::set<size_t> comboLines = {210, 216, 229};
+    LanguageTexts texts;
+    if (!fs::is_directory(folder)) return texts;
+    for (const fs::directory_entry& file : fs::directory_iterator(folder))
+    {
+        const std::string name = file.path().filename().string();
+        const std::string group = GroupOf(name);
+        std::istringstream in(ReadText(file.path()));
+        size_t line = 0;
+        for (std::string text; std::getline(in, text); ++line)
+            for (char32_t c : Utf8ToCodes(text))
+            {
+                if (c < 32) continue;
+                texts.all.insert(c);
+                texts.byGroup[group].insert(c);
+                if (line == 0) texts.names.insert(c);
+                if (comboLines.count(line)) texts.comboByGroup[group].insert(c);
+                if (comboLines.count(line) && name.rfind("l_chinese", 0) == 0) texts.comboByGroup["chinese"].insert(c);
+            }
+    }
+    return texts;
+}
+
+std::set<char32_t> CharacterSet(const std::string& kind, const LanguageTexts& languages)
 {
     std::set<char32_t> set;
     if (kind == "ascii")
@@ -402,28 +452,26 @@ std::set<char32_t> CharacterSet(const std::string& kind, const std::set<char32_t
         AddRange(set, 32, 127);
         return set;
     }
+    const auto add = [&](const std::map<std::string, std::set<char32_t>>& by, const std::string& group) {
+        const auto found = by.find(group);
+        if (found != by.end()) set.insert(found->second.begin(), found->second.end());
+    };
     if (kind.rfind("combo", 0) == 0)
     {
         AddRange(set, 32, 95); // space, digits, punctuation and the capitals of the combo banners
         set.insert('x');
-        if (kind == "combo") return set;
-        AddRange(set, 0xC0, 0xDE);
-        if (kind == "combo_cyrillic") AddRange(set, 0x410, 0x42F);
+        add(languages.comboByGroup, kind == "combo" ? "ascii" : kind.substr(6));
+        return set;
     }
-    else
-    {
-        AddRange(set, 32, 126);
-        AddRange(set, 0xA0, 0xFF);
-        for (char32_t c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2122})
-            set.insert(c);
-        if (kind == "wide" || kind == "cyrillic") AddRange(set, 0x100, 0x17F);
-        if (kind == "cyrillic") AddRange(set, 0x400, 0x45F);
-    }
-    // Every group font can draw every text of the language files, the language names included.
-    for (char32_t c : languageCharacters)
-        if (c > 0xFFFF) continue;
-        else if (kind.rfind("combo", 0) != 0 || c < 0x80 || c >= 0x2E80)
-            set.insert(c);
+    AddRange(set, 32, 126);
+    AddRange(set, 0xA0, 0xFF);
+    for (char32_t c : {0x2013, 0x2014, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2026, 0x20AC, 0x2122})
+        set.insert(c);
+    if (kind == "wide" || kind == "cyrillic") AddRange(set, 0x100, 0x17F);
+    if (kind == "cyrillic") AddRange(set, 0x400, 0x45F);
+    // A group font draws every text of its own languages and the names of all seventeen.
+    add(languages.byGroup, kind);
+    set.insert(languages.names.begin(), languages.names.end());
     return set;
 }
 
@@ -433,9 +481,25 @@ struct FontResult
     std::vector<Pack::Glyph> glyphs;
 };
 
-FontResult RenderFont(FT_Face face, int32_t size, const std::set<char32_t>& characters)
+std::string Hex(uint32_t code)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%04X", code);
+    return text;
+}
+
+// The face that draws a character: the font's own face, else the fallback face; null when neither has it.
+FT_Face FaceFor(FT_Face face, FT_Face fallback, char32_t code)
+{
+    if (FT_Get_Char_Index(face, code) != 0) return face;
+    if (fallback != nullptr && FT_Get_Char_Index(fallback, code) != 0) return fallback;
+    return nullptr;
+}
+
+FontResult RenderFont(FT_Face face, FT_Face fallback, int32_t size, const std::set<char32_t>& characters)
 {
     FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(size));
+    if (fallback != nullptr) FT_Set_Pixel_Sizes(fallback, 0, static_cast<FT_UInt>(size));
     const int32_t ascent = static_cast<int32_t>((face->size->metrics.ascender + 63) >> 6);
     const int32_t lineHeight = static_cast<int32_t>((face->size->metrics.height + 63) >> 6) + 2;
     struct Rendered
@@ -449,9 +513,10 @@ FontResult RenderFont(FT_Face face, int32_t size, const std::set<char32_t>& char
     for (char32_t code : characters)
     {
         Rendered r{code, {}, 0, 0, 0};
-        if (FT_Load_Char(face, code, FT_LOAD_RENDER) == 0)
+        const FT_Face from = FaceFor(face, fallback, code);
+        if (from != nullptr && FT_Load_Char(from, code, FT_LOAD_RENDER) == 0)
         {
-            const FT_GlyphSlot g = face->glyph;
+            const FT_GlyphSlot g = from->glyph;
             r.advance = static_cast<int32_t>(g->advance.x >> 6);
             r.offset = g->bitmap_left;
             r.top = ascent - g->bitmap_top;
@@ -754,15 +819,17 @@ void BuildSprites(const fs::path& assets, Output& out, FT_Face face)
     WriteText(out.folder / "sprites.json", chunk);
 }
 
-void BuildFonts(const fs::path& assets, Output& out, FT_Library library, const fs::path& fontFolder)
+void BuildFonts(const fs::path& assets, Output& out, FT_Library library, const fs::path& fontFolder,
+                const fs::path& fallbackFace)
 {
-    std::set<char32_t> languageCharacters;
-    if (fs::is_directory(assets / "languages"))
-        for (const fs::directory_entry& file : fs::directory_iterator(assets / "languages"))
-            for (char32_t c : Utf8ToCodes(ReadText(file.path())))
-                if (c >= 32) languageCharacters.insert(c);
+    const LanguageTexts languages = ReadLanguages(assets / "languages");
     CFace regular(library, fontFolder / "DejaVuSans.ttf");
     CFace bold(library, fontFolder / "DejaVuSans-Bold.ttf");
+    CFace fallback(library, fallbackFace);
+    // A text the player would see as empty boxes is a fault of the language files or of the faces.
+    for (char32_t c : languages.all)
+        if (FaceFor(regular.Get(), fallback.Get(), c) == nullptr || FaceFor(bold.Get(), fallback.Get(), c) == nullptr)
+            throw BuildError("no face has a glyph for the language character U+" + Hex(uint32_t(c)));
     Json description(assets / "fonts.json");
     json_object* list = Get(description.root, "fonts");
     std::string chunk = "{\"tag\":\"FONT\",\"fonts\":[\n";
@@ -773,8 +840,8 @@ void BuildFonts(const fs::path& assets, Output& out, FT_Library library, const f
         const int32_t size = static_cast<int32_t>(GetNumber(f, "size", 12));
         const bool isBold = GetNumber(f, "bold", 0) != 0;
         if (size < 4 || size > 512) throw BuildError("font " + name + " has a size out of range");
-        const std::set<char32_t> characters = CharacterSet(GetText(f, "characters", "ascii"), languageCharacters);
-        FontResult r = RenderFont(isBold ? bold.Get() : regular.Get(), size, characters);
+        const std::set<char32_t> characters = CharacterSet(GetText(f, "characters", "ascii"), languages);
+        FontResult r = RenderFont(isBold ? bold.Get() : regular.Get(), fallback.Get(), size, characters);
         const int32_t page = out.AddEntry(r.sheet);
         std::string e = "{\"name\":" + Quote(name) + ",\"displayName\":" +
                         Quote(isBold ? "DejaVu Sans Bold" : "DejaVu Sans") + ",\"size\":" + std::to_string(size) +
@@ -851,9 +918,9 @@ void WritePages(Output& out)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4)
+    if (argc != 5)
     {
-        std::fprintf(stderr, "usage: skarnhold-assets <assets folder> <output folder> <font folder>\n");
+        std::fprintf(stderr, "usage: skarnhold-assets <assets folder> <output folder> <font folder> <fallback face>\n");
         return 2;
     }
     try
@@ -867,7 +934,7 @@ int main(int argc, char** argv)
         {
             CFace labels(library, fs::path(argv[3]) / "DejaVuSans-Bold.ttf");
             BuildSprites(assets, out, labels.Get());
-            BuildFonts(assets, out, library, argv[3]);
+            BuildFonts(assets, out, library, argv[3], argv[4]);
         }
         FT_Done_FreeType(library);
         BuildSounds(assets, out);
