@@ -2,7 +2,6 @@
 // deleted asset leaves an empty slot, because instances, saved games and game code hold indices.
 #pragma once
 
-#include "Files/Code/RValue.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/cARRAY.h"
 
@@ -47,7 +46,7 @@ public:
         delete m_Items[index];
         MemoryManager::Free(m_Names[index]);
         m_Items[index] = item;
-        m_Names[index] = ZVStrDup(name);
+        m_Names[index] = CopyName(name);
     }
 
     // Fills an empty slot, which keeps having no name.
@@ -78,6 +77,15 @@ public:
     }
 
 private:
+    static char* CopyName(const char* name)
+    {
+        if (name == nullptr) return nullptr;
+        const size_t length = std::strlen(name);
+        auto* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
+        std::memcpy(copy, name, length + 1);
+        return copy;
+    }
+
     cARRAY_CLASS<T> m_Items;
     cARRAY_MEMORY<char> m_Names;
 };

@@ -75,6 +75,10 @@ void TConsole::Output(const char* format, ...)
     if (written > 0)
     {
         const size_t length = written < CONSOLE_BUFFER_SIZE ? size_t(written) : size_t(CONSOLE_BUFFER_SIZE - 1);
+        // A cut line keeps its line end, so that the next message still starts a line of its own.
+        const size_t formatLength = std::strlen(format);
+        if (size_t(written) > length && formatLength > 0 && format[formatLength - 1] == '\n')
+            buffer[length - 1] = '\n';
         AppendToFile(m_RunnerFlag != 0 ? g_pDebugOutputFile : g_pOutputFile, buffer, length);
         if (m_RunnerFlag == 0 && g_DebugConsoleCapture != nullptr) g_DebugConsoleCapture(buffer);
     }

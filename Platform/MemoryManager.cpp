@@ -57,7 +57,10 @@ void* Alloc(size_t size, const char* file, int line, bool zero)
     if (size == 0) return nullptr;
     // The header keeps the size in 32 bits.
     if (size > 0xFFFFFFFFu - sizeof(MemoryBlockHeader)) OutOfMemory(size);
-    auto* header = static_cast<MemoryBlockHeader*>(std::malloc(size + sizeof(MemoryBlockHeader)));
+    // A zeroed block comes from calloc: large ones arrive as fresh zero pages, so a big image that is only
+    // partly written never pays for clearing (or committing) the rest.
+    void* block = zero ? std::calloc(1, size + sizeof(MemoryBlockHeader)) : std::malloc(size + sizeof(MemoryBlockHeader));
+    auto* header = static_cast<MemoryBlockHeader*>(block);
     if (header == nullptr) OutOfMemory(size);
     header->size = static_cast<uint32_t>(size);
     header->check1 = kCheck1;
@@ -65,9 +68,7 @@ void* Alloc(size_t size, const char* file, int line, bool zero)
     header->interior = 0;
     s_bytesInUse.fetch_add(static_cast<int32_t>(size), std::memory_order_relaxed);
     s_liveBlocks.fetch_add(1, std::memory_order_relaxed);
-    void* p = header + 1;
-    if (zero) std::memset(p, 0, size);
-    return p;
+    return header + 1;
 }
 
 void Free(void* p)

@@ -2,9 +2,9 @@
 #include "Win32/CommandLine.h"
 
 #include "Files/Physics/PhysicsServices.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RunConfig.h"
 
 #include <cstdlib>
 #include <cstring>

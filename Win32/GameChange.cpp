@@ -4,12 +4,12 @@
 
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Runner/Gen8.h"
+#include "Files/Runtime/Paths.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
 #include "Win32/CommandLine.h"
-#include "Win32/Paths.h"
-#include "Win32/RunConfig.h"
 #include "Win32/RunnerServices.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <cstdio>
 #include <string>

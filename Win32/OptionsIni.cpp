@@ -3,7 +3,7 @@
 
 #include "Files/IO/IniFile.h"
 #include "Files/Physics/PhysicsServices.h"
-#include "Win32/RunConfig.h"
+#include "Files/Runtime/RunConfig.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
 // The out-of-memory handler of operator new and of the engine allocator.
 #include "Win32/OutOfMemory.h"
 
+#include "Files/Runtime/RunConfig.h"
 #include "Host/Win32/MessageBox.h"
-#include "Win32/RunConfig.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -24,15 +24,12 @@ void VertexFormat_InitFunctions();
 // Window, input, dialogs and files.
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/IO_Main.h"
-void HighScore_Init();
-void HighScore_Save();
-void HighScore_RegisterFunctions();
-void HighScore_CreateForm();
+#include "Files/Run/Run_Score.h"
 void File_CloseAll();
 void Function_File_Init();
-void Function_Interaction_Init();
+#include "Files/Function/Function_Interaction.h"
 void Function_Buffer_Init();
-void Function_PushStubs_Init();
+#include "Files/Function/Function_PlatformStubs.h"
 #include "Files/IO/FileSupport.h"
 #include "Files/IO/LoadSave.h"
 

@@ -19,7 +19,7 @@ void Run_Shutdown()
     Services_Shutdown();
     Network_Shutdown();
     Steam_Shutdown();
-    HighScore_Save();
+    HighScore_SaveIfChanged();
     Constant_ClearAll();
     Function_Free();
     Code_Main_Shutdown();

@@ -6,9 +6,9 @@
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/Runtime/Messages.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/Messages.h"
-#include "Win32/RunConfig.h"
 #include "Win32/RunnerServices.h"
 
 namespace

@@ -2,23 +2,23 @@
 #include "Win32/StartUp.h"
 
 #include "Files/Function/FunctionServices.h"
-#include "Files/IO/IO_Main.h"
 #include "Files/Graphics_API/TextureSlots.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runner/Gen8.h"
 #include "Files/Runner/LoadGame.h"
+#include "Files/Runtime/Messages.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/Timing.h"
 #include "Files/Sound/SoundServices.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/Win32/MessageBox.h"
 #include "Platform/Console.h"
 #include "Platform/Crc32.h"
-#include "Win32/Messages.h"
-#include "Win32/RunConfig.h"
 #include "Win32/RunnerServices.h"
 #include "Win32/Splash.h"
-#include "Win32/Timing.h"
 
 #include <cstdlib>
 #include <ctime>
@@ -53,7 +53,7 @@ bool Run_InitSubsystems()
 void InitVTLFunctions()
 {
     RunnerConsole.Output("HighScore..");
-    HighScore_RegisterFunctions();
+    HighScore_Load();
     RunnerConsole.Output("Game..");
     Run_Command_Init();
     RunnerConsole.Output("Math..");
@@ -92,6 +92,7 @@ void InitVTLFunctions()
     VertexFormat_InitFunctions();
     Steam_RegisterFunctions();
     Function_PushStubs_Init();
+    Function_Win8Stubs_Init();
     RunnerConsole.Output("Zuvo..");
     Services_RegisterFunctions();
     RunnerConsole.Output("Fini\n");

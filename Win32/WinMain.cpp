@@ -1,6 +1,9 @@
 // Process entry and the restart loop: one process can run several games in turn.
 #include "Win32/WinMain.h"
 
+#include "Files/Runtime/Messages.h"
+#include "Files/Runtime/Paths.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Host/Win32/CloseSignals.h"
 #include "Host/Win32/CrashHandler.h"
 #include "Host/Win32/HostMode.h"
@@ -8,11 +11,9 @@
 #include "Win32/CommandLine.h"
 #include "Win32/FlattenedFiles.h"
 #include "Win32/GameChange.h"
-#include "Win32/Messages.h"
 #include "Win32/OutOfMemory.h"
-#include "Win32/Paths.h"
-#include "Win32/RunConfig.h"
 #include "Win32/RunnerServices.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Win32/Shutdown.h"
 #include "Win32/StartUp.h"
 
@@ -21,6 +22,10 @@
 
 namespace
 {
+// 1 when the last game ended on a fatal error of a built-in: the process reports the failure as compiled code's
+// fatal errors do.
+int s_ExitCode = 0;
+
 void OnRuntimeError(int type, const char* file, int line, const char* text)
 {
     std::printf("Error type %d at %s line %d in %s", type, file, line, text);
@@ -58,6 +63,7 @@ void RunPass()
         Run_Tick();
         Run_ProcessMessages();
     }
+    s_ExitCode = g_ErrorAborting ? 1 : 0;
     Run_EndGame();
 
     Profiler_DumpAtExit();
@@ -79,7 +85,7 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
         RunPass();
         g_FirstPass = false;
     } while (g_Restart);
-    return 0;
+    return s_ExitCode;
 }
 
 int Run_ProcessEntry(int argc, char** argv, CompiledGameLinkInit linkInit)

@@ -11,8 +11,8 @@
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
-#include "Win32/RuntimeErrorReporting.h"
-#include "Win32/Timing.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Files/Runtime/Timing.h"
 #include "bench/RatioReporter.h"
 
 #include <benchmark/benchmark.h>

@@ -2,8 +2,8 @@
 // of the same bytes from a file. Prints embedded load / plain read.
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Runner/LoadGame.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Platform/Console.h"
-#include "Win32/RunConfig.h"
 #include "bench/RatioReporter.h"
 #include "game/GameLink.h"
 

@@ -3,7 +3,8 @@
 #  - no weak definition of ours is linked into skarnhold, skarnhold-runner or skarnhold-testrunner: a weak
 #    stand-in silently wins over a real module added to a static library, so stand-ins are strong and the
 #    real module's arrival must fail the link;
-#  - layers point down: Host/ and Platform/ include nothing of ours above them (Platform/ not even Host/);
+#  - layers point down: Host/ and Platform/ include nothing of ours above them (Platform/ not even Host/), and the
+#    runner's modules and the game include nothing of the process entry (Win32/);
 #  - SDL, GL, AL and curl headers appear only under Host/.
 # Weak definitions and include edges that predate this check are listed in scripts/structure-allowed.txt;
 # anything else fails.
@@ -52,6 +53,8 @@ edges=$(
     grep -vE '"(Host|Platform)/' | sed -E 's/^([^:]+):[0-9]+:.*"([^"]+)"/\1: \2/' || true
   grep -rnoE '^\s*#\s*include\s*"[^"]+"' Platform --include='*.cpp' --include='*.h' |
     grep -vE '"Platform/' | sed -E 's/^([^:]+):[0-9]+:.*"([^"]+)"/\1: \2/' || true
+  grep -rnoE '^\s*#\s*include\s*"Win32/[^"]+"' Files game --include='*.cpp' --include='*.h' |
+    sed -E 's/^([^:]+):[0-9]+:.*"([^"]+)"/\1: \2/' || true
   grep -rnoE '^\s*#\s*include\s*[<"](SDL|GL/|GLES|EGL/|KHR/|AL/|curl/)[^">]*[">]' \
     --include='*.cpp' --include='*.h' --include='*.hpp' --exclude-dir='build*' --exclude-dir=Host --exclude-dir=.git . |
     sed -E 's/^\.\/([^:]+):[0-9]+:.*[<"]([^">]+)[">]/\1: \2/' || true
@@ -59,8 +62,8 @@ edges=$(
 known=$(grep -v '^#' "$allowed" | grep -v '^weak: ' | grep -v '^$' || true)
 new=$(comm -23 <(echo "$edges" | grep -v '^$' | sort -u) <(echo "$known" | sort -u) || true)
 if [ -n "$new" ]; then
-  echo "structure: includes that cross the layers (Host/ and Platform/ include nothing above them; SDL, GL, AL" >&2
-  echo "and curl only in Host/):" >&2
+  echo "structure: includes that cross the layers (Host/ and Platform/ include nothing above them, Files/ and" >&2
+  echo "game/ nothing of Win32/; SDL, GL, AL and curl only in Host/):" >&2
   echo "$new" | sed 's/^/  /' >&2
   failed=1
 fi

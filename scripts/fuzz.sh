@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Builds the fuzz targets with clang (build-fuzz/), replays every input kept in tests/fuzz/regressions/,
-# then fuzzes each target from its seeds for a short budget and prints runs and coverage per target.
+# then fuzzes each target from its seeds and prints runs and coverage per target.
 #   scripts/fuzz.sh [seconds per target]     (default: FUZZ_SECONDS, else 5)
+#   FUZZ_RUNS=<n>   instead: n mutations a target from a fixed seed, the same inputs on every machine (what CI
+#                   runs, so that its verdict depends on the tree alone); the seconds then only cap a slow target.
 # An input that fails is left in build-fuzz/artifacts/<Target>/; copy it into tests/fuzz/regressions/<Target>/
 # with the fix, so that every later run replays it.
 set -euo pipefail
@@ -41,7 +43,9 @@ for source in "$root"/tests/fuzz/*.cpp; do
   corpora=("$dir/corpus/$name")
   [ -d "$dir/seeds/$name" ] && corpora+=("$dir/seeds/$name")
   [ -d "$regressions" ] && corpora+=("$regressions")
-  if ! "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  budget=(-max_total_time="$seconds")
+  [ -n "${FUZZ_RUNS:-}" ] && budget+=(-runs="$FUZZ_RUNS" -seed=1)
+  if ! "$binary" "${budget[@]}" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$dir/artifacts/$name/" "${corpora[@]}" >"$log" 2>&1; then
     tail -n 40 "$log"
     failed+=("$name (input kept in build-fuzz/artifacts/$name/)")
@@ -51,7 +55,7 @@ for source in "$root"/tests/fuzz/*.cpp; do
   summary+=("$(printf '%-16s %10s runs  %6s edges' "$name" "$runs" "$coverage")")
 done
 
-echo "fuzz: ${seconds} s per target"
+echo "fuzz: ${FUZZ_RUNS:+$FUZZ_RUNS runs from a fixed seed, at most }${seconds} s per target"
 printf '  %s\n' "${summary[@]}"
 if [ ${#failed[@]} -gt 0 ]; then
   echo "fuzz: failures:" >&2

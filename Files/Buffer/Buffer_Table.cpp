@@ -1,8 +1,8 @@
 // The buffer table: buffers by small index; a free index is reused first and the table never shrinks.
 #include "Files/Buffer/IBuffer.h"
 
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 namespace
 {

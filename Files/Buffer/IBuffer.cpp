@@ -25,16 +25,19 @@ uint8_t* AlignUp(uint8_t* p, int32_t alignment)
 }
 
 // Truncation toward zero that saturates instead of overflowing; NaN gives 0.
-int64_t TruncateToInt64(double d)
+inline int64_t TruncateToInt64(double d)
 {
+    // NaN fails both tests and takes the slow road with the limits.
+    if (d > -9223372036854775808.0 && d < 9223372036854775807.0) [[likely]]
+        return static_cast<int64_t>(d);
     if (std::isnan(d)) return 0;
-    if (d >= 9223372036854775807.0) return INT64_MAX;
-    if (d <= -9223372036854775808.0) return INT64_MIN;
-    return static_cast<int64_t>(d);
+    return d > 0 ? INT64_MAX : INT64_MIN;
 }
 
-double ItemReal(const RValue* value)
+inline double ItemReal(const RValue* value)
 {
+    if (value->Kind() == VALUE_REAL) [[likely]]
+        return value->val;
     switch (value->Kind())
     {
     case VALUE_INT32:
@@ -52,9 +55,8 @@ void SetReal(RValue* value, double d)
     value->flags = 0;
     value->val = d;
 }
-} // namespace
 
-int32_t Buffer_TypeSize(int32_t type)
+inline int32_t TypeSize(int32_t type)
 {
     switch (type)
     {
@@ -77,6 +79,115 @@ int32_t Buffer_TypeSize(int32_t type)
         return 0;
     }
 }
+} // namespace
+
+int32_t Buffer_TypeSize(int32_t type)
+{
+    return TypeSize(type);
+}
+
+namespace
+{
+[[gnu::always_inline]] inline bool EncodeNumber(int32_t type, const RValue* value, uint8_t* out)
+{
+    const double d = ItemReal(value);
+    switch (type)
+    {
+    case BUFFER_U8:
+    case BUFFER_S8:
+        *out = static_cast<uint8_t>(TruncateToInt64(d));
+        return true;
+    case BUFFER_U16:
+    case BUFFER_S16:
+    {
+        const uint16_t v = static_cast<uint16_t>(TruncateToInt64(d));
+        std::memcpy(out, &v, 2);
+        return true;
+    }
+    case BUFFER_U32:
+    case BUFFER_S32:
+    {
+        const uint32_t v = static_cast<uint32_t>(TruncateToInt64(d));
+        std::memcpy(out, &v, 4);
+        return true;
+    }
+    case BUFFER_F32:
+    {
+        const float f = static_cast<float>(d);
+        std::memcpy(out, &f, 4);
+        return true;
+    }
+    case BUFFER_F64:
+        std::memcpy(out, &d, 8);
+        return true;
+    case BUFFER_BOOL:
+        *out = d > 0.5 ? 1 : 0;
+        return true;
+    case BUFFER_U64:
+        std::memcpy(out, &value->v64, 8);
+        return true;
+    default:
+        return false;
+    }
+}
+
+[[gnu::always_inline]] inline bool DecodeNumber(int32_t type, const uint8_t* bytes, RValue* value)
+{
+    switch (type)
+    {
+    case BUFFER_U8:
+    case BUFFER_BOOL:
+        value->val = bytes[0];
+        return true;
+    case BUFFER_S8:
+        value->val = static_cast<int8_t>(bytes[0]);
+        return true;
+    case BUFFER_U16:
+    {
+        uint16_t v;
+        std::memcpy(&v, bytes, 2);
+        value->val = v;
+        return true;
+    }
+    case BUFFER_S16:
+    {
+        int16_t v;
+        std::memcpy(&v, bytes, 2);
+        value->val = v;
+        return true;
+    }
+    case BUFFER_U32:
+    {
+        uint32_t v;
+        std::memcpy(&v, bytes, 4);
+        value->val = v;
+        return true;
+    }
+    case BUFFER_S32:
+    {
+        int32_t v;
+        std::memcpy(&v, bytes, 4);
+        value->val = v;
+        return true;
+    }
+    case BUFFER_F32:
+    {
+        float f;
+        std::memcpy(&f, bytes, 4);
+        value->val = f;
+        return true;
+    }
+    case BUFFER_F64:
+        std::memcpy(&value->val, bytes, 8);
+        return true;
+    case BUFFER_U64:
+        std::memcpy(&value->v64, bytes, 8);
+        return true;
+    default:
+        return false;
+    }
+}
+} // namespace
 
 IBuffer::IBuffer(int32_t size, int32_t type, int32_t alignment)
     : m_pRawData(nullptr), m_RawSize(0), m_pData(nullptr), m_Size(size < 0 ? 0 : size),
@@ -113,6 +224,7 @@ IBuffer::~IBuffer()
 
 void IBuffer::AlignPosition()
 {
+    if (m_Alignment == 1) return;
     const int64_t a = m_Alignment;
     const int64_t aligned = ((static_cast<int64_t>(m_Position) + m_WrapOffset + a - 1) / a) * a - m_WrapOffset;
     m_Position = static_cast<int32_t>(aligned);
@@ -136,6 +248,15 @@ void IBuffer::NoteUsed(int32_t end)
 
 void IBuffer::PutBytes(const uint8_t* bytes, int32_t count)
 {
+    // An item that fits before the end is one copy; only an item that wraps goes byte by byte.
+    if (m_Position >= 0 && int64_t(m_Position) + count <= m_Size)
+    {
+        std::memcpy(m_pData + m_Position, bytes, size_t(count));
+        m_Position += count;
+        if (m_Position > m_UsedSize) NoteUsed(m_Position);
+        if (m_Position >= m_Size) WrapPosition();
+        return;
+    }
     for (int32_t i = 0; i < count; ++i)
     {
         m_pData[m_Position] = bytes[i];
@@ -147,6 +268,13 @@ void IBuffer::PutBytes(const uint8_t* bytes, int32_t count)
 
 void IBuffer::GetBytes(uint8_t* bytes, int32_t count)
 {
+    if (m_Position >= 0 && int64_t(m_Position) + count <= m_Size)
+    {
+        std::memcpy(bytes, m_pData + m_Position, size_t(count));
+        m_Position += count;
+        if (m_Position >= m_Size) WrapPosition();
+        return;
+    }
     for (int32_t i = 0; i < count; ++i)
     {
         bytes[i] = m_pData[m_Position];
@@ -157,51 +285,24 @@ void IBuffer::GetBytes(uint8_t* bytes, int32_t count)
 
 int32_t IBuffer::Write(int32_t type, const RValue* value)
 {
-    AlignPosition();
-    WrapPosition();
+    if (m_Alignment != 1) AlignPosition();
+    if (m_Type == BUFFER_WRAP) WrapPosition();
     if (m_Position >= m_Size && m_Type != BUFFER_GROW) return -2;
 
+    // A number that fits before the end goes straight into place.
+    int32_t count = TypeSize(type);
+    if (count > 0 && m_Position >= 0 && int64_t(m_Position) + count <= m_Size)
+    {
+        if (!EncodeNumber(type, value, m_pData + m_Position)) return -1;
+        m_Position += count;
+        if (m_Position > m_UsedSize) NoteUsed(m_Position);
+        if (m_Position >= m_Size) WrapPosition();
+        return 0;
+    }
+
     uint8_t bytes[8] = {};
-    int32_t count = Buffer_TypeSize(type);
     const uint8_t* source = bytes;
-    const double d = ItemReal(value);
-    switch (type)
-    {
-    case BUFFER_U8:
-    case BUFFER_S8:
-        bytes[0] = static_cast<uint8_t>(TruncateToInt64(d));
-        break;
-    case BUFFER_U16:
-    case BUFFER_S16:
-    {
-        const uint16_t v = static_cast<uint16_t>(TruncateToInt64(d));
-        std::memcpy(bytes, &v, 2);
-        break;
-    }
-    case BUFFER_U32:
-    case BUFFER_S32:
-    {
-        const uint32_t v = static_cast<uint32_t>(TruncateToInt64(d));
-        std::memcpy(bytes, &v, 4);
-        break;
-    }
-    case BUFFER_F32:
-    {
-        const float f = static_cast<float>(d);
-        std::memcpy(bytes, &f, 4);
-        break;
-    }
-    case BUFFER_F64:
-        std::memcpy(bytes, &d, 8);
-        break;
-    case BUFFER_BOOL:
-        bytes[0] = d > 0.5 ? 1 : 0;
-        break;
-    case BUFFER_U64:
-        std::memcpy(bytes, &value->v64, 8);
-        break;
-    case BUFFER_STRING:
-    case BUFFER_TEXT:
+    if (type == BUFFER_STRING || type == BUFFER_TEXT)
     {
         const char* text = RValueStringPtr(value);
         if (value->Kind() != VALUE_STRING) return -1;
@@ -209,11 +310,9 @@ int32_t IBuffer::Write(int32_t type, const RValue* value)
         if (length > static_cast<size_t>(INT32_MAX - 1)) return -2;
         count = static_cast<int32_t>(length) + (type == BUFFER_STRING ? 1 : 0);
         source = reinterpret_cast<const uint8_t*>(text != nullptr ? text : "");
-        break;
     }
-    default:
+    else if (!EncodeNumber(type, value, bytes))
         return -1;
-    }
 
     if (static_cast<int64_t>(m_Position) + count > m_Size)
     {
@@ -236,10 +335,10 @@ int32_t IBuffer::Write(int32_t type, const RValue* value)
 
 int32_t IBuffer::Read(int32_t type, RValue* value)
 {
-    if (RValue_CanOwn(value)) RValueRelease(value);
+    if (RValue_IsCounted(value->kind)) RValueRelease(value);
     SetReal(value, 0.0);
-    AlignPosition();
-    WrapPosition();
+    if (m_Alignment != 1) AlignPosition();
+    if (m_Type == BUFFER_WRAP) WrapPosition();
     if (m_Position >= m_Size || m_Position < 0)
     {
         value->val = -3;
@@ -260,68 +359,22 @@ int32_t IBuffer::Read(int32_t type, RValue* value)
         m_Position += length + 1;
         return 0;
     }
-    const int32_t count = Buffer_TypeSize(type);
+    const int32_t count = TypeSize(type);
     if (static_cast<int64_t>(m_Position) + count > m_Size && m_Type != BUFFER_WRAP)
     {
         value->val = -3;
         return -1;
     }
+    if (int64_t(m_Position) + count <= m_Size)
+    {
+        const bool known = DecodeNumber(type, m_pData + m_Position, value);
+        m_Position += count;
+        if (m_Position >= m_Size) WrapPosition();
+        return known ? 0 : -1;
+    }
     uint8_t bytes[8] = {};
     GetBytes(bytes, count);
-    switch (type)
-    {
-    case BUFFER_U8:
-    case BUFFER_BOOL:
-        value->val = bytes[0];
-        break;
-    case BUFFER_S8:
-        value->val = static_cast<int8_t>(bytes[0]);
-        break;
-    case BUFFER_U16:
-    {
-        uint16_t v;
-        std::memcpy(&v, bytes, 2);
-        value->val = v;
-        break;
-    }
-    case BUFFER_S16:
-    {
-        int16_t v;
-        std::memcpy(&v, bytes, 2);
-        value->val = v;
-        break;
-    }
-    case BUFFER_U32:
-    {
-        uint32_t v;
-        std::memcpy(&v, bytes, 4);
-        value->val = v;
-        break;
-    }
-    case BUFFER_S32:
-    {
-        int32_t v;
-        std::memcpy(&v, bytes, 4);
-        value->val = v;
-        break;
-    }
-    case BUFFER_F32:
-    {
-        float f;
-        std::memcpy(&f, bytes, 4);
-        value->val = f;
-        break;
-    }
-    case BUFFER_F64:
-        std::memcpy(&value->val, bytes, 8);
-        break;
-    case BUFFER_U64:
-        std::memcpy(&value->v64, bytes, 8);
-        break;
-    default:
-        return -1;
-    }
-    return 0;
+    return DecodeNumber(type, bytes, value) ? 0 : -1;
 }
 
 int32_t IBuffer::Seek(int32_t base, int32_t offset)

@@ -7,13 +7,13 @@
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Runner/Options.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/SoundServices.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/TextUtil.h"
-#include "Win32/RunConfig.h"
 #include "Win32/RunnerServices.h"
 
 #include <charconv>

@@ -10,6 +10,7 @@
 #include "Files/Debug/Profiler.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/ObjectBase.h"
+#include "Files/Runtime/Timing.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Variable/BuiltinVariable.h"
@@ -24,7 +25,6 @@
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/DS_Sequences.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/Timing.h"
 
 #include <cmath>
 #include <cstring>

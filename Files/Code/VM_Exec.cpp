@@ -10,23 +10,25 @@
 #include "Files/Code/VM_Stack.h"
 #include "Files/Code/VariableList.h"
 #include "Files/Code/ZVError.h"
+#include "Files/javascript/JS_Runtime.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
 #include "Files/Runner/LoadGame.h"
+#include "Files/Runtime/Messages.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/BuiltinVariable.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/Messages.h"
-#include "Win32/RunConfig.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 RValue* VM_Arguments = nullptr;
 int32_t VM_ArgumentCount = 0;
@@ -34,6 +36,7 @@ bool g_ObjectModel = false;
 bool g_VMListing = false;
 VMMachine* VM_CurrentMachine = nullptr;
 int64_t g_VMStepBudget = -1;
+bool g_VMQuickPath = true;
 
 bool VM_DebugLoopWanted();
 void VM_RunDebugLoop(VMMachine& m);
@@ -41,6 +44,9 @@ void VM_RunDebugLoop(VMMachine& m);
 namespace
 {
 const char* const kSource = "Files/Code/VM_Exec";
+// Second types of "pop" that carry no value: delete a variable, declare one.
+constexpr int32_t kDeleteForm = 8;
+constexpr int32_t kDeclareForm = 9;
 constexpr int64_t kInitialItems = 1024;
 uint32_t s_BranchCounter = 0;
 bool s_ExtensionReported = false;
@@ -451,6 +457,283 @@ ZVObjectBase* InstanceOf(CInstance* instance)
     return instance;
 }
 
+// Script-object scopes. Scope chains and prototype chains are links between objects that code can make
+// circular; every walk is bounded.
+constexpr int32_t kChainLimit = 10000;
+
+inline bool IsUnset(const RValue& v)
+{
+    return v.Kind() == VALUE_UNSET;
+}
+
+// The operand objects of scopes -9 and -10: an object value, and for -10 a key beneath it.
+struct ObjectOperand
+{
+    RValue object;
+    RValue key;
+    bool hasKey = false;
+    ObjectOperand()
+    {
+        SetUnset(&object);
+        SetUnset(&key);
+    }
+    ~ObjectOperand()
+    {
+        if (RValue_IsCounted(object.kind)) RValueRelease(&object);
+        if (RValue_IsCounted(key.kind)) RValueRelease(&key);
+    }
+    ObjectOperand(const ObjectOperand&) = delete;
+    ObjectOperand& operator=(const ObjectOperand&) = delete;
+};
+
+bool PopObjectOperand(VMMachine& m, int32_t scope, ObjectOperand* out)
+{
+    if (scope != -9 && scope != -10) return true;
+    if (!VMStack::Pop(m, VM_VARIABLE, &out->object)) return false;
+    if (scope == -10)
+    {
+        out->hasKey = true;
+        if (!VMStack::Pop(m, VM_VARIABLE, &out->key)) return false;
+    }
+    return true;
+}
+
+// The object a -9 or -10 access works on. Only script objects qualify: a pointer value is never taken for
+// one, since nothing says what it points at.
+ZVObjectBase* TargetObject(const RValue& value)
+{
+    return value.Kind() == VALUE_OBJECT ? value.pObj : nullptr;
+}
+
+// The name a -10 access uses: its key as text; false when the key has no text form.
+bool KeyName(const RValue& key, std::string* name)
+{
+    RValue text;
+    RValue_SetUndefined(&text);
+    const bool ok = F_JS_ToString(&text, &key) == JS_OK && RValueStringPtr(&text) != nullptr;
+    if (ok) *name = RValueStringPtr(&text);
+    if (RValue_CanOwn(&text)) RValueRelease(&text);
+    return ok;
+}
+
+// An object's own property cell: the named entry, else the slot of the variable id; null when it has neither.
+RValue* OwnProperty(ZVObjectBase* object, const char* name, int32_t id)
+{
+    if (object->m_pVariables != nullptr && name != nullptr)
+        if (RVariable* node = VariableMap_FindByName(object->m_pVariables, name)) return &node->m_Value;
+    const uint32_t slot = uint32_t(id - VARIABLE_USER_BASE);
+    if (id >= VARIABLE_USER_BASE && slot < uint32_t(object->m_SlotCount)) return &object->m_pSlots[slot];
+    return nullptr;
+}
+
+// The property along the prototype chain; null when no object on it holds a set value.
+RValue* FindProperty(ZVObjectBase* object, const char* name, int32_t id)
+{
+    for (int32_t depth = 0; object != nullptr && depth < kChainLimit; ++depth)
+    {
+        RValue* cell = OwnProperty(object, name, id);
+        if (cell != nullptr && !IsUnset(*cell)) return cell;
+        RValue* prototype = OwnProperty(object, "[[Prototype]]", -1);
+        object = prototype != nullptr ? TargetObject(*prototype) : nullptr;
+    }
+    return nullptr;
+}
+
+// The scope -13 names: 'levels' parent scopes out from the locals, then slot 0's object, then its slot 1's
+// object; null when any step is missing.
+ZVObjectBase* ArgumentScope(const VMMachine& m, int32_t id, int32_t* levels)
+{
+    *levels = (id >> 8) & 0xFF;
+    ZVObjectBase* scope = m.pLocals;
+    for (int32_t i = 0; i < *levels && scope != nullptr; ++i)
+        scope = scope->m_pAux;
+    if (scope == nullptr || scope->m_SlotCount < 1) return nullptr;
+    ZVObjectBase* outer = TargetObject(scope->m_pSlots[0]);
+    if (outer == nullptr || outer->m_SlotCount < 2) return nullptr;
+    return TargetObject(outer->m_pSlots[1]);
+}
+
+RValue* ArgumentCell(const VMMachine& m, int32_t id, int32_t* levels)
+{
+    ZVObjectBase* holder = ArgumentScope(m, id, levels);
+    const int32_t slot = id & 0xFF;
+    return holder != nullptr && slot < holder->m_SlotCount ? &holder->m_pSlots[slot] : nullptr;
+}
+
+// The first scope from the locals outwards that holds the variable: its slot (set) or its named entry.
+RValue* ScopeChainCell(const VMMachine& m, int32_t id, bool* inSlot)
+{
+    const uint32_t slot = uint32_t(id - VARIABLE_USER_BASE);
+    ZVObjectBase* scope = m.pLocals;
+    for (int32_t depth = 0; scope != nullptr && depth < kChainLimit; ++depth, scope = scope->m_pAux)
+    {
+        if (id >= VARIABLE_USER_BASE && slot < uint32_t(scope->m_SlotCount) && !IsUnset(scope->m_pSlots[slot]))
+        {
+            *inSlot = true;
+            return &scope->m_pSlots[slot];
+        }
+        if (scope->m_pVariables != nullptr)
+            if (RVariable* node = VariableMap_FindById(scope->m_pVariables, id))
+            {
+                *inSlot = false;
+                return &node->m_Value;
+            }
+    }
+    return nullptr;
+}
+
+// Reads of scopes -9, -10, -12 and -13; false with the error reported when the access cannot be made.
+bool ReadObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index, const ObjectOperand& operand,
+                     RValue* result, bool* found)
+{
+    *found = true;
+    RValue* cell = nullptr;
+    if (scope == -12)
+    {
+        bool inSlot = false;
+        cell = ScopeChainCell(m, id, &inSlot);
+    }
+    else if (scope == -13)
+    {
+        int32_t levels = 0;
+        cell = ArgumentCell(m, id, &levels);
+    }
+    else
+    {
+        const uint32_t kind = operand.object.Kind();
+        if (kind == VALUE_UNDEFINED || kind == VALUE_UNSET)
+        {
+            VMError(&m, "Variable %s.%s(%d, %d) cannot be resolved.", kind == VALUE_UNSET ? "<unset>" : "undefined",
+                    Variable_GetName(m.pName, TARGET_SELF, id), id, index);
+            return false;
+        }
+        ZVObjectBase* object = TargetObject(operand.object);
+        if (object == nullptr)
+        {
+            VMError(&m, "unable to convert to object");
+            return false;
+        }
+        std::string name;
+        if (scope == -10 && !KeyName(operand.key, &name))
+        {
+            VMError(&m, "could not convert array-style access key to a string");
+            return false;
+        }
+        cell = scope == -10 ? FindProperty(object, name.c_str(), -1)
+                            : FindProperty(object, Variable_GetName(m.pName, TARGET_SELF, id), id);
+    }
+    if (cell != nullptr && cell->Kind() != VALUE_ACCESSOR) *found = Variable_ReadSlot(result, cell, index);
+    // Properties that were never set read as undefined.
+    if ((scope == -9 || scope == -10) && IsUnset(*result)) RValue_SetUndefined(result);
+    return true;
+}
+
+// Stores of scopes -9, -10, -12 and -13: 1 stored, 0 failed (the caller reports), -1 an error was reported.
+int32_t StoreObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index, const ObjectOperand& operand,
+                         const RValue* value)
+{
+    if (scope == -12)
+    {
+        if (m.pLocals == nullptr) return 1;
+        bool inSlot = false;
+        RValue* cell = ScopeChainCell(m, id, &inSlot);
+        if (cell == nullptr) return 0;
+        Variable_WriteSlot(cell, value, index);
+        return 1;
+    }
+    if (scope == -13)
+    {
+        int32_t levels = 0;
+        RValue* cell = ArgumentCell(m, id, &levels);
+        if (cell == nullptr)
+        {
+            VMError(&m, "Unable to find any instance for argument scope '%d / %d'", id & 0xFF, levels);
+            return -1;
+        }
+        Variable_WriteSlot(cell, value, index);
+        return 1;
+    }
+    ZVObjectBase* object = TargetObject(operand.object);
+    if (object == nullptr) return 1;
+    std::string name;
+    if (scope == -10 && !KeyName(operand.key, &name))
+    {
+        VMError(&m, "could not convert array-style access key to a string");
+        return -1;
+    }
+    const char* propertyName = scope == -10 ? name.c_str() : Variable_GetName(m.pName, TARGET_SELF, id);
+    RValue* cell = nullptr;
+    if (object->m_pVariables != nullptr)
+        if (RVariable* node = VariableMap_FindByName(object->m_pVariables, propertyName)) cell = &node->m_Value;
+    const uint32_t slot = uint32_t(id - VARIABLE_USER_BASE);
+    if (cell == nullptr && scope == -9 && id >= VARIABLE_USER_BASE && slot < uint32_t(object->m_SlotCount) &&
+        !IsUnset(object->m_pSlots[slot]))
+        cell = &object->m_pSlots[slot];
+    bool created = false;
+    if (cell == nullptr)
+    {
+        if (!object->IsExtensible()) return 1;
+        cell = object->FindOrAddProperty(propertyName);
+        created = true;
+    }
+    // An accessor needs the script runtime to call its setter; a property that is not writable keeps its value.
+    if (cell->Kind() == VALUE_ACCESSOR) return 1;
+    const bool wasUnset = created || IsUnset(*cell);
+    if (!wasUnset && (cell->flags & FLAG_WRITABLE) == 0) return 1;
+    const uint32_t flags = cell->flags;
+    Variable_WriteSlot(cell, value, index);
+    cell->flags = wasUnset ? (FLAG_ENUMERABLE | FLAG_CONFIGURABLE | FLAG_WRITABLE) : flags;
+    return 1;
+}
+
+// The delete form: whether the variable is gone (or could go).
+bool DeleteVariable(VMMachine& m, int32_t scope, int32_t id, int32_t index, const ObjectOperand& operand)
+{
+    switch (scope)
+    {
+    case TARGET_LOCAL:
+    {
+        RValue* cell = LocalSlot(m.pLocals, id);
+        return cell != nullptr && cell->Kind() == VALUE_UNDEFINED;
+    }
+    case -11:
+        return ScopeChain_DeleteVariable(id, index);
+    case -12:
+    {
+        bool inSlot = false;
+        RValue* cell = ScopeChainCell(m, id, &inSlot);
+        if (cell == nullptr) return false;
+        if (!inSlot) return cell->Kind() == VALUE_UNDEFINED;
+        if ((cell->flags & FLAG_CONFIGURABLE) == 0) return false;
+        if (RValue_IsCounted(cell->kind)) RValueRelease(cell);
+        RValue_SetUndefined(cell);
+        return true;
+    }
+    case -9:
+    case -10:
+    {
+        if (IsUnset(operand.object) || operand.object.Kind() == VALUE_UNDEFINED)
+        {
+            VMError(&m, "Cannot find variable to delete");
+            return false;
+        }
+        ZVObjectBase* object = TargetObject(operand.object);
+        std::string name;
+        if (object == nullptr || object->m_pVariables == nullptr) return true;
+        if (scope == -10 && !KeyName(operand.key, &name)) return false;
+        RVariable* node = VariableMap_FindByName(object->m_pVariables,
+                                                 scope == -10 ? name.c_str() : Variable_GetName(m.pName, TARGET_SELF, id));
+        if (node == nullptr) return true;
+        if ((node->m_Value.flags & FLAG_CONFIGURABLE) == 0) return false;
+        VariableMap_Remove(object->m_pVariables, node);
+        VariableMap_FreeNode(node);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
 // A number in a slot of self or of the locals, read without an index: the most common access of all.
 inline bool FastSlotPush(uint32_t w, const uint8_t* operand, VMMachine& m)
 {
@@ -481,6 +764,8 @@ void DoVariablePush(uint32_t w, const uint8_t* operand, VMMachine& m)
     bool found = false;
     int32_t scope = ref.scope;
     if (scope == -6) scope = VariableFlags_Get(ref.id) == 1 ? TARGET_GLOBAL : TARGET_SELF;
+    ObjectOperand objectOperand;
+    if (!PopObjectOperand(m, scope, &objectOperand)) return;
     switch (scope)
     {
     case TARGET_SELF:
@@ -514,7 +799,11 @@ void DoVariablePush(uint32_t w, const uint8_t* operand, VMMachine& m)
     case -10:
     case -12:
     case -13:
-        // Script-object scopes need the object model, which typed bytecode does not carry.
+        if (!ReadObjectScope(m, scope, ref.id, ref.index, objectOperand, &result, &found))
+        {
+            if (RValue_CanOwn(&result)) RValueRelease(&result);
+            return;
+        }
         break;
     default:
         if (scope >= 0 || scope == TARGET_ALL)
@@ -674,7 +963,8 @@ void DoPushBuiltin(const uint8_t* operand, VMMachine& m)
 }
 
 // Stores a value by scope code; false when the store fails.
-bool StoreVariable(VMMachine& m, const VariableRef& ref, const RValue* value, bool* invalidObject)
+bool StoreVariable(VMMachine& m, const VariableRef& ref, const RValue* value, bool* invalidObject,
+                   const ObjectOperand& operand, bool* reported)
 {
     int32_t scope = ref.scope;
     if (scope == -6) scope = VariableFlags_Get(ref.id) == 1 ? TARGET_GLOBAL : TARGET_SELF;
@@ -712,6 +1002,15 @@ bool StoreVariable(VMMachine& m, const VariableRef& ref, const RValue* value, bo
         return Variable_SetValue(InstanceOf(m.pSelf), ref.id, ref.index, value);
     case -11:
         return ScopeChain_SetVariable(ref.id, ref.index, value);
+    case -9:
+    case -10:
+    case -12:
+    case -13:
+    {
+        const int32_t stored = StoreObjectScope(m, scope, ref.id, ref.index, operand, value);
+        *reported = stored < 0;
+        return stored > 0;
+    }
     default:
         if (scope >= 0) return Variable_SetValueOnTarget(scope, ref.id, ref.index, value);
         *invalidObject = true;
@@ -735,17 +1034,20 @@ void DoPop(uint32_t w, const uint8_t* operand, VMMachine& m)
         VMError(&m, "Pop :: Execution Error - Instruction malformed");
         return;
     }
-    if (valueType > VM_STRING || valueType == VM_FLOAT)
+    const bool deleteForm = form == VM_VARIABLE && valueType == kDeleteForm;
+    const bool declareForm = form == VM_VARIABLE && valueType == kDeclareForm;
+    if ((valueType > VM_STRING || valueType == VM_FLOAT) && !deleteForm && !declareForm)
     {
         VMError(&m, "Pop :: Execution Engine");
         return;
     }
     RValue item;
     VariableRef ref;
+    ObjectOperand objectOperand;
     if (form == VM_INT)
     {
         if (!VMStack::Pop(m, valueType, &item)) return;
-        if (!PopReference(m, w, operand, &ref))
+        if (!PopReference(m, w, operand, &ref) || !PopObjectOperand(m, ref.scope, &objectOperand))
         {
             VMStack::ReleaseItem(uint8_t(valueType), &item);
             return;
@@ -754,17 +1056,42 @@ void DoPop(uint32_t w, const uint8_t* operand, VMMachine& m)
     else
     {
         if (!PopReference(m, w, operand, &ref)) return;
+        if (declareForm)
+        {
+            // Declares a local of the scope chain's innermost scope: it starts undefined.
+            RValue* cell = ref.scope == -12 && ref.id != VARIABLE_USER_BASE ? LocalSlot(m.pLocals, ref.id) : nullptr;
+            if (cell != nullptr)
+            {
+                if (RValue_IsCounted(cell->kind)) RValueRelease(cell);
+                RValue_SetUndefined(cell);
+            }
+            else if (ref.scope == -12 && ref.id != VARIABLE_USER_BASE && m.pLocals != nullptr &&
+                     m.pLocals->m_pVariables != nullptr)
+            {
+                RValue undefined;
+                RValue_SetUndefined(&undefined);
+                VariableMap_SetById(m.pLocals->m_pVariables, ref.id, ARRAY_INDEX_NONE, &undefined);
+            }
+            return;
+        }
+        if (!PopObjectOperand(m, ref.scope, &objectOperand)) return;
+        if (deleteForm)
+        {
+            const bool gone = DeleteVariable(m, ref.scope, ref.id, ref.index, objectOperand);
+            if (!m.stopped) VMStack::PushInt(m, VM_BOOL, gone ? 1 : 0);
+            return;
+        }
         if (!VMStack::Pop(m, valueType, &item)) return;
     }
     RValue value;
     VMStack::ToValue(uint8_t(valueType), item, &value);
     if (form == VM_INT && operand != nullptr && (ReadWord(operand) & 0x10000000u) != 0) value.flags &= ~2u;
 
-    bool invalidObject = false;
+    bool invalidObject = false, reported = false;
     g_ArrayIndexError.set = false;
     if (g_ObjectModel && value.Kind() == VALUE_UNSET)
         VMError(&m, "Attempting to set variable %s to an invalid value", NameOf(m, ref));
-    else if (!StoreVariable(m, ref, &value, &invalidObject))
+    else if (!StoreVariable(m, ref, &value, &invalidObject, objectOperand, &reported) && !reported)
     {
         if (invalidObject)
             VMError(&m, "Pop :: Execution Error - Variable references invalid object (%d).%s", ref.scope,
@@ -1139,6 +1466,45 @@ namespace
     return *slot < uint32_t(holder->m_SlotCount) ? holder : nullptr;
 }
 
+// The ids of the built-in variables argument0, argument1 ...: a script's reads of its arguments skip the
+// getter. They are looked up by name whenever the built-in table changes size, and trusted only while the
+// first one still has the getter it had then.
+struct ArgumentVariables
+{
+    int32_t tableCount = -1;
+    int32_t first = -1;
+    int32_t count = 0;
+    BuiltinVariableGetter getter = nullptr;
+};
+ArgumentVariables s_ArgumentVariables;
+
+void FindArgumentVariables()
+{
+    ArgumentVariables& a = s_ArgumentVariables;
+    a = ArgumentVariables{};
+    a.tableCount = g_BuiltinVariableCount;
+    a.first = BuiltinVariable_Find("argument0");
+    if (a.first < 0) return;
+    a.getter = g_BuiltinVariables[a.first].m_pGetter;
+    char name[32];
+    while (a.first + a.count < g_BuiltinVariableCount && a.count < 100)
+    {
+        std::snprintf(name, sizeof name, "argument%d", a.count);
+        const char* registered = g_BuiltinVariables[a.first + a.count].m_pName;
+        if (registered == nullptr || std::strcmp(registered, name) != 0) break;
+        ++a.count;
+    }
+}
+
+// The argument number a built-in variable id reads, or -1.
+inline int32_t ArgumentNumber(int32_t id)
+{
+    const ArgumentVariables& a = s_ArgumentVariables;
+    if (a.tableCount != g_BuiltinVariableCount) FindArgumentVariables();
+    const uint32_t n = uint32_t(id - a.first);
+    return a.first >= 0 && n < uint32_t(a.count) && g_BuiltinVariables[a.first].m_pGetter == a.getter ? int32_t(n) : -1;
+}
+
 // Which of RunFast's handlers takes an opcode byte; 0 returns to the general loop.
 constexpr std::array<uint8_t, 256> kFastHandler = [] {
     std::array<uint8_t, 256> t{};
@@ -1162,9 +1528,12 @@ constexpr std::array<uint8_t, 256> kFastHandler = [] {
 // handler jumping straight to the next. Each takes the same steps as its general handler; whatever could take
 // another path, fail or grow the stack is left undone and returns to the general loop, which then runs that
 // instruction.
-void RunFast(VMMachine& m)
+// A counting run (a step budget is set) spends one step per instruction it completes and leaves the
+// instruction that would pass the budget to the general loop, which reports it.
+template <bool kCounting> void RunFast(VMMachine& m)
 {
     static void* const kLabels[] = {&&out, &&push, &&pushImmediate, &&pop, &&arithmetic, &&set, &&branch, &&pushBuiltin};
+    int64_t left = kCounting ? g_VMStepBudget : 0;
     const uint8_t* const code = m.pBytecode;
     const int32_t limit = m.codeLength - 4;
     RValue* const values = m.pValues;
@@ -1174,15 +1543,21 @@ void RunFast(VMMachine& m)
     int64_t sp = m.sp;
     uint32_t w;
 
-#define VM_FAST_NEXT()                                                                                                 \
+#define VM_FAST_DISPATCH()                                                                                             \
     do                                                                                                                 \
     {                                                                                                                  \
-        if (pc < 0 || pc > limit) goto out;                                                                            \
+        if (pc < 0 || pc > limit || (kCounting && left == 0)) goto out;                                               \
         w = ReadWord(code + pc);                                                                                       \
         goto* kLabels[kFastHandler[w >> 24]];                                                                          \
     } while (0)
+#define VM_FAST_NEXT()                                                                                                 \
+    do                                                                                                                 \
+    {                                                                                                                  \
+        if (kCounting) --left;                                                                                         \
+        VM_FAST_DISPATCH();                                                                                            \
+    } while (0)
 
-    VM_FAST_NEXT();
+    VM_FAST_DISPATCH();
 
 push:
 {
@@ -1330,6 +1705,17 @@ pushBuiltin:
     if (sp - 1 < VMStack::kMargin || pc + 4 > limit) goto out;
     const int32_t id = int32_t(ReadWord(code + pc + 4) & 0x0FFFFFFFu);
     if (id >= g_BuiltinVariableCount) goto out;
+    // A passed argument that holds no reference is copied as its getter would copy it.
+    const int32_t argument = ArgumentNumber(id);
+    if (argument >= 0 && argument < VM_ArgumentCount && VM_Arguments != nullptr &&
+        !RValue_IsCounted(VM_Arguments[argument].kind))
+    {
+        --sp;
+        values[sp] = VM_Arguments[argument];
+        types[sp] = VM_VARIABLE;
+        pc += 8;
+        VM_FAST_NEXT();
+    }
     // The getter sees the machine as the general loop leaves it.
     m.currentInstruction = pc;
     pc += 8;
@@ -1340,6 +1726,7 @@ pushBuiltin:
     BuiltinVariable_Get(nullptr, id, ARRAY_INDEX_NONE, &result);
     if (m.stopped || m.pValues != values || m.sp != sp)
     {
+        if (kCounting) g_VMStepBudget = left - 1;
         VMStack::PushValue(m, result);
         return;
     }
@@ -1349,23 +1736,26 @@ pushBuiltin:
     VM_FAST_NEXT();
 }
 #undef VM_FAST_NEXT
+#undef VM_FAST_DISPATCH
 
 out:
     m.sp = sp;
     m.programCounter = pc;
+    if (kCounting) g_VMStepBudget = left;
 }
 
 void RunPlain(VMMachine& m)
 {
-    // A bounded run counts every instruction, which only the general loop does.
-    const bool fast = g_VMStepBudget < 0;
     do
     {
         while (!m.stopped && m.programCounter < m.codeLength)
         {
-            if (fast)
+            if (g_VMQuickPath)
             {
-                RunFast(m);
+                if (g_VMStepBudget < 0)
+                    RunFast<false>(m);
+                else
+                    RunFast<true>(m);
                 if (m.programCounter >= m.codeLength) continue;
             }
             uint32_t w;

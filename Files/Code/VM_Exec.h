@@ -28,6 +28,9 @@ extern bool g_VMListing;
 // Instructions that runs may still execute before they stop with an error; -1 for no limit. Watch
 // evaluation and fuzzing bound their runs with it.
 extern int64_t g_VMStepBudget;
+// The plain loop runs the commonest instructions on a quicker path of the same results; off, every
+// instruction goes through the general handlers (for comparing the two).
+extern bool g_VMQuickPath;
 // The largest locals object a code entry needs (VARI header of the new form).
 extern int32_t g_VMMaxLocals;
 

@@ -10,10 +10,10 @@
 #include "Files/Runner/Container.h"
 #include "Files/Runner/Gen8.h"
 #include "Files/Runner/LoadGame.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Variable/BuiltinVariable.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <cinttypes>
 #include <cstdarg>

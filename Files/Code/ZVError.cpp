@@ -3,7 +3,7 @@
 #include "Files/Code/ZVError.h"
 
 #include "Files/Code/Code_Main.h"
-#include "Win32/RuntimeErrorReporting.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -12,12 +12,14 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/Gen8.h"
 #include "Files/Runner/Options.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/Timing.h"
+#include "Files/Sound/Audio_Main.h"
 #include "Platform/Console.h"
-#include "Win32/RunConfig.h"
-#include "Win32/Timing.h"
 
 #include <climits>
 #include <cstdarg>
@@ -226,6 +228,13 @@ void DebugOverlay_Init()
     s_LineHeight = float(g_BuiltinGlyphs[0][3]) + 2.0f;
 }
 
+void DebugOverlay_Shutdown()
+{
+    DeviceTexture_Free(s_pFont);
+    s_pFont = nullptr;
+    s_FrameOpen = false;
+}
+
 void DebugOverlay_BeginFrame()
 {
     s_OpenDepth = 0;
@@ -312,7 +321,8 @@ void DebugOverlay_EndFrame()
                                  int32_t(int64_t(IO_RawMouseY[0]) * h / g_ClientHeight), w, h);
     }
     const int32_t flags = g_OverlayFlags;
-    if ((flags & (DEBUG_OVERLAY_MENU | DEBUG_OVERLAY_BARS)) == 0 || g_pD3DDevice == nullptr)
+    if ((flags & (DEBUG_OVERLAY_MENU | DEBUG_OVERLAY_BARS | DEBUG_OVERLAY_AUDIO | DEBUG_OVERLAY_AUDIO_SYNC)) == 0 ||
+        g_pD3DDevice == nullptr)
     {
         s_FrameOpen = false;
         return;
@@ -345,11 +355,14 @@ void DebugOverlay_EndFrame()
 
     if ((flags & DEBUG_OVERLAY_BARS) != 0)
     {
-        DrawBars(w);
+        // A game held by the debugger runs no frames: its bars would only show the hold.
+        if (!g_DebuggerHold) DrawBars(w);
         DebugOverlay_Print(0, 0, 0xFF000000u, 0xFFFFFFFFu, "%dfps\t\t(%d)(%d)", rate, DeviceTexture_GetChangeCount(),
                            Batch_GetDrawCalls());
     }
     if ((flags & DEBUG_OVERLAY_MENU) != 0) DrawMenu(w);
+    if ((flags & DEBUG_OVERLAY_AUDIO) != 0) Audio_DebugDraw();
+    if ((flags & DEBUG_OVERLAY_AUDIO_SYNC) != 0) Audio_SyncDebug();
 
     FlushVertexBatch();
     for (int32_t i = 0; i < 4; ++i)

@@ -11,6 +11,8 @@ constexpr int32_t DEBUG_OVERLAY_AUDIO = 0x10;
 constexpr int32_t DEBUG_OVERLAY_AUDIO_SYNC = 0x20;
 
 void DebugOverlay_Init();
+// Frees the glyph sheet with the device it was made on; the next graphics start makes it again.
+void DebugOverlay_Shutdown();
 void DebugOverlay_BeginFrame();
 void DebugOverlay_EndFrame();
 void DebugOverlay_PushTimer(const char* name, uint32_t colour);

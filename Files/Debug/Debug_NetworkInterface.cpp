@@ -10,8 +10,8 @@
 #include "Files/Run/Run_Services.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RunConfig.h"
-#include "Win32/Timing.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/Timing.h"
 
 #include <cstring>
 #include <string>

@@ -6,11 +6,11 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Run/Run_Services.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/Timing.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RunConfig.h"
 #include "Win32/RunnerServices.h"
-#include "Win32/Timing.h"
 
 #include <algorithm>
 #include <cstdarg>

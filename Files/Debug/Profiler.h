@@ -67,3 +67,22 @@ inline void Profiler_EndMarkerIfCollecting()
 {
     if (g_ProfilerCollecting) Profiler::EndMarker();
 }
+
+// A marker held for the life of a scope, so that every way out of a function closes it.
+class ProfilerScope
+{
+public:
+    ProfilerScope(int32_t kind, int32_t id) : m_Open(g_ProfilerCollecting)
+    {
+        if (m_Open) Profiler::BeginMarker(kind, id);
+    }
+    ~ProfilerScope()
+    {
+        if (m_Open) Profiler::EndMarker();
+    }
+    ProfilerScope(const ProfilerScope&) = delete;
+    ProfilerScope& operator=(const ProfilerScope&) = delete;
+
+private:
+    bool m_Open;
+};

@@ -9,11 +9,11 @@
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Runner/Container.h"
+#include "Files/Runtime/Paths.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/Console.h"
-#include "Win32/Paths.h"
-#include "Win32/RunConfig.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <climits>
 #include <cstdarg>

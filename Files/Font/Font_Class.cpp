@@ -84,6 +84,7 @@ void PutQuad(VertexPosColourUV* v, const float xs[4], const float ys[4], float z
 }
 
 bool s_NoCellLogged = false;
+constexpr int32_t kGlyphCacheMaxSide = 4096;
 } // namespace
 
 // ---------------------------------------------------------------------------------------------------------
@@ -494,7 +495,8 @@ void CFontVT::LoadTrueTypeBytes(uint8_t* data, int32_t size)
     m_LineHeight = Ceil64(face->size->metrics.height);
 
     const int64_t area = int64_t(Ceil64(face->size->metrics.height) + 4) * (Ceil64(face->size->metrics.max_advance) + 4);
-    const int32_t cap = DeviceTexture_GetMaxSize();
+    // Twenty cells of the largest glyph a side; a font whose metrics claim more shares the 4096 side.
+    const int32_t cap = std::min(DeviceTexture_GetMaxSize(), kGlyphCacheMaxSide);
     int32_t side = 512;
     while (area > 0 && int64_t(side) * side / area < 20 && side * 2 <= cap)
         side *= 2;

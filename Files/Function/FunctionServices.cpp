@@ -1,4 +1,4 @@
-// The resource group's registrar, and the action group's until the action built-ins are written.
+// The resource group's registrar.
 #include "Files/Function/FunctionServices.h"
 
 #include "Files/Path/Path_Main.h"
@@ -7,8 +7,6 @@
 void Function_Resource_Register();
 void Function_ResourceSprite_Register();
 void Function_Room_Register();
-
-void Function_Action_Init() {}
 
 void Function_Resource_Init()
 {

@@ -2,15 +2,15 @@
 // save and load groups that report through the request list.
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Code/ZVError.h"
 #include "Files/Function/Function_Buffer.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Run/Run_Services.h"
-#include "Files/Code/ZVError.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Host/Win32/Process.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <cstdio>
 #include <cstring>

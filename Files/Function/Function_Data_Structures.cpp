@@ -4,6 +4,7 @@
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/FunctionServices.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Support/DS_Grid.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
@@ -12,7 +13,6 @@
 #include "Files/Support/DS_Value.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <cmath>
 #include <cstdarg>

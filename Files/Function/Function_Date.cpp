@@ -4,7 +4,7 @@
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue.h"
-#include "Win32/RuntimeErrorReporting.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <clocale>
 #include <cmath>

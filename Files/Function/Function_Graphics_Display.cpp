@@ -9,9 +9,9 @@
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Run/Run_Main.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Files/Sprite/Sprite_Vector.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RunConfig.h"
 
 #include <cstring>
 

@@ -11,7 +11,7 @@
 #include "Files/IO/Graphics_Window.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
-#include "Win32/RuntimeErrorReporting.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 
 using namespace GraphicsArgs;
 

@@ -9,8 +9,8 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Sprite/Sprite_Main.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <cmath>
 #include <string>

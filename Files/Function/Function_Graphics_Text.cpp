@@ -7,8 +7,8 @@
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Font/Graphics_Text.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 using namespace GraphicsArgs;
 

@@ -9,8 +9,8 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Runner/Textures.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Sprite/Sprite_Main.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <vector>
 

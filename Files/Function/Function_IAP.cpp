@@ -12,7 +12,7 @@
 #include "Files/Support/DS_Map.h"
 #include "Platform/Console.h"
 #include "Platform/Mutex.h"
-#include "Win32/RuntimeErrorReporting.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <json-c/json.h>
 

@@ -191,7 +191,7 @@ int32_t ObjectToNewMap(json_object* object)
 {
     // Sized by its members (the default table is far larger than most decoded objects need), with room
     // for the game to add more.
-    auto* map = new CDS_Map(std::max(64, 2 * json_object_object_length(object)));
+    auto* map = new CDS_Map(std::max(8, 2 * json_object_object_length(object)));
     AddMembers(object, map);
     const int32_t id = DsMap_AllocSlot();
     g_DsMaps.Store(id, map);

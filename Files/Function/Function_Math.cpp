@@ -5,9 +5,9 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Function/FunctionServices.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Host/Win32/Timer.h"
 #include "Platform/Random.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,14 +3,14 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValue_Convert.h"
-#include "Files/Function/Function_Math.h"
 #include "Files/Function/FunctionServices.h"
+#include "Files/Function/Function_Math.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/Object/Object_Function.h"
 #include "Files/Run/Instance.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
-#include "Win32/RunConfig.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 void Function_Date_Register();
 void Function_External_Register();

@@ -10,13 +10,14 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Platform/Console.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <cmath>
 #include <cstring>
@@ -262,6 +263,13 @@ void F_ScriptGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
     ZVSetString(result, name != nullptr ? name : "<undefined>");
 }
 
+void F_ScriptGetText(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
+{
+    const CScript* script = Script_GetData(ZVGetInt32(args, 0));
+    const bool hasText = script != nullptr && script->m_HasText && script->m_pText != nullptr;
+    ZVSetString(result, hasText ? script->m_pText : "");
+}
+
 void F_ScriptExecute(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
     if (argc < 1) return;
@@ -502,6 +510,7 @@ const Registration kFunctions[] = {
     {"script_exists", F_ScriptExists, 1},
     {"script_get_name", F_ScriptGetName, 1},
     {"script_name", F_ScriptGetName, 1},
+    {"script_get_text", F_ScriptGetText, 1},
     {"script_execute", F_ScriptExecute, -1},
     {"object_exists", F_ObjectExists, 1},
     {"object_get_name", F_ObjectGetName, 1},

@@ -6,9 +6,9 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Run/Instance.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/DS_IdTable.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 namespace
 {

@@ -4,8 +4,8 @@
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Function/Utf8.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <clocale>
 #include <cstdio>

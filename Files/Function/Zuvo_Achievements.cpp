@@ -7,8 +7,8 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
-#include "Win32/Paths.h"
-#include "Win32/RuntimeErrorReporting.h"
+#include "Files/Runtime/Paths.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -175,18 +175,24 @@ bool Achievement_IsEnabled()
     return g_Enabled;
 }
 
+namespace
+{
+bool Enqueue(uint32_t kind, const char* name, uint32_t value)
+{
+    QueueLock lock;
+    if (g_Count > ACHIEVEMENT_QUEUE_LIMIT) return false;
+    auto* post = new AchievementPost;
+    post->kind = kind;
+    post->value = value;
+    post->name = name != nullptr ? name : "";
+    Append(post);
+    return true;
+}
+} // namespace
+
 void Achievement_Enqueue(uint32_t kind, const char* name, uint32_t value)
 {
-    {
-        QueueLock lock;
-        if (g_Count > ACHIEVEMENT_QUEUE_LIMIT) return;
-        auto* post = new AchievementPost;
-        post->kind = kind;
-        post->value = value;
-        post->name = name != nullptr ? name : "";
-        Append(post);
-    }
-    Achievement_SaveCache();
+    if (Enqueue(kind, name, value)) Achievement_SaveCache();
 }
 
 std::vector<AchievementQueued> Achievement_Snapshot()
@@ -275,8 +281,10 @@ void Achievement_LoadCache()
     }
     ZVFree(data);
     if (damaged) RunnerConsole.Output("Achievement cache: a record passes the end of the file; the rest is dropped\n");
+    // One write for the whole file rather than one per record: the result is the same file.
     for (const Record& record : records)
-        Achievement_Enqueue(record.kind, record.name.c_str(), record.value);
+        Enqueue(record.kind, record.name.c_str(), record.value);
+    Achievement_SaveCache();
 }
 
 void Achievement_ProcessQueue()

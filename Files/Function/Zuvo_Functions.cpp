@@ -19,6 +19,9 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Runner/Gen8.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Files/Runtime/Timing.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/System/SystemQueries.h"
@@ -27,10 +30,7 @@
 #include "Platform/Console.h"
 #include "Platform/Mutex.h"
 #include "Win32/GameChange.h"
-#include "Win32/RunConfig.h"
 #include "Win32/RunnerServices.h"
-#include "Win32/RuntimeErrorReporting.h"
-#include "Win32/Timing.h"
 
 #include <cmath>
 #include <cstdio>

@@ -2,7 +2,7 @@
 
 #include "Files/Code/RValue.h"
 #include "Platform/Console.h"
-#include "Win32/RuntimeErrorReporting.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <string>
 #include <vector>

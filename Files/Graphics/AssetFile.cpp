@@ -1,8 +1,8 @@
 // Lookup and reading of image files named by the game.
 #include "Files/Graphics/AssetFile.h"
 
+#include "Files/Runtime/Paths.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/Paths.h"
 
 #include <cstdio>
 #include <cstring>

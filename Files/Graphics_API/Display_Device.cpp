@@ -8,10 +8,10 @@
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics_API/RenderStateCache.h"
+#include "Files/Runtime/Messages.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/Timing.h"
 #include "Platform/Console.h"
-#include "Win32/Messages.h"
-#include "Win32/RunConfig.h"
-#include "Win32/Timing.h"
 
 #include <algorithm>
 #include <cctype>
@@ -518,6 +518,7 @@ bool Display_ShadersSupported()
 
 void Graphics_Shutdown()
 {
+    DebugOverlay_Shutdown();
     if (s_WhiteTexture >= 0) Texture_Free(s_WhiteTexture);
     s_WhiteTexture = -1;
     s_pWhiteTexture = nullptr;

@@ -5,10 +5,10 @@
 #include "Files/Graphics_API/GraphicsNeighbours.h"
 #include "Files/Runner/Gen8.h"
 #include "Files/Runner/Options.h"
+#include "Files/Runtime/Messages.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
-#include "Win32/Messages.h"
 #include "Win32/RunnerServices.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <algorithm>
 

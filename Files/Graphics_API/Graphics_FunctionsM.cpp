@@ -7,9 +7,9 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/Runtime/Paths.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/Paths.h"
 
 #include <png.h>
 
@@ -190,6 +190,29 @@ void Graphics_WriteTexturePixels(const void* pixels, DeviceTexture* texture, int
     DeviceTexture_EnsureCreated(texture);
     const int32_t w = std::min(width, texture->Width() - x), h = std::min(height, texture->Height() - y);
     if (w <= 0 || h <= 0 || texture->texture == nullptr) return;
+    if ((texture->flags & DEVTEX_POOL_MANAGED) == 0)
+    {
+        // Only a managed texture can be locked: for the others (render targets) the pixels go through a
+        // lockable surface of their own size, whose writable corner is copied onto the texture.
+        if (texture->renderSurface == nullptr) return;
+        IDirect3DSurface9* staging = nullptr;
+        if (FAILED(g_pD3DDevice->CreateRenderTarget(UINT(width), UINT(height), D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0,
+                                                    TRUE, &staging, nullptr)))
+            return;
+        D3DLOCKED_RECT locked{};
+        if (SUCCEEDED(staging->LockRect(&locked, nullptr, 0)))
+        {
+            for (int32_t row = 0; row < height; ++row)
+                std::memcpy(static_cast<uint8_t*>(locked.pBits) + int64_t(row) * locked.Pitch,
+                            static_cast<const uint8_t*>(pixels) + int64_t(row) * width * 4, size_t(width) * 4);
+            staging->UnlockRect();
+            RECT from{0, 0, w, h}, to{x, y, x + w, y + h};
+            g_pD3DDevice->StretchRect(staging, &from, texture->renderSurface, &to, D3DTEXF_NONE);
+        }
+        staging->Release();
+        texture->flags |= DEVTEX_NEEDS_RESOLVE;
+        return;
+    }
     D3DLOCKED_RECT locked{};
     RECT rect{x, y, x + w, y + h};
     if (FAILED(texture->texture->LockRect(0, &locked, &rect, 0))) return;

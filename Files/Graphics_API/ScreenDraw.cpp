@@ -3,6 +3,7 @@
 #include "Files/Graphics_API/ScreenDraw.h"
 
 #include "Files/Background/Background_Main.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Matrices.h"
@@ -12,6 +13,7 @@
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/IO/Graphics_Window.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Class.h"
@@ -22,8 +24,8 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Services.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Sprite/Sprite_Main.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <algorithm>
 #include <cmath>
@@ -228,6 +230,7 @@ bool Draw_RunEventClearing(const ViewRectangle& rect, int32_t type, int32_t numb
 
 void Draw_View(const ViewRectangle& rect)
 {
+    const ProfilerScope marker(PROFILER_KIND_STAGE, 13);
     s_CullRect = rect;
     Graphics_MarkTransformDirty();
     uint32_t flags = 0;
@@ -461,6 +464,7 @@ void GUI_BeginDraw()
 
 void Draw_Screen()
 {
+    const ProfilerScope marker(PROFILER_KIND_STAGE, 12);
     if (Run_Room == nullptr) return;
     // The application surface follows its setting.
     if (g_AppSurfaceEnabled)
@@ -481,6 +485,7 @@ void Draw_Screen()
             {
                 g_ApplicationSurfaceWidth = w;
                 g_ApplicationSurfaceHeight = h;
+                Window_SetBaseSize(w, h);
             }
         }
         if (s_ResizePending)

@@ -9,10 +9,10 @@
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Host/D3D9/D3D9.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RunConfig.h"
 
 #include <cstring>
 

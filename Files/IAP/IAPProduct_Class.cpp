@@ -8,7 +8,7 @@
 #include "Files/Support/DS_Map.h"
 #include "Host/Store/LocalStore.h"
 #include "Platform/Console.h"
-#include "Win32/RuntimeErrorReporting.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <json-c/json.h>
 

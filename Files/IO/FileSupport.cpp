@@ -3,11 +3,11 @@
 
 #include "Files/Code/RValue.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/Runtime/Messages.h"
 #include "Host/Win32/FileSystem.h"
 #include "Host/Win32/Process.h"
 #include "Host/Win32/SafeFile.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/Messages.h"
 
 #include <cstdlib>
 #include <cstring>

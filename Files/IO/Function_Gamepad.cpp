@@ -1,8 +1,8 @@
 // The gamepad built-ins: they convert their arguments and read the pads.
 #include "Files/Code/Code_Function.h"
 #include "Files/IO/Gamepad.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <cmath>
 

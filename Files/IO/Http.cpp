@@ -169,24 +169,9 @@ HTTP_REQ_CONTEXT_WIN32* OldestWaiting()
     return found;
 }
 
-// Response header lines into a new map; the first of a repeated name wins.
 int32_t HeadersMap(const std::string& raw)
 {
-    if (raw.empty()) return -1;
-    const int32_t map = CreateDsMapFromPairs(0);
-    size_t start = 0;
-    while (start < raw.size())
-    {
-        size_t end = raw.find_first_of("\r\n", start);
-        if (end == std::string::npos) end = raw.size();
-        const std::string line = raw.substr(start, end - start);
-        const size_t colon = line.find(": ");
-        if (colon != std::string::npos)
-            if (CDS_Map* headers = DsMap_FromIndex(map))
-                headers->AddCString(line.substr(0, colon).c_str(), 0.0, line.substr(colon + 2).c_str());
-        start = end + 1;
-    }
-    return map;
+    return Http_HeadersMap(raw.data(), raw.size());
 }
 
 HTTP_REQ_CONTEXT_WIN32* AsHttp(HTTP_REQ_CONTEXT* request)
@@ -398,4 +383,24 @@ int32_t Http_RequestBuiltin(const char* url, const char* method, const char* hea
     else
         queued = LoadSave_HttpRequest(url, method, headers, body, Http_StringResult, nullptr, nullptr, bodyLength);
     return queued ? id : -1;
+}
+
+int32_t Http_HeadersMap(const char* raw, size_t length)
+{
+    if (raw == nullptr || length == 0) return -1;
+    const std::string text(raw, length);
+    const int32_t map = CreateDsMapFromPairs(0);
+    size_t start = 0;
+    while (start < text.size())
+    {
+        size_t end = text.find_first_of("\r\n", start);
+        if (end == std::string::npos) end = text.size();
+        const std::string line = text.substr(start, end - start);
+        const size_t colon = line.find(": ");
+        if (colon != std::string::npos)
+            if (CDS_Map* headers = DsMap_FromIndex(map))
+                headers->AddCString(line.substr(0, colon).c_str(), 0.0, line.substr(colon + 2).c_str());
+        start = end + 1;
+    }
+    return map;
 }

@@ -3,6 +3,7 @@
 
 #include "Files/IO/AsyncRequest.h"
 
+#include <cstddef>
 #include <cstdint>
 
 // Each returns false when nothing was queued (LoadSave_HttpGet is declared with the request list).
@@ -20,6 +21,9 @@ void Http_Shutdown();
 void Http_SetHeld(bool held);
 // How many workers run now.
 int32_t Http_RunningCount();
+// Response header lines (CR LF or LF ended, "Name: value") as a new map, the first of a repeated name kept;
+// -1 for no text.
+int32_t Http_HeadersMap(const char* raw, size_t length);
 
 // The game's entry points and their completion callbacks; each answers the request id or -1.
 int32_t Http_GetBuiltin(const char* url);

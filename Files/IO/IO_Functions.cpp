@@ -5,11 +5,11 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Record.h"
+#include "Files/Runtime/Messages.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/Timing.h"
 #include "Host/WinMM/Joystick.h"
 #include "Host/Window/Window.h"
-#include "Win32/Messages.h"
-#include "Win32/RunConfig.h"
-#include "Win32/Timing.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 #include "Files/IO/IO_Record.h"
 
 #include "Files/IO/IO_Main.h"
-#include "Win32/RunConfig.h"
+#include "Files/Runtime/RunConfig.h"
 
 #include <bit>
 #include <cstdio>

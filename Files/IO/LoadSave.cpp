@@ -2,12 +2,12 @@
 #include "Files/IO/LoadSave.h"
 
 #include "Files/IO/FileSupport.h"
+#include "Files/Runtime/Paths.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/Win32/Process.h"
 #include "Host/Win32/SafeFile.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/Paths.h"
 
 #include <cstring>
 #include <string>

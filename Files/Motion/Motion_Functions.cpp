@@ -4,7 +4,7 @@
 #include "Files/Motion/Motion_Grid.h"
 #include "Files/Motion/Motion_Main.h"
 #include "Files/Path/Path_Main.h"
-#include "Win32/RuntimeErrorReporting.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 
 namespace
 {

@@ -8,9 +8,9 @@
 #include "Files/Path/Path_Class.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Support/DS_Grid.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <algorithm>
 #include <climits>

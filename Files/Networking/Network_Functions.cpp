@@ -12,7 +12,7 @@
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_Map.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RuntimeErrorReporting.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "Files/Networking/zvSocket.h"
 #include "Platform/Console.h"
 #include "Platform/Crc32.h"
-#include "Win32/Timing.h"
+#include "Files/Runtime/Timing.h"
 
 #include <algorithm>
 #include <cstring>

@@ -7,8 +7,8 @@
 #include "Files/Networking/zvServer.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RunConfig.h"
-#include "Win32/Timing.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/Timing.h"
 
 #include <algorithm>
 #include <cctype>

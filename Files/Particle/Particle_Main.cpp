@@ -8,11 +8,11 @@
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Particle/Effect_Main.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Random.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <algorithm>
 #include <cmath>

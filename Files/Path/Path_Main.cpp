@@ -4,9 +4,9 @@
 #include "Files/Code/RValue.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Runner/Container.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/AssetTable.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 namespace
 {

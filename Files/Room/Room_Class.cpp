@@ -11,8 +11,8 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/Container.h"
 #include "Files/Runner/Gen8.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <cstring>
 

@@ -6,8 +6,8 @@
 #include "Files/Physics/PhysicsFixture.h"
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Sprite/Sprite_Main.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <cmath>
 #include <cstdio>

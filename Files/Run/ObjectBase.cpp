@@ -83,6 +83,11 @@ ZVObjectBase::~ZVObjectBase()
     m_SlotCapacity = 0;
 }
 
+RValue ZVObject_LookupProperty(ZVObjectBase* object, const char* name)
+{
+    return LookupProperty(object, name);
+}
+
 bool ZVObjectBase::IsExtensible()
 {
     RValue value = LookupProperty(this, "[[Extensible]]");

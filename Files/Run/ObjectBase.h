@@ -71,5 +71,9 @@ void ZVObjectPool_Release(ZVObjectBase* object);
 void ZVObjectPool_Free();
 int32_t ZVObjectPool_Count();
 
+// The named property of an object, its own (a variable slot or its list) and then along "[[Prototype]]"; a
+// value of kind unset when no object on the chain holds it.
+RValue ZVObject_LookupProperty(ZVObjectBase* object, const char* name);
+
 // A script object with n unset slots and no parent scope.
 ZVObjectBase* ZVObject_NewEmpty(int32_t slotCount);

@@ -5,7 +5,7 @@
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_GameSave.h"
-#include "Win32/Timing.h"
+#include "Files/Runtime/Timing.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // path that stays inside the folder, and entries are streamed to their files under a size cap.
 #include "Files/Run/Run_Command.h"
 
+#include "Files/Runtime/Paths.h"
 #include "Platform/Console.h"
-#include "Win32/Paths.h"
 
 #include <zip.h>
 

@@ -6,9 +6,9 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Stages.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Files/Runtime/Timing.h"
 #include "Files/timeline/TimeLine_Main.h"
-#include "Win32/RuntimeErrorReporting.h"
-#include "Win32/Timing.h"
 
 namespace
 {

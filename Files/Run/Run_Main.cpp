@@ -13,14 +13,14 @@
 #include "Files/Runner/Gen8.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Runner/Options.h"
+#include "Files/Runtime/Messages.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Files/Runtime/Timing.h"
 #include "Host/Win32/MessageBox.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Win32/GameChange.h"
-#include "Win32/Messages.h"
-#include "Win32/RunConfig.h"
-#include "Win32/RuntimeErrorReporting.h"
-#include "Win32/Timing.h"
 
 #include <cstdio>
 

@@ -14,9 +14,9 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Runner/Gen8.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RunConfig.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <cstdio>
 #include <cstdlib>

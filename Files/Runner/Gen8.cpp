@@ -5,9 +5,9 @@
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runner/Container.h"
 #include "Files/Runner/LoadGame.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RunConfig.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -257,9 +257,9 @@ bool LoadGameChunks(uint8_t* container, uint32_t size)
 
     if (g_pCompiledGameLink != nullptr && g_LoadGameHooks.GlobalInstance_Create && g_pCompiledGameLink->globalCount > 0)
         g_LoadGameHooks.GlobalInstance_Create(g_pCompiledGameLink->globalCount, g_pCompiledGameLink->instanceCount);
-    // A bytecode game has no link record: its variable chunk gives the counts.
+    // A bytecode game has no link record, or the runner's empty one: its variable chunk gives the counts.
     int32_t variGlobals = 0, variInstances = 0;
-    if (g_pCompiledGameLink == nullptr && g_LoadGameHooks.GlobalInstance_Create &&
+    if ((g_pCompiledGameLink == nullptr || g_pCompiledGameLink->globalCount <= 0) && g_LoadGameHooks.GlobalInstance_Create &&
         VARI_GlobalCounts(&variGlobals, &variInstances))
         g_LoadGameHooks.GlobalInstance_Create(variGlobals, variInstances);
 

@@ -4,8 +4,8 @@
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runner/Container.h"
 #include "Files/Runner/Gen8.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RunConfig.h"
 
 #include <cstdlib>
 #include <cstring>

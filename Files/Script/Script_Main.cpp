@@ -8,9 +8,9 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Run/ObjectBase.h"
 #include "Files/Runner/Container.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Script/Script_Class.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,14 +3,14 @@
 
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Runner/Options.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Sound/AudioNeighbours.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Host/OpenAL/OpenAL.h"
 #include "Platform/Console.h"
-#include "Win32/RunConfig.h"
 #include "Win32/RunnerServices.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <cstdlib>
 #include <cstring>

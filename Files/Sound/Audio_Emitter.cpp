@@ -1,12 +1,12 @@
 // The listener, the emitters and the distance model. Listener masks are stored and reported, never applied.
 #include "Files/Sound/Audio_Emitter.h"
 
-#include "Files/Sound/AudioNeighbours.h"
 #include "Files/Runner/Options.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Sound/AudioNeighbours.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Host/OpenAL/OpenAL.h"
 #include "Platform/Console.h"
-#include "Win32/RunConfig.h"
 
 #include <cmath>
 

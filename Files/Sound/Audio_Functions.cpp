@@ -3,6 +3,8 @@
 // operation. The registration order fixes the ids that compiled code calls.
 #include "Files/Code/Code_Function.h"
 #include "Files/Runner/Options.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"
@@ -12,8 +14,6 @@
 #include "Files/Sound/Sound_Legacy.h"
 #include "Host/WinMM/WinMM.h"
 #include "Platform/Console.h"
-#include "Win32/RunConfig.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #define BUILTIN(name) static void F_##name(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 

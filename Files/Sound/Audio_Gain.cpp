@@ -1,11 +1,12 @@
 // Gain and pitch of sounds and voices with their timed fades, lengths, and track positions.
 #include "Files/Runner/Options.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Files/Sound/Audio_Emitter.h"
+#include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Host/OpenAL/OpenAL.h"
 #include "Platform/Console.h"
-#include "Win32/RunConfig.h"
 
 #include <algorithm>
 #include <cmath>
@@ -163,6 +164,10 @@ float Audio_GetLength(int32_t id)
     CAudioSound* sound = id >= AUDIO_VOICE_BASE ? VoiceSound(Audio_FindVoice(id)) : Audio_GetSound(id);
     if (sound == nullptr) return -1.0f;
     if (sound->m_Length >= 0.0f) return sound->m_Length;
+    // The group's loader thread writes the record's data, buffer and path until the tick sees it end:
+    // until then the length is not known yet, and nothing the loader writes is read.
+    const CAudioGroup* group = CAudioGroupTable::Get(sound->m_Group);
+    if (group != nullptr && group->m_State == AUDIOGROUP_LOADING) return -1.0f;
     if (sound->IsStreamedOrCompressed())
     {
         COggAudio::ReadSoundInfo(sound);

@@ -2,16 +2,16 @@
 // unloading once none of its sounds plays.
 #include "Files/Sound/Audio_Group.h"
 
-#include "Files/Sound/AudioNeighbours.h"
 #include "Files/Runner/Container.h"
 #include "Files/Runner/Options.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Sound/AudioNeighbours.h"
 #include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
 #include "Platform/Thread.h"
-#include "Win32/RunConfig.h"
 #include "Win32/RunnerServices.h"
 
 #include <cstdio>

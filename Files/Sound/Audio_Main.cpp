@@ -6,12 +6,12 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/Container.h"
 #include "Files/Runner/Options.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Host/OpenAL/OpenAL.h"
 #include "Platform/Console.h"
-#include "Win32/RunConfig.h"
 #include "Win32/RunnerServices.h"
 
 #include <cstdlib>

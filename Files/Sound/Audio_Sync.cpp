@@ -1,6 +1,7 @@
 // Sync groups: one thread per group decodes every member, mixes them with a gain ramp into one 16-bit
 // stream and plays it on the group's own source, so members stay aligned to the group's position.
 #include "Files/Runner/Options.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
@@ -9,7 +10,6 @@
 #include "Platform/Console.h"
 #include "Platform/Mutex.h"
 #include "Platform/Thread.h"
-#include "Win32/RunConfig.h"
 
 #include <algorithm>
 #include <chrono>
@@ -176,25 +176,72 @@ uint32_t SyncThreadMain(Thread* thread)
 }
 } // namespace
 
+namespace
+{
+// Four samples at a time in the compiler's generic vectors: the mix runs on the group's thread for every
+// member every 16 ms, and a scalar float conversion per sample cost twice a plain add while gains ramp.
+using I16x4 = int16_t __attribute__((vector_size(8)));
+using I32x4 = int32_t __attribute__((vector_size(16)));
+using F32x4 = float __attribute__((vector_size(16)));
+
+constexpr int32_t kMixLimit = 32767;
+
+I32x4 Clamp(I32x4 v)
+{
+    const I32x4 hi = I32x4{} + kMixLimit, lo = I32x4{} - kMixLimit;
+    const I32x4 over = v > hi, under = v < lo;
+    v = (v & ~over) | (hi & over);
+    return (v & ~under) | (lo & under);
+}
+
+I16x4 Load4(const int16_t* p)
+{
+    I16x4 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+void Store4(int16_t* p, I32x4 v)
+{
+    const I16x4 narrow = __builtin_convertvector(v, I16x4);
+    std::memcpy(p, &narrow, sizeof narrow);
+}
+} // namespace
+
 void COggThread::MixInto(int16_t* mix, const int16_t* input, int32_t bytes, float g0, float g1)
 {
     const int32_t n = bytes / 2;
     if (n <= 0) return;
+    const int32_t whole = n & ~3;
+    // A game may set any gain at once: bound it so that every product converts to an integer safely.
+    auto bound = [](float g) { return g >= 0.0f ? std::min(g, 1024.0f) : 0.0f; };
+    g0 = bound(g0);
+    g1 = bound(g1);
     if (g0 == 1.0f && g1 == 1.0f)
     {
         // A member at full gain that has not changed adds its samples as they are: the common case.
-        for (int32_t i = 0; i < n; ++i)
-            mix[i] = int16_t(std::clamp(int32_t(input[i]) + int32_t(mix[i]), -32767, 32767));
+        for (int32_t i = 0; i < whole; i += 4)
+            Store4(mix + i, Clamp(__builtin_convertvector(Load4(input + i), I32x4) +
+                                  __builtin_convertvector(Load4(mix + i), I32x4)));
+        for (int32_t i = whole; i < n; ++i)
+            mix[i] = int16_t(std::clamp(int32_t(input[i]) + int32_t(mix[i]), -kMixLimit, kMixLimit));
         return;
     }
+    // The gain is computed from the index rather than accumulated, so no rounding drifts along the ramp.
     const float step = (g1 - g0) / float(n);
-    // The gain is computed from the index rather than accumulated, so the loop carries no dependency and
-    // the compiler can vectorise it.
-    for (int32_t i = 0; i < n; ++i)
+    const F32x4 lanes = {0.0f, 1.0f, 2.0f, 3.0f};
+    for (int32_t i = 0; i < whole; i += 4)
+    {
+        const F32x4 g = g0 + (float(i) + lanes) * step;
+        const F32x4 value = g * __builtin_convertvector(Load4(input + i), F32x4) +
+                            __builtin_convertvector(Load4(mix + i), F32x4);
+        Store4(mix + i, Clamp(__builtin_convertvector(value, I32x4)));
+    }
+    for (int32_t i = whole; i < n; ++i)
     {
         const float g = g0 + float(i) * step;
         const int32_t value = int32_t(g * float(input[i]) + float(mix[i]));
-        mix[i] = int16_t(std::clamp(value, -32767, 32767));
+        mix[i] = int16_t(std::clamp(value, -kMixLimit, kMixLimit));
     }
 }
 

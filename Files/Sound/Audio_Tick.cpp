@@ -1,12 +1,12 @@
 // The engine's per-frame work, and the switches of its two debug overlays.
 #include "Files/Runner/Options.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Host/OpenAL/OpenAL.h"
-#include "Win32/RunConfig.h"
 
 void Audio_Tick()
 {

@@ -1,6 +1,7 @@
 // Voices on the pool of OpenAL sources: choosing, starting, stopping and releasing them, the three play
 // operations, and the engine's start and end.
 #include "Files/Runner/Options.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"
@@ -8,7 +9,6 @@
 #include "Files/Sound/Audio_Ogg.h"
 #include "Host/OpenAL/OpenAL.h"
 #include "Platform/Console.h"
-#include "Win32/RunConfig.h"
 
 namespace
 {

@@ -4,12 +4,12 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/Container.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/MCI_Player.h"
 #include "Host/OpenAL/OpenAL.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RunConfig.h"
 #include "Win32/RunnerServices.h"
 
 #include <algorithm>

@@ -1,5 +1,6 @@
 // Collision masks: building them from frames, shapes and tolerance, and the per-pixel tests of a placed
 // sprite against a point, a rectangle, an ellipse, a line and another placed sprite.
+#include "Files/Debug/Profiler.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Platform/MemoryManager.h"
@@ -254,6 +255,7 @@ bool CSprite::CollideLine(const SpritePlacement& p, int32_t x1, int32_t y1, int3
 
 bool CSprite::CollideSprite(const SpritePlacement& p, const CSprite* other, const SpritePlacement& q) const
 {
+    const ProfilerScope marker(PROFILER_KIND_STAGE, 3);
     if (other == nullptr || m_NumFrames <= 0 || other->m_NumFrames <= 0) return false;
     const int32_t l = std::max(p.box.left, q.box.left), r = std::min(p.box.right, q.box.right);
     const int32_t t = std::max(p.box.top, q.box.top), b = std::min(p.box.bottom, q.box.bottom);

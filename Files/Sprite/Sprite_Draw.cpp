@@ -1,6 +1,7 @@
 // Sprite drawing: which frame, whether the sprite is in view at all, and which path draws it (texture-page
 // entry, own texture slot, vector shapes or skeleton).
 #include "Files/Animation/Skeleton.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/Surface.h"
@@ -30,6 +31,7 @@ bool CSprite::Culled(float x, float y, double rx, double ry) const
 
 void CSprite::DrawSimple(int32_t frame, float x, float y)
 {
+    const ProfilerScope marker(PROFILER_KIND_STAGE, 16);
     if (m_NumFrames <= 0) return;
     if (Surface_GetTarget() == -1 && !g_SpriteCullingOff && m_Kind != SPRITE_KIND_SKELETAL &&
         Culled(x, y, m_CullRadius, m_CullRadius))
@@ -54,6 +56,7 @@ void CSprite::DrawSimple(int32_t frame, float x, float y)
 void CSprite::Draw(int32_t frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
                    float alpha)
 {
+    const ProfilerScope marker(PROFILER_KIND_STAGE, 15);
     if (m_NumFrames <= 0) return;
     if (!g_3DMode && !g_SpriteCullingOff && m_Kind != SPRITE_KIND_SKELETAL)
     {

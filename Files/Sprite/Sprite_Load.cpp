@@ -6,10 +6,10 @@
 #include "Files/Graphics/JPEG_Main.h"
 #include "Files/Graphics/PNG_Reader.h"
 #include "Files/Graphics/TBitmap.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <algorithm>
 #include <cstring>

@@ -5,7 +5,7 @@
 #include "Host/Win32/DynamicLibrary.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/Paths.h"
+#include "Files/Runtime/Paths.h"
 
 #include <cstdio>
 #include <string>

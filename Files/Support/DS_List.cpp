@@ -5,6 +5,7 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Random.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <utility>
@@ -38,13 +39,25 @@ CDS_List::~CDS_List()
 void CDS_List::Grow(int32_t capacity)
 {
     if (capacity <= m_Capacity) return;
-    // The old slots move as plain bytes and only the new ones are zeroed: each is then a plain real 0.
-    auto* items = static_cast<RValue*>(
-        MemoryManager::Alloc(sizeof(RValue) * size_t(capacity), "Files/Support/DS_List", __LINE__, false));
-    if (m_Capacity > 0) std::memcpy(items, m_pItems, sizeof(RValue) * size_t(m_Capacity));
-    std::memset(static_cast<void*>(items + m_Capacity), 0, sizeof(RValue) * size_t(capacity - m_Capacity));
-    MemoryManager::Free(m_pItems);
-    m_pItems = items;
+    // The capacity follows the list's own rule, but the slot array under it grows fourfold (by half once it
+    // is large), so that a list built by adding copies each value about once, not once per step of the rule.
+    // The steep steps also keep the blocks a list leaves behind smaller than the one it holds, so that freeing
+    // a large list does not make the C heap hand its pages back to the system only to fault them in again.
+    // Slots past the capacity are never read; each joins the list as a plain real 0 when the capacity reaches it.
+    if (capacity > m_Allocated)
+    {
+        constexpr int64_t kSteepUpTo = int64_t(1) << 20;
+        const int64_t grown = m_Allocated < kSteepUpTo ? int64_t(m_Allocated) * 4 : int64_t(m_Allocated) * 3 / 2;
+        const int64_t wanted = std::max<int64_t>(capacity, grown);
+        const auto allocated = int32_t(std::min<int64_t>(wanted, std::max<int64_t>(capacity, DS_LIST_MAX_COUNT + 16)));
+        auto* items = static_cast<RValue*>(
+            MemoryManager::Alloc(sizeof(RValue) * size_t(allocated), "Files/Support/DS_List", __LINE__, false));
+        if (m_Capacity > 0) std::memcpy(items, m_pItems, sizeof(RValue) * size_t(m_Capacity));
+        MemoryManager::Free(m_pItems);
+        m_pItems = items;
+        m_Allocated = allocated;
+    }
+    std::memset(static_cast<void*>(m_pItems + m_Capacity), 0, sizeof(RValue) * size_t(capacity - m_Capacity));
     m_Capacity = capacity;
 }
 
@@ -140,11 +153,8 @@ void CDS_List::Clear()
     for (int32_t i = 0; i < m_Count; ++i)
     {
         RValue* item = &m_pItems[i];
-        if (item->kind == VALUE_REAL)
-        {
-            RValue_SetUndefined(item);
-            continue;
-        }
+        // A plain unmarked value holds nothing: it may stay in its slot past the end.
+        if (!RValue_IsCounted(item->kind) && (item->kind & ~KIND_MASK) == 0) continue;
         DS_DestroyMarkedChild(item);
         item->kind &= KIND_MASK;
         RValueRelease(item);

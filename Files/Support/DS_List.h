@@ -20,7 +20,11 @@ public:
     void Add(const RValue* value)
     {
         if (m_Count >= m_Capacity) GrowForAdd();
-        RValueAssign(&m_pItems[m_Count], value);
+        RValue* slot = &m_pItems[m_Count];
+        if (!RValue_IsCounted(slot->kind) && !RValue_IsCounted(value->kind))
+            CopyPlain(slot, value);
+        else
+            RValueAssign(slot, value);
         ++m_Count;
     }
     // pos == count appends; outside 0..count nothing happens.
@@ -33,7 +37,7 @@ public:
         if (previous == nullptr && pos >= 0 && pos < m_Count && !RValue_IsCounted(value->kind) &&
             !RValue_IsCounted(m_pItems[pos].kind))
         {
-            m_pItems[pos] = *value;
+            CopyPlain(&m_pItems[pos], value);
             return true;
         }
         return SetSlow(pos, value, previous);
@@ -56,12 +60,22 @@ public:
     bool FromText(const char* text, bool legacy);
 
     int32_t m_Count = 0;
+    // The list's capacity by its growth rule; the slot array may hold more (m_Allocated).
     int32_t m_Capacity = 0;
+    int32_t m_Allocated = 0;
     RValue* m_pItems = nullptr;
     // Set while the list clears, so that a chain of marks leading back here cannot clear it again.
     bool m_Clearing = false;
 
 private:
+    // Field by field: a value built just before the call was stored that way, and one 16-byte read of it
+    // would wait for those stores to reach the cache.
+    static void CopyPlain(RValue* slot, const RValue* value)
+    {
+        slot->v64 = value->v64;
+        slot->flags = value->flags;
+        slot->kind = value->kind;
+    }
     void Grow(int32_t capacity);
     void GrowForAdd();
     bool SetSlow(int64_t pos, const RValue* value, RValue* previous);

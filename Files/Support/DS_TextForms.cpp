@@ -275,7 +275,7 @@ bool CDS_List::FromText(const char* text, bool legacy)
     {
         read.m_pItems = static_cast<RValue*>(
             MemoryManager::Alloc(sizeof(RValue) * size_t(count), "Files/Support/DS_TextForms", __LINE__, true));
-        read.m_Capacity = count;
+        read.m_Capacity = read.m_Allocated = count;
     }
     for (int32_t i = 0; i < count && !r.failed; ++i)
     {
@@ -287,6 +287,7 @@ bool CDS_List::FromText(const char* text, bool legacy)
     Clear();
     std::swap(m_pItems, read.m_pItems);
     std::swap(m_Capacity, read.m_Capacity);
+    std::swap(m_Allocated, read.m_Allocated);
     std::swap(m_Count, read.m_Count);
     return true;
 }

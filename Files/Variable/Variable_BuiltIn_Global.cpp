@@ -1,11 +1,11 @@
 // The global built-in variables: script arguments, constant values, the room and the game, score, lives and
 // health, captions, frame rate and clock, the current event and the last error; and the table's registrars.
 #include "Files/Background/Background_Main.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Exec.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
-#include "Files/Code/Code_Variable.h"
-#include "Files/Code/VM_Exec.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Room/Room_Main.h"
@@ -14,14 +14,14 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/Gen8.h"
+#include "Files/Runtime/Paths.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Files/Runtime/Timing.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Neighbours_Stub.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/Paths.h"
-#include "Win32/RunConfig.h"
-#include "Win32/RuntimeErrorReporting.h"
-#include "Win32/Timing.h"
 
 #include <cstring>
 #include <ctime>

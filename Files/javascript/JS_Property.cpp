@@ -1,34 +1,31 @@
-// Property lookup and calls of script objects, in their least form: until the script object runtime is
-// built, objects have no script-visible properties and no function objects exist.
+// Property lookup and calls of script objects, in their least form: properties are read from the objects'
+// own variables and prototypes; until the script object runtime is built no function objects exist.
 #include "Files/javascript/JS_Runtime.h"
 
 #include "Files/Code/ZVError.h"
+#include "Files/Run/ObjectBase.h"
 
 void JS_GetProperty(ZVObjectBase* object, RValue* value, const char* name)
 {
-    value->v64 = 0;
-    value->flags = 0;
-    value->kind = VALUE_UNSET;
+    if (object == nullptr || name == nullptr)
+    {
+        value->v64 = 0;
+        value->flags = 0;
+        value->kind = VALUE_UNSET;
+        return;
+    }
+    // The caller owns what it gets: a counted value takes its own reference.
+    const RValue found = ZVObject_LookupProperty(object, name);
+    RValue_SetUndefined(value);
+    RValueAssign(value, &found);
 }
 
+// Without function objects no value can be called, whatever its kind; a property found by the lookup above
+// may hold any kind, and none of them ends the game here.
 bool JS_IsCallable(const RValue* value)
 {
-    switch (value->Kind())
-    {
-    case VALUE_REAL:
-    case VALUE_STRING:
-    case VALUE_UNDEFINED:
-    case VALUE_INT32:
-    case VALUE_INT64:
-    case VALUE_NULL:
-    case VALUE_BOOL:
-    case VALUE_UNSET:
-    case VALUE_OBJECT:
-        return false;
-    default:
-        ZVError("unhandled type for JS_IsCallable");
-        return false;
-    }
+    (void)value;
+    return false;
 }
 
 void JS_CallValue(ZVObjectBase* self, RValue* result, RValue* function, int32_t argumentCount, RValue* arguments)

@@ -7,12 +7,12 @@
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/Container.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/timeline/TimeLine_Class.h"
 #include "Platform/AssetTable.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/cARRAY.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 namespace
 {

@@ -5,10 +5,6 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Skeleton.h"
-#include "Files/Support/DS_IdTable.h"
-#include "Files/Support/DS_List.h"
-#include "Files/Support/DS_Map.h"
-#include "Win32/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Object/Object_Lists.h"
@@ -16,7 +12,11 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_List.h"
+#include "Files/Support/DS_Map.h"
 #include "Host/Skeleton/Skeleton.h"
 #include "Platform/Console.h"
 #include "tests/Animation/SkeletonTrio.h"
@@ -49,13 +49,7 @@ std::vector<uint8_t> TrioGame()
     w.Add(Fixture::MinimalHeader());
     w.Add(Pack::Options{});
     w.AddRaw("DAFL", {});
-    Pack::Sprite trio;
-    trio.name = "spr_trio";
-    trio.width = trio.height = 64;
-    trio.precise = 1;
-    trio.specialKind = 2;
-    trio.specialBlock = Trio::Block();
-    w.AddSprites({trio});
+    w.AddSprites({Trio::Sprite()});
     Pack::Object object;
     object.name = "obj_trio";
     object.parent = -1;

@@ -117,4 +117,16 @@ inline std::vector<uint8_t> Block()
 {
     return Pack::SkeletonBlock(Json(), kAtlas, Png(), 64, 16);
 }
+
+// The sprite record "spr_trio": 64 square, precise, holding the block.
+inline Pack::Sprite Sprite()
+{
+    Pack::Sprite trio;
+    trio.name = "spr_trio";
+    trio.width = trio.height = 64;
+    trio.precise = 1;
+    trio.specialKind = 2;
+    trio.specialBlock = Block();
+    return trio;
+}
 } // namespace Trio

@@ -6,8 +6,8 @@
 #include "Files/Run/Run_Services.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runner/Textures.h"
+#include "Files/Runtime/Paths.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/Paths.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/ContainerFixtures.h"
 

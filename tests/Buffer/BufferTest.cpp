@@ -184,3 +184,42 @@ TEST(Buffer, FastBuffersServeBytesOnly)
     b.Seek(0, 0);
     EXPECT_EQ(ReadReal(b, BUFFER_U8), 2);
 }
+
+TEST(Buffer, DigestsOfARangeWrapOrClipByKind)
+{
+    auto digest = [](IBuffer& buffer, int32_t offset, int32_t size, bool sha1) {
+        RValue out = Fixture::String("unchanged");
+        if (sha1)
+            buffer.SHA1(&out, offset, size);
+        else
+            buffer.MD5(&out, offset, size);
+        std::string text = RValueStringPtr(&out);
+        RValueRelease(&out);
+        return text;
+    };
+    IBuffer fixed(3, BUFFER_FIXED, 1);
+    std::memcpy(fixed.m_pData, "abc", 3);
+    IBuffer wrap(3, BUFFER_WRAP, 1);
+    std::memcpy(wrap.m_pData, "cab", 3);
+    IBuffer empty(0, BUFFER_GROW, 1);
+    struct Case
+    {
+        const char* what;
+        IBuffer* buffer;
+        int32_t offset, size;
+        bool sha1;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"md5 of the whole buffer", &fixed, 0, -1, false, "900150983cd24fb0d6963f7d28e17f72"},
+        {"sha1 of the whole buffer", &fixed, 0, -1, true, "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {"a range cut at the end", &fixed, 0, 100, false, "900150983cd24fb0d6963f7d28e17f72"},
+        {"an offset before the start is clamped", &fixed, -5, 3, false, "900150983cd24fb0d6963f7d28e17f72"},
+        {"a wrap buffer continues at 0", &wrap, 1, 3, false, "900150983cd24fb0d6963f7d28e17f72"},
+        {"a negative offset into a wrap buffer", &wrap, -2, 3, true, "a9993e364706816aba3e25717850c26c9cd0d89d"},
+        {"a wrap range past the end twice", &wrap, 1, 6, false, "440ac85892ca43ad26d44c7ad9d47d3e"},
+        {"an empty buffer leaves the value alone", &empty, 0, -1, false, "unchanged"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(digest(*c.buffer, c.offset, c.size, c.sha1), c.expected) << c.what;
+}

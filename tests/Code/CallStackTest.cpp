@@ -4,9 +4,9 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/ZVError.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/Console.h"
-#include "Win32/RuntimeErrorReporting.h"
 #include "tests/fixtures/TestLink.h"
 
 #include <gtest/gtest.h>

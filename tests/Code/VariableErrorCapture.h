@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Files/Code/RValue.h"
-#include "Win32/RuntimeErrorReporting.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <gtest/gtest.h>
 

@@ -5,9 +5,9 @@
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
-#include "Win32/RunConfig.h"
-#include "Win32/RuntimeErrorReporting.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/TestLink.h"
 
@@ -28,6 +28,9 @@ enum Code : int32_t
 {
     CODE_CREATE = 0,
     CODE_DESTROY,
+    CODE_NO_LIVES,
+    CODE_NO_HEALTH,
+    CODE_USER0,
     CODE_COUNT
 };
 
@@ -46,9 +49,36 @@ void OnDestroy(CInstance* self, CInstance*)
     Record('D', self);
 }
 
+void OnNoMoreLives(CInstance* self, CInstance*)
+{
+    Record('L', self);
+}
+
+void OnNoMoreHealth(CInstance* self, CInstance*)
+{
+    Record('H', self);
+}
+
+// Sets hspeed to 3 through the action, as an event of drag-and-drop code would.
+void OnUser0(CInstance* self, CInstance*)
+{
+    int32_t id = -1;
+    if (!Code_Function_Find("action_set_hspeed", &id)) return;
+    RValue three{};
+    three.kind = VALUE_REAL;
+    three.val = 3;
+    RValue* arguments[] = {&three};
+    RValue result{};
+    result.kind = VALUE_UNDEFINED;
+    ZVCallBuiltin(self, self, &result, 1, id, arguments);
+}
+
 CodeTableEntry s_CodeTable[CODE_COUNT] = {
     {"obj_events_Create_0", OnCreate},
     {"obj_events_Destroy_0", OnDestroy},
+    {"obj_events_Other_6", OnNoMoreLives},
+    {"obj_events_Other_9", OnNoMoreHealth},
+    {"obj_events_Other_10", OnUser0},
 };
 
 Pack::Object MakeObject(const char* name, bool solid, int32_t parent, bool events)
@@ -61,6 +91,9 @@ Pack::Object MakeObject(const char* name, bool solid, int32_t parent, bool event
     {
         object.events[size_t(EVENT_CREATE)].push_back({0, CODE_CREATE});
         object.events[size_t(EVENT_DESTROY)].push_back({0, CODE_DESTROY});
+        object.events[size_t(EVENT_OTHER)].push_back({EVENT_OTHER_NO_MORE_LIVES, CODE_NO_LIVES});
+        object.events[size_t(EVENT_OTHER)].push_back({EVENT_OTHER_NO_MORE_HEALTH, CODE_NO_HEALTH});
+        object.events[size_t(EVENT_OTHER)].push_back({EVENT_OTHER_USER0, CODE_USER0});
     }
     return object;
 }

@@ -7,7 +7,7 @@
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
-#include "Win32/RuntimeErrorReporting.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "tests/Run/InstanceTestSupport.h"
 #include "tests/fixtures/ContainerFixtures.h"
 

@@ -2,7 +2,8 @@
 // their quarter ticks, and the frame-rate line in the built-in glyph sheet.
 #include "Files/Debug/BuiltinImages.h"
 #include "Files/Debug/DebugOverlay.h"
-#include "Win32/RunConfig.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Runtime/RunConfig.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,7 @@ protected:
         DeviceTexture_SetBuiltinImages();
         m_Flags = g_OverlayFlags;
         DeviceRunnerFixture::SetUp();
+        Graphics_Start();
     }
     void TearDown() override
     {
@@ -58,6 +60,28 @@ TEST_F(OverlayDraw, BarsTicksAndTheRateLine)
         for (int32_t x = 0; x < 40; ++x)
             white += Pixel(p, x, y) == 0xFFFFFFFFu;
     EXPECT_GT(white, 10) << "the frame-rate line";
+}
+
+TEST_F(OverlayDraw, AGameHeldByTheDebuggerDrawsNoBarsButTheRateLine)
+{
+    g_OverlayFlags = DEBUG_OVERLAY_BARS;
+    g_DebuggerHold = true;
+    ASSERT_TRUE(Graphics_BeginFrame());
+    Graphics_SetViewport(0, 0, kWidth, kHeight);
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    ASSERT_TRUE(Graphics_EndFrame(false));
+    g_DebuggerHold = false;
+    const std::vector<uint32_t> p = Device_ReadPixels(g_pD3DDevice);
+    ASSERT_EQ(p.size(), size_t(kWidth) * kHeight);
+    int32_t bars = 0, text = 0;
+    for (int32_t x = 0; x < kWidth; ++x)
+        bars += (Pixel(p, x, 15) & 0xFFFFFFu) != 0 ? 1 : 0;
+    for (int32_t y = 0; y < 10; ++y)
+        for (int32_t x = 0; x < 40; ++x)
+            text += (Pixel(p, x, y) & 0xFFFFFFu) != 0 ? 1 : 0;
+    EXPECT_EQ(bars, 0) << "neither bars nor ticks";
+    EXPECT_GT(text, 10) << "the frame-rate line";
 }
 
 TEST_F(OverlayDraw, NothingIsDrawnWhenItIsOff)

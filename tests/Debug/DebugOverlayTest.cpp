@@ -2,7 +2,7 @@
 // hidden click sequences with the switches they reveal.
 #include "Files/Debug/BuiltinImages.h"
 #include "Files/Debug/DebugOverlay.h"
-#include "Win32/RunConfig.h"
+#include "Files/Runtime/RunConfig.h"
 
 #include <gtest/gtest.h>
 

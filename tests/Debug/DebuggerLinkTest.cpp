@@ -6,7 +6,7 @@
 #include "Files/Networking/zvSocket.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
-#include "Win32/RunConfig.h"
+#include "Files/Runtime/RunConfig.h"
 
 #include <gtest/gtest.h>
 

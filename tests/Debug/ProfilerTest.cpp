@@ -1,11 +1,14 @@
 // The profiler's call tree, its report and its debugger buffer, on a clock the test drives.
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Debug/Profiler.h"
+#include "Files/Graphics_API/ScreenDraw.h"
+#include "tests/fixtures/SpriteFixtures.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -175,3 +178,22 @@ TEST_F(ProfilerRun, AReportThatCannotBeWrittenSaysSo)
 }
 
 } // namespace
+
+TEST_F(ProfilerRun, ScreenViewAndSpriteWorkRunInsideTheirOwnMarkers)
+{
+    CSprite* sprite = Fixture_NewSprite(8, 8, 1);
+    const SpritePlacement placed{0, {0, 0, 7, 7}, 0, 0, 1, 1, 0};
+    Profiler::BeginFrame();
+    Draw_Screen();
+    sprite->DrawSimple(0, 0, 0);
+    sprite->Draw(0, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
+    sprite->CollideSprite(placed, sprite, placed);
+    Profiler::EndFrame();
+    int32_t count = 0;
+    const ProfileNode* nodes = Profiler::Nodes(&count);
+    std::set<uint32_t> stages;
+    for (int32_t i = 0; i < count; ++i)
+        if (nodes[i].key >> 28 == PROFILER_KIND_STAGE) stages.insert(nodes[i].key & 0x0FFFFFFFu);
+    for (uint32_t id : {12u, 15u, 16u, 3u})
+        EXPECT_TRUE(stages.count(id)) << "stage " << id;
+}

@@ -9,11 +9,11 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
 #include "Files/Run/Run_Services.h"
-#include "tests/fixtures/SpriteFixtures.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RuntimeErrorReporting.h"
+#include "tests/fixtures/SpriteFixtures.h"
 
 void FrameWorld::SetUp()
 {

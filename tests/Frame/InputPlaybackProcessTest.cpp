@@ -5,10 +5,10 @@
 #include "Files/IO/IO_Record.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Runner/Gen8.h"
+#include "Files/Runtime/Messages.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Host/Inject/Inject.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/Messages.h"
-#include "Win32/RunConfig.h"
 #include "tests/Frame/FrameScenes.h"
 #include "tests/fixtures/ContainerRun.h"
 

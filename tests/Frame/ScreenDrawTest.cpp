@@ -12,12 +12,13 @@
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/IO/Graphics_Window.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/Gen8.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Sprite/Sprite_Main.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <cmath>
 
@@ -222,6 +223,8 @@ TEST_F(DrawnWorld, InstancesAndTilesMergeByDepth)
     EXPECT_EQ(At(p, 13, 9), 0xFF00FF00u) << "the tile at depth -10 covers the instance";
     EXPECT_EQ(At(p, 18, 9), 0xFF00FF00u);
     EXPECT_EQ(At(p, 30, 30), 0xFF000000u) << "the room colour";
+    EXPECT_EQ(Window_GetBaseWidth(), kW) << "the new application surface's size becomes the window's base size";
+    EXPECT_EQ(Window_GetBaseHeight(), kH);
 }
 
 TEST_F(DrawnWorld, AnUnbalancedSurfaceStackSkipsTheCopyAndTheGui)

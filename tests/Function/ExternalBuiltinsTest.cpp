@@ -1,7 +1,7 @@
 // External library calls: a shared object in the game's folder is declared, called with reals and texts
 // and freed; names that lead outside the game's folder, and declarations the rules refuse, are reported.
-#include "Win32/Paths.h"
-#include "Win32/RunConfig.h"
+#include "Files/Runtime/Paths.h"
+#include "Files/Runtime/RunConfig.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
 

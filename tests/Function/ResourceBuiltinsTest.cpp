@@ -80,6 +80,8 @@ TEST_F(ResourceBuiltins, MissingScriptsAndSounds)
     }
     EXPECT_EQ(Call("script_exists", {R(12345)}).Real(), 0.0);
     EXPECT_EQ(Call("script_get_name", {R(12345)}).Text(), "<undefined>");
+    EXPECT_EQ(Call("script_get_text", {R(12345)}).Text(), "");
+    EXPECT_FALSE(Call("script_get_text", {R(12345)}).Undefined()) << "an empty text, not undefined";
     EXPECT_EQ(Call("sound_get_kind", {R(12345)}).Real(), -1.0);
     EXPECT_EQ(Call("sound_exists", {R(12345)}).Real(), 0.0);
 }

@@ -6,9 +6,9 @@
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/Runtime/Paths.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Host/System/SystemQueries.h"
-#include "Win32/Paths.h"
-#include "Win32/RuntimeErrorReporting.h"
 #include "tests/Function/BuiltinCall.h"
 
 #include <sys/stat.h>

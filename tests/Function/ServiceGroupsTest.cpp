@@ -6,7 +6,8 @@
 #include "Files/Function/Zuvo_Functions.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/Support/DS_Map.h"
-#include "Win32/RuntimeErrorReporting.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Win32/GameChange.h"
 #include "tests/fixtures/SaveArea.h"
 
 #include <gmock/gmock.h>
@@ -360,4 +361,48 @@ TEST(PlayerLaunch, RestartedAndLaunchArgumentsOfTheFirstRun)
     const Outcome args = Invoke("zvw_player_launch_args", {});
     EXPECT_EQ(args.result.kind, uint32_t(VALUE_STRING));
     EXPECT_EQ(args.result.text, "");
+}
+
+TEST(PlayerLaunch, AnotherGameIsAskedForByItsMappedPaths)
+{
+    Fixture::CSaveArea area;
+    Fixture::CSaveArea::Write(area.save + "other.win", "game");
+    Invoke("zvw_player_run", {Fixture::Arg("other.win"), Fixture::Arg("other_saves"), Fixture::Arg(0), Fixture::Arg(0)});
+    EXPECT_TRUE(Run_GameChangePending());
+    Run_RequestGameChange(nullptr, nullptr, nullptr);
+    // A name that leads out of the save area asks for nothing.
+    const Outcome outside = Invoke("zvw_player_run", {Fixture::Arg("../../elsewhere.win"), Fixture::Arg("saves")});
+    EXPECT_FALSE(Run_GameChangePending());
+    EXPECT_THAT(outside.console, HasSubstr("zvw_player_run: \"../../elsewhere.win\" is outside the game's files"));
+}
+
+TEST(AchievementQueue, PostsLeaveInOrderAndFailuresWaitAtTheTail)
+{
+    Fixture::CSaveArea area;
+    Achievement_Init();
+    Achievement_Enqueue(1, "first", 1);
+    Achievement_Enqueue(9, "unknown kind", 0);
+    Achievement_Enqueue(2, "score", 5);
+    Achievement_SetEnabled(true);
+    Achievement_ProcessQueue(); // "first" goes to the back end
+    Achievement_OnPostResult(true);
+    Achievement_ProcessQueue(); // posted: removed
+    ASSERT_EQ(Achievement_Snapshot().size(), 2u);
+    EXPECT_EQ(Achievement_Snapshot()[0].name, "unknown kind");
+    Achievement_ProcessQueue(); // an unknown kind is dropped and the queue backs off
+    ASSERT_EQ(Achievement_Snapshot().size(), 1u);
+    for (int frame = 0; frame < 601; ++frame)
+        Achievement_ProcessQueue();
+    Achievement_Enqueue(1, "second", 2);
+    Achievement_ProcessQueue(); // "score" goes out
+    Achievement_OnPostResult(false);
+    Achievement_ProcessQueue(); // failed: to the tail, saved
+    const std::vector<AchievementQueued> posts = Achievement_Snapshot();
+    ASSERT_EQ(posts.size(), 2u);
+    EXPECT_EQ(posts[0].name, "second");
+    EXPECT_EQ(posts[1].name, "score");
+    EXPECT_EQ(Fixture::CSaveArea::Read(area.save + ACHIEVEMENT_CACHE_FILE),
+              std::string("\1\0\0\0second\0\2\0\0\0\2\0\0\0score\0\5\0\0\0", 29));
+    Achievement_SetEnabled(false);
+    Achievement_Init();
 }

@@ -2,7 +2,7 @@
 // the platform activation and achievement sync, and the displayed score.
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_RoomChange.h"
-#include "Win32/RuntimeErrorReporting.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "tests/Game/GameRun.h"
 
 #include <gtest/gtest.h>

@@ -6,10 +6,10 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/BuiltinVariable.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <gtest/gtest.h>
 

@@ -5,10 +5,10 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/ChunkReaders.h"
+#include "Files/Runtime/Paths.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Files/Variable/BuiltinVariable.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Win32/Paths.h"
-#include "Win32/RunConfig.h"
 #include "tests/fixtures/ContainerRun.h"
 
 #include <algorithm>

@@ -11,9 +11,9 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
 #include "Files/Run/Run_Services.h"
+#include "Files/Runtime/Paths.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/Paths.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <gtest/gtest.h>
 

@@ -5,8 +5,8 @@
 #include "Files/Graphics/TBitmap.h"
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/Readback.h"
+#include "Files/Runtime/Paths.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/Paths.h"
 
 #include <gtest/gtest.h>
 

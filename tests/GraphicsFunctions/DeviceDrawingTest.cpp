@@ -5,13 +5,14 @@
 #include "Files/Debug/BuiltinImages.h"
 #include "Files/Font/Graphics_Text.h"
 #include "Files/Graphics/PNG_Reader.h"
+#include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Runner/ChunkReaders.h"
+#include "Files/Runtime/Paths.h"
 #include "Files/Sprite/Sprite_Main.h"
-#include "tests/fixtures/ContainerFixtures.h"
-#include "Win32/Paths.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
+#include "tests/fixtures/ContainerFixtures.h"
 
 #include <unistd.h>
 
@@ -340,4 +341,27 @@ TEST_F(GraphicsDevice, UvsOfAPageFrameDescribeItsPlaceAndItsTrim)
     loaded.reset();
     Sprite_FreeAll();
     g_LoadGameHooks.Texture_CreateFromImage = nullptr;
+}
+
+// Pixels written into a surface go through a staging surface (a render target cannot be locked); a copy
+// with a negative destination corner shrinks and moves the source rectangle instead.
+TEST_F(GraphicsDevice, PixelsWrittenIntoASurfaceAndCopiedPartlyOffItsEdge)
+{
+    const double a = Call("surface_create", {R(8), R(8)}).Real(), b = Call("surface_create", {R(8), R(8)}).Real();
+    DeviceTexture* target = Texture_GetDeviceTexture(Surface_GetTexture(int32_t(a)));
+    ASSERT_NE(target, nullptr);
+    const std::vector<uint32_t> block(9, 0xFF0000FFu); // opaque, bytes blue-green-red-alpha: blue
+    Graphics_WriteTexturePixels(block.data(), target, 2, 2, 3, 3);
+    const auto pixel = [&](double surface, int x, int y) {
+        return uint32_t(Call("surface_getpixel_ext", {R(surface), R(x), R(y)}).Real());
+    };
+    const uint32_t written = pixel(a, 2, 2);
+    EXPECT_NE(written, pixel(a, 1, 1)) << "outside the block stays as it was";
+    EXPECT_EQ(pixel(a, 4, 4), written);
+    EXPECT_NE(pixel(a, 5, 5), written);
+
+    Call("surface_copy_part", {R(b), R(-1), R(-1), R(a), R(2), R(2), R(3), R(3)});
+    EXPECT_EQ(pixel(b, 0, 0), written) << "the copy lost its first row and column";
+    EXPECT_EQ(pixel(b, 1, 1), written);
+    EXPECT_NE(pixel(b, 2, 2), written) << "only two of the three rows and columns remain";
 }

@@ -3,8 +3,8 @@
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Graphics.h"
-#include "Win32/RunConfig.h"
-#include "Win32/RuntimeErrorReporting.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "tests/fixtures/Values.h"
 
 #include <gtest/gtest.h>

@@ -2,14 +2,14 @@
 // device resets, drawing and reading a surface back.
 #include "tests/Graphics_API/TextureDrawFixture.h"
 
-#include "Files/Graphics/TBitmap.h"
 #include "Files/Code/RValue.h"
+#include "Files/Graphics/TBitmap.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/VertexBatcher.h"
-#include "Win32/RuntimeErrorReporting.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <cstring>
 #include <string>

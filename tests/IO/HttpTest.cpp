@@ -1,20 +1,26 @@
 // HTTP requests against a server of the test's own on the loopback address: results, statuses, headers,
 // bodies, failures and the limit of eight workers.
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Function/Function_File.h"
 #include "Files/IO/Http.h"
 #include "Files/Support/DS_Map.h"
+#include "Host/WinINet/WinINet.h"
 #include "tests/fixtures/SaveArea.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
+#include <filesystem>
+#include <fstream>
 #include <map>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <string>
 #include <thread>
+#include <vector>
 
 using Fixture::CSaveArea;
 
@@ -33,34 +39,50 @@ protected:
     static void SetUpTestSuite()
     {
         Http_SetHeld(false);
+        s_Server = StartServer({}, &s_Port);
+    }
+    // The loopback server with its arguments; its pid, and its port in *port (0 when it did not start).
+    static pid_t StartServer(const std::vector<std::string>& arguments, int* port)
+    {
+        *port = 0;
         const std::string script = std::string(SKARNHOLD_SOURCE_DIR) + "/tests/IO/http_test_server.py";
+        std::vector<std::string> words = {"python3", script};
+        words.insert(words.end(), arguments.begin(), arguments.end());
         int out[2];
-        if (pipe(out) != 0) return;
-        s_Server = fork();
-        if (s_Server == 0)
+        if (pipe(out) != 0) return -1;
+        const pid_t server = fork();
+        if (server == 0)
         {
             dup2(out[1], 1);
             close(out[0]);
             close(out[1]);
-            execlp("python3", "python3", script.c_str(), static_cast<char*>(nullptr));
+            std::vector<char*> argv;
+            for (std::string& word : words)
+                argv.push_back(word.data());
+            argv.push_back(nullptr);
+            execvp("python3", argv.data());
             _exit(127);
         }
         close(out[1]);
-        FILE* port = fdopen(out[0], "r");
+        FILE* stream = fdopen(out[0], "r");
         char line[32] = {};
-        if (port != nullptr && std::fgets(line, sizeof line, port) != nullptr) s_Port = std::atoi(line);
-        if (port != nullptr) std::fclose(port);
+        if (stream != nullptr && std::fgets(line, sizeof line, stream) != nullptr) *port = std::atoi(line);
+        if (stream != nullptr) std::fclose(stream);
+        return server;
+    }
+    static void StopServer(pid_t server)
+    {
+        if (server <= 0) return;
+        kill(server, SIGTERM);
+        waitpid(server, nullptr, 0);
     }
     static void TearDownTestSuite()
     {
         Http_Shutdown();
         Async_ClearAll();
         Http_SetHeld(true);
-        if (s_Server > 0)
-        {
-            kill(s_Server, SIGTERM);
-            waitpid(s_Server, nullptr, 0);
-        }
+        StopServer(s_Server);
+        s_Server = -1;
     }
     void SetUp() override
     {
@@ -195,4 +217,115 @@ TEST_F(Http, NineRequestsUseEightWorkersAndTheOldestWaitingStartsFirst)
     for (int i = 0; i < 9; ++i)
         EXPECT_EQ(Finish(ids[i]).texts["result"], "/slow" + std::to_string(i));
     EXPECT_EQ(Http_RunningCount(), 0);
+}
+
+TEST_F(Http, ProgressIsSeenWhileTheBodyArrives)
+{
+    const int32_t id = Http_GetBuiltin(Url("/progress").c_str());
+    bool seen = false;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!seen && std::chrono::steady_clock::now() < deadline)
+    {
+        LoadSave_PollHttpThreads();
+        for (HTTP_REQ_CONTEXT* r = g_pHttpRequests; r != nullptr; r = r->m_pNext)
+            if (r->m_ID == id && r->m_Status == ASYNC_STATUS_RECEIVING && r->m_ReceivedSize > 0 &&
+                r->m_ReceivedSize < 200000)
+            {
+                EXPECT_EQ(r->m_TotalSize, 200000) << "the announced length";
+                seen = true;
+            }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_TRUE(seen) << "the request was never seen with part of its body";
+    Result done = Finish(id);
+    EXPECT_EQ(done.texts["result"], std::string(200000, 'p'));
+}
+
+TEST_F(Http, RequestBuiltinSendsItsHeaderMapAndABufferBody)
+{
+    static const bool registered = (Function_File_Init(), true);
+    (void)registered;
+    const int32_t headers = CreateDsMapFromPairs(1, "X-Game", 0.0, "skarnhold");
+    const int32_t buffer = Buffer_Create(16, BUFFER_GROW, 1);
+    Buffer_GetFromIndex(buffer)->WriteBytes("payload", 1, 7);
+    const double id = Fixture::CallBuiltin("http_request", {Fixture::Arg(Url("/echo").c_str()), Fixture::Arg("POST"),
+                                                             Fixture::Arg(headers), Fixture::Arg(buffer)})
+                          .real;
+    ASSERT_GE(id, 0);
+    EXPECT_EQ(Finish(int32_t(id)).texts["result"], "POST||skarnhold|payload");
+
+    // A line break inside a header would add a header of the game's making: the request is refused.
+    DsMap_Destroy(headers);
+    const int32_t bad = CreateDsMapFromPairs(1, "X-Game", 0.0, "a\r\nX-Admin: 1");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Fixture::CallBuiltin("http_request", {Fixture::Arg(Url("/echo").c_str()), Fixture::Arg("POST"),
+                                                     Fixture::Arg(bad), Fixture::Arg("body")})
+                  .real,
+              -1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("holds a line break"), std::string::npos);
+    DsMap_Destroy(bad);
+    Buffer_Delete(buffer);
+}
+
+// https against a server whose certificate a certificate authority made by the test has signed; peers are
+// verified, so the same server is refused without that authority or under another name.
+TEST_F(Http, HttpsIsVerifiedAgainstTheAuthorityGiven)
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "skarnhold-tls-XXXXXX").string();
+    const std::string folder = std::string(mkdtemp(pattern.data())) + "/";
+    auto run = [](std::vector<std::string> words) {
+        const pid_t child = fork();
+        if (child == 0)
+        {
+            const int quiet = open("/dev/null", O_WRONLY);
+            dup2(quiet, 1);
+            dup2(quiet, 2);
+            std::vector<char*> argv;
+            for (std::string& word : words)
+                argv.push_back(word.data());
+            argv.push_back(nullptr);
+            execvp(argv[0], argv.data());
+            _exit(127);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    };
+    const std::vector<std::string> ec = {"-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"};
+    std::vector<std::string> ca = {"openssl", "req", "-x509"};
+    ca.insert(ca.end(), ec.begin(), ec.end());
+    ca.insert(ca.end(), {"-keyout", folder + "ca.key", "-out", folder + "ca.pem", "-days", "1", "-subj",
+                         "/CN=Skarnhold test authority"});
+    std::vector<std::string> request = {"openssl", "req"};
+    request.insert(request.end(), ec.begin(), ec.end());
+    request.insert(request.end(), {"-keyout", folder + "server.key", "-out", folder + "server.csr", "-subj", "/CN=127.0.0.1"});
+    std::ofstream(folder + "ext.cnf") << "subjectAltName=IP:127.0.0.1\n";
+    const std::vector<std::string> sign = {"openssl", "x509", "-req", "-in", folder + "server.csr", "-CA", folder + "ca.pem",
+                                           "-CAkey", folder + "ca.key", "-CAcreateserial", "-out", folder + "server.pem",
+                                           "-days", "1", "-extfile", folder + "ext.cnf"};
+    if (!run(ca) || !run(request) || !run(sign))
+    {
+        std::filesystem::remove_all(folder);
+        GTEST_SKIP() << "openssl could not make the test certificates";
+    }
+    int port = 0;
+    const pid_t server = StartServer({folder + "server.pem", folder + "server.key"}, &port);
+    ASSERT_GT(port, 0);
+    const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/hello";
+
+    HttpSetCertificateBundle((folder + "ca.pem").c_str());
+    Result trusted = Finish(Http_GetBuiltin(url.c_str()));
+    EXPECT_EQ(trusted.reals["http_status"], 200);
+    EXPECT_EQ(trusted.texts["result"], "hello");
+
+    Result otherName = Finish(Http_GetBuiltin(("https://localhost:" + std::to_string(port) + "/hello").c_str()));
+    EXPECT_EQ(otherName.reals["http_status"], 0) << "the certificate names 127.0.0.1 only";
+
+    HttpSetCertificateBundle("");
+    Result untrusted = Finish(Http_GetBuiltin(url.c_str()));
+    EXPECT_EQ(untrusted.reals["http_status"], 0) << "the system's authorities do not know the test's";
+    EXPECT_EQ(untrusted.reals["status"], -1);
+
+    StopServer(server);
+    std::filesystem::remove_all(folder);
 }

@@ -4,8 +4,8 @@
 #include "Files/IO/IO_Functions.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Record.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RunConfig.h"
 
 #include <gtest/gtest.h>
 

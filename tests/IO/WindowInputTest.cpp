@@ -2,13 +2,13 @@
 // arrive, and the keyboard built-ins that go the same way.
 #include "Files/Code/Code_Function.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Functions.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Runner/Gen8.h"
+#include "Files/Runtime/Messages.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Host/Inject/Inject.h"
-#include "Files/IO/Graphics_Window.h"
-#include "Win32/Messages.h"
-#include "Win32/RunConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
-# A loopback HTTP server for the request tests: prints its port, then serves a few fixed answers.
+# A loopback HTTP server for the request tests: prints its port, then serves a few fixed answers. With a
+# certificate and key file as arguments it speaks https.
 import http.server
+import ssl
 import sys
 import threading
 import time
@@ -33,6 +35,15 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(200, self.path.encode())
         elif self.path == "/big":
             self.answer(200, b"x" * 300000)
+        elif self.path == "/progress":
+            # The headers and a first part at once, the rest after a pause: a body seen while it arrives.
+            self.send_response(200)
+            self.send_header("Content-Length", "200000")
+            self.end_headers()
+            self.wfile.write(b"p" * 50000)
+            self.wfile.flush()
+            time.sleep(1.5)
+            self.wfile.write(b"p" * 150000)
         else:
             self.do_POST()
 
@@ -46,6 +57,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
 
 server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+if len(sys.argv) == 3:
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(sys.argv[1], sys.argv[2])
+    server.socket = context.wrap_socket(server.socket, server_side=True)
 print(server.server_address[1], flush=True)
 threading.Timer(120, server.shutdown).start()
 server.serve_forever()

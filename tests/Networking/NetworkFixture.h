@@ -9,7 +9,7 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Stages.h"
 #include "Files/Support/DS_Map.h"
-#include "Win32/RuntimeErrorReporting.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "tests/Function/BuiltinCall.h"
 
 #include <arpa/inet.h>

@@ -2,7 +2,7 @@
 // game once, damaged and short datagrams are dropped, acknowledgements go out each second and clear only the
 // datagrams of the peer that sent them, resends come three seconds after the last send.
 #include "Platform/Crc32.h"
-#include "Win32/Timing.h"
+#include "Files/Runtime/Timing.h"
 #include "tests/Networking/NetworkFixture.h"
 
 using BuiltinCall::R;

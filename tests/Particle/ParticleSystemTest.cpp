@@ -4,8 +4,8 @@
 #include "Files/Code/RValue.h"
 #include "Files/Particle/Effect_Main.h"
 #include "Files/Particle/Particle_Main.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Random.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <gtest/gtest.h>
 

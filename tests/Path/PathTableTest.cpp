@@ -3,7 +3,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
-#include "Win32/RuntimeErrorReporting.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "tests/fixtures/ContainerFixtures.h"
 
 #include "tests/fixtures/Values.h"

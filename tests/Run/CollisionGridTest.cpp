@@ -2,7 +2,6 @@
 // and off must give the same event order, the same positions and the same answer to every search, while
 // instances move, change sprite, mask, scale, angle and object, are created, destroyed, deactivated and
 // reactivated, and the current room changes.
-#include "Files/Run/CollisionGrid.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Targets.h"
@@ -10,12 +9,13 @@
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Run/CollisionGrid.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
-#include "Win32/RuntimeErrorReporting.h"
-#include "Win32/Timing.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Files/Runtime/Timing.h"
 #include "tests/fixtures/SpriteFixtures.h"
 
 #include <gtest/gtest.h>

@@ -2,9 +2,9 @@
 // becomes the executable's own path, and the container is not the loader's to free.
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Runner/LoadGame.h"
+#include "Files/Runtime/Paths.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/Paths.h"
-#include "Win32/RunConfig.h"
 #include "tests/fixtures/ContainerFixtures.h"
 
 #include <gtest/gtest.h>

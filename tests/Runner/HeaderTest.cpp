@@ -3,7 +3,7 @@
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runner/Gen8.h"
 #include "Files/Runner/LoadGame.h"
-#include "Win32/RunConfig.h"
+#include "Files/Runtime/RunConfig.h"
 #include "tests/fixtures/ContainerFixtures.h"
 
 #include <gtest/gtest.h>

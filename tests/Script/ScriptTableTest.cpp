@@ -9,11 +9,11 @@
 #include "Files/Run/ObjectBase.h"
 #include "Files/Runner/Container.h"
 #include "Files/Runner/LoadGame.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RuntimeErrorReporting.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/TestLink.h"
 

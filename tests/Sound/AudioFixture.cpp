@@ -2,12 +2,12 @@
 
 #include "../fixtures/ContainerFixtures.h"
 #include "Files/Runner/Options.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Files/Sound/Audio_Main.h"
-#include "Files/Sound/Sound_Legacy.h"
 #include "Files/Sound/SoundServices.h"
+#include "Files/Sound/Sound_Legacy.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/OpenAL/OpenAL.h"
-#include "Win32/RunConfig.h"
 
 #include <gtest/gtest.h>
 
@@ -265,6 +265,17 @@ float SourceGain(int32_t voiceId)
         return gain;
     }
     return -1;
+}
+
+void ExpectInOrder(const std::string& log, std::initializer_list<const char*> lines)
+{
+    size_t at = 0;
+    for (const char* line : lines)
+    {
+        const size_t found = log.find(line, at);
+        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
+        at = found + 1;
+    }
 }
 
 } // namespace AudioFixture

@@ -5,6 +5,7 @@
 #include "tools/ContainerWriter/ContainerWriter.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <string>
@@ -70,6 +71,9 @@ std::map<std::string, std::string> MapValues(int32_t map);
 
 // A group file "audiogroup<n>.dat": FORM, AUDO and its entries, offsets from the file's start.
 std::vector<uint8_t> GroupFile(const std::vector<std::optional<std::vector<uint8_t>>>& entries);
+
+// Each line found in the log after the one before it; a missing or misplaced line fails the test.
+void ExpectInOrder(const std::string& log, std::initializer_list<const char*> lines);
 
 // Runs the engine's frame work n times.
 void Ticks(int32_t n);

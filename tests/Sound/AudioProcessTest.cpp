@@ -34,17 +34,6 @@ std::vector<uint8_t> GameWithSounds()
     w.AddStrings({});
     return w.Finish();
 }
-
-void ExpectInOrder(const std::string& log, std::initializer_list<const char*> lines)
-{
-    size_t at = 0;
-    for (const char* line : lines)
-    {
-        const size_t found = log.find(line, at);
-        ASSERT_NE(found, std::string::npos) << "missing or out of order: " << line << "\n" << log;
-        at = found + 1;
-    }
-}
 } // namespace
 
 TEST(AudioProcess, SoundsLoadPrepareAndCloseInARealRun)

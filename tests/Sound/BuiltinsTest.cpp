@@ -2,9 +2,9 @@
 #include "AudioFixture.h"
 
 #include "Files/Code/Code_Function.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/SoundServices.h"
-#include "Win32/RunConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -75,6 +75,7 @@ TEST_F(AudioGroups, LoadingPreparesTheSoundsAndPostsOneEvent)
     EXPECT_EQ(Audio_PlaySimpleSound(1, 0, false), -1);
     ASSERT_TRUE(CAudioGroupTable::Load(1));
     EXPECT_FALSE(CAudioGroupTable::Load(1)) << "a group that is loading does not load again";
+    EXPECT_FLOAT_EQ(Audio_GetLength(1), -1.0f) << "the loader still owns the record until a tick sees it end";
     ASSERT_TRUE(TickUntilLoaded(1));
     EXPECT_EQ(CAudioGroupTable::LoadProgress(1), 100);
     EXPECT_FLOAT_EQ(Audio_GetLength(1), 1.0f) << "each sound takes the entry at its own audio index";

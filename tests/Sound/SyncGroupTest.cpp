@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -86,4 +87,37 @@ TEST(AudioSyncGroups, MixRampsTheGainAndClampsTheSum)
     group.MixInto(mix, loud, 4, 1.0f, 1.0f);
     EXPECT_EQ(mix[0], 32767) << "sums clamp high";
     EXPECT_EQ(mix[1], -32767) << "and low, symmetrically";
+}
+
+TEST(AudioSyncGroups, EverySampleOfAnOddLengthMixesAlike)
+{
+    // Samples are mixed four at a time with the rest one by one: the ramp and the clamp must not change
+    // at the seam, and nothing past the length may be touched.
+    struct Case
+    {
+        float g0, g1;
+    };
+    for (const Case c : {Case{1.0f, 1.0f}, Case{0.25f, 0.75f}, Case{1.0f, 0.0f}, Case{3.0f, 2.0f}})
+    {
+        constexpr int32_t n = 11;
+        int16_t mix[n + 1], input[n];
+        for (int32_t i = 0; i < n; ++i)
+        {
+            input[i] = int16_t(i % 2 == 0 ? 31000 - 900 * i : -31000 + 700 * i);
+            mix[i] = int16_t(i % 3 == 0 ? 20000 : -20000);
+        }
+        mix[n] = 1234;
+        int16_t expected[n];
+        for (int32_t i = 0; i < n; ++i)
+        {
+            const float g = c.g0 + float(i) * ((c.g1 - c.g0) / float(n));
+            const float sum = g * float(input[i]) + float(mix[i]);
+            expected[i] = int16_t(std::clamp(int32_t(sum), -32767, 32767));
+        }
+        COggThread group(true);
+        group.MixInto(mix, input, 2 * n, c.g0, c.g1);
+        for (int32_t i = 0; i < n; ++i)
+            EXPECT_EQ(mix[i], expected[i]) << "sample " << i << " of a mix from " << c.g0 << " to " << c.g1;
+        EXPECT_EQ(mix[n], 1234) << "the sample after the length";
+    }
 }

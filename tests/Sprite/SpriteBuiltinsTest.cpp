@@ -5,7 +5,7 @@
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/PNG_Reader.h"
 #include "Files/Sprite/Sprite_Main.h"
-#include "Win32/Paths.h"
+#include "Files/Runtime/Paths.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"

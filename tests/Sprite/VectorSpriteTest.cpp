@@ -1,9 +1,9 @@
 // Vector sprites from ".zvs" files: a version-6 block with solid and gradient fills and a clipping item,
 // drawn through the stencil buffer; run-length masks; and damaged blocks that add no sprite.
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Runtime/Paths.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Sprite/Sprite_Vector.h"
-#include "Win32/Paths.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/ContainerFixtures.h"
 

@@ -12,7 +12,7 @@
 #include "Files/Steam/steam_userstats.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/Steam/SteamApi.h"
-#include "Win32/Paths.h"
+#include "Files/Runtime/Paths.h"
 #include "tests/fixtures/SaveArea.h"
 #include "tests/fixtures/Values.h"
 
@@ -456,7 +456,7 @@ class SteamBoards : public SteamOn
                       (i == 249 ? Words70() : "") +
                       "\n";
         WriteFile(m_Folder + "/leaderboards.txt", boards);
-        WriteFile(m_Folder + "/friends.txt", "1249 Say \"hi\"\\\n");
+        WriteFile(m_Folder + "/friends.txt", "1249 Say \"hi\"\\\n1248 Tab\tName\n");
     }
 };
 
@@ -519,7 +519,7 @@ TEST_F(SteamBoards, DownloadKeepsAHundredEntriesAndEscapesNames)
     EXPECT_EQ(entries.rfind("{\n\"entries\": [\n", 0), 0u);
     // The best score first: its persona name escaped, its 70 detail words kept to 64.
     EXPECT_THAT(entries, HasSubstr("{ \"name\":\"Say \\\"hi\\\"\\\\\" , \"score\":249 , \"rank\":1, \"data\":\""));
-    EXPECT_THAT(entries, HasSubstr("\"score\":248 , \"rank\":2 },\n"));
+    EXPECT_THAT(entries, HasSubstr("{ \"name\":\"Tab\\u0009Name\" , \"score\":248 , \"rank\":2 },\n"));
     EXPECT_EQ(entries.substr(entries.size() - 3), "\n]}");
     DestroyMaps(events);
 }

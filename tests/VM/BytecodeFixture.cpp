@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Run/ObjectBase.h"
 #include "Files/Runner/LoadGame.h"
 #include "Platform/Console.h"
 #include "Files/Script/Script_Main.h"
@@ -24,6 +25,19 @@ std::vector<std::string>& Recorded()
 {
     static std::vector<std::string> calls;
     return calls;
+}
+
+std::vector<ZVObjectBase*>& MadeObjects()
+{
+    static std::vector<ZVObjectBase*> objects;
+    return objects;
+}
+
+void ReleaseMadeObjects()
+{
+    for (ZVObjectBase* object : MadeObjects())
+        ZVObjectPool_Release(object);
+    MadeObjects().clear();
 }
 
 namespace
@@ -64,6 +78,19 @@ void TestMake(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RVa
         RValue_SetUndefined(result);
     else if (kind == "ptr")
         result->ptr = &Recorded(), result->kind = VALUE_PTR;
+    else if (kind == "object")
+    {
+        // An object with property "a" = number, whose prototype has "b" = number + 1.
+        ZVObjectBase* prototype = ZVObject_NewEmpty(0);
+        prototype->AddRealProperty("b", v + 1, FLAG_ENUMERABLE | FLAG_CONFIGURABLE | FLAG_WRITABLE);
+        ZVObjectBase* object = ZVObject_NewEmpty(0);
+        object->AddRealProperty("a", v, FLAG_ENUMERABLE | FLAG_CONFIGURABLE | FLAG_WRITABLE);
+        object->AddRealProperty("fixed", v, FLAG_ENUMERABLE);
+        object->AddObjectProperty("[[Prototype]]", prototype, FLAG_WRITABLE);
+        MadeObjects().push_back(prototype);
+        MadeObjects().push_back(object);
+        result->v64 = 0, result->pObj = object, result->kind = VALUE_OBJECT;
+    }
     else if (kind == "array")
     {
         RValue array;

@@ -4,7 +4,7 @@
 
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/RValue.h"
-#include "Win32/RuntimeErrorReporting.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tools/ContainerWriter/Assembler.h"
 
@@ -16,6 +16,7 @@
 #include <vector>
 
 class CInstance;
+class ZVObjectBase;
 
 // Catches fatal errors as a run started by a game change does: the report is kept and the run stops, the
 // process goes on. Standard output stays free, so that failures inside show.
@@ -68,6 +69,9 @@ struct GameOptions
 
 // The calls that the test built-in "test_record" received, each as the text forms of its arguments.
 std::vector<std::string>& Recorded();
+// The script objects that "test_make" made; released together.
+std::vector<ZVObjectBase*>& MadeObjects();
+void ReleaseMadeObjects();
 
 class CBytecodeGame
 {

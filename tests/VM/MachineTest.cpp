@@ -6,6 +6,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Instance.h"
+#include "Files/Run/ObjectBase.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
@@ -101,6 +102,7 @@ TEST_F(BytecodeWorld, VariablesInEveryScopeKeepWhatWasStored)
         {"push.i 3|push.d 19|pop.i.d self.arr[]|push.i 3|push.v self.arr[]", "real 19"},
         {"push.v -14.a|popz.v|push.d 17", "real 17"},
         {"push.d 18|pop.i.d self.a|push.v self.a", "real 18"},
+        {"push.d 20|pop.v.d -11.g|push.v -11.g", "real 20"},
     };
     for (const Row& row : rows)
     {
@@ -230,8 +232,8 @@ TEST_F(BytecodeWorld, BranchesLoopAndSkip)
     EXPECT_FALSE(errors.Raised()) << errors.Report();
 }
 
-// The plain loop runs common instructions on a quicker path; a bounded run counts every instruction and so
-// takes only the general handlers. Both must give the same results and the same errors.
+// The plain loop runs common instructions on a quicker path; both must give the results and the errors of the
+// general handlers, also when a step budget bounds the run.
 TEST_F(BytecodeWorld, TheQuickPathGivesWhatTheGeneralHandlersGive)
 {
     std::string deep;
@@ -267,21 +269,129 @@ TEST_F(BytecodeWorld, TheQuickPathGivesWhatTheGeneralHandlersGive)
     };
     for (const std::string& program : programs)
     {
-        std::string outcome[2];
-        for (int bounded = 0; bounded < 2; ++bounded)
+        std::string outcome[3];
+        for (int way = 0; way < 3; ++way)
         {
             ErrorCapture errors;
             CBytecodeGame game({{"quick", Lines(program)}});
             ASSERT_TRUE(game.Loaded()) << game.LoadLog();
             StartWorld();
             CInstance* self = Make(100001, parent);
-            g_VMStepBudget = bounded != 0 ? int64_t(1) << 40 : -1;
-            outcome[bounded] = Run(game, 0, self, self) + " | " + errors.Report();
+            g_VMQuickPath = way != 1;
+            g_VMStepBudget = way == 2 ? int64_t(1) << 40 : -1;
+            outcome[way] = Run(game, 0, self, self) + " | " + errors.Report();
             g_VMStepBudget = -1;
+            g_VMQuickPath = true;
             TearDown();
         }
         EXPECT_EQ(outcome[0], outcome[1]) << program;
+        EXPECT_EQ(outcome[2], outcome[1]) << program;
     }
+    // A budget stops the run at the same instruction either way: ten loop turns of five instructions each.
+    const std::string loop = "push.d 0|pop.v.d local.i|top:|push.v local.i|push.d 1|add.d.v|pop.v.v local.i|b top";
+    for (bool quick : {true, false})
+    {
+        ErrorCapture errors;
+        CBytecodeGame game({{"budget", Lines(loop)}});
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        g_VMQuickPath = quick;
+        g_VMStepBudget = 2 + 5 * 10;
+        Run(game, 0);
+        const int64_t left = g_VMStepBudget;
+        g_VMStepBudget = -1;
+        g_VMQuickPath = true;
+        EXPECT_TRUE(errors.Reported("Execution stopped: the run took more instructions than it may")) << errors.Report();
+        EXPECT_EQ(left, -1) << (quick ? "quick" : "general");
+    }
+}
+
+// Script-object scopes: -9 a property of an object on the stack (its own, then its prototype's), -10 the
+// property a key names, -12 the first scope outwards from the locals that holds the variable, -13 a slot
+// reached through an enclosing scope; and the delete form.
+TEST_F(BytecodeWorld, ScriptObjectScopesReachPropertiesScopeChainsAndArgumentScopes)
+{
+    const std::string object = "push.d 5|conv.d.v|push.s \"object\"|conv.s.v|call.i test_make 2";
+    const std::string keep = object + "|pop.v.v global.o";
+    // pop.v with the delete form (second type 8) of -9 "a": a listing line, since the form has no type letter.
+    const std::string deleteA = "00000000 : f7ff8545000000a0 pop.v.d $a$";
+    struct Row
+    {
+        std::string program;
+        std::string expected; // the result, or the error it reports
+    };
+    const std::vector<Row> rows = {
+        {object + "|push.v -9.a", "real 5"},
+        {object + "|dup.v 0|push.d 9|pop.i.d -9.a|push.v -9.a", "real 9"},
+        {object + "|push.v -9.b", "real 6"},
+        {object + "|push.v -9.c", "undefined"},
+        {object + "|dup.v 0|push.d 9|pop.i.d -9.c|push.v -9.c", "real 9"},
+        {object + "|dup.v 0|push.d 9|pop.i.d -9.fixed|push.v -9.fixed", "real 5"},
+        {"push.s \"a\"|conv.s.v|" + object + "|push.v -10.x", "real 5"},
+        {keep + "|push.s \"k\"|conv.s.v|push.v global.o|push.d 4|pop.i.d -10.x"
+                "|push.s \"k\"|conv.s.v|push.v global.o|push.v -10.x",
+         "real 4"},
+        {keep + "|push.v global.o|" + deleteA + "|popz.b|push.v global.o|push.v -9.a", "undefined"},
+        {keep + "|push.v global.o|" + deleteA, "bool 1"},
+        {"push.d 1|conv.d.v|push.v -9.a", "unable to convert to object"},
+        {"push.s \"undefined\"|conv.s.v|call.i test_make 1|push.v -9.a", "Variable undefined.a(100000, -2147483648) cannot be resolved."},
+        {"push.s \"undefined\"|conv.s.v|call.i test_make 1|" + deleteA, "Cannot find variable to delete"},
+    };
+    for (const Row& row : rows)
+    {
+        ErrorCapture errors;
+        CBytecodeGame game({{"objects", Lines(row.program)}});
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        StartWorld();
+        const std::string result = Run(game, 0);
+        if (errors.Raised())
+            EXPECT_TRUE(errors.Reported(row.expected)) << row.program << "\nreported: " << errors.Report();
+        else
+            EXPECT_EQ(result, row.expected) << row.program;
+        VMTest::ReleaseMadeObjects();
+        TearDown();
+    }
+
+    // -12 and -13 on a chain of locals: the locals, their parent scope, and objects reached from its slot 0.
+    ErrorCapture errors;
+    CBytecodeGame game({{"chain", Lines("push.v -12.w|push.d 3|pop.v.d -12.w|push.v -12.w|add.v.v")},
+                        {"argument", "00000000 : f3ff05c0020100a0 push.v $unknown$\n"},
+                        {"too_far", "push.d 1\n00000000 : f3ff0545020200a0 pop.v.d $unknown$\n"}});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    const int32_t x = Variable_FindInstanceName("w");
+    ASSERT_GE(x, 0);
+    ZVObjectBase* locals = ZVObject_NewEmpty(x + 1);
+    ZVObjectBase* parentScope = ZVObject_NewEmpty(x + 1);
+    ZVObjectBase* innerScope = ZVObject_NewEmpty(1);
+    ZVObjectBase* enclosing = ZVObject_NewEmpty(1);
+    ZVObjectBase* outer = ZVObject_NewEmpty(2);
+    ZVObjectBase* arguments = ZVObject_NewEmpty(3);
+    locals->m_pAux = parentScope;
+    parentScope->m_pSlots[x].val = 7, parentScope->m_pSlots[x].flags = 0, parentScope->m_pSlots[x].kind = VALUE_REAL;
+    innerScope->m_pAux = enclosing;
+    enclosing->m_pSlots[0].pObj = outer, enclosing->m_pSlots[0].kind = VALUE_OBJECT;
+    outer->m_pSlots[1].pObj = arguments, outer->m_pSlots[1].kind = VALUE_OBJECT;
+    arguments->m_pSlots[2].val = 11, arguments->m_pSlots[2].flags = 0, arguments->m_pSlots[2].kind = VALUE_REAL;
+    auto run = [&](size_t entry) {
+        RValue result;
+        RValue_SetUndefined(&result);
+        VM_ExecuteCode(game.Code(entry), nullptr, nullptr, &result, entry == 0 ? locals : innerScope, 0, nullptr, 0,
+                       nullptr);
+        return Describe(result);
+    };
+    // The parent scope holds w: the read finds 7 there and the store replaces it with 3.
+    EXPECT_EQ(run(0), "real 10") << errors.Report();
+    EXPECT_EQ(parentScope->m_pSlots[x].val, 3.0);
+    EXPECT_EQ(locals->m_pSlots[x].Kind(), uint32_t(VALUE_UNSET));
+    // Id 0x0102: one scope out, then slot 2 of the arguments object.
+    EXPECT_EQ(run(1), "real 11") << errors.Report();
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    // Two scopes out there is none.
+    run(2);
+    EXPECT_TRUE(errors.Reported("Unable to find any instance for argument scope '2 / 2'")) << errors.Report();
+    enclosing->m_pSlots[0].kind = VALUE_UNSET;
+    outer->m_pSlots[1].kind = VALUE_UNSET;
+    for (ZVObjectBase* made : {locals, parentScope, innerScope, enclosing, outer, arguments})
+        ZVObjectPool_Release(made);
 }
 
 TEST_F(BytecodeWorld, DeepExpressionsGrowTheStackAndArgumentsSurvive)

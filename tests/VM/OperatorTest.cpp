@@ -239,7 +239,28 @@ TEST(BytecodeScriptMode, OperatorsConvertThroughTheScriptRuntime)
         {"push.d 5|conv.d.v|push.d 0|conv.d.v|mod.v.v #0x100", "real nan"},
         {"push.d -1|conv.d.v|push.d 0|conv.d.v|shr.v.v #0x8100", "real 4294967295"},
         {"push.d -1|conv.d.v|push.d 0|conv.d.v|shr.v.v #0x100", "real -1"},
+        {"push.s \"3\"|conv.s.v|push.d 4|conv.d.v|mul.v.v #0x100", "real 12"},
+        {"push.s \"3\"|conv.s.v|push.s \"4\"|conv.s.v|div.v.v #0x100", "real 0.75"},
+        {"push.s \"12\"|conv.s.v|push.d 10|conv.d.v|and.v.v #0x100", "real 8"},
+        {"push.s \"12\"|conv.s.v|push.d 3|conv.d.v|or.v.v #0x100", "real 15"},
+        {"push.s \"12\"|conv.s.v|push.d 10|conv.d.v|xor.v.v #0x100", "real 6"},
+        {"push.s \"1\"|conv.s.v|push.d 4|conv.d.v|shl.v.v #0x100", "real 16"},
+        {"push.s \"2\"|conv.s.v|neg.v #0x100", "real -2"},
+        {"push.s \"5\"|conv.s.v|not.v #0x200", "real -6"},
+        {"push.s \"\"|conv.s.v|not.v #0x100", "bool 1"},
+        {"push.d 1|conv.d.v|push.s \"2\"|conv.s.v|set.v.v 7", "bool 1"},
+        {"push.d 1|conv.d.v|push.s \"2\"|conv.s.v|set.v.v 8", "bool 0"},
+        {"push.d 2|conv.d.v|push.s \"2\"|conv.s.v|set.v.v 9", "bool 1"},
+        {"push.d 1|conv.d.v|push.s \"2\"|conv.s.v|set.v.v 10", "bool 0"},
+        {"push.s \"a\"|conv.s.v|" + Make("object", 1) + "|set.v.v 11", "bool 1"},
+        {"push.s \"z\"|conv.s.v|" + Make("object", 1) + "|set.v.v 11", "bool 0"},
+        {"push.s \"a\"|conv.s.v|push.d 1|conv.d.v|set.v.v 11", "right-hand side of in operator must be an object"},
+        {"push.d 1|conv.d.v|push.s \"1\"|conv.s.v|set.v.v 12", "bool 1"},
+        {"push.d 1|conv.d.v|push.s \"1\"|conv.s.v|set.v.v 13", "bool 0"},
+        {"push.d 1|conv.d.v|push.s \"1\"|conv.s.v|set.v.v 14", "bool 0"},
+        {"push.d 1|conv.d.v|push.s \"1\"|conv.s.v|set.v.v 15", "bool 1"},
     });
+    VMTest::ReleaseMadeObjects();
 }
 
 } // namespace

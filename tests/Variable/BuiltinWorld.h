@@ -7,9 +7,9 @@
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Variable/BuiltinVariable.h"
 #include "Platform/Console.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <gtest/gtest.h>
 

@@ -4,13 +4,13 @@
 
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/IO/IO_Main.h"
-#include "Win32/RunConfig.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/TestLink.h"
 

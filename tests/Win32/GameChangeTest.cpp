@@ -1,9 +1,9 @@
-#include "Win32/GameChange.h"
 #include "Files/Runner/Gen8.h"
+#include "Files/Runtime/Paths.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Win32/CommandLine.h"
-#include "Win32/Paths.h"
-#include "Win32/RunConfig.h"
-#include "Win32/RuntimeErrorReporting.h"
+#include "Win32/GameChange.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Win32/OptionsIni.h"
 #include "Files/IO/IniFile.h"
-#include "Win32/RunConfig.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Win32/OptionsIni.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include "Files/Runtime/RunConfig.h"
 #include "Win32/OutOfMemory.h"
-#include "Win32/RunConfig.h"
 
 #include "tests/fixtures/ChildProcess.h"
 

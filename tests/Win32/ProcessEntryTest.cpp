@@ -116,12 +116,13 @@ TEST_F(ProcessEntry, AFixtureContainerRunsTheStartUpStepsInOrder)
         "Zuvo Works Runner v1.0(999)[r32908]",
         "RunnerLoadGame: /",
         "Get Resolution\n",
-        "HighScore..Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS.."
-        "Sound..Physics..Gamepad..",
+        // Reading the high-score file finds the save area first, which logs it once.
+        "HighScore..",
+        "Game..Math..Graphic..Action..File..Resource..Interaction..3D..Particle..Misc..DS..Sound..Physics..Gamepad..",
         // The four pads announce themselves while the gamepad built-ins register.
         "GAMEPAD: 4 axis values (last) at 0x",
         // The service group reads its achievement cache, naming the save folder on the way.
-        "Buffers..Networking..Shaders..Zuvo..",
+        "Buffers..Networking..Shaders..InitPushFunctions...Zuvo..",
         "Fini\n",
         "Create Window\n",
         "Init Graphics\n",

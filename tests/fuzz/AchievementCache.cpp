@@ -1,7 +1,7 @@
 // The achievement cache on outside files: any bytes load as whole records up to the first one that passes
 // the end, never a crash, and the file written back holds exactly the records that were kept.
 #include "Files/Function/Zuvo_Achievements.h"
-#include "Win32/Paths.h"
+#include "Files/Runtime/Paths.h"
 
 #include <cstddef>
 #include <cstdint>

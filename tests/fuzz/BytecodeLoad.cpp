@@ -2,9 +2,9 @@
 // file of a container that is otherwise sound, loaded through both passes, with every code entry built.
 #include "Files/Code/Code_Main.h"
 #include "Files/Runner/LoadGame.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
-#include "Win32/RunConfig.h"
-#include "Win32/RuntimeErrorReporting.h"
 #include "tools/ContainerWriter/ContainerWriter.h"
 
 #include <cstddef>

@@ -9,11 +9,11 @@
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/LoadGame.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/BuiltinVariable.h"
 #include "Platform/Console.h"
-#include "Win32/RunConfig.h"
-#include "Win32/RuntimeErrorReporting.h"
 #include "tools/ContainerWriter/Assembler.h"
 
 #include <cstddef>

@@ -1,8 +1,8 @@
 // Fuzz target: both loading passes over arbitrary bytes as a game-data container, and the same bytes as
 // a debug-data container. Chunks of the owners' table are skipped (no readers are installed here).
 #include "Files/Runner/LoadGame.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,8 +2,8 @@
 // crash; the file is written into a private save folder first.
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/FunctionServices.h"
+#include "Files/Runtime/Paths.h"
 #include "Files/Support/DS_Map.h"
-#include "Win32/Paths.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -5,11 +5,11 @@
 #include "Files/Object/Event_Main.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/timeline/TimeLine_Class.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RuntimeErrorReporting.h"
 #include "tests/fixtures/ContainerFixtures.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/RValue.h"
 #include "Files/Code/RValue_Convert.h"
+#include "Files/Run/Run_Score.h"
 #include "tools/ContainerWriter/ContainerWriter.h"
 
 #include <cstdio>
@@ -14,6 +15,7 @@
 
 #include <gif_lib.h>
 #include <jpeglib.h>
+#include <zlib.h>
 
 namespace fs = std::filesystem;
 
@@ -313,6 +315,19 @@ int main(int argc, char** argv)
     put("TextLayout", "wrapped", layout);
     put("Base64", "text", Text("\x20SGVsbG8sIHdvcmxkIQ=="));
     put("Base64", "url", Text("\x60-_-_YWJj"));
+    put("IniText", "options.ini", Text("; comment\r\n[SECTION]\r\nkey = \"two words\" # note\r\nb=1;x\r\n[Other]\nc=\n"));
+    put("JsonText", "object.json", Text(R"({"a": [1, 2.5, "x", null, true], "b": {"c": "\u00e9"}, "d": null})"));
+    HighScore_Init();
+    HighScore_Add("FIVE5", 300);
+    HighScore_Add("EIGHT888", 200);
+    put("HighScoreFile", "hiscore.dat", HighScore_Serialise());
+    put("CStreamData", "hex", Text("0a0B1c2D0400000061626364"));
+    uLongf packedSize = compressBound(2000);
+    std::vector<uint8_t> packed(packedSize);
+    const std::string plain(2000, 'z');
+    compress(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(plain.data()), uLong(plain.size()));
+    packed.resize(packedSize);
+    put("CStreamData", "zlib", packed);
 
     RValue real = {};
     real.kind = VALUE_REAL;

@@ -1,9 +1,9 @@
 // The message pump of the main thread over the window layer's queue.
-#include "Win32/Messages.h"
+#include "Files/Runtime/Messages.h"
 
+#include "Files/Runtime/RunConfig.h"
 #include "Host/Win32/CloseSignals.h"
 #include "Host/Window/Window.h"
-#include "Win32/RunConfig.h"
 
 namespace
 {

@@ -1,12 +1,12 @@
 // The run configuration's storage and its few operations.
-#include "Win32/RunConfig.h"
+#include "Files/Runtime/RunConfig.h"
 
 #include "Files/Code/Code_Main.h"
 #include "Files/Function/FunctionServices.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Win32/RunnerServices.h"
-#include "Win32/RuntimeErrorReporting.h"
 
 #include <cstring>
 
@@ -96,7 +96,7 @@ void Run_SetText(char** variable, const char* text)
     *variable = nullptr;
     if (text == nullptr) return;
     size_t length = std::strlen(text);
-    *variable = static_cast<char*>(MemoryManager::Alloc(length + 1, "Win32/RunConfig", __LINE__, false));
+    *variable = static_cast<char*>(MemoryManager::Alloc(length + 1, "Files/Runtime/RunConfig", __LINE__, false));
     std::memcpy(*variable, text, length + 1);
 }
 

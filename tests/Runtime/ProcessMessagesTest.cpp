@@ -1,5 +1,5 @@
-#include "Win32/Messages.h"
-#include "Win32/RunConfig.h"
+#include "Files/Runtime/Messages.h"
+#include "Files/Runtime/RunConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "Win32/Timing.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/Timing.h"
 #include "Host/Win32/Timer.h"
-#include "Win32/RunConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Win32/Paths.h"
-#include "Win32/RunConfig.h"
+#include "Files/Runtime/Paths.h"
+#include "Files/Runtime/RunConfig.h"
 
 #include <gtest/gtest.h>
 

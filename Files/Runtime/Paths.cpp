@@ -1,12 +1,12 @@
 // Executable, game and save folders over the host's process and folder queries.
-#include "Win32/Paths.h"
+#include "Files/Runtime/Paths.h"
 
 #include "Files/Runner/Gen8.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Host/Win32/Folders.h"
 #include "Host/Win32/Process.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RunConfig.h"
 
 #include <cstdio>
 #include <cstring>
@@ -23,7 +23,7 @@ char* g_pSaveDirectory;
 char* EngineCopy(const char* text, int line)
 {
     size_t length = std::strlen(text);
-    char* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, "Win32/Paths", line, false));
+    char* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, "Files/Runtime/Paths", line, false));
     std::memcpy(copy, text, length + 1);
     return copy;
 }

@@ -1,9 +1,9 @@
 // The microsecond clock over the performance counter and the frame sleep with its margin.
-#include "Win32/Timing.h"
+#include "Files/Runtime/Timing.h"
 
+#include "Files/Runtime/Messages.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Host/Win32/Timer.h"
-#include "Win32/Messages.h"
-#include "Win32/RunConfig.h"
 
 namespace
 {

@@ -1,8 +1,8 @@
 // The error dialog: its resource, its procedure and the wait that lets the window settle before it opens.
-#include "Win32/ErrorDialog.h"
+#include "Files/Runtime/ErrorDialog.h"
 
-#include "Win32/Messages.h"
-#include "Win32/Timing.h"
+#include "Files/Runtime/Messages.h"
+#include "Files/Runtime/Timing.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 // The runtime error report: where the error happened, the message, the source line when debug data is
 // loaded, and the call stack; then the dialog, the debug-console line, the remembered last error and, for a
 // fatal error, the end of the game.
-#include "Win32/RuntimeErrorReporting.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
@@ -12,13 +12,13 @@
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Runner/Options.h"
+#include "Files/Runtime/ErrorDialog.h"
+#include "Files/Runtime/Messages.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/RuntimeErrorReporting_Stub.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/ErrorDialog.h"
-#include "Win32/Messages.h"
-#include "Win32/RunConfig.h"
-#include "Win32/RuntimeErrorReporting_Stub.h"
 
 #include <cstdarg>
 #include <cstdio>

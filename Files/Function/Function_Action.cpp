@@ -1,0 +1,857 @@
+// The drag-and-drop action built-ins of motion, instances, sounds, rooms, timing, tests and calls. Every
+// action works on self; where an action is relative (argument_relative, reset by the event dispatch for
+// each event) its point is offset by self's position and its value added to the current one.
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/RValue_Convert.h"
+#include "Files/Function/Function_Action.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/IO/Graphics_Window.h"
+#include "Files/IO/IO_Main.h"
+#include "Files/Motion/Motion_Main.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Object/Event_Main.h"
+#include "Files/Object/Object_Function.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Instance.h"
+#include "Files/Run/Run_Command.h"
+#include "Files/Run/Run_GameSave.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Sound_Legacy.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Host/Win32/MessageBox.h"
+#include "Platform/MemoryManager.h"
+#include "Platform/Random.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Files/Runtime/Timing.h"
+
+#include <cmath>
+#include <cstring>
+
+bool g_ArgumentRelative = false;
+
+namespace
+{
+constexpr int32_t kAllInstances = -3;
+
+void SetReal(RValue* result, double value)
+{
+    result->val = value;
+    result->flags = 0;
+    result->kind = VALUE_REAL;
+}
+
+void SetBool(RValue* result, bool value)
+{
+    SetReal(result, value ? 1.0 : 0.0);
+}
+
+// A point argument pair, offset by self's position when the action is relative.
+struct Point
+{
+    float x, y;
+};
+
+Point PointArgument(CInstance* self, RValue* args, int32_t first)
+{
+    Point p{ZVGetFloat(args, first), ZVGetFloat(args, first + 1)};
+    if (g_ArgumentRelative && self != nullptr)
+    {
+        p.x += self->m_X;
+        p.y += self->m_Y;
+    }
+    return p;
+}
+
+// A value argument, added to the current value when the action is relative.
+float Relative(float current, float value)
+{
+    return g_ArgumentRelative ? current + value : value;
+}
+
+#define ACTION(name) void name(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+#define UNUSED_ACTION_ARGS (void)result, (void)other, (void)argc
+
+// Flag.
+
+ACTION(F_ActionSetRelative)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    g_ArgumentRelative = ZVGetBool(args, 0);
+}
+
+// Motion.
+
+ACTION(F_ActionSetMotion)
+{
+    UNUSED_ACTION_ARGS;
+    if (self == nullptr) return;
+    const float direction = ZVGetFloat(args, 0), speed = ZVGetFloat(args, 1);
+    if (g_ArgumentRelative)
+    {
+        self->AddMotion(direction, speed);
+        return;
+    }
+    self->SetDirection(direction);
+    self->SetSpeed(speed);
+}
+
+ACTION(F_ActionSetHSpeed)
+{
+    UNUSED_ACTION_ARGS;
+    if (self != nullptr) self->SetHSpeed(Relative(self->m_HSpeed, ZVGetFloat(args, 0)));
+}
+
+ACTION(F_ActionSetVSpeed)
+{
+    UNUSED_ACTION_ARGS;
+    if (self != nullptr) self->SetVSpeed(Relative(self->m_VSpeed, ZVGetFloat(args, 0)));
+}
+
+ACTION(F_ActionSetGravity)
+{
+    UNUSED_ACTION_ARGS;
+    if (self == nullptr) return;
+    self->m_GravityDirection = Relative(self->m_GravityDirection, ZVGetFloat(args, 0));
+    self->m_Gravity = Relative(self->m_Gravity, ZVGetFloat(args, 1));
+}
+
+ACTION(F_ActionSetFriction)
+{
+    UNUSED_ACTION_ARGS;
+    if (self != nullptr) self->m_Friction = Relative(self->m_Friction, ZVGetFloat(args, 0));
+}
+
+// The nine positions read like a numeric keypad from the bottom row up; the middle one stops.
+constexpr float kMoveDirections[9] = {225, 270, 315, 180, -1, 0, 135, 90, 45};
+
+ACTION(F_ActionMove)
+{
+    UNUSED_ACTION_ARGS;
+    if (self == nullptr) return;
+    const char* directions = ZVGetString(args, 0);
+    if (directions == nullptr || std::strlen(directions) != 9)
+    {
+        Error_ShowAction("Wrong argument to action_move().", false);
+        return;
+    }
+    if (std::strchr(directions, '1') == nullptr) return;
+    self->SetSpeed(Relative(self->m_Speed, ZVGetFloat(args, 1)));
+    int32_t position;
+    do
+        position = Random_Int(9);
+    while (directions[position] != '1');
+    if (position == 4)
+    {
+        self->SetDirection(0);
+        self->SetSpeed(0);
+        return;
+    }
+    self->SetDirection(kMoveDirections[position]);
+}
+
+ACTION(F_ActionMovePoint)
+{
+    UNUSED_ACTION_ARGS;
+    if (self == nullptr) return;
+    const Point p = PointArgument(self, args, 0);
+    Command_MoveTowardsPoint(self, p.x, p.y, ZVGetFloat(args, 2));
+}
+
+ACTION(F_ActionMoveTo)
+{
+    UNUSED_ACTION_ARGS;
+    if (self == nullptr) return;
+    const Point p = PointArgument(self, args, 0);
+    self->SetPosition(p.x, p.y);
+}
+
+ACTION(F_ActionMoveStart)
+{
+    UNUSED_ACTION_ARGS, (void)args;
+    if (self != nullptr) self->SetPosition(self->m_XStart, self->m_YStart);
+}
+
+int32_t DrawCoordinate(int32_t low, int32_t high, int32_t snap)
+{
+    int32_t value = low + Random_Int(high - low);
+    if (snap > 0) value = int32_t(snap * std::floor(double(value) / snap));
+    return value;
+}
+
+ACTION(F_ActionMoveRandom)
+{
+    UNUSED_ACTION_ARGS;
+    if (self == nullptr || Run_Room == nullptr) return;
+    const int32_t hsnap = ZVGetInt32(args, 0), vsnap = ZVGetInt32(args, 1);
+    const double width = Run_Room->m_Width, height = Run_Room->m_Height;
+    int32_t xlow = 0, ylow = 0, xhigh = int32_t(width), yhigh = int32_t(height);
+    // With a box, the ranges keep the whole box inside the room.
+    if (Sprite_Exists(self->GetMaskSpriteIndex()))
+    {
+        if (self->m_BBoxDirty) self->ComputeBoundingBox();
+        xlow = int32_t(std::lround(self->m_X - self->m_BBoxLeft));
+        xhigh = int32_t(std::lround(width + self->m_X - self->m_BBoxRight));
+        ylow = int32_t(std::lround(self->m_Y - self->m_BBoxTop));
+        yhigh = int32_t(std::lround(height + self->m_Y - self->m_BBoxBottom));
+    }
+    for (int32_t attempt = 0; attempt < 99; ++attempt)
+    {
+        const int32_t x = DrawCoordinate(xlow, xhigh, hsnap);
+        const int32_t y = DrawCoordinate(ylow, yhigh, vsnap);
+        if (Command_PlaceFree(self, float(x), float(y)))
+        {
+            self->SetPosition(float(x), float(y));
+            return;
+        }
+    }
+}
+
+ACTION(F_ActionSnap)
+{
+    UNUSED_ACTION_ARGS;
+    if (self != nullptr) Command_MoveSnap(self, ZVGetFloat(args, 0), ZVGetFloat(args, 1));
+}
+
+ACTION(F_ActionWrap)
+{
+    UNUSED_ACTION_ARGS;
+    const int32_t direction = ZVGetInt32(args, 0);
+    if (self == nullptr || direction < 0 || direction > 2) return;
+    Command_MoveWrap(self, direction != 1, direction != 0);
+}
+
+ACTION(F_ActionReverseXDir)
+{
+    UNUSED_ACTION_ARGS, (void)args;
+    if (self != nullptr) self->SetHSpeed(-self->m_HSpeed);
+}
+
+ACTION(F_ActionReverseYDir)
+{
+    UNUSED_ACTION_ARGS, (void)args;
+    if (self != nullptr) self->SetVSpeed(-self->m_VSpeed);
+}
+
+ACTION(F_ActionMoveContact)
+{
+    UNUSED_ACTION_ARGS;
+    if (self == nullptr) return;
+    float maximum = ZVGetFloat(args, 1);
+    if (maximum <= 0.0f) maximum = 1000.0f;
+    Command_MoveContact(self, ZVGetFloat(args, 0), maximum, ZVGetBool(args, 2));
+}
+
+ACTION(F_ActionBounce)
+{
+    UNUSED_ACTION_ARGS;
+    if (self != nullptr) Command_MoveBounce(self, ZVGetBool(args, 0), ZVGetBool(args, 1));
+}
+
+ACTION(F_ActionPath)
+{
+    UNUSED_ACTION_ARGS;
+    if (self == nullptr) return;
+    self->StartPath(ZVGetInt32(args, 0), ZVGetFloat(args, 1), 1.0f, 0.0f, !ZVGetBool(args, 3), ZVGetInt32(args, 2));
+}
+
+ACTION(F_ActionPathEnd)
+{
+    UNUSED_ACTION_ARGS, (void)args;
+    if (self != nullptr) self->m_PathIndex = -1;
+}
+
+ACTION(F_ActionPathPosition)
+{
+    UNUSED_ACTION_ARGS;
+    if (self == nullptr) return;
+    const float position = Relative(self->m_PathPosition, ZVGetFloat(args, 0));
+    self->SetPathPosition(position < 0.0f ? 0.0f : position > 1.0f ? 1.0f : position);
+}
+
+ACTION(F_ActionPathSpeed)
+{
+    UNUSED_ACTION_ARGS;
+    if (self != nullptr) self->SetPathSpeed(Relative(self->m_PathSpeed, ZVGetFloat(args, 0)));
+}
+
+ACTION(F_ActionLinearStep)
+{
+    UNUSED_ACTION_ARGS;
+    if (self == nullptr) return;
+    const Point p = PointArgument(self, args, 0);
+    Motion_LinearStep(self, p.x, p.y, ZVGetFloat(args, 2), kAllInstances, ZVGetBool(args, 3));
+}
+
+ACTION(F_ActionPotentialStep)
+{
+    UNUSED_ACTION_ARGS;
+    if (self == nullptr) return;
+    const Point p = PointArgument(self, args, 0);
+    Motion_PotentialStep(self, p.x, p.y, ZVGetFloat(args, 2), kAllInstances, ZVGetInt32(args, 3) > 0);
+}
+
+// Instances.
+
+ACTION(F_ActionCreateObject)
+{
+    UNUSED_ACTION_ARGS;
+    const Point p = PointArgument(self, args, 1);
+    Command_CreateInstance(ZVGetInt32(args, 0), p.x, p.y);
+}
+
+ACTION(F_ActionCreateObjectMotion)
+{
+    UNUSED_ACTION_ARGS;
+    const int32_t object = ZVGetInt32(args, 0);
+    const Point p = PointArgument(self, args, 1);
+    if (!Object_Exists(object))
+    {
+        Error_ShowAction(Command_ConcatInt("Creating instance for non-existing object: ", object), false);
+        return;
+    }
+    if (Run_Room == nullptr) return;
+    // The motion is in place before the Create event, so that the event sees it.
+    CInstance* instance = Run_Room->CreateInstance(p.x, p.y, object);
+    instance->SetSpeed(ZVGetFloat(args, 3));
+    instance->SetDirection(ZVGetFloat(args, 4));
+    PerformInstanceEvent(instance, instance, EVENT_CREATE, 0);
+    instance->m_Created = 1;
+}
+
+ACTION(F_ActionCreateObjectRandom)
+{
+    UNUSED_ACTION_ARGS;
+    int32_t objects[4];
+    bool any = false;
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        objects[i] = ZVGetInt32(args, i);
+        any = any || Object_Exists(objects[i]);
+    }
+    if (!any) return;
+    int32_t chosen;
+    do
+        chosen = objects[Random_Int(4)];
+    while (!Object_Exists(chosen));
+    const Point p = PointArgument(self, args, 4);
+    Command_CreateInstance(chosen, p.x, p.y);
+}
+
+ACTION(F_ActionChangeObject)
+{
+    UNUSED_ACTION_ARGS;
+    Command_ChangeInstance(self, ZVGetInt32(args, 0), ZVGetBool(args, 1));
+}
+
+ACTION(F_ActionKillObject)
+{
+    UNUSED_ACTION_ARGS, (void)args;
+    if (self != nullptr) Command_DestroyInstance(self);
+}
+
+ACTION(F_ActionKillPosition)
+{
+    UNUSED_ACTION_ARGS;
+    const Point p = PointArgument(self, args, 0);
+    Command_PositionDestroy(p.x, p.y);
+}
+
+ACTION(F_ActionSetSprite)
+{
+    UNUSED_ACTION_ARGS;
+    Command_SetInstanceSprite(self, ZVGetInt32(args, 0));
+    const float scale = ZVGetFloat(args, 1);
+    if (self == nullptr || !(scale > 0.0f)) return;
+    self->SetImageXScale(scale);
+    self->SetImageYScale(scale);
+}
+
+ACTION(F_ActionSpriteSet)
+{
+    UNUSED_ACTION_ARGS;
+    Command_SetInstanceSprite(self, ZVGetInt32(args, 0));
+    if (self == nullptr) return;
+    const int32_t subimage = ZVGetInt32(args, 1);
+    if (subimage >= 0) self->m_ImageIndex = float(subimage);
+    self->m_ImageSpeed = ZVGetFloat(args, 2);
+}
+
+ACTION(F_ActionSpriteTransform)
+{
+    UNUSED_ACTION_ARGS;
+    if (self == nullptr) return;
+    const int32_t mirror = ZVGetInt32(args, 3);
+    const float xscale = ZVGetFloat(args, 0), yscale = ZVGetFloat(args, 1);
+    self->SetImageXScale(mirror == 1 || mirror == 3 ? -xscale : xscale);
+    self->SetImageYScale(mirror == 2 || mirror == 3 ? -yscale : yscale);
+    self->SetImageAngle(ZVGetFloat(args, 2));
+}
+
+ACTION(F_ActionSpriteColour)
+{
+    UNUSED_ACTION_ARGS;
+    if (self == nullptr) return;
+    self->m_ImageBlend = ZVGetUint32(args, 0);
+    self->m_ImageAlpha = ZVGetFloat(args, 1);
+}
+
+// Sounds: the audio engine, or the older table when the game uses it.
+
+ACTION(F_ActionSound)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const int32_t sound = ZVGetInt32(args, 0);
+    const bool loop = ZVGetBool(args, 1);
+    if (Audio_IsEnabled())
+    {
+        Audio_PlaySimpleSound(sound, 1.0f, loop);
+        return;
+    }
+    const CSound* data = Sound_Data(sound);
+    if (data == nullptr)
+    {
+        Error_ShowAction("Trying to play non-existing sound.", false);
+        return;
+    }
+    Sound_Play(data->m_pFileName, data->m_PlaybackId, loop);
+}
+
+ACTION(F_ActionEndSound)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const int32_t sound = ZVGetInt32(args, 0);
+    if (Audio_IsEnabled())
+    {
+        Audio_StopSound(sound);
+        return;
+    }
+    const CSound* data = Sound_Data(sound);
+    if (data == nullptr)
+    {
+        Error_ShowAction("Trying to stop non-existing sound.", false);
+        return;
+    }
+    Sound_Stop(data->m_pFileName, data->m_PlaybackId);
+}
+
+ACTION(F_ActionIfSound)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const int32_t sound = ZVGetInt32(args, 0);
+    if (Audio_IsEnabled())
+    {
+        SetBool(result, Audio_IsPlaying(sound));
+        return;
+    }
+    const CSound* data = Sound_Data(sound);
+    SetBool(result, data != nullptr && Sound_IsPlaying(data->m_pFileName, data->m_PlaybackId));
+}
+
+// Rooms and the game.
+
+ACTION(F_ActionPreviousRoom)
+{
+    UNUSED_ACTION_ARGS, (void)self, (void)args;
+    Command_RoomGotoPrevious();
+}
+
+ACTION(F_ActionNextRoom)
+{
+    UNUSED_ACTION_ARGS, (void)self, (void)args;
+    Command_RoomGotoNext();
+}
+
+ACTION(F_ActionCurrentRoom)
+{
+    UNUSED_ACTION_ARGS, (void)self, (void)args;
+    Command_RoomRestart();
+}
+
+ACTION(F_ActionAnotherRoom)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    Command_RoomGoto(ZVGetInt32(args, 0));
+}
+
+ACTION(F_ActionIfPreviousRoom)
+{
+    UNUSED_ACTION_ARGS, (void)self, (void)args;
+    SetBool(result, g_RunRoomIndex != Room_First());
+}
+
+ACTION(F_ActionIfNextRoom)
+{
+    UNUSED_ACTION_ARGS, (void)self, (void)args;
+    SetBool(result, g_RunRoomIndex != Room_Last());
+}
+
+ACTION(F_ActionEndGame)
+{
+    UNUSED_ACTION_ARGS, (void)self, (void)args;
+    Command_GameEnd();
+}
+
+ACTION(F_ActionRestartGame)
+{
+    UNUSED_ACTION_ARGS, (void)self, (void)args;
+    Command_GameRestart();
+}
+
+ACTION(F_ActionSaveGame)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    SaveGame_ToFile(ZVGetString(args, 0));
+}
+
+ACTION(F_ActionLoadGame)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    LoadGame_FromFile(ZVGetString(args, 0));
+}
+
+// Timing.
+
+ACTION(F_ActionSetAlarm)
+{
+    UNUSED_ACTION_ARGS;
+    if (self == nullptr) return;
+    int32_t steps = ZVGetInt32(args, 0);
+    const int32_t alarm = ZVGetInt32(args, 1);
+    if (alarm < 0 || alarm >= INSTANCE_ALARM_COUNT) return;
+    const int32_t current = self->GetAlarm(alarm);
+    if (g_ArgumentRelative && current >= 0) steps += current;
+    self->SetAlarm(alarm, steps);
+}
+
+ACTION(F_ActionSleep)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const double milliseconds = ZVGetReal(args, 0);
+    const double redraw = args[1].Kind() == VALUE_REAL ? args[1].val : 0.0;
+    if (redraw >= 0.5)
+    {
+        Draw_Screen();
+        Graphics_EndFrame(true);
+        Graphics_BeginFrame();
+    }
+    // The sleep itself holds to at most 3 seconds; a negative or unreadable time sleeps not at all.
+    const double microseconds = std::nearbyint(milliseconds * 1000.0);
+    if (microseconds > 0.0) Timing_Sleep(microseconds < 3e6 ? int64_t(microseconds) : int64_t(3000000));
+}
+
+ACTION(F_ActionSetTimeline)
+{
+    UNUSED_ACTION_ARGS;
+    if (self == nullptr) return;
+    self->m_TimelineIndex = ZVGetInt32(args, 0);
+    self->m_TimelinePosition = ZVGetFloat(args, 1);
+    self->m_TimelineRunning = 1;
+}
+
+ACTION(F_ActionSetTimelinePosition)
+{
+    UNUSED_ACTION_ARGS;
+    if (self != nullptr) self->m_TimelinePosition = Relative(self->m_TimelinePosition, ZVGetFloat(args, 0));
+}
+
+ACTION(F_ActionSetTimelineSpeed)
+{
+    UNUSED_ACTION_ARGS;
+    if (self != nullptr) self->m_TimelineSpeed = Relative(self->m_TimelineSpeed, ZVGetFloat(args, 0));
+}
+
+ACTION(F_ActionTimelineSet)
+{
+    UNUSED_ACTION_ARGS;
+    if (self == nullptr) return;
+    self->m_TimelineIndex = ZVGetInt32(args, 0);
+    self->m_TimelinePosition = ZVGetFloat(args, 1);
+    self->m_TimelineRunning = ZVGetInt32(args, 2) == 0 ? 1 : 0;
+    self->m_TimelineLoop = ZVGetInt32(args, 3) == 1 ? 1 : 0;
+}
+
+ACTION(F_ActionTimelineStart)
+{
+    UNUSED_ACTION_ARGS, (void)args;
+    if (self != nullptr) self->m_TimelineRunning = 1;
+}
+
+ACTION(F_ActionTimelinePause)
+{
+    UNUSED_ACTION_ARGS, (void)args;
+    if (self != nullptr) self->m_TimelineRunning = 0;
+}
+
+ACTION(F_ActionTimelineStop)
+{
+    UNUSED_ACTION_ARGS, (void)args;
+    if (self == nullptr) return;
+    self->m_TimelineRunning = 0;
+    self->m_TimelinePosition = 0.0f;
+}
+
+// Tests.
+
+ACTION(F_ActionIfEmpty)
+{
+    UNUSED_ACTION_ARGS;
+    if (self == nullptr) return;
+    const Point p = PointArgument(self, args, 0);
+    SetBool(result, ZVGetInt32(args, 2) != 0 ? Command_PlaceEmpty(self, p.x, p.y) : Command_PlaceFree(self, p.x, p.y));
+}
+
+ACTION(F_ActionIfCollision)
+{
+    UNUSED_ACTION_ARGS;
+    if (self == nullptr) return;
+    const Point p = PointArgument(self, args, 0);
+    SetBool(result,
+            ZVGetInt32(args, 2) != 0 ? !Command_PlaceFree(self, p.x, p.y) : !Command_PlaceEmpty(self, p.x, p.y));
+}
+
+ACTION(F_ActionIfObject)
+{
+    UNUSED_ACTION_ARGS;
+    if (self == nullptr) return;
+    const Point p = PointArgument(self, args, 1);
+    SetBool(result, Command_PlaceMeeting(self, ZVGetInt32(args, 0), p.x, p.y));
+}
+
+// Operation 1 tests less, 2 greater, anything else equal.
+bool Compare(double difference, int32_t operation)
+{
+    return operation == 1 ? difference < 0.0 : operation == 2 ? difference > 0.0 : difference == 0.0;
+}
+
+ACTION(F_ActionIfNumber)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const double count = Command_InstanceNumber(ZVGetInt32(args, 0));
+    SetBool(result, Compare(count - ZVGetReal(args, 1), ZVGetInt32(args, 2)));
+}
+
+ACTION(F_ActionIfDice)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const double sides = ZVGetReal(args, 0);
+    if (!(sides > 1.0))
+    {
+        SetBool(result, true);
+        return;
+    }
+    const double n = std::nearbyint(sides * 1000.0);
+    SetBool(result, Random_Int(n < 2147483647.0 ? int32_t(n) : 2147483647) <= 1000);
+}
+
+// The value's text with "#" as line breaks, in engine memory that the caller frees.
+char* ActionText(const RValue* value)
+{
+    char* buffer = nullptr;
+    char* cursor = nullptr;
+    int32_t capacity = 0;
+    RValueAppendText(&cursor, &buffer, &capacity, value);
+    if (buffer == nullptr)
+    {
+        buffer = static_cast<char*>(MemoryManager::Alloc(1, __FILE__, __LINE__, true));
+        return buffer;
+    }
+    Text_HashToNewline(buffer);
+    return buffer;
+}
+
+ACTION(F_ActionIfQuestion)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    char* text = ActionText(&args[0]);
+    const bool yes = MessageBoxUtf8(text, "", MB_YESNO | MB_ICONQUESTION) == IDYES;
+    MemoryManager::Free(text);
+    IO_Clear();
+    SetBool(result, yes);
+}
+
+ACTION(F_ActionIfMouse)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const int32_t button = ZVGetInt32(args, 0);
+    if (button >= 1 && button <= 3)
+    {
+        SetBool(result, IO_ButtonDown(button, 0) || IO_ButtonReleased(button, 0));
+        return;
+    }
+    SetBool(result, !IO_ButtonDown(1, 0) && !IO_ButtonDown(2, 0) && !IO_ButtonDown(3, 0));
+}
+
+ACTION(F_ActionIfAligned)
+{
+    UNUSED_ACTION_ARGS;
+    if (self != nullptr) SetBool(result, Command_PlaceSnapped(self, ZVGetReal(args, 0), ZVGetReal(args, 1)));
+}
+
+ACTION(F_ActionIfVariable)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const RValue* a = &args[0];
+    const RValue* b = &args[1];
+    if (a->Kind() != b->Kind())
+    {
+        Error_ShowAction("Cannot compare arguments.", false);
+        SetBool(result, false);
+        return;
+    }
+    double difference;
+    if (a->Kind() == VALUE_STRING)
+    {
+        const char* x = RValueStringPtr(a);
+        const char* y = RValueStringPtr(b);
+        const int order = std::strcmp(x != nullptr ? x : "", y != nullptr ? y : "");
+        difference = order < 0 ? -1.0 : order > 0 ? 1.0 : 0.0;
+    }
+    else
+    {
+        difference = RValue_ToReal(a) - RValue_ToReal(b);
+    }
+    const int32_t operation = ZVGetInt32(args, 2);
+    switch (operation)
+    {
+    case 3: SetBool(result, difference <= 0.0); break;
+    case 4: SetBool(result, difference >= 0.0); break;
+    default: SetBool(result, Compare(difference, operation)); break;
+    }
+}
+
+ACTION(F_ActionIf)
+{
+    (void)self, (void)other, (void)argc;
+    RValueAssign(result, &args[0]);
+}
+
+// Calls.
+
+ACTION(F_ActionExecuteScript)
+{
+    const int32_t script = ZVGetInt32(args, 0);
+    if (!Script_Exists(script)) return;
+    // Always five arguments: those not passed are undefined.
+    constexpr int32_t kPassed = 5;
+    RValue copies[kPassed];
+    for (int32_t i = 0; i < kPassed; ++i)
+    {
+        RValue_SetUndefined(&copies[i]);
+        if (i + 1 < argc) RValueAssign(&copies[i], &args[i + 1]);
+    }
+    ScriptArguments arguments{kPassed, copies};
+    RValue value;
+    RValue_SetUndefined(&value);
+    Script_Execute(script, self, other, kPassed, &value, &arguments);
+    RValueRelease(result);
+    *result = value;
+}
+
+ACTION(F_ActionNothing)
+{
+    UNUSED_ACTION_ARGS, (void)self, (void)args;
+}
+
+struct Registration
+{
+    const char* name;
+    TRoutine function;
+    int32_t arguments;
+};
+
+const Registration kFunctions[] = {
+    {"action_set_relative", F_ActionSetRelative, 1},
+    {"action_set_motion", F_ActionSetMotion, 2},
+    {"action_set_hspeed", F_ActionSetHSpeed, 1},
+    {"action_set_vspeed", F_ActionSetVSpeed, 1},
+    {"action_set_gravity", F_ActionSetGravity, 2},
+    {"action_set_friction", F_ActionSetFriction, 1},
+    {"action_move", F_ActionMove, 2},
+    {"action_move_point", F_ActionMovePoint, 3},
+    {"action_move_to", F_ActionMoveTo, 2},
+    {"action_move_start", F_ActionMoveStart, 0},
+    {"action_move_random", F_ActionMoveRandom, 2},
+    {"action_snap", F_ActionSnap, 2},
+    {"action_wrap", F_ActionWrap, 1},
+    {"action_reverse_xdir", F_ActionReverseXDir, 0},
+    {"action_reverse_ydir", F_ActionReverseYDir, 0},
+    {"action_move_contact", F_ActionMoveContact, 3},
+    {"action_bounce", F_ActionBounce, 2},
+    {"action_path", F_ActionPath, 4},
+    {"action_path_end", F_ActionPathEnd, 0},
+    {"action_path_position", F_ActionPathPosition, 1},
+    {"action_path_speed", F_ActionPathSpeed, 1},
+    {"action_linear_step", F_ActionLinearStep, 4},
+    {"action_potential_step", F_ActionPotentialStep, 4},
+    {"action_create_object", F_ActionCreateObject, 3},
+    {"action_create_object_motion", F_ActionCreateObjectMotion, 5},
+    {"action_create_object_random", F_ActionCreateObjectRandom, 6},
+    {"action_change_object", F_ActionChangeObject, 2},
+    {"action_kill_object", F_ActionKillObject, 0},
+    {"action_kill_position", F_ActionKillPosition, 2},
+    {"action_set_sprite", F_ActionSetSprite, 2},
+    {"action_sprite_set", F_ActionSpriteSet, 3},
+    {"action_sprite_transform", F_ActionSpriteTransform, 4},
+    {"action_sprite_color", F_ActionSpriteColour, 2},
+    {"action_sprite_colour", F_ActionSpriteColour, 2},
+    {"action_sound", F_ActionSound, 2},
+    {"action_end_sound", F_ActionEndSound, 1},
+    {"action_if_sound", F_ActionIfSound, 1},
+    {"action_previous_room", F_ActionPreviousRoom, 0},
+    {"action_next_room", F_ActionNextRoom, 0},
+    {"action_current_room", F_ActionCurrentRoom, 0},
+    {"action_another_room", F_ActionAnotherRoom, 1},
+    {"action_if_previous_room", F_ActionIfPreviousRoom, 0},
+    {"action_if_next_room", F_ActionIfNextRoom, 0},
+    {"action_end_game", F_ActionEndGame, 0},
+    {"action_restart_game", F_ActionRestartGame, 0},
+    {"action_save_game", F_ActionSaveGame, 1},
+    {"action_load_game", F_ActionLoadGame, 1},
+    {"action_set_alarm", F_ActionSetAlarm, 2},
+    {"action_sleep", F_ActionSleep, 2},
+    {"action_set_timeline", F_ActionSetTimeline, 2},
+    {"action_set_timeline_position", F_ActionSetTimelinePosition, 1},
+    {"action_set_timeline_speed", F_ActionSetTimelineSpeed, 1},
+    {"action_timeline_set", F_ActionTimelineSet, 4},
+    {"action_timeline_start", F_ActionTimelineStart, 0},
+    {"action_timeline_pause", F_ActionTimelinePause, 0},
+    {"action_timeline_stop", F_ActionTimelineStop, 0},
+    {"action_if_empty", F_ActionIfEmpty, 3},
+    {"action_if_collision", F_ActionIfCollision, 3},
+    {"action_if_object", F_ActionIfObject, 3},
+    {"action_if_number", F_ActionIfNumber, 3},
+    {"action_if_dice", F_ActionIfDice, 1},
+    {"action_if_question", F_ActionIfQuestion, 1},
+    {"action_if_mouse", F_ActionIfMouse, 1},
+    {"action_if_aligned", F_ActionIfAligned, 2},
+    {"action_if_variable", F_ActionIfVariable, 3},
+    {"action_if", F_ActionIf, 1},
+    {"action_execute_script", F_ActionExecuteScript, 6},
+    {"action_inherited", F_EventInherited, 0},
+    {"action_path_old", F_ActionNothing, 3},
+    {"action_draw_font", F_ActionNothing, 1},
+    {"action_draw_font_old", F_ActionNothing, 6},
+    {"action_fill_color", F_ActionNothing, 1},
+    {"action_fill_colour", F_ActionNothing, 1},
+    {"action_line_color", F_ActionNothing, 1},
+    {"action_line_colour", F_ActionNothing, 1},
+    {"action_highscore", F_ActionNothing, 0},
+};
+} // namespace
+
+char* Action_ValueText(const RValue* value)
+{
+    return ActionText(value);
+}
+
+void Function_Action_Init()
+{
+    for (const Registration& r : kFunctions)
+        Function_Add(r.name, r.function, r.arguments, true);
+    Function_ActionDraw_Register();
+}

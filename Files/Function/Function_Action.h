@@ -1,0 +1,25 @@
+// What the two halves of the drag-and-drop action built-ins share, and the action state tests look at.
+#pragma once
+
+#include "Files/Code/RValue.h"
+
+#include <cstdint>
+
+// The drawing, score, particle and remaining actions; Function_Action_Init registers them after the rest.
+void Function_ActionDraw_Register();
+
+// The value's text with "#" turned into line breaks, in engine memory that the caller frees.
+char* Action_ValueText(const RValue* value);
+
+// The splash settings that action_show_video sets, and whether action_set_cursor showed the system cursor.
+extern bool g_ActionSplashFullscreen;
+extern bool g_ActionSplashInMainWindow;
+extern bool g_ActionShowSystemCursor;
+
+// The action particle system (-1 when there is none) and the particle type and emitter held in a slot
+// (-1 when empty or outside 0 to 15).
+int32_t Action_ParticleSystem();
+int32_t Action_ParticleType(int32_t slot);
+int32_t Action_Emitter(int32_t slot);
+// Forgets the system and every slot (the particle tables were emptied).
+void Action_ResetParticles();

@@ -1,0 +1,817 @@
+// The drag-and-drop actions of drawing, score, lives and health, the one shared action particle system,
+// CD audio, messages, the window and the replace-resource actions.
+#include "Files/Background/Background_Main.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Font/Graphics_Text.h"
+#include "Files/Function/Function_Action.h"
+#include "Files/Function/Function_Math.h"
+#include "Files/Graphics/AssetFile.h"
+#include "Files/Graphics_API/Colour.h"
+#include "Files/Graphics_API/Primitives.h"
+#include "Files/IO/Graphics_Window.h"
+#include "Files/IO/IO_Main.h"
+#include "Files/IO/MessageBox.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Object/Event_Main.h"
+#include "Files/Particle/Effect_Main.h"
+#include "Files/Particle/Particle_Main.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Instance.h"
+#include "Files/Run/Run_Command.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Sound/MCI_Player.h"
+#include "Files/Sound/Sound_Legacy.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Files/Variable/Variable_BuiltIn.h"
+#include "Host/System/UrlOpener.h"
+#include "Platform/MemoryManager.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+constexpr uint32_t kWhite = 0xFFFFFF;
+
+void SetReal(RValue* result, double value)
+{
+    result->val = value;
+    result->flags = 0;
+    result->kind = VALUE_REAL;
+}
+
+void SetBool(RValue* result, bool value)
+{
+    SetReal(result, value ? 1.0 : 0.0);
+}
+
+#define ACTION(name) void name(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
+#define UNUSED_ACTION_ARGS (void)result, (void)other, (void)argc
+
+// Coordinates offset by self's position when the action is relative.
+float X(CInstance* self, RValue* args, int32_t i)
+{
+    const float x = ZVGetFloat(args, i);
+    return g_ArgumentRelative && self != nullptr ? x + self->m_X : x;
+}
+
+float Y(CInstance* self, RValue* args, int32_t i)
+{
+    const float y = ZVGetFloat(args, i);
+    return g_ArgumentRelative && self != nullptr ? y + self->m_Y : y;
+}
+
+// Holds an engine-memory text for the length of a call.
+struct HeldText
+{
+    char* text;
+    explicit HeldText(char* t) : text(t) {}
+    ~HeldText() { MemoryManager::Free(text); }
+    HeldText(const HeldText&) = delete;
+    HeldText& operator=(const HeldText&) = delete;
+};
+
+// Drawing.
+
+ACTION(F_ActionDrawSprite)
+{
+    UNUSED_ACTION_ARGS;
+    CSprite* sprite = Sprite_Data(ZVGetInt32(args, 0));
+    if (sprite == nullptr)
+    {
+        Error_ShowAction("Trying to draw a non-existing sprite.", false);
+        return;
+    }
+    int32_t frame = ZVGetInt32(args, 3);
+    if (frame < 0) frame = self != nullptr ? int32_t(self->m_ImageIndex) : 0;
+    sprite->Draw(frame, X(self, args, 1), Y(self, args, 2), 1.0f, 1.0f, 0.0f, kWhite, 1.0f);
+}
+
+ACTION(F_ActionDrawBackground)
+{
+    UNUSED_ACTION_ARGS;
+    CBackground* background = Background_Data(ZVGetInt32(args, 0));
+    if (background == nullptr)
+    {
+        Error_ShowAction("Trying to draw a non-existing background.", false);
+        return;
+    }
+    const float x = X(self, args, 1), y = Y(self, args, 2);
+    if (ZVGetInt32(args, 3) > 0 && Run_Room != nullptr)
+        background->DrawTiled(x, y, 1.0f, 1.0f, true, true, 0.0f, 0.0f, float(Run_Room->m_Width),
+                              float(Run_Room->m_Height), kWhite, 1.0f);
+    else
+        background->DrawExt(x, y, 1.0f, 1.0f, 0.0f, kWhite, 1.0f);
+}
+
+ACTION(F_ActionDrawText)
+{
+    UNUSED_ACTION_ARGS;
+    HeldText text(Action_ValueText(&args[0]));
+    Text_Draw(X(self, args, 1), Y(self, args, 2), text.text, -1, -1);
+}
+
+ACTION(F_ActionDrawTextTransformed)
+{
+    UNUSED_ACTION_ARGS;
+    HeldText text(Action_ValueText(&args[0]));
+    Text_DrawTransformed(X(self, args, 1), Y(self, args, 2), text.text, -1, -1, ZVGetFloat(args, 3),
+                         ZVGetFloat(args, 4), ZVGetFloat(args, 5));
+}
+
+ACTION(F_ActionDrawVariable)
+{
+    UNUSED_ACTION_ARGS;
+    HeldText text(Math_ValueToString(&args[0]));
+    Text_Draw(X(self, args, 1), Y(self, args, 2), text.text != nullptr ? text.text : "", -1, -1);
+}
+
+struct Box
+{
+    float x1, y1, x2, y2;
+};
+
+Box BoxArgument(CInstance* self, RValue* args)
+{
+    return {X(self, args, 0), Y(self, args, 1), X(self, args, 2), Y(self, args, 3)};
+}
+
+ACTION(F_ActionDrawRectangle)
+{
+    UNUSED_ACTION_ARGS;
+    const Box b = BoxArgument(self, args);
+    Draw_Rectangle(b.x1, b.y1, b.x2, b.y2, ZVGetInt32(args, 4) > 0);
+}
+
+ACTION(F_ActionDrawGradientHor)
+{
+    UNUSED_ACTION_ARGS;
+    const Box b = BoxArgument(self, args);
+    const uint32_t left = ZVGetUint32(args, 4), right = ZVGetUint32(args, 5);
+    Draw_RectangleColour(b.x1, b.y1, b.x2, b.y2, left, right, right, left, false);
+}
+
+ACTION(F_ActionDrawGradientVert)
+{
+    UNUSED_ACTION_ARGS;
+    const Box b = BoxArgument(self, args);
+    const uint32_t top = ZVGetUint32(args, 4), bottom = ZVGetUint32(args, 5);
+    Draw_RectangleColour(b.x1, b.y1, b.x2, b.y2, top, top, bottom, bottom, false);
+}
+
+ACTION(F_ActionDrawEllipse)
+{
+    UNUSED_ACTION_ARGS;
+    const Box b = BoxArgument(self, args);
+    Draw_Ellipse(b.x1, b.y1, b.x2, b.y2, ZVGetBool(args, 4));
+}
+
+ACTION(F_ActionDrawEllipseGradient)
+{
+    UNUSED_ACTION_ARGS;
+    const Box b = BoxArgument(self, args);
+    const uint32_t alpha = Draw_GetAlphaByte();
+    Draw_EllipseColour(b.x1, b.y1, b.x2, b.y2, Colour_ToARGB(ZVGetUint32(args, 4), alpha),
+                       Colour_ToARGB(ZVGetUint32(args, 5), alpha), false);
+}
+
+ACTION(F_ActionDrawLine)
+{
+    UNUSED_ACTION_ARGS;
+    const Box b = BoxArgument(self, args);
+    Draw_Line(b.x1, b.y1, b.x2, b.y2);
+}
+
+ACTION(F_ActionDrawArrow)
+{
+    UNUSED_ACTION_ARGS;
+    const Box b = BoxArgument(self, args);
+    Draw_Arrow(b.x1, b.y1, b.x2, b.y2, ZVGetFloat(args, 4));
+}
+
+ACTION(F_ActionColour)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    Draw_SetColour(ZVGetUint32(args, 0));
+}
+
+ACTION(F_ActionFont)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    Text_SetFont(ZVGetInt32(args, 0));
+    Text_SetHAlign(ZVGetInt32(args, 1));
+}
+
+// Score, lives and health.
+
+// Operation 1 tests less, 2 greater, anything else equal.
+bool Compare(double value, double against, int32_t operation)
+{
+    return operation == 1 ? value < against : operation == 2 ? value > against : value == against;
+}
+
+// The caption's text with "#" as line breaks, then the number in decimal, drawn as draw_text draws.
+void DrawCaptionAndNumber(CInstance* self, RValue* args, int32_t number)
+{
+    HeldText caption(Action_ValueText(&args[2]));
+    std::string text = caption.text;
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "%d", number);
+    text += digits;
+    Text_Draw(X(self, args, 0), Y(self, args, 1), text.c_str(), -1, -1);
+}
+
+ACTION(F_ActionSetScore)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const int32_t value = ZVGetInt32(args, 0);
+    g_Score = g_ArgumentRelative ? int32_t(int64_t(g_Score) + value) : value;
+}
+
+ACTION(F_ActionIfScore)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const double operation = args[1].Kind() == VALUE_REAL ? std::nearbyint(args[1].val) : 0.0;
+    SetBool(result, Compare(g_Score, ZVGetReal(args, 0), operation == 1.0 ? 1 : operation == 2.0 ? 2 : 0));
+}
+
+ACTION(F_ActionDrawScore)
+{
+    UNUSED_ACTION_ARGS;
+    DrawCaptionAndNumber(self, args, g_Score);
+}
+
+// The high-score table belongs to the file layer; its built-ins are reached through the table, so that the
+// actions do nothing until that layer registers them.
+void CallBuiltin(const char* name, CInstance* self, std::initializer_list<RValue> values)
+{
+    for (int32_t i = 0; i < g_FunctionCount; ++i)
+        if (std::strcmp(g_pFunctions[i].m_Name, name) == 0)
+        {
+            RValue arguments[4];
+            int32_t count = 0;
+            for (const RValue& v : values)
+                arguments[count++] = v;
+            RValue ignored;
+            RValue_SetUndefined(&ignored);
+            g_pFunctions[i].m_pFunction(&ignored, self, self, count, arguments);
+            RValueRelease(&ignored);
+            return;
+        }
+}
+
+RValue Real(double value)
+{
+    RValue v;
+    RValue_SetUndefined(&v);
+    SetReal(&v, value);
+    return v;
+}
+
+ACTION(F_ActionHighscoreShow)
+{
+    UNUSED_ACTION_ARGS, (void)args;
+    if (Run_Room == nullptr) return;
+    const int32_t cx = Run_Room->m_Width / 2, cy = Run_Room->m_Height / 2;
+    CallBuiltin("draw_highscore", self, {Real(cx - 100), Real(cy - 100), Real(cx + 100), Real(cy + 100)});
+}
+
+ACTION(F_ActionHighscoreClear)
+{
+    UNUSED_ACTION_ARGS, (void)args;
+    CallBuiltin("highscore_clear", self, {});
+}
+
+ACTION(F_ActionSetLife)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const int32_t value = ZVGetInt32(args, 0);
+    const int32_t before = g_Lives;
+    g_Lives = g_ArgumentRelative ? int32_t(int64_t(g_Lives) + value) : value;
+    if (before > 0 && g_Lives <= 0) PerformEventAll(EVENT_OTHER, EVENT_OTHER_NO_MORE_LIVES);
+}
+
+ACTION(F_ActionIfLife)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    SetBool(result, Compare(g_Lives, ZVGetInt32(args, 0), ZVGetInt32(args, 1)));
+}
+
+ACTION(F_ActionDrawLife)
+{
+    UNUSED_ACTION_ARGS;
+    DrawCaptionAndNumber(self, args, g_Lives);
+}
+
+// Copies past this many lie far outside any port; a huge lives count draws no more than these.
+constexpr int32_t kMostLifeImages = 4096;
+
+ACTION(F_ActionDrawLifeImages)
+{
+    UNUSED_ACTION_ARGS;
+    CSprite* sprite = Sprite_Data(ZVGetInt32(args, 2));
+    if (sprite == nullptr || g_Lives <= 0) return;
+    const float x = X(self, args, 0), y = Y(self, args, 1);
+    const int32_t copies = g_Lives < kMostLifeImages ? g_Lives : kMostLifeImages;
+    for (int32_t i = 0; i < copies; ++i)
+        sprite->Draw(0, x + float(i) * float(sprite->m_Width), y, 1.0f, 1.0f, 0.0f, kWhite, 1.0f);
+}
+
+ACTION(F_ActionSetHealth)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const double value = ZVGetReal(args, 0);
+    const double before = g_Health;
+    g_Health = g_ArgumentRelative ? g_Health + value : value;
+    if (before > 0.0 && g_Health <= 0.0) PerformEventAll(EVENT_OTHER, EVENT_OTHER_NO_MORE_HEALTH);
+}
+
+ACTION(F_ActionIfHealth)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    SetBool(result, Compare(g_Health, ZVGetReal(args, 0), ZVGetInt32(args, 1)));
+}
+
+// Colours are engine colours, red in the low byte.
+constexpr uint32_t kBackColours[17] = {0x000000, 0x000000, 0x808080, 0xC0C0C0, 0xFFFFFF, 0x000080,
+                                       0x008000, 0x008080, 0x800000, 0x800080, 0x808000, 0x0000FF,
+                                       0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00};
+constexpr uint32_t kSingleBarColours[12] = {0x000080, 0x008000, 0x008080, 0x800000, 0x800080, 0x808000,
+                                            0x0000FF, 0x00FF00, 0x00FFFF, 0xFF0000, 0xFF00FF, 0xFFFF00};
+
+struct BarColours
+{
+    uint32_t empty, half, full;
+};
+
+BarColours BarColoursOf(int32_t number)
+{
+    switch (number)
+    {
+    case 0: return {0x0000FF, 0x00FFFF, 0x00FF00};
+    case 1: return {0x000000, 0x808080, 0xFFFFFF};
+    case 2: return {0x000000, 0x000000, 0x000000};
+    case 3: return {0x808080, 0x808080, 0x808080};
+    case 4: return {0xC0C0C0, 0xC0C0C0, 0xC0C0C0};
+    case 5: return {0xFFFFFF, 0xFFFFFF, 0xFFFFFF};
+    default: break;
+    }
+    if (number >= 6 && number <= 17)
+    {
+        const uint32_t c = kSingleBarColours[number - 6];
+        return {c, c, c};
+    }
+    return {0x000000, 0x000000, 0x000000};
+}
+
+ACTION(F_ActionDrawHealth)
+{
+    UNUSED_ACTION_ARGS;
+    const Box b = BoxArgument(self, args);
+    const int32_t back = ZVGetInt32(args, 4);
+    const uint32_t backColour = back >= 0 && back <= 16 ? kBackColours[back] : 0x000000;
+    const BarColours bar = BarColoursOf(ZVGetInt32(args, 5));
+    Draw_Healthbar(b.x1, b.y1, b.x2, b.y2, float(g_Health), backColour, bar.empty, bar.half, bar.full, 0,
+                   ZVGetBool(args, 4), true);
+}
+
+ACTION(F_ActionSetCaption)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    g_ShowScore = ZVGetBool(args, 0) ? 1 : 0;
+    BuiltinVariable_SetTextRecord(&g_pCaptionScore, &args[1]);
+    g_ShowLives = ZVGetBool(args, 2) ? 1 : 0;
+    BuiltinVariable_SetTextRecord(&g_pCaptionLives, &args[3]);
+    g_ShowHealth = ZVGetBool(args, 4) ? 1 : 0;
+    BuiltinVariable_SetTextRecord(&g_pCaptionHealth, &args[5]);
+    g_CaptionChanged = 1;
+}
+
+// The action particle system: one system, 16 type slots and 16 emitter slots, -1 where empty. Slot
+// numbers outside 0 to 15 are ignored.
+constexpr int32_t kSlots = 16;
+int32_t s_System = -1;
+int32_t s_Types[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+int32_t s_Emitters[kSlots] = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
+
+bool SlotFits(int32_t slot)
+{
+    return slot >= 0 && slot < kSlots;
+}
+
+// A system destroyed behind the actions' back is made again rather than used.
+int32_t ActionSystem()
+{
+    if (s_System < 0 || !ParticleSystem_Exists(s_System)) s_System = ParticleSystem_Create();
+    return s_System;
+}
+
+// The type of a slot, made when the slot is empty; -1 for a slot outside the table.
+int32_t TypeSlot(int32_t slot)
+{
+    ActionSystem();
+    if (!SlotFits(slot)) return -1;
+    if (s_Types[slot] < 0 || !ParticleType_Exists(s_Types[slot])) s_Types[slot] = ParticleType_Create();
+    return s_Types[slot];
+}
+
+int32_t HeldType(int32_t slot)
+{
+    return SlotFits(slot) ? s_Types[slot] : -1;
+}
+
+ACTION(F_ActionPartsystCreate)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const int32_t system = ActionSystem();
+    ParticleSystem_Clear(system);
+    ParticleSystem_SetDepth(system, ZVGetFloat(args, 0));
+    for (int32_t i = 0; i < kSlots; ++i)
+        s_Types[i] = s_Emitters[i] = -1;
+}
+
+ACTION(F_ActionPartsystDestroy)
+{
+    UNUSED_ACTION_ARGS, (void)self, (void)args;
+    if (s_System < 0) return;
+    ParticleSystem_Destroy(s_System);
+    s_System = -1;
+}
+
+ACTION(F_ActionPartsystClear)
+{
+    UNUSED_ACTION_ARGS, (void)self, (void)args;
+    if (s_System >= 0) Particles_Clear(s_System);
+}
+
+ACTION(F_ActionParttypeCreateOld)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const int32_t type = TypeSlot(ZVGetInt32(args, 0));
+    if (type < 0) return;
+    ParticleType_SetShape(type, ZVGetInt32(args, 1));
+    ParticleType_SetSize(type, ZVGetFloat(args, 2), ZVGetFloat(args, 3), 0.0f, 0.0f);
+    ParticleType_SetColour2(type, ZVGetInt32(args, 4), ZVGetInt32(args, 5));
+}
+
+ACTION(F_ActionParttypeCreate)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const int32_t type = TypeSlot(ZVGetInt32(args, 0));
+    if (type < 0) return;
+    ParticleType_SetShape(type, ZVGetInt32(args, 1));
+    ParticleType_SetSprite(type, ZVGetInt32(args, 2), true, false, false);
+    ParticleType_SetSize(type, ZVGetFloat(args, 3), ZVGetFloat(args, 4), ZVGetFloat(args, 5), 0.0f);
+}
+
+ACTION(F_ActionParttypeColour)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const int32_t type = TypeSlot(ZVGetInt32(args, 0));
+    if (type < 0) return;
+    if (ZVGetInt32(args, 1) == 0)
+        ParticleType_SetColourMix(type, ZVGetInt32(args, 2), ZVGetInt32(args, 3));
+    else
+        ParticleType_SetColour2(type, ZVGetInt32(args, 2), ZVGetInt32(args, 3));
+    ParticleType_SetAlpha2(type, ZVGetFloat(args, 4), ZVGetFloat(args, 5));
+}
+
+ACTION(F_ActionParttypeLife)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const int32_t type = TypeSlot(ZVGetInt32(args, 0));
+    if (type >= 0) ParticleType_SetLife(type, ZVGetInt32(args, 1), ZVGetInt32(args, 2));
+}
+
+ACTION(F_ActionParttypeSpeed)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const int32_t type = TypeSlot(ZVGetInt32(args, 0));
+    if (type < 0) return;
+    ParticleType_SetSpeed(type, ZVGetFloat(args, 1), ZVGetFloat(args, 2), -ZVGetFloat(args, 5), 0.0f);
+    ParticleType_SetDirection(type, ZVGetFloat(args, 3), ZVGetFloat(args, 4), 0.0f, 0.0f);
+}
+
+ACTION(F_ActionParttypeGravity)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const int32_t type = TypeSlot(ZVGetInt32(args, 0));
+    if (type >= 0) ParticleType_SetGravity(type, ZVGetFloat(args, 1), ZVGetFloat(args, 2));
+}
+
+ACTION(F_ActionParttypeSecondary)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const int32_t type = TypeSlot(ZVGetInt32(args, 0));
+    if (type < 0) return;
+    ParticleType_SetStep(type, ZVGetInt32(args, 2), HeldType(ZVGetInt32(args, 1)));
+    ParticleType_SetDeath(type, ZVGetInt32(args, 4), HeldType(ZVGetInt32(args, 3)));
+}
+
+ACTION(F_ActionPartemitCreate)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const int32_t system = ActionSystem();
+    const int32_t slot = ZVGetInt32(args, 0);
+    if (!SlotFits(slot)) return;
+    if (s_Emitters[slot] < 0 || !Emitter_Exists(system, s_Emitters[slot])) s_Emitters[slot] = Emitter_Create(system);
+    Emitter_Region(system, s_Emitters[slot], ZVGetFloat(args, 2), ZVGetFloat(args, 3), ZVGetFloat(args, 4),
+                   ZVGetFloat(args, 5), ZVGetInt32(args, 1), 0);
+}
+
+// The slot is emptied with its emitter, so that a later create makes a new one.
+ACTION(F_ActionPartemitDestroy)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const int32_t system = ActionSystem();
+    const int32_t slot = ZVGetInt32(args, 0);
+    if (!SlotFits(slot) || s_Emitters[slot] < 0) return;
+    Emitter_Destroy(system, s_Emitters[slot]);
+    s_Emitters[slot] = -1;
+}
+
+// The emitter of a slot for a burst or a stream; -1 after reporting an empty slot.
+int32_t EmitterFor(int32_t system, int32_t slot)
+{
+    if (!SlotFits(slot)) return -1;
+    if (s_Emitters[slot] < 0 || !Emitter_Exists(system, s_Emitters[slot]))
+    {
+        Error_ShowAction("The particle emitter must first be created.", false);
+        return -1;
+    }
+    return s_Emitters[slot];
+}
+
+ACTION(F_ActionPartemitBurst)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const int32_t system = ActionSystem();
+    const int32_t emitter = EmitterFor(system, ZVGetInt32(args, 0));
+    if (emitter >= 0) Emitter_Burst(system, emitter, HeldType(ZVGetInt32(args, 1)), ZVGetInt32(args, 2));
+}
+
+ACTION(F_ActionPartemitStream)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const int32_t system = ActionSystem();
+    const int32_t emitter = EmitterFor(system, ZVGetInt32(args, 0));
+    if (emitter >= 0) Emitter_Stream(system, emitter, HeldType(ZVGetInt32(args, 1)), ZVGetInt32(args, 2));
+}
+
+// CD audio.
+
+ACTION(F_ActionCdPlay)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    CDAudio_Play(ZVGetInt32(args, 0), ZVGetInt32(args, 1));
+}
+
+ACTION(F_ActionCdStop)
+{
+    UNUSED_ACTION_ARGS, (void)self, (void)args;
+    CDAudio_Stop();
+}
+
+ACTION(F_ActionCdPause)
+{
+    UNUSED_ACTION_ARGS, (void)self, (void)args;
+    CDAudio_Pause();
+}
+
+ACTION(F_ActionCdResume)
+{
+    UNUSED_ACTION_ARGS, (void)self, (void)args;
+    CDAudio_Resume();
+}
+
+ACTION(F_ActionCdPresent)
+{
+    UNUSED_ACTION_ARGS, (void)self, (void)args;
+    SetBool(result, CDAudio_Present());
+}
+
+ACTION(F_ActionCdPlaying)
+{
+    UNUSED_ACTION_ARGS, (void)self, (void)args;
+    SetBool(result, CDAudio_Playing());
+}
+
+// Messages, window and files.
+
+ACTION(F_ActionMessage)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    HeldText text(Action_ValueText(&args[0]));
+    ShowMessageBox(text.text);
+    IO_Clear();
+}
+
+ACTION(F_ActionShowInfo)
+{
+    UNUSED_ACTION_ARGS, (void)self, (void)args;
+    IO_Clear();
+}
+
+ACTION(F_ActionShowVideo)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const bool full = ZVGetBool(args, 1);
+    g_ActionSplashFullscreen = full;
+    g_ActionSplashInMainWindow = !full;
+    IO_Clear();
+}
+
+ACTION(F_ActionFullscreen)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const int32_t mode = ZVGetInt32(args, 0);
+    Window_SetFullscreen(mode == 1 ? false : mode == 2 ? true : !Window_GetFullscreen());
+}
+
+ACTION(F_ActionSetCursor)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    g_CursorSprite = ZVGetInt32(args, 0);
+    const bool show = ZVGetInt32(args, 1) > 0;
+    g_ActionShowSystemCursor = show;
+    Window_SetCursor(show ? 0 : -1);
+}
+
+// Only web addresses are handed to the desktop's opener: a file name or another scheme could start a
+// program.
+ACTION(F_ActionWebpage)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const char* address = ZVGetString(args, 0);
+    const bool web = address != nullptr &&
+                     (std::strncmp(address, "http://", 7) == 0 || std::strncmp(address, "https://", 8) == 0);
+    if (!web || !Host_OpenUrl(address)) Error_ShowAction("Failed to open the webpage.", false);
+}
+
+ACTION(F_ActionSnapshot)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const char* name = ZVGetString(args, 0);
+    Command_SaveScreen(name != nullptr ? name : "");
+}
+
+ACTION(F_ActionEffect)
+{
+    UNUSED_ACTION_ARGS;
+    Effect_Create(ZVGetBool(args, 5), ZVGetInt32(args, 0), X(self, args, 1), Y(self, args, 2), ZVGetInt32(args, 3),
+                  ZVGetInt32(args, 4));
+}
+
+// The replace actions: the resource first, then a file in the save area or the program's folder.
+bool ReplaceChecks(bool exists, const char* file)
+{
+    if (!exists)
+    {
+        Error_ShowAction("Trying to replace non-existing resource.", false);
+        return false;
+    }
+    char path[1024];
+    if (file == nullptr || !AssetFile_Find(file, path, sizeof path))
+    {
+        Error_ShowAction("File does not exist.", false);
+        return false;
+    }
+    return true;
+}
+
+ACTION(F_ActionReplaceSprite)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const int32_t index = ZVGetInt32(args, 0);
+    const char* file = ZVGetString(args, 1);
+    if (!ReplaceChecks(Sprite_Exists(index), file)) return;
+    const CSprite* s = Sprite_Data(index);
+    Sprite_Replace(index, file, ZVGetInt32(args, 2), s->m_Precise != 0, s->m_Transparent != 0, s->m_Smooth != 0,
+                   s->m_Preload != 0, s->m_XOrigin, s->m_YOrigin);
+}
+
+ACTION(F_ActionReplaceSound)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const int32_t index = ZVGetInt32(args, 0);
+    const char* file = ZVGetString(args, 1);
+    if (!ReplaceChecks(Sound_Exists(index), file)) return;
+    const CSound* s = Sound_Data(index);
+    Sound_Replace(index, file, s->m_Kind, s->m_Preload != 0);
+}
+
+ACTION(F_ActionReplaceBackground)
+{
+    UNUSED_ACTION_ARGS, (void)self;
+    const int32_t index = ZVGetInt32(args, 0);
+    const char* file = ZVGetString(args, 1);
+    if (!ReplaceChecks(Background_Exists(index), file)) return;
+    const CBackground* b = Background_Data(index);
+    Background_Replace(index, file, b->GetTransparent(), b->GetSmooth(), b->GetPreload());
+}
+
+struct Registration
+{
+    const char* name;
+    TRoutine function;
+    int32_t arguments;
+};
+
+const Registration kFunctions[] = {
+    {"action_draw_sprite", F_ActionDrawSprite, 4},
+    {"action_draw_background", F_ActionDrawBackground, 4},
+    {"action_draw_text", F_ActionDrawText, 3},
+    {"action_draw_text_transformed", F_ActionDrawTextTransformed, 6},
+    {"action_draw_variable", F_ActionDrawVariable, 3},
+    {"action_draw_rectangle", F_ActionDrawRectangle, 5},
+    {"action_draw_gradient_hor", F_ActionDrawGradientHor, 6},
+    {"action_draw_gradient_vert", F_ActionDrawGradientVert, 6},
+    {"action_draw_ellipse", F_ActionDrawEllipse, 5},
+    {"action_draw_ellipse_gradient", F_ActionDrawEllipseGradient, 6},
+    {"action_draw_line", F_ActionDrawLine, 4},
+    {"action_draw_arrow", F_ActionDrawArrow, 5},
+    {"action_color", F_ActionColour, 1},
+    {"action_colour", F_ActionColour, 1},
+    {"action_font", F_ActionFont, 2},
+    {"action_set_score", F_ActionSetScore, 1},
+    {"action_if_score", F_ActionIfScore, 2},
+    {"action_draw_score", F_ActionDrawScore, 3},
+    {"action_highscore_show", F_ActionHighscoreShow, 11},
+    {"action_highscore_clear", F_ActionHighscoreClear, 0},
+    {"action_set_life", F_ActionSetLife, 1},
+    {"action_if_life", F_ActionIfLife, 2},
+    {"action_draw_life", F_ActionDrawLife, 3},
+    {"action_draw_life_images", F_ActionDrawLifeImages, 3},
+    {"action_set_health", F_ActionSetHealth, 1},
+    {"action_if_health", F_ActionIfHealth, 2},
+    {"action_draw_health", F_ActionDrawHealth, 6},
+    {"action_set_caption", F_ActionSetCaption, 6},
+    {"action_partsyst_create", F_ActionPartsystCreate, 1},
+    {"action_partsyst_destroy", F_ActionPartsystDestroy, 0},
+    {"action_partsyst_clear", F_ActionPartsystClear, 0},
+    {"action_parttype_create_old", F_ActionParttypeCreateOld, 6},
+    {"action_parttype_create", F_ActionParttypeCreate, 6},
+    {"action_parttype_color", F_ActionParttypeColour, 6},
+    {"action_parttype_colour", F_ActionParttypeColour, 6},
+    {"action_parttype_life", F_ActionParttypeLife, 3},
+    {"action_parttype_speed", F_ActionParttypeSpeed, 6},
+    {"action_parttype_gravity", F_ActionParttypeGravity, 3},
+    {"action_parttype_secondary", F_ActionParttypeSecondary, 5},
+    {"action_partemit_create", F_ActionPartemitCreate, 6},
+    {"action_partemit_destroy", F_ActionPartemitDestroy, 1},
+    {"action_partemit_burst", F_ActionPartemitBurst, 3},
+    {"action_partemit_stream", F_ActionPartemitStream, 3},
+    {"action_cd_play", F_ActionCdPlay, 2},
+    {"action_cd_stop", F_ActionCdStop, 0},
+    {"action_cd_pause", F_ActionCdPause, 0},
+    {"action_cd_resume", F_ActionCdResume, 0},
+    {"action_cd_present", F_ActionCdPresent, 0},
+    {"action_cd_playing", F_ActionCdPlaying, 0},
+    {"action_message", F_ActionMessage, 1},
+    {"action_show_info", F_ActionShowInfo, 0},
+    {"action_show_video", F_ActionShowVideo, 3},
+    {"action_fullscreen", F_ActionFullscreen, 1},
+    {"action_set_cursor", F_ActionSetCursor, 2},
+    {"action_webpage", F_ActionWebpage, 1},
+    {"action_snapshot", F_ActionSnapshot, 1},
+    {"action_effect", F_ActionEffect, 6},
+    {"action_replace_sprite", F_ActionReplaceSprite, 3},
+    {"action_replace_sound", F_ActionReplaceSound, 2},
+    {"action_replace_background", F_ActionReplaceBackground, 2},
+};
+} // namespace
+
+bool g_ActionSplashFullscreen = false;
+bool g_ActionSplashInMainWindow = true;
+bool g_ActionShowSystemCursor = true;
+
+int32_t Action_ParticleSystem()
+{
+    return s_System;
+}
+
+int32_t Action_ParticleType(int32_t slot)
+{
+    return HeldType(slot);
+}
+
+int32_t Action_Emitter(int32_t slot)
+{
+    return SlotFits(slot) ? s_Emitters[slot] : -1;
+}
+
+void Action_ResetParticles()
+{
+    s_System = -1;
+    for (int32_t i = 0; i < kSlots; ++i)
+        s_Types[i] = s_Emitters[i] = -1;
+}
+
+void Function_ActionDraw_Register()
+{
+    for (const Registration& r : kFunctions)
+        Function_Add(r.name, r.function, r.arguments, true);
+}

@@ -1,0 +1,98 @@
+// The file-name dialogs on the host's dialog layer.
+#include "Files/IO/FileDialogs.h"
+
+#include "Files/IO/LoadSave.h"
+#include "Host/Win32/HostDialog.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+namespace
+{
+// Longer than the original's 260 bytes: Linux paths often are.
+char s_Result[LOADSAVE_PATH_SIZE];
+// The default name keeps the original's limit.
+constexpr size_t kNameLimit = 259;
+
+std::vector<std::pair<std::string, std::string>> Filters(const char* filter)
+{
+    std::vector<std::pair<std::string, std::string>> pairs;
+    if (filter == nullptr) return pairs;
+    std::vector<std::string> parts;
+    std::string part;
+    for (const char* p = filter;; ++p)
+    {
+        if (*p == '|' || *p == 0)
+        {
+            parts.push_back(part);
+            part.clear();
+            if (*p == 0) break;
+        }
+        else
+            part += *p;
+    }
+    for (size_t i = 0; i + 1 < parts.size(); i += 2)
+        pairs.emplace_back(parts[i], parts[i + 1]);
+    return pairs;
+}
+
+// The text after the first "." that follows the first "|", up to the next separator; none for a
+// wildcard extension.
+std::string DefaultExtension(const char* filter)
+{
+    if (filter == nullptr) return std::string();
+    const char* bar = std::strchr(filter, '|');
+    if (bar == nullptr) return std::string();
+    const char* dot = std::strchr(bar + 1, '.');
+    if (dot == nullptr) return std::string();
+    std::string extension;
+    for (const char* p = dot + 1; *p != 0 && *p != '|' && *p != ';'; ++p)
+        extension += *p;
+    if (extension.find_first_of("*?") != std::string::npos) return std::string();
+    return extension;
+}
+
+const char* Run(HostDialogKind kind, const char* filter, const char* defaultName, const char* folder,
+                const char* title)
+{
+    s_Result[0] = 0;
+    std::string name = defaultName != nullptr ? defaultName : "";
+    if (name.size() > kNameLimit) name.resize(kNameLimit);
+    std::error_code error;
+    const std::filesystem::path current = std::filesystem::current_path(error);
+
+    HostDialogRequest request;
+    request.kind = kind;
+    request.caption = title != nullptr ? title : (kind == HOSTDIALOG_OPEN_FILE ? "Open" : "Save As");
+    request.value = name;
+    request.folder = folder != nullptr ? folder : "";
+    request.filters = Filters(filter);
+    HostDialogAnswer answer = HostDialog_Run(request);
+
+    // The dialog may have moved the process's current folder.
+    if (!current.empty()) std::filesystem::current_path(current, error);
+    if (!answer.confirmed || answer.value.empty()) return nullptr;
+    if (kind == HOSTDIALOG_SAVE_FILE)
+    {
+        const std::string extension = DefaultExtension(filter);
+        const size_t slash = answer.value.find_last_of('/');
+        const std::string last = answer.value.substr(slash == std::string::npos ? 0 : slash + 1);
+        if (!extension.empty() && last.find('.') == std::string::npos) answer.value += "." + extension;
+    }
+    if (answer.value.size() >= sizeof s_Result) return nullptr;
+    std::memcpy(s_Result, answer.value.c_str(), answer.value.size() + 1);
+    return s_Result;
+}
+} // namespace
+
+const char* FileDialog_Open(const char* filter, const char* defaultName, const char* folder, const char* title)
+{
+    return Run(HOSTDIALOG_OPEN_FILE, filter, defaultName, folder, title);
+}
+
+const char* FileDialog_Save(const char* filter, const char* defaultName, const char* folder, const char* title)
+{
+    return Run(HOSTDIALOG_SAVE_FILE, filter, defaultName, folder, title);
+}

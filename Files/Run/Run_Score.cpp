@@ -1,0 +1,183 @@
+// The high-score table and its file "hiscore.dat".
+#include "Files/Run/Run_Score.h"
+
+#include "Files/Code/RValue.h"
+#include "Files/IO/LoadSave.h"
+#include "Platform/MemoryManager.h"
+
+#include <cstring>
+
+HighScoreDisplay g_HighScoreDisplay;
+
+namespace
+{
+const char* const kFileName = "hiscore.dat";
+
+struct Entry
+{
+    char* name;
+    int32_t score;
+};
+Entry s_Table[HIGHSCORE_PLACES];
+bool s_Changed = false;
+int32_t s_LastPlace = -1;
+
+void FreeNames(Entry* table)
+{
+    for (int32_t i = 0; i < HIGHSCORE_PLACES; ++i)
+    {
+        MemoryManager::Free(table[i].name);
+        table[i].name = nullptr;
+    }
+}
+
+void FillEmpty()
+{
+    FreeNames(s_Table);
+    for (Entry& entry : s_Table)
+        entry = Entry{ZVStrDup(HighScore_EmptyName()), 0};
+}
+
+void PutInt(std::vector<uint8_t>& out, int32_t value)
+{
+    const uint32_t u = uint32_t(value);
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(uint8_t(u >> shift));
+}
+
+int32_t GetInt(const uint8_t* p)
+{
+    return int32_t(uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24);
+}
+} // namespace
+
+const char* HighScore_EmptyName()
+{
+    return g_HighScoreDisplay.emptyName != nullptr ? g_HighScoreDisplay.emptyName : "<nobody>";
+}
+
+void HighScore_SetText(char** field, const char* text)
+{
+    MemoryManager::Free(*field);
+    *field = ZVStrDup(text != nullptr ? text : "");
+}
+
+void HighScore_Init()
+{
+    FillEmpty();
+    s_Changed = false;
+    s_LastPlace = -1;
+}
+
+void HighScore_Clear()
+{
+    FillEmpty();
+}
+
+void HighScore_CreateForm() {}
+
+bool HighScore_Changed()
+{
+    return s_Changed;
+}
+
+int32_t HighScore_LastPlace()
+{
+    return s_LastPlace;
+}
+
+void HighScore_Add(const char* name, int32_t score)
+{
+    int32_t place = 0;
+    while (place < HIGHSCORE_PLACES && s_Table[place].score >= score)
+        ++place;
+    if (place == HIGHSCORE_PLACES) return;
+    MemoryManager::Free(s_Table[HIGHSCORE_PLACES - 1].name);
+    for (int32_t i = HIGHSCORE_PLACES - 1; i > place; --i)
+        s_Table[i] = s_Table[i - 1];
+    s_Table[place] = Entry{ZVStrDup(name), score};
+    s_LastPlace = place;
+    s_Changed = true;
+}
+
+int32_t HighScore_GetScore(int32_t place)
+{
+    return place >= 1 && place <= HIGHSCORE_PLACES ? s_Table[place - 1].score : 0;
+}
+
+const char* HighScore_GetName(int32_t place)
+{
+    return place >= 1 && place <= HIGHSCORE_PLACES ? s_Table[place - 1].name : nullptr;
+}
+
+std::vector<uint8_t> HighScore_Serialise()
+{
+    std::vector<uint8_t> out = {'H', 'I', 'S', 'C'};
+    PutInt(out, 0);
+    for (const Entry& entry : s_Table)
+    {
+        const size_t length = entry.name != nullptr ? std::strlen(entry.name) : 0;
+        PutInt(out, int32_t(length));
+        out.insert(out.end(), entry.name, entry.name + length);
+        out.insert(out.end(), (4 - length % 4) % 4, uint8_t(0xF0));
+        PutInt(out, entry.score);
+    }
+    const int32_t total = int32_t(out.size());
+    std::memcpy(out.data() + 4, &total, 4);
+    return out;
+}
+
+bool HighScore_Parse(const uint8_t* bytes, int32_t size)
+{
+    if (bytes == nullptr || size < 8 || std::memcmp(bytes, "HISC", 4) != 0) return false;
+    const int32_t stored = GetInt(bytes + 4);
+    if (stored < 8 || stored > size) return false;
+
+    // The file applies whole or not at all: a damaged entry must not leave half a table behind.
+    Entry read[HIGHSCORE_PLACES] = {};
+    int32_t at = 8;
+    for (Entry& entry : read)
+    {
+        if (stored - at < 4)
+        {
+            FreeNames(read);
+            return false;
+        }
+        const int32_t length = GetInt(bytes + at);
+        at += 4;
+        if (length < 0 || length > HIGHSCORE_NAME_MAX || stored - at < ((length + 3) & ~3) + 4)
+        {
+            FreeNames(read);
+            return false;
+        }
+        if (length > 0)
+        {
+            entry.name = static_cast<char*>(MemoryManager::Alloc(size_t(length) + 1, "Files/Run/Run_Score", __LINE__, true));
+            std::memcpy(entry.name, bytes + at, size_t(length));
+        }
+        at += (length + 3) & ~3;
+        entry.score = GetInt(bytes + at);
+        at += 4;
+    }
+    FreeNames(s_Table);
+    std::memcpy(s_Table, read, sizeof read);
+    s_Changed = false;
+    return true;
+}
+
+void HighScore_Load()
+{
+    int32_t size = 0;
+    void* bytes = LoadSave_ReadSaveFile(kFileName, &size);
+    if (bytes == nullptr) return;
+    HighScore_Parse(static_cast<const uint8_t*>(bytes), size);
+    MemoryManager::Free(bytes);
+}
+
+void HighScore_SaveIfChanged()
+{
+    if (!s_Changed) return;
+    const std::vector<uint8_t> bytes = HighScore_Serialise();
+    LoadSave_WriteFile(kFileName, bytes.data(), int32_t(bytes.size()));
+    s_Changed = false;
+}

@@ -1,0 +1,303 @@
+// Dialogs through SDL's message box and zenity child processes. A zenity child is started directly (no
+// shell) with its answer read from a pipe; a modeless one is polled without blocking.
+#include "Host/Win32/HostDialog.h"
+
+#include "Host/Win32/HostMode.h"
+#include "Host/Win32/MessageBox.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace
+{
+HostDialogScript s_Script = nullptr;
+
+// The separator of the login form's two answers: a byte nobody types.
+constexpr char kFieldSeparator[] = "\x1f";
+
+// Message boxes show line breaks as LF; the runner's texts break lines with CR.
+std::string LineBreaks(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i)
+    {
+        if (text[i] == '\r')
+        {
+            out += '\n';
+            if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        }
+        else
+            out += text[i];
+    }
+    return out;
+}
+
+bool FindProgram(const char* name, std::string& path)
+{
+    const char* pathList = std::getenv("PATH");
+    const std::string list = pathList != nullptr ? pathList : "/usr/bin:/bin";
+    size_t start = 0;
+    while (start <= list.size())
+    {
+        size_t end = list.find(':', start);
+        if (end == std::string::npos) end = list.size();
+        const std::string folder = list.substr(start, end - start);
+        if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0)
+        {
+            path = folder + "/" + name;
+            return true;
+        }
+        start = end + 1;
+    }
+    return false;
+}
+
+bool CanShow()
+{
+    return !Host_IsHeadless() && Host_HasDisplay();
+}
+
+// Without anyone to ask, a message counts as read and everything else as cancelled.
+HostDialogAnswer Unanswered(const HostDialogRequest& request)
+{
+    HostDialogAnswer answer;
+    answer.confirmed = request.kind == HOSTDIALOG_MESSAGE;
+    return answer;
+}
+
+HostDialogAnswer ShowBox(const HostDialogRequest& request)
+{
+    HostDialogAnswer answer;
+    const std::string text = LineBreaks(request.text);
+    if (request.kind == HOSTDIALOG_MESSAGE)
+    {
+        MessageBoxUtf8(text.c_str(), request.caption.c_str(), MB_OK | MB_TOPMOST);
+        answer.confirmed = true;
+    }
+    else
+        answer.confirmed = MessageBoxUtf8(text.c_str(), request.caption.c_str(), MB_YESNO | MB_TOPMOST) == IDYES;
+    return answer;
+}
+
+std::vector<std::string> ZenityArguments(const HostDialogRequest& request)
+{
+    std::vector<std::string> args = {"zenity", "--title=" + request.caption};
+    switch (request.kind)
+    {
+    case HOSTDIALOG_INPUT:
+        args.insert(args.end(), {"--entry", "--text=" + LineBreaks(request.text), "--entry-text=" + request.value});
+        break;
+    case HOSTDIALOG_LOGIN:
+        args.insert(args.end(), {"--forms", "--text=Login", "--add-entry=Username", "--add-password=Password",
+                                 std::string("--separator=") + kFieldSeparator});
+        break;
+    default:
+    {
+        args.push_back("--file-selection");
+        if (request.kind == HOSTDIALOG_SAVE_FILE) args.insert(args.end(), {"--save", "--confirm-overwrite"});
+        std::string start = request.folder;
+        if (!start.empty() && start.back() != '/') start += '/';
+        if (!start.empty() || !request.value.empty()) args.push_back("--filename=" + start + request.value);
+        for (const auto& [description, patterns] : request.filters)
+        {
+            std::string list;
+            for (char c : patterns)
+                list += c == ';' ? ' ' : c;
+            args.push_back("--file-filter=" + description + " | " + list);
+        }
+        break;
+    }
+    }
+    return args;
+}
+} // namespace
+
+struct HostDialogSession
+{
+    HostDialogRequest request;
+    pid_t child = -1;
+    int pipe = -1;
+    std::string output;
+    bool done = false;
+    HostDialogAnswer answer;
+};
+
+namespace
+{
+bool StartZenity(HostDialogSession* session)
+{
+    std::string zenity;
+    if (!FindProgram("zenity", zenity)) return false;
+    int fds[2];
+    if (pipe2(fds, O_CLOEXEC) != 0) return false;
+    const std::vector<std::string> args = ZenityArguments(session->request);
+    std::vector<char*> argv;
+    for (const std::string& arg : args)
+        argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
+    pid_t child = -1;
+    const int failed = posix_spawn(&child, zenity.c_str(), &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    close(fds[1]);
+    if (failed != 0)
+    {
+        close(fds[0]);
+        return false;
+    }
+    fcntl(fds[0], F_SETFL, fcntl(fds[0], F_GETFL) | O_NONBLOCK);
+    session->child = child;
+    session->pipe = fds[0];
+    return true;
+}
+
+void Drain(HostDialogSession* session)
+{
+    char buffer[4096];
+    for (;;)
+    {
+        const ssize_t n = read(session->pipe, buffer, sizeof buffer);
+        if (n > 0)
+            session->output.append(buffer, size_t(n));
+        else if (n < 0 && errno == EINTR)
+            continue;
+        else
+            return;
+    }
+}
+
+void Finish(HostDialogSession* session, int status)
+{
+    Drain(session);
+    close(session->pipe);
+    session->pipe = -1;
+    session->child = -1;
+    session->done = true;
+    std::string out = session->output;
+    while (!out.empty() && (out.back() == '\n' || out.back() == '\r'))
+        out.pop_back();
+    HostDialogAnswer& answer = session->answer;
+    answer.confirmed = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    if (!answer.confirmed) return;
+    if (session->request.kind == HOSTDIALOG_LOGIN)
+    {
+        const size_t cut = out.find(kFieldSeparator[0]);
+        answer.value = out.substr(0, cut);
+        answer.second = cut == std::string::npos ? std::string() : out.substr(cut + 1);
+    }
+    else
+        answer.value = out;
+    // Cancel with an empty answer is still cancel for a file dialog.
+    if ((session->request.kind == HOSTDIALOG_OPEN_FILE || session->request.kind == HOSTDIALOG_SAVE_FILE) &&
+        answer.value.empty())
+        answer.confirmed = false;
+}
+
+// True once the child has ended; blocks for it when wait is set.
+bool PollChild(HostDialogSession* session, bool wait)
+{
+    Drain(session);
+    int status = 0;
+    pid_t ended;
+    do
+        ended = waitpid(session->child, &status, wait ? 0 : WNOHANG);
+    while (ended < 0 && errno == EINTR);
+    if (ended == 0) return false;
+    if (ended < 0) status = 1 << 8;
+    Finish(session, status);
+    return true;
+}
+} // namespace
+
+void HostDialog_SetScript(HostDialogScript script)
+{
+    s_Script = script;
+}
+
+HostDialogSession* HostDialog_Start(const HostDialogRequest& request)
+{
+    auto* session = new HostDialogSession;
+    session->request = request;
+    if (s_Script != nullptr) return session;
+    if (!CanShow())
+    {
+        session->answer = Unanswered(request);
+        session->done = true;
+    }
+    else if (request.kind == HOSTDIALOG_INPUT || request.kind == HOSTDIALOG_LOGIN ||
+             request.kind == HOSTDIALOG_OPEN_FILE || request.kind == HOSTDIALOG_SAVE_FILE)
+    {
+        if (!StartZenity(session))
+        {
+            session->answer = Unanswered(request);
+            session->done = true;
+        }
+    }
+    return session;
+}
+
+bool HostDialog_Poll(HostDialogSession* session, HostDialogAnswer* answer)
+{
+    if (session == nullptr) return false;
+    if (!session->done)
+    {
+        if (s_Script != nullptr)
+            session->done = s_Script(session->request, &session->answer);
+        else if (session->child > 0)
+            PollChild(session, false);
+        else
+        {
+            // A message or a question: SDL's box is modal, so it is shown the first time it is looked at.
+            session->answer = ShowBox(session->request);
+            session->done = true;
+        }
+    }
+    if (session->done && answer != nullptr) *answer = session->answer;
+    return session->done;
+}
+
+void HostDialog_Close(HostDialogSession* session)
+{
+    if (session == nullptr) return;
+    if (session->child > 0)
+    {
+        kill(session->child, SIGTERM);
+        PollChild(session, true);
+    }
+    // A login's password leaves memory with its dialog.
+    for (std::string* text : {&session->request.second, &session->answer.second, &session->output})
+    {
+        volatile char* p = text->data();
+        for (size_t i = 0; i < text->size(); ++i)
+            p[i] = 0;
+    }
+    delete session;
+}
+
+HostDialogAnswer HostDialog_Run(const HostDialogRequest& request)
+{
+    HostDialogSession* session = HostDialog_Start(request);
+    HostDialogAnswer answer;
+    if (s_Script != nullptr)
+    {
+        // A script that holds a modal dialog open would hang the game: it counts as cancelled.
+        if (!s_Script(request, &answer)) answer = Unanswered(request);
+    }
+    else
+    {
+        if (session->child > 0) PollChild(session, true);
+        HostDialog_Poll(session, &answer);
+    }
+    HostDialog_Close(session);
+    return answer;
+}

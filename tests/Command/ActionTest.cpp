@@ -1,0 +1,347 @@
+// The drag-and-drop action built-ins on the command world: the relative flag's lifetime, motion tables,
+// alarms, comparisons, dice, instance counts and collisions, lives and health crossing 0, the shared
+// particle system's slots, and the messages for missing resources.
+#include "CommandTestSupport.h"
+
+#include "Files/Function/Function_Action.h"
+#include "Files/Function/FunctionServices.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Object/Event_Main.h"
+#include "Files/Particle/Particle_Main.h"
+#include "Files/Run/Run_Main.h"
+#include "Platform/Random.h"
+#include "tests/fixtures/Values.h"
+
+#include <vector>
+
+namespace CommandTest
+{
+namespace
+{
+class Actions : public CommandWorld
+{
+protected:
+    void SetUp() override
+    {
+        CommandWorld::SetUp();
+        Function_Action_Init();
+        g_ArgumentRelative = false;
+        Action_ResetParticles();
+    }
+    void TearDown() override
+    {
+        g_ArgumentRelative = false;
+        Particle_FreeAll();
+        Action_ResetParticles();
+        CommandWorld::TearDown();
+    }
+
+    // Calls with any values; strings are released afterwards.
+    RValue CallValues(const char* name, CInstance* self, std::vector<RValue> args)
+    {
+        int32_t id = -1;
+        EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+        std::vector<RValue*> pointers;
+        for (RValue& v : args)
+            pointers.push_back(&v);
+        RValue result{};
+        result.kind = VALUE_UNDEFINED;
+        ZVCallBuiltin(self, self, &result, int32_t(pointers.size()), id, pointers.data());
+        for (RValue& v : args)
+            RValueRelease(&v);
+        return result;
+    }
+};
+
+TEST_F(Actions, TheRelativeFlagLastsUntilTheEndOfTheEventThatSetIt)
+{
+    CInstance* self = Spawn(OBJ_EVENTS, 100, 100);
+    self->SetHSpeed(2);
+    Call("action_set_relative", self, {1});
+    Call("action_set_hspeed", self, {3});
+    EXPECT_FLOAT_EQ(self->m_HSpeed, 5.0f) << "relative: added";
+    Call("action_move_to", self, {10, -10});
+    EXPECT_FLOAT_EQ(self->m_X, 110.0f);
+    EXPECT_FLOAT_EQ(self->m_Y, 90.0f);
+    // The user event 0 of obj_events sets hspeed to 3 with a fresh flag.
+    PerformInstanceEvent(self, self, EVENT_OTHER, EVENT_OTHER_USER0);
+    EXPECT_FLOAT_EQ(self->m_HSpeed, 3.0f) << "the next event starts without the flag";
+    EXPECT_TRUE(g_ArgumentRelative) << "the flag of the event under way comes back";
+}
+
+TEST_F(Actions, MoveTakesNineKeypadPositions)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 100, 100);
+    const float directions[9] = {225, 270, 315, 180, 0, 0, 135, 90, 45};
+    for (int32_t position = 0; position < 9; ++position)
+    {
+        std::string text(9, '0');
+        text[size_t(position)] = '1';
+        self->SetSpeed(0);
+        self->SetDirection(33);
+        CallValues("action_move", self, {Fixture::String(text.c_str()), Fixture::Real(4)});
+        EXPECT_FLOAT_EQ(self->m_Direction, directions[position]) << text;
+        EXPECT_FLOAT_EQ(self->m_Speed, position == 4 ? 0.0f : 4.0f) << text << ": the middle stops";
+    }
+    self->SetSpeed(7);
+    CallValues("action_move", self, {Fixture::String("000000000"), Fixture::Real(4)});
+    EXPECT_FLOAT_EQ(self->m_Speed, 7.0f) << "no position: nothing happens";
+    EXPECT_EQ(LastError(), "");
+    CallValues("action_move", self, {Fixture::String("00000000"), Fixture::Real(4)});
+    EXPECT_NE(LastError().find("Wrong argument to action_move()."), std::string::npos);
+}
+
+TEST_F(Actions, AlarmsAddOnlyToARunningAlarmWhenRelative)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+    struct Case
+    {
+        bool relative;
+        int32_t current, expected;
+    } cases[] = {{true, -1, 5}, {true, 3, 8}, {true, 0, 5}, {false, 3, 5}};
+    for (const Case& c : cases)
+    {
+        self->SetAlarm(0, c.current);
+        g_ArgumentRelative = c.relative;
+        Call("action_set_alarm", self, {5, 0});
+        EXPECT_EQ(self->GetAlarm(0), c.expected) << "from " << c.current << (c.relative ? " relative" : "");
+    }
+    g_ArgumentRelative = false;
+    Call("action_set_alarm", self, {5, 12});
+    EXPECT_EQ(self->GetAlarm(11), -1) << "alarm 12 is ignored";
+}
+
+TEST_F(Actions, VariableComparisons)
+{
+    struct Case
+    {
+        RValue a, b;
+        double operation;
+        double expected;
+    };
+    const Case cases[] = {
+        {Fixture::String("abc"), Fixture::String("abd"), 1, 1},
+        {Fixture::String("abc"), Fixture::String("ab"), 2, 1},
+        {Fixture::String("b"), Fixture::String("b"), 0, 1},
+        {Fixture::Real(2), Fixture::Real(3), 3, 1},
+        {Fixture::Real(3), Fixture::Real(3), 4, 1},
+        {Fixture::Real(4), Fixture::Real(3), 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        const RValue r = CallValues("action_if_variable", nullptr, {c.a, c.b, Fixture::Real(c.operation)});
+        EXPECT_EQ(r.val, c.expected) << "operation " << c.operation;
+    }
+    EXPECT_EQ(LastError(), "");
+    const RValue mixed = CallValues("action_if_variable", nullptr, {Fixture::Real(1), Fixture::String("1"), Fixture::Real(0)});
+    EXPECT_EQ(mixed.val, 0.0);
+    EXPECT_NE(LastError().find("Cannot compare arguments."), std::string::npos);
+}
+
+TEST_F(Actions, DiceNumbersAndPlacementTests)
+{
+    Random_Seed(7);
+    for (double sides : {1.0, 0.5, -3.0})
+        for (int32_t i = 0; i < 20; ++i)
+            EXPECT_EQ(Real("action_if_dice", nullptr, {sides}), 1.0) << sides;
+    int32_t hits = 0;
+    for (int32_t i = 0; i < 400; ++i)
+        hits += int32_t(Real("action_if_dice", nullptr, {4}));
+    EXPECT_GT(hits, 60);
+    EXPECT_LT(hits, 140) << "about one in four";
+
+    Spawn(OBJ_PLAIN, 200, 200);
+    Spawn(OBJ_PLAIN, 300, 300);
+    EXPECT_EQ(Real("action_if_number", nullptr, {OBJ_PLAIN, 3, 1}), 1.0);
+    EXPECT_EQ(Real("action_if_number", nullptr, {OBJ_PLAIN, 3, 2}), 0.0);
+    EXPECT_EQ(Real("action_if_number", nullptr, {OBJ_PLAIN, 2, 0}), 1.0);
+
+    // A wall at (0, 0) and a plain instance at (200, 200): solid and any instance told apart.
+    CInstance* self = Spawn(OBJ_PLAIN, 100, 100);
+    Spawn(OBJ_WALL, 0, 0);
+    struct Case
+    {
+        const char* name;
+        double x, y, objects, expected;
+    } cases[] = {
+        {"action_if_collision", 0, 0, 1, 1},   {"action_if_collision", 200, 200, 1, 0},
+        {"action_if_collision", 200, 200, 0, 1}, {"action_if_empty", 200, 200, 0, 1},
+        {"action_if_empty", 200, 200, 1, 0},   {"action_if_empty", 400, 400, 1, 1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Real(c.name, self, {c.x, c.y, c.objects}), c.expected) << c.name << " at " << c.x << " objects "
+                                                                           << c.objects;
+    EXPECT_EQ(Real("action_if_object", self, {OBJ_WALL, 5, 5}), 1.0);
+    g_ArgumentRelative = true;
+    EXPECT_EQ(Real("action_if_object", self, {OBJ_WALL, -95, -95}), 1.0) << "relative: offset from self";
+}
+
+TEST_F(Actions, CreatedInstancesGetTheirMotionBeforeTheirCreateEvent)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 50, 60);
+    g_ArgumentRelative = true;
+    Call("action_create_object_motion", self, {OBJ_EVENTS, 10, 20, 4, 90});
+    CInstance* made = m_Room.m_Active.m_pLast;
+    ASSERT_NE(made, self);
+    EXPECT_FLOAT_EQ(made->m_X, 60.0f);
+    EXPECT_FLOAT_EQ(made->m_Y, 80.0f);
+    EXPECT_FLOAT_EQ(made->m_Speed, 4.0f);
+    EXPECT_FLOAT_EQ(made->m_Direction, 90.0f);
+    EXPECT_EQ(EventLog(), "C" + std::to_string(made->m_ID) + " ");
+    EXPECT_EQ(made->m_Created, 1);
+
+    const int32_t before = m_Room.m_Active.m_Count;
+    Call("action_create_object_random", self, {40, 41, 42, 43, 0, 0});
+    EXPECT_EQ(m_Room.m_Active.m_Count, before);
+    EXPECT_EQ(LastError(), "") << "four missing objects: nothing, no report";
+    Call("action_create_object_random", self, {40, OBJ_PLAIN, 42, 43, 0, 0});
+    EXPECT_EQ(m_Room.m_Active.m_Count, before + 1);
+    Call("action_create_object", self, {44, 0, 0});
+    EXPECT_NE(LastError().find("Creating instance for non-existing object: 44"), std::string::npos);
+}
+
+TEST_F(Actions, NoMoreLivesAndHealthFireOnceWhenCrossingZero)
+{
+    Spawn(OBJ_EVENTS, 0, 0);
+    struct Case
+    {
+        const char* name;
+        bool relative;
+        double before, value;
+        bool fires;
+    } cases[] = {
+        {"action_set_life", false, 1, 0, true},       {"action_set_life", false, 0, -1, false},
+        {"action_set_life", true, 3, -2, false},      {"action_set_life", true, 3, -5, true},
+        {"action_set_health", true, 100, -150, true}, {"action_set_health", false, 0.5, 0, true},
+        {"action_set_health", false, -1, 10, false},
+    };
+    for (const Case& c : cases)
+    {
+        const bool lives = std::string(c.name) == "action_set_life";
+        if (lives)
+            g_Lives = int32_t(c.before);
+        else
+            g_Health = c.before;
+        EventLog().clear();
+        g_ArgumentRelative = c.relative;
+        Call(c.name, nullptr, {c.value});
+        const std::string expected = lives ? "L" : "H";
+        EXPECT_EQ(EventLog().find(expected) != std::string::npos, c.fires) << c.name << " from " << c.before << " by "
+                                                                           << c.value << ": " << EventLog();
+        EXPECT_EQ(EventLog().find(expected), EventLog().rfind(expected)) << "once";
+    }
+    g_ArgumentRelative = false;
+    g_Lives = 3;
+    EXPECT_EQ(Real("action_if_life", nullptr, {4, 1}), 1.0);
+    EXPECT_EQ(Real("action_if_life", nullptr, {3, 0}), 1.0);
+    g_Health = 40;
+    EXPECT_EQ(Real("action_if_health", nullptr, {30, 2}), 1.0);
+    g_Score = 10;
+    Call("action_set_score", nullptr, {5});
+    EXPECT_EQ(g_Score, 5);
+    EXPECT_EQ(Real("action_if_score", nullptr, {5, 1.6}), 0.0) << "operation rounds to 2: greater";
+    EXPECT_EQ(Real("action_if_score", nullptr, {6, 0.6}), 1.0) << "operation rounds to 1: less";
+}
+
+TEST_F(Actions, TheActionParticleSystemFillsItsSlotsOnFirstUse)
+{
+    EXPECT_EQ(Action_ParticleSystem(), -1);
+    Call("action_parttype_life", nullptr, {3, 10, 20});
+    EXPECT_TRUE(ParticleSystem_Exists(Action_ParticleSystem())) << "the system is made first";
+    EXPECT_TRUE(ParticleType_Exists(Action_ParticleType(3)));
+
+    Call("action_partemit_burst", nullptr, {2, 3, 10});
+    EXPECT_NE(LastError().find("The particle emitter must first be created."), std::string::npos);
+    ForgetErrors();
+    Call("action_partemit_create", nullptr, {2, 0, 0, 10, 0, 10});
+    const int32_t emitter = Action_Emitter(2);
+    EXPECT_TRUE(Emitter_Exists(Action_ParticleSystem(), emitter));
+    Call("action_partemit_burst", nullptr, {2, 3, 10});
+    EXPECT_EQ(LastError(), "");
+    EXPECT_EQ(Particles_Count(Action_ParticleSystem()), 10);
+    Call("action_partemit_destroy", nullptr, {2});
+    EXPECT_EQ(Action_Emitter(2), -1) << "destroying empties the slot";
+    Call("action_partemit_create", nullptr, {2, 0, 0, 10, 0, 10});
+    EXPECT_TRUE(Emitter_Exists(Action_ParticleSystem(), Action_Emitter(2))) << "so that a new one is made";
+
+    // Slots outside 0 to 15 are ignored.
+    for (double slot : {-1.0, 16.0})
+    {
+        Call("action_parttype_life", nullptr, {slot, 1, 2});
+        Call("action_partemit_create", nullptr, {slot, 0, 0, 1, 0, 1});
+        Call("action_partemit_destroy", nullptr, {slot});
+        EXPECT_EQ(Action_ParticleType(int32_t(slot)), -1);
+        EXPECT_EQ(Action_Emitter(int32_t(slot)), -1);
+    }
+    Call("action_partsyst_create", nullptr, {-5});
+    EXPECT_EQ(Action_ParticleType(3), -1) << "a new system starts with empty slots";
+    EXPECT_EQ(Particles_Count(Action_ParticleSystem()), 0);
+    Call("action_partsyst_destroy", nullptr, {});
+    EXPECT_EQ(Action_ParticleSystem(), -1);
+}
+
+TEST_F(Actions, MissingResourcesAndRefusedAddresses)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> args;
+        const char* message;
+        bool fatal;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"action_replace_sprite", {Fixture::Real(77), Fixture::String("a.png"), Fixture::Real(1)},
+                     "Trying to replace non-existing resource.", false});
+    cases.push_back({"action_replace_sprite", {Fixture::Real(m_Box), Fixture::String("no-such.png"), Fixture::Real(1)},
+                     "File does not exist.", false});
+    cases.push_back({"action_replace_background", {Fixture::Real(5), Fixture::String("a.png")},
+                     "Trying to replace non-existing resource.", false});
+    cases.push_back({"action_draw_sprite", {Fixture::Real(77), Fixture::Real(0), Fixture::Real(0), Fixture::Real(0)},
+                     "Trying to draw a non-existing sprite.", false});
+    cases.push_back({"action_draw_background", {Fixture::Real(5), Fixture::Real(0), Fixture::Real(0), Fixture::Real(0)},
+                     "Trying to draw a non-existing background.", false});
+    cases.push_back({"action_webpage", {Fixture::String("file:///etc/passwd")}, "Failed to open the webpage.", false});
+    cases.push_back({"action_webpage", {Fixture::String("")}, "Failed to open the webpage.", false});
+    cases.push_back({"action_another_room", {Fixture::Real(9)}, "Unexisting room number: 9", true});
+    for (Case& c : cases)
+    {
+        ForgetErrors();
+        CallValues(c.name, nullptr, c.args);
+        EXPECT_NE(LastError().find(c.message), std::string::npos) << c.name << ": " << LastError();
+        EXPECT_EQ(RoomRequest == ROOM_REQUEST_ABORT, c.fatal) << c.name;
+    }
+    ForgetErrors();
+    g_RunRoomIndex = 0;
+    EXPECT_EQ(Real("action_if_previous_room", nullptr, {}), 0.0);
+    EXPECT_EQ(Real("action_if_next_room", nullptr, {}), 1.0);
+    Call("action_next_room", nullptr, {});
+    EXPECT_EQ(RoomRequest, 1);
+    Call("action_end_game", nullptr, {});
+    EXPECT_EQ(RoomRequest, ROOM_REQUEST_END_GAME);
+}
+
+TEST_F(Actions, CaptionsAreStoredAndMarkedChanged)
+{
+    g_CaptionChanged = 0;
+    CallValues("action_set_caption", nullptr,
+               {Fixture::Real(1), Fixture::String("Score: "), Fixture::Real(0), Fixture::String("Lives: "),
+                Fixture::Real(1), Fixture::String("Health: ")});
+    EXPECT_EQ(g_ShowScore, 1);
+    EXPECT_EQ(g_ShowLives, 0);
+    ASSERT_NE(g_pCaptionHealth, nullptr);
+    EXPECT_STREQ(g_pCaptionHealth->m_pText, "Health: ");
+    EXPECT_EQ(g_CaptionChanged, 1);
+}
+
+TEST_F(Actions, IfHandsTheValueBackAndActionsWithoutEffectDoNothing)
+{
+    RValue r = CallValues("action_if", nullptr, {Fixture::String("yes")});
+    ASSERT_EQ(r.Kind(), VALUE_STRING);
+    EXPECT_STREQ(RValueStringPtr(&r), "yes");
+    RValueRelease(&r);
+    for (const char* name : {"action_path_old", "action_fill_color", "action_highscore", "action_draw_font"})
+        EXPECT_EQ(Call(name, nullptr, {1, 2, 3}).Kind(), VALUE_UNDEFINED) << name;
+}
+
+} // namespace
+} // namespace CommandTest

@@ -1,0 +1,133 @@
+// The interaction built-ins as the game calls them: keyboard checks and clears, the high-score built-ins,
+// and the stubs of other platforms with their console lines.
+#include "Files/Function/Function_Interaction.h"
+#include "Files/Function/Function_PlatformStubs.h"
+#include "Files/IO/IO_Main.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Score.h"
+#include "tests/fixtures/SaveArea.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using Fixture::Arg;
+using Fixture::CallBuiltin;
+
+namespace
+{
+class Interaction : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static const bool registered = (Function_Interaction_Init(), Function_Win8Stubs_Init(),
+                                        Function_PushStubs_Init(), true);
+        (void)registered;
+        IO_Init();
+        IO_Update();
+        HighScore_Init();
+    }
+    void TearDown() override
+    {
+        IO_Clear();
+        IO_Update();
+        IO_Shutdown();
+        HighScore_Init();
+    }
+    static double Real(const char* name, std::vector<RValue> args = {}) { return CallBuiltin(name, args).real; }
+    static std::string Text(const char* name, std::vector<RValue> args = {}) { return CallBuiltin(name, args).text; }
+
+    // The console lines a call writes, and its real result.
+    static std::pair<std::string, double> Logged(const char* name, std::vector<RValue> args = {})
+    {
+        testing::internal::CaptureStdout();
+        const double result = CallBuiltin(name, args).real;
+        return {testing::internal::GetCapturedStdout(), result};
+    }
+};
+} // namespace
+
+TEST_F(Interaction, KeyboardChecksTakeNoKeyAnyKeyAndKeysOutOfRange)
+{
+    EXPECT_EQ(Real("keyboard_check", {Arg(0)}), 1) << "no key is held";
+    EXPECT_EQ(Real("keyboard_check", {Arg(1)}), 0);
+    IO_OnKeyDown(65, 0);
+    IO_Update();
+    EXPECT_EQ(Real("keyboard_check", {Arg(65)}), 1);
+    EXPECT_EQ(Real("keyboard_check_pressed", {Arg(65)}), 1);
+    EXPECT_EQ(Real("keyboard_check_pressed", {Arg(1)}), 1) << "any key";
+    EXPECT_EQ(Real("keyboard_check_pressed", {Arg(0)}), 0);
+    for (double key : {300.0, -1.0, 256.0})
+    {
+        EXPECT_EQ(Real("keyboard_check_pressed", {Arg(key)}), 0) << key;
+        EXPECT_EQ(Real("keyboard_check", {Arg(key)}), 0) << key;
+    }
+    Real("keyboard_clear", {Arg(65)});
+    EXPECT_EQ(Real("keyboard_check", {Arg(65)}), 0);
+
+    Real("keyboard_set_map", {Arg(66), Arg(65)});
+    EXPECT_EQ(Real("keyboard_get_map", {Arg(66)}), 65);
+    Real("keyboard_unset_map");
+    EXPECT_EQ(Real("keyboard_get_map", {Arg(66)}), 66);
+}
+
+TEST_F(Interaction, MouseClearOfMinusOneClearsTheThreeButtons)
+{
+    for (int32_t button = 1; button <= 3; ++button)
+        IO_OnMouseDown(button, 5, 5);
+    IO_Update();
+    EXPECT_TRUE(IO_ButtonDown(1, 0) && IO_ButtonDown(2, 0) && IO_ButtonDown(3, 0));
+    Real("mouse_clear", {Arg(2)});
+    EXPECT_FALSE(IO_ButtonDown(2, 0));
+    EXPECT_TRUE(IO_ButtonDown(1, 0));
+    Real("mouse_clear", {Arg(-1)});
+    EXPECT_FALSE(IO_ButtonDown(1, 0) || IO_ButtonDown(3, 0));
+}
+
+TEST_F(Interaction, HighScoreBuiltinsKeepTheTable)
+{
+    Real("highscore_add", {Arg("ANN"), Arg(500)});
+    Real("highscore_add", {Arg("BO"), Arg(900.7)});
+    g_Score = 700;
+    Real("highscore_add_current");
+    EXPECT_EQ(Text("highscore_name", {Arg(1)}), "BO");
+    EXPECT_EQ(Text("highscore_name", {Arg(2)}), "DEFAULT");
+    EXPECT_EQ(Real("highscore_value", {Arg(3)}), 500);
+    EXPECT_EQ(Real("highscore_value", {Arg(11)}), 0);
+    EXPECT_EQ(Text("highscore_name", {Arg(0)}), "");
+    Real("highscore_set_strings", {Arg("Best"), Arg("-empty-"), Arg("bye")});
+    Real("highscore_clear");
+    EXPECT_EQ(Text("highscore_name", {Arg(1)}), "-empty-") << "clearing uses the current empty-place name";
+    EXPECT_EQ(Real("highscore_value", {Arg(1)}), 0);
+    Real("highscore_set_strings", {Arg("Top Ten Players"), Arg("<nobody>"), Arg("press <Escape> to close")});
+}
+
+TEST_F(Interaction, StubsLogTheirLinesAndAnswerTheirNeutralValues)
+{
+    struct Case
+    {
+        const char* name;
+        int arguments;
+        const char* line;
+        double result;
+    };
+    const Case cases[] = {
+        {"win8_device_touchscreen_available", 0, "Windows8 functionality not supported\n", 0},
+        {"win8_secondarytile_pin", 8, "Windows8 functionality not supported\n", 0},
+        {"push_local_notification", 4, "Push notification functionality not supported on this platform\n", 0},
+        {"push_get_first_local_notification", 1, "", -1},
+        {"push_cancel_local_notification", 1, "", -1},
+        {"show_message_ext", 4, "show_message_ext(str,but1,but2,but3) not impleneted\n", 1},
+        {"message_size", 2, "message_size(w,h)not impleneted\n", 0},
+        {"get_color", 1, "get_color(def) is not implemented\n", 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<RValue> args(size_t(c.arguments), Arg(0));
+        const auto [line, result] = Logged(c.name, args);
+        EXPECT_EQ(line, c.line) << c.name;
+        EXPECT_EQ(result, c.result) << c.name;
+    }
+    EXPECT_EQ(Text("get_directory", {Arg("x")}), "");
+}

@@ -1,0 +1,265 @@
+// Dialogs with a script in the player's place: modal answers, asynchronous dialogs shown one at a time
+// oldest first, cancels, the login's status, headless answers and the file-name dialogs.
+#include "Files/Function/Function_File.h"
+#include "Files/Function/Function_Interaction.h"
+#include "Files/IO/Dialog.h"
+#include "Files/IO/FileDialogs.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/Support/DS_Map.h"
+#include "Host/Win32/HostDialog.h"
+#include "Host/Win32/HostMode.h"
+#include "tests/fixtures/SaveArea.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+using Fixture::Arg;
+using Fixture::CallBuiltin;
+using Fixture::CSaveArea;
+
+namespace
+{
+// What the scripted player is shown, and what it answers next (held: not answered yet).
+struct Player
+{
+    std::vector<HostDialogRequest> shown;
+    std::deque<HostDialogAnswer> answers;
+    bool hold = false;
+} s_Player;
+
+bool Script(const HostDialogRequest& request, HostDialogAnswer* answer)
+{
+    // A dialog still open is looked at again every frame; it is shown once.
+    const bool again = !s_Player.shown.empty() && s_Player.shown.back().kind == request.kind &&
+                       s_Player.shown.back().text == request.text && s_Player.shown.back().value == request.value;
+    if (!again) s_Player.shown.push_back(request);
+    if (s_Player.hold || s_Player.answers.empty()) return false;
+    *answer = s_Player.answers.front();
+    s_Player.answers.pop_front();
+    return true;
+}
+
+HostDialogAnswer Answer(bool confirmed, const std::string& value = "", const std::string& second = "")
+{
+    HostDialogAnswer answer;
+    answer.confirmed = confirmed;
+    answer.value = value;
+    answer.second = second;
+    return answer;
+}
+
+struct Event
+{
+    int32_t number = 0;
+    std::map<std::string, std::string> texts;
+    std::map<std::string, double> reals;
+};
+
+// One frame of the asynchronous stage for the dialog records: each is looked at, and a finished one
+// gives its event.
+std::vector<Event> Frame()
+{
+    std::vector<Event> events;
+    for (HTTP_REQ_CONTEXT* r = g_pHttpRequests; r != nullptr;)
+    {
+        if (r->m_pPoll != nullptr) r->m_pPoll(r);
+        if (r->m_Status != ASYNC_STATUS_FINISHED)
+        {
+            r = r->m_pNext;
+            continue;
+        }
+        Event event;
+        int32_t map = -1;
+        event.number = r->m_pResult(r, r->m_pContext, &map);
+        if (CDS_Map* m = DsMap_FromIndex(map))
+            for (DsMapEntry* e = m->FindFirst(); e != nullptr; e = m->FindNext(&e->m_Key))
+            {
+                const std::string key = RValueStringPtr(&e->m_Key);
+                if (e->m_Value.Kind() == VALUE_STRING)
+                    event.texts[key] = RValueStringPtr(&e->m_Value);
+                else
+                    event.reals[key] = e->m_Value.val;
+            }
+        if (map >= 0) DsMap_Destroy(map);
+        if (r->m_pCleanup != nullptr) r->m_pCleanup(r);
+        HttpRequest_Remove(r);
+        events.push_back(event);
+        r = g_pHttpRequests;
+    }
+    return events;
+}
+
+class Dialogs : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static const bool registered = (Function_Interaction_Init(), Function_File_Init(), true);
+        (void)registered;
+        s_Player = Player();
+        HostDialog_SetScript(Script);
+    }
+    void TearDown() override
+    {
+        HostDialog_SetScript(nullptr);
+        Async_ClearAll();
+        EXPECT_EQ(DialogQueue, nullptr);
+    }
+};
+} // namespace
+
+TEST_F(Dialogs, ModalDialogsReturnTheirAnswers)
+{
+    s_Player.answers = {Answer(true, "Ann"), Answer(false), Answer(true, "42.5x"), Answer(false), Answer(true),
+                        Answer(false)};
+    EXPECT_EQ(CallBuiltin("get_string", {Arg("Name?"), Arg("a#b")}).text, "Ann");
+    ASSERT_EQ(s_Player.shown.size(), 1u);
+    EXPECT_EQ(s_Player.shown[0].kind, HOSTDIALOG_INPUT);
+    EXPECT_EQ(s_Player.shown[0].text, "Name?");
+    EXPECT_EQ(s_Player.shown[0].value, "a\rb") << "the default's # is a line break";
+    EXPECT_EQ(CallBuiltin("get_string", {Arg("Name?"), Arg("")}).text, "") << "cancelled";
+    EXPECT_EQ(CallBuiltin("get_integer", {Arg("How many?"), Arg(3)}).real, 42.5);
+    EXPECT_EQ(CallBuiltin("get_integer", {Arg("How many?"), Arg(3)}).kind, uint32_t(VALUE_UNDEFINED))
+        << "a cancelled get_integer leaves its result unset";
+    EXPECT_EQ(CallBuiltin("show_question", {Arg("Sure?")}).real, 1);
+    EXPECT_EQ(CallBuiltin("show_question", {Arg("Sure?")}).real, 0);
+    EXPECT_EQ(s_Player.shown.back().kind, HOSTDIALOG_QUESTION);
+
+    s_Player.hold = true;
+    EXPECT_EQ(CallBuiltin("get_string", {Arg("Held?"), Arg("d")}).text, "")
+        << "a script that never answers a modal dialog cancels it instead of hanging";
+}
+
+TEST_F(Dialogs, AsynchronousMessagesAreShownOneAtATimeOldestFirst)
+{
+    s_Player.hold = true;
+    const double first = CallBuiltin("show_message_async", {Arg("one")}).real;
+    const double second = CallBuiltin("show_message_async", {Arg("two#lines")}).real;
+    const double third = CallBuiltin("show_message_async", {Arg("three")}).real;
+    EXPECT_TRUE(Frame().empty());
+    ASSERT_EQ(s_Player.shown.size(), 1u) << "only the oldest is on screen";
+    EXPECT_EQ(s_Player.shown[0].text, "one");
+
+    s_Player.hold = false;
+    s_Player.answers = {Answer(true), Answer(true), Answer(true)};
+    const std::vector<Event> events = Frame();
+    ASSERT_EQ(events.size(), 3u);
+    const double ids[] = {first, second, third};
+    for (size_t i = 0; i < 3; ++i)
+    {
+        EXPECT_EQ(events[i].number, 63);
+        EXPECT_EQ(events[i].reals.at("id"), ids[i]);
+        EXPECT_EQ(events[i].reals.at("status"), 1);
+    }
+    ASSERT_EQ(s_Player.shown.size(), 3u);
+    EXPECT_EQ(s_Player.shown[1].text, "two\rlines");
+    EXPECT_EQ(s_Player.shown[2].text, "three");
+}
+
+TEST_F(Dialogs, AsynchronousInputQuestionAndLoginReportTheirStatus)
+{
+    struct Case
+    {
+        const char* what;
+        const char* builtin;
+        HostDialogAnswer answer;
+        std::map<std::string, double> reals;
+        std::map<std::string, std::string> texts;
+    };
+    const Case cases[] = {
+        {"input answered", "get_string_async", Answer(true, "12abc"), {{"status", 1}, {"value", 12}},
+         {{"result", "12abc"}}},
+        {"input cancelled", "get_integer_async", Answer(false, "ignored"), {{"status", 0}, {"value", 0}},
+         {{"result", ""}}},
+        {"question yes", "show_question_async", Answer(true), {{"status", 1}, {"value", 1}}, {{"result", "1"}}},
+        {"question no", "show_question_async", Answer(false), {{"status", 0}, {"value", 0}}, {{"result", ""}}},
+        {"login", "get_login_async", Answer(true, "jo", "secret"), {{"status", 3}},
+         {{"username", "jo"}, {"password", "secret"}}},
+        {"login without a name", "get_login_async", Answer(true, "", "pw"), {{"status", 0}},
+         {{"username", ""}, {"password", "pw"}}},
+        {"login cancelled", "get_login_async", Answer(false, "jo", "pw"), {{"status", 0}},
+         {{"username", ""}, {"password", ""}}},
+    };
+    for (const Case& c : cases)
+    {
+        s_Player.answers = {c.answer};
+        const double id = CallBuiltin(c.builtin, {Arg("first"), Arg("second")}).real;
+        const std::vector<Event> events = Frame();
+        ASSERT_EQ(events.size(), 1u) << c.what;
+        EXPECT_EQ(events[0].reals.at("id"), id) << c.what;
+        for (const auto& [key, value] : c.reals)
+            EXPECT_EQ(events[0].reals.at(key), value) << c.what << " " << key;
+        for (const auto& [key, value] : c.texts)
+            EXPECT_EQ(events[0].texts.at(key), value) << c.what << " " << key;
+    }
+    EXPECT_EQ(s_Player.shown.back().kind, HOSTDIALOG_LOGIN);
+    EXPECT_EQ(s_Player.shown.back().value, "first") << "the login dialog shows the user name given";
+    EXPECT_EQ(s_Player.shown.back().second, "second");
+}
+
+TEST_F(Dialogs, HeadlessDialogsAnswerAtOnceAsCancelled)
+{
+    HostDialog_SetScript(nullptr);
+    Host_SetHeadless(true);
+    EXPECT_EQ(CallBuiltin("get_string", {Arg("Name?"), Arg("x")}).text, "");
+    EXPECT_EQ(CallBuiltin("show_question", {Arg("Sure?")}).real, 0);
+    EXPECT_EQ(CallBuiltin("get_open_filename", {Arg("All|*.*"), Arg("")}).text, "");
+    const double input = CallBuiltin("get_string_async", {Arg("Name?"), Arg("x")}).real;
+    const double message = CallBuiltin("show_message_async", {Arg("hello")}).real;
+    std::vector<Event> events = Frame();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].reals.at("id"), input);
+    EXPECT_EQ(events[0].reals.at("status"), 0);
+    EXPECT_EQ(events[1].reals.at("id"), message);
+    EXPECT_EQ(events[1].reals.at("status"), 1);
+    Host_SetHeadless(false);
+}
+
+TEST_F(Dialogs, FileDialogsFilterAddTheExtensionAndAllowTheChosenFile)
+{
+    CSaveArea area;
+    const std::string picked = area.outside + "picked.txt";
+    CSaveArea::Write(picked, "outside text");
+    const std::string before = std::filesystem::current_path().string();
+
+    s_Player.answers = {Answer(true, picked)};
+    EXPECT_EQ(CallBuiltin("get_open_filename", {Arg("Text files|*.txt|All files|*.*"), Arg("start.txt")}).text,
+              picked);
+    ASSERT_EQ(s_Player.shown.size(), 1u);
+    EXPECT_EQ(s_Player.shown[0].kind, HOSTDIALOG_OPEN_FILE);
+    ASSERT_EQ(s_Player.shown[0].filters.size(), 2u);
+    EXPECT_EQ(s_Player.shown[0].filters[0].first, "Text files");
+    EXPECT_EQ(s_Player.shown[0].filters[0].second, "*.txt");
+    EXPECT_EQ(s_Player.shown[0].value, "start.txt");
+    const double file = CallBuiltin("file_text_open_read", {Arg(picked.c_str())}).real;
+    ASSERT_GE(file, 1) << "the chosen file opens where it lies";
+    EXPECT_EQ(CallBuiltin("file_text_read_string", {Arg(file)}).text, "outside text");
+    CallBuiltin("file_text_close", {Arg(file)});
+    EXPECT_EQ(CallBuiltin("file_text_open_read", {Arg((area.outside + "other.txt").c_str())}).real, -1)
+        << "only that file";
+
+    s_Player.answers = {Answer(true, area.outside + "notes")};
+    const std::string saved =
+        CallBuiltin("get_save_filename_ext", {Arg("Text files|*.txt|All files|*.*"), Arg(std::string(300, 'n').c_str()),
+                                              Arg(area.outside.c_str()), Arg("Keep")})
+            .text;
+    EXPECT_EQ(saved, area.outside + "notes.txt") << "a name without an extension gets the filter's";
+    EXPECT_EQ(s_Player.shown.back().value.size(), 259u) << "the default name is cut";
+    EXPECT_EQ(s_Player.shown.back().folder, area.outside);
+    EXPECT_EQ(s_Player.shown.back().caption, "Keep");
+    EXPECT_TRUE(AllowList_Contains(SaveAllowList, saved.c_str()));
+
+    s_Player.answers = {Answer(true, area.outside + "data.v2")};
+    EXPECT_STREQ(FileDialog_Save("Text files|*.txt", "", nullptr, nullptr), (area.outside + "data.v2").c_str());
+    s_Player.answers = {Answer(true, area.outside + "any")};
+    EXPECT_STREQ(FileDialog_Save("All|*.*", "", nullptr, nullptr), (area.outside + "any").c_str())
+        << "no extension for a wildcard";
+    s_Player.answers = {Answer(false)};
+    EXPECT_EQ(FileDialog_Open("All|*.*", "", nullptr, nullptr), nullptr);
+    EXPECT_EQ(std::filesystem::current_path().string(), before) << "the current folder is as it was";
+}

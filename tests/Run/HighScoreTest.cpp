@@ -1,0 +1,153 @@
+// The high-score table: order of insertion, the file form with its padding, and files that must not be
+// taken (whole or not at all).
+#include "Files/Run/Run_Score.h"
+#include "tests/fixtures/SaveArea.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using Fixture::CSaveArea;
+
+namespace
+{
+std::vector<int32_t> Scores()
+{
+    std::vector<int32_t> scores;
+    for (int32_t place = 1; place <= HIGHSCORE_PLACES; ++place)
+        scores.push_back(HighScore_GetScore(place));
+    return scores;
+}
+
+std::string Name(int32_t place)
+{
+    const char* name = HighScore_GetName(place);
+    return name != nullptr ? name : "<null>";
+}
+
+std::string Bytes(const std::vector<uint8_t>& bytes)
+{
+    return std::string(bytes.begin(), bytes.end());
+}
+
+std::string Int(int32_t v)
+{
+    std::string s(4, '\0');
+    for (int i = 0; i < 4; ++i)
+        s[size_t(i)] = char(uint32_t(v) >> (8 * i));
+    return s;
+}
+
+class HighScore : public testing::Test
+{
+protected:
+    void SetUp() override { HighScore_Init(); }
+    void TearDown() override { HighScore_Init(); }
+};
+} // namespace
+
+TEST_F(HighScore, ScoresGoBelowEqualOnesAndAFullTableOfHigherOnesStaysAsItIs)
+{
+    EXPECT_EQ(Name(1), "<nobody>");
+    EXPECT_FALSE(HighScore_Changed());
+    HighScore_Add("A", 5);
+    HighScore_Add("B", 9);
+    HighScore_Add("C", 7);
+    EXPECT_EQ(Scores(), (std::vector<int32_t>{9, 7, 5, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Name(1) + Name(2) + Name(3) + Name(4), "BCA<nobody>");
+    EXPECT_TRUE(HighScore_Changed());
+
+    HighScore_Add("D", 5);
+    EXPECT_EQ(Name(4), "D") << "an equal score stays above the new one";
+    EXPECT_EQ(HighScore_LastPlace(), 3);
+
+    for (int32_t place : {0, -1, 11, 1000})
+    {
+        EXPECT_EQ(HighScore_GetScore(place), 0) << place;
+        EXPECT_EQ(HighScore_GetName(place), nullptr) << place;
+    }
+
+    HighScore_Init();
+    HighScore_Add("zero", 0);
+    EXPECT_EQ(Name(1), "<nobody>") << "0 is not higher than ten scores of 0";
+    EXPECT_FALSE(HighScore_Changed());
+
+    for (int32_t i = 1; i <= 11; ++i)
+        HighScore_Add(std::to_string(i).c_str(), i);
+    EXPECT_EQ(Scores(), (std::vector<int32_t>{11, 10, 9, 8, 7, 6, 5, 4, 3, 2})) << "place 10 drops out";
+}
+
+TEST_F(HighScore, TheFilePadsNamesToFourBytesAndReadsBack)
+{
+    HighScore_Add("FIVE5", 300);
+    HighScore_Add("EIGHT888", 200);
+    const std::string bytes = Bytes(HighScore_Serialise());
+    std::string expected = "HISC" + Int(int32_t(bytes.size())) + Int(5) + "FIVE5" + "\xF0\xF0\xF0" + Int(300) +
+                           Int(8) + "EIGHT888" + Int(200);
+    for (int i = 0; i < 8; ++i)
+        expected += Int(8) + "<nobody>" + Int(0);
+    EXPECT_EQ(bytes, expected);
+
+    CSaveArea area;
+    HighScore_SaveIfChanged();
+    EXPECT_EQ(CSaveArea::Read(area.save + "hiscore.dat"), expected);
+    EXPECT_FALSE(HighScore_Changed());
+
+    HighScore_Init();
+    HighScore_Load();
+    EXPECT_EQ(Name(1) + "," + Name(2) + "," + Name(3), "FIVE5,EIGHT888,<nobody>");
+    EXPECT_EQ(HighScore_GetScore(1), 300);
+    EXPECT_EQ(HighScore_GetScore(2), 200);
+}
+
+TEST_F(HighScore, ADamagedFileLeavesTheTableAsItWas)
+{
+    HighScore_Add("KEEP", 42);
+    const std::string good = Bytes(HighScore_Serialise());
+    std::string longName = good;
+    longName.replace(8, 4, Int(257));
+    std::string negative = good;
+    negative.replace(8, 4, Int(-4));
+    std::string lateDamage = good; // the last entry's name runs past the end
+    lateDamage.replace(good.size() - 16, 4, Int(200));
+    struct Case
+    {
+        const char* what;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"wrong magic", "HISX" + good.substr(4)},
+        {"stored length larger than the file", good.substr(0, 4) + Int(int32_t(good.size()) + 1) + good.substr(8)},
+        {"cut short", good.substr(0, good.size() - 1)},
+        {"name longer than 256 bytes", longName},
+        {"negative name length", negative},
+        {"a late entry runs past the end", lateDamage},
+        {"only the header", good.substr(0, 4) + Int(8)},
+        {"empty", ""},
+    };
+    for (const Case& c : cases)
+    {
+        HighScore_Init();
+        HighScore_Add("OLD", 7);
+        EXPECT_FALSE(HighScore_Parse(reinterpret_cast<const uint8_t*>(c.bytes.data()), int32_t(c.bytes.size())))
+            << c.what;
+        EXPECT_EQ(Name(1), "OLD") << c.what;
+        EXPECT_EQ(HighScore_GetScore(1), 7) << c.what;
+        EXPECT_EQ(Name(2), "<nobody>") << c.what;
+    }
+    EXPECT_TRUE(HighScore_Parse(reinterpret_cast<const uint8_t*>(good.data()), int32_t(good.size())));
+    EXPECT_EQ(Name(1), "KEEP");
+}
+
+TEST_F(HighScore, ClearingDoesNotCountAsAChangeSoTheFileOnDiskStays)
+{
+    CSaveArea area;
+    HighScore_Add("SAVED", 10);
+    HighScore_SaveIfChanged();
+    const std::string before = CSaveArea::Read(area.save + "hiscore.dat");
+    HighScore_Clear();
+    EXPECT_EQ(Name(1), "<nobody>");
+    HighScore_SaveIfChanged();
+    EXPECT_EQ(CSaveArea::Read(area.save + "hiscore.dat"), before);
+}
