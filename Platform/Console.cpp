@@ -10,6 +10,7 @@
 
 constinit TConsole RunnerConsole(1);
 constinit TConsole DebugConsole(0);
+void (*g_DebugConsoleCapture)(const char* text) = nullptr;
 
 namespace
 {
@@ -79,6 +80,7 @@ void TConsole::Output(const char* format, ...)
         if (size_t(written) > length && formatLength > 0 && format[formatLength - 1] == '\n')
             buffer[length - 1] = '\n';
         AppendToFile(m_RunnerFlag != 0 ? g_pDebugOutputFile : g_pOutputFile, buffer, length);
+        if (m_RunnerFlag == 0 && g_DebugConsoleCapture != nullptr) g_DebugConsoleCapture(buffer);
     }
     std::fflush(stdout);
 }

@@ -28,6 +28,8 @@ constexpr int32_t CONSOLE_BUFFER_SIZE = 4096;
 // Constant-initialised, so that code running before main can log.
 extern TConsole RunnerConsole;
 extern TConsole DebugConsole;
+// While a debugger reads the game's messages, every debug-console message is also handed here.
+extern void (*g_DebugConsoleCapture)(const char* text);
 
 // Set by the command line at the start of every pass: null or empty means no log file.
 void Console_SetOutputFile(const char* path);      // "-output": the debug console's lines

@@ -144,6 +144,11 @@ void ApplyOptions(const std::vector<std::string>& tokens)
             g_OverlayFlags |= 0x10;
         else if (token == "-networkdebug")
             g_NetworkDebug = true;
+        else if (token == "-remotedebug")
+        {
+            const int port = std::atoi(next());
+            g_RemoteDebugPort = port > 0 && port < 65536 ? port : 0;
+        }
         else if (token == "-vanillaGFX")
             g_VanillaGraphics = true;
         else if (token == "-output")

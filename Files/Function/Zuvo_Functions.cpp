@@ -5,6 +5,7 @@
 #include "Files/Code/RValue.h"
 #include "Files/Function/Function_Digest.h"
 #include "Files/Function/Function_Graphics_Args.h"
+#include "Files/Function/Function_IAP.h"
 #include "Files/Function/ServiceEntry.h"
 #include "Files/Function/Zuvo_Achievements.h"
 #include "Files/Function/Zuvo_Stubs.h"
@@ -992,6 +993,7 @@ void Services_RegisterFunctions()
     Achievement_Init();
     if (g_CallbackMutex == nullptr) g_CallbackMutex = new Mutex("comsvtlcallbacks");
     Achievement_LoadCache();
+    IAP_RegisterFunctions();
     // No achievement service exists on this platform.
     Achievement_SetEnabled(false);
     for (int32_t group = 0; !ServiceGroup(group).empty(); ++group)

@@ -245,7 +245,11 @@ bool Event_IsAsyncNumber(int32_t number)
 
 void Event_FireAsync(int32_t number)
 {
-    if (!Event_IsAsyncNumber(number)) return;
+    if (Event_IsAsyncNumber(number)) Event_FireOther(number);
+}
+
+void Event_FireOther(int32_t number)
+{
     const uint64_t stamp = Event_TakeStageStamp();
     WalkList(EVENT_OTHER, number, stamp,
              [&](CInstance* instance)

@@ -20,5 +20,8 @@ void Event_FireListAtMouse(int32_t number);
 // Asynchronous Other event number, outside the restricted phase; numbers that are not fired here are
 // ignored.
 void Event_FireAsync(int32_t number);
+// Other event number on every eligible instance, for dispatchers with their own moment in the frame (the
+// network poll, the store's events).
+void Event_FireOther(int32_t number);
 // Whether Event_FireAsync fires this number.
 bool Event_IsAsyncNumber(int32_t number);

@@ -34,6 +34,7 @@ bool g_SoftwareVertexProcessing;
 bool g_IntelWorkaround;
 bool g_IntelDrawPath;
 bool g_NetworkDebug;
+int32_t g_RemoteDebugPort;
 bool g_VanillaGraphics;
 
 bool g_HeadlessExitAtRoomStart;

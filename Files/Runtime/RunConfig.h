@@ -29,6 +29,7 @@ extern bool g_SoftwareVertexProcessing; // "-software"
 extern bool g_IntelWorkaround;          // "-intel" or the adapter check: no vertex buffers
 extern bool g_IntelDrawPath;            // "-intel" or the adapter check: the alternative draw path
 extern bool g_NetworkDebug;             // "-networkdebug"
+extern int32_t g_RemoteDebugPort;       // "-remotedebug <port>": the debugger link listens on 127.0.0.1
 extern bool g_VanillaGraphics;          // "-vanillaGFX"
 
 // "-headless" sets all four.

@@ -9,7 +9,4 @@
 #include "Files/IO/IO_Main.h"
 
 // Debugger link.
-bool Debug_IsConnected();
-void Debug_BreakLoop();
-// The text that the link sends with its next pause report.
-void Debug_SetPendingText(const char* text);
+#include "Files/Debug/Debug_NetworkInterface.h"

@@ -223,8 +223,9 @@ TEST_F(DrawnWorld, InstancesAndTilesMergeByDepth)
     EXPECT_EQ(At(p, 13, 9), 0xFF00FF00u) << "the tile at depth -10 covers the instance";
     EXPECT_EQ(At(p, 18, 9), 0xFF00FF00u);
     EXPECT_EQ(At(p, 30, 30), 0xFF000000u) << "the room colour";
-    EXPECT_EQ(Window_GetBaseWidth(), kW) << "the new application surface's size becomes the window's base size";
-    EXPECT_EQ(Window_GetBaseHeight(), kH);
+    EXPECT_EQ(Window_GetBaseWidth(), Surface_GetWidth(g_ApplicationSurface))
+        << "the new application surface's size becomes the window's base size";
+    EXPECT_EQ(Window_GetBaseHeight(), Surface_GetHeight(g_ApplicationSurface));
 }
 
 TEST_F(DrawnWorld, AnUnbalancedSurfaceStackSkipsTheCopyAndTheGui)

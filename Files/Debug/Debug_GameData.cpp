@@ -1,0 +1,640 @@
+// The debugger's packets and the runner's replies. Everything a packet names is checked: instances by id,
+// code by code index and offset, structures and buffers by their table ids; every count and length is held to
+// what the packet really carries, so a damaged or hostile packet gets no reply rather than a crash.
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Debug.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Debug/Debug_NetworkInterface.h"
+#include "Files/Debug/Profiler.h"
+#include "Files/Networking/zvSocket.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Instance.h"
+#include "Files/Run/Run_Command.h"
+#include "Files/Run/Run_Services.h"
+#include "Files/Script/Script_Class.h"
+#include "Files/Script/Script_Main.h"
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_Map.h"
+#include "Files/Support/DS_Sequences.h"
+#include "Files/Variable/BuiltinVariable.h"
+#include "Files/timeline/TimeLine_Class.h"
+#include "Files/timeline/TimeLine_Main.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Reads the request; any read past the packet marks it failed and answers zeros from then on.
+struct Request
+{
+    const uint8_t* data;
+    int32_t length;
+    int32_t at = 0;
+    bool failed = false;
+
+    bool Take(void* out, int32_t n)
+    {
+        if (failed || n < 0 || n > length - at)
+        {
+            failed = true;
+            if (n > 0) std::memset(out, 0, size_t(n));
+            return false;
+        }
+        if (n > 0) std::memcpy(out, data + at, size_t(n));
+        at += n;
+        return true;
+    }
+    uint32_t U32()
+    {
+        uint32_t v = 0;
+        Take(&v, 4);
+        return v;
+    }
+    int32_t S32() { return int32_t(U32()); }
+    uint64_t U64()
+    {
+        uint64_t v = 0;
+        Take(&v, 8);
+        return v;
+    }
+    double F64()
+    {
+        double v = 0;
+        Take(&v, 8);
+        return v;
+    }
+    // A counted text; the count includes a terminating zero that may be missing.
+    std::string Text()
+    {
+        const uint32_t n = U32();
+        if (failed || n > uint32_t(length - at))
+        {
+            failed = true;
+            return {};
+        }
+        std::string text(reinterpret_cast<const char*>(data + at), n);
+        at += int32_t(n);
+        const size_t zero = text.find('\0');
+        if (zero != std::string::npos) text.resize(zero);
+        return text;
+    }
+    // A count of items of at least itemSize bytes each that the rest of the packet can hold.
+    uint32_t Count(int32_t itemSize)
+    {
+        const uint32_t n = U32();
+        if (!failed && uint64_t(n) * uint64_t(itemSize) > uint64_t(length - at)) failed = true;
+        return failed ? 0 : n;
+    }
+};
+
+struct Reply
+{
+    IBuffer* buffer;
+    void U32(uint32_t v) { buffer->WriteBytes(&v, 4, 1); }
+    void S32(int32_t v) { U32(uint32_t(v)); }
+    void U64(uint64_t v) { buffer->WriteBytes(&v, 8, 1); }
+    void F64(double v) { buffer->WriteBytes(&v, 8, 1); }
+    void Text(const char* text)
+    {
+        if (text == nullptr) text = "<null>";
+        const uint32_t n = uint32_t(std::strlen(text)) + 1;
+        U32(n);
+        buffer->WriteBytes(text, 1, int32_t(n));
+    }
+    void Bytes(const uint8_t* data, int32_t n)
+    {
+        if (n > 0) buffer->WriteBytes(data, 1, n);
+    }
+    void BytesPadded(const uint8_t* data, int32_t n)
+    {
+        U32(uint32_t(n));
+        Bytes(data, n);
+        const uint8_t zeros[4] = {};
+        if ((n & 3) != 0) buffer->WriteBytes(zeros, 1, 4 - (n & 3));
+    }
+    // Starts a reply: magic, length (filled by Finish), command.
+    void Begin(uint32_t command)
+    {
+        buffer->Seek(0, 0);
+        buffer->m_UsedSize = 0;
+        U32(DEBUG_PACKET_MAGIC);
+        U32(0);
+        U32(command);
+    }
+    int32_t Finish()
+    {
+        const int32_t length = buffer->m_Position;
+        std::memcpy(buffer->m_pData + 4, &length, 4);
+        return length;
+    }
+};
+
+void Send(zvSocket* socket, Reply& reply)
+{
+    const int32_t length = reply.Finish();
+    if (socket != nullptr) socket->Write(reply.buffer->m_pData, length);
+}
+
+uint32_t MemoryInUse()
+{
+    return uint32_t(MemoryManager::BytesInUse());
+}
+
+void ReadStatus(Request& in, Reply& out)
+{
+    const uint32_t tag = in.U32();
+    const int32_t flags = in.S32();
+    if (in.failed) return;
+    out.U32(Debug_IsPaused() ? 1 : 0);
+    out.U32(tag);
+    out.S32(Debug_TakeMeanFrameRate());
+    out.U32(MemoryInUse());
+    out.U64(0);
+    Debug_WriteOutput(out.buffer);
+    Profiler::WriteToDebugBuffer(out.buffer);
+    Profiler::SetEnabled((flags & 1) != 0);
+    g_DebugNoSleep = (flags & 2) != 0;
+}
+
+void WriteInstanceBuiltins(Reply& out, const CInstance* instance)
+{
+    out.S32(instance->m_ObjectIndex);
+    out.F64(instance->m_X);
+    out.F64(instance->m_Y);
+    out.F64(instance->m_Depth);
+    out.S32(instance->m_SpriteIndex);
+    out.F64(instance->m_ImageIndex);
+    out.U32(instance->m_Visible);
+    out.U32(instance->m_Solid);
+    out.U32(instance->m_Persistent);
+}
+
+void ReadInstanceBuiltins(Request& in, Reply& out)
+{
+    const uint32_t n = in.Count(4);
+    out.U32(n);
+    for (uint32_t i = 0; i < n && !in.failed; ++i)
+    {
+        const int32_t id = in.S32();
+        out.U32(uint32_t(id));
+        const CInstance* instance = FindInstance(id);
+        out.U32(instance != nullptr ? 1 : 0);
+        if (instance != nullptr) WriteInstanceBuiltins(out, instance);
+    }
+}
+
+// Instances are named by id, never by address: an id that names no live instance reads as none.
+void ReadInstanceVariables(Request& in, Reply& out)
+{
+    const uint32_t n = in.Count(8);
+    out.U32(n);
+    for (uint32_t i = 0; i < n && !in.failed; ++i)
+    {
+        const uint64_t id = in.U64();
+        out.U64(id);
+        CInstance* instance = id <= 0x7FFFFFFFu ? FindInstance(int32_t(id)) : nullptr;
+        out.U32(instance != nullptr ? 1 : 0);
+        if (instance != nullptr) Debug_WriteSlots(out.buffer, instance->m_pSlots, true, 0, instance->m_SlotCount);
+    }
+}
+
+// Puts a word into the watch code at an offset the code holds whole.
+bool Patch(std::vector<uint8_t>& code, int64_t offset, uint32_t word, bool keepTop)
+{
+    if (offset < 0 || offset + 4 > int64_t(code.size())) return false;
+    uint32_t old;
+    std::memcpy(&old, code.data() + offset, 4);
+    if (keepTop) word = (old & 0xF0000000u) | (word & 0x0FFFFFFFu);
+    std::memcpy(code.data() + offset, &word, 4);
+    return true;
+}
+
+void ReadWatches(Request& in, Reply& out)
+{
+    const uint32_t n = in.Count(4);
+    out.U32(n);
+    for (uint32_t w = 0; w < n && !in.failed; ++w)
+    {
+        const uint32_t id = in.U32();
+        in.Text();
+        const uint32_t codeLength = in.Count(1);
+        std::vector<uint8_t> code(codeLength);
+        in.Take(code.data(), int32_t(codeLength));
+        bool patched = !in.failed;
+        for (int32_t table = 0; table < 2 && !in.failed; ++table)
+        {
+            const uint32_t names = in.Count(8);
+            for (uint32_t k = 0; k < names && !in.failed; ++k)
+            {
+                const std::string name = in.Text();
+                int32_t index = -1;
+                if (table == 0)
+                    index = Variable_FindOrAddBuiltinOrUser(name.c_str());
+                else if (!Code_Function_Find(name.c_str(), &index))
+                    index = -1;
+                const uint32_t uses = in.Count(4);
+                for (uint32_t u = 0; u < uses && !in.failed; ++u)
+                    patched = Patch(code, int64_t(in.U32()) + 4, uint32_t(index), table == 0) && patched;
+            }
+        }
+        const uint32_t stringCount = in.Count(4);
+        std::vector<std::string> strings;
+        for (uint32_t s = 0; s < stringCount && !in.failed; ++s)
+            strings.push_back(in.Text());
+        const uint32_t marks = in.Count(4);
+        for (uint32_t m = 0; m < marks && !in.failed; ++m)
+            patched = Patch(code, int64_t(in.U32()) - 4, 0xC0070000u, false) && patched;
+        if (in.failed) return;
+        out.U32(id);
+        RValue value;
+        RValue_SetUndefined(&value);
+        std::string reason;
+        VMMachine* machine = VM_CurrentMachine;
+        const bool ran = patched && VM_EvaluateWatch(code, strings, machine != nullptr ? machine->pSelf : nullptr,
+                                                     machine != nullptr ? machine->pOther : nullptr, &value, &reason);
+        VM_CurrentMachine = machine;
+        if (!ran)
+        {
+            RValueRelease(&value);
+            RValue_SetUndefined(&value);
+            ZVSetString(&value, "Unable to evaluate");
+        }
+        Debug_WriteValue(out.buffer, &value);
+        RValueRelease(&value);
+    }
+}
+
+void ReadMachineState(Request& in, Reply& out)
+{
+    const int32_t flags = in.S32();
+    if (in.failed) return;
+    out.U32(Debug_IsPaused() ? 1 : 0);
+    if (Debug_IsPaused())
+    {
+        out.U32(MemoryInUse());
+        out.U64(0);
+        Debug_WritePendingText(out.buffer);
+    }
+    Debug_WriteGlobals(out.buffer, (flags & 1) != 0);
+}
+
+// Arrays have no ids the debugger could name, so none is read by address.
+void ReadArrays(Request& in, Reply& out)
+{
+    const uint32_t n = in.Count(12);
+    out.U32(n);
+    for (uint32_t i = 0; i < n && !in.failed; ++i)
+    {
+        out.U64(in.U64());
+        const int32_t first = in.S32();
+        out.U32(0);
+        out.U32(uint32_t(first < 0 ? 0 : first));
+        out.U32(0);
+    }
+}
+
+void WriteMapItems(Reply& out, int32_t id, int32_t start)
+{
+    CDS_Map* map = DsMap_FromIndex(id);
+    if (map == nullptr)
+    {
+        out.U32(0xFFFFFFFFu);
+        return;
+    }
+    const int32_t size = map->Size();
+    const int32_t first = start < 0 ? 0 : start;
+    const int32_t count = start < 0 ? (size <= 50 ? size : 0) : std::clamp(size - first, 0, 50);
+    out.U32(uint32_t(size));
+    out.U32(uint32_t(count));
+    int32_t index = 0, written = 0;
+    for (DsMapEntry* e = map->FindFirst(); e != nullptr && written < count; e = map->FindNext(&e->m_Key), ++index)
+    {
+        if (index < first) continue;
+        Debug_WriteValue(out.buffer, &e->m_Key);
+        Debug_WriteValue(out.buffer, &e->m_Value);
+        ++written;
+    }
+}
+
+void ReadDataStructures(Request& in, Reply& out)
+{
+    const uint32_t n = in.Count(12);
+    out.U32(n);
+    for (uint32_t i = 0; i < n && !in.failed; ++i)
+    {
+        const uint32_t kind = in.U32(), id = in.U32();
+        const int32_t start = in.S32();
+        out.U32(kind);
+        out.U32(id);
+        out.U32(uint32_t(start < 0 ? 0 : start));
+        const int32_t sid = int32_t(id);
+        switch (kind)
+        {
+        case 0: Debug_WriteListItems(out.buffer, sid, start); break;
+        case 1: WriteMapItems(out, sid, start); break;
+        case 2: Debug_WriteStackItems(out.buffer, sid, start); break;
+        case 3: Debug_WriteQueueItems(out.buffer, sid, start); break;
+        case 4: out.U32(g_DsPriorities.Find(sid) != nullptr ? 0u : 0xFFFFFFFFu); break;
+        case 5: Debug_WriteGridItems(out.buffer, sid, start); break;
+        default: break;
+        }
+    }
+}
+
+void ReadBuffers(Request& in, Reply& out, const IBuffer* own)
+{
+    const uint32_t n = in.Count(8);
+    out.U32(n);
+    for (uint32_t i = 0; i < n && !in.failed; ++i)
+    {
+        const int32_t id = in.S32();
+        const uint32_t page = in.U32();
+        out.U32(uint32_t(id));
+        IBuffer* buffer = Buffer_GetFromIndex(id);
+        if (buffer == nullptr || buffer == own || buffer->m_pData == nullptr)
+        {
+            out.U32(0xFFFFFFFFu);
+            continue;
+        }
+        int64_t offset = int64_t(page) * 1024;
+        if (offset >= buffer->m_Size) offset = buffer->m_Size > 0 ? (int64_t(buffer->m_Size - 1) / 1024) * 1024 : 0;
+        const int32_t length = int32_t(std::clamp<int64_t>(buffer->m_Size - offset, 0, 1024));
+        out.U32(uint32_t(buffer->m_Size));
+        out.U32(uint32_t(buffer->m_Type));
+        out.U32(uint32_t(buffer->m_Alignment));
+        out.U32(uint32_t(buffer->m_Position));
+        out.U32(uint32_t(offset));
+        out.U32(uint32_t(length));
+        out.Bytes(buffer->m_pData + offset, length);
+    }
+}
+
+void EditDataStructure(Request& in, Reply& out)
+{
+    const uint32_t kind = in.U32(), id = in.U32(), index = in.U32();
+    const uint32_t y = kind == 5 ? in.U32() : 0;
+    const uint32_t valueKind = in.U32();
+    RValue value;
+    RValue_SetUndefined(&value);
+    if (valueKind == 1)
+    {
+        const std::string text = in.Text();
+        ZVSetString(&value, text.c_str());
+    }
+    else
+    {
+        value.kind = VALUE_REAL;
+        value.flags = 0;
+        value.val = in.F64();
+    }
+    bool done = false;
+    if (!in.failed)
+    {
+        const int32_t sid = int32_t(id), sindex = int32_t(index);
+        switch (kind)
+        {
+        case 0: done = Debug_SetListItem(sid, sindex, &value); break;
+        case 2: done = Debug_SetStackItem(sid, sindex, &value); break;
+        case 3: done = Debug_SetQueueItem(sid, sindex, &value); break;
+        case 5: done = Debug_SetGridItem(sid, sindex, int32_t(y), &value); break;
+        default: break;
+        }
+        out.U32(done ? 1 : 0);
+    }
+    RValueRelease(&value);
+}
+
+// Images are not read over the link: every entry answers "none".
+void ReadImages(Request& in, Reply& out)
+{
+    const uint32_t n = in.Count(8);
+    out.U32(n);
+    for (uint32_t i = 0; i < n && !in.failed; ++i)
+    {
+        in.U32();
+        in.U32();
+        out.S32(-1);
+    }
+}
+
+bool ReadCommand(uint32_t command, Request& in, Reply& out, const IBuffer* own)
+{
+    switch (command)
+    {
+    case 1: ReadStatus(in, out); return true;
+    case 7: ReadInstanceBuiltins(in, out); return true;
+    case 8: ReadInstanceVariables(in, out); return true;
+    case 10: ReadWatches(in, out); return true;
+    case 11: ReadMachineState(in, out); return true;
+    case 12: ReadArrays(in, out); return true;
+    case 13: ReadDataStructures(in, out); return true;
+    case 16: ReadBuffers(in, out, own); return true;
+    case 17: EditDataStructure(in, out); return true;
+    case 18: ReadImages(in, out); return true;
+    default:
+        RunnerConsole.Output("Debug_ReadCommand: unknown command %d\n", int32_t(command));
+        return false;
+    }
+}
+
+void ReadBatch(uint32_t command, zvSocket* socket, Reply& out, Request& in)
+{
+    out.Begin(command);
+    if (command == 19)
+    {
+        const uint32_t n = in.Count(4);
+        out.U32(n);
+        for (uint32_t i = 0; i < n && !in.failed; ++i)
+        {
+            const uint32_t sub = in.U32();
+            if (sub == 19)
+            {
+                in.failed = true;
+                break;
+            }
+            out.U32(sub);
+            ReadCommand(sub, in, out, nullptr);
+        }
+    }
+    else
+        ReadCommand(command, in, out, nullptr);
+    if (in.failed)
+    {
+        RunnerConsole.Output("ProcessDebugPacket: malformed request for command %d ignored\n", int32_t(command));
+        return;
+    }
+    Send(socket, out);
+}
+
+void SetBreakpoints(Request& in)
+{
+    // A breakpoint is named by code index (high word) and byte offset (low word), checked against the code.
+    const uint32_t n = in.Count(12);
+    for (uint32_t i = 0; i < n && !in.failed; ++i)
+    {
+        const uint64_t where = in.U64();
+        const uint32_t set = in.U32();
+        const int32_t codeIndex = int32_t(where >> 32), offset = int32_t(where & 0xFFFFFFFFu);
+        if (set != 0)
+        {
+            if (!VMBreakpoint_Add(codeIndex, offset))
+                RunnerConsole.Output("Debugger: no breakpoint at code %d offset %d\n", codeIndex, offset);
+        }
+        else
+            VMBreakpoint_Remove(codeIndex, offset);
+    }
+}
+
+void SendGameStructure(zvSocket* socket, Reply& out)
+{
+    out.Begin(2);
+    out.U32(0x5645525Fu);
+    out.U32(4);
+    out.U32(0);
+    out.U32(0x434F4445u);
+    std::vector<const CCode*> codes;
+    for (const CCode* code = g_pFirstCode; code != nullptr; code = code->m_pNext)
+        codes.push_back(code);
+    out.U32(uint32_t(codes.size()));
+    for (const CCode* code : codes)
+    {
+        out.U32(uint32_t(code->m_CodeIndex));
+        out.Text(code->m_pName);
+        const VMBuffer* vm = code->m_pVM;
+        out.BytesPadded(vm != nullptr ? vm->m_pBuffer : nullptr, vm != nullptr && vm->m_pBuffer != nullptr ? vm->m_Size : 0);
+    }
+    // Code is named by its code index everywhere; the address fields of the format carry 0.
+    out.U32(0x4F424A5Fu);
+    std::vector<int32_t> objects;
+    for (int32_t i = 0; i < Object_Count(); ++i)
+        if (FindObject(i) != nullptr) objects.push_back(i);
+    out.U32(uint32_t(objects.size()));
+    for (int32_t index : objects)
+    {
+        const CObject* object = FindObject(index);
+        out.U32(uint32_t(index));
+        out.U32(object->m_Flags);
+        out.U32(uint32_t(object->m_SpriteIndex));
+        out.U32(uint32_t(object->m_MaskIndex));
+        out.U32(uint32_t(object->m_Depth));
+        out.U32(uint32_t(object->m_ParentIndex));
+        out.Text(object->m_pName);
+        for (int32_t kind = 0; kind < 11; ++kind)
+            out.U32(0);
+    }
+    out.U32(0x53435254u);
+    std::vector<int32_t> scripts;
+    for (int32_t i = 0; i < Script_Count(); ++i)
+        if (Script_Exists(i)) scripts.push_back(i);
+    out.U32(uint32_t(scripts.size()));
+    for (int32_t index : scripts)
+    {
+        const CCode* code = Script_GetData(index) != nullptr ? Script_GetData(index)->GetCode() : nullptr;
+        out.S32(code != nullptr ? code->m_CodeIndex : -1);
+        if (code != nullptr) out.U64(0);
+        out.Text(Script_GetName(index));
+    }
+    out.U32(0x46554E43u);
+    out.U32(uint32_t(g_FunctionCount));
+    for (int32_t i = 0; i < g_FunctionCount; ++i)
+        out.Text(g_pFunctions[i].m_Name);
+    int32_t named = 0;
+    for (int32_t i = 0; i < g_BuiltinVariableCount; ++i)
+        named += g_BuiltinVariables[i].m_pName != nullptr ? 1 : 0;
+    out.U32(uint32_t(named));
+    for (int32_t i = 0; i < g_BuiltinVariableCount; ++i)
+        if (g_BuiltinVariables[i].m_pName != nullptr) out.Text(g_BuiltinVariables[i].m_pName);
+    for (int32_t table = 0; table < 3; ++table)
+        out.U32(0);
+    out.U64(0);
+    out.U32(0);
+    out.U32(0x43434F44u);
+    out.U32(uint32_t(Room_Count()));
+    for (int32_t i = 0; i < Room_Count(); ++i)
+    {
+        out.Text(Room_GetName(i));
+        out.U32(0xFFFFFFFFu);
+        out.U32(0);
+    }
+    out.U32(0x544D4C4Eu);
+    out.U32(uint32_t(TimeLine_Count()));
+    for (int32_t i = 0; i < TimeLine_Count(); ++i)
+    {
+        out.Text(TimeLine_GetName(i));
+        const CTimeLine* line = TimeLine_Data(i);
+        const int32_t moments = line != nullptr ? line->GetCount() : 0;
+        out.U32(uint32_t(moments));
+        for (int32_t m = 0; m < moments; ++m)
+        {
+            out.U32(uint32_t(line->GetTime(m)));
+            out.U32(0xFFFFFFFFu);
+            out.U64(0);
+        }
+    }
+    RunnerConsole.Output("Debug_SendGameStructure: packet size %d\n", out.buffer->m_Position);
+    Send(socket, out);
+}
+} // namespace
+
+void ProcessDebugPacket(zvSocket* socket, IBuffer* reply, const uint8_t* packet, int32_t length)
+{
+    if (packet == nullptr || length < 16 || reply == nullptr)
+    {
+        RunnerConsole.Output("ProcessDebugPacket: packet of %d bytes too short\n", length);
+        return;
+    }
+    uint32_t declared;
+    std::memcpy(&declared, packet + 8, 4);
+    Request in{packet, int32_t(std::min<int64_t>(length, declared))};
+    in.at = 12;
+    const uint32_t command = in.U32();
+    Reply out{reply};
+    switch (command)
+    {
+    case 1: case 7: case 8: case 10: case 11: case 12: case 13: case 16: case 17: case 18: case 19:
+        ReadBatch(command, socket, out, in);
+        break;
+    case 2:
+        SendGameStructure(socket, out);
+        break;
+    case 3:
+        Profiler::SetPaused(true);
+        Debug_SetPaused(true);
+        break;
+    case 4:
+        Debug_SetPaused(false);
+        break;
+    case 6:
+    {
+        const uint32_t mode = in.U32();
+        if (in.failed || mode > 2) break;
+        Debug_SetPaused(false);
+        VM_RequestStep(int32_t(mode));
+        break;
+    }
+    case 9:
+        SetBreakpoints(in);
+        break;
+    case 14:
+        Command_GameRestart();
+        break;
+    case 15:
+        out.Begin(15);
+        out.S32(Debug_PickedInstance());
+        Send(socket, out);
+        break;
+    default:
+        DebugConsole.Output("ProcessDebugPacket called with unknown command %d\n", int32_t(command));
+        break;
+    }
+}

@@ -1,0 +1,36 @@
+// The remote debugger link: a loopback-only debugger server, pause and resume, the paused loop, the console
+// text the debugger reads, and the packets it sends (Debug_GameData).
+#pragma once
+
+#include <cstdint>
+
+class IBuffer;
+class zvSocket;
+
+// Starts the link when the run asked for it ("-remotedebug <port>"); otherwise nothing exists.
+void Debug_InitRemoteInterface();
+// Listens on 127.0.0.1 at the port (0: any free port); false when it cannot.
+bool Debug_StartServer(int32_t port);
+// Drops the server and every debugger client.
+void Debug_StopServer();
+// The port the debugger server listens on, -1 without one.
+int32_t Debug_ServerPort();
+
+void Debug_ServiceLink();
+// The paused loop of a runtime error while a debugger is connected.
+void Debug_BreakLoop();
+bool Debug_IsConnected();
+void Debug_OnConnect(bool connected);
+void Debug_SetPaused(bool paused);
+bool Debug_IsPaused();
+void Debug_SetPendingText(const char* text);
+void Debug_AppendOutput(const char* text);
+void Debug_WriteOutput(IBuffer* reply);
+void Debug_WritePendingText(IBuffer* reply);
+// The instance picked with the mouse while paused, -1 none.
+int32_t Debug_PickedInstance();
+// The mean frame rate since the last status request; the sum restarts.
+int32_t Debug_TakeMeanFrameRate();
+
+// One debugger packet (Debug_GameData): the reply, when the command has one, goes to the socket.
+void ProcessDebugPacket(zvSocket* socket, IBuffer* reply, const uint8_t* packet, int32_t length);

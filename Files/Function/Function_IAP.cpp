@@ -1,0 +1,412 @@
+// The in-app purchase built-ins: the store's state, the gate that runs, defers or drops requests, the queue of
+// store events and their per-frame dispatch as "IAP" events.
+#include "Files/Function/Function_IAP.h"
+
+#include "Files/Code/Code_Function.h"
+#include "Files/IAP/IAPProduct_Class.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Stages.h"
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_List.h"
+#include "Files/Support/DS_Map.h"
+#include "Platform/Console.h"
+#include "Platform/Mutex.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
+
+#include <json-c/json.h>
+
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <string>
+
+void (*g_IAPFireEvent)(int32_t number) = Event_FireOther;
+
+namespace
+{
+// A request waits as a map object outside the map table until it runs.
+struct StoreEvent
+{
+    CDS_Map* map;
+    json_object* json;
+};
+
+int32_t s_State = IAP_STATE_NOT_ACTIVATED;
+std::deque<CDS_Map*> s_Deferred;
+std::deque<StoreEvent> s_Events;
+Mutex* s_EventLock = nullptr;
+
+Mutex& EventLock()
+{
+    if (s_EventLock == nullptr) s_EventLock = new Mutex("comsiapevents");
+    return *s_EventLock;
+}
+
+void SetReal(RValue* result, double value)
+{
+    if (RValue_CanOwn(result)) RValueRelease(result);
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = value;
+}
+
+RValue Key(const char* text)
+{
+    RValue v;
+    RValue_SetUndefined(&v);
+    ZVSetString(&v, text);
+    return v;
+}
+
+CDS_Map* NewRequest(int32_t type)
+{
+    CDS_Map* map = new CDS_Map(16);
+    map->AddCString("type", type, nullptr);
+    return map;
+}
+
+const RValue* Find(CDS_Map* map, const char* key)
+{
+    RValue k = Key(key);
+    DsMapEntry* entry = map->Find(&k);
+    RValueRelease(&k);
+    return entry != nullptr ? &entry->m_Value : nullptr;
+}
+
+const char* TextOf(CDS_Map* map, const char* key)
+{
+    const RValue* v = Find(map, key);
+    return v != nullptr ? RValueStringPtr(v) : nullptr;
+}
+
+int32_t IntegerOf(CDS_Map* map, const char* key, int32_t missing)
+{
+    const RValue* v = Find(map, key);
+    if (v == nullptr || v->Kind() != VALUE_REAL || !std::isfinite(v->val) || std::fabs(v->val) > 2147483647.0)
+        return missing;
+    return int32_t(std::lrint(v->val));
+}
+
+void ExecuteRequest(CDS_Map* request)
+{
+    const int32_t type = IntegerOf(request, "type", -1);
+    switch (type)
+    {
+    case 0:
+        s_State = IAP_STATE_ACTIVATING;
+        IAPStore_Activate();
+        break;
+    case 1:
+        s_State = IAP_STATE_BUSY;
+        IAPStore_Purchase(TextOf(request, "product"), TextOf(request, "payload"), IntegerOf(request, "purchaseIndex", -1));
+        break;
+    case 2:
+        s_State = IAP_STATE_BUSY;
+        IAPStore_Consume(TextOf(request, "product"));
+        break;
+    case 3:
+        s_State = IAP_STATE_BUSY;
+        IAPStore_RequestProductDetails(TextOf(request, "product"));
+        break;
+    case 4:
+        s_State = IAP_STATE_RESTORING;
+        IAPStore_RestorePurchases();
+        break;
+    default:
+        s_State = IAP_STATE_READY;
+        break;
+    }
+    delete request;
+}
+
+void SubmitRequest(bool activate, CDS_Map* request)
+{
+    switch (s_State)
+    {
+    case IAP_STATE_NOT_ACTIVATED:
+    case IAP_STATE_UNAVAILABLE:
+        if (activate) return ExecuteRequest(request);
+        RunnerConsole.Output("BILLING: Request ignored; Store is not available\n");
+        break;
+    case IAP_STATE_ACTIVATING:
+    case IAP_STATE_BUSY:
+        RunnerConsole.Output("BILLING: Request deferred, store isn't available right now\n");
+        s_Deferred.push_back(request);
+        return;
+    case IAP_STATE_READY:
+        if (!activate) return ExecuteRequest(request);
+        RunnerConsole.Output("BILLING: Activate request ignored; Store has already loaded\n");
+        break;
+    default:
+        break;
+    }
+    delete request;
+}
+
+void Ready()
+{
+    s_State = IAP_STATE_READY;
+    if (s_Deferred.empty()) return;
+    CDS_Map* request = s_Deferred.front();
+    s_Deferred.pop_front();
+    RunnerConsole.Output("BILLING: Executing deferred request=%d\n", IntegerOf(request, "type", -1));
+    ExecuteRequest(request);
+}
+
+void ProcessStoreEvent(int32_t map, json_object* json)
+{
+    CDS_Map* m = DsMap_FromIndex(map);
+    if (m == nullptr || Find(m, "type") == nullptr) return;
+    switch (IntegerOf(m, "type", -1))
+    {
+    case 0:
+        if (IntegerOf(m, "status", -1) == 0)
+            Ready();
+        else
+            s_State = IAP_STATE_UNAVAILABLE;
+        break;
+    case 1:
+        IAP_HandleProductEvent(map, json);
+        if (s_State != IAP_STATE_ACTIVATING) Ready();
+        break;
+    case 2:
+        IAP_HandlePurchaseEvent(map, json);
+        if (s_State != IAP_STATE_ACTIVATING && s_State != IAP_STATE_RESTORING) Ready();
+        break;
+    case 3:
+        IAP_HandleConsumeEvent(map, json);
+        Ready();
+        break;
+    case 4:
+        Ready();
+        break;
+    default:
+        break;
+    }
+}
+
+// A product argument: a product index or an id.
+int32_t ProductArgument(int32_t count, RValue* arguments)
+{
+    return count > 0 ? IAP_ProductIndex(&arguments[0]) : -1;
+}
+
+void F_IapActivate(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    if (count < 1) return;
+    if (arguments[0].Kind() == VALUE_REAL)
+    {
+        if (std::isfinite(arguments[0].val) && std::fabs(arguments[0].val) <= 2147483647.0)
+            IAP_AddProductsFromList(int32_t(arguments[0].val));
+    }
+    else if (const char* text = RValueStringPtr(&arguments[0]); text != nullptr)
+        IAP_AddProductsFromJson(text);
+    SubmitRequest(true, NewRequest(0));
+}
+
+void F_IapStatus(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, s_State);
+}
+
+void F_IapAcquire(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, -1);
+    const char* payload = count > 1 ? RValueStringPtr(&arguments[1]) : nullptr;
+    const int32_t product = ProductArgument(count, arguments);
+    if (product < 0)
+    {
+        const char* named = count > 0 ? RValueStringPtr(&arguments[0]) : nullptr;
+        std::string text = named != nullptr ? named : "";
+        if (named == nullptr && count > 0 && arguments[0].Kind() == VALUE_REAL)
+        {
+            char number[64];
+            std::snprintf(number, sizeof number, "%g", arguments[0].val);
+            text = number;
+        }
+        RunnerConsole.Output("BILLING(R): Error, product %s does not exist\n", text.c_str());
+        return;
+    }
+    const std::string id = g_IAPProducts[size_t(product)]->id.value_or("");
+    const int32_t slot = IAP_NewPurchase();
+    g_IAPPurchases[size_t(slot)]->productId = id;
+    CDS_Map* request = NewRequest(1);
+    request->AddCString("product", 0.0, id.c_str());
+    request->AddCString("payload", 0.0, payload != nullptr ? payload : "");
+    request->AddCString("purchaseIndex", slot, nullptr);
+    SubmitRequest(false, request);
+    SetReal(result, slot);
+}
+
+void F_IapConsume(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const int32_t product = ProductArgument(count, arguments);
+    if (product < 0)
+    {
+        RunnerConsole.Output("BILLING(R): Error, product %d does not exist\n", -1);
+        return;
+    }
+    CDS_Map* request = NewRequest(2);
+    request->AddCString("product", 0.0, g_IAPProducts[size_t(product)]->id.value_or("").c_str());
+    SubmitRequest(false, request);
+}
+
+void F_IapIsPurchased(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0);
+    if (count < 1) return;
+    SetReal(result, IAP_FindPurchasedProduct(RValueStringPtr(&arguments[0])) >= 0 ? 1 : 0);
+}
+
+void F_IapEnumerateProducts(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    CDS_List* list = count > 0 ? g_DsLists.Find(ZVGetInt32(arguments, 0)) : nullptr;
+    if (list == nullptr)
+    {
+        Error_ShowAction("Data structure with index does not exist.", false);
+        return;
+    }
+    for (const IAPProduct* product : g_IAPProducts)
+    {
+        RValue id = Key(product->id.value_or("").c_str());
+        list->Add(&id);
+        RValueRelease(&id);
+    }
+}
+
+void F_IapRestoreAll(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SubmitRequest(false, NewRequest(4));
+}
+
+void F_IapProductDetails(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0);
+    const int32_t product = ProductArgument(count, arguments);
+    if (product < 0 || count < 2) return;
+    IAPProduct* p = g_IAPProducts[size_t(product)];
+    if (!p->verified)
+    {
+        CDS_Map* request = NewRequest(3);
+        request->AddCString("product", 0.0, p->id.value_or("").c_str());
+        SubmitRequest(false, request);
+    }
+    p->ToMap(ZVGetInt32(arguments, 1));
+    SetReal(result, 1);
+}
+
+void F_IapPurchaseDetails(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0);
+    if (count < 2) return;
+    const int32_t index = IAP_PurchaseIndex(&arguments[0]);
+    if (index < 0 || size_t(index) >= g_IAPPurchases.size() || g_IAPPurchases[size_t(index)] == nullptr) return;
+    const double map = ZVGetReal(arguments, 1);
+    if (!std::isfinite(map) || std::fabs(map) > 2147483647.0) return;
+    g_IAPPurchases[size_t(index)]->ToMap(int32_t(std::lrint(map)));
+    SetReal(result, 1);
+}
+
+void F_IapDeprecated(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    Error_Show("IAP routine has been deprecated", true);
+}
+
+struct Registration
+{
+    const char* name;
+    TRoutine function;
+    int32_t arguments;
+};
+
+constexpr Registration kFunctions[] = {
+    {"iap_activate", F_IapActivate, 1},
+    {"iap_status", F_IapStatus, 0},
+    {"iap_acquire", F_IapAcquire, 2},
+    {"iap_consume", F_IapConsume, 1},
+    {"iap_is_purchased", F_IapIsPurchased, 1},
+    {"iap_enumerate_products", F_IapEnumerateProducts, 1},
+    {"iap_restore_all", F_IapRestoreAll, 0},
+    {"iap_product_details", F_IapProductDetails, 2},
+    {"iap_purchase_details", F_IapPurchaseDetails, 2},
+    {"iap_store_status", F_IapStatus, 0},
+    {"iap_event_queue", F_IapDeprecated, 0},
+    {"iap_product_status", F_IapDeprecated, 1},
+    {"iap_is_downloaded", F_IapDeprecated, 1},
+    {"iap_product_files", F_IapDeprecated, 2},
+    {"iap_files_purchased", F_IapDeprecated, 0},
+};
+} // namespace
+
+void IAP_RegisterFunctions()
+{
+    EventLock();
+    for (const Registration& r : kFunctions)
+        Function_Add(r.name, r.function, r.arguments, false);
+}
+
+void IAP_PostStoreEvent(int32_t type, double status, json_object* json)
+{
+    CDS_Map* map = new CDS_Map(16);
+    map->AddCString("type", type, nullptr);
+    if (type == 0) map->AddCString("status", status, nullptr);
+    EventLock().Lock();
+    s_Events.push_back(StoreEvent{map, json});
+    EventLock().Unlock();
+}
+
+void IAP_PostStoreStatus(int32_t status)
+{
+    IAP_PostStoreEvent(0, status, nullptr);
+}
+
+void IAP_PostStoreMap(CDS_Map* map)
+{
+    EventLock().Lock();
+    s_Events.push_back(StoreEvent{map, nullptr});
+    EventLock().Unlock();
+}
+
+void IAP_DispatchEvents()
+{
+    std::deque<StoreEvent> events;
+    EventLock().Lock();
+    events.swap(s_Events);
+    EventLock().Unlock();
+    for (const StoreEvent& e : events)
+    {
+        const int32_t id = DsMap_AllocSlot();
+        g_DsMaps.Store(id, e.map);
+        ProcessStoreEvent(id, e.json);
+        if (e.json != nullptr) json_object_put(e.json);
+        const int32_t previous = g_AsyncLoad;
+        g_AsyncLoad = id;
+        g_IAPFireEvent(EVENT_OTHER_ASYNC_IAP);
+        g_AsyncLoad = previous;
+        // The game may have destroyed the map itself.
+        if (DsMap_FromIndex(id) == e.map) DsMap_Destroy(id);
+    }
+}
+
+int32_t IAP_State()
+{
+    return s_State;
+}
+
+void IAP_Reset()
+{
+    EventLock().Lock();
+    for (const StoreEvent& e : s_Events)
+    {
+        delete e.map;
+        if (e.json != nullptr) json_object_put(e.json);
+    }
+    s_Events.clear();
+    EventLock().Unlock();
+    for (CDS_Map* request : s_Deferred)
+        delete request;
+    s_Deferred.clear();
+    s_State = IAP_STATE_NOT_ACTIVATED;
+    IAP_ClearTables();
+}

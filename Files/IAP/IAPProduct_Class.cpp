@@ -1,0 +1,484 @@
+// Product and purchase records, their tables and lookups, the store events' effect on them, and the store
+// back end over the host's local store.
+#include "Files/IAP/IAPProduct_Class.h"
+
+#include "Files/Function/Json.h"
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_List.h"
+#include "Files/Support/DS_Map.h"
+#include "Host/Store/LocalStore.h"
+#include "Platform/Console.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
+
+#include <json-c/json.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+std::vector<IAPProduct*> g_IAPProducts;
+std::vector<IAPPurchase*> g_IAPPurchases;
+
+namespace
+{
+const char* const kNoIndex = "Data structure with index does not exist.";
+
+RValue StringKey(const char* text)
+{
+    RValue v;
+    RValue_SetUndefined(&v);
+    ZVSetString(&v, text);
+    return v;
+}
+
+// A map by id, reported when there is none.
+CDS_Map* MapOrReport(int32_t map)
+{
+    CDS_Map* m = DsMap_FromIndex(map);
+    if (m == nullptr) Error_ShowAction(kNoIndex, false);
+    return m;
+}
+
+const RValue* Find(CDS_Map* map, const char* key)
+{
+    RValue k = StringKey(key);
+    DsMapEntry* entry = map->Find(&k);
+    RValueRelease(&k);
+    return entry != nullptr ? &entry->m_Value : nullptr;
+}
+
+// A string value with text.
+bool TextOf(const RValue* value, std::string* out)
+{
+    const char* t = value != nullptr ? RValueStringPtr(value) : nullptr;
+    if (t == nullptr || t[0] == '\0') return false;
+    *out = t;
+    return true;
+}
+
+void AddString(CDS_Map* map, const char* key, const std::optional<std::string>& text)
+{
+    map->AddCString(key, 0.0, text ? text->c_str() : "");
+}
+
+bool Named(const char* name, const char* wanted)
+{
+    return strcasecmp(name, wanted) == 0;
+}
+
+// The member as text: a string's own text, anything else its JSON text.
+std::string MemberText(json_object* value)
+{
+    if (json_object_is_type(value, json_type_string)) return json_object_get_string(value);
+    const char* t = json_object_to_json_string_ext(value, JSON_C_TO_STRING_PLAIN);
+    return t != nullptr ? t : "";
+}
+
+int32_t MemberInt(json_object* value)
+{
+    const double d = json_object_get_double(value);
+    if (!std::isfinite(d)) return 0;
+    return int32_t(std::fmax(-2147483648.0, std::fmin(2147483647.0, std::trunc(d))));
+}
+
+json_object* Member(json_object* object, const char* name)
+{
+    if (object == nullptr || !json_object_is_type(object, json_type_object)) return nullptr;
+    json_object_object_foreach(object, key, value)
+    {
+        if (Named(key, name)) return value;
+    }
+    return nullptr;
+}
+
+void AddStringMember(json_object* object, const char* name, const std::string& text)
+{
+    json_object_object_add(object, name, json_object_new_string(text.c_str()));
+}
+} // namespace
+
+// Records.
+
+void IAPProduct::FromMap(int32_t map)
+{
+    CDS_Map* m = MapOrReport(map);
+    if (m == nullptr) return;
+    std::string text;
+    if (TextOf(Find(m, "id"), &text)) id = text;
+    if (TextOf(Find(m, "title"), &text)) title = text;
+    if (TextOf(Find(m, "description"), &text)) description = text;
+    if (const RValue* p = Find(m, "price"); p != nullptr && p->Kind() == VALUE_REAL)
+    {
+        char formatted[64];
+        std::snprintf(formatted, sizeof formatted, "%.2f", p->val);
+        price = formatted;
+    }
+    else if (TextOf(p, &text))
+        price = text;
+    if (TextOf(Find(m, "type"), &text))
+        type = text;
+    else if (TextOf(Find(m, "itemType"), &text))
+        type = text;
+}
+
+void IAPProduct::FromJson(json_object* object)
+{
+    if (object == nullptr || !json_object_is_type(object, json_type_object)) return;
+    json_object_object_foreach(object, key, value)
+    {
+        if (!json_object_is_type(value, json_type_string)) continue;
+        const std::string text = json_object_get_string(value);
+        if (Named(key, "productId"))
+            id = text;
+        else if (Named(key, "title"))
+            title = text;
+        else if (Named(key, "description"))
+            description = text;
+        else if (Named(key, "price"))
+            price = text;
+        else if (Named(key, "type"))
+            type = text;
+    }
+}
+
+void IAPProduct::CopyFrom(const IAPProduct& other)
+{
+    id = other.id;
+    title = other.title;
+    description = other.description;
+    price = other.price;
+    type = other.type;
+}
+
+void IAPProduct::ToMap(int32_t map) const
+{
+    CDS_Map* m = MapOrReport(map);
+    if (m == nullptr) return;
+    m->Clear();
+    AddString(m, "id", id);
+    if (title) m->AddCString("title", 0.0, title->c_str());
+    if (description) m->AddCString("description", 0.0, description->c_str());
+    if (price) m->AddCString("price", 0.0, price->c_str());
+    if (type) m->AddCString("type", 0.0, type->c_str());
+    m->AddCString("verified", verified ? 1.0 : 0.0, nullptr);
+}
+
+int32_t IAPPurchase::FromJson(json_object* object)
+{
+    int32_t index = -1;
+    if (object == nullptr || !json_object_is_type(object, json_type_object)) return index;
+    json_object_object_foreach(object, key, value)
+    {
+        if (value == nullptr) continue;
+        if (Named(key, "orderId"))
+            orderId = MemberText(value);
+        else if (Named(key, "productId"))
+            productId = MemberText(value);
+        else if (Named(key, "purchaseToken"))
+            token = MemberText(value);
+        else if (Named(key, "developerPayload"))
+            payload = MemberText(value);
+        else if (Named(key, "receipt"))
+            receipt = MemberText(value);
+        else if (Named(key, "purchaseState"))
+            state = MemberInt(value);
+        else if (Named(key, "response"))
+            response = MemberInt(value);
+        else if (Named(key, "purchaseTime"))
+            time = MemberInt(value);
+        else if (Named(key, "purchaseIndex"))
+            index = MemberInt(value);
+    }
+    return index;
+}
+
+void IAPPurchase::CopyFrom(const IAPPurchase& other)
+{
+    *this = other;
+}
+
+void IAPPurchase::ToMap(int32_t map) const
+{
+    CDS_Map* m = MapOrReport(map);
+    if (m == nullptr) return;
+    m->Clear();
+    AddString(m, "product", productId);
+    AddString(m, "order", orderId);
+    AddString(m, "receipt", receipt);
+    AddString(m, "payload", payload);
+    AddString(m, "token", token);
+    m->AddCString("status", state, nullptr);
+    m->AddCString("time", time, nullptr);
+    m->AddCString("response", response, nullptr);
+}
+
+// Tables and lookups.
+
+int32_t IAP_ProductIndex(const RValue* value)
+{
+    if (value->Kind() == VALUE_REAL)
+    {
+        if (!std::isfinite(value->val)) return -1;
+        const double index = std::trunc(value->val);
+        return index >= 0 && index < double(g_IAPProducts.size()) ? int32_t(index) : -1;
+    }
+    const char* text = RValueStringPtr(value);
+    if (text == nullptr) return -1;
+    for (size_t i = 0; i < g_IAPProducts.size(); ++i)
+        if (g_IAPProducts[i]->id && *g_IAPProducts[i]->id == text) return int32_t(i);
+    return -1;
+}
+
+int32_t IAP_PurchaseIndex(const RValue* value)
+{
+    if (value->Kind() == VALUE_REAL)
+    {
+        if (!std::isfinite(value->val) || std::fabs(value->val) > 2147483647.0) return -1;
+        return int32_t(value->val);
+    }
+    const char* text = RValueStringPtr(value);
+    if (text == nullptr) return -1;
+    for (size_t i = 0; i < g_IAPPurchases.size(); ++i)
+        if (g_IAPPurchases[i] != nullptr && g_IAPPurchases[i]->orderId && *g_IAPPurchases[i]->orderId == text)
+            return int32_t(i);
+    return -1;
+}
+
+int32_t IAP_FindPurchasedProduct(const char* productId)
+{
+    if (productId == nullptr) return -1;
+    for (size_t i = 0; i < g_IAPPurchases.size(); ++i)
+    {
+        const IAPPurchase* p = g_IAPPurchases[i];
+        if (p != nullptr && p->state == 0 && p->productId && *p->productId == productId) return int32_t(i);
+    }
+    return -1;
+}
+
+int32_t IAP_NewPurchase()
+{
+    for (size_t i = 0; i < g_IAPPurchases.size(); ++i)
+        if (g_IAPPurchases[i] == nullptr)
+        {
+            g_IAPPurchases[i] = new IAPPurchase();
+            return int32_t(i);
+        }
+    g_IAPPurchases.push_back(new IAPPurchase());
+    return int32_t(g_IAPPurchases.size() - 1);
+}
+
+void IAP_InvalidatePurchases(const char* productId, const char* token)
+{
+    if (productId == nullptr || token == nullptr) return;
+    for (size_t i = 0; i < g_IAPPurchases.size(); ++i)
+    {
+        IAPPurchase* p = g_IAPPurchases[i];
+        if (p == nullptr || !p->productId || !p->token || *p->productId != productId || *p->token != token) continue;
+        RunnerConsole.Output("BILLING(R): Invalidating purchase %d\n", int32_t(i));
+        delete p;
+        g_IAPPurchases[i] = nullptr;
+    }
+}
+
+void IAP_AddProductsFromList(int32_t list)
+{
+    CDS_List* l = g_DsLists.Find(list);
+    if (l == nullptr)
+    {
+        Error_ShowAction(kNoIndex, false);
+        return;
+    }
+    for (int32_t i = 0; i < l->Size(); ++i)
+    {
+        const RValue* element = l->GetItem(i);
+        if (element == nullptr || element->Kind() != VALUE_REAL || !(element->val >= 0)) continue;
+        const double map = std::trunc(element->val);
+        IAPProduct* product = new IAPProduct();
+        g_IAPProducts.push_back(product);
+        if (map <= 2147483647.0) product->FromMap(int32_t(map));
+    }
+}
+
+void IAP_AddProductsFromJson(const char* text)
+{
+    if (text == nullptr) return;
+    const int32_t decoded = Json_DecodeText(text, std::strlen(text));
+    CDS_Map* map = DsMap_FromIndex(decoded);
+    if (decoded < 0 || map == nullptr) return;
+    for (DsMapEntry* entry = map->FindFirst(); entry != nullptr; entry = map->FindNext(&entry->m_Key))
+    {
+        IAPProduct* product = new IAPProduct();
+        g_IAPProducts.push_back(product);
+        if (const char* key = RValueStringPtr(&entry->m_Key); key != nullptr) product->id = std::string(key);
+        const RValue& value = entry->m_Value;
+        if (value.Kind() == VALUE_REAL && value.val >= 0 && value.val <= 2147483647.0)
+            product->FromMap(int32_t(value.val));
+    }
+    DsMap_Destroy(decoded);
+}
+
+void IAP_ClearTables()
+{
+    for (IAPProduct* p : g_IAPProducts)
+        delete p;
+    for (IAPPurchase* p : g_IAPPurchases)
+        delete p;
+    g_IAPProducts.clear();
+    g_IAPPurchases.clear();
+}
+
+// Store events.
+
+void IAP_HandleProductEvent(int32_t map, json_object* json)
+{
+    CDS_Map* m = DsMap_FromIndex(map);
+    if (m == nullptr) return;
+    IAPProduct scratch;
+    scratch.FromJson(json);
+    if (!scratch.id)
+    {
+        m->AddCString("product", 0.0, nullptr);
+        m->AddCString("index", -1.0, nullptr);
+        return;
+    }
+    RValue key = StringKey(scratch.id->c_str());
+    int32_t index = IAP_ProductIndex(&key);
+    RValueRelease(&key);
+    if (index < 0)
+    {
+        g_IAPProducts.push_back(new IAPProduct());
+        index = int32_t(g_IAPProducts.size() - 1);
+    }
+    g_IAPProducts[size_t(index)]->CopyFrom(scratch);
+    g_IAPProducts[size_t(index)]->verified = true;
+    m->AddCString("product", 0.0, scratch.id->c_str());
+    m->AddCString("index", index, nullptr);
+}
+
+void IAP_HandlePurchaseEvent(int32_t map, json_object* json)
+{
+    CDS_Map* m = DsMap_FromIndex(map);
+    if (m == nullptr) return;
+    IAPPurchase scratch;
+    const int32_t named = scratch.FromJson(json);
+    int32_t target = named;
+    if (scratch.productId)
+    {
+        const bool namedFits = named >= 0 && size_t(named) < g_IAPPurchases.size() && g_IAPPurchases[size_t(named)] &&
+                               g_IAPPurchases[size_t(named)]->productId &&
+                               strcasecmp(g_IAPPurchases[size_t(named)]->productId->c_str(),
+                                          scratch.productId->c_str()) == 0;
+        if (!namedFits)
+        {
+            target = -1;
+            if (scratch.orderId)
+            {
+                RValue key = StringKey(scratch.orderId->c_str());
+                target = IAP_PurchaseIndex(&key);
+                RValueRelease(&key);
+            }
+            if (target < 0) target = IAP_FindPurchasedProduct(scratch.productId->c_str());
+            if (target < 0) target = IAP_NewPurchase();
+        }
+        g_IAPPurchases[size_t(target)]->CopyFrom(scratch);
+    }
+    m->AddCString("index", target, nullptr);
+    m->AddCString("response", scratch.response, nullptr);
+}
+
+void IAP_HandleConsumeEvent(int32_t map, json_object* json)
+{
+    CDS_Map* m = DsMap_FromIndex(map);
+    if (m == nullptr) return;
+    json_object* product = Member(json, "productId");
+    json_object* token = Member(json, "token");
+    json_object* consumedMember = Member(json, "consumed");
+    const std::string productId = product != nullptr ? MemberText(product) : "";
+    const bool consumed = consumedMember != nullptr && strcasecmp(MemberText(consumedMember).c_str(), "true") == 0;
+    if (product != nullptr && consumed)
+    {
+        RunnerConsole.Output("BILLING(R): Product %s has been consumed\n", productId.c_str());
+        IAP_InvalidatePurchases(productId.c_str(), token != nullptr ? MemberText(token).c_str() : nullptr);
+    }
+    if (product != nullptr)
+        m->AddCString("product", 0.0, productId.c_str());
+    else
+        m->AddCString("product", 0.0, nullptr);
+    m->AddCString("consumed", consumed ? 1.0 : 0.0, nullptr);
+}
+
+// The back end.
+
+namespace
+{
+json_object* PurchaseJson(const LocalStorePurchase& p, const char* payload, int32_t index)
+{
+    json_object* o = json_object_new_object();
+    AddStringMember(o, "orderId", p.orderId);
+    AddStringMember(o, "productId", p.productId);
+    AddStringMember(o, "purchaseToken", p.token);
+    if (payload != nullptr) AddStringMember(o, "developerPayload", payload);
+    json_object_object_add(o, "purchaseState", json_object_new_int(0));
+    json_object_object_add(o, "response", json_object_new_int(0));
+    if (index >= 0) json_object_object_add(o, "purchaseIndex", json_object_new_int(index));
+    return o;
+}
+} // namespace
+
+void IAPStore_Activate()
+{
+    IAP_PostStoreStatus(LocalStore_Available() ? 0 : -1);
+}
+
+void IAPStore_Purchase(const char* productId, const char* payload, int32_t purchaseIndex)
+{
+    if (!LocalStore_Available()) return;
+    LocalStorePurchase bought;
+    if (productId != nullptr && LocalStore_Buy(productId, &bought))
+    {
+        IAP_PostStoreEvent(2, 0, PurchaseJson(bought, payload, purchaseIndex));
+        return;
+    }
+    json_object* o = json_object_new_object();
+    if (productId != nullptr) AddStringMember(o, "productId", productId);
+    json_object_object_add(o, "purchaseState", json_object_new_int(-1));
+    json_object_object_add(o, "response", json_object_new_int(1));
+    json_object_object_add(o, "purchaseIndex", json_object_new_int(purchaseIndex));
+    IAP_PostStoreEvent(2, 0, o);
+}
+
+void IAPStore_Consume(const char* productId)
+{
+    if (!LocalStore_Available()) return;
+    json_object* o = json_object_new_object();
+    LocalStorePurchase consumed;
+    const bool done = productId != nullptr && LocalStore_Consume(productId, &consumed);
+    if (productId != nullptr) AddStringMember(o, "productId", productId);
+    if (done) AddStringMember(o, "token", consumed.token);
+    json_object_object_add(o, "consumed", json_object_new_boolean(done ? 1 : 0));
+    IAP_PostStoreEvent(3, 0, o);
+}
+
+void IAPStore_RequestProductDetails(const char* productId)
+{
+    if (!LocalStore_Available()) return;
+    json_object* o = json_object_new_object();
+    LocalStoreProduct product;
+    if (productId != nullptr && LocalStore_FindProduct(productId, &product))
+    {
+        AddStringMember(o, "productId", product.id);
+        AddStringMember(o, "title", product.title);
+        AddStringMember(o, "price", product.price);
+        AddStringMember(o, "type", product.type);
+    }
+    IAP_PostStoreEvent(1, 0, o);
+}
+
+void IAPStore_RestorePurchases()
+{
+    if (!LocalStore_Available()) return;
+    for (const LocalStorePurchase& p : LocalStore_OpenPurchases())
+        IAP_PostStoreEvent(2, 0, PurchaseJson(p, nullptr, -1));
+    IAP_PostStoreEvent(4, 0, nullptr);
+}

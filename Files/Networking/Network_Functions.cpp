@@ -1,0 +1,505 @@
+// The network built-ins over the socket table, the networking events with their shared map, and the frame's
+// network poll.
+#include "Files/Networking/Network_Functions.h"
+
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Networking/zvServer.h"
+#include "Files/Networking/zvSocket.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Stages.h"
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_Map.h"
+#include "Platform/MemoryManager.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+void (*g_NetworkFireEvent)(int32_t number) = Event_FireOther;
+
+namespace
+{
+int32_t s_EventMap = -1;
+CDS_Map* s_EventMapObject = nullptr;
+
+void SetReal(RValue* result, double value)
+{
+    if (RValue_CanOwn(result)) RValueRelease(result);
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = value;
+}
+
+bool IsNumber(const RValue& value)
+{
+    switch (value.Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_BOOL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Count and kinds ('r' number, 's' string); the first misuse is reported, not fatal.
+bool CheckArguments(int32_t count, const RValue* arguments, const char* kinds)
+{
+    if (count != int32_t(std::strlen(kinds)))
+    {
+        Error_ShowAction("Illegal argument count", false);
+        return false;
+    }
+    for (int32_t i = 0; i < count; ++i)
+        if ((kinds[i] == 'r' && !IsNumber(arguments[i])) || (kinds[i] == 's' && arguments[i].Kind() != VALUE_STRING))
+        {
+            Error_ShowAction("Illegal argument type", false);
+            return false;
+        }
+    return true;
+}
+
+// The socket that sends for a slot: its own, or a server's listening socket.
+zvSocket* SendingSocket(int32_t index)
+{
+    NetworkSlot* slot = NetworkSlot_Get(index);
+    if (slot == nullptr) return nullptr;
+    if (slot->socket != nullptr) return slot->socket;
+    return slot->server != nullptr ? slot->server->m_pListener : nullptr;
+}
+
+// The payload of a send: the buffer's bytes, never more than it holds.
+bool Payload(int32_t bufferIndex, int32_t requested, const uint8_t** data, int32_t* size)
+{
+    IBuffer* buffer = Buffer_GetFromIndex(bufferIndex);
+    if (buffer == nullptr || buffer->m_pData == nullptr) return false;
+    *data = buffer->m_pData;
+    *size = std::clamp(requested, 0, std::min(buffer->m_UsedSize, buffer->m_Size));
+    return true;
+}
+
+void Fire()
+{
+    const int32_t previous = g_AsyncLoad;
+    g_AsyncLoad = s_EventMap;
+    g_NetworkFireEvent(EVENT_OTHER_ASYNC_NETWORKING);
+    g_AsyncLoad = previous;
+}
+
+void AddReal(const char* key, double value)
+{
+    if (s_EventMapObject != nullptr) s_EventMapObject->AddCString(key, value, nullptr);
+}
+
+void AddString(const char* key, const char* text)
+{
+    if (s_EventMapObject != nullptr) s_EventMapObject->AddCString(key, 0.0, text != nullptr ? text : "");
+}
+
+// The address and port that a slot's events report: its socket's, or its server's listening socket's.
+zvSocket* ReportingSocket(int32_t index)
+{
+    if (index < 0 || index >= NETWORK_SLOT_COUNT) return nullptr;
+    const NetworkSlot& slot = g_NetworkSlots[index];
+    if (slot.socket != nullptr) return slot.socket;
+    return slot.server != nullptr ? slot.server->m_pListener : nullptr;
+}
+
+// Built-ins.
+
+void F_CreateSocket(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments, bool ext)
+{
+    SetReal(result, -1);
+    Winsock_Startup();
+    if (!CheckArguments(count, arguments, ext ? "rr" : "r")) return;
+    const int32_t type = ZVGetInt32(arguments, 0);
+    if (type == 2) Error_ShowAction("Error: Bluetooth not yet implemented", false);
+    const int32_t index = NetworkSlot_Alloc();
+    if (index < 0)
+    {
+        Error_ShowAction("Cannot allocate any more sockets", false);
+        return;
+    }
+    zvSocket* socket = new zvSocket(type);
+    g_NetworkSlots[index].socket = socket;
+    socket->m_Id = index;
+    socket->AllocReceiveBuffer(65536);
+    if (ext)
+    {
+        socket->CreateHandle();
+        if (socket->m_Handle == INVALID_SOCKET || socket->Bind(Socket_AnyAddress(), ZVGetInt32(arguments, 1)) != 0)
+        {
+            Network_Destroy(index);
+            return;
+        }
+    }
+    else if (type == 1)
+        socket->CreateHandle();
+    SetReal(result, index);
+}
+
+void F_NetworkCreateSocket(RValue* result, CInstance* self, CInstance* other, int32_t count, RValue* arguments)
+{
+    F_CreateSocket(result, self, other, count, arguments, false);
+}
+
+void F_NetworkCreateSocketExt(RValue* result, CInstance* self, CInstance* other, int32_t count, RValue* arguments)
+{
+    F_CreateSocket(result, self, other, count, arguments, true);
+}
+
+void F_CreateServer(RValue* result, int32_t count, RValue* arguments, bool raw)
+{
+    SetReal(result, -1);
+    Winsock_Startup();
+    if (!CheckArguments(count, arguments, "rrr")) return;
+    const int32_t type = ZVGetInt32(arguments, 0), port = ZVGetInt32(arguments, 1), maximum = ZVGetInt32(arguments, 2);
+    if (maximum > SERVER_MAX_CLIENTS)
+    {
+        char text[128];
+        std::snprintf(text, sizeof text, "Maximum number of clients for server must be less than %d on this platform",
+                      SERVER_MAX_CLIENTS);
+        Error_ShowAction(text, false);
+        return;
+    }
+    if (maximum < 1)
+    {
+        Error_ShowAction("Maximum number of clients for server cannot be less than 1", false);
+        return;
+    }
+    if (type == 2) Error_ShowAction("Error: Bluetooth not yet implemented", false);
+    const int32_t index = NetworkSlot_Alloc();
+    if (index < 0)
+    {
+        Error_ShowAction("Cannot allocate anymore sockets", false);
+        return;
+    }
+    zvServer* server = new zvServer(raw);
+    g_NetworkSlots[index].server = server;
+    if (server->Start(type, port, maximum, false) < 0)
+    {
+        g_NetworkSlots[index] = NetworkSlot{};
+        delete server;
+        return;
+    }
+    server->SetId(index);
+    SetReal(result, index);
+}
+
+void F_NetworkCreateServer(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    F_CreateServer(result, count, arguments, false);
+}
+
+void F_NetworkCreateServerRaw(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    F_CreateServer(result, count, arguments, true);
+}
+
+void F_Connect(RValue* result, int32_t count, RValue* arguments, bool handshake)
+{
+    SetReal(result, 0);
+    Winsock_Startup();
+    if (!CheckArguments(count, arguments, "rsr")) return;
+    const int32_t index = ZVGetInt32(arguments, 0);
+    if (index < 0)
+    {
+        Error_ShowAction("Illegal socket index", false);
+        return;
+    }
+    NetworkSlot* slot = NetworkSlot_Get(index);
+    if (slot == nullptr || slot->socket == nullptr || slot->serverClient)
+    {
+        SetReal(result, -1);
+        return;
+    }
+    zvSocket* socket = slot->socket;
+    const char* host = RValueStringPtr(&arguments[1]);
+    const int32_t port = ZVGetInt32(arguments, 2);
+    NetworkBusy busy;
+    SetReal(result, handshake ? socket->ConnectBlocking(host, port) : socket->Connect(host, port));
+}
+
+void F_NetworkConnect(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    F_Connect(result, count, arguments, true);
+}
+
+void F_NetworkConnectRaw(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    F_Connect(result, count, arguments, false);
+}
+
+void F_NetworkSendPacket(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, -1);
+    Winsock_Startup();
+    if (!CheckArguments(count, arguments, "rrr")) return;
+    zvSocket* socket = SendingSocket(ZVGetInt32(arguments, 0));
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+    if (socket == nullptr || !Payload(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2), &data, &size)) return;
+    SetReal(result, socket->SendPacket(data, size));
+}
+
+void F_NetworkSendRaw(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, -1);
+    Winsock_Startup();
+    if (!CheckArguments(count, arguments, "rrr")) return;
+    zvSocket* socket = SendingSocket(ZVGetInt32(arguments, 0));
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+    if (socket == nullptr || !Payload(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2), &data, &size)) return;
+    SetReal(result, socket->Write(data, size));
+}
+
+void F_NetworkSendBroadcast(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, -1);
+    Winsock_Startup();
+    if (!CheckArguments(count, arguments, "rrrr")) return;
+    zvSocket* socket = SendingSocket(ZVGetInt32(arguments, 0));
+    if (socket == nullptr) return;
+    const uint8_t* data = nullptr;
+    int32_t size = 0;
+    if (!Payload(ZVGetInt32(arguments, 2), ZVGetInt32(arguments, 3), &data, &size))
+    {
+        Error_ShowAction("Illegal Buffer ID", false);
+        return;
+    }
+    const int32_t sent = socket->Broadcast(ZVGetInt32(arguments, 1), data, size);
+    SetReal(result, sent < 0 ? sent : size);
+}
+
+void F_SendUdp(RValue* result, int32_t count, RValue* arguments, bool framed)
+{
+    SetReal(result, -1);
+    Winsock_Startup();
+    if (!CheckArguments(count, arguments, "rsrrr")) return;
+    SetReal(result, Network_SendUdp(ZVGetInt32(arguments, 0), RValueStringPtr(&arguments[1]), ZVGetInt32(arguments, 2),
+                                    ZVGetInt32(arguments, 3), ZVGetInt32(arguments, 4), framed));
+}
+
+void F_NetworkSendUdp(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    F_SendUdp(result, count, arguments, true);
+}
+
+void F_NetworkSendUdpRaw(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    F_SendUdp(result, count, arguments, false);
+}
+
+void F_NetworkResolve(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    Winsock_Startup();
+    ZVSetString(result, "");
+    if (!CheckArguments(count, arguments, "s")) return;
+    char* text = Socket_ResolveToText(RValueStringPtr(&arguments[0]));
+    if (text == nullptr) return;
+    ZVSetString(result, text);
+    MemoryManager::Free(text);
+}
+
+void F_NetworkReceivePacket(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0);
+    if (!CheckArguments(count, arguments, "rrr")) return;
+    if (Buffer_GetFromIndex(ZVGetInt32(arguments, 1)) == nullptr) Error_ShowAction("Illegal Buffer ID", false);
+}
+
+void F_NetworkDestroy(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, -1);
+    if (!CheckArguments(count, arguments, "r")) return;
+    Network_Destroy(ZVGetInt32(arguments, 0));
+}
+
+void F_NetworkSetTimeout(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0);
+    if (!CheckArguments(count, arguments, "rrr")) return;
+    zvSocket* socket = SendingSocket(ZVGetInt32(arguments, 0));
+    if (socket == nullptr) return;
+    SetReal(result, socket->SetTimeouts(ZVGetUint32(arguments, 1), ZVGetUint32(arguments, 2)));
+}
+
+void F_NetworkSetConfig(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SetReal(result, 0);
+    if (!CheckArguments(count, arguments, "rr")) return;
+    const int32_t option = ZVGetInt32(arguments, 0);
+    switch (option)
+    {
+    case 0:
+        g_NetworkSettings.connectTimeout = ZVGetInt32(arguments, 1);
+        return;
+    case 1:
+        g_NetworkSettings.nonBlocking = ZVGetReal(arguments, 1) > 0.5;
+        return;
+    case 2:
+    case 3:
+    {
+        NetworkSlot* slot = NetworkSlot_Get(ZVGetInt32(arguments, 1));
+        if (slot != nullptr && slot->socket != nullptr) slot->socket->m_Reliable = option == 2;
+        return;
+    }
+    default:
+        Error_ShowAction("network_set_config : unknown parameter", false);
+        SetReal(result, -1);
+        return;
+    }
+}
+
+struct Registration
+{
+    const char* name;
+    TRoutine function;
+    int32_t arguments;
+};
+
+constexpr Registration kFunctions[] = {
+    {"network_create_socket", F_NetworkCreateSocket, 1},
+    {"network_create_socket_ext", F_NetworkCreateSocketExt, 2},
+    {"network_create_server", F_NetworkCreateServer, 3},
+    {"network_create_server_raw", F_NetworkCreateServerRaw, 3},
+    {"network_connect", F_NetworkConnect, 3},
+    {"network_connect_raw", F_NetworkConnectRaw, 3},
+    {"network_send_packet", F_NetworkSendPacket, 3},
+    {"network_send_raw", F_NetworkSendRaw, 3},
+    {"network_send_broadcast", F_NetworkSendBroadcast, 4},
+    {"network_send_udp", F_NetworkSendUdp, 5},
+    {"network_send_udp_raw", F_NetworkSendUdpRaw, 5},
+    {"network_resolve", F_NetworkResolve, 1},
+    {"network_receive_packet", F_NetworkReceivePacket, 3},
+    {"network_destroy", F_NetworkDestroy, 1},
+    {"network_set_timeout", F_NetworkSetTimeout, 3},
+    {"network_set_config", F_NetworkSetConfig, 2},
+};
+} // namespace
+
+int32_t Network_SendUdp(int32_t socketIndex, const char* host, int32_t port, int32_t buffer, int32_t size, bool framed)
+{
+    NetworkSlot* slot = NetworkSlot_Get(socketIndex);
+    zvSocket* socket = SendingSocket(socketIndex);
+    const uint8_t* data = nullptr;
+    int32_t length = 0;
+    if (socket == nullptr || !Payload(buffer, size, &data, &length)) return -1;
+    if (framed && slot->socket != nullptr && slot->socket->m_Reliable)
+        return Rely_Send(socketIndex, host, port, buffer, length);
+    return socket->SendTo(host, port, data, length, framed);
+}
+
+void Network_ResetEventMap()
+{
+    // The game may have destroyed the map it was handed: then a new one is made.
+    if (s_EventMapObject != nullptr && DsMap_FromIndex(s_EventMap) == s_EventMapObject)
+    {
+        s_EventMapObject->Clear();
+        return;
+    }
+    // Six keys at most: a small table keeps the clear before every event cheap.
+    s_EventMap = DsMap_AllocSlot();
+    s_EventMapObject = new CDS_Map(16);
+    g_DsMaps.Store(s_EventMap, s_EventMapObject);
+}
+
+int32_t Network_EventMap()
+{
+    return s_EventMap;
+}
+
+void Network_PostEvent(int32_t serverId, int32_t socketId, int32_t port, const char* address, bool connected)
+{
+    Network_ResetEventMap();
+    AddReal("type", connected ? 1 : 2);
+    AddReal("id", serverId);
+    AddReal("socket", socketId);
+    AddReal("port", port);
+    AddString("ip", address);
+    Fire();
+}
+
+void Network_PostConnectResult(int32_t socketId, bool succeeded)
+{
+    zvSocket* socket = ReportingSocket(socketId);
+    Network_ResetEventMap();
+    AddReal("type", 4);
+    AddReal("socket", socketId);
+    AddReal("id", socketId);
+    AddReal("succeeded", succeeded ? 1 : 0);
+    AddString("ip", socket != nullptr ? socket->m_Address : "");
+    AddReal("port", socket != nullptr ? socket->m_Port : 0);
+    Fire();
+}
+
+void Network_PostData(int32_t socketId, int32_t buffer, int32_t size)
+{
+    zvSocket* socket = ReportingSocket(socketId);
+    // The address is copied first: the event may destroy the socket it came from.
+    char address[16] = {};
+    int32_t port = 0;
+    if (socket != nullptr)
+    {
+        std::memcpy(address, socket->m_Address, sizeof address);
+        port = socket->m_Port;
+    }
+    Network_ResetEventMap();
+    AddReal("type", 3);
+    AddReal("id", socketId);
+    AddReal("buffer", buffer);
+    AddReal("size", size);
+    AddString("ip", address);
+    AddReal("port", port);
+    Fire();
+}
+
+void Network_RegisterFunctions()
+{
+    for (NetworkSlot& slot : g_NetworkSlots)
+        slot = NetworkSlot{};
+    for (const Registration& r : kFunctions)
+        Function_Add(r.name, r.function, r.arguments, false);
+}
+
+void Network_Tick()
+{
+    NetworkBusy busy;
+    for (int32_t i = 0; i < NETWORK_SLOT_COUNT; ++i)
+    {
+        NetworkSlot& slot = g_NetworkSlots[i];
+        if (!slot.inUse) continue;
+        zvSocket* socket = slot.socket;
+        if (socket != nullptr) socket->PollConnect();
+        if (slot.server != nullptr)
+            slot.server->Service();
+        else if (socket != nullptr && slot.socket == socket && !socket->m_Dead && socket->m_pReceiveBuffer != nullptr &&
+                 !slot.serverClient && !socket->m_Connecting && !socket->m_Handshaking &&
+                 socket->m_Handle != INVALID_SOCKET)
+        {
+            if (socket->m_Type == 1)
+                socket->ReceiveDatagrams();
+            else
+                socket->ReceiveStream(nullptr);
+        }
+    }
+    Rely_Service();
+}
+
+void Network_Shutdown()
+{
+    NetworkBusy busy;
+    for (int32_t i = 0; i < NETWORK_SLOT_COUNT; ++i)
+        Network_Destroy(i);
+    Rely_Reset();
+    if (s_EventMapObject != nullptr && DsMap_FromIndex(s_EventMap) == s_EventMapObject) DsMap_Destroy(s_EventMap);
+    s_EventMap = -1;
+    s_EventMapObject = nullptr;
+}

@@ -1,0 +1,265 @@
+// Reliable UDP: numbered datagrams checked by CRC, duplicates dropped, acknowledged once a second and resent
+// after three seconds without an acknowledgement.
+#include "Files/Networking/Network_Functions.h"
+
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Networking/zvSocket.h"
+#include "Platform/Console.h"
+#include "Platform/Crc32.h"
+#include "Files/Runtime/Timing.h"
+
+#include <algorithm>
+#include <cstring>
+#include <list>
+#include <string>
+#include <vector>
+
+uint64_t (*g_RelyClock)() = Timing_Time;
+
+namespace
+{
+constexpr uint64_t kAckInterval = 1000000;
+constexpr uint64_t kResendInterval = 3000000;
+
+enum RelyType : uint32_t
+{
+    RELY_UNRELIABLE = 0,
+    RELY_DATA = 1,
+    RELY_ACK = 2,
+};
+
+struct RelyPeer
+{
+    std::string address;
+    int32_t port = 0;
+    int32_t socket = -1;
+    uint32_t ring[RELY_RING_SIZE] = {};
+    uint8_t read = 0;
+    uint8_t write = 0;
+    uint64_t lastAck = 0;
+};
+
+// The whole datagram is kept here rather than in a game-visible buffer, which the game could delete.
+struct RelyPending
+{
+    uint32_t sequence = 0;
+    std::vector<uint8_t> datagram;
+    std::string address;
+    int32_t port = 0;
+    int32_t socket = -1;
+    uint64_t lastSend = 0;
+};
+
+uint32_t s_Sequence = 1;
+std::list<RelyPeer> s_Peers;
+std::list<RelyPending> s_Pending; // oldest send first
+
+inline uint32_t Word(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline void PutWord(uint8_t* p, uint32_t v)
+{
+    std::memcpy(p, &v, 4);
+}
+
+std::vector<uint8_t> MakeDatagram(uint32_t type, uint32_t sequence, const uint8_t* body, int32_t size)
+{
+    std::vector<uint8_t> d(size_t(RELY_HEADER_SIZE) + size_t(size > 0 ? size : 0));
+    PutWord(d.data() + 4, type);
+    PutWord(d.data() + 8, sequence);
+    if (size > 0) std::memcpy(d.data() + RELY_HEADER_SIZE, body, size_t(size));
+    PutWord(d.data(), Crc32_Bytes(d.data() + 4, d.size() - 4));
+    return d;
+}
+
+// A raw send from a socket slot; a slot that no longer has a socket sends nothing.
+int32_t SendRaw(int32_t socketIndex, const std::string& address, int32_t port, const std::vector<uint8_t>& datagram)
+{
+    NetworkSlot* slot = NetworkSlot_Get(socketIndex);
+    if (slot == nullptr || slot->socket == nullptr) return -1;
+    return slot->socket->SendTo(address.c_str(), port, datagram.data(), int32_t(datagram.size()), false);
+}
+
+void AddPending(int32_t socketIndex, const char* address, int32_t port, std::vector<uint8_t> datagram,
+                uint32_t sequence)
+{
+    RelyPending entry;
+    entry.sequence = sequence;
+    entry.datagram = std::move(datagram);
+    entry.address = address;
+    entry.port = port;
+    entry.socket = socketIndex;
+    entry.lastSend = g_RelyClock();
+    s_Pending.push_back(std::move(entry));
+}
+
+RelyPeer* FindPeer(const char* address, int32_t port, int32_t socketIndex)
+{
+    for (RelyPeer& peer : s_Peers)
+        if (peer.port == port && peer.socket == socketIndex && peer.address == address) return &peer;
+    return nullptr;
+}
+
+int32_t Unacknowledged(const RelyPeer& peer)
+{
+    return (int32_t(peer.write) - int32_t(peer.read) + RELY_RING_SIZE) % RELY_RING_SIZE;
+}
+
+void SendAck(int32_t socketIndex, const std::string& address, int32_t port, const std::vector<uint32_t>& numbers)
+{
+    const uint32_t sequence = s_Sequence++;
+    std::vector<uint8_t> list(numbers.size() * 4);
+    for (size_t i = 0; i < numbers.size(); ++i)
+        PutWord(list.data() + i * 4, numbers[i]);
+    std::vector<uint8_t> datagram = MakeDatagram(RELY_ACK, sequence, list.data(), int32_t(list.size()));
+    SendRaw(socketIndex, address, port, datagram);
+    AddPending(socketIndex, address.c_str(), port, std::move(datagram), sequence);
+}
+
+void SendAcks(RelyPeer& peer)
+{
+    const int32_t count = Unacknowledged(peer);
+    if (count == 0) return;
+    std::vector<uint32_t> numbers;
+    numbers.reserve(size_t(count));
+    for (int32_t i = peer.read; i != peer.write; i = (i + 1) % RELY_RING_SIZE)
+        numbers.push_back(peer.ring[i]);
+    SendAck(peer.socket, peer.address, peer.port, numbers);
+    peer.read = peer.write;
+    peer.lastAck = g_RelyClock();
+}
+
+// False for a number already received from that peer.
+bool NoteReceived(int32_t socketIndex, const char* address, int32_t port, uint32_t sequence)
+{
+    RelyPeer* peer = FindPeer(address, port, socketIndex);
+    if (peer == nullptr)
+    {
+        s_Peers.emplace_back();
+        peer = &s_Peers.back();
+        peer->address = address;
+        peer->port = port;
+        peer->socket = socketIndex;
+        peer->lastAck = g_RelyClock();
+    }
+    else
+    {
+        for (uint32_t n : peer->ring)
+            if (n == sequence)
+            {
+                RunnerConsole.Output("Already received packet %d from %s:%d\n", int32_t(sequence), address, port);
+                return false;
+            }
+    }
+    peer->ring[peer->write] = sequence;
+    peer->write = uint8_t((peer->write + 1) % RELY_RING_SIZE);
+    // A full ring would lose count of what is owed: everything is acknowledged at once instead.
+    if (Unacknowledged(*peer) == RELY_RING_SIZE - 1) SendAcks(*peer);
+    return true;
+}
+
+// Only the peer the datagram went to can acknowledge it.
+bool Acknowledge(int32_t socketIndex, const char* address, int32_t port, uint32_t sequence)
+{
+    for (auto it = s_Pending.begin(); it != s_Pending.end(); ++it)
+        if (it->sequence == sequence && it->socket == socketIndex && it->port == port && it->address == address)
+        {
+            s_Pending.erase(it);
+            return true;
+        }
+    return false;
+}
+} // namespace
+
+int32_t Rely_Send(int32_t socketIndex, const char* host, int32_t port, int32_t buffer, int32_t size)
+{
+    IBuffer* source = Buffer_GetFromIndex(buffer);
+    if (source == nullptr || source->m_pData == nullptr) return -1;
+    size = std::clamp(size, 0, std::min(source->m_UsedSize, source->m_Size));
+    const uint32_t sequence = s_Sequence++;
+    std::vector<uint8_t> datagram = MakeDatagram(RELY_DATA, sequence, source->m_pData, size);
+    NetworkSlot* slot = NetworkSlot_Get(socketIndex);
+    const int32_t sent = slot != nullptr && slot->socket != nullptr
+                             ? slot->socket->SendTo(host, port, datagram.data(), int32_t(datagram.size()), false)
+                             : -1;
+    AddPending(socketIndex, host != nullptr ? host : "", port, std::move(datagram), sequence);
+    if (sent < 0) return sent;
+    if (sent <= RELY_HEADER_SIZE) return -4;
+    return sent - RELY_HEADER_SIZE;
+}
+
+const uint8_t* Rely_Receive(int32_t socketIndex, const uint8_t* datagram, int32_t length, const char* address,
+                            int32_t port, int32_t* payloadLength)
+{
+    *payloadLength = 0;
+    if (datagram == nullptr || length < RELY_HEADER_SIZE)
+    {
+        RunnerConsole.Output("RELY: short packet from %s:%d, discarding!\n", address, port);
+        return nullptr;
+    }
+    if (Crc32_Bytes(datagram + 4, size_t(length - 4)) != Word(datagram))
+    {
+        RunnerConsole.Output("RELY: crc on incoming packet from %s:%d does not match, discarding!\n", address, port);
+        return nullptr;
+    }
+    const uint32_t sequence = Word(datagram + 8);
+    switch (Word(datagram + 4) & 0xFF)
+    {
+    case RELY_UNRELIABLE:
+        *payloadLength = length - 8;
+        return datagram + 8;
+    case RELY_DATA:
+        if (!NoteReceived(socketIndex, address, port, sequence)) return nullptr;
+        *payloadLength = length - RELY_HEADER_SIZE;
+        return datagram + RELY_HEADER_SIZE;
+    case RELY_ACK:
+        if (NoteReceived(socketIndex, address, port, sequence))
+            for (int32_t at = RELY_HEADER_SIZE; at + 4 <= length; at += 4)
+                Acknowledge(socketIndex, address, port, Word(datagram + at));
+        return nullptr;
+    default:
+        RunnerConsole.Output("RELY: malformed packet from %s:%d (unknown type).  discarding!\n", address, port);
+        return nullptr;
+    }
+}
+
+void Rely_Service()
+{
+    const uint64_t now = g_RelyClock();
+    for (RelyPeer& peer : s_Peers)
+        if (now - peer.lastAck > kAckInterval) SendAcks(peer);
+    if (s_Pending.empty()) return;
+    auto oldest = s_Pending.begin();
+    if (now - oldest->lastSend <= kResendInterval) return;
+    oldest->lastSend = now;
+    s_Pending.splice(s_Pending.end(), s_Pending, oldest);
+    const RelyPending& entry = s_Pending.back();
+    SendRaw(entry.socket, entry.address, entry.port, entry.datagram);
+}
+
+void Rely_ForgetSocket(int32_t socketIndex)
+{
+    s_Peers.remove_if([&](const RelyPeer& p) { return p.socket == socketIndex; });
+    s_Pending.remove_if([&](const RelyPending& p) { return p.socket == socketIndex; });
+}
+
+void Rely_Reset()
+{
+    s_Peers.clear();
+    s_Pending.clear();
+    s_Sequence = 1;
+}
+
+int32_t Rely_PendingCount()
+{
+    return int32_t(s_Pending.size());
+}
+
+int32_t Rely_PeerCount()
+{
+    return int32_t(s_Peers.size());
+}

@@ -1,0 +1,341 @@
+// Servers: accepting and refusing clients, the server side of the greeting handshake, the TCP poll and the
+// UDP service, and where each received unit goes.
+#include "Files/Networking/zvServer.h"
+
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Networking/Network_Functions.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+
+#include <cstring>
+
+DebuggerHooks g_DebuggerHooks;
+
+namespace
+{
+const char* const kFile = "Files/Networking/zvServer";
+
+inline uint32_t Word(const uint8_t* p)
+{
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return v;
+}
+
+inline void PutWord(uint8_t* p, uint32_t v)
+{
+    std::memcpy(p, &v, 4);
+}
+} // namespace
+
+int32_t ClientList::Add(zvSocket* socket)
+{
+    for (zvSocket*& entry : sockets)
+    {
+        if (entry != nullptr) continue;
+        entry = socket;
+        break;
+    }
+    for (uint32_t i = 0; i < handleCount; ++i)
+        if (handles[i] == socket->m_Handle) return 0;
+    if (handleCount < CLIENT_LIST_SIZE) handles[handleCount++] = socket->m_Handle;
+    return 0;
+}
+
+bool ClientList::Remove(zvSocket* socket)
+{
+    bool found = false;
+    for (zvSocket*& entry : sockets)
+        if (entry == socket)
+        {
+            entry = nullptr;
+            found = true;
+            break;
+        }
+    if (!found) return false;
+    for (uint32_t i = 0; i < handleCount; ++i)
+        if (handles[i] == socket->m_Handle)
+        {
+            std::memmove(&handles[i], &handles[i + 1], sizeof(SOCKET) * (handleCount - i - 1));
+            --handleCount;
+            break;
+        }
+    return true;
+}
+
+bool ClientList::Contains(const zvSocket* socket) const
+{
+    for (const zvSocket* entry : sockets)
+        if (entry == socket) return true;
+    return false;
+}
+
+zvServer::zvServer(bool raw) : m_Raw(raw)
+{
+    Winsock_Startup();
+}
+
+zvServer::~zvServer()
+{
+    Shutdown();
+}
+
+int32_t zvServer::Start(int32_t type, int32_t port, int32_t maximumClients, bool debugger)
+{
+    m_MaxClients = maximumClients;
+    m_Type = type;
+    if (type != 0 && type != 1) return -1;
+    zvSocket* listener = new zvSocket(type);
+    listener->Setup();
+    listener->m_Debugger = debugger;
+    listener->Open();
+    if (listener->m_Handle == INVALID_SOCKET)
+    {
+        RunnerConsole.Output("Error: Can't open main server socket\n");
+        delete listener;
+        return -1;
+    }
+    int32_t result = listener->Bind(m_LoopbackOnly ? Socket_LoopbackAddress() : Socket_AnyAddress(), port);
+    if (result != 0)
+    {
+        RunnerConsole.Output("cannot bind port ");
+        delete listener;
+        return result;
+    }
+    if (type == 0)
+    {
+        result = listener->Listen(5);
+        if (result != 0)
+        {
+            RunnerConsole.Output("cannot listen on selected port");
+            delete listener;
+            return result;
+        }
+    }
+    else
+        listener->m_pReplyBuffer = new Buffer_Standard(m_ReplyBufferSize, BUFFER_GROW, 1);
+    m_pListener = listener;
+    // Port 0 asks the system for one: the socket keeps the port it really got.
+    listener->m_Port = port != 0 ? port : Socket_LocalPort(listener->m_Handle);
+    m_pClients = new ClientList();
+    m_pClients->Add(listener);
+    m_pScratch = new ClientList();
+    m_DatagramCapacity = 65536;
+    m_pDatagram = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(m_DatagramCapacity), kFile, __LINE__, true));
+    return 0;
+}
+
+void zvServer::SetId(int32_t slot)
+{
+    m_Id = slot;
+    if (m_pListener != nullptr) m_pListener->m_Id = slot;
+}
+
+void zvServer::Service()
+{
+    if (m_pListener == nullptr || m_Dead) return;
+    if (m_Type == 0)
+        Poll();
+    else
+        ServiceUdp();
+}
+
+void zvServer::Refuse(zvSocket* socket)
+{
+    RunnerConsole.Output("Client Refused: %s\n", socket->m_Address);
+    if (socket->Write("VT:BYE", 6) != 6) RunnerConsole.Output("send error");
+    socket->Close();
+    delete socket;
+}
+
+void zvServer::AcceptClient()
+{
+    uint32_t address = 0;
+    int32_t port = 0;
+    const SOCKET handle = m_pListener->Accept(&address, &port);
+    if (handle == INVALID_SOCKET) return;
+    zvSocket* socket = new zvSocket(handle, m_Type, true);
+    Socket_FormatAddress(address, socket->m_Address, sizeof socket->m_Address);
+    if (m_LoopbackOnly && address != Socket_LoopbackAddress())
+    {
+        RunnerConsole.Output("Client Refused: %s\n", socket->m_Address);
+        delete socket;
+        return;
+    }
+    // A client that stops reading must not hold the frame: sends wait at most the send time-out.
+    socket->SetTimeouts(socket->m_ReceiveTimeout, socket->m_SendTimeout);
+    if (m_ClientCount >= m_MaxClients) return Refuse(socket);
+    int32_t slot = -1;
+    if (m_pListener->m_Debugger)
+        socket->m_Debugger = true;
+    else
+    {
+        slot = NetworkSlot_Alloc();
+        if (slot < 0) return Refuse(socket);
+        g_NetworkSlots[slot].serverClient = 1;
+        g_NetworkSlots[slot].socket = socket;
+    }
+    ++m_ClientCount;
+    m_pClients->Add(socket);
+    RunnerConsole.Output("Client(%d) Connected: %s\n", slot, socket->m_Address);
+    socket->m_Port = m_pListener->m_Port;
+    socket->m_Id = slot;
+    if (!m_Raw)
+    {
+        socket->m_State = SOCKET_STATE_GREETED;
+        if (socket->Write(NETWORK_GREETING, 18) != 18)
+        {
+            m_pClients->Remove(socket);
+            RunnerConsole.Output("send error");
+        }
+    }
+    if (socket->m_Debugger) socket->m_pReplyBuffer = new Buffer_Standard(m_ReplyBufferSize, BUFFER_GROW, 1);
+    if (m_Raw)
+    {
+        socket->m_State = SOCKET_STATE_CONNECTED;
+        Network_PostEvent(m_Id, slot, socket->m_Port, socket->m_Address, true);
+    }
+}
+
+void zvServer::ClientGone(zvSocket* socket)
+{
+    RunnerConsole.Output("Client(%d) Disconnected: %s\n", socket->m_Id, socket->m_Address);
+    const int32_t port = socket->m_Port;
+    char address[16];
+    std::memcpy(address, socket->m_Address, sizeof address);
+    const int32_t stateBefore = socket->m_State;
+    if (socket->m_Debugger && g_DebuggerHooks.onConnect != nullptr && stateBefore == SOCKET_STATE_CONNECTED)
+        g_DebuggerHooks.onConnect(false);
+    RemoveClient(socket);
+    socket->Close();
+    socket->m_State = SOCKET_STATE_CLOSED;
+    if (socket->m_Debugger)
+    {
+        socket->Destroy();
+        Network_Retire(socket);
+        return;
+    }
+    const int32_t slot = NetworkSlot_FreeBySocket(socket);
+    if (stateBefore == SOCKET_STATE_CONNECTED) Network_PostEvent(m_Id, slot, port, address, false);
+}
+
+void zvServer::Poll()
+{
+    NetworkBusy busy;
+    *m_pScratch = *m_pClients;
+    uint8_t ready[CLIENT_LIST_SIZE];
+    const int32_t n = Socket_WaitReadable(m_pScratch->handles, int32_t(m_pScratch->handleCount), 0, ready);
+    if (n < 0) Winsock_ReportError();
+    if (n <= 0) return;
+    for (int32_t entry = 0; entry < CLIENT_LIST_SIZE; ++entry)
+    {
+        // An event of this walk may have shut the server down, lists and all.
+        if (m_Dead) return;
+        zvSocket* socket = m_pScratch->sockets[entry];
+        // A client dropped by an earlier event of this walk is no longer in the live list.
+        if (socket == nullptr || socket->m_Dead || !m_pClients->Contains(socket)) continue;
+        bool isReady = false;
+        for (uint32_t i = 0; i < m_pScratch->handleCount; ++i)
+            if (m_pScratch->handles[i] == socket->m_Handle && ready[i] != 0) isReady = true;
+        if (!isReady) continue;
+        if (socket == m_pListener)
+            AcceptClient();
+        else if (!socket->ReceiveStream(this) && !socket->m_Dead && !m_Dead && m_pClients->Contains(socket))
+            ClientGone(socket);
+    }
+}
+
+void zvServer::ServiceUdp()
+{
+    NetworkBusy busy;
+    zvSocket* listener = m_pListener;
+    uint8_t ready = 0;
+    if (Socket_WaitReadable(&listener->m_Handle, 1, 100, &ready) <= 0) return;
+    for (int32_t guard = 0; guard < 4096 && !m_Dead; ++guard)
+    {
+        const int32_t pending = listener->Pending();
+        if (pending < 0) break;
+        if (pending > m_DatagramCapacity)
+        {
+            void* grown = MemoryManager::Realloc(m_pDatagram, size_t(m_DatagramCapacity) + 32768, kFile, __LINE__, false);
+            if (grown == nullptr) break;
+            m_pDatagram = static_cast<uint8_t*>(grown);
+            m_DatagramCapacity += 32768;
+        }
+        uint32_t address = 0;
+        int32_t port = 0;
+        const int32_t n = Socket_ReceiveFrom(listener->m_Handle, m_pDatagram, m_DatagramCapacity, &address, &port);
+        if (n < 0) break;
+        Socket_FormatAddress(address, listener->m_Address, sizeof listener->m_Address);
+        listener->m_Port = port;
+        OnClientPacket(listener, m_pDatagram, n);
+    }
+}
+
+void zvServer::OnClientPacket(zvSocket* socket, const uint8_t* data, int32_t size)
+{
+    if (socket->m_State == SOCKET_STATE_GREETED && m_Type == 0)
+    {
+        if (size >= 12 && Word(data) == NETWORK_ANSWER_WORD_1 && Word(data + 4) == NETWORK_ANSWER_WORD_2 &&
+            Word(data + 8) == 16)
+        {
+            uint8_t confirmation[12];
+            PutWord(confirmation, NETWORK_CONFIRM_WORD_1);
+            PutWord(confirmation + 4, NETWORK_CONFIRM_WORD_2);
+            PutWord(confirmation + 8, 12);
+            socket->Write(confirmation, 12);
+            socket->m_State = SOCKET_STATE_CONNECTED;
+            if (socket->m_Debugger)
+            {
+                if (g_DebuggerHooks.destroyAnnouncement != nullptr) g_DebuggerHooks.destroyAnnouncement();
+                if (g_DebuggerHooks.onConnect != nullptr) g_DebuggerHooks.onConnect(true);
+            }
+            else
+                Network_PostEvent(m_Id, socket->m_Id, socket->m_Port, socket->m_Address, true);
+            return;
+        }
+        RunnerConsole.Output("ERROR: login failed\n");
+        RemoveClient(socket);
+        if (socket->m_Debugger)
+        {
+            socket->Destroy();
+            Network_Retire(socket);
+        }
+        else
+            NetworkSlot_FreeBySocket(socket);
+        return;
+    }
+    if (socket->m_State == SOCKET_STATE_CONNECTED || m_Type == 1)
+    {
+        if (socket->m_Debugger && size >= 12 && Word(data) == DEBUG_PACKET_MAGIC && Word(data + 4) == DEBUG_PACKET_TAG)
+        {
+            if (socket->m_pReplyBuffer != nullptr) socket->m_pReplyBuffer->Seek(0, 0);
+            if (g_DebuggerHooks.onPacket != nullptr) g_DebuggerHooks.onPacket(socket, socket->m_pReplyBuffer, data, size);
+            return;
+        }
+        socket->ReceivePacket(size, data);
+    }
+}
+
+bool zvServer::RemoveClient(zvSocket* socket)
+{
+    if (m_pClients == nullptr || socket == m_pListener || !m_pClients->Remove(socket)) return false;
+    --m_ClientCount;
+    return true;
+}
+
+void zvServer::Shutdown()
+{
+    if (m_pListener != nullptr)
+    {
+        m_pListener->Destroy();
+        delete m_pListener;
+        m_pListener = nullptr;
+    }
+    delete m_pClients;
+    delete m_pScratch;
+    m_pClients = m_pScratch = nullptr;
+    MemoryManager::Free(m_pDatagram);
+    m_pDatagram = nullptr;
+    m_DatagramCapacity = 0;
+}

@@ -1,0 +1,144 @@
+// The local store file: read whole, changed in memory, written to a temporary file and renamed over it.
+#include "Host/Store/LocalStore.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace
+{
+struct StoreFile
+{
+    std::vector<LocalStoreProduct> products;
+    std::vector<LocalStorePurchase> purchases;
+};
+
+const char* FileName()
+{
+    const char* name = std::getenv("SKARNHOLD_STORE_FILE");
+    return name != nullptr && name[0] != '\0' ? name : nullptr;
+}
+
+bool Load(StoreFile* file)
+{
+    const char* name = FileName();
+    if (name == nullptr) return false;
+    std::ifstream in(name);
+    if (!in) return false;
+    std::string line;
+    while (std::getline(in, line))
+    {
+        std::istringstream fields(line);
+        std::string kind;
+        fields >> kind;
+        if (kind == "product")
+        {
+            LocalStoreProduct p;
+            if (!(fields >> p.id >> p.price >> p.type)) continue;
+            std::getline(fields >> std::ws, p.title);
+            file->products.push_back(p);
+        }
+        else if (kind == "purchase")
+        {
+            LocalStorePurchase p;
+            int consumed = 0;
+            if (!(fields >> p.orderId >> p.productId >> p.token >> consumed)) continue;
+            p.consumed = consumed != 0;
+            file->purchases.push_back(p);
+        }
+    }
+    return true;
+}
+
+bool Save(const StoreFile& file)
+{
+    const char* name = FileName();
+    if (name == nullptr) return false;
+    const std::string temporary = std::string(name) + ".tmp";
+    {
+        std::ofstream out(temporary, std::ios::trunc);
+        if (!out) return false;
+        for (const LocalStoreProduct& p : file.products)
+            out << "product " << p.id << ' ' << p.price << ' ' << p.type << ' ' << p.title << '\n';
+        for (const LocalStorePurchase& p : file.purchases)
+            out << "purchase " << p.orderId << ' ' << p.productId << ' ' << p.token << ' ' << (p.consumed ? 1 : 0)
+                << '\n';
+        out.flush();
+        if (!out) return false;
+    }
+    return std::rename(temporary.c_str(), name) == 0;
+}
+
+// Ids come from the game: one without blanks or control characters keeps the file's lines whole.
+bool PlainId(const std::string& id)
+{
+    if (id.empty() || id.size() > 256) return false;
+    for (unsigned char c : id)
+        if (c <= ' ' || c == 0x7F) return false;
+    return true;
+}
+} // namespace
+
+bool LocalStore_Available()
+{
+    StoreFile file;
+    return Load(&file);
+}
+
+bool LocalStore_FindProduct(const std::string& id, LocalStoreProduct* out)
+{
+    StoreFile file;
+    if (!Load(&file)) return false;
+    for (const LocalStoreProduct& p : file.products)
+        if (p.id == id)
+        {
+            *out = p;
+            return true;
+        }
+    return false;
+}
+
+bool LocalStore_Buy(const std::string& productId, LocalStorePurchase* out)
+{
+    StoreFile file;
+    if (!PlainId(productId) || !Load(&file)) return false;
+    bool known = false;
+    for (const LocalStoreProduct& p : file.products)
+        known = known || p.id == productId;
+    if (!known) return false;
+    LocalStorePurchase p;
+    const size_t n = file.purchases.size() + 1;
+    p.orderId = "order-" + std::to_string(n);
+    p.productId = productId;
+    p.token = "token-" + std::to_string(n);
+    file.purchases.push_back(p);
+    if (!Save(file)) return false;
+    *out = p;
+    return true;
+}
+
+bool LocalStore_Consume(const std::string& productId, LocalStorePurchase* out)
+{
+    StoreFile file;
+    if (!Load(&file)) return false;
+    for (LocalStorePurchase& p : file.purchases)
+        if (p.productId == productId && !p.consumed)
+        {
+            p.consumed = true;
+            if (!Save(file)) return false;
+            *out = p;
+            return true;
+        }
+    return false;
+}
+
+std::vector<LocalStorePurchase> LocalStore_OpenPurchases()
+{
+    StoreFile file;
+    std::vector<LocalStorePurchase> open;
+    if (!Load(&file)) return open;
+    for (const LocalStorePurchase& p : file.purchases)
+        if (!p.consumed) open.push_back(p);
+    return open;
+}

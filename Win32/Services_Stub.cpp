@@ -1,7 +1,0 @@
-// Stand-ins for the platform services' start-up and shut-down steps until they land; their owner
-// deletes this file.
-#include "Win32/RunnerServices.h"
-
-void Debug_InitRemoteInterface() {}
-void Network_Shutdown() {}
-void Network_RegisterFunctions() {}

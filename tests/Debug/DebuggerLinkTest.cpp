@@ -1,0 +1,365 @@
+// The remote debugger link over 127.0.0.1: off unless asked for, the greeting, read commands and their
+// replies, names that denote nothing, malformed packets, and a pause held until the debugger resumes.
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/VM_Debug.h"
+#include "Files/Debug/Debug_NetworkInterface.h"
+#include "Files/Networking/zvSocket.h"
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_List.h"
+#include "Files/Runtime/RunConfig.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+
+void Put(Bytes& b, uint32_t v)
+{
+    const size_t at = b.size();
+    b.resize(at + 4);
+    std::memcpy(b.data() + at, &v, 4);
+}
+
+void Put64(Bytes& b, uint64_t v)
+{
+    Put(b, uint32_t(v));
+    Put(b, uint32_t(v >> 32));
+}
+
+uint32_t Word(const Bytes& b, size_t at)
+{
+    uint32_t v = 0;
+    if (at + 4 <= b.size()) std::memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+// A request: header with its total length, the command, then the fields.
+Bytes Request(uint32_t command, const Bytes& fields)
+{
+    Bytes b;
+    Put(b, 0xBE11C0DEu);
+    Put(b, 44);
+    Put(b, uint32_t(16 + fields.size()));
+    Put(b, command);
+    b.insert(b.end(), fields.begin(), fields.end());
+    return b;
+}
+
+class DebuggerLink : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(Debug_StartServer(0));
+        m_Fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(Debug_ServerPort()));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(connect(m_Fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        timeval t{2, 0};
+        setsockopt(m_Fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+        int one = 1;
+        setsockopt(m_Fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        Debug_ServiceLink();
+        ASSERT_EQ(Read(18).size(), 18u);
+        Bytes answer;
+        Put(answer, 0x534B4831u);
+        Put(answer, 0x4C4E4B21u);
+        Put(answer, 16);
+        Put(answer, 0);
+        Write(answer);
+        ServiceUntil([] { return Debug_IsConnected(); });
+        ASSERT_TRUE(Debug_IsConnected());
+        ASSERT_EQ(Read(12).size(), 12u);
+    }
+    void TearDown() override
+    {
+        close(m_Fd);
+        Debug_StopServer();
+        const std::string log = testing::internal::GetCapturedStdout();
+        if (HasFailure()) std::printf("%s", log.c_str());
+    }
+    void Write(const Bytes& b) { ASSERT_EQ(send(m_Fd, b.data(), b.size(), MSG_NOSIGNAL), ssize_t(b.size())); }
+    Bytes Read(size_t n)
+    {
+        Bytes out(n);
+        size_t got = 0;
+        while (got < n)
+        {
+            const ssize_t r = recv(m_Fd, out.data() + got, n - got, 0);
+            if (r <= 0) break;
+            got += size_t(r);
+        }
+        out.resize(got);
+        return out;
+    }
+    template <typename F> void ServiceUntil(F done)
+    {
+        for (int i = 0; i < 400 && !done(); ++i)
+        {
+            Debug_ServiceLink();
+            usleep(1000);
+        }
+    }
+    // Sends a request, services the link, and reads the whole reply.
+    Bytes Exchange(const Bytes& request)
+    {
+        Write(request);
+        ServiceUntil([this] {
+            int n = 0;
+            ioctl(m_Fd, FIONREAD, &n);
+            return n >= 8;
+        });
+        const Bytes head = Read(8);
+        if (head.size() < 8 || Word(head, 4) < 8 || Word(head, 4) > (1u << 24)) return head;
+        Bytes rest = Read(Word(head, 4) - 8);
+        Bytes whole = head;
+        whole.insert(whole.end(), rest.begin(), rest.end());
+        return whole;
+    }
+    // Whether anything came back within a short wait.
+    bool Silent()
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            Debug_ServiceLink();
+            usleep(500);
+        }
+        uint8_t byte;
+        return recv(m_Fd, &byte, 1, MSG_DONTWAIT) < 0;
+    }
+    int m_Fd = -1;
+};
+} // namespace
+
+TEST(DebuggerOff, NoListenerUnlessTheRunAsksForIt)
+{
+    g_RemoteDebugPort = 0;
+    Debug_InitRemoteInterface();
+    EXPECT_EQ(Debug_ServerPort(), -1);
+    Debug_ServiceLink();
+    EXPECT_FALSE(Debug_IsConnected());
+}
+
+TEST_F(DebuggerLink, AnEmptyBatchAnswersSixteenBytes)
+{
+    Bytes fields;
+    Put(fields, 0);
+    const Bytes reply = Exchange(Request(19, fields));
+    ASSERT_EQ(reply.size(), 16u);
+    EXPECT_EQ(Word(reply, 0), 0xBE11C0DEu);
+    EXPECT_EQ(Word(reply, 4), 16u);
+    EXPECT_EQ(Word(reply, 8), 19u);
+    EXPECT_EQ(Word(reply, 12), 0u);
+}
+
+TEST_F(DebuggerLink, NamesThatDenoteNothingAreAnsweredAsMissing)
+{
+    // An instance id that is no instance, and a 64-bit "address" of one.
+    Bytes ids;
+    Put(ids, 1);
+    Put(ids, 987654);
+    Bytes reply = Exchange(Request(7, ids));
+    ASSERT_EQ(reply.size(), 24u);
+    EXPECT_EQ(Word(reply, 12), 1u);
+    EXPECT_EQ(Word(reply, 16), 987654u);
+    EXPECT_EQ(Word(reply, 20), 0u);
+    Bytes addresses;
+    Put(addresses, 1);
+    Put64(addresses, 0x00007F1234567890ull);
+    reply = Exchange(Request(8, addresses));
+    ASSERT_EQ(reply.size(), 28u);
+    EXPECT_EQ(Word(reply, 24), 0u);
+
+    // A buffer and a list that do not exist.
+    Bytes buffers;
+    Put(buffers, 1);
+    Put(buffers, 4321);
+    Put(buffers, 0);
+    reply = Exchange(Request(16, buffers));
+    EXPECT_EQ(Word(reply, 20), 0xFFFFFFFFu);
+    Bytes lists;
+    Put(lists, 1);
+    Put(lists, 0);
+    Put(lists, 777);
+    Put(lists, 0);
+    reply = Exchange(Request(13, lists));
+    EXPECT_EQ(Word(reply, 28), 0xFFFFFFFFu);
+
+    // A breakpoint at code that is not loaded is refused; nothing is patched.
+    Bytes points;
+    Put(points, 1);
+    Put64(points, (uint64_t(55) << 32) | 8);
+    Put(points, 1);
+    Write(Request(9, points));
+    EXPECT_TRUE(Silent());
+    EXPECT_EQ(VMBreakpoint_Count(), 0);
+
+    Bytes none;
+    reply = Exchange(Request(15, none));
+    ASSERT_EQ(reply.size(), 16u);
+    EXPECT_EQ(Word(reply, 12), 0xFFFFFFFFu);
+}
+
+TEST_F(DebuggerLink, ABufferPageIsClampedToTheBuffer)
+{
+    const int32_t id = Buffer_Create(3000, BUFFER_FIXED, 1);
+    Bytes fields;
+    Put(fields, 1);
+    Put(fields, uint32_t(id));
+    Put(fields, 5);
+    const Bytes reply = Exchange(Request(16, fields));
+    ASSERT_GE(reply.size(), 44u);
+    EXPECT_EQ(Word(reply, 20), 3000u);
+    EXPECT_EQ(Word(reply, 36), 2048u);
+    EXPECT_EQ(Word(reply, 40), 952u);
+    EXPECT_EQ(reply.size(), 44u + 952u);
+    Buffer_Delete(id);
+}
+
+TEST_F(DebuggerLink, MalformedPacketsGetNoReplyAndTheLinkStays)
+{
+    struct Case
+    {
+        const char* what;
+        Bytes packet;
+    };
+    Bytes hugeCount;
+    Put(hugeCount, 1000000);
+    Bytes nestedBatch;
+    Put(nestedBatch, 1);
+    Put(nestedBatch, 19);
+    Put(nestedBatch, 0);
+    Bytes watch;
+    Put(watch, 1);
+    Put(watch, 7);          // watch id
+    Put(watch, 1);          // expression text
+    Put(watch, 0);
+    Put(watch, 0xFFFFFFF0u); // code length beyond the packet
+    Bytes shortEdit;
+    Put(shortEdit, 0);
+    std::vector<Case> cases = {
+        {"a count larger than the packet", Request(19, hugeCount)},
+        {"a batch inside a batch", Request(19, nestedBatch)},
+        {"watch code longer than the packet", Request(10, watch)},
+        {"an edit cut short", Request(17, shortEdit)},
+    };
+    for (const Case& c : cases)
+    {
+        Write(c.packet);
+        EXPECT_TRUE(Silent()) << c.what;
+        EXPECT_TRUE(Debug_IsConnected()) << c.what;
+    }
+    // Still answering.
+    Bytes fields;
+    Put(fields, 0);
+    EXPECT_EQ(Exchange(Request(19, fields)).size(), 16u);
+
+    // A header whose total length is smaller than the header itself cannot be followed: the link drops it.
+    Bytes tiny;
+    Put(tiny, 0xBE11C0DEu);
+    Put(tiny, 44);
+    Put(tiny, 8);
+    Put(tiny, 1);
+    Write(tiny);
+    ServiceUntil([] { return !Debug_IsConnected(); });
+    EXPECT_FALSE(Debug_IsConnected());
+}
+
+TEST_F(DebuggerLink, AWatchWithPatchesOutsideItsCodeIsNotEvaluated)
+{
+    Bytes watch;
+    Put(watch, 1);
+    Put(watch, 42); // id
+    Put(watch, 2);  // text "x"
+    watch.push_back('x');
+    watch.push_back(0);
+    Put(watch, 4); // one instruction word
+    Put(watch, 0);
+    Put(watch, 1); // one variable
+    Put(watch, 2);
+    watch.push_back('v');
+    watch.push_back(0);
+    Put(watch, 1);    // one use
+    Put(watch, 4000); // far past the code
+    Put(watch, 0);    // no functions
+    Put(watch, 0);    // no strings
+    Put(watch, 0);    // no marks
+    const Bytes reply = Exchange(Request(10, watch));
+    ASSERT_GE(reply.size(), 24u);
+    EXPECT_EQ(Word(reply, 12), 1u);
+    EXPECT_EQ(Word(reply, 16), 42u);
+    EXPECT_EQ(Word(reply, 20), 1u) << "a string value";
+    EXPECT_NE(std::string(reply.begin(), reply.end()).find("Unable to evaluate"), std::string::npos);
+}
+
+TEST_F(DebuggerLink, APauseHoldsTheFrameUntilTheDebuggerResumes)
+{
+    std::atomic<bool> done{false};
+    std::thread debugger([this, &done] {
+        Bytes none;
+        Write(Request(3, none));
+        Bytes status;
+        Put(status, 0x1234);
+        Put(status, 0);
+        Write(Request(1, status));
+        const Bytes head = Read(20);
+        EXPECT_EQ(Word(head, 12), 1u) << "paused";
+        EXPECT_EQ(Word(head, 16), 0x1234u) << "the tag comes back";
+        if (head.size() == 20 && Word(head, 4) >= 20 && Word(head, 4) < (1u << 24)) Read(Word(head, 4) - 20);
+        Write(Request(4, none));
+        done = true;
+    });
+    // The first service that sees the pause holds until the resume.
+    int frames = 0;
+    for (; frames < 2000 && !done; ++frames)
+    {
+        Debug_ServiceLink();
+        usleep(1000);
+    }
+    debugger.join();
+    Debug_ServiceLink();
+    EXPECT_FALSE(Debug_IsPaused());
+    // The debugger going resumes the game and clears its breakpoints.
+    close(m_Fd);
+    m_Fd = socket(AF_INET, SOCK_STREAM, 0);
+    ServiceUntil([] { return !Debug_IsConnected(); });
+    EXPECT_FALSE(Debug_IsConnected());
+}
+
+TEST_F(DebuggerLink, TheGameStructureHoldsItsSevenSectionsInOrder)
+{
+    Bytes none;
+    const Bytes reply = Exchange(Request(2, none));
+    ASSERT_GE(reply.size(), 24u);
+    EXPECT_EQ(Word(reply, 4), uint32_t(reply.size()));
+    EXPECT_EQ(Word(reply, 8), 2u);
+    EXPECT_EQ(Word(reply, 12), 0x5645525Fu);
+    EXPECT_EQ(Word(reply, 16), 4u);
+    EXPECT_EQ(Word(reply, 24), 0x434F4445u);
+    // The sections follow one another: each tag is found after the one before it.
+    size_t at = 24;
+    for (uint32_t tag : {0x4F424A5Fu, 0x53435254u, 0x46554E43u, 0x43434F44u, 0x544D4C4Eu})
+    {
+        size_t found = at;
+        while (found + 4 <= reply.size() && Word(reply, found) != tag)
+            found += 1;
+        ASSERT_LT(found + 4, reply.size() + 1) << std::hex << tag;
+        at = found + 4;
+    }
+}

@@ -1,0 +1,283 @@
+// The purchase built-ins: the store's states and its gate, the records and their maps, the store events'
+// effect on the tables, and a whole purchase round through the local store file.
+#include "Files/Function/Function_IAP.h"
+#include "Files/IAP/IAPProduct_Class.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Stages.h"
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_List.h"
+#include "Files/Support/DS_Map.h"
+#include "tests/Function/BuiltinCall.h"
+
+#include <json-c/json.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+using BuiltinCall::Call;
+using BuiltinCall::R;
+using BuiltinCall::Str;
+
+namespace
+{
+std::vector<std::string> s_Events;
+
+// The map as "key=value" pairs in key order, so that a test reads the whole event at once.
+std::string Dump(int32_t id)
+{
+    CDS_Map* map = DsMap_FromIndex(id);
+    if (map == nullptr) return "<no map>";
+    std::vector<std::string> pairs;
+    for (DsMapEntry* e = map->FindFirst(); e != nullptr; e = map->FindNext(&e->m_Key))
+    {
+        const char* key = RValueStringPtr(&e->m_Key);
+        const char* text = RValueStringPtr(&e->m_Value);
+        std::ostringstream value;
+        if (text != nullptr)
+            value << '"' << text << '"';
+        else
+            value << e->m_Value.val;
+        pairs.push_back(std::string(key != nullptr ? key : "?") + "=" + value.str());
+    }
+    std::sort(pairs.begin(), pairs.end());
+    std::string out;
+    for (const std::string& p : pairs)
+        out += (out.empty() ? "" : " ") + p;
+    return out;
+}
+
+void Record(int32_t number)
+{
+    EXPECT_EQ(number, 66);
+    s_Events.push_back(Dump(g_AsyncLoad));
+}
+
+class Purchases : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static const bool registered = [] {
+            BuiltinCall::Register();
+            IAP_RegisterFunctions();
+            return true;
+        }();
+        (void)registered;
+        IAP_Reset();
+        unsetenv("SKARNHOLD_STORE_FILE");
+        g_IAPFireEvent = Record;
+        s_Events.clear();
+        testing::internal::CaptureStdout();
+    }
+    void TearDown() override
+    {
+        m_Log = testing::internal::GetCapturedStdout();
+        if (HasFailure()) std::printf("%s", m_Log.c_str());
+        g_IAPFireEvent = Event_FireOther;
+        IAP_Reset();
+        unsetenv("SKARNHOLD_STORE_FILE");
+        if (!m_StoreFile.empty()) unlink(m_StoreFile.c_str());
+    }
+    std::string Log()
+    {
+        std::string log = testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        return log;
+    }
+    void UseStore(const std::string& lines)
+    {
+        char name[] = "/tmp/skarnhold-store-XXXXXX";
+        const int fd = mkstemp(name);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        m_StoreFile = name;
+        std::ofstream(m_StoreFile) << lines;
+        setenv("SKARNHOLD_STORE_FILE", m_StoreFile.c_str(), 1);
+    }
+    std::string m_Log, m_StoreFile;
+};
+
+int32_t NewMap()
+{
+    return CreateDsMapFromPairs(0);
+}
+} // namespace
+
+TEST_F(Purchases, WithoutAStoreActivationEndsInNotAvailableAndLaterRequestsAreRefused)
+{
+    EXPECT_EQ(Call("iap_status", {}).Real(), -2);
+    Str products("{\"coins\": {\"title\": \"Coins\", \"price\": 0.5}}");
+    Call("iap_activate", {products});
+    EXPECT_EQ(Call("iap_status", {}).Real(), 0);
+    EXPECT_TRUE(s_Events.empty()) << "the answer waits for the frame's dispatch";
+    IAP_DispatchEvents();
+    ASSERT_EQ(s_Events.size(), 1u);
+    EXPECT_EQ(s_Events[0], "status=-1 type=0");
+    EXPECT_EQ(Call("iap_store_status", {}).Real(), -1);
+    EXPECT_EQ(g_AsyncLoad, -1);
+
+    Str coins("coins");
+    EXPECT_EQ(Call("iap_acquire", {coins, Str("p")}).Real(), 0) << "the purchase slot is made all the same";
+    EXPECT_NE(Log().find("BILLING: Request ignored; Store is not available\n"), std::string::npos);
+    IAP_DispatchEvents();
+    EXPECT_EQ(s_Events.size(), 1u);
+    Str unknown("gems");
+    EXPECT_EQ(Call("iap_acquire", {unknown, Str("p")}).Real(), -1);
+    EXPECT_NE(Log().find("BILLING(R): Error, product gems does not exist\n"), std::string::npos);
+}
+
+TEST_F(Purchases, ProductsFromMapsKeepTheirFieldsAsTheGameGaveThem)
+{
+    const int32_t list = CreateDsMapFromPairs(0);
+    (void)list;
+    CDS_List* products = new CDS_List();
+    const int32_t listId = DsList_AllocSlot();
+    g_DsLists.Store(listId, products);
+    const int32_t a = CreateDsMapFromPairs(3, "id", 0.0, "coins", "price", 0.5, nullptr, "itemType", 0.0, "Consumable");
+    const int32_t b = CreateDsMapFromPairs(4, "id", 0.0, "sword", "price", 0.0, "1.99 EUR", "type", 0.0, "Durable",
+                                           "itemType", 0.0, "Consumable");
+    const int32_t c = CreateDsMapFromPairs(1, "id", 0.0, "bare");
+    for (double element : {double(a), -1.0, double(b), double(c)})
+    {
+        RValue v = R(element);
+        products->Add(&v);
+    }
+    Call("iap_activate", {R(listId)});
+    ASSERT_EQ(g_IAPProducts.size(), 3u) << "an element below 0 registers nothing";
+    EXPECT_EQ(*g_IAPProducts[0]->price, "0.50");
+    EXPECT_EQ(*g_IAPProducts[0]->type, "Consumable");
+    EXPECT_EQ(*g_IAPProducts[1]->price, "1.99 EUR");
+    EXPECT_EQ(*g_IAPProducts[1]->type, "Durable");
+
+    const int32_t out = NewMap();
+    EXPECT_EQ(Call("iap_product_details", {R(2), R(out)}).Real(), 1);
+    EXPECT_EQ(Dump(out), "id=\"bare\" verified=0");
+    Str missing("none");
+    EXPECT_EQ(Call("iap_product_details", {missing, R(out)}).Real(), 0);
+    EXPECT_EQ(Call("iap_purchase_details", {R(0), R(out)}).Real(), 0);
+
+    const int32_t names = DsList_AllocSlot();
+    g_DsLists.Store(names, new CDS_List());
+    Call("iap_enumerate_products", {R(names)});
+    ASSERT_EQ(g_DsLists.Find(names)->Size(), 3);
+    EXPECT_STREQ(RValueStringPtr(g_DsLists.Find(names)->GetItem(1)), "sword");
+}
+
+TEST_F(Purchases, StoreEventsUpdateTheTables)
+{
+    // A purchase event names its slot; a second one of another product gets a new slot.
+    const int32_t slot = IAP_NewPurchase();
+    g_IAPPurchases[0]->productId = "coins";
+    auto purchase = [](const char* json) {
+        const int32_t map = CreateDsMapFromPairs(1, "type", 2.0, nullptr);
+        json_object* o = json_tokener_parse(json);
+        IAP_HandlePurchaseEvent(map, o);
+        json_object_put(o);
+        return Dump(map);
+    };
+    EXPECT_EQ(purchase("{\"productId\": \"COINS\", \"orderId\": \"o1\", \"purchaseToken\": \"t1\", \"purchaseState\": 0,"
+                       " \"purchaseIndex\": 0, \"purchaseTime\": 1e300, \"response\": 3}"),
+              "index=0 response=3 type=2");
+    EXPECT_EQ(slot, 0);
+    EXPECT_EQ(g_IAPPurchases[0]->time, 2147483647) << "a time beyond 32 bits is held at the limit";
+    EXPECT_EQ(IAP_FindPurchasedProduct("COINS"), 0);
+    EXPECT_EQ(purchase("{\"productId\": \"gems\", \"purchaseState\": -2, \"orderId\": null}"), "index=1 response=0 type=2");
+    EXPECT_EQ(IAP_FindPurchasedProduct("gems"), -1) << "state -2 never counts as purchased";
+    const int32_t map = NewMap();
+    Str order("o1");
+    EXPECT_EQ(Call("iap_purchase_details", {order, R(map)}).Real(), 1);
+    EXPECT_EQ(Dump(map),
+              "order=\"o1\" payload=\"\" product=\"COINS\" receipt=\"\" response=3 status=0 time=2.14748e+09 token=\"t1\"");
+
+    // Consumed as a JSON boolean or as the text "TRUE" invalidates product and token; anything else does not.
+    auto consume = [](const char* json) {
+        const int32_t m = CreateDsMapFromPairs(1, "type", 3.0, nullptr);
+        json_object* o = json_tokener_parse(json);
+        IAP_HandleConsumeEvent(m, o);
+        json_object_put(o);
+        return Dump(m);
+    };
+    EXPECT_EQ(consume("{\"productId\": \"COINS\", \"token\": \"t1\", \"consumed\": \"yes\"}"),
+              "consumed=0 product=\"COINS\" type=3");
+    EXPECT_NE(g_IAPPurchases[0], nullptr);
+    EXPECT_EQ(consume("{\"productId\": \"COINS\", \"token\": \"t1\", \"consumed\": true}"),
+              "consumed=1 product=\"COINS\" type=3");
+    EXPECT_EQ(g_IAPPurchases[0], nullptr);
+    EXPECT_EQ(IAP_NewPurchase(), 0) << "the emptied slot is taken first";
+    EXPECT_EQ(consume("{}"), "consumed=0 product=0 type=3");
+
+    // A product event updates the product of its id or appends one, and marks it verified.
+    const int32_t productMap = CreateDsMapFromPairs(1, "type", 1.0, nullptr);
+    json_object* o = json_tokener_parse("{\"productId\": \"gems\", \"price\": \"2.00\", \"price_currency_code\": \"EUR\"}");
+    IAP_HandleProductEvent(productMap, o);
+    json_object_put(o);
+    EXPECT_EQ(Dump(productMap), "index=0 product=\"gems\" type=1");
+    EXPECT_TRUE(g_IAPProducts[0]->verified);
+    EXPECT_EQ(*g_IAPProducts[0]->price, "2.00");
+}
+
+TEST_F(Purchases, ARoundThroughTheLocalStore)
+{
+    UseStore("product coins 0.99 Consumable A bag of coins\nproduct crown 4.99 Durable The crown\n");
+    Str products("{\"coins\": {}, \"crown\": {}}");
+    Call("iap_activate", {products});
+    // A purchase while the store activates waits for it.
+    Str coins("coins");
+    const int32_t slot = int32_t(Call("iap_acquire", {coins, Str("note")}).Real());
+    EXPECT_NE(Log().find("BILLING: Request deferred, store isn't available right now\n"), std::string::npos);
+    IAP_DispatchEvents();
+    ASSERT_EQ(s_Events.size(), 1u);
+    EXPECT_EQ(s_Events[0], "status=0 type=0");
+    EXPECT_NE(Log().find("BILLING: Executing deferred request=1\n"), std::string::npos);
+    EXPECT_EQ(IAP_State(), 2);
+    IAP_DispatchEvents();
+    ASSERT_EQ(s_Events.size(), 2u);
+    EXPECT_EQ(s_Events[1], "index=" + std::to_string(slot) + " response=0 type=2");
+    EXPECT_EQ(IAP_State(), 1);
+    EXPECT_EQ(Call("iap_is_purchased", {coins}).Real(), 1);
+
+    // Details of a product not yet verified ask the store; the answer verifies it.
+    const int32_t map = NewMap();
+    Str crown("crown");
+    EXPECT_EQ(Call("iap_product_details", {crown, R(map)}).Real(), 1);
+    IAP_DispatchEvents();
+    EXPECT_EQ(Call("iap_product_details", {crown, R(map)}).Real(), 1);
+    EXPECT_EQ(Dump(map), "id=\"crown\" price=\"4.99\" title=\"The crown\" type=\"Durable\" verified=1");
+
+    Call("iap_consume", {coins});
+    IAP_DispatchEvents();
+    EXPECT_EQ(s_Events.back(), "consumed=1 product=\"coins\" type=3");
+    EXPECT_EQ(Call("iap_is_purchased", {coins}).Real(), 0);
+    std::ifstream file(m_StoreFile);
+    const std::string content((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    EXPECT_NE(content.find("purchase order-1 coins token-1 1\n"), std::string::npos) << content;
+
+    // A restore reports every unconsumed purchase, then the end of the restore.
+    Call("iap_acquire", {crown, Str("")});
+    IAP_DispatchEvents();
+    s_Events.clear();
+    Call("iap_restore_all", {});
+    EXPECT_EQ(IAP_State(), 3);
+    IAP_DispatchEvents();
+    ASSERT_EQ(s_Events.size(), 2u);
+    EXPECT_EQ(s_Events[1], "type=4");
+    EXPECT_EQ(IAP_State(), 1);
+    Call("iap_activate", {products});
+    EXPECT_NE(Log().find("BILLING: Activate request ignored; Store has already loaded\n"), std::string::npos);
+    EXPECT_EQ(g_IAPProducts.size(), 4u) << "the products are registered all the same";
+}
+
+TEST_F(Purchases, AnEventMapTheGameDestroysIsNotDestroyedTwice)
+{
+    Str products("{}");
+    Call("iap_activate", {products});
+    g_IAPFireEvent = [](int32_t) { DsMap_Destroy(g_AsyncLoad); };
+    IAP_DispatchEvents();
+    const int32_t reused = NewMap();
+    EXPECT_NE(DsMap_FromIndex(reused), nullptr);
+}

@@ -1,0 +1,153 @@
+// The reliable-UDP layer between two loopback sockets, with its clock moved by the test: duplicates reach the
+// game once, damaged and short datagrams are dropped, acknowledgements go out each second and clear only the
+// datagrams of the peer that sent them, resends come three seconds after the last send.
+#include "Platform/Crc32.h"
+#include "Files/Runtime/Timing.h"
+#include "tests/Networking/NetworkFixture.h"
+
+using BuiltinCall::R;
+using BuiltinCall::Str;
+using namespace NetTest;
+
+namespace
+{
+uint64_t s_Now = 0;
+uint64_t Clock()
+{
+    return s_Now;
+}
+
+std::vector<uint8_t> Datagram(uint32_t type, uint32_t sequence, const std::vector<uint8_t>& body)
+{
+    std::vector<uint8_t> d(12 + body.size());
+    std::memcpy(d.data() + 4, &type, 4);
+    std::memcpy(d.data() + 8, &sequence, 4);
+    std::copy(body.begin(), body.end(), d.begin() + 12);
+    const uint32_t crc = Crc32_Bytes(d.data() + 4, d.size() - 4);
+    std::memcpy(d.data(), &crc, 4);
+    return d;
+}
+
+class ReliableUdp : public Loopback
+{
+protected:
+    void SetUp() override
+    {
+        Loopback::SetUp();
+        Crc32_InitTable();
+        Rely_Reset();
+        s_Now = 1000000;
+        g_RelyClock = Clock;
+        a = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+        b = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+        Call("network_set_config", {R(2), R(a)});
+        Call("network_set_config", {R(2), R(b)});
+    }
+    void TearDown() override
+    {
+        g_RelyClock = Timing_Time;
+        Loopback::TearDown();
+    }
+    double SendUdp(int32_t from, int32_t to, const std::vector<uint8_t>& bytes, bool framed = true)
+    {
+        Str host("127.0.0.1");
+        return Call(framed ? "network_send_udp" : "network_send_udp_raw",
+                    {R(from), host, R(SocketPort(to)), R(Buffer(bytes)), R(double(bytes.size()))});
+    }
+    // Lets datagrams in flight land and be read.
+    void Settle()
+    {
+        for (int i = 0; i < 20; ++i)
+        {
+            usleep(500);
+            Network_Tick();
+        }
+    }
+    int32_t a = -1, b = -1;
+};
+} // namespace
+
+TEST_F(ReliableUdp, ADatagramArrivesOnceAndItsResendIsRecognised)
+{
+    EXPECT_EQ(SendUdp(a, b, Bytes(10)), 10);
+    ASSERT_TRUE(PollForEvents(1));
+    EXPECT_EQ(Events()[0].id, b);
+    EXPECT_EQ(Events()[0].payload, Bytes(10));
+    EXPECT_EQ(Rely_PendingCount(), 1);
+
+    // No acknowledgement has come back (none is due yet): after three seconds the datagram goes again.
+    s_Now += 3100000;
+    Rely_Service();
+    Settle();
+    EXPECT_EQ(Events().size(), 1u);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Already received packet 1 from 127.0.0.1:"), std::string::npos);
+    testing::internal::CaptureStdout();
+}
+
+TEST_F(ReliableUdp, AcknowledgementsGoOutEachSecondAndClearWhatTheyList)
+{
+    SendUdp(a, b, Bytes(4));
+    SendUdp(a, b, Bytes(5));
+    ASSERT_TRUE(PollForEvents(2));
+    EXPECT_EQ(Rely_PendingCount(), 2);
+    Network_Tick();
+    EXPECT_EQ(Rely_PendingCount(), 2) << "nothing is acknowledged within the second";
+    s_Now += 1100000;
+    Network_Tick(); // b acknowledges both in one datagram, which is itself pending until a acknowledges it
+    EXPECT_EQ(Rely_PendingCount(), 3);
+    ASSERT_TRUE(PollUntil([] { return Rely_PendingCount() == 1; }));
+    s_Now += 1100000;
+    Network_Tick();
+    ASSERT_TRUE(PollUntil([] { return Rely_PendingCount() == 1; }));
+    EXPECT_EQ(Events().size(), 2u) << "acknowledgements never reach the game";
+}
+
+TEST_F(ReliableUdp, DamagedShortAndForeignDatagramsChangeNothing)
+{
+    SendUdp(a, b, Bytes(6));
+    ASSERT_TRUE(PollForEvents(1));
+    const int32_t pendingBefore = Rely_PendingCount();
+
+    // An acknowledgement of a's datagram from a third socket is not an acknowledgement from b.
+    const int32_t stranger = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+    const uint32_t first = 1;
+    std::vector<uint8_t> list(4);
+    std::memcpy(list.data(), &first, 4);
+    SendUdp(stranger, a, Datagram(2, 900, list), false);
+    // One byte changed after the CRC was computed.
+    std::vector<uint8_t> damaged = Datagram(1, 901, Bytes(8));
+    damaged[14] ^= 0x20;
+    SendUdp(stranger, b, damaged, false);
+    // Shorter than the header.
+    SendUdp(stranger, b, {1, 2, 3, 4, 5}, false);
+    // An unknown type.
+    SendUdp(stranger, b, Datagram(7, 902, Bytes(2)), false);
+    Settle();
+    EXPECT_EQ(Events().size(), 1u);
+    EXPECT_EQ(Rely_PendingCount(), pendingBefore);
+    const std::string log = testing::internal::GetCapturedStdout();
+    testing::internal::CaptureStdout();
+    EXPECT_NE(log.find("RELY: crc on incoming packet from 127.0.0.1:"), std::string::npos);
+    EXPECT_NE(log.find("RELY: short packet from 127.0.0.1:"), std::string::npos);
+    EXPECT_NE(log.find("RELY: malformed packet from 127.0.0.1:"), std::string::npos);
+
+    // An unreliable datagram of the layer is delivered from offset 8.
+    SendUdp(stranger, b, Datagram(0, 0, {0xAA, 0xBB}), false);
+    ASSERT_TRUE(PollForEvents(2));
+    EXPECT_EQ(Events()[1].size, 6);
+}
+
+TEST_F(ReliableUdp, AFullRingIsAcknowledgedAtOnceAndASocketTakesItsEntriesAlong)
+{
+    for (int i = 0; i < 254; ++i)
+        SendUdp(a, b, Bytes(1, uint8_t(i)));
+    ASSERT_TRUE(PollForEvents(254));
+    // b acknowledged without waiting for the second to pass, and a heard it.
+    ASSERT_TRUE(PollUntil([] { return Rely_PendingCount() == 1; }));
+    EXPECT_EQ(Rely_PeerCount(), 2);
+    Call("network_destroy", {R(b)});
+    EXPECT_EQ(Rely_PendingCount(), 0);
+    EXPECT_EQ(Rely_PeerCount(), 1);
+    Call("network_destroy", {R(a)});
+    EXPECT_EQ(Rely_PeerCount(), 0);
+}

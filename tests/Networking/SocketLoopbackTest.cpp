@@ -1,0 +1,287 @@
+// Sockets and servers over 127.0.0.1: framing on the wire, delivery units, the greeting handshake, refusals,
+// UDP senders, non-blocking connects and sockets destroyed inside their own events.
+#include "tests/Networking/NetworkFixture.h"
+
+#include <sys/ioctl.h>
+
+using BuiltinCall::R;
+using BuiltinCall::Str;
+using namespace NetTest;
+
+TEST_F(Loopback, APacketGoesOutWithItsTwelveByteFrameAndCountsIt)
+{
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
+    ASSERT_GE(server, 0);
+    const int fd = PosixConnect(ServerPort(server));
+    ASSERT_TRUE(PollForEvents(1));
+    const Event connected = Events()[0];
+    EXPECT_EQ(connected.type, 1);
+    EXPECT_EQ(connected.id, server);
+    EXPECT_EQ(connected.ip, "127.0.0.1");
+    const std::vector<uint8_t> payload = Bytes(10);
+    EXPECT_EQ(Call("network_send_packet", {R(connected.socket), R(Buffer(payload)), R(10)}), 22);
+    const std::vector<uint8_t> wire = ReadN(fd, 22);
+    ASSERT_EQ(wire.size(), 22u);
+    const std::vector<uint8_t> header = {0xDE, 0xC0, 0xAD, 0xDE, 12, 0, 0, 0, 10, 0, 0, 0};
+    EXPECT_EQ(std::vector<uint8_t>(wire.begin(), wire.begin() + 12), header);
+    EXPECT_EQ(std::vector<uint8_t>(wire.begin() + 12, wire.end()), payload);
+
+    // A count larger than the buffer holds sends only what it holds.
+    EXPECT_EQ(Call("network_send_raw", {R(connected.socket), R(Buffer(Bytes(4))), R(4000)}), 4);
+    EXPECT_EQ(ReadN(fd, 4), Bytes(4));
+}
+
+TEST_F(Loopback, ReceivedUnitsFollowTheFramesWhateverTheReadsBring)
+{
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
+    const int fd = PosixConnect(ServerPort(server));
+    ASSERT_TRUE(PollForEvents(1));
+    const int32_t client = Events()[0].socket;
+
+    // Two packets in one write arrive as two events in one poll.
+    std::vector<uint8_t> two = Framed(Bytes(5, 1));
+    const std::vector<uint8_t> second = Framed(Bytes(7, 50));
+    two.insert(two.end(), second.begin(), second.end());
+    SendAll(fd, two);
+    ASSERT_TRUE(PollForEvents(3));
+    EXPECT_EQ(Events()[1].payload, Bytes(5, 1));
+    EXPECT_EQ(Events()[2].payload, Bytes(7, 50));
+    EXPECT_EQ(Events()[1].type, 3);
+    EXPECT_EQ(Events()[1].id, client);
+
+    // A packet split inside its payload is completed by a later poll.
+    const std::vector<uint8_t> whole = Framed(Bytes(40, 3));
+    SendAll(fd, std::vector<uint8_t>(whole.begin(), whole.begin() + 20));
+    for (int i = 0; i < 5; ++i)
+        Network_Tick();
+    EXPECT_EQ(Events().size(), 3u);
+    SendAll(fd, std::vector<uint8_t>(whole.begin() + 20, whole.end()));
+    ASSERT_TRUE(PollForEvents(4));
+    EXPECT_EQ(Events()[3].payload, Bytes(40, 3));
+
+    // 100 KB through a 4 KB receive buffer arrives as one unit.
+    const std::vector<uint8_t> big = Bytes(100000, 9);
+    SendAll(fd, Framed(big));
+    ASSERT_TRUE(PollForEvents(5));
+    EXPECT_EQ(Events()[4].size, 100000);
+    EXPECT_EQ(Events()[4].payload, big);
+
+    // Bytes without a known header come as they were read.
+    SendAll(fd, {'h', 'e', 'l', 'l', 'o'});
+    ASSERT_TRUE(PollForEvents(6));
+    EXPECT_EQ(Events()[5].payload, (std::vector<uint8_t>{'h', 'e', 'l', 'l', 'o'}));
+    // The data event's buffer is gone afterwards.
+    EXPECT_EQ(Buffer_GetFromIndex(Events()[5].buffer), nullptr);
+}
+
+TEST_F(Loopback, AFrameThatAnnouncesTooMuchDropsTheConnection)
+{
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
+    const int fd = PosixConnect(ServerPort(server));
+    ASSERT_TRUE(PollForEvents(1));
+    const uint32_t words[3] = {0xDEADC0DEu, 12u, 0xFFFFFFF0u};
+    std::vector<uint8_t> header(12);
+    std::memcpy(header.data(), words, 12);
+    SendAll(fd, header);
+    ASSERT_TRUE(PollForEvents(2));
+    EXPECT_EQ(Events()[1].type, 2);
+    EXPECT_EQ(Events()[1].id, server);
+    EXPECT_TRUE(ReadN(fd, 1).empty()) << "the runner closed its end";
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("refused, connection dropped"), std::string::npos);
+    testing::internal::CaptureStdout();
+}
+
+TEST_F(Loopback, TheHandshakeConnectsBothSidesAndPacketsFlowBothWays)
+{
+    const int32_t server = int32_t(Call("network_create_server", {R(0), R(0), R(4)}));
+    const int32_t client = int32_t(Call("network_create_socket", {R(0)}));
+    ASSERT_GE(client, 0);
+    Str host("127.0.0.1");
+    EXPECT_EQ(Call("network_connect", {R(client), host, R(ServerPort(server))}), 0);
+    // The server's connect event fired while the client waited for the confirmation.
+    ASSERT_EQ(Events().size(), 1u);
+    EXPECT_EQ(Events()[0].type, 1);
+    const int32_t accepted = Events()[0].socket;
+    EXPECT_EQ(Call("network_send_packet", {R(client), R(Buffer(Bytes(10))), R(10)}), 22);
+    ASSERT_TRUE(PollForEvents(2));
+    EXPECT_EQ(Events()[1].id, accepted);
+    EXPECT_EQ(Events()[1].size, 10);
+    EXPECT_EQ(Call("network_send_packet", {R(accepted), R(Buffer(Bytes(3, 77))), R(3)}), 15);
+    ASSERT_TRUE(PollForEvents(3));
+    EXPECT_EQ(Events()[2].id, client);
+    EXPECT_EQ(Events()[2].payload, Bytes(3, 77));
+    EXPECT_EQ(Events()[2].ip, "127.0.0.1");
+
+    // The client going is seen by the server.
+    EXPECT_EQ(Call("network_destroy", {R(client)}), -1);
+    ASSERT_TRUE(PollForEvents(4));
+    EXPECT_EQ(Events()[3].type, 2);
+    EXPECT_EQ(Events()[3].socket, accepted);
+}
+
+TEST_F(Loopback, AClientThatAnswersTheGreetingWronglyIsDroppedWithoutAnEvent)
+{
+    const int32_t server = int32_t(Call("network_create_server", {R(0), R(0), R(4)}));
+    const int fd = PosixConnect(ServerPort(server));
+    PollUntil([&] { return g_NetworkSlots[server].server->m_ClientCount == 1; });
+    EXPECT_EQ(ReadN(fd, 18).size(), 18u);
+    SendAll(fd, std::vector<uint8_t>(16, 0x41));
+    PollUntil([&] { return g_NetworkSlots[server].server->m_ClientCount == 0; });
+    EXPECT_EQ(g_NetworkSlots[server].server->m_ClientCount, 0);
+    EXPECT_TRUE(Events().empty());
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("ERROR: login failed\n"), std::string::npos);
+    testing::internal::CaptureStdout();
+}
+
+TEST_F(Loopback, AServerAtItsMaximumSaysByeAndTakesANewClientOnceOneLeaves)
+{
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(1)}));
+    const int first = PosixConnect(ServerPort(server));
+    ASSERT_TRUE(PollForEvents(1));
+    const int second = PosixConnect(ServerPort(server));
+    const std::vector<uint8_t> bye = {'V', 'T', ':', 'B', 'Y', 'E'};
+    PollUntil([&] {
+        int n = 0;
+        ioctl(second, FIONREAD, &n);
+        return n >= 6;
+    });
+    EXPECT_EQ(ReadN(second, 6), bye);
+    EXPECT_EQ(Events().size(), 1u);
+    close(first);
+    ASSERT_TRUE(PollForEvents(2));
+    EXPECT_EQ(Events()[1].type, 2);
+    PosixConnect(ServerPort(server));
+    ASSERT_TRUE(PollForEvents(3));
+    EXPECT_EQ(Events()[2].type, 1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Client Refused: 127.0.0.1\n"), std::string::npos);
+    testing::internal::CaptureStdout();
+}
+
+TEST_F(Loopback, UdpDatagramsReportTheirSender)
+{
+    const int32_t a = int32_t(Call("network_create_socket", {R(1)}));
+    const int32_t b = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+    ASSERT_GE(a, 0);
+    ASSERT_GE(b, 0);
+    Str host("localhost");
+    EXPECT_EQ(Call("network_send_udp", {R(a), host, R(SocketPort(b)), R(Buffer(Bytes(5))), R(5)}), 17);
+    EXPECT_EQ(Call("network_send_udp_raw", {R(a), host, R(SocketPort(b)), R(Buffer(Bytes(3, 9))), R(3)}), 3);
+    ASSERT_TRUE(PollForEvents(2));
+    for (const Event& e : Events())
+    {
+        EXPECT_EQ(e.type, 3);
+        EXPECT_EQ(e.id, b);
+        EXPECT_EQ(e.ip, "127.0.0.1");
+        EXPECT_EQ(e.port, SocketPort(a));
+    }
+    EXPECT_EQ(Events()[0].payload, Bytes(5));
+    EXPECT_EQ(Events()[1].payload, Bytes(3, 9));
+
+    // A UDP server hears datagrams under its own id, with the sender in its fields.
+    const int32_t server = int32_t(Call("network_create_server", {R(1), R(0), R(4)}));
+    EXPECT_EQ(Call("network_send_udp", {R(a), host, R(ServerPort(server)), R(Buffer(Bytes(2))), R(2)}), 14);
+    ASSERT_TRUE(PollForEvents(3));
+    EXPECT_EQ(Events()[2].id, server);
+    EXPECT_EQ(Events()[2].port, SocketPort(a));
+    EXPECT_EQ(Events()[2].payload, Bytes(2));
+}
+
+TEST_F(Loopback, NonBlockingConnectsReportTheirOutcomeInALaterFrame)
+{
+    const int32_t server = int32_t(Call("network_create_server", {R(0), R(0), R(4)}));
+    EXPECT_EQ(Call("network_set_config", {R(1), R(1)}), 0);
+    EXPECT_EQ(Call("network_set_config", {R(0), R(300)}), 0);
+    const int32_t client = int32_t(Call("network_create_socket", {R(0)}));
+    Str host("127.0.0.1");
+    EXPECT_EQ(Call("network_connect", {R(client), host, R(ServerPort(server))}), 0);
+    ASSERT_TRUE(PollUntil([&] {
+        for (const Event& e : Events())
+            if (e.type == 4) return true;
+        return false;
+    }));
+    const Event* result = nullptr;
+    for (const Event& e : Events())
+        if (e.type == 4) result = &e;
+    EXPECT_EQ(result->socket, client);
+    EXPECT_EQ(result->succeeded, 1);
+
+    // Nothing listens on a port just freed: the time-out reports failure.
+    const int32_t probe = int32_t(Call("network_create_server_raw", {R(0), R(0), R(1)}));
+    const int32_t deadPort = ServerPort(probe);
+    Call("network_destroy", {R(probe)});
+    Events().clear();
+    const int32_t lonely = int32_t(Call("network_create_socket", {R(0)}));
+    EXPECT_EQ(Call("network_connect_raw", {R(lonely), host, R(deadPort)}), 0);
+    ASSERT_TRUE(PollForEvents(1));
+    EXPECT_EQ(Events()[0].type, 4);
+    EXPECT_EQ(Events()[0].succeeded, 0);
+    EXPECT_EQ(g_NetworkSlots[lonely].socket->m_Handle, INVALID_SOCKET);
+}
+
+TEST_F(Loopback, ASocketDestroyedInsideItsOwnDataEventIsFreedAfterThePoll)
+{
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
+    const int fd = PosixConnect(ServerPort(server));
+    ASSERT_TRUE(PollForEvents(1));
+    OnEvent() = [this](const Event& e) {
+        if (e.type == 3) Call("network_destroy", {R(e.id)});
+    };
+    std::vector<uint8_t> two = Framed(Bytes(5));
+    const std::vector<uint8_t> second = Framed(Bytes(6));
+    two.insert(two.end(), second.begin(), second.end());
+    SendAll(fd, two);
+    ASSERT_TRUE(PollForEvents(2));
+    for (int i = 0; i < 5; ++i)
+        Network_Tick();
+    ASSERT_EQ(Events().size(), 2u) << "nothing is delivered from a destroyed socket";
+    EXPECT_EQ(Events()[1].size, 5);
+
+    // The same for a server destroyed in its client's event, and for a client socket destroying itself.
+    const int32_t other = int32_t(Call("network_create_server", {R(0), R(0), R(4)}));
+    const int32_t client = int32_t(Call("network_create_socket", {R(0)}));
+    Str host("127.0.0.1");
+    ASSERT_EQ(Call("network_connect", {R(client), host, R(ServerPort(other))}), 0);
+    OnEvent() = [this, other](const Event& e) {
+        if (e.type == 3) Call("network_destroy", {R(other)});
+    };
+    Call("network_send_packet", {R(client), R(Buffer(Bytes(4))), R(4)});
+    ASSERT_TRUE(PollForEvents(4));
+    EXPECT_FALSE(g_NetworkSlots[other].inUse);
+}
+
+TEST_F(Loopback, MisuseIsReportedAndTouchesNothingOutsideTheTable)
+{
+    Str host("127.0.0.1");
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> args;
+        double result;
+    };
+    const Case cases[] = {
+        {"network_set_config", {R(5), R(1)}, -1},
+        {"network_destroy", {R(2000)}, -1},
+        {"network_destroy", {R(-3)}, -1},
+        {"network_send_packet", {R(-5), R(0), R(4)}, -1},
+        {"network_send_packet", {R(1023), R(0), R(4)}, -1},
+        {"network_send_raw", {R(4096), R(0), R(4)}, -1},
+        {"network_connect", {R(5000), host, R(80)}, -1},
+        {"network_connect_raw", {R(77), host, R(80)}, -1},
+        {"network_set_timeout", {R(9999), R(1), R(1)}, 0},
+        {"network_create_server", {R(0), R(0), R(2000)}, -1},
+        {"network_create_server", {R(0), R(0), R(0)}, -1},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Call(c.name, c.args), c.result) << c.name;
+    EXPECT_EQ(BuiltinCall::Call("network_resolve", {host}).Text(), "127.0.0.1");
+    Str localhost("localhost");
+    EXPECT_EQ(BuiltinCall::Call("network_resolve", {localhost}).Text(), "127.0.0.1");
+    Str bad("");
+    EXPECT_EQ(BuiltinCall::Call("network_resolve", {bad}).Text(), "");
+    Call("network_set_config", {R(5), R(1)});
+    EXPECT_NE(LastError().find("network_set_config : unknown parameter"), std::string::npos);
+    Call("network_connect", {R(-1), host, R(80)});
+    EXPECT_NE(LastError().find("Illegal socket index"), std::string::npos);
+    Call("network_connect", {R(0), R(1), R(80)});
+    EXPECT_NE(LastError().find("Illegal argument type"), std::string::npos);
+}
