@@ -8,6 +8,8 @@
 #include "Files/Runtime/Paths.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
 #include <string>
 
 bool g_bSteamInitialised = false;
@@ -70,6 +72,21 @@ std::string ProgramFolder()
     MemoryManager::Free(folder);
     return text;
 }
+// The client library reads the file while other copies of the program may be writing theirs: each copy
+// writes a file of its own beside it and renames it over, so a reader never sees it half written.
+bool WriteAppIdFile(const std::string& path, int32_t appId)
+{
+    std::string temporary = path + ".XXXXXX";
+    const int fd = mkstemp(temporary.data());
+    if (fd < 0) return false;
+    char digits[16];
+    const int length = std::snprintf(digits, sizeof digits, "%d", appId);
+    const bool written = write(fd, digits, size_t(length)) == length;
+    const bool closed = close(fd) == 0;
+    if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
+    std::remove(temporary.c_str());
+    return false;
+}
 } // namespace
 
 void Steam_Init()
@@ -84,15 +101,7 @@ void Steam_Init()
     g_Enabled = true;
     const std::string path = ProgramFolder() + "/steam_appid.txt";
     RunnerConsole.Output("steamfile:%s\n", path.c_str());
-    if (FILE* file = std::fopen(path.c_str(), "wb"))
-    {
-        std::fprintf(file, "%d", appId);
-        std::fclose(file);
-    }
-    else
-    {
-        RunnerConsole.Output("Failed to open %s\n", path.c_str());
-    }
+    if (!WriteAppIdFile(path, appId)) RunnerConsole.Output("Failed to open %s\n", path.c_str());
     RunnerConsole.Output("Steam_Init\n");
     bool started = false;
     if (!LoadSteamLib())

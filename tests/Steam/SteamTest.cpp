@@ -53,9 +53,13 @@ std::string ReadFile(const std::string& path)
     return out.str();
 }
 
+// Written beside and renamed over, as the runner writes the app id file: other test programs sharing the
+// program folder may be reading it.
 void WriteFile(const std::string& path, const std::string& bytes)
 {
-    std::ofstream(path, std::ios::binary) << bytes;
+    const std::string temporary = path + "." + std::to_string(getpid());
+    std::ofstream(temporary, std::ios::binary) << bytes;
+    std::rename(temporary.c_str(), path.c_str());
 }
 
 // The library's test settings, reached through the same loaded copy the runner uses.
@@ -285,7 +289,8 @@ TEST(SteamOff, NoAppIdLeavesEveryBuiltinAtItsNotStartedValue)
 TEST(SteamStart, ClientNotRunningFailsOnceAndWritesTheAppId)
 {
     unsetenv("SKARNHOLD_STEAM_DIR");
-    WriteFile(ProgramFolder() + "/steam_appid.txt", "999999\n");
+    // Other test programs sharing the folder read this file meanwhile: the stale text names the same game.
+    WriteFile(ProgramFolder() + "/steam_appid.txt", "0424242\n");
     g_GameHeader.steamAppId = kAppId;
     const std::string out = Captured([] { Steam_Init(); });
     EXPECT_EQ(ReadFile(ProgramFolder() + "/steam_appid.txt"), "424242");
