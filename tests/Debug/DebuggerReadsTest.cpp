@@ -202,8 +202,19 @@ namespace
 class DebuggerPick : public testing::Test
 {
 protected:
+    // A window as large as the room, without letterbox: window and room positions agree.
+    void SetUp() override
+    {
+        m_Saved = {g_ClientWidth, g_ClientHeight, g_KeepAspect};
+        g_ClientWidth = g_ClientHeight = 200;
+        g_KeepAspect = false;
+        m_Room.m_Width = m_Room.m_Height = 200;
+    }
     void TearDown() override
     {
+        g_ClientWidth = m_Saved.width;
+        g_ClientHeight = m_Saved.height;
+        g_KeepAspect = m_Saved.keepAspect;
         IO_OnMouseUp(1, 0, 0);
         Debug_PickInstance();
         for (auto& instance : m_Instances)
@@ -236,6 +247,11 @@ protected:
     }
     CRoom m_Room;
     std::vector<std::unique_ptr<CInstance>> m_Instances;
+    struct
+    {
+        int32_t width, height;
+        bool keepAspect;
+    } m_Saved{};
 };
 } // namespace
 
