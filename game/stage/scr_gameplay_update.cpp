@@ -35,7 +35,10 @@ static void PlaceVillage(CInstance*& self, CInstance*& other, StackTraceScope& t
         Set(self, VAR(try_x), slotNumber * 200 + GetGlobalReal(VAR(ROOM_CENTER_X)));
         Set(self, VAR(try_y), GetGlobal(VAR(ROOM_GROUND)));
         const int32_t slot = ToIndex(slotNumber + 50);
-        if (!Equal(GetAt(self, VAR(buildings_array), slot).Real(), 0)) continue;
+        // A stage run without its set-up has no slot table yet: every slot is free, and the first house
+        // makes the table.
+        const bool table = Get(self, VAR(buildings_array)).Raw()->Kind() == VALUE_ARRAY;
+        if (table && !Equal(GetAt(self, VAR(buildings_array), slot).Real(), 0)) continue;
         Set(self, VAR(num_buildings), GetReal(self, VAR(num_buildings)) + 1);
         const Value house = CallScript(Script::scr_skeleton_create, self, other,
                                        {Get(self, VAR(try_x)), Get(self, VAR(try_y)), KindCell(0, KIND_OBJECT),
@@ -138,6 +141,10 @@ GAME_SCRIPT(scr_gameplay_update)
     StackTraceScope trace("vtl_Script_scr_gameplay_update");
     trace.Line(1);
     if (GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth()) return result;
+    // A stage stepped without its set-up starts from the table every stage starts from, rather than reading
+    // cells of a table that is not there.
+    if (GetGlobal(VAR(ENTITIES_ARRAY)).Raw()->Kind() != VALUE_ARRAY)
+        CallScript(Script::scr_gameplay_spawn_init, self, other);
     trace.Line(2);
     const double countdown = GetReal(self, VAR(timer_gameplay_mod));
     if (Greater(countdown, 0))

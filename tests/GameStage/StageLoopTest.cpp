@@ -228,3 +228,14 @@ TEST_F(StageLoop, WithoutAMonsterTheOpeningStillSwitchesThePeasantsOn)
     EXPECT_EQ(waiting, 0) << "no first wave";
     EXPECT_EQ(Instances(Object::obj_house_001).size(), 10u);
 }
+
+TEST_F(StageLoop, AStageSteppedWithoutItsSetUpStartsFromAFreshTable)
+{
+    SetGlobal(VAR(ENTITIES_ARRAY), 0);
+    Set(m_pSelf, VAR(buildings_array), 0);
+    Step();
+    EXPECT_EQ(Clock(), 2);
+    EXPECT_EQ(Global(VAR(NUM_ENTITIES)), 15);
+    EXPECT_EQ(Instances(Object::obj_house_001).size(), 10u);
+    EXPECT_EQ(Cell(0, 3), 10);
+}
