@@ -1,5 +1,6 @@
 // Property assignment ([[Put]]), the methods of Function.prototype and the Object constructor with its
 // functions.
+#include "Files/javascript/JS_BuiltinSupport.h"
 #include "Files/javascript/JS_Runtime.h"
 
 #include "Files/Code/Code_Variable.h"
@@ -11,14 +12,10 @@
 
 namespace
 {
+using JSBuiltin::SetText;
+
 // What a definition with the throw flag answers when it refuses (1 is done, 0 a quiet refusal).
 constexpr int32_t kRejected = 2;
-
-void SetText(RValue* result, const char* text)
-{
-    JS_Release(result);
-    ZVCreateString(result, text);
-}
 
 bool Absent(const RValue& value)
 {
