@@ -117,7 +117,7 @@ void Restrict(RValue* result, int32_t argumentCount, RValue* arguments, uint32_t
     for (const std::string& name : OwnNames(object, 0))
     {
         RValue property;
-        JS_GetOwnProperty(object, &property, name.c_str());
+        JS_GetOwnPropertyRaw(object, &property, name.c_str());
         if (property.Kind() == VALUE_UNSET) continue;
         RValue descriptor = property;
         descriptor.flags &= ~dropped;
@@ -137,7 +137,7 @@ bool AnyLoose(ZVObjectBase* object, bool frozen)
     for (const std::string& name : OwnNames(object, 0))
     {
         RValue property;
-        JS_GetOwnProperty(object, &property, name.c_str());
+        JS_GetOwnPropertyRaw(object, &property, name.c_str());
         if (property.Kind() == VALUE_UNSET) continue;
         if ((property.flags & FLAG_CONFIGURABLE) != 0) return true;
         if (frozen && !Absent(property) && !JS_IsAccessorValue(&property) && (property.flags & FLAG_WRITABLE) != 0)
@@ -321,7 +321,7 @@ void JS_Object_getOwnPropertyDescriptor(RValue* result, CInstance*, CInstance*, 
         return;
     }
     RValue property;
-    JS_GetOwnProperty(object, &property, RValueStringPtr(&name));
+    JS_GetOwnPropertyRaw(object, &property, RValueStringPtr(&name));
     JS_FromPropertyDescriptor(result, &property);
     JS_Release(&name);
 }

@@ -30,6 +30,14 @@ void Remember(RValue* result, CInstance* self, CInstance*, int32_t argumentCount
 
 RValue s_SetterValue;
 
+int32_t s_GetterCalls = 0;
+
+void Getter(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    ++s_GetterCalls;
+    JS_SetReal(result, 11);
+}
+
 void Setter(RValue*, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
 {
     s_SeenThis = JS_SelfObject(self);
@@ -245,4 +253,20 @@ TEST_F(ObjectBuiltins, ToLocaleStringCallsToString)
     bare->AddNullProperty("[[Prototype]]", 0);
     Call(JS_Object_toLocaleString, bare);
     EXPECT_EQ(Thrown(), "TypeError: NoMessage");
+}
+
+TEST_F(ObjectBuiltins, AccessorsAreDescribedWithoutRunningTheirGetters)
+{
+    ZVObjectBase* o = Plain();
+    ZVObjectBase* pair = JS_NewAccessorPair();
+    pair->m_pSlots[0].pObj = Function(Getter);
+    pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+    o->AddObjectProperty("g", pair, JS_ATTR_ALL);
+    s_GetterCalls = 0;
+    const RValue described = Call(JS_Object_getOwnPropertyDescriptor, nullptr, {Object(o), Str("g")});
+    ASSERT_EQ(described.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(Show(Get(described.pObj, "get")), "function");
+    EXPECT_EQ(s_GetterCalls, 0);
+    EXPECT_EQ(Call(JS_Object_isSealed, nullptr, {Object(o)}).val, 0.0);
+    EXPECT_EQ(s_GetterCalls, 0);
 }
