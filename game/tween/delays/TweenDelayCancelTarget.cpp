@@ -1,0 +1,21 @@
+// Cancels the delays of the tweens of a target.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+static double DelayedTweens(CInstance* self, CInstance* other)
+{
+    CInstance* tweener = TweenLib::Tweener(self, other);
+    return tweener != nullptr ? GetReal(tweener, VAR(delayedTweens)) : -1;
+}
+
+GAME_SCRIPT(TweenDelayCancelTarget)
+{
+    StackTraceScope trace("vtl_Script_TweenDelayCancelTarget");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    TL::ForEachSelected(self, other, DelayedTweens(self, other), TweenSelect::Target, arg(0), false,
+                        [&](const Value&, double id) { CallScript(Script::TweenDelayCancel, self, other, {id}); });
+    return result;
+}
