@@ -152,3 +152,24 @@ TEST_F(TweenSetters, ADelayedSimpleTweenTakesItsPropertyWhenItStarts)
     EXPECT_EQ(X(m_Target), 5);
     EXPECT_EQ(Y(m_Target), 5);
 }
+
+TEST_F(TweenSetters, APathTweenIsKeptPerInstanceAndARelativeOneStartsWhereTheInstanceStands)
+{
+    Set(m_Target, VAR(x), 40);
+    Set(m_Target, VAR(y), 70);
+    // The game carries no paths: the path queries answer -1, and a relative path still starts in place.
+    const double id = As(Script::TweenPathFire, {Id(m_Target), 0, 0, 0, 10, Script::EaseLinear}).Real();
+    EXPECT_EQ(X(m_Target), 40);
+    EXPECT_EQ(Y(m_Target), 70);
+    const Value data = TweenLib::Cell(Record(id), TweenCell::Property);
+    ASSERT_EQ(TweenLib::Length(data), 2);
+    EXPECT_EQ(TweenLib::Real(data, 0), Script::ext_path__);
+    EXPECT_EQ(TweenLib::Real(TweenLib::Cell(data, 1), 6), 0) << "no repeat flag without play mode 4";
+    EXPECT_EQ(As(Script::TweenPathFireRepeat, {Id(m_Target), 0, 0, 0, 10, Script::EaseLinear}).Real(), id);
+    EXPECT_EQ(TweenLib::Real(TweenLib::Cell(TweenLib::Cell(Record(id), TweenCell::Property), 1), 6), 1);
+    EXPECT_EQ(Cell(id, TweenCell::PlayMode), 4);
+    const Value pair = As(Script::TweenPathFireDelay, {Id(m_Target), 0, 1, 0, 10, Script::EaseLinear, 5});
+    EXPECT_EQ(TweenLib::Real(pair, 0), id);
+    const Value none = Run(Script::TweenPathFire, {-4, 0, 0, 0, 10, Script::EaseLinear});
+    EXPECT_EQ(none.Real(), 0) << "no instance, no tween";
+}

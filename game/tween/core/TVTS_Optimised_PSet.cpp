@@ -53,6 +53,5 @@ GAME_SCRIPT(TVTS_Optimised_PSet)
         if (row.second != nullptr) Set(self, *row.second, value);
         break;
     }
-
     return result;
 }

@@ -52,6 +52,5 @@ GAME_SCRIPT(TVTS_Optimised_PSetExt)
     Value value = arg(1), data = arg(2), dropped;
     RValue* pair[] = {value.Raw(), data.Raw()};
     setters[index](self, other, dropped.Raw(), 2, pair);
-
     return result;
 }

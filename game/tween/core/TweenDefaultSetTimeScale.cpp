@@ -12,6 +12,5 @@ GAME_SCRIPT(TweenDefaultSetTimeScale)
     trace.Line(1);
     const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     TL::SetCell(GetGlobal(VAR(TVTS_TweenDefault)), TC::Rate, std::clamp(arg(0).Real(), 0.0, 100.0));
-
     return result;
 }

@@ -35,6 +35,5 @@ GAME_SCRIPT(TweenPlayOnce)
     trace.Line(2);
     TL::ApplyToTarget(t, TL::Cell(t, TC::Start), self, other);
     TL::Fire(self, other, TL::Real(t, TC::Events), TweenEvent::Play);
-
     return result;
 }

@@ -1,4 +1,5 @@
 // The number of paused tweens.
+#include "game/tween/TweenForms.h"
 #include "game/tween/TweenLib.h"
 
 using namespace Game;
@@ -8,15 +9,5 @@ GAME_SCRIPT(TweenSystemCountPaused)
 {
     StackTraceScope trace("vtl_Script_TweenSystemCountPaused");
     trace.Line(1);
-    const double list = TL::TweenerList(TL::Tweener(self, other));
-    const int32_t n = TL::ListSize(list);
-    int32_t count = 0;
-    for (int32_t i = 0; i < n; ++i)
-    {
-        const Value t = TL::ListGet(list, i);
-        if (!TL::IsArray(t)) continue;
-        const double state = TL::Real(t, TC::State);
-        if (Equal(state, TL::kPaused)) ++count;
-    }
-    return Return(result, count);
+    return Return(result, CountTweens(self, other, [](double state) { return Equal(state, TL::kPaused); }));
 }

@@ -51,6 +51,5 @@ GAME_SCRIPT(TweenVTS_Init)
     SetGlobal(VAR(TVTS_MAP_TWEEN), Call(BUILTIN(ds_map_create), self, other));
     SetGlobal(VAR(TVTS_MAP_DELAY), Call(BUILTIN(ds_map_create), self, other));
     SetGlobal(VAR(TVTS_MAP_CALLBACK), Call(BUILTIN(ds_map_create), self, other));
-
     return result;
 }

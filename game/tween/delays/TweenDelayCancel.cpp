@@ -1,4 +1,5 @@
 // Cancels a tween's delays, or one of them: they never start it.
+#include "game/tween/TweenForms.h"
 #include "game/tween/TweenLib.h"
 
 using namespace Game;
@@ -8,28 +9,14 @@ GAME_SCRIPT(TweenDelayCancel)
 {
     StackTraceScope trace("vtl_Script_TweenDelayCancel");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
-    const double id = arg(0).Real();
-    if (!Greater(id, 0.5)) return result;
-    const auto act = [&](const Value& d)
-    {
-        if (Equal(TL::Real(d, DC::State), -1)) return;
-        TL::MapDelete(TL::DelayRegistry(), TL::Real(d, DC::Id));
-        TL::SetCell(d, DC::Id, 0);
-        TL::SetCell(d, DC::State, -1);
-        TL::Fire(self, other, TL::Real(d, DC::Events), DelayEvent::Cancel);
-    };
-    if (argumentCount == 1)
-    {
-        const Value t = TL::Need(id);
-        if (!TL::IsArray(t)) return result;
-        const double delays = TL::Real(t, TC::Delays);
-        if (Equal(delays, -1)) return result;
-        const int32_t n = TL::ListSize(delays);
-        for (int32_t k = 0; k < n; ++k)
-            act(TL::ListGet(delays, k));
-        return result;
-    }
-    act(TL::FindDelay(arg(1).Real()));
+    ForChosenDelays(argumentCount, arguments, false,
+                    [&](const Value& d)
+                    {
+                        if (Equal(TL::Real(d, DC::State), -1)) return;
+                        TL::MapDelete(TL::DelayRegistry(), TL::Real(d, DC::Id));
+                        TL::SetCell(d, DC::Id, 0);
+                        TL::SetCell(d, DC::State, -1);
+                        TL::Fire(self, other, TL::Real(d, DC::Events), DelayEvent::Cancel);
+                    });
     return result;
 }

@@ -1,14 +1,9 @@
 // Cancels the delays of the tweens of a target.
+#include "game/tween/TweenForms.h"
 #include "game/tween/TweenLib.h"
 
 using namespace Game;
 using TL = TweenLib;
-
-static double DelayedTweens(CInstance* self, CInstance* other)
-{
-    CInstance* tweener = TweenLib::Tweener(self, other);
-    return tweener != nullptr ? GetReal(tweener, VAR(delayedTweens)) : -1;
-}
 
 GAME_SCRIPT(TweenDelayCancelTarget)
 {

@@ -1,4 +1,5 @@
 // Ends a tween's delays, or one of them, at once: each starts the tween with its own values.
+#include "game/tween/TweenForms.h"
 #include "game/tween/TweenLib.h"
 
 using namespace Game;
@@ -9,31 +10,18 @@ GAME_SCRIPT(TweenDelayFinish)
     StackTraceScope trace("vtl_Script_TweenDelayFinish");
     trace.Line(1);
     const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
-    const double id = arg(0).Real();
-    if (!Greater(id, 0.5)) return result;
-    const auto act = [&](const Value& d)
-    {
-        if (Equal(TL::Real(d, DC::State), -1)) return;
-        TL::SetCell(d, DC::State, -1);
-        TL::MapDelete(TL::DelayRegistry(), TL::Real(d, DC::Id));
-        TL::SetCell(d, DC::Id, 0);
-        CallScript(Script::TweenPlayOnce, self, other,
-                   {TL::Cell(TL::Need(id), TC::Id), TL::Cell(d, DC::Ease), TL::Cell(d, DC::Start),
-                    TL::Cell(d, DC::Destination), TL::Cell(d, DC::Duration), TL::Cell(d, DC::PlayMode)});
-        TL::Fire(self, other, TL::Real(d, DC::Events), DelayEvent::Finish);
-    };
-    if (argumentCount == 1)
-    {
-        const Value t = TL::Need(id);
-        if (!TL::IsArray(t)) return result;
-        const double delays = TL::Real(t, TC::Delays);
-        if (Equal(delays, -1)) return result;
-        const int32_t n = TL::ListSize(delays);
-        for (int32_t k = 0; k < n; ++k)
-            act(TL::ListGet(delays, k));
-        return result;
-    }
-    if (!Greater(arg(1).Real(), 0.5)) return result;
-    act(TL::FindDelay(arg(1).Real()));
+    ForChosenDelays(argumentCount, arguments, true,
+                    [&](const Value& d)
+                    {
+                        if (Equal(TL::Real(d, DC::State), -1)) return;
+                        TL::SetCell(d, DC::State, -1);
+                        TL::MapDelete(TL::DelayRegistry(), TL::Real(d, DC::Id));
+                        TL::SetCell(d, DC::Id, 0);
+                        CallScript(Script::TweenPlayOnce, self, other,
+                                   {TL::Cell(TL::Need(arg(0).Real()), TC::Id), TL::Cell(d, DC::Ease),
+                                    TL::Cell(d, DC::Start), TL::Cell(d, DC::Destination), TL::Cell(d, DC::Duration),
+                                    TL::Cell(d, DC::PlayMode)});
+                        TL::Fire(self, other, TL::Real(d, DC::Events), DelayEvent::Finish);
+                    });
     return result;
 }

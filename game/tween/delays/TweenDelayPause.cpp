@@ -1,4 +1,5 @@
 // Holds the countdown of a tween's delays, or of one of them.
+#include "game/tween/TweenForms.h"
 #include "game/tween/TweenLib.h"
 
 using namespace Game;
@@ -8,26 +9,12 @@ GAME_SCRIPT(TweenDelayPause)
 {
     StackTraceScope trace("vtl_Script_TweenDelayPause");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
-    const double id = arg(0).Real();
-    if (!Greater(id, 0.5)) return result;
-    const auto act = [&](const Value& d)
-    {
-        if (!Equal(TL::Real(d, DC::State), 1)) return;
-        TL::SetCell(d, DC::State, 0);
-        TL::Fire(self, other, TL::Real(d, DC::Events), DelayEvent::Pause);
-    };
-    if (argumentCount == 1)
-    {
-        const Value t = TL::Need(id);
-        if (!TL::IsArray(t)) return result;
-        const double delays = TL::Real(t, TC::Delays);
-        if (Equal(delays, -1)) return result;
-        const int32_t n = TL::ListSize(delays);
-        for (int32_t k = 0; k < n; ++k)
-            act(TL::ListGet(delays, k));
-        return result;
-    }
-    act(TL::FindDelay(arg(1).Real()));
+    ForChosenDelays(argumentCount, arguments, false,
+                    [&](const Value& d)
+                    {
+                        if (!Equal(TL::Real(d, DC::State), 1)) return;
+                        TL::SetCell(d, DC::State, 0);
+                        TL::Fire(self, other, TL::Real(d, DC::Events), DelayEvent::Pause);
+                    });
     return result;
 }

@@ -12,6 +12,5 @@ GAME_SCRIPT(barf__)
     trace.Line(1);
     const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(barf), std::ceil(arg(0).Real()));
-
     return result;
 }

@@ -1,19 +1,9 @@
 // Extended tween setter: a room background's alpha, d = [background, from, to].
+#include "game/tween/TweenForms.h"
 #include "game/tween/TweenLib.h"
 
 using namespace Game;
 using TL = TweenLib;
-
-static double Lerp(double from, double to, double amount)
-{
-    return from + amount * (to - from);
-}
-// The background of d[0]; a number outside 0 to 7 addresses background 0.
-static int32_t Background(const Game::Value& d)
-{
-    const int32_t b = Game::ToIndex(TweenLib::Real(d, 0));
-    return b >= 0 && b < 8 ? b : 0;
-}
 
 GAME_SCRIPT(ext_background_alpha__)
 {
@@ -22,7 +12,6 @@ GAME_SCRIPT(ext_background_alpha__)
     const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const double a = arg(0).Real();
     const Value d = arg(1);
-
-    SetAt(self, VAR(background_alpha), Background(d), Lerp(TL::Real(d, 1), TL::Real(d, 2), a));
+    SetAt(self, VAR(background_alpha), BackgroundOf(d), Lerp(TL::Real(d, 1), TL::Real(d, 2), a));
     return result;
 }

@@ -1,15 +1,9 @@
 // Extended tween setter: a room background's blend colour, d = [background, colour from, colour to].
+#include "game/tween/TweenForms.h"
 #include "game/tween/TweenLib.h"
 
 using namespace Game;
 using TL = TweenLib;
-
-// The background of d[0]; a number outside 0 to 7 addresses background 0.
-static int32_t Background(const Game::Value& d)
-{
-    const int32_t b = Game::ToIndex(TweenLib::Real(d, 0));
-    return b >= 0 && b < 8 ? b : 0;
-}
 
 GAME_SCRIPT(ext_background_blend__)
 {
@@ -18,8 +12,7 @@ GAME_SCRIPT(ext_background_blend__)
     const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const double a = arg(0).Real();
     const Value d = arg(1);
-
-    SetAt(self, VAR(background_blend), Background(d),
+    SetAt(self, VAR(background_blend), BackgroundOf(d),
           Call(BUILTIN(merge_colour), self, other, {TL::Cell(d, 1), TL::Cell(d, 2), a}));
     return result;
 }

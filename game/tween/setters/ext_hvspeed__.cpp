@@ -1,13 +1,9 @@
 // Extended tween setter: horizontal and vertical speed, d = [h from, h to, v from, v to].
+#include "game/tween/TweenForms.h"
 #include "game/tween/TweenLib.h"
 
 using namespace Game;
 using TL = TweenLib;
-
-static double Lerp(double from, double to, double amount)
-{
-    return from + amount * (to - from);
-}
 
 GAME_SCRIPT(ext_hvspeed__)
 {
@@ -16,7 +12,6 @@ GAME_SCRIPT(ext_hvspeed__)
     const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const double a = arg(0).Real();
     const Value d = arg(1);
-
     Set(self, VAR(hspeed), Lerp(TL::Real(d, 0), TL::Real(d, 1), a));
     Set(self, VAR(vspeed), Lerp(TL::Real(d, 2), TL::Real(d, 3), a));
     return result;

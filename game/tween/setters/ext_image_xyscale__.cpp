@@ -1,13 +1,9 @@
 // Extended tween setter: both image scales, d = [x from, x to, y from, y to].
+#include "game/tween/TweenForms.h"
 #include "game/tween/TweenLib.h"
 
 using namespace Game;
 using TL = TweenLib;
-
-static double Lerp(double from, double to, double amount)
-{
-    return from + amount * (to - from);
-}
 
 GAME_SCRIPT(ext_image_xyscale__)
 {
@@ -16,7 +12,6 @@ GAME_SCRIPT(ext_image_xyscale__)
     const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const double a = arg(0).Real();
     const Value d = arg(1);
-
     Set(self, VAR(image_xscale), Lerp(TL::Real(d, 0), TL::Real(d, 1), a));
     Set(self, VAR(image_yscale), Lerp(TL::Real(d, 2), TL::Real(d, 3), a));
     return result;

@@ -15,7 +15,6 @@ GAME_SCRIPT(ext_path__)
     const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const double a = arg(0).Real();
     const Value d = arg(1);
-
     const Value path = TL::Cell(d, 0);
     const double ox = TL::Real(d, 4);
     const double oy = TL::Real(d, 5);
@@ -83,6 +82,5 @@ GAME_SCRIPT(ext_path__)
     }
     Set(self, VAR(x), px(0) + ox);
     Set(self, VAR(y), py(0) + oy);
-
     return result;
 }

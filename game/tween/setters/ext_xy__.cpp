@@ -1,13 +1,9 @@
 // Extended tween setter: x and y between two points, d = [x from, x to, y from, y to].
+#include "game/tween/TweenForms.h"
 #include "game/tween/TweenLib.h"
 
 using namespace Game;
 using TL = TweenLib;
-
-static double Lerp(double from, double to, double amount)
-{
-    return from + amount * (to - from);
-}
 
 GAME_SCRIPT(ext_xy__)
 {
@@ -16,7 +12,6 @@ GAME_SCRIPT(ext_xy__)
     const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const double a = arg(0).Real();
     const Value d = arg(1);
-
     Set(self, VAR(x), Lerp(TL::Real(d, 0), TL::Real(d, 1), a));
     Set(self, VAR(y), Lerp(TL::Real(d, 2), TL::Real(d, 3), a));
     return result;

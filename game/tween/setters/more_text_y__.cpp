@@ -12,6 +12,5 @@ GAME_SCRIPT(more_text_y__)
     trace.Line(1);
     const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(more_text_y), std::ceil(arg(0).Real()));
-
     return result;
 }

@@ -12,6 +12,5 @@ GAME_SCRIPT(x__int)
     trace.Line(1);
     const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(x), std::nearbyint(arg(0).Real()));
-
     return result;
 }

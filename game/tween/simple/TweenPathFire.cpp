@@ -1,5 +1,6 @@
 // Moves an instance along a path, absolute or starting where it stands; the instance keeps one path tween,
 // which a new call restarts.
+#include "game/tween/TweenForms.h"
 #include "game/tween/TweenLib.h"
 
 using namespace Game;
@@ -19,36 +20,10 @@ GAME_SCRIPT(TweenPathFire)
         {
             if (done) return;
             done = true;
-            const double key = Get(self, VAR(id)).Real() + 10 * TL::kSimpleKeyStep;
-            CInstance* tweener = TL::Tweener(self, other);
-            if (tweener == nullptr) return;
-            const double simple = GetReal(tweener, VAR(simpleTweens));
-            Value t;
-            if (!TL::MapHas(simple, key))
-            {
-                const double id = CallScript(Script::TweenCreate, self, other, {Get(self, VAR(id)), 0, 0}).Real();
-                t = TL::FindTween(id);
-                TL::SetCell(t, TC::SimpleKey, key);
-                TL::SetCell(t, TC::DestroyWhenDone, 1);
-                TL::MapSet(simple, key, t);
-            }
-            else
-                t = TL::MapGet(simple, key);
-            TL::SetCell(t, TC::Delta, arg(3));
-            const double repeat = argumentCount == 7 && Equal(arg(6).Real(), 4) ? 1 : 0;
-            // Absolute: the path as it lies; relative: shifted so that it starts where the instance stands now.
             Value property;
-            if (Greater(arg(2).Real(), 0.5))
-                property =
-                    CallScript(Script::TPSetExt, self, other, {Script::ext_path__, arg(1), arg(2), 0, 0, 0, 0, repeat});
-            else
-            {
-                const double sx = Call(BUILTIN(path_get_x), self, other, {arg(1), 0}).Real();
-                const double sy = Call(BUILTIN(path_get_y), self, other, {arg(1), 0}).Real();
-                property = CallScript(Script::TPSetExt, self, other,
-                                      {Script::ext_path__, arg(1), arg(2), sx, sy, GetReal(self, VAR(x)) - sx,
-                                       GetReal(self, VAR(y)) - sy, repeat});
-            }
+            const Value t = PathTween(self, other, arg(1), arg(2), arg(3),
+                                      argumentCount == 7 && Equal(arg(6).Real(), 4), &property);
+            if (!TL::IsArray(t)) return;
             TL::SetCell(t, TC::Property, property);
             if (argumentCount == 6)
                 CallScript(Script::TweenPlayOnce, self, other, {TL::Cell(t, TC::Id), arg(5), 0, 1, arg(4)});

@@ -1,4 +1,5 @@
 // As TweenSimpleColour, started after a delay; gives [tween id, delay id].
+#include "game/tween/TweenForms.h"
 #include "game/tween/TweenLib.h"
 
 using namespace Game;
@@ -9,13 +10,8 @@ GAME_SCRIPT(TweenSimpleColourDelay)
     StackTraceScope trace("vtl_Script_TweenSimpleColourDelay");
     trace.Line(1);
     const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
-    const Value t = TL::SimpleTween(self, other, 9, 0);
-    if (!TL::IsArray(t)) return result;
-    TL::SetCell(t, TC::Delta, TL::SimpleUseDelta(self, other));
-    const Value delay =
-        CallScript(Script::TweenPlayOnceDelay, self, other, {TL::Cell(t, TC::Id), arg(4), arg(3), 0, 1, arg(2)});
-    // The delay hands the tween its new property when it starts it; until then a running tween keeps its own.
-    CallScript(Script::TweenDelayPropertySetter, self, other,
-               {delay, CallScript(Script::TPSetExt, self, other, {Script::ext_image_blend__, arg(0), arg(1)})});
-    return Return(result, TL::NewArray({TL::Cell(t, TC::Id), delay}));
+    return Return(result,
+                  SimpleDelayed(self, other, 9, 0,
+                                CallScript(Script::TPSetExt, self, other, {Script::ext_image_blend__, arg(0), arg(1)}),
+                                arg(4), arg(3), 0, 1, arg(2)));
 }

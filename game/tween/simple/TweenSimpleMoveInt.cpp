@@ -1,5 +1,6 @@
 // One call that moves the calling instance from one point to another on whole pixels; the instance keeps one such
 // tween, which a new call restarts.
+#include "game/tween/TweenForms.h"
 #include "game/tween/TweenLib.h"
 
 using namespace Game;
@@ -10,11 +11,8 @@ GAME_SCRIPT(TweenSimpleMoveInt)
     StackTraceScope trace("vtl_Script_TweenSimpleMoveInt");
     trace.Line(1);
     const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
-    const Value t = TL::SimpleTween(self, other, 1, 0);
-    if (!TL::IsArray(t)) return result;
-    TL::SetCell(t, TC::Property,
-                CallScript(Script::TPSetExt, self, other, {Script::ext_roundxy__, arg(0), arg(2), arg(1), arg(3)}));
-    TL::SetCell(t, TC::Delta, TL::SimpleUseDelta(self, other));
-    CallScript(Script::TweenPlayOnce, self, other, {TL::Cell(t, TC::Id), arg(5), 0, 1, arg(4)});
-    return Return(result, TL::Cell(t, TC::Id));
+    return Return(result, SimpleStarted(self, other, 1, 0,
+                                        CallScript(Script::TPSetExt, self, other,
+                                                   {Script::ext_roundxy__, arg(0), arg(2), arg(1), arg(3)}),
+                                        arg(5), 0, 1, arg(4)));
 }

@@ -1,5 +1,6 @@
 // One call that rotates the calling instance's image; the instance keeps one such tween, which a
 // new call restarts.
+#include "game/tween/TweenForms.h"
 #include "game/tween/TweenLib.h"
 
 using namespace Game;
@@ -10,9 +11,6 @@ GAME_SCRIPT(TweenSimpleRotate)
     StackTraceScope trace("vtl_Script_TweenSimpleRotate");
     trace.Line(1);
     const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
-    const Value t = TL::SimpleTween(self, other, 5, Script::image_angle__);
-    if (!TL::IsArray(t)) return result;
-    TL::SetCell(t, TC::Delta, TL::SimpleUseDelta(self, other));
-    CallScript(Script::TweenPlayOnce, self, other, {TL::Cell(t, TC::Id), arg(3), arg(0), arg(1), arg(2)});
-    return Return(result, TL::Cell(t, TC::Id));
+    return Return(result,
+                  SimpleStarted(self, other, 5, Script::image_angle__, Value(), arg(3), arg(0), arg(1), arg(2)));
 }

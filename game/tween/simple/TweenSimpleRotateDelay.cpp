@@ -1,4 +1,5 @@
 // As TweenSimpleRotate, started after a delay; gives [tween id, delay id].
+#include "game/tween/TweenForms.h"
 #include "game/tween/TweenLib.h"
 
 using namespace Game;
@@ -9,10 +10,6 @@ GAME_SCRIPT(TweenSimpleRotateDelay)
     StackTraceScope trace("vtl_Script_TweenSimpleRotateDelay");
     trace.Line(1);
     const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
-    const Value t = TL::SimpleTween(self, other, 5, Script::image_angle__);
-    if (!TL::IsArray(t)) return result;
-    TL::SetCell(t, TC::Delta, TL::SimpleUseDelta(self, other));
-    const Value delay = CallScript(Script::TweenPlayOnceDelay, self, other,
-                                   {TL::Cell(t, TC::Id), arg(4), arg(3), arg(0), arg(1), arg(2)});
-    return Return(result, TL::NewArray({TL::Cell(t, TC::Id), delay}));
+    return Return(
+        result, SimpleDelayed(self, other, 5, Script::image_angle__, Value(), arg(4), arg(3), arg(0), arg(1), arg(2)));
 }

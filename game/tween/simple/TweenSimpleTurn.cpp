@@ -1,5 +1,6 @@
 // One call that turns the calling instance's direction of motion; the instance keeps one such tween, which a
 // new call restarts.
+#include "game/tween/TweenForms.h"
 #include "game/tween/TweenLib.h"
 
 using namespace Game;
@@ -10,9 +11,5 @@ GAME_SCRIPT(TweenSimpleTurn)
     StackTraceScope trace("vtl_Script_TweenSimpleTurn");
     trace.Line(1);
     const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
-    const Value t = TL::SimpleTween(self, other, 4, Script::direction__);
-    if (!TL::IsArray(t)) return result;
-    TL::SetCell(t, TC::Delta, TL::SimpleUseDelta(self, other));
-    CallScript(Script::TweenPlayOnce, self, other, {TL::Cell(t, TC::Id), arg(3), arg(0), arg(1), arg(2)});
-    return Return(result, TL::Cell(t, TC::Id));
+    return Return(result, SimpleStarted(self, other, 4, Script::direction__, Value(), arg(3), arg(0), arg(1), arg(2)));
 }
