@@ -40,6 +40,9 @@ protected:
     void TearDown() override
     {
         m_RecorderEntry->pFunc = m_SavedRecorder;
+        // Activations and destructions asked for outside a frame stay queued: they name this test's
+        // instances and must not reach the next one.
+        Run_ClearQueues();
         FrameworkWorld::TearDown();
     }
 
