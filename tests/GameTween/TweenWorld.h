@@ -43,6 +43,7 @@ protected:
         // Activations and destructions asked for outside a frame stay queued: they name this test's
         // instances and must not reach the next one.
         Run_ClearQueues();
+        g_ActivationQueue.Clear();
         FrameworkWorld::TearDown();
     }
 
