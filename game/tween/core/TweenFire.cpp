@@ -11,6 +11,8 @@ GAME_SCRIPT(TweenFire)
     trace.Line(1);
     const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const Value t = TL::Copy(GetGlobal(VAR(TVTS_TweenDefault)));
+    // Before the library is initialised there is no default record to copy: no tween is made.
+    if (!TL::IsArray(t)) return Return(result, 0);
     TL::SetCell(t, TC::Target, arg(0));
     TL::SetCell(t, TC::Property, arg(1));
     TL::SetCell(t, TC::Delta, arg(2));
