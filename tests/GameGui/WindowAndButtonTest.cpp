@@ -194,13 +194,13 @@ TEST_F(Buttons, KeysAndPadFireTheFocusedButtonOnceUntilAMouseRelease)
 
 TEST_F(Buttons, NothingFiresWhileTheDropDownIsOpenOrTheWindowLocked)
 {
-    Create(Object::obj_online_ads_dropDown);
+    CInstance* dropDown = Create(Object::obj_online_ads_dropDown);
     MouseOver(m_First);
     g_Mouse.released = true;
     Tick();
     EXPECT_EQ(Real(m_Window, VAR(active_button)), 1) << "the focus still follows the mouse";
     EXPECT_TRUE(Fired().empty());
-    Call(BUILTIN(instance_destroy), m_pSelf, m_pSelf, {Object::obj_online_ads_dropDown});
+    Call(BUILTIN(instance_destroy), dropDown, dropDown);
     Run(m_Screen, Script::scr_gui_lock_window, {m_Window->m_ID});
     MouseOver(m_First, 1);
     Tick();
