@@ -157,7 +157,7 @@ bool Run_Motion(bool anyPath)
         return true;
     }
     const uint64_t stamp = Event_TakeStageStamp();
-    Walk_Active(&Run_Room->m_Active, [stamp](CInstance* instance) {
+    Walk_Active<1>(&Run_Room->m_Active, [stamp](CInstance* instance) {
         if (instance->m_Friction != 0.0f || instance->m_Gravity != 0.0f) instance->ApplyFrictionGravity();
         if (instance->m_PathIndex >= 0 && instance->AdvancePath() && instance->m_CreationStamp <= stamp)
             PerformInstanceEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);
