@@ -11,13 +11,13 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/LoadSaveFile.h"
 #include "Files/Run/Run_Command.h"
+#include "Files/Runtime/CommandLine.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/Win32/SafeFile.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/CommandLine.h"
 
 #include <cmath>
 #include <cstdio>

@@ -3,9 +3,9 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Digest.h"
 #include "Files/Function/Json.h"
+#include "Files/IO/LoadSave.h"
 #include "Platform/Base64.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RunnerServices.h"
 
 #include <cstdio>
 #include <cstring>

@@ -19,6 +19,7 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Runner/Gen8.h"
+#include "Files/Runtime/GameChange.h"
 #include "Files/Runtime/RunConfig.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Runtime/Timing.h"
@@ -29,8 +30,6 @@
 #include "Platform/Base64.h"
 #include "Platform/Console.h"
 #include "Platform/Mutex.h"
-#include "Win32/GameChange.h"
-#include "Win32/RunnerServices.h"
 
 #include <cmath>
 #include <cstdio>
