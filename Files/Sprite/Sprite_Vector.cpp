@@ -14,10 +14,9 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/IO/CStream.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Platform/MemoryManager.h"
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <cmath>
@@ -192,6 +191,22 @@ bool ReadShape(BlockReader& in, int32_t version, VectorResource& resource)
     return in.ok;
 }
 
+// The zlib alpha run of a type-2 bitmap, one byte a pixel, inflated through a view over the block. A run
+// that is damaged or too short for every pixel leaves the image opaque.
+void ApplyInflatedAlpha(const uint8_t* alpha, uint32_t alphaLength, std::vector<uint32_t>& pixels)
+{
+    CStream view;
+    view.m_NotOwned = 1;
+    view.m_pData = const_cast<uint8_t*>(alpha);
+    view.m_Size = alphaLength;
+    CStream inflated;
+    const bool ok = Stream_Inflate(&view, &inflated) == 0 && uint64_t(inflated.GetPosition()) >= pixels.size();
+    if (!ok) return;
+    const uint8_t* a = inflated.GetMemory();
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = (pixels[i] & 0xFFFFFF) | uint32_t(a[i]) << 24;
+}
+
 // One bitmap resource into ARGB pixels, or an empty vector when it does not decode.
 std::vector<uint32_t> DecodeBitmap(int32_t type, int32_t width, int32_t height, const uint8_t* data, uint32_t length,
                                    const uint8_t* alpha, uint32_t alphaLength, const uint8_t* table,
@@ -222,14 +237,7 @@ std::vector<uint32_t> DecodeBitmap(int32_t type, int32_t width, int32_t height, 
         uint32_t* pixels = JPEG_Decode(joined.data(), int32_t(joined.size()), &w, &h);
         if (pixels == nullptr) return out;
         takeDecoded(pixels, w, h, false);
-        if (type == 2 && alphaLength > 0)
-        {
-            std::vector<uint8_t> a(size_t(w) * h);
-            uLongf size = uLongf(a.size());
-            if (uncompress(a.data(), &size, alpha, uLong(alphaLength)) == Z_OK && size == a.size())
-                for (size_t i = 0; i < out.size(); ++i)
-                    out[i] = (out[i] & 0xFFFFFF) | uint32_t(a[i]) << 24;
-        }
+        if (type == 2 && alphaLength > 0) ApplyInflatedAlpha(alpha, alphaLength, out);
         return out;
     }
     case 3: takeDecoded(PNG_Decode(data, int32_t(length), &w, &h, false), w, h, true); return out;
@@ -338,6 +346,7 @@ void DrawMeshPart(const ShapeDraw& d, const VectorItem& item, const VectorStyle*
     const uint32_t colour = ItemColour(baseColour, d.blend, item, itemOffset);
     const uint32_t fringe = ItemColour(baseColour, d.fringeBlend, item, fringeOffset);
     const TextureSlot* slot = texture >= 0 ? Texture_GetSlot(texture) : nullptr;
+    // Texture coordinates follow the data-space point, so a fringe continues the fill's texture outwards.
     auto uv = [&](float x, float y, float* u, float* v)
     {
         const float* m = style->matrix;
@@ -357,30 +366,44 @@ void DrawMeshPart(const ShapeDraw& d, const VectorItem& item, const VectorStyle*
     std::vector<float> px(count), py(count);
     for (size_t i = 0; i < count; ++i)
         Transform(d.matrix, vertices[2 * i], vertices[2 * i + 1], &px[i], &py[i]);
+
+    // Each fringe edge is a quad from the edge at full colour out to its pushed-out copy at the fringe
+    // colour, drawn before the fill so the fill covers the inner seam.
     const bool fringeUsable = d.antiAlias && !fringeEdges.empty() && fringeOffsets.size() / 2 >= count;
+    struct Corner
+    {
+        uint16_t vertex;
+        bool outer;
+    };
+    static constexpr Corner kQuad[6] = {{0, false}, {1, false}, {1, true}, {0, false}, {1, true}, {0, true}};
+    auto corner = [&](const uint16_t edge[2], const Corner& c, float* x, float* y, float* dx, float* dy)
+    {
+        const uint16_t i = edge[c.vertex];
+        *dx = vertices[2 * i];
+        *dy = vertices[2 * i + 1];
+        if (c.outer)
+        {
+            *dx += fringeOffsets[2 * i] * d.fringeWidth;
+            *dy += fringeOffsets[2 * i + 1] * d.fringeWidth;
+            Transform(d.matrix, *dx, *dy, x, y);
+        }
+        else
+            *x = px[i], *y = py[i];
+    };
+    const int32_t fringeVertices = fringeUsable ? int32_t(fringeEdges.size() / 2 * 6) : 0;
     if (slot == nullptr)
     {
-        if (fringeUsable)
-        {
-            auto* v = static_cast<VertexPosColour*>(AllocBatchVertices(PRIM_TRIANGLELIST, nullptr, BATCH_FORMAT_POS_COLOUR,
-                                                                       int32_t(fringeEdges.size() / 2 * 6)));
-            for (size_t e = 0; v != nullptr && e + 1 < fringeEdges.size(); e += 2)
+        auto* v = fringeVertices > 0 ? static_cast<VertexPosColour*>(AllocBatchVertices(
+                                           PRIM_TRIANGLELIST, nullptr, BATCH_FORMAT_POS_COLOUR, fringeVertices))
+                                     : nullptr;
+        for (size_t e = 0; v != nullptr && e + 1 < fringeEdges.size(); e += 2)
+            for (const Corner& c : kQuad)
             {
-                const uint16_t a = fringeEdges[e], b = fringeEdges[e + 1];
-                float ax, ay, bx, by;
-                Transform(d.matrix, vertices[2 * a] + fringeOffsets[2 * a] * d.fringeWidth,
-                          vertices[2 * a + 1] + fringeOffsets[2 * a + 1] * d.fringeWidth, &ax, &ay);
-                Transform(d.matrix, vertices[2 * b] + fringeOffsets[2 * b] * d.fringeWidth,
-                          vertices[2 * b + 1] + fringeOffsets[2 * b + 1] * d.fringeWidth, &bx, &by);
-                *v++ = {px[a], py[a], z, colour};
-                *v++ = {px[b], py[b], z, colour};
-                *v++ = {bx, by, z, fringe};
-                *v++ = {px[a], py[a], z, colour};
-                *v++ = {bx, by, z, fringe};
-                *v++ = {ax, ay, z, fringe};
+                float x, y, dx, dy;
+                corner(&fringeEdges[e], c, &x, &y, &dx, &dy);
+                *v++ = {x, y, z, c.outer ? fringe : colour};
             }
-        }
-        auto* v = static_cast<VertexPosColour*>(
+        v = static_cast<VertexPosColour*>(
             AllocBatchVertices(PRIM_TRIANGLELIST, nullptr, BATCH_FORMAT_POS_COLOUR, int32_t(triangles.size())));
         for (size_t t = 0; v != nullptr && t < triangles.size(); ++t)
             v[t] = {px[triangles[t]], py[triangles[t]], z, colour};
@@ -388,7 +411,18 @@ void DrawMeshPart(const ShapeDraw& d, const VectorItem& item, const VectorStyle*
     }
     RenderStateCache::SetSamplerState(0, GSS_ADDRESSU, clamp ? 1 : 0);
     RenderStateCache::SetSamplerState(0, GSS_ADDRESSV, clamp ? 1 : 0);
-    auto* v = static_cast<VertexPosColourUV*>(
+    auto* v = fringeVertices > 0 ? static_cast<VertexPosColourUV*>(AllocBatchVertices(
+                                       PRIM_TRIANGLELIST, slot->texture, BATCH_FORMAT_POS_COLOUR_UV, fringeVertices))
+                                 : nullptr;
+    for (size_t e = 0; v != nullptr && e + 1 < fringeEdges.size(); e += 2)
+        for (const Corner& c : kQuad)
+        {
+            float x, y, dx, dy, u, tv;
+            corner(&fringeEdges[e], c, &x, &y, &dx, &dy);
+            uv(dx, dy, &u, &tv);
+            *v++ = {x, y, z, c.outer ? fringe : colour, u, tv};
+        }
+    v = static_cast<VertexPosColourUV*>(
         AllocBatchVertices(PRIM_TRIANGLELIST, slot->texture, BATCH_FORMAT_POS_COLOUR_UV, int32_t(triangles.size())));
     for (size_t t = 0; v != nullptr && t < triangles.size(); ++t)
     {
@@ -397,6 +431,24 @@ void DrawMeshPart(const ShapeDraw& d, const VectorItem& item, const VectorStyle*
         uv(vertices[2 * i], vertices[2 * i + 1], &u, &tv);
         v[t] = {px[i], py[i], z, colour, u, tv};
     }
+}
+
+// The fringe's width in data units: the anti-aliasing level over half the longer of the item's unit x and
+// y vectors as the view, projection and viewport show them, so the fringe keeps its width on screen
+// whatever the sprite's, the item's or the view's scale.
+float FringeWidth(const D3DMATRIX& world)
+{
+    D3DMATRIX view, projection, viewProjection, full;
+    GetTransformMatrix(MATRIX_VIEW, &view);
+    GetTransformMatrix(MATRIX_PROJECTION, &projection);
+    Matrix_Multiply(&viewProjection, &view, &projection);
+    Matrix_Multiply(&full, &world, &viewProjection);
+    const float halfWidth = float(std::max(g_ViewportWidth, 0)) * 0.5f;
+    const float halfHeight = float(std::max(g_ViewportHeight, 0)) * 0.5f;
+    const float lx = std::hypot(full._11 * halfWidth, full._12 * halfHeight);
+    const float ly = std::hypot(full._21 * halfWidth, full._22 * halfHeight);
+    const float longest = std::max(lx, ly);
+    return longest > 0 && std::isfinite(longest) ? g_VectorAntiAliasLevel / (longest / 2) : 1.0f;
 }
 
 void DrawShape(const CSprite* sprite, const ShapeDraw& base, const VectorItem& item)
@@ -410,12 +462,7 @@ void DrawShape(const CSprite* sprite, const ShapeDraw& base, const VectorItem& i
     ShapeDraw d = base;
     const D3DMATRIX itemMatrix = ItemMatrix(item);
     Matrix_Multiply(&d.matrix, &itemMatrix, &base.matrix);
-    if (d.antiAlias)
-    {
-        const float lx = std::hypot(d.matrix._11, d.matrix._12), ly = std::hypot(d.matrix._21, d.matrix._22);
-        const float longest = std::max(lx, ly);
-        d.fringeWidth = longest > 0 ? g_VectorAntiAliasLevel / (longest / 2) : 1.0f;
-    }
+    if (d.antiAlias) d.fringeWidth = FringeWidth(d.matrix);
     for (const VectorSubShape& sub : resource.subShapes)
     {
         for (const VectorMesh& mesh : sub.meshes)

@@ -200,29 +200,6 @@ bool ToUint32Bits(const RValue* value, uint32_t* bits, RValue* result, int32_t* 
 }
 } // namespace
 
-bool JS_IsWhiteSpace(uint32_t c)
-{
-    switch (c)
-    {
-    case 0x20:
-    case 0x09:
-    case 0x0A:
-    case 0x0D:
-    case 0x0B:
-    case 0x0C:
-    case 0xA0:
-    case 0x2028:
-        return true;
-    default:
-        break;
-    }
-    if (c <= 0xA0) return false;
-    // Above U+00A0: space separators, line and paragraph separators and format characters.
-    return c == 0x1680 || (c >= 0x2000 && c <= 0x200F) || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 ||
-           c == 0xFEFF || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
-           (c >= 0xD800 && c <= 0xDFFF) || (c >= 0xE000 && c <= 0xF8FF);
-}
-
 int32_t F_JS_ToPrimitive(RValue* result, const RValue* value, int32_t hint)
 {
     if (value->Kind() == VALUE_OBJECT)

@@ -5,6 +5,7 @@
 #include "Files/IO/Http.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/WinINet/WinINet.h"
+#include "tests/fixtures/LoopbackHttp.h"
 #include "tests/fixtures/SaveArea.h"
 
 #include <gtest/gtest.h>
@@ -39,49 +40,14 @@ protected:
     static void SetUpTestSuite()
     {
         Http_SetHeld(false);
-        s_Server = StartServer({}, &s_Port);
-    }
-    // The loopback server with its arguments; its pid, and its port in *port (0 when it did not start).
-    static pid_t StartServer(const std::vector<std::string>& arguments, int* port)
-    {
-        *port = 0;
-        const std::string script = std::string(SKARNHOLD_SOURCE_DIR) + "/tests/IO/http_test_server.py";
-        std::vector<std::string> words = {"python3", script};
-        words.insert(words.end(), arguments.begin(), arguments.end());
-        int out[2];
-        if (pipe(out) != 0) return -1;
-        const pid_t server = fork();
-        if (server == 0)
-        {
-            dup2(out[1], 1);
-            close(out[0]);
-            close(out[1]);
-            std::vector<char*> argv;
-            for (std::string& word : words)
-                argv.push_back(word.data());
-            argv.push_back(nullptr);
-            execvp("python3", argv.data());
-            _exit(127);
-        }
-        close(out[1]);
-        FILE* stream = fdopen(out[0], "r");
-        char line[32] = {};
-        if (stream != nullptr && std::fgets(line, sizeof line, stream) != nullptr) *port = std::atoi(line);
-        if (stream != nullptr) std::fclose(stream);
-        return server;
-    }
-    static void StopServer(pid_t server)
-    {
-        if (server <= 0) return;
-        kill(server, SIGTERM);
-        waitpid(server, nullptr, 0);
+        s_Server = Fixture::StartHttpServer({}, &s_Port);
     }
     static void TearDownTestSuite()
     {
         Http_Shutdown();
         Async_ClearAll();
         Http_SetHeld(true);
-        StopServer(s_Server);
+        Fixture::StopHttpServer(s_Server);
         s_Server = -1;
     }
     void SetUp() override
@@ -94,37 +60,31 @@ protected:
     static Result Finish(int32_t id)
     {
         Result result;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-        while (std::chrono::steady_clock::now() < deadline)
+        HTTP_REQ_CONTEXT* r = Fixture::AwaitHttpRequest(id);
+        if (r == nullptr)
         {
-            LoadSave_PollHttpThreads();
-            for (HTTP_REQ_CONTEXT* r = g_pHttpRequests; r != nullptr; r = r->m_pNext)
-            {
-                if (r->m_ID != id || r->m_Status != ASYNC_STATUS_FINISHED) continue;
-                int32_t map = -1;
-                EXPECT_EQ(r->m_pResult(r, r->m_pContext, &map), 62);
-                if (CDS_Map* m = DsMap_FromIndex(map))
-                {
-                    for (DsMapEntry* e = m->FindFirst(); e != nullptr; e = m->FindNext(&e->m_Key))
-                    {
-                        const std::string key = RValueStringPtr(&e->m_Key);
-                        if (e->m_Value.Kind() == VALUE_STRING)
-                            result.texts[key] = RValueStringPtr(&e->m_Value);
-                        else
-                            result.reals[key] = e->m_Value.val;
-                    }
-                }
-                if (CDS_Map* h = DsMap_FromIndex(r->m_ResponseHeaders))
-                    for (DsMapEntry* e = h->FindFirst(); e != nullptr; e = h->FindNext(&e->m_Key))
-                        result.headers[RValueStringPtr(&e->m_Key)] = RValueStringPtr(&e->m_Value);
-                if (map >= 0) DsMap_Destroy(map);
-                if (r->m_pCleanup != nullptr) r->m_pCleanup(r);
-                HttpRequest_Remove(r);
-                return result;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+            ADD_FAILURE() << "request " << id << " did not finish";
+            return result;
         }
-        ADD_FAILURE() << "request " << id << " did not finish";
+        int32_t map = -1;
+        EXPECT_EQ(r->m_pResult(r, r->m_pContext, &map), 62);
+        if (CDS_Map* m = DsMap_FromIndex(map))
+        {
+            for (DsMapEntry* e = m->FindFirst(); e != nullptr; e = m->FindNext(&e->m_Key))
+            {
+                const std::string key = RValueStringPtr(&e->m_Key);
+                if (e->m_Value.Kind() == VALUE_STRING)
+                    result.texts[key] = RValueStringPtr(&e->m_Value);
+                else
+                    result.reals[key] = e->m_Value.val;
+            }
+        }
+        if (CDS_Map* h = DsMap_FromIndex(r->m_ResponseHeaders))
+            for (DsMapEntry* e = h->FindFirst(); e != nullptr; e = h->FindNext(&e->m_Key))
+                result.headers[RValueStringPtr(&e->m_Key)] = RValueStringPtr(&e->m_Value);
+        if (map >= 0) DsMap_Destroy(map);
+        if (r->m_pCleanup != nullptr) r->m_pCleanup(r);
+        HttpRequest_Remove(r);
         return result;
     }
 
@@ -309,7 +269,7 @@ TEST_F(Http, HttpsIsVerifiedAgainstTheAuthorityGiven)
         GTEST_SKIP() << "openssl could not make the test certificates";
     }
     int port = 0;
-    const pid_t server = StartServer({folder + "server.pem", folder + "server.key"}, &port);
+    const pid_t server = Fixture::StartHttpServer({folder + "server.pem", folder + "server.key"}, &port);
     ASSERT_GT(port, 0);
     const std::string url = "https://127.0.0.1:" + std::to_string(port) + "/hello";
 
@@ -326,6 +286,6 @@ TEST_F(Http, HttpsIsVerifiedAgainstTheAuthorityGiven)
     EXPECT_EQ(untrusted.reals["http_status"], 0) << "the system's authorities do not know the test's";
     EXPECT_EQ(untrusted.reals["status"], -1);
 
-    StopServer(server);
+    Fixture::StopHttpServer(server);
     std::filesystem::remove_all(folder);
 }

@@ -1,10 +1,23 @@
-# A loopback HTTP server for the request tests: prints its port, then serves a few fixed answers. With a
-# certificate and key file as arguments it speaks https.
+# A loopback HTTP server for the request and download tests: prints its port, then serves a few fixed
+# answers. With a certificate and key file as arguments it speaks https.
 import http.server
 import ssl
 import sys
+import struct
 import threading
 import time
+import zlib
+
+
+def strip_png(width, height):
+    """An RGBA image whose column x has red x and blue 200."""
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    row = b"".join(bytes((x, 0, 200, 255)) for x in range(width))
+    pixels = b"".join(b"\0" + row for _ in range(height))
+    header = struct.pack(">IIBBBBB", width, height, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header) + chunk(b"IDAT", zlib.compress(pixels))
+            + chunk(b"IEND", b""))
 
 
 class Handler(http.server.BaseHTTPRequestHandler):
@@ -26,6 +39,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(200, b"hello")
         elif self.path == "/missing":
             self.answer(404, b"not here")
+        elif self.path == "/strip.png":
+            self.answer(200, strip_png(10, 4), [("Content-Type", "image/png")])
+        elif self.path == "/garbled.png":
+            self.answer(200, b"\x89PNG not really")
         elif self.path == "/empty":
             self.answer(200, b"")
         elif self.path == "/dup":

@@ -1,9 +1,10 @@
 // Sprites made at run time: strips from image files in the save area, missing files, deletion, copies of
-// container sprites read back from their texture page, merges, and downloads finished through the
-// asynchronous request list.
+// container sprites read back from their texture page, merges, and downloads: finished through the
+// asynchronous request list by hand, and fetched from a loopback server through the real HTTP layer.
 #include "Files/Code/RValue.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics_API/TextureSlots.h"
+#include "Files/IO/Http.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Stages.h"
 #include "Files/Runner/ChunkReaders.h"
@@ -14,6 +15,7 @@
 #include "Platform/MemoryManager.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/ContainerFixtures.h"
+#include "tests/fixtures/LoopbackHttp.h"
 #include "tests/fixtures/Values.h"
 
 #include <cstring>
@@ -230,5 +232,78 @@ TEST_F(RuntimeSprite, TheImageLoadedMapTellsTheOutcome)
         g_pHttpRequests = r->m_pNext;
         r->m_pCleanup(r);
         delete r;
+    }
+}
+
+TEST_F(RuntimeSprite, DownloadsFromALoopbackServerFillTheSlotOrLeaveItEmpty)
+{
+    struct Server
+    {
+        int port = 0;
+        pid_t pid = Fixture::StartHttpServer({}, &port);
+        Server() { Http_SetHeld(false); }
+        ~Server()
+        {
+            Http_Shutdown();
+            Http_SetHeld(true);
+            Fixture::StopHttpServer(pid);
+        }
+    } server;
+    if (server.port <= 0) GTEST_SKIP() << "python3 could not start the loopback server";
+    const std::string base = "http://127.0.0.1:" + std::to_string(server.port);
+    struct Case
+    {
+        const char* name;
+        const char* path;
+        int32_t images;
+        double httpStatus, status;
+        int32_t frames, width;
+        bool logged;
+    } cases[] = {
+        {"a PNG strip of two", "/strip.png", 2, 200, 0, 2, 5, false},
+        {"a 404 with a body", "/missing", 1, 404, 0, 0, 1, false},
+        {"bytes that do not decode", "/garbled.png", 1, 200, 0, 0, 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::string url = base + c.path;
+        const int32_t index = Sprite_Add(url.c_str(), c.images, false, false, false, true, 0, 0);
+        ASSERT_GE(index, 0);
+        EXPECT_EQ(Sprite_Data(index)->m_NumFrames, 0) << "empty until the Image Loaded event";
+        ASSERT_NE(g_pHttpRequests, nullptr);
+        HTTP_REQ_CONTEXT* r = Fixture::AwaitHttpRequest(g_pHttpRequests->m_ID);
+        ASSERT_NE(r, nullptr) << "the download did not finish";
+        int32_t map = -1;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(r->m_pResult(r, r->m_pContext, &map), 60);
+        const std::string log = testing::internal::GetCapturedStdout();
+        const std::string line = "Failed to decode data in Sprite_Add " + url + "\n";
+        if (c.logged) EXPECT_TRUE(log.ends_with(line)) << log;
+        else EXPECT_EQ(log, "");
+        CDS_Map* m = DsMap_FromIndex(map);
+        ASSERT_NE(m, nullptr);
+        auto entry = [&](const char* key)
+        {
+            RValue k = Fixture::String(key);
+            DsMapEntry* e = m->Find(&k);
+            RValueRelease(&k);
+            return e;
+        };
+        ASSERT_NE(entry("filename"), nullptr);
+        EXPECT_STREQ(RValueStringPtr(&entry("filename")->m_Value), url.c_str());
+        EXPECT_EQ(entry("id")->m_Value.val, double(index));
+        EXPECT_EQ(entry("http_status")->m_Value.val, c.httpStatus);
+        EXPECT_EQ(entry("status")->m_Value.val, c.status) << "bytes arrived";
+        const CSprite* s = Sprite_Data(index);
+        EXPECT_EQ(s->m_NumFrames, c.frames);
+        if (c.frames > 0)
+        {
+            EXPECT_EQ(s->m_Width, c.width);
+            EXPECT_EQ(s->m_ppBitmaps[1]->At(0, 0) >> 16 & 0xFF, uint32_t(c.width)) << "frame 1 starts at column 5";
+        }
+        DsMap_Destroy(map);
+        r->m_pCleanup(r);
+        HttpRequest_Remove(r);
     }
 }

@@ -1,14 +1,18 @@
 // Vector sprites from ".zvs" files: a version-6 block with solid and gradient fills and a clipping item,
-// drawn through the stencil buffer; run-length masks; and damaged blocks that add no sprite.
+// drawn through the stencil buffer; run-length masks; the anti-alias fringe; JPEG bitmaps with an inflated
+// alpha run; and damaged blocks that add no sprite.
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Sprite/Sprite_Vector.h"
+#include "tests/Graphics/ImageEncoders.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/ContainerFixtures.h"
 
 #include <cstring>
 #include <filesystem>
+
+#include <zlib.h>
 
 namespace
 {
@@ -28,8 +32,9 @@ struct Block
         U32(v);
     }
     // A shape of one mesh: a rectangle of two triangles filled with the given style words.
+    // With fringe, each vertex is pushed out by `fringe` in x and y and the four sides are fringe edges.
     void Rectangle(int32_t id, float x0, float y0, float x1, float y1, const std::vector<uint32_t>& style,
-                   int32_t third = 2)
+                   int32_t third = 2, float fringe = 0)
     {
         I32(1);
         I32(id);
@@ -41,12 +46,43 @@ struct Block
         I32(1); // meshes
         for (uint32_t w : style)
             U32(w);
-        for (int32_t w : {0, 0, -1, 4, 0, 2, 0, 0, 0, 0, 0, 0})
+        const int32_t fringeCount = fringe > 0 ? 4 : 0;
+        for (int32_t w : {0, 0, -1, 4, 0, 2, 0, 0, fringeCount, fringeCount, 0, 0})
             I32(w);
         for (float f : {x0, y0, x1, y0, x1, y1, x0, y1})
             F32(f);
         for (int32_t i : {0, 1, third, 0, 2, 3})
             I32(i);
+        if (fringeCount == 0) return;
+        for (int32_t i : {0, 1, 1, 2, 2, 3, 3, 0})
+            I32(i);
+        for (float f : {-fringe, -fringe, fringe, -fringe, fringe, fringe, -fringe, fringe})
+            F32(f);
+    }
+    // A bitmap resource; its data, alpha and colour-table runs are padded together.
+    void Bitmap(int32_t id, int32_t type, int32_t w, int32_t h, const std::vector<uint8_t>& data,
+                const std::vector<uint8_t>& alpha)
+    {
+        for (int32_t v : {2, id, type, w, h, int32_t(data.size()), int32_t(alpha.size()), 0})
+            I32(v);
+        bytes.insert(bytes.end(), data.begin(), data.end());
+        bytes.insert(bytes.end(), alpha.begin(), alpha.end());
+        while (bytes.size() % 4 != 0)
+            bytes.push_back(0);
+    }
+    // The trailer and one frame of the given items (resource, depth), none of them a mask, no masks.
+    void OneFrame(float side, const std::vector<int32_t>& resources)
+    {
+        U32(0);
+        I32(1);
+        for (float f : {0.0f, side, 0.0f, side})
+            F32(f);
+        for (int32_t w : {0, 0, 0, int32_t(resources.size())})
+            I32(w);
+        for (int i = 0; i < 4; ++i)
+            F32(0);
+        for (size_t i = 0; i < resources.size(); ++i)
+            Item(resources[i], int32_t(i) + 1, 0, 0);
     }
     void Item(int32_t resource, int32_t depth, int32_t clip, float tx)
     {
@@ -217,5 +253,109 @@ TEST_F(VectorSprite, DamagedBlocksAddNoSprite)
         const int32_t before = Sprite_Count();
         EXPECT_EQ(Add(c.bytes, "bad.zvs"), -1);
         EXPECT_EQ(Sprite_Count(), before);
+    }
+}
+
+TEST_F(VectorSprite, TheAntiAliasFringeKeepsItsWidthOnScreen)
+{
+    // Stops of one colour: the gradient square draws the same red as the solid one.
+    const std::vector<uint32_t> solid = {1, 0xFF0000FFu};
+    const std::vector<uint32_t> gradient = {2, 0, Word(1), 0, 0, 0, Word(1), 0, 0, 0, 0, 2, 0, 0xFF0000FFu, 255, 0xFF0000FFu};
+    struct Case
+    {
+        const char* name;
+        std::vector<uint32_t> style;
+        int32_t zoom;
+        bool antiAlias;
+        float level;
+        int32_t fringePixels;
+    } cases[] = {
+        {"solid fill", solid, 1, true, 1.0f, 2},
+        {"a view at twice the scale", solid, 2, true, 1.0f, 2},
+        {"half the level", solid, 1, true, 0.5f, 1},
+        {"gradient fill", gradient, 1, true, 1.0f, 2},
+        {"anti-aliasing off", solid, 1, false, 1.0f, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Block b;
+        b.U32(0x80000000u);
+        b.I32(6);
+        b.U32(1);
+        b.Rectangle(1, 0, 0, 400, 400, c.style, 2, 1.0f);
+        b.OneFrame(400, {0});
+        CSprite* s = Sprite_Data(Add(b.bytes));
+        ASSERT_NE(s, nullptr);
+        g_VectorAntiAlias = c.antiAlias;
+        g_VectorAntiAliasLevel = c.level;
+        Graphics_SetViewProjection(0, 0, float(kWidth / c.zoom), float(kHeight / c.zoom), 0);
+        FlushVertexBatch();
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_STENCIL, 0xFF000000u, 1, 0);
+        s->DrawSimple(0, 10, 10);
+        const std::vector<uint32_t> p = Pixels();
+        g_VectorAntiAlias = false;
+        g_VectorAntiAliasLevel = 1.0f;
+        const int32_t edge = 30 * c.zoom, row = 20 * c.zoom;
+        auto red = [&](int32_t x) { return int(Pixel(p, x, row) >> 16 & 0xFF); };
+        EXPECT_GT(red(edge - 1), 240) << "inside the fill";
+        int32_t previous = 255;
+        for (int32_t k = 0; k < c.fringePixels; ++k)
+        {
+            EXPECT_GT(red(edge + k), 20) << "fringe pixel " << k;
+            EXPECT_LT(red(edge + k), previous - 40) << "fringe pixel " << k << " fades outwards";
+            previous = red(edge + k);
+        }
+        EXPECT_LT(red(edge + c.fringePixels), 12) << "past the fringe";
+        Sprite_Delete(Sprite_Count() - 1);
+    }
+}
+
+TEST_F(VectorSprite, AJpegBitmapTakesItsAlphaFromTheInflatedRun)
+{
+    // A white 4 × 4 JPEG whose two right columns are transparent in the alpha run.
+    const std::vector<uint8_t> jpeg = ImageFixtures::EncodeJpeg(4, 4, 3, JCS_RGB, std::vector<uint8_t>(48, 255));
+    std::vector<uint8_t> alpha;
+    for (int i = 0; i < 16; ++i)
+        alpha.push_back(i % 4 < 2 ? 255 : 0);
+    auto deflate = [](const std::vector<uint8_t>& raw)
+    {
+        std::vector<uint8_t> out(compressBound(uLong(raw.size())));
+        uLongf size = uLongf(out.size());
+        compress(out.data(), &size, raw.data(), uLong(raw.size()));
+        out.resize(size);
+        return out;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> alpha;
+        bool rightTransparent;
+    } cases[] = {
+        {"an alpha byte a pixel", deflate(alpha), true},
+        {"a damaged run leaves it opaque", {0x78, 0x9C, 1, 2, 3, 4, 5}, false},
+        {"a run short of the pixels leaves it opaque", deflate({255, 255, 0, 0, 255, 255, 0, 0}), false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Block b;
+        b.U32(0x80000000u);
+        b.I32(6);
+        b.U32(2);
+        b.Bitmap(7, 2, 4, 4, jpeg, c.alpha);
+        // A clamped bitmap fill: 400 twips span the 4 texels.
+        b.Rectangle(1, 0, 0, 400, 400, {3, 1, 7, Word(0.01f), 0, 0, 0, Word(0.01f), 0, 0, 0, 0});
+        b.OneFrame(400, {1});
+        CSprite* s = Sprite_Data(Add(b.bytes));
+        ASSERT_NE(s, nullptr);
+        FlushVertexBatch();
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET | D3DCLEAR_STENCIL, 0xFF000000u, 1, 0);
+        s->DrawSimple(0, 10, 10);
+        const std::vector<uint32_t> p = Pixels();
+        EXPECT_GT(int(Pixel(p, 12, 20) & 0xFF), 240) << "left half";
+        if (c.rightTransparent) EXPECT_LT(int(Pixel(p, 27, 20) & 0xFF), 12) << "right half";
+        else EXPECT_GT(int(Pixel(p, 27, 20) & 0xFF), 240) << "right half";
+        Sprite_Delete(Sprite_Count() - 1);
     }
 }

@@ -1,0 +1,8 @@
+// Left empty: the stage has no tiles to fit together.
+#include "game/Game.h"
+
+GAME_SCRIPT(scr_auto_tile)
+{
+    StackTraceScope trace("vtl_Script_scr_auto_tile");
+    return result;
+}
