@@ -22,13 +22,6 @@ constexpr size_t kKeyLength = 80;
 // Files larger than this are not secure maps this program wrote.
 constexpr long kMaxFile = 64L << 20;
 
-void SetReal(RValue* result, double value)
-{
-    result->val = value;
-    result->flags = 0;
-    result->kind = VALUE_REAL;
-}
-
 std::string MachineId()
 {
     std::ifstream file("/etc/machine-id");
@@ -80,7 +73,7 @@ bool DsMap_SecureKeyMatches(const char* text)
 
 void DsMap_SecureSave(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     const int32_t map = ZVGetInt32(args, 0);
     const char* name = ZVGetString(args, 1);
     if (name == nullptr) return;
@@ -99,7 +92,7 @@ void DsMap_SecureSave(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
 
 void DsMap_SecureLoad(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     const char* name = ZVGetString(args, 0);
     if (name == nullptr) return;
     char path[1024];
@@ -123,5 +116,5 @@ void DsMap_SecureLoad(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
     std::vector<char> decoded((size_t(size) - kKeyLength + 1) * 3 / 4 + 4, '\0');
     Base64_Decode(text.data(), int32_t(decoded.size()), decoded.data(), true);
     decoded.back() = 0;
-    SetReal(result, Json_TextToDsMap(decoded.data(), -1));
+    ZVSetReal(result, Json_TextToDsMap(decoded.data(), -1));
 }
