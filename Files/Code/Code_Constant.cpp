@@ -214,6 +214,14 @@ int32_t Constant_Count()
     return s_Count;
 }
 
+bool Constant_GetEntry(int32_t index, const char** name, const RValue** value)
+{
+    if (index < 0 || index >= s_Count) return false;
+    *name = s_ppNames[index];
+    *value = &s_pValues[index];
+    return true;
+}
+
 bool Asset_GetIndex(const char* name, RValue* out)
 {
     if (RValue_CanOwn(out)) RValueRelease(out);

@@ -22,6 +22,8 @@ void Constant_RegisterBuiltins();
 // Frees every name and releases every value.
 void Constant_ClearAll();
 int32_t Constant_Count();
+// The name and value of the constant at a position of the table (in the order added); false outside it.
+bool Constant_GetEntry(int32_t index, const char** name, const RValue** value);
 
 // asset_get_index: the index of the first asset kind that knows the name, else a counted copy of the
 // newest constant of exactly that name; false, with out the real -1, when neither answers.

@@ -7,6 +7,7 @@
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VariableList.h"
+#include "Files/javascript/JS_Runtime.h"
 #include "Files/Code/ZVError.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
@@ -310,6 +311,9 @@ void GlobalInstance_Free()
     if (g_pScopeHead == GlobalInstance) g_pScopeHead = nullptr;
     if (GlobalInstance != nullptr) ZVObjectPool_Release(GlobalInstance);
     GlobalInstance = nullptr;
+    // The runtime's prototypes and pending exception belong to the pass that made them.
+    JS_ResetGlobalObjects();
+    JS_ResetExceptionState();
 }
 
 // ---------------------------------------------------------------------------------------------------------

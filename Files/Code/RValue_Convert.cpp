@@ -80,7 +80,6 @@ void AppendObjectText(char** write, char** buffer, int32_t* capacity, ZVObjectBa
         if (result.Kind() == VALUE_STRING) Text_AppendGrow(write, buffer, capacity, RValueStringPtr(&result));
         if (RValue_CanOwn(&result)) RValueRelease(&result);
     }
-    if (RValue_CanOwn(&method)) RValueRelease(&method);
 }
 } // namespace
 

@@ -7,6 +7,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VM_Stack.h"
+#include "Files/javascript/JS_Runtime.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/ObjectBase.h"
@@ -101,6 +102,7 @@ void BreakHere(VMMachine& m)
     {
         // A break compiled into the code itself has nothing under it to run.
         if (!(w >= 0xFF000000u && (w & 0xFFFF) == 0)) VM_Dispatch(w, operand, m);
+        if (JS_ExceptionUnwinding()) VM_HandleException(m);
     }
     VMBreakpoint_InsertAll();
 }
@@ -252,6 +254,7 @@ void VM_RunDebugLoop(VMMachine& m)
             if (!VM_Fetch(m, &w, &operand)) break;
             VM_Dispatch(w, operand, m);
             VM_CurrentMachine = &m;
+            if (JS_ExceptionUnwinding()) VM_HandleException(m);
         }
     } while (VM_EndOfCode(m));
 }

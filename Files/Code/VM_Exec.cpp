@@ -110,14 +110,17 @@ void CloseWith(VMMachine& m)
     delete it;
 }
 
-// Leaves a script call: the caller's state returns and the result takes the callee's deepest argument slot.
-void PopFrame(VMMachine& m, const RValue& result)
+// Leaves a script call: the caller's state returns and everything the callee left, its arguments included, is
+// dropped.
+void LeaveFrame(VMMachine& m)
 {
     const VMCallFrame& frame = m.frames.back();
     --m.callDepth;
     Profiler_EndMarkerIfCollecting();
     while (m.withFrames.size() > frame.withDepth)
         CloseWith(m);
+    while (!m.tries.empty() && m.tries.back().depth > m.callDepth)
+        m.tries.pop_back();
     if (!m.localsBorrowed && m.pLocals != nullptr) ZVObjectPool_Release(m.pLocals);
     m.pLocals = frame.callerLocals;
     m.localsBorrowed = frame.callerLocalsBorrowed;
@@ -127,19 +130,25 @@ void PopFrame(VMMachine& m, const RValue& result)
     m.programCounter = frame.callerPC;
     g_pStackTrace = frame.traceRecord.pPrev;
 
-    // Everything the callee left, its arguments included, is dropped.
     const int64_t argumentsEnd = m.capacity - frame.argumentsFromEnd;
     if (m.sp < argumentsEnd) VMStack::Drop(m, argumentsEnd - m.sp);
     VM_Arguments = frame.callerArgumentsFromEnd >= 0 ? &m.pValues[m.capacity - frame.callerArgumentsFromEnd] : nullptr;
     VM_ArgumentCount = frame.callerArgumentCount;
     m.frames.pop_back();
+}
+
+// The result of the call takes the callee's deepest argument slot.
+void PopFrame(VMMachine& m, const RValue& result)
+{
+    LeaveFrame(m);
     VMStack::PushValue(m, result);
 }
 
-// Enters a bytecode script with the n values on top of the stack as its arguments.
-void ScriptCall(VMMachine& m, int32_t scriptIndex, int32_t n)
+// Enters a bytecode script with the n values on top of the stack as its arguments; a script-object call gives
+// the locals (borrowed) and the arguments object that goes into their slot 0.
+void ScriptCall(VMMachine& m, CScript* script, int32_t n, ZVObjectBase* locals = nullptr,
+                ZVObjectBase* argumentsObject = nullptr)
 {
-    CScript* script = Script_GetData(scriptIndex);
     if (script == nullptr)
     {
         VMError(&m, "call to non-existent script\n");
@@ -182,8 +191,23 @@ void ScriptCall(VMMachine& m, int32_t scriptIndex, int32_t n)
     m.programCounter = code->m_StartOffset;
     // A script of the slot form without locals never touches a locals object, so none is made for it.
     const int32_t localCount = code->m_LocalCount > 0 ? code->m_LocalCount : 0;
-    m.pLocals = localCount > 0 || !g_VariableNameTables ? ZVObject_NewEmpty(localCount) : nullptr;
-    m.localsBorrowed = false;
+    if (locals != nullptr)
+    {
+        m.pLocals = locals;
+        m.localsBorrowed = true;
+    }
+    else
+    {
+        m.pLocals = localCount > 0 || !g_VariableNameTables ? ZVObject_NewEmpty(localCount) : nullptr;
+        m.localsBorrowed = false;
+    }
+    if (argumentsObject != nullptr && m.pLocals != nullptr && m.pLocals->m_SlotCount > 0)
+    {
+        RValue* slot = &m.pLocals->m_pSlots[0];
+        JS_Release(slot);
+        JS_SetObject(slot, argumentsObject);
+        slot->flags = FLAG_ENUMERABLE | FLAG_WRITABLE;
+    }
     ++m.callDepth;
     Profiler_BeginMarkerIfCollecting(PROFILER_KIND_CODE, code->m_CodeIndex);
 }
@@ -225,14 +249,87 @@ void CallBuiltin(VMMachine& m, int32_t id, int32_t n)
     }
     VM_CurrentMachine = &m;
     Profiler_EndMarkerIfCollecting();
+    // A travelling exception leaves the arguments where they are: the handler cuts the stack back.
+    if (JS_ExceptionUnwinding())
+    {
+        JS_Release(&result);
+        return;
+    }
     VMStack::Drop(m, n);
     VMStack::PushValue(m, result);
+}
+
+// "callv": a function object on top, the value used as self beneath it, then the n arguments.
+void CallFunctionObject(VMMachine& m, int32_t n)
+{
+    if (m.sp + 2 > m.capacity || m.pTypes[m.sp] != VM_VARIABLE || m.pTypes[m.sp + 1] != VM_VARIABLE ||
+        !ArgumentsAreValues(m, n) || m.sp + 2 + n > m.capacity)
+    {
+        VMError(&m, "DoCall :: Execution Engine type error");
+        return;
+    }
+    const RValue callee = m.pValues[m.sp];
+    if (callee.Kind() != VALUE_OBJECT || callee.pObj == nullptr)
+    {
+        JS_ThrowTypeError(callee.Kind() == VALUE_UNSET ? "Invalid callv target" : "Invalid callv target #2");
+        return;
+    }
+    RValue selfValue;
+    RValue_SetUndefined(&selfValue);
+    if (m.pValues[m.sp + 1].Kind() == VALUE_OBJECT)
+        selfValue = m.pValues[m.sp + 1];
+    else if (F_JS_ToObject(&selfValue, &m.pValues[m.sp + 1]) != JS_OK || selfValue.Kind() != VALUE_OBJECT)
+    {
+        VMError(&m, "could not convert rvalue of kind=%d to object", int(m.pValues[m.sp + 1].kind));
+        return;
+    }
+    ZVObjectBase* function = callee.pObj;
+    ZVObjectBase* self = selfValue.pObj;
+    const RValue* script = JS_OwnMapEntry(function, "[[Call_Script]]");
+    const RValue* native = JS_OwnMapEntry(function, "[[Call_Cpp]]");
+    if (script != nullptr && script->Kind() == VALUE_PTR && script->ptr != nullptr)
+    {
+        VMStack::Drop(m, 2);
+        ZVObjectBase* locals = ZVObject_NewEmpty(g_VMMaxLocals);
+        const RValue* scope = JS_OwnMapEntry(function, "[[Scope]]");
+        locals->m_pAux = scope != nullptr ? JS_ObjectOf(scope) : nullptr;
+        RValue argumentsObject;
+        RValue_SetUndefined(&argumentsObject);
+        JS_CreateArgumentsObject(&argumentsObject, function, n, &m.pValues[m.sp], false);
+        const size_t depth = m.frames.size();
+        ScriptCall(m, static_cast<CScript*>(script->ptr), n, locals, argumentsObject.pObj);
+        if (m.frames.size() > depth) m.pSelf = JS_AsSelf(self);
+        return;
+    }
+    if (native != nullptr && native->Kind() == VALUE_PTR && native->ptr != nullptr)
+    {
+        RValue result;
+        RValue_SetUndefined(&result);
+        auto routine = reinterpret_cast<JS_Native>(native->ptr);
+        routine(&result, JS_AsSelf(self), m.pOther, n, n > 0 ? &m.pValues[m.sp + 2] : nullptr);
+        VM_CurrentMachine = &m;
+        if (JS_ExceptionUnwinding())
+        {
+            JS_Release(&result);
+            return;
+        }
+        VMStack::Drop(m, n + 2);
+        VMStack::PushValue(m, result);
+        return;
+    }
+    JS_ThrowTypeError("Invalid callv target #1");
 }
 
 void DoCall(uint32_t w, const uint8_t* operand, VMMachine& m)
 {
     const int32_t type = int32_t((w >> 16) & 0xF);
     const int32_t n = int32_t(w & 0xFFFF);
+    if (type == VM_VARIABLE && g_ObjectModel)
+    {
+        CallFunctionObject(m, n);
+        VMStack::Ensure(m, 1);
+        return;
+    }
     if (type != VM_INT || operand == nullptr)
     {
         VMError(&m, "DoCall :: Execution Engine type error");
@@ -251,10 +348,10 @@ void DoCall(uint32_t w, const uint8_t* operand, VMMachine& m)
         }
         int32_t index = ZVGetInt32(&m.pValues[m.sp], 0);
         VMStack::Drop(m, 1);
-        ScriptCall(m, index, n - 1);
+        ScriptCall(m, Script_GetData(index), n - 1);
     }
     else if (id > FUNCTION_ID_SCRIPT_BASE - 1 && id < FUNCTION_ID_EXTENSION_BASE)
-        ScriptCall(m, id - FUNCTION_ID_SCRIPT_BASE, n);
+        ScriptCall(m, Script_GetData(id - FUNCTION_ID_SCRIPT_BASE), n);
     else if (id >= FUNCTION_ID_EXTENSION_BASE)
     {
         // No extension package can be loaded on this host, so no extension function exists to run.
@@ -333,11 +430,24 @@ void DoPushEnv(uint32_t w, VMMachine& m)
 {
     if ((w & 0x800000u) != 0)
     {
-        // A script object as the target: the object model is not part of this runner's typed bytecode.
+        // A script object as the target: the body runs once with it as self and the old self as other.
         RValue value;
         if (!VMStack::Pop(m, VM_VARIABLE, &value)) return;
-        VMStack::ReleaseItem(VM_VARIABLE, &value);
-        VMError(&m, "FOo");
+        if (value.Kind() != VALUE_OBJECT || value.pObj == nullptr)
+        {
+            VMStack::ReleaseItem(VM_VARIABLE, &value);
+            VMError(&m, "FOo");
+            return;
+        }
+        auto* it = new WithIterator();
+        WithIteratorBegin(it, &m.pSelf, &m.pOther, TARGET_SELF);
+        m.pSelf = JS_AsSelf(value.pObj);
+        m.withFrames.push_back(it);
+        RValue marker;
+        marker.v64 = int64_t(m.withFrames.size() - 1);
+        marker.flags = 0;
+        marker.kind = VALUE_INT64;
+        VMStack::PushRaw(m, VM_WITH_MARKER, marker);
         return;
     }
     int32_t target = 0;
@@ -582,6 +692,24 @@ RValue* ScopeChainCell(const VMMachine& m, int32_t id, bool* inSlot)
     return nullptr;
 }
 
+// Failures of script-object accesses: with the object model on they are script exceptions (a ReferenceError for
+// a name that resolves to nothing, else a TypeError) that a try block can catch; otherwise execution errors.
+void ObjectScopeError(VMMachine& m, bool reference, const char* format, ...) __attribute__((format(printf, 3, 4)));
+void ObjectScopeError(VMMachine& m, bool reference, const char* format, ...)
+{
+    char message[ZVERROR_MESSAGE_SIZE];
+    va_list args;
+    va_start(args, format);
+    VM_FormatBounded(message, sizeof message, format, args);
+    va_end(args);
+    if (!g_ObjectModel)
+        VMError(&m, "%s", message);
+    else if (reference)
+        JS_ThrowReferenceError(message);
+    else
+        JS_ThrowTypeError(message);
+}
+
 // Reads of scopes -9, -10, -12 and -13; false with the error reported when the access cannot be made.
 bool ReadObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index, const ObjectOperand& operand,
                      RValue* result, bool* found)
@@ -603,26 +731,48 @@ bool ReadObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index, con
         const uint32_t kind = operand.object.Kind();
         if (kind == VALUE_UNDEFINED || kind == VALUE_UNSET)
         {
-            VMError(&m, "Variable %s.%s(%d, %d) cannot be resolved.", kind == VALUE_UNSET ? "<unset>" : "undefined",
-                    Variable_GetName(m.pName, TARGET_SELF, id), id, index);
+            ObjectScopeError(m, true, "Variable %s.%s(%d, %d) cannot be resolved.",
+                             kind == VALUE_UNSET ? "<unset>" : "undefined", Variable_GetName(m.pName, TARGET_SELF, id),
+                             id, index);
             return false;
         }
+        RValue converted;
+        RValue_SetUndefined(&converted);
         ZVObjectBase* object = TargetObject(operand.object);
+        if (object == nullptr && g_ObjectModel && kind != VALUE_PTR && F_JS_ToObject(&converted, &operand.object) == JS_OK)
+            object = TargetObject(converted);
         if (object == nullptr)
         {
-            VMError(&m, "unable to convert to object");
+            ObjectScopeError(m, false, "unable to convert to object");
             return false;
+        }
+        if (scope == -10 && JS_HasClass(object, "Array"))
+        {
+            RValue target;
+            RValue_SetUndefined(&target);
+            JS_SetObject(&target, object);
+            if (JS_GetIndexed(&target, &operand.key, result) == 0) RValue_SetUndefined(result);
+            return true;
         }
         std::string name;
         if (scope == -10 && !KeyName(operand.key, &name))
         {
-            VMError(&m, "could not convert array-style access key to a string");
+            ObjectScopeError(m, false, "could not convert array-style access key to a string");
             return false;
         }
         cell = scope == -10 ? FindProperty(object, name.c_str(), -1)
                             : FindProperty(object, Variable_GetName(m.pName, TARGET_SELF, id), id);
+        if (cell != nullptr && JS_IsAccessorValue(cell))
+        {
+            // The getter's result belongs to the read.
+            const RValue accessor = *cell;
+            JS_Release(result);
+            RValue_SetUndefined(result);
+            JS_CallGetter(object, result, &accessor);
+            return true;
+        }
     }
-    if (cell != nullptr && cell->Kind() != VALUE_ACCESSOR) *found = Variable_ReadSlot(result, cell, index);
+    if (cell != nullptr) *found = Variable_ReadSlot(result, cell, index);
     // Properties that were never set read as undefined.
     if ((scope == -9 || scope == -10) && IsUnset(*result)) RValue_SetUndefined(result);
     return true;
@@ -658,8 +808,13 @@ int32_t StoreObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index,
     std::string name;
     if (scope == -10 && !KeyName(operand.key, &name))
     {
-        VMError(&m, "could not convert array-style access key to a string");
+        ObjectScopeError(m, false, "could not convert array-style access key to a string");
         return -1;
+    }
+    if (scope == -10 && g_ObjectModel && index == ARRAY_INDEX_NONE)
+    {
+        JS_Put(object, value, name.c_str(), false);
+        return 1;
     }
     const char* propertyName = scope == -10 ? name.c_str() : Variable_GetName(m.pName, TARGET_SELF, id);
     RValue* cell = nullptr;
@@ -676,7 +831,13 @@ int32_t StoreObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index,
         cell = object->FindOrAddProperty(propertyName);
         created = true;
     }
-    // An accessor needs the script runtime to call its setter; a property that is not writable keeps its value.
+    // An accessor's setter takes the value; a property that is not writable keeps its value.
+    if (JS_IsAccessorValue(cell))
+    {
+        RValue accessor = *cell;
+        JS_CallSetter(object, value, &accessor);
+        return 1;
+    }
     if (cell->Kind() == VALUE_ACCESSOR) return 1;
     const bool wasUnset = created || IsUnset(*cell);
     if (!wasUnset && (cell->flags & FLAG_WRITABLE) == 0) return 1;
@@ -1762,10 +1923,47 @@ void RunPlain(VMMachine& m)
             const uint8_t* operand;
             if (!Fetch(m, &w, &operand)) break;
             Dispatch(w, operand, m);
+            if (__builtin_expect(JS_ExceptionUnwinding(), 0)) VM_HandleException(m);
         }
     } while (VM_EndOfCode(m));
 }
 } // namespace
+
+void VM_HandleException(VMMachine& m)
+{
+    JS_ExceptionState& e = g_JSException;
+    if (e.unhandled)
+    {
+        // Nothing takes the exception: its report was made, and every running machine stops.
+        m.stopped = true;
+        m.programCounter = m.codeLength;
+        return;
+    }
+    if (!e.handlerFound) return;
+    if (e.handlingContext != &m || e.handlerRecord < 0 || size_t(e.handlerRecord) >= m.tries.size())
+    {
+        // The handler lies in a machine outside: this run ends and the native that started it passes the
+        // exception on.
+        while (!m.frames.empty())
+            LeaveFrame(m);
+        m.unwound = true;
+        m.programCounter = m.codeLength;
+        return;
+    }
+    const VMTryRecord record = m.tries[size_t(e.handlerRecord)];
+    while (m.callDepth > record.depth && !m.frames.empty())
+        LeaveFrame(m);
+    while (m.withFrames.size() > record.withDepth)
+        CloseWith(m);
+    const int64_t resume = m.capacity - record.stackFromEnd;
+    if (m.sp < resume) VMStack::Drop(m, resume - m.sp);
+    RValue value;
+    RValue_SetUndefined(&value);
+    JS_CopyValue(&value, &e.value);
+    VMStack::PushValue(m, value);
+    m.programCounter = record.catchTarget != -1 ? record.catchTarget : record.finallyTarget;
+    e.handlerFound = false;
+}
 
 void VM_Init()
 {
@@ -1783,7 +1981,6 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
                     int32_t argumentCount, RValue* arguments, int32_t flags, ZVObjectBase* initialObject)
 {
     (void)flags;
-    (void)initialObject;
     if (code == nullptr || code->m_pVM == nullptr || code->m_pVM->m_pBuffer == nullptr) return;
     if (g_Trace) RunnerConsole.Output("script = %s\n", code->m_pName != nullptr ? code->m_pName : "");
     if (g_VMListing) VM_ListCode(code->m_pName, code->m_pVM, &RunnerConsole);
@@ -1822,6 +2019,15 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
     VM_CurrentMachine = &m;
     m.localsBorrowed = locals != nullptr;
     m.pLocals = locals != nullptr ? locals : ZVObject_NewEmpty(g_VMMaxLocals);
+    // A script-object call hands its arguments object over in the locals' slot 0.
+    if (initialObject != nullptr && g_ObjectModel && m.pLocals != nullptr && m.pLocals != GlobalInstance &&
+        m.pLocals->m_SlotCount > 0)
+    {
+        RValue* slot = &m.pLocals->m_pSlots[0];
+        JS_Release(slot);
+        JS_SetObject(slot, initialObject);
+        slot->flags = FLAG_ENUMERABLE | FLAG_WRITABLE;
+    }
 
     if (VM_DebugLoopWanted())
         VM_RunDebugLoop(m);
@@ -1844,7 +2050,13 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
         CloseWith(m);
     g_pStackTrace = savedTrace;
 
-    if (result != nullptr && !m.stopped && m.sp < m.runBase)
+    // The outermost run forgets an exception that nothing handled; its report has been made.
+    if (m.pParent == nullptr && g_JSException.unhandled)
+    {
+        g_JSException.unhandled = false;
+        g_JSException.pending = false;
+    }
+    if (result != nullptr && !m.stopped && !m.unwound && m.sp < m.runBase)
     {
         // An item that is not a full value keeps its own kind in the result.
         RValue top = m.pValues[m.sp];

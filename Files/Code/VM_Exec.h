@@ -72,6 +72,16 @@ struct VMCallFrame
     int32_t callerTraceLine;
 };
 
+// A try block of script-object code: where a thrown exception resumes, and the machine state to cut back to.
+struct VMTryRecord
+{
+    int32_t depth;         // the call depth of the frame that entered the try block
+    int32_t catchTarget;   // code offset, -1 for none
+    int32_t finallyTarget; // code offset, -1 for none
+    int64_t stackFromEnd;  // the stack as the try block began, in items from the stack's end
+    size_t withDepth;      // with-statements open when the try block began
+};
+
 // One running VM_ExecuteCode; nested runs form a chain through parent and child.
 struct VMMachine
 {
@@ -105,6 +115,10 @@ struct VMMachine
 
     std::deque<VMCallFrame> frames;
     std::vector<WithIterator*> withFrames;
+    // Open try blocks of every frame, innermost last.
+    std::vector<VMTryRecord> tries;
+    // A script exception went to a handler in an outer machine: this run ended without a result.
+    bool unwound = false;
 };
 
 // The innermost running machine, or none.
@@ -162,3 +176,6 @@ void VM_FormatBounded(char* out, size_t size, const char* format, va_list args);
 // The loop's steps, shared by the plain and the debugging loop.
 bool VM_Fetch(VMMachine& m, uint32_t* word, const uint8_t** operand);
 bool VM_EndOfCode(VMMachine& m);
+// After an instruction: a script exception that is travelling resumes at its handler in this machine, or ends
+// this run so that the machine outside can take it.
+void VM_HandleException(VMMachine& m);

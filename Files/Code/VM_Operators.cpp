@@ -673,13 +673,13 @@ void ScriptBinary(VMMachine& m, Op op, uint32_t w, const char* /*name*/)
     RValue_SetUndefined(&y);
     bool ok = true;
     if (left.Kind() == VALUE_UNSET)
-        VMError(&m, "%s", texts.unsetLeft), ok = false;
+        JS_ThrowReferenceError(texts.unsetLeft), ok = false;
     else if (right.Kind() == VALUE_UNSET)
-        VMError(&m, "%s", texts.unsetRight), ok = false;
+        JS_ThrowReferenceError(texts.unsetRight), ok = false;
     auto convert = [&](int32_t (*f)(RValue*, const RValue*), RValue* outValue, const RValue* in, const char* text) {
         if (!ok) return;
         int32_t status = f(outValue, in);
-        if (status == JS_NOT_CONVERTIBLE) VMError(&m, "%s", text);
+        if (status == JS_NOT_CONVERTIBLE) JS_ThrowTypeError(text);
         if (status != JS_OK) ok = false;
     };
     if (ok && op == Op::Add && mode == 1)
@@ -687,10 +687,13 @@ void ScriptBinary(VMMachine& m, Op op, uint32_t w, const char* /*name*/)
         RValue pl, pr;
         RValue_SetUndefined(&pl);
         RValue_SetUndefined(&pr);
-        if (F_JS_ToPrimitive(&pl, &left, JS_HINT_NONE) != JS_OK)
-            VMError(&m, "Could not convert left-hand-side of add operator to a primitive"), ok = false;
-        else if (F_JS_ToPrimitive(&pr, &right, JS_HINT_NONE) != JS_OK)
-            VMError(&m, "Could not convert right-hand-side of add operator to a primitive"), ok = false;
+        int32_t status = F_JS_ToPrimitive(&pl, &left, JS_HINT_NONE);
+        if (status == JS_OK) status = F_JS_ToPrimitive(&pr, &right, JS_HINT_NONE);
+        if (status == JS_NOT_CONVERTIBLE)
+            JS_ThrowTypeError(pl.Kind() == VALUE_UNDEFINED && left.Kind() == VALUE_OBJECT
+                                  ? "Could not convert left-hand-side of add operator to a primitive"
+                                  : "Could not convert right-hand-side of add operator to a primitive");
+        if (status != JS_OK) ok = false;
         if (ok && (pl.Kind() == VALUE_STRING || pr.Kind() == VALUE_STRING))
         {
             convert(F_JS_ToString, &x, &pl, texts.convertLeft);
@@ -904,9 +907,8 @@ void ScriptUnary(uint32_t w, VMMachine& m, bool negate)
     RValue_SetUndefined(&n);
     if (value.Kind() == VALUE_UNSET)
     {
-        VMError(&m, "%s",
-                negate ? (mode == 1 ? "could not find lhs variable in unary-" : "could not find lhs variable in unary - #2")
-                       : (mode == 1 ? "could not find lhs variable in logical not" : "could not find lhs variable in binary not"));
+        JS_ThrowReferenceError(negate ? (mode == 1 ? "could not find lhs variable in unary-" : "could not find lhs variable in unary - #2")
+                                      : (mode == 1 ? "could not find lhs variable in logical not" : "could not find lhs variable in binary not"));
     }
     else if (!negate && mode == 1)
         VMStack::PushInt(m, VM_BOOL, JS_ToBoolean(&value) ? 0 : 1);
@@ -914,7 +916,7 @@ void ScriptUnary(uint32_t w, VMMachine& m, bool negate)
     {
         const int32_t status = negate ? F_JS_ToNumber(&n, &value) : JS_ToInt32(&n, &value);
         if (status == JS_NOT_CONVERTIBLE)
-            VMError(&m, "%s", negate ? "Unary - could not convert expr to a number" : "Unary ~ could not convert expr to a number");
+            JS_ThrowTypeError(negate ? "Unary - could not convert expr to a number" : "Unary ~ could not convert expr to a number");
         else if (status == JS_OK)
         {
             RValue r;
@@ -1087,26 +1089,26 @@ void VM_DoSet(uint32_t w, VMMachine& m)
                                : kind >= 14 ? (l ? "could not find variable before '==='/'!=='" : "could not find variable after '==='/'!=='")
                                : kind >= 12 ? (l ? "could not find variable before comparison" : "could not find variable after comparison")
                                             : "could not find variable in comparison";
-            VMError(&m, "%s", text);
+            JS_ThrowReferenceError(text);
         }
         else if (kind == 11)
         {
             if (right.Kind() != VALUE_OBJECT)
-                VMError(&m, "right-hand side of in operator must be an object");
+                JS_ThrowTypeError("right-hand side of in operator must be an object");
             else
             {
                 RValue key, found;
                 RValue_SetUndefined(&key);
                 found.v64 = 0, found.flags = 0, found.kind = VALUE_UNSET;
-                if (F_JS_ToString(&key, &left) != JS_OK)
-                    VMError(&m, "could not convert left-hand side of in operator to a string");
-                else
+                const int32_t status = F_JS_ToString(&key, &left);
+                if (status == JS_NOT_CONVERTIBLE)
+                    JS_ThrowTypeError("could not convert left-hand side of in operator to a string");
+                else if (status == JS_OK)
                 {
                     JS_GetProperty(right.pObj, &found, RValueStringPtr(&key));
                     VMStack::PushInt(m, VM_BOOL, found.Kind() != VALUE_UNSET ? 1 : 0);
                 }
                 ReleaseValue(&key);
-                ReleaseValue(&found);
             }
         }
         else
@@ -1115,29 +1117,26 @@ void VM_DoSet(uint32_t w, VMMachine& m)
             RValue_SetUndefined(&a);
             RValue_SetUndefined(&b);
             int32_t answer = 0;
-            const bool strict = kind >= 14;
-            if (strict || kind >= 12)
+            int32_t status = JS_OK;
+            if (kind >= 14)
+                answer = JS_StrictEquals(&left, &right) == (kind == 14);
+            else if (kind >= 12)
             {
-                bool equal;
-                if (left.Kind() == VALUE_STRING && right.Kind() == VALUE_STRING)
-                    equal = std::strcmp(RValueStringPtr(&left) ? RValueStringPtr(&left) : "",
-                                        RValueStringPtr(&right) ? RValueStringPtr(&right) : "") == 0;
-                else if (strict && left.Kind() != right.Kind())
-                    equal = false;
-                else if (F_JS_ToNumber(&a, &left) == JS_OK && F_JS_ToNumber(&b, &right) == JS_OK)
-                    equal = a.val == b.val;
-                else
-                    equal = left.v64 == right.v64;
-                answer = (kind == 12 || kind == 14) ? equal : !equal;
+                status = JS_AbstractEquals(&a, &left, &right);
+                answer = (a.val != 0.0) == (kind == 12);
             }
-            else if (F_JS_ToNumber(&a, &left) == JS_OK && F_JS_ToNumber(&b, &right) == JS_OK)
+            else
             {
-                const double x = a.val, y = b.val;
-                answer = kind == 7 ? x < y : kind == 8 ? x > y : kind == 9 ? x <= y : x >= y;
+                // x < y and x >= y compare (x, y) left first; x > y and x <= y compare (y, x).
+                const bool leftFirst = kind == 7 || kind == 10;
+                status = leftFirst ? JS_RelationalCompare(&a, &left, &right, true)
+                                   : JS_RelationalCompare(&a, &right, &left, false);
+                const bool undefined = a.Kind() == VALUE_UNDEFINED;
+                answer = kind <= 8 ? !undefined && a.val != 0.0 : !undefined && a.val != 1.0;
             }
             ReleaseValue(&a);
             ReleaseValue(&b);
-            VMStack::PushInt(m, VM_BOOL, answer);
+            if (status == JS_OK) VMStack::PushInt(m, VM_BOOL, answer);
         }
         ReleaseValue(&left);
         ReleaseValue(&right);
@@ -1200,7 +1199,7 @@ void VM_DoConv(uint32_t w, VMMachine& m)
         RValue value;
         if (!TakeValue(m, from, &value)) return;
         if (value.Kind() == VALUE_UNSET)
-            VMError(&m, "could not find lhs variable on conv");
+            JS_ThrowReferenceError("could not find lhs variable on conv");
         else if ((w & 0x100u) != 0)
             VMStack::PushInt(m, VM_BOOL, JS_ToBoolean(&value) ? 1 : 0);
         else
@@ -1208,7 +1207,7 @@ void VM_DoConv(uint32_t w, VMMachine& m)
             RValue n;
             RValue_SetUndefined(&n);
             const int32_t status = F_JS_ToNumber(&n, &value);
-            if (status == JS_NOT_CONVERTIBLE) VMError(&m, "DoConv - could not convert expr to a number");
+            if (status == JS_NOT_CONVERTIBLE) JS_ThrowTypeError("DoConv - could not convert expr to a number");
             if (status == JS_OK)
             {
                 RValue r;

@@ -316,3 +316,9 @@ int32_t Json_TextToDsMap(const char* text, int32_t map)
     json_object_put(parsed);
     return result;
 }
+
+json_object* JSON_ValueToJson(const RValue* value)
+{
+    std::unordered_set<const void*> open;
+    return ValueToObject(value, 0, open);
+}

@@ -18,3 +18,7 @@ void Json_DsMapToText(int32_t map, char** text);
 // Parses an object text: a new map (map < 0, its id returned) or members added to an existing map (-1
 // returned). -1 when the text is not a JSON object.
 int32_t Json_TextToDsMap(const char* text, int32_t map);
+
+struct json_object;
+// A new json-c value for an engine value (nested maps and lists followed); null for kinds without a JSON form.
+json_object* JSON_ValueToJson(const RValue* value);

@@ -1,4 +1,5 @@
 #include "Files/Function/Zuvo_Functions.h"
+#include "Files/javascript/JS_Runtime.h"
 
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Function.h"
@@ -990,6 +991,8 @@ void Services_RegisterFunctions()
     for (int32_t group = 0; !ServiceGroup(group).empty(); ++group)
         for (const ServiceEntry& entry : ServiceGroup(group))
             Function_Add(entry.name, entry.function, entry.arguments, entry.flag);
+    // The script runtime's hooks exist whether or not a game switches the runtime on.
+    JS_RegisterVMHooks();
 }
 
 void Services_RegisterConstants()

@@ -55,6 +55,26 @@ RValue LookupProperty(ZVObjectBase* object, const char* name)
     }
     return unset;
 }
+// Objects held in the elements of an engine array, nested arrays included.
+void MarkArray(const RefArray* array, std::vector<ZVObjectBase*>& work)
+{
+    std::vector<const RefArray*> arrays;
+    if (array != nullptr) arrays.push_back(array);
+    for (size_t n = 0; n < arrays.size() && n < 100000; ++n)
+    {
+        const RefArray* a = arrays[n];
+        for (int32_t r = 0; r < a->rowCount; ++r)
+            for (int32_t c = 0; c < a->pRows[r].length; ++c)
+            {
+                const RValue& element = a->pRows[r].pData[c];
+                const uint32_t kind = element.Kind();
+                if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && element.pObj != nullptr)
+                    work.push_back(element.pObj);
+                else if (kind == VALUE_ARRAY && element.pRefArray != nullptr && element.pRefArray != a)
+                    arrays.push_back(element.pRefArray);
+            }
+    }
+}
 } // namespace
 
 ZVObjectBase::ZVObjectBase(int32_t slotCount, uint32_t initialKind)
@@ -229,10 +249,19 @@ void ZVObjectBase::Mark(uint8_t* marks, int32_t length)
             const RValue& slot = object->m_pSlots[i];
             uint32_t kind = slot.Kind();
             if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && slot.pObj != nullptr) work.push_back(slot.pObj);
+            else if (kind == VALUE_ARRAY)
+                MarkArray(slot.pRefArray, work);
         }
         for (RVariable* node = object->m_pVariables->m_pOrder; node != nullptr; node = node->m_pOrderNext)
-            if (node->m_Value.Kind() == VALUE_OBJECT && node->m_Value.pObj != nullptr)
+        {
+            const uint32_t kind = node->m_Value.Kind();
+            if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && node->m_Value.pObj != nullptr)
                 work.push_back(node->m_Value.pObj);
+            else if (kind == VALUE_ARRAY)
+                MarkArray(node->m_Value.pRefArray, work);
+        }
+        // An activation's outer scope lives as long as the scopes inside it.
+        if (object->m_pAux != nullptr) work.push_back(object->m_pAux);
     }
 }
 

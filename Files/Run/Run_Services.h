@@ -60,3 +60,6 @@ void Profiler_Init(const char* file, int32_t period);
 
 // Script objects that nothing reaches any more are freed.
 void ZVObject_Collect();
+// Whether a collection now would free the object (nothing is freed); false with the object model off.
+class ZVObjectBase;
+bool ZVObject_CollectCheck(ZVObjectBase* object);

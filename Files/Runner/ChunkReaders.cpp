@@ -20,6 +20,7 @@
 #include "Files/Sound/Sound_Legacy.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
+#include "Files/javascript/JS_Runtime.h"
 
 ChunkHandler g_ChunkHandlers[] = {
     {ChunkTag("SOND"), Sound_ResetChunks, Audio_Load, Sound_Init, true},
@@ -71,6 +72,8 @@ LoadGameHooks g_LoadGameHooks = []
     hooks.Background_InitTextures = Background_InitTextures;
     hooks.Font_InitTextures = Font_InitTextures;
     hooks.Window_SetColour = [](int32_t colour) { g_WindowColour = uint32_t(colour) & 0xFFFFFFu; };
+    hooks.JS_InitGlobalObjects = JS_InitGlobalObjects;
+    hooks.JS_BuildResourceObject = JS_BuildResourceObject;
     return hooks;
 }();
 

@@ -6,6 +6,7 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -111,8 +112,9 @@ double StringToNumber(const char* text)
     return value;
 }
 
-// The shortest round-trip text of a number, laid out in fixed, fraction or exponential form.
-void NumberText(double d, char* out)
+} // namespace
+
+void JS_NumberToText(double d, char* out)
 {
     if (std::isnan(d))
     {
@@ -177,6 +179,8 @@ void NumberText(double d, char* out)
     *o = '\0';
 }
 
+namespace
+{
 // ES5 9.5 and 9.6: the number's integer part reduced modulo 2^32.
 bool ToUint32Bits(const RValue* value, uint32_t* bits, RValue* result, int32_t* status)
 {
@@ -199,42 +203,6 @@ bool ToUint32Bits(const RValue* value, uint32_t* bits, RValue* result, int32_t* 
     return true;
 }
 } // namespace
-
-int32_t F_JS_ToPrimitive(RValue* result, const RValue* value, int32_t hint)
-{
-    if (value->Kind() == VALUE_OBJECT)
-    {
-        // An object's default value calls its "valueOf" and "toString"; without script functions there
-        // is none to call.
-        RValue method;
-        RValue_SetUndefined(&method);
-        const char* order[2] = {hint == JS_HINT_STRING ? "toString" : "valueOf",
-                                hint == JS_HINT_STRING ? "valueOf" : "toString"};
-        for (const char* name : order)
-        {
-            JS_GetProperty(value->pObj, &method, name);
-            if (JS_IsCallable(&method))
-            {
-                RValue answer;
-                answer.v64 = 0;
-                answer.flags = 0;
-                answer.kind = VALUE_UNSET;
-                JS_CallValue(value->pObj, &answer, &method, 0, nullptr);
-                if (answer.Kind() != VALUE_OBJECT && answer.Kind() != VALUE_UNSET)
-                {
-                    *result = answer;
-                    return JS_OK;
-                }
-            }
-            if (RValue_CanOwn(&method)) RValueRelease(&method);
-            RValue_SetUndefined(&method);
-        }
-        return JS_NOT_CONVERTIBLE;
-    }
-    RValue_SetUndefined(result);
-    RValueAssign(result, value);
-    return JS_OK;
-}
 
 int32_t F_JS_ToNumber(RValue* result, const RValue* value)
 {
@@ -284,13 +252,13 @@ int32_t F_JS_ToString(RValue* result, const RValue* value)
     switch (value->Kind())
     {
     case VALUE_REAL:
-        NumberText(value->val, text);
+        JS_NumberToText(value->val, text);
         break;
     case VALUE_INT32:
-        NumberText(value->v32, text);
+        JS_NumberToText(value->v32, text);
         break;
     case VALUE_INT64:
-        NumberText(static_cast<double>(value->v64), text);
+        JS_NumberToText(static_cast<double>(value->v64), text);
         break;
     case VALUE_STRING:
         RValueAssign(result, value);
@@ -363,4 +331,270 @@ uint8_t JS_ToBoolean(const RValue* value)
         ZVError("unhandled type (%d) for JS_ToBoolean", static_cast<int>(value->Kind()));
         return 0;
     }
+}
+
+bool JS_IsCallable(const RValue* value)
+{
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_STRING:
+    case VALUE_UNDEFINED:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_NULL:
+    case VALUE_BOOL:
+    case VALUE_UNSET:
+        return false;
+    case VALUE_OBJECT:
+        return value->pObj != nullptr && JS_IsFunctionObject(value->pObj);
+    default:
+        // Property values of the engine's own kinds (arrays, pointers) are never functions.
+        return false;
+    }
+}
+
+const char* JS_TypeOf(const RValue* value)
+{
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+        return "number";
+    case VALUE_STRING:
+        return "string";
+    case VALUE_UNDEFINED:
+    case VALUE_UNSET:
+        return "undefined";
+    case VALUE_OBJECT:
+        return value->pObj != nullptr && JS_IsFunctionObject(value->pObj) ? "function" : "object";
+    case VALUE_NULL:
+        return "object";
+    case VALUE_BOOL:
+        return "boolean";
+    default:
+        return "[[unknown]]";
+    }
+}
+
+namespace
+{
+// Calls a constructor's "[[Construct]]" body with the value as its only argument.
+void ConstructWith(JS_Native construct, RValue* result, const RValue* value)
+{
+    RValue argument = *value;
+    JS_Release(result);
+    RValue_SetUndefined(result);
+    construct(result, nullptr, nullptr, 1, &argument);
+}
+} // namespace
+
+int32_t F_JS_ToObject(RValue* result, const RValue* value)
+{
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+        ConstructWith(JS_Number_Construct, result, value);
+        return JS_OK;
+    case VALUE_STRING:
+        ConstructWith(JS_String_Construct, result, value);
+        return JS_OK;
+    case VALUE_BOOL:
+        ConstructWith(JS_Boolean_Construct, result, value);
+        return JS_OK;
+    case VALUE_OBJECT:
+        JS_CopyValue(result, value);
+        return JS_OK;
+    case VALUE_UNDEFINED:
+    case VALUE_NULL:
+        return JS_NOT_CONVERTIBLE;
+    default:
+        ZVError("unhandled type (%d) for F_JS_ToObject", static_cast<int>(value->kind));
+        return JS_NOT_CONVERTIBLE;
+    }
+}
+
+int32_t JS_ToObjectCall(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, const RValue* value)
+{
+    JS_Native construct = nullptr;
+    switch (value->kind)
+    {
+    case VALUE_REAL:
+    case VALUE_INT32:
+        construct = JS_Number_Construct;
+        break;
+    case VALUE_STRING:
+        construct = JS_String_Construct;
+        break;
+    case VALUE_BOOL:
+        construct = JS_Boolean_Construct;
+        break;
+    case VALUE_OBJECT:
+        JS_CopyValue(result, value);
+        return JS_OK;
+    case VALUE_UNDEFINED:
+    case VALUE_NULL:
+        return JS_NOT_CONVERTIBLE;
+    default:
+        ZVError("Calling ToObject on an unhandled type %d", static_cast<int>(value->kind));
+        return JS_OK;
+    }
+    RValue argument = *value;
+    JS_Release(result);
+    RValue_SetUndefined(result);
+    construct(result, self, other, argumentCount > 0 ? argumentCount : 1, &argument);
+    return JS_OK;
+}
+
+int32_t JS_ToObjectSimple(RValue* result, const RValue* value)
+{
+    switch (value->Kind())
+    {
+    case VALUE_OBJECT:
+        *result = *value;
+        return JS_OK;
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+        std::printf("should be converting this to a Boolean or Number but they don't exist yet\n");
+        return JS_NOT_CONVERTIBLE;
+    case VALUE_STRING:
+        std::printf("should be converting this to a String but they don't exist yet\n");
+        return JS_NOT_CONVERTIBLE;
+    case VALUE_UNDEFINED:
+    case VALUE_NULL:
+        return JS_NOT_CONVERTIBLE;
+    default:
+        ZVError("unhandled type for F_JS_ToObject");
+        return JS_NOT_CONVERTIBLE;
+    }
+}
+
+int32_t JS_Object_DefaultValue(ZVObjectBase* object, RValue* result, int32_t hint)
+{
+    bool stringFirst = hint == JS_HINT_STRING;
+    if (hint != JS_HINT_STRING && hint != VALUE_REAL && hint != VALUE_INT32 && hint != VALUE_INT64)
+        stringFirst = JS_HasClass(object, "Date");
+    const char* const order[2] = {stringFirst ? "toString" : "valueOf", stringFirst ? "valueOf" : "toString"};
+    for (const char* name : order)
+    {
+        RValue method;
+        JS_Get(object, &method, name);
+        const bool callable = JS_IsCallable(&method);
+        if (!callable)
+        {
+            // A getter's result belongs to this lookup.
+            JS_Release(&method);
+            continue;
+        }
+        RValue answer;
+        RValue_SetUndefined(&answer);
+        const int32_t status = JS_Call(object, &answer, method.pObj, 0, nullptr);
+        if (status == JS_EXCEPTION)
+        {
+            JS_Release(&answer);
+            return JS_EXCEPTION;
+        }
+        if (JS_IsPrimitive(&answer))
+        {
+            JS_Release(result);
+            *result = answer;
+            return JS_OK;
+        }
+        JS_Release(&answer);
+    }
+    return JS_NOT_CONVERTIBLE;
+}
+
+int32_t F_JS_ToPrimitive(RValue* result, const RValue* value, int32_t hint)
+{
+    if (JS_IsPrimitive(value))
+    {
+        JS_CopyValue(result, value);
+        return JS_OK;
+    }
+    if (value->Kind() == VALUE_OBJECT && value->pObj != nullptr) return JS_Object_DefaultValue(value->pObj, result, hint);
+    ZVError("unhandled type for F_JS_ToPrimitive");
+    return JS_NOT_CONVERTIBLE;
+}
+
+bool JS_StrictEquals(const RValue* x, const RValue* y)
+{
+    const uint32_t kind = x->Kind();
+    if (kind != y->Kind()) return false;
+    switch (kind)
+    {
+    case VALUE_UNDEFINED:
+    case VALUE_NULL:
+        return true;
+    case VALUE_REAL:
+        return x->val == y->val;
+    case VALUE_INT32:
+        return x->v32 == y->v32;
+    case VALUE_INT64:
+        return x->v64 == y->v64;
+    case VALUE_BOOL:
+        return x->val == y->val;
+    case VALUE_STRING:
+    {
+        const char* a = RValueStringPtr(x);
+        const char* b = RValueStringPtr(y);
+        if (a == nullptr || b == nullptr) return a == b;
+        return std::strcmp(a, b) == 0;
+    }
+    case VALUE_OBJECT:
+        return x->pObj == y->pObj;
+    default:
+        return false;
+    }
+}
+
+double JS_ToInteger(const RValue* value)
+{
+    RValue number;
+    RValue_SetUndefined(&number);
+    F_JS_ToNumber(&number, value);
+    const double n = number.Kind() == VALUE_REAL ? number.val : 0.0;
+    if (std::isnan(n)) return 0.0;
+    if (std::isinf(n) || n == 0.0) return n;
+    return n < 0 ? -std::floor(-n) : std::floor(n);
+}
+
+void JS_ToUint16(RValue* result, const RValue* value)
+{
+    RValue number;
+    RValue_SetUndefined(&number);
+    F_JS_ToNumber(&number, value);
+    const double n = number.Kind() == VALUE_REAL ? number.val : 0.0;
+    if (std::isnan(n) || std::isinf(n) || n == 0.0)
+    {
+        SetReal(result, 0.0);
+        return;
+    }
+    const double whole = std::trunc(n);
+    const int64_t truncated = std::fabs(whole) < 9223372036854775808.0 ? static_cast<int64_t>(whole) : INT64_MIN;
+    SetReal(result, double(static_cast<uint16_t>(truncated)));
+}
+
+void JS_Global_isNaN(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    RValue undefined;
+    RValue_SetUndefined(&undefined);
+    RValue number;
+    RValue_SetUndefined(&number);
+    F_JS_ToNumber(&number, argumentCount > 0 ? &arguments[0] : &undefined);
+    JS_SetBoolean(result, number.Kind() == VALUE_REAL && std::isnan(number.val));
+}
+
+void JS_Global_isFinite(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    RValue undefined;
+    RValue_SetUndefined(&undefined);
+    RValue number;
+    RValue_SetUndefined(&number);
+    F_JS_ToNumber(&number, argumentCount > 0 ? &arguments[0] : &undefined);
+    JS_SetBoolean(result, number.Kind() == VALUE_REAL && std::isfinite(number.val));
 }

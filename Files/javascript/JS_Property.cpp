@@ -1,36 +1,612 @@
-// Property lookup and calls of script objects, in their least form: properties are read from the objects'
-// own variables and prototypes; until the script object runtime is built no function objects exist.
+// Property access and definition: own and inherited lookups through the objects' handlers, [[Get]], [[CanPut]],
+// descriptors, [[DefineOwnProperty]], [[Delete]], instanceof, and the property iterator behind for-in.
 #include "Files/javascript/JS_Runtime.h"
 
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/VariableList.h"
 #include "Files/Code/ZVError.h"
-#include "Files/Run/ObjectBase.h"
+#include "Files/Function/Json.h"
+
+#include <json-c/json.h>
+
+#include <cstdio>
+#include <cstring>
+
+namespace
+{
+// Prototype chains are links that code can make circular; every walk is bounded.
+constexpr int32_t kChainLimit = 10000;
+
+ZVObjectBase* PrototypeOf(ZVObjectBase* object)
+{
+    const RValue* entry = JS_OwnMapEntry(object, "[[Prototype]]");
+    return entry != nullptr ? JS_ObjectOf(entry) : nullptr;
+}
+
+// The cell that holds an own property: its map entry, else its variable slot; null when neither exists.
+RValue* OwnCell(ZVObjectBase* object, const char* name, bool* inSlot)
+{
+    if (RValue* entry = JS_OwnMapEntry(object, name))
+    {
+        *inSlot = false;
+        return entry;
+    }
+    const int32_t slot = Variable_FindSlotForObject(object, name);
+    if (slot >= 0 && slot < object->m_SlotCount && object->m_pSlots != nullptr)
+    {
+        *inSlot = true;
+        return &object->m_pSlots[slot];
+    }
+    return nullptr;
+}
+
+inline bool Present(const RValue& v)
+{
+    return v.Kind() != VALUE_UNSET && v.Kind() != VALUE_UNDEFINED;
+}
+
+void SetUnsetRaw(RValue* value)
+{
+    value->v64 = 0;
+    value->flags = 0;
+    value->kind = VALUE_UNSET;
+}
+
+// The nearest handler of that name from the object up its chain; found is false when no object has the entry.
+void* FindHandler(ZVObjectBase* object, const char* name, bool* found)
+{
+    *found = false;
+    for (int32_t depth = 0; object != nullptr && depth < kChainLimit; ++depth)
+    {
+        if (const RValue* entry = JS_OwnMapEntry(object, name))
+        {
+            *found = true;
+            return entry->Kind() == VALUE_PTR ? entry->ptr : nullptr;
+        }
+        object = PrototypeOf(object);
+    }
+    return nullptr;
+}
+
+bool SameText(const RValue* a, const RValue* b)
+{
+    const char* x = RValueStringPtr(a);
+    const char* y = RValueStringPtr(b);
+    if (x == nullptr || y == nullptr) return x == y;
+    return std::strcmp(x, y) == 0;
+}
+
+double NumberOf(const RValue* v)
+{
+    switch (v->Kind())
+    {
+    case VALUE_INT32:
+        return v->v32;
+    case VALUE_INT64:
+        return double(v->v64);
+    default:
+        return v->val;
+    }
+}
+
+void StoreProperty(ZVObjectBase* object, const char* name, const RValue* property)
+{
+    bool inSlot = false;
+    RValue* cell = OwnCell(object, name, &inSlot);
+    if (cell == nullptr)
+    {
+        RVariable* node = VariableMap_NewNameNode(name);
+        VariableMap_Insert(object->m_pVariables, node);
+        cell = &node->m_Value;
+        SetUnsetRaw(cell);
+    }
+    JS_CopyValue(cell, property);
+    cell->flags = property->flags;
+}
+} // namespace
+
+void JS_GetOwnProperty(ZVObjectBase* object, RValue* value, const char* name)
+{
+    bool found = false;
+    void* handler = FindHandler(object, "[[GetOwnProperty]]", &found);
+    if (found && handler == nullptr)
+    {
+        SetUnsetRaw(value);
+        return;
+    }
+    // Objects that the engine makes without handlers (instances, activations) have ordinary properties.
+    if (!found)
+    {
+        JS_DefaultGetOwnProperty(object, value, name);
+        return;
+    }
+    reinterpret_cast<JS_GetOwnPropertyHandler>(handler)(object, value, name);
+}
+
+void JS_DefaultGetOwnProperty(ZVObjectBase* object, RValue* value, const char* name)
+{
+    SetUnsetRaw(value);
+    bool inSlot = false;
+    const RValue* cell = object != nullptr ? OwnCell(object, name, &inSlot) : nullptr;
+    if (cell == nullptr) return;
+    if (JS_IsAccessorValue(cell))
+    {
+        // The default handler answers with the getter's value, not the accessor.
+        const RValue accessor = *cell;
+        RValue_SetUndefined(value);
+        JS_CallGetter(object, value, &accessor);
+        return;
+    }
+    *value = *cell;
+}
 
 void JS_GetProperty(ZVObjectBase* object, RValue* value, const char* name)
 {
-    if (object == nullptr || name == nullptr)
+    SetUnsetRaw(value);
+    for (int32_t depth = 0; object != nullptr && depth < kChainLimit; ++depth)
     {
-        value->v64 = 0;
-        value->flags = 0;
-        value->kind = VALUE_UNSET;
+        JS_GetOwnProperty(object, value, name);
+        if (value->Kind() != VALUE_UNSET) return;
+        object = PrototypeOf(object);
+    }
+}
+
+void JS_Get(ZVObjectBase* object, RValue* value, const char* name)
+{
+    JS_GetProperty(object, value, name);
+    if (value->kind == VALUE_UNDEFINED || value->kind == VALUE_UNSET) return;
+    if (JS_IsAccessorValue(value))
+    {
+        const RValue accessor = *value;
+        if (accessor.pObj->m_SlotCount > 0 && accessor.pObj->m_pSlots[0].Kind() != VALUE_UNSET)
+        {
+            RValue_SetUndefined(value);
+            JS_CallGetter(object, value, &accessor);
+        }
+        else
+            RValue_SetUndefined(value);
+    }
+}
+
+void JS_GetOwnPropertyRaw(ZVObjectBase* object, RValue* value, const char* name)
+{
+    bool inSlot = false;
+    const RValue* cell = object != nullptr ? OwnCell(object, name, &inSlot) : nullptr;
+    if (cell != nullptr && JS_IsAccessorValue(cell))
+        *value = *cell;
+    else
+        JS_GetOwnProperty(object, value, name);
+}
+
+bool JS_CanPut(ZVObjectBase* object, const char* name)
+{
+    // The accessor itself, not its getter's value: whether it has a setter decides.
+    RValue own;
+    JS_GetOwnPropertyRaw(object, &own, name);
+    if (Present(own))
+    {
+        if (JS_IsAccessorValue(&own))
+        {
+            const ZVObjectBase* pair = own.pObj;
+            if (pair->m_SlotCount < 2) return false;
+            const uint32_t setter = pair->m_pSlots[1].Kind();
+            return setter != VALUE_UNDEFINED && setter != VALUE_UNSET;
+        }
+        return (own.flags & FLAG_WRITABLE) != 0;
+    }
+    if (PrototypeOf(object) == nullptr) return object->IsExtensible();
+    RValue inherited;
+    JS_GetProperty(object, &inherited, name);
+    if (!Present(inherited) || JS_IsAccessorValue(&inherited)) return object->IsExtensible();
+    return (inherited.flags & FLAG_WRITABLE) != 0;
+}
+
+int32_t JS_ToPropertyDescriptor(RValue* out, const RValue* descriptor)
+{
+    ZVObjectBase* object = JS_ObjectOf(descriptor);
+    if (object == nullptr) return 1;
+    JS_Release(out);
+    RValue_SetUndefined(out);
+    bool data = false;
+    uint32_t attributes = 0;
+    RValue field;
+
+    JS_GetProperty(object, &field, "value");
+    if (field.Kind() != VALUE_UNSET)
+    {
+        JS_CopyValue(out, &field);
+        out->flags = 0;
+        data = true;
+    }
+    static const struct
+    {
+        const char* name;
+        uint32_t bit;
+    } kFlags[] = {{"enumerable", FLAG_ENUMERABLE}, {"configurable", FLAG_CONFIGURABLE}, {"writable", FLAG_WRITABLE}};
+    for (const auto& flag : kFlags)
+    {
+        JS_GetProperty(object, &field, flag.name);
+        if (field.Kind() == VALUE_UNSET) continue;
+        if (JS_ToBoolean(&field)) attributes |= flag.bit;
+        if (flag.bit == FLAG_WRITABLE) data = true;
+    }
+
+    ZVObjectBase* pair = nullptr;
+    static const char* const kAccessors[] = {"get", "set"};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        JS_GetProperty(object, &field, kAccessors[i]);
+        if (field.Kind() == VALUE_UNSET) continue;
+        const bool undefinedFunction = field.Kind() == VALUE_UNDEFINED;
+        if ((!JS_IsCallable(&field) && !undefinedFunction) || data)
+        {
+            JS_Release(out);
+            RValue_SetUndefined(out);
+            return 1;
+        }
+        if (pair == nullptr)
+        {
+            pair = JS_NewAccessorPair();
+            JS_SetObject(out, pair);
+        }
+        if (!undefinedFunction)
+        {
+            pair->m_pSlots[i].pObj = field.pObj;
+            pair->m_pSlots[i].flags = 0;
+            pair->m_pSlots[i].kind = VALUE_ACCESSOR;
+        }
+    }
+    out->flags = attributes;
+    return 0;
+}
+
+int32_t JS_DefineOwnProperty(ZVObjectBase* object, const char* name, RValue* property, bool throwFlag)
+{
+    bool found = false;
+    void* handler = FindHandler(object, "[[DefineOwnProperty]]", &found);
+    if (found && handler != nullptr)
+        return reinterpret_cast<JS_DefineOwnPropertyHandler>(handler)(object, name, property, throwFlag);
+    return JS_DefaultDefineOwnProperty(object, name, property, throwFlag);
+}
+
+bool JS_SameValueForDefine(const RValue* a, const RValue* b)
+{
+    const uint32_t ka = a->Kind();
+    const uint32_t kb = b->Kind();
+    if (ka > VALUE_NULL || kb > VALUE_NULL) return false;
+    const auto isNumber = [](uint32_t k) { return k == VALUE_REAL || k == VALUE_INT32 || k == VALUE_INT64; };
+    if (isNumber(ka) && isNumber(kb)) return NumberOf(a) == NumberOf(b);
+    if (ka != kb) return false;
+    switch (ka)
+    {
+    case VALUE_STRING:
+        return SameText(a, b);
+    case VALUE_UNDEFINED:
+    case VALUE_NULL:
+        return true;
+    case VALUE_OBJECT:
+        return a->pObj == b->pObj;
+    default:
+        return false;
+    }
+}
+
+int32_t JS_DefaultDefineOwnProperty(ZVObjectBase* object, const char* name, RValue* property, bool throwFlag)
+{
+    const int32_t reject = throwFlag ? 2 : 0;
+    RValue current;
+    JS_GetOwnProperty(object, &current, name);
+    RValue extensibleValue;
+    JS_GetProperty(object, &extensibleValue, "[[Extensible]]");
+    const bool extensible = extensibleValue.Kind() == VALUE_UNSET || NumberOf(&extensibleValue) > 0.5;
+
+    if (Present(current))
+    {
+        if (property->Kind() == VALUE_UNSET) return 1;
+        if (JS_SameValueForDefine(&current, property) && current.flags == property->flags) return 1;
+        const bool configurable = (current.flags & FLAG_CONFIGURABLE) != 0;
+        if (!configurable)
+        {
+            if ((property->flags & FLAG_CONFIGURABLE) != 0) return reject;
+            if ((property->flags & FLAG_ENUMERABLE) != 0 && (current.flags & FLAG_ENUMERABLE) == 0) return reject;
+        }
+        const bool currentData = JS_IsDataValue(&current);
+        const bool newData = JS_IsDataValue(property);
+        if (currentData != newData)
+        {
+            ZVError("one of these is an accessor i guess??");
+            if (!configurable) return reject;
+        }
+        else if (!currentData)
+            ZVError("these are both accessors i guess??");
+        else if (!configurable && (current.flags & FLAG_WRITABLE) == 0)
+        {
+            if ((property->flags & FLAG_WRITABLE) != 0 || !JS_SameValueForDefine(&current, property)) return reject;
+        }
+    }
+    else if (!extensible)
+        return reject;
+    StoreProperty(object, name, property);
+    return 1;
+}
+
+void JS_DefaultDelete(ZVObjectBase* object, RValue* out, const char* name, bool strict)
+{
+    int32_t index = 0;
+    if (name != nullptr && name[0] != '\0' && JS_IsIndexName(name, &index) &&
+        (JS_HasClass(object, "Array") || JS_HasClass(object, "Arguments")))
+    {
+        ZVObjectBase* store = JS_ElementStore(object);
+        if (store == nullptr || index >= store->m_SlotCount)
+        {
+            JS_SetBoolean(out, false);
+            return;
+        }
+        RValue* element = &store->m_pSlots[index];
+        JS_Release(element);
+        RValue_SetUndefined(element);
+        JS_SetBoolean(out, true);
         return;
     }
-    // The caller owns what it gets: a counted value takes its own reference.
-    const RValue found = ZVObject_LookupProperty(object, name);
-    RValue_SetUndefined(value);
-    RValueAssign(value, &found);
+    bool inSlot = false;
+    RValue* cell = OwnCell(object, name, &inSlot);
+    if (cell == nullptr)
+    {
+        JS_SetBoolean(out, true);
+        return;
+    }
+    if ((cell->flags & FLAG_CONFIGURABLE) == 0)
+    {
+        if (strict) JS_ThrowTypeError("Trying to delete a non-configurable variable in a strict mode script.");
+        JS_SetBoolean(out, false);
+        return;
+    }
+    if (inSlot)
+    {
+        JS_Release(cell);
+        SetUnsetRaw(cell);
+    }
+    else
+    {
+        RVariable* node = VariableMap_FindByName(object->m_pVariables, name);
+        VariableMap_Remove(object->m_pVariables, node);
+        VariableMap_FreeNode(node);
+    }
+    JS_SetBoolean(out, true);
 }
 
-// Without function objects no value can be called, whatever its kind; a property found by the lookup above
-// may hold any kind, and none of them ends the game here.
-bool JS_IsCallable(const RValue* value)
+int32_t JS_HasInstance(ZVObjectBase* function, RValue* value)
 {
-    (void)value;
-    return false;
+    ZVObjectBase* object = JS_ObjectOf(value);
+    if (object == nullptr) return 0;
+    if (function == nullptr || function->m_SlotCount < 1 || function->m_pSlots[0].Kind() != VALUE_OBJECT) return 2;
+    ZVObjectBase* prototype = function->m_pSlots[0].pObj;
+    object = PrototypeOf(object);
+    for (int32_t depth = 0; object != nullptr && depth < kChainLimit; ++depth)
+    {
+        if (object == prototype) return 1;
+        object = PrototypeOf(object);
+    }
+    return 0;
 }
 
-void JS_CallValue(ZVObjectBase* self, RValue* result, RValue* function, int32_t argumentCount, RValue* arguments)
+void JS_IsPrototypeOf(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
 {
-    result->v64 = 0;
-    result->flags = 0;
-    result->kind = VALUE_UNSET;
+    JS_SetReal(result, 0.0);
+    if (argumentCount < 1 || arguments[0].kind != VALUE_OBJECT) return;
+    ZVObjectBase* target = JS_SelfObject(self);
+    ZVObjectBase* object = PrototypeOf(arguments[0].pObj);
+    for (int32_t depth = 0; object != nullptr && depth < kChainLimit; ++depth)
+    {
+        if (object == target)
+        {
+            JS_SetReal(result, 1.0);
+            return;
+        }
+        object = PrototypeOf(object);
+    }
+}
+
+void JS_JSON_Stringify(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    json_object* json = json_object_new_object();
+    ZVObjectBase* object = argumentCount > 0 ? JS_ObjectOf(&arguments[0]) : nullptr;
+    if (object != nullptr)
+    {
+        JS_PropertyIterator it;
+        it.Init(object, FLAG_ENUMERABLE);
+        RValue name;
+        RValue_SetUndefined(&name);
+        while (it.Next(&name))
+        {
+            RValue value;
+            JS_GetProperty(object, &value, RValueStringPtr(&name));
+            json_object_object_add(json, RValueStringPtr(&name), JSON_ValueToJson(&value));
+            JS_Release(&name);
+            RValue_SetUndefined(&name);
+        }
+    }
+    JS_Release(result);
+    ZVCreateString(result, json_object_to_json_string(json));
+    json_object_put(json);
+}
+
+// Property iteration.
+
+JS_PropertyIterator::~JS_PropertyIterator()
+{
+    delete m_pChild;
+    m_pChild = nullptr;
+}
+
+void JS_PropertyIterator::Init(ZVObjectBase* object, uint32_t mask)
+{
+    m_pObject = object;
+    m_Mask = mask;
+    m_Phase = object != nullptr && object->m_SlotCount > 0 ? 0 : 2;
+    m_Index = 2;
+    m_WalkPrototypes = false;
+    m_IncludeInternal = false;
+    m_pOrigin = nullptr;
+    m_pChild = nullptr;
+    m_pNode = nullptr;
+    m_Bucket = 0;
+    if (object != nullptr && object->m_pVariables != nullptr)
+        for (; m_Bucket < VARIABLE_LIST_BUCKETS; ++m_Bucket)
+            if ((m_pNode = object->m_pVariables->m_pBuckets[m_Bucket]) != nullptr) break;
+}
+
+bool JS_PropertyIterator::Step(RValue* name, RValue* property)
+{
+    for (;;)
+    {
+        switch (m_Phase)
+        {
+        case 0:
+            if (m_Index < m_pObject->m_SlotCount)
+            {
+                const char* text = Variable_GetName(nullptr, TARGET_SELF, m_Index + VARIABLE_USER_BASE);
+                ZVCreateString(name, text != nullptr ? text : "<unknown variable>");
+                *property = m_pObject->m_pSlots[m_Index];
+                ++m_Index;
+                return true;
+            }
+            m_Phase = m_pObject->m_SlotCount >= 2 ? 1 : 2;
+            m_Index = 0;
+            break;
+        case 1:
+        {
+            ZVObjectBase* store = JS_ElementStore(m_pObject);
+            if (store == nullptr || store->m_SlotCount < 1 || m_Index >= store->m_SlotCount)
+            {
+                m_Phase = 2;
+                break;
+            }
+            char text[16];
+            std::snprintf(text, sizeof text, "%d", m_Index);
+            ZVCreateString(name, text);
+            *property = store->m_pSlots[m_Index];
+            ++m_Index;
+            return true;
+        }
+        case 2:
+            if (m_pNode == nullptr)
+            {
+                m_Phase = 3;
+                break;
+            }
+            {
+                RVariable* node = m_pNode;
+                m_pNode = node->m_pNext;
+                while (m_pNode == nullptr && ++m_Bucket < VARIABLE_LIST_BUCKETS)
+                    m_pNode = m_pObject->m_pVariables->m_pBuckets[m_Bucket];
+                if (node->m_Key.Kind() == VALUE_STRING)
+                {
+                    RValue_SetUndefined(name);
+                    RValueAssign(name, &node->m_Key);
+                    name->flags = 0;
+                }
+                else
+                {
+                    // Entries keyed by a value (indexed writes with other keys) are named by their text.
+                    RValue_SetUndefined(name);
+                    if (F_JS_ToString(name, &node->m_Key) != JS_OK) ZVCreateString(name, "");
+                }
+                *property = node->m_Value;
+                return true;
+            }
+        default:
+            return false;
+        }
+    }
+}
+
+bool JS_PropertyIterator::Next(RValue* name)
+{
+    for (;;)
+    {
+        if (m_pObject != nullptr)
+        {
+            RValue text;
+            RValue property;
+            RValue_SetUndefined(&text);
+            while (Step(&text, &property))
+            {
+                const char* s = RValueStringPtr(&text);
+                bool report = true;
+                if (!m_IncludeInternal && s != nullptr && s[0] == '[' && s[1] == '[' && s[2] != '\0') report = false;
+                if (report && property.Kind() == VALUE_UNSET) report = false;
+                if (report && m_Mask != 0 && (property.flags & m_Mask) == 0) report = false;
+                if (report && m_pOrigin != nullptr)
+                {
+                    RValue a, b;
+                    JS_GetProperty(m_pOrigin, &a, s);
+                    JS_GetProperty(m_pObject, &b, s);
+                    // The whole payload: two numbers can share their low 32 bits.
+                    report = a.kind == b.kind && a.flags == b.flags && a.v64 == b.v64;
+                }
+                if (report)
+                {
+                    JS_Release(name);
+                    *name = text;
+                    return true;
+                }
+                JS_Release(&text);
+                RValue_SetUndefined(&text);
+            }
+        }
+        if (!m_WalkPrototypes || m_pObject == nullptr) return false;
+        if (m_pChild == nullptr)
+        {
+            ZVObjectBase* prototype = PrototypeOf(m_pObject);
+            if (prototype == nullptr) return false;
+            m_pChild = new JS_PropertyIterator();
+            m_pChild->Init(prototype, m_Mask);
+            m_pChild->m_WalkPrototypes = true;
+            m_pChild->m_IncludeInternal = m_IncludeInternal;
+            m_pChild->m_pOrigin = m_pOrigin != nullptr ? m_pOrigin : m_pObject;
+        }
+        if (m_pChild->Next(name)) return true;
+        delete m_pChild;
+        m_pChild = nullptr;
+        // A chain that leads back to itself ends the walk.
+        m_WalkPrototypes = false;
+        return false;
+    }
+}
+
+// Pairs.
+
+void JS_ValuePairList::Append(const RValue* first, const RValue* second)
+{
+    auto* node = new JS_ValuePair();
+    RValue_SetUndefined(&node->first);
+    RValue_SetUndefined(&node->second);
+    JS_CopyValue(&node->first, first);
+    JS_CopyValue(&node->second, second);
+    node->next = nullptr;
+    if (tail != nullptr)
+        tail->next = node;
+    else
+        head = node;
+    tail = node;
+    ++count;
+}
+
+void JS_ValuePairList::Clear()
+{
+    JS_ValuePair* node = head;
+    while (node != nullptr)
+    {
+        JS_ValuePair* next = node->next;
+        if (mode == 1 || mode == 3)
+        {
+            JS_Release(&node->first);
+            JS_Release(&node->second);
+        }
+        if (mode >= 1 && mode <= 3) delete node;
+        node = next;
+    }
+    head = tail = nullptr;
+    count = 0;
 }

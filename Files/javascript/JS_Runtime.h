@@ -1,29 +1,436 @@
-// The script object runtime's conversions, property lookup and calls that the value runtime uses.
+// The script object runtime: objects with properties, attributes and prototypes on the engine's objects, with
+// its conversions, property operations, calls, exceptions, object makers, global object and interpreter hooks.
 #pragma once
 
 #include "Files/Code/RValue.h"
+#include "Files/Run/ObjectBase.h"
 
 #include <cstdint>
 
-// Status of a conversion: done, no primitive value could be obtained, or an exception is pending.
+class CInstance;
+struct RVariable;
+
+// Status of a conversion or call: done, no result (the caller raises its own error), or an exception is
+// travelling to its handler (pass it on at once).
 constexpr int32_t JS_OK = 0;
 constexpr int32_t JS_NOT_CONVERTIBLE = 1;
 constexpr int32_t JS_EXCEPTION = 2;
 
-// Hints of F_JS_ToPrimitive.
-constexpr int32_t JS_HINT_NONE = 0;
-constexpr int32_t JS_HINT_NUMBER = 1;
-constexpr int32_t JS_HINT_STRING = 2;
+// Hints of F_JS_ToPrimitive are value kinds: a string asks for a String, the number kinds for a Number, any
+// other kind for neither.
+constexpr int32_t JS_HINT_NONE = VALUE_UNDEFINED;
+constexpr int32_t JS_HINT_NUMBER = VALUE_REAL;
+constexpr int32_t JS_HINT_STRING = VALUE_STRING;
 
+// Property attributes in the flags word of a stored value.
+constexpr uint32_t JS_ATTR_NONE = 0;
+constexpr uint32_t JS_ATTR_ENUMERABLE = FLAG_ENUMERABLE;
+constexpr uint32_t JS_ATTR_HIDDEN = FLAG_CONFIGURABLE | FLAG_WRITABLE; // 6: the methods of built-in objects
+constexpr uint32_t JS_ATTR_ALL = FLAG_ENUMERABLE | FLAG_CONFIGURABLE | FLAG_WRITABLE;
+constexpr uint32_t JS_ATTR_MASK = JS_ATTR_ALL;
+
+// The engine's built-in form, which every native of the runtime has: self and other are the this object.
+using JS_Native = void (*)(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+// Handlers kept in an object's internal properties.
+using JS_GetOwnPropertyHandler = void (*)(ZVObjectBase* object, RValue* out, const char* name);
+using JS_DefineOwnPropertyHandler = int32_t (*)(ZVObjectBase* object, const char* name, RValue* property, bool throwFlag);
+using JS_DeleteHandler = void (*)(ZVObjectBase* object, RValue* out, const char* name, bool strict);
+using JS_HasInstanceHandler = int32_t (*)(ZVObjectBase* function, RValue* value);
+using JS_BuiltinGetter = bool (*)(CInstance* instance, int32_t arrayIndex, RValue* result);
+using JS_BuiltinSetter = bool (*)(CInstance* instance, int32_t arrayIndex, const RValue* value);
+
+// The object a native runs for, and the form in which an object is handed to a native as its self. A script
+// object need not be an instance; only the runtime's own natives receive such selves.
+inline ZVObjectBase* JS_SelfObject(CInstance* self)
+{
+    return reinterpret_cast<ZVObjectBase*>(self);
+}
+inline CInstance* JS_AsSelf(ZVObjectBase* object)
+{
+    return reinterpret_cast<CInstance*>(object);
+}
+
+// --- The object model ---------------------------------------------------------------------------------------
+
+bool JS_IsPrimitive(const RValue* value);
+bool JS_IsDataValue(const RValue* value);
+bool JS_IsAccessorValue(const RValue* value);
+bool JS_IsAbsent(const RValue* value);
+bool JS_IsFunctionObject(ZVObjectBase* object);
+bool JS_IsNonFinite(double value);
+
+// The own map entry of that name (internal properties live there), or null; never the prototype chain.
+RValue* JS_OwnMapEntry(ZVObjectBase* object, const char* name);
+// The object that an object value holds, or null.
+ZVObjectBase* JS_ObjectOf(const RValue* value);
+// The "[[Class]]" text of an object, or null when it has none.
+const char* JS_ClassOf(ZVObjectBase* object);
+bool JS_HasClass(ZVObjectBase* object, const char* className);
+// The pointer of an internal property holding a native or handler, or null.
+void* JS_InternalPointer(ZVObjectBase* object, const char* name);
+template <typename T> inline void* JS_FunctionPointer(T function)
+{
+    return reinterpret_cast<void*>(function);
+}
+// The element store in slot 1 of an array or arguments object, or null.
+ZVObjectBase* JS_ElementStore(ZVObjectBase* object);
+// A name made only of decimal digits (the empty name counts, as index 0); its value in *index.
+bool JS_IsIndexName(const char* name, int32_t* index);
+
+// Value helpers: an out value's old content is released before a new one is stored.
+void JS_Release(RValue* value);
+void JS_SetUnset(RValue* value);
+void JS_SetBoolean(RValue* value, bool truth);
+void JS_SetReal(RValue* value, double number);
+void JS_SetObject(RValue* value, ZVObjectBase* object);
+void JS_SetNull(RValue* value);
+// A counted copy of the value with its flags.
+void JS_CopyValue(RValue* destination, const RValue* source);
+
+// --- Property access and definition -------------------------------------------------------------------------
+
+// Found values of data properties are bitwise copies that borrow the stored string or array.
+void JS_GetOwnProperty(ZVObjectBase* object, RValue* value, const char* name);
+void JS_DefaultGetOwnProperty(ZVObjectBase* object, RValue* value, const char* name);
+// The own property as stored: an accessor property gives its accessor pair, not its getter's value (what
+// assignment needs to find the setter).
+void JS_GetOwnPropertyRaw(ZVObjectBase* object, RValue* value, const char* name);
+void JS_GetProperty(ZVObjectBase* object, RValue* value, const char* name);
+void JS_Get(ZVObjectBase* object, RValue* value, const char* name);
+bool JS_CanPut(ZVObjectBase* object, const char* name);
+int32_t JS_ToPropertyDescriptor(RValue* out, const RValue* descriptor);
+int32_t JS_DefineOwnProperty(ZVObjectBase* object, const char* name, RValue* property, bool throwFlag);
+int32_t JS_DefaultDefineOwnProperty(ZVObjectBase* object, const char* name, RValue* property, bool throwFlag);
+void JS_DefaultDelete(ZVObjectBase* object, RValue* out, const char* name, bool strict);
+int32_t JS_HasInstance(ZVObjectBase* function, RValue* value);
+bool JS_SameValueForDefine(const RValue* a, const RValue* b);
+// A new accessor pair: a pool object of two unset slots with kind marker 2.
+ZVObjectBase* JS_NewAccessorPair();
+void JS_IsPrototypeOf(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_JSON_Stringify(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+
+struct JS_PropertyIterator
+{
+    ZVObjectBase* m_pObject;
+    int32_t m_Phase; // 0 slots, 1 elements, 2 map entries, 3 finished
+    int32_t m_Index;
+    uint32_t m_Mask;
+    bool m_WalkPrototypes;
+    bool m_IncludeInternal;
+    ZVObjectBase* m_pOrigin;
+    RVariable* m_pNode;
+    int32_t m_Bucket;
+    JS_PropertyIterator* m_pChild;
+
+    JS_PropertyIterator() = default;
+    ~JS_PropertyIterator();
+    JS_PropertyIterator(const JS_PropertyIterator&) = delete;
+    JS_PropertyIterator& operator=(const JS_PropertyIterator&) = delete;
+
+    void Init(ZVObjectBase* object, uint32_t mask);
+    // The next reported name (a new string value the caller owns); false at the end.
+    bool Next(RValue* name);
+    // One raw entry: a name the caller owns and the borrowed property value; false when finished.
+    bool Step(RValue* name, RValue* property);
+};
+
+// Name and value pairs that one operation gathers before it applies them.
+struct JS_ValuePair
+{
+    RValue first;
+    RValue second;
+    JS_ValuePair* next;
+};
+struct JS_ValuePairList
+{
+    JS_ValuePair* head = nullptr;
+    JS_ValuePair* tail = nullptr;
+    int32_t count = 0;
+    int32_t mode = 1;
+
+    // Both values are stored as counted copies.
+    void Append(const RValue* first, const RValue* second);
+    void Clear();
+};
+
+// --- Conversions ---------------------------------------------------------------------------------------------
+
+uint8_t JS_ToBoolean(const RValue* value);
+bool JS_IsCallable(const RValue* value);
+int32_t F_JS_ToObject(RValue* result, const RValue* value);
+int32_t JS_ToObjectCall(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, const RValue* value);
+int32_t JS_ToObjectSimple(RValue* result, const RValue* value);
 int32_t F_JS_ToPrimitive(RValue* result, const RValue* value, int32_t hint);
+int32_t JS_Object_DefaultValue(ZVObjectBase* object, RValue* result, int32_t hint);
+bool JS_StrictEquals(const RValue* x, const RValue* y);
+const char* JS_TypeOf(const RValue* value);
+
 int32_t F_JS_ToNumber(RValue* result, const RValue* value);
 int32_t F_JS_ToString(RValue* result, const RValue* value);
+double JS_ToInteger(const RValue* value);
 int32_t JS_ToInt32(RValue* result, const RValue* value);
 int32_t JS_ToUint32(RValue* result, const RValue* value);
-uint8_t JS_ToBoolean(const RValue* value);
+void JS_ToUint16(RValue* result, const RValue* value);
+// The number text of a double: shortest round-trip digits in the runtime's layout; at least 32 bytes.
+void JS_NumberToText(double value, char* out);
 bool JS_IsWhiteSpace(uint32_t codePoint);
+void JS_Global_isNaN(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_Global_isFinite(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
 
-// The named property of an object, its own first and then along "[[Prototype]]"; unset when absent.
-void JS_GetProperty(ZVObjectBase* object, RValue* value, const char* name);
-bool JS_IsCallable(const RValue* value);
-void JS_CallValue(ZVObjectBase* self, RValue* result, RValue* function, int32_t argumentCount, RValue* arguments);
+// --- Equality and comparison ---------------------------------------------------------------------------------
+
+int32_t JS_AbstractEquals(RValue* result, const RValue* x, const RValue* y);
+int32_t JS_RelationalCompare(RValue* result, const RValue* x, const RValue* y, bool leftFirst);
+int32_t JS_SortCompareDefault(void* context, RValue* x, RValue* y);
+
+// --- Calls and arguments -------------------------------------------------------------------------------------
+
+int32_t JS_Call(ZVObjectBase* self, RValue* result, ZVObjectBase* function, int32_t argumentCount, RValue* arguments);
+int32_t JS_CallValue(ZVObjectBase* self, RValue* result, const RValue* callee, int32_t argumentCount, RValue* arguments);
+void JS_CallGetter(ZVObjectBase* self, RValue* result, const RValue* accessor);
+void JS_CallSetter(ZVObjectBase* self, const RValue* value, RValue* accessor);
+void JS_CreateArgumentsObject(RValue* result, ZVObjectBase* function, int32_t argumentCount, const RValue* arguments,
+                              bool noCallee);
+void JS_Arguments_GetOwnProperty(ZVObjectBase* object, RValue* value, const char* name);
+void JS_Arguments_PutIndex(ZVObjectBase* object, const RValue* value, const char* name);
+
+// --- Arrays and indexed access -------------------------------------------------------------------------------
+
+bool JS_ElementStore_Set(ZVObjectBase* store, int32_t index, const RValue* value);
+int32_t JS_GetIndexed(const RValue* object, const RValue* key, RValue* result);
+int32_t JS_PutIndexed(const RValue* object, const RValue* key, const RValue* value);
+void JS_Array_GetOwnProperty(ZVObjectBase* object, RValue* value, const char* name);
+int32_t JS_Array_DefineOwnProperty(ZVObjectBase* object, const char* name, RValue* property, bool throwFlag);
+void JS_Array_PutIndex(ZVObjectBase* object, const RValue* value, const char* name);
+void JS_Array_GetLength(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_Array_SetLength(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_Array_isArray(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_Array_indexOf(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_Array_lastIndexOf(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_Array_unshift(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_Array_ToString(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+using JS_SortCompare = int32_t (*)(void* context, RValue* a, RValue* b);
+int32_t JS_QuickSort(RValue* values, int32_t first, int32_t last, void* context, JS_SortCompare compare);
+int32_t JS_SortCompareCall(void* function, RValue* a, RValue* b);
+int32_t JS_SortStatusCode(int32_t status);
+
+// --- Exceptions and error objects ----------------------------------------------------------------------------
+
+struct VMMachine;
+struct JS_ExceptionState
+{
+    RValue value;
+    bool pending;
+    bool handlerFound;
+    // Set when a throw found no handler: every running machine stops.
+    bool unhandled;
+    VMMachine* handlingContext;
+    int32_t handlerRecord; // index of the try record in the handling machine
+};
+extern JS_ExceptionState g_JSException;
+// A script exception is travelling: natives stop and answer JS_EXCEPTION.
+inline bool JS_ExceptionUnwinding()
+{
+    return g_JSException.handlerFound || g_JSException.unhandled;
+}
+
+void JS_Throw(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_FindExceptionHandler();
+void JS_FinishFinally(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_FinishCatch(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_MakeErrorObject(const char* kindName, ZVObjectBase* prototype, RValue* result, CInstance* self,
+                        CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_Error_Construct(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_EvalError_Construct(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_RangeError_Construct(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_ReferenceError_Construct(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                                 RValue* arguments);
+void JS_SyntaxError_Construct(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_TypeError_Construct(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_URIError_Construct(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_ThrowTypeError(const char* message);
+void JS_ThrowSyntaxError(const char* message);
+void JS_ThrowRangeError(const char* message);
+void JS_ThrowReferenceError(const char* message);
+// Forgets the exception state (a new game run).
+void JS_ResetExceptionState();
+
+// --- Object creation ----------------------------------------------------------------------------------------
+
+void JS_StandardObjectInit(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_ScriptFunction_Construct(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                                 RValue* arguments);
+void JS_MakeScriptFunction(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_Boolean_Construct(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_MakeDateObject(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments,
+                       double time);
+void JS_Date_Construct(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_Date_Call(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_NewObject(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+struct json_object;
+void JS_ObjectFromJSON(json_object* json, RValue* result);
+void JS_BuildResourceObject();
+ZVObjectBase* JS_MakeBuiltinVariableFunction(void* native, int32_t length);
+ZVObjectBase* JS_CreateInstanceAccessors(JS_BuiltinGetter getter, JS_BuiltinSetter setter);
+void JS_FromPropertyDescriptor(RValue* result, const RValue* property);
+void JS_Object_hasOwnProperty(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                              RValue* arguments);
+void JS_Object_propertyIsEnumerable(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
+                                    RValue* arguments);
+// A new pool object of the global slot count holding "constructor" = owner and "[[Prototype]]"
+// Object.prototype, stored in the owner's value slot 0 with the given attributes.
+void JS_SetPrototypeSlot(ZVObjectBase* owner, uint32_t attributes);
+
+// --- Global object and start-up ------------------------------------------------------------------------------
+
+// The objects the runtime keeps for its whole life; null while the runtime is off.
+struct JS_Prototypes
+{
+    ZVObjectBase* object;
+    ZVObjectBase* function;
+    ZVObjectBase* array;
+    ZVObjectBase* string;
+    ZVObjectBase* boolean;
+    ZVObjectBase* number;
+    ZVObjectBase* date;
+    ZVObjectBase* regExp;
+    ZVObjectBase* error;
+    ZVObjectBase* evalError;
+    ZVObjectBase* rangeError;
+    ZVObjectBase* referenceError;
+    ZVObjectBase* syntaxError;
+    ZVObjectBase* typeError;
+    ZVObjectBase* uriError;
+    ZVObjectBase* objectConstructor;
+    ZVObjectBase* names; // the built-in namespace object "vt"
+};
+extern JS_Prototypes g_JSPrototypes;
+extern double g_JSDateNaN;
+
+void JS_InitGlobalObjects();
+ZVObjectBase* JS_NewNativeFunction(JS_Native native, int32_t length, bool isConstructor);
+ZVObjectBase* JS_MakeErrorType(const char* name, JS_Native native, ZVObjectBase** prototypeOut,
+                               ZVObjectBase* parentPrototype);
+void JS_Unimplemented(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_ParseInt(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_ParseFloat(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+// Forgets the prototypes (the objects themselves go with the object table at the end of a run).
+void JS_ResetGlobalObjects();
+
+// --- Interpreter hooks ---------------------------------------------------------------------------------------
+
+void JS_RegisterVMHooks();
+void JS_New(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_InstanceOf(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_ForInIterator(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_NewArray(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+
+// --- What the built-in objects provide ------------------------------------------------------------------------
+// Bodies of the built-in objects that start-up installs and the helpers the core uses.
+
+void JS_ArrayCreate(RValue* result, CInstance* function, CInstance* other, int32_t length, RValue* arguments);
+ZVObjectBase* JS_MakeAccessorPair(JS_Native getter, JS_Native setter);
+void JS_Put(ZVObjectBase* object, const RValue* value, const char* name, bool throwFlag);
+// "[object " + class + "]" of an object.
+void JS_Object_ToString(RValue* out, ZVObjectBase* object);
+bool Variable_IsBuiltInName(const char* name);
+double Date_MakeDay(double year, double month, double date);
+double Date_MakeTime(double hours, double minutes, double seconds, double milliseconds);
+double Date_MakeDate(double day, double time);
+double Date_TimeClip(double time);
+void Date_Now(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void Date_UTC(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void Date_Parse(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+void JS_Math_random(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
+
+// Function and Object.
+void JS_FunctionPrototype_toString(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_FunctionPrototype_apply(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_FunctionPrototype_call(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Object_Call(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Object_Construct(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Object_toLocaleString(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Object_getPrototypeOf(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Object_getOwnPropertyDescriptor(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Object_getOwnPropertyNames(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Object_create(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Object_defineProperty(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Object_defineProperties(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Object_seal(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Object_freeze(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Object_preventExtensions(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Object_isSealed(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Object_isFrozen(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Object_isExtensible(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Object_keys(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+// Array.
+void JS_Array_Construct(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Array_toLocaleString(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Array_concat(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Array_join(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Array_pop(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Array_push(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Array_reverse(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Array_shift(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Array_slice(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Array_sort(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Array_splice(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Array_every(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Array_some(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Array_forEach(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Array_map(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Array_filter(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Array_reduce(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Array_reduceRight(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+// String.
+void JS_String_Call(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_String_Construct(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_String_fromCharCode(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_String_toString(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_String_charAt(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_String_charCodeAt(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_String_concat(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_String_indexOf(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_String_lastIndexOf(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_String_localeCompare(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_String_replace(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_String_slice(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_String_split(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_String_substring(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_String_toLowerCase(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_String_toUpperCase(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_String_trim(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+// Math.
+void JS_Math_abs(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Math_acos(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Math_asin(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Math_atan(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Math_atan2(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Math_ceil(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Math_cos(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Math_exp(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Math_floor(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Math_log(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Math_max(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Math_min(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Math_pow(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Math_round(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Math_sin(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Math_sqrt(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Math_tan(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+// Boolean and Number.
+void JS_Boolean_Call(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Boolean_toString(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Boolean_valueOf(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Number_Call(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Number_Construct(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Number_toString(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Number_toLocaleString(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Number_valueOf(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Number_toFixed(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Number_toExponential(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Number_toPrecision(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+// Date, JSON and Error.
+void JS_Date_toISOString(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_JSON_Parse(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+void JS_Error_toString(RValue*, CInstance*, CInstance*, int32_t, RValue*);

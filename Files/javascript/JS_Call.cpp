@@ -1,0 +1,195 @@
+// Calls of function objects: script functions run on the interpreter in a fresh activation chained to their
+// scope, natives in the built-in form; accessor getters and setters; the arguments object and its handlers.
+#include "Files/javascript/JS_Runtime.h"
+
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Code/VariableList.h"
+#include "Files/Debug/Profiler.h"
+#include "Files/Script/Script_Class.h"
+
+namespace
+{
+CScript* ScriptOf(ZVObjectBase* function)
+{
+    return static_cast<CScript*>(JS_InternalPointer(function, "[[Call_Script]]"));
+}
+
+ZVObjectBase* ScopeOf(ZVObjectBase* function)
+{
+    const RValue* scope = JS_OwnMapEntry(function, "[[Scope]]");
+    return scope != nullptr ? JS_ObjectOf(scope) : nullptr;
+}
+
+// Runs a script function's code with the activation given; the arguments object goes into its slot 0.
+void RunScript(CScript* script, ZVObjectBase* self, RValue* result, ZVObjectBase* activation, int32_t argumentCount,
+               RValue* arguments, ZVObjectBase* argumentsObject)
+{
+    CCode* code = script->GetCode();
+    if (code == nullptr) return;
+    Profiler_BeginMarkerIfCollecting(PROFILER_KIND_CODE, code->m_CodeIndex);
+    VM_ExecuteCode(code, JS_AsSelf(self), JS_AsSelf(self), result, activation, argumentCount, arguments, 0,
+                   argumentsObject);
+    Profiler_EndMarkerIfCollecting();
+}
+
+ZVObjectBase* NewActivation(ZVObjectBase* function)
+{
+    ZVObjectBase* activation = ZVObject_NewEmpty(g_VMMaxLocals);
+    activation->m_pAux = ScopeOf(function);
+    return activation;
+}
+
+ZVObjectBase* AccessorFunction(const RValue* accessor, int32_t slot)
+{
+    if (!JS_IsAccessorValue(accessor)) return nullptr;
+    ZVObjectBase* pair = accessor->pObj;
+    if (pair->m_SlotCount <= slot) return nullptr;
+    const RValue& link = pair->m_pSlots[slot];
+    return link.Kind() == VALUE_ACCESSOR || link.Kind() == VALUE_OBJECT ? link.pObj : nullptr;
+}
+} // namespace
+
+int32_t JS_Call(ZVObjectBase* self, RValue* result, ZVObjectBase* function, int32_t argumentCount, RValue* arguments)
+{
+    if (function != nullptr)
+    {
+        if (CScript* script = ScriptOf(function))
+        {
+            ZVObjectBase* activation = NewActivation(function);
+            RValue argumentsObject;
+            RValue_SetUndefined(&argumentsObject);
+            JS_CreateArgumentsObject(&argumentsObject, function, argumentCount, arguments, false);
+            RunScript(script, self, result, activation, argumentCount, arguments, argumentsObject.pObj);
+        }
+        else if (auto native = reinterpret_cast<JS_Native>(JS_InternalPointer(function, "[[Call_Cpp]]")))
+            native(result, JS_AsSelf(self), JS_AsSelf(self), argumentCount, arguments);
+    }
+    return JS_ExceptionUnwinding() ? JS_EXCEPTION : JS_OK;
+}
+
+int32_t JS_CallValue(ZVObjectBase* self, RValue* result, const RValue* callee, int32_t argumentCount, RValue* arguments)
+{
+    if (callee->Kind() != VALUE_OBJECT) return JS_NOT_CONVERTIBLE;
+    return JS_Call(self, result, callee->pObj, argumentCount, arguments);
+}
+
+void JS_CallGetter(ZVObjectBase* self, RValue* result, const RValue* accessor)
+{
+    if (!JS_IsAccessorValue(accessor)) return;
+    ZVObjectBase* pair = accessor->pObj;
+    if (pair->m_SlotCount < 1 || pair->m_pSlots[0].Kind() == VALUE_UNSET)
+    {
+        JS_Release(result);
+        RValue_SetUndefined(result);
+        return;
+    }
+    ZVObjectBase* getter = AccessorFunction(accessor, 0);
+    if (getter == nullptr) return;
+    if (CScript* script = ScriptOf(getter))
+    {
+        // A getter runs in its scope object itself: its locals live there.
+        RValue argumentsObject;
+        RValue_SetUndefined(&argumentsObject);
+        JS_CreateArgumentsObject(&argumentsObject, getter, 0, nullptr, false);
+        RunScript(script, self, result, ScopeOf(getter), 0, nullptr, argumentsObject.pObj);
+    }
+    else if (auto native = reinterpret_cast<JS_Native>(JS_InternalPointer(getter, "[[Call_Cpp]]")))
+        native(result, JS_AsSelf(self), JS_AsSelf(self), 0, nullptr);
+    else if (auto builtin = reinterpret_cast<JS_BuiltinGetter>(JS_InternalPointer(getter, "[[Call_Cpp_Builtin]]")))
+        builtin(JS_AsSelf(self), ARRAY_INDEX_NONE, result);
+}
+
+void JS_CallSetter(ZVObjectBase* self, const RValue* value, RValue* accessor)
+{
+    if (!JS_IsAccessorValue(accessor)) return;
+    ZVObjectBase* pair = accessor->pObj;
+    // Without a setter the assignment does nothing; the accessor itself stays as it is.
+    if (pair->m_SlotCount < 2 || pair->m_pSlots[1].Kind() == VALUE_UNSET) return;
+    ZVObjectBase* setter = AccessorFunction(accessor, 1);
+    if (setter == nullptr) return;
+    RValue discarded;
+    RValue_SetUndefined(&discarded);
+    RValue argument = *value;
+    if (CScript* script = ScriptOf(setter))
+    {
+        RValue argumentsObject;
+        RValue_SetUndefined(&argumentsObject);
+        JS_CreateArgumentsObject(&argumentsObject, setter, 1, &argument, false);
+        RunScript(script, self, &discarded, NewActivation(setter), 1, &argument, argumentsObject.pObj);
+    }
+    else if (auto native = reinterpret_cast<JS_Native>(JS_InternalPointer(setter, "[[Call_Cpp]]")))
+        native(&discarded, JS_AsSelf(self), JS_AsSelf(self), 1, &argument);
+    else if (auto builtin = reinterpret_cast<JS_BuiltinSetter>(JS_InternalPointer(setter, "[[Call_Cpp_Builtin]]")))
+        builtin(JS_AsSelf(self), ARRAY_INDEX_NONE, value);
+    JS_Release(&discarded);
+}
+
+void JS_CreateArgumentsObject(RValue* result, ZVObjectBase* function, int32_t argumentCount, const RValue* arguments,
+                              bool noCallee)
+{
+    if (argumentCount < 0 || arguments == nullptr) argumentCount = 0;
+    JS_StandardObjectInit(result, nullptr, nullptr, 0, nullptr);
+    ZVObjectBase* object = result->pObj;
+    object->AddRealProperty("[[Extensible]]", 1.0, 0);
+    object->AddPtrProperty("[[GetOwnProperty]]", JS_FunctionPointer(JS_Arguments_GetOwnProperty), 0);
+    object->AddStringProperty("[[Class]]", "Arguments", 0);
+    object->AddRealProperty("length", double(argumentCount), JS_ATTR_HIDDEN);
+
+    int32_t declared = 0;
+    if (function != nullptr)
+    {
+        const RValue* length = JS_OwnMapEntry(function, "length");
+        if (length != nullptr && length->Kind() == VALUE_REAL && length->val > 0 && length->val < 65536.0)
+            declared = int32_t(length->val);
+    }
+    const int32_t size = declared > argumentCount ? declared : argumentCount;
+    ZVObjectBase* store = ZVObjectPool_Take(size, VALUE_UNDEFINED);
+    for (int32_t i = argumentCount - 1; i >= 0; --i)
+    {
+        JS_CopyValue(&store->m_pSlots[i], &arguments[i]);
+        store->m_pSlots[i].flags = JS_ATTR_ALL;
+    }
+    // Slot 1 of the arguments object holds its element store.
+    if (object->m_SlotCount < 2)
+    {
+        ZVObjectPool_Release(store);
+        return;
+    }
+    JS_SetObject(&object->m_pSlots[1], store);
+    if (!noCallee && function != nullptr)
+    {
+        RValue callee;
+        RValue_SetUndefined(&callee);
+        JS_SetObject(&callee, function);
+        callee.flags = JS_ATTR_HIDDEN;
+        JS_DefineOwnProperty(object, "callee", &callee, false);
+    }
+}
+
+void JS_Arguments_GetOwnProperty(ZVObjectBase* object, RValue* value, const char* name)
+{
+    int32_t index = 0;
+    ZVObjectBase* store = JS_ElementStore(object);
+    if (JS_IsIndexName(name, &index) && store != nullptr && index < store->m_SlotCount)
+    {
+        // Like every own-property lookup, the answer borrows what the element holds.
+        *value = store->m_pSlots[index];
+        return;
+    }
+    JS_DefaultGetOwnProperty(object, value, name);
+}
+
+void JS_Arguments_PutIndex(ZVObjectBase* object, const RValue* value, const char* name)
+{
+    int32_t index = 0;
+    ZVObjectBase* store = JS_ElementStore(object);
+    if (JS_IsIndexName(name, &index) && store != nullptr && index < store->m_SlotCount)
+    {
+        JS_CopyValue(&store->m_pSlots[index], value);
+        return;
+    }
+    RValue property = *value;
+    JS_DefineOwnProperty(object, name, &property, false);
+}

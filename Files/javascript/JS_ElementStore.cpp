@@ -1,0 +1,337 @@
+// Arrays keep their elements in an element store (slot 1) instead of named properties: the store, the index
+// handlers, the indexed read and write of obj[key], the "length" accessor, the Array built-ins that work on the
+// store directly, and the sort engine.
+#include "Files/javascript/JS_Runtime.h"
+
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/VariableList.h"
+#include "Platform/MemoryManager.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace
+{
+const char* const kSource = "Files/javascript/JS_ElementStore";
+
+// Stores beyond this many elements are refused: an index from script code must not ask for gigabytes.
+constexpr int32_t kMaxElements = 1 << 26;
+
+void ResizeStore(ZVObjectBase* store, int32_t capacity)
+{
+    if (capacity == store->m_SlotCapacity) return;
+    for (int32_t i = capacity; i < store->m_SlotCapacity; ++i)
+        JS_Release(&store->m_pSlots[i]);
+    if (capacity == 0)
+    {
+        MemoryManager::Free(store->m_pSlots);
+        store->m_pSlots = nullptr;
+    }
+    else if (store->m_pSlots == nullptr)
+        store->m_pSlots =
+            static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(capacity), kSource, __LINE__, true));
+    else
+        MemoryManager::SetLength(&store->m_pSlots, sizeof(RValue) * size_t(capacity), kSource, __LINE__);
+    for (int32_t i = store->m_SlotCapacity; i < capacity; ++i)
+    {
+        store->m_pSlots[i].v64 = 0;
+        store->m_pSlots[i].flags = 0;
+        store->m_pSlots[i].kind = VALUE_UNSET;
+    }
+    store->m_SlotCapacity = capacity;
+    if (store->m_SlotCount > capacity) store->m_SlotCount = capacity;
+}
+
+ZVObjectBase* ArrayStore(const RValue* object)
+{
+    if (object->kind != VALUE_OBJECT || object->pObj == nullptr) return nullptr;
+    const RValue* cls = JS_OwnMapEntry(object->pObj, "[[Class]]");
+    if (cls == nullptr || cls->Kind() != VALUE_STRING || RValueStringPtr(cls) == nullptr ||
+        std::strcmp(RValueStringPtr(cls), "Array") != 0)
+        return nullptr;
+    return JS_ElementStore(object->pObj);
+}
+
+// An element index that a real key names exactly, or -1.
+int32_t IndexOfReal(double key)
+{
+    if (!(key >= 0.0) || key >= double(INT32_MAX) || key != std::trunc(key)) return -1;
+    return int32_t(key);
+}
+
+ZVObjectBase* StoreOfSelf(CInstance* self)
+{
+    return JS_ElementStore(JS_SelfObject(self));
+}
+} // namespace
+
+bool JS_ElementStore_Set(ZVObjectBase* store, int32_t index, const RValue* value)
+{
+    if (index < 0 || index >= kMaxElements) return false;
+    if (index >= store->m_SlotCapacity)
+    {
+        int32_t capacity = store->m_SlotCapacity * 3 / 2;
+        if (capacity <= index) capacity = index + 1;
+        ResizeStore(store, capacity);
+    }
+    if (index >= store->m_SlotCount)
+    {
+        for (int32_t i = store->m_SlotCount; i < index; ++i)
+            if (store->m_pSlots[i].Kind() == VALUE_UNSET) store->m_pSlots[i].kind = VALUE_UNDEFINED;
+        store->m_SlotCount = index + 1;
+    }
+    RValue* slot = &store->m_pSlots[index];
+    JS_CopyValue(slot, value);
+    slot->flags = JS_ATTR_HIDDEN;
+    return true;
+}
+
+int32_t JS_GetIndexed(const RValue* object, const RValue* key, RValue* result)
+{
+    if (object->kind != VALUE_OBJECT || object->pObj == nullptr) return 0;
+    ZVObjectBase* store = ArrayStore(object);
+    ZVObjectBase* target = store != nullptr ? store : object->pObj;
+    if (store != nullptr && key->kind == VALUE_REAL)
+    {
+        const int32_t index = IndexOfReal(key->val);
+        if (index >= 0 && index < store->m_SlotCount)
+        {
+            JS_CopyValue(result, &store->m_pSlots[index]);
+            if (result->Kind() == VALUE_UNSET) RValue_SetUndefined(result);
+        }
+        else
+        {
+            JS_Release(result);
+            RValue_SetUndefined(result);
+        }
+        return 1;
+    }
+    RVariable* node = VariableMap_FindByValue(target->m_pVariables, key);
+    if (node == nullptr) return 0;
+    JS_CopyValue(result, &node->m_Value);
+    return 1;
+}
+
+int32_t JS_PutIndexed(const RValue* object, const RValue* key, const RValue* value)
+{
+    if (object->kind != VALUE_OBJECT || object->pObj == nullptr) return 0;
+    ZVObjectBase* store = ArrayStore(object);
+    if (store != nullptr && key->kind == VALUE_REAL)
+    {
+        const int32_t index = IndexOfReal(key->val);
+        if (index >= 0 && JS_ElementStore_Set(store, index, value)) return 1;
+    }
+    ZVObjectBase* target = store != nullptr ? store : object->pObj;
+    RVariable* node = VariableMap_NewValueNode(key);
+    RValue_SetUndefined(&node->m_Value);
+    JS_CopyValue(&node->m_Value, value);
+    VariableMap_Insert(target->m_pVariables, node);
+    return 0;
+}
+
+void JS_Array_GetOwnProperty(ZVObjectBase* object, RValue* value, const char* name)
+{
+    int32_t index = 0;
+    if (!JS_IsIndexName(name, &index))
+    {
+        JS_DefaultGetOwnProperty(object, value, name);
+        return;
+    }
+    // An index at or beyond the count reads as undefined, never as absent; a hole inside it is absent. The
+    // answer borrows the element.
+    ZVObjectBase* store = JS_ElementStore(object);
+    if (store != nullptr && index < store->m_SlotCount)
+        *value = store->m_pSlots[index];
+    else
+        RValue_SetUndefined(value);
+}
+
+int32_t JS_Array_DefineOwnProperty(ZVObjectBase* object, const char* name, RValue* property, bool throwFlag)
+{
+    int32_t index = 0;
+    if (!JS_IsIndexName(name, &index)) return JS_DefaultDefineOwnProperty(object, name, property, throwFlag);
+    RValue target;
+    RValue_SetUndefined(&target);
+    JS_SetObject(&target, object);
+    RValue key;
+    JS_SetReal(&key, double(index));
+    RValue element = *property;
+    element.flags = JS_ATTR_HIDDEN;
+    JS_PutIndexed(&target, &key, &element);
+    return 1;
+}
+
+void JS_Array_PutIndex(ZVObjectBase* object, const RValue* value, const char* name)
+{
+    int32_t index = 0;
+    if (JS_IsIndexName(name, &index))
+    {
+        RValue target;
+        RValue_SetUndefined(&target);
+        JS_SetObject(&target, object);
+        RValue key;
+        JS_SetReal(&key, double(index));
+        JS_PutIndexed(&target, &key, value);
+        return;
+    }
+    RValue property = *value;
+    JS_DefineOwnProperty(object, name, &property, false);
+}
+
+void JS_Array_GetLength(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
+{
+    JS_SetReal(result, 0.0);
+    ZVObjectBase* object = JS_SelfObject(self);
+    if (object == nullptr || !JS_HasClass(object, "Array")) return;
+    if (ZVObjectBase* store = JS_ElementStore(object)) result->val = double(store->m_SlotCount);
+}
+
+void JS_Array_SetLength(RValue*, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    ZVObjectBase* object = JS_SelfObject(self);
+    if (argumentCount < 1 || object == nullptr || !JS_HasClass(object, "Array")) return;
+    ZVObjectBase* store = JS_ElementStore(object);
+    if (store == nullptr) return;
+    const uint32_t wanted = ZVGetUint32(arguments, 0);
+    if (wanted > uint32_t(kMaxElements)) return;
+    const int32_t length = int32_t(wanted);
+    // The element count follows the new length: a shorter array drops the elements beyond it, a longer one
+    // gains holes up to it.
+    if (length != store->m_SlotCapacity) ResizeStore(store, length);
+    store->m_SlotCount = length;
+}
+
+void JS_Array_isArray(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    JS_SetBoolean(result, argumentCount > 0 && arguments[0].kind == VALUE_OBJECT && arguments[0].pObj != nullptr &&
+                              JS_HasClass(arguments[0].pObj, "Array"));
+}
+
+void JS_Array_indexOf(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    JS_SetReal(result, -1.0);
+    ZVObjectBase* store = StoreOfSelf(self);
+    if (store == nullptr || store->m_SlotCount == 0) return;
+    RValue undefined;
+    RValue_SetUndefined(&undefined);
+    const RValue* wanted = argumentCount > 0 ? &arguments[0] : &undefined;
+    const double start = argumentCount > 1 ? JS_ToInteger(&arguments[1]) : 0.0;
+    if (!(start >= 0.0) || start >= double(store->m_SlotCount)) return;
+    for (int32_t i = int32_t(start); i < store->m_SlotCount; ++i)
+        if (JS_StrictEquals(&store->m_pSlots[i], wanted))
+        {
+            result->val = double(i);
+            return;
+        }
+}
+
+void JS_Array_lastIndexOf(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    JS_SetReal(result, -1.0);
+    ZVObjectBase* store = StoreOfSelf(self);
+    if (store == nullptr || store->m_SlotCount == 0) return;
+    RValue undefined;
+    RValue_SetUndefined(&undefined);
+    const RValue* wanted = argumentCount > 0 ? &arguments[0] : &undefined;
+    double start = argumentCount > 1 ? JS_ToInteger(&arguments[1]) : double(store->m_SlotCount - 1);
+    if (start > double(store->m_SlotCount - 1)) start = double(store->m_SlotCount - 1);
+    if (!(start >= 0.0)) return;
+    for (int32_t i = int32_t(start); i >= 0; --i)
+        if (JS_StrictEquals(&store->m_pSlots[i], wanted))
+        {
+            result->val = double(i);
+            return;
+        }
+}
+
+void JS_Array_unshift(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    const uint32_t n = argumentCount > 0 ? uint32_t(argumentCount) : 0;
+    ZVObjectBase* store = StoreOfSelf(self);
+    const uint32_t count = store != nullptr ? uint32_t(store->m_SlotCount) : 0;
+    JS_SetReal(result, double(count + n));
+    if (store == nullptr || n == 0 || count + n > uint32_t(kMaxElements)) return;
+    const int32_t total = int32_t(count + n);
+    // Only the room beyond the elements is added: the elements and their references move up as they are.
+    if (total > store->m_SlotCapacity) ResizeStore(store, total);
+    for (int32_t i = store->m_SlotCount; i < total; ++i)
+        if (store->m_pSlots[i].Kind() != VALUE_UNSET) JS_Release(&store->m_pSlots[i]);
+    std::memmove(&store->m_pSlots[n], &store->m_pSlots[0], sizeof(RValue) * count);
+    for (uint32_t i = 0; i < n; ++i)
+    {
+        RValue_SetUndefined(&store->m_pSlots[i]);
+        JS_CopyValue(&store->m_pSlots[i], &arguments[i]);
+    }
+    store->m_SlotCount = total;
+}
+
+void JS_Array_ToString(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
+{
+    ZVObjectBase* object = JS_SelfObject(self);
+    if (object == nullptr) return;
+    RValue join;
+    JS_Get(object, &join, "join");
+    if (JS_IsCallable(&join))
+    {
+        JS_Call(object, result, join.pObj, 0, nullptr);
+        return;
+    }
+    JS_Object_ToString(result, object);
+}
+
+int32_t JS_QuickSort(RValue* values, int32_t first, int32_t last, void* context, JS_SortCompare compare)
+{
+    // The smaller side recurses and the larger loops, so the native stack stays shallow on any input.
+    while (first < last)
+    {
+        std::swap(values[first], values[first + (last - first) / 2]);
+        int32_t split = first;
+        for (int32_t i = first + 1; i <= last; ++i)
+        {
+            const int32_t order = compare(context, &values[i], &values[first]);
+            if (order == -4 || order == -5) return order;
+            if (order < 0) std::swap(values[++split], values[i]);
+        }
+        std::swap(values[first], values[split]);
+        if (split - first < last - split)
+        {
+            const int32_t abort = JS_QuickSort(values, first, split - 1, context, compare);
+            if (abort != 0) return abort;
+            first = split + 1;
+        }
+        else
+        {
+            const int32_t abort = JS_QuickSort(values, split + 1, last, context, compare);
+            if (abort != 0) return abort;
+            last = split - 1;
+        }
+    }
+    return 0;
+}
+
+int32_t JS_SortStatusCode(int32_t status)
+{
+    return status == 1 ? -5 : status == 2 ? -4 : 0;
+}
+
+int32_t JS_SortCompareCall(void* function, RValue* a, RValue* b)
+{
+    const RValue* callee = static_cast<const RValue*>(function);
+    if (callee == nullptr || callee->Kind() != VALUE_OBJECT) return -5;
+    RValue arguments[2] = {*a, *b};
+    RValue answer;
+    RValue_SetUndefined(&answer);
+    const int32_t status = JS_Call(nullptr, &answer, callee->pObj, 2, arguments);
+    if (status != JS_OK)
+    {
+        JS_Release(&answer);
+        return JS_SortStatusCode(status);
+    }
+    double order = 0.0;
+    if (answer.Kind() == VALUE_REAL || answer.Kind() == VALUE_BOOL) order = answer.val;
+    JS_Release(&answer);
+    const double whole = std::trunc(order);
+    return whole < 0 ? -1 : whole > 0 ? 1 : 0;
+}

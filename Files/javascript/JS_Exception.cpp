@@ -1,0 +1,174 @@
+// Script exceptions without unwinding the native stack: a throw records the value, finds the nearest try record
+// among the running interpreter machines and returns; the machines then resume at it. Error objects and the
+// throwers that natives use.
+#include "Files/javascript/JS_Runtime.h"
+
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Code/ZVError.h"
+
+#include <string>
+
+JS_ExceptionState g_JSException = {{{0.0}, 0, VALUE_UNDEFINED}, false, false, false, nullptr, -1};
+
+namespace
+{
+bool s_Reporting = false;
+
+// The text of a value that no handler took; a conversion that throws again gives a fixed text.
+std::string ReportText(const RValue* value)
+{
+    // An error object reads as "name: message", as its toString gives it, without running any code.
+    ZVObjectBase* object = JS_ObjectOf(value);
+    if (object != nullptr && JS_HasClass(object, "Error"))
+    {
+        RValue name, message;
+        JS_GetProperty(object, &name, "name");
+        JS_GetProperty(object, &message, "message");
+        std::string text = name.Kind() == VALUE_STRING && RValueStringPtr(&name) ? RValueStringPtr(&name) : "Error";
+        const char* m = message.Kind() == VALUE_STRING ? RValueStringPtr(&message) : nullptr;
+        if (m != nullptr && m[0] != '\0') text += std::string(": ") + m;
+        return text;
+    }
+    if (s_Reporting) return "[[unknown]]";
+    s_Reporting = true;
+    const JS_ExceptionState saved = g_JSException;
+    g_JSException.pending = false;
+    g_JSException.handlerFound = false;
+    g_JSException.unhandled = false;
+    RValue text;
+    RValue_SetUndefined(&text);
+    std::string out = "[[unknown]]";
+    if (F_JS_ToString(&text, value) == JS_OK && RValueStringPtr(&text) != nullptr) out = RValueStringPtr(&text);
+    JS_Release(&text);
+    // Whatever the conversion threw stays behind; the exception being reported is the one that counts.
+    if (g_JSException.value.kind != saved.value.kind || g_JSException.value.v64 != saved.value.v64)
+        JS_Release(&g_JSException.value);
+    g_JSException = saved;
+    s_Reporting = false;
+    return out;
+}
+
+void ThrowError(const char* kindName, ZVObjectBase* prototype, const char* message)
+{
+    RValue text;
+    RValue_SetUndefined(&text);
+    ZVCreateString(&text, message);
+    RValue error;
+    RValue_SetUndefined(&error);
+    JS_MakeErrorObject(kindName, prototype, &error, nullptr, nullptr, 1, &text);
+    JS_Throw(nullptr, nullptr, nullptr, 1, &error);
+    JS_Release(&text);
+}
+} // namespace
+
+void JS_ResetExceptionState()
+{
+    JS_Release(&g_JSException.value);
+    RValue_SetUndefined(&g_JSException.value);
+    g_JSException.pending = false;
+    g_JSException.handlerFound = false;
+    g_JSException.unhandled = false;
+    g_JSException.handlingContext = nullptr;
+    g_JSException.handlerRecord = -1;
+}
+
+void JS_Throw(RValue*, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    RValue value;
+    RValue_SetUndefined(&value);
+    if (argumentCount > 0) JS_CopyValue(&value, &arguments[0]);
+    JS_Release(&g_JSException.value);
+    g_JSException.value = value;
+    g_JSException.pending = true;
+    JS_FindExceptionHandler();
+}
+
+void JS_FindExceptionHandler()
+{
+    for (VMMachine* machine = VM_CurrentMachine; machine != nullptr; machine = machine->pParent)
+    {
+        if (machine->tries.empty()) continue;
+        const VMTryRecord& record = machine->tries.back();
+        if (record.catchTarget == -1 && record.finallyTarget == -1) continue;
+        g_JSException.handlingContext = machine;
+        g_JSException.handlerRecord = int32_t(machine->tries.size()) - 1;
+        g_JSException.handlerFound = true;
+        return;
+    }
+    g_JSException.handlerFound = false;
+    g_JSException.handlingContext = nullptr;
+    // Every running machine stops; the report is the engine's fatal error.
+    g_JSException.unhandled = VM_CurrentMachine != nullptr;
+    const std::string text = ReportText(&g_JSException.value);
+    ZVError("Unable to find a handler for exception %s", text.c_str());
+}
+
+void JS_FinishFinally(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    if (!g_JSException.pending) return;
+    // The copy is taken first: the search may resume elsewhere, but the value stays the same.
+    JS_CopyValue(result, &g_JSException.value);
+    JS_FindExceptionHandler();
+}
+
+void JS_FinishCatch(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    g_JSException.pending = false;
+    g_JSException.handlingContext = nullptr;
+}
+
+void JS_MakeErrorObject(const char* kindName, ZVObjectBase* prototype, RValue* result, CInstance*, CInstance*,
+                        int32_t argumentCount, RValue* arguments)
+{
+    const char* message = "";
+    if (argumentCount > 0 && arguments[0].Kind() == VALUE_STRING && RValueStringPtr(&arguments[0]) != nullptr)
+        message = RValueStringPtr(&arguments[0]);
+    // The message text is copied before the result (which may be the argument) is replaced.
+    const std::string text = message;
+    JS_StandardObjectInit(result, nullptr, nullptr, 0, nullptr);
+    ZVObjectBase* error = result->pObj;
+    if (prototype != nullptr)
+        error->AddObjectProperty("[[Prototype]]", prototype, 0);
+    else
+        error->AddNullProperty("[[Prototype]]", 0);
+    error->AddStringProperty("[[Class]]", "Error", 0);
+    error->AddRealProperty("[[Extensible]]", 1.0, 0);
+    error->AddStringProperty("message", text.c_str(), 0);
+    error->AddStringProperty("name", kindName, 0);
+    JS_SetPrototypeSlot(error, JS_ATTR_HIDDEN);
+}
+
+#define JS_ERROR_CONSTRUCTOR(Function, Name, Prototype)                                                              \
+    void Function(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments)        \
+    {                                                                                                                  \
+        JS_MakeErrorObject(Name, g_JSPrototypes.Prototype, result, self, other, argumentCount, arguments);            \
+    }
+JS_ERROR_CONSTRUCTOR(JS_Error_Construct, "Error", error)
+JS_ERROR_CONSTRUCTOR(JS_EvalError_Construct, "EvalError", evalError)
+JS_ERROR_CONSTRUCTOR(JS_RangeError_Construct, "RangeError", rangeError)
+JS_ERROR_CONSTRUCTOR(JS_ReferenceError_Construct, "ReferenceError", referenceError)
+JS_ERROR_CONSTRUCTOR(JS_SyntaxError_Construct, "SyntaxError", syntaxError)
+JS_ERROR_CONSTRUCTOR(JS_TypeError_Construct, "TypeError", typeError)
+JS_ERROR_CONSTRUCTOR(JS_URIError_Construct, "URIError", uriError)
+#undef JS_ERROR_CONSTRUCTOR
+
+void JS_ThrowTypeError(const char* message)
+{
+    ThrowError("TypeError", g_JSPrototypes.typeError, message);
+}
+
+void JS_ThrowSyntaxError(const char* message)
+{
+    ThrowError("SyntaxError", g_JSPrototypes.syntaxError, message);
+}
+
+void JS_ThrowRangeError(const char* message)
+{
+    ThrowError("RangeError", g_JSPrototypes.rangeError, message);
+}
+
+void JS_ThrowReferenceError(const char* message)
+{
+    ThrowError("ReferenceError", g_JSPrototypes.referenceError, message);
+}

@@ -1,0 +1,241 @@
+// The built-ins through which bytecode reaches the script object runtime: operators, literals, exceptions,
+// for-in iteration, this and the global scope, script function references and the test-error reporters.
+#include "Files/javascript/JS_Runtime.h"
+
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Code/ZVError.h"
+
+namespace
+{
+void ReportTestError(RValue*, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    const char* text = argumentCount > 0 ? ZVGetString(arguments, 0) : nullptr;
+    ZVError("%s", text != nullptr ? text : "");
+}
+
+void TypeOf(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    RValue undefined;
+    RValue_SetUndefined(&undefined);
+    JS_Release(result);
+    ZVCreateString(result, JS_TypeOf(argumentCount > 0 ? &arguments[0] : &undefined));
+}
+
+// Releases a plain value: what it held is dropped and it becomes undefined.
+void DeleteValue(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    if (argumentCount > 0)
+    {
+        JS_Release(&arguments[0]);
+        RValue_SetUndefined(&arguments[0]);
+    }
+    JS_Release(result);
+    RValue_SetUndefined(result);
+}
+
+void TryHook(RValue*, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    VMMachine* machine = VM_CurrentMachine;
+    if (machine == nullptr || argumentCount < 2) return;
+    VMTryRecord record;
+    record.depth = machine->callDepth;
+    record.catchTarget = ZVGetInt32(arguments, 0);
+    record.finallyTarget = ZVGetInt32(arguments, 1);
+    // The stack as it was before the hook's arguments were pushed: where a handler resumes.
+    record.stackFromEnd = machine->capacity - (machine->sp + argumentCount);
+    record.withDepth = machine->withFrames.size();
+    machine->tries.push_back(record);
+}
+
+void TryUnhook(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    VMMachine* machine = VM_CurrentMachine;
+    if (machine == nullptr || machine->tries.empty() || machine->tries.back().depth != machine->callDepth) return;
+    machine->tries.pop_back();
+}
+
+void This(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
+{
+    JS_SetObject(result, JS_SelfObject(self));
+}
+
+void GlobalScope(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    JS_SetObject(result, g_pScopeHead);
+}
+
+// An accessor literal: the getter comes second, the setter first.
+void NewProperty(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    ZVObjectBase* pair = JS_NewAccessorPair();
+    for (int32_t i = 0; i < 2 && i < argumentCount; ++i)
+    {
+        const RValue& argument = arguments[i];
+        if (argument.Kind() != VALUE_OBJECT) continue;
+        RValue& link = pair->m_pSlots[i == 0 ? 1 : 0];
+        link.pObj = argument.pObj;
+        link.flags = 0;
+        link.kind = VALUE_ACCESSOR;
+    }
+    JS_SetObject(result, pair);
+}
+
+JS_PropertyIterator* IteratorOf(int32_t argumentCount, RValue* arguments)
+{
+    if (argumentCount < 1 || arguments[0].Kind() != VALUE_KIND14) return nullptr;
+    return static_cast<JS_PropertyIterator*>(arguments[0].ptr);
+}
+
+void ForInNext(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    JS_PropertyIterator* it = IteratorOf(argumentCount, arguments);
+    JS_Release(result);
+    RValue_SetUndefined(result);
+    if (it == nullptr)
+    {
+        ZVError("For-in loop stack inbalance - expecting the iterator to be on top of the stack at this point");
+        return;
+    }
+    if (!it->Next(result)) RValue_SetUndefined(result);
+}
+
+void ForInDelete(RValue*, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    if (argumentCount > 0 && arguments[0].Kind() == VALUE_UNDEFINED) return;
+    JS_PropertyIterator* it = IteratorOf(argumentCount, arguments);
+    if (it == nullptr)
+    {
+        ZVError("For-in loop stack inbalance - expecting the iterator to be on top of the stack at this point");
+        return;
+    }
+    delete it;
+    // The stack keeps the value: nothing may reach the iterator through it again.
+    arguments[0].ptr = nullptr;
+    arguments[0].kind = VALUE_UNDEFINED;
+}
+} // namespace
+
+void JS_New(RValue* result, CInstance*, CInstance* other, int32_t argumentCount, RValue* arguments)
+{
+    if (argumentCount < 1 || arguments[0].Kind() != VALUE_OBJECT || arguments[0].pObj == nullptr)
+    {
+        if (argumentCount >= 1 && arguments[0].Kind() == VALUE_UNSET)
+            JS_ThrowReferenceError("Trying to find a constructor which does not exist");
+        else
+            JS_ThrowTypeError("Trying to construct something which isn't an object");
+        return;
+    }
+    ZVObjectBase* constructor = arguments[0].pObj;
+    auto construct = reinterpret_cast<JS_Native>(JS_InternalPointer(constructor, "[[Construct]]"));
+    if (construct == nullptr)
+    {
+        JS_ThrowTypeError("Trying to construct something that isn't a function");
+        return;
+    }
+    construct(result, JS_AsSelf(constructor), other, argumentCount - 1, arguments + 1);
+}
+
+void JS_InstanceOf(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    if (argumentCount < 2 || arguments[1].Kind() == VALUE_UNSET)
+    {
+        JS_ThrowReferenceError("lhs of instanceof does not exist");
+        return;
+    }
+    if (arguments[0].Kind() == VALUE_UNSET)
+    {
+        JS_ThrowReferenceError("rhs of instanceof does not exist");
+        return;
+    }
+    JS_SetBoolean(result, false);
+    if (arguments[0].Kind() != VALUE_OBJECT)
+    {
+        JS_ThrowTypeError("Trying to look for instances of something which isn't an object");
+        return;
+    }
+    ZVObjectBase* constructor = arguments[0].pObj;
+    if (constructor == nullptr) return;
+    RValue handler;
+    JS_GetProperty(constructor, &handler, "[[HasInstance]]");
+    if (handler.Kind() != VALUE_PTR)
+    {
+        JS_ThrowTypeError("Trying to find instances of something which isn't a function (2)");
+        return;
+    }
+    if (handler.ptr == nullptr)
+    {
+        JS_ThrowTypeError("Trying to find instances of something which isn't a function (1)");
+        return;
+    }
+    const int32_t answer = reinterpret_cast<JS_HasInstanceHandler>(handler.ptr)(constructor, &arguments[1]);
+    if (answer == 2)
+    {
+        JS_ThrowTypeError("Left-hand side of instanceof is not an object");
+        return;
+    }
+    JS_SetBoolean(result, answer == 1);
+}
+
+void JS_ForInIterator(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    JS_Release(result);
+    RValue_SetUndefined(result);
+    if (argumentCount < 1 || arguments[0].Kind() == VALUE_UNDEFINED || arguments[0].Kind() == VALUE_NULL) return;
+    RValue object;
+    RValue_SetUndefined(&object);
+    if (F_JS_ToObject(&object, &arguments[0]) != JS_OK || object.Kind() != VALUE_OBJECT)
+    {
+        JS_ThrowTypeError("Cannot convert argument of for-in loop to an object");
+        return;
+    }
+    auto* it = new JS_PropertyIterator();
+    it->Init(object.pObj, FLAG_ENUMERABLE);
+    it->m_WalkPrototypes = true;
+    result->v64 = 0;
+    result->ptr = it;
+    result->flags = 0;
+    result->kind = VALUE_KIND14;
+}
+
+void JS_NewArray(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    if (argumentCount < 0) argumentCount = 0;
+    RValue made;
+    RValue_SetUndefined(&made);
+    JS_ArrayCreate(&made, nullptr, nullptr, argumentCount, nullptr);
+    ZVObjectBase* store = JS_ElementStore(JS_ObjectOf(&made));
+    for (int32_t i = 0; store != nullptr && i < argumentCount && i < store->m_SlotCount; ++i)
+    {
+        JS_CopyValue(&store->m_pSlots[i], &arguments[i]);
+        store->m_pSlots[i].flags = JS_ATTR_ALL;
+    }
+    JS_Release(result);
+    *result = made;
+}
+
+void JS_RegisterVMHooks()
+{
+    Function_Add("$ERROR", ReportTestError, 1, true);
+    Function_Add("ERROR", ReportTestError, 1, true);
+    Function_Add("testFailed", ReportTestError, 1, true);
+    Function_Add("@@typeof@@", TypeOf, 1, true);
+    Function_Add("@@new@@", JS_New, 1, true);
+    Function_Add("@@delete@@", DeleteValue, 1, true);
+    Function_Add("@@try_hook@@", TryHook, 2, true);
+    Function_Add("@@try_unhook@@", TryUnhook, 0, true);
+    Function_Add("@@throw@@", JS_Throw, 1, true);
+    Function_Add("@@finish_catch@@", JS_FinishCatch, 0, true);
+    Function_Add("@@finish_finally@@", JS_FinishFinally, 0, true);
+    Function_Add("@@script_ref@@", JS_MakeScriptFunction, 0, true);
+    Function_Add("@@instanceof@@", JS_InstanceOf, 2, true);
+    Function_Add("@@This@@", This, 0, true);
+    Function_Add("@@GlobalScope@@", GlobalScope, 0, true);
+    Function_Add("@@NewArray@@", JS_NewArray, 0, true);
+    Function_Add("@@NewObject@@", JS_NewObject, 0, true);
+    Function_Add("@@NewProperty@@", NewProperty, 0, true);
+    Function_Add("@@ForInIterator@@", JS_ForInIterator, 0, true);
+    Function_Add("@@ForInIteratorGetNext@@", ForInNext, 0, true);
+    Function_Add("@@ForInIteratorDelete@@", ForInDelete, 0, true);
+}

@@ -1,0 +1,78 @@
+// The collector of script objects: with the object model on, every object of the object table that nothing
+// reaches from the global object, the instances, the runtime's own objects and the running code is freed.
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Code/VM_Stack.h"
+#include "Files/Run/Run_Services.h"
+#include "Files/javascript/JS_Runtime.h"
+
+#include <vector>
+
+namespace
+{
+void MarkValue(const RValue& value, uint8_t* marks, int32_t length)
+{
+    const uint32_t kind = value.Kind();
+    if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && value.pObj != nullptr) value.pObj->Mark(marks, length);
+}
+
+void MarkRoots(uint8_t* marks, int32_t length)
+{
+    const ZVObjectTable& table = g_ZVObjectTable;
+    // Instances are roots for as long as they live, in a room or not.
+    for (int32_t i = 0; i < table.m_Capacity; ++i)
+    {
+        ZVObjectBase* object = table.m_pItems[i];
+        if (object != nullptr && object->m_ObjectKind == OBJECT_KIND_INSTANCE) object->Mark(marks, length);
+    }
+    if (GlobalInstance != nullptr) GlobalInstance->Mark(marks, length);
+    if (g_pScopeHead != nullptr) g_pScopeHead->Mark(marks, length);
+    for (ZVObjectBase* object : {g_JSPrototypes.object, g_JSPrototypes.function, g_JSPrototypes.array,
+                                 g_JSPrototypes.string, g_JSPrototypes.boolean, g_JSPrototypes.number,
+                                 g_JSPrototypes.date, g_JSPrototypes.regExp, g_JSPrototypes.error,
+                                 g_JSPrototypes.evalError, g_JSPrototypes.rangeError, g_JSPrototypes.referenceError,
+                                 g_JSPrototypes.syntaxError, g_JSPrototypes.typeError, g_JSPrototypes.uriError,
+                                 g_JSPrototypes.objectConstructor, g_JSPrototypes.names})
+        if (object != nullptr) object->Mark(marks, length);
+    MarkValue(g_JSException.value, marks, length);
+    // Code that is running (a collection from inside a built-in) keeps its locals, callers and stack.
+    for (VMMachine* m = VM_CurrentMachine; m != nullptr; m = m->pParent)
+    {
+        if (m->pLocals != nullptr) m->pLocals->Mark(marks, length);
+        if (m->pSelf != nullptr) JS_SelfObject(m->pSelf)->Mark(marks, length);
+        if (m->pOther != nullptr) JS_SelfObject(m->pOther)->Mark(marks, length);
+        for (const VMCallFrame& frame : m->frames)
+        {
+            if (frame.callerLocals != nullptr) frame.callerLocals->Mark(marks, length);
+            if (frame.callerSelf != nullptr) JS_SelfObject(frame.callerSelf)->Mark(marks, length);
+        }
+        for (int64_t i = m->sp; i < m->capacity; ++i)
+            if (m->pTypes[i] == VM_VARIABLE) MarkValue(m->pValues[i], marks, length);
+    }
+}
+} // namespace
+
+bool ZVObject_CollectCheck(ZVObjectBase* candidate)
+{
+    if (!g_ObjectModel) return false;
+    ZVObjectTable& table = g_ZVObjectTable;
+    if (table.m_pItems == nullptr || table.m_Capacity <= 0) return false;
+    ++g_ZVObjectMarkStamp;
+    std::vector<uint8_t> marks(size_t(table.m_Capacity), 0);
+    MarkRoots(marks.data(), table.m_Capacity);
+    if (candidate != nullptr)
+        return candidate->m_TableIndex >= 0 && candidate->m_TableIndex < table.m_Capacity &&
+               marks[size_t(candidate->m_TableIndex)] == 0;
+    for (int32_t i = 0; i < table.m_Capacity; ++i)
+    {
+        ZVObjectBase* object = table.m_pItems[i];
+        if (object == nullptr || marks[size_t(i)] != 0 || object->m_ObjectKind == OBJECT_KIND_INSTANCE) continue;
+        ZVObjectPool_Release(object);
+    }
+    return false;
+}
+
+void ZVObject_Collect()
+{
+    ZVObject_CollectCheck(nullptr);
+}

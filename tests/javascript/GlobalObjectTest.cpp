@@ -1,0 +1,250 @@
+// Start-up of the runtime: the global object, the namespace of engine built-ins, the standard constructors,
+// parseInt and parseFloat, and the hooks that construct objects and test instances.
+#include "tests/javascript/RuntimeWorld.h"
+
+#include "Files/Code/Code_Function.h"
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+using GlobalObject = RuntimeWorld;
+
+ZVObjectBase* Property(ZVObjectBase* object, const char* name)
+{
+    RValue v;
+    JS_Get(object, &v, name);
+    return JS_ObjectOf(&v);
+}
+
+ZVObjectBase* PrototypeOf(ZVObjectBase* object)
+{
+    RValue v;
+    JS_GetOwnProperty(object, &v, "[[Prototype]]");
+    const RValue* entry = JS_OwnMapEntry(object, "[[Prototype]]");
+    return entry != nullptr ? JS_ObjectOf(entry) : nullptr;
+}
+
+TEST_F(GlobalObject, EveryStandardObjectInheritsFromObjectPrototype)
+{
+    ZVObjectBase* objectPrototype = g_JSPrototypes.object;
+    ASSERT_NE(objectPrototype, nullptr);
+    const RValue* end = JS_OwnMapEntry(objectPrototype, "[[Prototype]]");
+    ASSERT_NE(end, nullptr);
+    EXPECT_EQ(end->Kind(), VALUE_NULL);
+    for (ZVObjectBase* object : {GlobalInstance, g_JSPrototypes.names, g_JSPrototypes.function, g_JSPrototypes.array,
+                                 g_JSPrototypes.string, g_JSPrototypes.error, Property(GlobalInstance, "Math")})
+    {
+        ZVObjectBase* at = object;
+        for (int i = 0; i < 5 && at != nullptr && at != objectPrototype; ++i)
+            at = PrototypeOf(at);
+        EXPECT_EQ(at, objectPrototype) << JS_ClassOf(object);
+    }
+    EXPECT_EQ(PrototypeOf(g_JSPrototypes.typeError), g_JSPrototypes.error);
+    EXPECT_EQ(Get(GlobalInstance, "toString"), "function") << "the global object inherits Object.prototype's methods";
+    EXPECT_EQ(Property(GlobalInstance, "global"), GlobalInstance);
+    EXPECT_EQ(Property(GlobalInstance, "vt"), g_JSPrototypes.names);
+    EXPECT_EQ(GlobalInstance->m_pAux, g_JSPrototypes.names) << "names the global object lacks are found in vt";
+}
+
+TEST_F(GlobalObject, ConstructorsShareOneShape)
+{
+    for (const char* name : {"Object", "Function", "Array", "String", "Boolean", "Number", "Date", "RegExp", "Error",
+                             "TypeError", "RangeError"})
+    {
+        ZVObjectBase* constructor = Property(GlobalInstance, name);
+        ASSERT_NE(constructor, nullptr) << name;
+        ASSERT_GE(constructor->m_SlotCount, 1);
+        ZVObjectBase* prototype = JS_ObjectOf(&constructor->m_pSlots[0]);
+        ASSERT_NE(prototype, nullptr) << name;
+        EXPECT_EQ(Property(prototype, "constructor"), constructor) << name;
+        EXPECT_TRUE(JS_IsFunctionObject(constructor)) << name;
+    }
+    EXPECT_EQ(Get(g_JSPrototypes.string, "length"), "real 0");
+    EXPECT_EQ(Get(g_JSPrototypes.boolean, "[[PrimitiveValue]]"), "real 0");
+    EXPECT_EQ(Get(Property(GlobalInstance, "Number"), "MIN_VALUE"), "real 4.9406564584124654e-324");
+    EXPECT_EQ(Get(Property(GlobalInstance, "Math"), "PI"), "real 3.1415926535897931");
+}
+
+TEST_F(GlobalObject, TheNamespaceHoldsEngineBuiltinsAsFunctions)
+{
+    ASSERT_GT(g_FunctionCount, 0);
+    const BuiltinFunctionEntry& entry = g_pFunctions[0];
+    ZVObjectBase* function = Property(g_JSPrototypes.names, entry.m_Name);
+    ASSERT_NE(function, nullptr);
+    RValue value = Object(function);
+    EXPECT_STREQ(JS_TypeOf(&value), "function");
+    RValue length;
+    JS_Get(function, &length, "length");
+    EXPECT_EQ(length.val, double(entry.m_ArgumentCount));
+}
+
+TEST_F(GlobalObject, UnimplementedMethodsThrowReferenceErrors)
+{
+    for (const char* path : {"decodeURI", "encodeURIComponent"})
+    {
+        JS_ResetExceptionState();
+        RValue result;
+        RValue_SetUndefined(&result);
+        RValue callee;
+        JS_Get(GlobalInstance, &callee, path);
+        JS_CallValue(GlobalInstance, &result, &callee, 0, nullptr);
+        EXPECT_EQ(Thrown(), "string ReferenceError / string unimplemented function") << path;
+    }
+    JS_ResetExceptionState();
+    RValue result;
+    RValue_SetUndefined(&result);
+    RValue bind;
+    JS_Get(g_JSPrototypes.function, &bind, "bind");
+    JS_CallValue(nullptr, &result, &bind, 0, nullptr);
+    EXPECT_EQ(Thrown(), "string ReferenceError / string unimplemented function");
+}
+
+TEST_F(GlobalObject, ParseIntAndParseFloatReadTheirTexts)
+{
+    struct Case
+    {
+        const char* function;
+        std::vector<RValue> arguments;
+        const char* expected;
+    };
+    const std::vector<Case> cases = {
+        {"parseInt", {Text("  -0x1A")}, "real -26"},
+        {"parseInt", {Text("0x1A"), Real(10)}, "real 0"},
+        {"parseInt", {Text("12"), Real(37)}, "real nan"},
+        {"parseInt", {Text("4294967297")}, "real 1"},
+        {"parseInt", {Text("")}, "real nan"},
+        {"parseInt", {Text("\v1")}, "real nan"},
+        {"parseInt", {Text("-0")}, "real 0"},
+        {"parseInt", {Text("ff"), Real(16)}, "real 255"},
+        {"parseInt", {}, "real nan"},
+        {"parseFloat", {Text("3.5e2abc")}, "real 350"},
+        {"parseFloat", {Text("abc")}, "real nan"},
+        {"parseFloat", {Text("1e999")}, "real nan"},
+        {"parseFloat", {Text(" \t-2.25")}, "real -2.25"},
+    };
+    for (const Case& c : cases)
+    {
+        RValue result;
+        RValue_SetUndefined(&result);
+        std::vector<RValue> arguments = c.arguments;
+        if (std::string(c.function) == "parseInt")
+            JS_ParseInt(&result, nullptr, nullptr, int32_t(arguments.size()), arguments.data());
+        else
+            JS_ParseFloat(&result, nullptr, nullptr, int32_t(arguments.size()), arguments.data());
+        std::string shown = Show(result);
+        if (shown == "real -nan") shown = "real nan";
+        EXPECT_EQ(shown, c.expected) << c.function << "(" << (arguments.empty() ? "" : Show(arguments[0])) << ")";
+        for (RValue& a : arguments)
+            JS_Release(&a);
+    }
+}
+
+TEST_F(GlobalObject, NewConstructsThroughTheConstructorsOwnConstructEntry)
+{
+    struct Case
+    {
+        RValue constructor;
+        const char* thrown;
+    };
+    RValue unset;
+    unset.v64 = 0;
+    unset.flags = 0;
+    unset.kind = VALUE_UNSET;
+    ZVObjectBase* plain = NewObject();
+    ZVObjectBase* inheriting = NewObject();
+    inheriting->AddObjectProperty("[[Prototype]]", Property(GlobalInstance, "Boolean"), 0);
+    const std::vector<Case> cases = {
+        {unset, "string ReferenceError / string Trying to find a constructor which does not exist"},
+        {Real(1), "string TypeError / string Trying to construct something which isn't an object"},
+        {Object(plain), "string TypeError / string Trying to construct something that isn't a function"},
+        {Object(inheriting), "string TypeError / string Trying to construct something that isn't a function"},
+    };
+    for (const Case& c : cases)
+    {
+        JS_ResetExceptionState();
+        RValue result;
+        RValue_SetUndefined(&result);
+        RValue argument = c.constructor;
+        JS_New(&result, nullptr, nullptr, 1, &argument);
+        EXPECT_EQ(Thrown(), c.thrown);
+    }
+    JS_ResetExceptionState();
+    RValue arguments[2] = {Object(Property(GlobalInstance, "Boolean")), Real(1)};
+    RValue made;
+    RValue_SetUndefined(&made);
+    JS_New(&made, nullptr, nullptr, 2, arguments);
+    ASSERT_EQ(made.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(JS_ClassOf(made.pObj), std::string("Boolean"));
+    EXPECT_FALSE(g_JSException.pending);
+
+    RValue test[2] = {Object(Property(GlobalInstance, "Boolean")), made};
+    RValue answer;
+    RValue_SetUndefined(&answer);
+    JS_InstanceOf(&answer, nullptr, nullptr, 2, test);
+    EXPECT_EQ(Show(answer), "bool 1");
+}
+
+TEST_F(GlobalObject, InstanceofReportsItsMisuses)
+{
+    RValue unset;
+    unset.v64 = 0;
+    unset.flags = 0;
+    unset.kind = VALUE_UNSET;
+    ZVObjectBase* brokenFunction = JS_NewNativeFunction(JS_Unimplemented, 0, false);
+    brokenFunction->m_pSlots[0] = Real(2);
+    const struct
+    {
+        RValue right, left;
+        const char* thrown;
+        const char* result;
+    } cases[] = {
+        {Real(1), unset, "string ReferenceError / string lhs of instanceof does not exist", "undefined"},
+        {unset, Real(1), "string ReferenceError / string rhs of instanceof does not exist", "undefined"},
+        {Real(1), Real(1), "string TypeError / string Trying to look for instances of something which isn't an object",
+         "bool 0"},
+        {Object(NewObject()), Real(1), "nothing", "bool 0"},
+        {Object(brokenFunction), Real(1), "nothing", "bool 0"},
+        {Object(brokenFunction), Object(NewObject()), "string TypeError / string Left-hand side of instanceof is not an object",
+         "bool 0"},
+    };
+    for (const auto& c : cases)
+    {
+        JS_ResetExceptionState();
+        RValue arguments[2] = {c.right, c.left};
+        RValue result;
+        RValue_SetUndefined(&result);
+        JS_InstanceOf(&result, nullptr, nullptr, 2, arguments);
+        EXPECT_EQ(Show(result), c.result);
+        if (std::string(c.thrown) == "nothing" && g_JSException.pending)
+            EXPECT_EQ(Thrown(), "string TypeError / string Trying to find instances of something which isn't a function (2)");
+        else
+            EXPECT_EQ(Thrown(), c.thrown);
+    }
+}
+
+TEST_F(GlobalObject, ErrorObjectsCarryTheirKindMessageAndOwnPrototypeSlot)
+{
+    RValue message = Text("bad");
+    RValue called, constructed;
+    RValue_SetUndefined(&called);
+    RValue_SetUndefined(&constructed);
+    JS_TypeError_Construct(&called, nullptr, nullptr, 1, &message);
+    JS_TypeError_Construct(&constructed, nullptr, nullptr, 1, &message);
+    for (const RValue& error : {called, constructed})
+    {
+        EXPECT_EQ(Get(error.pObj, "name"), "string TypeError");
+        EXPECT_EQ(Get(error.pObj, "message"), "string bad");
+        EXPECT_EQ(JS_ClassOf(error.pObj), std::string("Error"));
+        ZVObjectBase* holder = JS_ObjectOf(&error.pObj->m_pSlots[0]);
+        ASSERT_NE(holder, nullptr);
+        EXPECT_EQ(Property(holder, "constructor"), error.pObj);
+    }
+    RValue empty;
+    RValue_SetUndefined(&empty);
+    JS_Error_Construct(&empty, nullptr, nullptr, 0, nullptr);
+    EXPECT_EQ(Get(empty.pObj, "message"), "string ");
+    JS_Release(&message);
+}
+} // namespace

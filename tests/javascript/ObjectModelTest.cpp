@@ -1,0 +1,398 @@
+// The script object model, its property operations, conversions and calls on the started runtime.
+#include "tests/javascript/RuntimeWorld.h"
+
+#include "Files/Code/VariableList.h"
+
+#include <json-c/json.h>
+
+#include <algorithm>
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+int s_NativeCalls = 0;
+ZVObjectBase* s_NativeSelf = nullptr;
+
+void CountCalls(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    ++s_NativeCalls;
+    s_NativeSelf = JS_SelfObject(self);
+    JS_SetReal(result, argumentCount > 0 ? arguments[0].val * 10 : -1);
+}
+
+void ReturnsObject(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
+{
+    JS_SetObject(result, JS_SelfObject(self));
+}
+
+void ReturnsText(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    JS_Release(result);
+    ZVCreateString(result, "from toString");
+}
+
+void ThrowsTypeError(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    JS_ThrowTypeError("no");
+}
+
+RValue Data(double d, uint32_t attributes)
+{
+    RValue v = RuntimeWorld::Real(d);
+    v.flags = attributes;
+    return v;
+}
+
+using ObjectModel = RuntimeWorld;
+
+TEST_F(ObjectModel, AFunctionObjectWithANullNativeIsStillAFunction)
+{
+    ZVObjectBase* object = NewObject();
+    RValue value = Object(object);
+    EXPECT_STREQ(JS_TypeOf(&value), "object");
+    object->AddPtrProperty("[[Call_Cpp]]", nullptr, 0);
+    EXPECT_STREQ(JS_TypeOf(&value), "function");
+    EXPECT_TRUE(JS_IsCallable(&value));
+    RValue result = Real(7);
+    EXPECT_EQ(JS_Call(nullptr, &result, object, 0, nullptr), JS_OK);
+    EXPECT_EQ(Show(result), "real 7") << "nothing is called and the result stays";
+}
+
+TEST_F(ObjectModel, ExtensibilityDecidesWhetherNewPropertiesMayBeAdded)
+{
+    ZVObjectBase* object = NewObject();
+    RValue one = Data(1, JS_ATTR_ALL);
+    EXPECT_EQ(JS_DefineOwnProperty(object, "a", &one, false), 1);
+    object->AddRealProperty("[[Extensible]]", 0.0, 0);
+    EXPECT_EQ(JS_DefineOwnProperty(object, "b", &one, false), 0);
+    EXPECT_EQ(JS_DefineOwnProperty(object, "b", &one, true), 2);
+    object->AddRealProperty("c", 3, JS_ATTR_ALL);
+    EXPECT_EQ(Get(object, "b"), "unset");
+    EXPECT_EQ(Get(object, "c"), "unset") << "the property adders respect [[Extensible]] too";
+    RValue two = Data(2, JS_ATTR_ALL);
+    EXPECT_EQ(JS_DefineOwnProperty(object, "a", &two, false), 1) << "an existing property is still replaced";
+    EXPECT_EQ(Get(object, "a"), "real 2");
+}
+
+TEST_F(ObjectModel, AnUnsetEntryCountsAsAbsent)
+{
+    ZVObjectBase* object = NewObject();
+    RVariable* node = VariableMap_NewNameNode("ghost");
+    node->m_Value.kind = VALUE_UNSET;
+    VariableMap_Insert(object->m_pVariables, node);
+    RValue found;
+    JS_GetProperty(object, &found, "ghost");
+    EXPECT_EQ(Show(found), "unset");
+    EXPECT_TRUE(JS_CanPut(object, "ghost"));
+}
+
+TEST_F(ObjectModel, DefinitionFollowsTheAttributeRules)
+{
+    ZVObjectBase* object = NewObject();
+    struct Step
+    {
+        double value;
+        uint32_t attributes;
+        int32_t expected;
+        const char* what;
+    };
+    // The property starts writable and configurable, then is made fixed step by step.
+    const std::vector<Step> steps = {
+        {1, JS_ATTR_ALL, 1, "a new property"},
+        {1, JS_ATTR_ALL, 1, "the same value and attributes: nothing to store"},
+        {2, FLAG_CONFIGURABLE | FLAG_WRITABLE, 1, "a redefinition without enumerable clears it"},
+        {2, 0, 1, "now neither configurable nor writable"},
+        {2, FLAG_ENUMERABLE, 2, "enumerable cannot be added to a fixed property"},
+        {2, FLAG_CONFIGURABLE, 2, "nor configurable"},
+        {3, 0, 2, "nor a new value"},
+        {2, 0, 1, "the same value and attributes are accepted"},
+    };
+    for (const Step& step : steps)
+    {
+        RValue value = Data(step.value, step.attributes);
+        EXPECT_EQ(JS_DefineOwnProperty(object, "p", &value, true), step.expected) << step.what;
+    }
+    RValue stored;
+    JS_GetOwnProperty(object, &stored, "p");
+    EXPECT_EQ(Show(stored), "real 2");
+    EXPECT_EQ(stored.flags, 0u);
+    EXPECT_FALSE(JS_CanPut(object, "p"));
+}
+
+TEST_F(ObjectModel, GettersRunOnEveryReadAndSettersOnAssignment)
+{
+    ZVObjectBase* object = NewObject();
+    ZVObjectBase* pair = JS_NewAccessorPair();
+    pair->m_pSlots[0].pObj = JS_NewNativeFunction(CountCalls, 0, false);
+    pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+    RValue accessor = Object(pair);
+    accessor.flags = JS_ATTR_ALL;
+    ASSERT_EQ(JS_DefineOwnProperty(object, "x", &accessor, false), 1);
+    s_NativeCalls = 0;
+    EXPECT_EQ(Get(object, "x"), "real -1");
+    RValue own;
+    JS_GetOwnProperty(object, &own, "x");
+    EXPECT_EQ(Show(own), "real -1") << "the default handler answers the getter's value";
+    EXPECT_EQ(s_NativeCalls, 2);
+    s_NativeCalls = 0;
+    EXPECT_EQ(s_NativeSelf, object);
+    EXPECT_FALSE(JS_CanPut(object, "x")) << "an accessor without a setter cannot be assigned";
+    pair->m_pSlots[1].pObj = JS_NewNativeFunction(CountCalls, 1, false);
+    pair->m_pSlots[1].kind = VALUE_ACCESSOR;
+    EXPECT_TRUE(JS_CanPut(object, "x"));
+    RValue two = Real(2);
+    JS_CallSetter(object, &two, &accessor);
+    EXPECT_EQ(s_NativeCalls, 1) << "only the setter runs";
+}
+
+TEST_F(ObjectModel, DeletingHonoursConfigurableAndArrayElements)
+{
+    ZVObjectBase* object = NewObject();
+    RValue fixed = Data(1, JS_ATTR_ENUMERABLE);
+    JS_DefineOwnProperty(object, "fixed", &fixed, false);
+    RValue loose = Data(1, JS_ATTR_ALL);
+    JS_DefineOwnProperty(object, "loose", &loose, false);
+    RValue answer;
+    RValue_SetUndefined(&answer);
+    JS_DefaultDelete(object, &answer, "loose", false);
+    EXPECT_EQ(Show(answer), "bool 1");
+    EXPECT_EQ(Get(object, "loose"), "unset");
+    JS_DefaultDelete(object, &answer, "fixed", false);
+    EXPECT_EQ(Show(answer), "bool 0");
+    EXPECT_FALSE(g_JSException.pending) << "outside strict code the refusal is quiet";
+    JS_DefaultDelete(object, &answer, "missing", false);
+    EXPECT_EQ(Show(answer), "bool 1");
+
+    RValue items[3] = {Real(1), Real(2), Real(3)};
+    RValue array;
+    RValue_SetUndefined(&array);
+    JS_NewArray(&array, nullptr, nullptr, 3, items);
+    JS_DefaultDelete(array.pObj, &answer, "0", false);
+    EXPECT_EQ(Show(answer), "bool 1");
+    EXPECT_EQ(Get(array.pObj, "0"), "undefined");
+    JS_DefaultDelete(array.pObj, &answer, "5", false);
+    EXPECT_EQ(Show(answer), "bool 0");
+    EXPECT_EQ(Get(array.pObj, "length"), "real 3");
+}
+
+TEST_F(ObjectModel, ForInReportsOwnPropertiesThenThoseOfThePrototypes)
+{
+    ZVObjectBase* prototype = NewObject();
+    ZVObjectBase* object = NewObject();
+    object->AddObjectProperty("[[Prototype]]", prototype, 0);
+    object->AddRealProperty("own", 1, JS_ATTR_ALL);
+    object->AddRealProperty("hidden", 1, JS_ATTR_HIDDEN);
+    object->AddRealProperty("shadow", 1, JS_ATTR_ALL);
+    prototype->AddRealProperty("inherited", 2, JS_ATTR_ALL);
+    prototype->AddRealProperty("shadow", 2, JS_ATTR_ALL);
+    JS_PropertyIterator it;
+    it.Init(object, FLAG_ENUMERABLE);
+    it.m_WalkPrototypes = true;
+    std::vector<std::string> names;
+    RValue name;
+    RValue_SetUndefined(&name);
+    while (it.Next(&name))
+    {
+        names.push_back(RValueStringPtr(&name));
+        JS_Release(&name);
+        RValue_SetUndefined(&name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"inherited", "own", "shadow"}))
+        << "internal and non-enumerable names are left out, and a shadowed name comes once";
+}
+
+TEST_F(ObjectModel, InstanceofAndIsPrototypeOfWalkThePrototypeChain)
+{
+    ZVObjectBase* function = JS_NewNativeFunction(CountCalls, 0, true);
+    ZVObjectBase* prototype = NewObject();
+    function->m_pSlots[0] = Object(prototype);
+    ZVObjectBase* object = NewObject();
+    object->AddObjectProperty("[[Prototype]]", prototype, 0);
+    RValue value = Object(object);
+    EXPECT_EQ(JS_HasInstance(function, &value), 1);
+    RValue number = Real(1);
+    EXPECT_EQ(JS_HasInstance(function, &number), 0);
+    function->m_pSlots[0] = Real(3);
+    EXPECT_EQ(JS_HasInstance(function, &value), 2);
+
+    RValue result;
+    RValue_SetUndefined(&result);
+    JS_IsPrototypeOf(&result, JS_AsSelf(prototype), nullptr, 1, &value);
+    EXPECT_EQ(Show(result), "real 1") << "the answer is a real, not a boolean";
+    JS_IsPrototypeOf(&result, JS_AsSelf(object), nullptr, 1, &value);
+    EXPECT_EQ(Show(result), "real 0");
+}
+
+TEST_F(ObjectModel, ConversionsToBooleanFollowTheKinds)
+{
+    const std::vector<std::pair<RValue, bool>> cases = {
+        {Text("0"), true},   {Text("false"), true},          {Text(""), false},
+        {Real(NAN), false},  {Real(-0.0), false},            {Real(0.5), true},
+        {Object(NewObject()), true},
+    };
+    for (const auto& [value, expected] : cases)
+        EXPECT_EQ(JS_ToBoolean(&value) != 0, expected) << Show(value);
+}
+
+TEST_F(ObjectModel, DefaultValueTriesValueOfAndToStringInTheHintsOrder)
+{
+    ZVObjectBase* object = NewObject();
+    object->AddObjectProperty("valueOf", JS_NewNativeFunction(ReturnsObject, 0, false), JS_ATTR_HIDDEN);
+    object->AddObjectProperty("toString", JS_NewNativeFunction(ReturnsText, 0, false), JS_ATTR_HIDDEN);
+    RValue value = Object(object);
+    RValue primitive;
+    RValue_SetUndefined(&primitive);
+    EXPECT_EQ(F_JS_ToPrimitive(&primitive, &value, JS_HINT_NUMBER), JS_OK);
+    EXPECT_EQ(Show(primitive), "string from toString");
+    JS_Release(&primitive);
+
+    object->AddObjectProperty("toString", JS_NewNativeFunction(ReturnsObject, 0, false), JS_ATTR_HIDDEN);
+    RValue text;
+    EXPECT_EQ(F_JS_ToString(&text, &value), JS_NOT_CONVERTIBLE);
+    EXPECT_EQ(Show(text), "unset");
+
+    object->AddObjectProperty("toString", JS_NewNativeFunction(ThrowsTypeError, 0, false), JS_ATTR_HIDDEN);
+    object->AddObjectProperty("valueOf", JS_NewNativeFunction(ReturnsText, 0, false), JS_ATTR_HIDDEN);
+    EXPECT_EQ(F_JS_ToPrimitive(&primitive, &value, JS_HINT_STRING), JS_OK)
+        << "without a running machine the throw finds no handler and is reported";
+    EXPECT_TRUE(m_errors.Reported("Unable to find a handler for exception TypeError: no"));
+    JS_Release(&primitive);
+}
+
+TEST_F(ObjectModel, StrictEqualityComparesKindAndValue)
+{
+    RValue int5;
+    int5.v64 = 0;
+    int5.v32 = 5;
+    int5.flags = 0;
+    int5.kind = VALUE_INT32;
+    ZVObjectBase* object = NewObject();
+    const struct
+    {
+        RValue a, b;
+        bool equal;
+    } cases[] = {
+        {Real(NAN), Real(NAN), false}, {Real(0.0), Real(-0.0), true}, {int5, int5, true},
+        {Real(5), int5, false},        {Text("ab"), Text("ab"), true}, {Object(object), Object(object), true},
+        {Object(object), Object(NewObject()), false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(JS_StrictEquals(&c.a, &c.b), c.equal) << Show(c.a) << " === " << Show(c.b);
+}
+
+TEST_F(ObjectModel, ArgumentsObjectsHoldTheArgumentsAndFallBackToNames)
+{
+    ZVObjectBase* function = JS_NewNativeFunction(CountCalls, 4, false);
+    RValue arguments[2] = {Text("first"), Real(2)};
+    RValue object;
+    RValue_SetUndefined(&object);
+    JS_CreateArgumentsObject(&object, function, 2, arguments, false);
+    ZVObjectBase* store = JS_ElementStore(object.pObj);
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store->m_SlotCount, 4) << "the store has the function's declared length";
+    EXPECT_EQ(Get(object.pObj, "length"), "real 2") << "length is what was passed";
+    EXPECT_EQ(Get(object.pObj, "0"), "string first");
+    EXPECT_EQ(Get(object.pObj, ""), "string first") << "the empty name is index 0";
+    EXPECT_EQ(Get(object.pObj, "3"), "undefined");
+    EXPECT_EQ(Get(object.pObj, "7"), "unset");
+    EXPECT_EQ(Get(object.pObj, "callee"), "function");
+    EXPECT_EQ(store->m_pSlots[0].flags, JS_ATTR_ALL);
+    RValue replaced = Text("second");
+    JS_Arguments_PutIndex(object.pObj, &replaced, "0");
+    EXPECT_EQ(Get(object.pObj, "0"), "string second");
+    for (RValue& a : arguments)
+        JS_Release(&a);
+    JS_Release(&replaced);
+}
+
+TEST_F(ObjectModel, NativeCallsGetThisAsSelf)
+{
+    ZVObjectBase* function = JS_NewNativeFunction(CountCalls, 1, false);
+    ZVObjectBase* self = NewObject();
+    RValue argument = Real(4);
+    RValue result;
+    RValue_SetUndefined(&result);
+    RValue callee = Object(function);
+    EXPECT_EQ(JS_CallValue(self, &result, &callee, 1, &argument), JS_OK);
+    EXPECT_EQ(Show(result), "real 40");
+    EXPECT_EQ(s_NativeSelf, self);
+    RValue number = Real(1);
+    EXPECT_EQ(JS_CallValue(self, &result, &number, 0, nullptr), JS_NOT_CONVERTIBLE);
+}
+
+TEST_F(ObjectModel, ObjectLiteralsJsonAndDescriptorsMakeTheirProperties)
+{
+    RValue pairs[4] = {Text("a"), Real(1), Text("a"), Real(2)};
+    RValue literal;
+    RValue_SetUndefined(&literal);
+    JS_NewObject(&literal, nullptr, nullptr, 4, pairs);
+    EXPECT_EQ(Get(literal.pObj, "a"), "real 2") << "a repeated name is found at its later entry";
+
+    json_object* json = json_tokener_parse(R"({"t": true, "n": null, "list": [1], "s": "x", "o": {"k": 3}})");
+    RValue parsed;
+    RValue_SetUndefined(&parsed);
+    JS_ObjectFromJSON(json, &parsed);
+    json_object_put(json);
+    EXPECT_EQ(Get(parsed.pObj, "t"), "real 1");
+    EXPECT_EQ(Get(parsed.pObj, "n"), "unset");
+    EXPECT_EQ(Get(parsed.pObj, "list"), "real 0");
+    EXPECT_EQ(Get(parsed.pObj, "s"), "string x");
+    RValue nested;
+    JS_Get(parsed.pObj, &nested, "o");
+    ASSERT_EQ(nested.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(Get(nested.pObj, "k"), "real 3");
+
+    RValue property = Data(5, FLAG_WRITABLE | FLAG_ENUMERABLE);
+    RValue descriptor;
+    RValue_SetUndefined(&descriptor);
+    JS_FromPropertyDescriptor(&descriptor, &property);
+    EXPECT_EQ(Get(descriptor.pObj, "value"), "real 5");
+    EXPECT_EQ(Get(descriptor.pObj, "writable"), "bool 1");
+    EXPECT_EQ(Get(descriptor.pObj, "enumerable"), "bool 1");
+    EXPECT_EQ(Get(descriptor.pObj, "configurable"), "bool 0");
+    RValue back;
+    RValue_SetUndefined(&back);
+    EXPECT_EQ(JS_ToPropertyDescriptor(&back, &descriptor), 0);
+    EXPECT_EQ(Show(back), "real 5");
+    EXPECT_EQ(back.flags, FLAG_WRITABLE | FLAG_ENUMERABLE);
+    for (RValue& p : pairs)
+        JS_Release(&p);
+}
+
+TEST_F(ObjectModel, HasOwnPropertyAndPropertyIsEnumerableLookAtOwnProperties)
+{
+    ZVObjectBase* object = NewObject();
+    RValue undefined;
+    RValue_SetUndefined(&undefined);
+    undefined.flags = JS_ATTR_ALL;
+    object->AddRValueProperty("u", &undefined, JS_ATTR_ALL);
+    RValue name = Text("u");
+    RValue result;
+    RValue_SetUndefined(&result);
+    JS_Object_hasOwnProperty(&result, JS_AsSelf(object), nullptr, 1, &name);
+    EXPECT_EQ(Show(result), "bool 1");
+    JS_Object_propertyIsEnumerable(&result, JS_AsSelf(object), nullptr, 1, &name);
+    EXPECT_EQ(Show(result), "real 0");
+    JS_Release(&name);
+    name = Text("toString");
+    JS_Object_hasOwnProperty(&result, JS_AsSelf(object), nullptr, 1, &name);
+    EXPECT_EQ(Show(result), "bool 0") << "an inherited property is not an own one";
+    JS_Release(&name);
+}
+
+TEST_F(ObjectModel, BooleanObjectsHoldTheTruthOfTheirArgument)
+{
+    RValue blank = Text(" ");
+    RValue object;
+    RValue_SetUndefined(&object);
+    JS_Boolean_Construct(&object, nullptr, nullptr, 1, &blank);
+    RValue primitive;
+    JS_GetOwnProperty(object.pObj, &primitive, "[[PrimitiveValue]]");
+    EXPECT_EQ(Show(primitive), "real 1");
+    EXPECT_EQ(JS_ClassOf(object.pObj), std::string("Boolean"));
+    JS_Release(&blank);
+}
+} // namespace
