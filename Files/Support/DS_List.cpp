@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 DsIdTable<CDS_List> g_DsLists;
@@ -81,13 +82,13 @@ void CDS_List::Insert(int32_t pos, const RValue* value)
     ++m_Count;
 }
 
-bool CDS_List::SetSlow(int64_t pos, const RValue* value, RValue* previous)
+bool CDS_List::SetSlow(int64_t pos, RValue value, RValue* previous)
 {
     if (pos < 0 || pos >= DS_LIST_MAX_COUNT) return false;
     const auto at = int32_t(pos);
     RValue copy;
     RValue_SetUndefined(&copy);
-    RValueAssign(&copy, value);
+    RValueAssign(&copy, &value);
     if (at >= m_Count)
     {
         const int32_t count = at + 1;
@@ -123,32 +124,56 @@ void CDS_List::Delete(int32_t pos)
     m_pItems[m_Count].kind = VALUE_REAL;
 }
 
+namespace
+{
+// The least float whose double is at least the tolerance: for any float x, double(x) < tolerance exactly when
+// x < this bound, so a search compares in single precision alone. A NaN tolerance gives a NaN bound (nothing
+// is within it).
+float FloatBound(double tolerance)
+{
+    float bound = float(tolerance);
+    if (double(bound) < tolerance) bound = std::nextafter(bound, std::numeric_limits<float>::infinity());
+    return bound;
+}
+} // namespace
+
 int32_t CDS_List::FindIndex(const RValue* value) const
 {
+    const RValue* const items = m_pItems;
+    const int32_t count = m_Count;
     if (value->kind == VALUE_REAL)
     {
-        // A real probe against real items, inline: the same single-precision rule as RValueCompare.
-        const double probe = double(float(value->val));
-        for (int32_t i = 0; i < m_Count; ++i)
+        // A real probe against real items, inline: the same single-precision rule as RValueCompare. The
+        // difference is taken in single precision: a double holds the difference of two floats closely enough
+        // that rounding it to float gives the float difference itself, so the answer is the same.
+        const float probe = float(value->val);
+        const float bound = FloatBound(DsPrecision);
+        for (int32_t i = 0; i < count; ++i)
         {
-            const RValue* item = &m_pItems[i];
-            if (item->Kind() == VALUE_REAL)
+            const RValue* item = &items[i];
+            if (__builtin_expect(item->Kind() == VALUE_REAL, 1))
             {
-                if (DsPrecision > std::fabs(float(double(float(item->val)) - probe))) return i;
+                if (std::fabs(float(item->val) - probe) < bound) return i;
             }
             else if (RValueCompare(item, value, DsPrecision) == 0)
                 return i;
         }
         return -1;
     }
-    for (int32_t i = 0; i < m_Count; ++i)
-        if (RValueCompare(&m_pItems[i], value, DsPrecision) == 0) return i;
+    for (int32_t i = 0; i < count; ++i)
+        if (RValueCompare(&items[i], value, DsPrecision) == 0) return i;
     return -1;
 }
 
 void CDS_List::Clear()
 {
     if (m_Clearing) return;
+    // Lists of plain reals, the common case, have nothing to release: one read-only pass decides.
+    if (DS_AllUnmarkedReals(m_pItems, size_t(m_Count)))
+    {
+        m_Count = 0;
+        return;
+    }
     m_Clearing = true;
     for (int32_t i = 0; i < m_Count; ++i)
     {

@@ -173,6 +173,30 @@ TEST(DsList, FindIndexUsesThePrecision)
     }
 }
 
+// The list's own search of reals must answer exactly as the ordering does, at every tolerance, including
+// tolerances that fall between two floats and differences at the edges of single precision.
+TEST(DsList, FindIndexOfARealAgreesWithTheOrdering)
+{
+    PrecisionGuard guard;
+    const double values[] = {0.0, -0.0, 1.0, 1.0000001, 1.0 + 1e-9, 3.4e38, -3.4e38, 1e39, 1e-45, 1.5e-45,
+                             16777216.0, 16777217.0, 0.1, 0.30000001192092896, NAN, INFINITY, -INFINITY};
+    const double precisions[] = {0.0, 1e-08, 1.1920928955078125e-07, 1.2e-07, 1e-45, 0.5, 1.0, 3.5e38, 1e300,
+                                 INFINITY, NAN};
+    for (const double precision : precisions)
+    {
+        DS_SetPrecision(precision);
+        for (const double item : values)
+            for (const double probe : values)
+            {
+                CDS_List list;
+                const RValue i = Real(item), p = Real(probe);
+                list.Add(&i);
+                const int32_t expected = RValueCompare(&i, &p, DsPrecision) == 0 ? 0 : -1;
+                EXPECT_EQ(list.FindIndex(&p), expected) << item << " " << probe << " precision " << precision;
+            }
+    }
+}
+
 TEST(DsList, SortsMixedKindsAndKeepsOrDescendsEqualValues)
 {
     CDS_List list;
