@@ -6,6 +6,7 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
+#include "Files/Runtime/Paths.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
@@ -121,6 +122,9 @@ void GameRun::StandIn(int32_t script, RValue* (*body)(CInstance*, CInstance*, RV
 
 void GameRun::SetUp()
 {
+    m_SaveArea.reset();
+    m_SaveArea = std::make_unique<Fixture::CProcessSaveArea>();
+    Run_SetSaveDirectory("");
     s_Platform = FakePlatform{};
     s_Animations.clear();
 }
@@ -138,6 +142,8 @@ void GameRun::TearDown()
         entry->pFunc = nullptr;
     s_StoodIn.clear();
     GameWorld::TearDown();
+    Run_SetSaveDirectory("");
+    m_SaveArea.reset();
 }
 
 void GameRun::Start()
