@@ -5,10 +5,8 @@
 #include "Files/Run/Instance.h"
 #include "game/Game.h"
 #include "tests/Game/GameWorld.h"
-#include "tests/fixtures/CallsGame.h"
 
 #include <map>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -57,7 +55,5 @@ protected:
 
 private:
     bool m_Capturing = false;
-    // The game saves and loads its data and settings: each run gets a save area of its own, so that neither
-    // another test nor a parallel run of this one leaves files that it would read.
-    std::unique_ptr<Fixture::CProcessSaveArea> m_SaveArea;
+    std::string m_SaveArea;
 };
