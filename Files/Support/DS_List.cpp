@@ -67,6 +67,13 @@ void CDS_List::GrowForAdd()
     Grow(m_Count + (m_Capacity / 8 > 16 ? m_Capacity / 8 : 16));
 }
 
+void CDS_List::AddSlow(RValue value)
+{
+    if (m_Count >= m_Capacity) GrowForAdd();
+    RValueAssign(&m_pItems[m_Count], &value);
+    ++m_Count;
+}
+
 void CDS_List::Insert(int32_t pos, const RValue* value)
 {
     if (pos < 0 || pos > m_Count) return;
@@ -148,12 +155,23 @@ int32_t CDS_List::FindIndex(const RValue* value) const
         // that rounding it to float gives the float difference itself, so the answer is the same.
         const float probe = float(value->val);
         const float bound = FloatBound(DsPrecision);
-        for (int32_t i = 0; i < count; ++i)
+        const auto near = [&](const RValue* item) { return std::fabs(float(item->val) - probe) < bound; };
+        int32_t i = 0;
+        // Two items a step while both are reals: one test of their kinds and one branch for either match.
+        for (; i + 2 <= count; i += 2)
+        {
+            const RValue* a = &items[i];
+            if (__builtin_expect(((a[0].kind | a[1].kind) & KIND_MASK) != 0, 0)) break;
+            const bool first = near(&a[0]);
+            const bool second = near(&a[1]);
+            if (first | second) return first ? i : i + 1;
+        }
+        for (; i < count; ++i)
         {
             const RValue* item = &items[i];
-            if (__builtin_expect(item->Kind() == VALUE_REAL, 1))
+            if (item->Kind() == VALUE_REAL)
             {
-                if (std::fabs(float(item->val) - probe) < bound) return i;
+                if (near(item)) return i;
             }
             else if (RValueCompare(item, value, DsPrecision) == 0)
                 return i;

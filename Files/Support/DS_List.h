@@ -19,13 +19,13 @@ public:
 
     void Add(const RValue* value)
     {
-        if (m_Count >= m_Capacity) GrowForAdd();
-        RValue* slot = &m_pItems[m_Count];
-        if (!RValue_IsCounted(value->kind) && HoldsNoRecord(slot))
-            CopyPlain(slot, value);
-        else
-            RValueAssign(slot, value);
-        ++m_Count;
+        if (m_Count < m_Capacity && !RValue_IsCounted(value->kind) && HoldsNoRecord(&m_pItems[m_Count]))
+        {
+            CopyPlain(&m_pItems[m_Count], value);
+            ++m_Count;
+            return;
+        }
+        AddSlow(*value);
     }
     // pos == count appends; outside 0..count nothing happens.
     void Insert(int32_t pos, const RValue* value);
@@ -83,6 +83,8 @@ private:
     }
     void Grow(int32_t capacity);
     void GrowForAdd();
+    // By copy, as SetSlow: the value may be one of the list's own slots, which growing moves.
+    void AddSlow(RValue value);
     // The value comes by copy: it may be one of the list's own slots, and the fast path's caller keeps it in
     // registers instead of memory.
     bool SetSlow(int64_t pos, RValue value, RValue* previous);
