@@ -50,6 +50,16 @@ protected:
     {
         CInstance* baby = Create(Object::obj_baby_001, x, kGround);
         BabyStep(baby);
+        // Whatever the spawn step's own draw chose, the baby waits idle where it hatched.
+        Set(baby, VAR(fsm_state), "IDLE [EXE]");
+        Set(baby, VAR(fsm_attack), "IDLE [EXE]");
+        Set(baby, VAR(ai_active), 1);
+        Set(baby, VAR(timer_ai), 100);
+        Set(baby, VAR(x), x);
+        Set(baby, VAR(y), kGround);
+        Set(baby, VAR(num_hspeed), 0);
+        Set(baby, VAR(num_vspeed), 0);
+        Set(baby, VAR(is_touching_ground), 1);
         return baby;
     }
     void BabyStep(CInstance* baby, int count = 1)
@@ -100,7 +110,8 @@ TEST_F(BabyMonster, AHatchedBabySpawnsFacingTheMonsterAndIsInvulnerableAtFirst)
 TEST_F(BabyMonster, WhilePausedOnlyTheSkeletonAndVisibilityRun)
 {
     SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
-    CInstance* baby = Hatch(kStartX + 100);
+    CInstance* baby = Create(Object::obj_baby_001, kStartX + 100, kGround);
+    BabyStep(baby);
     EXPECT_EQ(Real(baby, VAR(sprite_index)), Sprite::spr_rovoro_001_15);
     EXPECT_EQ(Text(baby, VAR(fsm_state)), "SPAWN [INI]");
     SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
