@@ -557,3 +557,32 @@ void BuildingFirstSendSoon(CInstance*& self, CInstance*&)
 {
     Set(self, VAR(timer_spawn_unit), 10);
 }
+
+void BuildingArm(CInstance*& self, CInstance*& other)
+{
+    CallScript(Script::scr_attack_init, self, other, {1, 10, GetGlobal(VAR(ID_PLAYER))});
+    CallScript(Script::scr_ai_init, self, other, {1});
+    Set(self, VAR(timer_ai), IRandomRange(self, other, 1, 3) * 10);
+}
+
+void BuildingIdleReady(CInstance*& self, CInstance*& other, double timerStep)
+{
+    Set(self, VAR(ai_active), 1);
+    Set(self, VAR(can_attack), 1);
+    CallScript(Script::scr_weakness_init, self, other,
+               {Get(self, VAR(can_be_eaten)), Get(self, VAR(can_take_physical)), Get(self, VAR(can_take_fire))});
+    Set(self, VAR(timer_ai), IRandomRange(self, other, 1, 3) * timerStep);
+    CallScript(Script::scr_anim_set, self, other, {"IDLE"});
+    Set(self, VAR(fsm_state), "IDLE [EXE]");
+}
+
+void BuildingFade(CInstance*& self, CInstance*& other, int32_t row)
+{
+    CallScript(Script::scr_state_die_ini, self, other, {1});
+    EntitiesAdd(row, 3, -1);
+    BuildingFreeSlot(self, other);
+    Set(self, VAR(is_smoking), 0);
+    Set(self, VAR(is_burning), 0);
+    Set(self, VAR(fsm_anim), "DIE [INI]");
+    Set(self, VAR(fsm_state), "DIE [EXE]");
+}

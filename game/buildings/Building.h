@@ -76,6 +76,12 @@ using BuildingWork = void (*)(CInstance*& self, CInstance*& other);
 void BuildingStep(CInstance*& self, CInstance*& other, const BuildingKind& kind, BuildingWork additions,
                   BuildingWork idleWork, BuildingWork ruinWork);
 
+// Turret and wall: the attack and AI switches, the idle entry (which clears a hit's marks and asks for the
+// idle look again) and a death that fades the building out without counting it.
+void BuildingArm(CInstance*& self, CInstance*& other);
+void BuildingIdleReady(CInstance*& self, CInstance*& other, double timerStep);
+void BuildingFade(CInstance*& self, CInstance*& other, int32_t row);
+
 // Barracks and tower: a unit of a weighted kind sent from the building's place.
 void BuildingFirstSendSoon(CInstance*& self, CInstance*& other);
 void BuildingSendUnits(CInstance*& self, CInstance*& other);
