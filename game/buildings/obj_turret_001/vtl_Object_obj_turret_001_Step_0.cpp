@@ -12,13 +12,20 @@ namespace
 constexpr int32_t kTurrets = 4;
 constexpr double kNowhere = 999999999;
 constexpr double kNoone = -4;
+constexpr double kFirstInstanceId = 100000;
 } // namespace
+
+// The nearest instance of a kind; an instance id is its own nearest (the runner's search takes objects only).
+static Value Nearest(CInstance*& self, CInstance*& other, const Value& kind)
+{
+    if (kind.Real() >= kFirstInstanceId) return kind;
+    return Call(BUILTIN(instance_nearest), self, other, {Get(self, VAR(x)), Get(self, VAR(y)), kind});
+}
 
 static double DistanceTo(CInstance*& self, CInstance*& other, const Value& kind)
 {
     if (!Call(BUILTIN(instance_exists), self, other, {kind}).Truth()) return kNowhere;
-    const Value nearest = Call(BUILTIN(instance_nearest), self, other, {Get(self, VAR(x)), Get(self, VAR(y)), kind});
-    return Call(BUILTIN(distance_to_object), self, other, {nearest}).Real();
+    return Call(BUILTIN(distance_to_object), self, other, {Nearest(self, other, kind)}).Real();
 }
 
 static void Target(CInstance*& self, CInstance*& other)
@@ -32,9 +39,7 @@ static void Target(CInstance*& self, CInstance*& other)
     const double closest = std::min({GetReal(self, VAR(my_distance_player)), GetReal(self, VAR(my_distance_baby)),
                                      GetReal(self, VAR(my_distance_egg))});
     Set(self, VAR(my_distance_closest), closest);
-    const auto nearest = [&](int32_t kind) {
-        return Call(BUILTIN(instance_nearest), self, other, {Get(self, VAR(x)), Get(self, VAR(y)), kind});
-    };
+    const auto nearest = [&](int32_t kind) { return Nearest(self, other, kind); };
     if (Equal(closest, GetReal(self, VAR(my_distance_player))))
         Set(self, VAR(my_target), player);
     else if (Equal(closest, GetReal(self, VAR(my_distance_baby))))
