@@ -438,7 +438,9 @@ void BuildingDestroy(CInstance*& self, CInstance*& other, bool damageAura)
     CallScript(Script::scr_part_defense_increase_del, self, other);
     CallScript(Script::scr_part_damage_defense_del, self, other);
     CallScript(Script::scr_part_debris_del, self, other);
-    if (Call(BUILTIN(audio_exists), self, other, {Get(self, VAR(sfx_is_burning))}).Truth())
+    // A building removed before its first Step has never had a burning sound, not even noone.
+    const Value burning = Get(self, VAR(sfx_is_burning));
+    if (burning.IsNumber() && Call(BUILTIN(audio_exists), self, other, {burning}).Truth())
         CallScript(Script::scr_audio_stop, self, other, {Sound::sfx_burning});
 }
 
