@@ -6,6 +6,7 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
+#include "Files/Runtime/Paths.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
@@ -14,6 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <unistd.h>
 #include <vector>
 
 FakePlatform GameRun::s_Platform;
@@ -138,6 +143,11 @@ void GameRun::TearDown()
         entry->pFunc = nullptr;
     s_StoodIn.clear();
     GameWorld::TearDown();
+    if (!m_SaveArea.empty())
+    {
+        std::error_code error;
+        std::filesystem::remove_all(m_SaveArea, error);
+    }
 }
 
 void GameRun::Start()
@@ -160,6 +170,12 @@ void GameRun::Start()
     StandIn(Script::scr_STEAM_ACTIVE, SteamActive);
     // The globals outlive a run in this process; the machine's state must not.
     Game::SetGlobal(VAR(FSM_GAME), "");
+    // The menus write the settings and save files when they go: each run keeps them in a folder of its own.
+    m_SaveArea = testing::TempDir() + "skarnhold_run_" + std::to_string(getpid()) + "_" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    std::filesystem::remove_all(m_SaveArea);
+    std::filesystem::create_directories(m_SaveArea);
+    Run_SetSaveDirectory(m_SaveArea.c_str());
     testing::internal::CaptureStdout();
     m_Capturing = true;
     StartGame();
