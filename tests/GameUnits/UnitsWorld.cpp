@@ -18,6 +18,9 @@ EVENTS(obj_peasant_001)
 EVENTS(obj_princess_001)
 EVENTS(obj_king_001)
 EVENTS(obj_queen_001)
+EVENTS(obj_knight_001)
+EVENTS(obj_archer_001)
+EVENTS(obj_lancer_001)
 #undef EVENTS
 
 namespace
@@ -35,6 +38,9 @@ const std::map<int32_t, Events>& Table()
         ROW(obj_princess_001),
         ROW(obj_king_001),
         ROW(obj_queen_001),
+        ROW(obj_knight_001),
+        ROW(obj_archer_001),
+        ROW(obj_lancer_001),
     };
     return table;
 }
