@@ -6,6 +6,7 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
+#include "Files/Runtime/Paths.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
@@ -14,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 FakePlatform GameRun::s_Platform;
@@ -146,6 +150,12 @@ void GameRun::Start()
     if (g_BuiltinVariableCount == 0) BuiltinVariables_Init();
     Load();
     ASSERT_TRUE(Prepare());
+    // A save area of this process, empty for each run: what the machine's own save area holds (a game
+    // played there, another program's test) must not reach the run.
+    const std::string folder = testing::TempDir() + "skarnhold_run_" + std::to_string(getpid()) + "/";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    Run_SetSaveDirectory(folder.c_str());
     Install("steam_initialised", Initialised);
     Install("steam_stats_ready", StatsReady);
     Install("steam_is_user_logged_on", LoggedOn);
