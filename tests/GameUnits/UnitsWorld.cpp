@@ -21,7 +21,9 @@ EVENTS(obj_queen_001)
 EVENTS(obj_knight_001)
 EVENTS(obj_archer_001)
 EVENTS(obj_lancer_001)
+EVENTS(obj_catapult_001)
 #undef EVENTS
+void vtl_Object_obj_peasant_001_NEWER_Step_0(CInstance*, CInstance*);
 
 namespace
 {
@@ -41,6 +43,8 @@ const std::map<int32_t, Events>& Table()
         ROW(obj_knight_001),
         ROW(obj_archer_001),
         ROW(obj_lancer_001),
+        ROW(obj_catapult_001),
+        {Object::obj_peasant_001_NEWER, {&vtl_Object_obj_peasant_001_NEWER_Step_0, nullptr}},
     };
     return table;
 }
