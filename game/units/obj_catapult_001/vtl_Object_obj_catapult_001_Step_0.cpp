@@ -1,5 +1,5 @@
 // The catapult: the siege engine that lobs boulders at the monster, a baby monster or an egg.
-#include "game/units/Catapult.h"
+#include "game/units/Siege.h"
 
 using namespace Game;
 
@@ -7,5 +7,5 @@ GAME_EVENT(vtl_Object_obj_catapult_001_Step_0)
 {
     StackTraceScope trace("vtl_Object_obj_catapult_001_Step_0");
     trace.Line(1);
-    CatapultStep(self, other);
+    SiegeStep(self, other, SiegeType::Catapult);
 }
