@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -142,6 +143,11 @@ void GameRun::TearDown()
         entry->pFunc = nullptr;
     s_StoodIn.clear();
     GameWorld::TearDown();
+    if (!m_SaveArea.empty())
+    {
+        std::error_code error;
+        std::filesystem::remove_all(m_SaveArea, error);
+    }
 }
 
 void GameRun::Start()
@@ -150,12 +156,6 @@ void GameRun::Start()
     if (g_BuiltinVariableCount == 0) BuiltinVariables_Init();
     Load();
     ASSERT_TRUE(Prepare());
-    // A save area of this process, empty for each run: what the machine's own save area holds (a game
-    // played there, another program's test) must not reach the run.
-    const std::string folder = testing::TempDir() + "skarnhold_run_" + std::to_string(getpid()) + "/";
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    Run_SetSaveDirectory(folder.c_str());
     Install("steam_initialised", Initialised);
     Install("steam_stats_ready", StatsReady);
     Install("steam_is_user_logged_on", LoggedOn);
@@ -170,6 +170,12 @@ void GameRun::Start()
     StandIn(Script::scr_STEAM_ACTIVE, SteamActive);
     // The globals outlive a run in this process; the machine's state must not.
     Game::SetGlobal(VAR(FSM_GAME), "");
+    // The menus write the settings and save files when they go: each run keeps them in a folder of its own.
+    m_SaveArea = testing::TempDir() + "skarnhold_run_" + std::to_string(getpid()) + "_" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    std::filesystem::remove_all(m_SaveArea);
+    std::filesystem::create_directories(m_SaveArea);
+    Run_SetSaveDirectory(m_SaveArea.c_str());
     testing::internal::CaptureStdout();
     m_Capturing = true;
     StartGame();
