@@ -346,7 +346,8 @@ TEST_F(GameGraphicsScale, TooSmallADisplayAsksForConfirmationOnce)
     InstallBuiltin("display_get_height", DisplayHeight);
     InstallBuiltin("window_get_fullscreen", Fullscreen);
     ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
-    CInstance* stays = Create(Object::obj_knight_001);
+    // A skeleton entity without a Step of its own, so that the flag stays for the test to see.
+    CInstance* stays = Create(Object::obj_playerCanHit);
     const int32_t staysId = stays->m_ID;
     Create(Object::obj_gui_menus);
 

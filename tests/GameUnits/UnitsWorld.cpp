@@ -18,7 +18,13 @@ EVENTS(obj_peasant_001)
 EVENTS(obj_princess_001)
 EVENTS(obj_king_001)
 EVENTS(obj_queen_001)
+EVENTS(obj_knight_001)
+EVENTS(obj_archer_001)
+EVENTS(obj_lancer_001)
+EVENTS(obj_catapult_001)
+EVENTS(obj_ballista_001)
 #undef EVENTS
+void vtl_Object_obj_peasant_001_NEWER_Step_0(CInstance*, CInstance*);
 
 namespace
 {
@@ -35,6 +41,12 @@ const std::map<int32_t, Events>& Table()
         ROW(obj_princess_001),
         ROW(obj_king_001),
         ROW(obj_queen_001),
+        ROW(obj_knight_001),
+        ROW(obj_archer_001),
+        ROW(obj_lancer_001),
+        ROW(obj_catapult_001),
+        ROW(obj_ballista_001),
+        {Object::obj_peasant_001_NEWER, {&vtl_Object_obj_peasant_001_NEWER_Step_0, nullptr}},
     };
     return table;
 }

@@ -1,0 +1,11 @@
+// The archer takes its fire and auras with it.
+#include "game/units/Soldier.h"
+
+using namespace Game;
+
+GAME_EVENT(vtl_Object_obj_archer_001_Destroy_0)
+{
+    StackTraceScope trace("vtl_Object_obj_archer_001_Destroy_0");
+    trace.Line(1);
+    SoldierDestroy(self, other);
+}

@@ -1,0 +1,12 @@
+// The catapult takes its smoke, fire and auras with it.
+#include "game/units/Units.h"
+
+using namespace Game;
+
+GAME_EVENT(vtl_Object_obj_catapult_001_Destroy_0)
+{
+    StackTraceScope trace("vtl_Object_obj_catapult_001_Destroy_0");
+    trace.Line(1);
+    UnitDeleteEffects(self, other,
+                      EffectSmoking | EffectBurning | EffectDamageIncrease | EffectDefenseIncrease | EffectDamageDefense);
+}
