@@ -8,7 +8,7 @@ packages=(
   build-essential cmake ninja-build ccache pkg-config clang
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libfreetype-dev
   libopenal-dev libalut-dev libvorbisidec-dev libjson-c-dev libzip-dev libbox2d-dev
-  libsdl2-dev libcurl4-openssl-dev libmpg123-dev nettle-dev libffi-dev
+  libsdl2-dev libcurl4-openssl-dev libmpg123-dev nettle-dev libffi-dev libutf8proc-dev
   libgl-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 mesa-utils-bin xvfb xauth
   libgtest-dev libgmock-dev libbenchmark-dev
   glslang-dev glslang-tools spirv-cross libspirv-cross-c-shared-dev

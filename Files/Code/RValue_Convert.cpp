@@ -329,6 +329,29 @@ void TextBuilder::Append(const char* text)
     m_length += static_cast<int32_t>(n);
 }
 
+char* TextBuilder::Reserve(int32_t n)
+{
+    if (static_cast<int64_t>(m_capacity) - m_length - 1 < n)
+    {
+        int64_t grown = static_cast<int64_t>(m_capacity != 0 ? m_capacity : n) * 3 / 2;
+        if (grown < static_cast<int64_t>(m_length) + n + 1) grown = (static_cast<int64_t>(m_length) + n + 1) * 3 / 2;
+        auto* block = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(grown), kCodeMain, 2815, true));
+        if (m_pBuffer != nullptr) std::memcpy(block, m_pBuffer, static_cast<size_t>(m_length) + 1);
+        MemoryManager::Free(m_pBuffer);
+        m_pBuffer = block;
+        m_capacity = static_cast<int32_t>(grown);
+    }
+    return m_pBuffer + m_length;
+}
+
+void TextBuilder::Free()
+{
+    MemoryManager::Free(m_pBuffer);
+    m_pBuffer = nullptr;
+    m_capacity = 0;
+    m_length = 0;
+}
+
 void TextBuilder::AppendValue(const RValue* value)
 {
     int32_t capacity = 256;

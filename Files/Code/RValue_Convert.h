@@ -44,6 +44,10 @@ struct TextBuilder
 
     void Append(const char* text);
     void AppendValue(const RValue* value);
+    // Room for n more bytes and the terminating zero; the answer points at the end of the text, and the
+    // caller moves m_length past what it writes there.
+    char* Reserve(int32_t n);
+    void Free();
     const char* Text() const { return m_pBuffer != nullptr ? m_pBuffer : ""; }
 };
 

@@ -7,28 +7,6 @@
 #include <limits>
 #include <string>
 
-bool JS_IsWhiteSpace(uint32_t c)
-{
-    switch (c)
-    {
-    case 0x20:
-    case 0x09:
-    case 0x0A:
-    case 0x0D:
-    case 0x0B:
-    case 0x0C:
-    case 0xA0:
-    case 0x2028:
-        return true;
-    default:
-        break;
-    }
-    if (c <= 0xA0) return false;
-    return c == 0x1680 || (c >= 0x2000 && c <= 0x200F) || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000 ||
-           c == 0xFEFF || (c >= 0x202A && c <= 0x202E) || (c >= 0x2060 && c <= 0x2064) ||
-           (c >= 0xD800 && c <= 0xDFFF) || (c >= 0xE000 && c <= 0xF8FF);
-}
-
 ZVObjectBase* JS_MakeAccessorPair(JS_Native getter, JS_Native setter)
 {
     ZVObjectBase* pair = JS_NewAccessorPair();
@@ -92,56 +70,11 @@ void JS_Put(ZVObjectBase* object, const RValue* value, const char* name, bool th
         JS_DefineOwnProperty(object, name, &property, throwFlag);
 }
 
-void JS_Object_ToString(RValue* out, ZVObjectBase* object)
-{
-    const char* cls = object != nullptr ? JS_ClassOf(object) : nullptr;
-    std::string text = std::string("[object ") + (cls != nullptr ? cls : "") + "]";
-    JS_Release(out);
-    ZVCreateString(out, text.c_str());
-}
-
-bool Variable_IsBuiltInName(const char* name)
-{
-    static const char* const kNames[] = {"argument", "argument_count", "async_load", "room", "room_speed",
-                                         "room_width", "room_height", "score", "lives", "health", "fps"};
-    for (const char* known : kNames)
-        if (std::strcmp(known, name) == 0) return true;
-    return false;
-}
-
-double Date_MakeTime(double h, double m, double s, double ms)
-{
-    if (!std::isfinite(h) || !std::isfinite(m) || !std::isfinite(s) || !std::isfinite(ms))
-        return std::numeric_limits<double>::quiet_NaN();
-    return std::floor(h) * 3600000.0 + std::floor(m) * 60000.0 + std::floor(s) * 1000.0 + std::floor(ms);
-}
-
-double Date_MakeDay(double, double, double)
-{
-    return std::numeric_limits<double>::quiet_NaN();
-}
-
-double Date_MakeDate(double day, double time)
-{
-    if (!std::isfinite(day) || !std::isfinite(time)) return std::numeric_limits<double>::quiet_NaN();
-    return day * 86400000.0 + time;
-}
-
-double Date_TimeClip(double time)
-{
-    if (!std::isfinite(time) || std::fabs(time) > 8.64e15) return std::numeric_limits<double>::quiet_NaN();
-    return std::floor(time);
-}
-
 #define JS_STAND_IN(name)                                                                                             \
     void name(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments)            \
     {                                                                                                                  \
         JS_Unimplemented(result, self, other, argumentCount, arguments);                                             \
     }
-JS_STAND_IN(Date_Now)
-JS_STAND_IN(Date_UTC)
-JS_STAND_IN(Date_Parse)
-JS_STAND_IN(JS_Math_random)
 JS_STAND_IN(JS_FunctionPrototype_toString)
 JS_STAND_IN(JS_FunctionPrototype_apply)
 JS_STAND_IN(JS_FunctionPrototype_call)
