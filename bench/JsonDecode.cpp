@@ -52,8 +52,10 @@ void ParseJson(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(text.size()));
 }
 
-BENCHMARK(DecodeJson)->Unit(benchmark::kMillisecond);
-BENCHMARK(ParseJson)->Unit(benchmark::kMillisecond);
+// Both warm up first: a cold first pass pays for growing the heap, and at 1 MB a pass that one pass can be
+// most of what is measured.
+BENCHMARK(DecodeJson)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
+BENCHMARK(ParseJson)->Unit(benchmark::kMillisecond)->MinWarmUpTime(0.5);
 } // namespace
 
 int main(int argc, char** argv)

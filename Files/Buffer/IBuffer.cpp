@@ -24,31 +24,6 @@ uint8_t* AlignUp(uint8_t* p, int32_t alignment)
     return reinterpret_cast<uint8_t*>((reinterpret_cast<uintptr_t>(p) + a - 1) & ~(a - 1));
 }
 
-// Truncation toward zero that saturates instead of overflowing; NaN gives 0.
-inline int64_t TruncateToInt64(double d)
-{
-    // NaN fails both tests and takes the slow road with the limits.
-    if (d > -9223372036854775808.0 && d < 9223372036854775807.0) [[likely]]
-        return static_cast<int64_t>(d);
-    if (std::isnan(d)) return 0;
-    return d > 0 ? INT64_MAX : INT64_MIN;
-}
-
-inline double ItemReal(const RValue* value)
-{
-    if (value->Kind() == VALUE_REAL) [[likely]]
-        return value->val;
-    switch (value->Kind())
-    {
-    case VALUE_INT32:
-        return value->v32;
-    case VALUE_INT64:
-        return static_cast<double>(value->v64);
-    default:
-        return value->val;
-    }
-}
-
 void SetReal(RValue* value, double d)
 {
     value->kind = VALUE_REAL;
@@ -56,138 +31,12 @@ void SetReal(RValue* value, double d)
     value->val = d;
 }
 
-inline int32_t TypeSize(int32_t type)
-{
-    switch (type)
-    {
-    case BUFFER_U8:
-    case BUFFER_S8:
-    case BUFFER_BOOL:
-        return 1;
-    case BUFFER_U16:
-    case BUFFER_S16:
-    case BUFFER_F16:
-        return 2;
-    case BUFFER_U32:
-    case BUFFER_S32:
-    case BUFFER_F32:
-        return 4;
-    case BUFFER_F64:
-    case BUFFER_U64:
-        return 8;
-    default:
-        return 0;
-    }
-}
 } // namespace
 
 int32_t Buffer_TypeSize(int32_t type)
 {
-    return TypeSize(type);
+    return BufferItem_Size(type);
 }
-
-namespace
-{
-[[gnu::always_inline]] inline bool EncodeNumber(int32_t type, const RValue* value, uint8_t* out)
-{
-    const double d = ItemReal(value);
-    switch (type)
-    {
-    case BUFFER_U8:
-    case BUFFER_S8:
-        *out = static_cast<uint8_t>(TruncateToInt64(d));
-        return true;
-    case BUFFER_U16:
-    case BUFFER_S16:
-    {
-        const uint16_t v = static_cast<uint16_t>(TruncateToInt64(d));
-        std::memcpy(out, &v, 2);
-        return true;
-    }
-    case BUFFER_U32:
-    case BUFFER_S32:
-    {
-        const uint32_t v = static_cast<uint32_t>(TruncateToInt64(d));
-        std::memcpy(out, &v, 4);
-        return true;
-    }
-    case BUFFER_F32:
-    {
-        const float f = static_cast<float>(d);
-        std::memcpy(out, &f, 4);
-        return true;
-    }
-    case BUFFER_F64:
-        std::memcpy(out, &d, 8);
-        return true;
-    case BUFFER_BOOL:
-        *out = d > 0.5 ? 1 : 0;
-        return true;
-    case BUFFER_U64:
-        std::memcpy(out, &value->v64, 8);
-        return true;
-    default:
-        return false;
-    }
-}
-
-[[gnu::always_inline]] inline bool DecodeNumber(int32_t type, const uint8_t* bytes, RValue* value)
-{
-    switch (type)
-    {
-    case BUFFER_U8:
-    case BUFFER_BOOL:
-        value->val = bytes[0];
-        return true;
-    case BUFFER_S8:
-        value->val = static_cast<int8_t>(bytes[0]);
-        return true;
-    case BUFFER_U16:
-    {
-        uint16_t v;
-        std::memcpy(&v, bytes, 2);
-        value->val = v;
-        return true;
-    }
-    case BUFFER_S16:
-    {
-        int16_t v;
-        std::memcpy(&v, bytes, 2);
-        value->val = v;
-        return true;
-    }
-    case BUFFER_U32:
-    {
-        uint32_t v;
-        std::memcpy(&v, bytes, 4);
-        value->val = v;
-        return true;
-    }
-    case BUFFER_S32:
-    {
-        int32_t v;
-        std::memcpy(&v, bytes, 4);
-        value->val = v;
-        return true;
-    }
-    case BUFFER_F32:
-    {
-        float f;
-        std::memcpy(&f, bytes, 4);
-        value->val = f;
-        return true;
-    }
-    case BUFFER_F64:
-        std::memcpy(&value->val, bytes, 8);
-        return true;
-    case BUFFER_U64:
-        std::memcpy(&value->v64, bytes, 8);
-        return true;
-    default:
-        return false;
-    }
-}
-} // namespace
 
 IBuffer::IBuffer(int32_t size, int32_t type, int32_t alignment)
     : m_pRawData(nullptr), m_RawSize(0), m_pData(nullptr), m_Size(size < 0 ? 0 : size),
@@ -283,17 +132,17 @@ void IBuffer::GetBytes(uint8_t* bytes, int32_t count)
     }
 }
 
-int32_t IBuffer::Write(int32_t type, const RValue* value)
+int32_t IBuffer::WriteItem(int32_t type, const RValue* value)
 {
     if (m_Alignment != 1) AlignPosition();
     if (m_Type == BUFFER_WRAP) WrapPosition();
     if (m_Position >= m_Size && m_Type != BUFFER_GROW) return -2;
 
     // A number that fits before the end goes straight into place.
-    int32_t count = TypeSize(type);
+    int32_t count = BufferItem_Size(type);
     if (count > 0 && m_Position >= 0 && int64_t(m_Position) + count <= m_Size)
     {
-        if (!EncodeNumber(type, value, m_pData + m_Position)) return -1;
+        if (!BufferItem_Encode(type, value, m_pData + m_Position)) return -1;
         m_Position += count;
         if (m_Position > m_UsedSize) NoteUsed(m_Position);
         if (m_Position >= m_Size) WrapPosition();
@@ -311,7 +160,7 @@ int32_t IBuffer::Write(int32_t type, const RValue* value)
         count = static_cast<int32_t>(length) + (type == BUFFER_STRING ? 1 : 0);
         source = reinterpret_cast<const uint8_t*>(text != nullptr ? text : "");
     }
-    else if (!EncodeNumber(type, value, bytes))
+    else if (!BufferItem_Encode(type, value, bytes))
         return -1;
 
     if (static_cast<int64_t>(m_Position) + count > m_Size)
@@ -333,7 +182,7 @@ int32_t IBuffer::Write(int32_t type, const RValue* value)
     return 0;
 }
 
-int32_t IBuffer::Read(int32_t type, RValue* value)
+int32_t IBuffer::ReadItem(int32_t type, RValue* value)
 {
     if (RValue_IsCounted(value->kind)) RValueRelease(value);
     SetReal(value, 0.0);
@@ -359,7 +208,7 @@ int32_t IBuffer::Read(int32_t type, RValue* value)
         m_Position += length + 1;
         return 0;
     }
-    const int32_t count = TypeSize(type);
+    const int32_t count = BufferItem_Size(type);
     if (static_cast<int64_t>(m_Position) + count > m_Size && m_Type != BUFFER_WRAP)
     {
         value->val = -3;
@@ -367,14 +216,14 @@ int32_t IBuffer::Read(int32_t type, RValue* value)
     }
     if (int64_t(m_Position) + count <= m_Size)
     {
-        const bool known = DecodeNumber(type, m_pData + m_Position, value);
+        const bool known = BufferItem_Decode(type, m_pData + m_Position, value);
         m_Position += count;
         if (m_Position >= m_Size) WrapPosition();
         return known ? 0 : -1;
     }
     uint8_t bytes[8] = {};
     GetBytes(bytes, count);
-    return DecodeNumber(type, bytes, value) ? 0 : -1;
+    return BufferItem_Decode(type, bytes, value) ? 0 : -1;
 }
 
 int32_t IBuffer::Seek(int32_t base, int32_t offset)

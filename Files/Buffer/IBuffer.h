@@ -4,7 +4,9 @@
 
 #include "Files/Code/RValue.h"
 
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 
 enum BufferKind : int32_t
 {
@@ -36,6 +38,142 @@ enum BufferItem : int32_t
 // Bytes of an item of the type; 0 for strings, texts and unknown codes.
 int32_t Buffer_TypeSize(int32_t type);
 
+// The numeric items, inline for the buffer's fast paths and shared with its general ones. Bytes of an item of
+// the type; 0 for strings, texts and unknown codes.
+// Truncation toward zero that saturates instead of overflowing; NaN gives 0.
+inline int64_t BufferItem_Truncate(double d)
+{
+    // NaN fails both tests and takes the slow road with the limits.
+    if (d > -9223372036854775808.0 && d < 9223372036854775807.0) [[likely]]
+        return static_cast<int64_t>(d);
+    if (std::isnan(d)) return 0;
+    return d > 0 ? INT64_MAX : INT64_MIN;
+}
+
+inline double BufferItem_Real(const RValue* value)
+{
+    if (value->Kind() == VALUE_REAL) [[likely]]
+        return value->val;
+    switch (value->Kind())
+    {
+    case VALUE_INT32:
+        return value->v32;
+    case VALUE_INT64:
+        return static_cast<double>(value->v64);
+    default:
+        return value->val;
+    }
+}
+
+inline int32_t BufferItem_Size(int32_t type)
+{
+    // By type code: u8 s8 u16 s16 u32 s32 f16 f32 f64 bool string u64 text.
+    static constexpr int8_t kSizes[14] = {0, 1, 1, 2, 2, 4, 4, 2, 4, 8, 1, 0, 8, 0};
+    return uint32_t(type) < 14 ? kSizes[type] : 0;
+}
+
+// The value as the item's little-endian bytes; false for a type that is no number.
+[[gnu::always_inline]] inline bool BufferItem_Encode(int32_t type, const RValue* value, uint8_t* out)
+{
+    const double d = BufferItem_Real(value);
+    switch (type)
+    {
+    case BUFFER_U8:
+    case BUFFER_S8:
+        *out = static_cast<uint8_t>(BufferItem_Truncate(d));
+        return true;
+    case BUFFER_U16:
+    case BUFFER_S16:
+    {
+        const uint16_t v = static_cast<uint16_t>(BufferItem_Truncate(d));
+        std::memcpy(out, &v, 2);
+        return true;
+    }
+    case BUFFER_U32:
+    case BUFFER_S32:
+    {
+        const uint32_t v = static_cast<uint32_t>(BufferItem_Truncate(d));
+        std::memcpy(out, &v, 4);
+        return true;
+    }
+    case BUFFER_F32:
+    {
+        const float f = static_cast<float>(d);
+        std::memcpy(out, &f, 4);
+        return true;
+    }
+    case BUFFER_F64:
+        std::memcpy(out, &d, 8);
+        return true;
+    case BUFFER_BOOL:
+        *out = d > 0.5 ? 1 : 0;
+        return true;
+    case BUFFER_U64:
+        std::memcpy(out, &value->v64, 8);
+        return true;
+    default:
+        return false;
+    }
+}
+
+// The item's bytes into the value's payload (a real already); false for a type that is no number.
+[[gnu::always_inline]] inline bool BufferItem_Decode(int32_t type, const uint8_t* bytes, RValue* value)
+{
+    switch (type)
+    {
+    case BUFFER_U8:
+    case BUFFER_BOOL:
+        value->val = bytes[0];
+        return true;
+    case BUFFER_S8:
+        value->val = static_cast<int8_t>(bytes[0]);
+        return true;
+    case BUFFER_U16:
+    {
+        uint16_t v;
+        std::memcpy(&v, bytes, 2);
+        value->val = v;
+        return true;
+    }
+    case BUFFER_S16:
+    {
+        int16_t v;
+        std::memcpy(&v, bytes, 2);
+        value->val = v;
+        return true;
+    }
+    case BUFFER_U32:
+    {
+        uint32_t v;
+        std::memcpy(&v, bytes, 4);
+        value->val = v;
+        return true;
+    }
+    case BUFFER_S32:
+    {
+        int32_t v;
+        std::memcpy(&v, bytes, 4);
+        value->val = v;
+        return true;
+    }
+    case BUFFER_F32:
+    {
+        float f;
+        std::memcpy(&f, bytes, 4);
+        value->val = f;
+        return true;
+    }
+    case BUFFER_F64:
+        std::memcpy(&value->val, bytes, 8);
+        return true;
+    case BUFFER_U64:
+        std::memcpy(&value->v64, bytes, 8);
+        return true;
+    default:
+        return false;
+    }
+}
+
 class IBuffer
 {
 public:
@@ -47,9 +185,39 @@ public:
     IBuffer& operator=(const IBuffer&) = delete;
 
     // 0 when written; -1 for a type that cannot be written, -2 when a buffer that cannot grow is full.
-    virtual int32_t Write(int32_t type, const RValue* value);
+    int32_t Write(int32_t type, const RValue* value)
+    {
+        // A real as a number that fits before the end of an unaligned buffer goes straight into place.
+        const int32_t count = BufferItem_Size(type);
+        if (m_Alignment == 1 && m_Type != BUFFER_WRAP && m_Type != BUFFER_FAST && value->kind == VALUE_REAL &&
+            count > 0 && m_Position >= 0 && int64_t(m_Position) + count <= m_Size) [[likely]]
+        {
+            if (!BufferItem_Encode(type, value, m_pData + m_Position)) return -1;
+            m_Position += count;
+            if (m_Position > m_UsedSize) m_UsedSize = m_Position;
+            return 0;
+        }
+        return WriteOther(type, value);
+    }
     // The value becomes a real (or a string for types 11 and 13); 0 when read, -1 when nothing can be read.
-    virtual int32_t Read(int32_t type, RValue* value);
+    int32_t Read(int32_t type, RValue* value)
+    {
+        const int32_t count = BufferItem_Size(type);
+        if (m_Alignment == 1 && m_Type != BUFFER_WRAP && m_Type != BUFFER_FAST && !RValue_IsCounted(value->kind) &&
+            count > 0 && m_Position >= 0 && int64_t(m_Position) + count <= m_Size) [[likely]]
+        {
+            value->kind = VALUE_REAL;
+            value->flags = 0;
+            value->val = 0.0;
+            const bool known = BufferItem_Decode(type, m_pData + m_Position, value);
+            m_Position += count;
+            return known ? 0 : -1;
+        }
+        return ReadOther(type, value);
+    }
+    // The general forms of Write and Read: alignment, wrapping, growing, strings and texts.
+    virtual int32_t WriteItem(int32_t type, const RValue* value);
+    virtual int32_t ReadItem(int32_t type, RValue* value);
     virtual int32_t Seek(int32_t base, int32_t offset);
     // Typed access at an offset that leaves the position alone; out-of-range access does nothing.
     virtual void Peek(int32_t offset, int32_t type, RValue* value);
@@ -99,6 +267,9 @@ protected:
     void NoteUsed(int32_t end);
 
 private:
+    // Out of the way of the fast paths, so that a caller's loop keeps its values in registers around them.
+    [[gnu::cold, gnu::noinline]] int32_t WriteOther(int32_t type, const RValue* value) { return WriteItem(type, value); }
+    [[gnu::cold, gnu::noinline]] int32_t ReadOther(int32_t type, RValue* value) { return ReadItem(type, value); }
     void AlignPosition();
     void WrapPosition();
     void PutBytes(const uint8_t* bytes, int32_t count);
@@ -118,8 +289,8 @@ class Buffer_Fast : public IBuffer
 public:
     using IBuffer::IBuffer;
     ~Buffer_Fast() override = default;
-    int32_t Write(int32_t type, const RValue* value) override;
-    int32_t Read(int32_t type, RValue* value) override;
+    int32_t WriteItem(int32_t type, const RValue* value) override;
+    int32_t ReadItem(int32_t type, RValue* value) override;
     void Peek(int32_t offset, int32_t type, RValue* value) override;
     void Poke(int32_t offset, int32_t type, const RValue* value) override;
 };

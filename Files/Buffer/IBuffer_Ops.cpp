@@ -506,7 +506,7 @@ void IBuffer::SHA1(RValue* out, int32_t offset, int32_t size)
 void IBuffer::GetSurface(int32_t, int32_t, int32_t, int32_t) {}
 void IBuffer::SetSurface(int32_t, int32_t, int32_t) {}
 
-int32_t Buffer_Fast::Write(int32_t type, const RValue* value)
+int32_t Buffer_Fast::WriteItem(int32_t type, const RValue* value)
 {
     if (type != BUFFER_U8) return -4;
     if (m_Position < 0 || m_Position >= m_Size) return -2;
@@ -514,7 +514,7 @@ int32_t Buffer_Fast::Write(int32_t type, const RValue* value)
     return 0;
 }
 
-int32_t Buffer_Fast::Read(int32_t type, RValue* value)
+int32_t Buffer_Fast::ReadItem(int32_t type, RValue* value)
 {
     SetReal(value, 0.0);
     if (type != BUFFER_U8) return -4;

@@ -9,6 +9,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
+#include <cstdio>
 #include <cstring>
 
 CCode* g_pFirstCode = nullptr;
@@ -16,6 +17,13 @@ int32_t g_CodeObjectCount = 0;
 bool g_CodeMayRun = true;
 bool g_WatchEvaluation = false;
 bool g_WatchError = false;
+char g_WatchErrorText[1024] = {};
+
+void Code_NoteWatchError(const char* message)
+{
+    if (!g_WatchError) std::snprintf(g_WatchErrorText, sizeof g_WatchErrorText, "%s", message != nullptr ? message : "");
+    g_WatchError = true;
+}
 
 static CCode** s_ppCodeList = nullptr;
 static int32_t s_CodeListCount = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Files/Code/RValue.h"
+#include "Files/Code/ZVError.h"
 
 #include <cstdint>
 
@@ -77,6 +78,11 @@ extern bool g_CodeMayRun;
 extern bool g_WatchEvaluation;
 // An error was suppressed during a watch evaluation; cleared at the start of every code run.
 extern bool g_WatchError;
+// The message of the first error suppressed since g_WatchError was last clear, until a caller of the script
+// takes it to report; empty when there is none.
+extern char g_WatchErrorText[ZVERROR_MESSAGE_SIZE];
+// A suppressed error: sets g_WatchError and keeps the message when it is the first.
+void Code_NoteWatchError(const char* message);
 
 // The container carries bytecode: the loader met a CODE chunk with records. Code objects of such a game read
 // their records through the loader's checked view of the container.

@@ -2105,9 +2105,14 @@ void VM_FormatBounded(char* out, size_t size, const char* format, va_list args)
 
 void VMError(VMMachine* machine, const char* format, ...)
 {
+    char message[ZVERROR_MESSAGE_SIZE];
+    va_list args;
+    va_start(args, format);
+    VM_FormatBounded(message, sizeof message, format, args);
+    va_end(args);
     if (g_WatchEvaluation)
     {
-        g_WatchError = true;
+        Code_NoteWatchError(message);
         if (machine != nullptr)
         {
             machine->stopped = true;
@@ -2115,11 +2120,6 @@ void VMError(VMMachine* machine, const char* format, ...)
         }
         return;
     }
-    char message[ZVERROR_MESSAGE_SIZE];
-    va_list args;
-    va_start(args, format);
-    VM_FormatBounded(message, sizeof message, format, args);
-    va_end(args);
     // A machine already stopped by an earlier error keeps that report.
     if (machine == nullptr || !machine->stopped) Error_ShowAction(message, true);
     if (machine != nullptr)

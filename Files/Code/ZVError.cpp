@@ -11,17 +11,17 @@
 
 void ZVError(const char* format, ...)
 {
-    if (g_WatchEvaluation)
-    {
-        g_WatchError = true;
-        return;
-    }
     // A longer message is cut at the buffer's end.
     char message[ZVERROR_MESSAGE_SIZE];
     va_list args;
     va_start(args, format);
     std::vsnprintf(message, sizeof(message), format, args);
     va_end(args);
+    if (g_WatchEvaluation)
+    {
+        Code_NoteWatchError(message);
+        return;
+    }
 
     Error_ShowAction(message, true);
     if (g_ExitChain)

@@ -748,6 +748,7 @@ ACTION(F_ActionExecuteScript)
     RValue value;
     RValue_SetUndefined(&value);
     Script_Execute(script, self, other, kPassed, &value, &arguments);
+    Script_ReportPendingError();
     RValueRelease(result);
     *result = value;
 }

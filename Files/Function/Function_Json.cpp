@@ -17,6 +17,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 namespace
@@ -141,11 +143,39 @@ void SetReal(RValue* out, double d)
     out->val = d;
 }
 
-int32_t ObjectToNewMap(json_object* object);
-int32_t ArrayToNewList(json_object* array);
+// Keys repeat across the objects of one text: each distinct key text is made once and shared by the maps.
+class KeyCache
+{
+public:
+    KeyCache() = default;
+    ~KeyCache()
+    {
+        for (auto& [text, record] : m_Keys)
+            RefStringRelease(record);
+    }
+    KeyCache(const KeyCache&) = delete;
+    KeyCache& operator=(const KeyCache&) = delete;
+
+    RefString* Get(const char* name, size_t length)
+    {
+        const auto found = m_Keys.find(std::string_view(name, length));
+        if (found != m_Keys.end()) return found->second;
+        auto* record = new RefString(int32_t(length));
+        if (length > 0) std::memcpy(record->m_pText, name, length);
+        record->m_pText[length] = 0;
+        m_Keys.emplace(std::string_view(record->m_pText, length), record);
+        return record;
+    }
+
+private:
+    std::unordered_map<std::string_view, RefString*> m_Keys;
+};
+
+int32_t ObjectToNewMap(json_object* object, KeyCache& keys);
+int32_t ArrayToNewList(json_object* array, KeyCache& keys);
 
 // False for JSON null: such members are left out of maps.
-bool ToValue(json_object* item, RValue* out)
+bool ToValue(json_object* item, RValue* out, KeyCache& keys)
 {
     switch (json_object_get_type(item))
     {
@@ -162,43 +192,45 @@ bool ToValue(json_object* item, RValue* out)
         SetString(out, json_object_get_string(item), size_t(json_object_get_string_len(item)));
         return true;
     case json_type_object:
-        SetReal(out, ObjectToNewMap(item));
+        SetReal(out, ObjectToNewMap(item, keys));
         out->kind = KIND_MARKER_MAP;
         return true;
     case json_type_array:
-        SetReal(out, ArrayToNewList(item));
+        SetReal(out, ArrayToNewList(item, keys));
         out->kind = KIND_MARKER_LIST;
         return true;
     }
     return false;
 }
 
-void AddMembers(json_object* object, CDS_Map* map)
+void AddMembers(json_object* object, CDS_Map* map, KeyCache& keys)
 {
+    RValue key;
+    key.kind = VALUE_STRING;
+    key.flags = 0;
     json_object_object_foreach(object, name, member)
     {
         RValue value;
-        if (!ToValue(member, &value)) continue;
-        RValue key;
-        SetString(&key, name, std::strlen(name));
+        if (!ToValue(member, &value, keys)) continue;
+        // The map takes its own reference; the cache keeps one until the text is done.
+        key.pRefString = keys.Get(name, std::strlen(name));
         map->Add(&key, &value);
-        RValueRelease(&key);
         RValueRelease(&value);
     }
 }
 
-int32_t ObjectToNewMap(json_object* object)
+int32_t ObjectToNewMap(json_object* object, KeyCache& keys)
 {
     // Sized by its members (the default table is far larger than most decoded objects need), with room
     // for the game to add more.
     auto* map = new CDS_Map(std::max(8, 2 * json_object_object_length(object)));
-    AddMembers(object, map);
+    AddMembers(object, map, keys);
     const int32_t id = DsMap_AllocSlot();
     g_DsMaps.Store(id, map);
     return id;
 }
 
-int32_t ArrayToNewList(json_object* array)
+int32_t ArrayToNewList(json_object* array, KeyCache& keys)
 {
     const int32_t id = DsList_Create();
     CDS_List* list = DsList_FromIndex(id);
@@ -206,9 +238,12 @@ int32_t ArrayToNewList(json_object* array)
     for (size_t i = 0; i < count && list != nullptr; ++i)
     {
         RValue value;
-        if (!ToValue(json_object_array_get_idx(array, i), &value)) SetReal(&value, 0.0);
+        if (!ToValue(json_object_array_get_idx(array, i), &value, keys)) SetReal(&value, 0.0);
         list->Add(&value);
         RValueRelease(&value);
+        // The parsed element is done with: giving its memory back now lets the next elements' maps reuse
+        // it, instead of the whole parsed tree and every map being held at once.
+        json_object_array_put_idx(array, i, nullptr);
     }
     return id;
 }
@@ -240,7 +275,8 @@ int32_t DefaultMap(json_object* value)
 {
     json_object* wrapper = json_object_new_object();
     json_object_object_add(wrapper, "default", value);
-    const int32_t id = ObjectToNewMap(wrapper);
+    KeyCache keys;
+    const int32_t id = ObjectToNewMap(wrapper, keys);
     json_object_put(wrapper);
     return id;
 }
@@ -273,7 +309,8 @@ int32_t Json_DecodeText(const char* text, size_t length)
         {
             if (json_object_is_type(parsed, json_type_object) && object)
             {
-                const int32_t id = ObjectToNewMap(parsed);
+                KeyCache keys;
+                const int32_t id = ObjectToNewMap(parsed, keys);
                 json_object_put(parsed);
                 return id;
             }
@@ -314,10 +351,11 @@ int32_t Json_TextToDsMap(const char* text, int32_t map)
     int32_t result = -1;
     if (json_object_is_type(parsed, json_type_object))
     {
+        KeyCache keys;
         if (map < 0)
-            result = ObjectToNewMap(parsed);
+            result = ObjectToNewMap(parsed, keys);
         else if (CDS_Map* target = DsMap_FromIndex(map))
-            AddMembers(parsed, target);
+            AddMembers(parsed, target, keys);
     }
     json_object_put(parsed);
     return result;

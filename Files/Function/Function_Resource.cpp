@@ -291,6 +291,7 @@ void F_ScriptExecute(RValue* result, CInstance* self, CInstance* other, int32_t 
     RValue value;
     RValue_SetUndefined(&value);
     Script_Execute(index, self, other, count, &value, &arguments);
+    Script_ReportPendingError();
     RValueRelease(result);
     *result = value;
     for (int32_t i = 0; i < count; ++i)

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 static CScript** s_ppScripts = nullptr;
 static char** s_ppNames = nullptr;
@@ -21,6 +22,9 @@ static int32_t s_ScriptCount = 0;
 
 // Arguments of a script call up to this count need no engine memory for their pointer array.
 static constexpr int32_t SCRIPT_INLINE_ARGUMENTS = 16;
+
+static char s_ScriptErrorText[ZVERROR_MESSAGE_SIZE + 128] = {};
+static bool s_ScriptErrorPending = false;
 
 static uint32_t ReadU32(const uint8_t* p)
 {
@@ -141,8 +145,13 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
     int32_t available = arguments != nullptr && values != nullptr ? arguments->count : 0;
     bool runs = script->m_pEntry != nullptr ||
                 (script->m_pCode != nullptr && script->m_pCode->m_pVM != nullptr && script->m_pCode->m_pVM->m_Size > 0);
+    // Only this run's errors are this script's; an earlier one stays noted for its own caller.
+    const bool earlierError = g_WatchError;
+    const std::string earlierText = earlierError ? g_WatchErrorText : "";
+    s_ScriptErrorPending = false;
     if (runs)
     {
+        g_WatchError = false;
         VM_Arguments = values;
         VM_ArgumentCount = argumentCount;
         if (script->m_pEntry != nullptr)
@@ -165,6 +174,19 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
         {
             Script_ExecuteCode(self, other, script->m_pCode, result, self != nullptr ? 1 : 0);
         }
+        // The message moves into the script's report: a caller further out does not report it again.
+        if (g_WatchError && g_WatchErrorText[0] != '\0')
+        {
+            std::snprintf(s_ScriptErrorText, sizeof s_ScriptErrorText, "In script %s:\n%s", Script_GetName(index),
+                          g_WatchErrorText);
+            g_WatchErrorText[0] = '\0';
+            s_ScriptErrorPending = true;
+        }
+        if (earlierError)
+        {
+            g_WatchError = true;
+            std::snprintf(g_WatchErrorText, sizeof g_WatchErrorText, "%s", earlierText.c_str());
+        }
     }
     // The arguments are consumed whether or not anything ran.
     for (int32_t i = 0; i < available; ++i)
@@ -175,6 +197,13 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
     VM_Arguments = savedArguments;
     VM_ArgumentCount = savedCount;
     return true;
+}
+
+void Script_ReportPendingError()
+{
+    if (!s_ScriptErrorPending) return;
+    s_ScriptErrorPending = false;
+    Error_ShowAction(s_ScriptErrorText, false);
 }
 
 int32_t Script_Count()

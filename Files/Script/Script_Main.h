@@ -21,6 +21,11 @@ bool Script_Prepare();
 bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t argumentCount, RValue* result,
                     ScriptArguments* arguments);
 
+// A run that failed while errors were held back (a debugger's watch evaluation) leaves its error,
+// "In script <name>:\n<message>", pending until the built-in that called the script reports it once,
+// non-fatally. A run that fails inside another failing run keeps the first error.
+void Script_ReportPendingError();
+
 int32_t Script_Count();
 bool Script_Exists(int32_t index);
 const char* Script_GetName(int32_t index); // "<undefined>" for a missing index

@@ -15,22 +15,43 @@ DsIdTable<CDS_Map> g_DsMaps;
 
 namespace
 {
-DsMapEntry* NewEntry()
+// A node and its entry share one block (the node first, so the table's own clearing frees the block).
+struct EntryNode
 {
-    auto* entry =
-        static_cast<DsMapEntry*>(MemoryManager::Alloc(sizeof(DsMapEntry), "Files/Support/DS_Map", __LINE__, false));
-    RValue_SetUndefined(&entry->m_Key);
-    RValue_SetUndefined(&entry->m_Value);
-    return entry;
+    HashNode<DsMapEntry> node;
+    DsMapEntry entry;
+};
+
+// Appended to the end of its bucket's chain, as HashMap::Insert does.
+DsMapEntry* AppendNode(HashMap<DsMapEntry>* table, int32_t hash)
+{
+    auto* block =
+        static_cast<EntryNode*>(MemoryManager::Alloc(sizeof(EntryNode), "Files/Support/DS_Map", __LINE__, false));
+    RValue_SetUndefined(&block->entry.m_Key);
+    RValue_SetUndefined(&block->entry.m_Value);
+    HashNode<DsMapEntry>* node = &block->node;
+    HashBucket<DsMapEntry>& bucket = table->m_pBuckets[uint32_t(hash) & uint32_t(table->m_Mask)];
+    node->m_pPrev = bucket.m_pLast;
+    node->m_pNext = nullptr;
+    node->m_Key = hash;
+    node->m_pValue = &block->entry;
+    if (bucket.m_pLast != nullptr)
+        bucket.m_pLast->m_pNext = node;
+    else
+        bucket.m_pFirst = node;
+    bucket.m_pLast = node;
+    ++table->m_Count;
+    return &block->entry;
 }
 
-void FreeEntry(DsMapEntry* entry)
+void FreeNode(HashNode<DsMapEntry>* node)
 {
+    DsMapEntry* entry = node->m_pValue;
     entry->m_Key.kind &= KIND_MASK;
     entry->m_Value.kind &= KIND_MASK;
     RValueRelease(&entry->m_Key);
     RValueRelease(&entry->m_Value);
-    MemoryManager::Free(entry);
+    MemoryManager::Free(node);
 }
 
 // The rule of FindNext and FindPrevious, stricter than key equality and blind to the hash.
@@ -95,10 +116,9 @@ DsMapEntry* CDS_Map::Find(const RValue* key) const
 
 void CDS_Map::Append(uint32_t hash, const RValue* key, const RValue* value)
 {
-    DsMapEntry* entry = NewEntry();
+    DsMapEntry* entry = AppendNode(m_pTable, int32_t(hash));
     RValueAssign(&entry->m_Key, key);
     RValueAssign(&entry->m_Value, value);
-    m_pTable->Insert(int32_t(hash), entry);
 }
 
 bool CDS_Map::Add(const RValue* key, const RValue* value)
@@ -171,8 +191,7 @@ bool CDS_Map::Delete(const RValue* key)
         node->m_pNext->m_pPrev = node->m_pPrev;
     else
         bucket.m_pLast = node->m_pPrev;
-    FreeEntry(node->m_pValue);
-    MemoryManager::Free(node);
+    FreeNode(node);
     --m_pTable->m_Count;
     return true;
 }
@@ -256,8 +275,7 @@ void CDS_Map::RemoveAll(bool destroyChildren)
         while (node != nullptr)
         {
             HashNode<DsMapEntry>* next = node->m_pNext;
-            FreeEntry(node->m_pValue);
-            MemoryManager::Free(node);
+            FreeNode(node);
             node = next;
         }
     }
@@ -290,10 +308,9 @@ void CDS_Map::Copy(const CDS_Map* source)
     {
         for (HashNode<DsMapEntry>* node = from->m_pBuckets[i].m_pFirst; node != nullptr; node = node->m_pNext)
         {
-            DsMapEntry* entry = NewEntry();
+            DsMapEntry* entry = AppendNode(m_pTable, node->m_Key);
             DS_CopyUnmarked(&entry->m_Key, &node->m_pValue->m_Key);
             DS_CopyUnmarked(&entry->m_Value, &node->m_pValue->m_Value);
-            m_pTable->Insert(node->m_Key, entry);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "Files/javascript/JS_Date.h"
 
 #include "Files/Code/Code_Function.h"
+#include "Files/javascript/JS_Runtime.h"
 
 #include <climits>
 #include <cmath>
@@ -222,4 +223,23 @@ void Date_ISOText(double t, char* out, int32_t capacity)
     const int32_t year = toInt(Date_YearFromTime(t));
     std::snprintf(out, static_cast<size_t>(capacity), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", year, month, day, hours,
                   minutes, seconds, milliseconds);
+}
+
+void JS_Date_toISOString(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
+{
+    const RValue* value = self != nullptr ? JS_OwnMapEntry(JS_SelfObject(self), "[[PrimitiveValue]]") : nullptr;
+    const bool number = value != nullptr && (value->Kind() == VALUE_REAL || value->Kind() == VALUE_INT32 ||
+                                             value->Kind() == VALUE_INT64);
+    const double t = !number ? 0 : value->Kind() == VALUE_REAL ? value->val
+                                : value->Kind() == VALUE_INT32 ? value->v32
+                                                               : static_cast<double>(value->v64);
+    if (!number || !std::isfinite(t))
+    {
+        JS_ThrowRangeError("NoMessage");
+        return;
+    }
+    char text[1024];
+    Date_ISOText(t, text, sizeof(text));
+    JS_Release(result);
+    ZVCreateString(result, text);
 }

@@ -139,9 +139,10 @@ void JS_Array_GetOwnProperty(ZVObjectBase* object, RValue* value, const char* na
         JS_DefaultGetOwnProperty(object, value, name);
         return;
     }
-    // An index at or beyond the count reads as undefined, never as absent; the answer borrows the element.
+    // An index at or beyond the count reads as undefined, never as absent; a hole inside it is absent. The
+    // answer borrows the element.
     ZVObjectBase* store = JS_ElementStore(object);
-    if (store != nullptr && index < store->m_SlotCount && store->m_pSlots[index].Kind() != VALUE_UNSET)
+    if (store != nullptr && index < store->m_SlotCount)
         *value = store->m_pSlots[index];
     else
         RValue_SetUndefined(value);

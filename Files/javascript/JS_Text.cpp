@@ -134,14 +134,11 @@ int32_t JS_WriteUtf8(uint32_t c, char* out)
 C_UTF16String::C_UTF16String(const char* utf8)
     : m_pUnits(nullptr), m_Count(0)
 {
+    // One pass: a text never has more code units than bytes, so its byte length bounds the units.
     Utf8Reader reader;
     reader.Init(utf8);
-    for (uint32_t c = reader.Next(); c != 0; c = reader.Next())
-        m_Count += c > 0xFFFF ? 2 : 1;
-    m_pUnits = static_cast<uint16_t*>(
-        MemoryManager::Alloc(sizeof(uint16_t) * static_cast<size_t>(m_Count > 0 ? m_Count : 1), kJavascriptFunction,
-                             60, true));
-    reader.Init(utf8);
+    m_pUnits = static_cast<uint16_t*>(MemoryManager::Alloc(
+        sizeof(uint16_t) * static_cast<size_t>(reader.m_Length > 0 ? reader.m_Length : 1), kJavascriptFunction, 60, false));
     int32_t i = 0;
     for (uint32_t c = reader.Next(); c != 0; c = reader.Next())
     {
@@ -155,6 +152,7 @@ C_UTF16String::C_UTF16String(const char* utf8)
             m_pUnits[i++] = static_cast<uint16_t>(c);
         }
     }
+    m_Count = i;
 }
 
 C_UTF16String::~C_UTF16String()

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -222,4 +223,30 @@ TEST(Buffer, DigestsOfARangeWrapOrClipByKind)
     };
     for (const Case& c : cases)
         EXPECT_EQ(digest(*c.buffer, c.offset, c.size, c.sha1), c.expected) << c.what;
+}
+
+TEST(Buffer, ItemsInPlaceMatchTheGeneralPath)
+{
+    // A fixed buffer of alignment 1 takes numbers in place; a wrapping one goes the general way (never
+    // reaching its end here, so it does not wrap).
+    const int32_t types[] = {BUFFER_U8,  BUFFER_S8,  BUFFER_U16, BUFFER_S16, BUFFER_U32, BUFFER_S32,
+                             BUFFER_F16, BUFFER_F32, BUFFER_F64, BUFFER_BOOL, BUFFER_U64};
+    const double values[] = {0, -1, 1.5, 0.5, 300, -70000, 4e9, 1e20, -1e20, std::nan(""), HUGE_VAL};
+    for (int32_t type : types)
+        for (double value : values)
+        {
+            SCOPED_TRACE("type " + std::to_string(type) + " value " + std::to_string(value));
+            Buffer_Standard direct(16, BUFFER_FIXED, 1), general(16, BUFFER_WRAP, 1);
+            const int32_t written = WriteReal(direct, type, value);
+            EXPECT_EQ(written, WriteReal(general, type, value));
+            EXPECT_EQ(direct.m_Position, general.m_Position);
+            EXPECT_EQ(Bytes(direct), Bytes(general));
+            direct.Seek(0, 0);
+            general.Seek(0, 0);
+            int32_t a = 0, b = 0;
+            const double fromDirect = ReadReal(direct, type, &a), fromGeneral = ReadReal(general, type, &b);
+            EXPECT_EQ(a, b);
+            EXPECT_TRUE(fromDirect == fromGeneral || (std::isnan(fromDirect) && std::isnan(fromGeneral)));
+            EXPECT_EQ(direct.m_Position, general.m_Position);
+        }
 }

@@ -1,10 +1,17 @@
-// The object, font, script, sound and name-lookup built-ins on resources made at run time.
+// The object, font, script, sound and name-lookup built-ins on resources made at run time, and the report
+// of a script run that failed while errors were held back.
+#include "Files/Code/Code_Main.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Function/FunctionServices.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Script/Script_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "tests/fixtures/SpriteFixtures.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
+#include "tests/fixtures/TestLink.h"
+
+#include <vector>
 
 using BuiltinCall::Call;
 using BuiltinCall::R;
@@ -142,4 +149,68 @@ TEST_F(ResourceBuiltins, FontsFromSpritesAndMissingFonts)
     EXPECT_EQ(Call("font_exists", {R(font)}).Real(), 1.0);
     Font_Init();
     Sprite_FreeAll();
+}
+
+TEST_F(ResourceBuiltins, AScriptThatFailsWhileErrorsAreHeldIsReportedOnceByItsCaller)
+{
+    static const bool actions = [] {
+        Function_Action_Init();
+        return true;
+    }();
+    (void)actions;
+    TestLink_Install();
+    ASSERT_TRUE(TestLink_LoadAndPrepareScripts());
+    const double add = Script_Find("test_add"), outer = Script_Find("test_outer"), fail = Script_Find("test_fail");
+    g_WatchEvaluation = true;
+    struct Case
+    {
+        const char* name;
+        const char* builtin;
+        std::vector<RValue> arguments;
+        double result;
+        const char* report; // null: nothing reported
+    } cases[] = {
+        {"a script that fails", "script_execute", {R(fail)}, 7, "In script test_fail:\ntest failure 3"},
+        {"a failure two calls deeper is the outer script's", "script_execute", {R(outer)}, 7,
+         "In script test_outer:\ntest failure 3"},
+        {"the action form", "action_execute_script", {R(fail), R(0), R(0), R(0), R(0), R(0)}, 7,
+         "In script test_fail:\ntest failure 3"},
+        {"a script that runs cleanly", "script_execute", {R(add), R(1), R(2)}, 3, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        g_WatchError = false;
+        ErrorCapture errors;
+        EXPECT_EQ(Call(c.builtin, c.arguments).Real(), c.result);
+        if (c.report == nullptr)
+        {
+            EXPECT_FALSE(errors.Raised()) << errors.Report();
+            EXPECT_FALSE(g_WatchError);
+            continue;
+        }
+        EXPECT_TRUE(errors.Reported(c.report)) << errors.Report();
+        EXPECT_EQ(errors.Report().find("In script", errors.Report().find("In script") + 1), std::string::npos)
+            << "reported once";
+        EXPECT_FALSE(g_ErrorAborting) << "not fatal";
+        EXPECT_EQ(RoomRequest, ROOM_REQUEST_NONE);
+        EXPECT_TRUE(g_WatchError) << "the evaluation still knows it failed";
+    }
+
+    // An error from before the call stays the caller's: a clean script neither reports nor clears it.
+    g_WatchError = false;
+    Code_NoteWatchError("earlier");
+    {
+        ErrorCapture errors;
+        EXPECT_EQ(Call("script_execute", {R(add), R(2), R(2)}).Real(), 4.0);
+        EXPECT_FALSE(errors.Raised()) << errors.Report();
+    }
+    EXPECT_TRUE(g_WatchError);
+    EXPECT_STREQ(g_WatchErrorText, "earlier");
+
+    g_WatchEvaluation = false;
+    g_WatchError = false;
+    g_WatchErrorText[0] = '\0';
+    TestLink_ClearScripts();
+    TestLink_Uninstall();
 }

@@ -1,0 +1,712 @@
+// Array objects and the Array built-ins. The generic methods work through "length" and index-named
+// properties of any object; the element-store methods read the array's element store directly.
+#include "Files/javascript/JS_Runtime.h"
+
+#include "Files/Code/Code_Function.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Larger stores than the element store takes are refused rather than allocated.
+constexpr uint32_t kMaxArrayLength = 1u << 26;
+
+struct IndexName
+{
+    char text[16];
+    explicit IndexName(uint32_t index) { std::snprintf(text, sizeof(text), "%u", index); }
+};
+
+void SetText(RValue* result, const char* text)
+{
+    JS_Release(result);
+    ZVCreateString(result, text);
+}
+
+RValue ObjectValue(ZVObjectBase* object)
+{
+    RValue value;
+    RValue_SetUndefined(&value);
+    if (object != nullptr) JS_SetObject(&value, object);
+    return value;
+}
+
+// A property's value as a counted copy the caller releases: a getter's answer as it comes, a data value
+// copied (the stored one may be replaced while the caller still holds it).
+void GetOwned(ZVObjectBase* object, const char* name, RValue* out)
+{
+    RValue found;
+    JS_GetProperty(object, &found, name);
+    RValue_SetUndefined(out);
+    if (found.Kind() == VALUE_UNSET)
+    {
+        JS_SetUnset(out);
+        return;
+    }
+    if (JS_IsAccessorValue(&found))
+    {
+        if (found.pObj->m_SlotCount > 0 && found.pObj->m_pSlots[0].Kind() != VALUE_UNSET)
+            JS_CallGetter(object, out, &found);
+        return;
+    }
+    JS_CopyValue(out, &found);
+}
+
+bool Present(ZVObjectBase* object, const char* name)
+{
+    RValue found;
+    JS_GetProperty(object, &found, name);
+    return found.Kind() != VALUE_UNSET;
+}
+
+// "length" by the engine's unsigned conversion: a missing length is reported as a wrong argument and is 0.
+uint32_t LengthOf(ZVObjectBase* object)
+{
+    RValue length;
+    GetOwned(object, "length", &length);
+    if (length.Kind() == VALUE_UNSET) RValue_SetUndefined(&length);
+    const uint32_t n = ZVGetUint32(&length, 0);
+    JS_Release(&length);
+    return n;
+}
+
+void PutLength(ZVObjectBase* object, uint32_t length)
+{
+    RValue value;
+    RValue_SetUndefined(&value);
+    JS_SetReal(&value, length);
+    JS_Put(object, &value, "length", false);
+}
+
+void Delete(ZVObjectBase* object, const char* name)
+{
+    RValue answer;
+    RValue_SetUndefined(&answer);
+    JS_DefaultDelete(object, &answer, name, true);
+    JS_Release(&answer);
+}
+
+// element to := element from when from is present, else element to is deleted.
+void MoveElement(ZVObjectBase* object, uint32_t from, uint32_t to)
+{
+    const IndexName fromName(from), toName(to);
+    if (Present(object, fromName.text))
+    {
+        RValue value;
+        GetOwned(object, fromName.text, &value);
+        JS_Put(object, &value, toName.text, false);
+        JS_Release(&value);
+    }
+    else
+    {
+        Delete(object, toName.text);
+    }
+}
+
+void DefineElement(ZVObjectBase* array, uint32_t index, const RValue* value)
+{
+    const IndexName name(index);
+    RValue property = *value;
+    property.flags = JS_ATTR_ALL;
+    JS_DefineOwnProperty(array, name.text, &property, false);
+}
+
+int32_t IntegerArgument(int32_t argumentCount, RValue* arguments, int32_t i)
+{
+    return i < argumentCount ? ZVGetInt32(arguments, i) : 0;
+}
+
+// A relative position of slice and splice: negative counts from the end.
+uint32_t Clamp(int64_t value, uint32_t length)
+{
+    if (value < 0) return static_cast<uint32_t>(std::max<int64_t>(length + value, 0));
+    return static_cast<uint32_t>(std::min<int64_t>(value, length));
+}
+
+ZVObjectBase* NewArray(RValue* result, int32_t length)
+{
+    JS_ArrayCreate(result, nullptr, nullptr, length, nullptr);
+    return result->pObj;
+}
+
+bool CallbackArgument(int32_t argumentCount, RValue* arguments, const char* method)
+{
+    if (argumentCount >= 1 && JS_IsCallable(&arguments[0])) return true;
+    const std::string message = std::string("Could not call comparison function from Array.prototype.") + method;
+    JS_ThrowTypeError(message.c_str());
+    return false;
+}
+
+// The element i of an array's store, or null past its end; holes are unset values.
+const RValue* Element(ZVObjectBase* array, int32_t i)
+{
+    ZVObjectBase* store = JS_ElementStore(array);
+    if (store == nullptr || i < 0 || i >= store->m_SlotCount) return nullptr;
+    return &store->m_pSlots[i];
+}
+
+int32_t ElementCount(ZVObjectBase* array)
+{
+    ZVObjectBase* store = JS_ElementStore(array);
+    return store != nullptr ? store->m_SlotCount : 0;
+}
+
+// Calls fn(element, index, array) with the this value; false when an exception ends the walk.
+bool CallWithElement(ZVObjectBase* thisObject, ZVObjectBase* function, const RValue* element, int32_t index,
+                     ZVObjectBase* array, RValue* answer)
+{
+    RValue callArguments[3];
+    RValue_SetUndefined(&callArguments[0]);
+    JS_CopyValue(&callArguments[0], element);
+    RValue_SetUndefined(&callArguments[1]);
+    JS_SetReal(&callArguments[1], index);
+    callArguments[2] = ObjectValue(array);
+    RValue_SetUndefined(answer);
+    const int32_t status = JS_Call(thisObject, answer, function, 3, callArguments);
+    JS_Release(&callArguments[0]);
+    return status != JS_EXCEPTION && !JS_ExceptionUnwinding();
+}
+
+enum class Walk
+{
+    Every,
+    Some,
+    ForEach,
+    Map,
+    Filter
+};
+
+void WalkElements(RValue* result, CInstance* self, int32_t argumentCount, RValue* arguments, Walk kind,
+                  const char* method)
+{
+    if (!CallbackArgument(argumentCount, arguments, method)) return;
+    ZVObjectBase* array = JS_SelfObject(self);
+    ZVObjectBase* function = arguments[0].pObj;
+    ZVObjectBase* thisObject = argumentCount >= 2 ? JS_ObjectOf(&arguments[1]) : nullptr;
+    ZVObjectBase* made = nullptr;
+    if (kind == Walk::Map || kind == Walk::Filter) made = NewArray(result, 0);
+    if (kind == Walk::Every) JS_SetBoolean(result, false);
+    if (kind == Walk::Some) JS_SetBoolean(result, false);
+    const int32_t count = array != nullptr ? ElementCount(array) : 0;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        // A callback may change the array: each element is looked up afresh.
+        const RValue* found = Element(array, i);
+        if (found == nullptr) break;
+        if (found->Kind() == VALUE_UNSET)
+        {
+            if (kind == Walk::Map)
+            {
+                RValue hole;
+                JS_SetUnset(&hole);
+                JS_Array_PutIndex(made, &hole, IndexName(static_cast<uint32_t>(i)).text);
+            }
+            continue;
+        }
+        RValue element;
+        RValue_SetUndefined(&element);
+        JS_CopyValue(&element, found);
+        RValue answer;
+        const bool go = CallWithElement(thisObject, function, &element, i, array, &answer);
+        if (!go)
+        {
+            JS_Release(&answer);
+            JS_Release(&element);
+            return;
+        }
+        const bool truth = JS_ToBoolean(&answer) != 0;
+        switch (kind)
+        {
+        case Walk::Every:
+            if (!truth)
+            {
+                JS_Release(&answer);
+                JS_Release(&element);
+                return;
+            }
+            break;
+        case Walk::Some:
+            if (truth)
+            {
+                JS_SetBoolean(result, true);
+                JS_Release(&answer);
+                JS_Release(&element);
+                return;
+            }
+            break;
+        case Walk::ForEach:
+            break;
+        case Walk::Map:
+            JS_Array_PutIndex(made, &answer, IndexName(static_cast<uint32_t>(i)).text);
+            break;
+        case Walk::Filter:
+            if (truth) JS_Array_PutIndex(made, &element, IndexName(static_cast<uint32_t>(ElementCount(made))).text);
+            break;
+        }
+        JS_Release(&answer);
+        JS_Release(&element);
+    }
+    if (kind == Walk::Every) JS_SetBoolean(result, true);
+}
+
+void Reduce(RValue* result, CInstance* self, int32_t argumentCount, RValue* arguments, bool fromRight)
+{
+    if (!CallbackArgument(argumentCount, arguments, fromRight ? "reduceRight" : "reduce")) return;
+    ZVObjectBase* array = JS_SelfObject(self);
+    ZVObjectBase* function = arguments[0].pObj;
+    const int32_t count = array != nullptr ? ElementCount(array) : 0;
+    const int32_t step = fromRight ? -1 : 1;
+    int32_t i = fromRight ? count - 1 : 0;
+    RValue accumulator;
+    RValue_SetUndefined(&accumulator);
+    if (argumentCount >= 2)
+    {
+        JS_CopyValue(&accumulator, &arguments[1]);
+    }
+    else
+    {
+        // With no initial value and no element there is nothing to start from.
+        if (count == 0)
+        {
+            JS_ThrowTypeError("Reduce of empty array with no initial value");
+            return;
+        }
+        if (const RValue* first = Element(array, i)) JS_CopyValue(&accumulator, first);
+        i += step;
+    }
+    for (; i >= 0 && i < count; i += step)
+    {
+        const RValue* found = Element(array, i);
+        if (found == nullptr || found->Kind() == VALUE_UNSET) continue;
+        RValue callArguments[4];
+        callArguments[0] = accumulator;
+        RValue_SetUndefined(&callArguments[1]);
+        JS_CopyValue(&callArguments[1], found);
+        RValue_SetUndefined(&callArguments[2]);
+        JS_SetReal(&callArguments[2], i);
+        callArguments[3] = ObjectValue(array);
+        RValue answer;
+        RValue_SetUndefined(&answer);
+        const int32_t status = JS_Call(nullptr, &answer, function, 4, callArguments);
+        JS_Release(&callArguments[1]);
+        JS_Release(&accumulator);
+        accumulator = answer;
+        if (status == JS_EXCEPTION || JS_ExceptionUnwinding())
+        {
+            JS_Release(&accumulator);
+            return;
+        }
+    }
+    JS_Release(result);
+    *result = accumulator;
+}
+
+// The text of one join operand; false when the method must stop.
+bool ElementText(const RValue* value, std::string* text, const char* failure)
+{
+    RValue converted;
+    RValue_SetUndefined(&converted);
+    const int32_t status = F_JS_ToString(&converted, value);
+    if (status != JS_OK)
+    {
+        JS_Release(&converted);
+        if (status == JS_NOT_CONVERTIBLE) JS_ThrowTypeError(failure);
+        return false;
+    }
+    const char* s = RValueStringPtr(&converted);
+    *text += s != nullptr ? s : "";
+    JS_Release(&converted);
+    return true;
+}
+} // namespace
+
+ZVObjectBase* JS_MakeAccessorPair(JS_Native getter, JS_Native setter)
+{
+    ZVObjectBase* pair = JS_NewAccessorPair();
+    const JS_Native natives[2] = {getter, setter};
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        if (natives[i] == nullptr) continue;
+        pair->m_pSlots[i].pObj = JS_NewNativeFunction(natives[i], 0, false);
+        pair->m_pSlots[i].flags = 0;
+        pair->m_pSlots[i].kind = VALUE_ACCESSOR;
+    }
+    return pair;
+}
+
+void JS_ArrayCreate(RValue* result, CInstance*, CInstance*, int32_t length, RValue*)
+{
+    JS_StandardObjectInit(result, nullptr, nullptr, 0, nullptr);
+    ZVObjectBase* array = result->pObj;
+    if (g_JSPrototypes.array != nullptr) array->AddObjectProperty("[[Prototype]]", g_JSPrototypes.array, 0);
+    array->AddStringProperty("[[Class]]", "Array", 0);
+    array->AddRealProperty("[[Extensible]]", 1.0, 0);
+    array->AddPtrProperty("[[GetOwnProperty]]", JS_FunctionPointer(JS_Array_GetOwnProperty), 0);
+    array->AddPtrProperty("[[DefineOwnProperty]]", JS_FunctionPointer(JS_Array_DefineOwnProperty), 0);
+    array->AddObjectProperty("length", JS_MakeAccessorPair(JS_Array_GetLength, JS_Array_SetLength), JS_ATTR_HIDDEN);
+    if (array->m_SlotCount < 2) return;
+    JS_SetPrototypeSlot(array, 0);
+    const int32_t count = std::clamp<int32_t>(length, 0, static_cast<int32_t>(kMaxArrayLength));
+    JS_SetObject(&array->m_pSlots[1], ZVObjectPool_Take(count, VALUE_UNSET));
+    array->m_pSlots[1].flags = 0;
+}
+
+void JS_Array_Construct(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    if (argumentCount == 1)
+    {
+        const uint32_t length = ZVGetUint32(arguments, 0);
+        // A store of billions of holes cannot be made: refuse it instead of failing the allocation.
+        if (length > kMaxArrayLength)
+        {
+            JS_ThrowRangeError("Invalid array length");
+            return;
+        }
+        JS_ArrayCreate(result, nullptr, nullptr, static_cast<int32_t>(length), nullptr);
+        return;
+    }
+    ZVObjectBase* array = NewArray(result, argumentCount);
+    ZVObjectBase* store = JS_ElementStore(array);
+    for (int32_t i = 0; store != nullptr && i < argumentCount; ++i)
+        JS_ElementStore_Set(store, i, &arguments[i]);
+}
+
+void JS_Array_join(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    ZVObjectBase* object = JS_SelfObject(self);
+    std::string separator = ",";
+    if (argumentCount > 0)
+    {
+        separator.clear();
+        if (!ElementText(&arguments[0], &separator, "Array.join : toString on seperator caused exception")) return;
+    }
+    if (object == nullptr) return;
+    const uint32_t length = LengthOf(object);
+    std::string text;
+    bool previousMissing = false;
+    for (uint32_t k = 0; k < length; ++k)
+    {
+        if (k > 0 && !previousMissing) text += separator;
+        RValue element;
+        GetOwned(object, IndexName(k).text, &element);
+        previousMissing = element.Kind() == VALUE_UNSET;
+        if (element.Kind() != VALUE_UNSET && element.Kind() != VALUE_UNDEFINED && element.Kind() != VALUE_NULL)
+        {
+            const bool ok = ElementText(&element, &text, "Array.join : toString on element caused exception");
+            JS_Release(&element);
+            if (!ok) return;
+        }
+    }
+    SetText(result, text.c_str());
+}
+
+void JS_Array_toLocaleString(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
+{
+    ZVObjectBase* object = JS_SelfObject(self);
+    if (object == nullptr) return;
+    const uint32_t length = LengthOf(object);
+    std::string text;
+    bool previousMissing = false;
+    for (uint32_t k = 0; k < length; ++k)
+    {
+        if (k > 0 && !previousMissing) text += ",";
+        RValue element;
+        GetOwned(object, IndexName(k).text, &element);
+        previousMissing = element.Kind() == VALUE_UNSET;
+        if (element.Kind() == VALUE_UNSET || element.Kind() == VALUE_UNDEFINED || element.Kind() == VALUE_NULL)
+        {
+            JS_Release(&element);
+            continue;
+        }
+        RValue wrapped;
+        RValue_SetUndefined(&wrapped);
+        const int32_t status = F_JS_ToObject(&wrapped, &element);
+        JS_Release(&element);
+        if (status != JS_OK || wrapped.Kind() != VALUE_OBJECT)
+        {
+            JS_Release(&wrapped);
+            if (status != JS_EXCEPTION) JS_ThrowTypeError("Array.toLocaleString : toString on element caused exception");
+            return;
+        }
+        RValue method;
+        GetOwned(wrapped.pObj, "toLocaleString", &method);
+        if (JS_IsCallable(&method))
+        {
+            RValue answer;
+            RValue_SetUndefined(&answer);
+            const int32_t called = JS_Call(wrapped.pObj, &answer, method.pObj, 0, nullptr);
+            if (called == JS_EXCEPTION || JS_ExceptionUnwinding())
+            {
+                JS_Release(&answer);
+                JS_Release(&method);
+                return;
+            }
+            if (answer.Kind() == VALUE_STRING)
+                text += RValueStringPtr(&answer) != nullptr ? RValueStringPtr(&answer) : "";
+            else if (answer.Kind() != VALUE_UNDEFINED)
+                ZVGetString(&answer, 0); // reports the wrong type; nothing is appended
+            JS_Release(&answer);
+        }
+        JS_Release(&method);
+    }
+    SetText(result, text.c_str());
+}
+
+void JS_Array_pop(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
+{
+    ZVObjectBase* object = JS_SelfObject(self);
+    if (object == nullptr) return;
+    const uint32_t length = LengthOf(object);
+    if (length == 0) return;
+    const IndexName last(length - 1);
+    RValue element;
+    GetOwned(object, last.text, &element);
+    if (element.Kind() == VALUE_UNSET) RValue_SetUndefined(&element);
+    JS_Release(result);
+    *result = element;
+    Delete(object, last.text);
+    PutLength(object, length - 1);
+}
+
+void JS_Array_push(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    ZVObjectBase* object = JS_SelfObject(self);
+    if (object == nullptr) return;
+    uint32_t length = LengthOf(object);
+    for (int32_t i = 0; i < argumentCount; ++i)
+        JS_Put(object, &arguments[i], IndexName(length++).text, false);
+    PutLength(object, length);
+    JS_SetReal(result, length);
+}
+
+void JS_Array_reverse(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
+{
+    ZVObjectBase* object = JS_SelfObject(self);
+    if (object == nullptr) return;
+    const uint32_t length = LengthOf(object);
+    for (uint32_t lower = 0; lower < length / 2; ++lower)
+    {
+        const IndexName lowerName(lower), upperName(length - lower - 1);
+        const bool lowerPresent = Present(object, lowerName.text);
+        const bool upperPresent = Present(object, upperName.text);
+        RValue lowerValue, upperValue;
+        GetOwned(object, lowerName.text, &lowerValue);
+        GetOwned(object, upperName.text, &upperValue);
+        if (lowerPresent)
+        {
+            JS_Put(object, &lowerValue, upperName.text, false);
+            if (upperPresent)
+                JS_Put(object, &upperValue, lowerName.text, false);
+            else
+                Delete(object, lowerName.text);
+        }
+        else if (upperPresent)
+        {
+            JS_Put(object, &upperValue, lowerName.text, false);
+            Delete(object, upperName.text);
+        }
+        JS_Release(&lowerValue);
+        JS_Release(&upperValue);
+    }
+    JS_Release(result);
+    JS_SetObject(result, object);
+}
+
+void JS_Array_shift(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
+{
+    ZVObjectBase* object = JS_SelfObject(self);
+    if (object == nullptr) return;
+    const uint32_t length = LengthOf(object);
+    if (length == 0)
+    {
+        PutLength(object, 0);
+        return;
+    }
+    RValue first;
+    GetOwned(object, "0", &first);
+    if (first.Kind() == VALUE_UNSET) RValue_SetUndefined(&first);
+    JS_Release(result);
+    *result = first;
+    for (uint32_t k = 1; k < length; ++k)
+        MoveElement(object, k, k - 1);
+    Delete(object, IndexName(length - 1).text);
+    PutLength(object, length - 1);
+}
+
+void JS_Array_slice(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    ZVObjectBase* object = JS_SelfObject(self);
+    ZVObjectBase* made = NewArray(result, 0);
+    if (object == nullptr) return;
+    const uint32_t length = LengthOf(object);
+    const uint32_t start = Clamp(IntegerArgument(argumentCount, arguments, 0), length);
+    const uint32_t end = argumentCount < 2 ? length : Clamp(ZVGetInt32(arguments, 1), length);
+    uint32_t n = 0;
+    for (uint32_t k = start; k < end; ++k, ++n)
+    {
+        const IndexName name(k);
+        if (!Present(object, name.text)) continue;
+        RValue value;
+        GetOwned(object, name.text, &value);
+        DefineElement(made, n, &value);
+        JS_Release(&value);
+    }
+}
+
+void JS_Array_splice(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    ZVObjectBase* object = JS_SelfObject(self);
+    ZVObjectBase* made = NewArray(result, 0);
+    if (object == nullptr) return;
+    const uint32_t length = LengthOf(object);
+    const uint32_t start = Clamp(IntegerArgument(argumentCount, arguments, 0), length);
+    const int64_t wanted = std::max<int64_t>(IntegerArgument(argumentCount, arguments, 1), 0);
+    const uint32_t deleteCount = static_cast<uint32_t>(std::min<int64_t>(wanted, length - start));
+    const uint32_t items = argumentCount >= 2 ? static_cast<uint32_t>(argumentCount - 2) : 0;
+    for (uint32_t k = 0; k < deleteCount; ++k)
+    {
+        const IndexName from(start + k);
+        if (!Present(object, from.text)) continue;
+        RValue value;
+        GetOwned(object, from.text, &value);
+        DefineElement(made, k, &value);
+        JS_Release(&value);
+    }
+    if (items < deleteCount)
+    {
+        for (uint32_t k = start; k < length - deleteCount; ++k)
+            MoveElement(object, k + deleteCount, k + items);
+        for (uint32_t k = length; k > length - deleteCount + items; --k)
+            Delete(object, IndexName(k - 1).text);
+    }
+    else if (items > deleteCount)
+    {
+        for (uint32_t k = length - deleteCount; k > start; --k)
+            MoveElement(object, k + deleteCount - 1, k + items - 1);
+    }
+    for (uint32_t j = 0; j < items; ++j)
+        JS_Put(object, &arguments[2 + j], IndexName(start + j).text, false);
+    PutLength(object, length - deleteCount + items);
+}
+
+void JS_Array_concat(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    ZVObjectBase* made = NewArray(result, 0);
+    ZVObjectBase* store = JS_ElementStore(made);
+    if (store == nullptr) return;
+    int32_t next = 0;
+    for (int32_t i = -1; i < argumentCount; ++i)
+    {
+        const RValue operand = i < 0 ? ObjectValue(JS_SelfObject(self)) : arguments[i];
+        ZVObjectBase* source = JS_ObjectOf(&operand);
+        if (source != nullptr && JS_HasClass(source, "Array"))
+        {
+            // Holes are left out and do not advance the index: the result has none.
+            for (int32_t k = 0; k < ElementCount(source); ++k)
+            {
+                const RValue* element = Element(source, k);
+                if (element != nullptr && element->Kind() != VALUE_UNSET) JS_ElementStore_Set(store, next++, element);
+            }
+            continue;
+        }
+        RValue text;
+        RValue_SetUndefined(&text);
+        const int32_t status = F_JS_ToString(&text, &operand);
+        if (status != JS_OK)
+        {
+            JS_Release(&text);
+            if (status == JS_NOT_CONVERTIBLE) JS_ThrowTypeError("Array.concat : toString on element caused exception");
+            return;
+        }
+        JS_ElementStore_Set(store, next++, &text);
+        JS_Release(&text);
+    }
+}
+
+void JS_Array_sort(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    ZVObjectBase* array = JS_SelfObject(self);
+    const bool custom = argumentCount > 0;
+    if (custom && !JS_IsCallable(&arguments[0]))
+    {
+        JS_ThrowTypeError("Could not call comparison function from Array.prototype.sort");
+        return;
+    }
+    if (array == nullptr) return;
+    ZVObjectBase* store = JS_ElementStore(array);
+    if (store != nullptr && store->m_SlotCount > 1)
+    {
+        // The comparison may run script code that changes the array: the elements are sorted as copies
+        // and written back.
+        std::vector<RValue> values(static_cast<size_t>(store->m_SlotCount));
+        for (size_t i = 0; i < values.size(); ++i)
+        {
+            RValue_SetUndefined(&values[i]);
+            JS_CopyValue(&values[i], &store->m_pSlots[i]);
+        }
+        const int32_t status = custom ? JS_QuickSort(values.data(), 0, static_cast<int32_t>(values.size()) - 1,
+                                                     &arguments[0], JS_SortCompareCall)
+                                      : JS_QuickSort(values.data(), 0, static_cast<int32_t>(values.size()) - 1,
+                                                     nullptr, JS_SortCompareDefault);
+        const bool aborted = status == -4 || status == -5;
+        store = JS_ElementStore(array);
+        if (!aborted && store != nullptr)
+        {
+            const size_t count = std::min(values.size(), static_cast<size_t>(store->m_SlotCount));
+            for (size_t i = 0; i < count; ++i)
+            {
+                const uint32_t flags = store->m_pSlots[i].flags;
+                JS_CopyValue(&store->m_pSlots[i], &values[i]);
+                store->m_pSlots[i].flags = flags;
+            }
+        }
+        for (RValue& v : values)
+            JS_Release(&v);
+        if (status == -5 && !custom)
+        {
+            JS_ThrowTypeError("Could not convert array entry to string in call to Array.prototype.sort.");
+            return;
+        }
+        if (aborted) return;
+    }
+    JS_Release(result);
+    JS_SetObject(result, array);
+}
+
+void JS_Array_every(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    WalkElements(result, self, argumentCount, arguments, Walk::Every, "every");
+}
+
+void JS_Array_some(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    WalkElements(result, self, argumentCount, arguments, Walk::Some, "some");
+}
+
+void JS_Array_forEach(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    WalkElements(result, self, argumentCount, arguments, Walk::ForEach, "forEach");
+}
+
+void JS_Array_map(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    WalkElements(result, self, argumentCount, arguments, Walk::Map, "map");
+}
+
+void JS_Array_filter(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    WalkElements(result, self, argumentCount, arguments, Walk::Filter, "filter");
+}
+
+void JS_Array_reduce(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    Reduce(result, self, argumentCount, arguments, false);
+}
+
+void JS_Array_reduceRight(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    Reduce(result, self, argumentCount, arguments, true);
+}

@@ -1,0 +1,53 @@
+// The toString shared by the error prototypes: "name: message", or whichever of the two is not empty.
+#include "Files/javascript/JS_Runtime.h"
+
+#include <string>
+
+namespace
+{
+// A property as text; absent and undefined count as empty.
+std::string PropertyText(ZVObjectBase* object, const char* name, bool* stop)
+{
+    RValue value;
+    RValue_SetUndefined(&value);
+    JS_Get(object, &value, name);
+    if (value.Kind() == VALUE_UNSET || value.Kind() == VALUE_UNDEFINED) return {};
+    RValue text;
+    RValue_SetUndefined(&text);
+    const int32_t status = F_JS_ToString(&text, &value);
+    if (status != JS_OK)
+    {
+        JS_Release(&text);
+        if (status == JS_NOT_CONVERTIBLE) JS_ThrowTypeError("NoMessage");
+        *stop = true;
+        return {};
+    }
+    std::string s = RValueStringPtr(&text) != nullptr ? RValueStringPtr(&text) : "";
+    JS_Release(&text);
+    return s;
+}
+} // namespace
+
+void JS_Error_toString(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
+{
+    ZVObjectBase* object = self != nullptr ? JS_SelfObject(self) : nullptr;
+    if (object == nullptr || !JS_HasClass(object, "Error"))
+    {
+        JS_ThrowTypeError("NoMessage");
+        return;
+    }
+    bool stop = false;
+    const std::string name = PropertyText(object, "name", &stop);
+    if (stop) return;
+    const std::string message = PropertyText(object, "message", &stop);
+    if (stop) return;
+    std::string text;
+    if (name.empty())
+        text = message;
+    else if (message.empty())
+        text = name;
+    else
+        text = name + ": " + message;
+    JS_Release(result);
+    ZVCreateString(result, text.c_str());
+}

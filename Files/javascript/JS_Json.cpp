@@ -1,0 +1,48 @@
+// JSON.parse over json-c's tokener; the parsed tree becomes script objects and arrays.
+#include "Files/javascript/JS_Runtime.h"
+
+#include <json-c/json.h>
+
+#include <cstdio>
+#include <cstring>
+
+void JS_JSON_Parse(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    RValue undefined;
+    RValue_SetUndefined(&undefined);
+    RValue text;
+    RValue_SetUndefined(&text);
+    const int32_t status = F_JS_ToString(&text, argumentCount > 0 ? &arguments[0] : &undefined);
+    if (status == JS_EXCEPTION) return;
+    if (status != JS_OK)
+    {
+        JS_ThrowTypeError("Could not convert JSON.parse argument to string before parsing");
+        return;
+    }
+    const char* source = RValueStringPtr(&text);
+    if (source == nullptr) source = "";
+    const size_t length = std::strlen(source);
+    json_tokener* tokener = json_tokener_new();
+    json_object* parsed = tokener != nullptr ? json_tokener_parse_ex(tokener, source, static_cast<int>(length)) : nullptr;
+    const size_t end = tokener != nullptr ? json_tokener_get_parse_end(tokener) : 0;
+    const bool failed = tokener == nullptr || json_tokener_get_error(tokener) != json_tokener_success;
+    if (tokener != nullptr) json_tokener_free(tokener);
+    JS_Release(&text);
+    if (end < length)
+    {
+        if (parsed != nullptr) json_object_put(parsed);
+        char message[128];
+        std::snprintf(message, sizeof(message), "JSON.parse - unexpected non-whitespace character at pos %d of input",
+                      static_cast<int>(end));
+        JS_ThrowSyntaxError(message);
+        return;
+    }
+    if (failed)
+    {
+        if (parsed != nullptr) json_object_put(parsed);
+        JS_ThrowSyntaxError("JSON.parse - error parsing input data");
+        return;
+    }
+    JS_ObjectFromJSON(parsed, result);
+    if (parsed != nullptr) json_object_put(parsed);
+}

@@ -1,0 +1,298 @@
+// The Number and Boolean constructors and the methods of their prototypes, with the number formats of
+// toString in a radix, toFixed, toExponential and toPrecision.
+#include "Files/javascript/JS_Runtime.h"
+#include "Files/javascript/JS_Text.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+void SetText(RValue* result, const char* text)
+{
+    JS_Release(result);
+    ZVCreateString(result, text);
+}
+
+// The own "[[PrimitiveValue]]" of an object, or null when it has none.
+const RValue* PrimitiveValue(ZVObjectBase* object)
+{
+    const RValue* value = JS_OwnMapEntry(object, "[[PrimitiveValue]]");
+    return value != nullptr && value->Kind() != VALUE_UNSET ? value : nullptr;
+}
+
+// The number a Number method works on; false (with the TypeError raised) when this holds none.
+bool ThisNumber(CInstance* self, double* x)
+{
+    const RValue* value = PrimitiveValue(JS_SelfObject(self));
+    if (value == nullptr)
+    {
+        JS_ThrowTypeError("NoMessage");
+        return false;
+    }
+    RValue number;
+    RValue_SetUndefined(&number);
+    F_JS_ToNumber(&number, value);
+    *x = number.Kind() == VALUE_REAL ? number.val : std::nan("");
+    return true;
+}
+
+bool IsNumberObject(CInstance* self)
+{
+    return self != nullptr && JS_HasClass(JS_SelfObject(self), "Number");
+}
+
+// The text of a number the way the conversions write it.
+void NumberString(RValue* result, double x)
+{
+    RValue number;
+    number.val = x;
+    number.flags = 0;
+    number.kind = VALUE_REAL;
+    RValue text;
+    RValue_SetUndefined(&text);
+    F_JS_ToString(&text, &number);
+    JS_Release(result);
+    *result = text;
+}
+
+// This runtime writes an exponent with a sign and at least three digits (1.5e+002).
+std::string WideExponent(const char* text)
+{
+    std::string s = text;
+    const size_t e = s.find_first_of("eE");
+    if (e == std::string::npos || e + 1 >= s.size()) return s;
+    size_t digits = e + 1;
+    if (s[digits] == '+' || s[digits] == '-') ++digits;
+    const size_t count = s.size() - digits;
+    if (count < 3) s.insert(digits, 3 - count, '0');
+    return s;
+}
+
+bool IsUndefined(const RValue* value)
+{
+    return value->Kind() == VALUE_UNDEFINED;
+}
+
+void RadixText(double x, int32_t radix, char* out, size_t capacity)
+{
+    size_t n = 0;
+    if (x < 0)
+    {
+        out[n++] = '-';
+        x = -x;
+    }
+    const double whole = std::floor(x);
+    JS_IntegerToRadix(whole, radix, out + n, capacity - n);
+    n += std::strlen(out + n);
+    const double fraction = x - whole;
+    if (fraction != 0 && n + 2 < capacity)
+    {
+        out[n++] = '.';
+        JS_FractionToRadix(fraction, radix, out + n, capacity - n);
+    }
+}
+} // namespace
+
+void JS_Number_Call(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    if (argumentCount < 1)
+    {
+        JS_SetReal(result, 0.0);
+        return;
+    }
+    RValue number;
+    RValue_SetUndefined(&number);
+    const int32_t status = F_JS_ToNumber(&number, &arguments[0]);
+    if (status == JS_EXCEPTION) return;
+    if (status != JS_OK)
+    {
+        JS_ThrowTypeError("Could not convert to a number");
+        return;
+    }
+    JS_SetReal(result, number.val);
+}
+
+void JS_Number_Construct(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    RValue number;
+    RValue_SetUndefined(&number);
+    JS_SetReal(&number, 0.0);
+    if (argumentCount > 0 && F_JS_ToNumber(&number, &arguments[0]) != JS_OK) JS_SetReal(&number, std::nan(""));
+    JS_StandardObjectInit(result, nullptr, nullptr, 0, nullptr);
+    ZVObjectBase* object = result->pObj;
+    object->AddStringProperty("[[Class]]", "Number", 0);
+    if (g_JSPrototypes.number != nullptr) object->AddObjectProperty("[[Prototype]]", g_JSPrototypes.number, 0);
+    object->AddRealProperty("[[Extensible]]", 1.0, 0);
+    object->AddRealProperty("[[PrimitiveValue]]", number.val, 0);
+}
+
+void JS_Number_toString(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    if (!IsNumberObject(self))
+    {
+        JS_ThrowTypeError("Cannot use Number.prototype.toString on an object which is not of type Number.");
+        return;
+    }
+    double x;
+    if (!ThisNumber(self, &x)) return;
+    int32_t radix = 10;
+    if (argumentCount == 1 && !IsUndefined(&arguments[0]))
+    {
+        const double r = JS_ToInteger(&arguments[0]);
+        radix = r >= 2 && r <= 36 ? static_cast<int32_t>(r) : r == 10 ? 10 : 0;
+        if (radix == 0)
+        {
+            JS_ThrowRangeError("Number.prototype.toString radix must be between 2 and 36 inclusive.");
+            return;
+        }
+    }
+    if (radix != 10 && !std::isinf(x))
+    {
+        if (std::isnan(x))
+        {
+            SetText(result, "NaN");
+            return;
+        }
+        char text[1280 * 2];
+        RadixText(x, radix, text, sizeof(text));
+        SetText(result, text);
+        return;
+    }
+    NumberString(result, x);
+}
+
+void JS_Number_toLocaleString(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
+{
+    double x;
+    if (!IsNumberObject(self))
+    {
+        JS_ThrowTypeError("NoMessage");
+        return;
+    }
+    if (ThisNumber(self, &x)) NumberString(result, x);
+}
+
+void JS_Number_valueOf(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
+{
+    double x;
+    if (!IsNumberObject(self))
+    {
+        JS_ThrowTypeError("NoMessage");
+        return;
+    }
+    if (ThisNumber(self, &x)) JS_SetReal(result, x);
+}
+
+void JS_Number_toFixed(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    double digits = 0;
+    if (argumentCount > 0) digits = JS_ToInteger(&arguments[0]);
+    if (digits < 0 || digits > 20)
+    {
+        JS_ThrowRangeError("Number.prototype.toFixed fraction digits should be >= 1 and <= 20");
+        return;
+    }
+    double x;
+    if (!ThisNumber(self, &x)) return;
+    if (std::isnan(x))
+    {
+        SetText(result, "NaN");
+        return;
+    }
+    if (std::fabs(x) >= 1e21)
+    {
+        NumberString(result, x);
+        return;
+    }
+    char text[128];
+    std::snprintf(text, sizeof(text), "%.*f", static_cast<int>(digits), x);
+    SetText(result, text);
+}
+
+void JS_Number_toExponential(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    double digits = 5;
+    if (argumentCount > 0 && !IsUndefined(&arguments[0])) digits = JS_ToInteger(&arguments[0]);
+    if (digits < 0 || digits > 20)
+    {
+        JS_ThrowRangeError("Number.prototype.toExponential fraction digits should be >= 1 and <= 20");
+        return;
+    }
+    double x;
+    if (!ThisNumber(self, &x)) return;
+    if (std::isnan(x) || std::isinf(x))
+    {
+        SetText(result, std::isnan(x) ? "NaN" : x > 0 ? "Infinity" : "-Infinity");
+        return;
+    }
+    char text[64];
+    std::snprintf(text, sizeof(text), "%.*e", static_cast<int>(digits), x);
+    SetText(result, WideExponent(text).c_str());
+}
+
+void JS_Number_toPrecision(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    double x;
+    if (argumentCount < 1 || IsUndefined(&arguments[0]))
+    {
+        if (ThisNumber(self, &x)) NumberString(result, x);
+        return;
+    }
+    const double p = JS_ToInteger(&arguments[0]);
+    if (p < 1 || p > 20)
+    {
+        JS_ThrowRangeError("Number.prototype.toPrecision fraction digits should be > 1 and <= 20");
+        return;
+    }
+    if (!ThisNumber(self, &x)) return;
+    if (std::isnan(x) || std::isinf(x))
+    {
+        SetText(result, std::isnan(x) ? "NaN" : x > 0 ? "Infinity" : "-Infinity");
+        return;
+    }
+    const int precision = static_cast<int>(p);
+    char text[400];
+    std::snprintf(text, sizeof(text), "%.*g", precision, x);
+    std::string s = WideExponent(text);
+    // Digits that %g leaves off are written back as fraction zeros, but only while no point is present.
+    if (static_cast<size_t>(precision) > s.size() && s.find('.') == std::string::npos)
+    {
+        std::snprintf(text, sizeof(text), "%.*f", precision - static_cast<int>(s.size()), x);
+        s = text;
+    }
+    SetText(result, s.c_str());
+}
+
+void JS_Boolean_Call(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    JS_SetBoolean(result, argumentCount > 0 && JS_ToBoolean(&arguments[0]) != 0);
+}
+
+void JS_Boolean_toString(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
+{
+    if (self == nullptr || !JS_HasClass(JS_SelfObject(self), "Boolean"))
+    {
+        JS_ThrowTypeError("Boolean.toString : object is not a Boolean");
+        return;
+    }
+    const RValue* value = PrimitiveValue(JS_SelfObject(self));
+    if (value == nullptr)
+        SetText(result, "unknown-bool");
+    else
+        SetText(result, value->val != 0 ? "true" : "false");
+}
+
+void JS_Boolean_valueOf(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
+{
+    if (self == nullptr || !JS_HasClass(JS_SelfObject(self), "Boolean"))
+    {
+        JS_ThrowTypeError("Boolean.valueOf : object is not a Boolean");
+        return;
+    }
+    // Any set bit of the stored payload counts, so -0 is true.
+    if (const RValue* value = PrimitiveValue(JS_SelfObject(self))) JS_SetBoolean(result, value->v64 != 0);
+}

@@ -1,0 +1,382 @@
+// String objects and the String built-ins that read text: positions and lengths count UTF-16 code units.
+#include "Files/javascript/JS_Runtime.h"
+#include "Files/javascript/JS_Text.h"
+
+#include "Files/Code/Code_Variable.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+void SetText(RValue* result, const char* text)
+{
+    JS_Release(result);
+    ZVCreateString(result, text);
+}
+
+// This as a string, through the object's own toString; false when the method must stop (a TypeError is
+// raised for a failed conversion, an exception already travelling is left alone).
+bool ThisString(CInstance* self, RValue* text)
+{
+    RValue_SetUndefined(text);
+    RValue object;
+    RValue_SetUndefined(&object);
+    if (self != nullptr)
+    {
+        object.pObj = JS_SelfObject(self);
+        object.kind = VALUE_OBJECT;
+    }
+    const int32_t status = F_JS_ToString(text, &object);
+    if (status == JS_OK) return true;
+    JS_Release(text);
+    if (status == JS_NOT_CONVERTIBLE) JS_ThrowTypeError("NoMessage");
+    return false;
+}
+
+// Argument i as a string (an absent argument is undefined); false when the method must stop.
+bool ArgumentString(int32_t argumentCount, RValue* arguments, int32_t i, RValue* text)
+{
+    RValue undefined;
+    RValue_SetUndefined(&undefined);
+    RValue_SetUndefined(text);
+    const int32_t status = F_JS_ToString(text, i < argumentCount ? &arguments[i] : &undefined);
+    if (status == JS_OK) return true;
+    JS_Release(text);
+    if (status == JS_NOT_CONVERTIBLE) JS_ThrowTypeError("NoMessage");
+    return false;
+}
+
+// A position argument: the integer truncated to 32 bits; NaN gives 0 and out-of-range values -2^31.
+int32_t Position(int32_t argumentCount, RValue* arguments, int32_t i)
+{
+    if (i >= argumentCount) return 0;
+    const double d = JS_ToInteger(&arguments[i]);
+    if (!(d >= -2147483648.0 && d <= 2147483647.0)) return INT32_MIN;
+    return static_cast<int32_t>(d);
+}
+
+bool IsAbsentOrUndefined(int32_t argumentCount, RValue* arguments, int32_t i)
+{
+    return i >= argumentCount || arguments[i].Kind() == VALUE_UNDEFINED || arguments[i].Kind() == VALUE_UNSET;
+}
+
+// The code unit at a position of a string value as a one-unit string (empty for 0 and out of range).
+void CharAt(RValue* result, const RValue* text, int32_t position)
+{
+    const uint32_t unit = position >= 0 ? JS_UTF16CodeUnitAt(text, position) : 0;
+    char bytes[8] = {};
+    if (unit != 0) bytes[JS_WriteUtf8(unit, bytes)] = '\0';
+    SetText(result, bytes);
+}
+
+const char* TextOf(const RValue* value)
+{
+    const char* text = RValueStringPtr(value);
+    return text != nullptr ? text : "";
+}
+
+void SetOwnedUtf16(ZVObjectBase* object, const char* text)
+{
+    auto* units = new C_UTF16String(text);
+    object->AddPtrProperty("[[PrimitiveValue_UTF16]]", static_cast<CInstanceBase*>(units), FLAG_OWNS_PTR);
+}
+
+const C_UTF16String* Utf16Of(ZVObjectBase* object)
+{
+    const RValue* entry = JS_OwnMapEntry(object, "[[PrimitiveValue_UTF16]]");
+    if (entry == nullptr || entry->Kind() != VALUE_PTR || entry->pOwned == nullptr) return nullptr;
+    return static_cast<const C_UTF16String*>(entry->pOwned);
+}
+} // namespace
+
+void JS_String_GetOwnProperty(ZVObjectBase* object, RValue* out, const char* name)
+{
+    RValue* entry = JS_OwnMapEntry(object, name);
+    if (entry != nullptr && entry->Kind() != VALUE_UNDEFINED && entry->Kind() != VALUE_UNSET)
+    {
+        *out = *entry;
+        return;
+    }
+    const int32_t slot = Variable_FindInstanceName(name);
+    if (slot >= 0 && slot < object->m_SlotCount && object->m_pSlots != nullptr)
+    {
+        const RValue& cell = object->m_pSlots[slot];
+        if (cell.Kind() != VALUE_UNDEFINED && cell.Kind() != VALUE_UNSET)
+        {
+            *out = cell;
+            return;
+        }
+    }
+    out->v64 = 0;
+    out->flags = 0;
+    out->kind = VALUE_UNSET;
+    RValue key;
+    RValue_SetUndefined(&key);
+    ZVCreateString(&key, name);
+    const double index = std::fabs(JS_ToInteger(&key));
+    JS_Release(&key);
+    char canonical[32];
+    std::snprintf(canonical, sizeof(canonical), "%.0f", index);
+    if (index > 2147483647.0 || std::strcmp(canonical, name) != 0) return;
+    const C_UTF16String* units = Utf16Of(object);
+    if (units == nullptr || index >= units->m_Count)
+    {
+        RValue_SetUndefined(out);
+        return;
+    }
+    // The answer borrows, as every own-property answer does: the character is kept in the index entry (with
+    // the attributes it answers with), which the object releases.
+    RValue text;
+    RValue_SetUndefined(&text);
+    const RValue* primitive = JS_OwnMapEntry(object, "[[PrimitiveValue]]");
+    RValue empty;
+    RValue_SetUndefined(&empty);
+    CharAt(&text, primitive != nullptr ? primitive : &empty, static_cast<int32_t>(index));
+    RValue* cell = object->FindOrAddProperty(name);
+    JS_Release(cell);
+    *cell = text;
+    cell->flags = FLAG_ENUMERABLE;
+    *out = *cell;
+}
+
+void JS_String_Call(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    if (argumentCount < 1 || arguments[0].Kind() == VALUE_UNSET)
+    {
+        SetText(result, "");
+        return;
+    }
+    RValue text;
+    if (!ArgumentString(argumentCount, arguments, 0, &text)) return;
+    JS_Release(result);
+    *result = text;
+}
+
+void JS_String_Construct(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    JS_StandardObjectInit(result, nullptr, nullptr, 0, nullptr);
+    ZVObjectBase* object = result->pObj;
+    object->AddStringProperty("[[Class]]", "String", 0);
+    if (g_JSPrototypes.string != nullptr) object->AddObjectProperty("[[Prototype]]", g_JSPrototypes.string, 0);
+    object->AddRealProperty("[[Extensible]]", 1.0, 0);
+    object->AddPtrProperty("[[GetOwnProperty]]", JS_FunctionPointer(JS_String_GetOwnProperty), 0);
+    RValue text;
+    RValue_SetUndefined(&text);
+    if (argumentCount > 0)
+    {
+        const int32_t status = F_JS_ToString(&text, &arguments[0]);
+        if (status == JS_EXCEPTION) return;
+        if (status != JS_OK)
+        {
+            JS_ThrowTypeError("Could not convert argument to a string in new String");
+            return;
+        }
+    }
+    else
+    {
+        ZVCreateString(&text, "");
+    }
+    object->AddRValueProperty("[[PrimitiveValue]]", &text, 0);
+    SetOwnedUtf16(object, TextOf(&text));
+    const int32_t count = Utf16Of(object)->m_Count;
+    RValue placeholder;
+    RValue_SetUndefined(&placeholder);
+    char name[16];
+    for (int32_t i = 0; i < count; ++i)
+    {
+        std::snprintf(name, sizeof(name), "%d", i);
+        object->AddRValueProperty(name, &placeholder, JS_ATTR_ALL);
+    }
+    object->AddRealProperty("length", count, 0);
+    JS_Release(&text);
+}
+
+void JS_String_fromCharCode(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    std::string text;
+    char bytes[4];
+    const auto emit = [&](uint32_t c) { text.append(bytes, static_cast<size_t>(JS_WriteUtf8(c, bytes))); };
+    uint32_t waiting = 0;
+    for (int32_t i = 0; i < argumentCount; ++i)
+    {
+        RValue unitValue;
+        RValue_SetUndefined(&unitValue);
+        JS_ToUint16(&unitValue, &arguments[i]);
+        const auto unit = static_cast<uint32_t>(unitValue.val);
+        const bool high = unit >= 0xD800 && unit <= 0xDBFF;
+        const bool low = unit >= 0xDC00 && unit <= 0xDFFF;
+        if (waiting != 0)
+        {
+            if (low)
+            {
+                emit(0x10000 + (waiting - 0xD800) * 1024 + (unit - 0xDC00));
+                waiting = 0;
+                continue;
+            }
+            waiting = 0;
+        }
+        if (high && i + 1 < argumentCount)
+            waiting = unit;
+        else
+            emit(unit);
+    }
+    // A unit 0 ends the text there.
+    SetText(result, text.c_str());
+}
+
+void JS_String_toString(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
+{
+    ZVObjectBase* object = self != nullptr ? JS_SelfObject(self) : nullptr;
+    if (object == nullptr || !JS_HasClass(object, "String"))
+    {
+        JS_ThrowTypeError("NoMessage");
+        return;
+    }
+    const RValue* primitive = JS_OwnMapEntry(object, "[[PrimitiveValue]]");
+    SetText(result, primitive != nullptr ? TextOf(primitive) : "");
+}
+
+void JS_String_charAt(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    RValue text;
+    if (!ThisString(self, &text)) return;
+    const int32_t position = Position(argumentCount, arguments, 0);
+    if (!JS_ExceptionUnwinding()) CharAt(result, &text, position);
+    JS_Release(&text);
+}
+
+void JS_String_charCodeAt(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    RValue text;
+    if (!ThisString(self, &text)) return;
+    const int32_t position = Position(argumentCount, arguments, 0);
+    if (!JS_ExceptionUnwinding()) JS_SetReal(result, position >= 0 ? JS_UTF16CodeUnitAt(&text, position) : 0);
+    JS_Release(&text);
+}
+
+void JS_String_concat(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    RValue text;
+    if (!ThisString(self, &text)) return;
+    std::string joined = TextOf(&text);
+    JS_Release(&text);
+    for (int32_t i = 0; i < argumentCount; ++i)
+    {
+        RValue part;
+        if (!ArgumentString(argumentCount, arguments, i, &part)) return;
+        joined += TextOf(&part);
+        JS_Release(&part);
+    }
+    SetText(result, joined.c_str());
+}
+
+void JS_String_indexOf(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    RValue text, search;
+    if (!ThisString(self, &text)) return;
+    if (!ArgumentString(argumentCount, arguments, 0, &search))
+    {
+        JS_Release(&text);
+        return;
+    }
+    C_UTF16String s(TextOf(&text));
+    C_UTF16String t(TextOf(&search));
+    JS_Release(&text);
+    JS_Release(&search);
+    int32_t start = argumentCount >= 2 ? Position(argumentCount, arguments, 1) : 0;
+    if (JS_ExceptionUnwinding()) return;
+    if (start < 0) start = 0;
+    if (start > s.m_Count) start = s.m_Count;
+    JS_SetReal(result, s.IndexOf(&t, start));
+}
+
+void JS_String_lastIndexOf(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    RValue text, search;
+    if (!ThisString(self, &text)) return;
+    if (!ArgumentString(argumentCount, arguments, 0, &search))
+    {
+        JS_Release(&text);
+        return;
+    }
+    C_UTF16String s(TextOf(&text));
+    C_UTF16String t(TextOf(&search));
+    JS_Release(&text);
+    JS_Release(&search);
+    const int32_t d = argumentCount >= 2 ? Position(argumentCount, arguments, 1) : s.m_Count;
+    if (JS_ExceptionUnwinding()) return;
+    double found = -1;
+    if (d >= 0 && t.m_Count <= s.m_Count)
+    {
+        for (int32_t k = d < s.m_Count - t.m_Count ? d : s.m_Count - t.m_Count; k >= 0; --k)
+        {
+            if (std::memcmp(s.m_pUnits + k, t.m_pUnits, sizeof(uint16_t) * static_cast<size_t>(t.m_Count)) == 0)
+            {
+                found = k;
+                break;
+            }
+        }
+    }
+    JS_SetReal(result, found);
+}
+
+void JS_String_localeCompare(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    RValue text, other;
+    if (!ThisString(self, &text)) return;
+    if (!ArgumentString(argumentCount, arguments, 0, &other))
+    {
+        JS_Release(&text);
+        return;
+    }
+    const int order = std::strcmp(TextOf(&text), TextOf(&other));
+    JS_Release(&text);
+    JS_Release(&other);
+    JS_SetReal(result, order < 0 ? -1 : order > 0 ? 1 : 0);
+}
+
+namespace
+{
+// The [from, to) unit range of slice (negative positions count from the end) or substring (clamped, then
+// ordered).
+void Substring(RValue* result, CInstance* self, int32_t argumentCount, RValue* arguments, bool slice)
+{
+    RValue text;
+    if (!ThisString(self, &text)) return;
+    C_UTF16String s(TextOf(&text));
+    JS_Release(&text);
+    const int64_t n = s.m_Count;
+    int64_t start = Position(argumentCount, arguments, 0);
+    int64_t end = IsAbsentOrUndefined(argumentCount, arguments, 1) ? n : Position(argumentCount, arguments, 1);
+    if (JS_ExceptionUnwinding()) return;
+    int64_t from, to;
+    if (slice)
+    {
+        from = start < 0 ? std::max<int64_t>(n + start, 0) : std::min(start, n);
+        to = end < 0 ? std::max<int64_t>(n + end, 0) : std::min(end, n);
+    }
+    else
+    {
+        start = std::clamp<int64_t>(start, 0, n);
+        end = std::clamp<int64_t>(end, 0, n);
+        from = std::min(start, end);
+        to = std::max(start, end);
+    }
+    JS_UTF16ToString(&s, result, static_cast<int32_t>(from), static_cast<int32_t>(std::max<int64_t>(to - from, 0)));
+}
+} // namespace
+
+void JS_String_slice(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    Substring(result, self, argumentCount, arguments, true);
+}
+
+void JS_String_substring(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    Substring(result, self, argumentCount, arguments, false);
+}

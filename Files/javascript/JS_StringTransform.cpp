@@ -1,0 +1,298 @@
+// The String built-ins that build new text: case mapping, trim, split and replace. Split and replace take
+// their separator and pattern as text (no regular expressions) and count positions in bytes.
+#include "Files/javascript/JS_Runtime.h"
+#include "Files/javascript/JS_Text.h"
+
+#include <utf8proc.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+namespace
+{
+void SetText(RValue* result, const char* text)
+{
+    JS_Release(result);
+    ZVCreateString(result, text);
+}
+
+const char* TextOf(const RValue* value)
+{
+    const char* text = RValueStringPtr(value);
+    return text != nullptr ? text : "";
+}
+
+RValue ObjectValue(CInstance* self)
+{
+    RValue object;
+    RValue_SetUndefined(&object);
+    if (self != nullptr)
+    {
+        object.pObj = JS_SelfObject(self);
+        object.kind = VALUE_OBJECT;
+    }
+    return object;
+}
+
+// A value as text; false when the method must stop (a TypeError is raised for a failed conversion, an
+// exception already travelling is left alone).
+bool AsString(const RValue* value, RValue* text)
+{
+    RValue_SetUndefined(text);
+    const int32_t status = F_JS_ToString(text, value);
+    if (status == JS_OK) return true;
+    JS_Release(text);
+    if (status == JS_NOT_CONVERTIBLE) JS_ThrowTypeError("NoMessage");
+    return false;
+}
+
+bool ThisString(CInstance* self, RValue* text)
+{
+    const RValue object = ObjectValue(self);
+    return AsString(&object, text);
+}
+
+const RValue* ArgumentOrUndefined(int32_t argumentCount, RValue* arguments, int32_t i, RValue* undefined)
+{
+    RValue_SetUndefined(undefined);
+    return i < argumentCount ? &arguments[i] : undefined;
+}
+
+void MapCase(RValue* result, CInstance* self, bool upper)
+{
+    RValue text;
+    if (!ThisString(self, &text)) return;
+    Utf8Reader reader;
+    reader.Init(TextOf(&text));
+    std::string mapped;
+    mapped.reserve(static_cast<size_t>(reader.m_Length));
+    char bytes[4];
+    for (uint32_t c = reader.Next(); c != 0; c = reader.Next())
+    {
+        // Simple one-to-one mappings of the Unicode data only: sharp s has none (the library's capital
+        // sharp s is its own addition) and stays as it is.
+        if (c <= 0x10FFFF && c != 0xDF)
+        {
+            const auto cp = static_cast<utf8proc_int32_t>(c);
+            c = static_cast<uint32_t>(upper ? utf8proc_toupper(cp) : utf8proc_tolower(cp));
+        }
+        mapped.append(bytes, static_cast<size_t>(JS_WriteUtf8(c, bytes)));
+    }
+    JS_Release(&text);
+    SetText(result, mapped.c_str());
+}
+
+// The white space of trim, narrower than that of the number conversion.
+bool IsTrimSpace(uint32_t c)
+{
+    return c == 0x09 || c == 0x0A || c == 0x0C || c == 0x0D || c == 0x20 || c == 0xA0 || c == 0x2028 || c == 0x2029;
+}
+
+void AppendElement(ZVObjectBase* array, const char* bytes, size_t count, uint32_t index)
+{
+    const std::string part(bytes, count);
+    RValue element;
+    RValue_SetUndefined(&element);
+    ZVCreateString(&element, part.c_str());
+    char name[16];
+    std::snprintf(name, sizeof(name), "%u", index);
+    JS_Array_PutIndex(array, &element, name);
+    JS_Release(&element);
+}
+} // namespace
+
+void JS_String_toLowerCase(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
+{
+    MapCase(result, self, false);
+}
+
+void JS_String_toUpperCase(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
+{
+    MapCase(result, self, true);
+}
+
+void JS_String_trim(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
+{
+    RValue text;
+    if (!ThisString(self, &text)) return;
+    const char* start = TextOf(&text);
+    Utf8Reader reader;
+    reader.Init(start);
+    const char* first = nullptr;
+    const char* last = nullptr;
+    for (;;)
+    {
+        const char* before = reinterpret_cast<const char*>(reader.m_pPosition);
+        const uint32_t c = reader.Next();
+        if (c == 0) break;
+        if (IsTrimSpace(c)) continue;
+        if (first == nullptr) first = before;
+        last = reinterpret_cast<const char*>(reader.m_pPosition);
+    }
+    const std::string trimmed = first != nullptr ? std::string(first, last) : std::string();
+    JS_Release(&text);
+    SetText(result, trimmed.c_str());
+}
+
+void JS_String_split(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    RValue text;
+    if (!ThisString(self, &text)) return;
+    JS_ArrayCreate(result, nullptr, nullptr, 0, nullptr);
+    ZVObjectBase* array = result->pObj;
+    int32_t limit = -1;
+    if (argumentCount >= 2)
+    {
+        RValue converted;
+        RValue_SetUndefined(&converted);
+        JS_ToUint32(&converted, &arguments[1]);
+        limit = static_cast<int32_t>(static_cast<uint32_t>(converted.val));
+    }
+    const char* s = TextOf(&text);
+    const size_t length = std::strlen(s);
+    RValue undefined;
+    RValue separator;
+    if (!AsString(ArgumentOrUndefined(argumentCount, arguments, 0, &undefined), &separator))
+    {
+        JS_Release(&text);
+        return;
+    }
+    const char* r = TextOf(&separator);
+    const size_t rLength = std::strlen(r);
+    size_t end = 0;
+    if (limit == 0)
+    {
+    }
+    else if (argumentCount == 0)
+    {
+        AppendElement(array, s, length, 0);
+    }
+    else if (length == 0)
+    {
+        if (!JS_MatchLiteralAt(s, length, 0, r, rLength, &end)) AppendElement(array, s, 0, 0);
+    }
+    else
+    {
+        size_t p = 0;
+        size_t q = 0;
+        uint32_t count = 0;
+        bool limited = false;
+        while (q != length)
+        {
+            if (JS_MatchLiteralAt(s, length, q, r, rLength, &end) && end != p)
+            {
+                AppendElement(array, s + p, q - p, count++);
+                if (static_cast<int64_t>(count) == limit)
+                {
+                    limited = true;
+                    break;
+                }
+                p = end;
+                q = end;
+            }
+            else
+            {
+                q += 1;
+            }
+        }
+        if (!limited) AppendElement(array, s + p, length - p, count);
+    }
+    JS_Release(&separator);
+    JS_Release(&text);
+}
+
+void JS_String_replace(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    RValue text, pattern, undefined;
+    if (!ThisString(self, &text)) return;
+    if (!AsString(ArgumentOrUndefined(argumentCount, arguments, 0, &undefined), &pattern))
+    {
+        JS_Release(&text);
+        return;
+    }
+    const std::string s = TextOf(&text);
+    const std::string p = TextOf(&pattern);
+    JS_Release(&text);
+    JS_Release(&pattern);
+    const size_t at = s.find(p);
+    if (at == std::string::npos)
+    {
+        SetText(result, s.c_str());
+        return;
+    }
+    const std::string before = s.substr(0, at);
+    const std::string after = s.substr(at + p.size());
+    JS_FixedTextBuffer out;
+    out.Init();
+    out.Append(before.c_str());
+    const RValue* replacement = ArgumentOrUndefined(argumentCount, arguments, 1, &undefined);
+    if (JS_IsCallable(replacement))
+    {
+        RValue callArguments[3];
+        RValue_SetUndefined(&callArguments[0]);
+        RValue_SetUndefined(&callArguments[2]);
+        ZVCreateString(&callArguments[0], p.c_str());
+        callArguments[1].val = static_cast<double>(at);
+        callArguments[1].flags = 0;
+        callArguments[1].kind = VALUE_REAL;
+        ZVCreateString(&callArguments[2], s.c_str());
+        RValue answer;
+        RValue_SetUndefined(&answer);
+        const int32_t status =
+            JS_Call(self != nullptr ? JS_SelfObject(self) : nullptr, &answer, replacement->pObj, 3, callArguments);
+        JS_Release(&callArguments[0]);
+        JS_Release(&callArguments[2]);
+        if (status == JS_EXCEPTION || JS_ExceptionUnwinding())
+        {
+            JS_Release(&answer);
+            return;
+        }
+        RValue inserted;
+        const bool converted = AsString(&answer, &inserted);
+        JS_Release(&answer);
+        if (!converted) return;
+        out.Append(TextOf(&inserted));
+        JS_Release(&inserted);
+    }
+    else
+    {
+        RValue r;
+        if (!AsString(replacement, &r)) return;
+        const char* c = TextOf(&r);
+        for (size_t i = 0; c[i] != '\0'; ++i)
+        {
+            if (c[i] != '$')
+            {
+                out.AppendChar(c[i]);
+                continue;
+            }
+            switch (c[i + 1])
+            {
+            case '$':
+                out.AppendChar('$');
+                break;
+            case '&':
+                out.Append(p.c_str());
+                break;
+            case '`':
+                out.Append(before.c_str());
+                break;
+            case '\'':
+                out.Append(after.c_str());
+                break;
+            case '\0':
+                out.AppendChar('$');
+                continue;
+            default:
+                out.AppendChar('$');
+                out.AppendChar(c[i + 1]);
+                break;
+            }
+            i += 1;
+        }
+        JS_Release(&r);
+    }
+    out.Append(after.c_str());
+    SetText(result, out.Text());
+}

@@ -1,0 +1,231 @@
+#include "tests/javascript/ScriptBuiltins.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+using ScriptTest::Runtime;
+using Strings = std::vector<std::string>;
+
+// What the natives below saw: each call's arguments as texts.
+std::vector<Strings> s_Calls;
+double s_Answer = 0;
+
+void Record(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    Strings seen;
+    for (int32_t i = 0; i < argumentCount; ++i)
+    {
+        RValue text;
+        RValue_SetUndefined(&text);
+        if (arguments[i].Kind() == VALUE_OBJECT)
+            ZVCreateString(&text, "<object>");
+        else
+            F_JS_ToString(&text, &arguments[i]);
+        seen.emplace_back(RValueStringPtr(&text) != nullptr ? RValueStringPtr(&text) : "<unset>");
+        JS_Release(&text);
+    }
+    s_Calls.push_back(seen);
+    JS_SetReal(result, s_Answer);
+}
+
+// Returns its first argument (elements above 1 are "true").
+void Above1(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    RValue n;
+    RValue_SetUndefined(&n);
+    F_JS_ToNumber(&n, &arguments[0]);
+    JS_SetBoolean(result, n.val > 1);
+}
+
+void Twice(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    RValue n;
+    RValue_SetUndefined(&n);
+    F_JS_ToNumber(&n, &arguments[0]);
+    JS_SetReal(result, n.val * 2);
+}
+
+void Sum(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    RValue a, b;
+    RValue_SetUndefined(&a);
+    RValue_SetUndefined(&b);
+    F_JS_ToNumber(&a, &arguments[0]);
+    F_JS_ToNumber(&b, &arguments[1]);
+    JS_SetReal(result, a.val * 10 + b.val);
+}
+
+void Descending(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    JS_SetReal(result, arguments[1].val - arguments[0].val);
+}
+
+class ArrayBuiltins : public Runtime
+{
+protected:
+    void SetUp() override
+    {
+        Runtime::SetUp();
+        s_Calls.clear();
+        s_Answer = 0;
+    }
+    RValue Function(JS_Native native) { return Obj(JS_NewNativeFunction(native, 1, false)); }
+    double Length(ZVObjectBase* array)
+    {
+        RValue length;
+        JS_Get(array, &length, "length");
+        return length.val;
+    }
+    Strings ElementsOfCall(JS_Native method, ZVObjectBase* self, std::vector<RValue> arguments = {})
+    {
+        const RValue r = Call(method, self, std::move(arguments));
+        EXPECT_EQ(r.Kind(), VALUE_OBJECT);
+        return r.Kind() == VALUE_OBJECT ? Elements(r.pObj) : Strings{};
+    }
+};
+} // namespace
+
+TEST_F(ArrayBuiltins, Construction)
+{
+    ZVObjectBase* sized = Make(JS_Array_Construct, {Num(3)});
+    EXPECT_EQ(Length(sized), 3);
+    EXPECT_EQ(Elements(sized), (Strings{"<hole>", "<hole>", "<hole>"}));
+    ZVObjectBase* listed = Make(JS_Array_Construct, {Num(2), Num(3)});
+    EXPECT_EQ(Elements(listed), (Strings{"2", "3"}));
+    EXPECT_EQ(JS_ElementStore(listed)->m_pSlots[0].flags, JS_ATTR_HIDDEN);
+    EXPECT_EQ(Length(Make(JS_Array_Construct)), 0);
+    Call(JS_Array_Construct, nullptr, {Num(4294967295.0)});
+    EXPECT_EQ(Thrown(), "RangeError: Invalid array length");
+}
+
+TEST_F(ArrayBuiltins, JoinAndToLocaleString)
+{
+    EXPECT_EQ(TextOfCall(JS_Array_join, ArrayOf({Num(1), Hole(), Num(3)})), "1,3");
+    EXPECT_EQ(TextOfCall(JS_Array_join, ArrayOf({Num(1), Undef(), Num(3)})), "1,,3");
+    EXPECT_EQ(TextOfCall(JS_Array_join, ArrayOf({Num(1), Num(2)}), {Undef()}), "1undefined2");
+    EXPECT_EQ(TextOfCall(JS_Array_join, ArrayOf({Num(1), Num(2)}), {Str(" - ")}), "1 - 2");
+    EXPECT_EQ(TextOfCall(JS_Array_join, ArrayOf({})), "");
+    EXPECT_EQ(TextOfCall(JS_Array_toLocaleString, ArrayOf({Num(1), Str("a")})), "1,a");
+}
+
+TEST_F(ArrayBuiltins, StackAndQueueMethods)
+{
+    ZVObjectBase* a = ArrayOf({Num(1), Num(2), Num(3)});
+    EXPECT_EQ(Call(JS_Array_pop, a).val, 3);
+    EXPECT_EQ(Elements(a), (Strings{"1", "2"}));
+    EXPECT_EQ(Call(JS_Array_push, a, {Num(7), Num(8)}).val, 4);
+    EXPECT_EQ(Elements(a), (Strings{"1", "2", "7", "8"}));
+    EXPECT_EQ(Call(JS_Array_push, a).val, 4);
+    EXPECT_EQ(Call(JS_Array_shift, a).val, 1);
+    EXPECT_EQ(Elements(a), (Strings{"2", "7", "8"}));
+    EXPECT_EQ(Length(a), 3);
+
+    ZVObjectBase* empty = ArrayOf({});
+    EXPECT_EQ(Call(JS_Array_pop, empty).Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(Call(JS_Array_shift, empty).Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(Length(empty), 0);
+
+    ZVObjectBase* r = ArrayOf({Num(1), Hole(), Num(3), Num(4)});
+    Call(JS_Array_reverse, r);
+    // Deleting an element leaves undefined in its place, not a hole.
+    EXPECT_EQ(Elements(r), (Strings{"4", "3", "undefined", "1"}));
+}
+
+TEST_F(ArrayBuiltins, GenericMethodsWorkOnArrayLikeObjects)
+{
+    ZVObjectBase* like = Make(JS_StandardObjectInit);
+    RValue two = Num(2);
+    JS_Put(like, &two, "length", false);
+    RValue a = Str("a"), b = Str("b");
+    JS_Put(like, &a, "0", false);
+    JS_Put(like, &b, "1", false);
+    EXPECT_EQ(TextOfCall(JS_Array_join, like, {Str("+")}), "a+b");
+    EXPECT_EQ(Call(JS_Array_push, like, {Str("c")}).val, 3);
+    RValue third;
+    JS_Get(like, &third, "2");
+    EXPECT_EQ(Text(third), "c");
+    EXPECT_EQ(TextOfCall(JS_Array_pop, like), "c");
+    RValue length;
+    JS_Get(like, &length, "length");
+    EXPECT_EQ(length.val, 2);
+}
+
+TEST_F(ArrayBuiltins, SliceSpliceAndConcat)
+{
+    ZVObjectBase* a = ArrayOf({Num(1), Num(2), Num(3)});
+    EXPECT_EQ(ElementsOfCall(JS_Array_slice, a, {Num(1)}), (Strings{"2", "3"}));
+    EXPECT_EQ(ElementsOfCall(JS_Array_slice, a, {Num(-1)}), (Strings{"3"}));
+    EXPECT_EQ(ElementsOfCall(JS_Array_slice, a, {Num(0), Num(-1)}), (Strings{"1", "2"}));
+    EXPECT_EQ(ElementsOfCall(JS_Array_slice, a), (Strings{"1", "2", "3"}));
+
+    ZVObjectBase* s = ArrayOf({Num(1), Num(2), Num(3), Num(4), Num(5)});
+    EXPECT_EQ(ElementsOfCall(JS_Array_splice, s, {Num(1), Num(2)}), (Strings{"2", "3"}));
+    EXPECT_EQ(Elements(s), (Strings{"1", "4", "5"}));
+    EXPECT_EQ(ElementsOfCall(JS_Array_splice, s, {Num(1), Num(0), Str("a"), Str("b")}), Strings{});
+    EXPECT_EQ(Elements(s), (Strings{"1", "a", "b", "4", "5"}));
+    EXPECT_EQ(ElementsOfCall(JS_Array_splice, s, {Num(-2), Num(1), Str("x")}), Strings{"4"});
+    EXPECT_EQ(Elements(s), (Strings{"1", "a", "b", "x", "5"}));
+    EXPECT_EQ(Length(s), 5);
+
+    EXPECT_EQ(ElementsOfCall(JS_Array_concat, ArrayOf({Num(1), Hole(), Num(3)}), {Num(4)}),
+              (Strings{"1", "3", "4"}));
+    const RValue joined = Call(JS_Array_concat, ArrayOf({Num(1)}), {Obj(ArrayOf({Str("x"), Str("y")})), Str("z")});
+    EXPECT_EQ(Elements(joined.pObj), (Strings{"1", "x", "y", "z"}));
+    EXPECT_EQ(JS_ElementStore(joined.pObj)->m_pSlots[0].Kind(), VALUE_REAL);
+    EXPECT_EQ(JS_ElementStore(Call(JS_Array_concat, ArrayOf({}), {Num(4)}).pObj)->m_pSlots[0].Kind(), VALUE_STRING);
+}
+
+TEST_F(ArrayBuiltins, Sort)
+{
+    ZVObjectBase* a = ArrayOf({Num(10), Num(9), Undef(), Num(1)});
+    Call(JS_Array_sort, a);
+    EXPECT_EQ(Elements(a), (Strings{"1", "10", "9", "undefined"}));
+    ZVObjectBase* b = ArrayOf({Num(1), Num(3), Num(2)});
+    EXPECT_EQ(Call(JS_Array_sort, b, {Function(Descending)}).pObj, b);
+    EXPECT_EQ(Elements(b), (Strings{"3", "2", "1"}));
+    Call(JS_Array_sort, b, {Undef()});
+    EXPECT_EQ(Thrown(), "TypeError: Could not call comparison function from Array.prototype.sort");
+}
+
+TEST_F(ArrayBuiltins, IterationMethods)
+{
+    ZVObjectBase* a = ArrayOf({Num(1), Hole(), Num(3)});
+    Call(JS_Array_forEach, a, {Function(Record)});
+    ASSERT_EQ(s_Calls.size(), 2u); // the hole is skipped
+    EXPECT_EQ(s_Calls[0], (Strings{"1", "0", "<object>"}));
+    EXPECT_EQ(s_Calls[1], (Strings{"3", "2", "<object>"}));
+
+    EXPECT_EQ(Call(JS_Array_every, a, {Function(Above1)}).val, 0.0);
+    EXPECT_EQ(Call(JS_Array_some, a, {Function(Above1)}).val, 1.0);
+    EXPECT_EQ(Call(JS_Array_every, ArrayOf({}), {Function(Above1)}).val, 1.0);
+    EXPECT_EQ(Call(JS_Array_some, ArrayOf({}), {Function(Above1)}).val, 0.0);
+    EXPECT_EQ(ElementsOfCall(JS_Array_map, a, {Function(Twice)}), (Strings{"2", "<hole>", "6"}));
+    EXPECT_EQ(ElementsOfCall(JS_Array_map, ArrayOf({}), {Function(Twice)}), Strings{});
+    EXPECT_EQ(ElementsOfCall(JS_Array_filter, ArrayOf({Num(1), Num(2), Num(3)}), {Function(Above1)}),
+              (Strings{"2", "3"}));
+
+    for (JS_Native method : {JS_Array_every, JS_Array_some, JS_Array_forEach, JS_Array_map, JS_Array_filter})
+    {
+        Call(method, a, {Num(1)});
+        EXPECT_NE(Thrown().find("TypeError: Could not call comparison function from Array.prototype."),
+                  std::string::npos);
+    }
+}
+
+TEST_F(ArrayBuiltins, Reduce)
+{
+    ZVObjectBase* a = ArrayOf({Num(1), Num(2), Num(3)});
+    EXPECT_EQ(Call(JS_Array_reduce, a, {Function(Sum)}).val, 123);
+    EXPECT_EQ(Call(JS_Array_reduce, a, {Function(Sum), Num(0)}).val, 123);
+    EXPECT_EQ(Call(JS_Array_reduceRight, a, {Function(Sum)}).val, 321);
+    EXPECT_EQ(Call(JS_Array_reduceRight, a, {Function(Sum), Num(9)}).val, 9321);
+    Call(JS_Array_reduce, a, {Function(Record)});
+    ASSERT_EQ(s_Calls.size(), 2u);
+    EXPECT_EQ(s_Calls[0], (Strings{"1", "2", "1", "<object>"}));
+    Call(JS_Array_reduce, ArrayOf({}), {Function(Sum)});
+    EXPECT_EQ(Thrown(), "TypeError: Reduce of empty array with no initial value");
+    Call(JS_Array_reduceRight, a, {});
+    EXPECT_EQ(Thrown(), "TypeError: Could not call comparison function from Array.prototype.reduceRight");
+}

@@ -1,0 +1,85 @@
+#include "tests/javascript/ScriptBuiltins.h"
+
+#include <cmath>
+
+namespace
+{
+using ScriptTest::Runtime;
+
+class DateJsonErrorBuiltins : public Runtime
+{
+protected:
+    ZVObjectBase* DateAt(double t)
+    {
+        ZVObjectBase* date = Make(JS_StandardObjectInit);
+        date->AddStringProperty("[[Class]]", "Date", 0);
+        date->AddRealProperty("[[PrimitiveValue]]", t, 0);
+        return date;
+    }
+    RValue Parse(const char* text) { return Call(JS_JSON_Parse, nullptr, {Str(text)}); }
+    static RValue Member(const RValue& object, const char* name)
+    {
+        RValue v;
+        JS_Get(object.pObj, &v, name);
+        return v;
+    }
+};
+} // namespace
+
+TEST_F(DateJsonErrorBuiltins, ToISOString)
+{
+    EXPECT_EQ(TextOfCall(JS_Date_toISOString, DateAt(0)), "1970-01-01T00:00:00.000Z");
+    EXPECT_EQ(TextOfCall(JS_Date_toISOString, DateAt(-1)), "1969-12-31T23:59:59.999Z");
+    EXPECT_EQ(TextOfCall(JS_Date_toISOString, DateAt(1370089815250.0)), "2013-06-01T12:30:15.250Z");
+    Call(JS_Date_toISOString, DateAt(NAN));
+    EXPECT_EQ(Thrown(), "RangeError: NoMessage");
+    Call(JS_Date_toISOString, g_JSPrototypes.date);
+    EXPECT_EQ(Thrown(), "RangeError: NoMessage");
+}
+
+TEST_F(DateJsonErrorBuiltins, JsonParse)
+{
+    const RValue object = Parse(" {\"a\": 1, \"b\": [true, \"x\"], \"c\": {\"d\": null}} \n");
+    ASSERT_EQ(object.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(Member(object, "a").val, 1);
+    // Arrays are not converted (the member is the real 0) and null members are left out.
+    EXPECT_EQ(Member(object, "b").Kind(), VALUE_REAL);
+    EXPECT_EQ(Member(object, "b").val, 0);
+    const RValue c = Member(object, "c");
+    ASSERT_EQ(c.Kind(), VALUE_OBJECT);
+    EXPECT_TRUE(Member(c, "d").Kind() == VALUE_UNSET || Member(c, "d").Kind() == VALUE_UNDEFINED);
+    EXPECT_EQ(Thrown(), "");
+
+    const struct
+    {
+        const char* text;
+        const char* error;
+    } failures[] = {
+        {"{\"a\": 1", "SyntaxError: JSON.parse - error parsing input data"},
+        {"", "SyntaxError: JSON.parse - error parsing input data"},
+        {"{\"a\": 1, x}", "SyntaxError: JSON.parse - unexpected non-whitespace character at pos 9 of input"},
+        {"[1] x", "SyntaxError: JSON.parse - unexpected non-whitespace character at pos 4 of input"},
+    };
+    for (const auto& f : failures)
+    {
+        EXPECT_EQ(Parse(f.text).Kind(), VALUE_UNDEFINED) << f.text;
+        EXPECT_EQ(Thrown(), f.error) << f.text;
+    }
+}
+
+TEST_F(DateJsonErrorBuiltins, ErrorTexts)
+{
+    const RValue plain = Call(JS_Error_Construct, nullptr, {Str("x")});
+    EXPECT_EQ(TextOfCall(JS_Error_toString, plain.pObj), "Error: x");
+    EXPECT_EQ(TextOfCall(JS_Error_toString, Call(JS_Error_Construct, nullptr, {}).pObj), "Error");
+    ZVObjectBase* unnamed = Call(JS_TypeError_Construct, nullptr, {Str("only the message")}).pObj;
+    unnamed->AddStringProperty("name", "", 0);
+    EXPECT_EQ(TextOfCall(JS_Error_toString, unnamed), "only the message");
+    JS_ThrowTypeError("NoMessage");
+    ZVObjectBase* thrown = JS_ObjectOf(&g_JSException.value);
+    ASSERT_NE(thrown, nullptr);
+    EXPECT_EQ(TextOfCall(JS_Error_toString, thrown), "TypeError: NoMessage");
+    JS_ResetExceptionState();
+    Call(JS_Error_toString, Make(JS_StandardObjectInit));
+    EXPECT_EQ(Thrown(), "TypeError: NoMessage");
+}
