@@ -19,11 +19,13 @@
 #include "Files/Sound/Sound_Legacy.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
+#include "Files/Variable/BuiltinVariable.h"
 
 #include <json-c/json.h>
 
 #include <cmath>
 #include <ctime>
+#include <vector>
 
 namespace
 {
@@ -309,6 +311,35 @@ ZVObjectBase* JS_MakeBuiltinVariableFunction(void* native, int32_t length)
     function->AddPtrProperty("[[Construct]]", JS_FunctionPointer(JS_StandardObjectInit), 0);
     function->AddIntProperty("length", length, 0);
     return function;
+}
+
+namespace
+{
+// One accessor pair per built-in variable serves every instance: the getter and setter receive the instance as
+// this, so the pairs need not be made again for each of thousands of instances.
+std::vector<ZVObjectBase*> s_InstanceAccessors;
+} // namespace
+
+void JS_AddInstanceAccessors(ZVObjectBase* instance)
+{
+    if (s_InstanceAccessors.size() != size_t(g_BuiltinVariableCount))
+    {
+        s_InstanceAccessors.assign(size_t(g_BuiltinVariableCount), nullptr);
+        for (int32_t i = 0; i < g_BuiltinVariableCount; ++i)
+        {
+            const BuiltinVariableEntry& entry = g_BuiltinVariables[i];
+            if (entry.m_pName == nullptr || Variable_IsBuiltInName(entry.m_pName)) continue;
+            s_InstanceAccessors[size_t(i)] = JS_CreateInstanceAccessors(entry.m_pGetter, entry.m_pSetter);
+        }
+    }
+    for (int32_t i = 0; i < g_BuiltinVariableCount; ++i)
+        if (ZVObjectBase* pair = s_InstanceAccessors[size_t(i)])
+            instance->AddObjectProperty(g_BuiltinVariables[i].m_pName, pair, JS_ATTR_ENUMERABLE);
+}
+
+void JS_ForgetInstanceAccessors()
+{
+    s_InstanceAccessors.clear();
 }
 
 ZVObjectBase* JS_CreateInstanceAccessors(JS_BuiltinGetter getter, JS_BuiltinSetter setter)

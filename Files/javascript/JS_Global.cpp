@@ -511,6 +511,7 @@ void JS_InitGlobalObjects()
 void JS_ResetGlobalObjects()
 {
     g_JSPrototypes = JS_Prototypes{};
+    JS_ForgetInstanceAccessors();
 }
 
 void JS_Unimplemented(RValue*, CInstance*, CInstance*, int32_t, RValue*)
