@@ -149,6 +149,13 @@ void ApplyOptions(const std::vector<std::string>& tokens)
             const int port = std::atoi(next());
             g_RemoteDebugPort = port > 0 && port < 65536 ? port : 0;
         }
+        else if (token == "-debugannounce")
+        {
+            const int port = std::atoi(next());
+            g_RemoteDebugAnnouncePort = port > 0 && port < 65536 ? port : 0;
+        }
+        else if (token == "-debugwait")
+            g_RemoteDebugWait = true;
         else if (token == "-vanillaGFX")
             g_VanillaGraphics = true;
         else if (token == "-output")

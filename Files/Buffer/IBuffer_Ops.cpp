@@ -13,69 +13,14 @@ namespace
 {
 const char* const kFile = "Files/Buffer/IBuffer_Ops";
 
-int64_t Truncate(double d)
-{
-    if (std::isnan(d)) return 0;
-    if (d >= 9223372036854775807.0) return INT64_MAX;
-    if (d <= -9223372036854775808.0) return INT64_MIN;
-    return static_cast<int64_t>(d);
-}
-
-double RealOf(const RValue* value)
-{
-    switch (value->Kind())
-    {
-    case VALUE_INT32:
-        return value->v32;
-    case VALUE_INT64:
-        return double(value->v64);
-    default:
-        return value->val;
-    }
-}
-
 // The bytes of a value as a buffer stores it; false for types that cannot be stored this way. Texts point
 // into the value (with the terminator for type 11).
 bool FormBytes(int32_t type, const RValue* value, uint8_t bytes[8], const uint8_t** source, int32_t* count)
 {
     *source = bytes;
     *count = Buffer_TypeSize(type);
-    const double d = RealOf(value);
     switch (type)
     {
-    case BUFFER_U8:
-    case BUFFER_S8:
-        bytes[0] = uint8_t(Truncate(d));
-        return true;
-    case BUFFER_U16:
-    case BUFFER_S16:
-    {
-        const uint16_t v = uint16_t(Truncate(d));
-        std::memcpy(bytes, &v, 2);
-        return true;
-    }
-    case BUFFER_U32:
-    case BUFFER_S32:
-    {
-        const uint32_t v = uint32_t(Truncate(d));
-        std::memcpy(bytes, &v, 4);
-        return true;
-    }
-    case BUFFER_F32:
-    {
-        const float f = float(d);
-        std::memcpy(bytes, &f, 4);
-        return true;
-    }
-    case BUFFER_F64:
-        std::memcpy(bytes, &d, 8);
-        return true;
-    case BUFFER_BOOL:
-        bytes[0] = d > 0.5 ? 1 : 0;
-        return true;
-    case BUFFER_U64:
-        std::memcpy(bytes, &value->v64, 8);
-        return true;
     case BUFFER_STRING:
     case BUFFER_TEXT:
     {
@@ -89,7 +34,7 @@ bool FormBytes(int32_t type, const RValue* value, uint8_t bytes[8], const uint8_
         return true;
     }
     default:
-        return false;
+        return BufferItem_Encode(type, value, bytes);
     }
 }
 
@@ -510,7 +455,7 @@ int32_t Buffer_Fast::WriteItem(int32_t type, const RValue* value)
 {
     if (type != BUFFER_U8) return -4;
     if (m_Position < 0 || m_Position >= m_Size) return -2;
-    m_pData[m_Position++] = uint8_t(Truncate(RealOf(value)));
+    m_pData[m_Position++] = uint8_t(BufferItem_Truncate(BufferItem_Real(value)));
     return 0;
 }
 
@@ -531,5 +476,5 @@ void Buffer_Fast::Peek(int32_t offset, int32_t type, RValue* value)
 
 void Buffer_Fast::Poke(int32_t offset, int32_t type, const RValue* value)
 {
-    if (type == BUFFER_U8 && offset >= 0 && offset < m_Size) m_pData[offset] = uint8_t(Truncate(RealOf(value)));
+    if (type == BUFFER_U8 && offset >= 0 && offset < m_Size) m_pData[offset] = uint8_t(BufferItem_Truncate(BufferItem_Real(value)));
 }

@@ -1,6 +1,7 @@
 // Release, reference-counting copy, strings and two-dimensional copy-on-write arrays of the dynamic value.
 #include "Files/Code/RValue.h"
 
+#include "Files/Code/VM_Debug.h"
 #include "Files/Code/ZVError.h"
 #include "Platform/MemoryManager.h"
 
@@ -21,6 +22,7 @@ void ReleaseArrayRecord(RValue* value)
     record->refCount -= 1;
     if (record->pOwner == value) record->pOwner = nullptr;
     if (record->refCount > 0) return;
+    if (record->debugHandle != 0) Debug_ForgetArray(record);
     for (int32_t r = 0; r < record->rowCount; ++r)
     {
         RefArrayRow& row = record->pRows[r];

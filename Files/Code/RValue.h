@@ -94,11 +94,14 @@ struct RefArrayRow
 struct RefArray
 {
     int32_t refCount;
+    // The number the remote debugger knows this array by (0: none given); it lives in the padding.
+    uint32_t debugHandle;
     RefArrayRow* pRows;
     RValue* pOwner;
     uint32_t visitStamp;
     int32_t rowCount;
 };
+static_assert(sizeof(RefArray) == 32, "the debugger's handle takes no room of its own");
 
 // Only reals, strings, arrays and pointers can own anything; the marker bits do not matter.
 inline bool RValue_CanOwn(const RValue* v)

@@ -29,6 +29,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <unordered_map>
 
 VMDebugState g_VMDebug;
 
@@ -377,6 +378,44 @@ void Debug_WriteString(IBuffer* buffer, const char* text)
         WriteTyped(buffer, BUFFER_U8, double(static_cast<uint8_t>(text[i])));
 }
 
+namespace
+{
+std::unordered_map<uint64_t, RefArray*> s_ArrayHandles;
+uint64_t s_NextArrayHandle = 1;
+} // namespace
+
+uint64_t Debug_ArrayHandle(RefArray* record)
+{
+    if (record == nullptr) return 0;
+    if (record->debugHandle == 0)
+    {
+        // The record's field holds 32 bits; past them no new handle is given.
+        if (s_NextArrayHandle > 0xFFFFFFFFu) return 0;
+        record->debugHandle = uint32_t(s_NextArrayHandle++);
+        s_ArrayHandles[record->debugHandle] = record;
+    }
+    return record->debugHandle;
+}
+
+RefArray* Debug_FindArray(uint64_t handle)
+{
+    const auto found = s_ArrayHandles.find(handle);
+    return found != s_ArrayHandles.end() ? found->second : nullptr;
+}
+
+void Debug_ForgetArray(RefArray* record)
+{
+    s_ArrayHandles.erase(record->debugHandle);
+    record->debugHandle = 0;
+}
+
+void Debug_ForgetAllArrays()
+{
+    for (auto& entry : s_ArrayHandles)
+        entry.second->debugHandle = 0;
+    s_ArrayHandles.clear();
+}
+
 void Debug_WriteValue(IBuffer* buffer, const RValue* value)
 {
     WriteTyped(buffer, BUFFER_U32, double(value->kind));
@@ -390,6 +429,8 @@ void Debug_WriteValue(IBuffer* buffer, const RValue* value)
         Debug_WriteString(buffer, RValueStringPtr(value));
         break;
     case VALUE_ARRAY:
+        WriteU64(buffer, Debug_ArrayHandle(value->pRefArray));
+        break;
     case VALUE_PTR:
     case VALUE_OBJECT:
         WriteU64(buffer, uint64_t(reinterpret_cast<uintptr_t>(value->ptr)));

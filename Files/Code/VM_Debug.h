@@ -54,7 +54,17 @@ bool VM_CheckWatchCode(const uint8_t* code, int32_t length, int32_t stringCount,
 bool VM_EvaluateWatch(const std::vector<uint8_t>& code, const std::vector<std::string>& strings, CInstance* self,
                       CInstance* other, RValue* result, std::string* reason);
 
-// Packet writers.
+// Arrays have no id of their own: the debugger gets a handle for each array a packet shows it, and names the
+// array by that handle. A handle of a freed array names nothing; handles are never reused.
+uint64_t Debug_ArrayHandle(RefArray* record);
+// Null for a handle that names no live array.
+RefArray* Debug_FindArray(uint64_t handle);
+// Called as an array with a handle is freed.
+void Debug_ForgetArray(RefArray* record);
+// Drops every handle (the debugger went).
+void Debug_ForgetAllArrays();
+
+// Packet writers. An array is written as its handle.
 void Debug_WriteValue(IBuffer* buffer, const RValue* value);
 void Debug_WriteSlots(IBuffer* buffer, const RValue* slots, bool include, int32_t base, int32_t count);
 void Debug_WriteGlobals(IBuffer* buffer, bool include);

@@ -9,9 +9,16 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Debug/Profiler.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/Readback.h"
+#include "Files/Graphics_API/Surface.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/Textures.h"
 #include "Files/Networking/zvSocket.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Event_Class.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Command.h"
@@ -143,6 +150,21 @@ void Send(zvSocket* socket, Reply& reply)
 {
     const int32_t length = reply.Finish();
     if (socket != nullptr) socket->Write(reply.buffer->m_pData, length);
+}
+
+// Code is named by its code index: the 64-bit "address" of a piece of code is the index in the high word and
+// the offset of its first instruction in the low word, the form breakpoints take.
+uint64_t CodeAddress(const CCode* code)
+{
+    return (uint64_t(uint32_t(code->m_CodeIndex)) << 32) | uint32_t(code->m_StartOffset);
+}
+
+// Code index, address and name of a piece of code.
+void WriteCodeEntry(Reply& out, const CCode* code)
+{
+    out.U32(uint32_t(code->m_CodeIndex));
+    out.U64(CodeAddress(code));
+    out.Text(code->m_pName);
 }
 
 uint32_t MemoryInUse()
@@ -288,18 +310,39 @@ void ReadMachineState(Request& in, Reply& out)
     Debug_WriteGlobals(out.buffer, (flags & 1) != 0);
 }
 
-// Arrays have no ids the debugger could name, so none is read by address.
+// Arrays are named by the handles their values were shown with; a handle of an array that is gone answers
+// no rows.
 void ReadArrays(Request& in, Reply& out)
 {
+    constexpr int32_t kRowsPerReply = 10;
     const uint32_t n = in.Count(12);
     out.U32(n);
     for (uint32_t i = 0; i < n && !in.failed; ++i)
     {
-        out.U64(in.U64());
+        const uint64_t handle = in.U64();
         const int32_t first = in.S32();
-        out.U32(0);
-        out.U32(uint32_t(first < 0 ? 0 : first));
-        out.U32(0);
+        const RefArray* array = Debug_FindArray(handle);
+        const int32_t rows = array != nullptr && array->pRows != nullptr ? array->rowCount : 0;
+        int32_t start = first, sent;
+        if (first < 0)
+        {
+            start = 0;
+            sent = rows <= kRowsPerReply ? rows : 0;
+        }
+        else
+            sent = std::clamp(rows - first, 0, kRowsPerReply);
+        out.U64(handle);
+        out.U32(uint32_t(rows));
+        out.U32(uint32_t(start));
+        out.U32(uint32_t(sent));
+        for (int32_t r = start; r < start + sent; ++r)
+        {
+            const RefArrayRow& row = array->pRows[r];
+            const int32_t length = row.pData != nullptr ? row.length : 0;
+            out.U32(uint32_t(length));
+            for (int32_t c = 0; c < length; ++c)
+                Debug_WriteValue(out.buffer, &row.pData[c]);
+        }
     }
 }
 
@@ -414,16 +457,42 @@ void EditDataStructure(Request& in, Reply& out)
     RValueRelease(&value);
 }
 
-// Images are not read over the link: every entry answers "none".
+// Textures are named by their slot in the texture table, surfaces by their id. An image larger than a reply
+// should carry answers "none" like a missing one.
 void ReadImages(Request& in, Reply& out)
 {
+    constexpr int64_t kMaxPixels = int64_t(4096) * 4096;
     const uint32_t n = in.Count(8);
     out.U32(n);
     for (uint32_t i = 0; i < n && !in.failed; ++i)
     {
-        in.U32();
-        in.U32();
-        out.S32(-1);
+        const int32_t id = in.S32();
+        const bool isTexture = in.U32() != 0;
+        int32_t slot = id, surface = -1;
+        if (!isTexture)
+        {
+            const SurfaceEntry* entry = Surface_Find(id);
+            slot = entry != nullptr ? entry->texture : -1;
+            surface = id;
+        }
+        DeviceTexture* texture = g_pD3DDevice != nullptr && Texture_Exists(slot) ? Texture_GetDeviceTexture(slot) : nullptr;
+        const int32_t width = texture != nullptr ? texture->Width() : 0, height = texture != nullptr ? texture->Height() : 0;
+        void* pixels = texture != nullptr && int64_t(width) * height <= kMaxPixels
+                           ? Graphics_ReadTexturePixels(texture, 0, 0, width, height)
+                           : nullptr;
+        if (pixels == nullptr)
+        {
+            out.S32(-1);
+            continue;
+        }
+        const int32_t bytes = width * height * 4;
+        out.S32(slot);
+        out.S32(surface);
+        out.U32(uint32_t(width));
+        out.U32(uint32_t(height));
+        out.U32(uint32_t(bytes));
+        out.Bytes(static_cast<const uint8_t*>(pixels), bytes);
+        MemoryManager::Free(pixels);
     }
 }
 
@@ -513,7 +582,6 @@ void SendGameStructure(zvSocket* socket, Reply& out)
         const VMBuffer* vm = code->m_pVM;
         out.BytesPadded(vm != nullptr ? vm->m_pBuffer : nullptr, vm != nullptr && vm->m_pBuffer != nullptr ? vm->m_Size : 0);
     }
-    // Code is named by its code index everywhere; the address fields of the format carry 0.
     out.U32(0x4F424A5Fu);
     std::vector<int32_t> objects;
     for (int32_t i = 0; i < Object_Count(); ++i)
@@ -530,7 +598,19 @@ void SendGameStructure(zvSocket* socket, Reply& out)
         out.U32(uint32_t(object->m_ParentIndex));
         out.Text(object->m_pName);
         for (int32_t kind = 0; kind < 11; ++kind)
-            out.U32(0);
+        {
+            const cARRAY_CLASS<CEvent>& events = object->m_Events[kind];
+            std::vector<int32_t> present;
+            for (int32_t number = 0; number < events.Length(); ++number)
+                if (events[number] != nullptr && events[number]->HasCode() && events[number]->m_pCode != nullptr)
+                    present.push_back(number);
+            out.U32(uint32_t(present.size()));
+            for (int32_t number : present)
+            {
+                out.U32(uint32_t(number));
+                WriteCodeEntry(out, events[number]->m_pCode);
+            }
+        }
     }
     out.U32(0x53435254u);
     std::vector<int32_t> scripts;
@@ -541,7 +621,7 @@ void SendGameStructure(zvSocket* socket, Reply& out)
     {
         const CCode* code = Script_GetData(index) != nullptr ? Script_GetData(index)->GetCode() : nullptr;
         out.S32(code != nullptr ? code->m_CodeIndex : -1);
-        if (code != nullptr) out.U64(0);
+        if (code != nullptr) out.U64(CodeAddress(code));
         out.Text(Script_GetName(index));
     }
     out.U32(0x46554E43u);
@@ -563,8 +643,27 @@ void SendGameStructure(zvSocket* socket, Reply& out)
     for (int32_t i = 0; i < Room_Count(); ++i)
     {
         out.Text(Room_GetName(i));
-        out.U32(0xFFFFFFFFu);
-        out.U32(0);
+        const CRoom* room = Room_Data(i);
+        const CCode* creation = room != nullptr ? room->m_pCCode : nullptr;
+        if (creation != nullptr)
+        {
+            out.U32(uint32_t(creation->m_CodeIndex));
+            out.U64(CodeAddress(creation));
+        }
+        else
+            out.U32(0xFFFFFFFFu);
+        std::vector<std::pair<const CCode*, int32_t>> placed;
+        for (int32_t k = 0; room != nullptr && k < room->m_InstanceDefinitions.count; ++k)
+        {
+            const RoomInstanceRecord record = room->InstanceDefinition(k);
+            if (const CCode* code = Code_GetByIndex(record.codeIndex)) placed.emplace_back(code, record.id);
+        }
+        out.U32(uint32_t(placed.size()));
+        for (const auto& [code, id] : placed)
+        {
+            WriteCodeEntry(out, code);
+            out.U32(uint32_t(id));
+        }
     }
     out.U32(0x544D4C4Eu);
     out.U32(uint32_t(TimeLine_Count()));
@@ -577,8 +676,13 @@ void SendGameStructure(zvSocket* socket, Reply& out)
         for (int32_t m = 0; m < moments; ++m)
         {
             out.U32(uint32_t(line->GetTime(m)));
-            out.U32(0xFFFFFFFFu);
-            out.U64(0);
+            const TimeLineCode word = line->GetCode(m);
+            const CEvent* event = TimeLineCode_Event(word);
+            const CCode* code = event != nullptr ? event->m_pCode : nullptr;
+            if (TimeLineCode_IsScript(word) && Script_GetData(TimeLineCode_Script(word)) != nullptr)
+                code = Script_GetData(TimeLineCode_Script(word))->GetCode();
+            out.U32(code != nullptr ? uint32_t(code->m_CodeIndex) : 0xFFFFFFFFu);
+            out.U64(code != nullptr ? CodeAddress(code) : 0);
         }
     }
     RunnerConsole.Output("Debug_SendGameStructure: packet size %d\n", out.buffer->m_Position);

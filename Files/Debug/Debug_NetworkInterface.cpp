@@ -6,8 +6,15 @@
 #include "Files/Code/VM_Debug.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/Profiler.h"
+#include "Files/IO/Graphics_Window.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Networking/zvServer.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Instance.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Services.h"
+#include "Files/Runtime/Messages.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Files/Runtime/RunConfig.h"
@@ -16,16 +23,28 @@
 #include <cstring>
 #include <string>
 
+uint64_t (*g_DebugLinkClock)() = Timing_Time;
+
 namespace
 {
 constexpr int32_t kOutputCapacity = 32768;
+constexpr uint64_t kAnnouncementInterval = 500000;
+constexpr char kAnnouncement[] = "VTS:Ping";
+constexpr char kAnnouncementAddress[] = "127.0.0.1";
 
 struct LinkState
 {
     zvServer* server = nullptr;
+    int32_t announcementSocket = -1;
+    zvSocket* announcer = nullptr; // what the announcement slot held when it was made
+    int32_t announcementPort = 0;
+    bool announcing = false;
+    uint64_t lastAnnouncement = 0;
+    bool waiting = false;
     bool connected = false;
     bool paused = false;
     int32_t picked = -1;
+    bool pickSeen = false;
     double frameSum = 0.0;
     int32_t frameCount = 0;
     std::string output;
@@ -44,19 +63,23 @@ void CaptureOutput(const char* text)
 void ServiceServer()
 {
     if (s_Link.server == nullptr) return;
-    s_Link.serviceTime = Timing_Time();
+    s_Link.serviceTime = g_DebugLinkClock();
     s_Link.server->Service();
 }
 
-// Runs while the debugger holds the game: only the link is serviced. Ends on resume, on a step request, and
-// when the debugger goes.
+// Runs while the debugger holds the game: the link is serviced, the window kept answering and an instance
+// can be picked. Ends on resume, on a step request, when the debugger goes and when the window is closed.
 bool PausedLoop()
 {
+    const int32_t runningBefore = g_Running;
     for (;;)
     {
+        Debug_PickInstance();
+        Run_ProcessMessages();
         ServiceServer();
         if (g_VMDebug.stepKind >= 0) return true;
         if (!s_Link.paused || !s_Link.connected || s_Link.server == nullptr) return false;
+        if (runningBefore != 0 && g_Running == 0) return false;
         Timing_Sleep(2000);
     }
 }
@@ -75,8 +98,6 @@ void VMService()
     VMBreakpoint_InsertAll();
 }
 
-void DestroyAnnouncement() {}
-
 void OnPacket(zvSocket* socket, IBuffer* reply, const uint8_t* packet, int32_t length)
 {
     ProcessDebugPacket(socket, reply, packet, length);
@@ -85,7 +106,9 @@ void OnPacket(zvSocket* socket, IBuffer* reply, const uint8_t* packet, int32_t l
 
 void Debug_InitRemoteInterface()
 {
-    if (g_RemoteDebugPort > 0) Debug_StartServer(g_RemoteDebugPort);
+    if (g_RemoteDebugPort <= 0 || !Debug_StartServer(g_RemoteDebugPort)) return;
+    if (g_RemoteDebugAnnouncePort > 0) Debug_StartAnnouncing(g_RemoteDebugAnnouncePort);
+    if (g_RemoteDebugWait) Debug_HoldStart();
 }
 
 bool Debug_StartServer(int32_t port)
@@ -101,7 +124,7 @@ bool Debug_StartServer(int32_t port)
     }
     s_Link.server = server;
     g_DebuggerHooks.onConnect = Debug_OnConnect;
-    g_DebuggerHooks.destroyAnnouncement = DestroyAnnouncement;
+    g_DebuggerHooks.destroyAnnouncement = DebuggerDestroyIPSocket;
     g_DebuggerHooks.onPacket = OnPacket;
     s_Link.outputCapture = true;
     g_DebugConsoleCapture = CaptureOutput;
@@ -113,6 +136,7 @@ void Debug_StopServer()
 {
     if (s_Link.server == nullptr) return;
     NetworkBusy busy;
+    DebuggerDestroyIPSocket();
     zvServer* server = s_Link.server;
     s_Link.server = nullptr;
     // The debugger clients take no table slot: they are closed with their list.
@@ -126,9 +150,79 @@ void Debug_StopServer()
     server->Shutdown();
     Network_Retire(server);
     if (s_Link.connected) Debug_OnConnect(false);
+    if (s_Link.waiting) g_DebuggerHold = false;
+    Debug_ForgetAllArrays();
     g_DebuggerHooks = DebuggerHooks{};
     g_DebugConsoleCapture = nullptr;
     s_Link = LinkState{};
+}
+
+bool Debug_StartAnnouncing(int32_t port)
+{
+    if (s_Link.server == nullptr || port <= 0 || port > 65535) return false;
+    DebuggerDestroyIPSocket();
+    Winsock_Startup();
+    const int32_t index = NetworkSlot_Alloc();
+    if (index < 0) return false;
+    zvSocket* socket = new zvSocket(1);
+    g_NetworkSlots[index].socket = socket;
+    socket->m_Id = index;
+    if (socket->CreateHandle() == INVALID_SOCKET)
+    {
+        Network_Destroy(index);
+        return false;
+    }
+    s_Link.announcementSocket = index;
+    s_Link.announcer = socket;
+    s_Link.announcementPort = port;
+    s_Link.announcing = true;
+    s_Link.lastAnnouncement = 0;
+    return true;
+}
+
+int32_t Debug_AnnouncementSocket()
+{
+    return s_Link.announcementSocket;
+}
+
+void PingIP()
+{
+    const uint64_t now = g_DebugLinkClock();
+    if (s_Link.lastAnnouncement != 0 && now - s_Link.lastAnnouncement <= kAnnouncementInterval) return;
+    s_Link.lastAnnouncement = now != 0 ? now : 1;
+    DebugConsole.Output("PingIP %s Port:%d\n", kAnnouncementAddress, s_Link.announcementPort);
+    // The slot may have been destroyed, and even reused, by the game: only our own socket announces.
+    const NetworkSlot* slot = NetworkSlot_Get(s_Link.announcementSocket);
+    if (slot == nullptr || slot->socket != s_Link.announcer || s_Link.announcer == nullptr) return;
+    const int32_t sent = s_Link.announcer->SendTo(kAnnouncementAddress, s_Link.announcementPort, kAnnouncement,
+                                                  int32_t(sizeof kAnnouncement - 1), true);
+    RunnerConsole.Output("---sent= %d\n", sent);
+}
+
+void DebuggerDestroyIPSocket()
+{
+    if (s_Link.announcementSocket >= 0)
+    {
+        DebugConsole.Output("DebuggerDestroyIPSocket %d\n", s_Link.announcementSocket);
+        const NetworkSlot* slot = NetworkSlot_Get(s_Link.announcementSocket);
+        if (slot != nullptr && slot->socket == s_Link.announcer) Network_Destroy(s_Link.announcementSocket);
+        s_Link.announcementSocket = -1;
+        s_Link.announcer = nullptr;
+    }
+    s_Link.announcing = false;
+}
+
+bool Debug_HoldStart()
+{
+    if (s_Link.server == nullptr) return false;
+    s_Link.waiting = true;
+    s_Link.paused = true;
+    return true;
+}
+
+bool Debug_IsWaitingForDebugger()
+{
+    return s_Link.waiting;
 }
 
 int32_t Debug_ServerPort()
@@ -142,7 +236,20 @@ void Debug_ServiceLink()
     NetworkBusy busy;
     VMService();
     if (s_Link.paused && s_Link.connected) PausedLoop();
-    if (s_Link.paused) return;
+    if (s_Link.waiting && !s_Link.paused)
+    {
+        // The debugger has resumed the held start: the game begins with its first room.
+        s_Link.waiting = false;
+        g_DebuggerHold = false;
+        Run_StartFirstRoom();
+        s_Link.paused = false;
+    }
+    if (s_Link.announcing) PingIP();
+    if (s_Link.paused)
+    {
+        Debug_PickInstance();
+        return;
+    }
     s_Link.frameSum += DebugOverlay_GetLastRate();
     ++s_Link.frameCount;
 }
@@ -169,6 +276,7 @@ void Debug_OnConnect(bool connected)
     g_VMDebug.breakLoop = connected ? VMBreak : nullptr;
     DebugConsole.Output(connected ? "Debugger connected\n" : "Debugger disconnected\n");
     if (connected) return;
+    Debug_ForgetAllArrays();
     VMBreakpoint_ClearAll();
     Debug_SetPaused(false);
     g_DebugNoSleep = false;
@@ -227,6 +335,26 @@ void Debug_WritePendingText(IBuffer* reply)
     WriteText(reply, s_Link.pendingText);
     s_Link.pendingText.clear();
     s_Link.hasPendingText = false;
+}
+
+void Debug_PickInstance()
+{
+    int32_t x = 0, y = 0;
+    bool held = false;
+    IO_GetPendingMouse(&x, &y, &held);
+    if (held == s_Link.pickSeen) return;
+    s_Link.pickSeen = held;
+    if (!held) return;
+    s_Link.picked = -1;
+    if (Run_Room == nullptr) return;
+    int32_t roomX = 0, roomY = 0;
+    Window_PointToRoom(x, y, &roomX, &roomY);
+    for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = instance->m_pNext)
+        if (instance->IsActive() && instance->CollidesWithPoint(float(roomX), float(roomY), true))
+        {
+            s_Link.picked = instance->m_ID;
+            return;
+        }
 }
 
 int32_t Debug_PickedInstance()

@@ -7,7 +7,9 @@
 class IBuffer;
 class zvSocket;
 
-// Starts the link when the run asked for it ("-remotedebug <port>"); otherwise nothing exists.
+// Starts the link when the run asked for it ("-remotedebug <port>"); otherwise nothing exists. With the link,
+// "-debugannounce <port>" announces the runner to 127.0.0.1 at that port until a debugger connects, and
+// "-debugwait" holds the first room until the debugger resumes the game.
 void Debug_InitRemoteInterface();
 // Listens on 127.0.0.1 at the port (0: any free port); false when it cannot.
 bool Debug_StartServer(int32_t port);
@@ -15,6 +17,19 @@ bool Debug_StartServer(int32_t port);
 void Debug_StopServer();
 // The port the debugger server listens on, -1 without one.
 int32_t Debug_ServerPort();
+
+// Sends "VTS:Ping" in a 12-byte frame to 127.0.0.1 at the port every half second (PingIP) until a debugger
+// connects; false without a server or when no socket can be made.
+bool Debug_StartAnnouncing(int32_t port);
+// The announcement socket's table index, -1 without one.
+int32_t Debug_AnnouncementSocket();
+void PingIP();
+void DebuggerDestroyIPSocket();
+// The start is held paused, without a room, until a debugger resumes the game; false without a server.
+bool Debug_HoldStart();
+bool Debug_IsWaitingForDebugger();
+// The link's clock in microseconds (tests put their own in place).
+extern uint64_t (*g_DebugLinkClock)();
 
 void Debug_ServiceLink();
 // The paused loop of a runtime error while a debugger is connected.
@@ -27,6 +42,9 @@ void Debug_SetPendingText(const char* text);
 void Debug_AppendOutput(const char* text);
 void Debug_WriteOutput(IBuffer* reply);
 void Debug_WritePendingText(IBuffer* reply);
+// When the left mouse button has just gone down, picks the first active instance of the current room whose
+// mask holds the mouse position.
+void Debug_PickInstance();
 // The instance picked with the mouse while paused, -1 none.
 int32_t Debug_PickedInstance();
 // The mean frame rate since the last status request; the sum restarts.

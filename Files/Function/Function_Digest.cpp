@@ -1,6 +1,6 @@
 #include "Files/Function/Function_Digest.h"
 
-#include <cstdio>
+#include <cstdint>
 
 void Sha1_Reset(Sha1Context* context)
 {
@@ -48,10 +48,18 @@ bool Sha1_Result(Sha1Context* context)
     return true;
 }
 
+namespace
+{
+// Formatting the digits one by one through the C library cost several times the digest of a short text.
+constexpr char kHexDigits[] = "0123456789abcdef";
+} // namespace
+
 void Sha1_Hex(const Sha1Context* context, char out[41])
 {
     for (int i = 0; i < 5; ++i)
-        std::snprintf(out + 8 * i, 9, "%08x", context->digest[i]);
+        for (int d = 0; d < 8; ++d)
+            out[8 * i + d] = kHexDigits[(context->digest[i] >> (28 - 4 * d)) & 15];
+    out[40] = 0;
 }
 
 void Md5_Init(Md5Context* context)
@@ -74,5 +82,9 @@ void Md5_Final(Md5Context* context)
 void Md5_Hex(const Md5Context* context, char out[33])
 {
     for (int i = 0; i < 16; ++i)
-        std::snprintf(out + 2 * i, 3, "%02x", context->digest[i]);
+    {
+        out[2 * i] = kHexDigits[context->digest[i] >> 4];
+        out[2 * i + 1] = kHexDigits[context->digest[i] & 15];
+    }
+    out[32] = 0;
 }

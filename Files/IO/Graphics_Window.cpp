@@ -506,15 +506,20 @@ void Window_DeviceMouseToRoom(int32_t* x, int32_t* y, int32_t device)
         *x = *y = 0;
         return;
     }
+    Window_PointToRoom(IO_RawMouseX[device], IO_RawMouseY[device], x, y);
+}
+
+void Window_PointToRoom(int32_t x, int32_t y, int32_t* roomX, int32_t* roomY)
+{
     if (Run_Room != nullptr)
-        ViewMouse_WindowToRoomViews(IO_RawMouseX[device], IO_RawMouseY[device], x, y);
+        ViewMouse_WindowToRoomViews(x, y, roomX, roomY);
     else
     {
         // Without a room the position still loses the letterbox, so that it lines up with the image.
         int32_t l, t, r, b;
         Window_GetApplicationRect(&l, &t, &r, &b);
-        *x = IO_RawMouseX[device] - l;
-        *y = IO_RawMouseY[device] - t;
+        *roomX = x - l;
+        *roomY = y - t;
     }
 }
 

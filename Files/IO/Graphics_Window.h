@@ -57,6 +57,8 @@ void ViewMouse_Clear(int32_t index);
 void ViewMouse_WindowToRoom(int32_t view, int32_t x, int32_t y, int32_t* roomX, int32_t* roomY);
 void ViewMouse_WindowToRoomViews(int32_t x, int32_t y, int32_t* roomX, int32_t* roomY);
 void Window_DeviceMouseToRoom(int32_t* x, int32_t* y, int32_t device);
+// A window position in room coordinates, through the view under it as the mouse position goes.
+void Window_PointToRoom(int32_t x, int32_t y, int32_t* roomX, int32_t* roomY);
 
 // Rewrites "#" as a carriage return and "\#" as "#", in place; answers the character count.
 int32_t Text_HashToNewline(char* text);

@@ -206,6 +206,13 @@ void IO_GetMousePosition(int32_t* x, int32_t* y)
     *y = IO_RawMouseY[0];
 }
 
+void IO_GetPendingMouse(int32_t* x, int32_t* y, bool* leftHeld)
+{
+    *x = s_Pending.mouseX;
+    *y = s_Pending.mouseY;
+    *leftHeld = s_Pending.held[0] != 0;
+}
+
 void IO_ClearKeyState()
 {
     std::memset(IO_PointersPending, 0, sizeof IO_PointersPending);

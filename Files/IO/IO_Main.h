@@ -87,6 +87,9 @@ void IO_SetPendingMousePosition(int32_t x, int32_t y);
 
 // The mouse of device 0 in window client pixels (the cursor sprite is drawn there).
 void IO_GetMousePosition(int32_t* x, int32_t* y);
+// What the window has reported since the last frame: device 0's position and whether the left button is held.
+// The debugger's pick reads it while the game is paused and no frame publishes the input.
+void IO_GetPendingMouse(int32_t* x, int32_t* y, bool* leftHeld);
 
 // The runner core's side.
 void IO_Init();

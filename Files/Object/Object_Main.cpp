@@ -157,15 +157,15 @@ bool Object_Delete(int32_t index)
 {
     CObject* object = FindObject(index);
     if (object == nullptr) return true;
-    // Nothing may keep pointing at the destroyed object: its instances lose their object (and leave the
-    // lists of its ancestors), its children lose their parent link; their indices stay as they were.
+    // Nothing may keep pointing at the destroyed object: its instances lose their object, its children lose
+    // their parent link (their indices stay as they were). The chain is cut below the object's ancestors, so
+    // they lose the instances of the object and of every descendant: none could take them out later.
+    ForEachInstanceBelow(object,
+                         [&](CInstance* instance)
+                         { ForEachAncestor(object, [&](CObject* a) { a->m_InstancesRecursive.Remove(instance); }); });
     for (CObjectInstanceNode* node = object->m_Instances.m_pFirst; node != nullptr; node = node->m_pNext)
     {
         CInstance* instance = node->m_pInstance;
-        int32_t steps = 0;
-        for (CObject* ancestor = object->GetParent(); ancestor != nullptr && steps <= g_ObjectCount;
-             ancestor = ancestor->GetParent(), ++steps)
-            ancestor->m_InstancesRecursive.Remove(instance);
         if (instance != nullptr && instance->m_pObject == object) instance->m_pObject = nullptr;
         if (instance != nullptr && instance->m_pListedObject == object) instance->m_pListedObject = nullptr;
     }

@@ -134,7 +134,6 @@ void Run_Start()
     }
     g_GameRunning = true;
     g_Running = 1;
-    g_DebuggerHold = false;
     Run_EnterMainLoop();
 }
 
@@ -190,6 +189,20 @@ void StartGame()
         LoadGame_EndWithoutGame();
         return;
     }
+    if (Debug_IsWaitingForDebugger())
+    {
+        // Held without a room: the debugger's resume starts the first one (Debug_ServiceLink).
+        DebugConsole.Output("...Waiting for debugger to connect...\n");
+        g_DebuggerHold = true;
+    }
+    else
+        Run_StartFirstRoom();
+    RunnerConsole.Output("StartGame() - DONE\n");
+    MemoryManager_LogUsage();
+}
+
+void Run_StartFirstRoom()
+{
     const int32_t first = Room_First();
     RoomRequest = first;
     Run_StartRoom(first, true);
@@ -199,8 +212,6 @@ void StartGame()
         Run_EndRoom(false);
         Run_StartRoom(next, false);
     }
-    RunnerConsole.Output("StartGame() - DONE\n");
-    MemoryManager_LogUsage();
 }
 
 int32_t Run_RoomSpeed()

@@ -55,6 +55,8 @@ void Run_State_Free();
 void Run_Start();
 void Run_EnterMainLoop();
 void StartGame();
+// Starts the first room of the room order, and the room its creation code asks for.
+void Run_StartFirstRoom();
 // One pass of the main loop; answers the room speed, or 60 without a room or when the game just ended.
 int32_t Run_Tick();
 void Run_DoFrame();

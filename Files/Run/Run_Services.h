@@ -45,6 +45,8 @@ void Steam_Tick();
 void Services_RunScriptCallbacks();
 void IAP_DispatchEvents();
 void Debug_ServiceLink();
+// The start waits, without a room, for a debugger to resume it.
+bool Debug_IsWaitingForDebugger();
 // Set by the debugger link to run the frame without sleeping.
 extern bool g_DebugNoSleep;
 

@@ -35,6 +35,8 @@ bool g_IntelWorkaround;
 bool g_IntelDrawPath;
 bool g_NetworkDebug;
 int32_t g_RemoteDebugPort;
+int32_t g_RemoteDebugAnnouncePort;
+bool g_RemoteDebugWait;
 bool g_VanillaGraphics;
 
 bool g_HeadlessExitAtRoomStart;

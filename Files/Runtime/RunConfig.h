@@ -30,6 +30,8 @@ extern bool g_IntelWorkaround;          // "-intel" or the adapter check: no ver
 extern bool g_IntelDrawPath;            // "-intel" or the adapter check: the alternative draw path
 extern bool g_NetworkDebug;             // "-networkdebug"
 extern int32_t g_RemoteDebugPort;       // "-remotedebug <port>": the debugger link listens on 127.0.0.1
+extern int32_t g_RemoteDebugAnnouncePort; // "-debugannounce <port>": the link announces itself to 127.0.0.1
+extern bool g_RemoteDebugWait;            // "-debugwait": the first room waits for the debugger
 extern bool g_VanillaGraphics;          // "-vanillaGFX"
 
 // "-headless" sets all four.

@@ -1,5 +1,6 @@
 // Array objects and the Array built-ins. The generic methods work through "length" and index-named
 // properties of any object; the element-store methods read the array's element store directly.
+#include "Files/javascript/JS_BuiltinSupport.h"
 #include "Files/javascript/JS_Runtime.h"
 
 #include "Files/Code/Code_Function.h"
@@ -11,6 +12,9 @@
 
 namespace
 {
+using JSBuiltin::ObjectValue;
+using JSBuiltin::SetText;
+
 // Larger stores than the element store takes are refused rather than allocated.
 constexpr uint32_t kMaxArrayLength = 1u << 26;
 
@@ -19,20 +23,6 @@ struct IndexName
     char text[16];
     explicit IndexName(uint32_t index) { std::snprintf(text, sizeof(text), "%u", index); }
 };
-
-void SetText(RValue* result, const char* text)
-{
-    JS_Release(result);
-    ZVCreateString(result, text);
-}
-
-RValue ObjectValue(ZVObjectBase* object)
-{
-    RValue value;
-    RValue_SetUndefined(&value);
-    if (object != nullptr) JS_SetObject(&value, object);
-    return value;
-}
 
 // A property's value as a counted copy the caller releases: a getter's answer as it comes, a data value
 // copied (the stored one may be replaced while the caller still holds it).
@@ -304,20 +294,12 @@ void Reduce(RValue* result, CInstance* self, int32_t argumentCount, RValue* argu
     *result = accumulator;
 }
 
-// The text of one join operand; false when the method must stop.
+// Appends the text of one join operand; false when the method must stop.
 bool ElementText(const RValue* value, std::string* text, const char* failure)
 {
     RValue converted;
-    RValue_SetUndefined(&converted);
-    const int32_t status = F_JS_ToString(&converted, value);
-    if (status != JS_OK)
-    {
-        JS_Release(&converted);
-        if (status == JS_NOT_CONVERTIBLE) JS_ThrowTypeError(failure);
-        return false;
-    }
-    const char* s = RValueStringPtr(&converted);
-    *text += s != nullptr ? s : "";
+    if (!JSBuiltin::ToText(value, &converted, failure)) return false;
+    *text += JSBuiltin::TextOf(&converted);
     JS_Release(&converted);
     return true;
 }

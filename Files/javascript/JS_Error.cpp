@@ -1,4 +1,5 @@
 // The toString shared by the error prototypes: "name: message", or whichever of the two is not empty.
+#include "Files/javascript/JS_BuiltinSupport.h"
 #include "Files/javascript/JS_Runtime.h"
 
 #include <string>
@@ -13,16 +14,12 @@ std::string PropertyText(ZVObjectBase* object, const char* name, bool* stop)
     JS_Get(object, &value, name);
     if (value.Kind() == VALUE_UNSET || value.Kind() == VALUE_UNDEFINED) return {};
     RValue text;
-    RValue_SetUndefined(&text);
-    const int32_t status = F_JS_ToString(&text, &value);
-    if (status != JS_OK)
+    if (!JSBuiltin::ToText(&value, &text))
     {
-        JS_Release(&text);
-        if (status == JS_NOT_CONVERTIBLE) JS_ThrowTypeError("NoMessage");
         *stop = true;
         return {};
     }
-    std::string s = RValueStringPtr(&text) != nullptr ? RValueStringPtr(&text) : "";
+    std::string s = JSBuiltin::TextOf(&text);
     JS_Release(&text);
     return s;
 }
@@ -48,6 +45,5 @@ void JS_Error_toString(RValue* result, CInstance* self, CInstance*, int32_t, RVa
         text = name;
     else
         text = name + ": " + message;
-    JS_Release(result);
-    ZVCreateString(result, text.c_str());
+    JSBuiltin::SetText(result, text.c_str());
 }

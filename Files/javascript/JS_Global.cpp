@@ -486,8 +486,12 @@ ZVObjectBase* JS_MakeErrorType(const char* name, JS_Native native, ZVObjectBase*
     *prototypeOut = prototype;
     ZVObjectBase* constructor = NewConstructor(native, native, 0);
     prototype->AddObjectProperty("constructor", constructor, 0);
-    JS_SetObject(&constructor->m_pSlots[0], prototype);
-    constructor->m_pSlots[0].flags = JS_ATTR_HIDDEN;
+    // A game without instance variables gives its objects no slots, so there is no prototype slot to fill.
+    if (constructor->m_SlotCount > 0)
+    {
+        JS_SetObject(&constructor->m_pSlots[0], prototype);
+        constructor->m_pSlots[0].flags = JS_ATTR_HIDDEN;
+    }
     return constructor;
 }
 

@@ -1,5 +1,6 @@
 // The Number and Boolean constructors and the methods of their prototypes, with the number formats of
 // toString in a radix, toFixed, toExponential and toPrecision.
+#include "Files/javascript/JS_BuiltinSupport.h"
 #include "Files/javascript/JS_Runtime.h"
 #include "Files/javascript/JS_Text.h"
 
@@ -11,11 +12,7 @@
 
 namespace
 {
-void SetText(RValue* result, const char* text)
-{
-    JS_Release(result);
-    ZVCreateString(result, text);
-}
+using JSBuiltin::SetText;
 
 // The own "[[PrimitiveValue]]" of an object, or null when it has none.
 const RValue* PrimitiveValue(ZVObjectBase* object)

@@ -1,5 +1,6 @@
 // Property assignment ([[Put]]), the methods of Function.prototype and the Object constructor with its
 // functions.
+#include "Files/javascript/JS_BuiltinSupport.h"
 #include "Files/javascript/JS_Runtime.h"
 
 #include "Files/Code/Code_Variable.h"
@@ -11,14 +12,10 @@
 
 namespace
 {
+using JSBuiltin::SetText;
+
 // What a definition with the throw flag answers when it refuses (1 is done, 0 a quiet refusal).
 constexpr int32_t kRejected = 2;
-
-void SetText(RValue* result, const char* text)
-{
-    JS_Release(result);
-    ZVCreateString(result, text);
-}
 
 bool Absent(const RValue& value)
 {
@@ -120,7 +117,7 @@ void Restrict(RValue* result, int32_t argumentCount, RValue* arguments, uint32_t
     for (const std::string& name : OwnNames(object, 0))
     {
         RValue property;
-        JS_GetOwnProperty(object, &property, name.c_str());
+        JS_GetOwnPropertyRaw(object, &property, name.c_str());
         if (property.Kind() == VALUE_UNSET) continue;
         RValue descriptor = property;
         descriptor.flags &= ~dropped;
@@ -140,7 +137,7 @@ bool AnyLoose(ZVObjectBase* object, bool frozen)
     for (const std::string& name : OwnNames(object, 0))
     {
         RValue property;
-        JS_GetOwnProperty(object, &property, name.c_str());
+        JS_GetOwnPropertyRaw(object, &property, name.c_str());
         if (property.Kind() == VALUE_UNSET) continue;
         if ((property.flags & FLAG_CONFIGURABLE) != 0) return true;
         if (frozen && !Absent(property) && !JS_IsAccessorValue(&property) && (property.flags & FLAG_WRITABLE) != 0)
@@ -324,7 +321,7 @@ void JS_Object_getOwnPropertyDescriptor(RValue* result, CInstance*, CInstance*, 
         return;
     }
     RValue property;
-    JS_GetOwnProperty(object, &property, RValueStringPtr(&name));
+    JS_GetOwnPropertyRaw(object, &property, RValueStringPtr(&name));
     JS_FromPropertyDescriptor(result, &property);
     JS_Release(&name);
 }

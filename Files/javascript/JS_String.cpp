@@ -1,4 +1,5 @@
 // String objects and the String built-ins that read text: positions and lengths count UTF-16 code units.
+#include "Files/javascript/JS_BuiltinSupport.h"
 #include "Files/javascript/JS_Runtime.h"
 #include "Files/javascript/JS_Text.h"
 
@@ -9,47 +10,15 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace
 {
-void SetText(RValue* result, const char* text)
-{
-    JS_Release(result);
-    ZVCreateString(result, text);
-}
-
-// This as a string, through the object's own toString; false when the method must stop (a TypeError is
-// raised for a failed conversion, an exception already travelling is left alone).
-bool ThisString(CInstance* self, RValue* text)
-{
-    RValue_SetUndefined(text);
-    RValue object;
-    RValue_SetUndefined(&object);
-    if (self != nullptr)
-    {
-        object.pObj = JS_SelfObject(self);
-        object.kind = VALUE_OBJECT;
-    }
-    const int32_t status = F_JS_ToString(text, &object);
-    if (status == JS_OK) return true;
-    JS_Release(text);
-    if (status == JS_NOT_CONVERTIBLE) JS_ThrowTypeError("NoMessage");
-    return false;
-}
-
-// Argument i as a string (an absent argument is undefined); false when the method must stop.
-bool ArgumentString(int32_t argumentCount, RValue* arguments, int32_t i, RValue* text)
-{
-    RValue undefined;
-    RValue_SetUndefined(&undefined);
-    RValue_SetUndefined(text);
-    const int32_t status = F_JS_ToString(text, i < argumentCount ? &arguments[i] : &undefined);
-    if (status == JS_OK) return true;
-    JS_Release(text);
-    if (status == JS_NOT_CONVERTIBLE) JS_ThrowTypeError("NoMessage");
-    return false;
-}
+using JSBuiltin::ArgumentText;
+using JSBuiltin::SetText;
+using JSBuiltin::TextOf;
+using JSBuiltin::ThisText;
 
 // A position argument: the integer truncated to 32 bits; NaN gives 0 and out-of-range values -2^31.
 int32_t Position(int32_t argumentCount, RValue* arguments, int32_t i)
@@ -72,12 +41,6 @@ void CharAt(RValue* result, const RValue* text, int32_t position)
     char bytes[8] = {};
     if (unit != 0) bytes[JS_WriteUtf8(unit, bytes)] = '\0';
     SetText(result, bytes);
-}
-
-const char* TextOf(const RValue* value)
-{
-    const char* text = RValueStringPtr(value);
-    return text != nullptr ? text : "";
 }
 
 void SetOwnedUtf16(ZVObjectBase* object, const char* text)
@@ -152,7 +115,7 @@ void JS_String_Call(RValue* result, CInstance*, CInstance*, int32_t argumentCoun
         return;
     }
     RValue text;
-    if (!ArgumentString(argumentCount, arguments, 0, &text)) return;
+    if (!ArgumentText(argumentCount, arguments, 0, &text)) return;
     JS_Release(result);
     *result = text;
 }
@@ -244,7 +207,7 @@ void JS_String_toString(RValue* result, CInstance* self, CInstance*, int32_t, RV
 void JS_String_charAt(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
 {
     RValue text;
-    if (!ThisString(self, &text)) return;
+    if (!ThisText(self, &text)) return;
     const int32_t position = Position(argumentCount, arguments, 0);
     if (!JS_ExceptionUnwinding()) CharAt(result, &text, position);
     JS_Release(&text);
@@ -253,7 +216,7 @@ void JS_String_charAt(RValue* result, CInstance* self, CInstance*, int32_t argum
 void JS_String_charCodeAt(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
 {
     RValue text;
-    if (!ThisString(self, &text)) return;
+    if (!ThisText(self, &text)) return;
     const int32_t position = Position(argumentCount, arguments, 0);
     if (!JS_ExceptionUnwinding()) JS_SetReal(result, position >= 0 ? JS_UTF16CodeUnitAt(&text, position) : 0);
     JS_Release(&text);
@@ -262,60 +225,62 @@ void JS_String_charCodeAt(RValue* result, CInstance* self, CInstance*, int32_t a
 void JS_String_concat(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
 {
     RValue text;
-    if (!ThisString(self, &text)) return;
+    if (!ThisText(self, &text)) return;
     std::string joined = TextOf(&text);
     JS_Release(&text);
     for (int32_t i = 0; i < argumentCount; ++i)
     {
         RValue part;
-        if (!ArgumentString(argumentCount, arguments, i, &part)) return;
+        if (!ArgumentText(argumentCount, arguments, i, &part)) return;
         joined += TextOf(&part);
         JS_Release(&part);
     }
     SetText(result, joined.c_str());
 }
 
-void JS_String_indexOf(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+namespace
+{
+// The UTF-16 forms of this and of argument 0, for the two searches; false when the method must stop.
+bool SearchTexts(CInstance* self, int32_t argumentCount, RValue* arguments, std::unique_ptr<C_UTF16String>* s,
+                 std::unique_ptr<C_UTF16String>* t)
 {
     RValue text, search;
-    if (!ThisString(self, &text)) return;
-    if (!ArgumentString(argumentCount, arguments, 0, &search))
+    if (!ThisText(self, &text)) return false;
+    if (!ArgumentText(argumentCount, arguments, 0, &search))
     {
         JS_Release(&text);
-        return;
+        return false;
     }
-    C_UTF16String s(TextOf(&text));
-    C_UTF16String t(TextOf(&search));
+    *s = std::make_unique<C_UTF16String>(TextOf(&text));
+    *t = std::make_unique<C_UTF16String>(TextOf(&search));
     JS_Release(&text);
     JS_Release(&search);
+    return true;
+}
+} // namespace
+
+void JS_String_indexOf(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    std::unique_ptr<C_UTF16String> s, t;
+    if (!SearchTexts(self, argumentCount, arguments, &s, &t)) return;
     int32_t start = argumentCount >= 2 ? Position(argumentCount, arguments, 1) : 0;
     if (JS_ExceptionUnwinding()) return;
-    if (start < 0) start = 0;
-    if (start > s.m_Count) start = s.m_Count;
-    JS_SetReal(result, s.IndexOf(&t, start));
+    start = std::clamp(start, 0, s->m_Count);
+    JS_SetReal(result, s->IndexOf(t.get(), start));
 }
 
 void JS_String_lastIndexOf(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
 {
-    RValue text, search;
-    if (!ThisString(self, &text)) return;
-    if (!ArgumentString(argumentCount, arguments, 0, &search))
-    {
-        JS_Release(&text);
-        return;
-    }
-    C_UTF16String s(TextOf(&text));
-    C_UTF16String t(TextOf(&search));
-    JS_Release(&text);
-    JS_Release(&search);
-    const int32_t d = argumentCount >= 2 ? Position(argumentCount, arguments, 1) : s.m_Count;
+    std::unique_ptr<C_UTF16String> s, t;
+    if (!SearchTexts(self, argumentCount, arguments, &s, &t)) return;
+    const int32_t d = argumentCount >= 2 ? Position(argumentCount, arguments, 1) : s->m_Count;
     if (JS_ExceptionUnwinding()) return;
     double found = -1;
-    if (d >= 0 && t.m_Count <= s.m_Count)
+    if (d >= 0 && t->m_Count <= s->m_Count)
     {
-        for (int32_t k = d < s.m_Count - t.m_Count ? d : s.m_Count - t.m_Count; k >= 0; --k)
+        for (int32_t k = std::min(d, s->m_Count - t->m_Count); k >= 0; --k)
         {
-            if (std::memcmp(s.m_pUnits + k, t.m_pUnits, sizeof(uint16_t) * static_cast<size_t>(t.m_Count)) == 0)
+            if (std::memcmp(s->m_pUnits + k, t->m_pUnits, sizeof(uint16_t) * static_cast<size_t>(t->m_Count)) == 0)
             {
                 found = k;
                 break;
@@ -328,8 +293,8 @@ void JS_String_lastIndexOf(RValue* result, CInstance* self, CInstance*, int32_t 
 void JS_String_localeCompare(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
 {
     RValue text, other;
-    if (!ThisString(self, &text)) return;
-    if (!ArgumentString(argumentCount, arguments, 0, &other))
+    if (!ThisText(self, &text)) return;
+    if (!ArgumentText(argumentCount, arguments, 0, &other))
     {
         JS_Release(&text);
         return;
@@ -347,7 +312,7 @@ namespace
 void Substring(RValue* result, CInstance* self, int32_t argumentCount, RValue* arguments, bool slice)
 {
     RValue text;
-    if (!ThisString(self, &text)) return;
+    if (!ThisText(self, &text)) return;
     C_UTF16String s(TextOf(&text));
     JS_Release(&text);
     const int64_t n = s.m_Count;

@@ -1,5 +1,6 @@
 // The String built-ins that build new text: case mapping, trim, split and replace. Split and replace take
 // their separator and pattern as text (no regular expressions) and count positions in bytes.
+#include "Files/javascript/JS_BuiltinSupport.h"
 #include "Files/javascript/JS_Runtime.h"
 #include "Files/javascript/JS_Text.h"
 
@@ -11,47 +12,10 @@
 
 namespace
 {
-void SetText(RValue* result, const char* text)
-{
-    JS_Release(result);
-    ZVCreateString(result, text);
-}
-
-const char* TextOf(const RValue* value)
-{
-    const char* text = RValueStringPtr(value);
-    return text != nullptr ? text : "";
-}
-
-RValue ObjectValue(CInstance* self)
-{
-    RValue object;
-    RValue_SetUndefined(&object);
-    if (self != nullptr)
-    {
-        object.pObj = JS_SelfObject(self);
-        object.kind = VALUE_OBJECT;
-    }
-    return object;
-}
-
-// A value as text; false when the method must stop (a TypeError is raised for a failed conversion, an
-// exception already travelling is left alone).
-bool AsString(const RValue* value, RValue* text)
-{
-    RValue_SetUndefined(text);
-    const int32_t status = F_JS_ToString(text, value);
-    if (status == JS_OK) return true;
-    JS_Release(text);
-    if (status == JS_NOT_CONVERTIBLE) JS_ThrowTypeError("NoMessage");
-    return false;
-}
-
-bool ThisString(CInstance* self, RValue* text)
-{
-    const RValue object = ObjectValue(self);
-    return AsString(&object, text);
-}
+using JSBuiltin::SetText;
+using JSBuiltin::TextOf;
+using JSBuiltin::ThisText;
+using JSBuiltin::ToText;
 
 const RValue* ArgumentOrUndefined(int32_t argumentCount, RValue* arguments, int32_t i, RValue* undefined)
 {
@@ -62,7 +26,7 @@ const RValue* ArgumentOrUndefined(int32_t argumentCount, RValue* arguments, int3
 void MapCase(RValue* result, CInstance* self, bool upper)
 {
     RValue text;
-    if (!ThisString(self, &text)) return;
+    if (!ThisText(self, &text)) return;
     Utf8Reader reader;
     reader.Init(TextOf(&text));
     std::string mapped;
@@ -115,7 +79,7 @@ void JS_String_toUpperCase(RValue* result, CInstance* self, CInstance*, int32_t,
 void JS_String_trim(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
 {
     RValue text;
-    if (!ThisString(self, &text)) return;
+    if (!ThisText(self, &text)) return;
     const char* start = TextOf(&text);
     Utf8Reader reader;
     reader.Init(start);
@@ -138,7 +102,7 @@ void JS_String_trim(RValue* result, CInstance* self, CInstance*, int32_t, RValue
 void JS_String_split(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
 {
     RValue text;
-    if (!ThisString(self, &text)) return;
+    if (!ThisText(self, &text)) return;
     JS_ArrayCreate(result, nullptr, nullptr, 0, nullptr);
     ZVObjectBase* array = result->pObj;
     int32_t limit = -1;
@@ -153,7 +117,7 @@ void JS_String_split(RValue* result, CInstance* self, CInstance*, int32_t argume
     const size_t length = std::strlen(s);
     RValue undefined;
     RValue separator;
-    if (!AsString(ArgumentOrUndefined(argumentCount, arguments, 0, &undefined), &separator))
+    if (!ToText(ArgumentOrUndefined(argumentCount, arguments, 0, &undefined), &separator))
     {
         JS_Release(&text);
         return;
@@ -205,8 +169,8 @@ void JS_String_split(RValue* result, CInstance* self, CInstance*, int32_t argume
 void JS_String_replace(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
 {
     RValue text, pattern, undefined;
-    if (!ThisString(self, &text)) return;
-    if (!AsString(ArgumentOrUndefined(argumentCount, arguments, 0, &undefined), &pattern))
+    if (!ThisText(self, &text)) return;
+    if (!ToText(ArgumentOrUndefined(argumentCount, arguments, 0, &undefined), &pattern))
     {
         JS_Release(&text);
         return;
@@ -249,7 +213,7 @@ void JS_String_replace(RValue* result, CInstance* self, CInstance*, int32_t argu
             return;
         }
         RValue inserted;
-        const bool converted = AsString(&answer, &inserted);
+        const bool converted = ToText(&answer, &inserted);
         JS_Release(&answer);
         if (!converted) return;
         out.Append(TextOf(&inserted));
@@ -258,7 +222,7 @@ void JS_String_replace(RValue* result, CInstance* self, CInstance*, int32_t argu
     else
     {
         RValue r;
-        if (!AsString(replacement, &r)) return;
+        if (!ToText(replacement, &r)) return;
         const char* c = TextOf(&r);
         for (size_t i = 0; c[i] != '\0'; ++i)
         {

@@ -61,6 +61,7 @@ GAME_SCRIPT(scr_globals_set_default)
     SetGlobal(VAR(GAMEPLAY_NUM_DAMAGE_MOD), 1);
     SetGlobal(VAR(GAMEPLAY_NUM_DEFENSE_MOD), 1);
     SetGlobal(VAR(GAMEPLAY_NUM_SPEED_MOD), 1);
+    SetGlobal(VAR(SPEED_MOD), 1);
     SetGlobal(VAR(GAMEPLAY_NUM_COMBO_MOD), 1);
     SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), 0);
     SetGlobal(VAR(COMBO_VALUE_LOCKED), 0);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "game/Game.h"
+#include "game/drawing/LanguageText.h"
 
 namespace Stage
 {
@@ -34,12 +35,7 @@ inline void SetKindCell(int32_t row, int32_t column, const Game::Value& value)
     Game::SetGlobalAt(VAR(ENTITIES_ARRAY), Game::At(row, column), value);
 }
 
-// Text n of the current language; "" while the language table is not loaded.
-inline Game::Value LanguageText(int32_t n)
-{
-    if (Game::GetGlobal(VAR(LANG_CURRENT)).Raw()->Kind() != VALUE_ARRAY) return Game::Value("");
-    return Game::GetGlobalAt(VAR(LANG_CURRENT), Game::At(Game::ToIndex(Game::GetGlobalReal(VAR(LANG_DATA))), n));
-}
+// Rewrites text n of the current language in memory (the tutorial lines name the player's bindings).
 inline void SetLanguageText(int32_t n, const Game::Value& text)
 {
     if (Game::GetGlobal(VAR(LANG_CURRENT)).Raw()->Kind() != VALUE_ARRAY) return;

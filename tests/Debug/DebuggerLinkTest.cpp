@@ -6,7 +6,9 @@
 #include "Files/Networking/zvSocket.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/Timing.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +19,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <atomic>
+#include <cstring>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -63,8 +66,17 @@ class DebuggerLink : public testing::Test
 protected:
     void SetUp() override
     {
+        Listen();
+        Connect();
+    }
+    void Listen()
+    {
         testing::internal::CaptureStdout();
         ASSERT_TRUE(Debug_StartServer(0));
+    }
+    // Connects and answers the greeting as a debugger does.
+    void Connect()
+    {
         m_Fd = socket(AF_INET, SOCK_STREAM, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -75,7 +87,11 @@ protected:
         setsockopt(m_Fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
         int one = 1;
         setsockopt(m_Fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
-        Debug_ServiceLink();
+        ServiceUntil([this] {
+            int n = 0;
+            ioctl(m_Fd, FIONREAD, &n);
+            return n >= 18;
+        });
         ASSERT_EQ(Read(18).size(), 18u);
         Bytes answer;
         Put(answer, 0x534B4831u);
@@ -154,6 +170,9 @@ TEST(DebuggerOff, NoListenerUnlessTheRunAsksForIt)
     EXPECT_EQ(Debug_ServerPort(), -1);
     Debug_ServiceLink();
     EXPECT_FALSE(Debug_IsConnected());
+    EXPECT_FALSE(Debug_StartAnnouncing(4000)) << "no announcement without the link";
+    EXPECT_FALSE(Debug_HoldStart()) << "no held start without the link";
+    EXPECT_FALSE(Debug_IsWaitingForDebugger());
 }
 
 TEST_F(DebuggerLink, AnEmptyBatchAnswersSixteenBytes)
@@ -362,4 +381,108 @@ TEST_F(DebuggerLink, TheGameStructureHoldsItsSevenSectionsInOrder)
         ASSERT_LT(found + 4, reply.size() + 1) << std::hex << tag;
         at = found + 4;
     }
+}
+
+namespace
+{
+uint64_t s_LinkNow = 0;
+uint64_t LinkClock()
+{
+    return s_LinkNow;
+}
+
+// A debugger server without a debugger yet, with the link's clock in the test's hands.
+class DebuggerStart : public DebuggerLink
+{
+protected:
+    void SetUp() override
+    {
+        s_LinkNow = 1000000;
+        g_DebugLinkClock = LinkClock;
+        Listen();
+        m_Udp = socket(AF_INET, SOCK_DGRAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(bind(m_Udp, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+        socklen_t length = sizeof a;
+        getsockname(m_Udp, reinterpret_cast<sockaddr*>(&a), &length);
+        m_UdpPort = ntohs(a.sin_port);
+    }
+    void TearDown() override
+    {
+        close(m_Udp);
+        g_DebugLinkClock = Timing_Time;
+        DebuggerLink::TearDown();
+    }
+    // The announcements waiting at the listener.
+    std::vector<Bytes> Announcements()
+    {
+        std::vector<Bytes> got;
+        for (int i = 0; i < 50; ++i)
+        {
+            Bytes datagram(64);
+            const ssize_t n = recv(m_Udp, datagram.data(), datagram.size(), MSG_DONTWAIT);
+            if (n < 0) break;
+            datagram.resize(size_t(n));
+            got.push_back(datagram);
+        }
+        return got;
+    }
+    int m_Udp = -1;
+    int m_UdpPort = 0;
+};
+} // namespace
+
+TEST_F(DebuggerStart, TheAnnouncementGoesEveryHalfSecondUntilADebuggerConnects)
+{
+    ASSERT_TRUE(Debug_StartAnnouncing(m_UdpPort));
+    const int32_t slot = Debug_AnnouncementSocket();
+    ASSERT_GE(slot, 0);
+    Debug_ServiceLink();
+    usleep(20000);
+    const std::vector<Bytes> first = Announcements();
+    ASSERT_EQ(first.size(), 1u);
+    Bytes framed;
+    Put(framed, 0xDEADC0DEu);
+    Put(framed, 12);
+    Put(framed, 8);
+    for (char c : std::string("VTS:Ping"))
+        framed.push_back(uint8_t(c));
+    EXPECT_EQ(first[0], framed);
+
+    // Never two within half a second, whatever the frame rate.
+    for (uint64_t step : {100000u, 200000u, 200000u})
+    {
+        s_LinkNow += step;
+        Debug_ServiceLink();
+    }
+    usleep(20000);
+    EXPECT_TRUE(Announcements().empty()) << "500000 us after the first is not yet more than half a second";
+    s_LinkNow += 1;
+    Debug_ServiceLink();
+    Debug_ServiceLink();
+    usleep(20000);
+    EXPECT_EQ(Announcements().size(), 1u);
+
+    // A debugger's arrival closes the announcement socket and frees its slot.
+    Connect();
+    EXPECT_EQ(Debug_AnnouncementSocket(), -1);
+    EXPECT_EQ(NetworkSlot_Get(slot), nullptr);
+    s_LinkNow += 5000000;
+    Debug_ServiceLink();
+    usleep(20000);
+    EXPECT_TRUE(Announcements().empty());
+}
+
+TEST_F(DebuggerStart, AHeldStartStaysPausedWithoutADebugger)
+{
+    ASSERT_TRUE(Debug_HoldStart());
+    for (int i = 0; i < 5; ++i)
+        Debug_ServiceLink();
+    EXPECT_TRUE(Debug_IsWaitingForDebugger()) << "nothing releases it but a debugger";
+    EXPECT_TRUE(Debug_IsPaused());
+    Debug_StopServer();
+    EXPECT_FALSE(Debug_IsWaitingForDebugger());
+    EXPECT_FALSE(g_DebuggerHold);
 }

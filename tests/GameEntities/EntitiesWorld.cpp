@@ -162,6 +162,15 @@ void EntitiesWorld::RecordScript(int32_t script, const char* name, Game::Value a
     data->m_pEntry->pFunc = CodeTable_Function(s_Scripts[Slot(name, answer)]);
 }
 
+void EntitiesWorld::StandIn(int32_t script, PFUNC_SCRIPT body)
+{
+    CScript* data = Script_GetData(script);
+    ASSERT_NE(data, nullptr);
+    ASSERT_NE(data->m_pEntry, nullptr);
+    m_StoodIn.push_back({script, data->m_pEntry->pFunc});
+    data->m_pEntry->pFunc = CodeTable_Function(body);
+}
+
 std::vector<Recorded> EntitiesWorld::Calls(const std::string& name) const
 {
     std::vector<Recorded> calls;

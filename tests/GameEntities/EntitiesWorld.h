@@ -37,6 +37,8 @@ protected:
     void Record(BuiltinSlotRecord& record, const char* name, Game::Value answer = Game::Value());
     // Every later call of the game's script is recorded instead of run, until the end of the test.
     void RecordScript(int32_t script, const char* name, Game::Value answer = Game::Value());
+    // A test's own body for a script of the game, until the end of the test.
+    void StandIn(int32_t script, PFUNC_SCRIPT body);
     // The calls seen so far of one name, or of all.
     std::vector<Recorded> Calls(const std::string& name) const;
     const std::vector<Recorded>& Log() const;

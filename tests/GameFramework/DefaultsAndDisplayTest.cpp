@@ -72,6 +72,7 @@ TEST_F(Defaults, EveryGeneralGlobalHasItsStartValue)
         {&VAR(GAMEPLAY_NUM_DAMAGE_MOD), 1.0},
         {&VAR(GAMEPLAY_NUM_DEFENSE_MOD), 1.0},
         {&VAR(GAMEPLAY_NUM_SPEED_MOD), 1.0},
+        {&VAR(SPEED_MOD), 1.0},
         {&VAR(GAMEPLAY_NUM_COMBO_MOD), 1.0},
         {&VAR(GAMEPLAY_IS_RAMPAGING), 0.0},
         {&VAR(COMBO_VALUE_LOCKED), 0.0},

@@ -1,5 +1,6 @@
 // The stage fixture: fakes for the random built-ins and stand-ins for helpers the game has not written yet.
 #include "tests/GameStage/StageWorld.h"
+#include "tests/GameStage/StandIns.h"
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Room/Room_Main.h"
@@ -48,19 +49,31 @@ void StandIn(int32_t script, RValue* (*body)(CInstance*, CInstance*, RValue*, in
 } // namespace
 
 // At global scope: the slot records the helper macros name are global.
-static RValue* SkeletonCreate(CInstance* self, CInstance* other, RValue* result, int32_t n, RValue** a)
+// Level scaling kept in the test: a level of 0 to the highest level interpolates the range linearly.
+static double s_LevelMax = 0;
+static RValue* LevelInit(CInstance*, CInstance*, RValue* result, int32_t n, RValue** a)
 {
-    using namespace Game;
-    const Value id = Call(BUILTIN(instance_create), self, other,
-                          {Argument(n, a, 0), Argument(n, a, 1), Argument(n, a, 2)});
-    return Return(result, id);
-}
-static RValue* InstanceDestroy(CInstance* self, CInstance* other, RValue* result, int32_t n, RValue** a)
-{
-    using namespace Game;
-    const Value target = Argument(n, a, 0);
-    if (target.IsNumber()) With(ToIndex(target.Real()), self, other, [&] { Call(BUILTIN(instance_destroy), self, other); });
+    s_LevelMax = Game::Argument(n, a, 0).Truth() ? Game::Argument(n, a, 2).Real() : 0;
     return result;
+}
+static RValue* LevelExe(CInstance*, CInstance*, RValue* result, int32_t n, RValue** a)
+{
+    using namespace Game;
+    if (s_LevelMax <= 0) return result;
+    const double low = Argument(n, a, 0).Real();
+    const double high = Argument(n, a, 1).Real();
+    return Return(result, low + (high - low) / s_LevelMax * Argument(n, a, 2).Real());
+}
+static RValue* EffectsLevel(CInstance* self, CInstance*, RValue* result, int32_t n, RValue** a)
+{
+    using namespace Game;
+    const Value level = GetGlobal(VAR(OPTION_GRAPHICS_EFFECTS));
+    Value chosen = 0;
+    const char* names[] = {"LOW", "MED", "HIGH"};
+    for (int32_t i = 0; i < 3; ++i)
+        if (StateIs(level, names[i])) chosen = Argument(n, a, i);
+    Set(self, VAR(effects_value), chosen);
+    return Return(result, chosen);
 }
 
 void StageWorld::SetUp()
@@ -75,8 +88,11 @@ void StageWorld::SetUp()
     Fake(BUILTIN(irandom), Irandom);
     Fake(BUILTIN(irandom_range), IrandomRange);
     Fake(BUILTIN(choose), Choose);
-    StandIn(Script::scr_skeleton_create, SkeletonCreate);
-    StandIn(Script::scr_instance_destroy, InstanceDestroy);
+    StandIn(Script::scr_skeleton_create, StandInSkeletonCreate);
+    StandIn(Script::scr_instance_destroy, StandInInstanceDestroy);
+    StandIn(Script::scr_level_init, LevelInit);
+    StandIn(Script::scr_level_exe, LevelExe);
+    StandIn(Script::scr_options_graphics_effects, EffectsLevel);
 }
 
 void StageWorld::TearDown()

@@ -231,6 +231,29 @@ TEST_F(ObjectTable, DeletingAnObjectLeavesNoPointerToItBehind)
     EXPECT_EQ(FindObject(1)->m_pParent, nullptr);
 }
 
+TEST_F(ObjectTable, DeletingAMiddleObjectTakesItsDescendantsInstancesOutOfItsAncestorsLists)
+{
+    // grand <- parent <- child <- grandchild; the parent goes.
+    Load({MakeObject("obj_grand", -1, {}), MakeObject("obj_parent", 0, {}), MakeObject("obj_child", 1, {}),
+          MakeObject("obj_grandchild", 2, {})});
+    Spawn(1);
+    CInstance* ofChild = Spawn(2);
+    CInstance* ofGrandchild = Spawn(3);
+    CInstance* ofGrand = Spawn(0);
+    ASSERT_EQ(FindObject(0)->m_InstancesRecursive.m_Count, 4);
+    Object_Delete(1);
+    const CObjectInstanceList& grand = FindObject(0)->m_InstancesRecursive;
+    ASSERT_EQ(grand.m_Count, 1) << "only its own instance is still below it";
+    EXPECT_EQ(grand.m_pFirst->m_pInstance, ofGrand);
+    EXPECT_EQ(FindObject(2)->m_InstancesRecursive.m_Count, 2) << "the cut leaves the child's own line whole";
+    EXPECT_EQ(FindObject(3)->m_InstancesRecursive.m_Count, 1);
+    // The instances can go later without leaving anything behind in the lists that still hold them.
+    FindObject(3)->RemoveInstance(ofGrandchild);
+    FindObject(2)->RemoveInstance(ofChild);
+    EXPECT_EQ(FindObject(2)->m_InstancesRecursive.m_Count, 0);
+    EXPECT_EQ(grand.m_Count, 1);
+}
+
 TEST_F(ObjectTable, InstanceListsFollowTheParentChainAndEmptyOnReset)
 {
     Load({MakeObject("obj_grand", -1, {}), MakeObject("obj_parent", 0, {}), MakeObject("obj_child", 1, {})});

@@ -43,6 +43,15 @@ uint8_t* Received(const std::vector<uint8_t>& bytes)
     return data;
 }
 
+// The entry of a map under a text key, or null.
+DsMapEntry* MapEntry(CDS_Map* map, const char* key)
+{
+    RValue k = Fixture::String(key);
+    DsMapEntry* e = map->Find(&k);
+    RValueRelease(&k);
+    return e;
+}
+
 std::string LastError()
 {
     return g_pLastErrorText != nullptr ? g_pLastErrorText->m_pText : "";
@@ -219,9 +228,7 @@ TEST_F(RuntimeSprite, TheImageLoadedMapTellsTheOutcome)
         ASSERT_NE(m, nullptr);
         auto real = [&](const char* key)
         {
-            RValue k = Fixture::String(key);
-            DsMapEntry* e = m->Find(&k);
-            RValueRelease(&k);
+            const DsMapEntry* e = MapEntry(m, key);
             return e != nullptr ? e->m_Value.val : -99.0;
         };
         EXPECT_EQ(real("id"), double(index));
@@ -283,13 +290,7 @@ TEST_F(RuntimeSprite, DownloadsFromALoopbackServerFillTheSlotOrLeaveItEmpty)
         else EXPECT_EQ(log, "");
         CDS_Map* m = DsMap_FromIndex(map);
         ASSERT_NE(m, nullptr);
-        auto entry = [&](const char* key)
-        {
-            RValue k = Fixture::String(key);
-            DsMapEntry* e = m->Find(&k);
-            RValueRelease(&k);
-            return e;
-        };
+        auto entry = [&](const char* key) { return MapEntry(m, key); };
         ASSERT_NE(entry("filename"), nullptr);
         EXPECT_STREQ(RValueStringPtr(&entry("filename")->m_Value), url.c_str());
         EXPECT_EQ(entry("id")->m_Value.val, double(index));

@@ -18,6 +18,15 @@ namespace
 {
 struct Block
 {
+    // A version-6 block starts with no JPEG tables and its resource count.
+    static Block Version6(uint32_t resources)
+    {
+        Block b;
+        b.U32(0x80000000u);
+        b.I32(6);
+        b.U32(resources);
+        return b;
+    }
     std::vector<uint8_t> bytes;
     void U32(uint32_t v)
     {
@@ -117,10 +126,7 @@ struct Damage
 // gradient square beside it at depth 4, after the clip has ended. One run-length mask.
 Block SampleBlock(Damage d = {})
 {
-    Block b;
-    b.U32(0x80000000u);
-    b.I32(6);
-    b.U32(d.resourceCount);
+    Block b = Block::Version6(d.resourceCount);
     b.Rectangle(1, 0, 0, 400, 400, {1, 0xFF0000FFu}, d.badIndex);
     // u = x × 32768 / 400 − 16384 in gradient space: 0 at the left edge, 1 at the right.
     b.Rectangle(2, 0, 0, 400, 400,
@@ -279,10 +285,7 @@ TEST_F(VectorSprite, TheAntiAliasFringeKeepsItsWidthOnScreen)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Block b;
-        b.U32(0x80000000u);
-        b.I32(6);
-        b.U32(1);
+        Block b = Block::Version6(1);
         b.Rectangle(1, 0, 0, 400, 400, c.style, 2, 1.0f);
         b.OneFrame(400, {0});
         CSprite* s = Sprite_Data(Add(b.bytes));
@@ -339,10 +342,7 @@ TEST_F(VectorSprite, AJpegBitmapTakesItsAlphaFromTheInflatedRun)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
-        Block b;
-        b.U32(0x80000000u);
-        b.I32(6);
-        b.U32(2);
+        Block b = Block::Version6(2);
         b.Bitmap(7, 2, 4, 4, jpeg, c.alpha);
         // A clamped bitmap fill: 400 twips span the 4 texels.
         b.Rectangle(1, 0, 0, 400, 400, {3, 1, 7, Word(0.01f), 0, 0, 0, Word(0.01f), 0, 0, 0, 0});

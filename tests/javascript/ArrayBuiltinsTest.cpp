@@ -71,7 +71,7 @@ protected:
         s_Calls.clear();
         s_Answer = 0;
     }
-    RValue Function(JS_Native native) { return Obj(JS_NewNativeFunction(native, 1, false)); }
+    RValue Function(JS_Native native) { return Object(JS_NewNativeFunction(native, 1, false)); }
     double Length(ZVObjectBase* array)
     {
         RValue length;
@@ -89,33 +89,33 @@ protected:
 
 TEST_F(ArrayBuiltins, Construction)
 {
-    ZVObjectBase* sized = Make(JS_Array_Construct, {Num(3)});
+    ZVObjectBase* sized = Make(JS_Array_Construct, {Real(3)});
     EXPECT_EQ(Length(sized), 3);
     EXPECT_EQ(Elements(sized), (Strings{"<hole>", "<hole>", "<hole>"}));
-    ZVObjectBase* listed = Make(JS_Array_Construct, {Num(2), Num(3)});
+    ZVObjectBase* listed = Make(JS_Array_Construct, {Real(2), Real(3)});
     EXPECT_EQ(Elements(listed), (Strings{"2", "3"}));
     EXPECT_EQ(JS_ElementStore(listed)->m_pSlots[0].flags, JS_ATTR_HIDDEN);
     EXPECT_EQ(Length(Make(JS_Array_Construct)), 0);
-    Call(JS_Array_Construct, nullptr, {Num(4294967295.0)});
+    Call(JS_Array_Construct, nullptr, {Real(4294967295.0)});
     EXPECT_EQ(Thrown(), "RangeError: Invalid array length");
 }
 
 TEST_F(ArrayBuiltins, JoinAndToLocaleString)
 {
-    EXPECT_EQ(TextOfCall(JS_Array_join, ArrayOf({Num(1), Hole(), Num(3)})), "1,3");
-    EXPECT_EQ(TextOfCall(JS_Array_join, ArrayOf({Num(1), Undef(), Num(3)})), "1,,3");
-    EXPECT_EQ(TextOfCall(JS_Array_join, ArrayOf({Num(1), Num(2)}), {Undef()}), "1undefined2");
-    EXPECT_EQ(TextOfCall(JS_Array_join, ArrayOf({Num(1), Num(2)}), {Str(" - ")}), "1 - 2");
+    EXPECT_EQ(TextOfCall(JS_Array_join, ArrayOf({Real(1), Hole(), Real(3)})), "1,3");
+    EXPECT_EQ(TextOfCall(JS_Array_join, ArrayOf({Real(1), Undef(), Real(3)})), "1,,3");
+    EXPECT_EQ(TextOfCall(JS_Array_join, ArrayOf({Real(1), Real(2)}), {Undef()}), "1undefined2");
+    EXPECT_EQ(TextOfCall(JS_Array_join, ArrayOf({Real(1), Real(2)}), {Str(" - ")}), "1 - 2");
     EXPECT_EQ(TextOfCall(JS_Array_join, ArrayOf({})), "");
-    EXPECT_EQ(TextOfCall(JS_Array_toLocaleString, ArrayOf({Num(1), Str("a")})), "1,a");
+    EXPECT_EQ(TextOfCall(JS_Array_toLocaleString, ArrayOf({Real(1), Str("a")})), "1,a");
 }
 
 TEST_F(ArrayBuiltins, StackAndQueueMethods)
 {
-    ZVObjectBase* a = ArrayOf({Num(1), Num(2), Num(3)});
+    ZVObjectBase* a = ArrayOf({Real(1), Real(2), Real(3)});
     EXPECT_EQ(Call(JS_Array_pop, a).val, 3);
     EXPECT_EQ(Elements(a), (Strings{"1", "2"}));
-    EXPECT_EQ(Call(JS_Array_push, a, {Num(7), Num(8)}).val, 4);
+    EXPECT_EQ(Call(JS_Array_push, a, {Real(7), Real(8)}).val, 4);
     EXPECT_EQ(Elements(a), (Strings{"1", "2", "7", "8"}));
     EXPECT_EQ(Call(JS_Array_push, a).val, 4);
     EXPECT_EQ(Call(JS_Array_shift, a).val, 1);
@@ -127,7 +127,7 @@ TEST_F(ArrayBuiltins, StackAndQueueMethods)
     EXPECT_EQ(Call(JS_Array_shift, empty).Kind(), VALUE_UNDEFINED);
     EXPECT_EQ(Length(empty), 0);
 
-    ZVObjectBase* r = ArrayOf({Num(1), Hole(), Num(3), Num(4)});
+    ZVObjectBase* r = ArrayOf({Real(1), Hole(), Real(3), Real(4)});
     Call(JS_Array_reverse, r);
     // Deleting an element leaves undefined in its place, not a hole.
     EXPECT_EQ(Elements(r), (Strings{"4", "3", "undefined", "1"}));
@@ -136,7 +136,7 @@ TEST_F(ArrayBuiltins, StackAndQueueMethods)
 TEST_F(ArrayBuiltins, GenericMethodsWorkOnArrayLikeObjects)
 {
     ZVObjectBase* like = Make(JS_StandardObjectInit);
-    RValue two = Num(2);
+    RValue two = Real(2);
     JS_Put(like, &two, "length", false);
     RValue a = Str("a"), b = Str("b");
     JS_Put(like, &a, "0", false);
@@ -154,35 +154,35 @@ TEST_F(ArrayBuiltins, GenericMethodsWorkOnArrayLikeObjects)
 
 TEST_F(ArrayBuiltins, SliceSpliceAndConcat)
 {
-    ZVObjectBase* a = ArrayOf({Num(1), Num(2), Num(3)});
-    EXPECT_EQ(ElementsOfCall(JS_Array_slice, a, {Num(1)}), (Strings{"2", "3"}));
-    EXPECT_EQ(ElementsOfCall(JS_Array_slice, a, {Num(-1)}), (Strings{"3"}));
-    EXPECT_EQ(ElementsOfCall(JS_Array_slice, a, {Num(0), Num(-1)}), (Strings{"1", "2"}));
+    ZVObjectBase* a = ArrayOf({Real(1), Real(2), Real(3)});
+    EXPECT_EQ(ElementsOfCall(JS_Array_slice, a, {Real(1)}), (Strings{"2", "3"}));
+    EXPECT_EQ(ElementsOfCall(JS_Array_slice, a, {Real(-1)}), (Strings{"3"}));
+    EXPECT_EQ(ElementsOfCall(JS_Array_slice, a, {Real(0), Real(-1)}), (Strings{"1", "2"}));
     EXPECT_EQ(ElementsOfCall(JS_Array_slice, a), (Strings{"1", "2", "3"}));
 
-    ZVObjectBase* s = ArrayOf({Num(1), Num(2), Num(3), Num(4), Num(5)});
-    EXPECT_EQ(ElementsOfCall(JS_Array_splice, s, {Num(1), Num(2)}), (Strings{"2", "3"}));
+    ZVObjectBase* s = ArrayOf({Real(1), Real(2), Real(3), Real(4), Real(5)});
+    EXPECT_EQ(ElementsOfCall(JS_Array_splice, s, {Real(1), Real(2)}), (Strings{"2", "3"}));
     EXPECT_EQ(Elements(s), (Strings{"1", "4", "5"}));
-    EXPECT_EQ(ElementsOfCall(JS_Array_splice, s, {Num(1), Num(0), Str("a"), Str("b")}), Strings{});
+    EXPECT_EQ(ElementsOfCall(JS_Array_splice, s, {Real(1), Real(0), Str("a"), Str("b")}), Strings{});
     EXPECT_EQ(Elements(s), (Strings{"1", "a", "b", "4", "5"}));
-    EXPECT_EQ(ElementsOfCall(JS_Array_splice, s, {Num(-2), Num(1), Str("x")}), Strings{"4"});
+    EXPECT_EQ(ElementsOfCall(JS_Array_splice, s, {Real(-2), Real(1), Str("x")}), Strings{"4"});
     EXPECT_EQ(Elements(s), (Strings{"1", "a", "b", "x", "5"}));
     EXPECT_EQ(Length(s), 5);
 
-    EXPECT_EQ(ElementsOfCall(JS_Array_concat, ArrayOf({Num(1), Hole(), Num(3)}), {Num(4)}),
+    EXPECT_EQ(ElementsOfCall(JS_Array_concat, ArrayOf({Real(1), Hole(), Real(3)}), {Real(4)}),
               (Strings{"1", "3", "4"}));
-    const RValue joined = Call(JS_Array_concat, ArrayOf({Num(1)}), {Obj(ArrayOf({Str("x"), Str("y")})), Str("z")});
+    const RValue joined = Call(JS_Array_concat, ArrayOf({Real(1)}), {Object(ArrayOf({Str("x"), Str("y")})), Str("z")});
     EXPECT_EQ(Elements(joined.pObj), (Strings{"1", "x", "y", "z"}));
     EXPECT_EQ(JS_ElementStore(joined.pObj)->m_pSlots[0].Kind(), VALUE_REAL);
-    EXPECT_EQ(JS_ElementStore(Call(JS_Array_concat, ArrayOf({}), {Num(4)}).pObj)->m_pSlots[0].Kind(), VALUE_STRING);
+    EXPECT_EQ(JS_ElementStore(Call(JS_Array_concat, ArrayOf({}), {Real(4)}).pObj)->m_pSlots[0].Kind(), VALUE_STRING);
 }
 
 TEST_F(ArrayBuiltins, Sort)
 {
-    ZVObjectBase* a = ArrayOf({Num(10), Num(9), Undef(), Num(1)});
+    ZVObjectBase* a = ArrayOf({Real(10), Real(9), Undef(), Real(1)});
     Call(JS_Array_sort, a);
     EXPECT_EQ(Elements(a), (Strings{"1", "10", "9", "undefined"}));
-    ZVObjectBase* b = ArrayOf({Num(1), Num(3), Num(2)});
+    ZVObjectBase* b = ArrayOf({Real(1), Real(3), Real(2)});
     EXPECT_EQ(Call(JS_Array_sort, b, {Function(Descending)}).pObj, b);
     EXPECT_EQ(Elements(b), (Strings{"3", "2", "1"}));
     Call(JS_Array_sort, b, {Undef()});
@@ -191,7 +191,7 @@ TEST_F(ArrayBuiltins, Sort)
 
 TEST_F(ArrayBuiltins, IterationMethods)
 {
-    ZVObjectBase* a = ArrayOf({Num(1), Hole(), Num(3)});
+    ZVObjectBase* a = ArrayOf({Real(1), Hole(), Real(3)});
     Call(JS_Array_forEach, a, {Function(Record)});
     ASSERT_EQ(s_Calls.size(), 2u); // the hole is skipped
     EXPECT_EQ(s_Calls[0], (Strings{"1", "0", "<object>"}));
@@ -203,12 +203,12 @@ TEST_F(ArrayBuiltins, IterationMethods)
     EXPECT_EQ(Call(JS_Array_some, ArrayOf({}), {Function(Above1)}).val, 0.0);
     EXPECT_EQ(ElementsOfCall(JS_Array_map, a, {Function(Twice)}), (Strings{"2", "<hole>", "6"}));
     EXPECT_EQ(ElementsOfCall(JS_Array_map, ArrayOf({}), {Function(Twice)}), Strings{});
-    EXPECT_EQ(ElementsOfCall(JS_Array_filter, ArrayOf({Num(1), Num(2), Num(3)}), {Function(Above1)}),
+    EXPECT_EQ(ElementsOfCall(JS_Array_filter, ArrayOf({Real(1), Real(2), Real(3)}), {Function(Above1)}),
               (Strings{"2", "3"}));
 
     for (JS_Native method : {JS_Array_every, JS_Array_some, JS_Array_forEach, JS_Array_map, JS_Array_filter})
     {
-        Call(method, a, {Num(1)});
+        Call(method, a, {Real(1)});
         EXPECT_NE(Thrown().find("TypeError: Could not call comparison function from Array.prototype."),
                   std::string::npos);
     }
@@ -216,11 +216,11 @@ TEST_F(ArrayBuiltins, IterationMethods)
 
 TEST_F(ArrayBuiltins, Reduce)
 {
-    ZVObjectBase* a = ArrayOf({Num(1), Num(2), Num(3)});
+    ZVObjectBase* a = ArrayOf({Real(1), Real(2), Real(3)});
     EXPECT_EQ(Call(JS_Array_reduce, a, {Function(Sum)}).val, 123);
-    EXPECT_EQ(Call(JS_Array_reduce, a, {Function(Sum), Num(0)}).val, 123);
+    EXPECT_EQ(Call(JS_Array_reduce, a, {Function(Sum), Real(0)}).val, 123);
     EXPECT_EQ(Call(JS_Array_reduceRight, a, {Function(Sum)}).val, 321);
-    EXPECT_EQ(Call(JS_Array_reduceRight, a, {Function(Sum), Num(9)}).val, 9321);
+    EXPECT_EQ(Call(JS_Array_reduceRight, a, {Function(Sum), Real(9)}).val, 9321);
     Call(JS_Array_reduce, a, {Function(Record)});
     ASSERT_EQ(s_Calls.size(), 2u);
     EXPECT_EQ(s_Calls[0], (Strings{"1", "2", "1", "<object>"}));

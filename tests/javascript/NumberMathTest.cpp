@@ -12,7 +12,7 @@ constexpr double kInf = std::numeric_limits<double>::infinity();
 class NumberBuiltins : public Runtime
 {
 protected:
-    ZVObjectBase* NumberObject(double d) { return Make(JS_Number_Construct, {Num(d)}); }
+    ZVObjectBase* NumberObject(double d) { return Make(JS_Number_Construct, {Real(d)}); }
 };
 
 class MathBuiltins : public Runtime
@@ -35,15 +35,15 @@ TEST_F(NumberBuiltins, ToStringInARadix)
         std::vector<RValue> arguments;
         const char* text;
     } cases[] = {
-        {255, {Num(16)}, "ff"},
-        {-255, {Num(16)}, "-ff"},
-        {0.5, {Num(2)}, "0.1"},
-        {-2.5, {Num(2)}, "-10.1"},
-        {3, {Num(2), Num(99)}, "3"}, // two arguments: the radix is ignored
-        {kInf, {Num(2)}, "Infinity"},
-        {NAN, {Num(16)}, "NaN"},
-        {123.5, {Num(10)}, "123.5"},
-        {35, {Num(36)}, "z"},
+        {255, {Real(16)}, "ff"},
+        {-255, {Real(16)}, "-ff"},
+        {0.5, {Real(2)}, "0.1"},
+        {-2.5, {Real(2)}, "-10.1"},
+        {3, {Real(2), Real(99)}, "3"}, // two arguments: the radix is ignored
+        {kInf, {Real(2)}, "Infinity"},
+        {NAN, {Real(16)}, "NaN"},
+        {123.5, {Real(10)}, "123.5"},
+        {35, {Real(36)}, "z"},
         {1e21, {}, "1e+21"},
         {7, {Undef()}, "7"},
     };
@@ -51,27 +51,27 @@ TEST_F(NumberBuiltins, ToStringInARadix)
         EXPECT_EQ(TextOfCall(JS_Number_toString, NumberObject(c.value), c.arguments), c.text) << c.value;
     EXPECT_EQ(Thrown(), "");
     // The longest radix text: every bit of the largest double.
-    EXPECT_EQ(TextOfCall(JS_Number_toString, NumberObject(1.7976931348623157e308), {Num(2)}).size(), 1024u);
-    EXPECT_EQ(TextOfCall(JS_Number_toString, NumberObject(5e-324), {Num(2)}).size(), 1076u);
+    EXPECT_EQ(TextOfCall(JS_Number_toString, NumberObject(1.7976931348623157e308), {Real(2)}).size(), 1024u);
+    EXPECT_EQ(TextOfCall(JS_Number_toString, NumberObject(5e-324), {Real(2)}).size(), 1076u);
 }
 
 TEST_F(NumberBuiltins, MisuseRaises)
 {
-    Call(JS_Number_toString, NumberObject(10), {Num(1)});
+    Call(JS_Number_toString, NumberObject(10), {Real(1)});
     EXPECT_EQ(Thrown(), "RangeError: Number.prototype.toString radix must be between 2 and 36 inclusive.");
-    Call(JS_Number_toString, NumberObject(10), {Num(37)});
+    Call(JS_Number_toString, NumberObject(10), {Real(37)});
     EXPECT_EQ(Thrown(), "RangeError: Number.prototype.toString radix must be between 2 and 36 inclusive.");
     Call(JS_Number_toString, Make(JS_StandardObjectInit), {});
     EXPECT_EQ(Thrown(), "TypeError: Cannot use Number.prototype.toString on an object which is not of type Number.");
     Call(JS_Number_valueOf, Make(JS_StandardObjectInit), {});
     EXPECT_EQ(Thrown(), "TypeError: NoMessage");
-    Call(JS_Number_toFixed, NumberObject(1), {Num(21)});
+    Call(JS_Number_toFixed, NumberObject(1), {Real(21)});
     EXPECT_EQ(Thrown(), "RangeError: Number.prototype.toFixed fraction digits should be >= 1 and <= 20");
-    Call(JS_Number_toExponential, NumberObject(1), {Num(21)});
+    Call(JS_Number_toExponential, NumberObject(1), {Real(21)});
     EXPECT_EQ(Thrown(), "RangeError: Number.prototype.toExponential fraction digits should be >= 1 and <= 20");
-    Call(JS_Number_toPrecision, NumberObject(1), {Num(0)});
+    Call(JS_Number_toPrecision, NumberObject(1), {Real(0)});
     EXPECT_EQ(Thrown(), "RangeError: Number.prototype.toPrecision fraction digits should be > 1 and <= 20");
-    Call(JS_Number_toPrecision, NumberObject(1), {Num(21)});
+    Call(JS_Number_toPrecision, NumberObject(1), {Real(21)});
     EXPECT_EQ(Thrown(), "RangeError: Number.prototype.toPrecision fraction digits should be > 1 and <= 20");
 }
 
@@ -84,25 +84,25 @@ TEST_F(NumberBuiltins, FixedExponentialAndPrecisionForms)
         std::vector<RValue> arguments;
         const char* text;
     } cases[] = {
-        {JS_Number_toFixed, 1.25, {Num(1)}, "1.2"}, // the C library rounds the stored double
-        {JS_Number_toFixed, 1.005, {Num(2)}, "1.00"},
+        {JS_Number_toFixed, 1.25, {Real(1)}, "1.2"}, // the C library rounds the stored double
+        {JS_Number_toFixed, 1.005, {Real(2)}, "1.00"},
         {JS_Number_toFixed, 2.5, {}, "2"},
-        {JS_Number_toFixed, 1e21, {Num(2)}, "1e+21"},
-        {JS_Number_toFixed, -1e21, {Num(2)}, "-1e+21"},
-        {JS_Number_toFixed, NAN, {Num(2)}, "NaN"},
-        {JS_Number_toFixed, 3, {Num(0)}, "3"},
+        {JS_Number_toFixed, 1e21, {Real(2)}, "1e+21"},
+        {JS_Number_toFixed, -1e21, {Real(2)}, "-1e+21"},
+        {JS_Number_toFixed, NAN, {Real(2)}, "NaN"},
+        {JS_Number_toFixed, 3, {Real(0)}, "3"},
         {JS_Number_toExponential, 150, {}, "1.50000e+002"},
-        {JS_Number_toExponential, 150, {Num(0)}, "2e+002"},
-        {JS_Number_toExponential, 0.00015, {Num(1)}, "1.5e-004"},
+        {JS_Number_toExponential, 150, {Real(0)}, "2e+002"},
+        {JS_Number_toExponential, 0.00015, {Real(1)}, "1.5e-004"},
         {JS_Number_toExponential, -kInf, {}, "-Infinity"},
-        {JS_Number_toPrecision, 123.456, {Num(4)}, "123.5"},
-        {JS_Number_toPrecision, 1.5, {Num(4)}, "1.5"},
-        {JS_Number_toPrecision, 5, {Num(3)}, "5.00"},
-        {JS_Number_toPrecision, 50, {Num(3)}, "50.0"},
-        {JS_Number_toPrecision, 5, {Num(1)}, "5"},
-        {JS_Number_toPrecision, 123456, {Num(2)}, "1.2e+005"},
+        {JS_Number_toPrecision, 123.456, {Real(4)}, "123.5"},
+        {JS_Number_toPrecision, 1.5, {Real(4)}, "1.5"},
+        {JS_Number_toPrecision, 5, {Real(3)}, "5.00"},
+        {JS_Number_toPrecision, 50, {Real(3)}, "50.0"},
+        {JS_Number_toPrecision, 5, {Real(1)}, "5"},
+        {JS_Number_toPrecision, 123456, {Real(2)}, "1.2e+005"},
         {JS_Number_toPrecision, 0.1, {}, "0.1"},
-        {JS_Number_toPrecision, kInf, {Num(3)}, "Infinity"},
+        {JS_Number_toPrecision, kInf, {Real(3)}, "Infinity"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(TextOfCall(c.method, NumberObject(c.value), c.arguments), c.text) << c.value;
@@ -157,31 +157,31 @@ TEST_F(NumberBuiltins, BooleanMethods)
 TEST_F(MathBuiltins, OneArgumentFunctions)
 {
     EXPECT_EQ(std::bit_cast<uint64_t>(Math(JS_Math_abs, {})), 0x7FFFFFFFFFFFFFFFull);
-    EXPECT_EQ(Math(JS_Math_abs, {Num(-3)}), 3);
+    EXPECT_EQ(Math(JS_Math_abs, {Real(-3)}), 3);
     EXPECT_EQ(Math(JS_Math_abs, {Str("-4")}), 4);
-    EXPECT_TRUE(std::isnan(Math(JS_Math_sqrt, {Num(-1)})));
-    EXPECT_EQ(Math(JS_Math_floor, {Num(-1.5)}), -2);
-    EXPECT_EQ(Math(JS_Math_ceil, {Num(-1.5)}), -1);
+    EXPECT_TRUE(std::isnan(Math(JS_Math_sqrt, {Real(-1)})));
+    EXPECT_EQ(Math(JS_Math_floor, {Real(-1.5)}), -2);
+    EXPECT_EQ(Math(JS_Math_ceil, {Real(-1.5)}), -1);
     const struct
     {
         double in, out;
     } rounds[] = {{2.5, 2}, {3.5, 4}, {-2.5, -2}, {-0.4, 0}, {1e10, -2147483648.0}, {kInf, -2147483648.0},
                   {NAN, -2147483648.0}, {2147483647.4, 2147483647}};
     for (const auto& r : rounds)
-        EXPECT_EQ(Math(JS_Math_round, {Num(r.in)}), r.out) << r.in;
-    EXPECT_TRUE(std::signbit(Math(JS_Math_round, {Num(-0.4)})) == false);
+        EXPECT_EQ(Math(JS_Math_round, {Real(r.in)}), r.out) << r.in;
+    EXPECT_TRUE(std::signbit(Math(JS_Math_round, {Real(-0.4)})) == false);
 }
 
 TEST_F(MathBuiltins, MaxMinAndAtan2)
 {
     EXPECT_EQ(Math(JS_Math_max, {}), -kInf);
     EXPECT_EQ(Math(JS_Math_min, {}), kInf);
-    EXPECT_EQ(Math(JS_Math_max, {Num(1), Num(3), Num(2)}), 3);
-    EXPECT_EQ(Math(JS_Math_min, {Num(1), Str("-3"), Num(2)}), -3);
-    EXPECT_TRUE(std::isnan(Math(JS_Math_max, {Num(1), Num(NAN), Num(3)})));
-    EXPECT_TRUE(std::isnan(Math(JS_Math_min, {Num(NAN), Num(-kInf)})));
-    EXPECT_TRUE(std::isnan(Math(JS_Math_atan2, {Num(1)})));
-    EXPECT_EQ(Math(JS_Math_atan2, {Num(1), Num(0)}), std::atan2(1.0, 0.0));
+    EXPECT_EQ(Math(JS_Math_max, {Real(1), Real(3), Real(2)}), 3);
+    EXPECT_EQ(Math(JS_Math_min, {Real(1), Str("-3"), Real(2)}), -3);
+    EXPECT_TRUE(std::isnan(Math(JS_Math_max, {Real(1), Real(NAN), Real(3)})));
+    EXPECT_TRUE(std::isnan(Math(JS_Math_min, {Real(NAN), Real(-kInf)})));
+    EXPECT_TRUE(std::isnan(Math(JS_Math_atan2, {Real(1)})));
+    EXPECT_EQ(Math(JS_Math_atan2, {Real(1), Real(0)}), std::atan2(1.0, 0.0));
 }
 
 TEST_F(MathBuiltins, PowSpecialCases)
@@ -198,7 +198,7 @@ TEST_F(MathBuiltins, PowSpecialCases)
     };
     for (const auto& c : cases)
     {
-        const double r = Math(JS_Math_pow, {Num(c.base), Num(c.exponent)});
+        const double r = Math(JS_Math_pow, {Real(c.base), Real(c.exponent)});
         if (std::isnan(c.expected))
             EXPECT_TRUE(std::isnan(r)) << c.base << " ** " << c.exponent;
         else
@@ -207,7 +207,7 @@ TEST_F(MathBuiltins, PowSpecialCases)
             EXPECT_EQ(std::signbit(r), std::signbit(c.expected)) << c.base << " ** " << c.exponent;
         }
     }
-    EXPECT_TRUE(std::isnan(Math(JS_Math_pow, {Num(2)})));
+    EXPECT_TRUE(std::isnan(Math(JS_Math_pow, {Real(2)})));
 }
 
 TEST_F(MathBuiltins, ConversionFailureRaisesTypeError)
@@ -215,8 +215,8 @@ TEST_F(MathBuiltins, ConversionFailureRaisesTypeError)
     // An object whose valueOf and toString give no primitive cannot become a number.
     ZVObjectBase* stubborn = Make(JS_StandardObjectInit);
     stubborn->AddNullProperty("[[Prototype]]", 0);
-    Call(JS_Math_abs, nullptr, {Obj(stubborn)});
+    Call(JS_Math_abs, nullptr, {Object(stubborn)});
     EXPECT_EQ(Thrown(), "TypeError: NoMessage");
-    Call(JS_Math_max, nullptr, {Num(1), Obj(stubborn)});
+    Call(JS_Math_max, nullptr, {Real(1), Object(stubborn)});
     EXPECT_EQ(Thrown(), "TypeError: NoMessage");
 }

@@ -36,20 +36,6 @@ protected:
         ZVCreateString(&v, text);
         return Hold(v);
     }
-    static RValue Num(double d)
-    {
-        RValue v;
-        RValue_SetUndefined(&v);
-        JS_SetReal(&v, d);
-        return v;
-    }
-    static RValue Obj(ZVObjectBase* object)
-    {
-        RValue v;
-        RValue_SetUndefined(&v);
-        JS_SetObject(&v, object);
-        return v;
-    }
     static RValue Undef()
     {
         RValue v;

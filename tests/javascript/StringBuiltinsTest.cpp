@@ -6,6 +6,23 @@
 namespace
 {
 using ScriptTest::Runtime;
+
+std::vector<std::string> s_ReplaceArguments;
+
+// A replacement function: remembers what it was given and answers the number 7.
+void Replacer(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    s_ReplaceArguments.clear();
+    for (int32_t i = 0; i < argumentCount; ++i)
+    {
+        RValue text;
+        RValue_SetUndefined(&text);
+        F_JS_ToString(&text, &arguments[i]);
+        s_ReplaceArguments.emplace_back(RValueStringPtr(&text));
+        JS_Release(&text);
+    }
+    JS_SetReal(result, 7);
+}
 constexpr double kInf = std::numeric_limits<double>::infinity();
 
 class StringBuiltins : public Runtime
@@ -83,7 +100,7 @@ TEST_F(StringBuiltins, CalledAndConverted)
 {
     EXPECT_EQ(TextOfCall(JS_String_Call, nullptr, {}), "");
     EXPECT_EQ(TextOfCall(JS_String_Call, nullptr, {Undef()}), "undefined");
-    EXPECT_EQ(TextOfCall(JS_String_Call, nullptr, {Num(1.5)}), "1.5");
+    EXPECT_EQ(TextOfCall(JS_String_Call, nullptr, {Real(1.5)}), "1.5");
     EXPECT_EQ(Method(JS_String_toString, "abc"), "abc");
     Call(JS_String_toString, g_JSPrototypes.string);
     EXPECT_EQ(Thrown(), "TypeError: NoMessage");
@@ -93,14 +110,14 @@ TEST_F(StringBuiltins, CalledAndConverted)
 
 TEST_F(StringBuiltins, FromCharCodeJoinsSurrogatePairs)
 {
-    EXPECT_EQ(FromCharCode({Num(0xD83D), Num(0xDE00)}), "\xF0\x9F\x98\x80");
-    EXPECT_EQ(FromCharCode({Num(0xD83D)}), "\xED\xA0\xBD");
-    EXPECT_EQ(FromCharCode({Num(65), Num(0), Num(66)}), "A");
-    EXPECT_EQ(FromCharCode({Num(0xE000)}), "\xEE\x80\x80");
-    EXPECT_EQ(FromCharCode({Num(0xD83D), Num(65)}), "A");                             // the high one is dropped
-    EXPECT_EQ(FromCharCode({Num(0xD800), Num(0xD83D), Num(0xDE00)}), "\xF0\x9F\x98\x80"); // replaced
-    EXPECT_EQ(FromCharCode({Num(0xDE00), Num(66)}), "\xED\xB8\x80" "B");
-    EXPECT_EQ(FromCharCode({Num(65 + 65536)}), "A");
+    EXPECT_EQ(FromCharCode({Real(0xD83D), Real(0xDE00)}), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(FromCharCode({Real(0xD83D)}), "\xED\xA0\xBD");
+    EXPECT_EQ(FromCharCode({Real(65), Real(0), Real(66)}), "A");
+    EXPECT_EQ(FromCharCode({Real(0xE000)}), "\xEE\x80\x80");
+    EXPECT_EQ(FromCharCode({Real(0xD83D), Real(65)}), "A");                             // the high one is dropped
+    EXPECT_EQ(FromCharCode({Real(0xD800), Real(0xD83D), Real(0xDE00)}), "\xF0\x9F\x98\x80"); // replaced
+    EXPECT_EQ(FromCharCode({Real(0xDE00), Real(66)}), "\xED\xB8\x80" "B");
+    EXPECT_EQ(FromCharCode({Real(65 + 65536)}), "A");
     EXPECT_EQ(FromCharCode({}), "");
 }
 
@@ -112,37 +129,37 @@ TEST_F(StringBuiltins, CharactersAndCodesByPosition)
         const char* character;
         double code;
     } cases[] = {
-        {Num(0), "a", 'a'},  {Num(2), "c", 'c'},      {Num(-1), "", 0},   {Num(3), "", 0},
-        {Num(kInf), "", 0},  {Num(1.9), "b", 'b'},    {Num(NAN), "a", 'a'},
+        {Real(0), "a", 'a'},  {Real(2), "c", 'c'},      {Real(-1), "", 0},   {Real(3), "", 0},
+        {Real(kInf), "", 0},  {Real(1.9), "b", 'b'},    {Real(NAN), "a", 'a'},
     };
     for (const auto& c : cases)
     {
         EXPECT_EQ(Method(JS_String_charAt, "abc", {c.position}), c.character) << c.position.val;
         EXPECT_EQ(Number(JS_String_charCodeAt, "abc", {c.position}), c.code) << c.position.val;
     }
-    EXPECT_EQ(Method(JS_String_charAt, "a\xF0\x9F\x98\x80", {Num(1)}), "\xED\xA0\xBD");
-    EXPECT_EQ(Number(JS_String_charCodeAt, "a\xF0\x9F\x98\x80", {Num(2)}), 0xDE00);
+    EXPECT_EQ(Method(JS_String_charAt, "a\xF0\x9F\x98\x80", {Real(1)}), "\xED\xA0\xBD");
+    EXPECT_EQ(Number(JS_String_charCodeAt, "a\xF0\x9F\x98\x80", {Real(2)}), 0xDE00);
     EXPECT_EQ(Method(JS_String_charAt, "abc"), "a");
 }
 
 TEST_F(StringBuiltins, SearchesCountCodeUnits)
 {
     EXPECT_EQ(Number(JS_String_indexOf, "abcabc", {Str("c")}), 2);
-    EXPECT_EQ(Number(JS_String_indexOf, "abcabc", {Str("c"), Num(3)}), 5);
-    EXPECT_EQ(Number(JS_String_indexOf, "abcde", {Str(""), Num(99)}), 5);
+    EXPECT_EQ(Number(JS_String_indexOf, "abcabc", {Str("c"), Real(3)}), 5);
+    EXPECT_EQ(Number(JS_String_indexOf, "abcde", {Str(""), Real(99)}), 5);
     EXPECT_EQ(Number(JS_String_indexOf, "abc", {Str("x")}), -1);
     EXPECT_EQ(Number(JS_String_indexOf, "\xF0\x9F\x98\x80x", {Str("x")}), 2);
     EXPECT_EQ(Number(JS_String_indexOf, "undefined!", {}), 0);
     EXPECT_EQ(Number(JS_String_lastIndexOf, "abcabc", {Str("c")}), 5);
-    EXPECT_EQ(Number(JS_String_lastIndexOf, "abcabc", {Str("c"), Num(4)}), 2);
-    EXPECT_EQ(Number(JS_String_lastIndexOf, "abc", {Str("a"), Num(-1)}), -1);
-    EXPECT_EQ(Number(JS_String_lastIndexOf, "abca", {Str("a"), Num(NAN)}), 0);
-    EXPECT_EQ(Number(JS_String_lastIndexOf, "abc", {Str(""), Num(2)}), 2);
+    EXPECT_EQ(Number(JS_String_lastIndexOf, "abcabc", {Str("c"), Real(4)}), 2);
+    EXPECT_EQ(Number(JS_String_lastIndexOf, "abc", {Str("a"), Real(-1)}), -1);
+    EXPECT_EQ(Number(JS_String_lastIndexOf, "abca", {Str("a"), Real(NAN)}), 0);
+    EXPECT_EQ(Number(JS_String_lastIndexOf, "abc", {Str(""), Real(2)}), 2);
     EXPECT_EQ(Number(JS_String_lastIndexOf, "abc", {Str("abcd")}), -1);
     EXPECT_EQ(Number(JS_String_localeCompare, "a", {Str("b")}), -1);
     EXPECT_EQ(Number(JS_String_localeCompare, "b", {Str("a")}), 1);
     EXPECT_EQ(Number(JS_String_localeCompare, "a", {Str("a")}), 0);
-    EXPECT_EQ(Method(JS_String_concat, "a", {Str("b"), Num(1), Undef()}), "ab1undefined");
+    EXPECT_EQ(Method(JS_String_concat, "a", {Str("b"), Real(1), Undef()}), "ab1undefined");
 }
 
 TEST_F(StringBuiltins, SliceAndSubstring)
@@ -153,22 +170,22 @@ TEST_F(StringBuiltins, SliceAndSubstring)
         std::vector<RValue> arguments;
         const char* text;
     } cases[] = {
-        {JS_String_slice, {Num(2)}, "cde"},
-        {JS_String_slice, {Num(-2)}, "de"},
-        {JS_String_slice, {Num(kInf)}, "abcde"},
-        {JS_String_slice, {Num(1), Num(-1)}, "bcd"},
-        {JS_String_slice, {Num(3), Num(1)}, ""},
-        {JS_String_slice, {Num(1), Undef()}, "bcde"},
-        {JS_String_substring, {Num(4), Num(1)}, "bcd"},
-        {JS_String_substring, {Num(1), Num(4)}, "bcd"},
-        {JS_String_substring, {Num(-3), Num(2)}, "ab"},
-        {JS_String_substring, {Num(2)}, "cde"},
-        {JS_String_substring, {Num(0), Num(99)}, "abcde"},
+        {JS_String_slice, {Real(2)}, "cde"},
+        {JS_String_slice, {Real(-2)}, "de"},
+        {JS_String_slice, {Real(kInf)}, "abcde"},
+        {JS_String_slice, {Real(1), Real(-1)}, "bcd"},
+        {JS_String_slice, {Real(3), Real(1)}, ""},
+        {JS_String_slice, {Real(1), Undef()}, "bcde"},
+        {JS_String_substring, {Real(4), Real(1)}, "bcd"},
+        {JS_String_substring, {Real(1), Real(4)}, "bcd"},
+        {JS_String_substring, {Real(-3), Real(2)}, "ab"},
+        {JS_String_substring, {Real(2)}, "cde"},
+        {JS_String_substring, {Real(0), Real(99)}, "abcde"},
     };
     for (const auto& c : cases)
         EXPECT_EQ(Method(c.method, "abcde", c.arguments), c.text);
-    EXPECT_EQ(Method(JS_String_slice, "a\xF0\x9F\x98\x80" "b", {Num(1), Num(3)}), "\xF0\x9F\x98\x80");
-    EXPECT_EQ(Method(JS_String_slice, "a\xF0\x9F\x98\x80" "b", {Num(2)}), "\xED\xB8\x80" "b");
+    EXPECT_EQ(Method(JS_String_slice, "a\xF0\x9F\x98\x80" "b", {Real(1), Real(3)}), "\xF0\x9F\x98\x80");
+    EXPECT_EQ(Method(JS_String_slice, "a\xF0\x9F\x98\x80" "b", {Real(2)}), "\xED\xB8\x80" "b");
 }
 
 TEST_F(StringBuiltins, CaseMappingOneToOne)
@@ -193,7 +210,7 @@ TEST_F(StringBuiltins, TrimOfItsOwnWhiteSpace)
 TEST_F(StringBuiltins, SplitByText)
 {
     EXPECT_EQ(Split("a,b,,c", {Str(",")}), (Strings{"a", "b", "", "c"}));
-    EXPECT_EQ(Split("a,b,,c", {Str(","), Num(2)}), (Strings{"a", "b"}));
+    EXPECT_EQ(Split("a,b,,c", {Str(","), Real(2)}), (Strings{"a", "b"}));
     EXPECT_EQ(Split("a,b,,c", {Str(","), Undef()}), Strings{});
     EXPECT_EQ(Split("", {Str(",")}), Strings{""});
     EXPECT_EQ(Split("", {Str("")}), Strings{});
@@ -201,7 +218,7 @@ TEST_F(StringBuiltins, SplitByText)
     EXPECT_EQ(Split("a,b", {}), Strings{"a,b"});
     EXPECT_EQ(Split("a::b::", {Str("::")}), (Strings{"a", "b", ""}));
     EXPECT_EQ(Split("xundefinedy", {Undef()}), (Strings{"x", "y"}));
-    EXPECT_EQ(Split("a,b", {Str(","), Num(4294967296.0 + 1)}), Strings{"a"});
+    EXPECT_EQ(Split("a,b", {Str(","), Real(4294967296.0 + 1)}), Strings{"a"});
 }
 
 TEST_F(StringBuiltins, ReplaceTheFirstOccurrence)
@@ -227,4 +244,11 @@ TEST_F(StringBuiltins, ReplaceTheFirstOccurrence)
     // A long result is not cut at the fixed buffer's size.
     const std::string big(40000, 'x');
     EXPECT_EQ(Method(JS_String_replace, "a", {Str("a"), Str(big.c_str())}).size(), 40000u);
+}
+
+TEST_F(StringBuiltins, ReplaceWithAFunction)
+{
+    const RValue function = Object(JS_NewNativeFunction(Replacer, 3, false));
+    EXPECT_EQ(Method(JS_String_replace, "\xC3\xA9-b-c", {Str("b"), function}), "\xC3\xA9-7-c");
+    EXPECT_EQ(s_ReplaceArguments, (std::vector<std::string>{"b", "3", "\xC3\xA9-b-c"})); // a byte offset
 }

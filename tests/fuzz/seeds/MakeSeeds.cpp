@@ -267,6 +267,85 @@ std::vector<uint8_t> FileBytes(const char* path)
 }
 } // namespace
 
+// A version-6 vector block: a JPEG bitmap whose alpha is a zlib run fills a square through a clipping square,
+// both with fringes, and one run-length mask.
+std::vector<uint8_t> VectorBlock()
+{
+    std::vector<uint8_t> out;
+    auto word = [&](uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            out.push_back(uint8_t(v >> (8 * i)));
+    };
+    auto real = [&](float f)
+    {
+        uint32_t v;
+        std::memcpy(&v, &f, 4);
+        word(v);
+    };
+    auto square = [&](uint32_t id, const std::vector<uint32_t>& style)
+    {
+        for (uint32_t w : {1u, id, 0u, 0u, 0u, 0u, 1u, 1u, 0u, 1u})
+            word(w);
+        for (uint32_t w : style)
+            word(w);
+        for (int32_t w : {0, 0, -1, 4, 0, 2, 0, 0, 4, 4, 0, 0})
+            word(uint32_t(w));
+        for (float f : {0.0f, 0.0f, 400.0f, 0.0f, 400.0f, 400.0f, 0.0f, 400.0f})
+            real(f);
+        for (uint32_t i : {0u, 1u, 2u, 0u, 2u, 3u, 0u, 1u, 1u, 2u, 2u, 3u, 3u, 0u})
+            word(i);
+        for (float f : {-1.0f, -1.0f, 1.0f, -1.0f, 1.0f, 1.0f, -1.0f, 1.0f})
+            real(f);
+    };
+    auto item = [&](uint32_t resource, uint32_t depth, uint32_t clip)
+    {
+        for (uint32_t w : {1u, resource, depth, clip, 256u, 256u, 256u, 256u, 0u, 0u, 0u, 0u})
+            word(w);
+        for (float f : {0.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f})
+            real(f);
+        for (int i = 0; i < 3; ++i)
+            word(0);
+    };
+    const std::vector<uint8_t> jpeg = Jpeg(4, 4, false, 90);
+    std::vector<uint8_t> alpha(16);
+    for (size_t i = 0; i < alpha.size(); ++i)
+        alpha[i] = i % 4 < 2 ? 255 : 0;
+    uLongf packedSize = compressBound(uLong(alpha.size()));
+    std::vector<uint8_t> packed(packedSize);
+    compress(packed.data(), &packedSize, alpha.data(), uLong(alpha.size()));
+    packed.resize(packedSize);
+
+    word(0x80000000u);
+    word(6);
+    word(3);
+    for (uint32_t w : {2u, 7u, 2u, 4u, 4u, uint32_t(jpeg.size()), uint32_t(packed.size()), 0u})
+        word(w);
+    out.insert(out.end(), jpeg.begin(), jpeg.end());
+    out.insert(out.end(), packed.begin(), packed.end());
+    while (out.size() % 4 != 0)
+        out.push_back(0);
+    uint32_t hundredth;
+    const float scale = 0.01f;
+    std::memcpy(&hundredth, &scale, 4);
+    square(1, {3, 1, 7, hundredth, 0, 0, 0, hundredth, 0, 0, 0, 0});
+    square(2, {1, 0xFF0000FFu});
+    word(0);
+    word(1);
+    for (float f : {0.0f, 400.0f, 0.0f, 400.0f})
+        real(f);
+    for (uint32_t w : {1u, 20u, 20u, 2u})
+        word(w);
+    for (int i = 0; i < 4; ++i)
+        real(0);
+    item(2, 1, 2);
+    item(1, 2, 0);
+    word(2);
+    for (uint8_t b : {0x85, 0x05, 0, 0})
+        out.push_back(b);
+    return out;
+}
+
 int main(int argc, char** argv)
 {
     if (argc != 2)
@@ -328,6 +407,7 @@ int main(int argc, char** argv)
     compress(packed.data(), &packedSize, reinterpret_cast<const Bytef*>(plain.data()), uLong(plain.size()));
     packed.resize(packedSize);
     put("CStreamData", "zlib", packed);
+    put("VectorBlock", "masked.zvs", VectorBlock());
 
     RValue real = {};
     real.kind = VALUE_REAL;

@@ -1,0 +1,9 @@
+// The combo's per-step driver, called by the HUD.
+#include "game/components/Combo.h"
+
+GAME_SCRIPT(scr_combo_update)
+{
+    StackTraceScope trace("vtl_Script_scr_combo_update");
+    ComboUpdate(self, other, trace, false);
+    return result;
+}

@@ -1,0 +1,10 @@
+// Destroys the aura for the village's defence bonus (green).
+#include "game/effects/Aura.h"
+
+GAME_SCRIPT(scr_part_defense_increase_del)
+{
+    StackTraceScope trace("vtl_Script_scr_part_defense_increase_del");
+    trace.Line(1);
+    AuraDel(self, other, DefenceAura());
+    return result;
+}

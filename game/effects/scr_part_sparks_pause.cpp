@@ -1,0 +1,10 @@
+// Freezes the sparks with the game's pause and hides them while their owner is unseen.
+#include "game/effects/Effects.h"
+
+GAME_SCRIPT(scr_part_sparks_pause)
+{
+    StackTraceScope trace("vtl_Script_scr_part_sparks_pause");
+    trace.Line(1);
+    PauseSystems(self, other, {&VAR(part_sparks)});
+    return result;
+}

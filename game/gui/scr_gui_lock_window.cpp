@@ -1,0 +1,12 @@
+// Locks a window (or every instance an object index names): its widgets ignore input from their next Step.
+#include "game/gui/GuiWidget.h"
+
+using namespace Game;
+
+GAME_SCRIPT(scr_gui_lock_window)
+{
+    StackTraceScope trace("vtl_Script_scr_gui_lock_window");
+    trace.Line(1);
+    GuiLockTarget(self, other, Argument(argumentCount, arguments, 0), true);
+    return result;
+}

@@ -1,0 +1,56 @@
+// The sections of the monster's long Step event, one function each, in the order the Step runs them; all
+// run on the monster (self) and keep other as the event received it. They live at global scope, where the
+// variable records are declared.
+#pragma once
+
+#include "game/Game.h"
+#include "game/entities/ComponentFlags.h"
+#include "game/entities/EntityKinds.h"
+
+#include <initializer_list>
+
+// Skeleton sprite, scale and animation blends, redone whenever the graphics scale changes.
+void MonsterSkeletonSetUp(CInstance*& self, CInstance*& other);
+
+// The gates at the top of the Step: rage button and quit request.
+void MonsterRageButton(CInstance*& self, CInstance*& other);
+void MonsterQuitRequest(CInstance*& self, CInstance*& other);
+// The two pauses that end the Step early; true when the Step goes straight to its tail.
+bool MonsterPaused(CInstance*& self, CInstance*& other);
+// Game over and the ice freeze, which clear the player's input for the rest of the Step.
+void MonsterGameOverAndFreeze(CInstance*& self, CInstance*& other);
+
+// The main state: spawn, and walking with its wall bounces.
+void MonsterSpawn(CInstance*& self, CInstance*& other);
+void MonsterGroundState(CInstance*& self, CInstance*& other);
+// Two presses of the facing direction on the ground ask for a dash.
+void MonsterDashRequest(CInstance*& self, CInstance*& other);
+// Jump, flight and landing.
+void MonsterJumpMachine(CInstance*& self, CInstance*& other);
+void MonsterLanding(CInstance*& self, CInstance*& other);
+void MonsterCameraTargetAirborne(CInstance*& self, CInstance*& other);
+// Dash, bite, fire breath and rage.
+void MonsterActionMachine(CInstance*& self, CInstance*& other);
+// Contact damage, animation layer, timers, gravity, rampage flags, egg threshold, power-ups and texts.
+void MonsterDashContact(CInstance*& self, CInstance*& other);
+void MonsterAnimationLayer(CInstance*& self, CInstance*& other);
+void MonsterUpkeep(CInstance*& self, CInstance*& other);
+void MonsterPowerUps(CInstance*& self, CInstance*& other);
+// Runs on every Step that gets this far, also the paused ones.
+void MonsterTail(CInstance*& self, CInstance*& other);
+
+// The snarl of the dash, bite and fire-breath entries.
+void MonsterSnarl(CInstance* self, CInstance* other);
+
+// Small readers of the monster's own variables.
+inline double MonsterReal(CInstance* self, const VariableSlotRecord& variable) { return Game::GetReal(self, variable); }
+inline bool MonsterOn(CInstance* self, const VariableSlotRecord& variable) { return Game::Get(self, variable).Truth(); }
+inline bool MonsterGlobalOn(const VariableSlotRecord& variable) { return Game::GetGlobal(variable).Truth(); }
+inline bool MonsterHolds(CInstance* self, const VariableSlotRecord& state, const char* word)
+{
+    return StateHolds(Game::Get(self, state), word);
+}
+inline bool MonsterIs(CInstance* self, const VariableSlotRecord& state, const char* name)
+{
+    return Game::StateIs(Game::Get(self, state), name);
+}

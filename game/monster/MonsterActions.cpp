@@ -1,0 +1,40 @@
+// The monster's action machine: idle waits for the bite and fire buttons; the dash, bite, fire breath and
+// rage run as its other states.
+#include "game/monster/Monster.h"
+
+using namespace Game;
+
+static void IdleEntry(CInstance*& self, CInstance*& other)
+{
+    CallScript(Script::scr_attack_init, self, other,
+               {Get(self, VAR(can_attack)), Get(self, VAR(num_attack)), Get(self, VAR(my_target))});
+    Set(self, VAR(fsm_attack), "IDLE [EXE]");
+}
+
+static void Idle(CInstance*& self, CInstance*&)
+{
+    Set(self, VAR(is_dashing), 0);
+    // A bite needs the ground within reach and not the rise of a jump; fire wins over a bite.
+    if (MonsterGlobalOn(VAR(INPUT_ACTION3_PRESSED)) &&
+        !Less(MonsterReal(self, VAR(y)) + GetGlobalReal(VAR(RULER_TINY)), GetGlobalReal(VAR(ROOM_GROUND))))
+    {
+        Set(self, VAR(fsm_attack), "EAT [INI]");
+        if (MonsterIs(self, VAR(fsm_action), "JUMP [EXE]") && Less(MonsterReal(self, VAR(num_vspeed)), 0))
+            Set(self, VAR(fsm_attack), "IDLE [EXE]");
+    }
+    if (MonsterGlobalOn(VAR(INPUT_ACTION2_PRESSED))) Set(self, VAR(fsm_attack), "ATTACK FIRE [INI]");
+}
+
+void MonsterSnarl(CInstance* self, CInstance* other)
+{
+    const Value sound =
+        Call(BUILTIN(choose), self, other, {Sound::sfx_snarl_001, Sound::sfx_snarl_002, Sound::sfx_snarl_003});
+    const Value voice = CallScript(Script::scr_audio_play, self, other, {sound});
+    Call(BUILTIN(audio_sound_pitch), self, other, {voice, Call(BUILTIN(random_range), self, other, {0.6, 1.5})});
+}
+
+void MonsterActionMachine(CInstance*& self, CInstance*& other)
+{
+    if (MonsterIs(self, VAR(fsm_attack), "IDLE [INI]")) IdleEntry(self, other);
+    if (MonsterIs(self, VAR(fsm_attack), "IDLE [EXE]")) Idle(self, other);
+}

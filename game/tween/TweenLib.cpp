@@ -1,0 +1,591 @@
+// The tween library's shared helpers.
+#include "game/tween/TweenLib.h"
+
+#include "Files/Code/RValue_Convert.h"
+#include "Files/Run/Run_Command.h"
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_List.h"
+#include "Files/Support/DS_Map.h"
+#include "Files/Support/DS_Sequences.h"
+
+#include <cstring>
+
+using namespace Game;
+using TL = TweenLib;
+
+namespace
+{
+RValue RealKey(double key)
+{
+    RValue k;
+    k.kind = VALUE_REAL;
+    k.flags = 0;
+    k.val = key;
+    return k;
+}
+
+CDS_Map* MapOf(double map)
+{
+    return DsMap_FromIndex(ToIndex(map));
+}
+} // namespace
+
+bool TweenLib::IsArray(const Value& value)
+{
+    return value.Raw()->Kind() == VALUE_ARRAY && value.Raw()->pRefArray != nullptr;
+}
+
+int32_t TweenLib::Length(const Value& array)
+{
+    if (!IsArray(array)) return 0;
+    const RefArray* record = array.Raw()->pRefArray;
+    return record->rowCount > 0 ? record->pRows[0].length : 0;
+}
+
+Value TweenLib::Cell(const Value& record, int32_t cell)
+{
+    Value v;
+    RValueAssign(v.Raw(), RValueArrayRead(const_cast<RValue*>(record.Raw()), cell));
+    return v;
+}
+
+double TweenLib::Real(const Value& record, int32_t cell)
+{
+    const RValue* element = RValueArrayRead(const_cast<RValue*>(record.Raw()), cell);
+    switch (element->Kind())
+    {
+    case VALUE_REAL:
+        return element->val;
+    case VALUE_UNDEFINED:
+    case VALUE_UNSET:
+        return 0.0;
+    default:
+        return RValue_ToReal(element);
+    }
+}
+
+void TweenLib::SetCell(const Value& record, int32_t cell, const Value& value)
+{
+    if (!IsArray(record)) return;
+    RefArray_SetElement(const_cast<RValue*>(record.Raw()), value.Raw(), cell);
+}
+
+Value TweenLib::NewArrayOfLength(int32_t length)
+{
+    Value v;
+    RValue* raw = v.Raw();
+    raw->kind = VALUE_ARRAY;
+    raw->flags = 0;
+    raw->pRefArray = RefArray_Create(raw);
+    // Writing the last cell first gives the array its whole length at once; the others stay undefined.
+    if (length > 0)
+    {
+        const Value undefined;
+        RefArray_SetElement(raw, undefined.Raw(), length - 1);
+    }
+    return v;
+}
+
+Value TweenLib::NewArray(std::initializer_list<Value> cells)
+{
+    Value v = NewArrayOfLength(static_cast<int32_t>(cells.size()));
+    int32_t i = 0;
+    for (const Value& c : cells)
+        SetCell(v, i++, c);
+    return v;
+}
+
+Value TweenLib::Copy(const Value& array)
+{
+    Value v;
+    if (!IsArray(array)) return v;
+    RValue* raw = v.Raw();
+    raw->kind = VALUE_ARRAY;
+    raw->flags = 0;
+    raw->pRefArray = RefArray_Copy(array.Raw()->pRefArray, raw);
+    return v;
+}
+
+Value TweenLib::MapGet(double map, double key)
+{
+    Value v;
+    CDS_Map* m = MapOf(map);
+    if (m == nullptr) return v;
+    const RValue k = RealKey(key);
+    if (DsMapEntry* entry = m->Find(&k)) RValueAssign(v.Raw(), &entry->m_Value);
+    return v;
+}
+
+bool TweenLib::MapHas(double map, double key)
+{
+    CDS_Map* m = MapOf(map);
+    const RValue k = RealKey(key);
+    return m != nullptr && m->Exists(&k);
+}
+
+void TweenLib::MapSet(double map, double key, const Value& value)
+{
+    CDS_Map* m = MapOf(map);
+    if (m == nullptr) return;
+    const RValue k = RealKey(key);
+    m->Set(&k, value.Raw(), nullptr);
+}
+
+void TweenLib::MapDelete(double map, double key)
+{
+    CDS_Map* m = MapOf(map);
+    if (m == nullptr) return;
+    const RValue k = RealKey(key);
+    m->Delete(&k);
+}
+
+int32_t TweenLib::MapSize(double map)
+{
+    CDS_Map* m = MapOf(map);
+    return m != nullptr ? m->Size() : 0;
+}
+
+CDS_List* TweenLib::List(double list)
+{
+    return DsList_FromIndex(ToIndex(list));
+}
+
+int32_t TweenLib::ListSize(double list)
+{
+    CDS_List* l = List(list);
+    return l != nullptr ? l->Size() : 0;
+}
+
+Value TweenLib::ListGet(double list, int32_t position)
+{
+    Value v;
+    CDS_List* l = List(list);
+    if (l == nullptr) return v;
+    if (const RValue* item = l->GetItem(position)) RValueAssign(v.Raw(), item);
+    return v;
+}
+
+void TweenLib::ListAdd(double list, const Value& value)
+{
+    if (CDS_List* l = List(list)) l->Add(value.Raw());
+}
+
+void TweenLib::ListDelete(double list, int32_t position)
+{
+    if (CDS_List* l = List(list)) l->Delete(position);
+}
+
+double TweenLib::NewList(CInstance* self, CInstance* other)
+{
+    return Call(BUILTIN(ds_list_create), self, other).Real();
+}
+
+double TweenLib::NewMap(CInstance* self, CInstance* other)
+{
+    return Call(BUILTIN(ds_map_create), self, other).Real();
+}
+
+void TweenLib::DestroyList(CInstance* self, CInstance* other, double list)
+{
+    if (List(list) != nullptr) Call(BUILTIN(ds_list_destroy), self, other, {list});
+}
+
+void TweenLib::DestroyMap(CInstance* self, CInstance* other, double map)
+{
+    if (MapOf(map) != nullptr) Call(BUILTIN(ds_map_destroy), self, other, {map});
+}
+
+double TweenLib::TweenRegistry()
+{
+    return GetGlobalReal(VAR(TVTS_MAP_TWEEN));
+}
+
+double TweenLib::DelayRegistry()
+{
+    return GetGlobalReal(VAR(TVTS_MAP_DELAY));
+}
+
+double TweenLib::CallbackRegistry()
+{
+    return GetGlobalReal(VAR(TVTS_MAP_CALLBACK));
+}
+
+Value TweenLib::FindTween(double id)
+{
+    return MapGet(TweenRegistry(), id);
+}
+
+Value TweenLib::FindDelay(double id)
+{
+    return MapGet(DelayRegistry(), id);
+}
+
+Value TweenLib::FindCallback(double id)
+{
+    return MapGet(CallbackRegistry(), id);
+}
+
+Value TweenLib::Need(double id)
+{
+    Value t = FindTween(id);
+    if (!IsArray(t)) Cell(t, TweenCell::Id);
+    return t;
+}
+
+double TweenLib::Register(CInstance* self, CInstance* other, const Value& record)
+{
+    const double id = GetGlobalReal(VAR(TVTS_INDEX_TWEEN)) + 1;
+    SetGlobal(VAR(TVTS_INDEX_TWEEN), id);
+    SetCell(record, TweenCell::Id, id);
+    MapSet(TweenRegistry(), id, record);
+    ListAdd(TweenerList(Tweener(self, other)), record);
+    return id;
+}
+
+double TweenLib::NegativeSqrt(double x)
+{
+    return Call(BUILTIN(sqrt), nullptr, nullptr, {x}).Real();
+}
+
+CInstance* TweenLib::Tweener(CInstance* self, CInstance* other)
+{
+    return FindInstance(ToIndex(CallScript(Script::SharedTweener, self, other).Real()));
+}
+
+double TweenLib::TweenerList(CInstance* tweener)
+{
+    return tweener != nullptr ? GetReal(tweener, VAR(tweens)) : -1;
+}
+
+bool TweenLib::Exists(CInstance* self, CInstance* other, double target)
+{
+    return Target_Exists(self, other, ToIndex(target));
+}
+
+bool TweenLib::ExistsAnyway(CInstance* self, CInstance* other, double target)
+{
+    if (Exists(self, other, target)) return true;
+    Call(BUILTIN(instance_activate_object), self, other, {target});
+    if (!Exists(self, other, target)) return false;
+    Call(BUILTIN(instance_deactivate_object), self, other, {target});
+    return true;
+}
+
+bool TweenLib::TweenExists(CInstance* self, CInstance* other, double id)
+{
+    if (!Greater(id, 0.5)) return false;
+    const Value t = FindTween(id);
+    if (!IsArray(t)) return false;
+    return ExistsAnyway(self, other, Real(t, TweenCell::Target));
+}
+
+bool TweenLib::Same(const Value& a, const Value& b)
+{
+    if (a.IsNumber() && b.IsNumber()) return Equal(a.Real(), b.Real());
+    if (a.Text() != nullptr && b.Text() != nullptr) return std::strcmp(a.Text(), b.Text()) == 0;
+    if (IsArray(a) && IsArray(b)) return a.Raw()->pRefArray == b.Raw()->pRefArray;
+    return a.Raw()->Kind() == b.Raw()->Kind() && !a.IsNumber() && a.Text() == nullptr && !IsArray(a);
+}
+
+bool TweenLib::IsProperty(const Value& property)
+{
+    return property.IsNumber() || IsArray(property);
+}
+
+void TweenLib::Apply(const Value& property, const Value& value, CInstance* self, CInstance* other, bool optimised)
+{
+    if (property.IsNumber())
+    {
+        if (optimised)
+            CallScript(Script::TVTS_Optimised_PSet, self, other, {property, value});
+        else
+            CallScript(ToIndex(property.Real()), self, other, {value});
+        return;
+    }
+    if (!IsArray(property)) return;
+    if (Length(property) == 1)
+    {
+        SetCell(property, 0, value);
+        return;
+    }
+    if (optimised)
+        CallScript(Script::TVTS_Optimised_PSetExt, self, other, {Cell(property, 0), value, Cell(property, 1)});
+    else
+        CallScript(ToIndex(Real(property, 0)), self, other, {value, Cell(property, 1)});
+}
+
+void TweenLib::ApplyToTarget(const Value& record, const Value& value, CInstance*& self, CInstance*& other)
+{
+    const Value property = Cell(record, TweenCell::Property);
+    if (IsArray(property) && Length(property) == 1)
+    {
+        SetCell(property, 0, value);
+        return;
+    }
+    if (!IsProperty(property)) return;
+    ForTarget(Real(record, TweenCell::Target), self, other, [&] { Apply(property, value, self, other); });
+}
+
+Value TweenLib::Eased(const Value& record, double time, CInstance* self, CInstance* other, bool optimised)
+{
+    const Value ease = Cell(record, TweenCell::Ease);
+    const int32_t index = ToIndex(ease.Real());
+    // The direct path knows only the library's eases; any other ease is still called through the table,
+    // so that its tween gets the value the plain step would give it.
+    if (optimised && index >= Script::EaseLinear && index <= Script::EaseInOutBounce)
+        return CallScript(Script::TVTS_Optimised_Ease, self, other,
+                          {ease, time, Cell(record, TweenCell::Start), Cell(record, TweenCell::Change),
+                           Cell(record, TweenCell::Duration)});
+    return CallScript(
+        index, self, other,
+        {time, Cell(record, TweenCell::Start), Cell(record, TweenCell::Change), Cell(record, TweenCell::Duration)});
+}
+
+void TweenLib::Fire(CInstance* self, CInstance* other, double events, int32_t event)
+{
+    // An owner without an events map has no callbacks to run.
+    if (Equal(events, -1)) return;
+    CallScript(Script::TVTS_ExecuteEvent, self, other, {events, event});
+}
+
+void TweenLib::DestroyIfDone(const Value& record, CInstance* self, CInstance* other)
+{
+    if (Greater(Real(record, TweenCell::DestroyWhenDone), 0.5) && Equal(Real(record, TweenCell::Delays), -1))
+        CallScript(Script::TweenDestroy, self, other, {Cell(record, TweenCell::Id)});
+}
+
+void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance* other, bool optimised)
+{
+    using namespace TweenCell;
+    const bool farEnd = Greater(time, 0);
+    const double duration = Real(t, Duration);
+    const auto turn = [&]
+    {
+        SetCell(t, Direction, -Real(t, Direction));
+        SetCell(t, Rate, -Real(t, Rate));
+    };
+    switch (ToIndex(Real(t, PlayMode)))
+    {
+    case 0:
+        SetCell(t, State, kStopped);
+        SetCell(t, Time, farEnd ? duration : 0.0);
+        Apply(Cell(t, Property), farEnd ? Real(t, Start) + Real(t, Change) : Real(t, Start), self, other, optimised);
+        Fire(self, other, Real(t, Events), TweenEvent::Finish);
+        DestroyIfDone(t, self, other);
+        return;
+    case 1:
+        if (farEnd)
+        {
+            SetCell(t, Time, 2 * duration - time);
+            Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
+            turn();
+            Fire(self, other, Real(t, Events), TweenEvent::Bounce);
+            return;
+        }
+        SetCell(t, Time, 0.0);
+        Apply(Cell(t, Property), Cell(t, Start), self, other, optimised);
+        SetCell(t, State, kStopped);
+        SetCell(t, Time, 0.0);
+        Fire(self, other, Real(t, Events), TweenEvent::Finish);
+        DestroyIfDone(t, self, other);
+        return;
+    case 2:
+        SetCell(t, Time, farEnd ? 2 * duration - time : -time);
+        Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
+        turn();
+        Fire(self, other, Real(t, Events), TweenEvent::Bounce);
+        return;
+    case 3:
+        SetCell(t, Time, farEnd ? time - duration : duration + time);
+        Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
+        Fire(self, other, Real(t, Events), TweenEvent::Loop);
+        return;
+    case 4:
+        SetCell(t, Time, farEnd ? time - duration : duration + time);
+        SetCell(t, Start, farEnd ? Real(t, Start) + Real(t, Change) : Real(t, Start) - Real(t, Change));
+        Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
+        Fire(self, other, Real(t, Events), TweenEvent::Repeat);
+        return;
+    case 5:
+        SetCell(t, Target, kNoone);
+        Call(BUILTIN(instance_destroy), self, other);
+        return;
+    default:
+        Call(BUILTIN(show_error), self, other, {"Invalid Tween Play Mode! --> Reverting to TWEEN_PLAY.ONCE", 0});
+        CallScript(Script::TweenSetPlayMode, self, other, {Cell(t, Id), 0});
+        return;
+    }
+}
+
+void TweenLib::DeregisterCallbacks(double events)
+{
+    CDS_Map* map = MapOf(events);
+    if (map == nullptr) return;
+    const double registry = CallbackRegistry();
+    for (DsMapEntry* entry = map->FindFirst(); entry != nullptr; entry = map->FindNext(&entry->m_Key))
+    {
+        const double list = RValue_ToReal(&entry->m_Value);
+        const int32_t n = ListSize(list);
+        for (int32_t k = 1; k < n; ++k)
+        {
+            const Value record = ListGet(list, k);
+            if (IsArray(record)) MapDelete(registry, Real(record, CallbackCell::Id));
+        }
+    }
+}
+
+void TweenLib::DeregisterDelays(double delays)
+{
+    const double registry = DelayRegistry();
+    const int32_t n = ListSize(delays);
+    for (int32_t k = 0; k < n; ++k)
+    {
+        const Value d = ListGet(delays, k);
+        if (IsArray(d)) MapDelete(registry, Real(d, DelayCell::Id));
+    }
+}
+
+void TweenLib::DestroyEvents(CInstance* self, CInstance* other, double events)
+{
+    CDS_Map* map = MapOf(events);
+    if (map == nullptr) return;
+    // A list waiting in the tweener's event cleaner leaves the queue with it, so that the cleaner never
+    // sweeps a list that is gone or whose id a new list has taken.
+    CInstance* tweener = FindInstance(ToIndex(GetGlobalReal(VAR(TVTS_SharedTweener))));
+    CDS_Priority* cleaner =
+        tweener != nullptr ? g_DsPriorities.Find(ToIndex(GetReal(tweener, VAR(eventCleaner)))) : nullptr;
+    while (map->Size() > 0)
+    {
+        DsMapEntry* entry = map->FindFirst();
+        const RValue key = entry->m_Key;
+        const double list = RValue_ToReal(&entry->m_Value);
+        if (cleaner != nullptr)
+        {
+            const RValue listValue = RealKey(list);
+            while (cleaner->FindPriority(&listValue) != nullptr)
+                cleaner->DeleteValue(&listValue);
+        }
+        DestroyList(self, other, list);
+        map->Delete(&key);
+    }
+    DestroyMap(self, other, events);
+}
+
+void TweenLib::Unregister(CInstance* self, CInstance* other, const Value& t, bool destroyStructures)
+{
+    CInstance* tweener = FindInstance(ToIndex(GetGlobalReal(VAR(TVTS_SharedTweener))));
+    if (tweener != nullptr) MapDelete(GetReal(tweener, VAR(simpleTweens)), Real(t, TweenCell::SimpleKey));
+    MapDelete(TweenRegistry(), Real(t, TweenCell::Id));
+    const double delays = Real(t, TweenCell::Delays);
+    if (!Equal(delays, -1))
+    {
+        DeregisterDelays(delays);
+        if (destroyStructures) DestroyList(self, other, delays);
+    }
+    const double events = Real(t, TweenCell::Events);
+    if (!Equal(events, -1))
+    {
+        DeregisterCallbacks(events);
+        if (destroyStructures) DestroyEvents(self, other, events);
+    }
+}
+
+double TweenLib::AddCallback(CInstance* self, CInstance* other, const Value& owner, int32_t eventsCell,
+                             const Value& packed, double event)
+{
+    double events = Real(owner, eventsCell);
+    if (Equal(events, -1))
+    {
+        events = NewMap(self, other);
+        SetCell(owner, eventsCell, events);
+    }
+    // The highest cell first, so that the record has its whole length at once.
+    const int32_t n = Length(packed);
+    const Value record = NewArrayOfLength(n < 3 ? 3 : n);
+    for (int32_t k = n - 1; k >= CallbackCell::Arguments; --k)
+        SetCell(record, k, Cell(packed, k));
+    const double id = GetGlobalReal(VAR(TVTS_INDEX_CALLBACK)) + 1;
+    SetGlobal(VAR(TVTS_INDEX_CALLBACK), id);
+    SetCell(record, CallbackCell::Id, id);
+    SetCell(record, CallbackCell::Script, Cell(packed, 2));
+    SetCell(record, CallbackCell::Target, Cell(packed, 1));
+    MapSet(CallbackRegistry(), id, record);
+    if (MapHas(events, event))
+    {
+        const double list = MapGet(events, event).Real();
+        ListAdd(list, record);
+        // A list that keeps growing is handed to the tweener's event cleaner every tenth element.
+        if (ListSize(list) % 10 == 0)
+        {
+            CInstance* tweener = Tweener(self, other);
+            if (tweener != nullptr)
+                Call(BUILTIN(ds_priority_add), self, other, {Get(tweener, VAR(eventCleaner)), list, list});
+        }
+    }
+    else
+    {
+        const double list = NewList(self, other);
+        ListAdd(list, 1);
+        ListAdd(list, record);
+        MapSet(events, event, list);
+    }
+    return id;
+}
+
+void TweenLib::RemoveCallback(double events, double event, double callback)
+{
+    if (Equal(events, -1) || !MapHas(events, event) || !Greater(callback, 0.5)) return;
+    const Value record = FindCallback(callback);
+    SetCell(record, CallbackCell::Target, kNoone);
+    SetCell(record, CallbackCell::Id, 0);
+    MapDelete(CallbackRegistry(), callback);
+}
+
+void TweenLib::ClearCallbacks(double events, double event)
+{
+    if (Equal(events, -1) || !MapHas(events, event)) return;
+    const double list = MapGet(events, event).Real();
+    const int32_t n = ListSize(list);
+    for (int32_t k = 1; k < n; ++k)
+    {
+        const Value record = ListGet(list, k);
+        if (!IsArray(record)) continue;
+        SetCell(record, CallbackCell::Target, kNoone);
+        MapDelete(CallbackRegistry(), Real(record, CallbackCell::Id));
+    }
+}
+
+void TweenLib::EnableEvent(CInstance* self, CInstance* other, const Value& owner, int32_t eventsCell, const Value& flag,
+                           double event)
+{
+    double events = Real(owner, eventsCell);
+    if (Equal(events, -1))
+    {
+        events = NewMap(self, other);
+        SetCell(owner, eventsCell, events);
+    }
+    if (!MapHas(events, event)) MapSet(events, event, NewList(self, other));
+    if (CDS_List* list = List(MapGet(events, event).Real())) list->Set(0, flag.Raw(), nullptr);
+}
+
+Value TweenLib::SimpleTween(CInstance* self, CInstance* other, double kind, const Value& property)
+{
+    const Value instance = Get(self, VAR(id));
+    const double key = instance.Real() + kind * kSimpleKeyStep;
+    CInstance* tweener = Tweener(self, other);
+    if (tweener == nullptr) return Value();
+    const double simple = GetReal(tweener, VAR(simpleTweens));
+    if (MapHas(simple, key)) return MapGet(simple, key);
+    const double id = CallScript(Script::TweenCreate, self, other, {instance, property, 0}).Real();
+    const Value t = FindTween(id);
+    SetCell(t, TweenCell::SimpleKey, key);
+    SetCell(t, TweenCell::DestroyWhenDone, 1);
+    MapSet(simple, key, t);
+    return t;
+}
+
+double TweenLib::SimpleUseDelta(CInstance* self, CInstance* other)
+{
+    CInstance* tweener = Tweener(self, other);
+    return tweener != nullptr ? GetReal(tweener, VAR(simpleTweensUseDelta)) : 0;
+}

@@ -1,0 +1,16 @@
+// A tween's time.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenGetTime)
+{
+    StackTraceScope trace("vtl_Script_TweenGetTime");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    const double id = arg(0).Real();
+    if (!Greater(id, 0.5)) return result;
+    const Value t = TL::Need(id);
+    return Return(result, TL::Cell(t, TC::Time));
+}

@@ -1,0 +1,18 @@
+// The eased value of a tween at a fraction of its run.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenCalcAmount)
+{
+    StackTraceScope trace("vtl_Script_TweenCalcAmount");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    const double id = arg(0).Real();
+    if (!Greater(id, 0.5)) return result;
+    const Value t = TL::Need(id);
+    return Return(result, CallScript(ToIndex(TL::Real(t, TC::Ease)), self, other,
+                                     {arg(1), TL::Cell(t, TC::Start), TL::Cell(t, TC::Change), 1}));
+    return result;
+}

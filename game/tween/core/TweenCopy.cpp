@@ -1,0 +1,23 @@
+// A copy of a tween on another target, without the source's callbacks and delays; a playing source gives
+// a playing copy.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenCopy)
+{
+    StackTraceScope trace("vtl_Script_TweenCopy");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    const double id = arg(0).Real();
+    if (!Greater(id, 0.5)) return result;
+    const Value source = TL::Need(id);
+    if (!TL::IsArray(source)) return result;
+    const Value t = TL::Copy(source);
+    TL::SetCell(t, TC::Target, arg(1));
+    TL::SetCell(t, TC::Events, -1);
+    TL::SetCell(t, TC::Delays, -1);
+    if (!Less(TL::Real(t, TC::State), 0)) TL::SetCell(t, TC::State, arg(1));
+    return Return(result, TL::Register(self, other, t));
+}

@@ -1,0 +1,12 @@
+// The time scale of new tweens.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenDefaultGetTimeScale)
+{
+    StackTraceScope trace("vtl_Script_TweenDefaultGetTimeScale");
+    trace.Line(1);
+    return Return(result, TL::Cell(GetGlobal(VAR(TVTS_TweenDefault)), TC::Rate));
+}

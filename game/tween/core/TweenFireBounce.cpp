@@ -1,0 +1,15 @@
+// Creates and starts a self-destroying tween in play mode bounce.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenFireBounce)
+{
+    StackTraceScope trace("vtl_Script_TweenFireBounce");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    return Return(result, CallScript(Script::TweenFire, self, other,
+                                     {arg(0), arg(1), arg(2), arg(3), arg(4), arg(5), arg(6), 1}));
+    return result;
+}

@@ -1,0 +1,16 @@
+// Whether the tween is paused.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenIsPaused)
+{
+    StackTraceScope trace("vtl_Script_TweenIsPaused");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    const double id = arg(0).Real();
+    if (!Greater(id, 0.5)) return Return(result, 0);
+    const double state = TL::Real(TL::Need(id), TC::State);
+    return Return(result, Equal(state, TL::kPaused) ? 1 : 0);
+}

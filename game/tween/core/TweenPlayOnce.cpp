@@ -1,0 +1,39 @@
+// Restarts a tween from time 0, forward, optionally with a new ease, start, destination, duration and play
+// mode; the start value is applied and the play event fires.
+#include "game/tween/TweenLib.h"
+
+#include <cmath>
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenPlayOnce)
+{
+    StackTraceScope trace("vtl_Script_TweenPlayOnce");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    const double id = arg(0).Real();
+    if (!Greater(id, 0.5)) return result;
+    const Value t = TL::FindTween(id);
+    // A destroyed tween's id names no record: there is nothing left to play.
+    if (!TL::IsArray(t)) return result;
+    TL::SetCell(t, TC::PlayMode, 0);
+    TL::SetCell(t, TC::Time, 0);
+    TL::SetCell(t, TC::Rate, std::fabs(TL::Real(t, TC::Rate)));
+    TL::SetCell(t, TC::State, TL::Cell(t, TC::Target));
+    TL::SetCell(t, TC::Direction, 1);
+    if (argumentCount == 2)
+        TL::SetCell(t, TC::PlayMode, arg(1));
+    else if (argumentCount >= 5)
+    {
+        TL::SetCell(t, TC::Start, arg(2));
+        TL::SetCell(t, TC::Duration, arg(4));
+        TL::SetCell(t, TC::Ease, arg(1));
+        TL::SetCell(t, TC::Change, arg(3).Real() - arg(2).Real());
+        if (argumentCount == 6) TL::SetCell(t, TC::PlayMode, arg(5));
+    }
+    trace.Line(2);
+    TL::ApplyToTarget(t, TL::Cell(t, TC::Start), self, other);
+    TL::Fire(self, other, TL::Real(t, TC::Events), TweenEvent::Play);
+    return result;
+}

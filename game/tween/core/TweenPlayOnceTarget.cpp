@@ -1,0 +1,17 @@
+// Restarts every tween of a target in its own play mode.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenPlayOnceTarget)
+{
+    StackTraceScope trace("vtl_Script_TweenPlayOnceTarget");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    TL::ForEachSelected(self, other, TL::TweenerList(TL::Tweener(self, other)), TweenSelect::Target, arg(0), false,
+                        [&](const Value& t, double id) {
+                            CallScript(Script::TweenPlayOnce, self, other, {id, TL::Cell(t, TC::PlayMode)});
+                        });
+    return result;
+}

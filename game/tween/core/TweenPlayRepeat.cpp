@@ -1,0 +1,17 @@
+// Restarts a tween in play mode repeat.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenPlayRepeat)
+{
+    StackTraceScope trace("vtl_Script_TweenPlayRepeat");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    if (argumentCount == 1)
+        CallScript(Script::TweenPlayOnce, self, other, {arg(0), 4});
+    else
+        CallScript(Script::TweenPlayOnce, self, other, {arg(0), arg(1), arg(2), arg(3), arg(4), 4});
+    return result;
+}

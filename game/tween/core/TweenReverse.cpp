@@ -1,0 +1,20 @@
+// Turns a tween's direction, in whatever state it is.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenReverse)
+{
+    StackTraceScope trace("vtl_Script_TweenReverse");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    const double id = arg(0).Real();
+    if (!Greater(id, 0.5)) return result;
+    const Value t = TL::FindTween(id);
+    if (!TL::IsArray(t) || Less(TL::Real(t, TC::State), TL::kPaused)) return result;
+    TL::SetCell(t, TC::Direction, -TL::Real(t, TC::Direction));
+    TL::SetCell(t, TC::Rate, -TL::Real(t, TC::Rate));
+    TL::Fire(self, other, TL::Real(t, TC::Events), TweenEvent::Reverse);
+    return result;
+}

@@ -1,0 +1,37 @@
+// Advances a tween by hand, forward or backward, whatever its state, with the end of a run handled by its
+// play mode.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenStep)
+{
+    StackTraceScope trace("vtl_Script_TweenStep");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    const double id = arg(0).Real();
+    if (!Greater(id, 0.5)) return result;
+    const Value t = TL::Need(id);
+    if (!TL::IsArray(t)) return result;
+    const bool forward = Greater(arg(1).Real(), 0.5);
+    TL::ForTarget(TL::Real(t, TC::Target), self, other,
+                  [&]
+                  {
+                      CInstance* tweener = TL::Tweener(self, other);
+                      if (tweener == nullptr || Equal(GetReal(tweener, VAR(timeScale)), 0)) return;
+                      const Value scales = Get(tweener, VAR(timeScales));
+                      const double increment =
+                          TL::Real(t, TC::Rate) * TL::Real(scales, ToIndex(TL::Real(t, TC::Delta)));
+                      const double time =
+                          forward ? TL::Real(t, TC::Time) + increment : TL::Real(t, TC::Time) - increment;
+                      if (Greater(time, 0) && Less(time, TL::Real(t, TC::Duration)))
+                      {
+                          TL::SetCell(t, TC::Time, time);
+                          TL::Apply(TL::Cell(t, TC::Property), TL::Eased(t, time, self, other), self, other);
+                          return;
+                      }
+                      if (!Equal(TL::Real(t, TC::Rate), 0)) TL::EndOfRun(t, time, self, other);
+                  });
+    return result;
+}

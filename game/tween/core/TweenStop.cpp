@@ -1,0 +1,20 @@
+// Stops a tween where it is; a fired tween without delays is destroyed.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenStop)
+{
+    StackTraceScope trace("vtl_Script_TweenStop");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    const double id = arg(0).Real();
+    if (!Greater(id, 0.5)) return result;
+    const Value t = TL::FindTween(id);
+    if (!TL::IsArray(t) || Less(TL::Real(t, TC::State), TL::kPaused)) return result;
+    TL::SetCell(t, TC::State, TL::kStopped);
+    TL::Fire(self, other, TL::Real(t, TC::Events), TweenEvent::Stop);
+    TL::DestroyIfDone(t, self, other);
+    return result;
+}

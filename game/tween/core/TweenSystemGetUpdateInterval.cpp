@@ -1,0 +1,14 @@
+// The tweener's setting: the steps per update of every tween.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenSystemGetUpdateInterval)
+{
+    StackTraceScope trace("vtl_Script_TweenSystemGetUpdateInterval");
+    trace.Line(1);
+    CInstance* tweener = TL::Tweener(self, other);
+    if (tweener == nullptr) return result;
+    return Return(result, Get(tweener, VAR(updateInterval)));
+}

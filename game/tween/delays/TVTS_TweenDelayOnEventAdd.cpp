@@ -1,0 +1,17 @@
+// Registers a callback on an event of a delay: [delay, target, script, stored arguments...]; gives its id.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TVTS_TweenDelayOnEventAdd)
+{
+    StackTraceScope trace("vtl_Script_TVTS_TweenDelayOnEventAdd");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    const Value packed = arg(0);
+    const double id = TL::Real(packed, 0);
+    if (!Greater(id, 0.5)) return result;
+    const Value d = TL::FindDelay(id);
+    return Return(result, TL::AddCallback(self, other, d, DC::Events, packed, arg(1).Real()));
+}

@@ -1,0 +1,16 @@
+// Kills every callback of one event of a delay.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TVTS_TweenDelayOnEventClear)
+{
+    StackTraceScope trace("vtl_Script_TVTS_TweenDelayOnEventClear");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    const double id = arg(0).Real();
+    if (!Greater(id, 0.5)) return result;
+    TL::ClearCallbacks(TL::Real(TL::FindDelay(id), DC::Events), arg(1).Real());
+    return result;
+}

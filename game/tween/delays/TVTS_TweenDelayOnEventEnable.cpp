@@ -1,0 +1,16 @@
+// Turns one event of a delay on or off.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TVTS_TweenDelayOnEventEnable)
+{
+    StackTraceScope trace("vtl_Script_TVTS_TweenDelayOnEventEnable");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    const double id = arg(0).Real();
+    if (!Greater(id, 0.5)) return result;
+    TL::EnableEvent(self, other, TL::FindDelay(id), DC::Events, arg(1), arg(2).Real());
+    return result;
+}

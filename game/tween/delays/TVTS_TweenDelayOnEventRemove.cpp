@@ -1,0 +1,16 @@
+// Kills one delay callback, found by its id; the delay and the event only gate the call.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TVTS_TweenDelayOnEventRemove)
+{
+    StackTraceScope trace("vtl_Script_TVTS_TweenDelayOnEventRemove");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    const double id = arg(0).Real();
+    if (!Greater(id, 0.5)) return result;
+    TL::RemoveCallback(TL::Real(TL::FindDelay(id), DC::Events), arg(2).Real(), arg(1).Real());
+    return result;
+}

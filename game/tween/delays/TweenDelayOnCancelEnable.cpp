@@ -1,0 +1,14 @@
+// Turns a delay's cancel event on or off.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenDelayOnCancelEnable)
+{
+    StackTraceScope trace("vtl_Script_TweenDelayOnCancelEnable");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    CallScript(Script::TVTS_TweenDelayOnEventEnable, self, other, {arg(0), arg(1), DelayEvent::Cancel});
+    return result;
+}

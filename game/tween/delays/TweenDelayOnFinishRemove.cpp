@@ -1,0 +1,14 @@
+// Removes a callback of a delay's finish event.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenDelayOnFinishRemove)
+{
+    StackTraceScope trace("vtl_Script_TweenDelayOnFinishRemove");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    CallScript(Script::TVTS_TweenDelayOnEventRemove, self, other, {arg(0), arg(1), DelayEvent::Finish});
+    return result;
+}

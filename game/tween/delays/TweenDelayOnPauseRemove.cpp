@@ -1,0 +1,14 @@
+// Removes a callback of a delay's pause event.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenDelayOnPauseRemove)
+{
+    StackTraceScope trace("vtl_Script_TweenDelayOnPauseRemove");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    CallScript(Script::TVTS_TweenDelayOnEventRemove, self, other, {arg(0), arg(1), DelayEvent::Pause});
+    return result;
+}

@@ -1,0 +1,17 @@
+// Resumes the delays of the tweens of a group.
+#include "game/tween/TweenForms.h"
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenDelayResumeGroup)
+{
+    StackTraceScope trace("vtl_Script_TweenDelayResumeGroup");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    TL::ForEachSelected(self, other, DelayedTweens(self, other), TweenSelect::Group, arg(0),
+                        Greater(arg(1).Real(), 0.5),
+                        [&](const Value&, double id) { CallScript(Script::TweenDelayResume, self, other, {id}); });
+    return result;
+}

@@ -1,0 +1,18 @@
+// Sets the time a delay has left; 0 or less ends it at the next update.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenDelaySetTime)
+{
+    StackTraceScope trace("vtl_Script_TweenDelaySetTime");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    const double id = arg(0).Real();
+    if (!Greater(id, 0.5)) return result;
+    const Value d = TL::FindDelay(id);
+    if (Equal(TL::Real(TL::Cell(d, DC::Tween), TC::Target), TL::kNoone)) return result;
+    TL::SetCell(d, DC::Time, arg(1));
+    return result;
+}

@@ -1,0 +1,18 @@
+// Creates a self-destroying tween that starts in play mode loop after a delay; gives [tween id,
+// delay id].
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenFireLoopDelay)
+{
+    StackTraceScope trace("vtl_Script_TweenFireLoopDelay");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    const Value id =
+        CallScript(Script::TweenCreate, self, other, {arg(0), arg(1), arg(2), arg(3), arg(4), arg(5), arg(6)});
+    CallScript(Script::TweenDestroyWhenDone, self, other, {id, 1, 0});
+    const Value delay = CallScript(Script::TweenPlayLoopDelay, self, other, {id, arg(7)});
+    return Return(result, TL::NewArray({id, delay}));
+}

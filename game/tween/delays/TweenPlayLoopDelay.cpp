@@ -1,0 +1,17 @@
+// Starts a tween in play mode loop after a delay; gives the delay's id.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenPlayLoopDelay)
+{
+    StackTraceScope trace("vtl_Script_TweenPlayLoopDelay");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    if (argumentCount == 2)
+        return Return(result, CallScript(Script::TweenPlayOnceDelay, self, other, {arg(0), arg(1), 3}));
+    return Return(result, CallScript(Script::TweenPlayOnceDelay, self, other,
+                                     {arg(0), arg(1), arg(2), arg(3), arg(4), arg(5), 3}));
+    return result;
+}

@@ -1,0 +1,14 @@
+// Ease: quartic, slowing down.
+#include "game/tween/EaseMath.h"
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(EaseOutQuart)
+{
+    StackTraceScope trace("vtl_Script_EaseOutQuart");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    return Return(result, EaseMath::OutQuart(arg(0).Real(), arg(1).Real(), arg(2).Real(), arg(3).Real()));
+}

@@ -1,0 +1,14 @@
+// Removes every callback of a tween's finish event.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenOnFinishClear)
+{
+    StackTraceScope trace("vtl_Script_TweenOnFinishClear");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    CallScript(Script::TVTS_TweenOnEventClear, self, other, {arg(0), TweenEvent::Finish});
+    return result;
+}

@@ -1,0 +1,14 @@
+// Removes a callback of a tween's repeat event.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenOnRepeatRemove)
+{
+    StackTraceScope trace("vtl_Script_TweenOnRepeatRemove");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    CallScript(Script::TVTS_TweenOnEventRemove, self, other, {arg(0), arg(1), TweenEvent::Repeat});
+    return result;
+}

@@ -1,0 +1,14 @@
+// Tween setter: the instance's image_speed.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(image_speed__)
+{
+    StackTraceScope trace("vtl_Script_image_speed__");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    Set(self, VAR(image_speed), arg(0));
+    return result;
+}

@@ -1,0 +1,14 @@
+// Tween setter: the instance's image_yscale.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(image_yscale__)
+{
+    StackTraceScope trace("vtl_Script_image_yscale__");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    Set(self, VAR(image_yscale), arg(0));
+    return result;
+}

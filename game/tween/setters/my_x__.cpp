@@ -1,0 +1,14 @@
+// Tween setter: the instance's my_x.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(my_x__)
+{
+    StackTraceScope trace("vtl_Script_my_x__");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    Set(self, VAR(my_x), arg(0));
+    return result;
+}

@@ -1,0 +1,14 @@
+// Tween setter: the instance's num_burning_sky.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(num_burning_sky__)
+{
+    StackTraceScope trace("vtl_Script_num_burning_sky__");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    Set(self, VAR(num_burning_sky), arg(0));
+    return result;
+}

@@ -1,0 +1,14 @@
+// Tween setter: view_yview of view 0 of the current room, whatever instance runs it.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(view_yview_0__)
+{
+    StackTraceScope trace("vtl_Script_view_yview_0__");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    SetAt(self, VAR(view_yview), 0, arg(0));
+    return result;
+}

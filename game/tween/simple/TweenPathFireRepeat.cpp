@@ -1,0 +1,14 @@
+// A path tween in play mode repeat.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenPathFireRepeat)
+{
+    StackTraceScope trace("vtl_Script_TweenPathFireRepeat");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    return Return(result,
+                  CallScript(Script::TweenPathFire, self, other, {arg(0), arg(1), arg(2), arg(3), arg(4), arg(5), 4}));
+}

@@ -1,0 +1,15 @@
+// A delayed path tween in play mode repeat.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenPathFireRepeatDelay)
+{
+    StackTraceScope trace("vtl_Script_TweenPathFireRepeatDelay");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    return Return(result, CallScript(Script::TweenPathFireDelay, self, other,
+                                     {arg(0), arg(1), arg(2), arg(3), arg(4), arg(5), arg(6), 4}));
+    return result;
+}

@@ -1,0 +1,17 @@
+// As TweenSimpleMove, started after a delay; gives [tween id, delay id].
+#include "game/tween/TweenForms.h"
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(TweenSimpleMoveDelay)
+{
+    StackTraceScope trace("vtl_Script_TweenSimpleMoveDelay");
+    trace.Line(1);
+    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
+    return Return(result, SimpleDelayed(self, other, 1, 0,
+                                        CallScript(Script::TPSetExt, self, other,
+                                                   {Script::ext_xy__, arg(0), arg(2), arg(1), arg(3)}),
+                                        arg(6), arg(5), 0, 1, arg(4)));
+}

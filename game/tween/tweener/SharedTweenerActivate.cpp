@@ -1,0 +1,13 @@
+// Wakes every deactivated shared tweener.
+#include "game/tween/TweenLib.h"
+
+using namespace Game;
+using TL = TweenLib;
+
+GAME_SCRIPT(SharedTweenerActivate)
+{
+    StackTraceScope trace("vtl_Script_SharedTweenerActivate");
+    trace.Line(1);
+    Call(BUILTIN(instance_activate_object), self, other, {Object::obj_SharedTweener});
+    return result;
+}

@@ -1,0 +1,197 @@
+// The shared tweener's step, run once per frame from its Begin Step: the frame's delta time with its spike
+// filter, the time scales, the update passes (delayed starts, then every playing tween) and the bounded
+// housekeeping. The plain and the direct-call step differ only in how eases and setters are reached.
+#include "game/tween/TweenLib.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Game;
+using TL = TweenLib;
+
+// At global scope, not in an unnamed namespace: the slot records that VAR names live there.
+
+// Every pending delay counts down in its tween's own time; a delay that runs out starts its tween.
+static void DelayPhase(CInstance*& self, CInstance*& other, const Value& scales)
+{
+    const double delayed = GetReal(self, VAR(delayedTweens));
+    const int32_t n = TL::ListSize(delayed);
+    int32_t i = -1;
+    for (int32_t pass = 0; pass < n; ++pass)
+    {
+        ++i;
+        const Value t = TL::ListGet(delayed, i);
+        if (!TL::IsArray(t)) continue;
+        if (Equal(TL::Real(t, TC::State), TL::kDestroyed))
+        {
+            TL::ListDelete(delayed, i);
+            --i;
+            continue;
+        }
+        const double delays = TL::Real(t, TC::Delays);
+        const int32_t m = TL::ListSize(delays);
+        int32_t j = -1;
+        for (int32_t k = 0; k < m; ++k)
+        {
+            ++j;
+            const Value d = TL::ListGet(delays, j);
+            if (!TL::IsArray(d)) continue;
+            TL::ForTarget(
+                TL::Real(t, TC::Target), self, other,
+                [&]
+                {
+                    if (Equal(TL::Real(d, DC::State), -1)) return;
+                    if (!Greater(GetGlobalReal(VAR(PAUSE_GAMEPLAY)), 0.5))
+                        TL::SetCell(d, DC::Time,
+                                    TL::Real(d, DC::Time) - std::fabs(TL::Real(t, TC::Rate)) * TL::Real(d, DC::State) *
+                                                                TL::Real(scales, ToIndex(TL::Real(t, TC::Delta))));
+                    if (Greater(TL::Real(d, DC::Time), 0)) return;
+                    TL::SetCell(d, DC::State, -1);
+                    const Value property = TL::Cell(d, DC::Property);
+                    if (property.Raw()->Kind() != VALUE_UNDEFINED) TL::SetCell(t, TC::Property, property);
+                    CallScript(Script::TweenPlayOnce, self, other,
+                               {TL::Cell(t, TC::Id), TL::Cell(d, DC::Ease), TL::Cell(d, DC::Start),
+                                TL::Cell(d, DC::Destination), TL::Cell(d, DC::Duration), TL::Cell(d, DC::PlayMode)});
+                    TL::Fire(self, other, TL::Real(d, DC::Events), DelayEvent::Finish);
+                });
+            if (!Equal(TL::Real(d, DC::State), -1)) continue;
+            TL::ListDelete(delays, j);
+            --j;
+            TL::MapDelete(TL::DelayRegistry(), TL::Real(d, DC::Id));
+            if (TL::ListSize(delays) > 0) continue;
+            TL::DestroyList(self, other, delays);
+            TL::ListDelete(delayed, i);
+            --i;
+            TL::SetCell(t, TC::Delays, -1);
+            // The list is gone: a list made meanwhile may carry its id, and it is not this tween's.
+            break;
+        }
+    }
+}
+
+// Every playing tween advances once per active instance of its state.
+static void TweenPhase(CInstance*& self, CInstance*& other, double tweens, const Value& scales, bool optimised)
+{
+    const int32_t n = TL::ListSize(tweens);
+    for (int32_t i = 0; i < n; ++i)
+    {
+        const Value t = TL::ListGet(tweens, i);
+        if (!TL::IsArray(t)) continue;
+        TL::ForTarget(TL::Real(t, TC::State), self, other,
+                      [&]
+                      {
+                          const double time = TL::Real(t, TC::Time) +
+                                              TL::Real(t, TC::Rate) * TL::Real(scales, ToIndex(TL::Real(t, TC::Delta)));
+                          if (Greater(time, 0) && Less(time, TL::Real(t, TC::Duration)))
+                          {
+                              TL::SetCell(t, TC::Time, time);
+                              const Value property = TL::Cell(t, TC::Property);
+                              if (TL::IsProperty(property))
+                                  TL::Apply(property, TL::Eased(t, time, self, other, optimised), self, other,
+                                            optimised);
+                              return;
+                          }
+                          if (!Equal(TL::Real(t, TC::Rate), 0)) TL::EndOfRun(t, time, self, other, optimised);
+                      });
+    }
+}
+
+// One queued callback list a step loses the callbacks whose targets are gone.
+static void EventCleaner(CInstance* self, CInstance* other)
+{
+    const Value cleaner = Get(self, VAR(eventCleaner));
+    if (!Greater(Call(BUILTIN(ds_priority_size), self, other, {cleaner}).Real(), 0.5)) return;
+    const double list = Call(BUILTIN(ds_priority_delete_min), self, other, {cleaner}).Real();
+    const int32_t size = TL::ListSize(list);
+    int32_t k = size;
+    for (int32_t pass = 0; pass < size - 1; ++pass)
+    {
+        --k;
+        const Value record = TL::ListGet(list, k);
+        if (!TL::IsArray(record)) continue;
+        if (TL::ExistsAnyway(self, other, TL::Real(record, CallbackCell::Target))) continue;
+        TL::MapDelete(TL::CallbackRegistry(), TL::Real(record, CallbackCell::Id));
+        TL::ListDelete(list, k);
+    }
+}
+
+// A few records a step, walking from the end of the list: destroyed tweens are dropped and tweens whose
+// target has gone are destroyed, with everything they own.
+static void AutoClean(CInstance* self, CInstance* other, double tweens)
+{
+    double index = GetReal(self, VAR(autoCleanIndex));
+    const double budget = std::min({GetReal(self, VAR(autoCleanIterations)), index, double(TL::ListSize(tweens))});
+    const int32_t n = ToIndex(budget);
+    for (int32_t pass = 0; pass < n; ++pass)
+    {
+        index -= 1;
+        Set(self, VAR(autoCleanIndex), index);
+        const int32_t position = ToIndex(index);
+        const Value t = TL::ListGet(tweens, position);
+        if (!TL::IsArray(t)) continue;
+        const double target = TL::Real(t, TC::Target);
+        if (TL::Exists(self, other, target)) continue;
+        const double events = TL::Real(t, TC::Events);
+        const double delays = TL::Real(t, TC::Delays);
+        if (Equal(target, TL::kNoone))
+        {
+            TL::ListDelete(tweens, position);
+            if (!Equal(events, -1)) TL::DestroyEvents(self, other, events);
+            if (!Equal(delays, -1)) TL::DestroyList(self, other, delays);
+            continue;
+        }
+        if (TL::ExistsAnyway(self, other, target)) continue;
+        TL::ListDelete(tweens, position);
+        TL::SetCell(t, TC::State, TL::kDestroyed);
+        TL::Unregister(self, other, t, true);
+    }
+    if (!Greater(GetReal(self, VAR(autoCleanIndex)), 0)) Set(self, VAR(autoCleanIndex), TL::ListSize(tweens));
+}
+void TweenLib::Step(CInstance*& self, CInstance*& other, bool optimised)
+{
+    Set(self, VAR(prevDeltaTime), Get(self, VAR(deltaTime)));
+    double deltaTime = GetReal(self, VAR(delta_time)) / 1000000;
+    const double maxDelta = GetReal(self, VAR(maxDelta));
+    if (Greater(deltaTime, maxDelta))
+    {
+        if (Greater(GetReal(self, VAR(deltaRestored)), 0.5))
+            deltaTime = maxDelta;
+        else
+        {
+            deltaTime = GetReal(self, VAR(prevDeltaTime));
+            Set(self, VAR(deltaRestored), 1);
+        }
+    }
+    else
+        Set(self, VAR(deltaRestored), 0);
+    Set(self, VAR(deltaTime), deltaTime);
+
+    const double timeScale = GetReal(self, VAR(timeScale));
+    SetAt(self, VAR(timeScales), 0, timeScale);
+    SetAt(self, VAR(timeScales), 1, timeScale * deltaTime);
+    const Value scales = Get(self, VAR(timeScales));
+    const double tweens = GetReal(self, VAR(tweens));
+
+    if (Greater(GetReal(self, VAR(isEnabled)), 0.5))
+    {
+        Set(self, VAR(tick), GetReal(self, VAR(tick)) + 1);
+        for (;;)
+        {
+            const double tick = GetReal(self, VAR(tick));
+            const double interval = GetReal(self, VAR(updateInterval));
+            if (Less(tick, interval) || std::isnan(tick) || std::isnan(interval)) break;
+            // An interval of 0 or less would never let the passes end: it gives one pass per step.
+            const bool runaway = !Greater(interval, 0);
+            Set(self, VAR(tick), runaway ? 0.0 : tick - interval);
+            if (!Equal(GetReal(self, VAR(timeScale)), 0))
+            {
+                DelayPhase(self, other, scales);
+                TweenPhase(self, other, tweens, scales, optimised);
+            }
+            if (runaway) break;
+        }
+    }
+
+    EventCleaner(self, other);
+    AutoClean(self, other, tweens);
+}

@@ -1,0 +1,423 @@
+// What the debugger reads of the game besides instances and structures: arrays by the handles their values
+// were shown with, images of textures and surfaces, the game structure's code of objects, rooms and time
+// lines, and the instance picked with the mouse. Packets go straight to the dispatcher; its replies are read
+// from the reply buffer.
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Code/RValue.h"
+#include "Files/Debug/Debug_NetworkInterface.h"
+#include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/Surface.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/IO/IO_Main.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Object/Object_Lists.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Instance.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_List.h"
+#include "tests/Graphics_API/DeviceRunnerFixture.h"
+#include "tests/fixtures/ContainerFixtures.h"
+#include "tests/fixtures/SpriteFixtures.h"
+#include "tests/fixtures/TestLink.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace
+{
+using Bytes = std::vector<uint8_t>;
+
+void Put(Bytes& b, uint32_t v)
+{
+    const size_t at = b.size();
+    b.resize(at + 4);
+    std::memcpy(b.data() + at, &v, 4);
+}
+
+void Put64(Bytes& b, uint64_t v)
+{
+    Put(b, uint32_t(v));
+    Put(b, uint32_t(v >> 32));
+}
+
+// Reads a reply field by field.
+struct Reader
+{
+    Bytes bytes;
+    size_t at = 0;
+    uint32_t U32()
+    {
+        uint32_t v = 0;
+        if (at + 4 <= bytes.size()) std::memcpy(&v, bytes.data() + at, 4);
+        at += 4;
+        return v;
+    }
+    uint64_t U64()
+    {
+        const uint64_t low = U32();
+        return low | (uint64_t(U32()) << 32);
+    }
+    double F64()
+    {
+        double v = 0;
+        if (at + 8 <= bytes.size()) std::memcpy(&v, bytes.data() + at, 8);
+        at += 8;
+        return v;
+    }
+    std::string Text()
+    {
+        const uint32_t n = U32();
+        std::string text;
+        if (n > 0 && at + n <= bytes.size()) text.assign(reinterpret_cast<const char*>(bytes.data() + at), n - 1);
+        at += n;
+        return text;
+    }
+    void Skip(size_t n) { at += n; }
+};
+
+// Sends one request to the dispatcher and answers the reply's bytes (empty when it wrote none).
+class DebuggerPackets
+{
+public:
+    DebuggerPackets() { m_Reply = Buffer_Create(131072, BUFFER_GROW, 1); }
+    ~DebuggerPackets() { Buffer_Delete(m_Reply); }
+    Reader Send(uint32_t command, const Bytes& fields)
+    {
+        Bytes packet;
+        Put(packet, 0xBE11C0DEu);
+        Put(packet, 44);
+        Put(packet, uint32_t(16 + fields.size()));
+        Put(packet, command);
+        packet.insert(packet.end(), fields.begin(), fields.end());
+        IBuffer* reply = Buffer_GetFromIndex(m_Reply);
+        reply->Seek(0, 0);
+        reply->m_UsedSize = 0;
+        ProcessDebugPacket(nullptr, reply, packet.data(), int32_t(packet.size()));
+        Reader r;
+        uint32_t length = 0;
+        if (reply->m_Position >= 8) std::memcpy(&length, reply->m_pData + 4, 4);
+        if (length >= 12 && int64_t(length) == reply->m_Position)
+            r.bytes.assign(reply->m_pData, reply->m_pData + length);
+        r.at = 12;
+        return r;
+    }
+
+private:
+    int32_t m_Reply = -1;
+};
+
+RValue Real(double v)
+{
+    RValue r;
+    r.kind = VALUE_REAL;
+    r.flags = 0;
+    r.val = v;
+    return r;
+}
+} // namespace
+
+TEST(DebuggerArrays, AnArrayIsReadByTheHandleItsValueWasShownWith)
+{
+    DebuggerPackets link;
+    // An array of 25 rows, row r holding r, kept in a list the debugger reads.
+    RValue array;
+    RValue_SetUndefined(&array);
+    array.kind = VALUE_ARRAY;
+    array.pRefArray = RefArray_Create(&array);
+    for (int32_t r = 0; r < 25; ++r)
+    {
+        const RValue v = Real(r);
+        RefArray_SetElement(&array, &v, r * ARRAY_ROW_STRIDE);
+    }
+    const int32_t list = g_DsLists.Allocate();
+    g_DsLists.Store(list, new CDS_List());
+    g_DsLists.Find(list)->Add(&array);
+
+    Bytes fields;
+    Put(fields, 1);
+    Put(fields, 0); // a list
+    Put(fields, uint32_t(list));
+    Put(fields, 0);
+    Reader items = link.Send(13, fields);
+    ASSERT_FALSE(items.bytes.empty());
+    items.Skip(4 * 4 + 4 * 2); // count, kind, id, start, size, items sent
+    EXPECT_EQ(items.U32(), uint32_t(VALUE_ARRAY));
+    const uint64_t handle = items.U64();
+    EXPECT_NE(handle, 0u);
+    EXPECT_LT(handle, 0x100000000ull) << "a small number, not an address";
+
+    struct Case
+    {
+        int32_t first;
+        uint32_t sentFirst, sent;
+    };
+    for (const Case& c : {Case{-1, 0, 0}, Case{20, 20, 5}, Case{0, 0, 10}, Case{30, 30, 0}})
+    {
+        Bytes ask;
+        Put(ask, 1);
+        Put64(ask, handle);
+        Put(ask, uint32_t(c.first));
+        Reader rows = link.Send(12, ask);
+        EXPECT_EQ(rows.U32(), 1u);
+        EXPECT_EQ(rows.U64(), handle);
+        EXPECT_EQ(rows.U32(), 25u) << "rows";
+        EXPECT_EQ(rows.U32(), c.sentFirst) << c.first;
+        ASSERT_EQ(rows.U32(), c.sent) << c.first;
+        for (uint32_t r = 0; r < c.sent; ++r)
+        {
+            EXPECT_EQ(rows.U32(), 1u) << "one element";
+            EXPECT_EQ(rows.U32(), uint32_t(VALUE_REAL));
+            EXPECT_EQ(rows.F64(), double(c.sentFirst + r));
+        }
+        EXPECT_EQ(rows.at, rows.bytes.size());
+    }
+
+    // Once the array is gone its handle, like one never given, names nothing.
+    delete g_DsLists.Take(list);
+    RValueRelease(&array);
+    for (uint64_t name : {handle, uint64_t(0x00007F0012345678ull)})
+    {
+        Bytes ask;
+        Put(ask, 1);
+        Put64(ask, name);
+        Put(ask, 0);
+        Reader rows = link.Send(12, ask);
+        rows.Skip(4 + 8);
+        EXPECT_EQ(rows.U32(), 0u) << "no rows";
+        EXPECT_EQ(rows.U32(), 0u);
+        EXPECT_EQ(rows.U32(), 0u) << "none sent";
+    }
+}
+
+namespace
+{
+class DebuggerPick : public testing::Test
+{
+protected:
+    // A window as large as the room, without letterbox: window and room positions agree.
+    void SetUp() override
+    {
+        m_Saved = {g_ClientWidth, g_ClientHeight, g_KeepAspect};
+        g_ClientWidth = g_ClientHeight = 200;
+        g_KeepAspect = false;
+        m_Room.m_Width = m_Room.m_Height = 200;
+    }
+    void TearDown() override
+    {
+        g_ClientWidth = m_Saved.width;
+        g_ClientHeight = m_Saved.height;
+        g_KeepAspect = m_Saved.keepAspect;
+        IO_OnMouseUp(1, 0, 0);
+        Debug_PickInstance();
+        for (auto& instance : m_Instances)
+            m_Room.m_Active.Remove(instance.get());
+        m_Instances.clear();
+        Run_SetCurrentRoom(nullptr);
+        Sprite_FreeAll();
+    }
+    // An instance of a 10 × 10 sprite at (x, y); with a hole, its mask is empty in the right half.
+    CInstance* Add(float x, float y, int32_t id, bool hole = false)
+    {
+        int32_t sprite = -1;
+        CSprite* s = Fixture_NewSprite(10, 10, 1, 0, 0, &sprite);
+        s->m_Precise = 1;
+        Fixture_SetMasks(s, 1, [hole](int32_t, int32_t px, int32_t) { return !hole || px < 5; });
+        m_Instances.push_back(std::make_unique<CInstance>(x, y, id, 5000, false));
+        CInstance* instance = m_Instances.back().get();
+        instance->SetSpriteIndex(sprite);
+        m_Room.m_Active.Append(instance);
+        return instance;
+    }
+    // The left button goes down at the window position, and the link looks.
+    void Click(int32_t x, int32_t y)
+    {
+        IO_SetPendingMousePosition(x, y);
+        IO_OnMouseDown(1, x, y);
+        Debug_PickInstance();
+        IO_OnMouseUp(1, x, y);
+        Debug_PickInstance();
+    }
+    CRoom m_Room;
+    std::vector<std::unique_ptr<CInstance>> m_Instances;
+    struct
+    {
+        int32_t width, height;
+        bool keepAspect;
+    } m_Saved{};
+};
+} // namespace
+
+TEST_F(DebuggerPick, TheFirstLiveInstanceUnderTheMouseIsPicked)
+{
+    Run_SetCurrentRoom(&m_Room);
+    CInstance* marked = Add(0, 0, 100001);
+    marked->m_Marked = 1;
+    Add(2, 2, 100002, true); // its box holds (8, 8), its mask does not
+    Add(4, 4, 100003);
+    Add(6, 6, 100004);
+    Click(8, 8);
+    EXPECT_EQ(Debug_PickedInstance(), 100003);
+    DebuggerPackets link;
+    Reader reply = link.Send(15, {});
+    EXPECT_EQ(reply.U32(), 100003u) << "command 15 sends it";
+
+    // Only a press picks: holding the button over another instance changes nothing.
+    IO_SetPendingMousePosition(15, 15);
+    IO_OnMouseDown(1, 15, 15);
+    Debug_PickInstance();
+    EXPECT_EQ(Debug_PickedInstance(), 100004);
+    IO_SetPendingMousePosition(100, 100);
+    Debug_PickInstance();
+    EXPECT_EQ(Debug_PickedInstance(), 100004);
+    IO_OnMouseUp(1, 100, 100);
+    Debug_PickInstance();
+    // A press on nothing clears the pick.
+    Click(100, 100);
+    EXPECT_EQ(Debug_PickedInstance(), -1);
+}
+
+namespace
+{
+class DebuggerImages : public DeviceRunnerFixture
+{
+protected:
+    void TearDown() override
+    {
+        while (Surface_ResetTarget())
+        {
+        }
+        Surface_FreeAll();
+        DeviceRunnerFixture::TearDown();
+    }
+};
+} // namespace
+
+TEST_F(DebuggerImages, TexturesAndSurfacesAreSentWithTheirPixels)
+{
+    ASSERT_TRUE(Graphics_BeginFrame());
+    const uint32_t pixels[4] = {0xFF102030u, 0xFF405060u, 0x80708090u, 0x00A0B0C0u};
+    const int32_t texture = Texture_CreateFromPixels(2, 2, pixels, sizeof pixels);
+    ASSERT_GE(texture, 0);
+    const int32_t surface = Surface_Create(4, 3, -1);
+    ASSERT_GE(surface, 0);
+    ASSERT_TRUE(Surface_SetTarget(0, surface));
+    Draw_ClearAlpha(0x0000FF, 1.0);
+    ASSERT_TRUE(Surface_ResetTarget());
+
+    DebuggerPackets link;
+    Bytes fields;
+    Put(fields, 4);
+    Put(fields, uint32_t(texture));
+    Put(fields, 1);
+    Put(fields, uint32_t(surface));
+    Put(fields, 0);
+    Put(fields, 4000); // no such texture
+    Put(fields, 1);
+    Put(fields, 4000); // no such surface
+    Put(fields, 0);
+    Reader reply = link.Send(18, fields);
+    ASSERT_FALSE(reply.bytes.empty());
+    EXPECT_EQ(reply.U32(), 4u);
+
+    EXPECT_EQ(reply.U32(), uint32_t(texture));
+    EXPECT_EQ(reply.U32(), 0xFFFFFFFFu) << "a texture has no surface";
+    EXPECT_EQ(reply.U32(), 2u);
+    EXPECT_EQ(reply.U32(), 2u);
+    ASSERT_EQ(reply.U32(), 16u);
+    for (uint32_t p : pixels)
+        EXPECT_EQ(reply.U32(), p);
+
+    reply.U32(); // the surface's texture slot
+    EXPECT_EQ(reply.U32(), uint32_t(surface));
+    const uint32_t width = reply.U32(), height = reply.U32();
+    EXPECT_EQ(width, 4u);
+    EXPECT_EQ(height, 3u);
+    ASSERT_EQ(reply.U32(), width * height * 4);
+    for (uint32_t i = 0; i < width * height; ++i)
+        EXPECT_EQ(reply.U32(), 0xFFFF0000u) << i;
+
+    EXPECT_EQ(reply.U32(), 0xFFFFFFFFu);
+    EXPECT_EQ(reply.U32(), 0xFFFFFFFFu);
+    EXPECT_EQ(reply.at, reply.bytes.size());
+    Texture_Free(texture);
+}
+
+namespace
+{
+void NoCode(CInstance*, CInstance*) {}
+CodeTableEntry s_CodeTable[] = {{"obj_a_Create_0", NoCode}, {"obj_a_Step_2", NoCode},
+                                {"obj_a_Other_10", NoCode}};
+} // namespace
+
+TEST(DebuggerStructure, ObjectsListTheirEventsWithTheirCode)
+{
+    Object_Init();
+    ObjectLists_Free();
+    CompiledGameLink* game = TestLink_Install();
+    game->pCodeTable = s_CodeTable;
+    game->codeCount = 3;
+    Pack::Object object;
+    object.name = "obj_a";
+    object.events[EVENT_CREATE].push_back({0, 0});
+    object.events[EVENT_STEP].push_back({2, 1});
+    object.events[EVENT_OTHER].push_back({10, 2});
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.Add(Pack::Options{});
+    w.AddObjects({object});
+    w.AddStrings({});
+    {
+        Fixture::CLoadedContainer loaded(w.Finish());
+        ASSERT_TRUE(loaded.fullPass) << loaded.log;
+        DebuggerPackets link;
+        testing::internal::CaptureStdout();
+        Reader reply = link.Send(2, {});
+        testing::internal::GetCapturedStdout();
+        ASSERT_FALSE(reply.bytes.empty());
+        ASSERT_EQ(reply.U32(), 0x5645525Fu);
+        reply.Skip(8);
+        ASSERT_EQ(reply.U32(), 0x434F4445u);
+        const uint32_t codes = reply.U32();
+        for (uint32_t i = 0; i < codes; ++i)
+        {
+            reply.U32();
+            reply.Text();
+            reply.Skip((reply.U32() + 3) & ~3u);
+        }
+        ASSERT_EQ(reply.U32(), 0x4F424A5Fu);
+        ASSERT_EQ(reply.U32(), 1u);
+        EXPECT_EQ(reply.U32(), 0u) << "object index";
+        reply.Skip(5 * 4);
+        EXPECT_EQ(reply.Text(), "obj_a");
+        std::vector<std::string> events;
+        for (int32_t kind = 0; kind < 11; ++kind)
+        {
+            const uint32_t count = reply.U32();
+            for (uint32_t e = 0; e < count; ++e)
+            {
+                const uint32_t number = reply.U32(), index = reply.U32();
+                const uint64_t address = reply.U64();
+                events.push_back(std::to_string(kind) + "/" + std::to_string(number) + " code " +
+                                 std::to_string(index) + " at " + std::to_string(address >> 32) + ":" +
+                                 std::to_string(address & 0xFFFFFFFFu) + " " + reply.Text());
+            }
+        }
+        const std::vector<std::string> expected = {"0/0 code 0 at 0:0 obj_a_Create_0",
+                                                   "3/2 code 1 at 1:0 obj_a_Step_2",
+                                                   "7/10 code 2 at 2:0 obj_a_Other_10"};
+        EXPECT_EQ(events, expected);
+        EXPECT_EQ(reply.U32(), 0x53435254u) << "the scripts follow";
+    }
+    Object_ClearAll();
+    ObjectLists_Free();
+    TestLink_Uninstall();
+    Room_Shutdown();
+}

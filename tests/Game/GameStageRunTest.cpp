@@ -1,0 +1,29 @@
+// A stage entered from the main menu as the player would, then run frame by frame: the controller builds it,
+// the opening lays the village and the first wave, and the stage keeps running.
+#include "tests/Game/GameRun.h"
+#include "tests/GameStage/StandIns.h"
+
+#include <gtest/gtest.h>
+
+class GameStageRun : public GameRun
+{
+};
+
+TEST_F(GameStageRun, TheStageIsBuiltAndKeepsRunningFrameAfterFrame)
+{
+    Start();
+    StandIn(Script::scr_skeleton_create, StandInSkeletonCreate);
+    StandIn(Script::scr_instance_destroy, StandInInstanceDestroy);
+    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    Game::SetGlobal(VAR(FSM_GAME), "STAGE DESTROY [INI]");
+    ASSERT_TRUE(RunUntilState("STAGE GAMEPLAY [EXE]", 20));
+    for (int32_t i = 0; i < 300; ++i)
+        Frame();
+    EXPECT_EQ(State(), "STAGE GAMEPLAY [EXE]");
+    CInstance* controller = Controller();
+    ASSERT_NE(controller, nullptr);
+    EXPECT_GE(Game::GetReal(controller, VAR(timer_gameplay)), 2) << "the opening has run";
+    EXPECT_EQ(Count(Object::obj_player), 1);
+    EXPECT_GE(Count(Object::obj_fg_001), 41);
+    EXPECT_EQ(Game::GetGlobalReal(VAR(NUM_ENTITIES)), 15);
+}

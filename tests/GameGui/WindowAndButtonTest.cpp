@@ -1,0 +1,232 @@
+// Windows and push buttons built in a loaded game: placement, the mouse's hot area, locks, the end of a
+// window, and how a click, a key or a pad button reaches the callback.
+#include "tests/GameGui/GuiWorld.h"
+
+#include <gtest/gtest.h>
+
+using namespace Game;
+
+class Windows : public GuiWorld
+{
+};
+
+TEST_F(Windows, BuilderPlacesAndStylesTheWindow)
+{
+    m_Screen = Create(Object::obj_gui_menu_options);
+    Set(m_Screen, VAR(depth), -10000);
+    const struct
+    {
+        double left, top, right, bottom;
+        const char* style;
+        double x, y, width, height, colour;
+    } cases[] = {{-1, -1, 600, 400, "DEFAULT", 640 - 300, 360 - 200, 600, 400, 65535},
+                 {100, 50, 500, 350, "WARNING", 100, 50, 400, 300, 16777215}};
+    for (const auto& c : cases)
+    {
+        const Value id = Run(m_Screen, Script::scr_gui_create_window,
+                             {c.left, c.top, c.right, c.bottom, "TITLE", "FONT_DEFAULT_LARGE", c.style});
+        CInstance* window = FindInstance(ToIndex(id.Real()));
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(Real(m_Screen, VAR(my_child)), id.Real());
+        EXPECT_EQ(Real(window, VAR(my_parent)), m_Screen->m_ID);
+        EXPECT_EQ(Real(window, VAR(depth)), -10001);
+        EXPECT_EQ(Real(window, VAR(my_x)), c.x) << c.style;
+        EXPECT_EQ(Real(window, VAR(my_y)), c.y);
+        EXPECT_EQ(Real(window, VAR(my_width)), c.width);
+        EXPECT_EQ(Real(window, VAR(my_height)), c.height);
+        EXPECT_EQ(Real(window, VAR(my_color_font)), c.colour);
+        EXPECT_EQ(Real(window, VAR(window_alpha)), 1);
+        EXPECT_EQ(Real(window, VAR(visible)), 0) << "hidden until its first Step";
+        const double sound = Real(window, VAR(id_sfx_menu));
+        EXPECT_EQ(g_Fake.pitches[sound], 4);
+        EXPECT_EQ(g_Fake.gains[sound], 1);
+    }
+}
+
+TEST_F(Windows, ALockedWindowStaysDimmedAndItsEndTakesItsButtons)
+{
+    CInstance* window = Window();
+    const int32_t windowId = window->m_ID;
+    const int32_t button = Button(window, 0, 0, 1, "button_ok")->m_ID;
+    Step(windowId, {button});
+    EXPECT_EQ(Real(window, VAR(visible)), 1);
+    EXPECT_EQ(Real(window, VAR(x)), Real(m_Screen, VAR(x)) + 340);
+    EXPECT_EQ(Real(Live(button), VAR(x)), Real(window, VAR(x)) + 300) << "the button sits at the window's centre";
+    EXPECT_EQ(Real(Live(button), VAR(visible)), 1);
+
+    Run(m_Screen, Script::scr_gui_lock_window, {windowId});
+    EXPECT_EQ(Real(m_Screen, VAR(which_window)), windowId);
+    Step(windowId, {button});
+    EXPECT_EQ(Real(window, VAR(window_alpha)), 0.15);
+    EXPECT_EQ(Real(Live(button), VAR(is_locked)), 1);
+    Run(m_Screen, Script::scr_gui_unlock_window, {windowId});
+    Set(window, VAR(is_locked), 1);
+    Step(windowId, {button});
+    EXPECT_EQ(Real(window, VAR(window_alpha)), 0.15) << "a window never clears its own lock";
+
+    Call(BUILTIN(instance_destroy), m_Screen, m_Screen, {m_Screen->m_ID});
+    Step(windowId, {});
+    EXPECT_EQ(Live(windowId), nullptr);
+    EXPECT_NE(Live(button), nullptr) << "the button lives until its own next Step";
+    Step(-1, {button});
+    EXPECT_EQ(Live(button), nullptr);
+}
+
+TEST_F(Windows, LockingAnIdThatIsGoneDoesNothing)
+{
+    m_Screen = Create(Object::obj_gui_menu_options);
+    Run(m_Screen, Script::scr_gui_lock_window, {987654});
+    Run(m_Screen, Script::scr_gui_close_window, {987654});
+    EXPECT_EQ(Real(m_Screen, VAR(which_window)), 987654);
+}
+
+class Buttons : public GuiWorld
+{
+protected:
+    void SetUp() override
+    {
+        GuiWorld::SetUp();
+        RecordScript(Script::scr_callback_menu_main, "callback");
+        m_Window = Window();
+        Set(m_Window, VAR(active_button), 1);
+        m_First = Button(m_Window, 0, 0, 1, "button_first")->m_ID;
+        m_Second = Button(m_Window, 0, 2, 2, "button_second")->m_ID;
+        Tick();
+    }
+    void Tick(int32_t frames = 1)
+    {
+        Step(m_Window->m_ID, {m_First, m_Second}, frames);
+        g_Fake.keys[0].clear();
+    }
+    void MouseOver(int32_t button, double dx = 0, double dy = 0)
+    {
+        g_Mouse.x = Real(Live(button), VAR(x)) + dx;
+        g_Mouse.y = Real(Live(button), VAR(y)) + dy;
+    }
+    std::vector<std::string> Fired()
+    {
+        std::vector<std::string> ids;
+        for (const Recorded& call : Calls("callback"))
+            ids.push_back(call.Text(0));
+        return ids;
+    }
+
+    CInstance* m_Window = nullptr;
+    int32_t m_First = -1, m_Second = -1;
+};
+
+TEST_F(Buttons, HotAreaIsTheWidthAcrossAndAFifthTaller)
+{
+    CInstance* button = Live(m_First); // 200 x 50
+    const struct
+    {
+        double dx, dy, hover;
+    } cases[] = {{0, 0, 1},     {100, 0, 1}, {-100, 0, 1}, {100.5, 0, 0}, {0, 27.5, 1},
+                 {0, -27.5, 1}, {0, 30, 1},  {0, 30.5, 0}, {0, -30.5, 0}};
+    for (const auto& c : cases)
+    {
+        MouseOver(m_First, c.dx, c.dy);
+        EXPECT_EQ(Run(button, Script::scr_mouse_hover).Real(), c.hover) << c.dx << ", " << c.dy;
+    }
+    SetGlobal(VAR(GUI_OFFSET_X), 10);
+    MouseOver(m_First, 110, 0);
+    EXPECT_EQ(Run(button, Script::scr_mouse_hover).Real(), 1) << "the offset shifts the horizontal bounds";
+}
+
+TEST_F(Buttons, AClickFiresOnceOnTheReleaseOverTheButton)
+{
+    MouseOver(m_Second);
+    Tick();
+    EXPECT_EQ(Real(m_Window, VAR(active_button)), 2) << "the mouse takes the focus";
+    EXPECT_EQ(Real(Live(m_Second), VAR(is_active)), 1);
+    Tick();
+    EXPECT_EQ(Real(Live(m_First), VAR(is_active)), 0);
+    g_Mouse.held = true;
+    Tick(3);
+    EXPECT_EQ(Real(Live(m_Second), VAR(is_selected)), 1);
+    EXPECT_TRUE(Fired().empty());
+    g_Mouse.held = false;
+    g_Mouse.released = true;
+    Tick();
+    EXPECT_EQ(Fired(), std::vector<std::string>{"button_second"});
+    EXPECT_EQ(Calls("callback")[0].self, m_Second) << "the callback runs as the button";
+    EXPECT_EQ(Real(Live(m_Second), VAR(has_executed)), 0) << "re-armed by the same release";
+    const double sound = Real(Live(m_Second), VAR(id_sfx_menu));
+    EXPECT_EQ(g_Fake.pitches[sound], 2);
+    EXPECT_EQ(g_Fake.gains[sound], 0.25);
+}
+
+TEST_F(Buttons, AReleaseOverAButtonWithoutTheFocusOnlyResetsIt)
+{
+    MouseOver(m_Second);
+    Tick();
+    Set(m_Window, VAR(active_button), 1);
+    Tick();
+    g_Mouse.released = true;
+    Tick();
+    EXPECT_TRUE(Fired().empty());
+    EXPECT_EQ(Real(Live(m_Second), VAR(is_active)), 0);
+}
+
+TEST_F(Buttons, KeysAndPadFireTheFocusedButtonOnceUntilAMouseRelease)
+{
+    g_Fake.keys[0].insert(13);
+    Tick();
+    EXPECT_EQ(Fired(), std::vector<std::string>{}) << "nothing has the focus before the navigation makes it active";
+    Set(Live(m_First), VAR(is_active), 1);
+    for (int frame = 0; frame < 3; ++frame)
+    {
+        g_Fake.keys[0].insert(13);
+        Set(Live(m_First), VAR(is_active), 1);
+        Tick();
+    }
+    EXPECT_EQ(Fired(), std::vector<std::string>{"button_first"}) << "has_executed holds it";
+    MouseOver(m_First);
+    g_Mouse.released = true;
+    Tick();
+    g_Mouse.released = false;
+    g_Fake.padConnected = true;
+    g_Fake.buttons[0].insert(32771);
+    Set(Live(m_First), VAR(is_active), 1);
+    Tick();
+    EXPECT_EQ(Fired(), (std::vector<std::string>{"button_first", "button_first"}));
+}
+
+TEST_F(Buttons, NothingFiresWhileTheDropDownIsOpenOrTheWindowLocked)
+{
+    CInstance* dropDown = Create(Object::obj_online_ads_dropDown);
+    MouseOver(m_First);
+    g_Mouse.released = true;
+    Tick();
+    EXPECT_EQ(Real(m_Window, VAR(active_button)), 1) << "the focus still follows the mouse";
+    EXPECT_TRUE(Fired().empty());
+    Call(BUILTIN(instance_destroy), dropDown, dropDown);
+    Run(m_Screen, Script::scr_gui_lock_window, {m_Window->m_ID});
+    MouseOver(m_First, 1);
+    Tick();
+    EXPECT_TRUE(Fired().empty());
+    EXPECT_EQ(Real(Live(m_First), VAR(is_locked)), 1);
+}
+
+TEST_F(Buttons, BuilderFitsTheCaptionAndSetsTheStyle)
+{
+    Record(BUILTIN(string_width), "width", 40);
+    Record(BUILTIN(string_height), "height", 12);
+    SetGlobal(VAR(GUI_SCALE), 2);
+    const Value id = Run(m_Window, Script::scr_gui_create_button,
+                         {1, -1, 3, 0, 0, 0, 0, "OK", "FONT_DEFAULT_SMALL", -1, -1, "button_ok",
+                          Script::scr_callback_menu_main, "RETRY"});
+    CInstance* button = FindInstance(ToIndex(id.Real()));
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(Real(m_Window, VAR(my_child)), id.Real());
+    EXPECT_DOUBLE_EQ(Real(button, VAR(my_width)), 40 * 2 + 100 * 0.4);
+    EXPECT_DOUBLE_EQ(Real(button, VAR(my_height)), 12 * 2 + 100 * 0.1);
+    EXPECT_EQ(Real(button, VAR(font_size)), 24);
+    EXPECT_DOUBLE_EQ(Real(button, VAR(my_x)), 65 + 300);
+    EXPECT_DOUBLE_EQ(Real(button, VAR(my_y)), -65 + 200);
+    EXPECT_EQ(Real(button, VAR(depth)), Real(m_Window, VAR(depth)) - 1);
+    EXPECT_EQ(Real(button, VAR(my_color_border)), 65280);
+    EXPECT_EQ(Real(button, VAR(my_color_bg)), 32768);
+    EXPECT_EQ(Real(button, VAR(my_alpha_bg)), 1);
+    EXPECT_EQ(Text(button, VAR(my_id)), "button_ok");
+}

@@ -1,0 +1,27 @@
+// The stage room with one spawned monster on the ground line, driven through the input flags that the
+// framework fills each step, and stepped event by event.
+#pragma once
+
+#include "tests/GameEntities/EntitiesWorld.h"
+
+void vtl_Object_obj_monster_001_Step_0(CInstance*, CInstance*);
+
+class MonsterWorld : public EntitiesWorld
+{
+protected:
+    static constexpr double kGround = 1000;
+    static constexpr double kStartX = 2000;
+
+    void SetUp() override;
+
+    // One Step of the monster; the pressed flags last one step, as the framework's input mapping has them.
+    void Step(int count = 1);
+    // Presses (pressed and held this step) or holds a button: "LEFT", "RIGHT", "ACTION1" ...
+    void Press(const char* input);
+    void Hold(const char* input, bool held = true);
+    void ReleaseAll();
+
+    std::string Animation(int track = 0);
+
+    CInstance* m_Monster = nullptr;
+};

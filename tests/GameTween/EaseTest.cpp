@@ -1,0 +1,118 @@
+// The 31 easing curves as a tween sees them through the script table: where each starts and ends, its
+// middle, the families whose ends differ (Expo) and the shapes that leave the range (Back, Elastic).
+#include "tests/GameTween/TweenWorld.h"
+
+#include <cmath>
+
+using namespace Game;
+
+class Ease : public TweenWorld
+{
+protected:
+    double At(int32_t ease, double t, double b = 10, double c = 20, double d = 4)
+    {
+        return Run(ease, {t, b, c, d}).Real();
+    }
+};
+
+TEST_F(Ease, EveryEaseStartsAtTheStartAndEndsAtTheDestination)
+{
+    for (int32_t ease = Script::EaseLinear; ease <= Script::EaseInOutBounce; ++ease)
+    {
+        if (ease >= Script::EaseInExpo && ease <= Script::EaseInOutExpo) continue;
+        EXPECT_NEAR(At(ease, 0), 10, 1e-9) << "ease " << ease;
+        EXPECT_NEAR(At(ease, 4), 30, 1e-9) << "ease " << ease;
+    }
+}
+
+TEST_F(Ease, MiddlesFollowTheirFormulas)
+{
+    const struct
+    {
+        int32_t ease;
+        double t, expected;
+    } cases[] = {
+        {Script::EaseLinear, 1, 15},
+        {Script::EaseInQuad, 2, 10 + 20 * 0.25},
+        {Script::EaseOutQuad, 2, 10 + 20 * 0.75},
+        {Script::EaseInOutQuad, 2, 20},
+        {Script::EaseInOutQuad, 1, 10 + 20 * 0.5 * 0.25},
+        {Script::EaseInCubic, 2, 10 + 20 * 0.125},
+        {Script::EaseOutCubic, 2, 10 + 20 * 0.875},
+        {Script::EaseInOutCubic, 2, 20},
+        {Script::EaseInQuart, 2, 10 + 20 * 0.0625},
+        {Script::EaseOutQuart, 2, 10 + 20 * 0.9375},
+        {Script::EaseInOutQuart, 2, 20},
+        {Script::EaseInQuint, 2, 10 + 20 * 0.03125},
+        {Script::EaseOutQuint, 2, 10 + 20 * 0.96875},
+        {Script::EaseInOutQuint, 2, 20},
+        {Script::EaseInSine, 2, 10 + 20 * (1 - std::cos(0.5 * 1.5707963267949))},
+        {Script::EaseOutSine, 2, 10 + 20 * std::sin(0.5 * 1.5707963267949)},
+        {Script::EaseInOutSine, 2, 20},
+        {Script::EaseInCirc, 2, 10 + 20 * (1 - std::sqrt(0.75))},
+        {Script::EaseOutCirc, 2, 10 + 20 * std::sqrt(0.75)},
+        {Script::EaseInOutCirc, 2, 20},
+        {Script::EaseInExpo, 2, 10 + 20 * std::pow(2, -5)},
+        {Script::EaseOutExpo, 2, 10 + 20 * (1 - std::pow(2, -5))},
+        {Script::EaseInOutExpo, 2, 20},
+        {Script::EaseInOutBack, 2, 20},
+        {Script::EaseOutBounce, 1, 10 + 20 * 7.5625 * 0.0625},
+        {Script::EaseInOutBounce, 2, 20},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(At(c.ease, c.t), c.expected, 1e-9) << "ease " << c.ease << " at " << c.t;
+}
+
+TEST_F(Ease, TheExpoFamilyHasNoEndPointCases)
+{
+    EXPECT_DOUBLE_EQ(At(Script::EaseInExpo, 0, 0, 1024, 4), 1);
+    EXPECT_DOUBLE_EQ(At(Script::EaseOutExpo, 4, 0, 1024, 4), 1023);
+    EXPECT_DOUBLE_EQ(At(Script::EaseInOutExpo, 0, 0, 2048, 4), 1);
+    EXPECT_DOUBLE_EQ(At(Script::EaseInOutExpo, 4, 0, 2048, 4), 2047);
+}
+
+TEST_F(Ease, TheLibrarysOwnPiDecimalsAreUsed)
+{
+    // cos of the 15-digit half pi is not quite 0.
+    EXPECT_EQ(At(Script::EaseInSine, 4, 0, 1, 4), 1 - std::cos(1.5707963267949));
+    EXPECT_NE(At(Script::EaseInSine, 4, 0, 1, 4), 1.0);
+}
+
+TEST_F(Ease, BackAndElasticLeaveTheRangeAndElasticWithoutChangeStaysPut)
+{
+    EXPECT_LT(At(Script::EaseInBack, 0.4), 10) << "backs up first";
+    EXPECT_GT(At(Script::EaseOutBack, 3.2), 30) << "overshoots before settling";
+    bool above = false;
+    for (double t = 0.1; t < 4; t += 0.1)
+        above = above || At(Script::EaseOutElastic, t) > 30;
+    EXPECT_TRUE(above);
+    for (int32_t ease : {Script::EaseInElastic, Script::EaseOutElastic, Script::EaseInOutElastic})
+        for (double t : {0.0, 0.7, 2.0, 3.3, 4.0})
+            EXPECT_EQ(At(ease, t, 5, 0, 4), 5) << ease << " at " << t;
+}
+
+TEST_F(Ease, BounceTouchesTheDestinationAtEachBreakpointAndMirrorsIn)
+{
+    for (double u : {0.363636363636364, 0.727272727272727, 0.909090909090909})
+        EXPECT_NEAR(At(Script::EaseOutBounce, u, 0, 1, 1), 1, 1e-9) << u;
+    const struct
+    {
+        double u, value;
+    } between[] = {{0.5, 7.5625 * (0.5 - 0.545454545454545) * (0.5 - 0.545454545454545) + 0.75},
+                   {0.8, 7.5625 * (0.8 - 0.818181818181818) * (0.8 - 0.818181818181818) + 0.9375},
+                   {0.95, 7.5625 * (0.95 - 0.954545454545455) * (0.95 - 0.954545454545455) + 0.984375}};
+    for (const auto& b : between)
+        EXPECT_NEAR(At(Script::EaseOutBounce, b.u, 0, 1, 1), b.value, 1e-12) << b.u;
+    for (double t : {0.3, 1.7, 2.9})
+        EXPECT_NEAR(At(Script::EaseInBounce, t), 20 - At(Script::EaseOutBounce, 4 - t, 0, 20, 4) + 10, 1e-12) << t;
+    EXPECT_NEAR(At(Script::EaseInOutBounce, 2, 0, 1, 4), 0.5, 1e-12);
+}
+
+TEST_F(Ease, EaseBetweenTwoValuesAndTheDirectCallAgree)
+{
+    EXPECT_EQ(Run(Script::Ease, {10, 20, 0.5, Script::EaseLinear}).Real(), 15);
+    for (int32_t ease = Script::EaseLinear; ease <= Script::EaseInOutBounce; ++ease)
+        EXPECT_EQ(Run(Script::TVTS_Optimised_Ease, {ease + 0.9, 1.3, 10, 20, 4}).Real(), At(ease, 1.3)) << ease;
+    Value untouched = Run(Script::TVTS_Optimised_Ease, {Script::Default_Property_Setters, 1, 2, 3, 4});
+    EXPECT_EQ(untouched.Real(), 0) << "an index outside the ease table gives nothing";
+}

@@ -1,0 +1,371 @@
+// Controlling tweens as the game does: stop, pause, resume and reverse, finish and destroy, singly and in
+// bulk; the accessors; manual stepping; and the tweener's clean-up of destroyed tweens and vanished targets.
+#include "tests/GameTween/TweenWorld.h"
+
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Support/DS_IdTable.h"
+
+using namespace Game;
+
+class TweenControl : public TweenWorld
+{
+protected:
+    double Created(CInstance* target, double from = 0, double to = 100, double duration = 10)
+    {
+        return Run(Script::TweenCreate, {Id(target), Script::x__, 0, Script::EaseLinear, from, to, duration}).Real();
+    }
+    double Fired(CInstance* target, double from = 0, double to = 100, double duration = 10)
+    {
+        return Run(Script::TweenFire, {Id(target), Script::x__, 0, Script::EaseLinear, from, to, duration}).Real();
+    }
+    // Records every event of the tween as its event word's Add script.
+    void Watch(double id)
+    {
+        for (int32_t adder : {Script::TweenOnPlayAdd, Script::TweenOnFinishAdd, Script::TweenOnStopAdd,
+                              Script::TweenOnPauseAdd, Script::TweenOnResumeAdd, Script::TweenOnReverseAdd})
+            Run(adder, {id, Id(m_Watcher), kRecorder, adder});
+        s_Recorded.clear();
+    }
+    std::vector<double> Events()
+    {
+        std::vector<double> kinds;
+        for (const Recorded& r : s_Recorded)
+            kinds.push_back(r.arguments.at(0));
+        s_Recorded.clear();
+        return kinds;
+    }
+    bool DsExists(double id, double kind) { return DS_Exists(ToIndex(id), ToIndex(kind)); }
+    void SetUp() override
+    {
+        TweenWorld::SetUp();
+        m_Watcher = NewInstance();
+    }
+    CInstance* m_Watcher = nullptr;
+};
+
+TEST_F(TweenControl, PauseResumeStopAndReverseChangeOnlyTheStateOrDirectionAndFireTheirEvents)
+{
+    CInstance* target = NewInstance();
+    const double id = Created(target);
+    Watch(id);
+    Run(Script::TweenPause, {id});
+    Run(Script::TweenResume, {id});
+    EXPECT_TRUE(Events().empty()) << "pausing a stopped tween and resuming a non-paused one do nothing";
+
+    Run(Script::TweenPlayOnce, {id});
+    Step(3);
+    Run(Script::TweenPause, {id});
+    EXPECT_EQ(Run(Script::TweenIsPaused, {id}).Real(), 1);
+    Step(5);
+    EXPECT_EQ(X(target), 30) << "a paused tween stands still";
+    Run(Script::TweenResume, {id});
+    Step();
+    EXPECT_EQ(X(target), 40) << "and goes on from the same time";
+    Run(Script::TweenReverse, {id});
+    Step();
+    EXPECT_EQ(X(target), 30) << "a reversed playing tween turns back at once";
+    EXPECT_EQ(Cell(id, TweenCell::Direction), -1);
+    EXPECT_EQ(Run(Script::TweenGetTimeScale, {id}).Real(), 1);
+    Run(Script::TweenReverse, {id});
+    EXPECT_EQ(Cell(id, TweenCell::Rate), 1);
+    Run(Script::TweenStop, {id});
+    Run(Script::TweenStop, {id});
+    EXPECT_EQ(Run(Script::TweenIsStopped, {id}).Real(), 1);
+    EXPECT_TRUE(Exists(id)) << "a created tween is kept when it stops";
+    const std::vector<double> expected = {
+        Script::TweenOnPlayAdd,    Script::TweenOnPauseAdd, Script::TweenOnResumeAdd, Script::TweenOnReverseAdd,
+        Script::TweenOnReverseAdd, Script::TweenOnStopAdd,  Script::TweenOnStopAdd};
+    EXPECT_EQ(Events(), expected);
+}
+
+TEST_F(TweenControl, StoppingAFiredTweenDestroysItUnlessItWaitsOnADelay)
+{
+    CInstance* target = NewInstance();
+    const double fired = Fired(target);
+    Run(Script::TweenStop, {fired});
+    EXPECT_FALSE(Exists(fired));
+    const Value pair = Run(Script::TweenFireDelay, {Id(target), Script::x__, 0, Script::EaseLinear, 0, 1, 5, 10});
+    const double delayed = TweenLib::Real(pair, 0);
+    Run(Script::TweenStop, {delayed});
+    EXPECT_TRUE(Exists(delayed)) << "its delay list keeps it";
+}
+
+TEST_F(TweenControl, FinishJumpsOnceAndBounceTweensToTheirEndAndLeavesTheOthers)
+{
+    const struct
+    {
+        double mode;
+        double x, time;
+        bool finished;
+    } cases[] = {{0, 100, 10, true}, {1, 0, 0, true}, {2, 30, 3, false}, {3, 30, 3, false}, {4, 30, 3, false}};
+    for (const auto& c : cases)
+    {
+        CInstance* target = NewInstance();
+        const double id = Created(target);
+        Run(Script::TweenPlayOnce, {id, c.mode});
+        Step(3);
+        Watch(id);
+        Run(Script::TweenFinish, {id, 1});
+        EXPECT_EQ(X(target), c.x) << "mode " << c.mode;
+        EXPECT_EQ(Cell(id, TweenCell::Time), c.time) << "mode " << c.mode;
+        EXPECT_EQ(Run(Script::TweenIsStopped, {id}).Real(), c.finished ? 1 : 0) << "mode " << c.mode;
+        EXPECT_EQ(Events().size(), c.finished ? 1u : 0u) << "mode " << c.mode;
+        Run(Script::TweenDestroy, {id});
+    }
+    CInstance* target = NewInstance();
+    const double quiet = Created(target);
+    Run(Script::TweenPlayOnce, {quiet});
+    Watch(quiet);
+    Run(Script::TweenFinish, {quiet, 0});
+    EXPECT_TRUE(Events().empty()) << "finish without its event";
+    const double fired = Fired(target);
+    Run(Script::TweenFinish, {fired, 0});
+    EXPECT_FALSE(Exists(fired));
+    EXPECT_EQ(X(target), 100);
+}
+
+TEST_F(TweenControl, ADestroyedTweenIsDeregisteredAtOnceAndFreedByTheAutoClean)
+{
+    CInstance* target = NewInstance();
+    const double id = Created(target);
+    const double callback = Run(Script::TweenOnFinishAdd, {id, Id(m_Watcher), kRecorder}).Real();
+    const Value record = Record(id);
+    const double events = TweenLib::Real(record, TweenCell::Events);
+    const double before = Run(Script::TweenSystemCount).Real();
+    Run(Script::TweenDestroy, {id});
+    Run(Script::TweenDestroy, {id});
+    EXPECT_FALSE(Exists(id));
+    EXPECT_EQ(TweenLib::Real(record, TweenCell::Id), 0);
+    EXPECT_EQ(TweenLib::Real(record, TweenCell::State), -4);
+    EXPECT_EQ(TweenLib::Real(record, TweenCell::Target), -4);
+    EXPECT_EQ(Run(Script::TweenCallbackExists, {callback}).Real(), 0);
+    EXPECT_TRUE(DsExists(events, 1)) << "its events map waits for the auto-clean";
+    EXPECT_EQ(Run(Script::TweenSystemCount).Real(), before);
+    EXPECT_EQ(Run(Script::TweenSystemCountStopped).Real(), before - 1) << "a destroyed record counts in no state";
+    Step(3);
+    EXPECT_EQ(Run(Script::TweenSystemCount).Real(), before - 1);
+    EXPECT_FALSE(DsExists(events, 1));
+}
+
+TEST_F(TweenControl, TheAutoCleanDestroysTweensOfVanishedTargetsAndKeepsDeactivatedOnes)
+{
+    CInstance* gone = NewInstance();
+    CInstance* asleep = NewInstance();
+    const double lost = Created(gone);
+    const double kept = Created(asleep);
+    const double callback = Run(Script::TweenOnStopAdd, {lost, Id(m_Watcher), kRecorder}).Real();
+    Call(BUILTIN(instance_destroy), gone, gone);
+    Deactivate(asleep);
+    EXPECT_FALSE(Exists(lost));
+    EXPECT_TRUE(Exists(kept)) << "a deactivated target still counts";
+    Step(3);
+    EXPECT_FALSE(Record(lost).IsNumber() || TweenLib::IsArray(Record(lost))) << "the id is deregistered";
+    EXPECT_EQ(Run(Script::TweenCallbackExists, {callback}).Real(), 0);
+    EXPECT_TRUE(Exists(kept));
+    EXPECT_FALSE(asleep->IsActive()) << "the probe leaves the target deactivated";
+}
+
+TEST_F(TweenControl, DestroyWhenDoneTwoTakesTheTargetWithTheTween)
+{
+    CInstance* target = NewInstance();
+    const double target_id = Id(target);
+    const double id = Created(target);
+    Run(Script::TweenDestroyWhenDone, {id, 1, 1});
+    EXPECT_EQ(Cell(id, TweenCell::DestroyWhenDone), 2);
+    Run(Script::TweenDestroyWhenDone, {id, 1, 0});
+    EXPECT_EQ(Cell(id, TweenCell::DestroyWhenDone), 1);
+    Run(Script::TweenDestroyWhenDone, {id, 0, 1});
+    EXPECT_EQ(Cell(id, TweenCell::DestroyWhenDone), 0);
+    Run(Script::TweenDestroyWhenDone, {id, 2});
+    Run(Script::TweenDestroy, {id});
+    EXPECT_FALSE(Call(BUILTIN(instance_exists), m_pSelf, m_pSelf, {target_id}).Truth());
+
+    CInstance* sleeper = NewInstance();
+    const double sleeperId = Id(sleeper);
+    const double second = Created(sleeper);
+    Run(Script::TweenDestroyWhenDone, {second, 2});
+    Deactivate(sleeper);
+    Run(Script::TweenDestroy, {second});
+    Call(BUILTIN(instance_activate_object), m_pSelf, m_pSelf, {sleeperId});
+    EXPECT_FALSE(Call(BUILTIN(instance_exists), m_pSelf, m_pSelf, {sleeperId}).Truth())
+        << "a deactivated target is destroyed too";
+}
+
+TEST_F(TweenControl, BulkFormsSelectByGroupTargetAndActiveInstances)
+{
+    CInstance* awake = NewInstance();
+    CInstance* asleep = NewInstance();
+    const double a = Created(awake);
+    const double b = Created(asleep);
+    const double c = Run(Script::TweenCreate, {Object::obj_graphics_scale, Script::x__, 0}).Real();
+    for (double id : {a, b, c})
+        Run(Script::TweenPlayOnce, {id});
+    Run(Script::TweenSetGroup, {b, 7});
+    Deactivate(asleep);
+    Run(Script::TweenPauseAll, {0});
+    EXPECT_EQ(Run(Script::TweenIsPaused, {a}).Real(), 1);
+    EXPECT_EQ(Run(Script::TweenIsPlaying, {b}).Real(), 1) << "a deactivated target is left alone";
+    Run(Script::TweenPauseGroup, {7, 1});
+    EXPECT_EQ(Run(Script::TweenIsPaused, {b}).Real(), 1);
+    Run(Script::TweenResumeTarget, {Object::obj_graphics_scale});
+    EXPECT_EQ(Run(Script::TweenIsPlaying, {c}).Real(), 1);
+    EXPECT_EQ(Run(Script::TweenIsPaused, {a}).Real(), 1) << "an instance target is not its object";
+    // Reversed once per active instance of the object: the watcher and the awake instance.
+    Run(Script::TweenReverseAll, {0});
+    EXPECT_EQ(Cell(c, TweenCell::Direction), 1);
+    EXPECT_EQ(Cell(a, TweenCell::Direction), -1);
+    Run(Script::TweenStopAll, {1});
+    EXPECT_EQ(Run(Script::TweenSystemCountPlaying).Real(), 0);
+    EXPECT_EQ(Run(Script::TweenSystemCountStopped).Real(), 3);
+    Run(Script::TweenDestroyGroup, {7, 1});
+    EXPECT_FALSE(Exists(b));
+    EXPECT_TRUE(Exists(a));
+}
+
+TEST_F(TweenControl, AccessorsReadAndChangeTheCells)
+{
+    CInstance* target = NewInstance();
+    CInstance* second = NewInstance();
+    const double id = Created(target);
+    Run(Script::TweenSetStart, {id, 10});
+    EXPECT_EQ(Run(Script::TweenGetDestination, {id}).Real(), 100);
+    EXPECT_EQ(Run(Script::TweenGetChange, {id}).Real(), 90);
+    Run(Script::TweenSetDestination, {id, 50});
+    EXPECT_EQ(Run(Script::TweenGetChange, {id}).Real(), 40);
+    EXPECT_EQ(Run(Script::TweenGetStart, {id}).Real(), 10);
+    Run(Script::TweenReverse, {id});
+    Run(Script::TweenSetTimeScale, {id, 2});
+    EXPECT_EQ(Cell(id, TweenCell::Rate), -2);
+    EXPECT_EQ(Run(Script::TweenGetTimeScale, {id}).Real(), 2);
+    Run(Script::TweenSetTime, {id, 5});
+    EXPECT_EQ(X(target), 30) << "setting the time applies the value at once, stopped or not";
+    EXPECT_EQ(Run(Script::TweenIsStopped, {id}).Real(), 1);
+    Run(Script::TweenSetTarget, {id, Id(second)});
+    EXPECT_EQ(Run(Script::TweenGetTarget, {id}).Real(), Id(second));
+    EXPECT_EQ(Run(Script::TweenGetState, {id}).Real(), -10) << "a stopped tween's state stays";
+    Run(Script::TweenPlayOnce, {id});
+    Run(Script::TweenSetTarget, {id, Id(target)});
+    EXPECT_EQ(Run(Script::TweenGetState, {id}).Real(), Id(target)) << "a playing tween's state follows";
+    Run(Script::TweenSetTimeScaleTarget, {Id(target), 3});
+    EXPECT_EQ(Run(Script::TweenGetTimeScale, {id}).Real(), 3);
+    const Value untouched = Run(Script::TweenGetTime, {0});
+    EXPECT_EQ(untouched.Real(), 0) << "the null id reads nothing";
+}
+
+TEST_F(TweenControl, ManualStepsRunTheSameEndsAsTheTweener)
+{
+    CInstance* target = NewInstance();
+    const double id = Created(target, 0, 100, 10);
+    Watch(id);
+    for (int32_t i = 0; i < 9; ++i)
+        Run(Script::TweenStepNext, {id});
+    EXPECT_EQ(X(target), 90) << "a stopped tween steps as well";
+    Run(Script::TweenStepNext, {id});
+    EXPECT_EQ(X(target), 100);
+    EXPECT_EQ(Events(), std::vector<double>{double(Script::TweenOnFinishAdd)});
+    Run(Script::TweenSetTime, {id, 0});
+    Run(Script::TweenStepPrevious, {id});
+    EXPECT_EQ(X(target), 0);
+    EXPECT_EQ(Cell(id, TweenCell::Time), 0);
+    EXPECT_EQ(Events(), std::vector<double>{double(Script::TweenOnFinishAdd)});
+    Run(Script::TweenSetTime, {id, 5});
+    Run(Script::TweenStepNextTarget, {Object::obj_graphics_scale});
+    EXPECT_EQ(Cell(id, TweenCell::Time), 5) << "an object index is not an instance target";
+    Run(Script::TweenStepNextAll, {1});
+    EXPECT_EQ(Cell(id, TweenCell::Time), 6);
+    EXPECT_EQ(Run(Script::TweenCalc, {id}).Real(), 60);
+    EXPECT_EQ(Run(Script::TweenCalcTime, {id, 2}).Real(), 20);
+    EXPECT_EQ(Run(Script::TweenCalcAmount, {id, 1}).Real(), 100);
+}
+
+TEST_F(TweenControl, CopiesDefinesIteratorsAndFlushes)
+{
+    CInstance* target = NewInstance();
+    CInstance* second = NewInstance();
+    const double id = Created(target);
+    Run(Script::TweenOnFinishAdd, {id, Id(m_Watcher), kRecorder});
+    Run(Script::TweenPlayOnce, {id});
+    Step(2);
+    const double copy = Run(Script::TweenCopy, {id, Id(second)}).Real();
+    EXPECT_EQ(copy, id + 1);
+    EXPECT_EQ(Cell(copy, TweenCell::State), Id(second)) << "a copy of a playing tween plays on its own target";
+    EXPECT_EQ(Cell(copy, TweenCell::Time), 2);
+    EXPECT_EQ(Cell(copy, TweenCell::Events), -1);
+    Run(Script::TweenDefine, {copy, Id(second), Script::y__, 0, Script::EaseLinear, 5, 15, 4});
+    EXPECT_EQ(Cell(copy, TweenCell::Property), Script::y__);
+    EXPECT_EQ(Cell(copy, TweenCell::Change), 10);
+    EXPECT_EQ(Run(Script::TweenIsPlaying, {copy}).Real(), 1);
+
+    Call(BUILTIN(instance_destroy), second, second);
+    const Value iterator = Run(Script::TweenIterator);
+    std::vector<double> visited;
+    while (Run(Script::TweenIteratorNext, {iterator}).Real() == 1)
+        visited.push_back(TweenLib::Real(iterator, 0));
+    EXPECT_EQ(visited, std::vector<double>{id}) << "a tween whose target is gone is passed over";
+    Run(Script::TweenSystemFlushDestroyed);
+    EXPECT_EQ(Run(Script::TweenSystemCount).Real(), 1);
+    EXPECT_FALSE(TweenLib::IsArray(Record(copy)));
+}
+
+TEST_F(TweenControl, DefaultsApplyToTweensCreatedAfterwards)
+{
+    Run(Script::TweenDefaultSetTimeScale, {-2});
+    EXPECT_EQ(Run(Script::TweenDefaultGetTimeScale).Real(), 0);
+    Run(Script::TweenDefaultSetTimeScale, {250});
+    EXPECT_EQ(Run(Script::TweenDefaultGetTimeScale).Real(), 100);
+    Run(Script::TweenDefaultSetGroup, {4});
+    Run(Script::TweenDefaultDestroyWhenDone, {1});
+    CInstance* target = NewInstance();
+    const double id = Created(target);
+    EXPECT_EQ(Cell(id, TweenCell::Group), 4);
+    EXPECT_EQ(Cell(id, TweenCell::Rate), 100);
+    EXPECT_EQ(Cell(id, TweenCell::DestroyWhenDone), 1);
+}
+
+TEST_F(TweenControl, RoomEndDestroysTweensOfLeavingTargetsAndKeepsTheTweenerForPersistentOnes)
+{
+    Run_SetCurrentRoom(Room_Data(Room::rm_init));
+    CInstance* leaving = NewInstance();
+    CInstance* staying = NewInstance();
+    Set(staying, VAR(persistent), 1);
+    const double a = Created(leaving);
+    const double b = Created(staying);
+    CInstance* tweener = Tweener();
+    CInstance* self = tweener;
+    CInstance* other = tweener;
+    CallScript(Script::TVTS_Tweener_RoomEnd, self, other);
+    EXPECT_FALSE(Exists(a));
+    EXPECT_TRUE(Exists(b));
+    EXPECT_EQ(GetReal(tweener, VAR(persistent)), 1) << "carried into the next room by its persistent target";
+    Set(staying, VAR(persistent), 0);
+    CallScript(Script::TVTS_Tweener_RoomEnd, self, other);
+    EXPECT_FALSE(Exists(b));
+    EXPECT_EQ(Global(VAR(TVTS_SharedTweener)), -4) << "with nothing left to carry it destroys itself";
+}
+
+TEST_F(TweenControl, APersistentRoomParksItsTweensUntilItIsEnteredAgain)
+{
+    CInstance* target = NewInstance();
+    const double id = Created(target);
+    Run(Script::TweenPlayOnce, {id});
+    Step(2);
+    CInstance* tweener = Tweener();
+    CInstance* self = tweener;
+    CInstance* other = tweener;
+    CallScript(Script::TVTS_Tweener_RoomEnd, self, other);
+    EXPECT_EQ(Run(Script::TweenSystemCount).Real(), 0) << "parked with the room";
+    EXPECT_TRUE(Exists(id));
+    EXPECT_EQ(GetReal(tweener, VAR(keepPersistent)), 1);
+    Step(3);
+    EXPECT_EQ(X(target), 20) << "not stepped while the game is elsewhere";
+    CallScript(Script::TVTS_Tweener_RoomStart, self, other);
+    EXPECT_EQ(Run(Script::TweenSystemCount).Real(), 1);
+    Step();
+    EXPECT_EQ(X(target), 30);
+    CallScript(Script::TVTS_Tweener_RoomEnd, self, other);
+    Run(Script::TweenSystemClearRoom, {Get(m_pSelf, VAR(room))});
+    EXPECT_FALSE(Exists(id)) << "clearing the room discards what it kept";
+    CallScript(Script::TVTS_Tweener_RoomStart, self, other);
+    EXPECT_EQ(Run(Script::TweenSystemCount).Real(), 0);
+}
