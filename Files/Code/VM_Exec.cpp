@@ -905,7 +905,6 @@ bool DeleteVariable(VMMachine& m, int32_t scope, int32_t id, int32_t index, cons
         if (node == nullptr) return true;
         if ((node->m_Value.flags & FLAG_CONFIGURABLE) == 0) return false;
         VariableMap_Remove(object->m_pVariables, node);
-        VariableMap_FreeNode(node);
         return true;
     }
     default:

@@ -370,7 +370,6 @@ void JS_DefaultDelete(ZVObjectBase* object, RValue* out, const char* name, bool 
     {
         RVariable* node = VariableMap_FindByName(object->m_pVariables, name);
         VariableMap_Remove(object->m_pVariables, node);
-        VariableMap_FreeNode(node);
     }
     JS_SetBoolean(out, true);
 }

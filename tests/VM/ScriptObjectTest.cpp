@@ -137,6 +137,34 @@ TEST(BytecodeScriptObjects, RowsGiveTheirValuesInProcess)
     Object_ClearAll();
 }
 
+// Deleting a named property once gave its map node to the free list twice; the next game's runtime objects
+// then took the same node for two properties and looked names up around a cycle for ever.
+TEST(BytecodeScriptObjects, ADeletedPropertyLeavesTheNextGameWhole)
+{
+    {
+        ErrorCapture errors;
+        VMTest::CBytecodeGame game({{"delete", Lines("push.d 5|conv.d.v|push.s \"object\"|conv.s.v|call.i test_make 2|"
+                                                     "pop.v.v global.o|push.v global.o|"
+                                                     "00000000 : f7ff8545000000a0 pop.v.d $a$|popz.b|"
+                                                     "push.v global.o|push.v -9.a")}});
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        RValue value = game.Run(0);
+        EXPECT_EQ(VMTest::Describe(value), "undefined") << errors.Report();
+        VMTest::ReleaseMadeObjects();
+    }
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    options.extra = [](Pack::CContainerWriter& w) { w.AddScripts(ScriptRecords(2)); };
+    VMTest::CBytecodeGame game(
+        Sources({{"row", Lines("push.s \"v\"|conv.s.v|push.s \"k\"|conv.s.v|call.i @@NewObject@@ 2|push.v -9.k")}}),
+        options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    RValue value = game.Run(1);
+    EXPECT_EQ(VMTest::Describe(value), "string v") << errors.Report();
+    if (RValue_CanOwn(&value)) RValueRelease(&value);
+}
+
 TEST(BytecodeScriptObjects, AThrowThatNothingCatchesIsReportedAndStopsTheRun)
 {
     ErrorCapture errors;

@@ -156,9 +156,16 @@ TEST_F(ObjectModel, DeletingHonoursConfigurableAndArrayElements)
     JS_DefineOwnProperty(object, "loose", &loose, false);
     RValue answer;
     RValue_SetUndefined(&answer);
+    const int32_t freeBefore = VariableMap_FreeNodeCount();
     JS_DefaultDelete(object, &answer, "loose", false);
     EXPECT_EQ(Show(answer), "bool 1");
     EXPECT_EQ(Get(object, "loose"), "unset");
+    EXPECT_EQ(VariableMap_FreeNodeCount(), freeBefore + 1) << "the property's node is freed once";
+    RVariable* first = VariableMap_NewNameNode("a");
+    RVariable* second = VariableMap_NewNameNode("b");
+    EXPECT_NE(first, second) << "a node handed out twice would tie two maps together";
+    VariableMap_FreeNode(first);
+    VariableMap_FreeNode(second);
     JS_DefaultDelete(object, &answer, "fixed", false);
     EXPECT_EQ(Show(answer), "bool 0");
     EXPECT_FALSE(g_JSException.pending) << "outside strict code the refusal is quiet";
