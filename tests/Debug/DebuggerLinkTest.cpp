@@ -3,6 +3,7 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/VM_Debug.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
+#include "tests/Debug/DebugPacketBytes.h"
 #include "Files/Networking/zvSocket.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
@@ -27,21 +28,6 @@
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
-
-void Put(Bytes& b, uint32_t v)
-{
-    const size_t at = b.size();
-    b.resize(at + 4);
-    std::memcpy(b.data() + at, &v, 4);
-}
-
-void Put64(Bytes& b, uint64_t v)
-{
-    Put(b, uint32_t(v));
-    Put(b, uint32_t(v >> 32));
-}
-
 uint32_t Word(const Bytes& b, size_t at)
 {
     uint32_t v = 0;

@@ -6,6 +6,7 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/RValue.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
+#include "tests/Debug/DebugPacketBytes.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
@@ -23,6 +24,7 @@
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/SpriteFixtures.h"
 #include "tests/fixtures/TestLink.h"
+#include "tests/fixtures/Values.h"
 
 #include <gtest/gtest.h>
 
@@ -33,21 +35,6 @@
 
 namespace
 {
-using Bytes = std::vector<uint8_t>;
-
-void Put(Bytes& b, uint32_t v)
-{
-    const size_t at = b.size();
-    b.resize(at + 4);
-    std::memcpy(b.data() + at, &v, 4);
-}
-
-void Put64(Bytes& b, uint64_t v)
-{
-    Put(b, uint32_t(v));
-    Put(b, uint32_t(v >> 32));
-}
-
 // Reads a reply field by field.
 struct Reader
 {
@@ -113,15 +100,6 @@ public:
 private:
     int32_t m_Reply = -1;
 };
-
-RValue Real(double v)
-{
-    RValue r;
-    r.kind = VALUE_REAL;
-    r.flags = 0;
-    r.val = v;
-    return r;
-}
 } // namespace
 
 TEST(DebuggerArrays, AnArrayIsReadByTheHandleItsValueWasShownWith)
@@ -134,7 +112,7 @@ TEST(DebuggerArrays, AnArrayIsReadByTheHandleItsValueWasShownWith)
     array.pRefArray = RefArray_Create(&array);
     for (int32_t r = 0; r < 25; ++r)
     {
-        const RValue v = Real(r);
+        const RValue v = Fixture::Real(r);
         RefArray_SetElement(&array, &v, r * ARRAY_ROW_STRIDE);
     }
     const int32_t list = g_DsLists.Allocate();

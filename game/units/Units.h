@@ -1,0 +1,75 @@
+// The pieces that every villager and soldier Step is built from: the graphics-scale rebuild, the spawn-table
+// counts, the off-stage cull, the animation requests, the particle blocks, motion and the tail, and the debug
+// drawing of the units. At global scope, where the variable records are declared.
+#pragma once
+
+#include "game/Game.h"
+#include "game/entities/EntityKinds.h"
+
+#include <initializer_list>
+
+// The particle effects a unit owns, in the order their scripts are called.
+enum UnitEffect : unsigned
+{
+    EffectSmoking = 1u << 0,
+    EffectBurning = 1u << 1,
+    EffectDamageIncrease = 1u << 2,
+    EffectDefenseIncrease = 1u << 3,
+    EffectDamageDefense = 1u << 4,
+    EffectDebris = 1u << 5,
+};
+
+// One row of an animation request table: the request and the skeleton animation it starts.
+struct UnitAnimation
+{
+    const char* request;
+    const char* animation;
+};
+
+inline bool UnitIs(CInstance* self, const char* state) { return Game::StateIs(Game::Get(self, VAR(fsm_state)), state); }
+inline bool UnitDying(CInstance* self) { return StateHolds(Game::Get(self, VAR(fsm_state)), "DIE"); }
+inline bool UnitOn(CInstance* self, const VariableSlotRecord& flag) { return Game::Get(self, flag).Truth(); }
+
+bool UnitExists(CInstance* self, CInstance* other, const Game::Value& target);
+double UnitRandom(CInstance* self, CInstance* other, double n);
+double UnitRandomRange(CInstance* self, CInstance* other, double low, double high);
+double UnitRandomWhole(CInstance* self, CInstance* other, double low, double high);
+// -1 or 1 with equal chance.
+double UnitRandomFacing(CInstance* self, CInstance* other);
+
+// The live count of a spawn-table row.
+void UnitCount(int32_t row, double change);
+double UnitCell(int32_t row, int32_t column);
+
+// Block 1: the skeleton sprite for the current graphics scale; runs paused or not.
+void UnitSkeleton(CInstance* self, CInstance* other, std::initializer_list<int32_t> sprites);
+// The surplus cull: once spawned and not dying, a unit of a row over its cap that stands more than three
+// large rulers outside the stage lowers the count and destroys itself. True when it did.
+bool UnitCull(CInstance* self, CInstance* other, int32_t row, bool spareBuilders = false);
+// The first unit of its kind in a stage is moved just outside the view on the side the monster faces.
+// True when this unit was the first.
+bool UnitFirstPlacement(CInstance* self, CInstance* other, int32_t row);
+
+// Requests of fsm_anim answered from the table; afterwards fsm_anim is "NONE" unless it then holds keep.
+void UnitAnimations(CInstance* self, CInstance* other, std::initializer_list<UnitAnimation> table,
+                    const char* keep = nullptr);
+
+void UnitInitEffects(CInstance* self, CInstance* other, unsigned effects);
+void UnitDeleteEffects(CInstance* self, CInstance* other, unsigned effects);
+void UnitPauseEffects(CInstance* self, CInstance* other, unsigned effects);
+// Fire from a point half the unit's height above its feet.
+void UnitBurningPoint(CInstance* self, CInstance* other);
+// The three buff auras, each over the region given as left, right, top, bottom.
+void UnitAuras(CInstance* self, CInstance* other, double left, double right, double top, double bottom);
+// Shake, gravity with the unit's own factor, and the speed modifier.
+void UnitMotion(CInstance* self, CInstance* other);
+// When the stage's end sequence runs every unit not already dying starts to die.
+void UnitEndingRule(CInstance* self, CInstance* other, bool truncate = false);
+
+// Face an instance by position: left when x is greater (or equal, with orEqual), else right.
+void UnitFaceTowards(CInstance* self, CInstance* other, const Game::Value& target, bool orEqual = false);
+
+// Debug drawing shared by the units.
+void UnitHoverLabel(CInstance* self, CInstance* other);
+void UnitMoveMarker(CInstance* self, CInstance* other);
+void UnitAttackBox(CInstance* self, CInstance* other);

@@ -1,0 +1,131 @@
+// The royals as a player meets them: the camera shows each on arrival while it cannot be hurt, its bonus
+// holds while it lives and ends with it, it runs to the nearest archer, and it wears its label.
+#include "tests/GameUnits/UnitsWorld.h"
+
+#include <gtest/gtest.h>
+
+using namespace Game;
+
+class Royal : public UnitsWorld
+{
+protected:
+    void SetUp() override
+    {
+        UnitsWorld::SetUp();
+        if (HasFatalFailure()) return;
+        m_Camera = Create(Object::obj_camera_target_001, 4000, kGround);
+        Set(m_Camera, VAR(fsm_state), "FOLLOW TARGET [EXE]");
+    }
+    CInstance* m_Camera = nullptr;
+};
+
+TEST_F(Royal, APrincessIsShownAndUnhurtForAHundredStepsThenDoublesTheDamage)
+{
+    CInstance* princess = Create(Object::obj_princess_001, 3000, kGround);
+    Step(princess);
+    EXPECT_EQ(Real(m_Camera, VAR(my_target)), princess->m_ID);
+    EXPECT_EQ(State(m_Camera), "MOVE TO TARGET [INI]");
+    EXPECT_EQ(Real(princess, VAR(num_health)), 100);
+    EXPECT_EQ(Cell(1, 3), 0);
+    for (int step = 2; step <= 100; ++step)
+    {
+        Step(princess);
+        EXPECT_EQ(Real(princess, VAR(is_invincible)), 1) << step;
+    }
+    // The hundredth step hands the camera back to the monster; the next applies the bonus.
+    EXPECT_EQ(Real(m_Camera, VAR(my_target)), m_Monster->m_ID);
+    EXPECT_EQ(Global(VAR(GAMEPLAY_NUM_DAMAGE_MOD)), 1);
+    Step(princess);
+    EXPECT_EQ(Global(VAR(GAMEPLAY_NUM_DAMAGE_MOD)), 2);
+    EXPECT_EQ(Global(VAR(GAMEPLAY_NUM_DEFENSE_MOD)), 1);
+    EXPECT_EQ(Real(princess, VAR(is_invincible)), 0);
+    EXPECT_EQ(Real(princess, VAR(timer_camera_focus)), -1);
+}
+
+TEST_F(Royal, KingAndQueenStayUnhurtUntilTheCameraIsBackOnTheMonster)
+{
+    struct Case
+    {
+        int32_t object;
+        double damage, defense;
+    };
+    for (const Case c : {Case{Object::obj_king_001, 2, 0.5}, Case{Object::obj_queen_001, 1, 0.5}})
+    {
+        SetGlobal(VAR(GAMEPLAY_NUM_DAMAGE_MOD), 1);
+        SetGlobal(VAR(GAMEPLAY_NUM_DEFENSE_MOD), 1);
+        CInstance* royal = Create(c.object, 3000, kGround);
+        Step(royal, 101);
+        EXPECT_EQ(Global(VAR(GAMEPLAY_NUM_DAMAGE_MOD)), c.damage);
+        EXPECT_EQ(Global(VAR(GAMEPLAY_NUM_DEFENSE_MOD)), c.defense);
+        Step(royal, 20);
+        EXPECT_EQ(Real(royal, VAR(is_invincible)), 1);
+        Set(m_Camera, VAR(fsm_state), "FOLLOW TARGET [EXE]");
+        Step(royal);
+        EXPECT_EQ(Real(royal, VAR(is_invincible)), 0);
+        Destroy(royal);
+    }
+}
+
+TEST_F(Royal, EachRoyalsDeathEndsOnlyItsOwnBonusAndClosesTheWarning)
+{
+    CInstance* warning = Create(Object::obj_gui_message_warning, 0, 0);
+    Set(warning, VAR(timer_display), 50);
+    CInstance* princess = Create(Object::obj_princess_001, 3000, kGround);
+    CInstance* king = Create(Object::obj_king_001, 3200, kGround);
+    Set(m_Camera, VAR(fsm_state), "FOLLOW TARGET [EXE]");
+    Step({princess, king}, 101);
+    EXPECT_EQ(Global(VAR(GAMEPLAY_NUM_DAMAGE_MOD)), 2);
+    EXPECT_EQ(Global(VAR(GAMEPLAY_NUM_DEFENSE_MOD)), 0.5);
+    Destroy(princess);
+    EXPECT_EQ(Global(VAR(GAMEPLAY_NUM_DAMAGE_MOD)), 1);
+    EXPECT_EQ(Global(VAR(GAMEPLAY_NUM_DEFENSE_MOD)), 0.5);
+    EXPECT_EQ(Real(warning, VAR(timer_display)), 0);
+    Destroy(king);
+    EXPECT_EQ(Global(VAR(GAMEPLAY_NUM_DEFENSE_MOD)), 1);
+}
+
+TEST_F(Royal, AFleeingRoyalRunsToTheNearestArcherAndStopsBesideIt)
+{
+    CInstance* queen = Spawned(Object::obj_queen_001, 3000);
+    CInstance* near = Create(Object::obj_archer_001, 3400, kGround);
+    CInstance* far = Create(Object::obj_archer_001, 2300, kGround);
+    for (CInstance* archer : {near, far})
+        archer->SetSpriteIndex(Sprite::spr_debris_wood_25);
+    Set(queen, VAR(fsm_state), "RUN [INI]");
+    CallScript(Script::scr_face_exe, queen, queen, {-1});
+    // No turn away from the monster this step.
+    Rolls(kIrandom, {80});
+    const double x = Real(queen, VAR(x));
+    Step(queen);
+    EXPECT_EQ(Real(queen, VAR(is_facing)), 1);
+    EXPECT_GT(Real(queen, VAR(x)), x);
+
+    Set(queen, VAR(x), 3400);
+    Rolls(kIrandom, {80});
+    Step(queen);
+    EXPECT_EQ(State(queen), "IDLE [INI]");
+    // From its idle a royal can be scared again.
+    Step(queen);
+    EXPECT_EQ(Real(queen, VAR(can_flee)), 1);
+}
+
+TEST_F(Royal, TheLabelAndPointerTurnWhiteWhileTheMonsterRampages)
+{
+    RecordScript(Script::scr_draw_text_exe, "scr_draw_text_exe");
+    Record(BUILTIN(draw_sprite), "draw_sprite");
+    CInstance* princess = Spawned(Object::obj_princess_001, 3000);
+    for (const double rampaging : {0.0, 1.0})
+    {
+        ClearLog();
+        SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), rampaging);
+        Draw(princess);
+        const std::vector<Recorded> label = Calls("scr_draw_text_exe");
+        ASSERT_EQ(label.size(), 1u);
+        EXPECT_EQ(label[0].Real(5), rampaging ? 16777215 : 255 + 140 * 65536.0);
+        EXPECT_EQ(label[0].Text(9), "FONT_DEFAULT_MEDIUM");
+        const std::vector<Recorded> pointer = Calls("draw_sprite");
+        ASSERT_EQ(pointer.size(), 1u);
+        EXPECT_EQ(pointer[0].Real(0), Sprite::spr_pointer_princess_001);
+        EXPECT_EQ(pointer[0].Real(1), rampaging);
+    }
+}

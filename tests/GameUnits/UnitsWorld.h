@@ -1,0 +1,47 @@
+// The stage room with a monster standing on the ground line, villagers and soldiers made as the spawner makes
+// them and stepped event by event, and queued answers for the random built-ins where a test needs a roll.
+#pragma once
+
+#include "tests/GameEntities/EntitiesWorld.h"
+
+#include <deque>
+
+class UnitsWorld : public EntitiesWorld
+{
+protected:
+    static constexpr double kGround = 1000;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // One Step event of each instance given, count times, in order.
+    void Step(std::initializer_list<CInstance*> instances, int count = 1);
+    void Step(CInstance* instance, int count = 1) { Step({instance}, count); }
+    void Draw(CInstance* instance);
+    void Destroy(CInstance* instance);
+    // A unit on the ground line, stepped once so that its spawn block has run.
+    CInstance* Spawned(int32_t object, double x);
+
+    // Answers for irandom, irandom_range and random_range, each taken in order from its own queue; an empty
+    // queue draws as the runner does.
+    enum Roll
+    {
+        kIrandom,
+        kIrandomRange,
+        kRandomRange,
+    };
+    void Rolls(Roll draw, std::initializer_list<double> rolls);
+
+public:
+    static std::deque<double> s_Rolls[3];
+
+protected:
+
+    double Cell(int32_t row, int32_t column);
+    void SetCell(int32_t row, int32_t column, double value);
+    static std::string State(CInstance* instance) { return Text(instance, VAR(fsm_state)); }
+    // Sounds played through the audio scripts, by sound index.
+    std::vector<double> Played();
+
+    CInstance* m_Monster = nullptr;
+};
