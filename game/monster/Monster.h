@@ -29,18 +29,42 @@ void MonsterDashRequest(CInstance*& self, CInstance*& other);
 void MonsterJumpMachine(CInstance*& self, CInstance*& other);
 void MonsterLanding(CInstance*& self, CInstance*& other);
 void MonsterCameraTargetAirborne(CInstance*& self, CInstance*& other);
+// The rampage while the health meter is full: music, overlays, the camera's shake and the drain.
+void MonsterRampage(CInstance*& self, CInstance*& other);
 // Dash, bite, fire breath and rage.
 void MonsterActionMachine(CInstance*& self, CInstance*& other);
+void MonsterDashEntry(CInstance*& self, CInstance*& other);
+void MonsterDash(CInstance*& self, CInstance*& other);
+void MonsterEatEntry(CInstance*& self, CInstance*& other);
+void MonsterEat(CInstance*& self, CInstance*& other);
+void MonsterFireEntry(CInstance*& self, CInstance*& other);
+void MonsterFire(CInstance*& self, CInstance*& other);
+void MonsterRageEntry(CInstance*& self, CInstance*& other);
+void MonsterRage(CInstance*& self, CInstance*& other);
 // Contact damage, animation layer, timers, gravity, rampage flags, egg threshold, power-ups and texts.
 void MonsterDashContact(CInstance*& self, CInstance*& other);
 void MonsterAnimationLayer(CInstance*& self, CInstance*& other);
 void MonsterUpkeep(CInstance*& self, CInstance*& other);
+// The score passing the next egg's threshold asks for the pause in which the egg is laid.
+void MonsterEggThreshold(CInstance*& self, CInstance*& other);
 void MonsterPowerUps(CInstance*& self, CInstance*& other);
+// The reminder to eat and the controls help.
+void MonsterTutorial(CInstance*& self, CInstance*& other);
 // Runs on every Step that gets this far, also the paused ones.
 void MonsterTail(CInstance*& self, CInstance*& other);
 
 // The snarl of the dash, bite and fire-breath entries.
 void MonsterSnarl(CInstance* self, CInstance* other);
+// Plays a sound at a random pitch in [low, high); the voice.
+Game::Value MonsterPlay(CInstance* self, CInstance* other, int32_t sound, double low, double high);
+// The attack component reset with the monster's own settings.
+void MonsterAttackReset(CInstance*& self, CInstance*& other);
+
+// The instance an id global names (ID_CAMERA ...); a global that holds no number names none.
+inline int32_t MonsterInstanceOf(const Game::Value& id)
+{
+    return id.IsNumber() ? Game::ToIndex(id.Real()) : -4;
+}
 
 // Small readers of the monster's own variables.
 inline double MonsterReal(CInstance* self, const VariableSlotRecord& variable) { return Game::GetReal(self, variable); }

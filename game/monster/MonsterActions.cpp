@@ -4,10 +4,30 @@
 
 using namespace Game;
 
-static void IdleEntry(CInstance*& self, CInstance*& other)
+void MonsterAttackReset(CInstance*& self, CInstance*& other)
 {
     CallScript(Script::scr_attack_init, self, other,
                {Get(self, VAR(can_attack)), Get(self, VAR(num_attack)), Get(self, VAR(my_target))});
+}
+
+Value MonsterPlay(CInstance* self, CInstance* other, int32_t sound, double low, double high)
+{
+    const Value voice = CallScript(Script::scr_audio_play, self, other, {sound});
+    Call(BUILTIN(audio_sound_pitch), self, other, {voice, Call(BUILTIN(random_range), self, other, {low, high})});
+    return voice;
+}
+
+void MonsterSnarl(CInstance* self, CInstance* other)
+{
+    const Value sound =
+        Call(BUILTIN(choose), self, other, {Sound::sfx_snarl_001, Sound::sfx_snarl_002, Sound::sfx_snarl_003});
+    const Value voice = CallScript(Script::scr_audio_play, self, other, {sound});
+    Call(BUILTIN(audio_sound_pitch), self, other, {voice, Call(BUILTIN(random_range), self, other, {0.6, 1.5})});
+}
+
+static void IdleEntry(CInstance*& self, CInstance*& other)
+{
+    MonsterAttackReset(self, other);
     Set(self, VAR(fsm_attack), "IDLE [EXE]");
 }
 
@@ -25,16 +45,43 @@ static void Idle(CInstance*& self, CInstance*&)
     if (MonsterGlobalOn(VAR(INPUT_ACTION2_PRESSED))) Set(self, VAR(fsm_attack), "ATTACK FIRE [INI]");
 }
 
-void MonsterSnarl(CInstance* self, CInstance* other)
+namespace
 {
-    const Value sound =
-        Call(BUILTIN(choose), self, other, {Sound::sfx_snarl_001, Sound::sfx_snarl_002, Sound::sfx_snarl_003});
-    const Value voice = CallScript(Script::scr_audio_play, self, other, {sound});
-    Call(BUILTIN(audio_sound_pitch), self, other, {voice, Call(BUILTIN(random_range), self, other, {0.6, 1.5})});
+using Handler = void (*)(CInstance*&, CInstance*&);
+struct State
+{
+    const char* entry;
+    Handler enter;
+    const char* running;
+    Handler run;
+};
+} // namespace
+
+static const State* States()
+{
+    static const State states[] = {
+        {"IDLE [INI]", IdleEntry, "IDLE [EXE]", Idle},
+        {"DASH [INI]", MonsterDashEntry, "DASH [EXE]", MonsterDash},
+        {"EAT [INI]", MonsterEatEntry, "EAT [EXE]", MonsterEat},
+        {"ATTACK FIRE [INI]", MonsterFireEntry, "ATTACK FIRE [EXE]", MonsterFire},
+        {"RAGE [INI]", MonsterRageEntry, "RAGE [EXE]", MonsterRage},
+    };
+    return states;
 }
 
 void MonsterActionMachine(CInstance*& self, CInstance*& other)
 {
-    if (MonsterIs(self, VAR(fsm_attack), "IDLE [INI]")) IdleEntry(self, other);
-    if (MonsterIs(self, VAR(fsm_attack), "IDLE [EXE]")) Idle(self, other);
+    const State* states = States();
+    for (int i = 0; i < 5; ++i)
+        if (MonsterIs(self, VAR(fsm_attack), states[i].entry))
+        {
+            states[i].enter(self, other);
+            break;
+        }
+    for (int i = 0; i < 5; ++i)
+        if (MonsterIs(self, VAR(fsm_attack), states[i].running))
+        {
+            states[i].run(self, other);
+            break;
+        }
 }

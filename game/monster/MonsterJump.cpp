@@ -7,25 +7,10 @@
 
 using namespace Game;
 
-// The instance an id global names; a global that holds no number names none.
-static int32_t InstanceOf(const Value& id)
-{
-    return id.IsNumber() ? ToIndex(id.Real()) : -4;
-}
-
-static Value PlaySound(CInstance* self, CInstance* other, int32_t sound, double pitchLow, double pitchHigh)
-{
-    const Value voice = CallScript(Script::scr_audio_play, self, other, {sound});
-    Call(BUILTIN(audio_sound_pitch), self, other,
-         {voice, Call(BUILTIN(random_range), self, other, {pitchLow, pitchHigh})});
-    return voice;
-}
-
 static void TouchDown(CInstance*& self, CInstance*& other)
 {
-    CallScript(Script::scr_attack_init, self, other,
-               {Get(self, VAR(can_attack)), Get(self, VAR(num_attack)), Get(self, VAR(my_target))});
-    With(InstanceOf(GetGlobal(VAR(ID_CAMERA_TARGET))), self, other, [&] {
+    MonsterAttackReset(self, other);
+    With(MonsterInstanceOf(GetGlobal(VAR(ID_CAMERA_TARGET))), self, other, [&] {
         if (!StateHolds(Get(self, VAR(fsm_state)), "MOVE TO TARGET")) Set(self, VAR(fsm_state), "FOLLOW TARGET [EXE]");
     });
     Set(self, VAR(fsm_action), "IDLE [EXE]");
@@ -52,7 +37,7 @@ static void TakeOff(CInstance*& self, CInstance*& other)
 
     // The camera keeps following the monster's x but holds its height, unless it is gliding elsewhere.
     CInstance* monster = self;
-    With(InstanceOf(GetGlobal(VAR(ID_CAMERA_TARGET))), self, other, [&] {
+    With(MonsterInstanceOf(GetGlobal(VAR(ID_CAMERA_TARGET))), self, other, [&] {
         if (!Equal(GetReal(self, VAR(my_target)), monster->m_ID)) return;
         if (StateHolds(Get(self, VAR(fsm_state)), "MOVE TO TARGET"))
             Set(self, VAR(target_y), GetGlobal(VAR(ROOM_GROUND)));
@@ -63,7 +48,7 @@ static void TakeOff(CInstance*& self, CInstance*& other)
         }
     });
     Set(self, VAR(timer_input_dash), 0);
-    Set(self, VAR(audio_id_jump), PlaySound(self, other, Sound::sfx_dash, 0.3, 0.45));
+    Set(self, VAR(audio_id_jump), MonsterPlay(self, other, Sound::sfx_dash, 0.3, 0.45));
     Set(self, VAR(fsm_anim), "JUMP [INI]");
     Set(self, VAR(fsm_action), "JUMP [EXE]");
     Set(self, VAR(fsm_attack), "IDLE [INI]");
@@ -74,7 +59,7 @@ static void OnGround(CInstance*& self, CInstance*& other)
     if (MonsterHolds(self, VAR(fsm_attack), "IDLE") &&
         (MonsterHolds(self, VAR(fsm_state), "IDLE") || MonsterHolds(self, VAR(fsm_state), "WALK")))
         Set(self, VAR(can_jump), 1);
-    With(InstanceOf(GetGlobal(VAR(ID_CAMERA))), self, other, [&] {
+    With(MonsterInstanceOf(GetGlobal(VAR(ID_CAMERA))), self, other, [&] {
         const double zoom = GetReal(self, VAR(zoom_target));
         if (Get(self, VAR(has_spawned)).Truth() && !Equal(zoom, 1))
             Set(self, VAR(zoom_target), zoom + (1 - zoom) * 0.025);
@@ -93,7 +78,7 @@ static void Airborne(CInstance*& self, CInstance*& other)
     const double launch = MonsterReal(self, VAR(num_jump_speed));
     if (MonsterOn(self, VAR(can_jump)) && pressed)
     {
-        Set(self, VAR(audio_id_flap), PlaySound(self, other, Sound::sfx_dash, 0.4, 0.7));
+        Set(self, VAR(audio_id_flap), MonsterPlay(self, other, Sound::sfx_dash, 0.4, 0.7));
         if (Greater(MonsterReal(self, VAR(num_vspeed)), 0))
         {
             if (unlimited && !rampaging)
@@ -126,7 +111,7 @@ static void Airborne(CInstance*& self, CInstance*& other)
     {
         const double zoom = height / 1000 + 1;
         Set(self, VAR(zoom_target), zoom);
-        With(InstanceOf(GetGlobal(VAR(ID_CAMERA))), self, other, [&] { Set(self, VAR(zoom_target), zoom); });
+        With(MonsterInstanceOf(GetGlobal(VAR(ID_CAMERA))), self, other, [&] { Set(self, VAR(zoom_target), zoom); });
     }
     MonsterCameraTargetAirborne(self, other);
 }
@@ -150,7 +135,7 @@ void MonsterLanding(CInstance*& self, CInstance*& other)
     const double tiny = GetGlobalReal(VAR(RULER_TINY));
     const double small = GetGlobalReal(VAR(RULER_SMALL));
     Set(self, VAR(num_hspeed_target), 0);
-    With(InstanceOf(GetGlobal(VAR(ID_CAMERA))), self, other,
+    With(MonsterInstanceOf(GetGlobal(VAR(ID_CAMERA))), self, other,
          [&] { CallScript(Script::scr_shake_exe, self, other, {tiny * 0.2 * size, 6 * size}); });
     Call(BUILTIN(show_debug_message), self, other, {"-----"});
 
@@ -188,7 +173,7 @@ void MonsterLanding(CInstance*& self, CInstance*& other)
 void MonsterCameraTargetAirborne(CInstance*& self, CInstance*& other)
 {
     CInstance* monster = self;
-    With(InstanceOf(GetGlobal(VAR(ID_CAMERA_TARGET))), self, other, [&] {
+    With(MonsterInstanceOf(GetGlobal(VAR(ID_CAMERA_TARGET))), self, other, [&] {
         if (!Equal(GetReal(self, VAR(my_target)), monster->m_ID))
         {
             Set(self, VAR(target_y), GetGlobal(VAR(ROOM_GROUND)));

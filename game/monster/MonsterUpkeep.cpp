@@ -26,8 +26,7 @@ void MonsterDashContact(CInstance*& self, CInstance*& other)
                     Object::obj_playerCanHit, Get(self, VAR(dash_damage)), "BEING HIT", "PHYSICAL"});
     }
     else
-        CallScript(Script::scr_attack_init, self, other,
-                   {Get(self, VAR(can_attack)), Get(self, VAR(num_attack)), Get(self, VAR(my_target))});
+        MonsterAttackReset(self, other);
 }
 
 static void GameOver(CInstance*& self, CInstance*& other)

@@ -6,6 +6,14 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_window_Step_0);
 GAME_EVENT(vtl_Object_obj_gui_button_Step_0);
+GAME_EVENT(vtl_Object_obj_gui_label_Step_0);
+GAME_EVENT(vtl_Object_obj_gui_icon_Step_0);
+GAME_EVENT(vtl_Object_obj_gui_toggle_Step_0);
+GAME_EVENT(vtl_Object_obj_gui_slider_Step_0);
+GAME_EVENT(vtl_Object_obj_gui_radio_Step_0);
+GAME_EVENT(vtl_Object_obj_gui_button_input_Step_0);
+
+std::vector<GuiWorld::Callback> GuiWorld::s_Callbacks;
 
 FakeMouse g_Mouse;
 
@@ -28,6 +36,10 @@ void Held(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
     SetReal(result, g_Mouse.held ? 1 : 0);
 }
+void Pressed(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    SetReal(result, g_Mouse.pressed ? 1 : 0);
+}
 void Released(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
     SetReal(result, g_Mouse.released ? 1 : 0);
@@ -45,6 +57,10 @@ void GuiWorld::SetUp()
     Fake(BUILTIN(window_mouse_get_y), MouseY);
     Fake(BUILTIN(mouse_check_button), Held);
     Fake(BUILTIN(mouse_check_button_released), Released);
+    Fake(BUILTIN(mouse_check_button_pressed), Pressed);
+    ClearInput();
+    g_Fake.padConnected = true;
+    s_Callbacks.clear();
     SetGlobal(VAR(GUI_RULER_TINY), 100);
     SetGlobal(VAR(GUI_OFFSET_X), 0);
     SetGlobal(VAR(GUI_CENTER_X), 640);
@@ -85,4 +101,59 @@ void GuiWorld::Step(int32_t window, std::initializer_list<int32_t> buttons, int3
         for (int32_t button : buttons)
             if (CInstance* b = Live(button)) vtl_Object_obj_gui_button_Step_0(b, b);
     }
+}
+
+void GuiWorld::StepAll(std::initializer_list<int32_t> instances, int32_t frames)
+{
+    const struct
+    {
+        int32_t object;
+        void (*step)(CInstance*, CInstance*);
+    } steps[] = {{Object::obj_gui_window, vtl_Object_obj_gui_window_Step_0},
+                 {Object::obj_gui_button, vtl_Object_obj_gui_button_Step_0},
+                 {Object::obj_gui_label, vtl_Object_obj_gui_label_Step_0},
+                 {Object::obj_gui_icon, vtl_Object_obj_gui_icon_Step_0},
+                 {Object::obj_gui_toggle, vtl_Object_obj_gui_toggle_Step_0},
+                 {Object::obj_gui_slider, vtl_Object_obj_gui_slider_Step_0},
+                 {Object::obj_gui_radio, vtl_Object_obj_gui_radio_Step_0},
+                 {Object::obj_gui_button_input, vtl_Object_obj_gui_button_input_Step_0}};
+    for (int32_t frame = 0; frame < frames; ++frame)
+        for (int32_t id : instances)
+            if (CInstance* instance = Live(id))
+                for (const auto& s : steps)
+                    if (instance->m_ObjectIndex == s.object) s.step(instance, instance);
+}
+
+static RValue* RecordCallback(CInstance* self, CInstance*, RValue* result, int32_t argumentCount, RValue** arguments)
+{
+    const Value id = Argument(argumentCount, arguments, 0);
+    const Value value = Get(self, VAR(my_value));
+    GuiWorld::Callback c{self->m_ID, id.Text() ? id.Text() : std::to_string(id.Real()),
+                         GetReal(self, VAR(my_status)), value.Real(), value.Text() ? value.Text() : ""};
+    GuiWorld::s_Callbacks.push_back(c);
+    return result;
+}
+
+void GuiWorld::RecordCallbacks()
+{
+    StandIn(Script::scr_callback_menu_main, RecordCallback);
+}
+
+void GuiWorld::PressKey(double code)
+{
+    g_Fake.keys[0].insert(code);
+    g_Fake.keys[1].insert(code);
+}
+
+void GuiWorld::ReleaseKey(double code)
+{
+    g_Fake.keys[0].erase(code);
+    g_Fake.keys[1].erase(code);
+    g_Fake.keys[2].insert(code);
+}
+
+void GuiWorld::ClearInput()
+{
+    for (auto& state : g_Fake.keys) state.clear();
+    for (auto& state : g_Fake.buttons) state.clear();
 }

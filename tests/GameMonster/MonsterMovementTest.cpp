@@ -106,8 +106,8 @@ TEST_F(MonsterMovement, TwoPressesOfTheFacingDirectionWithinTheWindowAskForADash
         Hold("RIGHT", false);
         Step(c.gap);
         Press("RIGHT");
-        Hold("RIGHT", false);
         Step();
+        Hold("RIGHT", false);
         EXPECT_EQ(StateHolds(Get(m_Monster, VAR(fsm_attack)), "DASH"), c.dash) << c.gap;
         if (!c.dash)
         {
@@ -117,6 +117,7 @@ TEST_F(MonsterMovement, TwoPressesOfTheFacingDirectionWithinTheWindowAskForADash
 
     // In the air, or while raging, no dash.
     Set(m_Monster, VAR(fsm_attack), "RAGE [EXE]");
+    Set(m_Monster, VAR(timer_rage), 50);
     Set(m_Monster, VAR(timer_input_dash), 5);
     Press("RIGHT");
     Step();

@@ -150,8 +150,10 @@ TEST_F(MonsterSpawn, QuitAndGameOverDrainTheMonsterAndClearTheInput)
     Step();
     EXPECT_EQ(Global(VAR(PAUSE_CONTROLS)), 1);
     EXPECT_EQ(Global(VAR(INPUT_RIGHT_HELD)), 0);
-    ASSERT_EQ(Calls("scr_health_update").size(), 1u);
+    // The drain, then the rampage's end that its timer of 1 runs in the same step.
+    ASSERT_EQ(Calls("scr_health_update").size(), 2u);
     EXPECT_EQ(Calls("scr_health_update")[0].Real(0), -300);
+    EXPECT_EQ(Real(m_Monster, VAR(timer_max)), -1);
     EXPECT_EQ(Real(m_Monster, VAR(is_invincible)), 1);
     EXPECT_EQ(Count(Object::obj_fennQuill), 0);
     EXPECT_EQ(Text(m_Monster, VAR(fsm_state)), "WALK [EXE]") << "reset to idle, entered in the same step";
@@ -162,7 +164,7 @@ TEST_F(MonsterSpawn, QuitAndGameOverDrainTheMonsterAndClearTheInput)
     Hold("ACTION4");
     Step();
     EXPECT_EQ(Real(m_Monster, VAR(visible)), 0);
-    EXPECT_EQ(Real(m_Monster, VAR(timer_is_frozen)), 999);
+    EXPECT_EQ(Real(m_Monster, VAR(timer_is_frozen)), 1) << "999, cut to 1 by the rampage end that game over runs";
     EXPECT_EQ(Global(VAR(INPUT_ACTION4_HELD)), 0);
     EXPECT_EQ(Text(m_Monster, VAR(fsm_state)), "NONE");
 }

@@ -59,8 +59,11 @@ void MonsterWorld::SetUp()
         SetGlobal(*flag, 0);
     ReleaseAll();
     RecordScript(Script::scr_audio_play, "scr_audio_play", 77);
-    RecordScript(Script::scr_attack_exe, "scr_attack_exe");
-    RecordScript(Script::scr_attack_magic_shield_exe, "scr_attack_magic_shield_exe");
+    if (m_RecordAttacks)
+    {
+        RecordScript(Script::scr_attack_exe, "scr_attack_exe");
+        RecordScript(Script::scr_attack_magic_shield_exe, "scr_attack_magic_shield_exe");
+    }
     Record(BUILTIN(show_debug_message), "show_debug_message");
     m_Monster = Create(Object::obj_monster_001, kStartX, kGround);
     SetGlobal(VAR(ID_PLAYER), m_Monster->m_ID);
@@ -101,4 +104,17 @@ std::string MonsterWorld::Animation(int track)
     const Value name = track == 0 ? Call(BUILTIN(skeleton_animation_get), m_Monster, m_Monster)
                                   : Call(BUILTIN(skeleton_animation_get_ext), m_Monster, m_Monster, {track});
     return name.Text() != nullptr ? name.Text() : "";
+}
+
+CInstance* MonsterWorld::Victim(int32_t object, double x, double y, bool edible)
+{
+    CInstance* victim = Create(object, x, y);
+    victim->SetSpriteIndex(Sprite::spr_debris_wood_25);
+    CallScript(Script::scr_weakness_init, victim, victim, {edible ? 1 : 0, 1, 1});
+    Set(victim, VAR(has_spawned), 1);
+    Set(victim, VAR(num_health), 10);
+    Set(victim, VAR(is_invincible), 0);
+    Set(victim, VAR(is_in_magic_shield), 0);
+    Set(victim, VAR(fsm_state), "IDLE [EXE]");
+    return victim;
 }

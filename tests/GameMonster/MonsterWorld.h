@@ -23,5 +23,10 @@ protected:
 
     std::string Animation(int track = 0);
 
+    // A spawned, edible entity with a 24-pixel box standing at (x, y).
+    CInstance* Victim(int32_t object, double x, double y, bool edible = true);
+
     CInstance* m_Monster = nullptr;
+    // Attacks are recorded unless a suite wants to see what they do to the entities.
+    bool m_RecordAttacks = true;
 };

@@ -18,6 +18,7 @@ GAME_EVENT(vtl_Object_obj_monster_001_Step_0)
         trace.Line(4);
         MonsterGameOverAndFreeze(self, other);
         MonsterGroundState(self, other);
+        MonsterRampage(self, other);
         trace.Line(5);
         MonsterDashRequest(self, other);
         trace.Line(6);
@@ -28,7 +29,9 @@ GAME_EVENT(vtl_Object_obj_monster_001_Step_0)
         MonsterDashContact(self, other);
         MonsterAnimationLayer(self, other);
         MonsterUpkeep(self, other);
+        MonsterEggThreshold(self, other);
         MonsterPowerUps(self, other);
+        MonsterTutorial(self, other);
     }
     trace.Line(9);
     MonsterTail(self, other);

@@ -1,0 +1,21 @@
+// The icon's sprite, brightened by an additive copy while focused and by another while pressed.
+#include "game/gui/GuiWidget.h"
+
+using namespace Game;
+
+GAME_EVENT(vtl_Object_obj_gui_icon_Draw_64)
+{
+    StackTraceScope trace("vtl_Object_obj_gui_icon_Draw_64");
+    auto additiveCopy = [&]
+    {
+        Call(BUILTIN(draw_set_blend_mode), self, other, {1});
+        Call(BUILTIN(draw_self), self, other);
+        Call(BUILTIN(draw_set_blend_mode), self, other, {0});
+    };
+    trace.Line(1);
+    Call(BUILTIN(draw_self), self, other);
+    trace.Line(2);
+    if (GuiFlag(self, VAR(is_hover)) || GuiFlag(self, VAR(is_active))) additiveCopy();
+    trace.Line(3);
+    if (GetReal(self, VAR(is_selected)) > 0.5) additiveCopy();
+}

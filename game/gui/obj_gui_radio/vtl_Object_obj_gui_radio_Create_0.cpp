@@ -1,0 +1,19 @@
+// An option starts off, armed and at rest, remembering where the mouse was so that only a later movement
+// takes the focus.
+#include "game/Game.h"
+
+using namespace Game;
+
+GAME_EVENT(vtl_Object_obj_gui_radio_Create_0)
+{
+    StackTraceScope trace("vtl_Object_obj_gui_radio_Create_0");
+    trace.Line(1);
+    Set(self, VAR(is_locked), 0);
+    Set(self, VAR(is_hover), 0);
+    Set(self, VAR(is_active), 0);
+    Set(self, VAR(has_executed), 0);
+    Set(self, VAR(my_status), 0);
+    trace.Line(2);
+    Set(self, VAR(last_mouse_x), Call(BUILTIN(window_mouse_get_x), self, other));
+    Set(self, VAR(last_mouse_y), Call(BUILTIN(window_mouse_get_y), self, other));
+}

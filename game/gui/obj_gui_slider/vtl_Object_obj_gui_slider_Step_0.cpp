@@ -1,0 +1,77 @@
+// The slider follows its window and takes the focus when the mouse moves over its track; held down, the value
+// follows the mouse on a whole-number grid within the range, and a release while focused tells the callback.
+#include "game/gui/GuiWidget.h"
+
+using namespace Game;
+
+static void ValueFromMouse(CInstance* self, CInstance* other)
+{
+    auto call = [&](const BuiltinSlotRecord& f, std::initializer_list<Value> args)
+    { return Call(f, self, other, args).Real(); };
+    const double x = GetReal(self, VAR(x)), y = GetReal(self, VAR(y)), width = GetReal(self, VAR(my_width));
+    const double low = GetReal(self, VAR(my_value_min)), high = GetReal(self, VAR(my_value_max));
+    const double mx = call(BUILTIN(device_mouse_x_to_gui), {0});
+    const double x1 = x - width * 0.5, x2 = x + width * 0.5;
+    Set(self, VAR(x1), x1);
+    Set(self, VAR(x2), x2);
+    const double grid = call(BUILTIN(round), {(high - low) / GetReal(self, VAR(my_value_increment))});
+    Set(self, VAR(mouse_grid_x), grid);
+    const double slider = call(BUILTIN(round), {mx - GetGlobalReal(VAR(GUI_OFFSET_X))});
+    Set(self, VAR(mouse_x_slider), slider);
+    const double f = call(BUILTIN(lengthdir_x),
+                          {call(BUILTIN(point_distance), {x1, y, slider, y}) /
+                               call(BUILTIN(point_distance), {x1, y, x2, y}),
+                           call(BUILTIN(point_direction), {x1, y, slider, y}) -
+                               call(BUILTIN(point_direction), {x1, y, x2, y})});
+    double value = low + f * (high - low);
+    value = call(BUILTIN(round), {value / grid}) * grid;
+    value = call(BUILTIN(clamp), {value, low, high});
+    if (GuiAtMost(mx, x - width * 0.5)) value = low;
+    if (GuiAtLeast(mx, x + width * 0.5)) value = high;
+    Set(self, VAR(my_value), value);
+}
+
+GAME_EVENT(vtl_Object_obj_gui_slider_Step_0)
+{
+    StackTraceScope trace("vtl_Object_obj_gui_slider_Step_0");
+    trace.Line(1);
+    if (!GuiFollowParent(self, other)) return;
+    trace.Line(3);
+    if (GetOn(Get(self, VAR(my_parent)), VAR(is_locked)).Truth())
+    {
+        Set(self, VAR(is_locked), 1);
+        return;
+    }
+    trace.Line(4);
+    Set(self, VAR(visible), 1);
+    trace.Line(5);
+    const double ruler = GetGlobalReal(VAR(GUI_RULER_TINY)), offset = GetGlobalReal(VAR(GUI_OFFSET_X));
+    const double x = GetReal(self, VAR(x)), y = GetReal(self, VAR(y));
+    const double reach = GetReal(self, VAR(my_width)) * 0.5 + ruler * 0.35;
+    auto hot = [&]
+    {
+        auto mx = [&] { return Call(BUILTIN(device_mouse_x_to_gui), self, other, {0}).Real(); };
+        auto my = [&] { return Call(BUILTIN(device_mouse_y_to_gui), self, other, {0}).Real(); };
+        return GuiAtLeast(mx(), x - reach + offset) && GuiAtMost(mx(), x + reach + offset) &&
+               GuiAtLeast(my(), y - ruler * 0.35) && GuiAtMost(my(), y + ruler * 0.35);
+    };
+    auto offHot = [&]
+    {
+        if (!Call(BUILTIN(mouse_check_button), self, other, {1}).Truth()) Set(self, VAR(is_selected), 0);
+    };
+    GuiTrackFocus(self, other, hot, offHot);
+    trace.Line(8);
+    if (GuiFlag(self, VAR(is_active)) && GuiFlag(self, VAR(is_hover)) &&
+        Call(BUILTIN(mouse_check_button), self, other, {1}).Truth())
+        Set(self, VAR(is_selected), 1);
+    trace.Line(9);
+    if (GetReal(self, VAR(is_selected)) > 0.5) ValueFromMouse(self, other);
+    trace.Line(10);
+    if (GetReal(self, VAR(is_active)) > 0.5 &&
+        (Call(BUILTIN(mouse_check_button_released), self, other, {1}).Truth() ||
+         ToIndex(GetGlobalReal(VAR(INPUT_LEFT_RELEASED))) > 0 || ToIndex(GetGlobalReal(VAR(INPUT_RIGHT_RELEASED))) > 0))
+    {
+        Set(self, VAR(is_selected), 0);
+        Call(BUILTIN(script_execute), self, other, {Get(self, VAR(my_callback)), Get(self, VAR(my_id))});
+    }
+}

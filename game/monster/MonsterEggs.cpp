@@ -1,0 +1,47 @@
+// The egg threshold: each time the stage score passes it the coin sound plays, the threshold grows by a
+// factor that shrinks with every egg, and a monster on the ground asks for the pause in which it lays one.
+#include "game/monster/Monster.h"
+
+#include "Files/Code/Code_Operators.h"
+
+#include <cmath>
+
+using namespace Game;
+
+// The language's *= on a variable: two reals multiply; other kinds are its runtime error.
+static void Multiply(CInstance* self, const VariableSlotRecord& variable, const Value& factor)
+{
+    const Value value = Get(self, variable);
+    Value product;
+    RValueMul(product.Raw(), value.Raw(), factor.Raw());
+    Set(self, variable, product);
+}
+
+void MonsterEggThreshold(CInstance*& self, CInstance*& other)
+{
+    if (Less(GetGlobalReal(VAR(GAMEPLAY_SCORE)), MonsterReal(self, VAR(GAMEPLAY_SCORE_next_egg)))) return;
+    CallScript(Script::scr_audio_play, self, other, {Sound::sfx_coin_collect_001});
+    Set(self, VAR(GAMEPLAY_SCORE_last_egg), Get(self, VAR(GAMEPLAY_SCORE_next_egg)));
+    Multiply(self, VAR(GAMEPLAY_SCORE_next_egg), Get(self, VAR(GAMEPLAY_SCORE_next_egg_mod)));
+    Set(self, VAR(GAMEPLAY_SCORE_next_egg),
+        std::ceil(MonsterReal(self, VAR(GAMEPLAY_SCORE_next_egg)) / 100) * 100);
+    Multiply(self, VAR(GAMEPLAY_SCORE_next_egg_mod), 0.99);
+    if (!Greater(MonsterReal(self, VAR(GAMEPLAY_SCORE_next_egg_mod)) - 1.1, 0))
+        Set(self, VAR(GAMEPLAY_SCORE_next_egg_mod), 1.1);
+    // The egg is laid in a pause, and only with the monster on the ground.
+    With(MonsterInstanceOf(GetGlobal(VAR(ID_PLAYER))), self, other, [&] {
+        if (!Get(self, VAR(is_touching_ground)).Truth()) return;
+        if (StateHolds(GetGlobal(VAR(FSM_GAME)), "PAUSE [EXE]"))
+        {
+            SetGlobal(VAR(FSM_GAME), "UNPAUSE [INI]");
+            SetGlobal(VAR(PAUSE_CONTROLS), 0);
+            SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+        }
+        else if (!MonsterGlobalOn(VAR(PAUSE_GAMEPLAY_AND_ROVORO)))
+        {
+            SetGlobal(VAR(FSM_GAME), "BLANK PAUSE [INI]");
+            SetGlobal(VAR(PAUSE_CONTROLS), 1);
+            SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+        }
+    });
+}
