@@ -6,6 +6,7 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
+#include "Files/Runtime/Paths.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
@@ -14,6 +15,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
 #include <vector>
 
 FakePlatform GameRun::s_Platform;
@@ -119,10 +124,24 @@ void GameRun::StandIn(int32_t script, RValue* (*body)(CInstance*, CInstance*, RV
     s_StoodIn.push_back(data->m_pEntry);
 }
 
+namespace
+{
+std::string RunSaveArea()
+{
+    return "/tmp/skarnhold-gamerun-" + std::to_string(getpid());
+}
+} // namespace
+
 void GameRun::SetUp()
 {
     s_Platform = FakePlatform{};
     s_Animations.clear();
+    // Each test starts without saved files, in a save area of its own process: the user's area is shared with
+    // every other run on the machine.
+    std::filesystem::remove_all(RunSaveArea());
+    std::filesystem::create_directories(RunSaveArea());
+    setenv("XDG_DATA_HOME", RunSaveArea().c_str(), 1);
+    Run_SetSaveDirectory("");
 }
 
 void GameRun::TearDown()
@@ -138,6 +157,8 @@ void GameRun::TearDown()
         entry->pFunc = nullptr;
     s_StoodIn.clear();
     GameWorld::TearDown();
+    Run_SetSaveDirectory("");
+    std::filesystem::remove_all(RunSaveArea());
 }
 
 void GameRun::Start()
