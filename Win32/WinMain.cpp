@@ -1,19 +1,19 @@
 // Process entry and the restart loop: one process can run several games in turn.
 #include "Win32/WinMain.h"
 
+#include "Files/Runtime/CommandLine.h"
+#include "Files/Runtime/GameChange.h"
 #include "Files/Runtime/Messages.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Host/Win32/CloseSignals.h"
 #include "Host/Win32/CrashHandler.h"
 #include "Host/Win32/HostMode.h"
 #include "Host/Win32/Process.h"
-#include "Win32/CommandLine.h"
 #include "Win32/FlattenedFiles.h"
-#include "Win32/GameChange.h"
 #include "Win32/OutOfMemory.h"
 #include "Win32/RunnerServices.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Win32/Shutdown.h"
 #include "Win32/StartUp.h"
 

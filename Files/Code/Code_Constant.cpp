@@ -2,6 +2,8 @@
 // constants registered at start-up, the options chunk's constants, and asset lookup by name.
 #include "Files/Code/Code_Constant.h"
 
+#include "Files/Function/Zuvo_Functions.h"
+#include "Files/Graphics_API/Shader.h"
 #include "Files/IO/MessageBox.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Main.h"
@@ -14,7 +16,6 @@
 #include "Files/timeline/TimeLine_Main.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/TextUtil.h"
-#include "Win32/RunnerServices.h"
 
 #include <charconv>
 #include <cmath>

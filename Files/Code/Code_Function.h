@@ -5,6 +5,7 @@
 #include "Files/Code/RValue.h"
 
 #include <cstdint>
+#include <string>
 
 class CInstance;
 
@@ -51,3 +52,55 @@ int64_t ZVGetInt64(RValue* arguments, int32_t i);
 bool ZVGetBool(RValue* arguments, int32_t i);
 intptr_t ZVGetPtrOrInt(RValue* arguments, int32_t i);
 const char* ZVGetString(RValue* arguments, int32_t i);
+
+// Whether an argument holds a number of any width (a real, a 32- or 64-bit integer or a bool).
+inline bool ZVIsNumber(const RValue& value)
+{
+    switch (value.Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_INT32:
+    case VALUE_INT64:
+    case VALUE_BOOL:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// A real in a value that holds nothing yet (a local, an argument being built).
+inline RValue ZVReal(double value)
+{
+    RValue real;
+    real.val = value;
+    real.flags = 0;
+    real.kind = VALUE_REAL;
+    return real;
+}
+
+// Results of built-ins. A result may still hold what an earlier write to it left (a string, an array), so
+// that is released first; the caller hands every result over defined.
+inline void ZVSetReal(RValue* result, double value)
+{
+    RValueRelease(result);
+    result->val = value;
+    result->flags = 0;
+    result->kind = VALUE_REAL;
+}
+
+// Booleans are answered as the reals 1 and 0.
+inline void ZVSetBool(RValue* result, bool value)
+{
+    ZVSetReal(result, value ? 1.0 : 0.0);
+}
+
+// A missing text is answered as the empty text.
+inline void ZVSetText(RValue* result, const char* text)
+{
+    ZVSetString(result, text != nullptr ? text : "");
+}
+
+inline void ZVSetText(RValue* result, const std::string& text)
+{
+    ZVSetString(result, text.c_str());
+}

@@ -5,12 +5,12 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Runtime/RunConfig.h"
 #include "Files/Runtime/Timing.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RunnerServices.h"
 
 #include <algorithm>
 #include <cstdarg>

@@ -68,6 +68,11 @@ inline void Profiler_EndMarkerIfCollecting()
     if (g_ProfilerCollecting) Profiler::EndMarker();
 }
 
+// The shut-down steps: the final report when a dump file was given, then the call tree's memory.
+bool Profiler_HasDumpFile();
+void Profiler_FinalDump();
+void Profiler_Free();
+
 // A marker held for the life of a scope, so that every way out of a function closes it.
 class ProfilerScope
 {

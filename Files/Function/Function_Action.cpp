@@ -38,18 +38,6 @@ namespace
 {
 constexpr int32_t kAllInstances = -3;
 
-void SetReal(RValue* result, double value)
-{
-    result->val = value;
-    result->flags = 0;
-    result->kind = VALUE_REAL;
-}
-
-void SetBool(RValue* result, bool value)
-{
-    SetReal(result, value ? 1.0 : 0.0);
-}
-
 // A point argument pair, offset by self's position when the action is relative.
 struct Point
 {
@@ -445,11 +433,11 @@ ACTION(F_ActionIfSound)
     const int32_t sound = ZVGetInt32(args, 0);
     if (Audio_IsEnabled())
     {
-        SetBool(result, Audio_IsPlaying(sound));
+        ZVSetBool(result, Audio_IsPlaying(sound));
         return;
     }
     const CSound* data = Sound_Data(sound);
-    SetBool(result, data != nullptr && Sound_IsPlaying(data->m_pFileName, data->m_PlaybackId));
+    ZVSetBool(result, data != nullptr && Sound_IsPlaying(data->m_pFileName, data->m_PlaybackId));
 }
 
 // Rooms and the game.
@@ -481,13 +469,13 @@ ACTION(F_ActionAnotherRoom)
 ACTION(F_ActionIfPreviousRoom)
 {
     UNUSED_ACTION_ARGS, (void)self, (void)args;
-    SetBool(result, g_RunRoomIndex != Room_First());
+    ZVSetBool(result, g_RunRoomIndex != Room_First());
 }
 
 ACTION(F_ActionIfNextRoom)
 {
     UNUSED_ACTION_ARGS, (void)self, (void)args;
-    SetBool(result, g_RunRoomIndex != Room_Last());
+    ZVSetBool(result, g_RunRoomIndex != Room_Last());
 }
 
 ACTION(F_ActionEndGame)
@@ -602,7 +590,7 @@ ACTION(F_ActionIfEmpty)
     UNUSED_ACTION_ARGS;
     if (self == nullptr) return;
     const Point p = PointArgument(self, args, 0);
-    SetBool(result, ZVGetInt32(args, 2) != 0 ? Command_PlaceEmpty(self, p.x, p.y) : Command_PlaceFree(self, p.x, p.y));
+    ZVSetBool(result, ZVGetInt32(args, 2) != 0 ? Command_PlaceEmpty(self, p.x, p.y) : Command_PlaceFree(self, p.x, p.y));
 }
 
 ACTION(F_ActionIfCollision)
@@ -610,7 +598,7 @@ ACTION(F_ActionIfCollision)
     UNUSED_ACTION_ARGS;
     if (self == nullptr) return;
     const Point p = PointArgument(self, args, 0);
-    SetBool(result,
+    ZVSetBool(result,
             ZVGetInt32(args, 2) != 0 ? !Command_PlaceFree(self, p.x, p.y) : !Command_PlaceEmpty(self, p.x, p.y));
 }
 
@@ -619,7 +607,7 @@ ACTION(F_ActionIfObject)
     UNUSED_ACTION_ARGS;
     if (self == nullptr) return;
     const Point p = PointArgument(self, args, 1);
-    SetBool(result, Command_PlaceMeeting(self, ZVGetInt32(args, 0), p.x, p.y));
+    ZVSetBool(result, Command_PlaceMeeting(self, ZVGetInt32(args, 0), p.x, p.y));
 }
 
 // Operation 1 tests less, 2 greater, anything else equal.
@@ -632,7 +620,7 @@ ACTION(F_ActionIfNumber)
 {
     UNUSED_ACTION_ARGS, (void)self;
     const double count = Command_InstanceNumber(ZVGetInt32(args, 0));
-    SetBool(result, Compare(count - ZVGetReal(args, 1), ZVGetInt32(args, 2)));
+    ZVSetBool(result, Compare(count - ZVGetReal(args, 1), ZVGetInt32(args, 2)));
 }
 
 ACTION(F_ActionIfDice)
@@ -641,11 +629,11 @@ ACTION(F_ActionIfDice)
     const double sides = ZVGetReal(args, 0);
     if (!(sides > 1.0))
     {
-        SetBool(result, true);
+        ZVSetBool(result, true);
         return;
     }
     const double n = std::nearbyint(sides * 1000.0);
-    SetBool(result, Random_Int(n < 2147483647.0 ? int32_t(n) : 2147483647) <= 1000);
+    ZVSetBool(result, Random_Int(n < 2147483647.0 ? int32_t(n) : 2147483647) <= 1000);
 }
 
 // The value's text with "#" as line breaks, in engine memory that the caller frees.
@@ -671,7 +659,7 @@ ACTION(F_ActionIfQuestion)
     const bool yes = MessageBoxUtf8(text, "", MB_YESNO | MB_ICONQUESTION) == IDYES;
     MemoryManager::Free(text);
     IO_Clear();
-    SetBool(result, yes);
+    ZVSetBool(result, yes);
 }
 
 ACTION(F_ActionIfMouse)
@@ -680,16 +668,16 @@ ACTION(F_ActionIfMouse)
     const int32_t button = ZVGetInt32(args, 0);
     if (button >= 1 && button <= 3)
     {
-        SetBool(result, IO_ButtonDown(button, 0) || IO_ButtonReleased(button, 0));
+        ZVSetBool(result, IO_ButtonDown(button, 0) || IO_ButtonReleased(button, 0));
         return;
     }
-    SetBool(result, !IO_ButtonDown(1, 0) && !IO_ButtonDown(2, 0) && !IO_ButtonDown(3, 0));
+    ZVSetBool(result, !IO_ButtonDown(1, 0) && !IO_ButtonDown(2, 0) && !IO_ButtonDown(3, 0));
 }
 
 ACTION(F_ActionIfAligned)
 {
     UNUSED_ACTION_ARGS;
-    if (self != nullptr) SetBool(result, Command_PlaceSnapped(self, ZVGetReal(args, 0), ZVGetReal(args, 1)));
+    if (self != nullptr) ZVSetBool(result, Command_PlaceSnapped(self, ZVGetReal(args, 0), ZVGetReal(args, 1)));
 }
 
 ACTION(F_ActionIfVariable)
@@ -700,7 +688,7 @@ ACTION(F_ActionIfVariable)
     if (a->Kind() != b->Kind())
     {
         Error_ShowAction("Cannot compare arguments.", false);
-        SetBool(result, false);
+        ZVSetBool(result, false);
         return;
     }
     double difference;
@@ -718,9 +706,9 @@ ACTION(F_ActionIfVariable)
     const int32_t operation = ZVGetInt32(args, 2);
     switch (operation)
     {
-    case 3: SetBool(result, difference <= 0.0); break;
-    case 4: SetBool(result, difference >= 0.0); break;
-    default: SetBool(result, Compare(difference, operation)); break;
+    case 3: ZVSetBool(result, difference <= 0.0); break;
+    case 4: ZVSetBool(result, difference >= 0.0); break;
+    default: ZVSetBool(result, Compare(difference, operation)); break;
     }
 }
 

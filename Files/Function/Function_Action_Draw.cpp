@@ -36,18 +36,6 @@ namespace
 {
 constexpr uint32_t kWhite = 0xFFFFFF;
 
-void SetReal(RValue* result, double value)
-{
-    result->val = value;
-    result->flags = 0;
-    result->kind = VALUE_REAL;
-}
-
-void SetBool(RValue* result, bool value)
-{
-    SetReal(result, value ? 1.0 : 0.0);
-}
-
 #define ACTION(name) void name(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 #define UNUSED_ACTION_ARGS (void)result, (void)other, (void)argc
 
@@ -235,7 +223,7 @@ ACTION(F_ActionIfScore)
 {
     UNUSED_ACTION_ARGS, (void)self;
     const double operation = args[1].Kind() == VALUE_REAL ? std::nearbyint(args[1].val) : 0.0;
-    SetBool(result, Compare(g_Score, ZVGetReal(args, 0), operation == 1.0 ? 1 : operation == 2.0 ? 2 : 0));
+    ZVSetBool(result, Compare(g_Score, ZVGetReal(args, 0), operation == 1.0 ? 1 : operation == 2.0 ? 2 : 0));
 }
 
 ACTION(F_ActionDrawScore)
@@ -263,20 +251,12 @@ void CallBuiltin(const char* name, CInstance* self, std::initializer_list<RValue
         }
 }
 
-RValue Real(double value)
-{
-    RValue v;
-    RValue_SetUndefined(&v);
-    SetReal(&v, value);
-    return v;
-}
-
 ACTION(F_ActionHighscoreShow)
 {
     UNUSED_ACTION_ARGS, (void)args;
     if (Run_Room == nullptr) return;
     const int32_t cx = Run_Room->m_Width / 2, cy = Run_Room->m_Height / 2;
-    CallBuiltin("draw_highscore", self, {Real(cx - 100), Real(cy - 100), Real(cx + 100), Real(cy + 100)});
+    CallBuiltin("draw_highscore", self, {ZVReal(cx - 100), ZVReal(cy - 100), ZVReal(cx + 100), ZVReal(cy + 100)});
 }
 
 ACTION(F_ActionHighscoreClear)
@@ -297,7 +277,7 @@ ACTION(F_ActionSetLife)
 ACTION(F_ActionIfLife)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    SetBool(result, Compare(g_Lives, ZVGetInt32(args, 0), ZVGetInt32(args, 1)));
+    ZVSetBool(result, Compare(g_Lives, ZVGetInt32(args, 0), ZVGetInt32(args, 1)));
 }
 
 ACTION(F_ActionDrawLife)
@@ -332,7 +312,7 @@ ACTION(F_ActionSetHealth)
 ACTION(F_ActionIfHealth)
 {
     UNUSED_ACTION_ARGS, (void)self;
-    SetBool(result, Compare(g_Health, ZVGetReal(args, 0), ZVGetInt32(args, 1)));
+    ZVSetBool(result, Compare(g_Health, ZVGetReal(args, 0), ZVGetInt32(args, 1)));
 }
 
 // Colours are engine colours, red in the low byte.
@@ -590,13 +570,13 @@ ACTION(F_ActionCdResume)
 ACTION(F_ActionCdPresent)
 {
     UNUSED_ACTION_ARGS, (void)self, (void)args;
-    SetBool(result, CDAudio_Present());
+    ZVSetBool(result, CDAudio_Present());
 }
 
 ACTION(F_ActionCdPlaying)
 {
     UNUSED_ACTION_ARGS, (void)self, (void)args;
-    SetBool(result, CDAudio_Playing());
+    ZVSetBool(result, CDAudio_Playing());
 }
 
 // Messages, window and files.

@@ -20,28 +20,6 @@ namespace
 {
 const char* const kFile = "Files/Function/Function_Buffer";
 
-void SetReal(RValue* result, double value)
-{
-    if (RValue_CanOwn(result)) RValueRelease(result);
-    result->kind = VALUE_REAL;
-    result->flags = 0;
-    result->val = value;
-}
-
-bool IsNumber(const RValue& value)
-{
-    switch (value.Kind())
-    {
-    case VALUE_REAL:
-    case VALUE_INT32:
-    case VALUE_INT64:
-    case VALUE_BOOL:
-        return true;
-    default:
-        return false;
-    }
-}
-
 void Report(const char* prefix, const char* message)
 {
     std::string text = std::string(prefix) + message;
@@ -59,7 +37,7 @@ bool CheckArguments(const char* prefix, int32_t count, RValue* arguments, const 
     }
     for (int32_t i = 0; i < expected; ++i)
     {
-        if ((kinds[i] == 'r' && !IsNumber(arguments[i])) ||
+        if ((kinds[i] == 'r' && !ZVIsNumber(arguments[i])) ||
             (kinds[i] == 's' && arguments[i].Kind() != VALUE_STRING))
         {
             Report(prefix, "Illegal argument type");
@@ -191,7 +169,7 @@ int32_t SaveLoad_NewRequest(bool save, const char* group, bool grouped)
 
 void F_BufferCreate(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     const char* prefix = "buffer_create: ";
     if (!CheckArguments(prefix, count, arguments, "rrr")) return;
     const int32_t size = ZVGetInt32(arguments, 0);
@@ -206,12 +184,12 @@ void F_BufferCreate(RValue* result, CInstance*, CInstance*, int32_t count, RValu
         Report(prefix, "Illegal alignment size");
         return;
     }
-    SetReal(result, Buffer_Create(size, ZVGetInt32(arguments, 1), alignment));
+    ZVSetReal(result, Buffer_Create(size, ZVGetInt32(arguments, 1), alignment));
 }
 
 void F_BufferDelete(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     if (!CheckArguments("", count, arguments, "r")) return;
     const int32_t index = ZVGetInt32(arguments, 0);
     IBuffer* buffer = Buffer_GetFromIndex(index);
@@ -226,13 +204,13 @@ void F_BufferDelete(RValue* result, CInstance*, CInstance*, int32_t count, RValu
 
 void F_BufferWrite(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     if (count != 3)
     {
         Report("", "Illegal argument count");
         return;
     }
-    if (!IsNumber(arguments[0]) || !IsNumber(arguments[1]))
+    if (!ZVIsNumber(arguments[0]) || !ZVIsNumber(arguments[1]))
     {
         Report("", "Illegal argument type");
         return;
@@ -248,25 +226,25 @@ void F_BufferWrite(RValue* result, CInstance*, CInstance*, int32_t count, RValue
         Report("", "Wrong vtl type for buffer type");
         return;
     }
-    SetReal(result, buffer->Write(type, &arguments[2]));
+    ZVSetReal(result, buffer->Write(type, &arguments[2]));
 }
 
 void F_BufferRead(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     if (!CheckArguments("", count, arguments, "rr")) return;
     IBuffer* buffer = BufferArgument("", arguments, 0);
     if (buffer == nullptr) return;
     if (buffer->Read(ZVGetInt32(arguments, 1), result) != 0 && result->Kind() == VALUE_REAL && result->val == -3.0)
     {
         Report("", "Attempting to read from outside the buffer, returning 0");
-        SetReal(result, 0.0);
+        ZVSetReal(result, 0.0);
     }
 }
 
 void F_BufferPeek(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     if (!CheckArguments("", count, arguments, "rrr")) return;
     if (IBuffer* buffer = BufferArgument("", arguments, 0))
         buffer->Peek(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2), result);
@@ -274,14 +252,14 @@ void F_BufferPeek(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
 
 void F_BufferPoke(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     if (count != 4)
     {
         Report("", "Illegal argument count");
         return;
     }
     // A string poke (types 11 and 13) takes a string value.
-    const int32_t type = IsNumber(arguments[2]) ? ZVGetInt32(arguments, 2) : 0;
+    const int32_t type = ZVIsNumber(arguments[2]) ? ZVGetInt32(arguments, 2) : 0;
     const bool textType = type == BUFFER_STRING || type == BUFFER_TEXT;
     if (!CheckArguments("", count, arguments, textType ? "rrr*" : "rrrr")) return;
     if (IBuffer* buffer = BufferArgument("", arguments, 0))
@@ -290,29 +268,29 @@ void F_BufferPoke(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
 
 void F_BufferSeek(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     if (!CheckArguments("", count, arguments, "rrr")) return;
     if (IBuffer* buffer = BufferArgument("", arguments, 0))
-        SetReal(result, buffer->Seek(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2)));
+        ZVSetReal(result, buffer->Seek(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2)));
 }
 
 void F_BufferTell(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     if (!CheckArguments("", count, arguments, "r")) return;
-    if (IBuffer* buffer = BufferArgument("", arguments, 0)) SetReal(result, buffer->m_Position);
+    if (IBuffer* buffer = BufferArgument("", arguments, 0)) ZVSetReal(result, buffer->m_Position);
 }
 
 void F_BufferGetSize(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     if (!CheckArguments("", count, arguments, "r")) return;
-    if (IBuffer* buffer = BufferArgument("", arguments, 0)) SetReal(result, buffer->m_Size);
+    if (IBuffer* buffer = BufferArgument("", arguments, 0)) ZVSetReal(result, buffer->m_Size);
 }
 
 void F_BufferResize(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     if (!CheckArguments("", count, arguments, "rr")) return;
     if (IBuffer* buffer = BufferArgument("", arguments, 0))
     {
@@ -328,7 +306,7 @@ void F_BufferResize(RValue* result, CInstance*, CInstance*, int32_t count, RValu
 
 void F_BufferCopy(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     if (!CheckArguments("", count, arguments, "rrrrr")) return;
     const int32_t from = ZVGetInt32(arguments, 0);
     const int32_t to = ZVGetInt32(arguments, 3);
@@ -349,13 +327,13 @@ void F_BufferCopy(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
 
 void F_BufferFill(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     if (count != 5)
     {
         Report("", "Illegal argument count");
         return;
     }
-    if (!IsNumber(arguments[0]) || !IsNumber(arguments[1]) || !IsNumber(arguments[2]) || !IsNumber(arguments[4]))
+    if (!ZVIsNumber(arguments[0]) || !ZVIsNumber(arguments[1]) || !ZVIsNumber(arguments[2]) || !ZVIsNumber(arguments[4]))
     {
         Report("", "Illegal argument type");
         return;
@@ -390,7 +368,7 @@ void F_BufferSha1(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
 
 void F_BufferBase64Encode(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     if (!CheckArguments("", count, arguments, "rrr")) return;
     if (IBuffer* buffer = BufferArgument("", arguments, 0))
         buffer->Base64Encode(result, ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2));
@@ -398,7 +376,7 @@ void F_BufferBase64Encode(RValue* result, CInstance*, CInstance*, int32_t count,
 
 void F_BufferBase64Decode(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     if (!CheckArguments("", count, arguments, "s")) return;
     auto* buffer = new Buffer_Standard(0, BUFFER_GROW, 1);
     if (!buffer->Base64Decode(ZVGetString(arguments, 0), 0, -1))
@@ -407,12 +385,12 @@ void F_BufferBase64Decode(RValue* result, CInstance*, CInstance*, int32_t count,
         Report("", "Cannot load buffer file");
         return;
     }
-    SetReal(result, Buffer_Store(buffer));
+    ZVSetReal(result, Buffer_Store(buffer));
 }
 
 void F_BufferBase64DecodeExt(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     if (!CheckArguments("", count, arguments, "rsr")) return;
     if (IBuffer* buffer = BufferArgument("", arguments, 0))
         buffer->Base64Decode(ZVGetString(arguments, 1), ZVGetInt32(arguments, 2), -1);
@@ -420,15 +398,15 @@ void F_BufferBase64DecodeExt(RValue* result, CInstance*, CInstance*, int32_t cou
 
 void F_BufferSizeof(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     if (!CheckArguments("", count, arguments, "r")) return;
-    SetReal(result, Buffer_TypeSize(ZVGetInt32(arguments, 0)));
+    ZVSetReal(result, Buffer_TypeSize(ZVGetInt32(arguments, 0)));
 }
 
 void F_BufferGetAddress(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     const char* prefix = "buffer_get_address: ";
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     if (!CheckArguments(prefix, count, arguments, "r")) return;
     if (IBuffer* buffer = BufferArgument(prefix, arguments, 0))
     {
@@ -439,14 +417,14 @@ void F_BufferGetAddress(RValue* result, CInstance*, CInstance*, int32_t count, R
 
 void F_BufferSave(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     if (!CheckArguments("", count, arguments, "rs")) return;
     if (IBuffer* buffer = BufferArgument("", arguments, 0)) buffer->Save(ZVGetString(arguments, 1), 0, -1);
 }
 
 void F_BufferSaveExt(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     if (!CheckArguments("", count, arguments, "rsrr")) return;
     if (IBuffer* buffer = BufferArgument("", arguments, 0))
         buffer->Save(ZVGetString(arguments, 1), ZVGetInt32(arguments, 2), ZVGetInt32(arguments, 3));
@@ -454,7 +432,7 @@ void F_BufferSaveExt(RValue* result, CInstance*, CInstance*, int32_t count, RVal
 
 void F_BufferLoad(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     if (!CheckArguments("", count, arguments, "s")) return;
     auto* buffer = new Buffer_Standard(0, BUFFER_GROW, 1);
     if (!buffer->Load(ZVGetString(arguments, 0), 0, -1, 0))
@@ -463,12 +441,12 @@ void F_BufferLoad(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
         Report("", "Cannot load buffer file");
         return;
     }
-    SetReal(result, Buffer_Store(buffer));
+    ZVSetReal(result, Buffer_Store(buffer));
 }
 
 void F_BufferLoadExt(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     if (!CheckArguments("", count, arguments, "rsr")) return;
     if (IBuffer* buffer = BufferArgument("", arguments, 0))
         buffer->Load(ZVGetString(arguments, 1), 0, -1, ZVGetInt32(arguments, 2));
@@ -476,7 +454,7 @@ void F_BufferLoadExt(RValue* result, CInstance*, CInstance*, int32_t count, RVal
 
 void F_BufferLoadPartial(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     if (!CheckArguments("", count, arguments, "rsrrr")) return;
     if (IBuffer* buffer = BufferArgument("", arguments, 0))
         buffer->Load(ZVGetString(arguments, 1), ZVGetInt32(arguments, 2), ZVGetInt32(arguments, 3),
@@ -487,7 +465,7 @@ void F_BufferLoadPartial(RValue* result, CInstance*, CInstance*, int32_t count, 
 void F_BufferGetSurface(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     const char* prefix = "Error in buffer_get_surface(): ";
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     if (!CheckArguments(prefix, count, arguments, "rrrrr")) return;
     if (BufferArgument(prefix, arguments, 0) == nullptr) return;
     Report(prefix, "surface does not exist");
@@ -496,7 +474,7 @@ void F_BufferGetSurface(RValue* result, CInstance*, CInstance*, int32_t count, R
 void F_BufferSetSurface(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     const char* prefix = "Error in buffer_set_surface(): ";
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     if (!CheckArguments(prefix, count, arguments, "rrrrr")) return;
     if (BufferArgument(prefix, arguments, 0) == nullptr) return;
     Report(prefix, "surface does not exist");
@@ -506,7 +484,7 @@ void F_BufferSetSurface(RValue* result, CInstance*, CInstance*, int32_t count, R
 void F_BufferCreateFromVertexBuffer(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     const char* prefix = "buffer_create_from_vertex_buffer: ";
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     if (!CheckArguments(prefix, count, arguments, "rrr")) return;
     Report(prefix, "Specified vertex buffer doesn't exist.");
 }
@@ -514,20 +492,20 @@ void F_BufferCreateFromVertexBuffer(RValue* result, CInstance*, CInstance*, int3
 void F_BufferCreateFromVertexBufferExt(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     const char* prefix = "buffer_create_from_vertex_buffer_ext: ";
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     if (!CheckArguments(prefix, count, arguments, "rrrrr")) return;
     Report(prefix, "Specified vertex buffer doesn't exist.");
 }
 
 void F_BufferCopyFromVertexBuffer(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     Report("buffer_copy_from_vertex_buffer: ", "Illegal Vertex Buffer Index");
 }
 
 void F_BufferSaveAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     if (!CheckArguments("", count, arguments, "rsrr")) return;
     IBuffer* buffer = BufferArgument("", arguments, 0);
     if (buffer == nullptr) return;
@@ -536,12 +514,12 @@ void F_BufferSaveAsync(RValue* result, CInstance*, CInstance*, int32_t count, RV
     // The range is clipped to the buffer: bytes beyond it do not exist.
     buffer->ExtractRange(&item->pData, &item->size, ZVGetInt32(arguments, 2), ZVGetInt32(arguments, 3), false);
     s_Group.pSaves = item;
-    if (s_Group.pName == nullptr) SetReal(result, SaveLoad_NewRequest(true, "default", false));
+    if (s_Group.pName == nullptr) ZVSetReal(result, SaveLoad_NewRequest(true, "default", false));
 }
 
 void F_BufferLoadAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     if (!CheckArguments("", count, arguments, "rsrr")) return;
     const int32_t index = ZVGetInt32(arguments, 0);
     if (BufferArgument("", arguments, 0) == nullptr) return;
@@ -552,12 +530,12 @@ void F_BufferLoadAsync(RValue* result, CInstance*, CInstance*, int32_t count, RV
     }
     s_Group.pLoads = new SaveLoadItem{s_Group.pLoads,         index, ZVStrDup(ZVGetString(arguments, 1)), nullptr,
                                       ZVGetInt32(arguments, 3), ZVGetInt32(arguments, 2)};
-    if (s_Group.pName == nullptr) SetReal(result, SaveLoad_NewRequest(false, "default", false));
+    if (s_Group.pName == nullptr) ZVSetReal(result, SaveLoad_NewRequest(false, "default", false));
 }
 
 void F_BufferAsyncGroupBegin(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     if (!CheckArguments("", count, arguments, "s")) return;
     if (s_Group.pName != nullptr)
     {
@@ -575,7 +553,7 @@ void F_BufferAsyncGroupBegin(RValue* result, CInstance*, CInstance*, int32_t cou
 
 void F_BufferAsyncGroupOption(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     if (count != 2 || arguments[0].Kind() != VALUE_STRING) return;
     const char* option = ZVGetString(arguments, 0);
     const char* text = arguments[1].Kind() == VALUE_STRING ? ZVGetString(arguments, 1) : "";
@@ -584,12 +562,12 @@ void F_BufferAsyncGroupOption(RValue* result, CInstance*, CInstance*, int32_t co
         char** stored = option[0] == 's' && option[1] == 'u' ? &s_Group.pSubtitle : &s_Group.pSlotTitle;
         MemoryManager::Free(*stored);
         *stored = ZVStrDup(text);
-        SetReal(result, 1.0);
+        ZVSetReal(result, 1.0);
     }
     else if (std::strcmp(option, "showdialog") == 0)
     {
-        s_Group.showDialog = IsNumber(arguments[1]) && ZVGetReal(arguments, 1) > 0;
-        SetReal(result, 1.0);
+        s_Group.showDialog = ZVIsNumber(arguments[1]) && ZVGetReal(arguments, 1) > 0;
+        ZVSetReal(result, 1.0);
     }
     else if (std::strcmp(option, "temprloc") == 0)
     {
@@ -599,25 +577,25 @@ void F_BufferAsyncGroupOption(RValue* result, CInstance*, CInstance*, int32_t co
             AllowList_Add(&SaveAllowList, full, true);
     }
     else if (std::strcmp(option, "savepadindex") == 0)
-        s_Group.savePadIndex = IsNumber(arguments[1]) ? ZVGetInt32(arguments, 1) : 0;
+        s_Group.savePadIndex = ZVIsNumber(arguments[1]) ? ZVGetInt32(arguments, 1) : 0;
     else if (std::strcmp(option, "saveslotsize") == 0)
-        s_Group.saveSlotSize = IsNumber(arguments[1]) ? ZVGetInt32(arguments, 1) : 0;
+        s_Group.saveSlotSize = ZVIsNumber(arguments[1]) ? ZVGetInt32(arguments, 1) : 0;
     else
         RunnerConsole.Output("unknown option %s passed to F_BUFFER_Async_Group_Option\n", option);
 }
 
 void F_BufferAsyncGroupEnd(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     if (s_Group.pName == nullptr)
     {
         ZVError("no matching buffer_group_begin");
         return;
     }
     if (s_Group.pLoads != nullptr)
-        SetReal(result, SaveLoad_NewRequest(false, s_Group.pName, true));
+        ZVSetReal(result, SaveLoad_NewRequest(false, s_Group.pName, true));
     else if (s_Group.pSaves != nullptr)
-        SetReal(result, SaveLoad_NewRequest(true, s_Group.pName, true));
+        ZVSetReal(result, SaveLoad_NewRequest(true, s_Group.pName, true));
     else
         ZVError("no content in group to save");
     MemoryManager::Free(s_Group.pName);

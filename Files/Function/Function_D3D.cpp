@@ -30,12 +30,12 @@ int16_t FogDistance(double value)
 GRAPHICS_BUILTIN(F_D3DStart)
 {
     Graphics_Set3DMode(true);
-    SetReal(result, 1);
+    ZVSetReal(result, 1);
 }
 GRAPHICS_BUILTIN(F_D3DEnd)
 {
     Graphics_Set3DMode(false);
-    SetReal(result, 1);
+    ZVSetReal(result, 1);
 }
 GRAPHICS_BUILTIN(F_D3DSetPerspective) { Graphics_SetPerspective(Args{argumentCount, arguments}.Bool(0)); }
 GRAPHICS_BUILTIN(F_D3DSetHidden) { Graphics_SetHidden(Args{argumentCount, arguments}.Bool(0)); }
@@ -73,14 +73,14 @@ GRAPHICS_BUILTIN(F_DrawEnableAlphaBlend)
 GRAPHICS_BUILTIN(F_DrawFlush)
 {
     FlushVertexBatch();
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
 }
 // Device copies come back from their source at their next use.
 GRAPHICS_BUILTIN(F_DrawTextureFlush)
 {
     FlushVertexBatch();
     Texture_FlushAll();
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
 }
 
 } // namespace

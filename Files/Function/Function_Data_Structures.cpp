@@ -22,13 +22,6 @@ void DsMap_SecureLoad(RValue* result, CInstance* self, CInstance* other, int32_t
 
 namespace
 {
-void SetReal(RValue* result, double value)
-{
-    result->val = value;
-    result->flags = 0;
-    result->kind = VALUE_REAL;
-}
-
 void NoIndex()
 {
     Error_ShowAction(DS_ERROR_NO_INDEX, false);
@@ -80,7 +73,7 @@ template <typename T> int32_t Create(DsIdTable<T>& table, T* container)
 
 void F_DsExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, DS_Exists(ZVGetInt32(args, 0), ZVGetInt32(args, 1)) ? 1.0 : 0.0);
+    ZVSetReal(result, DS_Exists(ZVGetInt32(args, 0), ZVGetInt32(args, 1)) ? 1.0 : 0.0);
 }
 
 void F_DsSetPrecision(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -92,7 +85,7 @@ void F_DsSetPrecision(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsListCreate(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, Create(g_DsLists, new CDS_List()));
+    ZVSetReal(result, Create(g_DsLists, new CDS_List()));
 }
 
 void F_DsListDestroy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -120,12 +113,12 @@ void F_DsListCopy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsListSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) SetReal(result, list->Size());
+    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) ZVSetReal(result, list->Size());
 }
 
 void F_DsListEmpty(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) SetReal(result, list->Empty() ? 1.0 : 0.0);
+    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) ZVSetReal(result, list->Empty() ? 1.0 : 0.0);
 }
 
 void F_DsListAdd(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -187,7 +180,7 @@ void F_DsListDelete(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsListFindIndex(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) SetReal(result, list->FindIndex(&args[1]));
+    if (CDS_List* list = Checked(g_DsLists, ZVGetInt32(args, 0))) ZVSetReal(result, list->FindIndex(&args[1]));
 }
 
 void F_DsListFindValue(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -244,7 +237,7 @@ void F_DsListRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 void F_DsMapCreate(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     CDS_Map* map = argc == 1 ? new CDS_Map(ZVGetInt32(args, 0)) : new CDS_Map();
-    SetReal(result, Create(g_DsMaps, map));
+    ZVSetReal(result, Create(g_DsMaps, map));
 }
 
 void F_DsMapDestroy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -266,18 +259,18 @@ void F_DsMapCopy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsMapSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0))) SetReal(result, map->Size());
+    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0))) ZVSetReal(result, map->Size());
 }
 
 void F_DsMapEmpty(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0))) SetReal(result, map->Empty() ? 1.0 : 0.0);
+    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0))) ZVSetReal(result, map->Empty() ? 1.0 : 0.0);
 }
 
 void F_DsMapAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, 0.0);
-    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0))) SetReal(result, map->Add(&args[1], &args[2]) ? 1 : 0);
+    ZVSetReal(result, 0.0);
+    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0))) ZVSetReal(result, map->Add(&args[1], &args[2]) ? 1 : 0);
 }
 
 void F_DsMapSet(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -298,15 +291,15 @@ void F_DsMapSetPre(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
 
 void F_DsMapReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0)))
-        SetReal(result, map->Replace(&args[1], &args[2]) ? 1 : 0);
+        ZVSetReal(result, map->Replace(&args[1], &args[2]) ? 1 : 0);
 }
 
 // The marked forms accept only a plain real naming a live structure of the kind.
 void MapAddMarked(RValue* result, RValue* args, bool list, bool replace)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0));
     if (map == nullptr) return;
     const RValue* value = &args[2];
@@ -324,7 +317,7 @@ void MapAddMarked(RValue* result, RValue* args, bool list, bool replace)
     RValue marked = *value;
     marked.kind = list ? KIND_MARKER_LIST : KIND_MARKER_MAP;
     const bool done = replace ? map->Replace(&args[1], &marked) : map->Add(&args[1], &marked);
-    SetReal(result, done ? 1.0 : 0.0);
+    ZVSetReal(result, done ? 1.0 : 0.0);
 }
 
 void F_DsMapAddList(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -354,7 +347,7 @@ void F_DsMapDelete(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsMapExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0))) SetReal(result, map->Exists(&args[1]) ? 1.0 : 0.0);
+    if (CDS_Map* map = Checked(g_DsMaps, ZVGetInt32(args, 0))) ZVSetReal(result, map->Exists(&args[1]) ? 1.0 : 0.0);
 }
 
 void F_DsMapFindValue(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -421,10 +414,10 @@ void F_DsGridCreate(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
     {
         Error_ShowAction("ds_grid_create: the width and height must be 0 or more and their cells fit in memory",
                          false);
-        SetReal(result, -1.0);
+        ZVSetReal(result, -1.0);
         return;
     }
-    SetReal(result, DS_GridCreate(width, height));
+    ZVSetReal(result, DS_GridCreate(width, height));
 }
 
 void F_DsGridDestroy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -461,14 +454,14 @@ void F_DsGridResize(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsGridWidth(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, 0.0);
-    if (CDS_Grid* grid = Checked(g_DsGrids, ZVGetInt32(args, 0))) SetReal(result, grid->m_Width);
+    ZVSetReal(result, 0.0);
+    if (CDS_Grid* grid = Checked(g_DsGrids, ZVGetInt32(args, 0))) ZVSetReal(result, grid->m_Width);
 }
 
 void F_DsGridHeight(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, 0.0);
-    if (CDS_Grid* grid = Checked(g_DsGrids, ZVGetInt32(args, 0))) SetReal(result, grid->m_Height);
+    ZVSetReal(result, 0.0);
+    if (CDS_Grid* grid = Checked(g_DsGrids, ZVGetInt32(args, 0))) ZVSetReal(result, grid->m_Height);
 }
 
 void F_DsGridClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -647,7 +640,7 @@ CDS_Grid* GridWithDisk(RValue* args, double* d)
 void F_DsGridGetSum(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     int32_t r[4];
-    if (CDS_Grid* grid = GridWithRegion(args, r)) SetReal(result, grid->GetSum(r[0], r[1], r[2], r[3]));
+    if (CDS_Grid* grid = GridWithRegion(args, r)) ZVSetReal(result, grid->GetSum(r[0], r[1], r[2], r[3]));
 }
 
 void F_DsGridGetMax(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -665,13 +658,13 @@ void F_DsGridGetMin(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 void F_DsGridGetMean(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     int32_t r[4];
-    if (CDS_Grid* grid = GridWithRegion(args, r)) SetReal(result, grid->GetMean(r[0], r[1], r[2], r[3]));
+    if (CDS_Grid* grid = GridWithRegion(args, r)) ZVSetReal(result, grid->GetMean(r[0], r[1], r[2], r[3]));
 }
 
 void F_DsGridGetDiskSum(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     double d[3];
-    if (CDS_Grid* grid = GridWithDisk(args, d)) SetReal(result, grid->GetDiskSum(d[0], d[1], d[2]));
+    if (CDS_Grid* grid = GridWithDisk(args, d)) ZVSetReal(result, grid->GetDiskSum(d[0], d[1], d[2]));
 }
 
 void F_DsGridGetDiskMax(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -689,7 +682,7 @@ void F_DsGridGetDiskMin(RValue* result, CInstance*, CInstance*, int32_t, RValue*
 void F_DsGridGetDiskMean(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     double d[3];
-    if (CDS_Grid* grid = GridWithDisk(args, d)) SetReal(result, grid->GetDiskMean(d[0], d[1], d[2]));
+    if (CDS_Grid* grid = GridWithDisk(args, d)) ZVSetReal(result, grid->GetDiskMean(d[0], d[1], d[2]));
 }
 
 // part: 0 exists, 1 x, 2 y.
@@ -700,7 +693,7 @@ void GridValue(RValue* result, RValue* args, int32_t part)
     if (grid == nullptr) return;
     int32_t x = -1, y = -1;
     const bool found = grid->FindValue(r[0], r[1], r[2], r[3], &args[5], &x, &y);
-    SetReal(result, part == 0 ? (found ? 1.0 : 0.0) : double(part == 1 ? x : y));
+    ZVSetReal(result, part == 0 ? (found ? 1.0 : 0.0) : double(part == 1 ? x : y));
 }
 
 void GridValueDisk(RValue* result, RValue* args, int32_t part)
@@ -710,7 +703,7 @@ void GridValueDisk(RValue* result, RValue* args, int32_t part)
     if (grid == nullptr) return;
     int32_t x = -1, y = -1;
     const bool found = grid->FindValueDisk(d[0], d[1], d[2], &args[4], &x, &y);
-    SetReal(result, part == 0 ? (found ? 1.0 : 0.0) : double(part == 1 ? x : y));
+    ZVSetReal(result, part == 0 ? (found ? 1.0 : 0.0) : double(part == 1 ? x : y));
 }
 
 void F_DsGridValueExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -769,7 +762,7 @@ void F_DsGridSort(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsStackCreate(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, Create(g_DsStacks, new CDS_Stack()));
+    ZVSetReal(result, Create(g_DsStacks, new CDS_Stack()));
 }
 
 template <typename T> void DestroyChecked(DsIdTable<T>& table, int32_t id)
@@ -796,12 +789,12 @@ void F_DsStackCopy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsStackSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Stack* stack = Checked(g_DsStacks, ZVGetInt32(args, 0))) SetReal(result, stack->Size());
+    if (CDS_Stack* stack = Checked(g_DsStacks, ZVGetInt32(args, 0))) ZVSetReal(result, stack->Size());
 }
 
 void F_DsStackEmpty(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Stack* stack = Checked(g_DsStacks, ZVGetInt32(args, 0))) SetReal(result, stack->Empty() ? 1.0 : 0.0);
+    if (CDS_Stack* stack = Checked(g_DsStacks, ZVGetInt32(args, 0))) ZVSetReal(result, stack->Empty() ? 1.0 : 0.0);
 }
 
 void F_DsStackPush(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -846,7 +839,7 @@ void F_DsStackRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 
 void F_DsQueueCreate(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, Create(g_DsQueues, new CDS_Queue()));
+    ZVSetReal(result, Create(g_DsQueues, new CDS_Queue()));
 }
 
 void F_DsQueueDestroy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -868,12 +861,12 @@ void F_DsQueueCopy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsQueueSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Queue* queue = Checked(g_DsQueues, ZVGetInt32(args, 0))) SetReal(result, queue->Size());
+    if (CDS_Queue* queue = Checked(g_DsQueues, ZVGetInt32(args, 0))) ZVSetReal(result, queue->Size());
 }
 
 void F_DsQueueEmpty(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Queue* queue = Checked(g_DsQueues, ZVGetInt32(args, 0))) SetReal(result, queue->Empty() ? 1.0 : 0.0);
+    if (CDS_Queue* queue = Checked(g_DsQueues, ZVGetInt32(args, 0))) ZVSetReal(result, queue->Empty() ? 1.0 : 0.0);
 }
 
 void F_DsQueueEnqueue(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -921,7 +914,7 @@ void F_DsQueueRead(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 
 void F_DsPriorityCreate(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, Create(g_DsPriorities, new CDS_Priority()));
+    ZVSetReal(result, Create(g_DsPriorities, new CDS_Priority()));
 }
 
 void F_DsPriorityDestroy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -943,13 +936,13 @@ void F_DsPriorityCopy(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_DsPrioritySize(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetInt32(args, 0))) SetReal(result, queue->Size());
+    if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetInt32(args, 0))) ZVSetReal(result, queue->Size());
 }
 
 void F_DsPriorityEmpty(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     if (CDS_Priority* queue = Checked(g_DsPriorities, ZVGetInt32(args, 0)))
-        SetReal(result, queue->Empty() ? 1.0 : 0.0);
+        ZVSetReal(result, queue->Empty() ? 1.0 : 0.0);
 }
 
 void F_DsPriorityAdd(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -1195,7 +1188,7 @@ void DsQueue_EnqueueValues(int32_t id, int32_t count, ...)
         const double real = va_arg(items, double);
         void* pointer = va_arg(items, void*);
         RValue args[2];
-        SetReal(&args[0], id);
+        args[0] = ZVReal(id);
         if (pointer != nullptr)
         {
             args[1].ptr = pointer;
@@ -1203,7 +1196,7 @@ void DsQueue_EnqueueValues(int32_t id, int32_t count, ...)
             args[1].kind = VALUE_PTR;
         }
         else
-            SetReal(&args[1], real);
+            args[1] = ZVReal(real);
         F_DsQueueEnqueue(nullptr, nullptr, nullptr, 2, args);
     }
     va_end(items);
@@ -1212,8 +1205,7 @@ void DsQueue_EnqueueValues(int32_t id, int32_t count, ...)
 void DsQueue_Dequeue(int32_t id, RValue* result)
 {
     if (id < 0) return;
-    RValue arg;
-    SetReal(&arg, id);
+    RValue arg = ZVReal(id);
     RValueRelease(result);
     RValue_SetUndefined(result);
     F_DsQueueDequeue(result, nullptr, nullptr, 1, &arg);
@@ -1222,8 +1214,8 @@ void DsQueue_Dequeue(int32_t id, RValue* result)
 int32_t DsQueue_Size(int32_t id)
 {
     if (id < 0) return 0;
-    RValue arg, result;
-    SetReal(&arg, id);
+    RValue arg = ZVReal(id);
+    RValue result;
     RValue_SetUndefined(&result);
     F_DsQueueSize(&result, nullptr, nullptr, 1, &arg);
     return result.kind == VALUE_REAL ? int32_t(std::lround(result.val)) : 0;
@@ -1232,8 +1224,7 @@ int32_t DsQueue_Size(int32_t id)
 void DsQueue_Clear(int32_t id)
 {
     if (id < 0) return;
-    RValue arg;
-    SetReal(&arg, id);
+    RValue arg = ZVReal(id);
     F_DsQueueClear(nullptr, nullptr, nullptr, 1, &arg);
 }
 
@@ -1243,7 +1234,7 @@ namespace
 void CallMapAdder(TRoutine routine, int32_t map, const char* key, const RValue& value)
 {
     RValue args[3];
-    SetReal(&args[0], map);
+    args[0] = ZVReal(map);
     RValue_SetUndefined(&args[1]);
     ZVSetString(&args[1], key);
     args[2] = value;
@@ -1274,22 +1265,19 @@ int32_t DsMap_Create()
 
 void DsMap_Clear(int32_t map)
 {
-    RValue arg;
-    SetReal(&arg, map);
+    RValue arg = ZVReal(map);
     F_DsMapClear(nullptr, nullptr, nullptr, 1, &arg);
 }
 
 void DsMap_AddInt(int32_t map, const char* key, int32_t value)
 {
-    RValue v;
-    SetReal(&v, value);
+    RValue v = ZVReal(value);
     CallMapAdder(F_DsMapAdd, map, key, v);
 }
 
 void DsMap_AddReal(int32_t map, const char* key, double value)
 {
-    RValue v;
-    SetReal(&v, value);
+    RValue v = ZVReal(value);
     CallMapAdder(F_DsMapAdd, map, key, v);
 }
 
@@ -1313,15 +1301,13 @@ void DsMap_AddString(int32_t map, const char* key, const char* value)
 
 void DsMap_AddList(int32_t map, const char* key, int32_t list)
 {
-    RValue v;
-    SetReal(&v, list);
+    RValue v = ZVReal(list);
     CallMapAdder(F_DsMapAddList, map, key, v);
 }
 
 bool DsMap_AddRealUnchecked(int32_t map, const char* key, double value)
 {
-    RValue v;
-    SetReal(&v, value);
+    RValue v = ZVReal(value);
     return AddUnchecked(map, key, v);
 }
 
@@ -1345,15 +1331,14 @@ int32_t DsList_Create()
 
 void DsList_Clear(int32_t list)
 {
-    RValue arg;
-    SetReal(&arg, list);
+    RValue arg = ZVReal(list);
     F_DsListClear(nullptr, nullptr, nullptr, 1, &arg);
 }
 
 void DsList_AddInt64(int32_t list, int64_t value)
 {
     RValue args[2];
-    SetReal(&args[0], list);
+    args[0] = ZVReal(list);
     args[1].v64 = value;
     args[1].flags = 0;
     args[1].kind = VALUE_INT64;
@@ -1363,12 +1348,12 @@ void DsList_AddInt64(int32_t list, int64_t value)
 void DsList_AddMap(int32_t list, int32_t map)
 {
     RValue args[2];
-    SetReal(&args[0], list);
-    SetReal(&args[1], map);
+    args[0] = ZVReal(list);
+    args[1] = ZVReal(map);
     F_DsListAdd(nullptr, nullptr, nullptr, 2, args);
     CDS_List* target = g_DsLists.Find(list);
     if (target == nullptr) return;
-    SetReal(&args[1], target->Size() - 1);
+    args[1] = ZVReal(target->Size() - 1);
     RValue result;
     RValue_SetUndefined(&result);
     F_DsListMarkAsMap(&result, nullptr, nullptr, 2, args);

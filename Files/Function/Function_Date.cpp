@@ -23,13 +23,6 @@ constexpr const char* kInvalidDate = "invalid date conversion - dates earlier th
 
 bool g_DateUtc = false;
 
-void SetReal(RValue* result, double value)
-{
-    result->val = value;
-    result->flags = 0;
-    result->kind = VALUE_REAL;
-}
-
 double ValueOfSeconds(int64_t t)
 {
     return (double(t) + 0.5) / 86400.0 + kEpochDays;
@@ -89,7 +82,7 @@ int64_t Now()
 
 void F_DateCurrent(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, ValueOfSeconds(Now()));
+    ZVSetReal(result, ValueOfSeconds(Now()));
 }
 
 // Years before 1970 and after 3000 cannot be held; they are reported and give the value of -1 seconds.
@@ -98,7 +91,7 @@ void Create(RValue* result, std::tm* parts)
     parts->tm_isdst = -1;
     const int64_t t = Build(parts, g_DateUtc);
     if (t < 0) Error_ShowAction(kInvalidDate, false);
-    SetReal(result, ValueOfSeconds(t));
+    ZVSetReal(result, ValueOfSeconds(t));
 }
 
 void F_DateCreateDatetime(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -128,7 +121,7 @@ void F_DateCreateTime(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
 {
     const int64_t seconds =
         int64_t(ZVGetInt32(args, 0)) * 3600 + int64_t(ZVGetInt32(args, 1)) * 60 + ZVGetInt32(args, 2);
-    SetReal(result, (double(seconds) + 0.5) / 86400.0);
+    ZVSetReal(result, (double(seconds) + 0.5) / 86400.0);
 }
 
 bool ValidDate(RValue* args, int32_t first)
@@ -147,17 +140,17 @@ bool ValidTime(RValue* args, int32_t first)
 
 void F_DateValidDatetime(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, ValidDate(args, 0) && ValidTime(args, 3) ? 1.0 : 0.0);
+    ZVSetReal(result, ValidDate(args, 0) && ValidTime(args, 3) ? 1.0 : 0.0);
 }
 
 void F_DateValidDate(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, ValidDate(args, 0) ? 1.0 : 0.0);
+    ZVSetReal(result, ValidDate(args, 0) ? 1.0 : 0.0);
 }
 
 void F_DateValidTime(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, ValidTime(args, 0) ? 1.0 : 0.0);
+    ZVSetReal(result, ValidTime(args, 0) ? 1.0 : 0.0);
 }
 
 // Stepping always works in UTC. field: 0 year, 1 month, 2 day, 3 hour, 4 minute, 5 second.
@@ -166,14 +159,14 @@ void Step(RValue* result, RValue* args, int32_t field, int32_t factor)
     std::tm parts{};
     if (!BreakDown(SecondsOfValue(ZVGetReal(args, 0)), true, &parts))
     {
-        SetReal(result, -1.0);
+        ZVSetReal(result, -1.0);
         return;
     }
     const int64_t amount = int64_t(ZVGetInt32(args, 1)) * factor;
     int* fields[6] = {&parts.tm_year, &parts.tm_mon, &parts.tm_mday, &parts.tm_hour, &parts.tm_min, &parts.tm_sec};
     const int64_t stepped = int64_t(*fields[field]) + amount;
     *fields[field] = stepped > INT32_MAX ? INT32_MAX : (stepped < INT32_MIN ? INT32_MIN : int(stepped));
-    SetReal(result, ValueOfSeconds(Build(&parts, true)));
+    ZVSetReal(result, ValueOfSeconds(Build(&parts, true)));
 }
 
 template <int32_t Field, int32_t Factor> void F_DateInc(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -187,12 +180,12 @@ template <int32_t Field> void F_DateGet(RValue* result, CInstance*, CInstance*, 
     std::tm parts{};
     if (!BreakDownValue(ZVGetReal(args, 0), &parts))
     {
-        SetReal(result, -1.0);
+        ZVSetReal(result, -1.0);
         return;
     }
     const int32_t values[8] = {parts.tm_year + 1900, parts.tm_mon + 1, parts.tm_yday / 7, parts.tm_mday,
                                parts.tm_hour,        parts.tm_min,     parts.tm_sec,      parts.tm_wday};
-    SetReal(result, values[Field]);
+    ZVSetReal(result, values[Field]);
 }
 
 // divisor: seconds per unit; day of the year counts from 1.
@@ -202,15 +195,15 @@ void F_DateOfYear(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
     std::tm parts{};
     if (!BreakDownValue(ZVGetReal(args, 0), &parts))
     {
-        SetReal(result, 0.0);
+        ZVSetReal(result, 0.0);
         return;
     }
-    SetReal(result, double(SecondsOfYear(parts) / Divisor + Offset));
+    ZVSetReal(result, double(SecondsOfYear(parts) / Divisor + Offset));
 }
 
 void Span(RValue* result, RValue* args, double factor)
 {
-    SetReal(result, std::fabs(ZVGetReal(args, 0) - ZVGetReal(args, 1)) * factor);
+    ZVSetReal(result, std::fabs(ZVGetReal(args, 0) - ZVGetReal(args, 1)) * factor);
 }
 
 void F_DateYearSpan(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -261,27 +254,27 @@ double Fraction(double x)
 
 void F_DateCompareDatetime(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Compare(ZVGetReal(args, 0), ZVGetReal(args, 1)));
+    ZVSetReal(result, Compare(ZVGetReal(args, 0), ZVGetReal(args, 1)));
 }
 
 void F_DateCompareDate(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Compare(WholeDays(ZVGetReal(args, 0)), WholeDays(ZVGetReal(args, 1))));
+    ZVSetReal(result, Compare(WholeDays(ZVGetReal(args, 0)), WholeDays(ZVGetReal(args, 1))));
 }
 
 void F_DateCompareTime(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Compare(Fraction(ZVGetReal(args, 0)), Fraction(ZVGetReal(args, 1))));
+    ZVSetReal(result, Compare(Fraction(ZVGetReal(args, 0)), Fraction(ZVGetReal(args, 1))));
 }
 
 void F_DateDateOf(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, WholeDays(ZVGetReal(args, 0)));
+    ZVSetReal(result, WholeDays(ZVGetReal(args, 0)));
 }
 
 void F_DateTimeOf(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Fraction(ZVGetReal(args, 0)));
+    ZVSetReal(result, Fraction(ZVGetReal(args, 0)));
 }
 
 void Text(RValue* result, RValue* args, const char* format)
@@ -320,21 +313,21 @@ void F_DateTimeString(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
 void F_DateDaysInMonth(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     std::tm parts{};
-    SetReal(result, BreakDownValue(ZVGetReal(args, 0), &parts) ? DaysInMonth(parts.tm_mon, parts.tm_year + 1900) : 0);
+    ZVSetReal(result, BreakDownValue(ZVGetReal(args, 0), &parts) ? DaysInMonth(parts.tm_mon, parts.tm_year + 1900) : 0);
 }
 
 void F_DateDaysInYear(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     std::tm parts{};
     const bool leap = BreakDownValue(ZVGetReal(args, 0), &parts) && IsLeapYear(parts.tm_year + 1900);
-    SetReal(result, leap ? 366.0 : 365.0);
+    ZVSetReal(result, leap ? 366.0 : 365.0);
 }
 
 void F_DateLeapYear(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     std::tm parts{};
     const bool leap = BreakDownValue(ZVGetReal(args, 0), &parts) && IsLeapYear(parts.tm_year + 1900);
-    SetReal(result, leap ? 1.0 : 0.0);
+    ZVSetReal(result, leap ? 1.0 : 0.0);
 }
 
 void F_DateIsToday(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -342,18 +335,18 @@ void F_DateIsToday(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
     std::tm parts{}, now{};
     const bool same = BreakDownValue(ZVGetReal(args, 0), &parts) && BreakDown(Now(), g_DateUtc, &now) &&
                       parts.tm_year == now.tm_year && parts.tm_mon == now.tm_mon && parts.tm_yday == now.tm_yday;
-    SetReal(result, same ? 1.0 : 0.0);
+    ZVSetReal(result, same ? 1.0 : 0.0);
 }
 
 void F_DateSetTimezone(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     g_DateUtc = ZVGetInt32(args, 0) != 0;
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
 }
 
 void F_DateGetTimezone(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, g_DateUtc ? 1.0 : 0.0);
+    ZVSetReal(result, g_DateUtc ? 1.0 : 0.0);
 }
 
 struct Registration

@@ -19,17 +19,10 @@ namespace
 {
 constexpr int32_t kMaxArguments = EXTERNAL_MAX_ARGUMENTS;
 
-void SetReal(RValue* result, double value)
-{
-    result->val = value;
-    result->flags = 0;
-    result->kind = VALUE_REAL;
-}
-
 void Define(RValue* result, const char* dll, const char* name, int32_t count, const int32_t* kinds, int32_t resultKind)
 {
     const int32_t id = External_Define(dll, name, 0, count, kinds, resultKind == 1 ? 1 : 0);
-    SetReal(result, id);
+    ZVSetReal(result, id);
     if (id < 0) Error_ShowAction("Error defining an external function.", false);
 }
 
@@ -61,7 +54,7 @@ void F_ExternalDefine(RValue* result, CInstance*, CInstance*, int32_t argc, RVal
         }
     }
     const int32_t id = External_Define(dll, name, callType, count, kinds, resultKind == 1 ? 1 : 0);
-    SetReal(result, id);
+    ZVSetReal(result, id);
     if (id < 0) Error_ShowAction("Error defining an external function.", false);
 }
 
@@ -87,7 +80,7 @@ template <int32_t N> void F_ExternalDefineReals(RValue* result, CInstance*, CIns
 
 void F_ExternalCall(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     if (argc < 1 || argc - 1 > kMaxArguments) return;
     const double id = std::nearbyint(ZVGetReal(args, 0));
     if (!(id >= 0 && id < 2147483647.0)) return;

@@ -11,13 +11,13 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/LoadSaveFile.h"
 #include "Files/Run/Run_Command.h"
+#include "Files/Runtime/CommandLine.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/Win32/SafeFile.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/CommandLine.h"
 
 #include <cmath>
 #include <cstdio>
@@ -46,21 +46,6 @@ TextEntry s_Text[kHandles];
 int32_t s_TextState[kHandles]; // 0 free, 1 reading, 2 writing
 
 IniFile* s_pCurrentIni = nullptr;
-
-void SetReal(RValue* result, double value)
-{
-    if (RValue_CanOwn(result)) RValueRelease(result);
-    result->kind = VALUE_REAL;
-    result->flags = 0;
-    result->val = value;
-}
-
-void SetText(RValue* result, const std::string& text)
-{
-    if (RValue_CanOwn(result)) RValueRelease(result);
-    RValue_SetUndefined(result);
-    ZVSetString(result, text.c_str());
-}
 
 const char* StringArg(int32_t count, RValue* arguments, int32_t i)
 {
@@ -124,7 +109,7 @@ void CloseBinary(int32_t h)
 
 void F_FileBinOpen(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     const char* name = StringArg(count, arguments, 0);
     const int32_t h = FreeHandle(s_BinaryOpen, nullptr);
     if (h < 0 || name == nullptr) return;
@@ -139,7 +124,7 @@ void F_FileBinOpen(RValue* result, CInstance*, CInstance*, int32_t count, RValue
     }
     s_Binary[h] = BinaryEntry{ZVStrDup(path.c_str()), mode, file};
     s_BinaryOpen[h] = true;
-    SetReal(result, h);
+    ZVSetReal(result, h);
 }
 
 void F_FileBinRewrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -158,12 +143,12 @@ void F_FileBinClose(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 
 void F_FileBinPosition(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (BinaryEntry* entry = OpenBinary(arguments, "File is not opened.")) SetReal(result, LoadSave_ftell(entry->file));
+    if (BinaryEntry* entry = OpenBinary(arguments, "File is not opened.")) ZVSetReal(result, LoadSave_ftell(entry->file));
 }
 
 void F_FileBinSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (BinaryEntry* entry = OpenBinary(arguments, "File is not opened.")) SetReal(result, LoadSave_fsize(entry->file));
+    if (BinaryEntry* entry = OpenBinary(arguments, "File is not opened.")) ZVSetReal(result, LoadSave_fsize(entry->file));
 }
 
 void F_FileBinSeek(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -174,7 +159,7 @@ void F_FileBinSeek(RValue* result, CInstance*, CInstance*, int32_t, RValue* argu
 
 void F_FileBinReadByte(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     BinaryEntry* entry = OpenBinary(arguments, "File is not opened.");
     if (entry == nullptr) return;
     if (entry->mode == 1 || LoadSave_feof(entry->file))
@@ -182,7 +167,7 @@ void F_FileBinReadByte(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
         Error("Error reading byte.");
         return;
     }
-    SetReal(result, LoadSave_fgetc(entry->file));
+    ZVSetReal(result, LoadSave_fgetc(entry->file));
 }
 
 void F_FileBinWriteByte(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -220,19 +205,19 @@ int32_t TakeText(LoadSaveFile* file, const char* path, int32_t state)
 
 void F_FileTextOpenFromString(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     if (count < 1 || arguments[0].Kind() != VALUE_STRING)
     {
         RunnerConsole.Output("ERROR!!! :: wrong type for filename\n");
         return;
     }
     if (FreeHandle(nullptr, s_TextState) < 0) return;
-    SetReal(result, TakeText(LoadSave_fopenFromText(RValueStringPtr(&arguments[0])), "FileFromString", 1));
+    ZVSetReal(result, TakeText(LoadSave_fopenFromText(RValueStringPtr(&arguments[0])), "FileFromString", 1));
 }
 
 void F_FileTextOpenRead(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     const char* name = StringArg(count, arguments, 0);
     if (FreeHandle(nullptr, s_TextState) < 0 || name == nullptr) return;
     const std::string path = MapExisting(name, false);
@@ -247,12 +232,12 @@ void F_FileTextOpenRead(RValue* result, CInstance*, CInstance*, int32_t count, R
         RunnerConsole.Output("ERROR!!! :: Failed to open file: %s\n", path.c_str());
         return;
     }
-    SetReal(result, TakeText(file, path.c_str(), 1));
+    ZVSetReal(result, TakeText(file, path.c_str(), 1));
 }
 
 void F_FileTextOpenWrite(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     const char* name = StringArg(count, arguments, 0);
     if (FreeHandle(nullptr, s_TextState) < 0 || name == nullptr) return;
     char path[LOADSAVE_PATH_SIZE];
@@ -264,12 +249,12 @@ void F_FileTextOpenWrite(RValue* result, CInstance*, CInstance*, int32_t count, 
         RunnerConsole.Output("ERROR!!! :: Failed to open file: %s\n", path);
         return;
     }
-    SetReal(result, TakeText(file, path, 2));
+    ZVSetReal(result, TakeText(file, path, 2));
 }
 
 void F_FileTextOpenAppend(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     const char* name = StringArg(count, arguments, 0);
     if (FreeHandle(nullptr, s_TextState) < 0 || name == nullptr) return;
     char path[LOADSAVE_PATH_SIZE];
@@ -292,7 +277,7 @@ void F_FileTextOpenAppend(RValue* result, CInstance*, CInstance*, int32_t count,
         RunnerConsole.Output("ERROR!!! :: Failed to open file: %s\n", path);
         return;
     }
-    SetReal(result, TakeText(file, path, 2));
+    ZVSetReal(result, TakeText(file, path, 2));
 }
 
 void F_FileTextClose(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -312,13 +297,13 @@ void F_FileTextClose(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments
 void F_FileTextEof(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     if (LoadSaveFile* file = TextFile(arguments, 1, "File is not opened for reading."))
-        SetReal(result, LoadSave_feof(file) ? 1.0 : 0.0);
+        ZVSetReal(result, LoadSave_feof(file) ? 1.0 : 0.0);
 }
 
 void F_FileTextEoln(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     if (LoadSaveFile* file = TextFile(arguments, 1, "File is not opened for reading."))
-        SetReal(result, LoadSave_feoln(file) ? 1.0 : 0.0);
+        ZVSetReal(result, LoadSave_feoln(file) ? 1.0 : 0.0);
 }
 
 void F_FileTextReadString(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -331,7 +316,7 @@ void F_FileTextReadString(RValue* result, CInstance*, CInstance*, int32_t, RValu
         const int32_t c = LoadSave_fgetc(file);
         if (c != 255) text += char(c);
     }
-    SetText(result, text);
+    ZVSetText(result, text);
 }
 
 void F_FileTextReadReal(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -340,7 +325,7 @@ void F_FileTextReadReal(RValue* result, CInstance*, CInstance*, int32_t, RValue*
     if (file == nullptr) return;
     double value = 0.0;
     LoadSave_freadreal(file, &value);
-    SetReal(result, value);
+    ZVSetReal(result, value);
 }
 
 void F_FileTextReadln(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -354,7 +339,7 @@ void F_FileTextReadln(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
         text += char(c);
         if (c == '\n') break;
     }
-    SetText(result, text);
+    ZVSetText(result, text);
 }
 
 void F_FileTextWriteString(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -452,7 +437,7 @@ void F_FileClose(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_FileEof(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    if (LoadSaveFile* file = Older(1, "File is not opened for reading.")) SetReal(result, LoadSave_feof(file) ? 1 : 0);
+    if (LoadSaveFile* file = Older(1, "File is not opened for reading.")) ZVSetReal(result, LoadSave_feof(file) ? 1 : 0);
 }
 
 void F_FileReadString(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
@@ -472,7 +457,7 @@ void F_FileReadString(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
         }
         text += char(c);
     }
-    SetText(result, text);
+    ZVSetText(result, text);
 }
 
 void F_FileReadReal(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
@@ -481,7 +466,7 @@ void F_FileReadReal(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
     if (file == nullptr) return;
     double value = 0.0;
     LoadSave_freadreal(file, &value);
-    SetReal(result, value);
+    ZVSetReal(result, value);
 }
 
 void F_FileReadln(RValue*, CInstance*, CInstance*, int32_t, RValue*)
@@ -518,30 +503,30 @@ void F_FileWriteln(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 void F_FileExists(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     const char* name = StringArg(count, arguments, 0);
-    SetReal(result, name != nullptr && (LoadSave_SaveFileExists(name) || LoadSave_BundleFileExists(name)) ? 1 : 0);
+    ZVSetReal(result, name != nullptr && (LoadSave_SaveFileExists(name) || LoadSave_BundleFileExists(name)) ? 1 : 0);
 }
 
 void F_FileDelete(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     const char* name = StringArg(count, arguments, 0);
-    SetReal(result, name != nullptr && LoadSave_SaveFileExists(name) && LoadSave_DeleteFile(name) ? 1 : 0);
+    ZVSetReal(result, name != nullptr && LoadSave_SaveFileExists(name) && LoadSave_DeleteFile(name) ? 1 : 0);
 }
 
 void F_FileRename(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     const char* from = StringArg(count, arguments, 0);
     const char* to = StringArg(count, arguments, 1);
     if (from == nullptr || to == nullptr || !LoadSave_SaveFileExists(from)) return;
     char source[LOADSAVE_PATH_SIZE], target[LOADSAVE_PATH_SIZE];
     LoadSave_SaveFileName(source, sizeof source, from);
     if (LoadSave_SaveFileName(target, sizeof target, to)[0] == 0) return;
-    SetReal(result, Host_RenameFile(source, target) ? 1 : 0);
+    ZVSetReal(result, Host_RenameFile(source, target) ? 1 : 0);
 }
 
 void F_FileCopy(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     const char* from = StringArg(count, arguments, 0);
     const char* to = StringArg(count, arguments, 1);
     if (from == nullptr || to == nullptr) return;
@@ -556,7 +541,7 @@ void F_FileCopy(RValue* result, CInstance*, CInstance*, int32_t count, RValue* a
     if (LoadSave_SaveFileName(target, sizeof target, to)[0] == 0 || !LoadSave_WriteFile(target, bytes, size))
         RunnerConsole.Output("Unable to open destination file %s\n", to);
     else
-        SetReal(result, 0.0);
+        ZVSetReal(result, 0.0);
     MemoryManager::Free(bytes);
 }
 
@@ -571,14 +556,14 @@ void F_DirectoryExists(RValue* result, CInstance*, CInstance*, int32_t count, RV
         LoadSave_BundleFileName(bundle, sizeof bundle, name);
         found = (save[0] != 0 && File_DirectoryExists(save)) || (bundle[0] != 0 && File_DirectoryExists(bundle));
     }
-    SetReal(result, found ? 1 : 0);
+    ZVSetReal(result, found ? 1 : 0);
 }
 
 void F_DirectoryCreate(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     const char* name = StringArg(count, arguments, 0);
     char path[LOADSAVE_PATH_SIZE];
-    SetReal(result, name != nullptr && LoadSave_SaveFileName(path, sizeof path, name)[0] != 0 &&
+    ZVSetReal(result, name != nullptr && LoadSave_SaveFileName(path, sizeof path, name)[0] != 0 &&
                             File_CreateDirectoryTree(path)
                         ? 1
                         : 0);
@@ -599,12 +584,12 @@ void F_DirectoryDestroy(RValue*, CInstance*, CInstance*, int32_t count, RValue* 
 void F_FileFindFirst(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     const char* mask = StringArg(count, arguments, 0);
-    SetText(result, mask != nullptr ? FileFind_First(mask, int32_t(ZVGetReal(arguments, 1))) : "");
+    ZVSetText(result, mask != nullptr ? FileFind_First(mask, int32_t(ZVGetReal(arguments, 1))) : "");
 }
 
 void F_FileFindNext(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetText(result, FileFind_Next());
+    ZVSetText(result, FileFind_Next());
 }
 
 void F_FileFindClose(RValue*, CInstance*, CInstance*, int32_t, RValue*)
@@ -617,7 +602,7 @@ void F_FileAttributes(RValue* result, CInstance*, CInstance*, int32_t count, RVa
     const char* name = StringArg(count, arguments, 0);
     const std::string path = name != nullptr ? MapExisting(name, false) : std::string();
     const int32_t bits = path.empty() ? -1 : Host_FileAttributes(path.c_str());
-    SetReal(result, bits < 0 ? 0 : (bits & 0x37));
+    ZVSetReal(result, bits < 0 ? 0 : (bits & 0x37));
 }
 
 std::string Owned(char* text)
@@ -630,7 +615,7 @@ std::string Owned(char* text)
 void F_FilenameName(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     const char* name = StringArg(count, arguments, 0);
-    SetText(result, name != nullptr ? Owned(File_ExtractName(name)) : "");
+    ZVSetText(result, name != nullptr ? Owned(File_ExtractName(name)) : "");
 }
 
 std::string FolderOf(const char* name)
@@ -650,7 +635,7 @@ void F_FilenamePath(RValue* result, CInstance*, CInstance*, int32_t count, RValu
         return;
     }
     const std::string folder = FolderOf(name);
-    SetText(result, folder.empty() ? "" : folder + "/");
+    ZVSetText(result, folder.empty() ? "" : folder + "/");
 }
 
 void F_FilenameDir(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -663,19 +648,19 @@ void F_FilenameDir(RValue* result, CInstance*, CInstance*, int32_t count, RValue
     }
     std::string folder = FolderOf(name);
     if (!folder.empty() && (folder.back() == '/' || folder.back() == '\\')) folder.pop_back();
-    SetText(result, folder);
+    ZVSetText(result, folder);
 }
 
 void F_FilenameDrive(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     const char* name = StringArg(count, arguments, 0);
-    SetText(result, name != nullptr ? Owned(File_ExtractDrive(name)) : "");
+    ZVSetText(result, name != nullptr ? Owned(File_ExtractDrive(name)) : "");
 }
 
 void F_FilenameExt(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     const char* name = StringArg(count, arguments, 0);
-    SetText(result, name != nullptr ? Owned(File_ExtractExt(name)) : "");
+    ZVSetText(result, name != nullptr ? Owned(File_ExtractExt(name)) : "");
 }
 
 void F_FilenameChangeExt(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -684,16 +669,16 @@ void F_FilenameChangeExt(RValue* result, CInstance*, CInstance*, int32_t count, 
     const char* ext = StringArg(count, arguments, 1);
     if (name == nullptr)
     {
-        SetText(result, "");
+        ZVSetText(result, "");
         return;
     }
     const std::string text = name;
     const std::string extension = ext != nullptr ? ext : "";
     const size_t dot = text.rfind('.');
     if (dot == std::string::npos)
-        SetText(result, text + (!extension.empty() && extension[0] != '.' ? "." : "") + extension);
+        ZVSetText(result, text + (!extension.empty() && extension[0] != '.' ? "." : "") + extension);
     else
-        SetText(result, text.substr(0, dot) + extension);
+        ZVSetText(result, text.substr(0, dot) + extension);
 }
 
 void F_ExecuteProgram(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -704,12 +689,12 @@ void F_ExecuteProgram(RValue* result, CInstance*, CInstance*, int32_t count, RVa
     const bool ok = File_CreateProcess(program, args != nullptr ? args : "", folder, ZVGetBool(arguments, 2));
     MemoryManager::Free(folder);
     if (!ok) RunnerConsole.Output("Cannot execute %s\n", program != nullptr ? program : "");
-    SetReal(result, ok ? 0 : -1);
+    ZVSetReal(result, ok ? 0 : -1);
 }
 
 void F_ExecuteShell(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     const char* file = StringArg(count, arguments, 0);
     if (file == nullptr) return;
     char* folder = File_GetCurrentDirectory();
@@ -718,39 +703,39 @@ void F_ExecuteShell(RValue* result, CInstance*, CInstance*, int32_t count, RValu
     if (!ok)
     {
         RunnerConsole.Output("Cannot execute %s\n", file);
-        SetReal(result, -1.0);
+        ZVSetReal(result, -1.0);
     }
 }
 
 void F_ParameterCount(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, Run_GetArgumentCount());
+    ZVSetReal(result, Run_GetArgumentCount());
 }
 
 void F_ParameterString(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     const int32_t index = ZVGetInt32(arguments, 0);
     const char* text = index >= 0 && index < Run_GetArgumentCount() ? Run_GetArgument(index) : nullptr;
-    SetText(result, text != nullptr ? text : "");
+    ZVSetText(result, text != nullptr ? text : "");
 }
 
 void F_EnvironmentGetVariable(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     const char* name = StringArg(count, arguments, 0);
     char* value = name != nullptr ? Run_GetEnvUtf8(name) : nullptr;
-    SetText(result, Owned(value));
+    ZVSetText(result, Owned(value));
 }
 
 void F_ZipUnzip(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     const char* archive = StringArg(count, arguments, 0);
     const char* destination = StringArg(count, arguments, 1);
     if (archive == nullptr || destination == nullptr) return;
     const std::string source = MapExisting(archive, true);
     char target[LOADSAVE_PATH_SIZE];
     if (source.empty() || LoadSave_SaveFileName(target, sizeof target, destination)[0] == 0) return;
-    SetReal(result, Command_Unzip(source.c_str(), target, 0, 0, nullptr));
+    ZVSetReal(result, Command_Unzip(source.c_str(), target, 0, 0, nullptr));
 }
 
 // INI files.
@@ -785,11 +770,11 @@ void F_IniClose(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
     if (s_pCurrentIni == nullptr)
     {
-        SetText(result, "");
+        ZVSetText(result, "");
         return;
     }
     char* text = s_pCurrentIni->ToText();
-    SetText(result, text);
+    ZVSetText(result, text);
     MemoryManager::Free(text);
     delete s_pCurrentIni;
     s_pCurrentIni = nullptr;
@@ -806,23 +791,23 @@ void F_IniReadString(RValue* result, CInstance*, CInstance*, int32_t count, RVal
     if (s_pCurrentIni == nullptr)
     {
         Error("Trying to read from undefined INI file");
-        SetText(result, fallback);
+        ZVSetText(result, fallback);
         return;
     }
     IniEntry* entry = s_pCurrentIni->FindKey(IniText(count, arguments, 0).c_str(), IniText(count, arguments, 1).c_str());
-    SetText(result, entry != nullptr ? entry->pValue : fallback);
+    ZVSetText(result, entry != nullptr ? entry->pValue : fallback);
 }
 
 void F_IniReadReal(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, count > 2 ? ZVGetReal(arguments, 2) : 0.0);
+    ZVSetReal(result, count > 2 ? ZVGetReal(arguments, 2) : 0.0);
     if (s_pCurrentIni == nullptr)
     {
         Error("Trying to read from undefined INI file");
         return;
     }
     IniEntry* entry = s_pCurrentIni->FindKey(IniText(count, arguments, 0).c_str(), IniText(count, arguments, 1).c_str());
-    if (entry != nullptr) SetReal(result, std::strtod(entry->pValue, nullptr));
+    if (entry != nullptr) ZVSetReal(result, std::strtod(entry->pValue, nullptr));
 }
 
 void F_IniWriteString(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -851,26 +836,26 @@ void F_IniWriteReal(RValue*, CInstance*, CInstance*, int32_t count, RValue* argu
 
 void F_IniKeyExists(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     if (s_pCurrentIni == nullptr)
     {
         Error("Trying to read from undefined INI file");
         return;
     }
-    SetReal(result, s_pCurrentIni->FindKey(IniText(count, arguments, 0).c_str(), IniText(count, arguments, 1).c_str())
+    ZVSetReal(result, s_pCurrentIni->FindKey(IniText(count, arguments, 0).c_str(), IniText(count, arguments, 1).c_str())
                         ? 1
                         : 0);
 }
 
 void F_IniSectionExists(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     if (s_pCurrentIni == nullptr)
     {
         Error("Trying to read from undefined INI file");
         return;
     }
-    SetReal(result, s_pCurrentIni->FindSection(IniText(count, arguments, 0).c_str()) ? 1 : 0);
+    ZVSetReal(result, s_pCurrentIni->FindSection(IniText(count, arguments, 0).c_str()) ? 1 : 0);
 }
 
 void F_IniKeyDelete(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -896,23 +881,23 @@ void F_IniSectionDelete(RValue*, CInstance*, CInstance*, int32_t count, RValue* 
 // HTTP.
 void F_HttpGet(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, Http_GetBuiltin(StringArg(count, arguments, 0)));
+    ZVSetReal(result, Http_GetBuiltin(StringArg(count, arguments, 0)));
 }
 
 void F_HttpPostString(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     const std::string body = count > 1 ? TextForm(&arguments[1]) : std::string();
-    SetReal(result, Http_PostBuiltin(StringArg(count, arguments, 0), body.c_str()));
+    ZVSetReal(result, Http_PostBuiltin(StringArg(count, arguments, 0), body.c_str()));
 }
 
 void F_HttpGetFile(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, Http_GetFileBuiltin(StringArg(count, arguments, 0), StringArg(count, arguments, 1)));
+    ZVSetReal(result, Http_GetFileBuiltin(StringArg(count, arguments, 0), StringArg(count, arguments, 1)));
 }
 
 void F_HttpRequest(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     const char* url = StringArg(count, arguments, 0);
     const char* method = StringArg(count, arguments, 1);
     if (url == nullptr || method == nullptr || count < 4) return;
@@ -941,7 +926,7 @@ void F_HttpRequest(RValue* result, CInstance*, CInstance*, int32_t count, RValue
     }
     if (arguments[3].Kind() == VALUE_STRING)
     {
-        SetReal(result, Http_RequestBuiltin(url, method, headers.c_str(), RValueStringPtr(&arguments[3]), -1, -1));
+        ZVSetReal(result, Http_RequestBuiltin(url, method, headers.c_str(), RValueStringPtr(&arguments[3]), -1, -1));
         return;
     }
     const int32_t index = ZVGetInt32(arguments, 3);
@@ -956,21 +941,21 @@ void F_HttpRequest(RValue* result, CInstance*, CInstance*, int32_t count, RValue
             length = zero != nullptr ? int32_t(static_cast<const uint8_t*>(zero) - buffer->m_pData) : buffer->m_Size;
         }
         length = std::min(length, buffer->m_Size);
-        SetReal(result, Http_RequestBuiltin(url, method, headers.c_str(), buffer->m_pData, length, -1));
+        ZVSetReal(result, Http_RequestBuiltin(url, method, headers.c_str(), buffer->m_pData, length, -1));
     }
     else
-        SetReal(result, Http_RequestBuiltin(url, method, headers.c_str(), nullptr, -1, index));
+        ZVSetReal(result, Http_RequestBuiltin(url, method, headers.c_str(), nullptr, -1, index));
 }
 
 // JSON.
 void F_JsonEncode(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetText(result, count > 0 ? Json_Encode(ZVGetInt32(arguments, 0)) : std::string());
+    ZVSetText(result, count > 0 ? Json_Encode(ZVGetInt32(arguments, 0)) : std::string());
 }
 
 void F_JsonDecode(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, count > 0 ? Json_Decode(&arguments[0]) : -1);
+    ZVSetReal(result, count > 0 ? Json_Decode(&arguments[0]) : -1);
 }
 } // namespace
 

@@ -37,7 +37,7 @@ void SetRealArray(RValue* result, const double* values, int32_t count)
     record->pRows[0].pData = static_cast<RValue*>(MemoryManager::Alloc(
         sizeof(RValue) * size_t(count), "Files/Function/Function_Graphics", __LINE__, true));
     for (int32_t i = 0; i < count; ++i)
-        SetReal(&record->pRows[0].pData[i], values[i]);
+        ZVSetReal(&record->pRows[0].pData[i], values[i]);
 }
 
 int32_t InstanceFrame(CInstance* self)

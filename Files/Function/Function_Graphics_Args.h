@@ -31,18 +31,6 @@ struct Args
     const RValue* Value(int32_t i) const;
 };
 
-inline void SetReal(RValue* result, double value)
-{
-    result->val = value;
-    result->flags = 0;
-    result->kind = VALUE_REAL;
-}
-
-inline void SetBool(RValue* result, bool value)
-{
-    SetReal(result, value ? 1.0 : 0.0);
-}
-
 // A texture value: a pointer value holding a texture-slot index or a texture-page handle.
 inline void SetTexture(RValue* result, int64_t texture)
 {

@@ -20,17 +20,17 @@ using namespace GraphicsArgs;
 namespace
 {
 
-GRAPHICS_BUILTIN(F_DisplayGetWidth) { SetReal(result, Display_GetWidth()); }
-GRAPHICS_BUILTIN(F_DisplayGetHeight) { SetReal(result, Display_GetHeight()); }
-GRAPHICS_BUILTIN(F_DisplayGetColourDepth) { SetReal(result, Display_GetColourDepth()); }
-GRAPHICS_BUILTIN(F_DisplayGetFrequency) { SetReal(result, Display_GetFrequency()); }
+GRAPHICS_BUILTIN(F_DisplayGetWidth) { ZVSetReal(result, Display_GetWidth()); }
+GRAPHICS_BUILTIN(F_DisplayGetHeight) { ZVSetReal(result, Display_GetHeight()); }
+GRAPHICS_BUILTIN(F_DisplayGetColourDepth) { ZVSetReal(result, Display_GetColourDepth()); }
+GRAPHICS_BUILTIN(F_DisplayGetFrequency) { ZVSetReal(result, Display_GetFrequency()); }
 // No display here rotates.
-GRAPHICS_BUILTIN(F_DisplayGetOrientation) { SetReal(result, 0.0); }
+GRAPHICS_BUILTIN(F_DisplayGetOrientation) { ZVSetReal(result, 0.0); }
 
 // A refused mode still resets the device, so that what the game sees matches the device again.
 void ModeChanged(RValue* result, bool changed)
 {
-    SetBool(result, changed);
+    ZVSetBool(result, changed);
     Graphics_ResetDevice();
 }
 
@@ -61,7 +61,7 @@ GRAPHICS_BUILTIN(F_DisplaySetAll)
 GRAPHICS_BUILTIN(F_DisplayTestAll)
 {
     Args a{argumentCount, arguments};
-    SetBool(result, Display_TestAll(a.Int(0), a.Int(1), a.Int(2), a.Int(3)));
+    ZVSetBool(result, Display_TestAll(a.Int(0), a.Int(1), a.Int(2), a.Int(3)));
 }
 
 GRAPHICS_BUILTIN(F_DisplayReset)
@@ -72,8 +72,8 @@ GRAPHICS_BUILTIN(F_DisplayReset)
     g_DisplayChangeCountdown = 1;
 }
 
-GRAPHICS_BUILTIN(F_DisplayMouseGetX) { SetReal(result, Display_MouseGetX()); }
-GRAPHICS_BUILTIN(F_DisplayMouseGetY) { SetReal(result, Display_MouseGetY()); }
+GRAPHICS_BUILTIN(F_DisplayMouseGetX) { ZVSetReal(result, Display_MouseGetX()); }
+GRAPHICS_BUILTIN(F_DisplayMouseGetY) { ZVSetReal(result, Display_MouseGetY()); }
 
 GRAPHICS_BUILTIN(F_DisplayMouseSet)
 {
@@ -87,7 +87,7 @@ GRAPHICS_BUILTIN(F_DrawEnableDrawEvent)
     g_AutomaticDraw = a.Bool(0) ? 1 : 0;
 }
 
-GRAPHICS_BUILTIN(F_DisplayGetVertexBufferMethod) { SetReal(result, Run_GetVertexBufferMethod()); }
+GRAPHICS_BUILTIN(F_DisplayGetVertexBufferMethod) { ZVSetReal(result, Run_GetVertexBufferMethod()); }
 
 GRAPHICS_BUILTIN(F_DisplaySetVertexBufferMethod)
 {
@@ -95,7 +95,7 @@ GRAPHICS_BUILTIN(F_DisplaySetVertexBufferMethod)
     Batch_SetMethod(a.Int(0));
 }
 
-GRAPHICS_BUILTIN(F_DisplayGetAlternateSync) { SetBool(result, g_AlternateSync); }
+GRAPHICS_BUILTIN(F_DisplayGetAlternateSync) { ZVSetBool(result, g_AlternateSync); }
 
 GRAPHICS_BUILTIN(F_DisplaySetAlternateSync)
 {
@@ -119,12 +119,12 @@ GRAPHICS_BUILTIN(F_DrawSetSwfAALevel)
     g_VectorAntiAliasLevel = level;
 }
 
-GRAPHICS_BUILTIN(F_DrawGetSwfAALevel) { SetReal(result, g_VectorAntiAliasLevel); }
+GRAPHICS_BUILTIN(F_DrawGetSwfAALevel) { ZVSetReal(result, g_VectorAntiAliasLevel); }
 
 // The window group.
 GRAPHICS_BUILTIN(F_WindowNoEffect) {}
-GRAPHICS_BUILTIN(F_WindowAlwaysZero) { SetReal(result, 0.0); }
-GRAPHICS_BUILTIN(F_WindowGetVisible) { SetBool(result, IO_WindowVisible); }
+GRAPHICS_BUILTIN(F_WindowAlwaysZero) { ZVSetReal(result, 0.0); }
+GRAPHICS_BUILTIN(F_WindowGetVisible) { ZVSetBool(result, IO_WindowVisible); }
 
 GRAPHICS_BUILTIN(F_WindowSetFullscreen)
 {
@@ -132,7 +132,7 @@ GRAPHICS_BUILTIN(F_WindowSetFullscreen)
     Window_SetFullscreen(a.Bool(0));
 }
 
-GRAPHICS_BUILTIN(F_WindowGetFullscreen) { SetBool(result, Window_GetFullscreen()); }
+GRAPHICS_BUILTIN(F_WindowGetFullscreen) { ZVSetBool(result, Window_GetFullscreen()); }
 
 GRAPHICS_BUILTIN(F_WindowSetCaption)
 {
@@ -152,7 +152,7 @@ GRAPHICS_BUILTIN(F_WindowSetCursor)
     Window_SetCursor(a.Int(0));
 }
 
-GRAPHICS_BUILTIN(F_WindowGetCursor) { SetReal(result, Window_GetCursor()); }
+GRAPHICS_BUILTIN(F_WindowGetCursor) { ZVSetReal(result, Window_GetCursor()); }
 
 GRAPHICS_BUILTIN(F_WindowSetColour)
 {
@@ -160,7 +160,7 @@ GRAPHICS_BUILTIN(F_WindowSetColour)
     Window_SetColour(a.Int(0));
 }
 
-GRAPHICS_BUILTIN(F_WindowGetColour) { SetReal(result, double(uint32_t(Window_GetColour()))); }
+GRAPHICS_BUILTIN(F_WindowGetColour) { ZVSetReal(result, double(uint32_t(Window_GetColour()))); }
 
 GRAPHICS_BUILTIN(F_WindowSetMinWidth)
 {
@@ -214,10 +214,10 @@ GRAPHICS_BUILTIN(F_WindowCenter)
                  SWP_NOSIZE | SWP_NOZORDER);
 }
 
-GRAPHICS_BUILTIN(F_WindowGetX) { SetReal(result, Window_GetX()); }
-GRAPHICS_BUILTIN(F_WindowGetY) { SetReal(result, Window_GetY()); }
-GRAPHICS_BUILTIN(F_WindowGetWidth) { SetReal(result, Window_GetWidth()); }
-GRAPHICS_BUILTIN(F_WindowGetHeight) { SetReal(result, Window_GetHeight()); }
+GRAPHICS_BUILTIN(F_WindowGetX) { ZVSetReal(result, Window_GetX()); }
+GRAPHICS_BUILTIN(F_WindowGetY) { ZVSetReal(result, Window_GetY()); }
+GRAPHICS_BUILTIN(F_WindowGetWidth) { ZVSetReal(result, Window_GetWidth()); }
+GRAPHICS_BUILTIN(F_WindowGetHeight) { ZVSetReal(result, Window_GetHeight()); }
 
 GRAPHICS_BUILTIN(F_WindowGetVisibleRects)
 {
@@ -230,8 +230,8 @@ GRAPHICS_BUILTIN(F_WindowGetVisibleRects)
     SetRealArray(result, rects, shown * 8);
 }
 
-GRAPHICS_BUILTIN(F_WindowMouseGetX) { SetReal(result, Window_MouseGetX()); }
-GRAPHICS_BUILTIN(F_WindowMouseGetY) { SetReal(result, Window_MouseGetY()); }
+GRAPHICS_BUILTIN(F_WindowMouseGetX) { ZVSetReal(result, Window_MouseGetX()); }
+GRAPHICS_BUILTIN(F_WindowMouseGetY) { ZVSetReal(result, Window_MouseGetY()); }
 
 GRAPHICS_BUILTIN(F_WindowMouseSet)
 {
@@ -242,17 +242,17 @@ GRAPHICS_BUILTIN(F_WindowMouseSet)
 GRAPHICS_BUILTIN(F_WindowViewMouseGetX)
 {
     Args a{argumentCount, arguments};
-    SetReal(result, Window_ViewMouseGetX(a.Int(0)));
+    ZVSetReal(result, Window_ViewMouseGetX(a.Int(0)));
 }
 
 GRAPHICS_BUILTIN(F_WindowViewMouseGetY)
 {
     Args a{argumentCount, arguments};
-    SetReal(result, Window_ViewMouseGetY(a.Int(0)));
+    ZVSetReal(result, Window_ViewMouseGetY(a.Int(0)));
 }
 
-GRAPHICS_BUILTIN(F_WindowViewsMouseGetX) { SetReal(result, Window_GetViewsMouseX(0)); }
-GRAPHICS_BUILTIN(F_WindowViewsMouseGetY) { SetReal(result, Window_GetViewsMouseY(0)); }
+GRAPHICS_BUILTIN(F_WindowViewsMouseGetX) { ZVSetReal(result, Window_GetViewsMouseX(0)); }
+GRAPHICS_BUILTIN(F_WindowViewsMouseGetY) { ZVSetReal(result, Window_GetViewsMouseY(0)); }
 
 // Screen capture: the client size recorded at the start of the frame bounds what can be read.
 void SaveScreen(const char* name, int64_t x, int64_t y, int64_t w, int64_t h)

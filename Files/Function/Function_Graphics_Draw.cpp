@@ -36,13 +36,13 @@ GRAPHICS_BUILTIN(F_DrawSetAlpha)
     Draw_SetAlpha(a.Float(0));
 }
 
-GRAPHICS_BUILTIN(F_DrawGetColour) { SetReal(result, Draw_GetColour() & 0xFFFFFFu); }
-GRAPHICS_BUILTIN(F_DrawGetAlpha) { SetReal(result, Draw_GetAlpha()); }
+GRAPHICS_BUILTIN(F_DrawGetColour) { ZVSetReal(result, Draw_GetColour() & 0xFFFFFFu); }
+GRAPHICS_BUILTIN(F_DrawGetAlpha) { ZVSetReal(result, Draw_GetAlpha()); }
 
 GRAPHICS_BUILTIN(F_MakeColourRGB)
 {
     Args a{argumentCount, arguments};
-    SetReal(result, Colour_MakeRGB(a.Int(0), a.Int(1), a.Int(2)));
+    ZVSetReal(result, Colour_MakeRGB(a.Int(0), a.Int(1), a.Int(2)));
 }
 
 GRAPHICS_BUILTIN(F_MakeColourHSV)
@@ -50,26 +50,26 @@ GRAPHICS_BUILTIN(F_MakeColourHSV)
     Args a{argumentCount, arguments};
     uint8_t hsv[3];
     Colour_PackHSV(a.Colour(0), a.Colour(1), a.Colour(2), hsv);
-    SetReal(result, Colour_MakeHSV(hsv[0], hsv[1], hsv[2]));
+    ZVSetReal(result, Colour_MakeHSV(hsv[0], hsv[1], hsv[2]));
 }
 
 // The component getters keep the sign of a negative colour, as signed 32-bit division and remainder do.
 GRAPHICS_BUILTIN(F_ColourGetRed)
 {
     Args a{argumentCount, arguments};
-    SetReal(result, a.Int(0) % 256);
+    ZVSetReal(result, a.Int(0) % 256);
 }
 
 GRAPHICS_BUILTIN(F_ColourGetGreen)
 {
     Args a{argumentCount, arguments};
-    SetReal(result, (a.Int(0) / 256) % 256);
+    ZVSetReal(result, (a.Int(0) / 256) % 256);
 }
 
 GRAPHICS_BUILTIN(F_ColourGetBlue)
 {
     Args a{argumentCount, arguments};
-    SetReal(result, (a.Int(0) / 65536) % 256);
+    ZVSetReal(result, (a.Int(0) / 65536) % 256);
 }
 
 uint8_t HSVComponent(const Args& a, int32_t component)
@@ -79,14 +79,14 @@ uint8_t HSVComponent(const Args& a, int32_t component)
     return hsv[component];
 }
 
-GRAPHICS_BUILTIN(F_ColourGetHue) { SetReal(result, HSVComponent({argumentCount, arguments}, 0)); }
-GRAPHICS_BUILTIN(F_ColourGetSaturation) { SetReal(result, HSVComponent({argumentCount, arguments}, 1)); }
-GRAPHICS_BUILTIN(F_ColourGetValue) { SetReal(result, HSVComponent({argumentCount, arguments}, 2)); }
+GRAPHICS_BUILTIN(F_ColourGetHue) { ZVSetReal(result, HSVComponent({argumentCount, arguments}, 0)); }
+GRAPHICS_BUILTIN(F_ColourGetSaturation) { ZVSetReal(result, HSVComponent({argumentCount, arguments}, 1)); }
+GRAPHICS_BUILTIN(F_ColourGetValue) { ZVSetReal(result, HSVComponent({argumentCount, arguments}, 2)); }
 
 GRAPHICS_BUILTIN(F_MergeColour)
 {
     Args a{argumentCount, arguments};
-    SetReal(result, Colour_Merge(a.Colour(0), a.Colour(1), a.Real(2)));
+    ZVSetReal(result, Colour_Merge(a.Colour(0), a.Colour(1), a.Real(2)));
 }
 
 GRAPHICS_BUILTIN(F_DrawSetBlendMode)
@@ -113,7 +113,7 @@ GRAPHICS_BUILTIN(F_DrawSetAlphaTest)
     Graphics_SetAlphaTest(a.Bool(0));
 }
 
-GRAPHICS_BUILTIN(F_DrawGetAlphaTest) { SetBool(result, Graphics_GetAlphaTest()); }
+GRAPHICS_BUILTIN(F_DrawGetAlphaTest) { ZVSetBool(result, Graphics_GetAlphaTest()); }
 
 GRAPHICS_BUILTIN(F_DrawSetAlphaTestRef)
 {
@@ -121,7 +121,7 @@ GRAPHICS_BUILTIN(F_DrawSetAlphaTestRef)
     Graphics_SetAlphaTestRef(a.Int(0));
 }
 
-GRAPHICS_BUILTIN(F_DrawGetAlphaTestRef) { SetReal(result, uint32_t(Graphics_GetAlphaTestRef())); }
+GRAPHICS_BUILTIN(F_DrawGetAlphaTestRef) { ZVSetReal(result, uint32_t(Graphics_GetAlphaTestRef())); }
 
 GRAPHICS_BUILTIN(F_ShaderEnableCornerId)
 {
@@ -148,8 +148,8 @@ uint32_t PixelAt(const Args& a)
     return Graphics_GetPixel(x, y);
 }
 
-GRAPHICS_BUILTIN(F_DrawGetPixelExt) { SetReal(result, PixelAt({argumentCount, arguments})); }
-GRAPHICS_BUILTIN(F_DrawGetPixel) { SetReal(result, PixelAt({argumentCount, arguments}) & 0xFFFFFFu); }
+GRAPHICS_BUILTIN(F_DrawGetPixelExt) { ZVSetReal(result, PixelAt({argumentCount, arguments})); }
+GRAPHICS_BUILTIN(F_DrawGetPixel) { ZVSetReal(result, PixelAt({argumentCount, arguments}) & 0xFFFFFFu); }
 
 GRAPHICS_BUILTIN(F_DrawPoint)
 {

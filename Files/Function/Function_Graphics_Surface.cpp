@@ -61,13 +61,13 @@ DeviceTexture* SurfaceTexture(int32_t id)
 GRAPHICS_BUILTIN(F_SurfaceCreate)
 {
     Args a{argumentCount, arguments};
-    SetReal(result, Surface_Create(a.Int(0), a.Int(1), -1));
+    ZVSetReal(result, Surface_Create(a.Int(0), a.Int(1), -1));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceCreateExt)
 {
     Error_ShowAction("surface_create_ext() not supported", false);
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
 }
 
 GRAPHICS_BUILTIN(F_SurfaceResize)
@@ -83,7 +83,7 @@ GRAPHICS_BUILTIN(F_SurfaceResize)
     if (id == g_ApplicationSurface)
     {
         AppSurface_RequestResize(w, h);
-        SetReal(result, 1.0);
+        ZVSetReal(result, 1.0);
         return;
     }
     if (!Surface_Exists(id))
@@ -91,13 +91,13 @@ GRAPHICS_BUILTIN(F_SurfaceResize)
         Error_ShowAction("Surface does not exist", false);
         return;
     }
-    if (Surface_Resize(id, w, h)) SetReal(result, 1.0);
+    if (Surface_Resize(id, w, h)) ZVSetReal(result, 1.0);
 }
 
 GRAPHICS_BUILTIN(F_SurfaceExists)
 {
     Args a{argumentCount, arguments};
-    SetBool(result, Surface_Exists(a.Int(0)));
+    ZVSetBool(result, Surface_Exists(a.Int(0)));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceFree)
@@ -109,13 +109,13 @@ GRAPHICS_BUILTIN(F_SurfaceFree)
 GRAPHICS_BUILTIN(F_SurfaceGetWidth)
 {
     Args a{argumentCount, arguments};
-    SetReal(result, Surface_GetWidth(a.Int(0)));
+    ZVSetReal(result, Surface_GetWidth(a.Int(0)));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceGetHeight)
 {
     Args a{argumentCount, arguments};
-    SetReal(result, Surface_GetHeight(a.Int(0)));
+    ZVSetReal(result, Surface_GetHeight(a.Int(0)));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceGetTexture)
@@ -127,16 +127,16 @@ GRAPHICS_BUILTIN(F_SurfaceGetTexture)
 GRAPHICS_BUILTIN(F_SurfaceSetTarget)
 {
     Args a{argumentCount, arguments};
-    SetBool(result, Surface_SetTarget(0, a.Int(0)));
+    ZVSetBool(result, Surface_SetTarget(0, a.Int(0)));
 }
 
 GRAPHICS_BUILTIN(F_SurfaceSetTargetExt)
 {
     Args a{argumentCount, arguments};
-    SetBool(result, Surface_SetTarget(a.Int(0), a.Int(1)));
+    ZVSetBool(result, Surface_SetTarget(a.Int(0), a.Int(1)));
 }
 
-GRAPHICS_BUILTIN(F_SurfaceResetTarget) { SetBool(result, Surface_ResetTarget()); }
+GRAPHICS_BUILTIN(F_SurfaceResetTarget) { ZVSetBool(result, Surface_ResetTarget()); }
 
 GRAPHICS_BUILTIN(F_DrawSurface)
 {
@@ -262,14 +262,14 @@ GRAPHICS_BUILTIN(F_SurfaceGetPixelExt)
 {
     bool found;
     const double value = SurfacePixel({argumentCount, arguments}, &found);
-    if (found) SetReal(result, value);
+    if (found) ZVSetReal(result, value);
 }
 
 GRAPHICS_BUILTIN(F_SurfaceGetPixel)
 {
     bool found;
     const double value = SurfacePixel({argumentCount, arguments}, &found);
-    if (found) SetReal(result, uint32_t(value) & 0xFFFFFFu);
+    if (found) ZVSetReal(result, uint32_t(value) & 0xFFFFFFu);
 }
 
 GRAPHICS_BUILTIN(F_SurfaceCopy)

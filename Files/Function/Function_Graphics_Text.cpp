@@ -67,25 +67,25 @@ const char* MeasuredText(const Args& a)
 GRAPHICS_BUILTIN(F_StringWidth)
 {
     Args a{argumentCount, arguments};
-    SetReal(result, Text_Width(MeasuredText(a), -1, -1));
+    ZVSetReal(result, Text_Width(MeasuredText(a), -1, -1));
 }
 
 GRAPHICS_BUILTIN(F_StringHeight)
 {
     Args a{argumentCount, arguments};
-    SetReal(result, Text_Height(MeasuredText(a), -1, -1));
+    ZVSetReal(result, Text_Height(MeasuredText(a), -1, -1));
 }
 
 GRAPHICS_BUILTIN(F_StringWidthExt)
 {
     Args a{argumentCount, arguments};
-    SetReal(result, Text_Width(MeasuredText(a), a.Int(1), a.Int(2)));
+    ZVSetReal(result, Text_Width(MeasuredText(a), a.Int(1), a.Int(2)));
 }
 
 GRAPHICS_BUILTIN(F_StringHeightExt)
 {
     Args a{argumentCount, arguments};
-    SetReal(result, Text_Height(MeasuredText(a), a.Int(1), a.Int(2)));
+    ZVSetReal(result, Text_Height(MeasuredText(a), a.Int(1), a.Int(2)));
 }
 
 GRAPHICS_BUILTIN(F_DrawText)

@@ -43,7 +43,7 @@ GRAPHICS_BUILTIN(F_SpriteGetTexture)
     if (sprite == nullptr) return;
     if (sprite->m_Kind != SPRITE_KIND_BITMAP)
     {
-        SetReal(result, -1.0);
+        ZVSetReal(result, -1.0);
         Error_ShowAction(sprite->m_Kind == SPRITE_KIND_VECTOR
                              ? "sprite_get_texture: not supported for vector sprites"
                              : "sprite_get_texture: not supported for skeleton based sprites",
@@ -96,19 +96,19 @@ GRAPHICS_BUILTIN(F_BackgroundGetUvs)
 GRAPHICS_BUILTIN(F_TextureExists)
 {
     Args a{argumentCount, arguments};
-    SetBool(result, Texture_Exists(SlotArgument(a, 0)));
+    ZVSetBool(result, Texture_Exists(SlotArgument(a, 0)));
 }
 
 GRAPHICS_BUILTIN(F_TextureGetWidth)
 {
     Args a{argumentCount, arguments};
-    SetReal(result, Texture_GetUsedWidth(SlotArgument(a, 0)));
+    ZVSetReal(result, Texture_GetUsedWidth(SlotArgument(a, 0)));
 }
 
 GRAPHICS_BUILTIN(F_TextureGetHeight)
 {
     Args a{argumentCount, arguments};
-    SetReal(result, Texture_GetUsedHeight(SlotArgument(a, 0)));
+    ZVSetReal(result, Texture_GetUsedHeight(SlotArgument(a, 0)));
 }
 
 GRAPHICS_BUILTIN(F_TextureSetInterpolation)

@@ -29,13 +29,13 @@ RTile* TileArgument(const Args& a)
 template <typename Read> void GetTileField(RValue* result, int32_t argumentCount, RValue* arguments, Read read)
 {
     const RTile* tile = TileArgument({argumentCount, arguments});
-    SetReal(result, tile != nullptr ? read(*tile) : 0.0);
+    ZVSetReal(result, tile != nullptr ? read(*tile) : 0.0);
 }
 
 GRAPHICS_BUILTIN(F_TileAdd)
 {
     Args a{argumentCount, arguments};
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     const int32_t background = a.Int(0);
     if (!Background_Exists(background))
     {
@@ -58,7 +58,7 @@ GRAPHICS_BUILTIN(F_TileAdd)
     tile.alpha = 1.0f;
     tile.visible = 1;
     const int32_t index = Run_Room->AddRuntimeTile(tile);
-    SetReal(result, Run_Room->m_pTiles[index].id);
+    ZVSetReal(result, Run_Room->m_pTiles[index].id);
 }
 
 GRAPHICS_BUILTIN(F_TileDelete)
@@ -70,7 +70,7 @@ GRAPHICS_BUILTIN(F_TileDelete)
 GRAPHICS_BUILTIN(F_TileExists)
 {
     Args a{argumentCount, arguments};
-    SetBool(result, Run_Room != nullptr && Run_Room->FindTileIndex(a.Int(0)) >= 0);
+    ZVSetBool(result, Run_Room != nullptr && Run_Room->FindTileIndex(a.Int(0)) >= 0);
 }
 
 GRAPHICS_BUILTIN(F_TileGetX) { GetTileField(result, argumentCount, arguments, [](const RTile& t) { return t.x; }); }
@@ -182,14 +182,14 @@ GRAPHICS_BUILTIN(F_TileSetAlpha)
     if (RTile* t = TileArgument(a)) t->alpha = a.Float(1);
 }
 
-GRAPHICS_BUILTIN(F_TileGetCount) { SetReal(result, Run_Room != nullptr ? Run_Room->m_TileCount : 0); }
+GRAPHICS_BUILTIN(F_TileGetCount) { ZVSetReal(result, Run_Room != nullptr ? Run_Room->m_TileCount : 0); }
 
 GRAPHICS_BUILTIN(F_TileGetId)
 {
     Args a{argumentCount, arguments};
     const int32_t index = a.Int(0);
     const bool inRange = Run_Room != nullptr && index >= 0 && index < Run_Room->m_TileCount;
-    SetReal(result, inRange ? Run_Room->m_pTiles[index].id : -1);
+    ZVSetReal(result, inRange ? Run_Room->m_pTiles[index].id : -1);
 }
 
 GRAPHICS_BUILTIN(F_TileGetIds)
@@ -247,7 +247,7 @@ GRAPHICS_BUILTIN(F_TileLayerFind)
 {
     Args a{argumentCount, arguments};
     const int32_t index = Run_Room != nullptr ? Run_Room->FindTileInLayer(a.Float(0), a.Float(1), a.Float(2)) : -1;
-    SetReal(result, index >= 0 ? Run_Room->m_pTiles[index].id : -1);
+    ZVSetReal(result, index >= 0 ? Run_Room->m_pTiles[index].id : -1);
 }
 
 GRAPHICS_BUILTIN(F_TileLayerDeleteAt)

@@ -43,14 +43,6 @@ Mutex& EventLock()
     return *s_EventLock;
 }
 
-void SetReal(RValue* result, double value)
-{
-    if (RValue_CanOwn(result)) RValueRelease(result);
-    result->kind = VALUE_REAL;
-    result->flags = 0;
-    result->val = value;
-}
-
 RValue Key(const char* text)
 {
     RValue v;
@@ -207,12 +199,12 @@ void F_IapActivate(RValue*, CInstance*, CInstance*, int32_t count, RValue* argum
 
 void F_IapStatus(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, s_State);
+    ZVSetReal(result, s_State);
 }
 
 void F_IapAcquire(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, -1);
+    ZVSetReal(result, -1);
     const char* payload = count > 1 ? RValueStringPtr(&arguments[1]) : nullptr;
     const int32_t product = ProductArgument(count, arguments);
     if (product < 0)
@@ -236,7 +228,7 @@ void F_IapAcquire(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
     request->AddCString("payload", 0.0, payload != nullptr ? payload : "");
     request->AddCString("purchaseIndex", slot, nullptr);
     SubmitRequest(false, request);
-    SetReal(result, slot);
+    ZVSetReal(result, slot);
 }
 
 void F_IapConsume(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -254,9 +246,9 @@ void F_IapConsume(RValue*, CInstance*, CInstance*, int32_t count, RValue* argume
 
 void F_IapIsPurchased(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     if (count < 1) return;
-    SetReal(result, IAP_FindPurchasedProduct(RValueStringPtr(&arguments[0])) >= 0 ? 1 : 0);
+    ZVSetReal(result, IAP_FindPurchasedProduct(RValueStringPtr(&arguments[0])) >= 0 ? 1 : 0);
 }
 
 void F_IapEnumerateProducts(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -282,7 +274,7 @@ void F_IapRestoreAll(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_IapProductDetails(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     const int32_t product = ProductArgument(count, arguments);
     if (product < 0 || count < 2) return;
     IAPProduct* p = g_IAPProducts[size_t(product)];
@@ -293,19 +285,19 @@ void F_IapProductDetails(RValue* result, CInstance*, CInstance*, int32_t count, 
         SubmitRequest(false, request);
     }
     p->ToMap(ZVGetInt32(arguments, 1));
-    SetReal(result, 1);
+    ZVSetReal(result, 1);
 }
 
 void F_IapPurchaseDetails(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     if (count < 2) return;
     const int32_t index = IAP_PurchaseIndex(&arguments[0]);
     if (index < 0 || size_t(index) >= g_IAPPurchases.size() || g_IAPPurchases[size_t(index)] == nullptr) return;
     const double map = ZVGetReal(arguments, 1);
     if (!std::isfinite(map) || std::fabs(map) > 2147483647.0) return;
     g_IAPPurchases[size_t(index)]->ToMap(int32_t(std::lrint(map)));
-    SetReal(result, 1);
+    ZVSetReal(result, 1);
 }
 
 void F_IapDeprecated(RValue*, CInstance*, CInstance*, int32_t, RValue*)

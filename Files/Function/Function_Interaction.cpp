@@ -30,21 +30,6 @@ bool g_MouseDoubleClickEnabled = false;
 
 namespace
 {
-void SetReal(RValue* result, double value)
-{
-    if (RValue_CanOwn(result)) RValueRelease(result);
-    result->kind = VALUE_REAL;
-    result->flags = 0;
-    result->val = value;
-}
-
-void SetText(RValue* result, const char* text)
-{
-    if (RValue_CanOwn(result)) RValueRelease(result);
-    RValue_SetUndefined(result);
-    ZVSetString(result, text != nullptr ? text : "");
-}
-
 std::string TextForm(const RValue* value)
 {
     TextBuilder text;
@@ -77,14 +62,14 @@ template <const char* Line, int Answer, bool Clears>
 void F_Stub(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
     RunnerConsole.Output("%s", Line);
-    SetReal(result, Answer);
+    ZVSetReal(result, Answer);
     if (Clears) ClearInput();
 }
 
 template <const char* Line> void F_StubEmptyText(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
     RunnerConsole.Output("%s", Line);
-    SetText(result, "");
+    ZVSetText(result, "");
     ClearInput();
 }
 
@@ -219,12 +204,12 @@ void F_HighscoreAddCurrent(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_HighscoreValue(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, HighScore_GetScore(ArgInt(count, arguments, 0)));
+    ZVSetReal(result, HighScore_GetScore(ArgInt(count, arguments, 0)));
 }
 
 void F_HighscoreName(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetText(result, HighScore_GetName(ArgInt(count, arguments, 0)));
+    ZVSetText(result, HighScore_GetName(ArgInt(count, arguments, 0)));
 }
 
 void F_DrawHighscore(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -262,7 +247,7 @@ template <bool (*Check)(int32_t)> void F_KeyboardCheck(RValue* result, CInstance
         else
             on = Check(key);
     }
-    SetReal(result, on ? 1 : 0);
+    ZVSetReal(result, on ? 1 : 0);
 }
 
 void F_KeyboardSetMap(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -273,7 +258,7 @@ void F_KeyboardSetMap(RValue*, CInstance*, CInstance*, int32_t count, RValue* ar
 void F_KeyboardGetMap(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     const int32_t key = ArgInt(count, arguments, 0);
-    SetReal(result, key >= 0 && key < IO_KEY_COUNT ? IO_GetKeyMap(key) : key);
+    ZVSetReal(result, key >= 0 && key < IO_KEY_COUNT ? IO_GetKeyMap(key) : key);
 }
 
 void F_KeyboardUnsetMap(RValue*, CInstance*, CInstance*, int32_t, RValue*)
@@ -311,7 +296,7 @@ void F_IoHandle(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 
 template <bool (*Wheel)(int32_t)> void F_MouseWheel(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, Wheel(0) ? 1 : 0);
+    ZVSetReal(result, Wheel(0) ? 1 : 0);
 }
 
 void F_DeviceMouseDbclickEnable(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -334,26 +319,26 @@ std::string ShownText(int32_t count, RValue* arguments, int32_t i)
 void F_ShowMessage(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     ShowMessageBox(ShownText(count, arguments, 0).c_str());
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     ClearInput();
 }
 
 void F_ShowMessageAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, AsyncDialog_Start(DIALOG_MESSAGE, Window_GetCaption(), ShownText(count, arguments, 0).c_str(),
+    ZVSetReal(result, AsyncDialog_Start(DIALOG_MESSAGE, Window_GetCaption(), ShownText(count, arguments, 0).c_str(),
                                       nullptr));
     ClearInput();
 }
 
 void F_ShowQuestion(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, Question_Show(Window_GetCaption(), ShownText(count, arguments, 0).c_str()) ? 1 : 0);
+    ZVSetReal(result, Question_Show(Window_GetCaption(), ShownText(count, arguments, 0).c_str()) ? 1 : 0);
     ClearInput();
 }
 
 void F_ShowQuestionAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, AsyncDialog_Start(DIALOG_QUESTION, Window_GetCaption(), ShownText(count, arguments, 0).c_str(),
+    ZVSetReal(result, AsyncDialog_Start(DIALOG_QUESTION, Window_GetCaption(), ShownText(count, arguments, 0).c_str(),
                                       nullptr));
     ClearInput();
 }
@@ -363,7 +348,7 @@ void F_GetString(RValue* result, CInstance*, CInstance*, int32_t count, RValue* 
     char* answer = nullptr;
     const bool answered = InputQuery_Show(Window_GetCaption(), ArgText(count, arguments, 0).c_str(),
                                           ShownText(count, arguments, 1).c_str(), &answer);
-    SetText(result, answered ? answer : "");
+    ZVSetText(result, answered ? answer : "");
     MemoryManager::Free(answer);
     ClearInput();
 }
@@ -373,21 +358,21 @@ void F_GetInteger(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
     char* answer = nullptr;
     if (InputQuery_Show(Window_GetCaption(), ArgText(count, arguments, 0).c_str(),
                         ShownText(count, arguments, 1).c_str(), &answer))
-        SetReal(result, std::strtod(answer, nullptr));
+        ZVSetReal(result, std::strtod(answer, nullptr));
     MemoryManager::Free(answer);
     ClearInput();
 }
 
 void F_GetStringAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, AsyncDialog_Start(DIALOG_TEXT_INPUT, Window_GetCaption(), ArgText(count, arguments, 0).c_str(),
+    ZVSetReal(result, AsyncDialog_Start(DIALOG_TEXT_INPUT, Window_GetCaption(), ArgText(count, arguments, 0).c_str(),
                                       ShownText(count, arguments, 1).c_str()));
 }
 
 void F_GetLoginAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     std::string password = ArgText(count, arguments, 1);
-    SetReal(result, AsyncDialog_Start(DIALOG_LOGIN, ArgText(count, arguments, 0).c_str(), password.c_str(), nullptr));
+    ZVSetReal(result, AsyncDialog_Start(DIALOG_LOGIN, ArgText(count, arguments, 0).c_str(), password.c_str(), nullptr));
     std::fill(password.begin(), password.end(), '\0');
 }
 
@@ -400,7 +385,7 @@ void F_GetFilename(RValue* result, CInstance*, CInstance*, int32_t count, RValue
     const char* path = Dialog(filter.c_str(), name.c_str(), count > 2 ? folder.c_str() : nullptr,
                               count > 3 ? title.c_str() : nullptr);
     if (path != nullptr) AllowList_Add(Save ? &SaveAllowList : &BundleAllowList, path, false);
-    SetText(result, path != nullptr ? path : "");
+    ZVSetText(result, path != nullptr ? path : "");
     ClearInput();
 }
 

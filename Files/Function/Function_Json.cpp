@@ -1,5 +1,6 @@
 // JSON text for maps with nested maps and lists, and maps from JSON text. json-c parses and prints; the
 // wrapping of texts that are not objects builds json-c objects, so no game text is ever pasted into JSON.
+#include "Files/Code/Code_Function.h"
 #include "Files/Function/Json.h"
 
 #include "Files/Code/RValue_Convert.h"
@@ -136,13 +137,6 @@ void SetString(RValue* out, const char* text, size_t length)
     out->pRefString = record;
 }
 
-void SetReal(RValue* out, double d)
-{
-    out->kind = VALUE_REAL;
-    out->flags = 0;
-    out->val = d;
-}
-
 // Keys repeat across the objects of one text: each distinct key text is made once and shared by the maps.
 class KeyCache
 {
@@ -182,21 +176,21 @@ bool ToValue(json_object* item, RValue* out, KeyCache& keys)
     case json_type_null:
         return false;
     case json_type_boolean:
-        SetReal(out, json_object_get_boolean(item) ? 1.0 : 0.0);
+        *out = ZVReal(json_object_get_boolean(item) ? 1.0 : 0.0);
         return true;
     case json_type_double:
     case json_type_int:
-        SetReal(out, json_object_get_double(item));
+        *out = ZVReal(json_object_get_double(item));
         return true;
     case json_type_string:
         SetString(out, json_object_get_string(item), size_t(json_object_get_string_len(item)));
         return true;
     case json_type_object:
-        SetReal(out, ObjectToNewMap(item, keys));
+        *out = ZVReal(ObjectToNewMap(item, keys));
         out->kind = KIND_MARKER_MAP;
         return true;
     case json_type_array:
-        SetReal(out, ArrayToNewList(item, keys));
+        *out = ZVReal(ArrayToNewList(item, keys));
         out->kind = KIND_MARKER_LIST;
         return true;
     }
@@ -238,7 +232,7 @@ int32_t ArrayToNewList(json_object* array, KeyCache& keys)
     for (size_t i = 0; i < count && list != nullptr; ++i)
     {
         RValue value;
-        if (!ToValue(json_object_array_get_idx(array, i), &value, keys)) SetReal(&value, 0.0);
+        if (!ToValue(json_object_array_get_idx(array, i), &value, keys)) value = ZVReal(0.0);
         list->Add(&value);
         RValueRelease(&value);
         // The parsed element is done with: giving its memory back now lets the next elements' maps reuse

@@ -21,13 +21,6 @@ constexpr double kPi = 3.1415927410125732;
 constexpr float kSnap = 0.00001f;
 constexpr double kWhole = 9.999999747378752e-05;
 
-void SetReal(RValue* result, double value)
-{
-    result->val = value;
-    result->flags = 0;
-    result->kind = VALUE_REAL;
-}
-
 double Snap(float f)
 {
     return std::fabs(f) < kSnap ? 0.0 : double(f);
@@ -36,7 +29,7 @@ double Snap(float f)
 // Type tests compare the whole kind word, marks included.
 template <uint32_t Kind> void F_IsKind(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, args[0].kind == Kind ? 1.0 : 0.0);
+    ZVSetReal(result, args[0].kind == Kind ? 1.0 : 0.0);
 }
 
 // Arrays.
@@ -62,7 +55,7 @@ void ReadElement(RValue* result, RefArray* record, int64_t index)
     g_ArrayIndexError.column = int32_t(column);
     g_ArrayIndexError.rowCount = record->rowCount;
     g_ArrayIndexError.elementCount = row >= 0 && row < record->rowCount ? record->pRows[row].length : -1;
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
 }
 
 int64_t Index2D(RValue* args)
@@ -83,20 +76,20 @@ void StoreElement(RValue* array, const RValue* value, int64_t index)
 void F_ArrayLength1D(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     RefArray* a = ArrayOf(&args[0]);
-    SetReal(result, a != nullptr && a->pRows != nullptr && a->rowCount > 0 ? a->pRows[0].length : 0);
+    ZVSetReal(result, a != nullptr && a->pRows != nullptr && a->rowCount > 0 ? a->pRows[0].length : 0);
 }
 
 void F_ArrayLength2D(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     RefArray* a = ArrayOf(&args[0]);
     const int32_t row = ZVGetInt32(args, 1);
-    SetReal(result, a != nullptr && a->pRows != nullptr && row >= 0 && row < a->rowCount ? a->pRows[row].length : 0);
+    ZVSetReal(result, a != nullptr && a->pRows != nullptr && row >= 0 && row < a->rowCount ? a->pRows[row].length : 0);
 }
 
 void F_ArrayHeight2D(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     RefArray* a = argc == 1 ? ArrayOf(&args[0]) : nullptr;
-    SetReal(result, a != nullptr ? a->rowCount : 0);
+    ZVSetReal(result, a != nullptr ? a->rowCount : 0);
 }
 
 void F_ArrayGet(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -153,12 +146,12 @@ void F_ArraySet2DPost(RValue* result, CInstance*, CInstance*, int32_t argc, RVal
 
 void F_Random(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Math_Random(ZVGetReal(args, 0)));
+    ZVSetReal(result, Math_Random(ZVGetReal(args, 0)));
 }
 
 void F_RandomRange(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Math_RandomRange(ZVGetReal(args, 0), ZVGetReal(args, 1)));
+    ZVSetReal(result, Math_RandomRange(ZVGetReal(args, 0), ZVGetReal(args, 1)));
 }
 
 void F_IRandom(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -166,7 +159,7 @@ void F_IRandom(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
     const int64_t x = ZVGetInt64(args, 0);
     // The bound moves one away from zero; at the ends of the range it stays, so it never wraps to 0.
     const int64_t bound = x >= 0 ? (x < INT64_MAX ? x + 1 : x) : (x > INT64_MIN ? x - 1 : x);
-    SetReal(result, double(Math_RandomInt64(bound)));
+    ZVSetReal(result, double(Math_RandomInt64(bound)));
 }
 
 void F_IRandomRange(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -177,24 +170,24 @@ void F_IRandomRange(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
     const int64_t hi = std::max(a, b);
     const unsigned __int128 span = (unsigned __int128)((__int128)hi - (__int128)lo) + 1;
     const int64_t n = span > (unsigned __int128)INT64_MAX ? INT64_MAX : int64_t(span);
-    SetReal(result, double(lo + Math_RandomInt64(n)));
+    ZVSetReal(result, double(lo + Math_RandomInt64(n)));
 }
 
 void F_RandomSetSeed(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     Random_Seed(ZVGetInt32(args, 0));
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
 }
 
 void F_RandomGetSeed(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, double(uint32_t(Random_GetSeed())));
+    ZVSetReal(result, double(uint32_t(Random_GetSeed())));
 }
 
 void F_RandomUseOldVersion(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     Random_UseOldVersion(ZVGetInt32(args, 0) > 0);
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
 }
 
 void F_Randomize(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
@@ -206,14 +199,14 @@ void F_Randomize(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
     const auto hi = uint32_t(t >> 32);
     const uint32_t seed = (hi + lo) ^ uint32_t((t >> 16) & 0xFFFF) ^ (lo << 16);
     Random_Seed(int32_t(seed));
-    SetReal(result, double(int32_t(seed)));
+    ZVSetReal(result, double(int32_t(seed)));
 }
 
 void Choose(RValue* result, int32_t count, RValue* const* values)
 {
     if (count <= 0)
     {
-        SetReal(result, 0.0);
+        ZVSetReal(result, 0.0);
         return;
     }
     int32_t k = int32_t(std::floor(float(Random_Int(count))));
@@ -233,34 +226,34 @@ void F_Choose(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args
 
 void F_Abs(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Math_Abs(ZVGetReal(args, 0)));
+    ZVSetReal(result, Math_Abs(ZVGetReal(args, 0)));
 }
 
 void F_Round(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const double r = std::nearbyint(ZVGetReal(args, 0));
-    SetReal(result, r >= -2147483648.0 && r <= 2147483647.0 ? r : -2147483648.0);
+    ZVSetReal(result, r >= -2147483648.0 && r <= 2147483647.0 ? r : -2147483648.0);
 }
 
 void F_Floor(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, std::floor(ZVGetReal(args, 0)));
+    ZVSetReal(result, std::floor(ZVGetReal(args, 0)));
 }
 
 void F_Ceil(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, std::ceil(ZVGetReal(args, 0)));
+    ZVSetReal(result, std::ceil(ZVGetReal(args, 0)));
 }
 
 void F_Sign(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Math_Sign(ZVGetReal(args, 0)));
+    ZVSetReal(result, Math_Sign(ZVGetReal(args, 0)));
 }
 
 void F_Frac(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     double whole = 0.0;
-    SetReal(result, std::modf(ZVGetReal(args, 0), &whole));
+    ZVSetReal(result, std::modf(ZVGetReal(args, 0), &whole));
 }
 
 void F_Sqrt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -269,59 +262,59 @@ void F_Sqrt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
     if (x < 0.0)
     {
         Error_ShowAction("Cannot apply sqrt to negative number.", false);
-        SetReal(result, 0.0);
+        ZVSetReal(result, 0.0);
         return;
     }
-    SetReal(result, std::sqrt(x));
+    ZVSetReal(result, std::sqrt(x));
 }
 
 void F_Sqr(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const double x = ZVGetReal(args, 0);
-    SetReal(result, x * x);
+    ZVSetReal(result, x * x);
 }
 
 void F_Exp(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, std::exp(ZVGetReal(args, 0)));
+    ZVSetReal(result, std::exp(ZVGetReal(args, 0)));
 }
 
 void F_Ln(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, std::log(ZVGetReal(args, 0)));
+    ZVSetReal(result, std::log(ZVGetReal(args, 0)));
 }
 
 void F_Log2(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, std::log(ZVGetReal(args, 0)) / std::log(2.0));
+    ZVSetReal(result, std::log(ZVGetReal(args, 0)) / std::log(2.0));
 }
 
 void F_Log10(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, std::log10(ZVGetReal(args, 0)));
+    ZVSetReal(result, std::log10(ZVGetReal(args, 0)));
 }
 
 void F_Power(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, std::pow(ZVGetReal(args, 0), ZVGetReal(args, 1)));
+    ZVSetReal(result, std::pow(ZVGetReal(args, 0), ZVGetReal(args, 1)));
 }
 
 void F_Logn(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, std::log(ZVGetReal(args, 1)) / std::log(ZVGetReal(args, 0)));
+    ZVSetReal(result, std::log(ZVGetReal(args, 1)) / std::log(ZVGetReal(args, 0)));
 }
 
 // Trigonometry.
 
 template <double (*Function)(double)> void F_Trig(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Snap(float(Function(double(ZVGetFloat(args, 0))))));
+    ZVSetReal(result, Snap(float(Function(double(ZVGetFloat(args, 0))))));
 }
 
 template <double (*Function)(double)> void F_TrigDegrees(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const float radians = float(double(ZVGetFloat(args, 0)) * kPi / 180.0);
-    SetReal(result, Snap(float(Function(double(radians)))));
+    ZVSetReal(result, Snap(float(Function(double(radians)))));
 }
 
 double Sin(double x)
@@ -348,12 +341,12 @@ void InverseTrig(RValue* result, RValue* args, double (*function)(double), const
     if (domainError != nullptr && !(x >= -1.0f && x <= 1.0f))
     {
         Error_ShowAction(domainError, false);
-        SetReal(result, 0.0);
+        ZVSetReal(result, 0.0);
         return;
     }
     float angle = float(function(double(x)));
     if (degrees) angle = float(double(angle) * 180.0 / kPi);
-    SetReal(result, Snap(angle));
+    ZVSetReal(result, Snap(angle));
 }
 
 void F_ArcSin(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -390,7 +383,7 @@ void F_ArcTan2(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const float y = ZVGetFloat(args, 0);
     const float x = ZVGetFloat(args, 1);
-    SetReal(result, Snap(float(std::atan2(double(y), double(x)))));
+    ZVSetReal(result, Snap(float(std::atan2(double(y), double(x)))));
 }
 
 void F_DArcTan2(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -398,17 +391,17 @@ void F_DArcTan2(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
     const float y = ZVGetFloat(args, 0);
     const float x = ZVGetFloat(args, 1);
     const float angle = float(std::atan2(double(y), double(x)));
-    SetReal(result, Snap(float(double(angle) * 180.0 / kPi)));
+    ZVSetReal(result, Snap(float(double(angle) * 180.0 / kPi)));
 }
 
 void F_DegToRad(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Math_DegToRad(ZVGetReal(args, 0)));
+    ZVSetReal(result, Math_DegToRad(ZVGetReal(args, 0)));
 }
 
 void F_RadToDeg(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, ZVGetReal(args, 0) * 180.0 / kPi);
+    ZVSetReal(result, ZVGetReal(args, 0) * 180.0 / kPi);
 }
 
 // Means, medians and limits.
@@ -418,21 +411,21 @@ void F_Mean(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
     double sum = 0.0;
     for (int32_t i = 0; i < argc; ++i)
         sum += ZVGetReal(args, i);
-    SetReal(result, argc > 0 ? sum / argc : 0.0);
+    ZVSetReal(result, argc > 0 ? sum / argc : 0.0);
 }
 
 void F_Median(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     if (argc <= 0)
     {
-        SetReal(result, 0.0);
+        ZVSetReal(result, 0.0);
         return;
     }
     std::vector<double> values(static_cast<size_t>(argc));
     for (int32_t i = 0; i < argc; ++i)
         values[size_t(i)] = ZVGetReal(args, i);
     std::sort(values.begin(), values.end(), [](double a, double b) { return a - b < 0.0; });
-    SetReal(result, values[size_t(argc / 2)]);
+    ZVSetReal(result, values[size_t(argc / 2)]);
 }
 
 void F_Clamp(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -441,20 +434,20 @@ void F_Clamp(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
     const double low = ZVGetReal(args, 1);
     const double high = ZVGetReal(args, 2);
     const double m = low > value ? low : value;
-    SetReal(result, m > high ? high : m);
+    ZVSetReal(result, m > high ? high : m);
 }
 
 void F_Lerp(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const double a = ZVGetReal(args, 0);
-    SetReal(result, (ZVGetReal(args, 1) - a) * ZVGetReal(args, 2) + a);
+    ZVSetReal(result, (ZVGetReal(args, 1) - a) * ZVGetReal(args, 2) + a);
 }
 
 void Extreme(RValue* result, int32_t count, RValue* const* values, bool max)
 {
     if (count <= 0)
     {
-        SetReal(result, 0.0);
+        ZVSetReal(result, 0.0);
         return;
     }
     RValueAssign(result, values[0]);
@@ -498,7 +491,7 @@ void F_PointDistance(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
 {
     const float dx = ZVGetFloat(args, 2) - ZVGetFloat(args, 0);
     const float dy = ZVGetFloat(args, 3) - ZVGetFloat(args, 1);
-    SetReal(result, Distance(dx, dy, 0.0f));
+    ZVSetReal(result, Distance(dx, dy, 0.0f));
 }
 
 void F_PointDistance3D(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -506,33 +499,33 @@ void F_PointDistance3D(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
     const float dx = ZVGetFloat(args, 3) - ZVGetFloat(args, 0);
     const float dy = ZVGetFloat(args, 4) - ZVGetFloat(args, 1);
     const float dz = ZVGetFloat(args, 5) - ZVGetFloat(args, 2);
-    SetReal(result, Distance(dx, dy, dz));
+    ZVSetReal(result, Distance(dx, dy, dz));
 }
 
 void F_PointDirection(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Math_PointDirection(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
+    ZVSetReal(result, Math_PointDirection(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
                                         ZVGetFloat(args, 3)));
 }
 
 void F_LengthDirX(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Math_LengthDirX(ZVGetFloat(args, 0), ZVGetFloat(args, 1)));
+    ZVSetReal(result, Math_LengthDirX(ZVGetFloat(args, 0), ZVGetFloat(args, 1)));
 }
 
 void F_LengthDirY(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Math_LengthDirY(ZVGetFloat(args, 0), ZVGetFloat(args, 1)));
+    ZVSetReal(result, Math_LengthDirY(ZVGetFloat(args, 0), ZVGetFloat(args, 1)));
 }
 
 void F_DotProduct(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, ZVGetReal(args, 0) * ZVGetReal(args, 2) + ZVGetReal(args, 1) * ZVGetReal(args, 3));
+    ZVSetReal(result, ZVGetReal(args, 0) * ZVGetReal(args, 2) + ZVGetReal(args, 1) * ZVGetReal(args, 3));
 }
 
 void F_DotProduct3D(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, ZVGetReal(args, 0) * ZVGetReal(args, 3) + ZVGetReal(args, 1) * ZVGetReal(args, 4) +
+    ZVSetReal(result, ZVGetReal(args, 0) * ZVGetReal(args, 3) + ZVGetReal(args, 1) * ZVGetReal(args, 4) +
                         ZVGetReal(args, 2) * ZVGetReal(args, 5));
 }
 
@@ -554,7 +547,7 @@ void NormalisedDot(RValue* result, RValue* args, int32_t n)
         b[i] = ZVGetFloat(args, n + i);
         numerator += double(a[i]) * double(b[i]);
     }
-    SetReal(result, numerator / (double(Length(a, n)) * double(Length(b, n))));
+    ZVSetReal(result, numerator / (double(Length(a, n)) * double(Length(b, n))));
 }
 
 void F_DotProductNormalised(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -573,7 +566,7 @@ void F_AngleDifference(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
     const float b = ZVGetFloat(args, 1);
     const float d = float(std::fmod(double(a - b), 360.0));
     const float e = float(std::fmod(double(d + 540.0f), 360.0));
-    SetReal(result, double(e - 180.0f));
+    ZVSetReal(result, double(e - 180.0f));
 }
 
 void F_MathSetEpsilon(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -584,7 +577,7 @@ void F_MathSetEpsilon(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_MathGetEpsilon(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, g_MathEpsilon);
+    ZVSetReal(result, g_MathEpsilon);
 }
 
 struct Registration

@@ -17,13 +17,6 @@ void Function_External_Register();
 
 namespace
 {
-void SetReal(RValue* result, double value)
-{
-    result->val = value;
-    result->flags = 0;
-    result->kind = VALUE_REAL;
-}
-
 // Variables by name.
 
 int32_t VariableId(RValue* args)
@@ -140,7 +133,7 @@ void F_VariableGlobalExists(RValue* result, CInstance*, CInstance*, int32_t, RVa
     RValue_SetUndefined(&scratch);
     const bool found = Global_GetValue(VariableId(args), ARRAY_INDEX_NONE, &scratch);
     RValueRelease(&scratch);
-    SetReal(result, found ? 1.0 : 0.0);
+    ZVSetReal(result, found ? 1.0 : 0.0);
 }
 
 void F_VariableLocalExists(RValue* result, CInstance* self, CInstance*, int32_t, RValue* args)
@@ -149,7 +142,7 @@ void F_VariableLocalExists(RValue* result, CInstance* self, CInstance*, int32_t,
     RValue_SetUndefined(&scratch);
     const bool found = Variable_GetValue(self, VariableId(args), ARRAY_INDEX_NONE, &scratch);
     RValueRelease(&scratch);
-    SetReal(result, found ? 1.0 : 0.0);
+    ZVSetReal(result, found ? 1.0 : 0.0);
 }
 
 // Alarms.
@@ -164,7 +157,7 @@ void F_AlarmSet(RValue*, CInstance* self, CInstance*, int32_t, RValue* args)
 void F_AlarmGet(RValue* result, CInstance* self, CInstance*, int32_t, RValue* args)
 {
     const int32_t index = ZVGetInt32(args, 0);
-    SetReal(result, self != nullptr && index >= 0 && index < 12 ? self->GetAlarm(index) : -1.0);
+    ZVSetReal(result, self != nullptr && index >= 0 && index < 12 ? self->GetAlarm(index) : -1.0);
 }
 
 // Debug output.

@@ -7,29 +7,21 @@
 
 namespace
 {
-void SetReal(RValue* result, double value)
-{
-    if (RValue_CanOwn(result)) RValueRelease(result);
-    result->kind = VALUE_REAL;
-    result->flags = 0;
-    result->val = value;
-}
-
 void F_Win8Stub(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     RunnerConsole.Output("Windows8 functionality not supported\n");
 }
 
 void F_PushLocalNotification(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     RunnerConsole.Output("Push notification functionality not supported on this platform\n");
 }
 
 void F_PushNone(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, -1);
+    ZVSetReal(result, -1);
 }
 
 struct StubEntry

@@ -28,19 +28,12 @@ void Function_Resource_Register();
 
 namespace
 {
-void SetReal(RValue* result, double value)
-{
-    result->val = value;
-    result->flags = 0;
-    result->kind = VALUE_REAL;
-}
-
 // Sounds.
 
 void F_SoundExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const int32_t index = ZVGetInt32(args, 0);
-    SetReal(result, (Audio_IsEnabled() ? Audio_Exists(index) : Sound_Exists(index)) ? 1.0 : 0.0);
+    ZVSetReal(result, (Audio_IsEnabled() ? Audio_Exists(index) : Sound_Exists(index)) ? 1.0 : 0.0);
 }
 
 void F_SoundGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -53,13 +46,13 @@ void F_SoundGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
 void F_SoundGetKind(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const CSound* sound = Sound_Data(ZVGetInt32(args, 0));
-    SetReal(result, sound != nullptr ? sound->m_Kind : -1.0);
+    ZVSetReal(result, sound != nullptr ? sound->m_Kind : -1.0);
 }
 
 void F_SoundGetPreload(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const CSound* sound = Sound_Data(ZVGetInt32(args, 0));
-    SetReal(result, sound != nullptr && sound->m_Preload ? 1.0 : 0.0);
+    ZVSetReal(result, sound != nullptr && sound->m_Preload ? 1.0 : 0.0);
 }
 
 void F_SoundDiscard(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -78,7 +71,7 @@ void F_SoundAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     if (Audio_IsEnabled()) return;
     const char* file = ZVGetString(args, 0);
-    SetReal(result, Sound_Add(file != nullptr ? file : "", ZVGetInt32(args, 1), ZVGetBool(args, 2)));
+    ZVSetReal(result, Sound_Add(file != nullptr ? file : "", ZVGetInt32(args, 1), ZVGetBool(args, 2)));
 }
 
 void F_SoundReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -88,7 +81,7 @@ void F_SoundReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
     const char* file = ZVGetString(args, 1);
     const bool replaced =
         Sound_Exists(index) && Sound_Replace(index, file != nullptr ? file : "", ZVGetInt32(args, 2), ZVGetBool(args, 3));
-    SetReal(result, replaced ? 1.0 : 0.0);
+    ZVSetReal(result, replaced ? 1.0 : 0.0);
 }
 
 void F_SoundDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -98,10 +91,10 @@ void F_SoundDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
     if (!Sound_Exists(index))
     {
         Error_ShowAction("Trying to delete non-existing sound.", false);
-        SetReal(result, 0.0);
+        ZVSetReal(result, 0.0);
         return;
     }
-    SetReal(result, Sound_Delete(index) ? 1.0 : 0.0);
+    ZVSetReal(result, Sound_Delete(index) ? 1.0 : 0.0);
 }
 
 // Fonts.
@@ -114,7 +107,7 @@ const char* Text(RValue* args, int32_t i)
 
 void F_FontExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Font_Exists(ZVGetInt32(args, 0)) ? 1.0 : 0.0);
+    ZVSetReal(result, Font_Exists(ZVGetInt32(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_FontGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -132,36 +125,36 @@ void F_FontGetFontName(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
 void F_FontGetSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const CFontVT* font = Font_Data(ZVGetInt32(args, 0));
-    SetReal(result, font != nullptr ? font->GetSize() : 0.0);
+    ZVSetReal(result, font != nullptr ? font->GetSize() : 0.0);
 }
 
 void F_FontGetBold(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const CFontVT* font = Font_Data(ZVGetInt32(args, 0));
-    SetReal(result, font != nullptr && font->GetBold() ? 1.0 : 0.0);
+    ZVSetReal(result, font != nullptr && font->GetBold() ? 1.0 : 0.0);
 }
 
 void F_FontGetItalic(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const CFontVT* font = Font_Data(ZVGetInt32(args, 0));
-    SetReal(result, font != nullptr && font->GetItalic() ? 1.0 : 0.0);
+    ZVSetReal(result, font != nullptr && font->GetItalic() ? 1.0 : 0.0);
 }
 
 void F_FontGetFirst(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const CFontVT* font = Font_Data(ZVGetInt32(args, 0));
-    SetReal(result, font != nullptr ? font->GetFirst() : -1.0);
+    ZVSetReal(result, font != nullptr ? font->GetFirst() : -1.0);
 }
 
 void F_FontGetLast(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const CFontVT* font = Font_Data(ZVGetInt32(args, 0));
-    SetReal(result, font != nullptr ? font->GetLast() : -1.0);
+    ZVSetReal(result, font != nullptr ? font->GetLast() : -1.0);
 }
 
 void F_FontAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Font_Add(Text(args, 0), ZVGetInt32(args, 1), ZVGetBool(args, 2), ZVGetBool(args, 3),
+    ZVSetReal(result, Font_Add(Text(args, 0), ZVGetInt32(args, 1), ZVGetBool(args, 2), ZVGetBool(args, 3),
                              ZVGetInt32(args, 4), ZVGetInt32(args, 5)));
 }
 
@@ -171,10 +164,10 @@ void F_FontAddSprite(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
     if (!Sprite_Exists(sprite))
     {
         Error_ShowAction("Trying to create font from non-existing sprite.", false);
-        SetReal(result, -1.0);
+        ZVSetReal(result, -1.0);
         return;
     }
-    SetReal(result, Font_AddSprite(sprite, ZVGetInt32(args, 1), ZVGetBool(args, 2), ZVGetInt32(args, 3)));
+    ZVSetReal(result, Font_AddSprite(sprite, ZVGetInt32(args, 1), ZVGetBool(args, 2), ZVGetInt32(args, 3)));
 }
 
 void F_FontAddSpriteExt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -183,10 +176,10 @@ void F_FontAddSpriteExt(RValue* result, CInstance*, CInstance*, int32_t, RValue*
     if (!Sprite_Exists(sprite))
     {
         Error_ShowAction("Trying to create font from non-existing sprite.", false);
-        SetReal(result, -1.0);
+        ZVSetReal(result, -1.0);
         return;
     }
-    SetReal(result, Font_AddSpriteExt(sprite, Text(args, 1), ZVGetBool(args, 2), ZVGetInt32(args, 3)));
+    ZVSetReal(result, Font_AddSpriteExt(sprite, Text(args, 1), ZVGetBool(args, 2), ZVGetInt32(args, 3)));
 }
 
 void F_FontReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -195,12 +188,12 @@ void F_FontReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
     if (!Font_Exists(index))
     {
         Error_ShowAction("Trying to replace non-existing font.", false);
-        SetReal(result, 0.0);
+        ZVSetReal(result, 0.0);
         return;
     }
     Font_Replace(index, Text(args, 1), ZVGetInt32(args, 2), ZVGetBool(args, 3), ZVGetBool(args, 4),
                  ZVGetInt32(args, 5), ZVGetInt32(args, 6));
-    SetReal(result, 1.0);
+    ZVSetReal(result, 1.0);
 }
 
 // A slot that holds no font is reported but still rebuilt when it lies in the table; a missing sprite
@@ -211,7 +204,7 @@ bool ReplaceSpriteChecks(RValue* result, int32_t index, int32_t sprite)
     if (!Sprite_Exists(sprite))
     {
         Error_ShowAction("Trying to replace font from non-existing sprite.", false);
-        SetReal(result, 0.0);
+        ZVSetReal(result, 0.0);
         return false;
     }
     return true;
@@ -223,7 +216,7 @@ void F_FontReplaceSprite(RValue* result, CInstance*, CInstance*, int32_t, RValue
     const int32_t sprite = ZVGetInt32(args, 1);
     if (!ReplaceSpriteChecks(result, index, sprite)) return;
     const bool done = Font_ReplaceSprite(index, sprite, ZVGetInt32(args, 2), ZVGetBool(args, 3), ZVGetInt32(args, 4));
-    SetReal(result, done ? 1.0 : 0.0);
+    ZVSetReal(result, done ? 1.0 : 0.0);
 }
 
 void F_FontReplaceSpriteExt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -232,7 +225,7 @@ void F_FontReplaceSpriteExt(RValue* result, CInstance*, CInstance*, int32_t, RVa
     const int32_t sprite = ZVGetInt32(args, 1);
     if (!ReplaceSpriteChecks(result, index, sprite)) return;
     const bool done = Font_ReplaceSpriteExt(index, sprite, Text(args, 2), ZVGetBool(args, 3), ZVGetInt32(args, 4));
-    SetReal(result, done ? 1.0 : 0.0);
+    ZVSetReal(result, done ? 1.0 : 0.0);
 }
 
 void F_FontDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -241,22 +234,22 @@ void F_FontDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
     if (!Font_Exists(index))
     {
         Error_ShowAction("Trying to delete non-existing font.", false);
-        SetReal(result, 0.0);
+        ZVSetReal(result, 0.0);
         return;
     }
-    SetReal(result, Font_Delete(index) ? 1.0 : 0.0);
+    ZVSetReal(result, Font_Delete(index) ? 1.0 : 0.0);
 }
 
 void F_FontSetCacheSize(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
 }
 
 // Scripts.
 
 void F_ScriptExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Script_Exists(ZVGetInt32(args, 0)) ? 1.0 : 0.0);
+    ZVSetReal(result, Script_Exists(ZVGetInt32(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_ScriptGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -310,7 +303,7 @@ void F_ScriptExecute(RValue* result, CInstance* self, CInstance* other, int32_t 
 
 void F_ObjectExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Object_Exists(ZVGetInt32(args, 0)) ? 1.0 : 0.0);
+    ZVSetReal(result, Object_Exists(ZVGetInt32(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_ObjectGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -322,19 +315,19 @@ void F_ObjectGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
 template <int32_t CObject::*Field> void F_ObjectGetInt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const CObject* object = FindObject(ZVGetInt32(args, 0));
-    SetReal(result, object != nullptr ? object->*Field : -1.0);
+    ZVSetReal(result, object != nullptr ? object->*Field : -1.0);
 }
 
 template <uint32_t Bit> void F_ObjectGetFlag(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const CObject* object = FindObject(ZVGetInt32(args, 0));
-    SetReal(result, object != nullptr && (object->m_Flags & Bit) != 0 ? 1.0 : 0.0);
+    ZVSetReal(result, object != nullptr && (object->m_Flags & Bit) != 0 ? 1.0 : 0.0);
 }
 
 void F_ObjectGetPhysics(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const CObject* object = FindObject(ZVGetInt32(args, 0));
-    SetReal(result, object != nullptr && object->m_UsesPhysics != 0 ? 1.0 : 0.0);
+    ZVSetReal(result, object != nullptr && object->m_UsesPhysics != 0 ? 1.0 : 0.0);
 }
 
 template <int32_t CObject::*Field> void F_ObjectSetInt(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -367,7 +360,7 @@ void F_ObjectIsAncestor(RValue* result, CInstance*, CInstance*, int32_t, RValue*
         }
         object = object->m_ParentIndex >= 0 ? FindObject(object->m_ParentIndex) : nullptr;
     }
-    SetReal(result, found ? 1.0 : 0.0);
+    ZVSetReal(result, found ? 1.0 : 0.0);
 }
 
 int32_t RawInt(const RValue* v)
@@ -405,7 +398,7 @@ void F_ObjectSetParent(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_ObjectAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, Object_Add());
+    ZVSetReal(result, Object_Add());
 }
 
 void F_ObjectDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -414,10 +407,10 @@ void F_ObjectDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
     if (!Object_Exists(index))
     {
         Error_ShowAction("Trying to delete non-existing object.", false);
-        SetReal(result, 0.0);
+        ZVSetReal(result, 0.0);
         return;
     }
-    SetReal(result, Object_Delete(index) ? 1.0 : 0.0);
+    ZVSetReal(result, Object_Delete(index) ? 1.0 : 0.0);
 }
 
 void F_ObjectEventClear(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -448,7 +441,7 @@ void F_ObjectEventAdd(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 void F_AssetGetIndex(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const char* name = ZVGetString(args, 0);
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     if (name != nullptr) Asset_GetIndex(name, result);
 }
 
@@ -477,7 +470,7 @@ void F_AssetGetType(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
         else if (Room_Find(name) >= 0)
             type = 3;
     }
-    SetReal(result, type);
+    ZVSetReal(result, type);
 }
 
 struct Registration

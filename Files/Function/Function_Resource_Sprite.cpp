@@ -27,7 +27,6 @@ void Function_ResourceSprite_Register();
 namespace
 {
 using GraphicsArgs::Args;
-using GraphicsArgs::SetReal;
 
 // Built-ins that grew longer argument lists in older versions keep them: the extra arguments set the flags
 // that the registered form fixes.
@@ -52,7 +51,7 @@ void MarkInstancesOf(int32_t sprite)
 template <typename Get> void SpriteQuery(RValue* result, int32_t argc, RValue* args, Get get)
 {
     const CSprite* sprite = SpriteArgument({argc, args}, 0);
-    SetReal(result, sprite != nullptr ? double(get(sprite)) : -1.0);
+    ZVSetReal(result, sprite != nullptr ? double(get(sprite)) : -1.0);
 }
 
 #define SPRITE_QUERY(name, expression)                                                                              \
@@ -78,7 +77,7 @@ SPRITE_QUERY(F_SpriteGetBBoxBottom, s->m_BBoxBottom)
 
 GRAPHICS_BUILTIN(F_SpriteExists)
 {
-    SetReal(result, Sprite_Exists(Args{argumentCount, arguments}.Int(0)) ? 1.0 : 0.0);
+    ZVSetReal(result, Sprite_Exists(Args{argumentCount, arguments}.Int(0)) ? 1.0 : 0.0);
 }
 
 GRAPHICS_BUILTIN(F_SpriteGetName)
@@ -100,7 +99,7 @@ GRAPHICS_BUILTIN(F_SpriteAdd)
 {
     Args a{argumentCount, arguments};
     const bool remove = a.Int(2) > 0;
-    SetReal(result, Sprite_Add(a.String(0), a.Int(1), false, remove, a.Int(3) > 0, false, a.Int(4), a.Int(5)));
+    ZVSetReal(result, Sprite_Add(a.String(0), a.Int(1), false, remove, a.Int(3) > 0, false, a.Int(4), a.Int(5)));
 }
 
 GRAPHICS_BUILTIN(F_SpriteReplace)
@@ -109,7 +108,7 @@ GRAPHICS_BUILTIN(F_SpriteReplace)
     const int32_t index = a.Int(0);
     if (!Sprite_Exists(index))
     {
-        SetReal(result, -1.0);
+        ZVSetReal(result, -1.0);
         return;
     }
     bool replaced;
@@ -119,7 +118,7 @@ GRAPHICS_BUILTIN(F_SpriteReplace)
     else
         replaced = Sprite_Replace(index, a.String(1), a.Int(2), true, a.Int(3) > 0, a.Int(4) > 0, true, a.Int(5),
                                   a.Int(6));
-    SetReal(result, replaced ? 1.0 : 0.0);
+    ZVSetReal(result, replaced ? 1.0 : 0.0);
 }
 
 // The appended sprite's index answers even when the grab fails; the sprite then stays empty.
@@ -133,7 +132,7 @@ void CreateSpriteFrom(RValue* result, TBitmap* grabbed, bool precise, bool remov
                                              ConversionMode(remove));
         delete grabbed;
     }
-    SetReal(result, index);
+    ZVSetReal(result, index);
 }
 
 GRAPHICS_BUILTIN(F_SpriteCreateFromScreen)
@@ -195,10 +194,10 @@ GRAPHICS_BUILTIN(F_SpriteDelete)
     const int32_t index = Args{argumentCount, arguments}.Int(0);
     if (!Sprite_Exists(index))
     {
-        SetReal(result, -1.0);
+        ZVSetReal(result, -1.0);
         return;
     }
-    SetReal(result, Sprite_Delete(index) ? 1.0 : 0.0);
+    ZVSetReal(result, Sprite_Delete(index) ? 1.0 : 0.0);
 }
 
 GRAPHICS_BUILTIN(F_SpriteDuplicate)
@@ -207,7 +206,7 @@ GRAPHICS_BUILTIN(F_SpriteDuplicate)
     const CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr)
     {
-        SetReal(result, -1.0);
+        ZVSetReal(result, -1.0);
         return;
     }
     if (sprite->m_Kind == SPRITE_KIND_VECTOR)
@@ -220,7 +219,7 @@ GRAPHICS_BUILTIN(F_SpriteDuplicate)
         Error_ShowAction("sprite_duplicate: not supported for skeleton based sprites", false);
         return;
     }
-    SetReal(result, Sprite_Duplicate(index));
+    ZVSetReal(result, Sprite_Duplicate(index));
 }
 
 // The four kind checks of a copy between sprites, in their order; false after reporting one.
@@ -467,12 +466,12 @@ bool PrefetchSprite(const CSprite* sprite)
 GRAPHICS_BUILTIN(F_SpritePrefetch)
 {
     const int32_t index = Args{argumentCount, arguments}.Int(0);
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     const CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr)
     {
         RunnerConsole.Output("sprite_prefetch: Sprite id %d not found\n", index);
-        SetReal(result, 0.0);
+        ZVSetReal(result, 0.0);
         return;
     }
     if (!PrefetchSprite(sprite))
@@ -480,7 +479,7 @@ GRAPHICS_BUILTIN(F_SpritePrefetch)
         RunnerConsole.Output("sprite_prefetch: not supported for vector sprites (sprite id %d)\n", index);
         return;
     }
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
 }
 
 // The one-row array of a _multi prefetch, or null after its message.
@@ -505,7 +504,7 @@ RValue* PrefetchArray(const Args& a, const char* what, int32_t* count)
 GRAPHICS_BUILTIN(F_SpritePrefetchMulti)
 {
     Args a{argumentCount, arguments};
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     int32_t count = 0;
     RValue* items = PrefetchArray(a, "sprite_prefetch_multi", &count);
     if (items == nullptr) return;
@@ -529,18 +528,18 @@ GRAPHICS_BUILTIN(F_SpritePrefetchMulti)
             return;
         }
     }
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
 }
 
 GRAPHICS_BUILTIN(F_Unsupported)
 {
     RunnerConsole.Output("unsupported function\n");
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
 }
 
 GRAPHICS_BUILTIN(F_NoEffect)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
 }
 
 // Background queries: a missing background answers -1 for sizes and flags.
@@ -548,7 +547,7 @@ GRAPHICS_BUILTIN(F_NoEffect)
 template <typename Get> void BackgroundQuery(RValue* result, int32_t argc, RValue* args, Get get)
 {
     const CBackground* background = Background_Data(Args{argc, args}.Int(0));
-    SetReal(result, background != nullptr ? double(get(background)) : -1.0);
+    ZVSetReal(result, background != nullptr ? double(get(background)) : -1.0);
 }
 
 #define BACKGROUND_QUERY(name, expression)                                                                          \
@@ -565,7 +564,7 @@ BACKGROUND_QUERY(F_BackgroundGetPreload, b->GetPreload())
 
 GRAPHICS_BUILTIN(F_BackgroundExists)
 {
-    SetReal(result, Background_Exists(Args{argumentCount, arguments}.Int(0)) ? 1.0 : 0.0);
+    ZVSetReal(result, Background_Exists(Args{argumentCount, arguments}.Int(0)) ? 1.0 : 0.0);
 }
 
 GRAPHICS_BUILTIN(F_BackgroundGetName)
@@ -582,7 +581,7 @@ GRAPHICS_BUILTIN(F_BackgroundAdd)
 {
     Args a{argumentCount, arguments};
     const bool preload = argumentCount >= kOldBackgroundAdd ? a.Bool(3) : true;
-    SetReal(result, Background_Add(a.String(0), a.Bool(1), a.Bool(2), preload));
+    ZVSetReal(result, Background_Add(a.String(0), a.Bool(1), a.Bool(2), preload));
 }
 
 GRAPHICS_BUILTIN(F_BackgroundReplace)
@@ -592,11 +591,11 @@ GRAPHICS_BUILTIN(F_BackgroundReplace)
     if (!Background_Exists(index))
     {
         Error_ShowAction("Trying to replace non-existing background.", false);
-        SetReal(result, 0.0);
+        ZVSetReal(result, 0.0);
         return;
     }
     const bool preload = argumentCount >= kOldBackgroundReplace ? a.Bool(4) : true;
-    SetReal(result, Background_Replace(index, a.String(1), a.Bool(2), a.Bool(3), preload) ? 1.0 : 0.0);
+    ZVSetReal(result, Background_Replace(index, a.String(1), a.Bool(2), a.Bool(3), preload) ? 1.0 : 0.0);
 }
 
 GRAPHICS_BUILTIN(F_BackgroundCreateColour)
@@ -605,7 +604,7 @@ GRAPHICS_BUILTIN(F_BackgroundCreateColour)
     const int32_t index = Background_AddEmpty();
     const bool preload = argumentCount >= kOldColour ? a.Bool(3) : true;
     Background_Data(index)->CreateFromColour(a.Int(0), a.Int(1), a.Colour(2), preload);
-    SetReal(result, index);
+    ZVSetReal(result, index);
 }
 
 GRAPHICS_BUILTIN(F_BackgroundCreateGradient)
@@ -614,7 +613,7 @@ GRAPHICS_BUILTIN(F_BackgroundCreateGradient)
     const int32_t index = Background_AddEmpty();
     const bool preload = argumentCount >= kOldGradient ? a.Bool(5) : true;
     Background_Data(index)->CreateGradient(a.Int(0), a.Int(1), a.Colour(2), a.Colour(3), a.Int(4), preload);
-    SetReal(result, index);
+    ZVSetReal(result, index);
 }
 
 void CreateBackgroundFrom(RValue* result, TBitmap* grabbed, bool remove, bool smooth, bool preload)
@@ -625,7 +624,7 @@ void CreateBackgroundFrom(RValue* result, TBitmap* grabbed, bool remove, bool sm
         Background_Data(index)->CreateFromBitmap(grabbed, remove, smooth, preload, !remove);
         delete grabbed;
     }
-    SetReal(result, index);
+    ZVSetReal(result, index);
 }
 
 GRAPHICS_BUILTIN(F_BackgroundCreateFromScreen)
@@ -652,10 +651,10 @@ GRAPHICS_BUILTIN(F_BackgroundDelete)
     if (!Background_Exists(index))
     {
         Error_ShowAction("Trying to delete non-existing background.", false);
-        SetReal(result, 0.0);
+        ZVSetReal(result, 0.0);
         return;
     }
-    SetReal(result, Background_Delete(index) ? 1.0 : 0.0);
+    ZVSetReal(result, Background_Delete(index) ? 1.0 : 0.0);
 }
 
 GRAPHICS_BUILTIN(F_BackgroundDuplicate)
@@ -664,10 +663,10 @@ GRAPHICS_BUILTIN(F_BackgroundDuplicate)
     if (!Background_Exists(index))
     {
         Error_ShowAction("Trying to duplicate non-existing background.", false);
-        SetReal(result, -1.0);
+        ZVSetReal(result, -1.0);
         return;
     }
-    SetReal(result, Background_Duplicate(index));
+    ZVSetReal(result, Background_Duplicate(index));
 }
 
 GRAPHICS_BUILTIN(F_BackgroundAssign)
@@ -708,19 +707,19 @@ GRAPHICS_BUILTIN(F_BackgroundSave)
 GRAPHICS_BUILTIN(F_BackgroundPrefetch)
 {
     const int32_t index = Args{argumentCount, arguments}.Int(0);
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     const CBackground* background = Background_Data(index);
     if (background == nullptr)
         RunnerConsole.Output("background_prefetch: Background id %d not found\n", index);
     else
         PrefetchTexture(background->GetTexture());
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
 }
 
 GRAPHICS_BUILTIN(F_BackgroundPrefetchMulti)
 {
     Args a{argumentCount, arguments};
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     int32_t count = 0;
     RValue* items = PrefetchArray(a, "background_prefetch_multi", &count);
     if (items == nullptr) return;
@@ -738,7 +737,7 @@ GRAPHICS_BUILTIN(F_BackgroundPrefetchMulti)
         else
             PrefetchTexture(background->GetTexture());
     }
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
 }
 
 struct Registration

@@ -12,13 +12,6 @@ void Function_Room_Register();
 
 namespace
 {
-void SetReal(RValue* result, double value)
-{
-    result->val = value;
-    result->flags = 0;
-    result->kind = VALUE_REAL;
-}
-
 CRoom* RoomArgument(RValue* args)
 {
     const int32_t index = ZVGetInt32(args, 0);
@@ -34,7 +27,7 @@ void ReplaceText(char** field, const char* text)
 
 void F_RoomExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Room_Exists(ZVGetInt32(args, 0)) ? 1.0 : 0.0);
+    ZVSetReal(result, Room_Exists(ZVGetInt32(args, 0)) ? 1.0 : 0.0);
 }
 
 void F_RoomGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -127,13 +120,13 @@ void F_RoomSetViewEnabled(RValue*, CInstance*, CInstance*, int32_t, RValue* args
 
 void F_RoomAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, Room_Add());
+    ZVSetReal(result, Room_Add());
 }
 
 void F_RoomDuplicate(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const int32_t index = ZVGetInt32(args, 0);
-    SetReal(result, Room_Exists(index) ? Room_Duplicate(index) : -1.0);
+    ZVSetReal(result, Room_Exists(index) ? Room_Duplicate(index) : -1.0);
 }
 
 void F_RoomAssign(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -144,7 +137,7 @@ void F_RoomAssign(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 void F_RoomInstanceAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     CRoom* room = RoomArgument(args);
-    SetReal(result, room != nullptr ? room->AddInstanceDefinition(ZVGetFloat(args, 1), ZVGetFloat(args, 2),
+    ZVSetReal(result, room != nullptr ? room->AddInstanceDefinition(ZVGetFloat(args, 1), ZVGetFloat(args, 2),
                                                                   ZVGetInt32(args, 3))
                                     : -1.0);
 }
@@ -159,14 +152,14 @@ void TileAdd(RValue* result, RValue* args, bool extended)
     CRoom* room = RoomArgument(args);
     if (room == nullptr)
     {
-        SetReal(result, -1.0);
+        ZVSetReal(result, -1.0);
         return;
     }
     const int32_t background = ZVGetInt32(args, 1);
     if (!Background_Exists(background))
     {
         Error_ShowAction("Background does not exist.", false);
-        SetReal(result, -1.0);
+        ZVSetReal(result, -1.0);
         return;
     }
     float scaleX = 1.0f, scaleY = 1.0f;
@@ -179,7 +172,7 @@ void TileAdd(RValue* result, RValue* args, bool extended)
         alpha = alpha < 0.0f ? 0.0f : (alpha > 1.0f ? 1.0f : alpha);
         blend = (uint32_t(alpha * 255.0f) << 24) | 0xFFFFFFu;
     }
-    SetReal(result, room->AddTile(background, ZVGetInt32(args, 2), ZVGetInt32(args, 3), ZVGetInt32(args, 4),
+    ZVSetReal(result, room->AddTile(background, ZVGetInt32(args, 2), ZVGetInt32(args, 3), ZVGetInt32(args, 4),
                                   ZVGetInt32(args, 5), ZVGetInt32(args, 6), ZVGetInt32(args, 7), ZVGetInt32(args, 8),
                                   scaleX, scaleY, blend));
 }

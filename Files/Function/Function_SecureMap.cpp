@@ -3,9 +3,9 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Digest.h"
 #include "Files/Function/Json.h"
+#include "Files/IO/LoadSave.h"
 #include "Platform/Base64.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RunnerServices.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,13 +21,6 @@ namespace
 constexpr size_t kKeyLength = 80;
 // Files larger than this are not secure maps this program wrote.
 constexpr long kMaxFile = 64L << 20;
-
-void SetReal(RValue* result, double value)
-{
-    result->val = value;
-    result->flags = 0;
-    result->kind = VALUE_REAL;
-}
 
 std::string MachineId()
 {
@@ -80,7 +73,7 @@ bool DsMap_SecureKeyMatches(const char* text)
 
 void DsMap_SecureSave(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
     const int32_t map = ZVGetInt32(args, 0);
     const char* name = ZVGetString(args, 1);
     if (name == nullptr) return;
@@ -99,7 +92,7 @@ void DsMap_SecureSave(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
 
 void DsMap_SecureLoad(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
     const char* name = ZVGetString(args, 0);
     if (name == nullptr) return;
     char path[1024];
@@ -123,5 +116,5 @@ void DsMap_SecureLoad(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
     std::vector<char> decoded((size_t(size) - kKeyLength + 1) * 3 / 4 + 4, '\0');
     Base64_Decode(text.data(), int32_t(decoded.size()), decoded.data(), true);
     decoded.back() = 0;
-    SetReal(result, Json_TextToDsMap(decoded.data(), -1));
+    ZVSetReal(result, Json_TextToDsMap(decoded.data(), -1));
 }

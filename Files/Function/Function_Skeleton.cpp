@@ -12,18 +12,6 @@
 
 namespace
 {
-void SetReal(RValue* result, double value)
-{
-    result->val = value;
-    result->flags = 0;
-    result->kind = VALUE_REAL;
-}
-
-void SetText(RValue* result, const char* text)
-{
-    ZVSetString(result, text != nullptr ? text : "");
-}
-
 CSkeletonInstance* StateOf(CInstance* self)
 {
     return self != nullptr ? self->GetSkeletonInstance() : nullptr;
@@ -45,39 +33,39 @@ CSkeletonSprite* SkeletonOf(int32_t sprite)
 
 void F_SkeletonAnimationSet(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     CSkeletonInstance* state = StateOf(self);
     if (state == nullptr) return;
     state->SetAnimation(Name(argc, args, 0));
     self->m_ImageIndex = 0;
-    SetReal(result, 1);
+    ZVSetReal(result, 1);
 }
 
 void F_SkeletonAnimationSetExt(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1);
+    ZVSetReal(result, -1);
     CSkeletonInstance* state = StateOf(self);
     if (state == nullptr) return;
     state->SetAnimationOnTrack(Name(argc, args, 0), argc > 1 ? ZVGetInt32(args, 1) : 0);
-    SetReal(result, 1);
+    ZVSetReal(result, 1);
 }
 
 void F_SkeletonAnimationGet(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     CSkeletonInstance* state = StateOf(self);
     const int32_t track = argc == 1 ? ZVGetInt32(args, 0) : 0;
-    SetText(result, state != nullptr ? state->GetAnimationName(track) : nullptr);
+    ZVSetText(result, state != nullptr ? state->GetAnimationName(track) : nullptr);
 }
 
 void F_SkeletonAnimationGetDuration(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     CSkeletonInstance* state = StateOf(self);
-    SetReal(result, state != nullptr ? state->GetAnimationDuration(Name(argc, args, 0)) : 0.0);
+    ZVSetReal(result, state != nullptr ? state->GetAnimationDuration(Name(argc, args, 0)) : 0.0);
 }
 
 void F_SkeletonAnimationClear(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     CSkeletonInstance* state = StateOf(self);
     if (state == nullptr || argc < 1) return;
     const int32_t track = ZVGetInt32(args, 0);
@@ -86,31 +74,31 @@ void F_SkeletonAnimationClear(RValue* result, CInstance* self, CInstance*, int32
 
 void F_SkeletonAnimationMix(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1);
+    ZVSetReal(result, -1);
     CSkeletonInstance* state = StateOf(self);
     if (state == nullptr || argc < 3) return;
     state->SetMix(Name(argc, args, 0), Name(argc, args, 1), ZVGetFloat(args, 2));
-    SetReal(result, 1);
+    ZVSetReal(result, 1);
 }
 
 void F_SkeletonSkinSet(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1);
+    ZVSetReal(result, -1);
     CSkeletonInstance* state = StateOf(self);
     if (state == nullptr) return;
     state->SetSkin(Name(argc, args, 0));
-    SetReal(result, 1);
+    ZVSetReal(result, 1);
 }
 
 void F_SkeletonSkinGet(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
 {
     CSkeletonInstance* state = StateOf(self);
-    SetText(result, state != nullptr ? state->GetSkinName() : nullptr);
+    ZVSetText(result, state != nullptr ? state->GetSkinName() : nullptr);
 }
 
 void F_SkeletonAttachmentSet(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1);
+    ZVSetReal(result, -1);
     CSkeletonInstance* state = StateOf(self);
     if (state == nullptr || argc < 2) return;
     const char* slot = Name(argc, args, 0);
@@ -120,18 +108,18 @@ void F_SkeletonAttachmentSet(RValue* result, CInstance* self, CInstance*, int32_
     else
         attachment = Name(argc, args, 1);
     state->SetAttachment(slot, attachment);
-    SetReal(result, 1);
+    ZVSetReal(result, 1);
 }
 
 void F_SkeletonAttachmentGet(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
     CSkeletonInstance* state = StateOf(self);
-    SetText(result, state != nullptr ? state->GetAttachmentName(Name(argc, args, 0)) : nullptr);
+    ZVSetText(result, state != nullptr ? state->GetAttachmentName(Name(argc, args, 0)) : nullptr);
 }
 
 void F_SkeletonAttachmentCreate(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1);
+    ZVSetReal(result, -1);
     CSkeletonInstance* state = StateOf(self);
     // Registered with one argument but taking eight: only the arguments passed are read; a call without a
     // sprite or sub-image names no sprite, and missing placement values leave the attachment unmoved.
@@ -142,34 +130,34 @@ void F_SkeletonAttachmentCreate(RValue* result, CInstance* self, CInstance*, int
     auto number = [&](int32_t i, float fallback) { return i < argc ? ZVGetFloat(args, i) : fallback; };
     state->CreateAttachmentFromSprite(Name(argc, args, 0), sprite, subImage, number(3, 0), number(4, 0),
                                       number(5, 1), number(6, 1), number(7, 0));
-    SetReal(result, 1);
+    ZVSetReal(result, 1);
 }
 
 void F_SkeletonCollisionDrawSet(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1);
+    ZVSetReal(result, -1);
     CSkeletonInstance* state = StateOf(self);
     if (state == nullptr || argc < 1) return;
     state->m_DrawCollision = ZVGetBool(args, 0) ? 1 : 0;
-    SetReal(result, 1);
+    ZVSetReal(result, 1);
 }
 
 template <bool (CSkeletonInstance::*Operation)(const char*, int32_t)>
 void BoneBuiltin(RValue* result, CInstance* self, int32_t argc, RValue* args)
 {
-    SetReal(result, -1);
+    ZVSetReal(result, -1);
     CSkeletonInstance* state = StateOf(self);
     if (state == nullptr || argc < 2) return;
-    SetReal(result, (state->*Operation)(Name(argc, args, 0), ZVGetInt32(args, 1)) ? 1 : 0);
+    ZVSetReal(result, (state->*Operation)(Name(argc, args, 0), ZVGetInt32(args, 1)) ? 1 : 0);
 }
 
 template <bool (CSkeletonInstance::*Operation)(const char*, int32_t) const>
 void BoneReadBuiltin(RValue* result, CInstance* self, int32_t argc, RValue* args)
 {
-    SetReal(result, -1);
+    ZVSetReal(result, -1);
     CSkeletonInstance* state = StateOf(self);
     if (state == nullptr || argc < 2) return;
-    SetReal(result, (state->*Operation)(Name(argc, args, 0), ZVGetInt32(args, 1)) ? 1 : 0);
+    ZVSetReal(result, (state->*Operation)(Name(argc, args, 0), ZVGetInt32(args, 1)) ? 1 : 0);
 }
 
 void F_SkeletonBoneDataGet(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
@@ -194,7 +182,7 @@ void F_SkeletonBoneStateSet(RValue* result, CInstance* self, CInstance*, int32_t
 
 void F_DrawSkeleton(RValue* result, CInstance* self, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1);
+    ZVSetReal(result, -1);
     if (argc < 11) return;
     CSkeletonSprite* skeleton = SkeletonOf(ZVGetInt32(args, 0));
     if (skeleton == nullptr) return;
@@ -205,7 +193,7 @@ void F_DrawSkeleton(RValue* result, CInstance* self, CInstance*, int32_t argc, R
 
 void F_DrawSkeletonTime(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1);
+    ZVSetReal(result, -1);
     if (argc < 11) return;
     CSkeletonSprite* skeleton = SkeletonOf(ZVGetInt32(args, 0));
     if (skeleton == nullptr) return;
@@ -216,7 +204,7 @@ void F_DrawSkeletonTime(RValue* result, CInstance*, CInstance*, int32_t argc, RV
 
 void F_DrawSkeletonCollision(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, -1);
+    ZVSetReal(result, -1);
     if (argc < 9) return;
     CSkeletonSprite* skeleton = SkeletonOf(ZVGetInt32(args, 0));
     if (skeleton == nullptr) return;
@@ -228,7 +216,7 @@ void F_DrawSkeletonCollision(RValue* result, CInstance*, CInstance*, int32_t arg
 template <void (CSkeletonSprite::*List)(CDS_List*) const>
 void ListBuiltin(const char* error, RValue* result, int32_t argc, RValue* args)
 {
-    SetReal(result, -1);
+    ZVSetReal(result, -1);
     if (argc < 2) return;
     CSkeletonSprite* skeleton = SkeletonOf(ZVGetInt32(args, 0));
     if (skeleton == nullptr)

@@ -21,18 +21,6 @@ namespace
 // The longest text a string built-in builds; longer requests are refused with a message.
 constexpr size_t kMaxResult = size_t(1) << 30;
 
-void SetReal(RValue* result, double value)
-{
-    result->val = value;
-    result->flags = 0;
-    result->kind = VALUE_REAL;
-}
-
-void SetText(RValue* result, const std::string& text)
-{
-    ZVSetString(result, text.c_str());
-}
-
 // A missing text counts as the empty text.
 const char* Text(RValue* args, int32_t i)
 {
@@ -50,7 +38,7 @@ std::string Encode(uint16_t c)
 
 void F_Real(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, RValue_ToReal(&args[0]));
+    ZVSetReal(result, RValue_ToReal(&args[0]));
 }
 
 void F_String(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -96,7 +84,7 @@ void F_StringFormat(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
     // Width and precision are bounded above, so the largest double still fits: 309 digits, a sign, a point.
     char text[4096 + 100 + 320];
     std::snprintf(text, sizeof text, "%*.*f", int(width), int(decimals), value);
-    SetText(result, text);
+    ZVSetText(result, text);
 }
 
 void F_Chr(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -109,7 +97,7 @@ void F_Chr(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
         c = uint16_t(code & 0xFFFF);
     if (c == 0)
     {
-        SetText(result, "");
+        ZVSetText(result, "");
         return;
     }
     // A code above 0x7FF whose low 16 bits fall below 0x800 still takes three bytes.
@@ -117,37 +105,37 @@ void F_Chr(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
     {
         const char bytes[4] = {char(0xE0 | ((c >> 12) & 0x0F)), char(0x80 | ((c >> 6) & 0x3F)),
                                char(0x80 | (c & 0x3F)), 0};
-        SetText(result, bytes);
+        ZVSetText(result, bytes);
         return;
     }
-    SetText(result, Encode(c));
+    ZVSetText(result, Encode(c));
 }
 
 void F_AnsiChar(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const char bytes[2] = {char(ZVGetInt32(args, 0) & 0xFF), 0};
-    SetText(result, bytes);
+    ZVSetText(result, bytes);
 }
 
 void F_Ord(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const char* text = Text(args, 0);
-    SetReal(result, Utf8_DecodeChar(&text));
+    ZVSetReal(result, Utf8_DecodeChar(&text));
 }
 
 void F_StringLength(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Utf8_Length(Text(args, 0)));
+    ZVSetReal(result, Utf8_Length(Text(args, 0)));
 }
 
 void F_StringByteLength(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, double(std::strlen(Text(args, 0))));
+    ZVSetReal(result, double(std::strlen(Text(args, 0))));
 }
 
 void F_StringPos(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, Utf8_Find(Text(args, 0), Text(args, 1)) + 1);
+    ZVSetReal(result, Utf8_Find(Text(args, 0), Text(args, 1)) + 1);
 }
 
 void F_StringCopy(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -157,7 +145,7 @@ void F_StringCopy(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
     const int64_t count = ZVGetInt32(args, 2);
     const char* start = Utf8_Skip(text, (index > 1 ? index : 1) - 1);
     const char* end = Utf8_Skip(start, count > 0 ? count : 0);
-    SetText(result, std::string(start, size_t(end - start)));
+    ZVSetText(result, std::string(start, size_t(end - start)));
 }
 
 // The character at a 1-based position (raised to 1), or null past the end.
@@ -173,18 +161,18 @@ void F_StringCharAt(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
     const char* p = CharAt(Text(args, 0), ZVGetInt32(args, 1));
     if (p == nullptr)
     {
-        SetText(result, "");
+        ZVSetText(result, "");
         return;
     }
     const char* start = p;
     Utf8_DecodeChar(&p);
-    SetText(result, std::string(start, size_t(p - start)));
+    ZVSetText(result, std::string(start, size_t(p - start)));
 }
 
 void F_StringOrdAt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     const char* p = CharAt(Text(args, 0), ZVGetInt32(args, 1));
-    SetReal(result, p != nullptr ? double(Utf8_DecodeChar(&p)) : -1.0);
+    ZVSetReal(result, p != nullptr ? double(Utf8_DecodeChar(&p)) : -1.0);
 }
 
 void F_StringByteAt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -193,13 +181,13 @@ void F_StringByteAt(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
     const int64_t length = int64_t(std::strlen(text));
     if (length == 0)
     {
-        SetReal(result, 0.0);
+        ZVSetReal(result, 0.0);
         return;
     }
     int64_t k = int64_t(ZVGetInt32(args, 1)) - 1;
     if (k < 0) k = 0;
     if (k >= length) k = length - 1;
-    SetReal(result, double(int8_t(text[k])));
+    ZVSetReal(result, double(int8_t(text[k])));
 }
 
 void F_StringSetByteAt(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -211,7 +199,7 @@ void F_StringSetByteAt(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
         text[size_t(index - 1)] = char(byte & 0xFF);
     else
         Error_ShowAction("string_set_byte_at : index beyond end of string", false);
-    SetText(result, text.c_str());
+    ZVSetText(result, text.c_str());
 }
 
 void F_StringDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -222,12 +210,12 @@ void F_StringDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
     const int64_t length = Utf8_Length(text);
     if (index < 1 || index > length || count < 1)
     {
-        SetText(result, text);
+        ZVSetText(result, text);
         return;
     }
     const char* from = Utf8_Skip(text, index - 1);
     const char* to = Utf8_Skip(from, count);
-    SetText(result, std::string(text, size_t(from - text)) + to);
+    ZVSetText(result, std::string(text, size_t(from - text)) + to);
 }
 
 void F_StringInsert(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -236,7 +224,7 @@ void F_StringInsert(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
     const char* text = Text(args, 1);
     const int64_t index = ZVGetInt32(args, 2);
     const char* at = Utf8_Skip(text, index - 1 > 0 ? index - 1 : 0);
-    SetText(result, std::string(text, size_t(at - text)) + piece + at);
+    ZVSetText(result, std::string(text, size_t(at - text)) + piece + at);
 }
 
 // Case conversion under the user's locale, switched for this thread only: other threads keep theirs.
@@ -260,7 +248,7 @@ void ChangeCase(RValue* result, const char* text, bool upper)
         uselocale(previous);
         freelocale(user);
     }
-    SetText(result, out);
+    ZVSetText(result, out);
 }
 
 void F_StringLower(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -279,20 +267,20 @@ void F_StringRepeat(RValue* result, CInstance*, CInstance*, int32_t, RValue* arg
     const int64_t count = ZVGetInt32(args, 1);
     if (count <= 0 || text.empty())
     {
-        SetText(result, "");
+        ZVSetText(result, "");
         return;
     }
     if (uint64_t(count) * text.size() > kMaxResult)
     {
         Error_ShowAction("string_repeat : the result would be too long", false);
-        SetText(result, "");
+        ZVSetText(result, "");
         return;
     }
     std::string out;
     out.reserve(size_t(count) * text.size());
     for (int64_t i = 0; i < count; ++i)
         out += text;
-    SetText(result, out);
+    ZVSetText(result, out);
 }
 
 template <bool Letters, bool Digits> void F_Keep(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -305,7 +293,7 @@ template <bool Letters, bool Digits> void F_Keep(RValue* result, CInstance*, CIn
         const bool digit = c >= '0' && c <= '9';
         if ((Letters && letter) || (Digits && digit)) out += c;
     }
-    SetText(result, out);
+    ZVSetText(result, out);
 }
 
 void Replace(RValue* result, RValue* args, bool all)
@@ -327,12 +315,12 @@ void Replace(RValue* result, RValue* args, bool all)
         if (out.size() > kMaxResult)
         {
             Error_ShowAction("string_replace_all : the result would be too long", false);
-            SetText(result, text);
+            ZVSetText(result, text);
             return;
         }
     }
     out += rest;
-    SetText(result, out);
+    ZVSetText(result, out);
 }
 
 void F_StringReplace(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
@@ -359,7 +347,7 @@ void F_StringCount(RValue* result, CInstance*, CInstance*, int32_t, RValue* args
         position = found;
         Utf8_DecodeChar(&position);
     }
-    SetReal(result, count);
+    ZVSetReal(result, count);
 }
 
 struct Registration

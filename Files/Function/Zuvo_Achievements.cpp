@@ -1,5 +1,6 @@
 #include "Files/Function/Zuvo_Achievements.h"
 
+#include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/IO/LoadSave.h"
@@ -122,14 +123,6 @@ bool HaveSaveArea()
 
 // The platform's achievement service: there is none here, so a post never starts and nothing answers.
 void Backend_Post(uint32_t, const char*, uint32_t) {}
-
-void SetReal(RValue* result, double value)
-{
-    if (RValue_CanOwn(result)) RValueRelease(result);
-    result->kind = VALUE_REAL;
-    result->flags = 0;
-    result->val = value;
-}
 
 bool CheckCount(int32_t argc, int32_t wanted)
 {
@@ -380,60 +373,60 @@ namespace
 {
 void F_AchievementLogin(RValue* result, CInstance*, CInstance*, int32_t argc, RValue*)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     CheckCount(argc, 0);
 }
 
 void F_AchievementLogout(RValue* result, CInstance*, CInstance*, int32_t argc, RValue*)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     CheckCount(argc, 0);
 }
 
 void F_AchievementAvailable(RValue* result, CInstance*, CInstance*, int32_t argc, RValue*)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     if (!CheckCount(argc, 0)) return;
-    SetReal(result, g_Enabled ? 1 : 0);
+    ZVSetReal(result, g_Enabled ? 1 : 0);
 }
 
 // Posts, increments and scores reach a back end only when achievements are available, which they never
 // are here; the checks still report misuse as the game would see it elsewhere.
 void F_AchievementPost(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     CheckNameAndNumber(argc, args);
 }
 
 void F_AchievementIncrement(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     CheckNameAndNumber(argc, args);
 }
 
 void F_AchievementPostScore(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     CheckNameAndNumber(argc, args);
 }
 
 void F_AchievementEvent(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     DebugConsole.Output("Calling F_Zuvo_AchievementEvent\n");
     if (argc > 0) (void)ZVGetString(args, 0);
 }
 
 void F_AchievementNoArguments(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
 }
 
 // The argument readers below read only what was passed: achievement_show is registered with two
 // arguments but its back end takes three.
 void F_AchievementShow(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     if (argc > 0) (void)ZVGetInt32(args, 0);
     if (argc > 1) (void)ZVGetString(args, 1);
     if (argc > 2) (void)ZVGetInt32(args, 2);
@@ -441,13 +434,13 @@ void F_AchievementShow(RValue* result, CInstance*, CInstance*, int32_t argc, RVa
 
 void F_AchievementOneName(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     if (argc > 0) (void)ZVGetString(args, 0);
 }
 
 void F_AchievementLoadLeaderboard(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     if (argc > 0) (void)ZVGetString(args, 0);
     for (int32_t i = 1; i < argc && i < 4; ++i)
         (void)ZVGetInt32(args, i);
@@ -455,7 +448,7 @@ void F_AchievementLoadLeaderboard(RValue* result, CInstance*, CInstance*, int32_
 
 void F_AchievementSendChallenge(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     for (int32_t i = 0; i < argc && i < 3; ++i)
         (void)ZVGetString(args, i);
     for (int32_t i = 3; i < argc && i < 5; ++i)
@@ -464,14 +457,14 @@ void F_AchievementSendChallenge(RValue* result, CInstance*, CInstance*, int32_t 
 
 void F_AchievementShowChallengeNotifications(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     for (int32_t i = 0; i < argc && i < 3; ++i)
         (void)ZVGetInt32(args, i);
 }
 
 void F_CloudFileSave(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     if (!CheckCount(argc, 2)) return;
     if (args[0].Kind() != VALUE_STRING && args[1].Kind() != VALUE_STRING)
     {
@@ -493,24 +486,24 @@ void F_CloudFileSave(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
     }
     // The back end would take the text and the description here; it has no cloud to send them to.
     ZVFree(data);
-    SetReal(result, TakeRequestId());
+    ZVSetReal(result, TakeRequestId());
 }
 
 void F_CloudStringSave(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     if (!CheckCount(argc, 2)) return;
     if (args[0].Kind() != VALUE_STRING && args[1].Kind() != VALUE_STRING)
     {
         Error_ShowAction("Illegal argument type", false);
         return;
     }
-    SetReal(result, TakeRequestId());
+    ZVSetReal(result, TakeRequestId());
 }
 
 void F_CloudSynchronise(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, TakeRequestId());
+    ZVSetReal(result, TakeRequestId());
 }
 
 const ServiceEntry kAchievementEntries[] = {

@@ -20,6 +20,7 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Runner/Gen8.h"
+#include "Files/Runtime/GameChange.h"
 #include "Files/Runtime/RunConfig.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Runtime/Timing.h"
@@ -30,8 +31,6 @@
 #include "Platform/Base64.h"
 #include "Platform/Console.h"
 #include "Platform/Mutex.h"
-#include "Win32/GameChange.h"
-#include "Win32/RunnerServices.h"
 
 #include <cmath>
 #include <cstdio>
@@ -44,14 +43,6 @@ namespace
 Mutex* g_CallbackMutex = nullptr;
 bool g_PauseRequested = false;
 bool g_Paused = false;
-
-void SetReal(RValue* result, double value)
-{
-    RValueRelease(result);
-    result->val = value;
-    result->flags = 0;
-    result->kind = VALUE_REAL;
-}
 
 bool IsReal(const RValue& value)
 {
@@ -136,7 +127,7 @@ void F_OsGetInfo(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
         std::snprintf(key, sizeof key, "video_adapter_%d_device_identifier", i);
         map->AddCString(key, 0, guid);
     }
-    SetReal(result, id);
+    ZVSetReal(result, id);
 }
 
 void F_OsGetConfig(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
@@ -146,27 +137,27 @@ void F_OsGetConfig(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_GetTimer(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, double(int64_t(Timing_Time())));
+    ZVSetReal(result, double(int64_t(Timing_Time())));
 }
 
 template <int Answer> void F_Constant(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, Answer);
+    ZVSetReal(result, Answer);
 }
 
 void F_DpiX(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, Host_DisplayDpiX());
+    ZVSetReal(result, Host_DisplayDpiX());
 }
 
 void F_DpiY(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, Host_DisplayDpiY());
+    ZVSetReal(result, Host_DisplayDpiY());
 }
 
 void F_DisplaySetGuiSize(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     if (argc < 2) return;
     g_GUIWidth = ZVGetInt32(args, 0);
     g_GUIHeight = ZVGetInt32(args, 1);
@@ -194,12 +185,12 @@ void F_DisplaySetGuiMaximise(RValue*, CInstance*, CInstance*, int32_t argc, RVal
 
 void F_DisplayGetGuiWidth(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, g_GUIWidth >= 0 ? g_GUIWidth : g_BackBufferWidth);
+    ZVSetReal(result, g_GUIWidth >= 0 ? g_GUIWidth : g_BackBufferWidth);
 }
 
 void F_DisplayGetGuiHeight(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, g_GUIHeight >= 0 ? g_GUIHeight : g_BackBufferHeight);
+    ZVSetReal(result, g_GUIHeight >= 0 ? g_GUIHeight : g_BackBufferHeight);
 }
 
 // Raw window pixels into GUI space, scaled by the GUI size over the letterboxed back buffer.
@@ -227,7 +218,7 @@ void F_DeviceMouseXToGui(RValue* result, CInstance*, CInstance*, int32_t argc, R
     if (!MouseDevice(argc, args, &device)) return;
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     Window_GetApplicationRect(&left, &top, &right, &bottom);
-    SetReal(result, MouseToGui(IO_RawMouseX[device], g_GUIWidth, g_BackBufferWidth, left));
+    ZVSetReal(result, MouseToGui(IO_RawMouseX[device], g_GUIWidth, g_BackBufferWidth, left));
 }
 
 void F_DeviceMouseYToGui(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -236,7 +227,7 @@ void F_DeviceMouseYToGui(RValue* result, CInstance*, CInstance*, int32_t argc, R
     if (!MouseDevice(argc, args, &device)) return;
     int32_t left = 0, top = 0, right = 0, bottom = 0;
     Window_GetApplicationRect(&left, &top, &right, &bottom);
-    SetReal(result, MouseToGui(IO_RawMouseY[device], g_GUIHeight, g_BackBufferHeight, top));
+    ZVSetReal(result, MouseToGui(IO_RawMouseY[device], g_GUIHeight, g_BackBufferHeight, top));
 }
 
 template <bool (*Check)(int32_t, int32_t)>
@@ -244,55 +235,55 @@ void F_DeviceMouseCheck(RValue* result, CInstance*, CInstance*, int32_t, RValue*
 {
     const int32_t device = int32_t(std::lround(ZVGetReal(args, 0)));
     const int32_t button = int32_t(std::lround(ZVGetReal(args, 1)));
-    SetReal(result, Check(button, device) ? 1 : 0);
+    ZVSetReal(result, Check(button, device) ? 1 : 0);
 }
 
 void F_DeviceMouseX(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, std::nearbyint(Window_GetViewsMouseX(ZVGetInt32(args, 0))));
+    ZVSetReal(result, std::nearbyint(Window_GetViewsMouseX(ZVGetInt32(args, 0))));
 }
 
 void F_DeviceMouseY(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    SetReal(result, std::nearbyint(Window_GetViewsMouseY(ZVGetInt32(args, 0))));
+    ZVSetReal(result, std::nearbyint(Window_GetViewsMouseY(ZVGetInt32(args, 0))));
 }
 
 void F_DeviceMouseRawX(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     int32_t device = 0;
-    SetReal(result, MouseDevice(argc, args, &device) ? IO_RawMouseX[device] : 0);
+    ZVSetReal(result, MouseDevice(argc, args, &device) ? IO_RawMouseX[device] : 0);
 }
 
 void F_DeviceMouseRawY(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     int32_t device = 0;
-    SetReal(result, MouseDevice(argc, args, &device) ? IO_RawMouseY[device] : 0);
+    ZVSetReal(result, MouseDevice(argc, args, &device) ? IO_RawMouseY[device] : 0);
 }
 
 void F_OsIsPaused(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, g_Paused ? 1 : 0);
+    ZVSetReal(result, g_Paused ? 1 : 0);
 }
 
 void F_WindowHasFocus(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, Window_HasFocus() ? 1 : 0);
+    ZVSetReal(result, Window_HasFocus() ? 1 : 0);
 }
 
 void F_OsIsNetworkConnected(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, Host_NetworkConnected() ? 1 : 0);
+    ZVSetReal(result, Host_NetworkConnected() ? 1 : 0);
 }
 
 // Power saving and orientation have nothing to switch on this platform.
 void F_OsPowersaveEnable(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
 }
 
 void F_OsLockOrientation(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
 }
 
 void F_ReleaseMode(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
@@ -312,7 +303,7 @@ void F_AppSurfaceEnable(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 
 void F_AppSurfaceIsEnabled(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, g_AppSurfaceEnabled ? 1 : 0);
+    ZVSetReal(result, g_AppSurfaceEnabled ? 1 : 0);
 }
 
 void F_ApplicationGetPosition(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
@@ -353,7 +344,7 @@ void F_PlayerRun(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
 
 void F_PlayerRestarted(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, g_FirstPass ? 0 : 1);
+    ZVSetReal(result, g_FirstPass ? 0 : 1);
 }
 
 void F_PlayerLaunchArgs(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
@@ -365,7 +356,7 @@ void F_PlayerLaunchArgs(RValue* result, CInstance*, CInstance*, int32_t, RValue*
 
 void F_VirtualKeyAdd(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     if (argc != 5)
     {
         Error_ShowAction("Illegal argument count", false);
@@ -388,7 +379,7 @@ void F_VirtualKeyAdd(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
     key->bottom = key->top + key->height;
     key->u = key->v = key->button = 0;
     key->flags = 1;
-    SetReal(result, double(key - IO_VirtualKeys()) + 1);
+    ZVSetReal(result, double(key - IO_VirtualKeys()) + 1);
 }
 
 // The record of a handle, or null after reporting the misuse.
@@ -417,21 +408,21 @@ IOVirtualKey* VirtualKeyOf(int32_t argc, RValue* args, int32_t* index)
 
 void F_VirtualKeyDelete(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     int32_t index = 0;
     if (VirtualKeyOf(argc, args, &index) != nullptr) IO_DeleteVirtualKey(index);
 }
 
 void F_VirtualKeyShow(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     int32_t index = 0;
     if (IOVirtualKey* key = VirtualKeyOf(argc, args, &index)) key->flags = int16_t(key->flags | 2);
 }
 
 void F_VirtualKeyHide(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     int32_t index = 0;
     if (IOVirtualKey* key = VirtualKeyOf(argc, args, &index)) key->flags = int16_t(key->flags & ~2);
 }
@@ -603,7 +594,7 @@ bool StartsWithNoCase(const char* text, const char* prefix)
 
 void UrlOpenBody(RValue* result, int32_t argc, RValue* args)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     if (argc != 1)
     {
         Error_ShowAction("Illegal argument count", false);
@@ -641,7 +632,7 @@ void UrlOpenBody(RValue* result, int32_t argc, RValue* args)
         // web address is folded would turn its first folder into a host name.
         if (!path.empty())
         {
-            SetReal(result, OpenLocalFile(path.c_str()));
+            ZVSetReal(result, OpenLocalFile(path.c_str()));
             return;
         }
     }
@@ -650,7 +641,7 @@ void UrlOpenBody(RValue* result, int32_t argc, RValue* args)
         Error_ShowAction("file URI protocol not support.", false);
         return;
     }
-    SetReal(result, OpenURL(text));
+    ZVSetReal(result, OpenURL(text));
 }
 
 void F_UrlOpen(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)

@@ -1,5 +1,6 @@
 #include "Files/Function/Zuvo_Stubs.h"
 
+#include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue.h"
 #include "Platform/Console.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
@@ -9,14 +10,6 @@
 
 namespace
 {
-void SetReal(RValue* result, double value)
-{
-    if (RValue_CanOwn(result)) RValueRelease(result);
-    result->kind = VALUE_REAL;
-    result->flags = 0;
-    result->val = value;
-}
-
 // Reads the arguments as the pattern names them ('i' a 32-bit integer, 's' a string, 'r' a real), only as
 // far as the caller passed them, so that a wrong kind is reported as the getters report it.
 void Read(int32_t argc, RValue* args, const char* pattern)
@@ -43,7 +36,7 @@ bool AdSlot(int32_t argc, RValue* args, int32_t index)
 }
 
 #define STUB(body) +[](RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args) { body; }
-#define ANSWER(value) STUB((void)argc; (void)args; SetReal(result, value))
+#define ANSWER(value) STUB((void)argc; (void)args; ZVSetReal(result, value))
 #define READS(pattern) STUB((void)result; Read(argc, args, pattern))
 #define NOTHING STUB((void)result; (void)argc; (void)args)
 #define NO_TEXT STUB((void)argc; (void)args; ZVSetString(result, nullptr))
@@ -51,7 +44,7 @@ bool AdSlot(int32_t argc, RValue* args, int32_t index)
 
 void EnableAds(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     if (argc != 5)
     {
         Error_ShowAction("Illegal argument count", false);
@@ -68,7 +61,7 @@ void EnableAds(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* arg
 void AdsDisplaySize(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     if (!AdSlot(argc, args, 0)) return;
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
 }
 
 void AdsMove(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -104,7 +97,7 @@ constexpr const char* kTileNotSupported = "Windows Phone functionality not suppo
 
 void TileOne(RValue* result, int32_t argc, RValue* args, int32_t kind, const char* usage)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     if (argc == 1 && int32_t(args[0].Kind()) == kind)
         RunnerConsole.Output("%s", kTileNotSupported);
     else
@@ -116,7 +109,7 @@ void TileOne(RValue* result, int32_t argc, RValue* args, int32_t kind, const cha
 
 void TileCycleImages(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     if (argc >= 1 && argc <= 9 && args[0].Kind() == VALUE_STRING)
     {
         RunnerConsole.Output("%s", kTileNotSupported);
@@ -129,7 +122,7 @@ void TileCycleImages(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
 
 void ConsolePlatform(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, -1);
+    ZVSetReal(result, -1);
 }
 
 const auto kAdsDisable = STUB((void)result; AdSlot(argc, args, 0));
@@ -153,10 +146,10 @@ const ServiceEntry kAdsAndShop[] = {
     {"ads_engagement_active", ANSWER(0), 1, false},
     {"ads_setup", READS("s"), 2, false},
     {"ads_set_reward_callback", READS("i"), 1, false},
-    {"playhaven_add_notification_badge", STUB(SetReal(result, 0); Read(argc, args, "iiiis")), 5, false},
+    {"playhaven_add_notification_badge", STUB(ZVSetReal(result, 0); Read(argc, args, "iiiis")), 5, false},
     {"playhaven_hide_notification_badge", ANSWER(0), 0, false},
     {"playhaven_update_notification_badge", ANSWER(0), 0, false},
-    {"playhaven_position_notification_badge", STUB(SetReal(result, 0); Read(argc, args, "iiii")), 4, false},
+    {"playhaven_position_notification_badge", STUB(ZVSetReal(result, 0); Read(argc, args, "iiii")), 4, false},
     {"pocketchange_display_reward", NOTHING, 0, false},
     {"pocketchange_display_shop", NOTHING, 0, false},
     {"clickable_add", ANSWER(0), 6, false},
@@ -210,16 +203,16 @@ const ServiceEntry kPictureAndOpenFeint[] = {
 
 const ServiceEntry kFacebook[] = {
     {"facebook_init", ANSWER(0), 0, false},
-    {"facebook_login", STUB(SetReal(result, 0); Read(argc, args, "ii")), 2, false},
+    {"facebook_login", STUB(ZVSetReal(result, 0); Read(argc, args, "ii")), 2, false},
     {"facebook_status", TEXT("IDLE"), 0, false},
-    {"facebook_graph_request", STUB(SetReal(result, 0); Read(argc, args, "ssii")), 4, false},
-    {"facebook_dialog", STUB(SetReal(result, 0); Read(argc, args, "sii")), 3, false},
+    {"facebook_graph_request", STUB(ZVSetReal(result, 0); Read(argc, args, "ssii")), 4, false},
+    {"facebook_dialog", STUB(ZVSetReal(result, 0); Read(argc, args, "sii")), 3, false},
     {"facebook_logout", ANSWER(0), 0, false},
     {"facebook_user_id", TEXT(""), 0, false},
     {"facebook_accesstoken", TEXT(""), 0, false},
     {"facebook_launch_offerwall", ANSWER(0), 1, false},
-    {"facebook_post_message", STUB(SetReal(result, 0); Read(argc, args, "sssssss")), 7, false},
-    {"facebook_send_invite", STUB(SetReal(result, 0); Read(argc, args, "ssssi")), 5, false},
+    {"facebook_post_message", STUB(ZVSetReal(result, 0); Read(argc, args, "sssssss")), 7, false},
+    {"facebook_send_invite", STUB(ZVSetReal(result, 0); Read(argc, args, "ssssi")), 5, false},
     {"facebook_check_permission", ANSWER(0), 1, false},
     {"facebook_request_read_permissions", ANSWER(0), 1, false},
     {"facebook_request_publish_permissions", ANSWER(0), 1, false},
@@ -247,7 +240,7 @@ const ServiceEntry kTiles[] = {
     {"winphone_tile_background_colour", kBackgroundColour, 1, false},
     {"winphone_tile_icon_image", TILE_TEXT("icon_image( filename )"), 1, false},
     {"winphone_tile_small_icon_image", TILE_TEXT("small_icon_image( filename )"), 1, false},
-    {"winphone_tile_wide_content", STUB((void)argc; (void)args; SetReal(result, 0);
+    {"winphone_tile_wide_content", STUB((void)argc; (void)args; ZVSetReal(result, 0);
                                         RunnerConsole.Output("%s", kTileNotSupported)),
      2, false},
     {"winphone_tile_cycle_images", TileCycleImages, -1, false},

@@ -67,11 +67,13 @@ void Display_CheckIntelAdapter()
 {
     if (!g_VanillaGraphics && g_AdapterCount > 0)
     {
-        char lower[512];
-        std::strncpy(lower, g_pAdapters[0].description, sizeof lower - 1);
-        lower[sizeof lower - 1] = 0;
-        for (char* p = lower; *p; ++p)
-            *p = static_cast<char>(std::tolower(static_cast<unsigned char>(*p)));
+        // The description is lowered as it is copied, so that a description filling its field still fits.
+        const char* description = g_pAdapters[0].description;
+        char lower[sizeof g_pAdapters[0].description];
+        size_t length = 0;
+        for (; length + 1 < sizeof lower && description[length] != 0; ++length)
+            lower[length] = static_cast<char>(std::tolower(static_cast<unsigned char>(description[length])));
+        lower[length] = 0;
         if (std::strstr(lower, "intel"))
         {
             g_ManualClear = g_ManualClearQuad = true;

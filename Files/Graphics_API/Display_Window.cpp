@@ -3,12 +3,12 @@
 
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/GraphicsNeighbours.h"
+#include "Files/Run/Run_Command.h"
 #include "Files/Runner/Gen8.h"
 #include "Files/Runner/Options.h"
 #include "Files/Runtime/Messages.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
-#include "Win32/RunnerServices.h"
 
 #include <algorithm>
 

@@ -15,26 +15,20 @@ GamepadDevice* Pad(RValue* arguments, int32_t count)
     return i >= 0 && i < g_GamepadCount ? g_pGamepads[i] : nullptr;
 }
 
-void Real(RValue* result, double v)
-{
-    result->kind = 0;
-    result->val = v;
-}
-
 void F_GamepadIsSupported(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    Real(result, Gamepad_Available() ? 1 : 0);
+    ZVSetReal(result, Gamepad_Available() ? 1 : 0);
 }
 
 void F_GamepadGetDeviceCount(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    Real(result, g_GamepadCount);
+    ZVSetReal(result, g_GamepadCount);
 }
 
 void F_GamepadIsConnected(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     GamepadDevice* pad = Pad(arguments, count);
-    Real(result, pad != nullptr && pad->m_Connected ? 1 : 0);
+    ZVSetReal(result, pad != nullptr && pad->m_Connected ? 1 : 0);
 }
 
 void F_GamepadGetDescription(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -46,12 +40,12 @@ void F_GamepadGetDescription(RValue* result, CInstance*, CInstance*, int32_t cou
 void F_GamepadGetButtonThreshold(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     GamepadDevice* pad = Pad(arguments, count);
-    Real(result, pad != nullptr ? pad->m_ButtonThreshold : 0);
+    ZVSetReal(result, pad != nullptr ? pad->m_ButtonThreshold : 0);
 }
 
 void F_GamepadSetButtonThreshold(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    Real(result, 0);
+    ZVSetReal(result, 0);
     GamepadDevice* pad = Pad(arguments, count);
     if (pad == nullptr || count < 2) return;
     double v = ZVGetReal(arguments, 1);
@@ -66,12 +60,12 @@ void F_GamepadSetButtonThreshold(RValue* result, CInstance*, CInstance*, int32_t
 void F_GamepadGetAxisDeadzone(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     GamepadDevice* pad = Pad(arguments, count);
-    Real(result, pad != nullptr ? pad->m_AxisDeadZone : 0);
+    ZVSetReal(result, pad != nullptr ? pad->m_AxisDeadZone : 0);
 }
 
 void F_GamepadSetAxisDeadzone(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    Real(result, 0);
+    ZVSetReal(result, 0);
     GamepadDevice* pad = Pad(arguments, count);
     if (pad == nullptr || count < 2) return;
     double v = ZVGetReal(arguments, 1);
@@ -88,14 +82,14 @@ void F_GamepadButtonCount(RValue* result, CInstance*, CInstance*, int32_t count,
 {
     Gamepad_WarnMissing();
     GamepadDevice* pad = Pad(arguments, count);
-    Real(result, pad != nullptr ? pad->ButtonCount() : 0);
+    ZVSetReal(result, pad != nullptr ? pad->ButtonCount() : 0);
 }
 
 void F_GamepadAxisCount(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     Gamepad_WarnMissing();
     GamepadDevice* pad = Pad(arguments, count);
-    Real(result, pad != nullptr ? pad->AxisCount() : 0);
+    ZVSetReal(result, pad != nullptr ? pad->AxisCount() : 0);
 }
 
 template <bool (GamepadDevice::*Check)(int32_t) const>
@@ -103,26 +97,26 @@ void F_GamepadButtonCheck(RValue* result, CInstance*, CInstance*, int32_t count,
 {
     Gamepad_WarnMissing();
     GamepadDevice* pad = Pad(arguments, count);
-    Real(result, pad != nullptr && count > 1 && (pad->*Check)(Gamepad_MapButton(ZVGetInt32(arguments, 1))) ? 1 : 0);
+    ZVSetReal(result, pad != nullptr && count > 1 && (pad->*Check)(Gamepad_MapButton(ZVGetInt32(arguments, 1))) ? 1 : 0);
 }
 
 void F_GamepadButtonValue(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     Gamepad_WarnMissing();
     GamepadDevice* pad = Pad(arguments, count);
-    Real(result, pad != nullptr && count > 1 ? pad->ButtonValue(Gamepad_MapButton(ZVGetInt32(arguments, 1))) : 0);
+    ZVSetReal(result, pad != nullptr && count > 1 ? pad->ButtonValue(Gamepad_MapButton(ZVGetInt32(arguments, 1))) : 0);
 }
 
 void F_GamepadAxisValue(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     Gamepad_WarnMissing();
     GamepadDevice* pad = Pad(arguments, count);
-    Real(result, pad != nullptr && count > 1 ? pad->AxisValue(Gamepad_MapAxis(ZVGetInt32(arguments, 1))) : 0);
+    ZVSetReal(result, pad != nullptr && count > 1 ? pad->AxisValue(Gamepad_MapAxis(ZVGetInt32(arguments, 1))) : 0);
 }
 
 void F_GamepadSetVibration(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    Real(result, 0);
+    ZVSetReal(result, 0);
     GamepadDevice* pad = Pad(arguments, count);
     if (pad != nullptr && count > 2) pad->SetVibration(ZVGetFloat(arguments, 1), ZVGetFloat(arguments, 2));
 }
@@ -130,7 +124,7 @@ void F_GamepadSetVibration(RValue* result, CInstance*, CInstance*, int32_t count
 void F_GamepadSetColour(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     Gamepad_WarnMissing();
-    Real(result, 0);
+    ZVSetReal(result, 0);
     GamepadDevice* pad = Pad(arguments, count);
     if (pad == nullptr || count < 2) return;
     uint32_t c = ZVGetUint32(arguments, 1);

@@ -15,12 +15,6 @@
 
 namespace
 {
-void Real(RValue* result, double v)
-{
-    result->kind = 0;
-    result->val = v;
-}
-
 // The game passes 1 or 2; 2 is the second system joystick, anything else the first.
 UINT SystemJoystick(RValue* arguments, int32_t count)
 {
@@ -68,12 +62,12 @@ template <uint32_t (*Counter)()> void WaitFor()
 
 void F_KeyboardGetNumlock(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    Real(result, NumLockOn() ? 1 : 0);
+    ZVSetReal(result, NumLockOn() ? 1 : 0);
 }
 
 void F_KeyboardSetNumlock(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    Real(result, 0);
+    ZVSetReal(result, 0);
     bool on = count > 0 && ZVGetReal(arguments, 0) >= 0.5;
     if (NumLockOn() == on) return;
     SyntheticKey(VK_NUMLOCK, false);
@@ -82,32 +76,32 @@ void F_KeyboardSetNumlock(RValue* result, CInstance*, CInstance*, int32_t count,
 
 void F_KeyboardKeyPress(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    Real(result, 0);
+    ZVSetReal(result, 0);
     if (int32_t key = KeyArgument(arguments, count); key >= 0) SyntheticKey(key, false);
 }
 
 void F_KeyboardKeyRelease(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    Real(result, 0);
+    ZVSetReal(result, 0);
     if (int32_t key = KeyArgument(arguments, count); key >= 0) SyntheticKey(key, true);
 }
 
 void F_KeyboardCheckDirect(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     int32_t key = KeyArgument(arguments, count);
-    Real(result, key >= 0 && GetAsyncKeyState(key) < 0 ? 1 : 0);
+    ZVSetReal(result, key >= 0 && GetAsyncKeyState(key) < 0 ? 1 : 0);
 }
 
 template <bool (*Check)(int32_t, int32_t)>
 void F_MouseCheck(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    Real(result, count > 0 && Check(ZVGetInt32(arguments, 0), 0) ? 1 : 0);
+    ZVSetReal(result, count > 0 && Check(ZVGetInt32(arguments, 0), 0) ? 1 : 0);
 }
 
 void F_JoystickExists(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     JOYINFO info{};
-    Real(result, joyGetPos(SystemJoystick(arguments, count), &info) == JOYERR_NOERROR ? 1 : 0);
+    ZVSetReal(result, joyGetPos(SystemJoystick(arguments, count), &info) == JOYERR_NOERROR ? 1 : 0);
 }
 
 bool Caps(RValue* arguments, int32_t count, JOYCAPSA* caps)
@@ -124,19 +118,19 @@ void F_JoystickName(RValue* result, CInstance*, CInstance*, int32_t count, RValu
 void F_JoystickAxes(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     JOYCAPSA caps{};
-    Real(result, Caps(arguments, count, &caps) ? caps.wNumAxes : 0);
+    ZVSetReal(result, Caps(arguments, count, &caps) ? caps.wNumAxes : 0);
 }
 
 void F_JoystickButtons(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     JOYCAPSA caps{};
-    Real(result, Caps(arguments, count, &caps) ? caps.wNumButtons : 0);
+    ZVSetReal(result, Caps(arguments, count, &caps) ? caps.wNumButtons : 0);
 }
 
 void F_JoystickHasPov(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     JOYCAPSA caps{};
-    Real(result, Caps(arguments, count, &caps) && caps.wCaps != 0 ? 1 : 0);
+    ZVSetReal(result, Caps(arguments, count, &caps) && caps.wCaps != 0 ? 1 : 0);
 }
 
 bool ReadEx(RValue* arguments, int32_t count, DWORD flags, JOYINFOEX* info)
@@ -153,14 +147,14 @@ void F_JoystickCheckButton(RValue* result, CInstance*, CInstance*, int32_t count
     int32_t button = count > 1 ? ZVGetInt32(arguments, 1) : 0;
     bool down = button >= 1 && button <= 32 && ReadEx(arguments, count, JOY_RETURNBUTTONS, &info) &&
                 ((info.dwButtons >> (button - 1)) & 1);
-    Real(result, down ? 1 : 0);
+    ZVSetReal(result, down ? 1 : 0);
 }
 
 template <DWORD Flag, DWORD JOYINFOEX::*Field>
 void F_JoystickAxis(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     JOYINFOEX info;
-    Real(result, ReadEx(arguments, count, Flag, &info) ? double(float(info.*Field) / 32767.0f - 1.0f) : 0.0);
+    ZVSetReal(result, ReadEx(arguments, count, Flag, &info) ? double(float(info.*Field) / 32767.0f - 1.0f) : 0.0);
 }
 
 void F_JoystickPov(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -169,16 +163,16 @@ void F_JoystickPov(RValue* result, CInstance*, CInstance*, int32_t count, RValue
     // The point of view is asked for with its own flag, so that it is actually read.
     if (!ReadEx(arguments, count, JOY_RETURNPOV, &info))
     {
-        Real(result, -1);
+        ZVSetReal(result, -1);
         return;
     }
     double degrees = double(info.dwPOV) / 100.0;
-    Real(result, degrees > 360.0 ? -1.0 : degrees);
+    ZVSetReal(result, degrees > 360.0 ? -1.0 : degrees);
 }
 
 void F_JoystickDirection(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    Real(result, Joystick_Direction(count > 0 && ZVGetInt32(arguments, 0) == 2 ? 2 : 1));
+    ZVSetReal(result, Joystick_Direction(count > 0 && ZVGetInt32(arguments, 0) == 2 ? 2 : 1));
 }
 
 void F_KeyboardWait(RValue* result, CInstance*, CInstance*, int32_t, RValue*)

@@ -1,6 +1,7 @@
 // The motion-planning built-ins: argument checks and conversions around the planners and the grid table.
 #include "Files/Motion/Motion_Functions.h"
 
+#include "Files/Code/Code_Function.h"
 #include "Files/Motion/Motion_Grid.h"
 #include "Files/Motion/Motion_Main.h"
 #include "Files/Path/Path_Main.h"
@@ -9,13 +10,6 @@
 namespace
 {
 constexpr int32_t kTargetAll = -3;
-
-void SetReal(RValue* result, double value)
-{
-    result->kind = VALUE_REAL;
-    result->flags = 0;
-    result->val = value;
-}
 
 // The path of the first argument; a missing one is reported and the built-in gives no result.
 CPath* PathArgument(RValue* arguments, int32_t i)
@@ -37,12 +31,12 @@ void Step(RValue* result, CInstance* self, RValue* arguments, bool potential, bo
     const bool checkAll = objectTarget ? true : ZVGetBool(arguments, 3);
     if (self == nullptr)
     {
-        SetReal(result, 0.0);
+        ZVSetReal(result, 0.0);
         return;
     }
     const bool reached = potential ? Motion_PotentialStep(self, x, y, step, target, checkAll)
                                    : Motion_LinearStep(self, x, y, step, target, checkAll);
-    SetReal(result, reached ? 1.0 : 0.0);
+    ZVSetReal(result, reached ? 1.0 : 0.0);
 }
 } // namespace
 
@@ -78,7 +72,7 @@ void F_MpLinearPath(RValue* result, CInstance* self, CInstance*, int32_t, RValue
     if (path == nullptr || self == nullptr) return;
     const bool found = Motion_LinearPath(self, path, ZVGetFloat(arguments, 1), ZVGetFloat(arguments, 2),
                                          ZVGetFloat(arguments, 3), kTargetAll, ZVGetBool(arguments, 4));
-    SetReal(result, found ? 1.0 : 0.0);
+    ZVSetReal(result, found ? 1.0 : 0.0);
 }
 
 void F_MpLinearPathObject(RValue* result, CInstance* self, CInstance*, int32_t, RValue* arguments)
@@ -87,7 +81,7 @@ void F_MpLinearPathObject(RValue* result, CInstance* self, CInstance*, int32_t, 
     if (path == nullptr || self == nullptr) return;
     const bool found = Motion_LinearPath(self, path, ZVGetFloat(arguments, 1), ZVGetFloat(arguments, 2),
                                          ZVGetFloat(arguments, 3), ZVGetInt32(arguments, 4), true);
-    SetReal(result, found ? 1.0 : 0.0);
+    ZVSetReal(result, found ? 1.0 : 0.0);
 }
 
 void F_MpPotentialPath(RValue* result, CInstance* self, CInstance*, int32_t, RValue* arguments)
@@ -97,7 +91,7 @@ void F_MpPotentialPath(RValue* result, CInstance* self, CInstance*, int32_t, RVa
     const bool found =
         Motion_PotentialPath(self, path, ZVGetFloat(arguments, 1), ZVGetFloat(arguments, 2), ZVGetFloat(arguments, 3),
                              ZVGetFloat(arguments, 4), kTargetAll, ZVGetBool(arguments, 5));
-    SetReal(result, found ? 1.0 : 0.0);
+    ZVSetReal(result, found ? 1.0 : 0.0);
 }
 
 void F_MpPotentialPathObject(RValue* result, CInstance* self, CInstance*, int32_t, RValue* arguments)
@@ -107,12 +101,12 @@ void F_MpPotentialPathObject(RValue* result, CInstance* self, CInstance*, int32_
     const bool found =
         Motion_PotentialPath(self, path, ZVGetFloat(arguments, 1), ZVGetFloat(arguments, 2), ZVGetFloat(arguments, 3),
                              ZVGetFloat(arguments, 4), ZVGetInt32(arguments, 5), true);
-    SetReal(result, found ? 1.0 : 0.0);
+    ZVSetReal(result, found ? 1.0 : 0.0);
 }
 
 void F_MpGridCreate(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    SetReal(result, MPGrid_Create(ZVGetInt32(arguments, 0), ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2),
+    ZVSetReal(result, MPGrid_Create(ZVGetInt32(arguments, 0), ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2),
                                   ZVGetInt32(arguments, 3), ZVGetInt32(arguments, 4), ZVGetInt32(arguments, 5)));
 }
 
@@ -148,7 +142,7 @@ void F_MpGridAddCell(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments
 void F_MpGridGetCell(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     CGrid* grid = GridArgument(arguments);
-    SetReal(result,
+    ZVSetReal(result,
             grid != nullptr ? grid->GetCell(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2)) : GRID_CELL_BLOCKED);
 }
 
@@ -173,7 +167,7 @@ void F_MpGridPath(RValue* result, CInstance*, CInstance*, int32_t, RValue* argum
     const bool found =
         grid != nullptr && grid->FindPath(path, ZVGetInt32(arguments, 2), ZVGetInt32(arguments, 3),
                                           ZVGetInt32(arguments, 4), ZVGetInt32(arguments, 5), ZVGetBool(arguments, 6));
-    SetReal(result, found ? 1.0 : 0.0);
+    ZVSetReal(result, found ? 1.0 : 0.0);
 }
 
 void F_MpGridDraw(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)

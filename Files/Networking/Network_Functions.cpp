@@ -26,28 +26,6 @@ namespace
 int32_t s_EventMap = -1;
 CDS_Map* s_EventMapObject = nullptr;
 
-void SetReal(RValue* result, double value)
-{
-    if (RValue_CanOwn(result)) RValueRelease(result);
-    result->kind = VALUE_REAL;
-    result->flags = 0;
-    result->val = value;
-}
-
-bool IsNumber(const RValue& value)
-{
-    switch (value.Kind())
-    {
-    case VALUE_REAL:
-    case VALUE_INT32:
-    case VALUE_INT64:
-    case VALUE_BOOL:
-        return true;
-    default:
-        return false;
-    }
-}
-
 // Count and kinds ('r' number, 's' string); the first misuse is reported, not fatal.
 bool CheckArguments(int32_t count, const RValue* arguments, const char* kinds)
 {
@@ -57,7 +35,7 @@ bool CheckArguments(int32_t count, const RValue* arguments, const char* kinds)
         return false;
     }
     for (int32_t i = 0; i < count; ++i)
-        if ((kinds[i] == 'r' && !IsNumber(arguments[i])) || (kinds[i] == 's' && arguments[i].Kind() != VALUE_STRING))
+        if ((kinds[i] == 'r' && !ZVIsNumber(arguments[i])) || (kinds[i] == 's' && arguments[i].Kind() != VALUE_STRING))
         {
             Error_ShowAction("Illegal argument type", false);
             return false;
@@ -115,7 +93,7 @@ zvSocket* ReportingSocket(int32_t index)
 
 void F_CreateSocket(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments, bool ext)
 {
-    SetReal(result, -1);
+    ZVSetReal(result, -1);
     Winsock_Startup();
     if (!CheckArguments(count, arguments, ext ? "rr" : "r")) return;
     const int32_t type = ZVGetInt32(arguments, 0);
@@ -141,7 +119,7 @@ void F_CreateSocket(RValue* result, CInstance*, CInstance*, int32_t count, RValu
     }
     else if (type == 1)
         socket->CreateHandle();
-    SetReal(result, index);
+    ZVSetReal(result, index);
 }
 
 void F_NetworkCreateSocket(RValue* result, CInstance* self, CInstance* other, int32_t count, RValue* arguments)
@@ -156,7 +134,7 @@ void F_NetworkCreateSocketExt(RValue* result, CInstance* self, CInstance* other,
 
 void F_CreateServer(RValue* result, int32_t count, RValue* arguments, bool raw)
 {
-    SetReal(result, -1);
+    ZVSetReal(result, -1);
     Winsock_Startup();
     if (!CheckArguments(count, arguments, "rrr")) return;
     const int32_t type = ZVGetInt32(arguments, 0), port = ZVGetInt32(arguments, 1), maximum = ZVGetInt32(arguments, 2);
@@ -189,7 +167,7 @@ void F_CreateServer(RValue* result, int32_t count, RValue* arguments, bool raw)
         return;
     }
     server->SetId(index);
-    SetReal(result, index);
+    ZVSetReal(result, index);
 }
 
 void F_NetworkCreateServer(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -204,7 +182,7 @@ void F_NetworkCreateServerRaw(RValue* result, CInstance*, CInstance*, int32_t co
 
 void F_Connect(RValue* result, int32_t count, RValue* arguments, bool handshake)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     Winsock_Startup();
     if (!CheckArguments(count, arguments, "rsr")) return;
     const int32_t index = ZVGetInt32(arguments, 0);
@@ -216,14 +194,14 @@ void F_Connect(RValue* result, int32_t count, RValue* arguments, bool handshake)
     NetworkSlot* slot = NetworkSlot_Get(index);
     if (slot == nullptr || slot->socket == nullptr || slot->serverClient)
     {
-        SetReal(result, -1);
+        ZVSetReal(result, -1);
         return;
     }
     zvSocket* socket = slot->socket;
     const char* host = RValueStringPtr(&arguments[1]);
     const int32_t port = ZVGetInt32(arguments, 2);
     NetworkBusy busy;
-    SetReal(result, handshake ? socket->ConnectBlocking(host, port) : socket->Connect(host, port));
+    ZVSetReal(result, handshake ? socket->ConnectBlocking(host, port) : socket->Connect(host, port));
 }
 
 void F_NetworkConnect(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -238,31 +216,31 @@ void F_NetworkConnectRaw(RValue* result, CInstance*, CInstance*, int32_t count, 
 
 void F_NetworkSendPacket(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, -1);
+    ZVSetReal(result, -1);
     Winsock_Startup();
     if (!CheckArguments(count, arguments, "rrr")) return;
     zvSocket* socket = SendingSocket(ZVGetInt32(arguments, 0));
     const uint8_t* data = nullptr;
     int32_t size = 0;
     if (socket == nullptr || !Payload(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2), &data, &size)) return;
-    SetReal(result, socket->SendPacket(data, size));
+    ZVSetReal(result, socket->SendPacket(data, size));
 }
 
 void F_NetworkSendRaw(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, -1);
+    ZVSetReal(result, -1);
     Winsock_Startup();
     if (!CheckArguments(count, arguments, "rrr")) return;
     zvSocket* socket = SendingSocket(ZVGetInt32(arguments, 0));
     const uint8_t* data = nullptr;
     int32_t size = 0;
     if (socket == nullptr || !Payload(ZVGetInt32(arguments, 1), ZVGetInt32(arguments, 2), &data, &size)) return;
-    SetReal(result, socket->Write(data, size));
+    ZVSetReal(result, socket->Write(data, size));
 }
 
 void F_NetworkSendBroadcast(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, -1);
+    ZVSetReal(result, -1);
     Winsock_Startup();
     if (!CheckArguments(count, arguments, "rrrr")) return;
     zvSocket* socket = SendingSocket(ZVGetInt32(arguments, 0));
@@ -275,15 +253,15 @@ void F_NetworkSendBroadcast(RValue* result, CInstance*, CInstance*, int32_t coun
         return;
     }
     const int32_t sent = socket->Broadcast(ZVGetInt32(arguments, 1), data, size);
-    SetReal(result, sent < 0 ? sent : size);
+    ZVSetReal(result, sent < 0 ? sent : size);
 }
 
 void F_SendUdp(RValue* result, int32_t count, RValue* arguments, bool framed)
 {
-    SetReal(result, -1);
+    ZVSetReal(result, -1);
     Winsock_Startup();
     if (!CheckArguments(count, arguments, "rsrrr")) return;
-    SetReal(result, Network_SendUdp(ZVGetInt32(arguments, 0), RValueStringPtr(&arguments[1]), ZVGetInt32(arguments, 2),
+    ZVSetReal(result, Network_SendUdp(ZVGetInt32(arguments, 0), RValueStringPtr(&arguments[1]), ZVGetInt32(arguments, 2),
                                     ZVGetInt32(arguments, 3), ZVGetInt32(arguments, 4), framed));
 }
 
@@ -310,30 +288,30 @@ void F_NetworkResolve(RValue* result, CInstance*, CInstance*, int32_t count, RVa
 
 void F_NetworkReceivePacket(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     if (!CheckArguments(count, arguments, "rrr")) return;
     if (Buffer_GetFromIndex(ZVGetInt32(arguments, 1)) == nullptr) Error_ShowAction("Illegal Buffer ID", false);
 }
 
 void F_NetworkDestroy(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, -1);
+    ZVSetReal(result, -1);
     if (!CheckArguments(count, arguments, "r")) return;
     Network_Destroy(ZVGetInt32(arguments, 0));
 }
 
 void F_NetworkSetTimeout(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     if (!CheckArguments(count, arguments, "rrr")) return;
     zvSocket* socket = SendingSocket(ZVGetInt32(arguments, 0));
     if (socket == nullptr) return;
-    SetReal(result, socket->SetTimeouts(ZVGetUint32(arguments, 1), ZVGetUint32(arguments, 2)));
+    ZVSetReal(result, socket->SetTimeouts(ZVGetUint32(arguments, 1), ZVGetUint32(arguments, 2)));
 }
 
 void F_NetworkSetConfig(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     if (!CheckArguments(count, arguments, "rr")) return;
     const int32_t option = ZVGetInt32(arguments, 0);
     switch (option)
@@ -353,7 +331,7 @@ void F_NetworkSetConfig(RValue* result, CInstance*, CInstance*, int32_t count, R
     }
     default:
         Error_ShowAction("network_set_config : unknown parameter", false);
-        SetReal(result, -1);
+        ZVSetReal(result, -1);
         return;
     }
 }

@@ -6,24 +6,17 @@
 
 namespace
 {
-void SetReal(RValue* result, double value)
-{
-    result->kind = VALUE_REAL;
-    result->flags = 0;
-    result->val = value;
-}
-
 // A missing path answers -1 from most getters.
 CPath* PathArgument(RValue* result, RValue* arguments)
 {
     CPath* path = Path_Data(ZVGetInt32(arguments, 0));
-    if (path == nullptr) SetReal(result, -1.0);
+    if (path == nullptr) ZVSetReal(result, -1.0);
     return path;
 }
 
 void F_PathExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    SetReal(result, Path_Exists(ZVGetInt32(arguments, 0)) ? 1.0 : 0.0);
+    ZVSetReal(result, Path_Exists(ZVGetInt32(arguments, 0)) ? 1.0 : 0.0);
 }
 
 void F_PathGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -33,63 +26,63 @@ void F_PathGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* argu
 
 void F_PathGetLength(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = PathArgument(result, arguments)) SetReal(result, path->GetLength());
+    if (CPath* path = PathArgument(result, arguments)) ZVSetReal(result, path->GetLength());
 }
 
 void F_PathGetTime(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = PathArgument(result, arguments)) SetReal(result, ZVGetReal(arguments, 1) * path->GetTime());
+    if (CPath* path = PathArgument(result, arguments)) ZVSetReal(result, ZVGetReal(arguments, 1) * path->GetTime());
 }
 
 void F_PathGetKind(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = PathArgument(result, arguments)) SetReal(result, path->GetKind());
+    if (CPath* path = PathArgument(result, arguments)) ZVSetReal(result, path->GetKind());
 }
 
 void F_PathGetClosed(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     CPath* path = Path_Data(ZVGetInt32(arguments, 0));
-    SetReal(result, path != nullptr && path->GetClosed() ? 1.0 : 0.0);
+    ZVSetReal(result, path != nullptr && path->GetClosed() ? 1.0 : 0.0);
 }
 
 void F_PathGetPrecision(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = PathArgument(result, arguments)) SetReal(result, path->GetPrecision());
+    if (CPath* path = PathArgument(result, arguments)) ZVSetReal(result, path->GetPrecision());
 }
 
 void F_PathGetNumber(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = PathArgument(result, arguments)) SetReal(result, path->GetPointCount());
+    if (CPath* path = PathArgument(result, arguments)) ZVSetReal(result, path->GetPointCount());
 }
 
 void F_PathGetPointX(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = PathArgument(result, arguments)) SetReal(result, path->GetPoint(ZVGetInt32(arguments, 1)).x);
+    if (CPath* path = PathArgument(result, arguments)) ZVSetReal(result, path->GetPoint(ZVGetInt32(arguments, 1)).x);
 }
 
 void F_PathGetPointY(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = PathArgument(result, arguments)) SetReal(result, path->GetPoint(ZVGetInt32(arguments, 1)).y);
+    if (CPath* path = PathArgument(result, arguments)) ZVSetReal(result, path->GetPoint(ZVGetInt32(arguments, 1)).y);
 }
 
 void F_PathGetPointSpeed(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = PathArgument(result, arguments)) SetReal(result, path->GetPoint(ZVGetInt32(arguments, 1)).speed);
+    if (CPath* path = PathArgument(result, arguments)) ZVSetReal(result, path->GetPoint(ZVGetInt32(arguments, 1)).speed);
 }
 
 void F_PathGetX(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = PathArgument(result, arguments)) SetReal(result, path->GetX(ZVGetFloat(arguments, 1)));
+    if (CPath* path = PathArgument(result, arguments)) ZVSetReal(result, path->GetX(ZVGetFloat(arguments, 1)));
 }
 
 void F_PathGetY(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = PathArgument(result, arguments)) SetReal(result, path->GetY(ZVGetFloat(arguments, 1)));
+    if (CPath* path = PathArgument(result, arguments)) ZVSetReal(result, path->GetY(ZVGetFloat(arguments, 1)));
 }
 
 void F_PathGetSpeed(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    if (CPath* path = PathArgument(result, arguments)) SetReal(result, path->GetSpeed(ZVGetFloat(arguments, 1)));
+    if (CPath* path = PathArgument(result, arguments)) ZVSetReal(result, path->GetSpeed(ZVGetFloat(arguments, 1)));
 }
 
 void F_PathSetKind(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -109,7 +102,7 @@ void F_PathSetPrecision(RValue*, CInstance*, CInstance*, int32_t, RValue* argume
 
 void F_PathAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, Path_Add());
+    ZVSetReal(result, Path_Add());
 }
 
 void F_PathDuplicate(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -118,10 +111,10 @@ void F_PathDuplicate(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
     if (!Path_Exists(index))
     {
         Error_ShowAction("Trying to duplicate non-existing path.", false);
-        SetReal(result, 0.0);
+        ZVSetReal(result, 0.0);
         return;
     }
-    SetReal(result, Path_Duplicate(index));
+    ZVSetReal(result, Path_Duplicate(index));
 }
 
 void F_PathAssign(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -153,10 +146,10 @@ void F_PathDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* argum
     if (!Path_Exists(index))
     {
         Error_ShowAction("Trying to delete non-existing path.", false);
-        SetReal(result, 0.0);
+        ZVSetReal(result, 0.0);
         return;
     }
-    SetReal(result, Path_Delete(index) ? 1.0 : 0.0);
+    ZVSetReal(result, Path_Delete(index) ? 1.0 : 0.0);
 }
 
 void F_PathAddPoint(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)

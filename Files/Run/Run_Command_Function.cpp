@@ -13,21 +13,9 @@
 
 namespace
 {
-void SetReal(RValue* result, double value)
-{
-    result->kind = VALUE_REAL;
-    result->flags = 0;
-    result->val = value;
-}
-
-void SetBool(RValue* result, bool value)
-{
-    SetReal(result, value ? 1.0 : 0.0);
-}
-
 void SetInstance(RValue* result, const CInstance* instance)
 {
-    SetReal(result, instance != nullptr ? instance->m_ID : TARGET_NOONE);
+    ZVSetReal(result, instance != nullptr ? instance->m_ID : TARGET_NOONE);
 }
 
 // -1 and -2 stand for the ids of self and other.
@@ -49,26 +37,26 @@ SELF_ROUTINE(F_MoveRandom)
 SELF_ROUTINE(F_PlaceFree)
 {
     (void)other;
-    if (self != nullptr) SetBool(result, Command_PlaceFree(self, ZVGetFloat(args, 0), ZVGetFloat(args, 1)));
+    if (self != nullptr) ZVSetBool(result, Command_PlaceFree(self, ZVGetFloat(args, 0), ZVGetFloat(args, 1)));
 }
 
 SELF_ROUTINE(F_PlaceEmpty)
 {
     (void)other;
-    if (self != nullptr) SetBool(result, Command_PlaceEmpty(self, ZVGetFloat(args, 0), ZVGetFloat(args, 1)));
+    if (self != nullptr) ZVSetBool(result, Command_PlaceEmpty(self, ZVGetFloat(args, 0), ZVGetFloat(args, 1)));
 }
 
 SELF_ROUTINE(F_PlaceMeeting)
 {
     if (self == nullptr) return;
     int32_t target = ResolveSelfOther(ZVGetInt32(args, 2), self, other);
-    SetBool(result, Command_PlaceMeeting(self, target, ZVGetFloat(args, 0), ZVGetFloat(args, 1)));
+    ZVSetBool(result, Command_PlaceMeeting(self, target, ZVGetFloat(args, 0), ZVGetFloat(args, 1)));
 }
 
 SELF_ROUTINE(F_PlaceSnapped)
 {
     (void)other;
-    if (self != nullptr) SetBool(result, Command_PlaceSnapped(self, ZVGetReal(args, 0), ZVGetReal(args, 1)));
+    if (self != nullptr) ZVSetBool(result, Command_PlaceSnapped(self, ZVGetReal(args, 0), ZVGetReal(args, 1)));
 }
 
 SELF_ROUTINE(F_MoveSnap)
@@ -148,12 +136,12 @@ SELF_ROUTINE(F_MotionAdd)
 SELF_ROUTINE(F_DistanceToPoint)
 {
     (void)other;
-    if (self != nullptr) SetReal(result, Command_DistanceToPoint(self, ZVGetReal(args, 0), ZVGetReal(args, 1)));
+    if (self != nullptr) ZVSetReal(result, Command_DistanceToPoint(self, ZVGetReal(args, 0), ZVGetReal(args, 1)));
 }
 
 SELF_ROUTINE(F_DistanceToObject)
 {
-    if (self != nullptr) SetReal(result, Command_DistanceToObject(self, other, ZVGetInt32(args, 0)));
+    if (self != nullptr) ZVSetReal(result, Command_DistanceToObject(self, other, ZVGetInt32(args, 0)));
 }
 
 SELF_ROUTINE(F_PathStart)
@@ -211,17 +199,17 @@ SELF_ROUTINE(F_CollisionLine)
 SELF_ROUTINE(F_InstanceFind)
 {
     (void)self, (void)other;
-    SetReal(result, Command_InstanceFind(ZVGetInt32(args, 0), ZVGetInt32(args, 1)));
+    ZVSetReal(result, Command_InstanceFind(ZVGetInt32(args, 0), ZVGetInt32(args, 1)));
 }
 
 SELF_ROUTINE(F_InstanceExists)
 {
-    SetBool(result, Target_Exists(self, other, ZVGetInt32(args, 0)));
+    ZVSetBool(result, Target_Exists(self, other, ZVGetInt32(args, 0)));
 }
 
 SELF_ROUTINE(F_InstanceNumber)
 {
-    SetReal(result, Instance_Number(self, other, ZVGetInt32(args, 0)));
+    ZVSetReal(result, Instance_Number(self, other, ZVGetInt32(args, 0)));
 }
 
 SELF_ROUTINE(F_InstancePosition)
@@ -252,7 +240,7 @@ SELF_ROUTINE(F_InstancePlace)
 SELF_ROUTINE(F_InstanceCreate)
 {
     (void)self, (void)other;
-    SetReal(result, Instance_CreateAt(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetInt32(args, 2)));
+    ZVSetReal(result, Instance_CreateAt(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetInt32(args, 2)));
 }
 
 SELF_ROUTINE(F_InstanceCopy)
@@ -283,13 +271,13 @@ SELF_ROUTINE(F_InstanceSprite)
 SELF_ROUTINE(F_PositionEmpty)
 {
     (void)self, (void)other;
-    SetBool(result, Command_InstancePosition(ZVGetFloat(args, 0), ZVGetFloat(args, 1), TARGET_ALL) == nullptr);
+    ZVSetBool(result, Command_InstancePosition(ZVGetFloat(args, 0), ZVGetFloat(args, 1), TARGET_ALL) == nullptr);
 }
 
 SELF_ROUTINE(F_PositionMeeting)
 {
     int32_t target = ResolveSelfOther(ZVGetInt32(args, 2), self, other);
-    SetBool(result, Command_PositionMeeting(ZVGetFloat(args, 0), ZVGetFloat(args, 1), target));
+    ZVSetBool(result, Command_PositionMeeting(ZVGetFloat(args, 0), ZVGetFloat(args, 1), target));
 }
 
 SELF_ROUTINE(F_PositionDestroy)
@@ -363,13 +351,13 @@ SELF_ROUTINE(F_RoomGotoNext)
 SELF_ROUTINE(F_RoomPrevious)
 {
     (void)self, (void)other;
-    SetReal(result, Command_RoomPrevious(ZVGetInt32(args, 0)));
+    ZVSetReal(result, Command_RoomPrevious(ZVGetInt32(args, 0)));
 }
 
 SELF_ROUTINE(F_RoomNext)
 {
     (void)self, (void)other;
-    SetReal(result, Command_RoomNext(ZVGetInt32(args, 0)));
+    ZVSetReal(result, Command_RoomNext(ZVGetInt32(args, 0)));
 }
 
 SELF_ROUTINE(F_RoomRestart)
@@ -417,13 +405,13 @@ SELF_ROUTINE(F_GameLoadBuffer)
 SELF_ROUTINE(F_TransitionDefine)
 {
     (void)self, (void)other, (void)args;
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
 }
 
 SELF_ROUTINE(F_TransitionExists)
 {
     (void)self, (void)other, (void)args;
-    SetReal(result, -1.0);
+    ZVSetReal(result, -1.0);
 }
 
 SELF_ROUTINE(F_Sleep)
@@ -436,14 +424,14 @@ SELF_ROUTINE(F_Sleep)
 SELF_ROUTINE(F_PointInRectangle)
 {
     (void)self, (void)other;
-    SetReal(result, Geometry_PointInRectangle(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
+    ZVSetReal(result, Geometry_PointInRectangle(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
                                               ZVGetFloat(args, 3), ZVGetFloat(args, 4), ZVGetFloat(args, 5)));
 }
 
 SELF_ROUTINE(F_PointInTriangle)
 {
     (void)self, (void)other;
-    SetReal(result, Geometry_PointInTriangle(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
+    ZVSetReal(result, Geometry_PointInTriangle(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
                                              ZVGetFloat(args, 3), ZVGetFloat(args, 4), ZVGetFloat(args, 5),
                                              ZVGetFloat(args, 6), ZVGetFloat(args, 7)));
 }
@@ -451,14 +439,14 @@ SELF_ROUTINE(F_PointInTriangle)
 SELF_ROUTINE(F_PointInCircle)
 {
     (void)self, (void)other;
-    SetReal(result, Geometry_PointInCircle(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
+    ZVSetReal(result, Geometry_PointInCircle(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
                                            ZVGetFloat(args, 3), ZVGetFloat(args, 4)));
 }
 
 SELF_ROUTINE(F_RectangleInRectangle)
 {
     (void)self, (void)other;
-    SetReal(result, Geometry_RectangleInRectangle(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
+    ZVSetReal(result, Geometry_RectangleInRectangle(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
                                                   ZVGetFloat(args, 3), ZVGetFloat(args, 4), ZVGetFloat(args, 5),
                                                   ZVGetFloat(args, 6), ZVGetFloat(args, 7)));
 }
@@ -466,7 +454,7 @@ SELF_ROUTINE(F_RectangleInRectangle)
 SELF_ROUTINE(F_RectangleInTriangle)
 {
     (void)self, (void)other;
-    SetReal(result, Geometry_RectangleInTriangle(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
+    ZVSetReal(result, Geometry_RectangleInTriangle(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
                                                  ZVGetFloat(args, 3), ZVGetFloat(args, 4), ZVGetFloat(args, 5),
                                                  ZVGetFloat(args, 6), ZVGetFloat(args, 7), ZVGetFloat(args, 8),
                                                  ZVGetFloat(args, 9)));
@@ -475,7 +463,7 @@ SELF_ROUTINE(F_RectangleInTriangle)
 SELF_ROUTINE(F_RectangleInCircle)
 {
     (void)self, (void)other;
-    SetReal(result, Geometry_RectangleInCircle(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
+    ZVSetReal(result, Geometry_RectangleInCircle(ZVGetFloat(args, 0), ZVGetFloat(args, 1), ZVGetFloat(args, 2),
                                                ZVGetFloat(args, 3), ZVGetFloat(args, 4), ZVGetFloat(args, 5),
                                                ZVGetFloat(args, 6)));
 }

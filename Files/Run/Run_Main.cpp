@@ -13,6 +13,7 @@
 #include "Files/Runner/Gen8.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Runner/Options.h"
+#include "Files/Runtime/GameChange.h"
 #include "Files/Runtime/Messages.h"
 #include "Files/Runtime/RunConfig.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
@@ -20,7 +21,6 @@
 #include "Host/Win32/MessageBox.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/GameChange.h"
 
 #include <cstdio>
 

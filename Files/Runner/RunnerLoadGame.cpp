@@ -6,13 +6,13 @@
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runner/Container.h"
 #include "Files/Runner/LoadGame.h"
+#include "Files/Runtime/OptionsIni.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Runtime/RunConfig.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Host/Win32/FileDialog.h"
 #include "Host/Win32/MessageBox.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/OptionsIni.h"
 
 #include <cstdio>
 #include <cstdlib>

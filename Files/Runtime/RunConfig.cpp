@@ -3,10 +3,10 @@
 
 #include "Files/Code/Code_Main.h"
 #include "Files/Function/FunctionServices.h"
+#include "Files/Graphics_API/VertexBuffer.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RunnerServices.h"
 
 #include <cstring>
 

@@ -2,6 +2,7 @@
 #include "Files/Sound/Audio_Buffer.h"
 
 #include "Files/Buffer/IBuffer.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Runner/Options.h"
 #include "Files/Runtime/RunConfig.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
@@ -10,7 +11,6 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Host/OpenAL/OpenAL.h"
 #include "Platform/Console.h"
-#include "Win32/RunnerServices.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -19,18 +19,6 @@
 
 namespace
 {
-void SetReal(RValue* result, double value)
-{
-    result->kind = VALUE_REAL;
-    result->flags = 0;
-    result->val = value;
-}
-
-void SetBool(RValue* result, bool value)
-{
-    SetReal(result, value ? 1.0 : 0.0);
-}
-
 // Gates of the older sound built-ins: "-noaudio", then the engine (unless exempt), then the sound itself.
 CSound* OldSound(RValue* args, bool engineExempt, bool quietMissing = false)
 {
@@ -78,7 +66,7 @@ BUILTIN(sound_isplaying)
 {
     if (g_NoAudio || g_Options.audioEngine) return;
     CSound* s = OldSound(args, false, true);
-    SetBool(result, s != nullptr && Sound_IsPlaying(s->m_pFileName, s->m_PlaybackId));
+    ZVSetBool(result, s != nullptr && Sound_IsPlaying(s->m_pFileName, s->m_PlaybackId));
 }
 BUILTIN(sound_volume)
 {
@@ -164,7 +152,7 @@ BUILTIN(sound_3d_set_sound_cone)
 BUILTIN(audio_system)
 {
     ENGINE_GATE;
-    SetBool(result, Audio_IsEnabled());
+    ZVSetBool(result, Audio_IsEnabled());
 }
 BUILTIN(audio_channel_num)
 {
@@ -174,17 +162,17 @@ BUILTIN(audio_channel_num)
 BUILTIN(audio_play_sound)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_PlaySimpleSound(I(0), float(R(1)), I(2) > 0));
+    ZVSetReal(result, Audio_PlaySimpleSound(I(0), float(R(1)), I(2) > 0));
 }
 BUILTIN(audio_play_sound_on)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_PlaySound(I(0), I(1), I(2) > 0, float(R(3))));
+    ZVSetReal(result, Audio_PlaySound(I(0), I(1), I(2) > 0, float(R(3))));
 }
 BUILTIN(audio_play_sound_at)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_PlaySoundAt(I(0), float(R(1)), float(R(2)), float(R(3)), float(R(4)), float(R(5)),
+    ZVSetReal(result, Audio_PlaySoundAt(I(0), float(R(1)), float(R(2)), float(R(3)), float(R(4)), float(R(5)),
                                       float(R(6)), I(7) > 0, float(R(8))));
 }
 BUILTIN(audio_stop_sound)
@@ -220,22 +208,22 @@ BUILTIN(audio_stop_all)
 BUILTIN(audio_is_playing)
 {
     ENGINE_GATE;
-    SetBool(result, Audio_IsPlaying(I(0)));
+    ZVSetBool(result, Audio_IsPlaying(I(0)));
 }
 BUILTIN(audio_is_paused)
 {
     ENGINE_GATE;
-    SetBool(result, Audio_IsPaused(I(0)));
+    ZVSetBool(result, Audio_IsPaused(I(0)));
 }
 BUILTIN(audio_exists)
 {
     ENGINE_GATE;
-    SetBool(result, Audio_Exists(I(0)));
+    ZVSetBool(result, Audio_Exists(I(0)));
 }
 BUILTIN(audio_get_type)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_GetType(I(0)));
+    ZVSetReal(result, Audio_GetType(I(0)));
 }
 BUILTIN(audio_get_name)
 {
@@ -261,17 +249,17 @@ BUILTIN(audio_sound_pitch)
 BUILTIN(audio_sound_get_gain)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_GetGain(I(0)));
+    ZVSetReal(result, Audio_GetGain(I(0)));
 }
 BUILTIN(audio_sound_get_pitch)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_GetPitch(I(0)));
+    ZVSetReal(result, Audio_GetPitch(I(0)));
 }
 BUILTIN(audio_sound_length)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_GetLength(I(0)));
+    ZVSetReal(result, Audio_GetLength(I(0)));
 }
 BUILTIN(audio_sound_set_track_position)
 {
@@ -281,7 +269,7 @@ BUILTIN(audio_sound_set_track_position)
 BUILTIN(audio_sound_get_track_position)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_GetTrackPos(I(0)));
+    ZVSetReal(result, Audio_GetTrackPos(I(0)));
 }
 BUILTIN(audio_master_gain)
 {
@@ -296,13 +284,13 @@ BUILTIN(audio_set_master_gain)
 BUILTIN(audio_get_master_gain)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_GetMasterGain(I(0)));
+    ZVSetReal(result, Audio_GetMasterGain(I(0)));
 }
 
 BUILTIN(audio_emitter_create)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_CreateEmitter());
+    ZVSetReal(result, Audio_CreateEmitter());
 }
 BUILTIN(audio_emitter_free)
 {
@@ -312,7 +300,7 @@ BUILTIN(audio_emitter_free)
 BUILTIN(audio_emitter_exists)
 {
     ENGINE_GATE;
-    SetBool(result, Audio_EmitterExists(I(0)));
+    ZVSetBool(result, Audio_EmitterExists(I(0)));
 }
 BUILTIN(audio_emitter_position)
 {
@@ -342,12 +330,12 @@ BUILTIN(audio_emitter_falloff)
 BUILTIN(audio_emitter_get_gain)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_GetEmitterGain(I(0)));
+    ZVSetReal(result, Audio_GetEmitterGain(I(0)));
 }
 BUILTIN(audio_emitter_get_pitch)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_GetEmitterPitch(I(0)));
+    ZVSetReal(result, Audio_GetEmitterPitch(I(0)));
 }
 
 namespace
@@ -359,7 +347,7 @@ void EmitterComponent(RValue* result, RValue* args, bool velocity, int32_t compo
         Audio_GetEmitterVelocity(ZVGetInt32(args, 0), &v[0], &v[1], &v[2]);
     else
         Audio_GetEmitterPosition(ZVGetInt32(args, 0), &v[0], &v[1], &v[2]);
-    SetReal(result, v[component]);
+    ZVSetReal(result, v[component]);
 }
 } // namespace
 
@@ -432,22 +420,22 @@ BUILTIN(audio_listener_set_orientation)
 BUILTIN(audio_listener_get_data)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_GetListenerData(I(0)));
+    ZVSetReal(result, Audio_GetListenerData(I(0)));
 }
 BUILTIN(audio_get_listener_count)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_GetListenerCount());
+    ZVSetReal(result, Audio_GetListenerCount());
 }
 BUILTIN(audio_get_listener_info)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_GetListenerInfo(I(0)));
+    ZVSetReal(result, Audio_GetListenerInfo(I(0)));
 }
 BUILTIN(audio_get_listener_mask)
 {
     ENGINE_GATE;
-    SetReal(result, double(uint32_t(Audio_GetListenerMask())));
+    ZVSetReal(result, double(uint32_t(Audio_GetListenerMask())));
 }
 BUILTIN(audio_set_listener_mask)
 {
@@ -457,7 +445,7 @@ BUILTIN(audio_set_listener_mask)
 BUILTIN(audio_sound_get_listener_mask)
 {
     ENGINE_GATE;
-    SetReal(result, double(uint32_t(Audio_GetVoiceListenerMask(I(0)))));
+    ZVSetReal(result, double(uint32_t(Audio_GetVoiceListenerMask(I(0)))));
 }
 BUILTIN(audio_sound_set_listener_mask)
 {
@@ -467,7 +455,7 @@ BUILTIN(audio_sound_set_listener_mask)
 BUILTIN(audio_emitter_get_listener_mask)
 {
     ENGINE_GATE;
-    SetReal(result, double(uint32_t(Audio_GetEmitterListenerMask(I(0)))));
+    ZVSetReal(result, double(uint32_t(Audio_GetEmitterListenerMask(I(0)))));
 }
 BUILTIN(audio_emitter_set_listener_mask)
 {
@@ -478,22 +466,22 @@ BUILTIN(audio_emitter_set_listener_mask)
 BUILTIN(audio_group_load)
 {
     ENGINE_GATE;
-    SetBool(result, Audio_Running() && CAudioGroupTable::Load(I(0)));
+    ZVSetBool(result, Audio_Running() && CAudioGroupTable::Load(I(0)));
 }
 BUILTIN(audio_group_unload)
 {
     ENGINE_GATE;
-    SetBool(result, Audio_Running() && CAudioGroupTable::Unload(I(0)));
+    ZVSetBool(result, Audio_Running() && CAudioGroupTable::Unload(I(0)));
 }
 BUILTIN(audio_group_is_loaded)
 {
     ENGINE_GATE;
-    SetBool(result, CAudioGroupTable::IsLoaded(I(0)));
+    ZVSetBool(result, CAudioGroupTable::IsLoaded(I(0)));
 }
 BUILTIN(audio_group_load_progress)
 {
     ENGINE_GATE;
-    SetReal(result, CAudioGroupTable::LoadProgress(I(0)));
+    ZVSetReal(result, CAudioGroupTable::LoadProgress(I(0)));
 }
 BUILTIN(audio_group_name)
 {
@@ -514,62 +502,62 @@ BUILTIN(audio_group_set_gain)
 BUILTIN(audio_create_buffer_sound)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_CreateBufferSound(I(0), I(1), I(2), I(3), I(4), I(5)));
+    ZVSetReal(result, Audio_CreateBufferSound(I(0), I(1), I(2), I(3), I(4), I(5)));
 }
 BUILTIN(audio_free_buffer_sound)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_FreeBufferSound(I(0)));
+    ZVSetReal(result, Audio_FreeBufferSound(I(0)));
 }
 BUILTIN(audio_create_play_queue)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_CreatePlayQueue(I(0), I(1), I(2)));
+    ZVSetReal(result, Audio_CreatePlayQueue(I(0), I(1), I(2)));
 }
 BUILTIN(audio_free_play_queue)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_FreePlayQueue(I(0)));
+    ZVSetReal(result, Audio_FreePlayQueue(I(0)));
 }
 BUILTIN(audio_queue_sound)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_QueueSound(I(0), I(1), I(2), I(3)));
+    ZVSetReal(result, Audio_QueueSound(I(0), I(1), I(2), I(3)));
 }
 BUILTIN(audio_start_recording)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_StartRecording(I(0)));
+    ZVSetReal(result, Audio_StartRecording(I(0)));
 }
 BUILTIN(audio_stop_recording)
 {
-    SetReal(result, Audio_StopRecording(I(0)));
+    ZVSetReal(result, Audio_StopRecording(I(0)));
 }
 BUILTIN(audio_get_recorder_count)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_GetRecorderCount());
+    ZVSetReal(result, Audio_GetRecorderCount());
 }
 BUILTIN(audio_get_recorder_info)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_GetRecorderInfo(I(0)));
+    ZVSetReal(result, Audio_GetRecorderInfo(I(0)));
 }
 BUILTIN(audio_create_stream)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_CreateStream(ZVGetString(args, 0)));
+    ZVSetReal(result, Audio_CreateStream(ZVGetString(args, 0)));
 }
 BUILTIN(audio_destroy_stream)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_DestroyStream(I(0)));
+    ZVSetReal(result, Audio_DestroyStream(I(0)));
 }
 
 BUILTIN(audio_create_sync_group)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_CreateSyncGroup(I(0) > 0));
+    ZVSetReal(result, Audio_CreateSyncGroup(I(0) > 0));
 }
 BUILTIN(audio_destroy_sync_group)
 {
@@ -579,7 +567,7 @@ BUILTIN(audio_destroy_sync_group)
 BUILTIN(audio_play_in_sync_group)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_PlayInSyncGroup(I(0), I(1)));
+    ZVSetReal(result, Audio_PlayInSyncGroup(I(0), I(1)));
 }
 BUILTIN(audio_start_sync_group)
 {
@@ -604,12 +592,12 @@ BUILTIN(audio_resume_sync_group)
 BUILTIN(audio_sync_group_get_track_pos)
 {
     ENGINE_GATE;
-    SetReal(result, Audio_GetSyncGroupTrackPos(I(0)));
+    ZVSetReal(result, Audio_GetSyncGroupTrackPos(I(0)));
 }
 BUILTIN(audio_sync_group_is_playing)
 {
     ENGINE_GATE;
-    SetBool(result, Audio_SyncGroupIsPlaying(I(0)));
+    ZVSetBool(result, Audio_SyncGroupIsPlaying(I(0)));
 }
 BUILTIN(audio_sync_group_debug)
 {
@@ -641,7 +629,7 @@ BUILTIN(audio_music_is_playing)
 {
     ENGINE_GATE;
     RunnerConsole.Output("audio_music_is_playing :: deprecated function\n");
-    SetReal(result, 0.0);
+    ZVSetReal(result, 0.0);
 }
 BUILTIN(audio_music_gain)
 {
@@ -657,39 +645,39 @@ BUILTIN(cd_init)
 }
 BUILTIN(cd_present)
 {
-    SetBool(result, CDAudio_Present());
+    ZVSetBool(result, CDAudio_Present());
 }
 BUILTIN(cd_number)
 {
-    SetReal(result, CDAudio_TrackCount());
+    ZVSetReal(result, CDAudio_TrackCount());
 }
 BUILTIN(cd_playing)
 {
-    SetBool(result, CDAudio_Playing());
+    ZVSetBool(result, CDAudio_Playing());
 }
 BUILTIN(cd_paused)
 {
-    SetBool(result, CDAudio_Paused());
+    ZVSetBool(result, CDAudio_Paused());
 }
 BUILTIN(cd_track)
 {
-    SetReal(result, CDAudio_Track());
+    ZVSetReal(result, CDAudio_Track());
 }
 BUILTIN(cd_length)
 {
-    SetReal(result, CDAudio_Length());
+    ZVSetReal(result, CDAudio_Length());
 }
 BUILTIN(cd_track_length)
 {
-    SetReal(result, CDAudio_TrackLength(I(0)));
+    ZVSetReal(result, CDAudio_TrackLength(I(0)));
 }
 BUILTIN(cd_position)
 {
-    SetReal(result, CDAudio_Position());
+    ZVSetReal(result, CDAudio_Position());
 }
 BUILTIN(cd_track_position)
 {
-    SetReal(result, CDAudio_TrackPosition());
+    ZVSetReal(result, CDAudio_TrackPosition());
 }
 BUILTIN(cd_play)
 {

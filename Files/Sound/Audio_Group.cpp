@@ -2,6 +2,7 @@
 // unloading once none of its sounds plays.
 #include "Files/Sound/Audio_Group.h"
 
+#include "Files/IO/LoadSave.h"
 #include "Files/Runner/Container.h"
 #include "Files/Runner/Options.h"
 #include "Files/Runtime/RunConfig.h"
@@ -12,7 +13,6 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
 #include "Platform/Thread.h"
-#include "Win32/RunnerServices.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -2,6 +2,7 @@
 // by name.
 #include "Files/Sound/Audio_Main.h"
 
+#include "Files/IO/LoadSave.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/Container.h"
@@ -12,7 +13,6 @@
 #include "Files/Sound/Sound_Legacy.h"
 #include "Host/OpenAL/OpenAL.h"
 #include "Platform/Console.h"
-#include "Win32/RunnerServices.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,6 +1,7 @@
 // The older sound layer and the audio device object shared with the audio engine.
 #include "Files/Sound/Sound_Legacy.h"
 
+#include "Files/IO/LoadSave.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/Container.h"
@@ -10,7 +11,6 @@
 #include "Host/OpenAL/OpenAL.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Win32/RunnerServices.h"
 
 #include <algorithm>
 #include <cstdlib>

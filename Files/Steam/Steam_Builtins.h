@@ -1,4 +1,4 @@
-// Shared pieces of the Steam built-ins: the result helpers and the entries of the groups that live with
+// Shared pieces of the Steam built-ins: the 64-bit result helper and the entries of the groups that live with
 // their services, which Steam_RegisterFunctions places in its one table.
 #pragma once
 
@@ -9,9 +9,7 @@
 
 namespace SteamBuiltin
 {
-void SetReal(RValue* result, double value);
 void SetInt64(RValue* result, int64_t value);
-void SetText(RValue* result, const char* text);
 } // namespace SteamBuiltin
 
 // steam_is_cloud_enabled_for_app to steam_publish_workshop_file, in registration order.

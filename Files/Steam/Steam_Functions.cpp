@@ -16,19 +16,9 @@
 #include <vector>
 
 using SteamBuiltin::SetInt64;
-using SteamBuiltin::SetReal;
-using SteamBuiltin::SetText;
 
 namespace SteamBuiltin
 {
-void SetReal(RValue* result, double value)
-{
-    if (RValue_CanOwn(result)) RValueRelease(result);
-    result->kind = VALUE_REAL;
-    result->flags = 0;
-    result->val = value;
-}
-
 void SetInt64(RValue* result, int64_t value)
 {
     if (RValue_CanOwn(result)) RValueRelease(result);
@@ -37,10 +27,6 @@ void SetInt64(RValue* result, int64_t value)
     result->v64 = value;
 }
 
-void SetText(RValue* result, const char* text)
-{
-    ZVSetString(result, text);
-}
 } // namespace SteamBuiltin
 
 namespace
@@ -127,71 +113,71 @@ double Steam_SendScreenshot(const char* name, int32_t width, int32_t height)
 BUILTIN(F_SteamActivateOverlay)
 {
     const int32_t index = ZVGetInt32(args, 0);
-    UNLESS_STARTED(SetReal(result, -1));
+    UNLESS_STARTED(ZVSetReal(result, -1));
     ISteamFriends* friends = Interfaces().friends;
     if (uint32_t(index) > 5 || friends == nullptr)
     {
-        SetReal(result, 0);
+        ZVSetReal(result, 0);
         return;
     }
     friends->ActivateGameOverlay(kOverlayDialogs[index]);
-    SetReal(result, 1);
+    ZVSetReal(result, 1);
 }
 
 BUILTIN(F_SteamIsOverlayEnabled)
 {
     (void)args;
-    UNLESS_STARTED(SetReal(result, -1));
+    UNLESS_STARTED(ZVSetReal(result, -1));
     ISteamUtils* utils = Interfaces().utils;
-    SetReal(result, utils != nullptr && utils->IsOverlayEnabled() ? 1 : 0);
+    ZVSetReal(result, utils != nullptr && utils->IsOverlayEnabled() ? 1 : 0);
 }
 
 BUILTIN(F_SteamIsOverlayActivated)
 {
     (void)args;
-    UNLESS_STARTED(SetReal(result, -1));
-    SetReal(result, g_pFriendsCallbacks != nullptr && g_pFriendsCallbacks->m_OverlayActive ? 1 : 0);
+    UNLESS_STARTED(ZVSetReal(result, -1));
+    ZVSetReal(result, g_pFriendsCallbacks != nullptr && g_pFriendsCallbacks->m_OverlayActive ? 1 : 0);
 }
 
 BUILTIN(F_SteamGetPersonaName)
 {
     (void)args;
-    UNLESS_STARTED(SetText(result, nullptr));
+    UNLESS_STARTED(ZVSetText(result, nullptr));
     ISteamFriends* friends = Interfaces().friends;
-    SetText(result, friends != nullptr ? friends->GetPersonaName() : "Unknown");
+    ZVSetText(result, friends != nullptr ? friends->GetPersonaName() : "Unknown");
 }
 
 BUILTIN(F_SteamInitialised)
 {
     (void)args;
     (void)argc;
-    SetReal(result, IsSteamInitialised() ? 1 : 0);
+    ZVSetReal(result, IsSteamInitialised() ? 1 : 0);
 }
 
 BUILTIN(F_SteamIsScreenshotRequested)
 {
     (void)args;
-    UNLESS_STARTED(SetReal(result, -1));
+    UNLESS_STARTED(ZVSetReal(result, -1));
     const bool requested = g_pScreenshotCallbacks != nullptr && g_pScreenshotCallbacks->m_ScreenshotRequested;
     if (requested) g_pScreenshotCallbacks->m_ScreenshotRequested = false;
-    SetReal(result, requested ? 1 : 0);
+    ZVSetReal(result, requested ? 1 : 0);
 }
 
 BUILTIN(F_SteamSendScreenshot)
 {
-    UNLESS_STARTED(SetReal(result, -1));
+    UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
     const int32_t width = ZVGetInt32(args, 1);
     const int32_t height = ZVGetInt32(args, 2);
-    SetReal(result, Steam_SendScreenshot(name, width, height));
+    ZVSetReal(result, Steam_SendScreenshot(name, width, height));
 }
 
 BUILTIN(F_SteamIsUserLoggedOn)
 {
     (void)args;
-    UNLESS_STARTED(SetReal(result, -1));
+    UNLESS_STARTED(ZVSetReal(result, -1));
     ISteamUser* user = Interfaces().user;
-    SetReal(result, user != nullptr && user->BLoggedOn() ? 1 : 0);
+    ZVSetReal(result, user != nullptr && user->BLoggedOn() ? 1 : 0);
 }
 
 BUILTIN(F_SteamGetUserSteamId)
@@ -205,94 +191,94 @@ BUILTIN(F_SteamGetUserSteamId)
 BUILTIN(F_SteamGetUserAccountId)
 {
     (void)args;
-    UNLESS_STARTED(SetReal(result, -1));
+    UNLESS_STARTED(ZVSetReal(result, -1));
     ISteamUser* user = Interfaces().user;
-    SetReal(result, user != nullptr ? double(uint32_t(user->GetSteamID())) : -1);
+    ZVSetReal(result, user != nullptr ? double(uint32_t(user->GetSteamID())) : -1);
 }
 
 BUILTIN(F_SteamGetAppId)
 {
     (void)args;
-    UNLESS_STARTED(SetReal(result, -1));
+    UNLESS_STARTED(ZVSetReal(result, -1));
     ISteamUtils* utils = Interfaces().utils;
-    SetReal(result, utils != nullptr ? double(utils->GetAppID()) : -1);
+    ZVSetReal(result, utils != nullptr ? double(utils->GetAppID()) : -1);
 }
 
 BUILTIN(F_SteamCurrentGameLanguage)
 {
     (void)args;
-    UNLESS_STARTED(SetText(result, nullptr));
+    UNLESS_STARTED(ZVSetText(result, nullptr));
     ISteamApps* apps = Interfaces().apps;
-    SetText(result, apps != nullptr ? apps->GetCurrentGameLanguage() : nullptr);
+    ZVSetText(result, apps != nullptr ? apps->GetCurrentGameLanguage() : nullptr);
 }
 
 BUILTIN(F_SteamAvailableLanguages)
 {
     (void)args;
-    UNLESS_STARTED(SetText(result, nullptr));
+    UNLESS_STARTED(ZVSetText(result, nullptr));
     ISteamApps* apps = Interfaces().apps;
-    SetText(result, apps != nullptr ? apps->GetAvailableGameLanguages() : nullptr);
+    ZVSetText(result, apps != nullptr ? apps->GetAvailableGameLanguages() : nullptr);
 }
 
 BUILTIN(F_SteamActivateOverlayBrowser)
 {
-    UNLESS_STARTED(SetReal(result, 0));
+    UNLESS_STARTED(ZVSetReal(result, 0));
     const char* url = ZVGetString(args, 0);
     if (ISteamFriends* friends = Interfaces().friends) friends->ActivateGameOverlayToWebPage(url != nullptr ? url : "");
-    SetReal(result, 1);
+    ZVSetReal(result, 1);
 }
 
 BUILTIN(F_SteamActivateOverlayUser)
 {
-    UNLESS_STARTED(SetReal(result, 0));
+    UNLESS_STARTED(ZVSetReal(result, 0));
     const char* dialog = ZVGetString(args, 0);
     const int64_t user = ZVGetInt64(args, 1);
     if (ISteamFriends* friends = Interfaces().friends)
         friends->ActivateGameOverlayToUser(dialog != nullptr ? dialog : "", uint64_t(user));
-    SetReal(result, 1);
+    ZVSetReal(result, 1);
 }
 
 BUILTIN(F_SteamActivateOverlayStore)
 {
-    UNLESS_STARTED(SetReal(result, 0));
+    UNLESS_STARTED(ZVSetReal(result, 0));
     const int32_t app = ZVGetInt32(args, 0);
     if (ISteamFriends* friends = Interfaces().friends) friends->ActivateGameOverlayToStore(uint32_t(app), 0);
-    SetReal(result, 1);
+    ZVSetReal(result, 1);
 }
 
 BUILTIN(F_SteamGetUserPersonaName)
 {
-    UNLESS_STARTED(SetReal(result, 0));
-    SetReal(result, Steam_GetUserPersonaName(uint64_t(ZVGetInt64(args, 0))));
+    UNLESS_STARTED(ZVSetReal(result, 0));
+    ZVSetReal(result, Steam_GetUserPersonaName(uint64_t(ZVGetInt64(args, 0))));
 }
 
 // Statistics and achievements.
 template <double (*Operation)(const char*)> BUILTIN(F_SteamNamed)
 {
-    UNLESS_STARTED(SetReal(result, -1));
-    SetReal(result, Operation(ZVGetString(args, 0)));
+    UNLESS_STARTED(ZVSetReal(result, -1));
+    ZVSetReal(result, Operation(ZVGetString(args, 0)));
 }
 
 BUILTIN(F_SteamSetStatInt)
 {
-    UNLESS_STARTED(SetReal(result, -1));
+    UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
-    SetReal(result, Steam_SetStatInt(name, ZVGetInt32(args, 1)));
+    ZVSetReal(result, Steam_SetStatInt(name, ZVGetInt32(args, 1)));
 }
 
 BUILTIN(F_SteamSetStatFloat)
 {
-    UNLESS_STARTED(SetReal(result, -1));
+    UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
-    SetReal(result, Steam_SetStatFloat(name, ZVGetReal(args, 1)));
+    ZVSetReal(result, Steam_SetStatFloat(name, ZVGetReal(args, 1)));
 }
 
 BUILTIN(F_SteamSetStatAvgRate)
 {
-    UNLESS_STARTED(SetReal(result, -1));
+    UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
     const double count = ZVGetReal(args, 1);
-    SetReal(result, Steam_SetStatAvgRate(name, count, ZVGetReal(args, 2)));
+    ZVSetReal(result, Steam_SetStatAvgRate(name, count, ZVGetReal(args, 2)));
 }
 
 BUILTIN(F_SteamResetAllStats)
@@ -314,46 +300,46 @@ BUILTIN(F_SteamResetAllStatsAchievements)
 BUILTIN(F_SteamStatsReady)
 {
     (void)args;
-    UNLESS_STARTED(SetReal(result, -1));
-    SetReal(result, Steam_StatsReady());
+    UNLESS_STARTED(ZVSetReal(result, -1));
+    ZVSetReal(result, Steam_StatsReady());
 }
 
 // Leaderboards.
 BUILTIN(F_SteamCreateLeaderboard)
 {
-    UNLESS_STARTED(SetReal(result, -1));
+    UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
     const int32_t sort = ZVGetInt32(args, 1);
-    SetReal(result, Steam_CreateLeaderboard(name, sort, ZVGetInt32(args, 2)));
+    ZVSetReal(result, Steam_CreateLeaderboard(name, sort, ZVGetInt32(args, 2)));
 }
 
 BUILTIN(F_SteamUploadScore)
 {
-    UNLESS_STARTED(SetReal(result, -1));
+    UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
-    SetReal(result, Steam_UploadScore(name, ZVGetInt32(args, 1), -1));
+    ZVSetReal(result, Steam_UploadScore(name, ZVGetInt32(args, 1), -1));
 }
 
 BUILTIN(F_SteamUploadScoreBuffer)
 {
-    UNLESS_STARTED(SetReal(result, -1));
+    UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
     const int32_t score = ZVGetInt32(args, 1);
-    SetReal(result, Steam_UploadScore(name, score, ZVGetInt32(args, 2)));
+    ZVSetReal(result, Steam_UploadScore(name, score, ZVGetInt32(args, 2)));
 }
 
 template <int32_t (*Download)(const char*, int32_t, int32_t)> BUILTIN(F_SteamDownloadRange)
 {
-    UNLESS_STARTED(SetReal(result, -1));
+    UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
     const int32_t start = ZVGetInt32(args, 1);
-    SetReal(result, Download(name, start, ZVGetInt32(args, 2)));
+    ZVSetReal(result, Download(name, start, ZVGetInt32(args, 2)));
 }
 
 BUILTIN(F_SteamDownloadFriendsScores)
 {
-    UNLESS_STARTED(SetReal(result, -1));
-    SetReal(result, Steam_DownloadFriendsScores(ZVGetString(args, 0)));
+    UNLESS_STARTED(ZVSetReal(result, -1));
+    ZVSetReal(result, Steam_DownloadFriendsScores(ZVGetString(args, 0)));
 }
 
 const ServiceEntry kFirst[] = {

@@ -20,7 +20,6 @@
 #include <vector>
 
 using SteamBuiltin::SetInt64;
-using SteamBuiltin::SetReal;
 
 namespace
 {
@@ -311,7 +310,7 @@ const char* const kUpdateStatus[] = {"Invalid", "PreparingConfig", "PreparingCon
 
 BUILTIN(F_UGCDownload)
 {
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     const UGCHandle_t handle = UGCHandle_t(ZVGetInt64(args, 0));
     const char* name = ZVGetString(args, 1);
     // The destination goes through the save-area mapping: no absolute name, nothing that climbs out.
@@ -322,29 +321,29 @@ BUILTIN(F_UGCDownload)
     if (path[0] == '\0')
     {
         RunnerConsole.Output("steam_ugc_download: \"%s\" is not a file of the save area\n", given.c_str());
-        SetReal(result, -1);
+        ZVSetReal(result, -1);
         return;
     }
     ISteamRemoteStorage* storage = g_pSteamInterfaces->remoteStorage;
     if (storage == nullptr)
     {
-        SetReal(result, -1);
+        ZVSetReal(result, -1);
         return;
     }
     File_CreateDirectoryOf(path);
     const int32_t id = NextRequestId();
     BindNew(new CUGCDownloadResultHandler(id, given.c_str()), storage->UGCDownloadToLocation(handle, path, 0));
-    SetReal(result, id);
+    ZVSetReal(result, id);
 }
 
 BUILTIN(F_UGCCreateItem)
 {
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     const int32_t app = ZVGetInt32(args, 0);
     const int32_t type = ZVGetInt32(args, 1);
     const int32_t id = NextRequestId();
     BindNew(new CCreateItemResultHandler(id), ugc->CreateItem(uint32_t(app), type));
-    SetReal(result, id);
+    ZVSetReal(result, id);
 }
 
 BUILTIN(F_UGCStartItemUpdate)
@@ -356,22 +355,22 @@ BUILTIN(F_UGCStartItemUpdate)
 
 template <bool (ISteamUGC::*Setter)(UGCUpdateHandle_t, const char*)> BUILTIN(F_UGCSetText)
 {
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     const uint64_t handle = uint64_t(ZVGetInt64(args, 0));
     const char* text = ZVGetString(args, 1);
-    SetReal(result, (ugc->*Setter)(handle, text != nullptr ? text : "") ? 1 : 0);
+    ZVSetReal(result, (ugc->*Setter)(handle, text != nullptr ? text : "") ? 1 : 0);
 }
 
 BUILTIN(F_UGCSetItemVisibility)
 {
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     const uint64_t handle = uint64_t(ZVGetInt64(args, 0));
-    SetReal(result, ugc->SetItemVisibility(handle, ZVGetInt32(args, 1)) ? 1 : 0);
+    ZVSetReal(result, ugc->SetItemVisibility(handle, ZVGetInt32(args, 1)) ? 1 : 0);
 }
 
 BUILTIN(F_UGCSetItemTags)
 {
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     const uint64_t handle = uint64_t(ZVGetInt64(args, 0));
     std::vector<const char*> tags;
     if (argc > 1 && args[1].Kind() == VALUE_ARRAY && args[1].pRefArray != nullptr &&
@@ -383,16 +382,16 @@ BUILTIN(F_UGCSetItemTags)
     }
     if (tags.empty())
     {
-        SetReal(result, 0);
+        ZVSetReal(result, 0);
         return;
     }
     const SteamParamStringArray_t array{tags.data(), int32_t(tags.size())};
-    SetReal(result, ugc->SetItemTags(handle, &array) ? 1 : 0);
+    ZVSetReal(result, ugc->SetItemTags(handle, &array) ? 1 : 0);
 }
 
 BUILTIN(F_UGCSetItemContent)
 {
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     const uint64_t handle = uint64_t(ZVGetInt64(args, 0));
     const char* folder = ZVGetString(args, 1);
     char path[1024] = "";
@@ -402,18 +401,18 @@ BUILTIN(F_UGCSetItemContent)
     if (path[0] == '\0' || !File_DirectoryExists(path))
     {
         RunnerConsole.Output("ERROR:failed to find content directory %s\n", folder != nullptr ? folder : "");
-        SetReal(result, 0);
+        ZVSetReal(result, 0);
         return;
     }
     RunnerConsole.Output("Found content directory: %s\n", path);
     const bool ok = ugc->SetItemContent(handle, path);
     RunnerConsole.Output("SetItemContent result=%d\n", ok ? 1 : 0);
-    SetReal(result, ok ? 1 : 0);
+    ZVSetReal(result, ok ? 1 : 0);
 }
 
 BUILTIN(F_UGCSetItemPreview)
 {
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     const uint64_t handle = uint64_t(ZVGetInt64(args, 0));
     const char* file = ZVGetString(args, 1);
     char path[1024] = "";
@@ -424,28 +423,28 @@ BUILTIN(F_UGCSetItemPreview)
     if (path[0] == '\0')
     {
         RunnerConsole.Output("ERROR:failed to find preview file %s\n", file != nullptr ? file : "");
-        SetReal(result, 0);
+        ZVSetReal(result, 0);
         return;
     }
     RunnerConsole.Output("found preview file: %s\n", path);
     const bool ok = ugc->SetItemPreview(handle, path);
     RunnerConsole.Output("SetItemPreview result=%d\n", ok ? 1 : 0);
-    SetReal(result, ok ? 1 : 0);
+    ZVSetReal(result, ok ? 1 : 0);
 }
 
 BUILTIN(F_UGCSubmitItemUpdate)
 {
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     const uint64_t handle = uint64_t(ZVGetInt64(args, 0));
     const char* note = ZVGetString(args, 1);
     const int32_t id = NextRequestId();
     BindNew(new CSubmitItemUpdateResultHandler(id), ugc->SubmitItemUpdate(handle, note != nullptr ? note : ""));
-    SetReal(result, id);
+    ZVSetReal(result, id);
 }
 
 BUILTIN(F_UGCGetItemUpdateProgress)
 {
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     const uint64_t handle = uint64_t(ZVGetInt64(args, 0));
     const int32_t map = ZVGetInt32(args, 1);
     uint64_t processed = 0;
@@ -459,40 +458,40 @@ BUILTIN(F_UGCGetItemUpdateProgress)
         DsMap_AddReal(map, "bytes_processed", double(processed));
         DsMap_AddReal(map, "bytes_total", double(total));
     }
-    SetReal(result, 1);
+    ZVSetReal(result, 1);
 }
 
 BUILTIN(F_UGCSubscribeItem)
 {
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     const int32_t id = NextRequestId();
     BindNew(new CSubscriptionResultHandler<RemoteStorageSubscribePublishedFileResult_t>(id, "ugc_subscribe_item"),
             ugc->SubscribeItem(PublishedFileId_t(ZVGetInt64(args, 0))));
-    SetReal(result, id);
+    ZVSetReal(result, id);
 }
 
 BUILTIN(F_UGCUnsubscribeItem)
 {
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     const int32_t id = NextRequestId();
     BindNew(new CSubscriptionResultHandler<RemoteStorageUnsubscribePublishedFileResult_t>(id, "ugc_unsubscribe_item"),
             ugc->UnsubscribeItem(PublishedFileId_t(ZVGetInt64(args, 0))));
-    SetReal(result, id);
+    ZVSetReal(result, id);
 }
 
 BUILTIN(F_UGCNumSubscribedItems)
 {
     (void)args;
-    UNLESS_READY(SetReal(result, -1));
-    SetReal(result, double(ugc->GetNumSubscribedItems()));
+    UNLESS_READY(ZVSetReal(result, -1));
+    ZVSetReal(result, double(ugc->GetNumSubscribedItems()));
 }
 
 BUILTIN(F_UGCGetSubscribedItems)
 {
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     const int32_t list = ZVGetInt32(args, 0);
     const uint32_t count = ugc->GetNumSubscribedItems();
-    SetReal(result, 0);
+    ZVSetReal(result, 0);
     if (list < 0) return;
     DsList_Clear(list);
     if (count == 0) return;
@@ -500,12 +499,12 @@ BUILTIN(F_UGCGetSubscribedItems)
     const uint32_t n = std::min(ugc->GetSubscribedItems(ids.data(), count), count);
     for (uint32_t i = 0; i < n; ++i)
         DsList_AddInt64(list, int64_t(ids[i]));
-    SetReal(result, n);
+    ZVSetReal(result, n);
 }
 
 BUILTIN(F_UGCGetItemInstallInfo)
 {
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     const PublishedFileId_t item = PublishedFileId_t(ZVGetInt64(args, 0));
     const int32_t map = ZVGetInt32(args, 1);
     const uint32_t state = ugc->GetItemState(item);
@@ -525,12 +524,12 @@ BUILTIN(F_UGCGetItemInstallInfo)
         }
     }
     if (ok) Workshop_AllowItemFolder(folder, state);
-    SetReal(result, ok ? 1 : 0);
+    ZVSetReal(result, ok ? 1 : 0);
 }
 
 BUILTIN(F_UGCGetItemUpdateInfo)
 {
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     const PublishedFileId_t item = PublishedFileId_t(ZVGetInt64(args, 0));
     const int32_t map = ZVGetInt32(args, 1);
     uint64_t downloaded = 0;
@@ -548,17 +547,17 @@ BUILTIN(F_UGCGetItemUpdateInfo)
             DsMap_AddReal(map, "bytes_total", double(total));
         }
     }
-    SetReal(result, ok ? 1 : 0);
+    ZVSetReal(result, ok ? 1 : 0);
 }
 
 BUILTIN(F_UGCRequestItemDetails)
 {
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     const PublishedFileId_t item = PublishedFileId_t(ZVGetInt64(args, 0));
     const int32_t maxAge = ZVGetInt32(args, 1);
     const int32_t id = NextRequestId();
     BindNew(new CRequestUGCDetailsResultHandler(id), ugc->RequestUGCDetails(item, uint32_t(maxAge)));
-    SetReal(result, id);
+    ZVSetReal(result, id);
 }
 
 uint32_t AccountId()
@@ -609,33 +608,33 @@ BUILTIN(F_UGCCreateQueryAllEx)
 
 template <bool (ISteamUGC::*Setter)(UGCQueryHandle_t, const char*)> BUILTIN(F_UGCQueryText)
 {
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     const uint64_t query = uint64_t(ZVGetInt64(args, 0));
     const char* text = ZVGetString(args, 1);
-    SetReal(result, (ugc->*Setter)(query, text != nullptr ? text : "") ? 1 : 0);
+    ZVSetReal(result, (ugc->*Setter)(query, text != nullptr ? text : "") ? 1 : 0);
 }
 
 template <bool (ISteamUGC::*Setter)(UGCQueryHandle_t, bool)> BUILTIN(F_UGCQueryFlag)
 {
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     const uint64_t query = uint64_t(ZVGetInt64(args, 0));
-    SetReal(result, (ugc->*Setter)(query, ZVGetInt32(args, 1) != 0) ? 1 : 0);
+    ZVSetReal(result, (ugc->*Setter)(query, ZVGetInt32(args, 1) != 0) ? 1 : 0);
 }
 
 template <bool (ISteamUGC::*Setter)(UGCQueryHandle_t, uint32_t)> BUILTIN(F_UGCQueryNumber)
 {
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     const uint64_t query = uint64_t(ZVGetInt64(args, 0));
-    SetReal(result, (ugc->*Setter)(query, uint32_t(ZVGetInt32(args, 1))) ? 1 : 0);
+    ZVSetReal(result, (ugc->*Setter)(query, uint32_t(ZVGetInt32(args, 1))) ? 1 : 0);
 }
 
 BUILTIN(F_UGCSendQuery)
 {
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     const UGCQueryHandle_t query = UGCQueryHandle_t(ZVGetInt64(args, 0));
     const int32_t id = NextRequestId();
     BindNew(new CQueryUGCResultHandler(id, query), ugc->SendQueryUGCRequest(query));
-    SetReal(result, id);
+    ZVSetReal(result, id);
 }
 
 const ServiceEntry kEntries[] = {

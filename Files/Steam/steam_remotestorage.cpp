@@ -13,8 +13,6 @@
 #include <cstring>
 #include <string>
 
-using SteamBuiltin::SetReal;
-using SteamBuiltin::SetText;
 
 namespace
 {
@@ -254,111 +252,111 @@ double Steam_PublishWorkshopFile(const char* file, const char* preview, const ch
 BUILTIN(F_SteamIsCloudEnabledForApp)
 {
     (void)args;
-    UNLESS_READY(SetReal(result, -1));
-    SetReal(result, Storage()->IsCloudEnabledForApp() ? 1 : 0);
+    UNLESS_READY(ZVSetReal(result, -1));
+    ZVSetReal(result, Storage()->IsCloudEnabledForApp() ? 1 : 0);
 }
 
 BUILTIN(F_SteamIsCloudEnabledForAccount)
 {
     (void)args;
-    UNLESS_READY(SetReal(result, -1));
-    SetReal(result, Storage()->IsCloudEnabledForAccount() ? 1 : 0);
+    UNLESS_READY(ZVSetReal(result, -1));
+    ZVSetReal(result, Storage()->IsCloudEnabledForAccount() ? 1 : 0);
 }
 
 template <bool (ISteamRemoteStorage::*Test)(const char*)> BUILTIN(F_SteamFileTest)
 {
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
-    SetReal(result, name != nullptr && (Storage()->*Test)(name) ? 1 : 0);
+    ZVSetReal(result, name != nullptr && (Storage()->*Test)(name) ? 1 : 0);
 }
 
 BUILTIN(F_SteamGetQuotaTotal)
 {
     (void)args;
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     int32_t total = 0;
     int32_t available = 0;
     Storage()->GetQuota(&total, &available);
-    SetReal(result, total);
+    ZVSetReal(result, total);
 }
 
 BUILTIN(F_SteamGetQuotaFree)
 {
     (void)args;
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     int32_t total = 0;
     int32_t available = 0;
     Storage()->GetQuota(&total, &available);
-    SetReal(result, available);
+    ZVSetReal(result, available);
 }
 
 BUILTIN(F_SteamFileWrite)
 {
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
     const char* data = ZVGetString(args, 1);
     const int32_t length = ZVGetInt32(args, 2);
     // Never more than the text holds: a longer length would read past it.
     const int32_t held = data != nullptr ? int32_t(std::strlen(data)) : 0;
-    SetReal(result, Steam_FileWrite(name, data != nullptr ? data : "", std::clamp(length, 0, held)));
+    ZVSetReal(result, Steam_FileWrite(name, data != nullptr ? data : "", std::clamp(length, 0, held)));
 }
 
 BUILTIN(F_SteamFileWriteFile)
 {
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     const char* cloudName = ZVGetString(args, 0);
-    SetReal(result, Steam_FileWriteFile(cloudName, ZVGetString(args, 1)));
+    ZVSetReal(result, Steam_FileWriteFile(cloudName, ZVGetString(args, 1)));
 }
 
 BUILTIN(F_SteamFileRead)
 {
-    UNLESS_READY(SetText(result, nullptr));
+    UNLESS_READY(ZVSetText(result, nullptr));
     const char* name = ZVGetString(args, 0);
     ISteamRemoteStorage* storage = Storage();
     if (name == nullptr || !storage->FileExists(name))
     {
         RunnerConsole.Output("File read failed: file does not exist\n");
-        SetText(result, nullptr);
+        ZVSetText(result, nullptr);
         return;
     }
     const int32_t size = storage->GetFileSize(name);
     if (size <= 0 || size == INT32_MAX)
     {
-        SetText(result, nullptr);
+        ZVSetText(result, nullptr);
         return;
     }
     auto* data = static_cast<char*>(MemoryManager::Alloc(size_t(size) + 1, __FILE__, __LINE__, true));
     if (storage->FileRead(name, data, size) != size)
     {
         MemoryManager::Free(data);
-        SetText(result, nullptr);
+        ZVSetText(result, nullptr);
         return;
     }
     data[size] = '\0';
-    SetText(result, data);
+    ZVSetText(result, data);
     MemoryManager::Free(data);
 }
 
 BUILTIN(F_SteamFileSize)
 {
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
-    SetReal(result, name != nullptr ? Storage()->GetFileSize(name) : 0);
+    ZVSetReal(result, name != nullptr ? Storage()->GetFileSize(name) : 0);
 }
 
 BUILTIN(F_SteamFileShare)
 {
-    UNLESS_READY(SetReal(result, -1));
-    SetReal(result, Steam_FileShare(ZVGetString(args, 0)));
+    UNLESS_READY(ZVSetReal(result, -1));
+    ZVSetReal(result, Steam_FileShare(ZVGetString(args, 0)));
 }
 
 BUILTIN(F_SteamPublishWorkshopFile)
 {
-    UNLESS_READY(SetReal(result, -1));
+    UNLESS_READY(ZVSetReal(result, -1));
     const char* file = ZVGetString(args, 0);
     const char* preview = ZVGetString(args, 1);
     const char* title = ZVGetString(args, 2);
-    SetReal(result, Steam_PublishWorkshopFile(file, preview, title, ZVGetString(args, 3)));
+    ZVSetReal(result, Steam_PublishWorkshopFile(file, preview, title, ZVGetString(args, 3)));
 }
 
 const ServiceEntry kEntries[] = {

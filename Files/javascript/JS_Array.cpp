@@ -13,7 +13,6 @@
 namespace
 {
 using JSBuiltin::ObjectValue;
-using JSBuiltin::SetText;
 
 // Larger stores than the element store takes are refused rather than allocated.
 constexpr uint32_t kMaxArrayLength = 1u << 26;
@@ -382,7 +381,7 @@ void JS_Array_join(RValue* result, CInstance* self, CInstance*, int32_t argument
             if (!ok) return;
         }
     }
-    SetText(result, text.c_str());
+    ZVSetText(result, text.c_str());
 }
 
 void JS_Array_toLocaleString(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
@@ -434,7 +433,7 @@ void JS_Array_toLocaleString(RValue* result, CInstance* self, CInstance*, int32_
         }
         JS_Release(&method);
     }
-    SetText(result, text.c_str());
+    ZVSetText(result, text.c_str());
 }
 
 void JS_Array_pop(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)

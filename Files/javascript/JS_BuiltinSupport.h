@@ -1,4 +1,4 @@
-// Small steps that the built-in objects' bodies share: setting a text result, reading a value's text, the
+// Small steps that the built-in objects' bodies share: reading a value's text, the
 // object value of a native's self, and a conversion to text that raises the usual TypeError.
 #pragma once
 
@@ -6,12 +6,6 @@
 
 namespace JSBuiltin
 {
-
-inline void SetText(RValue* result, const char* text)
-{
-    JS_Release(result);
-    ZVCreateString(result, text);
-}
 
 // The text of a string value; the empty text for anything else.
 inline const char* TextOf(const RValue* value)

@@ -26,14 +26,6 @@ double Leap(double year)
     return Date_DaysInYear(year) == 366 ? 1 : 0;
 }
 
-void SetReal(RValue* result, double d)
-{
-    if (RValue_CanOwn(result)) RValueRelease(result);
-    result->kind = VALUE_REAL;
-    result->flags = 0;
-    result->val = d;
-}
-
 // Reads exactly `count` decimal digits; false (and nothing consumed) when they are not all there.
 bool ReadDigits(const char*& p, int32_t count, double* value)
 {
@@ -159,7 +151,7 @@ double Date_TimeClip(double time)
 void Date_Now(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments)
 {
     const int64_t seconds = static_cast<int64_t>(std::time(nullptr));
-    SetReal(result, static_cast<double>(seconds) * 1000.0);
+    ZVSetReal(result, static_cast<double>(seconds) * 1000.0);
 }
 
 void Date_UTC(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments)
@@ -172,7 +164,7 @@ void Date_UTC(RValue* result, CInstance* self, CInstance* other, int32_t argumen
     const double day = Date_MakeDay(field[0], field[1], field[2]);
     const double time = Date_MakeTime(field[3], field[4], field[5], field[6]);
     const double t = Finite(day) && Finite(time) ? day * DATE_MS_PER_DAY + time : kNaN;
-    SetReal(result, Date_TimeClip(t));
+    ZVSetReal(result, Date_TimeClip(t));
 }
 
 void Date_Parse(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments)
@@ -201,7 +193,7 @@ void Date_Parse(RValue* result, CInstance* self, CInstance* other, int32_t argum
     const double dayNumber = Date_MakeDay(year, month - 1, day);
     const double time = Date_MakeTime(hours, minutes, seconds, ms);
     const double t = Finite(dayNumber) && Finite(time) ? dayNumber * DATE_MS_PER_DAY + time : kNaN;
-    SetReal(result, t + sign * Date_MakeTime(offsetHours, offsetMinutes, 0, 0));
+    ZVSetReal(result, t + sign * Date_MakeTime(offsetHours, offsetMinutes, 0, 0));
 }
 
 void Date_ISOText(double t, char* out, int32_t capacity)

@@ -2,6 +2,8 @@
 #include "Files/javascript/JS_BuiltinSupport.h"
 #include "Files/javascript/JS_Runtime.h"
 
+#include "Files/Code/Code_Function.h"
+
 #include <string>
 
 namespace
@@ -45,5 +47,5 @@ void JS_Error_toString(RValue* result, CInstance* self, CInstance*, int32_t, RVa
         text = name;
     else
         text = name + ": " + message;
-    JSBuiltin::SetText(result, text.c_str());
+    ZVSetText(result, text.c_str());
 }

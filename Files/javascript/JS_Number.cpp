@@ -2,6 +2,8 @@
 // toString in a radix, toFixed, toExponential and toPrecision.
 #include "Files/javascript/JS_BuiltinSupport.h"
 #include "Files/javascript/JS_Runtime.h"
+
+#include "Files/Code/Code_Function.h"
 #include "Files/javascript/JS_Text.h"
 
 #include <bit>
@@ -12,7 +14,6 @@
 
 namespace
 {
-using JSBuiltin::SetText;
 
 // The own "[[PrimitiveValue]]" of an object, or null when it has none.
 const RValue* PrimitiveValue(ZVObjectBase* object)
@@ -151,12 +152,12 @@ void JS_Number_toString(RValue* result, CInstance* self, CInstance*, int32_t arg
     {
         if (std::isnan(x))
         {
-            SetText(result, "NaN");
+            ZVSetText(result, "NaN");
             return;
         }
         char text[1280 * 2];
         RadixText(x, radix, text, sizeof(text));
-        SetText(result, text);
+        ZVSetText(result, text);
         return;
     }
     NumberString(result, x);
@@ -197,7 +198,7 @@ void JS_Number_toFixed(RValue* result, CInstance* self, CInstance*, int32_t argu
     if (!ThisNumber(self, &x)) return;
     if (std::isnan(x))
     {
-        SetText(result, "NaN");
+        ZVSetText(result, "NaN");
         return;
     }
     if (std::fabs(x) >= 1e21)
@@ -207,7 +208,7 @@ void JS_Number_toFixed(RValue* result, CInstance* self, CInstance*, int32_t argu
     }
     char text[128];
     std::snprintf(text, sizeof(text), "%.*f", static_cast<int>(digits), x);
-    SetText(result, text);
+    ZVSetText(result, text);
 }
 
 void JS_Number_toExponential(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
@@ -223,12 +224,12 @@ void JS_Number_toExponential(RValue* result, CInstance* self, CInstance*, int32_
     if (!ThisNumber(self, &x)) return;
     if (std::isnan(x) || std::isinf(x))
     {
-        SetText(result, std::isnan(x) ? "NaN" : x > 0 ? "Infinity" : "-Infinity");
+        ZVSetText(result, std::isnan(x) ? "NaN" : x > 0 ? "Infinity" : "-Infinity");
         return;
     }
     char text[64];
     std::snprintf(text, sizeof(text), "%.*e", static_cast<int>(digits), x);
-    SetText(result, WideExponent(text).c_str());
+    ZVSetText(result, WideExponent(text).c_str());
 }
 
 void JS_Number_toPrecision(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
@@ -248,7 +249,7 @@ void JS_Number_toPrecision(RValue* result, CInstance* self, CInstance*, int32_t 
     if (!ThisNumber(self, &x)) return;
     if (std::isnan(x) || std::isinf(x))
     {
-        SetText(result, std::isnan(x) ? "NaN" : x > 0 ? "Infinity" : "-Infinity");
+        ZVSetText(result, std::isnan(x) ? "NaN" : x > 0 ? "Infinity" : "-Infinity");
         return;
     }
     const int precision = static_cast<int>(p);
@@ -261,7 +262,7 @@ void JS_Number_toPrecision(RValue* result, CInstance* self, CInstance*, int32_t 
         std::snprintf(text, sizeof(text), "%.*f", precision - static_cast<int>(s.size()), x);
         s = text;
     }
-    SetText(result, s.c_str());
+    ZVSetText(result, s.c_str());
 }
 
 void JS_Boolean_Call(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
@@ -278,9 +279,9 @@ void JS_Boolean_toString(RValue* result, CInstance* self, CInstance*, int32_t, R
     }
     const RValue* value = PrimitiveValue(JS_SelfObject(self));
     if (value == nullptr)
-        SetText(result, "unknown-bool");
+        ZVSetText(result, "unknown-bool");
     else
-        SetText(result, value->val != 0 ? "true" : "false");
+        ZVSetText(result, value->val != 0 ? "true" : "false");
 }
 
 void JS_Boolean_valueOf(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)

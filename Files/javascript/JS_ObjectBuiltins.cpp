@@ -3,6 +3,8 @@
 #include "Files/javascript/JS_BuiltinSupport.h"
 #include "Files/javascript/JS_Runtime.h"
 
+#include "Files/Code/Code_Function.h"
+
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/ZVError.h"
 
@@ -12,7 +14,6 @@
 
 namespace
 {
-using JSBuiltin::SetText;
 
 // What a definition with the throw flag answers when it refuses (1 is done, 0 a quiet refusal).
 constexpr int32_t kRejected = 2;
@@ -189,7 +190,7 @@ void JS_FunctionPrototype_toString(RValue* result, CInstance* self, CInstance*, 
         JS_ThrowTypeError("NoMessage");
         return;
     }
-    SetText(result, "function () {}");
+    ZVSetText(result, "function () {}");
 }
 
 void JS_FunctionPrototype_apply(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)

@@ -1,6 +1,8 @@
 // String objects and the String built-ins that read text: positions and lengths count UTF-16 code units.
 #include "Files/javascript/JS_BuiltinSupport.h"
 #include "Files/javascript/JS_Runtime.h"
+
+#include "Files/Code/Code_Function.h"
 #include "Files/javascript/JS_Text.h"
 
 #include "Files/Code/Code_Variable.h"
@@ -16,7 +18,6 @@
 namespace
 {
 using JSBuiltin::ArgumentText;
-using JSBuiltin::SetText;
 using JSBuiltin::TextOf;
 using JSBuiltin::ThisText;
 
@@ -40,7 +41,7 @@ void CharAt(RValue* result, const RValue* text, int32_t position)
     const uint32_t unit = position >= 0 ? JS_UTF16CodeUnitAt(text, position) : 0;
     char bytes[8] = {};
     if (unit != 0) bytes[JS_WriteUtf8(unit, bytes)] = '\0';
-    SetText(result, bytes);
+    ZVSetText(result, bytes);
 }
 
 void SetOwnedUtf16(ZVObjectBase* object, const char* text)
@@ -111,7 +112,7 @@ void JS_String_Call(RValue* result, CInstance*, CInstance*, int32_t argumentCoun
 {
     if (argumentCount < 1 || arguments[0].Kind() == VALUE_UNSET)
     {
-        SetText(result, "");
+        ZVSetText(result, "");
         return;
     }
     RValue text;
@@ -189,7 +190,7 @@ void JS_String_fromCharCode(RValue* result, CInstance*, CInstance*, int32_t argu
             emit(unit);
     }
     // A unit 0 ends the text there.
-    SetText(result, text.c_str());
+    ZVSetText(result, text.c_str());
 }
 
 void JS_String_toString(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
@@ -201,7 +202,7 @@ void JS_String_toString(RValue* result, CInstance* self, CInstance*, int32_t, RV
         return;
     }
     const RValue* primitive = JS_OwnMapEntry(object, "[[PrimitiveValue]]");
-    SetText(result, primitive != nullptr ? TextOf(primitive) : "");
+    ZVSetText(result, primitive != nullptr ? TextOf(primitive) : "");
 }
 
 void JS_String_charAt(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
@@ -235,7 +236,7 @@ void JS_String_concat(RValue* result, CInstance* self, CInstance*, int32_t argum
         joined += TextOf(&part);
         JS_Release(&part);
     }
-    SetText(result, joined.c_str());
+    ZVSetText(result, joined.c_str());
 }
 
 namespace

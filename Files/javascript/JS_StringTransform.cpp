@@ -2,6 +2,8 @@
 // their separator and pattern as text (no regular expressions) and count positions in bytes.
 #include "Files/javascript/JS_BuiltinSupport.h"
 #include "Files/javascript/JS_Runtime.h"
+
+#include "Files/Code/Code_Function.h"
 #include "Files/javascript/JS_Text.h"
 
 #include <utf8proc.h>
@@ -12,7 +14,6 @@
 
 namespace
 {
-using JSBuiltin::SetText;
 using JSBuiltin::TextOf;
 using JSBuiltin::ThisText;
 using JSBuiltin::ToText;
@@ -44,7 +45,7 @@ void MapCase(RValue* result, CInstance* self, bool upper)
         mapped.append(bytes, static_cast<size_t>(JS_WriteUtf8(c, bytes)));
     }
     JS_Release(&text);
-    SetText(result, mapped.c_str());
+    ZVSetText(result, mapped.c_str());
 }
 
 // The white space of trim, narrower than that of the number conversion.
@@ -96,7 +97,7 @@ void JS_String_trim(RValue* result, CInstance* self, CInstance*, int32_t, RValue
     }
     const std::string trimmed = first != nullptr ? std::string(first, last) : std::string();
     JS_Release(&text);
-    SetText(result, trimmed.c_str());
+    ZVSetText(result, trimmed.c_str());
 }
 
 void JS_String_split(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
@@ -182,7 +183,7 @@ void JS_String_replace(RValue* result, CInstance* self, CInstance*, int32_t argu
     const size_t at = s.find(p);
     if (at == std::string::npos)
     {
-        SetText(result, s.c_str());
+        ZVSetText(result, s.c_str());
         return;
     }
     const std::string before = s.substr(0, at);
@@ -258,5 +259,5 @@ void JS_String_replace(RValue* result, CInstance* self, CInstance*, int32_t argu
         JS_Release(&r);
     }
     out.Append(after.c_str());
-    SetText(result, out.Text());
+    ZVSetText(result, out.Text());
 }

@@ -7,16 +7,9 @@
 
 namespace
 {
-void SetReal(RValue* result, double value)
-{
-    result->kind = VALUE_REAL;
-    result->flags = 0;
-    result->val = value;
-}
-
 void F_TimeLineExists(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
-    SetReal(result, TimeLine_Exists(ZVGetInt32(arguments, 0)) ? 1.0 : 0.0);
+    ZVSetReal(result, TimeLine_Exists(ZVGetInt32(arguments, 0)) ? 1.0 : 0.0);
 }
 
 void F_TimeLineGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -26,7 +19,7 @@ void F_TimeLineGetName(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
 
 void F_TimeLineAdd(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    SetReal(result, TimeLine_Add());
+    ZVSetReal(result, TimeLine_Add());
 }
 
 void F_TimeLineDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -35,11 +28,11 @@ void F_TimeLineDelete(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
     if (!TimeLine_Exists(index))
     {
         Error_ShowAction("Trying to delete non-existing timeline.", false);
-        SetReal(result, 0.0);
+        ZVSetReal(result, 0.0);
         return;
     }
     TimeLine_Delete(index);
-    SetReal(result, 1.0);
+    ZVSetReal(result, 1.0);
 }
 
 void F_TimeLineMomentClear(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
@@ -55,13 +48,13 @@ void F_TimeLineClear(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments
 void F_TimeLineSize(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     const CTimeLine* timeLine = TimeLine_Data(ZVGetInt32(arguments, 0));
-    SetReal(result, timeLine != nullptr ? timeLine->GetCount() : -1.0);
+    ZVSetReal(result, timeLine != nullptr ? timeLine->GetCount() : -1.0);
 }
 
 void F_TimeLineMaxMoment(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
 {
     const CTimeLine* timeLine = TimeLine_Data(ZVGetInt32(arguments, 0));
-    SetReal(result, timeLine != nullptr ? timeLine->GetTime(timeLine->GetCount() - 1) : -1.0);
+    ZVSetReal(result, timeLine != nullptr ? timeLine->GetTime(timeLine->GetCount() - 1) : -1.0);
 }
 
 void F_TimeLineMomentAdd(RValue*, CInstance*, CInstance*, int32_t, RValue*)

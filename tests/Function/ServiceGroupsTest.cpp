@@ -5,9 +5,9 @@
 #include "Files/Function/Zuvo_Achievements.h"
 #include "Files/Function/Zuvo_Functions.h"
 #include "Files/IO/AsyncRequest.h"
+#include "Files/Runtime/GameChange.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
-#include "Win32/GameChange.h"
 #include "tests/fixtures/SaveArea.h"
 
 #include <gmock/gmock.h>

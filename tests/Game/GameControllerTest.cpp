@@ -50,7 +50,8 @@ TEST_F(GameController, WalksFromStartUpToTheMainMenu)
     EXPECT_EQ(Count(Object::obj_achievements), 1);
     CInstance* menus = First(Object::obj_gui_menus);
     ASSERT_NE(menus, nullptr);
-    EXPECT_EQ(Text(Game::Get(menus, VAR(fsm_state))), "MENU MAIN [INI]");
+    EXPECT_EQ(Text(Game::Get(menus, VAR(fsm_state))), "MENU IDLE [EXE]") << "the menu controller made its screen";
+    EXPECT_EQ(Count(Object::obj_gui_menu_main), 1);
     EXPECT_DOUBLE_EQ(Game::GetReal(Controller(), VAR(id_gui_menus)), menus->m_ID);
 
     const std::vector<std::string> expected = {

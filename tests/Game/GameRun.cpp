@@ -15,9 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <system_error>
 #include <unistd.h>
 #include <vector>
 
@@ -124,24 +124,10 @@ void GameRun::StandIn(int32_t script, RValue* (*body)(CInstance*, CInstance*, RV
     s_StoodIn.push_back(data->m_pEntry);
 }
 
-namespace
-{
-std::string RunSaveArea()
-{
-    return "/tmp/skarnhold-gamerun-" + std::to_string(getpid());
-}
-} // namespace
-
 void GameRun::SetUp()
 {
     s_Platform = FakePlatform{};
     s_Animations.clear();
-    // Each test starts without saved files, in a save area of its own process: the user's area is shared with
-    // every other run on the machine.
-    std::filesystem::remove_all(RunSaveArea());
-    std::filesystem::create_directories(RunSaveArea());
-    setenv("XDG_DATA_HOME", RunSaveArea().c_str(), 1);
-    Run_SetSaveDirectory("");
 }
 
 void GameRun::TearDown()
@@ -157,8 +143,11 @@ void GameRun::TearDown()
         entry->pFunc = nullptr;
     s_StoodIn.clear();
     GameWorld::TearDown();
-    Run_SetSaveDirectory("");
-    std::filesystem::remove_all(RunSaveArea());
+    if (!m_SaveArea.empty())
+    {
+        std::error_code error;
+        std::filesystem::remove_all(m_SaveArea, error);
+    }
 }
 
 void GameRun::Start()
@@ -181,6 +170,12 @@ void GameRun::Start()
     StandIn(Script::scr_STEAM_ACTIVE, SteamActive);
     // The globals outlive a run in this process; the machine's state must not.
     Game::SetGlobal(VAR(FSM_GAME), "");
+    // The menus write the settings and save files when they go: each run keeps them in a folder of its own.
+    m_SaveArea = testing::TempDir() + "skarnhold_run_" + std::to_string(getpid()) + "_" +
+                 testing::UnitTest::GetInstance()->current_test_info()->name() + "/";
+    std::filesystem::remove_all(m_SaveArea);
+    std::filesystem::create_directories(m_SaveArea);
+    Run_SetSaveDirectory(m_SaveArea.c_str());
     testing::internal::CaptureStdout();
     m_Capturing = true;
     StartGame();

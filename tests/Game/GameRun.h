@@ -55,4 +55,5 @@ protected:
 
 private:
     bool m_Capturing = false;
+    std::string m_SaveArea;
 };

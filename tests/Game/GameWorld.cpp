@@ -18,7 +18,15 @@
 #include "Win32/StartUp.h"
 #include "tests/fixtures/ContainerFixtures.h"
 
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
 
 // This test program runs the game itself.
 void CompiledGameLink_Init(CompiledGameLink* link)
@@ -34,10 +42,30 @@ uint32_t Word(const uint8_t* p)
     std::memcpy(&v, p, 4);
     return v;
 }
+
+// The game keeps its settings and progress in the user's data folder. Every run here gets a folder of this
+// process with no saved file in it, so that neither the machine's saves nor an earlier test's reach a test.
+void UseEmptyDataFolder()
+{
+    static const std::string folder = [] {
+        const std::string path = testing::TempDir() + "skarnhold_game_data_" + std::to_string(getpid());
+        std::filesystem::remove_all(path);
+        std::filesystem::create_directories(path);
+        setenv("XDG_DATA_HOME", path.c_str(), 1);
+        return path;
+    }();
+    std::error_code error;
+    std::vector<std::filesystem::path> files;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder, error))
+        if (!entry.is_directory()) files.push_back(entry.path());
+    for (const auto& file : files)
+        std::filesystem::remove(file, error);
+}
 } // namespace
 
 void GameWorld::Load()
 {
+    UseEmptyDataFolder();
     CompiledGameLink link;
     SkarnholdGameLink_Init(&link);
     ASSERT_NE(link.pContainer, nullptr) << "skarnhold carries its container";

@@ -49,7 +49,9 @@ TEST_F(Icons, PicksTheSpriteOfTheAssetSizeAndTakesItsSize)
     EXPECT_EQ(Real(icon, VAR(change_graphics_scale)), 0);
     EXPECT_EQ(Real(icon, VAR(my_width)), SpriteWidth(Sprite::spr_logo_qlm_001_25) * 0.25);
     EXPECT_EQ(Real(icon, VAR(visible)), 1);
-    const std::vector<Recorded> tweens = Calls("tween");
+    std::vector<Recorded> tweens;
+    for (const Recorded& r : Calls("tween"))
+        if (r.Real(0) == icon->m_ID) tweens.push_back(r);
     ASSERT_EQ(tweens.size(), 2u) << "an unfocused icon eases back to its rest scale";
     EXPECT_EQ(tweens[0].Real(1), Script::image_xscale__);
     EXPECT_EQ(tweens[0].Real(3), Script::EaseOutBack);
@@ -75,7 +77,9 @@ TEST_F(Icons, AHeldKeyFiresOnceAndItsReleaseRearms)
     ASSERT_EQ(s_Callbacks.size(), 1u);
     EXPECT_EQ(s_Callbacks[0].id, "icon_level_1");
     EXPECT_EQ(Real(icon, VAR(is_selected)), 1);
-    const std::vector<Recorded> tweens = Calls("tween");
+    std::vector<Recorded> tweens;
+    for (const Recorded& r : Calls("tween"))
+        if (r.Real(0) == icon->m_ID) tweens.push_back(r);
     ASSERT_GE(tweens.size(), 4u);
     EXPECT_EQ(tweens[0].Real(3), Script::EaseOutElastic) << "an activation pops toward 1.5 times the rest scale";
     EXPECT_EQ(tweens[0].Real(5), 0.75);

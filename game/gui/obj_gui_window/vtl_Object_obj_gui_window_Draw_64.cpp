@@ -32,7 +32,8 @@ GAME_EVENT(vtl_Object_obj_gui_window_Draw_64)
         CallScript(Script::scr_draw_resizable_ext, self, other, {box, x, y, width, height, 0, 0});
     }
     trace.Line(3);
-    const double scale = Equal(GetGlobalReal(VAR(LANG_CURRENT)), 13) ? 0.75 : 1;
+    // The loader keeps the chosen language's row in LANG_DATA (the table itself is LANG_CURRENT).
+    const double scale = Equal(GetGlobalReal(VAR(LANG_DATA)), 13) ? 0.75 : 1;
     trace.Line(4);
     const double shadow = GetGlobalReal(VAR(GUI_RULER_FONT_SHADOW));
     CallScript(Script::scr_draw_text_exe, self, other,

@@ -1,6 +1,6 @@
+#include "Files/Runtime/CommandLine.h"
 #include "Files/Runtime/RunConfig.h"
 #include "Host/Win32/Process.h"
-#include "Win32/CommandLine.h"
 
 #include <gtest/gtest.h>
 

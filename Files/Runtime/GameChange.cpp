@@ -1,15 +1,14 @@
 // The next pass's command after a game change or an exit file. The command is kept as a list of
 // arguments, so a path holding quotes or blanks stays one argument.
-#include "Win32/GameChange.h"
+#include "Files/Runtime/GameChange.h"
 
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Runner/Gen8.h"
+#include "Files/Runtime/CommandLine.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Runtime/RunConfig.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
-#include "Win32/CommandLine.h"
-#include "Win32/RunnerServices.h"
 
 #include <cstdio>
 #include <string>

@@ -1,5 +1,5 @@
 // Reading the run configuration's keys from "options.ini"; options given on the command line win.
-#include "Win32/OptionsIni.h"
+#include "Files/Runtime/OptionsIni.h"
 
 #include "Files/IO/IniFile.h"
 #include "Files/Physics/PhysicsServices.h"

@@ -1,6 +1,6 @@
+#include "Files/Runtime/OptionsIni.h"
 #include "Files/IO/IniFile.h"
 #include "Files/Runtime/RunConfig.h"
-#include "Win32/OptionsIni.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
+#include "Files/Runtime/GameChange.h"
 #include "Files/Runner/Gen8.h"
+#include "Files/Runtime/CommandLine.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Runtime/RunConfig.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
-#include "Win32/CommandLine.h"
-#include "Win32/GameChange.h"
 
 #include <gtest/gtest.h>
 

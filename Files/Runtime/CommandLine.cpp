@@ -1,5 +1,5 @@
 // Command-line tokens, the argument list and the options of the run configuration.
-#include "Win32/CommandLine.h"
+#include "Files/Runtime/CommandLine.h"
 
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Runtime/RunConfig.h"
@@ -33,7 +33,7 @@ bool IsBlank(unsigned char c)
 char* EngineCopy(const char* text, int line)
 {
     size_t length = std::strlen(text);
-    char* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, "Win32/CommandLine", line, false));
+    char* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, "Files/Runtime/CommandLine", line, false));
     std::memcpy(copy, text, length + 1);
     return copy;
 }
