@@ -201,7 +201,8 @@ TEST_F(Soldier, AnArcherAttacksTheMonsterFarAboveItOnlyOnceItsCoolDownHasRunInRu
         Step(archer);
     EXPECT_EQ(Real(archer, VAR(timer_attack)), 0);
     EXPECT_EQ(State(archer), "RUN [EXE]");
-    Rolls(kIrandom, {49});
+    // The baby and egg chances draw before the attack does; neither finds anything to aim at.
+    Rolls(kIrandom, {49, 49, 49});
     Step(archer);
     EXPECT_EQ(State(archer), "ATTACK [INI]");
 }
