@@ -450,7 +450,8 @@ void Network_RegisterFunctions()
 void Network_Tick()
 {
     NetworkBusy busy;
-    for (int32_t i = 0; i < NETWORK_SLOT_COUNT; ++i)
+    // Read at every turn: a socket's service may open another slot.
+    for (int32_t i = 0; i < NetworkSlot_End(); ++i)
     {
         NetworkSlot& slot = g_NetworkSlots[i];
         if (!slot.inUse) continue;

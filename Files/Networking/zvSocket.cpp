@@ -18,6 +18,7 @@
 #include <vector>
 
 NetworkSlot g_NetworkSlots[NETWORK_SLOT_COUNT];
+static int32_t s_NetworkSlotEnd = 0;
 NetworkSettings g_NetworkSettings;
 
 namespace
@@ -120,9 +121,15 @@ int32_t NetworkSlot_Alloc()
         NetworkSlot& slot = g_NetworkSlots[i];
         if (slot.inUse) continue;
         slot = NetworkSlot{1, 0, nullptr, nullptr};
+        s_NetworkSlotEnd = std::max(s_NetworkSlotEnd, i + 1);
         return i;
     }
     return -1;
+}
+
+int32_t NetworkSlot_End()
+{
+    return s_NetworkSlotEnd;
 }
 
 int32_t NetworkSlot_FreeBySocket(zvSocket* socket)

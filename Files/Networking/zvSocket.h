@@ -145,6 +145,8 @@ char* Socket_ResolveToText(const char* host);
 // The slot of an index in the table, null outside 0..1023 or for a free slot.
 NetworkSlot* NetworkSlot_Get(int32_t index);
 int32_t NetworkSlot_Alloc();
+// One past the highest slot ever allocated: every slot in use lies below it, so a poll need not look further.
+int32_t NetworkSlot_End();
 int32_t NetworkSlot_FreeBySocket(zvSocket* socket);
 void Network_ServiceServers();
 // Frees the slot and what it holds; nothing for a free slot or an index outside the table.

@@ -49,11 +49,11 @@ void CopySlot(RValue* cell, const RValue* value)
 int32_t g_InstanceLastId = 100000;
 
 CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectList)
-    : ZVObjectBase(g_VariableInstanceCount, VALUE_UNSET), m_Marked(0), m_Deactivated(0), m_BBoxDirty(1),
-      m_TimelineRunning(0), m_ObjectIndex(0), m_CreationStamp(g_StageCounter), m_pNext(nullptr), m_X(x), m_Y(y),
-      m_XPrevious(x), m_YPrevious(y), m_HSpeed(0.0f), m_VSpeed(0.0f), m_Friction(0.0f), m_Gravity(0.0f),
-      m_PathIndex(-1), m_PathPosition(0.0f), m_PathPositionPrevious(0.0f), m_ImageIndex(0.0f), m_ImageSpeed(1.0f),
-      m_SpriteIndex(-1), m_TimelineIndex(-1), m_Speed(0.0f), m_Direction(0.0f), m_GravityDirection(270.0f),
+    : ZVObjectBase(g_VariableInstanceCount, VALUE_UNSET), m_Marked(0), m_Deactivated(0), m_TimelineRunning(0),
+      m_BBoxDirty(1), m_ObjectIndex(0), m_CreationStamp(g_StageCounter), m_X(x), m_Y(y), m_XPrevious(x),
+      m_YPrevious(y), m_HSpeed(0.0f), m_VSpeed(0.0f), m_Friction(0.0f), m_Gravity(0.0f), m_PathIndex(-1),
+      m_PathPosition(0.0f), m_PathPositionPrevious(0.0f), m_Speed(0.0f), m_ImageIndex(0.0f), m_ImageSpeed(1.0f),
+      m_SpriteIndex(-1), m_TimelineIndex(-1), m_Direction(0.0f), m_GravityDirection(270.0f), m_pNext(nullptr),
       m_pObject(nullptr), m_pPrev(nullptr), m_Visible(1), m_Solid(0), m_Persistent(0), m_DestroyDone(0), m_CarriedIn(0),
       m_Created(0), m_Precise(0), m_TimelineLoop(0), m_OutsideRoom(0), m_OnLayer(0), m_ID(id),
       m_pPhysicsObject(nullptr), m_pSkeleton(nullptr), m_ImageXScale(1.0f), m_ImageYScale(1.0f), m_ImageAngle(0.0f),

@@ -89,15 +89,15 @@ public:
         if (m_Grid.epoch != 0) CollisionGrid_Touch(this);
     }
 
-    // What every pass of a frame reads (the walks, the stage checks, animation and motion) comes first, so
-    // that a pass over the room touches one or two cache lines of each instance.
-    uint8_t m_Marked;
+    // What every pass of a frame reads comes first and starts a cache line of its own (the base's fields fill
+    // the line before it): the walks' checks, the animation's positions and the motion fields share this line,
+    // so the motion pass and a step that moves the instance touch one line of it and the animation pass two.
+    alignas(64) uint8_t m_Marked;
     uint8_t m_Deactivated;
-    uint8_t m_BBoxDirty;
     uint8_t m_TimelineRunning;
+    uint8_t m_BBoxDirty;
     int32_t m_ObjectIndex;
     uint64_t m_CreationStamp;
-    CInstance* m_pNext;
     float m_X;
     float m_Y;
     float m_XPrevious;
@@ -109,13 +109,15 @@ public:
     int32_t m_PathIndex;
     float m_PathPosition;
     float m_PathPositionPrevious;
+    float m_Speed;
+    // The second line: the rest of the animation pass, then what events and the lists read most.
     float m_ImageIndex;
     float m_ImageSpeed;
     int32_t m_SpriteIndex;
     int32_t m_TimelineIndex;
-    float m_Speed;
     float m_Direction;
     float m_GravityDirection;
+    CInstance* m_pNext;
     CObject* m_pObject;
     CInstance* m_pPrev;
 

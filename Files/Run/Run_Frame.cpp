@@ -11,6 +11,9 @@
 #include "Files/Runtime/Timing.h"
 #include "Files/timeline/TimeLine_Main.h"
 
+#include <bit>
+#include <cstdint>
+
 namespace
 {
 struct AnimationNotes
@@ -47,6 +50,16 @@ AnimationNotes AdvanceAnimations()
         }
     });
     return notes;
+}
+
+// False only when hspeed, vspeed, friction and gravity are all zero (of either sign) and there is no path: then
+// the motion pass has nothing to do for the instance. One test of the bits instead of four float compares.
+inline bool MayMove(const CInstance* instance)
+{
+    constexpr uint32_t magnitude = 0x7FFFFFFFu;
+    const uint32_t any = std::bit_cast<uint32_t>(instance->m_HSpeed) | std::bit_cast<uint32_t>(instance->m_VSpeed) |
+                         std::bit_cast<uint32_t>(instance->m_Friction) | std::bit_cast<uint32_t>(instance->m_Gravity);
+    return (any & magnitude) != 0 || instance->m_PathIndex >= 0;
 }
 
 // Deletes the room's marked instances when any may be marked; the flag is cleared first so that a mark made
@@ -157,7 +170,8 @@ bool Run_Motion(bool anyPath)
         return true;
     }
     const uint64_t stamp = Event_TakeStageStamp();
-    Walk_Active(&Run_Room->m_Active, [stamp](CInstance* instance) {
+    Walk_Active<1>(&Run_Room->m_Active, [stamp](CInstance* instance) {
+        if (!MayMove(instance)) return;
         if (instance->m_Friction != 0.0f || instance->m_Gravity != 0.0f) instance->ApplyFrictionGravity();
         if (instance->m_PathIndex >= 0 && instance->AdvancePath() && instance->m_CreationStamp <= stamp)
             PerformInstanceEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);

@@ -93,30 +93,66 @@ const DispatchList& StandingDispatch(int32_t kind, int32_t number)
     return d;
 }
 
-// PerformFoundEvent with CEvent::Execute for compiled code, inline: the nesting count, the current event and
-// the action-relative flag change and come back exactly as they do there.
-inline void RunCompiled(const DispatchEntry& entry, CInstance* self, int32_t kind, int32_t number)
+// PerformFoundEvent with CEvent::Execute for compiled code, inline, for a run of instances of one object: the
+// nesting count, the current event and the action-relative flag are set on entering the run and come back on
+// leaving it, so that each call in between sees and leaves them exactly as a call of its own would.
+class CompiledRun
 {
-    ++g_PerformEventDepth;
-    const int32_t savedType = g_EventType;
-    const int32_t savedNumber = g_EventNumber;
-    const int32_t savedObject = g_EventObject;
-    g_EventType = kind;
-    g_EventNumber = number;
-    g_EventObject = entry.owner;
-    const bool relative = g_ArgumentRelative;
-    g_ArgumentRelative = false;
-    if (g_CodeMayRun)
+public:
+    CompiledRun(const DispatchEntry& entry, int32_t kind, int32_t number)
+        : m_Function(entry.function), m_Kind(kind), m_Number(number), m_Owner(entry.owner)
     {
-        g_WatchError = false;
-        entry.function(self, self);
+        Enter();
     }
-    g_ArgumentRelative = relative;
-    --g_PerformEventDepth;
-    g_EventType = savedType;
-    g_EventNumber = savedNumber;
-    g_EventObject = savedObject;
-}
+    ~CompiledRun() { Leave(); }
+    CompiledRun(const CompiledRun&) = delete;
+    CompiledRun& operator=(const CompiledRun&) = delete;
+
+    // The nesting count is one up while the run is entered: the limit is checked against the count outside it.
+    static bool DepthAllows() { return g_PerformEventDepth <= PERFORM_EVENT_DEPTH_MAX; }
+
+    void Call(CInstance* self)
+    {
+        // An event that changed them without setting them back must not leak into the next call.
+        g_EventType = m_Kind;
+        g_EventNumber = m_Number;
+        g_EventObject = m_Owner;
+        g_ArgumentRelative = false;
+        if (g_CodeMayRun)
+        {
+            g_WatchError = false;
+            m_Function(self, self);
+        }
+    }
+
+    // Around a call that is not part of the run: the state outside the run holds while it goes.
+    void Leave()
+    {
+        g_ArgumentRelative = m_Relative;
+        --g_PerformEventDepth;
+        g_EventType = m_SavedType;
+        g_EventNumber = m_SavedNumber;
+        g_EventObject = m_SavedObject;
+    }
+    void Enter()
+    {
+        ++g_PerformEventDepth;
+        m_SavedType = g_EventType;
+        m_SavedNumber = g_EventNumber;
+        m_SavedObject = g_EventObject;
+        m_Relative = g_ArgumentRelative;
+    }
+
+private:
+    PFUNC_EVENT m_Function;
+    int32_t m_Kind;
+    int32_t m_Number;
+    int32_t m_Owner;
+    int32_t m_SavedType = 0;
+    int32_t m_SavedNumber = 0;
+    int32_t m_SavedObject = 0;
+    bool m_Relative = false;
+};
 
 // Fires (kind, number) on every eligible instance of its list that passes the test. While the tables stay as
 // the standing list found them, no room change is pending and the nesting limit is not near, compiled code
@@ -137,16 +173,30 @@ template <typename Test> void FireListIf(int32_t kind, int32_t number, Test test
         if (g_EventTableStamp == tables && size_t(i) < standing.entries.size() &&
             standing.entries[size_t(i)].objectIndex == list.m_pItems[i])
             entry = standing.entries[size_t(i)];
-        Walk_Object(object,
+        if (entry.function == nullptr)
+        {
+            Walk_Object(object,
+                        [&](CInstance* instance)
+                        {
+                            if (Eligible(instance, stamp) && test(instance))
+                                PerformInstanceEventKept(&lookup, instance, instance, kind, number);
+                        });
+            continue;
+        }
+        CompiledRun run(entry, kind, number);
+        Walk_Object<1>(object,
                     [&](CInstance* instance)
                     {
                         if (!Eligible(instance, stamp) || !test(instance)) return;
-                        if (entry.function != nullptr && instance->m_ObjectIndex == entry.objectIndex &&
-                            g_EventTableStamp == tables && RoomRequest == ROOM_REQUEST_NONE &&
-                            g_PerformEventDepth < PERFORM_EVENT_DEPTH_MAX)
-                            RunCompiled(entry, instance, kind, number);
-                        else
-                            PerformInstanceEventKept(&lookup, instance, instance, kind, number);
+                        if (instance->m_ObjectIndex == entry.objectIndex && g_EventTableStamp == tables &&
+                            RoomRequest == ROOM_REQUEST_NONE && CompiledRun::DepthAllows())
+                        {
+                            run.Call(instance);
+                            return;
+                        }
+                        run.Leave();
+                        PerformInstanceEventKept(&lookup, instance, instance, kind, number);
+                        run.Enter();
                     });
     }
 }

@@ -11,13 +11,14 @@
 #include <cstdint>
 
 // How far ahead a walk asks for the lines of the instances it will visit: the passes are bound by fetching
-// each instance, and the array knows them before the links would.
+// each instance, and the array knows them before the links would. Only the lines that passes read are asked
+// for, from the first of the hot fields: asking for the rest would spend the bandwidth the walk is short of.
 constexpr int32_t WALK_PREFETCH_DISTANCE = 8;
-inline void Walk_Prefetch(const CInstance* instance)
+template <int32_t Lines> inline void Walk_Prefetch(const CInstance* instance)
 {
-    __builtin_prefetch(instance);
-    __builtin_prefetch(reinterpret_cast<const char*>(instance) + 64);
-    __builtin_prefetch(reinterpret_cast<const char*>(instance) + 128);
+    const char* hot = reinterpret_cast<const char*>(&instance->m_Marked);
+    for (int32_t line = 0; line < Lines; ++line)
+        __builtin_prefetch(hot + 64 * line);
 }
 
 // Moves whenever an array is taken again: a walk whose array was retaken under it goes on by the links.
@@ -35,7 +36,8 @@ struct WalkNode
 void Walk_TakeObject(const CObject* object, const WalkNode** items, int32_t* count);
 
 // visit(instance) for every instance of the list in order; an instance removed before its turn is not visited.
-template <typename Visit> void Walk_Active(const InstanceList* list, Visit visit)
+// Lines: how many lines of hot fields the visit reads.
+template <int32_t Lines = 2, typename Visit> void Walk_Active(const InstanceList* list, Visit visit)
 {
     CInstance* const* items = nullptr;
     int32_t count = 0;
@@ -44,7 +46,7 @@ template <typename Visit> void Walk_Active(const InstanceList* list, Visit visit
     const uint32_t generation = g_WalkArrayGeneration;
     for (int32_t i = 0; i < count; ++i)
     {
-        if (i + WALK_PREFETCH_DISTANCE < count) Walk_Prefetch(items[i + WALK_PREFETCH_DISTANCE]);
+        if (i + WALK_PREFETCH_DISTANCE < count) Walk_Prefetch<Lines>(items[i + WALK_PREFETCH_DISTANCE]);
         visit(items[i]);
         if (g_InstanceListsVersion == version && g_WalkArrayGeneration == generation) continue;
         // The list walk read its next link before the visit: that is the array's next entry.
@@ -59,7 +61,7 @@ template <typename Visit> void Walk_Active(const InstanceList* list, Visit visit
 }
 
 // visit(instance) for every instance of the object's own list in order, as Walk_Active does.
-template <typename Visit> void Walk_Object(const CObject* object, Visit visit)
+template <int32_t Lines = 2, typename Visit> void Walk_Object(const CObject* object, Visit visit)
 {
     const WalkNode* items = nullptr;
     int32_t count = 0;
@@ -68,7 +70,7 @@ template <typename Visit> void Walk_Object(const CObject* object, Visit visit)
     const uint32_t generation = g_WalkArrayGeneration;
     for (int32_t i = 0; i < count; ++i)
     {
-        if (i + WALK_PREFETCH_DISTANCE < count) Walk_Prefetch(items[i + WALK_PREFETCH_DISTANCE].instance);
+        if (i + WALK_PREFETCH_DISTANCE < count) Walk_Prefetch<Lines>(items[i + WALK_PREFETCH_DISTANCE].instance);
         visit(items[i].instance);
         if (g_InstanceListsVersion == version && g_WalkArrayGeneration == generation) continue;
         CObjectInstanceNode* next = nullptr;

@@ -2,6 +2,7 @@
 // nesting limit, the restricted phase and the event built-ins.
 #include "Files/Code/Code_Main.h"
 #include "Files/Object/Object_Function.h"
+#include "Files/Run/Run_Stages.h"
 #include "ObjectTestSupport.h"
 
 namespace ObjectTest
@@ -242,6 +243,60 @@ TEST_F(EventDispatch, ActionRelativeFlagIsClearWhileAnEventRunsAndRestoredAfter)
     g_ArgumentRelative = true;
     EXPECT_TRUE(PerformEvent(self, self, 0, EVENT_STEP, 0));
     EXPECT_FALSE(seen);
+    EXPECT_TRUE(g_ArgumentRelative);
+    g_ArgumentRelative = false;
+}
+
+TEST_F(EventDispatch, AStepStageGivesEveryCallItsOwnEventStateAndStopsCallingOnceARoomChangeIsPending)
+{
+    struct Seen
+    {
+        int32_t type, number, object, depth;
+        bool relative;
+    };
+    static std::vector<Seen> seen;
+    seen.clear();
+    // The first call leaves the event state changed; the second asks for another room.
+    CodeTableEntry table[] = {{"obj_stepper",
+                               [](CInstance*, CInstance*)
+                               {
+                                   seen.push_back({g_EventType, g_EventNumber, g_EventObject, g_PerformEventDepth,
+                                                   g_ArgumentRelative});
+                                   if (seen.size() == 1)
+                                   {
+                                       g_EventType = EVENT_ALARM;
+                                       g_EventNumber = 5;
+                                       g_EventObject = 7;
+                                       g_ArgumentRelative = true;
+                                   }
+                                   else
+                                       RoomRequest = 3;
+                               }}};
+    Load({MakeObject("obj_parent", -1, {{EVENT_STEP, EVENT_STEP_NORMAL, 0}}), MakeObject("obj_child", 0, {})});
+    FindObject(0)->GetEvent(EVENT_STEP, EVENT_STEP_NORMAL)->m_pCode->m_pEntry = &table[0];
+    ObjectLists_Build();
+    for (int32_t i = 0; i < 3; ++i)
+        Spawn(1);
+    g_EventType = EVENT_DRAW;
+    g_EventNumber = 64;
+    g_EventObject = -1;
+    g_ArgumentRelative = true;
+
+    Event_DispatchStep(EVENT_STEP_NORMAL);
+
+    ASSERT_EQ(seen.size(), 2u) << "with a room change pending, the third instance's Step does not run";
+    for (const Seen& s : seen)
+    {
+        EXPECT_EQ(s.type, EVENT_STEP);
+        EXPECT_EQ(s.number, EVENT_STEP_NORMAL);
+        EXPECT_EQ(s.object, 0) << "event_object is the parent that holds the event";
+        EXPECT_EQ(s.depth, 1);
+        EXPECT_FALSE(s.relative);
+    }
+    EXPECT_EQ(g_EventType, EVENT_DRAW) << "the event state outside the stage comes back";
+    EXPECT_EQ(g_EventNumber, 64);
+    EXPECT_EQ(g_EventObject, -1);
+    EXPECT_EQ(g_PerformEventDepth, 0);
     EXPECT_TRUE(g_ArgumentRelative);
     g_ArgumentRelative = false;
 }
