@@ -2,6 +2,7 @@
 // for the next pass of the restart loop.
 #include "Win32/Shutdown.h"
 
+#include "Files/Extension/Extension.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Sound/SoundServices.h"
 #include "Files/Sprite/SpriteServices.h"
@@ -22,6 +23,7 @@ void Run_Shutdown()
     HighScore_SaveIfChanged();
     Constant_ClearAll();
     Function_Free();
+    Extension_Free();
     Code_Main_Shutdown();
     Code_Variable_Shutdown();
     MPGrid_FreeAll();

@@ -268,8 +268,16 @@ protected:
 
 private:
     // Out of the way of the fast paths, so that a caller's loop keeps its values in registers around them.
-    [[gnu::cold, gnu::noinline]] int32_t WriteOther(int32_t type, const RValue* value) { return WriteItem(type, value); }
-    [[gnu::cold, gnu::noinline]] int32_t ReadOther(int32_t type, RValue* value) { return ReadItem(type, value); }
+    // noexcept as well: a call that may throw gives every caller with a local destructor an exception edge,
+    // and across such an edge a loop's doubles are kept in memory instead of registers.
+    [[gnu::cold, gnu::noinline]] int32_t WriteOther(int32_t type, const RValue* value) noexcept
+    {
+        return WriteItem(type, value);
+    }
+    [[gnu::cold, gnu::noinline]] int32_t ReadOther(int32_t type, RValue* value) noexcept
+    {
+        return ReadItem(type, value);
+    }
     void AlignPosition();
     void WrapPosition();
     void PutBytes(const uint8_t* bytes, int32_t count);

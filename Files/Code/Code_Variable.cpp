@@ -617,8 +617,10 @@ bool ScopeChain_GetVariable(int32_t id, int32_t arrayIndex, RValue* result)
     result->flags = 0;
     result->kind = VALUE_UNSET;
     const char* name = Variable_GetName(nullptr, -11, id);
+    ZVObjectBase* holder = nullptr;
     for (ZVObjectBase* object = g_pScopeHead; object != nullptr; object = object->m_pAux)
     {
+        holder = object;
         RValue* cell = SlotCell(object, id);
         if (cell != nullptr)
         {
@@ -632,6 +634,14 @@ bool ScopeChain_GetVariable(int32_t id, int32_t arrayIndex, RValue* result)
             CopyIntoResult(result, &node->m_Value);
             if (result->Kind() != VALUE_UNSET) break;
         }
+    }
+    // An accessor (a built-in variable published on the namespace object) reads through its getter.
+    if (JS_IsAccessorValue(result))
+    {
+        const RValue accessor = *result;
+        RValue_SetUndefined(result);
+        JS_CallGetter(holder, result, &accessor);
+        return true;
     }
     if (result->Kind() == VALUE_UNSET && MakeFunctionObject(name, result)) return true;
     return result->Kind() != VALUE_UNSET;
@@ -651,6 +661,12 @@ bool ScopeChain_SetVariable(int32_t id, int32_t arrayIndex, const RValue* value)
             VariableMap_SetById(g_pScopeHead->m_pVariables, id, arrayIndex, value);
             return true;
         }
+    }
+    if (JS_IsAccessorValue(cell))
+    {
+        RValue accessor = *cell;
+        JS_CallSetter(holder, value, &accessor);
+        return true;
     }
     uint32_t flags = cell->flags;
     bool wasUnset = cell->Kind() == VALUE_UNSET;

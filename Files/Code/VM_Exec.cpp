@@ -346,6 +346,24 @@ void DoCall(uint32_t w, const uint8_t* operand, VMMachine& m)
             VMError(&m, "call to non-existent script\n");
             return;
         }
+        const RValue& first = m.pValues[m.sp];
+        if (g_ObjectModel && first.Kind() == VALUE_OBJECT && first.pObj != nullptr && JS_IsFunctionObject(first.pObj))
+        {
+            // A function object in place of a script index is called with self as this.
+            const RValue callee = first;
+            RValue result;
+            RValue_SetUndefined(&result);
+            JS_CallValue(JS_SelfObject(m.pSelf), &result, &callee, n - 1, n > 1 ? &m.pValues[m.sp + 1] : nullptr);
+            VM_CurrentMachine = &m;
+            if (JS_ExceptionUnwinding())
+            {
+                JS_Release(&result);
+                return;
+            }
+            VMStack::Drop(m, n);
+            VMStack::PushValue(m, result);
+            return;
+        }
         int32_t index = ZVGetInt32(&m.pValues[m.sp], 0);
         VMStack::Drop(m, 1);
         ScriptCall(m, Script_GetData(index), n - 1);
@@ -887,7 +905,6 @@ bool DeleteVariable(VMMachine& m, int32_t scope, int32_t id, int32_t index, cons
         if (node == nullptr) return true;
         if ((node->m_Value.flags & FLAG_CONFIGURABLE) == 0) return false;
         VariableMap_Remove(object->m_pVariables, node);
-        VariableMap_FreeNode(node);
         return true;
     }
     default:

@@ -8,6 +8,7 @@
 #include "Files/Runner/Options.h"
 #include "Platform/Console.h"
 #include "Platform/Crc32.h"
+#include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
@@ -56,9 +57,11 @@ RVariable* AllocNode()
     return node;
 }
 
+// A free node's bucket link points at itself, which no node in a map can do without looping its bucket: a
+// second free of the same node would hand it out twice and tie two maps into one cycle.
 void PushFree(RVariable* node)
 {
-    node->m_pNext = nullptr;
+    node->m_pNext = node;
     node->m_pOrderNext = s_pFreeNodes;
     s_pFreeNodes = node;
     ++s_FreeNodeCount;
@@ -260,6 +263,11 @@ void VariableMap_Remove(CVariableList* map, RVariable* node)
 
 void VariableMap_FreeNode(RVariable* node)
 {
+    if (node->m_pNext == node)
+    {
+        Assert_Fail("node->m_pNext != node", __FILE__, __LINE__, "a map node was freed twice");
+        return;
+    }
     ReleaseCell(&node->m_Key);
     ReleaseCell(&node->m_Value);
     PushFree(node);

@@ -62,6 +62,7 @@ RVariable* VariableMap_NewNameNode(const char* name);
 RVariable* VariableMap_NewValueNode(const RValue* key);
 RVariable* VariableMap_NewKeyValueNode(const RValue* key, const RValue* value);
 
+// Unlinks the node and hands it to the free list: the caller must not free it again.
 void VariableMap_Remove(CVariableList* map, RVariable* node);
 void VariableMap_FreeNode(RVariable* node);
 void VariableMap_FreeAll(CVariableList* map);

@@ -379,6 +379,8 @@ void Extension_Free()
     s_HighestId = 0;
     s_ExternalIndex.clear();
     s_CallKind.clear();
+    // The functions the packages and external_define declared go with the game.
+    External_FreeAll();
 }
 
 int32_t Extension_PackageCount()

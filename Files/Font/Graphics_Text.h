@@ -39,6 +39,9 @@ CFontVT* Text_GetDefaultFont();
 // The font the next operation uses: the current font when it exists, else the built-in font.
 CFontVT* Text_ChooseFont();
 void Text_ResetState();
+// The default font's glyph sheet is a texture of the device: it goes with the device (Graphics_Shutdown) and
+// the font is made again on the next one when it is next used.
+void Text_FreeDefaultFont();
 void Text_Shutdown();
 
 // Splits a UTF-8 text of 'length' bytes (the text ends earlier at a 0) for the given wrapping width (below 0:

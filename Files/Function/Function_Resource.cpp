@@ -3,6 +3,7 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Function.h"
+#include "Files/Code/VM_Exec.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Object/Event_Main.h"
@@ -18,6 +19,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Platform/Console.h"
+#include "Files/javascript/JS_Runtime.h"
 
 #include <cmath>
 #include <cstring>
@@ -266,6 +268,12 @@ void F_ScriptGetText(RValue* result, CInstance*, CInstance*, int32_t, RValue* ar
 void F_ScriptExecute(RValue* result, CInstance* self, CInstance* other, int32_t argc, RValue* args)
 {
     if (argc < 1) return;
+    // With the script object runtime on, a function object is called with self as its this.
+    if (g_ObjectModel && args[0].Kind() == VALUE_OBJECT && args[0].pObj != nullptr && JS_IsFunctionObject(args[0].pObj))
+    {
+        JS_CallValue(JS_SelfObject(self), result, &args[0], argc - 1, args + 1);
+        return;
+    }
     const int32_t index = ZVGetInt32(args, 0);
     if (!Script_Exists(index))
     {

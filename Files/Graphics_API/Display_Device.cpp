@@ -243,6 +243,7 @@ void Graphics_Start()
 {
     g_SceneDepth = 0;
     DebugOverlay_Init();
+    Particle_RestoreTextures();
 }
 
 bool Graphics_BeginFrame()
@@ -520,7 +521,10 @@ bool Display_ShadersSupported()
 
 void Graphics_Shutdown()
 {
+    // The device's textures go with it; their owners make them again on the next device.
     DebugOverlay_Shutdown();
+    Text_FreeDefaultFont();
+    Particle_FreeTextures();
     if (s_WhiteTexture >= 0) Texture_Free(s_WhiteTexture);
     s_WhiteTexture = -1;
     s_pWhiteTexture = nullptr;

@@ -27,3 +27,7 @@ void VertexBuffer_FreeAll();
 // Platform services, profiler and debug overlay.
 void OS_RequestPauseEvent();
 #include "Files/Debug/DebugOverlay.h"
+
+// The owners of device textures made outside the texture pages: the built-in font and the particle shapes.
+#include "Files/Font/Graphics_Text.h"
+#include "Files/Particle/Particle_Main.h"

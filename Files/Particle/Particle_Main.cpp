@@ -1000,8 +1000,15 @@ void Emitter_Stream(int32_t system, int32_t emitter, int32_t type, int32_t numbe
 
 // Module life.
 
+namespace
+{
+// Whether this run made the textures: they are made again on the next device when the device goes.
+bool s_TexturesWanted = false;
+} // namespace
+
 void Particle_CreateTextures()
 {
+    s_TexturesWanted = true;
     for (int32_t shape = 0; shape < PARTICLE_SHAPE_COUNT; ++shape)
         if (g_ShapeTextures[shape] == nullptr) g_ShapeTextures[shape] = DeviceTexture_CreateBuiltin(shape + 1);
     if (g_WhiteTexture == nullptr)
@@ -1015,6 +1022,22 @@ void Particle_CreateTextures()
         std::memset(g_WhiteBlock + 16, 0xFF, kSize - 16);
         g_WhiteTexture = DeviceTexture_CreateFromImage(g_WhiteBlock, kSize);
     }
+}
+
+void Particle_FreeTextures()
+{
+    for (DeviceTexture*& texture : g_ShapeTextures)
+    {
+        DeviceTexture_Free(texture);
+        texture = nullptr;
+    }
+    DeviceTexture_Free(g_WhiteTexture);
+    g_WhiteTexture = nullptr;
+}
+
+void Particle_RestoreTextures()
+{
+    if (s_TexturesWanted) Particle_CreateTextures();
 }
 
 void Particle_FreeAll()
@@ -1032,13 +1055,8 @@ void Particle_Shutdown()
             FreeEmitters(g_Systems[i]);
         }
     Particle_FreeAll();
-    for (DeviceTexture*& texture : g_ShapeTextures)
-    {
-        DeviceTexture_Free(texture);
-        texture = nullptr;
-    }
-    DeviceTexture_Free(g_WhiteTexture);
-    g_WhiteTexture = nullptr;
+    Particle_FreeTextures();
+    s_TexturesWanted = false;
     MemoryManager::Free(g_WhiteBlock);
     g_WhiteBlock = nullptr;
 }

@@ -156,6 +156,10 @@ double Particle_RandomRange(double min, double max, int32_t distribution);
 
 // Module life.
 void Particle_CreateTextures();
+// The textures are the device's: they go with it (Graphics_Shutdown) and, when made before, are made again at
+// the next graphics start.
+void Particle_FreeTextures();
+void Particle_RestoreTextures();
 void Particle_FreeAll();
 void Particle_Shutdown();
 void Particle_InitFunctions();

@@ -2,6 +2,9 @@
 // list and the id map.
 #include "Files/Run/Instance.h"
 
+#include "Files/Code/VM_Exec.h"
+#include "Files/javascript/JS_Runtime.h"
+
 #include "Files/Animation/Skeleton.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VariableList.h"
@@ -72,6 +75,7 @@ CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool add
     MarkBBoxDirty();
     ZVObjectTable_Add(this);
     m_ObjectKind = OBJECT_KIND_INSTANCE;
+    if (g_ObjectModel) JS_AddInstanceAccessors(this);
 }
 
 CInstance::~CInstance()

@@ -310,6 +310,8 @@ void Run_EndGame()
     Run_EndRoom(true);
     RuntimeRooms_SetLength(0);
     Run_SetCurrentRoom(nullptr);
+    // The rooms took their instances with them; nothing queued may name one.
+    Run_ClearQueues();
     if (!Extension_Finalise()) return;
     Window_SetCursor(0);
     Audio_StopAll();

@@ -57,6 +57,8 @@ void Run_ClearQueues()
 {
     g_ObjectChangeQueue.Clear();
     g_DepthChangeQueue.Clear();
+    // The activation queue names instances as well: one left over would be read after its room is gone.
+    g_ActivationQueue.Clear();
 }
 
 CInstance* Run_FirstActiveInstance()

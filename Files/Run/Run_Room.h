@@ -28,7 +28,7 @@ extern InstanceQueue g_ObjectChangeQueue;
 extern InstanceQueue g_DepthChangeQueue;
 extern InstanceQueue g_ActivationQueue;
 
-// Empties the object-change and depth-change queues (module start).
+// Empties the object-change, depth-change and activation queues (module start, game end).
 void Run_ClearQueues();
 
 // The first active instance of the current room's active list, null when there is none.

@@ -550,6 +550,9 @@ void COggAudio::CreateStreamThreads(int32_t threads, int32_t sources)
 {
     s_SourceCount = sources;
     s_ChannelsPerThread = (sources + threads - 1) / threads;
+    // Made again when the channel count changes or the engine starts again: the old threads go first.
+    for (COggThread* thread : s_StreamThreads)
+        delete thread;
     s_StreamThreads.clear();
     for (int32_t k = 0; k < threads; ++k)
         s_StreamThreads.push_back(new COggThread(false));

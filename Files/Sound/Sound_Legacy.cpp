@@ -6,6 +6,7 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/Container.h"
 #include "Files/Runtime/RunConfig.h"
+#include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/MCI_Player.h"
 #include "Host/OpenAL/OpenAL.h"
@@ -328,7 +329,10 @@ bool Sound_Delete(int32_t index)
 
 void Sound_Shutdown()
 {
-    Sound_FreeAll();
+    // The engine's assets and groups are read from the container whether or not a device ever opened
+    // (-noaudio), so they are freed here as well as with the device.
+    Sound_ResetChunks();
+    CAudioGroupTable::Destroy();
     for (SoundSlot& slot : g_SoundSlots)
         if (slot.hardware != nullptr) CSoundHardware::Release(slot.hardware);
     g_SoundSlots.clear();

@@ -25,6 +25,7 @@ RValue* NewCells(int32_t width, int32_t height)
 
 void ReleaseCells(RValue* cells, size_t count)
 {
+    if (DS_AllUnmarkedReals(cells, count)) return;
     for (size_t i = 0; i < count; ++i)
         if (RValue_CanOwn(&cells[i])) RValueRelease(&cells[i]);
 }
@@ -237,6 +238,41 @@ template <typename Visit> void CDS_Grid::ForDisk(double xm, double ym, double r,
         }
 }
 
+namespace
+{
+// One row of a region with a plain real: each op in its own loop, so that the common cell (an unmarked real)
+// takes one test and the value stays in registers.
+void SetRowReal(RValue* cell, RValue* end, const RValue& value)
+{
+    const auto count = size_t(end - cell);
+    if (__builtin_expect(!DS_AllUnmarkedReals(cell, count), 0))
+        for (RValue* c = cell; c != end; ++c)
+            RValueRelease(c);
+    DS_FillPlain(cell, count, value);
+}
+
+void AddRowReal(RValue* cell, RValue* end, const RValue& value)
+{
+    const double v = value.val;
+    for (; cell != end; ++cell)
+    {
+        if (__builtin_expect(cell->kind == VALUE_REAL, 1))
+            cell->val += v;
+        else
+        {
+            RValueRelease(cell);
+            *cell = value;
+        }
+    }
+}
+
+void MultiplyRowReal(RValue* cell, RValue* end, double v)
+{
+    for (; cell != end; ++cell)
+        if (cell->kind == VALUE_REAL) cell->val *= v;
+}
+} // namespace
+
 void CDS_Grid::OperateRegion(int32_t op, int32_t x1, int32_t y1, int32_t x2, int32_t y2, const RValue* value)
 {
     if (value->kind == VALUE_REAL && op >= GridOp_Set && op <= GridOp_Multiply)
@@ -244,20 +280,18 @@ void CDS_Grid::OperateRegion(int32_t op, int32_t x1, int32_t y1, int32_t x2, int
         // Each cell's result depends on that cell alone, so plain reals go row by row, in memory order.
         int32_t xs, ys, xe, ye;
         Region(x1, y1, x2, y2, &xs, &ys, &xe, &ye);
-        const double v = value->val;
+        if (xs > xe) return;
+        const RValue v = *value;
         for (int32_t y = ys; y <= ye; ++y)
         {
             RValue* row = &m_pCells[size_t(y) * size_t(m_Width)];
-            for (int32_t x = xs; x <= xe; ++x)
+            RValue* from = row + xs;
+            RValue* end = row + xe + 1;
+            switch (op)
             {
-                RValue* cell = &row[x];
-                if (cell->kind == VALUE_REAL && op != GridOp_Set)
-                    cell->val = op == GridOp_Add ? cell->val + v : cell->val * v;
-                else if (op != GridOp_Multiply)
-                {
-                    if (RValue_IsCounted(cell->kind)) RValueRelease(cell);
-                    *cell = *value;
-                }
+            case GridOp_Set: SetRowReal(from, end, v); break;
+            case GridOp_Add: AddRowReal(from, end, v); break;
+            default: MultiplyRowReal(from, end, v.val); break;
             }
         }
         return;

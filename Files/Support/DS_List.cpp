@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <utility>
 
 DsIdTable<CDS_List> g_DsLists;
@@ -66,6 +67,13 @@ void CDS_List::GrowForAdd()
     Grow(m_Count + (m_Capacity / 8 > 16 ? m_Capacity / 8 : 16));
 }
 
+void CDS_List::AddSlow(RValue value)
+{
+    if (m_Count >= m_Capacity) GrowForAdd();
+    RValueAssign(&m_pItems[m_Count], &value);
+    ++m_Count;
+}
+
 void CDS_List::Insert(int32_t pos, const RValue* value)
 {
     if (pos < 0 || pos > m_Count) return;
@@ -81,13 +89,13 @@ void CDS_List::Insert(int32_t pos, const RValue* value)
     ++m_Count;
 }
 
-bool CDS_List::SetSlow(int64_t pos, const RValue* value, RValue* previous)
+bool CDS_List::SetSlow(int64_t pos, RValue value, RValue* previous)
 {
     if (pos < 0 || pos >= DS_LIST_MAX_COUNT) return false;
     const auto at = int32_t(pos);
     RValue copy;
     RValue_SetUndefined(&copy);
-    RValueAssign(&copy, value);
+    RValueAssign(&copy, &value);
     if (at >= m_Count)
     {
         const int32_t count = at + 1;
@@ -123,32 +131,67 @@ void CDS_List::Delete(int32_t pos)
     m_pItems[m_Count].kind = VALUE_REAL;
 }
 
+namespace
+{
+// The least float whose double is at least the tolerance: for any float x, double(x) < tolerance exactly when
+// x < this bound, so a search compares in single precision alone. A NaN tolerance gives a NaN bound (nothing
+// is within it).
+float FloatBound(double tolerance)
+{
+    float bound = float(tolerance);
+    if (double(bound) < tolerance) bound = std::nextafter(bound, std::numeric_limits<float>::infinity());
+    return bound;
+}
+} // namespace
+
 int32_t CDS_List::FindIndex(const RValue* value) const
 {
+    const RValue* const items = m_pItems;
+    const int32_t count = m_Count;
     if (value->kind == VALUE_REAL)
     {
-        // A real probe against real items, inline: the same single-precision rule as RValueCompare.
-        const double probe = double(float(value->val));
-        for (int32_t i = 0; i < m_Count; ++i)
+        // A real probe against real items, inline: the same single-precision rule as RValueCompare. The
+        // difference is taken in single precision: a double holds the difference of two floats closely enough
+        // that rounding it to float gives the float difference itself, so the answer is the same.
+        const float probe = float(value->val);
+        const float bound = FloatBound(DsPrecision);
+        const auto near = [&](const RValue* item) { return std::fabs(float(item->val) - probe) < bound; };
+        int32_t i = 0;
+        // Two items a step while both are reals: one test of their kinds and one branch for either match.
+        for (; i + 2 <= count; i += 2)
         {
-            const RValue* item = &m_pItems[i];
+            const RValue* a = &items[i];
+            if (__builtin_expect(((a[0].kind | a[1].kind) & KIND_MASK) != 0, 0)) break;
+            const bool first = near(&a[0]);
+            const bool second = near(&a[1]);
+            if (first | second) return first ? i : i + 1;
+        }
+        for (; i < count; ++i)
+        {
+            const RValue* item = &items[i];
             if (item->Kind() == VALUE_REAL)
             {
-                if (DsPrecision > std::fabs(float(double(float(item->val)) - probe))) return i;
+                if (near(item)) return i;
             }
             else if (RValueCompare(item, value, DsPrecision) == 0)
                 return i;
         }
         return -1;
     }
-    for (int32_t i = 0; i < m_Count; ++i)
-        if (RValueCompare(&m_pItems[i], value, DsPrecision) == 0) return i;
+    for (int32_t i = 0; i < count; ++i)
+        if (RValueCompare(&items[i], value, DsPrecision) == 0) return i;
     return -1;
 }
 
 void CDS_List::Clear()
 {
     if (m_Clearing) return;
+    // Lists of plain reals, the common case, have nothing to release: one read-only pass decides.
+    if (DS_AllUnmarkedReals(m_pItems, size_t(m_Count)))
+    {
+        m_Count = 0;
+        return;
+    }
     m_Clearing = true;
     for (int32_t i = 0; i < m_Count; ++i)
     {

@@ -19,13 +19,13 @@ public:
 
     void Add(const RValue* value)
     {
-        if (m_Count >= m_Capacity) GrowForAdd();
-        RValue* slot = &m_pItems[m_Count];
-        if (!RValue_IsCounted(slot->kind) && !RValue_IsCounted(value->kind))
-            CopyPlain(slot, value);
-        else
-            RValueAssign(slot, value);
-        ++m_Count;
+        if (m_Count < m_Capacity && !RValue_IsCounted(value->kind) && HoldsNoRecord(&m_pItems[m_Count]))
+        {
+            CopyPlain(&m_pItems[m_Count], value);
+            ++m_Count;
+            return;
+        }
+        AddSlow(*value);
     }
     // pos == count appends; outside 0..count nothing happens.
     void Insert(int32_t pos, const RValue* value);
@@ -34,13 +34,13 @@ public:
     bool Set(int64_t pos, const RValue* value, RValue* previous)
     {
         // Storing a plain value over a plain value inside the list needs no counting.
-        if (previous == nullptr && pos >= 0 && pos < m_Count && !RValue_IsCounted(value->kind) &&
-            !RValue_IsCounted(m_pItems[pos].kind))
+        if (previous == nullptr && uint64_t(pos) < uint64_t(m_Count) && !RValue_IsCounted(value->kind) &&
+            HoldsNoRecord(&m_pItems[pos]))
         {
             CopyPlain(&m_pItems[pos], value);
             return true;
         }
-        return SetSlow(pos, value, previous);
+        return SetSlow(pos, *value, previous);
     }
     void Replace(int32_t pos, const RValue* value);
     void Delete(int32_t pos);
@@ -70,6 +70,11 @@ public:
 private:
     // Field by field: a value built just before the call was stored that way, and one 16-byte read of it
     // would wait for those stores to reach the cache.
+    // An unmarked real, the common slot, answers with one comparison.
+    static bool HoldsNoRecord(const RValue* slot)
+    {
+        return slot->kind == VALUE_REAL || !RValue_IsCounted(slot->kind);
+    }
     static void CopyPlain(RValue* slot, const RValue* value)
     {
         slot->v64 = value->v64;
@@ -78,7 +83,11 @@ private:
     }
     void Grow(int32_t capacity);
     void GrowForAdd();
-    bool SetSlow(int64_t pos, const RValue* value, RValue* previous);
+    // By copy, as SetSlow: the value may be one of the list's own slots, which growing moves.
+    void AddSlow(RValue value);
+    // The value comes by copy: it may be one of the list's own slots, and the fast path's caller keeps it in
+    // registers instead of memory.
+    bool SetSlow(int64_t pos, RValue value, RValue* previous);
 };
 
 CDS_List* DsList_FromIndex(int32_t id);

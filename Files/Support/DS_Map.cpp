@@ -261,20 +261,21 @@ DsMapEntry* CDS_Map::FindPrevious(const RValue* key) const
 void CDS_Map::RemoveAll(bool destroyChildren)
 {
     if (m_pTable == nullptr) return;
-    if (destroyChildren)
+    // One walk, in iteration order: each entry's marked child goes before the entry itself. Destroying a child
+    // never reaches back into this map (it is clearing, so a mark naming it is ignored), so the chains being
+    // walked do not change under the walk.
+    HashBucket<DsMapEntry>* const buckets = m_pTable->m_pBuckets;
+    const int32_t last = m_pTable->m_Mask;
+    for (int32_t i = 0; i <= last; ++i)
     {
-        for (int32_t i = 0; i <= m_pTable->m_Mask; ++i)
-            for (HashNode<DsMapEntry>* node = m_pTable->m_pBuckets[i].m_pFirst; node != nullptr; node = node->m_pNext)
-                DS_DestroyMarkedChild(&node->m_pValue->m_Value);
-    }
-    for (int32_t i = m_pTable->m_Mask; i >= 0; --i)
-    {
-        HashNode<DsMapEntry>* node = m_pTable->m_pBuckets[i].m_pFirst;
-        m_pTable->m_pBuckets[i].m_pFirst = nullptr;
-        m_pTable->m_pBuckets[i].m_pLast = nullptr;
+        HashNode<DsMapEntry>* node = buckets[i].m_pFirst;
+        if (node == nullptr) continue;
+        buckets[i].m_pFirst = nullptr;
+        buckets[i].m_pLast = nullptr;
         while (node != nullptr)
         {
             HashNode<DsMapEntry>* next = node->m_pNext;
+            if (destroyChildren) DS_DestroyMarkedChild(&node->m_pValue->m_Value);
             FreeNode(node);
             node = next;
         }

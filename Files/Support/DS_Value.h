@@ -3,7 +3,9 @@
 
 #include "Files/Code/RValue.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // The tolerance of container comparisons; ds_set_precision changes it.
 extern double DsPrecision;
@@ -22,3 +24,32 @@ inline void DS_CopyUnmarked(RValue* destination, const RValue* source)
 
 // Nested children of a marked real (a map mark wins over a list mark); false when the value carries none.
 bool DS_DestroyMarkedChild(const RValue* value);
+
+// Whether every value of a run is an unmarked real (kind word 0): such a run holds nothing to release or
+// destroy. One pass of ORs, with no branch per value.
+inline bool DS_AllUnmarkedReals(const RValue* values, size_t count)
+{
+    uint32_t a = 0, b = 0, c = 0, d = 0;
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        a |= values[i].kind;
+        b |= values[i + 1].kind;
+        c |= values[i + 2].kind;
+        d |= values[i + 3].kind;
+    }
+    for (; i < count; ++i)
+        a |= values[i].kind;
+    return (a | b | c | d) == 0;
+}
+
+// Stores one value that holds no record into every slot of a run, 16 bytes a store; what the slots held
+// must already be released.
+inline void DS_FillPlain(RValue* values, size_t count, const RValue& value)
+{
+    typedef long long Pair __attribute__((vector_size(16)));
+    Pair pair;
+    std::memcpy(&pair, &value, sizeof pair);
+    for (size_t i = 0; i < count; ++i)
+        std::memcpy(&values[i], &pair, sizeof pair);
+}

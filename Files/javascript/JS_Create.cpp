@@ -19,11 +19,15 @@
 #include "Files/Sound/Sound_Legacy.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
+#include "Files/Variable/BuiltinVariable.h"
 
 #include <json-c/json.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <ctime>
+#include <vector>
 
 namespace
 {
@@ -247,31 +251,51 @@ void JS_ObjectFromJSON(json_object* json, RValue* result)
     if (json == nullptr || json_object_get_type(json) != json_type_object) return;
     json_object_object_foreach(json, key, member)
     {
+        if (json_object_get_type(member) == json_type_null) continue;
         RValue value;
         RValue_SetUndefined(&value);
-        switch (json_object_get_type(member))
-        {
-        case json_type_null:
-            continue;
-        case json_type_boolean:
-            JS_SetReal(&value, json_object_get_boolean(member) ? 1.0 : 0.0);
-            break;
-        case json_type_double:
-        case json_type_int:
-            JS_SetReal(&value, json_object_get_double(member));
-            break;
-        case json_type_string:
-            ZVCreateString(&value, json_object_get_string(member));
-            break;
-        case json_type_object:
-            JS_ObjectFromJSON(member, &value);
-            break;
-        case json_type_array:
-            JS_SetReal(&value, 0.0);
-            break;
-        }
+        JS_ValueFromJSON(member, &value);
         object->AddRValueProperty(key, &value, JS_ATTR_ALL);
         JS_Release(&value);
+    }
+}
+
+void JS_ValueFromJSON(json_object* json, RValue* result)
+{
+    switch (json_object_get_type(json))
+    {
+    case json_type_null:
+        JS_SetNull(result);
+        return;
+    case json_type_boolean:
+        JS_SetReal(result, json_object_get_boolean(json) ? 1.0 : 0.0);
+        return;
+    case json_type_double:
+    case json_type_int:
+        JS_SetReal(result, json_object_get_double(json));
+        return;
+    case json_type_string:
+        JS_Release(result);
+        ZVCreateString(result, json_object_get_string(json));
+        return;
+    case json_type_object:
+        JS_ObjectFromJSON(json, result);
+        return;
+    case json_type_array:
+        break;
+    }
+    // Every element keeps its place, nulls included, so that indices mean what the text meant.
+    const size_t length = json_object_array_length(json);
+    JS_ArrayCreate(result, nullptr, nullptr, int32_t(std::min<size_t>(length, size_t(INT32_MAX))), nullptr);
+    ZVObjectBase* store = JS_ElementStore(result->pObj);
+    for (int32_t i = 0; store != nullptr && i < store->m_SlotCount; ++i)
+    {
+        RValue element;
+        RValue_SetUndefined(&element);
+        JS_ValueFromJSON(json_object_array_get_idx(json, size_t(i)), &element);
+        JS_CopyValue(&store->m_pSlots[i], &element);
+        store->m_pSlots[i].flags = JS_ATTR_ALL;
+        JS_Release(&element);
     }
 }
 
@@ -309,6 +333,35 @@ ZVObjectBase* JS_MakeBuiltinVariableFunction(void* native, int32_t length)
     function->AddPtrProperty("[[Construct]]", JS_FunctionPointer(JS_StandardObjectInit), 0);
     function->AddIntProperty("length", length, 0);
     return function;
+}
+
+namespace
+{
+// One accessor pair per built-in variable serves every instance: the getter and setter receive the instance as
+// this, so the pairs need not be made again for each of thousands of instances.
+std::vector<ZVObjectBase*> s_InstanceAccessors;
+} // namespace
+
+void JS_AddInstanceAccessors(ZVObjectBase* instance)
+{
+    if (s_InstanceAccessors.size() != size_t(g_BuiltinVariableCount))
+    {
+        s_InstanceAccessors.assign(size_t(g_BuiltinVariableCount), nullptr);
+        for (int32_t i = 0; i < g_BuiltinVariableCount; ++i)
+        {
+            const BuiltinVariableEntry& entry = g_BuiltinVariables[i];
+            if (entry.m_pName == nullptr || Variable_IsBuiltInName(entry.m_pName)) continue;
+            s_InstanceAccessors[size_t(i)] = JS_CreateInstanceAccessors(entry.m_pGetter, entry.m_pSetter);
+        }
+    }
+    for (int32_t i = 0; i < g_BuiltinVariableCount; ++i)
+        if (ZVObjectBase* pair = s_InstanceAccessors[size_t(i)])
+            instance->AddObjectProperty(g_BuiltinVariables[i].m_pName, pair, JS_ATTR_ENUMERABLE);
+}
+
+void JS_ForgetInstanceAccessors()
+{
+    s_InstanceAccessors.clear();
 }
 
 ZVObjectBase* JS_CreateInstanceAccessors(JS_BuiltinGetter getter, JS_BuiltinSetter setter)

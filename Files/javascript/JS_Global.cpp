@@ -68,8 +68,10 @@ ZVObjectBase* NewPrototype(const char* className, ZVObjectBase* parent)
 }
 
 // The shape every constructor shares: the prototype's "constructor", the prototype slot, the global name.
-void Publish(const char* name, ZVObjectBase* constructor, ZVObjectBase* prototype, uint32_t constructorAttributes,
-             uint32_t slotAttributes)
+// The prototype names its constructor, and the constructor keeps the prototype in slot 0. A game without
+// instance variables gives its objects no slots, so there may be no prototype slot to fill.
+void LinkPrototype(ZVObjectBase* constructor, ZVObjectBase* prototype, uint32_t constructorAttributes,
+                   uint32_t slotAttributes)
 {
     prototype->AddObjectProperty("constructor", constructor, constructorAttributes);
     if (constructor->m_SlotCount > 0)
@@ -77,6 +79,12 @@ void Publish(const char* name, ZVObjectBase* constructor, ZVObjectBase* prototyp
         JS_SetObject(&constructor->m_pSlots[0], prototype);
         constructor->m_pSlots[0].flags = slotAttributes;
     }
+}
+
+void Publish(const char* name, ZVObjectBase* constructor, ZVObjectBase* prototype, uint32_t constructorAttributes,
+             uint32_t slotAttributes)
+{
+    LinkPrototype(constructor, prototype, constructorAttributes, slotAttributes);
     GlobalInstance->AddObjectProperty(name, constructor, 0);
 }
 
@@ -485,13 +493,7 @@ ZVObjectBase* JS_MakeErrorType(const char* name, JS_Native native, ZVObjectBase*
     AddMethods(prototype, {{"toString", JS_Error_toString, 0}}, 0);
     *prototypeOut = prototype;
     ZVObjectBase* constructor = NewConstructor(native, native, 0);
-    prototype->AddObjectProperty("constructor", constructor, 0);
-    // A game without instance variables gives its objects no slots, so there is no prototype slot to fill.
-    if (constructor->m_SlotCount > 0)
-    {
-        JS_SetObject(&constructor->m_pSlots[0], prototype);
-        constructor->m_pSlots[0].flags = JS_ATTR_HIDDEN;
-    }
+    LinkPrototype(constructor, prototype, 0, JS_ATTR_HIDDEN);
     return constructor;
 }
 
@@ -515,6 +517,7 @@ void JS_InitGlobalObjects()
 void JS_ResetGlobalObjects()
 {
     g_JSPrototypes = JS_Prototypes{};
+    JS_ForgetInstanceAccessors();
 }
 
 void JS_Unimplemented(RValue*, CInstance*, CInstance*, int32_t, RValue*)

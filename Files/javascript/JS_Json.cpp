@@ -1,4 +1,4 @@
-// JSON.parse over json-c's tokener; the parsed tree becomes script objects and arrays.
+// JSON.parse over json-c's tokener; the parsed tree becomes script values, objects and arrays.
 #include "Files/javascript/JS_Runtime.h"
 
 #include <json-c/json.h>
@@ -25,7 +25,15 @@ void JS_JSON_Parse(RValue* result, CInstance*, CInstance*, int32_t argumentCount
     json_tokener* tokener = json_tokener_new();
     json_object* parsed = tokener != nullptr ? json_tokener_parse_ex(tokener, source, static_cast<int>(length)) : nullptr;
     const size_t end = tokener != nullptr ? json_tokener_get_parse_end(tokener) : 0;
-    const bool failed = tokener == nullptr || json_tokener_get_error(tokener) != json_tokener_success;
+    bool failed = tokener == nullptr || json_tokener_get_error(tokener) != json_tokener_success;
+    // A number or literal that ends the text waits for a character that could continue it: the terminator
+    // says that none comes.
+    if (tokener != nullptr && parsed == nullptr && end >= length &&
+        json_tokener_get_error(tokener) == json_tokener_continue)
+    {
+        parsed = json_tokener_parse_ex(tokener, "", 1);
+        failed = json_tokener_get_error(tokener) != json_tokener_success;
+    }
     if (tokener != nullptr) json_tokener_free(tokener);
     JS_Release(&text);
     if (end < length)
@@ -43,6 +51,6 @@ void JS_JSON_Parse(RValue* result, CInstance*, CInstance*, int32_t argumentCount
         JS_ThrowSyntaxError("JSON.parse - error parsing input data");
         return;
     }
-    JS_ObjectFromJSON(parsed, result);
+    JS_ValueFromJSON(parsed, result);
     if (parsed != nullptr) json_object_put(parsed);
 }

@@ -4,7 +4,6 @@
 
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VariableList.h"
-#include "Files/Code/ZVError.h"
 #include "Files/Function/Json.h"
 
 #include <json-c/json.h>
@@ -102,6 +101,19 @@ void StoreProperty(ZVObjectBase* object, const char* name, const RValue* propert
     }
     JS_CopyValue(cell, property);
     cell->flags = property->flags;
+}
+// The getter or setter that slot i of an accessor pair links to; null when the pair has none there.
+const ZVObjectBase* AccessorFunction(const RValue& pair, int32_t i)
+{
+    if (pair.pObj == nullptr || i >= pair.pObj->m_SlotCount) return nullptr;
+    const RValue& link = pair.pObj->m_pSlots[i];
+    const uint32_t kind = link.Kind();
+    return kind == VALUE_ACCESSOR || kind == VALUE_OBJECT ? link.pObj : nullptr;
+}
+
+bool SameAccessors(const RValue& a, const RValue& b)
+{
+    return AccessorFunction(a, 0) == AccessorFunction(b, 0) && AccessorFunction(a, 1) == AccessorFunction(b, 1);
 }
 } // namespace
 
@@ -294,8 +306,9 @@ bool JS_SameValueForDefine(const RValue* a, const RValue* b)
 int32_t JS_DefaultDefineOwnProperty(ZVObjectBase* object, const char* name, RValue* property, bool throwFlag)
 {
     const int32_t reject = throwFlag ? 2 : 0;
+    // The property as it is stored: an accessor is compared as its pair, and defining runs no getter.
     RValue current;
-    JS_GetOwnProperty(object, &current, name);
+    JS_GetOwnPropertyRaw(object, &current, name);
     RValue extensibleValue;
     JS_GetProperty(object, &extensibleValue, "[[Extensible]]");
     const bool extensible = extensibleValue.Kind() == VALUE_UNSET || NumberOf(&extensibleValue) > 0.5;
@@ -312,13 +325,15 @@ int32_t JS_DefaultDefineOwnProperty(ZVObjectBase* object, const char* name, RVal
         }
         const bool currentData = JS_IsDataValue(&current);
         const bool newData = JS_IsDataValue(property);
+        // Switching between data and accessor, or to other accessor functions, needs a configurable property.
         if (currentData != newData)
         {
-            ZVError("one of these is an accessor i guess??");
             if (!configurable) return reject;
         }
         else if (!currentData)
-            ZVError("these are both accessors i guess??");
+        {
+            if (!configurable && !SameAccessors(current, *property)) return reject;
+        }
         else if (!configurable && (current.flags & FLAG_WRITABLE) == 0)
         {
             if ((property->flags & FLAG_WRITABLE) != 0 || !JS_SameValueForDefine(&current, property)) return reject;
@@ -370,7 +385,6 @@ void JS_DefaultDelete(ZVObjectBase* object, RValue* out, const char* name, bool 
     {
         RVariable* node = VariableMap_FindByName(object->m_pVariables, name);
         VariableMap_Remove(object->m_pVariables, node);
-        VariableMap_FreeNode(node);
     }
     JS_SetBoolean(out, true);
 }

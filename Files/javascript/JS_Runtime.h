@@ -269,9 +269,14 @@ void JS_Date_Call(RValue* result, CInstance* self, CInstance* other, int32_t arg
 void JS_NewObject(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
 struct json_object;
 void JS_ObjectFromJSON(json_object* json, RValue* result);
+// Any JSON value: null, a real (booleans and numbers), a string, an object or an array of such values.
+void JS_ValueFromJSON(json_object* json, RValue* result);
 void JS_BuildResourceObject();
 ZVObjectBase* JS_MakeBuiltinVariableFunction(void* native, int32_t length);
 ZVObjectBase* JS_CreateInstanceAccessors(JS_BuiltinGetter getter, JS_BuiltinSetter setter);
+// Gives a new instance an accessor property for every built-in variable that does not live on the global object.
+void JS_AddInstanceAccessors(ZVObjectBase* instance);
+void JS_ForgetInstanceAccessors();
 void JS_FromPropertyDescriptor(RValue* result, const RValue* property);
 void JS_Object_hasOwnProperty(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount,
                               RValue* arguments);

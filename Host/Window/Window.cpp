@@ -36,6 +36,7 @@ std::vector<WindowClass> s_classes;
 std::vector<std::unique_ptr<HostWindow>> s_windows;
 std::deque<MSG> s_queue;
 bool s_videoReady = false;
+bool s_glLibraryHeld = false;
 bool s_headless = false;
 HWND s_capture = nullptr;
 HWND s_focus = nullptr;
@@ -605,6 +606,11 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     int cw = std::max(1, width - 2 * fx), ch = std::max(1, height - ft - fx);
     uint32_t flags = SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI;
     std::string title = HostUtf16ToUtf8(windowName);
+    // Every GL window holds the GL library once and the last one to go unloads it, so each device made again
+    // (a mode change, a game change) would load the driver anew, and unloading it leaves its memory behind.
+    // The library is held once more here, after the attributes that choose it, for the life of the process.
+    // A failure needs no handling here: SDL_CreateWindow below reports it.
+    if (!s_glLibraryHeld) s_glLibraryHeld = SDL_GL_LoadLibrary(nullptr) == 0;
     SDL_Window* sdl = SDL_CreateWindow(title.c_str(), x + fx, y + ft, cw, ch, flags);
     if (!sdl)
     {

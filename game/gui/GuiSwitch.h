@@ -22,12 +22,8 @@ inline Game::Value GuiBuildSwitch(CInstance* self, CInstance* other, int32_t arg
     using namespace Game;
     auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     trace.Line(1);
-    const Value child = Call(BUILTIN(instance_create), self, other, {0, 0, kind.object});
-    Set(self, VAR(my_child), child);
-    const Value callerId = Get(self, VAR(id));
-    const double callerDepth = GetReal(self, VAR(depth));
-    const double callerX = GetReal(self, VAR(my_x)), callerY = GetReal(self, VAR(my_y));
-    const double callerWidth = GetReal(self, VAR(my_width)), callerHeight = GetReal(self, VAR(my_height));
+    const Value child = GuiCreateChild(self, other, kind.object);
+    const GuiCaller caller = GuiCallerOf(self);
     const double ruler = GetGlobalReal(VAR(GUI_RULER_TINY)), scale = GetGlobalReal(VAR(GUI_SCALE));
     Value debugTarget;
     CInstance* s = self;
@@ -35,8 +31,8 @@ inline Game::Value GuiBuildSwitch(CInstance* self, CInstance* other, int32_t arg
     With(ToIndex(child.Real()), s, o,
          [&]
          {
-             Set(s, VAR(my_parent), callerId);
-             Set(s, VAR(depth), callerDepth - 1);
+             Set(s, VAR(my_parent), caller.id);
+             Set(s, VAR(depth), caller.depth - 1);
              trace.Line(2);
              const Value text = Call(BUILTIN(string), s, o, {arg(7)});
              Set(s, VAR(my_text), text);
@@ -59,8 +55,8 @@ inline Game::Value GuiBuildSwitch(CInstance* self, CInstance* other, int32_t arg
              trace.Line(7);
              if (Equal(arg(10).Real(), -1)) Set(s, VAR(my_height), textHeight * scale + ruler * 0.1);
              trace.Line(8);
-             Set(s, VAR(my_x), GuiGridOffset(arg(0).Real(), callerWidth));
-             Set(s, VAR(my_y), GuiGridOffset(arg(1).Real(), callerHeight));
+             Set(s, VAR(my_x), GuiGridOffset(arg(0).Real(), caller.width));
+             Set(s, VAR(my_y), GuiGridOffset(arg(1).Real(), caller.height));
              trace.Line(9);
              Set(s, VAR(my_id), arg(11));
              Set(s, VAR(my_callback), arg(12));
@@ -77,8 +73,8 @@ inline Game::Value GuiBuildSwitch(CInstance* self, CInstance* other, int32_t arg
              trace.Line(12);
              if (GetGlobalReal(VAR(DEBUG_MODE)) > 0.5)
              {
-                 Set(s, VAR(my_positioning_x), ruler * 0.65 * arg(0).Real() + (callerWidth * 0.5 + callerX));
-                 Set(s, VAR(my_positioning_y), callerY + GetReal(s, VAR(my_y)));
+                 Set(s, VAR(my_positioning_x), ruler * 0.65 * arg(0).Real() + (caller.width * 0.5 + caller.x));
+                 Set(s, VAR(my_positioning_y), caller.y + GetReal(s, VAR(my_y)));
                  debugTarget = Get(s, VAR(id));
              }
          });

@@ -134,3 +134,46 @@ inline bool GuiAtMost(double a, double b)
 {
     return a < b || Game::Equal(a, b);
 }
+
+// The first lines of the toggle's and the slider's Step: follow the window (or go with it), take its lock
+// (answering false: the Step ends there), else show.
+inline bool GuiWidgetStepBegin(CInstance* self, CInstance* other)
+{
+    if (!GuiFollowParent(self, other)) return false;
+    if (Game::GetOn(Game::Get(self, VAR(my_parent)), VAR(is_locked)).Truth())
+    {
+        Game::Set(self, VAR(is_locked), 1);
+        return false;
+    }
+    Game::Set(self, VAR(visible), 1);
+    return true;
+}
+
+// Whether the GUI-space mouse lies in the rectangle, edges included, each bound reading the mouse anew.
+inline bool GuiMouseIn(CInstance* self, CInstance* other, double left, double right, double top, double bottom)
+{
+    auto mx = [&] { return Game::Call(BUILTIN(device_mouse_x_to_gui), self, other, {0}).Real(); };
+    auto my = [&] { return Game::Call(BUILTIN(device_mouse_y_to_gui), self, other, {0}).Real(); };
+    return GuiAtLeast(mx(), left) && GuiAtMost(mx(), right) && GuiAtLeast(my(), top) && GuiAtMost(my(), bottom);
+}
+
+// What a builder reads of its caller (normally a window) before it places the new widget.
+struct GuiCaller
+{
+    Game::Value id;
+    double depth, x, y, width, height;
+};
+inline GuiCaller GuiCallerOf(CInstance* self)
+{
+    using namespace Game;
+    return {Get(self, VAR(id)),         GetReal(self, VAR(depth)),    GetReal(self, VAR(my_x)),
+            GetReal(self, VAR(my_y)),   GetReal(self, VAR(my_width)), GetReal(self, VAR(my_height))};
+}
+
+// A builder's new widget, created at (0, 0) and kept in the caller's my_child.
+inline Game::Value GuiCreateChild(CInstance* self, CInstance* other, int32_t object)
+{
+    const Game::Value child = Game::Call(BUILTIN(instance_create), self, other, {0, 0, object});
+    Game::Set(self, VAR(my_child), child);
+    return child;
+}

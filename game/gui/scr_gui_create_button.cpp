@@ -18,12 +18,8 @@ GAME_SCRIPT(scr_gui_create_button)
     StackTraceScope trace("vtl_Script_scr_gui_create_button");
     auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     trace.Line(1);
-    const Value child = Call(BUILTIN(instance_create), self, other, {0, 0, Object::obj_gui_button});
-    Set(self, VAR(my_child), child);
-    const Value callerId = Get(self, VAR(id));
-    const double callerDepth = GetReal(self, VAR(depth));
-    const double callerX = GetReal(self, VAR(my_x)), callerY = GetReal(self, VAR(my_y));
-    const double callerWidth = GetReal(self, VAR(my_width)), callerHeight = GetReal(self, VAR(my_height));
+    const Value child = GuiCreateChild(self, other, Object::obj_gui_button);
+    const GuiCaller caller = GuiCallerOf(self);
     const double ruler = GetGlobalReal(VAR(GUI_RULER_TINY)), scale = GetGlobalReal(VAR(GUI_SCALE));
     Value debugTarget;
     CInstance* s = self;
@@ -31,8 +27,8 @@ GAME_SCRIPT(scr_gui_create_button)
     With(ToIndex(child.Real()), s, o,
          [&]
          {
-             Set(s, VAR(my_parent), callerId);
-             Set(s, VAR(depth), callerDepth - 1);
+             Set(s, VAR(my_parent), caller.id);
+             Set(s, VAR(depth), caller.depth - 1);
              trace.Line(2);
              const Value text = Call(BUILTIN(string), s, o, {arg(7)});
              Set(s, VAR(my_text), text);
@@ -52,8 +48,8 @@ GAME_SCRIPT(scr_gui_create_button)
              trace.Line(7);
              if (Equal(arg(10).Real(), -1)) Set(s, VAR(my_height), textHeight * scale + ruler * 0.1);
              trace.Line(8);
-             Set(s, VAR(my_x), GuiGridOffset(arg(0).Real(), callerWidth));
-             Set(s, VAR(my_y), GuiGridOffset(arg(1).Real(), callerHeight));
+             Set(s, VAR(my_x), GuiGridOffset(arg(0).Real(), caller.width));
+             Set(s, VAR(my_y), GuiGridOffset(arg(1).Real(), caller.height));
              trace.Line(9);
              Set(s, VAR(my_id), arg(11));
              Set(s, VAR(my_callback), arg(12));
@@ -85,19 +81,13 @@ GAME_SCRIPT(scr_gui_create_button)
              {
                  const double width = GetReal(s, VAR(my_width)), height = GetReal(s, VAR(my_height));
                  Set(s, VAR(my_positioning_x),
-                     ruler * 0.65 * arg(0).Real() + (callerWidth * 0.5 + callerX) - width * 0.5);
+                     ruler * 0.65 * arg(0).Real() + (caller.width * 0.5 + caller.x) - width * 0.5);
                  Set(s, VAR(my_positioning_y),
-                     ruler * 0.65 * arg(1).Real() + (callerHeight * 0.5 + callerY) - height * 0.5);
+                     ruler * 0.65 * arg(1).Real() + (caller.height * 0.5 + caller.y) - height * 0.5);
                  debugTarget = Get(s, VAR(id));
              }
          });
-    if (debugTarget.IsNumber())
-    {
-        const Value positioner =
-            Call(BUILTIN(instance_create), self, other, {callerX, callerY, Object::obj_gui_debug_positioner});
-        Set(self, VAR(my_debug_positioner), positioner);
-        SetOn(positioner, VAR(my_parent), debugTarget);
-    }
+    if (debugTarget.IsNumber()) GuiAttachPositioner(self, other, debugTarget);
     trace.Line(12);
     return Return(result, child);
 }

@@ -18,12 +18,8 @@ GAME_SCRIPT(scr_gui_create_label)
     StackTraceScope trace("vtl_Script_scr_gui_create_label");
     auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     trace.Line(1);
-    const Value child = Call(BUILTIN(instance_create), self, other, {0, 0, Object::obj_gui_label});
-    Set(self, VAR(my_child), child);
-    const Value callerId = Get(self, VAR(id));
-    const double callerDepth = GetReal(self, VAR(depth));
-    const double callerX = GetReal(self, VAR(my_x)), callerY = GetReal(self, VAR(my_y));
-    const double callerWidth = GetReal(self, VAR(my_width)), callerHeight = GetReal(self, VAR(my_height));
+    const Value child = GuiCreateChild(self, other, Object::obj_gui_label);
+    const GuiCaller caller = GuiCallerOf(self);
     const double ruler = GetGlobalReal(VAR(GUI_RULER_TINY)), scale = GetGlobalReal(VAR(GUI_SCALE));
     Value debugTarget;
     CInstance* s = self;
@@ -32,8 +28,8 @@ GAME_SCRIPT(scr_gui_create_label)
          [&]
          {
              trace.Line(2);
-             Set(s, VAR(my_parent), callerId);
-             Set(s, VAR(depth), callerDepth - 1);
+             Set(s, VAR(my_parent), caller.id);
+             Set(s, VAR(depth), caller.depth - 1);
              trace.Line(3);
              const Value text = Call(BUILTIN(string), s, o, {arg(2)});
              Set(s, VAR(my_text), text);
@@ -53,8 +49,8 @@ GAME_SCRIPT(scr_gui_create_label)
              trace.Line(8);
              if (Equal(arg(5).Real(), -1)) Set(s, VAR(my_height), textHeight * scale + ruler * 0.1);
              trace.Line(9);
-             Set(s, VAR(my_x), GuiGridOffset(arg(0).Real(), callerWidth));
-             Set(s, VAR(my_y), GuiGridOffset(arg(1).Real(), callerHeight));
+             Set(s, VAR(my_x), GuiGridOffset(arg(0).Real(), caller.width));
+             Set(s, VAR(my_y), GuiGridOffset(arg(1).Real(), caller.height));
              trace.Line(10);
              auto rgb = [&](double r, double g, double b) {
                  return Call(BUILTIN(make_colour_rgb), s, o, {r, g, b}).Real();
@@ -85,20 +81,14 @@ GAME_SCRIPT(scr_gui_create_label)
              if (GetGlobalReal(VAR(DEBUG_MODE)) > 0.5)
              {
                  Set(s, VAR(my_positioning_x),
-                     ruler * 0.65 * arg(0).Real() + (callerWidth * 0.5 + callerX) -
+                     ruler * 0.65 * arg(0).Real() + (caller.width * 0.5 + caller.x) -
                          Call(BUILTIN(string_width), s, o, {text}).Real() * 0.5);
                  Set(s, VAR(my_positioning_y),
-                     callerY + GetReal(s, VAR(my_y)) + Call(BUILTIN(string_height), s, o, {text}).Real() * 0.39);
+                     caller.y + GetReal(s, VAR(my_y)) + Call(BUILTIN(string_height), s, o, {text}).Real() * 0.39);
                  debugTarget = Get(s, VAR(id));
              }
          });
-    if (debugTarget.IsNumber())
-    {
-        const Value positioner =
-            Call(BUILTIN(instance_create), self, other, {callerX, callerY, Object::obj_gui_debug_positioner});
-        Set(self, VAR(my_debug_positioner), positioner);
-        SetOn(positioner, VAR(my_parent), debugTarget);
-    }
+    if (debugTarget.IsNumber()) GuiAttachPositioner(self, other, debugTarget);
     trace.Line(13);
     return Return(result, child);
 }

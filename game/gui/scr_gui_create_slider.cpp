@@ -10,12 +10,8 @@ GAME_SCRIPT(scr_gui_create_slider)
     StackTraceScope trace("vtl_Script_scr_gui_create_slider");
     auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     trace.Line(1);
-    const Value child = Call(BUILTIN(instance_create), self, other, {0, 0, Object::obj_gui_slider});
-    Set(self, VAR(my_child), child);
-    const Value callerId = Get(self, VAR(id));
-    const double callerDepth = GetReal(self, VAR(depth));
-    const double callerX = GetReal(self, VAR(my_x)), callerY = GetReal(self, VAR(my_y));
-    const double callerWidth = GetReal(self, VAR(my_width)), callerHeight = GetReal(self, VAR(my_height));
+    const Value child = GuiCreateChild(self, other, Object::obj_gui_slider);
+    const GuiCaller caller = GuiCallerOf(self);
     const double ruler = GetGlobalReal(VAR(GUI_RULER_TINY));
     Value debugTarget;
     CInstance* s = self;
@@ -23,14 +19,14 @@ GAME_SCRIPT(scr_gui_create_slider)
     With(ToIndex(child.Real()), s, o,
          [&]
          {
-             Set(s, VAR(my_parent), callerId);
-             Set(s, VAR(depth), callerDepth - 1);
+             Set(s, VAR(my_parent), caller.id);
+             Set(s, VAR(depth), caller.depth - 1);
              trace.Line(2);
              Set(s, VAR(my_width), arg(7));
              Set(s, VAR(my_height), arg(8));
              trace.Line(3);
-             Set(s, VAR(my_x), GuiGridOffset(arg(0).Real(), callerWidth));
-             Set(s, VAR(my_y), GuiGridOffset(arg(1).Real(), callerHeight));
+             Set(s, VAR(my_x), GuiGridOffset(arg(0).Real(), caller.width));
+             Set(s, VAR(my_y), GuiGridOffset(arg(1).Real(), caller.height));
              trace.Line(4);
              Set(s, VAR(my_id), arg(9));
              Set(s, VAR(my_callback), arg(10));
@@ -49,8 +45,8 @@ GAME_SCRIPT(scr_gui_create_slider)
              trace.Line(7);
              if (GetGlobalReal(VAR(DEBUG_MODE)) > 0.5)
              {
-                 Set(s, VAR(my_positioning_x), ruler * 0.65 * arg(0).Real() + (callerWidth * 0.5 + callerX));
-                 Set(s, VAR(my_positioning_y), callerY + GetReal(s, VAR(my_y)));
+                 Set(s, VAR(my_positioning_x), ruler * 0.65 * arg(0).Real() + (caller.width * 0.5 + caller.x));
+                 Set(s, VAR(my_positioning_y), caller.y + GetReal(s, VAR(my_y)));
                  debugTarget = Get(s, VAR(id));
              }
          });

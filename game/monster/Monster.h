@@ -11,6 +11,10 @@
 
 // Skeleton sprite, scale and animation blends, redone whenever the graphics scale changes.
 void MonsterSkeletonSetUp(CInstance*& self, CInstance*& other);
+// The blends between the monster's animations; those into and out of the pain overlay are optional.
+void MonsterInstallMixes(CInstance* self, CInstance* other, bool withPain);
+// The end of a stage for the monster: its particles, the camera's shake and the screen overlays go.
+void MonsterStopEffects(CInstance*& self, CInstance*& other);
 
 // The gates at the top of the Step: rage button and quit request.
 void MonsterRageButton(CInstance*& self, CInstance*& other);
@@ -23,6 +27,13 @@ void MonsterGameOverAndFreeze(CInstance*& self, CInstance*& other);
 // The main state: spawn, and walking with its wall bounces.
 void MonsterSpawn(CInstance*& self, CInstance*& other);
 void MonsterGroundState(CInstance*& self, CInstance*& other);
+void MonsterSpawnComponents(CInstance* self, CInstance* other);
+// The quill particles configured over the whole stage but streaming nothing.
+void MonsterQuietParticles(CInstance* self, CInstance* other);
+// One direction held while walking; the other direction's state is given.
+void MonsterSteer(CInstance*& self, CInstance*& other, double direction, bool otherHeld);
+// Standing walls just ahead, met below their top, turn the horizontal speed about.
+void MonsterWallBounce(CInstance*& self, CInstance*& other);
 // Two presses of the facing direction on the ground ask for a dash.
 void MonsterDashRequest(CInstance*& self, CInstance*& other);
 // Jump, flight and landing.
@@ -44,14 +55,28 @@ void MonsterRage(CInstance*& self, CInstance*& other);
 // Contact damage, animation layer, timers, gravity, rampage flags, egg threshold, power-ups and texts.
 void MonsterDashContact(CInstance*& self, CInstance*& other);
 void MonsterAnimationLayer(CInstance*& self, CInstance*& other);
+// Starts the animation of a jump or action request; whether there was one.
+bool MonsterStartAction(CInstance* self, CInstance* other);
 void MonsterUpkeep(CInstance*& self, CInstance*& other);
+void MonsterDrainBabies(CInstance*& self, CInstance*& other);
+void MonsterHitTimers(CInstance* self);
+void MonsterRampageFlags(CInstance* self);
 // The score passing the next egg's threshold asks for the pause in which the egg is laid.
 void MonsterEggThreshold(CInstance*& self, CInstance*& other);
+// Its two halves: the threshold moved on when the score passed it; the pause asked for.
+bool MonsterEggPassed(CInstance* self, CInstance* other);
+void MonsterEggRequest(CInstance*& self, CInstance*& other);
 void MonsterPowerUps(CInstance*& self, CInstance*& other);
 // The reminder to eat and the controls help.
 void MonsterTutorial(CInstance*& self, CInstance*& other);
 // Runs on every Step that gets this far, also the paused ones.
 void MonsterTail(CInstance*& self, CInstance*& other);
+
+// Drawing: the flash and frozen overlays, the debug marks, the GUI debug texts and the red screen.
+void MonsterDrawOverlays(CInstance* self, CInstance* other);
+void MonsterDrawDebug(CInstance* self, CInstance* other);
+void MonsterDrawGuiDebug(CInstance* self, CInstance* other, bool withCombo);
+void MonsterDrawRedScreen(CInstance* self, CInstance* other, double alpha);
 
 // The snarl of the dash, bite and fire-breath entries.
 void MonsterSnarl(CInstance* self, CInstance* other);

@@ -108,11 +108,17 @@ void MonsterAnimationLayer(CInstance*& self, CInstance*& other)
         Set(self, VAR(fsm_anim), "WALK [EXE]");
         return;
     }
+    MonsterStartAction(self, other);
+}
+
+bool MonsterStartAction(CInstance* self, CInstance* other)
+{
     for (const Request& request : kRequests)
         if (MonsterIs(self, VAR(fsm_anim), request.request))
         {
             Call(BUILTIN(skeleton_animation_set), self, other, {request.animation});
             Set(self, VAR(fsm_anim), request.running);
-            return;
+            return true;
         }
+    return false;
 }

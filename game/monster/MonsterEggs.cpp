@@ -19,7 +19,12 @@ static void Multiply(CInstance* self, const VariableSlotRecord& variable, const 
 
 void MonsterEggThreshold(CInstance*& self, CInstance*& other)
 {
-    if (Less(GetGlobalReal(VAR(GAMEPLAY_SCORE)), MonsterReal(self, VAR(GAMEPLAY_SCORE_next_egg)))) return;
+    if (MonsterEggPassed(self, other)) MonsterEggRequest(self, other);
+}
+
+bool MonsterEggPassed(CInstance* self, CInstance* other)
+{
+    if (Less(GetGlobalReal(VAR(GAMEPLAY_SCORE)), MonsterReal(self, VAR(GAMEPLAY_SCORE_next_egg)))) return false;
     CallScript(Script::scr_audio_play, self, other, {Sound::sfx_coin_collect_001});
     Set(self, VAR(GAMEPLAY_SCORE_last_egg), Get(self, VAR(GAMEPLAY_SCORE_next_egg)));
     Multiply(self, VAR(GAMEPLAY_SCORE_next_egg), Get(self, VAR(GAMEPLAY_SCORE_next_egg_mod)));
@@ -28,6 +33,11 @@ void MonsterEggThreshold(CInstance*& self, CInstance*& other)
     Multiply(self, VAR(GAMEPLAY_SCORE_next_egg_mod), 0.99);
     if (!Greater(MonsterReal(self, VAR(GAMEPLAY_SCORE_next_egg_mod)) - 1.1, 0))
         Set(self, VAR(GAMEPLAY_SCORE_next_egg_mod), 1.1);
+    return true;
+}
+
+void MonsterEggRequest(CInstance*& self, CInstance*& other)
+{
     // The egg is laid in a pause, and only with the monster on the ground.
     With(MonsterInstanceOf(GetGlobal(VAR(ID_PLAYER))), self, other, [&] {
         if (!Get(self, VAR(is_touching_ground)).Truth()) return;

@@ -77,7 +77,8 @@ static void Release(CInstance*& self, CInstance*& other)
         CallScript(Script::scr_level_exe, self, other, {1, 8, MonsterReal(self, VAR(old_num_level)) + 1}).Real();
     const double attack = std::min(level + 1, 5.0);
     const double xscale = MonsterReal(self, VAR(image_xscale));
-    const double speed = std::clamp(height * 0.5, tiny * 0.25, tiny * 0.25 * attack);
+    // Bounds applied in turn, as the language's clamp does, so a negative level cannot invert them.
+    const double speed = std::max(tiny * 0.25, std::min(height * 0.5, tiny * 0.25 * attack));
     With(MonsterInstanceOf(fire), self, other, [&] {
         Set(self, VAR(direction), direction);
         Set(self, VAR(image_angle), angle);

@@ -2,6 +2,8 @@
 // game over and the ice freeze.
 #include "game/monster/Monster.h"
 
+#include <iterator>
+
 using namespace Game;
 
 namespace
@@ -13,7 +15,9 @@ struct Mix
     double duration;
 };
 
-// In the order the blends are installed: a later pair replaces an earlier one (the first dash blends).
+// In the order the blends are installed: a later pair replaces an earlier one (the first dash blends). The
+// first twelve lead into and out of the pain overlay.
+constexpr size_t kPainMixes = 12;
 constexpr Mix kMixes[] = {
     {"idle_001", "pain_001", 0.5}, {"idle_002", "pain_001", 0.5}, {"idle_003", "pain_001", 0.5},
     {"walk_001", "pain_001", 0.5}, {"walk_002", "pain_001", 0.5}, {"walk_003", "pain_001", 0.5},
@@ -75,8 +79,7 @@ static void SetStates(CInstance* self, const char* value, bool withAction)
     Set(self, VAR(fsm_attack), value);
 }
 
-// The end of a stage for the monster: its particles, the camera's shake and the screen overlays go.
-static void StopEffects(CInstance*& self, CInstance*& other)
+void MonsterStopEffects(CInstance*& self, CInstance*& other)
 {
     const Value system = Get(self, VAR(part_fennQuill));
     if (Call(BUILTIN(part_system_exists), self, other, {system}).Truth())
@@ -99,8 +102,13 @@ void MonsterSkeletonSetUp(CInstance*& self, CInstance*& other)
                    {Sprite::spr_rovoro_001_100, Sprite::spr_rovoro_001_50, Sprite::spr_rovoro_001_25,
                     Sprite::spr_rovoro_001_15, GetGlobal(VAR(ASSET_SCALE))}));
     Set(self, VAR(sprite_index), Get(self, VAR(SPR_player_idle)));
-    for (const Mix& mix : kMixes)
-        Call(BUILTIN(skeleton_animation_mix), self, other, {mix.from, mix.to, mix.duration});
+    MonsterInstallMixes(self, other, true);
+}
+
+void MonsterInstallMixes(CInstance* self, CInstance* other, bool withPain)
+{
+    for (size_t i = withPain ? 0 : kPainMixes; i < std::size(kMixes); ++i)
+        Call(BUILTIN(skeleton_animation_mix), self, other, {kMixes[i].from, kMixes[i].to, kMixes[i].duration});
 }
 
 void MonsterRageButton(CInstance*& self, CInstance*&)
@@ -126,7 +134,7 @@ void MonsterQuitRequest(CInstance*& self, CInstance*& other)
 {
     if (!MonsterOn(self, VAR(has_spawned)) || !MonsterGlobalOn(VAR(PAUSE_QUIT))) return;
     SetGlobal(VAR(PAUSE_CONTROLS), 1);
-    StopEffects(self, other);
+    MonsterStopEffects(self, other);
     Set(self, VAR(timer_max), 1);
     CallScript(Script::scr_health_update, self, other, {-MonsterReal(self, VAR(num_health))});
     Set(self, VAR(is_invincible), 1);
@@ -183,7 +191,7 @@ void MonsterGameOverAndFreeze(CInstance*& self, CInstance*& other)
 {
     if (MonsterGlobalOn(VAR(GAMEPLAY_GAMEOVER)))
     {
-        StopEffects(self, other);
+        MonsterStopEffects(self, other);
         Set(self, VAR(timer_is_frozen), 1000);
         Set(self, VAR(timer_max), 1);
         CallScript(Script::scr_health_update, self, other, {-MonsterReal(self, VAR(num_health))});

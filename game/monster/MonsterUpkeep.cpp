@@ -38,6 +38,11 @@ static void GameOver(CInstance*& self, CInstance*& other)
         return;
     }
     Set(self, VAR(visible), 0);
+    MonsterDrainBabies(self, other);
+}
+
+void MonsterDrainBabies(CInstance*& self, CInstance*& other)
+{
     // The babies weaken with their parent gone, one point a step.
     With(Object::obj_baby_001, self, other, [&] {
         if (!Get(self, VAR(has_spawned)).Truth()) return;
@@ -51,7 +56,7 @@ static void GameOver(CInstance*& self, CInstance*& other)
     });
 }
 
-static void HitTimers(CInstance* self)
+void MonsterHitTimers(CInstance* self)
 {
     double timer = MonsterReal(self, VAR(timer_is_hit));
     timer += (MonsterReal(self, VAR(timer_is_hit_max)) - timer) * 0.005;
@@ -62,7 +67,7 @@ static void HitTimers(CInstance* self)
     Set(self, VAR(is_taking_fire), 0);
 }
 
-static void RampageFlags(CInstance* self)
+void MonsterRampageFlags(CInstance* self)
 {
     if (MonsterOn(self, VAR(is_rampaging)))
     {
@@ -82,12 +87,12 @@ void MonsterUpkeep(CInstance*& self, CInstance*& other)
     if (MonsterGlobalOn(VAR(GAMEPLAY_GAMEOVER)))
         GameOver(self, other);
     else
-        HitTimers(self);
+        MonsterHitTimers(self);
     Set(self, VAR(num_attack_mod), Get(self, VAR(num_vspeed)));
     const double gravity = MonsterReal(self, VAR(num_gravity_mod));
     CallScript(Script::scr_gravity_exe, self, other,
                {MonsterOn(self, VAR(timer_unlimited_jump)) ? gravity * 0.5 : gravity});
-    RampageFlags(self);
+    MonsterRampageFlags(self);
 }
 
 void MonsterPowerUps(CInstance*& self, CInstance*& other)

@@ -6,7 +6,7 @@
 
 using namespace Game;
 
-void MonsterSpawn(CInstance*& self, CInstance*& other)
+void MonsterSpawnComponents(CInstance* self, CInstance* other)
 {
     const double tiny = GetGlobalReal(VAR(RULER_TINY));
     CallScript(Script::scr_level_init, self, other, {1, 0, 10});
@@ -24,7 +24,23 @@ void MonsterSpawn(CInstance*& self, CInstance*& other)
     CallScript(Script::scr_attack_init, self, other, {1, 1, 2});
     CallScript(Script::scr_health_init, self, other, {1, 0, 1000});
     CallScript(Script::scr_weakness_init, self, other, {0, 1, 1});
+}
 
+void MonsterQuietParticles(CInstance* self, CInstance* other)
+{
+    const Value system = Get(self, VAR(part_fennQuill));
+    if (!Call(BUILTIN(part_system_exists), self, other, {system}).Truth()) return;
+    Call(BUILTIN(part_system_automatic_update), self, other, {system, 1});
+    const Value emitter = Get(self, VAR(part_fennQuill_emitter1));
+    Call(BUILTIN(part_emitter_region), self, other,
+         {system, emitter, GetGlobal(VAR(ROOM_LEFT)), GetGlobalReal(VAR(ROOM_RIGHT)) + GetGlobalReal(VAR(ROOM_WIDTH)) * 0.5,
+          GetGlobal(VAR(ROOM_TOP)), GetGlobal(VAR(ROOM_GROUND)), 0, 0});
+    Call(BUILTIN(part_emitter_stream), self, other, {system, emitter, Get(self, VAR(part_fennQuill_particle1)), 0});
+}
+
+void MonsterSpawn(CInstance*& self, CInstance*& other)
+{
+    MonsterSpawnComponents(self, other);
     Set(self, VAR(has_spawned), 1);
     Set(self, VAR(num_health_cost_jump), 1);
     Set(self, VAR(num_health_cost_dash), 2);
@@ -61,26 +77,14 @@ void MonsterSpawn(CInstance*& self, CInstance*& other)
     Set(self, VAR(fsm_action), "IDLE [INI]");
     Set(self, VAR(fsm_attack), "IDLE [INI]");
 
-    // The quill particles are configured over the whole stage but stream nothing yet.
-    const Value system = Get(self, VAR(part_fennQuill));
-    if (Call(BUILTIN(part_system_exists), self, other, {system}).Truth())
-    {
-        Call(BUILTIN(part_system_automatic_update), self, other, {system, 1});
-        const Value emitter = Get(self, VAR(part_fennQuill_emitter1));
-        Call(BUILTIN(part_emitter_region), self, other,
-             {system, emitter, GetGlobal(VAR(ROOM_LEFT)),
-              GetGlobalReal(VAR(ROOM_RIGHT)) + GetGlobalReal(VAR(ROOM_WIDTH)) * 0.5, GetGlobal(VAR(ROOM_TOP)),
-              GetGlobal(VAR(ROOM_GROUND)), 0, 0});
-        Call(BUILTIN(part_emitter_stream), self, other,
-             {system, emitter, Get(self, VAR(part_fennQuill_particle1)), 0});
-    }
+    MonsterQuietParticles(self, other);
     Set(self, VAR(timer_show_controls), 100);
     Set(self, VAR(fsm_state), "WALK [EXE]");
 }
 
 // One direction held: turning about stops the drive and closes the double-tap window; the turn waits for
 // a bite, and a fire breath allows it only early in its animation; neither lets the monster be driven.
-static void Steer(CInstance*& self, CInstance*& other, double direction, bool otherHeld)
+void MonsterSteer(CInstance*& self, CInstance*& other, double direction, bool otherHeld)
 {
     if (Equal(MonsterReal(self, VAR(is_facing)), -direction))
     {
@@ -101,8 +105,8 @@ static void Walk(CInstance*& self, CInstance*& other)
 {
     const bool left = MonsterGlobalOn(VAR(INPUT_LEFT_HELD));
     const bool right = MonsterGlobalOn(VAR(INPUT_RIGHT_HELD));
-    if (left) Steer(self, other, -1, right);
-    if (right) Steer(self, other, 1, left);
+    if (left) MonsterSteer(self, other, -1, right);
+    if (right) MonsterSteer(self, other, 1, left);
     if (left == right) Set(self, VAR(num_hspeed_target), 0);
 
     if (MonsterOn(self, VAR(is_touching_ground)) && !Less(MonsterReal(self, VAR(num_vspeed)), 0) &&
@@ -115,7 +119,12 @@ static void Walk(CInstance*& self, CInstance*& other)
     speed += (target - speed) * MonsterReal(self, VAR(num_hspeed_mod));
     if (Less(std::fabs(speed), 0.1) && Equal(target, 0)) speed = 0;
     Set(self, VAR(num_hspeed), speed);
+    MonsterWallBounce(self, other);
+    CallScript(Script::scr_move_exe, self, other, {"HORIZONTAL", Get(self, VAR(num_hspeed))});
+}
 
+void MonsterWallBounce(CInstance*& self, CInstance*& other)
+{
     // Each standing wall met below its top sends the monster back; two walls at once cancel out.
     CInstance* monster = self;
     const double tiny = GetGlobalReal(VAR(RULER_TINY));
@@ -127,7 +136,6 @@ static void Walk(CInstance*& self, CInstance*& other)
             !StateHolds(Get(self, VAR(fsm_state)), "DIE"))
             Set(monster, VAR(num_hspeed), -hspeed);
     });
-    CallScript(Script::scr_move_exe, self, other, {"HORIZONTAL", Get(self, VAR(num_hspeed))});
 }
 
 void MonsterGroundState(CInstance*& self, CInstance*& other)

@@ -155,7 +155,10 @@ TEST(AsyncRequests, PostedResultsRunInOrderAndDeleteTheirBuffers)
     HTTP_REQ_CONTEXT* second = g_pHttpRequests->m_pNext;
     EXPECT_EQ(second->m_pResult(second, second->m_pContext, &map), 73);
     EXPECT_EQ(map, 12);
-    HttpRequest_Remove(g_pHttpRequests);
+    // As the dispatch does: a request's cleanup runs before it goes.
+    HTTP_REQ_CONTEXT* head = g_pHttpRequests;
+    head->m_pCleanup(head);
+    HttpRequest_Remove(head);
     second->m_pCleanup(second);
     EXPECT_EQ(Buffer_GetFromIndex(buffer), nullptr);
     HttpRequest_Remove(second);

@@ -1,5 +1,6 @@
 #include "Files/Code/VariableList.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Platform/Assert.h"
 #include "Platform/Crc32.h"
 #include "VariableTestSupport.h"
 
@@ -111,6 +112,30 @@ TEST_F(VariableListTest, RemovingAChainedNodeKeepsTheRestFindableAndRecyclesIt)
 
     EXPECT_EQ(VariableMap_NewIdNode(kIdA), removed) << "the next node comes from the free list";
     VariableMap_FreeNode(removed);
+}
+
+int s_AssertCount = 0;
+void CountAssert(const char*, const char*, int, const char*)
+{
+    ++s_AssertCount;
+}
+
+TEST_F(VariableListTest, ANodeFreedTwiceIsRefusedAndHandedOutOnce)
+{
+    RVariable* node = VariableMap_NewNameNode("twice");
+    const int32_t freeBefore = VariableMap_FreeNodeCount();
+    VariableMap_FreeNode(node);
+    s_AssertCount = 0;
+    AssertHandler previous = Assert_SetHandler(CountAssert);
+    VariableMap_FreeNode(node);
+    Assert_SetHandler(previous);
+    EXPECT_EQ(s_AssertCount, 1) << "the second free breaks an invariant";
+    EXPECT_EQ(VariableMap_FreeNodeCount(), freeBefore + 1);
+    RVariable* first = VariableMap_NewIdNode(kIdA);
+    RVariable* second = VariableMap_NewIdNode(kIdB);
+    EXPECT_NE(first, second);
+    VariableMap_FreeNode(first);
+    VariableMap_FreeNode(second);
 }
 
 TEST_F(VariableListTest, CopyFromMakesCountedCopiesWithTheSameHashes)

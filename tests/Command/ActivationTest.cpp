@@ -112,5 +112,21 @@ TEST_F(Activation, RegionsUseTheBoundingBoxWithTouchingEdgesInside)
     ApplyQueues();
     EXPECT_EQ(m_Room.m_Active.m_Count, 4);
 }
+
+TEST_F(Activation, ClearingTheQueuesForgetsAPendingActivation)
+{
+    // At a game's end or start the rooms and their instances are gone: a queued activation left behind
+    // would be read by the next search for an object's instances.
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+    Spawn(OBJ_CHILD, 50, 0);
+    Call("instance_deactivate_object", self, {OBJ_CHILD});
+    ApplyQueues();
+    Call("instance_activate_object", self, {OBJ_CHILD});
+    ASSERT_EQ(g_ActivationQueue.m_Count, 1);
+    Run_ClearQueues();
+    EXPECT_EQ(g_ActivationQueue.m_Count, 0);
+    EXPECT_EQ(g_ObjectChangeQueue.m_Count, 0);
+    EXPECT_EQ(g_DepthChangeQueue.m_Count, 0);
+}
 } // namespace
 } // namespace CommandTest

@@ -1,6 +1,7 @@
 // Text drawn on the device and read back: alignment of lines, the alpha byte at its limits, the unrotated
 // path for tiny angles, corner colours merged along the line, and scaled transformed text. The built-in font
 // is given solid glyphs on a white texture so that every glyph is an exact rectangle.
+#include "Files/Debug/BuiltinImages.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Font/Graphics_Text.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
 namespace
@@ -163,3 +165,42 @@ TEST_F(TextDraw, TransformedTextScalesItsGlyphsAndLineSteps)
     EXPECT_EQ(Rows(p, 10), std::make_pair(10, 51)) << "three times as tall, lines 30 apart";
     EXPECT_EQ(Pixel(p, 10, 25), kBlack) << "between the lines";
 }
+
+namespace
+{
+using DefaultFontDevice = DeviceRunnerFixture;
+
+// The built-in font's glyph sheet is a texture of the device: a device made again (a game change, a
+// display reset) must draw the same glyphs from a sheet of its own, not from the slot of one that is gone.
+TEST_F(DefaultFontDevice, TheBuiltInFontDrawsTheSameOnADeviceMadeAgain)
+{
+    DeviceTexture_SetBuiltinImages();
+    Text_Shutdown();
+    const auto draw = [this] {
+        EXPECT_TRUE(Graphics_BeginFrame());
+        Graphics_SetTextureInterpolation(false);
+        Graphics_SetViewport(0, 0, kWidth, kHeight);
+        Graphics_SetViewProjection(0, 0, float(kWidth), float(kHeight), 0);
+        FlushVertexBatch();
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+        Draw_SetColour(0xFFFFFF);
+        Draw_SetAlpha(1.0);
+        Text_Draw(10, 10, "Wx#7", -1, -1);
+        std::vector<uint32_t> pixels = Pixels();
+        Graphics_EndFrame(false);
+        return pixels;
+    };
+    const std::vector<uint32_t> first = draw();
+    ASSERT_GT(std::count_if(first.begin(), first.end(), [](uint32_t c) { return (c & 0xFFFFFF) != 0; }), 20)
+        << "the glyphs are drawn";
+
+    Graphics_Shutdown();
+    ASSERT_TRUE(Graphics_Init(g_hMainWindow, kWidth, kHeight, 0) && g_pD3DDevice != nullptr);
+    // A texture made first on the new device takes the lowest free slot, where the old sheet's slot was.
+    const std::vector<uint32_t> red(16 * 16, 0xFFFF0000u);
+    const int32_t other = Texture_CreateFromPixels(16, 16, red.data(), int32_t(red.size() * 4));
+    EXPECT_EQ(draw(), first);
+    Texture_Free(other);
+    Text_Shutdown();
+}
+} // namespace

@@ -121,3 +121,24 @@ TEST_F(ParticleFrame, TheFrameUpdatesSystemsAndARoomStartClearsTheEffects)
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(Particles_Count(Effect_BelowSystem()), 0);
 }
+
+TEST_F(ParticleFrame, ShapeTexturesAreMadeAgainWithTheDevice)
+{
+    // The shapes are textures of the device: a device made again draws them from textures of its own.
+    Pack::Room room = Room("rm", {});
+    room.width = kW;
+    room.height = kH;
+    room.colour = 0;
+    Start({Object("obj", {})}, {room});
+    AdditiveSquare(0, 24, 24, 0x00FF00);
+    Frames(1);
+    const std::vector<uint32_t> first = Screen();
+    ASSERT_EQ(At(first, 24, 24), 0xFF00FF00u);
+
+    if (g_SceneDepth) Graphics_EndFrame(false);
+    Graphics_Shutdown();
+    ASSERT_TRUE(Graphics_Init(g_hMainWindow, kW, kH, 0) && g_pD3DDevice != nullptr);
+    ASSERT_TRUE(Graphics_BeginFrame());
+    Frames(1);
+    EXPECT_EQ(Screen(), first);
+}

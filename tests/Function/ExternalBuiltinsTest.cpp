@@ -1,5 +1,6 @@
 // External library calls: a shared object in the game's folder is declared, called with reals and texts
 // and freed; names that lead outside the game's folder, and declarations the rules refuse, are reported.
+#include "Files/Extension/Extension.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Runtime/RunConfig.h"
 #include "tests/Code/VariableErrorCapture.h"
@@ -32,6 +33,7 @@ protected:
     }
     void TearDown() override
     {
+        External_FreeAll();
         g_pGameFile = m_SavedGameFile;
         Run_ResetGameDirectory();
         std::filesystem::remove_all(m_Folder);

@@ -260,3 +260,60 @@ TEST_F(MonsterUpkeep, WhatThePlayerHasAlreadyDoneIsNotExplained)
         EXPECT_EQ(Count(Object::obj_gib_text) - before, c.texts) << c.dashJumped;
     }
 }
+
+void vtl_Object_obj_monster_001_Draw_0(CInstance*, CInstance*);
+void vtl_Object_obj_monster_001_Draw_64(CInstance*, CInstance*);
+
+TEST_F(MonsterUpkeep, TheScreenReddensWithLostHitPoints)
+{
+    Record(BUILTIN(draw_set_alpha), "draw_set_alpha");
+    Record(BUILTIN(draw_rectangle), "draw_rectangle");
+    for (const auto& [hp, alpha] : {std::pair{500.0, -1.0}, std::pair{250.0, 0.5}, std::pair{0.0, 1.0}})
+    {
+        ClearLog();
+        Set(m_Monster, VAR(num_hp), hp);
+        vtl_Object_obj_monster_001_Draw_64(m_Monster, m_Monster);
+        if (alpha < 0)
+        {
+            EXPECT_TRUE(Calls("draw_rectangle").empty()) << "no tint at full hit points";
+            continue;
+        }
+        ASSERT_EQ(Calls("draw_set_alpha").size(), 2u) << hp;
+        EXPECT_EQ(Calls("draw_set_alpha")[0].Real(0), alpha) << hp;
+        EXPECT_EQ(Calls("draw_set_alpha")[1].Real(0), 1) << hp;
+        EXPECT_EQ(Calls("draw_rectangle").size(), 1u) << hp;
+    }
+}
+
+TEST_F(MonsterUpkeep, TheOverlaysAreDrawnOutsideTheRampageOnlyAndDebugDrawingOnlyInDebugMode)
+{
+    Record(BUILTIN(draw_skeleton), "draw_skeleton");
+    Record(BUILTIN(draw_circle), "draw_circle");
+    struct Case
+    {
+        double rampaging, flashing, frozen;
+        size_t overlays;
+    };
+    for (const Case c : {Case{0, 1, 0, 1}, Case{0, 0, 5, 2}, Case{0, 1, 5, 3}, Case{1, 1, 5, 0}})
+    {
+        ClearLog();
+        Set(m_Monster, VAR(is_rampaging), c.rampaging);
+        Set(m_Monster, VAR(draw_flashing), c.flashing);
+        Set(m_Monster, VAR(timer_is_frozen), c.frozen);
+        Set(m_Monster, VAR(draw_attack_box), 0);
+        vtl_Object_obj_monster_001_Draw_0(m_Monster, m_Monster);
+        const std::vector<Recorded> drawn = Calls("draw_skeleton");
+        EXPECT_EQ(drawn.size(), c.overlays) << c.rampaging << c.flashing << c.frozen;
+        if (!drawn.empty())
+        {
+            EXPECT_EQ(drawn.back().Real(9), c.frozen > 0 ? 16711680 : 255);
+        }
+        EXPECT_TRUE(Calls("draw_circle").empty());
+        EXPECT_EQ(Real(m_Monster, VAR(draw_attack_box)), 0);
+    }
+    SetGlobal(VAR(DEBUG_MODE), 1);
+    vtl_Object_obj_monster_001_Draw_0(m_Monster, m_Monster);
+    SetGlobal(VAR(DEBUG_MODE), 0);
+    EXPECT_EQ(Calls("draw_circle").size(), 2u);
+    EXPECT_EQ(Real(m_Monster, VAR(draw_attack_box)), 1);
+}

@@ -49,6 +49,7 @@ void MonsterWorld::SetUp()
     SetGlobal(VAR(ROOM_RIGHT), 4000);
     SetGlobal(VAR(ROOM_WIDTH), 4000);
     SetGlobal(VAR(ROOM_GROUND), kGround);
+    SetGlobal(VAR(ROOM_BOTTOM), kGround + 100);
     SetGlobal(VAR(STAGE_TOP), -500);
     SetGlobal(VAR(RULER_COLLISION), 10);
     SetGlobal(VAR(ASSET_TYPE), 25);

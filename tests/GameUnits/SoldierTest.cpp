@@ -176,7 +176,8 @@ TEST_F(Soldier, ArrowsAndLancesLeaveAfterTheirWindUpWithTheArcOfTheThrow)
     }
 }
 
-TEST_F(Soldier, AThrowWithItsTargetGoneFliesStraightUp)
+// Without a target the lance keeps the facing its own Create gave it and flies at the unaimed speeds.
+TEST_F(Soldier, AThrowWithItsTargetGoneIsNotAimed)
 {
     CInstance* s = Spawned(Object::obj_lancer_001, 3800);
     Set(s, VAR(fsm_state), "ATTACK [INI]");
@@ -185,7 +186,7 @@ TEST_F(Soldier, AThrowWithItsTargetGoneFliesStraightUp)
     Step(s, 49);
     const std::vector<CInstance*> thrown = All(Object::obj_lance_001);
     ASSERT_EQ(thrown.size(), 1u);
-    EXPECT_EQ(Real(thrown[0], VAR(num_hspeed)), 0);
+    EXPECT_NEAR(Real(thrown[0], VAR(num_hspeed)), 0.11 * Tiny() * 2 * Real(thrown[0], VAR(is_facing)), 1e-9);
     EXPECT_NEAR(Real(thrown[0], VAR(num_vspeed)), -0.11 * Tiny() * 1.1, 1e-9);
 }
 

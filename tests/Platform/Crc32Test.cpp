@@ -41,9 +41,12 @@ TEST(Crc32, MatchesZlibOnEveryByteValue)
     std::vector<unsigned char> data(1031);
     for (size_t i = 0; i < data.size(); ++i)
         data[i] = static_cast<unsigned char>(i * 7 + (i >> 8));
-    for (size_t length : {size_t(0), size_t(1), size_t(255), data.size()})
-    {
-        const uint32_t standard = uint32_t(crc32(0, data.data(), uInt(length)));
-        EXPECT_EQ(Crc32_Bytes(data.data(), length), ~standard) << "length " << length;
-    }
+    // Lengths around the eight-byte steps, from an even and an odd start.
+    for (size_t start : {size_t(0), size_t(3)})
+        for (size_t length : {size_t(0), size_t(1), size_t(7), size_t(8), size_t(9), size_t(16), size_t(255),
+                              data.size() - 3})
+        {
+            const uint32_t standard = uint32_t(crc32(0, data.data() + start, uInt(length)));
+            EXPECT_EQ(Crc32_Bytes(data.data() + start, length), ~standard) << "start " << start << " length " << length;
+        }
 }

@@ -65,7 +65,7 @@ TEST_F(AudioBuiltins, RegisteredInOrderWithTheirCounts)
         uint8_t flag;
     } rows[] = {{0, "sound_play", 1, 0},          {22, "sound_3d_set_sound_cone", 7, 1},
                 {23, "audio_system", 0, 1},       {27, "audio_play_sound_at", 9, 1},
-                {39, "audio_debug", 1, 0},        {82, "audio_group_load", 1, 0},
+                {39, "audio_debug", 1, 0},        {41, "audio_sound_pitch", 2, 1},        {82, "audio_group_load", 1, 0},
                 {95, "audio_stop_recording", 1, 0}, {102, "audio_play_in_sync_group", 4, 0},
                 {110, "audio_play_music", 2, 0},  {111, "audio_stop_music", 0, 1},
                 {116, "cd_init", 0, 1},           {134, "MCI_command", 1, 1}};
@@ -119,4 +119,25 @@ TEST_F(AudioBuiltins, OlderBuiltinsAreSilentUnderTheEngine)
     EXPECT_EQ(Call("sound_isplaying", {Real(0)}).Kind(), VALUE_UNDEFINED);
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.find("Sound does not exist."), std::string::npos) << out;
+}
+
+TEST_F(AudioBuiltins, PitchOfAPlayingVoiceByName)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    const double voice = Call("audio_play_sound", {Real(0), Real(0), Real(1)}).val;
+    ASSERT_GE(voice, double(AUDIO_VOICE_BASE));
+    struct Row
+    {
+        double asked, stored;
+    } rows[] = {{1.5, 1.5}, {1000, 256}, {0, 0.0039f}};
+    for (const Row& r : rows)
+    {
+        Call("audio_sound_pitch", {Real(voice), Real(r.asked)});
+        EXPECT_FLOAT_EQ(float(Call("audio_sound_get_pitch", {Real(voice)}).val), float(r.stored)) << r.asked;
+    }
+    EXPECT_EQ(Call("audio_sound_get_pitch", {Real(0)}).val, 1.0) << "the sound's own pitch is left alone";
 }

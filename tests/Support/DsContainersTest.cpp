@@ -173,6 +173,79 @@ TEST(DsList, FindIndexUsesThePrecision)
     }
 }
 
+// The list's own search of reals must answer exactly as the ordering does, at every tolerance, including
+// tolerances that fall between two floats and differences at the edges of single precision.
+TEST(DsList, FindIndexOfARealAgreesWithTheOrdering)
+{
+    PrecisionGuard guard;
+    const double values[] = {0.0, -0.0, 1.0, 1.0000001, 1.0 + 1e-9, 3.4e38, -3.4e38, 1e39, 1e-45, 1.5e-45,
+                             16777216.0, 16777217.0, 0.1, 0.30000001192092896, NAN, INFINITY, -INFINITY};
+    const double precisions[] = {0.0, 1e-08, 1.1920928955078125e-07, 1.2e-07, 1e-45, 0.5, 1.0, 3.5e38, 1e300,
+                                 INFINITY, NAN};
+    for (const double precision : precisions)
+    {
+        DS_SetPrecision(precision);
+        for (const double item : values)
+            for (const double probe : values)
+            {
+                CDS_List list;
+                const RValue i = Real(item), p = Real(probe);
+                list.Add(&i);
+                const int32_t expected = RValueCompare(&i, &p, DsPrecision) == 0 ? 0 : -1;
+                EXPECT_EQ(list.FindIndex(&p), expected) << item << " " << probe << " precision " << precision;
+            }
+    }
+}
+
+// Searches that step over several items at once still answer the first match, and a value of another kind on
+// the way is compared by the ordering.
+TEST(DsList, FindIndexAnswersTheFirstMatchInLongerLists)
+{
+    Held text(Fixture::String("2"));
+    struct Case
+    {
+        std::vector<double> items; // NAN stands for the text "2"
+        double probe;
+        int32_t expected;
+    };
+    const Case cases[] = {
+        {{}, 1, -1},
+        {{5}, 5, 0},
+        {{1, 5}, 5, 1},
+        {{5, 5}, 5, 0},
+        {{1, 2, 3}, 3, 2},
+        {{1, 2, 3, 4}, 4, 3},
+        {{1, 2, 3, 4, 5}, 9, -1},
+        {{1, NAN, 3, 4}, 4, 3},
+        {{NAN, 1, 2}, 2, 2},
+        {{1, 2, 3, NAN}, 3, 2},
+        {{1, 2, 3, 2}, 2, 1},
+    };
+    for (const Case& c : cases)
+    {
+        CDS_List list;
+        for (const double d : c.items)
+        {
+            const RValue v = Real(d);
+            list.Add(std::isnan(d) ? &text.v : &v);
+        }
+        const RValue probe = Real(c.probe);
+        EXPECT_EQ(list.FindIndex(&probe), c.expected) << c.items.size() << " items, probe " << c.probe;
+    }
+}
+
+TEST(DsList, AddOfItsOwnItemWhileGrowing)
+{
+    CDS_List list;
+    Held text(Fixture::String("kept"));
+    list.Add(&text.v);
+    // Each add reads the list's first slot while the list grows past its slot array several times.
+    for (int32_t i = 0; i < 300; ++i)
+        list.Add(list.GetItem(0));
+    ASSERT_EQ(list.Size(), 301);
+    EXPECT_STREQ(RValueStringPtr(list.GetItem(300)), "kept");
+}
+
 TEST(DsList, SortsMixedKindsAndKeepsOrDescendsEqualValues)
 {
     CDS_List list;

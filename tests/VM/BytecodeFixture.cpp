@@ -1,4 +1,5 @@
 #include "tests/VM/BytecodeFixture.h"
+#include "Files/javascript/JS_Runtime.h"
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
@@ -111,6 +112,7 @@ void EnsureBuiltins()
     if (!Code_Function_Find("test_record", &id)) Function_Add("test_record", TestRecord, -1, false);
     if (!Code_Function_Find("test_sum", &id)) Function_Add("test_sum", TestSum, -1, false);
     if (!Code_Function_Find("test_make", &id)) Function_Add("test_make", TestMake, 2, false);
+    if (!Code_Function_Find("@@throw@@", &id)) JS_RegisterVMHooks();
 }
 } // namespace
 
@@ -138,6 +140,7 @@ CBytecodeGame::CBytecodeGame(const std::vector<Pack::AssemblySource>& sources, c
     Pack::CContainerWriter w;
     Pack::Header header = Fixture::MinimalHeader();
     header.version = options.newForm ? 15 : 14;
+    if (options.objectModel) header.infoFlags |= 0x8000u;
     w.Add(header);
     w.Add(Pack::Options{});
     if (options.extra) options.extra(w);

@@ -65,6 +65,8 @@ struct GameOptions
     std::function<void(Pack::CContainerWriter&)> extra;
     // Raw changes to the container bytes before loading.
     std::function<void(std::vector<uint8_t>&)> patch;
+    // The header switches the script object runtime on.
+    bool objectModel = false;
 };
 
 // The calls that the test built-in "test_record" received, each as the text forms of its arguments.

@@ -42,12 +42,30 @@ TEST_F(DateJsonErrorBuiltins, JsonParse)
     const RValue object = Parse(" {\"a\": 1, \"b\": [true, \"x\"], \"c\": {\"d\": null}} \n");
     ASSERT_EQ(object.Kind(), VALUE_OBJECT);
     EXPECT_EQ(Member(object, "a").val, 1);
-    // Arrays are not converted (the member is the real 0) and null members are left out.
-    EXPECT_EQ(Member(object, "b").Kind(), VALUE_REAL);
-    EXPECT_EQ(Member(object, "b").val, 0);
+    // Arrays keep their elements; null members of objects are left out.
+    const RValue b = Member(object, "b");
+    ASSERT_EQ(b.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(Member(b, "length").val, 2);
+    EXPECT_EQ(Member(b, "0").val, 1);
+    const RValue second = Member(b, "1");
+    EXPECT_STREQ(RValueStringPtr(&second), "x");
     const RValue c = Member(object, "c");
     ASSERT_EQ(c.Kind(), VALUE_OBJECT);
     EXPECT_TRUE(Member(c, "d").Kind() == VALUE_UNSET || Member(c, "d").Kind() == VALUE_UNDEFINED);
+    EXPECT_EQ(Thrown(), "");
+
+    // Any JSON value stands at the top, and arrays nest with their nulls in place.
+    const RValue list = Parse("[[1, 2], null, {\"k\": 3}, []]");
+    ASSERT_EQ(list.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(Member(list, "length").val, 4);
+    EXPECT_EQ(Member(Member(list, "0"), "1").val, 2);
+    EXPECT_EQ(Member(list, "1").Kind(), VALUE_NULL);
+    EXPECT_EQ(Member(Member(list, "2"), "k").val, 3);
+    EXPECT_EQ(Member(Member(list, "3"), "length").val, 0);
+    EXPECT_EQ(Parse("2.5").val, 2.5);
+    EXPECT_EQ(Parse("null").Kind(), VALUE_NULL);
+    const RValue text = Parse("\"t\"");
+    EXPECT_STREQ(RValueStringPtr(&text), "t");
     EXPECT_EQ(Thrown(), "");
 
     const struct

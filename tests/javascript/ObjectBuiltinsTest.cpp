@@ -246,6 +246,30 @@ TEST_F(ObjectBuiltins, SealFreezeAndExtensibility)
     EXPECT_EQ(Call(JS_Object_isExtensible, nullptr, {Object(loose)}).val, 0.0);
 }
 
+TEST_F(ObjectBuiltins, FreezingAnObjectWithAccessorsKeepsThemAndRunsNoGetter)
+{
+    ZVObjectBase* o = Plain();
+    ZVObjectBase* pair = JS_NewAccessorPair();
+    pair->m_pSlots[0].pObj = Function(Getter);
+    pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+    o->AddObjectProperty("g", pair, JS_ATTR_ALL);
+    Set(o, "a", Real(1));
+    s_GetterCalls = 0;
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        Call(JS_Object_freeze, nullptr, {Object(o)});
+        EXPECT_FALSE(m_errors.Raised()) << "pass " << pass << ": " << m_errors.Report();
+        EXPECT_EQ(Thrown(), "") << "pass " << pass;
+    }
+    EXPECT_EQ(Call(JS_Object_isFrozen, nullptr, {Object(o)}).val, 1.0);
+    EXPECT_EQ(s_GetterCalls, 0);
+    RValue raw;
+    JS_GetOwnPropertyRaw(o, &raw, "g");
+    ASSERT_TRUE(JS_IsAccessorValue(&raw)) << "the accessor stays an accessor";
+    EXPECT_EQ(raw.pObj, pair);
+    EXPECT_EQ(raw.flags, uint32_t(FLAG_ENUMERABLE));
+}
+
 TEST_F(ObjectBuiltins, ToLocaleStringCallsToString)
 {
     EXPECT_EQ(TextOfCall(JS_Object_toLocaleString, Plain()), "[object Object]");

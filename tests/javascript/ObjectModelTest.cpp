@@ -121,6 +121,53 @@ TEST_F(ObjectModel, DefinitionFollowsTheAttributeRules)
     EXPECT_FALSE(JS_CanPut(object, "p"));
 }
 
+TEST_F(ObjectModel, SwitchingBetweenDataAndAccessorNeedsAConfigurableProperty)
+{
+    ZVObjectBase* object = NewObject();
+    const auto accessor = [](JS_Native getter, uint32_t attributes) {
+        ZVObjectBase* pair = JS_NewAccessorPair();
+        pair->m_pSlots[0].pObj = JS_NewNativeFunction(getter, 0, false);
+        pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+        RValue value = Object(pair);
+        value.flags = attributes;
+        return value;
+    };
+    const RValue first = accessor(CountCalls, JS_ATTR_ALL);
+    RValue firstFixed = first;
+    firstFixed.flags = FLAG_ENUMERABLE;
+    // Another pair with the same getter is the same accessor.
+    ZVObjectBase* twin = JS_NewAccessorPair();
+    twin->m_pSlots[0] = first.pObj->m_pSlots[0];
+    RValue twinFixed = Object(twin);
+    twinFixed.flags = FLAG_ENUMERABLE;
+    struct Step
+    {
+        RValue value;
+        int32_t expected;
+        const char* what;
+    };
+    const std::vector<Step> steps = {
+        {Data(1, JS_ATTR_ALL), 1, "a data property"},
+        {first, 1, "becomes an accessor while configurable"},
+        {Data(2, JS_ATTR_ALL), 1, "and data again"},
+        {firstFixed, 1, "an accessor that is no longer configurable"},
+        {Data(3, JS_ATTR_ALL & ~FLAG_CONFIGURABLE), 2, "cannot become data"},
+        {accessor(CountCalls, FLAG_ENUMERABLE), 2, "nor take another getter"},
+        {twinFixed, 1, "but may be defined with the same functions"},
+    };
+    s_NativeCalls = 0;
+    for (const Step& step : steps)
+    {
+        RValue value = step.value;
+        EXPECT_EQ(JS_DefineOwnProperty(object, "p", &value, true), step.expected) << step.what;
+        EXPECT_FALSE(m_errors.Raised()) << step.what << ": " << m_errors.Report();
+    }
+    EXPECT_EQ(s_NativeCalls, 0) << "defining runs no getter";
+    RValue raw;
+    JS_GetOwnPropertyRaw(object, &raw, "p");
+    EXPECT_TRUE(JS_IsAccessorValue(&raw));
+}
+
 TEST_F(ObjectModel, GettersRunOnEveryReadAndSettersOnAssignment)
 {
     ZVObjectBase* object = NewObject();
@@ -156,9 +203,16 @@ TEST_F(ObjectModel, DeletingHonoursConfigurableAndArrayElements)
     JS_DefineOwnProperty(object, "loose", &loose, false);
     RValue answer;
     RValue_SetUndefined(&answer);
+    const int32_t freeBefore = VariableMap_FreeNodeCount();
     JS_DefaultDelete(object, &answer, "loose", false);
     EXPECT_EQ(Show(answer), "bool 1");
     EXPECT_EQ(Get(object, "loose"), "unset");
+    EXPECT_EQ(VariableMap_FreeNodeCount(), freeBefore + 1) << "the property's node is freed once";
+    RVariable* first = VariableMap_NewNameNode("a");
+    RVariable* second = VariableMap_NewNameNode("b");
+    EXPECT_NE(first, second) << "a node handed out twice would tie two maps together";
+    VariableMap_FreeNode(first);
+    VariableMap_FreeNode(second);
     JS_DefaultDelete(object, &answer, "fixed", false);
     EXPECT_EQ(Show(answer), "bool 0");
     EXPECT_FALSE(g_JSException.pending) << "outside strict code the refusal is quiet";
@@ -338,7 +392,11 @@ TEST_F(ObjectModel, ObjectLiteralsJsonAndDescriptorsMakeTheirProperties)
     json_object_put(json);
     EXPECT_EQ(Get(parsed.pObj, "t"), "real 1");
     EXPECT_EQ(Get(parsed.pObj, "n"), "unset");
-    EXPECT_EQ(Get(parsed.pObj, "list"), "real 0");
+    RValue list;
+    JS_Get(parsed.pObj, &list, "list");
+    ASSERT_EQ(Show(list), "object");
+    EXPECT_EQ(Get(list.pObj, "length"), "real 1");
+    EXPECT_EQ(Get(list.pObj, "0"), "real 1");
     EXPECT_EQ(Get(parsed.pObj, "s"), "string x");
     RValue nested;
     JS_Get(parsed.pObj, &nested, "o");

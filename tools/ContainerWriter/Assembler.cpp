@@ -84,6 +84,7 @@ struct Pending
 {
     size_t at;
     std::string label;
+    bool absolute = false; // the label's offset itself, in the 16-bit immediate ("push.i @label")
 };
 
 struct VariableKey
@@ -129,9 +130,20 @@ public:
                 *error = source.name + ": no label " + p.label;
                 return false;
             }
-            const int64_t offset = (int64_t(found->second) - int64_t(p.at)) / 4;
             uint32_t w = Word(p.at);
-            w = (w & 0xFF800000u) | (uint32_t(offset) & 0x7FFFFFu);
+            if (p.absolute && (w & 0x40000000u) != 0)
+            {
+                // The 32-bit operand after the word.
+                SetWord(p.at + 4, uint32_t(found->second));
+                continue;
+            }
+            if (p.absolute)
+                w = (w & 0xFFFF0000u) | (uint32_t(found->second) & 0xFFFFu);
+            else
+            {
+                const int64_t offset = (int64_t(found->second) - int64_t(p.at)) / 4;
+                w = (w & 0xFF800000u) | (uint32_t(offset) & 0x7FFFFFu);
+            }
             SetWord(p.at, w);
         }
         // The chains: each reference's operand holds the distance to the next one of the same name.
@@ -460,6 +472,12 @@ private:
                 const int64_t target = std::strtoll(operandText.c_str(), nullptr, 16);
                 w = (w & 0xFF800000u) | (uint32_t((target - int64_t(at)) / 4) & 0x7FFFFFu);
             }
+            else if (base == "pushenv" && operandText.rfind("object ", 0) == 0)
+            {
+                // A script object on the stack is the target.
+                w |= 0x800000u;
+                m_pending.push_back(Pending{at, Trim(operandText.substr(7))});
+            }
             else if (!operandText.empty())
                 m_pending.push_back(Pending{at, operandText});
             else
@@ -468,6 +486,8 @@ private:
                 return false;
             }
         }
+        else if (base == "push" && t1 == 15 && operandText.rfind("@", 0) == 0)
+            m_pending.push_back(Pending{at, operandText.substr(1), true});
         else if (base == "push.i" || (base == "push" && t1 == 15) || (base == "pushv" && t1 == 15))
         {
             std::optional<double> v = number(operandText);
@@ -554,6 +574,8 @@ private:
                 const int32_t v = operandText == "true" ? 1 : operandText == "false" ? 0 : int32_t(number(operandText).value_or(0));
                 std::memcpy(operandBytes.data(), &v, 4);
             }
+            else if (t1 == 2 && operandText.rfind("@", 0) == 0)
+                m_pending.push_back(Pending{at, operandText.substr(1), true});
             else
             {
                 std::optional<double> v = number(operandText);

@@ -9,6 +9,7 @@
 //   add.d.i | set.d.d lt (lt le eq ne ge gt or a number) | conv.i.d | popz.v | dup.v 0
 //   call.i name 2 (function by name, then the argument count) | ret.v | exit.i
 //   b label | bt label | bf label | pushenv label | popenv label | popenv exit | break -1
+//   pushenv object label (a script object on the stack is the target) | push.i @label (the label's offset)
 // Scopes: self other all noone global builtin local stack, or a number (object index, or an instance id from
 // 100000 up). "#N" after an instruction sets its 16-bit immediate. A line of the runner's listing
 // ("0000000c : 0000...  mnemonic  operand") is taken from its bytes, with "$name$" operands and called names

@@ -46,12 +46,10 @@ GAME_EVENT(vtl_Object_obj_gui_radio_Step_0)
     const double ruler = GetGlobalReal(VAR(GUI_RULER_TINY)), offset = GetGlobalReal(VAR(GUI_OFFSET_X));
     const double x = GetReal(self, VAR(x)), y = GetReal(self, VAR(y));
     const double width = GetReal(self, VAR(my_width)), height = GetReal(self, VAR(my_height));
-    auto mx = [&] { return Call(BUILTIN(device_mouse_x_to_gui), self, other, {0}).Real(); };
-    auto my = [&] { return Call(BUILTIN(device_mouse_y_to_gui), self, other, {0}).Real(); };
     auto hot = [&]
     {
-        return GuiAtLeast(mx(), x - width - ruler * 0.3 + offset) && GuiAtMost(mx(), x + ruler * 0.35 + offset) &&
-               GuiAtLeast(my(), y - height * 0.5) && GuiAtMost(my(), y + height * 0.5);
+        return GuiMouseIn(self, other, x - width - ruler * 0.3 + offset, x + ruler * 0.35 + offset, y - height * 0.5,
+                          y + height * 0.5);
     };
     GuiTrackFocus(self, other, hot, [] {});
     trace.Line(9);
@@ -69,9 +67,9 @@ GAME_EVENT(vtl_Object_obj_gui_radio_Step_0)
         }
     }
     trace.Line(10);
-    const bool rearmArea = GuiAtLeast(mx(), x - width - ruler * 0.3 + offset) &&
-                           GuiAtMost(mx(), x + ruler * 0.5 + offset) && GuiAtLeast(my(), y - height * 0.5) &&
-                           GuiAtMost(my(), y + height * 0.6);
+    const bool rearmArea =
+        GuiMouseIn(self, other, x - width - ruler * 0.3 + offset, x + ruler * 0.5 + offset, y - height * 0.5,
+                   y + height * 0.6);
     if ((rearmArea && Call(BUILTIN(mouse_check_button_released), self, other, {1}).Truth()) ||
         GuiActionKey(self, other, true))
         Set(self, VAR(has_executed), 0);

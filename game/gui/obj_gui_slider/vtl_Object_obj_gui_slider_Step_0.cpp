@@ -35,26 +35,13 @@ GAME_EVENT(vtl_Object_obj_gui_slider_Step_0)
 {
     StackTraceScope trace("vtl_Object_obj_gui_slider_Step_0");
     trace.Line(1);
-    if (!GuiFollowParent(self, other)) return;
-    trace.Line(3);
-    if (GetOn(Get(self, VAR(my_parent)), VAR(is_locked)).Truth())
-    {
-        Set(self, VAR(is_locked), 1);
-        return;
-    }
-    trace.Line(4);
-    Set(self, VAR(visible), 1);
+    if (!GuiWidgetStepBegin(self, other)) return;
     trace.Line(5);
     const double ruler = GetGlobalReal(VAR(GUI_RULER_TINY)), offset = GetGlobalReal(VAR(GUI_OFFSET_X));
     const double x = GetReal(self, VAR(x)), y = GetReal(self, VAR(y));
     const double reach = GetReal(self, VAR(my_width)) * 0.5 + ruler * 0.35;
     auto hot = [&]
-    {
-        auto mx = [&] { return Call(BUILTIN(device_mouse_x_to_gui), self, other, {0}).Real(); };
-        auto my = [&] { return Call(BUILTIN(device_mouse_y_to_gui), self, other, {0}).Real(); };
-        return GuiAtLeast(mx(), x - reach + offset) && GuiAtMost(mx(), x + reach + offset) &&
-               GuiAtLeast(my(), y - ruler * 0.35) && GuiAtMost(my(), y + ruler * 0.35);
-    };
+    { return GuiMouseIn(self, other, x - reach + offset, x + reach + offset, y - ruler * 0.35, y + ruler * 0.35); };
     auto offHot = [&]
     {
         if (!Call(BUILTIN(mouse_check_button), self, other, {1}).Truth()) Set(self, VAR(is_selected), 0);

@@ -8,25 +8,15 @@ GAME_EVENT(vtl_Object_obj_gui_toggle_Step_0)
 {
     StackTraceScope trace("vtl_Object_obj_gui_toggle_Step_0");
     trace.Line(1);
-    if (!GuiFollowParent(self, other)) return;
-    trace.Line(3);
-    if (GetOn(Get(self, VAR(my_parent)), VAR(is_locked)).Truth())
-    {
-        Set(self, VAR(is_locked), 1);
-        return;
-    }
-    trace.Line(4);
-    Set(self, VAR(visible), 1);
+    if (!GuiWidgetStepBegin(self, other)) return;
     trace.Line(5);
     const double ruler = GetGlobalReal(VAR(GUI_RULER_TINY)), offset = GetGlobalReal(VAR(GUI_OFFSET_X));
     const double x = GetReal(self, VAR(x)), y = GetReal(self, VAR(y));
     const double width = GetReal(self, VAR(my_width)), halfHeight = GetReal(self, VAR(my_height)) * 0.5;
     auto hot = [&]
     {
-        auto mx = [&] { return Call(BUILTIN(device_mouse_x_to_gui), self, other, {0}).Real(); };
-        auto my = [&] { return Call(BUILTIN(device_mouse_y_to_gui), self, other, {0}).Real(); };
-        return GuiAtLeast(mx(), x - width - ruler * 0.35 + offset) && GuiAtMost(mx(), x + ruler * 0.35 + offset) &&
-               GuiAtLeast(my(), y - halfHeight) && GuiAtMost(my(), y + halfHeight);
+        return GuiMouseIn(self, other, x - width - ruler * 0.35 + offset, x + ruler * 0.35 + offset, y - halfHeight,
+                          y + halfHeight);
     };
     GuiTrackFocus(self, other, hot, [] {});
     trace.Line(8);

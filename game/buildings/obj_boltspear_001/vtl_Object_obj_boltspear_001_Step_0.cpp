@@ -1,0 +1,9 @@
+// Flies, strikes once, waits and fades away.
+#include "game/buildings/Projectile.h"
+
+GAME_EVENT(vtl_Object_obj_boltspear_001_Step_0)
+{
+    StackTraceScope trace("vtl_Object_obj_boltspear_001_Step_0");
+    trace.Line(1);
+    ProjectileStep(self, other, kBoltSpear);
+}

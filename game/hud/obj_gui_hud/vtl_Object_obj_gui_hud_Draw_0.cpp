@@ -1,0 +1,6 @@
+// The HUD draws only on the GUI layer.
+#include "game/Game.h"
+
+GAME_EVENT(vtl_Object_obj_gui_hud_Draw_0)
+{
+}

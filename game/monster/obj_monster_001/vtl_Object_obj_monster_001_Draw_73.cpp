@@ -1,0 +1,7 @@
+// Nothing is drawn after the monster's own draw.
+#include "game/Game.h"
+
+GAME_EVENT(vtl_Object_obj_monster_001_Draw_73)
+{
+    StackTraceScope trace("vtl_Object_obj_monster_001_Draw_73");
+}

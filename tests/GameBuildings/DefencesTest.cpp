@@ -1,0 +1,197 @@
+// Walls and turrets as the player meets them: blocked, shot at, and seen fading when destroyed.
+#include "tests/GameBuildings/BuildingsWorld.h"
+
+#include "game/entities/EntityKinds.h"
+
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Room.h"
+
+#include <cmath>
+
+using namespace Game;
+
+class DefencesTest : public BuildingsWorld
+{
+protected:
+    static constexpr double kWallX = 1000;
+    CInstance* m_Wall = nullptr;
+
+    CInstance* Wall()
+    {
+        m_Wall = Raise(Object::obj_wall_001, kWallX, 3);
+        Step(m_Wall);
+        return m_Wall;
+    }
+    CInstance* FirstOf(int32_t object)
+    {
+        return FindInstance(ToIndex(Call(BUILTIN(instance_find), m_pSelf, m_pSelf, {object, 0}).Real()));
+    }
+    double Tiny() { return Global(VAR(RULER_TINY)); }
+};
+
+TEST_F(DefencesTest, AWallPushesAWalkingMonsterBackTheWayItCame)
+{
+    struct Case
+    {
+        double from, speed;
+    };
+    for (const Case& c : {Case{kWallX - 40, 6}, Case{kWallX + 40, -6}, Case{kWallX - 70, 0.5}})
+    {
+        Wall();
+        CInstance* monster = Monster(c.from, kGround);
+        Set(monster, VAR(num_hspeed), c.speed);
+        Set(monster, VAR(num_hspeed_target), c.speed);
+        Step(m_Wall);
+        const double x = Real(monster, VAR(x));
+        EXPECT_GT(std::fabs(std::nearbyint(x) - kWallX), Tiny()) << c.from;
+        EXPECT_EQ(x < kWallX, c.from < kWallX) << c.from;
+        EXPECT_EQ(Real(monster, VAR(num_hspeed)), 0);
+        EXPECT_EQ(Real(monster, VAR(num_hspeed_target)), 0);
+        Call(BUILTIN(instance_destroy), monster, monster);
+        Call(BUILTIN(instance_destroy), m_Wall, m_Wall);
+    }
+}
+
+TEST_F(DefencesTest, AMonsterOverTheTopOrJustOutOfReachPasses)
+{
+    Wall();
+    const double top = Real(m_Wall, VAR(bbox_top));
+    CInstance* monster = Monster(kWallX - 10, top);
+    Set(monster, VAR(num_hspeed), 6);
+    Step(m_Wall);
+    EXPECT_EQ(Real(monster, VAR(x)), kWallX - 10);
+    EXPECT_EQ(Real(monster, VAR(num_hspeed)), 6);
+    Set(monster, VAR(y), kGround);
+    Set(monster, VAR(x), kWallX - std::ceil(Tiny()));
+    Step(m_Wall);
+    EXPECT_EQ(Real(monster, VAR(num_hspeed)), 6);
+}
+
+TEST_F(DefencesTest, AStandingMonsterCannotBePushedAndIsReported)
+{
+    SetGlobal(VAR(DEBUG_MODE), 1);
+    Wall();
+    CInstance* monster = Monster(kWallX - 10, kGround);
+    Set(monster, VAR(num_hspeed), 0);
+    Step(m_Wall);
+    EXPECT_EQ(Real(monster, VAR(x)), kWallX - 10);
+    bool told = false;
+    for (const Recorded& call : Calls("show_debug_message"))
+        told = told || call.Text(0) == "Had to bail on: Is obj_wall_001in ground?";
+    EXPECT_TRUE(told);
+}
+
+TEST_F(DefencesTest, AReelingWallLetsTheMonsterThrough)
+{
+    Wall();
+    Strike(m_Wall, 5);
+    Step(m_Wall);
+    CInstance* monster = Monster(kWallX - 10, kGround);
+    Set(monster, VAR(num_hspeed), 6);
+    Step(m_Wall, 50);
+    EXPECT_EQ(Real(monster, VAR(num_hspeed)), 6);
+    EXPECT_EQ(Real(m_Wall, VAR(ai_active)), 0);
+}
+
+TEST_F(DefencesTest, ADestroyedWallFadesWithoutCountingAndFreesItsSlot)
+{
+    SetGlobal(VAR(BUILDINGS_DESTROYED), 0);
+    CInstance* tile = Run_Room->CreateInstance(kWallX, kGround, Object::obj_fg_001);
+    Set(tile, VAR(my_slot), 3);
+    Set(tile, VAR(timer_can_build), 0);
+    Set(tile, VAR(timer_can_build_init), 900);
+    const double walls = Cell(7, 3);
+    Wall();
+    EXPECT_EQ(Cell(7, 3), walls + 1);
+    EXPECT_EQ(Real(m_Wall, VAR(num_health)), 25);
+    Set(m_Wall, VAR(num_health), 1);
+    Strike(m_Wall, 1, true);
+    Step(m_Wall);
+    EXPECT_EQ(Real(m_Wall, VAR(is_burning)), 1);
+    for (int i = 0; i < 200 && !StateHolds(Get(m_Wall, VAR(fsm_state)), "DIE"); ++i)
+        Step(m_Wall);
+    Step(m_Wall);
+    EXPECT_EQ(Text(m_Wall, VAR(fsm_state)), "DIE [EXE]");
+    EXPECT_EQ(Real(m_Wall, VAR(is_burning)), 0);
+    EXPECT_EQ(Real(m_Wall, VAR(is_smoking)), 0);
+    EXPECT_EQ(Cell(7, 3), walls);
+    EXPECT_EQ(Real(tile, VAR(timer_can_build)), 900);
+    EXPECT_EQ(Global(VAR(BUILDINGS_DESTROYED)), 0);
+    EXPECT_EQ(Count(Object::obj_peasant_001), 0);
+    EXPECT_EQ(Animation(m_Wall), "destroyed_001");
+}
+
+TEST_F(DefencesTest, ATurretShootsOneArrowAtAMonsterInReach)
+{
+    CInstance* monster = Monster(-300, kGround);
+    CInstance* turret = Raise(Object::obj_turret_001, 0);
+    EXPECT_EQ(Real(turret, VAR(num_health)), 20);
+    int steps = 0;
+    while (Count(Object::obj_arrow_001) == 0 && steps < 100)
+    {
+        Step(turret);
+        ++steps;
+    }
+    // The idle entry, 5 to 15 steps of waiting, the attack's entry and 14 steps of wind-up.
+    EXPECT_GE(steps, 1 + 5 + 1 + 14);
+    EXPECT_LE(steps, 1 + 15 + 1 + 14 + 1);
+    ASSERT_EQ(Count(Object::obj_arrow_001), 1);
+    CInstance* arrow = FirstOf(Object::obj_arrow_001);
+    EXPECT_EQ(Real(arrow, VAR(my_target)), monster->m_ID);
+    EXPECT_EQ(Real(arrow, VAR(num_attack)), 5);
+    EXPECT_EQ(Real(arrow, VAR(is_facing)), -1);
+    EXPECT_LT(Real(arrow, VAR(image_xscale)), 0);
+    const double hspeed = Real(arrow, VAR(num_hspeed));
+    EXPECT_LE(hspeed, -0.09 * Tiny() + 1e-9);
+    EXPECT_GE(hspeed, -0.15 * Tiny() - 1e-9);
+    EXPECT_LT(Real(arrow, VAR(num_vspeed)), 0);
+    EXPECT_NEAR(Real(arrow, VAR(num_gravity)), 0.005 * Tiny(), 1e-9);
+    EXPECT_NEAR(Real(arrow, VAR(y)), -0.9 * Real(turret, VAR(sprite_height)) + kGround, 1e-6);
+    Step(turret, 5);
+    EXPECT_EQ(Count(Object::obj_arrow_001), 1);
+}
+
+TEST_F(DefencesTest, ATurretIgnoresATargetOutOfReach)
+{
+    Monster(3 * 512, kGround);
+    CInstance* turret = Raise(Object::obj_turret_001, 0);
+    Step(turret, 60);
+    EXPECT_EQ(Count(Object::obj_arrow_001), 0);
+    EXPECT_EQ(Text(turret, VAR(fsm_state)), "IDLE [EXE]");
+}
+
+TEST_F(DefencesTest, ATurretPrefersTheNearestCandidate)
+{
+    CInstance* monster = Monster(400, kGround);
+    CInstance* turret = Raise(Object::obj_turret_001, 0);
+    CInstance* baby = Run_Room->CreateInstance(-100, float(kGround), Object::obj_baby_001);
+    Step(turret);
+    EXPECT_EQ(Real(turret, VAR(my_target)), baby->m_ID);
+    Call(BUILTIN(instance_destroy), baby, baby);
+    Run_Room->CreateInstance(600, float(kGround), Object::obj_baby_001);
+    Step(turret);
+    EXPECT_EQ(Real(turret, VAR(my_target)), monster->m_ID);
+}
+
+TEST_F(DefencesTest, GameOverStopsTheTurretAiming)
+{
+    Monster(-100, kGround);
+    CInstance* turret = Raise(Object::obj_turret_001, 0);
+    SetGlobal(VAR(GAMEPLAY_GAMEOVER_IDLE), 1);
+    Step(turret, 60);
+    EXPECT_EQ(Real(turret, VAR(my_target)), -4);
+    EXPECT_EQ(Count(Object::obj_arrow_001), 0);
+}
+
+TEST_F(DefencesTest, AHitDuringTheWindUpCancelsTheShot)
+{
+    Monster(-100, kGround);
+    CInstance* turret = Raise(Object::obj_turret_001, 0);
+    for (int i = 0; i < 40 && !StateIs(Get(turret, VAR(fsm_state)), "ATTACK [EXE]"); ++i)
+        Step(turret);
+    ASSERT_EQ(Text(turret, VAR(fsm_state)), "ATTACK [EXE]");
+    Strike(turret, 2);
+    Step(turret, 60);
+    EXPECT_EQ(Count(Object::obj_arrow_001), 0);
+    EXPECT_EQ(Text(turret, VAR(fsm_state)), "BEING HIT [EXE]");
+}

@@ -1,0 +1,194 @@
+// The stage's other displays in a loaded game: the stage clock and its extensions, the entity health bars, the
+// ending banner's pages, the text box and the message panels.
+#include "tests/GameMenus/MenuWorld.h"
+
+#include <gtest/gtest.h>
+
+using namespace Game;
+
+GAME_EVENT(vtl_Object_obj_gui_timer_Step_0);
+GAME_EVENT(vtl_Object_obj_gui_meters_Draw_0);
+
+class StageDisplay : public MenuWorld
+{
+protected:
+    void SetUp() override
+    {
+        MenuWorld::SetUp();
+        if (HasFatalFailure()) return;
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+        SetGlobal(VAR(GAMEPLAY_GAMEOVER), 0);
+        SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), 0);
+    }
+};
+
+TEST_F(StageDisplay, TheClockCountsSixtyOneStepsAUnitAndTakesExtensions)
+{
+    RecordScript(Script::scr_create_gib_text, "announce");
+    CInstance* timer = Create(Object::obj_gui_timer);
+    auto step = [&](int32_t n)
+    {
+        for (int32_t i = 0; i < n; ++i) vtl_Object_obj_gui_timer_Step_0(timer, timer);
+    };
+    step(60);
+    EXPECT_EQ(Real(timer, VAR(timer_current)), 30);
+    step(1);
+    EXPECT_EQ(Real(timer, VAR(timer_current)), 29);
+    SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), 1);
+    step(200);
+    EXPECT_EQ(Real(timer, VAR(timer_current)), 29) << "a rampage stops the clock";
+    SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), 0);
+
+    const struct
+    {
+        double extension, after;
+        const char* text;
+    } cases[] = {{25, 25, "TIME EXTEND!"}, {30, 30, "TIME MAXED!"}, {45, 30, "TIME MAXED!"}};
+    for (const auto& c : cases)
+    {
+        ClearLog();
+        Set(timer, VAR(timer_extended), c.extension);
+        Set(timer, VAR(timer_second), 10);
+        step(1);
+        EXPECT_EQ(Real(timer, VAR(timer_current)), c.after);
+        EXPECT_EQ(Real(timer, VAR(timer_extended)), 0);
+        ASSERT_EQ(Calls("announce").size(), 1u);
+        EXPECT_EQ(Calls("announce")[0].Text(7), c.text);
+    }
+    ClearLog();
+    Set(timer, VAR(timer_extended), 0.5);
+    step(1);
+    EXPECT_TRUE(Calls("announce").empty());
+    EXPECT_EQ(Real(timer, VAR(timer_extended)), 0.5) << "too small a request stays pending";
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    Set(timer, VAR(timer_extended), 20);
+    step(1);
+    EXPECT_EQ(Real(timer, VAR(timer_current)), 30) << "paused, nothing is taken";
+}
+
+TEST_F(StageDisplay, HealthBarsShowForHurtEntitiesOnly)
+{
+    RecordScript(Script::scr_draw_meter_exe, "meter");
+    SetGlobal(VAR(SHOW_HUD), 1);
+    CInstance* meters = Create(Object::obj_gui_meters);
+    const struct
+    {
+        int32_t object;
+        double health, max;
+        const char* state;
+        bool bar;
+    } cases[] = {{Object::obj_knight_001, 5, 10, "IDLE", true},
+                 {Object::obj_knight_001, 10, 10, "IDLE", false},
+                 {Object::obj_knight_001, 0.5, 1, "IDLE", false},
+                 {Object::obj_knight_001, 5, 10, "DIE [EXE]", false},
+                 {Object::obj_house_001, 5, 10, "IDLE", true}};
+    for (const auto& c : cases)
+    {
+        CInstance* entity = Create(c.object, 500, 400);
+        Set(entity, VAR(has_health), 1);
+        Set(entity, VAR(num_health), c.health);
+        Set(entity, VAR(num_health_max), c.max);
+        Set(entity, VAR(fsm_state), c.state);
+        ClearLog();
+        vtl_Object_obj_gui_meters_Draw_0(meters, meters);
+        size_t bars = 0;
+        for (const Recorded& r : Calls("meter"))
+            if (r.self == entity->m_ID) ++bars;
+        EXPECT_EQ(bars, c.bar ? 1u : 0u) << c.object << " " << c.health << "/" << c.max << " " << c.state;
+        if (c.object == Object::obj_house_001)
+        {
+            EXPECT_EQ(Real(entity, VAR(width_mod)), 3);
+        }
+        Call(BUILTIN(instance_destroy), entity, entity);
+    }
+    SetGlobal(VAR(SHOW_HUD), 0);
+    ClearLog();
+    vtl_Object_obj_gui_meters_Draw_0(meters, meters);
+    EXPECT_TRUE(Calls("meter").empty());
+}
+
+TEST_F(StageDisplay, TheEndingBannerShowsOnePagePerPressThenCloses)
+{
+    CInstance* hud = Create(Object::obj_gui_hud);
+    CInstance* banner = Create(Object::obj_gui_ending);
+    const int32_t id = banner->m_ID;
+    EXPECT_EQ(Real(hud, VAR(visible)), 0) << "the HUD is hidden";
+    PressKey(13);
+    Frame(25);
+    EXPECT_EQ(Real(banner, VAR(timer_gameOver)), 0) << "presses during the opening are cleared";
+    Frame();
+    EXPECT_EQ(Real(banner, VAR(timer_gameOver)), -1);
+    for (int32_t page = 2; page <= 5; ++page)
+    {
+        Frame();
+        EXPECT_EQ(Real(banner, VAR(timer_gameOver)), -(page - 1)) << "no press, no page";
+        PressKey(32);
+        Frame();
+        EXPECT_EQ(Real(banner, VAR(timer_gameOver)), -page);
+    }
+    PressKey(13);
+    Frame();
+    EXPECT_EQ(Real(banner, VAR(timer_gameOver)), -6);
+    Frame(16);
+    EXPECT_EQ(Live(id), nullptr) << "gone when its fade ends";
+    EXPECT_EQ(Real(hud, VAR(visible)), 0) << "and the HUD stays hidden";
+}
+
+TEST_F(StageDisplay, TheTextBoxPagesThroughItsSetInPanels)
+{
+    SetGlobal(VAR(STAGE_BOTTOM), 720);
+    SetGlobal(VAR(INPUT_ACTION1_PRESSED), 0);
+    CInstance* box = Create(Object::obj_gui_textBox);
+    const int32_t id = box->m_ID;
+    Frame(2);
+    EXPECT_EQ(Global(VAR(PAUSE_CONTROLS)), 1);
+    EXPECT_EQ(Text(box, VAR(fsm_state)), "WAIT [EXE]");
+    EXPECT_EQ(Real(box, VAR(num_text)), 1);
+    SetGlobal(VAR(INPUT_ACTION1_PRESSED), 1);
+    Frame(5);
+    EXPECT_EQ(Real(box, VAR(num_text)), 1) << "nothing advances while the panel slides in";
+    Frame(12);
+    EXPECT_GE(Real(box, VAR(num_text)), 2);
+    SetGlobal(VAR(INPUT_ACTION1_PRESSED), 0);
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    const double page = Real(box, VAR(num_text));
+    Frame(5);
+    EXPECT_EQ(Real(box, VAR(num_text)), page) << "paused, it waits";
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+    for (int32_t i = 0; i < 200 && Live(id) != nullptr; ++i)
+    {
+        SetGlobal(VAR(INPUT_ACTION1_PRESSED), i % 2);
+        Frame();
+    }
+    EXPECT_EQ(Live(id), nullptr) << "the set ends and the text box goes";
+    EXPECT_EQ(Global(VAR(PAUSE_CONTROLS)), 0);
+}
+
+TEST_F(StageDisplay, AMessageStaysItsTimeThenFadesWithItsBand)
+{
+    CInstance* clock = Create(Object::obj_gui_timer);
+    Set(clock, VAR(timer_current), 12);
+    CInstance* warning = Create(Object::obj_gui_message_warning);
+    EXPECT_EQ(Real(clock, VAR(timer_extended)), 42) << "each message gives the clock 30 more";
+    CInstance* band = Create(Object::obj_gui_message_warning_bg);
+    Set(warning, VAR(my_bg), band->m_ID);
+    const int32_t w = warning->m_ID, b = band->m_ID;
+    Call(BUILTIN(instance_destroy), clock, clock);
+    Frame(300);
+    EXPECT_EQ(Real(warning, VAR(timer_display)), 0);
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    Frame(10);
+    EXPECT_EQ(Real(warning, VAR(timer_display)), 0) << "paused, the countdown stands";
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+    Frame();
+    EXPECT_EQ(Real(warning, VAR(timer_display)), -1);
+    Frame(101);
+    EXPECT_EQ(Live(w), nullptr);
+    EXPECT_EQ(Live(b), nullptr);
+
+    CInstance* lone = Create(Object::obj_gui_message_warning);
+    Set(lone, VAR(my_bg), 987654);
+    Set(lone, VAR(timer_display), 0);
+    Frame();
+    EXPECT_EQ(Real(lone, VAR(timer_display)), -1) << "a band already gone is simply not faded";
+}

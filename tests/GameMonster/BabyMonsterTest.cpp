@@ -1,0 +1,316 @@
+// The baby monster: its spawn beside the monster, invulnerability at first, the idle draw, the ramming
+// dash, the jump's stomp, hits and death, its choice of target and move, and its fire breath.
+#include "tests/GameMonster/MonsterWorld.h"
+
+#include "game/entities/EntityKinds.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+using namespace Game;
+
+void vtl_Object_obj_baby_001_Step_0(CInstance*, CInstance*);
+
+namespace
+{
+// The random draws of the built-ins, as the test sets them.
+double g_Draw = 0;
+double g_Range = 1;
+void FixedDraw(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = g_Draw;
+}
+void FixedRange(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = g_Range;
+}
+} // namespace
+
+class BabyMonster : public MonsterWorld
+{
+protected:
+    void SetUp() override
+    {
+        m_RecordAttacks = false;
+        MonsterWorld::SetUp();
+        if (HasFatalFailure()) return;
+        SetGlobal(VAR(GAMEPLAY_NUM_DEFENSE_MOD), 1);
+        SetGlobal(VAR(GAMEPLAY_NUM_EGGS), 0);
+        Step();
+        m_Tiny = Global(VAR(RULER_TINY));
+        m_Small = Global(VAR(RULER_SMALL));
+        m_Medium = Global(VAR(RULER_MEDIUM));
+    }
+    CInstance* Hatch(double x)
+    {
+        CInstance* baby = Create(Object::obj_baby_001, x, kGround);
+        BabyStep(baby);
+        // Whatever the spawn step's own draw chose, the baby waits idle where it hatched.
+        Set(baby, VAR(fsm_state), "IDLE [EXE]");
+        Set(baby, VAR(fsm_attack), "IDLE [EXE]");
+        Set(baby, VAR(ai_active), 1);
+        Set(baby, VAR(timer_ai), 100);
+        Set(baby, VAR(x), x);
+        Set(baby, VAR(y), kGround);
+        Set(baby, VAR(num_hspeed), 0);
+        Set(baby, VAR(num_vspeed), 0);
+        Set(baby, VAR(is_touching_ground), 1);
+        return baby;
+    }
+    void BabyStep(CInstance* baby, int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            vtl_Object_obj_baby_001_Step_0(baby, baby);
+    }
+    void FixDraws(double draw, double range)
+    {
+        g_Draw = draw;
+        g_Range = range;
+        Fake(BUILTIN(irandom), FixedDraw);
+        Fake(BUILTIN(irandom_range), FixedRange);
+    }
+
+    double m_Tiny = 0, m_Small = 0, m_Medium = 0;
+};
+
+TEST_F(BabyMonster, AHatchedBabySpawnsFacingTheMonsterAndIsInvulnerableAtFirst)
+{
+    CInstance* baby = Create(Object::obj_baby_001, kStartX + 100, kGround);
+    EXPECT_EQ(Text(baby, VAR(fsm_state)), "SPAWN [INI]");
+    BabyStep(baby);
+    EXPECT_EQ(Real(baby, VAR(has_spawned)), 1);
+    EXPECT_EQ(Global(VAR(GAMEPLAY_NUM_EGGS)), 1);
+    EXPECT_EQ(Real(baby, VAR(is_facing)), -1) << "the monster is to its left";
+    EXPECT_EQ(Real(baby, VAR(num_health)), 500);
+    EXPECT_EQ(Real(baby, VAR(my_scale_mod)), 0.75);
+    EXPECT_EQ(Real(baby, VAR(sprite_index)), Sprite::spr_rovoro_001_15);
+    EXPECT_EQ(std::fabs(Real(baby, VAR(image_xscale))), 0.75);
+    EXPECT_EQ(Text(baby, VAR(fsm_anim)), "IDLE [EXE]");
+    EXPECT_EQ(Real(baby, VAR(my_target)), -4);
+    EXPECT_GE(Real(baby, VAR(move_speed_x)), 0.0075 * m_Tiny);
+    EXPECT_LE(Real(baby, VAR(move_speed_x)), 0.05 * m_Tiny);
+    EXPECT_EQ(Real(baby, VAR(is_invincible)), 1);
+    EXPECT_EQ(Real(baby, VAR(timer_invincible)), 49);
+    BabyStep(baby, 47);
+    EXPECT_EQ(Real(baby, VAR(is_invincible)), 1);
+    BabyStep(baby);
+    EXPECT_EQ(Real(baby, VAR(is_invincible)), 0) << "cleared in the 49th step";
+    EXPECT_EQ(Real(baby, VAR(timer_invincible)), 0);
+
+    CInstance* left = Hatch(kStartX);
+    EXPECT_EQ(Real(left, VAR(is_facing)), 1) << "level with the monster it faces right";
+    EXPECT_EQ(Global(VAR(GAMEPLAY_NUM_EGGS)), 2);
+}
+
+TEST_F(BabyMonster, WhilePausedOnlyTheSkeletonAndVisibilityRun)
+{
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    CInstance* baby = Create(Object::obj_baby_001, kStartX + 100, kGround);
+    BabyStep(baby);
+    EXPECT_EQ(Real(baby, VAR(sprite_index)), Sprite::spr_rovoro_001_15);
+    EXPECT_EQ(Text(baby, VAR(fsm_state)), "SPAWN [INI]");
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+    BabyStep(baby);
+    EXPECT_EQ(Real(baby, VAR(has_spawned)), 1);
+}
+
+TEST_F(BabyMonster, TheIdleDrawChoosesABreathAWalkADashOrAJump)
+{
+    CInstance* knight = Victim(Object::obj_knight_001, kStartX + 3 * m_Medium, kGround, false);
+    struct Case
+    {
+        double draw;
+        bool target;
+        const char* state;
+        bool breath;
+    };
+    for (const Case c : {Case{30, true, "IDLE", true}, Case{60, true, "WALK [INI]", false},
+                         Case{90, true, "IDLE [EXE]", false}, Case{5, false, "JUMP [INI]", false},
+                         Case{15, false, "DASH [INI]", false}, Case{50, false, "WALK [INI]", false},
+                         Case{90, false, "IDLE [EXE]", false}})
+    {
+        CInstance* baby = Hatch(kStartX);
+        FixDraws(c.draw, 1);
+        Set(baby, VAR(fsm_state), "IDLE [EXE]");
+        Set(baby, VAR(fsm_attack), "IDLE [EXE]");
+        Set(baby, VAR(timer_ai), 0);
+        Set(baby, VAR(my_target), c.target ? knight->m_ID : -4);
+        BabyStep(baby);
+        const std::string state = Text(baby, VAR(fsm_state));
+        EXPECT_EQ(state.substr(0, std::string(c.state).size()), c.state) << c.draw << " " << c.target;
+        EXPECT_EQ(StateHolds(Get(baby, VAR(fsm_attack)), "ATTACK FIRE"), c.breath) << c.draw;
+        Call(BUILTIN(instance_destroy), baby, baby);
+    }
+}
+
+TEST_F(BabyMonster, TheDashRamsItsTargetThenSlidesToAStop)
+{
+    CInstance* baby = Hatch(kStartX);
+    CInstance* knight = Victim(Object::obj_knight_001, kStartX + 0.5 * m_Small, kGround, false);
+    FixDraws(0, 2);
+    Set(baby, VAR(my_target), knight->m_ID);
+    Set(baby, VAR(ai_active), 0);
+    Set(baby, VAR(fsm_state), "DASH [INI]");
+    const double x = Real(baby, VAR(x));
+    BabyStep(baby);
+    EXPECT_EQ(Real(baby, VAR(can_dash)), 0);
+    EXPECT_NEAR(Real(baby, VAR(num_hspeed)), 0.2 * m_Tiny, 1e-9) << "facing the monster, level: right";
+    EXPECT_EQ(Real(baby, VAR(timer_dash)), 11);
+    EXPECT_EQ(Text(knight, VAR(fsm_state)), "BEING HIT [INI]");
+    EXPECT_EQ(Real(knight, VAR(num_health)), 9);
+    EXPECT_GT(Real(baby, VAR(x)), x);
+
+    int steps = 0;
+    while (!StateHolds(Get(baby, VAR(fsm_state)), "IDLE") && steps++ < 200)
+        BabyStep(baby);
+    EXPECT_EQ(Text(baby, VAR(fsm_state)), "IDLE [INI]");
+    EXPECT_EQ(Real(baby, VAR(num_hspeed)), 0);
+    // 11 more pushed steps, then 0.9 per step from 15.36 down to at most 1: 26 steps.
+    EXPECT_EQ(steps, 11 + 26);
+
+    // Rampaging monster: twice the speed, five times the push.
+    Set(m_Monster, VAR(is_rampaging), 1);
+    Set(baby, VAR(fsm_state), "DASH [INI]");
+    BabyStep(baby);
+    EXPECT_NEAR(std::fabs(Real(baby, VAR(num_hspeed))), 0.4 * m_Tiny, 1e-9);
+    EXPECT_EQ(Real(baby, VAR(timer_dash)), 59);
+}
+
+TEST_F(BabyMonster, TheJumpRisesFallsAndStompsOnLanding)
+{
+    CInstance* baby = Hatch(kStartX);
+    FixDraws(80, 1);
+    CInstance* knight = Victim(Object::obj_knight_001, kStartX + 10, kGround, false);
+    Set(baby, VAR(fsm_state), "JUMP [INI]");
+    BabyStep(baby);
+    EXPECT_EQ(Real(baby, VAR(can_jump)), 0);
+    EXPECT_EQ(Real(baby, VAR(timer_jump)), 9);
+    EXPECT_LT(Real(baby, VAR(y)), kGround);
+    int steps = 0;
+    while (!StateHolds(Get(baby, VAR(fsm_state)), "IDLE") && steps++ < 500)
+    {
+        // The knight waits where the baby comes down.
+        Set(knight, VAR(x), Real(baby, VAR(x)) + 10);
+        BabyStep(baby);
+    }
+    EXPECT_EQ(Text(baby, VAR(fsm_state)), "IDLE [INI]");
+    EXPECT_EQ(Real(baby, VAR(y)), kGround);
+    EXPECT_EQ(Text(knight, VAR(fsm_state)), "BEING HIT [INI]") << "stomped";
+    EXPECT_EQ(Real(baby, VAR(my_target)), Object::obj_playerCanHit);
+}
+
+TEST_F(BabyMonster, AHitCostsOneStepAndNoHealthLeftFadesTheBabyAway)
+{
+    CInstance* baby = Hatch(kStartX);
+    Set(baby, VAR(timer_invincible), 0);
+    Set(baby, VAR(num_health), 100);
+    Set(baby, VAR(fsm_state), "BEING HIT [INI]");
+    BabyStep(baby);
+    EXPECT_EQ(Text(baby, VAR(fsm_state)), "IDLE [INI]");
+    EXPECT_EQ(Real(baby, VAR(is_invincible)), 0);
+
+    Set(baby, VAR(num_health), -5);
+    Set(baby, VAR(fsm_state), "BEING HIT [INI]");
+    BabyStep(baby);
+    EXPECT_EQ(Real(baby, VAR(num_health)), 0);
+    EXPECT_EQ(Text(baby, VAR(fsm_state)), "DIE [INI]");
+    EXPECT_EQ(Real(baby, VAR(is_invincible)), 1);
+    BabyStep(baby);
+    EXPECT_EQ(Text(baby, VAR(fsm_state)), "DIE [EXE]");
+    EXPECT_EQ(Real(baby, VAR(ai_active)), 0);
+    EXPECT_TRUE(Alive(baby));
+    Set(baby, VAR(image_alpha), 0);
+    BabyStep(baby);
+    EXPECT_FALSE(Alive(baby));
+}
+
+TEST_F(BabyMonster, HealthGoneOutsideAHitAndTheMonstersGameOverKillTheBaby)
+{
+    CInstance* baby = Hatch(kStartX);
+    Set(baby, VAR(num_health), 0);
+    BabyStep(baby);
+    EXPECT_EQ(Text(baby, VAR(fsm_state)), "DIE [INI]");
+    BabyStep(baby);
+    EXPECT_EQ(Text(baby, VAR(fsm_state)), "DIE [EXE]") << "not sent back while dying";
+
+    CInstance* other = Hatch(kStartX + 10);
+    Set(other, VAR(num_health), 2);
+    SetGlobal(VAR(GAMEPLAY_GAMEOVER), 1);
+    Step();
+    EXPECT_EQ(Real(other, VAR(num_health)), 1);
+    EXPECT_NE(Text(other, VAR(fsm_state)), "DIE [INI]");
+    Step();
+    EXPECT_EQ(Text(other, VAR(fsm_state)), "DIE [INI]");
+}
+
+TEST_F(BabyMonster, TheLastKindPresentIsTheTargetAndDangerMakesItJumpOrDash)
+{
+    CInstance* baby = Hatch(kStartX);
+    FixDraws(3, 1);
+    Victim(Object::obj_archer_001, kStartX + 0.8 * m_Medium, kGround, false);
+    CInstance* knight = Victim(Object::obj_knight_001, kStartX - 0.9 * m_Medium, kGround, false);
+    Set(baby, VAR(timer_ai), 10);
+    BabyStep(baby);
+    EXPECT_EQ(Real(baby, VAR(my_target)), knight->m_ID) << "a knight before an archer";
+    const double action = Real(baby, VAR(which_action));
+    EXPECT_TRUE(action == 1 || action == 2) << "a knight near: jump or dash, not " << action;
+}
+
+TEST_F(BabyMonster, AFarTargetWithNothingAroundIsBreathedAtButNotFromTooClose)
+{
+    CInstance* baby = Hatch(kStartX);
+    FixDraws(0, 1);
+    // A catapult in the search box, in reach of the breath, with nothing else near.
+    CInstance* catapult = Victim(Object::obj_catapult_001, kStartX + 0.5 * m_Tiny, kGround + 0.7 * m_Medium, false);
+    Set(baby, VAR(timer_ai), 10);
+    BabyStep(baby);
+    EXPECT_EQ(Real(baby, VAR(my_target)), catapult->m_ID);
+    EXPECT_EQ(Real(baby, VAR(which_action)), 3);
+    EXPECT_EQ(Text(baby, VAR(fsm_attack)), "ATTACK FIRE [INI]");
+    EXPECT_EQ(Text(baby, VAR(fsm_state)), "IDLE [INI]");
+
+    // Anything hittable within a small ruler turns the breath into a move.
+    Set(baby, VAR(fsm_attack), "IDLE [EXE]");
+    Set(baby, VAR(ai_active), 1);
+    Set(baby, VAR(timer_ai), 10);
+    Set(catapult, VAR(y), kGround);
+    BabyStep(baby);
+    const double action = Real(baby, VAR(which_action));
+    EXPECT_TRUE(action == 0 || action == 1 || action == 2) << action;
+}
+
+TEST_F(BabyMonster, TheBabysBreathSpitsOneSmallFireballAtFrame140)
+{
+    CInstance* baby = Hatch(kStartX);
+    Set(baby, VAR(fsm_attack), "ATTACK FIRE [INI]");
+    BabyStep(baby);
+    EXPECT_EQ(Text(baby, VAR(fsm_attack)), "ATTACK FIRE [EXE]");
+    EXPECT_EQ(Real(baby, VAR(ai_active)), 0);
+    Set(baby, VAR(image_index), 139);
+    BabyStep(baby);
+    EXPECT_EQ(Count(Object::obj_fx_fire_001), 0);
+    Set(baby, VAR(image_index), 140);
+    BabyStep(baby);
+    ASSERT_EQ(Count(Object::obj_fx_fire_001), 1);
+    const Value fire = Get(baby, VAR(my_fx_fire));
+    EXPECT_EQ(GetOn(fire, VAR(my_parent)).Real(), baby->m_ID) << "the baby's own fireball";
+    EXPECT_EQ(GetOn(fire, VAR(num_attack)).Real(), 1) << "monster level 0";
+    EXPECT_NEAR(GetOn(fire, VAR(speed)).Real(), 0.1875 * m_Tiny, 1e-4);
+    EXPECT_NEAR(GetOn(fire, VAR(direction)).Real(), 300, 1e-9);
+    EXPECT_EQ(GetOn(fire, VAR(my_freq_mod)).Real(), 10);
+    BabyStep(baby);
+    EXPECT_EQ(Count(Object::obj_fx_fire_001), 1);
+
+    // Without the monster the breath is of level 1.
+    Call(BUILTIN(instance_destroy), m_Monster, m_Monster);
+    Set(baby, VAR(fsm_attack), "ATTACK FIRE [INI]");
+    BabyStep(baby);
+    Set(baby, VAR(image_index), 150);
+    BabyStep(baby);
+    EXPECT_EQ(GetOn(Get(baby, VAR(my_fx_fire)), VAR(num_attack)).Real(), 2);
+}

@@ -1,0 +1,257 @@
+// Bytecode of games that switch the script object runtime on: exceptions caught across calls and natives,
+// finally blocks, accessors, calls of function objects, construction, instanceof and with over an object, in
+// process and through the runner alone.
+#include "tests/VM/BytecodeFixture.h"
+#include "tests/fixtures/ContainerRun.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Run/Instance.h"
+#include "Files/Run/Run_Services.h"
+#include "Files/javascript/JS_Runtime.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+std::string Lines(const std::string& text)
+{
+    std::string out = text;
+    for (char& c : out)
+        if (c == '|') c = '\n';
+    return out;
+}
+
+// The scripts every row may call, as script ids 100000 up.
+const std::vector<std::pair<std::string, std::string>>& Scripts()
+{
+    static const std::vector<std::pair<std::string, std::string>> scripts = {
+        {"scr_throw", "push.s \"inner\"|conv.s.v|call.i @@throw@@ 1|popz.v|push.d 0|conv.d.v|ret.v"},
+        {"scr_this", "call.i @@This@@ 0|push.v -9.tag|ret.v"},
+        {"scr_get", "push.s \"got\"|conv.s.v|ret.v"},
+        {"scr_set", "push.v self.argument0|pop.v.v global.stored|push.d 0|conv.d.v|ret.v"},
+        {"scr_ctor", "push.d 7|conv.d.v|call.i @@This@@ 0|pop.v.v -9.v|push.d 0|conv.d.v|ret.v"},
+    };
+    return scripts;
+}
+
+const std::string kTry = "push.i -1|conv.i.v|push.i @catch|conv.i.v|call.i @@try_hook@@ 2|popz.v|";
+const std::string kCatch = "catch:|call.i @@try_unhook@@ 0|popz.v|call.i @@finish_catch@@ 0|popz.v|";
+
+struct Row
+{
+    std::string program;
+    std::string expected; // the in-process description of the value left on top
+};
+
+const std::vector<Row>& Rows()
+{
+    static const std::vector<Row> rows = {
+        // A throw resumes at the catch with the thrown value.
+        {kTry + "push.s \"boom\"|conv.s.v|call.i @@throw@@ 1|popz.v|push.s \"missed\"|conv.s.v|b end|" + kCatch + "end:",
+         "string boom"},
+        // An operator's TypeError is an error object that the catch reads.
+        {kTry + "push.s \"a\"|conv.s.v|push.d 1|conv.d.v|set.v.v 11|popz.b|push.s \"missed\"|conv.s.v|b end|" + kCatch +
+             "push.v -9.message|end:",
+         "string right-hand side of in operator must be an object"},
+        // A finally block runs, then the exception goes on to the enclosing catch.
+        {"push.i -1|conv.i.v|push.i @outer|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+         "push.i @fin|conv.i.v|push.i -1|conv.i.v|call.i @@try_hook@@ 2|popz.v|"
+         "push.s \"x\"|conv.s.v|call.i @@throw@@ 1|popz.v|b end|"
+         "fin:|call.i @@try_unhook@@ 0|popz.v|popz.v|push.s \"finally+\"|pop.v.s global.f|"
+         "call.i @@finish_finally@@ 0|popz.v|push.s \"missed\"|conv.s.v|b end|"
+         "outer:|call.i @@try_unhook@@ 0|popz.v|call.i @@finish_catch@@ 0|popz.v|pop.v.v local.e|"
+         "push.v global.f|push.v local.e|add.v.v #0x100|end:",
+         "string finally+x"},
+        // A throw in a script function that a conversion calls reaches the catch of the code outside.
+        {kTry + "push.i 100000|conv.i.v|call.i @@script_ref@@ 1|push.s \"toString\"|conv.s.v|call.i @@NewObject@@ 2|"
+                "push.s \"a\"|conv.s.v|add.v.v #0x100|b end|" + kCatch + "end:",
+         "string inner"},
+        // A native function object called with callv.
+        {"push.s \"x\"|conv.s.v|call.i @@GlobalScope@@ 0|call.i @@GlobalScope@@ 0|push.v -9.isNaN|call.v f 1",
+         "bool 1"},
+        // A script function object called with callv runs with the given self.
+        {"push.s \"t\"|conv.s.v|push.s \"tag\"|conv.s.v|call.i @@NewObject@@ 2|push.i 100001|conv.i.v|"
+         "call.i @@script_ref@@ 1|call.v f 0",
+         "string t"},
+        // Reading an accessor property runs its getter.
+        {"push.i 100002|conv.i.v|call.i @@script_ref@@ 1|push.i 0|conv.i.v|call.i @@NewProperty@@ 2|"
+         "push.s \"p\"|conv.s.v|call.i @@NewObject@@ 2|push.v -9.p",
+         "string got"},
+        // Assigning to one runs its setter with the value.
+        {"push.i 0|conv.i.v|push.i 100003|conv.i.v|call.i @@script_ref@@ 1|call.i @@NewProperty@@ 2|"
+         "push.s \"p\"|conv.s.v|call.i @@NewObject@@ 2|pop.v.v local.o|push.s \"v\"|conv.s.v|push.v local.o|"
+         "pop.v.v -9.p|push.v global.stored",
+         "string v"},
+        // with over a script object runs the body once with the object as self.
+        {"push.s \"w\"|conv.s.v|push.s \"tag\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object done|start:|"
+         "push.v self.tag|pop.v.v global.seen|done:|popenv start|push.v global.seen",
+         "string w"},
+        // new on a script function runs it with the new object as this.
+        {"push.i 100004|conv.i.v|call.i @@script_ref@@ 1|call.i @@new@@ 1|push.v -9.v", "real 7"},
+        {"push.i 100004|conv.i.v|call.i @@script_ref@@ 1|pop.v.v local.F|push.v local.F|call.i @@new@@ 1|"
+         "push.v local.F|call.i @@instanceof@@ 2",
+         "bool 1"},
+        {"push.i 100000|conv.i.v|call.i @@script_ref@@ 1|call.i @@typeof@@ 1", "string function"},
+    };
+    return rows;
+}
+
+// The runtime keeps an object's prototype in slot 0 and an array's elements in slot 1: a compiler gives no
+// variable those slots, and neither does this entry, assembled first and never run, which names them.
+const char* const kReserved = "push.d 0|pop.v.d self.prototype|push.d 0|pop.v.d self.elements";
+
+std::vector<Pack::AssemblySource> Sources(const std::vector<Pack::AssemblySource>& entries)
+{
+    std::vector<Pack::AssemblySource> sources = {{"reserved", Lines(kReserved)}};
+    sources.insert(sources.end(), entries.begin(), entries.end());
+    for (const auto& [name, code] : Scripts())
+        sources.push_back({name, Lines(code)});
+    return sources;
+}
+
+std::vector<std::optional<Pack::Script>> ScriptRecords(int32_t firstCode)
+{
+    std::vector<std::optional<Pack::Script>> scripts;
+    for (size_t i = 0; i < Scripts().size(); ++i)
+        scripts.push_back(Pack::Script{Scripts()[i].first, firstCode + int32_t(i)});
+    return scripts;
+}
+
+TEST(BytecodeScriptObjects, RowsGiveTheirValuesInProcess)
+{
+    for (const Row& row : Rows())
+    {
+        ErrorCapture errors;
+        VMTest::GameOptions options;
+        options.objectModel = true;
+        options.extra = [](Pack::CContainerWriter& w) { w.AddScripts(ScriptRecords(2)); };
+        VMTest::CBytecodeGame game(Sources({{"row", Lines(row.program)}}), options);
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        CInstance instance(0.0f, 0.0f, 100001, Object_Add(), true);
+        RValue value = game.Run(1, &instance, &instance);
+        EXPECT_EQ(VMTest::Describe(value), row.expected) << row.program << "\n" << errors.Report();
+        EXPECT_FALSE(errors.Raised()) << row.program << "\n" << errors.Report();
+        EXPECT_FALSE(g_JSException.pending) << row.program;
+        if (RValue_CanOwn(&value)) RValueRelease(&value);
+    }
+    Object_ClearAll();
+}
+
+// Deleting a named property once gave its map node to the free list twice; the next game's runtime objects
+// then took the same node for two properties and looked names up around a cycle for ever.
+TEST(BytecodeScriptObjects, ADeletedPropertyLeavesTheNextGameWhole)
+{
+    {
+        ErrorCapture errors;
+        VMTest::CBytecodeGame game({{"delete", Lines("push.d 5|conv.d.v|push.s \"object\"|conv.s.v|call.i test_make 2|"
+                                                     "pop.v.v global.o|push.v global.o|"
+                                                     "00000000 : f7ff8545000000a0 pop.v.d $a$|popz.b|"
+                                                     "push.v global.o|push.v -9.a")}});
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        RValue value = game.Run(0);
+        EXPECT_EQ(VMTest::Describe(value), "undefined") << errors.Report();
+        VMTest::ReleaseMadeObjects();
+    }
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    options.extra = [](Pack::CContainerWriter& w) { w.AddScripts(ScriptRecords(2)); };
+    VMTest::CBytecodeGame game(
+        Sources({{"row", Lines("push.s \"v\"|conv.s.v|push.s \"k\"|conv.s.v|call.i @@NewObject@@ 2|push.v -9.k")}}),
+        options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    RValue value = game.Run(1);
+    EXPECT_EQ(VMTest::Describe(value), "string v") << errors.Report();
+    if (RValue_CanOwn(&value)) RValueRelease(&value);
+}
+
+TEST(BytecodeScriptObjects, AThrowThatNothingCatchesIsReportedAndStopsTheRun)
+{
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    options.extra = [](Pack::CContainerWriter& w) { w.AddScripts(ScriptRecords(2)); };
+    VMTest::CBytecodeGame game(
+        Sources({{"row", Lines("push.d 1|pop.v.d global.after|call.i @@GlobalScope@@ 0|push.i 100000|conv.i.v|"
+                               "call.i @@script_ref@@ 1|call.v f 0|popz.v|push.d 2|pop.v.d global.after|"
+                               "push.v global.after")}}),
+        options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    RValue value = game.Run(1);
+    EXPECT_TRUE(errors.Reported("Unable to find a handler for exception inner")) << errors.Report();
+    EXPECT_EQ(VMTest::Describe(value), "undefined") << "the run stopped at the throw";
+    EXPECT_FALSE(g_JSException.unhandled) << "the outermost run forgets the report's state";
+}
+
+TEST(BytecodeScriptObjects, TheCollectorFreesWhatNothingReaches)
+{
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    VMTest::CBytecodeGame game(
+        Sources({{"keep", Lines("push.s \"v\"|conv.s.v|push.s \"k\"|conv.s.v|call.i @@NewObject@@ 2|pop.v.v global.kept|"
+                                "push.s \"v\"|conv.s.v|push.s \"k\"|conv.s.v|call.i @@NewObject@@ 2")}}),
+        options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    RValue dropped = game.Run(1);
+    ASSERT_EQ(dropped.Kind(), VALUE_OBJECT);
+    RValue kept;
+    JS_Get(GlobalInstance, &kept, "kept");
+    ASSERT_EQ(kept.Kind(), VALUE_OBJECT);
+    EXPECT_TRUE(ZVObject_CollectCheck(dropped.pObj));
+    EXPECT_FALSE(ZVObject_CollectCheck(kept.pObj));
+    EXPECT_FALSE(ZVObject_CollectCheck(g_JSPrototypes.array)) << "the runtime's own objects stay";
+    const int32_t before = g_ZVObjectTable.m_Count;
+    ZVObject_Collect();
+    EXPECT_LT(g_ZVObjectTable.m_Count, before);
+    EXPECT_EQ(dropped.pObj->m_TableIndex, -1) << "the unreachable object went back to the pool";
+    EXPECT_GE(kept.pObj->m_TableIndex, 0);
+}
+
+TEST(BytecodeScriptObjects, TheRunnerGivesTheSameValues)
+{
+    if (!Fixture::RunnerBuilt()) GTEST_SKIP() << "skarnhold-runner is not built";
+    // Each row is a script of its own (its labels are its own); the creation code prints what each returns.
+    std::vector<Pack::AssemblySource> rows;
+    std::vector<std::optional<Pack::Script>> records = ScriptRecords(2);
+    std::string code;
+    for (size_t i = 0; i < Rows().size(); ++i)
+    {
+        const std::string name = "row_" + std::to_string(i);
+        rows.push_back({name, Lines(Rows()[i].program + "|ret.v")});
+        records.push_back(Pack::Script{name, int32_t(2 + Scripts().size() + i)});
+        code += "push.s \"@row" + std::to_string(i) + "=\"|call.i " + name + " 0|conv.v.s|add.s.s|conv.s.v|" +
+                "call.i show_debug_message 1|popz.v|";
+    }
+    std::vector<Pack::AssemblySource> sources = Sources({{"room_first_create", Lines(code + "push.d 0|popz.d")}});
+    sources.insert(sources.end(), rows.begin(), rows.end());
+    Pack::AssemblyOptions assemblyOptions;
+    assemblyOptions.builtinVariables = VMTest::BuiltinNames();
+    Pack::Assembly assembly;
+    std::string error;
+    ASSERT_TRUE(Pack::Assemble(sources, assemblyOptions, &assembly, &error)) << error;
+    Pack::CContainerWriter w;
+    Pack::Header header = Fixture::MinimalHeader();
+    header.version = 15;
+    header.infoFlags |= 0x8000u;
+    w.Add(header);
+    w.Add(Pack::Options{});
+    w.AddScripts(records);
+    Pack::Room room;
+    room.name = "room_first";
+    room.codeIndex = 1;
+    w.AddRooms({room});
+    assembly.AddTo(w);
+    Fixture::CRunnerSaveArea save;
+    Fixture::RunOptions options;
+    options.executable = "skarnhold-runner";
+    Fixture::RunResult run = Fixture::RunProcessOn(w.Finish(), options);
+    const std::string all = run.out + run.output;
+    ASSERT_EQ(run.exitCode, 0) << all.substr(all.size() > 3000 ? all.size() - 3000 : 0) << run.err;
+    for (size_t i = 0; i < Rows().size(); ++i)
+    {
+        const std::string& expected = Rows()[i].expected;
+        const std::string line = "@row" + std::to_string(i) + "=" + expected.substr(expected.find(' ') + 1) + "\n";
+        EXPECT_NE(all.find(line), std::string::npos) << Rows()[i].program << "\nwanted " << line << all;
+    }
+}
+} // namespace
