@@ -64,9 +64,12 @@ TEST_F(Rider, TheChargeGathersSpeedToTwentyFiveTimesAndAStabCarriesTheMonster)
     EXPECT_EQ(State(r), "RUN [EXE]");
     EXPECT_EQ(Real(r, VAR(is_facing)), 1);
     EXPECT_NEAR(Real(r, VAR(move_speed_x_mod)), 1.1, 1e-9);
-    // The first stab comes in the entry step; the lance reaches the monster only when it is beside it.
-    Set(r, VAR(x), 4000);
+    // The first stab comes in the entry step, the next six steps later; the lance reaches the monster only
+    // when it is beside it.
     Step(r, 5);
+    EXPECT_EQ(Real(r, VAR(is_hitting)), 0);
+    Set(r, VAR(x), 4000);
+    Step(r);
     EXPECT_EQ(Real(r, VAR(is_hitting)), 1);
     const double carried = Real(r, VAR(move_speed_x)) * Real(r, VAR(move_speed_x_mod));
     EXPECT_NEAR(Real(m_Monster, VAR(num_hspeed)), carried, 1e-6);
@@ -107,7 +110,7 @@ TEST_F(Rider, AHitHoldsItTwentyFiveStepsThenItChargesBackOrDies)
         Step(r);
         EXPECT_EQ(State(r), "BEING HIT [EXE]");
         EXPECT_EQ(Real(r, VAR(num_hspeed)), 0);
-        Step(r, 25);
+        Step(r, 24);
         EXPECT_EQ(State(r), "BEING HIT [EXE]");
         Step(r);
         EXPECT_EQ(State(r), health > 0 ? "RUN [INI]" : "DIE [INI]");
