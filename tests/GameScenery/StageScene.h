@@ -28,6 +28,16 @@ protected:
         Game::SetAt(m_pSelf, VAR(view_wview), 0, width);
     }
 
+    // The tweener alone advances, n times.
+    void Tweens(int count)
+    {
+        for (int i = 0; i < count; ++i)
+        {
+            const Game::Value tweener = FrameworkWorld::Run(Script::SharedTweener);
+            if (CInstance* t = Live(tweener.Real())) Game::CallScript(Script::TVTS_Tweener_Step, t, t);
+        }
+    }
+
     // One frame: the tweener advances, then every live instance takes its Step but the engine and the
     // stand-in monster, whose own events are not run here.
     void Frame(int count = 1)
