@@ -156,10 +156,12 @@ TEST_F(Pickups, PowerUpsGiveTheirTimerAndRaiseTheirBanner)
         int newest = -1, ended = 0;
         CInstance* s = m_pSelf;
         CInstance* o = m_pSelf;
-        With(Object::obj_gib_unlimited, s, o, [&] {
-            if (StateIs(Get(s, VAR(my_type)), c.type) && s->m_ID > newest) newest = s->m_ID;
-            ended += StateIs(Get(s, VAR(fsm_state)), "DIE [INI]") ? 1 : 0;
-        });
+        With(Object::obj_gib_unlimited, s, o,
+             [&]
+             {
+                 if (StateIs(Get(s, VAR(my_type)), c.type) && s->m_ID > newest) newest = s->m_ID;
+                 ended += StateIs(Get(s, VAR(fsm_state)), "DIE [INI]") ? 1 : 0;
+             });
         EXPECT_GE(newest, 0) << "a banner of the kind";
         EXPECT_EQ(ended, bannersBefore) << "every earlier banner is ended";
         Frame(31);
