@@ -238,8 +238,5 @@ void MiscStep(CInstance*& self, CInstance*& other)
         CallScript(Script::scr_gravity_exe, self, other, {Get(self, VAR(num_gravity_mod))});
         CallScript(Script::scr_speed_mod_exe, self, other);
     }
-    CallScript(Script::scr_visible_offscreen, self, other);
-    CallScript(Script::scr_cleanup_offscreen, self, other);
-    UnitPauseEffects(self, other, kMiscEffects);
-    UnitEndingRule(self, other);
+    UnitOffscreenTail(self, other, kMiscEffects);
 }

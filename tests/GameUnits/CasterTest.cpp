@@ -31,14 +31,6 @@ protected:
         Rolls(kIrandom, {100, 100, 0});
         Rolls(kRandomRange, {Large(), Large()});
     }
-    std::vector<CInstance*> All(int32_t object)
-    {
-        std::vector<CInstance*> found;
-        CInstance* self = m_pSelf;
-        CInstance* other = m_pSelf;
-        With(object, self, other, [&] { found.push_back(self); });
-        return found;
-    }
 };
 
 TEST_F(Caster, ComesInIdleOrWalkingAndTheFirstPriestessAheadOfTheMonster)
