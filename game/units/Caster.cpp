@@ -92,11 +92,7 @@ static void Entry(CInstance* self, CInstance* other, CasterType type)
     else if (UnitIs(self, "BEING HIT [INI]"))
         UnitBeingHitEntry(self, other);
     else if (UnitIs(self, "DIE [INI]"))
-    {
-        Set(self, VAR(ai_active), 0);
-        CallScript(Script::scr_state_die_ini, self, other, {1});
-        Set(self, VAR(fsm_anim), "DIE [INI]");
-    }
+        UnitDieEntry(self, other);
 }
 
 static void Charge(CInstance* self, CInstance* other)
@@ -164,13 +160,7 @@ static void Attack(CInstance*& self, CInstance*& other, CasterType type)
 static void PerStep(CInstance*& self, CInstance*& other, CasterType type)
 {
     if (UnitIs(self, "IDLE [EXE]"))
-    {
-        const double timer = GetReal(self, VAR(timer_ai));
-        if (timer > 0)
-            Set(self, VAR(timer_ai), timer - 1);
-        else
-            Set(self, VAR(fsm_state), "WALK [INI]");
-    }
+        UnitIdleCountdown(self);
     else if (UnitIs(self, "WALK [EXE]"))
         CallScript(Script::scr_state_walk_exe, self, other);
     else if (type == CasterType::Wizard && UnitIs(self, "RUN [EXE]"))

@@ -172,12 +172,8 @@ static void PerStep(CInstance* self, CInstance* other)
 {
     if (UnitIs(self, "IDLE [EXE]"))
     {
-        if (Kind(self).walk == nullptr) return;
-        const double timer = GetReal(self, VAR(timer_ai));
-        if (timer > 0)
-            Set(self, VAR(timer_ai), timer - 1);
-        else
-            Set(self, VAR(fsm_state), "WALK [INI]");
+        // The props stand for good.
+        if (Kind(self).walk != nullptr) UnitIdleCountdown(self);
     }
     else if (UnitIs(self, "WALK [EXE]"))
     {

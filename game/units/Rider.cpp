@@ -157,23 +157,13 @@ static void RiderEntry(CInstance*& self, CInstance*& other)
         Set(self, VAR(timer_being_hit), 25);
     }
     else if (UnitIs(self, "DIE [INI]"))
-    {
-        Set(self, VAR(ai_active), 0);
-        CallScript(Script::scr_state_die_ini, self, other, {1});
-        Set(self, VAR(fsm_anim), "DIE [INI]");
-    }
+        UnitDieEntry(self, other);
 }
 
 static void RiderPerStep(CInstance*& self, CInstance*& other)
 {
     if (UnitIs(self, "IDLE [EXE]"))
-    {
-        const double timer = GetReal(self, VAR(timer_ai));
-        if (timer > 0)
-            Set(self, VAR(timer_ai), timer - 1);
-        else
-            Set(self, VAR(fsm_state), "WALK [INI]");
-    }
+        UnitIdleCountdown(self);
     else if (UnitIs(self, "WALK [EXE]"))
         CallScript(Script::scr_state_walk_exe, self, other);
     else if (UnitIs(self, "RUN [EXE]"))

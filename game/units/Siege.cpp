@@ -131,11 +131,7 @@ static void SiegeEntry(CInstance* self, CInstance* other, SiegeType type)
     else if (UnitIs(self, "BEING HIT [INI]"))
         SiegeBeingHit(self, other, type);
     else if (UnitIs(self, "DIE [INI]"))
-    {
-        Set(self, VAR(ai_active), 0);
-        CallScript(Script::scr_state_die_ini, self, other, {1});
-        Set(self, VAR(fsm_anim), "DIE [INI]");
-    }
+        UnitDieEntry(self, other);
 }
 
 static void SiegeRelease(CInstance*& self, CInstance*& other, SiegeType type)

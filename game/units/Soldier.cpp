@@ -119,11 +119,7 @@ static void Entry(CInstance* self, CInstance* other, const SoldierKind& kind)
     else if (UnitIs(self, "BEING HIT [INI]"))
         UnitBeingHitEntry(self, other);
     else if (UnitIs(self, "DIE [INI]"))
-    {
-        Set(self, VAR(ai_active), 0);
-        CallScript(Script::scr_state_die_ini, self, other, {1});
-        Set(self, VAR(fsm_anim), "DIE [INI]");
-    }
+        UnitDieEntry(self, other);
 }
 
 static void Run(CInstance* self, CInstance* other, const SoldierKind& kind)
@@ -277,12 +273,7 @@ static void BeingHit(CInstance* self, CInstance* other, const SoldierKind& kind)
 static void PerStep(CInstance*& self, CInstance*& other, const SoldierKind& kind)
 {
     if (UnitIs(self, "IDLE [EXE]"))
-    {
-        if (GetReal(self, VAR(timer_ai)) > 0)
-            Set(self, VAR(timer_ai), GetReal(self, VAR(timer_ai)) - 1);
-        else
-            Set(self, VAR(fsm_state), "WALK [INI]");
-    }
+        UnitIdleCountdown(self);
     else if (UnitIs(self, "WALK [EXE]"))
         CallScript(Script::scr_state_walk_exe, self, other);
     else if (UnitIs(self, "RUN [EXE]"))

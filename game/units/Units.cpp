@@ -69,6 +69,22 @@ void UnitRefresh(CInstance* self, CInstance* other)
                 Get(self, VAR(move_speed_y_min)), Get(self, VAR(move_speed_y_max))});
 }
 
+void UnitIdleCountdown(CInstance* self)
+{
+    const double timer = GetReal(self, VAR(timer_ai));
+    if (timer > 0)
+        Set(self, VAR(timer_ai), timer - 1);
+    else
+        Set(self, VAR(fsm_state), "WALK [INI]");
+}
+
+void UnitDieEntry(CInstance* self, CInstance* other)
+{
+    Set(self, VAR(ai_active), 0);
+    CallScript(Script::scr_state_die_ini, self, other, {1});
+    Set(self, VAR(fsm_anim), "DIE [INI]");
+}
+
 void UnitSkeleton(CInstance* self, CInstance* other, std::initializer_list<int32_t> sprites)
 {
     if (!UnitOn(self, VAR(change_graphics_scale))) return;

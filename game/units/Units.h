@@ -52,6 +52,11 @@ void UnitCountIn(CInstance* self, CInstance* other, int32_t row, unsigned effect
 // back to its minimum.
 void UnitRefresh(CInstance* self, CInstance* other);
 
+// An idle unit waits out timer_ai, then sets off walking.
+void UnitIdleCountdown(CInstance* self);
+// The entry of dying: no more decisions, the fade-out with its rewards, and the death animation asked for.
+void UnitDieEntry(CInstance* self, CInstance* other);
+
 // Block 1: the skeleton sprite for the current graphics scale; runs paused or not.
 void UnitSkeleton(CInstance* self, CInstance* other, std::initializer_list<int32_t> sprites);
 // The surplus cull: once spawned and not dying, a unit of a row over its cap that stands more than three
