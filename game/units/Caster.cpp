@@ -139,17 +139,9 @@ static void Cast(CInstance*& self, CInstance*& other, CasterType type)
 
 static void Attack(CInstance*& self, CInstance*& other, CasterType type)
 {
-    const double timer = GetReal(self, VAR(timer_attack));
-    if (timer > 0)
-    {
-        Set(self, VAR(timer_attack), timer - 1);
-        return;
-    }
-    if (Equal(timer, 0))
-    {
-        Set(self, VAR(timer_attack), -1);
-        Cast(self, other, type);
-    }
+    const UnitWindUp windUp = UnitWindUpStep(self);
+    if (windUp == UnitWindUp::Counting) return;
+    if (windUp == UnitWindUp::Release) Cast(self, other, type);
     if (!CallScript(Script::scr_is_animation_done, self, other).Truth()) return;
     Set(self, VAR(timer_attack),
         type == CasterType::Wizard ? UnitRandomWhole(self, other, 30, 60) * 5 : UnitRandomWhole(self, other, 2, 4) * 100);

@@ -233,17 +233,9 @@ static void Attack(CInstance*& self, CInstance*& other, const SoldierKind& kind)
         }
         return;
     }
-    const double timer = GetReal(self, VAR(timer_attack));
-    if (timer > 0)
-    {
-        Set(self, VAR(timer_attack), timer - 1);
-        return;
-    }
-    if (Equal(timer, 0))
-    {
-        Set(self, VAR(timer_attack), -1);
-        Throw(self, other, kind);
-    }
+    const UnitWindUp windUp = UnitWindUpStep(self);
+    if (windUp == UnitWindUp::Counting) return;
+    if (windUp == UnitWindUp::Release) Throw(self, other, kind);
     const bool lancer = kind.type == SoldierType::Lancer;
     if (lancer && !StateIs(Get(self, VAR(fsm_anim)), "ATTACK [EXE]")) return;
     if (!CallScript(Script::scr_is_animation_done, self, other).Truth()) return;

@@ -85,6 +85,19 @@ void UnitDieEntry(CInstance* self, CInstance* other)
     Set(self, VAR(fsm_anim), "DIE [INI]");
 }
 
+UnitWindUp UnitWindUpStep(CInstance* self)
+{
+    const double timer = GetReal(self, VAR(timer_attack));
+    if (timer > 0)
+    {
+        Set(self, VAR(timer_attack), timer - 1);
+        return UnitWindUp::Counting;
+    }
+    if (!Equal(timer, 0)) return UnitWindUp::Released;
+    Set(self, VAR(timer_attack), -1);
+    return UnitWindUp::Release;
+}
+
 void UnitSkeleton(CInstance* self, CInstance* other, std::initializer_list<int32_t> sprites)
 {
     if (!UnitOn(self, VAR(change_graphics_scale))) return;

@@ -57,6 +57,16 @@ void UnitIdleCountdown(CInstance* self);
 // The entry of dying: no more decisions, the fade-out with its rewards, and the death animation asked for.
 void UnitDieEntry(CInstance* self, CInstance* other);
 
+// The wind-up of an attack on timer_attack: Counting while it runs down, Release on the step it reaches 0 (it
+// then holds -1), Released on the steps after.
+enum class UnitWindUp
+{
+    Counting,
+    Release,
+    Released
+};
+UnitWindUp UnitWindUpStep(CInstance* self);
+
 // Block 1: the skeleton sprite for the current graphics scale; runs paused or not.
 void UnitSkeleton(CInstance* self, CInstance* other, std::initializer_list<int32_t> sprites);
 // The surplus cull: once spawned and not dying, a unit of a row over its cap that stands more than three
