@@ -103,6 +103,7 @@ protected:
         (void)registered;
         s_Player = Player();
         HostDialog_SetScript(Script);
+        Async_ClearAll(); // only this test's records are looked at by Frame()
     }
     void TearDown() override
     {

@@ -1,6 +1,7 @@
 // Gamepads through the XInput layer, with SDL virtual controllers standing in for real pads, and the
 // legacy joysticks with SDL virtual joysticks.
 #include "Files/Code/Code_Function.h"
+#include "Files/IO/AsyncRequest.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/IO_Functions.h"
 #include "Files/Runner/Gen8.h"
@@ -29,6 +30,8 @@ protected:
     {
         if (m_Pad >= 0) Inject_Detach(m_Pad);
         Gamepad_Shutdown();
+        // Arrivals and losses are posted as asynchronous system events; none may reach the next test.
+        Async_ClearAll();
     }
     static void Frame()
     {
