@@ -117,7 +117,8 @@ TEST_F(ConstructionTest, EachKindOfSiteBuildsItsOwnBuilding)
 TEST_F(ConstructionTest, OneBuilderWorksAFifthAsFast)
 {
     CInstance* site = Site("SPR_CONSTRUCTION_HOUSE_001", 1);
-    Step(site, 102);
+    // The start-up step, then a hundred build steps.
+    Step(site, 101);
     EXPECT_NEAR(Real(site, VAR(num_health)), 2, 1e-9);
 }
 
@@ -173,6 +174,6 @@ TEST_F(ConstructionTest, AVanishedBuilderAddsNothing)
 {
     CInstance* site = Site("SPR_CONSTRUCTION_HOUSE_001", 2);
     Call(BUILTIN(instance_destroy), m_Builders[1], m_Builders[1]);
-    Step(site, 102);
+    Step(site, 101);
     EXPECT_NEAR(Real(site, VAR(num_health)), 2, 1e-9);
 }

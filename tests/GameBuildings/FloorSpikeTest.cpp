@@ -35,7 +35,8 @@ TEST_F(FloorSpikeTest, ASpikeLiesOnTheGroundWhollyInsideTheRoom)
     EXPECT_EQ(Cell(8, 3), spikes + 1);
     const double half = 0.5 * Real(spike, VAR(sprite_width));
     EXPECT_NEAR(Real(spike, VAR(x)), 3600 - half, 1e-9);
-    EXPECT_NEAR(Real(spike, VAR(y)), kGround - 0.05 * Global(VAR(RULER_TINY)), 1e-9);
+    // Positions are kept in single precision.
+    EXPECT_FLOAT_EQ(Real(spike, VAR(y)), kGround - 0.05 * Global(VAR(RULER_TINY)));
     CInstance* left = Spike(-3590);
     EXPECT_NEAR(Real(left, VAR(x)), -3600 + half, 1e-9);
     EXPECT_EQ(Real(spike, VAR(num_health)), 10);
