@@ -26,9 +26,9 @@ static void Spawn(CInstance*& self, CInstance*& other)
     CallScript(Script::scr_gravity_init, self, other,
                {1, Get(self, VAR(num_gravity)), hspeed, vspeed, GetGlobal(VAR(RULER_SMALL)), 0});
     CallScript(Script::scr_move_init, self, other, {1, hspeed, 0, 1, vspeed, 0});
-    CallScript(Script::scr_rotate_init, self, other,
-               {1, Call(BUILTIN(random), self, other, {360}),
-                -Call(BUILTIN(irandom_range), self, other, {3, 10}).Real()});
+    CallScript(
+        Script::scr_rotate_init, self, other,
+        {1, Call(BUILTIN(random), self, other, {360}), -Call(BUILTIN(irandom_range), self, other, {3, 10}).Real()});
     Set(self, VAR(x_last), Get(self, VAR(x)));
     Set(self, VAR(y_last), Get(self, VAR(y)));
     CallScript(Script::scr_attack_init, self, other, {1, Get(self, VAR(num_attack)), Get(self, VAR(my_target))});
@@ -37,7 +37,8 @@ static void Spawn(CInstance*& self, CInstance*& other)
     const Value burning = Get(self, VAR(which_type));
     CallScript(Script::scr_part_smoking_init, self, other, {burning, 0, 0});
     CallScript(Script::scr_part_burning_init, self, other, {burning, 0, 0});
-    const auto behind = [&](const VariableSlotRecord& system, double by) {
+    const auto behind = [&](const VariableSlotRecord& system, double by)
+    {
         if (burning.Truth() && Call(BUILTIN(part_system_exists), self, other, {Get(self, system)}).Truth())
             Call(BUILTIN(part_system_depth), self, other, {Get(self, system), GetReal(self, VAR(depth)) + by});
     };
@@ -65,8 +66,7 @@ static void Fly(CInstance*& self, CInstance*& other)
     Set(self, VAR(num_vspeed),
         GetReal(self, VAR(num_vspeed)) + GetReal(self, VAR(num_gravity)) * GetReal(self, VAR(num_gravity_mod)));
     CallScript(Script::scr_move_exe, self, other, {"VERTICAL", Get(self, VAR(num_vspeed))});
-    CallScript(Script::scr_rotate_exe, self, other,
-               {GetReal(self, VAR(rotate_speed)) * GetReal(self, VAR(is_facing))});
+    CallScript(Script::scr_rotate_exe, self, other, {GetReal(self, VAR(rotate_speed)) * GetReal(self, VAR(is_facing))});
     // The ground comes first: a boulder that lands as it touches its target deals nothing.
     const bool grounded =
         Greater(GetReal(self, VAR(y)), GetGlobalReal(VAR(ROOM_GROUND)) + GetGlobalReal(VAR(RULER_SMALL)));
@@ -141,8 +141,10 @@ static void Fire(CInstance*& self, CInstance*& other)
         Set(self, *edge, y);
     Set(self, VAR(part_fx_region_width), 0);
     Set(self, VAR(part_fx_region_height), 0);
-    const Value along = Call(BUILTIN(point_direction), self, other, {Get(self, VAR(x_last)), Get(self, VAR(y_last)), x, y});
-    Call(BUILTIN(part_type_orientation), self, other, {Get(self, VAR(part_burning_fg_particle1)), along, along, 0, 0, 0});
+    const Value along =
+        Call(BUILTIN(point_direction), self, other, {Get(self, VAR(x_last)), Get(self, VAR(y_last)), x, y});
+    Call(BUILTIN(part_type_orientation), self, other,
+         {Get(self, VAR(part_burning_fg_particle1)), along, along, 0, 0, 0});
     Set(self, VAR(x_last), x);
     Set(self, VAR(y_last), y);
     Call(BUILTIN(part_type_life), self, other, {Get(self, VAR(part_burning_fg_particle1_glow)), 20, 40});
