@@ -1,35 +1,10 @@
 // Arrows, lances and bolt spears as the player meets them: launched by a shooter, flying, striking the
 // monster once, riding along with it or lying on the ground, and fading away.
-#include "tests/GameBuildings/BuildingsWorld.h"
+#include "tests/GameBuildings/FakeHit.h"
 
 #include <cmath>
 
 using namespace Game;
-
-namespace
-{
-// The attack component's answer for a projectile, without its side effects: a hit once the projectile is
-// close to its target, counted once as the component counts it.
-double s_Damage = 0;
-int s_Calls = 0;
-bool s_CanHit = true;
-} // namespace
-
-static RValue* FakeStateAttack(CInstance* self, CInstance*, RValue* result, int32_t, RValue**)
-{
-    ++s_Calls;
-    if (!GetReal(self, VAR(is_hitting)) && s_CanHit)
-    {
-        CInstance* target = FindInstance(ToIndex(GetReal(self, VAR(my_target))));
-        if (target != nullptr && std::fabs(GetReal(self, VAR(x)) - GetReal(target, VAR(x))) < 30 &&
-            std::fabs(GetReal(self, VAR(y)) - GetReal(target, VAR(y))) < 60)
-        {
-            Set(self, VAR(is_hitting), 1);
-            s_Damage += GetReal(self, VAR(num_attack)) * GetGlobalReal(VAR(GAMEPLAY_NUM_DAMAGE_MOD));
-        }
-    }
-    return Return(result, Get(self, VAR(is_hitting)));
-}
 
 class ProjectilesTest : public BuildingsWorld
 {
@@ -37,10 +12,8 @@ protected:
     void SetUp() override
     {
         BuildingsWorld::SetUp();
-        s_Damage = 0;
-        s_Calls = 0;
-        s_CanHit = true;
-        StandIn(Script::scr_state_attack_exe, FakeStateAttack);
+        FakeHit::Reset();
+        StandIn(Script::scr_state_attack_exe, FakeHit::StateAttack);
         RecordScript(Script::scr_audio_play, "scr_audio_play", 5);
         SetGlobal(VAR(SPEED_MOD), 1);
         SetAt(m_pSelf, VAR(view_xview), 0, -2000);
@@ -86,14 +59,14 @@ TEST_F(ProjectilesTest, AnArrowFliesStrikesOnceAndRidesWithTheMonster)
     FlyOut(arrow);
     Step(arrow);
     EXPECT_EQ(Text(arrow, VAR(fsm_state)), "HIT TARGET [EXE]");
-    EXPECT_EQ(s_Damage, 10);
+    EXPECT_EQ(FakeHit::damage, 10);
     const double dx = Real(arrow, VAR(x)) - Real(monster, VAR(x));
     Set(monster, VAR(x), Real(monster, VAR(x)) + 40);
     Set(monster, VAR(y), Real(monster, VAR(y)) - 7);
     Step(arrow);
     EXPECT_EQ(Real(arrow, VAR(x)) - Real(monster, VAR(x)), dx) << "the arrow rides along";
     Step(arrow, 30);
-    EXPECT_EQ(s_Damage, 10) << "one hit only";
+    EXPECT_EQ(FakeHit::damage, 10) << "one hit only";
     EXPECT_EQ(Real(arrow, VAR(tween_alpha_timer)), -1);
 }
 
@@ -136,12 +109,12 @@ TEST_F(ProjectilesTest, AMissLiesOnTheGroundAndStopsThere)
     EXPECT_EQ(Real(arrow, VAR(tween_alpha_timer)), 0);
     Step(arrow);
     EXPECT_EQ(Real(arrow, VAR(tween_alpha_timer)), -1) << "the fade starts on the sixth step";
-    EXPECT_EQ(s_Damage, 0);
+    EXPECT_EQ(FakeHit::damage, 0);
 }
 
 TEST_F(ProjectilesTest, AProjectileThatCannotHitFliesOn)
 {
-    s_CanHit = false;
+    FakeHit::canHit = false;
     CInstance* monster = Monster(100, kGround - 200);
     CInstance* arrow = Shoot(Object::obj_arrow_001, 0, kGround - 200, 10, 0, 0, 5);
     Set(arrow, VAR(my_target), monster->m_ID);
@@ -171,4 +144,96 @@ TEST_F(ProjectilesTest, AnArrowSoundsOnlyInsideTheView)
     ASSERT_EQ(Calls("scr_audio_play").size(), 2u);
     EXPECT_EQ(Calls("scr_audio_play")[0].Real(0), Sound::sfx_lancer);
     EXPECT_EQ(Calls("scr_audio_play")[1].Real(0), Sound::sfx_catapult);
+}
+
+TEST_F(ProjectilesTest, APlainBoulderStrikesTheMonsterAndVanishesAtOnce)
+{
+    Record(BUILTIN(choose), "choose", 0);
+    CInstance* monster = Monster(200, kGround - 200);
+    CInstance* boulder = Shoot(Object::obj_boulder_001, 0, kGround - 200, 10, 0, 0, 7);
+    Set(boulder, VAR(my_target), monster->m_ID);
+    Step(boulder);
+    EXPECT_EQ(Real(boulder, VAR(x)), 10);
+    EXPECT_EQ(Real(boulder, VAR(visible)), 1);
+    EXPECT_EQ(Real(boulder, VAR(is_burning)), 0);
+    EXPECT_EQ(Real(boulder, VAR(sprite_index)), Sprite::spr_boulder_001_25);
+    FlyOut(boulder);
+    EXPECT_EQ(Text(boulder, VAR(fsm_state)), "HIT GROUND [EXE]");
+    EXPECT_EQ(FakeHit::damage, 7) << "a boulder does not double its damage";
+    EXPECT_EQ(Real(boulder, VAR(visible)), 0) << "invisible on the impact step";
+    EXPECT_EQ(Real(boulder, VAR(timer_part)), 0);
+    Step(boulder);
+    EXPECT_FALSE(Alive(boulder)) << "a plain boulder goes on the step after its impact";
+    EXPECT_EQ(FakeHit::damage, 7);
+}
+
+TEST_F(ProjectilesTest, ABurningBoulderShowsItsFlamesFromTheSecondStepAndLingersAfterLanding)
+{
+    Record(BUILTIN(choose), "choose", 1);
+    Record(BUILTIN(audio_sound_gain), "audio_sound_gain");
+    CInstance* boulder = Shoot(Object::obj_boulder_001, 0, kGround, 4, 0, 0, 7);
+    Step(boulder);
+    EXPECT_EQ(Real(boulder, VAR(is_burning)), 1);
+    EXPECT_EQ(Real(boulder, VAR(is_smoking)), 1);
+    EXPECT_EQ(Real(boulder, VAR(sprite_index)), Sprite::spr_boulder_001_25) << "plain for its first frame";
+    Step(boulder);
+    EXPECT_EQ(Real(boulder, VAR(sprite_index)), Sprite::spr_boulder_002_25);
+    // The looping fire sound keeps its own quieter gain; the crackle is drawn between 0.8 and 1.
+    const auto crackles = [&]
+    {
+        size_t n = 0;
+        for (const Recorded& gain : Calls("audio_sound_gain"))
+            n += gain.Real(1) >= 0.8 && gain.Real(1) <= 1;
+        return n;
+    };
+    EXPECT_EQ(crackles(), 2u) << "the fire crackles anew every step";
+    // Down into the ground.
+    Set(boulder, VAR(num_vspeed), 200);
+    const int tries = FakeHit::calls;
+    Step(boulder);
+    EXPECT_EQ(Text(boulder, VAR(fsm_state)), "HIT GROUND [EXE]");
+    EXPECT_EQ(Real(boulder, VAR(timer_part)), 100);
+    EXPECT_EQ(Real(boulder, VAR(is_burning)), 0);
+    EXPECT_EQ(Real(boulder, VAR(visible)), 0);
+    EXPECT_EQ(FakeHit::calls, tries) << "below the ground line no hit is tried";
+    const size_t gains = crackles();
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    Step(boulder, 20);
+    EXPECT_EQ(Real(boulder, VAR(timer_part)), 100) << "the flames wait while paused";
+    EXPECT_EQ(Real(boulder, VAR(visible)), 0);
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+    Step(boulder, 100);
+    EXPECT_TRUE(Alive(boulder));
+    Step(boulder);
+    EXPECT_FALSE(Alive(boulder)) << "gone 101 steps after its impact";
+    EXPECT_EQ(crackles(), gains) << "no crackle once it has struck";
+}
+
+TEST_F(ProjectilesTest, ABoulderThatLandsAsItTouchesItsTargetDealsNothing)
+{
+    const double line = kGround + Global(VAR(RULER_SMALL));
+    CInstance* monster = Monster(5, line + 8);
+    CInstance* boulder = Shoot(Object::obj_boulder_001, 0, line - 2, 5, 10, 0, 7);
+    Set(boulder, VAR(my_target), monster->m_ID);
+    Step(boulder);
+    EXPECT_EQ(Text(boulder, VAR(fsm_state)), "HIT GROUND [EXE]");
+    EXPECT_EQ(FakeHit::calls, 0);
+    EXPECT_EQ(FakeHit::damage, 0);
+}
+
+TEST_F(ProjectilesTest, BouldersSpinAgainstTheWayTheyAreThrown)
+{
+    for (double hspeed : {6.0, -6.0})
+    {
+        CInstance* boulder = Shoot(Object::obj_boulder_001, 0, kGround - 300, hspeed, 0, 0, 7);
+        Step(boulder);
+        const double before = Real(boulder, VAR(image_angle));
+        Step(boulder);
+        const double turn = std::remainder(Real(boulder, VAR(image_angle)) - before, 360.0);
+        EXPECT_EQ(turn, std::round(turn)) << hspeed;
+        EXPECT_GE(std::fabs(turn), 3) << hspeed;
+        EXPECT_LE(std::fabs(turn), 10) << hspeed;
+        EXPECT_EQ(turn<0, hspeed> 0) << "clockwise when thrown to the right";
+        Call(BUILTIN(instance_destroy), boulder, boulder);
+    }
 }
