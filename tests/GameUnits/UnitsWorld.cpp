@@ -23,6 +23,7 @@ EVENTS(obj_archer_001)
 EVENTS(obj_lancer_001)
 EVENTS(obj_catapult_001)
 EVENTS(obj_ballista_001)
+EVENTS(obj_rider_001)
 #undef EVENTS
 void vtl_Object_obj_peasant_001_NEWER_Step_0(CInstance*, CInstance*);
 
@@ -46,6 +47,7 @@ const std::map<int32_t, Events>& Table()
         ROW(obj_lancer_001),
         ROW(obj_catapult_001),
         ROW(obj_ballista_001),
+        ROW(obj_rider_001),
         {Object::obj_peasant_001_NEWER, {&vtl_Object_obj_peasant_001_NEWER_Step_0, nullptr}},
     };
     return table;

@@ -1,0 +1,11 @@
+// The rider takes its fire and auras with it.
+#include "game/units/Units.h"
+
+using namespace Game;
+
+GAME_EVENT(vtl_Object_obj_rider_001_Destroy_0)
+{
+    StackTraceScope trace("vtl_Object_obj_rider_001_Destroy_0");
+    trace.Line(1);
+    UnitDeleteEffects(self, other, EffectBurning | EffectDamageIncrease | EffectDefenseIncrease | EffectDamageDefense);
+}

@@ -1,0 +1,120 @@
+// The rider as a player meets it: when it charges, how its charge gathers speed, a stab carrying the monster
+// along, at most two gallops in the stage, and a hit sending it back into the charge or to its death.
+#include "tests/GameUnits/UnitsWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+using namespace Game;
+
+class Rider : public UnitsWorld
+{
+protected:
+    void SetUp() override
+    {
+        UnitsWorld::SetUp();
+        SetGlobal(VAR(NUM_GALLOPS), 0);
+    }
+    // A spawned rider idling where it stands; its first-step rolls keep it calm.
+    CInstance* Calm(double x)
+    {
+        Rolls(kIrandom, {1, 99});
+        CInstance* r = Spawned(Object::obj_rider_001, x);
+        return r;
+    }
+};
+
+TEST_F(Rider, ACalmRiderChargesOnlyAMonsterCloseByThatIsNotRising)
+{
+    struct Case
+    {
+        double x, monsterVspeed;
+        bool charges;
+    };
+    const double large = Global(VAR(RULER_LARGE));
+    const Case cases[] = {{4000 - large + 100, 0, true}, {4000 - large + 100, -3, false}, {2500, 0, false}};
+    for (const Case& c : cases)
+    {
+        Set(m_Monster, VAR(num_vspeed), c.monsterVspeed);
+        CInstance* r = Calm(c.x);
+        // The idle entry hands over to the walk in its own step; the chase roll passes.
+        Rolls(kIrandom, {0, 10});
+        Step(r);
+        EXPECT_EQ(State(r) == "RUN [INI]", c.charges) << c.x << " " << c.monsterVspeed << " " << State(r);
+        Destroy(r);
+    }
+    // An angered rider charges from anywhere.
+    CInstance* r = Calm(2500);
+    Set(r, VAR(is_pissed), 1);
+    Rolls(kIrandom, {0, 84});
+    Step(r);
+    EXPECT_EQ(State(r), "RUN [INI]");
+}
+
+TEST_F(Rider, TheChargeGathersSpeedToTwentyFiveTimesAndAStabCarriesTheMonster)
+{
+    CallScript(Script::scr_weakness_init, m_Monster, m_Monster, {1, 1, 1});
+    Set(m_Monster, VAR(is_invincible), 0);
+    Set(m_Monster, VAR(num_health), 0);
+    Set(m_Monster, VAR(num_hp), 100);
+    CInstance* r = Calm(3700);
+    Set(r, VAR(fsm_state), "RUN [INI]");
+    Step(r);
+    EXPECT_EQ(State(r), "RUN [EXE]");
+    EXPECT_EQ(Real(r, VAR(is_facing)), 1);
+    EXPECT_NEAR(Real(r, VAR(move_speed_x_mod)), 1.1, 1e-9);
+    // The first stab comes in the entry step, the next six steps later; the lance reaches the monster only
+    // when it is beside it.
+    Step(r, 5);
+    EXPECT_EQ(Real(r, VAR(is_hitting)), 0);
+    Set(r, VAR(x), 4000);
+    Step(r);
+    EXPECT_EQ(Real(r, VAR(is_hitting)), 1);
+    const double carried = Real(r, VAR(move_speed_x)) * Real(r, VAR(move_speed_x_mod));
+    EXPECT_NEAR(Real(m_Monster, VAR(num_hspeed)), carried, 1e-6);
+    EXPECT_EQ(Real(m_Monster, VAR(num_damage_taken)), 2);
+    Set(r, VAR(x), 4000);
+    for (int i = 0; i < 40; ++i)
+    {
+        Set(r, VAR(x), 4000);
+        Step(r);
+    }
+    EXPECT_EQ(Real(r, VAR(move_speed_x_mod)), 25);
+}
+
+TEST_F(Rider, AtMostTwoGallopsSoundAtOnce)
+{
+    std::vector<CInstance*> riders;
+    for (const double x : {3600.0, 3700.0, 3800.0})
+    {
+        CInstance* r = Calm(x);
+        Set(r, VAR(fsm_state), "RUN [INI]");
+        riders.push_back(r);
+    }
+    ClearLog();
+    for (CInstance* r : riders)
+        Step(r);
+    const std::vector<double> played = Played();
+    EXPECT_EQ(std::count(played.begin(), played.end(), double(Sound::sfx_gallop)), 2);
+    EXPECT_EQ(Global(VAR(NUM_GALLOPS)), 2);
+}
+
+TEST_F(Rider, AHitHoldsItTwentyFiveStepsThenItChargesBackOrDies)
+{
+    for (const double health : {3.0, 0.0})
+    {
+        CInstance* r = Calm(3500);
+        Set(r, VAR(num_health), health);
+        Set(r, VAR(fsm_state), "BEING HIT [INI]");
+        Step(r);
+        EXPECT_EQ(State(r), "BEING HIT [EXE]");
+        EXPECT_EQ(Real(r, VAR(num_hspeed)), 0);
+        Step(r, 24);
+        EXPECT_EQ(State(r), "BEING HIT [EXE]");
+        Step(r);
+        EXPECT_EQ(State(r), health > 0 ? "RUN [INI]" : "DIE [INI]");
+        EXPECT_EQ(Real(r, VAR(is_pissed)), 1);
+        Destroy(r);
+    }
+}
