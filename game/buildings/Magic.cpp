@@ -83,9 +83,11 @@ static void Spawn(CInstance*& self, CInstance*& other, bool ice)
 
 static void Steer(CInstance*& self, CInstance*& other, const Value& target)
 {
+    // The built-in speed is held in single precision: the limit is compared there, or a speed set to the
+    // limit would count as below it.
     const double speed = GetReal(self, VAR(speed));
     const double speedMax = GetReal(self, VAR(speed_max));
-    Set(self, VAR(speed), Less(speed, speedMax) ? speed * 1.05 : speedMax);
+    Set(self, VAR(speed), Less(static_cast<float>(speed), static_cast<float>(speedMax)) ? speed * 1.05 : speedMax);
     const double curve = GetReal(self, VAR(seek_curve));
     const double curveMax = GetReal(self, VAR(seek_curve_max));
     Set(self, VAR(seek_curve), Less(curve, curveMax) ? curve * 1.1 : curveMax);

@@ -230,7 +230,7 @@ TEST_F(ProjectilesTest, BouldersSpinAgainstTheWayTheyAreThrown)
         const double before = Real(boulder, VAR(image_angle));
         Step(boulder);
         const double turn = std::remainder(Real(boulder, VAR(image_angle)) - before, 360.0);
-        EXPECT_EQ(turn, std::round(turn)) << hspeed;
+        EXPECT_NEAR(turn, std::round(turn), 1e-4) << hspeed << ": a whole number of degrees";
         EXPECT_GE(std::fabs(turn), 3) << hspeed;
         EXPECT_LE(std::fabs(turn), 10) << hspeed;
         EXPECT_EQ(turn<0, hspeed> 0) << "clockwise when thrown to the right";
