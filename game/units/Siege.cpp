@@ -16,13 +16,6 @@ static double SiegeClamp(double value, double low, double high)
     return value < low ? low : value > high ? high : value;
 }
 
-static bool SiegeOutsideView(CInstance* self, const Value& target)
-{
-    const double left = GetAt(self, VAR(view_xview), 0).Real();
-    const double x = GetOn(target, VAR(x)).Real();
-    return Less(x, left) || Greater(x, left + GetAt(self, VAR(view_wview), 0).Real());
-}
-
 static void SiegeSpawn(CInstance* self, CInstance* other, SiegeType type)
 {
     const double tiny = GetGlobalReal(VAR(RULER_TINY));
@@ -274,7 +267,7 @@ static void SiegeTargeting(CInstance* self, CInstance* other, SiegeType type)
         if (UnitRandom(self, other, 100) > chance || !UnitExists(self, other, object)) continue;
         const Value nearest = Call(BUILTIN(instance_nearest), self, other, {x, y, object});
         // The catapult asks whether the instance is in the view, the ballista whether it is shown.
-        const bool seen = catapult ? !SiegeOutsideView(self, nearest) : GetOn(nearest, VAR(visible)).Truth();
+        const bool seen = catapult ? !UnitOutsideView(self, nearest) : GetOn(nearest, VAR(visible)).Truth();
         if (seen) Set(self, VAR(my_target), nearest);
     }
     if (GetGlobal(VAR(GAMEPLAY_GAMEOVER_IDLE)).Truth()) Set(self, VAR(my_target), -4);

@@ -19,13 +19,6 @@ static bool OnScreen(CInstance* self)
     return Greater(x, left) && Less(x, left + GetAt(self, VAR(view_wview), 0).Real());
 }
 
-static bool OutsideView(CInstance* self, const Value& target)
-{
-    const double left = GetAt(self, VAR(view_xview), 0).Real();
-    const double x = GetOn(target, VAR(x)).Real();
-    return Less(x, left) || Greater(x, left + GetAt(self, VAR(view_wview), 0).Real());
-}
-
 static double Clamp(double value, double low, double high) { return value < low ? low : value > high ? high : value; }
 
 static void Spawn(CInstance* self, CInstance* other, const SoldierKind& kind)
@@ -83,28 +76,6 @@ static void Idle(CInstance* self, CInstance* other, const SoldierKind& kind, boo
     Set(self, VAR(timer_ai), UnitRandomWhole(self, other, 1, 3) * 100);
     CallScript(Script::scr_anim_set, self, other, {walk ? "WALK" : "IDLE"});
     Set(self, VAR(fsm_state), walk ? "WALK [EXE]" : "IDLE [EXE]");
-}
-
-static void BeingHitEntry(CInstance* self, CInstance* other)
-{
-    Set(self, VAR(ai_active), 0);
-    Set(self, VAR(is_pissed), 1);
-    CallScript(Script::scr_state_being_hit_ini, self, other);
-    const Value player = GetGlobal(VAR(ID_PLAYER));
-    const bool monster = UnitExists(self, other, player);
-    if (Equal(GetReal(self, VAR(num_hspeed)), -9999))
-    {
-        // A raging monster's blow throws the soldier away from it.
-        const bool left = monster && Less(GetReal(self, VAR(x)), GetOn(player, VAR(x)).Real());
-        Set(self, VAR(num_hspeed), 0.15 * GetGlobalReal(VAR(RULER_TINY)) * (left ? -1 : 1));
-    }
-    else
-        Set(self, VAR(num_hspeed), Get(self, VAR(move_speed_x)));
-    if (monster)
-    {
-        const double turn = UnitRandomWhole(self, other, 1, 6);
-        Set(self, VAR(image_angle_mod), GetOn(player, VAR(is_rampaging)).Truth() ? -5 * turn : -turn);
-    }
 }
 
 static void Entry(CInstance* self, CInstance* other, const SoldierKind& kind)
@@ -171,7 +142,7 @@ static void Entry(CInstance* self, CInstance* other, const SoldierKind& kind)
     else if (UnitIs(self, "EAT [INI]"))
         CallScript(Script::scr_state_eat_ini, self, other);
     else if (UnitIs(self, "BEING HIT [INI]"))
-        BeingHitEntry(self, other);
+        UnitBeingHitEntry(self, other);
     else if (UnitIs(self, "DIE [INI]"))
     {
         Set(self, VAR(ai_active), 0);
@@ -200,27 +171,7 @@ static void Run(CInstance* self, CInstance* other, const SoldierKind& kind)
         CallScript(Script::scr_move_exe, self, other,
                    {"HORIZONTAL", GetReal(self, VAR(move_speed_x)) * 6 * GetReal(self, VAR(is_facing))});
     }
-    const double timer = GetReal(self, VAR(timer_ai));
-    if (timer > 0)
-    {
-        Set(self, VAR(timer_ai), timer - 1);
-        return;
-    }
-    const double next = UnitRandomWhole(self, other, 3, 5) * UnitRandomWhole(self, other, 4, 5);
-    Set(self, VAR(timer_ai), next);
-    // A crowd charging one target spreads out: overlapping soldiers keep drawing new speeds.
-    const bool crowded = Call(BUILTIN(place_meeting), self, other,
-                              {GetReal(self, VAR(x)), GetReal(self, VAR(y)), Get(self, VAR(object_index))})
-                             .Truth();
-    if (crowded && UnitRandom(self, other, 100) <= 49)
-    {
-        const double low = GetReal(self, VAR(move_speed_x_min));
-        CallScript(Script::TweenFire, self, other,
-                   {Get(self, VAR(id)), Script::move_speed_x__, 0, Script::EaseInOutSine, Get(self, VAR(move_speed_x)),
-                    low * UnitRandomRange(self, other, 0.25, 2), next});
-    }
-    else
-        Set(self, VAR(move_speed_x), Get(self, VAR(move_speed_x_min)));
+    UnitChargeSpacing(self, other);
 }
 
 static void PlaySword(CInstance* self, CInstance* other, int32_t sound)
@@ -333,19 +284,7 @@ static void Attack(CInstance*& self, CInstance*& other, const SoldierKind& kind)
 
 static void BeingHit(CInstance* self, CInstance* other, const SoldierKind& kind)
 {
-    CallScript(Script::scr_state_being_hit_exe, self, other);
-    const Value mod = Get(self, VAR(image_angle_mod));
-    const Value angle = Get(self, VAR(draw_image_angle));
-    if (mod.Raw()->Kind() == VALUE_REAL && angle.Raw()->Kind() == VALUE_REAL)
-    {
-        Set(self, VAR(draw_image_angle), angle.Real() - mod.Real());
-        Set(self, VAR(image_angle_mod), mod.Real() * 0.95);
-    }
-    const bool landed = ToIndex(GetReal(self, VAR(is_touching_ground))) > 0 && !Less(GetReal(self, VAR(num_vspeed)), 0);
-    if (!landed && Greater(GetReal(self, VAR(timer_state_being_hit_abort)), 0)) return;
-    Set(self, VAR(is_burning), 0);
-    CallScript(Script::TweenFire, self, other,
-               {Get(self, VAR(id)), Script::draw_image_angle__, 0, Script::EaseOutSine, Get(self, VAR(image_angle)), 0, 5});
+    if (!UnitBeingHitRecovered(self, other)) return;
     if (UnitIs(self, "DIE [INI]")) return;
     if (kind.type == SoldierType::Knight && UnitRandom(self, other, 100) <= 74)
     {
@@ -397,14 +336,6 @@ static void PerStep(CInstance*& self, CInstance*& other, const SoldierKind& kind
     }
 }
 
-// The nearest instance of the object when it lies in the view, else the monster.
-static Value NearestInView(CInstance* self, CInstance* other, int32_t object, const Value& player)
-{
-    const Value nearest = Call(BUILTIN(instance_nearest), self, other,
-                               {GetReal(self, VAR(x)), GetReal(self, VAR(y)), object});
-    return OutsideView(self, nearest) ? player : nearest;
-}
-
 static bool Near(CInstance* self, CInstance* other, double x1, double y1, double x2, double y2)
 {
     return CallScript(Script::scr_is_near, self, other, {Get(self, VAR(my_target)), x1, y1, x2, y2}).Truth();
@@ -422,10 +353,10 @@ static void Decide(CInstance* self, CInstance* other, const SoldierKind& kind)
     {
         const double babyChance = kind.type == SoldierType::Archer ? 4 : 74;
         if (UnitRandom(self, other, 100) <= babyChance && UnitExists(self, other, Object::obj_baby_001))
-            Set(self, VAR(my_target), NearestInView(self, other, Object::obj_baby_001, player));
+            Set(self, VAR(my_target), UnitNearestInView(self, other, Object::obj_baby_001, player));
     }
     if ((knight || UnitRandom(self, other, 100) <= 74) && UnitExists(self, other, Object::obj_egg_001))
-        Set(self, VAR(my_target), NearestInView(self, other, Object::obj_egg_001, player));
+        Set(self, VAR(my_target), UnitNearestInView(self, other, Object::obj_egg_001, player));
     if (GetGlobal(VAR(GAMEPLAY_GAMEOVER_IDLE)).Truth()) Set(self, VAR(my_target), -4);
 
     const double x = GetReal(self, VAR(x));

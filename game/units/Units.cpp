@@ -174,6 +174,85 @@ void UnitFaceTowards(CInstance* self, CInstance* other, const Value& target, boo
     CallScript(Script::scr_face_exe, self, other, {left ? -1 : 1});
 }
 
+bool UnitOutsideView(CInstance* self, const Value& target)
+{
+    const double left = GetAt(self, VAR(view_xview), 0).Real();
+    const double x = GetOn(target, VAR(x)).Real();
+    return Less(x, left) || Greater(x, left + GetAt(self, VAR(view_wview), 0).Real());
+}
+
+Value UnitNearestInView(CInstance* self, CInstance* other, int32_t object, const Value& player)
+{
+    const Value nearest = Call(BUILTIN(instance_nearest), self, other,
+                               {GetReal(self, VAR(x)), GetReal(self, VAR(y)), object});
+    return UnitOutsideView(self, nearest) ? player : nearest;
+}
+
+void UnitBeingHitEntry(CInstance* self, CInstance* other)
+{
+    Set(self, VAR(ai_active), 0);
+    Set(self, VAR(is_pissed), 1);
+    CallScript(Script::scr_state_being_hit_ini, self, other);
+    const Value player = GetGlobal(VAR(ID_PLAYER));
+    const bool monster = UnitExists(self, other, player);
+    if (Equal(GetReal(self, VAR(num_hspeed)), -9999))
+    {
+        // A raging monster's blow throws the unit away from it.
+        const bool left = monster && Less(GetReal(self, VAR(x)), GetOn(player, VAR(x)).Real());
+        Set(self, VAR(num_hspeed), 0.15 * GetGlobalReal(VAR(RULER_TINY)) * (left ? -1 : 1));
+    }
+    else
+        Set(self, VAR(num_hspeed), Get(self, VAR(move_speed_x)));
+    if (monster)
+    {
+        const double turn = UnitRandomWhole(self, other, 1, 6);
+        Set(self, VAR(image_angle_mod), GetOn(player, VAR(is_rampaging)).Truth() ? -5 * turn : -turn);
+    }
+}
+
+bool UnitBeingHitRecovered(CInstance* self, CInstance* other)
+{
+    CallScript(Script::scr_state_being_hit_exe, self, other);
+    const Value mod = Get(self, VAR(image_angle_mod));
+    const Value angle = Get(self, VAR(draw_image_angle));
+    // A unit hit while the monster was gone has no tilt speed; the tilt then stays as it is.
+    if (mod.Raw()->Kind() == VALUE_REAL && angle.Raw()->Kind() == VALUE_REAL)
+    {
+        Set(self, VAR(draw_image_angle), angle.Real() - mod.Real());
+        Set(self, VAR(image_angle_mod), mod.Real() * 0.95);
+    }
+    const bool landed = ToIndex(GetReal(self, VAR(is_touching_ground))) > 0 && !Less(GetReal(self, VAR(num_vspeed)), 0);
+    if (!landed && Greater(GetReal(self, VAR(timer_state_being_hit_abort)), 0)) return false;
+    Set(self, VAR(is_burning), 0);
+    CallScript(Script::TweenFire, self, other,
+               {Get(self, VAR(id)), Script::draw_image_angle__, 0, Script::EaseOutSine, Get(self, VAR(image_angle)), 0, 5});
+    return true;
+}
+
+void UnitChargeSpacing(CInstance* self, CInstance* other)
+{
+    const double timer = GetReal(self, VAR(timer_ai));
+    if (timer > 0)
+    {
+        Set(self, VAR(timer_ai), timer - 1);
+        return;
+    }
+    const double next = UnitRandomWhole(self, other, 3, 5) * UnitRandomWhole(self, other, 4, 5);
+    Set(self, VAR(timer_ai), next);
+    const bool crowded = Call(BUILTIN(place_meeting), self, other,
+                              {GetReal(self, VAR(x)), GetReal(self, VAR(y)), Get(self, VAR(object_index))})
+                             .Truth();
+    if (crowded && UnitRandom(self, other, 100) <= 49)
+    {
+        const double low = GetReal(self, VAR(move_speed_x_min));
+        CallScript(Script::TweenFire, self, other,
+                   {Get(self, VAR(id)), Script::move_speed_x__, 0, Script::EaseInOutSine, Get(self, VAR(move_speed_x)),
+                    low * UnitRandomRange(self, other, 0.25, 2), next});
+    }
+    else
+        Set(self, VAR(move_speed_x), Get(self, VAR(move_speed_x_min)));
+}
+
 void UnitHoverLabel(CInstance* self, CInstance* other)
 {
     const double tiny = GetGlobalReal(VAR(RULER_TINY));
@@ -213,4 +292,12 @@ void UnitAttackBox(CInstance* self, CInstance* other)
     Call(BUILTIN(draw_set_colour), self, other, {255});
     Call(BUILTIN(draw_rectangle), self, other, {x1, y1, x2, y2, 1});
     Call(BUILTIN(draw_set_blend_mode), self, other, {0});
+}
+
+void UnitDebugDraw(CInstance*& self, CInstance*& other)
+{
+    Call(BUILTIN(event_inherited), self, other);
+    UnitHoverLabel(self, other);
+    if (GetGlobal(VAR(DEBUG_MODE)).Truth()) UnitMoveMarker(self, other);
+    UnitAttackBox(self, other);
 }

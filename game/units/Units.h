@@ -69,7 +69,23 @@ void UnitEndingRule(CInstance* self, CInstance* other, bool truncate = false);
 // Face an instance by position: left when x is greater (or equal, with orEqual), else right.
 void UnitFaceTowards(CInstance* self, CInstance* other, const Game::Value& target, bool orEqual = false);
 
+// Whether an instance stands outside the horizontal extent of view 0.
+bool UnitOutsideView(CInstance* self, const Game::Value& target);
+// The nearest instance of the object when it lies in the view, else the monster.
+Game::Value UnitNearestInView(CInstance* self, CInstance* other, int32_t object, const Game::Value& player);
+
+// The entry of a hit: no decisions, angered, thrown away from a raging monster's blow or else at the unit's own
+// speed, and tilted by the monster's blow.
+void UnitBeingHitEntry(CInstance* self, CInstance* other);
+// Each step of a hit: the tilt winds down; true once the unit has landed or the hit has run out, when its fire
+// is put out and the tilt eases back.
+bool UnitBeingHitRecovered(CInstance* self, CInstance* other);
+// While charging, units of one kind standing on one another draw different speeds from time to time.
+void UnitChargeSpacing(CInstance* self, CInstance* other);
+
 // Debug drawing shared by the units.
 void UnitHoverLabel(CInstance* self, CInstance* other);
 void UnitMoveMarker(CInstance* self, CInstance* other);
 void UnitAttackBox(CInstance* self, CInstance* other);
+// The skeleton with the hover label, and in debug mode the move marker and the attack box.
+void UnitDebugDraw(CInstance*& self, CInstance*& other);

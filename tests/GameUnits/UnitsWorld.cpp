@@ -9,7 +9,7 @@
 
 using namespace Game;
 
-std::deque<double> UnitsWorld::s_Rolls[3];
+std::deque<double> UnitsWorld::s_Rolls[4];
 
 #define EVENTS(object)                                                                                                 \
     void vtl_Object_##object##_Step_0(CInstance*, CInstance*);                                                         \
@@ -24,6 +24,9 @@ EVENTS(obj_lancer_001)
 EVENTS(obj_catapult_001)
 EVENTS(obj_ballista_001)
 EVENTS(obj_rider_001)
+EVENTS(obj_wizard_001)
+EVENTS(obj_priestess_001)
+EVENTS(obj_misc_001)
 #undef EVENTS
 void vtl_Object_obj_peasant_001_NEWER_Step_0(CInstance*, CInstance*);
 
@@ -48,17 +51,28 @@ const std::map<int32_t, Events>& Table()
         ROW(obj_catapult_001),
         ROW(obj_ballista_001),
         ROW(obj_rider_001),
+        ROW(obj_wizard_001),
+        ROW(obj_priestess_001),
+        ROW(obj_misc_001),
         {Object::obj_peasant_001_NEWER, {&vtl_Object_obj_peasant_001_NEWER_Step_0, nullptr}},
     };
     return table;
 }
 #undef ROW
 
-int32_t s_Real[3] = {-1, -1, -1};
+int32_t s_Real[4] = {-1, -1, -1, -1};
 
 template <int K> void Draw(RValue* result, CInstance* self, CInstance* other, int32_t n, RValue* a)
 {
     std::deque<double>& queue = UnitsWorld::s_Rolls[K];
+    if (!queue.empty() && K == 3)
+    {
+        // The fourth queue is choose's: it answers the argument at the queued position.
+        const int32_t at = static_cast<int32_t>(queue.front());
+        queue.pop_front();
+        if (at >= 0 && at < n) RValueAssign(result, &a[at]);
+        return;
+    }
     if (!queue.empty())
     {
         result->kind = VALUE_REAL;
@@ -78,9 +92,10 @@ void UnitsWorld::SetUp()
 {
     EntitiesWorld::SetUp();
     if (HasFatalFailure()) return;
-    BuiltinSlotRecord* random[] = {&BUILTIN(irandom), &BUILTIN(irandom_range), &BUILTIN(random_range)};
-    const TRoutine fakes[] = {&::Draw<0>, &::Draw<1>, &::Draw<2>};
-    for (int i = 0; i < 3; ++i)
+    BuiltinSlotRecord* random[] = {&BUILTIN(irandom), &BUILTIN(irandom_range), &BUILTIN(random_range),
+                                   &BUILTIN(choose)};
+    const TRoutine fakes[] = {&::Draw<0>, &::Draw<1>, &::Draw<2>, &::Draw<3>};
+    for (int i = 0; i < 4; ++i)
     {
         s_Rolls[i].clear();
         s_Real[i] = random[i]->index;

@@ -22,18 +22,19 @@ protected:
     // A unit on the ground line, stepped once so that its spawn block has run.
     CInstance* Spawned(int32_t object, double x);
 
-    // Answers for irandom, irandom_range and random_range, each taken in order from its own queue; an empty
-    // queue draws as the runner does.
+    // Answers for irandom, irandom_range and random_range, each taken in order from its own queue, and for
+    // choose the position of the argument it picks; an empty queue draws as the runner does.
     enum Roll
     {
         kIrandom,
         kIrandomRange,
         kRandomRange,
+        kChoose,
     };
     void Rolls(Roll draw, std::initializer_list<double> rolls);
 
 public:
-    static std::deque<double> s_Rolls[3];
+    static std::deque<double> s_Rolls[4];
 
 protected:
 

@@ -7,8 +7,5 @@ GAME_EVENT(vtl_Object_obj_rider_001_Draw_0)
 {
     StackTraceScope trace("vtl_Object_obj_rider_001_Draw_0");
     trace.Line(1);
-    Call(BUILTIN(event_inherited), self, other);
-    UnitHoverLabel(self, other);
-    if (GetGlobal(VAR(DEBUG_MODE)).Truth()) UnitMoveMarker(self, other);
-    UnitAttackBox(self, other);
+    UnitDebugDraw(self, other);
 }

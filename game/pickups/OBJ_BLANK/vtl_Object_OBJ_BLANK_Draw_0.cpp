@@ -1,0 +1,36 @@
+// The coin, again plain, its glow added over it, and its attack box in debug mode.
+#include "game/Game.h"
+
+using namespace Game;
+
+GAME_EVENT(vtl_Object_OBJ_BLANK_Draw_0)
+{
+    StackTraceScope trace("vtl_Object_OBJ_BLANK_Draw_0");
+    trace.Line(1);
+    CallScript(Script::scr_draw_sprite, self, other);
+    trace.Line(2);
+    if (Get(self, VAR(has_spawned)).Truth())
+    {
+        Call(BUILTIN(draw_self), self, other);
+        Call(BUILTIN(draw_set_blend_mode), self, other, {1});
+        Call(BUILTIN(draw_sprite_ext), self, other,
+             {Get(self, VAR(SPR_default_glow)), Get(self, VAR(image_index)), Get(self, VAR(x)), Get(self, VAR(y)),
+              Get(self, VAR(image_xscale)), Get(self, VAR(image_yscale)), Get(self, VAR(draw_image_angle)), 16777215,
+              Get(self, VAR(image_alpha))});
+        Call(BUILTIN(draw_set_blend_mode), self, other, {0});
+    }
+    trace.Line(3);
+    if (GetGlobal(VAR(DEBUG_MODE)).Truth() && Get(self, VAR(draw_attack_box)).Truth())
+    {
+        const Value box[] = {Get(self, VAR(num_attack_x1)), Get(self, VAR(num_attack_y1)),
+                             Get(self, VAR(num_attack_x2)), Get(self, VAR(num_attack_y2))};
+        Call(BUILTIN(draw_set_blend_mode), self, other, {1});
+        Call(BUILTIN(draw_set_alpha), self, other, {0.5});
+        Call(BUILTIN(draw_set_colour), self, other, {65280});
+        Call(BUILTIN(draw_rectangle), self, other, {box[0], box[1], box[2], box[3], 0});
+        Call(BUILTIN(draw_set_alpha), self, other, {1});
+        Call(BUILTIN(draw_set_colour), self, other, {65280});
+        Call(BUILTIN(draw_rectangle), self, other, {box[0], box[1], box[2], box[3], 1});
+        Call(BUILTIN(draw_set_blend_mode), self, other, {0});
+    }
+}

@@ -1,0 +1,11 @@
+// The power-up flies in, bobs at rest, and gives the monster a spell of free fire breath when it touches it.
+#include "game/pickups/PowerUp.h"
+
+using namespace Game;
+
+GAME_EVENT(vtl_Object_obj_powerup_attack_fire_001_Step_0)
+{
+    StackTraceScope trace("vtl_Object_obj_powerup_attack_fire_001_Step_0");
+    trace.Line(1);
+    PowerUpStep(self, other, kPowerUpAttackFire);
+}

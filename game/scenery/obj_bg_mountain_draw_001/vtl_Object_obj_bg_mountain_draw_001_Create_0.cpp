@@ -1,0 +1,11 @@
+// The near mountains, scattered once about the layer's x.
+#include "game/scenery/Parallax.h"
+
+using namespace Game;
+
+GAME_EVENT(vtl_Object_obj_bg_mountain_draw_001_Create_0)
+{
+    StackTraceScope trace("vtl_Object_obj_bg_mountain_draw_001_Create_0");
+    trace.Line(1);
+    ParallaxCreate(self, other, kMountains001);
+}

@@ -1,0 +1,11 @@
+// The near mountains take the sprite of the current art size and fade with the rampage.
+#include "game/scenery/Parallax.h"
+
+using namespace Game;
+
+GAME_EVENT(vtl_Object_obj_bg_mountain_draw_001_Step_0)
+{
+    StackTraceScope trace("vtl_Object_obj_bg_mountain_draw_001_Step_0");
+    trace.Line(1);
+    ParallaxStep(self, other, kMountains001);
+}

@@ -1,0 +1,11 @@
+// The far mountains: the copies near the view, black while the monster rampages.
+#include "game/scenery/Parallax.h"
+
+using namespace Game;
+
+GAME_EVENT(vtl_Object_obj_bg_mountain_draw_002_Draw_0)
+{
+    StackTraceScope trace("vtl_Object_obj_bg_mountain_draw_002_Draw_0");
+    trace.Line(1);
+    ParallaxDraw(self, other, kMountains002);
+}

@@ -1,0 +1,11 @@
+// The sparks go with the strip.
+#include "game/Game.h"
+
+using namespace Game;
+
+GAME_EVENT(vtl_Object_obj_fg_draw_001_Destroy_0)
+{
+    StackTraceScope trace("vtl_Object_obj_fg_draw_001_Destroy_0");
+    trace.Line(1);
+    CallScript(Script::scr_part_sparks_del, self, other);
+}

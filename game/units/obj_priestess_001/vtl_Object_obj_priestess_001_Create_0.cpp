@@ -1,0 +1,11 @@
+// The priestess starts unspawned; a barracks or tower that sends it out marks it before its first step.
+#include "game/units/Caster.h"
+
+using namespace Game;
+
+GAME_EVENT(vtl_Object_obj_priestess_001_Create_0)
+{
+    StackTraceScope trace("vtl_Object_obj_priestess_001_Create_0");
+    trace.Line(1);
+    CasterCreate(self, other);
+}

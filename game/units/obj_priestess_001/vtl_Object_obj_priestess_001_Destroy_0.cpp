@@ -1,0 +1,11 @@
+// The priestess takes its fire and auras with it.
+#include "game/units/Caster.h"
+
+using namespace Game;
+
+GAME_EVENT(vtl_Object_obj_priestess_001_Destroy_0)
+{
+    StackTraceScope trace("vtl_Object_obj_priestess_001_Destroy_0");
+    trace.Line(1);
+    CasterDestroy(self, other);
+}

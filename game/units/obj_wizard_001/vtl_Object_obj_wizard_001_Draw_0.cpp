@@ -1,0 +1,11 @@
+// The wizard's skeleton, with what a tester needs to see of it.
+#include "game/units/Units.h"
+
+using namespace Game;
+
+GAME_EVENT(vtl_Object_obj_wizard_001_Draw_0)
+{
+    StackTraceScope trace("vtl_Object_obj_wizard_001_Draw_0");
+    trace.Line(1);
+    UnitDebugDraw(self, other);
+}
