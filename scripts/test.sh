@@ -4,15 +4,14 @@
 #   scripts/test.sh --sanitize  the same suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
 #   scripts/test.sh --shuffle   after the suite, runs every test executable whole once, its tests in a shuffled
 #                               order, so that state one test leaves behind shows up in another
-#   scripts/test.sh --sanitize --leaks   LeakSanitizer on as well (flags combine; not yet the default: the
-#                               Steam and VM test programs still leave posted events and objects behind)
+#   scripts/test.sh --sanitize --no-leaks   the same without LeakSanitizer (on by default under --sanitize)
 # JOBS sets the build and test parallelism (default: the number of processors); SKARNHOLD_CMAKE_OPTIONS adds
 # configure options (CI passes -DSKARNHOLD_WERROR=ON).
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 sanitize=false
 shuffle=false
-leaks=0
+leaks=1
 for argument in "$@"; do
   case $argument in
     --sanitize) sanitize=true ;;
@@ -30,7 +29,7 @@ options=(${SKARNHOLD_CMAKE_OPTIONS:-})
 if $sanitize; then
   dir=$root/build-asan
   bash "$root/scripts/build.sh" "$dir" -DSKARNHOLD_SANITIZE=ON -DSKARNHOLD_BENCH=OFF "${options[@]}"
-  # With --leaks, leaks are reported; the suppressions name only leaks wholly inside system libraries.
+  # Leaks are reported unless --no-leaks; the suppressions name only leaks wholly inside system libraries.
   export ASAN_OPTIONS=detect_leaks=$leaks:abort_on_error=1
   export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1

@@ -197,6 +197,13 @@ bool Display_CreateDevice(HWND window, int32_t width, int32_t height, uint32_t f
 
 bool Graphics_Init(HWND window, int32_t width, int32_t height, uint32_t flags)
 {
+    // Starting again over a live device would orphan it and every texture made on it: the start state below
+    // empties the texture table.
+    if (g_pD3DDevice != nullptr || g_pD3D != nullptr)
+    {
+        Texture_FreeAll();
+        Graphics_Shutdown();
+    }
     int32_t graphicsWidth = std::min(width, g_ClientWidth), graphicsHeight = std::min(height, g_ClientHeight);
     int32_t depth = Display_GetColourDepth();
     if (depth != 16 && depth != 32)

@@ -78,6 +78,14 @@ void Async_PostMapEvent(int32_t map, int32_t event)
     Async_PostMapBufferEvent(map, -1, event);
 }
 
+void HttpRequest_Cleanup(HTTP_REQ_CONTEXT* request)
+{
+    if (request == nullptr) return;
+    AsyncCleanupFn cleanup = request->m_pCleanup;
+    request->m_pCleanup = nullptr;
+    if (cleanup != nullptr) cleanup(request);
+}
+
 void HttpRequest_Remove(HTTP_REQ_CONTEXT* request)
 {
     if (request == nullptr) return;
@@ -85,6 +93,8 @@ void HttpRequest_Remove(HTTP_REQ_CONTEXT* request)
     while (*link != nullptr && *link != request)
         link = &(*link)->m_pNext;
     if (*link == request) *link = request->m_pNext;
+    // A record removed before it was dispatched (a failed start, a cleared list) still owns its user data.
+    HttpRequest_Cleanup(request);
     delete request;
 }
 
@@ -93,7 +103,7 @@ void Async_ClearAll()
     while (HTTP_REQ_CONTEXT* request = g_pHttpRequests)
     {
         g_pHttpRequests = request->m_pNext;
-        if (request->m_pCleanup != nullptr) request->m_pCleanup(request);
+        HttpRequest_Cleanup(request);
         delete request;
     }
 }

@@ -68,9 +68,11 @@ extern int32_t AsyncRequestNextId;
 void Async_PostMapEvent(int32_t map, int32_t event);
 // The same; the buffer is deleted after the event.
 void Async_PostMapBufferEvent(int32_t map, int32_t buffer, int32_t event);
-// Unlinks the record if it is on the list and deletes it.
+// Runs the record's cleanup unless it has run already, so that what its starter handed over is freed once.
+void HttpRequest_Cleanup(HTTP_REQ_CONTEXT* request);
+// Unlinks the record if it is on the list, runs its cleanup if that has not run, and deletes it.
 void HttpRequest_Remove(HTTP_REQ_CONTEXT* request);
-// Deletes every record on the list without firing anything (shut-down).
+// Deletes every record on the list after its cleanup, without firing anything (shut-down).
 void Async_ClearAll();
 
 // A GET of the URL on the request list; the callbacks run on the main thread when it is done. False when

@@ -519,7 +519,7 @@ void Event_DispatchAsync()
             }
             if (g_AsyncLoad >= 0) DsMap_Destroy(g_AsyncLoad);
             g_AsyncLoad = -1;
-            if (request->m_pCleanup != nullptr) request->m_pCleanup(request);
+            HttpRequest_Cleanup(request);
             delete request;
             previous = nullptr;
             request = g_pHttpRequests;

@@ -7,10 +7,12 @@
 #include "Platform/MemoryManager.h"
 #include "Files/Runtime/Paths.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <unistd.h>
 #include <string>
+#include <vector>
 
 bool g_bSteamInitialised = false;
 SteamInterfaceTable* g_pSteamInterfaces = nullptr;
@@ -20,6 +22,8 @@ namespace
 bool g_StartFailed = false;
 bool g_Enabled = false;
 std::string g_FailureText;
+// Call results registered and not yet answered, one entry per registration.
+std::vector<CCallbackBase*> s_PendingResults;
 HMODULE g_Library = nullptr;
 bool g_LookupFailed = false;
 
@@ -243,6 +247,14 @@ void Steam_Shutdown()
     Steam_Screenshots_Shutdown();
     Steam_Friends_Shutdown();
     Steam_UGC_Shutdown();
+    // What the services own went above; a call still waiting now never gets its answer, and its handler is
+    // its own owner.
+    while (!s_PendingResults.empty())
+    {
+        CCallbackBase* pending = s_PendingResults.back();
+        s_PendingResults.pop_back();
+        delete pending;
+    }
     p_SteamAPI_Shutdown();
     g_bSteamInitialised = false;
     UnloadLibrary();
@@ -289,10 +301,19 @@ void Steam_UnregisterCallback(CCallbackBase* callback)
 
 void Steam_RegisterCallResult(CCallbackBase* callback, SteamAPICall_t call)
 {
+    s_PendingResults.push_back(callback);
     if (p_SteamAPI_RegisterCallResult != nullptr) p_SteamAPI_RegisterCallResult(callback, call);
+}
+
+void Steam_ForgetCallResult(CCallbackBase* callback)
+{
+    if (auto found = std::find(s_PendingResults.begin(), s_PendingResults.end(), callback);
+        found != s_PendingResults.end())
+        s_PendingResults.erase(found);
 }
 
 void Steam_UnregisterCallResult(CCallbackBase* callback, SteamAPICall_t call)
 {
+    Steam_ForgetCallResult(callback);
     if (p_SteamAPI_UnregisterCallResult != nullptr) p_SteamAPI_UnregisterCallResult(callback, call);
 }

@@ -59,6 +59,8 @@ void Steam_RegisterCallback(CCallbackBase* callback, int32_t id);
 void Steam_UnregisterCallback(CCallbackBase* callback);
 void Steam_RegisterCallResult(CCallbackBase* callback, SteamAPICall_t call);
 void Steam_UnregisterCallResult(CCallbackBase* callback, SteamAPICall_t call);
+// A call the library answered (and forgot): the runner stops counting it as pending.
+void Steam_ForgetCallResult(CCallbackBase* callback);
 
 // A registered callback: a member of an owner object, handled by one of its methods.
 template <class Owner, class Record> class CCallback final : public CCallbackBase
@@ -111,6 +113,7 @@ public:
         if (call != m_Call) return;
         // The library forgets a handle once it answers.
         m_Call = 0;
+        Steam_ForgetCallResult(this);
         OnResult(static_cast<Record*>(param), ioFailure);
         if (!Bound() && !m_LivesForTheRun) delete this;
     }

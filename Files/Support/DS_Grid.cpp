@@ -240,36 +240,46 @@ template <typename Visit> void CDS_Grid::ForDisk(double xm, double ym, double r,
 
 namespace
 {
-// One row of a region with a plain real: each op in its own loop, so that the common cell (an unmarked real)
-// takes one test and the value stays in registers.
-void SetRowReal(RValue* cell, RValue* end, const RValue& value)
+// One run of a region's cells with a plain real: each op in its own loop, so that the common cell (an
+// unmarked real) costs no branch of its own and the value stays in registers.
+void AddOneReal(RValue* cell, const RValue& value)
 {
-    const auto count = size_t(end - cell);
-    if (__builtin_expect(!DS_AllUnmarkedReals(cell, count), 0))
-        for (RValue* c = cell; c != end; ++c)
-            RValueRelease(c);
-    DS_FillPlain(cell, count, value);
-}
-
-void AddRowReal(RValue* cell, RValue* end, const RValue& value)
-{
-    const double v = value.val;
-    for (; cell != end; ++cell)
+    if (cell->kind == VALUE_REAL)
+        cell->val += value.val;
+    else
     {
-        if (__builtin_expect(cell->kind == VALUE_REAL, 1))
-            cell->val += v;
-        else
-        {
-            RValueRelease(cell);
-            *cell = value;
-        }
+        RValueRelease(cell);
+        *cell = value;
     }
 }
 
-void MultiplyRowReal(RValue* cell, RValue* end, double v)
+void AddRunReal(RValue* cell, size_t count, const RValue& value)
 {
-    for (; cell != end; ++cell)
-        if (cell->kind == VALUE_REAL) cell->val *= v;
+    const double v = value.val;
+    size_t i = 0;
+    // Four cells a step: one test of their kind words together.
+    for (; i + 4 <= count; i += 4)
+    {
+        RValue* group = cell + i;
+        if (__builtin_expect((group[0].kind | group[1].kind | group[2].kind | group[3].kind) == 0, 1))
+        {
+            group[0].val += v;
+            group[1].val += v;
+            group[2].val += v;
+            group[3].val += v;
+        }
+        else
+            for (int k = 0; k < 4; ++k)
+                AddOneReal(&group[k], value);
+    }
+    for (; i < count; ++i)
+        AddOneReal(&cell[i], value);
+}
+
+void MultiplyRunReal(RValue* cell, size_t count, double v)
+{
+    for (size_t i = 0; i < count; ++i)
+        if (cell[i].kind == VALUE_REAL) cell[i].val *= v;
 }
 } // namespace
 
@@ -280,18 +290,19 @@ void CDS_Grid::OperateRegion(int32_t op, int32_t x1, int32_t y1, int32_t x2, int
         // Each cell's result depends on that cell alone, so plain reals go row by row, in memory order.
         int32_t xs, ys, xe, ye;
         Region(x1, y1, x2, y2, &xs, &ys, &xe, &ye);
-        if (xs > xe) return;
+        if (xs > xe || ys > ye) return;
         const RValue v = *value;
-        for (int32_t y = ys; y <= ye; ++y)
+        // Whole rows lie one after another: one run; otherwise a run a row.
+        const bool wholeRows = xs == 0 && xe == m_Width - 1;
+        const size_t length = wholeRows ? size_t(ye - ys + 1) * size_t(m_Width) : size_t(xe - xs + 1);
+        for (int32_t y = ys; y <= (wholeRows ? ys : ye); ++y)
         {
-            RValue* row = &m_pCells[size_t(y) * size_t(m_Width)];
-            RValue* from = row + xs;
-            RValue* end = row + xe + 1;
+            RValue* run = &m_pCells[size_t(y) * size_t(m_Width) + size_t(xs)];
             switch (op)
             {
-            case GridOp_Set: SetRowReal(from, end, v); break;
-            case GridOp_Add: AddRowReal(from, end, v); break;
-            default: MultiplyRowReal(from, end, v.val); break;
+            case GridOp_Set: DS_StorePlainRun(run, length, v); break;
+            case GridOp_Add: AddRunReal(run, length, v); break;
+            default: MultiplyRunReal(run, length, v.val); break;
             }
         }
         return;

@@ -43,13 +43,27 @@ inline bool DS_AllUnmarkedReals(const RValue* values, size_t count)
     return (a | b | c | d) == 0;
 }
 
-// Stores one value that holds no record into every slot of a run, 16 bytes a store; what the slots held
-// must already be released.
-inline void DS_FillPlain(RValue* values, size_t count, const RValue& value)
+// Stores one value that holds no record into every slot of a run, releasing what the slots held. One pass,
+// four slots a step: their kind words are tested together (an unmarked real's is 0), then each slot takes one
+// 16-byte store.
+inline void DS_StorePlainRun(RValue* values, size_t count, const RValue& value)
 {
-    typedef long long Pair __attribute__((vector_size(16)));
-    Pair pair;
+    typedef long long Slot __attribute__((vector_size(16), aligned(8), may_alias));
+    Slot pair;
     std::memcpy(&pair, &value, sizeof pair);
-    for (size_t i = 0; i < count; ++i)
-        std::memcpy(&values[i], &pair, sizeof pair);
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4)
+    {
+        RValue* group = values + i;
+        if (__builtin_expect((group[0].kind | group[1].kind | group[2].kind | group[3].kind) != 0, 0))
+            for (int k = 0; k < 4; ++k)
+                RValueRelease(&group[k]);
+        for (int k = 0; k < 4; ++k)
+            *reinterpret_cast<Slot*>(&group[k]) = pair;
+    }
+    for (; i < count; ++i)
+    {
+        RValueRelease(&values[i]);
+        *reinterpret_cast<Slot*>(&values[i]) = pair;
+    }
 }

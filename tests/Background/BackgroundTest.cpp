@@ -59,12 +59,7 @@ protected:
     void TearDown() override
     {
         while (g_pHttpRequests != nullptr)
-        {
-            HTTP_REQ_CONTEXT* next = g_pHttpRequests->m_pNext;
-            if (g_pHttpRequests->m_pCleanup != nullptr) g_pHttpRequests->m_pCleanup(g_pHttpRequests);
-            delete g_pHttpRequests;
-            g_pHttpRequests = next;
-        }
+            HttpRequest_Remove(g_pHttpRequests);
         loaded.reset();
         Background_FreeAll();
         g_LoadGameHooks.Texture_CreateFromImage = nullptr;

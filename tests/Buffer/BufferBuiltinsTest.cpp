@@ -157,9 +157,8 @@ TEST(AsyncRequests, PostedResultsRunInOrderAndDeleteTheirBuffers)
     EXPECT_EQ(map, 12);
     // As the dispatch does: a request's cleanup runs before it goes.
     HTTP_REQ_CONTEXT* head = g_pHttpRequests;
-    head->m_pCleanup(head);
     HttpRequest_Remove(head);
-    second->m_pCleanup(second);
+    HttpRequest_Cleanup(second);
     EXPECT_EQ(Buffer_GetFromIndex(buffer), nullptr);
     HttpRequest_Remove(second);
     EXPECT_EQ(g_pHttpRequests, nullptr);

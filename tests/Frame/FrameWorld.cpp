@@ -27,12 +27,7 @@ void FrameWorld::TearDown()
     RuntimeRooms_SetLength(0);
     CarryList_Free();
     Run_SetCurrentRoom(nullptr);
-    while (g_pHttpRequests != nullptr)
-    {
-        HTTP_REQ_CONTEXT* next = g_pHttpRequests->m_pNext;
-        delete g_pHttpRequests;
-        g_pHttpRequests = next;
-    }
+    Async_ClearAll();
     Sprite_FreeAll();
     Room_Shutdown();
     Object_ClearAll();

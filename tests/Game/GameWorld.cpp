@@ -11,6 +11,7 @@
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runner/Container.h"
 #include "Files/Runner/LoadGame.h"
+#include "Files/Sound/Sound_Legacy.h"
 #include "Files/Sprite/SkeletonScramble.h"
 #include "Files/Variable/BuiltinVariable.h"
 #include "Platform/MemoryManager.h"
@@ -99,6 +100,9 @@ void GameWorld::TearDown()
     Object_ClearAll();
     ObjectLists_Free();
     Extension_Free();
+    // Prepare opened the audio engine and read the sounds as start-up does; close them as shut-down does.
+    Sound_Quit();
+    Sound_Shutdown();
     m_Loaded.reset();
 }
 

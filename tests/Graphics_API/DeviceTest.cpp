@@ -3,6 +3,8 @@
 
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/Matrices.h"
+#include "Files/Graphics_API/Readback.h"
+#include "Platform/MemoryManager.h"
 
 TEST(DisplayModeTest, SmallestModeNotSmallerWins)
 {
@@ -61,6 +63,21 @@ TEST_F(DeviceStartTest, FramesOpenAndCloseTheSceneOnce)
     D3D9HostStats stats{};
     D3D9Host_GetStats(g_pD3DDevice, &stats);
     EXPECT_EQ(stats.presents, 2u);
+}
+
+TEST_F(DeviceStartTest, StartingAgainReleasesTheFirstDeviceAndKeepsTheWhiteTexture)
+{
+    IDirect3D9* first = g_pD3D;
+    first->AddRef();
+    ASSERT_TRUE(Graphics_Init(g_hMainWindow, kWidth, kHeight, 0));
+    ASSERT_NE(g_pD3DDevice, nullptr);
+    EXPECT_EQ(first->Release(), 0u) << "the first Direct3D object is still held";
+    DeviceTexture* white = Graphics_GetWhiteTexture();
+    ASSERT_NE(white, nullptr);
+    auto* pixel = static_cast<uint32_t*>(Graphics_ReadTexturePixels(white, 0, 0, 1, 1));
+    ASSERT_NE(pixel, nullptr);
+    EXPECT_EQ(*pixel, 0xFFFFFFFFu) << "the white texture lives on the new device";
+    MemoryManager::Free(pixel);
 }
 
 TEST_F(DeviceStartTest, LostDeviceIsResetAtTheNextFrameWithItsStates)

@@ -86,7 +86,6 @@ std::vector<Event> Frame()
                     event.reals[key] = e->m_Value.val;
             }
         if (map >= 0) DsMap_Destroy(map);
-        if (r->m_pCleanup != nullptr) r->m_pCleanup(r);
         HttpRequest_Remove(r);
         events.push_back(event);
         r = g_pHttpRequests;

@@ -83,7 +83,6 @@ protected:
             for (DsMapEntry* e = h->FindFirst(); e != nullptr; e = h->FindNext(&e->m_Key))
                 result.headers[RValueStringPtr(&e->m_Key)] = RValueStringPtr(&e->m_Value);
         if (map >= 0) DsMap_Destroy(map);
-        if (r->m_pCleanup != nullptr) r->m_pCleanup(r);
         HttpRequest_Remove(r);
         return result;
     }

@@ -206,9 +206,7 @@ std::vector<PostedEvent> Events()
         const int32_t event = request->m_pResult != nullptr ? request->m_pResult(request, request->m_pContext, &map) : 0;
         events.push_back({event, buffer, MapValues(map)});
         if (map >= 0) DsMap_Destroy(map);
-        g_pHttpRequests = request->m_pNext;
-        if (request->m_pCleanup != nullptr) request->m_pCleanup(request);
-        delete request;
+        HttpRequest_Remove(request);
     }
     return events;
 }

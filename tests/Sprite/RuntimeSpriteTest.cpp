@@ -72,12 +72,7 @@ protected:
     void TearDown() override
     {
         while (g_pHttpRequests != nullptr)
-        {
-            HTTP_REQ_CONTEXT* next = g_pHttpRequests->m_pNext;
-            if (g_pHttpRequests->m_pCleanup != nullptr) g_pHttpRequests->m_pCleanup(g_pHttpRequests);
-            delete g_pHttpRequests;
-            g_pHttpRequests = next;
-        }
+            HttpRequest_Remove(g_pHttpRequests);
         loaded.reset();
         g_LoadGameHooks.Texture_CreateFromImage = nullptr;
         Sprite_FreeAll();
@@ -236,9 +231,7 @@ TEST_F(RuntimeSprite, TheImageLoadedMapTellsTheOutcome)
         EXPECT_EQ(real("status"), c.mapStatus);
         EXPECT_EQ(Sprite_Data(index)->m_NumFrames, c.frames);
         DsMap_Destroy(map);
-        g_pHttpRequests = r->m_pNext;
-        r->m_pCleanup(r);
-        delete r;
+        HttpRequest_Remove(r);
     }
 }
 
@@ -304,7 +297,6 @@ TEST_F(RuntimeSprite, DownloadsFromALoopbackServerFillTheSlotOrLeaveItEmpty)
             EXPECT_EQ(s->m_ppBitmaps[1]->At(0, 0) >> 16 & 0xFF, uint32_t(c.width)) << "frame 1 starts at column 5";
         }
         DsMap_Destroy(map);
-        r->m_pCleanup(r);
         HttpRequest_Remove(r);
     }
 }

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 using Fixture::Real;
 
@@ -126,6 +127,30 @@ TEST(DsGrid, RegionsAndDisksSelectTheirCells)
         CDS_Grid grid(5, 5);
         grid.OperateDisk(GridOp_Set, c.xm, c.ym, c.r, &one);
         EXPECT_EQ(CountCells(grid, 1.0), c.cells) << c.xm << "," << c.ym << " r " << c.r;
+    }
+}
+
+// Region operations with a plain real take a fast path for grids of plain reals; cells holding strings must
+// still be released (set), replaced (add) or left alone (multiply), wherever in the run they lie.
+TEST(DsGrid, RegionOperationsWithARealOverStrings)
+{
+    struct Case
+    {
+        int32_t op, x1, x2;
+        const char* rows; // the two rows after the operation
+    };
+    const RValue two = Real(2);
+    for (const Case& c : {Case{GridOp_Set, 0, 4, "2,2,2,2,2|2,2,2,2,2"}, Case{GridOp_Set, 1, 4, "1,2,2,2,2|s,2,2,2,2"},
+                          Case{GridOp_Add, 0, 4, "3,2,3,3,2|2,3,3,3,2"}, Case{GridOp_Add, 0, 3, "3,2,3,3,s|2,3,3,3,s"},
+                          Case{GridOp_Multiply, 0, 4, "2,s,2,2,s|s,2,2,2,s"}})
+    {
+        CDS_Grid grid(5, 2);
+        Fill(grid, {1, 0, 1, 1, 0, 0, 1, 1, 1, 0});
+        Held s(Fixture::String("s"));
+        for (const auto& [x, y] : {std::pair{1, 0}, std::pair{4, 0}, std::pair{0, 1}, std::pair{4, 1}})
+            grid.SetCell(x, y, &s.v);
+        grid.OperateRegion(c.op, c.x1, 0, c.x2, 1, &two);
+        EXPECT_EQ(Row(grid, 0) + "|" + Row(grid, 1), c.rows) << "op " << c.op << " x " << c.x1 << ".." << c.x2;
     }
 }
 

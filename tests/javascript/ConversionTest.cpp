@@ -159,7 +159,7 @@ TEST_F(Conversions, AbstractEqualityConvertsAcrossKinds)
     JS_SetBoolean(&falsity, false);
     ZVObjectBase* five = NewObject();
     five->AddObjectProperty("valueOf", JS_NewNativeFunction(ValueOfFive, 0, false), JS_ATTR_HIDDEN);
-    const struct
+    struct
     {
         RValue x, y;
         bool equal;
@@ -178,11 +178,16 @@ TEST_F(Conversions, AbstractEqualityConvertsAcrossKinds)
         EXPECT_EQ(JS_AbstractEquals(&result, &c.x, &c.y), JS_OK);
         EXPECT_EQ(result.val != 0.0, c.equal) << Show(c.x) << " == " << Show(c.y);
     }
+    for (auto& c : cases)
+    {
+        ReleaseText(c.x);
+        ReleaseText(c.y);
+    }
 }
 
 TEST_F(Conversions, RelationalComparisonOrdersNumbersAndCodePoints)
 {
-    const struct
+    struct
     {
         RValue x, y;
         const char* less;
@@ -202,6 +207,11 @@ TEST_F(Conversions, RelationalComparisonOrdersNumbersAndCodePoints)
         RValue_SetUndefined(&result);
         EXPECT_EQ(JS_RelationalCompare(&result, &c.x, &c.y, true), JS_OK);
         EXPECT_EQ(Show(result), c.less) << Show(c.x) << " < " << Show(c.y);
+    }
+    for (auto& c : cases)
+    {
+        ReleaseText(c.x);
+        ReleaseText(c.y);
     }
     ZVObjectBase* opaque = NewObject();
     opaque->AddObjectProperty("valueOf", NewObject(), JS_ATTR_HIDDEN);

@@ -282,13 +282,15 @@ TEST_F(ObjectModel, InstanceofAndIsPrototypeOfWalkThePrototypeChain)
 
 TEST_F(ObjectModel, ConversionsToBooleanFollowTheKinds)
 {
-    const std::vector<std::pair<RValue, bool>> cases = {
+    std::vector<std::pair<RValue, bool>> cases = {
         {Text("0"), true},   {Text("false"), true},          {Text(""), false},
         {Real(NAN), false},  {Real(-0.0), false},            {Real(0.5), true},
         {Object(NewObject()), true},
     };
     for (const auto& [value, expected] : cases)
         EXPECT_EQ(JS_ToBoolean(&value) != 0, expected) << Show(value);
+    for (auto& entry : cases)
+        ReleaseText(entry.first);
 }
 
 TEST_F(ObjectModel, DefaultValueTriesValueOfAndToStringInTheHintsOrder)
@@ -324,7 +326,7 @@ TEST_F(ObjectModel, StrictEqualityComparesKindAndValue)
     int5.flags = 0;
     int5.kind = VALUE_INT32;
     ZVObjectBase* object = NewObject();
-    const struct
+    struct
     {
         RValue a, b;
         bool equal;
@@ -335,6 +337,11 @@ TEST_F(ObjectModel, StrictEqualityComparesKindAndValue)
     };
     for (const auto& c : cases)
         EXPECT_EQ(JS_StrictEquals(&c.a, &c.b), c.equal) << Show(c.a) << " === " << Show(c.b);
+    for (auto& c : cases)
+    {
+        ReleaseText(c.a);
+        ReleaseText(c.b);
+    }
 }
 
 TEST_F(ObjectModel, ArgumentsObjectsHoldTheArgumentsAndFallBackToNames)

@@ -47,6 +47,11 @@ public:
         ZVCreateString(&v, text);
         return v;
     }
+    // Lets go of a value made by Text; other kinds are left alone (objects belong to the collector).
+    static void ReleaseText(RValue& v)
+    {
+        if (v.Kind() == VALUE_STRING) JS_Release(&v);
+    }
     static RValue Object(ZVObjectBase* object)
     {
         RValue v;
