@@ -172,38 +172,7 @@ static void Seek(CInstance*& self, CInstance*& other, bool ice)
         Greater(GetReal(self, VAR(y)), GetGlobalReal(VAR(ROOM_GROUND)) + GetGlobalReal(VAR(RULER_SMALL)));
     if (!grounded && !CallScript(Script::scr_state_attack_exe, self, other).Truth()) return;
     if (ice && Get(self, VAR(is_hitting)).Truth()) Freeze(self, other);
-    Set(self, VAR(speed), 0.1);
-    Set(self, VAR(timer_part), Get(self, VAR(is_burning)).Truth() ? 100 : 0);
-    Set(self, VAR(is_smoking), 0);
-    Set(self, VAR(is_burning), 0);
-    CallScript(Script::scr_attack_init, self, other,
-               {Get(self, VAR(can_attack)), Get(self, VAR(num_attack)), Get(self, VAR(my_target))});
-    Set(self, VAR(fsm_state), "HIT GROUND [EXE]");
-}
-
-static bool EmitterExists(CInstance*& self, CInstance*& other, const VariableSlotRecord& system,
-                          const VariableSlotRecord& emitter)
-{
-    return Call(BUILTIN(part_emitter_exists), self, other, {Get(self, system), Get(self, emitter)}).Truth();
-}
-
-// After the burst the trail is left to fade, then its emitters go and with them the missile. True while the
-// missile still exists.
-static bool FadeOut(CInstance*& self, CInstance*& other)
-{
-    const std::pair<const VariableSlotRecord*, const VariableSlotRecord*> emitters[] = {
-        {&VAR(part_burning_fg), &VAR(part_burning_fg_emitter1)},
-        {&VAR(part_burning_fg_glow), &VAR(part_burning_fg_glow_emitter1)}};
-    if (Greater(GetReal(self, VAR(timer_part)), 0))
-        Set(self, VAR(timer_part), GetReal(self, VAR(timer_part)) - 1);
-    else
-        for (const auto& [system, emitter] : emitters)
-            if (EmitterExists(self, other, *system, *emitter))
-                Call(BUILTIN(part_emitter_destroy), self, other, {Get(self, *system), Get(self, *emitter)});
-    for (const auto& [system, emitter] : emitters)
-        if (EmitterExists(self, other, *system, *emitter)) return true;
-    Call(BUILTIN(instance_destroy), self, other);
-    return false;
+    BurstOnImpact(self, other);
 }
 
 static void Trail(CInstance*& self, CInstance*& other, bool ice)
@@ -219,12 +188,7 @@ static void Trail(CInstance*& self, CInstance*& other, bool ice)
     Set(self, VAR(part_fx_size_max), 1);
     Set(self, VAR(part_fx_size_min_glow), Get(self, VAR(part_fx_size_max)));
     Set(self, VAR(part_fx_size_max_glow), Get(self, VAR(part_fx_size_max)));
-    for (const VariableSlotRecord* edge : {&VAR(part_fx_region_left), &VAR(part_fx_region_right)})
-        Set(self, *edge, x);
-    for (const VariableSlotRecord* edge : {&VAR(part_fx_region_top), &VAR(part_fx_region_bottom)})
-        Set(self, *edge, y);
-    Set(self, VAR(part_fx_region_width), 0);
-    Set(self, VAR(part_fx_region_height), 0);
+    FlamesAtOrigin(self);
     Call(BUILTIN(part_type_life), self, other, {particle, 10, 20});
     if (ice)
     {
@@ -267,7 +231,10 @@ void MissileStep(CInstance*& self, CInstance*& other, bool ice)
         const Value state = Get(self, VAR(fsm_state));
         if (StateIs(state, "SEEK TARGET [EXE]"))
             Seek(self, other, ice);
-        else if (StateIs(state, "HIT GROUND [EXE]") && !FadeOut(self, other))
+        else if (StateIs(state, "HIT GROUND [EXE]") &&
+                 !DieAwayAfterImpact(self, other,
+                                     {{&VAR(part_burning_fg), &VAR(part_burning_fg_emitter1)},
+                                      {&VAR(part_burning_fg_glow), &VAR(part_burning_fg_glow_emitter1)}}))
             return;
         if (Get(self, VAR(is_burning)).Truth()) Trail(self, other, ice);
         ProjectileAuras(self, other);

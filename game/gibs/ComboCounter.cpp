@@ -24,18 +24,6 @@ static double ComboValue(CInstance* self)
     return GetReal(self, VAR(my_gib_combo_value));
 }
 
-static void EntryTweens(CInstance*& self, CInstance*& other)
-{
-    Set(self, VAR(tween_move_y),
-        GibFire(self, other, Script::y__, Script::EaseOutElastic, Get(self, VAR(y)), Get(self, VAR(target_y)), 35));
-    const double xs = GetReal(self, VAR(image_xscale));
-    const double ys = GetReal(self, VAR(image_yscale));
-    Set(self, VAR(tween_xscale), GibFire(self, other, Script::image_xscale__, Script::EaseOutBack, xs * 1.25, xs, 60));
-    Set(self, VAR(tween_yscale), GibFire(self, other, Script::image_yscale__, Script::EaseOutBack, ys * 1.25, ys, 45));
-    Set(self, VAR(tween_alpha),
-        GibFire(self, other, Script::image_alpha__, Script::EaseOutCubic, 0, Get(self, VAR(image_alpha)), 5));
-}
-
 static void Spawn(CInstance*& self, CInstance*& other)
 {
     CallScript(Script::scr_visible_init, self, other, {1});
@@ -53,7 +41,7 @@ static void Spawn(CInstance*& self, CInstance*& other)
     Set(self, VAR(image_yscale), 1);
     const double x = GetReal(self, VAR(x));
     Set(self, VAR(tween_move_x), GibFire(self, other, Script::x__, Script::EaseOutElastic, x - 0.1 * Tiny(), x, 35));
-    EntryTweens(self, other);
+    GibComboEntry(self, other);
     Set(self, VAR(has_played_sfx), 0);
     SetGlobal(VAR(GAMEPLAY_HIGHSCORE_TO_SAVE), GetGlobalReal(VAR(GAMEPLAY_HIGHSCORE_CURRENT)) + ComboValue(self));
     const std::string line =
@@ -85,7 +73,7 @@ static void SpawnEarlier(CInstance*& self, CInstance*& other)
     Set(self, VAR(image_yscale), scale);
     Set(self, VAR(image_alpha), 1);
     Set(self, VAR(num_my_combo), combo);
-    EntryTweens(self, other);
+    GibComboEntry(self, other);
     Set(self, VAR(has_played_sfx), 0);
     SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), GetGlobalReal(VAR(GAMEPLAY_SCORE)) + ComboValue(self));
     Set(self, VAR(has_spawned), 1);

@@ -39,6 +39,32 @@ inline int32_t GibPlayer()
     return target >= 0 ? target : TARGET_NOONE;
 }
 
+// A few pixels' drift along one axis (x or y and its setter), an even number from -10 to 10 over 15, 20
+// or 25 steps; the tween's id goes into `into`.
+inline void GibDriftAxis(CInstance*& self, CInstance*& other, const VariableSlotRecord& into,
+                         const VariableSlotRecord& axis, int32_t setter)
+{
+    using namespace Game;
+    const double at = GetReal(self, axis);
+    const double by = 2 * Call(BUILTIN(irandom_range), self, other, {-5, 5}).Real();
+    const double steps = 5 * Call(BUILTIN(irandom_range), self, other, {3, 5}).Real();
+    Set(self, into, GibFire(self, other, setter, Script::EaseOutSine, at, at + by, steps));
+}
+
+// A combo number's entry: springing to target_y, settling from 1.25 times its scales, fading in.
+inline void GibComboEntry(CInstance*& self, CInstance*& other)
+{
+    using namespace Game;
+    Set(self, VAR(tween_move_y),
+        GibFire(self, other, Script::y__, Script::EaseOutElastic, Get(self, VAR(y)), Get(self, VAR(target_y)), 35));
+    const double xs = GetReal(self, VAR(image_xscale));
+    const double ys = GetReal(self, VAR(image_yscale));
+    Set(self, VAR(tween_xscale), GibFire(self, other, Script::image_xscale__, Script::EaseOutBack, xs * 1.25, xs, 60));
+    Set(self, VAR(tween_yscale), GibFire(self, other, Script::image_yscale__, Script::EaseOutBack, ys * 1.25, ys, 45));
+    Set(self, VAR(tween_alpha),
+        GibFire(self, other, Script::image_alpha__, Script::EaseOutCubic, 0, Get(self, VAR(image_alpha)), 5));
+}
+
 inline double GibCos(double degrees)
 {
     return std::cos(degrees * std::numbers::pi / 180);

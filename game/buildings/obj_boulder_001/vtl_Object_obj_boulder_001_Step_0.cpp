@@ -6,26 +6,10 @@
 
 using namespace Game;
 
-static double Width(CInstance* self)
-{
-    return GetReal(self, VAR(bbox_right)) - GetReal(self, VAR(bbox_left));
-}
-
-static double Height(CInstance* self)
-{
-    return GetReal(self, VAR(bbox_bottom)) - GetReal(self, VAR(bbox_top));
-}
-
 static void Spawn(CInstance*& self, CInstance*& other)
 {
-    const Value hspeed = Get(self, VAR(num_hspeed));
-    const Value vspeed = Get(self, VAR(num_vspeed));
-    CallScript(Script::scr_visible_init, self, other, {1});
-    CallScript(Script::scr_speed_mod_init, self, other, {1, 0.25});
-    CallScript(Script::scr_face_init, self, other, {1, Get(self, VAR(is_facing))});
-    CallScript(Script::scr_gravity_init, self, other,
-               {1, Get(self, VAR(num_gravity)), hspeed, vspeed, GetGlobal(VAR(RULER_SMALL)), 0});
-    CallScript(Script::scr_move_init, self, other, {1, hspeed, 0, 1, vspeed, 0});
+    // No collision component: the boulder only ever meets its target or the ground.
+    ProjectileFlightInit(self, other, false);
     CallScript(
         Script::scr_rotate_init, self, other,
         {1, Call(BUILTIN(random), self, other, {360}), -Call(BUILTIN(irandom_range), self, other, {3, 10}).Real()});
@@ -71,45 +55,15 @@ static void Fly(CInstance*& self, CInstance*& other)
     const bool grounded =
         Greater(GetReal(self, VAR(y)), GetGlobalReal(VAR(ROOM_GROUND)) + GetGlobalReal(VAR(RULER_SMALL)));
     if (!grounded && !CallScript(Script::scr_state_attack_exe, self, other).Truth()) return;
-    Set(self, VAR(speed), 0.1);
-    Set(self, VAR(timer_part), Get(self, VAR(is_burning)).Truth() ? 100 : 0);
-    Set(self, VAR(is_smoking), 0);
-    Set(self, VAR(is_burning), 0);
-    CallScript(Script::scr_attack_init, self, other,
-               {Get(self, VAR(can_attack)), Get(self, VAR(num_attack)), Get(self, VAR(my_target))});
-    Set(self, VAR(fsm_state), "HIT GROUND [EXE]");
-}
-
-static bool EmitterExists(CInstance*& self, CInstance*& other, const VariableSlotRecord& system,
-                          const VariableSlotRecord& emitter)
-{
-    return Call(BUILTIN(part_emitter_exists), self, other, {Get(self, system), Get(self, emitter)}).Truth();
-}
-
-static void DieAway(CInstance*& self, CInstance*& other)
-{
-    const std::pair<const VariableSlotRecord*, const VariableSlotRecord*> emitters[] = {
-        {&VAR(part_smoking_bg), &VAR(part_smoking_bg_emitter1)},
-        {&VAR(part_smoking_fg), &VAR(part_smoking_fg_emitter1)},
-        {&VAR(part_burning_fg), &VAR(part_burning_fg_emitter1)},
-        {&VAR(part_burning_fg_glow), &VAR(part_burning_fg_glow_emitter1)}};
-    if (Greater(GetReal(self, VAR(timer_part)), 0))
-        Set(self, VAR(timer_part), GetReal(self, VAR(timer_part)) - 1);
-    else
-        for (const auto& [system, emitter] : emitters)
-            if (EmitterExists(self, other, *system, *emitter))
-                Call(BUILTIN(part_emitter_destroy), self, other, {Get(self, *system), Get(self, *emitter)});
-    for (const auto& [system, emitter] : emitters)
-        if (EmitterExists(self, other, *system, *emitter)) return;
-    Call(BUILTIN(instance_destroy), self, other);
+    BurstOnImpact(self, other);
 }
 
 static void Smoke(CInstance*& self, CInstance*& other)
 {
     const double x = GetReal(self, VAR(x));
     const double y = GetReal(self, VAR(y));
-    const double w = Width(self);
-    const double h = Height(self);
+    const double w = BoxWidth(self);
+    const double h = BoxHeight(self);
     Set(self, VAR(timer_is_smoking_init), 1);
     Set(self, VAR(timer_is_smoking_freq), 3);
     Set(self, VAR(part_fx_size_min), 0.25);
@@ -135,12 +89,7 @@ static void Fire(CInstance*& self, CInstance*& other)
     Set(self, VAR(part_fx_size_max), 0.5);
     Set(self, VAR(part_fx_size_min_glow), 0.5);
     Set(self, VAR(part_fx_size_max_glow), 0.5);
-    for (const VariableSlotRecord* edge : {&VAR(part_fx_region_left), &VAR(part_fx_region_right)})
-        Set(self, *edge, x);
-    for (const VariableSlotRecord* edge : {&VAR(part_fx_region_top), &VAR(part_fx_region_bottom)})
-        Set(self, *edge, y);
-    Set(self, VAR(part_fx_region_width), 0);
-    Set(self, VAR(part_fx_region_height), 0);
+    FlamesAtOrigin(self);
     const Value along =
         Call(BUILTIN(point_direction), self, other, {Get(self, VAR(x_last)), Get(self, VAR(y_last)), x, y});
     Call(BUILTIN(part_type_orientation), self, other,
@@ -174,11 +123,13 @@ GAME_EVENT(vtl_Object_obj_boulder_001_Step_0)
         const Value state = Get(self, VAR(fsm_state));
         if (StateIs(state, "IDLE [EXE]"))
             Fly(self, other);
-        else if (StateIs(state, "HIT GROUND [EXE]"))
-        {
-            DieAway(self, other);
-            if (!Call(BUILTIN(instance_exists), self, other, {Get(self, VAR(id))}).Truth()) return;
-        }
+        else if (StateIs(state, "HIT GROUND [EXE]") &&
+                 !DieAwayAfterImpact(self, other,
+                                     {{&VAR(part_smoking_bg), &VAR(part_smoking_bg_emitter1)},
+                                      {&VAR(part_smoking_fg), &VAR(part_smoking_fg_emitter1)},
+                                      {&VAR(part_burning_fg), &VAR(part_burning_fg_emitter1)},
+                                      {&VAR(part_burning_fg_glow), &VAR(part_burning_fg_glow_emitter1)}}))
+            return;
         trace.Line(3);
         if (StateIs(Get(self, VAR(fsm_anim)), "FIX THIS IDLE [INI]"))
             Call(BUILTIN(skeleton_animation_set), self, other, {"idle_001"});

@@ -13,15 +13,8 @@ static void Spawn(CInstance*& self, CInstance*& other)
     CallScript(Script::scr_alpha_init, self, other, {1, 1});
     CallScript(Script::scr_speed_mod_init, self, other, {1, 0});
     CallScript(Script::scr_visible_init, self, other, {1});
-    const auto drift = [&](const VariableSlotRecord& into, const VariableSlotRecord& axis, int32_t setter)
-    {
-        const double at = GetReal(self, axis);
-        const double by = 2 * Call(BUILTIN(irandom_range), self, other, {-5, 5}).Real();
-        const double steps = 5 * Call(BUILTIN(irandom_range), self, other, {3, 5}).Real();
-        Set(self, into, GibFire(self, other, setter, Script::EaseOutSine, at, at + by, steps));
-    };
-    drift(VAR(tween_move_x), VAR(x), Script::x__);
-    drift(VAR(tween_move_y), VAR(y), Script::y__);
+    GibDriftAxis(self, other, VAR(tween_move_x), VAR(x), Script::x__);
+    GibDriftAxis(self, other, VAR(tween_move_y), VAR(y), Script::y__);
     const double xs = GetReal(self, VAR(image_xscale));
     const double ys = GetReal(self, VAR(image_yscale));
     Set(self, VAR(tween_xscale),

@@ -48,20 +48,10 @@ static void RoomMovement(CInstance*& self, CInstance*& other)
     CallScript(Script::scr_scale_init, self, other, {1, 1, 1, 1, 1, 1});
 }
 
-// A few pixels' drift along one axis, over 15, 20 or 25 steps.
-static void DriftAxis(CInstance*& self, CInstance*& other, const VariableSlotRecord& into,
-                      const VariableSlotRecord& axis, int32_t setter)
-{
-    const double at = GetReal(self, axis);
-    const double by = 2 * Irandom(self, other, -5, 5).Real();
-    const double steps = 5 * Irandom(self, other, 3, 5).Real();
-    Set(self, into, GibFire(self, other, setter, Script::EaseOutSine, at, at + by, steps));
-}
-
 static void Drift(CInstance*& self, CInstance*& other)
 {
-    DriftAxis(self, other, VAR(tween_move_x), VAR(x), Script::x__);
-    DriftAxis(self, other, VAR(tween_move_y), VAR(y), Script::y__);
+    GibDriftAxis(self, other, VAR(tween_move_x), VAR(x), Script::x__);
+    GibDriftAxis(self, other, VAR(tween_move_y), VAR(y), Script::y__);
 }
 
 static void Pop(CInstance*& self, CInstance*& other)
@@ -103,7 +93,7 @@ static void BuildingCount(CInstance*& self, CInstance*& other)
 {
     CommonEntry(self, other);
     RiseTarget(self, other);
-    DriftAxis(self, other, VAR(tween_move_y), VAR(y), Script::y__);
+    GibDriftAxis(self, other, VAR(tween_move_y), VAR(y), Script::y__);
     Pop(self, other);
     FadeTween(self, other);
     EndAfter(self, other, 50);
@@ -239,14 +229,7 @@ static void ComboSpawn(CInstance*& self, CInstance*& other)
     CallScript(Script::scr_speed_mod_init, self, other, {1, 0});
     KeepScale(self);
     Set(self, VAR(target_y), GetReal(self, VAR(y)) - 0.1 * Tiny());
-    Set(self, VAR(tween_move_y),
-        GibFire(self, other, Script::y__, Script::EaseOutElastic, Get(self, VAR(y)), Get(self, VAR(target_y)), 35));
-    const double xs = GetReal(self, VAR(image_xscale));
-    const double ys = GetReal(self, VAR(image_yscale));
-    Set(self, VAR(tween_xscale), GibFire(self, other, Script::image_xscale__, Script::EaseOutBack, xs * 1.25, xs, 60));
-    Set(self, VAR(tween_yscale), GibFire(self, other, Script::image_yscale__, Script::EaseOutBack, ys * 1.25, ys, 45));
-    Set(self, VAR(tween_alpha),
-        GibFire(self, other, Script::image_alpha__, Script::EaseOutCubic, 0, Get(self, VAR(image_alpha)), 5));
+    GibComboEntry(self, other);
     Set(self, VAR(has_spawned), 1);
     Set(self, VAR(fsm_state), "COMBO IDLE [EXE]");
 }
