@@ -105,13 +105,13 @@ ACTION(F_ActionSetGravity)
     UNUSED_ACTION_ARGS;
     if (self == nullptr) return;
     self->m_GravityDirection = Relative(self->m_GravityDirection, ZVGetFloat(args, 0));
-    self->m_Gravity = Relative(self->m_Gravity, ZVGetFloat(args, 1));
+    self->SetGravity(Relative(self->m_Gravity, ZVGetFloat(args, 1)));
 }
 
 ACTION(F_ActionSetFriction)
 {
     UNUSED_ACTION_ARGS;
-    if (self != nullptr) self->m_Friction = Relative(self->m_Friction, ZVGetFloat(args, 0));
+    if (self != nullptr) self->SetFriction(Relative(self->m_Friction, ZVGetFloat(args, 0)));
 }
 
 // The nine positions read like a numeric keypad from the bottom row up; the middle one stops.

@@ -17,6 +17,7 @@
 
 InstanceIdMap g_InstanceIdMap;
 bool g_InstanceMarkPending = false;
+bool g_InstanceMotionPending = true;
 uint32_t g_InstanceListsVersion = 0;
 
 namespace
@@ -54,9 +55,9 @@ int32_t g_InstanceLastId = 100000;
 CInstance::CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectList)
     : ZVObjectBase(g_VariableInstanceCount, VALUE_UNSET), m_Marked(0), m_Deactivated(0), m_TimelineRunning(0),
       m_BBoxDirty(1), m_ObjectIndex(0), m_CreationStamp(g_StageCounter), m_X(x), m_Y(y), m_XPrevious(x),
-      m_YPrevious(y), m_HSpeed(0.0f), m_VSpeed(0.0f), m_Friction(0.0f), m_Gravity(0.0f), m_PathIndex(-1),
-      m_PathPosition(0.0f), m_PathPositionPrevious(0.0f), m_Speed(0.0f), m_ImageIndex(0.0f), m_ImageSpeed(1.0f),
-      m_SpriteIndex(-1), m_TimelineIndex(-1), m_Direction(0.0f), m_GravityDirection(270.0f), m_pNext(nullptr),
+      m_YPrevious(y), m_PathIndex(-1), m_PathPosition(0.0f), m_PathPositionPrevious(0.0f), m_Speed(0.0f),
+      m_ImageIndex(0.0f), m_ImageSpeed(1.0f), m_SpriteIndex(-1), m_TimelineIndex(-1), m_HSpeed(0.0f), m_VSpeed(0.0f),
+      m_Friction(0.0f), m_Gravity(0.0f), m_Direction(0.0f), m_GravityDirection(270.0f), m_pNext(nullptr),
       m_pObject(nullptr), m_pPrev(nullptr), m_Visible(1), m_Solid(0), m_Persistent(0), m_DestroyDone(0), m_CarriedIn(0),
       m_Created(0), m_Precise(0), m_TimelineLoop(0), m_OutsideRoom(0), m_OnLayer(0), m_ID(id),
       m_pPhysicsObject(nullptr), m_pSkeleton(nullptr), m_ImageXScale(1.0f), m_ImageYScale(1.0f), m_ImageAngle(0.0f),
@@ -252,6 +253,7 @@ void CInstance::CopyFrom(const CInstance* source, bool addToObjectList)
     m_Gravity = source->m_Gravity;
     m_HSpeed = source->m_HSpeed;
     m_VSpeed = source->m_VSpeed;
+    g_InstanceMotionPending = true;
     m_BBoxDirty = source->m_BBoxDirty;
     m_BBoxLeft = source->m_BBoxLeft;
     m_BBoxTop = source->m_BBoxTop;
@@ -306,6 +308,7 @@ void CInstance::CopyFrom(const CInstance* source, bool addToObjectList)
 void InstanceList::InsertByDepth(CInstance* instance)
 {
     ++g_InstanceListsVersion;
+    g_InstanceMotionPending = true;
     if (instance->m_Marked) g_InstanceMarkPending = true;
     instance->m_ListDepth = instance->m_Depth;
     CInstance* before = m_pFirst;
@@ -330,6 +333,7 @@ void InstanceList::InsertByDepth(CInstance* instance)
 void InstanceList::Append(CInstance* instance)
 {
     ++g_InstanceListsVersion;
+    g_InstanceMotionPending = true;
     if (instance->m_Marked) g_InstanceMarkPending = true;
     instance->m_pNext = nullptr;
     instance->m_pPrev = m_pLast;

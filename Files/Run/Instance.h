@@ -45,6 +45,8 @@ public:
     void SetVSpeed(float value);
     void AddMotion(float direction, float amount);
     void ApplyFrictionGravity();
+    void SetFriction(float value);
+    void SetGravity(float value);
     void UpdateHVSpeed();
     void UpdateDirectionSpeed();
 
@@ -90,8 +92,9 @@ public:
     }
 
     // What every pass of a frame reads comes first and starts a cache line of its own (the base's fields fill
-    // the line before it): the walks' checks, the animation's positions and the motion fields share this line,
-    // so the motion pass and a step that moves the instance touch one line of it and the animation pass two.
+    // the line before it): the walks' checks, the animation's fields and the positions a step reads share this
+    // one line, so that the animation pass and a step pass each touch one line an instance, and a room of many
+    // instances keeps what the frame reads small enough to stay near the core.
     alignas(64) uint8_t m_Marked;
     uint8_t m_Deactivated;
     uint8_t m_TimelineRunning;
@@ -102,19 +105,20 @@ public:
     float m_Y;
     float m_XPrevious;
     float m_YPrevious;
-    float m_HSpeed;
-    float m_VSpeed;
-    float m_Friction;
-    float m_Gravity;
     int32_t m_PathIndex;
     float m_PathPosition;
     float m_PathPositionPrevious;
     float m_Speed;
-    // The second line: the rest of the animation pass, then what events and the lists read most.
     float m_ImageIndex;
     float m_ImageSpeed;
     int32_t m_SpriteIndex;
     int32_t m_TimelineIndex;
+    // The second line: the motion pass (which runs only while some instance may move), then what events and
+    // the lists read most.
+    float m_HSpeed;
+    float m_VSpeed;
+    float m_Friction;
+    float m_Gravity;
     float m_Direction;
     float m_GravityDirection;
     CInstance* m_pNext;
@@ -214,6 +218,11 @@ extern uint32_t g_InstanceListsVersion;
 // Set whenever an instance may have been marked for deletion (or a marked one joined a list); the frame
 // sweeps the room only then, so a frame in which nothing was destroyed does not walk the room again.
 extern bool g_InstanceMarkPending;
+
+// Set whenever an instance may have come to need the motion pass: a speed, friction, gravity or path was
+// set, or an instance joined a list. The motion pass clears it when it finds no instance that may move, and
+// is skipped while it stays clear.
+extern bool g_InstanceMotionPending;
 
 // The last instance id handed out; the game-data header sets it at load.
 extern int32_t g_InstanceLastId;

@@ -46,6 +46,7 @@ void CInstance::UpdateHVSpeed()
     float s = std::sin(a);
     m_HSpeed = Instance_Snap(c * m_Speed);
     m_VSpeed = Instance_Snap(s * -m_Speed);
+    g_InstanceMotionPending = true;
     MarkBBoxDirty();
 }
 
@@ -63,6 +64,7 @@ void CInstance::UpdateDirectionSpeed()
     m_Direction = std::fmod(Instance_Snap(m_Direction), 360.0f);
     float sum = m_HSpeed * m_HSpeed + m_VSpeed * m_VSpeed;
     m_Speed = Instance_Snap(std::sqrt(sum));
+    g_InstanceMotionPending = true;
     MarkBBoxDirty();
 }
 
@@ -125,6 +127,18 @@ void CInstance::ApplyFrictionGravity()
     if (m_Gravity != 0.0f) AddMotion(m_GravityDirection, m_Gravity);
 }
 
+void CInstance::SetFriction(float value)
+{
+    m_Friction = value;
+    g_InstanceMotionPending = true;
+}
+
+void CInstance::SetGravity(float value)
+{
+    m_Gravity = value;
+    g_InstanceMotionPending = true;
+}
+
 void CInstance::SetPathPosition(float value)
 {
     m_PathPosition = value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
@@ -138,6 +152,7 @@ void CInstance::SetPathPositionPrevious(float value)
 void CInstance::StartPath(int32_t path, float speed, float scale, float orientation, bool relative, int32_t endAction)
 {
     m_PathIndex = path;
+    g_InstanceMotionPending = true;
     if (path < 0) return;
     CPath* data = LivePath(path);
     if (data == nullptr)

@@ -140,6 +140,7 @@ bool CInstance::Deserialise(IBuffer* buffer, bool addActive)
     if (m_Marked) g_InstanceMarkPending = true;
 
     m_PathIndex = in.S32();
+    g_InstanceMotionPending = true;
     for (float* field : {&m_PathPosition, &m_PathPositionPrevious, &m_PathSpeed, &m_PathScale, &m_PathOrientation})
         *field = in.F32();
     m_PathEndAction = in.S32();

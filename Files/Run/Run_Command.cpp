@@ -267,6 +267,7 @@ void Activate(CInstance* instance)
 {
     g_ActivationQueue.Add(instance);
     instance->m_Deactivated = 0;
+    g_InstanceMotionPending = true;
 }
 
 bool IsOfObject(const CInstance* instance, int32_t objectIndex)

@@ -26,7 +26,7 @@ struct AnimationNotes
 AnimationNotes AdvanceAnimations()
 {
     AnimationNotes notes{false, false};
-    Walk_Active(&Run_Room->m_Active, [&notes](CInstance* instance) {
+    Walk_Active<1>(&Run_Room->m_Active, [&notes](CInstance* instance) {
         instance->m_XPrevious = instance->m_X;
         instance->m_YPrevious = instance->m_Y;
         const float pathPosition = instance->m_PathPosition;
@@ -170,14 +170,26 @@ bool Run_Motion(bool anyPath)
         return true;
     }
     const uint64_t stamp = Event_TakeStageStamp();
-    Walk_Active<1>(&Run_Room->m_Active, [stamp](CInstance* instance) {
+    // Nothing has set a motion field or brought an instance in since a pass found no instance that may move:
+    // the walk would do nothing.
+    if (!g_InstanceMotionPending)
+    {
+        Profiler::EndMarker();
+        return false;
+    }
+    // Cleared first, so that an event of the walk that sets a motion field asks for the next pass.
+    g_InstanceMotionPending = false;
+    bool anyMoves = false;
+    Walk_Active<2>(&Run_Room->m_Active, [stamp, &anyMoves](CInstance* instance) {
         if (!MayMove(instance)) return;
+        anyMoves = true;
         if (instance->m_Friction != 0.0f || instance->m_Gravity != 0.0f) instance->ApplyFrictionGravity();
         if (instance->m_PathIndex >= 0 && instance->AdvancePath() && instance->m_CreationStamp <= stamp)
             PerformInstanceEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);
         if (instance->m_HSpeed != 0.0f || instance->m_VSpeed != 0.0f)
             instance->SetPosition(instance->m_X + instance->m_HSpeed, instance->m_Y + instance->m_VSpeed);
     });
+    if (anyMoves) g_InstanceMotionPending = true;
     Profiler::EndMarker();
     return false;
 }

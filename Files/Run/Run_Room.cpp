@@ -12,6 +12,8 @@ void Run_SetCurrentRoom(CRoom* room)
 {
     Run_Room = room;
     CollisionGrid_Invalidate();
+    // A room entered again brings its instances without their joining a list.
+    g_InstanceMotionPending = true;
 }
 
 void InstanceQueue::Add(CInstance* instance)

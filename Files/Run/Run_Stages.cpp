@@ -17,6 +17,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace
@@ -159,11 +160,13 @@ private:
 // is called straight from the list; anything else takes the general path with its lookup and checks.
 template <typename Test> void FireListIf(int32_t kind, int32_t number, Test test)
 {
+    const ObjectEventList& list = ObjectLists[kind][number];
+    // Nothing fires, so nothing is made: the stamp the next stage takes skips what this one would have.
+    if (list.m_Count == 0) return;
     const uint64_t stamp = Event_TakeStageStamp();
     const DispatchList& standing = StandingDispatch(kind, number);
     const uint32_t tables = g_EventTableStamp;
     EventLookup lookup;
-    const ObjectEventList& list = ObjectLists[kind][number];
     for (int32_t i = 0; i < list.m_Count; ++i)
     {
         CObject* object = FindObject(list.m_pItems[i]);
@@ -331,10 +334,29 @@ void Event_DispatchAlarms()
     Profiler::EndMarker();
 }
 
+namespace
+{
+// Whether any of the keys from 8 up is set in the table, a word at a time.
+bool AnyKeyFrom8(const uint8_t* table)
+{
+    uint64_t any = 0;
+    for (int32_t k = 8; k < IO_KEY_COUNT; k += 8)
+    {
+        uint64_t word;
+        std::memcpy(&word, table + k, sizeof word);
+        any |= word;
+    }
+    return any != 0;
+}
+} // namespace
+
 void Event_DispatchKeyboard()
 {
     bool anyHeld = false, anyPressed = false, anyReleased = false;
-    for (int32_t k = 8; k < 256; ++k)
+    // A frame with no key down, pressed or released has no key's list to fire.
+    const bool anyKey =
+        AnyKeyFrom8(IO_KeyTables.held) || AnyKeyFrom8(IO_KeyTables.pressed) || AnyKeyFrom8(IO_KeyTables.released);
+    for (int32_t k = 8; anyKey && k < 256; ++k)
     {
         if (IO_KeyTables.held[k] || IO_KeyTables.pressed[k])
         {

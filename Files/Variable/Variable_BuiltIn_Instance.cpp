@@ -255,8 +255,8 @@ void BuiltinVariables_AddInstance()
     BuiltinVariable_Add("vspeed", GetFloat<&I::m_VSpeed>, SetThrough<&I::SetVSpeed>);
     BuiltinVariable_Add("direction", GetFloat<&I::m_Direction>, SetThrough<&I::SetDirection>);
     BuiltinVariable_Add("speed", GetFloat<&I::m_Speed>, SetThrough<&I::SetSpeed>);
-    BuiltinVariable_Add("friction", GetFloat<&I::m_Friction>, SetFloat<&I::m_Friction>);
-    BuiltinVariable_Add("gravity", GetFloat<&I::m_Gravity>, SetFloat<&I::m_Gravity>);
+    BuiltinVariable_Add("friction", GetFloat<&I::m_Friction>, SetThrough<&I::SetFriction>);
+    BuiltinVariable_Add("gravity", GetFloat<&I::m_Gravity>, SetThrough<&I::SetGravity>);
     BuiltinVariable_Add("gravity_direction", GetFloat<&I::m_GravityDirection>, SetFloat<&I::m_GravityDirection>);
     BuiltinVariable_Add("object_index", GetInt<&I::m_ObjectIndex>, nullptr);
     BuiltinVariable_Add("id", GetInt<&I::m_ID>, nullptr);

@@ -34,6 +34,8 @@ void MonsterQuietParticles(CInstance* self, CInstance* other);
 void MonsterSteer(CInstance*& self, CInstance*& other, double direction, bool otherHeld);
 // Standing walls just ahead, met below their top, turn the horizontal speed about.
 void MonsterWallBounce(CInstance*& self, CInstance*& other);
+// A standing wall right ahead, met below its top, zeroes the horizontal speed and its target.
+void MonsterWallStop(CInstance*& self, CInstance*& other);
 // Two presses of the facing direction on the ground ask for a dash.
 void MonsterDashRequest(CInstance*& self, CInstance*& other);
 // Jump, flight and landing.

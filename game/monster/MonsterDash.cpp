@@ -7,7 +7,7 @@
 using namespace Game;
 
 // A standing wall right ahead, met below its top, stops the dash before it starts.
-static void WallStop(CInstance*& self, CInstance*& other)
+void MonsterWallStop(CInstance*& self, CInstance*& other)
 {
     CInstance* monster = self;
     const double tiny = GetGlobalReal(VAR(RULER_TINY));
@@ -34,12 +34,12 @@ void MonsterDashEntry(CInstance*& self, CInstance*& other)
     if (MonsterGlobalOn(VAR(INPUT_LEFT_HELD)))
     {
         Set(self, VAR(num_hspeed_target), -rush);
-        WallStop(self, other);
+        MonsterWallStop(self, other);
     }
     if (MonsterGlobalOn(VAR(INPUT_RIGHT_HELD)))
     {
         Set(self, VAR(num_hspeed_target), rush);
-        WallStop(self, other);
+        MonsterWallStop(self, other);
     }
     Set(self, VAR(num_hspeed), MonsterReal(self, VAR(num_hspeed_target)) * 0.9);
     Set(self, VAR(timer_dash), Greater(MonsterReal(self, VAR(num_health)), 0) ? 0 : 10);

@@ -2,42 +2,12 @@
 // a few seconds into the stage the controls and the dash instruction, each taken down once used.
 #include "game/monster/Monster.h"
 
-#include "game/drawing/LanguageText.h"
+#include "game/monster/TutorialText.h"
 
 #include <cmath>
 #include <string>
 
 using namespace Game;
-
-static std::string Plain(const Value& v)
-{
-    return v.Text() != nullptr ? v.Text() : "";
-}
-
-static std::string Entry(int32_t n)
-{
-    return Plain(LanguageText(n));
-}
-
-static void WriteEntry(int32_t n, const std::string& text)
-{
-    SetGlobalAt(VAR(LANG_CURRENT), At(ToIndex(GetGlobalReal(VAR(LANG_DATA))), n), text.c_str());
-}
-
-// The display names of the key and of the gamepad button bound to action k (1 to 4).
-static std::string Key(CInstance* self, CInstance* other, int k)
-{
-    const VariableSlotRecord* binds[] = {&VAR(INPUT_ACTION1_BIND), &VAR(INPUT_ACTION2_BIND), &VAR(INPUT_ACTION3_BIND),
-                                         &VAR(INPUT_ACTION4_BIND)};
-    return Plain(CallScript(Script::scr_input_convert, self, other, {GetGlobal(*binds[k - 1]), "KEYBOARD"}));
-}
-
-static std::string Pad(CInstance* self, CInstance* other, int k)
-{
-    const VariableSlotRecord* binds[] = {&VAR(INPUT_ACTION1_BIND_GP), &VAR(INPUT_ACTION2_BIND_GP),
-                                         &VAR(INPUT_ACTION3_BIND_GP), &VAR(INPUT_ACTION4_BIND_GP)};
-    return Plain(CallScript(Script::scr_input_convert, self, other, {GetGlobal(*binds[k - 1]), "GAMEPAD"}));
-}
 
 static bool Whole(CInstance* self, std::initializer_list<const VariableSlotRecord*> flags)
 {
@@ -68,12 +38,14 @@ static Value ShowText(CInstance* self, CInstance* other, double y, double scale,
 static bool Dismiss(CInstance*& self, CInstance*& other, const VariableSlotRecord& text, bool spawnedOnly = false)
 {
     bool dismissed = false;
-    With(MonsterInstanceOf(Get(self, text)), self, other, [&] {
-        if (StateIs(Get(self, VAR(fsm_state)), "NONE")) return;
-        if (spawnedOnly && !IntegerPartOn(Get(self, VAR(has_spawned)))) return;
-        Set(self, VAR(fsm_state), "IDLE NORMAL [EXE]");
-        dismissed = true;
-    });
+    With(MonsterInstanceOf(Get(self, text)), self, other,
+         [&]
+         {
+             if (StateIs(Get(self, VAR(fsm_state)), "NONE")) return;
+             if (spawnedOnly && !IntegerPartOn(Get(self, VAR(has_spawned)))) return;
+             Set(self, VAR(fsm_state), "IDLE NORMAL [EXE]");
+             dismissed = true;
+         });
     return dismissed;
 }
 
@@ -90,12 +62,11 @@ static void EatReminder(CInstance*& self, CInstance*& other)
     Dismiss(self, other, VAR(gib_text_tutorial2), true);
     Dismiss(self, other, VAR(gib_text_tutorial3), true);
 
-    const bool empty = !Greater(MonsterReal(self, VAR(num_health)), 0) &&
-                       Equal(MonsterReal(self, VAR(num_critical)), 4) &&
-                       !Greater(MonsterReal(self, VAR(timer_unlimited_dash)), 0) &&
-                       !Greater(MonsterReal(self, VAR(timer_unlimited_jump)), 0) &&
-                       !Greater(MonsterReal(self, VAR(timer_unlimited_attack_fire)), 0) &&
-                       !MonsterOn(self, VAR(first_rampage_end));
+    const bool empty =
+        !Greater(MonsterReal(self, VAR(num_health)), 0) && Equal(MonsterReal(self, VAR(num_critical)), 4) &&
+        !Greater(MonsterReal(self, VAR(timer_unlimited_dash)), 0) &&
+        !Greater(MonsterReal(self, VAR(timer_unlimited_jump)), 0) &&
+        !Greater(MonsterReal(self, VAR(timer_unlimited_attack_fire)), 0) && !MonsterOn(self, VAR(first_rampage_end));
     if (!empty)
     {
         Set(self, VAR(timer_warn_to_eat), Get(self, VAR(timer_warn_to_eat_init)));
@@ -107,13 +78,16 @@ static void EatReminder(CInstance*& self, CInstance*& other)
         Set(self, VAR(timer_warn_to_eat), left - 1);
         return;
     }
-    WriteEntry(90, Entry(197) + Key(self, other, 3) + Entry(198));
-    WriteEntry(91, Entry(197) + Key(self, other, 3) + " / " + Pad(self, other, 3) + Entry(198));
+    TutorialWriteEntry(90, TutorialEntry(197) + TutorialKey(self, other, 3) + TutorialEntry(198));
+    TutorialWriteEntry(91, TutorialEntry(197) + TutorialKey(self, other, 3) + " / " + TutorialPad(self, other, 3) +
+                               TutorialEntry(198));
     const double top = GetGlobalReal(VAR(GUI_TOP));
     const double small = GetGlobalReal(VAR(RULER_SMALL));
-    Set(self, VAR(gib_text_tutorial3), ShowText(self, other, top + small + small * 0.4, 1, "", "FONT_DEFAULT_LARGE", 1, 255));
-    Set(self, VAR(gib_text_tutorial2), ShowText(self, other, top + small * 1.35 + small * 0.4, Gamepad(self, other) ? 0.9 : 1,
-                                                "", "FONT_DEFAULT_MEDIUM", 1, 190));
+    Set(self, VAR(gib_text_tutorial3),
+        ShowText(self, other, top + small + small * 0.4, 1, "", "FONT_DEFAULT_LARGE", 1, 255));
+    Set(self, VAR(gib_text_tutorial2),
+        ShowText(self, other, top + small * 1.35 + small * 0.4, Gamepad(self, other) ? 0.9 : 1, "",
+                 "FONT_DEFAULT_MEDIUM", 1, 190));
     Set(self, VAR(timer_warn_to_eat), Get(self, VAR(timer_warn_to_eat_init)));
     Set(self, VAR(first_eat), 0);
 }
@@ -128,21 +102,22 @@ static void ShowControls(CInstance*& self, CInstance*& other)
         std::string k[5], p[5];
         for (int i = 1; i <= 4; ++i)
         {
-            k[i] = Key(self, other, i);
-            p[i] = Pad(self, other, i);
+            k[i] = TutorialKey(self, other, i);
+            p[i] = TutorialPad(self, other, i);
         }
-        WriteEntry(97, k[1] + " = " + Entry(45) + "   " + k[2] + " = " + Entry(46) + "   " + k[3] + " = " + Entry(47) +
-                           "   " + k[4] + " = " + Entry(200));
-        WriteEntry(98, k[1] + " / " + p[1] + " = " + Entry(45) + "    " + k[2] + " / " + p[2] + " = " + Entry(46) +
-                           "    " + k[3] + " / " + p[3] + " = " + Entry(47) + "      " + k[4] + " / " + p[4] +
-                           " = " + Entry(200));
+        TutorialWriteEntry(97, k[1] + " = " + TutorialEntry(45) + "   " + k[2] + " = " + TutorialEntry(46) + "   " +
+                                   k[3] + " = " + TutorialEntry(47) + "   " + k[4] + " = " + TutorialEntry(200));
+        TutorialWriteEntry(98, k[1] + " / " + p[1] + " = " + TutorialEntry(45) + "    " + k[2] + " / " + p[2] + " = " +
+                                   TutorialEntry(46) + "    " + k[3] + " / " + p[3] + " = " + TutorialEntry(47) +
+                                   "      " + k[4] + " / " + p[4] + " = " + TutorialEntry(200));
         const bool pad = Gamepad(self, other);
-        Set(self, VAR(gib_text_controls), ShowText(self, other, top + tiny * 1.25, pad ? 0.45 : 0.63,
-                                                   Entry(pad ? 98 : 97), "FONT_DEFAULT_MEDIUM", 0, 255));
+        Set(self, VAR(gib_text_controls),
+            ShowText(self, other, top + tiny * 1.25, pad ? 0.45 : 0.63, TutorialEntry(pad ? 98 : 97),
+                     "FONT_DEFAULT_MEDIUM", 0, 255));
     }
     if (!MonsterOn(self, VAR(first_dash_jump)))
         Set(self, VAR(gib_text_dashInstructions),
-            ShowText(self, other, top + tiny * 1.5, 0.75, Entry(199), "FONT_DEFAULT_MEDIUM", 0, 255));
+            ShowText(self, other, top + tiny * 1.5, 0.75, TutorialEntry(199), "FONT_DEFAULT_MEDIUM", 0, 255));
 }
 
 static void ControlsHelp(CInstance*& self, CInstance*& other)
@@ -154,7 +129,8 @@ static void ControlsHelp(CInstance*& self, CInstance*& other)
         return;
     }
     const auto phase = [&](double value) { return Equal(MonsterReal(self, VAR(timer_show_controls)), value); };
-    const auto dashText = [&](double next) {
+    const auto dashText = [&](double next)
+    {
         if (MonsterOn(self, VAR(first_dash_jump)) && Dismiss(self, other, VAR(gib_text_dashInstructions)))
             Set(self, VAR(timer_show_controls), next);
     };

@@ -8,15 +8,13 @@ using namespace Game;
 static Value Tween(CInstance*& self, CInstance*& other, int32_t setter, int32_t ease, double from, double to,
                    double duration)
 {
-    return CallScript(Script::TweenFire, self, other,
-                      {Get(self, VAR(id)), setter, 0, ease, from, to, duration});
+    return CallScript(Script::TweenFire, self, other, {Get(self, VAR(id)), setter, 0, ease, from, to, duration});
 }
 
 static void TweenAfter(CInstance*& self, CInstance*& other, int32_t setter, int32_t ease, double from, double to,
                        double duration, double delay)
 {
-    CallScript(Script::TweenFireDelay, self, other,
-               {Get(self, VAR(id)), setter, 0, ease, from, to, duration, delay});
+    CallScript(Script::TweenFireDelay, self, other, {Get(self, VAR(id)), setter, 0, ease, from, to, duration, delay});
 }
 
 void PickupCreate(CInstance*& self, CInstance*& other)
@@ -102,12 +100,14 @@ static void Idle(CInstance*& self, CInstance*& other, const PickupKind& kind)
     const Value player = GetGlobal(VAR(ID_PLAYER));
     bool touched = false;
     const Value me = Get(self, VAR(id));
-    With(ToIndex(player.Real()), self, other, [&] {
-        if (Get(self, VAR(is_rampaging)).Truth()) return;
-        const Value hit = CallScript(Script::scr_is_colliding2, self, other, {me, player, 0, 0});
-        // The script answers noone (-4) or 0 when nothing meets the pick-up.
-        touched = Greater(hit.Real(), 0);
-    });
+    With(ToIndex(player.Real()), self, other,
+         [&]
+         {
+             if (Get(self, VAR(is_rampaging)).Truth()) return;
+             const Value hit = CallScript(Script::scr_is_colliding2, self, other, {me, player, 0, 0});
+             // The script answers noone (-4) or 0 when nothing meets the pick-up.
+             touched = Greater(hit.Real(), 0);
+         });
     if (touched) Collect(self, other, kind);
 }
 
@@ -115,9 +115,9 @@ void PickupStep(CInstance*& self, CInstance*& other, const PickupKind& kind)
 {
     if (Get(self, VAR(change_graphics_scale)).Truth())
     {
-        Set(self, VAR(SPR_default), CallScript(Script::scr_skeleton_init, self, other,
-                                               {kind.sprite, kind.sprite, kind.sprite, kind.sprite,
-                                                GetGlobal(VAR(ASSET_SCALE))}));
+        Set(self, VAR(SPR_default),
+            CallScript(Script::scr_skeleton_init, self, other,
+                       {kind.sprite, kind.sprite, kind.sprite, kind.sprite, GetGlobal(VAR(ASSET_SCALE))}));
         Set(self, VAR(sprite_index), Get(self, VAR(SPR_default)));
     }
     if (!GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth())

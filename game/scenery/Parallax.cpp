@@ -72,8 +72,9 @@ void ParallaxCreate(CInstance*& self, CInstance*& other, const ParallaxLayer& la
 
 static void Choose(CInstance*& self, CInstance*& other, const VariableSlotRecord& variable, int32_t sprite)
 {
-    Set(self, variable, CallScript(Script::scr_skeleton_init, self, other,
-                                   {sprite, sprite, sprite, sprite, GetGlobal(VAR(ASSET_SCALE))}));
+    Set(self, variable,
+        CallScript(Script::scr_skeleton_init, self, other,
+                   {sprite, sprite, sprite, sprite, GetGlobal(VAR(ASSET_SCALE))}));
 }
 
 void ParallaxStep(CInstance*& self, CInstance*& other, const ParallaxLayer& layer)

@@ -12,15 +12,15 @@ void VariantCreate(CInstance*& self, CInstance*& other, const MonsterVariant& va
     Set(self, VAR(fsm_state), "SPAWN [INI]");
     for (const VariableSlotRecord* flag :
          {&VAR(first_eat), &VAR(first_jump), &VAR(first_attack), &VAR(first_dash), &VAR(first_dash_jump),
-          &VAR(first_building_attack), &VAR(first_building_destroy), &VAR(first_rampage_start),
-          &VAR(first_rampage_end), &VAR(first_combo_reward), &VAR(num_times_frozen), &VAR(first_eat_forever),
-          &VAR(first_eat_done), &VAR(num_rampages)})
+          &VAR(first_building_attack), &VAR(first_building_destroy), &VAR(first_rampage_start), &VAR(first_rampage_end),
+          &VAR(first_combo_reward), &VAR(num_times_frozen), &VAR(first_eat_forever), &VAR(first_eat_done),
+          &VAR(num_rampages)})
         Set(self, *flag, 0);
     Set(self, VAR(timer_warn_to_eat_init), 300);
     Set(self, VAR(timer_warn_to_eat), Get(self, VAR(timer_warn_to_eat_init)));
     Set(self, VAR(timer_announcement), 0);
-    for (const VariableSlotRecord* text : {&VAR(gib_text_tutorial1), &VAR(gib_text_tutorial2), &VAR(gib_text_tutorial3),
-                                           &VAR(gib_text_tutorial4)})
+    for (const VariableSlotRecord* text :
+         {&VAR(gib_text_tutorial1), &VAR(gib_text_tutorial2), &VAR(gib_text_tutorial3), &VAR(gib_text_tutorial4)})
         Set(self, *text, -4);
     if (!variant.old)
     {

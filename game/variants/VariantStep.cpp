@@ -1,5 +1,6 @@
 // The step of the monster copies: the skeleton reload, the full and the egg-laying pauses, the game-over
-// lockdown and the freeze, then spawning and walking, the animations and the end-of-step checks.
+// lockdown and the freeze, then spawning and walking, the rampage, jumping, the attacks, the animations and
+// the end-of-step checks.
 #include "game/variants/Variant.h"
 
 #include "game/drawing/LanguageText.h"
@@ -56,11 +57,13 @@ static void SkeletonReload(CInstance*& self, CInstance*& other)
 // A floating text of the current language over every HUD.
 static void HudText(CInstance*& self, CInstance*& other, int32_t entry, const char* font)
 {
-    With(Object::obj_gui_hud, self, other, [&] {
-        CallScript(Script::scr_create_gib_text, self, other,
-                   {GetGlobal(VAR(GUI_CENTER_X)), GetGlobalReal(VAR(ROOM_GROUND)) - GetGlobalReal(VAR(RULER_TINY)), 1, 1,
-                    0, Object::obj_gib_text, 1, LanguageText(entry), font, 1, 1, -1, -1, 16777215, 0, 0});
-    });
+    With(Object::obj_gui_hud, self, other,
+         [&]
+         {
+             CallScript(Script::scr_create_gib_text, self, other,
+                        {GetGlobal(VAR(GUI_CENTER_X)), GetGlobalReal(VAR(ROOM_GROUND)) - GetGlobalReal(VAR(RULER_TINY)),
+                         1, 1, 0, Object::obj_gib_text, 1, LanguageText(entry), font, 1, 1, -1, -1, 16777215, 0, 0});
+         });
 }
 
 static void EggPause(CInstance*& self, CInstance*& other, const MonsterVariant& variant)
@@ -143,7 +146,8 @@ static void Spawn(CInstance*& self, CInstance*& other, const MonsterVariant& var
     Set(self, VAR(num_health_cost_dash), 5);
     Set(self, VAR(num_health_cost_attack_fire), 50);
     Set(self, VAR(timer_input_dash_init), 20);
-    const auto zero = [&](std::initializer_list<const VariableSlotRecord*> variables) {
+    const auto zero = [&](std::initializer_list<const VariableSlotRecord*> variables)
+    {
         for (const VariableSlotRecord* variable : variables)
             Set(self, *variable, 0);
     };
@@ -173,12 +177,6 @@ static void Spawn(CInstance*& self, CInstance*& other, const MonsterVariant& var
     MonsterQuietParticles(self, other);
     Set(self, VAR(timer_show_controls), 1000);
     Set(self, VAR(fsm_state), "WALK [EXE]");
-}
-
-// The ground below, as the collision helper answers it.
-static bool Colliding(CInstance* self, CInstance* other, double dx, double dy)
-{
-    return CallScript(Script::scr_is_colliding, self, other, {Get(self, VAR(id)), Object::obj_ground, dx, dy}).Truth();
 }
 
 static void Walk(CInstance*& self, CInstance*& other, const MonsterVariant& variant)
@@ -218,11 +216,12 @@ static void Walk(CInstance*& self, CInstance*& other, const MonsterVariant& vari
     if (Less(std::fabs(speed), 0.1) && Equal(target, 0)) speed = 0;
     Set(self, VAR(num_hspeed), speed);
     MonsterWallBounce(self, other);
-    if (!Colliding(self, other, MonsterReal(self, VAR(num_hspeed)), -GetGlobalReal(VAR(RULER_COLLISION))))
+    if (!VariantColliding(self, other, MonsterReal(self, VAR(num_hspeed)), -GetGlobalReal(VAR(RULER_COLLISION))))
         CallScript(Script::scr_move_exe, self, other, {"HORIZONTAL", Get(self, VAR(num_hspeed))});
     // A debugging key starts the rage.
-    if (Call(BUILTIN(keyboard_check_pressed), self, other, {83}).Truth() && !MonsterHolds(self, VAR(fsm_action), "JUMP") &&
-        MonsterOn(self, VAR(is_touching_ground)) && Equal(MonsterReal(self, VAR(num_vspeed)), 0))
+    if (Call(BUILTIN(keyboard_check_pressed), self, other, {83}).Truth() &&
+        !MonsterHolds(self, VAR(fsm_action), "JUMP") && MonsterOn(self, VAR(is_touching_ground)) &&
+        Equal(MonsterReal(self, VAR(num_vspeed)), 0))
         Set(self, VAR(fsm_attack), "RAGE [INI]");
 }
 
@@ -232,11 +231,12 @@ static void DashWindow(CInstance*& self, CInstance*& other)
     if (Greater(window, 0)) Set(self, VAR(timer_input_dash), window - (MonsterOn(self, VAR(first_dash)) ? 1 : 0.2));
     const bool left = MonsterGlobalOn(VAR(INPUT_LEFT_PRESSED));
     const bool right = MonsterGlobalOn(VAR(INPUT_RIGHT_PRESSED));
-    if (!(left || right) || !Colliding(self, other, 0, GetGlobalReal(VAR(RULER_TINY)))) return;
+    if (!(left || right) || !VariantColliding(self, other, 0, GetGlobalReal(VAR(RULER_TINY)))) return;
     if (Greater(MonsterReal(self, VAR(timer_input_dash)), 0))
     {
         const double facing = MonsterReal(self, VAR(is_facing));
-        if (((Equal(facing, -1) && left) || (Equal(facing, 1) && right)) && !MonsterHolds(self, VAR(fsm_attack), "RAGE"))
+        if (((Equal(facing, -1) && left) || (Equal(facing, 1) && right)) &&
+            !MonsterHolds(self, VAR(fsm_attack), "RAGE"))
             Set(self, VAR(fsm_attack), "DASH [INI]");
     }
     else
@@ -246,7 +246,8 @@ static void DashWindow(CInstance*& self, CInstance*& other)
 // The idle and walk animations follow the critical stage, which only the older copy lowers.
 static void Animations(CInstance*& self, CInstance*& other)
 {
-    const auto variantOf = [&](const char* names[3]) {
+    const auto variantOf = [&](const char* names[3])
+    {
         const double stage = std::trunc(MonsterReal(self, VAR(num_critical)));
         const char* name = stage == 2 ? names[1] : stage == 1 ? names[2] : names[0];
         if (!StateIs(Call(BUILTIN(skeleton_animation_get), self, other), name))
@@ -274,9 +275,11 @@ static void Animations(CInstance*& self, CInstance*& other)
 static void HitStun(CInstance* self)
 {
     if (MonsterOn(self, VAR(is_hit))) Set(self, VAR(timer_is_hit), 50);
-    if (Greater(MonsterReal(self, VAR(timer_is_hit)), 0)) Set(self, VAR(timer_is_hit), MonsterReal(self, VAR(timer_is_hit)) - 1);
+    if (Greater(MonsterReal(self, VAR(timer_is_hit)), 0))
+        Set(self, VAR(timer_is_hit), MonsterReal(self, VAR(timer_is_hit)) - 1);
     if (Greater(MonsterReal(self, VAR(timer_is_being_hit)), 200)) Set(self, VAR(timer_is_being_hit), 200);
-    const auto calm = [&] {
+    const auto calm = [&]
+    {
         Set(self, VAR(timer_is_being_hit), 0);
         Set(self, VAR(timer_is_critical), 100);
         Set(self, VAR(num_critical), 4);
@@ -332,11 +335,13 @@ static void EndOfStep(CInstance*& self, CInstance*& other, const MonsterVariant&
         else
         {
             // The older copy lays its egg at once, without a pause.
-            Call(BUILTIN(instance_create), self, other, {Get(self, VAR(x)), GetGlobal(VAR(ROOM_GROUND)), Object::obj_egg_001});
+            Call(BUILTIN(instance_create), self, other,
+                 {Get(self, VAR(x)), GetGlobal(VAR(ROOM_GROUND)), Object::obj_egg_001});
             HudText(self, other, 95, "FONT_DEFAULT_LARGE");
         }
     }
     MonsterPowerUps(self, other);
+    VariantTutorial(self, other, variant);
 }
 
 void VariantStep(CInstance*& self, CInstance*& other, const MonsterVariant& variant)
@@ -359,7 +364,11 @@ void VariantStep(CInstance*& self, CInstance*& other, const MonsterVariant& vari
         else if (MonsterIs(self, VAR(fsm_state), "IDLE [INI]") || MonsterIs(self, VAR(fsm_state), "WALK [INI]"))
             Set(self, VAR(fsm_state), "WALK [EXE]");
         if (MonsterIs(self, VAR(fsm_state), "WALK [EXE]")) Walk(self, other, variant);
+        VariantRampage(self, other);
         DashWindow(self, other);
+        VariantJumpMachine(self, other, variant);
+        VariantAttackMachine(self, other, variant);
+        VariantDashContact(self, other);
         if (MonsterOn(self, VAR(can_anim_change))) Animations(self, other);
         EndOfStep(self, other, variant);
     }

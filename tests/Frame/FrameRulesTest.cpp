@@ -217,3 +217,40 @@ TEST_F(FrameWorld, InstancesDestroyedInEndStepAreDeletedBeforeTheDraw)
     EXPECT_EQ(Instance(100001), nullptr);
     EXPECT_NE(Instance(100002), nullptr);
 }
+
+// Frames in which no instance moves skip the motion walk; each way of setting motion must bring it back.
+TEST_F(FrameWorld, AStillInstanceMovesOnceAnyWayOfSettingMotionIsUsed)
+{
+    struct Case
+    {
+        const char* name;
+        void (*set)(CInstance*);
+        float dx, dy; // over the next frame
+    };
+    const Case cases[] = {
+        {"hspeed", [](CInstance* i) { i->SetHSpeed(3.0f); }, 3, 0},
+        {"vspeed", [](CInstance* i) { i->SetVSpeed(-2.0f); }, 0, -2},
+        {"speed", [](CInstance* i) { i->SetSpeed(4.0f); }, 4, 0},
+        {"motion_add", [](CInstance* i) { i->AddMotion(0.0f, 1.0f); }, 1, 0},
+        {"gravity", [](CInstance* i) { i->SetGravity(0.5f); }, 0, 0.5f},
+    };
+    const int32_t count = int32_t(std::size(cases));
+    std::vector<Pack::RoomInstance> places;
+    for (int32_t i = 0; i < count; ++i)
+        places.push_back(Place(0, 100001 + i, 100 * (i + 1), 100));
+    Start({Object("obj_still", {})}, {Room("rm", places)});
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const Case& c = cases[i];
+        CInstance* instance = Instance(100001 + i);
+        // Long enough for a frame to find nothing moving.
+        Frames(2);
+        const float x = instance->m_X, y = instance->m_Y;
+        c.set(instance);
+        Frames(1);
+        EXPECT_FLOAT_EQ(instance->m_X, x + c.dx) << c.name;
+        EXPECT_FLOAT_EQ(instance->m_Y, y + c.dy) << c.name;
+        instance->SetGravity(0.0f);
+        instance->SetSpeed(0.0f);
+    }
+}

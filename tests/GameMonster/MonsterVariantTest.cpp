@@ -1,6 +1,6 @@
 // The two earlier copies of the monster: their creation, spawn and walk, the freeze they shake off, the
 // egg they lay (in a pause, or at once), the older copy's critical stages, and their red screens.
-#include "tests/GameMonster/MonsterWorld.h"
+#include "tests/GameMonster/MonsterVariantWorld.h"
 
 #include "game/entities/EntityKinds.h"
 
@@ -8,54 +8,7 @@
 
 using namespace Game;
 
-void vtl_Object_obj_monster_001_CANTFLY_Step_0(CInstance*, CInstance*);
-void vtl_Object_obj_monster_001_OLD_Step_0(CInstance*, CInstance*);
 void vtl_Object_obj_monster_001_OLD_Draw_64(CInstance*, CInstance*);
-
-class MonsterVariants : public MonsterWorld
-{
-protected:
-    void SetUp() override
-    {
-        MonsterWorld::SetUp();
-        if (HasFatalFailure()) return;
-        SetGlobal(VAR(GAMEPLAY_SCORE), 0);
-        SetGlobal(VAR(FSM_GAME), "GAMEPLAY [EXE]");
-        Call(BUILTIN(instance_destroy), m_Monster, m_Monster);
-        m_Flightless = Create(Object::obj_monster_001_CANTFLY, kStartX, kGround);
-        m_Old = Create(Object::obj_monster_001_OLD, kStartX, kGround);
-    }
-    void StepBoth(int count = 1)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            vtl_Object_obj_monster_001_CANTFLY_Step_0(m_Flightless, m_Flightless);
-            vtl_Object_obj_monster_001_OLD_Step_0(m_Old, m_Old);
-            ReleasePresses();
-        }
-    }
-    void StepOne(CInstance* monster, int count = 1)
-    {
-        for (int i = 0; i < count; ++i)
-        {
-            if (monster == m_Old)
-                vtl_Object_obj_monster_001_OLD_Step_0(monster, monster);
-            else
-                vtl_Object_obj_monster_001_CANTFLY_Step_0(monster, monster);
-            ReleasePresses();
-        }
-    }
-    void ReleasePresses()
-    {
-        for (const VariableSlotRecord* pressed :
-             {&VAR(INPUT_UP_PRESSED), &VAR(INPUT_DOWN_PRESSED), &VAR(INPUT_LEFT_PRESSED), &VAR(INPUT_RIGHT_PRESSED),
-              &VAR(INPUT_ACTION1_PRESSED), &VAR(INPUT_ACTION2_PRESSED), &VAR(INPUT_ACTION3_PRESSED)})
-            SetGlobal(*pressed, 0);
-    }
-
-    CInstance* m_Flightless = nullptr;
-    CInstance* m_Old = nullptr;
-};
 
 TEST_F(MonsterVariants, CreationDiffersInTheHitMeterAndTheSpawnSetsBothUpToWalk)
 {
@@ -73,7 +26,7 @@ TEST_F(MonsterVariants, CreationDiffersInTheHitMeterAndTheSpawnSetsBothUpToWalk)
         EXPECT_EQ(Text(monster, VAR(fsm_state)), "WALK [EXE]");
         EXPECT_EQ(Real(monster, VAR(num_health_cost_dash)), 5);
         EXPECT_EQ(Real(monster, VAR(timer_max_init)), 500);
-        EXPECT_EQ(Real(monster, VAR(timer_show_controls)), 1000);
+        EXPECT_EQ(Real(monster, VAR(timer_show_controls)), 999) << "counted once in the spawn step";
         EXPECT_EQ(Text(monster, VAR(fsm_anim)), "IDLE [EXE]");
     }
     EXPECT_EQ(Real(m_Old, VAR(timer_is_hit)), 0);

@@ -156,10 +156,12 @@ TEST_F(Pickups, PowerUpsGiveTheirTimerAndRaiseTheirBanner)
         int newest = -1, ended = 0;
         CInstance* s = m_pSelf;
         CInstance* o = m_pSelf;
-        With(Object::obj_gib_unlimited, s, o, [&] {
-            if (StateIs(Get(s, VAR(my_type)), c.type) && s->m_ID > newest) newest = s->m_ID;
-            ended += StateIs(Get(s, VAR(fsm_state)), "DIE [INI]") ? 1 : 0;
-        });
+        With(Object::obj_gib_unlimited, s, o,
+             [&]
+             {
+                 if (StateIs(Get(s, VAR(my_type)), c.type) && s->m_ID > newest) newest = s->m_ID;
+                 ended += StateIs(Get(s, VAR(fsm_state)), "DIE [INI]") ? 1 : 0;
+             });
         EXPECT_GE(newest, 0) << "a banner of the kind";
         EXPECT_EQ(ended, bannersBefore) << "every earlier banner is ended";
         Frame(31);
@@ -225,7 +227,7 @@ protected:
         if (HasFatalFailure()) return;
         CInstance* monster = Monster(300);
         Set(monster, VAR(is_facing), 1);
-        RecordScript(Script::scr_create_gib_text, "scr_create_gib_text");
+        RecordScript(Script::scr_create_gib_text, "scr_create_gib_text", -4);
     }
     // The step, counted from the egg's first, in which it hatched; 0 if not within `limit`.
     int HatchStep(CInstance* egg, int limit)
@@ -277,4 +279,50 @@ TEST_F(Eggs, TheFirstWarningComesWhenTheGraceEndsAndNoSecondWhileItShows)
     ASSERT_EQ(Calls("scr_create_gib_text").size(), 1u);
     EXPECT_EQ(Calls("scr_create_gib_text")[0].Text(8), "FONT_DEFAULT_MEDIUM");
     EXPECT_EQ(Text(egg, VAR(fsm_state)), "NONE");
+}
+
+TEST_F(Eggs, AHitEggWarnsAgainAndASmashedOneFadesWithoutHatching)
+{
+    CInstance* egg = Create(Object::obj_egg_001, 300, kGround);
+    Frame(60);
+    ASSERT_EQ(Calls("scr_create_gib_text").size(), 1u);
+    EXPECT_EQ(Text(egg, VAR(fsm_state)), "NONE");
+    Strike(egg, 5);
+    Frame();
+    EXPECT_NE(Text(egg, VAR(fsm_state)), "NONE") << "knocked about";
+    for (int i = 0; i < 200 && Text(egg, VAR(fsm_state)) != "NONE"; ++i)
+        Frame();
+    EXPECT_GT(Real(egg, VAR(num_health)), 0) << "still growing";
+    // The recorder made no warning instance, so the egg raises the next one at once.
+    ASSERT_EQ(Calls("scr_create_gib_text").size(), 2u);
+
+    Strike(egg, 10000);
+    for (int i = 0; i < 300 && Alive(egg); ++i)
+        Frame();
+    EXPECT_FALSE(Alive(egg));
+    EXPECT_EQ(Count(Object::obj_baby_001), 0) << "a smashed egg hatches nothing";
+}
+
+TEST_F(Pickups, TheBlankCoinShowsOnItsFirstStepWithAnAddedGlow)
+{
+    Record(BUILTIN(draw_sprite_ext), "draw_sprite_ext");
+    Record(BUILTIN(draw_self), "draw_self");
+    Record(BUILTIN(draw_set_blend_mode), "draw_set_blend_mode");
+    CInstance* coin = Create(Object::OBJ_BLANK, 50, 300);
+    EXPECT_EQ(Real(coin, VAR(depth)), 1);
+    EXPECT_TRUE(DrawnSprites(coin).empty()) << "hidden before its first step";
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    Frame();
+    EXPECT_TRUE(DrawnSprites(coin).empty()) << "a pause holds its spawn back";
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+    Frame();
+    ClearLog();
+    Draw(coin);
+    const std::vector<Recorded> sprites = Calls("draw_sprite_ext");
+    ASSERT_EQ(sprites.size(), 2u);
+    EXPECT_EQ(sprites[0].Real(0), Sprite::spr_coin_001_25);
+    EXPECT_EQ(sprites[1].Real(0), Sprite::spr_coin_001_glow_25);
+    EXPECT_EQ(Calls("draw_self").size(), 1u);
+    ASSERT_EQ(Calls("draw_set_blend_mode").size(), 2u);
+    EXPECT_EQ(Calls("draw_set_blend_mode")[0].Real(0), 1) << "the glow is added";
 }

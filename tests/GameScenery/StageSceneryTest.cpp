@@ -157,7 +157,8 @@ TEST_F(StageScenery, TheSkyDarkensWithEachBurningHouseUpToACap)
     CInstance* lighting = Create(Object::obj_lighting);
     EXPECT_EQ(Real(lighting, VAR(depth)), 10000);
     EXPECT_EQ(Count(Object::obj_haze_001), 1) << "the haze comes with the light";
-    const auto veil = [&] {
+    const auto veil = [&]
+    {
         ClearLog();
         Draw(lighting);
         const std::vector<Recorded> alphas = Calls("draw_set_alpha");
@@ -169,7 +170,8 @@ TEST_F(StageScenery, TheSkyDarkensWithEachBurningHouseUpToACap)
     EXPECT_EQ(Calls("draw_rectangle_colour")[0].Real(6), 0) << "black at the bottom";
 
     // Burning houses count only while spawned, shown and standing; other buildings never.
-    const auto house = [&](bool spawned, bool visible, double health) {
+    const auto house = [&](bool spawned, bool visible, double health)
+    {
         CInstance* h = Bare(Object::obj_house_001);
         Set(h, VAR(has_spawned), spawned ? 1 : 0);
         Set(h, VAR(is_burning), 1);
@@ -317,10 +319,8 @@ TEST_F(GroundTiles, OnlyIdleLivingPeasantsWithinReachJoinAndEachOnce)
         const VariableSlotRecord& variable;
         Value value;
     } refused[] = {
-        {"building already", VAR(fsm_state), "BUILD [EXE]"},
-        {"dead", VAR(num_health), 0},
-        {"just out of a house", VAR(timer_invincible), 3},
-        {"not done fleeing", VAR(timer_cant_flee), 2},
+        {"building already", VAR(fsm_state), "BUILD [EXE]"}, {"dead", VAR(num_health), 0},
+        {"just out of a house", VAR(timer_invincible), 3},   {"not done fleeing", VAR(timer_cant_flee), 2},
         {"exactly a tiny ruler away", VAR(x), 480},
     };
     for (const auto& r : refused)

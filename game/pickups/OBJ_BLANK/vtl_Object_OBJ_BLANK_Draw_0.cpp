@@ -1,5 +1,5 @@
 // The coin, again plain, its glow added over it, and its attack box in debug mode.
-#include "game/Game.h"
+#include "game/pickups/DebugBox.h"
 
 using namespace Game;
 
@@ -22,15 +22,7 @@ GAME_EVENT(vtl_Object_OBJ_BLANK_Draw_0)
     trace.Line(3);
     if (GetGlobal(VAR(DEBUG_MODE)).Truth() && Get(self, VAR(draw_attack_box)).Truth())
     {
-        const Value box[] = {Get(self, VAR(num_attack_x1)), Get(self, VAR(num_attack_y1)),
-                             Get(self, VAR(num_attack_x2)), Get(self, VAR(num_attack_y2))};
-        Call(BUILTIN(draw_set_blend_mode), self, other, {1});
-        Call(BUILTIN(draw_set_alpha), self, other, {0.5});
-        Call(BUILTIN(draw_set_colour), self, other, {65280});
-        Call(BUILTIN(draw_rectangle), self, other, {box[0], box[1], box[2], box[3], 0});
-        Call(BUILTIN(draw_set_alpha), self, other, {1});
-        Call(BUILTIN(draw_set_colour), self, other, {65280});
-        Call(BUILTIN(draw_rectangle), self, other, {box[0], box[1], box[2], box[3], 1});
-        Call(BUILTIN(draw_set_blend_mode), self, other, {0});
+        DrawDebugBox(self, other, Get(self, VAR(num_attack_x1)), Get(self, VAR(num_attack_y1)),
+                     Get(self, VAR(num_attack_x2)), Get(self, VAR(num_attack_y2)), 65280);
     }
 }

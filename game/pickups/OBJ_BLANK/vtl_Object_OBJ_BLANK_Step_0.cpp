@@ -11,7 +11,8 @@ GAME_EVENT(vtl_Object_OBJ_BLANK_Step_0)
     {
         const Value scale = GetGlobal(VAR(ASSET_SCALE));
         const int32_t coin = Sprite::spr_coin_001_25, glow = Sprite::spr_coin_001_glow_25;
-        Set(self, VAR(SPR_default), CallScript(Script::scr_skeleton_init, self, other, {coin, coin, coin, coin, scale}));
+        Set(self, VAR(SPR_default),
+            CallScript(Script::scr_skeleton_init, self, other, {coin, coin, coin, coin, scale}));
         Set(self, VAR(SPR_default_glow),
             CallScript(Script::scr_skeleton_init, self, other, {glow, glow, glow, glow, scale}));
         Set(self, VAR(sprite_index), Get(self, VAR(SPR_default)));

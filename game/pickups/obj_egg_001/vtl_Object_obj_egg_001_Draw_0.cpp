@@ -1,5 +1,5 @@
 // The egg, a white flash at the start of its fade when smashed, and its box in debug mode.
-#include "game/Game.h"
+#include "game/pickups/DebugBox.h"
 
 using namespace Game;
 
@@ -23,15 +23,7 @@ GAME_EVENT(vtl_Object_obj_egg_001_Draw_0)
     trace.Line(3);
     if (GetGlobal(VAR(DEBUG_MODE)).Truth() && spawned)
     {
-        const Value box[] = {Get(self, VAR(bbox_left)), Get(self, VAR(bbox_top)), Get(self, VAR(bbox_right)),
-                             Get(self, VAR(bbox_bottom))};
-        Call(BUILTIN(draw_set_blend_mode), self, other, {1});
-        Call(BUILTIN(draw_set_alpha), self, other, {0.5});
-        Call(BUILTIN(draw_set_colour), self, other, {0 + 255 * 256 + 255 * 65536});
-        Call(BUILTIN(draw_rectangle), self, other, {box[0], box[1], box[2], box[3], 0});
-        Call(BUILTIN(draw_set_alpha), self, other, {1});
-        Call(BUILTIN(draw_set_colour), self, other, {0 + 255 * 256 + 255 * 65536});
-        Call(BUILTIN(draw_rectangle), self, other, {box[0], box[1], box[2], box[3], 1});
-        Call(BUILTIN(draw_set_blend_mode), self, other, {0});
+        DrawDebugBox(self, other, Get(self, VAR(bbox_left)), Get(self, VAR(bbox_top)), Get(self, VAR(bbox_right)),
+                     Get(self, VAR(bbox_bottom)), 0 + 255 * 256 + 255 * 65536);
     }
 }

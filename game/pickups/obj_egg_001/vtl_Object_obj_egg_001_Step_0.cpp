@@ -20,11 +20,13 @@ static void Spawn(CInstance*& self, CInstance*& other)
     // The monster always exists when it lays; an egg found without one stays where it was put.
     const int32_t player = ToIndex(GetGlobalReal(VAR(ID_PLAYER)));
     Set(self, VAR(target_x), Get(self, VAR(x)));
-    With(player, self, other, [&] {
-        const double away = Call(BUILTIN(random_range), self, other, {4, 8}).Real() *
-                            (-0.5 * tiny * GetReal(self, VAR(is_facing)));
-        Set(other, VAR(target_x), GetReal(other, VAR(x)) + away);
-    });
+    With(player, self, other,
+         [&]
+         {
+             const double away = Call(BUILTIN(random_range), self, other, {4, 8}).Real() *
+                                 (-0.5 * tiny * GetReal(self, VAR(is_facing)));
+             Set(other, VAR(target_x), GetReal(other, VAR(x)) + away);
+         });
     const Value duration = Call(BUILTIN(irandom_range), self, other, {10, 30});
     CallScript(Script::TweenFire, self, other,
                {Get(self, VAR(id)), Script::x__, 0, Script::EaseOutCirc, Get(self, VAR(x)), Get(self, VAR(target_x)),
@@ -37,9 +39,8 @@ static void Spawn(CInstance*& self, CInstance*& other)
     CallScript(Script::scr_collide_init, self, other, {1, 1, 1, 1});
     Set(self, VAR(y), GetGlobal(VAR(ROOM_GROUND)));
     // The slide took its start before this nudge, so the nudge shows for this step only.
-    With(player, self, other, [&] {
-        Set(other, VAR(x), GetReal(other, VAR(x)) + tiny * -GetReal(self, VAR(is_facing)));
-    });
+    With(player, self, other,
+         [&] { Set(other, VAR(x), GetReal(other, VAR(x)) + tiny * -GetReal(self, VAR(is_facing))); });
     CallScript(Script::scr_shake_init, self, other, {1});
     CallScript(Script::scr_weakness_init, self, other, {0, 1, 1});
     CallScript(Script::scr_health_init, self, other, {1, 1, 500});
@@ -125,7 +126,8 @@ static bool Grow(CInstance*& self, CInstance*& other)
     if (!Less(GetReal(self, VAR(num_health)), most))
     {
         Set(self, VAR(image_angle), 0);
-        Call(BUILTIN(instance_create), self, other, {Get(self, VAR(x)), GetGlobal(VAR(ROOM_GROUND)), Object::obj_baby_001});
+        Call(BUILTIN(instance_create), self, other,
+             {Get(self, VAR(x)), GetGlobal(VAR(ROOM_GROUND)), Object::obj_baby_001});
         Call(BUILTIN(instance_destroy), self, other);
         return true;
     }
@@ -149,9 +151,9 @@ static bool Grow(CInstance*& self, CInstance*& other)
     else
         Set(self, VAR(target_image_angle),
             10 * GetReal(self, VAR(my_tween_angle_mod)) * Call(BUILTIN(choose), self, other, {-1, 1}).Real());
-    Set(self, VAR(tween_image_angle), AngleTween(self, other, Script::EaseInOutQuad,
-                                                 GetReal(self, VAR(target_image_angle)),
-                                                 GetReal(self, VAR(my_tween_duration))));
+    Set(self, VAR(tween_image_angle),
+        AngleTween(self, other, Script::EaseInOutQuad, GetReal(self, VAR(target_image_angle)),
+                   GetReal(self, VAR(my_tween_duration))));
     return false;
 }
 
@@ -162,8 +164,8 @@ GAME_EVENT(vtl_Object_obj_egg_001_Step_0)
     if (Get(self, VAR(change_graphics_scale)).Truth())
     {
         const int32_t egg = Sprite::spr_egg_001;
-        Set(self, VAR(SPR_default), CallScript(Script::scr_skeleton_init, self, other,
-                                               {egg, egg, egg, egg, GetGlobal(VAR(ASSET_SCALE))}));
+        Set(self, VAR(SPR_default),
+            CallScript(Script::scr_skeleton_init, self, other, {egg, egg, egg, egg, GetGlobal(VAR(ASSET_SCALE))}));
         Set(self, VAR(sprite_index), Get(self, VAR(SPR_default)));
     }
     trace.Line(2);

@@ -7,10 +7,10 @@ GAME_EVENT(vtl_Object_obj_meat_001_Step_0)
 {
     StackTraceScope trace("vtl_Object_obj_meat_001_Step_0");
     trace.Line(1);
-    const auto heal = [&] {
-        With(ToIndex(GetGlobalReal(VAR(ID_PLAYER))), self, other, [&] {
-            CallScript(Script::scr_health_update, self, other, {Get(self, VAR(num_health_max))});
-        });
+    const auto heal = [&]
+    {
+        With(ToIndex(GetGlobalReal(VAR(ID_PLAYER))), self, other,
+             [&] { CallScript(Script::scr_health_update, self, other, {Get(self, VAR(num_health_max))}); });
     };
     PickupStep(self, other, {Sprite::spr_meat_001, heal, {}});
 }

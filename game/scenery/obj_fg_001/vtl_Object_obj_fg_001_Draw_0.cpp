@@ -30,10 +30,12 @@ GAME_EVENT(vtl_Object_obj_fg_001_Draw_0)
     const int32_t slot = ToIndex(GetReal(self, VAR(my_slot)));
     With(Object::obj_main_engine, self, other, [&] { standing = GetAt(self, VAR(buildings_array), slot); });
     // A free plot holds 0, which names the master controller's object: its name is what shows.
-    With(ToIndex(standing.Real()), self, other, [&] {
-        Call(BUILTIN(draw_text), self, other,
-             {x, y + 0.7 * tiny, Call(BUILTIN(object_get_name), self, other, {Get(self, VAR(object_index))})});
-    });
+    With(ToIndex(standing.Real()), self, other,
+         [&]
+         {
+             Call(BUILTIN(draw_text), self, other,
+                  {x, y + 0.7 * tiny, Call(BUILTIN(object_get_name), self, other, {Get(self, VAR(object_index))})});
+         });
     trace.Line(4);
     const double rows[] = {1, 1.25, 1.5, 1.75, 2};
     for (int32_t i = 0; i < 5; ++i)

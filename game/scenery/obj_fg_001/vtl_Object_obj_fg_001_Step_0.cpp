@@ -64,8 +64,8 @@ static bool Eligible(CInstance* peasant, double tileX)
     const Value state = Get(peasant, VAR(fsm_state));
     const char* text = state.Text();
     return Get(peasant, VAR(has_spawned)).Truth() && !Greater(GetReal(peasant, VAR(timer_invincible)), 0) &&
-           (text == nullptr || std::strstr(text, "BUILD") == nullptr) && Greater(GetReal(peasant, VAR(num_health)), 0) &&
-           !Greater(GetReal(peasant, VAR(timer_cant_flee)), 0) &&
+           (text == nullptr || std::strstr(text, "BUILD") == nullptr) &&
+           Greater(GetReal(peasant, VAR(num_health)), 0) && !Greater(GetReal(peasant, VAR(timer_cant_flee)), 0) &&
            Less(std::fabs(GetReal(peasant, VAR(x)) - tileX), GetGlobalReal(VAR(RULER_TINY)));
 }
 
@@ -108,29 +108,33 @@ static void StartSite(CInstance*& self, CInstance*& other)
     const Value site = Call(BUILTIN(instance_create), self, other,
                             {Get(self, VAR(x)), GetGlobal(VAR(ROOM_GROUND)), Object::obj_construction_001});
     Set(self, VAR(my_construction), site);
-    With(ToIndex(site.Real()), self, other, [&] {
-        CInstance* tile = other;
-        Set(self, VAR(my_tile), Get(tile, VAR(id)));
-        Set(self, VAR(my_type), Kind(self, other));
-        Set(self, VAR(my_slot), Get(tile, VAR(my_slot)));
-        // A copy: the site and the tile keep their own lists from here on.
-        for (int32_t i = 4; i >= 0; --i)
-            SetAt(self, VAR(builders_array), i, GetAt(tile, VAR(builders_array), i));
-    });
+    With(ToIndex(site.Real()), self, other,
+         [&]
+         {
+             CInstance* tile = other;
+             Set(self, VAR(my_tile), Get(tile, VAR(id)));
+             Set(self, VAR(my_type), Kind(self, other));
+             Set(self, VAR(my_slot), Get(tile, VAR(my_slot)));
+             // A copy: the site and the tile keep their own lists from here on.
+             for (int32_t i = 4; i >= 0; --i)
+                 SetAt(self, VAR(builders_array), i, GetAt(tile, VAR(builders_array), i));
+         });
     const int32_t slot = ToIndex(GetReal(self, VAR(my_slot)));
     With(Object::obj_main_engine, self, other, [&] { SetAt(self, VAR(buildings_array), slot, site); });
 }
 
 static void Plot(CInstance*& self, CInstance*& other)
 {
-    With(Object::obj_main_engine, self, other, [&] {
-        // Once the stage clock has run out no plot starts again.
-        if (!Less(GetReal(self, VAR(timer_gameplay)), 34))
-        {
-            Set(other, VAR(timer_can_build), 999);
-            Set(self, VAR(fsm_state), "GAMEOVER");
-        }
-    });
+    With(Object::obj_main_engine, self, other,
+         [&]
+         {
+             // Once the stage clock has run out no plot starts again.
+             if (!Less(GetReal(self, VAR(timer_gameplay)), 34))
+             {
+                 Set(other, VAR(timer_can_build), 999);
+                 Set(self, VAR(fsm_state), "GAMEOVER");
+             }
+         });
     if (GetGlobal(VAR(GAMEPLAY_GAMEOVER)).Truth()) return;
     const double wait = GetReal(self, VAR(timer_can_build));
     if (Greater(wait, 0))
@@ -148,34 +152,43 @@ static void Plot(CInstance*& self, CInstance*& other)
     if (Less(Roll(self, other), 2) || Less(Cell(kHouses, 3), 5) || Less(Cell(kBarracks, 3), 5))
     {
         if (Equal(here, 0)) Set(self, VAR(can_build), 1);
-        With(Object::obj_construction_001, self, other, [&] {
-            if (Equal(GetReal(self, VAR(id)), here) && Get(self, VAR(has_spawned)).Truth())
-                Set(other, VAR(can_build), 1);
-        });
-        With(Object::obj_building, self, other, [&] {
-            if (Equal(GetReal(self, VAR(id)), here) && Get(self, VAR(has_spawned)).Truth() &&
-                !Greater(GetReal(self, VAR(num_health)), 0))
-                Set(other, VAR(can_build), 1);
-        });
+        With(Object::obj_construction_001, self, other,
+             [&]
+             {
+                 if (Equal(GetReal(self, VAR(id)), here) && Get(self, VAR(has_spawned)).Truth())
+                     Set(other, VAR(can_build), 1);
+             });
+        With(Object::obj_building, self, other,
+             [&]
+             {
+                 if (Equal(GetReal(self, VAR(id)), here) && Get(self, VAR(has_spawned)).Truth() &&
+                     !Greater(GetReal(self, VAR(num_health)), 0))
+                     Set(other, VAR(can_build), 1);
+             });
     }
     if (!Get(self, VAR(can_build)).Truth()) return;
 
     Set(self, VAR(can_join), 0);
     const double tileX = GetReal(self, VAR(x));
-    With(Object::obj_peasant_001, self, other, [&] {
-        if (Eligible(self, tileX)) Recruit(self, other);
-    });
+    With(Object::obj_peasant_001, self, other,
+         [&]
+         {
+             if (Eligible(self, tileX)) Recruit(self, other);
+         });
     if (!Equal(GetAt(self, VAR(builders_array), 0).Real(), -4))
     {
-        With(Object::obj_building, self, other, [&] {
-            if (Equal(GetReal(self, VAR(id)), here) && Get(self, VAR(has_spawned)).Truth() &&
-                !Greater(GetReal(self, VAR(num_health)), 0) && StateIs(Get(self, VAR(fsm_state)), "DIE [EXE]"))
-            {
-                const int32_t wreckSlot = ToIndex(GetReal(self, VAR(my_slot)));
-                With(Object::obj_main_engine, self, other, [&] { SetAt(self, VAR(buildings_array), wreckSlot, 0); });
-                Call(BUILTIN(instance_destroy), self, other);
-            }
-        });
+        With(Object::obj_building, self, other,
+             [&]
+             {
+                 if (Equal(GetReal(self, VAR(id)), here) && Get(self, VAR(has_spawned)).Truth() &&
+                     !Greater(GetReal(self, VAR(num_health)), 0) && StateIs(Get(self, VAR(fsm_state)), "DIE [EXE]"))
+                 {
+                     const int32_t wreckSlot = ToIndex(GetReal(self, VAR(my_slot)));
+                     With(Object::obj_main_engine, self, other,
+                          [&] { SetAt(self, VAR(buildings_array), wreckSlot, 0); });
+                     Call(BUILTIN(instance_destroy), self, other);
+                 }
+             });
         // A plot cleared just now gets its site on a later step.
         if (Equal(here, 0)) StartSite(self, other);
     }

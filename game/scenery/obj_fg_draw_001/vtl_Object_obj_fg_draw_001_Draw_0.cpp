@@ -21,6 +21,7 @@ GAME_EVENT(vtl_Object_obj_fg_draw_001_Draw_0)
     {
         const double tileX = tile * 177 + x;
         if (Greater(tileX + medium, left) && Less(tileX - medium, right))
-            Call(BUILTIN(draw_sprite_ext), self, other, {sprite, frame, tileX, y, xscale, yscale, angle, colour, alpha});
+            Call(BUILTIN(draw_sprite_ext), self, other,
+                 {sprite, frame, tileX, y, xscale, yscale, angle, colour, alpha});
     }
 }

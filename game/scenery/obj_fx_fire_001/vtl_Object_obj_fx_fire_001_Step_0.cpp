@@ -48,7 +48,8 @@ static void Fly(CInstance*& self, CInstance*& other)
             Call(BUILTIN(part_system_depth), self, other, {Get(self, VAR(part_burning_fg_glow)), -101});
     }
     // The box is pushed one step ahead, twice as far down as along.
-    const auto box = [&](int32_t script, int32_t target) {
+    const auto box = [&](int32_t script, int32_t target)
+    {
         const Value speed = Get(self, VAR(speed)), direction = Get(self, VAR(direction));
         const double dx = Call(BUILTIN(lengthdir_x), self, other, {speed, direction}).Real();
         const double dy = 2 * Call(BUILTIN(lengthdir_y), self, other, {speed, direction}).Real();
@@ -150,8 +151,9 @@ GAME_EVENT(vtl_Object_obj_fx_fire_001_Step_0)
     if (Get(self, VAR(change_graphics_scale)).Truth())
     {
         const int32_t fire = Sprite::spr_attack_fire_001;
-        Set(self, VAR(SPR_default), CallScript(Script::scr_skeleton_init, self, other,
-                                               {fire, fire, fire, fire, std::fabs(GetReal(self, VAR(image_xscale)))}));
+        Set(self, VAR(SPR_default),
+            CallScript(Script::scr_skeleton_init, self, other,
+                       {fire, fire, fire, fire, std::fabs(GetReal(self, VAR(image_xscale)))}));
         Set(self, VAR(sprite_index), Get(self, VAR(SPR_default)));
         const double facing = GetReal(self, VAR(is_facing));
         const auto sign = [](double v) { return v > 0 ? 1 : v < 0 ? -1 : 0; };

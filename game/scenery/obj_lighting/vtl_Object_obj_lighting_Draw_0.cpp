@@ -11,11 +11,13 @@ GAME_EVENT(vtl_Object_obj_lighting_Draw_0)
     trace.Line(1);
     Set(self, VAR(num_burning_last), Get(self, VAR(num_burning)));
     double burning = 1;
-    With(Object::obj_house_001, self, other, [&] {
-        if (Get(self, VAR(has_spawned)).Truth() && std::trunc(GetReal(self, VAR(is_burning))) > 0 &&
-            std::trunc(GetReal(self, VAR(visible))) > 0 && Greater(GetReal(self, VAR(num_health)), 0))
-            burning += 1;
-    });
+    With(Object::obj_house_001, self, other,
+         [&]
+         {
+             if (Get(self, VAR(has_spawned)).Truth() && std::trunc(GetReal(self, VAR(is_burning))) > 0 &&
+                 std::trunc(GetReal(self, VAR(visible))) > 0 && Greater(GetReal(self, VAR(num_health)), 0))
+                 burning += 1;
+         });
     Set(self, VAR(num_burning), burning);
     trace.Line(2);
     if (!Equal(burning, GetReal(self, VAR(num_burning_last))))
@@ -34,8 +36,7 @@ GAME_EVENT(vtl_Object_obj_lighting_Draw_0)
     Set(self, VAR(how_much), veil);
     Call(BUILTIN(draw_set_alpha), self, other, {veil});
     Call(BUILTIN(draw_set_colour), self, other, {0});
-    Call(BUILTIN(draw_rectangle), self, other,
-         {left, top, right, bottom + 4 * GetGlobalReal(VAR(RULER_LARGE)), 0});
+    Call(BUILTIN(draw_rectangle), self, other, {left, top, right, bottom + 4 * GetGlobalReal(VAR(RULER_LARGE)), 0});
     Call(BUILTIN(draw_set_alpha), self, other, {1});
     Call(BUILTIN(draw_set_blend_mode), self, other, {0});
 }

@@ -1,0 +1,332 @@
+// What the two earlier copies of the monster do under the player's buttons: jump and land, the older copy's
+// dash in a rampage, bite, breathe fire, rage, rampage, and the hints they show.
+#include "tests/GameMonster/MonsterVariantWorld.h"
+
+#include "game/drawing/LanguageText.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Game;
+
+class MonsterVariantActions : public MonsterVariants
+{
+protected:
+    void SetUp() override
+    {
+        MonsterVariants::SetUp();
+        if (HasFatalFailure()) return;
+        StepBoth();
+    }
+    // Steps one copy until the condition holds; the number of steps taken, or -1 after the limit.
+    template <typename Condition> int StepUntil(CInstance* monster, Condition condition, int limit = 400)
+    {
+        for (int i = 1; i <= limit; ++i)
+        {
+            StepOne(monster);
+            if (condition()) return i;
+        }
+        return -1;
+    }
+    std::string Playing(CInstance* monster)
+    {
+        const Value name = Call(BUILTIN(skeleton_animation_get), monster, monster);
+        return name.Text() != nullptr ? name.Text() : "";
+    }
+};
+
+TEST_F(MonsterVariantActions, AJumpRisesFromTheGroundOnlyAndLandsWithAStomp)
+{
+    for (CInstance* monster : {m_Flightless, m_Old})
+    {
+        SCOPED_TRACE(monster == m_Old ? "older" : "flightless");
+        ClearLog();
+        Set(monster, VAR(num_health), 100);
+        const double launch = Real(monster, VAR(num_jump_speed));
+        ASSERT_GT(launch, 0);
+        Press("ACTION1");
+        StepOne(monster);
+        EXPECT_EQ(Text(monster, VAR(fsm_action)), "JUMP [INI]") << "the take-off comes a step later";
+        StepOne(monster);
+        EXPECT_EQ(Text(monster, VAR(fsm_action)), "JUMP [EXE]");
+        EXPECT_EQ(Playing(monster), "jump_001");
+        EXPECT_EQ(Real(monster, VAR(first_jump)), 1);
+        EXPECT_LT(Real(monster, VAR(y)), kGround);
+
+        // Pressing again in the air gives no second lift.
+        StepOne(monster, 3);
+        const double rising = Real(monster, VAR(num_vspeed));
+        Press("ACTION1");
+        StepOne(monster);
+        EXPECT_GT(Real(monster, VAR(num_vspeed)), rising);
+        Hold("ACTION1", false);
+
+        const int steps = StepUntil(monster, [&] { return Text(monster, VAR(fsm_action)) == "IDLE [EXE]"; });
+        ASSERT_GT(steps, 0);
+        EXPECT_EQ(Real(monster, VAR(y)), kGround);
+        ASSERT_EQ(Calls("scr_attack_exe").size(), 1u);
+        EXPECT_EQ(Calls("scr_attack_exe")[0].Text(6), "BEING HIT");
+        EXPECT_EQ(Calls("scr_attack_magic_shield_exe").size(), 1u);
+        bool smashed = false;
+        for (const Recorded& call : Calls("scr_audio_play"))
+            smashed |= call.Real(0) == Sound::sfx_smash_001;
+        EXPECT_TRUE(smashed);
+    }
+}
+
+TEST_F(MonsterVariantActions, TheLandingsLoudnessPitchAndDamageFollowTheFall)
+{
+    struct Case
+    {
+        double fall;
+        double gain, pitch;
+        double flightlessDamage, oldDamage, shieldDamage;
+    };
+    // Damage with an attack of 1: (0.08 v)^3 up to 35 and (0.07 v)^3 up to 20, at least 1.
+    const Case cases[] = {
+        {5, 0.35, 1.3, 1, 1, 1},
+        {20, 0.35, 1.3, 4, 3, 3},
+        {40, 0.7, 1.0, 33, 20, 20},
+        {60, 0.7, 1.0, 35, 20, 20},
+    };
+    for (const Case& c : cases)
+        for (CInstance* monster : {m_Flightless, m_Old})
+        {
+            SCOPED_TRACE(std::to_string(c.fall) + (monster == m_Old ? " older" : " flightless"));
+            ClearLog();
+            Set(monster, VAR(num_attack), 1);
+            Set(monster, VAR(fsm_action), "JUMP [EXE]");
+            Set(monster, VAR(num_vspeed), 0);
+            Set(monster, VAR(num_attack_mod), c.fall);
+            Set(monster, VAR(is_touching_ground), 1);
+            StepOne(monster);
+            EXPECT_NEAR(Real(monster, VAR(num_gain_mod)), c.gain, 1e-9);
+            EXPECT_NEAR(Real(monster, VAR(num_pitch_mod)), c.pitch, 1e-9);
+            ASSERT_EQ(Calls("scr_attack_exe").size(), 1u);
+            EXPECT_EQ(Calls("scr_attack_exe")[0].Real(5), monster == m_Old ? c.oldDamage : c.flightlessDamage);
+            EXPECT_EQ(Calls("scr_attack_magic_shield_exe")[0].Real(5), c.shieldDamage);
+            // A harder fall widens the stomp.
+            const double half = (Calls("scr_attack_exe")[0].Real(2) - Calls("scr_attack_exe")[0].Real(0)) / 2;
+            EXPECT_NEAR(half, Global(VAR(RULER_SMALL)) * std::max(1.0, 0.075 * c.fall), 1e-9);
+            EXPECT_EQ(Text(monster, VAR(fsm_state)), "IDLE [INI]") << "idle again, walking on from the next step";
+            EXPECT_EQ(Text(monster, VAR(fsm_action)), "IDLE [INI]");
+        }
+}
+
+TEST_F(MonsterVariantActions, AnEmptyMonsterLeapsTwiceAsHighAndAHeldJumpCosts)
+{
+    Set(m_Flightless, VAR(num_health), 0);
+    const double launch = Real(m_Flightless, VAR(num_jump_speed));
+    Set(m_Flightless, VAR(fsm_action), "JUMP [INI]");
+    StepOne(m_Flightless);
+    // Gravity has acted once after the launch.
+    EXPECT_LT(Real(m_Flightless, VAR(num_vspeed)), -1.5 * launch);
+
+    Set(m_Old, VAR(num_health), 500);
+    Set(m_Old, VAR(fsm_action), "JUMP [INI]");
+    Hold("ACTION1");
+    StepOne(m_Old);
+    const double before = Real(m_Old, VAR(num_health));
+    StepOne(m_Old);
+    EXPECT_LT(Real(m_Old, VAR(num_health)), before);
+    EXPECT_EQ(Real(m_Old, VAR(is_flashing)), 1);
+    Set(m_Old, VAR(is_rampaging), 1);
+    const double rampaging = Real(m_Old, VAR(num_health));
+    StepOne(m_Old);
+    EXPECT_GE(Real(m_Old, VAR(num_health)), rampaging) << "free while rampaging";
+}
+
+TEST_F(MonsterVariantActions, TheOlderCopyDashesWhenItWalksInARampage)
+{
+    SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), 1);
+    Set(m_Old, VAR(is_rampaging), 1);
+    Set(m_Old, VAR(num_health), 500);
+    Hold("RIGHT");
+    StepOne(m_Old);
+    EXPECT_EQ(Text(m_Old, VAR(fsm_attack)), "DASH [EXE]");
+    EXPECT_EQ(Playing(m_Old), "dash_001");
+    EXPECT_EQ(Real(m_Old, VAR(first_dash)), 1);
+    const double rush = Real(m_Old, VAR(move_speed_x_min)) * Real(m_Old, VAR(num_dash_distance));
+    EXPECT_NEAR(Real(m_Old, VAR(num_hspeed_target)), 2 * rush, 1e-9) << "twice as fast in a rampage";
+    EXPECT_EQ(Real(m_Old, VAR(is_dashing)), 1);
+
+    // Letting go ends the dash.
+    Hold("RIGHT", false);
+    StepOne(m_Old);
+    EXPECT_EQ(Real(m_Old, VAR(is_dashing)), 0);
+    EXPECT_NE(Text(m_Old, VAR(fsm_attack)), "DASH [EXE]");
+
+    // The flightless copy never dashes: its double tap needs a contact the ground test never reports.
+    Press("RIGHT");
+    StepOne(m_Flightless);
+    Press("RIGHT");
+    StepOne(m_Flightless);
+    EXPECT_EQ(Real(m_Flightless, VAR(is_dashing)), 0);
+    EXPECT_EQ(Real(m_Flightless, VAR(first_dash)), 0);
+}
+
+TEST_F(MonsterVariantActions, AFireBreathThrowsOneFireballAndCostsHealth)
+{
+    RecordScript(Script::scr_is_animation_done, "scr_is_animation_done", 0);
+    Set(m_Flightless, VAR(num_health), 500);
+    Press("ACTION2");
+    StepOne(m_Flightless);
+    EXPECT_EQ(Text(m_Flightless, VAR(fsm_attack)), "ATTACK FIRE [INI]") << "the breath starts a step later";
+    StepOne(m_Flightless);
+    EXPECT_EQ(Text(m_Flightless, VAR(fsm_attack)), "ATTACK FIRE [EXE]");
+    EXPECT_EQ(Playing(m_Flightless), "attack_fire_001");
+    EXPECT_EQ(Real(m_Flightless, VAR(first_attack)), 1);
+    EXPECT_EQ(Count(Object::obj_fx_fire_001), 0) << "not before the wind-up";
+
+    const double level = Real(m_Flightless, VAR(num_level));
+    const double health = Real(m_Flightless, VAR(num_health));
+    Set(m_Flightless, VAR(image_index), 125);
+    StepOne(m_Flightless, 3);
+    EXPECT_EQ(Count(Object::obj_fx_fire_001), 1) << "exactly one fire per breath";
+    EXPECT_NEAR(Real(m_Flightless, VAR(num_health)), health - (level + 1) * 25, 1e-9);
+    const Value fire = Get(m_Flightless, VAR(my_fx_fire));
+    const double facing = Real(m_Flightless, VAR(is_facing));
+    // On the ground the fireball heads down at 310 or 230 degrees.
+    EXPECT_NEAR(GetOn(fire, VAR(direction)).Real(), facing > 0 ? 310 : 230, 1e-9);
+    EXPECT_EQ(GetOn(fire, VAR(my_parent)).Real(), m_Flightless->m_ID);
+
+    RecordScript(Script::scr_is_animation_done, "scr_is_animation_done", 1);
+    StepOne(m_Flightless);
+    EXPECT_EQ(Text(m_Flightless, VAR(fsm_attack)), "IDLE [INI]");
+    EXPECT_EQ(Real(m_Flightless, VAR(can_jump)), 1);
+}
+
+TEST_F(MonsterVariantActions, AnUnlimitedBreathIsFreeAndLeavesTheLevelAtTwo)
+{
+    RecordScript(Script::scr_is_animation_done, "scr_is_animation_done", 0);
+    Set(m_Old, VAR(num_health), 0);
+    Set(m_Old, VAR(timer_unlimited_attack_fire), 100);
+    Set(m_Old, VAR(fsm_attack), "ATTACK FIRE [INI]");
+    Set(m_Old, VAR(y), kGround - 200);
+    StepOne(m_Old);
+    Set(m_Old, VAR(image_index), 120);
+    StepOne(m_Old);
+    ASSERT_EQ(Count(Object::obj_fx_fire_001), 1);
+    EXPECT_EQ(Real(m_Old, VAR(num_level)), 2);
+    EXPECT_EQ(GetOn(Get(m_Old, VAR(my_fx_fire)), VAR(num_attack)).Real(), 3);
+    EXPECT_EQ(Real(m_Old, VAR(angle_mod)), 10) << "the tilt is capped high up";
+}
+
+TEST_F(MonsterVariantActions, ARageSmashesForNineteenStepsWiderInACrisis)
+{
+    RecordScript(Script::scr_is_animation_done, "scr_is_animation_done", 0);
+    for (const double critical : {4.0, 1.0})
+    {
+        SCOPED_TRACE(critical);
+        ClearLog();
+        Set(m_Old, VAR(num_critical), critical);
+        Set(m_Old, VAR(fsm_attack), "RAGE [INI]");
+        StepOne(m_Old);
+        EXPECT_EQ(Playing(m_Old), "rage_001");
+        EXPECT_EQ(Text(m_Old, VAR(fsm_state)), "NONE") << "no walking in a rage";
+        EXPECT_EQ(Real(m_Old, VAR(attack_width_target)), Global(VAR(RULER_MEDIUM)) * (critical == 1 ? 3 : 1));
+        const int steps = StepUntil(
+            m_Old, [&] { return Text(m_Old, VAR(fsm_state)) != "NONE"; }, 200);
+        EXPECT_EQ(steps + 1, 101) << "the hundredth count-down ends it in the step after";
+        EXPECT_EQ(Calls("scr_attack_exe").size(), 19u);
+        EXPECT_EQ(Real(m_Old, VAR(num_critical)), 4);
+    }
+}
+
+TEST_F(MonsterVariantActions, ABiteThatHasNotHitChewsQuietlyFromItsFirstStep)
+{
+    RecordScript(Script::scr_is_animation_done, "scr_is_animation_done", 0);
+    Set(m_Flightless, VAR(fsm_attack), "EAT [INI]");
+    StepOne(m_Flightless);
+    EXPECT_EQ(Playing(m_Flightless), "eat_001");
+    ASSERT_EQ(Calls("scr_attack_exe").size(), 1u);
+    EXPECT_EQ(Calls("scr_attack_exe")[0].Text(6), "EAT");
+    EXPECT_EQ(GetGlobalAt(VAR(ARRAY_SFX), 2, 1).Real(), 0.25);
+    // Pressing eat never starts a bite: the ground test never reports contact.
+    Set(m_Flightless, VAR(fsm_attack), "IDLE [INI]");
+    Press("ACTION3");
+    StepOne(m_Flightless);
+    EXPECT_EQ(Text(m_Flightless, VAR(fsm_attack)), "IDLE [EXE]");
+}
+
+TEST_F(MonsterVariantActions, AFullMeterRampagesFiveHundredStepsAndDrainsIt)
+{
+    CInstance* engine = Create(Object::obj_main_engine);
+    (void)engine;
+    Set(m_Old, VAR(num_health_max), 1000);
+    Set(m_Old, VAR(num_health), 1000);
+    Set(m_Old, VAR(timer_max), Real(m_Old, VAR(timer_max_init)));
+    ClearLog();
+    StepOne(m_Old);
+    EXPECT_EQ(Real(m_Old, VAR(timer_max)), 499);
+    EXPECT_EQ(Real(m_Old, VAR(is_rampaging)), 1);
+    EXPECT_EQ(Global(VAR(GAMEPLAY_IS_RAMPAGING)), 1);
+    bool music = false;
+    for (const Recorded& call : Calls("scr_audio_play"))
+        music |= call.Real(0) == Sound::bgm_rampage;
+    EXPECT_TRUE(music);
+    EXPECT_EQ(Count(Object::obj_fennQuill), 1);
+
+    const int steps = StepUntil(
+        m_Old, [&] { return Real(m_Old, VAR(is_rampaging)) == 0; }, 600);
+    EXPECT_EQ(steps + 1, 500);
+    EXPECT_EQ(Real(m_Old, VAR(num_health)), 0);
+    StepOne(m_Old);
+    EXPECT_EQ(Global(VAR(GAMEPLAY_IS_RAMPAGING)), 0);
+    EXPECT_EQ(Real(m_Old, VAR(first_rampage_end)), 1);
+}
+
+TEST_F(MonsterVariantActions, AStarvingMonsterThatHasEatenIsWarnedToEatAgain)
+{
+    SetGlobalAt(VAR(LANG_CURRENT), At(ToIndex(Global(VAR(LANG_DATA))), 197), "Press ");
+    SetGlobalAt(VAR(LANG_CURRENT), At(ToIndex(Global(VAR(LANG_DATA))), 198), " to eat");
+    for (CInstance* monster : {m_Flightless, m_Old})
+    {
+        SCOPED_TRACE(monster == m_Old ? "older" : "flightless");
+        const int32_t before = Count(Object::obj_gib_text);
+        Set(monster, VAR(num_health), 0);
+        StepOne(monster, 400);
+        EXPECT_EQ(Count(Object::obj_gib_text), before) << "no warning before a first meal";
+
+        Set(monster, VAR(first_eat), 1);
+        const int steps = StepUntil(monster, [&] { return Real(monster, VAR(first_eat)) == 0; });
+        EXPECT_EQ(steps, 301);
+        EXPECT_EQ(Count(Object::obj_gib_text), before + 2);
+        EXPECT_EQ(Real(monster, VAR(first_eat_forever)), 1);
+        EXPECT_EQ(Real(monster, VAR(timer_announcement)), 200);
+        const Value headline = Get(monster, VAR(gib_text_tutorial3));
+        EXPECT_EQ(std::string(GetOn(headline, VAR(fsm_state)).Text()), "SPAWN WARNING [INI]");
+        const std::string text = LanguageText(90).Text();
+        if (monster == m_Old)
+        {
+            EXPECT_EQ(text.rfind("Press ", 0), 0u);
+        }
+        EXPECT_NE(text.find(monster == m_Old ? " to Eat and fill your Hunger Meter!" : " to eat"), std::string::npos);
+    }
+}
+
+TEST_F(MonsterVariantActions, TheControlsHintShowsWhenDueAndGoesOnceUsed)
+{
+    const int32_t before = Count(Object::obj_gib_text);
+    Set(m_Flightless, VAR(timer_show_controls), 1);
+    Set(m_Old, VAR(timer_show_controls), 1);
+    StepBoth(2);
+    EXPECT_EQ(Count(Object::obj_gib_text), before + 3) << "the flightless copy adds the dash hint";
+    EXPECT_EQ(Real(m_Flightless, VAR(timer_show_controls)), -1);
+    EXPECT_EQ(Real(m_Old, VAR(gib_text_dashInstructions)), 0) << "the older copy has no dash hint";
+    StepBoth();
+    EXPECT_EQ(Real(m_Old, VAR(timer_show_controls)), -2);
+
+    for (const VariableSlotRecord* flag : {&VAR(first_jump), &VAR(first_attack), &VAR(first_eat_forever)})
+        Set(m_Old, *flag, 1);
+    const Value controls = Get(m_Old, VAR(gib_text_controls));
+    StepOne(m_Old);
+    EXPECT_EQ(Real(m_Old, VAR(timer_show_controls)), -3);
+    EXPECT_EQ(std::string(GetOn(controls, VAR(fsm_state)).Text()), "IDLE NORMAL [EXE]");
+
+    // The dash hint goes with the first jump out of a dash, passing -3 to -4 in one step.
+    Set(m_Flightless, VAR(first_dash_jump), 1);
+    StepOne(m_Flightless);
+    EXPECT_EQ(Real(m_Flightless, VAR(timer_show_controls)), -4);
+}

@@ -1,0 +1,247 @@
+// The earlier stage loops run on the stage controller in place of the live one: their openings, the waits
+// for the first rampage, the older loop's timeline and the clock scripts that bring the kinds, the royals
+// and the end of the stage.
+#include "tests/GameStage/StageWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+using namespace Game;
+
+class StageLoops : public StageWorld
+{
+protected:
+    void SetUp() override
+    {
+        StageWorld::SetUp();
+        for (const VariableSlotRecord* flag :
+             {&VAR(PAUSE_GAMEPLAY), &VAR(GAMEPLAY_IS_RAMPAGING), &VAR(GAMEPLAY_GAMEOVER), &VAR(GAMEPLAY_ENDING),
+              &VAR(BUILDINGS_DESTROYED)})
+            SetGlobal(*flag, 0);
+        SetLanguage(89, "EAT THEM ALL");
+        SetLanguage(197, "PRESS ");
+        SetLanguage(198, " TO EAT");
+        Run(Script::scr_gameplay_init);
+    }
+    double Clock() { return GetReal(Controller(), VAR(timer_gameplay)); }
+    void SetClock(double value) { Set(Controller(), VAR(timer_gameplay), value); }
+    void Step(int32_t script, int count = 1)
+    {
+        for (int i = 0; i < count; ++i)
+            Run(script);
+    }
+    bool Logged(const std::string& line)
+    {
+        return std::find(g_Fake.debugLines.begin(), g_Fake.debugLines.end(), line) != g_Fake.debugLines.end();
+    }
+    CInstance* Player() { return Instance(GetGlobal(VAR(ID_PLAYER))); }
+};
+
+TEST_F(StageLoops, TheLastGoodLoopOpensThenWaitsForTheFirstRampageToStartAndEnd)
+{
+    Step(Script::scr_gameplay_update_LASTGOOD);
+    EXPECT_EQ(Clock(), 2);
+    EXPECT_EQ(GetReal(Controller(), VAR(timer_gameplay_pause)), 1);
+    EXPECT_EQ(Count(Object::obj_house_001), 10);
+    EXPECT_EQ(Cell(0, 3), 10);
+    EXPECT_EQ(Count(Object::obj_bg_cloud_draw_001), 1);
+    int firstWave = 0;
+    for (CInstance* peasant : Instances(Object::obj_peasant_001))
+        firstWave += GetReal(peasant, VAR(timer_cant_flee)) == 2000;
+    EXPECT_EQ(firstWave, 20);
+    EXPECT_EQ(Language(90).rfind("PRESS ", 0), 0u);
+    EXPECT_NE(Language(90).find(" TO EAT"), std::string::npos);
+    EXPECT_NE(Language(91).find(" / "), std::string::npos);
+    EXPECT_EQ(Cell(1, 2), 1);
+    EXPECT_EQ(Cell(2, 2), 0);
+
+    // Paused, nothing moves; then the first rampage starts and ends.
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), 1);
+    Step(Script::scr_gameplay_update_LASTGOOD, 5);
+    EXPECT_EQ(Clock(), 2);
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+    Step(Script::scr_gameplay_update_LASTGOOD);
+    EXPECT_EQ(Clock(), 3);
+    Step(Script::scr_gameplay_update_LASTGOOD, 3);
+    EXPECT_EQ(Clock(), 3) << "waits for the rampage to end";
+    SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), 0);
+    Step(Script::scr_gameplay_update_LASTGOOD);
+    EXPECT_EQ(Clock(), 4);
+}
+
+TEST_F(StageLoops, TheOldStyleLoopWaitsThenSwitchesTheKindsOnByItsTimeline)
+{
+    Step(Script::scr_gameplay_update_oldStyle);
+    EXPECT_NEAR(Clock(), 1.1, 1e-9);
+    EXPECT_EQ(Count(Object::obj_house_001), 10);
+    EXPECT_EQ(Language(90).rfind("Press ", 0), 0u);
+    EXPECT_NE(Language(90).find(" to Eat and fill your Hunger Meter!"), std::string::npos);
+    EXPECT_NE(Language(91).find(" or "), std::string::npos);
+    Step(Script::scr_gameplay_update_oldStyle);
+    EXPECT_NEAR(Clock(), 1.2, 1e-9);
+    EXPECT_TRUE(Logged("Chillaxin"));
+    SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), 1);
+    Step(Script::scr_gameplay_update_oldStyle, 2);
+    EXPECT_NEAR(Clock(), 1.3, 1e-9);
+    EXPECT_TRUE(Logged("waitin on ya..."));
+    SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), 0);
+    Step(Script::scr_gameplay_update_oldStyle);
+    EXPECT_EQ(Clock(), 2);
+    EXPECT_EQ(GetReal(Controller(), VAR(timer_gameplay_mod)), 100);
+    EXPECT_EQ(GetReal(Controller(), VAR(default_timer_spawn_mod)), 10);
+
+    // One clock value per 35 steps; the knights come at 3, the archers at 5 with the knights slowed.
+    int steps = 0;
+    while (Clock() < 3 && steps < 100)
+    {
+        Step(Script::scr_gameplay_update_oldStyle);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 35);
+    EXPECT_EQ(Cell(2, 2), 1);
+    EXPECT_EQ(Cell(2, 8), 2);
+    Step(Script::scr_gameplay_update_oldStyle, 70);
+    EXPECT_EQ(Clock(), 5);
+    EXPECT_EQ(Cell(2, 8), 10);
+    EXPECT_EQ(Cell(3, 2), 1);
+}
+
+TEST_F(StageLoops, TheOldStyleLoopHoldsItsClockForARoyalAndCutsTheIntervals)
+{
+    CInstance* player = Player();
+    ASSERT_NE(player, nullptr);
+    Set(player, VAR(is_touching_ground), 1);
+    Set(player, VAR(num_hspeed), 0);
+    Set(Controller(), VAR(timer_gameplay_mod), 0);
+    SetClock(27);
+    SetCell(2, 8, 40);
+    // In the air the princess waits, the clock holds at 28 and the intervals are cut to a quarter.
+    Set(player, VAR(is_touching_ground), 0);
+    Step(Script::scr_gameplay_update_oldStyle);
+    EXPECT_EQ(Clock(), 28);
+    EXPECT_EQ(GetReal(Controller(), VAR(timer_gameplay_pause)), 1);
+    EXPECT_EQ(Cell(2, 8), 10);
+    EXPECT_EQ(Count(Object::obj_princess_001), 0);
+    Set(player, VAR(is_touching_ground), 1);
+    Set(Controller(), VAR(timer_gameplay_mod), 0);
+    Step(Script::scr_gameplay_update_oldStyle);
+    EXPECT_EQ(Clock(), 29);
+    EXPECT_EQ(Count(Object::obj_princess_001), 1);
+    EXPECT_EQ(Cell(2, 8), 10) << "no cut at 29";
+    Step(Script::scr_gameplay_update_oldStyle, 3);
+    EXPECT_EQ(Clock(), 29) << "held while she is there";
+    for (CInstance* princess : Instances(Object::obj_princess_001))
+        Destroy(princess);
+    Run_ClearQueues();
+    Set(Controller(), VAR(timer_gameplay_mod), 0);
+    Step(Script::scr_gameplay_update_oldStyle, 2);
+    EXPECT_EQ(Clock(), 30);
+}
+
+TEST_F(StageLoops, TheSmallClockScriptMarksFourAndBringsTheKnightsAtTen)
+{
+    SetClock(4);
+    Step(Script::scr_gameplay_update_timer_LASTGOOD);
+    EXPECT_TRUE(Logged("Made it to 4!"));
+    EXPECT_EQ(Cell(2, 2), 0);
+    SetClock(10);
+    Step(Script::scr_gameplay_update_timer_LASTGOOD);
+    EXPECT_EQ(Cell(2, 2), 1);
+    EXPECT_EQ(Cell(2, 5), 0);
+    EXPECT_EQ(Cell(2, 8), 2);
+}
+
+TEST_F(StageLoops, TheWaveClockBringsEachKindWhenEnoughBuildingsAreDown)
+{
+    CInstance* player = Player();
+    ASSERT_NE(player, nullptr);
+    SetClock(4);
+    Step(Script::scr_gameplay_update_timer_DAMMIT);
+    EXPECT_EQ(Clock(), 4) << "nothing before the first rampage has ended";
+    EXPECT_EQ(GetReal(Controller(), VAR(timer_gameplay_pause)), 1);
+
+    Set(player, VAR(first_rampage_end), 1);
+    Step(Script::scr_gameplay_update_timer_DAMMIT);
+    EXPECT_EQ(Clock(), 5);
+    EXPECT_EQ(Cell(2, 2), 1);
+    EXPECT_EQ(Cell(2, 8), 2);
+    EXPECT_EQ(Count(Object::obj_gui_message_warning), 1);
+
+    struct Case
+    {
+        double destroyed;
+        bool rampaging;
+        double clock;
+    };
+    SetClock(6);
+    for (const Case& c : {Case{4, false, 6}, Case{5, true, 6}, Case{5, false, 7}})
+    {
+        SetGlobal(VAR(BUILDINGS_DESTROYED), c.destroyed);
+        SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), c.rampaging ? 1 : 0);
+        Step(Script::scr_gameplay_update_timer_DAMMIT);
+        EXPECT_EQ(Clock(), c.clock) << c.destroyed << " " << c.rampaging;
+    }
+    EXPECT_EQ(Cell(3, 2), 1);
+    EXPECT_EQ(Cell(2, 8), 10) << "the knights back to the usual interval";
+
+    // A kind already on blocks its turn.
+    SetClock(8);
+    SetGlobal(VAR(BUILDINGS_DESTROYED), 10);
+    SetCell(4, 2, 1);
+    Step(Script::scr_gameplay_update_timer_DAMMIT);
+    EXPECT_EQ(Clock(), 8);
+}
+
+TEST_F(StageLoops, TheWaveClockBringsARoyalToAStillPlayerAwayFromIt)
+{
+    CInstance* player = Player();
+    ASSERT_NE(player, nullptr);
+    Set(player, VAR(first_rampage_end), 1);
+    Set(player, VAR(is_touching_ground), 1);
+    Set(player, VAR(num_hspeed), 0);
+    const double large = Global(VAR(RULER_LARGE));
+    Set(player, VAR(x), Global(VAR(ROOM_WIDTH)) * 0.5 + 4 * large);
+    SetGlobal(VAR(BUILDINGS_DESTROYED), 80);
+    SetClock(26);
+    Step(Script::scr_gameplay_update_timer_DAMMIT);
+    EXPECT_EQ(Clock(), 27);
+    ASSERT_EQ(Count(Object::obj_princess_001), 1);
+    CInstance* princess = Instances(Object::obj_princess_001)[0];
+    EXPECT_LE(princess->m_X, GetReal(player, VAR(x)) - 2 * large) << "behind a player in the right half";
+    EXPECT_GE(princess->m_X, Global(VAR(ROOM_LEFT)) + large - 1);
+    ASSERT_EQ(Count(Object::obj_gui_message_warning), 1);
+    EXPECT_EQ(GetReal(Instances(Object::obj_gui_message_warning)[0], VAR(timer_display)), -9999);
+}
+
+TEST_F(StageLoops, TheWaveClockEndsTheStageWithMeatAndTheVillagesLastStand)
+{
+    CInstance* player = Player();
+    ASSERT_NE(player, nullptr);
+    Set(player, VAR(first_rampage_end), 1);
+    SetGlobal(VAR(BUILDINGS_DESTROYED), 100);
+    CInstance* house = Create(Object::obj_house_001, 100, Global(VAR(ROOM_GROUND)));
+    Set(house, VAR(has_spawned), 1);
+    Set(house, VAR(num_health), 50);
+    Set(house, VAR(is_invincible), 1);
+    SetClock(32);
+    Step(Script::scr_gameplay_update_timer_DAMMIT);
+    EXPECT_TRUE(Logged("did I make it"));
+    EXPECT_EQ(Count(Object::obj_meat_001), 11);
+    EXPECT_EQ(Clock(), 35) << "the house still stands";
+    EXPECT_EQ(GetReal(house, VAR(num_health)), 1) << "one hit left";
+    EXPECT_EQ(GetReal(house, VAR(is_invincible)), 0);
+    for (int32_t row = 1; row <= 15; ++row)
+        EXPECT_EQ(Cell(row, 2), 0) << row;
+
+    // Only what is already dying stays down.
+    Set(house, VAR(fsm_state), "DIE [EXE]");
+    Set(house, VAR(num_health), 0);
+    Step(Script::scr_gameplay_update_timer_DAMMIT);
+    EXPECT_EQ(Clock(), 36);
+    EXPECT_EQ(Global(VAR(GAMEPLAY_GAMEOVER)), 1);
+    EXPECT_EQ(Global(VAR(GAMEPLAY_ENDING)), 1);
+    EXPECT_TRUE(Logged("timer_gameplay: 36"));
+}
