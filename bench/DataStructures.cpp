@@ -106,11 +106,12 @@ void StdMapFindString(benchmark::State& state)
 
 void DsMapAddReal(benchmark::State& state)
 {
+    const int64_t n = state.range(0);
     const RValue one = Real(1);
     for (auto _ : state)
     {
         CDS_Map map;
-        for (int64_t i = 0; i < state.range(0); ++i)
+        for (int64_t i = 0; i < n; ++i)
         {
             const RValue k = Real(double(i) * 1.5);
             map.Add(&k, &one);
@@ -122,10 +123,11 @@ void DsMapAddReal(benchmark::State& state)
 
 void StdMapAddReal(benchmark::State& state)
 {
+    const int64_t n = state.range(0);
     for (auto _ : state)
     {
         std::unordered_map<double, double> map;
-        for (int64_t i = 0; i < state.range(0); ++i)
+        for (int64_t i = 0; i < n; ++i)
             map.emplace(double(i) * 1.5, 1.0);
         benchmark::DoNotOptimize(map.size());
     }
@@ -134,15 +136,16 @@ void StdMapAddReal(benchmark::State& state)
 
 void DsMapFindReal(benchmark::State& state)
 {
+    const int64_t n = state.range(0);
     const RValue one = Real(1);
     CDS_Map map;
-    for (int64_t i = 0; i < state.range(0); ++i)
+    for (int64_t i = 0; i < n; ++i)
     {
         const RValue k = Real(double(i) * 1.5);
         map.Add(&k, &one);
     }
     for (auto _ : state)
-        for (int64_t i = 0; i < state.range(0); ++i)
+        for (int64_t i = 0; i < n; ++i)
         {
             const RValue k = Real(double(i) * 1.5);
             benchmark::DoNotOptimize(map.Find(&k));
@@ -152,21 +155,23 @@ void DsMapFindReal(benchmark::State& state)
 
 void StdMapFindReal(benchmark::State& state)
 {
+    const int64_t n = state.range(0);
     std::unordered_map<double, double> map;
-    for (int64_t i = 0; i < state.range(0); ++i)
+    for (int64_t i = 0; i < n; ++i)
         map.emplace(double(i) * 1.5, 1.0);
     for (auto _ : state)
-        for (int64_t i = 0; i < state.range(0); ++i)
+        for (int64_t i = 0; i < n; ++i)
             benchmark::DoNotOptimize(map.find(double(i) * 1.5));
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
 void DsListAdd(benchmark::State& state)
 {
+    const int64_t n = state.range(0);
     for (auto _ : state)
     {
         CDS_List list;
-        for (int64_t i = 0; i < state.range(0); ++i)
+        for (int64_t i = 0; i < n; ++i)
         {
             const RValue v = Real(double(i));
             list.Add(&v);
@@ -178,21 +183,26 @@ void DsListAdd(benchmark::State& state)
 
 void StdListAdd(benchmark::State& state)
 {
+    const int64_t n = state.range(0);
     for (auto _ : state)
     {
         std::vector<double> list;
-        for (int64_t i = 0; i < state.range(0); ++i)
+        for (int64_t i = 0; i < n; ++i)
             list.push_back(double(i));
         benchmark::DoNotOptimize(list.size());
     }
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// Each loop bound is read once: the containers' loops hold calls, so a bound read through the state would be
+// loaded again every step on their side only.
+
 // Finds one value near the end, so the search walks the whole list.
 void DsListFind(benchmark::State& state)
 {
+    const int64_t n = state.range(0);
     CDS_List list;
-    for (int64_t i = 0; i < state.range(0); ++i)
+    for (int64_t i = 0; i < n; ++i)
     {
         const RValue v = Real(double(i));
         list.Add(&v);
@@ -205,8 +215,9 @@ void DsListFind(benchmark::State& state)
 
 void StdListFind(benchmark::State& state)
 {
+    const int64_t n = state.range(0);
     std::vector<double> list;
-    for (int64_t i = 0; i < state.range(0); ++i)
+    for (int64_t i = 0; i < n; ++i)
         list.push_back(double(i));
     const double probe = double(state.range(0) - 1);
     for (auto _ : state)
@@ -218,11 +229,12 @@ void StdListFind(benchmark::State& state)
 
 void DsListSet(benchmark::State& state)
 {
+    const int64_t n = state.range(0);
     CDS_List list;
     const RValue zero = Real(0);
     list.Set(state.range(0) - 1, &zero, nullptr);
     for (auto _ : state)
-        for (int64_t i = 0; i < state.range(0); ++i)
+        for (int64_t i = 0; i < n; ++i)
         {
             const RValue v = Real(double(i));
             list.Set(i, &v, nullptr);
@@ -232,10 +244,11 @@ void DsListSet(benchmark::State& state)
 
 void StdListSet(benchmark::State& state)
 {
+    const int64_t n = state.range(0);
     std::vector<double> list(size_t(state.range(0)));
     for (auto _ : state)
     {
-        for (int64_t i = 0; i < state.range(0); ++i)
+        for (int64_t i = 0; i < n; ++i)
             list[size_t(i)] = double(i);
         benchmark::ClobberMemory();
     }

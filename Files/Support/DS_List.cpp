@@ -44,7 +44,7 @@ void CDS_List::Grow(int32_t capacity)
     // is large), so that a list built by adding copies each value about once, not once per step of the rule.
     // The steep steps also keep the blocks a list leaves behind smaller than the one it holds, so that freeing
     // a large list does not make the C heap hand its pages back to the system only to fault them in again.
-    // Slots past the capacity are never read; each joins the list as a plain real 0 when the capacity reaches it.
+    // Slots past the count are never read, so neither growing nor shortening the list writes them.
     if (capacity > m_Allocated)
     {
         constexpr int64_t kSteepUpTo = int64_t(1) << 20;
@@ -53,12 +53,11 @@ void CDS_List::Grow(int32_t capacity)
         const auto allocated = int32_t(std::min<int64_t>(wanted, std::max<int64_t>(capacity, DS_LIST_MAX_COUNT + 16)));
         auto* items = static_cast<RValue*>(
             MemoryManager::Alloc(sizeof(RValue) * size_t(allocated), "Files/Support/DS_List", __LINE__, false));
-        if (m_Capacity > 0) std::memcpy(items, m_pItems, sizeof(RValue) * size_t(m_Capacity));
+        if (m_Count > 0) std::memcpy(items, m_pItems, sizeof(RValue) * size_t(m_Count));
         MemoryManager::Free(m_pItems);
         m_pItems = items;
         m_Allocated = allocated;
     }
-    std::memset(static_cast<void*>(m_pItems + m_Capacity), 0, sizeof(RValue) * size_t(capacity - m_Capacity));
     m_Capacity = capacity;
 }
 
@@ -70,7 +69,9 @@ void CDS_List::GrowForAdd()
 void CDS_List::AddSlow(RValue value)
 {
     if (m_Count >= m_Capacity) GrowForAdd();
-    RValueAssign(&m_pItems[m_Count], &value);
+    RValue* slot = &m_pItems[m_Count];
+    RValue_SetUndefined(slot);
+    RValueAssign(slot, &value);
     ++m_Count;
 }
 
@@ -82,8 +83,6 @@ void CDS_List::Insert(int32_t pos, const RValue* value)
     RValue_SetUndefined(&copy);
     RValueAssign(&copy, value);
     if (m_Count >= m_Capacity) Grow(m_Count + 16);
-    // The leftover past the end may still hold a record; release it before the slots move over it.
-    RValueRelease(&m_pItems[m_Count]);
     std::memmove(&m_pItems[pos + 1], &m_pItems[pos], sizeof(RValue) * size_t(m_Count - pos));
     m_pItems[pos] = copy;
     ++m_Count;
@@ -102,7 +101,6 @@ bool CDS_List::SetSlow(int64_t pos, RValue value, RValue* previous)
         if (count >= m_Capacity) Grow(count + 16);
         for (int32_t i = m_Count; i < count; ++i)
         {
-            RValueRelease(&m_pItems[i]);
             m_pItems[i].val = 0.0;
             m_pItems[i].flags = 0;
             m_pItems[i].kind = VALUE_REAL;
@@ -126,9 +124,6 @@ void CDS_List::Delete(int32_t pos)
     RValueRelease(&m_pItems[pos]);
     std::memmove(&m_pItems[pos], &m_pItems[pos + 1], sizeof(RValue) * size_t(m_Count - pos - 1));
     --m_Count;
-    m_pItems[m_Count].val = 0.0;
-    m_pItems[m_Count].flags = 0;
-    m_pItems[m_Count].kind = VALUE_REAL;
 }
 
 namespace
@@ -217,7 +212,11 @@ void CDS_List::Copy(const CDS_List* source)
     }
     if (source->m_Count > m_Capacity) Grow(source->m_Capacity);
     for (int32_t i = 0; i < source->m_Count; ++i)
+    {
+        // Slots past this list's count hold nothing yet.
+        if (i >= m_Count) RValue_SetUndefined(&m_pItems[i]);
         DS_CopyUnmarked(&m_pItems[i], &source->m_pItems[i]);
+    }
     for (int32_t i = source->m_Count; i < m_Count; ++i)
     {
         m_pItems[i].kind &= KIND_MASK;

@@ -4,6 +4,7 @@
 #include "Files/Code/RValue.h"
 
 #include <cstdint>
+#include <cstring>
 
 // A list never holds more values than this; a store further out is refused and reported by the caller.
 constexpr int64_t DS_LIST_MAX_COUNT = int64_t(1) << 26;
@@ -19,7 +20,8 @@ public:
 
     void Add(const RValue* value)
     {
-        if (m_Count < m_Capacity && !RValue_IsCounted(value->kind) && HoldsNoRecord(&m_pItems[m_Count]))
+        // Slots past the count hold nothing (they are never read), so a plain value goes straight in.
+        if (m_Count < m_Capacity && !RValue_IsCounted(value->kind))
         {
             CopyPlain(&m_pItems[m_Count], value);
             ++m_Count;
@@ -34,11 +36,15 @@ public:
     bool Set(int64_t pos, const RValue* value, RValue* previous)
     {
         // Storing a plain value over a plain value inside the list needs no counting.
-        if (previous == nullptr && uint64_t(pos) < uint64_t(m_Count) && !RValue_IsCounted(value->kind) &&
-            HoldsNoRecord(&m_pItems[pos]))
+        if (previous == nullptr && uint64_t(pos) < uint64_t(m_Count) && !RValue_IsCounted(value->kind))
         {
-            CopyPlain(&m_pItems[pos], value);
-            return true;
+            RValue* slot = m_pItems + pos;
+            // An unmarked real, the common slot, answers with one comparison.
+            if (__builtin_expect(slot->kind == VALUE_REAL, 1) || !RValue_IsCounted(slot->kind))
+            {
+                CopyPlain(slot, value);
+                return true;
+            }
         }
         return SetSlow(pos, *value, previous);
     }
@@ -63,23 +69,19 @@ public:
     // The list's capacity by its growth rule; the slot array may hold more (m_Allocated).
     int32_t m_Capacity = 0;
     int32_t m_Allocated = 0;
+    // Slots at and past m_Count are raw memory: written before they are read.
     RValue* m_pItems = nullptr;
     // Set while the list clears, so that a chain of marks leading back here cannot clear it again.
     bool m_Clearing = false;
 
 private:
-    // Field by field: a value built just before the call was stored that way, and one 16-byte read of it
-    // would wait for those stores to reach the cache.
-    // An unmarked real, the common slot, answers with one comparison.
-    static bool HoldsNoRecord(const RValue* slot)
-    {
-        return slot->kind == VALUE_REAL || !RValue_IsCounted(slot->kind);
-    }
+    // Read field by field (a value built just before the call was stored that way, and one 16-byte read of it
+    // would wait for those stores to reach the cache), written in one 16-byte store.
     static void CopyPlain(RValue* slot, const RValue* value)
     {
-        slot->v64 = value->v64;
-        slot->flags = value->flags;
-        slot->kind = value->kind;
+        typedef long long Pair __attribute__((vector_size(16)));
+        const Pair pair = {value->v64, (long long)(uint64_t(value->flags) | uint64_t(value->kind) << 32)};
+        std::memcpy(static_cast<void*>(slot), &pair, sizeof pair);
     }
     void Grow(int32_t capacity);
     void GrowForAdd();

@@ -13,35 +13,13 @@ static int32_t Row(CasterType type) { return type == CasterType::Wizard ? 12 : 1
 
 static void Spawn(CInstance* self, CInstance* other, CasterType type)
 {
-    const double tiny = GetGlobalReal(VAR(RULER_TINY));
-    const double health = type == CasterType::Wizard ? 5 : 1;
-    CallScript(Script::scr_visible_init, self, other, {1});
-    CallScript(Script::scr_speed_mod_init, self, other, {1, 15});
-    CallScript(Script::scr_move_init, self, other, {1, tiny * 0.0075, tiny * 0.02, 0, 0, 0});
-    Set(self, VAR(move_speed_x),
-        UnitRandomRange(self, other, GetReal(self, VAR(move_speed_x_min)), GetReal(self, VAR(move_speed_x_max))));
-    CallScript(Script::scr_face_init, self, other, {1, UnitRandomFacing(self, other)});
-    CallScript(Script::scr_gravity_init, self, other,
-               {1, GetGlobal(VAR(GAMEPLAY_GRAVITY)), 0, 0, GetGlobal(VAR(RULER_MEDIUM)), 0});
-    CallScript(Script::scr_collide_init, self, other, {1, 1, 1, 1});
-    CallScript(Script::scr_shake_init, self, other, {1});
-    CallScript(Script::scr_spawn_gibs_init, self, other, {1});
-    CallScript(Script::scr_health_init, self, other, {1, health, health});
-    CallScript(Script::scr_reward_init, self, other, {1, 1, 1, 50});
-    CallScript(Script::scr_weakness_init, self, other, {1, 1, 1});
-    CallScript(Script::scr_combo_init, self, other, {1});
-    CallScript(Script::scr_attack_init, self, other, {1, 10, GetGlobal(VAR(ID_PLAYER))});
-    CallScript(Script::scr_ai_init, self, other, {1});
+    UnitFighterComponents(self, other, 15, type == CasterType::Wizard ? 5 : 1, 10);
     Set(self, VAR(timer_ai), 0);
     Set(self, VAR(timer_attack), 0);
     Set(self, VAR(can_chase), 1);
     Set(self, VAR(is_pissed), 0);
-    UnitInitEffects(self, other, kCasterEffects);
+    UnitCountIn(self, other, Row(type), kCasterEffects);
     if (type == CasterType::Priestess) Set(self, VAR(my_shield), -4);
-    UnitCount(Row(type), 1);
-    Set(self, VAR(gib_text_warning1), -4);
-    Set(self, VAR(gib_text_warning2), -4);
-    Set(self, VAR(timer_announcement), 0);
     if (type == CasterType::Priestess)
     {
         // The stage's first priestess comes in angry, from just outside the view ahead of the monster.
@@ -65,11 +43,7 @@ static void Entry(CInstance* self, CInstance* other, CasterType type)
         Set(self, VAR(ai_active), 1);
         Set(self, VAR(can_attack), 0);
         Set(self, VAR(can_chase), 1);
-        CallScript(Script::scr_weakness_init, self, other,
-                   {Get(self, VAR(can_be_eaten)), Get(self, VAR(can_take_physical)), Get(self, VAR(can_take_fire))});
-        CallScript(Script::scr_move_init, self, other,
-                   {1, Get(self, VAR(move_speed_x_min)), Get(self, VAR(move_speed_x_max)), 0,
-                    Get(self, VAR(move_speed_y_min)), Get(self, VAR(move_speed_y_max))});
+        UnitRefresh(self, other);
         Set(self, VAR(timer_ai), UnitRandomWhole(self, other, 1, 3) * 100);
         CallScript(Script::scr_anim_set, self, other, {"IDLE"});
         Set(self, VAR(fsm_state), "IDLE [EXE]");
@@ -118,11 +92,7 @@ static void Entry(CInstance* self, CInstance* other, CasterType type)
     else if (UnitIs(self, "BEING HIT [INI]"))
         UnitBeingHitEntry(self, other);
     else if (UnitIs(self, "DIE [INI]"))
-    {
-        Set(self, VAR(ai_active), 0);
-        CallScript(Script::scr_state_die_ini, self, other, {1});
-        Set(self, VAR(fsm_anim), "DIE [INI]");
-    }
+        UnitDieEntry(self, other);
 }
 
 static void Charge(CInstance* self, CInstance* other)
@@ -169,17 +139,9 @@ static void Cast(CInstance*& self, CInstance*& other, CasterType type)
 
 static void Attack(CInstance*& self, CInstance*& other, CasterType type)
 {
-    const double timer = GetReal(self, VAR(timer_attack));
-    if (timer > 0)
-    {
-        Set(self, VAR(timer_attack), timer - 1);
-        return;
-    }
-    if (Equal(timer, 0))
-    {
-        Set(self, VAR(timer_attack), -1);
-        Cast(self, other, type);
-    }
+    const UnitWindUp windUp = UnitWindUpStep(self);
+    if (windUp == UnitWindUp::Counting) return;
+    if (windUp == UnitWindUp::Release) Cast(self, other, type);
     if (!CallScript(Script::scr_is_animation_done, self, other).Truth()) return;
     Set(self, VAR(timer_attack),
         type == CasterType::Wizard ? UnitRandomWhole(self, other, 30, 60) * 5 : UnitRandomWhole(self, other, 2, 4) * 100);
@@ -190,13 +152,7 @@ static void Attack(CInstance*& self, CInstance*& other, CasterType type)
 static void PerStep(CInstance*& self, CInstance*& other, CasterType type)
 {
     if (UnitIs(self, "IDLE [EXE]"))
-    {
-        const double timer = GetReal(self, VAR(timer_ai));
-        if (timer > 0)
-            Set(self, VAR(timer_ai), timer - 1);
-        else
-            Set(self, VAR(fsm_state), "WALK [INI]");
-    }
+        UnitIdleCountdown(self);
     else if (UnitIs(self, "WALK [EXE]"))
         CallScript(Script::scr_state_walk_exe, self, other);
     else if (type == CasterType::Wizard && UnitIs(self, "RUN [EXE]"))
@@ -318,16 +274,8 @@ void CasterStep(CInstance*& self, CInstance*& other, CasterType type)
                         {"BEING HIT [INI]", "idle_001"},
                         {"DIE [INI]", "idle_001"}});
         Decide(self, other, type);
-        UnitBurningPoint(self, other);
-        const double x = GetReal(self, VAR(x));
-        const double y = GetReal(self, VAR(y));
-        const double w = GetReal(self, VAR(bbox_right)) - GetReal(self, VAR(bbox_left));
-        const double h = GetReal(self, VAR(bbox_bottom)) - GetReal(self, VAR(bbox_top));
-        UnitAuras(self, other, x - 0.25 * w, x + 0.25 * w, y - h, y - 0.1 * h);
+        UnitBodyEffects(self, other);
         UnitMotion(self, other);
     }
-    CallScript(Script::scr_visible_offscreen, self, other);
-    CallScript(Script::scr_cleanup_offscreen, self, other);
-    UnitPauseEffects(self, other, kCasterEffects);
-    UnitEndingRule(self, other);
+    UnitOffscreenTail(self, other, kCasterEffects);
 }

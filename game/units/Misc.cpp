@@ -172,12 +172,8 @@ static void PerStep(CInstance* self, CInstance* other)
 {
     if (UnitIs(self, "IDLE [EXE]"))
     {
-        if (Kind(self).walk == nullptr) return;
-        const double timer = GetReal(self, VAR(timer_ai));
-        if (timer > 0)
-            Set(self, VAR(timer_ai), timer - 1);
-        else
-            Set(self, VAR(fsm_state), "WALK [INI]");
+        // The props stand for good.
+        if (Kind(self).walk != nullptr) UnitIdleCountdown(self);
     }
     else if (UnitIs(self, "WALK [EXE]"))
     {
@@ -238,8 +234,5 @@ void MiscStep(CInstance*& self, CInstance*& other)
         CallScript(Script::scr_gravity_exe, self, other, {Get(self, VAR(num_gravity_mod))});
         CallScript(Script::scr_speed_mod_exe, self, other);
     }
-    CallScript(Script::scr_visible_offscreen, self, other);
-    CallScript(Script::scr_cleanup_offscreen, self, other);
-    UnitPauseEffects(self, other, kMiscEffects);
-    UnitEndingRule(self, other);
+    UnitOffscreenTail(self, other, kMiscEffects);
 }

@@ -17,33 +17,12 @@ static bool RiderGalloping(CInstance* self, CInstance* other)
 
 static void RiderSpawn(CInstance* self, CInstance* other)
 {
-    const double tiny = GetGlobalReal(VAR(RULER_TINY));
-    CallScript(Script::scr_visible_init, self, other, {1});
-    CallScript(Script::scr_speed_mod_init, self, other, {1, 15});
-    CallScript(Script::scr_move_init, self, other, {1, 0.0075 * tiny, 0.02 * tiny, 0, 0, 0});
-    Set(self, VAR(move_speed_x),
-        UnitRandomRange(self, other, GetReal(self, VAR(move_speed_x_min)), GetReal(self, VAR(move_speed_x_max))));
-    CallScript(Script::scr_face_init, self, other, {1, UnitRandomFacing(self, other)});
-    CallScript(Script::scr_gravity_init, self, other,
-               {1, GetGlobal(VAR(GAMEPLAY_GRAVITY)), 0, 0, GetGlobal(VAR(RULER_MEDIUM)), 0});
-    CallScript(Script::scr_collide_init, self, other, {1, 1, 1, 1});
-    CallScript(Script::scr_shake_init, self, other, {1});
-    CallScript(Script::scr_spawn_gibs_init, self, other, {1});
-    CallScript(Script::scr_health_init, self, other, {1, 5, 5});
-    CallScript(Script::scr_reward_init, self, other, {1, 1, 1, 50});
-    CallScript(Script::scr_weakness_init, self, other, {1, 1, 1});
-    CallScript(Script::scr_combo_init, self, other, {1});
-    CallScript(Script::scr_attack_init, self, other, {1, 2, GetGlobal(VAR(ID_PLAYER))});
-    CallScript(Script::scr_ai_init, self, other, {1});
+    UnitFighterComponents(self, other, 15, 5, 2);
     Set(self, VAR(timer_ai), 0);
     Set(self, VAR(timer_attack), 0);
     Set(self, VAR(can_chase), 1);
     Set(self, VAR(is_pissed), 0);
-    UnitInitEffects(self, other, kRiderEffects);
-    UnitCount(kRiderRow, 1);
-    Set(self, VAR(gib_text_warning1), -4);
-    Set(self, VAR(gib_text_warning2), -4);
-    Set(self, VAR(timer_announcement), 0);
+    UnitCountIn(self, other, kRiderRow, kRiderEffects);
     if (UnitFirstPlacement(self, other, kRiderRow)) Set(self, VAR(is_pissed), 1);
     Set(self, VAR(has_spawned), 1);
     Set(self, VAR(fsm_anim), "IDLE [INI]");
@@ -136,11 +115,7 @@ static void RiderEntry(CInstance*& self, CInstance*& other)
         Set(self, VAR(ai_active), 1);
         Set(self, VAR(can_attack), 0);
         Set(self, VAR(can_chase), 1);
-        CallScript(Script::scr_weakness_init, self, other,
-                   {Get(self, VAR(can_be_eaten)), Get(self, VAR(can_take_physical)), Get(self, VAR(can_take_fire))});
-        CallScript(Script::scr_move_init, self, other,
-                   {1, Get(self, VAR(move_speed_x_min)), Get(self, VAR(move_speed_x_max)), 0,
-                    Get(self, VAR(move_speed_y_min)), Get(self, VAR(move_speed_y_max))});
+        UnitRefresh(self, other);
         Set(self, VAR(timer_ai), 0);
         CallScript(Script::scr_anim_set, self, other, {"IDLE"});
         Set(self, VAR(fsm_state), "IDLE [EXE]");
@@ -182,23 +157,13 @@ static void RiderEntry(CInstance*& self, CInstance*& other)
         Set(self, VAR(timer_being_hit), 25);
     }
     else if (UnitIs(self, "DIE [INI]"))
-    {
-        Set(self, VAR(ai_active), 0);
-        CallScript(Script::scr_state_die_ini, self, other, {1});
-        Set(self, VAR(fsm_anim), "DIE [INI]");
-    }
+        UnitDieEntry(self, other);
 }
 
 static void RiderPerStep(CInstance*& self, CInstance*& other)
 {
     if (UnitIs(self, "IDLE [EXE]"))
-    {
-        const double timer = GetReal(self, VAR(timer_ai));
-        if (timer > 0)
-            Set(self, VAR(timer_ai), timer - 1);
-        else
-            Set(self, VAR(fsm_state), "WALK [INI]");
-    }
+        UnitIdleCountdown(self);
     else if (UnitIs(self, "WALK [EXE]"))
         CallScript(Script::scr_state_walk_exe, self, other);
     else if (UnitIs(self, "RUN [EXE]"))
@@ -259,12 +224,7 @@ void RiderStep(CInstance*& self, CInstance*& other)
                         {"BEING HIT [INI]", "idle_001"},
                         {"DIE [INI]", "idle_001"}});
         RiderDecide(self, other);
-        UnitBurningPoint(self, other);
-        const double x = GetReal(self, VAR(x));
-        const double y = GetReal(self, VAR(y));
-        const double w = GetReal(self, VAR(bbox_right)) - GetReal(self, VAR(bbox_left));
-        const double h = GetReal(self, VAR(bbox_bottom)) - GetReal(self, VAR(bbox_top));
-        UnitAuras(self, other, x - 0.25 * w, x + 0.25 * w, y - h, y - 0.1 * h);
+        UnitBodyEffects(self, other);
         UnitMotion(self, other);
         if (!UnitIs(self, "RUN [EXE]") && RiderGalloping(self, other))
         {
@@ -272,8 +232,5 @@ void RiderStep(CInstance*& self, CInstance*& other)
             SetGlobal(VAR(NUM_GALLOPS), GetGlobalReal(VAR(NUM_GALLOPS)) - 1);
         }
     }
-    CallScript(Script::scr_visible_offscreen, self, other);
-    CallScript(Script::scr_cleanup_offscreen, self, other);
-    UnitPauseEffects(self, other, kRiderEffects);
-    UnitEndingRule(self, other);
+    UnitOffscreenTail(self, other, kRiderEffects);
 }

@@ -50,11 +50,7 @@ static void SiegeSpawn(CInstance* self, CInstance* other, SiegeType type)
     Set(self, VAR(timer_ai), 0);
     Set(self, VAR(timer_attack), 0);
     Set(self, VAR(can_chase), 1);
-    UnitInitEffects(self, other, kSiegeEffects);
-    UnitCount(Row(type), 1);
-    Set(self, VAR(gib_text_warning1), -4);
-    Set(self, VAR(gib_text_warning2), -4);
-    Set(self, VAR(timer_announcement), 0);
+    UnitCountIn(self, other, Row(type), kSiegeEffects);
     UnitFirstPlacement(self, other, Row(type));
     Set(self, VAR(has_spawned), 1);
     Set(self, VAR(fsm_anim), "IDLE [INI]");
@@ -135,11 +131,7 @@ static void SiegeEntry(CInstance* self, CInstance* other, SiegeType type)
     else if (UnitIs(self, "BEING HIT [INI]"))
         SiegeBeingHit(self, other, type);
     else if (UnitIs(self, "DIE [INI]"))
-    {
-        Set(self, VAR(ai_active), 0);
-        CallScript(Script::scr_state_die_ini, self, other, {1});
-        Set(self, VAR(fsm_anim), "DIE [INI]");
-    }
+        UnitDieEntry(self, other);
 }
 
 static void SiegeRelease(CInstance*& self, CInstance*& other, SiegeType type)

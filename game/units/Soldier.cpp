@@ -23,34 +23,13 @@ static double Clamp(double value, double low, double high) { return value < low 
 
 static void Spawn(CInstance* self, CInstance* other, const SoldierKind& kind)
 {
-    const double tiny = GetGlobalReal(VAR(RULER_TINY));
-    CallScript(Script::scr_visible_init, self, other, {1});
-    CallScript(Script::scr_speed_mod_init, self, other, {1, 10});
-    CallScript(Script::scr_move_init, self, other, {1, 0.0075 * tiny, 0.02 * tiny, 0, 0, 0});
-    Set(self, VAR(move_speed_x),
-        UnitRandomRange(self, other, GetReal(self, VAR(move_speed_x_min)), GetReal(self, VAR(move_speed_x_max))));
-    CallScript(Script::scr_face_init, self, other, {1, UnitRandomFacing(self, other)});
-    CallScript(Script::scr_gravity_init, self, other,
-               {1, GetGlobal(VAR(GAMEPLAY_GRAVITY)), 0, 0, GetGlobal(VAR(RULER_MEDIUM)), 0});
-    CallScript(Script::scr_collide_init, self, other, {1, 1, 1, 1});
-    CallScript(Script::scr_shake_init, self, other, {1});
-    CallScript(Script::scr_spawn_gibs_init, self, other, {1});
-    CallScript(Script::scr_health_init, self, other, {1, kind.health, kind.health});
-    CallScript(Script::scr_reward_init, self, other, {1, 1, 1, 50});
-    CallScript(Script::scr_weakness_init, self, other, {1, 1, 1});
-    CallScript(Script::scr_combo_init, self, other, {1});
-    CallScript(Script::scr_attack_init, self, other, {1, 10, GetGlobal(VAR(ID_PLAYER))});
-    CallScript(Script::scr_ai_init, self, other, {1});
+    UnitFighterComponents(self, other, 10, kind.health, 10);
     Set(self, VAR(timer_ai), 0);
     Set(self, VAR(timer_attack), 0);
     Set(self, VAR(can_attack), 1);
     Set(self, VAR(can_chase), 1);
     Set(self, VAR(is_pissed), 0);
-    UnitInitEffects(self, other, kSoldierEffects);
-    UnitCount(kind.row, 1);
-    Set(self, VAR(gib_text_warning1), -4);
-    Set(self, VAR(gib_text_warning2), -4);
-    Set(self, VAR(timer_announcement), 0);
+    UnitCountIn(self, other, kind.row, kSoldierEffects);
     // The stage's first soldier of a kind comes in angry, from just outside the view ahead of the monster.
     if (UnitFirstPlacement(self, other, kind.row)) Set(self, VAR(is_pissed), 1);
     Set(self, VAR(has_spawned), 1);
@@ -67,11 +46,7 @@ static void Idle(CInstance* self, CInstance* other, const SoldierKind& kind, boo
         CallScript(Script::scr_face_exe, self, other, {UnitRandomFacing(self, other)});
     else
     {
-        CallScript(Script::scr_weakness_init, self, other,
-                   {Get(self, VAR(can_be_eaten)), Get(self, VAR(can_take_physical)), Get(self, VAR(can_take_fire))});
-        CallScript(Script::scr_move_init, self, other,
-                   {1, Get(self, VAR(move_speed_x_min)), Get(self, VAR(move_speed_x_max)), 0,
-                    Get(self, VAR(move_speed_y_min)), Get(self, VAR(move_speed_y_max))});
+        UnitRefresh(self, other);
     }
     Set(self, VAR(timer_ai), UnitRandomWhole(self, other, 1, 3) * 100);
     CallScript(Script::scr_anim_set, self, other, {walk ? "WALK" : "IDLE"});
@@ -144,11 +119,7 @@ static void Entry(CInstance* self, CInstance* other, const SoldierKind& kind)
     else if (UnitIs(self, "BEING HIT [INI]"))
         UnitBeingHitEntry(self, other);
     else if (UnitIs(self, "DIE [INI]"))
-    {
-        Set(self, VAR(ai_active), 0);
-        CallScript(Script::scr_state_die_ini, self, other, {1});
-        Set(self, VAR(fsm_anim), "DIE [INI]");
-    }
+        UnitDieEntry(self, other);
 }
 
 static void Run(CInstance* self, CInstance* other, const SoldierKind& kind)
@@ -262,17 +233,9 @@ static void Attack(CInstance*& self, CInstance*& other, const SoldierKind& kind)
         }
         return;
     }
-    const double timer = GetReal(self, VAR(timer_attack));
-    if (timer > 0)
-    {
-        Set(self, VAR(timer_attack), timer - 1);
-        return;
-    }
-    if (Equal(timer, 0))
-    {
-        Set(self, VAR(timer_attack), -1);
-        Throw(self, other, kind);
-    }
+    const UnitWindUp windUp = UnitWindUpStep(self);
+    if (windUp == UnitWindUp::Counting) return;
+    if (windUp == UnitWindUp::Release) Throw(self, other, kind);
     const bool lancer = kind.type == SoldierType::Lancer;
     if (lancer && !StateIs(Get(self, VAR(fsm_anim)), "ATTACK [EXE]")) return;
     if (!CallScript(Script::scr_is_animation_done, self, other).Truth()) return;
@@ -302,12 +265,7 @@ static void BeingHit(CInstance* self, CInstance* other, const SoldierKind& kind)
 static void PerStep(CInstance*& self, CInstance*& other, const SoldierKind& kind)
 {
     if (UnitIs(self, "IDLE [EXE]"))
-    {
-        if (GetReal(self, VAR(timer_ai)) > 0)
-            Set(self, VAR(timer_ai), GetReal(self, VAR(timer_ai)) - 1);
-        else
-            Set(self, VAR(fsm_state), "WALK [INI]");
-    }
+        UnitIdleCountdown(self);
     else if (UnitIs(self, "WALK [EXE]"))
         CallScript(Script::scr_state_walk_exe, self, other);
     else if (UnitIs(self, "RUN [EXE]"))
@@ -420,18 +378,10 @@ void SoldierStep(CInstance*& self, CInstance*& other, const SoldierKind& kind)
                         {"DIE [INI]", "idle_001"}},
                        kind.type == SoldierType::Lancer ? "ATTACK [EXE]" : nullptr);
         Decide(self, other, kind);
-        UnitBurningPoint(self, other);
-        const double x = GetReal(self, VAR(x));
-        const double y = GetReal(self, VAR(y));
-        const double w = GetReal(self, VAR(bbox_right)) - GetReal(self, VAR(bbox_left));
-        const double h = GetReal(self, VAR(bbox_bottom)) - GetReal(self, VAR(bbox_top));
-        UnitAuras(self, other, x - 0.25 * w, x + 0.25 * w, y - h, y - 0.1 * h);
+        UnitBodyEffects(self, other);
         UnitMotion(self, other);
     }
-    CallScript(Script::scr_visible_offscreen, self, other);
-    CallScript(Script::scr_cleanup_offscreen, self, other);
-    UnitPauseEffects(self, other, kSoldierEffects);
-    UnitEndingRule(self, other, true);
+    UnitOffscreenTail(self, other, kSoldierEffects, true);
 }
 
 void SoldierDraw(CInstance*& self, CInstance*& other, const SoldierKind& kind)

@@ -29,6 +29,75 @@ void UnitCount(int32_t row, double change)
     SetGlobalAt(VAR(ENTITIES_ARRAY), row, 3, UnitCell(row, 3) + change);
 }
 
+void UnitFighterComponents(CInstance* self, CInstance* other, double imageSpeed, double health, double attack)
+{
+    const double tiny = GetGlobalReal(VAR(RULER_TINY));
+    CallScript(Script::scr_visible_init, self, other, {1});
+    CallScript(Script::scr_speed_mod_init, self, other, {1, imageSpeed});
+    CallScript(Script::scr_move_init, self, other, {1, 0.0075 * tiny, 0.02 * tiny, 0, 0, 0});
+    Set(self, VAR(move_speed_x),
+        UnitRandomRange(self, other, GetReal(self, VAR(move_speed_x_min)), GetReal(self, VAR(move_speed_x_max))));
+    CallScript(Script::scr_face_init, self, other, {1, UnitRandomFacing(self, other)});
+    CallScript(Script::scr_gravity_init, self, other,
+               {1, GetGlobal(VAR(GAMEPLAY_GRAVITY)), 0, 0, GetGlobal(VAR(RULER_MEDIUM)), 0});
+    CallScript(Script::scr_collide_init, self, other, {1, 1, 1, 1});
+    CallScript(Script::scr_shake_init, self, other, {1});
+    CallScript(Script::scr_spawn_gibs_init, self, other, {1});
+    CallScript(Script::scr_health_init, self, other, {1, health, health});
+    CallScript(Script::scr_reward_init, self, other, {1, 1, 1, 50});
+    CallScript(Script::scr_weakness_init, self, other, {1, 1, 1});
+    CallScript(Script::scr_combo_init, self, other, {1});
+    CallScript(Script::scr_attack_init, self, other, {1, attack, GetGlobal(VAR(ID_PLAYER))});
+    CallScript(Script::scr_ai_init, self, other, {1});
+}
+
+void UnitCountIn(CInstance* self, CInstance* other, int32_t row, unsigned effects)
+{
+    UnitInitEffects(self, other, effects);
+    UnitCount(row, 1);
+    Set(self, VAR(gib_text_warning1), -4);
+    Set(self, VAR(gib_text_warning2), -4);
+    Set(self, VAR(timer_announcement), 0);
+}
+
+void UnitRefresh(CInstance* self, CInstance* other)
+{
+    CallScript(Script::scr_weakness_init, self, other,
+               {Get(self, VAR(can_be_eaten)), Get(self, VAR(can_take_physical)), Get(self, VAR(can_take_fire))});
+    CallScript(Script::scr_move_init, self, other,
+               {1, Get(self, VAR(move_speed_x_min)), Get(self, VAR(move_speed_x_max)), 0,
+                Get(self, VAR(move_speed_y_min)), Get(self, VAR(move_speed_y_max))});
+}
+
+void UnitIdleCountdown(CInstance* self)
+{
+    const double timer = GetReal(self, VAR(timer_ai));
+    if (timer > 0)
+        Set(self, VAR(timer_ai), timer - 1);
+    else
+        Set(self, VAR(fsm_state), "WALK [INI]");
+}
+
+void UnitDieEntry(CInstance* self, CInstance* other)
+{
+    Set(self, VAR(ai_active), 0);
+    CallScript(Script::scr_state_die_ini, self, other, {1});
+    Set(self, VAR(fsm_anim), "DIE [INI]");
+}
+
+UnitWindUp UnitWindUpStep(CInstance* self)
+{
+    const double timer = GetReal(self, VAR(timer_attack));
+    if (timer > 0)
+    {
+        Set(self, VAR(timer_attack), timer - 1);
+        return UnitWindUp::Counting;
+    }
+    if (!Equal(timer, 0)) return UnitWindUp::Released;
+    Set(self, VAR(timer_attack), -1);
+    return UnitWindUp::Release;
+}
+
 void UnitSkeleton(CInstance* self, CInstance* other, std::initializer_list<int32_t> sprites)
 {
     if (!UnitOn(self, VAR(change_graphics_scale))) return;
@@ -151,6 +220,16 @@ void UnitAuras(CInstance* self, CInstance* other, double left, double right, dou
     CallScript(Script::scr_part_damage_defense_exe, self, other, {left, right, top, bottom});
 }
 
+void UnitBodyEffects(CInstance* self, CInstance* other)
+{
+    UnitBurningPoint(self, other);
+    const double x = GetReal(self, VAR(x));
+    const double y = GetReal(self, VAR(y));
+    const double w = GetReal(self, VAR(bbox_right)) - GetReal(self, VAR(bbox_left));
+    const double h = GetReal(self, VAR(bbox_bottom)) - GetReal(self, VAR(bbox_top));
+    UnitAuras(self, other, x - 0.25 * w, x + 0.25 * w, y - h, y - 0.1 * h);
+}
+
 void UnitMotion(CInstance* self, CInstance* other)
 {
     CallScript(Script::scr_shake_update, self, other);
@@ -164,6 +243,14 @@ void UnitEndingRule(CInstance* self, CInstance* other, bool truncate)
     const double ending = GetGlobalReal(VAR(GAMEPLAY_ENDING));
     const bool on = truncate ? ToIndex(ending) > 0 : ending > 0.5;
     if (on && !UnitDying(self)) Set(self, VAR(fsm_state), "DIE [INI]");
+}
+
+void UnitOffscreenTail(CInstance* self, CInstance* other, unsigned effects, bool truncate)
+{
+    CallScript(Script::scr_visible_offscreen, self, other);
+    CallScript(Script::scr_cleanup_offscreen, self, other);
+    UnitPauseEffects(self, other, effects);
+    UnitEndingRule(self, other, truncate);
 }
 
 void UnitFaceTowards(CInstance* self, CInstance* other, const Value& target, bool orEqual)

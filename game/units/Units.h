@@ -41,6 +41,32 @@ double UnitRandomFacing(CInstance* self, CInstance* other);
 void UnitCount(int32_t row, double change);
 double UnitCell(int32_t row, int32_t column);
 
+// The components of a fighting unit, in the order its set-up takes them: shown, animated at the image speed,
+// walking at a pace drawn between its bounds, facing a random side, falling, colliding, shaking, leaving gibs,
+// with the health given, paying 1 point and 50 health, edible, counting for the combo, attacking the monster
+// with the damage given and thinking.
+void UnitFighterComponents(CInstance* self, CInstance* other, double imageSpeed, double health, double attack);
+// The end of a set-up: the effects' inits, the unit counted in its row and its warnings cleared.
+void UnitCountIn(CInstance* self, CInstance* other, int32_t row, unsigned effects);
+// Weakness and walking set up again with the unit's own values, which clears the hit flags and sets the pace
+// back to its minimum.
+void UnitRefresh(CInstance* self, CInstance* other);
+
+// An idle unit waits out timer_ai, then sets off walking.
+void UnitIdleCountdown(CInstance* self);
+// The entry of dying: no more decisions, the fade-out with its rewards, and the death animation asked for.
+void UnitDieEntry(CInstance* self, CInstance* other);
+
+// The wind-up of an attack on timer_attack: Counting while it runs down, Release on the step it reaches 0 (it
+// then holds -1), Released on the steps after.
+enum class UnitWindUp
+{
+    Counting,
+    Release,
+    Released
+};
+UnitWindUp UnitWindUpStep(CInstance* self);
+
 // Block 1: the skeleton sprite for the current graphics scale; runs paused or not.
 void UnitSkeleton(CInstance* self, CInstance* other, std::initializer_list<int32_t> sprites);
 // The surplus cull: once spawned and not dying, a unit of a row over its cap that stands more than three
@@ -61,10 +87,15 @@ void UnitPauseEffects(CInstance* self, CInstance* other, unsigned effects);
 void UnitBurningPoint(CInstance* self, CInstance* other);
 // The three buff auras, each over the region given as left, right, top, bottom.
 void UnitAuras(CInstance* self, CInstance* other, double left, double right, double top, double bottom);
+// Fire from the middle of the body and the three auras over its narrow middle.
+void UnitBodyEffects(CInstance* self, CInstance* other);
 // Shake, gravity with the unit's own factor, and the speed modifier.
 void UnitMotion(CInstance* self, CInstance* other);
 // When the stage's end sequence runs every unit not already dying starts to die.
 void UnitEndingRule(CInstance* self, CInstance* other, bool truncate = false);
+// The tail of a unit that leaves by the room's sides, run paused or not: visibility, the removal far off the
+// room, the effects' pause and the ending rule.
+void UnitOffscreenTail(CInstance* self, CInstance* other, unsigned effects, bool truncate = false);
 
 // Face an instance by position: left when x is greater (or equal, with orEqual), else right.
 void UnitFaceTowards(CInstance* self, CInstance* other, const Game::Value& target, bool orEqual = false);

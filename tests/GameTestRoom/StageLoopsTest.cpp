@@ -245,3 +245,86 @@ TEST_F(StageLoops, TheWaveClockEndsTheStageWithMeatAndTheVillagesLastStand)
     EXPECT_EQ(Global(VAR(GAMEPLAY_ENDING)), 1);
     EXPECT_TRUE(Logged("timer_gameplay: 36"));
 }
+
+TEST_F(StageLoops, TheFirstLoopStartsWithTenHousesAndFifteenPeasantsAndNeverSpawns)
+{
+    const double houses = Cell(0, 3);
+    const int32_t clouds = Count(Object::obj_bg_cloud_draw_001);
+    Step(Script::scr_gameplay_update_OLD);
+    EXPECT_EQ(Clock(), 1);
+    EXPECT_EQ(Count(Object::obj_house_001), 10);
+    EXPECT_EQ(Cell(0, 3), houses) << "the house count is left alone";
+    EXPECT_EQ(Count(Object::obj_bg_cloud_draw_001), clouds);
+    EXPECT_EQ(GetReal(Controller(), VAR(num_entity)), 15);
+    for (const int32_t row : {3, 5, 4})
+        EXPECT_EQ(Cell(row, 4), 0) << row;
+    // A pause set elsewhere does not hold its clock.
+    Set(Controller(), VAR(timer_gameplay_pause), 1);
+    Step(Script::scr_gameplay_update_OLD, 101);
+    EXPECT_EQ(Clock(), 2);
+}
+
+TEST_F(StageLoops, TheDebugLoopHoldsItsClockAtFiveWithNoWaitBetweenSpawns)
+{
+    SetClock(5);
+    for (const int32_t row : {2, 9})
+        SetCell(row, 8, 7);
+    Step(Script::scr_gameplay_update_debug);
+    EXPECT_EQ(Clock(), 5) << "6 is cut back to 5";
+    EXPECT_TRUE(Logged("Speed cut"));
+    EXPECT_EQ(Cell(12, 2), 1) << "the wizards came at 6";
+    for (const int32_t row : {2, 9})
+        EXPECT_EQ(Cell(row, 8), 0) << row;
+}
+
+TEST_F(StageLoops, TheOrvelLoopSlowsEachKindWhenTheNextArrivesAndHalvesLateOn)
+{
+    SetClock(3);
+    Step(Script::scr_gameplay_update_orvel);
+    EXPECT_EQ(Clock(), 4);
+    EXPECT_EQ(Cell(2, 8), 1000) << "the knights almost stop";
+    EXPECT_EQ(Cell(3, 2), 1);
+    EXPECT_EQ(Cell(3, 8), 2);
+    SetClock(31);
+    Set(Controller(), VAR(timer_gameplay_mod), 0);
+    Step(Script::scr_gameplay_update_orvel);
+    EXPECT_EQ(Clock(), 32);
+    EXPECT_EQ(Cell(2, 8), 500);
+}
+
+TEST_F(StageLoops, TheLessOldLoopBringsTheQueenWhereverThePlayerIs)
+{
+    CInstance* player = Player();
+    ASSERT_NE(player, nullptr);
+    Set(player, VAR(is_touching_ground), 0);
+    SetClock(19);
+    Step(Script::scr_gameplay_update_LESSOLD);
+    EXPECT_EQ(Count(Object::obj_queen_001), 1);
+    EXPECT_EQ(Clock(), 21);
+    EXPECT_EQ(GetReal(Controller(), VAR(timer_gameplay_pause)), 0) << "released at once without a princess";
+    EXPECT_TRUE(Logged("timer_gameplay: 20"));
+}
+
+TEST_F(StageLoops, ThePreTestLoopWritesTheEatPromptsInEnglishAndPassesEveryFiftyOneSteps)
+{
+    SetGlobal(VAR(LANG_DATA), 5);
+    SetLanguage(90, "current language");
+    Step(Script::scr_gameplay_update_preTest);
+    EXPECT_NEAR(Clock(), 1.1, 1e-9);
+    EXPECT_EQ(Language(90), "current language") << "the current language keeps its own text";
+    const Value english = GetGlobalAt(VAR(LANG_CURRENT), At(3, 90));
+    ASSERT_NE(english.Text(), nullptr);
+    EXPECT_EQ(std::string(english.Text()).rfind("Press ", 0), 0u);
+
+    SetClock(2);
+    Set(Controller(), VAR(timer_gameplay_pause), 0);
+    Set(Controller(), VAR(timer_gameplay_mod), 100);
+    int steps = 0;
+    while (Clock() < 3 && steps < 100)
+    {
+        Step(Script::scr_gameplay_update_preTest);
+        ++steps;
+    }
+    EXPECT_EQ(steps, 51);
+    EXPECT_EQ(Cell(2, 2), 1);
+}

@@ -10,14 +10,7 @@ class Ballista : public UnitsWorld
 {
 protected:
     double Tiny() { return Global(VAR(RULER_TINY)); }
-    std::vector<CInstance*> Bolts()
-    {
-        std::vector<CInstance*> found;
-        CInstance* self = m_pSelf;
-        CInstance* other = m_pSelf;
-        With(Object::obj_boltspear_001, self, other, [&] { found.push_back(self); });
-        return found;
-    }
+    std::vector<CInstance*> Bolts() { return All(Object::obj_boltspear_001); }
 };
 
 TEST_F(Ballista, ShootsABoltSpearThirtyStepsIntoItsAttackThenReloadsForHundredsOfSteps)

@@ -31,14 +31,6 @@ protected:
         Rolls(kIrandom, {100, 100, 0});
         Rolls(kRandomRange, {Large(), Large()});
     }
-    std::vector<CInstance*> All(int32_t object)
-    {
-        std::vector<CInstance*> found;
-        CInstance* self = m_pSelf;
-        CInstance* other = m_pSelf;
-        With(object, self, other, [&] { found.push_back(self); });
-        return found;
-    }
 };
 
 TEST_F(Caster, ComesInIdleOrWalkingAndTheFirstPriestessAheadOfTheMonster)
@@ -297,4 +289,40 @@ TEST_F(Caster, AtGameOverThePriestessDropsHerOldShieldAndRaisesNoNewOne)
     EXPECT_EQ(Text(old, VAR(fsm_state)), "DIE [INI]");
     EXPECT_EQ(All(Object::obj_magic_shield_001).size(), 1u);
     EXPECT_EQ(Real(p, VAR(is_invincible)), 0);
+}
+
+TEST_F(Caster, TheHoverLabelNamesTheCasterUnderTheMouseOutsideDebugMode)
+{
+    struct Case
+    {
+        double mouseX, mouseY;
+        bool shown;
+    };
+    const double tiny = Tiny();
+    const Case cases[] = {
+        {3600, kGround, true},
+        {3600 + 0.1 * tiny, kGround - 0.2 * tiny, true},
+        {3600 + 0.1 * tiny + 1, kGround, false},
+        {3600, kGround + 1, false},
+    };
+    for (const int32_t object : {Object::obj_wizard_001, Object::obj_priestess_001})
+        for (const Case& c : cases)
+        {
+            CInstance* unit = Quiet(object, 3600);
+            Record(BUILTIN(device_mouse_x), "device_mouse_x", c.mouseX);
+            Record(BUILTIN(device_mouse_y), "device_mouse_y", c.mouseY);
+            Record(BUILTIN(draw_text), "draw_text");
+            ClearLog();
+            Draw(unit);
+            const std::vector<Recorded> texts = Calls("draw_text");
+            ASSERT_EQ(texts.size(), c.shown ? 4u : 0u) << object << " " << c.mouseX << " " << c.mouseY;
+            if (c.shown)
+            {
+                EXPECT_EQ(texts[0].Real(2), unit->m_ID);
+                EXPECT_EQ(texts[1].Text(2), object == Object::obj_wizard_001 ? "obj_wizard_001" : "obj_priestess_001");
+                EXPECT_EQ(texts[2].Text(2), "IDLE [INI]");
+                EXPECT_EQ(texts[3].Text(2), "NONE");
+            }
+            Destroy(unit);
+        }
 }

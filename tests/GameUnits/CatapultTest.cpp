@@ -10,14 +10,7 @@ class Catapult : public UnitsWorld
 {
 protected:
     double Tiny() { return Global(VAR(RULER_TINY)); }
-    std::vector<CInstance*> Boulders()
-    {
-        std::vector<CInstance*> found;
-        CInstance* self = m_pSelf;
-        CInstance* other = m_pSelf;
-        With(Object::obj_boulder_001, self, other, [&] { found.push_back(self); });
-        return found;
-    }
+    std::vector<CInstance*> Boulders() { return All(Object::obj_boulder_001); }
 };
 
 TEST_F(Catapult, TheFirstOfTheStageComesInAtTheViewEdgeTheMonsterFaces)

@@ -118,3 +118,27 @@ TEST_F(Rider, AHitHoldsItTwentyFiveStepsThenItChargesBackOrDies)
         Destroy(r);
     }
 }
+
+TEST_F(Rider, AnEndedChargeStopsItsGallopAndAReleasedRiderSetsOffWalking)
+{
+    CInstance* r = Calm(3700);
+    // From here on every sound plays until stopped.
+    Record(BUILTIN(audio_is_playing), "audio_is_playing", 1);
+    RecordScript(Script::scr_audio_stop, "scr_audio_stop");
+    Set(r, VAR(fsm_state), "RUN [INI]");
+    Step(r);
+    EXPECT_EQ(Global(VAR(NUM_GALLOPS)), 1);
+    // The monster is left more than a large ruler behind: the charge ends and its gallop with it.
+    Set(r, VAR(x), 4000 - 2 * Global(VAR(RULER_LARGE)));
+    Rolls(kIrandom, {100});
+    Step(r);
+    EXPECT_EQ(State(r), "IDLE [INI]");
+    EXPECT_EQ(Calls("scr_audio_stop").size(), 1u);
+    EXPECT_EQ(Global(VAR(NUM_GALLOPS)), 0);
+
+    CInstance* sent = Create(Object::obj_rider_001, 2500, kGround);
+    Set(sent, VAR(is_from_barracks), 1);
+    Rolls(kIrandom, {1, 99});
+    Step(sent);
+    EXPECT_EQ(State(sent), "WALK [INI]");
+}

@@ -21,14 +21,6 @@ protected:
         Set(m_Monster, VAR(num_hp), 500);
         Set(m_Monster, VAR(is_invincible), 0);
     }
-    std::vector<CInstance*> All(int32_t object)
-    {
-        std::vector<CInstance*> found;
-        CInstance* self = m_pSelf;
-        CInstance* other = m_pSelf;
-        With(object, self, other, [&] { found.push_back(self); });
-        return found;
-    }
 };
 
 TEST_F(Soldier, EachKindSpawnsWithItsHealthIntoItsOwnRowAndTheFirstComesInAngryAheadOfTheMonster)

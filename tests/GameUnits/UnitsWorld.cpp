@@ -187,6 +187,15 @@ void UnitsWorld::SetCell(int32_t row, int32_t column, double value)
     SetGlobalAt(VAR(ENTITIES_ARRAY), row, column, value);
 }
 
+std::vector<CInstance*> UnitsWorld::All(int32_t object)
+{
+    std::vector<CInstance*> found;
+    CInstance* self = m_pSelf;
+    CInstance* other = m_pSelf;
+    With(object, self, other, [&] { found.push_back(self); });
+    return found;
+}
+
 std::vector<double> UnitsWorld::Played()
 {
     std::vector<double> sounds;

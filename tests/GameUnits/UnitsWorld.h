@@ -41,6 +41,8 @@ protected:
     double Cell(int32_t row, int32_t column);
     void SetCell(int32_t row, int32_t column, double value);
     static std::string State(CInstance* instance) { return Text(instance, VAR(fsm_state)); }
+    // Every instance of the object, in the runner's order.
+    std::vector<CInstance*> All(int32_t object);
     // Sounds played through the audio scripts, by sound index.
     std::vector<double> Played();
 

@@ -137,6 +137,48 @@ TEST(DsList, PositionsOutsideTheListChangeNothingOrLengthen)
     EXPECT_STREQ(RValueStringPtr(list.GetItem(4)), "x");
 }
 
+// Slots past the count are raw memory: every way of lengthening the list writes a slot before reading it, so
+// whatever they hold (here a string record that must never be touched) is never released or compared.
+TEST(DsList, LengtheningNeverReadsTheSlotsPastTheCount)
+{
+    Held a(Fixture::String("a")), b(Fixture::String("b"));
+    const RValue one = Real(1);
+    struct Case
+    {
+        const char* name;
+        void (*lengthen)(CDS_List& list, const RValue* string, const RValue* real);
+        const char* after;
+    };
+    CDS_List longer;
+    longer.Add(&one);
+    longer.Add(&b.v);
+    longer.Add(&one);
+    static CDS_List* source;
+    source = &longer;
+    const Case cases[] = {
+        {"add a real", [](CDS_List& l, const RValue*, const RValue* r) { l.Add(r); }, "a,1,1"},
+        {"add a string", [](CDS_List& l, const RValue* s, const RValue*) { l.Add(s); }, "a,1,b"},
+        {"insert", [](CDS_List& l, const RValue* s, const RValue*) { l.Insert(1, s); }, "a,b,1"},
+        {"set past the end", [](CDS_List& l, const RValue* s, const RValue*) { l.Set(3, s, nullptr); }, "a,1,0,b"},
+        {"copy a longer list", [](CDS_List& l, const RValue*, const RValue*) { l.Copy(source); }, "1,b,1"},
+    };
+    for (const Case& c : cases)
+    {
+        CDS_List list;
+        list.Add(&a.v);
+        list.Add(&one);
+        list.Add(&one);
+        list.Delete(2);
+        for (int32_t i = list.m_Count; i < list.m_Capacity; ++i)
+        {
+            list.m_pItems[i].ptr = reinterpret_cast<void*>(uintptr_t(1));
+            list.m_pItems[i].kind = VALUE_STRING;
+        }
+        c.lengthen(list, &b.v, &one);
+        EXPECT_EQ(ListText(list), c.after) << c.name;
+    }
+}
+
 TEST(DsList, InsertOfItsOwnValueKeepsTheString)
 {
     CDS_List list;
