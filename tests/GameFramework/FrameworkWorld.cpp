@@ -355,6 +355,13 @@ std::string FrameworkWorld::GlobalText(const VariableSlotRecord& variable)
     return v.Text() != nullptr ? v.Text() : "<not a text>";
 }
 
+void FrameworkWorld::OneAdToShow()
+{
+    const Game::Value ad[] = {"drop", "", "", 1, 0, 0, 0, 300, "0", "", "an ad", -4, 0};
+    for (int32_t column = 0; column < 13; ++column)
+        Game::SetGlobalAt(VAR(ARRAY_http_data), 0, column, ad[column]);
+}
+
 std::string FrameworkWorld::Text(const VariableSlotRecord& array, int32_t row, int32_t column)
 {
     const Game::Value v = Game::GetGlobalAt(array, Game::At(row, column));

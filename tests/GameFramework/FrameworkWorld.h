@@ -57,6 +57,9 @@ protected:
     void WriteSaveFile(const std::string& name, const std::string& bytes) const;
     // Whether the runner's text-file built-ins are there (skip otherwise).
     static bool FilesAvailable();
+    // A downloaded ad list of one drop-down ad (whose preview never comes), so that a drop-down banner
+    // created now stays.
+    static void OneAdToShow();
 
     double Global(const VariableSlotRecord& variable) { return Game::GetGlobalReal(variable); }
     std::string GlobalText(const VariableSlotRecord& variable);

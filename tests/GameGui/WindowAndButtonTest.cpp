@@ -194,6 +194,7 @@ TEST_F(Buttons, KeysAndPadFireTheFocusedButtonOnceUntilAMouseRelease)
 
 TEST_F(Buttons, NothingFiresWhileTheDropDownIsOpenOrTheWindowLocked)
 {
+    OneAdToShow();
     CInstance* dropDown = Create(Object::obj_online_ads_dropDown);
     MouseOver(m_First);
     g_Mouse.released = true;

@@ -120,6 +120,7 @@ TEST_F(MainMenu, BackKeysClimbTheMenus)
     Frame();
     EXPECT_EQ(State(menus), "MENU MAIN [INI]");
 
+    OneAdToShow();
     Create(Object::obj_online_ads_dropDown);
     Frame(2);
     PressKey(27);

@@ -219,6 +219,7 @@ TEST_F(TitleScreens, TheAdsDropDownSwallowsTheTitlesStartInput)
     EXPECT_EQ(Str(Game::Get(title, VAR(fsm_state))), "IDLE [EXE]");
     EXPECT_EQ(Plays(Sound::bgm_ambient_001), 1);
 
+    OneAdToShow();
     CInstance* ads = Create(Object::obj_online_ads_dropDown);
     ASSERT_NE(ads, nullptr);
     g_Fake.keys[0].insert(13);

@@ -41,6 +41,13 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.answer(404, b"not here")
         elif self.path == "/strip.png":
             self.answer(200, strip_png(10, 4), [("Content-Type", "image/png")])
+        elif self.path == "/ads.txt":
+            # An ad list whose one banner ad and one end-slate ad show this server's strip.
+            base = "http://127.0.0.1:%d" % self.server.server_address[1]
+            ad = lambda place, text: [place, base + "/page", base + "/strip.png", "1", "0.5", "0", "0", "300", "0",
+                                      "-", text]
+            lines = ["ads"] + ad("drop", "Banner ad") + ad("end", "Slate ad") + ["END OF FILE"]
+            self.answer(200, "\r\n".join(lines).encode())
         elif self.path == "/garbled.png":
             self.answer(200, b"\x89PNG not really")
         elif self.path == "/empty":

@@ -1,0 +1,9 @@
+// A preview of one of the end-slate ads has arrived (or failed).
+#include "game/online/AdPanel.h"
+
+GAME_EVENT(vtl_Object_obj_online_ads_endSlate_Other_60)
+{
+    StackTraceScope trace("vtl_Object_obj_online_ads_endSlate_Other_60");
+    trace.Line(1);
+    AdPreviewArrived(self, other, true);
+}

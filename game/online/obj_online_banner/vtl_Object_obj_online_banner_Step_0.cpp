@@ -1,0 +1,6 @@
+// An empty shell of the online group: nothing creates it.
+#include "game/Game.h"
+
+GAME_EVENT(vtl_Object_obj_online_banner_Step_0)
+{
+}
