@@ -7,16 +7,16 @@
 using namespace Game;
 
 const ProjectileKind kArrow = {Sprite::spr_arrow_25, true, Sound::sfx_build1, -1, 0.95, 1.05, 0, 0};
-const ProjectileKind kLance = {Sprite::spr_lance_001_25, false, Sound::sfx_lancer, Sound::sfx_catapult, 0.9, 1.1,
-                               0.95, 1.5};
+const ProjectileKind kLance = {
+    Sprite::spr_lance_001_25, false, Sound::sfx_lancer, Sound::sfx_catapult, 0.9, 1.1, 0.95, 1.5};
 const ProjectileKind kBoltSpear = {Sprite::spr_boltspear_25, false, Sound::sfx_ballista, -1, 0.9, 1.1, 0, 0};
 
-static double Width(CInstance* self)
+double BoxWidth(CInstance* self)
 {
     return GetReal(self, VAR(bbox_right)) - GetReal(self, VAR(bbox_left));
 }
 
-static double Height(CInstance* self)
+double BoxHeight(CInstance* self)
 {
     return GetReal(self, VAR(bbox_bottom)) - GetReal(self, VAR(bbox_top));
 }
@@ -37,7 +37,8 @@ void ProjectileRebuild(CInstance*& self, CInstance*& other, int32_t sprite)
 {
     if (!Get(self, VAR(change_graphics_scale)).Truth()) return;
     const double scale = std::fabs(GetReal(self, VAR(image_xscale)));
-    Set(self, VAR(SPR_default), CallScript(Script::scr_skeleton_init, self, other, {sprite, sprite, sprite, sprite, scale}));
+    Set(self, VAR(SPR_default),
+        CallScript(Script::scr_skeleton_init, self, other, {sprite, sprite, sprite, sprite, scale}));
     Set(self, VAR(sprite_index), Get(self, VAR(SPR_default)));
     const double facing = GetReal(self, VAR(is_facing));
     if (!Equal(Sign(GetReal(self, VAR(image_xscale))), Sign(facing)))
@@ -48,15 +49,28 @@ void ProjectileAuras(CInstance*& self, CInstance*& other)
 {
     const double x = GetReal(self, VAR(x));
     const double y = GetReal(self, VAR(y));
-    const double w = Width(self);
-    const double h = Height(self);
+    const double w = BoxWidth(self);
+    const double h = BoxHeight(self);
     const std::initializer_list<Value> box = {x - 0.25 * w, x + 0.25 * w, y - h, y - 0.1 * h};
     CallScript(Script::scr_part_damage_increase_exe, self, other, box);
     CallScript(Script::scr_part_damage_defense_exe, self, other, box);
 }
 
+void ProjectileFlightInit(CInstance*& self, CInstance*& other, bool collides)
+{
+    const Value hspeed = Get(self, VAR(num_hspeed));
+    const Value vspeed = Get(self, VAR(num_vspeed));
+    CallScript(Script::scr_visible_init, self, other, {1});
+    CallScript(Script::scr_speed_mod_init, self, other, {1, 0.25});
+    CallScript(Script::scr_face_init, self, other, {1, Get(self, VAR(is_facing))});
+    CallScript(Script::scr_gravity_init, self, other,
+               {1, Get(self, VAR(num_gravity)), hspeed, vspeed, GetGlobal(VAR(RULER_SMALL)), 0});
+    if (collides) CallScript(Script::scr_collide_init, self, other, {1, 1, 1, 1});
+    CallScript(Script::scr_move_init, self, other, {1, hspeed, 0, 1, vspeed, 0});
+}
+
 static void PlaySound(CInstance*& self, CInstance*& other, const VariableSlotRecord& into, int32_t sound, double low,
-                  double high)
+                      double high)
 {
     Set(self, into, CallScript(Script::scr_audio_play, self, other, {sound}));
     Call(BUILTIN(audio_sound_pitch), self, other,
@@ -89,15 +103,7 @@ static void LaunchSound(CInstance*& self, CInstance*& other, const ProjectileKin
 
 static void Spawn(CInstance*& self, CInstance*& other, const ProjectileKind& kind)
 {
-    const Value hspeed = Get(self, VAR(num_hspeed));
-    const Value vspeed = Get(self, VAR(num_vspeed));
-    CallScript(Script::scr_visible_init, self, other, {1});
-    CallScript(Script::scr_speed_mod_init, self, other, {1, 0.25});
-    CallScript(Script::scr_face_init, self, other, {1, Get(self, VAR(is_facing))});
-    CallScript(Script::scr_gravity_init, self, other,
-               {1, Get(self, VAR(num_gravity)), hspeed, vspeed, GetGlobal(VAR(RULER_SMALL)), 0});
-    CallScript(Script::scr_collide_init, self, other, {1, 1, 1, 1});
-    CallScript(Script::scr_move_init, self, other, {1, hspeed, 0, 1, vspeed, 0});
+    ProjectileFlightInit(self, other, true);
     Set(self, VAR(x_last), Get(self, VAR(x)));
     Set(self, VAR(y_last), Get(self, VAR(y)));
     const double damage = GetReal(self, VAR(num_attack)) * (kind.arrow ? 2 : 1);
@@ -134,9 +140,8 @@ static void Fly(CInstance*& self, CInstance*& other, const ProjectileKind& kind)
         Set(self, VAR(image_angle), Call(BUILTIN(point_direction), self, other, {at[0], at[1], from[0], from[1]}));
     Set(self, VAR(x_last), at[0]);
     Set(self, VAR(y_last), at[1]);
-    const auto grounded = [&] {
-        return Greater(GetReal(self, VAR(y)) + GetReal(self, VAR(num_vspeed)), GetGlobalReal(VAR(ROOM_GROUND)));
-    };
+    const auto grounded = [&]
+    { return Greater(GetReal(self, VAR(y)) + GetReal(self, VAR(num_vspeed)), GetGlobalReal(VAR(ROOM_GROUND))); };
     if (Hits(self, other) || grounded())
     {
         Set(self, VAR(tween_alpha_timer), 5);
@@ -151,15 +156,18 @@ static void Stab(CInstance*& self, CInstance*& other, const ProjectileKind& kind
 {
     Set(self, VAR(stab_x), Get(self, VAR(x)));
     Set(self, VAR(stab_y), Get(self, VAR(y)));
-    With(ToIndex(GetReal(self, VAR(my_target))), self, other, [&] {
-        if (!kind.arrow)
-        {
-            Set(self, VAR(num_hspeed), Get(other, VAR(num_hspeed)));
-            if (Less(GetReal(self, VAR(num_vspeed)), 0)) Set(self, VAR(num_vspeed), GetReal(self, VAR(num_vspeed)) * 0.5);
-        }
-        Set(other, VAR(stab_x), Get(self, VAR(x)));
-        Set(other, VAR(stab_y), Get(self, VAR(y)));
-    });
+    With(ToIndex(GetReal(self, VAR(my_target))), self, other,
+         [&]
+         {
+             if (!kind.arrow)
+             {
+                 Set(self, VAR(num_hspeed), Get(other, VAR(num_hspeed)));
+                 if (Less(GetReal(self, VAR(num_vspeed)), 0))
+                     Set(self, VAR(num_vspeed), GetReal(self, VAR(num_vspeed)) * 0.5);
+             }
+             Set(other, VAR(stab_x), Get(self, VAR(x)));
+             Set(other, VAR(stab_y), Get(self, VAR(y)));
+         });
     Set(self, VAR(fsm_state), "HIT TARGET [EXE]");
 }
 
@@ -182,16 +190,20 @@ static void Fade(CInstance*& self, CInstance*& other)
 static void Ride(CInstance*& self, CInstance*& other)
 {
     const int32_t projectile = ToIndex(GetReal(self, VAR(id)));
-    With(ToIndex(GetReal(self, VAR(my_target))), self, other, [&] {
-        With(projectile, self, other, [&] {
-            Set(self, VAR(stab_x), GetReal(other, VAR(x)) - GetReal(self, VAR(stab_x)));
-            Set(self, VAR(stab_y), GetReal(other, VAR(y)) - GetReal(self, VAR(stab_y)));
-            Set(self, VAR(x), GetReal(self, VAR(x)) + GetReal(self, VAR(stab_x)));
-            Set(self, VAR(y), GetReal(self, VAR(y)) + GetReal(self, VAR(stab_y)));
-            Set(self, VAR(stab_x), Get(other, VAR(x)));
-            Set(self, VAR(stab_y), Get(other, VAR(y)));
-        });
-    });
+    With(ToIndex(GetReal(self, VAR(my_target))), self, other,
+         [&]
+         {
+             With(projectile, self, other,
+                  [&]
+                  {
+                      Set(self, VAR(stab_x), GetReal(other, VAR(x)) - GetReal(self, VAR(stab_x)));
+                      Set(self, VAR(stab_y), GetReal(other, VAR(y)) - GetReal(self, VAR(stab_y)));
+                      Set(self, VAR(x), GetReal(self, VAR(x)) + GetReal(self, VAR(stab_x)));
+                      Set(self, VAR(y), GetReal(self, VAR(y)) + GetReal(self, VAR(stab_y)));
+                      Set(self, VAR(stab_x), Get(other, VAR(x)));
+                      Set(self, VAR(stab_y), Get(other, VAR(y)));
+                  });
+         });
 }
 
 void ProjectileStep(CInstance*& self, CInstance*& other, const ProjectileKind& kind)
@@ -240,4 +252,48 @@ void DebugAttackBox(CInstance*& self, CInstance*& other)
     Call(BUILTIN(draw_set_colour), self, other, {255});
     Call(BUILTIN(draw_rectangle), self, other, {box[0], box[1], box[2], box[3], 1});
     Call(BUILTIN(draw_set_blend_mode), self, other, {0});
+}
+
+void BurstOnImpact(CInstance*& self, CInstance*& other)
+{
+    Set(self, VAR(speed), 0.1);
+    Set(self, VAR(timer_part), Get(self, VAR(is_burning)).Truth() ? 100 : 0);
+    Set(self, VAR(is_smoking), 0);
+    Set(self, VAR(is_burning), 0);
+    CallScript(Script::scr_attack_init, self, other,
+               {Get(self, VAR(can_attack)), Get(self, VAR(num_attack)), Get(self, VAR(my_target))});
+    Set(self, VAR(fsm_state), "HIT GROUND [EXE]");
+}
+
+static bool EmitterExists(CInstance*& self, CInstance*& other, const Emitter& emitter)
+{
+    return Call(BUILTIN(part_emitter_exists), self, other, {Get(self, *emitter.first), Get(self, *emitter.second)})
+        .Truth();
+}
+
+bool DieAwayAfterImpact(CInstance*& self, CInstance*& other, std::initializer_list<Emitter> emitters)
+{
+    if (Greater(GetReal(self, VAR(timer_part)), 0))
+        Set(self, VAR(timer_part), GetReal(self, VAR(timer_part)) - 1);
+    else
+        for (const Emitter& emitter : emitters)
+            if (EmitterExists(self, other, emitter))
+                Call(BUILTIN(part_emitter_destroy), self, other,
+                     {Get(self, *emitter.first), Get(self, *emitter.second)});
+    for (const Emitter& emitter : emitters)
+        if (EmitterExists(self, other, emitter)) return true;
+    Call(BUILTIN(instance_destroy), self, other);
+    return false;
+}
+
+void FlamesAtOrigin(CInstance* self)
+{
+    const Value x = Get(self, VAR(x));
+    const Value y = Get(self, VAR(y));
+    for (const VariableSlotRecord* edge : {&VAR(part_fx_region_left), &VAR(part_fx_region_right)})
+        Set(self, *edge, x);
+    for (const VariableSlotRecord* edge : {&VAR(part_fx_region_top), &VAR(part_fx_region_bottom)})
+        Set(self, *edge, y);
+    Set(self, VAR(part_fx_region_width), 0);
+    Set(self, VAR(part_fx_region_height), 0);
 }

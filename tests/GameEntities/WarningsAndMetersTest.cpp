@@ -68,7 +68,7 @@ TEST_F(Warnings, PlainWarningShowsTwoBlueLinesOverABackground)
         EXPECT_EQ(Text(line, VAR(fsm_state)), "SPAWN WARNING [INI]");
     }
     EXPECT_EQ(Real(first, VAR(updates_timer)), 1);
-    EXPECT_FALSE(Get(second, VAR(updates_timer)).IsNumber());
+    EXPECT_EQ(Real(second, VAR(updates_timer)), 0) << "the text's own default";
     EXPECT_EQ(Real(hud, VAR(timer_announcement)), 200);
     EXPECT_EQ(Real(m_Caller, VAR(blah)), 12);
 }

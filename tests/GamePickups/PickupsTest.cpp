@@ -103,7 +103,8 @@ TEST_F(Pickups, MeatAtRestHealsTheTouchingMonsterThenVanishes)
     EXPECT_EQ(Text(meat, VAR(fsm_state)), "DIE [EXE]");
     EXPECT_EQ(Real(monster, VAR(num_health)), 1000) << "healed by its whole meter";
     EXPECT_EQ(Plays(Sound::sfx_meat_collect_001), 1);
-    EXPECT_EQ(Text(banner, VAR(fsm_state)), "DIE [INI]") << "an unlimited banner is ended";
+    EXPECT_EQ(Text(banner, VAR(fsm_state)).rfind("DIE [", 0), 0u)
+        << "an unlimited banner is ended (it may already have begun to leave in the same frame)";
     Frame(20);
     ASSERT_TRUE(Alive(meat));
     EXPECT_LT(Real(meat, VAR(image_alpha)), 1) << "fading";
@@ -160,7 +161,8 @@ TEST_F(Pickups, PowerUpsGiveTheirTimerAndRaiseTheirBanner)
              [&]
              {
                  if (StateIs(Get(s, VAR(my_type)), c.type) && s->m_ID > newest) newest = s->m_ID;
-                 ended += StateIs(Get(s, VAR(fsm_state)), "DIE [INI]") ? 1 : 0;
+                 // Sent off: a banner that steps after the pick-up starts leaving in the same frame.
+                 ended += StateIs(Get(s, VAR(fsm_state)), "DIE [INI]") || StateIs(Get(s, VAR(fsm_state)), "DIE [EXE]");
              });
         EXPECT_GE(newest, 0) << "a banner of the kind";
         EXPECT_EQ(ended, bannersBefore) << "every earlier banner is ended";

@@ -1,0 +1,11 @@
+// The missile's sprite, and in debug mode the box it strikes with.
+#include "game/buildings/Magic.h"
+
+using namespace Game;
+
+GAME_EVENT(vtl_Object_obj_magic_homing_001_Draw_0)
+{
+    StackTraceScope trace("vtl_Object_obj_magic_homing_001_Draw_0");
+    trace.Line(1);
+    MissileDraw(self, other);
+}

@@ -1,0 +1,9 @@
+// Runs the combo counter from its entry to its pay-out.
+#include "game/gibs/ComboCounter.h"
+
+GAME_EVENT(vtl_Object_obj_gib_combo_Step_0)
+{
+    StackTraceScope trace("vtl_Object_obj_gib_combo_Step_0");
+    trace.Line(1);
+    ComboCounterStep(self, other, false);
+}

@@ -1,0 +1,13 @@
+// A sprite gib starts from the skeleton base's defaults and the component reset.
+#include "game/Game.h"
+
+using namespace Game;
+
+GAME_EVENT(vtl_Object_obj_gib_object_Create_0)
+{
+    StackTraceScope trace("vtl_Object_obj_gib_object_Create_0");
+    trace.Line(1);
+    Call(BUILTIN(event_inherited), self, other);
+    CallScript(Script::scr_components_init, self, other);
+    Set(self, VAR(fsm_state), "SPAWN [INI]");
+}

@@ -1,0 +1,103 @@
+// Floor spikes as the player meets them: lying inside the room, braking a walking monster, and smashed.
+#include "tests/GameBuildings/BuildingsWorld.h"
+
+#include <cmath>
+
+using namespace Game;
+
+class FloorSpikeTest : public BuildingsWorld
+{
+protected:
+    void SetUp() override
+    {
+        BuildingsWorld::SetUp();
+        RecordScript(Script::scr_audio_play, "scr_audio_play", 5);
+    }
+    CInstance* Spike(double x)
+    {
+        CInstance* spike = Create(Object::obj_floorspike_001, x, 0);
+        Step(spike);
+        return spike;
+    }
+    CInstance* MonsterOn(CInstance* spike)
+    {
+        CInstance* monster = Monster(Real(spike, VAR(x)), kGround);
+        monster->SetSpriteIndex(Sprite::spr_debris_wood_25);
+        Set(monster, VAR(is_dashing), 0);
+        return monster;
+    }
+};
+
+TEST_F(FloorSpikeTest, ASpikeLiesOnTheGroundWhollyInsideTheRoom)
+{
+    const double spikes = Cell(8, 3);
+    CInstance* spike = Spike(3590);
+    EXPECT_EQ(Cell(8, 3), spikes + 1);
+    const double half = 0.5 * Real(spike, VAR(sprite_width));
+    EXPECT_NEAR(Real(spike, VAR(x)), 3600 - half, 1e-9);
+    // Positions are kept in single precision.
+    EXPECT_FLOAT_EQ(Real(spike, VAR(y)), kGround - 0.05 * Global(VAR(RULER_TINY)));
+    CInstance* left = Spike(-3590);
+    EXPECT_NEAR(Real(left, VAR(x)), -3600 + half, 1e-9);
+    EXPECT_EQ(Real(spike, VAR(num_health)), 10);
+}
+
+TEST_F(FloorSpikeTest, AWalkingMonsterIsBrakedAndStabbedAt)
+{
+    CInstance* spike = Spike(0);
+    Step(spike);
+    CInstance* monster = MonsterOn(spike);
+    Set(monster, VAR(num_hspeed), 8);
+    Step(spike);
+    EXPECT_EQ(Real(monster, VAR(num_hspeed)), 6);
+    EXPECT_EQ(Real(spike, VAR(is_shaking)), 1);
+    ASSERT_EQ(Calls("scr_audio_play").size(), 1u);
+    Step(spike);
+    EXPECT_EQ(Real(monster, VAR(num_hspeed)), 4.5);
+    EXPECT_GE(Real(spike, VAR(y)), Real(spike, VAR(shake_y_init))) << "never lifted";
+}
+
+TEST_F(FloorSpikeTest, ADashingRampagingOrStandingMonsterIsLeftAlone)
+{
+    struct Case
+    {
+        double dashing, rampaging, speed;
+    };
+    for (const Case& c : {Case{1, 0, 8}, Case{0, 1, 8}, Case{0, 0, 0}})
+    {
+        CInstance* spike = Spike(0);
+        Step(spike);
+        CInstance* monster = MonsterOn(spike);
+        Set(monster, VAR(is_dashing), c.dashing);
+        Set(monster, VAR(is_rampaging), c.rampaging);
+        Set(monster, VAR(num_hspeed), c.speed);
+        Step(spike);
+        EXPECT_EQ(Real(monster, VAR(num_hspeed)), c.speed);
+        EXPECT_EQ(Real(spike, VAR(is_shaking)), 0);
+        EXPECT_TRUE(Calls("scr_audio_play").empty());
+        Call(BUILTIN(instance_destroy), spike, spike);
+        Call(BUILTIN(instance_destroy), monster, monster);
+    }
+}
+
+TEST_F(FloorSpikeTest, ASmashedSpikeStopsCountingAtOnce)
+{
+    const double spikes = Cell(8, 3);
+    CInstance* spike = Spike(0);
+    Step(spike);
+    Strike(spike, 4);
+    Step(spike);
+    EXPECT_EQ(Text(spike, VAR(fsm_state)), "BEING HIT [EXE]");
+    EXPECT_EQ(Real(spike, VAR(is_invincible)), 1);
+    Set(spike, VAR(is_shaking), 0);
+    Step(spike);
+    EXPECT_EQ(Text(spike, VAR(fsm_state)), "IDLE [INI]");
+    Strike(spike, 6);
+    Step(spike);
+    Set(spike, VAR(is_shaking), 0);
+    Step(spike);
+    Step(spike);
+    EXPECT_EQ(Text(spike, VAR(fsm_state)), "DIE [EXE]");
+    EXPECT_EQ(Cell(8, 3), spikes);
+    EXPECT_EQ(Real(spike, VAR(is_smoking)), 0);
+}

@@ -1,0 +1,201 @@
+// The spell-casters' missiles as the player meets them: rising from the caster, chasing the monster,
+// freezing it on a direct hit, bursting on the ground, giving up the chase, and waiting out the pause.
+#include "tests/GameBuildings/FakeHit.h"
+
+#include <cmath>
+
+using namespace Game;
+
+class MagicTest : public BuildingsWorld
+{
+protected:
+    void SetUp() override
+    {
+        BuildingsWorld::SetUp();
+        FakeHit::Reset();
+        StandIn(Script::scr_state_attack_exe, FakeHit::StateAttack);
+        RecordScript(Script::scr_audio_play, "scr_audio_play", 5);
+        SetGlobal(VAR(SPEED_MOD), 1);
+        SetGlobal(VAR(RULER_TINY), 76.8);
+    }
+    // Just above where a missile cast at kGround - 100 ends its straight rise: hit on its first chase step.
+    static constexpr double kAboveTheRise = kGround - 100 - 25 * 7.68 - 10;
+
+    // What the wizard does: the spell at its own position, aimed at its own target.
+    CInstance* Cast(int32_t object, double x, double y, CInstance* target)
+    {
+        CInstance* missile = Create(object, x, y);
+        if (target != nullptr) Set(missile, VAR(my_target), target->m_ID);
+        return missile;
+    }
+    // The missile's Step, then the built-in motion the runner applies after it.
+    void Fly(CInstance* missile, int count = 1)
+    {
+        for (int i = 0; i < count && Alive(missile); ++i)
+        {
+            Step(missile);
+            if (!Alive(missile)) return;
+            Set(missile, VAR(x), Real(missile, VAR(x)) + Real(missile, VAR(hspeed)));
+            Set(missile, VAR(y), Real(missile, VAR(y)) + Real(missile, VAR(vspeed)));
+        }
+    }
+    // Flies until the missile bursts; the steps taken.
+    int FlyToBurst(CInstance* missile, int limit = 400)
+    {
+        int steps = 0;
+        while (steps < limit && Alive(missile) && !StateIs(Get(missile, VAR(fsm_state)), "HIT GROUND [EXE]"))
+        {
+            Fly(missile);
+            ++steps;
+        }
+        return steps;
+    }
+    CInstance* FrozenMonster(double x, double y)
+    {
+        CInstance* monster = Monster(x, y);
+        for (const VariableSlotRecord* v : {&VAR(timer_is_frozen), &VAR(num_times_frozen), &VAR(do_freeze)})
+            Set(monster, *v, 0);
+        Set(monster, VAR(num_hspeed), 7);
+        Set(monster, VAR(num_vspeed), -3);
+        Set(monster, VAR(image_speed_default), 0.5);
+        return monster;
+    }
+};
+
+TEST_F(MagicTest, AnIceMissileRisesStraightForTwentyFiveStepsThenTurnsToItsTarget)
+{
+    CInstance* monster = FrozenMonster(400, kGround);
+    CInstance* missile = Cast(Object::obj_magic_ice_001, 0, kGround - 100, monster);
+    Fly(missile, 25);
+    EXPECT_EQ(Text(missile, VAR(fsm_state)), "SEEK TARGET [EXE]");
+    EXPECT_EQ(Real(missile, VAR(direction)), 90);
+    EXPECT_NEAR(Real(missile, VAR(x)), 0, 1e-3);
+    EXPECT_NEAR(Real(missile, VAR(y)), kGround - 100 - 25 * 7.68, 1e-2);
+    EXPECT_EQ(Real(missile, VAR(visible)), 1);
+    ASSERT_FALSE(Calls("scr_audio_play").empty());
+    EXPECT_EQ(Calls("scr_audio_play")[0].Real(0), Sound::sfx_wizard) << "the cast sound";
+    Fly(missile);
+    EXPECT_LT(Real(missile, VAR(direction)), 90) << "the chase starts on the 26th step, towards the right";
+    EXPECT_NEAR(Real(missile, VAR(speed)), 7.68 * 1.05, 1e-4);
+    EXPECT_NEAR(Real(missile, VAR(seek_curve)), 1.1, 1e-9);
+    EXPECT_EQ(FakeHit::calls, 1) << "no hit is tried before the chase";
+}
+
+TEST_F(MagicTest, ADirectIceHitFreezesTheMonsterAndTheMissileFadesAway)
+{
+    CInstance* monster = FrozenMonster(0, kAboveTheRise);
+    CInstance* missile = Cast(Object::obj_magic_ice_001, 0, kGround - 100, monster);
+    FlyToBurst(missile);
+    ASSERT_TRUE(Alive(missile));
+    EXPECT_EQ(FakeHit::damage, 10);
+    EXPECT_EQ(Real(monster, VAR(timer_is_frozen)), 25);
+    EXPECT_EQ(Real(monster, VAR(num_times_frozen)), 1);
+    EXPECT_EQ(Real(monster, VAR(num_hspeed)), 0);
+    EXPECT_EQ(Real(monster, VAR(num_vspeed)), 0);
+    EXPECT_EQ(Real(monster, VAR(image_speed_default)), 0);
+    EXPECT_EQ(Real(monster, VAR(frozen_image_speed_default)), 0.5);
+    EXPECT_EQ(Real(monster, VAR(can_anim_change)), 0);
+    EXPECT_EQ(Real(missile, VAR(visible)), 0);
+    EXPECT_NEAR(Real(missile, VAR(speed)), 0.1, 1e-6);
+    EXPECT_EQ(Real(missile, VAR(timer_part)), 100);
+    Step(missile, 100);
+    EXPECT_TRUE(Alive(missile));
+    EXPECT_EQ(Real(missile, VAR(visible)), 0);
+    Step(missile);
+    EXPECT_FALSE(Alive(missile)) << "gone 101 steps after the burst";
+    EXPECT_EQ(FakeHit::damage, 10);
+}
+
+TEST_F(MagicTest, FreezingAddsUpButCountsOnceAndSparesTheRampagingMonster)
+{
+    struct Case
+    {
+        bool rampaging;
+        int hits;
+        double frozen, count;
+    };
+    for (const Case& c : {Case{false, 2, 50, 1}, Case{true, 1, 0, 0}})
+    {
+        CInstance* monster = FrozenMonster(0, kAboveTheRise);
+        Set(monster, VAR(is_rampaging), c.rampaging ? 1 : 0);
+        for (int i = 0; i < c.hits; ++i)
+        {
+            CInstance* missile = Cast(Object::obj_magic_ice_001, 0, kGround - 100, monster);
+            FlyToBurst(missile);
+            EXPECT_EQ(Text(missile, VAR(fsm_state)), "HIT GROUND [EXE]");
+            Call(BUILTIN(instance_destroy), missile, missile);
+        }
+        EXPECT_EQ(Real(monster, VAR(timer_is_frozen)), c.frozen) << c.rampaging;
+        EXPECT_EQ(Real(monster, VAR(num_times_frozen)), c.count) << c.rampaging;
+        EXPECT_EQ(FakeHit::damage, 10 * c.hits) << "the hit lands either way";
+        FakeHit::damage = 0;
+        Call(BUILTIN(instance_destroy), monster, monster);
+    }
+}
+
+TEST_F(MagicTest, AMissileBelowTheGroundLineBurstsOnItsTwentySixthStepWithoutAHit)
+{
+    CInstance* monster = FrozenMonster(0, kGround + 300);
+    CInstance* missile = Cast(Object::obj_magic_ice_001, 0, kGround + 300, monster);
+    Step(missile, 25);
+    EXPECT_EQ(Text(missile, VAR(fsm_state)), "SEEK TARGET [EXE]");
+    Step(missile);
+    EXPECT_EQ(Text(missile, VAR(fsm_state)), "HIT GROUND [EXE]");
+    EXPECT_EQ(FakeHit::calls, 0);
+    EXPECT_EQ(Real(monster, VAR(timer_is_frozen)), 0) << "a ground burst freezes nobody";
+}
+
+TEST_F(MagicTest, TheIceMissileGivesUpAfterSeventyFiveChaseStepsTheHomingOneNever)
+{
+    FakeHit::canHit = false;
+    for (int32_t object : {Object::obj_magic_ice_001, Object::obj_magic_homing_001})
+    {
+        // High above: the missile keeps climbing towards it without ever turning down.
+        CInstance* monster = FrozenMonster(100, kGround - 1500);
+        CInstance* missile = Cast(object, 0, kGround - 100, monster);
+        Step(missile, 100);
+        EXPECT_EQ(Real(missile, VAR(can_chase)), 1);
+        Step(missile);
+        const bool ice = object == Object::obj_magic_ice_001;
+        EXPECT_EQ(Real(missile, VAR(can_chase)), ice ? 0 : 1) << object;
+        const double heading = Real(missile, VAR(direction));
+        Step(missile);
+        if (ice)
+        {
+            EXPECT_NEAR(Real(missile, VAR(direction)), heading + (270 - heading) * 0.05, 1e-3)
+                << "bends towards straight down";
+        }
+        Call(BUILTIN(instance_destroy), missile, missile);
+        Call(BUILTIN(instance_destroy), monster, monster);
+    }
+    EXPECT_EQ(Calls("scr_audio_play").size(), 1u) << "only the ice missile sounds";
+}
+
+TEST_F(MagicTest, AMissileFarToTheSideOfItsTargetGivesUp)
+{
+    FakeHit::canHit = false;
+    CInstance* monster = FrozenMonster(2000, kGround - 1500);
+    CInstance* missile = Cast(Object::obj_magic_homing_001, 0, kGround - 100, monster);
+    Step(missile, 26);
+    EXPECT_EQ(Real(missile, VAR(can_chase)), 0);
+    EXPECT_EQ(Real(missile, VAR(direction)), 90) << "the give-up step turns nothing";
+    Step(missile);
+    EXPECT_NEAR(Real(missile, VAR(direction)), 99, 1e-3);
+}
+
+TEST_F(MagicTest, APausedMissileStandsStillAndResumesItsSpeed)
+{
+    CInstance* missile = Cast(Object::obj_magic_ice_001, 0, kGround - 100, nullptr);
+    Step(missile, 3);
+    const double speed = Real(missile, VAR(speed));
+    const double timer = Real(missile, VAR(timer_seek_target));
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    Step(missile, 5);
+    EXPECT_EQ(Real(missile, VAR(speed)), 0);
+    EXPECT_NEAR(Real(missile, VAR(pause_speed)), speed, 1e-6);
+    EXPECT_EQ(Real(missile, VAR(timer_seek_target)), timer);
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+    Step(missile);
+    EXPECT_NEAR(Real(missile, VAR(speed)), speed, 1e-6);
+    EXPECT_EQ(Real(missile, VAR(timer_seek_target)), timer - 1);
+}

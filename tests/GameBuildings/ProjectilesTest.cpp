@@ -1,0 +1,239 @@
+// Arrows, lances and bolt spears as the player meets them: launched by a shooter, flying, striking the
+// monster once, riding along with it or lying on the ground, and fading away.
+#include "tests/GameBuildings/FakeHit.h"
+
+#include <cmath>
+
+using namespace Game;
+
+class ProjectilesTest : public BuildingsWorld
+{
+protected:
+    void SetUp() override
+    {
+        BuildingsWorld::SetUp();
+        FakeHit::Reset();
+        StandIn(Script::scr_state_attack_exe, FakeHit::StateAttack);
+        RecordScript(Script::scr_audio_play, "scr_audio_play", 5);
+        SetGlobal(VAR(SPEED_MOD), 1);
+        SetAt(m_pSelf, VAR(view_xview), 0, -2000);
+        SetAt(m_pSelf, VAR(view_wview), 0, 4000);
+    }
+    // What a shooter does between instance_create and the projectile's first Step.
+    CInstance* Shoot(int32_t object, double x, double y, double hspeed, double vspeed, double gravity, double attack)
+    {
+        CInstance* p = Create(object, x, y);
+        const double facing = hspeed < 0 ? -1 : 1;
+        Set(p, VAR(num_hspeed), hspeed);
+        Set(p, VAR(num_vspeed), vspeed);
+        Set(p, VAR(num_gravity), gravity);
+        Set(p, VAR(num_attack), attack);
+        Set(p, VAR(is_facing), facing);
+        Set(p, VAR(image_xscale), GetReal(p, VAR(image_xscale)) * facing * 1.25);
+        Set(p, VAR(image_yscale), GetReal(p, VAR(image_yscale)) * 1.25);
+        return p;
+    }
+    // Steps until the projectile leaves its flight, at most n steps; the number of steps taken.
+    int FlyOut(CInstance* p, int n = 200)
+    {
+        int i = 0;
+        while (i < n && Alive(p) && (i == 0 || StateIs(Get(p, VAR(fsm_state)), "IDLE [EXE]")))
+        {
+            Step(p);
+            ++i;
+        }
+        return i;
+    }
+};
+
+TEST_F(ProjectilesTest, AnArrowFliesStrikesOnceAndRidesWithTheMonster)
+{
+    CInstance* monster = Monster(300, kGround - 200);
+    CInstance* arrow = Shoot(Object::obj_arrow_001, 0, kGround - 200, 10, 0, 0, 5);
+    Set(arrow, VAR(my_target), monster->m_ID);
+    Step(arrow);
+    EXPECT_EQ(Real(arrow, VAR(num_attack)), 10) << "an arrow doubles its damage";
+    EXPECT_EQ(Real(arrow, VAR(image_xscale)), 1.25);
+    EXPECT_EQ(Real(arrow, VAR(image_yscale)), 1.25);
+    EXPECT_EQ(Real(arrow, VAR(x)), 10);
+    FlyOut(arrow);
+    Step(arrow);
+    EXPECT_EQ(Text(arrow, VAR(fsm_state)), "HIT TARGET [EXE]");
+    EXPECT_EQ(FakeHit::damage, 10);
+    const double dx = Real(arrow, VAR(x)) - Real(monster, VAR(x));
+    Set(monster, VAR(x), Real(monster, VAR(x)) + 40);
+    Set(monster, VAR(y), Real(monster, VAR(y)) - 7);
+    Step(arrow);
+    EXPECT_EQ(Real(arrow, VAR(x)) - Real(monster, VAR(x)), dx) << "the arrow rides along";
+    Step(arrow, 30);
+    EXPECT_EQ(FakeHit::damage, 10) << "one hit only";
+    EXPECT_EQ(Real(arrow, VAR(tween_alpha_timer)), -1);
+}
+
+TEST_F(ProjectilesTest, ALanceHandsItsSpeedToARisingMonster)
+{
+    for (int32_t object : {Object::obj_lance_001, Object::obj_boltspear_001})
+    {
+        CInstance* monster = Monster(-300, kGround - 200);
+        Set(monster, VAR(num_vspeed), -8);
+        Set(monster, VAR(num_hspeed), 3);
+        CInstance* lance = Shoot(object, 0, kGround - 200, -12, 0, 0, 5);
+        Set(lance, VAR(my_target), monster->m_ID);
+        FlyOut(lance);
+        Step(lance);
+        EXPECT_EQ(Text(lance, VAR(fsm_state)), "HIT TARGET [EXE]");
+        EXPECT_EQ(Real(monster, VAR(num_hspeed)), -12);
+        EXPECT_EQ(Real(monster, VAR(num_vspeed)), -4);
+        EXPECT_EQ(Real(lance, VAR(num_attack)), 5);
+        EXPECT_LT(Real(lance, VAR(image_xscale)), 0);
+        Call(BUILTIN(instance_destroy), monster, monster);
+    }
+}
+
+TEST_F(ProjectilesTest, AMissLiesOnTheGroundAndStopsThere)
+{
+    CInstance* monster = Monster(3000, kGround);
+    CInstance* arrow = Shoot(Object::obj_arrow_001, 0, kGround - 100, 6, -6, 0.5, 5);
+    Set(arrow, VAR(my_target), monster->m_ID);
+    FlyOut(arrow);
+    EXPECT_EQ(Text(arrow, VAR(fsm_state)), "HIT GROUND [EXE]");
+    // Pointing down along its path as it came in.
+    const double angle = Real(arrow, VAR(image_angle));
+    EXPECT_GT(angle, 270);
+    EXPECT_LT(angle, 360);
+    const double x = Real(arrow, VAR(x));
+    const double y = Real(arrow, VAR(y));
+    Step(arrow, 5);
+    EXPECT_EQ(Real(arrow, VAR(x)), x);
+    EXPECT_EQ(Real(arrow, VAR(y)), y);
+    EXPECT_EQ(Real(arrow, VAR(tween_alpha_timer)), 0);
+    Step(arrow);
+    EXPECT_EQ(Real(arrow, VAR(tween_alpha_timer)), -1) << "the fade starts on the sixth step";
+    EXPECT_EQ(FakeHit::damage, 0);
+}
+
+TEST_F(ProjectilesTest, AProjectileThatCannotHitFliesOn)
+{
+    FakeHit::canHit = false;
+    CInstance* monster = Monster(100, kGround - 200);
+    CInstance* arrow = Shoot(Object::obj_arrow_001, 0, kGround - 200, 10, 0, 0, 5);
+    Set(arrow, VAR(my_target), monster->m_ID);
+    Step(arrow, 20);
+    EXPECT_EQ(Text(arrow, VAR(fsm_state)), "IDLE [EXE]");
+    EXPECT_EQ(Real(arrow, VAR(x)), 200);
+}
+
+TEST_F(ProjectilesTest, WhilePausedAProjectileHangsInTheAir)
+{
+    CInstance* arrow = Shoot(Object::obj_arrow_001, 0, kGround - 200, 10, -2, 0.1, 5);
+    Step(arrow, 2);
+    const double x = Real(arrow, VAR(x));
+    const double y = Real(arrow, VAR(y));
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    Step(arrow, 10);
+    EXPECT_EQ(Real(arrow, VAR(x)), x);
+    EXPECT_EQ(Real(arrow, VAR(y)), y);
+}
+
+TEST_F(ProjectilesTest, AnArrowSoundsOnlyInsideTheView)
+{
+    CInstance* far = Shoot(Object::obj_arrow_001, 3000, kGround - 200, 10, 0, 0, 5);
+    CInstance* lance = Shoot(Object::obj_lance_001, 3000, kGround - 200, 10, 0, 0, 5);
+    for (CInstance* p : {far, lance})
+        Step(p);
+    ASSERT_EQ(Calls("scr_audio_play").size(), 2u);
+    EXPECT_EQ(Calls("scr_audio_play")[0].Real(0), Sound::sfx_lancer);
+    EXPECT_EQ(Calls("scr_audio_play")[1].Real(0), Sound::sfx_catapult);
+}
+
+TEST_F(ProjectilesTest, APlainBoulderStrikesTheMonsterAndVanishesAtOnce)
+{
+    Record(BUILTIN(choose), "choose", 0);
+    CInstance* monster = Monster(200, kGround - 200);
+    CInstance* boulder = Shoot(Object::obj_boulder_001, 0, kGround - 200, 10, 0, 0, 7);
+    Set(boulder, VAR(my_target), monster->m_ID);
+    Step(boulder);
+    EXPECT_EQ(Real(boulder, VAR(x)), 10);
+    EXPECT_EQ(Real(boulder, VAR(visible)), 1);
+    EXPECT_EQ(Real(boulder, VAR(is_burning)), 0);
+    EXPECT_EQ(Real(boulder, VAR(sprite_index)), Sprite::spr_boulder_001_25);
+    FlyOut(boulder);
+    EXPECT_EQ(Text(boulder, VAR(fsm_state)), "HIT GROUND [EXE]");
+    EXPECT_EQ(FakeHit::damage, 7) << "a boulder does not double its damage";
+    EXPECT_EQ(Real(boulder, VAR(visible)), 0) << "invisible on the impact step";
+    EXPECT_EQ(Real(boulder, VAR(timer_part)), 0);
+    Step(boulder);
+    EXPECT_FALSE(Alive(boulder)) << "a plain boulder goes on the step after its impact";
+    EXPECT_EQ(FakeHit::damage, 7);
+}
+
+TEST_F(ProjectilesTest, ABurningBoulderShowsItsFlamesFromTheSecondStepAndLingersAfterLanding)
+{
+    Record(BUILTIN(choose), "choose", 1);
+    Record(BUILTIN(audio_sound_gain), "audio_sound_gain");
+    CInstance* boulder = Shoot(Object::obj_boulder_001, 0, kGround, 4, 0, 0, 7);
+    Step(boulder);
+    EXPECT_EQ(Real(boulder, VAR(is_burning)), 1);
+    EXPECT_EQ(Real(boulder, VAR(is_smoking)), 1);
+    EXPECT_EQ(Real(boulder, VAR(sprite_index)), Sprite::spr_boulder_001_25) << "plain for its first frame";
+    Step(boulder);
+    EXPECT_EQ(Real(boulder, VAR(sprite_index)), Sprite::spr_boulder_002_25);
+    // The looping fire sound keeps its own quieter gain; the crackle is drawn between 0.8 and 1.
+    const auto crackles = [&]
+    {
+        size_t n = 0;
+        for (const Recorded& gain : Calls("audio_sound_gain"))
+            n += gain.Real(1) >= 0.8 && gain.Real(1) <= 1;
+        return n;
+    };
+    EXPECT_EQ(crackles(), 2u) << "the fire crackles anew every step";
+    // Down into the ground.
+    Set(boulder, VAR(num_vspeed), 200);
+    const int tries = FakeHit::calls;
+    Step(boulder);
+    EXPECT_EQ(Text(boulder, VAR(fsm_state)), "HIT GROUND [EXE]");
+    EXPECT_EQ(Real(boulder, VAR(timer_part)), 100);
+    EXPECT_EQ(Real(boulder, VAR(is_burning)), 0);
+    EXPECT_EQ(Real(boulder, VAR(visible)), 0);
+    EXPECT_EQ(FakeHit::calls, tries) << "below the ground line no hit is tried";
+    const size_t gains = crackles();
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    Step(boulder, 20);
+    EXPECT_EQ(Real(boulder, VAR(timer_part)), 100) << "the flames wait while paused";
+    EXPECT_EQ(Real(boulder, VAR(visible)), 0);
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+    Step(boulder, 100);
+    EXPECT_TRUE(Alive(boulder));
+    Step(boulder);
+    EXPECT_FALSE(Alive(boulder)) << "gone 101 steps after its impact";
+    EXPECT_EQ(crackles(), gains) << "no crackle once it has struck";
+}
+
+TEST_F(ProjectilesTest, ABoulderThatLandsAsItTouchesItsTargetDealsNothing)
+{
+    const double line = kGround + Global(VAR(RULER_SMALL));
+    CInstance* monster = Monster(5, line + 8);
+    CInstance* boulder = Shoot(Object::obj_boulder_001, 0, line - 2, 5, 10, 0, 7);
+    Set(boulder, VAR(my_target), monster->m_ID);
+    Step(boulder);
+    EXPECT_EQ(Text(boulder, VAR(fsm_state)), "HIT GROUND [EXE]");
+    EXPECT_EQ(FakeHit::calls, 0);
+    EXPECT_EQ(FakeHit::damage, 0);
+}
+
+TEST_F(ProjectilesTest, BouldersSpinAgainstTheWayTheyAreThrown)
+{
+    for (double hspeed : {6.0, -6.0})
+    {
+        CInstance* boulder = Shoot(Object::obj_boulder_001, 0, kGround - 300, hspeed, 0, 0, 7);
+        Step(boulder);
+        const double before = Real(boulder, VAR(image_angle));
+        Step(boulder);
+        const double turn = std::remainder(Real(boulder, VAR(image_angle)) - before, 360.0);
+        EXPECT_NEAR(turn, std::round(turn), 1e-4) << hspeed << ": a whole number of degrees";
+        EXPECT_GE(std::fabs(turn), 3) << hspeed;
+        EXPECT_LE(std::fabs(turn), 10) << hspeed;
+        EXPECT_EQ(turn<0, hspeed> 0) << "clockwise when thrown to the right";
+        Call(BUILTIN(instance_destroy), boulder, boulder);
+    }
+}

@@ -1,0 +1,195 @@
+// The combo counter as the player sees it: the big number that waits for the combo to end, shows what the
+// combo is worth, flies to the bottom of the screen and pays it into the score, with a reward for a hundred
+// kills; and its earlier form, which counts in at once and animates the controller's score.
+#include "tests/GameGibs/GibsWorld.h"
+
+using namespace Game;
+
+class ComboCounterTest : public GibsWorld
+{
+protected:
+    void SetUp() override
+    {
+        GibsWorld::SetUp();
+        RecordScript(Script::scr_achievement_get, "scr_achievement_get", 0);
+        RecordScript(Script::scr_achievement_set, "scr_achievement_set");
+        m_Player = Player(0, 500);
+        Set(m_Player, VAR(first_combo_reward), 1);
+        for (const VariableSlotRecord* cost :
+             {&VAR(num_health_cost_dash), &VAR(num_health_cost_jump), &VAR(num_health_cost_attack_fire)})
+            Set(m_Player, *cost, 50);
+    }
+    // What the combo update does for a new count.
+    CInstance* Counter(int32_t object, double kills, double multiplier)
+    {
+        SetGlobal(VAR(GAMEPLAY_NUM_COMBO), kills);
+        SetGlobal(VAR(GAMEPLAY_NUM_COMBO_MOD), multiplier);
+        CInstance* counter = Text(object, 0, 0, true, kills, 5);
+        Set(counter, VAR(my_gib_combo_value), kills * multiplier);
+        Set(counter, VAR(my_gib_combo_mod_value), multiplier);
+        Set(counter, VAR(my_gib_combo_text_mod), "X2");
+        return counter;
+    }
+    int Played(int32_t sound)
+    {
+        int n = 0;
+        for (const Recorded& play : Calls("scr_audio_play"))
+            n += play.Real(0) == sound;
+        return n;
+    }
+    int32_t Rewards()
+    {
+        return Count(Object::obj_meat_001) + Count(Object::obj_powerup_dash_001) + Count(Object::obj_powerup_jump_001) +
+               Count(Object::obj_powerup_attack_fire_001);
+    }
+
+    CInstance* m_Player = nullptr;
+};
+
+TEST_F(ComboCounterTest, AFinishedComboShowsItsWorthAndPaysItIntoTheScore)
+{
+    SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), 1000);
+    SetGlobal(VAR(TIMER_GAMEPLAY_NUM_COMBO), 60);
+    CInstance* counter = Counter(Object::obj_gib_combo, 12, 3);
+    Frame(counter);
+    EXPECT_EQ(Text(counter, VAR(fsm_state)), "SPAWN [EXE]");
+    EXPECT_EQ(Text(counter, VAR(my_font)), "FONT_DEFAULT_LARGE");
+    EXPECT_EQ(Global(VAR(GAMEPLAY_HIGHSCORE_TO_SAVE)), 1036) << "the score it would save";
+    EXPECT_EQ(Played(Sound::sfx_combo_blip), 1);
+    Frame(counter, 60);
+    EXPECT_EQ(Text(counter, VAR(fsm_state)), "SPAWN [EXE]") << "waits while the combo runs";
+    SetGlobal(VAR(TIMER_GAMEPLAY_NUM_COMBO), 0);
+    Set(m_Player, VAR(is_touching_ground), 0);
+    Frame(counter, 5);
+    EXPECT_EQ(Text(counter, VAR(fsm_state)), "SPAWN [EXE]") << "waits while the monster is in the air";
+    Set(m_Player, VAR(is_touching_ground), 1);
+    Frame(counter);
+    EXPECT_EQ(Text(counter, VAR(fsm_state)), "DIE [INI]");
+    Frame(counter);
+    EXPECT_EQ(Text(counter, VAR(fsm_state)), "DIE [EXE]");
+    EXPECT_EQ(Text(counter, VAR(my_text)), "36");
+    EXPECT_EQ(Global(VAR(GAMEPLAY_HIGHSCORE_CURRENT)), 1000) << "paid only at the end";
+    const int frames = FramesToEnd(counter, 200);
+    EXPECT_LT(frames, 200);
+    EXPECT_EQ(Global(VAR(GAMEPLAY_HIGHSCORE_CURRENT)), 1036);
+    EXPECT_EQ(Played(Sound::sfx_combo_001), 1) << "the falling sound";
+    EXPECT_EQ(Rewards(), 0);
+}
+
+TEST_F(ComboCounterTest, AHundredKillsEarnARewardWithItsMessage)
+{
+    struct Case
+    {
+        double kills, multiplier;
+        bool first;
+        int rewards;
+        int doubleSound;
+    };
+    for (const Case& c :
+         {Case{99, 1, false, 0, 0}, Case{100, 1, false, 1, 0}, Case{101, 1, false, 1, 2}, Case{100, 2, true, 1, 2}})
+    {
+        SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), 0);
+        Set(m_Player, VAR(first_combo_reward), c.first ? 0 : 1);
+        Set(m_Player, VAR(my_font), "FONT_DEFAULT_SMALL");
+        const int32_t before = Rewards();
+        const int32_t fires = Count(Object::obj_powerup_attack_fire_001);
+        ClearLog();
+        CInstance* counter = Counter(Object::obj_gib_combo, c.kills, c.multiplier);
+        for (int i = 0; i < 60 && !StateIs(Get(counter, VAR(fsm_state)), "DIE [EXE]"); ++i)
+            Frame(counter);
+        EXPECT_EQ(Text(counter, VAR(fsm_state)), "DIE [EXE]") << c.kills;
+        FramesToEnd(counter, 200);
+        EXPECT_EQ(Played(Sound::sfx_combo_001), c.doubleSound + 1)
+            << c.kills << " x" << c.multiplier << ": the double sound of a big combo, then the falling sound";
+        EXPECT_EQ(Global(VAR(GAMEPLAY_HIGHSCORE_CURRENT)), c.kills * c.multiplier);
+        EXPECT_EQ(Rewards() - before, c.rewards) << c.kills;
+        if (c.rewards == 0) continue;
+        CInstance* message = FindInstance(ToIndex(Real(m_Player, VAR(gib_combo_reward_message))));
+        ASSERT_NE(message, nullptr) << c.kills;
+        EXPECT_EQ(Text(message, VAR(fsm_state)), "SPAWN COMBO REWARD MESSAGE [INI]");
+        EXPECT_EQ(Real(message, VAR(my_target)), Real(m_Player, VAR(gib_combo_reward_target)));
+        EXPECT_EQ(Real(message, VAR(my_parent)), m_Player->m_ID) << "raised by the monster";
+        EXPECT_EQ(Real(message, VAR(turns_black)), 1);
+        EXPECT_EQ(Real(m_Player, VAR(my_font)), 999);
+        if (c.first)
+        {
+            EXPECT_EQ(Count(Object::obj_powerup_attack_fire_001), fires + 1) << "the first reward is the fire power-up";
+            EXPECT_EQ(Real(m_Player, VAR(first_combo_reward)), 1);
+        }
+    }
+}
+
+TEST_F(ComboCounterTest, ARewardAlreadyInForceGivesOnlyTheMessage)
+{
+    Set(m_Player, VAR(first_combo_reward), 0);
+    Set(m_Player, VAR(num_health_cost_attack_fire), 10);
+    CInstance* counter = Counter(Object::obj_gib_combo, 150, 1);
+    FramesToEnd(counter, 250);
+    EXPECT_EQ(Rewards(), 0);
+    EXPECT_EQ(Real(m_Player, VAR(gib_combo_reward_target)), -4);
+    EXPECT_NE(FindInstance(ToIndex(Real(m_Player, VAR(gib_combo_reward_message)))), nullptr);
+}
+
+TEST_F(ComboCounterTest, TheScoreCalculationEndsAWaitingComboEvenInTheAir)
+{
+    SetGlobal(VAR(TIMER_GAMEPLAY_NUM_COMBO), 100);
+    Set(m_Player, VAR(is_touching_ground), 0);
+    CInstance* counter = Counter(Object::obj_gib_combo, 5, 1);
+    Frame(counter, 40);
+    EXPECT_EQ(Text(counter, VAR(fsm_state)), "SPAWN [EXE]");
+    SetGlobal(VAR(FSM_GAME), "GAME OVER CALCULATE HIGHSCORE [EXE]");
+    Frame(counter);
+    EXPECT_EQ(Text(counter, VAR(fsm_state)), "DIE [INI]");
+}
+
+TEST_F(ComboCounterTest, ScoreAchievementsUnlockAtTheirValues)
+{
+    for (double value : {999.0, 1000.0, 5000.0, 10000.0})
+    {
+        ClearLog();
+        CInstance* counter = Counter(Object::obj_gib_combo, 10, value / 10);
+        FramesToEnd(counter, 200);
+        std::vector<double> unlocked;
+        for (const Recorded& set : Calls("scr_achievement_set"))
+            unlocked.push_back(set.Real(0));
+        const size_t expected = value >= 10000 ? 3 : value >= 5000 ? 2 : value >= 1000 ? 1 : 0;
+        EXPECT_EQ(unlocked.size(), expected) << value;
+    }
+}
+
+TEST_F(ComboCounterTest, TheEarlierCounterCountsInAtOnceAndGrowsWithTheCombo)
+{
+    struct Case
+    {
+        double kills, scale;
+    };
+    for (const Case& c : {Case{10, 0.25}, Case{100, 1}, Case{200, 1.5}})
+    {
+        SetGlobal(VAR(GAMEPLAY_SCORE), 70);
+        CInstance* counter = Counter(Object::OLD_obj_gib_combo, c.kills, 2);
+        SetGlobal(VAR(TIMER_GAMEPLAY_NUM_COMBO), 10);
+        Frame(counter);
+        EXPECT_EQ(Global(VAR(GAMEPLAY_HIGHSCORE_CURRENT)), 70 + 2 * c.kills);
+        Frame(counter, 60);
+        EXPECT_NEAR(Real(counter, VAR(image_xscale)), c.scale, 1e-6) << c.kills;
+        Call(BUILTIN(instance_destroy), counter, counter);
+    }
+}
+
+TEST_F(ComboCounterTest, TheEarlierCounterAnimatesTheControllersScore)
+{
+    CInstance* engine = Run_Room->CreateInstance(0, 0, Object::obj_main_engine);
+    Set(engine, VAR(tween_score), -1);
+    SetGlobal(VAR(GAMEPLAY_SCORE), 100);
+    CInstance* first = Counter(Object::OLD_obj_gib_combo, 20, 1);
+    FramesToEnd(first, 250);
+    EXPECT_EQ(Global(VAR(GAMEPLAY_HIGHSCORE_CURRENT)), 120);
+    const double tween = Real(engine, VAR(tween_score));
+    EXPECT_EQ(Run(m_pSelf, Script::TweenExists, {tween}).Real(), 1);
+    SetGlobal(VAR(GAMEPLAY_SCORE), 100);
+    CInstance* second = Counter(Object::OLD_obj_gib_combo, 30, 1);
+    FramesToEnd(second, 250);
+    EXPECT_EQ(Run(m_pSelf, Script::TweenExists, {tween}).Real(), 0) << "the earlier score tween is replaced";
+    EXPECT_EQ(Global(VAR(GAMEPLAY_SCORE)), 100) << "the score restarts below the new value";
+    EXPECT_EQ(Count(Object::obj_gib_text), 0) << "no reward message";
+}
