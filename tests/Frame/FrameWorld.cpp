@@ -1,6 +1,7 @@
 // The in-process frame fixture.
 #include "tests/Frame/FrameWorld.h"
 
+#include "Files/IO/IO_Main.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
@@ -20,6 +21,9 @@ void FrameWorld::SetUp()
     Console_SetQuiet(false);
     RoomRequest = ROOM_REQUEST_NONE;
     g_FrameCount = 0;
+    // The pointer starts at the window's corner, wherever an earlier test in this process left it.
+    IO_SetPendingMousePosition(0, 0);
+    IO_RawMouseX[0] = IO_RawMouseY[0] = 0;
 }
 
 void FrameWorld::TearDown()
