@@ -33,8 +33,10 @@ if $sanitize; then
   export ASAN_OPTIONS=detect_leaks=$leaks:abort_on_error=1
   export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-  # The leak checker's own tracer can crash at exit while driver threads wind down, after the test has
-  # passed: a test that fails is run once more, and one that fails twice fails the suite.
+  # The software rasteriser draws in the calling thread: its worker threads, still winding down at exit,
+  # crashed the leak checker's tracer after a test had passed. As a further guard, a test that fails is run
+  # once more, and one that fails twice fails the suite.
+  export LP_NUM_THREADS=0
   retry=(--repeat until-pass:2)
 else
   dir=$root/build
