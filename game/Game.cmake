@@ -71,4 +71,6 @@ set_source_files_properties(${GAME_BUILD}/Container.S PROPERTIES OBJECT_DEPENDS 
 add_library(skarnhold_game STATIC ${GAME_SOURCES} ${GAME_BUILD}/GameLink.cpp ${GAME_BUILD}/Container.S)
 target_include_directories(skarnhold_game PUBLIC ${GAME_BUILD})
 target_link_libraries(skarnhold_game PUBLIC skarnhold_runner)
+# Line tables only: a script's backtrace still names its file and line.
+target_compile_options(skarnhold_game PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
 add_dependencies(skarnhold_game skarnhold_languages)

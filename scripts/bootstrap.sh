@@ -5,7 +5,7 @@
 set -euo pipefail
 
 packages=(
-  build-essential cmake ninja-build ccache pkg-config clang
+  build-essential cmake ninja-build ccache pkg-config clang lld
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libfreetype-dev
   libopenal-dev libalut-dev libvorbisidec-dev libjson-c-dev libzip-dev libbox2d-dev
   libsdl2-dev libcurl4-openssl-dev libmpg123-dev nettle-dev libffi-dev libutf8proc-dev
