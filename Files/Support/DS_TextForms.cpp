@@ -271,6 +271,8 @@ bool CDS_List::FromText(const char* text, bool legacy)
     if (r.Integer() != DS_TEXT_LIST) return false;
     const int32_t count = r.Count(4);
     CDS_List read;
+    // Whatever was read is released if the text fails part way.
+    read.m_Holding = true;
     if (count > 0)
     {
         read.m_pItems = static_cast<RValue*>(
@@ -289,6 +291,7 @@ bool CDS_List::FromText(const char* text, bool legacy)
     std::swap(m_Capacity, read.m_Capacity);
     std::swap(m_Allocated, read.m_Allocated);
     std::swap(m_Count, read.m_Count);
+    Rescan();
     return true;
 }
 

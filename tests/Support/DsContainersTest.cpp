@@ -179,6 +179,96 @@ TEST(DsList, LengtheningNeverReadsTheSlotsPastTheCount)
     }
 }
 
+// Plain reals are overwritten and cleared without a look at the slots; every way a counted value gets in must
+// end that, or a later store or clear would drop its reference.
+TEST(DsList, EveryWayAStringArrivesIsReleasedLater)
+{
+    Held a(Fixture::String("a"));
+    const RValue one = Real(1);
+    CDS_List holding;
+    holding.Add(&one);
+    holding.Add(&a.v);
+    static CDS_List* source;
+    source = &holding;
+    static char* text;
+    text = holding.ToText();
+    struct Case
+    {
+        const char* name;
+        void (*arrive)(CDS_List& list, const RValue* string);
+    };
+    const Case cases[] = {
+        {"add", [](CDS_List& l, const RValue* s) { l.Add(s); }},
+        {"insert at the front", [](CDS_List& l, const RValue* s) { l.Insert(0, s); }},
+        {"insert in the middle", [](CDS_List& l, const RValue* s) { l.Insert(2, s); }},
+        {"set over a real", [](CDS_List& l, const RValue* s) { l.Set(1, s, nullptr); }},
+        {"set past the end", [](CDS_List& l, const RValue* s) { l.Set(6, s, nullptr); }},
+        {"replace", [](CDS_List& l, const RValue* s) { l.Replace(3, s); }},
+        {"copy", [](CDS_List& l, const RValue*) { l.Copy(source); }},
+        {"read from text", [](CDS_List& l, const RValue*) { ASSERT_TRUE(l.FromText(text, false)); }},
+        {"add, then sort to the front",
+         [](CDS_List& l, const RValue* s) {
+             l.Add(s);
+             l.Sort(false);
+         }},
+        {"add, then shuffle",
+         [](CDS_List& l, const RValue* s) {
+             l.Add(s);
+             l.Shuffle();
+         }},
+        {"set, then delete below it",
+         [](CDS_List& l, const RValue* s) {
+             l.Set(2, s, nullptr);
+             l.Delete(0);
+         }},
+    };
+    // The string's record, kept alive here: the list's reference must go, whichever way the string came in.
+    const auto arrive = [](const Case& c, CDS_List& list, const RValue* string, RValue* kept) {
+        c.arrive(list, string);
+        for (int32_t i = 0; i < list.Size(); ++i)
+            if (list.GetItem(i)->Kind() == VALUE_STRING) RValueAssign(kept, list.GetItem(i));
+        ASSERT_EQ(kept->Kind(), uint32_t(VALUE_STRING)) << c.name;
+    };
+    for (const Case& c : cases)
+    {
+        CDS_List list;
+        for (int32_t i = 0; i < 4; ++i)
+            list.Add(&one);
+        // A set first, so the list knows its slots are plain before the string arrives.
+        list.Set(0, &one, nullptr);
+        Held kept(Real(0));
+        arrive(c, list, &a.v, &kept.v);
+        const int32_t held = kept.v.pRefString->m_refCount;
+        for (int32_t i = 0; i < list.Size(); ++i)
+            list.Set(i, &one, nullptr);
+        EXPECT_EQ(kept.v.pRefString->m_refCount, held - 1) << c.name << ": a set over the string released it";
+
+        Held again(Real(0));
+        arrive(c, list, &a.v, &again.v);
+        const int32_t before = again.v.pRefString->m_refCount;
+        list.Clear();
+        EXPECT_EQ(again.v.pRefString->m_refCount, before - 1) << c.name << ": the clear released it";
+    }
+    MemoryManager::Free(text);
+}
+
+TEST(DsNesting, AMarkOnAPlainListIsClearedWithIt)
+{
+    const int32_t child = NewMap();
+    CDS_List list;
+    const RValue one = Real(1);
+    for (int32_t i = 0; i < 8; ++i)
+        list.Add(&one);
+    list.Set(5, &one, nullptr);
+    RValue* slot = list.ItemToChange(5);
+    ASSERT_NE(slot, nullptr);
+    *slot = Marked(child, KIND_MARKER_MAP);
+    EXPECT_EQ(list.ItemToChange(8), nullptr);
+    list.Set(2, &one, nullptr);
+    list.Clear();
+    EXPECT_EQ(DsMap_FromIndex(child), nullptr) << "the marked child went with the clear";
+}
+
 TEST(DsList, InsertOfItsOwnValueKeepsTheString)
 {
     CDS_List list;
