@@ -562,5 +562,7 @@ bool CDS_Map::FromText(const char* text)
     // Only a whole text replaces the entries; the old values' children are not destroyed.
     RemoveAll(false);
     std::swap(m_pTable, read.m_pTable);
+    std::swap(m_pIndex, read.m_pIndex);
+    std::swap(m_IndexMask, read.m_IndexMask);
     return true;
 }

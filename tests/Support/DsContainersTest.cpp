@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -507,6 +508,110 @@ TEST(DsMap, AddSetReplaceAndDelete)
     EXPECT_FALSE(map.Replace(&missing.v, &three)) << "an absent key is added";
     EXPECT_TRUE(map.Exists(&missing.v));
     EXPECT_EQ(map.Size(), 2);
+}
+
+// Past half as many entries as buckets, lookups go through an index of their own: it must answer as the
+// chains would, through its growth, deletions, copies and a key that a text names twice.
+TEST(DsMap, LargeMapsFindAsTheChainsDo)
+{
+    constexpr int32_t kKeys = 300;
+    std::vector<std::unique_ptr<Held>> names;
+    for (int32_t i = 0; i < kKeys; ++i)
+        names.push_back(std::make_unique<Held>(Fixture::String(("k" + std::to_string(i)).c_str())));
+    const auto realKey = [](int32_t i) { return Real(i * 0.5 + 0.25); };
+    // Every key's value, or nothing when it is absent.
+    const auto check = [&](const CDS_Map& map, const std::vector<double>& values, const char* when) {
+        for (int32_t i = 0; i < kKeys; ++i)
+        {
+            Held text(Fixture::String(("k" + std::to_string(i)).c_str()));
+            const RValue r = realKey(i);
+            const RValue* const keys[] = {&names[size_t(i)]->v, &text.v, &r};
+            for (const RValue* key : keys)
+            {
+                const double expected = values[size_t(i)] + (key == &r ? 1000 : 0);
+                const DsMapEntry* entry = map.Find(key);
+                if (values[size_t(i)] < 0)
+                    EXPECT_EQ(entry, nullptr) << when << " " << i;
+                else if (entry == nullptr)
+                    ADD_FAILURE() << when << ": key " << i << " lost";
+                else
+                    EXPECT_EQ(entry->m_Value.val, expected) << when << " " << i;
+            }
+        }
+        Held absent(Fixture::String("k-1"));
+        EXPECT_EQ(map.Find(&absent.v), nullptr) << when;
+    };
+
+    CDS_Map map(16);
+    std::vector<double> values(kKeys, -1);
+    for (int32_t i = 0; i < kKeys; ++i)
+    {
+        const RValue value = Real(i), other = Real(1000 + i), r = realKey(i);
+        EXPECT_TRUE(map.Add(&names[size_t(i)]->v, &value));
+        EXPECT_TRUE(map.Add(&r, &other));
+        EXPECT_FALSE(map.Add(&names[size_t(i / 2)]->v, &other)) << "a present key is refused at " << i;
+        values[size_t(i)] = i;
+    }
+    check(map, values, "added");
+
+    for (int32_t i = 0; i < kKeys; i += 3)
+    {
+        const RValue r = realKey(i);
+        EXPECT_TRUE(map.Delete(&names[size_t(i)]->v));
+        EXPECT_TRUE(map.Delete(&r));
+        values[size_t(i)] = -1;
+    }
+    EXPECT_EQ(map.Size(), 2 * (kKeys - (kKeys + 2) / 3));
+    check(map, values, "deleted");
+
+    for (int32_t i = 0; i < kKeys; i += 6)
+    {
+        const RValue value = Real(i + 5000), other = Real(i + 6000), r = realKey(i);
+        map.Set(&names[size_t(i)]->v, &value, nullptr);
+        map.Set(&r, &other, nullptr);
+        values[size_t(i)] = i + 5000;
+    }
+    check(map, values, "added again");
+
+    CDS_Map copy(16);
+    copy.Copy(&map);
+    check(copy, values, "copied");
+    map.Clear();
+    check(map, std::vector<double>(kKeys, -1), "cleared");
+    map.Copy(&copy);
+    check(map, values, "copied back");
+
+    // The text names a key twice: the first entry answers, and after its deletion the second.
+    CDS_Map first(16), second(16);
+    Held twice(Fixture::String("twice"));
+    const RValue one = Real(1), two = Real(2);
+    first.Add(&twice.v, &one);
+    second.Add(&twice.v, &two);
+    for (int32_t i = 0; i < kKeys; ++i)
+    {
+        const RValue r = realKey(i), value = Real(i);
+        (i % 2 == 0 ? first : second).Add(&r, &value);
+    }
+    char* a = first.ToText();
+    char* b = second.ToText();
+    const std::string both = std::string(a) + "," + b;
+    MemoryManager::Free(a);
+    MemoryManager::Free(b);
+    CDS_Map read(16);
+    ASSERT_TRUE(read.FromText(both.c_str()));
+    ASSERT_EQ(read.Size(), kKeys + 2);
+    ASSERT_NE(read.Find(&twice.v), nullptr);
+    EXPECT_EQ(read.Find(&twice.v)->m_Value.val, 1.0);
+    for (int32_t i = 0; i < kKeys; i += 2)
+    {
+        const RValue r = realKey(i);
+        EXPECT_TRUE(read.Delete(&r));
+    }
+    EXPECT_TRUE(read.Delete(&twice.v));
+    ASSERT_NE(read.Find(&twice.v), nullptr);
+    EXPECT_EQ(read.Find(&twice.v)->m_Value.val, 2.0);
+    EXPECT_TRUE(read.Delete(&twice.v));
+    EXPECT_EQ(read.Find(&twice.v), nullptr);
 }
 
 TEST(DsMap, IterationNeighbours)
