@@ -63,7 +63,12 @@ void CDS_List::Grow(int32_t capacity)
 
 void CDS_List::GrowForAdd()
 {
-    Grow(m_Count + (m_Capacity / 8 > 16 ? m_Capacity / 8 : 16));
+    const int32_t capacity = m_Count + (m_Capacity / 8 > 16 ? m_Capacity / 8 : 16);
+    // Most steps of the rule fit in the slot array already.
+    if (capacity <= m_Allocated && capacity > m_Capacity)
+        m_Capacity = capacity;
+    else
+        Grow(capacity);
 }
 
 void CDS_List::NoteStored(int32_t pos, uint32_t kindWord)
@@ -101,6 +106,13 @@ void CDS_List::AddSlow(RValue value)
 {
     if (m_Count >= m_Capacity) GrowForAdd();
     RValue* slot = &m_pItems[m_Count];
+    if (HoldsNothing(value.kind))
+    {
+        // As the inline path: the plain run may lag behind the count.
+        CopyPlain(slot, &value);
+        ++m_Count;
+        return;
+    }
     RValue_SetUndefined(slot);
     RValueAssign(slot, &value);
     NoteStored(m_Count, slot->kind);
