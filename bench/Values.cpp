@@ -71,7 +71,8 @@ void PlainAssign(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * kCount);
 }
 
-// Strings count references on every copy; the baseline copies the text pointer.
+// Strings count references on every copy; the baseline assigns one std::string to another, both holding the
+// same text, as the value's target holds the same text as its source after the first pass.
 void ValueAssignString(benchmark::State& state)
 {
     std::vector<RValue> source(64), target(kCount);
@@ -98,7 +99,7 @@ void ValueAssignString(benchmark::State& state)
 
 void PlainAssignString(benchmark::State& state)
 {
-    std::vector<const char*> source(64, "a name"), target(kCount, nullptr);
+    std::vector<std::string> source(64, "a name"), target(kCount, "a name");
     for (auto _ : state)
     {
         for (int i = 0; i < kCount; ++i)

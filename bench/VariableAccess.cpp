@@ -47,6 +47,13 @@ struct World
     std::vector<PlainObject*> m_Plain;
 };
 
+// Keeps a read value in a register. DoNotOptimize on a plain copy of a field let GCC hand the field's own
+// memory to the empty barrier, so the baseline's loop loaded no field at all; a register operand needs the load.
+inline void KeepRead(double value)
+{
+    asm volatile("" : : "x"(value));
+}
+
 World& TheWorld()
 {
     static World world;
@@ -64,7 +71,7 @@ void VariableRead(benchmark::State& state)
         for (CInstance* instance : world.m_Instances)
         {
             Variable_GetValue(instance, id, ARRAY_INDEX_NONE, &result);
-            benchmark::DoNotOptimize(result.val);
+            KeepRead(result.val);
         }
     }
     state.SetItemsProcessed(state.iterations() * kInstances);
@@ -79,8 +86,7 @@ void FieldRead(benchmark::State& state)
     {
         for (PlainObject* plain : world.m_Plain)
         {
-            double value = plain->m_Fields[index];
-            benchmark::DoNotOptimize(value);
+            KeepRead(plain->m_Fields[index]);
         }
     }
     state.SetItemsProcessed(state.iterations() * kInstances);

@@ -78,8 +78,10 @@ inline bool Variable_GetValue(ZVObjectBase* instance, int32_t id, int32_t arrayI
     if (arrayIndex == ARRAY_INDEX_NONE && instance != nullptr && slot < uint32_t(instance->m_SlotCount))
     {
         const RValue* cell = &instance->m_pSlots[slot];
-        if (__builtin_expect(((cell->kind | result->kind) & KIND_MASK) == VALUE_REAL, 1) ||
-            (!Variable_HoldsReference(cell->kind) && !Variable_HoldsReference(result->kind)))
+        // Two unmarked reals pass one test of the whole kind words. Otherwise a value that holds nothing to
+        // count or own is copied as it stands; an owned pointer must not be copied with its ownership.
+        if (__builtin_expect((cell->kind | result->kind) == VALUE_REAL, 1) ||
+            (!RValue_IsCounted(cell->kind) && !RValue_IsCounted(result->kind)))
         {
             *result = *cell;
             return true;
@@ -94,7 +96,7 @@ inline bool Variable_SetValue(ZVObjectBase* instance, int32_t id, int32_t arrayI
     if (arrayIndex == ARRAY_INDEX_NONE && instance != nullptr && slot < uint32_t(instance->m_SlotCount))
     {
         RValue* cell = &instance->m_pSlots[slot];
-        if (__builtin_expect(((cell->kind | value->kind) & KIND_MASK) == VALUE_REAL, 1))
+        if (__builtin_expect((cell->kind | value->kind) == VALUE_REAL, 1))
         {
             *cell = *value;
             return true;

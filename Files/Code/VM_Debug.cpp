@@ -566,7 +566,7 @@ void Debug_WriteGridItems(IBuffer* buffer, int32_t id, int32_t start)
 bool Debug_SetListItem(int32_t id, int32_t index, const RValue* value)
 {
     CDS_List* list = g_DsLists.Find(id);
-    RValue* item = list != nullptr ? list->GetItem(index) : nullptr;
+    RValue* item = list != nullptr ? list->ItemToChange(index) : nullptr;
     if (item == nullptr) return false;
     Replace(item, value);
     return true;

@@ -192,7 +192,7 @@ void F_DsListFindValue(RValue* result, CInstance*, CInstance*, int32_t, RValue* 
 
 void MarkItem(RValue* result, CDS_List* list, int32_t pos, uint32_t mark)
 {
-    RValue* item = list->GetItem(pos);
+    RValue* item = list->ItemToChange(pos);
     if (item == nullptr) return;
     item->kind |= mark;
     DS_CopyUnmarked(result, item);

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <deque>
 #include <string>
+#include <vector>
 
 void (*g_IAPFireEvent)(int32_t number) = Event_FireOther;
 
@@ -34,7 +35,8 @@ struct StoreEvent
 
 int32_t s_State = IAP_STATE_NOT_ACTIVATED;
 std::deque<CDS_Map*> s_Deferred;
-std::deque<StoreEvent> s_Events;
+// A vector, so that a frame with no store event allocates nothing when it swaps the queue out.
+std::vector<StoreEvent> s_Events;
 Mutex* s_EventLock = nullptr;
 
 Mutex& EventLock()
@@ -362,7 +364,7 @@ void IAP_PostStoreMap(CDS_Map* map)
 
 void IAP_DispatchEvents()
 {
-    std::deque<StoreEvent> events;
+    std::vector<StoreEvent> events;
     EventLock().Lock();
     events.swap(s_Events);
     EventLock().Unlock();

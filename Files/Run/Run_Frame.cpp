@@ -26,6 +26,7 @@ struct AnimationNotes
 AnimationNotes AdvanceAnimations()
 {
     AnimationNotes notes{false, false};
+    // Only an Animation End event can change a list: the walk checks them after one.
     Walk_Active<1>(&Run_Room->m_Active, [&notes](CInstance* instance) {
         instance->m_XPrevious = instance->m_X;
         instance->m_YPrevious = instance->m_Y;
@@ -35,19 +36,17 @@ AnimationNotes AdvanceAnimations()
         if (instance->m_PathIndex >= 0) notes.anyPath = true;
         instance->m_ImageIndex += instance->m_ImageSpeed;
         // Without frames there is no animation to end.
-        if (instance->m_SpriteIndex < 0) return;
+        if (instance->m_SpriteIndex < 0) return false;
         const int32_t count = instance->GetImageNumber();
-        if (count <= 0) return;
+        if (count <= 0) return false;
         if (int32_t(instance->m_ImageIndex) >= count)
-        {
             instance->m_ImageIndex -= float(count);
-            PerformInstanceEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
-        }
         else if (instance->m_ImageIndex < 0.0f)
-        {
             instance->m_ImageIndex += float(count);
-            PerformInstanceEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
-        }
+        else
+            return false;
+        PerformInstanceEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
+        return true;
     });
     return notes;
 }
@@ -180,14 +179,20 @@ bool Run_Motion(bool anyPath)
     // Cleared first, so that an event of the walk that sets a motion field asks for the next pass.
     g_InstanceMotionPending = false;
     bool anyMoves = false;
+    // Only an End of Path event can change a list: the walk checks them after one.
     Walk_Active<2>(&Run_Room->m_Active, [stamp, &anyMoves](CInstance* instance) {
-        if (!MayMove(instance)) return;
+        if (!MayMove(instance)) return false;
         anyMoves = true;
+        bool fired = false;
         if (instance->m_Friction != 0.0f || instance->m_Gravity != 0.0f) instance->ApplyFrictionGravity();
         if (instance->m_PathIndex >= 0 && instance->AdvancePath() && instance->m_CreationStamp <= stamp)
+        {
             PerformInstanceEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);
+            fired = true;
+        }
         if (instance->m_HSpeed != 0.0f || instance->m_VSpeed != 0.0f)
             instance->SetPosition(instance->m_X + instance->m_HSpeed, instance->m_Y + instance->m_VSpeed);
+        return fired;
     });
     if (anyMoves) g_InstanceMotionPending = true;
     Profiler::EndMarker();

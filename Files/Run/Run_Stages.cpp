@@ -155,6 +155,56 @@ private:
     bool m_Relative = false;
 };
 
+// Everything but the straight call: run.Leave, the general path, run.Enter. Kept out of line so that the walk
+// below keeps what it needs in registers across its calls.
+__attribute__((noinline)) void PerformOutsideRun(CompiledRun* run, EventLookup* lookup, CInstance* instance,
+                                                 int32_t kind, int32_t number)
+{
+    run->Leave();
+    PerformInstanceEventKept(lookup, instance, instance, kind, number);
+    run->Enter();
+}
+
+// Walk_Object for one object whose event is compiled code, written out so that an instance costs its tests
+// and its call and little more. Neither Eligible nor the test changes a list, so only an instance that fired
+// is followed by the check of the lists.
+template <typename Test>
+void FireCompiledRun(const CObject* object, const DispatchEntry& entry, int32_t kind, int32_t number, uint64_t stamp,
+                     uint32_t tables, EventLookup* lookup, Test& test)
+{
+    CInstance* const* instances = nullptr;
+    CObjectInstanceNode* const* nodes = nullptr;
+    int32_t count = 0;
+    Walk_TakeObject(object, &instances, &nodes, &count);
+    const uint32_t version = g_InstanceListsVersion;
+    const uint32_t generation = g_WalkArrayGeneration;
+    CompiledRun run(entry, kind, number);
+    const auto fire = [&](CInstance* instance)
+    {
+        if (instance->m_ObjectIndex == entry.objectIndex && g_EventTableStamp == tables &&
+            RoomRequest == ROOM_REQUEST_NONE && CompiledRun::DepthAllows())
+            run.Call(instance);
+        else
+            PerformOutsideRun(&run, lookup, instance, kind, number);
+    };
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Walk_Prefetch<1>(instances[i + WALK_PREFETCH_DISTANCE]);
+        CInstance* instance = instances[i];
+        if (!Eligible(instance, stamp) || !test(instance)) continue;
+        // Read before the call, which may have the array taken again.
+        CObjectInstanceNode* next = nodes[i + 1];
+        fire(instance);
+        if (g_InstanceListsVersion == version && g_WalkArrayGeneration == generation) continue;
+        Walk_ObjectLinksFrom(next,
+                             [&](CInstance* later)
+                             {
+                                 if (Eligible(later, stamp) && test(later)) fire(later);
+                             });
+        return;
+    }
+}
+
 // Fires (kind, number) on every eligible instance of its list that passes the test. While the tables stay as
 // the standing list found them, no room change is pending and the nesting limit is not near, compiled code
 // is called straight from the list; anything else takes the general path with its lookup and checks.
@@ -186,21 +236,7 @@ template <typename Test> void FireListIf(int32_t kind, int32_t number, Test test
                         });
             continue;
         }
-        CompiledRun run(entry, kind, number);
-        Walk_Object<1>(object,
-                    [&](CInstance* instance)
-                    {
-                        if (!Eligible(instance, stamp) || !test(instance)) return;
-                        if (instance->m_ObjectIndex == entry.objectIndex && g_EventTableStamp == tables &&
-                            RoomRequest == ROOM_REQUEST_NONE && CompiledRun::DepthAllows())
-                        {
-                            run.Call(instance);
-                            return;
-                        }
-                        run.Leave();
-                        PerformInstanceEventKept(&lookup, instance, instance, kind, number);
-                        run.Enter();
-                    });
+        FireCompiledRun(object, entry, kind, number, stamp, tables, &lookup, test);
     }
 }
 

@@ -33,8 +33,14 @@ template <typename Item> struct StandingArray
 };
 
 StandingArray<CInstance*> s_Active;
+
+struct ObjectArrays
+{
+    StandingArray<CInstance*> instances;
+    std::vector<CObjectInstanceNode*> nodes;
+};
 // By object index; each array on its own, so that growing the table moves none of them.
-std::vector<std::unique_ptr<StandingArray<WalkNode>>> s_Objects;
+std::vector<std::unique_ptr<ObjectArrays>> s_Objects;
 } // namespace
 
 void Walk_TakeActive(const InstanceList* list, CInstance* const** items, int32_t* count)
@@ -45,28 +51,37 @@ void Walk_TakeActive(const InstanceList* list, CInstance* const** items, int32_t
         a.items.clear();
         for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
             a.items.push_back(instance);
+        a.items.insert(a.items.end(), WALK_ARRAY_PADDING, nullptr);
         a.Taken(list, list->m_pFirst, list->m_Count);
     }
     *items = a.items.data();
-    *count = int32_t(a.items.size());
+    *count = int32_t(a.items.size()) - WALK_ARRAY_PADDING;
 }
 
-void Walk_TakeObject(const CObject* object, const WalkNode** items, int32_t* count)
+void Walk_TakeObject(const CObject* object, CInstance* const** instances, CObjectInstanceNode* const** nodes,
+                     int32_t* count)
 {
     const CObjectInstanceList* list = &object->m_Instances;
     // An index outside the table's range shares slot 0: the array is then taken again whenever they alternate.
     const size_t index = object->m_Index >= 0 && object->m_Index <= OBJECT_INDEX_MAX ? size_t(object->m_Index) : 0;
     if (index >= s_Objects.size()) s_Objects.resize(index + 1);
-    std::unique_ptr<StandingArray<WalkNode>>& slot = s_Objects[index];
-    if (slot == nullptr) slot = std::make_unique<StandingArray<WalkNode>>();
-    StandingArray<WalkNode>& a = *slot;
-    if (!a.Holds(list, list->m_pFirst, list->m_Count))
+    std::unique_ptr<ObjectArrays>& slot = s_Objects[index];
+    if (slot == nullptr) slot = std::make_unique<ObjectArrays>();
+    ObjectArrays& a = *slot;
+    if (!a.instances.Holds(list, list->m_pFirst, list->m_Count))
     {
-        a.items.clear();
+        a.instances.items.clear();
+        a.nodes.clear();
         for (CObjectInstanceNode* node = list->m_pFirst; node != nullptr; node = node->m_pNext)
-            a.items.push_back({node, node->m_pInstance});
-        a.Taken(list, list->m_pFirst, list->m_Count);
+        {
+            a.instances.items.push_back(node->m_pInstance);
+            a.nodes.push_back(node);
+        }
+        a.instances.items.insert(a.instances.items.end(), WALK_ARRAY_PADDING, nullptr);
+        a.nodes.insert(a.nodes.end(), WALK_ARRAY_PADDING, nullptr);
+        a.instances.Taken(list, list->m_pFirst, list->m_Count);
     }
-    *items = a.items.data();
-    *count = int32_t(a.items.size());
+    *instances = a.instances.items.data();
+    *nodes = a.nodes.data();
+    *count = int32_t(a.nodes.size()) - WALK_ARRAY_PADDING;
 }

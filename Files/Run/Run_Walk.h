@@ -8,32 +8,52 @@
 #include "Files/Object/Object_Class.h"
 #include "Files/Run/Instance.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 // How far ahead a walk asks for the lines of the instances it will visit: the passes are bound by fetching
 // each instance, and the array knows them before the links would. Only the lines that passes read are asked
 // for, from the first of the hot fields: asking for the rest would spend the bandwidth the walk is short of.
 constexpr int32_t WALK_PREFETCH_DISTANCE = 8;
+// The entries after the last instance of every walk array: nulls, so that a walk reads the entry after any
+// instance, and asks for the one the prefetch distance ahead, without a bounds test.
+constexpr int32_t WALK_ARRAY_PADDING = WALK_PREFETCH_DISTANCE + 1;
 template <int32_t Lines> inline void Walk_Prefetch(const CInstance* instance)
 {
-    const char* hot = reinterpret_cast<const char*>(&instance->m_Marked);
+    // Worked out as a number: the entry may be one of the trailing nulls, and a prefetch of a wrong address
+    // does nothing.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Winvalid-offsetof"
+    constexpr uintptr_t offset = offsetof(CInstance, m_Marked);
+#pragma GCC diagnostic pop
+    const uintptr_t hot = reinterpret_cast<uintptr_t>(instance) + offset;
     for (int32_t line = 0; line < Lines; ++line)
-        __builtin_prefetch(hot + 64 * line);
+        __builtin_prefetch(reinterpret_cast<const void*>(hot + 64 * line));
 }
 
 // Moves whenever an array is taken again: a walk whose array was retaken under it goes on by the links.
 extern uint32_t g_WalkArrayGeneration;
 
-// The instances of `list` in order.
+// The instances of `list` in order, followed by WALK_ARRAY_PADDING nulls.
 void Walk_TakeActive(const InstanceList* list, CInstance* const** items, int32_t* count);
 
-struct WalkNode
+// The object's own instances in order, and their nodes at the same indexes, both padded as above. Two arrays,
+// so that a walk that never needs the nodes reads half the bytes.
+void Walk_TakeObject(const CObject* object, CInstance* const** instances, CObjectInstanceNode* const** nodes,
+                     int32_t* count);
+
+// A visit may say whether it could have changed a list (by returning bool): only then is the walk checked.
+template <typename Visit> inline bool Walk_Visit(Visit& visit, CInstance* instance)
 {
-    CObjectInstanceNode* node;
-    CInstance* instance;
-};
-// The object's own instances in order, with their nodes.
-void Walk_TakeObject(const CObject* object, const WalkNode** items, int32_t* count);
+    if constexpr (std::is_same_v<decltype(visit(instance)), bool>)
+        return visit(instance);
+    else
+    {
+        visit(instance);
+        return true;
+    }
+}
 
 // visit(instance) for every instance of the list in order; an instance removed before its turn is not visited.
 // Lines: how many lines of hot fields the visit reads.
@@ -46,12 +66,13 @@ template <int32_t Lines = 2, typename Visit> void Walk_Active(const InstanceList
     const uint32_t generation = g_WalkArrayGeneration;
     for (int32_t i = 0; i < count; ++i)
     {
-        if (i + WALK_PREFETCH_DISTANCE < count) Walk_Prefetch<Lines>(items[i + WALK_PREFETCH_DISTANCE]);
-        visit(items[i]);
+        Walk_Prefetch<Lines>(items[i + WALK_PREFETCH_DISTANCE]);
+        // The list walk reads its next link before the visit: the array's next entry, read before a visit
+        // that may have the array taken again.
+        CInstance* next = items[i + 1];
+        if (!Walk_Visit(visit, items[i])) continue;
         if (g_InstanceListsVersion == version && g_WalkArrayGeneration == generation) continue;
-        // The list walk read its next link before the visit: that is the array's next entry.
-        CInstance* next = nullptr;
-        for (CInstance* instance = i + 1 < count ? items[i + 1] : nullptr; instance != nullptr; instance = next)
+        for (CInstance* instance = next; instance != nullptr; instance = next)
         {
             next = instance->m_pNext;
             visit(instance);
@@ -60,25 +81,32 @@ template <int32_t Lines = 2, typename Visit> void Walk_Active(const InstanceList
     }
 }
 
+// The rest of an object walk along the links, from the node the list walk would visit next.
+template <typename Visit> void Walk_ObjectLinksFrom(CObjectInstanceNode* node, Visit visit)
+{
+    for (CObjectInstanceNode* next = nullptr; node != nullptr; node = next)
+    {
+        next = node->m_pNext;
+        visit(node->m_pInstance);
+    }
+}
+
 // visit(instance) for every instance of the object's own list in order, as Walk_Active does.
 template <int32_t Lines = 2, typename Visit> void Walk_Object(const CObject* object, Visit visit)
 {
-    const WalkNode* items = nullptr;
+    CInstance* const* instances = nullptr;
+    CObjectInstanceNode* const* nodes = nullptr;
     int32_t count = 0;
-    Walk_TakeObject(object, &items, &count);
+    Walk_TakeObject(object, &instances, &nodes, &count);
     const uint32_t version = g_InstanceListsVersion;
     const uint32_t generation = g_WalkArrayGeneration;
     for (int32_t i = 0; i < count; ++i)
     {
-        if (i + WALK_PREFETCH_DISTANCE < count) Walk_Prefetch<Lines>(items[i + WALK_PREFETCH_DISTANCE].instance);
-        visit(items[i].instance);
+        Walk_Prefetch<Lines>(instances[i + WALK_PREFETCH_DISTANCE]);
+        CObjectInstanceNode* next = nodes[i + 1];
+        if (!Walk_Visit(visit, instances[i])) continue;
         if (g_InstanceListsVersion == version && g_WalkArrayGeneration == generation) continue;
-        CObjectInstanceNode* next = nullptr;
-        for (CObjectInstanceNode* node = i + 1 < count ? items[i + 1].node : nullptr; node != nullptr; node = next)
-        {
-            next = node->m_pNext;
-            visit(node->m_pInstance);
-        }
+        Walk_ObjectLinksFrom(next, visit);
         return;
     }
 }

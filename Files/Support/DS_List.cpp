@@ -63,15 +63,59 @@ void CDS_List::Grow(int32_t capacity)
 
 void CDS_List::GrowForAdd()
 {
-    Grow(m_Count + (m_Capacity / 8 > 16 ? m_Capacity / 8 : 16));
+    const int32_t capacity = m_Count + (m_Capacity / 8 > 16 ? m_Capacity / 8 : 16);
+    // Most steps of the rule fit in the slot array already.
+    if (capacity <= m_Allocated && capacity > m_Capacity)
+        m_Capacity = capacity;
+    else
+        Grow(capacity);
+}
+
+void CDS_List::NoteStored(int32_t pos, uint32_t kindWord)
+{
+    if (HoldsNothing(kindWord))
+    {
+        if (pos == m_PlainCount) ++m_PlainCount;
+        return;
+    }
+    m_Holding = true;
+    if (pos < m_PlainCount) m_PlainCount = pos;
+}
+
+void CDS_List::Rescan()
+{
+    int32_t plain = 0;
+    while (plain < m_Count && HoldsNothing(m_pItems[plain].kind))
+        ++plain;
+    m_PlainCount = plain;
+    bool holding = false;
+    for (int32_t i = plain; i < m_Count && !holding; ++i)
+        holding = !HoldsNothing(m_pItems[i].kind);
+    m_Holding = holding;
+}
+
+RValue* CDS_List::ItemToChange(int32_t pos)
+{
+    if (pos < 0 || pos >= m_Count) return nullptr;
+    m_Holding = true;
+    if (pos < m_PlainCount) m_PlainCount = pos;
+    return &m_pItems[pos];
 }
 
 void CDS_List::AddSlow(RValue value)
 {
     if (m_Count >= m_Capacity) GrowForAdd();
     RValue* slot = &m_pItems[m_Count];
+    if (HoldsNothing(value.kind))
+    {
+        // As the inline path: the plain run may lag behind the count.
+        CopyPlain(slot, &value);
+        ++m_Count;
+        return;
+    }
     RValue_SetUndefined(slot);
     RValueAssign(slot, &value);
+    NoteStored(m_Count, slot->kind);
     ++m_Count;
 }
 
@@ -86,6 +130,11 @@ void CDS_List::Insert(int32_t pos, const RValue* value)
     std::memmove(&m_pItems[pos + 1], &m_pItems[pos], sizeof(RValue) * size_t(m_Count - pos));
     m_pItems[pos] = copy;
     ++m_Count;
+    // The plain run below m_PlainCount moved up by one with the slots above pos.
+    if (HoldsNothing(copy.kind) && pos <= m_PlainCount)
+        ++m_PlainCount;
+    else
+        NoteStored(pos, copy.kind);
 }
 
 bool CDS_List::SetSlow(int64_t pos, RValue value, RValue* previous)
@@ -105,17 +154,24 @@ bool CDS_List::SetSlow(int64_t pos, RValue value, RValue* previous)
             m_pItems[i].flags = 0;
             m_pItems[i].kind = VALUE_REAL;
         }
+        // The zeros lengthen a plain run that reached the old end.
+        if (m_PlainCount == m_Count) m_PlainCount = at;
         m_Count = count;
     }
     if (previous != nullptr) RValueAssign(previous, &m_pItems[at]);
     RValueRelease(&m_pItems[at]);
     m_pItems[at] = copy;
+    NoteStored(at, copy.kind);
+    // Adding does not move m_PlainCount: while nothing is held, every slot is plain.
+    if (!m_Holding) m_PlainCount = m_Count;
     return true;
 }
 
 void CDS_List::Replace(int32_t pos, const RValue* value)
 {
-    if (pos >= 0 && pos < m_Count) RValueAssign(&m_pItems[pos], value);
+    if (pos < 0 || pos >= m_Count) return;
+    RValueAssign(&m_pItems[pos], value);
+    NoteStored(pos, m_pItems[pos].kind);
 }
 
 void CDS_List::Delete(int32_t pos)
@@ -124,6 +180,8 @@ void CDS_List::Delete(int32_t pos)
     RValueRelease(&m_pItems[pos]);
     std::memmove(&m_pItems[pos], &m_pItems[pos + 1], sizeof(RValue) * size_t(m_Count - pos - 1));
     --m_Count;
+    if (pos < m_PlainCount) --m_PlainCount;
+    if (m_Count == 0) m_Holding = false;
 }
 
 namespace
@@ -181,10 +239,13 @@ int32_t CDS_List::FindIndex(const RValue* value) const
 void CDS_List::Clear()
 {
     if (m_Clearing) return;
-    // Lists of plain reals, the common case, have nothing to release: one read-only pass decides.
-    if (DS_AllUnmarkedReals(m_pItems, size_t(m_Count)))
+    // A list that never held a counted or marked value has nothing to release; one of plain reals, the
+    // common case, is told by one read-only pass.
+    if (!m_Holding || DS_AllUnmarkedReals(m_pItems, size_t(m_Count)))
     {
         m_Count = 0;
+        m_PlainCount = 0;
+        m_Holding = false;
         return;
     }
     m_Clearing = true;
@@ -199,6 +260,8 @@ void CDS_List::Clear()
         RValue_SetUndefined(item);
     }
     m_Count = 0;
+    m_PlainCount = 0;
+    m_Holding = false;
     m_Clearing = false;
 }
 
@@ -224,6 +287,9 @@ void CDS_List::Copy(const CDS_List* source)
         RValue_SetUndefined(&m_pItems[i]);
     }
     m_Count = source->m_Count;
+    // A copy of a plain value is plain, and the copies carry no marks of their own.
+    m_PlainCount = source->m_PlainCount;
+    m_Holding = source->m_Holding;
 }
 
 void CDS_List::Sort(bool ascending)
@@ -239,6 +305,7 @@ void CDS_List::Sort(bool ascending)
             std::swap(m_pItems[j - 1], m_pItems[j]);
         }
     }
+    Rescan();
 }
 
 void CDS_List::Shuffle()
@@ -251,4 +318,5 @@ void CDS_List::Shuffle()
         const int32_t b = Random_Int(m_Count);
         std::swap(m_pItems[a], m_pItems[b]);
     }
+    Rescan();
 }

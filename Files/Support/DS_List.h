@@ -21,7 +21,7 @@ public:
     void Add(const RValue* value)
     {
         // Slots past the count hold nothing (they are never read), so a plain value goes straight in.
-        if (m_Count < m_Capacity && !RValue_IsCounted(value->kind))
+        if (m_Count < m_Capacity && HoldsNothing(value->kind))
         {
             CopyPlain(&m_pItems[m_Count], value);
             ++m_Count;
@@ -35,22 +35,21 @@ public:
     // nothing changed, when pos is negative or too far out to be held.
     bool Set(int64_t pos, const RValue* value, RValue* previous)
     {
-        // Storing a plain value over a plain value inside the list needs no counting.
-        if (previous == nullptr && uint64_t(pos) < uint64_t(m_Count) && !RValue_IsCounted(value->kind))
+        // Storing a plain value over a plain value needs no counting, and every slot below m_PlainCount is
+        // plain: one comparison answers for both the position and the old slot.
+        if (previous == nullptr && uint64_t(pos) < uint64_t(uint32_t(m_PlainCount)) && HoldsNothing(value->kind))
         {
-            RValue* slot = m_pItems + pos;
-            // An unmarked real, the common slot, answers with one comparison.
-            if (__builtin_expect(slot->kind == VALUE_REAL, 1) || !RValue_IsCounted(slot->kind))
-            {
-                CopyPlain(slot, value);
-                return true;
-            }
+            CopyPlain(m_pItems + pos, value);
+            return true;
         }
         return SetSlow(pos, *value, previous);
     }
     void Replace(int32_t pos, const RValue* value);
     void Delete(int32_t pos);
-    RValue* GetItem(int32_t pos) const { return pos >= 0 && pos < m_Count ? &m_pItems[pos] : nullptr; }
+    const RValue* GetItem(int32_t pos) const { return pos >= 0 && pos < m_Count ? &m_pItems[pos] : nullptr; }
+    // The slot at pos for a caller that changes it in place (nullptr outside the list). The list no longer
+    // counts on it holding nothing.
+    RValue* ItemToChange(int32_t pos);
     int32_t FindIndex(const RValue* value) const;
     int32_t Size() const { return m_Count; }
     bool Empty() const { return m_Count == 0; }
@@ -69,19 +68,36 @@ public:
     // The list's capacity by its growth rule; the slot array may hold more (m_Allocated).
     int32_t m_Capacity = 0;
     int32_t m_Allocated = 0;
+    // Every slot below this holds nothing that is counted or marked (never more than m_Count). Adding leaves it
+    // behind; the next slow set brings it up to the count while m_Holding is clear.
+    int32_t m_PlainCount = 0;
     // Slots at and past m_Count are raw memory: written before they are read.
     RValue* m_pItems = nullptr;
     // Set while the list clears, so that a chain of marks leading back here cannot clear it again.
     bool m_Clearing = false;
+    // Clear while no slot below the count can hold a counted or marked value: clearing then has nothing to
+    // release or destroy. Raised by every way such a value gets in, lowered when the list is emptied or a scan
+    // finds none.
+    bool m_Holding = false;
 
 private:
+    // Neither counted nor carrying a nesting mark: such a value can be overwritten or dropped as plain bytes.
+    static bool HoldsNothing(uint32_t kindWord) { return kindWord <= KIND_MASK && kindWord - 1u >= 3u; }
+    // Keeps m_PlainCount and m_Holding true after the slot at pos took a value with this kind word.
+    void NoteStored(int32_t pos, uint32_t kindWord);
+    // Works both out again from the slots.
+    void Rescan();
     // Read field by field (a value built just before the call was stored that way, and one 16-byte read of it
-    // would wait for those stores to reach the cache), written in one 16-byte store.
+    // would wait for those stores to reach the cache), written in one 16-byte store. The store goes through a
+    // whole RValue, not a byte copy: typed, it cannot touch the list's own fields, so a caller's loop keeps the
+    // count in a register instead of reloading it after every store.
     static void CopyPlain(RValue* slot, const RValue* value)
     {
         typedef long long Pair __attribute__((vector_size(16)));
         const Pair pair = {value->v64, (long long)(uint64_t(value->flags) | uint64_t(value->kind) << 32)};
-        std::memcpy(static_cast<void*>(slot), &pair, sizeof pair);
+        RValue copy;
+        std::memcpy(static_cast<void*>(&copy), &pair, sizeof pair);
+        *slot = copy;
     }
     void Grow(int32_t capacity);
     void GrowForAdd();

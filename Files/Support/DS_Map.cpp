@@ -23,7 +23,7 @@ struct EntryNode
 };
 
 // Appended to the end of its bucket's chain, as HashMap::Insert does.
-DsMapEntry* AppendNode(HashMap<DsMapEntry>* table, int32_t hash)
+EntryNode* AppendNode(HashMap<DsMapEntry>* table, int32_t hash)
 {
     auto* block =
         static_cast<EntryNode*>(MemoryManager::Alloc(sizeof(EntryNode), "Files/Support/DS_Map", __LINE__, false));
@@ -41,7 +41,37 @@ DsMapEntry* AppendNode(HashMap<DsMapEntry>* table, int32_t hash)
         bucket.m_pFirst = node;
     bucket.m_pLast = node;
     ++table->m_Count;
-    return &block->entry;
+    return block;
+}
+
+// Every node of a map heads an EntryNode, so its entry is found without reading the node.
+const DsMapEntry* EntryOf(const HashNode<DsMapEntry>* node)
+{
+    return &reinterpret_cast<const EntryNode*>(node)->entry;
+}
+
+// RValue_Equal, with a probe that shares the stored key's string record answered inline.
+bool SameKey(const RValue* stored, const RValue* key)
+{
+    if (stored->kind == VALUE_STRING && key->kind == VALUE_STRING && stored->pRefString == key->pRefString)
+        return true;
+    return RValue_Equal(stored, key);
+}
+
+// Puts a node into the first free slot from its hash's home slot on.
+void Place(DsMapIndexSlot* index, uint32_t mask, uint32_t hash, HashNode<DsMapEntry>* node)
+{
+    uint32_t i = hash & mask;
+    while (index[i].node != nullptr)
+        i = (i + 1) & mask;
+    index[i].hash = hash;
+    index[i].node = node;
+}
+
+DsMapIndexSlot* NewIndex(uint32_t slots)
+{
+    return static_cast<DsMapIndexSlot*>(
+        MemoryManager::Alloc(sizeof(DsMapIndexSlot) * slots, "Files/Support/DS_Map", __LINE__, true));
 }
 
 void FreeNode(HashNode<DsMapEntry>* node)
@@ -98,13 +128,98 @@ CDS_Map::~CDS_Map()
 
 HashNode<DsMapEntry>* CDS_Map::FindNode(const RValue* key, uint32_t hash) const
 {
+    if (m_pIndex != nullptr)
+    {
+        for (uint32_t i = hash & m_IndexMask;; i = (i + 1) & m_IndexMask)
+        {
+            const DsMapIndexSlot& slot = m_pIndex[i];
+            if (slot.node == nullptr) return nullptr;
+            if (slot.hash == hash && SameKey(&EntryOf(slot.node)->m_Key, key)) return slot.node;
+        }
+    }
     const auto hashKey = int32_t(hash);
     for (HashNode<DsMapEntry>* node = m_pTable->m_pBuckets[hash & uint32_t(m_pTable->m_Mask)].m_pFirst;
          node != nullptr; node = node->m_pNext)
     {
-        if (node->m_Key == hashKey && RValue_Equal(&node->m_pValue->m_Key, key)) return node;
+        if (node->m_Key == hashKey && SameKey(&node->m_pValue->m_Key, key)) return node;
     }
     return nullptr;
+}
+
+DsMapEntry* CDS_Map::Link(uint32_t hash)
+{
+    EntryNode* block = AppendNode(m_pTable, int32_t(hash));
+    if (m_pIndex != nullptr)
+        IndexInsert(hash, &block->node);
+    else if (m_pTable->m_Count >= 8 && m_pTable->m_Count >= (m_pTable->m_Mask + 1) / 2)
+        BuildIndex();
+    return &block->entry;
+}
+
+void CDS_Map::BuildIndex()
+{
+    uint32_t slots = 16;
+    while (slots < uint32_t(m_pTable->m_Count) * 2)
+        slots <<= 1;
+    m_pIndex = NewIndex(slots);
+    m_IndexMask = slots - 1;
+    // In iteration order, so that nodes of one hash keep their chain order.
+    for (int32_t i = 0; i <= m_pTable->m_Mask; ++i)
+        for (HashNode<DsMapEntry>* node = m_pTable->m_pBuckets[i].m_pFirst; node != nullptr; node = node->m_pNext)
+            Place(m_pIndex, m_IndexMask, uint32_t(node->m_Key), node);
+}
+
+void CDS_Map::IndexInsert(uint32_t hash, HashNode<DsMapEntry>* node)
+{
+    // The count already includes the node.
+    const uint32_t slots = m_IndexMask + 1;
+    if (uint64_t(m_pTable->m_Count) * 4 > uint64_t(slots) * 3)
+    {
+        DsMapIndexSlot* grown = NewIndex(slots * 2);
+        const uint32_t mask = slots * 2 - 1;
+        // From a free slot on, so that no run of slots is split at the wrap: nodes of one hash are placed
+        // again in the order they had.
+        uint32_t start = 0;
+        while (m_pIndex[start].node != nullptr)
+            ++start;
+        for (uint32_t k = 0; k < slots; ++k)
+        {
+            const DsMapIndexSlot& slot = m_pIndex[(start + k) & m_IndexMask];
+            if (slot.node != nullptr) Place(grown, mask, slot.hash, slot.node);
+        }
+        MemoryManager::Free(m_pIndex);
+        m_pIndex = grown;
+        m_IndexMask = mask;
+    }
+    Place(m_pIndex, m_IndexMask, hash, node);
+}
+
+void CDS_Map::IndexRemove(uint32_t hash, const HashNode<DsMapEntry>* node)
+{
+    const uint32_t mask = m_IndexMask;
+    uint32_t hole = hash & mask;
+    while (m_pIndex[hole].node != node)
+        hole = (hole + 1) & mask;
+    // Later slots of the run move back into the hole unless that would put them before their home slot;
+    // each keeps its place relative to the others, so the order of nodes of one hash holds.
+    for (uint32_t j = (hole + 1) & mask; m_pIndex[j].node != nullptr; j = (j + 1) & mask)
+    {
+        const uint32_t home = m_pIndex[j].hash & mask;
+        if (((j - home) & mask) >= ((j - hole) & mask))
+        {
+            m_pIndex[hole] = m_pIndex[j];
+            hole = j;
+        }
+    }
+    m_pIndex[hole].hash = 0;
+    m_pIndex[hole].node = nullptr;
+}
+
+void CDS_Map::DropIndex()
+{
+    MemoryManager::Free(m_pIndex);
+    m_pIndex = nullptr;
+    m_IndexMask = 0;
 }
 
 DsMapEntry* CDS_Map::Find(const RValue* key) const
@@ -116,7 +231,7 @@ DsMapEntry* CDS_Map::Find(const RValue* key) const
 
 void CDS_Map::Append(uint32_t hash, const RValue* key, const RValue* value)
 {
-    DsMapEntry* entry = AppendNode(m_pTable, int32_t(hash));
+    DsMapEntry* entry = Link(hash);
     RValueAssign(&entry->m_Key, key);
     RValueAssign(&entry->m_Value, value);
 }
@@ -182,6 +297,7 @@ bool CDS_Map::Delete(const RValue* key)
     const uint32_t hash = DsMap_KeyHash(key);
     HashNode<DsMapEntry>* node = FindNode(key, hash);
     if (node == nullptr) return false;
+    if (m_pIndex != nullptr) IndexRemove(hash, node);
     HashBucket<DsMapEntry>& bucket = m_pTable->m_pBuckets[hash & uint32_t(m_pTable->m_Mask)];
     if (node->m_pPrev != nullptr)
         node->m_pPrev->m_pNext = node->m_pNext;
@@ -261,6 +377,7 @@ DsMapEntry* CDS_Map::FindPrevious(const RValue* key) const
 void CDS_Map::RemoveAll(bool destroyChildren)
 {
     if (m_pTable == nullptr) return;
+    DropIndex();
     // One walk, in iteration order: each entry's marked child goes before the entry itself. Destroying a child
     // never reaches back into this map (it is clearing, so a mark naming it is ignored), so the chains being
     // walked do not change under the walk.
@@ -295,6 +412,7 @@ void CDS_Map::Destroy()
 {
     if (m_pTable == nullptr) return;
     Clear();
+    DropIndex();
     delete m_pTable;
     m_pTable = nullptr;
 }
@@ -309,7 +427,7 @@ void CDS_Map::Copy(const CDS_Map* source)
     {
         for (HashNode<DsMapEntry>* node = from->m_pBuckets[i].m_pFirst; node != nullptr; node = node->m_pNext)
         {
-            DsMapEntry* entry = AppendNode(m_pTable, node->m_Key);
+            DsMapEntry* entry = Link(uint32_t(node->m_Key));
             DS_CopyUnmarked(&entry->m_Key, &node->m_pValue->m_Key);
             DS_CopyUnmarked(&entry->m_Value, &node->m_pValue->m_Value);
         }

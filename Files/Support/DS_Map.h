@@ -13,6 +13,13 @@ struct DsMapEntry
     RValue m_Value;
 };
 
+// A slot of a large map's lookup index: a node and its key hash; no node marks an empty slot.
+struct DsMapIndexSlot
+{
+    uint32_t hash;
+    HashNode<DsMapEntry>* node;
+};
+
 // Buckets of a map made without a count, and the most a count may ask for.
 constexpr int32_t DS_MAP_DEFAULT_BUCKETS = 4096;
 constexpr int32_t DS_MAP_MAX_BUCKETS = 1 << 20;
@@ -61,10 +68,23 @@ public:
     // Set while the map clears, so that a chain of marks leading back here cannot clear it again.
     bool m_Clearing = false;
 
+    // Once a map holds half as many entries as it has buckets, its chains grow long: lookups then go through
+    // an open-addressed index of the nodes by hash (linear probing, at most three quarters full), and the
+    // chains keep only the iteration order. Nodes of one hash sit in the index in their chain order, so the
+    // first match is the one the chain would give. Null while the map is small.
+    DsMapIndexSlot* m_pIndex = nullptr;
+    uint32_t m_IndexMask = 0;
+
 private:
     HashNode<DsMapEntry>* FindNode(const RValue* key, uint32_t hash) const;
     HashNode<DsMapEntry>* FindNodeExact(const RValue* key) const;
     void Append(uint32_t hash, const RValue* key, const RValue* value);
+    // Appends a node of the hash to its chain (and the index), answering its blank entry.
+    DsMapEntry* Link(uint32_t hash);
+    void BuildIndex();
+    void IndexInsert(uint32_t hash, HashNode<DsMapEntry>* node);
+    void IndexRemove(uint32_t hash, const HashNode<DsMapEntry>* node);
+    void DropIndex();
     void RemoveAll(bool destroyChildren);
 };
 

@@ -271,6 +271,8 @@ bool CDS_List::FromText(const char* text, bool legacy)
     if (r.Integer() != DS_TEXT_LIST) return false;
     const int32_t count = r.Count(4);
     CDS_List read;
+    // Whatever was read is released if the text fails part way.
+    read.m_Holding = true;
     if (count > 0)
     {
         read.m_pItems = static_cast<RValue*>(
@@ -289,6 +291,7 @@ bool CDS_List::FromText(const char* text, bool legacy)
     std::swap(m_Capacity, read.m_Capacity);
     std::swap(m_Allocated, read.m_Allocated);
     std::swap(m_Count, read.m_Count);
+    Rescan();
     return true;
 }
 
@@ -559,5 +562,7 @@ bool CDS_Map::FromText(const char* text)
     // Only a whole text replaces the entries; the old values' children are not destroyed.
     RemoveAll(false);
     std::swap(m_pTable, read.m_pTable);
+    std::swap(m_pIndex, read.m_pIndex);
+    std::swap(m_IndexMask, read.m_IndexMask);
     return true;
 }

@@ -63,6 +63,27 @@ TEST_F(ObjectBaseTest, ConstructionFillsSlotsWithTheKindAndDestructionReleasesTh
     EXPECT_EQ(empty.m_SlotCount, 0);
 }
 
+// A slot may hold a pointer that its object owns (a script property stored under a variable's name); a read
+// by id hands on a copy that owns nothing, whatever the result held before.
+TEST_F(ObjectBaseTest, ReadingAnOwnedPointerBySlotLeavesTheOwnershipInTheSlot)
+{
+    const int32_t id = UserVariable_FindOrAdd("handle");
+    for (const uint32_t previous : {uint32_t(VALUE_REAL), uint32_t(VALUE_UNDEFINED)})
+    {
+        auto* object = new ZVObjectBase(kSlots, VALUE_UNSET);
+        bool deleted = false;
+        object->m_pSlots[id - VARIABLE_USER_BASE] = OwnedPointer(&deleted);
+        RValue result = OfKind(previous);
+        ASSERT_TRUE(Variable_GetValue(object, id, ARRAY_INDEX_NONE, &result));
+        EXPECT_EQ(result.Kind(), VALUE_PTR);
+        EXPECT_EQ(result.flags & FLAG_OWNS_PTR, 0u) << "read over kind " << previous;
+        RValueRelease(&result);
+        EXPECT_FALSE(deleted) << "releasing the copy destroyed the slot's object";
+        delete object;
+        EXPECT_TRUE(deleted);
+    }
+}
+
 TEST_F(ObjectBaseTest, ReleasedPlainObjectIsClearedAndTakenNext)
 {
     ZVObjectBase* object = ZVObjectPool_Take(2, VALUE_REAL);

@@ -107,3 +107,39 @@ TEST(WalkArrays, AWalkThatChangesNothingIsTakenOnce)
     EXPECT_EQ(g_WalkArrayGeneration, generation) << "the standing array was reused";
     EXPECT_EQ(int32_t(first.size()), scene.room.m_Count);
 }
+
+// A visit may run a walk of its own over the same object after changing the list (an event that fires a
+// list while it makes or destroys instances): that takes the array again under the outer walk, which must
+// still go on from the instance that its list walk read as the next one.
+TEST(WalkArrays, AWalkGoesOnFromItsOwnNextWhenAVisitTakesTheArrayAgain)
+{
+    for (const bool grow : {false, true})
+    {
+        Scene scene(1);
+        std::vector<int32_t> expected;
+        for (CObjectInstanceNode* n = scene.object.m_Instances.m_pFirst; n != nullptr; n = n->m_pNext)
+            expected.push_back(n->m_pInstance->m_ID);
+        std::vector<int32_t> seen;
+        bool first = true;
+        Walk_Object(&scene.object,
+                    [&](CInstance* visited)
+                    {
+                        seen.push_back(visited->m_ID);
+                        if (!first) return;
+                        first = false;
+                        // Shrinks the list (the array is rewritten in place) or grows it past the array's room
+                        // (the array moves); the instances joined last are visited too, as a link walk does.
+                        scene.Leave(visited);
+                        if (grow)
+                            for (int32_t i = kPool / 2; i < kPool; ++i)
+                            {
+                                scene.Join(scene.pool[size_t(i)].get());
+                                expected.push_back(100001 + i);
+                            }
+                        int32_t inner = 0;
+                        Walk_Object(&scene.object, [&](CInstance*) { ++inner; });
+                        EXPECT_EQ(inner, scene.object.m_Instances.m_Count);
+                    });
+        EXPECT_EQ(seen, expected) << (grow ? "grown" : "shrunk");
+    }
+}

@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -177,6 +178,96 @@ TEST(DsList, LengtheningNeverReadsTheSlotsPastTheCount)
         c.lengthen(list, &b.v, &one);
         EXPECT_EQ(ListText(list), c.after) << c.name;
     }
+}
+
+// Plain reals are overwritten and cleared without a look at the slots; every way a counted value gets in must
+// end that, or a later store or clear would drop its reference.
+TEST(DsList, EveryWayAStringArrivesIsReleasedLater)
+{
+    Held a(Fixture::String("a"));
+    const RValue one = Real(1);
+    CDS_List holding;
+    holding.Add(&one);
+    holding.Add(&a.v);
+    static CDS_List* source;
+    source = &holding;
+    static char* text;
+    text = holding.ToText();
+    struct Case
+    {
+        const char* name;
+        void (*arrive)(CDS_List& list, const RValue* string);
+    };
+    const Case cases[] = {
+        {"add", [](CDS_List& l, const RValue* s) { l.Add(s); }},
+        {"insert at the front", [](CDS_List& l, const RValue* s) { l.Insert(0, s); }},
+        {"insert in the middle", [](CDS_List& l, const RValue* s) { l.Insert(2, s); }},
+        {"set over a real", [](CDS_List& l, const RValue* s) { l.Set(1, s, nullptr); }},
+        {"set past the end", [](CDS_List& l, const RValue* s) { l.Set(6, s, nullptr); }},
+        {"replace", [](CDS_List& l, const RValue* s) { l.Replace(3, s); }},
+        {"copy", [](CDS_List& l, const RValue*) { l.Copy(source); }},
+        {"read from text", [](CDS_List& l, const RValue*) { ASSERT_TRUE(l.FromText(text, false)); }},
+        {"add, then sort to the front",
+         [](CDS_List& l, const RValue* s) {
+             l.Add(s);
+             l.Sort(false);
+         }},
+        {"add, then shuffle",
+         [](CDS_List& l, const RValue* s) {
+             l.Add(s);
+             l.Shuffle();
+         }},
+        {"set, then delete below it",
+         [](CDS_List& l, const RValue* s) {
+             l.Set(2, s, nullptr);
+             l.Delete(0);
+         }},
+    };
+    // The string's record, kept alive here: the list's reference must go, whichever way the string came in.
+    const auto arrive = [](const Case& c, CDS_List& list, const RValue* string, RValue* kept) {
+        c.arrive(list, string);
+        for (int32_t i = 0; i < list.Size(); ++i)
+            if (list.GetItem(i)->Kind() == VALUE_STRING) RValueAssign(kept, list.GetItem(i));
+        ASSERT_EQ(kept->Kind(), uint32_t(VALUE_STRING)) << c.name;
+    };
+    for (const Case& c : cases)
+    {
+        CDS_List list;
+        for (int32_t i = 0; i < 4; ++i)
+            list.Add(&one);
+        // A set first, so the list knows its slots are plain before the string arrives.
+        list.Set(0, &one, nullptr);
+        Held kept(Real(0));
+        arrive(c, list, &a.v, &kept.v);
+        const int32_t held = kept.v.pRefString->m_refCount;
+        for (int32_t i = 0; i < list.Size(); ++i)
+            list.Set(i, &one, nullptr);
+        EXPECT_EQ(kept.v.pRefString->m_refCount, held - 1) << c.name << ": a set over the string released it";
+
+        Held again(Real(0));
+        arrive(c, list, &a.v, &again.v);
+        const int32_t before = again.v.pRefString->m_refCount;
+        list.Clear();
+        EXPECT_EQ(again.v.pRefString->m_refCount, before - 1) << c.name << ": the clear released it";
+    }
+    MemoryManager::Free(text);
+}
+
+TEST(DsNesting, AMarkOnAPlainListIsClearedWithIt)
+{
+    const int32_t child = NewMap();
+    CDS_List list;
+    const RValue one = Real(1);
+    for (int32_t i = 0; i < 8; ++i)
+        list.Add(&one);
+    list.Set(5, &one, nullptr);
+    RValue* slot = list.ItemToChange(5);
+    ASSERT_NE(slot, nullptr);
+    *slot = Marked(child, KIND_MARKER_MAP);
+    EXPECT_EQ(list.ItemToChange(8), nullptr);
+    list.Set(2, &one, nullptr);
+    list.Clear();
+    EXPECT_EQ(DsMap_FromIndex(child), nullptr) << "the marked child went with the clear";
 }
 
 TEST(DsList, InsertOfItsOwnValueKeepsTheString)
@@ -417,6 +508,110 @@ TEST(DsMap, AddSetReplaceAndDelete)
     EXPECT_FALSE(map.Replace(&missing.v, &three)) << "an absent key is added";
     EXPECT_TRUE(map.Exists(&missing.v));
     EXPECT_EQ(map.Size(), 2);
+}
+
+// Past half as many entries as buckets, lookups go through an index of their own: it must answer as the
+// chains would, through its growth, deletions, copies and a key that a text names twice.
+TEST(DsMap, LargeMapsFindAsTheChainsDo)
+{
+    constexpr int32_t kKeys = 300;
+    std::vector<std::unique_ptr<Held>> names;
+    for (int32_t i = 0; i < kKeys; ++i)
+        names.push_back(std::make_unique<Held>(Fixture::String(("k" + std::to_string(i)).c_str())));
+    const auto realKey = [](int32_t i) { return Real(i * 0.5 + 0.25); };
+    // Every key's value, or nothing when it is absent.
+    const auto check = [&](const CDS_Map& map, const std::vector<double>& values, const char* when) {
+        for (int32_t i = 0; i < kKeys; ++i)
+        {
+            Held text(Fixture::String(("k" + std::to_string(i)).c_str()));
+            const RValue r = realKey(i);
+            const RValue* const keys[] = {&names[size_t(i)]->v, &text.v, &r};
+            for (const RValue* key : keys)
+            {
+                const double expected = values[size_t(i)] + (key == &r ? 1000 : 0);
+                const DsMapEntry* entry = map.Find(key);
+                if (values[size_t(i)] < 0)
+                    EXPECT_EQ(entry, nullptr) << when << " " << i;
+                else if (entry == nullptr)
+                    ADD_FAILURE() << when << ": key " << i << " lost";
+                else
+                    EXPECT_EQ(entry->m_Value.val, expected) << when << " " << i;
+            }
+        }
+        Held absent(Fixture::String("k-1"));
+        EXPECT_EQ(map.Find(&absent.v), nullptr) << when;
+    };
+
+    CDS_Map map(16);
+    std::vector<double> values(kKeys, -1);
+    for (int32_t i = 0; i < kKeys; ++i)
+    {
+        const RValue value = Real(i), other = Real(1000 + i), r = realKey(i);
+        EXPECT_TRUE(map.Add(&names[size_t(i)]->v, &value));
+        EXPECT_TRUE(map.Add(&r, &other));
+        EXPECT_FALSE(map.Add(&names[size_t(i / 2)]->v, &other)) << "a present key is refused at " << i;
+        values[size_t(i)] = i;
+    }
+    check(map, values, "added");
+
+    for (int32_t i = 0; i < kKeys; i += 3)
+    {
+        const RValue r = realKey(i);
+        EXPECT_TRUE(map.Delete(&names[size_t(i)]->v));
+        EXPECT_TRUE(map.Delete(&r));
+        values[size_t(i)] = -1;
+    }
+    EXPECT_EQ(map.Size(), 2 * (kKeys - (kKeys + 2) / 3));
+    check(map, values, "deleted");
+
+    for (int32_t i = 0; i < kKeys; i += 6)
+    {
+        const RValue value = Real(i + 5000), other = Real(i + 6000), r = realKey(i);
+        map.Set(&names[size_t(i)]->v, &value, nullptr);
+        map.Set(&r, &other, nullptr);
+        values[size_t(i)] = i + 5000;
+    }
+    check(map, values, "added again");
+
+    CDS_Map copy(16);
+    copy.Copy(&map);
+    check(copy, values, "copied");
+    map.Clear();
+    check(map, std::vector<double>(kKeys, -1), "cleared");
+    map.Copy(&copy);
+    check(map, values, "copied back");
+
+    // The text names a key twice: the first entry answers, and after its deletion the second.
+    CDS_Map first(16), second(16);
+    Held twice(Fixture::String("twice"));
+    const RValue one = Real(1), two = Real(2);
+    first.Add(&twice.v, &one);
+    second.Add(&twice.v, &two);
+    for (int32_t i = 0; i < kKeys; ++i)
+    {
+        const RValue r = realKey(i), value = Real(i);
+        (i % 2 == 0 ? first : second).Add(&r, &value);
+    }
+    char* a = first.ToText();
+    char* b = second.ToText();
+    const std::string both = std::string(a) + "," + b;
+    MemoryManager::Free(a);
+    MemoryManager::Free(b);
+    CDS_Map read(16);
+    ASSERT_TRUE(read.FromText(both.c_str()));
+    ASSERT_EQ(read.Size(), kKeys + 2);
+    ASSERT_NE(read.Find(&twice.v), nullptr);
+    EXPECT_EQ(read.Find(&twice.v)->m_Value.val, 1.0);
+    for (int32_t i = 0; i < kKeys; i += 2)
+    {
+        const RValue r = realKey(i);
+        EXPECT_TRUE(read.Delete(&r));
+    }
+    EXPECT_TRUE(read.Delete(&twice.v));
+    ASSERT_NE(read.Find(&twice.v), nullptr);
+    EXPECT_EQ(read.Find(&twice.v)->m_Value.val, 2.0);
+    EXPECT_TRUE(read.Delete(&twice.v));
+    EXPECT_EQ(read.Find(&twice.v), nullptr);
 }
 
 TEST(DsMap, IterationNeighbours)
