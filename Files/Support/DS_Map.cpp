@@ -175,8 +175,9 @@ void CDS_Map::IndexInsert(uint32_t hash, HashNode<DsMapEntry>* node)
     const uint32_t slots = m_IndexMask + 1;
     if (uint64_t(m_pTable->m_Count) * 4 > uint64_t(slots) * 3)
     {
-        DsMapIndexSlot* grown = NewIndex(slots * 2);
-        const uint32_t mask = slots * 2 - 1;
+        // Fourfold, so that a map filled one key at a time moves each node about once.
+        DsMapIndexSlot* grown = NewIndex(slots * 4);
+        const uint32_t mask = slots * 4 - 1;
         // From a free slot on, so that no run of slots is split at the wrap: nodes of one hash are placed
         // again in the order they had.
         uint32_t start = 0;
