@@ -5,7 +5,9 @@
 #include "Files/Run/ObjectBase.h"
 #include "Platform/Hash.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <new>
 
 class CCode;
 class CObject;
@@ -24,6 +26,10 @@ public:
     // constructor, puts the instance into the id map and a room list.
     CInstance(float x, float y, int32_t id, int32_t objectIndex, bool addToObjectList);
     ~CInstance() override;
+
+    // Instances come from cells of their own size kept close together (Instance_Memory.cpp).
+    static void* operator new(size_t size, std::align_val_t alignment);
+    static void operator delete(void* memory, size_t size, std::align_val_t alignment);
 
     // Neither marked for deletion nor deactivated.
     bool IsActive() const { return !m_Marked && !m_Deactivated; }

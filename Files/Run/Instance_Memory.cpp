@@ -1,0 +1,114 @@
+// Where instances live. A pass of a frame reads one line of every instance of the room in list order, so the
+// instances are kept close together: whole cells of their exact size, carved from large blocks that ask the
+// system for large pages. A pass over thousands of instances then misses neither the address cache nor the
+// hardware's stride prediction the way it does when instances lie scattered among the heap's other
+// allocations. A freed cell is the next one handed out.
+//
+// Under the address sanitizer every instance comes from the general heap, so that a stale pointer to a
+// destroyed instance is still caught.
+#include "Files/Run/Instance.h"
+
+#include <sys/mman.h>
+
+#include <cstdint>
+#include <mutex>
+#include <new>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define INSTANCE_CELLS_FROM_HEAP 1
+#else
+#define INSTANCE_CELLS_FROM_HEAP 0
+#endif
+
+namespace
+{
+constexpr size_t CELL_BYTES = sizeof(CInstance);
+constexpr size_t CELL_ALIGNMENT = alignof(CInstance);
+// One large page.
+constexpr size_t BLOCK_BYTES = size_t(2) << 20;
+static_assert(CELL_BYTES % CELL_ALIGNMENT == 0 && BLOCK_BYTES % CELL_ALIGNMENT == 0);
+
+struct FreeCell
+{
+    FreeCell* next;
+};
+
+struct Cells
+{
+    std::mutex lock;
+    FreeCell* free = nullptr;
+    char* next = nullptr;
+    char* end = nullptr;
+};
+
+Cells& TheCells()
+{
+    // Never destroyed: instances freed while the process ends still have somewhere to go.
+    static Cells* cells = new Cells();
+    return *cells;
+}
+
+// A block aligned to its size, so that the system can back it with one large page. Blocks are kept for the
+// life of the process; their cells are reused.
+char* NewBlock()
+{
+    void* mapped = mmap(nullptr, 2 * BLOCK_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + BLOCK_BYTES - 1) & ~uintptr_t(BLOCK_BYTES - 1);
+    if (aligned > start) munmap(mapped, aligned - start);
+    const uintptr_t tail = aligned + BLOCK_BYTES;
+    const uintptr_t mappedEnd = start + 2 * BLOCK_BYTES;
+    if (mappedEnd > tail) munmap(reinterpret_cast<void*>(tail), mappedEnd - tail);
+    // Only advice: without large pages the block works the same.
+    madvise(reinterpret_cast<void*>(aligned), BLOCK_BYTES, MADV_HUGEPAGE);
+    return reinterpret_cast<char*>(aligned);
+}
+
+void* TakeCell()
+{
+    Cells& cells = TheCells();
+    std::lock_guard<std::mutex> hold(cells.lock);
+    if (cells.free != nullptr)
+    {
+        FreeCell* cell = cells.free;
+        cells.free = cell->next;
+        return cell;
+    }
+    if (cells.next == cells.end)
+    {
+        cells.next = NewBlock();
+        cells.end = cells.next + BLOCK_BYTES / CELL_BYTES * CELL_BYTES;
+    }
+    void* cell = cells.next;
+    cells.next += CELL_BYTES;
+    return cell;
+}
+
+void GiveCell(void* memory)
+{
+    Cells& cells = TheCells();
+    std::lock_guard<std::mutex> hold(cells.lock);
+    auto* cell = static_cast<FreeCell*>(memory);
+    cell->next = cells.free;
+    cells.free = cell;
+}
+} // namespace
+
+void* CInstance::operator new(size_t size, std::align_val_t alignment)
+{
+    if (INSTANCE_CELLS_FROM_HEAP || size != CELL_BYTES || size_t(alignment) > CELL_ALIGNMENT)
+        return ::operator new(size, alignment);
+    return TakeCell();
+}
+
+void CInstance::operator delete(void* memory, size_t size, std::align_val_t alignment)
+{
+    if (memory == nullptr) return;
+    if (INSTANCE_CELLS_FROM_HEAP || size != CELL_BYTES || size_t(alignment) > CELL_ALIGNMENT)
+    {
+        ::operator delete(memory, alignment);
+        return;
+    }
+    GiveCell(memory);
+}
