@@ -35,7 +35,7 @@ uint64_t BytesFrom(const uint8_t* p)
 
 void CObjectInstanceList::Append(CInstance* instance)
 {
-    ++g_InstanceListsVersion;
+    Instance_ListsChanged();
     auto* node =
         static_cast<CObjectInstanceNode*>(MemoryManager::Alloc(sizeof(CObjectInstanceNode), kSource, __LINE__, true));
     node->m_pInstance = instance;
@@ -50,7 +50,7 @@ void CObjectInstanceList::Append(CInstance* instance)
 
 void CObjectInstanceList::Remove(CInstance* instance)
 {
-    ++g_InstanceListsVersion;
+    Instance_ListsChanged();
     CObjectInstanceNode* node = m_pFirst;
     while (node != nullptr && node->m_pInstance != instance)
         node = node->m_pNext;
@@ -69,7 +69,7 @@ void CObjectInstanceList::Remove(CInstance* instance)
 
 void CObjectInstanceList::Clear()
 {
-    ++g_InstanceListsVersion;
+    Instance_ListsChanged();
     CObjectInstanceNode* node = m_pFirst;
     while (node != nullptr)
     {

@@ -19,6 +19,7 @@ InstanceIdMap g_InstanceIdMap;
 bool g_InstanceMarkPending = false;
 bool g_InstanceMotionPending = true;
 uint32_t g_InstanceListsVersion = 0;
+uint32_t g_WalkArrayGeneration = 0;
 
 namespace
 {
@@ -307,7 +308,7 @@ void CInstance::CopyFrom(const CInstance* source, bool addToObjectList)
 
 void InstanceList::InsertByDepth(CInstance* instance)
 {
-    ++g_InstanceListsVersion;
+    Instance_ListsChanged();
     g_InstanceMotionPending = true;
     if (instance->m_Marked) g_InstanceMarkPending = true;
     instance->m_ListDepth = instance->m_Depth;
@@ -332,7 +333,7 @@ void InstanceList::InsertByDepth(CInstance* instance)
 
 void InstanceList::Append(CInstance* instance)
 {
-    ++g_InstanceListsVersion;
+    Instance_ListsChanged();
     g_InstanceMotionPending = true;
     if (instance->m_Marked) g_InstanceMarkPending = true;
     instance->m_pNext = nullptr;
@@ -348,7 +349,7 @@ void InstanceList::Append(CInstance* instance)
 
 void InstanceList::Remove(CInstance* instance)
 {
-    ++g_InstanceListsVersion;
+    Instance_ListsChanged();
     if (instance->m_pPrev != nullptr)
         instance->m_pPrev->m_pNext = instance->m_pNext;
     else if (m_pFirst == instance)

@@ -220,6 +220,15 @@ extern InstanceIdMap g_InstanceIdMap;
 // Moves whenever an instance joins or leaves any instance list, a room's or an object's: an array taken of a
 // list under an earlier value may no longer hold its order.
 extern uint32_t g_InstanceListsVersion;
+// Moves with g_InstanceListsVersion and whenever a walk array is taken again: a walk that finds it where it was
+// can go on along its array, with one comparison after each visit.
+extern uint32_t g_WalkArrayGeneration;
+// Every join or leave of an instance list goes through here.
+inline void Instance_ListsChanged()
+{
+    ++g_InstanceListsVersion;
+    ++g_WalkArrayGeneration;
+}
 
 // Set whenever an instance may have been marked for deletion (or a marked one joined a list); the frame
 // sweeps the room only then, so a frame in which nothing was destroyed does not walk the room again.

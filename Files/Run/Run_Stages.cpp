@@ -176,7 +176,6 @@ void FireCompiledRun(const CObject* object, const DispatchEntry& entry, int32_t 
     CObjectInstanceNode* const* nodes = nullptr;
     int32_t count = 0;
     Walk_TakeObject(object, &instances, &nodes, &count);
-    const uint32_t version = g_InstanceListsVersion;
     const uint32_t generation = g_WalkArrayGeneration;
     CompiledRun run(entry, kind, number);
     const auto fire = [&](CInstance* instance)
@@ -195,7 +194,7 @@ void FireCompiledRun(const CObject* object, const DispatchEntry& entry, int32_t 
         // Read before the call, which may have the array taken again.
         CObjectInstanceNode* next = nodes[i + 1];
         fire(instance);
-        if (g_InstanceListsVersion == version && g_WalkArrayGeneration == generation) continue;
+        if (g_WalkArrayGeneration == generation) continue;
         Walk_ObjectLinksFrom(next,
                              [&](CInstance* later)
                              {
@@ -322,8 +321,12 @@ void Event_FireList(int32_t kind, int32_t number)
 
 void Event_FireListAtMouse(int32_t number)
 {
-    const float mx = float(Window_GetViewsMouseX(0));
-    const float my = float(Window_GetViewsMouseY(0));
+    // An empty list fires nothing: the mouse's room position is not worked out for it.
+    if (ObjectLists[EVENT_MOUSE][number].m_Count == 0) return;
+    int32_t roomX = 0, roomY = 0;
+    Window_DeviceMouseToRoom(&roomX, &roomY, 0);
+    const float mx = float(roomX);
+    const float my = float(roomY);
     FireListIf(EVENT_MOUSE, number, [&](CInstance* instance) { return instance->CollidesWithPoint(mx, my, true); });
 }
 
@@ -466,9 +469,13 @@ void Event_DispatchMouse()
 
     // Enter and leave: an instance in both lists is tested once, since the test moves its stamp up to S.
     const uint64_t stamp = Event_TakeStageStamp();
-    const float mx = float(Window_GetViewsMouseX(0));
-    const float my = float(Window_GetViewsMouseY(0));
-    for (int32_t number = 10; number <= 11; ++number)
+    // The mouse's room position is worked out only when some object has an enter or leave event.
+    const bool anyEnterOrLeave = ObjectLists[EVENT_MOUSE][10].m_Count != 0 || ObjectLists[EVENT_MOUSE][11].m_Count != 0;
+    int32_t roomX = 0, roomY = 0;
+    if (anyEnterOrLeave) Window_DeviceMouseToRoom(&roomX, &roomY, 0);
+    const float mx = float(roomX);
+    const float my = float(roomY);
+    for (int32_t number = 10; anyEnterOrLeave && number <= 11; ++number)
     {
         WalkList(EVENT_MOUSE, number, stamp,
                  [&](CInstance* instance)

@@ -6,8 +6,6 @@
 #include <memory>
 #include <vector>
 
-uint32_t g_WalkArrayGeneration = 0;
-
 namespace
 {
 template <typename Item> struct StandingArray

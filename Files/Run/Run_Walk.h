@@ -32,9 +32,6 @@ template <int32_t Lines> inline void Walk_Prefetch(const CInstance* instance)
         __builtin_prefetch(reinterpret_cast<const void*>(hot + 64 * line));
 }
 
-// Moves whenever an array is taken again: a walk whose array was retaken under it goes on by the links.
-extern uint32_t g_WalkArrayGeneration;
-
 // The instances of `list` in order, followed by WALK_ARRAY_PADDING nulls.
 void Walk_TakeActive(const InstanceList* list, CInstance* const** items, int32_t* count);
 
@@ -62,7 +59,6 @@ template <int32_t Lines = 2, typename Visit> void Walk_Active(const InstanceList
     CInstance* const* items = nullptr;
     int32_t count = 0;
     Walk_TakeActive(list, &items, &count);
-    const uint32_t version = g_InstanceListsVersion;
     const uint32_t generation = g_WalkArrayGeneration;
     for (int32_t i = 0; i < count; ++i)
     {
@@ -71,7 +67,7 @@ template <int32_t Lines = 2, typename Visit> void Walk_Active(const InstanceList
         // that may have the array taken again.
         CInstance* next = items[i + 1];
         if (!Walk_Visit(visit, items[i])) continue;
-        if (g_InstanceListsVersion == version && g_WalkArrayGeneration == generation) continue;
+        if (g_WalkArrayGeneration == generation) continue;
         for (CInstance* instance = next; instance != nullptr; instance = next)
         {
             next = instance->m_pNext;
@@ -98,14 +94,13 @@ template <int32_t Lines = 2, typename Visit> void Walk_Object(const CObject* obj
     CObjectInstanceNode* const* nodes = nullptr;
     int32_t count = 0;
     Walk_TakeObject(object, &instances, &nodes, &count);
-    const uint32_t version = g_InstanceListsVersion;
     const uint32_t generation = g_WalkArrayGeneration;
     for (int32_t i = 0; i < count; ++i)
     {
         Walk_Prefetch<Lines>(instances[i + WALK_PREFETCH_DISTANCE]);
         CObjectInstanceNode* next = nodes[i + 1];
         if (!Walk_Visit(visit, instances[i])) continue;
-        if (g_InstanceListsVersion == version && g_WalkArrayGeneration == generation) continue;
+        if (g_WalkArrayGeneration == generation) continue;
         Walk_ObjectLinksFrom(next, visit);
         return;
     }
