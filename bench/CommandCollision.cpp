@@ -103,6 +103,49 @@ void LoopPlaceMeeting(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
+// A frame's worth of queries: every instance of the room asks place_meeting once, one pixel right of where it
+// stands (its neighbours are close, so the broad phase has candidates to test).
+void CommandPlaceMeetingFrame(benchmark::State& state)
+{
+    Scene scene(int32_t(state.range(0)));
+    std::vector<CInstance*> askers;
+    for (CInstance* instance = scene.room.m_Active.m_pFirst; instance != nullptr; instance = instance->m_pNext)
+        askers.push_back(instance);
+    for (auto _ : state)
+    {
+        int32_t hits = 0;
+        for (CInstance* instance : askers)
+            hits += Command_PlaceMeeting(instance, TARGET_ALL, instance->m_X + 1.0f, instance->m_Y) ? 1 : 0;
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(askers.size()));
+}
+// The same frame as a plain loop: each box moved one pixel right against every other box.
+void LoopPlaceMeetingFrame(benchmark::State& state)
+{
+    Scene scene(int32_t(state.range(0)));
+    for (auto _ : state)
+    {
+        int32_t hits = 0;
+        for (size_t i = 0; i < scene.boxes.size(); ++i)
+        {
+            const Box q{scene.boxes[i].left + 1, scene.boxes[i].top, scene.boxes[i].right + 1, scene.boxes[i].bottom};
+            for (size_t j = 0; j < scene.boxes.size(); ++j)
+            {
+                const Box& b = scene.boxes[j];
+                if (j != i && b.left < q.right + 1 && q.left < b.right + 1 && b.top < q.bottom + 1 &&
+                    q.top < b.bottom + 1)
+                {
+                    ++hits;
+                    break;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(hits);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(scene.boxes.size()));
+}
+
 void CommandInstancePosition(benchmark::State& state)
 {
     Scene scene(int32_t(state.range(0)));
@@ -137,6 +180,8 @@ void LoopInstancePosition(benchmark::State& state)
 
 BENCHMARK(CommandPlaceMeeting)->Arg(1000)->Arg(10000);
 BENCHMARK(LoopPlaceMeeting)->Arg(1000)->Arg(10000);
+BENCHMARK(CommandPlaceMeetingFrame)->Arg(1000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LoopPlaceMeetingFrame)->Arg(1000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(CommandInstancePosition)->Arg(1000)->Arg(10000);
 BENCHMARK(LoopInstancePosition)->Arg(1000)->Arg(10000);
 
