@@ -44,6 +44,9 @@ struct PendingState
 };
 PendingState s_Pending;
 bool s_Synchronise = true;
+// Set while IO_Current.typed holds exactly the pending text, so that a frame in which nothing was typed does
+// not copy the whole table again.
+bool s_TypedCopied = false;
 int32_t s_KeyMap[IO_KEY_COUNT];
 IOVirtualKey* s_pVirtualKeys;
 int32_t s_VirtualKeyCount;
@@ -144,6 +147,7 @@ void IO_OnChar(int32_t unit)
 {
     uint16_t c = uint16_t(unit);
     s_Pending.lastChar = c;
+    s_TypedCopied = false;
     if (IO_TextLength >= IO_KEYBOARD_STRING_MAX - 1)
     {
         // A full text keeps only its last character, so typing never stops.
@@ -279,6 +283,7 @@ void IO_UpdatePlatform()
     if (s_Synchronise)
     {
         std::memcpy(p.typed, c.typed, sizeof p.typed);
+        s_TypedCopied = true;
         p.lastChar = c.lastChar;
         p.lastKey = c.lastKey;
         p.currentKey = c.currentKey;
@@ -301,7 +306,11 @@ void IO_UpdatePlatform()
     c.mouseY = IO_RawMouseY[0] = IO_PointersPending[0].y = p.mouseY;
     c.mouseX = IO_RawMouseX[0] = IO_PointersPending[0].x = p.mouseX;
     c.lastChar = p.lastChar;
-    std::memcpy(c.typed, p.typed, sizeof c.typed);
+    if (!s_TypedCopied)
+    {
+        std::memcpy(c.typed, p.typed, sizeof c.typed);
+        s_TypedCopied = true;
+    }
     c.currentKey = p.currentKey;
     std::memcpy(IO_KeyTables.held, p.keys.held, sizeof IO_KeyTables.held);
     IO_PointersPending[0].word5 = 0;
@@ -417,6 +426,7 @@ void IO_Clear()
 {
     std::memset(IO_Current.typed, 0, sizeof IO_Current.typed);
     std::memset(s_Pending.typed, 0, sizeof s_Pending.typed);
+    s_TypedCopied = true;
     IO_TextLength = 0;
     IO_Current.lastKey = IO_Current.currentKey = 0;
     s_Pending.lastKey = s_Pending.currentKey = 0;
@@ -685,6 +695,12 @@ void IO_SetKeyboardString(const char* text)
     IO_Current.typed[length] = 0;
     IO_TextLength = length;
     std::memcpy(s_Pending.typed, IO_Current.typed, sizeof s_Pending.typed);
+    s_TypedCopied = true;
+}
+
+void IO_TypedTextReplaced()
+{
+    s_TypedCopied = false;
 }
 
 int32_t IO_GetKeyMap(int32_t key)

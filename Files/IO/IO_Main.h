@@ -43,6 +43,9 @@ struct IOCurrentState
 extern IOCurrentState IO_Current;
 // Characters in the typed text; one counter serves both copies.
 extern int32_t IO_TextLength;
+// Whatever writes IO_Current.typed other than the frame's update calls this, so that the next update copies the
+// pending text over it again.
+void IO_TypedTextReplaced();
 // Raw mouse position per device in client pixels, read by the window mouse operations.
 extern int32_t IO_RawMouseX[IO_MOUSE_DEVICES];
 extern int32_t IO_RawMouseY[IO_MOUSE_DEVICES];

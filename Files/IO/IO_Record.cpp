@@ -106,6 +106,7 @@ void IO_FrameFromBytes(const uint8_t* bytes, size_t size)
             offset += f.size;
         });
     // The file is outside input: the text always ends inside its table and its length follows it.
+    IO_TypedTextReplaced();
     IO_Current.typed[IO_KEYBOARD_STRING_MAX] = 0;
     int32_t length = 0;
     while (IO_Current.typed[length] != 0)

@@ -4,10 +4,12 @@
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/IO/IO_Record.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -135,6 +137,22 @@ TEST_F(InputState, KeyboardStringSetterKeepsAtMost1024CharactersAndReachesThePen
     IO_OnChar('!');
     IO_Update();
     EXPECT_STREQ(IO_GetKeyboardString(), "h\xC3\xA9!");
+}
+
+TEST_F(InputState, EveryLiveFramePublishesThePendingTextEvenAfterARecordedFrameReplacedIt)
+{
+    IO_OnChar('a');
+    IO_Update();
+    EXPECT_STREQ(IO_GetKeyboardString(), "a");
+    IO_Update();
+    EXPECT_STREQ(IO_GetKeyboardString(), "a") << "a frame without typing keeps the text";
+
+    std::vector<uint8_t> frame(size_t(IO_RECORD_FRAME_SIZE), 0);
+    frame[2] = 'z';
+    IO_FrameFromBytes(frame.data(), frame.size());
+    EXPECT_STREQ(IO_GetKeyboardString(), "z");
+    IO_Update();
+    EXPECT_STREQ(IO_GetKeyboardString(), "a") << "the next live frame publishes the pending text again";
 }
 
 TEST_F(InputState, MouseButtonsWheelAndPointer)
