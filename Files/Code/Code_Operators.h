@@ -11,7 +11,8 @@ RValue* RValueSub_Slow(RValue* result, const RValue* left, const RValue* right);
 RValue* RValueMul_Slow(RValue* result, const RValue* left, const RValue* right);
 RValue* RValueDiv_Slow(RValue* result, const RValue* left, const RValue* right);
 
-// Two plain reals, the common case, are computed inline; the result keeps the left operand's flags.
+// Two plain reals, the common case, are computed inline; the result keeps the left operand's flags. The
+// left operand's kind word is then the real kind, so the result is the left value with a new payload.
 inline bool RValue_BothReal(const RValue* left, const RValue* right)
 {
     return (left->kind | right->kind) == VALUE_REAL;
@@ -19,41 +20,37 @@ inline bool RValue_BothReal(const RValue* left, const RValue* right)
 
 inline RValue* RValueAdd(RValue* result, const RValue* left, const RValue* right)
 {
-    if (!RValue_BothReal(left, right)) return RValueAdd_Slow(result, left, right);
-    const double sum = left->val + right->val;
-    result->flags = left->flags;
-    result->kind = VALUE_REAL;
-    result->val = sum;
+    if (__builtin_expect(!RValue_BothReal(left, right), 0)) return RValueAdd_Slow(result, left, right);
+    RValue sum = *left;
+    sum.val += right->val;
+    *result = sum;
     return result;
 }
 
 inline RValue* RValueSub(RValue* result, const RValue* left, const RValue* right)
 {
-    if (!RValue_BothReal(left, right)) return RValueSub_Slow(result, left, right);
-    const double difference = left->val - right->val;
-    result->flags = left->flags;
-    result->kind = VALUE_REAL;
-    result->val = difference;
+    if (__builtin_expect(!RValue_BothReal(left, right), 0)) return RValueSub_Slow(result, left, right);
+    RValue difference = *left;
+    difference.val -= right->val;
+    *result = difference;
     return result;
 }
 
 inline RValue* RValueMul(RValue* result, const RValue* left, const RValue* right)
 {
-    if (!RValue_BothReal(left, right)) return RValueMul_Slow(result, left, right);
-    const double product = left->val * right->val;
-    result->flags = left->flags;
-    result->kind = VALUE_REAL;
-    result->val = product;
+    if (__builtin_expect(!RValue_BothReal(left, right), 0)) return RValueMul_Slow(result, left, right);
+    RValue product = *left;
+    product.val *= right->val;
+    *result = product;
     return result;
 }
 
 inline RValue* RValueDiv(RValue* result, const RValue* left, const RValue* right)
 {
-    if (!RValue_BothReal(left, right)) return RValueDiv_Slow(result, left, right);
-    const double quotient = left->val / right->val;
-    result->flags = left->flags;
-    result->kind = VALUE_REAL;
-    result->val = quotient;
+    if (__builtin_expect(!RValue_BothReal(left, right), 0)) return RValueDiv_Slow(result, left, right);
+    RValue quotient = *left;
+    quotient.val /= right->val;
+    *result = quotient;
     return result;
 }
 

@@ -1,7 +1,9 @@
 // The dynamic value: 16 bytes of payload, flags and kind, with reference-counted strings and arrays.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 struct RValue;
 struct RefString;
@@ -116,6 +118,19 @@ inline void RValue_SetUndefined(RValue* v)
     v->kind = VALUE_UNDEFINED;
 }
 
+// The flags and the kind read as one word: the flags in the low half, the kind in the high half. Testing two
+// values' kinds on these words is one load, one or and one test, and the slower paths that follow read the
+// kinds afresh instead of holding both in registers across the common path.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__ && offsetof(RValue, kind) == offsetof(RValue, flags) + 4,
+              "the kind is the high half of the tag word");
+constexpr uint64_t kTagWordKindMask = static_cast<uint64_t>(KIND_MASK) << 32;
+inline uint64_t RValue_TagWord(const RValue* v)
+{
+    uint64_t word;
+    std::memcpy(&word, reinterpret_cast<const unsigned char*>(v) + offsetof(RValue, flags), sizeof word);
+    return word;
+}
+
 // Kinds 1 to 3 hold records or owned objects; everything else copies as 16 plain bytes.
 inline bool RValue_IsCounted(uint32_t kindWord)
 {
@@ -135,13 +150,13 @@ RValue* RValueAssign_Slow(RValue* destination, const RValue* source);
 // reals, the commonest pair, are told apart with one test, and a string shares its record.
 inline RValue* RValueAssign(RValue* destination, const RValue* source)
 {
-    const uint32_t held = destination->kind & KIND_MASK;
-    const uint32_t given = source->kind & KIND_MASK;
-    if (__builtin_expect((held | given) == VALUE_REAL, 1))
+    if (__builtin_expect(((RValue_TagWord(destination) | RValue_TagWord(source)) & kTagWordKindMask) == 0, 1))
     {
         *destination = *source;
         return destination;
     }
+    const uint32_t held = destination->kind & KIND_MASK;
+    const uint32_t given = source->kind & KIND_MASK;
     if (given == VALUE_STRING)
     {
         // Over the same text no count changes; over a value that holds no record the text gains a reference.
@@ -189,39 +204,48 @@ RefArray* RefArray_Copy(const RefArray* record, RValue* owner);
 RValue* RValueArrayRead_Slow(RValue* value, int32_t index);
 RValue* RValueArrayElementForWrite_Slow(RValue* value, int32_t index);
 
-// The element in place when the index is inside an existing row; null otherwise.
-inline RValue* RefArray_ElementInRange(RefArray* record, int32_t index)
+// Whether the index names an element inside an existing row; if so, *element is set to it.
+inline bool RefArray_FindElement(RefArray* record, int32_t index, RValue** element)
 {
     // One-dimensional arrays, nearly all of them, live in row 0: no division.
     if (static_cast<uint32_t>(index) < static_cast<uint32_t>(ARRAY_ROW_STRIDE))
     {
-        if (record->rowCount <= 0) return nullptr;
-        const RefArrayRow& r = record->pRows[0];
-        return index < r.length ? &r.pData[index] : nullptr;
+        if (record->rowCount <= 0 || index >= record->pRows[0].length) return false;
+        *element = &record->pRows[0].pData[index];
+        return true;
     }
     const uint32_t row = static_cast<uint32_t>(index) / ARRAY_ROW_STRIDE;
     const uint32_t column = static_cast<uint32_t>(index) % ARRAY_ROW_STRIDE;
-    if (index < 0 || row >= static_cast<uint32_t>(record->rowCount)) return nullptr;
+    if (index < 0 || row >= static_cast<uint32_t>(record->rowCount)) return false;
     const RefArrayRow& r = record->pRows[row];
-    return column < static_cast<uint32_t>(r.length) ? &r.pData[column] : nullptr;
+    if (column >= static_cast<uint32_t>(r.length)) return false;
+    *element = &r.pData[column];
+    return true;
+}
+
+// The element in place when the index is inside an existing row; null otherwise.
+inline RValue* RefArray_ElementInRange(RefArray* record, int32_t index)
+{
+    RValue* element = nullptr;
+    RefArray_FindElement(record, index, &element);
+    return element;
 }
 
 inline RValue* RValueArrayRead(RValue* value, int32_t index)
 {
-    if (value->Kind() == VALUE_ARRAY && value->pRefArray != nullptr && value->pRefArray->pOwner != nullptr)
-    {
-        if (RValue* element = RefArray_ElementInRange(value->pRefArray, index)) return element;
-    }
+    RefArray* record = value->Kind() == VALUE_ARRAY ? value->pRefArray : nullptr;
+    RValue* element;
+    if (record != nullptr && record->pOwner != nullptr && RefArray_FindElement(record, index, &element)) return element;
     return RValueArrayRead_Slow(value, index);
 }
 
 inline RValue* RValueArrayElementForWrite(RValue* value, int32_t index)
 {
     RefArray* record = value->Kind() == VALUE_ARRAY ? value->pRefArray : nullptr;
-    if (record != nullptr && (record->pOwner == value || record->refCount == 1))
-    {
-        if (RValue* element = RefArray_ElementInRange(record, index)) return element;
-    }
+    RValue* element;
+    if (record != nullptr && (record->pOwner == value || record->refCount == 1) &&
+        RefArray_FindElement(record, index, &element))
+        return element;
     return RValueArrayElementForWrite_Slow(value, index);
 }
 void RefArray_SetElement(RValue* arrayValue, const RValue* newValue, int32_t index);
