@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+#include <sys/mman.h>
+
 namespace
 {
 // The audio, HTTP and loader threads allocate too: the counters must not lose an update between them.
@@ -59,7 +61,8 @@ void* Alloc(size_t size, const char* file, int line, bool zero)
     if (size > 0xFFFFFFFFu - sizeof(MemoryBlockHeader)) OutOfMemory(size);
     // A zeroed block comes from calloc: large ones arrive as fresh zero pages, so a big image that is only
     // partly written never pays for clearing (or committing) the rest.
-    void* block = zero ? std::calloc(1, size + sizeof(MemoryBlockHeader)) : std::malloc(size + sizeof(MemoryBlockHeader));
+    void* block =
+        zero ? std::calloc(1, size + sizeof(MemoryBlockHeader)) : std::malloc(size + sizeof(MemoryBlockHeader));
     auto* header = static_cast<MemoryBlockHeader*>(block);
     if (header == nullptr) OutOfMemory(size);
     header->size = static_cast<uint32_t>(size);
@@ -152,4 +155,20 @@ void ZVFree(void* p)
 void VMFree(void* p)
 {
     MemoryManager::Free(p);
+}
+
+void* MemoryManager::AllocLargePageBlock()
+{
+    // Twice the size is mapped so that an aligned block lies inside; the ends around it go back.
+    void* mapped = mmap(nullptr, 2 * kLargePageBytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (mapped == MAP_FAILED) throw std::bad_alloc();
+    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
+    const uintptr_t aligned = (start + kLargePageBytes - 1) & ~uintptr_t(kLargePageBytes - 1);
+    if (aligned > start) munmap(mapped, aligned - start);
+    const uintptr_t tail = aligned + kLargePageBytes;
+    const uintptr_t mappedEnd = start + 2 * kLargePageBytes;
+    if (mappedEnd > tail) munmap(reinterpret_cast<void*>(tail), mappedEnd - tail);
+    // Only advice: without large pages the block works the same.
+    madvise(reinterpret_cast<void*>(aligned), kLargePageBytes, MADV_HUGEPAGE);
+    return reinterpret_cast<void*>(aligned);
 }

@@ -33,6 +33,13 @@ template <typename T> inline void SetLength(T** variable, size_t size, const cha
 
 int32_t BytesInUse();
 int32_t LiveBlocks();
+
+// The size of a large page: blocks of this size, aligned to it, can be backed by one.
+constexpr size_t kLargePageBytes = size_t(2) << 20;
+// A zero-filled block of kLargePageBytes aligned to its size, for pools that keep their blocks for the life of
+// the process; the system is asked to back it with a large page where it can. Throws std::bad_alloc when the
+// system has no memory to give.
+void* AllocLargePageBlock();
 } // namespace MemoryManager
 
 void MemoryManager_LogUsage();

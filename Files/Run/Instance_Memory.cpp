@@ -8,7 +8,7 @@
 // destroyed instance is still caught.
 #include "Files/Run/Instance.h"
 
-#include <sys/mman.h>
+#include "Platform/MemoryManager.h"
 
 #include <cstdint>
 #include <mutex>
@@ -24,8 +24,8 @@ namespace
 {
 constexpr size_t CELL_BYTES = sizeof(CInstance);
 constexpr size_t CELL_ALIGNMENT = alignof(CInstance);
-// One large page.
-constexpr size_t BLOCK_BYTES = size_t(2) << 20;
+// Blocks are kept for the life of the process; their cells are reused.
+constexpr size_t BLOCK_BYTES = MemoryManager::kLargePageBytes;
 static_assert(CELL_BYTES % CELL_ALIGNMENT == 0 && BLOCK_BYTES % CELL_ALIGNMENT == 0);
 
 struct FreeCell
@@ -48,23 +48,6 @@ Cells& TheCells()
     return *cells;
 }
 
-// A block aligned to its size, so that the system can back it with one large page. Blocks are kept for the
-// life of the process; their cells are reused.
-char* NewBlock()
-{
-    void* mapped = mmap(nullptr, 2 * BLOCK_BYTES, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    if (mapped == MAP_FAILED) throw std::bad_alloc();
-    const uintptr_t start = reinterpret_cast<uintptr_t>(mapped);
-    const uintptr_t aligned = (start + BLOCK_BYTES - 1) & ~uintptr_t(BLOCK_BYTES - 1);
-    if (aligned > start) munmap(mapped, aligned - start);
-    const uintptr_t tail = aligned + BLOCK_BYTES;
-    const uintptr_t mappedEnd = start + 2 * BLOCK_BYTES;
-    if (mappedEnd > tail) munmap(reinterpret_cast<void*>(tail), mappedEnd - tail);
-    // Only advice: without large pages the block works the same.
-    madvise(reinterpret_cast<void*>(aligned), BLOCK_BYTES, MADV_HUGEPAGE);
-    return reinterpret_cast<char*>(aligned);
-}
-
 void* TakeCell()
 {
     Cells& cells = TheCells();
@@ -77,7 +60,7 @@ void* TakeCell()
     }
     if (cells.next == cells.end)
     {
-        cells.next = NewBlock();
+        cells.next = static_cast<char*>(MemoryManager::AllocLargePageBlock());
         cells.end = cells.next + BLOCK_BYTES / CELL_BYTES * CELL_BYTES;
     }
     void* cell = cells.next;
