@@ -3,9 +3,4 @@
 #include "Win32/RunnerServices.h"
 
 void Graphics_ResetCounters() {}
-void VertexFormat_FreeAll() {}
-void VertexFormat_FreeScratch() {}
-void VertexBuffer_SetWriterMode(bool checked) {}
-void VertexBuffer_InitFunctions() {}
 void Shader_InitFunctions() {}
-void VertexFormat_InitFunctions() {}

@@ -14,10 +14,8 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBuffer.h"
+#include "Files/Graphics_API/VertexFormat.h"
 void Graphics_ResetCounters();
-void VertexFormat_FreeAll();
-void VertexFormat_FreeScratch();
-void VertexFormat_InitFunctions();
 
 // Window, input, dialogs and files.
 #include "Files/Function/Function_Buffer.h"

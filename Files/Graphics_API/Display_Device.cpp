@@ -536,7 +536,7 @@ void Graphics_Shutdown()
     s_WhiteTexture = -1;
     s_pWhiteTexture = nullptr;
     Surface_FreeAll();
-    VertexBuffer_FreeAll();
+    VertexBuffer_FreeDeviceBuffers();
     Batch_FreePool();
     Graphics_ReleaseDevice();
 }

@@ -16,8 +16,7 @@
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 
-// Vertex buffers.
-void VertexBuffer_FreeAll();
+#include "Files/Graphics_API/VertexBuffer.h"
 
 // Input and the window layer.
 #include "Files/IO/Gamepad.h"

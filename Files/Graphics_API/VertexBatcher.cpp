@@ -9,6 +9,7 @@
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/Textures.h"
+#include "Files/Graphics_API/VertexFormat.h"
 #include "Files/Runtime/RunConfig.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Host/D3D9/D3D9.h"
@@ -85,8 +86,15 @@ void Pool_Unlink(VertexBatchNode* node)
 
 void Batch_SetVertexFormat(uint32_t code)
 {
-    // Vertex-format ids carry their own declaration; until those exist only fixed-function codes are drawn.
-    g_pD3DDevice->SetFVF((code & VERTEX_FORMAT_ID_BIT) != 0 ? 0 : code);
+    if ((code & VERTEX_FORMAT_ID_BIT) == 0)
+    {
+        g_pD3DDevice->SetFVF(code);
+        return;
+    }
+    // A format without a declaration (the device refused it) draws nothing.
+    g_pD3DDevice->SetFVF(0);
+    const VertexFormat* format = VertexFormat_Find(code);
+    g_pD3DDevice->SetVertexDeclaration(format != nullptr ? format->declaration : nullptr);
 }
 
 // Draws count vertices of the open batch. A node is unlocked even when nothing is drawn, so that its
@@ -148,7 +156,11 @@ uint32_t Batch_FormatCode(uint32_t format)
 
 int32_t Batch_VertexSize(uint32_t code)
 {
-    if ((code & VERTEX_FORMAT_ID_BIT) != 0) return 0;
+    if ((code & VERTEX_FORMAT_ID_BIT) != 0)
+    {
+        const VertexFormat* format = VertexFormat_Find(code);
+        return format != nullptr ? format->stride : 0;
+    }
     int32_t size = 0;
     if ((code & D3DFVF_XYZ) != 0) size += 12;
     if ((code & D3DFVF_XYZRHW) != 0) size += 16;

@@ -7,6 +7,7 @@
 #include "Files/Graphics_API/GraphicsNeighbours.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/Graphics_API/VertexFormat.h"
 
 #include <cstdint>
 
@@ -32,7 +33,6 @@ void Audio_StopAll();
 
 // Graphics and drawing.
 void Text_ResetState();
-void VertexFormat_Reset();
 void DebugOverlay_PushTimer(const char* name, uint32_t colour);
 void DebugOverlay_PopTimer();
 

@@ -1,0 +1,538 @@
+// The vertex-buffer built-ins. The element writers, submit and freeze come in two forms under one name: the
+// checked ones validate everything and place each element at its offset in the format; the unchecked ones,
+// swapped in by release mode, only append in the order the game writes.
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Code/ZVError.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/VertexBuffer.h"
+#include "Files/Graphics_API/VertexFormat.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <string>
+
+namespace
+{
+void Fatal(const char* message)
+{
+    Error_ShowAction(message, true);
+}
+
+bool AllNumbers(int32_t count, const RValue* arguments)
+{
+    for (int32_t i = 0; i < count; ++i)
+        if (!ZVIsNumber(arguments[i])) return false;
+    return true;
+}
+
+// The shared checks of a built-in whose first argument names a buffer: count, kinds, then the buffer
+// (a frozen one refused when asked); null after reporting.
+CVertexBuffer* CheckedBuffer(const char* name, int32_t count, RValue* arguments, int32_t expected, bool refuseFrozen,
+                             const char* missing)
+{
+    const std::string prefix = std::string(name) + ": ";
+    if (count != expected)
+    {
+        Fatal((prefix + "Illegal argument count").c_str());
+        return nullptr;
+    }
+    if (!AllNumbers(count, arguments))
+    {
+        Fatal((prefix + "Illegal argument type").c_str());
+        return nullptr;
+    }
+    CVertexBuffer* buffer = VertexBuffer_Find(ZVGetInt32(arguments, 0));
+    if (buffer == nullptr || (refuseFrozen && buffer->m_Frozen))
+    {
+        Fatal((prefix + missing).c_str());
+        return nullptr;
+    }
+    return buffer;
+}
+
+void StoreFloats(uint8_t* at, RValue* arguments, int32_t first, int32_t count)
+{
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const float f = ZVGetFloat(arguments, first + i);
+        std::memcpy(at + 4 * i, &f, 4);
+    }
+}
+
+uint32_t ColourWord(RValue* arguments)
+{
+    return Colour_MakeARGBAlpha(ZVGetUint32(arguments, 1), ZVGetFloat(arguments, 2));
+}
+
+void StoreWord(uint8_t* at, uint32_t word)
+{
+    std::memcpy(at, &word, 4);
+}
+
+void StoreBytes(uint8_t* at, RValue* arguments)
+{
+    for (int32_t i = 0; i < 4; ++i)
+        at[i] = static_cast<uint8_t>(ZVGetUint32(arguments, 1 + i));
+}
+
+// Checked writers: the buffer must be being written; the element is the first unwritten one of its usage and
+// type (or of its type alone for the free-form writers).
+uint8_t* CheckedElement(int32_t count, RValue* arguments, int32_t expected, bool anyUsage, int32_t usage, int32_t type)
+{
+    if (count != expected)
+    {
+        Fatal("VERTEX BUILDER: Illegal argument count");
+        return nullptr;
+    }
+    if (!AllNumbers(count, arguments))
+    {
+        Fatal("VERTEX BUILDER: Illegal argument type");
+        return nullptr;
+    }
+    CVertexBuffer* buffer = VertexBuffer_Find(ZVGetInt32(arguments, 0));
+    if (buffer == nullptr || buffer->m_Frozen)
+    {
+        Fatal("VERTEX BUILDER: Illegal vertex buffer specified.");
+        return nullptr;
+    }
+    if (buffer->m_pWritingFormat == nullptr)
+    {
+        Fatal("VERTEX BUILDER: Must use vertex_begin() before writing to buffer");
+        return nullptr;
+    }
+    if (buffer->m_WrittenMask == 0 && !VertexBuffer_EnsureVertexRoom(buffer)) return nullptr;
+    return anyUsage ? VertexBuffer_FindElementOfType(buffer, type) : VertexBuffer_FindElement(buffer, usage, type);
+}
+
+#define VERTEX_BUILTIN(name)                                                                                          \
+    void name(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+
+VERTEX_BUILTIN(F_VertexPosition)
+{
+    ZVSetReal(result, 0);
+    if (uint8_t* at = CheckedElement(count, arguments, 3, false, VERTEX_USAGE_POSITION, VERTEX_TYPE_FLOAT2))
+        StoreFloats(at, arguments, 1, 2);
+}
+VERTEX_BUILTIN(F_VertexPosition3D)
+{
+    ZVSetReal(result, 0);
+    if (uint8_t* at = CheckedElement(count, arguments, 4, false, VERTEX_USAGE_POSITION, VERTEX_TYPE_FLOAT3))
+        StoreFloats(at, arguments, 1, 3);
+}
+VERTEX_BUILTIN(F_VertexColour)
+{
+    ZVSetReal(result, 0);
+    if (uint8_t* at = CheckedElement(count, arguments, 3, false, VERTEX_USAGE_COLOUR, VERTEX_TYPE_COLOUR))
+        StoreWord(at, ColourWord(arguments));
+}
+VERTEX_BUILTIN(F_VertexArgb)
+{
+    ZVSetReal(result, 0);
+    if (uint8_t* at = CheckedElement(count, arguments, 2, false, VERTEX_USAGE_COLOUR, VERTEX_TYPE_COLOUR))
+        StoreWord(at, ZVGetUint32(arguments, 1));
+}
+VERTEX_BUILTIN(F_VertexTexcoord)
+{
+    ZVSetReal(result, 0);
+    if (uint8_t* at = CheckedElement(count, arguments, 3, false, VERTEX_USAGE_TEXCOORD, VERTEX_TYPE_FLOAT2))
+        StoreFloats(at, arguments, 1, 2);
+}
+VERTEX_BUILTIN(F_VertexNormal)
+{
+    ZVSetReal(result, 0);
+    if (uint8_t* at = CheckedElement(count, arguments, 4, false, VERTEX_USAGE_NORMAL, VERTEX_TYPE_FLOAT3))
+        StoreFloats(at, arguments, 1, 3);
+}
+VERTEX_BUILTIN(F_VertexFloat1)
+{
+    ZVSetReal(result, 0);
+    if (uint8_t* at = CheckedElement(count, arguments, 2, true, 0, VERTEX_TYPE_FLOAT1)) StoreFloats(at, arguments, 1, 1);
+}
+VERTEX_BUILTIN(F_VertexFloat2)
+{
+    ZVSetReal(result, 0);
+    if (uint8_t* at = CheckedElement(count, arguments, 3, true, 0, VERTEX_TYPE_FLOAT2)) StoreFloats(at, arguments, 1, 2);
+}
+VERTEX_BUILTIN(F_VertexFloat3)
+{
+    ZVSetReal(result, 0);
+    if (uint8_t* at = CheckedElement(count, arguments, 4, true, 0, VERTEX_TYPE_FLOAT3)) StoreFloats(at, arguments, 1, 3);
+}
+VERTEX_BUILTIN(F_VertexFloat4)
+{
+    ZVSetReal(result, 0);
+    if (uint8_t* at = CheckedElement(count, arguments, 5, true, 0, VERTEX_TYPE_FLOAT4)) StoreFloats(at, arguments, 1, 4);
+}
+VERTEX_BUILTIN(F_VertexUbyte4)
+{
+    ZVSetReal(result, 0);
+    if (uint8_t* at = CheckedElement(count, arguments, 5, true, 0, VERTEX_TYPE_UBYTE4)) StoreBytes(at, arguments);
+}
+
+// Unchecked writers: a short argument list or a buffer that is not being written writes nothing; no report.
+template <int32_t Arguments, int32_t Bytes> uint8_t* Append(int32_t count, RValue* arguments)
+{
+    if (count < Arguments) [[unlikely]]
+        return nullptr;
+    return VertexBuffer_AppendElement(ZVGetInt32(arguments, 0), Bytes);
+}
+
+VERTEX_BUILTIN(F_VertexPositionFast)
+{
+    ZVSetReal(result, 0);
+    if (uint8_t* at = Append<3, 8>(count, arguments)) StoreFloats(at, arguments, 1, 2);
+}
+VERTEX_BUILTIN(F_VertexPosition3DFast)
+{
+    ZVSetReal(result, 0);
+    if (uint8_t* at = Append<4, 12>(count, arguments)) StoreFloats(at, arguments, 1, 3);
+}
+VERTEX_BUILTIN(F_VertexColourFast)
+{
+    ZVSetReal(result, 0);
+    if (uint8_t* at = Append<3, 4>(count, arguments)) StoreWord(at, ColourWord(arguments));
+}
+VERTEX_BUILTIN(F_VertexArgbFast)
+{
+    ZVSetReal(result, 0);
+    if (uint8_t* at = Append<2, 4>(count, arguments)) StoreWord(at, ZVGetUint32(arguments, 1));
+}
+VERTEX_BUILTIN(F_VertexTexcoordFast)
+{
+    ZVSetReal(result, 0);
+    if (uint8_t* at = Append<3, 8>(count, arguments)) StoreFloats(at, arguments, 1, 2);
+}
+VERTEX_BUILTIN(F_VertexNormalFast)
+{
+    ZVSetReal(result, 0);
+    if (uint8_t* at = Append<4, 12>(count, arguments)) StoreFloats(at, arguments, 1, 3);
+}
+VERTEX_BUILTIN(F_VertexFloat1Fast)
+{
+    ZVSetReal(result, 0);
+    if (uint8_t* at = Append<2, 4>(count, arguments)) StoreFloats(at, arguments, 1, 1);
+}
+VERTEX_BUILTIN(F_VertexFloat2Fast)
+{
+    ZVSetReal(result, 0);
+    if (uint8_t* at = Append<3, 8>(count, arguments)) StoreFloats(at, arguments, 1, 2);
+}
+VERTEX_BUILTIN(F_VertexFloat3Fast)
+{
+    ZVSetReal(result, 0);
+    if (uint8_t* at = Append<4, 12>(count, arguments)) StoreFloats(at, arguments, 1, 3);
+}
+VERTEX_BUILTIN(F_VertexFloat4Fast)
+{
+    ZVSetReal(result, 0);
+    if (uint8_t* at = Append<5, 16>(count, arguments)) StoreFloats(at, arguments, 1, 4);
+}
+VERTEX_BUILTIN(F_VertexUbyte4Fast)
+{
+    ZVSetReal(result, 0);
+    if (uint8_t* at = Append<5, 4>(count, arguments)) StoreBytes(at, arguments);
+}
+
+bool IsTextureKind(const RValue& value)
+{
+    switch (value.Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_PTR:
+    case VALUE_INT32:
+    case VALUE_INT64:
+        return true;
+    default:
+        return false;
+    }
+}
+
+VERTEX_BUILTIN(F_VertexSubmit)
+{
+    ZVSetReal(result, -1.0);
+    if (count != 3)
+    {
+        Fatal("vertex_submit: Illegal argument count");
+        return;
+    }
+    if (!ZVIsNumber(arguments[0]) || !ZVIsNumber(arguments[1]) || !IsTextureKind(arguments[2]))
+    {
+        Fatal("vertex_submit: Illegal argument type");
+        return;
+    }
+    const int32_t index = ZVGetInt32(arguments, 0);
+    const CVertexBuffer* buffer = VertexBuffer_Find(index);
+    if (buffer == nullptr)
+    {
+        Fatal("vertex_submit: Illegal vertex buffer specified.");
+        return;
+    }
+    if (buffer->m_pContentsFormat == nullptr)
+    {
+        Fatal("vertex_submit: Must finish with vertex_end() before submitting.");
+        return;
+    }
+    const int32_t kind = ZVGetInt32(arguments, 1);
+    if (kind < 1 || kind > 5)
+    {
+        Fatal("vertex_submit: Primitive type error.");
+        return;
+    }
+    VertexBuffer_Submit(index, kind, ZVGetPtrOrInt(arguments, 2));
+}
+
+VERTEX_BUILTIN(F_VertexSubmitFast)
+{
+    ZVSetReal(result, -1.0);
+    if (count < 3) return;
+    VertexBuffer_Submit(ZVGetInt32(arguments, 0), ZVGetInt32(arguments, 1), ZVGetPtrOrInt(arguments, 2));
+}
+
+VERTEX_BUILTIN(F_VertexFreeze)
+{
+    ZVSetReal(result, -1.0);
+    CVertexBuffer* buffer =
+        CheckedBuffer("vertex_freeze", count, arguments, 1, true, "Illegal vertex buffer specified.");
+    if (buffer == nullptr) return;
+    if (buffer->m_pWritingFormat != nullptr)
+    {
+        Fatal("vertex_freeze: must end the vertex builder first");
+        return;
+    }
+    VertexBuffer_Freeze(buffer);
+}
+
+VERTEX_BUILTIN(F_VertexFreezeFast)
+{
+    ZVSetReal(result, -1.0);
+    if (count < 1) return;
+    VertexBuffer_Freeze(VertexBuffer_Find(ZVGetInt32(arguments, 0)));
+}
+
+VERTEX_BUILTIN(F_VertexCreateBuffer)
+{
+    ZVSetReal(result, -1.0);
+    if (count != 0)
+    {
+        Fatal("vertex_create_buffer: Illegal argument count");
+        return;
+    }
+    ZVSetReal(result, VertexBuffer_Create(VERTEX_BUFFER_DEFAULT_SIZE));
+}
+
+VERTEX_BUILTIN(F_VertexCreateBufferExt)
+{
+    ZVSetReal(result, -1.0);
+    if (count != 1)
+    {
+        Fatal("vertex_create_buffer: Illegal argument count");
+        return;
+    }
+    if (!ZVIsNumber(arguments[0]))
+    {
+        Fatal("vertex_create_buffer: Illegal argument type");
+        return;
+    }
+    ZVSetReal(result, VertexBuffer_Create(std::max(ZVGetInt32(arguments, 0), VERTEX_BUFFER_MIN_SIZE)));
+}
+
+VERTEX_BUILTIN(F_VertexDeleteBuffer)
+{
+    ZVSetReal(result, -1.0);
+    if (CheckedBuffer("vertex_delete_buffer", count, arguments, 1, false, "Invalid vertex buffer specified") ==
+        nullptr)
+        return;
+    VertexBuffer_Delete(ZVGetInt32(arguments, 0));
+}
+
+VERTEX_BUILTIN(F_VertexBegin)
+{
+    ZVSetReal(result, 0);
+    CVertexBuffer* buffer =
+        CheckedBuffer("vertex_begin", count, arguments, 2, true, "Illegal vertex buffer specified.");
+    if (buffer == nullptr) return;
+    VertexFormat* format = VertexFormat_Find(ZVGetInt64(arguments, 1));
+    if (format == nullptr)
+    {
+        Fatal("");
+        return;
+    }
+    VertexBuffer_Begin(buffer, format);
+}
+
+VERTEX_BUILTIN(F_VertexEnd)
+{
+    ZVSetReal(result, 0);
+    CVertexBuffer* buffer = CheckedBuffer("vertex_end", count, arguments, 1, true, "Illegal vertex buffer specified.");
+    if (buffer == nullptr) return;
+    if (buffer->m_WrittenMask != 0 || buffer->m_ElementCounter != 0)
+    {
+        Fatal("vertex_end: Must finish writing vertex before end.");
+        return;
+    }
+    buffer->m_pContentsFormat = buffer->m_pWritingFormat;
+    buffer->m_pWritingFormat = nullptr;
+}
+
+VERTEX_BUILTIN(F_VertexGetNumber)
+{
+    ZVSetReal(result, -1.0);
+    const CVertexBuffer* buffer = CheckedBuffer("vertex_get_number", count, arguments, 1, false,
+                                                "specified vertex buffer doesn't exists");
+    if (buffer != nullptr) ZVSetReal(result, buffer->m_VertexCount);
+}
+
+VERTEX_BUILTIN(F_VertexGetBufferSize)
+{
+    ZVSetReal(result, -1.0);
+    const CVertexBuffer* buffer = count >= 1 ? VertexBuffer_Find(ZVGetInt32(arguments, 0)) : nullptr;
+    if (buffer == nullptr)
+    {
+        ZVError("Vertex Buffer index is out of range");
+        return;
+    }
+    ZVSetReal(result, buffer->m_Capacity);
+}
+
+// The binary buffer and format arguments of the two creations from a binary buffer; false after reporting.
+bool FromBufferArguments(const char* name, int32_t count, RValue* arguments, int32_t expected, IBuffer** binary,
+                         VertexFormat** format)
+{
+    const std::string prefix = std::string(name) + ": ";
+    if (count != expected)
+    {
+        Fatal((prefix + "Illegal argument count").c_str());
+        return false;
+    }
+    if (!AllNumbers(count, arguments))
+    {
+        Fatal((prefix + "Illegal argument type").c_str());
+        return false;
+    }
+    *binary = Buffer_GetFromIndex(ZVGetInt32(arguments, 0));
+    if (*binary == nullptr)
+    {
+        Fatal((prefix + "specified buffer doesn't exists").c_str());
+        return false;
+    }
+    *format = VertexFormat_Find(ZVGetInt64(arguments, 1));
+    if (*format == nullptr)
+    {
+        Fatal((prefix + "specified vertex format doesn't exist").c_str());
+        return false;
+    }
+    return true;
+}
+
+VERTEX_BUILTIN(F_VertexCreateBufferFromBuffer)
+{
+    ZVSetReal(result, -1.0);
+    IBuffer* binary = nullptr;
+    VertexFormat* format = nullptr;
+    if (!FromBufferArguments("vertex_create_buffer_from_buffer", count, arguments, 2, &binary, &format)) return;
+    const int32_t used = std::clamp(binary->m_UsedSize, 0, std::max(binary->m_Size, 0));
+    const int32_t vertices = format->stride > 0 ? used / format->stride : 0;
+    ZVSetReal(result, VertexBuffer_CreateFromMemory(format, binary->m_pData, used, VERTEX_BUFFER_MIN_SIZE, vertices));
+}
+
+// count bytes of the binary buffer from offset: around its end for a wrap buffer, else up to its end.
+void CopyFromBinary(uint8_t* out, int32_t count, const IBuffer* binary, int32_t offset)
+{
+    const int32_t size = binary->m_Size;
+    if (size <= 0 || binary->m_pData == nullptr || count <= 0) return;
+    if (binary->m_Type == BUFFER_WRAP)
+    {
+        int32_t at = offset % size;
+        if (at < 0) at += size;
+        int32_t done = 0;
+        while (done < count)
+        {
+            const int32_t n = std::min(count - done, size - at);
+            std::memcpy(out + done, binary->m_pData + at, size_t(n));
+            done += n;
+            at = 0;
+        }
+        return;
+    }
+    const int32_t at = std::clamp(offset, 0, size);
+    std::memcpy(out, binary->m_pData + at, size_t(std::min(count, size - at)));
+}
+
+VERTEX_BUILTIN(F_VertexCreateBufferFromBufferExt)
+{
+    const char* name = "vertex_create_buffer_from_buffer_ext";
+    ZVSetReal(result, -1.0);
+    IBuffer* binary = nullptr;
+    VertexFormat* format = nullptr;
+    if (!FromBufferArguments(name, count, arguments, 4, &binary, &format)) return;
+    const int32_t offset = ZVGetInt32(arguments, 2);
+    const int32_t vertices = std::max(ZVGetInt32(arguments, 3), 0);
+    const int64_t bytes = int64_t{vertices} * format->stride;
+    if (bytes > INT32_MAX)
+    {
+        Fatal((std::string(name) + ": could not create vertex buffer").c_str());
+        return;
+    }
+    const int32_t index = VertexBuffer_CreateFromMemory(format, nullptr, static_cast<int32_t>(bytes), 0, vertices);
+    CopyFromBinary(VertexBuffer_Find(index)->m_pData, static_cast<int32_t>(bytes), binary, offset);
+    ZVSetReal(result, index);
+}
+
+struct WriterPair
+{
+    const char* name;
+    TRoutine checked;
+    TRoutine unchecked;
+};
+
+const WriterPair kWriters[] = {
+    {"vertex_position", F_VertexPosition, F_VertexPositionFast},
+    {"vertex_position_3d", F_VertexPosition3D, F_VertexPosition3DFast},
+    {"vertex_colour", F_VertexColour, F_VertexColourFast},
+    {"vertex_argb", F_VertexArgb, F_VertexArgbFast},
+    {"vertex_texcoord", F_VertexTexcoord, F_VertexTexcoordFast},
+    {"vertex_normal", F_VertexNormal, F_VertexNormalFast},
+    {"vertex_float1", F_VertexFloat1, F_VertexFloat1Fast},
+    {"vertex_float2", F_VertexFloat2, F_VertexFloat2Fast},
+    {"vertex_float3", F_VertexFloat3, F_VertexFloat3Fast},
+    {"vertex_float4", F_VertexFloat4, F_VertexFloat4Fast},
+    {"vertex_ubyte4", F_VertexUbyte4, F_VertexUbyte4Fast},
+    {"vertex_submit", F_VertexSubmit, F_VertexSubmitFast},
+    {"vertex_freeze", F_VertexFreeze, F_VertexFreezeFast},
+};
+} // namespace
+
+void VertexBuffer_InitFunctions()
+{
+    Function_Add("vertex_create_buffer", F_VertexCreateBuffer, 0, false);
+    Function_Add("vertex_create_buffer_ext", F_VertexCreateBufferExt, 1, false);
+    Function_Add("vertex_delete_buffer", F_VertexDeleteBuffer, 1, false);
+    Function_Add("vertex_begin", F_VertexBegin, 2, false);
+    Function_Add("vertex_end", F_VertexEnd, 1, false);
+    Function_Add("vertex_position", F_VertexPosition, 3, false);
+    Function_Add("vertex_position_3d", F_VertexPosition3D, 4, false);
+    Function_Add("vertex_colour", F_VertexColour, 3, false);
+    Function_Add("vertex_argb", F_VertexArgb, 2, false);
+    Function_Add("vertex_texcoord", F_VertexTexcoord, 3, false);
+    Function_Add("vertex_normal", F_VertexNormal, 4, false);
+    Function_Add("vertex_float1", F_VertexFloat1, 2, false);
+    Function_Add("vertex_float2", F_VertexFloat2, 3, false);
+    Function_Add("vertex_float3", F_VertexFloat3, 4, false);
+    Function_Add("vertex_float4", F_VertexFloat4, 5, false);
+    Function_Add("vertex_ubyte4", F_VertexUbyte4, 5, false);
+    Function_Add("vertex_submit", F_VertexSubmit, 3, false);
+    Function_Add("vertex_freeze", F_VertexFreeze, 1, false);
+    Function_Add("vertex_get_number", F_VertexGetNumber, 1, false);
+    Function_Add("vertex_get_buffer_size", F_VertexGetBufferSize, 1, false);
+    Function_Add("vertex_create_buffer_from_buffer", F_VertexCreateBufferFromBuffer, 2, false);
+    Function_Add("vertex_create_buffer_from_buffer_ext", F_VertexCreateBufferFromBufferExt, 4, false);
+}
+
+void VertexBuffer_SetWriterMode(bool checked)
+{
+    for (const WriterPair& writer : kWriters)
+        Function_Replace(writer.name, checked ? writer.checked : writer.unchecked);
+}
