@@ -4,6 +4,8 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ZVError.h"
 #include "Files/Function/Function_Buffer.h"
+#include "Files/Graphics_API/VertexBuffer.h"
+#include "Files/Graphics_API/VertexFormat.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Run/Run_Services.h"
@@ -12,6 +14,8 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -480,27 +484,122 @@ void F_BufferSetSurface(RValue* result, CInstance*, CInstance*, int32_t count, R
     Report(prefix, "surface does not exist");
 }
 
-// No vertex buffer exists in this build, so every crossing reports the missing vertex buffer.
+// The vertex buffer a crossing reads, with its vertex size; null after reporting why it cannot be read.
+const CVertexBuffer* SourceVertexBuffer(const char* prefix, int32_t index, bool copy, int32_t* vertexSize)
+{
+    const CVertexBuffer* vertices = VertexBuffer_Find(index);
+    if (vertices == nullptr)
+    {
+        Report(prefix, copy ? "Illegal Vertex Buffer Index" : "Specified vertex buffer doesn't exist.");
+        return nullptr;
+    }
+    if (vertices->m_Frozen)
+    {
+        Report(prefix, copy ? "Can't copy from frozen vertex buffer." : "Can't create buffer from frozen vertex buffer.");
+        return nullptr;
+    }
+    if (vertices->m_VertexCount <= 0 || vertices->m_pContentsFormat == nullptr)
+    {
+        Report(prefix, copy ? "Can't copy from empty vertex buffer." : "Can't create buffer from empty vertex buffer.");
+        return nullptr;
+    }
+    *vertexSize = vertices->m_pContentsFormat->stride;
+    return vertices;
+}
+
+// The start vertex and count of the _ext and copy forms; the count is cut to the vertices after the start.
+bool VertexRange(const char* prefix, const CVertexBuffer* vertices, int32_t start, int32_t* count)
+{
+    if (*count <= 0)
+    {
+        Report(prefix, "Specified number of verts invalid.");
+        return false;
+    }
+    if (start < 0 || start >= vertices->m_VertexCount)
+    {
+        Report(prefix, "Specified start vertex out of range.");
+        return false;
+    }
+    *count = std::min(*count, vertices->m_VertexCount - start);
+    return true;
+}
+
+// Vertices written out of their format's order can count more bytes than the block holds; only the block is read.
+int32_t VertexBytes(const CVertexBuffer* vertices, int32_t vertexSize)
+{
+    return int32_t(std::min<int64_t>(int64_t(vertices->m_VertexCount) * vertexSize, vertices->m_Capacity));
+}
+
+void CreateFromVertexBuffer(RValue* result, int32_t count, RValue* arguments, bool ext)
+{
+    const char* prefix = ext ? "buffer_create_from_vertex_buffer_ext: " : "buffer_create_from_vertex_buffer: ";
+    ZVSetReal(result, -1.0);
+    if (!CheckArguments(prefix, count, arguments, ext ? "rrrrr" : "rrr")) return;
+    int32_t vertexSize = 0;
+    const CVertexBuffer* vertices = SourceVertexBuffer(prefix, ZVGetInt32(arguments, 0), false, &vertexSize);
+    if (vertices == nullptr) return;
+    const int32_t alignment = ZVGetInt32(arguments, 2);
+    if (alignment < 1 || alignment > 1024)
+    {
+        Report(prefix, "Illegal alignment size");
+        return;
+    }
+    int32_t start = 0;
+    int32_t vertexCount = vertices->m_VertexCount;
+    if (ext)
+    {
+        start = ZVGetInt32(arguments, 3);
+        vertexCount = ZVGetInt32(arguments, 4);
+        if (!VertexRange(prefix, vertices, start, &vertexCount)) return;
+    }
+    const int64_t bytes = int64_t(vertexCount) * vertexSize;
+    const int32_t index = bytes <= INT32_MAX ? Buffer_Create(int32_t(bytes), ZVGetInt32(arguments, 1), alignment) : -1;
+    IBuffer* buffer = Buffer_GetFromIndex(index);
+    if (buffer == nullptr)
+    {
+        Report("buffer_create_from_vertex_buffer: ", "Error occurred created buffer");
+        return;
+    }
+    Buffer_CopyMemory(buffer, vertices->m_pData, VertexBytes(vertices, vertexSize), start * vertexSize,
+                      int32_t(bytes), 0, false, false, false);
+    ZVSetReal(result, index);
+}
+
 void F_BufferCreateFromVertexBuffer(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    const char* prefix = "buffer_create_from_vertex_buffer: ";
-    ZVSetReal(result, -1.0);
-    if (!CheckArguments(prefix, count, arguments, "rrr")) return;
-    Report(prefix, "Specified vertex buffer doesn't exist.");
+    CreateFromVertexBuffer(result, count, arguments, false);
 }
 
 void F_BufferCreateFromVertexBufferExt(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    const char* prefix = "buffer_create_from_vertex_buffer_ext: ";
-    ZVSetReal(result, -1.0);
-    if (!CheckArguments(prefix, count, arguments, "rrrrr")) return;
-    Report(prefix, "Specified vertex buffer doesn't exist.");
+    CreateFromVertexBuffer(result, count, arguments, true);
 }
 
-void F_BufferCopyFromVertexBuffer(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+void F_BufferCopyFromVertexBuffer(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    const char* prefix = "buffer_copy_from_vertex_buffer: ";
     ZVSetReal(result, 0.0);
-    Report("buffer_copy_from_vertex_buffer: ", "Illegal Vertex Buffer Index");
+    // The five arguments are read as they come; missing ones count as 0.
+    int32_t values[5] = {};
+    for (int32_t i = 0; i < 5 && i < count; ++i)
+        values[i] = ZVGetInt32(arguments, i);
+    int32_t vertexSize = 0;
+    const CVertexBuffer* vertices = SourceVertexBuffer(prefix, values[0], true, &vertexSize);
+    if (vertices == nullptr) return;
+    const int32_t start = values[1];
+    int32_t vertexCount = values[2];
+    if (!VertexRange(prefix, vertices, start, &vertexCount)) return;
+    IBuffer* destination = Buffer_GetFromIndex(values[3]);
+    if (destination == nullptr)
+    {
+        Report(prefix, "Illegal Destination Buffer Index");
+        return;
+    }
+    const int64_t bytes = int64_t(vertexCount) * vertexSize;
+    if (bytes > INT32_MAX) return;
+    Buffer_CopyMemory(destination, vertices->m_pData, VertexBytes(vertices, vertexSize), start * vertexSize,
+                      int32_t(bytes), values[4], destination->m_Type == BUFFER_GROW || destination->m_Size == 0,
+                      destination->m_Type == BUFFER_WRAP, false);
 }
 
 void F_BufferSaveAsync(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)

@@ -136,11 +136,8 @@ void VertexFormat_Register(VertexFormat* format)
     format->id = slot | VERTEX_FORMAT_ID_FLAG;
 }
 
-void VertexFormat_BuildDeclaration(VertexFormat* format)
+void VertexFormat_DescribeDeclaration(const VertexFormat* format, D3DVERTEXELEMENT9* out)
 {
-    VertexFormat_ReleaseDeclaration(format);
-    auto* elements = static_cast<D3DVERTEXELEMENT9*>(MemoryManager::Alloc(
-        sizeof(D3DVERTEXELEMENT9) * size_t(format->elementCount + 1), __FILE__, __LINE__, true));
     for (int32_t i = 0; i < format->elementCount; ++i)
     {
         const VertexFormatElement& e = format->elements[i];
@@ -148,10 +145,18 @@ void VertexFormat_BuildDeclaration(VertexFormat* format)
         BYTE index = 0;
         for (int32_t j = 0; j < i; ++j)
             if (format->elements[j].usage == e.usage) ++index;
-        elements[i] = {0, static_cast<WORD>(e.offset), DeclarationType(e.type), D3DDECLMETHOD_DEFAULT,
-                       DeclarationUsage(e.usage), index};
+        out[i] = {0, static_cast<WORD>(e.offset), DeclarationType(e.type), D3DDECLMETHOD_DEFAULT,
+                  DeclarationUsage(e.usage), index};
     }
-    elements[format->elementCount] = D3DDECL_END();
+    out[format->elementCount] = D3DDECL_END();
+}
+
+void VertexFormat_BuildDeclaration(VertexFormat* format)
+{
+    VertexFormat_ReleaseDeclaration(format);
+    auto* elements = static_cast<D3DVERTEXELEMENT9*>(MemoryManager::Alloc(
+        sizeof(D3DVERTEXELEMENT9) * size_t(format->elementCount + 1), __FILE__, __LINE__, true));
+    VertexFormat_DescribeDeclaration(format, elements);
     if (g_pD3DDevice != nullptr && FAILED(g_pD3DDevice->CreateVertexDeclaration(elements, &format->declaration)))
         format->declaration = nullptr;
     MemoryManager::Free(elements);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class IDirect3DVertexDeclaration9;
+struct D3DVERTEXELEMENT9;
 
 // Element types, by the numbers the game passes.
 constexpr int32_t VERTEX_TYPE_FLOAT1 = 1;
@@ -51,6 +52,8 @@ VertexFormat* VertexFormat_Find(int64_t id);
 int32_t VertexFormat_AddElement(VertexFormat* format, int32_t type, int32_t usage, int32_t bit);
 // Stores the format in the first empty slot (or a new one at the end) and gives it that slot's id.
 void VertexFormat_Register(VertexFormat* format);
+// The device elements of the format's declaration into out (element count + 1 entries, the end marker last).
+void VertexFormat_DescribeDeclaration(const VertexFormat* format, D3DVERTEXELEMENT9* out);
 void VertexFormat_BuildDeclaration(VertexFormat* format);
 void VertexFormat_ReleaseDeclaration(VertexFormat* format);
 // Empties every slot that holds the format and frees it (its declaration must be released already).
