@@ -1,0 +1,296 @@
+// Vertex buffers drawn through the device: submitted from memory or frozen, with and without a texture,
+// larger than one batch, and what bad indices and broken formats leave on the screen (nothing).
+#include "tests/Graphics_API/TextureDrawFixture.h"
+#include "tests/Graphics_API/VertexCalls.h"
+
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/VertexBatcher.h"
+
+using namespace VertexCalls;
+
+namespace
+{
+constexpr uint32_t kBlack = 0xFF000000u;
+constexpr uint32_t kRed = 0xFFFF0000u;
+constexpr uint32_t kGreen = 0xFF00FF00u;
+constexpr uint32_t kWhite = 0xFFFFFFFFu;
+constexpr double kEngineRed = 0x0000FF;
+
+class VertexBufferDrawTest : public TextureDrawFixture
+{
+protected:
+    void SetUp() override
+    {
+        TextureDrawFixture::SetUp();
+        if (IsSkipped()) return;
+        Register();
+        g_HeadlessNoDialogs = true;
+        VertexFormat_Reset();
+        VertexBuffer_DeleteAll();
+        VertexBuffer_SetWriterMode(true);
+        TakeReport();
+    }
+    void TearDown() override
+    {
+        VertexBuffer_SetWriterMode(true);
+        VertexBuffer_DeleteAll();
+        VertexFormat_Reset();
+        TakeReport();
+        TextureDrawFixture::TearDown();
+    }
+
+    static int32_t PositionColourFormat()
+    {
+        Call("vertex_format_begin");
+        Call("vertex_format_add_position");
+        Call("vertex_format_add_colour");
+        return int32_t(Call("vertex_format_end"));
+    }
+
+    // Two triangles over the rectangle, through the checked writers.
+    static void WriteQuad(int32_t buffer, double x1, double y1, double x2, double y2, double colour)
+    {
+        const double corners[6][2] = {{x1, y1}, {x2, y1}, {x2, y2}, {x2, y2}, {x1, y2}, {x1, y1}};
+        for (const auto& c : corners)
+        {
+            Call("vertex_position", {R(buffer), R(c[0]), R(c[1])});
+            Call("vertex_colour", {R(buffer), R(colour), R(1)});
+        }
+    }
+
+    static int32_t QuadBuffer(int32_t format, double colour)
+    {
+        const int32_t buffer = int32_t(Call("vertex_create_buffer"));
+        Call("vertex_begin", {R(buffer), R(format)});
+        WriteQuad(buffer, 10, 10, 30, 20, colour);
+        Call("vertex_end", {R(buffer)});
+        return buffer;
+    }
+
+    // Lit inside the quad QuadBuffer writes and black around it.
+    ::testing::AssertionResult QuadDrawn(uint32_t colour)
+    {
+        const std::vector<uint32_t> p = ReadBack();
+        ::testing::AssertionResult inside = PixelsEqual(p, kWidth, 11, 11, 28, 18, colour);
+        if (!inside) return inside;
+        for (const auto& [x, y] : {std::pair{5, 5}, {35, 15}, {20, 25}, {20, 5}})
+            if (At(p, x, y) != kBlack) return ::testing::AssertionFailure() << "(" << x << "," << y << ") is lit";
+        return ::testing::AssertionSuccess();
+    }
+};
+
+TEST_F(VertexBufferDrawTest, SubmittedTriangleListDrawsInItsColour)
+{
+    const int32_t buffer = QuadBuffer(PositionColourFormat(), kEngineRed);
+    EXPECT_EQ(Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)}), -1.0);
+    EXPECT_EQ(TakeReport().text, "");
+    EXPECT_TRUE(QuadDrawn(kRed));
+}
+
+TEST_F(VertexBufferDrawTest, ElementOrderAndPositionKindDoNotChangeWhatIsDrawn)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<std::pair<int32_t, int32_t>> elements;
+    };
+    const Case cases[] = {{"colour first", {{5, 2}, {2, 1}}},
+                          {"3D position", {{3, 1}, {5, 2}}},
+                          {"with a normal between", {{2, 1}, {3, 3}, {5, 2}}}};
+    for (const Case& c : cases)
+    {
+        ClearTo(kBlack);
+        const int32_t format = MakeFormat(c.elements);
+        const int32_t buffer = int32_t(Call("vertex_create_buffer"));
+        Call("vertex_begin", {R(buffer), R(format)});
+        const double corners[6][2] = {{10, 10}, {30, 10}, {30, 20}, {30, 20}, {10, 20}, {10, 10}};
+        for (const auto& corner : corners)
+        {
+            if (c.elements[0].second == 1 && c.elements[0].first == 3)
+                Call("vertex_position_3d", {R(buffer), R(corner[0]), R(corner[1]), R(0)});
+            else
+                Call("vertex_position", {R(buffer), R(corner[0]), R(corner[1])});
+            if (c.elements.size() == 3) Call("vertex_normal", {R(buffer), R(0), R(0), R(1)});
+            Call("vertex_argb", {R(buffer), R(double(kGreen))});
+        }
+        Call("vertex_end", {R(buffer)});
+        Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
+        EXPECT_EQ(TakeReport().text, "") << c.name;
+        EXPECT_TRUE(QuadDrawn(kGreen)) << c.name;
+    }
+}
+
+TEST_F(VertexBufferDrawTest, FrozenBufferDrawsTheSamePixelsAndRefusesWriting)
+{
+    const int32_t format = PositionColourFormat();
+    const int32_t buffer = QuadBuffer(format, kEngineRed);
+    const int32_t capacity = int32_t(Call("vertex_get_buffer_size", {R(buffer)}));
+    Call("vertex_freeze", {R(buffer)});
+    EXPECT_EQ(TakeReport().text, "");
+    EXPECT_EQ(VertexBuffer_Find(buffer)->m_pData, nullptr) << "the memory copy is dropped";
+    Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
+    EXPECT_TRUE(QuadDrawn(kRed));
+
+    EXPECT_EQ(Call("vertex_get_number", {R(buffer)}), 6.0);
+    EXPECT_EQ(Call("vertex_get_buffer_size", {R(buffer)}), capacity);
+    Call("vertex_begin", {R(buffer), R(format)});
+    EXPECT_TRUE(Reports(TakeReport(), "vertex_begin: Illegal vertex buffer specified.", true));
+    Call("vertex_freeze", {R(buffer)});
+    EXPECT_TRUE(Reports(TakeReport(), "vertex_freeze: Illegal vertex buffer specified.", true));
+    Call("vertex_position", {R(buffer), R(0), R(0)});
+    EXPECT_TRUE(Reports(TakeReport(), "VERTEX BUILDER: Illegal vertex buffer specified.", true));
+}
+
+TEST_F(VertexBufferDrawTest, UncheckedFreezeAndSubmitDrawTheSame)
+{
+    const int32_t buffer = QuadBuffer(PositionColourFormat(), kEngineRed);
+    VertexBuffer_SetWriterMode(false);
+    Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
+    EXPECT_TRUE(QuadDrawn(kRed));
+    ClearTo(kBlack);
+    Call("vertex_freeze", {R(buffer)});
+    Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
+    EXPECT_TRUE(QuadDrawn(kRed));
+    EXPECT_EQ(TakeReport().text, "");
+}
+
+TEST_F(VertexBufferDrawTest, FrozenBufferSurvivesTheDeviceBuffersGoing)
+{
+    const int32_t buffer = QuadBuffer(PositionColourFormat(), kEngineRed);
+    Call("vertex_freeze", {R(buffer)});
+    VertexBuffer_FreeDeviceBuffers();
+    EXPECT_EQ(VertexBuffer_Find(buffer)->m_pDeviceBuffer, nullptr);
+    Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
+    EXPECT_NE(VertexBuffer_Find(buffer)->m_pDeviceBuffer, nullptr) << "frozen again on submit";
+    EXPECT_EQ(Call("vertex_get_number", {R(buffer)}), 6.0);
+    EXPECT_EQ(TakeReport().text, "");
+}
+
+TEST_F(VertexBufferDrawTest, EmptyBufferSubmitsAndFreezesToNothing)
+{
+    const int32_t buffer = int32_t(Call("vertex_create_buffer"));
+    Call("vertex_begin", {R(buffer), R(PositionColourFormat())});
+    Call("vertex_end", {R(buffer)});
+    Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
+    Call("vertex_freeze", {R(buffer)});
+    Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
+    EXPECT_EQ(TakeReport().text, "");
+    EXPECT_TRUE(PixelsEqual(ReadBack(), kWidth, 0, 0, kWidth - 1, kHeight - 1, kBlack));
+}
+
+TEST_F(VertexBufferDrawTest, TextureArgumentSelectsTheSlotAndAnythingElseDrawsUntextured)
+{
+    const uint32_t greenPixels[4] = {kGreen, kGreen, kGreen, kGreen};
+    const int32_t slot = Texture_CreateFromPixels(2, 2, greenPixels, sizeof greenPixels);
+    ASSERT_GE(slot, 0);
+    const int32_t format = MakeFormat({{2, 1}, {5, 2}, {2, 4}});
+    const int32_t buffer = int32_t(Call("vertex_create_buffer"));
+    Call("vertex_begin", {R(buffer), R(format)});
+    const double corners[6][4] = {{10, 10, 0, 0}, {30, 10, 1, 0}, {30, 20, 1, 1},
+                                  {30, 20, 1, 1}, {10, 20, 0, 1}, {10, 10, 0, 0}};
+    for (const auto& c : corners)
+    {
+        Call("vertex_position", {R(buffer), R(c[0]), R(c[1])});
+        Call("vertex_argb", {R(buffer), R(double(kWhite))});
+        Call("vertex_texcoord", {R(buffer), R(c[2]), R(c[3])});
+    }
+    Call("vertex_end", {R(buffer)});
+    struct Case
+    {
+        const char* name;
+        double texture;
+        uint32_t expected;
+    };
+    const Case cases[] = {{"the slot", double(slot), kGreen},
+                          {"no texture", -1, kWhite},
+                          {"a free slot", double(slot + 1), kWhite},
+                          {"a handle past every entry", double(TPAGE_HANDLE_BASE + 999), kWhite},
+                          {"a negative other than -1", -7, kWhite}};
+    for (const Case& c : cases)
+    {
+        ClearTo(kBlack);
+        Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(c.texture)});
+        EXPECT_EQ(TakeReport().text, "") << c.name;
+        EXPECT_TRUE(QuadDrawn(c.expected)) << c.name;
+    }
+}
+
+TEST_F(VertexBufferDrawTest, BufferLargerThanOneBatchDrawsItsLastPrimitives)
+{
+    // Degenerate triangles up to past the batch limit, then ones that cover the quad: a list and a strip.
+    const int32_t format = PositionColourFormat();
+    struct V
+    {
+        float x, y;
+        uint32_t colour;
+    };
+    const int32_t most = Batch_GetMaxVertices();
+    for (int32_t kind : {PRIM_TRIANGLELIST, PRIM_TRIANGLESTRIP})
+    {
+        ClearTo(kBlack);
+        // A list's length stays a whole number of triangles; a degenerate vertex sits on the quad's corner so
+        // that a strip's joining triangles cover nothing outside it.
+        std::vector<V> v(size_t(kind == PRIM_TRIANGLELIST ? (most / 6 + 1) * 6 : most + 3), V{10, 10, kRed});
+        const V quad[4] = {{10, 10, kRed}, {30, 10, kRed}, {10, 20, kRed}, {30, 20, kRed}};
+        if (kind == PRIM_TRIANGLELIST)
+        {
+            const V tail[6] = {quad[0], quad[1], quad[3], quad[3], quad[2], quad[0]};
+            std::copy(tail, tail + 6, v.end() - 6);
+        }
+        else
+            std::copy(quad, quad + 4, v.end() - 4);
+        const int32_t buffer = VertexBuffer_CreateFromMemory(VertexFormat_Find(format),
+                                                             reinterpret_cast<const uint8_t*>(v.data()),
+                                                             int32_t(v.size() * sizeof(V)), 0, int32_t(v.size()));
+        Call("vertex_submit", {R(buffer), R(kind), R(-1)});
+        EXPECT_EQ(TakeReport().text, "");
+        EXPECT_TRUE(QuadDrawn(kRed)) << "kind " << kind;
+    }
+}
+
+TEST_F(VertexBufferDrawTest, BadIndicesAndBrokenFormatsDrawNothing)
+{
+    const int32_t buffer = QuadBuffer(PositionColourFormat(), kEngineRed);
+    Call("vertex_delete_buffer", {R(buffer)});
+    Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
+    EXPECT_TRUE(Reports(TakeReport(), "vertex_submit: Illegal vertex buffer specified.", true));
+
+    VertexBuffer_SetWriterMode(false);
+    for (double index : {-1.0, double(buffer), 1e9})
+        Call("vertex_submit", {R(index), R(PRIM_TRIANGLELIST), R(-1)});
+    VertexBuffer_SetWriterMode(true);
+    EXPECT_EQ(TakeReport().text, "");
+
+    // A format without a position has no device declaration: its vertices reach the batch and draw nothing.
+    const int32_t colourOnly = MakeFormat({{5, 2}, {2, 4}});
+    EXPECT_EQ(VertexFormat_Find(colourOnly)->declaration, nullptr);
+    const int32_t odd = int32_t(Call("vertex_create_buffer"));
+    Call("vertex_begin", {R(odd), R(colourOnly)});
+    for (int i = 0; i < 6; ++i)
+    {
+        Call("vertex_argb", {R(odd), R(double(kRed))});
+        Call("vertex_texcoord", {R(odd), R(20), R(15)});
+    }
+    Call("vertex_end", {R(odd)});
+    Call("vertex_submit", {R(odd), R(PRIM_TRIANGLELIST), R(-1)});
+    EXPECT_EQ(TakeReport().text, "");
+    EXPECT_TRUE(PixelsEqual(ReadBack(), kWidth, 0, 0, kWidth - 1, kHeight - 1, kBlack));
+}
+
+TEST_F(VertexBufferDrawTest, FinishedFormatsGetADeviceDeclaration)
+{
+    const int32_t format = MakeFormat({{2, 1}, {5, 2}, {2, 4}, {2, 4}});
+    IDirect3DVertexDeclaration9* declaration = VertexFormat_Find(format)->declaration;
+    ASSERT_NE(declaration, nullptr);
+    UINT count = 0;
+    ASSERT_EQ(declaration->GetDeclaration(nullptr, &count), D3D_OK);
+    ASSERT_EQ(count, 5u);
+    D3DVERTEXELEMENT9 elements[5];
+    declaration->GetDeclaration(elements, &count);
+    EXPECT_EQ(elements[3].Usage, D3DDECLUSAGE_TEXCOORD);
+    EXPECT_EQ(elements[3].UsageIndex, 1);
+    EXPECT_EQ(elements[3].Offset, 20);
+    EXPECT_EQ(elements[4].Stream, 0xFF);
+}
+} // namespace
