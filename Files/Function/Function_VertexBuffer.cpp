@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -53,18 +54,36 @@ CVertexBuffer* CheckedBuffer(const char* name, int32_t count, RValue* arguments,
     return buffer;
 }
 
+// The getters' answers for the commonest argument, a finite real in range, without the call; anything else
+// goes to the getter itself.
+inline float ArgFloat(RValue* arguments, int32_t i)
+{
+    const double d = arguments[i].val;
+    if (arguments[i].Kind() == VALUE_REAL && std::isfinite(d)) [[likely]]
+        return float(d);
+    return ZVGetFloat(arguments, i);
+}
+
+inline int32_t ArgInt32(RValue* arguments, int32_t i)
+{
+    const double d = arguments[i].val;
+    if (arguments[i].Kind() == VALUE_REAL && d > -2147483649.0 && d < 2147483648.0) [[likely]]
+        return int32_t(d);
+    return ZVGetInt32(arguments, i);
+}
+
 void StoreFloats(uint8_t* at, RValue* arguments, int32_t first, int32_t count)
 {
     for (int32_t i = 0; i < count; ++i)
     {
-        const float f = ZVGetFloat(arguments, first + i);
+        const float f = ArgFloat(arguments, first + i);
         std::memcpy(at + 4 * i, &f, 4);
     }
 }
 
 uint32_t ColourWord(RValue* arguments)
 {
-    return Colour_MakeARGBAlpha(ZVGetUint32(arguments, 1), ZVGetFloat(arguments, 2));
+    return Colour_MakeARGBAlpha(ZVGetUint32(arguments, 1), ArgFloat(arguments, 2));
 }
 
 void StoreWord(uint8_t* at, uint32_t word)
@@ -177,7 +196,7 @@ template <int32_t Arguments, int32_t Bytes> uint8_t* Append(int32_t count, RValu
 {
     if (count < Arguments) [[unlikely]]
         return nullptr;
-    return VertexBuffer_AppendElement(ZVGetInt32(arguments, 0), Bytes);
+    return VertexBuffer_AppendElement(ArgInt32(arguments, 0), Bytes);
 }
 
 VERTEX_BUILTIN(F_VertexPositionFast)
