@@ -80,12 +80,17 @@ protected:
     }
 };
 
-TEST_F(VertexBufferDrawTest, SubmittedTriangleListDrawsInItsColour)
+TEST_F(VertexBufferDrawTest, SubmittedTriangleListDrawsInItsColourByEveryBatchMethod)
 {
     const int32_t buffer = QuadBuffer(PositionColourFormat(), kEngineRed);
-    EXPECT_EQ(Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)}), -1.0);
-    EXPECT_EQ(TakeReport().text, "");
-    EXPECT_TRUE(QuadDrawn(kRed));
+    for (int32_t method : {0, 1, 2})
+    {
+        ClearTo(kBlack);
+        Batch_SetMethod(method);
+        EXPECT_EQ(Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)}), -1.0);
+        EXPECT_EQ(TakeReport().text, "") << "method " << method;
+        EXPECT_TRUE(QuadDrawn(kRed)) << "method " << method;
+    }
 }
 
 TEST_F(VertexBufferDrawTest, ElementOrderAndPositionKindDoNotChangeWhatIsDrawn)
