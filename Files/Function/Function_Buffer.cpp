@@ -530,6 +530,11 @@ int32_t VertexBytes(const CVertexBuffer* vertices, int32_t vertexSize)
     return int32_t(std::min<int64_t>(int64_t(vertices->m_VertexCount) * vertexSize, vertices->m_Capacity));
 }
 
+int32_t VertexOffset(const CVertexBuffer* vertices, int32_t vertexSize, int32_t vertex)
+{
+    return int32_t(std::min<int64_t>(int64_t(vertex) * vertexSize, VertexBytes(vertices, vertexSize)));
+}
+
 void CreateFromVertexBuffer(RValue* result, int32_t count, RValue* arguments, bool ext)
 {
     const char* prefix = ext ? "buffer_create_from_vertex_buffer_ext: " : "buffer_create_from_vertex_buffer: ";
@@ -560,7 +565,7 @@ void CreateFromVertexBuffer(RValue* result, int32_t count, RValue* arguments, bo
         Report("buffer_create_from_vertex_buffer: ", "Error occurred created buffer");
         return;
     }
-    Buffer_CopyMemory(buffer, vertices->m_pData, VertexBytes(vertices, vertexSize), start * vertexSize,
+    Buffer_CopyMemory(buffer, vertices->m_pData, VertexBytes(vertices, vertexSize), VertexOffset(vertices, vertexSize, start),
                       int32_t(bytes), 0, false, false, false);
     ZVSetReal(result, index);
 }
@@ -597,7 +602,7 @@ void F_BufferCopyFromVertexBuffer(RValue* result, CInstance*, CInstance*, int32_
     }
     const int64_t bytes = int64_t(vertexCount) * vertexSize;
     if (bytes > INT32_MAX) return;
-    Buffer_CopyMemory(destination, vertices->m_pData, VertexBytes(vertices, vertexSize), start * vertexSize,
+    Buffer_CopyMemory(destination, vertices->m_pData, VertexBytes(vertices, vertexSize), VertexOffset(vertices, vertexSize, start),
                       int32_t(bytes), values[4], destination->m_Type == BUFFER_GROW || destination->m_Size == 0,
                       destination->m_Type == BUFFER_WRAP, false);
 }
