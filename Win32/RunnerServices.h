@@ -59,4 +59,3 @@ void VertexFormat_InitFunctions();
 #include "Files/Run/Run_RoomChange.h"
 #include "Files/Runtime/ErrorDialog.h"
 #include "Files/timeline/TimeLine_Main.h"
-void Run_SetStartTime(int64_t secondsSince1970);
