@@ -3,6 +3,7 @@
 #include "tests/GraphicsFunctions/GraphicsCall.h"
 
 #include "Files/Function/Function_D3D.h"
+#include "Files/Graphics_API/Lights.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
@@ -25,7 +26,8 @@ protected:
         DeviceRunnerFixture::SetUp();
         if (IsSkipped()) return;
         // Registered after the drawing group, as start-up does: the table calls look names up from there.
-        static const bool registered = [] {
+        static const bool registered = []
+        {
             GraphicsCall::FirstId();
             D3D_InitFunctions();
             return true;
@@ -49,10 +51,10 @@ TEST_F(D3DState, ModeAndLightingSwitchesAnswerAndTakeEffect)
     EXPECT_EQ(Call("d3d_start", {}).Real(), 1);
     EXPECT_TRUE(g_3DMode);
     Call("d3d_set_lighting", {R(0.6)});
-    EXPECT_TRUE(g_D3DLightingEnabled) << "true from 0.5 up";
+    EXPECT_EQ(g_LightTables.lighting, 1) << "true from 0.5 up";
     EXPECT_EQ(RenderStateCache::GetRenderState(GRS_LIGHTING), 1u);
     Call("d3d_set_lighting", {R(0.4)});
-    EXPECT_FALSE(g_D3DLightingEnabled);
+    EXPECT_EQ(g_LightTables.lighting, 0);
     EXPECT_EQ(Call("d3d_end", {}).Real(), 1);
     EXPECT_FALSE(g_3DMode);
     EXPECT_EQ(Call("draw_flush", {}).Real(), 0);
