@@ -34,6 +34,12 @@ int32_t RoundInt(const Args& a, int32_t i)
     return r > -2147483649.0 && r < 4294967296.0 ? static_cast<int32_t>(static_cast<int64_t>(r)) : 0;
 }
 
+// The built-ins' "bool": true from 0.5 up.
+bool Switch(const Args& a, int32_t i)
+{
+    return a.Real(i) >= 0.5;
+}
+
 // Truncated toward zero; 0 for what no 64-bit integer holds.
 int64_t Truncated(double value)
 {
@@ -62,11 +68,11 @@ GRAPHICS_BUILTIN(F_D3DEnd)
 }
 GRAPHICS_BUILTIN(F_D3DSetPerspective)
 {
-    Graphics_SetPerspective(Args{argumentCount, arguments}.Bool(0));
+    Graphics_SetPerspective(Switch(Args{argumentCount, arguments}, 0));
 }
 GRAPHICS_BUILTIN(F_D3DSetHidden)
 {
-    Graphics_SetHidden(Args{argumentCount, arguments}.Bool(0));
+    Graphics_SetHidden(Switch(Args{argumentCount, arguments}, 0));
 }
 GRAPHICS_BUILTIN(F_D3DSetDepth)
 {
@@ -74,26 +80,27 @@ GRAPHICS_BUILTIN(F_D3DSetDepth)
 }
 GRAPHICS_BUILTIN(F_D3DSetLighting)
 {
-    const bool on = Args{argumentCount, arguments}.Bool(0);
+    const bool on = Switch(Args{argumentCount, arguments}, 0);
     g_LightTables.lighting = on ? 1 : 0;
     Graphics_SetLighting(on);
 }
 GRAPHICS_BUILTIN(F_D3DSetShading)
 {
-    Graphics_SetShading(Args{argumentCount, arguments}.Bool(0));
+    Graphics_SetShading(Switch(Args{argumentCount, arguments}, 0));
 }
 GRAPHICS_BUILTIN(F_D3DSetFog)
 {
     Args a{argumentCount, arguments};
-    Graphics_SetFog(a.Bool(0), static_cast<uint32_t>(RoundInt(a, 1)), FogDistance(a.Real(2)), FogDistance(a.Real(3)));
+    Graphics_SetFog(Switch(a, 0), static_cast<uint32_t>(RoundInt(a, 1)), FogDistance(a.Real(2)),
+                    FogDistance(a.Real(3)));
 }
 GRAPHICS_BUILTIN(F_D3DSetCulling)
 {
-    Graphics_SetCulling(Args{argumentCount, arguments}.Bool(0));
+    Graphics_SetCulling(Switch(Args{argumentCount, arguments}, 0));
 }
 GRAPHICS_BUILTIN(F_D3DSetZWriteEnable)
 {
-    Graphics_SetZWriteEnable(Args{argumentCount, arguments}.Bool(0));
+    Graphics_SetZWriteEnable(Switch(Args{argumentCount, arguments}, 0));
 }
 
 GRAPHICS_BUILTIN(F_DrawEnableAlphaBlend)
@@ -193,13 +200,13 @@ GRAPHICS_BUILTIN(F_D3DDrawCylinder)
 {
     Args a{argumentCount, arguments};
     D3D_DrawCylinder(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.PtrOrInt(6), a.Float(7),
-                     a.Float(8), a.Bool(9), RoundInt(a, 10));
+                     a.Float(8), Switch(a, 9), RoundInt(a, 10));
 }
 GRAPHICS_BUILTIN(F_D3DDrawCone)
 {
     Args a{argumentCount, arguments};
     D3D_DrawCone(a.Float(0), a.Float(1), a.Float(2), a.Float(3), a.Float(4), a.Float(5), a.PtrOrInt(6), a.Float(7),
-                 a.Float(8), a.Bool(9), RoundInt(a, 10));
+                 a.Float(8), Switch(a, 9), RoundInt(a, 10));
 }
 GRAPHICS_BUILTIN(F_D3DDrawEllipsoid)
 {
@@ -476,7 +483,7 @@ GRAPHICS_BUILTIN(F_D3DTransformVertex)
     SetRealArray(result, values, 3);
 }
 
-// Left, right, top, bottom, near, far; (a, b, c) of each of unit length.
+// Left, right, top, bottom, near, far, each (a, b, c, d) with (a, b, c) of unit length.
 float g_Frustum[6][4];
 
 GRAPHICS_BUILTIN(F_FrustumBuild)
@@ -500,10 +507,11 @@ GRAPHICS_BUILTIN(F_FrustumBuild)
                 v += weights[p][c] * m.m[r][c];
             plane[r] = v;
         }
+        // The offset is scaled with the normal, so that a plane's value at a point is its distance in world
+        // units, which the sphere test compares with the radius.
         const float scale = 1.0f / std::sqrt(plane[0] * plane[0] + plane[1] * plane[1] + plane[2] * plane[2]);
-        plane[0] *= scale;
-        plane[1] *= scale;
-        plane[2] *= scale;
+        for (int32_t r = 0; r < 4; ++r)
+            plane[r] *= scale;
     }
     ZVSetReal(result, 0);
 }
