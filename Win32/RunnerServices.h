@@ -57,4 +57,3 @@ void Graphics_ResetCounters();
 #include "Files/Run/Run_RoomChange.h"
 #include "Files/Runtime/ErrorDialog.h"
 #include "Files/timeline/TimeLine_Main.h"
-void Run_SetStartTime(int64_t secondsSince1970);

@@ -126,7 +126,7 @@ void Runner_StartUp()
                          "***************************************\t \n",
                          1, 0, 999, 32908);
     RunnerLoadGame();
-    Run_SetStartTime(static_cast<int64_t>(std::time(nullptr)));
+    g_RunStartTime = static_cast<int64_t>(std::time(nullptr));
 
     RunnerConsole.Output("Get Resolution\n");
     if (LoadGame_Container() == nullptr) return; // a game-change run whose game is missing has ended it

@@ -1,7 +1,4 @@
-// The 3D, transform and matrix built-ins and what they keep for the shader uniforms.
+// The 3D, transform, matrix, light and model built-ins.
 #pragma once
-
-// The lighting switch as d3d_set_lighting last set it; the built-in light uniforms of shaders read it.
-extern bool g_D3DLightingEnabled;
 
 void D3D_InitFunctions();

@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+int32_t g_IapData = -1;
+
 void (*g_IAPFireEvent)(int32_t number) = Event_FireOther;
 
 namespace

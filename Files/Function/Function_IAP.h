@@ -15,6 +15,9 @@ enum IAPState : int32_t
     IAP_STATE_RESTORING = 3,
 };
 
+// `iap_data`: the id of the purchase data map; no store back end here fills one, so it stays -1.
+extern int32_t g_IapData;
+
 void IAP_RegisterFunctions();
 void IAP_DispatchEvents();
 int32_t IAP_State();

@@ -44,6 +44,7 @@ int32_t g_GameId = 0;
 int32_t g_Fps = 0;
 int64_t g_DeltaTime = 0;
 int32_t g_FrameCount = 0;
+int64_t g_RunStartTime = 0;
 int32_t g_AsyncLoad = -1;
 
 bool g_GameRunning = false;

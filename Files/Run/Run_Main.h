@@ -25,6 +25,7 @@ extern int32_t g_GameId;
 extern int32_t g_Fps;
 extern int64_t g_DeltaTime;  // microseconds between the starts of the last two frames
 extern int32_t g_FrameCount; // frames run since the game started
+extern int64_t g_RunStartTime; // seconds since 1970 when the game was loaded
 // The results map of the asynchronous event being performed, -1 at other times.
 extern int32_t g_AsyncLoad;
 

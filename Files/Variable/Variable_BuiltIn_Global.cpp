@@ -19,7 +19,7 @@
 #include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Runtime/Timing.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Variable/Variable_Neighbours_Stub.h"
+#include "Files/Variable/Variable_Neighbours.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

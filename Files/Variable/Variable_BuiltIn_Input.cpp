@@ -2,7 +2,7 @@
 #include "Files/Run/Run_Services.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/IO/IO_Main.h"
-#include "Files/Variable/Variable_Neighbours_Stub.h"
+#include "Files/Variable/Variable_Neighbours.h"
 
 namespace
 {

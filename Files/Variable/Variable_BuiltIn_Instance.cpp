@@ -1,5 +1,6 @@
 // The per-instance built-in variables: position and motion, image and sprite state, alarms, bounding box,
 // path and time-line state, and the five global values that take their ids from the same list.
+#include "Files/Function/Function_IAP.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Main.h"
@@ -7,7 +8,7 @@
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Variable/Variable_Neighbours_Stub.h"
+#include "Files/Variable/Variable_Neighbours.h"
 
 namespace
 {

@@ -7,7 +7,7 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Variable/Variable_Neighbours_Stub.h"
+#include "Files/Variable/Variable_Neighbours.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>

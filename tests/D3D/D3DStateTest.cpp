@@ -1,12 +1,11 @@
 // The 3D state built-ins on a real device: 3D mode, lighting, the alpha-blend switch and its reports, and the
 // texture flush that gives device memory back until a texture is drawn again.
-#include "tests/GraphicsFunctions/GraphicsCall.h"
+#include "tests/D3D/D3DFixture.h"
 
-#include "Files/Function/Function_D3D.h"
+#include "Files/Graphics_API/Lights.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
-#include "tests/Graphics_API/DeviceRunnerFixture.h"
 
 #include <vector>
 
@@ -16,31 +15,14 @@ using GraphicsCall::Str;
 
 namespace
 {
-class D3DState : public DeviceRunnerFixture
+class D3DState : public D3DFixture
 {
 protected:
-    void SetUp() override
-    {
-        g_HeadlessNoDialogs = true;
-        DeviceRunnerFixture::SetUp();
-        if (IsSkipped()) return;
-        // Registered after the drawing group, as start-up does: the table calls look names up from there.
-        static const bool registered = [] {
-            GraphicsCall::FirstId();
-            D3D_InitFunctions();
-            return true;
-        }();
-        (void)registered;
-        ASSERT_TRUE(Graphics_BeginFrame());
-        Graphics_SetViewport(0, 0, kWidth, kHeight);
-        Graphics_SetViewProjection(0, 0, float(kWidth), float(kHeight), 0);
-    }
     void TearDown() override
     {
         DeviceTexture_SetCreateOnDemand(false);
-        DeviceRunnerFixture::TearDown();
+        D3DFixture::TearDown();
     }
-    static std::string LastReport() { return g_pLastErrorText != nullptr ? g_pLastErrorText->m_pText : ""; }
 };
 } // namespace
 
@@ -49,10 +31,10 @@ TEST_F(D3DState, ModeAndLightingSwitchesAnswerAndTakeEffect)
     EXPECT_EQ(Call("d3d_start", {}).Real(), 1);
     EXPECT_TRUE(g_3DMode);
     Call("d3d_set_lighting", {R(0.6)});
-    EXPECT_TRUE(g_D3DLightingEnabled) << "true from 0.5 up";
+    EXPECT_EQ(g_LightTables.lighting, 1) << "true from 0.5 up";
     EXPECT_EQ(RenderStateCache::GetRenderState(GRS_LIGHTING), 1u);
     Call("d3d_set_lighting", {R(0.4)});
-    EXPECT_FALSE(g_D3DLightingEnabled);
+    EXPECT_EQ(g_LightTables.lighting, 0);
     EXPECT_EQ(Call("d3d_end", {}).Real(), 1);
     EXPECT_FALSE(g_3DMode);
     EXPECT_EQ(Call("draw_flush", {}).Real(), 0);
@@ -94,4 +76,64 @@ TEST_F(D3DState, AFlushedTextureIsMadeAgainWhenNextDrawn)
     EXPECT_EQ(Pixel(pixels, 3, 3), 0xFF00FF00u) << "drawn again from its source";
     EXPECT_EQ(Pixel(pixels, 20, 20), 0xFF000000u);
     Texture_Free(slot);
+}
+
+TEST_F(D3DState, TheRenderStateSwitchesReachTheCache)
+{
+    struct Case
+    {
+        const char* name;
+        double argument;
+        int32_t state;
+        uint32_t expected;
+    };
+    const Case cases[] = {
+        {"d3d_set_culling", 1, GRS_CULLMODE, 2},          {"d3d_set_culling", 0.4, GRS_CULLMODE, 0},
+        {"d3d_set_shading", 0, GRS_SHADEMODE, 1},         {"d3d_set_shading", 1, GRS_SHADEMODE, 2},
+        {"d3d_set_zwriteenable", 0, GRS_ZWRITEENABLE, 0}, {"d3d_set_zwriteenable", 0.5, GRS_ZWRITEENABLE, 1},
+    };
+    for (const Case& c : cases)
+    {
+        Call(c.name, {R(c.argument)});
+        EXPECT_EQ(RenderStateCache::GetRenderState(c.state), c.expected) << c.name << "(" << c.argument << ")";
+    }
+}
+
+TEST_F(D3DState, DepthTestingFollowsThe3DModeAndTheHiddenSwitch)
+{
+    EXPECT_EQ(RenderStateCache::GetRenderState(GRS_ZENABLE), 0u) << "2D drawing tests no depth";
+    Call("d3d_start", {});
+    EXPECT_EQ(RenderStateCache::GetRenderState(GRS_ZENABLE), 1u);
+    Call("d3d_set_hidden", {R(0)});
+    EXPECT_EQ(RenderStateCache::GetRenderState(GRS_ZENABLE), 0u);
+    Call("d3d_set_hidden", {R(1)});
+    EXPECT_EQ(RenderStateCache::GetRenderState(GRS_ZENABLE), 1u);
+    Call("d3d_set_perspective", {R(0)});
+    EXPECT_FALSE(g_Perspective);
+    Call("d3d_end", {});
+    EXPECT_EQ(RenderStateCache::GetRenderState(GRS_ZENABLE), 0u);
+}
+
+TEST_F(D3DState, The2DDepthIsClampedIn3DModeAndZeroOutside)
+{
+    Call("d3d_start", {});
+    Call("d3d_set_depth", {R(20000)});
+    EXPECT_EQ(Graphics_GetDepth(), 16000.0f);
+    Call("d3d_set_depth", {R(-12.5)});
+    EXPECT_EQ(Graphics_GetDepth(), -12.5f);
+    Call("d3d_end", {});
+    Call("d3d_set_depth", {R(100)});
+    EXPECT_EQ(Graphics_GetDepth(), 0.0f);
+}
+
+TEST_F(D3DState, FogTakesItsColourRoundedAndItsRangeTruncated)
+{
+    Call("d3d_set_fog", {R(1), R(254.6), R(10.9), R(-20.9)});
+    EXPECT_TRUE(g_FogEnabled);
+    EXPECT_EQ(g_FogColour, 0xFFFF0000u) << "255 is red; the device takes it as ARGB";
+    EXPECT_EQ(g_FogStart, 10.0f);
+    EXPECT_EQ(g_FogEnd, -20.0f);
+    Call("d3d_set_fog", {R(0), R(0), R(0), R(0)});
+    EXPECT_FALSE(g_FogEnabled);
+    EXPECT_EQ(RenderStateCache::GetRenderState(GRS_FOGENABLE), 0u);
 }

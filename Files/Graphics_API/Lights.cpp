@@ -1,0 +1,59 @@
+// The light tables and the device's lights.
+#include "Files/Graphics_API/Lights.h"
+
+#include "Files/Graphics_API/Display.h"
+
+LightTables g_LightTables = {{}, {}, {}, {}, 0, 0xFFFFFFFFu};
+
+namespace
+{
+
+D3DCOLORVALUE DiffuseOf(uint32_t colour)
+{
+    return {static_cast<float>(colour & 0xFF) / 255.0f, static_cast<float>((colour >> 8) & 0xFF) / 255.0f,
+            static_cast<float>((colour >> 16) & 0xFF) / 255.0f, 0.0f};
+}
+
+} // namespace
+
+void Light_DefineAmbient(uint32_t colour)
+{
+    if (g_pD3DDevice == nullptr) return;
+    D3DMATERIAL9 material = {};
+    material.Diffuse = material.Ambient = material.Specular = {1.0f, 1.0f, 1.0f, 1.0f};
+    material.Emissive = {0.0f, 0.0f, 0.0f, 0.0f};
+    material.Power = 1.0f;
+    g_pD3DDevice->SetMaterial(&material);
+    const uint32_t argb = (colour & 0xFF00FF00u) | ((colour & 0xFFu) << 16) | ((colour >> 16) & 0xFFu);
+    g_pD3DDevice->SetRenderState(D3DRS_AMBIENT, argb);
+}
+
+void Light_DefineDirection(int32_t index, float x, float y, float z, uint32_t colour)
+{
+    if (g_pD3DDevice == nullptr) return;
+    D3DLIGHT9 light = {};
+    light.Type = D3DLIGHT_DIRECTIONAL;
+    light.Diffuse = DiffuseOf(colour);
+    light.Direction = {x, y, z};
+    g_pD3DDevice->SetLight(static_cast<DWORD>(index & 7), &light);
+}
+
+void Light_DefinePoint(int32_t index, float x, float y, float z, float range, uint32_t colour)
+{
+    if (g_pD3DDevice == nullptr) return;
+    D3DLIGHT9 light = {};
+    light.Type = D3DLIGHT_POINT;
+    light.Diffuse = DiffuseOf(colour);
+    light.Position = {x, y, z};
+    light.Range = range;
+    light.Attenuation0 = 1.0f;
+    light.Attenuation1 = range > 0.0f ? 1.0f / range : 0.0f;
+    light.Attenuation2 = 0.0f;
+    g_pD3DDevice->SetLight(static_cast<DWORD>(index & 7), &light);
+}
+
+void Light_Enable(int32_t index, bool on)
+{
+    if (g_pD3DDevice == nullptr) return;
+    g_pD3DDevice->LightEnable(static_cast<DWORD>(index & 7), on ? TRUE : FALSE);
+}
