@@ -339,12 +339,12 @@ float PhysicsJoint_GetValue(CPhysicsJoint* handle, int32_t selector)
     const int32_t speed = handle->m_pWorld->GetUpdateSpeed();
     const float step = speed != 0 ? 1.0f / float(speed) : 0.0f;
     const int32_t kind = handle->m_Kind;
-    auto* revolute = static_cast<b2RevoluteJoint*>(joint);
-    auto* prismatic = static_cast<b2PrismaticJoint*>(joint);
-    auto* wheel = static_cast<b2WheelJoint*>(joint);
-    auto* distance = static_cast<b2DistanceJoint*>(joint);
-    auto* pulley = static_cast<b2PulleyJoint*>(joint);
-    auto* friction = static_cast<b2FrictionJoint*>(joint);
+    auto revolute = [joint] { return static_cast<b2RevoluteJoint*>(joint); };
+    auto prismatic = [joint] { return static_cast<b2PrismaticJoint*>(joint); };
+    auto wheel = [joint] { return static_cast<b2WheelJoint*>(joint); };
+    auto distance = [joint] { return static_cast<b2DistanceJoint*>(joint); };
+    auto pulley = [joint] { return static_cast<b2PulleyJoint*>(joint); };
+    auto friction = [joint] { return static_cast<b2FrictionJoint*>(joint); };
     switch (selector)
     {
     case 0:
@@ -362,57 +362,57 @@ float PhysicsJoint_GetValue(CPhysicsJoint* handle, int32_t selector)
     case 6:
         return joint->GetReactionTorque(step);
     case 7:
-        if (kind == PHYSICS_JOINT_REVOLUTE) return revolute->GetMotorSpeed();
-        if (kind == PHYSICS_JOINT_PRISMATIC) return prismatic->GetMotorSpeed();
-        if (kind == PHYSICS_JOINT_WHEEL) return wheel->GetMotorSpeed();
+        if (kind == PHYSICS_JOINT_REVOLUTE) return revolute()->GetMotorSpeed();
+        if (kind == PHYSICS_JOINT_PRISMATIC) return prismatic()->GetMotorSpeed();
+        if (kind == PHYSICS_JOINT_WHEEL) return wheel()->GetMotorSpeed();
         return 0.0f;
     case 8:
-        if (kind == PHYSICS_JOINT_REVOLUTE) return revolute->GetJointAngle();
+        if (kind == PHYSICS_JOINT_REVOLUTE) return revolute()->GetJointAngle();
         if (kind == PHYSICS_JOINT_WELD) return static_cast<b2WeldJoint*>(joint)->GetReferenceAngle();
         return 0.0f;
     case 9:
-        if (kind == PHYSICS_JOINT_REVOLUTE) return revolute->GetMotorTorque(step);
-        if (kind == PHYSICS_JOINT_WHEEL) return wheel->GetMotorTorque(step);
+        if (kind == PHYSICS_JOINT_REVOLUTE) return revolute()->GetMotorTorque(step);
+        if (kind == PHYSICS_JOINT_WHEEL) return wheel()->GetMotorTorque(step);
         return 0.0f;
     case 10:
-        if (kind == PHYSICS_JOINT_REVOLUTE) return revolute->GetMaxMotorTorque();
-        if (kind == PHYSICS_JOINT_WHEEL) return wheel->GetMaxMotorTorque();
+        if (kind == PHYSICS_JOINT_REVOLUTE) return revolute()->GetMaxMotorTorque();
+        if (kind == PHYSICS_JOINT_WHEEL) return wheel()->GetMaxMotorTorque();
         return 0.0f;
     case 11:
-        if (kind == PHYSICS_JOINT_PRISMATIC) return prismatic->GetJointTranslation() / scale;
-        if (kind == PHYSICS_JOINT_WHEEL) return wheel->GetJointTranslation() / scale;
+        if (kind == PHYSICS_JOINT_PRISMATIC) return prismatic()->GetJointTranslation() / scale;
+        if (kind == PHYSICS_JOINT_WHEEL) return wheel()->GetJointTranslation() / scale;
         return 0.0f;
     case 12:
-        if (kind == PHYSICS_JOINT_PRISMATIC) return prismatic->GetJointSpeed();
+        if (kind == PHYSICS_JOINT_PRISMATIC) return prismatic()->GetJointSpeed();
         // A wheel's joint speed is how fast it turns against its carrier.
-        if (kind == PHYSICS_JOINT_WHEEL) return wheel->GetJointAngularSpeed();
+        if (kind == PHYSICS_JOINT_WHEEL) return wheel()->GetJointAngularSpeed();
         return 0.0f;
     case 13:
-        return kind == PHYSICS_JOINT_PRISMATIC ? prismatic->GetMotorForce(step) : 0.0f;
+        return kind == PHYSICS_JOINT_PRISMATIC ? prismatic()->GetMotorForce(step) : 0.0f;
     case 14:
-        return kind == PHYSICS_JOINT_PRISMATIC ? prismatic->GetMaxMotorForce() : 0.0f;
+        return kind == PHYSICS_JOINT_PRISMATIC ? prismatic()->GetMaxMotorForce() : 0.0f;
     case 15:
-        if (kind == PHYSICS_JOINT_DISTANCE) return distance->GetLength() / scale;
-        if (kind == PHYSICS_JOINT_PULLEY) return pulley->GetLengthA() / scale;
+        if (kind == PHYSICS_JOINT_DISTANCE) return distance()->GetLength() / scale;
+        if (kind == PHYSICS_JOINT_PULLEY) return pulley()->GetLengthA() / scale;
         return 0.0f;
     case 16:
-        return kind == PHYSICS_JOINT_PULLEY ? pulley->GetLengthB() / scale : 0.0f;
+        return kind == PHYSICS_JOINT_PULLEY ? pulley()->GetLengthB() / scale : 0.0f;
     case 17:
     case 18:
         if (kind != PHYSICS_JOINT_DISTANCE && kind != PHYSICS_JOINT_WHEEL && kind != PHYSICS_JOINT_WELD) return 0.0f;
         return selector == 17 ? handle->m_DampingRatio : handle->m_Frequency;
     case 19:
-        return kind == PHYSICS_JOINT_REVOLUTE ? revolute->GetLowerLimit() * 180.0f / kPi : 0.0f;
+        return kind == PHYSICS_JOINT_REVOLUTE ? revolute()->GetLowerLimit() * 180.0f / kPi : 0.0f;
     case 20:
-        return kind == PHYSICS_JOINT_REVOLUTE ? revolute->GetUpperLimit() * 180.0f / kPi : 0.0f;
+        return kind == PHYSICS_JOINT_REVOLUTE ? revolute()->GetUpperLimit() * 180.0f / kPi : 0.0f;
     case 21:
-        return kind == PHYSICS_JOINT_REVOLUTE && revolute->IsLimitEnabled() ? 1.0f : 0.0f;
+        return kind == PHYSICS_JOINT_REVOLUTE && revolute()->IsLimitEnabled() ? 1.0f : 0.0f;
     case 22:
-        return kind == PHYSICS_JOINT_ROPE ? distance->GetMaxLength() / scale : 0.0f;
+        return kind == PHYSICS_JOINT_ROPE ? distance()->GetMaxLength() / scale : 0.0f;
     case 23:
-        return kind == PHYSICS_JOINT_FRICTION ? friction->GetMaxTorque() : 0.0f;
+        return kind == PHYSICS_JOINT_FRICTION ? friction()->GetMaxTorque() : 0.0f;
     case 24:
-        return kind == PHYSICS_JOINT_FRICTION ? friction->GetMaxForce() : 0.0f;
+        return kind == PHYSICS_JOINT_FRICTION ? friction()->GetMaxForce() : 0.0f;
     default:
         return 0.0f;
     }
@@ -422,20 +422,20 @@ void PhysicsJoint_SetValue(CPhysicsJoint* handle, int32_t selector, float value)
 {
     b2Joint* joint = handle->m_pJoint;
     const int32_t kind = handle->m_Kind;
-    auto* revolute = static_cast<b2RevoluteJoint*>(joint);
-    auto* distance = static_cast<b2DistanceJoint*>(joint);
-    auto* friction = static_cast<b2FrictionJoint*>(joint);
+    auto revolute = [joint] { return static_cast<b2RevoluteJoint*>(joint); };
+    auto distance = [joint] { return static_cast<b2DistanceJoint*>(joint); };
+    auto friction = [joint] { return static_cast<b2FrictionJoint*>(joint); };
     switch (selector)
     {
     case 7:
         if (kind != PHYSICS_JOINT_REVOLUTE && kind != PHYSICS_JOINT_PRISMATIC && kind != PHYSICS_JOINT_WHEEL) return;
         WakeBoth(joint->GetBodyA(), joint->GetBodyB());
-        if (kind == PHYSICS_JOINT_REVOLUTE) revolute->SetMotorSpeed(value);
+        if (kind == PHYSICS_JOINT_REVOLUTE) revolute()->SetMotorSpeed(value);
         if (kind == PHYSICS_JOINT_PRISMATIC) static_cast<b2PrismaticJoint*>(joint)->SetMotorSpeed(value);
         if (kind == PHYSICS_JOINT_WHEEL) static_cast<b2WheelJoint*>(joint)->SetMotorSpeed(value);
         return;
     case 10:
-        if (kind == PHYSICS_JOINT_REVOLUTE) revolute->SetMaxMotorTorque(value);
+        if (kind == PHYSICS_JOINT_REVOLUTE) revolute()->SetMaxMotorTorque(value);
         if (kind == PHYSICS_JOINT_WHEEL) static_cast<b2WheelJoint*>(joint)->SetMaxMotorTorque(value);
         return;
     case 14:
@@ -443,7 +443,7 @@ void PhysicsJoint_SetValue(CPhysicsJoint* handle, int32_t selector, float value)
         return;
     case 15:
         if (kind != PHYSICS_JOINT_DISTANCE) return;
-        distance->SetLength(value);
+        distance()->SetLength(value);
         ApplyDistanceSpring(handle);
         return;
     case 17:
@@ -453,26 +453,26 @@ void PhysicsJoint_SetValue(CPhysicsJoint* handle, int32_t selector, float value)
         ApplySpring(handle);
         return;
     case 19:
-        if (kind == PHYSICS_JOINT_REVOLUTE) revolute->SetLimits(value * kPi / 180.0f, revolute->GetUpperLimit());
+        if (kind == PHYSICS_JOINT_REVOLUTE) revolute()->SetLimits(value * kPi / 180.0f, revolute()->GetUpperLimit());
         return;
     case 20:
-        if (kind == PHYSICS_JOINT_REVOLUTE) revolute->SetLimits(revolute->GetLowerLimit(), value * kPi / 180.0f);
+        if (kind == PHYSICS_JOINT_REVOLUTE) revolute()->SetLimits(revolute()->GetLowerLimit(), value * kPi / 180.0f);
         return;
     case 21:
-        if (kind == PHYSICS_JOINT_REVOLUTE) revolute->EnableLimit(value > 0.5f);
+        if (kind == PHYSICS_JOINT_REVOLUTE) revolute()->EnableLimit(value > 0.5f);
         return;
     case 22:
         if (kind == PHYSICS_JOINT_ROPE)
         {
-            distance->SetMaxLength(value);
-            distance->SetLength(distance->GetMaxLength());
+            distance()->SetMaxLength(value);
+            distance()->SetLength(distance()->GetMaxLength());
         }
         return;
     case 23:
-        if (kind == PHYSICS_JOINT_FRICTION) friction->SetMaxTorque(value);
+        if (kind == PHYSICS_JOINT_FRICTION) friction()->SetMaxTorque(value);
         return;
     case 24:
-        if (kind == PHYSICS_JOINT_FRICTION) friction->SetMaxForce(value);
+        if (kind == PHYSICS_JOINT_FRICTION) friction()->SetMaxForce(value);
         return;
     default:
         return;
