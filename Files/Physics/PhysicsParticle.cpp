@@ -28,11 +28,18 @@ constexpr float kPi = 3.1415927410125732f;
 constexpr float kStride = 0.75f;
 // How much of an overlap between two particles one step undoes.
 constexpr float kPressure = 0.25f;
+constexpr double kMaxGridPoints = 4194304.0;
+
+// Alpha from 0 to 1 as a byte, truncated; no number counts as 0.
+uint8_t AlphaByte(float alpha)
+{
+    const float a = alpha * 255.0f;
+    return a > 0.0f ? uint8_t(std::min(a, 255.0f)) : 0;
+}
 
 PhysicsParticleColour ColourBytes(int32_t colour, float alpha)
 {
-    const float a = std::clamp(alpha * 255.0f, 0.0f, 255.0f);
-    return {uint8_t(colour & 255), uint8_t((colour >> 8) & 255), uint8_t((colour >> 16) & 255), uint8_t(a)};
+    return {uint8_t(colour & 255), uint8_t((colour >> 8) & 255), uint8_t((colour >> 16) & 255), AlphaByte(alpha)};
 }
 
 uint32_t ARGB(const PhysicsParticleColour& c)
@@ -229,11 +236,16 @@ int32_t CPhysicsParticleSystem::EndParticleGroup()
     group->m_First = group->m_Last = GetParticleCount();
     m_AllGroups.push_back(group);
 
+    const float stride = kStride * 2.0f * m_Radius;
+    b2AABB box;
     if (m_pPendingShape != nullptr)
-    {
-        const float stride = kStride * 2.0f * m_Radius;
-        b2AABB box;
         m_pPendingShape->ComputeAABB(&box, b2Transform(b2Vec2(0.0f, 0.0f), b2Rot(0.0f)), 0);
+    // A grid finer than the shape can hold in memory (a radius of 0, a vast shape) would never end: such a
+    // group is made empty.
+    const double columns = m_pPendingShape != nullptr ? double(box.upperBound.x - box.lowerBound.x) / stride + 2.0 : 0.0;
+    const double rows = m_pPendingShape != nullptr ? double(box.upperBound.y - box.lowerBound.y) / stride + 2.0 : 0.0;
+    if (m_pPendingShape != nullptr && stride > 0.0f && std::isfinite(stride) && columns * rows < kMaxGridPoints)
+    {
         const b2Transform local(b2Vec2(0.0f, 0.0f), b2Rot(0.0f));
         for (float y = std::floor(box.lowerBound.y / stride) * stride; y < box.upperBound.y; y += stride)
             for (float x = std::floor(box.lowerBound.x / stride) * stride; x < box.upperBound.x; x += stride)
@@ -579,7 +591,7 @@ void CPhysicsParticleSystem::DrawParticleSpritesExt(uint32_t typeMask, int32_t c
     const float u0 = e->x * source.slot->texelWidth, v0 = e->y * source.slot->texelHeight;
     const float u1 = (e->x + e->sourceW) * source.slot->texelWidth;
     const float v1 = (e->y + e->sourceH) * source.slot->texelHeight;
-    const uint32_t a = uint32_t(std::clamp(alpha * 255.0f, 0.0f, 255.0f));
+    const uint32_t a = AlphaByte(alpha);
     const uint32_t argb = a << 24 | uint32_t(colour & 255) << 16 | uint32_t(colour & 0xFF00) |
                           uint32_t((colour >> 16) & 255);
     const float left = (e->offsetX - source.originX) * xScale, right = left + e->drawnW * xScale;
@@ -642,7 +654,7 @@ void CPhysicsParticleSystem::SolveRigid(float timeStep)
 void CPhysicsParticleSystem::SolvePressure(float timeStep)
 {
     const float diameter = 2.0f * m_Radius;
-    if (diameter <= 0.0f || timeStep <= 0.0f) return;
+    if (!(diameter > 0.0f) || !std::isfinite(diameter) || timeStep <= 0.0f) return;
     // Particles closer than a diameter push each other apart; a grid of diameter-sized cells finds them.
     std::unordered_map<int64_t, std::vector<int32_t>> cells;
     auto key = [diameter](const b2Vec2& p)
@@ -651,13 +663,21 @@ void CPhysicsParticleSystem::SolvePressure(float timeStep)
         return std::make_pair(cx, cy);
     };
     auto cell = [](int64_t cx, int64_t cy) { return int64_t(uint64_t(cx) << 32 ^ (uint64_t(cy) & 0xFFFFFFFFu)); };
+    // A particle placed at no finite point meets no other.
+    auto placed = [this, diameter](int32_t i)
+    {
+        const b2Vec2& p = m_Positions[size_t(i)];
+        return std::fabs(p.x / diameter) < 1e12f && std::fabs(p.y / diameter) < 1e12f;
+    };
     for (int32_t i = 0; i < GetParticleCount(); ++i)
     {
+        if (!placed(i)) continue;
         const auto [cx, cy] = key(m_Positions[size_t(i)]);
         cells[cell(cx, cy)].push_back(i);
     }
     for (int32_t i = 0; i < GetParticleCount(); ++i)
     {
+        if (!placed(i)) continue;
         const auto [cx, cy] = key(m_Positions[size_t(i)]);
         for (int64_t dy = -1; dy <= 1; ++dy)
             for (int64_t dx = -1; dx <= 1; ++dx)
@@ -699,6 +719,11 @@ void CPhysicsParticleSystem::SolveBodies(float timeStep)
         if (m_Flags[i] & PHYSICS_PARTICLE_WALL) continue;
         const b2Vec2 from = m_Positions[i];
         const b2Vec2 to = from + timeStep * m_Velocities[i];
+        if (!from.IsValid() || !to.IsValid())
+        {
+            m_Positions[i] = to;
+            continue;
+        }
         if ((to - from).LengthSquared() <= b2_epsilon * b2_epsilon) continue;
         PathCast cast;
         world->RayCast(&cast, from, to);

@@ -343,3 +343,27 @@ TEST_F(ParticleTest, WithoutAWorldEachBuiltInNamesItself)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(ParticleTest, UnsoundSizesAndPlacesMakeNoParticlesAndNoHang)
+{
+    Call("physics_particle_set_radius", {0});
+    EXPECT_EQ(CircleGroup(100, 100, 30), 0);
+    EXPECT_EQ(Call("physics_particle_group_count", {0}), 0) << "a grid of no spacing holds nothing";
+    Call("physics_particle_set_radius", {1});
+    EXPECT_EQ(CircleGroup(100, 100, 1e30), 1);
+    EXPECT_EQ(Call("physics_particle_group_count", {1}), 0) << "nor one too large to hold";
+
+    Call("physics_particle_create", {0, std::nan(""), 0, 0, 0, 0, std::nan(""), 0});
+    Call("physics_particle_create", {0, 1e38, -1e38, 1e38, 0, 0, 1, 0});
+    Call("physics_particle_create", {0, 10, 10, 0, 0, 0, 1, 0});
+    m_pWorld->SetGravity(0.0f, 10.0f);
+    for (int32_t i = 0; i < 3; ++i)
+        Particles()->Step(1.0f / kSpeed);
+    EXPECT_EQ(Count(), 3);
+    EXPECT_GT(Particles()->m_Positions[2].y, 1.0f) << "the sound particle still falls";
+    EXPECT_EQ(Call("physics_particle_group_count", {0}), 0) << "the empty groups went at the step";
+    EXPECT_EQ(Particles()->GroupAt(0), nullptr);
+}
+} // namespace
