@@ -31,6 +31,8 @@ protected:
     void SetUp() override
     {
         g_HeadlessNoDialogs = true;
+        // Reports are read from the last error; their console copies would only crowd the test output.
+        testing::internal::CaptureStdout();
         ClearError();
         Object_Init();
         m_ObjectIndex = Object_Add();
@@ -52,6 +54,7 @@ protected:
         PhysicsFixture_FreeAll();
         Object_ClearAll();
         ClearError();
+        testing::internal::GetCapturedStdout();
     }
 
     // An instance of the test object at (x, y) pixels; with a box body of half extents 0.5 metres
