@@ -198,6 +198,42 @@ TEST_F(DebugDrawTest, AnInstanceDrawsItsFixturesAndJointsInTheDrawColour)
     EXPECT_TRUE(Reported("The current room does not have a physics world representation"));
 }
 
+TEST_F(DebugDrawTest, EachJointKindDrawsItsOwnLinesFromTheInstance)
+{
+    CInstance* a = Spawn(20, 40);
+    CInstance* b = Spawn(70, 40, true, 0.0f);
+    const double ia = a->m_ID, ib = b->m_ID;
+    const struct
+    {
+        const char* what;
+        const char* name;
+        std::vector<double> args;
+        std::vector<std::pair<int32_t, int32_t>> lit;
+    } cases[] = {
+        {"distance: anchor to anchor", "physics_joint_distance_create", {ia, ib, 20, 10, 70, 10, 0}, {{45, 10}}},
+        {"prismatic: anchor to the body", "physics_joint_prismatic_create", {ia, ib, 20, 10, 0, 1, 0, 0, 0, 0, 0, 0, 0},
+         {{20, 14}}},
+        {"pulley: anchor to ground, ground to ground", "physics_joint_pulley_create",
+         {ia, ib, 20, 5, 70, 5, 0, 0, 0, 0, 1, 0}, {{20, 20}, {45, 5}}},
+    };
+    for (const auto& c : cases)
+    {
+        Clear();
+        const double id = Call(c.name, c.args);
+        Draw_SetColour(0x00FF00);
+        PhysicsDebug_DrawJoints(a->m_pPhysicsObject, 1.0f / kScale);
+        const std::vector<uint32_t> p = ReadBack();
+        for (const auto& [x, y] : c.lit)
+            EXPECT_GE(CountOf(p, kGreen, x - 1, y - 1, x + 1, y + 1), 1) << c.what << " at " << x << "," << y;
+        Call("physics_joint_delete", {id});
+    }
+    Clear();
+    Call("physics_joint_rope_create", {ia, ib, 20, 10, 70, 10, 80, 0});
+    Call("physics_joint_weld_create", {ia, ib, 40, 10, 0, 0, 0, 0});
+    PhysicsDebug_DrawJoints(a->m_pPhysicsObject, 1.0f / kScale);
+    EXPECT_EQ(Lit(ReadBack()), 0) << "ropes and welds are not drawn";
+}
+
 TEST_F(DebugDrawTest, ParticleSpritesAreDrawnAtEachChosenParticle)
 {
     const int32_t sprite = WhiteSprite();
