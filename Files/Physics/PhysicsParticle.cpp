@@ -653,9 +653,10 @@ void CPhysicsParticleSystem::SolveRigid(float timeStep)
 
 void CPhysicsParticleSystem::SolvePressure(float timeStep)
 {
-    const float diameter = 2.0f * m_Radius;
+    // Particles rest at the spacing groups are made with; closer, they push each other apart. A grid of cells
+    // of that size finds them.
+    const float diameter = kStride * 2.0f * m_Radius;
     if (!(diameter > 0.0f) || !std::isfinite(diameter) || timeStep <= 0.0f) return;
-    // Particles closer than a diameter push each other apart; a grid of diameter-sized cells finds them.
     std::unordered_map<int64_t, std::vector<int32_t>> cells;
     auto key = [diameter](const b2Vec2& p)
     {

@@ -367,3 +367,46 @@ TEST_F(ParticleTest, UnsoundSizesAndPlacesMakeNoParticlesAndNoHang)
     EXPECT_EQ(Particles()->GroupAt(0), nullptr);
 }
 } // namespace
+
+namespace
+{
+TEST_F(ParticleTest, OverlappingParticlesPushApartAndRigidGroupsMoveAsOne)
+{
+    // Radius 10 pixels: two particles 4 pixels apart are closer than the 15 at which they rest, and part.
+    Call("physics_particle_create", {0, 100, 100, 0, 0, 0, 1, 0});
+    Call("physics_particle_create", {0, 104, 100, 0, 0, 0, 1, 0});
+    for (int32_t i = 0; i < 30; ++i)
+        Particles()->Step(1.0f / kSpeed);
+    const b2Vec2 gap = Particles()->m_Positions[1] - Particles()->m_Positions[0];
+    EXPECT_GT(gap.x, 0.4f + 0.5f) << "further apart than they started";
+    EXPECT_NEAR(gap.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(Particles()->m_Positions[0].x + Particles()->m_Positions[1].x, 20.4f, 1e-3f) << "equal shares";
+
+    // A rigid group keeps its shape and carries its transform along.
+    const double g = CircleGroup(300, 300, 40, 0, 0, 30, 0, 2);
+    const double count = Call("physics_particle_group_count", {g});
+    ASSERT_GT(count, 2);
+    const int32_t first = Particles()->GroupAt(int32_t(g))->m_First;
+    const float before = (Particles()->m_Positions[size_t(first + 1)] - Particles()->m_Positions[size_t(first)]).Length();
+    for (int32_t i = 0; i < 30; ++i)
+        Particles()->Step(1.0f / kSpeed);
+    const float after = (Particles()->m_Positions[size_t(first + 1)] - Particles()->m_Positions[size_t(first)]).Length();
+    EXPECT_NEAR(after, before, 1e-3f);
+    EXPECT_NEAR(Call("physics_particle_group_get_x", {g}), 330, 0.1) << "30 pixels a second for a second";
+    EXPECT_NEAR(Call("physics_particle_group_get_vel_x", {g}), 30, 1e-2);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ParticleTest, AGroupAtRestKeepsItsSpacing)
+{
+    const double g = CircleGroup(300, 300, 40);
+    const std::vector<b2Vec2> before = Particles()->m_Positions;
+    for (int32_t i = 0; i < 30; ++i)
+        Particles()->Step(1.0f / kSpeed);
+    ASSERT_EQ(Call("physics_particle_group_count", {g}), double(before.size()));
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_NEAR((Particles()->m_Positions[i] - before[i]).Length(), 0.0f, 1e-3f) << i;
+}
+} // namespace
