@@ -73,8 +73,9 @@ struct Pair
 };
 
 // The two instances of a creator's first two arguments, both with bodies in the room's world; false after
-// the report.
-bool Resolve(const char* creator, CInstance* self, CInstance* other, RValue* arguments, Pair* pair)
+// the report. The gear looks at its joints before it asks for the world, so it leaves that test to itself.
+bool Resolve(const char* creator, CInstance* self, CInstance* other, RValue* arguments, Pair* pair,
+             bool needWorld = true)
 {
     CInstance* instances[2];
     for (int32_t i = 0; i < 2; ++i)
@@ -100,7 +101,7 @@ bool Resolve(const char* creator, CInstance* self, CInstance* other, RValue* arg
             Error_ShowAction(kNoWorld, false);
         return false;
     }
-    if (world == nullptr)
+    if (world == nullptr && needWorld)
     {
         Error_ShowAction(kNoWorld, false);
         return false;
@@ -195,12 +196,17 @@ void F_JointGearCreate(RValue* result, CInstance* self, CInstance* other, int32_
 {
     ZVSetReal(result, -1.0);
     Pair p;
-    if (!Resolve("physics_joint_gear_create", self, other, arguments, &p)) return;
+    if (!Resolve("physics_joint_gear_create", self, other, arguments, &p, false)) return;
     CPhysicsJoint* joint1 = PhysicsJoint_Find(Rounded(arguments, 2));
     CPhysicsJoint* joint2 = PhysicsJoint_Find(Rounded(arguments, 3));
     if (joint1 == nullptr || joint2 == nullptr)
     {
         Error_ShowAction(kNoJoint, false);
+        return;
+    }
+    if (p.world == nullptr)
+    {
+        Error_ShowAction(kNoWorld, false);
         return;
     }
     // A gear couples joints of this world only.

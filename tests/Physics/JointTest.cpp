@@ -226,6 +226,16 @@ TEST_F(JointTest, AGearOverANonSlidingOrTurningJointIsRefused)
     EXPECT_TRUE(Reported(""));
     EXPECT_EQ(Call("physics_joint_gear_create", {A(), B(), revolute, 987654, 1}), -1);
     EXPECT_TRUE(Reported("A joint does not exist"));
+
+    // The joints are looked up before the world.
+    m_Room.m_pPhysicsWorld = nullptr;
+    ClearError();
+    EXPECT_EQ(Call("physics_joint_gear_create", {A(), B(), 987654, revolute, 1}), -1);
+    EXPECT_TRUE(Reported("A joint does not exist"));
+    ClearError();
+    EXPECT_EQ(Call("physics_joint_gear_create", {A(), B(), revolute, revolute, 1}), -1);
+    EXPECT_TRUE(Reported("The current room does not have a physics world representation"));
+    m_Room.m_pPhysicsWorld = m_pWorld;
 }
 
 TEST_F(JointTest, DeletingTwiceDoesNothingTheSecondTime)
@@ -280,6 +290,7 @@ TEST_F(JointTest, JointsGoWithTheirBodiesWorldsAndTheJointsAGearCouples)
 TEST_F(JointTest, CreatorsReportWhatTheyCannotJoin)
 {
     CInstance* bare = Spawn(10, 10, false);
+    const double revolute = Call("physics_joint_revolute_create", {A(), B(), 150, 100, 0, 0, 0, 0, 0, 0, 0});
     const struct
     {
         const char* name;
@@ -294,7 +305,7 @@ TEST_F(JointTest, CreatorsReportWhatTheyCannotJoin)
         {"physics_joint_wheel_create", {0, 0, 0, 1, 0, 0, 0, 0, 0, 0}, "physics_joint_wheel_create"},
         {"physics_joint_weld_create", {0, 0, 0, 0, 0, 0}, "physics_joint_weld_create"},
         {"physics_joint_friction_create", {0, 0, 0, 0, 0}, "physics_joint_friction_create"},
-        {"physics_joint_gear_create", {1, 2, 1}, "physics_joint_gear_create"},
+        {"physics_joint_gear_create", {revolute, revolute, 1}, "physics_joint_gear_create"},
     };
     const int32_t joints = m_pWorld->GetWorld()->GetJointCount();
     for (const auto& c : creators)

@@ -17,6 +17,7 @@
 #include <box2d/box2d.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -54,7 +55,9 @@ protected:
         PhysicsFixture_FreeAll();
         Object_ClearAll();
         ClearError();
-        testing::internal::GetCapturedStdout();
+        const std::string output = testing::internal::GetCapturedStdout();
+        // A failure's own lines went there too.
+        if (HasFailure()) std::fputs(output.c_str(), stdout);
     }
 
     // An instance of the test object at (x, y) pixels; with a box body of half extents 0.5 metres
