@@ -71,11 +71,13 @@ public:
     {
         if (fixture->IsSensor()) return -1.0f;
         m_Hit = true;
+        m_pBody = fixture->GetBody();
         m_Point = point;
         m_Normal = normal;
         return fraction;
     }
     bool m_Hit = false;
+    b2Body* m_pBody = nullptr;
     b2Vec2 m_Point{0.0f, 0.0f};
     b2Vec2 m_Normal{0.0f, 0.0f};
 };
@@ -715,6 +717,8 @@ void CPhysicsParticleSystem::SolvePressure(float timeStep)
 void CPhysicsParticleSystem::SolveBodies(float timeStep)
 {
     b2World* world = m_pWorld->GetWorld();
+    const float stride = kStride * 2.0f * m_Radius;
+    const float particleMass = m_Density * stride * stride;
     for (size_t i = 0; i < m_Positions.size(); ++i)
     {
         if (m_Flags[i] & PHYSICS_PARTICLE_WALL) continue;
@@ -733,10 +737,15 @@ void CPhysicsParticleSystem::SolveBodies(float timeStep)
             m_Positions[i] = to;
             continue;
         }
-        // Stopped at the surface, the particle keeps only the speed along it.
+        // Stopped at the surface, the particle keeps only the speed along it; what it loses pushes a body
+        // that can move.
         m_Positions[i] = cast.m_Point + b2_linearSlop * cast.m_Normal;
-        const float into = b2Dot(m_Velocities[i], cast.m_Normal);
-        if (into < 0.0f) m_Velocities[i] -= into * cast.m_Normal;
+        const b2Vec2 surface = cast.m_pBody->GetLinearVelocityFromWorldPoint(cast.m_Point);
+        const float into = b2Dot(m_Velocities[i] - surface, cast.m_Normal);
+        if (into >= 0.0f) continue;
+        m_Velocities[i] -= into * cast.m_Normal;
+        if (cast.m_pBody->GetType() == b2_dynamicBody)
+            cast.m_pBody->ApplyLinearImpulse(particleMass * into * cast.m_Normal, cast.m_Point, true);
     }
 }
 

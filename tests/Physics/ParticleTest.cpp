@@ -410,3 +410,18 @@ TEST_F(ParticleTest, AGroupAtRestKeepsItsSpacing)
         EXPECT_NEAR((Particles()->m_Positions[i] - before[i]).Length(), 0.0f, 1e-3f) << i;
 }
 } // namespace
+
+namespace
+{
+TEST_F(ParticleTest, AParticleThatHitsABodyPushesIt)
+{
+    CInstance* crate = Spawn(200, 100);
+    Call("physics_particle_create", {0, 100, 100, 600, 0, 0, 1, 0});
+    for (int32_t i = 0; i < 10; ++i)
+        Particles()->Step(1.0f / kSpeed);
+    const b2Vec2 p = Particles()->m_Positions[0];
+    EXPECT_LT(p.x, 19.5f) << "stopped at the crate's left side";
+    EXPECT_GT(Body(crate)->GetLinearVelocity().x, 0.0f) << "and the crate was pushed away";
+    EXPECT_NEAR(Body(crate)->GetLinearVelocity().y, 0.0f, 1e-4f);
+}
+} // namespace
