@@ -2,6 +2,7 @@
 #include "Win32/StartUp.h"
 
 #include "Files/Function/FunctionServices.h"
+#include "Files/Function/Function_Physics_Joints.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Physics/PhysicsServices.h"
@@ -80,6 +81,9 @@ void InitVTLFunctions()
     Audio_InitFunctions();
     RunnerConsole.Output("Physics..");
     Physics_RegisterFunctions();
+    Physics_RegisterJointFunctions();
+    Physics_RegisterParticleFunctions();
+    Physics_RegisterDebugDrawFunctions();
     RunnerConsole.Output("Gamepad..");
     Function_Gamepad_Init();
     RunnerConsole.Output("Buffers..");

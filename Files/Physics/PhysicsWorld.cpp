@@ -2,7 +2,10 @@
 // library sees them.
 #include "Files/Physics/PhysicsWorld.h"
 
+#include "Files/Physics/PhysicsDebugDraw.h"
 #include "Files/Physics/PhysicsFixture.h"
+#include "Files/Physics/PhysicsJoint.h"
+#include "Files/Physics/PhysicsParticle.h"
 #include "Files/Run/Instance.h"
 
 #include <box2d/box2d.h>
@@ -19,6 +22,7 @@ CInstance* InstanceOf(b2Fixture* fixture)
 
 CPhysicsObject::~CPhysicsObject()
 {
+    PhysicsJoint_DeleteBodyJoints(m_pBody);
     if (m_pWorld != nullptr && m_pBody != nullptr) m_pWorld->m_pWorld->DestroyBody(m_pBody);
 }
 
@@ -55,10 +59,16 @@ void CPhysicsObject::SetAngularVelocity(float degreesPerSecond)
 CPhysicsWorld::CPhysicsWorld(float pixelToMetreScale, int32_t updateSpeed)
     : m_PixelToMetre(pixelToMetreScale), m_pWorld(new b2World(b2Vec2(0.0f, 10.0f))), m_UpdateSpeed(updateSpeed)
 {
+    m_pDebugRender = new CPhysicsDebugRender(this);
+    m_pWorld->SetDebugDraw(m_pDebugRender);
 }
 
 CPhysicsWorld::~CPhysicsWorld()
 {
+    // Handles must not outlive the library's joints, which go with the world.
+    DestroyAllJoints();
+    delete m_pParticleSystem;
+    m_pParticleSystem = nullptr;
     // The library frees every body with the world: the instances must not keep objects that point at them.
     for (b2Body* body = m_pWorld->GetBodyList(); body != nullptr; body = body->GetNext())
     {
@@ -70,6 +80,7 @@ CPhysicsWorld::~CPhysicsWorld()
         instance->m_pPhysicsObject = nullptr;
     }
     delete m_pWorld;
+    delete m_pDebugRender;
 }
 
 void CPhysicsWorld::SetGravity(float x, float y)

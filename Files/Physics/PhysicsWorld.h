@@ -7,7 +7,9 @@ class b2Body;
 class b2Contact;
 class b2World;
 class CInstance;
+class CPhysicsDebugRender;
 class CPhysicsFixture;
+class CPhysicsParticleSystem;
 class CPhysicsWorld;
 
 // Body types as the physics library numbers them.
@@ -68,6 +70,14 @@ public:
     int32_t GetUpdateSpeed() const { return m_UpdateSpeed; }
     b2World* GetWorld() const { return m_pWorld; }
 
+    // Joints (their handles with them); a joint's id not in the table gives false.
+    void DestroyAllJoints();
+    bool DeleteJoint(int32_t id);
+    // The whole world through the debug renderer, parts chosen by the game's debug-render bits.
+    void DrawDebug(int32_t flags);
+    // The world's particles, made at the first use.
+    CPhysicsParticleSystem* GetParticleSystem();
+
     // Metres per pixel.
     float m_PixelToMetre;
     // The contact whose collision events are running; set by the world step, null outside them.
@@ -80,4 +90,6 @@ private:
 
     b2World* m_pWorld;
     int32_t m_UpdateSpeed;
+    CPhysicsDebugRender* m_pDebugRender = nullptr;
+    CPhysicsParticleSystem* m_pParticleSystem = nullptr;
 };

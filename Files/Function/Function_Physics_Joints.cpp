@@ -1,0 +1,268 @@
+// The joint built-ins: the two instances an argument pair names, the checks and messages every creator
+// shares, and the unit conversions on the way to the joints.
+#include "Files/Function/Function_Physics_Joints.h"
+
+#include "Files/Code/Code_Function.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Physics/PhysicsJoint.h"
+#include "Files/Physics/PhysicsWorld.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Instance.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+
+namespace
+{
+constexpr const char* kNoWorld = "The current room does not have a physics world representation";
+constexpr const char* kNoJoint = "A joint does not exist";
+
+CPhysicsWorld* World()
+{
+    return Run_Room != nullptr ? Run_Room->m_pPhysicsWorld : nullptr;
+}
+
+// Ids, selectors and instance targets are rounded to the nearest integer, ties to even.
+int32_t Rounded(RValue* arguments, int32_t i)
+{
+    const double value = std::nearbyint(ZVGetReal(arguments, i));
+    if (!(value >= -2147483648.0 && value <= 2147483647.0)) return value > 0.0 ? INT32_MAX : INT32_MIN;
+    return int32_t(value);
+}
+
+// Flags count when they round to 1 or more: 0.5 rounds to 0.
+bool Flag(RValue* arguments, int32_t i)
+{
+    return double(Rounded(arguments, i)) > 0.5;
+}
+
+float Float(RValue* arguments, int32_t i)
+{
+    return float(ZVGetReal(arguments, i));
+}
+
+CInstance* Target(int32_t id, CInstance* self, CInstance* other)
+{
+    if (id == -1) return self;
+    if (id == -2) return other;
+    if (id < 100000)
+    {
+        CObject* object = FindObject(id);
+        if (object == nullptr || object->m_Instances.m_pFirst == nullptr) return nullptr;
+        return object->m_Instances.m_pFirst->m_pInstance;
+    }
+    return FindInstance(id);
+}
+
+// A body this world can join: one made by another room's world would corrupt both.
+bool Joinable(const CInstance* instance, const CPhysicsWorld* world)
+{
+    const CPhysicsObject* object = instance->m_pPhysicsObject;
+    return object != nullptr && object->m_pBody != nullptr && (world == nullptr || object->m_pWorld == world);
+}
+
+struct Pair
+{
+    CPhysicsWorld* world;
+    CPhysicsObject* a;
+    CPhysicsObject* b;
+};
+
+// The two instances of a creator's first two arguments, both with bodies in the room's world; false after
+// the report. The gear looks at its joints before it asks for the world, so it leaves that test to itself.
+bool Resolve(const char* creator, CInstance* self, CInstance* other, RValue* arguments, Pair* pair,
+             bool needWorld = true)
+{
+    CInstance* instances[2];
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        const int32_t id = Rounded(arguments, i);
+        instances[i] = Target(id, self, other);
+        if (instances[i] == nullptr)
+        {
+            char message[256];
+            std::snprintf(message, sizeof message, "Unable to find instance: %d", id);
+            Error_ShowAction(message, false);
+            return false;
+        }
+    }
+    CPhysicsWorld* world = World();
+    if (!Joinable(instances[0], world) || !Joinable(instances[1], world))
+    {
+        if (world != nullptr)
+            Error_ShowAction((std::string(creator) + ": An instance does not have an associated physics representation")
+                                 .c_str(),
+                             false);
+        else
+            Error_ShowAction(kNoWorld, false);
+        return false;
+    }
+    if (world == nullptr && needWorld)
+    {
+        Error_ShowAction(kNoWorld, false);
+        return false;
+    }
+    *pair = {world, instances[0]->m_pPhysicsObject, instances[1]->m_pPhysicsObject};
+    return true;
+}
+
+void F_JointDistanceCreate(RValue* result, CInstance* self, CInstance* other, int32_t, RValue* arguments)
+{
+    ZVSetReal(result, -1.0);
+    Pair p;
+    if (!Resolve("physics_joint_distance_create", self, other, arguments, &p)) return;
+    ZVSetReal(result, PhysicsJoint_CreateDistance(p.world, p.a, p.b, Float(arguments, 2), Float(arguments, 3),
+                                                  Float(arguments, 4), Float(arguments, 5), Flag(arguments, 6)));
+}
+
+void F_JointRopeCreate(RValue* result, CInstance* self, CInstance* other, int32_t, RValue* arguments)
+{
+    ZVSetReal(result, -1.0);
+    Pair p;
+    if (!Resolve("physics_rope_distance_create", self, other, arguments, &p)) return;
+    ZVSetReal(result,
+              PhysicsJoint_CreateRope(p.world, p.a, p.b, Float(arguments, 2), Float(arguments, 3), Float(arguments, 4),
+                                      Float(arguments, 5), Float(arguments, 6), Flag(arguments, 7)));
+}
+
+void F_JointRevoluteCreate(RValue* result, CInstance* self, CInstance* other, int32_t, RValue* arguments)
+{
+    ZVSetReal(result, -1.0);
+    Pair p;
+    if (!Resolve("physics_joint_revolute_create", self, other, arguments, &p)) return;
+    ZVSetReal(result, PhysicsJoint_CreateRevolute(p.world, p.a, p.b, Float(arguments, 2), Float(arguments, 3),
+                                                  Float(arguments, 4), Float(arguments, 5), Flag(arguments, 6),
+                                                  Float(arguments, 7), Float(arguments, 8), Flag(arguments, 9),
+                                                  Flag(arguments, 10)));
+}
+
+void F_JointPrismaticCreate(RValue* result, CInstance* self, CInstance* other, int32_t, RValue* arguments)
+{
+    ZVSetReal(result, -1.0);
+    Pair p;
+    if (!Resolve("physics_joint_prismatic_create", self, other, arguments, &p)) return;
+    ZVSetReal(result, PhysicsJoint_CreatePrismatic(p.world, p.a, p.b, Float(arguments, 2), Float(arguments, 3),
+                                                   Float(arguments, 4), Float(arguments, 5), Float(arguments, 6),
+                                                   Float(arguments, 7), Flag(arguments, 8), Float(arguments, 9),
+                                                   Float(arguments, 10), Flag(arguments, 11), Flag(arguments, 12)));
+}
+
+void F_JointPulleyCreate(RValue* result, CInstance* self, CInstance* other, int32_t, RValue* arguments)
+{
+    ZVSetReal(result, -1.0);
+    Pair p;
+    if (!Resolve("physics_joint_pulley_create", self, other, arguments, &p)) return;
+    ZVSetReal(result, PhysicsJoint_CreatePulley(p.world, p.a, p.b, Float(arguments, 2), Float(arguments, 3),
+                                                Float(arguments, 4), Float(arguments, 5), Float(arguments, 6),
+                                                Float(arguments, 7), Float(arguments, 8), Float(arguments, 9),
+                                                Float(arguments, 10), Flag(arguments, 11)));
+}
+
+void F_JointWheelCreate(RValue* result, CInstance* self, CInstance* other, int32_t, RValue* arguments)
+{
+    ZVSetReal(result, -1.0);
+    Pair p;
+    if (!Resolve("physics_joint_wheel_create", self, other, arguments, &p)) return;
+    ZVSetReal(result, PhysicsJoint_CreateWheel(p.world, p.a, p.b, Float(arguments, 2), Float(arguments, 3),
+                                               Float(arguments, 4), Float(arguments, 5), Flag(arguments, 6),
+                                               Float(arguments, 7), Float(arguments, 8), Float(arguments, 9),
+                                               Float(arguments, 10), Flag(arguments, 11)));
+}
+
+void F_JointWeldCreate(RValue* result, CInstance* self, CInstance* other, int32_t, RValue* arguments)
+{
+    ZVSetReal(result, -1.0);
+    Pair p;
+    if (!Resolve("physics_joint_weld_create", self, other, arguments, &p)) return;
+    ZVSetReal(result, PhysicsJoint_CreateWeld(p.world, p.a, p.b, Float(arguments, 2), Float(arguments, 3),
+                                              Float(arguments, 4), Float(arguments, 5), Float(arguments, 6),
+                                              Flag(arguments, 7)));
+}
+
+void F_JointFrictionCreate(RValue* result, CInstance* self, CInstance* other, int32_t, RValue* arguments)
+{
+    ZVSetReal(result, -1.0);
+    Pair p;
+    if (!Resolve("physics_joint_friction_create", self, other, arguments, &p)) return;
+    ZVSetReal(result, PhysicsJoint_CreateFriction(p.world, p.a, p.b, Float(arguments, 2), Float(arguments, 3),
+                                                  Float(arguments, 4), Float(arguments, 5), Flag(arguments, 6)));
+}
+
+void F_JointGearCreate(RValue* result, CInstance* self, CInstance* other, int32_t, RValue* arguments)
+{
+    ZVSetReal(result, -1.0);
+    Pair p;
+    if (!Resolve("physics_joint_gear_create", self, other, arguments, &p, false)) return;
+    CPhysicsJoint* joint1 = PhysicsJoint_Find(Rounded(arguments, 2));
+    CPhysicsJoint* joint2 = PhysicsJoint_Find(Rounded(arguments, 3));
+    if (joint1 == nullptr || joint2 == nullptr)
+    {
+        Error_ShowAction(kNoJoint, false);
+        return;
+    }
+    if (p.world == nullptr)
+    {
+        Error_ShowAction(kNoWorld, false);
+        return;
+    }
+    // A gear couples joints of this world only.
+    if (joint1->m_pWorld != p.world || joint2->m_pWorld != p.world) return;
+    ZVSetReal(result, PhysicsJoint_CreateGear(p.world, p.a, p.b, joint1, joint2, Float(arguments, 4)));
+}
+
+CPhysicsJoint* JointArgument(RValue* arguments)
+{
+    CPhysicsJoint* joint = PhysicsJoint_Find(Rounded(arguments, 0));
+    if (joint == nullptr) Error_ShowAction(kNoJoint, false);
+    return joint;
+}
+
+void F_JointEnableMotor(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPhysicsJoint* joint = JointArgument(arguments)) PhysicsJoint_EnableMotor(joint, Flag(arguments, 1));
+}
+
+void F_JointGetValue(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPhysicsJoint* joint = JointArgument(arguments))
+        ZVSetReal(result, PhysicsJoint_GetValue(joint, Rounded(arguments, 1)));
+}
+
+void F_JointSetValue(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPhysicsJoint* joint = JointArgument(arguments))
+        PhysicsJoint_SetValue(joint, Rounded(arguments, 1), Float(arguments, 2));
+}
+
+void F_JointDelete(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    CPhysicsWorld* world = World();
+    if (world == nullptr)
+    {
+        Error_ShowAction(kNoWorld, false);
+        return;
+    }
+    world->DeleteJoint(Rounded(arguments, 0));
+}
+} // namespace
+
+void Physics_RegisterJointFunctions()
+{
+    Function_Add("physics_joint_distance_create", F_JointDistanceCreate, 7, false);
+    Function_Add("physics_joint_rope_create", F_JointRopeCreate, 8, false);
+    Function_Add("physics_joint_revolute_create", F_JointRevoluteCreate, 11, false);
+    Function_Add("physics_joint_prismatic_create", F_JointPrismaticCreate, 13, false);
+    Function_Add("physics_joint_pulley_create", F_JointPulleyCreate, 12, false);
+    Function_Add("physics_joint_wheel_create", F_JointWheelCreate, 12, false);
+    Function_Add("physics_joint_gear_create", F_JointGearCreate, 5, false);
+    Function_Add("physics_joint_weld_create", F_JointWeldCreate, 8, false);
+    Function_Add("physics_joint_friction_create", F_JointFrictionCreate, 7, false);
+    Function_Add("physics_joint_enable_motor", F_JointEnableMotor, 2, false);
+    Function_Add("physics_joint_get_value", F_JointGetValue, 2, false);
+    Function_Add("physics_joint_set_value", F_JointSetValue, 3, false);
+    Function_Add("physics_joint_delete", F_JointDelete, 1, false);
+}

@@ -1,0 +1,493 @@
+// Joint handles over the physics library's joints. Handles live in one run-wide table so that ids stay
+// valid across rooms; a handle goes when its joint goes, whether by script, with a body or with a world.
+#include "Files/Physics/PhysicsJoint.h"
+
+#include "Files/Physics/PhysicsWorld.h"
+#include "Platform/Hash.h"
+
+#include <box2d/box2d.h>
+
+#include <vector>
+
+namespace
+{
+constexpr float kPi = 3.1415927410125732f;
+// A length no joint reaches: the bound of a spring that has none.
+constexpr float kUnbounded = 100000.0f;
+
+HashMap<CPhysicsJoint>* s_pTable = nullptr;
+int32_t s_LastID = 0;
+
+HashMap<CPhysicsJoint>& Table()
+{
+    if (s_pTable == nullptr) s_pTable = new HashMap<CPhysicsJoint>(512);
+    return *s_pTable;
+}
+
+void WakeBoth(b2Body* a, b2Body* b)
+{
+    a->SetAwake(true);
+    b->SetAwake(true);
+}
+
+b2Vec2 Scaled(const CPhysicsWorld* world, float x, float y)
+{
+    return b2Vec2(x * world->m_PixelToMetre, y * world->m_PixelToMetre);
+}
+
+int32_t Finish(CPhysicsWorld* world, b2JointDef* definition, bool collide, int32_t kind, float frequency = 0.0f,
+               float dampingRatio = 0.0f)
+{
+    definition->collideConnected = collide;
+    CPhysicsJoint* joint = CPhysicsJoint::Create(world, definition, kind);
+    joint->m_Frequency = frequency;
+    joint->m_DampingRatio = dampingRatio;
+    return joint->m_ID;
+}
+
+// A distance joint without a spring holds its length exactly; with one it swings freely about it.
+void ApplyDistanceSpring(CPhysicsJoint* handle)
+{
+    auto* joint = static_cast<b2DistanceJoint*>(handle->m_pJoint);
+    float stiffness = 0.0f, damping = 0.0f;
+    if (handle->m_Frequency > 0.0f)
+    {
+        b2LinearStiffness(stiffness, damping, handle->m_Frequency, handle->m_DampingRatio, joint->GetBodyA(),
+                          joint->GetBodyB());
+        joint->SetMaxLength(kUnbounded);
+        joint->SetMinLength(0.0f);
+    }
+    else
+    {
+        joint->SetMaxLength(kUnbounded);
+        joint->SetMinLength(joint->GetLength());
+        joint->SetMaxLength(joint->GetLength());
+    }
+    joint->SetStiffness(stiffness);
+    joint->SetDamping(damping);
+}
+
+void ApplySpring(CPhysicsJoint* handle)
+{
+    b2Joint* joint = handle->m_pJoint;
+    float stiffness = 0.0f, damping = 0.0f;
+    switch (handle->m_Kind)
+    {
+    case PHYSICS_JOINT_DISTANCE:
+        ApplyDistanceSpring(handle);
+        return;
+    case PHYSICS_JOINT_WHEEL:
+        if (handle->m_Frequency > 0.0f)
+            b2LinearStiffness(stiffness, damping, handle->m_Frequency, handle->m_DampingRatio, joint->GetBodyA(),
+                              joint->GetBodyB());
+        static_cast<b2WheelJoint*>(joint)->SetStiffness(stiffness);
+        static_cast<b2WheelJoint*>(joint)->SetDamping(damping);
+        return;
+    case PHYSICS_JOINT_WELD:
+        if (handle->m_Frequency > 0.0f)
+            b2AngularStiffness(stiffness, damping, handle->m_Frequency, handle->m_DampingRatio, joint->GetBodyA(),
+                               joint->GetBodyB());
+        static_cast<b2WeldJoint*>(joint)->SetStiffness(stiffness);
+        static_cast<b2WeldJoint*>(joint)->SetDamping(damping);
+        return;
+    default:
+        return;
+    }
+}
+
+void Destroy(CPhysicsJoint* handle)
+{
+    b2Joint* joint = handle->m_pJoint;
+    // A gear keeps pointers to the joints it couples: it goes before either of them.
+    if (handle->m_Kind == PHYSICS_JOINT_REVOLUTE || handle->m_Kind == PHYSICS_JOINT_PRISMATIC)
+    {
+        std::vector<int32_t> gears;
+        for (int32_t i = 0; i <= Table().m_Mask; ++i)
+            for (HashNode<CPhysicsJoint>* node = Table().m_pBuckets[i].m_pFirst; node != nullptr; node = node->m_pNext)
+            {
+                CPhysicsJoint* other = node->m_pValue;
+                if (other->m_Kind != PHYSICS_JOINT_GEAR) continue;
+                auto* gear = static_cast<b2GearJoint*>(other->m_pJoint);
+                if (gear->GetJoint1() == joint || gear->GetJoint2() == joint) gears.push_back(other->m_ID);
+            }
+        for (int32_t id : gears)
+            PhysicsJoint_Delete(id);
+    }
+    Table().Delete(handle->m_ID, HASH_KEEP_VALUE);
+    handle->m_pWorld->GetWorld()->DestroyJoint(joint);
+    delete handle;
+}
+} // namespace
+
+CPhysicsJoint* CPhysicsJoint::Create(CPhysicsWorld* world, const b2JointDef* definition, int32_t kind)
+{
+    auto* handle = new CPhysicsJoint;
+    handle->m_pWorld = world;
+    handle->m_pJoint = world->GetWorld()->CreateJoint(definition);
+    handle->m_ID = ++s_LastID;
+    handle->m_Kind = kind;
+    Table().Insert(handle->m_ID, handle);
+    return handle;
+}
+
+int32_t PhysicsJoint_CreateDistance(CPhysicsWorld* world, CPhysicsObject* a, CPhysicsObject* b, float x1, float y1,
+                                    float x2, float y2, bool collide)
+{
+    WakeBoth(a->m_pBody, b->m_pBody);
+    b2DistanceJointDef definition;
+    definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x1, y1), Scaled(world, x2, y2));
+    definition.stiffness = 0.0f;
+    definition.damping = 0.0f;
+    return Finish(world, &definition, collide, PHYSICS_JOINT_DISTANCE);
+}
+
+int32_t PhysicsJoint_CreateRope(CPhysicsWorld* world, CPhysicsObject* a, CPhysicsObject* b, float x1, float y1,
+                                float x2, float y2, float maxLength, bool collide)
+{
+    WakeBoth(a->m_pBody, b->m_pBody);
+    b2DistanceJointDef definition;
+    definition.bodyA = a->m_pBody;
+    definition.bodyB = b->m_pBody;
+    definition.localAnchorA = a->m_pBody->GetLocalPoint(Scaled(world, x1, y1));
+    definition.localAnchorB = b->m_pBody->GetLocalPoint(Scaled(world, x2, y2));
+    // Slack below the maximum, held at it: no spring and no lower bound.
+    definition.maxLength = maxLength * world->m_PixelToMetre;
+    definition.length = definition.maxLength;
+    definition.minLength = 0.0f;
+    definition.stiffness = 0.0f;
+    definition.damping = 0.0f;
+    return Finish(world, &definition, collide, PHYSICS_JOINT_ROPE);
+}
+
+int32_t PhysicsJoint_CreateRevolute(CPhysicsWorld* world, CPhysicsObject* a, CPhysicsObject* b, float x, float y,
+                                    float lowerDegrees, float upperDegrees, bool limit, float maxMotorTorque,
+                                    float motorSpeed, bool motor, bool collide)
+{
+    WakeBoth(a->m_pBody, b->m_pBody);
+    b2RevoluteJointDef definition;
+    definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x, y));
+    definition.lowerAngle = lowerDegrees * kPi / 180.0f;
+    definition.upperAngle = upperDegrees * kPi / 180.0f;
+    definition.enableLimit = limit;
+    definition.maxMotorTorque = maxMotorTorque;
+    definition.motorSpeed = motorSpeed;
+    definition.enableMotor = motor;
+    return Finish(world, &definition, collide, PHYSICS_JOINT_REVOLUTE);
+}
+
+int32_t PhysicsJoint_CreatePrismatic(CPhysicsWorld* world, CPhysicsObject* a, CPhysicsObject* b, float x, float y,
+                                     float axisX, float axisY, float lower, float upper, bool limit,
+                                     float maxMotorForce, float motorSpeed, bool motor, bool collide)
+{
+    WakeBoth(a->m_pBody, b->m_pBody);
+    b2PrismaticJointDef definition;
+    definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x, y), b2Vec2(axisX, axisY));
+    definition.lowerTranslation = lower * world->m_PixelToMetre;
+    definition.upperTranslation = upper * world->m_PixelToMetre;
+    definition.enableLimit = limit;
+    definition.maxMotorForce = maxMotorForce;
+    definition.motorSpeed = motorSpeed;
+    definition.enableMotor = motor;
+    return Finish(world, &definition, collide, PHYSICS_JOINT_PRISMATIC);
+}
+
+int32_t PhysicsJoint_CreatePulley(CPhysicsWorld* world, CPhysicsObject* a, CPhysicsObject* b, float groundX1,
+                                  float groundY1, float groundX2, float groundY2, float localX1, float localY1,
+                                  float localX2, float localY2, float ratio, bool collide)
+{
+    WakeBoth(a->m_pBody, b->m_pBody);
+    b2PulleyJointDef definition;
+    definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, groundX1, groundY1),
+                          Scaled(world, groundX2, groundY2), a->m_pBody->GetWorldPoint(b2Vec2(localX1, localY1)),
+                          b->m_pBody->GetWorldPoint(b2Vec2(localX2, localY2)), ratio);
+    return Finish(world, &definition, collide, PHYSICS_JOINT_PULLEY);
+}
+
+int32_t PhysicsJoint_CreateWheel(CPhysicsWorld* world, CPhysicsObject* a, CPhysicsObject* b, float x, float y,
+                                 float axisX, float axisY, bool motor, float maxMotorTorque, float motorSpeed,
+                                 float frequency, float dampingRatio, bool collide)
+{
+    WakeBoth(a->m_pBody, b->m_pBody);
+    b2WheelJointDef definition;
+    definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x, y), b2Vec2(axisX, axisY));
+    definition.enableMotor = motor;
+    definition.maxMotorTorque = maxMotorTorque;
+    definition.motorSpeed = motorSpeed;
+    if (frequency > 0.0f)
+        b2LinearStiffness(definition.stiffness, definition.damping, frequency, dampingRatio, a->m_pBody, b->m_pBody);
+    return Finish(world, &definition, collide, PHYSICS_JOINT_WHEEL, frequency, dampingRatio);
+}
+
+int32_t PhysicsJoint_CreateWeld(CPhysicsWorld* world, CPhysicsObject* a, CPhysicsObject* b, float x, float y,
+                                float referenceDegrees, float frequency, float dampingRatio, bool collide)
+{
+    WakeBoth(a->m_pBody, b->m_pBody);
+    b2WeldJointDef definition;
+    definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x, y));
+    definition.referenceAngle = -referenceDegrees * kPi / 180.0f;
+    if (frequency > 0.0f)
+        b2AngularStiffness(definition.stiffness, definition.damping, frequency, dampingRatio, a->m_pBody, b->m_pBody);
+    return Finish(world, &definition, collide, PHYSICS_JOINT_WELD, frequency, dampingRatio);
+}
+
+int32_t PhysicsJoint_CreateFriction(CPhysicsWorld* world, CPhysicsObject* a, CPhysicsObject* b, float x, float y,
+                                    float maxForce, float maxTorque, bool collide)
+{
+    WakeBoth(a->m_pBody, b->m_pBody);
+    b2FrictionJointDef definition;
+    definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x, y));
+    definition.maxForce = maxForce;
+    definition.maxTorque = maxTorque;
+    return Finish(world, &definition, collide, PHYSICS_JOINT_FRICTION);
+}
+
+int32_t PhysicsJoint_CreateGear(CPhysicsWorld* world, CPhysicsObject* a, CPhysicsObject* b, CPhysicsJoint* joint1,
+                                CPhysicsJoint* joint2, float ratio)
+{
+    auto coupled = [](const CPhysicsJoint* j)
+    { return j->m_Kind == PHYSICS_JOINT_REVOLUTE || j->m_Kind == PHYSICS_JOINT_PRISMATIC; };
+    if (!coupled(joint1) || !coupled(joint2)) return -1;
+    WakeBoth(a->m_pBody, b->m_pBody);
+    b2GearJointDef definition;
+    definition.bodyA = a->m_pBody;
+    definition.bodyB = b->m_pBody;
+    definition.joint1 = joint1->m_pJoint;
+    definition.joint2 = joint2->m_pJoint;
+    definition.ratio = ratio;
+    return Finish(world, &definition, false, PHYSICS_JOINT_GEAR);
+}
+
+CPhysicsJoint* PhysicsJoint_Find(int32_t id)
+{
+    return s_pTable != nullptr ? s_pTable->Find(id) : nullptr;
+}
+
+CPhysicsJoint* PhysicsJoint_FindByBox2DJoint(const b2Joint* joint)
+{
+    if (s_pTable == nullptr) return nullptr;
+    for (int32_t i = 0; i <= s_pTable->m_Mask; ++i)
+        for (HashNode<CPhysicsJoint>* node = s_pTable->m_pBuckets[i].m_pFirst; node != nullptr; node = node->m_pNext)
+            if (node->m_pValue->m_pJoint == joint) return node->m_pValue;
+    return nullptr;
+}
+
+bool PhysicsJoint_Delete(int32_t id)
+{
+    CPhysicsJoint* handle = PhysicsJoint_Find(id);
+    if (handle == nullptr) return false;
+    Destroy(handle);
+    return true;
+}
+
+void PhysicsJoint_DeleteBodyJoints(b2Body* body)
+{
+    if (body == nullptr) return;
+    // Deleting one joint may take gears with it, so the list is read afresh each time.
+    while (b2JointEdge* edge = body->GetJointList())
+    {
+        CPhysicsJoint* handle = PhysicsJoint_FindByBox2DJoint(edge->joint);
+        if (handle != nullptr)
+            Destroy(handle);
+        else
+            body->GetWorld()->DestroyJoint(edge->joint);
+    }
+}
+
+void CPhysicsWorld::DestroyAllJoints()
+{
+    while (b2Joint* joint = m_pWorld->GetJointList())
+    {
+        CPhysicsJoint* handle = PhysicsJoint_FindByBox2DJoint(joint);
+        if (handle != nullptr)
+            Destroy(handle);
+        else
+            m_pWorld->DestroyJoint(joint);
+    }
+}
+
+bool CPhysicsWorld::DeleteJoint(int32_t id)
+{
+    return PhysicsJoint_Delete(id);
+}
+
+void PhysicsJoint_EnableMotor(CPhysicsJoint* handle, bool on)
+{
+    b2Joint* joint = handle->m_pJoint;
+    switch (handle->m_Kind)
+    {
+    case PHYSICS_JOINT_REVOLUTE:
+        WakeBoth(joint->GetBodyA(), joint->GetBodyB());
+        static_cast<b2RevoluteJoint*>(joint)->EnableMotor(on);
+        break;
+    case PHYSICS_JOINT_PRISMATIC:
+        WakeBoth(joint->GetBodyA(), joint->GetBodyB());
+        static_cast<b2PrismaticJoint*>(joint)->EnableMotor(on);
+        break;
+    case PHYSICS_JOINT_WHEEL:
+        WakeBoth(joint->GetBodyA(), joint->GetBodyB());
+        static_cast<b2WheelJoint*>(joint)->EnableMotor(on);
+        break;
+    default:
+        break;
+    }
+}
+
+float PhysicsJoint_GetValue(CPhysicsJoint* handle, int32_t selector)
+{
+    b2Joint* joint = handle->m_pJoint;
+    const float scale = handle->m_pWorld->m_PixelToMetre;
+    const int32_t speed = handle->m_pWorld->GetUpdateSpeed();
+    const float step = speed != 0 ? 1.0f / float(speed) : 0.0f;
+    const int32_t kind = handle->m_Kind;
+    auto revolute = [joint] { return static_cast<b2RevoluteJoint*>(joint); };
+    auto prismatic = [joint] { return static_cast<b2PrismaticJoint*>(joint); };
+    auto wheel = [joint] { return static_cast<b2WheelJoint*>(joint); };
+    auto distance = [joint] { return static_cast<b2DistanceJoint*>(joint); };
+    auto pulley = [joint] { return static_cast<b2PulleyJoint*>(joint); };
+    auto friction = [joint] { return static_cast<b2FrictionJoint*>(joint); };
+    switch (selector)
+    {
+    case 0:
+        return joint->GetAnchorA().x / scale;
+    case 1:
+        return joint->GetAnchorA().y / scale;
+    case 2:
+        return joint->GetAnchorB().x / scale;
+    case 3:
+        return joint->GetAnchorB().y / scale;
+    case 4:
+        return joint->GetReactionForce(step).x;
+    case 5:
+        return joint->GetReactionForce(step).y;
+    case 6:
+        return joint->GetReactionTorque(step);
+    case 7:
+        if (kind == PHYSICS_JOINT_REVOLUTE) return revolute()->GetMotorSpeed();
+        if (kind == PHYSICS_JOINT_PRISMATIC) return prismatic()->GetMotorSpeed();
+        if (kind == PHYSICS_JOINT_WHEEL) return wheel()->GetMotorSpeed();
+        return 0.0f;
+    case 8:
+        if (kind == PHYSICS_JOINT_REVOLUTE) return revolute()->GetJointAngle();
+        if (kind == PHYSICS_JOINT_WELD) return static_cast<b2WeldJoint*>(joint)->GetReferenceAngle();
+        return 0.0f;
+    case 9:
+        if (kind == PHYSICS_JOINT_REVOLUTE) return revolute()->GetMotorTorque(step);
+        if (kind == PHYSICS_JOINT_WHEEL) return wheel()->GetMotorTorque(step);
+        return 0.0f;
+    case 10:
+        if (kind == PHYSICS_JOINT_REVOLUTE) return revolute()->GetMaxMotorTorque();
+        if (kind == PHYSICS_JOINT_WHEEL) return wheel()->GetMaxMotorTorque();
+        return 0.0f;
+    case 11:
+        if (kind == PHYSICS_JOINT_PRISMATIC) return prismatic()->GetJointTranslation() / scale;
+        if (kind == PHYSICS_JOINT_WHEEL) return wheel()->GetJointTranslation() / scale;
+        return 0.0f;
+    case 12:
+        if (kind == PHYSICS_JOINT_PRISMATIC) return prismatic()->GetJointSpeed();
+        // A wheel's joint speed is how fast it turns against its carrier.
+        if (kind == PHYSICS_JOINT_WHEEL) return wheel()->GetJointAngularSpeed();
+        return 0.0f;
+    case 13:
+        return kind == PHYSICS_JOINT_PRISMATIC ? prismatic()->GetMotorForce(step) : 0.0f;
+    case 14:
+        return kind == PHYSICS_JOINT_PRISMATIC ? prismatic()->GetMaxMotorForce() : 0.0f;
+    case 15:
+        if (kind == PHYSICS_JOINT_DISTANCE) return distance()->GetLength() / scale;
+        if (kind == PHYSICS_JOINT_PULLEY) return pulley()->GetLengthA() / scale;
+        return 0.0f;
+    case 16:
+        return kind == PHYSICS_JOINT_PULLEY ? pulley()->GetLengthB() / scale : 0.0f;
+    case 17:
+    case 18:
+        if (kind != PHYSICS_JOINT_DISTANCE && kind != PHYSICS_JOINT_WHEEL && kind != PHYSICS_JOINT_WELD) return 0.0f;
+        return selector == 17 ? handle->m_DampingRatio : handle->m_Frequency;
+    case 19:
+        return kind == PHYSICS_JOINT_REVOLUTE ? revolute()->GetLowerLimit() * 180.0f / kPi : 0.0f;
+    case 20:
+        return kind == PHYSICS_JOINT_REVOLUTE ? revolute()->GetUpperLimit() * 180.0f / kPi : 0.0f;
+    case 21:
+        return kind == PHYSICS_JOINT_REVOLUTE && revolute()->IsLimitEnabled() ? 1.0f : 0.0f;
+    case 22:
+        return kind == PHYSICS_JOINT_ROPE ? distance()->GetMaxLength() / scale : 0.0f;
+    case 23:
+        return kind == PHYSICS_JOINT_FRICTION ? friction()->GetMaxTorque() : 0.0f;
+    case 24:
+        return kind == PHYSICS_JOINT_FRICTION ? friction()->GetMaxForce() : 0.0f;
+    default:
+        return 0.0f;
+    }
+}
+
+void PhysicsJoint_SetValue(CPhysicsJoint* handle, int32_t selector, float value)
+{
+    b2Joint* joint = handle->m_pJoint;
+    const int32_t kind = handle->m_Kind;
+    auto revolute = [joint] { return static_cast<b2RevoluteJoint*>(joint); };
+    auto distance = [joint] { return static_cast<b2DistanceJoint*>(joint); };
+    auto friction = [joint] { return static_cast<b2FrictionJoint*>(joint); };
+    switch (selector)
+    {
+    case 7:
+        if (kind != PHYSICS_JOINT_REVOLUTE && kind != PHYSICS_JOINT_PRISMATIC && kind != PHYSICS_JOINT_WHEEL) return;
+        WakeBoth(joint->GetBodyA(), joint->GetBodyB());
+        if (kind == PHYSICS_JOINT_REVOLUTE) revolute()->SetMotorSpeed(value);
+        if (kind == PHYSICS_JOINT_PRISMATIC) static_cast<b2PrismaticJoint*>(joint)->SetMotorSpeed(value);
+        if (kind == PHYSICS_JOINT_WHEEL) static_cast<b2WheelJoint*>(joint)->SetMotorSpeed(value);
+        return;
+    case 10:
+        if (kind == PHYSICS_JOINT_REVOLUTE) revolute()->SetMaxMotorTorque(value);
+        if (kind == PHYSICS_JOINT_WHEEL) static_cast<b2WheelJoint*>(joint)->SetMaxMotorTorque(value);
+        return;
+    case 14:
+        if (kind == PHYSICS_JOINT_PRISMATIC) static_cast<b2PrismaticJoint*>(joint)->SetMaxMotorForce(value);
+        return;
+    case 15:
+        if (kind != PHYSICS_JOINT_DISTANCE) return;
+        distance()->SetLength(value);
+        ApplyDistanceSpring(handle);
+        return;
+    case 17:
+    case 18:
+        if (kind != PHYSICS_JOINT_DISTANCE && kind != PHYSICS_JOINT_WHEEL && kind != PHYSICS_JOINT_WELD) return;
+        (selector == 17 ? handle->m_DampingRatio : handle->m_Frequency) = value;
+        ApplySpring(handle);
+        return;
+    case 19:
+        if (kind == PHYSICS_JOINT_REVOLUTE) revolute()->SetLimits(value * kPi / 180.0f, revolute()->GetUpperLimit());
+        return;
+    case 20:
+        if (kind == PHYSICS_JOINT_REVOLUTE) revolute()->SetLimits(revolute()->GetLowerLimit(), value * kPi / 180.0f);
+        return;
+    case 21:
+        if (kind == PHYSICS_JOINT_REVOLUTE) revolute()->EnableLimit(value > 0.5f);
+        return;
+    case 22:
+        if (kind == PHYSICS_JOINT_ROPE)
+        {
+            distance()->SetMaxLength(value);
+            distance()->SetLength(distance()->GetMaxLength());
+        }
+        return;
+    case 23:
+        if (kind == PHYSICS_JOINT_FRICTION) friction()->SetMaxTorque(value);
+        return;
+    case 24:
+        if (kind == PHYSICS_JOINT_FRICTION) friction()->SetMaxForce(value);
+        return;
+    default:
+        return;
+    }
+}
+
+void PhysicsJointTable_Clear()
+{
+    if (s_pTable == nullptr) return;
+    s_pTable->Clear(HASH_DELETE_VALUE);
+    delete s_pTable;
+    s_pTable = nullptr;
+}
+
+int32_t PhysicsJointTable_Count()
+{
+    return s_pTable != nullptr ? s_pTable->Count() : 0;
+}

@@ -1,0 +1,778 @@
+// The particle system of a world. Particles are kept in index order with each group's particles side by
+// side; deletion only marks, and the marked leave at the next step, so that a script walking the indexes
+// while it deletes sees them stay put.
+#include "Files/Physics/PhysicsParticle.h"
+
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Graphics_API/GraphicsState.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/Physics/PhysicsFixture.h"
+#include "Files/Physics/PhysicsWorld.h"
+#include "Files/Runner/Textures.h"
+#include "Files/Sprite/Sprite_Class.h"
+#include "Files/Sprite/Sprite_Main.h"
+#include "Platform/MemoryManager.h"
+
+#include <box2d/box2d.h>
+
+#include <algorithm>
+#include <cmath>
+#include <unordered_map>
+
+namespace
+{
+constexpr float kPi = 3.1415927410125732f;
+// Particles of a group sit this many diameters apart.
+constexpr float kStride = 0.75f;
+// How much of an overlap between two particles one step undoes.
+constexpr float kPressure = 0.25f;
+constexpr double kMaxGridPoints = 4194304.0;
+
+// Alpha from 0 to 1 as a byte, truncated; no number counts as 0.
+uint8_t AlphaByte(float alpha)
+{
+    const float a = alpha * 255.0f;
+    return a > 0.0f ? uint8_t(std::min(a, 255.0f)) : 0;
+}
+
+PhysicsParticleColour ColourBytes(int32_t colour, float alpha)
+{
+    return {uint8_t(colour & 255), uint8_t((colour >> 8) & 255), uint8_t((colour >> 16) & 255), AlphaByte(alpha)};
+}
+
+uint32_t ARGB(const PhysicsParticleColour& c)
+{
+    return uint32_t(c.a) << 24 | uint32_t(c.r) << 16 | uint32_t(c.g) << 8 | uint32_t(c.b);
+}
+
+// Whether the library can make a polygon of the points (metres): its hull must keep an area.
+bool PolygonBuildable(const b2Vec2* points, int32_t count)
+{
+    CPhysicsFixture check(-1);
+    check.SetPolygonShape();
+    for (int32_t i = 0; i < count; ++i)
+        check.AddPoint(points[i].x, points[i].y);
+    return check.IsBuildable();
+}
+
+void WriteItem(IBuffer* buffer, int32_t type, double value)
+{
+    RValue v = ZVReal(value);
+    buffer->Write(type, &v);
+}
+
+// The nearest solid fixture on a particle's path.
+class PathCast : public b2RayCastCallback
+{
+public:
+    float ReportFixture(b2Fixture* fixture, const b2Vec2& point, const b2Vec2& normal, float fraction) override
+    {
+        if (fixture->IsSensor()) return -1.0f;
+        m_Hit = true;
+        m_pBody = fixture->GetBody();
+        m_Point = point;
+        m_Normal = normal;
+        return fraction;
+    }
+    bool m_Hit = false;
+    b2Body* m_pBody = nullptr;
+    b2Vec2 m_Point{0.0f, 0.0f};
+    b2Vec2 m_Normal{0.0f, 0.0f};
+};
+} // namespace
+
+CPhysicsParticleSystem::~CPhysicsParticleSystem()
+{
+    for (PhysicsParticleGroup* group : m_AllGroups)
+        delete group;
+    MemoryManager::Free(m_ppGroupTable);
+    delete m_pPendingShape;
+}
+
+float CPhysicsParticleSystem::Scale() const
+{
+    return m_pWorld->m_PixelToMetre;
+}
+
+int32_t CPhysicsParticleSystem::CreateParticle(uint32_t flags, float x, float y, float vx, float vy, int32_t colour,
+                                               float alpha, int32_t category)
+{
+    if (m_MaxCount > 0 && GetParticleCount() >= m_MaxCount) return -1;
+    const float scale = Scale();
+    m_Positions.emplace_back(x * scale, y * scale);
+    m_Velocities.emplace_back(vx * scale, vy * scale);
+    m_Flags.push_back(flags);
+    m_Colours.push_back(ColourBytes(colour, alpha));
+    m_Categories.push_back(category);
+    m_Owners.push_back(nullptr);
+    return GetParticleCount() - 1;
+}
+
+void CPhysicsParticleSystem::DeleteParticle(int32_t index)
+{
+    if (index < 0 || index >= GetParticleCount()) return;
+    m_Flags[size_t(index)] |= PHYSICS_PARTICLE_ZOMBIE;
+}
+
+void CPhysicsParticleSystem::DeleteInShape(const b2Shape& shape, const b2Transform& transform)
+{
+    for (size_t i = 0; i < m_Positions.size(); ++i)
+        if (shape.TestPoint(transform, m_Positions[i])) m_Flags[i] |= PHYSICS_PARTICLE_ZOMBIE;
+}
+
+void CPhysicsParticleSystem::DeleteParticlesInCircle(float x, float y, float radius)
+{
+    const float scale = Scale();
+    b2CircleShape circle;
+    circle.m_radius = radius * scale;
+    DeleteInShape(circle, b2Transform(b2Vec2(x * scale, y * scale), b2Rot(0.0f)));
+}
+
+void CPhysicsParticleSystem::DeleteParticlesInBox(float x, float y, float halfWidth, float halfHeight)
+{
+    const float scale = Scale();
+    b2PolygonShape box;
+    box.SetAsBox(halfWidth * scale, halfHeight * scale);
+    DeleteInShape(box, b2Transform(b2Vec2(x * scale, y * scale), b2Rot(0.0f)));
+}
+
+void CPhysicsParticleSystem::DeleteParticlesInPolygon(const float* points, int32_t count)
+{
+    count = std::min(count, b2_maxPolygonVertices);
+    if (count < 3) return;
+    const float scale = Scale();
+    b2Vec2 vertices[b2_maxPolygonVertices];
+    for (int32_t i = 0; i < count; ++i)
+        vertices[i].Set(points[i * 2] * scale, points[i * 2 + 1] * scale);
+    // The library stands in a box of its own for a hull without area; such a region holds no particle.
+    if (!PolygonBuildable(vertices, count)) return;
+    b2PolygonShape polygon;
+    polygon.Set(vertices, count);
+    DeleteInShape(polygon, b2Transform(b2Vec2(0.0f, 0.0f), b2Rot(0.0f)));
+}
+
+void CPhysicsParticleSystem::SetParticleFlags(int32_t index, uint32_t flags)
+{
+    if (index < 0 || index >= GetParticleCount()) return;
+    m_Flags[size_t(index)] = flags;
+}
+
+void CPhysicsParticleSystem::SetParticleCategoryFlags(int32_t category, uint32_t flags)
+{
+    for (size_t i = 0; i < m_Flags.size(); ++i)
+        if (category == 0 || m_Categories[i] == category) m_Flags[i] = flags;
+}
+
+void CPhysicsParticleSystem::BeginParticleGroup(uint32_t flags, uint32_t groupFlags, float x, float y,
+                                                float angleDegrees, float vx, float vy,
+                                                float angularVelocityDegrees, int32_t colour, float alpha,
+                                                float strength, int32_t category)
+{
+    const float scale = Scale();
+    m_Pending.flags = flags;
+    m_Pending.groupFlags = groupFlags;
+    m_Pending.position.Set(x * scale, y * scale);
+    m_Pending.angle = -angleDegrees * kPi / 180.0f;
+    m_Pending.velocity.Set(vx * scale, vy * scale);
+    m_Pending.angularVelocity = angularVelocityDegrees * kPi / 180.0f;
+    m_Pending.colour = ColourBytes(colour, alpha);
+    m_Pending.strength = strength;
+    m_Pending.destroyAutomatically = true;
+    m_Pending.category = category;
+}
+
+void CPhysicsParticleSystem::SetParticleGroupCircle(float radius)
+{
+    delete m_pPendingShape;
+    auto* circle = new b2CircleShape;
+    circle->m_radius = std::fabs(radius * Scale());
+    m_pPendingShape = circle;
+    m_PendingIsPolygon = false;
+}
+
+void CPhysicsParticleSystem::SetParticleGroupBox(float halfWidth, float halfHeight)
+{
+    delete m_pPendingShape;
+    const float scale = Scale();
+    auto* box = new b2PolygonShape;
+    box->SetAsBox((halfWidth == 0.0f ? 1.0f : halfWidth) * scale, (halfHeight == 0.0f ? 1.0f : halfHeight) * scale);
+    m_pPendingShape = box;
+    m_PendingIsPolygon = false;
+}
+
+void CPhysicsParticleSystem::SetParticleGroupPolygon()
+{
+    delete m_pPendingShape;
+    m_pPendingShape = new b2PolygonShape;
+    m_PendingIsPolygon = true;
+    m_PendingPoints.clear();
+}
+
+void CPhysicsParticleSystem::AddParticleGroupPoint(float x, float y)
+{
+    if (!m_PendingIsPolygon || m_PendingPoints.size() >= size_t(b2_maxPolygonVertices)) return;
+    m_PendingPoints.emplace_back(x * Scale(), y * Scale());
+}
+
+int32_t CPhysicsParticleSystem::EndParticleGroup()
+{
+    if (m_PendingIsPolygon)
+    {
+        // Too few points, or none with area, give the library's own stand-in box of 1 metre.
+        auto* polygon = static_cast<b2PolygonShape*>(m_pPendingShape);
+        const int32_t count = int32_t(m_PendingPoints.size());
+        if (PolygonBuildable(m_PendingPoints.data(), count))
+            polygon->Set(m_PendingPoints.data(), count);
+        else
+            polygon->SetAsBox(1.0f, 1.0f);
+    }
+    auto* group = new PhysicsParticleGroup;
+    group->m_Flags = m_Pending.flags;
+    group->m_GroupFlags = m_Pending.groupFlags;
+    group->m_Category = m_Pending.category;
+    group->m_Strength = m_Pending.strength;
+    group->m_DestroyAutomatically = m_Pending.destroyAutomatically;
+    group->m_Transform.Set(m_Pending.position, m_Pending.angle);
+    group->m_First = group->m_Last = GetParticleCount();
+    m_AllGroups.push_back(group);
+
+    const float stride = kStride * 2.0f * m_Radius;
+    b2AABB box;
+    if (m_pPendingShape != nullptr)
+        m_pPendingShape->ComputeAABB(&box, b2Transform(b2Vec2(0.0f, 0.0f), b2Rot(0.0f)), 0);
+    // A grid finer than the shape can hold in memory (a radius of 0, a vast shape) would never end: such a
+    // group is made empty.
+    const double columns = m_pPendingShape != nullptr ? double(box.upperBound.x - box.lowerBound.x) / stride + 2.0 : 0.0;
+    const double rows = m_pPendingShape != nullptr ? double(box.upperBound.y - box.lowerBound.y) / stride + 2.0 : 0.0;
+    if (m_pPendingShape != nullptr && stride > 0.0f && std::isfinite(stride) && columns * rows < kMaxGridPoints)
+    {
+        const b2Transform local(b2Vec2(0.0f, 0.0f), b2Rot(0.0f));
+        for (float y = std::floor(box.lowerBound.y / stride) * stride; y < box.upperBound.y; y += stride)
+            for (float x = std::floor(box.lowerBound.x / stride) * stride; x < box.upperBound.x; x += stride)
+            {
+                const b2Vec2 p(x, y);
+                if (!m_pPendingShape->TestPoint(local, p)) continue;
+                if (m_MaxCount > 0 && GetParticleCount() >= m_MaxCount) continue;
+                const b2Vec2 at = b2Mul(group->m_Transform, p);
+                m_Positions.push_back(at);
+                m_Velocities.push_back(m_Pending.velocity + b2Cross(m_Pending.angularVelocity, at - m_Pending.position));
+                m_Flags.push_back(m_Pending.flags);
+                m_Colours.push_back(m_Pending.colour);
+                m_Categories.push_back(m_Pending.category);
+                m_Owners.push_back(group);
+            }
+    }
+    group->m_Last = GetParticleCount();
+    return AllocParticleGroupSlot(group);
+}
+
+int32_t CPhysicsParticleSystem::AllocParticleGroupSlot(PhysicsParticleGroup* group)
+{
+    for (int32_t i = 0; i < m_GroupTableSize; ++i)
+        if (m_ppGroupTable[i] == nullptr)
+        {
+            m_ppGroupTable[i] = group;
+            return i;
+        }
+    const int32_t slot = m_GroupTableSize;
+    const int32_t size = (m_GroupTableSize * 3 + 3) / 2;
+    m_ppGroupTable = static_cast<PhysicsParticleGroup**>(MemoryManager::Realloc(
+        m_ppGroupTable, sizeof(PhysicsParticleGroup*) * size_t(size), __FILE__, __LINE__, true));
+    for (int32_t i = slot; i < size; ++i)
+        m_ppGroupTable[i] = nullptr;
+    m_GroupTableSize = size;
+    m_ppGroupTable[slot] = group;
+    return slot;
+}
+
+PhysicsParticleGroup* CPhysicsParticleSystem::GroupAt(int32_t slot) const
+{
+    return slot >= 0 && slot < m_GroupTableSize ? m_ppGroupTable[slot] : nullptr;
+}
+
+void CPhysicsParticleSystem::Reorder(const std::vector<int32_t>& order)
+{
+    auto permute = [&order](auto& values)
+    {
+        std::remove_reference_t<decltype(values)> out;
+        out.reserve(order.size());
+        for (int32_t i : order)
+            out.push_back(values[size_t(i)]);
+        values.swap(out);
+    };
+    permute(m_Positions);
+    permute(m_Velocities);
+    permute(m_Flags);
+    permute(m_Colours);
+    permute(m_Categories);
+    permute(m_Owners);
+    // Each group's particles are still side by side: its range follows from where they now stand.
+    for (PhysicsParticleGroup* group : m_AllGroups)
+        group->m_First = group->m_Last = -1;
+    for (int32_t i = 0; i < GetParticleCount(); ++i)
+    {
+        PhysicsParticleGroup* group = m_Owners[size_t(i)];
+        if (group == nullptr) continue;
+        if (group->m_First < 0) group->m_First = i;
+        group->m_Last = i + 1;
+    }
+    for (PhysicsParticleGroup* group : m_AllGroups)
+        if (group->m_First < 0) group->m_First = group->m_Last = GetParticleCount();
+}
+
+void CPhysicsParticleSystem::JoinParticleGroups(int32_t slotA, int32_t slotB)
+{
+    PhysicsParticleGroup* a = GroupAt(slotA);
+    PhysicsParticleGroup* b = GroupAt(slotB);
+    // A group joined into itself would be freed while it still holds its particles.
+    if (a == nullptr || b == nullptr || a == b) return;
+    std::vector<int32_t> order;
+    order.reserve(m_Positions.size());
+    auto appendB = [&]
+    {
+        for (int32_t i = b->m_First; i < b->m_Last; ++i)
+            order.push_back(i);
+    };
+    if (a->m_Last == a->m_First)
+        appendB();
+    for (int32_t i = 0; i < GetParticleCount(); ++i)
+    {
+        if (i >= b->m_First && i < b->m_Last) continue;
+        order.push_back(i);
+        if (i == a->m_Last - 1) appendB();
+    }
+    for (int32_t i = b->m_First; i < b->m_Last; ++i)
+        m_Owners[size_t(i)] = a;
+    a->m_GroupFlags |= b->m_GroupFlags;
+    m_ppGroupTable[slotB] = nullptr;
+    m_AllGroups.erase(std::find(m_AllGroups.begin(), m_AllGroups.end(), b));
+    delete b;
+    Reorder(order);
+}
+
+void CPhysicsParticleSystem::DeleteParticleGroup(int32_t slot)
+{
+    PhysicsParticleGroup* group = GroupAt(slot);
+    if (group == nullptr) return;
+    for (int32_t i = group->m_First; i < group->m_Last; ++i)
+        m_Flags[size_t(i)] |= PHYSICS_PARTICLE_ZOMBIE;
+    group->m_Deleted = true;
+    m_ppGroupTable[slot] = nullptr;
+}
+
+void CPhysicsParticleSystem::ForgetGroup(PhysicsParticleGroup* group)
+{
+    for (int32_t i = 0; i < m_GroupTableSize; ++i)
+        if (m_ppGroupTable[i] == group) m_ppGroupTable[i] = nullptr;
+    for (size_t i = 0; i < m_Owners.size(); ++i)
+        if (m_Owners[i] == group) m_Owners[i] = nullptr;
+    m_AllGroups.erase(std::find(m_AllGroups.begin(), m_AllGroups.end(), group));
+    delete group;
+}
+
+void CPhysicsParticleSystem::RemoveZombies()
+{
+    std::vector<int32_t> order;
+    order.reserve(m_Positions.size());
+    for (int32_t i = 0; i < GetParticleCount(); ++i)
+        if ((m_Flags[size_t(i)] & PHYSICS_PARTICLE_ZOMBIE) == 0) order.push_back(i);
+    if (order.size() != m_Positions.size()) Reorder(order);
+    // A group left without particles goes, and so does its slot, which would otherwise name a freed group.
+    std::vector<PhysicsParticleGroup*> gone;
+    for (PhysicsParticleGroup* group : m_AllGroups)
+    {
+        const bool empty = group->m_First == group->m_Last;
+        if (group->m_Deleted && empty)
+            gone.push_back(group);
+        else if (empty && group->m_DestroyAutomatically && (group->m_GroupFlags & PHYSICS_GROUP_CAN_BE_EMPTY) == 0)
+            gone.push_back(group);
+    }
+    for (PhysicsParticleGroup* group : gone)
+        ForgetGroup(group);
+}
+
+void CPhysicsParticleSystem::SetParticleGroupFlags(int32_t slot, uint32_t flags)
+{
+    if (PhysicsParticleGroup* group = GroupAt(slot)) group->m_GroupFlags = flags;
+}
+
+uint32_t CPhysicsParticleSystem::GetParticleGroupFlags(int32_t slot) const
+{
+    const PhysicsParticleGroup* group = GroupAt(slot);
+    return group != nullptr ? group->m_GroupFlags : 0;
+}
+
+int32_t CPhysicsParticleSystem::GetParticleGroupCount(int32_t slot) const
+{
+    const PhysicsParticleGroup* group = GroupAt(slot);
+    return group != nullptr ? group->m_Last - group->m_First : 0;
+}
+
+PhysicsGroupStatistics CPhysicsParticleSystem::GetParticleGroupStatistics(int32_t slot) const
+{
+    PhysicsGroupStatistics s{0.0f, 0.0f, b2Vec2(0.0f, 0.0f), b2Vec2(0.0f, 0.0f), 0.0f};
+    const PhysicsParticleGroup* group = GroupAt(slot);
+    if (group == nullptr) return s;
+    const float stride = kStride * 2.0f * m_Radius;
+    const float particleMass = m_Density * stride * stride;
+    for (int32_t i = group->m_First; i < group->m_Last; ++i)
+    {
+        s.mass += particleMass;
+        s.centre += particleMass * m_Positions[size_t(i)];
+        s.velocity += particleMass * m_Velocities[size_t(i)];
+    }
+    if (s.mass > 0.0f)
+    {
+        s.centre *= 1.0f / s.mass;
+        s.velocity *= 1.0f / s.mass;
+    }
+    for (int32_t i = group->m_First; i < group->m_Last; ++i)
+    {
+        const b2Vec2 p = m_Positions[size_t(i)] - s.centre;
+        const b2Vec2 v = m_Velocities[size_t(i)] - s.velocity;
+        s.inertia += particleMass * b2Dot(p, p);
+        s.angularVelocity += particleMass * b2Cross(p, v);
+    }
+    if (s.inertia > 0.0f) s.angularVelocity *= 1.0f / s.inertia;
+    const float scale = Scale();
+    s.centre *= 1.0f / scale;
+    s.velocity *= 1.0f / scale;
+    s.angularVelocity *= 180.0f / kPi;
+    return s;
+}
+
+float CPhysicsParticleSystem::GetParticleGroupX(int32_t slot) const
+{
+    const PhysicsParticleGroup* group = GroupAt(slot);
+    return group != nullptr ? group->m_Transform.p.x / Scale() : 0.0f;
+}
+
+float CPhysicsParticleSystem::GetParticleGroupY(int32_t slot) const
+{
+    const PhysicsParticleGroup* group = GroupAt(slot);
+    return group != nullptr ? group->m_Transform.p.y / Scale() : 0.0f;
+}
+
+float CPhysicsParticleSystem::GetParticleGroupAngle(int32_t slot) const
+{
+    const PhysicsParticleGroup* group = GroupAt(slot);
+    return group != nullptr ? group->m_Transform.q.GetAngle() * 180.0f / kPi : 0.0f;
+}
+
+void CPhysicsParticleSystem::WriteParticleData(IBuffer* buffer, int32_t flags, int32_t start, int32_t end) const
+{
+    if (start < 0 || start >= GetParticleCount() || end < start || end > GetParticleCount()) return;
+    const int32_t position = buffer->m_Position;
+    const double scale = Scale();
+    for (int32_t i = start; i < end; ++i)
+    {
+        const size_t n = size_t(i);
+        if (flags & PHYSICS_PARTICLE_DATA_FLAGS) WriteItem(buffer, BUFFER_U32, m_Flags[n]);
+        if (flags & PHYSICS_PARTICLE_DATA_POSITION)
+        {
+            WriteItem(buffer, BUFFER_F32, m_Positions[n].x / scale);
+            WriteItem(buffer, BUFFER_F32, m_Positions[n].y / scale);
+        }
+        if (flags & PHYSICS_PARTICLE_DATA_VELOCITY)
+        {
+            WriteItem(buffer, BUFFER_F32, m_Velocities[n].x / scale);
+            WriteItem(buffer, BUFFER_F32, m_Velocities[n].y / scale);
+        }
+        if (flags & PHYSICS_PARTICLE_DATA_COLOUR) WriteItem(buffer, BUFFER_U32, ARGB(m_Colours[n]));
+        if (flags & PHYSICS_PARTICLE_DATA_CATEGORY) WriteItem(buffer, BUFFER_S32, m_Categories[n]);
+    }
+    buffer->Seek(0, position);
+}
+
+void CPhysicsParticleSystem::GetParticleData(IBuffer* buffer, int32_t flags) const
+{
+    WriteParticleData(buffer, flags, 0, GetParticleCount());
+}
+
+void CPhysicsParticleSystem::GetParticleDataOne(IBuffer* buffer, int32_t flags, int32_t index) const
+{
+    WriteParticleData(buffer, flags, index, index + 1);
+}
+
+void CPhysicsParticleSystem::GetParticleGroupData(IBuffer* buffer, int32_t flags, int32_t slot) const
+{
+    const PhysicsParticleGroup* group = GroupAt(slot);
+    if (group == nullptr) return;
+    WriteParticleData(buffer, flags, group->m_First, group->m_Last);
+}
+
+bool CPhysicsParticleSystem::Selected(int32_t index, uint32_t typeMask, int32_t category) const
+{
+    const uint32_t flags = m_Flags[size_t(index)];
+    if (flags != 0 && (flags & typeMask) == 0) return false;
+    return category == 0 || m_Categories[size_t(index)] == category;
+}
+
+namespace
+{
+struct ParticleQuadSource
+{
+    const TexturePageEntry* entry;
+    const TextureSlot* slot;
+    float originX, originY;
+};
+
+// The frame to draw with; false when the sprite, the frame or its texture is missing.
+bool QuadSource(int32_t sprite, int32_t frame, ParticleQuadSource* out)
+{
+    CSprite* data = Sprite_Data(sprite);
+    if (data == nullptr || data->m_ppFrames == nullptr || frame < 0 || frame >= data->m_NumFrames) return false;
+    TexturePageEntry* entry = data->m_ppFrames[frame];
+    if (entry == nullptr || !Texture_Exists(entry->texture)) return false;
+    if (entry->drawnW == 0) entry->drawnW = 1;
+    if (entry->drawnH == 0) entry->drawnH = 1;
+    *out = {entry, Texture_GetSlot(entry->texture), float(data->m_XOrigin), float(data->m_YOrigin)};
+    return true;
+}
+
+void PutQuad(VertexPosColourUV* v, const b2Vec2 corners[4], uint32_t colour, float u0, float v0, float u1, float v1)
+{
+    const float z = Graphics_GetDepth();
+    // Top-left, top-right, bottom-right; bottom-right, bottom-left, top-left.
+    const int32_t corner[6] = {0, 1, 2, 2, 3, 0};
+    const float us[4] = {u0, u1, u1, u0};
+    const float vs[4] = {v0, v0, v1, v1};
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        const int32_t c = corner[i];
+        v[i] = {corners[c].x, corners[c].y, z, colour, us[c], vs[c]};
+    }
+}
+} // namespace
+
+void CPhysicsParticleSystem::DrawParticleSprites(uint32_t typeMask, int32_t category, int32_t sprite,
+                                                 int32_t frame) const
+{
+    ParticleQuadSource source;
+    if (!QuadSource(sprite, frame, &source)) return;
+    int32_t count = 0;
+    for (int32_t i = 0; i < GetParticleCount(); ++i)
+        if (Selected(i, typeMask, category)) ++count;
+    if (count == 0) return;
+    auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(
+        PRIM_TRIANGLELIST, Texture_GetDeviceTexture(source.entry->texture), BATCH_FORMAT_POS_COLOUR_UV, count * 6));
+    if (v == nullptr) return;
+    const TexturePageEntry* e = source.entry;
+    const float u0 = e->x * source.slot->texelWidth, v0 = e->y * source.slot->texelHeight;
+    const float u1 = (e->x + e->sourceW) * source.slot->texelWidth;
+    const float v1 = (e->y + e->sourceH) * source.slot->texelHeight;
+    const float scale = Scale();
+    for (int32_t i = 0; i < GetParticleCount(); ++i)
+    {
+        if (!Selected(i, typeMask, category)) continue;
+        const float left = m_Positions[size_t(i)].x / scale + (e->offsetX - source.originX);
+        const float top = m_Positions[size_t(i)].y / scale + (e->offsetY - source.originY);
+        const float right = left + e->drawnW, bottom = top + e->drawnH;
+        const b2Vec2 corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+        PutQuad(v, corners, ARGB(m_Colours[size_t(i)]), u0, v0, u1, v1);
+        v += 6;
+    }
+}
+
+void CPhysicsParticleSystem::DrawParticleSpritesExt(uint32_t typeMask, int32_t category, int32_t sprite,
+                                                    int32_t frame, float xScale, float yScale, float angleDegrees,
+                                                    int32_t colour, float alpha) const
+{
+    ParticleQuadSource source;
+    if (!QuadSource(sprite, frame, &source)) return;
+    int32_t count = 0;
+    for (int32_t i = 0; i < GetParticleCount(); ++i)
+        if (Selected(i, typeMask, category)) ++count;
+    if (count == 0) return;
+    auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(
+        PRIM_TRIANGLELIST, Texture_GetDeviceTexture(source.entry->texture), BATCH_FORMAT_POS_COLOUR_UV, count * 6));
+    if (v == nullptr) return;
+    const TexturePageEntry* e = source.entry;
+    const float u0 = e->x * source.slot->texelWidth, v0 = e->y * source.slot->texelHeight;
+    const float u1 = (e->x + e->sourceW) * source.slot->texelWidth;
+    const float v1 = (e->y + e->sourceH) * source.slot->texelHeight;
+    const uint32_t a = AlphaByte(alpha);
+    const uint32_t argb = a << 24 | uint32_t(colour & 255) << 16 | uint32_t(colour & 0xFF00) |
+                          uint32_t((colour >> 16) & 255);
+    const float left = (e->offsetX - source.originX) * xScale, right = left + e->drawnW * xScale;
+    const float top = (e->offsetY - source.originY) * yScale, bottom = top + e->drawnH * yScale;
+    const float angle = angleDegrees * kPi / 180.0f;
+    const bool turned = std::fabs(angle) >= 0.001f;
+    const float c = std::cos(angle), s = std::sin(angle);
+    const float scale = Scale();
+    for (int32_t i = 0; i < GetParticleCount(); ++i)
+    {
+        if (!Selected(i, typeMask, category)) continue;
+        const float px = m_Positions[size_t(i)].x / scale, py = m_Positions[size_t(i)].y / scale;
+        b2Vec2 corners[4] = {{left, top}, {right, top}, {right, bottom}, {left, bottom}};
+        for (b2Vec2& corner : corners)
+        {
+            const float dx = corner.x, dy = corner.y;
+            if (turned)
+                corner.Set(px + dx * c + dy * s, py - dx * s + dy * c);
+            else
+                corner.Set(px + dx, py + dy);
+        }
+        PutQuad(v, corners, argb, u0, v0, u1, v1);
+        v += 6;
+    }
+}
+
+void CPhysicsParticleSystem::SolveRigid(float timeStep)
+{
+    for (size_t g = 0; g < m_AllGroups.size(); ++g)
+    {
+        PhysicsParticleGroup* group = m_AllGroups[g];
+        if ((group->m_GroupFlags & PHYSICS_GROUP_RIGID) == 0 || group->m_First == group->m_Last) continue;
+        const float stride = kStride * 2.0f * m_Radius;
+        const float particleMass = m_Density * stride * stride;
+        float mass = 0.0f, inertia = 0.0f, spin = 0.0f;
+        b2Vec2 centre(0.0f, 0.0f), velocity(0.0f, 0.0f);
+        for (int32_t i = group->m_First; i < group->m_Last; ++i)
+        {
+            mass += particleMass;
+            centre += particleMass * m_Positions[size_t(i)];
+            velocity += particleMass * m_Velocities[size_t(i)];
+        }
+        centre *= 1.0f / mass;
+        velocity *= 1.0f / mass;
+        for (int32_t i = group->m_First; i < group->m_Last; ++i)
+        {
+            const b2Vec2 p = m_Positions[size_t(i)] - centre;
+            inertia += particleMass * b2Dot(p, p);
+            spin += particleMass * b2Cross(p, m_Velocities[size_t(i)] - velocity);
+        }
+        if (inertia > 0.0f) spin /= inertia;
+        // The group moves as one body: every particle takes the body's velocity at its place.
+        for (int32_t i = group->m_First; i < group->m_Last; ++i)
+            m_Velocities[size_t(i)] = velocity + b2Cross(spin, m_Positions[size_t(i)] - centre);
+        group->m_Transform.Set(group->m_Transform.p + timeStep * velocity,
+                               group->m_Transform.q.GetAngle() + timeStep * spin);
+    }
+}
+
+void CPhysicsParticleSystem::SolvePressure(float timeStep)
+{
+    // Particles rest at the spacing groups are made with; closer, they push each other apart. A grid of cells
+    // of that size finds them.
+    const float diameter = kStride * 2.0f * m_Radius;
+    if (!(diameter > 0.0f) || !std::isfinite(diameter) || timeStep <= 0.0f) return;
+    std::unordered_map<int64_t, std::vector<int32_t>> cells;
+    auto key = [diameter](const b2Vec2& p)
+    {
+        const int64_t cx = int64_t(std::floor(p.x / diameter)), cy = int64_t(std::floor(p.y / diameter));
+        return std::make_pair(cx, cy);
+    };
+    auto cell = [](int64_t cx, int64_t cy) { return int64_t(uint64_t(cx) << 32 ^ (uint64_t(cy) & 0xFFFFFFFFu)); };
+    // A particle placed at no finite point meets no other.
+    auto placed = [this, diameter](int32_t i)
+    {
+        const b2Vec2& p = m_Positions[size_t(i)];
+        return std::fabs(p.x / diameter) < 1e12f && std::fabs(p.y / diameter) < 1e12f;
+    };
+    for (int32_t i = 0; i < GetParticleCount(); ++i)
+    {
+        if (!placed(i)) continue;
+        const auto [cx, cy] = key(m_Positions[size_t(i)]);
+        cells[cell(cx, cy)].push_back(i);
+    }
+    for (int32_t i = 0; i < GetParticleCount(); ++i)
+    {
+        if (!placed(i)) continue;
+        const auto [cx, cy] = key(m_Positions[size_t(i)]);
+        for (int64_t dy = -1; dy <= 1; ++dy)
+            for (int64_t dx = -1; dx <= 1; ++dx)
+            {
+                auto found = cells.find(cell(cx + dx, cy + dy));
+                if (found == cells.end()) continue;
+                for (int32_t j : found->second)
+                {
+                    if (j <= i) continue;
+                    const b2Vec2 d = m_Positions[size_t(j)] - m_Positions[size_t(i)];
+                    const float distance = d.Length();
+                    if (distance >= diameter || distance <= b2_epsilon) continue;
+                    const b2Vec2 n = (1.0f / distance) * d;
+                    const float push = kPressure * (diameter - distance) / timeStep;
+                    const bool wallI = (m_Flags[size_t(i)] & PHYSICS_PARTICLE_WALL) != 0;
+                    const bool wallJ = (m_Flags[size_t(j)] & PHYSICS_PARTICLE_WALL) != 0;
+                    if (wallI && wallJ) continue;
+                    const float shareI = wallI ? 0.0f : (wallJ ? 1.0f : 0.5f);
+                    m_Velocities[size_t(i)] -= shareI * push * n;
+                    m_Velocities[size_t(j)] += (1.0f - shareI) * push * n;
+                    // Damping takes away part of the speed at which the two close in.
+                    const float closing = b2Dot(m_Velocities[size_t(j)] - m_Velocities[size_t(i)], n);
+                    if (closing < 0.0f)
+                    {
+                        const float damp = std::min(m_Damping * (1.0f - distance / diameter), 1.0f) * closing;
+                        m_Velocities[size_t(i)] += shareI * damp * n;
+                        m_Velocities[size_t(j)] -= (1.0f - shareI) * damp * n;
+                    }
+                }
+            }
+    }
+}
+
+void CPhysicsParticleSystem::SolveBodies(float timeStep)
+{
+    b2World* world = m_pWorld->GetWorld();
+    const float stride = kStride * 2.0f * m_Radius;
+    const float particleMass = m_Density * stride * stride;
+    for (size_t i = 0; i < m_Positions.size(); ++i)
+    {
+        if (m_Flags[i] & PHYSICS_PARTICLE_WALL) continue;
+        const b2Vec2 from = m_Positions[i];
+        const b2Vec2 to = from + timeStep * m_Velocities[i];
+        if (!from.IsValid() || !to.IsValid())
+        {
+            m_Positions[i] = to;
+            continue;
+        }
+        if ((to - from).LengthSquared() <= b2_epsilon * b2_epsilon) continue;
+        PathCast cast;
+        world->RayCast(&cast, from, to);
+        if (!cast.m_Hit)
+        {
+            m_Positions[i] = to;
+            continue;
+        }
+        // Stopped at the surface, the particle keeps only the speed along it; what it loses pushes a body
+        // that can move.
+        m_Positions[i] = cast.m_Point + b2_linearSlop * cast.m_Normal;
+        const b2Vec2 surface = cast.m_pBody->GetLinearVelocityFromWorldPoint(cast.m_Point);
+        const float into = b2Dot(m_Velocities[i] - surface, cast.m_Normal);
+        if (into >= 0.0f) continue;
+        m_Velocities[i] -= into * cast.m_Normal;
+        if (cast.m_pBody->GetType() == b2_dynamicBody)
+            cast.m_pBody->ApplyLinearImpulse(particleMass * into * cast.m_Normal, cast.m_Point, true);
+    }
+}
+
+void CPhysicsParticleSystem::Step(float timeStep)
+{
+    RemoveZombies();
+    if (m_Positions.empty() || timeStep <= 0.0f) return;
+    const b2Vec2 gravity = m_GravityScale * m_pWorld->GetWorld()->GetGravity();
+    for (size_t i = 0; i < m_Velocities.size(); ++i)
+    {
+        if (m_Flags[i] & PHYSICS_PARTICLE_WALL)
+            m_Velocities[i].SetZero();
+        else
+            m_Velocities[i] += timeStep * gravity;
+    }
+    SolvePressure(timeStep);
+    SolveRigid(timeStep);
+    SolveBodies(timeStep);
+}
+
+CPhysicsParticleSystem* CPhysicsWorld::GetParticleSystem()
+{
+    if (m_pParticleSystem == nullptr) m_pParticleSystem = new CPhysicsParticleSystem(this);
+    return m_pParticleSystem;
+}
+
+void PhysicsParticles_Step(CPhysicsWorld* world, float timeStep)
+{
+    if (world != nullptr) world->GetParticleSystem()->Step(timeStep);
+}

@@ -1,0 +1,367 @@
+// Joints between the bodies of two instances, made and driven through the built-ins: units and angles as
+// scripts give them, values read and set by selector, motors and limits after steps, and joints that go
+// with their bodies, their worlds and the joints a gear couples.
+#include "Files/Physics/PhysicsJoint.h"
+#include "tests/Physics/PhysicsCallFixture.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr double kPi = 3.1415927410125732;
+
+class JointTest : public PhysicsCallFixture
+{
+protected:
+    void SetUp() override
+    {
+        PhysicsCallFixture::SetUp();
+        m_A = Spawn(100, 100, true, 0.0f); // static ground
+        m_B = Spawn(150, 100);
+    }
+
+    double A() const { return m_A->m_ID; }
+    double B() const { return m_B->m_ID; }
+
+    b2Joint* Joint(double id) const
+    {
+        CPhysicsJoint* handle = PhysicsJoint_Find(int32_t(id));
+        return handle != nullptr ? handle->m_pJoint : nullptr;
+    }
+    double Get(double id, int32_t selector) { return Call("physics_joint_get_value", {id, double(selector)}); }
+
+    CInstance* m_A = nullptr;
+    CInstance* m_B = nullptr;
+};
+
+TEST_F(JointTest, IdsFollowOneAnotherAndAGearTakesTheNextOne)
+{
+    const double first = Call("physics_joint_revolute_create", {A(), B(), 100, 100, 0, 0, 0, 0, 0, 0, 0});
+    const double second = Call("physics_joint_prismatic_create", {A(), B(), 150, 100, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+    const double gear = Call("physics_joint_gear_create", {A(), B(), first, second, 2});
+    EXPECT_GE(first, 1);
+    EXPECT_EQ(second, first + 1);
+    EXPECT_EQ(gear, second + 1);
+    ASSERT_NE(Joint(gear), nullptr);
+    EXPECT_EQ(Joint(gear)->GetType(), e_gearJoint);
+    EXPECT_FLOAT_EQ(static_cast<b2GearJoint*>(Joint(gear))->GetRatio(), 2.0f);
+    EXPECT_TRUE(Reported(""));
+}
+
+TEST_F(JointTest, EachKindIsMadeFromPixelsAndDegrees)
+{
+    // Distance: anchors in pixels, length their distance.
+    const double distance = Call("physics_joint_distance_create", {A(), B(), 100, 100, 150, 130, 1});
+    auto* d = static_cast<b2DistanceJoint*>(Joint(distance));
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->GetType(), e_distanceJoint);
+    EXPECT_NEAR(d->GetLength(), std::sqrt(5.0 * 5.0 + 3.0 * 3.0), 1e-5);
+    EXPECT_TRUE(d->GetCollideConnected());
+    EXPECT_NEAR(Get(distance, 0), 100, 1e-3);
+    EXPECT_NEAR(Get(distance, 3), 130, 1e-3);
+    EXPECT_NEAR(Get(distance, 15), std::sqrt(50.0 * 50.0 + 30.0 * 30.0), 1e-3);
+    EXPECT_EQ(Get(distance, 17), 0);
+    EXPECT_EQ(Get(distance, 18), 0);
+
+    const double rope = Call("physics_joint_rope_create", {A(), B(), 100, 100, 150, 100, 80, 0});
+    EXPECT_NEAR(Get(rope, 22), 80, 1e-3);
+    EXPECT_FLOAT_EQ(static_cast<b2DistanceJoint*>(Joint(rope))->GetMaxLength(), 8.0f);
+    EXPECT_EQ(Get(rope, 15), 0) << "a rope has no length of its own";
+
+    // Revolute: limits in degrees, not negated; motor values unconverted.
+    const double revolute = Call("physics_joint_revolute_create", {A(), B(), 120, 100, -45, 45, 1, 7, 2.5, 1, 0});
+    auto* r = static_cast<b2RevoluteJoint*>(Joint(revolute));
+    EXPECT_NEAR(r->GetLowerLimit(), -45 * kPi / 180, 1e-6);
+    EXPECT_NEAR(Get(revolute, 19), -45, 1e-4);
+    EXPECT_NEAR(Get(revolute, 20), 45, 1e-4);
+    EXPECT_EQ(Get(revolute, 21), 1);
+    EXPECT_EQ(Get(revolute, 10), 7);
+    EXPECT_EQ(Get(revolute, 7), 2.5);
+    EXPECT_TRUE(r->IsMotorEnabled());
+    EXPECT_NEAR(Get(revolute, 0), 120, 1e-3);
+    EXPECT_EQ(Get(revolute, 8), 0) << "radians, and no turn yet";
+
+    // Prismatic: the axis unscaled, translations scaled.
+    const double prismatic =
+        Call("physics_joint_prismatic_create", {A(), B(), 150, 100, 0, 3, -10, 20, 1, 40, -1.5, 0, 0});
+    auto* p = static_cast<b2PrismaticJoint*>(Joint(prismatic));
+    EXPECT_FLOAT_EQ(p->GetLocalAxisA().y, 1.0f);
+    EXPECT_FLOAT_EQ(p->GetLowerLimit(), -1.0f);
+    EXPECT_FLOAT_EQ(p->GetUpperLimit(), 2.0f);
+    EXPECT_EQ(Get(prismatic, 14), 40);
+    EXPECT_EQ(Get(prismatic, 7), -1.5);
+    EXPECT_FALSE(p->IsMotorEnabled());
+
+    // Pulley: ground anchors in pixels, body anchors in metres in the bodies' frames.
+    const double pulley = Call("physics_joint_pulley_create", {A(), B(), 100, 50, 150, 40, 0, 0, 0.5, 0, 1.5, 0});
+    auto* u = static_cast<b2PulleyJoint*>(Joint(pulley));
+    EXPECT_FLOAT_EQ(u->GetGroundAnchorA().y, 5.0f);
+    EXPECT_FLOAT_EQ(u->GetAnchorB().x, 15.5f);
+    EXPECT_NEAR(Get(pulley, 15), 50, 1e-3);
+    EXPECT_NEAR(Get(pulley, 16), std::sqrt(5.0 * 5.0 + 60.0 * 60.0), 1e-2);
+    EXPECT_FLOAT_EQ(u->GetRatio(), 1.5f);
+
+    const double wheel = Call("physics_joint_wheel_create", {A(), B(), 150, 100, 0, 1, 1, 9, 3, 4, 0.7, 0});
+    EXPECT_EQ(Get(wheel, 10), 9);
+    EXPECT_EQ(Get(wheel, 7), 3);
+    EXPECT_NEAR(Get(wheel, 18), 4, 1e-6);
+    EXPECT_NEAR(Get(wheel, 17), 0.7, 1e-6);
+    EXPECT_GT(static_cast<b2WheelJoint*>(Joint(wheel))->GetStiffness(), 0.0f);
+
+    // Weld: the reference angle negated.
+    const double weld = Call("physics_joint_weld_create", {A(), B(), 120, 100, 30, 0, 0, 0});
+    EXPECT_NEAR(Get(weld, 8), -30 * kPi / 180, 1e-6);
+
+    const double friction = Call("physics_joint_friction_create", {A(), B(), 120, 100, 5, 6, 0});
+    EXPECT_EQ(Get(friction, 24), 5);
+    EXPECT_EQ(Get(friction, 23), 6);
+
+    // Selectors a kind does not have read 0.
+    EXPECT_EQ(Get(friction, 15), 0);
+    EXPECT_EQ(Get(weld, 19), 0);
+    EXPECT_EQ(Get(revolute, 25), 0);
+    EXPECT_TRUE(Reported(""));
+}
+
+TEST_F(JointTest, ValuesSetBySelectorReadBackInScriptUnits)
+{
+    const double distance = Call("physics_joint_distance_create", {A(), B(), 100, 100, 150, 100, 0});
+    Call("physics_joint_set_value", {distance, 15, 2});
+    EXPECT_NEAR(Get(distance, 15), 20, 1e-4) << "set in metres, read in pixels";
+
+    const double revolute = Call("physics_joint_revolute_create", {A(), B(), 120, 100, -45, 45, 1, 0, 0, 0, 0});
+    Call("physics_joint_set_value", {revolute, 19, -10});
+    Call("physics_joint_set_value", {revolute, 20, 80});
+    Call("physics_joint_set_value", {revolute, 21, 0.5});
+    EXPECT_NEAR(Get(revolute, 19), -10, 1e-4);
+    EXPECT_NEAR(Get(revolute, 20), 80, 1e-4);
+    EXPECT_EQ(Get(revolute, 21), 0);
+    Call("physics_joint_set_value", {revolute, 10, 12});
+    Call("physics_joint_set_value", {revolute, 7, -3});
+    EXPECT_EQ(Get(revolute, 10), 12);
+    EXPECT_EQ(Get(revolute, 7), -3);
+
+    const double rope = Call("physics_joint_rope_create", {A(), B(), 100, 100, 150, 100, 80, 0});
+    Call("physics_joint_set_value", {rope, 22, 3});
+    EXPECT_NEAR(Get(rope, 22), 30, 1e-4);
+
+    const double friction = Call("physics_joint_friction_create", {A(), B(), 120, 100, 5, 6, 0});
+    Call("physics_joint_set_value", {friction, 23, 1.5});
+    Call("physics_joint_set_value", {friction, 24, 2.5});
+    EXPECT_EQ(Get(friction, 23), 1.5);
+    EXPECT_EQ(Get(friction, 24), 2.5);
+
+    const double weld = Call("physics_joint_weld_create", {A(), B(), 120, 100, 0, 0, 0, 0});
+    Call("physics_joint_set_value", {weld, 18, 5});
+    Call("physics_joint_set_value", {weld, 17, 0.25});
+    EXPECT_EQ(Get(weld, 18), 5);
+    EXPECT_EQ(Get(weld, 17), 0.25);
+    EXPECT_GT(static_cast<b2WeldJoint*>(Joint(weld))->GetStiffness(), 0.0f);
+
+    // A selector a kind does not have changes nothing.
+    Call("physics_joint_set_value", {friction, 15, 99});
+    Call("physics_joint_set_value", {weld, 22, 99});
+    EXPECT_EQ(Get(friction, 15), 0);
+    EXPECT_EQ(Get(weld, 22), 0);
+    EXPECT_TRUE(Reported(""));
+}
+
+TEST_F(JointTest, MotorFlagsRoundBeforeTheyCount)
+{
+    const double revolute = Call("physics_joint_revolute_create", {A(), B(), 120, 100, 0, 0, 0, 10, 1, 0.5, 0});
+    auto* r = static_cast<b2RevoluteJoint*>(Joint(revolute));
+    EXPECT_FALSE(r->IsMotorEnabled()) << "0.5 rounds to 0";
+    const struct
+    {
+        double flag;
+        bool on;
+    } cases[] = {{0.51, true}, {0.5, false}, {1.5, true}, {0.49, false}, {2, true}, {-1, false}};
+    for (const auto& c : cases)
+    {
+        Call("physics_joint_enable_motor", {revolute, c.flag});
+        EXPECT_EQ(r->IsMotorEnabled(), c.on) << c.flag;
+    }
+    const double limited = Call("physics_joint_revolute_create", {A(), B(), 120, 100, 0, 0, 0.51, 0, 0, 0, 0.5});
+    EXPECT_EQ(Get(limited, 21), 1);
+    EXPECT_FALSE(Joint(limited)->GetCollideConnected());
+}
+
+TEST_F(JointTest, ARevoluteMotorTurnsTheBodyAtItsSpeed)
+{
+    const double id = Call("physics_joint_revolute_create", {A(), B(), 150, 100, 0, 0, 0, 1000, 2, 1, 0});
+    Step(30);
+    EXPECT_NEAR(Body(m_B)->GetAngularVelocity(), 2.0f, 1e-3);
+    EXPECT_NEAR(Get(id, 8), Body(m_B)->GetAngle(), 1e-5) << "the joint angle in radians";
+    EXPECT_GT(Get(id, 8), 1.5);
+    EXPECT_NEAR(Body(m_B)->GetPosition().x, 15.0f, 1e-3) << "turning about its own centre";
+
+    Call("physics_joint_enable_motor", {id, 0});
+    Call("physics_joint_set_value", {id, 7, -4});
+    EXPECT_EQ(Get(id, 7), -4);
+}
+
+TEST_F(JointTest, APrismaticLimitStopsTheBodyUnderGravity)
+{
+    m_pWorld->SetGravity(0.0f, 10.0f);
+    const double id = Call("physics_joint_prismatic_create", {A(), B(), 150, 100, 0, 1, 0, 20, 1, 0, 0, 0, 0});
+    Step(60);
+    EXPECT_NEAR(Get(id, 11), 20, 0.2) << "translation in pixels, held at the upper limit";
+    EXPECT_NEAR(Body(m_B)->GetPosition().y, 12.0f, 0.02f);
+    EXPECT_NEAR(Body(m_B)->GetPosition().x, 15.0f, 1e-4) << "only along the axis";
+
+    const double motor = Call("physics_joint_prismatic_create", {A(), B(), 150, 100, 0, 1, 0, 0, 0, 1000, -1, 1, 0});
+    (void)motor;
+    Call("physics_joint_delete", {id});
+    Step(30);
+    EXPECT_NEAR(Body(m_B)->GetLinearVelocity().y, -1.0f, 1e-2) << "the motor drives against gravity";
+}
+
+TEST_F(JointTest, AGearOverANonSlidingOrTurningJointIsRefused)
+{
+    const double revolute = Call("physics_joint_revolute_create", {A(), B(), 150, 100, 0, 0, 0, 0, 0, 0, 0});
+    const double distance = Call("physics_joint_distance_create", {A(), B(), 100, 100, 150, 100, 0});
+    const int32_t joints = m_pWorld->GetWorld()->GetJointCount();
+    EXPECT_EQ(Call("physics_joint_gear_create", {A(), B(), revolute, distance, 1}), -1);
+    EXPECT_EQ(m_pWorld->GetWorld()->GetJointCount(), joints);
+    EXPECT_TRUE(Reported(""));
+    EXPECT_EQ(Call("physics_joint_gear_create", {A(), B(), revolute, 987654, 1}), -1);
+    EXPECT_TRUE(Reported("A joint does not exist"));
+
+    // The joints are looked up before the world.
+    m_Room.m_pPhysicsWorld = nullptr;
+    ClearError();
+    EXPECT_EQ(Call("physics_joint_gear_create", {A(), B(), 987654, revolute, 1}), -1);
+    EXPECT_TRUE(Reported("A joint does not exist"));
+    ClearError();
+    EXPECT_EQ(Call("physics_joint_gear_create", {A(), B(), revolute, revolute, 1}), -1);
+    EXPECT_TRUE(Reported("The current room does not have a physics world representation"));
+    m_Room.m_pPhysicsWorld = m_pWorld;
+}
+
+TEST_F(JointTest, DeletingTwiceDoesNothingTheSecondTime)
+{
+    const double id = Call("physics_joint_distance_create", {A(), B(), 100, 100, 150, 100, 0});
+    Call("physics_joint_delete", {id});
+    EXPECT_EQ(PhysicsJoint_Find(int32_t(id)), nullptr);
+    EXPECT_EQ(m_pWorld->GetWorld()->GetJointCount(), 0);
+    Call("physics_joint_delete", {id});
+    EXPECT_TRUE(Reported(""));
+    const double next = Call("physics_joint_distance_create", {A(), B(), 100, 100, 150, 100, 0});
+    EXPECT_EQ(next, id + 1) << "ids are never reused";
+}
+
+TEST_F(JointTest, JointsGoWithTheirBodiesWorldsAndTheJointsAGearCouples)
+{
+    CInstance* c = Spawn(200, 100);
+    const double revolute = Call("physics_joint_revolute_create", {A(), B(), 150, 100, 0, 0, 0, 0, 0, 0, 0});
+    const double prismatic = Call("physics_joint_prismatic_create", {A(), double(c->m_ID), 200, 100, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+    const double gear = Call("physics_joint_gear_create", {B(), double(c->m_ID), revolute, prismatic, 1});
+    const double other = Call("physics_joint_distance_create", {B(), double(c->m_ID), 150, 100, 200, 100, 0});
+    ASSERT_EQ(m_pWorld->GetWorld()->GetJointCount(), 4);
+
+    // The gear cannot outlive a joint it couples.
+    Call("physics_joint_delete", {revolute});
+    EXPECT_EQ(PhysicsJoint_Find(int32_t(gear)), nullptr);
+    EXPECT_EQ(m_pWorld->GetWorld()->GetJointCount(), 2);
+    Step(5);
+
+    // A body takes its joints with it.
+    c->DestroyPhysicsBody();
+    EXPECT_EQ(PhysicsJoint_Find(int32_t(prismatic)), nullptr);
+    EXPECT_EQ(PhysicsJoint_Find(int32_t(other)), nullptr);
+    EXPECT_EQ(m_pWorld->GetWorld()->GetJointCount(), 0);
+    Step(5);
+
+    // And a world takes all of its joints.
+    const double last = Call("physics_joint_weld_create", {A(), B(), 120, 100, 0, 0, 0, 0});
+    const int32_t before = PhysicsJointTable_Count();
+    m_Room.m_pPhysicsWorld = nullptr;
+    delete m_pWorld;
+    m_pWorld = new CPhysicsWorld(kScale, kSpeed);
+    m_Room.m_pPhysicsWorld = m_pWorld;
+    EXPECT_EQ(PhysicsJoint_Find(int32_t(last)), nullptr);
+    EXPECT_EQ(PhysicsJointTable_Count(), before - 1);
+    EXPECT_EQ(m_A->m_pPhysicsObject, nullptr);
+    ClearError();
+    Call("physics_joint_get_value", {last, 0});
+    EXPECT_TRUE(Reported("A joint does not exist"));
+}
+
+TEST_F(JointTest, CreatorsReportWhatTheyCannotJoin)
+{
+    CInstance* bare = Spawn(10, 10, false);
+    const double revolute = Call("physics_joint_revolute_create", {A(), B(), 150, 100, 0, 0, 0, 0, 0, 0, 0});
+    const struct
+    {
+        const char* name;
+        std::vector<double> tail;
+        const char* prefix;
+    } creators[] = {
+        {"physics_joint_distance_create", {0, 0, 0, 0, 0}, "physics_joint_distance_create"},
+        {"physics_joint_rope_create", {0, 0, 0, 0, 10, 0}, "physics_rope_distance_create"},
+        {"physics_joint_revolute_create", {0, 0, 0, 0, 0, 0, 0, 0, 0}, "physics_joint_revolute_create"},
+        {"physics_joint_prismatic_create", {0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}, "physics_joint_prismatic_create"},
+        {"physics_joint_pulley_create", {0, 0, 0, 0, 0, 0, 0, 0, 1, 0}, "physics_joint_pulley_create"},
+        {"physics_joint_wheel_create", {0, 0, 0, 1, 0, 0, 0, 0, 0, 0}, "physics_joint_wheel_create"},
+        {"physics_joint_weld_create", {0, 0, 0, 0, 0, 0}, "physics_joint_weld_create"},
+        {"physics_joint_friction_create", {0, 0, 0, 0, 0}, "physics_joint_friction_create"},
+        {"physics_joint_gear_create", {revolute, revolute, 1}, "physics_joint_gear_create"},
+    };
+    const int32_t joints = m_pWorld->GetWorld()->GetJointCount();
+    for (const auto& c : creators)
+    {
+        auto args = [&](double first, double second)
+        {
+            std::vector<double> all{first, second};
+            all.insert(all.end(), c.tail.begin(), c.tail.end());
+            return all;
+        };
+        ClearError();
+        EXPECT_EQ(Call(c.name, args(123456, B())), -1) << c.name;
+        EXPECT_TRUE(Reported("Unable to find instance: 123456")) << c.name;
+        ClearError();
+        EXPECT_EQ(Call(c.name, args(A(), 99.6)), -1) << c.name;
+        EXPECT_TRUE(Reported("Unable to find instance: 100")) << c.name << ": rounded, an object index naming none";
+        ClearError();
+        EXPECT_EQ(Call(c.name, args(A(), double(bare->m_ID))), -1) << c.name;
+        EXPECT_TRUE(Reported(std::string(c.prefix) + ": An instance does not have an associated physics representation"))
+            << c.name;
+
+        Run_Room->m_pPhysicsWorld = nullptr;
+        ClearError();
+        EXPECT_EQ(Call(c.name, args(A(), B())), -1) << c.name;
+        EXPECT_TRUE(Reported("The current room does not have a physics world representation")) << c.name;
+        ClearError();
+        EXPECT_EQ(Call(c.name, args(A(), double(bare->m_ID))), -1) << c.name;
+        EXPECT_TRUE(Reported("The current room does not have a physics world representation")) << c.name;
+        Run_Room->m_pPhysicsWorld = m_pWorld;
+    }
+    EXPECT_EQ(m_pWorld->GetWorld()->GetJointCount(), joints);
+
+    for (const char* name : {"physics_joint_get_value", "physics_joint_enable_motor"})
+    {
+        ClearError();
+        Call(name, {424242, 0});
+        EXPECT_TRUE(Reported("A joint does not exist")) << name;
+    }
+    ClearError();
+    Call("physics_joint_set_value", {424242, 7, 1});
+    EXPECT_TRUE(Reported("A joint does not exist"));
+}
+
+TEST_F(JointTest, InstancesAreNamedBySelfOtherObjectOrId)
+{
+    // Self and other.
+    const double id = Call("physics_joint_distance_create", {-1, -2, 100, 100, 150, 100, 0}, m_A, m_B);
+    ASSERT_GT(id, 0);
+    EXPECT_EQ(Joint(id)->GetBodyA(), Body(m_A));
+    EXPECT_EQ(Joint(id)->GetBodyB(), Body(m_B));
+
+    // An object index names its first instance, even one marked for deletion.
+    m_A->m_Marked = 1;
+    const double byObject = Call("physics_joint_distance_create", {double(m_ObjectIndex), B(), 100, 100, 150, 100, 0});
+    ASSERT_GT(byObject, 0);
+    EXPECT_EQ(Joint(byObject)->GetBodyA(), Body(m_A));
+    m_A->m_Marked = 0;
+}
+} // namespace

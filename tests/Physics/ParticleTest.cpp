@@ -1,0 +1,427 @@
+// Particles and particle groups through their built-ins: creation, flags and deletion, the group slot
+// table, group values in pixels and degrees, the byte layout of particle data in buffers, motion under
+// gravity against bodies, and the reports that name each built-in.
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Physics/PhysicsParticle.h"
+#include "Files/Support/DS_List.h"
+#include "tests/Physics/PhysicsCallFixture.h"
+
+#include <cmath>
+#include <cstring>
+
+namespace
+{
+constexpr double kFlagsAll = 1 | 2 | 4 | 8 | 16;
+
+class ParticleTest : public PhysicsCallFixture
+{
+protected:
+    void TearDown() override
+    {
+        Buffer_DeleteAll();
+        PhysicsCallFixture::TearDown();
+    }
+
+    CPhysicsParticleSystem* Particles() { return m_pWorld->GetParticleSystem(); }
+    double Count() { return Call("physics_particle_count", {}); }
+
+    // A circle group of the given radius (pixels) at (x, y).
+    double CircleGroup(double x, double y, double radius, double category = 0, double angle = 0, double vx = 0,
+                       double vy = 0, double groupFlags = 0)
+    {
+        Call("physics_particle_group_begin", {0, groupFlags, x, y, angle, vx, vy, 0, 0xFF, 1, 1, category});
+        Call("physics_particle_group_circle", {radius});
+        return Call("physics_particle_group_end", {});
+    }
+
+    template <typename T> static T Read(const IBuffer* buffer, int32_t offset)
+    {
+        T value;
+        std::memcpy(&value, buffer->m_pData + offset, sizeof value);
+        return value;
+    }
+};
+
+TEST_F(ParticleTest, ParticleDataIsWrittenFieldByFieldWithoutMovingTheBuffer)
+{
+    EXPECT_EQ(Count(), 0) << "a world without particles";
+    EXPECT_EQ(Call("physics_particle_create", {0x21, 50, 60, 10, -20, 0x3366CC, 0.5, -7}), 0);
+    EXPECT_EQ(Call("physics_particle_create", {4.9, 1, 2, 0, 0, 0xFFFFFF, 1, 3}), 1) << "flags truncated";
+    EXPECT_EQ(Count(), 2);
+
+    const int32_t index = Buffer_Create(64, BUFFER_FIXED, 1);
+    IBuffer* buffer = Buffer_GetFromIndex(index);
+    buffer->Seek(0, 4);
+    EXPECT_EQ(Call("physics_particle_get_data", {double(index), kFlagsAll}), -1) << "-1 also on success";
+    EXPECT_EQ(buffer->m_Position, 4) << "the position stays where the data begins";
+    EXPECT_EQ(Read<uint32_t>(buffer, 4), 0x21u);
+    EXPECT_FLOAT_EQ(Read<float>(buffer, 8), 50.0f);
+    EXPECT_FLOAT_EQ(Read<float>(buffer, 12), 60.0f);
+    EXPECT_FLOAT_EQ(Read<float>(buffer, 16), 10.0f);
+    EXPECT_FLOAT_EQ(Read<float>(buffer, 20), -20.0f);
+    EXPECT_EQ(Read<uint32_t>(buffer, 24), 0x7FCC6633u) << "0xAARRGGBB from a red-low game colour, alpha 127";
+    EXPECT_EQ(Read<int32_t>(buffer, 28), -7);
+    EXPECT_EQ(Read<uint32_t>(buffer, 32), 4u) << "the second particle follows at once";
+    EXPECT_EQ(Read<uint32_t>(buffer, 52), 0xFFFFFFFFu);
+    EXPECT_EQ(Read<int32_t>(buffer, 56), 3);
+
+    // Chosen fields only, and a second write lands on the first.
+    Call("physics_particle_get_data_particle", {1, double(index), 2 | 16});
+    EXPECT_FLOAT_EQ(Read<float>(buffer, 4), 1.0f);
+    EXPECT_FLOAT_EQ(Read<float>(buffer, 8), 2.0f);
+    EXPECT_EQ(Read<int32_t>(buffer, 12), 3);
+    EXPECT_EQ(buffer->m_Position, 4);
+
+    // An index outside the particles writes nothing.
+    std::memset(buffer->m_pData, 0xAB, 64);
+    Call("physics_particle_get_data_particle", {2, double(index), kFlagsAll});
+    EXPECT_EQ(Read<uint32_t>(buffer, 4), 0xABABABABu);
+    EXPECT_TRUE(Reported(""));
+
+    EXPECT_EQ(Call("physics_particle_get_data", {999, kFlagsAll}), -1);
+    EXPECT_TRUE(Reported("Illegal Buffer Index"));
+}
+
+TEST_F(ParticleTest, GroupSlotsAreReusedAndTheTableGrowsByHalfAgain)
+{
+    EXPECT_EQ(CircleGroup(100, 100, 30), 0);
+    EXPECT_EQ(Particles()->GetGroupTableSize(), 1);
+    Call("physics_particle_group_delete", {0});
+    EXPECT_EQ(Call("physics_particle_group_count", {0}), 0) << "the slot is empty at once";
+    EXPECT_EQ(CircleGroup(100, 100, 30), 0) << "the emptied slot is taken again";
+    const int32_t sizes[] = {3, 3, 6, 6, 6, 10};
+    for (int32_t i = 0; i < 6; ++i)
+    {
+        EXPECT_EQ(CircleGroup(100 + 50 * i, 300, 20), i + 1);
+        EXPECT_EQ(Particles()->GetGroupTableSize(), sizes[i]) << "after group " << i + 1;
+    }
+    EXPECT_TRUE(Reported(""));
+}
+
+TEST_F(ParticleTest, JoiningEmptiesTheSecondSlotAndKeepsTheParticlesTogether)
+{
+    const double a = CircleGroup(100, 100, 30, 1);
+    const double b = CircleGroup(400, 100, 30, 2);
+    const double c = CircleGroup(700, 100, 30, 3);
+    ASSERT_EQ(c, 2);
+    const double countA = Call("physics_particle_group_count", {a});
+    const double countC = Call("physics_particle_group_count", {c});
+    ASSERT_GT(countA, 0);
+    Call("physics_particle_group_join", {a, c});
+    EXPECT_EQ(Call("physics_particle_group_count", {a}), countA + countC);
+    EXPECT_EQ(Call("physics_particle_group_count", {c}), 0);
+    EXPECT_EQ(CircleGroup(100, 400, 10), 2) << "the next group takes the emptied slot";
+
+    // The joined group's particles are read as one run: those of a, then those of c, then b's follow.
+    const int32_t index = Buffer_Create(4096, BUFFER_GROW, 1);
+    Call("physics_particle_group_get_data", {a, double(index), 16});
+    IBuffer* buffer = Buffer_GetFromIndex(index);
+    for (int32_t i = 0; i < int32_t(countA + countC); ++i)
+        EXPECT_EQ(Read<int32_t>(buffer, i * 4), i < countA ? 1 : 3) << i;
+    Call("physics_particle_group_get_data", {b, double(index), 16});
+    EXPECT_EQ(Read<int32_t>(buffer, 0), 2);
+
+    Call("physics_particle_group_join", {a, a});
+    EXPECT_EQ(Call("physics_particle_group_count", {a}), countA + countC) << "a group does not join itself";
+    Step(1);
+    Particles()->Step(1.0f / kSpeed);
+    EXPECT_EQ(Call("physics_particle_group_count", {a}), countA + countC);
+}
+
+TEST_F(ParticleTest, GroupValuesAreInPixelsAndDegrees)
+{
+    const double g = CircleGroup(200, 150, 40, 0, 30, 12, -6);
+    EXPECT_NEAR(Call("physics_particle_group_get_angle", {g}), -30, 1e-4) << "the begin negates the angle";
+    EXPECT_NEAR(Call("physics_particle_group_get_x", {g}), 200, 1e-3);
+    EXPECT_NEAR(Call("physics_particle_group_get_y", {g}), 150, 1e-3);
+    EXPECT_NEAR(Call("physics_particle_group_get_centre_x", {g}), 200, 6);
+    EXPECT_NEAR(Call("physics_particle_group_get_centre_y", {g}), 150, 6);
+    EXPECT_NEAR(Call("physics_particle_group_get_vel_x", {g}), 12, 1e-3);
+    EXPECT_NEAR(Call("physics_particle_group_get_vel_y", {g}), -6, 1e-3);
+    EXPECT_NEAR(Call("physics_particle_group_get_ang_vel", {g}), 0, 1e-3);
+    const double count = Call("physics_particle_group_count", {g});
+    // Particles of 1 metre radius sit 1.5 metres apart, each of density x stride squared.
+    EXPECT_NEAR(Call("physics_particle_group_get_mass", {g}), count * 1.5 * 1.5, 1e-3);
+    EXPECT_GT(Call("physics_particle_group_get_inertia", {g}), 0);
+
+    for (const char* name : {"physics_particle_group_get_mass", "physics_particle_group_get_angle",
+                             "physics_particle_group_get_x", "physics_particle_group_count",
+                             "physics_particle_get_group_flags"})
+        EXPECT_EQ(Call(name, {7}), 0) << name << " of an empty slot";
+    EXPECT_TRUE(Reported(""));
+}
+
+TEST_F(ParticleTest, GroupShapesFillWithParticles)
+{
+    // Half a pixel of radius: particles 0.75 pixels apart.
+    Call("physics_particle_set_radius", {0.5});
+    EXPECT_NEAR(Call("physics_particle_get_radius", {}), 0.5, 1e-5);
+    Call("physics_particle_group_begin", {0, 0, 50, 50, 0, 0, 0, 0, 0, 1, 1, 0});
+    Call("physics_particle_group_box", {0, 0});
+    const double zero = Call("physics_particle_group_end", {});
+    Call("physics_particle_group_box", {1, 1});
+    const double one = Call("physics_particle_group_end", {});
+    Call("physics_particle_group_box", {2, 2});
+    const double two = Call("physics_particle_group_end", {});
+    EXPECT_EQ(Call("physics_particle_group_count", {zero}), 9) << "half extents of 0 count as 1 pixel";
+    EXPECT_EQ(Call("physics_particle_group_count", {one}), 9);
+    EXPECT_GT(Call("physics_particle_group_count", {two}), 9);
+
+    // A polygon from its points; a ninth point is ignored.
+    Call("physics_particle_group_polygon", {});
+    for (const auto& [x, y] : {std::pair{0.0, 0.0}, {3.0, 0.0}, {0.0, 3.0}})
+        Call("physics_particle_group_add_point", {x, y});
+    const double triangle = Call("physics_particle_group_end", {});
+    EXPECT_GT(Call("physics_particle_group_count", {triangle}), 0);
+    EXPECT_LT(Call("physics_particle_group_count", {triangle}), Call("physics_particle_group_count", {two}));
+    EXPECT_TRUE(Reported(""));
+}
+
+TEST_F(ParticleTest, DeletedParticlesLeaveAtTheNextStep)
+{
+    for (int32_t i = 0; i < 5; ++i)
+        Call("physics_particle_create", {0, 10.0 + 20 * i, 10, 0, 0, 0, 1, double(i)});
+    // Deleting by index while walking the indexes reaches every particle named.
+    Call("physics_particle_delete", {0});
+    Call("physics_particle_delete", {1});
+    Call("physics_particle_delete", {99});
+    Call("physics_particle_delete", {-1});
+    EXPECT_EQ(Count(), 5);
+    Particles()->Step(1.0f / kSpeed);
+    EXPECT_EQ(Count(), 3);
+    const int32_t index = Buffer_Create(64, BUFFER_FIXED, 1);
+    Call("physics_particle_get_data", {double(index), 16});
+    EXPECT_EQ(Read<int32_t>(Buffer_GetFromIndex(index), 0), 2) << "the rest keep their order";
+
+    // Regions, in pixels: particles at x = 50, 70, 90.
+    Call("physics_particle_delete_region_circle", {50, 10, 5});
+    Call("physics_particle_delete_region_box", {90, 10, 2, 2});
+    Particles()->Step(1.0f / kSpeed);
+    EXPECT_EQ(Count(), 1);
+
+    const int32_t list = DsList_Create();
+    for (double v : {60.0, 0.0, 80.0, 0.0})
+        DsList_AddInt64(list, int64_t(v));
+    Call("physics_particle_delete_region_poly", {double(list)});
+    Particles()->Step(1.0f / kSpeed);
+    EXPECT_EQ(Count(), 1) << "two points make no region";
+    for (double v : {80.0, 20.0, 60.0, 20.0})
+        DsList_AddInt64(list, int64_t(v));
+    Call("physics_particle_delete_region_poly", {double(list)});
+    Particles()->Step(1.0f / kSpeed);
+    EXPECT_EQ(Count(), 0);
+    DsList_DestroyChild(list);
+    EXPECT_TRUE(Reported(""));
+
+    Call("physics_particle_delete_region_poly", {9999});
+    EXPECT_TRUE(Reported("Data structure with index does not exist."));
+}
+
+TEST_F(ParticleTest, AGroupEmptiedByRegionsLeavesItsSlotEmpty)
+{
+    const double g = CircleGroup(100, 100, 30);
+    Call("physics_particle_delete_region_circle", {100, 100, 100});
+    EXPECT_GT(Call("physics_particle_group_count", {g}), 0) << "marked, not yet gone";
+    Particles()->Step(1.0f / kSpeed);
+    EXPECT_EQ(Count(), 0);
+    EXPECT_EQ(Call("physics_particle_group_count", {g}), 0);
+    EXPECT_EQ(Particles()->GroupAt(int32_t(g)), nullptr);
+    EXPECT_EQ(CircleGroup(100, 100, 30), g);
+
+    // Deleting a group takes its particles at the next step.
+    Call("physics_particle_create", {0, 500, 500, 0, 0, 0, 1, 0});
+    const double total = Count();
+    Call("physics_particle_group_delete", {g});
+    Particles()->Step(1.0f / kSpeed);
+    EXPECT_EQ(Count(), 1);
+    EXPECT_LT(Count(), total);
+}
+
+TEST_F(ParticleTest, FlagsAreSetByIndexAndByCategory)
+{
+    for (int32_t i = 0; i < 4; ++i)
+        Call("physics_particle_create", {0, 0, 0, 0, 0, 0, 1, double(i % 2 + 1)});
+    Call("physics_particle_set_flags", {2, 0x40});
+    Call("physics_particle_set_flags", {7, 0x40});
+    Call("physics_particle_set_category_flags", {1, 0x100});
+    EXPECT_EQ(Particles()->m_Flags, (std::vector<uint32_t>{0x100, 0, 0x100, 0}));
+    Call("physics_particle_set_category_flags", {0, 0x8});
+    EXPECT_EQ(Particles()->m_Flags, (std::vector<uint32_t>{8, 8, 8, 8})) << "category 0 names every particle";
+
+    Call("physics_particle_group_begin", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0});
+    Call("physics_particle_group_circle", {20});
+    const double g = Call("physics_particle_group_end", {});
+    Call("physics_particle_set_group_flags", {g, 6});
+    EXPECT_EQ(Call("physics_particle_get_group_flags", {g}), 6);
+}
+
+TEST_F(ParticleTest, ParticlesFallUnderGravityAndRestOnBodies)
+{
+    m_pWorld->SetGravity(0.0f, 10.0f);
+    Spawn(100, 200, true, 0.0f); // static box from y = 195 to 205 pixels
+    const double falling = Call("physics_particle_create", {0, 100, 100, 0, 0, 0, 1, 0});
+    const double wall = Call("physics_particle_create", {4, 300, 100, 0, 0, 0, 1, 0});
+    for (int32_t i = 0; i < 90; ++i)
+    {
+        Step(1);
+        PhysicsParticles_Step(m_pWorld, 1.0f / kSpeed);
+    }
+    const b2Vec2 p = Particles()->m_Positions[size_t(falling)];
+    EXPECT_NEAR(p.x, 10.0f, 1e-4);
+    EXPECT_GT(p.y, 19.0f) << "it fell";
+    EXPECT_LT(p.y, 19.5f) << "and rests on the box's top";
+    EXPECT_NEAR(Particles()->m_Velocities[size_t(falling)].y, 0.0f, 1e-3);
+    EXPECT_FLOAT_EQ(Particles()->m_Positions[size_t(wall)].y, 10.0f) << "wall particles stay";
+
+    Call("physics_particle_set_gravity_scale", {0});
+    EXPECT_EQ(Call("physics_particle_get_gravity_scale", {}), 0);
+}
+
+TEST_F(ParticleTest, SystemParametersAndTheMaximumCount)
+{
+    const struct
+    {
+        const char* set;
+        const char* get;
+        double value;
+    } cases[] = {
+        {"physics_particle_set_density", "physics_particle_get_density", 2.5},
+        {"physics_particle_set_damping", "physics_particle_get_damping", 0.25},
+        {"physics_particle_set_gravity_scale", "physics_particle_get_gravity_scale", -1},
+        {"physics_particle_set_radius", "physics_particle_get_radius", 7},
+        {"physics_particle_set_max_count", "physics_particle_get_max_count", 2},
+    };
+    EXPECT_NEAR(Call("physics_particle_get_radius", {}), 10, 1e-5) << "1 metre at 0.1 metres per pixel";
+    for (const auto& c : cases)
+    {
+        Call(c.set, {c.value});
+        EXPECT_NEAR(Call(c.get, {}), c.value, 1e-5) << c.get;
+    }
+    EXPECT_NEAR(Particles()->m_Radius, 0.7f, 1e-6) << "kept in metres";
+    EXPECT_EQ(Call("physics_particle_create", {0, 0, 0, 0, 0, 0, 1, 0}), 0);
+    EXPECT_EQ(Call("physics_particle_create", {0, 0, 0, 0, 0, 0, 1, 0}), 1);
+    EXPECT_EQ(Call("physics_particle_create", {0, 0, 0, 0, 0, 0, 1, 0}), -1) << "full";
+    EXPECT_EQ(Count(), 2);
+}
+
+TEST_F(ParticleTest, WithoutAWorldEachBuiltInNamesItself)
+{
+    m_Room.m_pPhysicsWorld = nullptr;
+    const struct
+    {
+        const char* name;
+        std::vector<double> args;
+        const char* reported;
+        double result;
+    } cases[] = {
+        {"physics_particle_create", {0, 0, 0, 0, 0, 0, 1, 0}, "physics_particle_create", -1},
+        {"physics_particle_count", {}, "physics_particle_count", -1},
+        {"physics_particle_get_max_count", {}, "physics_particle_max_count", -1},
+        {"physics_particle_get_radius", {}, "physics_particle_radius", -1},
+        {"physics_particle_get_density", {}, "physics_particle_density", -1},
+        {"physics_particle_get_damping", {}, "physics_particle_damping", -1},
+        {"physics_particle_get_gravity_scale", {}, "physics_particle_gravity_scale", -1},
+        {"physics_particle_get_data", {0, 1}, "physics_particle_data", -1},
+        {"physics_particle_get_data_particle", {0, 0, 1}, "physics_particle_get_data_particle", -1},
+        {"physics_particle_group_end", {}, "physics_particle_group_end", -1},
+        {"physics_particle_group_get_angle", {0}, "physics_particle_group_get_angle", -1},
+        {"physics_particle_group_count", {0}, "physics_particle_group_count", -1},
+        {"physics_particle_draw", {0, 0, 0, 0}, "physics_particles_draw", -12345},
+        {"physics_particle_draw_ext", {0, 0, 0, 0, 1, 1, 0, 0, 1}, "physics_particles_draw", -12345},
+        {"physics_particle_delete", {0}, "physics_particle_delete", -12345},
+        {"physics_particle_set_radius", {1}, "physics_particle_set_radius", -12345},
+        {"physics_particle_group_begin", {0, 0, 0, 0, 0, 0, 0, 0, 0, 1, 1, 0}, "physics_particle_group_begin", -12345},
+    };
+    for (const auto& c : cases)
+    {
+        ClearError();
+        EXPECT_EQ(Call(c.name, c.args), c.result) << c.name;
+        EXPECT_TRUE(Reported(std::string(c.reported) +
+                             "() The current room does not have a physics world representation"))
+            << c.name;
+    }
+}
+} // namespace
+
+namespace
+{
+TEST_F(ParticleTest, UnsoundSizesAndPlacesMakeNoParticlesAndNoHang)
+{
+    Call("physics_particle_set_radius", {0});
+    EXPECT_EQ(CircleGroup(100, 100, 30), 0);
+    EXPECT_EQ(Call("physics_particle_group_count", {0}), 0) << "a grid of no spacing holds nothing";
+    Call("physics_particle_set_radius", {1});
+    EXPECT_EQ(CircleGroup(100, 100, 1e30), 1);
+    EXPECT_EQ(Call("physics_particle_group_count", {1}), 0) << "nor one too large to hold";
+
+    Call("physics_particle_create", {0, std::nan(""), 0, 0, 0, 0, std::nan(""), 0});
+    Call("physics_particle_create", {0, 1e38, -1e38, 1e38, 0, 0, 1, 0});
+    Call("physics_particle_create", {0, 10, 10, 0, 0, 0, 1, 0});
+    m_pWorld->SetGravity(0.0f, 10.0f);
+    for (int32_t i = 0; i < 3; ++i)
+        Particles()->Step(1.0f / kSpeed);
+    EXPECT_EQ(Count(), 3);
+    EXPECT_GT(Particles()->m_Positions[2].y, 1.0f) << "the sound particle still falls";
+    EXPECT_EQ(Call("physics_particle_group_count", {0}), 0) << "the empty groups went at the step";
+    EXPECT_EQ(Particles()->GroupAt(0), nullptr);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ParticleTest, OverlappingParticlesPushApartAndRigidGroupsMoveAsOne)
+{
+    // Radius 10 pixels: two particles 4 pixels apart are closer than the 15 at which they rest, and part.
+    Call("physics_particle_create", {0, 100, 100, 0, 0, 0, 1, 0});
+    Call("physics_particle_create", {0, 104, 100, 0, 0, 0, 1, 0});
+    for (int32_t i = 0; i < 30; ++i)
+        Particles()->Step(1.0f / kSpeed);
+    const b2Vec2 gap = Particles()->m_Positions[1] - Particles()->m_Positions[0];
+    EXPECT_GT(gap.x, 0.4f + 0.5f) << "further apart than they started";
+    EXPECT_NEAR(gap.y, 0.0f, 1e-5f);
+    EXPECT_NEAR(Particles()->m_Positions[0].x + Particles()->m_Positions[1].x, 20.4f, 1e-3f) << "equal shares";
+
+    // A rigid group keeps its shape and carries its transform along.
+    const double g = CircleGroup(300, 300, 40, 0, 0, 30, 0, 2);
+    const double count = Call("physics_particle_group_count", {g});
+    ASSERT_GT(count, 2);
+    const int32_t first = Particles()->GroupAt(int32_t(g))->m_First;
+    const float before = (Particles()->m_Positions[size_t(first + 1)] - Particles()->m_Positions[size_t(first)]).Length();
+    for (int32_t i = 0; i < 30; ++i)
+        Particles()->Step(1.0f / kSpeed);
+    const float after = (Particles()->m_Positions[size_t(first + 1)] - Particles()->m_Positions[size_t(first)]).Length();
+    EXPECT_NEAR(after, before, 1e-3f);
+    EXPECT_NEAR(Call("physics_particle_group_get_x", {g}), 330, 0.1) << "30 pixels a second for a second";
+    EXPECT_NEAR(Call("physics_particle_group_get_vel_x", {g}), 30, 1e-2);
+}
+} // namespace
+
+namespace
+{
+TEST_F(ParticleTest, AGroupAtRestKeepsItsSpacing)
+{
+    const double g = CircleGroup(300, 300, 40);
+    const std::vector<b2Vec2> before = Particles()->m_Positions;
+    for (int32_t i = 0; i < 30; ++i)
+        Particles()->Step(1.0f / kSpeed);
+    ASSERT_EQ(Call("physics_particle_group_count", {g}), double(before.size()));
+    for (size_t i = 0; i < before.size(); ++i)
+        EXPECT_NEAR((Particles()->m_Positions[i] - before[i]).Length(), 0.0f, 1e-3f) << i;
+}
+} // namespace
+
+namespace
+{
+TEST_F(ParticleTest, AParticleThatHitsABodyPushesIt)
+{
+    CInstance* crate = Spawn(200, 100);
+    Call("physics_particle_create", {0, 100, 100, 600, 0, 0, 1, 0});
+    for (int32_t i = 0; i < 10; ++i)
+        Particles()->Step(1.0f / kSpeed);
+    const b2Vec2 p = Particles()->m_Positions[0];
+    EXPECT_LT(p.x, 19.5f) << "stopped at the crate's left side";
+    EXPECT_GT(Body(crate)->GetLinearVelocity().x, 0.0f) << "and the crate was pushed away";
+    EXPECT_NEAR(Body(crate)->GetLinearVelocity().y, 0.0f, 1e-4f);
+}
+} // namespace
