@@ -7,5 +7,4 @@ void VertexFormat_FreeAll() {}
 void VertexFormat_FreeScratch() {}
 void VertexBuffer_SetWriterMode(bool checked) {}
 void VertexBuffer_InitFunctions() {}
-void Shader_InitFunctions() {}
 void VertexFormat_InitFunctions() {}

@@ -147,7 +147,10 @@ bool IsPosition(const Semantic& s)
 class Translation
 {
 public:
-    Translation(GLShaderStage stage, spvc_context context) : m_Stage(stage), m_Context(context) {}
+    Translation(GLShaderStage stage, spvc_context context, const std::string& source)
+        : m_Stage(stage), m_Context(context), m_Source(source)
+    {
+    }
     bool Run(const std::vector<uint32_t>& spirv);
     GLShaderCode m_Code;
     std::vector<TableEntry> m_Table;
@@ -164,8 +167,11 @@ private:
     void StageInputsOutputs(spvc_compiler compiler, spvc_resources resources);
     std::string Wrap(const std::string& glsl) const;
 
+    size_t DeclarationPosition(const char* name) const;
+
     GLShaderStage m_Stage;
     spvc_context m_Context;
+    const std::string& m_Source;
     uint32_t m_NextRegister[3] = {0, 0, 0};
     bool m_bPositionOutput = false, m_bColourOutput = false;
     std::string m_BlockName;
@@ -263,8 +269,24 @@ bool Translation::Uniforms(spvc_compiler compiler, const spvc_reflected_resource
     return true;
 }
 
-bool Translation::Samplers(spvc_compiler compiler, const spvc_reflected_resource* list, size_t count)
+// Where a name first stands as a whole word in the source: its declaration, for names declared before use.
+size_t Translation::DeclarationPosition(const char* name) const
 {
+    const size_t length = std::strlen(name);
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t at = m_Source.find(name); at != std::string::npos; at = m_Source.find(name, at + 1))
+        if ((at == 0 || !word(m_Source[at - 1])) && (at + length >= m_Source.size() || !word(m_Source[at + length])))
+            return at;
+    return std::string::npos;
+}
+
+bool Translation::Samplers(spvc_compiler compiler, const spvc_reflected_resource* unordered, size_t count)
+{
+    // Registers are given in declaration order; SPIR-V lists the samplers in the order they are used.
+    std::vector<spvc_reflected_resource> ordered(unordered, unordered + count);
+    std::stable_sort(ordered.begin(), ordered.end(), [this](const auto& a, const auto& b)
+                     { return DeclarationPosition(a.name) < DeclarationPosition(b.name); });
+    const spvc_reflected_resource* list = ordered.data();
     auto explicitRegister = [&](size_t i)
     {
         const uint32_t binding = spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationBinding);
@@ -502,7 +524,7 @@ HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defi
 
     spvc_context context = nullptr;
     if (spvc_context_create(&context) != SPVC_SUCCESS) return fail("out of memory");
-    Translation t(stage, context);
+    Translation t(stage, context, text);
     const bool translated = t.Run(spirv);
     spvc_context_destroy(context);
     if (!translated) return fail("error: " + t.m_Error + "\n");
