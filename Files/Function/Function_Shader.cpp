@@ -125,16 +125,14 @@ GRAPHICS_BUILTIN(F_ShaderReset)
 GRAPHICS_BUILTIN(F_ShaderIsCompiled)
 {
     ZVSetReal(result, 0);
-    CShader* shader =
-        ShaderArgument(argumentCount, arguments, 1, "shader_is_compiled: Illegal argument count", false);
+    CShader* shader = ShaderArgument(argumentCount, arguments, 1, "shader_is_compiled: Illegal argument count", false);
     if (shader != nullptr) ZVSetBool(result, shader->errorText == nullptr);
 }
 
 GRAPHICS_BUILTIN(F_ShaderGetUniform)
 {
     ZVSetReal(result, -1);
-    CShader* shader =
-        ShaderArgument(argumentCount, arguments, 2, "shader_get_uniform: Illegal argument count", true);
+    CShader* shader = ShaderArgument(argumentCount, arguments, 2, "shader_get_uniform: Illegal argument count", true);
     if (shader != nullptr) ZVSetReal(result, NativeShader_FindUniform(shader, ZVGetString(arguments, 1)));
 }
 
@@ -266,8 +264,8 @@ GRAPHICS_BUILTIN(F_TextureSetStage)
         return;
     }
     const uint32_t textureKind = arguments[1].Kind();
-    if (!IsReal(arguments, 0) || (textureKind != VALUE_REAL && textureKind != VALUE_PTR &&
-                                  textureKind != VALUE_INT32 && textureKind != VALUE_INT64))
+    if (!IsReal(arguments, 0) || (textureKind != VALUE_REAL && textureKind != VALUE_PTR && textureKind != VALUE_INT32 &&
+                                  textureKind != VALUE_INT64))
     {
         Report("Illegal argument type");
         return;

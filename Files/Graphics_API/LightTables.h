@@ -10,6 +10,6 @@ struct LightTables
     float posRange[8][4];  // position and range
     float colour[8][4];    // 0 to 1
     float enable[8];       // 1.0 for an enabled light
-    uint32_t ambient; // engine colour layout, red in the low byte
+    uint32_t ambient;      // engine colour layout, red in the low byte
 };
 extern LightTables g_LightTables;

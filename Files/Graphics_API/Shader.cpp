@@ -221,7 +221,8 @@ int32_t Shader_Find(const char* name)
 {
     if (name == nullptr) return -1;
     for (int32_t i = 0; i < s_Count; ++i)
-        if (s_ppShaders[i] != nullptr && s_ppShaders[i]->name != nullptr && std::strcmp(s_ppShaders[i]->name, name) == 0)
+        if (s_ppShaders[i] != nullptr && s_ppShaders[i]->name != nullptr &&
+            std::strcmp(s_ppShaders[i]->name, name) == 0)
             return i;
     return -1;
 }

@@ -45,7 +45,7 @@ struct CShader
     const char* texts2[2];
     const uint8_t* blobs[6];
     int32_t blobSizes[4];
-    char* errorText; // null when the shader compiled
+    char* errorText;    // null when the shader compiled
     uint8_t errorStage; // 0 the vertex shader failed, 1 the fragment shader failed
     int32_t attributeCount;
     const char** attributeNames;

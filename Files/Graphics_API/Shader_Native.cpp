@@ -48,14 +48,14 @@ bool WriteFloats(const ShaderUniform& u, const float* data, UINT registers)
 {
     const auto start = static_cast<UINT>(u.registerIndex);
     return SUCCEEDED(u.stage == 1 ? g_pD3DDevice->SetVertexShaderConstantF(start, data, registers)
-                                   : g_pD3DDevice->SetPixelShaderConstantF(start, data, registers));
+                                  : g_pD3DDevice->SetPixelShaderConstantF(start, data, registers));
 }
 
 bool WriteInts(const ShaderUniform& u, const int32_t* data, UINT registers)
 {
     const auto start = static_cast<UINT>(u.registerIndex);
     return SUCCEEDED(u.stage == 1 ? g_pD3DDevice->SetVertexShaderConstantI(start, data, registers)
-                                   : g_pD3DDevice->SetPixelShaderConstantI(start, data, registers));
+                                  : g_pD3DDevice->SetPixelShaderConstantI(start, data, registers));
 }
 
 bool Write(const ShaderUniform& u, const float* data, UINT registers)
@@ -68,8 +68,7 @@ bool Write(const ShaderUniform& u, const int32_t* data, UINT registers)
 }
 
 // Values laid out in registers of four components, a row's worth at a time (see the array setters).
-template <class T>
-bool SetArray(int32_t index, int32_t count, const T* data)
+template <class T> bool SetArray(int32_t index, int32_t count, const T* data)
 {
     const ShaderUniform* u = SetterUniform(index);
     if (u == nullptr || data == nullptr || count <= 0) return false;
@@ -98,7 +97,8 @@ void ReportCompileFailure(CShader* shader, uint8_t stage, ID3DXBuffer* messages,
     {
         const auto* text = static_cast<const char*>(messages->GetBufferPointer());
         shader->errorText = CopyText(text != nullptr ? text : "");
-        RunnerConsole.Output(stage == 0 ? "Error in vertex shader \"%s\":\n\n %s\n" : "Error in fragment shader \"%s\"\n\n %s\n",
+        RunnerConsole.Output(stage == 0 ? "Error in vertex shader \"%s\":\n\n %s\n"
+                                        : "Error in fragment shader \"%s\"\n\n %s\n",
                              shader->name, shader->errorText);
         messages->Release();
     }
@@ -131,7 +131,8 @@ ID3DXBuffer* CompileStage(CShader* shader, uint8_t stage, ID3DXConstantTable** t
 bool ReportCreateFailure(CShader* shader, uint8_t stage, HRESULT hr)
 {
     char text[64];
-    std::snprintf(text, sizeof text, stage == 0 ? "CreateVertexShader failed - %08x\n" : "CreatePixelShader failed - %08x\n",
+    std::snprintf(text, sizeof text,
+                  stage == 0 ? "CreateVertexShader failed - %08x\n" : "CreatePixelShader failed - %08x\n",
                   static_cast<uint32_t>(hr));
     RunnerConsole.Output("%s", text);
     shader->errorText = CopyText(text);
@@ -199,8 +200,8 @@ bool NativeShader_Compile(CShader* shader)
         NativeShader_Free(native);
         return false;
     }
-    HRESULT hr = g_pD3DDevice->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()),
-                                                  &native->vertexShader);
+    HRESULT hr =
+        g_pD3DDevice->CreateVertexShader(static_cast<const DWORD*>(code->GetBufferPointer()), &native->vertexShader);
     code->Release();
     if (FAILED(hr))
     {
@@ -303,7 +304,7 @@ bool NativeShader_SetUniformB(int32_t index, int32_t count, float x, float y, fl
         values[i] = Truncate(in[i]);
     const auto start = static_cast<UINT>(u->registerIndex);
     return SUCCEEDED(u->stage == 1 ? g_pD3DDevice->SetVertexShaderConstantB(start, values, 1)
-                                    : g_pD3DDevice->SetPixelShaderConstantB(start, values, 1));
+                                   : g_pD3DDevice->SetPixelShaderConstantB(start, values, 1));
 }
 
 bool NativeShader_SetUniformI(int32_t index, int32_t count, float x, float y, float z, float w)

@@ -52,8 +52,8 @@ std::vector<DWORD> GLShaderCode_Encode(const GLShaderCode& code)
     for (const GLShaderConstant& c : code.constants)
     {
         PutText(out, c.uniform);
-        for (DWORD v : {c.set, c.registerIndex, c.registerCount, c.valueType, c.components, c.matrixColumns,
-                        c.elements, c.registersPerElement, c.columnRegisters})
+        for (DWORD v : {c.set, c.registerIndex, c.registerCount, c.valueType, c.components, c.matrixColumns, c.elements,
+                        c.registersPerElement, c.columnRegisters})
             out.push_back(v);
     }
     out.push_back(static_cast<DWORD>(code.inputs.size()));

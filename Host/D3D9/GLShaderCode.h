@@ -38,9 +38,9 @@ struct GLShaderConstant
     uint32_t registerIndex = 0;
     uint32_t registerCount = 0;
     uint32_t valueType = GLSHADER_VALUE_FLOAT;
-    uint32_t components = 1;      // components of a vector; of one GLSL matrix column
-    uint32_t matrixColumns = 0;   // GLSL columns of a matrix (one per source row), 0 when not a matrix
-    uint32_t elements = 1;        // array length, 1 when not an array
+    uint32_t components = 1;    // components of a vector; of one GLSL matrix column
+    uint32_t matrixColumns = 0; // GLSL columns of a matrix (one per source row), 0 when not a matrix
+    uint32_t elements = 1;      // array length, 1 when not an array
     uint32_t registersPerElement = 1;
     uint32_t columnRegisters = 0; // 1 when each register holds a source column rather than a row
 };

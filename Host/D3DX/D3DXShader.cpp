@@ -130,7 +130,7 @@ Semantic ParseSemantic(const char* text)
 
 int DeclarationUsage(const std::string& base)
 {
-    static const char* const kUsages[] = {"POSITION", "BLENDWEIGHT", "BLENDINDICES", "NORMAL",   "PSIZE",
+    static const char* const kUsages[] = {"POSITION", "BLENDWEIGHT", "BLENDINDICES", "NORMAL",     "PSIZE",
                                           "TEXCOORD", "TANGENT",     "BINORMAL",     "TESSFACTOR", "POSITIONT",
                                           "COLOR",    "FOG",         "DEPTH",        "SAMPLE"};
     for (int i = 0; i < static_cast<int>(std::size(kUsages)); ++i)
@@ -197,7 +197,8 @@ bool Translation::Uniforms(spvc_compiler compiler, const spvc_reflected_resource
         const std::string name = spvc_compiler_get_member_name(compiler, block.base_type_id, k);
         const std::string glslName = "vt_c" + std::to_string(k);
         spvc_compiler_set_member_name(compiler, block.base_type_id, k, glslName.c_str());
-        // As the original compiler does, a constant that the code never reads gets no register.
+        // A constant that the code never reads gets no register: a name declared in both stages is then found
+        // in the stage that uses it.
         if (!active.count(k)) continue;
         const spvc_type member = spvc_compiler_get_type_handle(compiler, spvc_type_get_member_type(type, k));
         GLShaderConstant c;
@@ -239,10 +240,8 @@ bool Translation::Uniforms(spvc_compiler compiler, const spvc_reflected_resource
             // A source matrix row is one GLSL column. Without row_major, registers hold source columns; the
             // front end marks those matrices RowMajor (it swaps the two terms).
             c.matrixColumns = columns;
-            c.columnRegisters = spvc_compiler_has_member_decoration(compiler, block.base_type_id, k,
-                                                                    SpvDecorationRowMajor)
-                                    ? 1
-                                    : 0;
+            c.columnRegisters =
+                spvc_compiler_has_member_decoration(compiler, block.base_type_id, k, SpvDecorationRowMajor) ? 1 : 0;
             c.registersPerElement = c.columnRegisters ? vector : columns;
             d.Class = c.columnRegisters ? D3DXPC_MATRIX_COLUMNS : D3DXPC_MATRIX_ROWS;
             d.Rows = columns;
@@ -284,7 +283,8 @@ bool Translation::Samplers(spvc_compiler compiler, const spvc_reflected_resource
 {
     // Registers are given in declaration order; SPIR-V lists the samplers in the order they are used.
     std::vector<spvc_reflected_resource> ordered(unordered, unordered + count);
-    std::stable_sort(ordered.begin(), ordered.end(), [this](const auto& a, const auto& b)
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [this](const auto& a, const auto& b)
                      { return DeclarationPosition(a.name) < DeclarationPosition(b.name); });
     const spvc_reflected_resource* list = ordered.data();
     auto explicitRegister = [&](size_t i)
@@ -343,7 +343,8 @@ void Translation::StageInputsOutputs(spvc_compiler compiler, spvc_resources reso
     spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_INPUT, &list, &count);
     for (size_t i = 0; i < count; ++i)
     {
-        Semantic s = ParseSemantic(spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationUserSemantic));
+        Semantic s =
+            ParseSemantic(spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationUserSemantic));
         spvc_compiler_unset_decoration(compiler, list[i].id, SpvDecorationLocation);
         if (m_Stage == GLSHADER_VERTEX)
         {
@@ -359,7 +360,8 @@ void Translation::StageInputsOutputs(spvc_compiler compiler, spvc_resources reso
     spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT, &list, &count);
     for (size_t i = 0; i < count; ++i)
     {
-        Semantic s = ParseSemantic(spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationUserSemantic));
+        Semantic s =
+            ParseSemantic(spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationUserSemantic));
         if (m_Stage == GLSHADER_VERTEX)
         {
             spvc_compiler_unset_decoration(compiler, list[i].id, SpvDecorationLocation);
@@ -445,8 +447,7 @@ bool Translation::Run(const std::vector<uint32_t>& spirv)
     spvc_compiler_create_compiler_options(compiler, &options);
     spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 330);
     spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES, SPVC_FALSE);
-    spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_EMIT_UNIFORM_BUFFER_AS_PLAIN_UNIFORMS,
-                                   SPVC_TRUE);
+    spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_EMIT_UNIFORM_BUFFER_AS_PLAIN_UNIFORMS, SPVC_TRUE);
     spvc_compiler_install_compiler_options(compiler, options);
     const char* glsl = nullptr;
     if (spvc_compiler_compile(compiler, &glsl) != SPVC_SUCCESS || !glsl)

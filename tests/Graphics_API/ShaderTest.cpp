@@ -103,7 +103,8 @@ protected:
         ClearError();
         TextureDrawFixture::SetUp();
         if (IsSkipped()) return;
-        static const bool registered = [] {
+        static const bool registered = []
+        {
             Shader_InitFunctions();
             return true;
         }();
@@ -207,8 +208,10 @@ TEST_F(ShaderTest, CompileFailuresStayInTheTableWithTheirMessageAndStage)
 {
     const char* brokenPixel = "float4 main() : COLOR0 { return undeclared_colour; }";
     const char* brokenVertex = "float4 main() : POSITION { return undeclared_position; }";
+    // A message of any kind fails the compile, a warning too.
+    const std::string warnedVertex = std::string("#extension GL_unknown_thing : warn\n") + kVertex;
     Load({MakeShader("sh_nofragment", kVertex, ""), MakeShader("sh_badvertex", brokenVertex, kAmbient),
-          MakeShader("sh_badfragment", kVertex, brokenPixel)});
+          MakeShader("sh_badfragment", kVertex, brokenPixel), MakeShader("sh_warned", warnedVertex.c_str(), kAmbient)});
     struct Case
     {
         const char* name;
@@ -220,6 +223,7 @@ TEST_F(ShaderTest, CompileFailuresStayInTheTableWithTheirMessageAndStage)
          "Invalid shader (is it marked as incompatible type for this target?) \"sh_nofragment\":\n"},
         {"sh_badvertex", "undeclared_position", 0, "Error in vertex shader \"sh_badvertex\":\n\n "},
         {"sh_badfragment", "undeclared_colour", 1, "Error in fragment shader \"sh_badfragment\"\n\n "},
+        {"sh_warned", "GL_unknown_thing", 0, "Error in vertex shader \"sh_warned\":\n\n "},
     };
     for (const Case& c : cases)
     {
@@ -427,7 +431,9 @@ TEST_F(ShaderTest, MisusedBuiltinsReportAndKeepTheirDefaultResult)
         {"shader_get_sampler_index", {R(3), Fixture::String("s")}, "Illegal shader handle", -1},
         {"shader_get_sampler_index", {R(0)}, "shader_get_sampler_index: Illegal argument count", -1},
         {"shader_set_uniform_f", {R(0)}, "shader_set_uniform_f: Illegal argument count", -1},
-        {"shader_set_uniform_i", {R(0), R(1), R(2), R(3), R(4), R(5)}, "shader_set_uniform_i: Illegal argument count",
+        {"shader_set_uniform_i",
+         {R(0), R(1), R(2), R(3), R(4), R(5)},
+         "shader_set_uniform_i: Illegal argument count",
          -1},
         {"shader_set_uniform_f", {R(0), Fixture::String("1")}, "Illegal argument type", -1},
         {"shader_set_uniform_f_array", {R(0), R(1)}, "Illegal argument type", -1},
@@ -449,4 +455,19 @@ TEST_F(ShaderTest, MisusedBuiltinsReportAndKeepTheirDefaultResult)
             if (v.Kind() == VALUE_STRING) RValueRelease(&v);
     }
     EXPECT_EQ(Call("shaders_are_supported", {}), 1.0);
+}
+
+TEST_F(ShaderTest, ManualClearDrawsWithoutTheShaderAndKeepsItAfterwards)
+{
+    Load({MakeShader("sh_ambient", kVertex, kAmbient)});
+    g_LightTables.ambient = 0xFFFF0000u; // blue
+    Call("shader_set", {R(0)});
+    g_ManualClear = g_ManualClearQuad = true;
+    Graphics_Clear(0xFF0000FFu, 1.0f, 0, CLEAR_TARGET); // red
+    g_ManualClear = g_ManualClearQuad = false;
+    auto pixels = ReadBack();
+    EXPECT_EQ(At(pixels, 30, 30), 0xFFFF0000u);
+    EXPECT_EQ(Shader_GetCurrent(), Shader_Data(0));
+    Draw_Rectangle(4, 4, 11, 11, false);
+    EXPECT_EQ(At(ReadBack(), 8, 8), 0xFF0000FFu);
 }

@@ -40,14 +40,11 @@ struct Compiled
     HRESULT result = D3D_OK;
     ~Compiled()
     {
-        for (IUnknown* u : {static_cast<IUnknown*>(code), static_cast<IUnknown*>(errors),
-                            static_cast<IUnknown*>(table)})
+        for (IUnknown* u :
+             {static_cast<IUnknown*>(code), static_cast<IUnknown*>(errors), static_cast<IUnknown*>(table)})
             if (u) u->Release();
     }
-    std::string Errors() const
-    {
-        return errors ? static_cast<const char*>(errors->GetBufferPointer()) : std::string();
-    }
+    std::string Errors() const { return errors ? static_cast<const char*>(errors->GetBufferPointer()) : std::string(); }
     bool Find(const char* name, D3DXCONSTANT_DESC* desc) const
     {
         D3DXHANDLE h = table ? table->GetConstantByName(nullptr, name) : nullptr;
@@ -65,7 +62,7 @@ void Compile(const char* source, const char* profile, Compiled* out)
 // The pixel projection of the fixture, transposed into column registers as the runner uploads matrices.
 void PixelProjectionRegisters(float* registers, float width, float height)
 {
-    float m[16] = {2.0f / width, 0, 0, 0, 0, -2.0f / height, 0, 0, 0, 0, 1, 0, -1.0f - 1.0f / width,
+    float m[16] = {2.0f / width,         0, 0, 0, 0, -2.0f / height, 0, 0, 0, 0, 1, 0, -1.0f - 1.0f / width,
                    1.0f + 1.0f / height, 0, 1};
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
@@ -100,10 +97,8 @@ float4 main(float4 p : POSITION) : POSITION
         UINT index, count, rows, columns, elements;
         D3DXPARAMETER_CLASS cls;
     } cases[] = {
-        {"m", D3DXRS_FLOAT4, 0, 8, 4, 4, 2, D3DXPC_MATRIX_COLUMNS},
-        {"v", D3DXRS_FLOAT4, 8, 2, 1, 3, 2, D3DXPC_VECTOR},
-        {"r", D3DXRS_FLOAT4, 10, 4, 4, 3, 1, D3DXPC_MATRIX_ROWS},
-        {"flag", D3DXRS_BOOL, 0, 1, 1, 1, 1, D3DXPC_SCALAR},
+        {"m", D3DXRS_FLOAT4, 0, 8, 4, 4, 2, D3DXPC_MATRIX_COLUMNS}, {"v", D3DXRS_FLOAT4, 8, 2, 1, 3, 2, D3DXPC_VECTOR},
+        {"r", D3DXRS_FLOAT4, 10, 4, 4, 3, 1, D3DXPC_MATRIX_ROWS},   {"flag", D3DXRS_BOOL, 0, 1, 1, 1, 1, D3DXPC_SCALAR},
         {"counts", D3DXRS_INT4, 0, 1, 1, 4, 1, D3DXPC_VECTOR},
     };
     for (const Case& k : cases)
@@ -150,6 +145,16 @@ TEST(ShaderCompile, BrokenSourceGivesTheMessageAndNoCode)
     EXPECT_EQ(c.code, nullptr);
     EXPECT_EQ(c.table, nullptr);
     EXPECT_NE(c.Errors().find("undeclared_name"), std::string::npos) << c.Errors();
+}
+
+TEST(ShaderCompile, WarningsComeBackBesideTheCode)
+{
+    Compiled c;
+    Compile("#extension GL_unknown_thing : warn\nfloat4 main(float4 p : POSITION) : POSITION { return p; }", "vs_3_0",
+            &c);
+    EXPECT_EQ(c.result, D3D_OK);
+    EXPECT_NE(c.code, nullptr);
+    EXPECT_NE(c.Errors().find("GL_unknown_thing"), std::string::npos) << c.Errors();
 }
 
 TEST(ShaderCompile, ProfileOtherThanVertexOrPixelIsRefused)
