@@ -248,3 +248,58 @@ TEST_F(ShaderTest, CodeThatIsNotCompiledShaderCodeIsRefused)
     EXPECT_EQ(m_pDevice->CreateVertexShader(static_cast<const DWORD*>(ps.code->GetBufferPointer()), &vertex),
               D3DERR_INVALIDCALL);
 }
+
+TEST_F(ShaderTest, SystemValueSemanticsAndRegisterBindingsDrawAsTheLegacyOnes)
+{
+    const char* vertexSource = R"(
+#define MATRIX_WORLD_VIEW_PROJECTION 4
+uniform float4x4 u_Matrices[5];
+struct VertexShaderInput { float3 pos : POSITION; float4 colour : COLOR; };
+struct VertexShaderOutput { float4 pos : SV_POSITION; float4 colour : COLOR0; };
+VertexShaderOutput main(VertexShaderInput input)
+{
+    VertexShaderOutput output;
+    output.pos = mul(float4(input.pos, 1.0), u_Matrices[MATRIX_WORLD_VIEW_PROJECTION]);
+    output.colour = input.colour;
+    return output;
+}
+)";
+    const char* pixelSource = R"(
+struct PixelShaderInput { float4 pos : SV_POSITION; float4 colour : COLOR0; };
+uniform sampler2D u_Base : register(S0);
+float4 main(PixelShaderInput input) : SV_TARGET { return input.colour.bgra * tex2D(u_Base, float2(0.5, 0.5)); }
+)";
+    Compiled vs, ps;
+    Compile(vertexSource, "vs_3_0", &vs);
+    Compile(pixelSource, "ps_3_0", &ps);
+    ASSERT_EQ(vs.result, D3D_OK) << vs.Errors();
+    ASSERT_EQ(ps.result, D3D_OK) << ps.Errors();
+    D3DXCONSTANT_DESC matrices{};
+    ASSERT_TRUE(vs.Find("u_Matrices", &matrices));
+    EXPECT_EQ(matrices.RegisterCount, 20u);
+    IDirect3DVertexShader9* vertex = nullptr;
+    IDirect3DPixelShader9* pixel = nullptr;
+    ASSERT_EQ(m_pDevice->CreateVertexShader(static_cast<const DWORD*>(vs.code->GetBufferPointer()), &vertex), D3D_OK);
+    ASSERT_EQ(m_pDevice->CreatePixelShader(static_cast<const DWORD*>(ps.code->GetBufferPointer()), &pixel), D3D_OK);
+    float registers[16];
+    PixelProjectionRegisters(registers, kWidth, kHeight);
+    m_pDevice->SetVertexShaderConstantF(matrices.RegisterIndex + 16, registers, 4);
+    m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_pDevice->SetRenderState(D3DRS_ZENABLE, FALSE);
+    m_pDevice->SetTexture(0, nullptr); // samples white
+    m_pDevice->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    m_pDevice->SetVertexShader(vertex);
+    m_pDevice->SetPixelShader(pixel);
+    m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    const D3DCOLOR c = 0xFF102030u;
+    TestVertex v[4] = {{2, 2, 0, c}, {6, 2, 0, c}, {2, 6, 0, c}, {6, 6, 0, c}};
+    ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TestVertex)), D3D_OK);
+    auto pixels = ReadPixels();
+    EXPECT_EQ(Pixel(pixels, 2, 2), 0xFF302010u);
+    EXPECT_EQ(Pixel(pixels, 5, 5), 0xFF302010u);
+    EXPECT_EQ(Pixel(pixels, 6, 6), 0xFF000000u);
+    m_pDevice->SetVertexShader(nullptr);
+    m_pDevice->SetPixelShader(nullptr);
+    vertex->Release();
+    pixel->Release();
+}
