@@ -15,6 +15,7 @@
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Runtime/RunConfig.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Host/D3D9/D3D9.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/Values.h"
 
@@ -470,4 +471,22 @@ TEST_F(ShaderTest, ManualClearDrawsWithoutTheShaderAndKeepsItAfterwards)
     EXPECT_EQ(Shader_GetCurrent(), Shader_Data(0));
     Draw_Rectangle(4, 4, 11, 11, false);
     EXPECT_EQ(At(ReadBack(), 8, 8), 0xFF0000FFu);
+}
+
+TEST_F(ShaderTest, SelectingNoShaderWhenNoneIsSetLeavesQueuedDrawingQueued)
+{
+    Load({MakeShader("sh_ambient", kVertex, kAmbient)});
+    FlushVertexBatch();
+    Draw_Rectangle(4, 4, 11, 11, false);
+    D3D9HostStats before{}, after{};
+    D3D9Host_GetStats(g_pD3DDevice, &before);
+    Call("shader_set", {R(-1)});
+    D3D9Host_GetStats(g_pD3DDevice, &after);
+    EXPECT_EQ(after.drawCalls, before.drawCalls);
+    // Choosing a shader draws what was queued with the state it was queued with.
+    g_LightTables.ambient = 0xFFFF0000u;
+    Call("shader_set", {R(0)});
+    D3D9Host_GetStats(g_pD3DDevice, &after);
+    EXPECT_EQ(after.drawCalls, before.drawCalls + 1);
+    EXPECT_EQ(At(ReadBack(), 8, 8), 0xFFFFFFFFu);
 }
