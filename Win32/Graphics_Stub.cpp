@@ -3,4 +3,3 @@
 #include "Win32/RunnerServices.h"
 
 void Graphics_ResetCounters() {}
-void Shader_InitFunctions() {}

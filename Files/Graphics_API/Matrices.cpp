@@ -6,6 +6,7 @@
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics_API/RenderStateCache.h"
+#include "Files/Graphics_API/Shader.h"
 
 #include <cstring>
 
@@ -55,6 +56,7 @@ void SetTransformMatrix(int32_t index, const D3DMATRIX* matrix)
     static constexpr D3DTRANSFORMSTATETYPE kDeviceTransform[3] = {D3DTS_VIEW, D3DTS_PROJECTION, D3DTS_WORLD};
     g_pD3DDevice->SetTransform(kDeviceTransform[index], &g_Matrices[index]);
     if (index == MATRIX_PROJECTION) Graphics_UpdateFogRange();
+    Shader_UploadMatrices();
 }
 
 int32_t Graphics_GetFogMode()
@@ -93,6 +95,9 @@ void Graphics_Clear(uint32_t colour, float depth, int32_t, uint32_t flags)
         saved[i] = g_Matrices[i];
     float savedOffsetX = Draw_GetPrimitiveOffsetX(), savedOffsetY = Draw_GetPrimitiveOffsetY();
     RenderStateCache::Save();
+    CShader* const savedShader = Shader_GetPending();
+    Shader_SetPending(nullptr);
+    if (Shader_IsDirty()) Shader_CommitState();
 
     RenderStateCache::SetRenderState(GRS_ZENABLE, 1);
     RenderStateCache::SetRenderState(GRS_ZFUNC, D3DCMP_ALWAYS);
@@ -150,6 +155,8 @@ void Graphics_Clear(uint32_t colour, float depth, int32_t, uint32_t flags)
     Matrix_Multiply(&g_Matrices[MATRIX_WORLD_VIEW], &g_Matrices[MATRIX_WORLD], &g_Matrices[MATRIX_VIEW]);
     Matrix_Multiply(&g_Matrices[MATRIX_WORLD_VIEW_PROJECTION], &g_Matrices[MATRIX_WORLD_VIEW],
                     &g_Matrices[MATRIX_PROJECTION]);
+    Shader_SetPending(savedShader);
+    if (Shader_IsDirty()) Shader_CommitState();
     Draw_SetPrimitiveOffsets(savedOffsetX, savedOffsetY);
     g_HalfPixel = true;
     Graphics_UpdateFogRange();

@@ -11,6 +11,7 @@
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/Graphics_API/Shader.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
@@ -34,7 +35,7 @@ ChunkHandler g_ChunkHandlers[] = {
     {ChunkTag("ROOM"), Room_Init, Room_Load, nullptr, false},
     {ChunkTag("EXTN"), Extension_Free, Extension_Load, nullptr, false},
     {ChunkTag("AGRP"), CAudioGroupTable::Destroy, AudioGroup_Load, nullptr, true},
-    {ChunkTag("SHDR"), nullptr, nullptr, nullptr, false}, // Shader_Load
+    {ChunkTag("SHDR"), Shader_FreeAll, Shader_Load, nullptr, false},
     {ChunkTag("AUDO"), nullptr, Audio_ReadAUDO, Wave_Init, true},
     {ChunkTag("CODE"), nullptr, Code_FixupBytecode, nullptr, false},
     {ChunkTag("FUNC"), nullptr, FUNC_Load, nullptr, false},

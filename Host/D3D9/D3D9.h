@@ -66,6 +66,18 @@ public:
     virtual HRESULT GetDeclaration(D3DVERTEXELEMENT9* elements, UINT* count) = 0;
 };
 
+class IDirect3DVertexShader9 : public IUnknown
+{
+public:
+    virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
+};
+
+class IDirect3DPixelShader9 : public IUnknown
+{
+public:
+    virtual HRESULT GetDevice(IDirect3DDevice9** device) = 0;
+};
+
 class IDirect3DDevice9 : public IUnknown
 {
 public:
@@ -142,6 +154,28 @@ public:
     virtual HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) = 0;
     // Draws vertices from the caller's memory; the stream-0 binding is cleared afterwards.
     virtual HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) = 0;
+
+    // Programmable stages. The code is what our D3DX compiler made (Host/D3D9/GLShaderCode.h). Constants are
+    // registers: float and integer registers hold four components, boolean registers one. A device without
+    // programmable stages keeps these answers.
+    virtual HRESULT CreateVertexShader(const DWORD*, IDirect3DVertexShader9** shader)
+    {
+        if (shader) *shader = nullptr;
+        return D3DERR_INVALIDCALL;
+    }
+    virtual HRESULT CreatePixelShader(const DWORD*, IDirect3DPixelShader9** shader)
+    {
+        if (shader) *shader = nullptr;
+        return D3DERR_INVALIDCALL;
+    }
+    virtual HRESULT SetVertexShader(IDirect3DVertexShader9*) { return D3DERR_INVALIDCALL; }
+    virtual HRESULT SetPixelShader(IDirect3DPixelShader9*) { return D3DERR_INVALIDCALL; }
+    virtual HRESULT SetVertexShaderConstantF(UINT, const float*, UINT) { return D3DERR_INVALIDCALL; }
+    virtual HRESULT SetVertexShaderConstantI(UINT, const int*, UINT) { return D3DERR_INVALIDCALL; }
+    virtual HRESULT SetVertexShaderConstantB(UINT, const BOOL*, UINT) { return D3DERR_INVALIDCALL; }
+    virtual HRESULT SetPixelShaderConstantF(UINT, const float*, UINT) { return D3DERR_INVALIDCALL; }
+    virtual HRESULT SetPixelShaderConstantI(UINT, const int*, UINT) { return D3DERR_INVALIDCALL; }
+    virtual HRESULT SetPixelShaderConstantB(UINT, const BOOL*, UINT) { return D3DERR_INVALIDCALL; }
 };
 
 class IDirect3D9 : public IUnknown

@@ -313,6 +313,7 @@ bool GLDevice::Init(HWND window, DWORD, D3DPRESENT_PARAMETERS* parameters, HRESU
 GLDevice::~GLDevice()
 {
     MakeCurrent();
+    FreeShaderState();
     for (auto*& rt : m_RenderTargets)
         if (rt)
         {
@@ -618,6 +619,7 @@ void GLDevice::ResetState()
     if (m_pDeclaration) m_pDeclaration->Release();
     m_pDeclaration = nullptr;
     m_FVF = 0;
+    ResetShaderState();
     m_bRasterDirty = m_bProgramDirty = true;
     ++m_TransformSerial;
     ++m_ViewportSerial;
@@ -1323,7 +1325,8 @@ HRESULT GLDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t
     ApplyViewport();
     ApplyRasterState();
     ApplyTextures();
-    if (!ApplyProgram(decl->m_bPretransformed)) return D3DERR_DRIVERINTERNALERROR;
+    if (!(UsesShaders() ? ApplyShaderProgram() : ApplyProgram(decl->m_bPretransformed)))
+        return D3DERR_DRIVERINTERNALERROR;
 
     GLuint& vao = decl->m_VertexArrays[stride];
     if (!vao)

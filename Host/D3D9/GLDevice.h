@@ -19,6 +19,8 @@
 
 class GLDevice;
 class GLTexture;
+class GLShaderObject;
+struct GLShaderState;
 
 // How a Direct3D format lives in OpenGL.
 struct GLFormatInfo
@@ -289,6 +291,18 @@ public:
     HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offsetBytes, UINT* stride) override;
     HRESULT DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount) override;
     HRESULT DrawPrimitiveUP(D3DPRIMITIVETYPE type, UINT primitiveCount, const void* vertices, UINT stride) override;
+    // Programmable stages (GLShaders.cpp).
+    HRESULT CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader) override;
+    HRESULT CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader) override;
+    HRESULT SetVertexShader(IDirect3DVertexShader9* shader) override;
+    HRESULT SetPixelShader(IDirect3DPixelShader9* shader) override;
+    HRESULT SetVertexShaderConstantF(UINT start, const float* data, UINT count) override;
+    HRESULT SetVertexShaderConstantI(UINT start, const int* data, UINT count) override;
+    HRESULT SetVertexShaderConstantB(UINT start, const BOOL* data, UINT count) override;
+    HRESULT SetPixelShaderConstantF(UINT start, const float* data, UINT count) override;
+    HRESULT SetPixelShaderConstantI(UINT start, const int* data, UINT count) override;
+    HRESULT SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count) override;
+    void ForgetShader(GLShaderObject* shader);
 
     // Shared with the resources.
     void MakeCurrent();
@@ -313,6 +327,11 @@ private:
     void ApplyRasterState();
     void ApplyTextures();
     bool ApplyProgram(bool pretransformed);
+    GLShaderState& Shaders();
+    bool UsesShaders() const;
+    bool ApplyShaderProgram();
+    void ResetShaderState();
+    void FreeShaderState();
     void UpdateTransforms();
     void ApplyViewport();
     HRESULT Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* vertices, UINT stride);
@@ -380,6 +399,7 @@ private:
     GLuint m_BoundVertexArray = 0;
     GLuint m_PlainProgram = 0, m_PlainVertexArray = 0, m_PlainBuffer = 0;
     GLint m_PlainMatrix = -1;
+    GLShaderState* m_pShaderState = nullptr; // made by the first shader call
 };
 
 // GL limits learnt from the first device, answered by the Direct3D object before any device exists.

@@ -1,0 +1,407 @@
+// The programmable stages of the GL device: shader objects, their constant registers, and the programs
+// that pair them. Uniforms are sent only after the registers of their stage changed.
+#include "Host/D3D9/GLShaders.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace
+{
+constexpr UINT kFloatRegisters = 256, kIntRegisters = 16, kBoolRegisters = 16;
+
+// The attribute slot a vertex input reads, as the vertex declarations place their elements.
+int AttributeSlot(uint32_t usage, uint32_t index)
+{
+    switch (usage)
+    {
+    case D3DDECLUSAGE_POSITION:
+    case D3DDECLUSAGE_POSITIONT:
+        return index == 0 ? ATTR_POSITION : -1;
+    case D3DDECLUSAGE_COLOR:
+        return index == 0 ? ATTR_DIFFUSE : index == 1 ? ATTR_SPECULAR : -1;
+    case D3DDECLUSAGE_TEXCOORD:
+        return index == 0 ? ATTR_TEXCOORD0 : index == 1 ? ATTR_TEXCOORD1 : -1;
+    case D3DDECLUSAGE_NORMAL:
+        return index == 0 ? ATTR_NORMAL : -1;
+    case D3DDECLUSAGE_BLENDWEIGHT:
+        return index == 0 ? ATTR_BLENDWEIGHT : -1;
+    case D3DDECLUSAGE_BLENDINDICES:
+        return index == 0 ? ATTR_BLENDINDICES : -1;
+    case D3DDECLUSAGE_TANGENT:
+        return index == 0 ? ATTR_TANGENT : -1;
+    case D3DDECLUSAGE_BINORMAL:
+        return index == 0 ? ATTR_BINORMAL : -1;
+    case D3DDECLUSAGE_PSIZE:
+        return index == 0 ? ATTR_PSIZE : -1;
+    default:
+        return -1;
+    }
+}
+
+void UniformMatrix(GLint location, uint32_t columns, uint32_t rows, GLsizei count, const float* data)
+{
+    switch (columns * 10 + rows)
+    {
+    case 22:
+        glUniformMatrix2fv(location, count, GL_FALSE, data);
+        break;
+    case 23:
+        glUniformMatrix2x3fv(location, count, GL_FALSE, data);
+        break;
+    case 24:
+        glUniformMatrix2x4fv(location, count, GL_FALSE, data);
+        break;
+    case 32:
+        glUniformMatrix3x2fv(location, count, GL_FALSE, data);
+        break;
+    case 33:
+        glUniformMatrix3fv(location, count, GL_FALSE, data);
+        break;
+    case 34:
+        glUniformMatrix3x4fv(location, count, GL_FALSE, data);
+        break;
+    case 42:
+        glUniformMatrix4x2fv(location, count, GL_FALSE, data);
+        break;
+    case 43:
+        glUniformMatrix4x3fv(location, count, GL_FALSE, data);
+        break;
+    case 44:
+        glUniformMatrix4fv(location, count, GL_FALSE, data);
+        break;
+    default:
+        break;
+    }
+}
+
+// Sends one constant from the registers of its stage.
+void UploadConstant(const GLShaderState& st, int stage, const GLShaderConstant& c, GLint location)
+{
+    if (location < 0 || c.components == 0 || c.components > 4 || c.elements == 0) return;
+    const uint32_t elements = std::min<uint32_t>(c.elements, kFloatRegisters);
+    const auto count = static_cast<GLsizei>(elements);
+    std::vector<float> f;
+    std::vector<GLint> i;
+    std::vector<GLuint> u;
+    switch (c.valueType)
+    {
+    case GLSHADER_VALUE_FLOAT:
+        if (c.matrixColumns)
+        {
+            for (uint32_t e = 0; e < elements; ++e)
+                for (uint32_t k = 0; k < c.matrixColumns; ++k)
+                    for (uint32_t comp = 0; comp < c.components; ++comp)
+                    {
+                        uint32_t reg = c.registerIndex + e * c.registersPerElement + (c.columnRegisters ? comp : k);
+                        uint32_t lane = c.columnRegisters ? k : comp;
+                        f.push_back(reg < kFloatRegisters && lane < 4 ? st.floats[stage][reg][lane] : 0.0f);
+                    }
+            UniformMatrix(location, c.matrixColumns, c.components, count, f.data());
+            return;
+        }
+        for (uint32_t e = 0; e < elements; ++e)
+        {
+            uint32_t reg = c.registerIndex + e * c.registersPerElement;
+            for (uint32_t comp = 0; comp < c.components; ++comp)
+                f.push_back(reg < kFloatRegisters ? st.floats[stage][reg][comp] : 0.0f);
+        }
+        if (c.components == 1) glUniform1fv(location, count, f.data());
+        if (c.components == 2) glUniform2fv(location, count, f.data());
+        if (c.components == 3) glUniform3fv(location, count, f.data());
+        if (c.components == 4) glUniform4fv(location, count, f.data());
+        return;
+    case GLSHADER_VALUE_INT:
+        for (uint32_t e = 0; e < elements; ++e)
+        {
+            uint32_t reg = c.registerIndex + e * c.registersPerElement;
+            for (uint32_t comp = 0; comp < c.components; ++comp)
+                i.push_back(reg < kIntRegisters ? st.ints[stage][reg][comp] : 0);
+        }
+        if (c.components == 1) glUniform1iv(location, count, i.data());
+        if (c.components == 2) glUniform2iv(location, count, i.data());
+        if (c.components == 3) glUniform3iv(location, count, i.data());
+        if (c.components == 4) glUniform4iv(location, count, i.data());
+        return;
+    case GLSHADER_VALUE_UINT:
+        // One boolean register per component.
+        for (uint32_t e = 0; e < elements; ++e)
+            for (uint32_t comp = 0; comp < c.components; ++comp)
+            {
+                uint32_t reg = c.registerIndex + e * c.registersPerElement + comp;
+                u.push_back(reg < kBoolRegisters && st.bools[stage][reg] ? 1u : 0u);
+            }
+        if (c.components == 1) glUniform1uiv(location, count, u.data());
+        if (c.components == 2) glUniform2uiv(location, count, u.data());
+        if (c.components == 3) glUniform3uiv(location, count, u.data());
+        if (c.components == 4) glUniform4uiv(location, count, u.data());
+        return;
+    default:
+        return;
+    }
+}
+
+template <class T, class I>
+HRESULT CreateShader(GLDevice* device, const DWORD* function, GLShaderStage stage, I** shader)
+{
+    if (!shader) return D3DERR_INVALIDCALL;
+    *shader = nullptr;
+    GLShaderCode code;
+    if (!GLShaderCode_Decode(function, &code) || code.stage != stage) return D3DERR_INVALIDCALL;
+    device->MakeCurrent();
+    auto* s = new T(device, std::move(code));
+    if (!s->Compile())
+    {
+        s->Release();
+        return D3DERR_INVALIDCALL;
+    }
+    *shader = s;
+    return D3D_OK;
+}
+
+template <class T>
+HRESULT SetConstants(GLShaderState* st, int stage, UINT start, const T* data, UINT count, UINT width, UINT limit,
+                     T* registers)
+{
+    if (!data || start > limit || count > limit - start) return D3DERR_INVALIDCALL;
+    std::copy(data, data + count * width, registers + start * width);
+    ++st->serial[stage];
+    return D3D_OK;
+}
+} // namespace
+
+GLShaderObject::~GLShaderObject()
+{
+    GLShaderObject::Orphan();
+}
+
+bool GLShaderObject::Compile()
+{
+    m_Shader = glCreateShader(m_Code.stage == GLSHADER_VERTEX ? GL_VERTEX_SHADER : GL_FRAGMENT_SHADER);
+    const char* text = m_Code.glsl.c_str();
+    glShaderSource(m_Shader, 1, &text, nullptr);
+    glCompileShader(m_Shader);
+    GLint ok = 0;
+    glGetShaderiv(m_Shader, GL_COMPILE_STATUS, &ok);
+    if (ok) return true;
+    char log[2048] = {};
+    glGetShaderInfoLog(m_Shader, sizeof log, nullptr, log);
+    std::fprintf(stderr, "translated %s shader failed to compile:\n%s\n",
+                 m_Code.stage == GLSHADER_VERTEX ? "vertex" : "pixel", log);
+    return false;
+}
+
+void GLShaderObject::Orphan()
+{
+    if (!m_pDevice) return;
+    m_pDevice->MakeCurrent();
+    m_pDevice->ForgetShader(this);
+    if (m_Shader) glDeleteShader(m_Shader);
+    m_Shader = 0;
+    m_pDevice->Unregister(this);
+    m_pDevice = nullptr;
+}
+
+ULONG GLVertexShader::Release()
+{
+    ULONG refs = --m_Refs;
+    if (refs == 0) delete this;
+    return refs;
+}
+
+ULONG GLPixelShader::Release()
+{
+    ULONG refs = --m_Refs;
+    if (refs == 0) delete this;
+    return refs;
+}
+
+HRESULT GLVertexShader::GetDevice(IDirect3DDevice9** device)
+{
+    if (!device || !m_pDevice) return D3DERR_INVALIDCALL;
+    m_pDevice->AddRef();
+    *device = m_pDevice;
+    return D3D_OK;
+}
+
+HRESULT GLPixelShader::GetDevice(IDirect3DDevice9** device)
+{
+    if (!device || !m_pDevice) return D3DERR_INVALIDCALL;
+    m_pDevice->AddRef();
+    *device = m_pDevice;
+    return D3D_OK;
+}
+
+GLShaderState& GLDevice::Shaders()
+{
+    if (!m_pShaderState) m_pShaderState = new GLShaderState();
+    return *m_pShaderState;
+}
+
+void GLDevice::ForgetShader(GLShaderObject* shader)
+{
+    if (!m_pShaderState) return;
+    auto& programs = m_pShaderState->programs;
+    for (auto it = programs.begin(); it != programs.end();)
+        if (it->first.first == shader || it->first.second == shader)
+        {
+            if (it->second.program) glDeleteProgram(it->second.program);
+            it = programs.erase(it);
+        }
+        else
+            ++it;
+}
+
+void GLDevice::ResetShaderState()
+{
+    if (!m_pShaderState) return;
+    SetVertexShader(nullptr);
+    SetPixelShader(nullptr);
+}
+
+void GLDevice::FreeShaderState()
+{
+    if (!m_pShaderState) return;
+    ResetShaderState();
+    for (auto& [pair, program] : m_pShaderState->programs)
+        if (program.program) glDeleteProgram(program.program);
+    delete m_pShaderState;
+    m_pShaderState = nullptr;
+}
+
+HRESULT GLDevice::CreateVertexShader(const DWORD* function, IDirect3DVertexShader9** shader)
+{
+    return CreateShader<GLVertexShader, IDirect3DVertexShader9>(this, function, GLSHADER_VERTEX, shader);
+}
+
+HRESULT GLDevice::CreatePixelShader(const DWORD* function, IDirect3DPixelShader9** shader)
+{
+    return CreateShader<GLPixelShader, IDirect3DPixelShader9>(this, function, GLSHADER_PIXEL, shader);
+}
+
+HRESULT GLDevice::SetVertexShader(IDirect3DVertexShader9* shader)
+{
+    auto* s = static_cast<GLVertexShader*>(shader);
+    GLShaderState& st = Shaders();
+    if (s) s->AddRef();
+    if (st.vertexShader) st.vertexShader->Release();
+    st.vertexShader = s;
+    return D3D_OK;
+}
+
+HRESULT GLDevice::SetPixelShader(IDirect3DPixelShader9* shader)
+{
+    auto* s = static_cast<GLPixelShader*>(shader);
+    GLShaderState& st = Shaders();
+    if (s) s->AddRef();
+    if (st.pixelShader) st.pixelShader->Release();
+    st.pixelShader = s;
+    return D3D_OK;
+}
+
+HRESULT GLDevice::SetVertexShaderConstantF(UINT start, const float* data, UINT count)
+{
+    return SetConstants(&Shaders(), GLSHADER_VERTEX, start, data, count, 4, kFloatRegisters,
+                        &Shaders().floats[GLSHADER_VERTEX][0][0]);
+}
+
+HRESULT GLDevice::SetVertexShaderConstantI(UINT start, const int* data, UINT count)
+{
+    return SetConstants(&Shaders(), GLSHADER_VERTEX, start, data, count, 4, kIntRegisters,
+                        &Shaders().ints[GLSHADER_VERTEX][0][0]);
+}
+
+HRESULT GLDevice::SetVertexShaderConstantB(UINT start, const BOOL* data, UINT count)
+{
+    return SetConstants(&Shaders(), GLSHADER_VERTEX, start, data, count, 1, kBoolRegisters,
+                        &Shaders().bools[GLSHADER_VERTEX][0]);
+}
+
+HRESULT GLDevice::SetPixelShaderConstantF(UINT start, const float* data, UINT count)
+{
+    return SetConstants(&Shaders(), GLSHADER_PIXEL, start, data, count, 4, kFloatRegisters,
+                        &Shaders().floats[GLSHADER_PIXEL][0][0]);
+}
+
+HRESULT GLDevice::SetPixelShaderConstantI(UINT start, const int* data, UINT count)
+{
+    return SetConstants(&Shaders(), GLSHADER_PIXEL, start, data, count, 4, kIntRegisters,
+                        &Shaders().ints[GLSHADER_PIXEL][0][0]);
+}
+
+HRESULT GLDevice::SetPixelShaderConstantB(UINT start, const BOOL* data, UINT count)
+{
+    return SetConstants(&Shaders(), GLSHADER_PIXEL, start, data, count, 1, kBoolRegisters,
+                        &Shaders().bools[GLSHADER_PIXEL][0]);
+}
+
+bool GLDevice::UsesShaders() const
+{
+    return m_pShaderState && m_pShaderState->vertexShader && m_pShaderState->pixelShader;
+}
+
+bool GLDevice::ApplyShaderProgram()
+{
+    GLShaderState& st = *m_pShaderState;
+    GLShaderObject* shaders[2] = {st.vertexShader, st.pixelShader};
+    auto [it, added] = st.programs.try_emplace({shaders[0], shaders[1]});
+    GLShaderProgram& p = it->second;
+    if (added)
+    {
+        GLuint program = glCreateProgram();
+        glAttachShader(program, shaders[0]->m_Shader);
+        glAttachShader(program, shaders[1]->m_Shader);
+        for (const GLShaderInput& in : shaders[0]->m_Code.inputs)
+            if (int slot = AttributeSlot(in.usage, in.usageIndex); slot >= 0)
+                glBindAttribLocation(program, static_cast<GLuint>(slot), in.name.c_str());
+        glLinkProgram(program);
+        GLint ok = 0;
+        glGetProgramiv(program, GL_LINK_STATUS, &ok);
+        if (!ok)
+        {
+            char log[2048] = {};
+            glGetProgramInfoLog(program, sizeof log, nullptr, log);
+            std::fprintf(stderr, "vertex and pixel shader do not link:\n%s\n", log);
+            glDeleteProgram(program);
+            return false;
+        }
+        p.program = program;
+        glUseProgram(program);
+        for (int stage = 0; stage < 2; ++stage)
+            for (const GLShaderConstant& c : shaders[stage]->m_Code.constants)
+            {
+                GLint location = glGetUniformLocation(program, c.uniform.c_str());
+                p.locations[stage].push_back(location);
+                if (c.valueType == GLSHADER_VALUE_SAMPLER && location >= 0)
+                    glUniform1i(location, static_cast<GLint>(c.registerIndex));
+            }
+        p.pixelOffset = glGetUniformLocation(program, "vt_HostPixelOffset");
+        p.alphaFunc = glGetUniformLocation(program, "vt_HostAlphaFunc");
+        p.alphaRef = glGetUniformLocation(program, "vt_HostAlphaRef");
+        ++m_Stats.programsBuilt;
+    }
+    if (!p.program) return false;
+    glUseProgram(p.program);
+    ++m_Stats.programBinds;
+    // The fixed-function program is bound again by the next draw without shaders.
+    m_pProgram = nullptr;
+    for (int stage = 0; stage < 2; ++stage)
+        if (p.constantSerial[stage] != st.serial[stage])
+        {
+            const auto& constants = shaders[stage]->m_Code.constants;
+            for (size_t i = 0; i < constants.size(); ++i)
+                UploadConstant(st, stage, constants[i], p.locations[stage][i]);
+            p.constantSerial[stage] = st.serial[stage];
+        }
+    if (p.viewportSerial != m_ViewportSerial)
+    {
+        float w = static_cast<float>(std::max<DWORD>(1, m_Viewport.Width));
+        float h = static_cast<float>(std::max<DWORD>(1, m_Viewport.Height));
+        glUniform2f(p.pixelOffset, 1.0f / w, 1.0f / h);
+        p.viewportSerial = m_ViewportSerial;
+    }
+    // The alpha test stays a fixed stage after the pixel shader.
+    DWORD func = m_RenderStates[D3DRS_ALPHATESTENABLE] ? m_RenderStates[D3DRS_ALPHAFUNC] : D3DCMP_ALWAYS;
+    glUniform1i(p.alphaFunc, static_cast<GLint>(func));
+    glUniform1f(p.alphaRef, static_cast<float>(m_RenderStates[D3DRS_ALPHAREF] & 0xFF));
+    return true;
+}

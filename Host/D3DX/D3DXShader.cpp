@@ -1,0 +1,543 @@
+// HLSL to GLSL for the Direct3D 9 device: glslang reads the HLSL and writes SPIR-V, SPIRV-Cross writes
+// GLSL 3.30 from it. Uniforms become plain GLSL uniforms named by their registers' constants; stage inputs
+// and outputs are matched by semantic, as Direct3D 9 matches them, rather than by declaration order.
+#define ENABLE_HLSL 1 // the library is built with its HLSL front end; its header hides that part without this
+#include "Host/D3DX/D3DX.h"
+
+#include "Host/D3D9/GLShaderCode.h"
+
+#include <glslang/Public/ResourceLimits.h>
+#include <glslang/Public/ShaderLang.h>
+#include <glslang/SPIRV/GlslangToSpv.h>
+#include <spirv_cross_c.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr uint32_t kExplicitSamplerShift = 1;
+
+class D3DXBuffer final : public ID3DXBuffer
+{
+public:
+    explicit D3DXBuffer(std::vector<uint8_t> bytes) : m_Bytes(std::move(bytes)) {}
+    ULONG AddRef() override { return ++m_Refs; }
+    ULONG Release() override
+    {
+        ULONG refs = --m_Refs;
+        if (refs == 0) delete this;
+        return refs;
+    }
+    void* GetBufferPointer() override { return m_Bytes.data(); }
+    DWORD GetBufferSize() override { return static_cast<DWORD>(m_Bytes.size()); }
+
+private:
+    std::vector<uint8_t> m_Bytes;
+    ULONG m_Refs = 1;
+};
+
+ID3DXBuffer* TextBuffer(const std::string& text)
+{
+    std::vector<uint8_t> bytes(text.begin(), text.end());
+    bytes.push_back(0);
+    return new D3DXBuffer(std::move(bytes));
+}
+
+struct TableEntry
+{
+    std::string name;
+    D3DXCONSTANT_DESC desc{};
+};
+
+class D3DXConstantTable final : public ID3DXConstantTable
+{
+public:
+    explicit D3DXConstantTable(std::vector<TableEntry> entries) : m_Entries(std::move(entries))
+    {
+        for (TableEntry& e : m_Entries)
+            e.desc.Name = e.name.c_str();
+    }
+    ULONG AddRef() override { return ++m_Refs; }
+    ULONG Release() override
+    {
+        ULONG refs = --m_Refs;
+        if (refs == 0) delete this;
+        return refs;
+    }
+    HRESULT GetDesc(D3DXCONSTANTTABLE_DESC* desc) override
+    {
+        if (!desc) return D3DERR_INVALIDCALL;
+        *desc = {"glslang HLSL", 0, static_cast<UINT>(m_Entries.size())};
+        return D3D_OK;
+    }
+    D3DXHANDLE GetConstant(D3DXHANDLE parent, UINT index) override
+    {
+        if (parent || index >= m_Entries.size()) return nullptr;
+        return m_Entries[index].desc.Name;
+    }
+    D3DXHANDLE GetConstantByName(D3DXHANDLE parent, const char* name) override
+    {
+        if (parent || !name) return nullptr;
+        for (const TableEntry& e : m_Entries)
+            if (e.name == name) return e.desc.Name;
+        return nullptr;
+    }
+    HRESULT GetConstantDesc(D3DXHANDLE constant, D3DXCONSTANT_DESC* descs, UINT* count) override
+    {
+        if (!constant || !count) return D3DERR_INVALIDCALL;
+        for (const TableEntry& e : m_Entries)
+            if (e.desc.Name == constant)
+            {
+                if (descs && *count >= 1) descs[0] = e.desc;
+                *count = 1;
+                return D3D_OK;
+            }
+        return D3DERR_INVALIDCALL;
+    }
+
+private:
+    std::vector<TableEntry> m_Entries;
+    ULONG m_Refs = 1;
+};
+
+// A semantic split into its name and index: "TEXCOORD3" is ("TEXCOORD", 3), "COLOR" is ("COLOR", 0).
+struct Semantic
+{
+    std::string base;
+    uint32_t index = 0;
+    std::string Name() const { return base + std::to_string(index); }
+};
+
+Semantic ParseSemantic(const char* text)
+{
+    Semantic s;
+    std::string t = text ? text : "";
+    for (char& c : t)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    size_t digits = t.size();
+    while (digits > 0 && std::isdigit(static_cast<unsigned char>(t[digits - 1])))
+        --digits;
+    s.base = t.substr(0, digits);
+    if (digits < t.size() && t.size() - digits < 4) s.index = static_cast<uint32_t>(std::stoul(t.substr(digits)));
+    return s;
+}
+
+int DeclarationUsage(const std::string& base)
+{
+    static const char* const kUsages[] = {"POSITION", "BLENDWEIGHT", "BLENDINDICES", "NORMAL",     "PSIZE",
+                                          "TEXCOORD", "TANGENT",     "BINORMAL",     "TESSFACTOR", "POSITIONT",
+                                          "COLOR",    "FOG",         "DEPTH",        "SAMPLE"};
+    for (int i = 0; i < static_cast<int>(std::size(kUsages)); ++i)
+        if (base == kUsages[i]) return i;
+    return -1;
+}
+
+bool IsPosition(const Semantic& s)
+{
+    return (s.base == "POSITION" || s.base == "SV_POSITION") && s.index == 0;
+}
+
+// The translation of one stage; errors end it with a message.
+class Translation
+{
+public:
+    Translation(GLShaderStage stage, spvc_context context, const std::string& source)
+        : m_Stage(stage), m_Context(context), m_Source(source)
+    {
+    }
+    bool Run(const std::vector<uint32_t>& spirv);
+    GLShaderCode m_Code;
+    std::vector<TableEntry> m_Table;
+    std::string m_Error;
+
+private:
+    bool Fail(const std::string& message)
+    {
+        m_Error = message;
+        return false;
+    }
+    bool Uniforms(spvc_compiler compiler, const spvc_reflected_resource& block);
+    bool Samplers(spvc_compiler compiler, const spvc_reflected_resource* list, size_t count);
+    void StageInputsOutputs(spvc_compiler compiler, spvc_resources resources);
+    std::string Wrap(const std::string& glsl) const;
+
+    size_t DeclarationPosition(const char* name) const;
+
+    GLShaderStage m_Stage;
+    spvc_context m_Context;
+    const std::string& m_Source;
+    uint32_t m_NextRegister[3] = {0, 0, 0};
+    bool m_bPositionOutput = false, m_bColourOutput = false;
+    std::string m_BlockName;
+};
+
+bool Translation::Uniforms(spvc_compiler compiler, const spvc_reflected_resource& block)
+{
+    const spvc_type type = spvc_compiler_get_type_handle(compiler, block.base_type_id);
+    std::set<unsigned> active;
+    const spvc_buffer_range* ranges = nullptr;
+    size_t rangeCount = 0;
+    if (spvc_compiler_get_active_buffer_ranges(compiler, block.id, &ranges, &rangeCount) == SPVC_SUCCESS)
+        for (size_t i = 0; i < rangeCount; ++i)
+            active.insert(ranges[i].index);
+    m_BlockName = m_Stage == GLSHADER_VERTEX ? "vt_HostVS" : "vt_HostPS";
+    spvc_compiler_set_name(compiler, block.id, m_BlockName.c_str());
+    spvc_compiler_set_name(compiler, block.base_type_id, (m_BlockName + "Constants").c_str());
+    spvc_compiler_unset_decoration(compiler, block.id, SpvDecorationBinding);
+    spvc_compiler_unset_decoration(compiler, block.id, SpvDecorationDescriptorSet);
+    const unsigned members = spvc_type_get_num_member_types(type);
+    for (unsigned k = 0; k < members; ++k)
+    {
+        const std::string name = spvc_compiler_get_member_name(compiler, block.base_type_id, k);
+        const std::string glslName = "vt_c" + std::to_string(k);
+        spvc_compiler_set_member_name(compiler, block.base_type_id, k, glslName.c_str());
+        // A constant that the code never reads gets no register: a name declared in both stages is then found
+        // in the stage that uses it.
+        if (!active.count(k)) continue;
+        const spvc_type member = spvc_compiler_get_type_handle(compiler, spvc_type_get_member_type(type, k));
+        GLShaderConstant c;
+        c.uniform = m_BlockName + "." + glslName;
+        D3DXCONSTANT_DESC d{};
+        const unsigned dims = spvc_type_get_num_array_dimensions(member);
+        if (dims > 1) return Fail("'" + name + "': arrays of arrays are not supported as shader constants");
+        c.elements = dims == 1 ? spvc_type_get_array_dimension(member, 0) : 1;
+        if (dims == 1 && !spvc_type_array_dimension_is_literal(member, 0))
+            return Fail("'" + name + "': the array size of a shader constant must be a number");
+        const unsigned vector = spvc_type_get_vector_size(member);
+        const unsigned columns = spvc_type_get_columns(member);
+        switch (spvc_type_get_basetype(member))
+        {
+        case SPVC_BASETYPE_FP32:
+            c.set = GLSHADER_SET_FLOAT4;
+            c.valueType = GLSHADER_VALUE_FLOAT;
+            d.Type = D3DXPT_FLOAT;
+            break;
+        case SPVC_BASETYPE_INT32:
+            c.set = GLSHADER_SET_INT4;
+            c.valueType = GLSHADER_VALUE_INT;
+            d.Type = D3DXPT_INT;
+            break;
+        case SPVC_BASETYPE_BOOLEAN:
+        case SPVC_BASETYPE_UINT32:
+            // Booleans reach SPIR-V blocks as unsigned integers; the register model has no unsigned kind.
+            c.set = GLSHADER_SET_BOOL;
+            c.valueType = GLSHADER_VALUE_UINT;
+            d.Type = D3DXPT_BOOL;
+            break;
+        default:
+            return Fail("'" + name + "': this type of shader constant is not supported");
+        }
+        c.components = vector;
+        if (columns > 1)
+        {
+            if (c.set != GLSHADER_SET_FLOAT4) return Fail("'" + name + "': only float matrices are supported");
+            // A source matrix row is one GLSL column. Without row_major, registers hold source columns; the
+            // front end marks those matrices RowMajor (it swaps the two terms).
+            c.matrixColumns = columns;
+            c.columnRegisters =
+                spvc_compiler_has_member_decoration(compiler, block.base_type_id, k, SpvDecorationRowMajor) ? 1 : 0;
+            c.registersPerElement = c.columnRegisters ? vector : columns;
+            d.Class = c.columnRegisters ? D3DXPC_MATRIX_COLUMNS : D3DXPC_MATRIX_ROWS;
+            d.Rows = columns;
+            d.Columns = vector;
+        }
+        else
+        {
+            c.registersPerElement = c.set == GLSHADER_SET_BOOL ? vector : 1;
+            d.Class = vector > 1 ? D3DXPC_VECTOR : D3DXPC_SCALAR;
+            d.Rows = 1;
+            d.Columns = vector;
+        }
+        c.registerIndex = m_NextRegister[c.set];
+        c.registerCount = c.registersPerElement * c.elements;
+        m_NextRegister[c.set] += c.registerCount;
+        d.RegisterSet = static_cast<D3DXREGISTER_SET>(c.set);
+        d.RegisterIndex = c.registerIndex;
+        d.RegisterCount = c.registerCount;
+        d.Elements = c.elements;
+        d.Bytes = d.Rows * d.Columns * c.elements * 4;
+        m_Code.constants.push_back(c);
+        m_Table.push_back({name, d});
+    }
+    return true;
+}
+
+// Where a name first stands as a whole word in the source: its declaration, for names declared before use.
+size_t Translation::DeclarationPosition(const char* name) const
+{
+    const size_t length = std::strlen(name);
+    auto word = [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; };
+    for (size_t at = m_Source.find(name); at != std::string::npos; at = m_Source.find(name, at + 1))
+        if ((at == 0 || !word(m_Source[at - 1])) && (at + length >= m_Source.size() || !word(m_Source[at + length])))
+            return at;
+    return std::string::npos;
+}
+
+bool Translation::Samplers(spvc_compiler compiler, const spvc_reflected_resource* unordered, size_t count)
+{
+    // Registers are given in declaration order; SPIR-V lists the samplers in the order they are used.
+    std::vector<spvc_reflected_resource> ordered(unordered, unordered + count);
+    std::stable_sort(ordered.begin(), ordered.end(),
+                     [this](const auto& a, const auto& b)
+                     { return DeclarationPosition(a.name) < DeclarationPosition(b.name); });
+    const spvc_reflected_resource* list = ordered.data();
+    auto explicitRegister = [&](size_t i)
+    {
+        const uint32_t binding = spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationBinding);
+        return binding >= kExplicitSamplerShift ? static_cast<int64_t>(binding - kExplicitSamplerShift) : -1;
+    };
+    std::set<uint32_t> taken;
+    for (size_t i = 0; i < count; ++i)
+        if (explicitRegister(i) >= 0) taken.insert(static_cast<uint32_t>(explicitRegister(i)));
+    uint32_t next = 0;
+    for (size_t i = 0; i < count; ++i)
+    {
+        const spvc_type type = spvc_compiler_get_type_handle(compiler, list[i].type_id);
+        if (spvc_type_get_num_array_dimensions(type) != 0)
+            return Fail(std::string("'") + list[i].name + "': arrays of samplers are not supported");
+        uint32_t reg;
+        if (explicitRegister(i) >= 0)
+            reg = static_cast<uint32_t>(explicitRegister(i));
+        else
+        {
+            while (taken.count(next))
+                ++next;
+            reg = next;
+            taken.insert(next);
+        }
+        if (reg >= 16) return Fail(std::string("'") + list[i].name + "': sampler register out of range");
+        spvc_compiler_unset_decoration(compiler, list[i].id, SpvDecorationBinding);
+        spvc_compiler_unset_decoration(compiler, list[i].id, SpvDecorationDescriptorSet);
+        const std::string glslName = (m_Stage == GLSHADER_VERTEX ? "vt_vs_s" : "vt_ps_s") + std::to_string(i);
+        GLShaderConstant c;
+        c.uniform = glslName;
+        c.set = GLSHADER_SET_SAMPLER;
+        c.valueType = GLSHADER_VALUE_SAMPLER;
+        c.registerIndex = reg;
+        c.registerCount = 1;
+        D3DXCONSTANT_DESC d{};
+        d.RegisterSet = D3DXRS_SAMPLER;
+        d.RegisterIndex = reg;
+        d.RegisterCount = 1;
+        d.Class = D3DXPC_OBJECT;
+        d.Type = D3DXPT_SAMPLER2D;
+        d.Rows = d.Columns = d.Elements = 1;
+        d.Bytes = 4;
+        m_Table.push_back({list[i].name, d});
+        spvc_compiler_set_name(compiler, list[i].id, glslName.c_str());
+        m_Code.constants.push_back(c);
+    }
+    return true;
+}
+
+void Translation::StageInputsOutputs(spvc_compiler compiler, spvc_resources resources)
+{
+    const spvc_reflected_resource* list = nullptr;
+    size_t count = 0;
+    spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_INPUT, &list, &count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        Semantic s =
+            ParseSemantic(spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationUserSemantic));
+        spvc_compiler_unset_decoration(compiler, list[i].id, SpvDecorationLocation);
+        if (m_Stage == GLSHADER_VERTEX)
+        {
+            // Vertex inputs are bound to the attribute slots of their declaration usage when linked.
+            const std::string name = "vt_in" + std::to_string(i);
+            spvc_compiler_set_name(compiler, list[i].id, name.c_str());
+            if (int usage = DeclarationUsage(s.base); usage >= 0)
+                m_Code.inputs.push_back({name, static_cast<uint32_t>(usage), s.index});
+        }
+        else
+            spvc_compiler_set_name(compiler, list[i].id, ("vt_v_" + s.Name()).c_str());
+    }
+    spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_STAGE_OUTPUT, &list, &count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        Semantic s =
+            ParseSemantic(spvc_compiler_get_decoration_string(compiler, list[i].id, SpvDecorationUserSemantic));
+        if (m_Stage == GLSHADER_VERTEX)
+        {
+            spvc_compiler_unset_decoration(compiler, list[i].id, SpvDecorationLocation);
+            spvc_compiler_set_name(compiler, list[i].id, ("vt_v_" + s.Name()).c_str());
+            if (IsPosition(s)) m_bPositionOutput = true;
+        }
+        else if (s.base == "COLOR" || s.base == "SV_TARGET")
+        {
+            spvc_compiler_set_decoration(compiler, list[i].id, SpvDecorationLocation, s.index);
+            spvc_compiler_set_name(compiler, list[i].id, ("vt_o_COLOR" + std::to_string(s.index)).c_str());
+            if (s.index == 0) m_bColourOutput = true;
+        }
+    }
+}
+
+// The entry point is wrapped: positions are moved to Direct3D 9's pixel centres and into the device's
+// top-down framebuffers, and the alpha test runs after the pixel shader, as the fixed stages do.
+std::string Translation::Wrap(const std::string& glsl) const
+{
+    const std::string entry = "void main()";
+    const size_t at = glsl.find(entry);
+    if (at == std::string::npos) return {};
+    std::string s = glsl.substr(0, at) + "void vt_host_main()" + glsl.substr(at + entry.size());
+    if (m_Stage == GLSHADER_VERTEX)
+    {
+        s += "\nuniform vec2 vt_HostPixelOffset;\n\nvoid main()\n{\n    vt_host_main();\n";
+        if (m_bPositionOutput) s += "    gl_Position = vt_v_POSITION0;\n";
+        s += "    vec4 p = gl_Position;\n"
+             "    p.x += vt_HostPixelOffset.x * p.w;\n"
+             "    p.y -= vt_HostPixelOffset.y * p.w;\n"
+             "    gl_Position = vec4(p.x, -p.y, p.z * 2.0 - p.w, p.w);\n}\n";
+        return s;
+    }
+    s += "\nuniform int vt_HostAlphaFunc;\nuniform float vt_HostAlphaRef;\n\nvoid main()\n{\n    vt_host_main();\n";
+    if (m_bColourOutput)
+        s += "    float a = floor(clamp(vt_o_COLOR0.a, 0.0, 1.0) * 255.0 + 0.5);\n"
+             "    float ref = vt_HostAlphaRef;\n"
+             "    bool pass = true;\n"
+             "    switch (vt_HostAlphaFunc)\n    {\n"
+             "    case 1: pass = false; break;\n"
+             "    case 2: pass = a < ref; break;\n"
+             "    case 3: pass = a == ref; break;\n"
+             "    case 4: pass = a <= ref; break;\n"
+             "    case 5: pass = a > ref; break;\n"
+             "    case 6: pass = a != ref; break;\n"
+             "    case 7: pass = a >= ref; break;\n"
+             "    default: break;\n    }\n"
+             "    if (!pass) discard;\n";
+    s += "}\n";
+    return s;
+}
+
+bool Translation::Run(const std::vector<uint32_t>& spirv)
+{
+    spvc_parsed_ir ir = nullptr;
+    spvc_compiler compiler = nullptr;
+    if (spvc_context_parse_spirv(m_Context, spirv.data(), spirv.size(), &ir) != SPVC_SUCCESS ||
+        spvc_context_create_compiler(m_Context, SPVC_BACKEND_GLSL, ir, SPVC_CAPTURE_MODE_TAKE_OWNERSHIP, &compiler) !=
+            SPVC_SUCCESS)
+        return Fail(spvc_context_get_last_error_string(m_Context));
+    spvc_set active = nullptr;
+    spvc_resources resources = nullptr;
+    if (spvc_compiler_get_active_interface_variables(compiler, &active) != SPVC_SUCCESS ||
+        spvc_compiler_create_shader_resources_for_active_variables(compiler, &resources, active) != SPVC_SUCCESS)
+        return Fail(spvc_context_get_last_error_string(m_Context));
+
+    const spvc_reflected_resource* list = nullptr;
+    size_t count = 0;
+    spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_SEPARATE_IMAGE, &list, &count);
+    if (count) return Fail("separate texture objects are not supported: use sampler2D and tex2D");
+    spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_UNIFORM_BUFFER, &list, &count);
+    for (size_t i = 0; i < count; ++i)
+    {
+        if (std::strcmp(list[i].name, "$Global") != 0)
+            return Fail(std::string("'") + list[i].name + "': constant buffers are not supported");
+        if (!Uniforms(compiler, list[i])) return false;
+    }
+    spvc_resources_get_resource_list_for_type(resources, SPVC_RESOURCE_TYPE_SAMPLED_IMAGE, &list, &count);
+    if (!Samplers(compiler, list, count)) return false;
+    StageInputsOutputs(compiler, resources);
+
+    spvc_compiler_options options = nullptr;
+    spvc_compiler_create_compiler_options(compiler, &options);
+    spvc_compiler_options_set_uint(options, SPVC_COMPILER_OPTION_GLSL_VERSION, 330);
+    spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_ES, SPVC_FALSE);
+    spvc_compiler_options_set_bool(options, SPVC_COMPILER_OPTION_GLSL_EMIT_UNIFORM_BUFFER_AS_PLAIN_UNIFORMS, SPVC_TRUE);
+    spvc_compiler_install_compiler_options(compiler, options);
+    const char* glsl = nullptr;
+    if (spvc_compiler_compile(compiler, &glsl) != SPVC_SUCCESS || !glsl)
+        return Fail(spvc_context_get_last_error_string(m_Context));
+    m_Code.stage = m_Stage;
+    m_Code.glsl = Wrap(glsl);
+    if (m_Code.glsl.empty()) return Fail("the translated shader has no entry point");
+    return true;
+}
+
+bool s_ProcessReady = false;
+} // namespace
+
+const char* D3DXGetVertexShaderProfile(IDirect3DDevice9* device)
+{
+    return device ? "vs_3_0" : nullptr;
+}
+
+const char* D3DXGetPixelShaderProfile(IDirect3DDevice9* device)
+{
+    return device ? "ps_3_0" : nullptr;
+}
+
+HRESULT D3DXCompileShader(const char* source, UINT length, const D3DXMACRO* defines, ID3DXInclude*,
+                          const char* entryPoint, const char* profile, DWORD, ID3DXBuffer** shader,
+                          ID3DXBuffer** errors, ID3DXConstantTable** constantTable)
+{
+    if (shader) *shader = nullptr;
+    if (errors) *errors = nullptr;
+    if (constantTable) *constantTable = nullptr;
+    if (!source || !entryPoint || !profile) return D3DERR_INVALIDCALL;
+    GLShaderStage stage;
+    if (std::strncmp(profile, "vs_", 3) == 0)
+        stage = GLSHADER_VERTEX;
+    else if (std::strncmp(profile, "ps_", 3) == 0)
+        stage = GLSHADER_PIXEL;
+    else
+        return D3DERR_INVALIDCALL;
+    if (!s_ProcessReady) s_ProcessReady = glslang::InitializeProcess();
+
+    const EShLanguage language = stage == GLSHADER_VERTEX ? EShLangVertex : EShLangFragment;
+    glslang::TShader front(language);
+    const std::string text(source, length ? length : std::strlen(source));
+    const char* strings[] = {text.c_str()};
+    const int lengths[] = {static_cast<int>(text.size())};
+    front.setStringsWithLengths(strings, lengths, 1);
+    std::string preamble;
+    for (const D3DXMACRO* m = defines; m && m->Name; ++m)
+        preamble += std::string("#define ") + m->Name + " " + (m->Definition ? m->Definition : "") + "\n";
+    front.setPreamble(preamble.c_str());
+    front.setEntryPoint(entryPoint);
+    front.setEnvInput(glslang::EShSourceHlsl, language, glslang::EShClientVulkan, 100);
+    front.setEnvClient(glslang::EShClientVulkan, glslang::EShTargetVulkan_1_0);
+    front.setEnvTarget(glslang::EShTargetSpv, glslang::EShTargetSpv_1_0);
+    // Semantics are kept as decorations, so that the stages can be matched by them.
+    front.setEnvTargetHlslFunctionality1();
+    // Samplers without a register come out bound to 0: explicit registers are moved up by one to be told apart.
+    front.setShiftBinding(glslang::EResSampler, kExplicitSamplerShift);
+    front.setShiftBinding(glslang::EResTexture, kExplicitSamplerShift);
+    const auto messages =
+        static_cast<EShMessages>(EShMsgSpvRules | EShMsgVulkanRules | EShMsgReadHlsl | EShMsgHlslDX9Compatible);
+    const bool parsed = front.parse(GetDefaultResources(), 100, false, messages);
+    std::string log = front.getInfoLog();
+    auto fail = [&](const std::string& message)
+    {
+        if (errors) *errors = TextBuffer(message);
+        return D3DXERR_INVALIDDATA;
+    };
+    if (!parsed) return fail(log.empty() ? "HLSL parsing failed" : log);
+    glslang::TProgram program;
+    program.addShader(&front);
+    if (!program.link(messages) || !program.mapIO()) return fail(program.getInfoLog());
+    std::vector<uint32_t> spirv;
+    glslang::GlslangToSpv(*program.getIntermediate(language), spirv);
+
+    spvc_context context = nullptr;
+    if (spvc_context_create(&context) != SPVC_SUCCESS) return fail("out of memory");
+    Translation t(stage, context, text);
+    const bool translated = t.Run(spirv);
+    spvc_context_destroy(context);
+    if (!translated) return fail("error: " + t.m_Error + "\n");
+
+    if (!log.empty() && errors) *errors = TextBuffer(log);
+    if (shader)
+    {
+        std::vector<DWORD> words = GLShaderCode_Encode(t.m_Code);
+        std::vector<uint8_t> bytes(words.size() * sizeof(DWORD));
+        std::memcpy(bytes.data(), words.data(), bytes.size());
+        *shader = new D3DXBuffer(std::move(bytes));
+    }
+    if (constantTable) *constantTable = new D3DXConstantTable(std::move(t.m_Table));
+    return D3D_OK;
+}

@@ -1,0 +1,491 @@
+// Shaders from the SHDR chunk: loading, compile failures, the built-in uniforms uploaded when a shader
+// becomes current, the uniform setters and the shader built-ins, checked on pixels drawn through them.
+#include "tests/Graphics_API/TextureDrawFixture.h"
+
+#include "Files/Code/Code_Function.h"
+#include "Files/Function/Function_Graphics_Args.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/Lights.h"
+#include "Files/Graphics_API/Matrices.h"
+#include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/Shader.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/Textures.h"
+#include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Host/D3D9/D3D9.h"
+#include "tests/fixtures/ContainerFixtures.h"
+#include "tests/fixtures/Values.h"
+
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace
+{
+// Every shader draws its vertices through the world-view-projection of the built-in matrices.
+const char* kVertex = R"(
+float4x4 vt_Matrices[5];
+struct VSIn { float4 pos : POSITION; float4 col : COLOR0; float2 uv : TEXCOORD0; };
+struct VSOut { float4 pos : POSITION; float4 col : COLOR0; float2 uv : TEXCOORD0; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(float4(i.pos.xyz, 1.0), vt_Matrices[4]);
+    o.col = i.col;
+    o.uv = i.uv;
+    return o;
+}
+)";
+
+const char* kAmbient = R"(
+float4 vt_AmbientColour;
+float4 main(float4 col : COLOR0) : COLOR0 { return vt_AmbientColour; }
+)";
+
+const char* kLights = R"(
+float4 vt_Lights_Colour[8];
+float4 vt_Lights_Direction[8];
+float4 vt_Lights_PosRange[8];
+bool vt_LightingEnabled;
+float4 main(float4 col : COLOR0) : COLOR0
+{
+    if (vt_LightingEnabled) return float4(vt_Lights_Colour[1].rgb + vt_Lights_Colour[2].rgb, 1.0);
+    return float4(vt_Lights_Direction[3].xy, vt_Lights_PosRange[3].w, 1.0);
+}
+)";
+
+const char* kSetters = R"(
+float4 u_colour;
+float scale;
+float _scale;
+float3 u_pair[2];
+float4x4 u_mats[2];
+int4 u_ints;
+float4 main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR0
+{
+    if (u_ints.x == 1) return float4(u_pair[1].x, u_pair[0].z, u_pair[1].y, 1.0);
+    if (u_ints.x == 2) return u_mats[1][0];
+    if (u_ints.x == 3) return float4(_scale, scale, 0.0, 1.0);
+    if (u_ints.x == 4) return float4(u_colour.z, u_colour.w, u_colour.x, 1.0);
+    return u_colour;
+}
+)";
+
+const char* kSecondTexture = R"(
+sampler2D vt_BaseTexture;
+sampler2D u_extra;
+float4 main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR0
+{
+    return tex2D(u_extra, float2(0.5, 0.5)) * tex2D(vt_BaseTexture, uv).a;
+}
+)";
+
+Pack::Shader MakeShader(const char* name, const char* vertex, const char* fragment)
+{
+    Pack::Shader s;
+    s.name = name;
+    s.vertex = vertex;
+    s.fragment = fragment;
+    return s;
+}
+
+class ShaderTest : public TextureDrawFixture
+{
+protected:
+    void SetUp() override
+    {
+        g_HeadlessNoDialogs = true;
+        g_ErrorAborting = false;
+        ClearError();
+        TextureDrawFixture::SetUp();
+        if (IsSkipped()) return;
+        static const bool registered = []
+        {
+            Shader_InitFunctions();
+            return true;
+        }();
+        (void)registered;
+        g_LightTables = {};
+        g_LightTables.ambientColour = 0xFFFFFFFFu;
+        g_LightTables.lighting = false;
+        Draw_SetColour(0xFFFFFF);
+    }
+    void TearDown() override
+    {
+        if (g_pD3DDevice != nullptr)
+        {
+            Shader_SetPending(nullptr);
+            if (Shader_IsDirty()) Shader_CommitState();
+        }
+        m_pLoaded.reset();
+        Shader_FreeAll();
+        g_ErrorAborting = false;
+        TextureDrawFixture::TearDown();
+    }
+
+    void Load(const std::vector<std::optional<Pack::Shader>>& shaders)
+    {
+        Pack::CContainerWriter w;
+        w.Add(Fixture::MinimalHeader());
+        w.AddShaders(shaders);
+        m_pLoaded = std::make_unique<Fixture::CLoadedContainer>(w.Finish());
+        ASSERT_TRUE(m_pLoaded->fullPass) << m_pLoaded->log;
+    }
+
+    static void ClearError()
+    {
+        if (g_pLastErrorText != nullptr) RefStringRelease(g_pLastErrorText);
+        g_pLastErrorText = nullptr;
+    }
+    static std::string LastError() { return g_pLastErrorText != nullptr ? g_pLastErrorText->m_pText : ""; }
+
+    // Calls a built-in through the function table, as compiled code does.
+    static double Call(const char* name, std::vector<RValue> args)
+    {
+        for (int32_t i = 0; i < g_FunctionCount; ++i)
+            if (std::strcmp(g_pFunctions[i].m_Name, name) == 0)
+            {
+                RValue result = Fixture::Undefined();
+                g_pFunctions[i].m_pFunction(&result, nullptr, nullptr, static_cast<int32_t>(args.size()),
+                                            args.empty() ? nullptr : args.data());
+                return result.Kind() == VALUE_REAL ? result.val : -12345.0;
+            }
+        ADD_FAILURE() << "no built-in " << name;
+        return 0;
+    }
+    static RValue R(double d) { return Fixture::Real(d); }
+
+    // The colour of the middle of a rectangle drawn with the current shader.
+    uint32_t DrawnColour()
+    {
+        ClearTo(0xFF000000u);
+        Draw_Rectangle(4, 4, 11, 11, false);
+        return At(ReadBack(), 8, 8);
+    }
+
+    std::unique_ptr<Fixture::CLoadedContainer> m_pLoaded;
+};
+
+// A one-row array value that frees itself.
+struct Array
+{
+    RValue v = Fixture::Undefined();
+    explicit Array(const std::vector<double>& values)
+    {
+        GraphicsArgs::SetRealArray(&v, values.data(), static_cast<int32_t>(values.size()));
+    }
+    ~Array() { RValueRelease(&v); }
+};
+} // namespace
+
+TEST_F(ShaderTest, TableSkipsEmptySlotsAndFindsNamesExactly)
+{
+    Load({MakeShader("sh_first", kVertex, kAmbient), std::nullopt, MakeShader("sh_second", kVertex, kLights)});
+    EXPECT_EQ(Shader_Count(), 2);
+    EXPECT_EQ(Shader_Find("sh_first"), 0);
+    EXPECT_EQ(Shader_Find("sh_second"), 1);
+    EXPECT_EQ(Shader_Find("SH_FIRST"), -1);
+    EXPECT_EQ(Shader_Find("sh_third"), -1);
+    ASSERT_NE(Shader_Data(1), nullptr);
+    EXPECT_EQ(Shader_Data(1)->index, 1);
+    EXPECT_EQ(Shader_Data(2), nullptr);
+    EXPECT_EQ(Shader_Data(0)->errorText, nullptr);
+    EXPECT_EQ(Call("shader_is_compiled", {R(1)}), 1.0);
+}
+
+TEST_F(ShaderTest, EmptyChunkGivesAnEmptyTable)
+{
+    Load({});
+    EXPECT_EQ(Shader_Count(), 0);
+    EXPECT_EQ(Shader_Find("anything"), -1);
+}
+
+TEST_F(ShaderTest, CompileFailuresStayInTheTableWithTheirMessageAndStage)
+{
+    const char* brokenPixel = "float4 main() : COLOR0 { return undeclared_colour; }";
+    const char* brokenVertex = "float4 main() : POSITION { return undeclared_position; }";
+    // A message of any kind fails the compile, a warning too.
+    const std::string warnedVertex = std::string("#extension GL_unknown_thing : warn\n") + kVertex;
+    Load({MakeShader("sh_nofragment", kVertex, ""), MakeShader("sh_badvertex", brokenVertex, kAmbient),
+          MakeShader("sh_badfragment", kVertex, brokenPixel), MakeShader("sh_warned", warnedVertex.c_str(), kAmbient)});
+    struct Case
+    {
+        const char* name;
+        const char* errorPart;
+        uint8_t stage;
+        const char* consoleLine;
+    } cases[] = {
+        {"sh_nofragment", "Invalid shader", 0,
+         "Invalid shader (is it marked as incompatible type for this target?) \"sh_nofragment\":\n"},
+        {"sh_badvertex", "undeclared_position", 0, "Error in vertex shader \"sh_badvertex\":\n\n "},
+        {"sh_badfragment", "undeclared_colour", 1, "Error in fragment shader \"sh_badfragment\"\n\n "},
+        {"sh_warned", "GL_unknown_thing", 0, "Error in vertex shader \"sh_warned\":\n\n "},
+    };
+    for (const Case& c : cases)
+    {
+        const CShader* s = Shader_Data(Shader_Find(c.name));
+        ASSERT_NE(s, nullptr) << c.name;
+        ASSERT_NE(s->errorText, nullptr) << c.name;
+        EXPECT_NE(std::string(s->errorText).find(c.errorPart), std::string::npos) << s->errorText;
+        EXPECT_EQ(s->errorStage, c.stage) << c.name;
+        EXPECT_EQ(s->native, nullptr) << c.name;
+        EXPECT_NE(m_pLoaded->log.find(c.consoleLine), std::string::npos) << m_pLoaded->log;
+        EXPECT_EQ(Call("shader_is_compiled", {R(s->index)}), 0.0) << c.name;
+    }
+    EXPECT_STREQ(Shader_Data(0)->errorText, "Invalid shader");
+}
+
+TEST_F(ShaderTest, EntryOutsideTheContainerIsACorruptChunkNotACrash)
+{
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.AddShaders({MakeShader("sh_a", kVertex, kAmbient)});
+    std::vector<uint8_t> bytes = w.Finish();
+    size_t at = 0;
+    for (size_t i = 0; i + 4 <= bytes.size(); ++i)
+        if (std::memcmp(&bytes[i], "SHDR", 4) == 0) at = i;
+    ASSERT_NE(at, 0u);
+    const uint32_t wrong = static_cast<uint32_t>(bytes.size()) - 8;
+    std::memcpy(&bytes[at + 8 + 4], &wrong, 4);
+    Fixture::CLoadedContainer c(bytes);
+    EXPECT_FALSE(c.fullPass);
+    EXPECT_NE(c.log.find("shader 0 does not fit in the container"), std::string::npos) << c.log;
+    EXPECT_EQ(Shader_Count(), 0);
+}
+
+TEST_F(ShaderTest, AmbientColourReachesTheShaderWhenItBecomesCurrent)
+{
+    Load({MakeShader("sh_ambient", kVertex, kAmbient)});
+    // Before any ambient definition the uniform is opaque white.
+    EXPECT_EQ(Call("shader_set", {R(0)}), -1.0);
+    EXPECT_EQ(DrawnColour(), 0xFFFFFFFFu);
+    Call("shader_reset", {});
+    // Red in the low byte of the engine colour.
+    g_LightTables.ambientColour = 0xFF336699u;
+    EXPECT_EQ(DrawnColour(), 0xFFFFFFFFu) << "without a shader the fixed stages draw the white vertices";
+    Call("shader_set", {R(0)});
+    EXPECT_EQ(DrawnColour(), 0xFF996633u);
+    // A change while the shader is current waits for the next commit.
+    g_LightTables.ambientColour = 0xFF0000FFu;
+    EXPECT_EQ(DrawnColour(), 0xFF996633u);
+    Call("shader_set", {R(-1)});
+    Call("shader_set", {R(0)});
+    EXPECT_EQ(DrawnColour(), 0xFFFF0000u);
+}
+
+TEST_F(ShaderTest, LightColoursAreScaledByTheirEnableAndTheSwitchIsABoolean)
+{
+    Load({MakeShader("sh_lights", kVertex, kLights)});
+    for (int c = 0; c < 3; ++c)
+    {
+        g_LightTables.colour[1][c] = c == 0 ? 1.0f : 0.0f;
+        g_LightTables.colour[2][c] = c == 2 ? 1.0f : 0.0f;
+    }
+    g_LightTables.enabled[1] = 1.0f;
+    g_LightTables.enabled[2] = 0.0f; // defined but not enabled: black
+    g_LightTables.direction[3][0] = 1.0f;
+    g_LightTables.posRange[3][3] = 1.0f;
+    g_LightTables.lighting = true;
+    Call("shader_set", {R(0)});
+    EXPECT_EQ(DrawnColour(), 0xFFFF0000u);
+    g_LightTables.lighting = false;
+    Call("shader_reset", {});
+    Call("shader_set", {R(0)});
+    EXPECT_EQ(DrawnColour(), 0xFFFF00FFu);
+}
+
+TEST_F(ShaderTest, TransformChangesReachTheMatricesAtOnce)
+{
+    Load({MakeShader("sh_ambient", kVertex, kAmbient)});
+    Call("shader_set", {R(0)});
+    ClearTo(0xFF000000u);
+    D3DMATRIX world{};
+    world._11 = world._22 = world._33 = world._44 = 1.0f;
+    world._41 = 20.0f;
+    SetTransformMatrix(MATRIX_WORLD, &world);
+    Draw_Rectangle(4, 4, 11, 11, false);
+    auto pixels = ReadBack();
+    EXPECT_EQ(At(pixels, 8, 8), 0xFF000000u);
+    EXPECT_EQ(At(pixels, 28, 8), 0xFFFFFFFFu);
+    world._41 = 0.0f;
+    SetTransformMatrix(MATRIX_WORLD, &world);
+}
+
+TEST_F(ShaderTest, UniformSettersLayOutTheirValuesInRegisters)
+{
+    Load({MakeShader("sh_setters", kVertex, kSetters)});
+    Call("shader_set", {R(0)});
+    const double colour = Call("shader_get_uniform", {R(0), Fixture::String("u_colour")});
+    const double pair = Call("shader_get_uniform", {R(0), Fixture::String("u_pair")});
+    const double mats = Call("shader_get_uniform", {R(0), Fixture::String("u_mats")});
+    const double ints = Call("shader_get_uniform", {R(0), Fixture::String("u_ints")});
+    ASSERT_GE(colour, 0);
+    ASSERT_GE(pair, 0);
+    ASSERT_GE(mats, 0);
+    ASSERT_GE(ints, 0);
+    EXPECT_EQ(Call("shader_get_uniform", {R(0), Fixture::String("u_missing")}), -1.0);
+
+    // Three arguments set two components; the others are 0.
+    Call("shader_set_uniform_f", {R(colour), R(0.2), R(0.4), R(0.6), R(1.0)});
+    EXPECT_EQ(DrawnColour(), 0xFF336699u);
+    Call("shader_set_uniform_i", {R(ints), R(4)});
+    Call("shader_set_uniform_f", {R(colour), R(1.0), R(1.0)});
+    EXPECT_EQ(DrawnColour(), 0xFF0000FFu);
+
+    // Two three-component vectors from six values: one register each, the fourth component 0.
+    Call("shader_set_uniform_i", {R(ints), R(1.9)});
+    Array six({0.0, 0.0, 0.6, 0.2, 1.0, 0.0});
+    Call("shader_set_uniform_f_array", {R(pair), six.v});
+    EXPECT_EQ(DrawnColour(), 0xFF3399FFu);
+
+    // Forty values make two whole matrices; the second's first row shows.
+    Call("shader_set_uniform_i", {R(ints), R(2)});
+    std::vector<double> forty(40, 0.0);
+    forty[16] = 0.2;
+    forty[17] = 0.4;
+    forty[18] = 0.6;
+    forty[19] = 1.0;
+    Array matrices(forty);
+    Call("shader_set_uniform_matrix_array", {R(mats), matrices.v});
+    EXPECT_EQ(DrawnColour(), 0xFF336699u);
+
+    // The underscored name wins over the plain one.
+    const double scale = Call("shader_get_uniform", {R(0), Fixture::String("scale")});
+    EXPECT_EQ(scale, NativeShader_FindUniform(Shader_Data(0), "_scale"));
+    Call("shader_set_uniform_i", {R(ints), R(3)});
+    Call("shader_set_uniform_f", {R(scale), R(1.0)});
+    EXPECT_EQ(DrawnColour(), 0xFFFF0000u);
+    // An invalid handle sets nothing and reports nothing.
+    Call("shader_set_uniform_f", {R(-1), R(0.0)});
+    Call("shader_set_uniform_f", {R(999), R(0.0)});
+    EXPECT_EQ(LastError(), "");
+    EXPECT_EQ(DrawnColour(), 0xFFFF0000u);
+}
+
+TEST_F(ShaderTest, TextureSetStageBindsASecondSampler)
+{
+    Load({MakeShader("sh_second", kVertex, kSecondTexture)});
+    const uint32_t texels[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
+    const int32_t red = Texture_CreateFromPixels(2, 2, texels, sizeof texels);
+    ASSERT_GE(red, 0);
+    Call("shader_set", {R(0)});
+    const double stage = Call("shader_get_sampler_index", {R(0), Fixture::String("u_extra")});
+    EXPECT_EQ(stage, 1.0);
+    EXPECT_EQ(Shader_Data(0)->baseTextureRegister, 0);
+    Call("texture_set_stage", {R(stage), R(red)});
+    EXPECT_EQ(DrawnColour(), 0xFFFF0000u);
+    // Stages past 8 change nothing and report nothing.
+    Call("texture_set_stage", {R(9), R(-1)});
+    EXPECT_EQ(LastError(), "");
+    EXPECT_EQ(DrawnColour(), 0xFFFF0000u);
+    Call("texture_set_stage", {R(stage), R(-1)});
+    EXPECT_NE(DrawnColour(), 0xFFFF0000u);
+    Texture_Free(red);
+}
+
+TEST_F(ShaderTest, TexelSizeIsOneOverTheDeviceTextureSize)
+{
+    const int32_t t = Texture_Create(512, 64, false);
+    ASSERT_GE(t, 0);
+    EXPECT_EQ(Call("texture_get_texel_width", {R(t)}), 0.001953125);
+    EXPECT_EQ(Call("texture_get_texel_height", {R(t)}), 1.0 / 64);
+    EXPECT_EQ(Call("texture_get_texel_width", {R(-1)}), 1.0);
+    EXPECT_EQ(Call("texture_get_texel_height", {R(t + 100)}), 1.0);
+    Texture_Free(t);
+}
+
+TEST_F(ShaderTest, SettingAShaderThatFailedIsAFatalShaderError)
+{
+    Load({MakeShader("sh_broken", kVertex, "float4 main() : COLOR0 { return nothing_here; }")});
+    Call("shader_set", {R(0)});
+    const std::string report = LastError();
+    EXPECT_NE(report.find("FATAL ERROR in Fragment Shader compilation\n\nShaderName: sh_broken\n\n\n"),
+              std::string::npos)
+        << report;
+    EXPECT_NE(report.find("nothing_here"), std::string::npos) << report;
+}
+
+TEST_F(ShaderTest, MisusedBuiltinsReportAndKeepTheirDefaultResult)
+{
+    Load({MakeShader("sh_setters", kVertex, kSetters)});
+    Array empty({});
+    Array eight(std::vector<double>(8, 0.0));
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> args;
+        const char* message;
+        double result;
+    } cases[] = {
+        {"shader_set", {}, "shader_set: Illegal argument count", -1},
+        {"shader_set", {Fixture::String("x")}, "Illegal argument type", -1},
+        {"shader_set", {R(5)}, "Illegal shader handle", -1},
+        {"shader_reset", {R(0)}, "shader_reset: Illegal argument count", -1},
+        {"shader_is_compiled", {R(7)}, "Illegal shader handle", 0},
+        {"shader_get_uniform", {R(0)}, "shader_get_uniform: Illegal argument count", -1},
+        {"shader_get_uniform", {R(0), R(1)}, "Illegal argument type", -1},
+        {"shader_get_sampler_index", {R(3), Fixture::String("s")}, "Illegal shader handle", -1},
+        {"shader_get_sampler_index", {R(0)}, "shader_get_sampler_index: Illegal argument count", -1},
+        {"shader_set_uniform_f", {R(0)}, "shader_set_uniform_f: Illegal argument count", -1},
+        {"shader_set_uniform_i",
+         {R(0), R(1), R(2), R(3), R(4), R(5)},
+         "shader_set_uniform_i: Illegal argument count",
+         -1},
+        {"shader_set_uniform_f", {R(0), Fixture::String("1")}, "Illegal argument type", -1},
+        {"shader_set_uniform_f_array", {R(0), R(1)}, "Illegal argument type", -1},
+        {"shader_set_uniform_i_array", {R(0), empty.v}, "Illegal array count", -1},
+        {"shader_set_uniform_matrix_array", {R(0), eight.v}, "Illegal array count", -1},
+        {"shader_set_uniform_matrix_array", {R(0)}, "shader_set_uniform_matrix: Illegal argument count", -1},
+        {"shader_set_uniform_matrix", {Fixture::String("m")}, "Illegal argument type", -1},
+        {"shaders_are_supported", {R(1)}, "shaders_are_supported: Illegal argument count", 0},
+        {"texture_set_stage", {R(1)}, "texture_set_stage: Illegal argument count", -1},
+        {"texture_set_stage", {Fixture::String("1"), R(0)}, "Illegal argument type", -1},
+    };
+    for (Case& c : cases)
+    {
+        ClearError();
+        EXPECT_EQ(Call(c.name, c.args), c.result) << c.name;
+        EXPECT_NE(LastError().find(std::string("\n") + c.message + "\n"), std::string::npos)
+            << c.name << ": " << LastError();
+        for (RValue& v : c.args)
+            if (v.Kind() == VALUE_STRING) RValueRelease(&v);
+    }
+    EXPECT_EQ(Call("shaders_are_supported", {}), 1.0);
+}
+
+TEST_F(ShaderTest, ManualClearDrawsWithoutTheShaderAndKeepsItAfterwards)
+{
+    Load({MakeShader("sh_ambient", kVertex, kAmbient)});
+    g_LightTables.ambientColour = 0xFFFF0000u; // blue
+    Call("shader_set", {R(0)});
+    g_ManualClear = g_ManualClearQuad = true;
+    Graphics_Clear(0xFF0000FFu, 1.0f, 0, CLEAR_TARGET); // red
+    g_ManualClear = g_ManualClearQuad = false;
+    auto pixels = ReadBack();
+    EXPECT_EQ(At(pixels, 30, 30), 0xFFFF0000u);
+    EXPECT_EQ(Shader_GetCurrent(), Shader_Data(0));
+    Draw_Rectangle(4, 4, 11, 11, false);
+    EXPECT_EQ(At(ReadBack(), 8, 8), 0xFF0000FFu);
+}
+
+TEST_F(ShaderTest, SelectingNoShaderWhenNoneIsSetLeavesQueuedDrawingQueued)
+{
+    Load({MakeShader("sh_ambient", kVertex, kAmbient)});
+    FlushVertexBatch();
+    Draw_Rectangle(4, 4, 11, 11, false);
+    D3D9HostStats before{}, after{};
+    D3D9Host_GetStats(g_pD3DDevice, &before);
+    Call("shader_set", {R(-1)});
+    D3D9Host_GetStats(g_pD3DDevice, &after);
+    EXPECT_EQ(after.drawCalls, before.drawCalls);
+    // Choosing a shader draws what was queued with the state it was queued with.
+    g_LightTables.ambientColour = 0xFFFF0000u;
+    Call("shader_set", {R(0)});
+    D3D9Host_GetStats(g_pD3DDevice, &after);
+    EXPECT_EQ(after.drawCalls, before.drawCalls + 1);
+    EXPECT_EQ(At(ReadBack(), 8, 8), 0xFFFFFFFFu);
+}

@@ -1,0 +1,305 @@
+// HLSL shaders on the device: compiled by our D3DX layer, fed from constant registers, drawn into pixels.
+#include "DeviceFixture.h"
+
+#include "Host/D3DX/D3DX.h"
+
+#include <cstring>
+#include <string>
+
+namespace
+{
+// Positions in pixels through a float4x4 in registers c0 to c3, colour from the vertex times a tint.
+const char* kVertexSource = R"(
+float4x4 u_Projection;
+struct VSIn { float4 pos : POSITION; float4 col : COLOR0; float2 uv : TEXCOORD0; };
+struct VSOut { float4 pos : POSITION; float4 col : COLOR0; float2 uv : TEXCOORD0; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(float4(i.pos.xyz, 1.0), u_Projection);
+    o.col = i.col;
+    o.uv = i.uv;
+    return o;
+}
+)";
+
+const char* kPixelSource = R"(
+float4 u_Tint;
+sampler2D u_Texture;
+float4 main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR0
+{
+    return tex2D(u_Texture, uv) * col * u_Tint;
+}
+)";
+
+struct Compiled
+{
+    ID3DXBuffer* code = nullptr;
+    ID3DXBuffer* errors = nullptr;
+    ID3DXConstantTable* table = nullptr;
+    HRESULT result = D3D_OK;
+    ~Compiled()
+    {
+        for (IUnknown* u :
+             {static_cast<IUnknown*>(code), static_cast<IUnknown*>(errors), static_cast<IUnknown*>(table)})
+            if (u) u->Release();
+    }
+    std::string Errors() const { return errors ? static_cast<const char*>(errors->GetBufferPointer()) : std::string(); }
+    bool Find(const char* name, D3DXCONSTANT_DESC* desc) const
+    {
+        D3DXHANDLE h = table ? table->GetConstantByName(nullptr, name) : nullptr;
+        UINT count = 1;
+        return h && SUCCEEDED(table->GetConstantDesc(h, desc, &count));
+    }
+};
+
+void Compile(const char* source, const char* profile, Compiled* out)
+{
+    out->result = D3DXCompileShader(source, static_cast<UINT>(std::strlen(source)), nullptr, nullptr, "main", profile,
+                                    0, &out->code, &out->errors, &out->table);
+}
+
+// The pixel projection of the fixture, transposed into column registers as the runner uploads matrices.
+void PixelProjectionRegisters(float* registers, float width, float height)
+{
+    float m[16] = {2.0f / width,         0, 0, 0, 0, -2.0f / height, 0, 0, 0, 0, 1, 0, -1.0f - 1.0f / width,
+                   1.0f + 1.0f / height, 0, 1};
+    for (int r = 0; r < 4; ++r)
+        for (int c = 0; c < 4; ++c)
+            registers[c * 4 + r] = m[r * 4 + c];
+}
+} // namespace
+
+using ShaderTest = DeviceFixture;
+
+TEST(ShaderCompile, ConstantTableGivesRegistersInDeclarationOrderAndSkipsUnusedConstants)
+{
+    Compiled c;
+    Compile(R"(
+float4x4 m[2];
+float unused;
+float3 v[2];
+row_major float4x3 r;
+bool flag;
+int4 counts;
+float4 main(float4 p : POSITION) : POSITION
+{
+    float4 q = mul(p, m[1]) + float4(v[1], 0) + float4(mul(p, r), 0) * counts.x;
+    return flag ? q : p;
+}
+)",
+            "vs_3_0", &c);
+    ASSERT_EQ(c.result, D3D_OK) << c.Errors();
+    struct Case
+    {
+        const char* name;
+        D3DXREGISTER_SET set;
+        UINT index, count, rows, columns, elements;
+        D3DXPARAMETER_CLASS cls;
+    } cases[] = {
+        {"m", D3DXRS_FLOAT4, 0, 8, 4, 4, 2, D3DXPC_MATRIX_COLUMNS}, {"v", D3DXRS_FLOAT4, 8, 2, 1, 3, 2, D3DXPC_VECTOR},
+        {"r", D3DXRS_FLOAT4, 10, 4, 4, 3, 1, D3DXPC_MATRIX_ROWS},   {"flag", D3DXRS_BOOL, 0, 1, 1, 1, 1, D3DXPC_SCALAR},
+        {"counts", D3DXRS_INT4, 0, 1, 1, 4, 1, D3DXPC_VECTOR},
+    };
+    for (const Case& k : cases)
+    {
+        D3DXCONSTANT_DESC d{};
+        ASSERT_TRUE(c.Find(k.name, &d)) << k.name;
+        EXPECT_EQ(d.RegisterSet, k.set) << k.name;
+        EXPECT_EQ(d.RegisterIndex, k.index) << k.name;
+        EXPECT_EQ(d.RegisterCount, k.count) << k.name;
+        EXPECT_EQ(d.Rows, k.rows) << k.name;
+        EXPECT_EQ(d.Columns, k.columns) << k.name;
+        EXPECT_EQ(d.Elements, k.elements) << k.name;
+        EXPECT_EQ(d.Class, k.cls) << k.name;
+    }
+    D3DXCONSTANT_DESC d{};
+    EXPECT_FALSE(c.Find("unused", &d));
+}
+
+TEST(ShaderCompile, SamplersKeepExplicitRegistersAndTakeTheFirstFreeOtherwise)
+{
+    Compiled c;
+    Compile(R"(
+sampler2D a : register(s0);
+sampler2D b;
+sampler2D c : register(s3);
+float4 main(float2 uv : TEXCOORD0) : COLOR0 { return tex2D(a, uv) + tex2D(b, uv) + tex2D(c, uv); }
+)",
+            "ps_3_0", &c);
+    ASSERT_EQ(c.result, D3D_OK) << c.Errors();
+    for (auto [name, reg] : {std::pair{"a", 0u}, {"b", 1u}, {"c", 3u}})
+    {
+        D3DXCONSTANT_DESC d{};
+        ASSERT_TRUE(c.Find(name, &d)) << name;
+        EXPECT_EQ(d.RegisterSet, D3DXRS_SAMPLER);
+        EXPECT_EQ(d.RegisterIndex, reg) << name;
+    }
+}
+
+TEST(ShaderCompile, BrokenSourceGivesTheMessageAndNoCode)
+{
+    Compiled c;
+    Compile("float4 main() : COLOR0 { return undeclared_name; }", "ps_3_0", &c);
+    EXPECT_TRUE(FAILED(c.result));
+    EXPECT_EQ(c.code, nullptr);
+    EXPECT_EQ(c.table, nullptr);
+    EXPECT_NE(c.Errors().find("undeclared_name"), std::string::npos) << c.Errors();
+}
+
+TEST(ShaderCompile, WarningsComeBackBesideTheCode)
+{
+    Compiled c;
+    Compile("#extension GL_unknown_thing : warn\nfloat4 main(float4 p : POSITION) : POSITION { return p; }", "vs_3_0",
+            &c);
+    EXPECT_EQ(c.result, D3D_OK);
+    EXPECT_NE(c.code, nullptr);
+    EXPECT_NE(c.Errors().find("GL_unknown_thing"), std::string::npos) << c.Errors();
+}
+
+TEST(ShaderCompile, ProfileOtherThanVertexOrPixelIsRefused)
+{
+    Compiled c;
+    Compile(kPixelSource, "fx_2_0", &c);
+    EXPECT_EQ(c.result, D3DERR_INVALIDCALL);
+    EXPECT_EQ(c.code, nullptr);
+}
+
+TEST_F(ShaderTest, DrawingThroughShadersUsesTheirConstantsAndTexture)
+{
+    Compiled vs, ps;
+    Compile(kVertexSource, D3DXGetVertexShaderProfile(m_pDevice), &vs);
+    Compile(kPixelSource, D3DXGetPixelShaderProfile(m_pDevice), &ps);
+    ASSERT_EQ(vs.result, D3D_OK) << vs.Errors();
+    ASSERT_EQ(ps.result, D3D_OK) << ps.Errors();
+    IDirect3DVertexShader9* vertex = nullptr;
+    IDirect3DPixelShader9* pixel = nullptr;
+    ASSERT_EQ(m_pDevice->CreateVertexShader(static_cast<const DWORD*>(vs.code->GetBufferPointer()), &vertex), D3D_OK);
+    ASSERT_EQ(m_pDevice->CreatePixelShader(static_cast<const DWORD*>(ps.code->GetBufferPointer()), &pixel), D3D_OK);
+
+    IDirect3DTexture9* texture = nullptr;
+    ASSERT_EQ(m_pDevice->CreateTexture(2, 1, 1, 0, D3DFMT_A8R8G8B8, D3DPOOL_MANAGED, &texture, nullptr), D3D_OK);
+    D3DLOCKED_RECT locked{};
+    ASSERT_EQ(texture->LockRect(0, &locked, nullptr, 0), D3D_OK);
+    const uint32_t texels[2] = {0xFFFFFFFFu, 0xFF808080u};
+    std::memcpy(locked.pBits, texels, 8);
+    texture->UnlockRect(0);
+
+    D3DXCONSTANT_DESC projection{}, tint{}, sampler{};
+    ASSERT_TRUE(vs.Find("u_Projection", &projection));
+    ASSERT_TRUE(ps.Find("u_Tint", &tint));
+    ASSERT_TRUE(ps.Find("u_Texture", &sampler));
+    float registers[16];
+    PixelProjectionRegisters(registers, kWidth, kHeight);
+    m_pDevice->SetVertexShaderConstantF(projection.RegisterIndex, registers, 4);
+    const float half[4] = {0.0f, 1.0f, 0.5f, 1.0f};
+    m_pDevice->SetPixelShaderConstantF(tint.RegisterIndex, half, 1);
+    m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_pDevice->SetRenderState(D3DRS_ZENABLE, FALSE);
+    m_pDevice->SetTexture(sampler.RegisterIndex, texture);
+    m_pDevice->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE | D3DFVF_TEX1);
+    m_pDevice->SetVertexShader(vertex);
+    m_pDevice->SetPixelShader(pixel);
+    m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    const D3DCOLOR c = 0xFFFFFFFFu;
+    TestVertexUV v[4] = {{4, 2, 0, c, 0, 0}, {12, 2, 0, c, 1, 0}, {4, 10, 0, c, 0, 1}, {12, 10, 0, c, 1, 1}};
+    ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TestVertexUV)), D3D_OK);
+    auto pixels = ReadPixels();
+    // Left texel white, right texel grey; tint keeps green, halves blue, drops red.
+    EXPECT_EQ(Pixel(pixels, 4, 2), 0xFF00FF80u);
+    EXPECT_EQ(Pixel(pixels, 7, 9), 0xFF00FF80u);
+    EXPECT_EQ(Pixel(pixels, 8, 2), 0xFF008040u);
+    EXPECT_EQ(Pixel(pixels, 11, 9), 0xFF008040u);
+    EXPECT_EQ(Pixel(pixels, 3, 2), 0xFF000000u);
+    EXPECT_EQ(Pixel(pixels, 12, 2), 0xFF000000u);
+    EXPECT_EQ(Pixel(pixels, 4, 10), 0xFF000000u);
+
+    // A new tint reaches the next draw; without shaders the fixed stages draw again.
+    const float red[4] = {1.0f, 0.0f, 0.0f, 1.0f};
+    m_pDevice->SetPixelShaderConstantF(tint.RegisterIndex, red, 1);
+    ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TestVertexUV)), D3D_OK);
+    pixels = ReadPixels();
+    EXPECT_EQ(Pixel(pixels, 4, 2), 0xFFFF0000u);
+    m_pDevice->SetVertexShader(nullptr);
+    m_pDevice->SetPixelShader(nullptr);
+    m_pDevice->SetRenderState(D3DRS_LIGHTING, FALSE);
+    SetPixelProjection(true);
+    ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TestVertexUV)), D3D_OK);
+    pixels = ReadPixels();
+    EXPECT_EQ(Pixel(pixels, 4, 2), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(pixels, 8, 2), 0xFF808080u);
+
+    m_pDevice->SetTexture(sampler.RegisterIndex, nullptr);
+    texture->Release();
+    vertex->Release();
+    pixel->Release();
+}
+
+TEST_F(ShaderTest, CodeThatIsNotCompiledShaderCodeIsRefused)
+{
+    const DWORD junk[4] = {1, 2, 3, 4};
+    IDirect3DVertexShader9* vertex = reinterpret_cast<IDirect3DVertexShader9*>(1);
+    EXPECT_EQ(m_pDevice->CreateVertexShader(junk, &vertex), D3DERR_INVALIDCALL);
+    EXPECT_EQ(vertex, nullptr);
+    Compiled ps;
+    Compile(kPixelSource, "ps_3_0", &ps);
+    ASSERT_EQ(ps.result, D3D_OK);
+    // Pixel shader code is no vertex shader.
+    EXPECT_EQ(m_pDevice->CreateVertexShader(static_cast<const DWORD*>(ps.code->GetBufferPointer()), &vertex),
+              D3DERR_INVALIDCALL);
+}
+
+TEST_F(ShaderTest, SystemValueSemanticsAndRegisterBindingsDrawAsTheLegacyOnes)
+{
+    const char* vertexSource = R"(
+#define MATRIX_WORLD_VIEW_PROJECTION 4
+uniform float4x4 u_Matrices[5];
+struct VertexShaderInput { float3 pos : POSITION; float4 colour : COLOR; };
+struct VertexShaderOutput { float4 pos : SV_POSITION; float4 colour : COLOR0; };
+VertexShaderOutput main(VertexShaderInput input)
+{
+    VertexShaderOutput output;
+    output.pos = mul(float4(input.pos, 1.0), u_Matrices[MATRIX_WORLD_VIEW_PROJECTION]);
+    output.colour = input.colour;
+    return output;
+}
+)";
+    const char* pixelSource = R"(
+struct PixelShaderInput { float4 pos : SV_POSITION; float4 colour : COLOR0; };
+uniform sampler2D u_Base : register(S0);
+float4 main(PixelShaderInput input) : SV_TARGET { return input.colour.bgra * tex2D(u_Base, float2(0.5, 0.5)); }
+)";
+    Compiled vs, ps;
+    Compile(vertexSource, "vs_3_0", &vs);
+    Compile(pixelSource, "ps_3_0", &ps);
+    ASSERT_EQ(vs.result, D3D_OK) << vs.Errors();
+    ASSERT_EQ(ps.result, D3D_OK) << ps.Errors();
+    D3DXCONSTANT_DESC matrices{};
+    ASSERT_TRUE(vs.Find("u_Matrices", &matrices));
+    EXPECT_EQ(matrices.RegisterCount, 20u);
+    IDirect3DVertexShader9* vertex = nullptr;
+    IDirect3DPixelShader9* pixel = nullptr;
+    ASSERT_EQ(m_pDevice->CreateVertexShader(static_cast<const DWORD*>(vs.code->GetBufferPointer()), &vertex), D3D_OK);
+    ASSERT_EQ(m_pDevice->CreatePixelShader(static_cast<const DWORD*>(ps.code->GetBufferPointer()), &pixel), D3D_OK);
+    float registers[16];
+    PixelProjectionRegisters(registers, kWidth, kHeight);
+    m_pDevice->SetVertexShaderConstantF(matrices.RegisterIndex + 16, registers, 4);
+    m_pDevice->SetRenderState(D3DRS_CULLMODE, D3DCULL_NONE);
+    m_pDevice->SetRenderState(D3DRS_ZENABLE, FALSE);
+    m_pDevice->SetTexture(0, nullptr); // samples white
+    m_pDevice->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
+    m_pDevice->SetVertexShader(vertex);
+    m_pDevice->SetPixelShader(pixel);
+    m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    const D3DCOLOR c = 0xFF102030u;
+    TestVertex v[4] = {{2, 2, 0, c}, {6, 2, 0, c}, {2, 6, 0, c}, {6, 6, 0, c}};
+    ASSERT_EQ(m_pDevice->DrawPrimitiveUP(D3DPT_TRIANGLESTRIP, 2, v, sizeof(TestVertex)), D3D_OK);
+    auto pixels = ReadPixels();
+    EXPECT_EQ(Pixel(pixels, 2, 2), 0xFF302010u);
+    EXPECT_EQ(Pixel(pixels, 5, 5), 0xFF302010u);
+    EXPECT_EQ(Pixel(pixels, 6, 6), 0xFF000000u);
+    m_pDevice->SetVertexShader(nullptr);
+    m_pDevice->SetPixelShader(nullptr);
+    vertex->Release();
+    pixel->Release();
+}
