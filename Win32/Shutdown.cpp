@@ -3,6 +3,7 @@
 #include "Win32/Shutdown.h"
 
 #include "Files/Extension/Extension.h"
+#include "Files/Physics/PhysicsFixture.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Sound/SoundServices.h"
 #include "Files/Sprite/SpriteServices.h"
@@ -29,6 +30,7 @@ void Run_Shutdown()
     MPGrid_FreeAll();
     Room_Shutdown();
     Instance_FreeAll();
+    PhysicsFixture_FreeAll();
     CarryList_Free();
     ObjectLists_Free();
     Object_ClearAll();

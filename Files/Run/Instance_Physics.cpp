@@ -54,10 +54,13 @@ bool DescribeShape(CPhysicsFixture* fixture, const CInstance* instance, const CO
     fixture->SetPolygonShape();
     const float sx = scale * instance->m_ImageXScale, sy = scale * instance->m_ImageYScale;
     const bool mirrored = instance->m_ImageXScale * instance->m_ImageYScale < 0.0f;
-    for (int32_t i = 0; i < count; ++i)
+    // The object's points go in as they are: their order and convexity were the shape editor's to keep.
+    for (int32_t i = 0; i < count && i < PHYSICS_POLYGON_MAX_POINTS; ++i)
     {
         const int32_t n = mirrored ? count - 1 - i : i;
-        fixture->AddPoint(p[n * 2] * sx, p[n * 2 + 1] * sy);
+        fixture->m_pPoints[i * 2] = p[n * 2] * sx;
+        fixture->m_pPoints[i * 2 + 1] = p[n * 2 + 1] * sy;
+        fixture->m_PointCount = i + 1;
     }
     // The library would stop the process on a polygon without area.
     if (!fixture->IsBuildable())
