@@ -132,7 +132,7 @@ std::vector<std::string> PhysicsRoom::Frames(int32_t count)
     return lines;
 }
 
-double PhysicsRoom::Call(const char* name, CInstance* self, std::initializer_list<double> arguments)
+double PhysicsRoom::Call(const char* name, CInstance* self, const std::vector<double>& arguments)
 {
     int32_t id = -1;
     EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
@@ -207,10 +207,10 @@ b2Body* PhysicsRoom::Body(int32_t id) const
     return instance != nullptr && instance->m_pPhysicsObject != nullptr ? instance->m_pPhysicsObject->m_pBody : nullptr;
 }
 
-int32_t PhysicsRoom::BoxFixture(CInstance* self, double halfWidth, double halfHeight, double density)
+double PhysicsRoom::BoxFixture(CInstance* self, double halfWidth, double halfHeight, double density)
 {
-    const int32_t fixture = int32_t(Call("physics_fixture_create", self, {}));
-    Call("physics_fixture_set_box_shape", self, {double(fixture), halfWidth, halfHeight});
-    Call("physics_fixture_set_density", self, {double(fixture), density});
+    const double fixture = Call("physics_fixture_create", self, {});
+    Call("physics_fixture_set_box_shape", self, {fixture, halfWidth, halfHeight});
+    Call("physics_fixture_set_density", self, {fixture, density});
     return fixture;
 }

@@ -42,7 +42,7 @@ protected:
     // Runs frames and answers the lines the test link's functions and the runner console wrote.
     std::vector<std::string> Frames(int32_t count);
     // Calls the built-in by name with self as the calling instance; reals only.
-    double Call(const char* name, CInstance* self, std::initializer_list<double> arguments);
+    double Call(const char* name, CInstance* self, const std::vector<double>& arguments);
     // The built-in's result kind was left alone (a dash in its table).
     bool LastCallSetNoResult() const { return m_LastKind == VALUE_UNDEFINED; }
     // Reads or writes a built-in instance variable.
@@ -58,7 +58,7 @@ protected:
     CPhysicsWorld* World() const;
     b2Body* Body(int32_t id) const;
     // A fixture definition made with the built-ins: a box of the half extents (pixels) and density.
-    int32_t BoxFixture(CInstance* self, double halfWidth, double halfHeight, double density);
+    double BoxFixture(CInstance* self, double halfWidth, double halfHeight, double density);
 
     std::unique_ptr<Fixture::CLoadedContainer> m_Loaded;
     uint32_t m_LastKind = VALUE_UNDEFINED;
