@@ -91,7 +91,8 @@ void PhysicsRoom::TearDown()
     g_ExitChain = m_SavedExitChain;
 }
 
-void PhysicsRoom::Start(const std::vector<Pack::Object>& objects, const Pack::Room& room)
+void PhysicsRoom::Start(const std::vector<Pack::Object>& objects, const Pack::Room& room,
+                        const std::vector<Pack::Path>& paths)
 {
     TestLink_Install();
     BuiltinVariables_Clear();
@@ -103,6 +104,8 @@ void PhysicsRoom::Start(const std::vector<Pack::Object>& objects, const Pack::Ro
     w.Add(header);
     w.Add(Pack::Options{});
     w.AddRaw("DAFL", {});
+    std::vector<std::optional<Pack::Path>> pathSlots(paths.begin(), paths.end());
+    w.AddPaths(pathSlots);
     w.AddTimeLines({});
     std::vector<std::optional<Pack::Object>> objectSlots(objects.begin(), objects.end());
     w.AddObjects(objectSlots);

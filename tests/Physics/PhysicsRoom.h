@@ -38,7 +38,8 @@ protected:
     void TearDown() override;
 
     // Loads the container and enters its room.
-    void Start(const std::vector<Pack::Object>& objects, const Pack::Room& room);
+    void Start(const std::vector<Pack::Object>& objects, const Pack::Room& room,
+               const std::vector<Pack::Path>& paths = {});
     // Runs frames and answers the lines the test link's functions and the runner console wrote.
     std::vector<std::string> Frames(int32_t count);
     // Calls the built-in by name with self as the calling instance; reals only.

@@ -132,6 +132,31 @@ TEST_F(PhysicsWorldFrames, AWorldMadeByTheBuiltInHasTheDefaultGravityAndTheRoomS
     EXPECT_EQ(World()->GetWorld()->GetGravity(), b2Vec2(0.0f, 10.0f));
 }
 
+TEST_F(PhysicsWorldFrames, PathFollowersCarryTheirStillBodiesAlsoWhilePaused)
+{
+    Pack::Path line;
+    line.name = "pth_line";
+    line.closed = 0;
+    line.points = {{0, 0, 100}, {100, 0, 100}};
+    Start({Object("obj_crate")}, Room({Place(0, kCrate, 10, 50), Place(0, 100002, 10, 80)}), {line});
+    CInstance* still = Instance(kCrate);
+    CInstance* falling = Instance(100002);
+    Call("physics_fixture_bind", still, {BoxFixture(still, 5, 5, 0), -1});
+    Call("physics_fixture_bind", falling, {BoxFixture(falling, 5, 5, 1), -1});
+    still->StartPath(0, 2, 1, 0, true, 0);
+    falling->StartPath(0, 2, 1, 0, true, 0);
+    Frames(1);
+    EXPECT_NEAR(still->m_X, 12.0, 1e-3);
+    EXPECT_NEAR(Body(kCrate)->GetPosition().x, 1.2f, 1e-5) << "moved to the instance, in metres";
+    EXPECT_NEAR(Body(100002)->GetPosition().x, 1.0f, 1e-5) << "a dynamic body is not carried";
+    EXPECT_NEAR(falling->m_X, 10.0, 1e-3) << "and its instance follows the body after the step";
+    Call("physics_pause_enable", still, {1});
+    Frames(1);
+    EXPECT_NEAR(still->m_X, 14.0, 1e-3);
+    EXPECT_NEAR(Body(kCrate)->GetPosition().x, 1.4f, 1e-5);
+    EXPECT_NEAR(falling->m_X, 14.0, 1e-3) << "paused: the path places it and nothing takes it back to its body";
+}
+
 TEST_F(PhysicsWorldFrames, ACopiedWorldHasTheTemplatesSettingsButNoBodies)
 {
     StartWithCrate();
