@@ -551,6 +551,12 @@ void CPhysicsWorld::PushContact(b2Contact* contact)
 void CPhysicsWorld::ForgetFixture(b2Fixture* fixture)
 {
     m_pContacts->Forget(fixture);
+    // The pair whose events run has left the stack; its queries must not reach a destroyed fixture either.
+    if (m_pCurrentPair != nullptr)
+    {
+        if (m_pCurrentPair->m_pFixtureA == fixture) m_pCurrentPair->m_pFixtureA = nullptr;
+        if (m_pCurrentPair->m_pFixtureB == fixture) m_pCurrentPair->m_pFixtureB = nullptr;
+    }
 }
 
 void CPhysicsWorld::DispatchCollisions()

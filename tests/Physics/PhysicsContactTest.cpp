@@ -246,6 +246,22 @@ TEST_F(PhysicsContacts, ARemovedFixtureFiresNoEventsFromPairsStillWaiting)
     EXPECT_EQ(g_TestLinkRecord.eventRuns, 0);
 }
 
+TEST_F(PhysicsContacts, ABodyDestroyedBeforeTheEventsTakesItsWaitingPairsWithIt)
+{
+    StartOnFloor({Place(kBallObject, kBall, 60, 40)});
+    World()->GetWorld()->Step(1.0f / 30.0f, 10, 10);
+    ASSERT_EQ(World()->GetContactStack()->Count(), 1);
+    PhysicsContactEntry* pair = World()->GetContactStack()->Entry(0);
+    World()->m_pCurrentPair = pair;
+    Instance(kBall)->DestroyPhysicsBody();
+    EXPECT_EQ(pair->m_pFixtureA == nullptr || pair->m_pFixtureB == nullptr, true);
+    EXPECT_EQ(Get(Instance(kBall), "phy_collision_points"), 0.0) << "the ball is no longer of the pair";
+    EXPECT_EQ(Get(Instance(kFloor), "phy_collision_points"), 2.0) << "the floor keeps the filed points";
+    World()->m_pCurrentPair = nullptr;
+    World()->DispatchCollisions();
+    EXPECT_EQ(g_TestLinkRecord.eventRuns, 0);
+}
+
 TEST_F(PhysicsContacts, ASensorFiresOnceAsTheContactBegins)
 {
     Start(Objects(), Room({Place(kBallObject, kBall, 60, 20), Place(kFloorObject, kFloor, 100, 50)}));
