@@ -308,6 +308,14 @@ void F_PhysicsSetFixtureReal(RValue* result, CInstance* self, CInstance*, int32_
     if (CPhysicsObject* object = NeedBody(self)) (object->*Set)(Rounded(arguments, 0), Real(arguments, 1));
 }
 
+void F_PhysicsSetDensity(RValue* result, CInstance* self, CInstance*, int32_t, RValue* arguments)
+{
+    ZVSetReal(result, 0.0);
+    CPhysicsObject* object = NeedBody(self);
+    if (object != nullptr && !object->SetDensity(Rounded(arguments, 0), Real(arguments, 1)))
+        Error_ShowAction("physics_set_density() The fixture's shape has no area to weigh", false);
+}
+
 void F_PhysicsTestOverlap(RValue* result, CInstance* self, CInstance*, int32_t, RValue* arguments)
 {
     ZVSetReal(result, 0.0);
@@ -381,7 +389,7 @@ const Registration kFunctions[] = {
     {"physics_get_density", F_PhysicsGetFixtureReal<&CPhysicsObject::GetDensity>, 1},
     {"physics_get_restitution", F_PhysicsGetFixtureReal<&CPhysicsObject::GetRestitution>, 1},
     {"physics_set_friction", F_PhysicsSetFixtureReal<&CPhysicsObject::SetFriction>, 2},
-    {"physics_set_density", F_PhysicsSetFixtureReal<&CPhysicsObject::SetDensity>, 2},
+    {"physics_set_density", F_PhysicsSetDensity, 2},
     {"physics_set_restitution", F_PhysicsSetFixtureReal<&CPhysicsObject::SetRestitution>, 2},
     {"physics_test_overlap", F_PhysicsTestOverlap, 4},
     {"physics_remove_fixture", F_PhysicsRemoveFixture, 2},

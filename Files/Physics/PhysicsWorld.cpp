@@ -272,12 +272,23 @@ void CPhysicsObject::SetFriction(int32_t index, float value)
     if (b2Fixture* fixture = FindFixture(index)) fixture->SetFriction(value);
 }
 
-void CPhysicsObject::SetDensity(int32_t index, float value)
+bool CPhysicsObject::SetDensity(int32_t index, float value)
 {
     b2Fixture* fixture = FindFixture(index);
-    if (fixture == nullptr) return;
+    if (fixture == nullptr) return true;
+    // The library stops the process when it weighs a polygon without area.
+    if (value > 0.0f && fixture->GetType() == b2Shape::e_polygon)
+    {
+        const auto* polygon = static_cast<const b2PolygonShape*>(fixture->GetShape());
+        float area = 0.0f;
+        for (int32_t i = 1; i + 1 < polygon->m_count; ++i)
+            area += 0.5f * b2Cross(polygon->m_vertices[i] - polygon->m_vertices[0],
+                                   polygon->m_vertices[i + 1] - polygon->m_vertices[0]);
+        if (!(area > 4.0f * b2_epsilon)) return false;
+    }
     fixture->SetDensity(value);
     fixture->GetBody()->ResetMassData();
+    return true;
 }
 
 void CPhysicsObject::SetRestitution(int32_t index, float value)

@@ -73,7 +73,8 @@ public:
     float GetDensity(int32_t index) const;
     float GetRestitution(int32_t index) const;
     void SetFriction(int32_t index, float value);
-    void SetDensity(int32_t index, float value);
+    // False (nothing changed) for a density above 0 on a polygon without area, which the library cannot weigh.
+    bool SetDensity(int32_t index, float value);
     void SetRestitution(int32_t index, float value);
 
     // The world's collision category slot of the instance's object, -1 for none.

@@ -353,6 +353,20 @@ TEST_F(PhysicsBodies, FixturePropertiesByIndex)
     EXPECT_NE(LastError().find("The instance does not have an associated physics representation"), std::string::npos);
 }
 
+TEST_F(PhysicsBodies, ABoxWithoutAreaIsNeverWeighed)
+{
+    StartRoom();
+    const double flat = BoxFixture(m_Crate, 0, 0, 0);
+    EXPECT_EQ(Call("physics_fixture_bind", m_Crate, {flat, -1}), 0.0) << "unweighed, it binds";
+    EXPECT_EQ(Call("physics_set_density", m_Crate, {0, 1}), 0.0);
+    EXPECT_NE(LastError().find("physics_set_density() The fixture's shape has no area to weigh"), std::string::npos);
+    EXPECT_EQ(Call("physics_get_density", m_Crate, {0}), 0.0);
+    ClearError();
+    Call("physics_fixture_set_density", m_Crate, {flat, 1});
+    EXPECT_EQ(Call("physics_fixture_bind", m_Crate, {flat, -1}), -1.0) << "weighed, it is refused";
+    EXPECT_NE(LastError().find("Corrupt shape data for obj_crate"), std::string::npos) << LastError();
+}
+
 TEST_F(PhysicsBodies, RemovingFixturesByIndexAndTarget)
 {
     StartRoom();
