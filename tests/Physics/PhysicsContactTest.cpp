@@ -80,6 +80,38 @@ TEST_F(PhysicsContacts, OnlyObjectsWithACollisionEventBetweenThemMeet)
     EXPECT_NEAR(Instance(kPebble2)->m_Y, 90.0, 0.5) << "a pebble passes the floor and rests on the other pebble";
 }
 
+TEST_F(PhysicsContacts, ObjectsWithPhysicsSettingsGetTheirBodiesAndMeetThroughTheirEvents)
+{
+    std::vector<Pack::Object> objects = Objects();
+    for (Pack::Object& object : objects)
+    {
+        object.sprite = 0;
+        object.usesPhysics = 1;
+        object.linearDamping = object.angularDamping = 0.0f;
+    }
+    objects[kBallObject].shape = 0; // a circle of radius 8 about (8, 8)
+    objects[kBallObject].points = {{8, 8}, {8, 0}};
+    objects[kBallObject].density = 1.0f;
+    objects[kFloorObject].shape = 1; // a box of 100 x 8 about the origin
+    objects[kFloorObject].points = {{-50, -4}, {50, -4}, {50, 4}, {-50, 4}};
+    objects[kFloorObject].density = 0.0f;
+    objects[kGhostObject].shape = 0;
+    objects[kGhostObject].points = {{8, 8}, {8, 0}};
+    m_WithSprite = true;
+    Start(objects, Room({Place(kBallObject, kBall, 100, 0), Place(kFloorObject, kFloor, 100, 100),
+                         Place(kGhostObject, kGhost, 80, 0)}));
+    ASSERT_NE(Body(kBall), nullptr);
+    ASSERT_NE(Body(kFloor), nullptr);
+    EXPECT_NEAR(Get(Instance(kBall), "phy_position_y"), 8.0, 1e-4) << "the body sits at the circle's centre";
+    const std::vector<std::string> lines = Frames(60);
+    // The floor's top is at 96: the ball's centre rests 8 above it, its instance 8 above that.
+    EXPECT_NEAR(Instance(kBall)->m_Y, 80.0, 0.5);
+    EXPECT_NEAR(Instance(kBall)->m_X, 100.0, 1e-3);
+    EXPECT_GT(Count(lines, "event Collision1 obj_ball 100001"), 0);
+    EXPECT_GT(g_TestLinkRecord.eventRuns, 0);
+    EXPECT_GT(Instance(kGhost)->m_Y, 150.0);
+}
+
 TEST_F(PhysicsContacts, EachPairFiresOneEventOnEachInstanceWithTheOtherAsOther)
 {
     StartOnFloor({Place(kBallObject, kBall, 60, 40)}); // touching the floor already

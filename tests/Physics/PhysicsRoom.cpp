@@ -18,6 +18,7 @@
 #include "Files/Variable/BuiltinVariable.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/Console.h"
+#include "tests/fixtures/SpriteFixtures.h"
 
 #include <box2d/box2d.h>
 
@@ -118,6 +119,7 @@ void PhysicsRoom::Start(const std::vector<Pack::Object>& objects, const Pack::Ro
     ASSERT_TRUE(m_Loaded->fullPass) << m_Loaded->log;
     ObjectLists_Build();
     RuntimeRooms_SetLength(Room_Count());
+    if (m_WithSprite) Fixture_NewSprite(16, 16, 1);
     testing::internal::CaptureStdout();
     Run_StartRoom(0, true);
     testing::internal::GetCapturedStdout();

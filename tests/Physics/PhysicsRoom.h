@@ -61,6 +61,8 @@ protected:
     // A fixture definition made with the built-ins: a box of the half extents (pixels) and density.
     double BoxFixture(CInstance* self, double halfWidth, double halfHeight, double density);
 
+    // Set before Start: a 16 x 16 sprite of index 0 exists when the room's instances are made.
+    bool m_WithSprite = false;
     std::unique_ptr<Fixture::CLoadedContainer> m_Loaded;
     uint32_t m_LastKind = VALUE_UNDEFINED;
     bool m_SavedExitChain = false;
