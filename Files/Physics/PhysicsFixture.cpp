@@ -123,6 +123,14 @@ void CPhysicsFixture::SetChainShape(bool closed)
     m_ChainClosed = closed;
 }
 
+void CPhysicsFixture::SetPolygonPoints(const float* points, int32_t count)
+{
+    SetPolygonShape();
+    m_PointCount = count < PHYSICS_POLYGON_MAX_POINTS ? (count > 0 ? count : 0) : PHYSICS_POLYGON_MAX_POINTS;
+    for (int32_t i = 0; i < m_PointCount * 2; ++i)
+        m_pPoints[i] = points[i];
+}
+
 bool CPhysicsFixture::AddPoint(float x, float y)
 {
     if (m_Kind == PhysicsShapeKind::Polygon)

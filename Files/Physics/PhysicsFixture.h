@@ -36,6 +36,9 @@ public:
     // A polygon takes up to eight points and answers whether they still run convex and clockwise (a point
     // that fails stays); a chain grows without bound; any other shape refuses the point.
     bool AddPoint(float x, float y);
+    // A polygon of the first eight points (x, y pairs) as they come, without the order check: for shapes
+    // whose points the game did not add one by one.
+    void SetPolygonPoints(const float* points, int32_t count);
     // Reports the first failing point trio.
     bool IsConvexClockwise() const;
     // Whether the physics library can build the shape without tripping its own checks: a circle, a box or a
