@@ -4,6 +4,7 @@
 
 #include "Files/Extension/Extension.h"
 #include "Files/Physics/PhysicsJoint.h"
+#include "Files/Physics/PhysicsFixture.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Sound/SoundServices.h"
 #include "Files/Sprite/SpriteServices.h"
@@ -31,6 +32,7 @@ void Run_Shutdown()
     Room_Shutdown();
     Instance_FreeAll();
     PhysicsJointTable_Clear();
+    PhysicsFixture_FreeAll();
     CarryList_Free();
     ObjectLists_Free();
     Object_ClearAll();

@@ -1,52 +1,42 @@
-// Fixture descriptions and their id table; the shape checks keep the physics library's own assertions on
-// degenerate polygons from ever firing.
+// Fixture definitions and their id table; the shape checks keep the physics library's own assertions on
+// degenerate shapes from ever firing.
 #include "Files/Physics/PhysicsFixture.h"
 
+#include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Platform/Hash.h"
 #include "Platform/MemoryManager.h"
 
 #include <box2d/b2_common.h>
 
 #include <cmath>
+#include <cstdio>
 
 namespace
 {
-CPhysicsFixture** g_ppFixtures = nullptr;
-int32_t g_FixtureCount = 0;
-} // namespace
+HashMap<CPhysicsFixture>* g_pFixtureTable = nullptr;
+int32_t g_LastFixtureId = 0;
 
-void CPhysicsFixture::SetCircleShape(float radius)
+HashMap<CPhysicsFixture>& Table()
 {
-    m_Kind = PhysicsShapeKind::Circle;
-    m_Radius = radius;
-    m_PointCount = 0;
+    if (g_pFixtureTable == nullptr) g_pFixtureTable = new HashMap<CPhysicsFixture>(1024);
+    return *g_pFixtureTable;
 }
 
-void CPhysicsFixture::SetPolygonShape()
+bool Finite(float x, float y)
 {
-    m_Kind = PhysicsShapeKind::Polygon;
-    m_PointCount = 0;
+    return std::isfinite(x) && std::isfinite(y);
 }
 
-void CPhysicsFixture::AddPoint(float x, float y)
+// The library merges polygon points closer than half its linear slop and asserts on a hull of fewer than
+// three points or without area; the hull is at least as large as its largest triangle.
+bool PolygonHasArea(const float* points, int32_t pointCount)
 {
-    if (m_Kind != PhysicsShapeKind::Polygon || m_PointCount >= PHYSICS_POLYGON_MAX_POINTS) return;
-    m_Points[m_PointCount * 2] = x;
-    m_Points[m_PointCount * 2 + 1] = y;
-    ++m_PointCount;
-}
-
-bool CPhysicsFixture::IsBuildable() const
-{
-    if (m_Kind == PhysicsShapeKind::Circle) return std::isfinite(m_Radius);
-    if (m_Kind != PhysicsShapeKind::Polygon) return false;
-    // The library merges points closer than half its linear slop and asserts on a hull of fewer than three
-    // points or without area; the hull is at least as large as its largest triangle.
     float unique[PHYSICS_POLYGON_MAX_POINTS * 2];
     int32_t count = 0;
-    for (int32_t i = 0; i < m_PointCount; ++i)
+    for (int32_t i = 0; i < pointCount && i < PHYSICS_POLYGON_MAX_POINTS; ++i)
     {
-        const float x = m_Points[i * 2], y = m_Points[i * 2 + 1];
-        if (!std::isfinite(x) || !std::isfinite(y)) return false;
+        const float x = points[i * 2], y = points[i * 2 + 1];
+        if (!Finite(x, y)) return false;
         bool merged = false;
         for (int32_t j = 0; j < count && !merged; ++j)
         {
@@ -69,39 +59,180 @@ bool CPhysicsFixture::IsBuildable() const
             }
     return false;
 }
+} // namespace
+
+CPhysicsFixture::~CPhysicsFixture()
+{
+    Destroy();
+}
+
+void CPhysicsFixture::Destroy()
+{
+    MemoryManager::Free(m_pPoints);
+    m_pPoints = nullptr;
+    m_PointCount = 0;
+    m_PointCapacity = 0;
+    m_Kind = PhysicsShapeKind::None;
+}
+
+void CPhysicsFixture::ResetPoints(int32_t capacity)
+{
+    Destroy();
+    if (capacity <= 0) return;
+    m_pPoints = static_cast<float*>(
+        MemoryManager::Alloc(sizeof(float) * 2 * size_t(capacity), "Files/Physics/PhysicsFixture_Class", 105, true));
+    m_PointCapacity = capacity;
+}
+
+void CPhysicsFixture::SetCircleShape(float radius)
+{
+    ResetPoints(0);
+    m_Kind = PhysicsShapeKind::Circle;
+    m_Radius = radius;
+}
+
+void CPhysicsFixture::SetBoxShape(float halfWidth, float halfHeight)
+{
+    ResetPoints(0);
+    m_Kind = PhysicsShapeKind::Box;
+    m_HalfWidth = halfWidth;
+    m_HalfHeight = halfHeight;
+}
+
+void CPhysicsFixture::SetEdgeShape(float x1, float y1, float x2, float y2)
+{
+    ResetPoints(2);
+    m_Kind = PhysicsShapeKind::Edge;
+    m_pPoints[0] = x1;
+    m_pPoints[1] = y1;
+    m_pPoints[2] = x2;
+    m_pPoints[3] = y2;
+    m_PointCount = 2;
+}
+
+void CPhysicsFixture::SetPolygonShape()
+{
+    ResetPoints(PHYSICS_POLYGON_MAX_POINTS);
+    m_Kind = PhysicsShapeKind::Polygon;
+}
+
+void CPhysicsFixture::SetChainShape(bool closed)
+{
+    ResetPoints(8);
+    m_Kind = PhysicsShapeKind::Chain;
+    m_ChainClosed = closed;
+}
+
+void CPhysicsFixture::SetPolygonPoints(const float* points, int32_t count)
+{
+    SetPolygonShape();
+    m_PointCount = count < PHYSICS_POLYGON_MAX_POINTS ? (count > 0 ? count : 0) : PHYSICS_POLYGON_MAX_POINTS;
+    for (int32_t i = 0; i < m_PointCount * 2; ++i)
+        m_pPoints[i] = points[i];
+}
+
+bool CPhysicsFixture::AddPoint(float x, float y)
+{
+    if (m_Kind == PhysicsShapeKind::Polygon)
+    {
+        if (m_PointCount >= PHYSICS_POLYGON_MAX_POINTS) return false;
+        m_pPoints[m_PointCount * 2] = x;
+        m_pPoints[m_PointCount * 2 + 1] = y;
+        ++m_PointCount;
+        return IsConvexClockwise();
+    }
+    if (m_Kind != PhysicsShapeKind::Chain) return false;
+    if (m_PointCount >= m_PointCapacity)
+    {
+        m_PointCapacity = m_PointCount * 3 / 2;
+        MemoryManager::SetLength(&m_pPoints, sizeof(float) * 2 * size_t(m_PointCapacity),
+                                 "Files/Physics/PhysicsFixture_Class", __LINE__);
+    }
+    m_pPoints[m_PointCount * 2] = x;
+    m_pPoints[m_PointCount * 2 + 1] = y;
+    ++m_PointCount;
+    return true;
+}
+
+bool CPhysicsFixture::IsConvexClockwise() const
+{
+    const int32_t count = m_PointCount;
+    if (count <= 2) return true;
+    const float* p = m_pPoints;
+    for (int32_t i = 0; i < count; ++i)
+    {
+        const int32_t n = (i + 1) % count;
+        for (int32_t j = 0; j < count; ++j)
+        {
+            if (j == i || j == n) continue;
+            const float value =
+                (p[j * 2 + 1] - p[i * 2 + 1]) * (p[n * 2] - p[i * 2]) - (p[j * 2] - p[i * 2]) * (p[n * 2 + 1] - p[i * 2 + 1]);
+            if (value <= 0.0f)
+            {
+                char text[256];
+                std::snprintf(text, sizeof text,
+                              "ERROR: The polygon shape for fixture %d is concave or ordered anti-clockwise", m_ID);
+                Error_ShowAction(text, false);
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+bool CPhysicsFixture::IsBuildable() const
+{
+    switch (m_Kind)
+    {
+    case PhysicsShapeKind::Circle:
+        return std::isfinite(m_Radius);
+    case PhysicsShapeKind::Box:
+        // A box without area is only refused where the library would weigh it.
+        return Finite(m_HalfWidth, m_HalfHeight) &&
+               (m_Density <= 0.0f || 4.0f * std::fabs(m_HalfWidth * m_HalfHeight) > 4.0f * b2_epsilon);
+    case PhysicsShapeKind::Edge:
+        return Finite(m_pPoints[0], m_pPoints[1]) && Finite(m_pPoints[2], m_pPoints[3]);
+    case PhysicsShapeKind::Polygon:
+        return PolygonHasArea(m_pPoints, m_PointCount);
+    case PhysicsShapeKind::Chain:
+    {
+        if (m_PointCount < (m_ChainClosed ? 3 : 2)) return false;
+        for (int32_t i = 0; i < m_PointCount; ++i)
+        {
+            if (!Finite(m_pPoints[i * 2], m_pPoints[i * 2 + 1])) return false;
+            if (i == 0) continue;
+            const float dx = m_pPoints[i * 2] - m_pPoints[i * 2 - 2], dy = m_pPoints[i * 2 + 1] - m_pPoints[i * 2 - 1];
+            if (dx * dx + dy * dy <= b2_linearSlop * b2_linearSlop) return false;
+        }
+        return true;
+    }
+    default:
+        return false;
+    }
+}
 
 CPhysicsFixture* PhysicsFixture_Create()
 {
-    int32_t id = 0;
-    while (id < g_FixtureCount && g_ppFixtures[id] != nullptr)
-        ++id;
-    if (id == g_FixtureCount)
-    {
-        MemoryManager::SetLength(&g_ppFixtures, sizeof(CPhysicsFixture*) * size_t(g_FixtureCount + 1),
-                                 "Files/Physics/PhysicsFixture", __LINE__);
-        ++g_FixtureCount;
-    }
-    g_ppFixtures[id] = new CPhysicsFixture(id);
-    return g_ppFixtures[id];
+    auto* fixture = new CPhysicsFixture(++g_LastFixtureId);
+    Table().Insert(fixture->m_ID, fixture);
+    return fixture;
 }
 
 CPhysicsFixture* PhysicsFixture_Find(int32_t id)
 {
-    return id >= 0 && id < g_FixtureCount ? g_ppFixtures[id] : nullptr;
+    return g_pFixtureTable != nullptr ? g_pFixtureTable->Find(id) : nullptr;
 }
 
-void PhysicsFixture_Delete(int32_t id)
+bool PhysicsFixture_Delete(int32_t id)
 {
-    if (PhysicsFixture_Find(id) == nullptr) return;
-    delete g_ppFixtures[id];
-    g_ppFixtures[id] = nullptr;
+    if (PhysicsFixture_Find(id) == nullptr) return false;
+    return g_pFixtureTable->Delete(id, HASH_DELETE_VALUE);
 }
 
 void PhysicsFixture_FreeAll()
 {
-    for (int32_t i = 0; i < g_FixtureCount; ++i)
-        delete g_ppFixtures[i];
-    MemoryManager::Free(g_ppFixtures);
-    g_ppFixtures = nullptr;
-    g_FixtureCount = 0;
+    if (g_pFixtureTable != nullptr) g_pFixtureTable->Clear(HASH_DELETE_VALUE);
+    delete g_pFixtureTable;
+    g_pFixtureTable = nullptr;
+    g_LastFixtureId = 0;
 }

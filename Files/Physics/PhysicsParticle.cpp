@@ -50,10 +50,16 @@ uint32_t ARGB(const PhysicsParticleColour& c)
 // Whether the library can make a polygon of the points (metres): its hull must keep an area.
 bool PolygonBuildable(const b2Vec2* points, int32_t count)
 {
+    // A region's points come in whatever order the game gave them: only whether they enclose an area counts.
+    float flat[2 * b2_maxPolygonVertices];
+    const int32_t n = count < b2_maxPolygonVertices ? count : b2_maxPolygonVertices;
+    for (int32_t i = 0; i < n; ++i)
+    {
+        flat[2 * i] = points[i].x;
+        flat[2 * i + 1] = points[i].y;
+    }
     CPhysicsFixture check(-1);
-    check.SetPolygonShape();
-    for (int32_t i = 0; i < count; ++i)
-        check.AddPoint(points[i].x, points[i].y);
+    check.SetPolygonPoints(flat, n);
     return check.IsBuildable();
 }
 

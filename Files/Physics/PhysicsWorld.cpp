@@ -1,29 +1,145 @@
-// The room's physics world and the bodies of its instances; shapes are checked by the fixture before the
-// library sees them.
+// The room's physics world: its step, the bodies of its instances, the contacts that become collision events
+// and the collision categories; shapes are checked before the library sees them.
 #include "Files/Physics/PhysicsWorld.h"
 
+#include "Files/Debug/Profiler.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Object/Event_Main.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Lists.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Physics/PhysicsContactStack.h"
 #include "Files/Physics/PhysicsDebugDraw.h"
 #include "Files/Physics/PhysicsFixture.h"
 #include "Files/Physics/PhysicsJoint.h"
 #include "Files/Physics/PhysicsParticle.h"
+#include "Files/Room/Room_Class.h"
 #include "Files/Run/Instance.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_Services.h"
+#include "Files/Run/Run_Walk.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <box2d/box2d.h>
+
+#include <cmath>
+#include <cstdio>
+#include <vector>
 
 namespace
 {
 constexpr float kPi = 3.1415927410125732f;
 
+CInstance* InstanceOf(b2Body* body)
+{
+    return reinterpret_cast<CInstance*>(body->GetUserData().pointer);
+}
+
 CInstance* InstanceOf(b2Fixture* fixture)
 {
-    return reinterpret_cast<CInstance*>(fixture->GetBody()->GetUserData().pointer);
+    return fixture != nullptr ? InstanceOf(fixture->GetBody()) : nullptr;
+}
+
+const char* ObjectName(const CInstance* instance)
+{
+    const char* name = instance != nullptr ? Object_GetName(instance->m_ObjectIndex) : nullptr;
+    return name != nullptr ? name : "<undefined>";
+}
+
+void RotateOffset(float ox, float oy, float angle, float* rx, float* ry)
+{
+    if (ox == 0.0f && oy == 0.0f)
+    {
+        *rx = *ry = 0.0f;
+        return;
+    }
+    const float c = std::cos(angle), s = std::sin(angle);
+    *rx = ox * c - oy * s;
+    *ry = ox * s + oy * c;
+}
+
+// The two instances of a collision pair, when both fixtures are still there and both bodies belong to one.
+bool PairInstances(const PhysicsContactEntry* entry, CInstance** a, CInstance** b)
+{
+    if (entry->m_pFixtureA == nullptr || entry->m_pFixtureB == nullptr) return false;
+    *a = InstanceOf(entry->m_pFixtureA);
+    *b = InstanceOf(entry->m_pFixtureB);
+    return *a != nullptr && *b != nullptr;
+}
+} // namespace
+
+uintptr_t Physics_PackFilter(uint32_t category, uint32_t mask)
+{
+    return uintptr_t(category) | (uintptr_t(mask) << 32);
+}
+
+void Physics_UnpackFilter(uintptr_t packed, uint32_t* category, uint32_t* mask)
+{
+    *category = uint32_t(packed & 0xFFFFFFFFu);
+    *mask = uint32_t(uint64_t(packed) >> 32);
+}
+
+// Solid contacts are filed for every step the solver handled them, sensor contacts once as they begin.
+class CRunnerContactListener : public b2ContactListener
+{
+public:
+    explicit CRunnerContactListener(CPhysicsWorld* world) : m_pWorld(world) {}
+
+    void BeginContact(b2Contact* contact) override
+    {
+        if (contact->GetFixtureA()->IsSensor() || contact->GetFixtureB()->IsSensor()) m_pWorld->PushContact(contact);
+    }
+    void EndContact(b2Contact*) override {}
+    void PreSolve(b2Contact*, const b2Manifold*) override {}
+    void PostSolve(b2Contact* contact, const b2ContactImpulse*) override { m_pWorld->PushContact(contact); }
+
+    CPhysicsWorld* m_pWorld;
+};
+
+// The library's filter bits are 16 wide; the categories need 32, kept in the fixture's user data.
+class CRunnerContactFilter : public b2ContactFilter
+{
+public:
+    bool ShouldCollide(b2Fixture* fixtureA, b2Fixture* fixtureB) override
+    {
+        const b2Filter& a = fixtureA->GetFilterData();
+        const b2Filter& b = fixtureB->GetFilterData();
+        if (a.groupIndex == b.groupIndex && a.groupIndex != 0) return a.groupIndex > 0;
+        uint32_t categoryA, maskA, categoryB, maskB;
+        Physics_UnpackFilter(fixtureA->GetUserData().pointer, &categoryA, &maskA);
+        Physics_UnpackFilter(fixtureB->GetUserData().pointer, &categoryB, &maskB);
+        return (categoryA & maskB) != 0 && (categoryB & maskA) != 0;
+    }
+};
+
+namespace
+{
+void WriteFilter(b2Fixture* fixture, uint32_t category, uint32_t mask)
+{
+    const uintptr_t packed = Physics_PackFilter(category, mask);
+    b2Filter filter = fixture->GetFilterData();
+    if (fixture->GetUserData().pointer == packed && filter.categoryBits == uint16_t(category) &&
+        filter.maskBits == uint16_t(mask))
+        return;
+    fixture->GetUserData().pointer = packed;
+    filter.categoryBits = uint16_t(category);
+    filter.maskBits = uint16_t(mask);
+    // Re-flags the fixture's contacts, so that the filter is asked again.
+    fixture->SetFilterData(filter);
 }
 } // namespace
 
 CPhysicsObject::~CPhysicsObject()
 {
     PhysicsJoint_DeleteBodyJoints(m_pBody);
-    if (m_pWorld != nullptr && m_pBody != nullptr) m_pWorld->m_pWorld->DestroyBody(m_pBody);
+    if (m_pWorld != nullptr && m_pBody != nullptr)
+    {
+        // Contacts still waiting for their events must not keep the fixtures that go with the body.
+        for (b2Fixture* fixture = m_pBody->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+            m_pWorld->ForgetFixture(fixture);
+        m_pWorld->m_pWorld->DestroyBody(m_pBody);
+    }
+    m_Fixtures.Clear(HASH_KEEP_VALUE);
 }
 
 void CPhysicsObject::SetPosition(float x, float y)
@@ -43,17 +159,145 @@ void CPhysicsObject::SetRotation(float degrees)
 void CPhysicsObject::SetLinearVelocity(float x, float y)
 {
     if (m_pBody == nullptr) return;
-    if (m_pBody->GetType() == b2_staticBody && (x != 0.0f || y != 0.0f)) m_pBody->SetType(b2_kinematicBody);
-    if (m_pBody->GetType() == b2_staticBody) return;
-    m_pBody->SetLinearVelocity(b2Vec2(x, y));
+    const bool moving = x * x + y * y > 0.0f;
+    if (m_pBody->GetType() == b2_staticBody && moving) m_pBody->SetType(b2_kinematicBody);
+    if (m_pBody->GetType() != b2_staticBody)
+    {
+        if (moving) m_pBody->SetAwake(true);
+        m_pBody->SetLinearVelocity(b2Vec2(x, y));
+    }
     m_pBody->SetAwake(true);
 }
 
 void CPhysicsObject::SetAngularVelocity(float degreesPerSecond)
 {
-    if (m_pBody == nullptr || m_pBody->GetType() == b2_staticBody) return;
-    m_pBody->SetAngularVelocity(degreesPerSecond * kPi / 180.0f);
+    if (m_pBody == nullptr) return;
+    if (m_pBody->GetType() != b2_staticBody)
+    {
+        const float radians = degreesPerSecond * kPi / 180.0f;
+        if (radians * radians > 0.0f) m_pBody->SetAwake(true);
+        m_pBody->SetAngularVelocity(radians);
+    }
     m_pBody->SetAwake(true);
+}
+
+int32_t CPhysicsObject::AddFixture(b2Fixture* fixture)
+{
+    const int32_t index = m_NextFixtureIndex++;
+    if (fixture != nullptr && m_pBody != nullptr && fixture->GetBody() == m_pBody) m_Fixtures.Insert(index, fixture);
+    return index;
+}
+
+bool CPhysicsObject::RemoveFixture(int32_t index)
+{
+    b2Fixture* fixture = FindFixture(index);
+    if (fixture == nullptr || m_pBody == nullptr) return false;
+    if (m_pWorld != nullptr) m_pWorld->ForgetFixture(fixture);
+    m_pBody->DestroyFixture(fixture);
+    m_Fixtures.Delete(index, HASH_KEEP_VALUE);
+    return true;
+}
+
+void CPhysicsObject::ApplyForce(float x, float y, float forceX, float forceY)
+{
+    if (m_pBody == nullptr || m_pBody->GetType() != b2_dynamicBody) return;
+    m_pBody->ApplyForce(b2Vec2(forceX, forceY), b2Vec2(x, y), true);
+}
+
+void CPhysicsObject::ApplyImpulse(float x, float y, float impulseX, float impulseY)
+{
+    if (m_pBody == nullptr || m_pBody->GetType() != b2_dynamicBody) return;
+    m_pBody->ApplyLinearImpulse(b2Vec2(impulseX, impulseY), b2Vec2(x, y), true);
+}
+
+void CPhysicsObject::ApplyLocalForce(float x, float y, float forceX, float forceY)
+{
+    if (m_pBody == nullptr || m_pBody->GetType() != b2_dynamicBody) return;
+    m_pBody->ApplyForce(m_pBody->GetWorldVector(b2Vec2(forceX, forceY)), m_pBody->GetWorldPoint(b2Vec2(x, y)), true);
+}
+
+void CPhysicsObject::ApplyLocalImpulse(float x, float y, float impulseX, float impulseY)
+{
+    if (m_pBody == nullptr || m_pBody->GetType() != b2_dynamicBody) return;
+    m_pBody->ApplyLinearImpulse(m_pBody->GetWorldVector(b2Vec2(impulseX, impulseY)),
+                                m_pBody->GetWorldPoint(b2Vec2(x, y)), true);
+}
+
+void CPhysicsObject::ApplyTorque(float torque)
+{
+    if (m_pBody == nullptr || m_pBody->GetType() != b2_dynamicBody) return;
+    m_pBody->ApplyTorque(torque, true);
+}
+
+void CPhysicsObject::ApplyAngularImpulse(float impulse)
+{
+    if (m_pBody == nullptr || m_pBody->GetType() != b2_dynamicBody) return;
+    m_pBody->ApplyAngularImpulse(impulse, true);
+}
+
+bool CPhysicsObject::SetMassProperties(float mass, float centreX, float centreY, float inertia)
+{
+    if (m_pBody == nullptr) return false;
+    if (!std::isfinite(mass) || !std::isfinite(centreX) || !std::isfinite(centreY) || !std::isfinite(inertia))
+        return false;
+    // The library keeps the inertia about the centre of mass and stops the process when none is left.
+    const float effectiveMass = mass > 0.0f ? mass : 1.0f;
+    if (m_pBody->GetType() == b2_dynamicBody && inertia > 0.0f && !m_pBody->IsFixedRotation() &&
+        !(inertia - effectiveMass * (centreX * centreX + centreY * centreY) > 0.0f))
+        return false;
+    b2MassData data;
+    data.mass = mass;
+    data.center.Set(centreX, centreY);
+    data.I = inertia;
+    m_pBody->SetMassData(&data);
+    return true;
+}
+
+float CPhysicsObject::GetFriction(int32_t index) const
+{
+    const b2Fixture* fixture = FindFixture(index);
+    return fixture != nullptr ? fixture->GetFriction() : 0.0f;
+}
+
+float CPhysicsObject::GetDensity(int32_t index) const
+{
+    const b2Fixture* fixture = FindFixture(index);
+    return fixture != nullptr ? fixture->GetDensity() : 0.0f;
+}
+
+float CPhysicsObject::GetRestitution(int32_t index) const
+{
+    const b2Fixture* fixture = FindFixture(index);
+    return fixture != nullptr ? fixture->GetRestitution() : 0.0f;
+}
+
+void CPhysicsObject::SetFriction(int32_t index, float value)
+{
+    if (b2Fixture* fixture = FindFixture(index)) fixture->SetFriction(value);
+}
+
+bool CPhysicsObject::SetDensity(int32_t index, float value)
+{
+    b2Fixture* fixture = FindFixture(index);
+    if (fixture == nullptr) return true;
+    // The library stops the process when it weighs a polygon without area.
+    if (value > 0.0f && fixture->GetType() == b2Shape::e_polygon)
+    {
+        const auto* polygon = static_cast<const b2PolygonShape*>(fixture->GetShape());
+        float area = 0.0f;
+        for (int32_t i = 1; i + 1 < polygon->m_count; ++i)
+            area += 0.5f * b2Cross(polygon->m_vertices[i] - polygon->m_vertices[0],
+                                   polygon->m_vertices[i + 1] - polygon->m_vertices[0]);
+        if (!(area > 4.0f * b2_epsilon)) return false;
+    }
+    fixture->SetDensity(value);
+    fixture->GetBody()->ResetMassData();
+    return true;
+}
+
+void CPhysicsObject::SetRestitution(int32_t index, float value)
+{
+    if (b2Fixture* fixture = FindFixture(index)) fixture->SetRestitution(value);
 }
 
 CPhysicsWorld::CPhysicsWorld(float pixelToMetreScale, int32_t updateSpeed)
@@ -61,6 +305,22 @@ CPhysicsWorld::CPhysicsWorld(float pixelToMetreScale, int32_t updateSpeed)
 {
     m_pDebugRender = new CPhysicsDebugRender(this);
     m_pWorld->SetDebugDraw(m_pDebugRender);
+    Init();
+}
+
+void CPhysicsWorld::Init()
+{
+    m_pContacts = new PhysicsContactStack();
+    m_pCurrentPair = nullptr;
+    m_Paused = false;
+    m_pListener = new CRunnerContactListener(this);
+    m_pWorld->SetContactListener(m_pListener);
+    m_pFilter = new CRunnerContactFilter();
+    m_pWorld->SetContactFilter(m_pFilter);
+    // Forces act through every sub-step of a frame and are cleared once after the last.
+    m_pWorld->SetAutoClearForces(false);
+    for (PhysicsCategory& category : m_Categories)
+        category = {-1, 0, 0};
 }
 
 CPhysicsWorld::~CPhysicsWorld()
@@ -69,10 +329,12 @@ CPhysicsWorld::~CPhysicsWorld()
     DestroyAllJoints();
     delete m_pParticleSystem;
     m_pParticleSystem = nullptr;
+    m_pWorld->SetContactListener(nullptr);
+    m_pWorld->SetContactFilter(nullptr);
     // The library frees every body with the world: the instances must not keep objects that point at them.
     for (b2Body* body = m_pWorld->GetBodyList(); body != nullptr; body = body->GetNext())
     {
-        auto* instance = reinterpret_cast<CInstance*>(body->GetUserData().pointer);
+        CInstance* instance = InstanceOf(body);
         if (instance == nullptr || instance->m_pPhysicsObject == nullptr) continue;
         if (instance->m_pPhysicsObject->m_pBody != body) continue;
         instance->m_pPhysicsObject->m_pBody = nullptr;
@@ -80,67 +342,152 @@ CPhysicsWorld::~CPhysicsWorld()
         instance->m_pPhysicsObject = nullptr;
     }
     delete m_pWorld;
+    delete m_pListener;
+    delete m_pFilter;
+    delete m_pContacts;
     delete m_pDebugRender;
 }
 
 void CPhysicsWorld::SetGravity(float x, float y)
 {
     m_pWorld->SetGravity(b2Vec2(x, y));
+    if (x == 0.0f && y == 0.0f) return;
+    for (b2Body* body = m_pWorld->GetBodyList(); body != nullptr; body = body->GetNext())
+        if (body->GetType() == b2_dynamicBody && !body->IsAwake()) body->SetAwake(true);
 }
 
 CPhysicsWorld* CPhysicsWorld::CopyConstruct(const CPhysicsWorld* source)
 {
     auto* world = new CPhysicsWorld(source->m_PixelToMetre, source->m_UpdateSpeed);
+    world->m_Iterations = source->m_Iterations;
     world->m_pWorld->SetGravity(source->m_pWorld->GetGravity());
     return world;
 }
 
 CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInstance* instance, float offsetX,
-                                          float offsetY)
+                                          float offsetY, int32_t* fixtureIndex)
 {
-    if (fixture == nullptr || instance == nullptr || !fixture->IsBuildable()) return nullptr;
+    if (fixtureIndex != nullptr) *fixtureIndex = -1;
+    if (fixture == nullptr || instance == nullptr) return nullptr;
+    char text[512];
+    if (fixture->m_Kind == PhysicsShapeKind::None)
+    {
+        std::snprintf(text, sizeof text, "No fixture shape data present for %s\n", ObjectName(instance));
+        Error_Show(text, true);
+        return nullptr;
+    }
+    if (!fixture->IsBuildable())
+    {
+        // Polygons the library cannot weigh or hull fail like those of too few points.
+        if (fixture->m_Kind == PhysicsShapeKind::Polygon)
+        {
+            std::snprintf(text, sizeof text, "Too few vertices in polygon shape fixture for %s", ObjectName(instance));
+            Error_ShowAction(text, true);
+        }
+        else
+        {
+            std::snprintf(text, sizeof text, "Corrupt shape data for %s\n", ObjectName(instance));
+            Error_ShowAction(text, false);
+        }
+        return nullptr;
+    }
+
+    b2CircleShape circle;
+    b2PolygonShape polygon;
+    b2EdgeShape edge;
+    b2ChainShape chain;
+    b2FixtureDef fixtureDef;
+    const float* p = fixture->m_pPoints;
+    switch (fixture->m_Kind)
+    {
+    case PhysicsShapeKind::Circle:
+        circle.m_radius = fixture->m_Radius;
+        fixtureDef.shape = &circle;
+        break;
+    case PhysicsShapeKind::Box:
+        polygon.SetAsBox(std::fabs(fixture->m_HalfWidth), std::fabs(fixture->m_HalfHeight));
+        fixtureDef.shape = &polygon;
+        break;
+    case PhysicsShapeKind::Edge:
+        edge.SetTwoSided(b2Vec2(p[0], p[1]), b2Vec2(p[2], p[3]));
+        fixtureDef.shape = &edge;
+        break;
+    case PhysicsShapeKind::Polygon:
+    {
+        b2Vec2 points[PHYSICS_POLYGON_MAX_POINTS];
+        for (int32_t i = 0; i < fixture->m_PointCount; ++i)
+            points[i].Set(p[i * 2], p[i * 2 + 1]);
+        polygon.Set(points, fixture->m_PointCount);
+        fixtureDef.shape = &polygon;
+        break;
+    }
+    default:
+    {
+        std::vector<b2Vec2> points(size_t(fixture->m_PointCount));
+        for (int32_t i = 0; i < fixture->m_PointCount; ++i)
+            points[size_t(i)].Set(p[i * 2], p[i * 2 + 1]);
+        if (fixture->m_ChainClosed)
+            chain.CreateLoop(points.data(), fixture->m_PointCount);
+        else
+            chain.CreateChain(points.data(), fixture->m_PointCount, points.front(), points.back());
+        fixtureDef.shape = &chain;
+        break;
+    }
+    }
+
+    const int32_t slot = GetCategoryForObject(instance->m_ObjectIndex);
+    const uint32_t category = slot >= 0 ? m_Categories[slot].m_Bit : 0u;
+    const uint32_t mask = slot >= 0 ? m_Categories[slot].m_Mask : 0u;
+    fixtureDef.density = fixture->m_Density;
+    fixtureDef.restitution = fixture->m_Restitution;
+    fixtureDef.friction = fixture->m_Friction;
+    fixtureDef.isSensor = fixture->m_IsSensor;
+    fixtureDef.filter.categoryBits = uint16_t(category);
+    fixtureDef.filter.maskBits = uint16_t(mask);
+    fixtureDef.filter.groupIndex = int16_t(fixture->m_CollisionGroup);
+    fixtureDef.userData.pointer = Physics_PackFilter(category, mask);
+
+    // A body carried from another room's world goes back to that world; the instance starts again here.
+    if (instance->m_pPhysicsObject != nullptr && instance->m_pPhysicsObject->m_pWorld != this)
+        instance->DestroyPhysicsBody();
+    if (CPhysicsObject* object = instance->m_pPhysicsObject)
+    {
+        const int32_t index = object->AddFixture(object->m_pBody->CreateFixture(&fixtureDef));
+        if (fixtureIndex != nullptr) *fixtureIndex = index;
+        return object;
+    }
+
     b2BodyDef bodyDef;
     if (fixture->m_Density > 0.0f)
         bodyDef.type = b2_dynamicBody;
     else
         bodyDef.type = fixture->m_Kinematic ? b2_kinematicBody : b2_staticBody;
-    bodyDef.position.Set(instance->m_X * m_PixelToMetre, instance->m_Y * m_PixelToMetre);
+    bodyDef.awake = fixture->m_Awake;
+    bodyDef.allowSleep = true;
+    bodyDef.enabled = true;
+    bodyDef.bullet = false;
+    bodyDef.fixedRotation = false;
+    bodyDef.gravityScale = 1.0f;
     bodyDef.linearDamping = fixture->m_LinearDamping;
     bodyDef.angularDamping = fixture->m_AngularDamping;
-    bodyDef.awake = fixture->m_Awake;
     bodyDef.userData.pointer = reinterpret_cast<uintptr_t>(instance);
-
-    b2CircleShape circle;
-    b2PolygonShape polygon;
-    b2FixtureDef fixtureDef;
-    if (fixture->m_Kind == PhysicsShapeKind::Circle)
-    {
-        circle.m_radius = fixture->m_Radius;
-        circle.m_p.Set(-offsetX * m_PixelToMetre, -offsetY * m_PixelToMetre);
-        fixtureDef.shape = &circle;
-    }
-    else
-    {
-        b2Vec2 points[PHYSICS_POLYGON_MAX_POINTS];
-        for (int32_t i = 0; i < fixture->m_PointCount; ++i)
-            points[i].Set(fixture->m_Points[i * 2], fixture->m_Points[i * 2 + 1]);
-        polygon.Set(points, fixture->m_PointCount);
-        fixtureDef.shape = &polygon;
-    }
-    fixtureDef.density = fixture->m_Density;
-    fixtureDef.restitution = fixture->m_Restitution;
-    fixtureDef.friction = fixture->m_Friction;
-    fixtureDef.isSensor = fixture->m_IsSensor;
-    fixtureDef.filter.groupIndex = int16_t(fixture->m_CollisionGroup);
+    bodyDef.angle = -instance->m_ImageAngle * kPi / 180.0f;
+    float rx, ry;
+    RotateOffset(offsetX, offsetY, bodyDef.angle, &rx, &ry);
+    bodyDef.position.Set((instance->m_X - rx) * m_PixelToMetre, (instance->m_Y - ry) * m_PixelToMetre);
 
     b2Body* body = m_pWorld->CreateBody(&bodyDef);
-    body->CreateFixture(&fixtureDef);
+    b2Fixture* created = body->CreateFixture(&fixtureDef);
     auto* object = new CPhysicsObject(this, body);
     object->m_PreviousX = bodyDef.position.x;
     object->m_PreviousY = bodyDef.position.y;
     object->m_OffsetX = offsetX;
     object->m_OffsetY = offsetY;
+    object->m_Category = slot;
     instance->m_pPhysicsObject = object;
+    const int32_t index = object->AddFixture(created);
+    RefreshFilters();
+    if (fixtureIndex != nullptr) *fixtureIndex = index;
     return object;
 }
 
@@ -149,10 +496,116 @@ void CPhysicsWorld::DestroyBody(CPhysicsObject* object)
     if (object == nullptr) return;
     if (object->m_pBody != nullptr)
     {
-        auto* instance = reinterpret_cast<CInstance*>(object->m_pBody->GetUserData().pointer);
+        CInstance* instance = InstanceOf(object->m_pBody);
         if (instance != nullptr && instance->m_pPhysicsObject == object) instance->m_pPhysicsObject = nullptr;
     }
     delete object;
+}
+
+void CPhysicsWorld::Step(int32_t roomSpeed, bool pathInstancesPresent)
+{
+    Profiler::BeginMarker(6, 6);
+    if (roomSpeed > 0)
+    {
+        if (pathInstancesPresent) MovePathBodies();
+        if (!m_Paused)
+        {
+            SavePreviousPositions();
+            const float updates = float(m_UpdateSpeed);
+            const float step = 1.0f / updates;
+            for (float e = updates / float(roomSpeed); e > 0.0f; e -= 1.0f)
+            {
+                const float timeStep = e > 1.0f ? step : e * step;
+                m_pWorld->Step(timeStep, m_Iterations, m_Iterations);
+                // Particles move with every sub-step of their world; a world without any has no system yet.
+                if (m_pParticleSystem != nullptr) m_pParticleSystem->Step(timeStep);
+            }
+            m_pWorld->ClearForces();
+            UpdateInstances();
+            DispatchCollisions();
+        }
+    }
+    Profiler::EndMarker();
+}
+
+void CPhysicsWorld::SavePreviousPositions()
+{
+    for (b2Body* body = m_pWorld->GetBodyList(); body != nullptr; body = body->GetNext())
+    {
+        CInstance* instance = InstanceOf(body);
+        if (instance == nullptr || instance->m_pPhysicsObject == nullptr) continue;
+        instance->m_pPhysicsObject->m_PreviousX = body->GetPosition().x;
+        instance->m_pPhysicsObject->m_PreviousY = body->GetPosition().y;
+    }
+}
+
+void CPhysicsWorld::UpdateInstances()
+{
+    for (b2Body* body = m_pWorld->GetBodyList(); body != nullptr; body = body->GetNext())
+    {
+        CInstance* instance = InstanceOf(body);
+        if (instance == nullptr || instance->m_pPhysicsObject == nullptr) continue;
+        const float angle = body->GetAngle();
+        float rx, ry;
+        RotateOffset(instance->m_pPhysicsObject->m_OffsetX, instance->m_pPhysicsObject->m_OffsetY, angle, &rx, &ry);
+        instance->m_X = body->GetPosition().x / m_PixelToMetre + rx;
+        instance->m_Y = body->GetPosition().y / m_PixelToMetre + ry;
+        instance->SetImageAngle(-angle * 180.0f / kPi);
+        instance->MarkBBoxDirty();
+    }
+}
+
+void CPhysicsWorld::MovePathBodies()
+{
+    if (Run_Room == nullptr) return;
+    Walk_Active<2>(&Run_Room->m_Active, [this](CInstance* instance) {
+        if (!instance->IsActive() || instance->m_PathIndex < 0) return false;
+        const bool ended = instance->AdvancePath();
+        if (ended) PerformInstanceEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_END_OF_PATH);
+        CPhysicsObject* object = instance->m_pPhysicsObject;
+        if (object != nullptr && object->m_pBody != nullptr && object->m_pWorld == this &&
+            object->m_pBody->GetType() != b2_dynamicBody)
+            object->SetPosition(instance->m_X * m_PixelToMetre, instance->m_Y * m_PixelToMetre);
+        return ended;
+    });
+}
+
+void CPhysicsWorld::PushContact(b2Contact* contact)
+{
+    m_pContacts->Push(contact);
+}
+
+void CPhysicsWorld::ForgetFixture(b2Fixture* fixture)
+{
+    m_pContacts->Forget(fixture);
+    // The pair whose events run has left the stack; its queries must not reach a destroyed fixture either.
+    if (m_pCurrentPair != nullptr)
+    {
+        if (m_pCurrentPair->m_pFixtureA == fixture) m_pCurrentPair->m_pFixtureA = nullptr;
+        if (m_pCurrentPair->m_pFixtureB == fixture) m_pCurrentPair->m_pFixtureB = nullptr;
+    }
+}
+
+void CPhysicsWorld::DispatchCollisions()
+{
+    while (PhysicsContactEntry* entry = m_pContacts->Pop())
+    {
+        CInstance *a, *b;
+        if (!PairInstances(entry, &a, &b)) continue;
+        const int32_t objectA = a->m_ObjectIndex, objectB = b->m_ObjectIndex;
+        m_pCurrentPair = entry;
+        PerformInstanceEvent(a, b, EVENT_COLLISION, objectB);
+        PerformInstanceEvent(b, a, EVENT_COLLISION, objectA);
+        m_pCurrentPair = nullptr;
+    }
+}
+
+PhysicsContactEntry* CPhysicsWorld::PairOf(CInstance* instance) const
+{
+    PhysicsContactEntry* pair = m_pCurrentPair;
+    if (pair == nullptr || instance == nullptr) return nullptr;
+    if (InstanceOf(pair->m_pFixtureA) != instance && InstanceOf(pair->m_pFixtureB) != instance) return nullptr;
+    return pair;
 }
 
 b2Contact* CPhysicsWorld::ContactOf(CInstance* instance) const
@@ -166,12 +619,52 @@ b2Contact* CPhysicsWorld::ContactOf(CInstance* instance) const
 
 int32_t CPhysicsWorld::GetContactPointCount(CInstance* instance)
 {
+    if (m_pCurrentPair != nullptr)
+    {
+        const PhysicsContactEntry* pair = PairOf(instance);
+        if (pair == nullptr) return 0;
+        int32_t total = 0;
+        for (int32_t k = 0; k < pair->m_ManifoldCount; ++k)
+            total += pair->m_Manifolds[k].pointCount;
+        return total;
+    }
     b2Contact* contact = ContactOf(instance);
     return contact != nullptr ? contact->GetManifold()->pointCount : 0;
 }
 
+namespace
+{
+// The world manifold and its point that the running index falls on.
+const b2WorldManifold* ManifoldOfPoint(const PhysicsContactEntry* pair, int32_t index, int32_t* point)
+{
+    if (index < 0) return nullptr;
+    int32_t total = 0;
+    for (int32_t k = 0; k < pair->m_ManifoldCount; ++k)
+    {
+        const int32_t count = pair->m_Manifolds[k].pointCount;
+        if (total + count > index)
+        {
+            *point = index - total;
+            return &pair->m_WorldManifolds[k];
+        }
+        total += count;
+    }
+    return nullptr;
+}
+} // namespace
+
 bool CPhysicsWorld::GetContactPoint(CInstance* instance, int32_t index, float* x, float* y)
 {
+    if (m_pCurrentPair != nullptr)
+    {
+        const PhysicsContactEntry* pair = PairOf(instance);
+        int32_t point = 0;
+        const b2WorldManifold* manifold = pair != nullptr ? ManifoldOfPoint(pair, index, &point) : nullptr;
+        if (manifold == nullptr) return false;
+        *x = manifold->points[point].x / m_PixelToMetre;
+        *y = manifold->points[point].y / m_PixelToMetre;
+        return true;
+    }
     b2Contact* contact = ContactOf(instance);
     if (contact == nullptr || index < 0 || index >= contact->GetManifold()->pointCount) return false;
     b2WorldManifold manifold;
@@ -183,6 +676,16 @@ bool CPhysicsWorld::GetContactPoint(CInstance* instance, int32_t index, float* x
 
 bool CPhysicsWorld::GetContactNormal(CInstance* instance, int32_t index, float* x, float* y)
 {
+    if (m_pCurrentPair != nullptr)
+    {
+        const PhysicsContactEntry* pair = PairOf(instance);
+        int32_t point = 0;
+        const b2WorldManifold* manifold = pair != nullptr ? ManifoldOfPoint(pair, index, &point) : nullptr;
+        if (manifold == nullptr) return false;
+        *x = manifold->normal.x;
+        *y = manifold->normal.y;
+        return true;
+    }
     b2Contact* contact = ContactOf(instance);
     if (contact == nullptr || index < 0 || index >= contact->GetManifold()->pointCount) return false;
     b2WorldManifold manifold;
@@ -190,4 +693,162 @@ bool CPhysicsWorld::GetContactNormal(CInstance* instance, int32_t index, float* 
     *x = manifold.normal.x;
     *y = manifold.normal.y;
     return true;
+}
+
+int32_t CPhysicsWorld::GetCategoryForObject(int32_t objectIndex)
+{
+    std::vector<int32_t> partners;
+    for (int32_t i = 0; i < g_CollisionPairCount; ++i)
+    {
+        const CollisionPair& pair = g_pCollisionPairs[i];
+        int32_t partner;
+        if (pair.m_IndexA == objectIndex)
+            partner = pair.m_IndexB;
+        else if (pair.m_IndexB == objectIndex)
+            partner = pair.m_IndexA;
+        else
+            continue;
+        if (partner != -1) partners.push_back(partner);
+    }
+    if (partners.empty()) return -1;
+    const int32_t slot = AssignCategory(FindCategoryOwner(objectIndex, int32_t(partners.size())));
+    if (slot < 0) return -1;
+    for (int32_t partner : partners)
+        for (int32_t s = 0; s < PHYSICS_CATEGORY_SLOTS; ++s)
+        {
+            if (m_Categories[s].m_ObjectIndex != partner) continue;
+            m_Categories[slot].m_Mask |= m_Categories[s].m_Bit;
+            m_Categories[s].m_Mask |= m_Categories[slot].m_Bit;
+        }
+    return slot;
+}
+
+int32_t CPhysicsWorld::FindCategoryOwner(int32_t objectIndex, int32_t partnerCount) const
+{
+    int32_t current = objectIndex;
+    // Bounded against parent cycles.
+    for (int32_t steps = 0; steps <= OBJECT_INDEX_MAX; ++steps)
+    {
+        const CObject* object = FindObject(current);
+        const CObject* parent = object != nullptr ? object->GetParent() : nullptr;
+        if (parent == nullptr) break;
+        int32_t records = 0;
+        for (int32_t i = 0; i < g_CollisionPairCount; ++i)
+        {
+            const CollisionPair& pair = g_pCollisionPairs[i];
+            if ((pair.m_IndexA == parent->m_Index && pair.m_IndexB != -1) ||
+                (pair.m_IndexB == parent->m_Index && pair.m_IndexA != -1))
+                ++records;
+        }
+        if (records != partnerCount) break;
+        current = parent->m_Index;
+    }
+    return current;
+}
+
+int32_t CPhysicsWorld::AssignCategory(int32_t objectIndex)
+{
+    int32_t free = -1;
+    for (int32_t s = 0; s < PHYSICS_CATEGORY_SLOTS; ++s)
+    {
+        if (m_Categories[s].m_ObjectIndex == objectIndex) return s;
+        if (free < 0 && m_Categories[s].m_ObjectIndex == -1) free = s;
+    }
+    if (free < 0)
+    {
+        const char* name = Object_GetName(objectIndex);
+        char text[512];
+        std::snprintf(text, sizeof text,
+                      "Unable to assign a collision category for object %s.\nConsider using parenting to reduce "
+                      "collision overheads where possible.",
+                      name != nullptr ? name : "<undefined>");
+        Error_ShowAction(text, false);
+        return -1;
+    }
+    m_Categories[free] = {objectIndex, 1u << free, 0u};
+    return free;
+}
+
+void CPhysicsWorld::RefreshFilters()
+{
+    for (b2Body* body = m_pWorld->GetBodyList(); body != nullptr; body = body->GetNext())
+    {
+        CInstance* instance = InstanceOf(body);
+        if (instance == nullptr || instance->m_pPhysicsObject == nullptr) continue;
+        const int32_t slot = instance->m_pPhysicsObject->m_Category;
+        if (slot < 0 || slot >= PHYSICS_CATEGORY_SLOTS) continue;
+        for (b2Fixture* fixture = body->GetFixtureList(); fixture != nullptr; fixture = fixture->GetNext())
+            WriteFilter(fixture, m_Categories[slot].m_Bit, m_Categories[slot].m_Mask);
+    }
+}
+
+int32_t PhysicsFixture_Bind(int32_t fixtureId, int32_t target, CInstance* self, float offsetX, float offsetY)
+{
+    CPhysicsFixture* fixture = PhysicsFixture_Find(fixtureId);
+    if (fixture == nullptr)
+    {
+        Error_ShowAction("The physics fixture does not exist", false);
+        return -1;
+    }
+    CPhysicsWorld* world = Run_Room != nullptr ? Run_Room->m_pPhysicsWorld : nullptr;
+    if (world == nullptr)
+    {
+        Error_ShowAction("Cannot bind a fixture if no physics world exists for the current room", false);
+        return -1;
+    }
+    int32_t result = -1;
+    auto bind = [&](CInstance* instance) {
+        int32_t index = -1;
+        world->CreateBody(fixture, instance, offsetX, offsetY, &index);
+        result = index;
+    };
+    if (target == -1) target = self != nullptr ? self->m_ID : -1;
+    if (target == -3)
+    {
+        std::vector<CInstance*> instances;
+        for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = instance->m_pNext)
+            if (instance->IsActive()) instances.push_back(instance);
+        for (CInstance* instance : instances)
+            bind(instance);
+        return result;
+    }
+    if (target > OBJECT_INDEX_MAX)
+    {
+        CInstance* instance = FindInstance(target);
+        if (instance == nullptr)
+        {
+            Error_ShowAction("  is not valid.", false);
+            return -1;
+        }
+        bind(instance);
+        return result;
+    }
+    const CObject* object = FindObject(target);
+    if (object == nullptr) return -1;
+    std::vector<CInstance*> instances;
+    for (const CObjectInstanceNode* node = object->m_Instances.m_pFirst; node != nullptr && node->m_pInstance != nullptr;
+         node = node->m_pNext)
+        if (node->m_pInstance->IsActive()) instances.push_back(node->m_pInstance);
+    for (CInstance* instance : instances)
+        bind(instance);
+    return result;
+}
+
+bool Physics_TestOverlap(CInstance* instance, CInstance* other, float x, float y, float angle)
+{
+    if (instance == nullptr || other == nullptr) return false;
+    const CPhysicsObject* a = instance->m_pPhysicsObject;
+    const CPhysicsObject* b = other->m_pPhysicsObject;
+    if (a == nullptr || b == nullptr || a->m_pBody == nullptr || b->m_pBody == nullptr) return false;
+    const b2Transform placed(b2Vec2(x, y), b2Rot(angle));
+    const b2Transform& where = b->m_pBody->GetTransform();
+    for (const b2Fixture* fa = a->m_pBody->GetFixtureList(); fa != nullptr; fa = fa->GetNext())
+        for (const b2Fixture* fb = b->m_pBody->GetFixtureList(); fb != nullptr; fb = fb->GetNext())
+            if (b2TestOverlap(fa->GetShape(), 0, fb->GetShape(), 0, placed, where)) return true;
+    return false;
+}
+
+void Physics_StepWorld(CRoom* room, int32_t speed, bool anyPath)
+{
+    if (room != nullptr && room->m_pPhysicsWorld != nullptr) room->m_pPhysicsWorld->Step(speed, anyPath);
 }

@@ -1,21 +1,32 @@
 // The physics world of a room and the physics objects of its instances, over the physics library.
 #pragma once
 
+#include "Platform/Hash.h"
+
 #include <cstdint>
 
 class b2Body;
 class b2Contact;
+class b2Fixture;
 class b2World;
 class CInstance;
 class CPhysicsDebugRender;
 class CPhysicsFixture;
 class CPhysicsParticleSystem;
 class CPhysicsWorld;
+class CRoom;
+class CRunnerContactFilter;
+class CRunnerContactListener;
+class PhysicsContactStack;
+struct PhysicsContactEntry;
 
 // Body types as the physics library numbers them.
 constexpr int32_t PHYSICS_BODY_STATIC = 0;
 constexpr int32_t PHYSICS_BODY_KINEMATIC = 1;
 constexpr int32_t PHYSICS_BODY_DYNAMIC = 2;
+
+constexpr int32_t PHYSICS_CATEGORY_SLOTS = 32;
+constexpr int32_t PHYSICS_DEFAULT_ITERATIONS = 10;
 
 class CPhysicsObject
 {
@@ -38,9 +49,49 @@ public:
     // Metres; kept by the world step.
     float m_PreviousX = 0.0f;
     float m_PreviousY = 0.0f;
-    // Pixels, from the shape's first point: where the body's shapes sit against the instance position.
+    // Pixels from the body's origin to the instance's origin, in the body's unrotated frame.
     float m_OffsetX = 0.0f;
     float m_OffsetY = 0.0f;
+
+    // The next fixture index; the fixture index of a fixture on another body is given out but not kept.
+    int32_t AddFixture(b2Fixture* fixture);
+    // Forgets the fixture in the world's waiting contacts and destroys it; false for an index not held.
+    bool RemoveFixture(int32_t index);
+    b2Fixture* FindFixture(int32_t index) const { return static_cast<b2Fixture*>(m_Fixtures.Find(index)); }
+
+    // Points in metres; only dynamic bodies are pushed, and each push wakes the body.
+    void ApplyForce(float x, float y, float forceX, float forceY);
+    void ApplyImpulse(float x, float y, float impulseX, float impulseY);
+    void ApplyLocalForce(float x, float y, float forceX, float forceY);
+    void ApplyLocalImpulse(float x, float y, float impulseX, float impulseY);
+    void ApplyTorque(float torque);
+    void ApplyAngularImpulse(float impulse);
+    // False (nothing changed) when the library could not take the values: an inertia about the origin that
+    // leaves none about the centre of mass.
+    bool SetMassProperties(float mass, float centreX, float centreY, float inertia);
+
+    // 0 for an index not held; the setters then change nothing.
+    float GetFriction(int32_t index) const;
+    float GetDensity(int32_t index) const;
+    float GetRestitution(int32_t index) const;
+    void SetFriction(int32_t index, float value);
+    // False (nothing changed) for a density above 0 on a polygon without area, which the library cannot weigh.
+    bool SetDensity(int32_t index, float value);
+    void SetRestitution(int32_t index, float value);
+
+    // The world's collision category slot of the instance's object, -1 for none.
+    int32_t m_Category = -1;
+    int32_t m_NextFixtureIndex = 0;
+    // Index to the library's fixture (void: the map is declared where the fixture type is not known).
+    HashMap<void> m_Fixtures{16};
+};
+
+// One collision category: the object that owns it, its bit and the bits of the categories it meets.
+struct PhysicsCategory
+{
+    int32_t m_ObjectIndex;
+    uint32_t m_Bit;
+    uint32_t m_Mask;
 };
 
 class CPhysicsWorld
@@ -52,12 +103,15 @@ public:
     CPhysicsWorld(const CPhysicsWorld&) = delete;
     CPhysicsWorld& operator=(const CPhysicsWorld&) = delete;
 
+    // Any non-zero gravity wakes every sleeping dynamic body.
     void SetGravity(float x, float y);
-    // A new world with the source's scale, update speed and gravity, and no bodies.
+    // A new world with the source's scale, update speed, iterations and gravity, and no bodies.
     static CPhysicsWorld* CopyConstruct(const CPhysicsWorld* source);
-    // Makes the instance's physics object at its position with the fixture's shape and material, and stores
-    // it in the instance. The offset (pixels) is the negated centre of a circle, (0, 0) for polygons.
-    CPhysicsObject* CreateBody(const CPhysicsFixture* fixture, CInstance* instance, float offsetX, float offsetY);
+    // Binds the fixture to the instance: a new body at the instance's position (less the offset, in pixels)
+    // when it has none, else one more fixture on its body. Answers the instance's physics object and the new
+    // fixture's index, or null and -1 after reporting a shape that cannot be built.
+    CPhysicsObject* CreateBody(const CPhysicsFixture* fixture, CInstance* instance, float offsetX, float offsetY,
+                               int32_t* fixtureIndex = nullptr);
     // Deletes the physics object, which destroys its body.
     void DestroyBody(CPhysicsObject* object);
 
@@ -80,8 +134,36 @@ public:
 
     // Metres per pixel.
     float m_PixelToMetre;
-    // The contact whose collision events are running; set by the world step, null outside them.
+    // A single contact to answer the contact queries from when no filed pair is being processed.
     b2Contact* m_pProcessingContact = nullptr;
+
+    // One frame: sub-steps by the update speed against the room speed, instances moved to their bodies, and
+    // the collision events of the contacts filed meanwhile. Path followers move first, also while paused.
+    void Step(int32_t roomSpeed, bool pathInstancesPresent);
+    void UpdateInstances();
+    void MovePathBodies();
+    void SavePreviousPositions();
+    void DispatchCollisions();
+
+    // The contact listener files every contact it reports.
+    void PushContact(b2Contact* contact);
+    void ForgetFixture(b2Fixture* fixture);
+    PhysicsContactStack* GetContactStack() const { return m_pContacts; }
+    // The pair whose events are running.
+    PhysicsContactEntry* m_pCurrentPair = nullptr;
+
+    // Collision categories from the collision pairs of the objects.
+    int32_t GetCategoryForObject(int32_t objectIndex);
+    int32_t FindCategoryOwner(int32_t objectIndex, int32_t partnerCount) const;
+    int32_t AssignCategory(int32_t objectIndex);
+    void RefreshFilters();
+    const PhysicsCategory& Category(int32_t slot) const { return m_Categories[slot]; }
+
+    void SetUpdateSpeed(int32_t updateSpeed) { m_UpdateSpeed = updateSpeed; }
+    int32_t GetIterations() const { return m_Iterations; }
+    void SetIterations(int32_t iterations) { m_Iterations = iterations; }
+    bool IsPaused() const { return m_Paused; }
+    void SetPaused(bool paused) { m_Paused = paused; }
 
 private:
     friend class CPhysicsObject;
@@ -92,4 +174,25 @@ private:
     int32_t m_UpdateSpeed;
     CPhysicsDebugRender* m_pDebugRender = nullptr;
     CPhysicsParticleSystem* m_pParticleSystem = nullptr;
+
+    // The current pair when the instance is one of its two instances.
+    PhysicsContactEntry* PairOf(CInstance* instance) const;
+    void Init();
+
+    PhysicsContactStack* m_pContacts = nullptr;
+    CRunnerContactListener* m_pListener = nullptr;
+    CRunnerContactFilter* m_pFilter = nullptr;
+    int32_t m_Iterations = PHYSICS_DEFAULT_ITERATIONS;
+    bool m_Paused = false;
+    PhysicsCategory m_Categories[PHYSICS_CATEGORY_SLOTS];
 };
+
+// Fixture index of the last body bound, or -1: target -1 is self, -3 every active instance of the room,
+// above 99999 an instance id, else the instances of an object. The offset is in pixels.
+int32_t PhysicsFixture_Bind(int32_t fixtureId, int32_t target, CInstance* self, float offsetX, float offsetY);
+// Whether any fixture shape of the instance's body, placed at (x, y) metres and the angle (radians), overlaps
+// a fixture shape of the other's body where it is.
+bool Physics_TestOverlap(CInstance* instance, CInstance* other, float x, float y, float angle);
+// Where the filter keeps a fixture's category and mask: the library's own filter bits are 16 wide.
+uintptr_t Physics_PackFilter(uint32_t category, uint32_t mask);
+void Physics_UnpackFilter(uintptr_t packed, uint32_t* category, uint32_t* mask);

@@ -1,6 +1,7 @@
 // Physics bodies of instances: circle, box and polygon shapes from the object's points and settings, the
 // reports for unsound shapes (and no body for them), and bodies that follow the instance and its world.
 #include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Lists.h"
 #include "Files/Physics/PhysicsFixture.h"
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/Room_Class.h"
@@ -107,15 +108,16 @@ TEST_F(InstanceBody, CircleTakesItsRadiusAndCentreFromTheFirstTwoPointsScaled)
     b2Body* body = Body(instance);
     ASSERT_NE(body, nullptr);
     EXPECT_EQ(body->GetType(), b2_dynamicBody);
-    EXPECT_FLOAT_EQ(body->GetPosition().x, 10.0f);
-    EXPECT_FLOAT_EQ(body->GetPosition().y, 5.0f);
+    // The body sits at the circle's centre; the instance keeps its origin through the offset.
+    EXPECT_FLOAT_EQ(body->GetPosition().x, 11.6f);
+    EXPECT_FLOAT_EQ(body->GetPosition().y, 5.8f);
     EXPECT_EQ(reinterpret_cast<CInstance*>(body->GetUserData().pointer), instance);
     const b2Fixture* fixture = body->GetFixtureList();
     ASSERT_EQ(fixture->GetType(), b2Shape::e_circle);
     const auto* circle = static_cast<const b2CircleShape*>(fixture->GetShape());
     EXPECT_FLOAT_EQ(circle->m_radius, 1.2f);
-    EXPECT_FLOAT_EQ(circle->m_p.x, 1.6f);
-    EXPECT_FLOAT_EQ(circle->m_p.y, 0.8f);
+    EXPECT_FLOAT_EQ(circle->m_p.x, 0.0f);
+    EXPECT_FLOAT_EQ(circle->m_p.y, 0.0f);
     EXPECT_FLOAT_EQ(instance->m_pPhysicsObject->m_OffsetX, -16.0f);
     EXPECT_FLOAT_EQ(instance->m_pPhysicsObject->m_OffsetY, -8.0f);
     EXPECT_FLOAT_EQ(fixture->GetDensity(), 0.5f);
@@ -138,7 +140,7 @@ TEST_F(InstanceBody, CircleWithUnevenScaleIsReportedAndKeepsItsUnscaledSize)
     ASSERT_NE(Body(instance), nullptr);
     const auto* circle = static_cast<const b2CircleShape*>(Body(instance)->GetFixtureList()->GetShape());
     EXPECT_FLOAT_EQ(circle->m_radius, 0.6f);
-    EXPECT_FLOAT_EQ(circle->m_p.x, 0.8f);
+    EXPECT_FLOAT_EQ(Body(instance)->GetPosition().x, 0.8f);
 }
 
 TEST_F(InstanceBody, ShapesThatCannotBeBuiltAreReportedAndMakeNoBody)
@@ -232,9 +234,17 @@ TEST_F(InstanceBody, ContactDataIsOnlyAnsweredForTheCollisionBeingProcessed)
 {
     SetShape(SHAPE_BOX, {{-8, -8}, {8, -8}, {8, 8}, {-8, 8}});
     m_Object.m_Group = 0; // a shared negative group would never collide
+    // Only objects with a collision event for each other collide: here the instances' object with itself.
+    CollisionPair self{5000, 5000, &m_Object, &m_Object};
+    CollisionPair* pairs = g_pCollisionPairs;
+    const int32_t pairCount = g_CollisionPairCount;
+    g_pCollisionPairs = &self;
+    g_CollisionPairCount = 1;
     CInstance* a = Spawn(0, 0);
     CInstance* b = Spawn(12, 0);
     CInstance* bystander = Spawn(500, 0);
+    g_pCollisionPairs = pairs;
+    g_CollisionPairCount = pairCount;
     m_World->GetWorld()->Step(1.0f / 30.0f, 8, 3);
     b2Contact* contact = m_World->GetWorld()->GetContactList();
     while (contact != nullptr && !contact->IsTouching())
@@ -272,16 +282,19 @@ TEST(PhysicsWorld, StartsWithDownwardGravityAndCopiesItsSettingsWithoutBodies)
     EXPECT_EQ(copy->GetWorld()->GetBodyCount(), 0);
 }
 
-TEST(PhysicsFixture, IdsAreReusedAndPolygonsHoldAtMostEightPoints)
+TEST(PhysicsFixture, IdsCountFromOneAreNeverReusedAndPolygonsHoldAtMostEightPoints)
 {
+    PhysicsFixture_FreeAll();
     CPhysicsFixture* first = PhysicsFixture_Create();
     CPhysicsFixture* second = PhysicsFixture_Create();
-    EXPECT_NE(first->m_ID, second->m_ID);
+    EXPECT_EQ(first->m_ID, 1);
+    EXPECT_EQ(second->m_ID, 2);
     const int32_t freed = first->m_ID;
-    PhysicsFixture_Delete(freed);
+    EXPECT_TRUE(PhysicsFixture_Delete(freed));
+    EXPECT_FALSE(PhysicsFixture_Delete(freed));
     EXPECT_EQ(PhysicsFixture_Find(freed), nullptr);
     CPhysicsFixture* third = PhysicsFixture_Create();
-    EXPECT_EQ(third->m_ID, freed);
+    EXPECT_EQ(third->m_ID, 3);
     third->SetPolygonShape();
     for (int32_t i = 0; i < 10; ++i)
         third->AddPoint(float(i), float(i * i));

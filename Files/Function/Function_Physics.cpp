@@ -1,0 +1,403 @@
+// The physics built-ins of the world, the fixture definitions and the bodies: each checks its arguments,
+// converts pixels and degrees, and hands over to the world, the fixture or the instance's physics object.
+#include "Files/Code/Code_Function.h"
+#include "Files/Object/Object_Class.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Physics/PhysicsFixture.h"
+#include "Files/Physics/PhysicsServices.h"
+#include "Files/Physics/PhysicsWorld.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Instance.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
+
+#include <cmath>
+#include <vector>
+
+namespace
+{
+constexpr float kPi = 3.1415927410125732f;
+constexpr const char* kNoRoom = "No room is available to create a physics world for";
+constexpr const char* kNoWorld = "The current room does not have a physics world representation";
+constexpr const char* kNoFixture = "The physics fixture does not exist";
+constexpr const char* kNoBody = "The instance does not have an associated physics representation";
+
+// Ids, indexes and targets round to the nearest integer, ties to even.
+int32_t Rounded(RValue* arguments, int32_t i)
+{
+    const double value = std::nearbyint(ZVGetReal(arguments, i));
+    if (value >= 2147483647.0) return INT32_MAX;
+    if (value <= -2147483648.0) return INT32_MIN;
+    return int32_t(value);
+}
+
+float Real(RValue* arguments, int32_t i)
+{
+    return float(ZVGetReal(arguments, i));
+}
+
+bool Flag(RValue* arguments, int32_t i)
+{
+    return ZVGetReal(arguments, i) > 0.5;
+}
+
+CPhysicsWorld* World()
+{
+    return Run_Room != nullptr ? Run_Room->m_pPhysicsWorld : nullptr;
+}
+
+CPhysicsWorld* NeedWorld()
+{
+    CPhysicsWorld* world = World();
+    if (world == nullptr) Error_ShowAction(kNoWorld, false);
+    return world;
+}
+
+// The world built-ins that may make a world need a room first.
+CPhysicsWorld* NeedRoomAndWorld()
+{
+    if (Run_Room == nullptr)
+    {
+        Error_ShowAction(kNoRoom, false);
+        return nullptr;
+    }
+    return NeedWorld();
+}
+
+CPhysicsFixture* NeedFixture(RValue* arguments)
+{
+    CPhysicsFixture* fixture = PhysicsFixture_Find(Rounded(arguments, 0));
+    if (fixture == nullptr) Error_ShowAction(kNoFixture, false);
+    return fixture;
+}
+
+CPhysicsObject* NeedBody(CInstance* self)
+{
+    CPhysicsObject* object = self != nullptr ? self->m_pPhysicsObject : nullptr;
+    if (object == nullptr || object->m_pBody == nullptr)
+    {
+        Error_ShowAction(kNoBody, false);
+        return nullptr;
+    }
+    return object;
+}
+
+// The instances a target names: -1 self, -3 every active instance of the room, from 100000 an instance id,
+// else the active instances of an object. False (after the report) for an instance id that names none.
+bool Targets(int32_t target, CInstance* self, const char* invalid, std::vector<CInstance*>* out)
+{
+    if (target == -1)
+    {
+        if (self != nullptr) out->push_back(self);
+        return true;
+    }
+    if (target == -3)
+    {
+        if (Run_Room == nullptr) return true;
+        for (CInstance* instance = Run_Room->m_Active.m_pFirst; instance != nullptr; instance = instance->m_pNext)
+            if (instance->IsActive()) out->push_back(instance);
+        return true;
+    }
+    if (target > OBJECT_INDEX_MAX)
+    {
+        CInstance* instance = FindInstance(target);
+        if (instance == nullptr)
+        {
+            Error_ShowAction(invalid, false);
+            return false;
+        }
+        out->push_back(instance);
+        return true;
+    }
+    const CObject* object = FindObject(target);
+    if (object == nullptr) return true;
+    for (const CObjectInstanceNode* node = object->m_Instances.m_pFirst; node != nullptr && node->m_pInstance != nullptr;
+         node = node->m_pNext)
+        if (node->m_pInstance->IsActive()) out->push_back(node->m_pInstance);
+    return true;
+}
+
+// World.
+
+void F_PhysicsWorldCreate(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (Run_Room == nullptr)
+    {
+        Error_ShowAction(kNoRoom, false);
+        return;
+    }
+    const float scale = Real(arguments, 0);
+    if (CPhysicsWorld* world = Run_Room->m_pPhysicsWorld)
+    {
+        world->m_PixelToMetre = scale;
+        world->SetUpdateSpeed(Run_Room->m_Speed);
+        return;
+    }
+    Run_Room->m_pPhysicsWorld = new CPhysicsWorld(scale, Run_Room->m_Speed);
+}
+
+void F_PhysicsWorldGravity(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPhysicsWorld* world = NeedRoomAndWorld()) world->SetGravity(Real(arguments, 0), Real(arguments, 1));
+}
+
+void F_PhysicsWorldUpdateSpeed(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPhysicsWorld* world = NeedRoomAndWorld()) world->SetUpdateSpeed(Rounded(arguments, 0));
+}
+
+void F_PhysicsWorldUpdateIterations(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPhysicsWorld* world = NeedRoomAndWorld()) world->SetIterations(Rounded(arguments, 0));
+}
+
+void F_PhysicsPauseEnable(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    CPhysicsWorld* world = World();
+    if (world == nullptr)
+    {
+        Error_ShowAction("physics_pause_enable() The current room does not have a physics world representation", false);
+        return;
+    }
+    world->SetPaused(Flag(arguments, 0));
+}
+
+// Fixture definitions.
+
+void F_PhysicsFixtureCreate(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    ZVSetReal(result, PhysicsFixture_Create()->m_ID);
+}
+
+void F_PhysicsFixtureSetKinematic(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPhysicsFixture* fixture = NeedFixture(arguments)) fixture->m_Kinematic = true;
+}
+
+void F_PhysicsFixtureSetAwake(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPhysicsFixture* fixture = NeedFixture(arguments)) fixture->m_Awake = Flag(arguments, 1);
+}
+
+template <float CPhysicsFixture::*Field>
+void F_PhysicsFixtureSetReal(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPhysicsFixture* fixture = NeedFixture(arguments)) fixture->*Field = Real(arguments, 1);
+}
+
+void F_PhysicsFixtureSetCollisionGroup(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPhysicsFixture* fixture = NeedFixture(arguments)) fixture->m_CollisionGroup = int16_t(Rounded(arguments, 1));
+}
+
+void F_PhysicsFixtureSetSensor(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPhysicsFixture* fixture = NeedFixture(arguments)) fixture->m_IsSensor = Flag(arguments, 1);
+}
+
+void F_PhysicsFixtureSetCircleShape(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    CPhysicsFixture* fixture = NeedFixture(arguments);
+    CPhysicsWorld* world = fixture != nullptr ? NeedWorld() : nullptr;
+    if (world != nullptr) fixture->SetCircleShape(Real(arguments, 1) * world->m_PixelToMetre);
+}
+
+void F_PhysicsFixtureSetBoxShape(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    CPhysicsFixture* fixture = NeedFixture(arguments);
+    CPhysicsWorld* world = fixture != nullptr ? NeedWorld() : nullptr;
+    if (world == nullptr) return;
+    const float scale = world->m_PixelToMetre;
+    fixture->SetBoxShape(Real(arguments, 1) * scale, Real(arguments, 2) * scale);
+}
+
+void F_PhysicsFixtureSetEdgeShape(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    CPhysicsFixture* fixture = NeedFixture(arguments);
+    CPhysicsWorld* world = fixture != nullptr ? NeedWorld() : nullptr;
+    if (world == nullptr) return;
+    const float scale = world->m_PixelToMetre;
+    fixture->SetEdgeShape(Real(arguments, 1) * scale, Real(arguments, 2) * scale, Real(arguments, 3) * scale,
+                          Real(arguments, 4) * scale);
+}
+
+void F_PhysicsFixtureSetPolygonShape(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPhysicsFixture* fixture = NeedFixture(arguments)) fixture->SetPolygonShape();
+}
+
+void F_PhysicsFixtureSetChainShape(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPhysicsFixture* fixture = NeedFixture(arguments)) fixture->SetChainShape(Flag(arguments, 1));
+}
+
+void F_PhysicsFixtureAddPoint(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    CPhysicsFixture* fixture = NeedFixture(arguments);
+    CPhysicsWorld* world = fixture != nullptr ? NeedWorld() : nullptr;
+    if (world == nullptr) return;
+    const float scale = world->m_PixelToMetre;
+    if (!fixture->AddPoint(Real(arguments, 1) * scale, Real(arguments, 2) * scale))
+        Error_ShowAction("The fixture must be a polygon shape, convex, ordered clockwise and have no more than 8 points",
+                         false);
+}
+
+void F_PhysicsFixtureBind(RValue* result, CInstance* self, CInstance*, int32_t, RValue* arguments)
+{
+    ZVSetReal(result, PhysicsFixture_Bind(Rounded(arguments, 0), Rounded(arguments, 1), self, 0.0f, 0.0f));
+}
+
+void F_PhysicsFixtureBindExt(RValue* result, CInstance* self, CInstance*, int32_t, RValue* arguments)
+{
+    ZVSetReal(result, PhysicsFixture_Bind(Rounded(arguments, 0), Rounded(arguments, 1), self, Real(arguments, 2),
+                                          Real(arguments, 3)));
+}
+
+void F_PhysicsFixtureDelete(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    PhysicsFixture_Delete(Rounded(arguments, 0));
+}
+
+// Bodies of the calling instance.
+
+template <void (CPhysicsObject::*Apply)(float, float, float, float)>
+void F_PhysicsApplyAtPoint(RValue*, CInstance* self, CInstance*, int32_t, RValue* arguments)
+{
+    CPhysicsObject* object = NeedBody(self);
+    CPhysicsWorld* world = object != nullptr ? NeedWorld() : nullptr;
+    if (world == nullptr) return;
+    const float scale = world->m_PixelToMetre;
+    (object->*Apply)(Real(arguments, 0) * scale, Real(arguments, 1) * scale, Real(arguments, 2), Real(arguments, 3));
+}
+
+void F_PhysicsApplyAngularImpulse(RValue*, CInstance* self, CInstance*, int32_t, RValue* arguments)
+{
+    CPhysicsObject* object = NeedBody(self);
+    if (object != nullptr && NeedWorld() != nullptr) object->ApplyAngularImpulse(Real(arguments, 0));
+}
+
+void F_PhysicsApplyTorque(RValue*, CInstance* self, CInstance*, int32_t, RValue* arguments)
+{
+    if (CPhysicsObject* object = NeedBody(self)) object->ApplyTorque(Real(arguments, 0));
+}
+
+void F_PhysicsMassProperties(RValue*, CInstance* self, CInstance*, int32_t, RValue* arguments)
+{
+    CPhysicsObject* object = NeedBody(self);
+    CPhysicsWorld* world = object != nullptr ? NeedWorld() : nullptr;
+    if (world == nullptr) return;
+    const float scale = world->m_PixelToMetre;
+    if (!object->SetMassProperties(Real(arguments, 0), Real(arguments, 1) * scale, Real(arguments, 2) * scale,
+                                   Real(arguments, 3)))
+        Error_ShowAction("physics_mass_properties() The inertia must be above mass x the squared distance of the "
+                         "centre from the body origin",
+                         false);
+}
+
+template <float (CPhysicsObject::*Get)(int32_t) const>
+void F_PhysicsGetFixtureReal(RValue* result, CInstance* self, CInstance*, int32_t, RValue* arguments)
+{
+    CPhysicsObject* object = NeedBody(self);
+    ZVSetReal(result, object != nullptr ? (object->*Get)(Rounded(arguments, 0)) : -1.0);
+}
+
+template <void (CPhysicsObject::*Set)(int32_t, float)>
+void F_PhysicsSetFixtureReal(RValue* result, CInstance* self, CInstance*, int32_t, RValue* arguments)
+{
+    ZVSetReal(result, 0.0);
+    if (CPhysicsObject* object = NeedBody(self)) (object->*Set)(Rounded(arguments, 0), Real(arguments, 1));
+}
+
+void F_PhysicsSetDensity(RValue* result, CInstance* self, CInstance*, int32_t, RValue* arguments)
+{
+    ZVSetReal(result, 0.0);
+    CPhysicsObject* object = NeedBody(self);
+    if (object != nullptr && !object->SetDensity(Rounded(arguments, 0), Real(arguments, 1)))
+        Error_ShowAction("physics_set_density() The fixture's shape has no area to weigh", false);
+}
+
+void F_PhysicsTestOverlap(RValue* result, CInstance* self, CInstance*, int32_t, RValue* arguments)
+{
+    ZVSetReal(result, 0.0);
+    CPhysicsObject* object = NeedBody(self);
+    CPhysicsWorld* world = object != nullptr ? NeedWorld() : nullptr;
+    if (world == nullptr) return;
+    const float x = Real(arguments, 0) * world->m_PixelToMetre, y = Real(arguments, 1) * world->m_PixelToMetre;
+    const float angle = Real(arguments, 2) * kPi / 180.0f;
+    std::vector<CInstance*> targets;
+    if (!Targets(Rounded(arguments, 3), self, "physics_test_overlap:   is not valid.", &targets)) return;
+    for (CInstance* other : targets)
+        if (Physics_TestOverlap(self, other, x, y, angle))
+        {
+            ZVSetReal(result, 1.0);
+            return;
+        }
+}
+
+void F_PhysicsRemoveFixture(RValue* result, CInstance* self, CInstance*, int32_t, RValue* arguments)
+{
+    if (NeedWorld() == nullptr) return;
+    std::vector<CInstance*> targets;
+    if (!Targets(Rounded(arguments, 0), self, "  is not valid.", &targets)) return;
+    const int32_t index = Rounded(arguments, 1);
+    double answer = -1.0;
+    for (CInstance* instance : targets)
+        if (CPhysicsObject* object = instance->m_pPhysicsObject) answer = object->RemoveFixture(index) ? 1.0 : 0.0;
+    ZVSetReal(result, answer);
+}
+
+struct Registration
+{
+    const char* name;
+    TRoutine function;
+    int32_t arguments;
+};
+
+const Registration kFunctions[] = {
+    {"physics_world_create", F_PhysicsWorldCreate, 1},
+    {"physics_world_gravity", F_PhysicsWorldGravity, 2},
+    {"physics_world_update_speed", F_PhysicsWorldUpdateSpeed, 1},
+    {"physics_world_update_iterations", F_PhysicsWorldUpdateIterations, 1},
+    {"physics_pause_enable", F_PhysicsPauseEnable, 1},
+    {"physics_fixture_create", F_PhysicsFixtureCreate, 0},
+    {"physics_fixture_set_kinematic", F_PhysicsFixtureSetKinematic, 1},
+    {"physics_fixture_set_awake", F_PhysicsFixtureSetAwake, 2},
+    {"physics_fixture_set_density", F_PhysicsFixtureSetReal<&CPhysicsFixture::m_Density>, 2},
+    {"physics_fixture_set_restitution", F_PhysicsFixtureSetReal<&CPhysicsFixture::m_Restitution>, 2},
+    {"physics_fixture_set_friction", F_PhysicsFixtureSetReal<&CPhysicsFixture::m_Friction>, 2},
+    {"physics_fixture_set_collision_group", F_PhysicsFixtureSetCollisionGroup, 2},
+    {"physics_fixture_set_sensor", F_PhysicsFixtureSetSensor, 2},
+    {"physics_fixture_set_linear_damping", F_PhysicsFixtureSetReal<&CPhysicsFixture::m_LinearDamping>, 2},
+    {"physics_fixture_set_angular_damping", F_PhysicsFixtureSetReal<&CPhysicsFixture::m_AngularDamping>, 2},
+    {"physics_fixture_set_circle_shape", F_PhysicsFixtureSetCircleShape, 2},
+    {"physics_fixture_set_box_shape", F_PhysicsFixtureSetBoxShape, 3},
+    {"physics_fixture_set_edge_shape", F_PhysicsFixtureSetEdgeShape, 5},
+    {"physics_fixture_set_polygon_shape", F_PhysicsFixtureSetPolygonShape, 1},
+    {"physics_fixture_set_chain_shape", F_PhysicsFixtureSetChainShape, 2},
+    {"physics_fixture_add_point", F_PhysicsFixtureAddPoint, 3},
+    {"physics_fixture_bind", F_PhysicsFixtureBind, 2},
+    {"physics_fixture_bind_ext", F_PhysicsFixtureBindExt, 4},
+    {"physics_fixture_delete", F_PhysicsFixtureDelete, 1},
+    {"physics_apply_force", F_PhysicsApplyAtPoint<&CPhysicsObject::ApplyForce>, 4},
+    {"physics_apply_impulse", F_PhysicsApplyAtPoint<&CPhysicsObject::ApplyImpulse>, 4},
+    {"physics_apply_local_force", F_PhysicsApplyAtPoint<&CPhysicsObject::ApplyLocalForce>, 4},
+    {"physics_apply_local_impulse", F_PhysicsApplyAtPoint<&CPhysicsObject::ApplyLocalImpulse>, 4},
+    {"physics_apply_angular_impulse", F_PhysicsApplyAngularImpulse, 1},
+    {"physics_apply_torque", F_PhysicsApplyTorque, 1},
+    {"physics_mass_properties", F_PhysicsMassProperties, 4},
+    {"physics_get_friction", F_PhysicsGetFixtureReal<&CPhysicsObject::GetFriction>, 1},
+    {"physics_get_density", F_PhysicsGetFixtureReal<&CPhysicsObject::GetDensity>, 1},
+    {"physics_get_restitution", F_PhysicsGetFixtureReal<&CPhysicsObject::GetRestitution>, 1},
+    {"physics_set_friction", F_PhysicsSetFixtureReal<&CPhysicsObject::SetFriction>, 2},
+    {"physics_set_density", F_PhysicsSetDensity, 2},
+    {"physics_set_restitution", F_PhysicsSetFixtureReal<&CPhysicsObject::SetRestitution>, 2},
+    {"physics_test_overlap", F_PhysicsTestOverlap, 4},
+    {"physics_remove_fixture", F_PhysicsRemoveFixture, 2},
+};
+} // namespace
+
+void Physics_RegisterFunctions()
+{
+    for (const Registration& r : kFunctions)
+        Function_Add(r.name, r.function, r.arguments, true);
+}

@@ -1,0 +1,172 @@
+// The room's world through frames: bodies fall by the world's gravity in metres and its scale, the frame is
+// cut into sub-steps by the update speed against the room speed, a paused world holds still, gravity wakes
+// sleeping bodies, and the world built-ins change what they name.
+#include "tests/Physics/PhysicsRoom.h"
+
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Room.h"
+
+#include <box2d/box2d.h>
+
+namespace
+{
+using namespace PhysicsScene;
+
+constexpr int32_t kCrate = 100001;
+
+class PhysicsWorldFrames : public PhysicsRoom
+{
+protected:
+    // One crate of the box fixture at (100, 50) in a room of the speed, gravity and scale.
+    CInstance* StartWithCrate(int32_t roomSpeed = 30, float gravity = 10.0f, float scale = 0.1f)
+    {
+        Start({Object("obj_crate")}, Room({Place(0, kCrate, 100, 50)}, roomSpeed, gravity, scale));
+        CInstance* crate = Instance(kCrate);
+        const double fixture = BoxFixture(crate, 8, 8, 1);
+        EXPECT_EQ(Call("physics_fixture_bind", crate, {fixture, -1}), 0.0);
+        return crate;
+    }
+};
+
+TEST_F(PhysicsWorldFrames, ABodyFallsByTheWorldsGravityInMetresAndItsScale)
+{
+    CInstance* crate = StartWithCrate();
+    ASSERT_NE(crate->m_pPhysicsObject, nullptr);
+    // Thirty steps of 1/30 s under 10 m/s^2: v = 10 m/s, drop = 10 / 900 x (1 + ... + 30) m = 5.1667 m.
+    Frames(30);
+    EXPECT_NEAR(crate->m_Y, 50.0 + 51.6667, 1e-2);
+    EXPECT_NEAR(crate->m_X, 100.0, 1e-4);
+    EXPECT_NEAR(Get(crate, "phy_position_y"), 101.6667, 1e-2);
+    EXPECT_NEAR(Get(crate, "phy_linear_velocity_y"), 100.0, 1e-3) << "10 m/s in pixels per second";
+    EXPECT_NEAR(Get(crate, "phy_speed_y"), 100.0 / 30.0, 1e-4) << "per step of the room speed";
+    EXPECT_NEAR(Get(crate, "phy_speed"), 100.0 / 30.0, 1e-4);
+    EXPECT_NEAR(Get(crate, "phy_position_yprevious"), 50.0 + 48.3333, 1e-2) << "before the last frame";
+    EXPECT_EQ(Get(crate, "phy_dynamic"), 1.0);
+}
+
+TEST_F(PhysicsWorldFrames, TheUpdateSpeedCutsAFrameIntoSubSteps)
+{
+    // Velocity after one frame (m/s) and the drop (m): semi-implicit steps under 10 m/s^2.
+    struct Case
+    {
+        int32_t updateSpeed, roomSpeed;
+        double velocity, drop;
+    } cases[] = {
+        {30, 30, 10.0 / 30.0, 10.0 / 900.0},                  // one step of 1/30 s
+        {60, 30, 10.0 / 30.0, 10.0 / 3600.0 * 3.0},           // two steps of 1/60 s
+        {30, 60, 10.0 / 60.0, 10.0 / 3600.0},                 // one step of 1/60 s
+        {100, 30, 1.0 / 3.0, 0.006 + (1.0 / 3.0) / 300.0},    // three of 1/100 s and one of 1/300 s
+        {0, 30, 0.0, 0.0},                                    // no step at all
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "update speed " << c.updateSpeed << ", room speed " << c.roomSpeed);
+        CInstance* crate = StartWithCrate(c.roomSpeed);
+        Call("physics_world_update_speed", crate, {double(c.updateSpeed)});
+        EXPECT_EQ(World()->GetUpdateSpeed(), c.updateSpeed);
+        Frames(1);
+        EXPECT_NEAR(Body(kCrate)->GetLinearVelocity().y, c.velocity, 1e-5);
+        EXPECT_NEAR(Body(kCrate)->GetPosition().y, 5.0 + c.drop, 1e-5);
+        EXPECT_NEAR(crate->m_Y, 50.0 + c.drop / 0.1, 1e-3) << "the instance follows its body even without a step";
+        TearDown();
+        SetUp();
+    }
+}
+
+TEST_F(PhysicsWorldFrames, APausedWorldHoldsItsBodiesAndResumes)
+{
+    CInstance* crate = StartWithCrate();
+    Call("physics_pause_enable", crate, {1});
+    EXPECT_TRUE(World()->IsPaused());
+    Frames(5);
+    EXPECT_EQ(Body(kCrate)->GetLinearVelocity().y, 0.0f);
+    EXPECT_EQ(crate->m_Y, 50.0f);
+    Call("physics_pause_enable", crate, {0.5});
+    EXPECT_FALSE(World()->IsPaused()) << "only above 0.5 pauses";
+    Frames(1);
+    EXPECT_NEAR(Body(kCrate)->GetLinearVelocity().y, 10.0 / 30.0, 1e-5);
+}
+
+TEST_F(PhysicsWorldFrames, GravityWakesSleepingBodiesUnlessItIsZero)
+{
+    CInstance* crate = StartWithCrate();
+    b2Body* body = Body(kCrate);
+    body->SetAwake(false);
+    Call("physics_world_gravity", crate, {0, 0});
+    EXPECT_FALSE(body->IsAwake());
+    EXPECT_EQ(World()->GetWorld()->GetGravity(), b2Vec2(0.0f, 0.0f));
+    Call("physics_world_gravity", crate, {0, 0.001});
+    EXPECT_TRUE(body->IsAwake());
+    EXPECT_EQ(Get(crate, "phy_sleeping"), 0.0);
+}
+
+TEST_F(PhysicsWorldFrames, TheWorldBuiltInsChangeWhatTheyNameAndKeepTheRest)
+{
+    CInstance* crate = StartWithCrate(45);
+    CPhysicsWorld* world = World();
+    EXPECT_EQ(world->GetIterations(), 10);
+    Call("physics_world_update_iterations", crate, {3.5});
+    EXPECT_EQ(world->GetIterations(), 4) << "rounded to even";
+    Call("physics_world_update_speed", crate, {120});
+    Call("physics_world_gravity", crate, {1, 2});
+    Call("physics_pause_enable", crate, {1});
+    Call("physics_world_create", crate, {0.5});
+    EXPECT_EQ(World(), world) << "the room keeps its world";
+    EXPECT_EQ(world->m_PixelToMetre, 0.5f);
+    EXPECT_EQ(world->GetUpdateSpeed(), 45) << "back to the room speed";
+    EXPECT_EQ(world->GetIterations(), 4);
+    EXPECT_EQ(world->GetWorld()->GetGravity(), b2Vec2(1.0f, 2.0f));
+    EXPECT_TRUE(world->IsPaused());
+    EXPECT_NEAR(Body(kCrate)->GetPosition().x, 10.0f, 1e-6) << "bodies keep their metres";
+    EXPECT_NEAR(Get(crate, "phy_position_x"), 20.0, 1e-4) << "and appear moved at the new scale";
+}
+
+TEST_F(PhysicsWorldFrames, AWorldMadeByTheBuiltInHasTheDefaultGravityAndTheRoomSpeed)
+{
+    Start({Object("obj_crate")}, Room({Place(0, kCrate, 100, 50)}, 40, 0.0f, 0.1f, false));
+    EXPECT_EQ(World(), nullptr);
+    Call("physics_world_create", Instance(kCrate), {0.25});
+    ASSERT_NE(World(), nullptr);
+    EXPECT_EQ(World()->m_PixelToMetre, 0.25f);
+    EXPECT_EQ(World()->GetUpdateSpeed(), 40);
+    EXPECT_EQ(World()->GetWorld()->GetGravity(), b2Vec2(0.0f, 10.0f));
+}
+
+TEST_F(PhysicsWorldFrames, PathFollowersCarryTheirStillBodiesAlsoWhilePaused)
+{
+    Pack::Path line;
+    line.name = "pth_line";
+    line.closed = 0;
+    line.points = {{0, 0, 100}, {100, 0, 100}};
+    Start({Object("obj_crate")}, Room({Place(0, kCrate, 10, 50), Place(0, 100002, 10, 80)}), {line});
+    CInstance* still = Instance(kCrate);
+    CInstance* falling = Instance(100002);
+    Call("physics_fixture_bind", still, {BoxFixture(still, 5, 5, 0), -1});
+    Call("physics_fixture_bind", falling, {BoxFixture(falling, 5, 5, 1), -1});
+    still->StartPath(0, 2, 1, 0, true, 0);
+    falling->StartPath(0, 2, 1, 0, true, 0);
+    Frames(1);
+    EXPECT_NEAR(still->m_X, 12.0, 1e-3);
+    EXPECT_NEAR(Body(kCrate)->GetPosition().x, 1.2f, 1e-5) << "moved to the instance, in metres";
+    EXPECT_NEAR(Body(100002)->GetPosition().x, 1.0f, 1e-5) << "a dynamic body is not carried";
+    EXPECT_NEAR(falling->m_X, 10.0, 1e-3) << "and its instance follows the body after the step";
+    Call("physics_pause_enable", still, {1});
+    Frames(1);
+    EXPECT_NEAR(still->m_X, 14.0, 1e-3);
+    EXPECT_NEAR(Body(kCrate)->GetPosition().x, 1.4f, 1e-5);
+    EXPECT_NEAR(falling->m_X, 14.0, 1e-3) << "paused: the path places it and nothing takes it back to its body";
+}
+
+TEST_F(PhysicsWorldFrames, ACopiedWorldHasTheTemplatesSettingsButNoBodies)
+{
+    StartWithCrate();
+    Call("physics_world_gravity", nullptr, {0, 3});
+    Call("physics_world_update_iterations", nullptr, {6});
+    std::unique_ptr<CPhysicsWorld> copy(CPhysicsWorld::CopyConstruct(World()));
+    EXPECT_EQ(copy->GetWorld()->GetGravity(), b2Vec2(0.0f, 3.0f));
+    EXPECT_EQ(copy->GetIterations(), 6);
+    EXPECT_EQ(copy->m_PixelToMetre, 0.1f);
+    EXPECT_EQ(copy->GetWorld()->GetBodyCount(), 0);
+    EXPECT_EQ(World()->GetWorld()->GetBodyCount(), 1);
+}
+} // namespace
