@@ -3,6 +3,7 @@
 // sleeping bodies, and the world built-ins change what they name.
 #include "tests/Physics/PhysicsRoom.h"
 
+#include "Files/Physics/PhysicsParticle.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
 
@@ -168,5 +169,22 @@ TEST_F(PhysicsWorldFrames, ACopiedWorldHasTheTemplatesSettingsButNoBodies)
     EXPECT_EQ(copy->m_PixelToMetre, 0.1f);
     EXPECT_EQ(copy->GetWorld()->GetBodyCount(), 0);
     EXPECT_EQ(World()->GetWorld()->GetBodyCount(), 1);
+}
+TEST_F(PhysicsWorldFrames, ParticlesFallWithTheirRoomsWorldAndStillWhileItIsPaused)
+{
+    CInstance* crate = StartWithCrate();
+    // Far from the crate: (300, 50) pixels, at rest.
+    ASSERT_EQ(Call("physics_particle_create", crate, {0, 300, 50, 0, 0, 0xFFFFFF, 1, 0}), 0.0);
+    CPhysicsParticleSystem* particles = World()->GetParticleSystem();
+    const b2Vec2 start = particles->m_Positions[0];
+    Frames(10);
+    const b2Vec2 fallen = particles->m_Positions[0];
+    EXPECT_GT(fallen.y, start.y) << "the room's frames step the particles";
+    EXPECT_NEAR(fallen.x, start.x, 1e-4);
+    EXPECT_GT(particles->m_Velocities[0].y, 0.0f);
+
+    Call("physics_pause_enable", nullptr, {1});
+    Frames(5);
+    EXPECT_EQ(particles->m_Positions[0].y, fallen.y) << "a paused world holds its particles too";
 }
 } // namespace
