@@ -15,7 +15,6 @@
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBuffer.h"
 #include "Files/Graphics_API/VertexFormat.h"
-void Graphics_ResetCounters();
 
 // Window, input, dialogs and files.
 #include "Files/Function/Function_Buffer.h"

@@ -4,6 +4,7 @@
 #include "Files/Function/FunctionServices.h"
 #include "Files/Function/Function_Physics_Joints.h"
 #include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Runner/ChunkReaders.h"

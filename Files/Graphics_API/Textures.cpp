@@ -708,6 +708,10 @@ int32_t DeviceTexture_GetChangeCount()
 {
     return g_TextureChanges;
 }
+void DeviceTexture_ResetChangeCount()
+{
+    g_TextureChanges = 0;
+}
 
 void DeviceTexture_SetBuiltinImages(const void* table)
 {

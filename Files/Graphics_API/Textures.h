@@ -72,6 +72,7 @@ bool DeviceTexture_GetCreateOnDemand();
 void DeviceTexture_SetCompress(bool compress);
 // Times a different texture was bound (the debug overlay shows it).
 int32_t DeviceTexture_GetChangeCount();
+void DeviceTexture_ResetChangeCount();
 
 // The table of images compiled into the runner: {int32 count, then per image {int32 size, int32 offset}},
 // offsets from the table's start.

@@ -538,3 +538,10 @@ int32_t Batch_GetTriangles()
 {
     return g_Triangles;
 }
+
+void Graphics_ResetCounters()
+{
+    g_DrawCalls = 0;
+    g_Triangles = 0;
+    DeviceTexture_ResetChangeCount();
+}

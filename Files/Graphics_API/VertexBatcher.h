@@ -99,3 +99,5 @@ void Batch_ForgetTexture(const DeviceTexture* texture);
 int32_t Batch_GetDrawCalls();
 void Batch_ResetDrawCalls();
 int32_t Batch_GetTriangles();
+// The device's statistics: draw calls, triangles and texture changes back to 0.
+void Graphics_ResetCounters();

@@ -417,4 +417,20 @@ TEST_F(TexturePageTest, TiledEntriesCoverTheView)
 
     EXPECT_FALSE(TPage_DrawTiled(TexturePages_Get(2), 0, 0, 0, 0, 0.00001f, 1, true, true, kWhiteEngine, 1.0f));
 }
+TEST_F(TexturePageTest, ResettingTheCountersZeroesDrawCallsTrianglesAndTextureChanges)
+{
+    ASSERT_TRUE(TPage_DrawTiled(TexturePages_Get(2), 0, 0, 0, 0, 1, 1, false, false, kWhiteEngine, 1.0f));
+    FlushVertexBatch();
+    ASSERT_GT(Batch_GetDrawCalls(), 0);
+    ASSERT_GT(Batch_GetTriangles(), 0);
+    Graphics_SetTexture(0, nullptr);
+    ASSERT_TRUE(TPage_DrawTiled(TexturePages_Get(2), 0, 0, 0, 0, 1, 1, false, false, kWhiteEngine, 1.0f));
+    FlushVertexBatch();
+    ASSERT_GT(DeviceTexture_GetChangeCount(), 0);
+
+    Graphics_ResetCounters();
+    EXPECT_EQ(Batch_GetDrawCalls(), 0);
+    EXPECT_EQ(Batch_GetTriangles(), 0);
+    EXPECT_EQ(DeviceTexture_GetChangeCount(), 0);
+}
 } // namespace
