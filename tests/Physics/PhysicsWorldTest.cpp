@@ -172,10 +172,10 @@ TEST_F(PhysicsWorldFrames, ACopiedWorldHasTheTemplatesSettingsButNoBodies)
 }
 TEST_F(PhysicsWorldFrames, ParticlesFallWithTheirRoomsWorldAndStillWhileItIsPaused)
 {
-    CInstance* crate = StartWithCrate();
+    StartWithCrate();
     // Far from the crate: (300, 50) pixels, at rest.
-    ASSERT_EQ(Call("physics_particle_create", crate, {0, 300, 50, 0, 0, 0xFFFFFF, 1, 0}), 0.0);
     CPhysicsParticleSystem* particles = World()->GetParticleSystem();
+    ASSERT_EQ(particles->CreateParticle(0, 300, 50, 0, 0, 0xFFFFFF, 1, 0), 0);
     const b2Vec2 start = particles->m_Positions[0];
     Frames(10);
     const b2Vec2 fallen = particles->m_Positions[0];
