@@ -60,8 +60,8 @@ void Submit()
     if (kind == PRIM_LINELIST) reserve -= reserve % 2;
     if (kind == PRIM_TRIANGLELIST) reserve -= reserve % 3;
     if (Batch_PrimitiveCount(kind, reserve) < 1) return;
-    auto* v = static_cast<VertexPosNormalColourUV*>(AllocBatchVertices(
-        kind, Texture_GetDeviceTexture(g_Prim.texture), BATCH_FORMAT_POS_NORMAL_COLOUR_UV, reserve));
+    auto* v = static_cast<VertexPosNormalColourUV*>(
+        AllocBatchVertices(kind, Texture_GetDeviceTexture(g_Prim.texture), BATCH_FORMAT_POS_NORMAL_COLOUR_UV, reserve));
     if (v == nullptr) return;
     for (int32_t i = 0; i < reserve; ++i)
         v[i] = g_Prim.vertices[i];

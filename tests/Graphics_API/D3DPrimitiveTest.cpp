@@ -85,9 +85,9 @@ protected:
                                          << got[3] << "," << got[4] << "," << got[5] << ") colour " << std::hex
                                          << v.colour << std::dec << " uv (" << got[6] << "," << got[7]
                                          << "), expected (" << want[0] << "," << want[1] << "," << want[2]
-                                         << ") normal (" << want[3] << "," << want[4] << "," << want[5]
-                                         << ") colour " << std::hex << colour << std::dec << " uv (" << want[6] << ","
-                                         << want[7] << ")";
+                                         << ") normal (" << want[3] << "," << want[4] << "," << want[5] << ") colour "
+                                         << std::hex << colour << std::dec << " uv (" << want[6] << "," << want[7]
+                                         << ")";
 }
 
 TEST_F(D3DPrimitiveTest, EachVertexVariantReachesTheBatchWithItsColourWordMarked)

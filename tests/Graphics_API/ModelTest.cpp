@@ -173,7 +173,12 @@ TEST_F(ModelFileTest, BrokenFilesLoadWhatTheyHoldAndNeverMore)
         {"a count far beyond the file", "100\r\n999999999\r\n2 1 2 3\r\n1\r\n", true, 2},
         {"a count that is no number", "100\nmany\n2 1 2 3\n", true, 0},
         {"fewer lines than counted", "100\n4\n2 1 2 3\n", true, 1},
-        {"blank lines, NUL and CR line ends", std::string("\n\r100\0\0" "2\r\r\n\n2 1 2 3\0" "1", 22), true, 2},
+        {"blank lines, NUL and CR line ends",
+         std::string("\n\r100\0\0"
+                     "2\r\r\n\n2 1 2 3\0"
+                     "1",
+                     22),
+         true, 2},
         {"a version with trailing text", "100 \n1\n2 1 2 3\n", false, 0},
     };
     for (const Case& c : cases)
@@ -244,10 +249,10 @@ TEST(GraphicsRecorderTest, StripsFansAndLineStripsAreUnrolledIntoLists)
         int32_t vertices;
         int32_t triangles, lines, points;
     };
-    for (const Case c : {Case{PRIM_TRIANGLESTRIP, 5, 9, 0, 0}, Case{PRIM_TRIANGLEFAN, 5, 9, 0, 0},
-                         Case{PRIM_LINESTRIP, 5, 0, 8, 0}, Case{PRIM_TRIANGLELIST, 7, 6, 0, 0},
-                         Case{PRIM_LINELIST, 5, 0, 4, 0}, Case{PRIM_POINTLIST, 5, 0, 0, 5},
-                         Case{PRIM_TRIANGLESTRIP, 2, 0, 0, 0}, Case{PRIM_LINESTRIP, 1, 0, 0, 0}, Case{9, 3, 0, 0, 3}})
+    for (const Case c :
+         {Case{PRIM_TRIANGLESTRIP, 5, 9, 0, 0}, Case{PRIM_TRIANGLEFAN, 5, 9, 0, 0}, Case{PRIM_LINESTRIP, 5, 0, 8, 0},
+          Case{PRIM_TRIANGLELIST, 7, 6, 0, 0}, Case{PRIM_LINELIST, 5, 0, 4, 0}, Case{PRIM_POINTLIST, 5, 0, 0, 5},
+          Case{PRIM_TRIANGLESTRIP, 2, 0, 0, 0}, Case{PRIM_LINESTRIP, 1, 0, 0, 0}, Case{9, 3, 0, 0, 3}})
     {
         RecorderVertex v[8] = {};
         for (int i = 0; i < 8; ++i)
@@ -411,8 +416,8 @@ TEST_F(ModelDrawTest, ARecordedModelDrawsTheSamePixelsAsItsPrimitivesDrawnDirect
     {
         lit += direct[i] != kBlack;
         if (recorded[i] != direct[i] && differ++ < 8)
-            ADD_FAILURE() << "pixel (" << i % kWidth << "," << i / kWidth << "): recorded " << std::hex
-                          << recorded[i] << ", direct " << direct[i];
+            ADD_FAILURE() << "pixel (" << i % kWidth << "," << i / kWidth << "): recorded " << std::hex << recorded[i]
+                          << ", direct " << direct[i];
     }
     EXPECT_EQ(differ, 0);
     EXPECT_GT(lit, 300) << "the scene must show something";
