@@ -11,6 +11,7 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Runner/Textures.h"
+#include "Host/D3D9/RecorderBuffer.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -54,8 +55,7 @@ bool MakeBuffer(RecorderVertexList* list)
     GraphicsRecorder_Grow(list, -1);
     const UINT bytes = static_cast<UINT>(list->count) * static_cast<UINT>(sizeof(RecorderVertex));
     IDirect3DVertexBuffer9* buffer = nullptr;
-    HRESULT hr = g_pD3DDevice->CreateVertexBuffer(bytes, D3DUSAGE_WRITEONLY, RECORDER_VERTEX_CODE,
-                                                  g_PlainD3D9 ? D3DPOOL_MANAGED : D3DPOOL_DEFAULT, &buffer, nullptr);
+    HRESULT hr = D3D9Host_CreateRecorderBuffer(g_pD3DDevice, bytes, RECORDER_VERTEX_CODE, &buffer);
     if (FAILED(hr) || buffer == nullptr)
     {
         RunnerConsole.Output("CreateVertexBuffer failed - %08x\n", static_cast<uint32_t>(hr));
@@ -82,8 +82,7 @@ void DrawList(RecorderVertexList* list, D3DPRIMITIVETYPE type, UINT perPrimitive
     const UINT primitives = static_cast<UINT>(list->count) / perPrimitive;
     if (primitives == 0) return;
     g_pD3DDevice->SetFVF(RECORDER_VERTEX_CODE);
-    g_pD3DDevice->SetStreamSource(0, list->buffer, 0, sizeof(RecorderVertex));
-    g_pD3DDevice->DrawPrimitive(type, 0, primitives);
+    D3D9Host_DrawRecorderBuffer(g_pD3DDevice, list->buffer, sizeof(RecorderVertex), type, primitives);
 }
 } // namespace
 
