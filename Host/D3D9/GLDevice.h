@@ -18,6 +18,7 @@
 #include <vector>
 
 class GLDevice;
+class GLRecorderBuffer;
 class GLTexture;
 class GLShaderObject;
 struct GLShaderState;
@@ -315,6 +316,8 @@ public:
     void FillCaps(D3DCAPS9* caps) const;
 
     void PlainDraw(GLTexture* texture, const void* vertices, UINT vertexCount);
+    // Draws from a buffer of recorded vertices kept in GL memory (GLRecorderBuffer.cpp).
+    HRESULT DrawRecorderBuffer(GLRecorderBuffer* buffer, UINT stride, D3DPRIMITIVETYPE type, UINT primitiveCount);
 
     bool m_bLost = false;
     D3D9HostStats m_Stats{};

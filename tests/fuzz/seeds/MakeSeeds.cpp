@@ -395,6 +395,10 @@ int main(int argc, char** argv)
     put("Base64", "text", Text("\x20SGVsbG8sIHdvcmxkIQ=="));
     put("Base64", "url", Text("\x60-_-_YWJj"));
     put("IniText", "options.ini", Text("; comment\r\n[SECTION]\r\nkey = \"two words\" # note\r\nb=1;x\r\n[Other]\nc=\n"));
+    put("ModelFile", "cylinder.d3d",
+        Text("100\r\n4\r\n0     4.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000     0.0000"
+             "     0.0000     0.0000\r\n3     1.0000     2.0000    -3.5000 16777215.0000     0.5000     0.0000"
+             "     0.0000     0.0000     0.0000     0.0000\r\n1\r\n11 0 0 0 10 10 10 1 1 1 24\r\n"));
     put("JsonText", "object.json", Text(R"({"a": [1, 2.5, "x", null, true], "b": {"c": "\u00e9"}, "d": null})"));
     HighScore_Init();
     HighScore_Add("FIVE5", 300);
