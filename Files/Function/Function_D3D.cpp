@@ -2,14 +2,16 @@
 // world transform and its stack, the matrix toolkit with the view frustum, lights and models. Most convert
 // their arguments and hand them on; nothing is validated unless said.
 #include "Files/Function/Function_D3D.h"
-#include "Files/Function/D3D_Pending_Stub.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Graphics_Args.h"
 
+#include "Files/Graphics_API/D3D_Primitives.h"
+#include "Files/Graphics_API/D3D_Shapes.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Lights.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
+#include "Files/Graphics_API/Model.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
@@ -630,7 +632,7 @@ void AddModelCommand(const Args& a, int32_t type, int32_t fieldCount, std::initi
         values[i].f = a.Float(i + 1);
     for (int32_t field : ints)
         values[field].i = RoundInt(a, field + 1);
-    model->AddCommand(type, values);
+    model->AddCommand(type, values, 10);
 }
 
 GRAPHICS_BUILTIN(F_D3DModelCreate)
@@ -750,7 +752,7 @@ void AddModelClosedShape(const Args& a, int32_t type)
         values[i].f = a.Float(i + 1);
     values[8].i = a.Real(9) >= 0.5 ? 1 : 0;
     values[9].i = RoundInt(a, 10);
-    model->AddCommand(type, values);
+    model->AddCommand(type, values, 10);
 }
 GRAPHICS_BUILTIN(F_D3DModelCylinder)
 {

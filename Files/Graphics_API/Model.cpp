@@ -169,6 +169,11 @@ CModel3D::~CModel3D()
 
 void CModel3D::AddCommand(int32_t type, std::initializer_list<ModelValue> values)
 {
+    AddCommand(type, values.begin(), int32_t(values.size()));
+}
+
+void CModel3D::AddCommand(int32_t type, const ModelValue* values, int32_t count)
+{
     if (m_CommandCount >= m_CommandCapacity)
     {
         const int32_t capacity = 2 * (m_CommandCount > 16 ? m_CommandCount : 16);
@@ -178,12 +183,8 @@ void CModel3D::AddCommand(int32_t type, std::initializer_list<ModelValue> values
     }
     auto* command = static_cast<ModelCommand*>(MemoryManager::Alloc(sizeof(ModelCommand), kFile, __LINE__, true));
     command->type = type;
-    int32_t i = 0;
-    for (const ModelValue& v : values)
-    {
-        if (i == 10) break;
-        command->values[i++] = v;
-    }
+    for (int32_t i = 0; i < count && i < 10; ++i)
+        command->values[i] = values[i];
     m_pCommands[m_CommandCount++] = command;
 }
 

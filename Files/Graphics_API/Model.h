@@ -58,6 +58,7 @@ public:
 
     // Values 1 to 10 in order; fields not given are 0.
     void AddCommand(int32_t type, std::initializer_list<ModelValue> values);
+    void AddCommand(int32_t type, const ModelValue* values, int32_t count);
     void Clear();
     // path: a full path, already mapped into the save area. False when the file cannot be written.
     bool Save(const char* path);
