@@ -163,7 +163,17 @@ void ColourToFloats(D3DCOLOR c, float* out)
     out[3] = static_cast<float>((c >> 24) & 0xFF) / 255.0f;
 }
 
-UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives)
+GLSurface* AsSurface(IDirect3DSurface9* s)
+{
+    return static_cast<GLSurface*>(s);
+}
+GLTexture* AsTexture(IDirect3DBaseTexture9* t)
+{
+    return static_cast<GLTexture*>(static_cast<IDirect3DTexture9*>(t));
+}
+} // namespace
+
+UINT GL_VertexCount(D3DPRIMITIVETYPE type, UINT primitives)
 {
     switch (type)
     {
@@ -183,7 +193,7 @@ UINT VertexCount(D3DPRIMITIVETYPE type, UINT primitives)
     }
 }
 
-GLenum PrimitiveMode(D3DPRIMITIVETYPE type)
+GLenum GL_PrimitiveMode(D3DPRIMITIVETYPE type)
 {
     switch (type)
     {
@@ -201,16 +211,6 @@ GLenum PrimitiveMode(D3DPRIMITIVETYPE type)
         return GL_TRIANGLES;
     }
 }
-
-GLSurface* AsSurface(IDirect3DSurface9* s)
-{
-    return static_cast<GLSurface*>(s);
-}
-GLTexture* AsTexture(IDirect3DBaseTexture9* t)
-{
-    return static_cast<GLTexture*>(static_cast<IDirect3DTexture9*>(t));
-}
-} // namespace
 
 GLHostLimits& GLHost_Limits()
 {
@@ -1316,7 +1316,7 @@ GLVertexDeclaration* GLDevice::DeclarationForFVF(DWORD fvf)
 
 HRESULT GLDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t* vertices, UINT stride)
 {
-    UINT count = VertexCount(type, primitiveCount);
+    UINT count = GL_VertexCount(type, primitiveCount);
     if (count == 0) return D3D_OK;
     GLVertexDeclaration* decl = m_pDeclaration ? m_pDeclaration : DeclarationForFVF(m_FVF);
     if (!decl || !decl->m_bValid || stride == 0 || !vertices) return D3DERR_INVALIDCALL;
@@ -1348,7 +1348,7 @@ HRESULT GLDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t
         m_BoundVertexArray = vao;
     }
     uint32_t first = StreamVertices(vertices, count * stride, stride);
-    glDrawArrays(PrimitiveMode(type), static_cast<GLint>(first), static_cast<GLsizei>(count));
+    glDrawArrays(GL_PrimitiveMode(type), static_cast<GLint>(first), static_cast<GLsizei>(count));
     ++m_Stats.drawCalls;
     return D3D_OK;
 }
@@ -1356,7 +1356,7 @@ HRESULT GLDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t
 HRESULT GLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
 {
     if (!m_pStream || m_StreamStride == 0) return D3DERR_INVALIDCALL;
-    UINT count = VertexCount(type, primitiveCount);
+    UINT count = GL_VertexCount(type, primitiveCount);
     uint64_t begin = m_StreamOffset + static_cast<uint64_t>(startVertex) * m_StreamStride;
     if (begin + static_cast<uint64_t>(count) * m_StreamStride > m_pStream->m_Data.size()) return D3DERR_INVALIDCALL;
     return Draw(type, primitiveCount, m_pStream->m_Data.data() + begin, m_StreamStride);

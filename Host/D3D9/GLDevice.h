@@ -188,6 +188,13 @@ enum GLAttributeSlot
     ATTR_COUNT
 };
 
+// The attribute slot of a declaration element or shader input of the usage and usage index; -1 for one that no
+// slot takes.
+int GL_AttributeSlot(uint32_t usage, uint32_t index);
+// Vertices drawn for a primitive count of the type, and the GL mode that draws them.
+UINT GL_VertexCount(D3DPRIMITIVETYPE type, UINT primitives);
+GLenum GL_PrimitiveMode(D3DPRIMITIVETYPE type);
+
 class GLVertexDeclaration final : public IDirect3DVertexDeclaration9, public GLResource
 {
 public:

@@ -83,51 +83,9 @@ public:
     ULONG m_Refs = 1;
 };
 
-namespace
-{
-UINT RecorderVertexCount(D3DPRIMITIVETYPE type, UINT primitives)
-{
-    switch (type)
-    {
-    case D3DPT_POINTLIST:
-        return primitives;
-    case D3DPT_LINELIST:
-        return primitives * 2;
-    case D3DPT_LINESTRIP:
-        return primitives ? primitives + 1 : 0;
-    case D3DPT_TRIANGLELIST:
-        return primitives * 3;
-    case D3DPT_TRIANGLESTRIP:
-    case D3DPT_TRIANGLEFAN:
-        return primitives ? primitives + 2 : 0;
-    default:
-        return 0;
-    }
-}
-
-GLenum RecorderPrimitiveMode(D3DPRIMITIVETYPE type)
-{
-    switch (type)
-    {
-    case D3DPT_POINTLIST:
-        return GL_POINTS;
-    case D3DPT_LINELIST:
-        return GL_LINES;
-    case D3DPT_LINESTRIP:
-        return GL_LINE_STRIP;
-    case D3DPT_TRIANGLESTRIP:
-        return GL_TRIANGLE_STRIP;
-    case D3DPT_TRIANGLEFAN:
-        return GL_TRIANGLE_FAN;
-    default:
-        return GL_TRIANGLES;
-    }
-}
-} // namespace
-
 HRESULT GLDevice::DrawRecorderBuffer(GLRecorderBuffer* buffer, UINT stride, D3DPRIMITIVETYPE type, UINT primitiveCount)
 {
-    const UINT count = RecorderVertexCount(type, primitiveCount);
+    const UINT count = GL_VertexCount(type, primitiveCount);
     if (count == 0) return D3D_OK;
     GLVertexDeclaration* decl = m_pDeclaration ? m_pDeclaration : DeclarationForFVF(m_FVF);
     if (!decl || !decl->m_bValid || stride == 0 || buffer->m_bLocked || !buffer->m_bSent ||
@@ -163,7 +121,7 @@ HRESULT GLDevice::DrawRecorderBuffer(GLRecorderBuffer* buffer, UINT stride, D3DP
         glBindVertexArray(buffer->m_VertexArray);
     }
     m_BoundVertexArray = buffer->m_VertexArray;
-    glDrawArrays(RecorderPrimitiveMode(type), 0, static_cast<GLsizei>(count));
+    glDrawArrays(GL_PrimitiveMode(type), 0, static_cast<GLsizei>(count));
     ++m_Stats.drawCalls;
     return D3D_OK;
 }

@@ -650,7 +650,9 @@ bool DescribeElement(BYTE type, GLAttribute* a, uint32_t* bytes)
     }
 }
 
-int SlotOf(BYTE usage, BYTE index)
+} // namespace
+
+int GL_AttributeSlot(uint32_t usage, uint32_t index)
 {
     switch (usage)
     {
@@ -677,7 +679,6 @@ int SlotOf(BYTE usage, BYTE index)
         return -1;
     }
 }
-} // namespace
 
 GLVertexDeclaration::GLVertexDeclaration(GLDevice* device, const D3DVERTEXELEMENT9* elements, bool internal)
     : GLResource(device), m_bInternal(internal)
@@ -695,7 +696,7 @@ GLVertexDeclaration::GLVertexDeclaration(GLDevice* device, const D3DVERTEXELEMEN
         }
         a.offset = e.Offset;
         m_Stride = std::max(m_Stride, static_cast<uint32_t>(e.Offset) + bytes);
-        int slot = SlotOf(e.Usage, e.UsageIndex);
+        int slot = GL_AttributeSlot(e.Usage, e.UsageIndex);
         if (slot < 0) continue;
         m_Attributes[static_cast<size_t>(slot)] = a;
         if (e.Usage == D3DDECLUSAGE_POSITIONT) m_bPretransformed = true;

@@ -9,35 +9,6 @@ namespace
 {
 constexpr UINT kFloatRegisters = 256, kIntRegisters = 16, kBoolRegisters = 16;
 
-// The attribute slot a vertex input reads, as the vertex declarations place their elements.
-int AttributeSlot(uint32_t usage, uint32_t index)
-{
-    switch (usage)
-    {
-    case D3DDECLUSAGE_POSITION:
-    case D3DDECLUSAGE_POSITIONT:
-        return index == 0 ? ATTR_POSITION : -1;
-    case D3DDECLUSAGE_COLOR:
-        return index == 0 ? ATTR_DIFFUSE : index == 1 ? ATTR_SPECULAR : -1;
-    case D3DDECLUSAGE_TEXCOORD:
-        return index == 0 ? ATTR_TEXCOORD0 : index == 1 ? ATTR_TEXCOORD1 : -1;
-    case D3DDECLUSAGE_NORMAL:
-        return index == 0 ? ATTR_NORMAL : -1;
-    case D3DDECLUSAGE_BLENDWEIGHT:
-        return index == 0 ? ATTR_BLENDWEIGHT : -1;
-    case D3DDECLUSAGE_BLENDINDICES:
-        return index == 0 ? ATTR_BLENDINDICES : -1;
-    case D3DDECLUSAGE_TANGENT:
-        return index == 0 ? ATTR_TANGENT : -1;
-    case D3DDECLUSAGE_BINORMAL:
-        return index == 0 ? ATTR_BINORMAL : -1;
-    case D3DDECLUSAGE_PSIZE:
-        return index == 0 ? ATTR_PSIZE : -1;
-    default:
-        return -1;
-    }
-}
-
 void UniformMatrix(GLint location, uint32_t columns, uint32_t rows, GLsizei count, const float* data)
 {
     switch (columns * 10 + rows)
@@ -351,7 +322,7 @@ bool GLDevice::ApplyShaderProgram()
         glAttachShader(program, shaders[0]->m_Shader);
         glAttachShader(program, shaders[1]->m_Shader);
         for (const GLShaderInput& in : shaders[0]->m_Code.inputs)
-            if (int slot = AttributeSlot(in.usage, in.usageIndex); slot >= 0)
+            if (int slot = GL_AttributeSlot(in.usage, in.usageIndex); slot >= 0)
                 glBindAttribLocation(program, static_cast<GLuint>(slot), in.name.c_str());
         glLinkProgram(program);
         GLint ok = 0;
