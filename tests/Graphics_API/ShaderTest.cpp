@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Graphics_Args.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Lights.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Primitives.h"
@@ -197,6 +198,90 @@ TEST_F(ShaderTest, TableSkipsEmptySlotsAndFindsNamesExactly)
     EXPECT_EQ(Call("shader_is_compiled", {R(1)}), 1.0);
 }
 
+TEST_F(ShaderTest, RecordKeepsEveryFieldOfTheEntryForEachBlobBlockVersion)
+{
+    // No vertex source: nothing is compiled, so every record keeps only what the entry holds.
+    std::vector<std::optional<Pack::Shader>> entries;
+    for (int32_t version : {-1, 0, 1, 2})
+    {
+        Pack::Shader s;
+        s.name = "sh_v" + std::to_string(version + 1);
+        s.kind = 3;
+        s.texts[0] = "text a";
+        s.texts[2] = "text c";
+        s.fragment = kAmbient;
+        s.texts2[0] = "text e";
+        s.attributes = {"in_Position", "in_Colour"};
+        s.blobVersion = version;
+        s.blobs = {{1, 2, 3}, {}, {4, 5}, {6}, {7, 8}, {9}};
+        entries.push_back(s);
+    }
+    Load(entries);
+    ASSERT_EQ(Shader_Count(), 4);
+    struct Case
+    {
+        int32_t blobs; // how many of the six blobs the entry carries
+    } cases[] = {{0}, {0}, {4}, {6}};
+    const std::vector<uint8_t> blobBytes[6] = {{1, 2, 3}, {}, {4, 5}, {6}, {7, 8}, {9}};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const CShader* s = Shader_Data(i);
+        ASSERT_NE(s, nullptr);
+        SCOPED_TRACE(s->name);
+        EXPECT_EQ(s->kind, 3);
+        EXPECT_STREQ(s->texts[0], "text a");
+        EXPECT_EQ(s->texts[1], nullptr);
+        EXPECT_STREQ(s->texts[2], "text c");
+        EXPECT_EQ(s->texts[3], nullptr);
+        EXPECT_EQ(s->vertexSource, nullptr);
+        EXPECT_STREQ(s->fragmentSource, kAmbient);
+        EXPECT_STREQ(s->texts2[0], "text e");
+        EXPECT_EQ(s->texts2[1], nullptr);
+        ASSERT_EQ(s->attributeCount, 2);
+        EXPECT_STREQ(s->attributeNames[0], "in_Position");
+        EXPECT_STREQ(s->attributeNames[1], "in_Colour");
+        for (int32_t b = 0; b < 6; ++b)
+        {
+            if (b >= cases[i].blobs)
+            {
+                EXPECT_EQ(s->blobs[b], nullptr) << "blob " << b + 1;
+                if (b < 4)
+                {
+                    EXPECT_EQ(s->blobSizes[b], 0) << "blob " << b + 1;
+                }
+                continue;
+            }
+            ASSERT_NE(s->blobs[b], nullptr) << "blob " << b + 1;
+            if (b < 4)
+            {
+                EXPECT_EQ(s->blobSizes[b], static_cast<int32_t>(blobBytes[b].size())) << "blob " << b + 1;
+            }
+            EXPECT_EQ(std::vector<uint8_t>(s->blobs[b], s->blobs[b] + blobBytes[b].size()), blobBytes[b])
+                << "blob " << b + 1;
+        }
+        EXPECT_STREQ(s->errorText, "Invalid shader");
+        EXPECT_EQ(s->native, nullptr);
+        EXPECT_NE(m_pLoaded->log.find(std::string("Invalid shader (is it marked as incompatible type for this "
+                                                  "target?) \"") +
+                                      s->name + "\":\n"),
+                  std::string::npos)
+            << m_pLoaded->log;
+    }
+}
+
+TEST_F(ShaderTest, BaseTextureStageFollowsTheCurrentShader)
+{
+    Load({MakeShader("sh_ambient", kVertex, kAmbient), MakeShader("sh_second", kVertex, kSecondTexture)});
+    EXPECT_EQ(g_BaseTextureStage, 0);
+    Call("shader_set", {R(0)});
+    // A shader without vt_BaseTexture: batches bind no texture at all.
+    EXPECT_EQ(g_BaseTextureStage, -1);
+    Call("shader_set", {R(1)});
+    EXPECT_EQ(g_BaseTextureStage, Shader_Data(1)->baseTextureRegister);
+    Call("shader_reset", {});
+    EXPECT_EQ(g_BaseTextureStage, 0);
+}
+
 TEST_F(ShaderTest, EmptyChunkGivesAnEmptyTable)
 {
     Load({});
@@ -363,6 +448,25 @@ TEST_F(ShaderTest, UniformSettersLayOutTheirValuesInRegisters)
     Call("shader_set_uniform_f", {R(-1), R(0.0)});
     Call("shader_set_uniform_f", {R(999), R(0.0)});
     EXPECT_EQ(LastError(), "");
+    EXPECT_EQ(DrawnColour(), 0xFFFF0000u);
+}
+
+TEST_F(ShaderTest, IntegerUniformsTakeEveryRealTruncatedTowardZero)
+{
+    const char* exact = R"(
+int4 u_big;
+float4 main(float4 col : COLOR0) : COLOR0
+{
+    if (u_big.x == 16777217 && u_big.y == -3 && u_big.z == 2 && u_big.w == 0) return float4(1.0, 0.0, 0.0, 1.0);
+    return float4(0.0, 1.0, 0.0, 1.0);
+}
+)";
+    Load({MakeShader("sh_exact", kVertex, exact)});
+    Call("shader_set", {R(0)});
+    const double big = Call("shader_get_uniform", {R(0), Fixture::String("u_big")});
+    ASSERT_GE(big, 0);
+    // 16777217 has no exact single-precision form: it must not pass through one on its way.
+    Call("shader_set_uniform_i", {R(big), R(16777217), R(-3.7), R(2.9)});
     EXPECT_EQ(DrawnColour(), 0xFFFF0000u);
 }
 
