@@ -37,7 +37,7 @@ struct NativeShader
 struct CShader
 {
     int32_t index;
-    const char* name; // in the container
+    const char* name; // in the container; null when the entry names none
     int32_t kind;     // bit 31 cleared
     const char* texts[4];
     const char* vertexSource;

@@ -99,7 +99,7 @@ void ReportCompileFailure(CShader* shader, uint8_t stage, ID3DXBuffer* messages,
         shader->errorText = CopyText(text != nullptr ? text : "");
         RunnerConsole.Output(stage == 0 ? "Error in vertex shader \"%s\":\n\n %s\n"
                                         : "Error in fragment shader \"%s\"\n\n %s\n",
-                             shader->name, shader->errorText);
+                             shader->name != nullptr ? shader->name : "", shader->errorText);
         messages->Release();
     }
     else

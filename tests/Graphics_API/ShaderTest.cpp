@@ -269,6 +269,24 @@ TEST_F(ShaderTest, RecordKeepsEveryFieldOfTheEntryForEachBlobBlockVersion)
     }
 }
 
+TEST_F(ShaderTest, EntryWithoutANameIsAShaderLikeAnyOther)
+{
+    Pack::Shader compiled = MakeShader("", kVertex, kAmbient);
+    compiled.name.reset();
+    Pack::Shader sourceless = compiled;
+    sourceless.vertex.reset();
+    Load({compiled, sourceless, MakeShader("sh_after", kVertex, kAmbient)});
+    ASSERT_EQ(Shader_Count(), 3);
+    EXPECT_EQ(Shader_Data(0)->name, nullptr);
+    EXPECT_EQ(Shader_Data(0)->errorText, nullptr);
+    EXPECT_STREQ(Shader_Data(1)->errorText, "Invalid shader");
+    EXPECT_NE(m_pLoaded->log.find("Invalid shader (is it marked as incompatible type for this target?) \"\":\n"),
+              std::string::npos)
+        << m_pLoaded->log;
+    EXPECT_EQ(Shader_Find("sh_after"), 2);
+    EXPECT_EQ(Shader_Find(""), -1);
+}
+
 TEST_F(ShaderTest, BaseTextureStageFollowsTheCurrentShader)
 {
     Load({MakeShader("sh_ambient", kVertex, kAmbient), MakeShader("sh_second", kVertex, kSecondTexture)});

@@ -826,8 +826,6 @@ void CContainerWriter::AddShaders(const std::vector<std::optional<Shader>>& shad
         if (!shaders[i]) continue;
         const Shader& s = *shaders[i];
         c.PointHere(slots + 4 * static_cast<uint32_t>(i));
-        c.Text(s.name);
-        c.U32((s.kind & 0x7FFFFFFFu) | (s.blobVersion >= 0 ? 0x80000000u : 0u));
         auto text = [&c](const std::optional<std::string>& t)
         {
             if (t)
@@ -835,6 +833,8 @@ void CContainerWriter::AddShaders(const std::vector<std::optional<Shader>>& shad
             else
                 c.U32(0);
         };
+        text(s.name);
+        c.U32((s.kind & 0x7FFFFFFFu) | (s.blobVersion >= 0 ? 0x80000000u : 0u));
         for (const std::optional<std::string>& t : s.texts)
             text(t);
         text(s.vertex);

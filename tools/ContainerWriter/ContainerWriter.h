@@ -271,7 +271,7 @@ struct Font
 
 struct Shader
 {
-    std::string name;
+    std::optional<std::string> name;
     uint32_t kind = 1;
     // A text left empty (std::nullopt) is written as offset 0, which the reader takes as none.
     std::optional<std::string> texts[4];
