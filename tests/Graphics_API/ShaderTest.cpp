@@ -123,6 +123,8 @@ protected:
             if (Shader_IsDirty()) Shader_CommitState();
         }
         m_pLoaded.reset();
+        for (RValue& v : m_Names)
+            RValueRelease(&v);
         Shader_FreeAll();
         g_ErrorAborting = false;
         TextureDrawFixture::TearDown();
@@ -159,6 +161,12 @@ protected:
         return 0;
     }
     static RValue R(double d) { return Fixture::Real(d); }
+    // A string argument that the fixture releases at the end of the test.
+    RValue Name(const char* text)
+    {
+        m_Names.push_back(Fixture::String(text));
+        return m_Names.back();
+    }
 
     // The colour of the middle of a rectangle drawn with the current shader.
     uint32_t DrawnColour()
@@ -169,6 +177,7 @@ protected:
     }
 
     std::unique_ptr<Fixture::CLoadedContainer> m_pLoaded;
+    std::vector<RValue> m_Names;
 };
 
 // A one-row array value that frees itself.
@@ -422,15 +431,15 @@ TEST_F(ShaderTest, UniformSettersLayOutTheirValuesInRegisters)
 {
     Load({MakeShader("sh_setters", kVertex, kSetters)});
     Call("shader_set", {R(0)});
-    const double colour = Call("shader_get_uniform", {R(0), Fixture::String("u_colour")});
-    const double pair = Call("shader_get_uniform", {R(0), Fixture::String("u_pair")});
-    const double mats = Call("shader_get_uniform", {R(0), Fixture::String("u_mats")});
-    const double ints = Call("shader_get_uniform", {R(0), Fixture::String("u_ints")});
+    const double colour = Call("shader_get_uniform", {R(0), Name("u_colour")});
+    const double pair = Call("shader_get_uniform", {R(0), Name("u_pair")});
+    const double mats = Call("shader_get_uniform", {R(0), Name("u_mats")});
+    const double ints = Call("shader_get_uniform", {R(0), Name("u_ints")});
     ASSERT_GE(colour, 0);
     ASSERT_GE(pair, 0);
     ASSERT_GE(mats, 0);
     ASSERT_GE(ints, 0);
-    EXPECT_EQ(Call("shader_get_uniform", {R(0), Fixture::String("u_missing")}), -1.0);
+    EXPECT_EQ(Call("shader_get_uniform", {R(0), Name("u_missing")}), -1.0);
 
     // Three arguments set two components; the others are 0.
     Call("shader_set_uniform_f", {R(colour), R(0.2), R(0.4), R(0.6), R(1.0)});
@@ -457,7 +466,7 @@ TEST_F(ShaderTest, UniformSettersLayOutTheirValuesInRegisters)
     EXPECT_EQ(DrawnColour(), 0xFF336699u);
 
     // The underscored name wins over the plain one.
-    const double scale = Call("shader_get_uniform", {R(0), Fixture::String("scale")});
+    const double scale = Call("shader_get_uniform", {R(0), Name("scale")});
     EXPECT_EQ(scale, NativeShader_FindUniform(Shader_Data(0), "_scale"));
     Call("shader_set_uniform_i", {R(ints), R(3)});
     Call("shader_set_uniform_f", {R(scale), R(1.0)});
@@ -481,7 +490,7 @@ float4 main(float4 col : COLOR0) : COLOR0
 )";
     Load({MakeShader("sh_exact", kVertex, exact)});
     Call("shader_set", {R(0)});
-    const double big = Call("shader_get_uniform", {R(0), Fixture::String("u_big")});
+    const double big = Call("shader_get_uniform", {R(0), Name("u_big")});
     ASSERT_GE(big, 0);
     // 16777217 has no exact single-precision form: it must not pass through one on its way.
     Call("shader_set_uniform_i", {R(big), R(16777217), R(-3.7), R(2.9)});
@@ -495,7 +504,7 @@ TEST_F(ShaderTest, TextureSetStageBindsASecondSampler)
     const int32_t red = Texture_CreateFromPixels(2, 2, texels, sizeof texels);
     ASSERT_GE(red, 0);
     Call("shader_set", {R(0)});
-    const double stage = Call("shader_get_sampler_index", {R(0), Fixture::String("u_extra")});
+    const double stage = Call("shader_get_sampler_index", {R(0), Name("u_extra")});
     EXPECT_EQ(stage, 1.0);
     EXPECT_EQ(Shader_Data(0)->baseTextureRegister, 0);
     Call("texture_set_stage", {R(stage), R(red)});
