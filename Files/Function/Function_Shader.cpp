@@ -145,7 +145,7 @@ GRAPHICS_BUILTIN(F_ShaderGetSamplerIndex)
 }
 
 // shader_set_uniform_i and _f: a handle and one to four values.
-bool UniformValues(int32_t argumentCount, RValue* arguments, const char* countMessage, float values[4])
+bool UniformValues(int32_t argumentCount, RValue* arguments, const char* countMessage, double values[4])
 {
     if (argumentCount < 2 || argumentCount > 5)
     {
@@ -159,14 +159,14 @@ bool UniformValues(int32_t argumentCount, RValue* arguments, const char* countMe
             return false;
         }
     for (int32_t i = 1; i < argumentCount; ++i)
-        values[i - 1] = ZVGetFloat(arguments, i);
+        values[i - 1] = ZVGetReal(arguments, i);
     return true;
 }
 
 GRAPHICS_BUILTIN(F_ShaderSetUniformI)
 {
     ZVSetReal(result, -1);
-    float v[4] = {};
+    double v[4] = {};
     if (!UniformValues(argumentCount, arguments, "shader_set_uniform_i: Illegal argument count", v)) return;
     BeforeSetting();
     NativeShader_SetUniformI(ZVGetInt32(arguments, 0), argumentCount - 1, v[0], v[1], v[2], v[3]);
@@ -175,7 +175,7 @@ GRAPHICS_BUILTIN(F_ShaderSetUniformI)
 GRAPHICS_BUILTIN(F_ShaderSetUniformF)
 {
     ZVSetReal(result, -1);
-    float v[4] = {};
+    double v[4] = {};
     if (!UniformValues(argumentCount, arguments, "shader_set_uniform_f: Illegal argument count", v)) return;
     BeforeSetting();
     NativeShader_SetUniformF(ZVGetInt32(arguments, 0), argumentCount - 1, v[0], v[1], v[2], v[3]);

@@ -52,7 +52,7 @@ bool LoadEntry(uint32_t offset)
     if (e == nullptr) return false;
     const char* name = nullptr;
     const char* texts[8] = {};
-    if (!EntryText(e, &name) || name == nullptr) return false;
+    if (!EntryText(e, &name)) return false;
     for (int i = 0; i < 8; ++i)
         if (!EntryText(e + 8 + 4 * i, &texts[i])) return false;
     const uint32_t kindWord = Container_ReadU32(e + 4);
@@ -92,7 +92,8 @@ bool LoadEntry(uint32_t offset)
                                  static_cast<int32_t>(attributeCount), attributeOffsets.data());
     if (!NativeShader_Compile(shader) && shader->errorText == nullptr)
     {
-        RunnerConsole.Output("Invalid shader (is it marked as incompatible type for this target?) \"%s\":\n", name);
+        RunnerConsole.Output("Invalid shader (is it marked as incompatible type for this target?) \"%s\":\n",
+                             name != nullptr ? name : "");
         shader->errorText = CopyText("Invalid shader");
         // Nothing was compiled; the failure is reported as the vertex shader's.
         shader->errorStage = 0;

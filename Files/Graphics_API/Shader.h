@@ -37,7 +37,7 @@ struct NativeShader
 struct CShader
 {
     int32_t index;
-    const char* name; // in the container
+    const char* name; // in the container; null when the entry names none
     int32_t kind;     // bit 31 cleared
     const char* texts[4];
     const char* vertexSource;
@@ -86,9 +86,9 @@ void NativeShader_Free(NativeShader* native);
 int32_t NativeShader_FindUniform(CShader* shader, const char* name);
 int32_t NativeShader_FindSampler(CShader* shader, const char* name);
 void NativeShader_Apply(CShader* shader);
-bool NativeShader_SetUniformB(int32_t index, int32_t count, float x, float y, float z, float w);
-bool NativeShader_SetUniformI(int32_t index, int32_t count, float x, float y, float z, float w);
-bool NativeShader_SetUniformF(int32_t index, int32_t count, float x, float y, float z, float w);
+bool NativeShader_SetUniformB(int32_t index, int32_t count, double x, double y, double z, double w);
+bool NativeShader_SetUniformI(int32_t index, int32_t count, double x, double y, double z, double w);
+bool NativeShader_SetUniformF(int32_t index, int32_t count, double x, double y, double z, double w);
 bool NativeShader_SetUniformIArray(int32_t index, int32_t count, const int32_t* data);
 bool NativeShader_SetUniformFArray(int32_t index, int32_t count, const float* data);
 bool NativeShader_SetUniformMatrixArray(int32_t index, int32_t matrixCount, const float* data);

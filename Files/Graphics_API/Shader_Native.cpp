@@ -28,9 +28,9 @@ char* CopyText(const char* text)
 }
 
 // A real truncated toward zero to int32; what does not fit gives 0.
-int32_t Truncate(float value)
+int32_t Truncate(double value)
 {
-    const double t = std::trunc(static_cast<double>(value));
+    const double t = std::trunc(value);
     return t > -2147483649.0 && t < 2147483648.0 ? static_cast<int32_t>(t) : 0;
 }
 
@@ -99,7 +99,7 @@ void ReportCompileFailure(CShader* shader, uint8_t stage, ID3DXBuffer* messages,
         shader->errorText = CopyText(text != nullptr ? text : "");
         RunnerConsole.Output(stage == 0 ? "Error in vertex shader \"%s\":\n\n %s\n"
                                         : "Error in fragment shader \"%s\"\n\n %s\n",
-                             shader->name, shader->errorText);
+                             shader->name != nullptr ? shader->name : "", shader->errorText);
         messages->Release();
     }
     else
@@ -294,11 +294,11 @@ void NativeShader_Apply(CShader* shader)
     g_pD3DDevice->SetPixelShader(shader->native->pixelShader);
 }
 
-bool NativeShader_SetUniformB(int32_t index, int32_t count, float x, float y, float z, float w)
+bool NativeShader_SetUniformB(int32_t index, int32_t count, double x, double y, double z, double w)
 {
     const ShaderUniform* u = SetterUniform(index);
     if (u == nullptr) return false;
-    const float in[4] = {x, y, z, w};
+    const double in[4] = {x, y, z, w};
     BOOL values[4] = {};
     for (int32_t i = 0; i < std::clamp(count, 0, 4); ++i)
         values[i] = Truncate(in[i]);
@@ -307,25 +307,25 @@ bool NativeShader_SetUniformB(int32_t index, int32_t count, float x, float y, fl
                                    : g_pD3DDevice->SetPixelShaderConstantB(start, values, 1));
 }
 
-bool NativeShader_SetUniformI(int32_t index, int32_t count, float x, float y, float z, float w)
+bool NativeShader_SetUniformI(int32_t index, int32_t count, double x, double y, double z, double w)
 {
     const ShaderUniform* u = SetterUniform(index);
     if (u == nullptr) return false;
-    const float in[4] = {x, y, z, w};
+    const double in[4] = {x, y, z, w};
     int32_t values[4] = {};
     for (int32_t i = 0; i < std::clamp(count, 0, 4); ++i)
         values[i] = Truncate(in[i]);
     return WriteInts(*u, values, 1);
 }
 
-bool NativeShader_SetUniformF(int32_t index, int32_t count, float x, float y, float z, float w)
+bool NativeShader_SetUniformF(int32_t index, int32_t count, double x, double y, double z, double w)
 {
     const ShaderUniform* u = SetterUniform(index);
     if (u == nullptr) return false;
-    const float in[4] = {x, y, z, w};
+    const double in[4] = {x, y, z, w};
     float values[4] = {};
     for (int32_t i = 0; i < std::clamp(count, 0, 4); ++i)
-        values[i] = in[i];
+        values[i] = static_cast<float>(in[i]);
     return WriteFloats(*u, values, 1);
 }
 

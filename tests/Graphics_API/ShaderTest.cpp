@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Graphics_Args.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Lights.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Primitives.h"
@@ -122,6 +123,8 @@ protected:
             if (Shader_IsDirty()) Shader_CommitState();
         }
         m_pLoaded.reset();
+        for (RValue& v : m_Names)
+            RValueRelease(&v);
         Shader_FreeAll();
         g_ErrorAborting = false;
         TextureDrawFixture::TearDown();
@@ -158,6 +161,12 @@ protected:
         return 0;
     }
     static RValue R(double d) { return Fixture::Real(d); }
+    // A string argument that the fixture releases at the end of the test.
+    RValue Name(const char* text)
+    {
+        m_Names.push_back(Fixture::String(text));
+        return m_Names.back();
+    }
 
     // The colour of the middle of a rectangle drawn with the current shader.
     uint32_t DrawnColour()
@@ -168,6 +177,7 @@ protected:
     }
 
     std::unique_ptr<Fixture::CLoadedContainer> m_pLoaded;
+    std::vector<RValue> m_Names;
 };
 
 // A one-row array value that frees itself.
@@ -195,6 +205,108 @@ TEST_F(ShaderTest, TableSkipsEmptySlotsAndFindsNamesExactly)
     EXPECT_EQ(Shader_Data(2), nullptr);
     EXPECT_EQ(Shader_Data(0)->errorText, nullptr);
     EXPECT_EQ(Call("shader_is_compiled", {R(1)}), 1.0);
+}
+
+TEST_F(ShaderTest, RecordKeepsEveryFieldOfTheEntryForEachBlobBlockVersion)
+{
+    // No vertex source: nothing is compiled, so every record keeps only what the entry holds.
+    std::vector<std::optional<Pack::Shader>> entries;
+    for (int32_t version : {-1, 0, 1, 2})
+    {
+        Pack::Shader s;
+        s.name = "sh_v" + std::to_string(version + 1);
+        s.kind = 3;
+        s.texts[0] = "text a";
+        s.texts[2] = "text c";
+        s.fragment = kAmbient;
+        s.texts2[0] = "text e";
+        s.attributes = {"in_Position", "in_Colour"};
+        s.blobVersion = version;
+        s.blobs = {{1, 2, 3}, {}, {4, 5}, {6}, {7, 8}, {9}};
+        entries.push_back(s);
+    }
+    Load(entries);
+    ASSERT_EQ(Shader_Count(), 4);
+    struct Case
+    {
+        int32_t blobs; // how many of the six blobs the entry carries
+    } cases[] = {{0}, {0}, {4}, {6}};
+    const std::vector<uint8_t> blobBytes[6] = {{1, 2, 3}, {}, {4, 5}, {6}, {7, 8}, {9}};
+    for (int32_t i = 0; i < 4; ++i)
+    {
+        const CShader* s = Shader_Data(i);
+        ASSERT_NE(s, nullptr);
+        SCOPED_TRACE(s->name);
+        EXPECT_EQ(s->kind, 3);
+        EXPECT_STREQ(s->texts[0], "text a");
+        EXPECT_EQ(s->texts[1], nullptr);
+        EXPECT_STREQ(s->texts[2], "text c");
+        EXPECT_EQ(s->texts[3], nullptr);
+        EXPECT_EQ(s->vertexSource, nullptr);
+        EXPECT_STREQ(s->fragmentSource, kAmbient);
+        EXPECT_STREQ(s->texts2[0], "text e");
+        EXPECT_EQ(s->texts2[1], nullptr);
+        ASSERT_EQ(s->attributeCount, 2);
+        EXPECT_STREQ(s->attributeNames[0], "in_Position");
+        EXPECT_STREQ(s->attributeNames[1], "in_Colour");
+        for (int32_t b = 0; b < 6; ++b)
+        {
+            if (b >= cases[i].blobs)
+            {
+                EXPECT_EQ(s->blobs[b], nullptr) << "blob " << b + 1;
+                if (b < 4)
+                {
+                    EXPECT_EQ(s->blobSizes[b], 0) << "blob " << b + 1;
+                }
+                continue;
+            }
+            ASSERT_NE(s->blobs[b], nullptr) << "blob " << b + 1;
+            if (b < 4)
+            {
+                EXPECT_EQ(s->blobSizes[b], static_cast<int32_t>(blobBytes[b].size())) << "blob " << b + 1;
+            }
+            EXPECT_EQ(std::vector<uint8_t>(s->blobs[b], s->blobs[b] + blobBytes[b].size()), blobBytes[b])
+                << "blob " << b + 1;
+        }
+        EXPECT_STREQ(s->errorText, "Invalid shader");
+        EXPECT_EQ(s->native, nullptr);
+        EXPECT_NE(m_pLoaded->log.find(std::string("Invalid shader (is it marked as incompatible type for this "
+                                                  "target?) \"") +
+                                      s->name + "\":\n"),
+                  std::string::npos)
+            << m_pLoaded->log;
+    }
+}
+
+TEST_F(ShaderTest, EntryWithoutANameIsAShaderLikeAnyOther)
+{
+    Pack::Shader compiled = MakeShader("", kVertex, kAmbient);
+    compiled.name.reset();
+    Pack::Shader sourceless = compiled;
+    sourceless.vertex.reset();
+    Load({compiled, sourceless, MakeShader("sh_after", kVertex, kAmbient)});
+    ASSERT_EQ(Shader_Count(), 3);
+    EXPECT_EQ(Shader_Data(0)->name, nullptr);
+    EXPECT_EQ(Shader_Data(0)->errorText, nullptr);
+    EXPECT_STREQ(Shader_Data(1)->errorText, "Invalid shader");
+    EXPECT_NE(m_pLoaded->log.find("Invalid shader (is it marked as incompatible type for this target?) \"\":\n"),
+              std::string::npos)
+        << m_pLoaded->log;
+    EXPECT_EQ(Shader_Find("sh_after"), 2);
+    EXPECT_EQ(Shader_Find(""), -1);
+}
+
+TEST_F(ShaderTest, BaseTextureStageFollowsTheCurrentShader)
+{
+    Load({MakeShader("sh_ambient", kVertex, kAmbient), MakeShader("sh_second", kVertex, kSecondTexture)});
+    EXPECT_EQ(g_BaseTextureStage, 0);
+    Call("shader_set", {R(0)});
+    // A shader without vt_BaseTexture: batches bind no texture at all.
+    EXPECT_EQ(g_BaseTextureStage, -1);
+    Call("shader_set", {R(1)});
+    EXPECT_EQ(g_BaseTextureStage, Shader_Data(1)->baseTextureRegister);
+    Call("shader_reset", {});
+    EXPECT_EQ(g_BaseTextureStage, 0);
 }
 
 TEST_F(ShaderTest, EmptyChunkGivesAnEmptyTable)
@@ -319,15 +431,15 @@ TEST_F(ShaderTest, UniformSettersLayOutTheirValuesInRegisters)
 {
     Load({MakeShader("sh_setters", kVertex, kSetters)});
     Call("shader_set", {R(0)});
-    const double colour = Call("shader_get_uniform", {R(0), Fixture::String("u_colour")});
-    const double pair = Call("shader_get_uniform", {R(0), Fixture::String("u_pair")});
-    const double mats = Call("shader_get_uniform", {R(0), Fixture::String("u_mats")});
-    const double ints = Call("shader_get_uniform", {R(0), Fixture::String("u_ints")});
+    const double colour = Call("shader_get_uniform", {R(0), Name("u_colour")});
+    const double pair = Call("shader_get_uniform", {R(0), Name("u_pair")});
+    const double mats = Call("shader_get_uniform", {R(0), Name("u_mats")});
+    const double ints = Call("shader_get_uniform", {R(0), Name("u_ints")});
     ASSERT_GE(colour, 0);
     ASSERT_GE(pair, 0);
     ASSERT_GE(mats, 0);
     ASSERT_GE(ints, 0);
-    EXPECT_EQ(Call("shader_get_uniform", {R(0), Fixture::String("u_missing")}), -1.0);
+    EXPECT_EQ(Call("shader_get_uniform", {R(0), Name("u_missing")}), -1.0);
 
     // Three arguments set two components; the others are 0.
     Call("shader_set_uniform_f", {R(colour), R(0.2), R(0.4), R(0.6), R(1.0)});
@@ -354,7 +466,7 @@ TEST_F(ShaderTest, UniformSettersLayOutTheirValuesInRegisters)
     EXPECT_EQ(DrawnColour(), 0xFF336699u);
 
     // The underscored name wins over the plain one.
-    const double scale = Call("shader_get_uniform", {R(0), Fixture::String("scale")});
+    const double scale = Call("shader_get_uniform", {R(0), Name("scale")});
     EXPECT_EQ(scale, NativeShader_FindUniform(Shader_Data(0), "_scale"));
     Call("shader_set_uniform_i", {R(ints), R(3)});
     Call("shader_set_uniform_f", {R(scale), R(1.0)});
@@ -366,6 +478,25 @@ TEST_F(ShaderTest, UniformSettersLayOutTheirValuesInRegisters)
     EXPECT_EQ(DrawnColour(), 0xFFFF0000u);
 }
 
+TEST_F(ShaderTest, IntegerUniformsTakeEveryRealTruncatedTowardZero)
+{
+    const char* exact = R"(
+int4 u_big;
+float4 main(float4 col : COLOR0) : COLOR0
+{
+    if (u_big.x == 16777217 && u_big.y == -3 && u_big.z == 2 && u_big.w == 0) return float4(1.0, 0.0, 0.0, 1.0);
+    return float4(0.0, 1.0, 0.0, 1.0);
+}
+)";
+    Load({MakeShader("sh_exact", kVertex, exact)});
+    Call("shader_set", {R(0)});
+    const double big = Call("shader_get_uniform", {R(0), Name("u_big")});
+    ASSERT_GE(big, 0);
+    // 16777217 has no exact single-precision form: it must not pass through one on its way.
+    Call("shader_set_uniform_i", {R(big), R(16777217), R(-3.7), R(2.9)});
+    EXPECT_EQ(DrawnColour(), 0xFFFF0000u);
+}
+
 TEST_F(ShaderTest, TextureSetStageBindsASecondSampler)
 {
     Load({MakeShader("sh_second", kVertex, kSecondTexture)});
@@ -373,7 +504,7 @@ TEST_F(ShaderTest, TextureSetStageBindsASecondSampler)
     const int32_t red = Texture_CreateFromPixels(2, 2, texels, sizeof texels);
     ASSERT_GE(red, 0);
     Call("shader_set", {R(0)});
-    const double stage = Call("shader_get_sampler_index", {R(0), Fixture::String("u_extra")});
+    const double stage = Call("shader_get_sampler_index", {R(0), Name("u_extra")});
     EXPECT_EQ(stage, 1.0);
     EXPECT_EQ(Shader_Data(0)->baseTextureRegister, 0);
     Call("texture_set_stage", {R(stage), R(red)});

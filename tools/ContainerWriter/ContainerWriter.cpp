@@ -826,14 +826,21 @@ void CContainerWriter::AddShaders(const std::vector<std::optional<Shader>>& shad
         if (!shaders[i]) continue;
         const Shader& s = *shaders[i];
         c.PointHere(slots + 4 * static_cast<uint32_t>(i));
-        c.Text(s.name);
+        auto text = [&c](const std::optional<std::string>& t)
+        {
+            if (t)
+                c.Text(*t);
+            else
+                c.U32(0);
+        };
+        text(s.name);
         c.U32((s.kind & 0x7FFFFFFFu) | (s.blobVersion >= 0 ? 0x80000000u : 0u));
-        for (const std::string& t : s.texts)
-            c.Text(t);
-        c.Text(s.vertex);
-        c.Text(s.fragment);
-        for (const std::string& t : s.texts2)
-            c.Text(t);
+        for (const std::optional<std::string>& t : s.texts)
+            text(t);
+        text(s.vertex);
+        text(s.fragment);
+        for (const std::optional<std::string>& t : s.texts2)
+            text(t);
         c.U32(static_cast<uint32_t>(s.attributes.size()));
         for (const std::string& a : s.attributes)
             c.Text(a);

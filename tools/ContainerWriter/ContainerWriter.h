@@ -271,11 +271,12 @@ struct Font
 
 struct Shader
 {
-    std::string name;
+    std::optional<std::string> name;
     uint32_t kind = 1;
-    std::string texts[4];
-    std::string vertex, fragment;
-    std::string texts2[2];
+    // A text left empty (std::nullopt) is written as offset 0, which the reader takes as none.
+    std::optional<std::string> texts[4];
+    std::optional<std::string> vertex, fragment;
+    std::optional<std::string> texts2[2];
     std::vector<std::string> attributes;
     int32_t blobVersion = -1;                // -1: no blob block (bit 31 of kind clear)
     std::vector<std::vector<uint8_t>> blobs; // up to 6
