@@ -92,13 +92,19 @@ TEST_F(ModelBuiltins, ASavedTriangleIsTheVersionTheCountAndOneLinePerCommand)
     const double m = NewModel();
     Triangle(m);
     EXPECT_EQ(Save(m, "triangle.d3d"), -1);
-    EXPECT_EQ(Saved("triangle.d3d"), "100\r\n"
-                                     "5\r\n"
-                                     "0     4.0000" + Zeros(9) + "\r\n" +
-                                         "2    20.0000    20.0000     0.0000" + Zeros(7) + "\r\n" +
-                                         "2    60.0000    20.0000     0.0000" + Zeros(7) + "\r\n" +
-                                         "2    40.0000    60.0000     0.0000" + Zeros(7) + "\r\n" +
-                                         "1" + Zeros(10) + "\r\n");
+    const std::string lines[] = {
+        "100",
+        "5",
+        "0     4.0000" + Zeros(9),
+        "2    20.0000    20.0000     0.0000" + Zeros(7),
+        "2    60.0000    20.0000     0.0000" + Zeros(7),
+        "2    40.0000    60.0000     0.0000" + Zeros(7),
+        "1" + Zeros(10),
+    };
+    std::string expected;
+    for (const std::string& line : lines)
+        expected += line + "\r\n";
+    EXPECT_EQ(Saved("triangle.d3d"), expected);
 }
 
 TEST_F(ModelBuiltins, ArgumentsAreStoredAsTheGamePassedThemConverted)
@@ -114,37 +120,50 @@ TEST_F(ModelBuiltins, ArgumentsAreStoredAsTheGamePassedThemConverted)
     };
     const Case cases[] = {
         {"d3d_model_primitive_begin", {R(4.4)}, "0     4.4000"},
-        {"d3d_model_vertex_colour", {R(1), R(2), R(3), R(254.6), R(0.5)},
+        {"d3d_model_vertex_colour",
+         {R(1), R(2), R(3), R(254.6), R(0.5)},
          "3     1.0000     2.0000     3.0000   255.0000     0.5000"},
-        {"d3d_model_vertex_color", {R(1), R(2), R(3), R(16777215.4), R(1)},
+        {"d3d_model_vertex_color",
+         {R(1), R(2), R(3), R(16777215.4), R(1)},
          "3     1.0000     2.0000     3.0000 16777215.0000     1.0000"},
-        {"d3d_model_vertex_texture", {R(1), R(2), R(3), R(0.25), R(0.75)},
+        {"d3d_model_vertex_texture",
+         {R(1), R(2), R(3), R(0.25), R(0.75)},
          "4     1.0000     2.0000     3.0000     0.2500     0.7500"},
-        {"d3d_model_vertex_texture_colour", {R(1), R(2), R(3), R(0.25), R(0.75), R(99.5), R(1)},
+        {"d3d_model_vertex_texture_colour",
+         {R(1), R(2), R(3), R(0.25), R(0.75), R(99.5), R(1)},
          "5     1.0000     2.0000     3.0000     0.2500     0.7500   100.0000     1.0000"},
-        {"d3d_model_vertex_normal", {R(1), R(2), R(3), R(0), R(0), R(-1)},
+        {"d3d_model_vertex_normal",
+         {R(1), R(2), R(3), R(0), R(0), R(-1)},
          "6     1.0000     2.0000     3.0000     0.0000     0.0000    -1.0000"},
-        {"d3d_model_vertex_normal_colour", {R(1), R(2), R(3), R(0), R(1), R(0), R(7.7), R(0.25)},
+        {"d3d_model_vertex_normal_colour",
+         {R(1), R(2), R(3), R(0), R(1), R(0), R(7.7), R(0.25)},
          "7     1.0000     2.0000     3.0000     0.0000     1.0000     0.0000     8.0000     0.2500"},
-        {"d3d_model_vertex_normal_texture", {R(1), R(2), R(3), R(1), R(0), R(0), R(2), R(4)},
+        {"d3d_model_vertex_normal_texture",
+         {R(1), R(2), R(3), R(1), R(0), R(0), R(2), R(4)},
          "8     1.0000     2.0000     3.0000     1.0000     0.0000     0.0000     2.0000     4.0000"},
-        {"d3d_model_vertex_normal_texture_colour", {R(1), R(2), R(3), R(0), R(0), R(1), R(0.5), R(0.5), R(65280.2),
-          R(0.75)},
+        {"d3d_model_vertex_normal_texture_colour",
+         {R(1), R(2), R(3), R(0), R(0), R(1), R(0.5), R(0.5), R(65280.2), R(0.75)},
          "9     1.0000     2.0000     3.0000     0.0000     0.0000     1.0000     0.5000     0.5000 65280.0000     "
          "0.7500"},
-        {"d3d_model_block", {R(0), R(0), R(0), R(10), R(20), R(30), R(2), R(3)},
+        {"d3d_model_block",
+         {R(0), R(0), R(0), R(10), R(20), R(30), R(2), R(3)},
          "10     0.0000     0.0000     0.0000    10.0000    20.0000    30.0000     2.0000     3.0000"},
-        {"d3d_model_cylinder", {R(1), R(2), R(3), R(4), R(5), R(6), R(1), R(1), R(0.5), R(23.6)},
+        {"d3d_model_cylinder",
+         {R(1), R(2), R(3), R(4), R(5), R(6), R(1), R(1), R(0.5), R(23.6)},
          "11     1.0000     2.0000     3.0000     4.0000     5.0000     6.0000     1.0000     1.0000     1.0000    "
          "24.0000"},
-        {"d3d_model_cone", {R(1), R(2), R(3), R(4), R(5), R(6), R(1), R(1), R(0.49), R(7.2)},
+        {"d3d_model_cone",
+         {R(1), R(2), R(3), R(4), R(5), R(6), R(1), R(1), R(0.49), R(7.2)},
          "12     1.0000     2.0000     3.0000     4.0000     5.0000     6.0000     1.0000     1.0000     0.0000     "
          "7.0000"},
-        {"d3d_model_ellipsoid", {R(-1), R(-2), R(-3), R(1), R(2), R(3), R(1), R(2), R(15.8)},
+        {"d3d_model_ellipsoid",
+         {R(-1), R(-2), R(-3), R(1), R(2), R(3), R(1), R(2), R(15.8)},
          "13    -1.0000    -2.0000    -3.0000     1.0000     2.0000     3.0000     1.0000     2.0000    16.0000"},
-        {"d3d_model_wall", {R(0), R(0), R(0), R(8), R(0), R(4), R(1), R(1)},
+        {"d3d_model_wall",
+         {R(0), R(0), R(0), R(8), R(0), R(4), R(1), R(1)},
          "14     0.0000     0.0000     0.0000     8.0000     0.0000     4.0000     1.0000     1.0000"},
-        {"d3d_model_floor", {R(0), R(0), R(0), R(8), R(8), R(0), R(4), R(4)},
+        {"d3d_model_floor",
+         {R(0), R(0), R(0), R(8), R(8), R(0), R(4), R(4)},
          "15     0.0000     0.0000     0.0000     8.0000     8.0000     0.0000     4.0000     4.0000"},
         {"d3d_model_primitive_end", {}, "1"},
     };
