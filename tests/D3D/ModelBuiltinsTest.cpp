@@ -244,3 +244,40 @@ TEST_F(ModelBuiltins, ALoadedModelDrawsWhereItIsPutInTheDrawColourAndTexture)
     }
     Texture_Free(slot);
 }
+
+TEST_F(ModelBuiltins, ASaveMakesTheFolderItsNameNames)
+{
+    const double m = NewModel();
+    Triangle(m);
+    EXPECT_EQ(Save(m, "models/level1/triangle.d3d"), -1);
+    EXPECT_EQ(Saved("models/level1/triangle.d3d").rfind("100\r\n5\r\n", 0), 0u);
+}
+
+TEST_F(ModelBuiltins, AFileOfAnotherVersionIsFoundButLeavesTheModelEmpty)
+{
+    Fixture::CSaveArea::Write(m_Area->save + "future.d3d", "101\n1\n2 1 2 3\n");
+    const double m = NewModel();
+    Triangle(m);
+    EXPECT_EQ(Load(m, "future.d3d"), 1);
+    ASSERT_EQ(Save(m, "empty.d3d"), -1);
+    EXPECT_EQ(Saved("empty.d3d"), "100\r\n0\r\n") << "what the model held before is gone too";
+    Call("d3d_model_draw", {R(m), R(0), R(0), R(0), R(-1)});
+    const std::vector<uint32_t> p = Pixels();
+    ASSERT_FALSE(p.empty());
+    EXPECT_EQ(Pixel(p, 40, 30), kBlack);
+}
+
+TEST_F(ModelBuiltins, AHandleThatNamesNoModelIsIgnored)
+{
+    const double m = NewModel();
+    Call("d3d_model_destroy", {R(m)});
+    for (double handle : {m, m + 1, -1.0})
+    {
+        Call("d3d_model_vertex", {R(handle), R(1), R(2), R(3)});
+        Call("d3d_model_draw", {R(handle), R(0), R(0), R(0), R(-1)});
+        Call("d3d_model_clear", {R(handle)});
+        EXPECT_EQ(Save(handle, "none.d3d"), -1);
+        EXPECT_EQ(Saved("none.d3d"), "<missing>") << handle;
+    }
+    EXPECT_EQ(LastReport(), "");
+}
