@@ -269,15 +269,25 @@ TEST_F(ModelBuiltins, AFileOfAnotherVersionIsFoundButLeavesTheModelEmpty)
 
 TEST_F(ModelBuiltins, AHandleThatNamesNoModelIsIgnored)
 {
-    const double m = NewModel();
-    Call("d3d_model_destroy", {R(m)});
-    for (double handle : {m, m + 1, -1.0})
+    const double kept = NewModel();
+    ASSERT_EQ(kept, 0) << "the first free slot";
+    Triangle(kept);
+    const double gone = NewModel();
+    Call("d3d_model_destroy", {R(gone)});
+    // Values no handle can be name no model either, not the first one.
+    for (double handle : {gone, gone + 1, -1.0, 1e20, -1e20})
     {
         Call("d3d_model_vertex", {R(handle), R(1), R(2), R(3)});
         Call("d3d_model_draw", {R(handle), R(0), R(0), R(0), R(-1)});
         Call("d3d_model_clear", {R(handle)});
+        Call("d3d_model_destroy", {R(handle)});
         EXPECT_EQ(Save(handle, "none.d3d"), -1);
         EXPECT_EQ(Saved("none.d3d"), "<missing>") << handle;
     }
     EXPECT_EQ(LastReport(), "");
+    const std::vector<uint32_t> p = Pixels();
+    ASSERT_FALSE(p.empty());
+    EXPECT_EQ(Pixel(p, 40, 30), kBlack) << "nothing was drawn";
+    ASSERT_EQ(Save(kept, "kept.d3d"), -1);
+    EXPECT_EQ(Saved("kept.d3d").rfind("100\r\n5\r\n", 0), 0u) << "the first model is untouched";
 }
