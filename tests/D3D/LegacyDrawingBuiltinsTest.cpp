@@ -6,6 +6,7 @@
 #include "Files/Function/Function_Graphics_Args.h"
 #include "Files/Graphics_API/TextureSlots.h"
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -38,6 +39,8 @@ protected:
     void TearDown() override
     {
         if (m_Texture >= 0) Texture_Free(m_Texture);
+        Call("d3d_transform_set_identity", {});
+        Call("draw_set_colour", {R(0xFFFFFF)});
         D3DFixture::TearDown();
     }
 
@@ -55,6 +58,11 @@ protected:
     }
 
     int32_t m_Texture = -1;
+};
+
+struct Point
+{
+    int32_t x, y;
 };
 
 struct VertexVariant
@@ -144,68 +152,35 @@ TEST_F(LegacyDrawing, ShapesCoverWhatTheirCornersEnclose)
     {
         const char* name;
         std::vector<RValue> args;
-        int32_t insideX, insideY;
-        uint32_t inside;
-        int32_t outsideX, outsideY;
+        Point inside;
+        uint32_t colour;
+        Point outside;
     };
+    // The shapes are centred on (80, 60) with a radius of 20, or span (40, 30) to (80, 70).
+    const std::vector<RValue> round = {R(60), R(40), R(0), R(100), R(80), R(10), R(-1), R(1), R(1)};
+    const auto With = [](std::vector<RValue> args, std::initializer_list<RValue> more)
+    {
+        args.insert(args.end(), more);
+        return args;
+    };
+    const std::vector<RValue> box = {R(40), R(30), R(0), R(80), R(70), R(10)};
+    const std::vector<RValue> flat = {R(40), R(30), R(0), R(80), R(70), R(0)};
     const Case cases[] = {
         // Seen from the front, a block is its rectangle; it shows its texture in the draw colour.
-        {"d3d_draw_block",
-         {R(40), R(30), R(0), R(80), R(70), R(10), TextureValue(), R(1), R(1)},
-         60,
-         50,
-         kGreen,
-         90,
-         50},
-        {"d3d_draw_block", {R(40), R(30), R(0), R(80), R(70), R(10), R(-1), R(1), R(1)}, 60, 50, kWhite, 60, 75},
+        {"d3d_draw_block", With(box, {TextureValue(), R(1), R(1)}), {60, 50}, kGreen, {90, 50}},
+        {"d3d_draw_block", With(box, {R(-1), R(1), R(1)}), {60, 50}, kWhite, {60, 75}},
         // Seen along their axis, a closed cylinder shows its top and an open one only its side, edge-on.
-        {"d3d_draw_cylinder",
-         {R(60), R(40), R(0), R(100), R(80), R(10), R(-1), R(1), R(1), R(0.5), R(16)},
-         80,
-         60,
-         kWhite,
-         62,
-         42},
-        {"d3d_draw_cylinder",
-         {R(60), R(40), R(0), R(100), R(80), R(10), R(-1), R(1), R(1), R(0.49), R(16)},
-         80,
-         60,
-         kBlack,
-         62,
-         42},
+        {"d3d_draw_cylinder", With(round, {R(0.5), R(16)}), {80, 60}, kWhite, {62, 42}},
+        {"d3d_draw_cylinder", With(round, {R(0.49), R(16)}), {80, 60}, kBlack, {62, 42}},
         // 3.6 steps are four: the top is a square on its corner, which reaches 0.9 of the radius straight down
         // from the centre, where a three-sided top would not.
-        {"d3d_draw_cylinder",
-         {R(60), R(40), R(0), R(100), R(80), R(10), R(-1), R(1), R(1), R(1), R(3.6)},
-         80,
-         78,
-         kWhite,
-         62,
-         42},
+        {"d3d_draw_cylinder", With(round, {R(1), R(3.6)}), {80, 78}, kWhite, {62, 42}},
         // An open cone's side covers the disc under its apex.
-        {"d3d_draw_cone",
-         {R(60), R(40), R(0), R(100), R(80), R(10), R(-1), R(1), R(1), R(0), R(24)},
-         80,
-         60,
-         kWhite,
-         62,
-         42},
-        {"d3d_draw_ellipsoid",
-         {R(60), R(40), R(-10), R(100), R(80), R(10), R(-1), R(1), R(1), R(24)},
-         80,
-         60,
-         kWhite,
-         62,
-         42},
-        {"d3d_draw_floor",
-         {R(40), R(30), R(0), R(80), R(70), R(0), TextureValue(), R(2), R(2)},
-         60,
-         50,
-         kGreen,
-         90,
-         50},
+        {"d3d_draw_cone", With(round, {R(0), R(24)}), {80, 60}, kWhite, {62, 42}},
+        {"d3d_draw_ellipsoid", With(round, {R(24)}), {80, 60}, kWhite, {62, 42}},
+        {"d3d_draw_floor", With(flat, {TextureValue(), R(2), R(2)}), {60, 50}, kGreen, {90, 50}},
         // A wall whose corners share x and y draws nothing.
-        {"d3d_draw_wall", {R(80), R(60), R(-10), R(80), R(60), R(10), R(-1), R(1), R(1)}, 80, 60, kBlack, 20, 20},
+        {"d3d_draw_wall", {R(80), R(60), R(-10), R(80), R(60), R(10), R(-1), R(1), R(1)}, {80, 60}, kBlack, {20, 20}},
     };
     for (const Case& c : cases)
     {
@@ -213,8 +188,8 @@ TEST_F(LegacyDrawing, ShapesCoverWhatTheirCornersEnclose)
         Call(c.name, c.args);
         const std::vector<uint32_t> p = Pixels();
         ASSERT_FALSE(p.empty());
-        EXPECT_EQ(Pixel(p, c.insideX, c.insideY), c.inside) << c.name << " at " << c.insideX << "," << c.insideY;
-        EXPECT_EQ(Pixel(p, c.outsideX, c.outsideY), kBlack) << c.name << " at " << c.outsideX << "," << c.outsideY;
+        EXPECT_EQ(Pixel(p, c.inside.x, c.inside.y), c.colour) << c.name << " at " << c.inside.x << "," << c.inside.y;
+        EXPECT_EQ(Pixel(p, c.outside.x, c.outside.y), kBlack) << c.name << " at " << c.outside.x << "," << c.outside.y;
     }
 }
 

@@ -38,6 +38,7 @@ protected:
         for (double m : m_Models)
             Call("d3d_model_destroy", {R(m)});
         m_Area.reset();
+        Call("draw_set_colour", {R(0xFFFFFF)});
         D3DFixture::TearDown();
     }
 
