@@ -542,11 +542,12 @@ void SetLightColour(int32_t index, uint32_t colour)
         g_LightTables.colour[index][i] = static_cast<float>((colour >> (8 * i)) & 0xFF) * BYTE_TO_UNIT;
 }
 
-// The light index truncated toward zero, -1 (reported) outside 0 to 7.
+// The light index truncated toward zero, -1 (reported) outside 0 to 7; a value no integer holds is outside
+// too, rather than light 0.
 int32_t LightIndex(const Args& a)
 {
-    const int64_t index = Truncated(a.Real(0));
-    if (index >= 0 && index < MAX_LIGHTS) return static_cast<int32_t>(index);
+    const double index = std::trunc(a.Real(0));
+    if (index >= 0.0 && index < MAX_LIGHTS) return static_cast<int32_t>(index);
     Error_ShowAction("Light index out of range - must be between 0 and 7 (inclusive)", false);
     return -1;
 }
@@ -616,9 +617,16 @@ GRAPHICS_BUILTIN(F_D3DLightEnable)
 
 // ---- Models ----
 
+// The model handle rounded, -1 for a value no handle can be (so that it names no model rather than model 0).
+int32_t ModelIndex(const Args& a)
+{
+    const double r = std::nearbyint(a.Real(0));
+    return r >= 0.0 && r < 2147483648.0 ? static_cast<int32_t>(r) : -1;
+}
+
 CModel3D* ModelAt(const Args& a)
 {
-    return Model_Get(RoundInt(a, 0));
+    return Model_Get(ModelIndex(a));
 }
 
 // Appends a command whose fields are the arguments from the second on; the fields named in ints are
@@ -641,7 +649,7 @@ GRAPHICS_BUILTIN(F_D3DModelCreate)
 }
 GRAPHICS_BUILTIN(F_D3DModelDestroy)
 {
-    Model_Destroy(RoundInt(Args{argumentCount, arguments}, 0));
+    Model_Destroy(ModelIndex(Args{argumentCount, arguments}));
 }
 GRAPHICS_BUILTIN(F_D3DModelClear)
 {

@@ -168,6 +168,7 @@ TEST_F(Lights, AnIndexOutsideTheEightIsReportedAndChangesNothing)
     const Case cases[] = {
         {"d3d_light_enable", {R(8), R(1)}},
         {"d3d_light_enable", {R(-1), R(1)}},
+        {"d3d_light_enable", {R(1e20), R(1)}},
         {"d3d_light_define_direction", {R(8), R(0), R(0), R(1), R(c_white)}},
         {"d3d_light_define_point", {R(-1), R(9), R(9), R(9), R(9), R(c_white)}},
     };
