@@ -122,7 +122,9 @@ uint8_t* CheckedElement(int32_t count, RValue* arguments, int32_t expected, bool
         Fatal("VERTEX BUILDER: Must use vertex_begin() before writing to buffer");
         return nullptr;
     }
-    if (buffer->m_WrittenMask == 0 && !VertexBuffer_EnsureVertexRoom(buffer)) return nullptr;
+    // Room is made when a vertex starts; asked again inside one, it only grows the block when unchecked
+    // writes of release mode moved the write position since.
+    if (!VertexBuffer_EnsureVertexRoom(buffer)) return nullptr;
     return anyUsage ? VertexBuffer_FindElementOfType(buffer, type) : VertexBuffer_FindElement(buffer, usage, type);
 }
 
