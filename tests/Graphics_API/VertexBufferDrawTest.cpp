@@ -147,6 +147,59 @@ TEST_F(VertexBufferDrawTest, FrozenBufferDrawsTheSamePixelsAndRefusesWriting)
     EXPECT_TRUE(Reports(TakeReport(), "VERTEX BUILDER: Illegal vertex buffer specified.", true));
 }
 
+TEST_F(VertexBufferDrawTest, EveryPrimitiveKindIsOneDrawFromMemoryAndFrozen)
+{
+    // Fans are refused by the checked submit; release mode draws them.
+    struct Case
+    {
+        int32_t kind;
+        std::vector<std::pair<double, double>> corners;
+        int32_t triangles;
+    };
+    const std::vector<std::pair<double, double>> four = {{10, 10}, {30, 10}, {30, 20}, {10, 20}};
+    const Case cases[] = {
+        {PRIM_POINTLIST, four, 0},
+        {PRIM_LINELIST, four, 0},
+        {PRIM_LINESTRIP, four, 0},
+        {PRIM_TRIANGLELIST, {{10, 10}, {30, 10}, {30, 20}, {30, 20}, {10, 20}, {10, 10}}, 2},
+        {PRIM_TRIANGLESTRIP, {{10, 10}, {30, 10}, {10, 20}, {30, 20}}, 2},
+        {PRIM_TRIANGLEFAN, four, 2},
+    };
+    const int32_t format = PositionColourFormat();
+    for (const Case& c : cases)
+        for (bool frozen : {false, true})
+        {
+            const int32_t buffer = int32_t(Call("vertex_create_buffer"));
+            Call("vertex_begin", {R(buffer), R(format)});
+            for (const auto& [x, y] : c.corners)
+            {
+                Call("vertex_position", {R(buffer), R(x), R(y)});
+                Call("vertex_colour", {R(buffer), R(kEngineRed), R(1)});
+            }
+            Call("vertex_end", {R(buffer)});
+            if (frozen) Call("vertex_freeze", {R(buffer)});
+            ClearTo(kBlack);
+            FlushVertexBatch();
+            Batch_ResetFrame();
+            const int32_t calls = Batch_GetDrawCalls();
+            VertexBuffer_SetWriterMode(c.kind != PRIM_TRIANGLEFAN);
+            Call("vertex_submit", {R(buffer), R(c.kind), R(-1)});
+            VertexBuffer_SetWriterMode(true);
+            FlushVertexBatch();
+            EXPECT_EQ(TakeReport().text, "") << c.kind;
+            EXPECT_EQ(Batch_GetDrawCalls() - calls, 1) << "kind " << c.kind << (frozen ? " frozen" : "");
+            if (!frozen)
+            {
+                EXPECT_EQ(Batch_GetTriangles(), c.triangles) << "kind " << c.kind;
+            }
+            if (c.triangles > 0)
+            {
+                EXPECT_TRUE(QuadDrawn(kRed)) << "kind " << c.kind << (frozen ? " frozen" : "");
+            }
+            Call("vertex_delete_buffer", {R(buffer)});
+        }
+}
+
 TEST_F(VertexBufferDrawTest, UncheckedFreezeAndSubmitDrawTheSame)
 {
     const int32_t buffer = QuadBuffer(PositionColourFormat(), kEngineRed);

@@ -397,7 +397,7 @@ TEST_F(VertexBufferTest, FromBinaryBufferExtWrapsAWrapBufferAndClampsAnyOther)
         {BUFFER_WRAP, 23, {3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4}},
         {BUFFER_FIXED, 6, {6, 7, 8, 9, 0, 0, 0, 0, 0, 0, 0, 0}},
         {BUFFER_FIXED, -3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0}},
-        {BUFFER_GROW, 40, std::vector<uint8_t>(12, 0)},
+        {BUFFER_GROW, 40, {9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases)
     {
