@@ -78,6 +78,10 @@ void SubmitVertices(int32_t kind, DeviceTexture* texture, uint32_t formatId, int
         if (count > most) return;
         chunk = most;
     }
+    // Vertices after a list's last whole primitive draw nothing; handed to the batch they would start a
+    // primitive that the next request of the same kind finishes.
+    if (kind == PRIM_LINELIST) count -= count % 2;
+    if (kind == PRIM_TRIANGLELIST) count -= count % 3;
     int32_t first = 0;
     while (first < count)
     {

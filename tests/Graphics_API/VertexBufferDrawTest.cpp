@@ -200,6 +200,32 @@ TEST_F(VertexBufferDrawTest, EveryPrimitiveKindIsOneDrawFromMemoryAndFrozen)
         }
 }
 
+TEST_F(VertexBufferDrawTest, SpareVerticesOfAListDoNotShiftTheNextSubmit)
+{
+    // One triangle of the quad and a stray fourth vertex, then the quad's other triangle in a second buffer
+    // drawn right after in the same batch: the stray vertex is no triangle and must not take the second
+    // buffer's first two vertices into one.
+    const int32_t format = PositionColourFormat();
+    auto make = [format](const std::vector<std::pair<double, double>>& corners) {
+        const int32_t buffer = int32_t(Call("vertex_create_buffer"));
+        Call("vertex_begin", {R(buffer), R(format)});
+        for (const auto& [x, y] : corners)
+        {
+            Call("vertex_position", {R(buffer), R(x), R(y)});
+            Call("vertex_colour", {R(buffer), R(kEngineRed), R(1)});
+        }
+        Call("vertex_end", {R(buffer)});
+        return buffer;
+    };
+    const int32_t first = make({{10, 10}, {30, 10}, {30, 20}, {60, 40}});
+    const int32_t second = make({{30, 20}, {10, 20}, {10, 10}});
+    Call("vertex_submit", {R(first), R(PRIM_TRIANGLELIST), R(-1)});
+    Call("vertex_submit", {R(second), R(PRIM_TRIANGLELIST), R(-1)});
+    EXPECT_EQ(TakeReport().text, "");
+    EXPECT_TRUE(QuadDrawn(kRed));
+    EXPECT_EQ(At(ReadBack(), 40, 28), kBlack) << "a triangle from the stray vertex";
+}
+
 TEST_F(VertexBufferDrawTest, UncheckedFreezeAndSubmitDrawTheSame)
 {
     const int32_t buffer = QuadBuffer(PositionColourFormat(), kEngineRed);
