@@ -226,6 +226,47 @@ TEST_F(VertexBufferDrawTest, SpareVerticesOfAListDoNotShiftTheNextSubmit)
     EXPECT_EQ(At(ReadBack(), 40, 28), kBlack) << "a triangle from the stray vertex";
 }
 
+TEST_F(VertexBufferDrawTest, AFormatsIdTakenByAWiderFormatGetsBuffersOfItsOwnSize)
+{
+    // The pool of per-format buffers keeps a buffer sized for a deleted 12-byte format; the 20-byte format
+    // that takes its id must not be written into it.
+    Batch_SetMethod(1);
+    constexpr int32_t kCount = 20004;
+    struct Narrow
+    {
+        float x, y;
+        uint32_t colour;
+    };
+    const int32_t narrow = PositionColourFormat();
+    std::vector<Narrow> n(kCount, Narrow{0, 0, kRed});
+    const int32_t first = VertexBuffer_CreateFromMemory(VertexFormat_Find(narrow), reinterpret_cast<uint8_t*>(n.data()),
+                                                        int32_t(n.size() * sizeof(Narrow)), 0, kCount);
+    Call("vertex_submit", {R(first), R(PRIM_TRIANGLELIST), R(-1)});
+    FlushVertexBatch();
+    Call("vertex_format_delete", {R(narrow)});
+
+    struct Wide
+    {
+        float x, y;
+        uint32_t colour;
+        float u, v;
+    };
+    const int32_t wide = MakeFormat({{2, 1}, {5, 2}, {2, 4}});
+    ASSERT_EQ(wide, narrow);
+    for (int frame = 0; frame < 6; ++frame)
+        Batch_ResetFrame();
+    std::vector<Wide> w(kCount, Wide{10, 10, kRed, 0, 0});
+    const Wide quad[6] = {{10, 10, kRed, 0, 0}, {30, 10, kRed, 0, 0}, {30, 20, kRed, 0, 0},
+                          {30, 20, kRed, 0, 0}, {10, 20, kRed, 0, 0}, {10, 10, kRed, 0, 0}};
+    std::copy(quad, quad + 6, w.end() - 6);
+    const int32_t second = VertexBuffer_CreateFromMemory(VertexFormat_Find(wide), reinterpret_cast<uint8_t*>(w.data()),
+                                                         int32_t(w.size() * sizeof(Wide)), 0, kCount);
+    ClearTo(kBlack);
+    Call("vertex_submit", {R(second), R(PRIM_TRIANGLELIST), R(-1)});
+    EXPECT_EQ(TakeReport().text, "");
+    EXPECT_TRUE(QuadDrawn(kRed));
+}
+
 TEST_F(VertexBufferDrawTest, UncheckedFreezeAndSubmitDrawTheSame)
 {
     const int32_t buffer = QuadBuffer(PositionColourFormat(), kEngineRed);
