@@ -5,7 +5,14 @@
 
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/Runner/ChunkReaders.h"
+#include "Files/Runner/Textures.h"
+#include "tests/Graphics/ImageEncoders.h"
+#include "tests/fixtures/ContainerFixtures.h"
+
+#include <memory>
 
 using namespace VertexCalls;
 
@@ -339,6 +346,68 @@ TEST_F(VertexBufferDrawTest, TextureArgumentSelectsTheSlotAndAnythingElseDrawsUn
         EXPECT_EQ(TakeReport().text, "") << c.name;
         EXPECT_TRUE(QuadDrawn(c.expected)) << c.name;
     }
+}
+
+// A container with one green 8 x 8 texture and one texture-page entry on it.
+class VertexBufferPageTest : public VertexBufferDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        VertexBufferDrawTest::SetUp();
+        if (IsSkipped()) return;
+        g_LoadGameHooks.Texture_CreateFromImage = [](const uint8_t* image, uint32_t limit, int32_t, bool bit0)
+        { return Texture_CreateFromImage(image, static_cast<int32_t>(limit), bit0 ? 1 : 0); };
+        std::vector<uint8_t> rgba;
+        for (int i = 0; i < 8 * 8; ++i)
+            rgba.insert(rgba.end(), {0, 255, 0, 255});
+        Pack::CContainerWriter w;
+        w.Add(Fixture::MinimalHeader());
+        w.Add(Pack::Options{});
+        w.AddRaw("DAFL", {});
+        w.AddTexturePages({{4, 4, 4, 4, 0, 0, 4, 4, 4, 4, 0}});
+        w.AddTextures({{0, ImageFixtures::EncodePngRGBA(8, 8, rgba)}});
+        w.AddRaw("CODE", {});
+        w.AddRaw("VARI", {});
+        w.AddRaw("FUNC", {});
+        w.AddStrings({});
+        m_Container = std::make_unique<Fixture::CLoadedContainer>(w.Finish());
+        ASSERT_TRUE(m_Container->fullPass) << m_Container->log;
+        ASSERT_EQ(TexturePages_Count(), 1);
+    }
+    void TearDown() override
+    {
+        m_Container.reset();
+        g_LoadGameHooks.Texture_CreateFromImage = nullptr;
+        VertexBufferDrawTest::TearDown();
+    }
+
+    std::unique_ptr<Fixture::CLoadedContainer> m_Container;
+};
+
+TEST_F(VertexBufferPageTest, APageEntryHandleDrawsTheEntrysTextureFromMemoryAndFrozen)
+{
+    const int32_t format = MakeFormat({{2, 1}, {5, 2}, {2, 4}});
+    const int32_t buffer = int32_t(Call("vertex_create_buffer"));
+    Call("vertex_begin", {R(buffer), R(format)});
+    const double corners[6][4] = {{10, 10, 0, 0}, {30, 10, 1, 0}, {30, 20, 1, 1},
+                                  {30, 20, 1, 1}, {10, 20, 0, 1}, {10, 10, 0, 0}};
+    for (const auto& c : corners)
+    {
+        Call("vertex_position", {R(buffer), R(c[0]), R(c[1])});
+        Call("vertex_argb", {R(buffer), R(double(kWhite))});
+        Call("vertex_texcoord", {R(buffer), R(c[2]), R(c[3])});
+    }
+    Call("vertex_end", {R(buffer)});
+    const int32_t handle = TPage_GetHandle(TexturePages_Get(0));
+    ASSERT_GE(handle, Texture_GetCount());
+    Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(handle)});
+    EXPECT_TRUE(QuadDrawn(kGreen));
+    ClearTo(kBlack);
+    Call("vertex_freeze", {R(buffer)});
+    Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(handle)});
+    EXPECT_TRUE(QuadDrawn(kGreen)) << "frozen";
+    EXPECT_EQ(TakeReport().text, "");
 }
 
 TEST_F(VertexBufferDrawTest, BufferLargerThanOneBatchDrawsItsLastPrimitives)
