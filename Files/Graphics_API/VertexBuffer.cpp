@@ -144,7 +144,8 @@ bool Grow(CVertexBuffer* buffer, int32_t need)
 {
     const int32_t stride = buffer->m_pWritingFormat != nullptr ? buffer->m_pWritingFormat->stride : 0;
     const int64_t wanted = int64_t{buffer->m_WritePosition} + need;
-    if (buffer->m_pData == nullptr || wanted > INT32_MAX) return false;
+    // Only a frozen buffer has no block to grow; one made empty has none yet.
+    if (buffer->m_Frozen || wanted > INT32_MAX) return false;
     if (wanted <= buffer->m_Capacity) return true;
     int64_t capacity = int64_t{buffer->m_Capacity} + buffer->m_Capacity / 2 + stride;
     // An element larger than the vertex, or an empty block, would not fit after one step.

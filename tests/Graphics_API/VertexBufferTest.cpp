@@ -415,6 +415,27 @@ TEST_F(VertexBufferTest, FromBinaryBufferExtWrapsAWrapBufferAndClampsAnyOther)
     }
 }
 
+TEST_F(VertexBufferTest, AnEmptyBufferMadeFromABinaryBufferCanBeWrittenLater)
+{
+    const int32_t format = MakeFormat({{2, 1}});
+    const int32_t binary = int32_t(Call("buffer_create", {R(16), R(BUFFER_FIXED), R(1)}));
+    for (bool checked : {true, false})
+    {
+        const int32_t buffer =
+            int32_t(Call("vertex_create_buffer_from_buffer_ext", {R(binary), R(format), R(0), R(0)}));
+        EXPECT_EQ(Call("vertex_get_number", {R(buffer)}), 0.0);
+        EXPECT_EQ(Call("vertex_get_buffer_size", {R(buffer)}), 0.0);
+        Call("vertex_begin", {R(buffer), R(format)});
+        VertexBuffer_SetWriterMode(checked);
+        Call("vertex_position", {R(buffer), R(3), R(4)});
+        VertexBuffer_SetWriterMode(true);
+        Call("vertex_end", {R(buffer)});
+        EXPECT_EQ(TakeReport().text, "");
+        EXPECT_EQ(Call("vertex_get_number", {R(buffer)}), 1.0) << checked;
+        EXPECT_EQ(Bytes(buffer, 0, 8), Floats(3, 4)) << checked;
+    }
+}
+
 TEST_F(VertexBufferTest, FromBinaryBufferMisuseIsFatal)
 {
     const int32_t format = MakeFormat({{2, 1}});
