@@ -122,7 +122,9 @@ uint8_t* CheckedElement(int32_t count, RValue* arguments, int32_t expected, bool
         Fatal("VERTEX BUILDER: Must use vertex_begin() before writing to buffer");
         return nullptr;
     }
-    if (buffer->m_WrittenMask == 0 && !VertexBuffer_EnsureVertexRoom(buffer)) return nullptr;
+    // Room is made when a vertex starts; asked again inside one, it only grows the block when unchecked
+    // writes of release mode moved the write position since.
+    if (!VertexBuffer_EnsureVertexRoom(buffer)) return nullptr;
     return anyUsage ? VertexBuffer_FindElementOfType(buffer, type) : VertexBuffer_FindElement(buffer, usage, type);
 }
 
@@ -457,7 +459,8 @@ VERTEX_BUILTIN(F_VertexCreateBufferFromBuffer)
     ZVSetReal(result, VertexBuffer_CreateFromMemory(format, binary->m_pData, used, VERTEX_BUFFER_MIN_SIZE, vertices));
 }
 
-// count bytes of the binary buffer from offset: around its end for a wrap buffer, else up to its end.
+// count bytes of the binary buffer from offset: around its end for a wrap buffer, else up to its end from an
+// offset clamped onto one of its bytes (an offset past the end reads the last byte).
 void CopyFromBinary(uint8_t* out, int32_t count, const IBuffer* binary, int32_t offset)
 {
     const int32_t size = binary->m_Size;
@@ -476,7 +479,7 @@ void CopyFromBinary(uint8_t* out, int32_t count, const IBuffer* binary, int32_t 
         }
         return;
     }
-    const int32_t at = std::clamp(offset, 0, size);
+    const int32_t at = std::clamp(offset, 0, size - 1);
     std::memcpy(out, binary->m_pData + at, size_t(std::min(count, size - at)));
 }
 

@@ -526,6 +526,24 @@ void Batch_ForgetTexture(const DeviceTexture* texture)
     if (texture != nullptr && g_Batch.texture == texture) FlushVertexBatch();
 }
 
+void Batch_ForgetFormat(uint32_t format)
+{
+    FlushVertexBatch();
+    VertexBatchNode* node = g_PoolHead;
+    while (node != nullptr)
+    {
+        VertexBatchNode* next = node->next;
+        if (node != g_SingleNode && node->formatCode == format)
+        {
+            if (g_Batch.node == node) g_Batch.node = nullptr;
+            Pool_Unlink(node);
+            node->Release();
+            MemoryManager::Free(node);
+        }
+        node = next;
+    }
+}
+
 int32_t Batch_GetDrawCalls()
 {
     return g_DrawCalls;

@@ -93,6 +93,9 @@ int32_t Batch_GetMethod();
 
 // Forgets a device texture that is about to go, should it be the open batch's texture.
 void Batch_ForgetTexture(const DeviceTexture* texture);
+// Releases the pooled buffers sized for a vertex-format id that is about to go, so that a format later given
+// the same id and another stride never writes into them.
+void Batch_ForgetFormat(uint32_t format);
 
 // Statistics: draw calls since the last reset (the debug overlay reads and resets them each frame) and
 // triangles since the last frame reset.

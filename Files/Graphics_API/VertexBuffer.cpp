@@ -78,6 +78,10 @@ void SubmitVertices(int32_t kind, DeviceTexture* texture, uint32_t formatId, int
         if (count > most) return;
         chunk = most;
     }
+    // Vertices after a list's last whole primitive draw nothing; handed to the batch they would start a
+    // primitive that the next request of the same kind finishes.
+    if (kind == PRIM_LINELIST) count -= count % 2;
+    if (kind == PRIM_TRIANGLELIST) count -= count % 3;
     int32_t first = 0;
     while (first < count)
     {
@@ -140,7 +144,8 @@ bool Grow(CVertexBuffer* buffer, int32_t need)
 {
     const int32_t stride = buffer->m_pWritingFormat != nullptr ? buffer->m_pWritingFormat->stride : 0;
     const int64_t wanted = int64_t{buffer->m_WritePosition} + need;
-    if (buffer->m_pData == nullptr || wanted > INT32_MAX) return false;
+    // Only a frozen buffer has no block to grow; one made empty has none yet.
+    if (buffer->m_Frozen || wanted > INT32_MAX) return false;
     if (wanted <= buffer->m_Capacity) return true;
     int64_t capacity = int64_t{buffer->m_Capacity} + buffer->m_Capacity / 2 + stride;
     // An element larger than the vertex, or an empty block, would not fit after one step.

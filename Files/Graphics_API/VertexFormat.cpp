@@ -67,10 +67,11 @@ BYTE DeclarationUsage(int32_t usage)
     }
 }
 
-// A format in an open batch is drawn before it goes, and no vertex buffer keeps it.
+// A format in an open batch is drawn before it goes, and neither the batcher's pool nor any vertex buffer
+// keeps it.
 void Forget(const VertexFormat* format)
 {
-    if (g_pD3DDevice != nullptr) FlushVertexBatch();
+    if (g_pD3DDevice != nullptr) Batch_ForgetFormat(static_cast<uint32_t>(format->id));
     VertexBuffer_ForgetFormat(format);
 }
 

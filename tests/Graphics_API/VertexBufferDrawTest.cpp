@@ -5,7 +5,14 @@
 
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/Runner/ChunkReaders.h"
+#include "Files/Runner/Textures.h"
+#include "tests/Graphics/ImageEncoders.h"
+#include "tests/fixtures/ContainerFixtures.h"
+
+#include <memory>
 
 using namespace VertexCalls;
 
@@ -147,6 +154,126 @@ TEST_F(VertexBufferDrawTest, FrozenBufferDrawsTheSamePixelsAndRefusesWriting)
     EXPECT_TRUE(Reports(TakeReport(), "VERTEX BUILDER: Illegal vertex buffer specified.", true));
 }
 
+TEST_F(VertexBufferDrawTest, EveryPrimitiveKindIsOneDrawFromMemoryAndFrozen)
+{
+    // Fans are refused by the checked submit; release mode draws them.
+    struct Case
+    {
+        int32_t kind;
+        std::vector<std::pair<double, double>> corners;
+        int32_t triangles;
+    };
+    const std::vector<std::pair<double, double>> four = {{10, 10}, {30, 10}, {30, 20}, {10, 20}};
+    const Case cases[] = {
+        {PRIM_POINTLIST, four, 0},
+        {PRIM_LINELIST, four, 0},
+        {PRIM_LINESTRIP, four, 0},
+        {PRIM_TRIANGLELIST, {{10, 10}, {30, 10}, {30, 20}, {30, 20}, {10, 20}, {10, 10}}, 2},
+        {PRIM_TRIANGLESTRIP, {{10, 10}, {30, 10}, {10, 20}, {30, 20}}, 2},
+        {PRIM_TRIANGLEFAN, four, 2},
+    };
+    const int32_t format = PositionColourFormat();
+    for (const Case& c : cases)
+        for (bool frozen : {false, true})
+        {
+            const int32_t buffer = int32_t(Call("vertex_create_buffer"));
+            Call("vertex_begin", {R(buffer), R(format)});
+            for (const auto& [x, y] : c.corners)
+            {
+                Call("vertex_position", {R(buffer), R(x), R(y)});
+                Call("vertex_colour", {R(buffer), R(kEngineRed), R(1)});
+            }
+            Call("vertex_end", {R(buffer)});
+            if (frozen) Call("vertex_freeze", {R(buffer)});
+            ClearTo(kBlack);
+            FlushVertexBatch();
+            Batch_ResetFrame();
+            const int32_t calls = Batch_GetDrawCalls();
+            VertexBuffer_SetWriterMode(c.kind != PRIM_TRIANGLEFAN);
+            Call("vertex_submit", {R(buffer), R(c.kind), R(-1)});
+            VertexBuffer_SetWriterMode(true);
+            FlushVertexBatch();
+            EXPECT_EQ(TakeReport().text, "") << c.kind;
+            EXPECT_EQ(Batch_GetDrawCalls() - calls, 1) << "kind " << c.kind << (frozen ? " frozen" : "");
+            if (!frozen)
+            {
+                EXPECT_EQ(Batch_GetTriangles(), c.triangles) << "kind " << c.kind;
+            }
+            if (c.triangles > 0)
+            {
+                EXPECT_TRUE(QuadDrawn(kRed)) << "kind " << c.kind << (frozen ? " frozen" : "");
+            }
+            Call("vertex_delete_buffer", {R(buffer)});
+        }
+}
+
+TEST_F(VertexBufferDrawTest, SpareVerticesOfAListDoNotShiftTheNextSubmit)
+{
+    // One triangle of the quad and a stray fourth vertex, then the quad's other triangle in a second buffer
+    // drawn right after in the same batch: the stray vertex is no triangle and must not take the second
+    // buffer's first two vertices into one.
+    const int32_t format = PositionColourFormat();
+    auto make = [format](const std::vector<std::pair<double, double>>& corners) {
+        const int32_t buffer = int32_t(Call("vertex_create_buffer"));
+        Call("vertex_begin", {R(buffer), R(format)});
+        for (const auto& [x, y] : corners)
+        {
+            Call("vertex_position", {R(buffer), R(x), R(y)});
+            Call("vertex_colour", {R(buffer), R(kEngineRed), R(1)});
+        }
+        Call("vertex_end", {R(buffer)});
+        return buffer;
+    };
+    const int32_t first = make({{10, 10}, {30, 10}, {30, 20}, {60, 40}});
+    const int32_t second = make({{30, 20}, {10, 20}, {10, 10}});
+    Call("vertex_submit", {R(first), R(PRIM_TRIANGLELIST), R(-1)});
+    Call("vertex_submit", {R(second), R(PRIM_TRIANGLELIST), R(-1)});
+    EXPECT_EQ(TakeReport().text, "");
+    EXPECT_TRUE(QuadDrawn(kRed));
+    EXPECT_EQ(At(ReadBack(), 40, 28), kBlack) << "a triangle from the stray vertex";
+}
+
+TEST_F(VertexBufferDrawTest, AFormatsIdTakenByAWiderFormatGetsBuffersOfItsOwnSize)
+{
+    // The pool of per-format buffers keeps a buffer sized for a deleted 12-byte format; the 20-byte format
+    // that takes its id must not be written into it.
+    Batch_SetMethod(1);
+    constexpr int32_t kCount = 20004;
+    struct Narrow
+    {
+        float x, y;
+        uint32_t colour;
+    };
+    const int32_t narrow = PositionColourFormat();
+    std::vector<Narrow> n(kCount, Narrow{0, 0, kRed});
+    const int32_t first = VertexBuffer_CreateFromMemory(VertexFormat_Find(narrow), reinterpret_cast<uint8_t*>(n.data()),
+                                                        int32_t(n.size() * sizeof(Narrow)), 0, kCount);
+    Call("vertex_submit", {R(first), R(PRIM_TRIANGLELIST), R(-1)});
+    FlushVertexBatch();
+    Call("vertex_format_delete", {R(narrow)});
+
+    struct Wide
+    {
+        float x, y;
+        uint32_t colour;
+        float u, v;
+    };
+    const int32_t wide = MakeFormat({{2, 1}, {5, 2}, {2, 4}});
+    ASSERT_EQ(wide, narrow);
+    for (int frame = 0; frame < 6; ++frame)
+        Batch_ResetFrame();
+    std::vector<Wide> w(kCount, Wide{10, 10, kRed, 0, 0});
+    const Wide quad[6] = {{10, 10, kRed, 0, 0}, {30, 10, kRed, 0, 0}, {30, 20, kRed, 0, 0},
+                          {30, 20, kRed, 0, 0}, {10, 20, kRed, 0, 0}, {10, 10, kRed, 0, 0}};
+    std::copy(quad, quad + 6, w.end() - 6);
+    const int32_t second = VertexBuffer_CreateFromMemory(VertexFormat_Find(wide), reinterpret_cast<uint8_t*>(w.data()),
+                                                         int32_t(w.size() * sizeof(Wide)), 0, kCount);
+    ClearTo(kBlack);
+    Call("vertex_submit", {R(second), R(PRIM_TRIANGLELIST), R(-1)});
+    EXPECT_EQ(TakeReport().text, "");
+    EXPECT_TRUE(QuadDrawn(kRed));
+}
+
 TEST_F(VertexBufferDrawTest, UncheckedFreezeAndSubmitDrawTheSame)
 {
     const int32_t buffer = QuadBuffer(PositionColourFormat(), kEngineRed);
@@ -219,6 +346,68 @@ TEST_F(VertexBufferDrawTest, TextureArgumentSelectsTheSlotAndAnythingElseDrawsUn
         EXPECT_EQ(TakeReport().text, "") << c.name;
         EXPECT_TRUE(QuadDrawn(c.expected)) << c.name;
     }
+}
+
+// A container with one green 8 x 8 texture and one texture-page entry on it.
+class VertexBufferPageTest : public VertexBufferDrawTest
+{
+protected:
+    void SetUp() override
+    {
+        VertexBufferDrawTest::SetUp();
+        if (IsSkipped()) return;
+        g_LoadGameHooks.Texture_CreateFromImage = [](const uint8_t* image, uint32_t limit, int32_t, bool bit0)
+        { return Texture_CreateFromImage(image, static_cast<int32_t>(limit), bit0 ? 1 : 0); };
+        std::vector<uint8_t> rgba;
+        for (int i = 0; i < 8 * 8; ++i)
+            rgba.insert(rgba.end(), {0, 255, 0, 255});
+        Pack::CContainerWriter w;
+        w.Add(Fixture::MinimalHeader());
+        w.Add(Pack::Options{});
+        w.AddRaw("DAFL", {});
+        w.AddTexturePages({{4, 4, 4, 4, 0, 0, 4, 4, 4, 4, 0}});
+        w.AddTextures({{0, ImageFixtures::EncodePngRGBA(8, 8, rgba)}});
+        w.AddRaw("CODE", {});
+        w.AddRaw("VARI", {});
+        w.AddRaw("FUNC", {});
+        w.AddStrings({});
+        m_Container = std::make_unique<Fixture::CLoadedContainer>(w.Finish());
+        ASSERT_TRUE(m_Container->fullPass) << m_Container->log;
+        ASSERT_EQ(TexturePages_Count(), 1);
+    }
+    void TearDown() override
+    {
+        m_Container.reset();
+        g_LoadGameHooks.Texture_CreateFromImage = nullptr;
+        VertexBufferDrawTest::TearDown();
+    }
+
+    std::unique_ptr<Fixture::CLoadedContainer> m_Container;
+};
+
+TEST_F(VertexBufferPageTest, APageEntryHandleDrawsTheEntrysTextureFromMemoryAndFrozen)
+{
+    const int32_t format = MakeFormat({{2, 1}, {5, 2}, {2, 4}});
+    const int32_t buffer = int32_t(Call("vertex_create_buffer"));
+    Call("vertex_begin", {R(buffer), R(format)});
+    const double corners[6][4] = {{10, 10, 0, 0}, {30, 10, 1, 0}, {30, 20, 1, 1},
+                                  {30, 20, 1, 1}, {10, 20, 0, 1}, {10, 10, 0, 0}};
+    for (const auto& c : corners)
+    {
+        Call("vertex_position", {R(buffer), R(c[0]), R(c[1])});
+        Call("vertex_argb", {R(buffer), R(double(kWhite))});
+        Call("vertex_texcoord", {R(buffer), R(c[2]), R(c[3])});
+    }
+    Call("vertex_end", {R(buffer)});
+    const int32_t handle = TPage_GetHandle(TexturePages_Get(0));
+    ASSERT_GE(handle, Texture_GetCount());
+    Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(handle)});
+    EXPECT_TRUE(QuadDrawn(kGreen));
+    ClearTo(kBlack);
+    Call("vertex_freeze", {R(buffer)});
+    Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(handle)});
+    EXPECT_TRUE(QuadDrawn(kGreen)) << "frozen";
+    EXPECT_EQ(TakeReport().text, "");
 }
 
 TEST_F(VertexBufferDrawTest, BufferLargerThanOneBatchDrawsItsLastPrimitives)

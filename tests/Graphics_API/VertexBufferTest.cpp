@@ -318,6 +318,28 @@ TEST_F(VertexBufferTest, UncheckedWritersNeverWriteOutsideTheBlock)
     EXPECT_EQ(Bytes(idle, 0, 8), std::vector<uint8_t>(8, 0));
 }
 
+TEST_F(VertexBufferTest, ReleaseModeSwitchedInsideAVertexNeverWritesOutsideTheBlock)
+{
+    // The checked position opens a vertex at 0; unchecked writes then move the write position to the very end
+    // of the block; the checked colour that finishes the vertex must still land inside it.
+    const int32_t format = MakeFormat({{2, 1}, {5, 2}}); // 12 bytes
+    const int32_t buffer = int32_t(Call("vertex_create_buffer_ext", {R(256)}));
+    Call("vertex_begin", {R(buffer), R(format)});
+    Call("vertex_position", {R(buffer), R(1), R(2)});
+    VertexBuffer_SetWriterMode(false);
+    for (int i = 0; i < 16; ++i)
+        Call("vertex_float4", {R(buffer), R(i), R(i), R(i), R(i)});
+    VertexBuffer_SetWriterMode(true);
+    ASSERT_EQ(VertexBuffer_Find(buffer)->m_WritePosition, 256);
+    Call("vertex_argb", {R(buffer), R(double(0x11223344u))});
+    EXPECT_EQ(TakeReport().text, "");
+    const CVertexBuffer* b = VertexBuffer_Find(buffer);
+    ASSERT_LE(b->m_WritePosition, b->m_Capacity);
+    ASSERT_GE(b->m_Capacity, 256 + 12);
+    EXPECT_EQ(Bytes(buffer, 256 + 8, 4), Word(0x11223344u));
+    EXPECT_EQ(Bytes(buffer, 240, 16), Floats(15, 15, 15, 15)) << "growth keeps what was written";
+}
+
 TEST_F(VertexBufferTest, DeletedFormatLeavesItsBuffersUnsubmittableNotDangling)
 {
     const int32_t format = MakeFormat({{2, 1}});
@@ -375,7 +397,7 @@ TEST_F(VertexBufferTest, FromBinaryBufferExtWrapsAWrapBufferAndClampsAnyOther)
         {BUFFER_WRAP, 23, {3, 4, 5, 6, 7, 8, 9, 0, 1, 2, 3, 4}},
         {BUFFER_FIXED, 6, {6, 7, 8, 9, 0, 0, 0, 0, 0, 0, 0, 0}},
         {BUFFER_FIXED, -3, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0}},
-        {BUFFER_GROW, 40, std::vector<uint8_t>(12, 0)},
+        {BUFFER_GROW, 40, {9, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}},
     };
     for (const Case& c : cases)
     {
@@ -390,6 +412,27 @@ TEST_F(VertexBufferTest, FromBinaryBufferExtWrapsAWrapBufferAndClampsAnyOther)
         EXPECT_EQ(Call("vertex_get_buffer_size", {R(buffer)}), 12.0);
         EXPECT_EQ(Bytes(buffer, 0, 12), c.expected) << "kind " << c.kind << " offset " << c.offset;
         EXPECT_EQ(VertexBuffer_Find(buffer)->m_WritePosition, 12);
+    }
+}
+
+TEST_F(VertexBufferTest, AnEmptyBufferMadeFromABinaryBufferCanBeWrittenLater)
+{
+    const int32_t format = MakeFormat({{2, 1}});
+    const int32_t binary = int32_t(Call("buffer_create", {R(16), R(BUFFER_FIXED), R(1)}));
+    for (bool checked : {true, false})
+    {
+        const int32_t buffer =
+            int32_t(Call("vertex_create_buffer_from_buffer_ext", {R(binary), R(format), R(0), R(0)}));
+        EXPECT_EQ(Call("vertex_get_number", {R(buffer)}), 0.0);
+        EXPECT_EQ(Call("vertex_get_buffer_size", {R(buffer)}), 0.0);
+        Call("vertex_begin", {R(buffer), R(format)});
+        VertexBuffer_SetWriterMode(checked);
+        Call("vertex_position", {R(buffer), R(3), R(4)});
+        VertexBuffer_SetWriterMode(true);
+        Call("vertex_end", {R(buffer)});
+        EXPECT_EQ(TakeReport().text, "");
+        EXPECT_EQ(Call("vertex_get_number", {R(buffer)}), 1.0) << checked;
+        EXPECT_EQ(Bytes(buffer, 0, 8), Floats(3, 4)) << checked;
     }
 }
 
