@@ -6,6 +6,7 @@
 #include "Files/Graphics_API/D3D_Shapes.h"
 #include "Files/Graphics_API/GraphicsRecorder.h"
 #include "Files/Graphics_API/GraphicsState.h"
+#include "Files/Graphics_API/Model.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
@@ -324,6 +325,36 @@ TEST_F(D3DPrimitiveTest, ShapeVerticesFollowTheirCornersNormalsAndRepeats)
     EXPECT_TRUE(VertexIs(r->triangles.vertices[1], {4, 1, 3}, {1, 0, 0}, red, {0, 0.5f}));
 }
 
+TEST_F(D3DPrimitiveTest, ConesRiseToTheirApexAndEllipsoidsCloseAtTheBottomPole)
+{
+    Draw_SetColour(0x0000FF);
+    const uint32_t red = 0xFFFF0000u;
+    GraphicsRecorder* r = StartRecording();
+
+    // Cone of 4 steps over the box (0, 0, 0)..(4, 2, 6): centre (2, 1), radii 2 and 1.
+    D3D_DrawCone(0, 0, 0, 4, 2, 6, -1, 2, 3, true, 4);
+    ASSERT_EQ(r->triangles.count, 3 * (8 + 4));
+    const VertexPosNormalColourUV* c = r->triangles.vertices;
+    EXPECT_TRUE(VertexIs(c[0], {2, 1, 6}, {0, 0, 1}, red, {0, 3}));
+    EXPECT_TRUE(VertexIs(c[1], {4, 1, 0}, {1, 0, 0}, red, {0, 0}));
+    EXPECT_TRUE(VertexIs(c[2], {2, 1, 6}, {0, 0, 1}, red, {0.5f, 3}));
+    // The second strip triangle is flipped: ring point 1, apex 1, ring point 0.
+    EXPECT_TRUE(VertexIs(c[3], {2, 2, 0}, {0, 1, 0}, red, {0.5f, 0}));
+    // The bottom fan: its centre, then the ring from the last step backwards.
+    EXPECT_TRUE(VertexIs(c[24], {2, 1, 0}, {0, 0, -1}, red, {0, 0}));
+    EXPECT_TRUE(VertexIs(c[25], {4, 1, 0}, {0, 0, -1}, red, {0, 0}));
+    EXPECT_TRUE(VertexIs(c[26], {2, 0, 0}, {0, 0, -1}, red, {0, 0}));
+
+    // Ellipsoid of 4 steps: two bands; the second runs from the equator to the bottom pole.
+    r->triangles.count = 0;
+    D3D_DrawEllipsoid(0, 0, 0, 4, 2, 6, -1, 2, 4, 4);
+    ASSERT_EQ(r->triangles.count, 2 * 8 * 3);
+    const VertexPosNormalColourUV* e = r->triangles.vertices + 8 * 3;
+    EXPECT_TRUE(VertexIs(e[0], {4, 1, 3}, {1, 0, 0}, red, {0, 2}));
+    EXPECT_TRUE(VertexIs(e[1], {2, 1, 0}, {0, 0, -1}, red, {0, 4}));
+    EXPECT_TRUE(VertexIs(e[2], {2, 2, 3}, {0, 1, 0}, red, {0.5f, 2}));
+}
+
 TEST_F(D3DPrimitiveTest, ABlockFacingTheCameraCoversItsRectangle)
 {
     Draw_SetColour(0x00FF00);
@@ -409,6 +440,39 @@ TEST_F(D3DTexturePageTest, CoordinatesMapIntoTheEntrysRectangleOnItsPage)
     D3D_PrimitiveEnd();
     const std::vector<uint32_t> p = ReadBack();
     // The white draw colour reaches the device as 0xFFFFFFFE (bit 0 cleared), so blue may lose a step.
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 8; ++x)
+        {
+            const uint32_t pixel = At(p, x, y), texel = Texel(4 + x / 2, 4 + y / 2);
+            EXPECT_EQ(pixel & 0xFFFFFF00u, texel & 0xFFFFFF00u) << x << "," << y;
+            EXPECT_NEAR(int(pixel & 0xFF), int(texel & 0xFF), 1) << x << "," << y;
+        }
+}
+
+TEST_F(D3DTexturePageTest, AModelDrawnWithAnEntryRecordsItsRectangleAndDrawsWithItsPage)
+{
+    const TexturePageEntry* entry = TexturePages_Get(0);
+    const int32_t handle = TPage_GetHandle(entry);
+    CModel3D model;
+    model.AddCommand(MODEL_PRIMITIVE_BEGIN, {float(PRIM_TRIANGLEFAN)});
+    model.AddCommand(MODEL_VERTEX_TEXTURE, {0.0f, 0.0f, 0.0f, 0.0f, 0.0f});
+    model.AddCommand(MODEL_VERTEX_TEXTURE, {8.0f, 0.0f, 0.0f, 1.0f, 0.0f});
+    model.AddCommand(MODEL_VERTEX_TEXTURE, {8.0f, 8.0f, 0.0f, 1.0f, 1.0f});
+    model.AddCommand(MODEL_VERTEX_TEXTURE, {0.0f, 8.0f, 0.0f, 0.0f, 1.0f});
+    model.AddCommand(MODEL_PRIMITIVE_END, {});
+    Draw_SetColour(kWhiteEngine);
+    Graphics_SetTextureInterpolation(false);
+    model.Draw(0, 0, 0, handle);
+
+    const GraphicsRecorder* r = model.m_pRecorderHead;
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->texture, Texture_GetDeviceTexture(entry->texture));
+    ASSERT_EQ(r->triangles.count, 6);
+    EXPECT_EQ(r->triangles.vertices[0].u, 0.5f);
+    EXPECT_EQ(r->triangles.vertices[0].v, 0.5f);
+    EXPECT_EQ(r->triangles.vertices[2].u, 1.0f);
+    EXPECT_EQ(r->triangles.vertices[2].v, 1.0f);
+    const std::vector<uint32_t> p = ReadBack();
     for (int y = 0; y < 8; ++y)
         for (int x = 0; x < 8; ++x)
         {
