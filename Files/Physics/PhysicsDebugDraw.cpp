@@ -106,9 +106,10 @@ void CPhysicsWorld::DrawDebug(int32_t flags)
     if (flags & PHYSICS_DEBUG_COMS) bits |= b2Draw::e_centerOfMassBit;
     if (flags & PHYSICS_DEBUG_AABB) bits |= b2Draw::e_aabbBit;
     if (flags & PHYSICS_DEBUG_COLLISION_PAIRS) bits |= b2Draw::e_pairBit;
-    m_pDebugRender->SetFlags(bits);
+    // The particles are part of the shapes: they go right after the bodies' shapes, under the joints, pairs,
+    // boxes and centres drawn after them.
+    m_pDebugRender->SetFlags(bits & b2Draw::e_shapeBit);
     m_pWorld->DebugDraw();
-    // The particles are part of the shapes.
     if ((bits & b2Draw::e_shapeBit) != 0 && m_pParticleSystem != nullptr && m_pParticleSystem->GetParticleCount() > 0)
     {
         const CPhysicsParticleSystem* particles = m_pParticleSystem;
@@ -116,6 +117,8 @@ void CPhysicsWorld::DrawDebug(int32_t flags)
                                       reinterpret_cast<const uint8_t(*)[4]>(particles->m_Colours.data()),
                                       particles->GetParticleCount());
     }
+    m_pDebugRender->SetFlags(bits & ~uint32(b2Draw::e_shapeBit));
+    m_pWorld->DebugDraw();
     m_pDebugRender->SetFlags(0);
 }
 

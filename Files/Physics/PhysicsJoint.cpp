@@ -2,6 +2,7 @@
 // valid across rooms; a handle goes when its joint goes, whether by script, with a body or with a world.
 #include "Files/Physics/PhysicsJoint.h"
 
+#include "Files/Physics/PhysicsServices.h"
 #include "Files/Physics/PhysicsWorld.h"
 #include "Platform/Hash.h"
 
@@ -35,9 +36,18 @@ b2Vec2 Scaled(const CPhysicsWorld* world, float x, float y)
     return b2Vec2(x * world->m_PixelToMetre, y * world->m_PixelToMetre);
 }
 
+// The packaged library stops the process where its own checks fail; the game gets the library's check as a
+// report instead, and the joint is not made or not changed.
+bool Refused(bool sound, const wchar_t* check)
+{
+    if (!sound) Physics_AssertHook(false, check);
+    return !sound;
+}
+
 int32_t Finish(CPhysicsWorld* world, b2JointDef* definition, bool collide, int32_t kind, float frequency = 0.0f,
                float dampingRatio = 0.0f)
 {
+    if (Refused(definition->bodyA != definition->bodyB, L"def->bodyA != def->bodyB")) return -1;
     definition->collideConnected = collide;
     CPhysicsJoint* joint = CPhysicsJoint::Create(world, definition, kind);
     joint->m_Frequency = frequency;
@@ -184,6 +194,12 @@ int32_t PhysicsJoint_CreatePrismatic(CPhysicsWorld* world, CPhysicsObject* a, CP
     definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, x, y), b2Vec2(axisX, axisY));
     definition.lowerTranslation = lower * world->m_PixelToMetre;
     definition.upperTranslation = upper * world->m_PixelToMetre;
+    // Limits that are off are never read back, but the library takes no inverted pair even then.
+    if (!limit && !(definition.lowerTranslation <= definition.upperTranslation))
+        definition.lowerTranslation = definition.upperTranslation = 0.0f;
+    if (Refused(definition.lowerTranslation <= definition.upperTranslation,
+                L"m_lowerTranslation <= m_upperTranslation"))
+        return -1;
     definition.enableLimit = limit;
     definition.maxMotorForce = maxMotorForce;
     definition.motorSpeed = motorSpeed;
@@ -195,6 +211,7 @@ int32_t PhysicsJoint_CreatePulley(CPhysicsWorld* world, CPhysicsObject* a, CPhys
                                   float groundY1, float groundX2, float groundY2, float localX1, float localY1,
                                   float localX2, float localY2, float ratio, bool collide)
 {
+    if (Refused(ratio > b2_epsilon, L"ratio > b2_epsilon")) return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2PulleyJointDef definition;
     definition.Initialize(a->m_pBody, b->m_pBody, Scaled(world, groundX1, groundY1),
@@ -247,6 +264,10 @@ int32_t PhysicsJoint_CreateGear(CPhysicsWorld* world, CPhysicsObject* a, CPhysic
     auto coupled = [](const CPhysicsJoint* j)
     { return j->m_Kind == PHYSICS_JOINT_REVOLUTE || j->m_Kind == PHYSICS_JOINT_PRISMATIC; };
     if (!coupled(joint1) || !coupled(joint2)) return -1;
+    // The gear turns the second body of each joint it couples, which must be able to move.
+    if (Refused(joint1->m_pJoint->GetBodyB()->GetType() == b2_dynamicBody, L"m_bodyA->m_type == b2_dynamicBody") ||
+        Refused(joint2->m_pJoint->GetBodyB()->GetType() == b2_dynamicBody, L"m_bodyB->m_type == b2_dynamicBody"))
+        return -1;
     WakeBoth(a->m_pBody, b->m_pBody);
     b2GearJointDef definition;
     definition.bodyA = a->m_pBody;
@@ -453,11 +474,15 @@ void PhysicsJoint_SetValue(CPhysicsJoint* handle, int32_t selector, float value)
         ApplySpring(handle);
         return;
     case 19:
-        if (kind == PHYSICS_JOINT_REVOLUTE) revolute()->SetLimits(value * kPi / 180.0f, revolute()->GetUpperLimit());
-        return;
     case 20:
-        if (kind == PHYSICS_JOINT_REVOLUTE) revolute()->SetLimits(revolute()->GetLowerLimit(), value * kPi / 180.0f);
+    {
+        if (kind != PHYSICS_JOINT_REVOLUTE) return;
+        const float lower = selector == 19 ? value * kPi / 180.0f : revolute()->GetLowerLimit();
+        const float upper = selector == 20 ? value * kPi / 180.0f : revolute()->GetUpperLimit();
+        if (Refused(lower <= upper, L"lower <= upper")) return;
+        revolute()->SetLimits(lower, upper);
         return;
+    }
     case 21:
         if (kind == PHYSICS_JOINT_REVOLUTE) revolute()->EnableLimit(value > 0.5f);
         return;
@@ -469,10 +494,16 @@ void PhysicsJoint_SetValue(CPhysicsJoint* handle, int32_t selector, float value)
         }
         return;
     case 23:
-        if (kind == PHYSICS_JOINT_FRICTION) friction()->SetMaxTorque(value);
+        if (kind != PHYSICS_JOINT_FRICTION ||
+            Refused(b2IsValid(value) && value >= 0.0f, L"b2IsValid(torque) && torque >= 0.0f"))
+            return;
+        friction()->SetMaxTorque(value);
         return;
     case 24:
-        if (kind == PHYSICS_JOINT_FRICTION) friction()->SetMaxForce(value);
+        if (kind != PHYSICS_JOINT_FRICTION ||
+            Refused(b2IsValid(value) && value >= 0.0f, L"b2IsValid(force) && force >= 0.0f"))
+            return;
+        friction()->SetMaxForce(value);
         return;
     default:
         return;

@@ -341,13 +341,13 @@ void CPhysicsParticleSystem::JoinParticleGroups(int32_t slotA, int32_t slotB)
         for (int32_t i = b->m_First; i < b->m_Last; ++i)
             order.push_back(i);
     };
-    if (a->m_Last == a->m_First)
-        appendB();
+    // Into an empty group the particles move nowhere: they are side by side already.
+    const bool emptyA = a->m_Last == a->m_First;
     for (int32_t i = 0; i < GetParticleCount(); ++i)
     {
-        if (i >= b->m_First && i < b->m_Last) continue;
+        if (!emptyA && i >= b->m_First && i < b->m_Last) continue;
         order.push_back(i);
-        if (i == a->m_Last - 1) appendB();
+        if (!emptyA && i == a->m_Last - 1) appendB();
     }
     for (int32_t i = b->m_First; i < b->m_Last; ++i)
         m_Owners[size_t(i)] = a;

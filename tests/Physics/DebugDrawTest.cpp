@@ -171,6 +171,27 @@ TEST_F(DebugDrawTest, JointsAndParticlesAreDrawnByTheirBits)
     p = ReadBack();
     EXPECT_GE(CountOf(p, kGreen, 43, 45, 53, 55), 12) << "an outline in the particle's colour";
     EXPECT_EQ(At(p, 48, 50), kBlack) << "not filled";
+
+    // A particle on the joint's line lies under it: particles come with the shapes, before the joints.
+    Call("physics_particle_create", {0, 45, 30, 0, 0, 0x00FF00, 1, 0});
+    Clear();
+    Call("physics_world_draw_debug", {1});
+    const std::vector<uint32_t> particles = ReadBack();
+    Clear();
+    Call("physics_world_draw_debug", {2});
+    const std::vector<uint32_t> joint = ReadBack();
+    Clear();
+    Call("physics_world_draw_debug", {3});
+    p = ReadBack();
+    int32_t shared = 0;
+    for (size_t i = 0; i < p.size(); ++i)
+        if (particles[i] == kGreen && joint[i] != kBlack)
+        {
+            ++shared;
+            EXPECT_EQ(p[i], joint[i]) << "pixel " << i;
+        }
+    EXPECT_GT(shared, 0) << "the outline crosses the line";
+    EXPECT_GE(CountOf(p, kGreen, 40, 25, 50, 35), 12) << "the rest of the outline is still drawn";
 }
 
 TEST_F(DebugDrawTest, AnInstanceDrawsItsFixturesAndJointsInTheDrawColour)

@@ -254,7 +254,8 @@ TEST_F(JointTest, JointsGoWithTheirBodiesWorldsAndTheJointsAGearCouples)
 {
     CInstance* c = Spawn(200, 100);
     const double revolute = Call("physics_joint_revolute_create", {A(), B(), 150, 100, 0, 0, 0, 0, 0, 0, 0});
-    const double prismatic = Call("physics_joint_prismatic_create", {A(), double(c->m_ID), 200, 100, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+    const double prismatic =
+        Call("physics_joint_prismatic_create", {A(), double(c->m_ID), 200, 100, 1, 0, 0, 0, 0, 0, 0, 0, 0});
     const double gear = Call("physics_joint_gear_create", {B(), double(c->m_ID), revolute, prismatic, 1});
     const double other = Call("physics_joint_distance_create", {B(), double(c->m_ID), 150, 100, 200, 100, 0});
     ASSERT_EQ(m_pWorld->GetWorld()->GetJointCount(), 4);
@@ -324,7 +325,8 @@ TEST_F(JointTest, CreatorsReportWhatTheyCannotJoin)
         EXPECT_TRUE(Reported("Unable to find instance: 100")) << c.name << ": rounded, an object index naming none";
         ClearError();
         EXPECT_EQ(Call(c.name, args(A(), double(bare->m_ID))), -1) << c.name;
-        EXPECT_TRUE(Reported(std::string(c.prefix) + ": An instance does not have an associated physics representation"))
+        EXPECT_TRUE(
+            Reported(std::string(c.prefix) + ": An instance does not have an associated physics representation"))
             << c.name;
 
         Run_Room->m_pPhysicsWorld = nullptr;
@@ -347,6 +349,75 @@ TEST_F(JointTest, CreatorsReportWhatTheyCannotJoin)
     ClearError();
     Call("physics_joint_set_value", {424242, 7, 1});
     EXPECT_TRUE(Reported("A joint does not exist"));
+}
+
+// The physics library stops the process on these; the game gets the library's check as a report (with the
+// hook's blank after it) and no joint, or an unchanged one.
+TEST_F(JointTest, InputsTheLibraryWouldStopOnAreReportedAndRefused)
+{
+    const struct
+    {
+        const char* name;
+        std::vector<double> args;
+        const char* check;
+    } creators[] = {
+        {"physics_joint_revolute_create", {B(), B(), 150, 100, 0, 0, 0, 0, 0, 0, 0}, "def->bodyA != def->bodyB"},
+        {"physics_joint_distance_create", {-1, -1, 100, 100, 150, 100, 0}, "def->bodyA != def->bodyB"},
+        {"physics_joint_prismatic_create",
+         {A(), B(), 150, 100, 1, 0, 10, -10, 1, 0, 0, 0, 0},
+         "m_lowerTranslation <= m_upperTranslation"},
+        {"physics_joint_pulley_create", {A(), B(), 100, 0, 150, 0, 0, 0, 0, 0, 0, 0}, "ratio > b2_epsilon"},
+        {"physics_joint_pulley_create", {A(), B(), 100, 0, 150, 0, 0, 0, 0, 0, -1, 0}, "ratio > b2_epsilon"},
+    };
+    for (const auto& c : creators)
+    {
+        ClearError();
+        EXPECT_EQ(Call(c.name, c.args, m_B, m_B), -1) << c.name;
+        EXPECT_TRUE(Reported(std::string(c.check) + " ")) << c.name;
+        EXPECT_EQ(m_pWorld->GetWorld()->GetJointCount(), 0) << c.name;
+    }
+
+    // Prismatic limits that are off may come in any order.
+    ClearError();
+    EXPECT_GT(Call("physics_joint_prismatic_create", {A(), B(), 150, 100, 1, 0, 10, -10, 0, 0, 0, 0, 0}), 0);
+    EXPECT_TRUE(Reported(""));
+
+    // A gear can only turn bodies that move: here the revolute joint's second body is the static ground.
+    CInstance* c = Spawn(200, 100);
+    const double turning = Call("physics_joint_revolute_create", {B(), A(), 150, 100, 0, 0, 0, 0, 0, 0, 0});
+    const double sliding =
+        Call("physics_joint_prismatic_create", {A(), double(c->m_ID), 200, 100, 1, 0, 0, 0, 0, 0, 0, 0, 0});
+    const int32_t joints = m_pWorld->GetWorld()->GetJointCount();
+    ClearError();
+    EXPECT_EQ(Call("physics_joint_gear_create", {B(), double(c->m_ID), turning, sliding, 1}), -1);
+    EXPECT_TRUE(Reported("m_bodyA->m_type == b2_dynamicBody "));
+    EXPECT_EQ(m_pWorld->GetWorld()->GetJointCount(), joints);
+
+    // Revolute limits that would cross, and negative friction bounds, leave the joint as it was.
+    const double revolute = Call("physics_joint_revolute_create", {A(), B(), 120, 100, -45, 45, 1, 0, 0, 0, 0});
+    const double friction = Call("physics_joint_friction_create", {A(), B(), 120, 100, 5, 6, 0});
+    const struct
+    {
+        double joint;
+        int32_t selector;
+        double value;
+        const char* check;
+        double kept;
+    } settings[] = {
+        {revolute, 19, 60, "lower <= upper", -45},
+        {revolute, 20, -90, "lower <= upper", 45},
+        {friction, 23, -1, "b2IsValid(torque) && torque >= 0.0f", 6},
+        {friction, 24, -2, "b2IsValid(force) && force >= 0.0f", 5},
+        {friction, 24, 1e300, "b2IsValid(force) && force >= 0.0f", 5}, // no float holds it
+    };
+    for (const auto& s : settings)
+    {
+        ClearError();
+        Call("physics_joint_set_value", {s.joint, double(s.selector), s.value});
+        EXPECT_TRUE(Reported(std::string(s.check) + " ")) << s.selector;
+        EXPECT_NEAR(Get(s.joint, s.selector), s.kept, 1e-4) << s.selector;
+    }
+    Step(5);
 }
 
 TEST_F(JointTest, InstancesAreNamedBySelfOtherObjectOrId)

@@ -129,6 +129,36 @@ TEST_F(ParticleTest, JoiningEmptiesTheSecondSlotAndKeepsTheParticlesTogether)
     EXPECT_EQ(Call("physics_particle_group_count", {a}), countA + countC);
 }
 
+TEST_F(ParticleTest, JoiningIntoAnEmptyGroupMovesNoParticleAndCopiesNone)
+{
+    // A group that may be empty, emptied, with a particle before it.
+    Call("physics_particle_create", {0, 10, 10, 0, 0, 0, 1, 5});
+    const double empty = CircleGroup(300, 300, 20, 1, 0, 0, 0, 4);
+    Call("physics_particle_delete_region_circle", {300, 300, 100});
+    Particles()->Step(1.0f / kSpeed);
+    Call("physics_particle_create", {0, 20, 10, 0, 0, 0, 1, 5});
+    const double full = CircleGroup(100, 100, 30, 2);
+    Call("physics_particle_create", {0, 30, 10, 0, 0, 0, 1, 6});
+    ASSERT_EQ(Call("physics_particle_group_count", {empty}), 0);
+    const double members = Call("physics_particle_group_count", {full});
+    const double total = Count();
+
+    Call("physics_particle_group_join", {empty, full});
+    EXPECT_EQ(Count(), total);
+    EXPECT_EQ(Call("physics_particle_group_count", {empty}), members);
+    EXPECT_EQ(Call("physics_particle_group_count", {full}), 0);
+    const std::vector<int32_t>& categories = Particles()->m_Categories;
+    ASSERT_EQ(int32_t(categories.size()), int32_t(total));
+    EXPECT_EQ(categories.front(), 5);
+    EXPECT_EQ(categories[1], 5);
+    EXPECT_EQ(categories.back(), 6) << "the particles stay where they were";
+    const int32_t index = Buffer_Create(4096, BUFFER_GROW, 1);
+    Call("physics_particle_group_get_data", {empty, double(index), 16});
+    for (int32_t i = 0; i < int32_t(members); ++i)
+        EXPECT_EQ(Read<int32_t>(Buffer_GetFromIndex(index), i * 4), 2) << i;
+    EXPECT_TRUE(Reported(""));
+}
+
 TEST_F(ParticleTest, GroupValuesAreInPixelsAndDegrees)
 {
     const double g = CircleGroup(200, 150, 40, 0, 30, 12, -6);
