@@ -83,7 +83,8 @@ CPhysicsObject* NeedBody(CInstance* self)
 }
 
 // The instances a target names: -1 self, -3 every active instance of the room, from 100000 an instance id,
-// else the active instances of an object. False (after the report) for an instance id that names none.
+// else every instance in the object's list, those marked for deletion included. False (after the report) for
+// an instance id that names none.
 bool Targets(int32_t target, CInstance* self, const char* invalid, std::vector<CInstance*>* out)
 {
     if (target == -1)
@@ -113,7 +114,7 @@ bool Targets(int32_t target, CInstance* self, const char* invalid, std::vector<C
     if (object == nullptr) return true;
     for (const CObjectInstanceNode* node = object->m_Instances.m_pFirst; node != nullptr && node->m_pInstance != nullptr;
          node = node->m_pNext)
-        if (node->m_pInstance->IsActive()) out->push_back(node->m_pInstance);
+        out->push_back(node->m_pInstance);
     return true;
 }
 

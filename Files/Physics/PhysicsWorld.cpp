@@ -519,6 +519,8 @@ void CPhysicsWorld::Step(int32_t roomSpeed, bool pathInstancesPresent)
                 m_pWorld->Step(timeStep, m_Iterations, m_Iterations);
                 // Particles move with every sub-step of their world; a world without any has no system yet.
                 if (m_pParticleSystem != nullptr) m_pParticleSystem->Step(timeStep);
+                // From 2^24 sub-steps on, taking one away no longer changes the count: the frame would never end.
+                if (e - 1.0f == e) break;
             }
             m_pWorld->ClearForces();
             UpdateInstances();

@@ -52,17 +52,16 @@ bool DescribeShape(CPhysicsFixture* fixture, const CInstance* instance, const CO
         return true;
     }
     const float sx = scale * instance->m_ImageXScale, sy = scale * instance->m_ImageYScale;
+    // A mirror turns the points' order round; taking them backwards keeps them clockwise.
     const bool mirrored = instance->m_ImageXScale * instance->m_ImageYScale < 0.0f;
-    float points[PHYSICS_POLYGON_MAX_POINTS * 2];
-    const int32_t taken = count < PHYSICS_POLYGON_MAX_POINTS ? count : PHYSICS_POLYGON_MAX_POINTS;
-    for (int32_t i = 0; i < taken; ++i)
+    fixture->SetPolygonShape();
+    // As a game's own points: an order that is not convex and clockwise is reported (the points stay), and
+    // those past the eighth are dropped.
+    for (int32_t i = 0; i < count; ++i)
     {
         const int32_t n = mirrored ? count - 1 - i : i;
-        points[i * 2] = p[n * 2] * sx;
-        points[i * 2 + 1] = p[n * 2 + 1] * sy;
+        fixture->AddPoint(p[n * 2] * sx, p[n * 2 + 1] * sy);
     }
-    // The object's points go in as they are: their order was the shape editor's to keep.
-    fixture->SetPolygonPoints(points, taken);
     // The library would stop the process on a polygon without area.
     if (!fixture->IsBuildable())
     {

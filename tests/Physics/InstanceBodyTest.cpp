@@ -194,6 +194,31 @@ TEST_F(InstanceBody, BoxAndPolygonPointsAreScaledAndMirrorsStayValid)
     EXPECT_TRUE(near(Vertices(mirrored), V{{-1.6f, 0.0f}, {0.0f, 0.0f}, {0.0f, 0.8f}}));
 }
 
+TEST_F(InstanceBody, PolygonPointsOutOfOrderAreReportedAndStillMakeTheBody)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<float, float>> points;
+        float xscale;
+        bool reported;
+    } cases[] = {
+        {"clockwise", {{0, 0}, {16, 0}, {0, 8}}, 1.0f, false},
+        {"clockwise, mirrored", {{0, 0}, {16, 0}, {0, 8}}, -1.0f, false},
+        {"anti-clockwise", {{0, 0}, {0, 8}, {16, 0}}, 1.0f, true},
+        {"anti-clockwise, mirrored", {{0, 0}, {0, 8}, {16, 0}}, -1.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        SetShape(SHAPE_POLYGON, c.points);
+        ErrorCapture errors;
+        CInstance* instance = Spawn(0, 0, c.xscale, 1.0f);
+        EXPECT_EQ(errors.Reported("is concave or ordered anti-clockwise"), c.reported) << c.what;
+        ASSERT_NE(Body(instance), nullptr) << c.what;
+        EXPECT_EQ(Vertices(instance).size(), 3u) << c.what;
+    }
+}
+
 TEST_F(InstanceBody, NoBodyWithoutPhysicsASpriteOrAWorld)
 {
     SetShape(SHAPE_CIRCLE, {{0, 0}, {8, 0}});

@@ -395,4 +395,20 @@ TEST_F(PhysicsBodies, TheOverlapTestPlacesTheCallersShapes)
     EXPECT_EQ(Call("physics_test_overlap", m_Crate, {100, 50, 0, 199999}), 0.0);
     EXPECT_NE(LastError().find("physics_test_overlap:   is not valid."), std::string::npos);
 }
+TEST_F(PhysicsBodies, AnObjectTargetIncludesInstancesMarkedForDeletionAndEveryInstanceDoesNot)
+{
+    StartRoom();
+    BindBox();
+    CInstance* other = Instance(kOther);
+    Call("physics_fixture_bind", other, {BoxFixture(other, 10, 10, 1), -1});
+    other->m_Marked = 1;
+    EXPECT_EQ(Call("physics_test_overlap", m_Crate, {285, 50, 0, -3}), 0.0);
+    EXPECT_EQ(Call("physics_test_overlap", m_Crate, {285, 50, 0, 0}), 1.0) << "still in its object's list";
+    EXPECT_EQ(Call("physics_remove_fixture", m_Crate, {-3, 1}), 0.0) << "the crate has no fixture 1";
+    EXPECT_NE(Body(kOther)->GetFixtureList(), nullptr);
+    EXPECT_EQ(Call("physics_remove_fixture", m_Crate, {0, 0}), 1.0) << "the answer of the last, the marked one";
+    EXPECT_EQ(Body(kOther)->GetFixtureList(), nullptr);
+    EXPECT_EQ(Body(kCrate)->GetFixtureList(), nullptr);
+    other->m_Marked = 0;
+}
 } // namespace

@@ -95,13 +95,26 @@ void PhysicsRoom::TearDown()
 void PhysicsRoom::Start(const std::vector<Pack::Object>& objects, const Pack::Room& room,
                         const std::vector<Pack::Path>& paths)
 {
+    Load(objects, {room}, paths);
+}
+
+void PhysicsRoom::StartRooms(const std::vector<Pack::Object>& objects, const std::vector<Pack::Room>& rooms)
+{
+    Load(objects, rooms, {});
+}
+
+void PhysicsRoom::Load(const std::vector<Pack::Object>& objects, const std::vector<Pack::Room>& rooms,
+                       const std::vector<Pack::Path>& paths)
+{
     TestLink_Install();
     BuiltinVariables_Clear();
     BuiltinVariables_Init();
     Pack::CContainerWriter w;
     Pack::Header header = Fixture::MinimalHeader();
     header.lastInstanceId = 100010;
-    header.roomOrder = {0};
+    header.roomOrder.clear();
+    for (int32_t i = 0; i < int32_t(rooms.size()); ++i)
+        header.roomOrder.push_back(i);
     w.Add(header);
     w.Add(Pack::Options{});
     w.AddRaw("DAFL", {});
@@ -110,7 +123,7 @@ void PhysicsRoom::Start(const std::vector<Pack::Object>& objects, const Pack::Ro
     w.AddTimeLines({});
     std::vector<std::optional<Pack::Object>> objectSlots(objects.begin(), objects.end());
     w.AddObjects(objectSlots);
-    w.AddRooms({room});
+    w.AddRooms(std::vector<std::optional<Pack::Room>>(rooms.begin(), rooms.end()));
     w.AddRaw("CODE", {});
     w.AddRaw("VARI", {});
     w.AddRaw("FUNC", {});

@@ -40,6 +40,8 @@ protected:
     // Loads the container and enters its room.
     void Start(const std::vector<Pack::Object>& objects, const Pack::Room& room,
                const std::vector<Pack::Path>& paths = {});
+    // Loads the rooms in this order and enters the first.
+    void StartRooms(const std::vector<Pack::Object>& objects, const std::vector<Pack::Room>& rooms);
     // Runs frames and answers the lines the test link's functions and the runner console wrote.
     std::vector<std::string> Frames(int32_t count);
     // Calls the built-in by name with self as the calling instance; reals only.
@@ -66,4 +68,8 @@ protected:
     std::unique_ptr<Fixture::CLoadedContainer> m_Loaded;
     uint32_t m_LastKind = VALUE_UNDEFINED;
     bool m_SavedExitChain = false;
+
+private:
+    void Load(const std::vector<Pack::Object>& objects, const std::vector<Pack::Room>& rooms,
+              const std::vector<Pack::Path>& paths);
 };

@@ -74,6 +74,15 @@ TEST_F(PhysicsWorldFrames, TheUpdateSpeedCutsAFrameIntoSubSteps)
     }
 }
 
+TEST_F(PhysicsWorldFrames, AnUpdateSpeedBeyondCountingStillEndsTheFrame)
+{
+    CInstance* crate = StartWithCrate();
+    Call("physics_world_update_speed", crate, {1e9});
+    Frames(1);
+    EXPECT_GT(Body(kCrate)->GetLinearVelocity().y, 0.0f);
+    EXPECT_LT(Body(kCrate)->GetLinearVelocity().y, 10.0f / 30.0f);
+}
+
 TEST_F(PhysicsWorldFrames, APausedWorldHoldsItsBodiesAndResumes)
 {
     CInstance* crate = StartWithCrate();

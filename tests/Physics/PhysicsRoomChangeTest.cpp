@@ -1,0 +1,87 @@
+// Bodies across room changes: a persistent instance takes a new body in each room's world, a persistent room
+// keeps its world and the bodies of the instances it keeps, and a room left for good takes its world with it.
+#include "tests/Physics/PhysicsRoom.h"
+
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_RoomChange.h"
+
+#include <box2d/box2d.h>
+
+namespace
+{
+using namespace PhysicsScene;
+
+constexpr int32_t kHero = 100001, kCrate = 100002;
+
+class PhysicsRoomChange : public PhysicsRoom
+{
+protected:
+    // Room 0 (persistent, gravity 10, 0.1 m per pixel) holds the persistent hero and a crate; room 1
+    // (not persistent, no gravity, 0.05 m per pixel) is empty.
+    void StartGame()
+    {
+        Pack::Object hero = Object("obj_hero");
+        hero.persistent = true;
+        Pack::Object crate = Object("obj_crate");
+        for (Pack::Object* object : {&hero, &crate})
+        {
+            object->sprite = 0;
+            object->usesPhysics = 1;
+            object->density = 1.0f;
+            object->shape = 1;
+            object->points = {{-4, -4}, {4, -4}, {4, 4}, {-4, 4}};
+        }
+        Pack::Room first = Room({Place(0, kHero, 100, 50), Place(1, kCrate, 300, 50)});
+        first.persistent = 1;
+        Pack::Room second = Room({}, 30, 0.0f, 0.05f);
+        second.name = "rm_second";
+        m_WithSprite = true;
+        StartRooms({hero, crate}, {first, second});
+    }
+
+    void GoTo(int32_t room)
+    {
+        testing::internal::CaptureStdout();
+        Run_EndRoom(false);
+        Run_StartRoom(room, false);
+        testing::internal::GetCapturedStdout();
+    }
+
+    static CPhysicsWorld* WorldOf(int32_t room) { return Run_RuntimeRooms[room]->m_pPhysicsWorld; }
+};
+
+TEST_F(PhysicsRoomChange, BodiesFollowTheirInstancesFromWorldToWorld)
+{
+    StartGame();
+    CPhysicsWorld* first = World();
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(Body(kHero), nullptr);
+    ASSERT_NE(Body(kCrate), nullptr);
+    Frames(2);
+
+    GoTo(1);
+    CPhysicsWorld* second = World();
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+    ASSERT_NE(Body(kHero), nullptr) << "the carried instance is given a body in the new room's world";
+    EXPECT_EQ(Instance(kHero)->m_pPhysicsObject->m_pWorld, second);
+    EXPECT_EQ(second->GetWorld()->GetBodyCount(), 1);
+    EXPECT_NEAR(Body(kHero)->GetPosition().x, 100.0f * 0.05f, 1e-5) << "placed at this world's scale";
+    EXPECT_EQ(WorldOf(0), first) << "the persistent room keeps its world";
+    EXPECT_EQ(first->GetWorld()->GetBodyCount(), 1) << "with the crate's body, the hero's left with it";
+    const float heroY = Instance(kHero)->m_Y;
+    Frames(3);
+    EXPECT_NEAR(Instance(kHero)->m_Y, heroY, 1e-3) << "no gravity here";
+
+    GoTo(0);
+    EXPECT_EQ(World(), first);
+    ASSERT_NE(Body(kHero), nullptr);
+    EXPECT_EQ(Instance(kHero)->m_pPhysicsObject->m_pWorld, first);
+    EXPECT_EQ(first->GetWorld()->GetBodyCount(), 2);
+    const float crateY = Instance(kCrate)->m_Y;
+    Frames(1);
+    EXPECT_GT(Instance(kCrate)->m_Y, crateY) << "the kept crate falls on in its kept world";
+    EXPECT_GT(Instance(kHero)->m_Y, heroY);
+}
+} // namespace
