@@ -172,9 +172,8 @@ void CPhysicsParticleSystem::SetParticleCategoryFlags(int32_t category, uint32_t
 }
 
 void CPhysicsParticleSystem::BeginParticleGroup(uint32_t flags, uint32_t groupFlags, float x, float y,
-                                                float angleDegrees, float vx, float vy,
-                                                float angularVelocityDegrees, int32_t colour, float alpha,
-                                                float strength, int32_t category)
+                                                float angleDegrees, float vx, float vy, float angularVelocityDegrees,
+                                                int32_t colour, float alpha, float strength, int32_t category)
 {
     const float scale = Scale();
     m_Pending.flags = flags;
@@ -246,11 +245,11 @@ int32_t CPhysicsParticleSystem::EndParticleGroup()
 
     const float stride = kStride * 2.0f * m_Radius;
     b2AABB box;
-    if (m_pPendingShape != nullptr)
-        m_pPendingShape->ComputeAABB(&box, b2Transform(b2Vec2(0.0f, 0.0f), b2Rot(0.0f)), 0);
+    if (m_pPendingShape != nullptr) m_pPendingShape->ComputeAABB(&box, b2Transform(b2Vec2(0.0f, 0.0f), b2Rot(0.0f)), 0);
     // A grid finer than the shape can hold in memory (a radius of 0, a vast shape) would never end: such a
     // group is made empty.
-    const double columns = m_pPendingShape != nullptr ? double(box.upperBound.x - box.lowerBound.x) / stride + 2.0 : 0.0;
+    const double columns =
+        m_pPendingShape != nullptr ? double(box.upperBound.x - box.lowerBound.x) / stride + 2.0 : 0.0;
     const double rows = m_pPendingShape != nullptr ? double(box.upperBound.y - box.lowerBound.y) / stride + 2.0 : 0.0;
     if (m_pPendingShape != nullptr && stride > 0.0f && std::isfinite(stride) && columns * rows < kMaxGridPoints)
     {
@@ -263,7 +262,8 @@ int32_t CPhysicsParticleSystem::EndParticleGroup()
                 if (m_MaxCount > 0 && GetParticleCount() >= m_MaxCount) continue;
                 const b2Vec2 at = b2Mul(group->m_Transform, p);
                 m_Positions.push_back(at);
-                m_Velocities.push_back(m_Pending.velocity + b2Cross(m_Pending.angularVelocity, at - m_Pending.position));
+                m_Velocities.push_back(m_Pending.velocity +
+                                       b2Cross(m_Pending.angularVelocity, at - m_Pending.position));
                 m_Flags.push_back(m_Pending.flags);
                 m_Colours.push_back(m_Pending.colour);
                 m_Categories.push_back(m_Pending.category);
@@ -284,8 +284,8 @@ int32_t CPhysicsParticleSystem::AllocParticleGroupSlot(PhysicsParticleGroup* gro
         }
     const int32_t slot = m_GroupTableSize;
     const int32_t size = (m_GroupTableSize * 3 + 3) / 2;
-    m_ppGroupTable = static_cast<PhysicsParticleGroup**>(MemoryManager::Realloc(
-        m_ppGroupTable, sizeof(PhysicsParticleGroup*) * size_t(size), __FILE__, __LINE__, true));
+    m_ppGroupTable = static_cast<PhysicsParticleGroup**>(
+        MemoryManager::Realloc(m_ppGroupTable, sizeof(PhysicsParticleGroup*) * size_t(size), __FILE__, __LINE__, true));
     for (int32_t i = slot; i < size; ++i)
         m_ppGroupTable[i] = nullptr;
     m_GroupTableSize = size;
@@ -523,6 +523,8 @@ struct ParticleQuadSource
     const TexturePageEntry* entry;
     const TextureSlot* slot;
     float originX, originY;
+    // The frame's rectangle on its texture.
+    float u0, v0, u1, v1;
 };
 
 // The frame to draw with; false when the sprite, the frame or its texture is missing.
@@ -534,8 +536,28 @@ bool QuadSource(int32_t sprite, int32_t frame, ParticleQuadSource* out)
     if (entry == nullptr || !Texture_Exists(entry->texture)) return false;
     if (entry->drawnW == 0) entry->drawnW = 1;
     if (entry->drawnH == 0) entry->drawnH = 1;
-    *out = {entry, Texture_GetSlot(entry->texture), float(data->m_XOrigin), float(data->m_YOrigin)};
+    *out = {entry, Texture_GetSlot(entry->texture), float(data->m_XOrigin), float(data->m_YOrigin), 0, 0, 0, 0};
     return true;
+}
+
+// Batch room for a quad per selected particle in the texture of the sprite's frame, with the frame's source filled
+// in; null when the frame is missing or no particle is selected.
+template <typename Selected>
+VertexPosColourUV* AllocQuads(int32_t sprite, int32_t frame, int32_t particles, Selected selected,
+                              ParticleQuadSource* source)
+{
+    if (!QuadSource(sprite, frame, source)) return nullptr;
+    int32_t count = 0;
+    for (int32_t i = 0; i < particles; ++i)
+        if (selected(i)) ++count;
+    if (count == 0) return nullptr;
+    const TexturePageEntry* e = source->entry;
+    source->u0 = e->x * source->slot->texelWidth;
+    source->v0 = e->y * source->slot->texelHeight;
+    source->u1 = (e->x + e->sourceW) * source->slot->texelWidth;
+    source->v1 = (e->y + e->sourceH) * source->slot->texelHeight;
+    return static_cast<VertexPosColourUV*>(AllocBatchVertices(PRIM_TRIANGLELIST, Texture_GetDeviceTexture(e->texture),
+                                                              BATCH_FORMAT_POS_COLOUR_UV, count * 6));
 }
 
 void PutQuad(VertexPosColourUV* v, const b2Vec2 corners[4], uint32_t colour, float u0, float v0, float u1, float v1)
@@ -557,18 +579,11 @@ void CPhysicsParticleSystem::DrawParticleSprites(uint32_t typeMask, int32_t cate
                                                  int32_t frame) const
 {
     ParticleQuadSource source;
-    if (!QuadSource(sprite, frame, &source)) return;
-    int32_t count = 0;
-    for (int32_t i = 0; i < GetParticleCount(); ++i)
-        if (Selected(i, typeMask, category)) ++count;
-    if (count == 0) return;
-    auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(
-        PRIM_TRIANGLELIST, Texture_GetDeviceTexture(source.entry->texture), BATCH_FORMAT_POS_COLOUR_UV, count * 6));
+    VertexPosColourUV* v = AllocQuads(
+        sprite, frame, GetParticleCount(), [&](int32_t i) { return Selected(i, typeMask, category); }, &source);
     if (v == nullptr) return;
     const TexturePageEntry* e = source.entry;
-    const float u0 = e->x * source.slot->texelWidth, v0 = e->y * source.slot->texelHeight;
-    const float u1 = (e->x + e->sourceW) * source.slot->texelWidth;
-    const float v1 = (e->y + e->sourceH) * source.slot->texelHeight;
+    const float u0 = source.u0, v0 = source.v0, u1 = source.u1, v1 = source.v1;
     const float scale = Scale();
     for (int32_t i = 0; i < GetParticleCount(); ++i)
     {
@@ -582,26 +597,19 @@ void CPhysicsParticleSystem::DrawParticleSprites(uint32_t typeMask, int32_t cate
     }
 }
 
-void CPhysicsParticleSystem::DrawParticleSpritesExt(uint32_t typeMask, int32_t category, int32_t sprite,
-                                                    int32_t frame, float xScale, float yScale, float angleDegrees,
-                                                    int32_t colour, float alpha) const
+void CPhysicsParticleSystem::DrawParticleSpritesExt(uint32_t typeMask, int32_t category, int32_t sprite, int32_t frame,
+                                                    float xScale, float yScale, float angleDegrees, int32_t colour,
+                                                    float alpha) const
 {
     ParticleQuadSource source;
-    if (!QuadSource(sprite, frame, &source)) return;
-    int32_t count = 0;
-    for (int32_t i = 0; i < GetParticleCount(); ++i)
-        if (Selected(i, typeMask, category)) ++count;
-    if (count == 0) return;
-    auto* v = static_cast<VertexPosColourUV*>(AllocBatchVertices(
-        PRIM_TRIANGLELIST, Texture_GetDeviceTexture(source.entry->texture), BATCH_FORMAT_POS_COLOUR_UV, count * 6));
+    VertexPosColourUV* v = AllocQuads(
+        sprite, frame, GetParticleCount(), [&](int32_t i) { return Selected(i, typeMask, category); }, &source);
     if (v == nullptr) return;
     const TexturePageEntry* e = source.entry;
-    const float u0 = e->x * source.slot->texelWidth, v0 = e->y * source.slot->texelHeight;
-    const float u1 = (e->x + e->sourceW) * source.slot->texelWidth;
-    const float v1 = (e->y + e->sourceH) * source.slot->texelHeight;
+    const float u0 = source.u0, v0 = source.v0, u1 = source.u1, v1 = source.v1;
     const uint32_t a = AlphaByte(alpha);
-    const uint32_t argb = a << 24 | uint32_t(colour & 255) << 16 | uint32_t(colour & 0xFF00) |
-                          uint32_t((colour >> 16) & 255);
+    const uint32_t argb =
+        a << 24 | uint32_t(colour & 255) << 16 | uint32_t(colour & 0xFF00) | uint32_t((colour >> 16) & 255);
     const float left = (e->offsetX - source.originX) * xScale, right = left + e->drawnW * xScale;
     const float top = (e->offsetY - source.originY) * yScale, bottom = top + e->drawnH * yScale;
     const float angle = angleDegrees * kPi / 180.0f;
