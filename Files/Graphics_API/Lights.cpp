@@ -3,7 +3,17 @@
 
 #include "Files/Graphics_API/Display.h"
 
-LightTables g_LightTables = {{}, {}, {}, {}, 0, 0xFFFFFFFFu};
+namespace
+{
+constexpr LightTables kStartTables = {{}, {}, {}, {}, 0, 0xFFFFFFFFu};
+} // namespace
+
+LightTables g_LightTables = kStartTables;
+
+void Light_ResetTables()
+{
+    g_LightTables = kStartTables;
+}
 
 namespace
 {

@@ -23,6 +23,8 @@ struct LightTables
 };
 
 extern LightTables g_LightTables;
+// The tables as a new process has them: opaque white ambient, no lights, lighting off. The device is not told.
+void Light_ResetTables();
 
 // The device operations: each goes to the device at once, not through the render-state cache, and does
 // nothing without a device. Colours are engine colours.

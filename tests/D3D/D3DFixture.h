@@ -39,6 +39,7 @@ protected:
     void TearDown() override
     {
         ClearErrors();
+        g_HeadlessNoDialogs = false;
         DeviceRunnerFixture::TearDown();
     }
 

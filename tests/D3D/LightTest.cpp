@@ -24,6 +24,11 @@ Floats Row(const float (&row)[4])
 class Lights : public D3DFixture
 {
 protected:
+    void SetUp() override
+    {
+        D3DFixture::SetUp();
+        Light_ResetTables();
+    }
     void TearDown() override
     {
         for (int32_t i = 0; i < MAX_LIGHTS; ++i)

@@ -13,6 +13,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/ContainerFixtures.h"
+#include "tests/fixtures/ErrorReport.h"
 
 #include <unistd.h>
 
@@ -66,18 +67,8 @@ protected:
         DeviceRunnerFixture::TearDown();
     }
 
-    static void ClearError()
-    {
-        if (g_pLastErrorText != nullptr) RefStringRelease(g_pLastErrorText);
-        g_pLastErrorText = nullptr;
-    }
-    static ::testing::AssertionResult Reported(const std::string& message)
-    {
-        const std::string text = g_pLastErrorText != nullptr ? g_pLastErrorText->m_pText : "";
-        if (text.find("\n" + message + "\n") != std::string::npos) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "expected \"" << message << "\", the last report is \"" << text
-                                             << "\"";
-    }
+    static void ClearError() { Fixture::ForgetLastError(); }
+    static ::testing::AssertionResult Reported(const std::string& message) { return Fixture::Reported(message); }
 
     void ClearTo(uint32_t argb)
     {

@@ -5,6 +5,7 @@
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Runtime/RunConfig.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
+#include "tests/fixtures/ErrorReport.h"
 #include "tests/fixtures/Values.h"
 
 #include <gtest/gtest.h>
@@ -99,20 +100,9 @@ protected:
         g_HeadlessNoDialogs = true;
         Clear();
     }
-    static void Clear()
-    {
-        if (g_pLastErrorText != nullptr) RefStringRelease(g_pLastErrorText);
-        g_pLastErrorText = nullptr;
-    }
-    static std::string LastError() { return g_pLastErrorText != nullptr ? g_pLastErrorText->m_pText : ""; }
-    // The last report holds exactly this message as a line of its own (no report for an empty message).
-    static ::testing::AssertionResult Reported(const std::string& message)
-    {
-        const std::string text = LastError();
-        if (message.empty() ? text.empty() : text.find("\n" + message + "\n") != std::string::npos)
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "expected \"" << message << "\", the last report is \"" << text << "\"";
-    }
+    static void Clear() { Fixture::ForgetLastError(); }
+    static std::string LastError() { return Fixture::LastError(); }
+    static ::testing::AssertionResult Reported(const std::string& message) { return Fixture::Reported(message); }
 };
 
 } // namespace GraphicsCall

@@ -110,9 +110,7 @@ protected:
             return true;
         }();
         (void)registered;
-        g_LightTables = {};
-        g_LightTables.ambientColour = 0xFFFFFFFFu;
-        g_LightTables.lighting = false;
+        Light_ResetTables();
         Draw_SetColour(0xFFFFFF);
     }
     void TearDown() override
@@ -127,6 +125,7 @@ protected:
             RValueRelease(&v);
         Shader_FreeAll();
         g_ErrorAborting = false;
+        g_HeadlessNoDialogs = false;
         TextureDrawFixture::TearDown();
     }
 

@@ -44,6 +44,7 @@ protected:
         VertexBuffer_DeleteAll();
         VertexFormat_Reset();
         TakeReport();
+        g_HeadlessNoDialogs = false;
         TextureDrawFixture::TearDown();
     }
 

@@ -96,6 +96,7 @@ protected:
         VertexFormat_Reset();
         Buffer_DeleteAll();
         TakeReport();
+        g_HeadlessNoDialogs = false;
     }
 
     static std::vector<uint8_t> Bytes(int32_t buffer, int32_t offset, int32_t count)

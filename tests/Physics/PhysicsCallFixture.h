@@ -12,6 +12,7 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Runtime/RunConfig.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
+#include "tests/fixtures/ErrorReport.h"
 #include "tests/fixtures/Values.h"
 
 #include <box2d/box2d.h>
@@ -45,6 +46,7 @@ protected:
 
     void TearDown() override
     {
+        g_HeadlessNoDialogs = false;
         for (auto& instance : m_Instances)
             g_InstanceIdMap.Remove(instance->m_ID);
         m_Instances.clear();
@@ -129,18 +131,10 @@ protected:
     static void ClearError()
     {
         g_ErrorAborting = false;
-        if (g_pLastErrorText != nullptr) RefStringRelease(g_pLastErrorText);
-        g_pLastErrorText = nullptr;
+        Fixture::ForgetLastError();
     }
-    static std::string LastError() { return g_pLastErrorText != nullptr ? g_pLastErrorText->m_pText : ""; }
-    // The last report holds exactly this message as a line of its own; an empty message: no report.
-    static ::testing::AssertionResult Reported(const std::string& message)
-    {
-        const std::string text = LastError();
-        if (message.empty() ? text.empty() : text.find("\n" + message + "\n") != std::string::npos)
-            return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << "expected \"" << message << "\", the last report is \"" << text << "\"";
-    }
+    static std::string LastError() { return Fixture::LastError(); }
+    static ::testing::AssertionResult Reported(const std::string& message) { return Fixture::Reported(message); }
 
     int32_t m_ObjectIndex = -1;
     CRoom m_Room;

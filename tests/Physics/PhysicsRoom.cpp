@@ -19,6 +19,7 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/Console.h"
 #include "tests/fixtures/SpriteFixtures.h"
+#include "tests/fixtures/Values.h"
 
 #include <box2d/box2d.h>
 
@@ -155,15 +156,7 @@ double PhysicsRoom::Call(const char* name, CInstance* self, const std::vector<do
     int32_t id = -1;
     EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
     if (id < 0) return 0.0;
-    std::vector<RValue> values;
-    for (double a : arguments)
-    {
-        RValue v;
-        v.val = a;
-        v.flags = 0;
-        v.kind = VALUE_REAL;
-        values.push_back(v);
-    }
+    std::vector<RValue> values = Fixture::Reals(arguments);
     RValue result;
     RValue_SetUndefined(&result);
     g_pCurrentFunction = &g_pFunctions[id];

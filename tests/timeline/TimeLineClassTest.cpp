@@ -4,6 +4,7 @@
 #include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/timeline/TimeLine_Class.h"
 #include "Files/timeline/TimeLine_Main.h"
+#include "tests/fixtures/Values.h"
 
 #include <gtest/gtest.h>
 
@@ -46,15 +47,7 @@ Result Call(const char* name, std::vector<double> args = {})
     int32_t id = -1;
     EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
     if (id < 0) return {};
-    std::vector<RValue> values;
-    for (double a : args)
-    {
-        RValue v;
-        v.val = a;
-        v.flags = 0;
-        v.kind = VALUE_REAL;
-        values.push_back(v);
-    }
+    std::vector<RValue> values = Fixture::Reals(args);
     RValue result;
     RValue_SetUndefined(&result);
     g_pCurrentFunction = &g_pFunctions[id];
