@@ -384,17 +384,8 @@ protected:
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
                 rgba.insert(rgba.end(), {uint8_t(x * 32), uint8_t(y * 32), 200, 255});
-        Pack::CContainerWriter w;
-        w.Add(Fixture::MinimalHeader());
-        w.Add(Pack::Options{});
-        w.AddRaw("DAFL", {});
-        w.AddTexturePages({{4, 4, 4, 4, 0, 0, 4, 4, 4, 4, 0}});
-        w.AddTextures({{0, ImageFixtures::EncodePngRGBA(8, 8, rgba)}});
-        w.AddRaw("CODE", {});
-        w.AddRaw("VARI", {});
-        w.AddRaw("FUNC", {});
-        w.AddStrings({});
-        m_Container = std::make_unique<Fixture::CLoadedContainer>(w.Finish());
+        m_Container = std::make_unique<Fixture::CLoadedContainer>(Fixture::TexturePageContainer(
+            {{4, 4, 4, 4, 0, 0, 4, 4, 4, 4, 0}}, {0, ImageFixtures::EncodePngRGBA(8, 8, rgba)}));
         ASSERT_TRUE(m_Container->fullPass) << m_Container->log;
         ASSERT_EQ(TexturePages_Count(), 1);
     }

@@ -257,7 +257,8 @@ TEST_F(TextureDrawTest, AChangedRegionOfTheSystemCopyIsUploaded)
     const std::vector<uint32_t> p = ReadBack();
     EXPECT_EQ(At(p, 4, 2), 0xFF00FF00u);
     EXPECT_EQ(At(p, 0, 0), kBlack);
-    if ((texture->flags & DEVTEX_POOL_MANAGED) != 0) {
+    if ((texture->flags & DEVTEX_POOL_MANAGED) != 0)
+    {
         EXPECT_EQ(At(p, 6, 6), kBlack);
     }
 }
@@ -308,19 +309,10 @@ protected:
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 8; ++x)
                 rgba.insert(rgba.end(), {uint8_t(x * 32), uint8_t(y * 32), 200, 255});
-        Pack::CContainerWriter w;
-        w.Add(Fixture::MinimalHeader());
-        w.Add(Pack::Options{});
-        w.AddRaw("DAFL", {});
         // Whole image; its top-left 4 x 4 trimmed into a 6 x 6 frame at (2, 2); a 4 x 4 tile.
-        w.AddTexturePages(
-            {{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0}, {0, 0, 4, 4, 2, 2, 4, 4, 6, 6, 0}, {4, 4, 4, 4, 0, 0, 4, 4, 4, 4, 0}});
-        w.AddTextures({{0, ImageFixtures::EncodePngRGBA(8, 8, rgba)}});
-        w.AddRaw("CODE", {});
-        w.AddRaw("VARI", {});
-        w.AddRaw("FUNC", {});
-        w.AddStrings({});
-        m_Container = std::make_unique<Fixture::CLoadedContainer>(w.Finish());
+        m_Container = std::make_unique<Fixture::CLoadedContainer>(Fixture::TexturePageContainer(
+            {{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0}, {0, 0, 4, 4, 2, 2, 4, 4, 6, 6, 0}, {4, 4, 4, 4, 0, 0, 4, 4, 4, 4, 0}},
+            {0, ImageFixtures::EncodePngRGBA(8, 8, rgba)}));
         ASSERT_TRUE(m_Container->fullPass) << m_Container->log;
         ASSERT_EQ(TexturePages_Count(), 3);
         for (int i = 0; i < 8 * 8; ++i)

@@ -214,7 +214,8 @@ TEST_F(VertexBufferDrawTest, SpareVerticesOfAListDoNotShiftTheNextSubmit)
     // drawn right after in the same batch: the stray vertex is no triangle and must not take the second
     // buffer's first two vertices into one.
     const int32_t format = PositionColourFormat();
-    auto make = [format](const std::vector<std::pair<double, double>>& corners) {
+    auto make = [format](const std::vector<std::pair<double, double>>& corners)
+    {
         const int32_t buffer = int32_t(Call("vertex_create_buffer"));
         Call("vertex_begin", {R(buffer), R(format)});
         for (const auto& [x, y] : corners)
@@ -362,17 +363,8 @@ protected:
         std::vector<uint8_t> rgba;
         for (int i = 0; i < 8 * 8; ++i)
             rgba.insert(rgba.end(), {0, 255, 0, 255});
-        Pack::CContainerWriter w;
-        w.Add(Fixture::MinimalHeader());
-        w.Add(Pack::Options{});
-        w.AddRaw("DAFL", {});
-        w.AddTexturePages({{4, 4, 4, 4, 0, 0, 4, 4, 4, 4, 0}});
-        w.AddTextures({{0, ImageFixtures::EncodePngRGBA(8, 8, rgba)}});
-        w.AddRaw("CODE", {});
-        w.AddRaw("VARI", {});
-        w.AddRaw("FUNC", {});
-        w.AddStrings({});
-        m_Container = std::make_unique<Fixture::CLoadedContainer>(w.Finish());
+        m_Container = std::make_unique<Fixture::CLoadedContainer>(Fixture::TexturePageContainer(
+            {{4, 4, 4, 4, 0, 0, 4, 4, 4, 4, 0}}, {0, ImageFixtures::EncodePngRGBA(8, 8, rgba)}));
         ASSERT_TRUE(m_Container->fullPass) << m_Container->log;
         ASSERT_EQ(TexturePages_Count(), 1);
     }
@@ -435,9 +427,9 @@ TEST_F(VertexBufferDrawTest, BufferLargerThanOneBatchDrawsItsLastPrimitives)
         }
         else
             std::copy(quad, quad + 4, v.end() - 4);
-        const int32_t buffer = VertexBuffer_CreateFromMemory(VertexFormat_Find(format),
-                                                             reinterpret_cast<const uint8_t*>(v.data()),
-                                                             int32_t(v.size() * sizeof(V)), 0, int32_t(v.size()));
+        const int32_t buffer =
+            VertexBuffer_CreateFromMemory(VertexFormat_Find(format), reinterpret_cast<const uint8_t*>(v.data()),
+                                          int32_t(v.size() * sizeof(V)), 0, int32_t(v.size()));
         Call("vertex_submit", {R(buffer), R(kind), R(-1)});
         EXPECT_EQ(TakeReport().text, "");
         EXPECT_TRUE(QuadDrawn(kRed)) << "kind " << kind;
