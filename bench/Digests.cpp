@@ -1,5 +1,6 @@
 // md5_string_utf8 through the built-in table against nettle's MD5 called directly, the digest written as the
 // same 32 lowercase hexadecimal digits, for a short and a long text.
+#include "BuiltinCalls.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue.h"
 #include "Files/Function/Zuvo_Functions.h"
@@ -12,12 +13,7 @@
 
 namespace
 {
-TRoutine Builtin(const char* name)
-{
-    for (int32_t i = 0; i < g_FunctionCount; ++i)
-        if (std::strcmp(g_pFunctions[i].m_Name, name) == 0) return g_pFunctions[i].m_pFunction;
-    return nullptr;
-}
+using Bench::Builtin;
 
 void Direct_Md5(benchmark::State& state)
 {
@@ -44,7 +40,8 @@ BENCHMARK(Direct_Md5)->Arg(16)->Arg(4096);
 
 void Builtin_Md5(benchmark::State& state)
 {
-    static const bool registered = [] {
+    static const bool registered = []
+    {
         Services_RegisterFunctions();
         return true;
     }();

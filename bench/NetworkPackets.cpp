@@ -1,6 +1,7 @@
 // Framed packets over loopback: sixteen 64-byte packets sent with network_send_packet to a server client and
 // received as data events through the frame's poll, against a plain POSIX loop that sends the same framed
 // bytes and reads each header and payload back.
+#include "BuiltinCalls.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Networking/Network_Functions.h"
@@ -29,21 +30,8 @@ void Count(int32_t)
     ++s_Received;
 }
 
-TRoutine Builtin(const char* name)
-{
-    for (int32_t i = 0; i < g_FunctionCount; ++i)
-        if (std::strcmp(g_pFunctions[i].m_Name, name) == 0) return g_pFunctions[i].m_pFunction;
-    return nullptr;
-}
-
-RValue Real(double d)
-{
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = VALUE_REAL;
-    return v;
-}
+using Bench::Builtin;
+using Bench::Real;
 
 void Loop_FramedPackets(benchmark::State& state)
 {
@@ -86,7 +74,8 @@ BENCHMARK(Loop_FramedPackets);
 
 void Network_FramedPackets(benchmark::State& state)
 {
-    static const bool registered = [] {
+    static const bool registered = []
+    {
         Network_RegisterFunctions();
         return true;
     }();

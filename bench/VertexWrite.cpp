@@ -1,6 +1,7 @@
 // A frame's worth of vertices (position, colour, texture coordinates) written through the vertex-buffer
 // built-ins as compiled code calls them, in the checked and the unchecked (release) mode, against the same
 // bytes converted and copied into a plain byte vector.
+#include "BuiltinCalls.h"
 #include "RatioReporter.h"
 
 #include "Files/Code/Code_Function.h"
@@ -16,21 +17,8 @@ namespace
 constexpr int kVertices = 10000;
 constexpr size_t kStride = 20;
 
-TRoutine Builtin(const char* name)
-{
-    for (int32_t i = 0; i < g_FunctionCount; ++i)
-        if (std::strcmp(g_pFunctions[i].m_Name, name) == 0) return g_pFunctions[i].m_pFunction;
-    return nullptr;
-}
-
-RValue Real(double d)
-{
-    RValue v;
-    v.val = d;
-    v.flags = 0;
-    v.kind = VALUE_REAL;
-    return v;
-}
+using Bench::Builtin;
+using Bench::Real;
 
 struct Scene
 {
