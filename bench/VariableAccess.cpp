@@ -63,13 +63,13 @@ World& TheWorld()
 void VariableRead(benchmark::State& state)
 {
     World& world = TheWorld();
-    RValue result{};
-    result.kind = VALUE_REAL;
     int32_t id = VARIABLE_USER_BASE + 5;
     for (auto _ : state)
     {
         for (CInstance* instance : world.m_Instances)
         {
+            // A fresh value for each read, as the compiled game's reads take one.
+            RValue result{};
             Variable_GetValue(instance, id, ARRAY_INDEX_NONE, &result);
             KeepRead(result.val);
         }

@@ -80,8 +80,15 @@ inline bool Variable_GetValue(ZVObjectBase* instance, int32_t id, int32_t arrayI
         const RValue* cell = &instance->m_pSlots[slot];
         // Two unmarked reals pass one test of the whole kind words. Otherwise a value that holds nothing to
         // count or own is copied as it stands; an owned pointer must not be copied with its ownership.
-        if (__builtin_expect((cell->kind | result->kind) == VALUE_REAL, 1) ||
-            (!RValue_IsCounted(cell->kind) && !RValue_IsCounted(result->kind)))
+        if (__builtin_expect((cell->kind | result->kind) == VALUE_REAL, 1))
+        {
+            // Member by member, so a caller that reads the number straight back gets it from a register.
+            result->val = cell->val;
+            result->flags = cell->flags;
+            result->kind = VALUE_REAL;
+            return true;
+        }
+        if (!RValue_IsCounted(cell->kind) && !RValue_IsCounted(result->kind))
         {
             *result = *cell;
             return true;
