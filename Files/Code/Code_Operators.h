@@ -5,6 +5,9 @@
 #include "Files/Code/RValue.h"
 
 #include <cstdint>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 RValue* RValueAdd_Slow(RValue* result, const RValue* left, const RValue* right);
 RValue* RValueSub_Slow(RValue* result, const RValue* left, const RValue* right);
@@ -18,39 +21,79 @@ inline bool RValue_BothReal(const RValue* left, const RValue* right)
     return (left->kind | right->kind) == VALUE_REAL;
 }
 
+// The result is the left value whose payload is combined with the right payload: with SSE2 the whole value
+// moves as one 16-byte register whose low lane takes the operation, so the flags and kind words ride along
+// without being taken apart.
+namespace RealArithmetic
+{
+struct Add
+{
+    static double Apply(double a, double b) { return a + b; }
+#if defined(__SSE2__)
+    static __m128d Apply(__m128d a, __m128d b) { return _mm_add_sd(a, b); }
+#endif
+};
+struct Subtract
+{
+    static double Apply(double a, double b) { return a - b; }
+#if defined(__SSE2__)
+    static __m128d Apply(__m128d a, __m128d b) { return _mm_sub_sd(a, b); }
+#endif
+};
+struct Multiply
+{
+    static double Apply(double a, double b) { return a * b; }
+#if defined(__SSE2__)
+    static __m128d Apply(__m128d a, __m128d b) { return _mm_mul_sd(a, b); }
+#endif
+};
+struct Divide
+{
+    static double Apply(double a, double b) { return a / b; }
+#if defined(__SSE2__)
+    static __m128d Apply(__m128d a, __m128d b) { return _mm_div_sd(a, b); }
+#endif
+};
+
+} // namespace RealArithmetic
+
+template <typename Op> inline void RValue_CombineReal(RValue* result, const RValue* left, const RValue* right)
+{
+#if defined(__SSE2__)
+    const __m128d value = _mm_loadu_pd(reinterpret_cast<const double*>(left));
+    _mm_storeu_pd(reinterpret_cast<double*>(result), Op::Apply(value, _mm_load_sd(&right->val)));
+#else
+    RValue combined = *left;
+    combined.val = Op::Apply(combined.val, right->val);
+    *result = combined;
+#endif
+}
+
 inline RValue* RValueAdd(RValue* result, const RValue* left, const RValue* right)
 {
     if (__builtin_expect(!RValue_BothReal(left, right), 0)) return RValueAdd_Slow(result, left, right);
-    RValue sum = *left;
-    sum.val += right->val;
-    *result = sum;
+    RValue_CombineReal<RealArithmetic::Add>(result, left, right);
     return result;
 }
 
 inline RValue* RValueSub(RValue* result, const RValue* left, const RValue* right)
 {
     if (__builtin_expect(!RValue_BothReal(left, right), 0)) return RValueSub_Slow(result, left, right);
-    RValue difference = *left;
-    difference.val -= right->val;
-    *result = difference;
+    RValue_CombineReal<RealArithmetic::Subtract>(result, left, right);
     return result;
 }
 
 inline RValue* RValueMul(RValue* result, const RValue* left, const RValue* right)
 {
     if (__builtin_expect(!RValue_BothReal(left, right), 0)) return RValueMul_Slow(result, left, right);
-    RValue product = *left;
-    product.val *= right->val;
-    *result = product;
+    RValue_CombineReal<RealArithmetic::Multiply>(result, left, right);
     return result;
 }
 
 inline RValue* RValueDiv(RValue* result, const RValue* left, const RValue* right)
 {
     if (__builtin_expect(!RValue_BothReal(left, right), 0)) return RValueDiv_Slow(result, left, right);
-    RValue quotient = *left;
-    quotient.val /= right->val;
-    *result = quotient;
+    RValue_CombineReal<RealArithmetic::Divide>(result, left, right);
     return result;
 }
 

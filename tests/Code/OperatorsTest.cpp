@@ -234,6 +234,39 @@ TEST_F(OperatorsTest, ArithmeticOfReals)
     EXPECT_TRUE(std::isnan(r.val));
 }
 
+// The result of two reals is the left value with a new payload: its flags come along, and nothing around the
+// result is written.
+TEST_F(OperatorsTest, RealResultsKeepTheLeftFlagsAndStayInTheirValue)
+{
+    RValue left = Real(6);
+    left.flags = 0x5A5A5A5Au;
+    const RValue right = Real(3);
+    using Operator = RValue* (*)(RValue*, const RValue*, const RValue*);
+    const struct
+    {
+        const char* name;
+        Operator op;
+        double expected;
+    } cases[] = {{"+", RValueAdd, 9}, {"-", RValueSub, 3}, {"*", RValueMul, 18}, {"/", RValueDiv, 2}};
+    for (const auto& c : cases)
+    {
+        RValue slots[3];
+        for (RValue& slot : slots)
+            slot = Kind(VALUE_UNDEFINED, -1);
+        EXPECT_EQ(c.op(&slots[1], &left, &right), &slots[1]) << c.name;
+        EXPECT_EQ(slots[1].val, c.expected) << c.name;
+        EXPECT_EQ(slots[1].flags, left.flags) << c.name;
+        EXPECT_EQ(slots[1].kind, uint32_t(VALUE_REAL)) << c.name;
+        EXPECT_EQ(slots[0].v64, -1) << c.name;
+        EXPECT_EQ(slots[2].v64, -1) << c.name;
+        EXPECT_EQ(slots[2].Kind(), VALUE_UNDEFINED) << c.name;
+    }
+    // The result may be the left operand itself.
+    RValue both = Real(2);
+    RValueAdd(&both, &both, &right);
+    EXPECT_EQ(both.val, 5);
+}
+
 TEST_F(OperatorsTest, CasesThatDoNotComputeGiveTheLeftOperand)
 {
     RValue text = String("t");
