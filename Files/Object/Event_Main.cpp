@@ -14,6 +14,12 @@ int32_t g_PerformEventDepth = 0;
 uint64_t g_StageCounter = 0;
 uint32_t g_EventTableStamp = 0;
 
+void Event_TablesChanged()
+{
+    ++g_EventTableStamp;
+    Walk_Interrupt();
+}
+
 namespace
 {
 // While a room request is pending only Create, Destroy, Alarm and Other events run, and only on persistent

@@ -34,10 +34,7 @@ bool PerformObjectEvent(CInstance* self, CInstance* other, int32_t objectIndex, 
 // Moves whenever an object's events or parent links may have changed (objects added or deleted, a parent set,
 // an event cleared, the per-event lists rebuilt): a lookup kept under an earlier value is stale.
 extern uint32_t g_EventTableStamp;
-inline void Event_TablesChanged()
-{
-    ++g_EventTableStamp;
-}
+void Event_TablesChanged();
 
 // One lookup kept across the instances of a stage's walk: the event that instances of objectIndex run.
 struct EventLookup

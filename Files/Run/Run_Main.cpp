@@ -7,6 +7,7 @@
 #include "Files/Object/Object_Lists.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room_Main.h"
+#include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
 #include "Files/Run/Run_Services.h"
@@ -24,7 +25,14 @@
 
 #include <cstdio>
 
-int32_t RoomRequest = ROOM_REQUEST_NONE;
+RoomRequestWord RoomRequest{ROOM_REQUEST_NONE};
+
+RoomRequestWord& RoomRequestWord::operator=(int32_t value)
+{
+    m_Value = value;
+    if (value != ROOM_REQUEST_NONE) Walk_Interrupt();
+    return *this;
+}
 
 int32_t g_RunRoomIndex = 0;
 int32_t g_TransitionKind = 0;

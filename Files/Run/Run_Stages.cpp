@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace
@@ -167,7 +168,9 @@ __attribute__((noinline)) void PerformOutsideRun(CompiledRun* run, EventLookup* 
 
 // Walk_Object for one object whose event is compiled code, written out so that an instance costs its tests
 // and its call and little more. Neither Eligible nor the test changes a list, so only an instance that fired
-// is followed by the check of the lists.
+// is followed by the check of the lists. Whatever else would stop the straight calls (a change of the event
+// tables, a room request) interrupts the walk, and the nesting count is the same after each call as before
+// it: while the walk goes on along its array, what allowed the first call allows the next.
 template <typename Test>
 void FireCompiledRun(const CObject* object, const DispatchEntry& entry, int32_t kind, int32_t number, uint64_t stamp,
                      uint32_t tables, EventLookup* lookup, Test& test)
@@ -178,14 +181,17 @@ void FireCompiledRun(const CObject* object, const DispatchEntry& entry, int32_t 
     Walk_TakeObject(object, &instances, &nodes, &count);
     const uint32_t generation = g_WalkArrayGeneration;
     CompiledRun run(entry, kind, number);
+    const auto straight = [&]
+    { return g_EventTableStamp == tables && RoomRequest == ROOM_REQUEST_NONE && CompiledRun::DepthAllows(); };
     const auto fire = [&](CInstance* instance)
     {
-        if (instance->m_ObjectIndex == entry.objectIndex && g_EventTableStamp == tables &&
-            RoomRequest == ROOM_REQUEST_NONE && CompiledRun::DepthAllows())
+        if (instance->m_ObjectIndex == entry.objectIndex && straight())
             run.Call(instance);
         else
             PerformOutsideRun(&run, lookup, instance, kind, number);
     };
+    // No instance has the smallest index: while the calls may not be straight, every instance goes outside.
+    const int32_t objectIndex = straight() ? entry.objectIndex : std::numeric_limits<int32_t>::min();
     for (int32_t i = 0; i < count; ++i)
     {
         Walk_Prefetch<1>(instances[i + WALK_PREFETCH_DISTANCE]);
@@ -193,7 +199,10 @@ void FireCompiledRun(const CObject* object, const DispatchEntry& entry, int32_t 
         if (!Eligible(instance, stamp) || !test(instance)) continue;
         // Read before the call, which may have the array taken again.
         CObjectInstanceNode* next = nodes[i + 1];
-        fire(instance);
+        if (instance->m_ObjectIndex == objectIndex)
+            run.Call(instance);
+        else
+            PerformOutsideRun(&run, lookup, instance, kind, number);
         if (g_WalkArrayGeneration == generation) continue;
         Walk_ObjectLinksFrom(next,
                              [&](CInstance* later)

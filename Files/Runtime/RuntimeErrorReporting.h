@@ -45,8 +45,21 @@ extern bool g_ErrorOccurred;
 extern RefString* g_pLastErrorText;
 
 // The frame loop's request word: -1 none, a room index, -100 end, -200 restart, -400 stop after a fatal
-// error.
-extern int32_t RoomRequest;
+// error. It reads and writes as a plain int32_t; making a request also tells a walk that calls compiled code
+// straight from its array to look again, since events that may run while a request is pending are few.
+class RoomRequestWord
+{
+public:
+    constexpr explicit RoomRequestWord(int32_t value) : m_Value(value) {}
+    RoomRequestWord(const RoomRequestWord&) = delete;
+    operator int32_t() const { return m_Value; }
+    RoomRequestWord& operator=(int32_t value);
+    RoomRequestWord& operator=(const RoomRequestWord&) = delete;
+
+private:
+    int32_t m_Value;
+};
+extern RoomRequestWord RoomRequest;
 constexpr int32_t ROOM_REQUEST_NONE = -1;
 constexpr int32_t ROOM_REQUEST_END_GAME = -100;
 constexpr int32_t ROOM_REQUEST_RESTART = -200;

@@ -247,6 +247,28 @@ TEST_F(EventDispatch, ActionRelativeFlagIsClearWhileAnEventRunsAndRestoredAfter)
     g_ArgumentRelative = false;
 }
 
+// An event that changes the tables in the middle of a stage is seen by the very next instance: clearing the
+// Step event in the first call leaves the others without one.
+TEST_F(EventDispatch, AStepStageSeesTheTablesChangedByAnEarlierCall)
+{
+    static int32_t calls;
+    calls = 0;
+    CodeTableEntry table[] = {{"obj_stepper",
+                               [](CInstance*, CInstance*)
+                               {
+                                   if (++calls == 1) FindObject(0)->GetEvent(EVENT_STEP, EVENT_STEP_NORMAL)->Clear();
+                               }}};
+    Load({MakeObject("obj_stepper", -1, {{EVENT_STEP, EVENT_STEP_NORMAL, 0}})});
+    FindObject(0)->GetEvent(EVENT_STEP, EVENT_STEP_NORMAL)->m_pCode->m_pEntry = &table[0];
+    ObjectLists_Build();
+    for (int32_t i = 0; i < 3; ++i)
+        Spawn(0);
+
+    Event_DispatchStep(EVENT_STEP_NORMAL);
+
+    EXPECT_EQ(calls, 1) << "the cleared event runs for no later instance";
+}
+
 TEST_F(EventDispatch, AStepStageGivesEveryCallItsOwnEventStateAndStopsCallingOnceARoomChangeIsPending)
 {
     struct Seen
