@@ -51,6 +51,20 @@ template <typename T> void EmptyTable(std::vector<T*>& table)
         delete item;
     table.clear();
 }
+
+// Stops every voice, then frees the sources and the voice pool; emitters and queues forget the voices.
+void ReleaseVoicesAndSources()
+{
+    for (CAudioVoice* voice : g_Audio.voices)
+        Voice_Stop(voice, true);
+    COggAudio::Shutdown();
+    for (CAudioEmitter* emitter : g_AudioEmitters)
+        if (emitter != nullptr) emitter->m_Voices.clear();
+    for (CAudioSound* queue : g_Audio.queues)
+        if (queue != nullptr) queue->m_pQueueVoice = nullptr;
+    DeleteSources();
+    DeleteVoices();
+}
 } // namespace
 
 uint32_t Voice_Source(const CAudioVoice* voice)
@@ -82,6 +96,8 @@ void Audio_Init(CSoundHardware*)
         return;
     }
     if (!g_Options.audioEngine) return;
+    // Started again without a shut-down: the sources and voices of the first start go before new ones are made.
+    if (g_Audio.initialised) ReleaseVoicesAndSources();
     g_Audio.initialised = true;
     g_Audio.nextVoiceId = AUDIO_VOICE_BASE + 1;
     Audio_CreateListener();
@@ -99,16 +115,7 @@ void Audio_SetChannelCount(int32_t count)
     if (count < 2) count = 2;
     if (count == g_Audio.sourceCount) return;
     RunnerConsole.Output("Audio setting channel count to %d\n", count);
-    for (CAudioVoice* voice : g_Audio.voices)
-        Voice_Stop(voice, true);
-    COggAudio::Shutdown();
-    // Voices are deleted with the pool, so emitters and queues must forget them.
-    for (CAudioEmitter* emitter : g_AudioEmitters)
-        if (emitter != nullptr) emitter->m_Voices.clear();
-    for (CAudioSound* queue : g_Audio.queues)
-        if (queue != nullptr) queue->m_pQueueVoice = nullptr;
-    DeleteSources();
-    DeleteVoices();
+    ReleaseVoicesAndSources();
     Audio_CreateSources(count);
 }
 

@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 using namespace AudioFixture;
 
 namespace
@@ -84,6 +87,26 @@ TEST(AudioVoices, ChannelCountHasAFloorOfTwoAndSameSizeStopsNothing)
     EXPECT_GT(Audio_PlaySimpleSound(0, 0.0f, true), id);
     EXPECT_GT(Audio_PlaySimpleSound(0, 0.0f, true), id);
     EXPECT_EQ(Audio_PlaySimpleSound(0, 0.0f, true), -1);
+}
+
+// Starting the engine again without a shut-down frees the first start's sources: none is left alive but the
+// ones of the new pool (the library may hand a freed name out again).
+TEST(AudioVoices, StartingAgainFreesTheFirstSources)
+{
+    CAudioGame game(TwoSounds());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t id = Audio_PlaySimpleSound(0, 0.0f, true);
+    const std::vector<uint32_t> first = g_Audio.sources;
+    Audio_Init(nullptr);
+    ASSERT_EQ(g_Audio.sources.size(), first.size());
+    for (uint32_t source : first)
+    {
+        const bool reused = std::find(g_Audio.sources.begin(), g_Audio.sources.end(), source) != g_Audio.sources.end();
+        EXPECT_TRUE(!alIsSource(source) || reused) << "source " << source << " of the first start is still alive";
+    }
+    EXPECT_FALSE(Audio_IsPlaying(id));
+    EXPECT_TRUE(g_Audio.voices.empty());
+    EXPECT_TRUE(Audio_IsPlaying(Audio_PlaySimpleSound(0, 0.0f, true))) << "the new pool plays";
 }
 
 TEST(AudioVoices, MissingSoundsAndUnloadedGroupsAnswerPerOperation)
