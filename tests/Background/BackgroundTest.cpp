@@ -48,8 +48,7 @@ protected:
     {
         DeviceRunnerFixture::SetUp();
         if (IsSkipped()) return;
-        g_LoadGameHooks.Texture_CreateFromImage = [](const uint8_t* image, uint32_t limit, int32_t, bool bit0)
-        { return Texture_CreateFromImage(image, static_cast<int32_t>(limit), bit0 ? 1 : 0); };
+        Fixture::MakeTexturesOnTheDevice();
         folder = std::filesystem::temp_directory_path() / ("backgrounds-" + std::to_string(::getpid()));
         std::filesystem::create_directories(folder);
         Run_SetSaveDirectory((folder.string() + "/").c_str());

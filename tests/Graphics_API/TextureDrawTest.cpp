@@ -303,12 +303,8 @@ protected:
     {
         TextureDrawTest::SetUp();
         if (IsSkipped()) return;
-        g_LoadGameHooks.Texture_CreateFromImage = [](const uint8_t* image, uint32_t limit, int32_t, bool bit0)
-        { return Texture_CreateFromImage(image, static_cast<int32_t>(limit), bit0 ? 1 : 0); };
-        std::vector<uint8_t> rgba;
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x)
-                rgba.insert(rgba.end(), {uint8_t(x * 32), uint8_t(y * 32), 200, 255});
+        Fixture::MakeTexturesOnTheDevice();
+        const std::vector<uint8_t> rgba = Fixture::GradientRGBA8x8();
         // Whole image; its top-left 4 x 4 trimmed into a 6 x 6 frame at (2, 2); a 4 x 4 tile.
         m_Container = std::make_unique<Fixture::CLoadedContainer>(Fixture::TexturePageContainer(
             {{0, 0, 8, 8, 0, 0, 8, 8, 8, 8, 0}, {0, 0, 4, 4, 2, 2, 4, 4, 6, 6, 0}, {4, 4, 4, 4, 0, 0, 4, 4, 4, 4, 0}},

@@ -358,8 +358,7 @@ protected:
     {
         VertexBufferDrawTest::SetUp();
         if (IsSkipped()) return;
-        g_LoadGameHooks.Texture_CreateFromImage = [](const uint8_t* image, uint32_t limit, int32_t, bool bit0)
-        { return Texture_CreateFromImage(image, static_cast<int32_t>(limit), bit0 ? 1 : 0); };
+        Fixture::MakeTexturesOnTheDevice();
         std::vector<uint8_t> rgba;
         for (int i = 0; i < 8 * 8; ++i)
             rgba.insert(rgba.end(), {0, 255, 0, 255});
