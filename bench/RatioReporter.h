@@ -1,10 +1,13 @@
 // One main for the benchmark programs: runs the named table and prints each subject's time as a ratio
 // to its baseline, pairing "<Subject>Name" with "<Baseline>Name". Wall-clock and CPU ratios are both
-// printed: on a busy machine the CPU ratio is the steadier of the two.
+// printed: on a busy machine the CPU ratio is the steadier of the two. With --benchmark_repetitions=N each
+// side counts its fastest repetition: what the machine adds to a run only makes it slower, so the fastest
+// of several is the steadiest figure of each side.
 #pragma once
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -22,8 +25,12 @@ public:
     {
         ConsoleReporter::ReportRuns(runs);
         for (const Run& run : runs)
-            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "mean")
-                m_Times[run.benchmark_name()] = {run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+        {
+            if (run.run_type != Run::RT_Iteration || run.error_occurred) continue;
+            const Times time{run.GetAdjustedRealTime(), run.GetAdjustedCPUTime()};
+            const auto [it, added] = m_Times.emplace(run.run_name.str(), time);
+            if (!added) it->second = {std::min(it->second.real, time.real), std::min(it->second.cpu, time.cpu)};
+        }
     }
 
     void Finalize() override
