@@ -32,8 +32,6 @@
 #include <cmath>
 #include <cstring>
 
-bool g_ArgumentRelative = false;
-
 namespace
 {
 constexpr int32_t kAllInstances = -3;

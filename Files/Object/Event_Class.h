@@ -1,6 +1,8 @@
 // One event's code, and the numbering of event kinds and numbers that the whole runner shares.
 #pragma once
 
+#include "Files/Object/Event_Main.h"
+
 #include <cstdint>
 
 class CCode;
@@ -100,5 +102,3 @@ public:
     const char* m_pMarker; // an empty text when the event has code, null otherwise
 };
 
-// The relative flag of the drag-and-drop action built-ins, read by argument_relative.
-extern bool g_ArgumentRelative;

@@ -7,9 +7,7 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 
-int32_t g_EventType = 0;
-int32_t g_EventNumber = 0;
-int32_t g_EventObject = 0;
+EventState g_EventState = {0, 0, 0, false};
 int32_t g_PerformEventDepth = 0;
 uint64_t g_StageCounter = 0;
 uint32_t g_EventTableStamp = 0;

@@ -102,7 +102,7 @@ class CompiledRun
 {
 public:
     CompiledRun(const DispatchEntry& entry, int32_t kind, int32_t number)
-        : m_Function(entry.function), m_Kind(kind), m_Number(number), m_Owner(entry.owner)
+        : m_Function(entry.function), m_Event{kind, number, entry.owner, false}
     {
         Enter();
     }
@@ -115,11 +115,8 @@ public:
 
     void Call(CInstance* self)
     {
-        // An event that changed them without setting them back must not leak into the next call.
-        g_EventType = m_Kind;
-        g_EventNumber = m_Number;
-        g_EventObject = m_Owner;
-        g_ArgumentRelative = false;
+        // An event that changed the state without setting it back must not leak into the next call.
+        g_EventState = m_Event;
         if (g_CodeMayRun)
         {
             g_WatchError = false;
@@ -130,30 +127,19 @@ public:
     // Around a call that is not part of the run: the state outside the run holds while it goes.
     void Leave()
     {
-        g_ArgumentRelative = m_Relative;
+        g_EventState = m_Saved;
         --g_PerformEventDepth;
-        g_EventType = m_SavedType;
-        g_EventNumber = m_SavedNumber;
-        g_EventObject = m_SavedObject;
     }
     void Enter()
     {
         ++g_PerformEventDepth;
-        m_SavedType = g_EventType;
-        m_SavedNumber = g_EventNumber;
-        m_SavedObject = g_EventObject;
-        m_Relative = g_ArgumentRelative;
+        m_Saved = g_EventState;
     }
 
 private:
     PFUNC_EVENT m_Function;
-    int32_t m_Kind;
-    int32_t m_Number;
-    int32_t m_Owner;
-    int32_t m_SavedType = 0;
-    int32_t m_SavedNumber = 0;
-    int32_t m_SavedObject = 0;
-    bool m_Relative = false;
+    EventState m_Event;
+    EventState m_Saved{};
 };
 
 // Everything but the straight call: run.Leave, the general path, run.Enter. Kept out of line so that the walk
