@@ -113,15 +113,13 @@ public:
     // The nesting count is one up while the run is entered: the limit is checked against the count outside it.
     static bool DepthAllows() { return g_PerformEventDepth <= PERFORM_EVENT_DEPTH_MAX; }
 
+    // Only while code may run: the walk's test of the run checks it.
     void Call(CInstance* self)
     {
         // An event that changed the state without setting it back must not leak into the next call.
         g_EventState = m_Event;
-        if (g_CodeMayRun)
-        {
-            g_WatchError = false;
-            m_Function(self, self);
-        }
+        g_WatchError = false;
+        m_Function(self, self);
     }
 
     // Around a call that is not part of the run: the state outside the run holds while it goes.
@@ -155,7 +153,7 @@ __attribute__((noinline)) void PerformOutsideRun(CompiledRun* run, EventLookup* 
 // Walk_Object for one object whose event is compiled code, written out so that an instance costs its tests
 // and its call and little more. Neither Eligible nor the test changes a list, so only an instance that fired
 // is followed by the check of the lists. Whatever else would stop the straight calls (a change of the event
-// tables, a room request) interrupts the walk, and the nesting count is the same after each call as before
+// tables, a room request, code stopped from running) interrupts the walk, and the nesting count is the same after each call as before
 // it: while the walk goes on along its array, what allowed the first call allows the next.
 template <typename Test>
 void FireCompiledRun(const CObject* object, const DispatchEntry& entry, int32_t kind, int32_t number, uint64_t stamp,
@@ -168,7 +166,10 @@ void FireCompiledRun(const CObject* object, const DispatchEntry& entry, int32_t 
     const uint32_t generation = g_WalkArrayGeneration;
     CompiledRun run(entry, kind, number);
     const auto straight = [&]
-    { return g_EventTableStamp == tables && RoomRequest == ROOM_REQUEST_NONE && CompiledRun::DepthAllows(); };
+    {
+        return g_EventTableStamp == tables && RoomRequest == ROOM_REQUEST_NONE && CompiledRun::DepthAllows() &&
+               g_CodeMayRun;
+    };
     const auto fire = [&](CInstance* instance)
     {
         if (instance->m_ObjectIndex == entry.objectIndex && straight())

@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Graphics_API/VertexBuffer.h"
+#include "Files/Run/Instance.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -105,6 +106,7 @@ void Run_SetText(char** variable, const char* text)
 void Run_SetRunCode(bool run)
 {
     g_CodeMayRun = run;
+    Walk_Interrupt();
 }
 
 void Run_ApplyConsoleFiles()

@@ -3,6 +3,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Object/Object_Function.h"
 #include "Files/Run/Run_Stages.h"
+#include "Files/Runtime/RunConfig.h"
 #include "ObjectTestSupport.h"
 
 namespace ObjectTest
@@ -245,6 +246,31 @@ TEST_F(EventDispatch, ActionRelativeFlagIsClearWhileAnEventRunsAndRestoredAfter)
     EXPECT_FALSE(seen);
     EXPECT_TRUE(g_ArgumentRelative);
     g_ArgumentRelative = false;
+}
+
+// While code may not run, a stage calls no compiled code, also when it was stopped by an earlier call.
+TEST_F(EventDispatch, AStepStageCallsNoCodeOnceCodeMayNotRun)
+{
+    static int32_t calls;
+    calls = 0;
+    CodeTableEntry table[] = {{"obj_stepper",
+                               [](CInstance*, CInstance*)
+                               {
+                                   if (++calls == 1) Run_SetRunCode(false);
+                               }}};
+    Load({MakeObject("obj_stepper", -1, {{EVENT_STEP, EVENT_STEP_NORMAL, 0}})});
+    FindObject(0)->GetEvent(EVENT_STEP, EVENT_STEP_NORMAL)->m_pCode->m_pEntry = &table[0];
+    ObjectLists_Build();
+    for (int32_t i = 0; i < 3; ++i)
+        Spawn(0);
+
+    Event_DispatchStep(EVENT_STEP_NORMAL);
+    EXPECT_EQ(calls, 1) << "stopped by the first call";
+    Event_DispatchStep(EVENT_STEP_NORMAL);
+    EXPECT_EQ(calls, 1) << "stopped before the stage";
+    Run_SetRunCode(true);
+    Event_DispatchStep(EVENT_STEP_NORMAL);
+    EXPECT_EQ(calls, 4);
 }
 
 // An event that changes the tables in the middle of a stage is seen by the very next instance: clearing the
