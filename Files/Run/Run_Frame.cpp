@@ -13,6 +13,9 @@
 
 #include <bit>
 #include <cstdint>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 namespace
 {
@@ -22,6 +25,17 @@ struct AnimationNotes
     bool anyPath;
 };
 
+// The value held to [0, 1]; a NaN stays as it is. Without a branch where SSE has it: the maximum and minimum
+// instructions hand back their second operand when either is a NaN.
+inline float ClampToUnit(float value)
+{
+#if defined(__SSE__)
+    return _mm_cvtss_f32(_mm_min_ss(_mm_set_ss(1.0f), _mm_max_ss(_mm_setzero_ps(), _mm_set_ss(value))));
+#else
+    return value < 0.0f ? 0.0f : (value > 1.0f ? 1.0f : value);
+#endif
+}
+
 // Previous positions, the animation step with Animation End, and what the later stages need to know.
 AnimationNotes AdvanceAnimations()
 {
@@ -30,8 +44,7 @@ AnimationNotes AdvanceAnimations()
     Walk_Active<1>(&Run_Room->m_Active, [&notes](CInstance* instance) {
         instance->m_XPrevious = instance->m_X;
         instance->m_YPrevious = instance->m_Y;
-        const float pathPosition = instance->m_PathPosition;
-        instance->m_PathPositionPrevious = pathPosition < 0.0f ? 0.0f : (pathPosition > 1.0f ? 1.0f : pathPosition);
+        instance->m_PathPositionPrevious = ClampToUnit(instance->m_PathPosition);
         if (instance->m_TimelineRunning && instance->m_TimelineIndex >= 0) notes.anyTimeLine = true;
         if (instance->m_PathIndex >= 0) notes.anyPath = true;
         instance->m_ImageIndex += instance->m_ImageSpeed;

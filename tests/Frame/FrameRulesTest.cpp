@@ -7,6 +7,10 @@
 #include "Files/Runtime/RuntimeErrorReporting.h"
 #include "tests/Frame/FrameWorld.h"
 
+#include <bit>
+#include <iterator>
+#include <vector>
+
 using namespace FrameScene;
 
 TEST(FrameTick, WaitIsTheRestOfTheFramePeriodNeverNegative)
@@ -94,6 +98,32 @@ TEST_F(FrameWorld, AnimationWrapsAroundTheImageCountAndFiresAnimationEnd)
         EXPECT_FLOAT_EQ(Instance(100001 + i)->m_ImageIndex, cases[i].after) << "case " << i;
         const bool fired = lines.find("Other7 obj_anim " + std::to_string(100001 + i)) != std::string::npos;
         EXPECT_EQ(fired, cases[i].fires) << "case " << i << "\n" << lines;
+    }
+}
+
+// A frame starts by keeping where each instance was: its position, and its path position held to [0, 1].
+TEST_F(FrameWorld, AFrameKeepsThePreviousPositionAndTheClampedPathPosition)
+{
+    const float cases[][2] = {{-0.25f, 0.0f}, {-0.0f, -0.0f}, {0.5f, 0.5f}, {1.5f, 1.0f}, {1e-40f, 1e-40f}};
+    std::vector<Pack::RoomInstance> places;
+    for (int32_t i = 0; i < int32_t(std::size(cases)); ++i)
+        places.push_back(Place(0, 100001 + i, 10 * (i + 1), 20));
+    Start({Object("obj_still", {})}, {Room("rm", places)});
+    for (int32_t i = 0; i < int32_t(std::size(cases)); ++i)
+    {
+        CInstance* instance = Instance(100001 + i);
+        instance->m_PathPosition = cases[i][0];
+        instance->SetHSpeed(2.0f);
+    }
+    Frames(1);
+    for (int32_t i = 0; i < int32_t(std::size(cases)); ++i)
+    {
+        const CInstance* instance = Instance(100001 + i);
+        EXPECT_EQ(instance->m_XPrevious, float(10 * (i + 1))) << "case " << i;
+        EXPECT_EQ(instance->m_YPrevious, 20.0f) << "case " << i;
+        EXPECT_EQ(instance->m_X, float(10 * (i + 1) + 2)) << "case " << i;
+        EXPECT_EQ(std::bit_cast<uint32_t>(instance->m_PathPositionPrevious), std::bit_cast<uint32_t>(cases[i][1]))
+            << "case " << i;
     }
 }
 
