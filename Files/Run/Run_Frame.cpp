@@ -40,13 +40,15 @@ inline float ClampToUnit(float value)
 AnimationNotes AdvanceAnimations()
 {
     AnimationNotes notes{false, false};
+    // Every path index ANDed: the result has its sign bit clear when any instance has a path.
+    int32_t pathIndexes = -1;
     // Only an Animation End event can change a list: the walk checks them after one.
-    Walk_Active<1>(&Run_Room->m_Active, [&notes](CInstance* instance) {
+    Walk_Active<1>(&Run_Room->m_Active, [&notes, &pathIndexes](CInstance* instance) {
         instance->m_XPrevious = instance->m_X;
         instance->m_YPrevious = instance->m_Y;
         instance->m_PathPositionPrevious = ClampToUnit(instance->m_PathPosition);
         if (instance->m_TimelineRunning && instance->m_TimelineIndex >= 0) notes.anyTimeLine = true;
-        if (instance->m_PathIndex >= 0) notes.anyPath = true;
+        pathIndexes &= instance->m_PathIndex;
         instance->m_ImageIndex += instance->m_ImageSpeed;
         // Without frames there is no animation to end.
         if (instance->m_SpriteIndex < 0) return false;
@@ -61,6 +63,7 @@ AnimationNotes AdvanceAnimations()
         PerformInstanceEvent(instance, instance, EVENT_OTHER, EVENT_OTHER_ANIMATION_END);
         return true;
     });
+    notes.anyPath = pathIndexes >= 0;
     return notes;
 }
 
