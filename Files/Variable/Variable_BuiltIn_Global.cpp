@@ -165,6 +165,12 @@ template <int32_t* Field> bool SetIntRounded(CInstance*, int32_t, const RValue* 
     return true;
 }
 
+template <int32_t EventState::*Field> bool GetEventField(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetReal(result, g_EventState.*Field);
+    return true;
+}
+
 template <uint8_t* Field> bool GetByte(CInstance*, int32_t, RValue* result)
 {
     BuiltinVariable_SetReal(result, *Field);
@@ -454,9 +460,9 @@ void BuiltinVariables_AddGlobal()
     BuiltinVariable_Add("current_hour", GetDate<&std::tm::tm_hour, 0>, nullptr);
     BuiltinVariable_Add("current_minute", GetDate<&std::tm::tm_min, 0>, nullptr);
     BuiltinVariable_Add("current_second", GetDate<&std::tm::tm_sec, 0>, nullptr);
-    BuiltinVariable_Add("event_type", GetInt<&g_EventType>, nullptr);
-    BuiltinVariable_Add("event_number", GetInt<&g_EventNumber>, nullptr);
-    BuiltinVariable_Add("event_object", GetInt<&g_EventObject>, nullptr);
+    BuiltinVariable_Add("event_type", GetEventField<&EventState::type>, nullptr);
+    BuiltinVariable_Add("event_number", GetEventField<&EventState::number>, nullptr);
+    BuiltinVariable_Add("event_object", GetEventField<&EventState::object>, nullptr);
     BuiltinVariable_Add("event_action", GV_Zero, nullptr);
     BuiltinVariable_Add("secure_mode", GV_Zero, nullptr);
     BuiltinVariable_Add("error_occurred", GV_ErrorOccurred, SV_ErrorOccurred);
