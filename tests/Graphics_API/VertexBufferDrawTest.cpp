@@ -31,21 +31,31 @@ protected:
     {
         TextureDrawFixture::SetUp();
         if (IsSkipped()) return;
-        Register();
-        g_HeadlessNoDialogs = true;
-        VertexFormat_Reset();
-        VertexBuffer_DeleteAll();
-        VertexBuffer_SetWriterMode(true);
-        TakeReport();
+        StartClean();
     }
     void TearDown() override
     {
-        VertexBuffer_SetWriterMode(true);
-        VertexBuffer_DeleteAll();
-        VertexFormat_Reset();
-        TakeReport();
-        g_HeadlessNoDialogs = false;
+        CleanUp();
         TextureDrawFixture::TearDown();
+    }
+
+    // A white rectangle from (10, 10) to (30, 20) as two triangles, its texture coordinates spanning the whole
+    // texture; the buffer's id.
+    static int32_t TexturedQuad()
+    {
+        const int32_t format = MakeFormat({{2, 1}, {5, 2}, {2, 4}});
+        const int32_t buffer = int32_t(Call("vertex_create_buffer"));
+        Call("vertex_begin", {R(buffer), R(format)});
+        const double corners[6][4] = {{10, 10, 0, 0}, {30, 10, 1, 0}, {30, 20, 1, 1},
+                                      {30, 20, 1, 1}, {10, 20, 0, 1}, {10, 10, 0, 0}};
+        for (const auto& c : corners)
+        {
+            Call("vertex_position", {R(buffer), R(c[0]), R(c[1])});
+            Call("vertex_argb", {R(buffer), R(double(kWhite))});
+            Call("vertex_texcoord", {R(buffer), R(c[2]), R(c[3])});
+        }
+        Call("vertex_end", {R(buffer)});
+        return buffer;
     }
 
     static int32_t PositionColourFormat()
@@ -318,18 +328,7 @@ TEST_F(VertexBufferDrawTest, TextureArgumentSelectsTheSlotAndAnythingElseDrawsUn
     const uint32_t greenPixels[4] = {kGreen, kGreen, kGreen, kGreen};
     const int32_t slot = Texture_CreateFromPixels(2, 2, greenPixels, sizeof greenPixels);
     ASSERT_GE(slot, 0);
-    const int32_t format = MakeFormat({{2, 1}, {5, 2}, {2, 4}});
-    const int32_t buffer = int32_t(Call("vertex_create_buffer"));
-    Call("vertex_begin", {R(buffer), R(format)});
-    const double corners[6][4] = {{10, 10, 0, 0}, {30, 10, 1, 0}, {30, 20, 1, 1},
-                                  {30, 20, 1, 1}, {10, 20, 0, 1}, {10, 10, 0, 0}};
-    for (const auto& c : corners)
-    {
-        Call("vertex_position", {R(buffer), R(c[0]), R(c[1])});
-        Call("vertex_argb", {R(buffer), R(double(kWhite))});
-        Call("vertex_texcoord", {R(buffer), R(c[2]), R(c[3])});
-    }
-    Call("vertex_end", {R(buffer)});
+    const int32_t buffer = TexturedQuad();
     struct Case
     {
         const char* name;
@@ -379,18 +378,7 @@ protected:
 
 TEST_F(VertexBufferPageTest, APageEntryHandleDrawsTheEntrysTextureFromMemoryAndFrozen)
 {
-    const int32_t format = MakeFormat({{2, 1}, {5, 2}, {2, 4}});
-    const int32_t buffer = int32_t(Call("vertex_create_buffer"));
-    Call("vertex_begin", {R(buffer), R(format)});
-    const double corners[6][4] = {{10, 10, 0, 0}, {30, 10, 1, 0}, {30, 20, 1, 1},
-                                  {30, 20, 1, 1}, {10, 20, 0, 1}, {10, 10, 0, 0}};
-    for (const auto& c : corners)
-    {
-        Call("vertex_position", {R(buffer), R(c[0]), R(c[1])});
-        Call("vertex_argb", {R(buffer), R(double(kWhite))});
-        Call("vertex_texcoord", {R(buffer), R(c[2]), R(c[3])});
-    }
-    Call("vertex_end", {R(buffer)});
+    const int32_t buffer = TexturedQuad();
     const int32_t handle = TPage_GetHandle(TexturePages_Get(0));
     ASSERT_GE(handle, Texture_GetCount());
     Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(handle)});

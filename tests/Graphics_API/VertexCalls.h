@@ -76,28 +76,33 @@ inline int32_t MakeFormat(const std::vector<std::pair<int32_t, int32_t>>& elemen
     return int32_t(Call("vertex_format_end"));
 }
 
-// Every test starts with empty tables, checked writers and no report pending.
+// Where every vertex test starts: empty tables, checked writers, no report pending and no dialogs.
+inline void StartClean()
+{
+    Register();
+    g_HeadlessNoDialogs = true;
+    VertexFormat_Reset();
+    VertexBuffer_DeleteAll();
+    VertexBuffer_SetWriterMode(true);
+    TakeReport();
+}
+
+// Drops what the test made and puts back what StartClean changed.
+inline void CleanUp()
+{
+    VertexBuffer_SetWriterMode(true);
+    VertexBuffer_DeleteAll();
+    VertexFormat_Reset();
+    Buffer_DeleteAll();
+    TakeReport();
+    g_HeadlessNoDialogs = false;
+}
+
 class VertexTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        Register();
-        g_HeadlessNoDialogs = true;
-        VertexFormat_Reset();
-        VertexBuffer_DeleteAll();
-        VertexBuffer_SetWriterMode(true);
-        TakeReport();
-    }
-    void TearDown() override
-    {
-        VertexBuffer_SetWriterMode(true);
-        VertexBuffer_DeleteAll();
-        VertexFormat_Reset();
-        Buffer_DeleteAll();
-        TakeReport();
-        g_HeadlessNoDialogs = false;
-    }
+    void SetUp() override { StartClean(); }
+    void TearDown() override { CleanUp(); }
 
     static std::vector<uint8_t> Bytes(int32_t buffer, int32_t offset, int32_t count)
     {
