@@ -54,7 +54,6 @@ struct Divide
     static __m128d Apply(__m128d a, __m128d b) { return _mm_div_sd(a, b); }
 #endif
 };
-
 } // namespace RealArithmetic
 
 template <typename Op> inline void RValue_CombineReal(RValue* result, const RValue* left, const RValue* right)

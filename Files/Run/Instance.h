@@ -225,7 +225,8 @@ extern uint32_t g_InstanceListsVersion;
 extern uint32_t g_WalkArrayGeneration;
 // Makes every walk in progress look again after its current visit, as a change of the lists does, without
 // taking its array again. A walk that calls compiled code straight from its array checks only this after each
-// call, so whatever stops those calls (a room request, a change of the event tables) goes through here.
+// call, so whatever stops those calls (a room request, a change of the event tables, code stopped from running)
+// goes through here.
 inline void Walk_Interrupt()
 {
     ++g_WalkArrayGeneration;
