@@ -393,6 +393,20 @@ protected:
     }
     static uint32_t Texel(int x, int y) { return 0xFF000000u | uint32_t(x * 32) << 16 | uint32_t(y * 32) << 8 | 200; }
 
+    // The entry's 4 x 4 texels, each doubled, fill the 8 x 8 corner at the origin. The white draw colour reaches
+    // the device as 0xFFFFFFFE (bit 0 cleared), so blue may lose a step.
+    void ExpectEntryOverTheCorner()
+    {
+        const std::vector<uint32_t> p = ReadBack();
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x)
+            {
+                const uint32_t pixel = At(p, x, y), texel = Texel(4 + x / 2, 4 + y / 2);
+                EXPECT_EQ(pixel & 0xFFFFFF00u, texel & 0xFFFFFF00u) << x << "," << y;
+                EXPECT_NEAR(int(pixel & 0xFF), int(texel & 0xFF), 1) << x << "," << y;
+            }
+    }
+
     std::unique_ptr<Fixture::CLoadedContainer> m_Container;
 };
 
@@ -425,15 +439,7 @@ TEST_F(D3DTexturePageTest, CoordinatesMapIntoTheEntrysRectangleOnItsPage)
     D3D_VertexTexture(8, 8, 0, 1, 1);
     D3D_VertexTexture(0, 8, 0, 0, 1);
     D3D_PrimitiveEnd();
-    const std::vector<uint32_t> p = ReadBack();
-    // The white draw colour reaches the device as 0xFFFFFFFE (bit 0 cleared), so blue may lose a step.
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-        {
-            const uint32_t pixel = At(p, x, y), texel = Texel(4 + x / 2, 4 + y / 2);
-            EXPECT_EQ(pixel & 0xFFFFFF00u, texel & 0xFFFFFF00u) << x << "," << y;
-            EXPECT_NEAR(int(pixel & 0xFF), int(texel & 0xFF), 1) << x << "," << y;
-        }
+    ExpectEntryOverTheCorner();
 }
 
 TEST_F(D3DTexturePageTest, AModelDrawnWithAnEntryRecordsItsRectangleAndDrawsWithItsPage)
@@ -459,14 +465,7 @@ TEST_F(D3DTexturePageTest, AModelDrawnWithAnEntryRecordsItsRectangleAndDrawsWith
     EXPECT_EQ(r->triangles.vertices[0].v, 0.5f);
     EXPECT_EQ(r->triangles.vertices[2].u, 1.0f);
     EXPECT_EQ(r->triangles.vertices[2].v, 1.0f);
-    const std::vector<uint32_t> p = ReadBack();
-    for (int y = 0; y < 8; ++y)
-        for (int x = 0; x < 8; ++x)
-        {
-            const uint32_t pixel = At(p, x, y), texel = Texel(4 + x / 2, 4 + y / 2);
-            EXPECT_EQ(pixel & 0xFFFFFF00u, texel & 0xFFFFFF00u) << x << "," << y;
-            EXPECT_NEAR(int(pixel & 0xFF), int(texel & 0xFF), 1) << x << "," << y;
-        }
+    ExpectEntryOverTheCorner();
 }
 
 TEST_F(D3DTexturePageTest, SlotsAreUsedAsTheyAreAndUnknownValuesDrawUntextured)
