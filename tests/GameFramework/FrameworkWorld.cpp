@@ -9,6 +9,7 @@
 #include "Files/Runtime/RunConfig.h"
 #include "Files/Variable/BuiltinVariable.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Platform/Random.h"
 #include "tests/fixtures/ContainerRun.h"
 
 #include <algorithm>
@@ -278,6 +279,8 @@ void FrameworkWorld::SetUp()
     s_ProgramFolder = folder.Text() != nullptr ? folder.Text() : "";
     s_Files.clear();
     s_Scores.clear();
+    // Every test draws the same random numbers, whichever tests ran before it.
+    Random_Seed(1);
     if (!FilesAvailable())
     {
         const std::pair<BuiltinSlotRecord*, TRoutine> files[] = {

@@ -230,6 +230,8 @@ TEST_F(Villager, ARageBlowThrowsItAwayFromTheMonsterAndItLandsRunning)
         CInstance* v = Spawned(Object::obj_peasant_001, 4000 + side * 100);
         Set(v, VAR(num_health), 5);
         Set(v, VAR(fsm_state), "BEING HIT [INI]");
+        // The entry and its first pass share the step: no random death in either.
+        Rolls(kIrandom, {50});
         Step(v);
         EXPECT_EQ(State(v), "BEING HIT [EXE]");
         EXPECT_DOUBLE_EQ(Real(v, VAR(num_hspeed)), side * 0.15 * Tiny()) << side;
