@@ -18,7 +18,8 @@ RValue* RValueDiv_Slow(RValue* result, const RValue* left, const RValue* right);
 // left operand's kind word is then the real kind, so the result is the left value with a new payload.
 inline bool RValue_BothReal(const RValue* left, const RValue* right)
 {
-    return (left->kind | right->kind) == VALUE_REAL;
+    // Two tests of one kind word each: each fuses with the caller's branch, where an OR of both words would not.
+    return left->kind == VALUE_REAL && right->kind == VALUE_REAL;
 }
 
 // The result is the left value whose payload is combined with the right payload: with SSE2 the whole value

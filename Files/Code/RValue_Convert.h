@@ -21,7 +21,8 @@ bool RValue_Equal_Slow(const RValue* a, const RValue* b);
 // Two plain reals, the common pair, compare inline; every other pair goes the slow path.
 inline bool RValue_Equal(const RValue* a, const RValue* b)
 {
-    if (__builtin_expect((a->kind | b->kind) != VALUE_REAL, 0)) return RValue_Equal_Slow(a, b);
+    // Two tests of one kind word each: each fuses with its branch, where an OR of both words would not.
+    if (__builtin_expect(a->kind != VALUE_REAL || b->kind != VALUE_REAL, 0)) return RValue_Equal_Slow(a, b);
     return std::fabs(a->val - b->val) <= g_MathEpsilon;
 }
 uint32_t RValue_Hash(const RValue* value);
