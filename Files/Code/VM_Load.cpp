@@ -372,10 +372,13 @@ int32_t VM_StackItemSize(int32_t type)
     }
 }
 
+// Old-form bytecode is rewritten in place, so each entry must lie inside this chunk: an entry that points
+// elsewhere would rewrite another chunk's bytes.
 bool Code_FixupBytecode(uint8_t* data, uint32_t size, uint8_t* container)
 {
-    (void)container;
     if (g_GameHeader.newBytecode || size < 4) return true;
+    const uint64_t chunkStart = uint64_t(data - container);
+    const uint64_t chunkEnd = chunkStart + size;
     static const uint8_t kRemap[32] = {0,  5,  6,  7,  8,  9,  10, 11, 12, 13, 14, 15, 16, 17, 18, 19,
                                        20, 21, 21, 21, 21, 21, 21, 22, 23, 24, 25, 26, 27, 28, 29, 31};
     uint32_t count = Container_ReadU32(data);
@@ -383,11 +386,18 @@ bool Code_FixupBytecode(uint8_t* data, uint32_t size, uint8_t* container)
     for (uint32_t i = 0; i < count; ++i)
     {
         uint32_t offset = Container_ReadU32(data + 4 + 4 * i);
-        const uint8_t* head = Container_At(offset, 8);
-        if (head == nullptr) continue;
-        uint32_t length = Container_ReadU32(head + 4);
-        uint8_t* bytecode = Container_At(offset + 8, length);
-        if (bytecode == nullptr) continue;
+        if (offset < chunkStart || uint64_t(offset) + 8 > chunkEnd)
+        {
+            Container_Error("code entry %u lies outside the CODE chunk", i);
+            return false;
+        }
+        const uint32_t length = Container_ReadU32(container + offset + 4);
+        if (uint64_t(offset) + 8 + length > chunkEnd)
+        {
+            Container_Error("the bytecode of code entry %u runs past the CODE chunk", i);
+            return false;
+        }
+        uint8_t* bytecode = container + offset + 8;
         for (uint32_t at = 0; at + 4 <= length;)
         {
             uint32_t w = Container_ReadU32(bytecode + at);

@@ -997,10 +997,10 @@ void CRoom::Serialise(IBuffer* buffer)
     for (const RoomView* v : m_pViews)
     {
         WriteS32(buffer, v->enabled);
-        WriteS32(buffer, int32_t(v->viewX));
-        WriteS32(buffer, int32_t(v->viewY));
-        WriteS32(buffer, int32_t(v->viewW));
-        WriteS32(buffer, int32_t(v->viewH));
+        WriteS32(buffer, v->viewX);
+        WriteS32(buffer, v->viewY);
+        WriteS32(buffer, v->viewW);
+        WriteS32(buffer, v->viewH);
         WriteS32(buffer, v->portX);
         WriteS32(buffer, v->portY);
         WriteS32(buffer, v->portW);

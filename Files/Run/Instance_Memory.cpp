@@ -9,16 +9,13 @@
 #include "Files/Run/Instance.h"
 
 #include "Platform/MemoryManager.h"
+#include "Platform/Sanitizers.h"
 
 #include <cstdint>
 #include <mutex>
 #include <new>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define INSTANCE_CELLS_FROM_HEAP 1
-#else
-#define INSTANCE_CELLS_FROM_HEAP 0
-#endif
+#define INSTANCE_CELLS_FROM_HEAP SKARNHOLD_ADDRESS_SANITIZER
 
 namespace
 {

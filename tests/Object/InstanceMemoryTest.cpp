@@ -1,5 +1,6 @@
 // Where instances live: each in a cell of its own on a cache-line boundary, cells reused once freed.
 #include "ObjectTestSupport.h"
+#include "Platform/Sanitizers.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -37,7 +38,7 @@ TEST_F(InstanceMemory, InstancesNeverShareMemoryAndFreedCellsAreReused)
         ASSERT_EQ(instances[size_t(i)]->m_ID, 200000 + i);
     }
 
-#if !defined(__SANITIZE_ADDRESS__)
+#if !SKARNHOLD_ADDRESS_SANITIZER
     // The sanitized build takes instances from the general heap, where a stale pointer is caught instead.
     CInstance* freed = instances[1234];
     delete freed;

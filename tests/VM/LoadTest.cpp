@@ -45,11 +45,9 @@ TEST(BytecodeLoad, ChainsPutTheIdIntoEveryReference)
     EXPECT_NE(none.LoadLog().find("got 2 instance variables"), std::string::npos) << none.LoadLog();
 }
 
-TEST(BytecodeLoad, TheOldFormRemapsOpcodes)
+// A container of the old form whose CODE chunk holds one entry with this bytecode.
+std::vector<uint8_t> OldFormContainer(const std::vector<uint8_t>& bytecode)
 {
-    // Old opcode 0x13 (set, kind 3) becomes 0x15 with kind 3; old break and push keep their opcodes.
-    std::vector<uint8_t> old = {0x00, 0x00, 0x00, 0x13, 0x00, 0x00, 0x0F, 0xFF, 0x00, 0x00, 0x2F, 0xC0};
-        // Remap a buffer directly through the chunk reader: a CODE chunk of one old-form entry.
     Pack::CContainerWriter w;
     Pack::Header header = Fixture::MinimalHeader();
     header.version = 14;
@@ -57,17 +55,65 @@ TEST(BytecodeLoad, TheOldFormRemapsOpcodes)
     w.Add(Pack::Options{});
     Pack::Code code;
     code.name = "old";
-    code.bytecode = old;
+    code.bytecode = bytecode;
     w.AddCode({code});
     w.AddRaw("VARI", {});
     w.AddRaw("FUNC", {});
-    Fixture::CLoadedContainer loaded(w.Finish());
+    return w.Finish();
+}
+
+TEST(BytecodeLoad, TheOldFormRemapsOpcodes)
+{
+    // Old opcode 0x13 (set, kind 3) becomes 0x15 with kind 3; old break and push keep their opcodes.
+    std::vector<uint8_t> old = {0x00, 0x00, 0x00, 0x13, 0x00, 0x00, 0x0F, 0xFF, 0x00, 0x00, 0x2F, 0xC0};
+    Fixture::CLoadedContainer loaded(OldFormContainer(old));
     ASSERT_TRUE(loaded.fullPass) << loaded.log;
     CCode entry(0, 0);
     ASSERT_NE(entry.m_pVM, nullptr);
     EXPECT_EQ(WordAt(&entry, 0), 0x15000300u);
     EXPECT_EQ(WordAt(&entry, 4), 0xFF0F0000u);
     EXPECT_EQ(WordAt(&entry, 8), 0xC02F0000u);
+}
+
+TEST(BytecodeLoad, AnOldFormEntryOutsideItsChunkFailsTheLoadAndRewritesNothing)
+{
+    const std::vector<uint8_t> sound = OldFormContainer({0x00, 0x00, 0x00, 0x13, 0x00, 0x00, 0x0F, 0xFF});
+    uint32_t codeAt = 0, codeSize = 0;
+    for (uint32_t at = 8; at + 8 <= sound.size();)
+    {
+        uint32_t size;
+        std::memcpy(&size, &sound[at + 4], 4);
+        if (std::memcmp(&sound[at], "CODE", 4) == 0) codeAt = at, codeSize = size;
+        at += 8 + size;
+    }
+    ASSERT_NE(codeAt, 0u);
+    // The chunk's data: the entry count, the entry's offset, then the entry {name, length, bytecode}.
+    const uint32_t listAt = codeAt + 8 + 4;
+    uint32_t entryAt;
+    std::memcpy(&entryAt, &sound[listAt], 4);
+    struct Row
+    {
+        const char* what;
+        uint32_t at;
+        uint32_t value;
+        const char* error;
+    };
+    const Row rows[] = {
+        {"the entry in the header chunk", listAt, 8, "code entry 0 lies outside the CODE chunk"},
+        {"the entry's head across the chunk's end", listAt, codeAt + 8 + codeSize - 4,
+         "code entry 0 lies outside the CODE chunk"},
+        {"the bytecode past the chunk's end", entryAt + 4, codeSize, "the bytecode of code entry 0 runs past"},
+    };
+    for (const Row& row : rows)
+    {
+        std::vector<uint8_t> bytes = sound;
+        std::memcpy(&bytes[row.at], &row.value, 4);
+        const std::vector<uint8_t> given = bytes;
+        Fixture::CLoadedContainer loaded(bytes);
+        EXPECT_FALSE(loaded.fullPass) << row.what;
+        EXPECT_NE(loaded.log.find(row.error), std::string::npos) << row.what << "\n" << loaded.log;
+        EXPECT_EQ(loaded.bytes, given) << row.what;
+    }
 }
 
 TEST(BytecodeLoad, BrokenChainsFailTheLoadWithoutWritingOutside)

@@ -1,4 +1,5 @@
 #include "Files/Runtime/RunConfig.h"
+#include "Platform/Sanitizers.h"
 #include "Win32/OutOfMemory.h"
 
 #include "tests/fixtures/ChildProcess.h"
@@ -28,7 +29,7 @@ TEST(OutOfMemory, HeadlessPrintsTheSizeAndExitsWithMinusOne)
 
 TEST(OutOfMemory, AFailingNewEndsTheProcessThroughTheHandler)
 {
-#if defined(__SANITIZE_ADDRESS__)
+#if SKARNHOLD_ADDRESS_SANITIZER
     GTEST_SKIP() << "the address sanitizer reports impossible allocations itself";
 #else
     ChildResult result = RunChild(

@@ -1,5 +1,6 @@
 // Fuzz target: both loading passes over arbitrary bytes as a game-data container, and the same bytes as
 // a debug-data container. Chunks of the owners' table are skipped (no readers are installed here).
+#include "Files/Run/Run_Services.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
@@ -29,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LoadGameHeaders(base, length);
     LoadGameData();
     RunnerUnloadGame();
+    // Ending a game collects what its load made unreachable, such as the script globals of an object model.
+    ZVObject_Collect();
 
     std::vector<uint8_t> debug(bytes);
     DebugFile_Load(debug.empty() ? nullptr : debug.data(), static_cast<uint32_t>(debug.size()));
