@@ -1,5 +1,6 @@
 // Fuzz target: both loading passes over arbitrary bytes as a game-data container, and the same bytes as
 // a debug-data container. Chunks of the owners' table are skipped (no readers are installed here).
+#include "Files/Code/Code_Variable.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
@@ -32,6 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     RunnerUnloadGame();
     // Ending a game collects what its load made unreachable, such as the script globals of an object model.
     ZVObject_Collect();
+    // Each run starts from no variable names; otherwise the names of every container so far pile up.
+    Variable_FreeNames();
 
     std::vector<uint8_t> debug(bytes);
     DebugFile_Load(debug.empty() ? nullptr : debug.data(), static_cast<uint32_t>(debug.size()));
