@@ -13,6 +13,16 @@ namespace
 
 class EventDispatch : public ObjectWorld
 {
+protected:
+    // One object whose Step event calls the entry's function, and three instances of it.
+    void LoadThreeSteppers(CodeTableEntry* entry)
+    {
+        Load({MakeObject("obj_stepper", -1, {{EVENT_STEP, EVENT_STEP_NORMAL, 0}})});
+        FindObject(0)->GetEvent(EVENT_STEP, EVENT_STEP_NORMAL)->m_pCode->m_pEntry = entry;
+        ObjectLists_Build();
+        for (int32_t i = 0; i < 3; ++i)
+            Spawn(0);
+    }
 };
 
 TEST_F(EventDispatch, InheritedEventRunsTheAncestorsCodeWithTheAncestorAsEventObject)
@@ -258,11 +268,7 @@ TEST_F(EventDispatch, AStepStageCallsNoCodeOnceCodeMayNotRun)
                                {
                                    if (++calls == 1) Run_SetRunCode(false);
                                }}};
-    Load({MakeObject("obj_stepper", -1, {{EVENT_STEP, EVENT_STEP_NORMAL, 0}})});
-    FindObject(0)->GetEvent(EVENT_STEP, EVENT_STEP_NORMAL)->m_pCode->m_pEntry = &table[0];
-    ObjectLists_Build();
-    for (int32_t i = 0; i < 3; ++i)
-        Spawn(0);
+    LoadThreeSteppers(&table[0]);
 
     Event_DispatchStep(EVENT_STEP_NORMAL);
     EXPECT_EQ(calls, 1) << "stopped by the first call";
@@ -284,11 +290,7 @@ TEST_F(EventDispatch, AStepStageSeesTheTablesChangedByAnEarlierCall)
                                {
                                    if (++calls == 1) FindObject(0)->GetEvent(EVENT_STEP, EVENT_STEP_NORMAL)->Clear();
                                }}};
-    Load({MakeObject("obj_stepper", -1, {{EVENT_STEP, EVENT_STEP_NORMAL, 0}})});
-    FindObject(0)->GetEvent(EVENT_STEP, EVENT_STEP_NORMAL)->m_pCode->m_pEntry = &table[0];
-    ObjectLists_Build();
-    for (int32_t i = 0; i < 3; ++i)
-        Spawn(0);
+    LoadThreeSteppers(&table[0]);
 
     Event_DispatchStep(EVENT_STEP_NORMAL);
 
