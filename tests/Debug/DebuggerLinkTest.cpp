@@ -16,11 +16,13 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <poll.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -401,15 +403,23 @@ protected:
         g_DebugLinkClock = Timing_Time;
         DebuggerLink::TearDown();
     }
-    // The announcements waiting at the listener.
-    std::vector<Bytes> Announcements()
+    // The announcements waiting at the listener, waiting up to two seconds for the first `expected` of them.
+    // Loopback delivers a datagram before its send returns, so what has not arrived by then was not sent.
+    std::vector<Bytes> Announcements(size_t expected = 0)
     {
         std::vector<Bytes> got;
-        for (int i = 0; i < 50; ++i)
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (got.size() < 50)
         {
             Bytes datagram(64);
             const ssize_t n = recv(m_Udp, datagram.data(), datagram.size(), MSG_DONTWAIT);
-            if (n < 0) break;
+            if (n < 0)
+            {
+                if (got.size() >= expected || std::chrono::steady_clock::now() > deadline) break;
+                pollfd waiting{m_Udp, POLLIN, 0};
+                poll(&waiting, 1, 10);
+                continue;
+            }
             datagram.resize(size_t(n));
             got.push_back(datagram);
         }
@@ -426,8 +436,7 @@ TEST_F(DebuggerStart, TheAnnouncementGoesEveryHalfSecondUntilADebuggerConnects)
     const int32_t slot = Debug_AnnouncementSocket();
     ASSERT_GE(slot, 0);
     Debug_ServiceLink();
-    usleep(20000);
-    const std::vector<Bytes> first = Announcements();
+    const std::vector<Bytes> first = Announcements(1);
     ASSERT_EQ(first.size(), 1u);
     Bytes framed;
     Put(framed, 0xDEADC0DEu);
@@ -443,13 +452,11 @@ TEST_F(DebuggerStart, TheAnnouncementGoesEveryHalfSecondUntilADebuggerConnects)
         s_LinkNow += step;
         Debug_ServiceLink();
     }
-    usleep(20000);
     EXPECT_TRUE(Announcements().empty()) << "500000 us after the first is not yet more than half a second";
     s_LinkNow += 1;
     Debug_ServiceLink();
     Debug_ServiceLink();
-    usleep(20000);
-    EXPECT_EQ(Announcements().size(), 1u);
+    EXPECT_EQ(Announcements(1).size(), 1u);
 
     // A debugger's arrival closes the announcement socket and frees its slot.
     Connect();
@@ -457,7 +464,6 @@ TEST_F(DebuggerStart, TheAnnouncementGoesEveryHalfSecondUntilADebuggerConnects)
     EXPECT_EQ(NetworkSlot_Get(slot), nullptr);
     s_LinkNow += 5000000;
     Debug_ServiceLink();
-    usleep(20000);
     EXPECT_TRUE(Announcements().empty());
 }
 

@@ -196,7 +196,12 @@ TEST(AudioOgg, SeekingAPausedStreamKeepsItPaused)
         if (taken) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // Then the refill: the source is paused again at the new place.
+    for (int i = 0; i < 400; ++i)
+    {
+        if (SourceState(id) == AL_PAUSED && std::fabs(Audio_GetTrackPos(id) - 0.75) < 0.02) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     EXPECT_EQ(SourceState(id), AL_PAUSED);
     EXPECT_NEAR(Audio_GetTrackPos(id), 0.75, 0.02);
 }
