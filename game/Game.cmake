@@ -74,3 +74,16 @@ target_link_libraries(skarnhold_game PUBLIC skarnhold_runner)
 # Line tables only: a script's backtrace still names its file and line.
 target_compile_options(skarnhold_game PRIVATE $<$<CONFIG:RelWithDebInfo>:-g1>)
 add_dependencies(skarnhold_game skarnhold_languages)
+# The game's scripts are small and each parses the same headers, so they are compiled together: the events of
+# one object in one unit, the scripts of one area folder in another. Helpers local to a file therefore need
+# names of their own within their folder. The game's link entry stays apart, so that test programs can bring
+# their own link record.
+set_target_properties(skarnhold_game PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
+foreach(source ${GAME_SOURCES})
+  file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR}/game ${source})
+  get_filename_component(folder ${relative} DIRECTORY)
+  if(folder)
+    string(MAKE_C_IDENTIFIER ${folder} group)
+    set_source_files_properties(${source} PROPERTIES UNITY_GROUP ${group})
+  endif()
+endforeach()

@@ -25,13 +25,13 @@ void MonsterSnarl(CInstance* self, CInstance* other)
     Call(BUILTIN(audio_sound_pitch), self, other, {voice, Call(BUILTIN(random_range), self, other, {0.6, 1.5})});
 }
 
-static void IdleEntry(CInstance*& self, CInstance*& other)
+static void MonsterIdleEntry(CInstance*& self, CInstance*& other)
 {
     MonsterAttackReset(self, other);
     Set(self, VAR(fsm_attack), "IDLE [EXE]");
 }
 
-static void Idle(CInstance*& self, CInstance*&)
+static void MonsterIdle(CInstance*& self, CInstance*&)
 {
     Set(self, VAR(is_dashing), 0);
     // A bite needs the ground within reach and not the rise of a jump; fire wins over a bite.
@@ -48,7 +48,7 @@ static void Idle(CInstance*& self, CInstance*&)
 namespace
 {
 using Handler = void (*)(CInstance*&, CInstance*&);
-struct State
+struct MonsterState
 {
     const char* entry;
     Handler enter;
@@ -57,10 +57,10 @@ struct State
 };
 } // namespace
 
-static const State* States()
+static const MonsterState* States()
 {
-    static const State states[] = {
-        {"IDLE [INI]", IdleEntry, "IDLE [EXE]", Idle},
+    static const MonsterState states[] = {
+        {"IDLE [INI]", MonsterIdleEntry, "IDLE [EXE]", MonsterIdle},
         {"DASH [INI]", MonsterDashEntry, "DASH [EXE]", MonsterDash},
         {"EAT [INI]", MonsterEatEntry, "EAT [EXE]", MonsterEat},
         {"ATTACK FIRE [INI]", MonsterFireEntry, "ATTACK FIRE [EXE]", MonsterFire},
@@ -71,7 +71,7 @@ static const State* States()
 
 void MonsterActionMachine(CInstance*& self, CInstance*& other)
 {
-    const State* states = States();
+    const MonsterState* states = States();
     for (int i = 0; i < 5; ++i)
         if (MonsterIs(self, VAR(fsm_attack), states[i].entry))
         {

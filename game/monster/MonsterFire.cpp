@@ -32,7 +32,7 @@ void MonsterFireEntry(CInstance*& self, CInstance*& other)
     Set(self, VAR(fsm_attack), "ATTACK FIRE [EXE]");
 }
 
-static void Release(CInstance*& self, CInstance*& other)
+static void FireRelease(CInstance*& self, CInstance*& other)
 {
     Set(self, VAR(can_jump), 1);
     Set(self, VAR(has_attacked), 1);
@@ -97,7 +97,7 @@ void MonsterFire(CInstance*& self, CInstance*& other)
 {
     if (!MonsterOn(self, VAR(has_attacked)))
     {
-        if (!Less(MonsterReal(self, VAR(image_index)), 120)) Release(self, other);
+        if (!Less(MonsterReal(self, VAR(image_index)), 120)) FireRelease(self, other);
         return;
     }
     if (!CallScript(Script::scr_is_animation_done, self, other).Truth()) return;

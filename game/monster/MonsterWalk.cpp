@@ -101,7 +101,7 @@ void MonsterSteer(CInstance*& self, CInstance*& other, double direction, bool ot
         Set(self, VAR(num_hspeed_target), direction * speed);
 }
 
-static void Walk(CInstance*& self, CInstance*& other)
+static void MonsterWalkStep(CInstance*& self, CInstance*& other)
 {
     const bool left = MonsterGlobalOn(VAR(INPUT_LEFT_HELD));
     const bool right = MonsterGlobalOn(VAR(INPUT_RIGHT_HELD));
@@ -144,7 +144,7 @@ void MonsterGroundState(CInstance*& self, CInstance*& other)
         MonsterSpawn(self, other);
     else if (MonsterIs(self, VAR(fsm_state), "IDLE [INI]") || MonsterIs(self, VAR(fsm_state), "WALK [INI]"))
         Set(self, VAR(fsm_state), "WALK [EXE]");
-    if (MonsterIs(self, VAR(fsm_state), "WALK [EXE]")) Walk(self, other);
+    if (MonsterIs(self, VAR(fsm_state), "WALK [EXE]")) MonsterWalkStep(self, other);
 }
 
 void MonsterDashRequest(CInstance*& self, CInstance*&)

@@ -33,7 +33,7 @@ constexpr Kind kKinds[] = {
     {22, 60, 13, 10, false, 87, 88}, {24, 70, 11, 13, false, 83, 84},
 };
 
-struct Royal
+struct RoyalBanner
 {
     double clock;
     double destroyed;
@@ -107,7 +107,7 @@ static void Introduce(CInstance*& self, CInstance*& other, const Kind& kind)
 }
 
 // The royal comes only to a player standing still on the ground outside a rampage, away from it.
-static void Visit(CInstance*& self, CInstance*& other, const Royal& royal, int32_t object)
+static void Visit(CInstance*& self, CInstance*& other, const RoyalBanner& royal, int32_t object)
 {
     CInstance* stage = self;
     With(StageInstance(GetGlobal(VAR(ID_PLAYER))), self, other,
@@ -246,7 +246,7 @@ static void Timeline(CInstance*& self, CInstance*& other)
             continue;
         Introduce(self, other, kind);
     }
-    static const Royal royals[] = {
+    static const RoyalBanner royals[] = {
         {26, 80, 99, 100, true, Rgb(255, 0, 140), Rgb(170, 0, 90), Rgb(100, 0, 60), Rgb(255, 0, 200)},
         {28, 90, 101, 102, true, 65280, Rgb(0, 110, 0), Rgb(0, 70, 0), 65280},
         {30, 100, 103, 104, false, 0, 0, 0, 0},

@@ -294,7 +294,7 @@ static void PerStep(CInstance*& self, CInstance*& other, const SoldierKind& kind
     }
 }
 
-static bool Near(CInstance* self, CInstance* other, double x1, double y1, double x2, double y2)
+static bool SoldierNear(CInstance* self, CInstance* other, double x1, double y1, double x2, double y2)
 {
     return CallScript(Script::scr_is_near, self, other, {Get(self, VAR(my_target)), x1, y1, x2, y2}).Truth();
 }
@@ -321,14 +321,14 @@ static void Decide(CInstance* self, CInstance* other, const SoldierKind& kind)
     const double y = GetReal(self, VAR(y));
     const double small = GetGlobalReal(VAR(RULER_SMALL));
     if (UnitOn(self, VAR(can_chase)) && UnitRandom(self, other, 100) <= 24 &&
-        (ToIndex(GetReal(self, VAR(is_pissed))) > 0 || Near(self, other, x - small, y - small, x + small, y + small)))
+        (ToIndex(GetReal(self, VAR(is_pissed))) > 0 || SoldierNear(self, other, x - small, y - small, x + small, y + small)))
         Set(self, VAR(fsm_state), "RUN [INI]");
 
     if (!UnitOn(self, VAR(can_attack))) return;
     const double tiny = GetGlobalReal(VAR(RULER_TINY));
     if (knight)
     {
-        if (UnitRandom(self, other, 100) <= 24 && Near(self, other, x - 0.15 * tiny, y - 0.15 * tiny, x + 0.15 * tiny, y + 0.15 * tiny))
+        if (UnitRandom(self, other, 100) <= 24 && SoldierNear(self, other, x - 0.15 * tiny, y - 0.15 * tiny, x + 0.15 * tiny, y + 0.15 * tiny))
             Set(self, VAR(fsm_state), "ATTACK [INI]");
         return;
     }
@@ -346,7 +346,7 @@ static void Decide(CInstance* self, CInstance* other, const SoldierKind& kind)
         left = UnitRandomRange(self, other, medium, 1.1 * medium);
         right = UnitRandomRange(self, other, medium, 1.1 * medium);
     }
-    if (Near(self, other, x - left, GetGlobalReal(VAR(ROOM_TOP)), x + right, y + small))
+    if (SoldierNear(self, other, x - left, GetGlobalReal(VAR(ROOM_TOP)), x + right, y + small))
         Set(self, VAR(fsm_state), "ATTACK [INI]");
 }
 

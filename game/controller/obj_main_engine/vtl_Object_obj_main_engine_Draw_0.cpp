@@ -1,12 +1,7 @@
 // A black backdrop behind the logo, title and main-menu screens, and the debug outlines of view and stage.
-#include "game/Game.h"
+#include "game/controller/obj_main_engine/EngineScreens.h"
 
 using namespace Game;
-
-static bool ScreenShows(CInstance* self, CInstance* other, const char* screen)
-{
-    return Call(BUILTIN(string_pos), self, other, {screen, GetGlobal(VAR(FSM_GAME))}).Real() > 0.5;
-}
 
 static void Circle(CInstance* self, CInstance* other, const VariableSlotRecord& x, const VariableSlotRecord& y,
                    const VariableSlotRecord& radius)

@@ -1,12 +1,7 @@
 // An additive tint over the main-menu, title and logo screens, drawn after everything else in the view.
-#include "game/Game.h"
+#include "game/controller/obj_main_engine/EngineScreens.h"
 
 using namespace Game;
-
-static bool ScreenShows(CInstance* self, CInstance* other, const char* screen)
-{
-    return Call(BUILTIN(string_pos), self, other, {screen, GetGlobal(VAR(FSM_GAME))}).Real() > 0.5;
-}
 
 // The tint over the view and a margin of RULER_TINY; a negative alpha leaves the alpha as it was.
 static void Tint(CInstance* self, CInstance* other, int red, int green, int blue, double alpha)
