@@ -42,6 +42,9 @@ constexpr float kViscous = 0.5f;
 // Pushes and pulls between neighbours, in diameters per step at full weight.
 constexpr float kPowder = 0.1f;
 constexpr float kTensile = 0.2f;
+// The sum of neighbour weights at which a particle counts as inside a liquid: a little under that of a
+// particle in a group's grid, with four neighbours at the rest spacing and four on the diagonals.
+constexpr float kCrowded = 1.25f;
 constexpr float kRepulsive = 0.25f;
 // How much of an overlap with a solid group one step undoes, on top of the pressure.
 constexpr float kEjection = 0.5f;
@@ -940,6 +943,18 @@ void CPhysicsParticleSystem::SolveSolid(float timeStep)
 void CPhysicsParticleSystem::SolvePowderAndTensile(float timeStep)
 {
     const float diameter = Diameter();
+    // How crowded each particle is: the sum of its neighbours' weights. Tension only draws particles that
+    // lack neighbours, at the surface of a drop, so that it holds the drop together without squeezing it.
+    std::vector<float> crowd;
+    if (m_StepFlags & PHYSICS_PARTICLE_TENSILE)
+    {
+        crowd.assign(m_Positions.size(), 0.0f);
+        for (const PhysicsParticleContact& c : m_Contacts)
+        {
+            crowd[size_t(c.a)] += c.weight;
+            crowd[size_t(c.b)] += c.weight;
+        }
+    }
     for (const PhysicsParticleContact& c : m_Contacts)
     {
         const uint32_t flags = m_Flags[size_t(c.a)] | m_Flags[size_t(c.b)];
@@ -954,7 +969,9 @@ void CPhysicsParticleSystem::SolvePowderAndTensile(float timeStep)
         {
             // Tension closes part of the gap to the rest spacing in each step: the two come together at no more
             // than that speed, so that they settle instead of swinging.
-            const float closing = -kTensile * (c.distance - diameter) / timeStep;
+            const float exposed = 1.0f - 0.5f * (crowd[size_t(c.a)] + crowd[size_t(c.b)]) / kCrowded;
+            if (exposed <= 0.0f) continue;
+            const float closing = -kTensile * exposed * (c.distance - diameter) / timeStep;
             const float apart = b2Dot(m_Velocities[size_t(c.b)] - m_Velocities[size_t(c.a)], c.normal);
             if (apart <= closing) continue;
             push = closing - apart;
@@ -1063,21 +1080,39 @@ void CPhysicsParticleSystem::SolveColourMixing()
 
 void CPhysicsParticleSystem::SolveBarriers(float timeStep)
 {
-    // The particles within reach of a barrier bond's line over this step, found through a grid of the places
-    // the particles start from, widened by the furthest any of them moves.
-    float furthest = 0.0f;
-    for (const b2Vec2& v : m_Velocities)
-        furthest = std::max(furthest, timeStep * v.Length());
-    const float cellSize = std::max(kReach * Diameter(), furthest);
+    // Each particle is filed in the cells its path over this step crosses, and each barrier bond looks at the
+    // particles filed in the cells its own sweep crosses. A path over more cells than there are particles
+    // is kept in a list that every bond looks at.
+    const float cellSize = kReach * Diameter();
     if (!(cellSize > 0.0f) || !std::isfinite(cellSize)) return;
-    std::unordered_map<int64_t, std::vector<int32_t>> cells;
+    const int64_t widest = std::max<int64_t>(4, GetParticleCount());
     auto cellOf = [cellSize](float v) { return int64_t(std::floor(v / cellSize)); };
     auto cell = [](int64_t cx, int64_t cy) { return int64_t(uint64_t(cx) << 32 ^ (uint64_t(cy) & 0xFFFFFFFFu)); };
+    // The cells a box covers; false when they are too many or the box has no place.
+    auto cover = [&](b2Vec2 lower, b2Vec2 upper, int64_t* x0, int64_t* y0, int64_t* x1, int64_t* y1)
+    {
+        if (!(std::fabs(lower.x / cellSize) < 1e12f && std::fabs(lower.y / cellSize) < 1e12f &&
+              std::fabs(upper.x / cellSize) < 1e12f && std::fabs(upper.y / cellSize) < 1e12f))
+            return false;
+        *x0 = cellOf(lower.x), *y0 = cellOf(lower.y), *x1 = cellOf(upper.x), *y1 = cellOf(upper.y);
+        return (*x1 - *x0 + 1) * (*y1 - *y0 + 1) <= widest;
+    };
+    std::unordered_map<int64_t, std::vector<int32_t>> cells;
+    std::vector<int32_t> everywhere;
     for (int32_t i = 0; i < GetParticleCount(); ++i)
     {
-        const b2Vec2& p = m_Positions[size_t(i)];
-        if (std::fabs(p.x / cellSize) < 1e12f && std::fabs(p.y / cellSize) < 1e12f)
-            cells[cell(cellOf(p.x), cellOf(p.y))].push_back(i);
+        if (m_Flags[size_t(i)] & PHYSICS_PARTICLE_WALL) continue;
+        const b2Vec2 p0 = m_Positions[size_t(i)], p1 = p0 + timeStep * m_Velocities[size_t(i)];
+        if (!p0.IsValid() || !p1.IsValid()) continue;
+        int64_t x0, y0, x1, y1;
+        if (!cover(b2Min(p0, p1), b2Max(p0, p1), &x0, &y0, &x1, &y1))
+        {
+            everywhere.push_back(i);
+            continue;
+        }
+        for (int64_t cy = y0; cy <= y1; ++cy)
+            for (int64_t cx = x0; cx <= x1; ++cx)
+                cells[cell(cx, cy)].push_back(i);
     }
     for (const PhysicsParticlePair& pair : m_Pairs)
     {
@@ -1085,36 +1120,37 @@ void CPhysicsParticleSystem::SolveBarriers(float timeStep)
         const b2Vec2 a0 = m_Positions[size_t(pair.a)], b0 = m_Positions[size_t(pair.b)];
         const b2Vec2 va = m_Velocities[size_t(pair.a)], vb = m_Velocities[size_t(pair.b)];
         const b2Vec2 a1 = a0 + timeStep * va, b1 = b0 + timeStep * vb;
-        b2AABB box;
-        box.lowerBound = b2Min(b2Min(a0, b0), b2Min(a1, b1)) - b2Vec2(furthest, furthest);
-        box.upperBound = b2Max(b2Max(a0, b0), b2Max(a1, b1)) + b2Vec2(furthest, furthest);
-        if (!box.IsValid()) continue;
-        const int64_t x0 = cellOf(box.lowerBound.x), x1 = cellOf(box.upperBound.x);
-        const int64_t y0 = cellOf(box.lowerBound.y), y1 = cellOf(box.upperBound.y);
-        // A line stretched over more cells than there are particles has lost its meaning.
-        if ((x1 - x0 + 1) * (y1 - y0 + 1) > int64_t(cells.size()) + 9) continue;
-        for (int64_t cy = y0; cy <= y1; ++cy)
-            for (int64_t cx = x0; cx <= x1; ++cx)
-            {
-                auto found = cells.find(cell(cx, cy));
-                if (found == cells.end()) continue;
-                for (int32_t i : found->second)
+        const b2Vec2 line = b1 - a1;
+        const float lengthSquared = line.LengthSquared();
+        // A bond stretched past twice the reach is torn open: it leaves a gap.
+        if (!(lengthSquared > b2_epsilon) || !(lengthSquared <= 4.0f * cellSize * cellSize)) continue;
+        // A barrier holds back other particles; its own group's are held by their own bonds.
+        const PhysicsParticleGroup* owner = m_Owners[size_t(pair.a)];
+        auto stop = [&](int32_t i)
+        {
+            if (i == pair.a || i == pair.b || (owner != nullptr && m_Owners[size_t(i)] == owner)) return;
+            const b2Vec2 p0 = m_Positions[size_t(i)];
+            const b2Vec2 p1 = p0 + timeStep * m_Velocities[size_t(i)];
+            const float before = b2Cross(b0 - a0, p0 - a0), after = b2Cross(line, p1 - a1);
+            if (!(before * after < 0.0f)) return;
+            // Where along the line it would cross, at the end of the step.
+            const float t = b2Dot(p1 - a1, line) / lengthSquared;
+            if (t < 0.0f || t > 1.0f) return;
+            // Stopped at the line, it moves on with it.
+            m_Velocities[size_t(i)] = va + t * (vb - va);
+        };
+        int64_t x0, y0, x1, y1;
+        if (cover(b2Min(b2Min(a0, b0), b2Min(a1, b1)), b2Max(b2Max(a0, b0), b2Max(a1, b1)), &x0, &y0, &x1, &y1))
+            for (int64_t cy = y0; cy <= y1; ++cy)
+                for (int64_t cx = x0; cx <= x1; ++cx)
                 {
-                    if (i == pair.a || i == pair.b || (m_Flags[size_t(i)] & PHYSICS_PARTICLE_WALL)) continue;
-                    const b2Vec2 p0 = m_Positions[size_t(i)];
-                    const b2Vec2 p1 = p0 + timeStep * m_Velocities[size_t(i)];
-                    const float before = b2Cross(b0 - a0, p0 - a0), after = b2Cross(b1 - a1, p1 - a1);
-                    if (!(before * after < 0.0f)) continue;
-                    // Where along the line it would cross, at the end of the step.
-                    const b2Vec2 line = b1 - a1;
-                    const float lengthSquared = line.LengthSquared();
-                    if (!(lengthSquared > b2_epsilon)) continue;
-                    const float t = b2Dot(p1 - a1, line) / lengthSquared;
-                    if (t < 0.0f || t > 1.0f) continue;
-                    // Stopped at the line, it moves on with it.
-                    m_Velocities[size_t(i)] = va + t * (vb - va);
+                    auto found = cells.find(cell(cx, cy));
+                    if (found == cells.end()) continue;
+                    for (int32_t i : found->second)
+                        stop(i);
                 }
-            }
+        for (int32_t i : everywhere)
+            stop(i);
     }
 }
 

@@ -32,7 +32,8 @@ constexpr uint32_t PHYSICS_PARTICLE_TENSILE = 1u << 7;
 constexpr uint32_t PHYSICS_PARTICLE_COLOUR_MIXING = 1u << 8;
 // Would be announced to a destruction listener; the runner installs none.
 constexpr uint32_t PHYSICS_PARTICLE_DESTRUCTION_LISTENER = 1u << 9;
-// Bonded to its barrier neighbours in its group; no other particle crosses the line between two bonded ones.
+// Bonded to its barrier neighbours in its group; no particle of another group, or of none, crosses the line
+// between two bonded ones.
 constexpr uint32_t PHYSICS_PARTICLE_BARRIER = 1u << 10;
 // Keeps its distance to its neighbours stiffly, so that a deep pool is not squeezed.
 constexpr uint32_t PHYSICS_PARTICLE_STATIC_PRESSURE = 1u << 11;
