@@ -20,15 +20,63 @@
 #include <algorithm>
 #include <cmath>
 #include <unordered_map>
+#include <unordered_set>
 
 namespace
 {
 constexpr float kPi = 3.1415927410125732f;
 // Particles of a group sit this many diameters apart.
 constexpr float kStride = 0.75f;
-// How much of an overlap between two particles one step undoes.
+// How much of an overlap between two particles one step undoes; static-pressure particles undo more.
 constexpr float kPressure = 0.25f;
+constexpr float kStaticPressure = 0.75f;
 constexpr double kMaxGridPoints = 4194304.0;
+// How far, in diameters, a particle reaches its neighbours: past the rest spacing, and past the diagonal of
+// a group's grid, so that bonds also hold a group against shearing.
+constexpr float kReach = 1.5f;
+// What share of its error a spring bond or an elastic triangle undoes in one step, before the group's strength.
+constexpr float kSpring = 0.25f;
+constexpr float kElastic = 0.25f;
+// The share of the difference in velocity that viscous neighbours give up in one step, at full weight.
+constexpr float kViscous = 0.5f;
+// Pushes and pulls between neighbours, in diameters per step at full weight.
+constexpr float kPowder = 0.1f;
+constexpr float kTensile = 0.2f;
+// The sum of neighbour weights at which a particle counts as inside a liquid: a little under that of a
+// particle in a group's grid, with four neighbours at the rest spacing and four on the diagonals.
+constexpr float kCrowded = 1.25f;
+constexpr float kRepulsive = 0.25f;
+// How much of an overlap with a solid group one step undoes, on top of the pressure.
+constexpr float kEjection = 0.5f;
+// The share of the difference in colour that mixing neighbours give up in one step.
+constexpr float kColourMixing = 0.5f;
+
+constexpr uint32_t kPairFlags = PHYSICS_PARTICLE_SPRING | PHYSICS_PARTICLE_BARRIER;
+constexpr uint32_t kBondFlags = kPairFlags | PHYSICS_PARTICLE_ELASTIC;
+// Behaviours that reach past the rest spacing.
+constexpr uint32_t kReachFlags = PHYSICS_PARTICLE_VISCOUS | PHYSICS_PARTICLE_POWDER | PHYSICS_PARTICLE_TENSILE |
+                                 PHYSICS_PARTICLE_COLOUR_MIXING | PHYSICS_PARTICLE_REACTIVE |
+                                 PHYSICS_PARTICLE_REPULSIVE;
+
+// The part of a push between two particles that the first takes: none for a wall, all against one, and
+// below 0 when neither can move.
+float ShareOf(uint32_t flagsA, uint32_t flagsB)
+{
+    const bool wallA = (flagsA & PHYSICS_PARTICLE_WALL) != 0, wallB = (flagsB & PHYSICS_PARTICLE_WALL) != 0;
+    if (wallA && wallB) return -1.0f;
+    return wallA ? 0.0f : (wallB ? 1.0f : 0.5f);
+}
+
+uint64_t PairKey(int32_t a, int32_t b)
+{
+    if (a > b) std::swap(a, b);
+    return uint64_t(uint32_t(a)) << 32 | uint32_t(b);
+}
+
+uint8_t MixByte(uint8_t from, uint8_t to)
+{
+    return uint8_t(std::lround(float(from) + (float(to) - float(from)) * 0.5f * kColourMixing));
+}
 
 // Alpha from 0 to 1 as a byte, truncated; no number counts as 0.
 uint8_t AlphaByte(float alpha)
@@ -271,6 +319,7 @@ int32_t CPhysicsParticleSystem::EndParticleGroup()
             }
     }
     group->m_Last = GetParticleCount();
+    if (m_Pending.flags & kBondFlags) MakeBonds(group->m_First, group->m_Last, group->m_Strength);
     return AllocParticleGroupSlot(group);
 }
 
@@ -314,6 +363,34 @@ void CPhysicsParticleSystem::Reorder(const std::vector<int32_t>& order)
     permute(m_Colours);
     permute(m_Categories);
     permute(m_Owners);
+    // Bonds follow their particles and go with any of them.
+    if (!m_Pairs.empty() || !m_Triads.empty())
+    {
+        int32_t highest = -1;
+        for (int32_t i : order)
+            highest = std::max(highest, i);
+        std::vector<int32_t> moved(size_t(highest + 1), -1);
+        for (size_t n = 0; n < order.size(); ++n)
+            moved[size_t(order[n])] = int32_t(n);
+        auto at = [&moved](int32_t old) { return old >= 0 && size_t(old) < moved.size() ? moved[size_t(old)] : -1; };
+        size_t kept = 0;
+        for (PhysicsParticlePair pair : m_Pairs)
+        {
+            pair.a = at(pair.a);
+            pair.b = at(pair.b);
+            if (pair.a >= 0 && pair.b >= 0) m_Pairs[kept++] = pair;
+        }
+        m_Pairs.resize(kept);
+        kept = 0;
+        for (PhysicsParticleTriad triad : m_Triads)
+        {
+            triad.a = at(triad.a);
+            triad.b = at(triad.b);
+            triad.c = at(triad.c);
+            if (triad.a >= 0 && triad.b >= 0 && triad.c >= 0) m_Triads[kept++] = triad;
+        }
+        m_Triads.resize(kept);
+    }
     // Each group's particles are still side by side: its range follows from where they now stand.
     for (PhysicsParticleGroup* group : m_AllGroups)
         group->m_First = group->m_Last = -1;
@@ -343,6 +420,7 @@ void CPhysicsParticleSystem::JoinParticleGroups(int32_t slotA, int32_t slotB)
     };
     // Into an empty group the particles move nowhere: they are side by side already.
     const bool emptyA = a->m_Last == a->m_First;
+    const int32_t countA = a->m_Last - a->m_First;
     for (int32_t i = 0; i < GetParticleCount(); ++i)
     {
         if (!emptyA && i >= b->m_First && i < b->m_Last) continue;
@@ -356,6 +434,8 @@ void CPhysicsParticleSystem::JoinParticleGroups(int32_t slotA, int32_t slotB)
     m_AllGroups.erase(std::find(m_AllGroups.begin(), m_AllGroups.end(), b));
     delete b;
     Reorder(order);
+    // The joined particles bond where the two groups meet.
+    if (!emptyA) MakeBonds(a->m_First, a->m_Last, a->m_Strength, a->m_First + countA);
 }
 
 void CPhysicsParticleSystem::DeleteParticleGroup(int32_t slot)
@@ -667,32 +747,33 @@ void CPhysicsParticleSystem::SolveRigid(float timeStep)
     }
 }
 
-void CPhysicsParticleSystem::SolvePressure(float timeStep)
+float CPhysicsParticleSystem::Diameter() const
 {
-    // Particles rest at the spacing groups are made with; closer, they push each other apart. A grid of cells
-    // of that size finds them.
-    const float diameter = kStride * 2.0f * m_Radius;
-    if (!(diameter > 0.0f) || !std::isfinite(diameter) || timeStep <= 0.0f) return;
+    return kStride * 2.0f * m_Radius;
+}
+
+template <typename Pair>
+void CPhysicsParticleSystem::ForEachClosePair(int32_t first, int32_t last, float reach, Pair pair) const
+{
+    // A grid of cells as wide as the reach finds the neighbours of a particle in its cell and the eight round it.
+    if (!(reach > 0.0f) || !std::isfinite(reach) || last - first < 2) return;
     std::unordered_map<int64_t, std::vector<int32_t>> cells;
-    auto key = [diameter](const b2Vec2& p)
-    {
-        const int64_t cx = int64_t(std::floor(p.x / diameter)), cy = int64_t(std::floor(p.y / diameter));
-        return std::make_pair(cx, cy);
-    };
+    auto key = [reach](const b2Vec2& p)
+    { return std::make_pair(int64_t(std::floor(p.x / reach)), int64_t(std::floor(p.y / reach))); };
     auto cell = [](int64_t cx, int64_t cy) { return int64_t(uint64_t(cx) << 32 ^ (uint64_t(cy) & 0xFFFFFFFFu)); };
     // A particle placed at no finite point meets no other.
-    auto placed = [this, diameter](int32_t i)
+    auto placed = [this, reach](int32_t i)
     {
         const b2Vec2& p = m_Positions[size_t(i)];
-        return std::fabs(p.x / diameter) < 1e12f && std::fabs(p.y / diameter) < 1e12f;
+        return std::fabs(p.x / reach) < 1e12f && std::fabs(p.y / reach) < 1e12f;
     };
-    for (int32_t i = 0; i < GetParticleCount(); ++i)
+    for (int32_t i = first; i < last; ++i)
     {
         if (!placed(i)) continue;
         const auto [cx, cy] = key(m_Positions[size_t(i)]);
         cells[cell(cx, cy)].push_back(i);
     }
-    for (int32_t i = 0; i < GetParticleCount(); ++i)
+    for (int32_t i = first; i < last; ++i)
     {
         if (!placed(i)) continue;
         const auto [cx, cy] = key(m_Positions[size_t(i)]);
@@ -706,25 +787,370 @@ void CPhysicsParticleSystem::SolvePressure(float timeStep)
                     if (j <= i) continue;
                     const b2Vec2 d = m_Positions[size_t(j)] - m_Positions[size_t(i)];
                     const float distance = d.Length();
-                    if (distance >= diameter || distance <= b2_epsilon) continue;
-                    const b2Vec2 n = (1.0f / distance) * d;
-                    const float push = kPressure * (diameter - distance) / timeStep;
-                    const bool wallI = (m_Flags[size_t(i)] & PHYSICS_PARTICLE_WALL) != 0;
-                    const bool wallJ = (m_Flags[size_t(j)] & PHYSICS_PARTICLE_WALL) != 0;
-                    if (wallI && wallJ) continue;
-                    const float shareI = wallI ? 0.0f : (wallJ ? 1.0f : 0.5f);
-                    m_Velocities[size_t(i)] -= shareI * push * n;
-                    m_Velocities[size_t(j)] += (1.0f - shareI) * push * n;
-                    // Damping takes away part of the speed at which the two close in.
-                    const float closing = b2Dot(m_Velocities[size_t(j)] - m_Velocities[size_t(i)], n);
-                    if (closing < 0.0f)
-                    {
-                        const float damp = std::min(m_Damping * (1.0f - distance / diameter), 1.0f) * closing;
-                        m_Velocities[size_t(i)] += shareI * damp * n;
-                        m_Velocities[size_t(j)] -= (1.0f - shareI) * damp * n;
-                    }
+                    if (distance < reach) pair(i, j, distance, d);
                 }
             }
+    }
+}
+
+void CPhysicsParticleSystem::AddPair(int32_t a, int32_t b, float strength)
+{
+    const uint32_t flags = (m_Flags[size_t(a)] | m_Flags[size_t(b)]) & kPairFlags;
+    const float rest = (m_Positions[size_t(b)] - m_Positions[size_t(a)]).Length();
+    // Elastic particles bonded as they meet hold like springs.
+    m_Pairs.push_back({a, b, flags != 0 ? flags : PHYSICS_PARTICLE_SPRING, strength, rest});
+}
+
+void CPhysicsParticleSystem::MakeBonds(int32_t first, int32_t last, float strength, int32_t boundary)
+{
+    const float diameter = Diameter();
+    auto across = [boundary](int32_t i, int32_t j) { return boundary < 0 || ((i < boundary) != (j < boundary)); };
+    // Elastic neighbours of each particle, for the triangles.
+    std::vector<std::vector<int32_t>> near(size_t(std::max(last - first, 0)));
+    ForEachClosePair(first, last, kReach * diameter,
+                     [&](int32_t i, int32_t j, float, const b2Vec2&)
+                     {
+                         const uint32_t shared = m_Flags[size_t(i)] & m_Flags[size_t(j)];
+                         if ((shared & kPairFlags) && across(i, j)) AddPair(i, j, strength);
+                         if (shared & PHYSICS_PARTICLE_ELASTIC)
+                         {
+                             near[size_t(i - first)].push_back(j);
+                             near[size_t(j - first)].push_back(i);
+                         }
+                     });
+    for (auto& list : near)
+        std::sort(list.begin(), list.end());
+    // Each three mutual neighbours make a triangle, unless they lie nearly on one line.
+    const float minimumArea = 0.1f * diameter * diameter;
+    for (int32_t i = first; i < last; ++i)
+    {
+        const std::vector<int32_t>& ni = near[size_t(i - first)];
+        for (size_t x = 0; x < ni.size(); ++x)
+        {
+            const int32_t j = ni[x];
+            if (j < i) continue;
+            const std::vector<int32_t>& nj = near[size_t(j - first)];
+            for (size_t y = x + 1; y < ni.size(); ++y)
+            {
+                const int32_t k = ni[y];
+                if (!std::binary_search(nj.begin(), nj.end(), k)) continue;
+                if (boundary >= 0 && !across(i, j) && !across(i, k)) continue;
+                const b2Vec2 pi = m_Positions[size_t(i)], pj = m_Positions[size_t(j)], pk = m_Positions[size_t(k)];
+                if (std::fabs(b2Cross(pj - pi, pk - pi)) < minimumArea) continue;
+                const b2Vec2 centre = (1.0f / 3.0f) * (pi + pj + pk);
+                m_Triads.push_back({i, j, k, strength, pi - centre, pj - centre, pk - centre});
+            }
+        }
+    }
+}
+
+void CPhysicsParticleSystem::FindContacts(float reach)
+{
+    m_Contacts.clear();
+    ForEachClosePair(0, GetParticleCount(), reach,
+                     [this, reach](int32_t i, int32_t j, float distance, const b2Vec2& d)
+                     {
+                         const b2Vec2 normal = distance > b2_epsilon ? (1.0f / distance) * d : b2Vec2(0.0f, 0.0f);
+                         m_Contacts.push_back({i, j, distance, 1.0f - distance / reach, normal});
+                     });
+}
+
+void CPhysicsParticleSystem::DestroyMarkedGroups()
+{
+    for (PhysicsParticleGroup* group : m_AllGroups)
+    {
+        if (group->m_Deleted || (group->m_GroupFlags & PHYSICS_GROUP_WILL_BE_DESTROYED) == 0) continue;
+        for (int32_t i = group->m_First; i < group->m_Last; ++i)
+            m_Flags[size_t(i)] |= PHYSICS_PARTICLE_ZOMBIE;
+        group->m_Deleted = true;
+        for (int32_t slot = 0; slot < m_GroupTableSize; ++slot)
+            if (m_ppGroupTable[slot] == group) m_ppGroupTable[slot] = nullptr;
+    }
+}
+
+void CPhysicsParticleSystem::SolveReactive()
+{
+    // Reactive particles bond with the bonding particles they touch, once.
+    std::unordered_set<uint64_t> bonded;
+    bool listed = false;
+    const float diameter = Diameter();
+    for (const PhysicsParticleContact& c : m_Contacts)
+    {
+        const uint32_t fa = m_Flags[size_t(c.a)], fb = m_Flags[size_t(c.b)];
+        if (((fa | fb) & PHYSICS_PARTICLE_REACTIVE) == 0 || c.distance >= diameter) continue;
+        if ((fa & kBondFlags) == 0 || (fb & kBondFlags) == 0) continue;
+        if (!listed)
+        {
+            for (const PhysicsParticlePair& pair : m_Pairs)
+                bonded.insert(PairKey(pair.a, pair.b));
+            listed = true;
+        }
+        if (!bonded.insert(PairKey(c.a, c.b)).second) continue;
+        const PhysicsParticleGroup* owner = m_Owners[size_t(c.a)];
+        AddPair(c.a, c.b, owner != nullptr ? owner->m_Strength : 1.0f);
+    }
+}
+
+void CPhysicsParticleSystem::SolvePressure(float timeStep)
+{
+    // Particles rest at the spacing groups are made with; closer, they push each other apart.
+    const float diameter = Diameter();
+    for (const PhysicsParticleContact& c : m_Contacts)
+    {
+        if (c.distance >= diameter || c.distance <= b2_epsilon) continue;
+        const uint32_t fa = m_Flags[size_t(c.a)], fb = m_Flags[size_t(c.b)];
+        const float shareA = ShareOf(fa, fb);
+        if (shareA < 0.0f) continue;
+        const float strength = (fa & fb & PHYSICS_PARTICLE_STATIC_PRESSURE) ? kStaticPressure : kPressure;
+        const b2Vec2 n = c.normal;
+        const float push = strength * (diameter - c.distance) / timeStep;
+        b2Vec2& va = m_Velocities[size_t(c.a)];
+        b2Vec2& vb = m_Velocities[size_t(c.b)];
+        va -= shareA * push * n;
+        vb += (1.0f - shareA) * push * n;
+        // Damping takes away part of the speed at which the two close in.
+        const float closing = b2Dot(vb - va, n);
+        if (closing < 0.0f)
+        {
+            const float damp = std::min(m_Damping * (1.0f - c.distance / diameter), 1.0f) * closing;
+            va += shareA * damp * n;
+            vb -= (1.0f - shareA) * damp * n;
+        }
+    }
+}
+
+void CPhysicsParticleSystem::SolveSolid(float timeStep)
+{
+    // A particle of another group inside a solid group is put out of it faster than pressure alone would.
+    const float diameter = Diameter();
+    for (const PhysicsParticleContact& c : m_Contacts)
+    {
+        if (c.distance >= diameter || c.distance <= b2_epsilon) continue;
+        const PhysicsParticleGroup* ga = m_Owners[size_t(c.a)];
+        const PhysicsParticleGroup* gb = m_Owners[size_t(c.b)];
+        if (ga == gb) continue;
+        const bool solid = (ga != nullptr && (ga->m_GroupFlags & PHYSICS_GROUP_SOLID)) ||
+                           (gb != nullptr && (gb->m_GroupFlags & PHYSICS_GROUP_SOLID));
+        if (!solid) continue;
+        const float shareA = ShareOf(m_Flags[size_t(c.a)], m_Flags[size_t(c.b)]);
+        if (shareA < 0.0f) continue;
+        const float push = kEjection * (diameter - c.distance) / timeStep;
+        m_Velocities[size_t(c.a)] -= shareA * push * c.normal;
+        m_Velocities[size_t(c.b)] += (1.0f - shareA) * push * c.normal;
+    }
+}
+
+void CPhysicsParticleSystem::SolvePowderAndTensile(float timeStep)
+{
+    const float diameter = Diameter();
+    // How crowded each particle is: the sum of its neighbours' weights. Tension only draws particles that
+    // lack neighbours, at the surface of a drop, so that it holds the drop together without squeezing it.
+    std::vector<float> crowd;
+    if (m_StepFlags & PHYSICS_PARTICLE_TENSILE)
+    {
+        crowd.assign(m_Positions.size(), 0.0f);
+        for (const PhysicsParticleContact& c : m_Contacts)
+        {
+            crowd[size_t(c.a)] += c.weight;
+            crowd[size_t(c.b)] += c.weight;
+        }
+    }
+    for (const PhysicsParticleContact& c : m_Contacts)
+    {
+        const uint32_t flags = m_Flags[size_t(c.a)] | m_Flags[size_t(c.b)];
+        if ((flags & (PHYSICS_PARTICLE_POWDER | PHYSICS_PARTICLE_TENSILE)) == 0 || c.distance <= b2_epsilon) continue;
+        const float shareA = ShareOf(m_Flags[size_t(c.a)], m_Flags[size_t(c.b)]);
+        if (shareA < 0.0f) continue;
+        float push;
+        if (flags & PHYSICS_PARTICLE_POWDER)
+            // Powder pushes apart whatever is within reach and draws nothing closer.
+            push = kPowder * c.weight * diameter / timeStep;
+        else if (c.distance > diameter)
+        {
+            // Tension closes part of the gap to the rest spacing in each step: the two come together at no more
+            // than that speed, so that they settle instead of swinging.
+            const float exposed = 1.0f - 0.5f * (crowd[size_t(c.a)] + crowd[size_t(c.b)]) / kCrowded;
+            if (exposed <= 0.0f) continue;
+            const float closing = -kTensile * exposed * (c.distance - diameter) / timeStep;
+            const float apart = b2Dot(m_Velocities[size_t(c.b)] - m_Velocities[size_t(c.a)], c.normal);
+            if (apart <= closing) continue;
+            push = closing - apart;
+        }
+        else
+            continue;
+        m_Velocities[size_t(c.a)] -= shareA * push * c.normal;
+        m_Velocities[size_t(c.b)] += (1.0f - shareA) * push * c.normal;
+    }
+}
+
+void CPhysicsParticleSystem::SolveViscous()
+{
+    for (const PhysicsParticleContact& c : m_Contacts)
+    {
+        if (((m_Flags[size_t(c.a)] | m_Flags[size_t(c.b)]) & PHYSICS_PARTICLE_VISCOUS) == 0) continue;
+        const float shareA = ShareOf(m_Flags[size_t(c.a)], m_Flags[size_t(c.b)]);
+        if (shareA < 0.0f) continue;
+        const b2Vec2 change = kViscous * c.weight * (m_Velocities[size_t(c.b)] - m_Velocities[size_t(c.a)]);
+        m_Velocities[size_t(c.a)] += 2.0f * shareA * change;
+        m_Velocities[size_t(c.b)] -= 2.0f * (1.0f - shareA) * change;
+    }
+}
+
+void CPhysicsParticleSystem::SolveRepulsive(float timeStep)
+{
+    const float diameter = Diameter();
+    for (const PhysicsParticleContact& c : m_Contacts)
+    {
+        if (((m_Flags[size_t(c.a)] | m_Flags[size_t(c.b)]) & PHYSICS_PARTICLE_REPULSIVE) == 0) continue;
+        // Particles of one group stay together; particles of no group each count as their own.
+        const PhysicsParticleGroup* ga = m_Owners[size_t(c.a)];
+        if (ga != nullptr && ga == m_Owners[size_t(c.b)]) continue;
+        const float shareA = ShareOf(m_Flags[size_t(c.a)], m_Flags[size_t(c.b)]);
+        if (shareA < 0.0f || c.distance <= b2_epsilon) continue;
+        const float push = kRepulsive * c.weight * diameter / timeStep;
+        m_Velocities[size_t(c.a)] -= shareA * push * c.normal;
+        m_Velocities[size_t(c.b)] += (1.0f - shareA) * push * c.normal;
+    }
+}
+
+void CPhysicsParticleSystem::SolveSprings(float timeStep)
+{
+    for (const PhysicsParticlePair& pair : m_Pairs)
+    {
+        if ((pair.flags & PHYSICS_PARTICLE_SPRING) == 0) continue;
+        const float shareA = ShareOf(m_Flags[size_t(pair.a)], m_Flags[size_t(pair.b)]);
+        if (shareA < 0.0f) continue;
+        b2Vec2& va = m_Velocities[size_t(pair.a)];
+        b2Vec2& vb = m_Velocities[size_t(pair.b)];
+        // Where the step would take the two, and how far that is from the bond's length.
+        const b2Vec2 d = (m_Positions[size_t(pair.b)] + timeStep * vb) - (m_Positions[size_t(pair.a)] + timeStep * va);
+        const float length = d.Length();
+        if (!(length > b2_epsilon) || !std::isfinite(length)) continue;
+        const float strength = std::clamp(kSpring * pair.strength, 0.0f, 1.0f);
+        const b2Vec2 correction = (strength * (pair.rest - length) / (length * timeStep)) * d;
+        va -= shareA * correction;
+        vb += (1.0f - shareA) * correction;
+    }
+}
+
+void CPhysicsParticleSystem::SolveElastic(float timeStep)
+{
+    for (const PhysicsParticleTriad& triad : m_Triads)
+    {
+        const int32_t corner[3] = {triad.a, triad.b, triad.c};
+        const b2Vec2 rest[3] = {triad.pa, triad.pb, triad.pc};
+        b2Vec2 next[3];
+        for (int32_t n = 0; n < 3; ++n)
+            next[n] = m_Positions[size_t(corner[n])] + timeStep * m_Velocities[size_t(corner[n])];
+        const b2Vec2 centre = (1.0f / 3.0f) * (next[0] + next[1] + next[2]);
+        // The turn that lays the triangle's shape best over where its corners are going.
+        float sine = 0.0f, cosine = 0.0f;
+        for (int32_t n = 0; n < 3; ++n)
+        {
+            sine += b2Cross(rest[n], next[n] - centre);
+            cosine += b2Dot(rest[n], next[n] - centre);
+        }
+        const float length = std::sqrt(sine * sine + cosine * cosine);
+        if (!(length > b2_epsilon) || !std::isfinite(length)) continue;
+        b2Rot turn;
+        turn.s = sine / length;
+        turn.c = cosine / length;
+        const float strength = std::clamp(kElastic * triad.strength, 0.0f, 1.0f);
+        for (int32_t n = 0; n < 3; ++n)
+        {
+            if (m_Flags[size_t(corner[n])] & PHYSICS_PARTICLE_WALL) continue;
+            const b2Vec2 target = centre + b2Mul(turn, rest[n]);
+            m_Velocities[size_t(corner[n])] += (strength / timeStep) * (target - next[n]);
+        }
+    }
+}
+
+void CPhysicsParticleSystem::SolveColourMixing()
+{
+    for (const PhysicsParticleContact& c : m_Contacts)
+    {
+        if ((m_Flags[size_t(c.a)] & m_Flags[size_t(c.b)] & PHYSICS_PARTICLE_COLOUR_MIXING) == 0) continue;
+        PhysicsParticleColour& a = m_Colours[size_t(c.a)];
+        PhysicsParticleColour& b = m_Colours[size_t(c.b)];
+        const PhysicsParticleColour was = a;
+        a = {MixByte(a.r, b.r), MixByte(a.g, b.g), MixByte(a.b, b.b), MixByte(a.a, b.a)};
+        b = {MixByte(b.r, was.r), MixByte(b.g, was.g), MixByte(b.b, was.b), MixByte(b.a, was.a)};
+    }
+}
+
+void CPhysicsParticleSystem::SolveBarriers(float timeStep)
+{
+    // Each particle is filed in the cells its path over this step crosses, and each barrier bond looks at the
+    // particles filed in the cells its own sweep crosses. A path over more cells than there are particles
+    // is kept in a list that every bond looks at.
+    const float cellSize = kReach * Diameter();
+    if (!(cellSize > 0.0f) || !std::isfinite(cellSize)) return;
+    const int64_t widest = std::max<int64_t>(4, GetParticleCount());
+    auto cellOf = [cellSize](float v) { return int64_t(std::floor(v / cellSize)); };
+    auto cell = [](int64_t cx, int64_t cy) { return int64_t(uint64_t(cx) << 32 ^ (uint64_t(cy) & 0xFFFFFFFFu)); };
+    // The cells a box covers; false when they are too many or the box has no place.
+    auto cover = [&](b2Vec2 lower, b2Vec2 upper, int64_t* x0, int64_t* y0, int64_t* x1, int64_t* y1)
+    {
+        if (!(std::fabs(lower.x / cellSize) < 1e12f && std::fabs(lower.y / cellSize) < 1e12f &&
+              std::fabs(upper.x / cellSize) < 1e12f && std::fabs(upper.y / cellSize) < 1e12f))
+            return false;
+        *x0 = cellOf(lower.x), *y0 = cellOf(lower.y), *x1 = cellOf(upper.x), *y1 = cellOf(upper.y);
+        return (*x1 - *x0 + 1) * (*y1 - *y0 + 1) <= widest;
+    };
+    std::unordered_map<int64_t, std::vector<int32_t>> cells;
+    std::vector<int32_t> everywhere;
+    for (int32_t i = 0; i < GetParticleCount(); ++i)
+    {
+        if (m_Flags[size_t(i)] & PHYSICS_PARTICLE_WALL) continue;
+        const b2Vec2 p0 = m_Positions[size_t(i)], p1 = p0 + timeStep * m_Velocities[size_t(i)];
+        if (!p0.IsValid() || !p1.IsValid()) continue;
+        int64_t x0, y0, x1, y1;
+        if (!cover(b2Min(p0, p1), b2Max(p0, p1), &x0, &y0, &x1, &y1))
+        {
+            everywhere.push_back(i);
+            continue;
+        }
+        for (int64_t cy = y0; cy <= y1; ++cy)
+            for (int64_t cx = x0; cx <= x1; ++cx)
+                cells[cell(cx, cy)].push_back(i);
+    }
+    for (const PhysicsParticlePair& pair : m_Pairs)
+    {
+        if ((pair.flags & PHYSICS_PARTICLE_BARRIER) == 0) continue;
+        const b2Vec2 a0 = m_Positions[size_t(pair.a)], b0 = m_Positions[size_t(pair.b)];
+        const b2Vec2 va = m_Velocities[size_t(pair.a)], vb = m_Velocities[size_t(pair.b)];
+        const b2Vec2 a1 = a0 + timeStep * va, b1 = b0 + timeStep * vb;
+        const b2Vec2 line = b1 - a1;
+        const float lengthSquared = line.LengthSquared();
+        // A bond stretched past twice the reach is torn open: it leaves a gap.
+        if (!(lengthSquared > b2_epsilon) || !(lengthSquared <= 4.0f * cellSize * cellSize)) continue;
+        // A barrier holds back other particles; its own group's are held by their own bonds.
+        const PhysicsParticleGroup* owner = m_Owners[size_t(pair.a)];
+        auto stop = [&](int32_t i)
+        {
+            if (i == pair.a || i == pair.b || (owner != nullptr && m_Owners[size_t(i)] == owner)) return;
+            const b2Vec2 p0 = m_Positions[size_t(i)];
+            const b2Vec2 p1 = p0 + timeStep * m_Velocities[size_t(i)];
+            const float before = b2Cross(b0 - a0, p0 - a0), after = b2Cross(line, p1 - a1);
+            if (!(before * after < 0.0f)) return;
+            // Where along the line it would cross, at the end of the step.
+            const float t = b2Dot(p1 - a1, line) / lengthSquared;
+            if (t < 0.0f || t > 1.0f) return;
+            // Stopped at the line, it moves on with it.
+            m_Velocities[size_t(i)] = va + t * (vb - va);
+        };
+        int64_t x0, y0, x1, y1;
+        if (cover(b2Min(b2Min(a0, b0), b2Min(a1, b1)), b2Max(b2Max(a0, b0), b2Max(a1, b1)), &x0, &y0, &x1, &y1))
+            for (int64_t cy = y0; cy <= y1; ++cy)
+                for (int64_t cx = x0; cx <= x1; ++cx)
+                {
+                    auto found = cells.find(cell(cx, cy));
+                    if (found == cells.end()) continue;
+                    for (int32_t i : found->second)
+                        stop(i);
+                }
+        for (int32_t i : everywhere)
+            stop(i);
     }
 }
 
@@ -765,18 +1191,39 @@ void CPhysicsParticleSystem::SolveBodies(float timeStep)
 
 void CPhysicsParticleSystem::Step(float timeStep)
 {
+    DestroyMarkedGroups();
     RemoveZombies();
     if (m_Positions.empty() || timeStep <= 0.0f) return;
     const b2Vec2 gravity = m_GravityScale * m_pWorld->GetWorld()->GetGravity();
+    m_StepFlags = 0;
     for (size_t i = 0; i < m_Velocities.size(); ++i)
     {
+        m_StepFlags |= m_Flags[i];
         if (m_Flags[i] & PHYSICS_PARTICLE_WALL)
             m_Velocities[i].SetZero();
         else
             m_Velocities[i] += timeStep * gravity;
     }
+    uint32_t groupFlags = 0;
+    for (const PhysicsParticleGroup* group : m_AllGroups)
+        groupFlags |= group->m_GroupFlags;
+    // Plain particles only meet those they overlap; other kinds reach further.
+    const float diameter = Diameter();
+    if (!(diameter > 0.0f) || !std::isfinite(diameter))
+        m_Contacts.clear();
+    else
+        FindContacts((m_StepFlags & kReachFlags) ? kReach * diameter : diameter);
+    if (m_StepFlags & PHYSICS_PARTICLE_REACTIVE) SolveReactive();
     SolvePressure(timeStep);
+    if (groupFlags & PHYSICS_GROUP_SOLID) SolveSolid(timeStep);
+    if (m_StepFlags & (PHYSICS_PARTICLE_POWDER | PHYSICS_PARTICLE_TENSILE)) SolvePowderAndTensile(timeStep);
+    if (m_StepFlags & PHYSICS_PARTICLE_VISCOUS) SolveViscous();
+    if (m_StepFlags & PHYSICS_PARTICLE_REPULSIVE) SolveRepulsive(timeStep);
+    if (!m_Pairs.empty()) SolveSprings(timeStep);
+    if (!m_Triads.empty()) SolveElastic(timeStep);
+    if (m_StepFlags & PHYSICS_PARTICLE_COLOUR_MIXING) SolveColourMixing();
     SolveRigid(timeStep);
+    if (!m_Pairs.empty() && (m_StepFlags & PHYSICS_PARTICLE_BARRIER)) SolveBarriers(timeStep);
     SolveBodies(timeStep);
 }
 

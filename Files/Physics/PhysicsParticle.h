@@ -13,12 +13,44 @@ class b2PolygonShape;
 class CPhysicsWorld;
 class IBuffer;
 
-// Particle flags the system itself acts on; every other bit is kept for the game.
+// Particle flags. A particle of none is a plain liquid particle; every bit not named here is kept for the game.
+// Leaves at the next step.
 constexpr uint32_t PHYSICS_PARTICLE_ZOMBIE = 1u << 1;
+// Never moves; others push off it.
 constexpr uint32_t PHYSICS_PARTICLE_WALL = 1u << 2;
-// Group flags.
+// Bonded by springs to its neighbours of the same kind in its group, each holding the distance it was made at.
+constexpr uint32_t PHYSICS_PARTICLE_SPRING = 1u << 3;
+// Bonded in triangles with its neighbours in its group, each triangle springing back to its shape.
+constexpr uint32_t PHYSICS_PARTICLE_ELASTIC = 1u << 4;
+// Takes on the velocity of its neighbours.
+constexpr uint32_t PHYSICS_PARTICLE_VISCOUS = 1u << 5;
+// Pushes its neighbours away and never draws them closer.
+constexpr uint32_t PHYSICS_PARTICLE_POWDER = 1u << 6;
+// Draws its neighbours to the distance at which particles rest, so that a drop holds together.
+constexpr uint32_t PHYSICS_PARTICLE_TENSILE = 1u << 7;
+// Takes on the colour of its neighbours that carry the flag too.
+constexpr uint32_t PHYSICS_PARTICLE_COLOUR_MIXING = 1u << 8;
+// Would be announced to a destruction listener; the runner installs none.
+constexpr uint32_t PHYSICS_PARTICLE_DESTRUCTION_LISTENER = 1u << 9;
+// Bonded to its barrier neighbours in its group; no particle of another group, or of none, crosses the line
+// between two bonded ones.
+constexpr uint32_t PHYSICS_PARTICLE_BARRIER = 1u << 10;
+// Keeps its distance to its neighbours stiffly, so that a deep pool is not squeezed.
+constexpr uint32_t PHYSICS_PARTICLE_STATIC_PRESSURE = 1u << 11;
+// Bonds with the particles it touches as it meets them, not only with those of its group when made.
+constexpr uint32_t PHYSICS_PARTICLE_REACTIVE = 1u << 12;
+// Pushes away the particles of other groups within its reach.
+constexpr uint32_t PHYSICS_PARTICLE_REPULSIVE = 1u << 13;
+// Flags 1 << 14 to 1 << 17 ask for contact listener and filter calls; the runner installs neither.
+
+// Group flags. Particles of other groups that meet a solid group are put out of it.
+constexpr uint32_t PHYSICS_GROUP_SOLID = 1u << 0;
+// Moves as one body.
 constexpr uint32_t PHYSICS_GROUP_RIGID = 1u << 1;
+// Stays, in its slot, when its last particle goes.
 constexpr uint32_t PHYSICS_GROUP_CAN_BE_EMPTY = 1u << 2;
+// Goes with its particles at the next step.
+constexpr uint32_t PHYSICS_GROUP_WILL_BE_DESTROYED = 1u << 3;
 
 // Fields written by the data readers, in this order for each particle.
 constexpr int32_t PHYSICS_PARTICLE_DATA_FLAGS = 1;
@@ -47,6 +79,31 @@ struct PhysicsParticleGroup
 struct PhysicsParticleColour
 {
     uint8_t r, g, b, a;
+};
+
+// Two particles within reach of each other in this step: a < b, the unit vector from a to b, and the
+// weight 1 - distance / reach.
+struct PhysicsParticleContact
+{
+    int32_t a, b;
+    float distance, weight;
+    b2Vec2 normal;
+};
+
+// A spring or barrier bond between two particles, holding the distance they had when it was made.
+struct PhysicsParticlePair
+{
+    int32_t a, b;
+    uint32_t flags;
+    float strength, rest;
+};
+
+// An elastic triangle: the corners' places about their centre when it was made.
+struct PhysicsParticleTriad
+{
+    int32_t a, b, c;
+    float strength;
+    b2Vec2 pa, pb, pc;
 };
 
 struct PhysicsGroupStatistics
@@ -134,6 +191,8 @@ public:
     std::vector<PhysicsParticleColour> m_Colours;
     std::vector<int32_t> m_Categories;
     std::vector<PhysicsParticleGroup*> m_Owners;
+    std::vector<PhysicsParticlePair> m_Pairs;
+    std::vector<PhysicsParticleTriad> m_Triads;
 
 private:
     void DeleteInShape(const b2Shape& shape, const b2Transform& transform);
@@ -143,9 +202,30 @@ private:
     void ForgetGroup(PhysicsParticleGroup* group);
     float Scale() const;
     bool Selected(int32_t index, uint32_t typeMask, int32_t category) const;
-    void SolveRigid(float timeStep);
+    float Diameter() const;
+    // Particles [first, last): calls pair(i, j) for each two of them closer than the reach, i < j.
+    template <typename Pair> void ForEachClosePair(int32_t first, int32_t last, float reach, Pair pair) const;
+    // Spring and barrier pairs and elastic triads among particles [first, last); with a boundary, only those
+    // that join particles from both sides of it.
+    void MakeBonds(int32_t first, int32_t last, float strength, int32_t boundary = -1);
+    void AddPair(int32_t a, int32_t b, float strength);
+    void FindContacts(float reach);
+    void DestroyMarkedGroups();
+    void SolveReactive();
     void SolvePressure(float timeStep);
+    void SolveSolid(float timeStep);
+    void SolvePowderAndTensile(float timeStep);
+    void SolveViscous();
+    void SolveRepulsive(float timeStep);
+    void SolveSprings(float timeStep);
+    void SolveElastic(float timeStep);
+    void SolveColourMixing();
+    void SolveRigid(float timeStep);
+    void SolveBarriers(float timeStep);
     void SolveBodies(float timeStep);
+
+    std::vector<PhysicsParticleContact> m_Contacts;
+    uint32_t m_StepFlags = 0;
 
     CPhysicsWorld* m_pWorld;
     std::vector<PhysicsParticleGroup*> m_AllGroups;

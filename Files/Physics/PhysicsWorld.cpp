@@ -13,6 +13,7 @@
 #include "Files/Physics/PhysicsFixture.h"
 #include "Files/Physics/PhysicsJoint.h"
 #include "Files/Physics/PhysicsParticle.h"
+#include "Files/Physics/PhysicsServices.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
@@ -66,7 +67,63 @@ bool PairInstances(const PhysicsContactEntry* entry, CInstance** a, CInstance** 
     *b = InstanceOf(entry->m_pFixtureB);
     return *a != nullptr && *b != nullptr;
 }
+// The library's own checks of a body definition: the first that fails, or null.
+const wchar_t* FailedBodyCheck(const b2BodyDef& definition)
+{
+    if (!definition.position.IsValid()) return L"bd->position.IsValid()";
+    if (!b2IsValid(definition.angle)) return L"b2IsValid(bd->angle)";
+    if (!(b2IsValid(definition.angularDamping) && definition.angularDamping >= 0.0f))
+        return L"b2IsValid(bd->angularDamping) && bd->angularDamping >= 0.0f";
+    if (!(b2IsValid(definition.linearDamping) && definition.linearDamping >= 0.0f))
+        return L"b2IsValid(bd->linearDamping) && bd->linearDamping >= 0.0f";
+    return nullptr;
+}
+
+// Whether the library can weigh a shape: a polygon needs an area (the library sums its triangles about the
+// first point, as here).
+bool ShapeWeighable(const b2Shape* shape)
+{
+    if (shape->GetType() != b2Shape::e_polygon) return true;
+    const auto* polygon = static_cast<const b2PolygonShape*>(shape);
+    float area = 0.0f;
+    for (int32_t i = 1; i + 1 < polygon->m_count; ++i)
+        area += 0.5f * b2Cross(polygon->m_vertices[i] - polygon->m_vertices[0],
+                               polygon->m_vertices[i + 1] - polygon->m_vertices[0]);
+    return area > 4.0f * b2_epsilon;
+}
 } // namespace
+
+bool Physics_BodyWeighable(const b2Body* body, bool fixedRotation, const b2Shape* added, float addedDensity,
+                           const b2Fixture* changed, float changedDensity)
+{
+    // The library weighs every fixture with a density, sums the rotational inertia about the body's origin
+    // and moves it to the centre of mass; it stops the process when none is left there.
+    float mass = 0.0f, inertia = 0.0f;
+    b2Vec2 centre(0.0f, 0.0f);
+    bool sound = true;
+    auto weigh = [&](const b2Shape* shape, float density)
+    {
+        if (density == 0.0f) return;
+        if (!ShapeWeighable(shape))
+        {
+            sound = false;
+            return;
+        }
+        b2MassData data;
+        shape->ComputeMass(&data, density);
+        mass += data.mass;
+        centre += data.mass * data.center;
+        inertia += data.I;
+    };
+    if (body != nullptr)
+        for (const b2Fixture* f = body->GetFixtureList(); f != nullptr; f = f->GetNext())
+            weigh(f->GetShape(), f == changed ? changedDensity : f->GetDensity());
+    if (added != nullptr) weigh(added, addedDensity);
+    if (!sound) return false;
+    if (mass > 0.0f) centre *= 1.0f / mass;
+    if (!(inertia > 0.0f) || fixedRotation) return true;
+    return inertia - mass * b2Dot(centre, centre) > 0.0f;
+}
 
 uintptr_t Physics_PackFilter(uint32_t category, uint32_t mask)
 {
@@ -280,16 +337,13 @@ bool CPhysicsObject::SetDensity(int32_t index, float value)
 {
     b2Fixture* fixture = FindFixture(index);
     if (fixture == nullptr) return true;
-    // The library stops the process when it weighs a polygon without area.
-    if (value > 0.0f && fixture->GetType() == b2Shape::e_polygon)
-    {
-        const auto* polygon = static_cast<const b2PolygonShape*>(fixture->GetShape());
-        float area = 0.0f;
-        for (int32_t i = 1; i + 1 < polygon->m_count; ++i)
-            area += 0.5f * b2Cross(polygon->m_vertices[i] - polygon->m_vertices[0],
-                                   polygon->m_vertices[i + 1] - polygon->m_vertices[0]);
-        if (!(area > 4.0f * b2_epsilon)) return false;
-    }
+    // The library stops the process when it weighs a polygon without area, or a body with no rotational
+    // inertia left about its centre of mass.
+    if (value > 0.0f && !ShapeWeighable(fixture->GetShape())) return false;
+    b2Body* body = fixture->GetBody();
+    if (body->GetType() == b2_dynamicBody &&
+        !Physics_BodyWeighable(body, body->IsFixedRotation(), nullptr, 0.0f, fixture, value))
+        return false;
     fixture->SetDensity(value);
     fixture->GetBody()->ResetMassData();
     return true;
@@ -452,6 +506,13 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
         instance->DestroyPhysicsBody();
     if (CPhysicsObject* object = instance->m_pPhysicsObject)
     {
+        b2Body* body = object->m_pBody;
+        if (body->GetType() == b2_dynamicBody && fixtureDef.density > 0.0f &&
+            !Physics_BodyWeighable(body, body->IsFixedRotation(), fixtureDef.shape, fixtureDef.density))
+        {
+            Physics_AssertHook(false, L"m_I > 0.0f");
+            return nullptr;
+        }
         const int32_t index = object->AddFixture(object->m_pBody->CreateFixture(&fixtureDef));
         if (fixtureIndex != nullptr) *fixtureIndex = index;
         return object;
@@ -475,6 +536,17 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
     float rx, ry;
     RotateOffset(offsetX, offsetY, bodyDef.angle, &rx, &ry);
     bodyDef.position.Set((instance->m_X - rx) * m_PixelToMetre, (instance->m_Y - ry) * m_PixelToMetre);
+    // What the library would stop on is reported instead, and the instance stays without a body.
+    if (const wchar_t* check = FailedBodyCheck(bodyDef))
+    {
+        Physics_AssertHook(false, check);
+        return nullptr;
+    }
+    if (bodyDef.type == b2_dynamicBody && !Physics_BodyWeighable(nullptr, false, fixtureDef.shape, fixtureDef.density))
+    {
+        Physics_AssertHook(false, L"m_I > 0.0f");
+        return nullptr;
+    }
 
     b2Body* body = m_pWorld->CreateBody(&bodyDef);
     b2Fixture* created = body->CreateFixture(&fixtureDef);

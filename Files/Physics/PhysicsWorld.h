@@ -8,6 +8,7 @@
 class b2Body;
 class b2Contact;
 class b2Fixture;
+class b2Shape;
 class b2World;
 class CInstance;
 class CPhysicsDebugRender;
@@ -196,3 +197,8 @@ bool Physics_TestOverlap(CInstance* instance, CInstance* other, float x, float y
 // Where the filter keeps a fixture's category and mask: the library's own filter bits are 16 wide.
 uintptr_t Physics_PackFilter(uint32_t category, uint32_t mask);
 void Physics_UnpackFilter(uintptr_t packed, uint32_t* category, uint32_t* mask);
+// Whether the library can weigh a dynamic body of the body's fixtures (none for null), with the shape added
+// at its density and the changed fixture taking its new density, without failing its checks: every polygon
+// with a density has an area, and rotational inertia is left about the centre of mass.
+bool Physics_BodyWeighable(const b2Body* body, bool fixedRotation, const b2Shape* added, float addedDensity,
+                           const b2Fixture* changed = nullptr, float changedDensity = 0.0f);

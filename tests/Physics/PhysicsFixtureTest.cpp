@@ -5,11 +5,13 @@
 #include "Files/Physics/PhysicsFixture.h"
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Runtime/RunConfig.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <box2d/box2d.h>
 
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 
 namespace
@@ -117,6 +119,10 @@ TEST_F(PhysicsFixtures, ShapesTheLibraryCannotBuildAreReportedInsteadOfBound)
         std::vector<double> shapeArguments;
         const char* report;
         bool fatal;
+        // A fixture setter called with the value before binding, and where the instance stands.
+        const char* setter = nullptr;
+        double value = 0.0;
+        float x = 100.0f;
     } cases[] = {
         {"no shape", {}, nullptr, {}, "No fixture shape data present for obj_crate", true},
         {"polygon of two points",
@@ -135,6 +141,21 @@ TEST_F(PhysicsFixtures, ShapesTheLibraryCannotBuildAreReportedInsteadOfBound)
          "Corrupt shape data for obj_crate", false},
         {"chain with a repeated point", {{0, 0}, {0, 0}, {20, 0}}, "physics_fixture_set_chain_shape", {0},
          "Corrupt shape data for obj_crate", false},
+        // Bodies the library would stop the process on: its check is reported and the game goes on.
+        {"negative linear damping", {}, "physics_fixture_set_circle_shape", {8},
+         "bd->linearDamping >= 0.0f", false, "physics_fixture_set_linear_damping", -1},
+        {"angular damping beyond a float", {}, "physics_fixture_set_circle_shape", {8},
+         "b2IsValid(bd->angularDamping)", false, "physics_fixture_set_angular_damping", 1e300},
+        {"instance at no number", {}, "physics_fixture_set_circle_shape", {8}, "bd->position.IsValid()", false,
+         nullptr, 0, std::nanf("")},
+        {"dense sliver far from the body's origin",
+         {{100000, 100000}, {100000.5, 100000}, {100000.5, 100000.5}},
+         "physics_fixture_set_polygon_shape",
+         {},
+         "m_I > 0.0f",
+         false,
+         "physics_fixture_set_density",
+         1},
     };
     for (const Case& c : cases)
     {
@@ -148,12 +169,16 @@ TEST_F(PhysicsFixtures, ShapesTheLibraryCannotBuildAreReportedInsteadOfBound)
         }
         for (const std::vector<double>& point : c.points)
             Call("physics_fixture_add_point", m_Crate, {fixture, point[0], point[1]});
+        if (c.setter != nullptr) Call(c.setter, m_Crate, {fixture, c.value});
+        m_Crate->m_X = c.x;
         ClearError();
         EXPECT_EQ(Call("physics_fixture_bind", m_Crate, {fixture, -1}), -1.0);
         EXPECT_NE(LastError().find(c.report), std::string::npos) << LastError();
         EXPECT_EQ(m_Crate->m_pPhysicsObject, nullptr);
+        if (m_Crate->m_pPhysicsObject != nullptr) m_Crate->DestroyPhysicsBody();
         ClearError();
     }
+    m_Crate->m_X = 100.0f;
 }
 
 TEST_F(PhysicsFixtures, BuiltInsReportWhatTheyLack)
@@ -236,5 +261,31 @@ TEST(PhysicsAssertHook, AFailedConditionIsReportedWithItsTextAndTheContext)
     Physics_InstallAssertHook();
     EXPECT_STREQ(Physics_AssertContext, "");
     g_ExitChain = exitChain;
+}
+} // namespace
+
+extern "C" [[noreturn]] void __assert_fail(const char* assertion, const char* file, unsigned int line,
+                                           const char* function) noexcept;
+
+namespace
+{
+// What a game's two-point polygon would hand the library if nothing checked it first.
+void SetTwoPointPolygon()
+{
+    g_HeadlessNoDialogs = true;
+    Physics_InstallAssertHook();
+    const b2Vec2 points[2] = {b2Vec2(0.0f, 0.0f), b2Vec2(1.0f, 0.0f)};
+    b2PolygonShape polygon;
+    polygon.Set(points, 2);
+}
+
+TEST(PhysicsAssertHook, ACheckFailedInsideTheLibraryEndsTheGameWithAFatalReportInsteadOfAnAbort)
+{
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(SetTwoPointPolygon(), testing::ExitedWithCode(PHYSICS_CHECK_EXIT_CODE),
+                "Physics library check failed: 3 <= count && count <= 8");
+    // Every other failed assertion still stops the process as the C library's does.
+    EXPECT_EXIT(__assert_fail("count > 0", "Other.cpp", 12, "Count"), testing::KilledBySignal(SIGABRT),
+                "Other.cpp:12: Count: Assertion `count > 0' failed");
 }
 } // namespace
