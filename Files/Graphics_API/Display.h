@@ -76,6 +76,9 @@ void Display_ShowWindowFirst();
 bool Graphics_ResetDevice();
 bool Display_ResetDevice();
 void Graphics_ResizeWindow();
+// While full screen: when the window's real size is not the back buffer's (a window manager finished or
+// refused the switch), the next frame resets the device to it.
+void Display_FollowWindowSize();
 void Display_ApplyWindowRect();
 void Display_ApplyPendingReset();
 void Display_SetAntialias(int32_t level);

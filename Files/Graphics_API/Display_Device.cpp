@@ -426,6 +426,19 @@ bool Display_ResetDevice()
         }
     }
 
+    // A full-screen request that the display did not carry out (no window manager to do it) leaves the window
+    // at its size: the back buffer, and so the layout, follow the size the window really has.
+    RECT client{};
+    if (g_FullScreen && GetClientRect(g_hMainWindow, &client) && client.right > 0 && client.bottom > 0 &&
+        (client.right != width || client.bottom != height))
+    {
+        g_PresentParams.BackBufferWidth = static_cast<UINT>(client.right);
+        g_PresentParams.BackBufferHeight = static_cast<UINT>(client.bottom);
+        if (FAILED(g_pD3DDevice->Reset(&g_PresentParams))) return false;
+        g_BackBufferWidth = client.right;
+        g_BackBufferHeight = client.bottom;
+    }
+
     if (requested)
     {
         if (!g_FullScreen)
@@ -469,6 +482,14 @@ bool Display_ResetDevice()
     g_RequestedWidth = g_RequestedHeight = -1;
     Graphics_RestoreRenderStates();
     return true;
+}
+
+void Display_FollowWindowSize()
+{
+    if (!g_FullScreen || g_DisplayChangeCountdown != 0 || g_hMainWindow == nullptr) return;
+    RECT client{};
+    if (!GetClientRect(g_hMainWindow, &client) || client.right <= 0 || client.bottom <= 0) return;
+    if (client.right != g_BackBufferWidth || client.bottom != g_BackBufferHeight) g_DisplayChangeCountdown = 1;
 }
 
 void Graphics_ResizeWindow()

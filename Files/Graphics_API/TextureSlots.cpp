@@ -500,7 +500,8 @@ bool TPage_DrawPart(TexturePageEntry* entry, float left, float top, float width,
     const TextureSlot* slot = EntrySlot(entry);
     if (slot == nullptr) return false;
     EntryPart part;
-    if (!ClipEntryPart(entry, left, top, width, height, x, y, xScale, yScale, angle, &part)) return false;
+    // A part with nothing left of it after clipping is drawn by drawing nothing: it is no failure.
+    if (!ClipEntryPart(entry, left, top, width, height, x, y, xScale, yScale, angle, &part)) return true;
     float u0, v0, u1, v1;
     EntryPartUV(entry, slot, part, &u0, &v0, &u1, &v1);
     const Corners c = MakeCorners(part.x, part.y, 0, 0, part.width * xScale, part.height * yScale, angle, 0.001f);
@@ -530,7 +531,8 @@ bool TPage_DrawGeneral(TexturePageEntry* entry, float left, float top, float wid
     const TextureSlot* slot = EntrySlot(entry);
     if (slot == nullptr) return false;
     EntryPart part;
-    if (!ClipEntryPart(entry, left, top, width, height, x, y, xScale, yScale, angle, &part)) return false;
+    // A part with nothing left of it after clipping is drawn by drawing nothing: it is no failure.
+    if (!ClipEntryPart(entry, left, top, width, height, x, y, xScale, yScale, angle, &part)) return true;
     float u0, v0, u1, v1;
     EntryPartUV(entry, slot, part, &u0, &v0, &u1, &v1);
     const Corners c = MakeCorners(part.x, part.y, 0, 0, part.width * xScale, part.height * yScale, angle, 0.01f);

@@ -56,7 +56,8 @@ uint32_t Colour_MakeARGBAlpha(uint32_t colour, float alpha);
 void Texture_SetCornerId(bool on);
 bool Texture_GetCornerId();
 
-// Quad writers: true when something was queued; false for an invalid index or entry. Angles in radians.
+// Quad writers: false for an invalid index or entry (nothing can be drawn from it), else true, also for a
+// part that clips to nothing and so queues nothing. Angles in radians.
 bool Texture_AddQuad(DeviceTexture* texture, float x1, float y1, float x2, float y2, float x3, float y3, float x4,
                      float y4, float uLeft, float vTop, float uRight, float vBottom, uint32_t c1, uint32_t c2,
                      uint32_t c3, uint32_t c4);

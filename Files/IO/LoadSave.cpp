@@ -93,6 +93,18 @@ bool NoLinkLeadsOut(const std::string& path, const std::string& saveArea)
     }
 }
 
+// Of the current and the working directory, the deeper one that holds path, or null. A file of the game's
+// folder lands on the same name in the save area whether the game was started from that folder, from one
+// above it or from anywhere else: the player's settings and saves do not depend on where it was started.
+const std::string* DeepestOf(const std::string& path, const std::string& current, const std::string& working)
+{
+    const bool inCurrent = !current.empty() && IsWithin(path, current);
+    const bool inWorking = !working.empty() && IsWithin(path, working);
+    if (inCurrent && inWorking) return WithSlash(working).size() > WithSlash(current).size() ? &working : &current;
+    if (inCurrent) return &current;
+    return inWorking ? &working : nullptr;
+}
+
 char* Store(char* out, int32_t size, const std::string& path)
 {
     if (out == nullptr || size <= 0) return out;
@@ -197,10 +209,8 @@ char* LoadSave_SaveFileName(char* out, int32_t size, const char* name)
         inside = false;
     else if (IsWithin(full, saveArea))
         result = full;
-    else if (!current.empty() && IsWithin(full, current))
-        result = WithSlash(saveArea) + After(full, current);
-    else if (!working.empty() && IsWithin(full, working))
-        result = WithSlash(saveArea) + After(full, working);
+    else if (const std::string* base = DeepestOf(full, current, working))
+        result = WithSlash(saveArea) + After(full, *base);
     else
         inside = false;
 

@@ -273,6 +273,7 @@ int32_t Run_Tick()
     Sound_Tick();
     if (!g_DebuggerHold)
     {
+        Display_FollowWindowSize();
         if (g_DisplayChangeCountdown > 1)
         {
             Graphics_ResizeWindow();

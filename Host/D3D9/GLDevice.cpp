@@ -510,7 +510,7 @@ HRESULT GLDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
     if (p.BackBufferWidth == 0 || p.BackBufferHeight == 0)
     {
         int w = 0, h = 0;
-        SDL_GL_GetDrawableSize(m_pSDLWindow, &w, &h);
+        HostWindow_RealSize(m_pSDLWindow, &w, &h, true);
         if (p.BackBufferWidth == 0) p.BackBufferWidth = static_cast<UINT>(std::max(1, w));
         if (p.BackBufferHeight == 0) p.BackBufferHeight = static_cast<UINT>(std::max(1, h));
     }
@@ -632,7 +632,7 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
     if (m_bLost) return D3DERR_DEVICELOST;
     MakeCurrent();
     int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(m_pSDLWindow, &dw, &dh);
+    HostWindow_RealSize(m_pSDLWindow, &dw, &dh, true);
     if (dw > 0 && dh > 0 && m_pBackBuffer)
     {
         GLint bw = static_cast<GLint>(m_Presentation.BackBufferWidth);
@@ -1797,7 +1797,7 @@ bool D3D9Host_ReadWindowPixels(IDirect3DDevice9* device, int x, int y, int width
     auto* d = static_cast<GLDevice*>(device);
     d->MakeCurrent();
     int dw = 0, dh = 0;
-    SDL_GL_GetDrawableSize(SDL_GL_GetCurrentWindow(), &dw, &dh);
+    HostWindow_RealSize(SDL_GL_GetCurrentWindow(), &dw, &dh, true);
     if (x < 0 || y < 0 || x + width > dw || y + height > dh) return false;
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
     // The presented picture is read from the window's back buffer, which Mesa's software renderer keeps

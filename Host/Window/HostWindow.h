@@ -2,6 +2,7 @@
 // ChangeDisplaySettingsW (a full-screen device takes it). Only Host/ includes this header.
 #pragma once
 
+#include "Host/Window/RealSize.h"
 #include "Host/Window/Window.h"
 
 #include <SDL.h>

@@ -732,7 +732,7 @@ BOOL GetClientRect(HWND window, RECT* rect)
 {
     if (!Alive(window) || !rect) return FALSE;
     int w = 0, h = 0;
-    SDL_GetWindowSize(window->sdl, &w, &h);
+    HostWindow_RealSize(window->sdl, &w, &h, false);
     *rect = {0, 0, w, h};
     return TRUE;
 }
@@ -742,7 +742,7 @@ BOOL GetWindowRect(HWND window, RECT* rect)
     if (!Alive(window) || !rect) return FALSE;
     int x = 0, y = 0, w = 0, h = 0;
     SDL_GetWindowPosition(window->sdl, &x, &y);
-    SDL_GetWindowSize(window->sdl, &w, &h);
+    HostWindow_RealSize(window->sdl, &w, &h, false);
     int fx = FrameX(window->style), ft = FrameTop(window->style);
     *rect = {x - fx, y - ft, x + w + fx, y + h + fx};
     return TRUE;

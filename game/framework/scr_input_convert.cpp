@@ -1,5 +1,6 @@
 // A binding as a short label for the controls menu, begun with a blank so that it can follow an action's
-// name. A gamepad label is only given while gamepad 0 is connected.
+// name: scr_input_convert(code, device), device "KEYBOARD" or "GAMEPAD", as every caller writes it. A
+// gamepad label is only given while gamepad 0 is connected.
 #include "game/Game.h"
 
 #include <string>
@@ -20,8 +21,8 @@ GAME_SCRIPT(scr_input_convert)
                    {32773, " (shld L)"}, {32774, " (shld R)"}, {32775, " (trig L)"},  {32776, " (trig R)"},
                    {32781, " (pad up)"}, {32782, " (pad down)"}, {32783, " (pad left)"}, {32784, " (pad right)"}};
     trace.Line(1);
-    const Value device = Argument(argumentCount, arguments, 0);
-    const Value code = Argument(argumentCount, arguments, 1);
+    const Value code = Argument(argumentCount, arguments, 0);
+    const Value device = Argument(argumentCount, arguments, 1);
     if (StateIs(device, "KEYBOARD"))
     {
         trace.Line(2);

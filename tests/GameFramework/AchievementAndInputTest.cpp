@@ -178,14 +178,14 @@ TEST_F(Input, BindingLabels)
                  {"KEYBOARD", 40, " (DOWN)"},     {"KEYBOARD", 8, " (BACKSPACE)"},     {"GAMEPAD", 32769, ""},
                  {"PAD", 32769, ""}};
     for (const auto& c : cases)
-        EXPECT_STREQ(Run(Script::scr_input_convert, {c.device, c.code}).Text(), c.label) << c.device << c.code;
+        EXPECT_STREQ(Run(Script::scr_input_convert, {c.code, c.device}).Text(), c.label) << c.device << c.code;
     g_Fake.padConnected = true;
     const std::pair<double, const char*> buttons[] = {{32769, " (btn 1)"}, {32778, ""}, {32776, " (trig R)"},
                                                       {32784, " (pad right)"}};
     for (const auto& [code, label] : buttons)
-        EXPECT_STREQ(Run(Script::scr_input_convert, {"GAMEPAD", code}).Text(), label) << code;
+        EXPECT_STREQ(Run(Script::scr_input_convert, {code, "GAMEPAD"}).Text(), label) << code;
     // Another device text answers the last label again.
-    EXPECT_STREQ(Run(Script::scr_input_convert, {"MOUSE", 1}).Text(), " (pad right)");
+    EXPECT_STREQ(Run(Script::scr_input_convert, {1, "MOUSE"}).Text(), " (pad right)");
 }
 
 TEST_F(Input, TheControlsTableHoldsSevenActions)

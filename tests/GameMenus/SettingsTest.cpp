@@ -122,6 +122,10 @@ TEST_F(Settings, AControlIsReboundOrRefused)
     ASSERT_NE(window, nullptr);
     CInstance* left = Item(window, 1);
     EXPECT_EQ(Text(left, VAR(my_id)), "button_set_controls_left");
+    // Each action's button names its key, then the connected gamepad's button.
+    const std::string action = Text(left, VAR(my_text_action));
+    EXPECT_EQ(Text(left, VAR(my_text)), action + " (LEFT) (pad left)");
+    EXPECT_EQ(Text(Item(window, 2), VAR(my_text)), Text(Item(window, 2), VAR(my_text_action)) + " (RIGHT) (pad right)");
     Run(left, Script::scr_callback_menu_controls, {"button_set_controls_left"});
     EXPECT_EQ(Text(window, VAR(fsm_state)), "REMAP [INIT]");
     EXPECT_EQ(Real(Item(window, 8), VAR(is_deactivated)), 1) << "every button waits, back included";
@@ -153,6 +157,7 @@ TEST_F(Settings, AControlIsReboundOrRefused)
     PressKey(1);
     Frame();
     EXPECT_EQ(Global(VAR(INPUT_LEFT_BIND)), 65) << "a free key becomes the binding at once";
+    EXPECT_EQ(Text(left, VAR(my_text)), action + " (A) (pad left)");
     Frame();
     EXPECT_EQ(Text(window, VAR(fsm_state)), "NONE");
 }

@@ -208,16 +208,8 @@ TEST_F(MonsterUpkeep, TheControlsHelpShowsAfterAWhileAndGoesOnceUsed)
     Step();
     ASSERT_EQ(Count(Object::obj_gib_text), 2);
     EXPECT_EQ(Real(m_Monster, VAR(timer_show_controls)), -1);
-    std::string key[5];
-    for (int k = 1; k <= 4; ++k)
-    {
-        const VariableSlotRecord* binds[] = {&VAR(INPUT_ACTION1_BIND), &VAR(INPUT_ACTION2_BIND),
-                                             &VAR(INPUT_ACTION3_BIND), &VAR(INPUT_ACTION4_BIND)};
-        const Value name = Run(m_Monster, Script::scr_input_convert, {GetGlobal(*binds[k - 1]), "KEYBOARD"});
-        key[k] = name.Text() != nullptr ? name.Text() : "";
-    }
-    const std::string controls = key[1] + " = JUMP   " + key[2] + " = FIRE   " + key[3] + " = EAT   " + key[4] +
-                                 " = RAGE";
+    // The default keys, by name: X, C, the down arrow and Z.
+    const std::string controls = " (X) = JUMP    (C) = FIRE    (DOWN) = EAT    (Z) = RAGE";
     EXPECT_EQ(FrameworkWorld::Text(VAR(LANG_CURRENT), 3, 97), controls);
     const Value shown = Get(m_Monster, VAR(gib_text_controls));
     EXPECT_EQ(GetOn(shown, VAR(my_text)).Text(), controls);

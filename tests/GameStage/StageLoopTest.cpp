@@ -84,10 +84,10 @@ TEST_F(StageLoop, TheFirstStepRunsTheWholeOpeningAndLeavesTheClockPausedAtTwo)
 
 TEST_F(StageLoop, TheTutorialLinesNameTheRageBindingInFrontOfTheMonster)
 {
+    SetGlobal(VAR(INPUT_ACTION3_BIND), 40);
     Step();
-    EXPECT_EQ(Language(90).rfind("PRESS", 0), 0u);
-    EXPECT_NE(Language(90).find("TO RAGE"), std::string::npos);
-    EXPECT_NE(Language(91).find(" / "), std::string::npos);
+    EXPECT_EQ(Language(90), "PRESS (DOWN)TO RAGE") << "the bound key by name";
+    EXPECT_EQ(Language(91), "PRESS (DOWN) / TO RAGE") << "no gamepad: no button name";
     CInstance* player = Player();
     CInstance* first = Instance(Get(player, VAR(gib_text_tutorial1)));
     CInstance* second = Instance(Get(player, VAR(gib_text_tutorial2)));
@@ -111,9 +111,12 @@ TEST_F(StageLoop, TheTutorialLinesNameTheRageBindingInFrontOfTheMonster)
 TEST_F(StageLoop, WithAGamepadTheSecondLineIsSmallerAndNamesBothBindings)
 {
     g_Fake.padConnected = true;
+    SetGlobal(VAR(INPUT_ACTION3_BIND), 88);
+    SetGlobal(VAR(INPUT_ACTION3_BIND_GP), 32770);
     Step();
     CInstance* second = Instance(Get(Player(), VAR(gib_text_tutorial2)));
     ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Language(91), "PRESS (X) /  (btn 2)TO RAGE");
     EXPECT_EQ(Text(Get(second, VAR(my_text))), Language(91));
     EXPECT_EQ(GetReal(second, VAR(image_xscale)), 0.75);
 }

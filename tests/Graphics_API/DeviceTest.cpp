@@ -4,6 +4,8 @@
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Readback.h"
+#include "Files/IO/Graphics_Window.h"
+#include "Host/Window/RealSize.h"
 #include "Platform/MemoryManager.h"
 
 TEST(DisplayModeTest, SmallestModeNotSmallerWins)
@@ -112,6 +114,62 @@ TEST_F(DeviceStartTest, RequestedSizeIsTakenByTheNextReset)
     back->Release();
     EXPECT_EQ(desc.Width, 100u);
     EXPECT_EQ(desc.Height, 90u);
+}
+
+namespace
+{
+// The size the window keeps on a display that carries out no full-screen request (no window manager), and
+// the one a window manager gives it once it has carried one out.
+int s_ShownWidth = 0, s_ShownHeight = 0;
+bool WindowAsTheDisplayLeftIt(SDL_Window*, int* width, int* height)
+{
+    *width = s_ShownWidth;
+    *height = s_ShownHeight;
+    return true;
+}
+} // namespace
+
+TEST_F(DeviceStartTest, FullScreenTakesTheSizeTheWindowReallyHas)
+{
+    s_ShownWidth = kWidth;
+    s_ShownHeight = kHeight;
+    HostWindow_SetRealSizeOverride(WindowAsTheDisplayLeftIt);
+    Window_SetFullscreen(true);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0; // as the frame that carries out the switch leaves it
+    EXPECT_EQ(g_BackBufferWidth, kWidth) << "the window did not grow: neither does the back buffer";
+    EXPECT_EQ(g_BackBufferHeight, kHeight);
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(g_pD3DDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    D3DSURFACE_DESC desc{};
+    back->GetDesc(&desc);
+    back->Release();
+    EXPECT_EQ(desc.Width, UINT(kWidth));
+    EXPECT_EQ(desc.Height, UINT(kHeight));
+    Display_FollowWindowSize();
+    EXPECT_EQ(g_DisplayChangeCountdown, 0) << "nothing to follow while the sizes agree";
+
+    // A window manager that finishes the switch later: the next frame resets to the new size.
+    s_ShownWidth = 2 * kWidth;
+    s_ShownHeight = 2 * kHeight;
+    Display_FollowWindowSize();
+    EXPECT_EQ(g_DisplayChangeCountdown, 1);
+    g_DisplayChangeCountdown = 0;
+    ASSERT_TRUE(Graphics_ResetDevice());
+    EXPECT_EQ(g_BackBufferWidth, 2 * kWidth);
+    EXPECT_EQ(g_BackBufferHeight, 2 * kHeight);
+
+    // Back to a window: the size it had before, and nothing to follow any more.
+    s_ShownWidth = kWidth;
+    s_ShownHeight = kHeight;
+    Window_SetFullscreen(false);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+    EXPECT_EQ(g_BackBufferWidth, kWidth);
+    EXPECT_EQ(g_BackBufferHeight, kHeight);
+    Display_FollowWindowSize();
+    EXPECT_EQ(g_DisplayChangeCountdown, 0);
+    HostWindow_SetRealSizeOverride(nullptr);
 }
 
 TEST_F(DeviceStartTest, AntialiasFallsBackWhenTheLevelIsRefused)

@@ -12,6 +12,7 @@
 #include "Host/D3D9/D3D9.h"
 #include "tests/Graphics/ImageEncoders.h"
 #include "tests/fixtures/ContainerFixtures.h"
+#include "tests/fixtures/SpriteFixtures.h"
 
 #include <cstring>
 
@@ -357,6 +358,31 @@ TEST_F(TexturePageTest, APartInsideTheTrimmedBorderIsShiftedByTheTrimmedAmount)
     EXPECT_EQ(At(q, 0, 0), Texel(1, 1));
     EXPECT_EQ(At(q, 2, 2), Texel(3, 3));
     EXPECT_TRUE(PixelsEqual(q, kWidth, 3, 0, 10, 10, kBlack));
+}
+
+// A part that clips to nothing (no height, or wholly inside the trimmed border) draws nothing and is not
+// reported as a failed draw, as a meter at zero draws its fill part; an entry-less frame still is.
+TEST_F(TexturePageTest, APartThatClipsToNothingDrawsNothingSilently)
+{
+    CSprite* sprite = Fixture_NewSprite(6, 6, 1);
+    sprite->m_ppFrames = static_cast<TexturePageEntry**>(
+        MemoryManager::Alloc(sizeof(TexturePageEntry*), __FILE__, __LINE__, true));
+    sprite->m_ppFrames[0] = TexturePages_Get(1);
+    testing::internal::CaptureStdout();
+    sprite->DrawPart(0, 0, 6, 6, 0, 20, 20, 1, 1, kWhiteEngine, 1);
+    sprite->DrawPart(0, 0, 0, 2, 2, 20, 20, 1, 1, kWhiteEngine, 1);
+    sprite->DrawGeneral(0, 0, 3, 6, 0, 20, 20, 1, 1, 0, kWhiteEngine, kWhiteEngine, kWhiteEngine, kWhiteEngine, 1);
+    sprite->DrawGeneral(0, 0, 0, 2, 6, 20, 20, 1, 1, 0, kWhiteEngine, kWhiteEngine, kWhiteEngine, kWhiteEngine, 1);
+    const std::string quiet = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(quiet.find("Error attempting to draw sprite"), std::string::npos) << quiet;
+    EXPECT_TRUE(PixelsEqual(ReadBack(), kWidth, 0, 0, kWidth - 1, kHeight - 1, kBlack));
+
+    sprite->m_ppFrames[0] = nullptr;
+    testing::internal::CaptureStdout();
+    sprite->DrawPart(0, 0, 0, 6, 6, 20, 20, 1, 1, kWhiteEngine, 1);
+    const std::string failed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(failed.find("Error attempting to draw sprite"), std::string::npos) << failed;
+    Sprite_FreeAll();
 }
 
 TEST_F(TexturePageTest, HandlesNameListedEntriesOnly)

@@ -1,6 +1,8 @@
 // The save area as a sandbox: where game-supplied names map to, what is refused, and the whole-file
 // helpers on top of the mappings.
 #include "Files/IO/LoadSave.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/MemoryManager.h"
 #include "tests/fixtures/SaveArea.h"
 
@@ -90,6 +92,31 @@ TEST(SaveArea, BundleNamesResolveAgainstTheGameFolder)
     AllowList_Add(&BundleAllowList, (area.outside + "picked.txt").c_str(), false);
     EXPECT_EQ(BundleName(area.outside + "picked.txt"), area.outside + "picked.txt");
     EXPECT_EQ(BundleName(area.outside + "Picked.txt"), "") << "whole-name entries compare exactly";
+}
+
+// The game names its files inside its own folder (the working directory). Wherever it is started from (that
+// folder, the one above it, the one above that, or somewhere unrelated) the files are one save-area file.
+TEST(SaveArea, TheGamesFilesLandInOneFolderWhereverTheGameIsStarted)
+{
+    CSaveArea area;
+    const std::string program = area.game + "build/";
+    std::filesystem::create_directories(program);
+    MemoryManager::Free(g_pGameFile);
+    g_pGameFile = ZVStrDup((program + "data.win").c_str());
+    WorkingDirectory_Free();
+    WorkingDirectory_Init();
+    ASSERT_EQ(std::string(WorkingDirectory_Get()), program);
+    for (const std::string& start : {program, area.game, area.root + "/", area.outside})
+    {
+        std::filesystem::current_path(start);
+        EXPECT_EQ(SaveName(program + "CONFIG.QLM"), area.save + "CONFIG.QLM") << start;
+        EXPECT_EQ(SaveName(program + "sub/DATA.QLM"), area.save + "sub/DATA.QLM") << start;
+        EXPECT_EQ(SaveName(area.save + "CONFIG.QLM"), area.save + "CONFIG.QLM") << start;
+    }
+    // A plain relative name still means a file of the current directory's place in the save area.
+    std::filesystem::current_path(program + "..");
+    EXPECT_EQ(SaveName("notes.txt"), area.save + "notes.txt");
+    WorkingDirectory_Free();
 }
 
 TEST(SaveArea, AllowListsWidenTheSandboxOnlyWhereTheUserChose)

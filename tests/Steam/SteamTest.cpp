@@ -563,12 +563,30 @@ TEST_F(SteamBoards, BufferDetailsArePaddedWords)
 TEST_F(SteamOn, LookupRetriedAfterAnIoFailure)
 {
     LocalSet("io_failures", 1);
-    Real("steam_upload_score", {S("Skarnhold Leaderboard"), N(3)});
+    Real("steam_upload_score", {S("Nowhere"), N(3)});
     Tick();
-    EXPECT_THAT(g_Console, HasSubstr("IO Error finding leaderboard \"Skarnhold Leaderboard\" - retrying\n"));
+    EXPECT_THAT(g_Console, HasSubstr("IO Error finding leaderboard \"Nowhere\" - retrying\n"));
     Tick();
-    EXPECT_THAT(g_Console, HasSubstr("Failed to find leaderboard \"Skarnhold Leaderboard\"\n"));
+    EXPECT_THAT(g_Console, HasSubstr("Failed to find leaderboard \"Nowhere\"\n"));
     DestroyMaps(TakePostedEvents());
+}
+
+// A fresh client folder already has the game's leaderboard, as the platform has it for the app: the game's
+// upload at game over is sent and lands in the client's log and its leaderboard file.
+TEST_F(SteamOn, TheGamesLeaderboardTakesTheFirstUploadInAFreshFolder)
+{
+    EXPECT_EQ(Real("steam_upload_score", {S("Skarnhold Leaderboard"), N(4200)}), 1);
+    Tick();
+    Tick();
+    EXPECT_THAT(g_Console, HasSubstr("found leaderboard: Skarnhold Leaderboard\n"));
+    EXPECT_EQ(File("calls.log"), "FindLeaderboard Skarnhold Leaderboard\nUploadLeaderboardScore Skarnhold Leaderboard 4200\n");
+    EXPECT_THAT(File("leaderboards.txt"), HasSubstr("B\tSkarnhold Leaderboard\t2\t1\n"));
+    EXPECT_THAT(File("leaderboards.txt"), HasSubstr("\t4200\t\n"));
+    const std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(MapValue(events[0].map, "event_type"), "leaderboard_upload");
+    EXPECT_EQ(MapValue(events[0].map, "success"), "1");
+    DestroyMaps(events);
 }
 
 TEST_F(SteamOn, OverlayScreenshotsAndPersonaNames)

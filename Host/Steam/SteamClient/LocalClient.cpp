@@ -18,6 +18,11 @@
 //   workshop/content/<id>/   an installed item's folder
 //   workshop/files/<handle>  a shared file that UGCDownloadToLocation copies
 //   calls.log         one line per call that changes something
+//
+// The game's own leaderboard, "Skarnhold Leaderboard" (highest score first, shown as a number), is set up
+// for the app beforehand, as a leaderboard is on the platform: a plain FindLeaderboard finds it in a fresh
+// folder too, and it is written to leaderboards.txt once it has been asked for. Any other name must be in
+// leaderboards.txt or made by FindOrCreateLeaderboard.
 #include "Host/Steam/SteamApi.h"
 
 #include <sys/stat.h>
@@ -69,6 +74,13 @@ struct Pending
     bool ioFailure;
     std::vector<uint8_t> data;
 };
+
+// The leaderboard the app has set up on the platform.
+constexpr struct
+{
+    const char* name;
+    int32_t sort, display;
+} kAppBoard{"Skarnhold Leaderboard", 2, 1};
 
 class LocalClient;
 LocalClient* g_Client = nullptr;
@@ -994,8 +1006,14 @@ private:
                             std::strpbrk(name, "\t\r\n") == nullptr;
         for (size_t i = 0; usable && i < m_Boards.size(); ++i)
             if (m_Boards[i].name == name) result = {i + 1, 1};
-        if (usable && result.m_bLeaderboardFound == 0 && create)
+        const bool appBoard = usable && std::strcmp(name, kAppBoard.name) == 0;
+        if (usable && result.m_bLeaderboardFound == 0 && (create || appBoard))
         {
+            if (appBoard)
+            {
+                sort = kAppBoard.sort;
+                display = kAppBoard.display;
+            }
             m_Boards.push_back({name, sort, display, {}});
             SaveBoards();
             result = {m_Boards.size(), 1};
