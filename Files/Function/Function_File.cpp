@@ -249,7 +249,10 @@ void F_FileTextOpenRead(RValue* result, CInstance*, CInstance*, int32_t count, R
     const std::string path = MapExisting(name, false);
     if (path.empty())
     {
-        RunnerConsole.Output("ERROR!!! :: Failed to open file: %s\n", name);
+        // Named as the player would look for it: in the save area, where the game writes it.
+        char saved[LOADSAVE_PATH_SIZE];
+        LoadSave_SaveFileName(saved, sizeof saved, name);
+        RunnerConsole.Output("ERROR!!! :: Failed to open file: %s\n", saved[0] != 0 ? saved : name);
         return;
     }
     LoadSaveFile* file = LoadSave_fopen(path.c_str(), "rt");
