@@ -200,6 +200,7 @@ public:
     }
     FullSaveArea(const FullSaveArea&) = delete;
     FullSaveArea& operator=(const FullSaveArea&) = delete;
+    const char* Reason() const { return m_Mounted ? "No space left on device" : "File too large"; }
 
     // From here on, nothing more fits.
     void Fill()
@@ -292,8 +293,10 @@ TEST_F(SaveFiles, ASaveOnAFullDiskKeepsTheOldFilesAndSaysSo)
 
     EXPECT_EQ(ReadSaveFile("small/CONFIG.QLM"), settings) << "the settings are neither lost nor replaced by a stale copy";
     EXPECT_EQ(ReadSaveFile("small/DATA.QLM"), data);
-    EXPECT_NE(report.find("Error writing file \"" + area + "CONFIG.QLM\""), std::string::npos) << report;
-    EXPECT_NE(dataReport.find("Error writing file \"" + area + "DATA.QLM\""), std::string::npos) << dataReport;
+    EXPECT_NE(report.find("Error writing file \"" + area + "CONFIG.QLM\": " + disk.Reason()), std::string::npos)
+        << report;
+    EXPECT_NE(dataReport.find("Error writing file \"" + area + "DATA.QLM\": " + disk.Reason()), std::string::npos)
+        << dataReport;
     for (const auto& entry : std::filesystem::directory_iterator(area))
         EXPECT_TRUE(entry.path().filename() == "filler" || entry.path().filename() == "CONFIG.QLM" ||
                     entry.path().filename() == "DATA.QLM" || entry.path().extension() == ".tmp")
@@ -329,6 +332,7 @@ TEST_F(SaveFiles, NamedPipesInTheSaveAreaAreRefusedWithoutWaiting)
 {
     for (const char* name : {"CONFIG.QLM", "DATA.QLM"})
         ASSERT_EQ(mkfifo((SaveArea() + name).c_str(), 0644), 0);
+    testing::internal::CaptureStdout();
     std::atomic<bool> done{false};
     std::thread start([&] {
         StartUp();
@@ -348,7 +352,11 @@ TEST_F(SaveFiles, NamedPipesInTheSaveAreaAreRefusedWithoutWaiting)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     start.join();
+    const std::string console = testing::internal::GetCapturedStdout();
     EXPECT_FALSE(blocked) << "the start-up waited on a named pipe";
+    for (const char* name : {"CONFIG.QLM", "DATA.QLM"})
+        EXPECT_NE(console.find("Error! '" + SaveArea() + name + "' is not a regular file: not read"), std::string::npos)
+            << console;
     EXPECT_EQ(GlobalText(VAR(OPTION_GAMEPLAY_DIFFICULTY)), "NORMAL");
     EXPECT_EQ(Global(VAR(GAMEPLAY_LIVES)), 3);
 }
