@@ -112,6 +112,8 @@ bool PrepareGame()
         LoadGame_ReportFailure();
         return false;
     }
+    // A load error that let loading finish has reported itself and ended the start.
+    if (g_StartFailed) return false;
     VariableFlags_Init();
     RunnerConsole.Output("PrepareGame()\n");
     if (!PrepareGameSteps())

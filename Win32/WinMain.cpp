@@ -22,8 +22,8 @@
 
 namespace
 {
-// 1 when the last game ended on a fatal error of a built-in: the process reports the failure as compiled code's
-// fatal errors do.
+// 1 when the last game ended on a fatal error of a built-in (the process reports the failure as compiled code's
+// fatal errors do) or could not be started.
 int s_ExitCode = 0;
 
 void OnRuntimeError(int type, const char* file, int line, const char* text)
@@ -42,6 +42,7 @@ void InstallHeadlessHandlers()
 void RunPass()
 {
     g_Restart = false;
+    g_StartFailed = false;
     if (char* dataWin = Run_FindDataWinBesideExe())
     {
         Run_SetText(&g_pGameFile, dataWin);
@@ -63,7 +64,7 @@ void RunPass()
         Run_Tick();
         Run_ProcessMessages();
     }
-    s_ExitCode = g_ErrorAborting ? 1 : 0;
+    s_ExitCode = g_ErrorAborting || g_StartFailed ? 1 : 0;
     Run_EndGame();
 
     Profiler_DumpAtExit();

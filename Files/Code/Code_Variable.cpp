@@ -48,10 +48,14 @@ struct LocalNameList
 };
 
 NameList s_UserNames;
+// The slot tables are sized by the variable chunk's counts, which may be far above the slots it names: only
+// the slots below the "named" mark hold a name, so freeing and searching stop there.
 char** s_pGlobalNames = nullptr;
 int32_t s_GlobalNameCount = 0;
+int32_t s_GlobalNamed = 0;
 char** s_pInstanceNames = nullptr;
 int32_t s_InstanceNameCount = 0;
+int32_t s_InstanceNamed = 0;
 LocalNameList* s_pLocalNames = nullptr;
 int32_t s_LocalNameListCount = 0;
 
@@ -64,6 +68,13 @@ void FreeNameArray(char**& names, int32_t& count)
         MemoryManager::Free(names[i]);
     MemoryManager::Free(names);
     names = nullptr;
+    count = 0;
+}
+
+// A slot table: the names below the named mark, then the table itself.
+void FreeSlotNames(char**& names, int32_t& count, int32_t& named)
+{
+    FreeNameArray(names, named);
     count = 0;
 }
 
@@ -354,8 +365,8 @@ int32_t Variable_FindOrAddBuiltinOrUser(const char* name)
 
 void Variable_AllocNameTables(int32_t globalCount, int32_t instanceCount)
 {
-    FreeNameArray(s_pGlobalNames, s_GlobalNameCount);
-    FreeNameArray(s_pInstanceNames, s_InstanceNameCount);
+    FreeSlotNames(s_pGlobalNames, s_GlobalNameCount, s_GlobalNamed);
+    FreeSlotNames(s_pInstanceNames, s_InstanceNameCount, s_InstanceNamed);
     if (globalCount > 0)
     {
         s_pGlobalNames =
@@ -378,23 +389,25 @@ int32_t Variable_SetName(const char* name, int32_t scope, int32_t index)
     {
         MemoryManager::Free(s_pGlobalNames[index]);
         s_pGlobalNames[index] = ZVStrDup(name);
+        if (index >= s_GlobalNamed) s_GlobalNamed = index + 1;
     }
     else if (scope == TARGET_SELF && index >= 0 && index < s_InstanceNameCount)
     {
         MemoryManager::Free(s_pInstanceNames[index]);
         s_pInstanceNames[index] = ZVStrDup(name);
+        if (index >= s_InstanceNamed) s_InstanceNamed = index + 1;
     }
     return VARIABLE_USER_BASE + index;
 }
 
 int32_t Variable_FindInstanceName(const char* name)
 {
-    return FindIn(s_pInstanceNames, s_InstanceNameCount, name);
+    return FindIn(s_pInstanceNames, s_InstanceNamed, name);
 }
 
 int32_t Variable_FindGlobalName(const char* name)
 {
-    return FindIn(s_pGlobalNames, s_GlobalNameCount, name);
+    return FindIn(s_pGlobalNames, s_GlobalNamed, name);
 }
 
 int32_t Variable_FindNameForInstance(const ZVObjectBase* object, const char* name)
@@ -472,8 +485,8 @@ void Variable_FreeNames()
     int32_t count = s_UserNames.m_Count;
     FreeNameArray(s_UserNames.m_pItems, count);
     s_UserNames = NameList{};
-    FreeNameArray(s_pGlobalNames, s_GlobalNameCount);
-    FreeNameArray(s_pInstanceNames, s_InstanceNameCount);
+    FreeSlotNames(s_pGlobalNames, s_GlobalNameCount, s_GlobalNamed);
+    FreeSlotNames(s_pInstanceNames, s_InstanceNameCount, s_InstanceNamed);
     Variable_LoadLocalNames(nullptr, 0);
 }
 

@@ -127,18 +127,19 @@ bool PatchChain(uint8_t* container, CodeRange* code, uint32_t first, uint32_t co
     return true;
 }
 
-// "Error on load": fatal, unless a game change is pending, when the game ends and loading goes on.
+// "Error on load": fatal, unless a game change is pending, when the game ends; loading goes on either way.
 void LoadError(const char* format, const char* name)
 {
     char text[ZVERROR_MESSAGE_SIZE];
-    std::snprintf(text, sizeof text, format, name);
+    std::snprintf(text, sizeof text, format, Container_Escaped(name).c_str());
     Error_Show(text, true);
     if (g_ExitChain)
     {
         Game_End();
         return;
     }
-    std::exit(1);
+    // Loading goes on to its end; the game is not started.
+    LoadGame_EndWithoutGame();
 }
 
 const char* NameAt(uint32_t offset, const char* what)

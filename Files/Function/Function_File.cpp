@@ -19,6 +19,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -99,9 +100,34 @@ BinaryEntry* OpenBinary(RValue* arguments, const char* message)
     return &s_Binary[h];
 }
 
-void CloseBinary(int32_t h)
+// A file open for writing is stored when it is closed; when that fails the old file, if any, is left as it
+// was, and the game hears of it through a runtime error that names the file and the reason.
+// At shut-down the game is gone and only the console can be told.
+void ReportFailedSave(const char* path, bool toGame)
 {
-    LoadSave_fclose(s_Binary[h].file);
+    const int error = errno;
+    const std::string message = std::string("Error writing file \"") + (path != nullptr ? path : "") + "\": " +
+                                (error == EROFS ? "it is read-only" : std::strerror(error != 0 ? error : EIO)) +
+                                "; the file was not changed.";
+    if (toGame)
+        Error(message.c_str());
+    else
+        RunnerConsole.Output("%s\n", message.c_str());
+}
+
+// Closes a file; false when a file open for writing could not be stored.
+bool CloseFile(LoadSaveFile* file, const char* path, bool toGame = true)
+{
+    if (file == nullptr) return true;
+    const bool writing = file->write;
+    if (LoadSave_fclose(file) || !writing) return true;
+    ReportFailedSave(path, toGame);
+    return false;
+}
+
+void CloseBinary(int32_t h, bool toGame = true)
+{
+    CloseFile(s_Binary[h].file, s_Binary[h].path, toGame);
     MemoryManager::Free(s_Binary[h].path);
     s_Binary[h] = BinaryEntry{};
     s_BinaryOpen[h] = false;
@@ -131,7 +157,7 @@ void F_FileBinRewrite(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
 {
     BinaryEntry* entry = OpenBinary(arguments, "Trying to rewrite unopened file.");
     if (entry == nullptr) return;
-    LoadSave_fclose(entry->file);
+    CloseFile(entry->file, entry->path);
     entry->file = LoadSave_fopen(entry->path, "wb+");
     entry->mode = 1;
 }
@@ -223,7 +249,10 @@ void F_FileTextOpenRead(RValue* result, CInstance*, CInstance*, int32_t count, R
     const std::string path = MapExisting(name, false);
     if (path.empty())
     {
-        RunnerConsole.Output("ERROR!!! :: Failed to open file: %s\n", name);
+        // Named as the player would look for it: in the save area, where the game writes it.
+        char saved[LOADSAVE_PATH_SIZE];
+        LoadSave_SaveFileName(saved, sizeof saved, name);
+        RunnerConsole.Output("ERROR!!! :: Failed to open file: %s\n", saved[0] != 0 ? saved : name);
         return;
     }
     LoadSaveFile* file = LoadSave_fopen(path.c_str(), "rt");
@@ -288,7 +317,7 @@ void F_FileTextClose(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments
         Error("Trying to close text file that has not been opened.");
         return;
     }
-    if (s_Text[h].file != nullptr) LoadSave_fclose(s_Text[h].file);
+    CloseFile(s_Text[h].file, s_Text[h].path);
     MemoryManager::Free(s_Text[h].path);
     s_Text[h] = TextEntry{};
     s_TextState[h] = 0;
@@ -962,7 +991,7 @@ void F_JsonDecode(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
 void File_CloseAll()
 {
     for (int32_t h = 1; h < kHandles; ++h)
-        if (s_BinaryOpen[h]) CloseBinary(h);
+        if (s_BinaryOpen[h]) CloseBinary(h, false);
     // Transfers stop before their records go.
     Http_Shutdown();
     Async_ClearAll();
@@ -972,7 +1001,7 @@ void File_ResetTables()
 {
     for (int32_t h = 0; h < kHandles; ++h)
     {
-        if (s_BinaryOpen[h]) CloseBinary(h);
+        if (s_BinaryOpen[h]) CloseBinary(h, false);
         if (s_Text[h].file != nullptr)
         {
             s_Text[h].file->write = false;

@@ -9,6 +9,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
+#include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -125,6 +126,14 @@ void* ToEngine(const std::vector<uint8_t>& bytes, int32_t* size)
     return block;
 }
 
+// A named pipe, socket or device where a file was expected is refused (reading it could wait for ever); the
+// console says so. A folder is simply not a file and needs no word.
+void ReportNotRegular(const char* path, bool notRegular)
+{
+    if (notRegular && !Host_IsDirectory(path))
+        RunnerConsole.Output("Error! '%s' is not a regular file: not read\n", path);
+}
+
 bool Matches(const AllowedPath* entry, const char* path)
 {
     if (entry->prefix) return IsWithin(path, entry->pPath);
@@ -239,13 +248,21 @@ void* LoadSave_ReadWholeFile(const char* path, int32_t* size)
 {
     if (size != nullptr) *size = 0;
     std::vector<uint8_t> bytes;
-    if (!Host_ReadWholeFile(path, LoadSave_IsInSaveArea(path), bytes)) return nullptr;
+    bool notRegular = false;
+    if (!Host_ReadWholeFile(path, LoadSave_IsInSaveArea(path), bytes, &notRegular))
+    {
+        ReportNotRegular(path, notRegular);
+        return nullptr;
+    }
     return ToEngine(bytes, size);
 }
 
 bool LoadSave_CanOpenFile(const char* path)
 {
-    return Host_CanOpenFile(path, LoadSave_IsInSaveArea(path));
+    bool notRegular = false;
+    if (Host_CanOpenFile(path, LoadSave_IsInSaveArea(path), &notRegular)) return true;
+    ReportNotRegular(path, notRegular);
+    return false;
 }
 
 void* LoadSave_ReadSaveFile(const char* name, int32_t* size)
@@ -281,9 +298,17 @@ void* LoadSave_ReadFile(const char* name, int32_t* size)
 
 bool LoadSave_WriteFile(const char* name, const void* bytes, int32_t size)
 {
-    if (size < 0 || (size > 0 && bytes == nullptr)) return false;
+    if (size < 0 || (size > 0 && bytes == nullptr))
+    {
+        errno = EINVAL;
+        return false;
+    }
     char path[LOADSAVE_PATH_SIZE];
-    if (LoadSave_SaveFileName(path, sizeof path, name)[0] == 0) return false;
+    if (LoadSave_SaveFileName(path, sizeof path, name)[0] == 0)
+    {
+        errno = EACCES;
+        return false;
+    }
     File_CreateDirectoryOf(path);
     return Host_WriteFileAtomic(path, bytes, size_t(size));
 }

@@ -5,6 +5,7 @@
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -74,9 +75,12 @@ bool LoadSave_fclose(LoadSaveFile* file)
     bool saved = true;
     if (file->write && file->path != nullptr)
         saved = LoadSave_WriteFile(file->path, file->buffer->m_pData, Length(file));
+    // The caller reports a failed save with the reason the write left.
+    const int error = errno;
     MemoryManager::Free(file->path);
     delete file->buffer;
     delete file;
+    errno = error;
     return saved;
 }
 

@@ -140,6 +140,12 @@ void Run_Start()
     {
         g_GameRunning = true;
         StartGame();
+        // A game that cannot start has reported why; the pass goes to its end without a frame.
+        if (g_StartFailed)
+        {
+            g_GameRunning = false;
+            return;
+        }
     }
     g_GameRunning = true;
     g_Running = 1;

@@ -46,16 +46,52 @@ int32_t Container_ListCount(const uint8_t* data, uint64_t available)
     return static_cast<int32_t>(count);
 }
 
+std::string Container_Escaped(const char* text)
+{
+    std::string out;
+    const auto* p = reinterpret_cast<const uint8_t*>(text != nullptr ? text : "");
+    while (*p != 0)
+    {
+        // The length of a well-formed UTF-8 sequence starting here, 0 when it is not one.
+        size_t length = 0;
+        if (*p >= 0x20 && *p < 0x7F)
+            length = 1;
+        else if (*p >= 0xC2 && *p <= 0xF4)
+        {
+            const size_t want = *p < 0xE0 ? 2 : *p < 0xF0 ? 3 : 4;
+            size_t i = 1;
+            while (i < want && (p[i] & 0xC0) == 0x80)
+                ++i;
+            const uint32_t second = p[1];
+            const bool overlong = (*p == 0xE0 && second < 0xA0) || (*p == 0xF0 && second < 0x90);
+            const bool beyond = (*p == 0xF4 && second >= 0x90) || (*p == 0xED && second >= 0xA0);
+            if (i == want && !overlong && !beyond) length = want;
+        }
+        if (length == 0)
+        {
+            char escaped[5];
+            std::snprintf(escaped, sizeof escaped, "\\x%02X", *p);
+            out += escaped;
+            ++p;
+            continue;
+        }
+        out.append(reinterpret_cast<const char*>(p), length);
+        p += length;
+    }
+    return out;
+}
+
 void Container_Error(const char* format, ...)
 {
-    char text[1024];
+    char raw[1024];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
+    std::vsnprintf(raw, sizeof raw, format, args);
     va_end(args);
-    if (!s_ContainerError) std::snprintf(s_FirstError, sizeof s_FirstError, "%s", text);
+    const std::string text = Container_Escaped(raw);
+    if (!s_ContainerError) std::snprintf(s_FirstError, sizeof s_FirstError, "%s", text.c_str());
     s_ContainerError = true;
-    LoadGame_Log("Corrupt game data: %s\n", text);
+    LoadGame_Log("Corrupt game data: %s\n", text.c_str());
 }
 
 bool Container_HasError()

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
 // The container in memory, as the loader holds it for the whole run.
 struct ContainerView
@@ -54,8 +55,12 @@ const char* Container_Text(uint32_t offset);
 // when the list does not fit.
 int32_t Container_ListCount(const uint8_t* data, uint64_t available);
 
+// A text from the container made fit for a message: control bytes and stray bytes that are not UTF-8 are
+// written as \xNN, so a name cannot garble a console or a terminal.
+std::string Container_Escaped(const char* text);
 // Reports a corrupt container on the runner console ("Corrupt game data: ...") and makes the
-// current loading pass fail. Chunk readers of every module use it.
+// current loading pass fail. Chunk readers of every module use it. The names the message quotes are
+// escaped with the rest of it.
 void Container_Error(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool Container_HasError();
 // The text of the first error since the pass began, or null.

@@ -12,6 +12,7 @@
 #include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Host/Win32/FileDialog.h"
 #include "Host/Win32/MessageBox.h"
+#include "Host/Win32/SafeFile.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>
@@ -25,11 +26,12 @@ char* s_pFirstGameFile = nullptr;
 IniFile* s_pOptionsIni = nullptr;
 
 // The whole file in new engine memory, or null when it cannot be read or exceeds what the container's
-// 32-bit offsets can address.
-uint8_t* ReadWholeFile(const char* path, uint32_t* size)
+// 32-bit offsets can address. Only a regular file is opened: a named pipe or a device would hold the
+// start-up for ever; notRegular, when given, tells that case.
+uint8_t* ReadWholeFile(const char* path, uint32_t* size, bool* notRegular = nullptr)
 {
     *size = 0;
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = Host_OpenRegularFile(path, notRegular);
     if (f == nullptr) return nullptr;
     uint8_t* data = nullptr;
     long length = -1;
@@ -51,7 +53,7 @@ uint8_t* ReadWholeFile(const char* path, uint32_t* size)
 
 bool FileExists(const char* path)
 {
-    FILE* f = std::fopen(path, "rb");
+    FILE* f = Host_OpenRegularFile(path);
     if (f == nullptr) return false;
     std::fclose(f);
     return true;
@@ -119,7 +121,10 @@ void LoadGame_EndWithoutGame()
         if (g_LoadGameHooks.Game_End) g_LoadGameHooks.Game_End();
         return;
     }
-    std::exit(1);
+    // The pass ends through its usual end and shut-down, so that what start-up made (sounds, extensions,
+    // the temporary folder, the audio device) is released; the process then ends with exit code 1.
+    g_StartFailed = true;
+    g_Running = 0;
 }
 
 void LoadGame_ReportFailure()
@@ -175,12 +180,13 @@ void RunnerLoadGame()
     LoadDebugFile(gameFile);
 
     LoadGame_Log("Reading File %s\n", gameFile.c_str());
+    bool notRegular = false;
     if (embedded)
         LoadGame_SetContainer(link->pContainer, link->containerSize, false);
     else
     {
         uint32_t size = 0;
-        uint8_t* data = ReadWholeFile(gameFile.c_str(), &size);
+        uint8_t* data = ReadWholeFile(gameFile.c_str(), &size, &notRegular);
         if (data != nullptr)
         {
             LoadGame_Log("Loaded File %s(%d)\n", gameFile.c_str(), static_cast<int32_t>(size));
@@ -196,7 +202,10 @@ void RunnerLoadGame()
     if (LoadGame_Container() == nullptr)
     {
         char text[4200];
-        std::snprintf(text, sizeof text, "Unable to find game!!: %s", gameFile.c_str());
+        if (notRegular && !Host_IsDirectory(gameFile.c_str()))
+            std::snprintf(text, sizeof text, "Unable to find game!!: %s is not a regular file", gameFile.c_str());
+        else
+            std::snprintf(text, sizeof text, "Unable to find game!!: %s", gameFile.c_str());
         ShowMessageBox(text);
         LoadGame_EndWithoutGame();
         return;

@@ -64,6 +64,7 @@ int32_t g_OrientPortraitFlipped = 1;
 bool g_ExitChain;
 bool g_Restart;
 bool g_FirstPass = true;
+bool g_StartFailed;
 int32_t g_Running;
 
 int32_t Run_GetVertexBufferMethod()

@@ -61,6 +61,9 @@ extern int32_t g_OrientPortraitFlipped;
 extern bool g_Restart;    // set by a game change; cleared at the start of every pass
 extern bool g_FirstPass;  // true until the end of the first pass (zvw_player_restarted)
 extern int32_t g_Running; // 1 while the frame loop runs; set by Run_Start, cleared by WM_QUIT
+// Set when start-up failed (no game, a game that cannot be loaded or started): the pass skips the frame
+// loop, runs its end and shut-down as usual and the process ends with exit code 1. Cleared by every pass.
+extern bool g_StartFailed;
 
 // Vertex buffer method as display_get_windows_vertex_buffer_method answers it (0, 1 or 2) and its setter
 // (other values change nothing).

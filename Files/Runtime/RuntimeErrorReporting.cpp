@@ -18,6 +18,7 @@
 #include "Files/Runtime/Messages.h"
 #include "Files/Runtime/RunConfig.h"
 #include "Files/timeline/TimeLine_Main.h"
+#include "Host/Win32/HostMode.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -223,6 +224,13 @@ void Error_Show(const char* text, bool fatal)
     if (g_pLastErrorText != nullptr) RefStringRelease(g_pLastErrorText);
     g_pLastErrorText = new RefString(text);
     if (!g_WatchEvaluation) DebugConsole.Output("ERROR!!! :: %s\n", text);
+    // An unattended run has nobody to show the reason it ends to, and its consoles stay off standard output:
+    // standard error gets it.
+    if (fatal && Host_IsHeadless() && !g_WatchEvaluation)
+    {
+        std::fprintf(stderr, "ERROR!!! :: %s\n", text);
+        std::fflush(stderr);
+    }
     g_ErrorOccurred = true;
     if (fatal)
     {

@@ -5,18 +5,20 @@
 
 namespace
 {
-volatile std::sig_atomic_t s_CloseRequested = 0;
+// 0: no request; 1: asked, not yet taken by the frame loop; 2: taken, the game is closing.
+volatile std::sig_atomic_t s_CloseState = 0;
 
 void OnCloseSignal(int signal)
 {
-    if (s_CloseRequested != 0)
+    if (s_CloseState != 0)
     {
-        // Asked twice: the game did not get to close, so the signal takes its default course.
+        // Asked again, whether or not the game has begun to close: the signal takes its default course and
+        // ends the process at once. Files being written stay whole, as they are written beside and renamed.
         std::signal(signal, SIG_DFL);
         std::raise(signal);
         return;
     }
-    s_CloseRequested = 1;
+    s_CloseState = 1;
 }
 } // namespace
 
@@ -32,7 +34,8 @@ void Host_InstallCloseSignals()
 
 bool Host_TakeCloseRequest()
 {
-    if (s_CloseRequested == 0) return false;
-    s_CloseRequested = 0;
+    if (s_CloseState != 1) return false;
+    // Taken once: the game closes, and any later signal ends the process.
+    s_CloseState = 2;
     return true;
 }

@@ -19,17 +19,25 @@ extern char** environ;
 
 namespace
 {
-int OpenForRead(const char* path, bool noFollow)
+// Opens a regular file for reading. The open itself never waits: a named pipe or a device would block an
+// ordinary open until a writer came, so it is opened non-blocking, looked at, and refused when it is not a
+// regular file (notRegular then tells the caller why).
+int OpenForRead(const char* path, bool noFollow, bool* notRegular)
 {
+    if (notRegular != nullptr) *notRegular = false;
     if (path == nullptr || path[0] == 0) return -1;
-    int fd = open(path, O_RDONLY | O_CLOEXEC | (noFollow ? O_NOFOLLOW : 0));
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (noFollow ? O_NOFOLLOW : 0));
     if (fd < 0) return -1;
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
     {
+        if (notRegular != nullptr) *notRegular = true;
         close(fd);
+        errno = EINVAL;
         return -1;
     }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
 }
 
@@ -120,10 +128,10 @@ bool Spawn(const std::vector<std::string>& argv, const char* folder, pid_t* pid)
 }
 } // namespace
 
-bool Host_ReadWholeFile(const char* path, bool noFollow, std::vector<uint8_t>& out)
+bool Host_ReadWholeFile(const char* path, bool noFollow, std::vector<uint8_t>& out, bool* notRegular)
 {
     out.clear();
-    int fd = OpenForRead(path, noFollow);
+    int fd = OpenForRead(path, noFollow, notRegular);
     if (fd < 0) return false;
     uint8_t chunk[32768];
     bool ok = true;
@@ -145,30 +153,74 @@ bool Host_ReadWholeFile(const char* path, bool noFollow, std::vector<uint8_t>& o
     return ok;
 }
 
-bool Host_CanOpenFile(const char* path, bool noFollow)
+bool Host_CanOpenFile(const char* path, bool noFollow, bool* notRegular)
 {
-    int fd = OpenForRead(path, noFollow);
+    int fd = OpenForRead(path, noFollow, notRegular);
     if (fd < 0) return false;
     close(fd);
     return true;
 }
 
+std::FILE* Host_OpenRegularFile(const char* path, bool* notRegular)
+{
+    int fd = OpenForRead(path, false, notRegular);
+    if (fd < 0) return nullptr;
+    std::FILE* file = fdopen(fd, "rb");
+    if (file == nullptr) close(fd);
+    return file;
+}
+
 bool Host_WriteFileAtomic(const char* path, const void* bytes, size_t count)
 {
-    if (path == nullptr || path[0] == 0) return false;
+    if (path == nullptr || path[0] == 0)
+    {
+        errno = ENOENT;
+        return false;
+    }
+    // A new file gets the usual permissions, not mkstemp's private ones; a file replaced keeps its own. One
+    // that its owner made read-only is not replaced: it is reported as such instead.
+    mode_t mask = umask(0);
+    umask(mask);
+    mode_t mode = 0666 & ~mask;
     struct stat info;
-    if (lstat(path, &info) == 0 && S_ISDIR(info.st_mode)) return false;
+    if (lstat(path, &info) == 0)
+    {
+        if (S_ISDIR(info.st_mode))
+        {
+            errno = EISDIR;
+            return false;
+        }
+        if (S_ISREG(info.st_mode))
+        {
+            if ((info.st_mode & S_IWUSR) == 0)
+            {
+                errno = EROFS;
+                return false;
+            }
+            mode = info.st_mode & 07777;
+        }
+    }
     std::string temp = std::string(path) + ".XXXXXX";
     int fd = mkstemp(temp.data());
     if (fd < 0) return false;
     bool ok = WriteAll(fd, static_cast<const uint8_t*>(bytes), count);
-    // New files get the usual permissions, not mkstemp's private ones.
-    mode_t mask = umask(0);
-    umask(mask);
-    fchmod(fd, 0666 & ~mask);
-    ok = close(fd) == 0 && ok;
-    if (ok) ok = rename(temp.c_str(), path) == 0;
-    if (!ok) unlink(temp.c_str());
+    int error = ok ? 0 : errno;
+    fchmod(fd, mode);
+    if (close(fd) != 0 && ok)
+    {
+        ok = false;
+        error = errno;
+    }
+    if (ok && rename(temp.c_str(), path) != 0)
+    {
+        ok = false;
+        error = errno;
+    }
+    if (!ok)
+    {
+        unlink(temp.c_str());
+        errno = error != 0 ? error : EIO;
+    }
     return ok;
 }
 

@@ -4,15 +4,22 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
-// Reads a whole regular file. With noFollow a symbolic link as the last component is refused.
-bool Host_ReadWholeFile(const char* path, bool noFollow, std::vector<uint8_t>& out);
-// True when the path opens for reading as a regular file.
-bool Host_CanOpenFile(const char* path, bool noFollow);
+// Reads a whole regular file. With noFollow a symbolic link as the last component is refused. Anything that
+// is not a regular file (a folder, a named pipe, a device) is refused without waiting; notRegular, when
+// given, is set then.
+bool Host_ReadWholeFile(const char* path, bool noFollow, std::vector<uint8_t>& out, bool* notRegular = nullptr);
+// True when the path opens for reading as a regular file; refuses the rest as Host_ReadWholeFile does.
+bool Host_CanOpenFile(const char* path, bool noFollow, bool* notRegular = nullptr);
+// A regular file opened for binary reading, or null; refuses the rest as Host_ReadWholeFile does.
+std::FILE* Host_OpenRegularFile(const char* path, bool* notRegular = nullptr);
 // Writes the bytes to a temporary file beside the path and renames it over the path, so that a reader
-// never sees half a file and a link at the path is replaced, not followed.
+// never sees half a file and a link at the path is replaced, not followed. A replaced file keeps its mode;
+// one without its owner's write permission is refused (errno EROFS). On failure errno tells why and the
+// path is untouched.
 bool Host_WriteFileAtomic(const char* path, const void* bytes, size_t count);
 // Removes a file (or a link itself); false when nothing was removed.
 bool Host_DeleteFile(const char* path);

@@ -3,6 +3,7 @@
 // its closing "|" ends at the end of the line instead of running past it.
 #pragma once
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -34,6 +35,13 @@ inline std::vector<std::string> SplitFields(const std::string& line)
         ++position;
     }
     return fields;
+}
+
+// A number read back from the settings or the save file is taken only when it is finite and a whole number
+// of that size would still be exact: "inf", "NaN" or "1e308" is damage, not a value to keep and write back.
+inline bool UsableStoredNumber(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= 9007199254740992.0;
 }
 
 } // namespace Game

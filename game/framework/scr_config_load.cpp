@@ -3,7 +3,6 @@
 #include "game/Game.h"
 #include "game/framework/FieldSplit.h"
 
-#include <cmath>
 #include <string>
 
 using namespace Game;
@@ -52,7 +51,7 @@ GAME_SCRIPT(scr_config_load)
         // A field that reads as no usable number, or a language the table does not have, keeps its option
         // instead of breaking every later text lookup.
         const bool language = field.variable == &VAR(LANG_DATA);
-        if (!std::isfinite(number) || (language && (ToIndex(number) < 0 || ToIndex(number) > 16)))
+        if (!UsableStoredNumber(number) || (language && (ToIndex(number) < 0 || ToIndex(number) > 16)))
         {
             Call(BUILTIN(show_debug_message), self, other,
                  {("Settings field " + std::to_string(i) + " \"" + texts[i] + "\" is not usable: kept").c_str()});

@@ -1,5 +1,4 @@
-// Writes the settings line. It goes to a temporary file in the save area first and replaces the old file
-// only once complete, so a crash while writing never loses the player's settings.
+// Writes the settings line, replacing the settings file.
 #include "game/Game.h"
 
 #include <string>
@@ -31,20 +30,13 @@ GAME_SCRIPT(scr_config_save)
         line += '|';
     }
     trace.Line(2);
-    const Value target = GetGlobal(VAR(CONFIG_FILE));
-    if (target.Text() == nullptr) return result;
-    const std::string temporary = std::string(target.Text()) + ".tmp";
-    const Value file = Call(BUILTIN(file_text_open_write), self, other, {temporary.c_str()});
-    if (!file.IsNumber() || Less(file.Real(), 0))
-    {
-        Call(BUILTIN(show_debug_message), self, other, {("The settings could not be written to " + temporary).c_str()});
-        return result;
-    }
+    // The file layer stores the file whole when it is closed (written beside it and renamed over it), so the
+    // old settings stay until the new ones are complete; a save that fails is reported by the close and
+    // leaves them as they were.
+    const Value file = Call(BUILTIN(file_text_open_write), self, other, {GetGlobal(VAR(CONFIG_FILE))});
+    if (!file.IsNumber() || Less(file.Real(), 0)) return result;
     trace.Line(3);
     Call(BUILTIN(file_text_write_string), self, other, {file, line.c_str()});
     Call(BUILTIN(file_text_close), self, other, {file});
-    if (!Call(BUILTIN(file_rename), self, other, {temporary.c_str(), target}).Truth())
-        Call(BUILTIN(show_debug_message), self, other,
-             {("The settings could not replace " + std::string(target.Text())).c_str()});
     return result;
 }

@@ -65,7 +65,14 @@ GAME_SCRIPT(scr_data_load)
         const VariableSlotRecord* values[4] = {&VAR(GAME_VERSION_NUMBER_CHECK), &VAR(GAMEPLAY_LIVES),
                                                &VAR(GAMEPLAY_SCORE), &VAR(GAMEPLAY_MONSTER_001_LEVEL)};
         for (size_t i = 1; i < fields.size() && i <= 4; ++i)
-            SetGlobal(*values[i - 1], Call(BUILTIN(real), self, other, {fields[i].c_str()}));
+        {
+            const double number = Call(BUILTIN(real), self, other, {fields[i].c_str()}).Real();
+            if (UsableStoredNumber(number))
+                SetGlobal(*values[i - 1], number);
+            else
+                Call(BUILTIN(show_debug_message), self, other,
+                     {("The save file's value " + std::to_string(i) + " \"" + fields[i] + "\" is not usable: kept").c_str()});
+        }
     }
     trace.Line(3);
     Call(BUILTIN(highscore_clear), self, other);
@@ -74,8 +81,13 @@ GAME_SCRIPT(scr_data_load)
         std::string name, score;
         const bool nameRead = readLine(name);
         const bool scoreRead = readLine(score);
-        if (nameRead && scoreRead)
-            Call(BUILTIN(highscore_add), self, other, {name.c_str(), Call(BUILTIN(real), self, other, {score.c_str()})});
+        if (!nameRead || !scoreRead) continue;
+        const double value = Call(BUILTIN(real), self, other, {score.c_str()}).Real();
+        if (UsableStoredNumber(value))
+            Call(BUILTIN(highscore_add), self, other, {name.c_str(), value});
+        else
+            Call(BUILTIN(show_debug_message), self, other,
+                 {("The save file's score " + std::to_string(rank) + " \"" + score + "\" is not usable: skipped").c_str()});
     }
     trace.Line(4);
     for (int32_t row = 0; row <= ToIndex(GetGlobalReal(VAR(NUM_ACHIEVEMENTS))); ++row)

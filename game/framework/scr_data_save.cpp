@@ -1,6 +1,5 @@
 // Writes the save file: the progress line, the ten high scores and a word per achievement, every line in
-// Base64. It goes to a temporary file first and replaces the old one only once complete, so a crash while
-// writing never loses the high scores.
+// Base64, replacing the save file.
 #include "game/Game.h"
 #include "game/framework/SaveWords.h"
 
@@ -13,15 +12,11 @@ GAME_SCRIPT(scr_data_save)
 {
     StackTraceScope trace("vtl_Script_scr_data_save");
     trace.Line(1);
-    const Value target = GetGlobal(VAR(DATA_FILE));
-    if (target.Text() == nullptr) return result;
-    const std::string temporary = std::string(target.Text()) + ".tmp";
-    const Value file = Call(BUILTIN(file_text_open_write), self, other, {temporary.c_str()});
-    if (!file.IsNumber() || Less(file.Real(), 0))
-    {
-        Call(BUILTIN(show_debug_message), self, other, {("The save data could not be written to " + temporary).c_str()});
-        return result;
-    }
+    // The file layer stores the file whole when it is closed (written beside it and renamed over it), so the
+    // old save stays until the new one is complete; a save that fails is reported by the close and leaves it
+    // as it was.
+    const Value file = Call(BUILTIN(file_text_open_write), self, other, {GetGlobal(VAR(DATA_FILE))});
+    if (!file.IsNumber() || Less(file.Real(), 0)) return result;
     const auto text = [&](const Value& value) {
         const Value t = value.Text() != nullptr ? value : Call(BUILTIN(string), self, other, {value});
         return std::string(t.Text() != nullptr ? t.Text() : "");
@@ -60,8 +55,5 @@ GAME_SCRIPT(scr_data_save)
     }
     trace.Line(5);
     Call(BUILTIN(file_text_close), self, other, {file});
-    if (!Call(BUILTIN(file_rename), self, other, {temporary.c_str(), target}).Truth())
-        Call(BUILTIN(show_debug_message), self, other,
-             {("The save data could not replace " + std::string(target.Text())).c_str()});
     return result;
 }

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
+#include <sys/stat.h>
 
 using Fixture::Arg;
 using Fixture::CallBuiltin;
@@ -89,6 +91,53 @@ TEST_F(FileBuiltins, TextFilesWriteIntoTheSaveAreaAndAppendToACopyOfTheBundle)
         EXPECT_EQ(Real("file_text_open_append", {Arg(name)}), -1) << name;
     }
     EXPECT_EQ(CSaveArea::Read(area.outside + "x.txt"), "<missing>");
+}
+
+TEST_F(FileBuiltins, AFileThatCannotBeStoredIsARuntimeErrorOfTheCloseAndChangesNothing)
+{
+    CSaveArea area;
+    CSaveArea::Write(area.save + "locked.txt", "kept");
+    chmod((area.save + "locked.txt").c_str(), 0444);
+    std::filesystem::create_directories(area.save + "folder.txt");
+    const struct
+    {
+        const char* name;
+        const char* builtin;
+        const char* reason;
+    } cases[] = {
+        {"locked.txt", "file_text_open_write", "it is read-only"},
+        {"folder.txt", "file_text_open_write", "Is a directory"},
+        {"locked.txt", "file_bin_open", "it is read-only"},
+    };
+    for (const auto& k : cases)
+    {
+        Fixture::ClearLastError();
+        const bool binary = std::string(k.builtin) == "file_bin_open";
+        const double f = binary ? Real(k.builtin, {Arg(k.name), Arg(1)}) : Real(k.builtin, {Arg(k.name)});
+        ASSERT_GE(f, 1) << k.name;
+        if (binary)
+            Real("file_bin_write_byte", {Arg(f), Arg(65)});
+        else
+            Real("file_text_write_string", {Arg(f), Arg("new")});
+        Real(binary ? "file_bin_close" : "file_text_close", {Arg(f)});
+        const std::string expected = std::string("Error writing file \"") + area.save + k.name + "\": " + k.reason;
+        EXPECT_TRUE(ErrorHas(expected.c_str())) << k.builtin << " " << k.name << "\n" << LastError();
+    }
+    EXPECT_EQ(CSaveArea::Read(area.save + "locked.txt"), "kept");
+    EXPECT_TRUE(std::filesystem::is_directory(area.save + "folder.txt"));
+    for (const auto& entry : std::filesystem::directory_iterator(area.save))
+        EXPECT_TRUE(entry.path().filename() == "locked.txt" || entry.path().filename() == "folder.txt")
+            << "left behind: " << entry.path();
+}
+
+TEST_F(FileBuiltins, AFileNotFoundIsNamedWhereTheGameWouldHaveWrittenIt)
+{
+    CSaveArea area;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Real("file_text_open_read", {Arg((area.game + "CONFIG.QLM").c_str())}), -1);
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_NE(console.find("ERROR!!! :: Failed to open file: " + area.save + "CONFIG.QLM\n"), std::string::npos)
+        << console;
 }
 
 TEST_F(FileBuiltins, ThirtyOneHandlesOfEachKindAndNoMore)

@@ -183,12 +183,6 @@ FAKE(Close)
     if (f->writing) std::ofstream(f->path, std::ios::binary) << f->text;
     s_Files.erase(int(RealArg(n, a, 0)));
 }
-FAKE(Rename)
-{
-    std::error_code error;
-    std::filesystem::rename(s_SaveArea + Relative(TextArg(n, a, 0)), s_SaveArea + Relative(TextArg(n, a, 1)), error);
-    SetReal(result, error ? 0 : 1);
-}
 FAKE(Exists) { SetReal(result, std::filesystem::exists(s_SaveArea + Relative(TextArg(n, a, 0))) ? 1 : 0); }
 FAKE(Delete) { SetReal(result, std::filesystem::remove(s_SaveArea + Relative(TextArg(n, a, 0))) ? 1 : 0); }
 FAKE(ScoreClear) { s_Scores.assign(10, {"<nobody>", 0}); }
@@ -288,8 +282,7 @@ void FrameworkWorld::SetUp()
             {&BUILTIN(file_text_read_string), ReadString}, {&BUILTIN(file_text_readln), ReadLn},
             {&BUILTIN(file_text_eof), Eof},                {&BUILTIN(file_text_write_string), WriteString},
             {&BUILTIN(file_text_writeln), WriteLn},        {&BUILTIN(file_text_close), Close},
-            {&BUILTIN(file_rename), Rename},               {&BUILTIN(file_exists), Exists},
-            {&BUILTIN(file_delete), Delete}};
+            {&BUILTIN(file_exists), Exists},               {&BUILTIN(file_delete), Delete}};
         for (const auto& [record, routine] : files)
             Fake(*record, routine);
     }
@@ -335,8 +328,7 @@ void FrameworkWorld::StartUp()
 
 bool FrameworkWorld::FilesAvailable()
 {
-    return BUILTIN(file_text_open_write).index >= 0 && BUILTIN(file_text_open_read).index >= 0 &&
-           BUILTIN(file_rename).index >= 0;
+    return BUILTIN(file_text_open_write).index >= 0 && BUILTIN(file_text_open_read).index >= 0;
 }
 
 std::string FrameworkWorld::ReadSaveFile(const std::string& name) const

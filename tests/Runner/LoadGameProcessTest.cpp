@@ -1,11 +1,18 @@
 // The loader in a real runner process: the start-up lines in order, "options.ini" and the debug data
-// beside the game, and a clear error with exit code 1 for every broken container.
+// beside the game, a clear error with exit code 1 for every broken container or game that cannot start, and
+// the usual shut-down after such a failed start.
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/ContainerRun.h"
 
+#include "tools/ContainerWriter/Assembler.h"
+
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
+#include <sys/stat.h>
 
 using Fixture::RunResult;
 
@@ -197,4 +204,73 @@ TEST_F(LoadGameProcess, EmptyGameFileIsNoGame)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("Unable to find game!!: "), std::string::npos) << run.err;
     EXPECT_NE(run.debugLog.find("FAILED to load File "), std::string::npos) << run.debugLog;
+}
+
+TEST_F(LoadGameProcess, AFailedStartShutsDownAsANormalEndDoes)
+{
+    // The runner's temporary folder lives in TMPDIR; a start that fails at any step removes it again.
+    char pattern[] = "/tmp/skarnhold-tmpdirXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string tmp = pattern;
+    const char* old = std::getenv("TMPDIR");
+    const std::string saved = old != nullptr ? old : "";
+    setenv("TMPDIR", tmp.c_str(), 1);
+    Pack::Header empty = Fixture::MinimalHeader();
+    empty.roomOrder = {};
+    Pack::CContainerWriter w;
+    w.Add(empty);
+    w.Add(Pack::Options{});
+    w.AddStrings({});
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+    } cases[] = {{"no game", {}}, {"broken container", {1, 2, 3}}, {"game that cannot start", w.Finish()}};
+    for (const auto& k : cases)
+    {
+        RunResult run = Fixture::RunRunnerOn(k.bytes);
+        EXPECT_EQ(run.exitCode, 1) << k.name << "\n" << run.err;
+        EXPECT_TRUE(std::filesystem::is_empty(tmp)) << k.name << ": the temporary folder was left behind";
+        EXPECT_EQ(run.debugLog.find("Entering main loop."), std::string::npos) << k.name;
+    }
+    if (old != nullptr)
+        setenv("TMPDIR", saved.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    std::filesystem::remove_all(tmp);
+}
+
+TEST_F(LoadGameProcess, AHeadlessLoadErrorNamesItsReasonOnStandardError)
+{
+    Pack::AssemblyOptions options;
+    Pack::Assembly assembly;
+    std::string error;
+    ASSERT_TRUE(Pack::Assemble({{"caller", "call.i no_such_function\x1B[2J 0\n"}}, options, &assembly, &error))
+        << error;
+    Pack::CContainerWriter w;
+    Pack::Header header = Fixture::MinimalHeader();
+    header.version = 15;
+    w.Add(header);
+    w.Add(Pack::Options{});
+    assembly.AddTo(w);
+    RunResult run = Fixture::RunRunnerOn(w.Finish());
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Unable to find function no_such_function\\x1B[2J"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find('\x1B'), std::string::npos) << "a control byte reached the terminal";
+    EXPECT_EQ(run.debugLog.find("Entering main loop."), std::string::npos);
+}
+
+TEST_F(LoadGameProcess, AGameFileThatIsNoRegularFileIsRefusedWithoutWaiting)
+{
+    char pattern[] = "/tmp/skarnhold-fifoXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string fifo = std::string(pattern) + "/game.win";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const auto start = std::chrono::steady_clock::now();
+    RunResult run = Fixture::RunRunnerOn({}, "-game " + fifo);
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_LT(seconds.count(), 30) << "the runner waited on the named pipe";
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_NE(run.err.find("Unable to find game!!: " + fifo + " is not a regular file"), std::string::npos) << run.err;
+    std::filesystem::remove_all(pattern);
 }
