@@ -544,19 +544,19 @@ Image Picture(FT_Face face, const Request& r, const std::string& label)
     return image;
 }
 
-// Ground seen from the side: earth under a grassy edge that rises and falls, clear above. 'waves' whole
-// periods across the width let copies placed side by side join.
-Image Ground(int32_t w, int32_t h, double top, int waves)
+// Ground seen from the side: earth under a grassy edge that rises and falls about 'surface' (a fraction of
+// the height), clear above. 'waves' whole periods across the width let copies placed side by side join; the
+// bumps and the grass are sized by the width, so the sizes of one set look alike.
+Image Ground(int32_t w, int32_t h, double surface, int waves, double bump, double grass)
 {
     Image image(w, h);
     for (int32_t x = 0; x < w; ++x)
     {
         const double u = (x + 0.5) / w;
-        const double edge = h * (top + 0.05 * std::sin(2 * kPi * waves * u) + 0.03 * std::sin(2 * kPi * 3 * waves * u + 1));
+        const double edge = h * surface + w * bump * (0.6 * std::sin(2 * kPi * waves * u) + 0.4 * std::sin(2 * kPi * 3 * waves * u + 1));
         for (int32_t y = std::max(0, int32_t(edge)); y < h; ++y)
         {
-            const double depth = y - edge;
-            const uint32_t rgb = depth < h * 0.07 ? Rgb(70, 120, 48) : Scale(Rgb(96, 70, 46), 1 - 0.4 * y / h);
+            const uint32_t rgb = y - edge < w * grass ? Rgb(70, 120, 48) : Scale(Rgb(96, 70, 46), 1 - 0.45 * y / h);
             image.Put(x, y, Opaque(rgb));
         }
     }
@@ -669,8 +669,8 @@ Image Draw(FT_Face face, const Request& r)
     if (k == "spot") return SoftSpot(r.w, r.h, 1.0, 1.0);
     if (k == "flame") return SoftSpot(r.w, r.h, 1.0 - 0.12 * r.frame, 2.0);
     if (k == "streak") return Streak(r.w, r.h);
-    if (k == "ground") return Ground(r.w, r.h, 0.3, 1);
-    if (k == "strip") return Ground(r.w, r.h, 0.35, 5);
+    if (k == "ground") return Ground(r.w, r.h, 0.075, 1, 0.02, 0.04);
+    if (k == "strip") return Ground(r.w, r.h, 0.35, 5, 0.02, 0.012);
     if (k == "logo") return Logo(face, r, label);
     if (k == "icon")
     {
