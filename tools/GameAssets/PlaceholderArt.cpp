@@ -521,7 +521,7 @@ Image BoxSlice(int32_t w, int32_t h, int32_t slice, bool frame, uint32_t rgb, ui
     return image;
 }
 
-// An opaque picture: a top-down shade of the name's colour inside a dark border, with the label.
+// An opaque picture: the name's colour inside a dark border, with the label.
 Image Picture(FT_Face face, const Request& r, const std::string& label)
 {
     Image image(r.w, r.h);
@@ -537,7 +537,7 @@ Image Picture(FT_Face face, const Request& r, const std::string& label)
         for (int32_t x = 0; x < r.w; ++x)
         {
             const bool edge = x < border || y < border || x >= r.w - border || y >= r.h - border;
-            image.Put(x, y, Opaque(edge ? Rgb(48, 48, 48) : Scale(colour, 1.05 - 0.45 * y / r.h)));
+            image.Put(x, y, Opaque(edge ? Rgb(48, 48, 48) : colour));
         }
     const std::string text = r.frames > 1 ? label + " " + std::to_string(r.frame) : label;
     Label(image, face, text, r.w * 0.5, r.h * 0.5, r.w - 2 * border - 2, std::min(48, std::max(7, r.h / 5)), false);
