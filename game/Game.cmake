@@ -12,7 +12,7 @@ set(GAME_FALLBACK_FACE /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)
 # Placeholder art, glyph sheets and sounds, made from the description at build time.
 # The writer is compiled in rather than linked as the library: the runner's libraries include the integer
 # Vorbis decoder, whose symbols carry the same names as the encoder's.
-add_executable(skarnhold-assets tools/GameAssets/AssetBuild.cpp
+add_executable(skarnhold-assets tools/GameAssets/AssetBuild.cpp tools/GameAssets/PlaceholderArt.cpp
   tools/ContainerWriter/ContainerWriter.cpp tools/ContainerWriter/ContainerJson.cpp)
 target_include_directories(skarnhold-assets PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(skarnhold-assets PRIVATE PkgConfig::GAME_ASSET_DEPS)

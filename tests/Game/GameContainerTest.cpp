@@ -11,6 +11,7 @@
 #include "Files/Runner/LoadGame.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Graphics/PNG_Reader.h"
 #include "Files/Sprite/SkeletonScramble.h"
 #include "Platform/MemoryManager.h"
 #include "game/GameLink.h"
@@ -19,8 +20,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -171,12 +174,145 @@ TEST_F(GameContainer, SkeletonsCarryTheAnimationsAndLengthsTheGameNeeds)
     EXPECT_NE(json.find("\"egg_001\":{\"bones\":{\"root\":{\"rotate\":[{\"time\":0,\"angle\":0},{\"time\":3.3,"),
               std::string::npos);
     EXPECT_NE(json.find("\"time\":10.3,\"angle\":0}]"), std::string::npos);
-    EXPECT_NE(monster.at("atlas").find("size: 160,128"), std::string::npos);
+    EXPECT_NE(monster.at("atlas").find("  size: 160, 128"), std::string::npos) << "the art's region";
     EXPECT_EQ(monster.at("png").substr(1, 3), "PNG");
 
     const std::map<std::string, std::string> knight = SkeletonJson(42);
     EXPECT_NE(knight.at("json").find("\"attack_001\""), std::string::npos);
     EXPECT_NE(knight.at("json").find("\"time\":3,\"angle\":0}]"), std::string::npos) << "the knight's swing lands";
     EXPECT_TRUE(SkeletonJson(66).empty()) << "the floor spike is a plain sprite";
+}
+
+int32_t SpriteIndex(const std::vector<std::string>& names, const std::string& name)
+{
+    const auto at = std::find(names.begin(), names.end(), name);
+    return at == names.end() ? -1 : int32_t(at - names.begin());
+}
+
+// The window's frame is drawn over the window's widgets, so it must be a rim round a clear middle; the faces
+// drawn under them cover what lies behind the window.
+TEST_F(GameContainer, WindowFrameIsARimRoundAClearMiddleOverAFilledFace)
+{
+    Load();
+    const std::vector<std::string> names = ChunkNames("SPRT");
+    const int32_t frame = SpriteIndex(names, "spr_gui_box_fg_25");
+    ASSERT_GE(frame, 0);
+    const SpriteFrame middle = PlainSprite(frame, 4);
+    ASSERT_FALSE(middle.rgba.empty());
+    for (int32_t y = 0; y < middle.height; ++y)
+        for (int32_t x = 0; x < middle.width; ++x)
+            ASSERT_EQ(middle.Alpha(x, y), 0u) << "the frame's middle hides the widgets at " << x << "," << y;
+
+    // Slices 0-8 from the top-left, row by row: a point on the outer rim (opaque) and one towards the middle
+    // (clear), as fractions of the slice.
+    struct Sample
+    {
+        int32_t slice;
+        double rimX, rimY, innerX, innerY;
+    };
+    const Sample samples[] = {{0, 0.95, 0.05, 0.95, 0.95}, {1, 0.5, 0.05, 0.5, 0.9},  {2, 0.05, 0.05, 0.05, 0.95},
+                              {3, 0.05, 0.5, 0.9, 0.5},   {5, 0.95, 0.5, 0.1, 0.5},  {6, 0.95, 0.95, 0.95, 0.05},
+                              {7, 0.5, 0.95, 0.5, 0.1},   {8, 0.05, 0.95, 0.05, 0.05}};
+    for (const Sample& s : samples)
+    {
+        const SpriteFrame slice = PlainSprite(frame, s.slice);
+        ASSERT_FALSE(slice.rgba.empty()) << "slice " << s.slice;
+        const auto at = [&](double u, double v)
+        { return slice.Alpha(int32_t(u * (slice.width - 1) + 0.5), int32_t(v * (slice.height - 1) + 0.5)); };
+        EXPECT_EQ(at(s.rimX, s.rimY), 255u) << "slice " << s.slice << " has its rim";
+        EXPECT_EQ(at(s.innerX, s.innerY), 0u) << "slice " << s.slice << " is clear inside its rim";
+    }
+
+    for (const char* face : {"spr_gui_box_bg_25", "spr_gui_box_wrn_25"})
+    {
+        const SpriteFrame centre = PlainSprite(SpriteIndex(names, face), 4);
+        ASSERT_FALSE(centre.rgba.empty()) << face;
+        for (int32_t y = 0; y < centre.height; ++y)
+            for (int32_t x = 0; x < centre.width; ++x)
+                ASSERT_GE(centre.Alpha(x, y), 200u) << face << " covers what lies behind the window";
+    }
+}
+
+// Pictures the game draws about their position (draw_self, icons, pointers) have their origin in their
+// middle; the title's foreground strip is placed at the stage's bottom-left corner and hangs above it.
+TEST_F(GameContainer, PicturesDrawnAboutTheirPlaceHaveTheOriginWhereTheGameDrawsThem)
+{
+    Load();
+    const std::vector<std::string> names = ChunkNames("SPRT");
+    std::vector<std::string> centred = {"spr_title1",           "spr_logo_qlm_001_100",   "spr_logo_qlm_001_25",
+                                        "spr_logo_qlm_001_15",  "spr_pointer_king_001",   "spr_powerup_dash_001",
+                                        "spr_spineTest_001_25", "spr_spineTest_001_100"};
+    for (const std::string& name : names)
+        if (name.rfind("spr_ach_", 0) == 0) centred.push_back(name);
+    for (const std::string& name : centred)
+    {
+        const SpriteFrame s = PlainSprite(SpriteIndex(names, name), 0);
+        ASSERT_GT(s.width, 0) << name;
+        EXPECT_NEAR(s.originX, s.width / 2.0, 1.0) << name;
+        EXPECT_NEAR(s.originY, s.height / 2.0, 1.0) << name;
+    }
+    // The achievement icons are small shapes: their corners are clear, their middle is drawn.
+    const SpriteFrame icon = PlainSprite(SpriteIndex(names, "spr_ach_destruction"), 1);
+    ASSERT_FALSE(icon.rgba.empty());
+    EXPECT_EQ(icon.Alpha(0, 0), 0u);
+    EXPECT_EQ(icon.Alpha(icon.originX, icon.originY), 255u);
+
+    const SpriteFrame strip = PlainSprite(SpriteIndex(names, "spr_title1_fg"), 0);
+    ASSERT_FALSE(strip.rgba.empty());
+    EXPECT_EQ(strip.originX, 0);
+    EXPECT_GE(strip.originY, strip.height - 2) << "the strip lies above the stage's bottom edge, in view";
+    EXPECT_EQ(strip.Alpha(strip.width / 2, strip.height - 1), 255u);
+    EXPECT_EQ(strip.Alpha(strip.width / 2, 0), 0u) << "the title shows above the strip's ground";
+}
+
+// Entities are drawn from their skeleton's page: a silhouette of the thing with its name, not a filled box.
+// The page has sides that are powers of two and the atlas says so, so that a device that pads a texture to
+// such sides still finds the art where the atlas puts it (else the art is drawn shrunk into a corner).
+TEST_F(GameContainer, SkeletonArtIsASilhouetteOnAPowerOfTwoPage)
+{
+    Load();
+    const std::vector<std::string> names = ChunkNames("SPRT");
+    const std::pair<const char*, bool> skeletons[] = {
+        {"spr_rovoro_001_25", true}, {"spr_peasant_001_25", true}, {"spr_knight_001_25", true},
+        {"spr_catapult_25", true},   {"spr_house_001_25", true},   {"spr_tower_25", true},
+        {"spr_logo_qlm_001_25", false}};
+    for (const auto& [name, entity] : skeletons)
+    {
+        const int32_t index = SpriteIndex(names, name);
+        const std::map<std::string, std::string> skeleton = SkeletonJson(index);
+        ASSERT_FALSE(skeleton.empty()) << name;
+        const SpriteFrame record = PlainSprite(index, 0);
+        const std::string& png = skeleton.at("png");
+        int32_t w = 0, h = 0;
+        const uint32_t* pixels = PNG_Decode(png.data(), int32_t(png.size()), &w, &h, false);
+        ASSERT_NE(pixels, nullptr) << name;
+        EXPECT_EQ(w & (w - 1), 0) << name << " page width " << w;
+        EXPECT_EQ(h & (h - 1), 0) << name << " page height " << h;
+        EXPECT_GE(w, record.width);
+        EXPECT_GE(h, record.height);
+        std::smatch size;
+        const std::string& atlas = skeleton.at("atlas");
+        ASSERT_TRUE(std::regex_search(atlas, size, std::regex("size: (\\d+),(\\d+)"))) << atlas;
+        EXPECT_EQ(std::stoi(size[1]), w) << name;
+        EXPECT_EQ(std::stoi(size[2]), h) << name;
+
+        int32_t drawn = 0;
+        std::set<uint32_t> colours;
+        for (int32_t y = 0; y < record.height; ++y)
+            for (int32_t x = 0; x < record.width; ++x)
+            {
+                const uint32_t p = pixels[size_t(y) * size_t(w) + size_t(x)];
+                if ((p >> 24) == 0) continue;
+                ++drawn;
+                colours.insert(p);
+            }
+        const uint32_t topLeft = pixels[0] >> 24, topRight = pixels[size_t(record.width) - 1] >> 24;
+        PNG_Release();
+        EXPECT_EQ(topLeft, 0u) << name << " is a shape, not a box";
+        EXPECT_EQ(topRight, 0u) << name << " is a shape, not a box";
+        EXPECT_GT(drawn, record.width * record.height / 5) << name;
+        // An outline and a body; an entity's name plate adds its own.
+        EXPECT_GE(colours.size(), entity ? 4u : 2u) << name;
+    }
 }
 } // namespace

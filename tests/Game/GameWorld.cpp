@@ -2,6 +2,7 @@
 #include "tests/Game/GameWorld.h"
 
 #include "Files/Code/Code_Compiled.h"
+#include "Files/Graphics/PNG_Reader.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
@@ -153,4 +154,47 @@ std::map<std::string, std::string> GameWorld::SkeletonJson(int32_t sprite) const
                 {"png", std::string(image, image + png)}};
     }
     return {};
+}
+
+GameWorld::SpriteFrame GameWorld::PlainSprite(int32_t sprite, int32_t frame) const
+{
+    // Read from the bytes the executable carries: loading turns the pages' texture numbers into slots.
+    const uint8_t* bytes = g_pCompiledGameLink->pContainer;
+    const size_t size = g_pCompiledGameLink->containerSize;
+    auto chunk = [&](const char* tag) -> size_t
+    {
+        for (size_t at = 8; at + 8 <= size; at += 8 + Word(&bytes[at + 4]))
+            if (std::memcmp(&bytes[at], tag, 4) == 0) return at + 8;
+        return 0;
+    };
+    SpriteFrame out;
+    const size_t sprites = chunk("SPRT"), textures = chunk("TXTR");
+    if (sprites == 0 || textures == 0) return out;
+    const uint8_t* record = &bytes[Word(&bytes[sprites + 4 + 4 * size_t(sprite)])];
+    out.width = int32_t(Word(record + 4));
+    out.height = int32_t(Word(record + 8));
+    out.originX = int32_t(Word(record + 48));
+    out.originY = int32_t(Word(record + 52));
+    const int32_t frames = int32_t(Word(record + 56));
+    if (frame < 0 || frame >= frames) return out;
+    // A page entry is eleven int16: x, y, source size, offset, drawn size, frame size, texture.
+    const uint8_t* entry = &bytes[Word(record + 60 + 4 * size_t(frame))];
+    int16_t e[11];
+    std::memcpy(e, entry, sizeof e);
+    const uint8_t* texture = &bytes[Word(&bytes[textures + 4 + 4 * size_t(e[10])])];
+    const size_t image = Word(texture + 4);
+    int32_t pageW = 0, pageH = 0;
+    const uint32_t* page = PNG_Decode(&bytes[image], int32_t(size - image), &pageW, &pageH, false);
+    if (page == nullptr) return out;
+    out.rgba.resize(size_t(out.width) * size_t(out.height), 0);
+    for (int32_t y = 0; y < e[3] && y < out.height; ++y)
+        for (int32_t x = 0; x < e[2] && x < out.width; ++x)
+        {
+            // Decoded pixels are bytes blue, green, red, alpha.
+            const uint32_t p = page[size_t(e[1] + y) * size_t(pageW) + size_t(e[0] + x)];
+            out.rgba[size_t(y + e[5]) * size_t(out.width) + size_t(x + e[4])] =
+                (p & 0xFF00FF00u) | ((p >> 16) & 0xFF) | ((p & 0xFF) << 16);
+        }
+    PNG_Release();
+    return out;
 }

@@ -24,6 +24,16 @@ protected:
     // The unscrambled texts and the texture of a skeleton sprite ("json", "atlas", "png"); empty for a
     // plain sprite.
     std::map<std::string, std::string> SkeletonJson(int32_t sprite) const;
+    // One frame of a plain sprite as the container carries it: its record's size and origin and the frame's
+    // pixels cut from its texture page (red, green, blue, alpha; rows from the top). Empty pixels for a
+    // skeleton sprite or a frame it does not have.
+    struct SpriteFrame
+    {
+        int32_t width = 0, height = 0, originX = 0, originY = 0;
+        std::vector<uint32_t> rgba; // alpha in the high byte
+        uint32_t Alpha(int32_t x, int32_t y) const { return rgba[size_t(y) * size_t(width) + size_t(x)] >> 24; }
+    };
+    SpriteFrame PlainSprite(int32_t sprite, int32_t frame) const;
 
     std::unique_ptr<Fixture::CLoadedContainer> m_Loaded;
 };

@@ -1,12 +1,14 @@
 // skarnhold-assets: makes the game's placeholder art, glyph sheets and sounds from the asset description and
 // writes them as container chunk files that the game's container description includes.
 //   skarnhold-assets <assets folder> <output folder> <font folder> <fallback face>
-// Sprites become labelled shapes packed into texture pages; skeleton sprites carry a one-slot skeleton with
-// every animation the game plays and a bounding box the size of the art; fonts are rendered with FreeType,
+// Sprites become placeholder pictures of the shape their use needs (see PlaceholderArt.h), packed into texture
+// pages; skeleton sprites carry a one-slot skeleton with every animation the game plays and a bounding box the
+// size of the art, on a page of their own whose sides are powers of two; fonts are rendered with FreeType,
 // Han, kana and Hangul from the fallback face; a language character that no face holds stops the build;
 // effects are short WAV tones, music is Ogg Vorbis with seamless loops.
 #include "Files/Sprite/SkeletonScramble.h"
 #include "tools/ContainerWriter/ContainerWriter.h"
+#include "tools/GameAssets/PlaceholderArt.h"
 
 #include <algorithm>
 #include <cmath>
@@ -104,26 +106,9 @@ std::string Num(double v)
 }
 
 // ---------------------------------------------------------------------------------------------------------
-// Pixels and labels.
+// Pixels.
 
-struct Image
-{
-    int32_t w = 0, h = 0;
-    std::vector<uint8_t> rgba;
-    Image() = default;
-    Image(int32_t width, int32_t height) : w(width), h(height), rgba(size_t(width) * size_t(height) * 4, 0) {}
-    void Put(int32_t x, int32_t y, uint32_t abgr)
-    {
-        if (x < 0 || y < 0 || x >= w || y >= h) return;
-        std::memcpy(&rgba[(size_t(y) * size_t(w) + size_t(x)) * 4], &abgr, 4);
-    }
-    void Fill(int32_t x0, int32_t y0, int32_t x1, int32_t y1, uint32_t abgr)
-    {
-        for (int32_t y = std::max(0, y0); y < std::min(h, y1); ++y)
-            for (int32_t x = std::max(0, x0); x < std::min(w, x1); ++x)
-                std::memcpy(&rgba[(size_t(y) * size_t(w) + size_t(x)) * 4], &abgr, 4);
-    }
-};
+using Art::Image;
 
 class CFace
 {
@@ -142,69 +127,14 @@ private:
     FT_Face m_Face = nullptr;
 };
 
-// Draws black text with its top-left at (x, y), clipped to the image.
-void DrawLabel(Image& image, FT_Face face, const std::string& text, int32_t x, int32_t y, int32_t pixels)
-{
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels));
-    const int32_t ascent = static_cast<int32_t>(face->size->metrics.ascender >> 6);
-    int32_t pen = x;
-    for (unsigned char c : text)
-    {
-        if (FT_Load_Char(face, c, FT_LOAD_RENDER) != 0) continue;
-        const FT_GlyphSlot g = face->glyph;
-        for (uint32_t row = 0; row < g->bitmap.rows; ++row)
-            for (uint32_t col = 0; col < g->bitmap.width; ++col)
-            {
-                const uint8_t a = g->bitmap.buffer[row * static_cast<uint32_t>(g->bitmap.pitch) + col];
-                if (a > 96) image.Put(pen + g->bitmap_left + int32_t(col), y + ascent - g->bitmap_top + int32_t(row), 0xFF000000);
-            }
-        pen += static_cast<int32_t>(g->advance.x >> 6);
-    }
-}
-
-int32_t LabelWidth(FT_Face face, const std::string& text, int32_t pixels)
-{
-    FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(pixels));
-    int32_t w = 0;
-    for (unsigned char c : text)
-        if (FT_Load_Char(face, c, FT_LOAD_DEFAULT) == 0) w += static_cast<int32_t>(face->glyph->advance.x >> 6);
-    return w;
-}
-
+// A colour word of the name: the seed of its sound's noise and pitch.
 uint32_t ColourOf(const std::string& name)
 {
     uint32_t h = 2166136261u;
     for (unsigned char c : name)
         h = (h ^ c) * 16777619u;
-    // Light colours, so that the black labels stay readable.
     const uint32_t r = 128 + (h & 0x7F), g = 128 + ((h >> 8) & 0x7F), b = 128 + ((h >> 16) & 0x7F);
     return 0xFF000000u | (b << 16) | (g << 8) | r;
-}
-
-// A placeholder picture: a filled shape with a dark border and the sprite's name (and frame number) on it.
-Image Placeholder(FT_Face face, const std::string& name, int32_t w, int32_t h, int32_t frame, int32_t frames)
-{
-    Image image(w, h);
-    uint32_t colour = ColourOf(name);
-    if (frames > 1)
-    {
-        // Frames differ visibly: each shifts the hue a little.
-        const uint32_t shift = uint32_t(frame * 37 % 64);
-        colour = (colour & 0xFF00FFFFu) | ((((colour >> 16) & 0xFF) - shift) & 0xFF) << 16;
-    }
-    image.Fill(0, 0, w, h, colour);
-    const int32_t border = std::max(1, std::min(w, h) / 24);
-    image.Fill(0, 0, w, border, 0xFF303030);
-    image.Fill(0, h - border, w, h, 0xFF303030);
-    image.Fill(0, 0, border, h, 0xFF303030);
-    image.Fill(w - border, 0, w, h, 0xFF303030);
-    std::string label = frames > 1 ? name + " " + std::to_string(frame) : name;
-    int32_t pixels = std::min(48, std::max(6, h / 5));
-    while (pixels > 6 && LabelWidth(face, label, pixels) > w - 2 * border - 2)
-        --pixels;
-    if (pixels >= 7 && h >= pixels + 2 * border)
-        DrawLabel(image, face, label, border + 1, std::max(border, (h - pixels) / 2), pixels);
-    return image;
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -272,11 +202,17 @@ private:
         at = {static_cast<int32_t>(page), 1, top + 1};
         return true;
     }
+    // Copies the picture and repeats its outermost pixels into the gap round it, so that a picture drawn
+    // stretched and filtered (a slice of a box) does not fade towards its neighbour's gap at its edges.
     static void Blit(Image& page, const Image& image, int32_t x, int32_t y)
     {
-        for (int32_t row = 0; row < image.h; ++row)
-            std::memcpy(&page.rgba[(size_t(y + row) * size_t(page.w) + size_t(x)) * 4],
-                        &image.rgba[size_t(row) * size_t(image.w) * 4], size_t(image.w) * 4);
+        for (int32_t row = -1; row <= image.h; ++row)
+            for (int32_t col = -1; col <= image.w; ++col)
+            {
+                const bool inside = row >= 0 && col >= 0 && row < image.h && col < image.w;
+                if (!inside && (x + col < 0 || y + row < 0 || x + col >= page.w || y + row >= page.h)) continue;
+                page.Put(x + col, y + row, image.At(std::clamp(col, 0, image.w - 1), std::clamp(row, 0, image.h - 1)));
+            }
     }
     std::vector<Image> m_Pages;
     std::vector<std::vector<Shelf>> m_Shelves;
@@ -295,6 +231,7 @@ struct PageEntry
 struct SpriteDescription
 {
     std::string name;
+    std::string art, label; // the placeholder's shape and text (PlaceholderArt.h)
     int32_t w = 64, h = 64, originX = 0, originY = 0, frames = 1;
     int32_t bboxLeft = -1, bboxTop = -1, bboxRight = -1, bboxBottom = -1;
     std::vector<std::pair<std::string, double>> animations; // empty: a plain sprite
@@ -330,10 +267,29 @@ std::string SkeletonJson(const SpriteDescription& s)
     return j;
 }
 
+// The page of a skeleton: the art in its top-left corner of an image whose sides are powers of two. A device
+// that pads a texture to such sides then keeps the region where the atlas says it is.
+int32_t PageSide(int32_t side)
+{
+    int32_t p = 1;
+    while (p < side)
+        p *= 2;
+    return p;
+}
+
+Image SkeletonPage(const Image& art)
+{
+    Image page(PageSide(art.w), PageSide(art.h));
+    for (int32_t row = 0; row < art.h; ++row)
+        std::memcpy(&page.rgba[size_t(row) * size_t(page.w) * 4], &art.rgba[size_t(row) * size_t(art.w) * 4],
+                    size_t(art.w) * 4);
+    return page;
+}
+
 std::string SkeletonAtlas(const SpriteDescription& s)
 {
     const std::string w = std::to_string(s.w), h = std::to_string(s.h);
-    return "\n" + s.name + ".png\nsize: " + w + "," + h +
+    return "\n" + s.name + ".png\nsize: " + std::to_string(PageSide(s.w)) + "," + std::to_string(PageSide(s.h)) +
            "\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\nbody\n  rotate: false\n  xy: 0, 0\n  size: " + w +
            ", " + h + "\n  orig: " + w + ", " + h + "\n  offset: 0, 0\n  index: -1\n";
 }
@@ -347,13 +303,14 @@ void PutWord(std::vector<uint8_t>& out, uint32_t v)
 std::vector<uint8_t> SkeletonBlock(const SpriteDescription& s, const Image& art)
 {
     std::string json = SkeletonJson(s), atlas = SkeletonAtlas(s);
-    std::vector<uint8_t> png = Pack::MakePng(art.w, art.h, art.rgba);
+    const Image page = SkeletonPage(art);
+    std::vector<uint8_t> png = Pack::MakePng(page.w, page.h, page.rgba);
     std::vector<uint8_t> block;
     PutWord(block, static_cast<uint32_t>(json.size()));
     PutWord(block, static_cast<uint32_t>(atlas.size()));
     PutWord(block, static_cast<uint32_t>(png.size()));
-    PutWord(block, static_cast<uint32_t>(art.w));
-    PutWord(block, static_cast<uint32_t>(art.h));
+    PutWord(block, static_cast<uint32_t>(page.w));
+    PutWord(block, static_cast<uint32_t>(page.h));
     const size_t jsonAt = block.size();
     block.insert(block.end(), json.begin(), json.end());
     Skeleton_Scramble(block.data() + jsonAt, json.size());
@@ -746,6 +703,9 @@ SpriteDescription ReadSprite(json_object* e)
 {
     SpriteDescription s;
     s.name = GetText(e, "name");
+    s.art = GetText(e, "art");
+    s.label = GetText(e, "label");
+    if (!Art::KnownKind(s.art)) throw BuildError("sprite " + s.name + " asks for the unknown art \"" + s.art + "\"");
     if (json_object* size = Get(e, "size"))
     {
         s.w = json_object_get_int(json_object_array_get_idx(size, 0));
@@ -777,8 +737,9 @@ SpriteDescription ReadSprite(json_object* e)
     return s;
 }
 
-// Pictures drawn once for a sprite with many frames; further frames show them again in turn.
-constexpr int32_t DISTINCT_FRAMES = 8;
+// Pictures drawn once for a sprite with many frames; further frames show them again in turn. Every frame of
+// a shorter sprite (the nine slices of a box) has its own picture.
+constexpr int32_t DISTINCT_FRAMES = 16;
 
 void BuildSprites(const fs::path& assets, Output& out, FT_Face face)
 {
@@ -799,7 +760,7 @@ void BuildSprites(const fs::path& assets, Output& out, FT_Face face)
         if (!s.animations.empty())
         {
             const std::string file = "skeleton_" + std::to_string(i) + ".bin";
-            std::vector<uint8_t> block = SkeletonBlock(s, Placeholder(face, s.name, s.w, s.h, 0, 1));
+            std::vector<uint8_t> block = SkeletonBlock(s, Art::Draw(face, {s.name, s.art, s.label, s.w, s.h, 0, 1}));
             WriteBytes(out.folder / file, block.data(), block.size());
             e += ",\"specialKind\":2,\"file\":" + Quote(file) + "}";
         }
@@ -807,7 +768,7 @@ void BuildSprites(const fs::path& assets, Output& out, FT_Face face)
         {
             std::vector<int32_t> distinct;
             for (int32_t f = 0; f < std::min(s.frames, DISTINCT_FRAMES); ++f)
-                distinct.push_back(out.AddEntry(Placeholder(face, s.name, s.w, s.h, f, s.frames)));
+                distinct.push_back(out.AddEntry(Art::Draw(face, {s.name, s.art, s.label, s.w, s.h, f, s.frames})));
             e += ",\"frames\":[";
             for (int32_t f = 0; f < s.frames; ++f)
                 e += (f ? "," : "") + std::to_string(distinct[size_t(f) % distinct.size()]);
