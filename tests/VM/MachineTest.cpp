@@ -2,6 +2,7 @@
 // growth, the old instruction form, and what a runtime error inside bytecode reports.
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Extension/Extension.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
@@ -190,6 +191,38 @@ TEST_F(BytecodeWorld, ScriptsAndBuiltinsTakeArgumentsAndReturnValues)
     EXPECT_EQ(Run(game, 0), "real 102") << errors.Report();
     // "exit" inside a script returns real 0 to its caller.
     EXPECT_EQ(Run(game, 3), "real 0") << errors.Report();
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
+// An extension function's name resolves to its global id; the call runs the library's function with the
+// arguments in their order (the fixture weighs argument k by k + 1) and its answer replaces them.
+TEST_F(BytecodeWorld, ExtensionFunctionsRunFromBytecode)
+{
+    StartWorld();
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.extra = [](Pack::CContainerWriter& w)
+    {
+        Pack::ExtensionFunction five;
+        five.name = "ext_five";
+        five.id = 1;
+        five.externalName = "fixture_five";
+        five.argumentTypes = {2, 2, 2, 2, 2};
+        Pack::ExtensionFile file;
+        file.fileName = "libexternal_fixture.so";
+        file.kind = 1;
+        file.functions = {five};
+        Pack::ExtensionPackage package;
+        package.name = "pkg";
+        package.files = {file};
+        w.AddExtensions({package});
+    };
+    CBytecodeGame game({{"main", Lines("push.d 5|conv.d.v|push.d 4|conv.d.v|push.d 3|conv.d.v|push.d 2|conv.d.v"
+                                       "|push.d 1|conv.d.v|call.i ext_five 5|push.d 100|conv.d.v|add.v.v")}},
+                       options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    ASSERT_TRUE(Extension_Prepare());
+    EXPECT_EQ(Run(game, 0), "real 155") << errors.Report();
     EXPECT_FALSE(errors.Raised()) << errors.Report();
 }
 
