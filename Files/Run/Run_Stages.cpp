@@ -263,6 +263,17 @@ struct ViewRect
     float left, top, right, bottom;
 };
 
+// The rectangle of view v in room pixels, rounded to the nearest with halves to even; false when the view is
+// not visible.
+bool VisibleViewRect(int32_t v, ViewRect* rect)
+{
+    const RoomView* view = Run_Room->m_pViews[v];
+    if (view == nullptr || !view->enabled) return false;
+    *rect = {std::nearbyint(view->viewX), std::nearbyint(view->viewY), std::nearbyint(view->viewX + view->viewW),
+             std::nearbyint(view->viewY + view->viewH)};
+    return true;
+}
+
 bool PointInView(const CInstance* instance, const ViewRect& v)
 {
     return v.left <= instance->m_X && instance->m_X <= v.right && v.top <= instance->m_Y && instance->m_Y <= v.bottom;
@@ -518,14 +529,18 @@ void Event_DispatchOther()
 
     if (Run_Room->m_EnableViews)
     {
+        // Every view's Outside View first, then every view's Boundary View.
         for (int32_t v = 0; v < ROOM_VIEW_COUNT; ++v)
         {
-            const RoomView* view = Run_Room->m_pViews[v];
-            if (view == nullptr || !view->enabled) continue;
-            const ViewRect rect{std::nearbyint(view->viewX), std::nearbyint(view->viewY),
-                                std::nearbyint(view->viewX + view->viewW), std::nearbyint(view->viewY + view->viewH)};
+            ViewRect rect{};
+            if (!VisibleViewRect(v, &rect)) continue;
             FireListIf(EVENT_OTHER, EVENT_OTHER_OUTSIDE_VIEW0 + v,
                        [&](CInstance* instance) { return OutsideView(instance, rect); });
+        }
+        for (int32_t v = 0; v < ROOM_VIEW_COUNT; ++v)
+        {
+            ViewRect rect{};
+            if (!VisibleViewRect(v, &rect)) continue;
             FireListIf(EVENT_OTHER, EVENT_OTHER_BOUNDARY_VIEW0 + v,
                        [&](CInstance* instance) { return CrossesView(instance, rect); });
         }

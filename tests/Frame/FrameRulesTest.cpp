@@ -156,6 +156,27 @@ TEST_F(FrameWorld, SolidInstancesThatMeetGoBackBeforeTheirCollisionEvents)
     EXPECT_FLOAT_EQ(Instance(100002)->m_X, 10.0f);
 }
 
+// With views on, every view's Outside View fires before any view's Boundary View.
+TEST_F(FrameWorld, OutsideViewEventsOfEveryViewComeBeforeBoundaryViewEvents)
+{
+    Pack::Object watcher = Object("obj_watch", {{EVENT_OTHER, EVENT_OTHER_OUTSIDE_VIEW0, TEST_CODE_LOG},
+                                                {EVENT_OTHER, EVENT_OTHER_OUTSIDE_VIEW0 + 1, TEST_CODE_LOG},
+                                                {EVENT_OTHER, EVENT_OTHER_BOUNDARY_VIEW0, TEST_CODE_LOG},
+                                                {EVENT_OTHER, EVENT_OTHER_BOUNDARY_VIEW0 + 1, TEST_CODE_LOG}});
+    Pack::Room room = Room("rm", {Place(0, 100001, 600, 400)});
+    room.flags = 1;
+    Pack::RoomView view;
+    view.enabled = 1;
+    view.viewW = view.portW = 100;
+    view.viewH = view.portH = 100;
+    Pack::RoomView second = view;
+    second.viewX = second.portX = 100;
+    room.views = {view, second};
+    Start({watcher}, {room});
+    EXPECT_EQ(Joined(Frames(1)), "event Other40 obj_watch 100001\nevent Other41 obj_watch 100001\n"
+                                 "event Other50 obj_watch 100001\nevent Other51 obj_watch 100001\n");
+}
+
 namespace
 {
 int32_t s_AsyncAnswer = 0;
