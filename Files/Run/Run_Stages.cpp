@@ -4,6 +4,7 @@
 
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Lists.h"
@@ -102,7 +103,8 @@ class CompiledRun
 {
 public:
     CompiledRun(const DispatchEntry& entry, int32_t kind, int32_t number)
-        : m_Function(entry.function), m_Event{kind, number, entry.owner, false}
+        : m_Function(entry.function),
+          m_CodeIndex(entry.event->m_pCode->m_CodeIndex), m_Event{kind, number, entry.owner, false}
     {
         Enter();
     }
@@ -119,7 +121,10 @@ public:
         // An event that changed the state without setting it back must not leak into the next call.
         g_EventState = m_Event;
         g_WatchError = false;
-        m_Function(self, self);
+        if (g_ProfilerCollecting) [[unlikely]]
+            CallMarked(self);
+        else
+            m_Function(self, self);
     }
 
     // Around a call that is not part of the run: the state outside the run holds while it goes.
@@ -135,7 +140,15 @@ public:
     }
 
 private:
+    // Out of line, so that the walk's straight calls pay only the test of the collecting flag.
+    __attribute__((noinline)) void CallMarked(CInstance* self)
+    {
+        const ProfilerScope marker(PROFILER_KIND_CODE, m_CodeIndex);
+        m_Function(self, self);
+    }
+
     PFUNC_EVENT m_Function;
+    int32_t m_CodeIndex;
     EventState m_Event;
     EventState m_Saved{};
 };

@@ -6,6 +6,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/Run/ObjectBase.h"
 #include "Files/Runner/Container.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
@@ -167,7 +168,10 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
             for (int32_t i = 0; i < count; ++i)
                 pointers[i] = &values[i];
             if (script->m_pEntry->pFunc != nullptr)
+            {
+                const ProfilerScope marker(PROFILER_KIND_CODE, script->m_CodeIndex);
                 CodeTableEntry_Script(script->m_pEntry)(self, other, result, count, pointers);
+            }
             if (pointers != inlinePointers) MemoryManager::Free(pointers);
         }
         else

@@ -1,5 +1,6 @@
 // Rules of the frame that are easy to get subtly wrong: the tick's wait, alarms, animation wrap-around,
 // Outside Room, solid collisions, asynchronous results, and the restricted phase inside a stage.
+#include "Files/Debug/Profiler.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
@@ -9,6 +10,8 @@
 
 #include <bit>
 #include <iterator>
+#include <map>
+#include <set>
 #include <vector>
 
 using namespace FrameScene;
@@ -175,6 +178,53 @@ TEST_F(FrameWorld, OutsideViewEventsOfEveryViewComeBeforeBoundaryViewEvents)
     Start({watcher}, {room});
     EXPECT_EQ(Joined(Frames(1)), "event Other40 obj_watch 100001\nevent Other41 obj_watch 100001\n"
                                  "event Other50 obj_watch 100001\nevent Other51 obj_watch 100001\n");
+}
+
+namespace
+{
+// The key of a profile node's parent, or ~0 for the root's children and the root.
+uint32_t ParentKey(const ProfileNode* nodes, int32_t count, int32_t child)
+{
+    for (int32_t i = 0; i < count; ++i)
+        for (int32_t c = nodes[i].firstChild; c >= 0; c = nodes[c].nextSibling)
+            if (c == child) return i == 0 ? ~0u : nodes[i].key;
+    return ~0u;
+}
+
+uint32_t Key(int32_t kind, int32_t id)
+{
+    return (uint32_t(kind) << 28) | uint32_t(id);
+}
+} // namespace
+
+// A profiled frame lists the event code it ran under the stage that ran it, and the collision work under its
+// own stages.
+TEST_F(FrameWorld, AProfiledFrameShowsEventCodeAndCollisionStages)
+{
+    Pack::Object a = Object("obj_a", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG},
+                                      {EVENT_COLLISION, 1, TEST_CODE_LOG_X}});
+    Pack::Object b = Object("obj_b", {});
+    Start({a, b}, {Room("rm", {Place(0, 100001, 0, 0), Place(1, 100002, 4, 0)})});
+    const int32_t sprite = SolidSprite(8, 1);
+    Instance(100001)->SetSpriteIndex(sprite);
+    Instance(100002)->SetSpriteIndex(sprite);
+    Profiler::Create(nullptr, 0);
+    Profiler::SetEnabled(true);
+    Profiler::BeginFrame();
+    Frames(1);
+    Profiler::EndFrame();
+    int32_t count = 0;
+    const ProfileNode* nodes = Profiler::Nodes(&count);
+    std::map<uint32_t, std::set<uint32_t>> parents;
+    for (int32_t i = 1; i < count; ++i)
+        parents[nodes[i].key].insert(ParentKey(nodes, count, i));
+    Profiler::Free();
+    EXPECT_TRUE(parents[Key(PROFILER_KIND_CODE, TEST_CODE_LOG)].count(Key(PROFILER_KIND_STAGE, 4)))
+        << "the Step event's code under HandleStep";
+    EXPECT_TRUE(parents[Key(PROFILER_KIND_CODE, TEST_CODE_LOG_X)].count(Key(PROFILER_KIND_STAGE, 0)))
+        << "the Collision event's code under HandleCollision";
+    EXPECT_TRUE(parents[Key(PROFILER_KIND_STAGE, PROFILER_STAGE_COLLISION_INSTANCE)].count(Key(PROFILER_KIND_STAGE, 0)));
+    EXPECT_FALSE(parents[Key(PROFILER_KIND_STAGE, PROFILER_STAGE_COMPUTE_BOUNDING_BOX)].empty());
 }
 
 namespace
