@@ -232,6 +232,31 @@ TEST_F(DrawnWorld, InstancesAndTilesMergeByDepth)
     EXPECT_EQ(Window_GetBaseHeight(), Surface_GetHeight(g_ApplicationSurface));
 }
 
+// A view that shows more than the room still has its tiled background layer all over it.
+TEST_F(DrawnWorld, ATiledBackgroundFillsAViewThatReachesPastTheRoom)
+{
+    Pack::Room room = Room("rm", {});
+    room.width = kW / 2;
+    room.height = kH / 2;
+    room.colour = 0;
+    room.flags = 1;
+    Pack::RoomView view;
+    view.enabled = 1;
+    view.viewW = view.portW = kW;
+    view.viewH = view.portH = kH;
+    room.views = {view};
+    Pack::RoomBackground layer;
+    layer.visible = 1;
+    layer.index = 0;
+    room.backgrounds = {layer};
+    Start({Object("obj", {})}, {room});
+    Background_Data(Background_AddEmpty())->CreateFromColour(8, 8, 0x00FF00, true);
+    Frames(1);
+    const std::vector<uint32_t> p = Screen();
+    EXPECT_EQ(At(p, 4, 4), 0xFF00FF00u) << "inside the room";
+    EXPECT_EQ(At(p, kW - 4, kH - 4), 0xFF00FF00u) << "past the room's corner, inside the view";
+}
+
 TEST_F(DrawnWorld, AnUnbalancedSurfaceStackSkipsTheCopyAndTheGui)
 {
     Start({Object("obj_all", kAllDrawEvents)}, {Room("rm", {Place(0, 100001)})});
