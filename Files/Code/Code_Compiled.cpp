@@ -48,8 +48,12 @@ RValue* ZVCallScript(CInstance* self, CInstance* other, RValue* result, int32_t 
     if (script != nullptr && script->m_pEntry != nullptr && script->m_pEntry->pFunc != nullptr)
     {
         // A prepared compiled script keeps its code index (it has no text).
-        const ProfilerScope marker(PROFILER_KIND_CODE, script->m_CodeIndex);
-        CodeTableEntry_Script(script->m_pEntry)(self, other, result, argumentCount, arguments);
+        const PFUNC_SCRIPT function = CodeTableEntry_Script(script->m_pEntry);
+        if (g_ProfilerCollecting) [[unlikely]]
+            Profiler_CallMarked(PROFILER_KIND_CODE, script->m_CodeIndex, function, self, other, result, argumentCount,
+                                arguments);
+        else
+            function(self, other, result, argumentCount, arguments);
     }
     return result;
 }

@@ -197,11 +197,11 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result
     case CODE_KIND_CODE_FLAGGED:
         if (code->m_pEntry != nullptr)
         {
-            if (code->m_pEntry->pFunc != nullptr)
-            {
-                const ProfilerScope marker(PROFILER_KIND_CODE, code->m_CodeIndex);
-                code->m_pEntry->pFunc(self, other);
-            }
+            const PFUNC_EVENT function = code->m_pEntry->pFunc;
+            if (function != nullptr && g_ProfilerCollecting) [[unlikely]]
+                Profiler_CallMarked(PROFILER_KIND_CODE, code->m_CodeIndex, function, self, other);
+            else if (function != nullptr)
+                function(self, other);
         }
         else if (code->m_pVM != nullptr && code->m_pVM->m_Size > 0)
         {

@@ -95,3 +95,12 @@ public:
 private:
     bool m_Open;
 };
+
+// Calls the function inside a marker. For the hot call sites of code (scripts and events): they test the
+// collecting flag and call straight when it is off, so that an unprofiled call pays that one test.
+template <typename Function, typename... Arguments>
+__attribute__((noinline)) void Profiler_CallMarked(int32_t kind, int32_t id, Function function, Arguments... arguments)
+{
+    const ProfilerScope marker(kind, id);
+    function(arguments...);
+}

@@ -66,11 +66,11 @@ bool CEvent::Execute(CInstance* self, CInstance* other)
         if (g_CodeMayRun)
         {
             g_WatchError = false;
-            if (code->m_pEntry->pFunc != nullptr)
-            {
-                const ProfilerScope marker(PROFILER_KIND_CODE, code->m_CodeIndex);
-                code->m_pEntry->pFunc(self, other);
-            }
+            const PFUNC_EVENT function = code->m_pEntry->pFunc;
+            if (function != nullptr && g_ProfilerCollecting) [[unlikely]]
+                Profiler_CallMarked(PROFILER_KIND_CODE, code->m_CodeIndex, function, self, other);
+            else if (function != nullptr)
+                function(self, other);
         }
         g_ArgumentRelative = relative;
         return true;

@@ -122,7 +122,7 @@ public:
         g_EventState = m_Event;
         g_WatchError = false;
         if (g_ProfilerCollecting) [[unlikely]]
-            CallMarked(self);
+            Profiler_CallMarked(PROFILER_KIND_CODE, m_CodeIndex, m_Function, self, self);
         else
             m_Function(self, self);
     }
@@ -140,13 +140,6 @@ public:
     }
 
 private:
-    // Out of line, so that the walk's straight calls pay only the test of the collecting flag.
-    __attribute__((noinline)) void CallMarked(CInstance* self)
-    {
-        const ProfilerScope marker(PROFILER_KIND_CODE, m_CodeIndex);
-        m_Function(self, self);
-    }
-
     PFUNC_EVENT m_Function;
     int32_t m_CodeIndex;
     EventState m_Event;
