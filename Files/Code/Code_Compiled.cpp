@@ -3,6 +3,7 @@
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
@@ -45,7 +46,15 @@ RValue* ZVCallScript(CInstance* self, CInstance* other, RValue* result, int32_t 
     // A script that was never bound to a function answers the real 0 instead of jumping through null.
     CScript* script = Script_GetData(scriptIndex);
     if (script != nullptr && script->m_pEntry != nullptr && script->m_pEntry->pFunc != nullptr)
-        CodeTableEntry_Script(script->m_pEntry)(self, other, result, argumentCount, arguments);
+    {
+        // A prepared compiled script keeps its code index (it has no text).
+        const PFUNC_SCRIPT function = CodeTableEntry_Script(script->m_pEntry);
+        if (g_ProfilerCollecting) [[unlikely]]
+            Profiler_CallMarked(PROFILER_KIND_CODE, script->m_CodeIndex, function, self, other, result, argumentCount,
+                                arguments);
+        else
+            function(self, other, result, argumentCount, arguments);
+    }
     return result;
 }
 

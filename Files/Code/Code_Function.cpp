@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 BuiltinFunctionEntry* g_pFunctions = nullptr;
 int32_t g_FunctionCount = 0;
@@ -55,6 +56,17 @@ inline int32_t RealToInt32(double value)
     double t = std::trunc(value);
     if (t < -2147483648.0 || t >= 2147483648.0) return INT32_MIN;
     return int32_t(t);
+}
+
+// An extension function called from compiled code: its arguments are copied as a built-in's are.
+void CallExtension(int32_t id, int32_t argumentCount, RValue** arguments, RValue* result)
+{
+    std::vector<RValue> copies(static_cast<size_t>(argumentCount));
+    for (int32_t i = 0; i < argumentCount; ++i)
+        std::memcpy(&copies[size_t(i)], arguments[i], sizeof(RValue));
+    result->kind = VALUE_REAL;
+    result->val = 0.0;
+    Extension_CallById(id, argumentCount, copies.data(), result);
 }
 
 void TypeError(int32_t i, const RValue* value, const char* expecting)
@@ -153,6 +165,12 @@ RValue* ZVCallBuiltin(CInstance* self, CInstance* other, RValue* result, int32_t
 {
     if (RValue_CanOwn(result)) RValueRelease(result);
     RValue_SetUndefined(result);
+    // An extension function shadows a built-in of the same name, so a record may hold its global id.
+    if (index >= FUNCTION_ID_EXTENSION_BASE)
+    {
+        CallExtension(index, argumentCount < 0 ? 0 : argumentCount, arguments, result);
+        return result;
+    }
     // A record whose name resolved to no built-in keeps -1; calling through it must not index outside the table.
     if (index < 0 || index >= g_FunctionCount)
     {

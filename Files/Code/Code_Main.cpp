@@ -3,6 +3,7 @@
 
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/Runner/Container.h"
 #include "Files/Runner/Gen8.h"
 #include "Files/Runner/LoadGame.h"
@@ -196,10 +197,15 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result
     case CODE_KIND_CODE_FLAGGED:
         if (code->m_pEntry != nullptr)
         {
-            if (code->m_pEntry->pFunc != nullptr) code->m_pEntry->pFunc(self, other);
+            const PFUNC_EVENT function = code->m_pEntry->pFunc;
+            if (function != nullptr && g_ProfilerCollecting) [[unlikely]]
+                Profiler_CallMarked(PROFILER_KIND_CODE, code->m_CodeIndex, function, self, other);
+            else if (function != nullptr)
+                function(self, other);
         }
         else if (code->m_pVM != nullptr && code->m_pVM->m_Size > 0)
         {
+            const ProfilerScope marker(PROFILER_KIND_CODE, code->m_CodeIndex);
             VM_ExecuteCode(code, self, other, result, nullptr, VM_ArgumentCount, VM_Arguments, argument, nullptr);
         }
         break;

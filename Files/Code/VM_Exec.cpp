@@ -10,8 +10,8 @@
 #include "Files/Code/VM_Stack.h"
 #include "Files/Code/VariableList.h"
 #include "Files/Code/ZVError.h"
-#include "Files/javascript/JS_Runtime.h"
 #include "Files/Debug/Profiler.h"
+#include "Files/Extension/Extension.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
 #include "Files/Runner/LoadGame.h"
@@ -21,6 +21,7 @@
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/BuiltinVariable.h"
+#include "Files/javascript/JS_Runtime.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -49,7 +50,6 @@ constexpr int32_t kDeleteForm = 8;
 constexpr int32_t kDeclareForm = 9;
 constexpr int64_t kInitialItems = 1024;
 uint32_t s_BranchCounter = 0;
-bool s_ExtensionReported = false;
 
 inline uint32_t ReadWord(const uint8_t* p)
 {
@@ -259,6 +259,18 @@ void CallBuiltin(VMMachine& m, int32_t id, int32_t n)
     VMStack::PushValue(m, result);
 }
 
+// An extension function: its result replaces the arguments. A call that the packages cannot make (an id
+// outside their table) leaves the result at real 0. Out of line: the script and built-in calls stay compact.
+__attribute__((noinline)) void CallExtension(VMMachine& m, int32_t id, int32_t n)
+{
+    RValue result;
+    SetReal(&result, 0.0);
+    Extension_CallFunction(id, n, &m.pValues[m.sp], &result);
+    VM_CurrentMachine = &m;
+    VMStack::Drop(m, n);
+    VMStack::PushValue(m, result);
+}
+
 // "callv": a function object on top, the value used as self beneath it, then the n arguments.
 void CallFunctionObject(VMMachine& m, int32_t n)
 {
@@ -371,18 +383,7 @@ void DoCall(uint32_t w, const uint8_t* operand, VMMachine& m)
     else if (id > FUNCTION_ID_SCRIPT_BASE - 1 && id < FUNCTION_ID_EXTENSION_BASE)
         ScriptCall(m, Script_GetData(id - FUNCTION_ID_SCRIPT_BASE), n);
     else if (id >= FUNCTION_ID_EXTENSION_BASE)
-    {
-        // No extension package can be loaded on this host, so no extension function exists to run.
-        if (!s_ExtensionReported)
-        {
-            s_ExtensionReported = true;
-            RunnerConsole.Output("Extension function %d is not available on this system\n", id - FUNCTION_ID_EXTENSION_BASE);
-        }
-        VMStack::Drop(m, n);
-        RValue zero;
-        SetReal(&zero, 0.0);
-        VMStack::PushValue(m, zero);
-    }
+        CallExtension(m, id - FUNCTION_ID_EXTENSION_BASE, n);
     else
         VMError(&m, "call to non-existent script\n");
     VMStack::Ensure(m, 1);

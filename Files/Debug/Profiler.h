@@ -9,6 +9,10 @@ class IBuffer;
 constexpr int32_t PROFILER_KIND_BUILTIN = 0;
 constexpr int32_t PROFILER_KIND_CODE = 1;
 constexpr int32_t PROFILER_KIND_STAGE = 6;
+// Engine stages that are marked from more than one module.
+constexpr int32_t PROFILER_STAGE_COLLISION_INSTANCE = 1;
+constexpr int32_t PROFILER_STAGE_COMPUTE_BOUNDING_BOX = 2;
+constexpr int32_t PROFILER_STAGE_SOUND_TICK = 17;
 
 // True from the start of a frame in which the profiler is enabled and not paused until that frame's end.
 extern bool g_ProfilerCollecting;
@@ -91,3 +95,12 @@ public:
 private:
     bool m_Open;
 };
+
+// Calls the function inside a marker. For the hot call sites of code (scripts and events): they test the
+// collecting flag and call straight when it is off, so that an unprofiled call pays that one test.
+template <typename Function, typename... Arguments>
+__attribute__((noinline)) void Profiler_CallMarked(int32_t kind, int32_t id, Function function, Arguments... arguments)
+{
+    const ProfilerScope marker(kind, id);
+    function(arguments...);
+}

@@ -249,9 +249,10 @@ using RegisterCallbacksFunction = void (*)(void*, void*, void*, void*);
 int32_t Extension_FindFunction(const char* name)
 {
     if (name == nullptr) return -1;
+    // A function of that name with a negative id is no answer: the later packages are asked in turn.
     for (CExtensionPackage* package : s_Packages)
         if (package != nullptr)
-            if (CExtensionFunction* f = package->FindFunction(name)) return f->GetId();
+            if (CExtensionFunction* f = package->FindFunction(name); f != nullptr && f->GetId() >= 0) return f->GetId();
     return -1;
 }
 

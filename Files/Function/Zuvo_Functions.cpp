@@ -8,18 +8,19 @@
 #include "Files/Function/Function_Graphics_Args.h"
 #include "Files/Function/Function_IAP.h"
 #include "Files/Function/ServiceEntry.h"
+#include "Files/Function/Utf8.h"
 #include "Files/Function/Zuvo_Achievements.h"
 #include "Files/Function/Zuvo_Stubs.h"
-#include "Files/Function/Utf8.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/Graphics_API/Surface.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Functions.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Runner/LoadGame.h"
 #include "Files/Runner/Gen8.h"
+#include "Files/Runner/LoadGame.h"
 #include "Files/Runtime/GameChange.h"
 #include "Files/Runtime/RunConfig.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
@@ -166,6 +167,8 @@ void F_DisplaySetGuiSize(RValue* result, CInstance*, CInstance*, int32_t argc, R
     g_GUIMaximise = false;
     g_GUIMaximiseXScale = 1.0f;
     g_GUIMaximiseYScale = 1.0f;
+    // Inside the GUI pass the rest of the pass draws with the new size.
+    if (GUI_IsDrawing()) GUI_UpdateTransform();
 }
 
 void F_DisplaySetGuiMaximise(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -181,6 +184,7 @@ void F_DisplaySetGuiMaximise(RValue*, CInstance*, CInstance*, int32_t argc, RVal
     if (argc > 1) g_GUIMaximiseYScale = ZVGetFloat(args, 1);
     if (argc > 2) g_GUIMaximiseXOffset = ZVGetFloat(args, 2);
     if (argc > 3) g_GUIMaximiseYOffset = ZVGetFloat(args, 3);
+    if (GUI_IsDrawing()) GUI_UpdateTransform();
 }
 
 void F_DisplayGetGuiWidth(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
@@ -298,6 +302,12 @@ void F_AppSurfaceDrawEnable(RValue*, CInstance*, CInstance*, int32_t, RValue* ar
 
 void F_AppSurfaceEnable(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
+    // The size the surface has now is the size it comes back with when it is enabled again.
+    if (g_AppSurfaceEnabled)
+    {
+        g_AppSurfaceDefaultWidth = g_ApplicationSurfaceWidth;
+        g_AppSurfaceDefaultHeight = g_ApplicationSurfaceHeight;
+    }
     g_AppSurfaceEnabled = ZVGetReal(args, 0) > 0.5;
 }
 

@@ -116,7 +116,8 @@ void DrawTile(const RTile& tile)
                          tile.xscale, tile.yscale, uint32_t(tile.blend), tile.alpha);
 }
 
-void DrawLayers(bool foregrounds)
+// The visible layers of one kind, tiled over the rectangle being drawn (a view may reach past the room).
+void DrawLayers(const ViewRectangle& rect, bool foregrounds)
 {
     for (int32_t i = 0; i < ROOM_BACKGROUND_COUNT; ++i)
     {
@@ -125,8 +126,8 @@ void DrawLayers(bool foregrounds)
         CBackground* background = Background_Data(layer->index);
         if (background == nullptr) continue;
         background->DrawTiled(layer->x, layer->y, layer->scaleX, layer->scaleY, layer->tileH != 0, layer->tileV != 0,
-                              0, 0, float(Run_Room->m_Width), float(Run_Room->m_Height), uint32_t(layer->blend),
-                              layer->alpha);
+                              float(rect.left), float(rect.top), float(rect.right), float(rect.bottom),
+                              uint32_t(layer->blend), layer->alpha);
     }
 }
 
@@ -240,10 +241,10 @@ void Draw_View(const ViewRectangle& rect)
         Graphics_Clear(uint32_t(Run_Room->m_Colour) | 0xFF000000u, 1.0f, 0, flags | CLEAR_DEPTH | CLEAR_STENCIL);
     Draw_RunEvent(rect, EVENT_DRAW, EVENT_DRAW_BEGIN);
     Graphics_SetDepth(12000.0f);
-    DrawLayers(false);
+    DrawLayers(rect, false);
     DrawInstancesTilesParticles();
     Graphics_SetDepth(-12000.0f);
-    DrawLayers(true);
+    DrawLayers(rect, true);
     Graphics_SetDepth(-13000.0f);
     Draw_RunEvent(rect, EVENT_DRAW, EVENT_DRAW_END);
 }

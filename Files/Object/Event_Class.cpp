@@ -3,6 +3,7 @@
 
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Runner/Container.h"
 
@@ -65,7 +66,11 @@ bool CEvent::Execute(CInstance* self, CInstance* other)
         if (g_CodeMayRun)
         {
             g_WatchError = false;
-            if (code->m_pEntry->pFunc != nullptr) code->m_pEntry->pFunc(self, other);
+            const PFUNC_EVENT function = code->m_pEntry->pFunc;
+            if (function != nullptr && g_ProfilerCollecting) [[unlikely]]
+                Profiler_CallMarked(PROFILER_KIND_CODE, code->m_CodeIndex, function, self, other);
+            else if (function != nullptr)
+                function(self, other);
         }
         g_ArgumentRelative = relative;
         return true;

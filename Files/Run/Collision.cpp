@@ -2,6 +2,7 @@
 // tests: every test rejects by the box before asking the mask or the skeleton for a precise answer.
 #include "Files/Run/Instance.h"
 #include "Files/Animation/Skeleton.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 #include <algorithm>
@@ -80,6 +81,7 @@ bool InEllipse(const CollisionRect& e, int32_t px, int32_t py)
 
 void CInstance::ComputeBoundingBox()
 {
+    const ProfilerScope marker(PROFILER_KIND_STAGE, PROFILER_STAGE_COMPUTE_BOUNDING_BOX);
     CSprite* sprite = Sprite_Data(GetMaskSpriteIndex());
     if (sprite == nullptr)
     {
@@ -248,6 +250,7 @@ bool CInstance::SkeletonCollision(CInstance* other, bool precise)
 
 bool CInstance::CollidesWithInstance(CInstance* other, bool precise)
 {
+    const ProfilerScope marker(PROFILER_KIND_STAGE, PROFILER_STAGE_COLLISION_INSTANCE);
     if (other == this || m_Marked || other->m_Marked) return false;
     if (GetSkeletonInstance() != nullptr) return SkeletonCollision(other, precise);
     if (other->GetSkeletonInstance() != nullptr) return other->SkeletonCollision(this, precise);

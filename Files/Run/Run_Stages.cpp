@@ -4,6 +4,7 @@
 
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Lists.h"
@@ -102,7 +103,8 @@ class CompiledRun
 {
 public:
     CompiledRun(const DispatchEntry& entry, int32_t kind, int32_t number)
-        : m_Function(entry.function), m_Event{kind, number, entry.owner, false}
+        : m_Function(entry.function),
+          m_CodeIndex(entry.event->m_pCode->m_CodeIndex), m_Event{kind, number, entry.owner, false}
     {
         Enter();
     }
@@ -119,7 +121,10 @@ public:
         // An event that changed the state without setting it back must not leak into the next call.
         g_EventState = m_Event;
         g_WatchError = false;
-        m_Function(self, self);
+        if (g_ProfilerCollecting) [[unlikely]]
+            Profiler_CallMarked(PROFILER_KIND_CODE, m_CodeIndex, m_Function, self, self);
+        else
+            m_Function(self, self);
     }
 
     // Around a call that is not part of the run: the state outside the run holds while it goes.
@@ -136,6 +141,7 @@ public:
 
 private:
     PFUNC_EVENT m_Function;
+    int32_t m_CodeIndex;
     EventState m_Event;
     EventState m_Saved{};
 };
@@ -262,6 +268,17 @@ struct ViewRect
 {
     float left, top, right, bottom;
 };
+
+// The rectangle of view v in room pixels, rounded to the nearest with halves to even; false when the view is
+// not visible.
+bool VisibleViewRect(int32_t v, ViewRect* rect)
+{
+    const RoomView* view = Run_Room->m_pViews[v];
+    if (view == nullptr || !view->enabled) return false;
+    *rect = {std::nearbyint(view->viewX), std::nearbyint(view->viewY), std::nearbyint(view->viewX + view->viewW),
+             std::nearbyint(view->viewY + view->viewH)};
+    return true;
+}
 
 bool PointInView(const CInstance* instance, const ViewRect& v)
 {
@@ -518,14 +535,18 @@ void Event_DispatchOther()
 
     if (Run_Room->m_EnableViews)
     {
+        // Every view's Outside View first, then every view's Boundary View.
         for (int32_t v = 0; v < ROOM_VIEW_COUNT; ++v)
         {
-            const RoomView* view = Run_Room->m_pViews[v];
-            if (view == nullptr || !view->enabled) continue;
-            const ViewRect rect{std::nearbyint(view->viewX), std::nearbyint(view->viewY),
-                                std::nearbyint(view->viewX + view->viewW), std::nearbyint(view->viewY + view->viewH)};
+            ViewRect rect{};
+            if (!VisibleViewRect(v, &rect)) continue;
             FireListIf(EVENT_OTHER, EVENT_OTHER_OUTSIDE_VIEW0 + v,
                        [&](CInstance* instance) { return OutsideView(instance, rect); });
+        }
+        for (int32_t v = 0; v < ROOM_VIEW_COUNT; ++v)
+        {
+            ViewRect rect{};
+            if (!VisibleViewRect(v, &rect)) continue;
             FireListIf(EVENT_OTHER, EVENT_OTHER_BOUNDARY_VIEW0 + v,
                        [&](CInstance* instance) { return CrossesView(instance, rect); });
         }

@@ -6,6 +6,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Debug/Profiler.h"
 #include "Files/Run/ObjectBase.h"
 #include "Files/Runner/Container.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
@@ -166,8 +167,13 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
                                                                                  __FILE__, __LINE__, false));
             for (int32_t i = 0; i < count; ++i)
                 pointers[i] = &values[i];
-            if (script->m_pEntry->pFunc != nullptr)
-                CodeTableEntry_Script(script->m_pEntry)(self, other, result, count, pointers);
+            const PFUNC_SCRIPT function =
+                script->m_pEntry->pFunc != nullptr ? CodeTableEntry_Script(script->m_pEntry) : nullptr;
+            if (function != nullptr && g_ProfilerCollecting) [[unlikely]]
+                Profiler_CallMarked(PROFILER_KIND_CODE, script->m_CodeIndex, function, self, other, result, count,
+                                    pointers);
+            else if (function != nullptr)
+                function(self, other, result, count, pointers);
             if (pointers != inlinePointers) MemoryManager::Free(pointers);
         }
         else

@@ -1,13 +1,22 @@
 // The profiler's call tree, its report and its debugger buffer, on a clock the test drives.
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Main.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Run/Instance.h"
+#include "Files/Run/Run_Services.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/Script/Script_Main.h"
 #include "tests/fixtures/SpriteFixtures.h"
+#include "tests/fixtures/TestLink.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <set>
 #include <sstream>
 #include <string>
@@ -196,4 +205,94 @@ TEST_F(ProfilerRun, ScreenViewAndSpriteWorkRunInsideTheirOwnMarkers)
         if (nodes[i].key >> 28 == PROFILER_KIND_STAGE) stages.insert(nodes[i].key & 0x0FFFFFFFu);
     for (uint32_t id : {12u, 15u, 16u, 3u})
         EXPECT_TRUE(stages.count(id)) << "stage " << id;
+}
+
+namespace
+{
+// The ids of the markers of one kind that the frame left.
+std::set<uint32_t> MarkedIds(int32_t kind)
+{
+    int32_t count = 0;
+    const ProfileNode* nodes = Profiler::Nodes(&count);
+    std::set<uint32_t> ids;
+    for (int32_t i = 1; i < count; ++i)
+        if (int32_t(nodes[i].key >> 28) == kind) ids.insert(nodes[i].key & 0x0FFFFFFFu);
+    return ids;
+}
+} // namespace
+
+// Every way compiled code runs leaves a code marker with its code index: a code object run, an object event,
+// a script called by index and a script run by index.
+TEST_F(ProfilerRun, CompiledCodeEntriesRunInsideCodeMarkers)
+{
+    TestLink_Install();
+    ASSERT_TRUE(TestLink_LoadAndPrepareScripts());
+    const bool mayRun = g_CodeMayRun;
+    g_CodeMayRun = true;
+    struct Case
+    {
+        const char* way;
+        int32_t codeIndex;
+        std::function<void()> run;
+    } cases[] = {
+        {"Code_Execute", TEST_CODE_EVENT,
+         []
+         {
+             CCode code(TEST_CODE_EVENT, 0);
+             Code_Execute(nullptr, nullptr, &code, nullptr, 0);
+         }},
+        {"an event", TEST_CODE_EVENT,
+         []
+         {
+             CEvent event;
+             event.m_pCode = new CCode(TEST_CODE_EVENT, 0);
+             event.m_pMarker = "";
+             event.Execute(nullptr, nullptr);
+         }},
+        {"ZVCallScript", TEST_CODE_ADD,
+         []
+         {
+             RValue one{}, two{}, result{};
+             one.kind = two.kind = VALUE_REAL;
+             RValue* arguments[] = {&one, &two};
+             ZVCallScript(nullptr, nullptr, &result, 2, TEST_CODE_ADD, arguments);
+         }},
+        {"Script_Execute", TEST_CODE_NO_RESULT,
+         []
+         {
+             RValue result{};
+             Script_Execute(TEST_CODE_NO_RESULT, nullptr, nullptr, 0, &result, nullptr);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        Profiler::Create(path.c_str(), 0);
+        Profiler::BeginFrame();
+        c.run();
+        Profiler::EndFrame();
+        EXPECT_EQ(MarkedIds(PROFILER_KIND_CODE), std::set<uint32_t>{uint32_t(c.codeIndex)}) << c.way;
+    }
+    g_CodeMayRun = mayRun;
+    TestLink_ClearScripts();
+    TestLink_Uninstall();
+}
+
+TEST_F(ProfilerRun, TheAudioTickAndTheInstanceTestsHaveTheirStages)
+{
+    const bool noAudio = g_NoAudio;
+    CInstance first(0.0f, 0.0f, 0, 0, false);
+    CInstance second(4.0f, 0.0f, 0, 0, false);
+    first.m_BBoxDirty = 1;
+    Profiler::BeginFrame();
+    g_NoAudio = true;
+    Sound_Tick();
+    EXPECT_TRUE(MarkedIds(PROFILER_KIND_STAGE).empty()) << "no audio, no audio tick";
+    g_NoAudio = false;
+    Sound_Tick();
+    first.CollidesWithInstance(&second, true);
+    Profiler::EndFrame();
+    g_NoAudio = noAudio;
+    EXPECT_EQ(MarkedIds(PROFILER_KIND_STAGE),
+              (std::set<uint32_t>{PROFILER_STAGE_COLLISION_INSTANCE, PROFILER_STAGE_COMPUTE_BOUNDING_BOX,
+                                  PROFILER_STAGE_SOUND_TICK}));
 }

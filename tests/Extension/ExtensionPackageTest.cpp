@@ -1,5 +1,6 @@
 // Extension packages read from a container: lookups by name and id, calls, the tool's own package, the
 // start functions, and a damaged chunk.
+#include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Extension/Extension_Class.h"
@@ -31,8 +32,10 @@ std::vector<uint8_t> PackageContainer(const char* initName)
     library.fileName = "libexternal_fixture.so";
     library.kind = 1;
     library.initName = initName;
+    // A function with a negative id is passed over by the lookup: the later package's function answers.
     library.functions = {Function("ext_add", 1, "fixture_add", {2, 2}), Function("ext_init", 3, "fixture_init", {}),
-                         Function("ext_calls", 0, "fixture_calls", {})};
+                         Function("ext_calls", 0, "fixture_calls", {}),
+                         Function("ext_shadowed", -3, "fixture_add", {2, 2})};
     Pack::ExtensionPackage game;
     game.name = "pkg";
     game.files = {library};
@@ -49,7 +52,7 @@ std::vector<uint8_t> PackageContainer(const char* initName)
 
     Pack::ExtensionFile scriptFile;
     scriptFile.kind = 4;
-    scriptFile.functions = {Function("ext_script", 2, "", {})};
+    scriptFile.functions = {Function("ext_script", 2, "", {}), Function("ext_shadowed", 2, "", {})};
     Pack::ExtensionPackage scripts;
     scripts.name = "scripts";
     scripts.files = {scriptFile, std::nullopt};
@@ -108,6 +111,7 @@ TEST_F(ExtensionPackages, FunctionsAreFoundByNameAndCalledById)
     EXPECT_EQ(Extension_FindFunction("ext_add"), 1);
     EXPECT_EQ(Extension_FindFunction("tool_function"), -1);
     EXPECT_EQ(Extension_FindFunction("missing"), -1);
+    EXPECT_EQ(Extension_FindFunction("ext_shadowed"), 2) << "a negative id does not end the search";
 
     RValue args[] = {Real(20), Real(22)};
     RValue r = Real(0);
@@ -116,6 +120,26 @@ TEST_F(ExtensionPackages, FunctionsAreFoundByNameAndCalledById)
     r = Real(0);
     EXPECT_TRUE(Extension_CallById(500001, 2, args, &r));
     EXPECT_EQ(r.val, 42);
+}
+
+// Compiled code calls what its built-in record resolved to: an extension function's name gives its global id.
+TEST_F(ExtensionPackages, CompiledCodeCallsAnExtensionFunctionThroughItsRecord)
+{
+    Load();
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_Find("ext_add", &id));
+    EXPECT_EQ(id, 500001);
+    RValue twenty = Real(20), twentyTwo = Real(22);
+    RValue* arguments[] = {&twenty, &twentyTwo};
+    RValue r = Real(0);
+    ZVCallBuiltin(nullptr, nullptr, &r, 2, id, arguments);
+    EXPECT_EQ(r.kind, VALUE_REAL);
+    EXPECT_EQ(r.val, 42);
+    // An id past the package's table calls nothing and answers real 0.
+    r = Real(5);
+    ZVCallBuiltin(nullptr, nullptr, &r, 2, 500099, arguments);
+    EXPECT_EQ(r.kind, VALUE_REAL);
+    EXPECT_EQ(r.val, 0);
 }
 
 TEST_F(ExtensionPackages, CallsThatCannotRunReportFailureAndLeaveTheResult)

@@ -1,5 +1,6 @@
 // Rules of the frame that are easy to get subtly wrong: the tick's wait, alarms, animation wrap-around,
 // Outside Room, solid collisions, asynchronous results, and the restricted phase inside a stage.
+#include "Files/Debug/Profiler.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
@@ -9,6 +10,8 @@
 
 #include <bit>
 #include <iterator>
+#include <map>
+#include <set>
 #include <vector>
 
 using namespace FrameScene;
@@ -154,6 +157,74 @@ TEST_F(FrameWorld, SolidInstancesThatMeetGoBackBeforeTheirCollisionEvents)
     EXPECT_EQ(Joined(Frames(1)), "event Collision1 obj_a 100001 x=0\nevent Collision0 obj_b 100002 x=10\n");
     EXPECT_FLOAT_EQ(Instance(100001)->m_X, 0.0f);
     EXPECT_FLOAT_EQ(Instance(100002)->m_X, 10.0f);
+}
+
+// With views on, every view's Outside View fires before any view's Boundary View.
+TEST_F(FrameWorld, OutsideViewEventsOfEveryViewComeBeforeBoundaryViewEvents)
+{
+    Pack::Object watcher = Object("obj_watch", {{EVENT_OTHER, EVENT_OTHER_OUTSIDE_VIEW0, TEST_CODE_LOG},
+                                                {EVENT_OTHER, EVENT_OTHER_OUTSIDE_VIEW0 + 1, TEST_CODE_LOG},
+                                                {EVENT_OTHER, EVENT_OTHER_BOUNDARY_VIEW0, TEST_CODE_LOG},
+                                                {EVENT_OTHER, EVENT_OTHER_BOUNDARY_VIEW0 + 1, TEST_CODE_LOG}});
+    Pack::Room room = Room("rm", {Place(0, 100001, 600, 400)});
+    room.flags = 1;
+    Pack::RoomView view;
+    view.enabled = 1;
+    view.viewW = view.portW = 100;
+    view.viewH = view.portH = 100;
+    Pack::RoomView second = view;
+    second.viewX = second.portX = 100;
+    room.views = {view, second};
+    Start({watcher}, {room});
+    EXPECT_EQ(Joined(Frames(1)), "event Other40 obj_watch 100001\nevent Other41 obj_watch 100001\n"
+                                 "event Other50 obj_watch 100001\nevent Other51 obj_watch 100001\n");
+}
+
+namespace
+{
+// The key of a profile node's parent, or ~0 for the root's children and the root.
+uint32_t ParentKey(const ProfileNode* nodes, int32_t count, int32_t child)
+{
+    for (int32_t i = 0; i < count; ++i)
+        for (int32_t c = nodes[i].firstChild; c >= 0; c = nodes[c].nextSibling)
+            if (c == child) return i == 0 ? ~0u : nodes[i].key;
+    return ~0u;
+}
+
+uint32_t Key(int32_t kind, int32_t id)
+{
+    return (uint32_t(kind) << 28) | uint32_t(id);
+}
+} // namespace
+
+// A profiled frame lists the event code it ran under the stage that ran it, and the collision work under its
+// own stages.
+TEST_F(FrameWorld, AProfiledFrameShowsEventCodeAndCollisionStages)
+{
+    Pack::Object a = Object("obj_a", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG},
+                                      {EVENT_COLLISION, 1, TEST_CODE_LOG_X}});
+    Pack::Object b = Object("obj_b", {});
+    Start({a, b}, {Room("rm", {Place(0, 100001, 0, 0), Place(1, 100002, 4, 0)})});
+    const int32_t sprite = SolidSprite(8, 1);
+    Instance(100001)->SetSpriteIndex(sprite);
+    Instance(100002)->SetSpriteIndex(sprite);
+    Profiler::Create(nullptr, 0);
+    Profiler::SetEnabled(true);
+    Profiler::BeginFrame();
+    Frames(1);
+    Profiler::EndFrame();
+    int32_t count = 0;
+    const ProfileNode* nodes = Profiler::Nodes(&count);
+    std::map<uint32_t, std::set<uint32_t>> parents;
+    for (int32_t i = 1; i < count; ++i)
+        parents[nodes[i].key].insert(ParentKey(nodes, count, i));
+    Profiler::Free();
+    EXPECT_TRUE(parents[Key(PROFILER_KIND_CODE, TEST_CODE_LOG)].count(Key(PROFILER_KIND_STAGE, 4)))
+        << "the Step event's code under HandleStep";
+    EXPECT_TRUE(parents[Key(PROFILER_KIND_CODE, TEST_CODE_LOG_X)].count(Key(PROFILER_KIND_STAGE, 0)))
+        << "the Collision event's code under HandleCollision";
+    EXPECT_TRUE(parents[Key(PROFILER_KIND_STAGE, PROFILER_STAGE_COLLISION_INSTANCE)].count(Key(PROFILER_KIND_STAGE, 0)));
+    EXPECT_FALSE(parents[Key(PROFILER_KIND_STAGE, PROFILER_STAGE_COMPUTE_BOUNDING_BOX)].empty());
 }
 
 namespace

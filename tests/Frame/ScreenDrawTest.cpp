@@ -5,7 +5,9 @@
 
 #include "../Host/DevicePixels.h"
 #include "Files/Background/Background_Main.h"
+#include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue.h"
+#include "Files/Function/Zuvo_Functions.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Primitives.h"
@@ -177,6 +179,8 @@ protected:
         Background_FreeAll();
         Surface_FreeAll();
         g_KeepAspect = false;
+        g_AppSurfaceEnabled = true;
+        g_AppSurfaceDefaultWidth = g_AppSurfaceDefaultHeight = 0;
         FrameWorld::TearDown();
         if (g_pD3DDevice)
         {
@@ -228,6 +232,31 @@ TEST_F(DrawnWorld, InstancesAndTilesMergeByDepth)
     EXPECT_EQ(Window_GetBaseHeight(), Surface_GetHeight(g_ApplicationSurface));
 }
 
+// A view that shows more than the room still has its tiled background layer all over it.
+TEST_F(DrawnWorld, ATiledBackgroundFillsAViewThatReachesPastTheRoom)
+{
+    Pack::Room room = Room("rm", {});
+    room.width = kW / 2;
+    room.height = kH / 2;
+    room.colour = 0;
+    room.flags = 1;
+    Pack::RoomView view;
+    view.enabled = 1;
+    view.viewW = view.portW = kW;
+    view.viewH = view.portH = kH;
+    room.views = {view};
+    Pack::RoomBackground layer;
+    layer.visible = 1;
+    layer.index = 0;
+    room.backgrounds = {layer};
+    Start({Object("obj", {})}, {room});
+    Background_Data(Background_AddEmpty())->CreateFromColour(8, 8, 0x00FF00, true);
+    Frames(1);
+    const std::vector<uint32_t> p = Screen();
+    EXPECT_EQ(At(p, 4, 4), 0xFF00FF00u) << "inside the room";
+    EXPECT_EQ(At(p, kW - 4, kH - 4), 0xFF00FF00u) << "past the room's corner, inside the view";
+}
+
 TEST_F(DrawnWorld, AnUnbalancedSurfaceStackSkipsTheCopyAndTheGui)
 {
     Start({Object("obj_all", kAllDrawEvents)}, {Room("rm", {Place(0, 100001)})});
@@ -260,4 +289,38 @@ TEST_F(DrawnWorld, TheApplicationSurfaceIsLetterboxedWhenTheAspectIsKept)
     EXPECT_EQ(At(p, 10, 8), 0xFFFF0000u) << "the 64 × 32 picture centred in 64 × 48";
     EXPECT_EQ(At(p, 63, 39), 0xFFFF0000u);
     EXPECT_EQ(At(p, 10, 40), 0xFF00FF00u) << "below the picture";
+}
+
+namespace
+{
+// A service built-in with one real argument, called through the table as compiled code calls it.
+void CallService(const char* name, double argument)
+{
+    int32_t id = -1;
+    if (!Code_Function_Find(name, &id))
+    {
+        Services_RegisterFunctions();
+        ASSERT_TRUE(Code_Function_Find(name, &id)) << name;
+    }
+    RValue value = ZVReal(argument);
+    RValue* arguments[] = {&value};
+    RValue result;
+    RValue_SetUndefined(&result);
+    ZVCallBuiltin(nullptr, nullptr, &result, 1, id, arguments);
+}
+} // namespace
+
+TEST_F(DrawnWorld, TheApplicationSurfaceComesBackAtItsOwnSizeWhenEnabledAgain)
+{
+    Start({Object("obj", {})}, {Room("rm", {})});
+    AppSurface_RequestResize(32, 24);
+    Frames(1);
+    ASSERT_EQ(Surface_GetWidth(g_ApplicationSurface), 32);
+    CallService("application_surface_enable", 0);
+    Frames(1);
+    EXPECT_FALSE(Surface_Exists(g_ApplicationSurface)) << "a disabled application surface is freed";
+    CallService("application_surface_enable", 1);
+    Frames(1);
+    EXPECT_EQ(Surface_GetWidth(g_ApplicationSurface), 32) << "not the window's 64 × 48";
+    EXPECT_EQ(Surface_GetHeight(g_ApplicationSurface), 24);
 }

@@ -2,6 +2,8 @@
 // growth, the old instruction form, and what a runtime error inside bytecode reports.
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Debug/Profiler.h"
+#include "Files/Extension/Extension.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
@@ -14,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <sstream>
 
 namespace
@@ -191,6 +194,70 @@ TEST_F(BytecodeWorld, ScriptsAndBuiltinsTakeArgumentsAndReturnValues)
     // "exit" inside a script returns real 0 to its caller.
     EXPECT_EQ(Run(game, 3), "real 0") << errors.Report();
     EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
+// An extension function's name resolves to its global id; the call runs the library's function with the
+// arguments in their order (the fixture weighs argument k by k + 1) and its answer replaces them.
+TEST_F(BytecodeWorld, ExtensionFunctionsRunFromBytecode)
+{
+    StartWorld();
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.extra = [](Pack::CContainerWriter& w)
+    {
+        Pack::ExtensionFunction five;
+        five.name = "ext_five";
+        five.id = 1;
+        five.externalName = "fixture_five";
+        five.argumentTypes = {2, 2, 2, 2, 2};
+        Pack::ExtensionFile file;
+        file.fileName = "libexternal_fixture.so";
+        file.kind = 1;
+        file.functions = {five};
+        Pack::ExtensionPackage package;
+        package.name = "pkg";
+        package.files = {file};
+        w.AddExtensions({package});
+    };
+    CBytecodeGame game({{"main", Lines("push.d 5|conv.d.v|push.d 4|conv.d.v|push.d 3|conv.d.v|push.d 2|conv.d.v"
+                                       "|push.d 1|conv.d.v|call.i ext_five 5|push.d 100|conv.d.v|add.v.v")}},
+                       options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    ASSERT_TRUE(Extension_Prepare());
+    EXPECT_EQ(Run(game, 0), "real 155") << errors.Report();
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
+// A profiled run of an entry marks the entry itself, the scripts it calls (twice into one node) and its
+// built-in calls, nested under the entry.
+TEST_F(BytecodeWorld, AProfiledRunMarksTheEntryAndWhatItCalls)
+{
+    StartWorld();
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.extra = AddCallingScripts;
+    CBytecodeGame game(CallingGame(), options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    Profiler::Create(nullptr, 0);
+    Profiler::SetEnabled(true);
+    Profiler::BeginFrame();
+    RValue result;
+    RValue_SetUndefined(&result);
+    Code_Execute(nullptr, nullptr, game.Code(0), &result, 0);
+    Profiler::EndFrame();
+    EXPECT_EQ(Describe(result), "real 102") << errors.Report();
+    int32_t count = 0;
+    const ProfileNode* nodes = Profiler::Nodes(&count);
+    std::map<uint32_t, uint64_t> under;
+    const int32_t entry = nodes[0].firstChild;
+    ASSERT_GE(entry, 0);
+    EXPECT_EQ(nodes[entry].key, uint32_t(PROFILER_KIND_CODE) << 28) << "the entry, code index 0";
+    EXPECT_EQ(nodes[entry].nextSibling, -1);
+    for (int32_t c = nodes[entry].firstChild; c >= 0; c = nodes[c].nextSibling)
+        under[nodes[c].key >> 28 == PROFILER_KIND_CODE ? nodes[c].key : nodes[c].key & 0xF0000000u] += nodes[c].calls;
+    Profiler::Free();
+    EXPECT_EQ(under[(uint32_t(PROFILER_KIND_CODE) << 28) | 1u], 2u) << "scr_pair, code index 1, called twice";
+    EXPECT_EQ(under[uint32_t(PROFILER_KIND_BUILTIN) << 28], 1u) << "test_sum";
 }
 
 TEST_F(BytecodeWorld, TheOldInstructionFormGivesTheSameResults)
