@@ -13,8 +13,8 @@
 #include "Files/Run/Instance.h"
 #include "GameIndices.h"
 
+#include <cstddef>
 #include <cstring>
-#include <initializer_list>
 #include <string>
 
 // The slot record of a variable or a built-in, by name. The link tables are generated from these uses, so a
@@ -74,8 +74,8 @@ public:
 
     RValue* Raw() { return &m_Value; }
     const RValue* Raw() const { return &m_Value; }
-    // An unset variable reads as 0 rather than stopping the game: the scripts that give the globals their
-    // values are written one by one, and the game must run on while some are missing.
+    // The number a value stands for; nothing (undefined, null, a variable never set) counts as 0. The
+    // interpreter stops on a read of a variable never set; here it reads as 0.
     double Real() const
     {
         switch (m_Value.Kind())
@@ -206,34 +206,57 @@ inline void SetOn(const Value& target, const VariableSlotRecord& variable, const
 // Notes once that a built-in the game calls is not in this runner.
 void ReportMissingBuiltin(const BuiltinSlotRecord& builtin);
 
+// The most arguments a call passes, as the scripting language allows; a longer list does not compile.
+constexpr std::size_t kMaxArguments = 16;
+// The argument list of a call without arguments: Call(builtin, self, other) or Call(builtin, self, other, {}).
+struct NoArguments
+{
+};
+
 // A built-in called through its record; its name was resolved once when the game was loaded. A built-in
 // that the runner does not have answers undefined, as an empty function would.
-inline Value Call(const BuiltinSlotRecord& builtin, CInstance* self, CInstance* other,
-                  std::initializer_list<Value> arguments = {})
+inline Value CallBuiltin(const BuiltinSlotRecord& builtin, CInstance* self, CInstance* other, int32_t count,
+                         RValue** pointers)
 {
-    RValue* pointers[16];
-    int32_t n = 0;
-    for (const Value& a : arguments)
-        if (n < 16) pointers[n++] = const_cast<RValue*>(a.Raw());
     Value result;
     if (builtin.index < 0)
     {
         ReportMissingBuiltin(builtin);
         return result;
     }
-    ZVCallBuiltin(self, other, result.Raw(), n, builtin.index, pointers);
+    ZVCallBuiltin(self, other, result.Raw(), count, builtin.index, pointers);
     return result;
+}
+inline Value Call(const BuiltinSlotRecord& builtin, CInstance* self, CInstance* other, NoArguments = {})
+{
+    return CallBuiltin(builtin, self, other, 0, nullptr);
+}
+template <std::size_t N>
+    requires(N <= kMaxArguments)
+inline Value Call(const BuiltinSlotRecord& builtin, CInstance* self, CInstance* other, const Value (&arguments)[N])
+{
+    RValue* pointers[N];
+    for (std::size_t i = 0; i < N; ++i)
+        pointers[i] = const_cast<RValue*>(arguments[i].Raw());
+    return CallBuiltin(builtin, self, other, int32_t(N), pointers);
 }
 
 // A script of the game by its index (the Script namespace of GameIndices.h).
-inline Value CallScript(int32_t script, CInstance* self, CInstance* other, std::initializer_list<Value> arguments = {})
+inline Value CallScript(int32_t script, CInstance* self, CInstance* other, NoArguments = {})
 {
-    RValue* pointers[16];
-    int32_t n = 0;
-    for (const Value& a : arguments)
-        if (n < 16) pointers[n++] = const_cast<RValue*>(a.Raw());
     Value result;
-    ZVCallScript(self, other, result.Raw(), n, script, pointers);
+    ZVCallScript(self, other, result.Raw(), 0, script, nullptr);
+    return result;
+}
+template <std::size_t N>
+    requires(N <= kMaxArguments)
+inline Value CallScript(int32_t script, CInstance* self, CInstance* other, const Value (&arguments)[N])
+{
+    RValue* pointers[N];
+    for (std::size_t i = 0; i < N; ++i)
+        pointers[i] = const_cast<RValue*>(arguments[i].Raw());
+    Value result;
+    ZVCallScript(self, other, result.Raw(), int32_t(N), script, pointers);
     return result;
 }
 

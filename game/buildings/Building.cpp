@@ -318,7 +318,7 @@ void BuildingAurasAndMotion(CInstance*& self, CInstance*& other, bool damageAura
     const double y = GetReal(self, VAR(y));
     const double w = Width(self);
     const double h = Height(self);
-    const std::initializer_list<Value> box = {x - 0.25 * w, x + 0.25 * w, y - h, y - 0.1 * h};
+    const Value box[] = {x - 0.25 * w, x + 0.25 * w, y - h, y - 0.1 * h};
     if (damageAura) CallScript(Script::scr_part_damage_increase_exe, self, other, box);
     CallScript(Script::scr_part_defense_increase_exe, self, other, box);
     CallScript(Script::scr_part_damage_defense_exe, self, other, box);

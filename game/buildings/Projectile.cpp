@@ -51,7 +51,7 @@ void ProjectileAuras(CInstance*& self, CInstance*& other)
     const double y = GetReal(self, VAR(y));
     const double w = BoxWidth(self);
     const double h = BoxHeight(self);
-    const std::initializer_list<Value> box = {x - 0.25 * w, x + 0.25 * w, y - h, y - 0.1 * h};
+    const Value box[] = {x - 0.25 * w, x + 0.25 * w, y - h, y - 0.1 * h};
     CallScript(Script::scr_part_damage_increase_exe, self, other, box);
     CallScript(Script::scr_part_damage_defense_exe, self, other, box);
 }

@@ -54,7 +54,7 @@ static void ChooseAction(CInstance*& self, CInstance*& other, double x, double y
     const double medium = GetGlobalReal(VAR(RULER_MEDIUM));
     const double large = GetGlobalReal(VAR(RULER_LARGE));
     const Value target = Get(self, VAR(my_target));
-    const auto choose = [&](std::initializer_list<Value> values) {
+    const auto choose = [&]<std::size_t N>(const Value(&values)[N]) {
         Set(self, VAR(which_action), Call(BUILTIN(choose), self, other, values));
     };
     Set(self, VAR(which_action), Call(BUILTIN(irandom), self, other, {3}));

@@ -2,6 +2,8 @@
 #include "game/tween/TweenLib.h"
 
 #include "Files/Code/RValue_Convert.h"
+#include "Files/Function/Function_Data_Structures.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
@@ -121,6 +123,16 @@ bool TweenLib::MapHas(double map, double key)
     CDS_Map* m = MapOf(map);
     const RValue k = RealKey(key);
     return m != nullptr && m->Exists(&k);
+}
+
+bool TweenLib::MapExists(double map, double key)
+{
+    if (MapOf(map) == nullptr)
+    {
+        Error_ShowAction(DS_ERROR_NO_INDEX, false);
+        return false;
+    }
+    return MapHas(map, key);
 }
 
 void TweenLib::MapSet(double map, double key, const Value& value)

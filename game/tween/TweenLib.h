@@ -135,6 +135,8 @@ struct TweenLib
     // ds_maps, ds_lists and ds_priorities by id. A structure that does not exist reads as empty.
     static Value MapGet(double map, double key);
     static bool MapHas(double map, double key);
+    // ds_map_exists: as MapHas, but a map id that names no map is the data-structure error.
+    static bool MapExists(double map, double key);
     static void MapSet(double map, double key, const Value& value);
     static void MapDelete(double map, double key);
     static int32_t MapSize(double map);

@@ -19,6 +19,7 @@
 #include "game/GameLink.h"
 #include "Win32/StartUp.h"
 #include "tests/fixtures/ContainerFixtures.h"
+#include "tests/fixtures/ErrorReport.h"
 
 #include <gtest/gtest.h>
 
@@ -90,6 +91,25 @@ bool GameWorld::Prepare()
     const bool ok = PrepareGameSteps();
     testing::internal::GetCapturedStdout();
     return ok;
+}
+
+CaughtErrors::CaughtErrors() : m_SavedExitChain(g_ExitChain)
+{
+    g_ExitChain = true;
+    Reset();
+}
+
+CaughtErrors::~CaughtErrors()
+{
+    Reset();
+    g_ExitChain = m_SavedExitChain;
+}
+
+void CaughtErrors::Reset()
+{
+    g_ErrorAborting = false;
+    RoomRequest = ROOM_REQUEST_NONE;
+    Fixture::ForgetLastError();
 }
 
 void GameWorld::TearDown()

@@ -10,6 +10,22 @@
 #include <string>
 #include <vector>
 
+// For its lifetime, runtime errors are kept and reported as a run started by a game change reports them: a
+// fatal one ends that run instead of the process. The test reads the last report with Fixture::LastError.
+class CaughtErrors
+{
+public:
+    CaughtErrors();
+    ~CaughtErrors();
+    CaughtErrors(const CaughtErrors&) = delete;
+    CaughtErrors& operator=(const CaughtErrors&) = delete;
+    // Forgets the last report and the stop that a fatal error asked for.
+    void Reset();
+
+private:
+    bool m_SavedExitChain;
+};
+
 class GameWorld : public ::testing::Test
 {
 protected:

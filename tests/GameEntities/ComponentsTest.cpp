@@ -297,6 +297,52 @@ TEST_F(Components, FacingMirrorsOnlyTheSign)
     EXPECT_TRUE(Get(m_Entity, VAR(visible)).Truth());
 }
 
+// The collision helper's answer for the old gravity step: ground from y 100 down.
+static RValue* GroundFrom100(CInstance* self, CInstance*, RValue* result, int32_t count, RValue** arguments)
+{
+    const double dy = Argument(count, arguments, 3).Real();
+    return Return(result, GetReal(self, VAR(y)) + dy >= 100 ? 1 : 0);
+}
+
+TEST_F(Components, TheOldGravityFallsAtMostItsTopSpeedAndClimbsOutOfTheGroundAPixelAtATime)
+{
+    StandIn(Script::scr_is_colliding, GroundFrom100);
+    Record(BUILTIN(show_debug_message), "show_debug_message");
+    Set(m_Entity, VAR(y), 50);
+    Run(m_Entity, Script::scr_gravity_init, {1, 1, 0, 0, 4, 0});
+    std::vector<double> heights;
+    for (int step = 0; step < 16; ++step)
+    {
+        Run(m_Entity, Script::scr_gravity_exe_old, {1});
+        heights.push_back(Real(m_Entity, VAR(y)));
+    }
+    // 1, 2, 3, then 4 a step; the step that ends inside the ground climbs back to the pixel above it.
+    EXPECT_EQ(heights, (std::vector<double>{51, 53, 56, 60, 64, 68, 72, 76, 80, 84, 88, 92, 96, 99, 99, 99}));
+    EXPECT_EQ(Real(m_Entity, VAR(num_vspeed)), 0);
+    EXPECT_EQ(Real(m_Entity, VAR(is_touching_ground)), 1);
+    EXPECT_EQ(Real(m_Entity, VAR(num_vspeed_mod)), 1);
+
+    struct Case
+    {
+        double from, speed, to, touching;
+    };
+    for (const Case c : {Case{105, 0, 99, 1}, Case{150, 0, 140, 1}, Case{140, 0, 130, 1}, Case{109, 0, 99, 1},
+                         Case{110, 0, 100, 1}, Case{90, -6, 84, 0}, Case{60, 9, 64, 0}})
+    {
+        Set(m_Entity, VAR(y), c.from);
+        Set(m_Entity, VAR(num_vspeed), c.speed);
+        Run(m_Entity, Script::scr_gravity_exe_old, {0});
+        EXPECT_EQ(Real(m_Entity, VAR(y)), c.to) << c.from << " " << c.speed;
+        EXPECT_EQ(Real(m_Entity, VAR(is_touching_ground)), c.touching) << c.from << " " << c.speed;
+    }
+    EXPECT_TRUE(Calls("show_debug_message").empty()) << "debug lines are the player's only";
+
+    Set(m_Entity, VAR(has_gravity), 0);
+    Set(m_Entity, VAR(y), 10.5);
+    Run(m_Entity, Script::scr_gravity_exe_old, {1});
+    EXPECT_EQ(Real(m_Entity, VAR(y)), 10.5);
+}
+
 TEST_F(Components, GravityFallsOntoTheGroundLine)
 {
     SetGlobal(VAR(ROOM_GROUND), 100);

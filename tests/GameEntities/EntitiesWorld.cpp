@@ -108,7 +108,7 @@ CInstance* EntitiesWorld::Create(int32_t object, double x, double y)
 
 Game::Value EntitiesWorld::Run(CInstance* self, int32_t script, std::initializer_list<Game::Value> arguments)
 {
-    return Game::CallScript(script, self, self, arguments);
+    return CallScriptWith(script, self, self, arguments);
 }
 
 int32_t EntitiesWorld::Count(int32_t object)

@@ -309,9 +309,22 @@ void FrameworkWorld::TearDown()
     std::filesystem::remove_all(m_SaveArea, error);
 }
 
+Game::Value CallScriptWith(int32_t script, CInstance* self, CInstance* other,
+                           std::initializer_list<Game::Value> arguments)
+{
+    EXPECT_LE(arguments.size(), Game::kMaxArguments) << "more arguments than a call takes";
+    RValue* pointers[Game::kMaxArguments];
+    int32_t n = 0;
+    for (const Game::Value& a : arguments)
+        if (size_t(n) < Game::kMaxArguments) pointers[n++] = const_cast<RValue*>(a.Raw());
+    Game::Value result;
+    ZVCallScript(self, other, result.Raw(), n, script, pointers);
+    return result;
+}
+
 Game::Value FrameworkWorld::Run(int32_t script, std::initializer_list<Game::Value> arguments)
 {
-    return Game::CallScript(script, m_pSelf, m_pSelf, arguments);
+    return CallScriptWith(script, m_pSelf, m_pSelf, arguments);
 }
 
 void FrameworkWorld::StartUp()

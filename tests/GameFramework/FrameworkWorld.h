@@ -5,6 +5,7 @@
 #include "game/Game.h"
 #include "tests/Game/GameWorld.h"
 
+#include <initializer_list>
 #include <map>
 #include <set>
 #include <string>
@@ -39,6 +40,11 @@ struct FakePlatform
 };
 
 extern FakePlatform g_Fake;
+
+// A script called with an argument list that a test helper passes on (the game's own calls list theirs in
+// braces, and a list longer than a call takes does not compile there).
+Game::Value CallScriptWith(int32_t script, CInstance* self, CInstance* other,
+                           std::initializer_list<Game::Value> arguments);
 
 class FrameworkWorld : public GameWorld
 {

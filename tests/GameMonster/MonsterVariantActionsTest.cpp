@@ -277,6 +277,87 @@ TEST_F(MonsterVariantActions, AFullMeterRampagesFiveHundredStepsAndDrainsIt)
     EXPECT_EQ(Real(m_Old, VAR(first_rampage_end)), 1);
 }
 
+TEST_F(MonsterVariantActions, TheRampageTimerStartsAndEndsAlikeInBothCopiesWithOrWithoutParticles)
+{
+    Create(Object::obj_main_engine);
+    CInstance* camera = Create(Object::obj_camera, kStartX, kGround);
+    Set(camera, VAR(zoom_target), 1);
+    Set(camera, VAR(is_shaking), 0);
+    SetGlobal(VAR(ID_CAMERA), camera->m_ID);
+    SetGlobal(VAR(RULER_TINY), 40);
+    SetGlobal(VAR(RULER_SMALL), 100);
+    for (const auto& [script, name] : {std::pair{Script::scr_audio_pause, "pause"}, {Script::scr_audio_resume, "resume"},
+                                       {Script::scr_audio_stop, "stop"}, {Script::scr_flash_exe, "flash"},
+                                       {Script::scr_shake_exe, "shake"}, {Script::TweenFire, "fade"}})
+        RecordScript(script, name);
+    const auto played = [&](const char* name, double sound)
+    {
+        int n = 0;
+        for (const Recorded& call : Calls(name))
+            n += call.Real(0) == sound ? 1 : 0;
+        return n;
+    };
+    struct Case
+    {
+        CInstance* monster;
+        bool particles;
+    };
+    for (const Case c : {Case{m_Flightless, true}, Case{m_Old, true}, Case{m_Flightless, false}, Case{m_Old, false}})
+    {
+        const std::string what = std::string(c.monster == m_Old ? "older" : "flightless") +
+                                 (c.particles ? " with particles" : " without particles");
+        CallScript(Script::scr_instance_destroy, m_pSelf, m_pSelf, {Object::obj_fennQuill});
+        CallScript(Script::scr_instance_destroy, m_pSelf, m_pSelf, {Object::obj_fennQuill_fg});
+        Create(Object::obj_fennQuill_fg);
+        if (!c.particles) Set(c.monster, VAR(part_fennQuill), -1);
+        Set(c.monster, VAR(num_health_max), 1000);
+        Set(c.monster, VAR(num_health), 1000);
+        Set(c.monster, VAR(timer_max), Real(c.monster, VAR(timer_max_init)));
+        ClearLog();
+        StepOne(c.monster);
+        EXPECT_EQ(Real(c.monster, VAR(timer_max)), 499) << what;
+        EXPECT_EQ(Real(c.monster, VAR(num_health)), 998) << what;
+        EXPECT_EQ(Real(c.monster, VAR(is_flashing)), 1) << what;
+        EXPECT_EQ(played("pause", Sound::bgm_default), 1) << what;
+        EXPECT_EQ(played("scr_audio_play", Sound::bgm_rampage), 1) << what;
+        ASSERT_EQ(Calls("flash").size(), 1u) << what;
+        EXPECT_EQ(Calls("flash")[0].self, camera->m_ID) << what;
+        EXPECT_EQ(Calls("flash")[0].Text(0), "YELLOW") << what;
+        EXPECT_EQ(Count(Object::obj_fennQuill), c.particles ? 1 : 0) << what;
+        ASSERT_EQ(Calls("shake").size(), 1u) << what;
+        EXPECT_DOUBLE_EQ(Calls("shake")[0].Real(0), 3) << what;
+        EXPECT_DOUBLE_EQ(Calls("shake")[0].Real(1), 150) << what;
+
+        // A timer cut to 1 runs one more rampage step and the whole end.
+        Set(c.monster, VAR(timer_max), 1);
+        const size_t overlays = size_t(Count(Object::obj_fennQuill) + Count(Object::obj_fennQuill_fg));
+        EXPECT_GE(overlays, c.particles ? 2u : 1u) << what;
+        ClearLog();
+        StepOne(c.monster);
+        EXPECT_EQ(Real(c.monster, VAR(timer_max)), 0) << what;
+        EXPECT_EQ(Real(c.monster, VAR(is_rampaging)), 0) << what;
+        EXPECT_EQ(Real(c.monster, VAR(is_flashing)), 0) << what;
+        EXPECT_NEAR(Real(c.monster, VAR(num_health)), 0, 1e-9) << what;
+        EXPECT_EQ(played("stop", Sound::bgm_rampage), 1) << what;
+        EXPECT_EQ(played("resume", Sound::bgm_default), 1) << what;
+        EXPECT_EQ(played("scr_audio_play", Sound::bgm_rampage), 0) << what;
+        const std::vector<Recorded> fades = Calls("fade");
+        ASSERT_EQ(fades.size(), overlays) << what << ": every overlay fades, the foreground ones too";
+        for (const Recorded& fade : fades)
+        {
+            EXPECT_EQ(fade.Real(1), Script::image_alpha__) << what;
+            EXPECT_EQ(fade.Real(3), Script::EaseInCirc) << what;
+            EXPECT_EQ(fade.Real(4), 1) << what;
+            EXPECT_EQ(fade.Real(5), 0) << what;
+            EXPECT_EQ(fade.Real(6), 50) << what;
+        }
+
+        ClearLog();
+        StepOne(c.monster);
+        EXPECT_TRUE(Calls("stop").empty() && Calls("fade").empty()) << what << ": the end runs once";
+    }
+}
+
 TEST_F(MonsterVariantActions, AStarvingMonsterThatHasEatenIsWarnedToEatAgain)
 {
     SetGlobalAt(VAR(LANG_CURRENT), At(ToIndex(Global(VAR(LANG_DATA))), 197), "Press ");

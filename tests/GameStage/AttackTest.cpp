@@ -38,7 +38,7 @@ protected:
     }
     Value On(CInstance* instance, int32_t script, std::initializer_list<Value> arguments = {})
     {
-        return CallScript(script, instance, instance, arguments);
+        return CallScriptWith(script, instance, instance, arguments);
     }
     // A spawned entity with a 24-pixel box around (x, y) and the weaknesses given.
     CInstance* Target(int32_t object, double x, double eaten, double physical = 1, double fire = 1)

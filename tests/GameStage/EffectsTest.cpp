@@ -58,7 +58,7 @@ protected:
     }
     void On(CInstance* owner, int32_t script, std::initializer_list<Value> arguments = {})
     {
-        CallScript(script, owner, owner, arguments);
+        CallScriptWith(script, owner, owner, arguments);
     }
     int32_t Handle(CInstance* owner, const VariableSlotRecord& v) { return ToIndex(GetReal(owner, v)); }
     int32_t Particles(CInstance* owner, const VariableSlotRecord& system)

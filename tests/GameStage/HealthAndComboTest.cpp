@@ -35,7 +35,7 @@ protected:
     }
     Value On(int32_t script, std::initializer_list<Value> arguments = {})
     {
-        return CallScript(script, m_Monster, m_Monster, arguments);
+        return CallScriptWith(script, m_Monster, m_Monster, arguments);
     }
     double V(const VariableSlotRecord& v) { return GetReal(m_Monster, v); }
 

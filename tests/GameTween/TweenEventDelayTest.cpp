@@ -1,6 +1,7 @@
 // Callbacks on tween and delay events as the game hangs them on its tweens, and delayed starts counted
 // down by the shared tweener.
 #include "tests/GameTween/TweenWorld.h"
+#include "tests/fixtures/ErrorReport.h"
 
 using namespace Game;
 
@@ -40,6 +41,33 @@ TEST_F(TweenEvents, CallbacksRunAsTheirTargetWithTheirStoredArgumentsInOrder)
     EXPECT_TRUE(s_Recorded[0].arguments.empty());
     EXPECT_EQ(s_Recorded[1].self, Id(m_Target));
     EXPECT_EQ(s_Recorded[1].arguments, (std::vector<double>{5, 7}));
+}
+
+TEST_F(TweenEvents, AnEventsMapThatIsNotThereIsTheDataStructureErrorButNoneIsNot)
+{
+    const double id = Created(m_Target);
+    Run(Script::TweenOnStopAdd, {id, Id(m_Watcher), kRecorder});
+    const double events = Cell(id, TweenCell::Events);
+    const double destroyed = Call(BUILTIN(ds_map_create), m_pSelf, m_pSelf).Real();
+    Call(BUILTIN(ds_map_destroy), m_pSelf, m_pSelf, {destroyed});
+    struct Case
+    {
+        double map, event;
+        const char* report;
+        size_t runs;
+    };
+    CaughtErrors errors;
+    for (const Case c : {Case{-1, TweenEvent::Stop, "", 0}, Case{events, TweenEvent::Play, "", 0},
+                         Case{events, TweenEvent::Stop, "", 1},
+                         Case{destroyed, TweenEvent::Stop, "Data structure with index does not exist.", 0},
+                         Case{events + 5000, TweenEvent::Stop, "Data structure with index does not exist.", 0}})
+    {
+        errors.Reset();
+        s_Recorded.clear();
+        Run(Script::TVTS_ExecuteEvent, {c.map, c.event});
+        EXPECT_TRUE(Fixture::Reported(c.report)) << c.map << " " << c.event;
+        EXPECT_EQ(s_Recorded.size(), c.runs) << c.map << " " << c.event;
+    }
 }
 
 TEST_F(TweenEvents, RemovedClearedAndDisabledCallbacksDoNotRun)

@@ -16,7 +16,7 @@ protected:
     {
         CInstance* self = m_Target;
         CInstance* other = m_Target;
-        return CallScript(script, self, other, arguments);
+        return CallScriptWith(script, self, other, arguments);
     }
     CInstance* m_Target = nullptr;
 };

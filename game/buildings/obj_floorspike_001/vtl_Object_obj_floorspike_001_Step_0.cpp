@@ -152,7 +152,7 @@ GAME_EVENT(vtl_Object_obj_floorspike_001_Step_0)
         const double y = GetReal(self, VAR(y));
         const double w = GetReal(self, VAR(bbox_right)) - GetReal(self, VAR(bbox_left));
         const double h = GetReal(self, VAR(bbox_bottom)) - GetReal(self, VAR(bbox_top));
-        const std::initializer_list<Value> box = {x - 0.25 * w, x + 0.25 * w, y - h, y - 0.1 * h};
+        const Value box[] = {x - 0.25 * w, x + 0.25 * w, y - h, y - 0.1 * h};
         CallScript(Script::scr_part_defense_increase_exe, self, other, box);
         CallScript(Script::scr_part_damage_defense_exe, self, other, box);
         trace.Line(5);

@@ -6,7 +6,7 @@ using namespace Game;
 
 static void ValueFromMouse(CInstance* self, CInstance* other)
 {
-    auto call = [&](const BuiltinSlotRecord& f, std::initializer_list<Value> args)
+    auto call = [&]<std::size_t N>(const BuiltinSlotRecord& f, const Value(&args)[N])
     { return Call(f, self, other, args).Real(); };
     const double x = GetReal(self, VAR(x)), y = GetReal(self, VAR(y)), width = GetReal(self, VAR(my_width));
     const double low = GetReal(self, VAR(my_value_min)), high = GetReal(self, VAR(my_value_max));

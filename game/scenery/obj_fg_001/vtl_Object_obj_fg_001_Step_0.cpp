@@ -36,7 +36,7 @@ static double Roll(CInstance*& self, CInstance*& other)
     return Call(BUILTIN(irandom), self, other, {100}).Real();
 }
 
-static Value Choose(CInstance*& self, CInstance*& other, std::initializer_list<Value> kinds)
+template <std::size_t N> static Value Choose(CInstance*& self, CInstance*& other, const Value (&kinds)[N])
 {
     return Call(BUILTIN(choose), self, other, kinds);
 }

@@ -12,7 +12,7 @@ GAME_SCRIPT(TVTS_ExecuteEvent)
     const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const double events = arg(0).Real();
     const double event = arg(1).Real();
-    if (Equal(events, -1) || !TL::MapHas(events, event)) return result;
+    if (Equal(events, -1) || !TL::MapExists(events, event)) return result;
     const double list = TL::MapGet(events, event).Real();
     const int32_t count = ToIndex(TL::ListGet(list, 0).Real() * (TL::ListSize(list) - 1));
     int32_t position = 0;
