@@ -109,7 +109,9 @@ bool Replay_Parse(const std::string& all, std::vector<ReplayEntry>* entries, con
         char name[16];
         long long frame = 0;
         char valueText[64];
-        if (std::sscanf(line.c_str(), "%lld %15s %63s", &frame, name, valueText) != 3)
+        int used = 0;
+        if (std::sscanf(line.c_str(), "%lld %15s %63s%n", &frame, name, valueText, &used) != 3 ||
+            line.find_first_not_of(" \t", size_t(used)) != std::string::npos)
         {
             *reason = "a line is not \"<frame> <kind> <value>\"";
             return false;
