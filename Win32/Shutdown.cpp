@@ -2,6 +2,7 @@
 // for the next pass of the restart loop.
 #include "Win32/Shutdown.h"
 
+#include "Files/Debug/FrameInspect.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Physics/PhysicsJoint.h"
 #include "Files/Physics/PhysicsFixture.h"
@@ -13,6 +14,7 @@
 void Profiler_DumpAtExit()
 {
     IO_Shutdown();
+    FrameInspect_Shutdown();
     Sound_Quit();
     if (Profiler_HasDumpFile()) Profiler_FinalDump();
 }

@@ -4,6 +4,7 @@
 #include "Files/Function/FunctionServices.h"
 #include "Files/Function/Function_Physics_Joints.h"
 #include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Debug/FrameInspect.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Physics/PhysicsServices.h"
@@ -158,6 +159,7 @@ void Runner_StartUp()
 
     RunnerConsole.Output("IO Init\n");
     IO_Init();
+    FrameInspect_Init(g_pInspectFile, g_pInspectFrames);
     RunnerConsole.Output("Process Messages\n");
     Run_ProcessMessages();
 

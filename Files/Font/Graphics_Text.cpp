@@ -396,11 +396,14 @@ int32_t Text_Height(const char* text, int32_t separation, int32_t width)
     return static_cast<int32_t>(std::clamp<int64_t>(height, INT32_MIN, INT32_MAX));
 }
 
+void (*g_pTextDrawnHook)(float x, float y, const char* text, float alpha);
+
 void Text_Draw(float x, float y, const char* text, int32_t separation, int32_t width)
 {
     TextTimer timer;
     const uint32_t colour = Draw_GetColour();
     const float alpha = float(Draw_GetAlpha());
+    if (g_pTextDrawnHook != nullptr && text != nullptr) g_pTextDrawnHook(x, y, text, alpha);
     DrawPlain(x, y, text, separation, width, [&](CFontVT* font, float lx, float ly, const uint16_t* line)
               { font->DrawLine(lx, ly, line, colour, alpha); });
 }
@@ -408,6 +411,7 @@ void Text_Draw(float x, float y, const char* text, int32_t separation, int32_t w
 void Text_DrawColour(float x, float y, const char* text, int32_t separation, int32_t width, uint32_t c1, uint32_t c2,
                      uint32_t c3, uint32_t c4, float alpha)
 {
+    if (g_pTextDrawnHook != nullptr && text != nullptr) g_pTextDrawnHook(x, y, text, alpha);
     DrawPlain(x, y, text, separation, width, [&](CFontVT* font, float lx, float ly, const uint16_t* line)
               { font->DrawLineColour(lx, ly, line, c1, c2, c3, c4, alpha); });
 }
@@ -418,6 +422,7 @@ void Text_DrawTransformed(float x, float y, const char* text, int32_t separation
     TextTimer timer;
     const uint32_t colour = Draw_GetColour();
     const float alpha = float(Draw_GetAlpha());
+    if (g_pTextDrawnHook != nullptr && text != nullptr) g_pTextDrawnHook(x, y, text, alpha);
     DrawTurned(x, y, text, separation, width, xscale, yscale, angle,
                [&](CFontVT* font, float lx, float ly, const uint16_t* line)
                { font->DrawLineTransformed(lx, ly, line, xscale, yscale, angle, colour, alpha); });
@@ -427,6 +432,7 @@ void Text_DrawTransformedColour(float x, float y, const char* text, int32_t sepa
                                 float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
                                 float alpha)
 {
+    if (g_pTextDrawnHook != nullptr && text != nullptr) g_pTextDrawnHook(x, y, text, alpha);
     DrawTurned(x, y, text, separation, width, xscale, yscale, angle,
                [&](CFontVT* font, float lx, float ly, const uint16_t* line)
                { font->DrawLineTransformedColour(lx, ly, line, xscale, yscale, angle, c1, c2, c3, c4, alpha); });

@@ -51,6 +51,10 @@ void Text_SplitLines(CFontVT* font, const char* text, int32_t width, TStringList
 
 int32_t Text_Width(const char* text, int32_t separation, int32_t width);
 int32_t Text_Height(const char* text, int32_t separation, int32_t width);
+// Called with every text drawn, its anchor as the caller gave it and its alpha; null unless a frame inspection
+// asks for the texts on screen.
+extern void (*g_pTextDrawnHook)(float x, float y, const char* text, float alpha);
+
 // Colours are engine colours (red in the low byte); angles in degrees.
 void Text_Draw(float x, float y, const char* text, int32_t separation, int32_t width);
 void Text_DrawTransformed(float x, float y, const char* text, int32_t separation, int32_t width, float xscale,

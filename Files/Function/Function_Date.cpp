@@ -4,6 +4,7 @@
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <clocale>
@@ -77,7 +78,7 @@ int64_t SecondsOfYear(const std::tm& parts)
 
 int64_t Now()
 {
-    return int64_t(std::time(nullptr));
+    return Replay_Int(REPLAY_DATE, int64_t(std::time(nullptr)));
 }
 
 void F_DateCurrent(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
@@ -413,7 +414,7 @@ static_assert(sizeof(kFunctions) / sizeof(kFunctions[0]) == 49, "the date group 
 std::tm Date_CurrentTm()
 {
     std::tm parts{};
-    const std::time_t now = std::time(nullptr);
+    const auto now = std::time_t(Now());
     if (g_DateUtc)
         gmtime_r(&now, &parts);
     else

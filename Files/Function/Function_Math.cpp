@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue_Convert.h"
 #include "Files/Function/FunctionServices.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Host/Win32/Timer.h"
 #include "Platform/Random.h"
@@ -197,7 +198,9 @@ void F_Randomize(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
     const auto t = uint64_t(counter);
     const auto lo = uint32_t(t);
     const auto hi = uint32_t(t >> 32);
-    const uint32_t seed = (hi + lo) ^ uint32_t((t >> 16) & 0xFFFF) ^ (lo << 16);
+    const uint32_t clockSeed = (hi + lo) ^ uint32_t((t >> 16) & 0xFFFF) ^ (lo << 16);
+    // A played-back run takes the seed its recording took, and so builds the same world.
+    const auto seed = uint32_t(Replay_Int(REPLAY_SEED, int32_t(clockSeed)));
     Random_Seed(int32_t(seed));
     ZVSetReal(result, double(int32_t(seed)));
 }

@@ -18,6 +18,7 @@
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Functions.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Runner/Gen8.h"
 #include "Files/Runner/LoadGame.h"
@@ -138,7 +139,7 @@ void F_OsGetConfig(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_GetTimer(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    ZVSetReal(result, double(int64_t(Timing_Time())));
+    ZVSetReal(result, double(Replay_Int(REPLAY_TIMER, int64_t(Timing_Time()))));
 }
 
 template <int Answer> void F_Constant(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
@@ -271,7 +272,7 @@ void F_OsIsPaused(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_WindowHasFocus(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    ZVSetReal(result, Window_HasFocus() ? 1 : 0);
+    ZVSetReal(result, double(Replay_Int(REPLAY_FOCUS, Window_HasFocus() ? 1 : 0)));
 }
 
 void F_OsIsNetworkConnected(RValue* result, CInstance*, CInstance*, int32_t, RValue*)

@@ -2,6 +2,7 @@
 // scene and present, reset after a loss or a display change, and shut-down.
 #include "Files/Graphics_API/Display.h"
 
+#include "Files/Debug/FrameInspect.h"
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/GraphicsNeighbours.h"
 #include "Files/Graphics_API/GraphicsState.h"
@@ -294,6 +295,7 @@ bool Graphics_EndFrame(bool present)
         RenderTarget_PopAll();
     }
     Profiler::EndMarker();
+    FrameInspect_FrameFinished();
     uint64_t start = Timing_Time();
     if (present) Display_Present();
     g_PresentDuration = static_cast<int64_t>(Timing_Time() - start);

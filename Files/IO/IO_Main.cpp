@@ -9,7 +9,10 @@
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/Graphics_Window.h"
+#include "Files/IO/IO_InputScript.h"
 #include "Files/IO/IO_Record.h"
+#include "Files/Runtime/RunConfig.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/IO/IniFile.h"
 #include "Platform/MemoryManager.h"
 
@@ -234,6 +237,7 @@ void IO_Init()
     IO_ResetKeyMap();
     s_Synchronise = true;
     IO_OpenRecording();
+    IO_InputScriptOpen(g_pInputScript);
     if (s_pVirtualKeys == nullptr)
         s_pVirtualKeys = static_cast<IOVirtualKey*>(
             MemoryManager::Alloc(sizeof(IOVirtualKey) * IO_VIRTUAL_KEY_COUNT, __FILE__, __LINE__, true));
@@ -250,6 +254,7 @@ void IO_Shutdown()
 {
     Gamepad_Shutdown();
     IO_CloseRecording();
+    IO_InputScriptClose();
     MemoryManager::Free(s_pVirtualKeys);
     s_pVirtualKeys = nullptr;
     s_VirtualKeyCount = 0;
@@ -265,6 +270,7 @@ void IO_Update()
     std::memset(IO_Current.wheelDown, 0, sizeof IO_Current.wheelDown);
     std::memset(IO_Current.buttonPressed, 0, sizeof IO_Current.buttonPressed);
     std::memset(IO_Current.buttonReleased, 0, sizeof IO_Current.buttonReleased);
+    Replay_BeginFrame();
     if (IO_PlaybackActive())
         IO_PlaybackFrame();
     else
@@ -274,6 +280,7 @@ void IO_Update()
         IO_UpdateVirtualKeys();
     }
     if (IO_RecordActive()) IO_RecordFrame();
+    IO_InputScriptAdvance();
 }
 
 void IO_UpdatePlatform()

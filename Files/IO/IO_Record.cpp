@@ -3,6 +3,7 @@
 #include "Files/IO/IO_Record.h"
 
 #include "Files/IO/IO_Main.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Runtime/RunConfig.h"
 
 #include <bit>
@@ -59,6 +60,7 @@ void IO_OpenRecording()
         std::fclose(s_pFile);
         s_pFile = nullptr;
     }
+    Replay_Close();
     s_Recording = s_Playing = false;
     if ((!g_Record && !g_Playback) || g_pRecordFile == nullptr || g_pRecordFile[0] == 0) return;
     if (g_Playback) g_Record = false;
@@ -67,10 +69,12 @@ void IO_OpenRecording()
     std::setvbuf(s_pFile, nullptr, _IONBF, 0);
     s_Playing = g_Playback;
     s_Recording = !g_Playback;
+    Replay_Open(g_pRecordFile, g_Playback);
 }
 
 void IO_CloseRecording()
 {
+    Replay_Close();
     if (s_pFile != nullptr) std::fclose(s_pFile);
     s_pFile = nullptr;
     s_Recording = s_Playing = false;

@@ -2,6 +2,7 @@
 // then creates its particles in the chosen system.
 #include "Files/Particle/Effect_Main.h"
 
+#include "Files/IO/IO_Replay.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
@@ -204,8 +205,9 @@ void RainOrSnow(int32_t system, bool snow, int32_t s, int32_t colour, float e)
 double Effect_SpeedFactor()
 {
     const int32_t speed = Run_Room != nullptr ? Run_Room->GetSpeed() : kDefaultRoomSpeed;
-    if (speed <= 30 || g_Fps <= 30) return 1.0;
-    const double s = double(speed) / double(g_Fps) < 1.2 ? speed : g_Fps;
+    const auto fps = int32_t(Replay_Int(REPLAY_FPS, g_Fps));
+    if (speed <= 30 || fps <= 30) return 1.0;
+    const double s = double(speed) / double(fps) < 1.2 ? speed : fps;
     return 30.0 / s;
 }
 

@@ -3,6 +3,7 @@
 #include "Files/Run/Run_Main.h"
 
 #include "Files/Code/Code_Variable.h"
+#include "Files/Debug/FrameInspect.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Room/Layer.h"
@@ -295,6 +296,7 @@ int32_t Run_Tick()
         Run_DoFrame();
         Profiler::EndStep();
         IO_DrawVirtualButtons();
+        FrameInspect_Arm();
         Graphics_EndFrame(RoomRequest < 0 && g_AutomaticDraw != 0);
         if (Run_GameChangePending()) RoomRequest = ROOM_REQUEST_ABORT;
 

@@ -5,6 +5,7 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Debug/Profiler.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Lists.h"
@@ -15,7 +16,9 @@
 #include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Walk.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Files/Runtime/Timing.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Platform/Console.h"
 
 #include <cmath>
 #include <cstring>
@@ -554,11 +557,52 @@ void Event_DispatchOther()
     Profiler::EndMarker();
 }
 
+namespace
+{
+// A played-back run hands each result over in the frame its recording did: the frame waits for results that
+// were handed over now and have not come in yet (a slower network or machine), up to a limit past which the
+// run goes on without them.
+void AwaitRecordedResults()
+{
+    constexpr int32_t kCapacity = 64;
+    int64_t ids[kCapacity];
+    const int32_t count = Replay_AsyncPending(ids, kCapacity);
+    if (count == 0) return;
+    const uint64_t start = Timing_Time();
+    constexpr uint64_t kLimit = 30000000;
+    for (;;)
+    {
+        int32_t waiting = 0;
+        for (int32_t i = 0; i < count; ++i)
+        {
+            bool arrived = false;
+            for (HTTP_REQ_CONTEXT* r = g_pHttpRequests; r != nullptr && !arrived; r = r->m_pNext)
+            {
+                if (r->m_ID != ids[i]) continue;
+                if (r->m_Active && r->m_pPoll != nullptr) r->m_pPoll(r);
+                arrived = r->m_Status == ASYNC_STATUS_FINISHED;
+            }
+            if (!arrived) ++waiting;
+        }
+        if (waiting == 0) return;
+        if (Timing_Time() - start > kLimit)
+        {
+            RunnerConsole.Output("Playback: %d asynchronous result(s) of frame %lld did not arrive\n", waiting,
+                                 static_cast<long long>(Replay_Frame()));
+            return;
+        }
+        Timing_Sleep(1000);
+        LoadSave_PollHttpThreads();
+    }
+}
+} // namespace
+
 void Event_DispatchAsync()
 {
     IAP_DispatchEvents();
     Services_RunScriptCallbacks();
     LoadSave_PollHttpThreads();
+    AwaitRecordedResults();
 
     HTTP_REQ_CONTEXT* previous = nullptr;
     HTTP_REQ_CONTEXT* request = g_pHttpRequests;
@@ -574,8 +618,9 @@ void Event_DispatchAsync()
         if (request->m_Status == 3)
         {
             g_AsyncLoad = -1;
-            if (request->m_pResult != nullptr)
+            if (request->m_pResult != nullptr && Replay_AsyncDue(REPLAY_PROGRESS, request->m_ID))
             {
+                Replay_AsyncDelivered(REPLAY_PROGRESS, request->m_ID);
                 g_AsyncLoad = CreateDsMapFromPairs(5, "id", double(request->m_ID), nullptr, "status", 1.0, nullptr,
                                                    "url", 0.0, request->m_pURL != nullptr ? request->m_pURL : "",
                                                    "contentLength", double(request->m_TotalSize), nullptr,
@@ -587,8 +632,15 @@ void Event_DispatchAsync()
             previous = request;
             request = request->m_pNext;
         }
+        else if (request->m_Status == 7 && !Replay_AsyncDue(REPLAY_ASYNC, request->m_ID))
+        {
+            // Arrived sooner than in the recording: it waits for its frame.
+            previous = request;
+            request = request->m_pNext;
+        }
         else if (request->m_Status == 7)
         {
+            Replay_AsyncDelivered(REPLAY_ASYNC, request->m_ID);
             if (previous != nullptr)
                 previous->m_pNext = request->m_pNext;
             else

@@ -169,6 +169,12 @@ void ApplyOptions(const std::vector<std::string>& tokens)
             g_HeadlessNoDialogs = true;
             g_HeadlessNoSplash = true;
         }
+        else if (token == "-inspect")
+            Run_SetText(&g_pInspectFile, next());
+        else if (token == "-inspectat")
+            Run_SetText(&g_pInspectFrames, next());
+        else if (token == "-inputscript")
+            Run_SetText(&g_pInputScript, next());
         else if (token == "-profiledump")
         {
             Run_SetText(&g_pProfileDumpFile, next());

@@ -18,6 +18,9 @@ char* g_pRecordFile;
 char* g_pOutputFile;
 char* g_pDebugOutputFile;
 char* g_pProfileDumpFile;
+char* g_pInspectFile;
+char* g_pInspectFrames;
+char* g_pInputScript;
 int32_t g_ProfileDumpPeriod;
 char* g_pLaunchArgs;
 

@@ -12,6 +12,9 @@ extern char* g_pRecordFile;         // "-record" and "-playback" share it
 extern char* g_pOutputFile;         // "-output": the debug console's lines
 extern char* g_pDebugOutputFile;    // "-debugoutput": the runner console's lines
 extern char* g_pProfileDumpFile;    // "-profiledump" file
+extern char* g_pInspectFile;        // "-inspect": frame hashes and, at chosen frames, what is on screen
+extern char* g_pInspectFrames;      // "-inspectat": the chosen frames, separated by commas
+extern char* g_pInputScript;        // "-inputscript": a scripted player's input
 extern int32_t g_ProfileDumpPeriod; // "-profiledump" seconds
 extern char* g_pLaunchArgs;         // from the "vtplayer:" token
 

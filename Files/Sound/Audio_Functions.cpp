@@ -2,6 +2,7 @@
 // built-ins and the CD and media-control ones. Each reads its arguments, applies the gates and calls one
 // operation. The registration order fixes the ids that compiled code calls.
 #include "Files/Code/Code_Function.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Runner/Options.h"
 #include "Files/Runtime/RunConfig.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
@@ -208,7 +209,7 @@ BUILTIN(audio_stop_all)
 BUILTIN(audio_is_playing)
 {
     ENGINE_GATE;
-    ZVSetBool(result, Audio_IsPlaying(I(0)));
+    ZVSetBool(result, Replay_Int(REPLAY_SOUND, Audio_IsPlaying(I(0)) ? 1 : 0) != 0);
 }
 BUILTIN(audio_is_paused)
 {
@@ -249,7 +250,7 @@ BUILTIN(audio_sound_pitch)
 BUILTIN(audio_sound_get_gain)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_GetGain(I(0)));
+    ZVSetReal(result, Replay_Real(REPLAY_SOUND, Audio_GetGain(I(0))));
 }
 BUILTIN(audio_sound_get_pitch)
 {
@@ -269,7 +270,7 @@ BUILTIN(audio_sound_set_track_position)
 BUILTIN(audio_sound_get_track_position)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_GetTrackPos(I(0)));
+    ZVSetReal(result, Replay_Real(REPLAY_SOUND, Audio_GetTrackPos(I(0))));
 }
 BUILTIN(audio_master_gain)
 {

@@ -6,6 +6,7 @@
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Room/Room_Main.h"
@@ -321,15 +322,21 @@ bool SV_ShowScore(CInstance*, int32_t, const RValue* value)
 
 // --- Time, events and errors
 
+bool GV_Fps(CInstance*, int32_t, RValue* result)
+{
+    BuiltinVariable_SetReal(result, static_cast<double>(Replay_Int(REPLAY_FPS, g_Fps)));
+    return true;
+}
+
 bool GV_FpsReal(CInstance*, int32_t, RValue* result)
 {
-    BuiltinVariable_SetReal(result, DebugOverlay_GetLastRate());
+    BuiltinVariable_SetReal(result, Replay_Real(REPLAY_FPSREAL, DebugOverlay_GetLastRate()));
     return true;
 }
 
 bool GV_CurrentTime(CInstance*, int32_t, RValue* result)
 {
-    BuiltinVariable_SetReal(result, static_cast<double>(static_cast<int64_t>(Timing_Time()) / 1000));
+    BuiltinVariable_SetReal(result, static_cast<double>(Replay_Int(REPLAY_TIMER, int64_t(Timing_Time())) / 1000));
     return true;
 }
 
@@ -450,7 +457,7 @@ void BuiltinVariables_AddGlobal()
     BuiltinVariable_Add("caption_score", GetCaption<&g_pCaptionScore>, SetCaption<&g_pCaptionScore>);
     BuiltinVariable_Add("caption_lives", GetCaption<&g_pCaptionLives>, SetCaption<&g_pCaptionLives>);
     BuiltinVariable_Add("caption_health", GetCaption<&g_pCaptionHealth>, SetCaption<&g_pCaptionHealth>);
-    BuiltinVariable_Add("fps", GetInt<&g_Fps>, nullptr);
+    BuiltinVariable_Add("fps", GV_Fps, nullptr);
     BuiltinVariable_Add("fps_real", GV_FpsReal, nullptr);
     BuiltinVariable_Add("current_time", GV_CurrentTime, nullptr);
     BuiltinVariable_Add("current_year", GetDate<&std::tm::tm_year, 1900>, nullptr);

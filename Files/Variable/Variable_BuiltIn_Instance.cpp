@@ -2,6 +2,7 @@
 // path and time-line state, and the five global values that take their ids from the same list.
 #include "Files/Function/Function_IAP.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
@@ -231,7 +232,7 @@ bool GV_DisplayAa(CInstance*, int32_t, RValue* result)
 
 bool GV_DeltaTime(CInstance*, int32_t, RValue* result)
 {
-    BuiltinVariable_SetReal(result, static_cast<double>(g_DeltaTime));
+    BuiltinVariable_SetReal(result, static_cast<double>(Replay_Int(REPLAY_DELTA, g_DeltaTime)));
     return true;
 }
 

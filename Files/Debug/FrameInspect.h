@@ -1,0 +1,23 @@
+// What the player sees, written frame by frame for tests of whole runs: "-inspect FILE" writes a line
+// "frame N hash H" for every frame, H a 64-bit hash of the finished back buffer; "-inspectat N,N,..." adds, at
+// those frames, the room, the objects present, the texts drawn and the files of the save area:
+//   room <index> <name>
+//   object <name> <count>                      one line per object with instances, by name
+//   text <gui|room> <x> <y> <alpha> <text>     every text drawn in the frame, in drawing order
+//   file <path> <size>                         every file of the save area, by path
+//   end <N>
+// Texts escape a backslash as "\\" and a line break as "\n". Frames count from 0, as input frames do.
+#pragma once
+
+#include <cstdint>
+
+void FrameInspect_Init(const char* file, const char* frames);
+void FrameInspect_Shutdown();
+bool FrameInspect_Active();
+// The run loop arms the inspection just before it ends a frame of its own; the device calls
+// FrameInspect_FrameFinished with the frame in the back buffer, before showing it.
+void FrameInspect_Arm();
+void FrameInspect_FrameFinished();
+
+// FNV-1a over bytes, 64 bits.
+uint64_t FrameInspect_Hash(const void* bytes, uint64_t size, uint64_t hash = 0xcbf29ce484222325ull);

@@ -1,0 +1,277 @@
+// The ".sync" file beside an input recording: the reads of the clock, the date, the mixer and the arrival of
+// asynchronous results, so that a played-back run sees what the recorded run saw.
+#include "Files/IO/IO_Replay.h"
+
+#include "Platform/Console.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr const char* kMagic = "skarnhold-sync 1";
+
+const char* const kKindNames[REPLAY_KIND_COUNT] = {"seed", "timer", "date",  "delta", "fps",
+                                                   "fpsreal", "sound", "focus", "async", "progress"};
+
+FILE* s_pFile;
+bool s_Recording;
+bool s_Playing;
+int64_t s_Frame = -1;
+bool s_Diverged;
+
+// Playback: the whole file, and per kind the index of the next entry not yet handed out.
+std::vector<ReplayEntry> s_Entries;
+size_t s_Next[REPLAY_KIND_COUNT];
+
+// Recorded values keep every bit: integers as integers, reals in the shortest form that reads back exactly.
+void Write(ReplayKind kind, double value)
+{
+    if (s_pFile == nullptr) return;
+    if (value == std::floor(value) && std::fabs(value) < 9.0e15)
+        std::fprintf(s_pFile, "%lld %s %lld\n", static_cast<long long>(s_Frame), kKindNames[kind],
+                     static_cast<long long>(value));
+    else
+        std::fprintf(s_pFile, "%lld %s %.17g\n", static_cast<long long>(s_Frame), kKindNames[kind], value);
+}
+
+// The next entry of the kind at or before this frame: entries of earlier frames that the played-back run did
+// not read are passed over, so that one missed read does not shift every later one.
+const ReplayEntry* Take(ReplayKind kind)
+{
+    size_t& i = s_Next[kind];
+    while (i < s_Entries.size() && (s_Entries[i].kind != kind || s_Entries[i].frame < s_Frame))
+        ++i;
+    if (i >= s_Entries.size() || s_Entries[i].frame != s_Frame) return nullptr;
+    return &s_Entries[i++];
+}
+
+void NoteDivergence(ReplayKind kind)
+{
+    if (s_Diverged) return;
+    s_Diverged = true;
+    RunnerConsole.Output("Playback: frame %lld reads a %s that the recording does not hold: the run gets live "
+                         "values where its recording ends\n",
+                         static_cast<long long>(s_Frame), kKindNames[kind]);
+}
+
+std::string ReadFile(const std::string& path, bool* found)
+{
+    std::string text;
+    *found = false;
+    FILE* f = std::fopen(path.c_str(), "rb");
+    if (f == nullptr) return text;
+    *found = true;
+    char buffer[65536];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
+        text.append(buffer, n);
+    std::fclose(f);
+    return text;
+}
+} // namespace
+
+const char* Replay_KindName(ReplayKind kind)
+{
+    return kind >= 0 && kind < REPLAY_KIND_COUNT ? kKindNames[kind] : "?";
+}
+
+bool Replay_Parse(const std::string& all, std::vector<ReplayEntry>* entries, const char** reason)
+{
+    std::vector<ReplayEntry>& parsed = *entries;
+    parsed.clear();
+    size_t at = 0;
+    bool first = true;
+    while (at < all.size())
+    {
+        size_t end = all.find('\n', at);
+        if (end == std::string::npos) end = all.size();
+        std::string line = all.substr(at, end - at);
+        at = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (first)
+        {
+            first = false;
+            if (line != kMagic)
+            {
+                *reason = "the first line is not \"skarnhold-sync 1\"";
+                return false;
+            }
+            continue;
+        }
+        if (line.empty()) continue;
+        char name[16];
+        long long frame = 0;
+        char valueText[64];
+        int used = 0;
+        if (std::sscanf(line.c_str(), "%lld %15s %63s%n", &frame, name, valueText, &used) != 3 ||
+            line.find_first_not_of(" \t", size_t(used)) != std::string::npos)
+        {
+            *reason = "a line is not \"<frame> <kind> <value>\"";
+            return false;
+        }
+        int32_t kind = 0;
+        while (kind < REPLAY_KIND_COUNT && std::strcmp(kKindNames[kind], name) != 0)
+            ++kind;
+        if (kind == REPLAY_KIND_COUNT)
+        {
+            *reason = "a line names an unknown kind";
+            return false;
+        }
+        errno = 0;
+        char* stop = nullptr;
+        const double value = std::strtod(valueText, &stop);
+        if (stop == valueText || *stop != 0 || errno == ERANGE || !std::isfinite(value))
+        {
+            *reason = "a line's value is not a finite number";
+            return false;
+        }
+        if (!parsed.empty() && frame < parsed.back().frame)
+        {
+            *reason = "the frames go backwards";
+            return false;
+        }
+        parsed.push_back({frame, static_cast<ReplayKind>(kind), value});
+    }
+    if (first)
+    {
+        *reason = "the file is empty";
+        return false;
+    }
+    return true;
+}
+
+void Replay_Open(const char* recording, bool playback)
+{
+    Replay_Close();
+    if (recording == nullptr || recording[0] == 0) return;
+    const std::string path = std::string(recording) + ".sync";
+    if (!playback)
+    {
+        s_pFile = std::fopen(path.c_str(), "wb");
+        if (s_pFile == nullptr) return;
+        std::fprintf(s_pFile, "%s\n", kMagic);
+        s_Recording = true;
+        return;
+    }
+    bool found = false;
+    const std::string text = ReadFile(path, &found);
+    if (!found) return;
+    const char* reason = "";
+    if (!Replay_Parse(text, &s_Entries, &reason))
+    {
+        RunnerConsole.Output("Playback: %s is not used: %s\n", path.c_str(), reason);
+        s_Entries.clear();
+        return;
+    }
+    s_Playing = true;
+}
+
+void Replay_Close()
+{
+    if (s_pFile != nullptr) std::fclose(s_pFile);
+    s_pFile = nullptr;
+    s_Recording = s_Playing = s_Diverged = false;
+    s_Frame = -1;
+    s_Entries.clear();
+    for (size_t& next : s_Next)
+        next = 0;
+}
+
+void Replay_BeginFrame()
+{
+    if (!s_Recording && !s_Playing) return;
+    // The lines of a frame reach the disk with its input frame, so a run that is killed keeps both in step.
+    if (s_pFile != nullptr) std::fflush(s_pFile);
+    ++s_Frame;
+    for (ReplayKind kind : {REPLAY_ASYNC, REPLAY_PROGRESS})
+        while (s_Next[kind] < s_Entries.size() && s_Entries[s_Next[kind]].frame < s_Frame)
+            ++s_Next[kind];
+}
+
+bool Replay_Recording()
+{
+    return s_Recording;
+}
+
+bool Replay_Playing()
+{
+    return s_Playing;
+}
+
+int64_t Replay_Frame()
+{
+    return s_Frame;
+}
+
+double Replay_Real(ReplayKind kind, double live)
+{
+    if (s_Recording)
+    {
+        Write(kind, live);
+        return live;
+    }
+    if (!s_Playing) return live;
+    if (const ReplayEntry* entry = Take(kind)) return entry->value;
+    NoteDivergence(kind);
+    return live;
+}
+
+int64_t Replay_Int(ReplayKind kind, int64_t live)
+{
+    return static_cast<int64_t>(Replay_Real(kind, static_cast<double>(live)));
+}
+
+namespace
+{
+// The first entry of this frame or later, from the oldest cursor of the two asynchronous kinds.
+size_t FrameStart()
+{
+    size_t i = std::min(s_Next[REPLAY_ASYNC], s_Next[REPLAY_PROGRESS]);
+    while (i < s_Entries.size() && s_Entries[i].frame < s_Frame)
+        ++i;
+    return i;
+}
+
+// Used entries are marked with a value no id has.
+constexpr double kUsed = -1.0e300;
+} // namespace
+
+bool Replay_AsyncDue(ReplayKind kind, int64_t id)
+{
+    if (!s_Playing) return true;
+    for (size_t i = FrameStart(); i < s_Entries.size() && s_Entries[i].frame == s_Frame; ++i)
+        if (s_Entries[i].kind == kind && s_Entries[i].value == double(id)) return true;
+    return false;
+}
+
+void Replay_AsyncDelivered(ReplayKind kind, int64_t id)
+{
+    if (s_Recording)
+    {
+        Write(kind, double(id));
+        return;
+    }
+    if (!s_Playing) return;
+    for (size_t i = FrameStart(); i < s_Entries.size() && s_Entries[i].frame == s_Frame; ++i)
+        if (s_Entries[i].kind == kind && s_Entries[i].value == double(id))
+        {
+            s_Entries[i].value = kUsed;
+            return;
+        }
+}
+
+int32_t Replay_AsyncPending(int64_t* ids, int32_t capacity)
+{
+    if (!s_Playing) return 0;
+    int32_t n = 0;
+    for (size_t i = FrameStart(); i < s_Entries.size() && s_Entries[i].frame == s_Frame && n < capacity; ++i)
+        if (s_Entries[i].kind == REPLAY_ASYNC && s_Entries[i].value != kUsed) ids[n++] = int64_t(s_Entries[i].value);
+    return n;
+}

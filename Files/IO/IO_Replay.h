@@ -1,0 +1,63 @@
+// What a run reads of the world besides its input: the clock-fed seed, the clock and the date, frame times,
+// the audio mixer's progress and the moments asynchronous results arrive. "-record FILE" writes each such
+// read, frame by frame, to "FILE.sync" beside the input frames; "-playback FILE" hands the game the recorded
+// values instead of live ones, so that a played-back run builds the same world and draws the same frames.
+// A recording without its ".sync" file plays back as before, with live values.
+//
+// "FILE.sync" is text: a first line "skarnhold-sync 1", then one line per read, "<frame> <kind> <value>",
+// in the order of the reads; frames count input frames from 0, a read before the first input frame has
+// frame -1, and values are integers or reals written so that they read back exactly.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+enum ReplayKind : int32_t
+{
+    REPLAY_SEED,    // the seed randomize took from the clock
+    REPLAY_TIMER,   // the microsecond clock as get_timer and current_time read it
+    REPLAY_DATE,    // seconds since 1970 as the date built-ins read them
+    REPLAY_DELTA,   // delta_time
+    REPLAY_FPS,     // fps
+    REPLAY_FPSREAL, // fps_real
+    REPLAY_SOUND,   // an answer of the audio mixer (playing, gain, position), which moves on its own thread
+    REPLAY_FOCUS,   // whether the window has the focus
+    REPLAY_ASYNC,   // an asynchronous result handed to the game: the request's id
+    REPLAY_PROGRESS, // a progress report of an asynchronous request handed to the game: the request's id
+    REPLAY_KIND_COUNT
+};
+
+// Called by the input layer as the recording opens and closes, and at each input frame.
+void Replay_Open(const char* recording, bool playback);
+void Replay_Close();
+void Replay_BeginFrame();
+
+bool Replay_Recording();
+bool Replay_Playing();
+// The input frame being run: -1 before the first.
+int64_t Replay_Frame();
+
+// The value the game sees: live when neither records nor plays back; recorded and returned when recording;
+// the next recorded value of that kind in this frame when playing back, or live when the recording has none
+// (the run has left the recording; the console says so once).
+int64_t Replay_Int(ReplayKind kind, int64_t live);
+double Replay_Real(ReplayKind kind, double live);
+
+// Asynchronous results (kind REPLAY_ASYNC) and progress reports (REPLAY_PROGRESS). When playing back, one is
+// handed over in the frame it was handed over when recording: Replay_AsyncDue answers whether the recording
+// has this id due now (always true when not playing back), and Replay_AsyncPending lists the results still due
+// in this frame so that the caller can wait for them to arrive.
+bool Replay_AsyncDue(ReplayKind kind, int64_t id);
+void Replay_AsyncDelivered(ReplayKind kind, int64_t id);
+int32_t Replay_AsyncPending(int64_t* ids, int32_t capacity);
+
+// Parses a ".sync" text into lines; false with a reason for a text that is not one. Exposed for tests.
+struct ReplayEntry
+{
+    int64_t frame;
+    ReplayKind kind;
+    double value;
+};
+bool Replay_Parse(const std::string& text, std::vector<ReplayEntry>* entries, const char** reason);
+const char* Replay_KindName(ReplayKind kind);

@@ -1,0 +1,88 @@
+// The ".sync" file beside a recording: what a run read of the clock, the mixer and asynchronous results,
+// written while recording and handed back, frame by frame, while playing back.
+#include "Files/IO/IO_Replay.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+namespace
+{
+class Replay : public testing::Test
+{
+protected:
+    void TearDown() override
+    {
+        Replay_Close();
+        std::filesystem::remove(m_Path + ".sync");
+    }
+    std::string m_Path = testing::TempDir() + "skarnhold_replay_" + std::to_string(getpid()) + ".rec";
+};
+} // namespace
+
+TEST_F(Replay, PlaybackHandsBackWhatEachFrameReadWhenRecorded)
+{
+    Replay_Open(m_Path.c_str(), false);
+    ASSERT_TRUE(Replay_Recording());
+    EXPECT_EQ(Replay_Int(REPLAY_SEED, -1219578034), -1219578034) << "a seed read before the first frame";
+    for (int64_t frame = 0; frame < 3; ++frame)
+    {
+        Replay_BeginFrame();
+        EXPECT_EQ(Replay_Int(REPLAY_TIMER, 1000000 + frame * 16667), 1000000 + frame * 16667);
+        EXPECT_EQ(Replay_Real(REPLAY_SOUND, 0.1 * double(frame)), 0.1 * double(frame)) << "reals keep every bit";
+        EXPECT_EQ(Replay_Int(REPLAY_TIMER, 1000100 + frame * 16667), 1000100 + frame * 16667);
+    }
+    Replay_AsyncDelivered(REPLAY_ASYNC, 7);
+    Replay_Close();
+
+    Replay_Open(m_Path.c_str(), true);
+    ASSERT_TRUE(Replay_Playing());
+    EXPECT_EQ(Replay_Int(REPLAY_SEED, 5), -1219578034);
+    Replay_BeginFrame();
+    EXPECT_EQ(Replay_Int(REPLAY_TIMER, 42), 1000000);
+    EXPECT_EQ(Replay_Real(REPLAY_SOUND, 9), 0.0);
+    EXPECT_EQ(Replay_Int(REPLAY_TIMER, 42), 1000100);
+    EXPECT_EQ(Replay_Int(REPLAY_TIMER, 42), 42) << "a read the recording does not hold gets the live value";
+    // Frame 1 is not read at all; frame 2 still gets frame 2's values.
+    Replay_BeginFrame();
+    EXPECT_FALSE(Replay_AsyncDue(REPLAY_ASYNC, 7)) << "the result was handed over in frame 2, not 1";
+    Replay_BeginFrame();
+    EXPECT_EQ(Replay_Int(REPLAY_TIMER, 42), 1000000 + 2 * 16667);
+    EXPECT_EQ(Replay_Real(REPLAY_SOUND, 9), 0.1 * 2.0);
+    int64_t ids[4];
+    ASSERT_EQ(Replay_AsyncPending(ids, 4), 1);
+    EXPECT_EQ(ids[0], 7);
+    EXPECT_TRUE(Replay_AsyncDue(REPLAY_ASYNC, 7));
+    EXPECT_FALSE(Replay_AsyncDue(REPLAY_ASYNC, 8));
+    EXPECT_FALSE(Replay_AsyncDue(REPLAY_PROGRESS, 7)) << "no progress report was handed over";
+    Replay_AsyncDelivered(REPLAY_ASYNC, 7);
+    EXPECT_EQ(Replay_AsyncPending(ids, 4), 0);
+    EXPECT_FALSE(Replay_AsyncDue(REPLAY_ASYNC, 7)) << "a result is handed over once";
+}
+
+TEST_F(Replay, ARecordingWithoutAUsableSyncFilePlaysBackWithLiveValues)
+{
+    const char* const files[] = {
+        nullptr, // no file at all
+        "",
+        "skarnhold-sync 2\n0 timer 5\n",
+        "skarnhold-sync 1\n0 weather 5\n",
+        "skarnhold-sync 1\n0 timer nan\n",
+        "skarnhold-sync 1\n0 timer 5 6\n0 timer\n",
+        "skarnhold-sync 1\n3 timer 5\n2 timer 6\n",
+        "skarnhold-sync 1\n0 timer 1e999\n",
+    };
+    for (const char* text : files)
+    {
+        std::filesystem::remove(m_Path + ".sync");
+        if (text != nullptr) std::ofstream(m_Path + ".sync", std::ios::binary) << text;
+        Replay_Open(m_Path.c_str(), true);
+        EXPECT_FALSE(Replay_Playing()) << (text ? text : "(none)");
+        Replay_BeginFrame();
+        EXPECT_EQ(Replay_Int(REPLAY_TIMER, 77), 77);
+        EXPECT_TRUE(Replay_AsyncDue(REPLAY_ASYNC, 3)) << "results come as they arrive, as without a recording";
+        Replay_Close();
+    }
+}

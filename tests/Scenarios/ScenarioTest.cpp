@@ -1,0 +1,233 @@
+// The game played through from recordings: every tests/Scenarios/*.scenario is played back headless and
+// checked on what the player sees; and a run recorded now plays back to the same pixels at every frame.
+// SKARNHOLD_SCENARIO_RECORD=1 (scripts/record-scenario.sh) records the scenarios again first.
+#include "tests/Scenarios/Scenario.h"
+
+#include "tests/fixtures/ContainerRun.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <unistd.h>
+
+using namespace Scenario;
+
+namespace
+{
+const std::string kFolder = std::string(SKARNHOLD_SOURCE_DIR) + "/tests/Scenarios";
+
+std::vector<std::string> ScenarioNames()
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(kFolder))
+        if (entry.path().extension() == ".scenario") names.push_back(entry.path().stem().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+std::string FreshFolder(const std::string& name)
+{
+    const std::string folder = testing::TempDir() + "skarnhold_scenario_" + name + "_" + std::to_string(getpid());
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder);
+    return folder;
+}
+
+bool Load(const std::string& name, Script* script, std::string* text)
+{
+    const std::string path = kFolder + "/" + name + ".scenario";
+    *text = ReadFile(path);
+    std::string error;
+    const bool ok = Parse(path, *text, script, &error);
+    EXPECT_TRUE(ok) << error;
+    return ok;
+}
+
+std::set<int64_t> Frames(const Script& script)
+{
+    std::set<int64_t> frames;
+    for (const auto& entry : script.at)
+        frames.insert(entry.first);
+    return frames;
+}
+
+// Records the scenario from its input lines with the game as built, and writes the recording, its clock file
+// and the new frame hashes beside the scenario.
+void Record(const std::string& name)
+{
+    Script script;
+    std::string text;
+    if (!Load(name, &script, &text)) return;
+    const std::string folder = FreshFolder(name + "_record");
+    WriteInput(script, folder + "/input.txt");
+    const Scenario::Run run = RunGame(folder, {"-record", folder + "/run.rec", "-inputscript", folder + "/input.txt"},
+                            Frames(script), script.timeout);
+    ASSERT_FALSE(run.timedOut) << "the recorded run did not end: the input must end the game";
+    ASSERT_TRUE(Gzip(folder + "/run.rec", kFolder + "/" + name + ".rec.gz"));
+    std::filesystem::copy_file(folder + "/run.rec.sync", kFolder + "/" + name + ".rec.sync",
+                               std::filesystem::copy_options::overwrite_existing);
+    std::ofstream(script.path) << WithHashes(text, script, run);
+    std::filesystem::remove_all(folder);
+}
+} // namespace
+
+class Scenarios : public testing::TestWithParam<std::string>
+{
+};
+
+TEST_P(Scenarios, ThePlayerSeesWhatTheScenarioSays)
+{
+    if (!std::filesystem::exists(Fixture::BuildFolder() + "/skarnhold")) GTEST_SKIP() << "skarnhold is not built";
+    const std::string name = GetParam();
+    if (const char* record = std::getenv("SKARNHOLD_SCENARIO_RECORD"); record != nullptr && record[0] == '1')
+        Record(name);
+    Script script;
+    std::string text;
+    ASSERT_TRUE(Load(name, &script, &text));
+    const std::string folder = FreshFolder(name);
+    ASSERT_TRUE(Gunzip(kFolder + "/" + name + ".rec.gz", folder + "/run.rec"))
+        << name << ".rec.gz is missing: record it with scripts/record-scenario.sh " << name;
+    std::filesystem::copy_file(kFolder + "/" + name + ".rec.sync", folder + "/run.rec.sync");
+    const Scenario::Run run = RunGame(folder, {"-playback", folder + "/run.rec"}, Frames(script), script.timeout);
+    const Outcome outcome = Verify(script, run);
+    for (const std::string& note : outcome.notes)
+        std::printf("note: %s\n", note.c_str());
+    for (const std::string& failure : outcome.failures)
+        ADD_FAILURE() << failure;
+    if (!outcome.failures.empty())
+        std::printf("The run's files are kept in %s. After a deliberate change of the game, record the scenario "
+                    "again: scripts/record-scenario.sh %s\n",
+                    folder.c_str(), name.c_str());
+    else
+        std::filesystem::remove_all(folder);
+}
+
+INSTANTIATE_TEST_SUITE_P(Recorded, Scenarios, testing::ValuesIn(ScenarioNames()),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+// A run recorded now, from the first scenario's input, and played back: the clock-fed seed, the frame times
+// and the moment the ad list's request fails are all read from the recording, so every frame's pixels match.
+TEST(Replay, APlayedBackRunDrawsEveryFrameItsRecordingDrew)
+{
+    if (!std::filesystem::exists(Fixture::BuildFolder() + "/skarnhold")) GTEST_SKIP() << "skarnhold is not built";
+    Script script;
+    std::string text;
+    ASSERT_TRUE(Load("boot_to_quit", &script, &text));
+    const std::string folder = FreshFolder("replay");
+    WriteInput(script, folder + "/input.txt");
+    const Scenario::Run recorded = RunGame(folder + "/record",
+                                 {"-record", folder + "/run.rec", "-inputscript", folder + "/input.txt"}, {},
+                                 script.timeout);
+    ASSERT_EQ(recorded.exitCode, 0) << "the recorded run ends through the quit menu";
+    const std::string sync = ReadFile(folder + "/run.rec.sync");
+    EXPECT_NE(sync.find(" seed "), std::string::npos) << "the clock-fed seed is kept beside the recording";
+    const Scenario::Run played = RunGame(folder + "/play", {"-playback", folder + "/run.rec"}, {}, script.timeout);
+    ASSERT_EQ(played.exitCode, 0);
+    ASSERT_GT(recorded.frames.size(), size_t(300));
+    ASSERT_EQ(played.frames.size(), recorded.frames.size()) << "the played-back run ends in the same frame";
+    int64_t firstDifference = -1;
+    int32_t differences = 0;
+    for (const auto& [frame, seen] : recorded.frames)
+    {
+        auto it = played.frames.find(frame);
+        if (it != played.frames.end() && it->second.hash == seen.hash) continue;
+        if (firstDifference < 0) firstDifference = frame;
+        ++differences;
+    }
+    EXPECT_EQ(differences, 0) << "first different frame: " << firstDifference << " of " << recorded.frames.size();
+    if (differences == 0) std::filesystem::remove_all(folder);
+}
+
+// The harness itself: what each kind of check accepts and rejects, on a run made up here.
+TEST(ScenarioHarness, ChecksSayWhatThePlayerSees)
+{
+    const std::string text = "input 10 press Space\n"
+                             "at 5\n"
+                             "  room rm_gameplay\n"
+                             "  object obj_menu 1\n"
+                             "  no-object obj_dialog\n"
+                             "  text \"MAIN MENU\" near 510 150 within 10\n"
+                             "  pending text \"QUIT\" near 510 600\n"
+                             "  no-text \"PAUSED\"\n"
+                             "  hash 00000000000000aa\n"
+                             "after\n"
+                             "  exit 0\n"
+                             "  file CONFIG.QLM min-size 10\n"
+                             "  console repeats-at-most 2\n"
+                             "  console lacks \"ERROR\"\n";
+    Script script;
+    std::string error;
+    ASSERT_TRUE(Parse("made.scenario", text, &script, &error)) << error;
+    EXPECT_EQ(script.input, std::vector<std::string>{"10 press Space"});
+
+    Scenario::Run run;
+    run.exitCode = 0;
+    run.files["CONFIG.QLM"] = 136;
+    run.console = "a\nb\na\n";
+    ReadInspection("frame 5 hash 00000000000000aa\nroom 3 rm_gameplay\nobject obj_menu 1\n"
+                   "text gui 513 146 1 MAIN MENU\ntext gui 510 600 1 ACHIEVEMENTS\nend 5\n",
+                   &run.frames);
+    Outcome outcome = Verify(script, run);
+    EXPECT_TRUE(outcome.failures.empty()) << outcome.failures.front();
+    ASSERT_EQ(outcome.notes.size(), size_t(1));
+    EXPECT_NE(outcome.notes[0].find("is pending"), std::string::npos);
+
+    // Each change below breaks exactly one check.
+    struct Case
+    {
+        const char* what;
+        void (*change)(Scenario::Run*);
+        const char* failure;
+    };
+    const Case cases[] = {
+        {"another room", [](Scenario::Run* r) { r->frames[5].room = "rm_init"; }, "room"},
+        {"a second menu", [](Scenario::Run* r) { r->frames[5].objects["obj_menu"] = 2; }, "object \"obj_menu\""},
+        {"a dialog", [](Scenario::Run* r) { r->frames[5].objects["obj_dialog"] = 1; }, "no-object"},
+        {"the title moved", [](Scenario::Run* r) { r->frames[5].texts[0].x = 540; }, "text \"MAIN MENU\""},
+        {"the title drawn invisible", [](Scenario::Run* r) { r->frames[5].texts[0].alpha = 0; }, "text \"MAIN MENU\""},
+        {"other pixels", [](Scenario::Run* r) { r->frames[5].hash = "00000000000000ab"; }, "hash"},
+        {"a crash", [](Scenario::Run* r) { r->exitCode = 1; }, "exit"},
+        {"no settings", [](Scenario::Run* r) { r->files.clear(); }, "file \"CONFIG.QLM\""},
+        {"a line every frame", [](Scenario::Run* r) { r->console += "a\n"; }, "console-repeats"},
+        {"an error", [](Scenario::Run* r) { r->console += "ERROR: x\n"; }, "console-lacks"},
+        {"a run that stopped early", [](Scenario::Run* r) { r->frames.clear(); }, "never reached"},
+    };
+    for (const Case& c : cases)
+    {
+        Scenario::Run changed = run;
+        c.change(&changed);
+        outcome = Verify(script, changed);
+        ASSERT_FALSE(outcome.failures.empty()) << c.what;
+        EXPECT_NE(outcome.failures[0].find(c.failure), std::string::npos) << c.what << ": " << outcome.failures[0];
+    }
+
+    // A pending check that holds says so.
+    run.frames[5].texts.push_back({"gui", 511, 601, 1, "QUIT"});
+    outcome = Verify(script, run);
+    ASSERT_EQ(outcome.notes.size(), size_t(1));
+    EXPECT_NE(outcome.notes[0].find("now holds"), std::string::npos);
+}
+
+TEST(ScenarioHarness, AFileThatIsNotAScenarioIsRefusedWithItsLine)
+{
+    const std::pair<const char*, const char*> cases[] = {
+        {"room rm_gameplay\n", ":1: a check comes before"},
+        {"at x\n", ":1: at takes a frame number"},
+        {"at 3\n  text \"open\n", ":2: a quoted text does not end"},
+        {"at 3\n  text \"A\" near 1\n", ":2: text ... near"},
+        {"at 3\n  exit 0\n", ":2: exit is checked after the run"},
+        {"after\n  room rm_init\n", ":2: room is checked at a frame"},
+        {"after\n  console repeats-at-most 0\n", ":2: console"},
+        {"at 3\n  sparkle\n", ":2: unknown check"},
+        {"at 3\n  object a 1 2\n", ":2: more words"},
+    };
+    for (const auto& [text, reason] : cases)
+    {
+        Script script;
+        std::string error;
+        EXPECT_FALSE(Parse("bad.scenario", text, &script, &error)) << text;
+        EXPECT_NE(error.find(reason), std::string::npos) << text << " -> " << error;
+    }
+}
