@@ -690,3 +690,38 @@ TEST_F(GameController, CreateTakesTheWindowModeFromTheSettingsAndGameEndWritesBo
     EXPECT_EQ(Game::GetReal(controller, VAR(show_graphics_confirm)), 0);
     EXPECT_EQ(Game::GetReal(controller, VAR(timer_check_achievement_global_completion)), 1000);
 }
+
+TEST_F(GamePlatform, ActivationReadsTheFilesAgainAndAFullSetEarnsTheCompletion)
+{
+    Start();
+    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    CInstance* controller = Controller();
+    // The settings file says 3; the running game has 9 until the platform comes.
+    Game::SetGlobal(VAR(OPTION_AUDIO_SFX_VOLUME), 3);
+    Game::CallScript(Script::scr_config_save, controller, controller);
+    Game::SetGlobal(VAR(OPTION_AUDIO_SFX_VOLUME), 9);
+    Game::SetGlobal(VAR(STEAM_ACTIVE), 0);
+    s_Platform.initialised = s_Platform.statsReady = s_Platform.loggedOn = true;
+    Step();
+    EXPECT_EQ(Game::GetGlobalReal(VAR(STEAM_ACTIVE)), 1);
+    EXPECT_EQ(Game::GetGlobalReal(VAR(OPTION_AUDIO_SFX_VOLUME)), 3) << "the settings are read again";
+
+    // Every achievement but the completion unlocked in the game's table.
+    for (int32_t row = 0; row < 17; ++row)
+    {
+        Game::SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), row, 0, 0);
+        Game::SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), row, 1, row < 16 ? 1 : 0);
+    }
+    ASSERT_EQ(StepsUntilSync(3000), 1001);
+    ASSERT_EQ(s_Platform.calls.size(), size_t(18));
+    EXPECT_EQ(s_Platform.calls[16], "clear ACHIEVEMENT_GLOBAL_COMPLETION") << "the table wins first";
+    EXPECT_EQ(s_Platform.calls[17], "set ACHIEVEMENT_GLOBAL_COMPLETION") << "then the full set earns it";
+    EXPECT_EQ(Game::GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), 16, 0).Real(), 1) << "its notice is due";
+
+    // One achievement short on the platform: no completion.
+    Game::SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), 16, 0, 0);
+    Game::SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), 7, 1, 0);
+    ASSERT_EQ(StepsUntilSync(3000), 1001);
+    EXPECT_EQ(s_Platform.calls.size(), size_t(17));
+    EXPECT_EQ(Game::GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), 16, 0).Real(), 0);
+}
