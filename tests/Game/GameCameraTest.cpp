@@ -165,3 +165,65 @@ TEST_F(GameCamera, PanLandsOnItsGoalAndFollowsWhenTheTargetGoes)
     vtl_Object_obj_camera_target_001_Step_0(m_Point, m_Point);
     EXPECT_EQ(m_Point->m_X, 1000);
 }
+
+TEST_F(GameCamera, SpawnStepMakesItsPointOverThePlayerAndWaitsWhilePaused)
+{
+    extern void vtl_Object_obj_camera_Step_0(CInstance*, CInstance*);
+    CInstance* camera = Create(Object::obj_camera, 5, 5);
+    CInstance* monster = Create(Object::obj_king_001, 300, 400);
+    Game::SetGlobal(VAR(ID_PLAYER), monster->m_ID);
+    Game::SetGlobal(VAR(ROOM_CENTER_X), 10);
+    Game::SetGlobal(VAR(ROOM_CENTER_Y), -20);
+    Game::SetGlobal(VAR(RULER_TINY), 40);
+
+    Game::SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    vtl_Object_obj_camera_Step_0(camera, camera);
+    EXPECT_TRUE(Game::StateIs(Game::Get(camera, VAR(fsm_state)), "SPAWN [INI]")) << "nothing while paused";
+    EXPECT_EQ(Game::GetReal(camera, VAR(my_target)), camera->m_ID);
+
+    Game::SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+    vtl_Object_obj_camera_Step_0(camera, camera);
+    EXPECT_TRUE(Game::StateIs(Game::Get(camera, VAR(fsm_state)), "IDLE [EXE]"));
+    EXPECT_EQ(Game::GetReal(camera, VAR(has_spawned)), 1);
+    EXPECT_EQ(Game::GetReal(camera, VAR(zoom_target)), 1);
+    EXPECT_EQ(Game::GetReal(camera, VAR(zoom_default_wview)), 960);
+    EXPECT_EQ(Game::GetReal(camera, VAR(zoom_default_hview)), 640);
+    EXPECT_TRUE(camera->m_Visible) << "its flash is drawn from now on";
+    EXPECT_EQ(Game::GetReal(camera, VAR(is_flashing)), 1) << "the opening flash";
+    const double pointId = Game::GetGlobalReal(VAR(ID_CAMERA_TARGET));
+    EXPECT_NE(pointId, m_Point->m_ID) << "a new point replaces the one left over";
+    CInstance* point = FindInstance(static_cast<int32_t>(pointId));
+    ASSERT_NE(point, nullptr);
+    EXPECT_EQ(Game::GetReal(camera, VAR(my_target)), pointId);
+    EXPECT_EQ(point->m_X, 10);
+    EXPECT_EQ(point->m_Y, -20);
+    EXPECT_EQ(Game::GetReal(point, VAR(my_target)), monster->m_ID);
+    EXPECT_EQ(Game::GetReal(point, VAR(x_offset)), 0);
+    EXPECT_EQ(Game::GetReal(point, VAR(y_offset)), -70) << "the view centre sits above the player";
+
+    // The point's first step follows the player at its offset.
+    vtl_Object_obj_camera_target_001_Step_0(point, point);
+    EXPECT_TRUE(Game::StateIs(Game::Get(point, VAR(fsm_state)), "FOLLOW TARGET [EXE]"));
+    EXPECT_EQ(point->m_X, 300);
+    EXPECT_EQ(point->m_Y, 330);
+}
+
+TEST_F(GameCamera, LockedPointFollowsOnlyAcross)
+{
+    CInstance* royal = Create(Object::obj_king_001, 100, 50);
+    Game::SetGlobal(VAR(ID_CAMERA), m_Camera->m_ID);
+    Game::Set(m_Point, VAR(my_target), royal->m_ID);
+    Game::Set(m_Point, VAR(x_offset), 5);
+    Game::Set(m_Point, VAR(y_offset), -30);
+    Game::Set(m_Point, VAR(fsm_state), "LOCK Y [EXE]");
+    m_Point->m_Y = 7;
+    royal->m_X = 400;
+    royal->m_Y = -900;
+    vtl_Object_obj_camera_target_001_Step_0(m_Point, m_Point);
+    EXPECT_EQ(m_Point->m_X, 405);
+    EXPECT_EQ(m_Point->m_Y, 7) << "a jump does not move the view up";
+    Game::SetGlobal(VAR(ID_CAMERA), -4);
+    royal->m_X = 800;
+    vtl_Object_obj_camera_target_001_Step_0(m_Point, m_Point);
+    EXPECT_EQ(m_Point->m_X, 405) << "without a camera the point stays";
+}

@@ -5,8 +5,11 @@
 #include "Files/Runtime/RuntimeErrorReporting.h"
 #include "tests/Game/GameRun.h"
 
+#include "Files/Code/Code_Function.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -394,4 +397,331 @@ TEST_F(GameController, FrameSkippingMakesOneAddOnInTheRoomBeingLeft)
     EXPECT_EQ(inStopover, 1) << "made in the room the controller leaves";
     EXPECT_EQ(g_RunRoomIndex, Room::rm_gameplay);
     EXPECT_EQ(Count(Object::RXF_FrameSkip_obj), 0) << "and it does not follow the controller";
+}
+
+TEST_F(GameGraphicsScale, EachScaleAsksBelowItsOwnDisplayHeight)
+{
+    Start();
+    InstallBuiltin("display_get_height", DisplayHeight);
+    InstallBuiltin("window_get_fullscreen", Fullscreen);
+    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    s_Fullscreen = false;
+    struct Case
+    {
+        const char* scale;
+        double height;
+        bool asks;
+    };
+    const Case cases[] = {
+        {"LOW", 319, true},  {"LOW", 320, false},   {"HIGH", 639, true}, {"HIGH", 640, false},
+        {"MED", 639, true},  {"HD", 1279.5, true},  {"HD", 1280, false}, {"4K", 2559, true},
+        {"4K", 2560, false}, {"low", 100, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.scale) + " at " + std::to_string(c.height));
+        s_DisplayHeight = c.height;
+        Change(c.scale, true);
+        EXPECT_EQ(State(), "PAUSE [EXE]");
+        EXPECT_EQ(MenuShown(), c.asks ? "MENU GRAPHICS CONFIRM [INI]" : "MENU GRAPHICS [INI]");
+        EXPECT_EQ(Game::GetReal(Controller(), VAR(show_graphics_confirm)), c.asks ? 0 : 1);
+    }
+}
+
+// The stage states, stepped one controller step at a time with a fake audio device that keeps what it plays.
+namespace
+{
+std::vector<int32_t> s_Played; // sound assets, in the order played
+std::vector<double> s_Voices;  // voice ids still sounding
+void PlaySound(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    s_Played.push_back(count > 0 ? static_cast<int32_t>(arguments[0].val) : -1);
+    s_Voices.push_back(200000 + static_cast<double>(s_Played.size()));
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = s_Voices.back();
+}
+void SoundExists(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = count > 0 && std::find(s_Voices.begin(), s_Voices.end(), arguments[0].val) != s_Voices.end();
+}
+} // namespace
+
+class GameStageStates : public GameRun
+{
+protected:
+    void SetUp() override
+    {
+        GameRun::SetUp();
+        s_Played.clear();
+        s_Voices.clear();
+        Start();
+        InstallBuiltin("audio_play_sound", PlaySound);
+        InstallBuiltin("audio_exists", SoundExists);
+        ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    }
+    void Step(const char* state)
+    {
+        Game::SetGlobal(VAR(FSM_GAME), state);
+        Step();
+    }
+    void Step()
+    {
+        extern void vtl_Object_obj_main_engine_Step_0(CInstance*, CInstance*);
+        vtl_Object_obj_main_engine_Step_0(Controller(), Controller());
+    }
+    static double Global(const VariableSlotRecord& v) { return Game::GetGlobalReal(v); }
+};
+
+TEST_F(GameStageStates, StageDestroyGivesEveryStageValueItsStartAndEmptiesTheRoom)
+{
+    struct Fresh
+    {
+        const VariableSlotRecord* global;
+        double value;
+    };
+    const Fresh fresh[] = {
+        {&VAR(PAUSE_GAMEPLAY), 0},         {&VAR(PAUSE_GAMEPLAY_AND_ROVORO), 0}, {&VAR(PAUSE_CONTROLS), 0},
+        {&VAR(PAUSE_QUIT), 0},             {&VAR(GAMEPLAY_GAMEOVER), 0},         {&VAR(GAMEPLAY_GAMEOVER_IDLE), 0},
+        {&VAR(GAMEPLAY_ENDING), 0},        {&VAR(GAMEPLAY_FIRST_EAT), 2},        {&VAR(ACHIEVEMENT_CONTINUOUS_COMBO), 1},
+        {&VAR(GAMEPLAY_NUM_DAMAGE_MOD), 1}, {&VAR(GAMEPLAY_NUM_DEFENSE_MOD), 1}, {&VAR(GAMEPLAY_NUM_SPEED_MOD), 1},
+        {&VAR(GAMEPLAY_NUM_COMBO_MOD), 1}, {&VAR(GAMEPLAY_IS_RAMPAGING), 0},     {&VAR(COMBO_VALUE_LOCKED), 0},
+        {&VAR(GAMEPLAY_SCORE), 0},         {&VAR(GAMEPLAY_HIGHSCORE_CURRENT), 0}, {&VAR(GAMEPLAY_HIGHSCORE_TO_SAVE), 0},
+        {&VAR(GAMEPLAY_HIGHSCORE_NEW), 0}, {&VAR(BUILDINGS_DESTROYED_GOAL), 100}, {&VAR(BUILDINGS_DESTROYED), 0},
+        {&VAR(ACHIEVEMENT_RAIN), 0},       {&VAR(ACHIEVEMENT_MULTIPLE_BUILDINGS), 0}, {&VAR(GAMEPLAY_NUM_COMBO), 0},
+        {&VAR(GAMEPLAY_HIGHEST_COMBO), 0}, {&VAR(GAMEPLAY_NUM_EGGS), 0},         {&VAR(GAMEPLAY_FML), 0},
+        {&VAR(TIMER_GAMEPLAY_NUM_COMBO_INIT), 60}, {&VAR(TIMER_GAMEPLAY_NUM_COMBO), 60}, {&VAR(TIMER_SCREAM_MAX), 60},
+        {&VAR(TIMER_SCREAM), 100},         {&VAR(TIMER_SCREAM_DIE_MAX), 5},      {&VAR(TIMER_SCREAM_DIE), 0},
+        {&VAR(TIMER_MOO_MAX), 60},         {&VAR(TIMER_MOO), 60},                {&VAR(TIMER_CHICKEN_MAX), 60},
+        {&VAR(TIMER_CHICKEN), 60},
+    };
+    // Whatever the last stage, the game-over screen or the menus left behind.
+    for (const Fresh& f : fresh)
+        Game::SetGlobal(*f.global, 7);
+    const int32_t leftover = Create(Object::obj_gib_text)->m_ID;
+    // A whole frame, so that the purge's destroys take effect.
+    Game::SetGlobal(VAR(FSM_GAME), "STAGE DESTROY [INI]");
+    Frame();
+    const std::string output = Output();
+    EXPECT_EQ(State(), "STAGE CREATE [INI]");
+    for (const Fresh& f : fresh)
+        EXPECT_EQ(Global(*f.global), f.value) << f.global->pName;
+    EXPECT_EQ(FindInstance(leftover), nullptr) << "the room is emptied";
+    EXPECT_EQ(Count(Object::obj_main_engine), 1);
+    EXPECT_NE(output.find("obj_gib_text (" + std::to_string(leftover) + ") has been destroyed!"), std::string::npos);
+}
+
+TEST_F(GameStageStates, StageCreateBuildsAndRunsTheFirstStepAtOnce)
+{
+    Game::SetGlobal(VAR(PAUSE_GAMEPLAY_AND_ROVORO), 1);
+    Game::SetGlobal(VAR(GAMEPLAY_GAMEOVER), 1);
+    Game::SetGlobal(VAR(GAMEPLAY_SCORE), 900);
+    Game::SetGlobal(VAR(GAMEPLAY_STAGE), 1);
+    Step("STAGE CREATE [INI]");
+    EXPECT_EQ(State(), "STAGE GAMEPLAY [EXE]");
+    EXPECT_EQ(Global(VAR(GAMEPLAY_STAGE)), 3);
+    EXPECT_EQ(Global(VAR(GAMEPLAY_GAMEOVER)), 0);
+    EXPECT_EQ(Global(VAR(PAUSE_GAMEPLAY_AND_ROVORO)), 1) << "cleared only when the stage is destroyed";
+    EXPECT_EQ(Global(VAR(GAMEPLAY_SCORE)), 0);
+    EXPECT_GE(Game::GetReal(Controller(), VAR(timer_gameplay)), 1) << "the first stage update ran in the same step";
+    EXPECT_EQ(Game::GetReal(Controller(), VAR(music_bgm_default)), -4) << "no stage music before the first hit";
+    EXPECT_EQ(Count(Object::obj_monster_001), 1);
+    ASSERT_GE(s_Played.size(), size_t(2));
+    EXPECT_EQ(std::vector<int32_t>(s_Played.end() - 2, s_Played.end()),
+              (std::vector<int32_t>{Sound::bgm_ambient_001, Sound::bgm_walking_001}))
+        << "the ambience and the walking loop start last";
+}
+
+TEST_F(GameStageStates, MusicWaitsForTheFirstHitAndTheCountDownsStopWithTheGame)
+{
+    Step("STAGE CREATE [INI]");
+    CInstance* monster = FindInstance(static_cast<int32_t>(Global(VAR(ID_PLAYER))));
+    ASSERT_NE(monster, nullptr);
+    CInstance* controller = Controller();
+    auto gains = [] {
+        return std::vector<double>{Game::GetGlobalAt(VAR(ARRAY_SFX), 21, 1).Real(),
+                                   Game::GetGlobalAt(VAR(ARRAY_SFX), 22, 1).Real(),
+                                   Game::GetGlobalAt(VAR(ARRAY_SFX), 23, 1).Real(),
+                                   Game::GetGlobalAt(VAR(ARRAY_SFX), 24, 1).Real(),
+                                   Game::GetGlobalAt(VAR(ARRAY_BGM), 3, 1).Real()};
+    };
+    const std::vector<double> quiet = {0.25, 0.25, 0.3, 0.3, 0.15};
+    const std::vector<double> loud = {0.15, 0.15, 0.2, 0.2, 0.25};
+    auto musicPlays = [] { return std::count(s_Played.begin(), s_Played.end(), Sound::bgm_default); };
+    ASSERT_EQ(gains(), quiet);
+
+    // Input stays as the test sets it.
+    Game::SetGlobal(VAR(PAUSE_CONTROLS), 1);
+    Game::SetGlobal(VAR(INPUT_PAUSE_PRESSED), 0);
+    struct Case
+    {
+        const char* what;
+        double firstAttack, rampaging;
+        bool stopMusic;
+        long plays;
+    };
+    const Case cases[] = {
+        {"before the first hit", 0, 0, false, 0},
+        {"hit while rampaging", 1, 1, false, 0},
+        {"hit", 1, 0, false, 1},
+        {"still playing", 1, 0, false, 1},
+        {"stopped while rampaging", 1, 1, true, 1},
+        {"stopped", 1, 0, false, 2},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Game::Set(monster, VAR(first_attack), c.firstAttack);
+        Game::SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), c.rampaging);
+        if (c.stopMusic) s_Voices.clear();
+        Step("STAGE GAMEPLAY [EXE]");
+        EXPECT_EQ(musicPlays(), c.plays);
+        EXPECT_EQ(gains(), c.plays > 0 ? loud : quiet);
+        // The controller keeps the voice of the music's last start.
+        const auto last = std::find(s_Played.rbegin(), s_Played.rend(), Sound::bgm_default);
+        const double voice = last == s_Played.rend() ? -4 : 200000 + double(s_Played.rend() - last);
+        EXPECT_EQ(Game::GetReal(controller, VAR(music_bgm_default)), voice);
+    }
+
+    // The count-downs: scream, scream-die and moo count while above a half; the chicken does not count here.
+    struct Timer
+    {
+        const VariableSlotRecord* global;
+        double before, after;
+    };
+    const Timer timers[] = {{&VAR(TIMER_SCREAM), 3, 2},   {&VAR(TIMER_SCREAM_DIE), 0.5, 0.5},
+                            {&VAR(TIMER_MOO), 0.6, -0.4}, {&VAR(TIMER_CHICKEN), 9, 9}};
+    for (const Timer& t : timers)
+        Game::SetGlobal(*t.global, t.before);
+    Step("STAGE GAMEPLAY [EXE]");
+    for (const Timer& t : timers)
+        EXPECT_DOUBLE_EQ(Global(*t.global), t.after) << t.global->pName;
+    EXPECT_EQ(State(), "STAGE GAMEPLAY [EXE]");
+
+    // The pause key pauses; an overlay opening in the same step wins, being written later.
+    Game::SetGlobal(VAR(INPUT_PAUSE_PRESSED), 1);
+    Step("STAGE GAMEPLAY [EXE]");
+    EXPECT_EQ(State(), "PAUSE [INI]");
+    s_Platform.loggedOn = s_Platform.overlayEnabled = s_Platform.overlayActive = true;
+    Step("STAGE GAMEPLAY [EXE]");
+    EXPECT_EQ(State(), "PAUSE OVERLAY [INI]");
+
+    // Once the game is over the key and the count-downs stop, but the overlay still pauses.
+    Game::SetGlobal(VAR(GAMEPLAY_GAMEOVER), 1);
+    s_Platform.overlayActive = false;
+    Game::SetGlobal(VAR(TIMER_SCREAM), 3);
+    Step("STAGE GAMEPLAY [EXE]");
+    EXPECT_EQ(State(), "STAGE GAMEPLAY [EXE]");
+    EXPECT_EQ(Global(VAR(TIMER_SCREAM)), 3);
+    s_Platform.overlayActive = true;
+    Step("STAGE GAMEPLAY [EXE]");
+    EXPECT_EQ(State(), "PAUSE OVERLAY [INI]");
+}
+
+TEST_F(GameStageStates, DisplayedScoreClosesAFifthOfItsGapAndSnapsWithinOnePoint)
+{
+    struct Case
+    {
+        double counted, shown, after;
+    };
+    const Case cases[] = {
+        {1000, 0, 50},        {0, 1000, 950},         {1000, 980, 981},
+        {1000, 998.9, 998.955}, {1000, 998.95, 1000}, {-10, -9.5, -10},
+    };
+    for (const Case& c : cases)
+    {
+        Game::SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), c.counted);
+        Game::SetGlobal(VAR(GAMEPLAY_SCORE), c.shown);
+        Step("NONE ENDGAME");
+        EXPECT_NEAR(Global(VAR(GAMEPLAY_SCORE)), c.after, 1e-9) << c.counted << " shown as " << c.shown;
+        EXPECT_EQ(State(), "NONE ENDGAME") << "a state without work stays as it is";
+    }
+}
+
+namespace
+{
+std::string s_Caption;
+void SetCaption(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    const char* text = count > 0 ? ZVGetString(arguments, 0) : nullptr;
+    s_Caption = text != nullptr ? text : "";
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = 0;
+}
+std::vector<double> s_FullscreenCalls;
+void SetFullscreen(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    s_FullscreenCalls.push_back(count > 0 ? arguments[0].val : -1);
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = 0;
+}
+} // namespace
+
+TEST_F(GameController, CreateTakesTheWindowModeFromTheSettingsAndGameEndWritesBothFiles)
+{
+    Start();
+    InstallBuiltin("window_set_caption", SetCaption);
+    InstallBuiltin("window_set_fullscreen", SetFullscreen);
+    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    CInstance* controller = Controller();
+    extern void vtl_Object_obj_main_engine_Create_0(CInstance*, CInstance*);
+    extern void vtl_Object_obj_main_engine_Other_3(CInstance*, CInstance*);
+
+    // The settings file the start-up reads, written by the game itself with full screen on.
+    Game::SetGlobal(VAR(OPTION_GRAPHICS_FULLSCREEN), 1);
+    Game::SetGlobal(VAR(GAMEPLAY_STAGE), 3);
+    const std::string config = Text(Game::GetGlobal(VAR(CONFIG_FILE)));
+    const std::string data = Text(Game::GetGlobal(VAR(DATA_FILE)));
+    ASSERT_FALSE(Game::Call(BUILTIN(file_exists), controller, controller, {config.c_str()}).Truth())
+        << "no file is written on the way to the logo";
+    vtl_Object_obj_main_engine_Other_3(controller, controller);
+    EXPECT_TRUE(Game::Call(BUILTIN(file_exists), controller, controller, {config.c_str()}).Truth());
+    EXPECT_TRUE(Game::Call(BUILTIN(file_exists), controller, controller, {data.c_str()}).Truth());
+
+    s_FullscreenCalls.clear();
+    vtl_Object_obj_main_engine_Create_0(controller, controller);
+    EXPECT_EQ(s_Caption, "SKARNHOLD - Quillmoor - @quillmoorgames");
+    EXPECT_EQ(s_FullscreenCalls, std::vector<double>{1}) << "the settings file's window mode, not the default";
+    EXPECT_EQ(State(), "STARTUP [INI]");
+    EXPECT_EQ(Game::GetReal(controller, VAR(show_graphics_confirm)), 0);
+    EXPECT_EQ(Game::GetReal(controller, VAR(timer_check_achievement_global_completion)), 1000);
+}
+
+TEST_F(GamePlatform, ActivationReadsTheFilesAgainAndAFullSetEarnsTheCompletion)
+{
+    Start();
+    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    CInstance* controller = Controller();
+    // The settings file says 3; the running game has 9 until the platform comes.
+    Game::SetGlobal(VAR(OPTION_AUDIO_SFX_VOLUME), 3);
+    Game::CallScript(Script::scr_config_save, controller, controller);
+    Game::SetGlobal(VAR(OPTION_AUDIO_SFX_VOLUME), 9);
+    Game::SetGlobal(VAR(STEAM_ACTIVE), 0);
+    s_Platform.initialised = s_Platform.statsReady = s_Platform.loggedOn = true;
+    Step();
+    EXPECT_EQ(Game::GetGlobalReal(VAR(STEAM_ACTIVE)), 1);
+    EXPECT_EQ(Game::GetGlobalReal(VAR(OPTION_AUDIO_SFX_VOLUME)), 3) << "the settings are read again";
+
+    // Every achievement but the completion unlocked in the game's table.
+    for (int32_t row = 0; row < 17; ++row)
+    {
+        Game::SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), row, 0, 0);
+        Game::SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), row, 1, row < 16 ? 1 : 0);
+    }
+    ASSERT_EQ(StepsUntilSync(3000), 1001);
+    ASSERT_EQ(s_Platform.calls.size(), size_t(18));
+    EXPECT_EQ(s_Platform.calls[16], "clear ACHIEVEMENT_GLOBAL_COMPLETION") << "the table wins first";
+    EXPECT_EQ(s_Platform.calls[17], "set ACHIEVEMENT_GLOBAL_COMPLETION") << "then the full set earns it";
+    EXPECT_EQ(Game::GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), 16, 0).Real(), 1) << "its notice is due";
+
+    // One achievement short on the platform: no completion.
+    Game::SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), 16, 0, 0);
+    Game::SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), 7, 1, 0);
+    ASSERT_EQ(StepsUntilSync(3000), 1001);
+    EXPECT_EQ(s_Platform.calls.size(), size_t(17));
+    EXPECT_EQ(Game::GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), 16, 0).Real(), 0);
 }

@@ -145,12 +145,34 @@ TEST_F(GameEnd, NoticeStaysItsCountedStepsAndLeavesFastWhileTheStageEnds)
     vtl_Object_obj_gib_achievement_Step_0(text, text);
     EXPECT_EQ(Text(Game::Get(text, VAR(FSM_State))), "CREATE [INI]");
     Game::SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
-    EXPECT_EQ(stepsToFade(), 126) << "125 counted steps, then the fade starts";
+    // The first unpaused step opens the notice: shown, additive with its outline, nothing counted yet.
+    struct Look
+    {
+        double blend, timer, pulse;
+    };
+    auto look = [&] {
+        return Look{Game::GetReal(text, VAR(my_blend_mode)), Game::GetReal(text, VAR(timer_display)),
+                    Game::GetReal(text, VAR(pulse))};
+    };
+    vtl_Object_obj_gib_achievement_Step_0(text, text);
     EXPECT_TRUE(text->m_Visible);
+    EXPECT_EQ(Text(Game::Get(text, VAR(FSM_State))), "CREATE [EXE]");
+    const Look opened = look();
+    EXPECT_EQ(opened.blend, 1) << "the first shown frame is drawn additively";
+    EXPECT_EQ(opened.timer, 125);
+    EXPECT_EQ(opened.pulse, 0);
+    vtl_Object_obj_gib_achievement_Step_0(text, text);
+    const Look counting = look();
+    EXPECT_EQ(counting.blend, 0) << "then plainly while it stays";
+    EXPECT_EQ(counting.timer, 124);
+    EXPECT_EQ(counting.pulse, 50);
+    EXPECT_EQ(stepsToFade(), 125) << "125 counted steps, then the fade starts";
+    EXPECT_EQ(Game::GetReal(text, VAR(my_blend_mode)), 1) << "additive again while it fades";
 
     CInstance* second = Create(Object::obj_gib_achievement);
     text = second;
     Game::Set(text, VAR(timer_display), 125);
+    vtl_Object_obj_gib_achievement_Step_0(text, text);
     Create(Object::obj_ENDGAME);
     EXPECT_EQ(stepsToFade(), 7) << "21 a step, clamped at 0, fading in the 7th";
 }

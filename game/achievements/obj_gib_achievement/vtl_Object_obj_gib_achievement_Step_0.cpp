@@ -37,6 +37,8 @@ GAME_EVENT(vtl_Object_obj_gib_achievement_Step_0)
         Set(self, VAR(my_blend_mode), 1);
         Set(self, VAR(visible), 1);
         Set(self, VAR(FSM_State), "CREATE [EXE]");
+        // The first shown frame is drawn additively with its outline; the count starts on the next step.
+        return;
     }
 
     trace.Line(3);

@@ -336,7 +336,8 @@ static void ChangeGraphics(CInstance*& self, CInstance*& other)
     SetGlobal(VAR(FSM_GAME), "CHANGE GRAPHICS SCALE - RETURN TO ROOM [INI]");
 }
 
-// The display height below which a scale asks the player to confirm it; none for an unknown scale.
+// The display height below which a scale asks the player to confirm it; none for an unknown scale. The
+// settings name the second scale "HIGH"; the older name "MED" is held to the same bound.
 static bool DisplayTooSmall(CInstance* self, CInstance* other)
 {
     struct Minimum
@@ -344,7 +345,7 @@ static bool DisplayTooSmall(CInstance* self, CInstance* other)
         const char* scale;
         double height;
     };
-    static constexpr Minimum minimums[] = {{"LOW", 320}, {"HIGH", 640}, {"HD", 1280}, {"4K", 2560}};
+    static constexpr Minimum minimums[] = {{"LOW", 320}, {"MED", 640}, {"HIGH", 640}, {"HD", 1280}, {"4K", 2560}};
     const Value scale = GetGlobal(VAR(OPTION_GRAPHICS_SCALE));
     const double height = Call(BUILTIN(display_get_height), self, other).Real();
     for (const Minimum& m : minimums)
