@@ -199,9 +199,8 @@ int32_t Buffer_CopyMemory(IBuffer* buffer, const void* sourceMemory, int32_t sou
     if (count < 0) count = sourceLength;
     if (sourceWraps)
     {
+        // A range past the end continues at 0, as often as the count asks.
         sourceOffset = Modulo(sourceOffset, sourceLength);
-        // Once round the source is all a wrapping copy can read; more would only repeat it.
-        if (count > sourceLength) count = sourceLength;
         if (int64_t(sourceOffset) + count <= sourceLength) sourceWraps = false;
     }
     else
@@ -446,10 +445,6 @@ void IBuffer::SHA1(RValue* out, int32_t offset, int32_t size)
 {
     Buffer_Digest(this, out, offset, size, true);
 }
-
-// Surfaces belong to the graphics layer, which reaches buffers through its own pixel transfers.
-void IBuffer::GetSurface(int32_t, int32_t, int32_t, int32_t) {}
-void IBuffer::SetSurface(int32_t, int32_t, int32_t) {}
 
 int32_t Buffer_Fast::WriteItem(int32_t type, const RValue* value)
 {

@@ -4,6 +4,7 @@
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ZVError.h"
 #include "Files/Function/Function_Buffer.h"
+#include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/VertexBuffer.h"
 #include "Files/Graphics_API/VertexFormat.h"
 #include "Files/IO/AsyncRequest.h"
@@ -465,23 +466,34 @@ void F_BufferLoadPartial(RValue* result, CInstance*, CInstance*, int32_t count, 
                      ZVGetInt32(arguments, 4));
 }
 
-// No surface can be read into a buffer in this build: the surfaces are reported missing.
-void F_BufferGetSurface(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+// The surface crossings: the surface must exist; the buffer checks its own ranges.
+void SurfaceCrossing(RValue* result, int32_t count, RValue* arguments, bool get)
 {
-    const char* prefix = "Error in buffer_get_surface(): ";
+    const char* prefix = get ? "Error in buffer_get_surface(): " : "Error in buffer_set_surface(): ";
     ZVSetReal(result, -1.0);
     if (!CheckArguments(prefix, count, arguments, "rrrrr")) return;
-    if (BufferArgument(prefix, arguments, 0) == nullptr) return;
-    Report(prefix, "surface does not exist");
+    IBuffer* buffer = BufferArgument(prefix, arguments, 0);
+    if (buffer == nullptr) return;
+    const int32_t surface = ZVGetInt32(arguments, 1);
+    if (!Surface_Exists(surface))
+    {
+        Report(prefix, "surface does not exist");
+        return;
+    }
+    if (get)
+        buffer->GetSurface(surface, ZVGetInt32(arguments, 2), ZVGetInt32(arguments, 3), ZVGetInt32(arguments, 4));
+    else
+        buffer->SetSurface(surface, ZVGetInt32(arguments, 3), ZVGetInt32(arguments, 4));
+}
+
+void F_BufferGetSurface(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
+{
+    SurfaceCrossing(result, count, arguments, true);
 }
 
 void F_BufferSetSurface(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    const char* prefix = "Error in buffer_set_surface(): ";
-    ZVSetReal(result, -1.0);
-    if (!CheckArguments(prefix, count, arguments, "rrrrr")) return;
-    if (BufferArgument(prefix, arguments, 0) == nullptr) return;
-    Report(prefix, "surface does not exist");
+    SurfaceCrossing(result, count, arguments, false);
 }
 
 // The vertex buffer a crossing reads, with its vertex size; null after reporting why it cannot be read.

@@ -303,9 +303,35 @@ std::vector<HostDirEntry> Host_ListMatching(const char* folder, const char* patt
     return found;
 }
 
+namespace
+{
+// Programs started without waiting: each is collected once it has ended, so that none lingers as a
+// finished process for the rest of the run.
+std::vector<pid_t> s_Unwaited;
+
+void CollectFinished()
+{
+    std::erase_if(s_Unwaited, [](pid_t pid) {
+        int status;
+        pid_t done;
+        do
+            done = waitpid(pid, &status, WNOHANG);
+        while (done < 0 && errno == EINTR);
+        return done != 0; // ended, or no longer ours to collect
+    });
+}
+} // namespace
+
+int32_t Host_UnwaitedChildren()
+{
+    CollectFinished();
+    return int32_t(s_Unwaited.size());
+}
+
 bool Host_SpawnProcess(const char* program, const char* arguments, const char* folder, bool wait,
                        void (*pump)())
 {
+    CollectFinished();
     if (program == nullptr || program[0] == 0) return false;
     std::vector<std::string> argv{program};
     for (std::string& a : SplitArguments(arguments))
@@ -314,7 +340,7 @@ bool Host_SpawnProcess(const char* program, const char* arguments, const char* f
     if (!Spawn(argv, folder, &pid)) return false;
     if (!wait)
     {
-        // Reaped by nobody: let the child be adopted when it ends.
+        s_Unwaited.push_back(pid);
         return true;
     }
     for (;;)
@@ -331,7 +357,10 @@ bool Host_SpawnProcess(const char* program, const char* arguments, const char* f
 
 bool Host_OpenWithDesktop(const char* target, const char* folder)
 {
+    CollectFinished();
     if (target == nullptr || target[0] == 0) return false;
     pid_t pid;
-    return Spawn({"xdg-open", target}, folder, &pid);
+    if (!Spawn({"xdg-open", target}, folder, &pid)) return false;
+    s_Unwaited.push_back(pid);
+    return true;
 }

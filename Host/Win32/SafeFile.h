@@ -49,3 +49,6 @@ bool Host_SpawnProcess(const char* program, const char* arguments, const char* f
                        void (*pump)());
 // Opens a file or address with the desktop's opener, the target as one argument.
 bool Host_OpenWithDesktop(const char* target, const char* folder);
+// Programs started without waiting that are still running; those that have ended are collected first
+// (as every later start does).
+int32_t Host_UnwaitedChildren();

@@ -5,6 +5,7 @@
 #include "Files/IO/AsyncRequest.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Run/Run_Stages.h"
+#include "Files/Support/DS_Map.h"
 #include "tests/fixtures/SaveArea.h"
 
 #include <gtest/gtest.h>
@@ -162,4 +163,62 @@ TEST(AsyncRequests, PostedResultsRunInOrderAndDeleteTheirBuffers)
     EXPECT_EQ(Buffer_GetFromIndex(buffer), nullptr);
     HttpRequest_Remove(second);
     EXPECT_EQ(g_pHttpRequests, nullptr);
+}
+
+TEST_F(BufferBuiltins, SurfaceCrossingsNeedAnExistingSurface)
+{
+    const double b = CallBuiltin("buffer_create", {Arg(16), Arg(BUFFER_FIXED), Arg(1)}).real;
+    struct Case
+    {
+        const char* name;
+        std::vector<RValue> args;
+        const char* message;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"buffer_get_surface", {Arg(b), Arg(12345), Arg(0), Arg(0), Arg(0)},
+                     "Error in buffer_get_surface(): surface does not exist"});
+    cases.push_back({"buffer_set_surface", {Arg(b), Arg(12345), Arg(0), Arg(0), Arg(0)},
+                     "Error in buffer_set_surface(): surface does not exist"});
+    cases.push_back({"buffer_get_surface", {Arg(99), Arg(0), Arg(0), Arg(0), Arg(0)},
+                     "Error in buffer_get_surface(): Illegal Buffer Index"});
+    cases.push_back({"buffer_set_surface", {Arg(b), Arg(0), Arg(0), Arg(0)},
+                     "Error in buffer_set_surface(): Illegal argument count"});
+    for (Case& c : cases)
+    {
+        Fixture::ClearLastError();
+        const std::string name = c.name;
+        EXPECT_EQ(CallBuiltin(c.name, std::move(c.args)).real, -1) << name;
+        EXPECT_NE(LastError().find("\n" + std::string(c.message) + "\n"), std::string::npos) << LastError();
+    }
+}
+
+TEST_F(BufferBuiltins, AsyncRequestsReportTheirStatusInTheEventMap)
+{
+    CSaveArea area;
+    auto runHead = [](double* status) {
+        HTTP_REQ_CONTEXT* request = g_pHttpRequests;
+        request->m_pPoll(request);
+        int32_t map = -1;
+        const int32_t event = request->m_pResult(request, request->m_pContext, &map);
+        RValue key = Arg("status");
+        const DsMapEntry* entry = DsMap_FromIndex(map)->Find(&key);
+        *status = entry != nullptr ? entry->m_Value.val : -1;
+        RValueRelease(&key);
+        DsMap_Destroy(map);
+        HttpRequest_Remove(request);
+        return event;
+    };
+    const double b = CallBuiltin("buffer_create", {Arg(2), Arg(BUFFER_FIXED), Arg(1)}).real;
+    CallBuiltin("buffer_poke", {Arg(b), Arg(0), Arg(BUFFER_U16), Arg(0x4241)});
+    double status = -1;
+    EXPECT_GE(CallBuiltin("buffer_save_async", {Arg(b), Arg("ok.bin"), Arg(0), Arg(2)}).real, 0);
+    EXPECT_EQ(runHead(&status), 72);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(CSaveArea::Read(area.save + "default/ok.bin"), "AB") << "single calls use the group default";
+
+    EXPECT_GE(CallBuiltin("buffer_load_async", {Arg(b), Arg("missing.bin"), Arg(0), Arg(-1)}).real, 0);
+    EXPECT_EQ(runHead(&status), 72);
+    EXPECT_EQ(status, 0) << "a file found nowhere";
+    EXPECT_EQ(Buffer_GetFromIndex(int32_t(b))->m_Size, 2);
+    EXPECT_EQ(Buffer_GetFromIndex(int32_t(b))->m_pData[0], 'A') << "the buffer is unchanged";
 }

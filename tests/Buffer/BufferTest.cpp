@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 using Fixture::Real;
 
@@ -249,4 +250,181 @@ TEST(Buffer, ItemsInPlaceMatchTheGeneralPath)
             EXPECT_TRUE(fromDirect == fromGeneral || (std::isnan(fromDirect) && std::isnan(fromGeneral)));
             EXPECT_EQ(direct.m_Position, general.m_Position);
         }
+}
+
+TEST(Buffer, RequestedAlignmentBecomesAPowerOfTwoBelow512)
+{
+    const std::pair<int32_t, int32_t> cases[] = {{0, 1}, {1, 1}, {2, 2}, {3, 4}, {5, 8}, {300, 512},
+                                                 {511, 512}, {512, 1}, {1024, 1}, {1000, 512}, {-1, 512}};
+    for (const auto& [requested, expected] : cases)
+    {
+        Buffer_Standard b(8, BUFFER_FIXED, requested);
+        EXPECT_EQ(b.m_Alignment, expected) << "requested " << requested;
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(b.m_pData) % uintptr_t(expected), 0u) << "requested " << requested;
+        EXPECT_EQ(b.m_UsedSize, 8);
+    }
+}
+
+TEST(Buffer, ItemsConvertByTheirType)
+{
+    struct Case
+    {
+        int32_t type;
+        double written, read;
+    };
+    const Case cases[] = {
+        {BUFFER_U8, 300.9, 44},           {BUFFER_U8, -1, 255},           {BUFFER_S8, 200, -56},
+        {BUFFER_S8, -128.7, -128},        {BUFFER_U16, 70000, 4464},      {BUFFER_S16, 40000, -25536},
+        {BUFFER_U32, -1, 4294967295.0},   {BUFFER_U32, 4294967296.0 + 7, 7}, {BUFFER_S32, -5.7, -5},
+        {BUFFER_F32, 0.1, double(0.1f)}, {BUFFER_F64, 0.1, 0.1},
+        {BUFFER_BOOL, 0.5, 0},            {BUFFER_BOOL, 0.51, 1},         {BUFFER_BOOL, -3, 0},
+    };
+    for (const Case& c : cases)
+    {
+        Buffer_Standard b(8, BUFFER_FIXED, 1);
+        EXPECT_EQ(WriteReal(b, c.type, c.written), 0) << c.type << " " << c.written;
+        EXPECT_EQ(b.m_Position, Buffer_TypeSize(c.type));
+        b.Seek(0, 0);
+        EXPECT_EQ(ReadReal(b, c.type), c.read) << c.type << " " << c.written;
+    }
+
+    // A 64-bit item carries the value's eight payload bytes both ways.
+    Buffer_Standard b(8, BUFFER_FIXED, 1);
+    RValue big = Fixture::Kind(VALUE_INT64, 0x0102030405060708);
+    EXPECT_EQ(b.Write(BUFFER_U64, &big), 0);
+    EXPECT_EQ(Bytes(b), std::string("\x08\x07\x06\x05\x04\x03\x02\x01", 8)) << "little-endian";
+    b.Seek(0, 0);
+    RValue out = Real(0);
+    EXPECT_EQ(b.Read(BUFFER_U64, &out), 0);
+    EXPECT_EQ(out.Kind(), VALUE_REAL);
+    EXPECT_EQ(out.v64, 0x0102030405060708);
+}
+
+TEST(Buffer, SeekBasesAndTheirLimits)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t type, alignment, start, base, offset;
+        int32_t position, wrapOffset;
+    };
+    const Case cases[] = {
+        {"start, negative counts as 0", BUFFER_FIXED, 1, 5, 0, -4, 0, 0},
+        {"start, past the end is kept", BUFFER_FIXED, 1, 0, 0, 40, 40, 0},
+        {"relative, clamped at 0", BUFFER_FIXED, 1, 2, 1, -5, 0, 0},
+        {"relative, past the end is kept", BUFFER_GROW, 1, 8, 1, 5, 13, 0},
+        {"end, back by the offset", BUFFER_FIXED, 1, 0, 2, 3, 7, 0},
+        {"end, back no further than the start", BUFFER_FIXED, 1, 0, 2, 40, 0, 0},
+        {"end, negative counts as 0", BUFFER_FIXED, 1, 0, 2, -3, 10, 0},
+        {"unknown base changes nothing", BUFFER_FIXED, 1, 4, 3, 1, 4, 0},
+        {"wrap, back across the start", BUFFER_WRAP, 4, 1, 1, -3, 8, 2},
+        {"wrap, forward across the end twice", BUFFER_WRAP, 4, 1, 1, 21, 2, 0},
+        {"wrap, forward across the end once", BUFFER_WRAP, 4, 1, 1, 11, 2, 2},
+    };
+    for (const Case& c : cases)
+    {
+        Buffer_Standard b(10, c.type, c.alignment);
+        b.m_Position = c.start;
+        EXPECT_EQ(b.Seek(c.base, c.offset), c.position) << c.what;
+        EXPECT_EQ(b.m_Position, c.position) << c.what;
+        EXPECT_EQ(b.m_WrapOffset, c.wrapOffset) << c.what;
+    }
+}
+
+TEST(Buffer, CopiesFromAWrapBufferContinueAtItsStart)
+{
+    Buffer_Standard source(3, BUFFER_WRAP, 1);
+    std::memcpy(source.m_pData, "abc", 3);
+    Buffer_Standard grow(0, BUFFER_GROW, 1);
+    source.Copy(2, 7, &grow, 0);
+    EXPECT_EQ(Bytes(grow), "cabcabc") << "a range longer than the source goes round it again";
+    Buffer_Standard fixed(5, BUFFER_FIXED, 1);
+    source.Copy(-1, 100, &fixed, 1);
+    EXPECT_EQ(Bytes(fixed), std::string("\0cabc", 5)) << "cut at the end of a fixed destination";
+    Buffer_Standard wrap(4, BUFFER_WRAP, 1);
+    EXPECT_EQ(Buffer_CopyMemory(&wrap, "xyz", 3, 1, 5, 3, false, true, true), 0);
+    EXPECT_EQ(Bytes(wrap), "zxyz") << "both sides wrap: y z x y z from offset 3";
+}
+
+TEST(Buffer, RawBytesAtThePositionGrowWrapOrStopByType)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t size, type, position;
+        int32_t written, finalPosition;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"fixed, cut at the end", 4, BUFFER_FIXED, 2, 2, 4, std::string("\0\0ab", 4)},
+        {"fixed, nothing at the end", 4, BUFFER_FIXED, 4, 0, 4, std::string(4, '\0')},
+        {"grow to exactly the end", 2, BUFFER_GROW, 1, 4, 5, std::string("\0abcd", 5)},
+        {"wrap across the end", 3, BUFFER_WRAP, 2, 4, 0, "bcd"},
+    };
+    for (const Case& c : cases)
+    {
+        Buffer_Standard b(c.size, c.type, 4);
+        b.m_Position = c.position;
+        EXPECT_EQ(b.WriteBytes("abcd", 2, 2), c.written) << c.what;
+        EXPECT_EQ(b.m_Position, c.finalPosition) << c.what;
+        EXPECT_EQ(Bytes(b), c.bytes) << c.what;
+    }
+    Buffer_Standard wrap(3, BUFFER_WRAP, 1);
+    std::memcpy(wrap.m_pData, "xyz", 3);
+    wrap.m_Position = 1;
+    char out[5] = {};
+    EXPECT_EQ(wrap.ReadBytes(out, 1, 4), 4);
+    EXPECT_STREQ(out, "yzxy");
+    EXPECT_EQ(wrap.m_Position, 2);
+}
+
+TEST(Buffer, UsedSizeFollowsTheHighestWrite)
+{
+    Buffer_Standard b(8, BUFFER_FIXED, 1);
+    b.Resize(4);
+    EXPECT_EQ(b.m_UsedSize, 4) << "never above the size";
+    b.m_UsedSize = 0;
+    RValue v = Real(1);
+    b.Poke(1, BUFFER_U16, &v);
+    EXPECT_EQ(b.m_UsedSize, 3);
+    b.Write(BUFFER_U8, &v);
+    EXPECT_EQ(b.m_UsedSize, 3) << "a lower write keeps the mark";
+
+    // A text read stops at the used size even when no zero follows.
+    Buffer_Standard text(8, BUFFER_FIXED, 1);
+    std::memcpy(text.m_pData, "abcdefgh", 8);
+    text.m_UsedSize = 3;
+    RValue read = Real(0);
+    EXPECT_EQ(text.Read(BUFFER_TEXT, &read), 0);
+    EXPECT_STREQ(RValueStringPtr(&read), "abc");
+    EXPECT_EQ(text.m_Position, 4) << "past the text and its terminator, present or not";
+    RValueRelease(&read);
+}
+
+TEST(Buffer, FillsWithAStridePlaceValuesEveryStrideBytes)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t offset, size, type;
+        double value;
+        int32_t stride;
+        bool zeroGaps;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {"u8 every 3 bytes, gaps zeroed", 1, -1, BUFFER_U8, 0xAA, 3, true, std::string("\xEE\xAA\0\0\xAA\0\0\xAA", 8)},
+        {"gaps left alone", 0, 8, BUFFER_U8, 0xAA, 3, false, std::string("\xAA\xEE\xEE\xAA\xEE\xEE\xAA\xEE", 8)},
+        {"a value longer than the stride is cut", 0, 6, BUFFER_U32, 0x04030201, 2, true, std::string("\1\2\1\2\1\2\xEE\xEE", 8)},
+        {"unaligned offset waits for the next aligned place", 1, 6, BUFFER_U8, 0xAA, -1, true, std::string("\xEE\0\0\0\xAA\0\0\xEE", 8)},
+    };
+    for (const Case& c : cases)
+    {
+        Buffer_Standard b(8, BUFFER_FIXED, 4);
+        std::memset(b.m_pData, 0xEE, 8);
+        RValue v = Real(c.value);
+        b.Fill(c.offset, c.size, c.type, &v, c.stride, c.zeroGaps);
+        EXPECT_EQ(Bytes(b), c.bytes) << c.what;
+        EXPECT_EQ(b.m_Position, 0) << c.what;
+    }
 }

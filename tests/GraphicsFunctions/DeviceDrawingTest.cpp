@@ -2,6 +2,7 @@
 // shapes called with fewer arguments than they read, the caption, and the text made of any value.
 #include "tests/GraphicsFunctions/GraphicsCall.h"
 
+#include "Files/Buffer/IBuffer.h"
 #include "Files/Debug/BuiltinImages.h"
 #include "Files/Font/Graphics_Text.h"
 #include "Files/Graphics/PNG_Reader.h"
@@ -355,4 +356,36 @@ TEST_F(GraphicsDevice, PixelsWrittenIntoASurfaceAndCopiedPartlyOffItsEdge)
     EXPECT_EQ(pixel(b, 0, 0), written) << "the copy lost its first row and column";
     EXPECT_EQ(pixel(b, 1, 1), written);
     EXPECT_NE(pixel(b, 2, 2), written) << "only two of the three rows and columns remain";
+}
+
+TEST_F(GraphicsDevice, BuffersTakeAndGiveSurfacePixelsRowByRow)
+{
+    const int32_t id = int32_t(Call("surface_create", {R(2), R(2)}).Real());
+    ASSERT_EQ(Call("surface_set_target", {R(id)}).Real(), 1);
+    Call("draw_clear_alpha", {R(255), R(1)});
+    ASSERT_EQ(Call("surface_reset_target", {}).Real(), 1);
+
+    // Rows of 8 bytes, the second 3 bytes after the first's end; the gap is left as it was.
+    Buffer_Standard buffer(1 + 8 + 3 + 8, BUFFER_FIXED, 1);
+    std::memset(buffer.m_pData, 0x11, size_t(buffer.m_Size));
+    buffer.GetSurface(id, 0, 1, 3);
+    const std::string red("\x00\x00\xFF\xFF", 4);
+    const std::string bytes(reinterpret_cast<const char*>(buffer.m_pData), size_t(buffer.m_Size));
+    EXPECT_EQ(bytes, "\x11" + red + red + "\x11\x11\x11" + red + red);
+
+    Buffer_Standard small(19, BUFFER_FIXED, 1);
+    std::memset(small.m_pData, 0x11, 19);
+    small.GetSurface(id, 0, 1, 3);
+    EXPECT_EQ(small.m_pData[1], 0x11) << "a last row past the end: nothing is read";
+    small.GetSurface(id + 1000, 0, 0, 0);
+    EXPECT_EQ(small.m_pData[0], 0x11) << "no such surface";
+
+    // Four green pixels written back, rows packed; then a range too short is refused.
+    Buffer_Standard green(16, BUFFER_FIXED, 1);
+    for (int32_t i = 0; i < 4; ++i)
+        std::memcpy(green.m_pData + i * 4, "\x00\xFF\x00\xFF", 4);
+    green.SetSurface(id, 0, 99);
+    EXPECT_EQ(Call("surface_getpixel_ext", {R(id), R(1), R(1)}).Real(), double(0xFF00FF00u));
+    green.SetSurface(id, 1, 0);
+    EXPECT_EQ(Call("surface_getpixel_ext", {R(id), R(0), R(0)}).Real(), double(0xFF00FF00u)) << "16 bytes from 1 do not fit";
 }

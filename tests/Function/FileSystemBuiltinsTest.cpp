@@ -1,0 +1,159 @@
+// The file-system built-ins: file-name parts, existence, deletion, renaming, copying, folders, the file
+// search and the command-line parameters, each where the save-area and bundle mappings lead.
+#include "Files/Function/Function_File.h"
+#include "Files/Runtime/CommandLine.h"
+#include "tests/fixtures/SaveArea.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+#include <string>
+#include <vector>
+
+using Fixture::Arg;
+using Fixture::CallBuiltin;
+using Fixture::CSaveArea;
+
+namespace
+{
+class FileSystemBuiltins : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static const bool registered = (Function_File_Init(), true);
+        (void)registered;
+        File_ResetTables();
+    }
+    void TearDown() override { File_ResetTables(); }
+
+    static double Real(const char* name, std::vector<RValue> args = {}) { return CallBuiltin(name, args).real; }
+    static std::string Text(const char* name, std::vector<RValue> args = {}) { return CallBuiltin(name, args).text; }
+};
+} // namespace
+
+TEST_F(FileSystemBuiltins, FileNamePartsAndChangedExtensions)
+{
+    struct Case
+    {
+        const char* builtin;
+        const char* name;
+        const char* extension; // null for the one-argument built-ins
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"filename_name", "dir/sub\\file.txt", nullptr, "file.txt"},
+        {"filename_name", "dir\\sub/file.txt", nullptr, "sub/file.txt"},
+        {"filename_name", "file.txt", nullptr, "file.txt"},
+        {"filename_ext", "dir.d/file.tar.gz", nullptr, ".gz"},
+        {"filename_ext", "dir.d/file", nullptr, ""},
+        {"filename_drive", "C:\\games\\x.ini", nullptr, "C:"},
+        {"filename_drive", "/games/x.ini", nullptr, ""},
+        {"filename_dir", "saves/slot1.sav", nullptr, "saves"},
+        {"filename_path", "saves/slot1.sav", nullptr, "saves/"},
+        {"filename_path", "missing.sav", nullptr, ""},
+        {"filename_change_ext", "a/b.txt", ".ini", "a/b.ini"},
+        {"filename_change_ext", "a/b", "ini", "a/b.ini"},
+        {"filename_change_ext", "a/b", ".ini", "a/b.ini"},
+        {"filename_change_ext", "a/b", "", "a/b"},
+        {"filename_change_ext", "a/b.txt", "ini", "a/bini"},
+        {"filename_change_ext", "a.d/b", ".ini", "a.ini"},
+    };
+    CSaveArea area;
+    for (const Case& c : cases)
+    {
+        const std::string text = c.extension != nullptr ? Text(c.builtin, {Arg(c.name), Arg(c.extension)})
+                                                        : Text(c.builtin, {Arg(c.name)});
+        EXPECT_EQ(text, c.expected) << c.builtin << "(" << c.name << ")";
+    }
+    EXPECT_EQ(Text("filename_name", {Arg(3)}), "") << "no name";
+
+    // A bare name is looked for: the save area first, then the program folder.
+    CSaveArea::Write(area.save + "slot.sav", "s");
+    CSaveArea::Write(area.game + "level.txt", "b");
+    std::string save = area.save;
+    EXPECT_EQ(Text("filename_path", {Arg("slot.sav")}), save);
+    EXPECT_EQ(Text("filename_path", {Arg("level.txt")}), area.game);
+    save.pop_back();
+    EXPECT_EQ(Text("filename_dir", {Arg("slot.sav")}), save);
+}
+
+TEST_F(FileSystemBuiltins, DeletingRenamingAndCopyingStayInTheSaveArea)
+{
+    CSaveArea area;
+    CSaveArea::Write(area.game + "bundled.txt", "from the game");
+    CSaveArea::Write(area.save + "mine.txt", "saved");
+
+    EXPECT_EQ(Real("file_exists", {Arg("bundled.txt")}), 1);
+    EXPECT_EQ(Real("file_exists", {Arg("mine.txt")}), 1);
+    EXPECT_EQ(Real("file_exists", {Arg("none.txt")}), 0);
+
+    EXPECT_EQ(Real("file_delete", {Arg("bundled.txt")}), 0) << "a file only in the program folder";
+    EXPECT_EQ(CSaveArea::Read(area.game + "bundled.txt"), "from the game");
+
+    EXPECT_EQ(Real("file_rename", {Arg("bundled.txt"), Arg("other.txt")}), 0);
+    EXPECT_EQ(Real("file_rename", {Arg("mine.txt"), Arg("renamed.txt")}), 1);
+    EXPECT_EQ(CSaveArea::Read(area.save + "renamed.txt"), "saved");
+
+    EXPECT_EQ(Real("file_copy", {Arg("bundled.txt"), Arg("copies/c.txt")}), 0);
+    EXPECT_EQ(CSaveArea::Read(area.save + "copies/c.txt"), "from the game") << "folders are made";
+    EXPECT_EQ(Real("file_copy", {Arg("none.txt"), Arg("d.txt")}), -1);
+
+    EXPECT_EQ(Real("file_delete", {Arg("renamed.txt")}), 1);
+    EXPECT_EQ(CSaveArea::Read(area.save + "renamed.txt"), "<missing>");
+    EXPECT_EQ(Real("file_delete", {Arg("renamed.txt")}), 0);
+
+    EXPECT_EQ(Real("directory_exists", {Arg("deep/er")}), 0);
+    EXPECT_EQ(Real("directory_create", {Arg("deep/er")}), 1);
+    EXPECT_TRUE(std::filesystem::is_directory(area.save + "deep/er"));
+    EXPECT_EQ(Real("directory_exists", {Arg("deep/er")}), 1);
+    CSaveArea::Write(area.save + "deep/er/f.txt", "x");
+    Real("directory_destroy", {Arg("deep")});
+    EXPECT_FALSE(std::filesystem::exists(area.save + "deep")) << "with its contents";
+
+    EXPECT_EQ(Real("file_attributes", {Arg("copies")}), 0) << "a folder is no file to open";
+    EXPECT_EQ(Real("file_attributes", {Arg("bundled.txt")}), 32);
+    EXPECT_EQ(Real("file_attributes", {Arg("none.txt")}), 0);
+}
+
+TEST_F(FileSystemBuiltins, FileSearchesListEachNameOnceAndFoldersOnlyWhenAsked)
+{
+    CSaveArea area;
+    CSaveArea::Write(area.save + "a.dat", "1");
+    CSaveArea::Write(area.save + "b.dat", "1");
+    CSaveArea::Write(area.game + "b.dat", "2");
+    CSaveArea::Write(area.game + "c.dat", "2");
+    CSaveArea::Write(area.game + "c.txt", "2");
+    std::filesystem::create_directories(area.save + "d.dat");
+
+    auto search = [&](double attributes) {
+        std::vector<std::string> names;
+        for (std::string name = Text("file_find_first", {Arg("*.dat"), Arg(attributes)}); !name.empty() && names.size() < 10;
+             name = Text("file_find_next"))
+            names.push_back(name);
+        EXPECT_EQ(Text("file_find_next"), "") << "after the last name";
+        Real("file_find_close");
+        return names;
+    };
+    const std::vector<std::string> files = search(0);
+    EXPECT_EQ(std::multiset<std::string>(files.begin(), files.end()),
+              (std::multiset<std::string>{"a.dat", "b.dat", "c.dat"}));
+    ASSERT_EQ(files.size(), 3u);
+    EXPECT_EQ(files.back(), "c.dat") << "the save area's names come first";
+    const std::vector<std::string> withFolders = search(16.7);
+    EXPECT_EQ(std::multiset<std::string>(withFolders.begin(), withFolders.end()),
+              (std::multiset<std::string>{"a.dat", "b.dat", "c.dat", "d.dat"}));
+    EXPECT_TRUE(search(2).empty()) << "only hidden files asked for";
+    EXPECT_EQ(Text("file_find_next"), "") << "no search is active";
+}
+
+TEST_F(FileSystemBuiltins, ParametersOutsideTheListAreEmpty)
+{
+    const int32_t count = int32_t(Real("parameter_count"));
+    EXPECT_EQ(count, Run_GetArgumentCount());
+    for (int32_t i = 0; i < count; ++i)
+        EXPECT_EQ(Text("parameter_string", {Arg(i)}), Run_GetArgument(i));
+    EXPECT_EQ(Text("parameter_string", {Arg(count)}), "");
+    EXPECT_EQ(Text("parameter_string", {Arg(-1)}), "");
+}
