@@ -509,6 +509,61 @@ TEST_F(ShaderTest, UniformSettersLayOutTheirValuesInRegisters)
     EXPECT_EQ(DrawnColour(), 0xFFFF0000u);
 }
 
+TEST_F(ShaderTest, OnlyKindOneShadersGetTheirSquareMatricesTransposed)
+{
+    // Kind 0 gets matrices as given: each register holds a row of the data, a column of the shader's matrix,
+    // so its vertex shader multiplies from the other side to draw in the same place.
+    const char* vertexAsGiven = R"(
+float4x4 vt_Matrices[5];
+struct VSIn { float4 pos : POSITION; float4 col : COLOR0; };
+struct VSOut { float4 pos : POSITION; float4 col : COLOR0; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(vt_Matrices[4], float4(i.pos.xyz, 1.0));
+    o.col = i.col;
+    return o;
+}
+)";
+    const char* firstRow = R"(
+float4x4 u_m;
+float4 main(float4 col : COLOR0) : COLOR0 { return u_m[0]; }
+)";
+    Pack::Shader asGiven = MakeShader("sh_kind0", vertexAsGiven, firstRow);
+    asGiven.kind = 0;
+    Pack::Shader transposed = MakeShader("sh_kind1", kVertex, firstRow);
+    transposed.kind = 1;
+    Load({asGiven, transposed});
+    // Row 0 of the data is (0.2, 0.4, 0.6, 1), column 0 is (0.2, 0.8, 0, 1).
+    std::vector<double> data(16, 0.0);
+    data[0] = 0.2;
+    data[1] = 0.4;
+    data[2] = 0.6;
+    data[3] = 1.0;
+    data[4] = 0.8;
+    data[12] = 1.0;
+    Array values(data);
+    struct Case
+    {
+        int32_t shader;
+        const char* setter;
+        uint32_t colour;
+    } cases[] = {
+        {0, "shader_set_uniform_matrix_array", 0xFF33CC00u},
+        {0, "shader_set_uniform_f_array", 0xFF33CC00u},
+        {1, "shader_set_uniform_matrix_array", 0xFF336699u},
+        {1, "shader_set_uniform_f_array", 0xFF336699u},
+    };
+    for (const Case& c : cases)
+    {
+        Call("shader_set", {R(c.shader)});
+        const double m = Call("shader_get_uniform", {R(c.shader), Name("u_m")});
+        ASSERT_GE(m, 0);
+        Call(c.setter, {R(m), values.v});
+        EXPECT_EQ(DrawnColour(), c.colour) << "kind " << c.shader << ", " << c.setter;
+    }
+}
+
 TEST_F(ShaderTest, IntegerUniformsTakeEveryRealTruncatedTowardZero)
 {
     const char* exact = R"(
