@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 
 namespace
 {
@@ -45,12 +46,47 @@ void UniformMatrix(GLint location, uint32_t columns, uint32_t rows, GLsizei coun
     }
 }
 
+// One component of a constant's registers, read as the GLSL type wants it. Constants in float registers may
+// be integers or booleans (members of a structure); those are converted.
+struct RegisterReader
+{
+    const GLShaderState& st;
+    int stage;
+    const GLShaderConstant& c;
+
+    float Float(uint32_t reg, uint32_t lane) const
+    {
+        if (c.set == GLSHADER_SET_FLOAT4) return reg < kFloatRegisters && lane < 4 ? st.floats[stage][reg][lane] : 0.0f;
+        return static_cast<float>(Int(reg, lane));
+    }
+    GLint Int(uint32_t reg, uint32_t lane) const
+    {
+        if (c.set == GLSHADER_SET_INT4) return reg < kIntRegisters && lane < 4 ? st.ints[stage][reg][lane] : 0;
+        if (c.set == GLSHADER_SET_BOOL) return reg < kBoolRegisters && st.bools[stage][reg] ? 1 : 0;
+        const float f = Float(reg, lane);
+        return f > -2147483648.0f && f < 2147483648.0f ? static_cast<GLint>(f) : 0;
+    }
+    GLuint Bool(uint32_t reg, uint32_t lane) const
+    {
+        if (c.set == GLSHADER_SET_FLOAT4) return Float(reg, lane) != 0.0f ? 1u : 0u;
+        return Int(reg, lane) != 0 ? 1u : 0u;
+    }
+    // The register and lane of a component of an element that is not a matrix: boolean registers hold one
+    // value each, the others four.
+    std::pair<uint32_t, uint32_t> At(uint32_t element, uint32_t comp) const
+    {
+        const uint32_t reg = c.registerIndex + element * c.registersPerElement;
+        return c.set == GLSHADER_SET_BOOL ? std::pair{reg + comp, 0u} : std::pair{reg, comp};
+    }
+};
+
 // Sends one constant from the registers of its stage.
 void UploadConstant(const GLShaderState& st, int stage, const GLShaderConstant& c, GLint location)
 {
     if (location < 0 || c.components == 0 || c.components > 4 || c.elements == 0) return;
     const uint32_t elements = std::min<uint32_t>(c.elements, kFloatRegisters);
     const auto count = static_cast<GLsizei>(elements);
+    const RegisterReader read{st, stage, c};
     std::vector<float> f;
     std::vector<GLint> i;
     std::vector<GLuint> u;
@@ -65,17 +101,17 @@ void UploadConstant(const GLShaderState& st, int stage, const GLShaderConstant& 
                     {
                         uint32_t reg = c.registerIndex + e * c.registersPerElement + (c.columnRegisters ? comp : k);
                         uint32_t lane = c.columnRegisters ? k : comp;
-                        f.push_back(reg < kFloatRegisters && lane < 4 ? st.floats[stage][reg][lane] : 0.0f);
+                        f.push_back(read.Float(reg, lane));
                     }
             UniformMatrix(location, c.matrixColumns, c.components, count, f.data());
             return;
         }
         for (uint32_t e = 0; e < elements; ++e)
-        {
-            uint32_t reg = c.registerIndex + e * c.registersPerElement;
             for (uint32_t comp = 0; comp < c.components; ++comp)
-                f.push_back(reg < kFloatRegisters ? st.floats[stage][reg][comp] : 0.0f);
-        }
+            {
+                auto [reg, lane] = read.At(e, comp);
+                f.push_back(read.Float(reg, lane));
+            }
         if (c.components == 1) glUniform1fv(location, count, f.data());
         if (c.components == 2) glUniform2fv(location, count, f.data());
         if (c.components == 3) glUniform3fv(location, count, f.data());
@@ -83,23 +119,22 @@ void UploadConstant(const GLShaderState& st, int stage, const GLShaderConstant& 
         return;
     case GLSHADER_VALUE_INT:
         for (uint32_t e = 0; e < elements; ++e)
-        {
-            uint32_t reg = c.registerIndex + e * c.registersPerElement;
             for (uint32_t comp = 0; comp < c.components; ++comp)
-                i.push_back(reg < kIntRegisters ? st.ints[stage][reg][comp] : 0);
-        }
+            {
+                auto [reg, lane] = read.At(e, comp);
+                i.push_back(read.Int(reg, lane));
+            }
         if (c.components == 1) glUniform1iv(location, count, i.data());
         if (c.components == 2) glUniform2iv(location, count, i.data());
         if (c.components == 3) glUniform3iv(location, count, i.data());
         if (c.components == 4) glUniform4iv(location, count, i.data());
         return;
     case GLSHADER_VALUE_UINT:
-        // One boolean register per component.
         for (uint32_t e = 0; e < elements; ++e)
             for (uint32_t comp = 0; comp < c.components; ++comp)
             {
-                uint32_t reg = c.registerIndex + e * c.registersPerElement + comp;
-                u.push_back(reg < kBoolRegisters && st.bools[stage][reg] ? 1u : 0u);
+                auto [reg, lane] = read.At(e, comp);
+                u.push_back(read.Bool(reg, lane));
             }
         if (c.components == 1) glUniform1uiv(location, count, u.data());
         if (c.components == 2) glUniform2uiv(location, count, u.data());

@@ -1,6 +1,8 @@
 // The D3DX shader compiler the runner uses: HLSL text in, compiled code for our Direct3D 9 device and a
 // constant table out. Built on glslang's HLSL front end and SPIRV-Cross (D3DXShader.cpp). Registers are
-// given out in declaration order per register set; explicit sampler registers are kept.
+// given out in declaration order per register set; explicit sampler registers are kept. A structure is one
+// constant over float registers, each member starting a register of its own, described as Rows 1 and
+// Columns 4; an array of samplers is one constant with a register per element.
 #pragma once
 
 #include "Host/D3D9/D3D9.h"
@@ -31,7 +33,10 @@ enum D3DXPARAMETER_TYPE : uint32_t
     D3DXPT_BOOL = 1,
     D3DXPT_INT = 2,
     D3DXPT_FLOAT = 3,
+    D3DXPT_SAMPLER1D = 11,
     D3DXPT_SAMPLER2D = 12,
+    D3DXPT_SAMPLER3D = 13,
+    D3DXPT_SAMPLERCUBE = 14,
 };
 
 struct D3DXCONSTANT_DESC

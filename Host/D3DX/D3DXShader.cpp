@@ -22,6 +22,7 @@
 namespace
 {
 constexpr uint32_t kExplicitSamplerShift = 1;
+constexpr uint32_t kSamplerRegisters = 16;
 
 class D3DXBuffer final : public ID3DXBuffer
 {
@@ -138,6 +139,21 @@ int DeclarationUsage(const std::string& base)
     return -1;
 }
 
+D3DXPARAMETER_TYPE SamplerType(spvc_type type)
+{
+    switch (spvc_type_get_image_dimension(type))
+    {
+    case SpvDim1D:
+        return D3DXPT_SAMPLER1D;
+    case SpvDim3D:
+        return D3DXPT_SAMPLER3D;
+    case SpvDimCube:
+        return D3DXPT_SAMPLERCUBE;
+    default:
+        return D3DXPT_SAMPLER2D;
+    }
+}
+
 bool IsPosition(const Semantic& s)
 {
     return (s.base == "POSITION" || s.base == "SV_POSITION") && s.index == 0;
@@ -163,6 +179,12 @@ private:
         return false;
     }
     bool Uniforms(spvc_compiler compiler, const spvc_reflected_resource& block);
+    bool Shape(spvc_compiler compiler, spvc_type_id owner, unsigned member, const std::string& name,
+               GLShaderConstant* c, D3DXCONSTANT_DESC* d);
+    bool StructMembers(spvc_compiler compiler, spvc_type_id structType, const std::string& glsl,
+                       const std::string& name, uint32_t* next);
+    bool ArrayLength(spvc_type type, const std::string& name, uint32_t* elements);
+    void RenameMembers(spvc_compiler compiler, spvc_type_id structType, const char* prefix);
     bool Samplers(spvc_compiler compiler, const spvc_reflected_resource* list, size_t count);
     void StageInputsOutputs(spvc_compiler compiler, spvc_resources resources);
     std::string Wrap(const std::string& glsl) const;
@@ -173,9 +195,129 @@ private:
     spvc_context m_Context;
     const std::string& m_Source;
     uint32_t m_NextRegister[3] = {0, 0, 0};
-    bool m_bPositionOutput = false, m_bColourOutput = false;
+    bool m_bPositionOutput = false, m_bColourOutput = false, m_bSamplerArray = false;
     std::string m_BlockName;
 };
+
+// The shape of one constant that is not a structure: its type, components, matrix layout and array length.
+// Registers are not given here.
+bool Translation::Shape(spvc_compiler compiler, spvc_type_id owner, unsigned member, const std::string& name,
+                        GLShaderConstant* c, D3DXCONSTANT_DESC* d)
+{
+    const spvc_type type = spvc_compiler_get_type_handle(
+        compiler, spvc_type_get_member_type(spvc_compiler_get_type_handle(compiler, owner), member));
+    if (!ArrayLength(type, name, &c->elements)) return false;
+    const unsigned vector = spvc_type_get_vector_size(type);
+    const unsigned columns = spvc_type_get_columns(type);
+    switch (spvc_type_get_basetype(type))
+    {
+    case SPVC_BASETYPE_FP32:
+        c->set = GLSHADER_SET_FLOAT4;
+        c->valueType = GLSHADER_VALUE_FLOAT;
+        d->Type = D3DXPT_FLOAT;
+        break;
+    case SPVC_BASETYPE_INT32:
+        c->set = GLSHADER_SET_INT4;
+        c->valueType = GLSHADER_VALUE_INT;
+        d->Type = D3DXPT_INT;
+        break;
+    case SPVC_BASETYPE_BOOLEAN:
+    case SPVC_BASETYPE_UINT32:
+        // Booleans reach SPIR-V blocks as unsigned integers; the register model has no unsigned kind.
+        c->set = GLSHADER_SET_BOOL;
+        c->valueType = GLSHADER_VALUE_UINT;
+        d->Type = D3DXPT_BOOL;
+        break;
+    default:
+        return Fail("'" + name + "': this type of shader constant is not supported");
+    }
+    c->components = vector;
+    if (columns > 1)
+    {
+        if (c->set != GLSHADER_SET_FLOAT4) return Fail("'" + name + "': only float matrices are supported");
+        // A source matrix row is one GLSL column. Without row_major, registers hold source columns; the
+        // front end marks those matrices RowMajor (it swaps the two terms).
+        c->matrixColumns = columns;
+        c->columnRegisters =
+            spvc_compiler_has_member_decoration(compiler, owner, member, SpvDecorationRowMajor) ? 1 : 0;
+        c->registersPerElement = c->columnRegisters ? vector : columns;
+        d->Class = c->columnRegisters ? D3DXPC_MATRIX_COLUMNS : D3DXPC_MATRIX_ROWS;
+        d->Rows = columns;
+        d->Columns = vector;
+    }
+    else
+    {
+        c->registersPerElement = c->set == GLSHADER_SET_BOOL ? vector : 1;
+        d->Class = vector > 1 ? D3DXPC_VECTOR : D3DXPC_SCALAR;
+        d->Rows = 1;
+        d->Columns = vector;
+    }
+    d->Elements = c->elements;
+    return true;
+}
+
+// The members of one structure value named glsl in the GLSL, from register *next on. Every member lives in
+// float registers and starts a register of its own; booleans and integers are read from them as numbers.
+bool Translation::StructMembers(spvc_compiler compiler, spvc_type_id structType, const std::string& glsl,
+                                const std::string& name, uint32_t* next)
+{
+    const spvc_type type = spvc_compiler_get_type_handle(compiler, structType);
+    const unsigned members = spvc_type_get_num_member_types(type);
+    for (unsigned m = 0; m < members; ++m)
+    {
+        const std::string memberName = name + "." + spvc_compiler_get_member_name(compiler, structType, m);
+        const std::string memberGlsl = glsl + ".vt_m" + std::to_string(m);
+        const spvc_type memberType = spvc_compiler_get_type_handle(compiler, spvc_type_get_member_type(type, m));
+        if (spvc_type_get_basetype(memberType) == SPVC_BASETYPE_STRUCT)
+        {
+            uint32_t elements = 0;
+            if (!ArrayLength(memberType, memberName, &elements)) return false;
+            for (uint32_t e = 0; e < elements; ++e)
+                if (!StructMembers(compiler, spvc_type_get_base_type_id(memberType),
+                                   spvc_type_get_num_array_dimensions(memberType)
+                                       ? memberGlsl + "[" + std::to_string(e) + "]"
+                                       : memberGlsl,
+                                   memberName, next))
+                    return false;
+            continue;
+        }
+        GLShaderConstant c;
+        D3DXCONSTANT_DESC d{};
+        if (!Shape(compiler, structType, m, memberName, &c, &d)) return false;
+        if (c.set == GLSHADER_SET_BOOL) c.registersPerElement = 1; // a vector of them in one float register
+        c.set = GLSHADER_SET_FLOAT4;
+        c.uniform = memberGlsl;
+        c.registerIndex = *next;
+        c.registerCount = c.registersPerElement * c.elements;
+        *next += c.registerCount;
+        m_Code.constants.push_back(c);
+    }
+    return true;
+}
+
+// Members get names of our own once all are described: names of the source may be reserved words of GLSL.
+void Translation::RenameMembers(spvc_compiler compiler, spvc_type_id structType, const char* prefix)
+{
+    const spvc_type type = spvc_compiler_get_type_handle(compiler, structType);
+    for (unsigned m = 0; m < spvc_type_get_num_member_types(type); ++m)
+    {
+        const spvc_type member = spvc_compiler_get_type_handle(compiler, spvc_type_get_member_type(type, m));
+        if (spvc_type_get_basetype(member) == SPVC_BASETYPE_STRUCT)
+            RenameMembers(compiler, spvc_type_get_base_type_id(member), "vt_m");
+        spvc_compiler_set_member_name(compiler, structType, m, (prefix + std::to_string(m)).c_str());
+    }
+}
+
+// The array length of a constant, 1 when it is not an array.
+bool Translation::ArrayLength(spvc_type type, const std::string& name, uint32_t* elements)
+{
+    const unsigned dims = spvc_type_get_num_array_dimensions(type);
+    if (dims > 1) return Fail("'" + name + "': arrays of arrays are not supported as shader constants");
+    if (dims == 1 && !spvc_type_array_dimension_is_literal(type, 0))
+        return Fail("'" + name + "': the array size of a shader constant must be a number");
+    *elements = dims == 1 ? spvc_type_get_array_dimension(type, 0) : 1;
+    return true;
+}
 
 bool Translation::Uniforms(spvc_compiler compiler, const spvc_reflected_resource& block)
 {
@@ -195,76 +337,54 @@ bool Translation::Uniforms(spvc_compiler compiler, const spvc_reflected_resource
     for (unsigned k = 0; k < members; ++k)
     {
         const std::string name = spvc_compiler_get_member_name(compiler, block.base_type_id, k);
-        const std::string glslName = "vt_c" + std::to_string(k);
-        spvc_compiler_set_member_name(compiler, block.base_type_id, k, glslName.c_str());
+        const std::string glslName = m_BlockName + ".vt_c" + std::to_string(k);
         // A constant that the code never reads gets no register: a name declared in both stages is then found
         // in the stage that uses it.
         if (!active.count(k)) continue;
         const spvc_type member = spvc_compiler_get_type_handle(compiler, spvc_type_get_member_type(type, k));
-        GLShaderConstant c;
-        c.uniform = m_BlockName + "." + glslName;
         D3DXCONSTANT_DESC d{};
-        const unsigned dims = spvc_type_get_num_array_dimensions(member);
-        if (dims > 1) return Fail("'" + name + "': arrays of arrays are not supported as shader constants");
-        c.elements = dims == 1 ? spvc_type_get_array_dimension(member, 0) : 1;
-        if (dims == 1 && !spvc_type_array_dimension_is_literal(member, 0))
-            return Fail("'" + name + "': the array size of a shader constant must be a number");
-        const unsigned vector = spvc_type_get_vector_size(member);
-        const unsigned columns = spvc_type_get_columns(member);
-        switch (spvc_type_get_basetype(member))
+        if (spvc_type_get_basetype(member) == SPVC_BASETYPE_STRUCT)
         {
-        case SPVC_BASETYPE_FP32:
-            c.set = GLSHADER_SET_FLOAT4;
-            c.valueType = GLSHADER_VALUE_FLOAT;
-            d.Type = D3DXPT_FLOAT;
-            break;
-        case SPVC_BASETYPE_INT32:
-            c.set = GLSHADER_SET_INT4;
-            c.valueType = GLSHADER_VALUE_INT;
-            d.Type = D3DXPT_INT;
-            break;
-        case SPVC_BASETYPE_BOOLEAN:
-        case SPVC_BASETYPE_UINT32:
-            // Booleans reach SPIR-V blocks as unsigned integers; the register model has no unsigned kind.
-            c.set = GLSHADER_SET_BOOL;
-            c.valueType = GLSHADER_VALUE_UINT;
-            d.Type = D3DXPT_BOOL;
-            break;
-        default:
-            return Fail("'" + name + "': this type of shader constant is not supported");
-        }
-        c.components = vector;
-        if (columns > 1)
-        {
-            if (c.set != GLSHADER_SET_FLOAT4) return Fail("'" + name + "': only float matrices are supported");
-            // A source matrix row is one GLSL column. Without row_major, registers hold source columns; the
-            // front end marks those matrices RowMajor (it swaps the two terms).
-            c.matrixColumns = columns;
-            c.columnRegisters =
-                spvc_compiler_has_member_decoration(compiler, block.base_type_id, k, SpvDecorationRowMajor) ? 1 : 0;
-            c.registersPerElement = c.columnRegisters ? vector : columns;
-            d.Class = c.columnRegisters ? D3DXPC_MATRIX_COLUMNS : D3DXPC_MATRIX_ROWS;
-            d.Rows = columns;
-            d.Columns = vector;
-        }
-        else
-        {
-            c.registersPerElement = c.set == GLSHADER_SET_BOOL ? vector : 1;
-            d.Class = vector > 1 ? D3DXPC_VECTOR : D3DXPC_SCALAR;
+            // One constant over the registers of all its members, described as registers of four columns.
+            uint32_t elements = 0;
+            if (!ArrayLength(member, name, &elements)) return false;
+            const spvc_type_id structType = spvc_type_get_base_type_id(member);
+            const uint32_t first = m_NextRegister[GLSHADER_SET_FLOAT4];
+            uint32_t next = first;
+            for (uint32_t e = 0; e < elements; ++e)
+                if (!StructMembers(compiler, structType,
+                                   spvc_type_get_num_array_dimensions(member) ? glslName + "[" + std::to_string(e) + "]"
+                                                                              : glslName,
+                                   name, &next))
+                    return false;
+            m_NextRegister[GLSHADER_SET_FLOAT4] = next;
+            d.RegisterSet = D3DXRS_FLOAT4;
+            d.RegisterIndex = first;
+            d.RegisterCount = next - first;
+            d.Class = D3DXPC_STRUCT;
+            d.Type = D3DXPT_VOID;
             d.Rows = 1;
-            d.Columns = vector;
+            d.Columns = 4;
+            d.Elements = elements;
+            d.StructMembers = spvc_type_get_num_member_types(spvc_compiler_get_type_handle(compiler, structType));
+            d.Bytes = d.RegisterCount * 16;
+            m_Table.push_back({name, d});
+            continue;
         }
+        GLShaderConstant c;
+        if (!Shape(compiler, block.base_type_id, k, name, &c, &d)) return false;
+        c.uniform = glslName;
         c.registerIndex = m_NextRegister[c.set];
         c.registerCount = c.registersPerElement * c.elements;
         m_NextRegister[c.set] += c.registerCount;
         d.RegisterSet = static_cast<D3DXREGISTER_SET>(c.set);
         d.RegisterIndex = c.registerIndex;
         d.RegisterCount = c.registerCount;
-        d.Elements = c.elements;
         d.Bytes = d.Rows * d.Columns * c.elements * 4;
         m_Code.constants.push_back(c);
         m_Table.push_back({name, d});
     }
+    RenameMembers(compiler, block.base_type_id, "vt_c");
     return true;
 }
 
@@ -281,12 +401,24 @@ size_t Translation::DeclarationPosition(const char* name) const
 
 bool Translation::Samplers(spvc_compiler compiler, const spvc_reflected_resource* unordered, size_t count)
 {
-    // Registers are given in declaration order; SPIR-V lists the samplers in the order they are used.
+    // Registers are given in declaration order; SPIR-V lists the samplers in the order they are used. An array
+    // takes one register per element, one after the other.
     std::vector<spvc_reflected_resource> ordered(unordered, unordered + count);
     std::stable_sort(ordered.begin(), ordered.end(),
                      [this](const auto& a, const auto& b)
                      { return DeclarationPosition(a.name) < DeclarationPosition(b.name); });
     const spvc_reflected_resource* list = ordered.data();
+    std::vector<uint32_t> elements(count, 1);
+    for (size_t i = 0; i < count; ++i)
+    {
+        const spvc_type type = spvc_compiler_get_type_handle(compiler, list[i].type_id);
+        const unsigned dims = spvc_type_get_num_array_dimensions(type);
+        if (dims > 1)
+            return Fail(std::string("'") + list[i].name + "': arrays of arrays of samplers are not supported");
+        if (dims == 1) elements[i] = spvc_type_get_array_dimension(type, 0);
+        if (dims == 1 && (!spvc_type_array_dimension_is_literal(type, 0) || elements[i] == 0))
+            return Fail(std::string("'") + list[i].name + "': the array size of a sampler must be a number");
+    }
     auto explicitRegister = [&](size_t i)
     {
         const uint32_t binding = spvc_compiler_get_decoration(compiler, list[i].id, SpvDecorationBinding);
@@ -294,44 +426,56 @@ bool Translation::Samplers(spvc_compiler compiler, const spvc_reflected_resource
     };
     std::set<uint32_t> taken;
     for (size_t i = 0; i < count; ++i)
-        if (explicitRegister(i) >= 0) taken.insert(static_cast<uint32_t>(explicitRegister(i)));
-    uint32_t next = 0;
+        if (explicitRegister(i) >= 0)
+            for (uint32_t e = 0; e < elements[i]; ++e)
+                taken.insert(static_cast<uint32_t>(explicitRegister(i)) + e);
     for (size_t i = 0; i < count; ++i)
     {
-        const spvc_type type = spvc_compiler_get_type_handle(compiler, list[i].type_id);
-        if (spvc_type_get_num_array_dimensions(type) != 0)
-            return Fail(std::string("'") + list[i].name + "': arrays of samplers are not supported");
-        uint32_t reg;
+        uint32_t reg = 0;
         if (explicitRegister(i) >= 0)
             reg = static_cast<uint32_t>(explicitRegister(i));
         else
         {
-            while (taken.count(next))
-                ++next;
-            reg = next;
-            taken.insert(next);
+            // The first run of free registers long enough for every element.
+            auto free = [&](uint32_t at)
+            {
+                for (uint32_t e = 0; e < elements[i]; ++e)
+                    if (taken.count(at + e)) return false;
+                return true;
+            };
+            while (reg < kSamplerRegisters && !free(reg))
+                ++reg;
+            for (uint32_t e = 0; e < elements[i]; ++e)
+                taken.insert(reg + e);
         }
-        if (reg >= 16) return Fail(std::string("'") + list[i].name + "': sampler register out of range");
+        if (reg >= kSamplerRegisters || elements[i] > kSamplerRegisters - reg)
+            return Fail(std::string("'") + list[i].name + "': sampler register out of range");
         spvc_compiler_unset_decoration(compiler, list[i].id, SpvDecorationBinding);
         spvc_compiler_unset_decoration(compiler, list[i].id, SpvDecorationDescriptorSet);
         const std::string glslName = (m_Stage == GLSHADER_VERTEX ? "vt_vs_s" : "vt_ps_s") + std::to_string(i);
-        GLShaderConstant c;
-        c.uniform = glslName;
-        c.set = GLSHADER_SET_SAMPLER;
-        c.valueType = GLSHADER_VALUE_SAMPLER;
-        c.registerIndex = reg;
-        c.registerCount = 1;
+        const bool array = spvc_type_get_num_array_dimensions(spvc_compiler_get_type_handle(compiler, list[i].type_id));
+        m_bSamplerArray = m_bSamplerArray || array;
+        for (uint32_t e = 0; e < elements[i]; ++e)
+        {
+            GLShaderConstant c;
+            c.uniform = array ? glslName + "[" + std::to_string(e) + "]" : glslName;
+            c.set = GLSHADER_SET_SAMPLER;
+            c.valueType = GLSHADER_VALUE_SAMPLER;
+            c.registerIndex = reg + e;
+            c.registerCount = 1;
+            m_Code.constants.push_back(c);
+        }
         D3DXCONSTANT_DESC d{};
         d.RegisterSet = D3DXRS_SAMPLER;
         d.RegisterIndex = reg;
-        d.RegisterCount = 1;
+        d.RegisterCount = elements[i];
         d.Class = D3DXPC_OBJECT;
-        d.Type = D3DXPT_SAMPLER2D;
-        d.Rows = d.Columns = d.Elements = 1;
-        d.Bytes = 4;
+        d.Type = SamplerType(spvc_compiler_get_type_handle(compiler, list[i].type_id));
+        d.Rows = d.Columns = 1;
+        d.Elements = elements[i];
+        d.Bytes = 4 * elements[i];
         m_Table.push_back({list[i].name, d});
         spvc_compiler_set_name(compiler, list[i].id, glslName.c_str());
-        m_Code.constants.push_back(c);
     }
     return true;
 }
@@ -385,6 +529,11 @@ std::string Translation::Wrap(const std::string& glsl) const
     const size_t at = glsl.find(entry);
     if (at == std::string::npos) return {};
     std::string s = glsl.substr(0, at) + "void vt_host_main()" + glsl.substr(at + entry.size());
+    // Loops over a sampler array index it by their counter, which version 3.30 allows only with this extension
+    // (the compilers of the shader model unroll such loops).
+    const size_t versionEnd = s.find('\n');
+    if (m_bSamplerArray && s.compare(0, 8, "#version") == 0 && versionEnd != std::string::npos)
+        s.insert(versionEnd + 1, "#ifdef GL_ARB_gpu_shader5\n#extension GL_ARB_gpu_shader5 : enable\n#endif\n");
     if (m_Stage == GLSHADER_VERTEX)
     {
         s += "\nuniform vec2 vt_HostPixelOffset;\n\nvoid main()\n{\n    vt_host_main();\n";

@@ -85,6 +85,38 @@ float4 main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR0
 }
 )";
 
+// A uniform structure and an array of them, set through their registers.
+const char* kStructs = R"(
+struct Tint { float4 colour; float3 scale; bool invert; };
+Tint u_tint;
+Tint u_pair[2];
+int u_pick;
+float4 Apply(Tint t)
+{
+    float4 c = float4(t.colour.rgb * t.scale, t.colour.a);
+    if (t.invert) c.rgb = 1.0 - c.rgb;
+    return c;
+}
+float4 main(float4 col : COLOR0) : COLOR0
+{
+    if (u_pick == 1) return Apply(u_pair[1]);
+    return Apply(u_tint);
+}
+)";
+
+// An array of samplers after the base texture, mixed by weights in a loop.
+const char* kSamplerArray = R"(
+sampler2D vt_BaseTexture;
+sampler2D u_layers[2];
+float u_weight[2];
+float4 main(float4 col : COLOR0, float2 uv : TEXCOORD0) : COLOR0
+{
+    float4 c = float4(0.0, 0.0, 0.0, 1.0);
+    for (int i = 0; i < 2; ++i) c.rgb += tex2D(u_layers[i], float2(0.5, 0.5)).rgb * u_weight[i];
+    return c * tex2D(vt_BaseTexture, uv).a;
+}
+)";
+
 Pack::Shader MakeShader(const char* name, const char* vertex, const char* fragment)
 {
     Pack::Shader s;
@@ -477,6 +509,61 @@ TEST_F(ShaderTest, UniformSettersLayOutTheirValuesInRegisters)
     EXPECT_EQ(DrawnColour(), 0xFFFF0000u);
 }
 
+TEST_F(ShaderTest, OnlyKindOneShadersGetTheirSquareMatricesTransposed)
+{
+    // Kind 0 gets matrices as given: each register holds a row of the data, a column of the shader's matrix,
+    // so its vertex shader multiplies from the other side to draw in the same place.
+    const char* vertexAsGiven = R"(
+float4x4 vt_Matrices[5];
+struct VSIn { float4 pos : POSITION; float4 col : COLOR0; };
+struct VSOut { float4 pos : POSITION; float4 col : COLOR0; };
+VSOut main(VSIn i)
+{
+    VSOut o;
+    o.pos = mul(vt_Matrices[4], float4(i.pos.xyz, 1.0));
+    o.col = i.col;
+    return o;
+}
+)";
+    const char* firstRow = R"(
+float4x4 u_m;
+float4 main(float4 col : COLOR0) : COLOR0 { return u_m[0]; }
+)";
+    Pack::Shader asGiven = MakeShader("sh_kind0", vertexAsGiven, firstRow);
+    asGiven.kind = 0;
+    Pack::Shader transposed = MakeShader("sh_kind1", kVertex, firstRow);
+    transposed.kind = 1;
+    Load({asGiven, transposed});
+    // Row 0 of the data is (0.2, 0.4, 0.6, 1), column 0 is (0.2, 0.8, 0, 1).
+    std::vector<double> data(16, 0.0);
+    data[0] = 0.2;
+    data[1] = 0.4;
+    data[2] = 0.6;
+    data[3] = 1.0;
+    data[4] = 0.8;
+    data[12] = 1.0;
+    Array values(data);
+    struct Case
+    {
+        int32_t shader;
+        const char* setter;
+        uint32_t colour;
+    } cases[] = {
+        {0, "shader_set_uniform_matrix_array", 0xFF33CC00u},
+        {0, "shader_set_uniform_f_array", 0xFF33CC00u},
+        {1, "shader_set_uniform_matrix_array", 0xFF336699u},
+        {1, "shader_set_uniform_f_array", 0xFF336699u},
+    };
+    for (const Case& c : cases)
+    {
+        Call("shader_set", {R(c.shader)});
+        const double m = Call("shader_get_uniform", {R(c.shader), Name("u_m")});
+        ASSERT_GE(m, 0);
+        Call(c.setter, {R(m), values.v});
+        EXPECT_EQ(DrawnColour(), c.colour) << "kind " << c.shader << ", " << c.setter;
+    }
+}
+
 TEST_F(ShaderTest, IntegerUniformsTakeEveryRealTruncatedTowardZero)
 {
     const char* exact = R"(
@@ -515,6 +602,92 @@ TEST_F(ShaderTest, TextureSetStageBindsASecondSampler)
     Call("texture_set_stage", {R(stage), R(-1)});
     EXPECT_NE(DrawnColour(), 0xFFFF0000u);
     Texture_Free(red);
+}
+
+TEST_F(ShaderTest, UniformStructuresAreSetThroughTheirRegisters)
+{
+    Load({MakeShader("sh_structs", kVertex, kStructs)});
+    ASSERT_EQ(Shader_Data(0)->errorText, nullptr) << Shader_Data(0)->errorText;
+    Call("shader_set", {R(0)});
+    const double tint = Call("shader_get_uniform", {R(0), Name("u_tint")});
+    const double pair = Call("shader_get_uniform", {R(0), Name("u_pair")});
+    const double pick = Call("shader_get_uniform", {R(0), Name("u_pick")});
+    ASSERT_GE(tint, 0);
+    ASSERT_GE(pair, 0);
+    ASSERT_GE(pick, 0);
+    // Members are not uniforms of their own.
+    EXPECT_EQ(Call("shader_get_uniform", {R(0), Name("u_tint.colour")}), -1.0);
+
+    // Each member starts a register: colour, then scale, then the switch.
+    struct Case
+    {
+        const char* what;
+        std::vector<double> values;
+        uint32_t colour;
+    } cases[] = {
+        {"all members", {0.2, 0.4, 0.6, 1.0, 1.0, 1.0, 1.0, 0.0, 0.0, 0.0, 0.0, 0.0}, 0xFF336699u},
+        {"scaled and inverted", {0.2, 0.4, 0.6, 1.0, 1.0, 0.0, 1.0, 0.0, 1.0, 0.0, 0.0, 0.0}, 0xFFCCFF66u},
+        {"short list: the missing registers are left", {1.0, 0.0, 0.0, 1.0}, 0xFF00FFFFu},
+    };
+    for (const Case& c : cases)
+    {
+        Array values(c.values);
+        Call("shader_set_uniform_f_array", {R(tint), values.v});
+        EXPECT_EQ(DrawnColour(), c.colour) << c.what;
+    }
+    // A single register set on a structure lands in its first member.
+    Call("shader_set_uniform_f", {R(tint), R(0.0), R(0.0), R(1.0), R(1.0)});
+    EXPECT_EQ(DrawnColour(), 0xFFFFFF00u);
+
+    // An array of structures is its elements' registers one after the other.
+    std::vector<double> twoTints(24, 0.0);
+    // Element 1 begins at register 3: blue, opaque, scale 1, not inverted.
+    for (size_t i : {14u, 15u, 16u, 17u, 18u})
+        twoTints[i] = 1.0;
+    Array pairValues(twoTints);
+    Call("shader_set_uniform_f_array", {R(pair), pairValues.v});
+    Call("shader_set_uniform_i", {R(pick), R(1)});
+    EXPECT_EQ(DrawnColour(), 0xFF0000FFu);
+}
+
+TEST_F(ShaderTest, SamplerArraysTakeOneStagePerElement)
+{
+    Load({MakeShader("sh_layers", kVertex, kSamplerArray)});
+    ASSERT_EQ(Shader_Data(0)->errorText, nullptr) << Shader_Data(0)->errorText;
+    const uint32_t redTexels[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
+    const uint32_t blueTexels[4] = {0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu, 0xFF0000FFu};
+    const int32_t red = Texture_CreateFromPixels(2, 2, redTexels, sizeof redTexels);
+    const int32_t blue = Texture_CreateFromPixels(2, 2, blueTexels, sizeof blueTexels);
+    ASSERT_GE(red, 0);
+    ASSERT_GE(blue, 0);
+    Call("shader_set", {R(0)});
+    EXPECT_EQ(Shader_Data(0)->baseTextureRegister, 0);
+    // The array is found by its name; its first element's stage comes back, the others follow it.
+    const double first = Call("shader_get_sampler_index", {R(0), Name("u_layers")});
+    ASSERT_EQ(first, 1.0);
+    Call("texture_set_stage", {R(first), R(red)});
+    Call("texture_set_stage", {R(first + 1), R(blue)});
+    const double weight = Call("shader_get_uniform", {R(0), Name("u_weight")});
+    ASSERT_GE(weight, 0);
+    struct Case
+    {
+        std::vector<double> weights;
+        uint32_t colour;
+    } cases[] = {
+        {{1.0, 0.0}, 0xFFFF0000u},
+        {{0.0, 1.0}, 0xFF0000FFu},
+        {{1.0, 1.0}, 0xFFFF00FFu},
+    };
+    for (const Case& c : cases)
+    {
+        Array weights(c.weights);
+        Call("shader_set_uniform_f_array", {R(weight), weights.v});
+        EXPECT_EQ(DrawnColour(), c.colour) << c.weights[0] << ", " << c.weights[1];
+    }
+    Call("texture_set_stage", {R(first), R(-1)});
+    Call("texture_set_stage", {R(first + 1), R(-1)});
+    Texture_Free(red);
+    Texture_Free(blue);
 }
 
 TEST_F(ShaderTest, TexelSizeIsOneOverTheDeviceTextureSize)

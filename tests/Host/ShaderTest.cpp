@@ -137,6 +137,110 @@ float4 main(float2 uv : TEXCOORD0) : COLOR0 { return tex2D(a, uv) + tex2D(b, uv)
     }
 }
 
+TEST(ShaderCompile, StructuresAndSamplerArraysAreConstantsOfTheirOwn)
+{
+    Compiled c;
+    Compile(R"(
+struct Tint { float4 colour; float3x3 turn; bool invert; };
+float4 first;
+Tint u_tint;
+Tint u_pair[2];
+float4 after;
+sampler2D u_base;
+sampler2D u_layers[3];
+sampler2D u_fixed[2] : register(s5);
+float4 main(float2 uv : TEXCOORD0) : COLOR0
+{
+    float4 c = first + u_tint.colour + u_pair[1].colour + after;
+    c.rgb = mul(c.rgb, u_pair[0].turn);
+    if (u_tint.invert) c = 1.0 - c;
+    for (int i = 0; i < 3; ++i) c += tex2D(u_layers[i], uv);
+    return c * tex2D(u_base, uv) * tex2D(u_fixed[1], uv);
+}
+)",
+            "ps_3_0", &c);
+    ASSERT_EQ(c.result, D3D_OK) << c.Errors();
+    // A structure is one constant over its members' registers, each member starting a register; it is
+    // described as four columns a register. A sampler array takes one register an element.
+    struct Case
+    {
+        const char* name;
+        D3DXREGISTER_SET set;
+        UINT index, count, rows, columns, elements, members;
+        D3DXPARAMETER_CLASS cls;
+    } cases[] = {
+        {"first", D3DXRS_FLOAT4, 0, 1, 1, 4, 1, 0, D3DXPC_VECTOR},
+        {"u_tint", D3DXRS_FLOAT4, 1, 5, 1, 4, 1, 3, D3DXPC_STRUCT},
+        {"u_pair", D3DXRS_FLOAT4, 6, 10, 1, 4, 2, 3, D3DXPC_STRUCT},
+        {"after", D3DXRS_FLOAT4, 16, 1, 1, 4, 1, 0, D3DXPC_VECTOR},
+        {"u_base", D3DXRS_SAMPLER, 0, 1, 1, 1, 1, 0, D3DXPC_OBJECT},
+        {"u_layers", D3DXRS_SAMPLER, 1, 3, 1, 1, 3, 0, D3DXPC_OBJECT},
+        {"u_fixed", D3DXRS_SAMPLER, 5, 2, 1, 1, 2, 0, D3DXPC_OBJECT},
+    };
+    for (const Case& k : cases)
+    {
+        D3DXCONSTANT_DESC d{};
+        ASSERT_TRUE(c.Find(k.name, &d)) << k.name;
+        EXPECT_EQ(d.RegisterSet, k.set) << k.name;
+        EXPECT_EQ(d.RegisterIndex, k.index) << k.name;
+        EXPECT_EQ(d.RegisterCount, k.count) << k.name;
+        EXPECT_EQ(d.Rows, k.rows) << k.name;
+        EXPECT_EQ(d.Columns, k.columns) << k.name;
+        EXPECT_EQ(d.Elements, k.elements) << k.name;
+        EXPECT_EQ(d.StructMembers, k.members) << k.name;
+        EXPECT_EQ(d.Class, k.cls) << k.name;
+    }
+}
+
+TEST(ShaderCompile, SamplersAreDescribedByTheirDimension)
+{
+    Compiled c;
+    Compile(R"(
+sampler1D u_line;
+sampler2D u_flat;
+sampler3D u_volume;
+samplerCUBE u_cube;
+float4 main(float3 uv : TEXCOORD0) : COLOR0
+{
+    return tex1D(u_line, uv.x) + tex2D(u_flat, uv.xy) + tex3D(u_volume, uv) + texCUBE(u_cube, uv);
+}
+)",
+            "ps_3_0", &c);
+    ASSERT_EQ(c.result, D3D_OK) << c.Errors();
+    for (auto [name, type] : {std::pair{"u_line", D3DXPT_SAMPLER1D},
+                              {"u_flat", D3DXPT_SAMPLER2D},
+                              {"u_volume", D3DXPT_SAMPLER3D},
+                              {"u_cube", D3DXPT_SAMPLERCUBE}})
+    {
+        D3DXCONSTANT_DESC d{};
+        ASSERT_TRUE(c.Find(name, &d)) << name;
+        EXPECT_EQ(d.Type, type) << name;
+    }
+}
+
+TEST(ShaderCompile, FeaturesOfLaterShaderModelsAreRefused)
+{
+    struct Case
+    {
+        const char* source;
+        const char* message;
+    } cases[] = {
+        {"Texture2D t; SamplerState s;\n"
+         "float4 main(float2 uv : TEXCOORD0) : COLOR0 { return t.Sample(s, uv); }",
+         "separate texture objects are not supported"},
+        {"cbuffer Extra { float4 k; };\nfloat4 main() : COLOR0 { return k; }",
+         "'Extra': constant buffers are not supported"},
+    };
+    for (const Case& k : cases)
+    {
+        Compiled c;
+        Compile(k.source, "ps_3_0", &c);
+        EXPECT_TRUE(FAILED(c.result)) << k.source;
+        EXPECT_EQ(c.code, nullptr) << k.source;
+        EXPECT_NE(c.Errors().find(k.message), std::string::npos) << c.Errors();
+    }
+}
+
 TEST(ShaderCompile, BrokenSourceGivesTheMessageAndNoCode)
 {
     Compiled c;
