@@ -8,6 +8,7 @@
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
@@ -361,6 +362,43 @@ TEST_F(SkeletonSprite, APageOfAnySizeIsDrawnWholeInsideItsPaddedTexture)
     EXPECT_EQ(Pixel(q, 37, 60), 0xFFFFFFFFu);
     EXPECT_EQ(Pixel(q, 41, 60), 0xFFFFFFFFu);
     EXPECT_EQ(Pixel(q, 42, 60), kBlack) << "the frame's clear last column";
+}
+
+TEST_F(SkeletonSprite, SpriteDrawFormsNeverCullASkeletonAndDrawNothingWhereTheyTakeNone)
+{
+    CSprite* sprite = Sprite_Data(0);
+    CInstance* instance = Spawn(-500, 60);
+    auto triangles = [] {
+        FlushVertexBatch();
+        return Batch_GetTriangles();
+    };
+    struct Case
+    {
+        const char* form;
+        void (*draw)(CSprite*);
+        bool drawn;
+    };
+    // Far left of the view, well past the sprite's culling radius.
+    const Case cases[] = {
+        {"simple", [](CSprite* s) { s->DrawSimple(0, -500, 60); }, true},
+        {"ext", [](CSprite* s) { s->Draw(0, -500, 60, 1, 1, 0, 0xFFFFFF, 1); }, true},
+        {"stretched", [](CSprite* s) { s->DrawStretched(0, 10, 10, 32, 32, 0xFFFFFF, 1); }, false},
+        {"part", [](CSprite* s) { s->DrawPart(0, 0, 0, 16, 16, 10, 10, 1, 1, 0xFFFFFF, 1); }, false},
+        {"general",
+         [](CSprite* s) { s->DrawGeneral(0, 0, 0, 16, 16, 10, 10, 1, 1, 0, ~0u, ~0u, ~0u, ~0u, 1); }, false},
+        {"tiled", [](CSprite* s) { s->DrawTiled(0, 10, 10, 1, 1, true, true, 0, 0, 160, 120, 0xFFFFFF, 1); }, false},
+        {"pos", [](CSprite* s) { s->DrawPos(0, 0, 0, 16, 0, 16, 16, 0, 16, 0xFFFFFF, 1); }, false},
+    };
+    testing::internal::CaptureStdout();
+    for (const Case& c : cases)
+    {
+        g_CurrentDrawInstance = c.drawn ? instance : nullptr;
+        const int32_t before = triangles();
+        c.draw(sprite);
+        EXPECT_EQ(triangles() > before, c.drawn) << c.form;
+        g_CurrentDrawInstance = nullptr;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing is reported";
 }
 
 TEST_F(SkeletonSprite, InstanceCollisionsUseTheBoundingPolygons)
