@@ -72,6 +72,13 @@ int32_t PageTextureSlot(SkAtlasPage* page)
         if (width > 0 && height > 0)
             page->rendererObject = Texture_CreateFromPixels(width, height, pixels, width * height * 4);
         PNG_Release();
+        // The device may pad the texture beyond the image: the regions' coordinates, 0 to 1 over the
+        // page, then cover only the image's part of it.
+        if (page->rendererObject >= 0)
+        {
+            page->uScale = Texture_GetUsedWidth(int32_t(page->rendererObject));
+            page->vScale = Texture_GetUsedHeight(int32_t(page->rendererObject));
+        }
     }
     page->image.clear();
     page->image.shrink_to_fit();
@@ -102,26 +109,36 @@ uint32_t VertexColour(const SkSlot* slot, const SkSkeleton* skeleton, uint32_t c
     return (A << 24) | (R << 16) | (G << 8) | B;
 }
 
-DeviceTexture* PageTexture(const SkAtlasRegion* region)
+// The texture of a region's page, and the factors that take the region's coordinates into it.
+struct PageTexture
 {
-    if (region == nullptr || region->page == nullptr) return nullptr;
-    const int32_t slot = PageTextureSlot(region->page);
-    return slot >= 0 ? Texture_GetDeviceTexture(slot) : nullptr;
-}
+    explicit PageTexture(const SkAtlasRegion* region)
+    {
+        if (region == nullptr || region->page == nullptr) return;
+        const int32_t slot = PageTextureSlot(region->page);
+        texture = slot >= 0 ? Texture_GetDeviceTexture(slot) : nullptr;
+        uScale = region->page->uScale;
+        vScale = region->page->vScale;
+    }
+    DeviceTexture* texture = nullptr;
+    float uScale = 1, vScale = 1;
+};
 
 void DrawRegion(const SkSkeleton* skeleton, const SkSlot* slot, uint32_t colour)
 {
     const auto* region = static_cast<const SkRegionAttachment*>(slot->attachment);
     float corners[8];
     region->ComputeWorldVertices(skeleton->x, skeleton->y, slot->bone, corners);
+    const PageTexture page(region->region);
     auto* v = static_cast<VertexPosColourUV*>(
-        AllocBatchVertices(PRIM_TRIANGLELIST, PageTexture(region->region), BATCH_FORMAT_POS_COLOUR_UV, 6));
+        AllocBatchVertices(PRIM_TRIANGLELIST, page.texture, BATCH_FORMAT_POS_COLOUR_UV, 6));
     if (v == nullptr) return;
     static constexpr int kOrder[6] = {1, 2, 3, 3, 0, 1};
     for (int i = 0; i < 6; ++i)
     {
         const int c = kOrder[i];
-        v[i] = {corners[2 * c], corners[2 * c + 1], g_2DDepth, colour, region->uvs[2 * c], region->uvs[2 * c + 1]};
+        v[i] = {corners[2 * c], corners[2 * c + 1], g_2DDepth, colour, region->uvs[2 * c] * page.uScale,
+                region->uvs[2 * c + 1] * page.vScale};
     }
 }
 
@@ -130,13 +147,14 @@ void DrawMeshTriangles(const Mesh* mesh, const float* world, uint32_t colour)
 {
     const int32_t count = int32_t(mesh->triangles.size());
     if (count == 0) return;
+    const PageTexture page(mesh->region);
     auto* v = static_cast<VertexPosColourUV*>(
-        AllocBatchVertices(PRIM_TRIANGLELIST, PageTexture(mesh->region), BATCH_FORMAT_POS_COLOUR_UV, count));
+        AllocBatchVertices(PRIM_TRIANGLELIST, page.texture, BATCH_FORMAT_POS_COLOUR_UV, count));
     if (v == nullptr) return;
     for (int32_t i = 0; i < count; ++i)
     {
         const size_t k = size_t(mesh->triangles[size_t(i)]) * 2;
-        v[i] = {world[k], world[k + 1], g_2DDepth, colour, mesh->uvs[k], mesh->uvs[k + 1]};
+        v[i] = {world[k], world[k + 1], g_2DDepth, colour, mesh->uvs[k] * page.uScale, mesh->uvs[k + 1] * page.vScale};
     }
 }
 

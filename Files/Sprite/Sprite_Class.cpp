@@ -22,11 +22,13 @@ namespace
 {
 constexpr uint32_t kRecordHeader = 60;
 
-// Sizes and origins come from the container: the distance is worked out in 64 bits and held to a whole number.
+// The squares are whole numbers, summed and rooted in single precision, then rounded up. Sizes and origins
+// come from the container: the squares are formed in double precision, exact for any real image, so that no
+// size can overflow them, and the result is held to a whole number.
 int32_t CornerRadius(int64_t dx, int64_t dy)
 {
-    const double r = std::ceil(std::sqrt(double(dx) * double(dx) + double(dy) * double(dy)));
-    return r < double(INT32_MAX) ? int32_t(r) : INT32_MAX;
+    const float r = std::ceil(std::sqrt(float(double(dx) * double(dx)) + float(double(dy) * double(dy))));
+    return r < 2147483648.0f ? int32_t(r) : INT32_MAX;
 }
 } // namespace
 

@@ -20,6 +20,9 @@ struct SkAtlasPage
     int32_t height = 0;
     // Whatever the page loader made for the page's image (the runner keeps a texture slot here); -1 none.
     int64_t rendererObject = -1;
+    // The regions' texture coordinates run from 0 to 1 over the page; a renderer whose texture is larger
+    // than the page's image scales them by these when drawing (1: the coordinates address the texture).
+    float uScale = 1, vScale = 1;
     // The encoded image, kept by a loader that makes the renderer object on first use.
     std::vector<uint8_t> image;
 };

@@ -7,6 +7,8 @@
 #include "Files/Function/Function_Skeleton.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
@@ -28,6 +30,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <variant>
 
 namespace
@@ -284,6 +287,118 @@ TEST_F(SkeletonSprite, PixelsShowTheRegionsWhereTheAnimationPutsThem)
     p = Pixels();
     EXPECT_TRUE(Pixel(p, 30, 60) == 0xFF00FF00u || Pixel(p, 29, 60) == 0xFF00FF00u);
     EXPECT_EQ(Pixel(p, 40, 60), kBlack);
+}
+
+TEST_F(SkeletonSprite, APageOfAnySizeIsDrawnWholeInsideItsPaddedTexture)
+{
+    // The trio's squares on a 48 × 24 page, four rows down: the device pads the page to 64 × 32, and the
+    // regions must still address the page's own pixels.
+    std::string atlas = Trio::kAtlas;
+    for (const auto& [from, to] : {std::pair<std::string, std::string>{"size: 64,16", "size: 48,24"},
+                                   {"xy: 0, 0", "xy: 0, 4"}, {"xy: 16, 0", "xy: 16, 4"}, {"xy: 32, 0", "xy: 32, 4"}})
+        atlas.replace(atlas.find(from), from.size(), to);
+    std::vector<uint8_t> rgba(48 * 24 * 4, 0);
+    for (int y = 4; y < 20; ++y)
+        for (int x = 0; x < 48; ++x)
+        {
+            uint8_t* p = &rgba[size_t(y * 48 + x) * 4];
+            p[x / 16] = 255;
+            p[3] = 255;
+        }
+    const std::vector<uint8_t> block = Pack::SkeletonBlock(Trio::Json(), atlas, Pack::MakePng(48, 24, rgba), 48, 24);
+    std::unique_ptr<CSkeletonSprite, void (*)(CSkeletonSprite*)> skeleton(
+        SkeletonSprite_LoadFromBlock(block.data(), uint32_t(block.size())), SkeletonSprite_Delete);
+    ASSERT_TRUE(skeleton != nullptr && skeleton->IsValid()) << SkeletonSprite_LastError();
+
+    skeleton->DrawAnimation("idle", nullptr, 0, 40, 60, 1, 1, 0, 0xFFFFFF, 1, nullptr);
+    const std::vector<uint32_t> p = Pixels();
+    const int32_t slot = int32_t(skeleton->m_pAtlas->pages[0]->rendererObject);
+    ASSERT_GE(slot, 0);
+    ASSERT_LT(Texture_GetUsedWidth(slot), 1.0f) << "the device is expected to pad this page";
+    struct Case
+    {
+        const char* where;
+        int32_t x, y;
+        uint32_t rgb;
+    };
+    const Case cases[] = {
+        // The red body, 16 square around (40, 60): red to every corner.
+        {"body, top left", 33, 53, 0xFF0000},
+        {"body, top right", 46, 53, 0xFF0000},
+        {"body, bottom left", 33, 66, 0xFF0000},
+        {"body, bottom right", 46, 66, 0xFF0000},
+        {"just above the body", 40, 50, 0x000000},
+        // The cape mesh, half transparent green, from (60, 24) down to (60, 40) and (76, 40): green to its
+        // far corners.
+        {"cape near its right angle", 62, 38, 0x008000},
+        {"cape near its right corner", 70, 38, 0x008000},
+        {"cape near its top corner", 61, 28, 0x008000},
+        // The weighted blob, blue.
+        {"blob", 32, 78, 0x0000FF},
+    };
+    for (const Case& c : cases)
+    {
+        const uint32_t got = Pixel(p, c.x, c.y);
+        for (int shift = 0; shift < 24; shift += 8)
+            EXPECT_NEAR(int((got >> shift) & 0xFF), int((c.rgb >> shift) & 0xFF), 3)
+                << c.where << ": " << std::hex << got;
+    }
+
+    // An attachment made from a 6 × 6 frame (padded to 8 × 8) whose last column is clear: its coordinates
+    // already address the frame's texture, so the clear column lands at x 42 and nothing more is cut off.
+    std::vector<uint32_t> patch(6 * 6, 0xFFFFFFFFu);
+    for (int y = 0; y < 6; ++y)
+        patch[size_t(y * 6 + 5)] = 0;
+    const int32_t patchIndex = Sprite_AddEmpty();
+    Sprite_Data(patchIndex)->LoadFromImage(patch.data(), 6, 6, 1, false, false, false, 0, 0, 1);
+    CSkeletonInstance state(skeleton.get());
+    state.CreateAttachmentFromSprite("patch", Sprite_Data(patchIndex), 0, 0, 0, 1, 1, 0);
+    state.SetAttachment("body", "patch");
+    ASSERT_STREQ(state.GetAttachmentName("body"), "patch");
+    state.Pose(0, 40, 60, 1, 1, 0, nullptr);
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
+    CSkeletonSprite::DrawSlots(state.m_pSkeleton, 0xFFFFFF, 1);
+    const std::vector<uint32_t> q = Pixels();
+    EXPECT_EQ(Pixel(q, 37, 60), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(q, 41, 60), 0xFFFFFFFFu);
+    EXPECT_EQ(Pixel(q, 42, 60), kBlack) << "the frame's clear last column";
+}
+
+TEST_F(SkeletonSprite, SpriteDrawFormsNeverCullASkeletonAndDrawNothingWhereTheyTakeNone)
+{
+    CSprite* sprite = Sprite_Data(0);
+    CInstance* instance = Spawn(-500, 60);
+    auto triangles = [] {
+        FlushVertexBatch();
+        return Batch_GetTriangles();
+    };
+    struct Case
+    {
+        const char* form;
+        void (*draw)(CSprite*);
+        bool drawn;
+    };
+    // Far left of the view, well past the sprite's culling radius.
+    const Case cases[] = {
+        {"simple", [](CSprite* s) { s->DrawSimple(0, -500, 60); }, true},
+        {"ext", [](CSprite* s) { s->Draw(0, -500, 60, 1, 1, 0, 0xFFFFFF, 1); }, true},
+        {"stretched", [](CSprite* s) { s->DrawStretched(0, 10, 10, 32, 32, 0xFFFFFF, 1); }, false},
+        {"part", [](CSprite* s) { s->DrawPart(0, 0, 0, 16, 16, 10, 10, 1, 1, 0xFFFFFF, 1); }, false},
+        {"general",
+         [](CSprite* s) { s->DrawGeneral(0, 0, 0, 16, 16, 10, 10, 1, 1, 0, ~0u, ~0u, ~0u, ~0u, 1); }, false},
+        {"tiled", [](CSprite* s) { s->DrawTiled(0, 10, 10, 1, 1, true, true, 0, 0, 160, 120, 0xFFFFFF, 1); }, false},
+        {"pos", [](CSprite* s) { s->DrawPos(0, 0, 0, 16, 0, 16, 16, 0, 16, 0xFFFFFF, 1); }, false},
+    };
+    testing::internal::CaptureStdout();
+    for (const Case& c : cases)
+    {
+        g_CurrentDrawInstance = c.drawn ? instance : nullptr;
+        const int32_t before = triangles();
+        c.draw(sprite);
+        EXPECT_EQ(triangles() > before, c.drawn) << c.form;
+        g_CurrentDrawInstance = nullptr;
+    }
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing is reported";
 }
 
 TEST_F(SkeletonSprite, InstanceCollisionsUseTheBoundingPolygons)

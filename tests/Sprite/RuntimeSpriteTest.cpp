@@ -1,6 +1,7 @@
 // Sprites made at run time: strips from image files in the save area, missing files, deletion, copies of
 // container sprites read back from their texture page, merges, and downloads: finished through the
 // asynchronous request list by hand, and fetched from a loopback server through the real HTTP layer.
+#include "Files/Animation/Skeleton.h"
 #include "Files/Code/RValue.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics_API/TextureSlots.h"
@@ -13,6 +14,7 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/DS_Map.h"
 #include "Platform/MemoryManager.h"
+#include "tests/Animation/SkeletonTrio.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/LoopbackHttp.h"
@@ -156,6 +158,45 @@ TEST_F(RuntimeSprite, MissingFilesGiveMinusOneAndLeaveNoSlot)
     EXPECT_TRUE(Sprite_Delete(first));
     EXPECT_FALSE(Sprite_Delete(first));
     EXPECT_EQ(Sprite_Count(), first + 2) << "a deleted slot stays";
+}
+
+TEST_F(RuntimeSprite, AJsonFileInAnyCaseIsTriedAsASkeletonBeforeAnImage)
+{
+    auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    ASSERT_TRUE(Fixture::WriteFile((folder / "hero.atlas").string(), bytes(Trio::kAtlas)));
+    ASSERT_TRUE(Fixture::WriteFile((folder / "hero.json").string(), bytes(Trio::Json())));
+    ASSERT_TRUE(Fixture::WriteFile((folder / "trio.png").string(), Trio::Png()));
+    // Image bytes under a skeleton's name, with no atlas beside them.
+    ASSERT_TRUE(Fixture::WriteFile((folder / "strip.json").string(), StripPng(100, 20)));
+    struct Case
+    {
+        const char* path;
+        int32_t kind;
+        const char* console;
+    };
+    const Case cases[] = {
+        {"hero.JSON", SPRITE_KIND_SKELETAL,
+         "First region name: red, x: 0, y: 0\nFirst page name: trio.png, size: 64, 16\nDefault skin name: default\n"},
+        {"strip.json", SPRITE_KIND_BITMAP, "Error: "},
+    };
+    for (const Case& c : cases)
+    {
+        CSprite* sprite = Sprite_Data(Sprite_AddEmpty());
+        testing::internal::CaptureStdout();
+        const bool loaded = sprite->LoadFromFile(c.path, 1, false, false, false, true, 0, 0, 1);
+        const std::string console = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(loaded) << c.path;
+        EXPECT_EQ(sprite->m_Kind, c.kind) << c.path;
+        EXPECT_EQ(console.rfind(c.console, 0), 0u) << c.path << " printed: " << console;
+        if (c.kind == SPRITE_KIND_SKELETAL)
+        {
+            EXPECT_EQ(sprite->m_NumFrames, 2147483647);
+            ASSERT_NE(sprite->m_pSkeletonSprite, nullptr);
+            EXPECT_TRUE(sprite->m_pSkeletonSprite->IsValid());
+        }
+        else
+            EXPECT_EQ(sprite->m_Width, 100) << "read as the image it is";
+    }
 }
 
 TEST_F(RuntimeSprite, ADuplicateOfAContainerSpriteOwnsItsPixelsAndTakesMerges)

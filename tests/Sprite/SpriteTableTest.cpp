@@ -73,18 +73,23 @@ TEST(SpriteTable, RecordsFillTheTableWithLookupsMasksAndRadii)
     Pack::Sprite skeleton = MakeSprite("spr_bones", 10, 10, {});
     skeleton.specialKind = 2;
     skeleton.specialBlock = std::vector<uint8_t>(20, 0);
+    // Radii summed and rooted in single precision: 4096² + 1 is 4096² there, and the root of 2 × 3363²,
+    // 4756.0002, is 4756.
+    Pack::Sprite strip = MakeSprite("spr_strip", 4096, 1, {0});
+    Pack::Sprite square = MakeSprite("spr_square", 3363, 3363, {0});
 
-    Fixture::CLoadedContainer loaded(SpriteContainer({masked, std::nullopt, perFrame, centred, corner, skeleton}));
+    Fixture::CLoadedContainer loaded(
+        SpriteContainer({masked, std::nullopt, perFrame, centred, corner, skeleton, strip, square}));
     ASSERT_TRUE(loaded.fullPass) << loaded.log;
 
-    EXPECT_EQ(Sprite_Count(), 6);
+    EXPECT_EQ(Sprite_Count(), 8);
     EXPECT_EQ(Sprite_Find("spr_hero"), 0) << "the lower of two equal names";
     EXPECT_EQ(Sprite_Find("SPR_HERO"), -1) << "names are case-sensitive";
     EXPECT_FALSE(Sprite_Exists(1));
     EXPECT_EQ(Sprite_Data(1), nullptr);
     EXPECT_STREQ(Sprite_GetName(1), "<undefined>");
     EXPECT_STREQ(Sprite_GetName(-3), "<undefined>");
-    EXPECT_EQ(Sprite_Data(6), nullptr);
+    EXPECT_EQ(Sprite_Data(8), nullptr);
 
     const CSprite* hero = Sprite_Data(0);
     ASSERT_NE(hero, nullptr);
@@ -103,6 +108,8 @@ TEST(SpriteTable, RecordsFillTheTableWithLookupsMasksAndRadii)
 
     EXPECT_EQ(Sprite_Data(3)->m_CullRadius, 46) << "ceil(45.25)";
     EXPECT_EQ(Sprite_Data(4)->m_CullRadius, 91);
+    EXPECT_EQ(Sprite_Data(6)->m_CullRadius, 4096);
+    EXPECT_EQ(Sprite_Data(7)->m_CullRadius, 4756);
 
     const CSprite* bones = Sprite_Data(5);
     EXPECT_EQ(bones->m_Kind, SPRITE_KIND_SKELETAL);
