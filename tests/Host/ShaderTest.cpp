@@ -4,6 +4,7 @@
 #include "Host/D3DX/D3DX.h"
 
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace
@@ -68,6 +69,31 @@ void PixelProjectionRegisters(float* registers, float width, float height)
         for (int c = 0; c < 4; ++c)
             registers[c * 4 + r] = m[r * 4 + c];
 }
+// One constant of a compiled shader's table, as the table should describe it.
+struct ExpectedConstant
+{
+    const char* name;
+    D3DXREGISTER_SET set;
+    UINT index, count, rows, columns, elements, members;
+    D3DXPARAMETER_CLASS cls;
+};
+
+void ExpectConstants(Compiled& c, std::initializer_list<ExpectedConstant> expected)
+{
+    for (const ExpectedConstant& k : expected)
+    {
+        D3DXCONSTANT_DESC d{};
+        ASSERT_TRUE(c.Find(k.name, &d)) << k.name;
+        EXPECT_EQ(d.RegisterSet, k.set) << k.name;
+        EXPECT_EQ(d.RegisterIndex, k.index) << k.name;
+        EXPECT_EQ(d.RegisterCount, k.count) << k.name;
+        EXPECT_EQ(d.Rows, k.rows) << k.name;
+        EXPECT_EQ(d.Columns, k.columns) << k.name;
+        EXPECT_EQ(d.Elements, k.elements) << k.name;
+        EXPECT_EQ(d.StructMembers, k.members) << k.name;
+        EXPECT_EQ(d.Class, k.cls) << k.name;
+    }
+}
 } // namespace
 
 using ShaderTest = DeviceFixture;
@@ -90,29 +116,13 @@ float4 main(float4 p : POSITION) : POSITION
 )",
             "vs_3_0", &c);
     ASSERT_EQ(c.result, D3D_OK) << c.Errors();
-    struct Case
-    {
-        const char* name;
-        D3DXREGISTER_SET set;
-        UINT index, count, rows, columns, elements;
-        D3DXPARAMETER_CLASS cls;
-    } cases[] = {
-        {"m", D3DXRS_FLOAT4, 0, 8, 4, 4, 2, D3DXPC_MATRIX_COLUMNS}, {"v", D3DXRS_FLOAT4, 8, 2, 1, 3, 2, D3DXPC_VECTOR},
-        {"r", D3DXRS_FLOAT4, 10, 4, 4, 3, 1, D3DXPC_MATRIX_ROWS},   {"flag", D3DXRS_BOOL, 0, 1, 1, 1, 1, D3DXPC_SCALAR},
-        {"counts", D3DXRS_INT4, 0, 1, 1, 4, 1, D3DXPC_VECTOR},
-    };
-    for (const Case& k : cases)
-    {
-        D3DXCONSTANT_DESC d{};
-        ASSERT_TRUE(c.Find(k.name, &d)) << k.name;
-        EXPECT_EQ(d.RegisterSet, k.set) << k.name;
-        EXPECT_EQ(d.RegisterIndex, k.index) << k.name;
-        EXPECT_EQ(d.RegisterCount, k.count) << k.name;
-        EXPECT_EQ(d.Rows, k.rows) << k.name;
-        EXPECT_EQ(d.Columns, k.columns) << k.name;
-        EXPECT_EQ(d.Elements, k.elements) << k.name;
-        EXPECT_EQ(d.Class, k.cls) << k.name;
-    }
+    ExpectConstants(c, {
+        {"m", D3DXRS_FLOAT4, 0, 8, 4, 4, 2, 0, D3DXPC_MATRIX_COLUMNS},
+        {"v", D3DXRS_FLOAT4, 8, 2, 1, 3, 2, 0, D3DXPC_VECTOR},
+        {"r", D3DXRS_FLOAT4, 10, 4, 4, 3, 1, 0, D3DXPC_MATRIX_ROWS},
+        {"flag", D3DXRS_BOOL, 0, 1, 1, 1, 1, 0, D3DXPC_SCALAR},
+        {"counts", D3DXRS_INT4, 0, 1, 1, 4, 1, 0, D3DXPC_VECTOR},
+    });
     D3DXCONSTANT_DESC d{};
     EXPECT_FALSE(c.Find("unused", &d));
 }
@@ -162,13 +172,7 @@ float4 main(float2 uv : TEXCOORD0) : COLOR0
     ASSERT_EQ(c.result, D3D_OK) << c.Errors();
     // A structure is one constant over its members' registers, each member starting a register; it is
     // described as four columns a register. A sampler array takes one register an element.
-    struct Case
-    {
-        const char* name;
-        D3DXREGISTER_SET set;
-        UINT index, count, rows, columns, elements, members;
-        D3DXPARAMETER_CLASS cls;
-    } cases[] = {
+    ExpectConstants(c, {
         {"first", D3DXRS_FLOAT4, 0, 1, 1, 4, 1, 0, D3DXPC_VECTOR},
         {"u_tint", D3DXRS_FLOAT4, 1, 5, 1, 4, 1, 3, D3DXPC_STRUCT},
         {"u_pair", D3DXRS_FLOAT4, 6, 10, 1, 4, 2, 3, D3DXPC_STRUCT},
@@ -176,20 +180,7 @@ float4 main(float2 uv : TEXCOORD0) : COLOR0
         {"u_base", D3DXRS_SAMPLER, 0, 1, 1, 1, 1, 0, D3DXPC_OBJECT},
         {"u_layers", D3DXRS_SAMPLER, 1, 3, 1, 1, 3, 0, D3DXPC_OBJECT},
         {"u_fixed", D3DXRS_SAMPLER, 5, 2, 1, 1, 2, 0, D3DXPC_OBJECT},
-    };
-    for (const Case& k : cases)
-    {
-        D3DXCONSTANT_DESC d{};
-        ASSERT_TRUE(c.Find(k.name, &d)) << k.name;
-        EXPECT_EQ(d.RegisterSet, k.set) << k.name;
-        EXPECT_EQ(d.RegisterIndex, k.index) << k.name;
-        EXPECT_EQ(d.RegisterCount, k.count) << k.name;
-        EXPECT_EQ(d.Rows, k.rows) << k.name;
-        EXPECT_EQ(d.Columns, k.columns) << k.name;
-        EXPECT_EQ(d.Elements, k.elements) << k.name;
-        EXPECT_EQ(d.StructMembers, k.members) << k.name;
-        EXPECT_EQ(d.Class, k.cls) << k.name;
-    }
+    });
 }
 
 TEST(ShaderCompile, SamplersAreDescribedByTheirDimension)
