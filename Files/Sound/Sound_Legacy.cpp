@@ -1,6 +1,7 @@
 // The older sound layer and the audio device object shared with the audio engine.
 #include "Files/Sound/Sound_Legacy.h"
 
+#include "Files/Debug/Profiler.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
@@ -422,6 +423,7 @@ void Sound_CreateHardware()
 void Sound_Tick()
 {
     if (g_NoAudio) return;
+    const ProfilerScope marker(PROFILER_KIND_STAGE, 17);
     if (g_pSoundHardware != nullptr) g_pSoundHardware->Tick();
     Audio_Tick();
 }
