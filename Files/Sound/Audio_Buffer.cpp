@@ -178,6 +178,9 @@ int32_t Audio_QueueSound(int32_t queueId, int32_t bufferId, int32_t offset, int3
         RunnerConsole.Output("audio_queue_buffer_sound : Invalid buffer sound id: %d\n", pieceId);
         return -1;
     }
+    // A queue that played out gives its voice back to the pool; once another sound has taken that voice,
+    // the queue needs a voice of its own again.
+    if (queue->m_pQueueVoice != nullptr && queue->m_pQueueVoice->m_SoundId != queueId) queue->m_pQueueVoice = nullptr;
     if (queue->m_pQueueVoice == nullptr)
     {
         CAudioVoice* voice = Voice_Allocate(queueId, 10.0f);
@@ -268,7 +271,9 @@ int32_t Audio_FreePlayQueue(int32_t queueId)
     if (!Audio_IsQueueId(queueId) || slot >= int32_t(g_Audio.queues.size())) return 0;
     CAudioSound* queue = g_Audio.queues[size_t(slot)];
     if (queue == nullptr) return 0;
-    if (CAudioVoice* voice = queue->m_pQueueVoice)
+    // A voice that another sound has taken since is not the queue's to stop.
+    CAudioVoice* voice = queue->m_pQueueVoice;
+    if (voice != nullptr && voice->m_SoundId == queueId)
     {
         const uint32_t source = Voice_Source(voice);
         // Playing and stopping marks every queued piece as processed, so each is handed back.
@@ -279,7 +284,7 @@ int32_t Audio_FreePlayQueue(int32_t queueId)
         while (processed-- > 0)
             TakePiece(voice, queueId, source, true);
         Voice_Stop(voice, true);
-        if (voice->m_SoundId == queueId) voice->m_SoundId = -1;
+        voice->m_SoundId = -1;
     }
     delete queue;
     g_Audio.queues[size_t(slot)] = nullptr;

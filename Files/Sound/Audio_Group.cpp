@@ -250,8 +250,7 @@ void Audio_StopGroup(int32_t g)
     {
         if (!voice->m_Active) continue;
         CAudioSound* sound = Audio_GetSound(voice->m_SoundId);
-        if (sound != nullptr && sound->m_Group == g && voice->m_SoundId < AUDIO_BUFFER_SOUND_BASE)
-            Voice_Stop(voice, false);
+        if (sound != nullptr && sound->m_Group == g) Voice_Stop(voice, false);
     }
 }
 

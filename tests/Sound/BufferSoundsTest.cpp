@@ -144,6 +144,38 @@ TEST(AudioBufferSounds, QueuePiecesPostOneEventEachAndShutDownWhenFreedEarly)
     Buffer_Delete(buffer);
 }
 
+// Once a queue has played out, its voice may be taken by another sound. Pieces queued after that go on a
+// voice of the queue's own, and freeing the queue leaves the other sound alone.
+TEST(AudioBufferSounds, AQueueWhoseVoiceWasTakenQueuesOnAVoiceOfItsOwn)
+{
+    CAudioGame game(Empty());
+    ASSERT_TRUE(game.loaded) << game.log;
+    Events();
+    const int32_t buffer = MakeBuffer(882);
+    testing::internal::CaptureStdout();
+    const int32_t queue = Audio_CreatePlayQueue(4, 44100, 0);
+    const int32_t first = Audio_QueueSound(queue, buffer, 0, 0);
+    const int32_t played = Audio_PlaySimpleSound(queue, 0, false);
+    for (int i = 0; i < 800 && SourceState(played) == AL_PLAYING; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Ticks(1);
+    ASSERT_EQ(Events().size(), 1u);
+    const int32_t other = Audio_PlaySimpleSound(0, 0, true);
+    ASSERT_EQ(g_Audio.voices.size(), 1u) << "the drained queue voice is taken by the next sound";
+    const int32_t again = Audio_QueueSound(queue, buffer, 0, 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_GT(first, AUDIO_VOICE_BASE);
+    EXPECT_NE(again, other) << "the queue answers with a voice of its own";
+    EXPECT_GT(again, other);
+    EXPECT_EQ(out.find("OpenAL Error"), std::string::npos) << out;
+    EXPECT_EQ(Audio_FreePlayQueue(queue), 1);
+    EXPECT_EQ(SourceState(other), AL_PLAYING) << "freeing the queue does not stop the other sound";
+    const std::vector<PostedEvent> events = Events();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(events[0].values.at("queue_shutdown"), "1");
+    Buffer_Delete(buffer);
+}
+
 TEST(AudioBufferSounds, StreamsNeedAFileAndHaveTheirOwnIds)
 {
     CAudioGame game(Empty());

@@ -2,8 +2,11 @@
 #include "AudioFixture.h"
 
 #include "Files/Code/Code_Function.h"
+#include "Files/Code/RValue.h"
 #include "Files/Runtime/RunConfig.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/SoundServices.h"
 
 #include <gtest/gtest.h>
@@ -140,4 +143,74 @@ TEST_F(AudioBuiltins, PitchOfAPlayingVoiceByName)
         EXPECT_FLOAT_EQ(float(Call("audio_sound_get_pitch", {Real(voice)}).val), float(r.stored)) << r.asked;
     }
     EXPECT_EQ(Call("audio_sound_get_pitch", {Real(0)}).val, 1.0) << "the sound's own pitch is left alone";
+}
+
+// The forms that reach one operation alike, the built-ins that read an integer before comparing it, and the
+// three older 3D built-ins whose gate looks past the engine.
+TEST_F(AudioBuiltins, ArgumentsAndGatesAsTheGameSeesThem)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+
+    struct LoopRow
+    {
+        double argument;
+        bool loops;
+    } loops[] = {{0.5, false}, {1, true}, {-2, false}, {3.9, true}};
+    for (const LoopRow& r : loops)
+    {
+        const int32_t id = int32_t(Call("audio_create_sync_group", {Real(r.argument)}).val);
+        ASSERT_NE(COggAudio::GetSyncGroup(id), nullptr) << r.argument;
+        EXPECT_EQ(COggAudio::GetSyncGroup(id)->m_Loop, r.loops) << r.argument;
+        Call("audio_destroy_sync_group", {Real(id)});
+    }
+
+    Call("audio_master_gain", {Real(0.5)});
+    EXPECT_EQ(Call("audio_get_master_gain", {Real(0)}).val, 0.5);
+    Call("audio_set_master_gain", {Real(0), Real(0.25)});
+    EXPECT_EQ(Call("audio_get_master_gain", {Real(0)}).val, 0.25);
+    Call("audio_set_master_gain", {Real(1), Real(0.75)});
+    EXPECT_EQ(Call("audio_get_master_gain", {Real(0)}).val, 0.25) << "listener 1 changes nothing";
+
+    struct MusicRow
+    {
+        const char* name;
+        int32_t arguments;
+    } music[] = {{"audio_play_music", 2}, {"audio_stop_music", 0},      {"audio_pause_music", 0},
+                 {"audio_resume_music", 0}, {"audio_music_is_playing", 0}, {"audio_music_gain", 2}};
+    for (const MusicRow& r : music)
+    {
+        testing::internal::CaptureStdout();
+        const RValue result = Call(r.name, {Real(0), Real(0)});
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(r.name) + " :: deprecated function\n");
+        EXPECT_EQ(result.Kind(), std::strcmp(r.name, "audio_music_is_playing") == 0 ? VALUE_REAL : VALUE_UNDEFINED)
+            << r.name;
+    }
+
+    struct GateRow
+    {
+        const char* name;
+        bool reports;
+    } gates[] = {{"sound_3d_set_sound_cone", true},     {"sound_3d_set_sound_velocity", true},
+                 {"sound_3d_set_sound_distance", true}, {"sound_3d_set_sound_position", false},
+                 {"sound_effect_echo", false},          {"sound_pan", false}};
+    for (const GateRow& r : gates)
+    {
+        g_ErrorOccurred = false;
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        Call(r.name, {Real(7), Real(0), Real(0), Real(0), Real(0), Real(0), Real(0), Real(0)});
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(g_ErrorOccurred, r.reports) << r.name << ": a missing older sound under the engine";
+        if (r.reports)
+        {
+            ASSERT_NE(g_pLastErrorText, nullptr);
+            EXPECT_NE(std::strstr(g_pLastErrorText->m_pText, "Sound does not exist."), nullptr) << r.name;
+        }
+    }
+    g_ErrorOccurred = false;
 }

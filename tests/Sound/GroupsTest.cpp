@@ -2,6 +2,8 @@
 // unloading while one of its sounds plays.
 #include "AudioFixture.h"
 
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Host/OpenAL/OpenAL.h"
@@ -9,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -148,4 +151,35 @@ TEST_F(AudioGroups, UnloadWaitsForPlayingSoundsAndForgetsTheFile)
     ASSERT_TRUE(CAudioGroupTable::Load(1)) << "a group loads again after an unload";
     ASSERT_TRUE(TickUntilLoaded(1));
     EXPECT_FLOAT_EQ(Audio_GetLength(2), 1.0f);
+}
+
+// Stopping a group stops every playing sound of that group, the sounds made at run time (group 0) included,
+// and nothing of another group.
+TEST_F(AudioGroups, StoppingAGroupStopsEverySoundOfThatGroup)
+{
+    Write("audiogroup1.dat", GroupFile({Wav(1, 22050, 22050), Wav(1, 22050, 22050)}));
+    CAudioGame game(Spec());
+    ASSERT_TRUE(CAudioGroupTable::Load(1));
+    ASSERT_TRUE(TickUntilLoaded(1));
+    const int32_t buffer = Buffer_Create(4000, BUFFER_FIXED, 1);
+    std::memset(Buffer_GetFromIndex(buffer)->m_pData, 0x40, 4000);
+    const int32_t bufferSound = Audio_CreateBufferSound(buffer, 1, 8000, 0, 0, 0);
+    ASSERT_GE(bufferSound, AUDIO_BUFFER_SOUND_BASE);
+    struct Row
+    {
+        const char* what;
+        int32_t voice;
+        bool stopped;
+    } rows[] = {
+        {"asset of group 0", Audio_PlaySimpleSound(0, 0, true), true},
+        {"buffer sound", Audio_PlaySimpleSound(bufferSound, 0, true), true},
+        {"asset of group 1", Audio_PlaySimpleSound(1, 0, true), false},
+    };
+    for (const Row& r : rows)
+        ASSERT_TRUE(Audio_IsPlaying(r.voice)) << r.what;
+    Audio_StopGroup(0);
+    for (const Row& r : rows)
+        EXPECT_EQ(Audio_IsPlaying(r.voice), !r.stopped) << r.what;
+    Audio_FreeBufferSound(bufferSound);
+    Buffer_Delete(buffer);
 }

@@ -2,6 +2,7 @@
 // back; MP3 music through the media-control layer, and the CD player with no drive.
 #include "AudioFixture.h"
 
+#include "Files/Debug/Profiler.h"
 #include "Files/Sound/MCI_Player.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Host/OpenAL/OpenAL.h"
@@ -136,4 +137,25 @@ TEST(AudioMci, TheCdPlayerFindsNoDriveAndUnknownCommandsFail)
     EXPECT_EQ(answer[0], '\0');
     EXPECT_TRUE(mciGetErrorStringA(MCIERR_UNRECOGNIZED_COMMAND, answer, sizeof answer));
     EXPECT_NE(mciSendStringA("status MediaFile0 mode", answer, sizeof answer, nullptr), MCI_OK);
+}
+
+// The frame's sound step is measured by the profiler as a stage of its own.
+TEST(AudioLegacy, TheSoundStepIsAProfiledStage)
+{
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const std::string dump = (std::filesystem::temp_directory_path() / "skarnhold-audio-profile.txt").string();
+    Profiler::Create(dump.c_str(), 0);
+    Profiler::BeginFrame();
+    ASSERT_TRUE(g_ProfilerCollecting);
+    Ticks(1);
+    Profiler::EndFrame();
+    int32_t count = 0;
+    const ProfileNode* nodes = Profiler::Nodes(&count);
+    bool found = false;
+    for (int32_t i = 0; i < count; ++i)
+        found = found || (nodes[i].key == ((uint32_t(PROFILER_KIND_STAGE) << 28) | 17u) && nodes[i].calls == 1);
+    Profiler::Free();
+    std::filesystem::remove(dump);
+    EXPECT_TRUE(found) << "a stage marker of id 17 around the sound step";
 }

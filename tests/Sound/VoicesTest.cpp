@@ -159,3 +159,25 @@ TEST(AudioVoices, PauseAndResumeByVoiceAndBySound)
     EXPECT_EQ(SourceState(a), AL_PLAYING);
     EXPECT_EQ(SourceState(b), AL_PLAYING);
 }
+
+// What a voice id answers while it plays and once it is gently stopped, and the lines a refused play logs.
+TEST(AudioVoices, VoiceIdsNameTheirSoundUntilStoppedAndRefusalsAreLogged)
+{
+    CAudioGame game(TwoSounds());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t id = Audio_PlaySimpleSound(0, 0, true);
+    EXPECT_STREQ(Audio_GetName(id), "snd_long");
+    EXPECT_TRUE(Audio_Exists(id));
+    Audio_StopSound(id);
+    EXPECT_FALSE(Audio_Exists(id)) << "a gently stopping voice no longer exists";
+    EXPECT_STREQ(Audio_GetName(id), "<undefined>");
+    EXPECT_EQ(Audio_GetType(id), -1);
+
+    testing::internal::CaptureStdout();
+    Audio_PlaySimpleSound(57, 0, false);
+    Audio_PlaySimpleSound(1, 0, false);
+    Audio_PlaySoundAt(1, 0, 0, 0, 100, 1000, 1, false, 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ExpectInOrder(out, {"Error: no sound exists for soundid 57\n", "snd_grouped: Audio Group 1 is not loaded\n",
+                        "snd_grouped: Audio Group 1 is not loaded\n"});
+}
