@@ -56,6 +56,9 @@ TEST(Digests, PublishedVectorsAndSplitFeeding)
     EXPECT_EQ(Md5Of({"abc"}), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(Md5Of({"message digest"}), "f96b697d7cb7938d525a2f31aaf161d0");
     EXPECT_EQ(Md5Of({"a", "bc"}), Md5Of({"abc"}));
+    // 62 bytes: the padding does not fit beside them either.
+    EXPECT_EQ(Md5Of({"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"}),
+              "d174ab98d277d9f5a5611c2c9f419d9f");
     // 56 bytes: the padding needs a second block.
     const std::string fiftySix(56, 'x');
     EXPECT_EQ(Sha1Of({fiftySix.substr(0, 20), fiftySix.substr(20)}), Sha1Of({fiftySix}));
