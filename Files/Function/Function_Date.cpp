@@ -4,6 +4,7 @@
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue.h"
+#include "Files/Code/ZVError.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 
@@ -86,12 +87,12 @@ void F_DateCurrent(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
     ZVSetReal(result, ValueOfSeconds(Now()));
 }
 
-// Years before 1970 and after 3000 cannot be held; they are reported and give the value of -1 seconds.
+// Years before 1970 and after 3000 cannot be held: a fatal error; where that returns, the value of -1 seconds.
 void Create(RValue* result, std::tm* parts)
 {
     parts->tm_isdst = -1;
     const int64_t t = Build(parts, g_DateUtc);
-    if (t < 0) Error_ShowAction(kInvalidDate, false);
+    if (t < 0) ZVError("%s", kInvalidDate);
     ZVSetReal(result, ValueOfSeconds(t));
 }
 

@@ -95,12 +95,12 @@ void F_Chr(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
         c = uint16_t(code & 0x7F);
     else
         c = uint16_t(code & 0xFFFF);
-    if (c == 0)
+    if (code <= 0x7F && c == 0)
     {
         ZVSetText(result, "");
         return;
     }
-    // A code above 0x7FF whose low 16 bits fall below 0x800 still takes three bytes.
+    // A code above 0x7FF whose low 16 bits fall below 0x800 (0 among them) still takes three bytes.
     if (code > 0x7FF && c < 0x800)
     {
         const char bytes[4] = {char(0xE0 | ((c >> 12) & 0x0F)), char(0x80 | ((c >> 6) & 0x3F)),

@@ -28,17 +28,16 @@ void ReleaseSlots(RValue* items, int32_t count)
     }
 }
 
-// Copies every slot of a source array over this one, the old contents released.
+// Copies every slot of a source array over this one, the old contents released, and takes the source's
+// capacity: a copied queue writes the same slots as its source. Slots past the new capacity stay allocated,
+// released to real 0 as a new array's are.
 void CopySlots(RValue** items, int32_t* capacity, const RValue* from, int32_t fromCapacity)
 {
     if (*capacity < fromCapacity) GrowSlots(items, capacity, fromCapacity);
     for (int32_t i = 0; i < fromCapacity; ++i)
         RValueAssign(&(*items)[i], &from[i]);
-    for (int32_t i = fromCapacity; i < *capacity; ++i)
-    {
-        RValueRelease(&(*items)[i]);
-        RValue_SetUndefined(&(*items)[i]);
-    }
+    if (*capacity > fromCapacity) ReleaseSlots(*items + fromCapacity, *capacity - fromCapacity);
+    *capacity = fromCapacity;
 }
 } // namespace
 

@@ -92,15 +92,19 @@ TEST_F(DateBuiltins, SpansComparisonsAndValidity)
     EXPECT_EQ(Call("date_datetime_string", {R(100)}).Text(), "invalid time");
 }
 
-TEST_F(DateBuiltins, DatesThatCannotBeHeldReportWithoutEndingTheGame)
+TEST_F(DateBuiltins, DatesThatCannotBeHeldAreFatal)
 {
+    // The capture lets the fatal error return (as in a run that a game change started), asking for the end
+    // of the game instead of ending the process.
     ErrorCapture errors;
     const double before = Call("date_create_date", {R(1960), R(1), R(1)}).Real();
     EXPECT_TRUE(errors.Reported("invalid date conversion - dates earlier than 1 Jan 1970 will be incorrect"));
+    EXPECT_EQ(RoomRequest, ROOM_REQUEST_END_GAME) << "the error is fatal";
     EXPECT_DOUBLE_EQ(before, (-1 + 0.5) / 86400.0 + 25569.0);
     errors.Reset();
     Call("date_create_datetime", {R(3001), R(1), R(1), R(0), R(0), R(0)});
     EXPECT_TRUE(errors.Raised());
+    EXPECT_EQ(RoomRequest, ROOM_REQUEST_END_GAME);
     errors.Reset();
     // A time alone is the fraction of a day.
     const double t = Call("date_create_time", {R(12), R(0), R(0)}).Real();

@@ -4,6 +4,7 @@
 #include "Files/Runtime/Paths.h"
 #include "tests/Function/BuiltinCall.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -55,6 +56,9 @@ TEST(Digests, PublishedVectorsAndSplitFeeding)
     EXPECT_EQ(Md5Of({"abc"}), "900150983cd24fb0d6963f7d28e17f72");
     EXPECT_EQ(Md5Of({"message digest"}), "f96b697d7cb7938d525a2f31aaf161d0");
     EXPECT_EQ(Md5Of({"a", "bc"}), Md5Of({"abc"}));
+    // 62 bytes: the padding does not fit beside them either.
+    EXPECT_EQ(Md5Of({"ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789"}),
+              "d174ab98d277d9f5a5611c2c9f419d9f");
     // 56 bytes: the padding needs a second block.
     const std::string fiftySix(56, 'x');
     EXPECT_EQ(Sha1Of({fiftySix.substr(0, 20), fiftySix.substr(20)}), Sha1Of({fiftySix}));
@@ -125,4 +129,50 @@ TEST_F(SecureMapFiles, ForeignOrShortFilesDoNotLoad)
     EXPECT_EQ(Call("ds_map_secure_load", {name}).Real(), -1.0);
     Str missing("missing.dat");
     EXPECT_EQ(Call("ds_map_secure_load", {missing}).Real(), -1.0);
+}
+
+TEST_F(SecureMapFiles, EntriesComeBackInANewMap)
+{
+    const double map = Call("ds_map_create", {}).Real();
+    Str key("gold"), word("name"), hero("Ylva");
+    Call("ds_map_add", {R(map), key, R(250)});
+    Call("ds_map_add", {R(map), word, hero});
+    Str name("save.dat");
+    Call("ds_map_secure_save", {R(map), name});
+    const std::string bytes = Read("save.dat");
+    EXPECT_EQ(bytes.find_first_of(std::string("\n\r\0", 3)), std::string::npos) << "no line end, no zero byte";
+
+    const double loaded = Call("ds_map_secure_load", {name}).Real();
+    ASSERT_GE(loaded, 0.0);
+    EXPECT_NE(loaded, map);
+    EXPECT_EQ(Call("ds_map_size", {R(loaded)}).Real(), 2.0);
+    EXPECT_EQ(Call("ds_map_find_value", {R(loaded), key}).Real(), 250.0);
+    EXPECT_EQ(Call("ds_map_find_value", {R(loaded), word}).Text(), "Ylva");
+
+    // The body no longer decodes to JSON: the file does not load, and no map is made.
+    std::string spoiled = bytes;
+    spoiled.replace(80, 4, "AAAA");
+    Write("save.dat", spoiled);
+    EXPECT_EQ(Call("ds_map_secure_load", {name}).Real(), -1.0);
+    Call("ds_map_destroy", {R(map)});
+    Call("ds_map_destroy", {R(loaded)});
+}
+
+TEST(SecureMapKey, DigestGroupsInterleaved)
+{
+    // Groups 2, 4, 6, 8 and 10 are the digest of the three inserted digits and their zero byte; groups
+    // 1, 3, 5, 7 and 9 the digest of the lengthened identifier, which differs from it.
+    const std::string key = DsMap_SecureKey();
+    std::string a, b;
+    for (size_t g = 0; g < 10; ++g)
+        (g % 2 == 0 ? a : b) += key.substr(g * 8, 8);
+    bool found = false;
+    for (int d = 0; d < 256 && !found; ++d)
+    {
+        char digits[4];
+        std::snprintf(digits, sizeof digits, "%03d", d);
+        found = Sha1Of({std::string(digits, 4)}) == b;
+    }
+    EXPECT_TRUE(found) << "the second digest is of three decimal digits and their zero byte";
+    EXPECT_NE(a, b);
 }

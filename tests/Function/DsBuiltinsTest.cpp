@@ -2,10 +2,12 @@
 // built-ins, checked and release-mode grid accessors, and the queue helpers of the service code.
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Value.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
 
+#include <cmath>
 #include <string>
 
 using BuiltinCall::Call;
@@ -212,6 +214,61 @@ TEST(DsBuiltins, StacksQueuesAndPriorities)
     Call("ds_queue_destroy", {R(queue)});
     Call("ds_queue_destroy", {R(helper)});
     Call("ds_priority_destroy", {R(priority)});
+}
+
+TEST(DsBuiltins, RoundingAndTruncatingIdReaders)
+{
+    // Two neighbouring containers of each kind; an id of first + 0.6 names the second for the readers that
+    // round and the first for those that truncate.
+    const double m0 = Id("ds_map_create"), m1 = Id("ds_map_create");
+    const double l0 = Id("ds_list_create"), l1 = Id("ds_list_create");
+    const double q0 = Id("ds_queue_create"), q1 = Id("ds_queue_create"), q = Id("ds_queue_create");
+    const double p0 = Id("ds_priority_create"), p1 = Id("ds_priority_create");
+    ASSERT_EQ(m1, m0 + 1);
+    ASSERT_EQ(l1, l0 + 1);
+    ASSERT_EQ(q1, q0 + 1);
+    ASSERT_EQ(p1, p0 + 1);
+    Str key("k");
+    Call("ds_map_add", {R(m0), key, R(10)});
+    Call("ds_map_add", {R(m1), key, R(11)});
+    Call("ds_list_add", {R(l0), R(-1)});
+    Call("ds_list_add", {R(l1), R(-1)});
+    Call("ds_queue_enqueue", {R(q0), R(20)});
+    Call("ds_queue_enqueue", {R(q1), R(21)});
+    Call("ds_priority_add", {R(p1), R(31), R(1)});
+
+    EXPECT_EQ(Call("ds_map_find_value", {R(m0 + 0.6), key}).Real(), 11.0);
+    EXPECT_EQ(Call("ds_map_exists", {R(m0 + 0.6), key}).Real(), 1.0);
+    EXPECT_EQ(Call("ds_map_size", {R(m1 + 0.6)}).Real(), 1.0) << "truncates to the second map";
+    const double tie = m0 + 0.5;
+    EXPECT_EQ(Call("ds_map_find_value", {R(tie), key}).Real(), std::nearbyint(tie) == m0 ? 10.0 : 11.0)
+        << "ties round to even";
+
+    EXPECT_EQ(Call("ds_list_set_pre", {R(l0 + 0.6), R(0), R(7)}).Real(), 7.0);
+    EXPECT_EQ(Call("ds_list_find_value", {R(l1), R(0)}).Real(), 7.0) << "set_pre rounds";
+    EXPECT_EQ(Call("ds_list_find_value", {R(l0), R(0)}).Real(), -1.0);
+    Call("ds_list_set", {R(l0), R(0), R(-1)});
+    Call("ds_list_set", {R(l1), R(0), R(-1)});
+    Call("ds_list_mark_as_list", {R(l0 + 0.6), R(0)});
+    Call("ds_list_mark_as_map", {R(l0 + 0.6), R(0)});
+    EXPECT_EQ(DsList_FromIndex(int32_t(l1))->GetItem(0)->kind, KIND_MARKER_LIST) << "mark_as_list rounds";
+    EXPECT_EQ(DsList_FromIndex(int32_t(l0))->GetItem(0)->kind, KIND_MARKER_MAP) << "mark_as_map truncates";
+
+    Call("ds_queue_copy", {R(q), R(q0 + 0.6)});
+    EXPECT_EQ(Call("ds_queue_head", {R(q)}).Real(), 21.0) << "the copy's source rounds";
+    const auto text = Call("ds_priority_write", {R(p0 + 0.6)});
+    EXPECT_EQ(text.Text(), Call("ds_priority_write", {R(p1)}).Text()) << "priority_write rounds";
+    Call("ds_map_read", {R(m0 + 0.6), Str("1:6B:4000").v});
+    EXPECT_EQ(Call("ds_map_find_value", {R(m1), key}).Real(), 2.0) << "map_read rounds";
+
+    for (double id : {m0, m1})
+        Call("ds_map_destroy", {R(id)});
+    for (double id : {l0, l1})
+        Call("ds_list_destroy", {R(id)});
+    for (double id : {q0, q1, q})
+        Call("ds_queue_destroy", {R(id)});
+    for (double id : {p0, p1})
+        Call("ds_priority_destroy", {R(id)});
 }
 
 TEST(DsBuiltins, TextsRoundTripThroughTheBuiltins)

@@ -48,12 +48,20 @@ TEST(StringBuiltins, TextResults)
         {"chr", {}, {65}, "A"},
         {"chr", {}, {233}, "é"},
         {"chr", {}, {0}, ""},
+        {"chr", {}, {-191}, "A"},                     // the low 7 bits of a negative code
+        {"chr", {}, {0x20AC}, "\xE2\x82\xAC"},         // three bytes
+        {"chr", {}, {0x10041}, "\xE0\x81\x81"},        // above 0x7FF: three bytes from the low 16 bits
+        {"chr", {}, {0x10000}, "\xE0\x80\x80"},        // even when those bits are 0
+        {"ansi_char", {}, {0x1E9}, "\xE9"},
+        {"ansi_char", {}, {256}, ""},
         {"string_format", {}, {2, 3, 0}, "  2"},
         {"string_format", {}, {3.14159, 5, 2}, "   3.14"},
         {"string_format", {}, {-1.5, 2, 1}, "-1.5"},
         {"string", {}, {0.5}, "0.50"},
         {"string", {}, {2}, "2"},
         {"string", {}, {-3}, "-3"},
+        {"string", {}, {1.0 / 3.0}, "0.33"},
+        {"string", {}, {1e20}, "100000000000000000000.00"}, // past the 64-bit range: not an integer
     };
     for (const Case& c : cases)
     {

@@ -1,6 +1,7 @@
 // Stacks, queues and priority queues: order, the queue's compaction, least and greatest priorities with
 // the tolerance, and copies.
 #include "Files/Support/DS_Sequences.h"
+#include "Platform/MemoryManager.h"
 #include "tests/fixtures/Values.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +74,28 @@ TEST(DsQueue, CopyOfAFullQueueKeepsItsTail)
     copy.Clear();
     EXPECT_TRUE(copy.Empty());
     EXPECT_EQ(copy.m_Capacity, 0);
+}
+
+TEST(DsQueue, CopyTakesTheSourcesSlotCount)
+{
+    // A queue that once held more takes the smaller source's slots, so both write the same text.
+    CDS_Queue small, large;
+    const RValue one = Real(1);
+    small.Enqueue(&one);
+    Held text(Fixture::String("long gone"));
+    for (int32_t i = 0; i < 40; ++i)
+        large.Enqueue(&text.v);
+    large.Copy(&small);
+    EXPECT_EQ(large.m_Capacity, small.m_Capacity);
+    char* expected = small.ToText();
+    char* copied = large.ToText();
+    EXPECT_STREQ(copied, expected);
+    MemoryManager::Free(expected);
+    MemoryManager::Free(copied);
+    // Growing again brings back slots of real 0, not the strings they held.
+    for (int32_t i = 0; i < 20; ++i)
+        large.Enqueue(&one);
+    EXPECT_EQ(large.m_pItems[25].kind, uint32_t(VALUE_REAL));
 }
 
 TEST(DsPriority, LeastAndGreatestWithTheTolerance)

@@ -89,6 +89,13 @@ TEST(DsTextForms, MapTexts)
     EXPECT_EQ(two.Find(&a.v)->m_Value.val, 1.0);
     ASSERT_TRUE(two.FromText(""));
     EXPECT_EQ(two.Size(), 0);
+
+    // A key named twice gives two entries, and a lookup finds the first; a comma before the end ends the text.
+    CDS_Map twice;
+    ASSERT_TRUE(twice.FromText("1:61:3FF0,1:61:40,"));
+    EXPECT_EQ(twice.Size(), 2);
+    EXPECT_EQ(twice.Find(&a.v)->m_Value.val, 1.0);
+    EXPECT_EQ(Take(twice.ToText()), "1:61:3FF0,1:61:40");
 }
 
 TEST(DsTextForms, RoundTripsOfEveryKind)
@@ -166,6 +173,14 @@ TEST(DsTextForms, LegacyValuesReadAsStrings)
     ASSERT_TRUE(list.FromText(text.c_str(), true));
     ASSERT_EQ(list.Size(), 1);
     EXPECT_STREQ(RValueStringPtr(list.GetItem(0)), "7");
+
+    // Every legacy value is a string, whatever its kind word: an int32 with length 0 is a string without text.
+    const std::string empty = std::string("2D010000") + "01000000" + "07000000" + "0000000000000000" + "00000000";
+    ASSERT_TRUE(list.FromText(empty.c_str(), true));
+    ASSERT_EQ(list.Size(), 1);
+    EXPECT_EQ(list.GetItem(0)->kind, uint32_t(VALUE_STRING));
+    ASSERT_NE(list.GetItem(0)->pRefString, nullptr);
+    EXPECT_EQ(RValueStringPtr(list.GetItem(0)), nullptr) << "a string without text";
 }
 
 TEST(DsTextForms, DamagedTextsChangeNothing)
