@@ -2,9 +2,11 @@
 // Outside Room, solid collisions, asynchronous results, and the restricted phase inside a stage.
 #include "Files/Debug/Profiler.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/Primitives.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_RoomChange.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 #include "tests/Frame/FrameWorld.h"
@@ -256,6 +258,28 @@ TEST_F(FrameWorld, FreezeWhenInactiveDrawSixtyFiveAndEndAfterFrame)
     g_PendingDraw65 = false;
     g_EndAfterFrame = false;
     RoomRequest = ROOM_REQUEST_NONE;
+}
+
+// The end of a game: Room End, then Game End, on every instance; every runtime room goes with its instances;
+// the drawing colour and alpha are back at opaque black.
+TEST_F(FrameWorld, EndingTheGameRunsRoomEndThenGameEndAndForgetsEveryRoom)
+{
+    Start({Object("obj_e", {{EVENT_OTHER, EVENT_OTHER_ROOM_END, TEST_CODE_LOG},
+                            {EVENT_OTHER, EVENT_OTHER_GAME_END, TEST_CODE_LOG}})},
+          {Room("rm", {Place(0, 100001), Place(0, 100002)}), Room("rm_other", {})});
+    Draw_SetColour(0x00FF00u);
+    Draw_SetAlpha(0.5);
+    testing::internal::CaptureStdout();
+    Run_EndGame();
+    EXPECT_EQ(Joined(TestLines(testing::internal::GetCapturedStdout())),
+              "event RoomEnd obj_e 100001\nevent RoomEnd obj_e 100002\n"
+              "event GameEnd obj_e 100001\nevent GameEnd obj_e 100002\n");
+    EXPECT_EQ(Run_Room, nullptr);
+    EXPECT_EQ(Run_RuntimeRoomCount, 0);
+    EXPECT_EQ(Instance(100001), nullptr);
+    EXPECT_EQ(Instance(100002), nullptr);
+    EXPECT_EQ(Draw_GetColour() & 0xFFFFFFu, 0u);
+    EXPECT_EQ(Draw_GetAlpha(), 1.0);
 }
 
 namespace
