@@ -246,6 +246,20 @@ int64_t Run_FrameWait(int32_t speed, int64_t elapsed)
     return int64_t(capped);
 }
 
+void Run_CountFrame(int64_t scheduled)
+{
+    RunTiming& t = g_RunTiming;
+    t.scheduled = scheduled;
+    if (t.scheduled < t.windowStart) t.windowStart = t.scheduled;
+    if (t.scheduled / 1000000 > t.windowStart / 1000000)
+    {
+        g_Fps = t.windowFrames;
+        t.windowFrames = 0;
+        t.windowStart = t.scheduled;
+    }
+    ++t.windowFrames;
+}
+
 int32_t Run_Tick()
 {
     Profiler_BeginFrame();
@@ -267,15 +281,7 @@ int32_t Run_Tick()
         Profiler_EndFrame();
         return 60;
     }
-    t.scheduled = t.now + t.wait;
-    if (t.scheduled < t.windowStart) t.windowStart = t.scheduled;
-    if (t.scheduled / 1000000 > t.windowStart / 1000000)
-    {
-        g_Fps = t.windowFrames;
-        t.windowFrames = 0;
-        t.windowStart = t.scheduled;
-    }
-    ++t.windowFrames;
+    Run_CountFrame(t.now + t.wait);
 
     Sound_Tick();
     if (!g_DebuggerHold)

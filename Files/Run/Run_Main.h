@@ -70,5 +70,9 @@ void Run_EndGame();
 // The wait of a tick: the rest of the frame period of the speed after elapsed microseconds, never below 0
 // and at most one second.
 int64_t Run_FrameWait(int32_t speed, int64_t elapsed);
+// Schedules the next tick and counts a frame in the one-second window: when the scheduled time lies in a later
+// whole second of the clock than the window's start, `fps` takes the window's count and a new window starts
+// there. A window that starts after the scheduled time (the clock went back) moves back to it.
+void Run_CountFrame(int64_t scheduled);
 // The current room's speed repaired to at least 1; 60 without a room.
 int32_t Run_RoomSpeed();

@@ -60,6 +60,14 @@ const uint8_t* TimeLineRecord(int32_t index, uint32_t offset)
     }
     for (uint32_t m = 0; m < count; ++m)
     {
+        // The lookups by position search the times: they must rise from one moment to the next.
+        const uint8_t* moment = record + TIMELINE_RECORD_HEADER_SIZE + TIMELINE_MOMENT_SIZE * m;
+        if (m > 0 && Container_ReadI32(moment) <= Container_ReadI32(moment - TIMELINE_MOMENT_SIZE))
+        {
+            Container_Error("moment %u of time line %d has time %d, not after the time %d of the moment before", m,
+                            index, Container_ReadI32(moment), Container_ReadI32(moment - TIMELINE_MOMENT_SIZE));
+            return nullptr;
+        }
         const uint32_t entry = Container_ReadU32(record + TIMELINE_RECORD_HEADER_SIZE + TIMELINE_MOMENT_SIZE * m + 4);
         if (!EventEntryFits(entry))
         {

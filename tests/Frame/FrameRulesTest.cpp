@@ -1,9 +1,12 @@
 // Rules of the frame that are easy to get subtly wrong: the tick's wait, alarms, animation wrap-around,
 // Outside Room, solid collisions, asynchronous results, and the restricted phase inside a stage.
 #include "Files/Debug/Profiler.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/Primitives.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_RoomChange.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 #include "tests/Frame/FrameWorld.h"
@@ -42,6 +45,36 @@ TEST(FrameTick, ARoomSpeedOfZeroOrLessIsRepairedToOneAndNoRoomRunsAtSixty)
     EXPECT_EQ(Run_RoomSpeed(), 1);
     Run_SetCurrentRoom(nullptr);
     EXPECT_EQ(Run_RoomSpeed(), 60);
+}
+
+// `fps` is the count of the last whole second of the clock: it changes only when the scheduled time enters a
+// later second than the one its window started in, not a second after the window's start.
+TEST(FrameTick, FpsChangesOnlyWhenTheScheduledTimeCrossesAWholeSecond)
+{
+    struct Step
+    {
+        int64_t scheduled;
+        int32_t fps;        // after the frame is counted
+        int64_t windowStart;
+    };
+    const Step steps[] = {
+        {500000, 7, 500000},   {900000, 7, 500000},    {999999, 7, 500000},   {1000000, 3, 1000000},
+        {1400000, 3, 1000000}, {1999999, 3, 1000000},  {2100000, 3, 2100000}, {2900000, 3, 2100000},
+        {1500000, 3, 1500000}, {1800000, 3, 1500000},  {2000000, 4, 2000000}, {5000000, 1, 5000000},
+    };
+    g_RunTiming = {};
+    g_RunTiming.windowStart = 500000;
+    g_Fps = 7;
+    g_RunTiming.windowFrames = 0;
+    for (const Step& s : steps)
+    {
+        Run_CountFrame(s.scheduled);
+        EXPECT_EQ(g_RunTiming.scheduled, s.scheduled);
+        EXPECT_EQ(g_Fps, s.fps) << "scheduled " << s.scheduled;
+        EXPECT_EQ(g_RunTiming.windowStart, s.windowStart) << "scheduled " << s.scheduled;
+    }
+    g_RunTiming = {};
+    g_Fps = 0;
 }
 
 TEST_F(FrameWorld, AnAlarmCountsDownAndFiresWhenItReachesZero)
@@ -178,6 +211,75 @@ TEST_F(FrameWorld, OutsideViewEventsOfEveryViewComeBeforeBoundaryViewEvents)
     Start({watcher}, {room});
     EXPECT_EQ(Joined(Frames(1)), "event Other40 obj_watch 100001\nevent Other41 obj_watch 100001\n"
                                  "event Other50 obj_watch 100001\nevent Other51 obj_watch 100001\n");
+}
+
+// The frame's run flags. Freezing while another window is active runs no stage, counts no frame and leaves the
+// other flags for a later frame; a pending Draw 65 fires once, before the stages; ending after the frame asks
+// for the end of the game once every stage has run.
+TEST_F(FrameWorld, FreezeWhenInactiveDrawSixtyFiveAndEndAfterFrame)
+{
+    struct Case
+    {
+        const char* name;
+        bool freeze, active, draw65, endAfter;
+        bool draws65, runsStages;
+        int32_t request; // after the frame
+    };
+    const Case cases[] = {
+        {"frozen while inactive", true, false, false, false, false, false, ROOM_REQUEST_NONE},
+        {"frozen keeps draw 65 and the end for later", true, false, true, true, false, false, ROOM_REQUEST_NONE},
+        {"option on, window active", true, true, false, false, false, true, ROOM_REQUEST_NONE},
+        {"inactive, option off", false, false, false, false, false, true, ROOM_REQUEST_NONE},
+        {"draw 65 pending", false, true, true, false, true, true, ROOM_REQUEST_NONE},
+        {"end after frame", false, true, false, true, false, true, ROOM_REQUEST_END_GAME},
+    };
+    Start({Object("obj_f", {{EVENT_STEP, EVENT_STEP_BEGIN, TEST_CODE_LOG},
+                            {EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG},
+                            {EVENT_DRAW, EVENT_DRAW_PENDING, TEST_CODE_LOG}})},
+          {Room("rm", {Place(0, 100001)})});
+    const bool hadFocus = g_HasFocus;
+    for (const Case& c : cases)
+    {
+        g_FreezeWhenInactive = c.freeze;
+        g_HasFocus = c.active;
+        g_PendingDraw65 = c.draw65;
+        g_EndAfterFrame = c.endAfter;
+        RoomRequest = ROOM_REQUEST_NONE;
+        const int32_t framesBefore = g_FrameCount;
+        std::string expected = c.draws65 ? "event Draw65 obj_f 100001\n" : "";
+        if (c.runsStages) expected += "event BeginStep obj_f 100001\nevent Step obj_f 100001\n";
+        EXPECT_EQ(Joined(Frames(1)), expected) << c.name;
+        EXPECT_EQ(g_FrameCount - framesBefore, c.runsStages ? 1 : 0) << c.name;
+        EXPECT_EQ(g_PendingDraw65, c.draw65 && !c.runsStages) << c.name;
+        EXPECT_EQ(int32_t(RoomRequest), c.request) << c.name;
+    }
+    g_FreezeWhenInactive = false;
+    g_HasFocus = hadFocus;
+    g_PendingDraw65 = false;
+    g_EndAfterFrame = false;
+    RoomRequest = ROOM_REQUEST_NONE;
+}
+
+// The end of a game: Room End, then Game End, on every instance; every runtime room goes with its instances;
+// the drawing colour and alpha are back at opaque black.
+TEST_F(FrameWorld, EndingTheGameRunsRoomEndThenGameEndAndForgetsEveryRoom)
+{
+    Start({Object("obj_e", {{EVENT_OTHER, EVENT_OTHER_ROOM_END, TEST_CODE_LOG},
+                            {EVENT_OTHER, EVENT_OTHER_GAME_END, TEST_CODE_LOG}})},
+          {Room("rm", {Place(0, 100001), Place(0, 100002)}), Room("rm_other", {})});
+    Draw_SetColour(0x00FF00u);
+    Draw_SetAlpha(0.5);
+    testing::internal::CaptureStdout();
+    Run_EndGame();
+    EXPECT_EQ(Joined(TestLines(testing::internal::GetCapturedStdout())),
+              "event RoomEnd obj_e 100001\nevent RoomEnd obj_e 100002\n"
+              "event GameEnd obj_e 100001\nevent GameEnd obj_e 100002\n");
+    EXPECT_EQ(Run_Room, nullptr);
+    EXPECT_EQ(Run_RuntimeRoomCount, 0);
+    EXPECT_EQ(Instance(100001), nullptr);
+    EXPECT_EQ(Instance(100002), nullptr);
+    EXPECT_EQ(Draw_GetColour() & 0xFFFFFFu, 0u);
+    EXPECT_EQ(Draw_GetAlpha(), 1.0);
 }
 
 namespace

@@ -398,6 +398,9 @@ TEST(TimeLineChunk, DamagedTimeLineChunkIsReportedAndLeavesNoStrayTimeLine)
          [&](std::vector<uint8_t>& b, size_t d) { PutU32(b, record(b, d) + 12, uint32_t(b.size()) + 64); }, 6},
         {"action beyond the container",
          [&](std::vector<uint8_t>& b, size_t d) { PutU32(b, entry(b, d) + 4, uint32_t(b.size()) - 8); }, 6},
+        // Moments at 3 and 4: a later moment at an earlier or the same time would hide from the lookups.
+        {"moment times out of order", [&](std::vector<uint8_t>& b, size_t d) { PutU32(b, record(b, d) + 16, 2); }, 6},
+        {"two moments at one time", [&](std::vector<uint8_t>& b, size_t d) { PutU32(b, record(b, d) + 16, 3); }, 6},
     };
     for (const Case& k : cases)
     {
