@@ -11,8 +11,22 @@
 
 using namespace Game;
 
+void vtl_Object_obj_monster_001_Step_1(CInstance*, CInstance*);
+void vtl_Object_obj_monster_001_Destroy_0(CInstance*, CInstance*);
+
 class MonsterSpawn : public MonsterWorld
 {
+protected:
+    struct Expected
+    {
+        const VariableSlotRecord* variable;
+        double value;
+    };
+    void ExpectValues(std::initializer_list<Expected> values)
+    {
+        for (const Expected& e : values)
+            EXPECT_NEAR(Real(m_Monster, *e.variable), e.value, 1e-9) << e.variable->pName;
+    }
 };
 
 TEST_F(MonsterSpawn, CreateWaitsForTheFirstStepWhichSetsUpEveryComponent)
@@ -37,6 +51,135 @@ TEST_F(MonsterSpawn, CreateWaitsForTheFirstStepWhichSetsUpEveryComponent)
     EXPECT_NEAR(Real(m_Monster, VAR(move_speed_x_max)), 0.15 * Global(VAR(RULER_TINY)), 1e-9);
     EXPECT_EQ(Real(m_Monster, VAR(y)), kGround);
     EXPECT_EQ(Real(m_Monster, VAR(x)), kStartX) << "standing still";
+}
+
+TEST_F(MonsterSpawn, CreateAndSpawnSetEveryStartingValue)
+{
+    const double tiny = Global(VAR(RULER_TINY));
+    const double small = Global(VAR(RULER_SMALL));
+    ExpectValues({{&VAR(first_eat), 0},
+                  {&VAR(first_jump), 0},
+                  {&VAR(first_attack), 0},
+                  {&VAR(first_dash), 0},
+                  {&VAR(first_dash_jump), 0},
+                  {&VAR(first_rampage_start), 0},
+                  {&VAR(first_rampage_end), 0},
+                  {&VAR(first_combo_reward), 0},
+                  {&VAR(first_rage), 0},
+                  {&VAR(num_times_frozen), 0},
+                  {&VAR(first_eat_forever), 0},
+                  {&VAR(first_eat_done), 0},
+                  {&VAR(num_rampages), 0},
+                  {&VAR(timer_warn_to_eat_init), 300},
+                  {&VAR(timer_warn_to_eat), 300},
+                  {&VAR(gib_text_tutorial1), -4},
+                  {&VAR(gib_text_tutorial2), -4},
+                  {&VAR(gib_text_tutorial3), -4},
+                  {&VAR(gib_text_controls), -4},
+                  {&VAR(gib_text_dashInstructions), -4},
+                  {&VAR(timer_is_hit_max), 1000},
+                  {&VAR(timer_is_hit), 1000},
+                  {&VAR(meter_is_flashing), 0},
+                  {&VAR(num_hp_max), 500},
+                  {&VAR(num_hp), 500},
+                  {&VAR(y_pos_mod2), tiny * 0.6},
+                  {&VAR(can_rage), 1},
+                  {&VAR(timer_anim_pain), 0},
+                  {&VAR(num_can_eat_max), 3},
+                  {&VAR(num_can_eat), 3},
+                  {&VAR(has_touched_ground_since_rampage), 1},
+                  {&VAR(dash_damage), 5}});
+    for (const VariableSlotRecord* state : {&VAR(fsm_action), &VAR(fsm_anim)})
+        EXPECT_EQ(Text(m_Monster, *state), "NONE") << state->pName;
+    SetGlobal(VAR(PAUSE_QUIT), 1);
+    Create(Object::obj_monster_001, kStartX, kGround);
+    EXPECT_EQ(Global(VAR(PAUSE_QUIT)), 0) << "a new monster clears the quit request";
+
+    SetGlobal(VAR(GAMEPLAY_SCORE), 0);
+    Record(BUILTIN(part_emitter_region), "part_emitter_region");
+    Record(BUILTIN(part_emitter_stream), "part_emitter_stream");
+    Step();
+    ExpectValues({{&VAR(has_level), 1},
+                  {&VAR(num_level_max), 10},
+                  {&VAR(move_speed_x_min), 0.05 * tiny},
+                  {&VAR(move_speed_y_min), 0.05 * tiny},
+                  {&VAR(move_speed_y_max), 0.15 * tiny},
+                  {&VAR(can_rotate), 1},
+                  {&VAR(can_shake), 1},
+                  {&VAR(image_speed_default), 10},
+                  {&VAR(can_face), 1},
+                  {&VAR(is_facing), 1},
+                  {&VAR(has_gravity), 1},
+                  {&VAR(num_vspeed_max), small},
+                  {&VAR(num_jump_speed_min), 0.1 * tiny},
+                  {&VAR(num_jump_speed_max), 0.75 * tiny},
+                  {&VAR(can_collide_up), 1},
+                  {&VAR(can_collide_down), 1},
+                  {&VAR(can_attack), 1},
+                  {&VAR(num_attack), 1},
+                  {&VAR(my_target), 2},
+                  {&VAR(has_health), 1},
+                  {&VAR(num_health_max), 1000},
+                  {&VAR(can_be_eaten), 0},
+                  {&VAR(can_take_physical), 1},
+                  {&VAR(can_take_fire), 1},
+                  {&VAR(num_health_cost_jump), 1},
+                  {&VAR(num_health_cost_dash), 2},
+                  {&VAR(num_health_cost_attack_fire), 50},
+                  {&VAR(timer_input_dash_init), 20},
+                  {&VAR(timer_input_dash), 0},
+                  {&VAR(timer_dash), 0},
+                  {&VAR(is_dashing), 0},
+                  {&VAR(timer_max_init), 1000},
+                  {&VAR(timer_max), 0},
+                  {&VAR(timer_is_flashing), 2},
+                  {&VAR(draw_flashing), 0},
+                  {&VAR(is_rampaging), 0},
+                  {&VAR(timer_is_hit_meter), 0},
+                  {&VAR(timer_is_critical), 20},
+                  {&VAR(timer_num_critical), 100},
+                  {&VAR(num_critical), 4},
+                  {&VAR(num_hspeed_mod_init), 0.1},
+                  {&VAR(num_hspeed_mod), 0.1},
+                  {&VAR(GAMEPLAY_SCORE_last_egg), 0},
+                  {&VAR(GAMEPLAY_SCORE_next_egg), 200},
+                  {&VAR(GAMEPLAY_SCORE_next_egg_mod), 4},
+                  {&VAR(timer_unlimited_dash), 0},
+                  {&VAR(timer_unlimited_jump), 0},
+                  {&VAR(timer_unlimited_attack_fire), 0}});
+    // The quill particles cover the room and half a room to its right, streaming nothing.
+    ASSERT_EQ(Calls("part_emitter_region").size(), 1u);
+    const Recorded region = Calls("part_emitter_region")[0];
+    EXPECT_EQ(region.Real(2), 0);
+    EXPECT_EQ(region.Real(3), 6000);
+    EXPECT_EQ(region.Real(4), 0);
+    EXPECT_EQ(region.Real(5), kGround);
+    ASSERT_EQ(Calls("part_emitter_stream").size(), 1u);
+    EXPECT_EQ(Calls("part_emitter_stream")[0].Real(3), 0);
+}
+
+TEST_F(MonsterSpawn, TheBeginStepClearsTheBuildingCountAndDestroyFreesTheParticles)
+{
+    SetGlobal(VAR(ACHIEVEMENT_MULTIPLE_BUILDINGS), 3);
+    vtl_Object_obj_monster_001_Step_1(m_Monster, m_Monster);
+    EXPECT_EQ(Global(VAR(ACHIEVEMENT_MULTIPLE_BUILDINGS)), 0);
+
+    const Value system = Get(m_Monster, VAR(part_fennQuill));
+    ASSERT_TRUE(Builtin("part_system_exists", {system}).Truth());
+    vtl_Object_obj_monster_001_Destroy_0(m_Monster, m_Monster);
+    EXPECT_FALSE(Builtin("part_system_exists", {system}).Truth());
+    vtl_Object_obj_monster_001_Destroy_0(m_Monster, m_Monster);
+}
+
+TEST_F(MonsterSpawn, TheStageClocksEndLeavesTheMonsterStanding)
+{
+    Step();
+    Set(m_Monster, VAR(fsm_state), "DIE [INI]");
+    Hold("RIGHT");
+    Step(5);
+    EXPECT_EQ(Text(m_Monster, VAR(fsm_state)), "DIE [INI]");
+    EXPECT_EQ(Real(m_Monster, VAR(x)), kStartX) << "no walking";
+    EXPECT_EQ(Real(m_Monster, VAR(num_hspeed)), 0);
 }
 
 TEST_F(MonsterSpawn, TheSpriteFollowsTheAssetSizeAndTheBlendsAreInstalledOnlyOnRequest)

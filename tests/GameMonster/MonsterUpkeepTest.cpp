@@ -309,3 +309,217 @@ TEST_F(MonsterUpkeep, TheOverlaysAreDrawnOutsideTheRampageOnlyAndDebugDrawingOnl
     EXPECT_EQ(Calls("draw_circle").size(), 2u);
     EXPECT_EQ(Real(m_Monster, VAR(draw_attack_box)), 1);
 }
+
+TEST_F(MonsterUpkeep, AFastDashOnTheGroundHitsWhatIsAheadAndOtherwiseTheAttackIsReset)
+{
+    RecordScript(Script::scr_attack_init, "scr_attack_init");
+    const double speed = Real(m_Monster, VAR(move_speed_x));
+    const double small = Global(VAR(RULER_SMALL));
+    struct Case
+    {
+        double side, pace, height;
+        bool rampaging;
+        double damage; // 0: the attack component is reset; -1: neither happens
+    };
+    for (const Case c : {Case{1, 3, 0, false, 5}, Case{-1, 3, 0, true, 25}, Case{1, 0.5, 0, false, 0},
+                         Case{1, 3, 100, false, -1}})
+    {
+        CallScript(Script::scr_face_exe, m_Monster, m_Monster, {c.side});
+        ClearLog();
+        Set(m_Monster, VAR(y), kGround - c.height);
+        Set(m_Monster, VAR(num_vspeed), 0);
+        Set(m_Monster, VAR(num_health), 500);
+        Set(m_Monster, VAR(fsm_attack), "DASH [EXE]");
+        Set(m_Monster, VAR(is_dashing), 1);
+        Set(m_Monster, VAR(num_hspeed), c.side * c.pace * speed);
+        Set(m_Monster, VAR(num_hspeed_target), c.side * c.pace * speed);
+        SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), c.rampaging ? 1 : 0);
+        Hold(c.side > 0 ? "RIGHT" : "LEFT");
+        Step();
+        ReleaseAll();
+        const std::vector<Recorded> hits = Calls("scr_attack_exe");
+        ASSERT_EQ(hits.size(), c.damage > 0 ? 1u : 0u) << c.pace << " " << c.height;
+        EXPECT_EQ(Calls("scr_attack_init").size(), c.damage == 0 ? 1u : 0u) << c.pace << " " << c.height;
+        if (c.damage > 0)
+        {
+            const double x = Real(m_Monster, VAR(x));
+            EXPECT_EQ(hits[0].Real(5), c.damage);
+            EXPECT_NEAR(hits[0].Real(0), x + 0.25 * small * c.side, 1e-9);
+            EXPECT_NEAR(hits[0].Real(2), x + small * c.side, 1e-9);
+            EXPECT_EQ(hits[0].Text(6), "BEING HIT");
+        }
+    }
+}
+
+TEST_F(MonsterUpkeep, HitTimersAndPowerUpsCountEveryStepAndGameOverKeepsTheHitFlags)
+{
+    struct Hit
+    {
+        double timer, hit, damage, after;
+    };
+    for (const Hit c : {Hit{1000, 0, 0, 1000}, Hit{800, 0, 0, 801}, Hit{1000, 1, 400, -200}})
+    {
+        Set(m_Monster, VAR(timer_is_hit), c.timer);
+        Set(m_Monster, VAR(is_hit), c.hit);
+        Set(m_Monster, VAR(num_damage_taken), c.damage);
+        Set(m_Monster, VAR(is_taking_physical), 1);
+        Set(m_Monster, VAR(is_taking_fire), 1);
+        Step();
+        EXPECT_NEAR(Real(m_Monster, VAR(timer_is_hit)), c.after, 1e-9) << c.timer << " " << c.damage;
+        EXPECT_EQ(Real(m_Monster, VAR(is_hit)), 0);
+        EXPECT_EQ(Real(m_Monster, VAR(is_taking_physical)), 0);
+        EXPECT_EQ(Real(m_Monster, VAR(is_taking_fire)), 0);
+    }
+
+    struct PowerUp
+    {
+        double left, after;
+    };
+    for (const PowerUp c : {PowerUp{10, 9}, PowerUp{0.5, -0.5}, PowerUp{0, 0}, PowerUp{1e-11, 1e-11}})
+    {
+        for (const VariableSlotRecord* timer :
+             {&VAR(timer_unlimited_dash), &VAR(timer_unlimited_jump), &VAR(timer_unlimited_attack_fire)})
+            Set(m_Monster, *timer, c.left);
+        Step();
+        for (const VariableSlotRecord* timer :
+             {&VAR(timer_unlimited_dash), &VAR(timer_unlimited_jump), &VAR(timer_unlimited_attack_fire)})
+            EXPECT_NEAR(Real(m_Monster, *timer), c.after, 1e-12) << timer->pName << " " << c.left;
+    }
+
+    SetGlobal(VAR(GAMEPLAY_GAMEOVER), 1);
+    Set(m_Monster, VAR(is_hit), 1);
+    Set(m_Monster, VAR(timer_is_hit), 500);
+    Step();
+    EXPECT_EQ(Real(m_Monster, VAR(is_hit)), 1);
+    EXPECT_EQ(Real(m_Monster, VAR(timer_is_hit)), 500);
+}
+
+TEST_F(MonsterUpkeep, AtGameOverTheSpawnedBabiesWeakenUnlessTheEndingRuns)
+{
+    CInstance* frail = Create(Object::obj_baby_001, kStartX + 100, kGround);
+    CInstance* strong = Create(Object::obj_baby_001, kStartX + 200, kGround);
+    CInstance* unhatched = Create(Object::obj_baby_001, kStartX + 300, kGround);
+    const struct
+    {
+        CInstance* baby;
+        double spawned, health;
+    } babies[] = {{frail, 1, 1}, {strong, 1, 3}, {unhatched, 0, 1}};
+    for (const auto& b : babies)
+    {
+        Set(b.baby, VAR(has_spawned), b.spawned);
+        Set(b.baby, VAR(num_health), b.health);
+        Set(b.baby, VAR(fsm_state), "IDLE [EXE]");
+    }
+    SetGlobal(VAR(GAMEPLAY_GAMEOVER), 1);
+    SetGlobal(VAR(GAMEPLAY_ENDING), 1);
+    Step();
+    EXPECT_EQ(Real(m_Monster, VAR(visible)), 1) << "shown again for the ending";
+    EXPECT_EQ(Real(frail, VAR(num_health)), 1);
+
+    SetGlobal(VAR(GAMEPLAY_ENDING), 0);
+    Step();
+    EXPECT_EQ(Real(m_Monster, VAR(visible)), 0);
+    EXPECT_EQ(Real(m_Monster, VAR(is_invincible)), 1);
+    EXPECT_EQ(Real(frail, VAR(num_health)), 0);
+    EXPECT_EQ(Text(frail, VAR(fsm_state)), "DIE [INI]");
+    EXPECT_EQ(Real(strong, VAR(num_health)), 2);
+    EXPECT_EQ(Text(strong, VAR(fsm_state)), "IDLE [EXE]");
+    EXPECT_EQ(Real(unhatched, VAR(num_health)), 1);
+    EXPECT_EQ(Text(unhatched, VAR(fsm_state)), "IDLE [EXE]");
+}
+
+TEST_F(MonsterUpkeep, TheParticleRegionWidensWhileTheCameraGlidesAlsoInAPause)
+{
+    CInstance* target = Create(Object::obj_camera_target_001, kStartX, 700);
+    Record(BUILTIN(part_emitter_region), "part_emitter_region");
+    const double medium = Global(VAR(RULER_MEDIUM));
+    struct Case
+    {
+        const char* state;
+        bool paused;
+        double x1, x2, y1;
+    };
+    for (const Case c : {Case{"MOVE TO TARGET [EXE]", false, -medium, 4000 + medium, -500 - medium},
+                         Case{"MOVE TO TARGET [EXE]", true, -medium, 4000 + medium, -500 - medium},
+                         Case{"FOLLOW TARGET [EXE]", false, 0, 6000, 0}})
+    {
+        ClearLog();
+        Set(target, VAR(fsm_state), c.state);
+        SetGlobal(VAR(PAUSE_GAMEPLAY_AND_ROVORO), c.paused ? 1 : 0);
+        Step();
+        const std::vector<Recorded> regions = Calls("part_emitter_region");
+        ASSERT_EQ(regions.size(), 1u) << c.state << " " << c.paused;
+        EXPECT_NEAR(regions[0].Real(2), c.x1, 1e-9) << c.state;
+        EXPECT_NEAR(regions[0].Real(3), c.x2, 1e-9) << c.state;
+        EXPECT_NEAR(regions[0].Real(4), c.y1, 1e-9) << c.state;
+        EXPECT_EQ(regions[0].Real(5), kGround) << c.state;
+    }
+}
+
+TEST_F(MonsterUpkeep, ARisingWarningLaysThePainOverTheIdleUnlessAnActionOrTheRampageRuns)
+{
+    CInstance* hud = Create(Object::obj_gui_hud);
+    const double duration =
+        Call(BUILTIN(skeleton_animation_get_duration), m_Monster, m_Monster, {"pain_001"}).Real();
+    ASSERT_GT(duration, 0);
+    struct Case
+    {
+        bool rampaging;
+        const char* anim;
+        bool pain;
+    };
+    for (const Case c : {Case{false, "IDLE [EXE]", true}, Case{true, "IDLE [EXE]", false},
+                         Case{false, "EAT [EXE]", false}})
+    {
+        Call(BUILTIN(skeleton_animation_clear), m_Monster, m_Monster, {1});
+        Set(hud, VAR(current_warning), 2);
+        Set(hud, VAR(last_current_warning), 1);
+        SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), c.rampaging ? 1 : 0);
+        Set(m_Monster, VAR(fsm_attack), "NONE");
+        Set(m_Monster, VAR(fsm_anim), c.anim);
+        Step();
+        EXPECT_EQ(Animation(1) == "pain_001", c.pain) << c.rampaging << " " << c.anim;
+        if (c.pain)
+        {
+            EXPECT_NEAR(Real(m_Monster, VAR(timer_anim_pain)), duration * 6 - 1, 1e-9);
+        }
+    }
+
+    // The count-down runs out, or an action cuts the pain short.
+    Set(m_Monster, VAR(fsm_anim), "IDLE [EXE]");
+    Set(hud, VAR(current_warning), 0);
+    SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), 0);
+    Call(BUILTIN(skeleton_animation_set_ext), m_Monster, m_Monster, {"pain_001", 1});
+    Set(m_Monster, VAR(timer_anim_pain), 1.5);
+    Step();
+    EXPECT_EQ(Animation(1), "pain_001");
+    EXPECT_EQ(Real(m_Monster, VAR(timer_anim_pain)), 0.5);
+    Step();
+    EXPECT_NE(Animation(1), "pain_001");
+    Call(BUILTIN(skeleton_animation_set_ext), m_Monster, m_Monster, {"pain_001", 1});
+    Set(m_Monster, VAR(timer_anim_pain), 50);
+    Set(m_Monster, VAR(fsm_anim), "DASH [INI]");
+    Step();
+    EXPECT_NE(Animation(1), "pain_001");
+    EXPECT_EQ(Animation(), "dash_001");
+
+    // A hurt monster's idle and walk follow the warning level; at full hit points the first ones.
+    struct Variant
+    {
+        double hp, warning;
+        const char* request;
+        const char* animation;
+    };
+    for (const Variant v : {Variant{400, 3, "IDLE [INI]", "idle_003"}, Variant{400, 2, "WALK [INI]", "walk_002"},
+                            Variant{400, 1, "IDLE [INI]", "idle_001"}, Variant{500, 3, "WALK [INI]", "walk_001"}})
+    {
+        Set(m_Monster, VAR(num_hp), v.hp);
+        Set(hud, VAR(current_warning), v.warning);
+        Set(hud, VAR(last_current_warning), v.warning);
+        Set(m_Monster, VAR(fsm_anim), v.request);
+        Set(m_Monster, VAR(fsm_attack), "NONE");
+        Set(m_Monster, VAR(fsm_state), "NONE");
+        Step();
+        EXPECT_EQ(Animation(), v.animation) << v.hp << " " << v.warning;
+    }
+}
