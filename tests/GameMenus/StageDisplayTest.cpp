@@ -7,6 +7,7 @@
 using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_timer_Step_0);
+GAME_EVENT(vtl_Object_obj_gui_timer_Draw_64);
 GAME_EVENT(vtl_Object_obj_gui_meters_Draw_0);
 
 class StageDisplay : public MenuWorld
@@ -64,6 +65,96 @@ TEST_F(StageDisplay, TheClockCountsSixtyOneStepsAUnitAndTakesExtensions)
     Set(timer, VAR(timer_extended), 20);
     step(1);
     EXPECT_EQ(Real(timer, VAR(timer_current)), 30) << "paused, nothing is taken";
+}
+
+TEST_F(StageDisplay, TheClockAnnouncesInItsCornerAndFreezesAtTheEndOfTheStage)
+{
+    SetGlobal(VAR(GUI_LEFT), 10);
+    SetGlobal(VAR(RULER_TINY), 100);
+    CInstance* notice = Create(Object::obj_graphics_scale);
+    RecordScript(Script::scr_create_gib_text, "announce", notice->m_ID);
+    CInstance* timer = Create(Object::obj_gui_timer);
+    SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), 1);
+    Set(timer, VAR(timer_extended), 20);
+    vtl_Object_obj_gui_timer_Step_0(timer, timer);
+    EXPECT_EQ(Real(timer, VAR(timer_current)), 20) << "a rampage stops the count, not the extensions";
+    EXPECT_EQ(Real(timer, VAR(timer_second)), 60);
+    const std::vector<Recorded> announced = Calls("announce");
+    ASSERT_EQ(announced.size(), 1u);
+    const Recorded& a = announced[0];
+    const double expected[] = {10 + 128, 720 - 130, 0.8, 0.8, 0, double(Object::obj_gib_text), 1};
+    for (size_t k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(a.Real(k), expected[k]) << "argument " << k;
+    EXPECT_EQ(a.Text(7), "TIME EXTEND!");
+    EXPECT_EQ(a.Text(8), "FONT_DEFAULT_MEDIUM");
+    const double rest[] = {1, 1, -1, -1, 65535, 0, 0};
+    for (size_t k = 0; k < 7; ++k) EXPECT_EQ(a.Real(9 + k), rest[k]) << "argument " << 9 + k;
+    EXPECT_EQ(Real(notice, VAR(depth)), -9995);
+    EXPECT_EQ(Text(notice, VAR(fsm_state)), "SPAWN TIMER [INI]");
+
+    SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), 0);
+    SetGlobal(VAR(GAMEPLAY_GAMEOVER), 1);
+    Set(timer, VAR(timer_extended), 25);
+    Set(timer, VAR(timer_second), 0);
+    vtl_Object_obj_gui_timer_Step_0(timer, timer);
+    EXPECT_EQ(Real(timer, VAR(timer_current)), 20) << "the stage is over: nothing moves";
+    EXPECT_EQ(Real(timer, VAR(timer_extended)), 25);
+    SetGlobal(VAR(GAMEPLAY_GAMEOVER), 0);
+    vtl_Object_obj_gui_timer_Step_0(timer, timer);
+    EXPECT_EQ(Real(timer, VAR(timer_current)), 24) << "the extension, then the unit's end, in one step";
+    EXPECT_EQ(Real(timer, VAR(timer_second)), 60);
+}
+
+TEST_F(StageDisplay, TheClockIsYellowAboveTenAndRedAndShakingFromTenDown)
+{
+    SetGlobal(VAR(GUI_LEFT), 10);
+    SetGlobal(VAR(RULER_TINY), 100);
+    RecordScript(Script::scr_draw_text_exe, "text");
+    Record(BUILTIN(irandom_range), "shake", 3);
+    CInstance* timer = Create(Object::obj_gui_timer);
+    Set(timer, VAR(image_alpha), 0.75);
+    const struct
+    {
+        double current, amplitude;
+        int32_t bound;  // of each shake draw; -1 when the clock does not shake
+    } cases[] = {{30, 0, -1}, {11, 0, -1}, {10.5, 0, -1}, {10, 0, 0}, {9, 1.8, 1},
+                 {5, 5, 5},   {2, 3.2, 3}, {1, 12, 12},   {0, 0, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.current);
+        Set(timer, VAR(timer_current), c.current);
+        ClearLog();
+        vtl_Object_obj_gui_timer_Draw_64(timer, timer);
+        const std::vector<Recorded> texts = Calls("text");
+        ASSERT_EQ(texts.size(), 1u) << "one master controller, one clock";
+        const Recorded& t = texts[0];
+        const bool shakes = c.bound >= 0;
+        const double moved = shakes ? 3 : 0;
+        EXPECT_EQ(t.Real(0), 140 + moved);
+        EXPECT_EQ(t.Real(1), 650 + moved);
+        EXPECT_EQ(t.Real(2), 1);
+        EXPECT_EQ(t.Real(3), 1);
+        EXPECT_EQ(t.Real(4), c.current);
+        EXPECT_EQ(t.Real(5), shakes ? 255 : 65535);
+        EXPECT_EQ(t.Real(6), 0.75);
+        EXPECT_EQ(t.Real(7), 1);
+        EXPECT_EQ(t.Real(8), 0);
+        EXPECT_EQ(t.Text(9), "FONT_COMBO_HUGE");
+        EXPECT_EQ(t.Real(10), 0.5);
+        EXPECT_EQ(t.Real(11), 0.5);
+        EXPECT_EQ(t.Real(12), moved) << "the tilt";
+        EXPECT_EQ(t.Real(13), -1);
+        const std::vector<Recorded> draws = Calls("shake");
+        ASSERT_EQ(draws.size(), shakes ? 3u : 0u) << "x, y and the tilt";
+        for (const Recorded& d : draws)
+        {
+            EXPECT_EQ(d.Real(0), -c.bound);
+            EXPECT_EQ(d.Real(1), c.bound);
+        }
+        if (shakes)
+        {
+            EXPECT_DOUBLE_EQ(Real(timer, VAR(timer_current_reverse)), c.amplitude);
+        }
+    }
 }
 
 TEST_F(StageDisplay, HealthBarsShowForHurtEntitiesOnly)
