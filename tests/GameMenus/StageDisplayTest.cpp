@@ -4,11 +4,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_timer_Step_0);
 GAME_EVENT(vtl_Object_obj_gui_timer_Draw_64);
 GAME_EVENT(vtl_Object_obj_gui_meters_Draw_0);
+GAME_EVENT(vtl_Object_obj_gui_meters_OLD_Draw_0);
+GAME_EVENT(vtl_Object_obj_gui_meters_ABOVE_Draw_0);
 
 class StageDisplay : public MenuWorld
 {
@@ -196,6 +200,120 @@ TEST_F(StageDisplay, HealthBarsShowForHurtEntitiesOnly)
     ClearLog();
     vtl_Object_obj_gui_meters_Draw_0(meters, meters);
     EXPECT_TRUE(Calls("meter").empty());
+}
+
+TEST_F(StageDisplay, HealthBarsStandOverTheirEntityOrUnderTheGroundInTheFiveColours)
+{
+    RecordScript(Script::scr_draw_meter_exe, "meter");
+    SetGlobal(VAR(SHOW_HUD), 1);
+    SetGlobal(VAR(RULER_TINY), 100);
+    SetGlobal(VAR(ROOM_GROUND), 600);
+    CInstance* meters = Create(Object::obj_gui_meters);
+    const double background = Call(BUILTIN(make_colour_rgb), m_pSelf, m_pSelf, {29, 49, 79}).Real();
+    const struct
+    {
+        int32_t object;
+        double xscale, hasHealth, health;
+        bool ground;
+        double widthMod;
+    } cases[] = {{Object::obj_knight_001, 1, 1, 5, false, 0},  {Object::obj_knight_001, -1, 1, 5, false, 0},
+                 {Object::obj_knight_001, 1, 0.9, 5, false, 0}, {Object::obj_egg_001, 1, 1, 10, false, 0},
+                 {Object::obj_baby_001, 1, 1, 10, false, 0},   {Object::obj_house_001, 1, 1, 5, true, 3},
+                 {Object::obj_barracks_001, 1, 1, 5, true, 2}, {Object::obj_tower_001, 1, 1, 5, true, 1},
+                 {Object::obj_turret_001, 1, 1, 5, true, 5},   {Object::obj_wall_001, 1, 1, 5, true, 1},
+                 {Object::obj_floorspike_001, 1, 1, 5, true, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.object << " x scale " << c.xscale << " has_health " << c.hasHealth);
+        CInstance* entity = Create(c.object, 500, 400);
+        Set(entity, VAR(sprite_index), SpriteIndex("spr_meat_001"));
+        Set(entity, VAR(image_xscale), c.xscale);
+        Set(entity, VAR(has_health), c.hasHealth);
+        Set(entity, VAR(num_health), c.health);
+        Set(entity, VAR(num_health_max), 10);
+        Set(entity, VAR(fsm_state), "IDLE");
+        ClearLog();
+        vtl_Object_obj_gui_meters_Draw_0(meters, meters);
+        std::vector<Recorded> bars;
+        for (const Recorded& r : Calls("meter"))
+            if (r.self == entity->m_ID) bars.push_back(r);
+        const double width = std::fabs(Real(entity, VAR(sprite_width))), height = Real(entity, VAR(sprite_height));
+        Call(BUILTIN(instance_destroy), entity, entity);
+        if (c.hasHealth < 1 && c.object == Object::obj_knight_001)
+        {
+            EXPECT_TRUE(bars.empty()) << "a has_health below one is no health";
+            continue;
+        }
+        ASSERT_EQ(bars.size(), 1u);
+        const Recorded& b = bars[0];
+        ASSERT_GT(width, 0);
+        if (c.ground)
+        {
+            EXPECT_EQ(Real(entity, VAR(width_mod)), c.widthMod);
+            EXPECT_DOUBLE_EQ(b.Real(0), 500 - width * 0.3 / c.widthMod);
+            EXPECT_DOUBLE_EQ(b.Real(1), 600 + 38.5);
+            EXPECT_DOUBLE_EQ(b.Real(2), 500 + width * 0.3 / c.widthMod);
+            EXPECT_DOUBLE_EQ(b.Real(3), 600 + 38.5 + 20);
+        }
+        else
+        {
+            EXPECT_DOUBLE_EQ(b.Real(0), 500 - width * 0.2);
+            EXPECT_DOUBLE_EQ(b.Real(1), 400 - height * 1.1);
+            EXPECT_DOUBLE_EQ(b.Real(2), 500 + width * 0.2);
+            EXPECT_DOUBLE_EQ(b.Real(3), 400 - height * 1.1 + 7.5);
+        }
+        EXPECT_EQ(b.Real(4), c.health);
+        EXPECT_EQ(b.Real(5), 10);
+        const double colours[] = {background, 16777215, 65535, 4235519, 255};
+        for (size_t k = 0; k < 5; ++k) EXPECT_EQ(b.Real(6 + k), colours[k]) << "colour " << k;
+    }
+}
+
+TEST_F(StageDisplay, TheOlderHealthBarsKeepTheirOwnPlacesAndOrder)
+{
+    RecordScript(Script::scr_draw_meter_exe, "meter");
+    SetGlobal(VAR(RULER_TINY), 100);
+    SetGlobal(VAR(RULER_SMALL), 200);
+    SetGlobal(VAR(ROOM_GROUND), 600);
+    SetGlobal(VAR(SHOW_HUD), 0);
+    CInstance* knight = Create(Object::obj_knight_001, 100, 400);
+    CInstance* house = Create(Object::obj_house_001, 500, 400);
+    for (CInstance* e : {knight, house})
+    {
+        Set(e, VAR(has_health), 1);
+        Set(e, VAR(num_health), 1);
+        Set(e, VAR(num_health_max), 1.5);
+        Set(e, VAR(fsm_state), "IDLE");
+    }
+    CInstance* old = Create(Object::obj_gui_meters_OLD);
+    CInstance* above = Create(Object::obj_gui_meters_ABOVE);
+    const struct
+    {
+        CInstance* meters;
+        bool rampaging;
+        std::vector<std::vector<double>> bars;  // in drawing order: self, x1, y1, x2, y2
+    } cases[] = {
+        {old, false, {{double(knight->m_ID), 90, 300, 110, 305}, {double(house->m_ID), 450, 625, 550, 635}}},
+        {old, true, {{double(house->m_ID), 450, 625, 550, 635}}},
+        {above, true, {{double(house->m_ID), 450, 50, 550, 55}, {double(knight->m_ID), 90, 300, 110, 305}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.meters == old ? (c.rampaging ? "older, rampaging" : "older") : "above");
+        SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), c.rampaging ? 1 : 0);
+        ClearLog();
+        if (c.meters == old)
+            vtl_Object_obj_gui_meters_OLD_Draw_0(old, old);
+        else
+            vtl_Object_obj_gui_meters_ABOVE_Draw_0(above, above);
+        const std::vector<Recorded> bars = Calls("meter");
+        ASSERT_EQ(bars.size(), c.bars.size());
+        for (size_t i = 0; i < bars.size(); ++i)
+        {
+            EXPECT_EQ(bars[i].self, c.bars[i][0]);
+            for (size_t k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(bars[i].Real(k), c.bars[i][k + 1]) << "corner " << k;
+        }
+    }
 }
 
 TEST_F(StageDisplay, TheEndingBannerShowsOnePagePerPressThenCloses)
