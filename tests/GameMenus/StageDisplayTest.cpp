@@ -13,6 +13,8 @@ GAME_EVENT(vtl_Object_obj_gui_timer_Draw_64);
 GAME_EVENT(vtl_Object_obj_gui_meters_Draw_0);
 GAME_EVENT(vtl_Object_obj_gui_meters_OLD_Draw_0);
 GAME_EVENT(vtl_Object_obj_gui_meters_ABOVE_Draw_0);
+GAME_EVENT(vtl_Object_obj_gui_ending_Step_0);
+GAME_EVENT(vtl_Object_obj_gui_ending_Draw_64);
 
 class StageDisplay : public MenuWorld
 {
@@ -341,6 +343,110 @@ TEST_F(StageDisplay, TheEndingBannerShowsOnePagePerPressThenCloses)
     Frame(16);
     EXPECT_EQ(Live(id), nullptr) << "gone when its fade ends";
     EXPECT_EQ(Real(hud, VAR(visible)), 0) << "and the HUD stays hidden";
+}
+
+TEST_F(StageDisplay, TheEndingBannerCountsTheVillageAndAppendsItsPagesOnEachAdvanceInput)
+{
+    RecordScript(Script::scr_achievement_set, "achievement");
+    Record(BUILTIN(steam_get_stat_int), "stat", 4);
+    Record(BUILTIN(steam_get_achievement), "unlocked", 1);
+    g_Fake.stats.clear();
+    CInstance* banner = Create(Object::obj_gui_ending);
+    const std::vector<std::pair<std::string, double>> stats = {{"STAT_VILLAGES_DESTROYED", 5},
+                                                               {"GLOBAL_STAT_VILLAGES_DESTROYED", 5}};
+    EXPECT_EQ(g_Fake.stats, stats);
+    ASSERT_EQ(Calls("achievement").size(), 1u);
+    EXPECT_EQ(Calls("achievement")[0].Real(0), 15);
+
+    for (int32_t n = 211; n <= 215; ++n)
+        SetGlobalAt(VAR(LANG_CURRENT), At(ToIndex(Global(VAR(LANG_DATA))), n), ("P" + std::to_string(n - 210)).c_str());
+    Set(banner, VAR(timer_gameOver), 0);
+    auto step = [&] { vtl_Object_obj_gui_ending_Step_0(banner, banner); };
+    step();
+    EXPECT_EQ(Text(banner, VAR(my_text)), "P1");
+    // Each advance input alone turns one page; a flag's fraction is not a press.
+    const struct
+    {
+        const VariableSlotRecord* input;
+        double value;
+        bool turns;
+    } inputs[] = {{&VAR(INPUT_PAUSE_PRESSED), 0.9, false}, {&VAR(INPUT_ACTION1_PRESSED), 1, true},
+                  {&VAR(INPUT_ACTION2_PRESSED), 1, true},  {&VAR(INPUT_ACTION3_PRESSED), 1, true},
+                  {&VAR(INPUT_ACTION4_PRESSED), 1, true},  {&VAR(INPUT_PAUSE_PRESSED), 1, true}};
+    std::string shown = "P1";
+    int32_t page = 1;
+    for (const auto& in : inputs)
+    {
+        SetGlobal(*in.input, in.value);
+        step();
+        SetGlobal(*in.input, 0);
+        if (in.turns && page == 5) break;
+        if (in.turns) shown += "P" + std::to_string(++page);
+        EXPECT_EQ(Text(banner, VAR(my_text)), shown);
+        EXPECT_EQ(Real(banner, VAR(timer_gameOver)), -page);
+    }
+    EXPECT_EQ(Real(banner, VAR(timer_gameOver)), -6) << "the input after the fifth page closes the box";
+    EXPECT_EQ(Text(banner, VAR(my_text)), "");
+}
+
+TEST_F(StageDisplay, TheEndingBannerDrawsItsBoxGlowTextPointerAndEdges)
+{
+    SetGlobal(VAR(RULER_LARGE), 400);
+    SetGlobal(VAR(RULER_MEDIUM), 200);
+    SetGlobal(VAR(RULER_TINY), 100);
+    SetGlobal(VAR(GUI_LEFT), 0);
+    SetGlobal(VAR(GUI_RIGHT), 1280);
+    CInstance* banner = Create(Object::obj_gui_ending);
+    Record(BUILTIN(draw_set_blend_mode), "draw_set_blend_mode");
+    Record(BUILTIN(draw_set_alpha), "draw_set_alpha");
+    Record(BUILTIN(draw_rectangle_colour), "draw_rectangle_colour");
+    Record(BUILTIN(draw_sprite_ext), "draw_sprite_ext");
+    Record(BUILTIN(draw_line_width_colour), "draw_line_width_colour");
+    RecordScript(Script::scr_draw_text_exe, "text");
+    Set(banner, VAR(image_yscale), 0.5);
+    Set(banner, VAR(image_alpha), 0.6);
+    Set(banner, VAR(my_text), "STORY");
+    Set(banner, VAR(more_text_y), 4);
+    vtl_Object_obj_gui_ending_Draw_64(banner, banner);
+    // The box: (640, 360) less 400 and 400 across, 240 up and 210 down at half height.
+    const double box = 8388608, edge = 16762960, font = 16769535;
+    const std::vector<std::pair<std::string, std::vector<double>>> expected = {
+        {"draw_set_blend_mode", {0}},
+        {"draw_set_alpha", {0.48}},
+        {"draw_rectangle_colour", {240, 240, 1040, 465, box, box, box, box, 0}},
+        {"draw_set_blend_mode", {1}},
+        {"draw_set_alpha", {0.3}},
+        {"draw_rectangle_colour", {240, 240, 1040, 465, box, box, box, box, 0}},
+        {"text", {15, 128, 0, 0}},
+        {"draw_sprite_ext", {double(Sprite::spr_pointer_king_001), 1, 1250, 616.5, 0.75, 0.75, 0, 16777215, 1}},
+        {"draw_set_blend_mode", {0}},
+        {"draw_set_alpha", {0.6}},
+        {"draw_line_width_colour", {240, 240, 1040, 240, 10, edge, edge}},
+        {"draw_line_width_colour", {240, 465, 1040, 465, 10, edge, edge}},
+    };
+    ASSERT_EQ(Log().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Log()[i].name, expected[i].first);
+        for (size_t k = 0; k < expected[i].second.size(); ++k)
+            EXPECT_NEAR(Log()[i].Real(k), expected[i].second[k], 1e-6) << "argument " << k; // the alpha is held in single precision
+    }
+    const Recorded& text = Log()[6];
+    EXPECT_EQ(text.Text(4), "STORY");
+    const double rest[] = {font, 1, 1, 0};
+    for (size_t k = 0; k < 4; ++k) EXPECT_EQ(text.Real(5 + k), rest[k]);
+    EXPECT_EQ(text.Text(9), "FONT_DEFAULT_MEDIUM");
+    EXPECT_DOUBLE_EQ(text.Real(10), 0.8);
+    EXPECT_DOUBLE_EQ(text.Real(11), 0.8);
+    EXPECT_EQ(text.Real(12), 0);
+    EXPECT_DOUBLE_EQ(text.Real(13), 1280 * 0.95 / 0.8);
+
+    ClearLog();
+    Set(banner, VAR(my_text), "");
+    vtl_Object_obj_gui_ending_Draw_64(banner, banner);
+    EXPECT_TRUE(Calls("text").empty()) << "no page, no text";
+    EXPECT_EQ(Calls("draw_sprite_ext").size(), 1u) << "the pointer stays";
 }
 
 TEST_F(StageDisplay, TheTextBoxPagesThroughItsSetInPanels)
