@@ -203,6 +203,14 @@ TEST_F(Ads, TheListFillsTheTableAndCountsTheKeptAds)
         {
             EXPECT_EQ(GetGlobalAt(VAR(ARRAY_http_data), 0, 3).Real(), 1) << "frame counts are numbers";
             EXPECT_EQ(GetGlobalAt(VAR(ARRAY_http_data), 0, 4).Real(), 0.5);
+            EXPECT_EQ(GetGlobalAt(VAR(ARRAY_http_data), 0, 7).Real(), 300) << "and so are display times";
+            EXPECT_EQ(Cell(0, 8), "0") << "the filter stays a text";
+        }
+        if (c.rows > c.count && c.texts.size() == size_t(c.rows))
+        {
+            // The dropped ad's row was read whole: no preview asked for, none arrived.
+            EXPECT_EQ(GetGlobalAt(VAR(ARRAY_http_data), 1, 11).Real(), -4);
+            EXPECT_EQ(GetGlobalAt(VAR(ARRAY_http_data), 1, 12).Real(), 0);
         }
         EXPECT_EQ(Count(Object::obj_online_ads_dropDown), c.count > 0 ? 1 : 0);
         DestroyAll(Object::obj_online_ads_dropDown);

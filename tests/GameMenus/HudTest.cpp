@@ -24,6 +24,16 @@ protected:
         SetGlobal(VAR(GAMEPLAY_SCORE), 0);
         SetGlobal(VAR(BUILDINGS_DESTROYED), 3);
         SetGlobal(VAR(BUILDINGS_DESTROYED_GOAL), 10);
+        // Round rulers and edges, so that every place below reads as a plain number.
+        SetGlobal(VAR(RULER_SMALL), 200);
+        SetGlobal(VAR(RULER_TINY), 100);
+        SetGlobal(VAR(GUI_TOP), 0);
+        SetGlobal(VAR(GUI_RIGHT), 1280);
+        SetGlobal(VAR(GUI_RULER_FONT_SHADOW), 1);
+        SetGlobal(VAR(FONT_COLOR_OUTLINE), 1234);
+        // Each text the HUD shows reads as its own id, so that a wrong id cannot pass for the right one.
+        for (int32_t n : {96, 177, 178, 179, 180, 181, 182, 183, 184, 185, 186, 187, 188, 217, 229})
+            SetGlobalAt(VAR(LANG_CURRENT), At(ToIndex(Global(VAR(LANG_DATA))), n), ("T" + std::to_string(n)).c_str());
         m_Hud = Create(Object::obj_gui_hud);
         m_Player = Create(Object::obj_graphics_scale);
         SetGlobal(VAR(ID_PLAYER), m_Player->m_ID);
@@ -47,9 +57,35 @@ protected:
         for (const Recorded& r : Calls("text")) texts.push_back(r.Text(4));
         return texts;
     }
+    // The shake and the tilt answer fixed values: every shake offset is 0.5 x RULER_TINY x 0.03 = 1.5 and every
+    // tilt 2 degrees.
+    void FixRandom()
+    {
+        Record(BUILTIN(random_range), "shake", 0.5);
+        Record(BUILTIN(irandom_range), "tilt", 2);
+    }
+    // The player's flash this frame: rampaging with the toggle due, or a fresh hit.
+    void Flash(bool rampaging, bool flashing)
+    {
+        Set(m_Player, VAR(is_rampaging), rampaging ? 1 : 0);
+        Set(m_Player, VAR(meter_is_flashing), 0);
+        Set(m_Player, VAR(timer_is_flashing), rampaging && !flashing ? 3 : 0);
+        Set(m_Player, VAR(timer_is_hit_meter), !rampaging && flashing ? 10 : 0);
+    }
+    static std::string Lang(int32_t n) { return "T" + std::to_string(n); }
+    // The texts drawn over the meter: everything between the best score and the building count.
+    std::vector<Recorded> OverMeter()
+    {
+        std::vector<Recorded> all = Calls("text");
+        if (all.size() < 4) return {};
+        return std::vector<Recorded>(all.begin() + 2, all.end() - 2);
+    }
     CInstance* m_Hud = nullptr;
     CInstance* m_Player = nullptr;
 };
+
+// The meter rectangle in these rulers: centre 640 +- RULER_SMALL, from GUI_BOTTOM - 0.15 x 360 to - 0.1 x 360.
+constexpr double kMeterX1 = 440, kMeterY1 = 666, kMeterX2 = 840, kMeterY2 = 684;
 
 TEST_F(Hud, StartsCalmAndDrawsNothingWhileHidden)
 {
@@ -136,4 +172,306 @@ TEST_F(Hud, ANewBestScoreIsAnnouncedOnce)
     EXPECT_EQ(Global(VAR(GAMEPLAY_HIGHSCORE_NEW)), 1);
     EXPECT_EQ(Count(Object::obj_gib_text), before + 1);
     EXPECT_NE(Text(m_Player, VAR(highscore_display)).find("ANNA // 500"), std::string::npos);
+}
+
+TEST_F(Hud, TheMeterTakesTheLookOfItsCase)
+{
+    FixRandom();
+    const struct
+    {
+        const char* name;
+        bool rampaging, flashing;
+        double health, hp;
+        double offset;     // added to every corner
+        bool reserve;      // the reserve is shown instead of the health
+        double colours[5]; // background, 100 %, above 50 %, above 20 %, 20 % and below
+        size_t times;
+    } cases[] = {
+        {"rampaging, flashing", true, true, 50, 100, 3, false, {255, 16777215, 16777215, 16777215, 16777215}, 1},
+        {"rampaging, steady", true, false, 50, 100, 0, false, {255, 65535, 65535, 65535, 65535}, 1},
+        {"hit, full", false, true, 50, 100, 1.5, false, {255, 255, 255, 255, 255}, 2},
+        {"hit, draining", false, true, 0, 50, 1.5, true, {0, 255, 255, 255, 255}, 2},
+        {"calm, full", false, false, 50, 100, 0, false, {128, 16777215, 65535, 4235519, 255}, 2},
+        {"calm, no health but a full reserve", false, false, 0, 100, 0, false, {128, 16777215, 65535, 4235519, 255}, 2},
+        {"calm, draining", false, false, 0, 50, 0, true, {0, 128, 128, 128, 128}, 2},
+    };
+    Set(m_Player, VAR(num_health_max), 80);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Flash(c.rampaging, c.flashing);
+        Set(m_Player, VAR(num_health), c.health);
+        Set(m_Player, VAR(num_hp), c.hp);
+        ClearLog();
+        Draw();
+        const std::vector<Recorded> meters = Calls("meter");
+        ASSERT_EQ(meters.size(), c.times);
+        const Recorded& m = meters[0];
+        EXPECT_DOUBLE_EQ(m.Real(0), kMeterX1 + c.offset);
+        EXPECT_DOUBLE_EQ(m.Real(1), kMeterY1 + c.offset);
+        EXPECT_DOUBLE_EQ(m.Real(2), kMeterX2 + c.offset);
+        EXPECT_DOUBLE_EQ(m.Real(3), kMeterY2 + c.offset);
+        EXPECT_EQ(m.Real(4), c.reserve ? c.hp : c.health);
+        EXPECT_EQ(m.Real(5), c.reserve ? 100 : 80);
+        for (int32_t k = 0; k < 5; ++k)
+            EXPECT_EQ(m.Real(6 + k), c.colours[k]) << "colour " << k;
+        for (const Recorded& again : meters)
+            for (size_t k = 0; k < m.arguments.size(); ++k)
+                EXPECT_EQ(again.Real(k), m.Real(k));
+        const std::vector<Recorded> shakes = Calls("shake");
+        if (!c.flashing)
+        {
+            EXPECT_TRUE(shakes.empty());
+            continue;
+        }
+        ASSERT_EQ(shakes.size(), 6u) << "four corners, then the caption's two offsets";
+        for (size_t k = 0; k < 6; ++k)
+        {
+            const double reach = k < 4 ? 2 : 1;
+            EXPECT_EQ(shakes[k].Real(0), -reach);
+            EXPECT_EQ(shakes[k].Real(1), reach);
+        }
+    }
+}
+
+TEST_F(Hud, ScoreBestScoreAndBuildingCountStandInTheirPlaces)
+{
+    Record(BUILTIN(draw_set_blend_mode), "blend");
+    Record(BUILTIN(string_width), "width", 40);
+    Call(BUILTIN(highscore_clear), m_pSelf, m_pSelf);
+    Call(BUILTIN(highscore_add), m_pSelf, m_pSelf, {"ANNA", 500});
+    SetGlobal(VAR(GAMEPLAY_HIGHSCORE_NEW), 1);
+    SetGlobal(VAR(GAMEPLAY_SCORE), 1234.2);
+    Set(m_Player, VAR(num_critical), 5);
+    Draw();
+    const std::vector<Recorded> texts = Calls("text");
+    ASSERT_EQ(texts.size(), 4u) << "score, best score, count and its label";
+    const struct
+    {
+        const char* row;
+        double x, y, h, v;
+        std::string text;
+        double alpha;
+        const char* font;
+    } rows[] = {
+        {"score", 640, 630, 1, 2, "1,235", 1, "FONT_DEFAULT_MEDIUM"},
+        {"best score", 640, 716.4, 1, 2, Lang(188) + "ANNA // 500", 0.5, "FONT_DEFAULT_SMALL"},
+        {"count", 1279, 18, 2, 1, "3/10", 1, "FONT_DEFAULT_MEDIUM"},
+        {"count label", 1280 - 40 * 1.1, 25, 2, 1, Lang(217), 1, "FONT_DEFAULT_SMALL"},
+    };
+    for (size_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(rows[i].row);
+        const Recorded& t = texts[i];
+        EXPECT_DOUBLE_EQ(t.Real(0), rows[i].x);
+        EXPECT_DOUBLE_EQ(t.Real(1), rows[i].y);
+        EXPECT_EQ(t.Real(2), rows[i].h);
+        EXPECT_EQ(t.Real(3), rows[i].v);
+        EXPECT_EQ(t.Text(4), rows[i].text);
+        EXPECT_EQ(t.Real(5), 65535) << "yellow";
+        EXPECT_EQ(t.Real(6), rows[i].alpha);
+        EXPECT_EQ(t.Real(7), 1) << "the font shadow";
+        EXPECT_EQ(t.Real(8), 0) << "black outline";
+        EXPECT_EQ(t.Text(9), rows[i].font);
+        EXPECT_EQ(t.Real(10), 1);
+        EXPECT_EQ(t.Real(11), 1);
+        EXPECT_EQ(t.Real(12), 0);
+        EXPECT_EQ(t.Real(13), -1);
+    }
+    ASSERT_EQ(Calls("width").size(), 1u);
+    EXPECT_EQ(Calls("width")[0].Text(0), "3/10") << "the label steps left of the count's own width";
+
+    // The best score alone is added in; the blend mode is normal again before the meter and the count.
+    std::vector<std::string> order;
+    for (const Recorded& r : Log())
+        if (r.name == "blend" || r.name == "text" || r.name == "meter")
+            order.push_back(r.name == "blend" ? "blend " + std::to_string(static_cast<int>(r.Real(0))) : r.name);
+    const std::vector<std::string> expected = {"text",  "blend 1", "text", "blend 0", "meter",
+                                               "meter", "blend 0", "text", "text"};
+    EXPECT_EQ(order, expected);
+}
+
+TEST_F(Hud, EachWarningLevelShowsItsCaptionHeadlineAndSecondLine)
+{
+    FixRandom();
+    Set(m_Player, VAR(num_health), 0);
+    Set(m_Player, VAR(y_pos_mod2), 60);
+    const struct
+    {
+        double hp;
+        bool flashing;
+        int32_t level, caption, second;
+        double headlineRow, secondRow, colour, scale;
+    } cases[] = {
+        {80, false, 1, 182, 183, -1, -0.65, 255, 1},         {75, false, 1, 182, 183, -1, -0.65, 255, 1},
+        {60, true, 2, 184, 185, -0.75, -0.25, 4235519, 1.5}, {50, false, 2, 184, 185, -0.75, -0.25, 4235519, 1.5},
+        {20, false, 3, 186, 187, -0.75, -0.1, 65535, 2},     {0.5, true, 3, 186, 187, -0.75, -0.1, 65535, 2},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.hp);
+        Flash(false, c.flashing);
+        Set(m_Player, VAR(num_hp), c.hp);
+        Set(m_Hud, VAR(timer_showing_warning), 0);
+        Set(m_Hud, VAR(y_pos_mod3), -200);
+        ClearLog();
+        Draw();
+        EXPECT_EQ(Real(m_Hud, VAR(current_warning)), c.level);
+        EXPECT_EQ(Real(m_Hud, VAR(timer_showing_warning)), 50);
+        const std::vector<Recorded> texts = OverMeter();
+        ASSERT_EQ(texts.size(), 4u) << "the choosing caption, the level's caption, headline and second line";
+        const double shake = c.flashing ? 1.5 : 0;
+        for (size_t k = 0; k < 2; ++k)
+        {
+            const Recorded& caption = texts[k];
+            EXPECT_EQ(caption.Text(4), Lang(k == 0 ? 182 : c.caption));
+            EXPECT_DOUBLE_EQ(caption.Real(0), 640 + shake);
+            EXPECT_DOUBLE_EQ(caption.Real(1), kMeterY1 + shake);
+            EXPECT_EQ(caption.Real(2), 1);
+            EXPECT_EQ(caption.Real(3), 2);
+            EXPECT_EQ(caption.Real(5), c.flashing ? 0 : 255);
+            EXPECT_EQ(caption.Real(8), c.flashing ? 255 : 0);
+            EXPECT_EQ(caption.Text(9), "FONT_DEFAULT_MEDIUM");
+            EXPECT_EQ(caption.Real(10), 1);
+            EXPECT_DOUBLE_EQ(caption.Real(12), shake * 0.5);
+        }
+        // Offsets: y_pos_mod 0 + y_pos_mod2 60 + the HUD's y_pos_mod3 -200.
+        const struct
+        {
+            const Recorded& r;
+            int32_t text;
+            double row;
+            const char* font;
+        } lines[] = {{texts[2], c.caption, c.headlineRow, "FONT_DEFAULT_LARGE"},
+                     {texts[3], c.second, c.secondRow, "FONT_DEFAULT_MEDIUM"}};
+        for (const auto& l : lines)
+        {
+            EXPECT_EQ(l.r.Text(4), Lang(l.text));
+            EXPECT_DOUBLE_EQ(l.r.Real(0), 640);
+            EXPECT_DOUBLE_EQ(l.r.Real(1), 360 + l.row * 200 + 60 - 200);
+            EXPECT_EQ(l.r.Real(2), 1);
+            EXPECT_EQ(l.r.Real(3), 1);
+            EXPECT_EQ(l.r.Real(5), c.colour);
+            EXPECT_EQ(l.r.Real(8), 0);
+            EXPECT_EQ(l.r.Text(9), l.font);
+            EXPECT_EQ(l.r.Real(10), c.scale);
+            EXPECT_EQ(l.r.Real(11), c.scale);
+            EXPECT_EQ(l.r.Real(12), 2) << "the tilt";
+        }
+        for (const Recorded& tilt : Calls("tilt"))
+        {
+            EXPECT_EQ(tilt.Real(0), -3);
+            EXPECT_EQ(tilt.Real(1), 3);
+        }
+        EXPECT_EQ(Calls("tilt").size(), 2u) << "one tilt for each line";
+
+        // While held, the level's texts are drawn without the choosing caption.
+        ClearLog();
+        Draw();
+        EXPECT_EQ(Real(m_Hud, VAR(timer_showing_warning)), 49);
+        const std::vector<Recorded> held = OverMeter();
+        ASSERT_EQ(held.size(), 3u);
+        EXPECT_EQ(held[0].Text(4), Lang(c.caption));
+    }
+}
+
+TEST_F(Hud, AFullReserveShowsTheCaptionOfTheCriticalCountOrTheLevel)
+{
+    FixRandom();
+    constexpr double kNone = -1;
+    const double outline = 1234; // FONT_COLOR_OUTLINE
+    const struct
+    {
+        double critical, level;
+        bool rampaging, flashing;
+        double text; // kNone: no caption
+        double colour, outlineColour, angle;
+        double second; // the second line's text, kNone without headlines
+        double lineColour, scale;
+    } cases[] = {
+        {4, 0, true, true, 181, 65535, 255, 1.5 * 0.25, kNone, 0, 0},
+        {4, 0, true, false, 181, 16777215, 255, 0, kNone, 0, 0},
+        {4, 1.99, false, true, 177, 255, 0, 1.5 * 0.5, kNone, 0, 0},
+        {4, 1.99, false, false, 177, 0, 255, 0, kNone, 0, 0},
+        {4, 2, false, true, 178, 0, 255, 1.5 * 0.5, kNone, 0, 0},
+        {4, 2, false, false, 178, 65535, 255, 0, kNone, 0, 0},
+        {4, 6.99, false, false, 179, 4235519, outline, 0, kNone, 0, 0},
+        {4, 7, false, false, 180, 65535, outline, 0, kNone, 0, 0},
+        {4, 12, false, true, 180, 0, 255, 1.5 * 0.5, kNone, 0, 0},
+        {4, -1, false, false, kNone, 0, 0, 0, kNone, 0, 0},
+        {4.5, 0, false, false, 177, 0, 255, 0, kNone, 0, 0},
+        {3, 0, false, false, 182, 255, 0, 0, 183, 255, 1},
+        {2, 0, false, false, 184, 4235519, 0, 0, 185, 4235519, 1.5},
+        {2, 0, false, true, 184, 0, 255, 1.5 * 0.25, 185, 4235519, 1.5},
+        {1, 0, false, false, 186, 65535, 0, 0, 187, 65535, 2},
+        {5, 0, false, false, kNone, 0, 0, 0, kNone, 0, 0},
+        {-1, 0, false, false, kNone, 0, 0, 0, kNone, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "critical " << c.critical << ", level " << c.level
+                                        << (c.rampaging ? ", rampaging" : "") << (c.flashing ? ", flashing" : ""));
+        Flash(c.rampaging, c.flashing);
+        Set(m_Player, VAR(num_critical), c.critical);
+        Set(m_Player, VAR(num_level), c.level);
+        ClearLog();
+        Draw();
+        const std::vector<Recorded> texts = OverMeter();
+        if (c.text == kNone)
+        {
+            EXPECT_TRUE(texts.empty());
+            continue;
+        }
+        ASSERT_EQ(texts.size(), c.second == kNone ? 1u : 3u);
+        const double shake = c.flashing ? 1.5 : 0;
+        const Recorded& caption = texts[0];
+        EXPECT_EQ(caption.Text(4), Lang(static_cast<int32_t>(c.text)));
+        EXPECT_DOUBLE_EQ(caption.Real(0), 640 + shake);
+        EXPECT_DOUBLE_EQ(caption.Real(1), kMeterY1 + shake);
+        EXPECT_EQ(caption.Real(5), c.colour);
+        EXPECT_EQ(caption.Real(8), c.outlineColour);
+        EXPECT_DOUBLE_EQ(caption.Real(12), c.angle);
+        EXPECT_EQ(caption.Text(9), "FONT_DEFAULT_MEDIUM");
+        if (c.second == kNone) continue;
+        // Headlines here are offset by y_pos_mod alone.
+        EXPECT_EQ(texts[1].Text(4), caption.Text(4));
+        EXPECT_EQ(texts[2].Text(4), Lang(static_cast<int32_t>(c.second)));
+        for (size_t k = 1; k < 3; ++k)
+        {
+            EXPECT_EQ(texts[k].Real(5), c.lineColour);
+            EXPECT_EQ(texts[k].Real(10), c.scale);
+        }
+        const double headlineRow = c.critical == 3 ? -1 : -0.75;
+        EXPECT_DOUBLE_EQ(texts[1].Real(1), 360 + headlineRow * 200);
+    }
+
+    // No critical count left: the closing line, still and unshaken, in the caption's place.
+    Flash(false, true);
+    Set(m_Player, VAR(num_critical), 0);
+    ClearLog();
+    Draw();
+    const std::vector<Recorded> closing = OverMeter();
+    ASSERT_EQ(closing.size(), 1u);
+    const Recorded& last = closing[0];
+    EXPECT_EQ(last.Text(4), Lang(229));
+    EXPECT_DOUBLE_EQ(last.Real(0), 640);
+    EXPECT_DOUBLE_EQ(last.Real(1), kMeterY1);
+    EXPECT_EQ(last.Real(5), 0);
+    EXPECT_EQ(last.Real(8), 255);
+    EXPECT_EQ(last.Real(12), 0);
+}
+
+TEST_F(Hud, ItsStepRunsTheComboThenTheAnnouncementsUnlessPaused)
+{
+    RecordScript(Script::scr_combo_update, "combo");
+    RecordScript(Script::scr_gib_warning_destroy, "release");
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    vtl_Object_obj_gui_hud_Step_0(m_Hud, m_Hud);
+    EXPECT_TRUE(Log().empty());
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+    vtl_Object_obj_gui_hud_Step_0(m_Hud, m_Hud);
+    ASSERT_EQ(Log().size(), 2u);
+    EXPECT_EQ(Log()[0].name, "combo");
+    EXPECT_EQ(Log()[1].name, "release");
+    EXPECT_EQ(Log()[0].self, m_Hud->m_ID);
 }

@@ -4,10 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_timer_Step_0);
+GAME_EVENT(vtl_Object_obj_gui_timer_Draw_64);
 GAME_EVENT(vtl_Object_obj_gui_meters_Draw_0);
+GAME_EVENT(vtl_Object_obj_gui_meters_OLD_Draw_0);
+GAME_EVENT(vtl_Object_obj_gui_meters_ABOVE_Draw_0);
+GAME_EVENT(vtl_Object_obj_gui_ending_Step_0);
+GAME_EVENT(vtl_Object_obj_gui_ending_Draw_64);
 
 class StageDisplay : public MenuWorld
 {
@@ -66,6 +73,96 @@ TEST_F(StageDisplay, TheClockCountsSixtyOneStepsAUnitAndTakesExtensions)
     EXPECT_EQ(Real(timer, VAR(timer_current)), 30) << "paused, nothing is taken";
 }
 
+TEST_F(StageDisplay, TheClockAnnouncesInItsCornerAndFreezesAtTheEndOfTheStage)
+{
+    SetGlobal(VAR(GUI_LEFT), 10);
+    SetGlobal(VAR(RULER_TINY), 100);
+    CInstance* notice = Create(Object::obj_graphics_scale);
+    RecordScript(Script::scr_create_gib_text, "announce", notice->m_ID);
+    CInstance* timer = Create(Object::obj_gui_timer);
+    SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), 1);
+    Set(timer, VAR(timer_extended), 20);
+    vtl_Object_obj_gui_timer_Step_0(timer, timer);
+    EXPECT_EQ(Real(timer, VAR(timer_current)), 20) << "a rampage stops the count, not the extensions";
+    EXPECT_EQ(Real(timer, VAR(timer_second)), 60);
+    const std::vector<Recorded> announced = Calls("announce");
+    ASSERT_EQ(announced.size(), 1u);
+    const Recorded& a = announced[0];
+    const double expected[] = {10 + 128, 720 - 130, 0.8, 0.8, 0, double(Object::obj_gib_text), 1};
+    for (size_t k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(a.Real(k), expected[k]) << "argument " << k;
+    EXPECT_EQ(a.Text(7), "TIME EXTEND!");
+    EXPECT_EQ(a.Text(8), "FONT_DEFAULT_MEDIUM");
+    const double rest[] = {1, 1, -1, -1, 65535, 0, 0};
+    for (size_t k = 0; k < 7; ++k) EXPECT_EQ(a.Real(9 + k), rest[k]) << "argument " << 9 + k;
+    EXPECT_EQ(Real(notice, VAR(depth)), -9995);
+    EXPECT_EQ(Text(notice, VAR(fsm_state)), "SPAWN TIMER [INI]");
+
+    SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), 0);
+    SetGlobal(VAR(GAMEPLAY_GAMEOVER), 1);
+    Set(timer, VAR(timer_extended), 25);
+    Set(timer, VAR(timer_second), 0);
+    vtl_Object_obj_gui_timer_Step_0(timer, timer);
+    EXPECT_EQ(Real(timer, VAR(timer_current)), 20) << "the stage is over: nothing moves";
+    EXPECT_EQ(Real(timer, VAR(timer_extended)), 25);
+    SetGlobal(VAR(GAMEPLAY_GAMEOVER), 0);
+    vtl_Object_obj_gui_timer_Step_0(timer, timer);
+    EXPECT_EQ(Real(timer, VAR(timer_current)), 24) << "the extension, then the unit's end, in one step";
+    EXPECT_EQ(Real(timer, VAR(timer_second)), 60);
+}
+
+TEST_F(StageDisplay, TheClockIsYellowAboveTenAndRedAndShakingFromTenDown)
+{
+    SetGlobal(VAR(GUI_LEFT), 10);
+    SetGlobal(VAR(RULER_TINY), 100);
+    RecordScript(Script::scr_draw_text_exe, "text");
+    Record(BUILTIN(irandom_range), "shake", 3);
+    CInstance* timer = Create(Object::obj_gui_timer);
+    Set(timer, VAR(image_alpha), 0.75);
+    const struct
+    {
+        double current, amplitude;
+        int32_t bound;  // of each shake draw; -1 when the clock does not shake
+    } cases[] = {{30, 0, -1}, {11, 0, -1}, {10.5, 0, -1}, {10, 0, 0}, {9, 1.8, 1},
+                 {5, 5, 5},   {2, 3.2, 3}, {1, 12, 12},   {0, 0, 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.current);
+        Set(timer, VAR(timer_current), c.current);
+        ClearLog();
+        vtl_Object_obj_gui_timer_Draw_64(timer, timer);
+        const std::vector<Recorded> texts = Calls("text");
+        ASSERT_EQ(texts.size(), 1u) << "one master controller, one clock";
+        const Recorded& t = texts[0];
+        const bool shakes = c.bound >= 0;
+        const double moved = shakes ? 3 : 0;
+        EXPECT_EQ(t.Real(0), 140 + moved);
+        EXPECT_EQ(t.Real(1), 650 + moved);
+        EXPECT_EQ(t.Real(2), 1);
+        EXPECT_EQ(t.Real(3), 1);
+        EXPECT_EQ(t.Real(4), c.current);
+        EXPECT_EQ(t.Real(5), shakes ? 255 : 65535);
+        EXPECT_EQ(t.Real(6), 0.75);
+        EXPECT_EQ(t.Real(7), 1);
+        EXPECT_EQ(t.Real(8), 0);
+        EXPECT_EQ(t.Text(9), "FONT_COMBO_HUGE");
+        EXPECT_EQ(t.Real(10), 0.5);
+        EXPECT_EQ(t.Real(11), 0.5);
+        EXPECT_EQ(t.Real(12), moved) << "the tilt";
+        EXPECT_EQ(t.Real(13), -1);
+        const std::vector<Recorded> draws = Calls("shake");
+        ASSERT_EQ(draws.size(), shakes ? 3u : 0u) << "x, y and the tilt";
+        for (const Recorded& d : draws)
+        {
+            EXPECT_EQ(d.Real(0), -c.bound);
+            EXPECT_EQ(d.Real(1), c.bound);
+        }
+        if (shakes)
+        {
+            EXPECT_DOUBLE_EQ(Real(timer, VAR(timer_current_reverse)), c.amplitude);
+        }
+    }
+}
+
 TEST_F(StageDisplay, HealthBarsShowForHurtEntitiesOnly)
 {
     RecordScript(Script::scr_draw_meter_exe, "meter");
@@ -107,6 +204,120 @@ TEST_F(StageDisplay, HealthBarsShowForHurtEntitiesOnly)
     EXPECT_TRUE(Calls("meter").empty());
 }
 
+TEST_F(StageDisplay, HealthBarsStandOverTheirEntityOrUnderTheGroundInTheFiveColours)
+{
+    RecordScript(Script::scr_draw_meter_exe, "meter");
+    SetGlobal(VAR(SHOW_HUD), 1);
+    SetGlobal(VAR(RULER_TINY), 100);
+    SetGlobal(VAR(ROOM_GROUND), 600);
+    CInstance* meters = Create(Object::obj_gui_meters);
+    const double background = Call(BUILTIN(make_colour_rgb), m_pSelf, m_pSelf, {29, 49, 79}).Real();
+    const struct
+    {
+        int32_t object;
+        double xscale, hasHealth, health;
+        bool ground;
+        double widthMod;
+    } cases[] = {{Object::obj_knight_001, 1, 1, 5, false, 0},  {Object::obj_knight_001, -1, 1, 5, false, 0},
+                 {Object::obj_knight_001, 1, 0.9, 5, false, 0}, {Object::obj_egg_001, 1, 1, 10, false, 0},
+                 {Object::obj_baby_001, 1, 1, 10, false, 0},   {Object::obj_house_001, 1, 1, 5, true, 3},
+                 {Object::obj_barracks_001, 1, 1, 5, true, 2}, {Object::obj_tower_001, 1, 1, 5, true, 1},
+                 {Object::obj_turret_001, 1, 1, 5, true, 5},   {Object::obj_wall_001, 1, 1, 5, true, 1},
+                 {Object::obj_floorspike_001, 1, 1, 5, true, 1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.object << " x scale " << c.xscale << " has_health " << c.hasHealth);
+        CInstance* entity = Create(c.object, 500, 400);
+        Set(entity, VAR(sprite_index), SpriteIndex("spr_meat_001"));
+        Set(entity, VAR(image_xscale), c.xscale);
+        Set(entity, VAR(has_health), c.hasHealth);
+        Set(entity, VAR(num_health), c.health);
+        Set(entity, VAR(num_health_max), 10);
+        Set(entity, VAR(fsm_state), "IDLE");
+        ClearLog();
+        vtl_Object_obj_gui_meters_Draw_0(meters, meters);
+        std::vector<Recorded> bars;
+        for (const Recorded& r : Calls("meter"))
+            if (r.self == entity->m_ID) bars.push_back(r);
+        const double width = std::fabs(Real(entity, VAR(sprite_width))), height = Real(entity, VAR(sprite_height));
+        Call(BUILTIN(instance_destroy), entity, entity);
+        if (c.hasHealth < 1 && c.object == Object::obj_knight_001)
+        {
+            EXPECT_TRUE(bars.empty()) << "a has_health below one is no health";
+            continue;
+        }
+        ASSERT_EQ(bars.size(), 1u);
+        const Recorded& b = bars[0];
+        ASSERT_GT(width, 0);
+        if (c.ground)
+        {
+            EXPECT_EQ(Real(entity, VAR(width_mod)), c.widthMod);
+            EXPECT_DOUBLE_EQ(b.Real(0), 500 - width * 0.3 / c.widthMod);
+            EXPECT_DOUBLE_EQ(b.Real(1), 600 + 38.5);
+            EXPECT_DOUBLE_EQ(b.Real(2), 500 + width * 0.3 / c.widthMod);
+            EXPECT_DOUBLE_EQ(b.Real(3), 600 + 38.5 + 20);
+        }
+        else
+        {
+            EXPECT_DOUBLE_EQ(b.Real(0), 500 - width * 0.2);
+            EXPECT_DOUBLE_EQ(b.Real(1), 400 - height * 1.1);
+            EXPECT_DOUBLE_EQ(b.Real(2), 500 + width * 0.2);
+            EXPECT_DOUBLE_EQ(b.Real(3), 400 - height * 1.1 + 7.5);
+        }
+        EXPECT_EQ(b.Real(4), c.health);
+        EXPECT_EQ(b.Real(5), 10);
+        const double colours[] = {background, 16777215, 65535, 4235519, 255};
+        for (size_t k = 0; k < 5; ++k) EXPECT_EQ(b.Real(6 + k), colours[k]) << "colour " << k;
+    }
+}
+
+TEST_F(StageDisplay, TheOlderHealthBarsKeepTheirOwnPlacesAndOrder)
+{
+    RecordScript(Script::scr_draw_meter_exe, "meter");
+    SetGlobal(VAR(RULER_TINY), 100);
+    SetGlobal(VAR(RULER_SMALL), 200);
+    SetGlobal(VAR(ROOM_GROUND), 600);
+    SetGlobal(VAR(SHOW_HUD), 0);
+    CInstance* knight = Create(Object::obj_knight_001, 100, 400);
+    CInstance* house = Create(Object::obj_house_001, 500, 400);
+    for (CInstance* e : {knight, house})
+    {
+        Set(e, VAR(has_health), 1);
+        Set(e, VAR(num_health), 1);
+        Set(e, VAR(num_health_max), 1.5);
+        Set(e, VAR(fsm_state), "IDLE");
+    }
+    CInstance* old = Create(Object::obj_gui_meters_OLD);
+    CInstance* above = Create(Object::obj_gui_meters_ABOVE);
+    const struct
+    {
+        CInstance* meters;
+        bool rampaging;
+        std::vector<std::vector<double>> bars;  // in drawing order: self, x1, y1, x2, y2
+    } cases[] = {
+        {old, false, {{double(knight->m_ID), 90, 300, 110, 305}, {double(house->m_ID), 450, 625, 550, 635}}},
+        {old, true, {{double(house->m_ID), 450, 625, 550, 635}}},
+        {above, true, {{double(house->m_ID), 450, 50, 550, 55}, {double(knight->m_ID), 90, 300, 110, 305}}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.meters == old ? (c.rampaging ? "older, rampaging" : "older") : "above");
+        SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), c.rampaging ? 1 : 0);
+        ClearLog();
+        if (c.meters == old)
+            vtl_Object_obj_gui_meters_OLD_Draw_0(old, old);
+        else
+            vtl_Object_obj_gui_meters_ABOVE_Draw_0(above, above);
+        const std::vector<Recorded> bars = Calls("meter");
+        ASSERT_EQ(bars.size(), c.bars.size());
+        for (size_t i = 0; i < bars.size(); ++i)
+        {
+            EXPECT_EQ(bars[i].self, c.bars[i][0]);
+            for (size_t k = 0; k < 4; ++k) EXPECT_DOUBLE_EQ(bars[i].Real(k), c.bars[i][k + 1]) << "corner " << k;
+        }
+    }
+}
+
 TEST_F(StageDisplay, TheEndingBannerShowsOnePagePerPressThenCloses)
 {
     CInstance* hud = Create(Object::obj_gui_hud);
@@ -132,6 +343,110 @@ TEST_F(StageDisplay, TheEndingBannerShowsOnePagePerPressThenCloses)
     Frame(16);
     EXPECT_EQ(Live(id), nullptr) << "gone when its fade ends";
     EXPECT_EQ(Real(hud, VAR(visible)), 0) << "and the HUD stays hidden";
+}
+
+TEST_F(StageDisplay, TheEndingBannerCountsTheVillageAndAppendsItsPagesOnEachAdvanceInput)
+{
+    RecordScript(Script::scr_achievement_set, "achievement");
+    Record(BUILTIN(steam_get_stat_int), "stat", 4);
+    Record(BUILTIN(steam_get_achievement), "unlocked", 1);
+    g_Fake.stats.clear();
+    CInstance* banner = Create(Object::obj_gui_ending);
+    const std::vector<std::pair<std::string, double>> stats = {{"STAT_VILLAGES_DESTROYED", 5},
+                                                               {"GLOBAL_STAT_VILLAGES_DESTROYED", 5}};
+    EXPECT_EQ(g_Fake.stats, stats);
+    ASSERT_EQ(Calls("achievement").size(), 1u);
+    EXPECT_EQ(Calls("achievement")[0].Real(0), 15);
+
+    for (int32_t n = 211; n <= 215; ++n)
+        SetGlobalAt(VAR(LANG_CURRENT), At(ToIndex(Global(VAR(LANG_DATA))), n), ("P" + std::to_string(n - 210)).c_str());
+    Set(banner, VAR(timer_gameOver), 0);
+    auto step = [&] { vtl_Object_obj_gui_ending_Step_0(banner, banner); };
+    step();
+    EXPECT_EQ(Text(banner, VAR(my_text)), "P1");
+    // Each advance input alone turns one page; a flag's fraction is not a press.
+    const struct
+    {
+        const VariableSlotRecord* input;
+        double value;
+        bool turns;
+    } inputs[] = {{&VAR(INPUT_PAUSE_PRESSED), 0.9, false}, {&VAR(INPUT_ACTION1_PRESSED), 1, true},
+                  {&VAR(INPUT_ACTION2_PRESSED), 1, true},  {&VAR(INPUT_ACTION3_PRESSED), 1, true},
+                  {&VAR(INPUT_ACTION4_PRESSED), 1, true},  {&VAR(INPUT_PAUSE_PRESSED), 1, true}};
+    std::string shown = "P1";
+    int32_t page = 1;
+    for (const auto& in : inputs)
+    {
+        SetGlobal(*in.input, in.value);
+        step();
+        SetGlobal(*in.input, 0);
+        if (in.turns && page == 5) break;
+        if (in.turns) shown += "P" + std::to_string(++page);
+        EXPECT_EQ(Text(banner, VAR(my_text)), shown);
+        EXPECT_EQ(Real(banner, VAR(timer_gameOver)), -page);
+    }
+    EXPECT_EQ(Real(banner, VAR(timer_gameOver)), -6) << "the input after the fifth page closes the box";
+    EXPECT_EQ(Text(banner, VAR(my_text)), "");
+}
+
+TEST_F(StageDisplay, TheEndingBannerDrawsItsBoxGlowTextPointerAndEdges)
+{
+    SetGlobal(VAR(RULER_LARGE), 400);
+    SetGlobal(VAR(RULER_MEDIUM), 200);
+    SetGlobal(VAR(RULER_TINY), 100);
+    SetGlobal(VAR(GUI_LEFT), 0);
+    SetGlobal(VAR(GUI_RIGHT), 1280);
+    CInstance* banner = Create(Object::obj_gui_ending);
+    Record(BUILTIN(draw_set_blend_mode), "draw_set_blend_mode");
+    Record(BUILTIN(draw_set_alpha), "draw_set_alpha");
+    Record(BUILTIN(draw_rectangle_colour), "draw_rectangle_colour");
+    Record(BUILTIN(draw_sprite_ext), "draw_sprite_ext");
+    Record(BUILTIN(draw_line_width_colour), "draw_line_width_colour");
+    RecordScript(Script::scr_draw_text_exe, "text");
+    Set(banner, VAR(image_yscale), 0.5);
+    Set(banner, VAR(image_alpha), 0.6);
+    Set(banner, VAR(my_text), "STORY");
+    Set(banner, VAR(more_text_y), 4);
+    vtl_Object_obj_gui_ending_Draw_64(banner, banner);
+    // The box: (640, 360) less 400 and 400 across, 240 up and 210 down at half height.
+    const double box = 8388608, edge = 16762960, font = 16769535;
+    const std::vector<std::pair<std::string, std::vector<double>>> expected = {
+        {"draw_set_blend_mode", {0}},
+        {"draw_set_alpha", {0.48}},
+        {"draw_rectangle_colour", {240, 240, 1040, 465, box, box, box, box, 0}},
+        {"draw_set_blend_mode", {1}},
+        {"draw_set_alpha", {0.3}},
+        {"draw_rectangle_colour", {240, 240, 1040, 465, box, box, box, box, 0}},
+        {"text", {15, 128, 0, 0}},
+        {"draw_sprite_ext", {double(Sprite::spr_pointer_king_001), 1, 1250, 616.5, 0.75, 0.75, 0, 16777215, 1}},
+        {"draw_set_blend_mode", {0}},
+        {"draw_set_alpha", {0.6}},
+        {"draw_line_width_colour", {240, 240, 1040, 240, 10, edge, edge}},
+        {"draw_line_width_colour", {240, 465, 1040, 465, 10, edge, edge}},
+    };
+    ASSERT_EQ(Log().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Log()[i].name, expected[i].first);
+        for (size_t k = 0; k < expected[i].second.size(); ++k)
+            EXPECT_NEAR(Log()[i].Real(k), expected[i].second[k], 1e-6) << "argument " << k; // the alpha is held in single precision
+    }
+    const Recorded& text = Log()[6];
+    EXPECT_EQ(text.Text(4), "STORY");
+    const double rest[] = {font, 1, 1, 0};
+    for (size_t k = 0; k < 4; ++k) EXPECT_EQ(text.Real(5 + k), rest[k]);
+    EXPECT_EQ(text.Text(9), "FONT_DEFAULT_MEDIUM");
+    EXPECT_DOUBLE_EQ(text.Real(10), 0.8);
+    EXPECT_DOUBLE_EQ(text.Real(11), 0.8);
+    EXPECT_EQ(text.Real(12), 0);
+    EXPECT_DOUBLE_EQ(text.Real(13), 1280 * 0.95 / 0.8);
+
+    ClearLog();
+    Set(banner, VAR(my_text), "");
+    vtl_Object_obj_gui_ending_Draw_64(banner, banner);
+    EXPECT_TRUE(Calls("text").empty()) << "no page, no text";
+    EXPECT_EQ(Calls("draw_sprite_ext").size(), 1u) << "the pointer stays";
 }
 
 TEST_F(StageDisplay, TheTextBoxPagesThroughItsSetInPanels)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ GAME_EVENT(vtl_Object_obj_qlm_link_Step_0);
 GAME_EVENT(vtl_Object_obj_qlm_link_Draw_64);
 GAME_EVENT(vtl_Object_obj_title_Step_0);
 GAME_EVENT(vtl_Object_obj_title_Draw_64);
+GAME_EVENT(vtl_Object_obj_logo_qlm_Draw_0);
 
 namespace
 {
@@ -76,6 +78,24 @@ void DrawText(RValue*, CInstance*, CInstance*, int32_t n, RValue* a)
     s_Screen.textArgs.push_back(args);
 }
 
+// Built-ins whose calls a test reads back: the arguments of each call (texts as NaN), answering 0.
+enum Recorder { PartColour, PartAlpha, PartLife, PartRegion, PartBurst, PartDepth, PartSize, PartCreate, Skeleton,
+                DrawFont, RecorderCount };
+std::vector<std::vector<double>> s_Recorded[RecorderCount];
+template <int K> void Record(RValue* r, CInstance*, CInstance*, int32_t n, RValue* a)
+{
+    std::vector<double> args;
+    for (int32_t i = 0; i < n; ++i)
+        args.push_back(a[i].Kind() == VALUE_STRING ? std::nan("") : ZVGetReal(a, i));
+    s_Recorded[K].push_back(args);
+    SetReal(r, 0);
+}
+// The random built-ins made plain: a range answers its low end (whole ranges their high end), irandom 0 and
+// choose its last choice.
+void Low(RValue* r, CInstance*, CInstance*, int32_t n, RValue* a) { SetReal(r, Real(n, a, 0)); }
+void High(RValue* r, CInstance*, CInstance*, int32_t n, RValue* a) { SetReal(r, Real(n, a, n - 1)); }
+void Zero(RValue* r, CInstance*, CInstance*, int32_t, RValue*) { SetReal(r, 0); }
+
 std::string Str(const Game::Value& v)
 {
     return v.Text() != nullptr ? v.Text() : "(not a text)";
@@ -99,6 +119,7 @@ protected:
         StartUp();
         Run_SetCurrentRoom(Room_Data(Room::rm_gameplay));
         s_Screen = Screen{};
+        for (auto& calls : s_Recorded) calls.clear();
         Fake(BUILTIN(device_mouse_x_to_gui), MouseX);
         Fake(BUILTIN(device_mouse_y_to_gui), MouseY);
         Fake(BUILTIN(mouse_check_button_pressed), MousePressed);
@@ -140,6 +161,16 @@ protected:
         return n;
     }
     std::string State() { return GlobalText(VAR(FSM_GAME)); }
+    // A runner built-in of one argument that the game itself never calls.
+    double Builtin(const char* name, const Game::Value& argument)
+    {
+        int32_t index = -1;
+        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
+        Game::Value copy = argument, result;
+        RValue* pointer = copy.Raw();
+        if (index >= 0) ZVCallBuiltin(m_pSelf, m_pSelf, result.Raw(), 1, index, &pointer);
+        return result.Real();
+    }
 
     std::vector<CodeTableEntry*> m_StoodIn;
 };
@@ -384,4 +415,148 @@ TEST_F(TitleScreens, ThePlayTestersNoteWrapsWithinTheGuiLessAMargin)
     for (int32_t i = 7; i < 11; ++i)
         EXPECT_EQ(a[i], green);
     EXPECT_EQ(a[11], 1);
+}
+
+TEST_F(TitleScreens, TheLogoSetsItsSparksAroundTheCentreAndDrawsOnWholePixels)
+{
+    Fake(BUILTIN(part_system_depth), Record<PartDepth>);
+    CInstance* logo = Create(Object::obj_logo_qlm);
+    ASSERT_NE(logo, nullptr);
+    ASSERT_EQ(s_Recorded[PartDepth].size(), 1u);
+    EXPECT_EQ(s_Recorded[PartDepth][0][1], Game::GetReal(logo, VAR(depth)) - 2) << "the sparks just in front";
+    Fake(BUILTIN(part_type_colour3), Record<PartColour>);
+    Fake(BUILTIN(part_type_alpha3), Record<PartAlpha>);
+    Fake(BUILTIN(part_type_life), Record<PartLife>);
+    Fake(BUILTIN(part_emitter_region), Record<PartRegion>);
+    Fake(BUILTIN(part_emitter_burst), Record<PartBurst>);
+    Game::SetGlobal(VAR(STAGE_CENTER_X), 480.25);
+    Game::SetGlobal(VAR(STAGE_CENTER_Y), 320.75);
+    Game::SetGlobal(VAR(RULER_MEDIUM), 200);
+    vtl_Object_obj_logo_qlm_Step_0(logo, logo);
+    const double particle = Game::GetReal(logo, VAR(part_sparks_particle1));
+    const std::vector<std::vector<double>> colour = {{particle, 255, 65535, 255}},
+                                           alpha = {{particle, 0, 100, 0}}, life = {{particle, 50, 200}};
+    EXPECT_EQ(s_Recorded[PartColour], colour);
+    EXPECT_EQ(s_Recorded[PartAlpha], alpha);
+    EXPECT_EQ(s_Recorded[PartLife], life);
+    ASSERT_EQ(s_Recorded[PartRegion].size(), 1u);
+    const std::vector<double>& region = s_Recorded[PartRegion][0];
+    const double corners[] = {480.25 - 240, 480.25 + 240, 320.75 - 80, 320.75 + 80, 0, 0};
+    for (size_t k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(region[2 + k], corners[k]) << "argument " << 2 + k;
+
+    Game::Set(logo, VAR(image_speed), 0);
+    Game::Set(logo, VAR(image_number), 100);
+    for (double frame : {25.0, 26.0, 30.0})
+    {
+        Game::Set(logo, VAR(image_index), frame);
+        vtl_Object_obj_logo_qlm_Step_0(logo, logo);
+    }
+    ASSERT_EQ(s_Recorded[PartBurst].size(), 1u) << "one burst, after frame 25";
+    EXPECT_EQ(s_Recorded[PartBurst][0][2], particle);
+    EXPECT_EQ(s_Recorded[PartBurst][0][3], 10);
+
+    Fake(BUILTIN(draw_skeleton), Record<Skeleton>);
+    Game::Set(logo, VAR(image_alpha), 0.5);
+    vtl_Object_obj_logo_qlm_Draw_0(logo, logo);
+    EXPECT_EQ(Game::GetReal(logo, VAR(x)), 480);
+    EXPECT_EQ(Game::GetReal(logo, VAR(y)), 321);
+    ASSERT_EQ(s_Recorded[Skeleton].size(), 1u);
+    const std::vector<double>& drawn = s_Recorded[Skeleton][0];
+    ASSERT_EQ(drawn.size(), 11u);
+    EXPECT_EQ(drawn[4], 480);
+    EXPECT_EQ(drawn[5], 321);
+    EXPECT_EQ(drawn[9], 65535) << "tinted yellow";
+    EXPECT_EQ(drawn[10], 0.5);
+}
+
+TEST_F(TitleScreens, TheTitleBurnsAlongTheStageWithFlamesGlowAndSparksSizedByItsBurstSize)
+{
+    CInstance* title = Create(Object::obj_title_preTest);
+    ASSERT_NE(title, nullptr);
+    vtl_Object_obj_title_preTest_Step_0(title, title);
+    ASSERT_EQ(Game::GetReal(title, VAR(is_burning)), 1);
+    Fake(BUILTIN(random_range), Low);
+    Fake(BUILTIN(irandom_range), High);
+    Fake(BUILTIN(irandom), Zero);
+    Fake(BUILTIN(choose), High);
+    Fake(BUILTIN(part_type_alpha3), Record<PartAlpha>);
+    Fake(BUILTIN(part_type_size), Record<PartSize>);
+    Fake(BUILTIN(part_emitter_region), Record<PartRegion>);
+    Fake(BUILTIN(part_emitter_burst), Record<PartBurst>);
+    Fake(BUILTIN(part_particles_create), Record<PartCreate>);
+    Game::SetGlobal(VAR(RULER_SMALL), 100.5);
+    Game::SetGlobal(VAR(RULER_MEDIUM), 200);
+    Game::Set(title, VAR(image_xscale), 2);
+    vtl_Object_obj_title_preTest_Step_0(title, title);
+
+    // The burst size f is 6 (the high end of 1 to 6), every size factor its low end.
+    EXPECT_EQ(Game::GetReal(title, VAR(timer_is_burning_init)), 10);
+    EXPECT_EQ(Game::GetReal(title, VAR(timer_is_burning_freq)), 6);
+    const struct
+    {
+        const VariableSlotRecord* variable;
+        double value;
+    } sizes[] = {{&VAR(part_fx_size_min), 0.25 * (4 * 0.05)},
+                 {&VAR(part_fx_size_max), 0.25 * (1.12 * 0.5)},
+                 {&VAR(part_fx_size_min_glow), 0.5 * (0.14 * 2)},
+                 {&VAR(part_fx_size_max_glow), 0.5 * (0.14 * 2.5)}};
+    for (const auto& s : sizes) EXPECT_DOUBLE_EQ(Game::GetReal(title, *s.variable), s.value);
+    const double left = Game::GetReal(title, VAR(bbox_left)), right = Game::GetReal(title, VAR(bbox_right));
+    const double top = Game::GetReal(title, VAR(bbox_top)), bottom = Game::GetReal(title, VAR(bbox_bottom));
+    EXPECT_EQ(Game::GetReal(title, VAR(part_fx_region_width)), right - left);
+    EXPECT_EQ(Game::GetReal(title, VAR(part_fx_region_height)), bottom - top);
+
+    const double glowType = Game::GetReal(title, VAR(part_burning_fg_particle1_glow));
+    const double flameType = Game::GetReal(title, VAR(part_burning_fg_particle1));
+    const std::vector<std::vector<double>> alpha = {{glowType, 0.03, 0.01, 0}};
+    EXPECT_EQ(s_Recorded[PartAlpha], alpha);
+    ASSERT_EQ(s_Recorded[PartSize].size(), 2u);
+    const std::vector<double> flameSize = {flameType, 0.05, 0.14, 0.002, 0};
+    const std::vector<double> glowSize = {glowType, 0.14, 0.175, -0.004, 0};
+    for (size_t k = 0; k < 5; ++k)
+    {
+        EXPECT_DOUBLE_EQ(s_Recorded[PartSize][0][k], flameSize[k]) << "flames, argument " << k;
+        EXPECT_DOUBLE_EQ(s_Recorded[PartSize][1][k], glowSize[k]) << "glow, argument " << k;
+    }
+
+    const double line = Global(VAR(STAGE_CENTER_Y)) + 150;
+    ASSERT_EQ(s_Recorded[PartCreate].size(), 1u) << "a spark when irandom(5) is 0";
+    const std::vector<double>& spark = s_Recorded[PartCreate][0];
+    EXPECT_EQ(spark[1], std::trunc(Global(VAR(STAGE_RIGHT)) + 100.5)) << "the range's ends cut to whole numbers";
+    EXPECT_EQ(spark[2], line);
+    EXPECT_EQ(spark[4], 1);
+
+    ASSERT_EQ(s_Recorded[PartRegion].size(), 2u);
+    const std::vector<double> glowRegion = {left, right, top, bottom, 0, 1};
+    const std::vector<double> flameRegion = {Global(VAR(STAGE_LEFT)), Global(VAR(STAGE_RIGHT)), line, line, 3, 0};
+    EXPECT_EQ(std::vector<double>(s_Recorded[PartRegion][0].begin() + 2, s_Recorded[PartRegion][0].end()),
+              glowRegion);
+    EXPECT_EQ(std::vector<double>(s_Recorded[PartRegion][1].begin() + 2, s_Recorded[PartRegion][1].end()),
+              flameRegion);
+    ASSERT_EQ(s_Recorded[PartBurst].size(), 2u);
+    EXPECT_EQ(s_Recorded[PartBurst][0][2], glowType);
+    EXPECT_EQ(s_Recorded[PartBurst][1][2], flameType);
+    EXPECT_EQ(s_Recorded[PartBurst][0][3], 3) << "ceil(f / 2)";
+    EXPECT_EQ(s_Recorded[PartBurst][1][3], 3);
+}
+
+TEST_F(TitleScreens, TheLinkStandsJustBeneathTheMenusAndThePlayTestersNoteUsesItsFont)
+{
+    CInstance* link = Create(Object::obj_qlm_link);
+    ASSERT_NE(link, nullptr);
+    CInstance* menus = Create(Object::obj_gui_menus);
+    ASSERT_NE(menus, nullptr);
+    vtl_Object_obj_qlm_link_Step_0(link, link);
+    EXPECT_EQ(Game::GetReal(link, VAR(depth)), -9999);
+    const Game::Value sprite = Game::Get(link, VAR(sprite_index));
+    EXPECT_EQ(Builtin("sprite_get_xoffset", sprite), Builtin("sprite_get_width", sprite));
+    EXPECT_EQ(Builtin("sprite_get_yoffset", sprite), Builtin("sprite_get_height", sprite))
+        << "the origin at the sprite's bottom-right corner";
+
+    Fake(BUILTIN(draw_set_font), Record<DrawFont>);
+    CInstance* title = Create(Object::obj_title);
+    ASSERT_NE(title, nullptr);
+    vtl_Object_obj_title_Draw_64(title, title);
+    ASSERT_EQ(s_Recorded[DrawFont].size(), 1u);
+    EXPECT_EQ(s_Recorded[DrawFont][0][0], Builtin("asset_get_index", "fnt_default_medium_25"));
 }
