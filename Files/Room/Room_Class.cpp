@@ -1,6 +1,8 @@
 // The room class: reading a room record, runtime copies, instances and tiles of a room, and its saved form.
 #include "Files/Room/Room_Class.h"
 
+#include "Files/Background/Background_Class.h"
+#include "Files/Background/Background_Main.h"
 #include "Files/Buffer/BufferReader.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Main.h"
@@ -142,9 +144,11 @@ void BackgroundFromWords(RoomBackground* b, const uint8_t* w, int32_t roomWidth,
     b->speedV = float(Container_ReadI32(w + 32));
     b->blend = 0xFFFFFF;
     b->alpha = 1.0f;
-    // Stretching needs the background's size, which the background table supplies once it is loaded.
-    (void)roomWidth;
-    (void)roomHeight;
+    // A stretched background covers the room; its size is known once the background table is read.
+    const CBackground* image = Container_ReadI32(w + 36) != 0 ? Background_Data(b->index) : nullptr;
+    if (image == nullptr) return;
+    if (image->GetWidth() > 0) b->scaleX = float(roomWidth) / float(image->GetWidth());
+    if (image->GetHeight() > 0) b->scaleY = float(roomHeight) / float(image->GetHeight());
 }
 
 RTile TileFromDefinition(const RoomTileRecord& d)
@@ -534,9 +538,27 @@ void CRoom::InitEmptyDefinition()
     m_OwnsDefinitions = 1;
 }
 
+void CRoom::AdoptDefinitions()
+{
+    if (m_OwnsDefinitions) return;
+    RoomDefinitionList instances, tiles;
+    OwnedList(&instances, m_InstanceDefinitions.count, ROOM_INSTANCE_RECORD_SIZE, &m_InstanceDefinitions,
+              m_InstanceDefinitions.count);
+    OwnedList(&tiles, m_TileDefinitions.count, ROOM_TILE_RECORD_SIZE, &m_TileDefinitions, m_TileDefinitions.count);
+    const int32_t speed = m_pDefinition != nullptr ? ReadAt<int32_t>(m_pDefinition + 16) : m_Speed;
+    FreeOwnedDefinitions();
+    RoomRecord* definition =
+        static_cast<RoomRecord*>(MemoryManager::Alloc(sizeof(RoomRecord), FILE_NAME, __LINE__, true));
+    std::memcpy(definition->bytes + 16, &speed, 4);
+    m_pDefinition = definition->bytes;
+    m_OwnsDefinitions = 1;
+    m_InstanceDefinitions = instances;
+    m_TileDefinitions = tiles;
+}
+
 int32_t CRoom::AddInstanceDefinition(float x, float y, int32_t objectIndex)
 {
-    if (!m_OwnsDefinitions) return -1;
+    AdoptDefinitions();
     RoomDefinitionList grown;
     OwnedList(&grown, m_InstanceDefinitions.count + 1, ROOM_INSTANCE_RECORD_SIZE, &m_InstanceDefinitions,
               m_InstanceDefinitions.count);
@@ -551,7 +573,7 @@ int32_t CRoom::AddInstanceDefinition(float x, float y, int32_t objectIndex)
 int32_t CRoom::AddTile(int32_t background, int32_t left, int32_t top, int32_t width, int32_t height, int32_t x,
                        int32_t y, int32_t depth, float scaleX, float scaleY, uint32_t colour)
 {
-    if (!m_OwnsDefinitions) return -1;
+    AdoptDefinitions();
     RoomDefinitionList grown;
     OwnedList(&grown, m_TileDefinitions.count + 1, ROOM_TILE_RECORD_SIZE, &m_TileDefinitions, m_TileDefinitions.count);
     RoomTileRecord d{x, y, background, left, top, width, height, depth, Room_NewTileId(), scaleX, scaleY, colour};

@@ -161,6 +161,8 @@ private:
     void AppendTile(const RTile& tile);
     void FreeLayerDefinitions();
     void FreeOwnedDefinitions();
+    // A room whose definitions lie in the container takes copies of its own before one is added.
+    void AdoptDefinitions();
     void ResetBackgroundsAndViews();
 };
 

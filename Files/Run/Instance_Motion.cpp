@@ -13,6 +13,18 @@ constexpr double kPi = 3.1415927410125732;
 // Beyond this a step of 360 no longer changes a float, so the wrapping loop would never end.
 constexpr float kWrapLoopLimit = 1.0e6f;
 
+// The cosine and sine of an angle in radians, worked in double precision and rounded once to a float, so that
+// the motion fields do not hang on the last bit of the single-precision routines.
+float Cos(float radians)
+{
+    return float(std::cos(double(radians)));
+}
+
+float Sin(float radians)
+{
+    return float(std::sin(double(radians)));
+}
+
 CPath* LivePath(int32_t index)
 {
     if (index < 0) return nullptr;
@@ -42,8 +54,8 @@ float Math_FModF(float a, float b)
 void CInstance::UpdateHVSpeed()
 {
     float a = Instance_Radians(m_Direction);
-    float c = std::cos(a);
-    float s = std::sin(a);
+    float c = Cos(a);
+    float s = Sin(a);
     m_HSpeed = Instance_Snap(c * m_Speed);
     m_VSpeed = Instance_Snap(s * -m_Speed);
     g_InstanceMotionPending = true;
@@ -103,8 +115,8 @@ void CInstance::SetVSpeed(float value)
 void CInstance::AddMotion(float direction, float amount)
 {
     float a = Instance_Radians(direction);
-    m_HSpeed += std::cos(a) * amount;
-    m_VSpeed -= std::sin(a) * amount;
+    m_HSpeed += Cos(a) * amount;
+    m_VSpeed -= Sin(a) * amount;
     UpdateDirectionSpeed();
 }
 
@@ -188,8 +200,8 @@ bool CInstance::AdvancePath()
     CPath* path = LivePath(m_PathIndex);
     if (path == nullptr) return false;
     float o = Instance_Radians(m_PathOrientation);
-    float c = std::cos(o);
-    float s = std::sin(o);
+    float c = Cos(o);
+    float s = Sin(o);
     float length = path->GetLength();
 
     PathPoint here = path->GetPosition(m_PathPosition);

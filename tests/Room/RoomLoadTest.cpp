@@ -1,6 +1,8 @@
 // Rooms read from a fixture container: views, backgrounds, placed instances and tiles, the room order,
 // damaged ROOM chunks, and runtime copies of a room.
+#include "Files/Background/Background_Main.h"
 #include "Files/Physics/PhysicsWorld.h"
+#include "Files/Room/LayerDefinition.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/Container.h"
@@ -369,4 +371,77 @@ TEST_F(RoomTables, AddDuplicateAndAssign)
     EXPECT_EQ(Room_Data(2)->m_Width, 1280);
     EXPECT_EQ(Room_Data(2)->m_Active.m_Count, 3);
     EXPECT_NE(FindInstance(100001), nullptr);
+}
+
+TEST_F(RoomTables, StretchedBackgroundsAreScaledToTheRoom)
+{
+    Pack::Room r = FullRoom();
+    auto slot = [](int32_t index, int32_t stretch)
+    {
+        Pack::RoomBackground b;
+        b.index = index;
+        b.stretch = stretch;
+        return b;
+    };
+    // Background 0 is 320 by 240; background 1 has no image, so no size; 7 does not exist.
+    r.backgrounds = {slot(0, 1), slot(0, 0), slot(1, 1), slot(7, 1)};
+    Pack::RoomLayer layer;
+    layer.id = 3;
+    layer.kind = 1;
+    layer.background = slot(0, 1);
+    r.layers = std::vector<Pack::RoomLayer>{layer};
+    Pack::CContainerWriter w;
+    Pack::Header h = Fixture::MinimalHeader();
+    h.roomOrder = {0};
+    w.Add(h);
+    w.Add(Pack::Options{});
+    w.AddBackgrounds({Pack::Background{"bg_sky", 0, 0, 1, 0}, Pack::Background{"bg_none", 0, 0, 1, -1}});
+    w.AddRooms({r});
+    w.AddTexturePages({{0, 0, 320, 240, 0, 0, 320, 240, 320, 240, 0}});
+    w.AddStrings({});
+    CLoadedContainer c(w.Finish());
+    ASSERT_TRUE(c.fullPass) << c.log;
+    const CRoom* room = Room_Data(0);
+    struct Case
+    {
+        int32_t slot;
+        float xscale, yscale;
+    } cases[] = {{0, 4.0f, 3.0f}, {1, 1.0f, 1.0f}, {2, 1.0f, 1.0f}, {3, 1.0f, 1.0f}};
+    for (const Case& k : cases)
+    {
+        EXPECT_EQ(room->m_pBackgrounds[k.slot]->scaleX, k.xscale) << k.slot;
+        EXPECT_EQ(room->m_pBackgrounds[k.slot]->scaleY, k.yscale) << k.slot;
+    }
+    const CLayerDefinition* defined = room->m_LayerDefinitions.m_pFirst;
+    ASSERT_NE(defined, nullptr);
+    ASSERT_NE(defined->m_Elements.m_pFirst, nullptr);
+    const auto* background = static_cast<const RoomBackground*>(defined->m_Elements.m_pFirst->m_pBackground);
+    EXPECT_EQ(background->scaleX, 4.0f) << "a background layer stretches as a room background does";
+    EXPECT_EQ(background->scaleY, 3.0f);
+    Background_FreeAll();
+}
+
+TEST_F(RoomTables, DefinitionsAreAddedToARoomReadFromTheContainer)
+{
+    CLoadedContainer c(RoomContainer({FullRoom()}, {0}));
+    ASSERT_TRUE(c.fullPass) << c.log;
+    CRoom* room = Room_Data(0);
+    const int32_t id = room->AddInstanceDefinition(5.5f, 6.5f, 1);
+    EXPECT_GT(id, 0);
+    ASSERT_EQ(room->m_InstanceDefinitions.count, 5);
+    EXPECT_EQ(room->InstanceDefinition(1).id, 100002) << "the read definitions stay, in order";
+    EXPECT_EQ(room->InstanceDefinition(4).id, id);
+    EXPECT_EQ(room->InstanceDefinition(4).x, 5);
+    const int32_t tile = room->AddTile(0, 1, 2, 16, 16, 40, 50, 7, 1.0f, 1.0f, 0xFFFFFFFFu);
+    EXPECT_GT(tile, 0);
+    ASSERT_EQ(room->m_TileDefinitions.count, 3);
+    EXPECT_EQ(room->TileDefinition(0).id, 10000001);
+
+    CRoom runtime;
+    runtime.CopyFrom(room, true);
+    EXPECT_EQ(runtime.m_Active.m_Count, 4) << "the added definition is placed when the room starts";
+    EXPECT_NE(FindInstance(id), nullptr);
+    ASSERT_EQ(runtime.m_TileCount, 3);
+    EXPECT_EQ(runtime.m_pTiles[2].id, tile);
+    EXPECT_FLOAT_EQ(runtime.m_pTiles[2].depth, 7.0f);
 }

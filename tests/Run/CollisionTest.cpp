@@ -172,3 +172,27 @@ TEST_F(Collision, PreciseInstancePairsOverlapPixelByPixel)
     b->SetPosition(4.0f, 0.0f);
     EXPECT_FALSE(a->CollidesWithInstance(b.get(), false)) << "boxes touching at right + 1 do not overlap";
 }
+
+TEST_F(Collision, ALineIsClippedToTheBoxBeforeItsHeightIsTested)
+{
+    // The box is 0..9 both ways; every segment's own rectangle overlaps it.
+    int32_t sprite = AddSprite(10, 10, 0, 0, false);
+    auto i = Make(0, 0);
+    i->SetSpriteIndex(sprite);
+    struct Case
+    {
+        float x1, y1, x2, y2;
+        bool hit;
+    } cases[] = {
+        {-10, 5, 20, 5, true},       // straight through
+        {20, 5, -10, 5, true},       // the same, given backwards
+        {-5, -20, 20, 5, false},     // passes above the top-right corner: y is -15 and -5 within the box's columns
+        {-20, -5, 5, 20, false},     // passes below the bottom-left corner: y is 15 and 20 within the box's columns
+        {-10, 10, 20, 10, false},    // along the row just below the bottom edge
+        {-10, 9.5f, 20, 9.5f, true}, // within the last row
+        {-4, -4, 14, 14, true},      // the diagonal
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(i->CollidesWithLine(c.x1, c.y1, c.x2, c.y2, false), c.hit)
+            << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+}

@@ -55,6 +55,29 @@ TEST_F(InstanceMotion, DirectionAndSpeedGiveASnappedVector)
     EXPECT_EQ(i->m_VSpeed, 0.0f);
 }
 
+TEST_F(InstanceMotion, TheVectorTakesTheCosineAndSineRoundedOnceToAFloat)
+{
+    // At these angles the single-precision routines answer one bit away from the rounded double result.
+    struct Case
+    {
+        float direction, h, v;
+    } cases[] = {
+        {13.0f, 9.74370098f, -2.24951053f}, {6.1f, 9.9433794f, -1.06264067f}, {45.4f, 7.02153015f, -7.12026119f}};
+    for (const Case& c : cases)
+    {
+        auto i = Make();
+        i->SetSpeed(10.0f);
+        i->SetDirection(c.direction);
+        EXPECT_EQ(i->m_HSpeed, c.h) << c.direction;
+        EXPECT_EQ(i->m_VSpeed, c.v) << c.direction;
+
+        auto pushed = Make();
+        pushed->AddMotion(c.direction, 10.0f);
+        EXPECT_EQ(pushed->m_HSpeed, c.h) << "motion_add " << c.direction;
+        EXPECT_EQ(pushed->m_VSpeed, c.v) << "motion_add " << c.direction;
+    }
+}
+
 TEST_F(InstanceMotion, SnapOnlyWithinATenThousandth)
 {
     EXPECT_EQ(Instance_Snap(2.00005f), 2.0f);

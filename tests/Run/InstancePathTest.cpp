@@ -1,0 +1,138 @@
+// Following a path: starting it, one step along it with its end actions, and where the instance is placed.
+#include "Files/Path/Path_Class.h"
+#include "Files/Path/Path_Main.h"
+#include "tests/Run/InstanceTestSupport.h"
+
+namespace
+{
+class InstancePath : public InstanceFixture
+{
+protected:
+    void SetUp() override
+    {
+        // A straight line of 100 pixels to the right; the second point's speed factor is given per test.
+        m_Line = Path_Add();
+        Path_Data(m_Line)->SetKind(PATH_KIND_STRAIGHT);
+        Path_Data(m_Line)->SetClosed(false);
+        Path_Data(m_Line)->AddPoint(0.0f, 0.0f, 100.0f);
+        Path_Data(m_Line)->AddPoint(100.0f, 0.0f, 100.0f);
+    }
+    void TearDown() override
+    {
+        Path_Reset();
+        InstanceFixture::TearDown();
+    }
+
+    int32_t m_Line = -1;
+};
+} // namespace
+
+TEST_F(InstancePath, OneStepAtEachEndAction)
+{
+    struct Case
+    {
+        const char* name;
+        int32_t endAction;
+        float from, speed;
+        float position, pathSpeed;
+        int32_t index;
+        float x;
+        bool ended;
+    } cases[] = {
+        {"within the path", 0, 0.5f, 10.0f, 0.6f, 10.0f, 0, 60.0f, false},
+        {"stop at the end", 0, 0.95f, 10.0f, 1.0f, 10.0f, -1, 100.0f, true},
+        {"stop at the start going back", 0, 0.05f, -10.0f, 1.0f, -10.0f, -1, 100.0f, true},
+        {"an unknown action stops", 7, 0.95f, 10.0f, 1.0f, 10.0f, -1, 100.0f, true},
+        {"a negative action stops", -1, 0.05f, -10.0f, 1.0f, -10.0f, -1, 100.0f, true},
+        {"restart", 1, 0.95f, 10.0f, 0.05f, 10.0f, 0, 5.0f, true},
+        {"restart going back", 1, 0.05f, -10.0f, 0.95f, -10.0f, 0, 95.0f, true},
+        {"continue moves the origin on", 2, 0.95f, 10.0f, 0.05f, 10.0f, 0, 105.0f, true},
+        {"continue going back moves it back", 2, 0.05f, -10.0f, 0.95f, -10.0f, 0, -5.0f, true},
+        {"reverse at the end", 3, 0.95f, 10.0f, 0.95f, -10.0f, 0, 95.0f, true},
+        {"reverse at the start", 3, 0.05f, -10.0f, 0.05f, 10.0f, 0, 5.0f, true},
+    };
+    for (const Case& c : cases)
+    {
+        auto i = Make(300.0f, 300.0f);
+        i->StartPath(m_Line, c.speed, 1.0f, 0.0f, false, c.endAction);
+        i->SetPathPosition(c.from);
+        const bool ended = i->AdvancePath();
+        EXPECT_EQ(ended, c.ended) << c.name;
+        EXPECT_NEAR(i->m_PathPosition, c.position, 1e-5) << c.name;
+        EXPECT_EQ(i->m_PathSpeed, c.pathSpeed) << c.name;
+        EXPECT_EQ(i->m_PathIndex, c.index == 0 ? m_Line : c.index) << c.name;
+        EXPECT_NEAR(i->m_X, c.x, 1e-3) << c.name;
+        EXPECT_EQ(i->m_Y, 0.0f) << c.name;
+    }
+}
+
+TEST_F(InstancePath, AStepLeavesTheDirectionAlongThePathAndNoSpeed)
+{
+    struct Case
+    {
+        float orientation, direction, dx, dy;
+    } cases[] = {{0.0f, 0.0f, 10.0f, 0.0f}, {90.0f, 90.0f, 0.0f, -10.0f}, {180.0f, 180.0f, -10.0f, 0.0f}};
+    for (const Case& c : cases)
+    {
+        auto i = Make(50.0f, 50.0f);
+        i->SetSpeed(4.0f);
+        i->StartPath(m_Line, 10.0f, 1.0f, c.orientation, true, 0);
+        EXPECT_EQ(i->m_X, 50.0f) << "a relative path starts where the instance is";
+        i->m_BBoxDirty = 0;
+        EXPECT_FALSE(i->AdvancePath());
+        EXPECT_NEAR(i->m_X, 50.0f + c.dx, 1e-4) << c.orientation;
+        EXPECT_NEAR(i->m_Y, 50.0f + c.dy, 1e-4) << c.orientation;
+        EXPECT_EQ(i->m_BBoxDirty, 1) << c.orientation;
+        EXPECT_EQ(i->m_Speed, 0.0f) << c.orientation;
+        EXPECT_EQ(i->m_HSpeed, 0.0f) << c.orientation;
+        EXPECT_EQ(i->m_VSpeed, 0.0f) << c.orientation;
+        EXPECT_EQ(i->m_Direction, c.direction) << c.orientation;
+    }
+}
+
+TEST_F(InstancePath, ScaleAndTheSpeedFactorOfThePoints)
+{
+    // A scale of 2 halves the step along the path and doubles the distance it covers; the points' speed factor
+    // of 50 halves it again.
+    Path_Data(m_Line)->ChangePoint(0, 0.0f, 0.0f, 50.0f);
+    Path_Data(m_Line)->ChangePoint(1, 100.0f, 0.0f, 50.0f);
+    auto i = Make(7.0f, 9.0f);
+    i->StartPath(m_Line, 10.0f, 2.0f, 0.0f, false, 0);
+    EXPECT_EQ(i->m_X, 0.0f) << "an absolute path starts at its first point";
+    EXPECT_EQ(i->m_Y, 0.0f);
+    i->AdvancePath();
+    EXPECT_NEAR(i->m_PathPosition, 0.025f, 1e-6);
+    EXPECT_NEAR(i->m_X, 5.0f, 1e-4);
+}
+
+TEST_F(InstancePath, StartingAPathThatCannotBeFollowed)
+{
+    const int32_t point = Path_Add();
+    Path_Data(point)->AddPoint(3.0f, 4.0f, 100.0f);
+    struct Case
+    {
+        const char* name;
+        int32_t path;
+        float speed, scale;
+    } cases[] = {
+        {"a negative scale", m_Line, 10.0f, -1.0f},
+        {"a path of no length", point, 10.0f, 1.0f},
+        {"a path that does not exist", 999, 10.0f, 1.0f},
+    };
+    for (const Case& c : cases)
+    {
+        auto i = Make(20.0f, 30.0f);
+        i->StartPath(c.path, c.speed, c.scale, 0.0f, false, 0);
+        EXPECT_EQ(i->m_PathIndex, -1) << c.name;
+        EXPECT_FALSE(i->AdvancePath()) << c.name;
+        EXPECT_EQ(i->m_X, 20.0f) << c.name;
+        EXPECT_EQ(i->m_Y, 30.0f) << c.name;
+    }
+    auto i = Make();
+    i->StartPath(m_Line, -10.0f, 1.0f, 0.0f, false, 0);
+    EXPECT_EQ(i->m_PathPosition, 1.0f) << "a negative speed starts at the end";
+    EXPECT_EQ(i->m_X, 100.0f);
+    i->StartPath(-1, 10.0f, 1.0f, 0.0f, false, 0);
+    EXPECT_EQ(i->m_PathIndex, -1);
+    EXPECT_EQ(i->m_PathPosition, 1.0f) << "ending a path changes only the index";
+}
