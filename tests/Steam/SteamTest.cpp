@@ -361,6 +361,13 @@ TEST_F(SteamOn, StartsWithItsInterfacesAndSubStarts)
                                      "Steam - Steam_UGC_Init()\n"));
     EXPECT_THAT(g_Console, HasSubstr("g_bSteamInitialised being set to trueSteam_Init\n"
                                      "LoadSteamLib and _steamInit both ok\n"));
+    // The client answers each interface only under the version it implements: all twenty were asked for by
+    // their right names.
+    ASSERT_NE(g_pSteamInterfaces, nullptr);
+    const auto* entries = reinterpret_cast<void* const*>(g_pSteamInterfaces);
+    for (size_t i = 0; i < sizeof(SteamInterfaceTable) / sizeof(void*); ++i)
+        EXPECT_NE(entries[i], nullptr) << "interface " << i + 1;
+    EXPECT_THAT(g_Console, Not(HasSubstr("SteamUGC is NULL")));
     EXPECT_EQ(Real("steam_initialised"), 1);
     EXPECT_EQ(Real("steam_is_user_logged_on"), 1);
     EXPECT_EQ(Real("steam_get_app_id"), kAppId);
