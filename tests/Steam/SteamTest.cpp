@@ -468,7 +468,9 @@ class SteamBoards : public SteamOn
                       (i == 249 ? Words70() : "") +
                       "\n";
         WriteFile(m_Folder + "/leaderboards.txt", boards);
-        WriteFile(m_Folder + "/friends.txt", "1249 Say \"hi\"\\\n1248 Tab\tName\n");
+        // The third best player's name escapes to six times its length.
+        WriteFile(m_Folder + "/friends.txt",
+                  "1249 Say \"hi\"\\\n1248 Tab\tName\n1247 " + std::string(90, '\x01') + "\n");
     }
 };
 
@@ -532,6 +534,10 @@ TEST_F(SteamBoards, DownloadKeepsAHundredEntriesAndEscapesNames)
     // The best score first: its persona name escaped, its 70 detail words kept to 64.
     EXPECT_THAT(entries, HasSubstr("{ \"name\":\"Say \\\"hi\\\"\\\\\" , \"score\":249 , \"rank\":1, \"data\":\""));
     EXPECT_THAT(entries, HasSubstr("{ \"name\":\"Tab\\u0009Name\" , \"score\":248 , \"rank\":2 },\n"));
+    std::string escaped;
+    for (int i = 0; i < 90; ++i)
+        escaped += "\\u0001";
+    EXPECT_THAT(entries, HasSubstr("{ \"name\":\"" + escaped + "\" , \"score\":247 , \"rank\":3 },\n"));
     EXPECT_EQ(entries.substr(entries.size() - 3), "\n]}");
     DestroyMaps(events);
 }
