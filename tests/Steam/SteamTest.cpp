@@ -661,6 +661,55 @@ TEST_F(SteamOn, CloudFilesWriteReadAndClampToTheText)
     EXPECT_THAT(g_Console, HasSubstr("File read failed: file does not exist\n"));
 }
 
+TEST_F(SteamOn, CloudSettingsLocalFilesAndShares)
+{
+    TickUntilStatsReady();
+    LocalSet("quota_total", 5000);
+    LocalSet("cloud_app", 0);
+    EXPECT_EQ(Real("steam_is_cloud_enabled_for_app"), 0);
+    EXPECT_EQ(Real("steam_is_cloud_enabled_for_account"), 1);
+    EXPECT_EQ(Real("steam_get_quota_total"), 5000);
+    EXPECT_EQ(Real("steam_get_quota_free"), 5000);
+
+    // A local file of the save area goes to the cloud whole; a name found nowhere is refused.
+    Fixture::CSaveArea area;
+    Fixture::CSaveArea::Write(area.save + "local.txt", "from disk");
+    EXPECT_EQ(Real("steam_file_persisted", {S("copy.txt")}), 0);
+    EXPECT_EQ(Real("steam_file_write_file", {S("copy.txt"), S("local.txt")}), 1);
+    EXPECT_EQ(Real("steam_file_persisted", {S("copy.txt")}), 1);
+    EXPECT_EQ(File("cloud/copy.txt"), "from disk");
+    g_Console.clear();
+    EXPECT_EQ(Real("steam_file_write_file", {S("other.txt"), S("nowhere.txt")}), 0);
+    EXPECT_EQ(g_Console, "Failed to find local file nowhere.txt\n");
+
+    // Shares and their answers, each with its own line.
+    struct Case
+    {
+        const char* file;
+        int64_t ioFailures;
+        double result;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"copy.txt", 0, 1, "Uploading copy.txt to cloud...\nFile share success\n"},
+        {"copy.txt", 1, 1, "Uploading copy.txt to cloud...\nFile share failed : IO Failure\n"},
+        {"gone.txt", 0, 0, "File share failed: \"gone.txt\" does not exist, must write first\n"},
+    };
+    for (const Case& c : cases)
+    {
+        LocalSet("io_failures", c.ioFailures);
+        g_Console.clear();
+        EXPECT_EQ(Real("steam_file_share", {S(c.file)}), c.result) << c.lines;
+        Tick();
+        EXPECT_EQ(g_Console, c.lines);
+    }
+    LocalSet("logged_on", 0);
+    g_Console.clear();
+    EXPECT_EQ(Real("steam_file_share", {S("copy.txt")}), 0);
+    EXPECT_EQ(Real("steam_publish_workshop_file", {S("copy.txt"), S(""), S("t"), S("d")}), 0);
+    EXPECT_EQ(g_Console, "File share failed: must be logged on\nWorkshop publish error - user must be logged on\n");
+}
+
 TEST_F(SteamOn, PublishSharesThenPublishesOnce)
 {
     Real("steam_file_write", {S("level.dat"), S("data"), N(4)});
