@@ -657,17 +657,16 @@ int32_t Leaderboard_DownloadToMap(HTTP_REQ_CONTEXT* request, void*, int32_t* asy
     }
     ISteamFriends* friends = g_pSteamInterfaces != nullptr ? g_pSteamInterfaces->friends : nullptr;
     std::string text = "{\n\"entries\": [\n";
-    char line[512];
     for (int32_t i = 0; i < download->count; ++i)
     {
         const DownloadedEntry& slot = download->entries[i];
+        // Built whole: an escaped name may be several times the length of the name itself.
         const std::string persona =
             Json_EscapeString(friends != nullptr ? friends->GetFriendPersonaName(slot.entry.m_steamIDUser) : "");
         if (slot.detailCount == 0)
         {
-            std::snprintf(line, sizeof line, "{ \"name\":\"%s\" , \"score\":%d , \"rank\":%d }", persona.c_str(),
-                          slot.entry.m_nScore, slot.entry.m_nGlobalRank);
-            text += line;
+            text += "{ \"name\":\"" + persona + "\" , \"score\":" + std::to_string(slot.entry.m_nScore) +
+                    " , \"rank\":" + std::to_string(slot.entry.m_nGlobalRank) + " }";
         }
         else
         {

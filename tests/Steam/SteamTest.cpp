@@ -361,6 +361,13 @@ TEST_F(SteamOn, StartsWithItsInterfacesAndSubStarts)
                                      "Steam - Steam_UGC_Init()\n"));
     EXPECT_THAT(g_Console, HasSubstr("g_bSteamInitialised being set to trueSteam_Init\n"
                                      "LoadSteamLib and _steamInit both ok\n"));
+    // The client answers each interface only under the version it implements: all twenty were asked for by
+    // their right names.
+    ASSERT_NE(g_pSteamInterfaces, nullptr);
+    const auto* entries = reinterpret_cast<void* const*>(g_pSteamInterfaces);
+    for (size_t i = 0; i < sizeof(SteamInterfaceTable) / sizeof(void*); ++i)
+        EXPECT_NE(entries[i], nullptr) << "interface " << i + 1;
+    EXPECT_THAT(g_Console, Not(HasSubstr("SteamUGC is NULL")));
     EXPECT_EQ(Real("steam_initialised"), 1);
     EXPECT_EQ(Real("steam_is_user_logged_on"), 1);
     EXPECT_EQ(Real("steam_get_app_id"), kAppId);
@@ -461,7 +468,9 @@ class SteamBoards : public SteamOn
                       (i == 249 ? Words70() : "") +
                       "\n";
         WriteFile(m_Folder + "/leaderboards.txt", boards);
-        WriteFile(m_Folder + "/friends.txt", "1249 Say \"hi\"\\\n1248 Tab\tName\n");
+        // The third best player's name escapes to six times its length.
+        WriteFile(m_Folder + "/friends.txt",
+                  "1249 Say \"hi\"\\\n1248 Tab\tName\n1247 " + std::string(90, '\x01') + "\n");
     }
 };
 
@@ -525,6 +534,10 @@ TEST_F(SteamBoards, DownloadKeepsAHundredEntriesAndEscapesNames)
     // The best score first: its persona name escaped, its 70 detail words kept to 64.
     EXPECT_THAT(entries, HasSubstr("{ \"name\":\"Say \\\"hi\\\"\\\\\" , \"score\":249 , \"rank\":1, \"data\":\""));
     EXPECT_THAT(entries, HasSubstr("{ \"name\":\"Tab\\u0009Name\" , \"score\":248 , \"rank\":2 },\n"));
+    std::string escaped;
+    for (int i = 0; i < 90; ++i)
+        escaped += "\\u0001";
+    EXPECT_THAT(entries, HasSubstr("{ \"name\":\"" + escaped + "\" , \"score\":247 , \"rank\":3 },\n"));
     EXPECT_EQ(entries.substr(entries.size() - 3), "\n]}");
     DestroyMaps(events);
 }
@@ -646,6 +659,55 @@ TEST_F(SteamOn, CloudFilesWriteReadAndClampToTheText)
     Value gone;
     Call(&gone, "steam_file_read", {S("save.txt")});
     EXPECT_THAT(g_Console, HasSubstr("File read failed: file does not exist\n"));
+}
+
+TEST_F(SteamOn, CloudSettingsLocalFilesAndShares)
+{
+    TickUntilStatsReady();
+    LocalSet("quota_total", 5000);
+    LocalSet("cloud_app", 0);
+    EXPECT_EQ(Real("steam_is_cloud_enabled_for_app"), 0);
+    EXPECT_EQ(Real("steam_is_cloud_enabled_for_account"), 1);
+    EXPECT_EQ(Real("steam_get_quota_total"), 5000);
+    EXPECT_EQ(Real("steam_get_quota_free"), 5000);
+
+    // A local file of the save area goes to the cloud whole; a name found nowhere is refused.
+    Fixture::CSaveArea area;
+    Fixture::CSaveArea::Write(area.save + "local.txt", "from disk");
+    EXPECT_EQ(Real("steam_file_persisted", {S("copy.txt")}), 0);
+    EXPECT_EQ(Real("steam_file_write_file", {S("copy.txt"), S("local.txt")}), 1);
+    EXPECT_EQ(Real("steam_file_persisted", {S("copy.txt")}), 1);
+    EXPECT_EQ(File("cloud/copy.txt"), "from disk");
+    g_Console.clear();
+    EXPECT_EQ(Real("steam_file_write_file", {S("other.txt"), S("nowhere.txt")}), 0);
+    EXPECT_EQ(g_Console, "Failed to find local file nowhere.txt\n");
+
+    // Shares and their answers, each with its own line.
+    struct Case
+    {
+        const char* file;
+        int64_t ioFailures;
+        double result;
+        const char* lines;
+    };
+    const Case cases[] = {
+        {"copy.txt", 0, 1, "Uploading copy.txt to cloud...\nFile share success\n"},
+        {"copy.txt", 1, 1, "Uploading copy.txt to cloud...\nFile share failed : IO Failure\n"},
+        {"gone.txt", 0, 0, "File share failed: \"gone.txt\" does not exist, must write first\n"},
+    };
+    for (const Case& c : cases)
+    {
+        LocalSet("io_failures", c.ioFailures);
+        g_Console.clear();
+        EXPECT_EQ(Real("steam_file_share", {S(c.file)}), c.result) << c.lines;
+        Tick();
+        EXPECT_EQ(g_Console, c.lines);
+    }
+    LocalSet("logged_on", 0);
+    g_Console.clear();
+    EXPECT_EQ(Real("steam_file_share", {S("copy.txt")}), 0);
+    EXPECT_EQ(Real("steam_publish_workshop_file", {S("copy.txt"), S(""), S("t"), S("d")}), 0);
+    EXPECT_EQ(g_Console, "File share failed: must be logged on\nWorkshop publish error - user must be logged on\n");
 }
 
 TEST_F(SteamOn, PublishSharesThenPublishesOnce)

@@ -82,6 +82,12 @@ constexpr struct
     int32_t sort, display;
 } kAppBoard{"Skarnhold Leaderboard", 2, 1};
 
+// An interface under the one version string it answers to; any other version gets none.
+template <typename Interface> Interface* Offer(const char* asked, const char* implemented, Interface* offered)
+{
+    return asked != nullptr && std::strcmp(asked, implemented) == 0 ? offered : nullptr;
+}
+
 class LocalClient;
 LocalClient* g_Client = nullptr;
 std::string g_Folder;
@@ -220,27 +226,85 @@ public:
 
     void Set(const std::string& key, const std::string& value) { m_Settings[key] = value; }
 
-    // ISteamClient.
-    ISteamUser* GetISteamUser(HSteamUser, HSteamPipe, const char*) override { return this; }
-    ISteamFriends* GetISteamFriends(HSteamUser, HSteamPipe, const char*) override { return this; }
-    ISteamUtils* GetISteamUtils(HSteamPipe, const char*) override { return this; }
-    void* GetISteamMatchmaking(HSteamUser, HSteamPipe, const char*) override { return &m_Opaque; }
-    void* GetISteamMatchmakingServers(HSteamUser, HSteamPipe, const char*) override { return &m_Opaque; }
-    ISteamUserStats* GetISteamUserStats(HSteamUser, HSteamPipe, const char*) override { return this; }
-    ISteamApps* GetISteamApps(HSteamUser, HSteamPipe, const char*) override { return this; }
-    void* GetISteamNetworking(HSteamUser, HSteamPipe, const char*) override { return &m_Opaque; }
-    ISteamRemoteStorage* GetISteamRemoteStorage(HSteamUser, HSteamPipe, const char*) override { return this; }
-    ISteamScreenshots* GetISteamScreenshots(HSteamUser, HSteamPipe, const char*) override { return this; }
-    void* GetISteamHTTP(HSteamUser, HSteamPipe, const char*) override { return &m_Opaque; }
-    void* GetISteamUnifiedMessages(HSteamUser, HSteamPipe, const char*) override { return &m_Opaque; }
-    void* GetISteamController(HSteamUser, HSteamPipe, const char*) override { return &m_Opaque; }
-    ISteamUGC* GetISteamUGC(HSteamUser, HSteamPipe, const char*) override;
-    void* GetISteamAppList(HSteamUser, HSteamPipe, const char*) override { return &m_Opaque; }
-    void* GetISteamMusic(HSteamUser, HSteamPipe, const char*) override { return &m_Opaque; }
-    void* GetISteamMusicRemote(HSteamUser, HSteamPipe, const char*) override { return &m_Opaque; }
-    void* GetISteamHTMLSurface(HSteamUser, HSteamPipe, const char*) override { return &m_Opaque; }
-    void* GetISteamInventory(HSteamUser, HSteamPipe, const char*) override { return &m_Opaque; }
-    void* GetISteamVideo(HSteamUser, HSteamPipe, const char*) override { return &m_Opaque; }
+    // ISteamClient. Each interface is offered only under the version this client implements, as a real
+    // client answers none for a version it does not know.
+    ISteamUser* GetISteamUser(HSteamUser, HSteamPipe, const char* v) override
+    {
+        return Offer<ISteamUser>(v, "SteamUser018", this);
+    }
+    ISteamFriends* GetISteamFriends(HSteamUser, HSteamPipe, const char* v) override
+    {
+        return Offer<ISteamFriends>(v, "SteamFriends015", this);
+    }
+    ISteamUtils* GetISteamUtils(HSteamPipe, const char* v) override
+    {
+        return Offer<ISteamUtils>(v, "SteamUtils007", this);
+    }
+    void* GetISteamMatchmaking(HSteamUser, HSteamPipe, const char* v) override
+    {
+        return Offer<void>(v, "SteamMatchMaking009", &m_Opaque);
+    }
+    void* GetISteamMatchmakingServers(HSteamUser, HSteamPipe, const char* v) override
+    {
+        return Offer<void>(v, "SteamMatchMakingServers002", &m_Opaque);
+    }
+    ISteamUserStats* GetISteamUserStats(HSteamUser, HSteamPipe, const char* v) override
+    {
+        return Offer<ISteamUserStats>(v, "STEAMUSERSTATS_INTERFACE_VERSION011", this);
+    }
+    ISteamApps* GetISteamApps(HSteamUser, HSteamPipe, const char* v) override
+    {
+        return Offer<ISteamApps>(v, "STEAMAPPS_INTERFACE_VERSION007", this);
+    }
+    void* GetISteamNetworking(HSteamUser, HSteamPipe, const char* v) override
+    {
+        return Offer<void>(v, "SteamNetworking005", &m_Opaque);
+    }
+    ISteamRemoteStorage* GetISteamRemoteStorage(HSteamUser, HSteamPipe, const char* v) override
+    {
+        return Offer<ISteamRemoteStorage>(v, "STEAMREMOTESTORAGE_INTERFACE_VERSION013", this);
+    }
+    ISteamScreenshots* GetISteamScreenshots(HSteamUser, HSteamPipe, const char* v) override
+    {
+        return Offer<ISteamScreenshots>(v, "STEAMSCREENSHOTS_INTERFACE_VERSION002", this);
+    }
+    void* GetISteamHTTP(HSteamUser, HSteamPipe, const char* v) override
+    {
+        return Offer<void>(v, "STEAMHTTP_INTERFACE_VERSION002", &m_Opaque);
+    }
+    void* GetISteamUnifiedMessages(HSteamUser, HSteamPipe, const char* v) override
+    {
+        return Offer<void>(v, "STEAMUNIFIEDMESSAGES_INTERFACE_VERSION001", &m_Opaque);
+    }
+    void* GetISteamController(HSteamUser, HSteamPipe, const char* v) override
+    {
+        return Offer<void>(v, "SteamController003", &m_Opaque);
+    }
+    ISteamUGC* GetISteamUGC(HSteamUser, HSteamPipe, const char* version) override;
+    void* GetISteamAppList(HSteamUser, HSteamPipe, const char* v) override
+    {
+        return Offer<void>(v, "STEAMAPPLIST_INTERFACE_VERSION001", &m_Opaque);
+    }
+    void* GetISteamMusic(HSteamUser, HSteamPipe, const char* v) override
+    {
+        return Offer<void>(v, "STEAMMUSIC_INTERFACE_VERSION001", &m_Opaque);
+    }
+    void* GetISteamMusicRemote(HSteamUser, HSteamPipe, const char* v) override
+    {
+        return Offer<void>(v, "STEAMMUSICREMOTE_INTERFACE_VERSION001", &m_Opaque);
+    }
+    void* GetISteamHTMLSurface(HSteamUser, HSteamPipe, const char* v) override
+    {
+        return Offer<void>(v, "STEAMHTMLSURFACE_INTERFACE_VERSION_003", &m_Opaque);
+    }
+    void* GetISteamInventory(HSteamUser, HSteamPipe, const char* v) override
+    {
+        return Offer<void>(v, "STEAMINVENTORY_INTERFACE_V001", &m_Opaque);
+    }
+    void* GetISteamVideo(HSteamUser, HSteamPipe, const char* v) override
+    {
+        return Offer<void>(v, "STEAMVIDEO_INTERFACE_V001", &m_Opaque);
+    }
     void SetWarningMessageHook(SteamAPIWarningMessageHook_t hook) override { g_WarningHook = hook; }
 
     // ISteamUser.
@@ -1038,9 +1102,9 @@ private:
     int m_Opaque = 0;
 };
 
-ISteamUGC* LocalClient::GetISteamUGC(HSteamUser, HSteamPipe, const char*)
+ISteamUGC* LocalClient::GetISteamUGC(HSteamUser, HSteamPipe, const char* version)
 {
-    return this;
+    return Offer<ISteamUGC>(version, "STEAMUGC_INTERFACE_VERSION007", this);
 }
 
 // The shared file of the handle, copied to the location the runner names.
