@@ -22,7 +22,10 @@ protected:
 TEST_F(Royal, APrincessIsShownAndUnhurtForAHundredStepsThenDoublesTheDamage)
 {
     CInstance* princess = Create(Object::obj_princess_001, 3000, kGround);
+    SetGlobal(VAR(TIMER_GAMEPLAY_NUM_COMBO), 0);
     Step(princess);
+    // A royal walks at one hundredth of the tiny ruler, drawing no pace of its own.
+    EXPECT_DOUBLE_EQ(Real(princess, VAR(move_speed_x)), 0.01 * Global(VAR(RULER_TINY)));
     EXPECT_EQ(Real(m_Camera, VAR(my_target)), princess->m_ID);
     EXPECT_EQ(State(m_Camera), "MOVE TO TARGET [INI]");
     EXPECT_EQ(Real(princess, VAR(num_health)), 100);
@@ -35,6 +38,8 @@ TEST_F(Royal, APrincessIsShownAndUnhurtForAHundredStepsThenDoublesTheDamage)
     // The hundredth step hands the camera back to the monster; the next applies the bonus.
     EXPECT_EQ(Real(m_Camera, VAR(my_target)), m_Monster->m_ID);
     EXPECT_EQ(Global(VAR(GAMEPLAY_NUM_DAMAGE_MOD)), 1);
+    // Each step of the show but the hand-back keeps the combo going.
+    EXPECT_EQ(Global(VAR(TIMER_GAMEPLAY_NUM_COMBO)), 99);
     Step(princess);
     EXPECT_EQ(Global(VAR(GAMEPLAY_NUM_DAMAGE_MOD)), 2);
     EXPECT_EQ(Global(VAR(GAMEPLAY_NUM_DEFENSE_MOD)), 1);
@@ -127,5 +132,74 @@ TEST_F(Royal, TheLabelAndPointerTurnWhiteWhileTheMonsterRampages)
         ASSERT_EQ(pointer.size(), 1u);
         EXPECT_EQ(pointer[0].Real(0), Sprite::spr_pointer_princess_001);
         EXPECT_EQ(pointer[0].Real(1), rampaging);
+    }
+}
+
+// Only the king's death holds the stage's progress and ends the monster's first rampage; no royal dies with
+// the stage's end, and none counts itself in or out of the villagers' row.
+TEST_F(Royal, OnlyTheKingsDeathHoldsTheStageAndNoRoyalDiesWithTheStage)
+{
+    CInstance* engine = Create(Object::obj_main_engine, 0, 0);
+    // The engine's own set-up measures a room of its own; the stage room is given back.
+    SetGlobal(VAR(ROOM_RIGHT), 8000);
+    SetGlobal(VAR(ROOM_BOTTOM), 1600);
+    for (const int32_t object : {Object::obj_princess_001, Object::obj_queen_001, Object::obj_king_001})
+    {
+        const bool king = object == Object::obj_king_001;
+        Set(engine, VAR(timer_gameplay_pause), 0);
+        Set(m_Monster, VAR(first_rampage_end), 0);
+        SetGlobal(VAR(GAMEPLAY_ENDING), 1);
+        CInstance* royal = Spawned(object, 3000);
+        Step(royal, 3);
+        EXPECT_EQ(State(royal).find("DIE"), std::string::npos) << object;
+        SetGlobal(VAR(GAMEPLAY_ENDING), 0);
+        Set(royal, VAR(fsm_state), "DIE [INI]");
+        Step(royal);
+        EXPECT_EQ(State(royal), "DIE [EXE]") << object;
+        EXPECT_EQ(Real(engine, VAR(timer_gameplay_pause)), king ? 1 : 0) << object;
+        EXPECT_EQ(Real(m_Monster, VAR(first_rampage_end)), king ? 1 : 0) << object;
+        EXPECT_TRUE(Played().empty()) << object;
+        Set(royal, VAR(image_alpha), 0);
+        Step(royal);
+        EXPECT_FALSE(Alive(royal)) << object;
+        EXPECT_EQ(Cell(1, 3), 0) << object;
+    }
+}
+
+TEST_F(Royal, EachRoyalWearsItsOwnNameColourAndPointer)
+{
+    RecordScript(Script::scr_draw_text_exe, "scr_draw_text_exe");
+    Record(BUILTIN(draw_sprite), "draw_sprite");
+    const int32_t language = ToIndex(Global(VAR(LANG_DATA)));
+    struct Case
+    {
+        int32_t object;
+        int32_t entry;
+        double colour;
+        int32_t pointer;
+    };
+    const Case cases[] = {
+        {Object::obj_princess_001, 174, 255 + 140 * 65536.0, Sprite::spr_pointer_princess_001},
+        {Object::obj_queen_001, 175, 65280, Sprite::spr_pointer_queen_001},
+        {Object::obj_king_001, 176, 160 * 256 + 255 * 65536.0, Sprite::spr_pointer_king_001},
+    };
+    for (const Case& c : cases)
+        SetGlobalAt(VAR(LANG_CURRENT), At(language, c.entry), ("royal " + std::to_string(c.entry)).c_str());
+    for (const Case& c : cases)
+    {
+        CInstance* royal = Spawned(c.object, 3000);
+        ClearLog();
+        Draw(royal);
+        const std::vector<Recorded> label = Calls("scr_draw_text_exe");
+        ASSERT_EQ(label.size(), 1u);
+        EXPECT_EQ(label[0].Real(0), 3000);
+        EXPECT_DOUBLE_EQ(label[0].Real(1), kGround - 1.4 * Global(VAR(RULER_SMALL)));
+        EXPECT_EQ(label[0].Text(4), "royal " + std::to_string(c.entry));
+        EXPECT_EQ(label[0].Real(5), c.colour) << c.entry;
+        const std::vector<Recorded> pointer = Calls("draw_sprite");
+        ASSERT_EQ(pointer.size(), 1u);
+        EXPECT_EQ(pointer[0].Real(0), c.pointer) << c.entry;
+        EXPECT_DOUBLE_EQ(pointer[0].Real(3), kGround - 0.6 * Global(VAR(RULER_MEDIUM)));
+        Destroy(royal);
     }
 }

@@ -245,3 +245,338 @@ TEST_F(Soldier, AfterAHitTheRangedSoldiersBackOffAndEveryoneDiesWithTheStage)
         EXPECT_EQ(Cell(row, 3), 0);
     }
 }
+
+// The animation each request starts; the lancer charges in its walk and keeps its attack request standing so
+// that the end of its throw knows the attack animation is the one playing.
+TEST_F(Soldier, EachRequestStartsItsAnimationAndOnlyTheLancersAttackStaysRequested)
+{
+    Record(BUILTIN(skeleton_animation_set), "skeleton_animation_set");
+    struct Case
+    {
+        const char* request;
+        const char* knight;
+        const char* lancer;
+    };
+    const Case cases[] = {
+        {"IDLE [INI]", "idle_001", "idle_001"},          {"WALK [INI]", "walk_001", "walk_001"},
+        {"RUN [INI]", "run_001", "walk_001"},            {"ATTACK [INI]", "attack_001", "attack_001"},
+        {"BEING HIT [INI]", "idle_001", "idle_001"},     {"DIE [INI]", "idle_001", "idle_001"},
+    };
+    for (const int32_t object : {Object::obj_knight_001, Object::obj_archer_001, Object::obj_lancer_001})
+    {
+        const bool lancer = object == Object::obj_lancer_001;
+        CInstance* s = Spawned(object, 3500);
+        // A long retreat runs no decisions and asks for nothing of its own.
+        Set(s, VAR(fsm_state), "REARRANGE [EXE]");
+        Set(s, VAR(timer_ai), 1000);
+        Set(s, VAR(ai_active), 0);
+        for (const Case& c : cases)
+        {
+            Set(s, VAR(fsm_anim), c.request);
+            ClearLog();
+            Step(s);
+            const std::vector<Recorded> set = Calls("skeleton_animation_set");
+            ASSERT_EQ(set.size(), 1u) << object << " " << c.request;
+            EXPECT_EQ(set[0].Text(0), lancer ? c.lancer : c.knight) << object << " " << c.request;
+            const bool stays = lancer && std::string(c.request) == "ATTACK [INI]";
+            EXPECT_EQ(Text(s, VAR(fsm_anim)), stays ? "ATTACK [EXE]" : "NONE") << object << " " << c.request;
+        }
+        Destroy(s);
+    }
+}
+
+// Backing off: the knight turns to a random side and runs at ten times its pace for 12 to 25 steps, the archer
+// turns about and runs at six times for 9 to 20, and the lancer only turns about and idles.
+TEST_F(Soldier, EachKindBacksOffItsOwnWay)
+{
+    using Range = std::pair<double, double>;
+    struct Case
+    {
+        int32_t object;
+        std::vector<Range> draws;
+        std::vector<double> rolls;
+        double timer;
+        double pace;
+        const char* state;
+    };
+    const Case cases[] = {
+        {Object::obj_knight_001, {{3, 5}, {4, 5}}, {5, 5}, 24, 10, "REARRANGE [EXE]"},
+        {Object::obj_archer_001, {{3, 4}, {3, 5}}, {4, 5}, 19, 6, "REARRANGE [EXE]"},
+        {Object::obj_lancer_001, {}, {}, 0, 0, "IDLE [INI]"},
+    };
+    for (const Case& c : cases)
+    {
+        CInstance* s = Spawned(c.object, 3500);
+        CallScript(Script::scr_face_exe, s, s, {1});
+        Set(s, VAR(ai_active), 0);
+        Set(s, VAR(fsm_state), "REARRANGE [INI]");
+        // The knight's random side: left.
+        Rolls(kIrandom, {0});
+        for (const double roll : c.rolls)
+            Rolls(kIrandomRange, {roll});
+        ClearRanges();
+        const double x = Real(s, VAR(x));
+        Step(s);
+        s_Rolls[kIrandom].clear();
+        EXPECT_EQ(Ranges(kIrandomRange), c.draws) << c.object;
+        EXPECT_EQ(Real(s, VAR(is_facing)), -1) << c.object;
+        EXPECT_EQ(Real(s, VAR(timer_ai)), c.timer) << c.object;
+        EXPECT_NEAR(Real(s, VAR(x)), x - c.pace * Real(s, VAR(move_speed_x)), 1e-3) << c.object;
+        EXPECT_EQ(State(s), c.state) << c.object;
+        EXPECT_EQ(Real(s, VAR(ai_active)), 0) << c.object;
+        Destroy(s);
+    }
+}
+
+// Recovering from a hit, a knight charges again on 75 rolls in 101 and otherwise backs off with its decisions
+// off; the ranged soldiers always back off.
+TEST_F(Soldier, AfterAHitAKnightChargesAgainOnThreeRollsInFour)
+{
+    struct Case
+    {
+        int32_t object;
+        double roll;
+        const char* state;
+        double ai;
+    };
+    const Case cases[] = {
+        {Object::obj_knight_001, 74, "RUN [INI]", 0},
+        {Object::obj_knight_001, 75, "REARRANGE [INI]", 0},
+        {Object::obj_archer_001, 0, "REARRANGE [INI]", 0},
+    };
+    for (const Case& c : cases)
+    {
+        CInstance* s = Spawned(c.object, 3500);
+        Set(s, VAR(num_health), 3);
+        Set(s, VAR(fsm_state), "BEING HIT [INI]");
+        Step(s);
+        ASSERT_EQ(State(s), "BEING HIT [EXE]");
+        Set(s, VAR(timer_state_being_hit_abort), 0);
+        Rolls(kIrandom, {c.roll});
+        Step(s);
+        s_Rolls[kIrandom].clear();
+        EXPECT_EQ(State(s), c.state) << c.object << " " << c.roll;
+        EXPECT_EQ(Real(s, VAR(ai_active)), c.ai) << c.object << " " << c.roll;
+        EXPECT_EQ(Real(s, VAR(is_burning)), 0);
+        Destroy(s);
+    }
+}
+
+// Charging onto its target, an archer backs off once closer than a fifth of the tiny ruler and switches its
+// decisions off; a lancer already within the tiny ruler, its decisions left on; a knight never.
+TEST_F(Soldier, ARangedSoldierTooCloseToItsTargetBacksOff)
+{
+    const double T = Tiny();
+    struct Case
+    {
+        int32_t object;
+        double gap;
+        bool backs;
+        double ai;
+    };
+    const Case cases[] = {
+        {Object::obj_archer_001, 0.2 * T - 0.01, true, 0},  {Object::obj_archer_001, 0.2 * T + 0.01, false, 1},
+        {Object::obj_lancer_001, T - 0.01, true, 1},        {Object::obj_lancer_001, T + 0.01, false, 1},
+        {Object::obj_knight_001, 1, false, 1},
+    };
+    for (const Case& c : cases)
+    {
+        CInstance* s = Spawned(c.object, 4000 - c.gap);
+        Set(s, VAR(fsm_state), "RUN [EXE]");
+        Set(s, VAR(ai_active), 1);
+        Set(s, VAR(can_chase), 0);
+        Set(s, VAR(can_attack), 0);
+        Set(s, VAR(timer_ai), 10);
+        Set(s, VAR(my_target), m_Monster->m_ID);
+        Rolls(kIrandom, {1});
+        Step(s);
+        s_Rolls[kIrandom].clear();
+        EXPECT_EQ(State(s), c.backs ? "REARRANGE [INI]" : "RUN [EXE]") << c.object << " " << c.gap;
+        EXPECT_EQ(Real(s, VAR(ai_active)), c.ai) << c.object << " " << c.gap;
+        Destroy(s);
+    }
+}
+
+// The end of a throw: the archer rests 0 to 30 steps and asks for its idle, the lancer 0, 10, ... 50 steps and
+// asks for its walk; both then back off.
+TEST_F(Soldier, AfterAThrowEachRangedSoldierRestsItsOwnCoolDown)
+{
+    using Range = std::pair<double, double>;
+    Record(BUILTIN(skeleton_animation_set), "skeleton_animation_set");
+    struct Case
+    {
+        int32_t object;
+        Range draw;
+        double roll, coolDown;
+        const char* animation;
+    };
+    const Case cases[] = {
+        {Object::obj_archer_001, {0, 30}, 3, 3, "idle_001"},
+        {Object::obj_lancer_001, {0, 5}, 3, 30, "walk_001"},
+    };
+    for (const Case& c : cases)
+    {
+        CInstance* s = Spawned(c.object, 3500);
+        Set(s, VAR(fsm_state), "ATTACK [EXE]");
+        Set(s, VAR(fsm_anim), "ATTACK [EXE]");
+        Set(s, VAR(ai_active), 0);
+        Set(s, VAR(timer_attack), 0);
+        Set(s, VAR(image_index), 1000);
+        Set(s, VAR(image_speed), 0);
+        // The aim's two offsets, then the cool-down.
+        Rolls(kIrandomRange, {0, 0, c.roll});
+        ClearRanges();
+        ClearLog();
+        Step(s);
+        EXPECT_EQ(State(s), "REARRANGE [INI]") << c.object;
+        EXPECT_EQ(Real(s, VAR(timer_attack)), c.coolDown) << c.object;
+        EXPECT_EQ(Ranges(kIrandomRange).back(), c.draw) << c.object;
+        const std::vector<Recorded> set = Calls("skeleton_animation_set");
+        ASSERT_EQ(set.size(), 1u) << c.object;
+        EXPECT_EQ(set[0].Text(0), c.animation) << c.object;
+        EXPECT_EQ(Text(s, VAR(fsm_anim)), "NONE") << c.object;
+        Destroy(s);
+    }
+}
+
+// The swing sound comes at frame 60 of the swing, for a knight in view only, at priority 21 with its gain and
+// pitch drawn from their own ranges.
+TEST_F(Soldier, AKnightInViewSoundsItsSwingAtFrameSixty)
+{
+    using Range = std::pair<double, double>;
+    Record(BUILTIN(audio_sound_pitch), "audio_sound_pitch");
+    struct Case
+    {
+        double x, frame;
+        bool heard;
+    };
+    for (const Case c : {Case{3500, 60, true}, Case{3500, 61, false}, Case{2900, 60, false}})
+    {
+        CInstance* knight = Spawned(Object::obj_knight_001, c.x);
+        Set(knight, VAR(fsm_state), "ATTACK [EXE]");
+        Set(knight, VAR(ai_active), 0);
+        Set(knight, VAR(has_played_sfx), 1);
+        Set(knight, VAR(image_index), c.frame);
+        Set(knight, VAR(image_speed), 0);
+        ClearLog();
+        ClearRanges();
+        Step(knight);
+        const std::vector<Recorded> played = Calls("scr_audio_play");
+        ASSERT_EQ(played.size(), c.heard ? 1u : 0u) << c.x << " " << c.frame;
+        if (!c.heard)
+        {
+            Destroy(knight);
+            continue;
+        }
+        EXPECT_EQ(played[0].Real(0), Sound::sfx_sword_swing_001);
+        EXPECT_EQ(played[0].Real(1), 21);
+        EXPECT_EQ(played[0].Real(2), 0);
+        EXPECT_GE(played[0].Real(3), 0.5);
+        EXPECT_LE(played[0].Real(3), 0.6);
+        const std::vector<Range> draws = {{0.5, 0.6}, {0.9, 1.1}};
+        EXPECT_EQ(Ranges(kRandomRange), draws);
+        EXPECT_EQ(Real(knight, VAR(sfx_id_sword_swing)), 400001);
+        const std::vector<Recorded> pitch = Calls("audio_sound_pitch");
+        ASSERT_EQ(pitch.size(), 1u);
+        EXPECT_EQ(pitch[0].Real(0), 400001);
+        Destroy(knight);
+    }
+}
+
+// A lancer may throw from standing at a target within 1.2 medium rulers; a knight or archer standing about
+// never attacks, and an archer's reach is drawn between one and 1.1 medium rulers on each side.
+TEST_F(Soldier, ALancerThrowsFromStandingWhereOthersMustChargeFirst)
+{
+    using Range = std::pair<double, double>;
+    const double M = Global(VAR(RULER_MEDIUM));
+    struct Case
+    {
+        int32_t object;
+        const char* state;
+        double gap;
+        bool attacks;
+    };
+    const Case cases[] = {
+        {Object::obj_lancer_001, "IDLE [INI]", 1.2 * M - 1, true},
+        {Object::obj_knight_001, "IDLE [INI]", 10, false},
+        {Object::obj_archer_001, "IDLE [INI]", 100, false},
+        {Object::obj_archer_001, "RUN [INI]", M - 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        CInstance* s = Spawned(c.object, 4000 - c.gap);
+        Set(s, VAR(fsm_state), c.state);
+        Set(s, VAR(is_pissed), 0);
+        Set(s, VAR(timer_attack), 0);
+        Set(m_Monster, VAR(x), 10000);
+        // Idle's draw, then the baby and egg chances fail, the chase roll fails, and the attack roll passes.
+        Rolls(kIrandomRange, {1});
+        Step(s);
+        Set(s, VAR(can_chase), 0);
+        Set(m_Monster, VAR(x), 4000);
+        Rolls(kIrandom, {99, 99, 0});
+        ClearRanges();
+        Step(s);
+        s_Rolls[kIrandom].clear();
+        s_Rolls[kIrandomRange].clear();
+        EXPECT_EQ(State(s) == "ATTACK [INI]", c.attacks) << c.object << " " << c.state;
+        if (c.object == Object::obj_archer_001 && c.attacks)
+        {
+            const std::vector<Range>& drawn = Ranges(kRandomRange);
+            ASSERT_GE(drawn.size(), 2u);
+            EXPECT_EQ(drawn[drawn.size() - 2], Range(M, 1.1 * M));
+            EXPECT_EQ(drawn.back(), Range(M, 1.1 * M));
+        }
+        Destroy(s);
+    }
+}
+
+// The three auras glow over the narrow middle of the body, each over the same region, in their order.
+TEST_F(Soldier, TheAurasCoverTheMiddleOfTheBody)
+{
+    for (const int32_t script : {Script::scr_part_damage_increase_exe, Script::scr_part_defense_increase_exe,
+                                 Script::scr_part_damage_defense_exe})
+        RecordScript(script, "aura");
+    CInstance* s = Spawned(Object::obj_archer_001, 3500);
+    ClearLog();
+    Step(s);
+    const double x = Real(s, VAR(x)), y = Real(s, VAR(y));
+    const double w = Real(s, VAR(bbox_right)) - Real(s, VAR(bbox_left));
+    const double h = Real(s, VAR(bbox_bottom)) - Real(s, VAR(bbox_top));
+    const std::vector<Recorded> auras = Calls("aura");
+    ASSERT_EQ(auras.size(), 3u);
+    for (const Recorded& aura : auras)
+    {
+        EXPECT_DOUBLE_EQ(aura.Real(0), x - 0.25 * w);
+        EXPECT_DOUBLE_EQ(aura.Real(1), x + 0.25 * w);
+        EXPECT_DOUBLE_EQ(aura.Real(2), y - h);
+        EXPECT_DOUBLE_EQ(aura.Real(3), y - 0.1 * h);
+    }
+}
+
+// In debug mode the knight shows its health under its feet once spawned; the archer shows no health.
+TEST_F(Soldier, InDebugModeTheKnightShowsItsHealth)
+{
+    Record(BUILTIN(draw_text), "draw_text");
+    Record(BUILTIN(draw_circle), "draw_circle");
+    SetGlobal(VAR(DEBUG_MODE), 1);
+    for (const int32_t object : {Object::obj_knight_001, Object::obj_archer_001})
+    {
+        CInstance* s = Spawned(object, 3500);
+        ClearLog();
+        Draw(s);
+        ASSERT_EQ(Calls("draw_circle").size(), 1u) << object;
+        EXPECT_DOUBLE_EQ(Calls("draw_circle")[0].Real(2), 0.1 * Tiny());
+        const std::vector<Recorded> text = Calls("draw_text");
+        if (object == Object::obj_knight_001)
+        {
+            ASSERT_EQ(text.size(), 1u);
+            EXPECT_EQ(text[0].Real(0), 3500);
+            EXPECT_DOUBLE_EQ(text[0].Real(1), kGround + 0.25 * Tiny());
+            EXPECT_EQ(text[0].Real(2), 10);
+        }
+        else
+            EXPECT_TRUE(text.empty());
+        Destroy(s);
+    }
+}

@@ -2,6 +2,7 @@
 #include "tests/GameUnits/UnitsWorld.h"
 
 #include "Files/Code/Code_Function.h"
+#include "Files/Code/RValue_Convert.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 using namespace Game;
 
 std::deque<double> UnitsWorld::s_Rolls[4];
+std::vector<std::pair<double, double>> UnitsWorld::s_Ranges[4];
 
 #define EVENTS(object)                                                                                                 \
     void vtl_Object_##object##_Step_0(CInstance*, CInstance*);                                                         \
@@ -65,6 +67,7 @@ int32_t s_Real[4] = {-1, -1, -1, -1};
 template <int K> void Draw(RValue* result, CInstance* self, CInstance* other, int32_t n, RValue* a)
 {
     std::deque<double>& queue = UnitsWorld::s_Rolls[K];
+    if ((K == 1 || K == 2) && n >= 2) UnitsWorld::s_Ranges[K].emplace_back(RValue_ToReal(&a[0]), RValue_ToReal(&a[1]));
     if (!queue.empty() && K == 3)
     {
         // The fourth queue is choose's: it answers the argument at the queued position.
@@ -98,6 +101,7 @@ void UnitsWorld::SetUp()
     for (int i = 0; i < 4; ++i)
     {
         s_Rolls[i].clear();
+        s_Ranges[i].clear();
         s_Real[i] = random[i]->index;
         Fake(*random[i], fakes[i]);
     }

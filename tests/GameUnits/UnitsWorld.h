@@ -5,6 +5,8 @@
 #include "tests/GameEntities/EntitiesWorld.h"
 
 #include <deque>
+#include <utility>
+#include <vector>
 
 class UnitsWorld : public EntitiesWorld
 {
@@ -32,9 +34,18 @@ protected:
         kChoose,
     };
     void Rolls(Roll draw, std::initializer_list<double> rolls);
+    // The bounds of every irandom_range or random_range call since the last ClearRanges, in order, whether
+    // answered from a queue or drawn.
+    static const std::vector<std::pair<double, double>>& Ranges(Roll draw) { return s_Ranges[draw]; }
+    static void ClearRanges()
+    {
+        for (std::vector<std::pair<double, double>>& log : s_Ranges)
+            log.clear();
+    }
 
 public:
     static std::deque<double> s_Rolls[4];
+    static std::vector<std::pair<double, double>> s_Ranges[4];
 
 protected:
 

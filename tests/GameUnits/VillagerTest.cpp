@@ -244,3 +244,206 @@ TEST_F(Villager, ARageBlowThrowsItAwayFromTheMonsterAndItLandsRunning)
         Destroy(v);
     }
 }
+
+// Each voice: its sounds, the bounds of its gain and pitch draws, where its id is kept, and the cool-down it
+// restarts at the right maximum (60 for the gasp, 5 for the screams, scaled by 0.8 to 1.5).
+TEST_F(Villager, EachVoiceDrawsItsOwnGainAndPitchAndRestartsItsOwnCoolDown)
+{
+    using Range = std::pair<double, double>;
+    struct Case
+    {
+        const char* state;
+        double health;
+        std::vector<double> sounds;
+        std::vector<Range> draws;
+        const VariableSlotRecord* kept;
+        const VariableSlotRecord* coolDown;
+        double low, high;
+    };
+    const std::vector<double> screams = {Sound::sfx_scream, Sound::sfx_scream2, Sound::sfx_scream3,
+                                         Sound::sfx_scream4, Sound::sfx_scream5};
+    const Case cases[] = {
+        {"SCARED [INI]", 1, {Sound::sfx_gasp, Sound::sfx_gasp2}, {{0.8, 1.5}, {0.75, 1}, {0.95, 1.05}},
+         &VAR(id_scared), &VAR(TIMER_SCREAM), 48, 90},
+        {"EAT [INI]", 1, screams, {{0.8, 1.5}, {0.75, 1}, {0.95, 1.05}}, &VAR(id_eaten), &VAR(TIMER_SCREAM_DIE), 4, 8},
+        {"DIE [INI]", 1, screams, {{0.8, 1.5}, {0.75, 1}, {0.75, 1.05}}, &VAR(id_eaten), &VAR(TIMER_SCREAM_DIE), 4, 8},
+        {"BEING HIT [INI]", 0, {Sound::sfx_stab_001, Sound::sfx_stab_002, Sound::sfx_stab_003}, {{0.2, 0.4}, {1, 1.25}},
+         &VAR(id_sfx_gib), nullptr, 0, 0},
+    };
+    Record(BUILTIN(audio_sound_get_gain), "audio_sound_get_gain", 0.8);
+    Record(BUILTIN(audio_sound_gain), "audio_sound_gain");
+    Record(BUILTIN(audio_sound_pitch), "audio_sound_pitch");
+    for (const Case& c : cases)
+    {
+        SetGlobal(VAR(TIMER_SCREAM), 0);
+        SetGlobal(VAR(TIMER_SCREAM_DIE), 0);
+        CInstance* v = Spawned(Object::obj_peasant_001, 2500);
+        Set(v, VAR(fsm_state), c.state);
+        Set(v, VAR(num_health), c.health);
+        Rolls(kIrandom, {50});
+        ClearLog();
+        ClearRanges();
+        Step(v);
+        const std::vector<double> played = Played();
+        ASSERT_EQ(played.size(), 1u) << c.state;
+        EXPECT_NE(std::find(c.sounds.begin(), c.sounds.end(), played[0]), c.sounds.end()) << c.state;
+        EXPECT_EQ(Real(v, *c.kept), 400001) << c.state;
+        const std::vector<Range>& drawn = Ranges(kRandomRange);
+        EXPECT_NE(std::search(drawn.begin(), drawn.end(), c.draws.begin(), c.draws.end()), drawn.end()) << c.state;
+        // The gain is the sound's own times the drawn factor; the pitch is the drawn value.
+        const std::vector<Recorded> gain = Calls("audio_sound_gain");
+        const std::vector<Recorded> pitch = Calls("audio_sound_pitch");
+        ASSERT_EQ(gain.size(), 1u) << c.state;
+        ASSERT_EQ(pitch.size(), 1u) << c.state;
+        EXPECT_EQ(gain[0].Real(0), 400001) << c.state;
+        const Range g = c.draws[c.draws.size() - 2], p = c.draws.back();
+        EXPECT_GE(gain[0].Real(1), 0.8 * g.first - 1e-9) << c.state;
+        EXPECT_LE(gain[0].Real(1), 0.8 * g.second + 1e-9) << c.state;
+        EXPECT_EQ(gain[0].Real(2), 0) << c.state;
+        EXPECT_GE(pitch[0].Real(1), p.first) << c.state;
+        EXPECT_LE(pitch[0].Real(1), p.second) << c.state;
+        if (c.coolDown != nullptr)
+        {
+            EXPECT_GE(Global(*c.coolDown), c.low) << c.state;
+            EXPECT_LE(Global(*c.coolDown), c.high) << c.state;
+        }
+        else
+        {
+            EXPECT_EQ(Global(VAR(TIMER_SCREAM)), 0) << c.state;
+            EXPECT_EQ(Global(VAR(TIMER_SCREAM_DIE)), 0) << c.state;
+        }
+        Destroy(v);
+    }
+
+    // A blow that leaves health plays no stab.
+    CInstance* v = Spawned(Object::obj_peasant_001, 2500);
+    Set(v, VAR(fsm_state), "BEING HIT [INI]");
+    Set(v, VAR(num_health), 1);
+    Rolls(kIrandom, {50});
+    ClearLog();
+    Step(v);
+    EXPECT_TRUE(Played().empty());
+}
+
+TEST_F(Villager, AScreamStillPlayingIsNotDoubledButTheCoolDownRestarts)
+{
+    Record(BUILTIN(sound_exists), "sound_exists", 1);
+    for (const char* state : {"EAT [INI]", "DIE [INI]"})
+    {
+        SetGlobal(VAR(TIMER_SCREAM_DIE), 0);
+        CInstance* v = Spawned(Object::obj_peasant_001, 2500);
+        Set(v, VAR(id_eaten), 400001);
+        Set(v, VAR(fsm_state), state);
+        ClearLog();
+        Step(v);
+        EXPECT_TRUE(Played().empty()) << state;
+        EXPECT_GE(Global(VAR(TIMER_SCREAM_DIE)), 4) << state;
+        Destroy(v);
+    }
+}
+
+// Every animation request starts its own skeleton animation and is then answered; the royals play their idle
+// when scared and their scared animation at building work.
+TEST_F(Villager, EachAnimationRequestStartsItsAnimation)
+{
+    Record(BUILTIN(skeleton_animation_set), "skeleton_animation_set");
+    struct Case
+    {
+        const char* request;
+        const char* peasant;
+        const char* royal;
+    };
+    const Case cases[] = {
+        {"IDLE [INI]", "idle_001", "idle_001"},           {"WALK [INI]", "walk_001", "walk_001"},
+        {"SCARED [INI]", "scared_001", "idle_001"},       {"RUN [INI]", "run_001", "run_001"},
+        {"EAT [INI]", "eat_001", "eat_001"},              {"BUILD [INI]", "build_001", "scared_001"},
+        {"BEING HIT [INI]", "being_hit_001", "being_hit_001"}, {"DIE [INI]", "idle_001", "idle_001"},
+    };
+    for (const int32_t object : {Object::obj_peasant_001, Object::obj_princess_001, Object::obj_king_001,
+                                 Object::obj_queen_001})
+    {
+        CInstance* v = Spawned(object, 2500);
+        // Building work runs nothing of its own, so only the request moves.
+        Set(v, VAR(fsm_state), "BUILD [EXE]");
+        for (const Case& c : cases)
+        {
+            Set(v, VAR(fsm_anim), c.request);
+            ClearLog();
+            Step(v);
+            const std::vector<Recorded> set = Calls("skeleton_animation_set");
+            ASSERT_EQ(set.size(), 1u) << object << " " << c.request;
+            EXPECT_EQ(set[0].Text(0), object == Object::obj_peasant_001 ? c.peasant : c.royal) << c.request;
+            EXPECT_EQ(Text(v, VAR(fsm_anim)), "NONE") << c.request;
+        }
+        Destroy(v);
+    }
+}
+
+// A blow tilts the villager by 1 to 6 degrees a step, five times that when the monster rampages, 5 percent
+// less each step; the royals tilt the angle they are drawn with and never die at random.
+TEST_F(Villager, ABlowTiltsItFiveTimesHarderWhileTheMonsterRampages)
+{
+    struct Case
+    {
+        int32_t object;
+        double rampaging;
+        double turn;
+    };
+    const Case cases[] = {
+        {Object::obj_peasant_001, 0, 3},  {Object::obj_peasant_001, 1, 15},
+        {Object::obj_princess_001, 0, 4}, {Object::obj_king_001, 1, 20},
+    };
+    for (const Case& c : cases)
+    {
+        const bool royal = c.object != Object::obj_peasant_001;
+        CInstance* v = Spawned(c.object, 3000);
+        Set(v, VAR(timer_camera_focus), -1);
+        Set(v, VAR(num_health), 5);
+        Set(m_Monster, VAR(is_rampaging), c.rampaging);
+        Set(v, VAR(fsm_state), "BEING HIT [INI]");
+        Rolls(kIrandomRange, {c.turn / (c.rampaging > 0 ? 5 : 1)});
+        // The villager's random death is held off; a royal ignores the roll.
+        Rolls(kIrandom, {royal ? 0.0 : 50.0});
+        Step(v);
+        const VariableSlotRecord& angle = royal ? VAR(draw_image_angle) : VAR(image_angle);
+        EXPECT_NEAR(Real(v, angle), c.turn, 1e-4) << c.object << " " << c.rampaging;
+        EXPECT_DOUBLE_EQ(Real(v, VAR(image_angle_mod)), -c.turn * 0.95) << c.object;
+        EXPECT_EQ(State(v), "BEING HIT [EXE]") << c.object;
+        Rolls(kIrandom, {royal ? 0.0 : 50.0});
+        Step(v);
+        EXPECT_NEAR(Real(v, angle), c.turn * 1.95, 1e-4) << c.object;
+        EXPECT_EQ(State(v), "BEING HIT [EXE]") << c.object;
+        Destroy(v);
+    }
+    // The villager's one chance in 101 per step.
+    CInstance* v = Spawned(Object::obj_peasant_001, 3000);
+    Set(v, VAR(num_health), 5);
+    Set(v, VAR(fsm_state), "BEING HIT [INI]");
+    Rolls(kIrandom, {50, 0});
+    Step(v, 2);
+    EXPECT_EQ(State(v), "DIE [INI]");
+}
+
+TEST_F(Villager, ABurningVillagerBurnsFromTheMiddleOfItsHeight)
+{
+    RecordScript(Script::scr_part_burning_exe, "scr_part_burning_exe");
+    CInstance* v = Spawned(Object::obj_peasant_001, 2500);
+    Set(v, VAR(is_burning), 1);
+    Step(v);
+    ASSERT_EQ(Calls("scr_part_burning_exe").size(), 1u);
+    const double middle = Real(v, VAR(y)) - (Real(v, VAR(bbox_bottom)) - Real(v, VAR(bbox_top))) * 0.5;
+    struct Case
+    {
+        const VariableSlotRecord* variable;
+        double value;
+    };
+    const Case cases[] = {
+        {&VAR(timer_is_burning_init), 100}, {&VAR(timer_is_burning_freq), 1},  {&VAR(part_fx_size_min), 0.5},
+        {&VAR(part_fx_size_max), 0.75},     {&VAR(part_fx_size_min_glow), 1.5}, {&VAR(part_fx_size_max_glow), 1.5},
+        {&VAR(part_fx_region_left), Real(v, VAR(x))}, {&VAR(part_fx_region_right), Real(v, VAR(x))},
+        {&VAR(part_fx_region_top), middle},  {&VAR(part_fx_region_bottom), middle},
+        {&VAR(part_fx_region_width), 0},     {&VAR(part_fx_region_height), 0},
+    };
+    for (const Case& c : cases)
+        EXPECT_DOUBLE_EQ(Real(v, *c.variable), c.value) << c.variable->pName;
+}
