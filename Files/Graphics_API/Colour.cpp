@@ -6,9 +6,10 @@
 
 namespace
 {
+// Rounded to the nearest byte: the truncated value, clamped to 0..255.
 uint8_t ToByte(double channel)
 {
-    const double v = channel * 255.0 + 0.5;
+    const double v = std::trunc(channel * 255.0 + 0.5);
     if (!(v >= 0.0)) return 0;
     return v > 254.0 ? 255 : uint8_t(v);
 }

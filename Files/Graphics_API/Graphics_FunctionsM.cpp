@@ -2,6 +2,7 @@
 // device viewport, the screen grab, and PNG writing into the save area.
 #include "Files/Graphics/TBitmap.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
@@ -244,8 +245,10 @@ void Graphics_CopyTexture(DeviceTexture* destination, int32_t dx, int32_t dy, De
 
 TBitmap* Graphics_GrabScreen(int32_t x, int32_t y, int32_t width, int32_t height)
 {
+    // The screen as the current view sees it: the read is cut to the view's bounds.
     int32_t w = width, h = height;
-    auto* pixels = static_cast<uint8_t*>(Graphics_ReadBackBuffer(g_BackBufferWidth, g_BackBufferHeight, x, y, &w, &h));
+    auto* pixels = static_cast<uint8_t*>(Graphics_ReadBackBuffer(g_ViewBoundsRight - g_ViewBoundsLeft,
+                                                                 g_ViewBoundsBottom - g_ViewBoundsTop, x, y, &w, &h));
     if (pixels == nullptr) return nullptr;
     auto* bitmap = new TBitmap();
     bitmap->SetPixelFormat(BITMAP_FORMAT_32);

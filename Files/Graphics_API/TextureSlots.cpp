@@ -8,11 +8,13 @@
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/RenderStateCache.h"
+#include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Runner/Textures.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -254,8 +256,10 @@ int32_t Texture_CreateFromPixels(int32_t width, int32_t height, const void* data
         texture = DeviceTexture_CreateFromPixels(static_cast<const uint32_t*>(data), width, height, &info);
     else
         texture = DeviceTexture_CreateFromImage(data, size, &info, DEVTEX_KIND_FROM_FILE);
-    return NewSlot(texture, width, height, texture != nullptr ? Reciprocal(info.width) : 1.0f,
-                   texture != nullptr ? Reciprocal(info.height) : 1.0f);
+    if (texture == nullptr) return NewSlot(nullptr, width, height, 1.0f, 1.0f);
+    // A texture capped below the image shows the part of it that fits, as a bitmap's does.
+    return NewSlot(texture, std::min(width, info.width), std::min(height, info.height), Reciprocal(info.width),
+                   Reciprocal(info.height));
 }
 
 int32_t Texture_CreateFromBitmap(const CBitmap32* bitmap)
@@ -366,6 +370,8 @@ void Texture_ClearTable()
 
 void Texture_FreeAll()
 {
+    // Surfaces name slots by index: none may outlive the table.
+    Surface_FreeAll();
     for (int32_t i = 0; i < g_SlotCount; ++i)
         if (g_Slots[i] != nullptr && g_Slots[i]->inUse != 0) DeviceTexture_Free(g_Slots[i]->texture);
     Texture_ClearTable();

@@ -202,8 +202,8 @@ VertexBatchNode* VertexBatchNode::Create(uint32_t formatCode, int32_t capacity, 
     if (g_pD3DDevice != nullptr)
     {
         if ((flags & BATCHNODE_DYNAMIC) != 0)
-            hr = g_pD3DDevice->CreateVertexBuffer(static_cast<UINT>(size), D3DUSAGE_DYNAMIC | D3DUSAGE_WRITEONLY, fvf,
-                                                  D3DPOOL_SYSTEMMEM, &node->buffer, nullptr);
+            hr = g_pD3DDevice->CreateVertexBuffer(static_cast<UINT>(size), D3DUSAGE_DYNAMIC, fvf, D3DPOOL_SYSTEMMEM,
+                                                  &node->buffer, nullptr);
         else
             hr = g_pD3DDevice->CreateVertexBuffer(static_cast<UINT>(size), D3DUSAGE_WRITEONLY, fvf,
                                                   g_PlainD3D9 ? D3DPOOL_MANAGED : D3DPOOL_DEFAULT, &node->buffer,

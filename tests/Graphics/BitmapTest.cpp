@@ -227,12 +227,19 @@ TEST(ColourHelpers, MergeAndHsvAsTheBuiltInsGiveThem)
     const struct
     {
         uint32_t h, s, v, rgb;
-    } cases[] = {{0, 255, 255, 0x0000FF}, {85, 255, 255, 0x00FF00}, {170, 255, 255, 0xFF0000}, {33, 0, 200, 0xC8C8C8}};
+    } cases[] = {{0, 255, 255, 0x0000FF}, {85, 255, 255, 0x00FF00}, {170, 255, 255, 0xFF0000},
+                 {33, 0, 200, 0xC8C8C8},  {0, 0, 254, 0xFEFEFE},   {0, 0, 1, 0x010101}};
     for (const auto& c : cases)
         EXPECT_EQ(Colour_MakeHSV(c.h, c.s, c.v), c.rgb) << "hsv " << c.h << "," << c.s << "," << c.v;
     uint8_t hsv[3];
     Colour_GetHSV(0x00FF00, hsv);
     EXPECT_EQ(hsv[0], 85);
+    // A channel of 254 stays 254: only what rounds past 254 becomes 255.
+    Colour_GetHSV(0xFEFEFE, hsv);
+    EXPECT_EQ(hsv[2], 254);
+    Colour_GetHSV(0x0000FE, hsv);
+    EXPECT_EQ(hsv[1], 255);
+    EXPECT_EQ(hsv[2], 254);
     EXPECT_EQ(Colour_FloatToByte(2.0), 255u);
     EXPECT_EQ(Colour_FloatToByte(-1.0), 0u);
     EXPECT_EQ(Colour_FloatToByte(0.5), 127u);

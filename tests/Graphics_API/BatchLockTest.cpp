@@ -1,4 +1,6 @@
-// A vertex buffer that cannot be locked: the batcher closes its batch and callers draw nothing.
+// The vertex batcher's buffers as the device sees them: how they are made and locked, how pool buffers
+// rest between frames, and a buffer that cannot be locked (the batcher closes its batch and callers draw
+// nothing).
 #include "tests/Graphics_API/TextureDrawFixture.h"
 
 #include "Files/Graphics_API/Display.h"
@@ -6,9 +8,28 @@
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Host/D3D9/D3D9.h"
 
+#include <cstring>
+#include <vector>
+
 namespace
 {
-// A vertex buffer whose every lock is refused, as a driver out of memory would refuse it.
+struct BufferMade
+{
+    UINT length;
+    DWORD usage;
+    D3DPOOL pool;
+};
+
+struct LockSeen
+{
+    const IDirect3DVertexBuffer9* buffer;
+    UINT offset;
+    UINT size;
+    DWORD flags;
+};
+
+// A vertex buffer that records its locks and, while refuseLocks is set, refuses every lock as a driver out
+// of memory would refuse it.
 class UnlockableBuffer final : public IDirect3DVertexBuffer9
 {
 public:
@@ -26,22 +47,31 @@ public:
     }
     HRESULT GetDevice(IDirect3DDevice9** device) override { return m_pReal->GetDevice(device); }
     D3DRESOURCETYPE GetType() override { return D3DRTYPE_VERTEXBUFFER; }
-    HRESULT Lock(UINT, UINT, void** data, DWORD) override
+    HRESULT Lock(UINT offset, UINT size, void** data, DWORD flags) override
     {
+        locks.push_back({this, offset, size, flags});
+        if (!refuseLocks) return m_pReal->Lock(offset, size, data, flags);
         *data = nullptr;
         ++locksRefused;
         return D3DERR_INVALIDCALL;
     }
-    HRESULT Unlock() override { return D3DERR_INVALIDCALL; }
+    HRESULT Unlock() override { return refuseLocks ? D3DERR_INVALIDCALL : m_pReal->Unlock(); }
     HRESULT GetDesc(D3DVERTEXBUFFER_DESC* desc) override { return m_pReal->GetDesc(desc); }
 
+    IDirect3DVertexBuffer9* Real() const { return m_pReal; }
+
     static int locksRefused;
+    static bool refuseLocks;
+    static std::vector<LockSeen> locks;
 
 private:
     IDirect3DVertexBuffer9* m_pReal;
     ULONG m_Refs = 1;
 };
 int UnlockableBuffer::locksRefused = 0;
+bool UnlockableBuffer::refuseLocks = true;
+std::vector<LockSeen> UnlockableBuffer::locks;
+std::vector<BufferMade> g_BuffersMade;
 
 // The real device, except that the vertex buffers it makes cannot be locked.
 class DeviceWithUnlockableBuffers final : public IDirect3DDevice9
@@ -53,6 +83,7 @@ public:
     HRESULT CreateVertexBuffer(UINT length, DWORD usage, DWORD fvf, D3DPOOL pool, IDirect3DVertexBuffer9** buffer,
                                HANDLE* shared) override
     {
+        g_BuffersMade.push_back({length, usage, pool});
         IDirect3DVertexBuffer9* real = nullptr;
         const HRESULT hr = m_pReal->CreateVertexBuffer(length, usage, fvf, pool, &real, shared);
         *buffer = SUCCEEDED(hr) ? new UnlockableBuffer(real) : nullptr;
@@ -206,7 +237,9 @@ public:
     HRESULT GetFVF(DWORD* fvf) override { return m_pReal->GetFVF(fvf); }
     HRESULT SetStreamSource(UINT stream, IDirect3DVertexBuffer9* buffer, UINT offsetBytes, UINT stride) override
     {
-        return m_pReal->SetStreamSource(stream, buffer, offsetBytes, stride);
+        // The device draws from its own buffer inside the wrapper.
+        auto* watched = dynamic_cast<UnlockableBuffer*>(buffer);
+        return m_pReal->SetStreamSource(stream, watched != nullptr ? watched->Real() : buffer, offsetBytes, stride);
     }
     HRESULT GetStreamSource(UINT stream, IDirect3DVertexBuffer9** buffer, UINT* offsetBytes, UINT* stride) override
     {
@@ -237,6 +270,7 @@ TEST_P(BatchLockTest, ARefusedLockGivesCallersNothingToWriteAndDrawsNothing)
     Batch_SetMethod(GetParam());
     g_pD3DDevice = &failing;
     UnlockableBuffer::locksRefused = 0;
+    UnlockableBuffer::refuseLocks = true;
 
     EXPECT_EQ(AllocBatchVertices(PRIM_TRIANGLELIST, nullptr, BATCH_FORMAT_POS_COLOUR_UV, 6), nullptr);
     Draw_SetColour(0x0000FF);
@@ -254,6 +288,143 @@ TEST_P(BatchLockTest, ARefusedLockGivesCallersNothingToWriteAndDrawsNothing)
     Batch_FreePool();
     Draw_Rectangle(10, 10, 20, 20, false);
     EXPECT_TRUE(PixelsEqual(ReadBack(), kWidth, 10, 10, 20, 20, 0xFFFF0000u));
+}
+
+// The device wrapped so that every vertex buffer the batcher makes, and every lock of one, is recorded.
+class BatchBufferTest : public TextureDrawFixture
+{
+protected:
+    void SetUp() override
+    {
+        TextureDrawFixture::SetUp();
+        if (IsSkipped()) return;
+        m_pReal = g_pD3DDevice;
+        m_pWatched = new DeviceWithUnlockableBuffers(m_pReal);
+        Batch_FreePool();
+        g_pD3DDevice = m_pWatched;
+        UnlockableBuffer::refuseLocks = false;
+        UnlockableBuffer::locks.clear();
+        g_BuffersMade.clear();
+    }
+    void TearDown() override
+    {
+        if (m_pReal != nullptr)
+        {
+            FlushVertexBatch();
+            g_pD3DDevice = m_pReal;
+            Batch_FreePool();
+            Batch_SetMethod(0);
+        }
+        delete m_pWatched;
+        UnlockableBuffer::refuseLocks = true;
+        TextureDrawFixture::TearDown();
+    }
+    // Reserves and fills count vertices of a triangle list; the vertices lie outside the target.
+    static void Reserve(uint32_t format, int32_t count)
+    {
+        void* v = AllocBatchVertices(PRIM_TRIANGLELIST, nullptr, format, count);
+        ASSERT_NE(v, nullptr);
+        std::vector<float> far(static_cast<size_t>(Batch_VertexSize(Batch_FormatCode(format))) / 4, -1000.0f);
+        for (int32_t i = 0; i < count; ++i)
+            std::memcpy(static_cast<uint8_t*>(v) + far.size() * 4 * i, far.data(), far.size() * 4);
+    }
+    static const LockSeen& LastLock() { return UnlockableBuffer::locks.back(); }
+
+    IDirect3DDevice9* m_pReal = nullptr;
+    DeviceWithUnlockableBuffers* m_pWatched = nullptr;
+};
+
+TEST_F(BatchBufferTest, TheSingleBufferDiscardsAtItsStartAppendsBehindWrapsAndDoubles)
+{
+    Batch_SetMethod(0);
+    Reserve(BATCH_FORMAT_POS_COLOUR_UV, 6);
+    ASSERT_EQ(g_BuffersMade.size(), 1u);
+    const UINT capacity = g_BuffersMade[0].length;
+    EXPECT_EQ(capacity % 294912u, 0u);
+    EXPECT_EQ(g_BuffersMade[0].usage, static_cast<DWORD>(D3DUSAGE_DYNAMIC));
+    EXPECT_EQ(g_BuffersMade[0].pool, D3DPOOL_SYSTEMMEM);
+    EXPECT_EQ(LastLock().offset, 0u);
+    EXPECT_EQ(LastLock().size, capacity);
+    EXPECT_EQ(LastLock().flags, static_cast<DWORD>(D3DLOCK_DISCARD));
+
+    // Another layout flushes and locks on behind the first batch, byte for byte, without overwriting.
+    Reserve(BATCH_FORMAT_POS_COLOUR, 3);
+    EXPECT_EQ(LastLock().offset, 6u * 24u);
+    EXPECT_EQ(LastLock().size, capacity - 6u * 24u);
+    EXPECT_EQ(LastLock().flags, static_cast<DWORD>(D3DLOCK_NOOVERWRITE));
+    FlushVertexBatch();
+
+    // A batch that would pass the end wraps to the start and discards.
+    const int32_t past = static_cast<int32_t>((capacity - 6u * 24u - 3u * 16u) / 36u) + 1;
+    if (past <= Batch_GetMaxVertices())
+    {
+        Reserve(BATCH_FORMAT_POS_NORMAL_COLOUR_UV, past);
+        EXPECT_EQ(LastLock().offset, 0u);
+        EXPECT_EQ(LastLock().flags, static_cast<DWORD>(D3DLOCK_DISCARD));
+        EXPECT_EQ(g_BuffersMade.size(), 1u);
+    }
+
+    // A batch larger than the whole buffer replaces it with one of the next doubled size.
+    const int32_t larger = static_cast<int32_t>(capacity / 36u) + 1;
+    if (larger <= Batch_GetMaxVertices())
+    {
+        Reserve(BATCH_FORMAT_POS_NORMAL_COLOUR_UV, larger);
+        ASSERT_EQ(g_BuffersMade.size(), 2u);
+        EXPECT_EQ(g_BuffersMade[1].length, capacity * 2u);
+        EXPECT_EQ(LastLock().offset, 0u);
+    }
+}
+
+TEST_F(BatchBufferTest, APoolBufferRestsFourFramesBeforeABatchUsesItAgain)
+{
+    Batch_SetMethod(1);
+    std::vector<const IDirect3DVertexBuffer9*> perFrame;
+    for (int frame = 0; frame < 7; ++frame)
+    {
+        Reserve(BATCH_FORMAT_POS_COLOUR_UV, 6);
+        perFrame.push_back(LastLock().buffer);
+        if (frame == 0)
+        {
+            // The first lock of a buffer in a frame discards; a second batch in the frame appends behind it.
+            EXPECT_EQ(LastLock().offset, 0u);
+            EXPECT_EQ(LastLock().flags, static_cast<DWORD>(D3DLOCK_DISCARD));
+            FlushVertexBatch();
+            Reserve(BATCH_FORMAT_POS_COLOUR_UV, 3);
+            EXPECT_EQ(LastLock().buffer, perFrame[0]);
+            EXPECT_EQ(LastLock().offset, 6u * 24u);
+            EXPECT_EQ(LastLock().flags, static_cast<DWORD>(D3DLOCK_NOOVERWRITE));
+        }
+        FlushVertexBatch();
+        Batch_ResetFrame();
+    }
+    ASSERT_EQ(g_BuffersMade.size(), 5u);
+    for (const BufferMade& made : g_BuffersMade)
+    {
+        EXPECT_EQ(made.length % (16384u * 24u), 0u);
+        EXPECT_EQ(made.usage, static_cast<DWORD>(D3DUSAGE_DYNAMIC));
+        EXPECT_EQ(made.pool, D3DPOOL_SYSTEMMEM);
+    }
+    for (int frame = 1; frame < 5; ++frame)
+        for (int earlier = 0; earlier < frame; ++earlier)
+            EXPECT_NE(perFrame[frame], perFrame[earlier]) << "frame " << frame;
+    EXPECT_EQ(perFrame[5], perFrame[0]);
+    EXPECT_EQ(perFrame[6], perFrame[1]);
+
+    // A layout of its own never shares a buffer of another layout.
+    Reserve(BATCH_FORMAT_POS_COLOUR, 3);
+    EXPECT_EQ(g_BuffersMade.size(), 6u);
+}
+
+TEST_F(BatchBufferTest, DrawingFromMemoryMakesNoVertexBuffer)
+{
+    Batch_SetMethod(2);
+    Reserve(BATCH_FORMAT_POS_COLOUR_UV, 6);
+    Reserve(BATCH_FORMAT_POS_COLOUR, 3);
+    Reserve(BATCH_FORMAT_POS_NORMAL_COLOUR_UV, Batch_GetMaxVertices());
+    FlushVertexBatch();
+    Batch_ResetFrame();
+    EXPECT_TRUE(g_BuffersMade.empty());
+    EXPECT_TRUE(UnlockableBuffer::locks.empty());
 }
 
 INSTANTIATE_TEST_SUITE_P(VertexBufferMethods, BatchLockTest, ::testing::Values(0, 1),

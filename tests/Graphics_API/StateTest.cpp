@@ -2,7 +2,9 @@
 // effect on pixels, the world-transform stack, view bounds, culling rectangle and graphics size.
 #include "DeviceRunnerFixture.h"
 
+#include "Files/Graphics/TBitmap.h"
 #include "Files/Graphics_API/Matrices.h"
+#include "Files/Graphics_API/Readback.h"
 
 #include <bit>
 
@@ -249,4 +251,36 @@ TEST_F(StateTest, GetPixelAnswersInTheEnginesColourOrder)
     ASSERT_TRUE(Graphics_BeginFrame());
     Graphics_Clear(0xFF112233u, 1.0f, 0, CLEAR_TARGET);
     EXPECT_EQ(Graphics_GetPixel(3, 4) & 0xFFFFFF, 0x112233u);
+}
+
+TEST_F(StateTest, GrabbingTheScreenIsCutToTheViewBounds)
+{
+    ASSERT_TRUE(Graphics_BeginFrame());
+    Graphics_Clear(0xFF112233u, 1.0f, 0, CLEAR_TARGET);
+    // The view's bounds are 40 x 30, well inside the back buffer.
+    Graphics_SetViewProjection(0, 0, 40, 30, 0);
+    struct Case
+    {
+        int32_t x, y, w, h;
+        int32_t expectedW, expectedH; // 0: no bitmap
+    };
+    const Case cases[] = {
+        {30, 20, 100, 100, 10, 10}, {-5, -5, 8, 8, 8, 8}, {0, 0, 40, 30, 40, 30},
+        {45, 0, 5, 5, 0, 0},        {0, 35, 5, 5, 0, 0},  {0, 0, 0, 5, 0, 0},
+    };
+    for (const Case& c : cases)
+    {
+        TBitmap* grabbed = Graphics_GrabScreen(c.x, c.y, c.w, c.h);
+        if (c.expectedW == 0)
+        {
+            EXPECT_EQ(grabbed, nullptr) << c.x << ", " << c.y;
+            delete grabbed;
+            continue;
+        }
+        ASSERT_NE(grabbed, nullptr) << c.x << ", " << c.y;
+        EXPECT_EQ(grabbed->GetWidth(), c.expectedW) << c.x << ", " << c.y;
+        EXPECT_EQ(grabbed->GetHeight(), c.expectedH) << c.x << ", " << c.y;
+        delete grabbed;
+    }
+    Graphics_SetViewProjection(0, 0, kWidth, kHeight, 0);
 }

@@ -8,6 +8,7 @@
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/Surface.h"
+#include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 
@@ -124,6 +125,19 @@ TEST_F(SurfaceTest, TheApplicationSurfaceNeedsForceAndADeviceResetFreesEverySurf
     EXPECT_FALSE(Surface_Exists(other));
     EXPECT_EQ(g_ApplicationSurface, SURFACE_NONE);
     EXPECT_EQ(Surface_Create(8, 8, -1), other + 1) << "the counter is not reset";
+}
+
+TEST_F(SurfaceTest, FreeingEveryTextureFreesEverySurface)
+{
+    const int32_t a = Surface_Create(8, 8, -1), b = Surface_Create(4, 4, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, b));
+    Texture_FreeAll();
+    EXPECT_FALSE(Surface_Exists(a));
+    EXPECT_FALSE(Surface_Exists(b));
+    EXPECT_EQ(Surface_GetTarget(), -1);
+    // A texture made afterwards in a reused slot belongs to no surface.
+    EXPECT_GE(Texture_Create(8, 8, false), 0);
+    EXPECT_FALSE(Surface_Exists(a));
 }
 
 TEST_F(SurfaceTest, SurfacesDrawWhereTheyAreAskedTo)

@@ -167,6 +167,12 @@ TEST_F(TextureDrawTest, TextureSizesFollowThePowerOfTwoRule)
     EXPECT_FLOAT_EQ(Texture_GetUsedWidth(slot), 0.78125f);
     EXPECT_FLOAT_EQ(Texture_GetUsedHeight(slot), 60.0f / 64.0f);
     EXPECT_FLOAT_EQ(Texture_GetUsedWidth(12345), 1.0f);
+
+    // Pixels wider than the largest texture keep the part that fits: never a used part beyond the texture.
+    const std::vector<uint32_t> wide(9000 * 3, 0xFFFFFFFFu);
+    const int32_t capped = Texture_CreateFromPixels(9000, 3, wide.data(), int32_t(wide.size() * 4));
+    EXPECT_FLOAT_EQ(Texture_GetUsedWidth(capped), 1.0f);
+    EXPECT_FLOAT_EQ(Texture_GetUsedHeight(capped), 0.75f);
 }
 
 std::vector<uint8_t> RawBlock(uint32_t width, uint32_t height, uint32_t kind, const std::vector<uint8_t>& pixels)
