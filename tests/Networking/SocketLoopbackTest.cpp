@@ -4,6 +4,8 @@
 
 #include <sys/ioctl.h>
 
+#include <algorithm>
+
 using BuiltinCall::R;
 using BuiltinCall::Str;
 using namespace NetTest;
@@ -155,6 +157,36 @@ TEST_F(Loopback, AServerAtItsMaximumSaysByeAndTakesANewClientOnceOneLeaves)
     EXPECT_EQ(Events()[2].type, 1);
     EXPECT_NE(testing::internal::GetCapturedStdout().find("Client Refused: 127.0.0.1\n"), std::string::npos);
     testing::internal::CaptureStdout();
+}
+
+TEST_F(Loopback, AClientGoneBeforeItsGreetingGivesBackItsPlaceAndItsSlot)
+{
+    const int32_t server = int32_t(Call("network_create_server", {R(0), R(0), R(1)}));
+    // Connected and reset before the server's poll: the greeting cannot be sent.
+    const int gone = PosixConnect(ServerPort(server));
+    const linger reset{1, 0};
+    setsockopt(gone, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    close(gone);
+    m_Posix.erase(std::find(m_Posix.begin(), m_Posix.end(), gone));
+    usleep(20000);
+    for (int i = 0; i < 5; ++i)
+        Network_Tick();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("send error"), std::string::npos);
+    testing::internal::CaptureStdout();
+    int32_t slotsInUse = 0;
+    for (const NetworkSlot& slot : g_NetworkSlots)
+        slotsInUse += slot.inUse;
+    EXPECT_EQ(slotsInUse, 1) << "only the server keeps a slot";
+
+    // The server's one place is free again: the next client is greeted, not refused.
+    const int next = PosixConnect(ServerPort(server));
+    PollUntil([&] {
+        int n = 0;
+        ioctl(next, FIONREAD, &n);
+        return n >= 18;
+    });
+    EXPECT_EQ(ReadN(next, 18), std::vector<uint8_t>(NETWORK_GREETING, NETWORK_GREETING + 18));
+    EXPECT_TRUE(Events().empty());
 }
 
 TEST_F(Loopback, UdpDatagramsReportTheirSender)
