@@ -6,6 +6,7 @@
 #include "Files/Code/VM_Debug.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/Profiler.h"
+#include "Files/Graphics_API/Display.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Networking/zvServer.h"
@@ -17,6 +18,7 @@
 #include "Files/Runtime/Messages.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/Thread.h"
 #include "Files/Runtime/RunConfig.h"
 #include "Files/Runtime/Timing.h"
 
@@ -102,6 +104,19 @@ void OnPacket(zvSocket* socket, IBuffer* reply, const uint8_t* packet, int32_t l
 {
     ProcessDebugPacket(socket, reply, packet, length);
 }
+
+// Services the link while the main thread waits in a modal dialog and leaves the link alone.
+Thread* s_DialogWorker = nullptr;
+
+uint32_t DialogWorker(Thread* thread)
+{
+    for (;;)
+    {
+        ServiceServer();
+        if (thread->StopRequested()) return 0;
+        Thread_Sleep(16);
+    }
+}
 } // namespace
 
 void Debug_InitRemoteInterface()
@@ -135,6 +150,7 @@ bool Debug_StartServer(int32_t port)
 void Debug_StopServer()
 {
     if (s_Link.server == nullptr) return;
+    if (s_DialogWorker != nullptr) Debug_StopDialogThread();
     NetworkBusy busy;
     DebuggerDestroyIPSocket();
     zvServer* server = s_Link.server;
@@ -268,6 +284,29 @@ bool Debug_IsConnected()
     return s_Link.connected;
 }
 
+void Debug_StartDialogThread()
+{
+    Profiler::SetPaused(true);
+    if (s_DialogWorker != nullptr || s_Link.server == nullptr) return;
+    g_VMDebug.pauseRequest = false;
+    s_DialogWorker = new Thread();
+    if (!s_DialogWorker->Start(DialogWorker, nullptr))
+    {
+        delete s_DialogWorker;
+        s_DialogWorker = nullptr;
+    }
+}
+
+void Debug_StopDialogThread()
+{
+    Profiler::SetPaused(false);
+    if (s_DialogWorker == nullptr) return;
+    s_DialogWorker->RequestStop();
+    s_DialogWorker->Wait();
+    delete s_DialogWorker;
+    s_DialogWorker = nullptr;
+}
+
 void Debug_OnConnect(bool connected)
 {
     s_Link.connected = connected;
@@ -289,6 +328,7 @@ void Debug_SetPaused(bool paused)
     s_Link.paused = paused;
     g_VMDebug.stepLine = -1;
     g_VMDebug.stepKind = -1;
+    if (!paused) Display_BringToFront();
 }
 
 bool Debug_IsPaused()

@@ -35,6 +35,9 @@ void Debug_ServiceLink();
 // The paused loop of a runtime error while a debugger is connected.
 void Debug_BreakLoop();
 bool Debug_IsConnected();
+// Around a modal dialog while a debugger is connected: a worker services the link until the dialog closes.
+void Debug_StartDialogThread();
+void Debug_StopDialogThread();
 void Debug_OnConnect(bool connected);
 void Debug_SetPaused(bool paused);
 bool Debug_IsPaused();

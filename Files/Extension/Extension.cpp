@@ -477,7 +477,8 @@ void External_Call(int32_t index, int32_t argumentCount, const RValue* arguments
         types[i] = text ? &ffi_type_pointer : &ffi_type_double;
         values[i] = text ? static_cast<void*>(&texts[i]) : static_cast<void*>(&reals[i]);
     }
-    if (s_CallsSuppressed) return;
+    // "-ext" on the command line stops every call, from the built-ins and from extension packages alike.
+    if (s_CallsSuppressed || g_NoExternalCalls) return;
     ffi_cif cif;
     ffi_type* resultType = f->resultKind == 1 ? &ffi_type_pointer : &ffi_type_double;
     if (ffi_prep_cif(&cif, FFI_DEFAULT_ABI, static_cast<unsigned>(argumentCount), resultType, types) != FFI_OK) return;

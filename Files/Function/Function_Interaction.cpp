@@ -4,6 +4,7 @@
 
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue_Convert.h"
+#include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Font/Graphics_Text.h"
 #include "Files/IO/Dialog.h"
 #include "Files/IO/FileDialogs.h"
@@ -316,9 +317,28 @@ std::string ShownText(int32_t count, RValue* arguments, int32_t i)
     return text;
 }
 
+// A modal dialog holds the main thread: a connected debugger is answered meanwhile by a worker.
+struct DebuggerDuringDialog
+{
+    DebuggerDuringDialog() : active(Debug_IsConnected())
+    {
+        if (active) Debug_StartDialogThread();
+    }
+    ~DebuggerDuringDialog()
+    {
+        if (active) Debug_StopDialogThread();
+    }
+    DebuggerDuringDialog(const DebuggerDuringDialog&) = delete;
+    DebuggerDuringDialog& operator=(const DebuggerDuringDialog&) = delete;
+    const bool active;
+};
+
 void F_ShowMessage(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    ShowMessageBox(ShownText(count, arguments, 0).c_str());
+    {
+        DebuggerDuringDialog debugger;
+        ShowMessageBox(ShownText(count, arguments, 0).c_str());
+    }
     ZVSetReal(result, 0);
     ClearInput();
 }
@@ -332,7 +352,10 @@ void F_ShowMessageAsync(RValue* result, CInstance*, CInstance*, int32_t count, R
 
 void F_ShowQuestion(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    ZVSetReal(result, Question_Show(Window_GetCaption(), ShownText(count, arguments, 0).c_str()) ? 1 : 0);
+    {
+        DebuggerDuringDialog debugger;
+        ZVSetReal(result, Question_Show(Window_GetCaption(), ShownText(count, arguments, 0).c_str()) ? 1 : 0);
+    }
     ClearInput();
 }
 
@@ -346,8 +369,12 @@ void F_ShowQuestionAsync(RValue* result, CInstance*, CInstance*, int32_t count, 
 void F_GetString(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     char* answer = nullptr;
-    const bool answered = InputQuery_Show(Window_GetCaption(), ArgText(count, arguments, 0).c_str(),
-                                          ShownText(count, arguments, 1).c_str(), &answer);
+    bool answered = false;
+    {
+        DebuggerDuringDialog debugger;
+        answered = InputQuery_Show(Window_GetCaption(), ArgText(count, arguments, 0).c_str(),
+                                   ShownText(count, arguments, 1).c_str(), &answer);
+    }
     ZVSetText(result, answered ? answer : "");
     MemoryManager::Free(answer);
     ClearInput();
@@ -356,9 +383,13 @@ void F_GetString(RValue* result, CInstance*, CInstance*, int32_t count, RValue* 
 void F_GetInteger(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     char* answer = nullptr;
-    if (InputQuery_Show(Window_GetCaption(), ArgText(count, arguments, 0).c_str(),
-                        ShownText(count, arguments, 1).c_str(), &answer))
-        ZVSetReal(result, std::strtod(answer, nullptr));
+    bool answered = false;
+    {
+        DebuggerDuringDialog debugger;
+        answered = InputQuery_Show(Window_GetCaption(), ArgText(count, arguments, 0).c_str(),
+                                   ShownText(count, arguments, 1).c_str(), &answer);
+    }
+    if (answered) ZVSetReal(result, std::strtod(answer, nullptr));
     MemoryManager::Free(answer);
     ClearInput();
 }

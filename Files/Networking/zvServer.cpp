@@ -185,8 +185,19 @@ void zvServer::AcceptClient()
         socket->m_State = SOCKET_STATE_GREETED;
         if (socket->Write(NETWORK_GREETING, 18) != 18)
         {
-            m_pClients->Remove(socket);
+            // A client that cannot take the greeting has gone already: it gives back its place and its slot.
+            RemoveClient(socket);
             RunnerConsole.Output("send error");
+            socket->Close();
+            socket->m_State = SOCKET_STATE_CLOSED;
+            if (socket->m_Debugger)
+            {
+                socket->Destroy();
+                Network_Retire(socket);
+            }
+            else
+                NetworkSlot_FreeBySocket(socket);
+            return;
         }
     }
     if (socket->m_Debugger) socket->m_pReplyBuffer = new Buffer_Standard(m_ReplyBufferSize, BUFFER_GROW, 1);

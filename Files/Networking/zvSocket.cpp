@@ -575,7 +575,8 @@ int32_t zvSocket::Handshake()
     {
         const int32_t pending = Pending();
         RunnerConsole.Output("handshake wait2 peek %d\n", pending);
-        if (expired && pending <= 0)
+        // Past the time-out only the confirmation itself is still awaited: anything else ends the wait.
+        if (expired && pending != 12)
         {
             Close();
             return 0;

@@ -478,3 +478,54 @@ TEST_F(DebuggerStart, AHeldStartStaysPausedWithoutADebugger)
     EXPECT_FALSE(Debug_IsWaitingForDebugger());
     EXPECT_FALSE(g_DebuggerHold);
 }
+
+TEST_F(DebuggerLink, AModalDialogLeavesTheDebuggerAnswered)
+{
+    // The main thread is held in a dialog and services nothing: the worker answers.
+    Debug_StartDialogThread();
+    Write(Request(15, {}));
+    const Bytes reply = Read(16);
+    ASSERT_EQ(reply.size(), 16u);
+    EXPECT_EQ(Word(reply, 0), 0xBE11C0DEu);
+    EXPECT_EQ(Word(reply, 4), 16u);
+    EXPECT_EQ(Word(reply, 8), 15u);
+    EXPECT_EQ(Word(reply, 12), 0xFFFFFFFFu);
+    Debug_StopDialogThread();
+
+    // Once the dialog is closed only the frame's service answers.
+    Write(Request(15, {}));
+    usleep(100000);
+    uint8_t byte;
+    EXPECT_LT(recv(m_Fd, &byte, 1, MSG_DONTWAIT), 0);
+    Debug_ServiceLink();
+    EXPECT_EQ(Read(16).size(), 16u);
+}
+
+TEST_F(DebuggerLink, ConsoleTextTooLongForTheOutputIsDroppedWholeAndUnknownCommandsAreLogged)
+{
+    Bytes status;
+    Put(status, 7);
+    Put(status, 0);
+    // The text after the status's fixed fields: paused, tag, frame rate, memory, a 64-bit zero.
+    const auto output = [&] {
+        const Bytes reply = Exchange(Request(1, status));
+        const uint32_t length = Word(reply, 36);
+        if (length == 0 || 40 + length > reply.size()) return std::string("<malformed>");
+        return std::string(reinterpret_cast<const char*>(reply.data()) + 40, length - 1);
+    };
+    output();
+    Debug_AppendOutput(std::string(40000, 'a').c_str());
+    Debug_AppendOutput("short\n");
+    Write(Request(5, {}));
+    EXPECT_TRUE(Silent()) << "command 5 has no reply";
+    EXPECT_EQ(output(), "short\nProcessDebugPacket called with unknown command 5\n");
+    EXPECT_EQ(output(), "") << "the text went with the last status";
+
+    // 32766 bytes are held; a text that would go past them is not.
+    Debug_AppendOutput(std::string(32765, 'b').c_str());
+    Debug_AppendOutput("c");
+    Debug_AppendOutput("d");
+    const std::string full = output();
+    EXPECT_EQ(full.size(), 32766u);
+    EXPECT_EQ(full.back(), 'c');
+}

@@ -2,6 +2,7 @@
 // library may be loaded from.
 #include "Files/Code/RValue.h"
 #include "Files/Extension/Extension.h"
+#include "Files/Runtime/RunConfig.h"
 #include "tests/fixtures/ContainerRun.h"
 
 #include <gtest/gtest.h>
@@ -133,15 +134,27 @@ TEST_F(External, FreeingALibraryUnbindsItsFunctionsUntilDefinedAgain)
 
 TEST_F(External, SuppressedCallsNeverReachTheLibrary)
 {
-    const int32_t add = Define("fixture_add", {0, 0});
-    const double before = Calls();
-    External_SetCallsSuppressed(true);
-    RValue args[] = {Real(1), Real(2)};
-    RValue r = Real(9);
-    External_Call(add, 2, args, &r);
-    EXPECT_EQ(r.val, 0);
-    External_SetCallsSuppressed(false);
-    EXPECT_EQ(Calls(), before);
+    // Suppressed directly, and by "-ext" on the command line; definitions still load and register.
+    bool* const switches[] = {nullptr, &g_NoExternalCalls};
+    for (bool* commandLine : switches)
+    {
+        SCOPED_TRACE(commandLine != nullptr ? "-ext" : "suppressed");
+        const double before = Calls();
+        if (commandLine != nullptr)
+            *commandLine = true;
+        else
+            External_SetCallsSuppressed(true);
+        ASSERT_GE(Define("fixture_RegisterCallbacks", {}), 0);
+        const int32_t add = Define("fixture_add", {0, 0});
+        ASSERT_GE(add, 0);
+        RValue args[] = {Real(1), Real(2)};
+        RValue r = Real(9);
+        External_Call(add, 2, args, &r);
+        EXPECT_EQ(r.val, 0);
+        g_NoExternalCalls = false;
+        External_SetCallsSuppressed(false);
+        EXPECT_EQ(Calls(), before + 100) << "the registration ran, the call did not";
+    }
 }
 
 TEST_F(External, RegisterCallbacksRunsWhenDefined)

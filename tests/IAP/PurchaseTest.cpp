@@ -281,3 +281,53 @@ TEST_F(Purchases, AnEventMapTheGameDestroysIsNotDestroyedTwice)
     const int32_t reused = NewMap();
     EXPECT_NE(DsMap_FromIndex(reused), nullptr);
 }
+
+TEST_F(Purchases, DeferredRequestsRunOnePerReadyEventAndARestoreDropsRequestsSilently)
+{
+    UseStore("product coins 0.99 Consumable A bag of coins\n");
+    Str products("{\"coins\": {}}");
+    Call("iap_activate", {products});
+    Str coins("coins"), none("none");
+    EXPECT_EQ(Call("iap_acquire", {coins, Str("")}).Real(), 0);
+    Call("iap_consume", {none});
+    Call("iap_restore_all", {});
+    const std::string asked = Log();
+    EXPECT_NE(asked.find("BILLING(R): Error, product -1 does not exist\n"), std::string::npos);
+    size_t deferrals = 0;
+    for (size_t at = asked.find("Request deferred"); at != std::string::npos; at = asked.find("Request deferred", at + 1))
+        ++deferrals;
+    EXPECT_EQ(deferrals, 2u) << "the purchase and the restore wait; the missing product never reaches the gate";
+
+    // Each event that makes the store ready runs the oldest waiting request, and only that one.
+    struct Step
+    {
+        const char* ran; // the deferred request the dispatch runs, or nothing
+        int32_t state;
+    };
+    const Step steps[] = {{"BILLING: Executing deferred request=1\n", 2}, {"BILLING: Executing deferred request=4\n", 3}};
+    for (const Step& step : steps)
+    {
+        IAP_DispatchEvents();
+        const std::string log = Log();
+        EXPECT_NE(log.find(step.ran), std::string::npos) << log;
+        EXPECT_EQ(log.find("Executing deferred"), log.rfind("Executing deferred")) << "one per event";
+        EXPECT_EQ(IAP_State(), step.state);
+    }
+
+    // While restoring, requests are dropped without a word.
+    Call("iap_consume", {coins});
+    Call("iap_activate", {products});
+    EXPECT_EQ(Log().find("BILLING"), std::string::npos);
+    IAP_DispatchEvents();
+    EXPECT_EQ(IAP_State(), 1);
+
+    // A store event without a type changes nothing and reaches the game as it is.
+    CDS_Map* bare = new CDS_Map(16);
+    bare->AddCString("note", 5, nullptr);
+    IAP_PostStoreMap(bare);
+    s_Events.clear();
+    IAP_DispatchEvents();
+    ASSERT_EQ(s_Events.size(), 1u);
+    EXPECT_EQ(s_Events[0], "note=5");
+    EXPECT_EQ(IAP_State(), 1);
+}

@@ -151,3 +151,49 @@ TEST_F(ReliableUdp, AFullRingIsAcknowledgedAtOnceAndASocketTakesItsEntriesAlong)
     Call("network_destroy", {R(a)});
     EXPECT_EQ(Rely_PeerCount(), 0);
 }
+
+TEST_F(ReliableUdp, NumberedDatagramsGoOutCheckedAndOnlyTheOldestIsResentEachFrame)
+{
+    // A plain UDP socket listens in for the layer's datagrams.
+    const int peer = socket(AF_INET, SOCK_DGRAM, 0);
+    m_Posix.push_back(peer);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(peer, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    socklen_t length = sizeof at;
+    getsockname(peer, reinterpret_cast<sockaddr*>(&at), &length);
+    timeval t{0, 200000};
+    setsockopt(peer, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+    const auto next = [&] {
+        std::vector<uint8_t> d(2048);
+        const ssize_t n = recv(peer, d.data(), d.size(), 0);
+        d.resize(n > 0 ? size_t(n) : 0);
+        return d;
+    };
+    Str host("127.0.0.1");
+    const auto send = [&](const std::vector<uint8_t>& bytes) {
+        return Call("network_send_udp", {R(a), host, R(ntohs(at.sin_port)), R(Buffer(bytes)), R(double(bytes.size()))});
+    };
+
+    EXPECT_EQ(send(Bytes(10)), 10);
+    EXPECT_EQ(send(Bytes(3, 9)), 3);
+    const std::vector<uint8_t> first = next(), second = next();
+    EXPECT_EQ(first, Datagram(1, 1, Bytes(10))) << "CRC of bytes 4 on, type 1, number 1, then the payload";
+    EXPECT_EQ(second, Datagram(1, 2, Bytes(3, 9)));
+
+    // Both are overdue: each frame resends one, oldest first, and a resent one waits another three seconds.
+    s_Now += 3000001;
+    const std::vector<std::vector<uint8_t>> expected[] = {{first}, {second}, {}};
+    for (const auto& resent : expected)
+    {
+        Rely_Service();
+        std::vector<std::vector<uint8_t>> got;
+        for (std::vector<uint8_t> d = next(); !d.empty(); d = next())
+            got.push_back(d);
+        EXPECT_EQ(got, resent);
+    }
+    s_Now += 3000001;
+    Rely_Service();
+    EXPECT_EQ(next(), first);
+}

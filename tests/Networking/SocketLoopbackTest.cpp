@@ -4,6 +4,8 @@
 
 #include <sys/ioctl.h>
 
+#include <algorithm>
+
 using BuiltinCall::R;
 using BuiltinCall::Str;
 using namespace NetTest;
@@ -157,6 +159,36 @@ TEST_F(Loopback, AServerAtItsMaximumSaysByeAndTakesANewClientOnceOneLeaves)
     testing::internal::CaptureStdout();
 }
 
+TEST_F(Loopback, AClientGoneBeforeItsGreetingGivesBackItsPlaceAndItsSlot)
+{
+    const int32_t server = int32_t(Call("network_create_server", {R(0), R(0), R(1)}));
+    // Connected and reset before the server's poll: the greeting cannot be sent.
+    const int gone = PosixConnect(ServerPort(server));
+    const linger reset{1, 0};
+    setsockopt(gone, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
+    close(gone);
+    m_Posix.erase(std::find(m_Posix.begin(), m_Posix.end(), gone));
+    usleep(20000);
+    for (int i = 0; i < 5; ++i)
+        Network_Tick();
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("send error"), std::string::npos);
+    testing::internal::CaptureStdout();
+    int32_t slotsInUse = 0;
+    for (const NetworkSlot& slot : g_NetworkSlots)
+        slotsInUse += slot.inUse;
+    EXPECT_EQ(slotsInUse, 1) << "only the server keeps a slot";
+
+    // The server's one place is free again: the next client is greeted, not refused.
+    const int next = PosixConnect(ServerPort(server));
+    PollUntil([&] {
+        int n = 0;
+        ioctl(next, FIONREAD, &n);
+        return n >= 18;
+    });
+    EXPECT_EQ(ReadN(next, 18), std::vector<uint8_t>(NETWORK_GREETING, NETWORK_GREETING + 18));
+    EXPECT_TRUE(Events().empty());
+}
+
 TEST_F(Loopback, UdpDatagramsReportTheirSender)
 {
     const int32_t a = int32_t(Call("network_create_socket", {R(1)}));
@@ -284,4 +316,40 @@ TEST_F(Loopback, MisuseIsReportedAndTouchesNothingOutsideTheTable)
     EXPECT_NE(LastError().find("Illegal socket index"), std::string::npos);
     Call("network_connect", {R(0), R(1), R(80)});
     EXPECT_NE(LastError().find("Illegal argument type"), std::string::npos);
+
+    struct Message
+    {
+        const char* name;
+        std::vector<RValue> args;
+        const char* text;
+    };
+    const Message messages[] = {
+        {"network_create_server", {R(0), R(0), R(1015)},
+         "Maximum number of clients for server must be less than 1014 on this platform"},
+        {"network_create_server_raw", {R(0), R(0), R(0)}, "Maximum number of clients for server cannot be less than 1"},
+        {"network_create_socket", {R(2)}, "Error: Bluetooth not yet implemented"},
+        {"network_send_broadcast", {R(0), R(9), R(4321), R(4)}, "Illegal Buffer ID"},
+        {"network_receive_packet", {R(0), R(4321), R(4)}, "Illegal Buffer ID"},
+        {"network_set_config", {R(1), host}, "Illegal argument type"},
+        {"network_create_socket", {R(0), R(0), R(0)}, "Illegal argument count"},
+    };
+    for (const Message& m : messages)
+    {
+        Call("network_set_config", {R(5), R(1)});
+        Call(m.name, m.args);
+        EXPECT_NE(LastError().find(m.text), std::string::npos) << m.name << ": " << LastError();
+    }
+    // A port already taken: the slot is given back and the result is -1.
+    const int32_t holder = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+    ASSERT_GE(holder, 0);
+    int32_t before = 0;
+    for (const NetworkSlot& slot : g_NetworkSlots)
+        before += slot.inUse;
+    EXPECT_EQ(Call("network_create_socket_ext", {R(1), R(SocketPort(holder))}), -1);
+    int32_t after = 0;
+    for (const NetworkSlot& slot : g_NetworkSlots)
+        after += slot.inUse;
+    EXPECT_EQ(after, before);
+    // The largest maximum is allowed.
+    EXPECT_GE(Call("network_create_server", {R(0), R(0), R(1014)}), 0);
 }
