@@ -1,7 +1,9 @@
 #include "Files/Code/VariableList.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Code/RValue_Convert.h"
 #include "Platform/Assert.h"
 #include "Platform/Crc32.h"
+#include "Platform/MemoryManager.h"
 #include "VariableTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -221,6 +223,44 @@ TEST_F(VariableListSaveTest, RoundTripSkipsUnknownNamesWithOneWarningEach)
     EXPECT_EQ(Text(result), "Edda");
     EXPECT_EQ(VariableMap_FindById(&loaded, name2)->m_Hash, uint32_t(name2)) << "a loaded node hashes by the whole id";
     Drop(&result);
+}
+
+// The saved entries run bucket by bucket from 0 to 63, each chain from its head (the newest node): neither
+// the insertion order nor the order list. Ids from 100000 start in bucket 32, so 100031 lands in bucket 63
+// and 100032 and 100096 share bucket 0.
+TEST_F(VariableListSaveTest, EntriesAreSavedBucketByBucketInChainOrder)
+{
+    // The fixture's names hold the first ids; "health" is 100000.
+    for (int32_t k = UserVariable_Count(); k <= 96; ++k)
+        ASSERT_EQ(UserVariable_FindOrAdd(("v" + std::to_string(k)).c_str()), VARIABLE_USER_BASE + k);
+    const int32_t inserted[] = {100031, 100032, 100000, 100096};
+    for (int32_t id : inserted)
+    {
+        RValue value = Real(id - VARIABLE_USER_BASE);
+        VariableMap_SetById(&m_List, id, ARRAY_INDEX_NONE, &value);
+    }
+    IBuffer buffer(256, 1, 1);
+    VariableMap_Serialise(&m_List, &buffer);
+    buffer.Seek(0, 0);
+
+    RValue count = Real(0.0);
+    ASSERT_EQ(buffer.Read(6, &count), 0);
+    EXPECT_EQ(count.val, 4.0);
+    const struct
+    {
+        const char* name;
+        double value;
+    } expected[] = {{"v96", 96}, {"v32", 32}, {"health", 0}, {"v31", 31}};
+    for (const auto& entry : expected)
+    {
+        char* name = buffer.ReadString();
+        ASSERT_NE(name, nullptr);
+        EXPECT_STREQ(name, entry.name);
+        MemoryManager::Free(name);
+        RValue value = Real(-1.0);
+        ASSERT_TRUE(RValue_Deserialise(&value, &buffer));
+        EXPECT_EQ(value.val, entry.value) << entry.name;
+    }
 }
 
 TEST_F(VariableListSaveTest, RemovedNodeIsNotSaved)

@@ -1,5 +1,6 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/RValue_Convert.h"
 #include "VariableErrorCapture.h"
 #include "VariableTestSupport.h"
 
@@ -436,6 +437,44 @@ TEST_F(GlobalsSaveTest, RoundTripRestoresValuesAndTheFlagTable)
     EXPECT_EQ(VariableFlags_Size(), VARIABLE_FLAG_TABLE_SIZE);
     EXPECT_EQ(VariableFlags_Get(100005), 0);
     EXPECT_EQ(VariableFlags_Get(5), 0);
+}
+
+// A saved game carries its own variable-flag table: the table takes the saved size (none for 0) and every
+// non-zero entry reads as 1.
+TEST_F(GlobalsSaveTest, TheSavedFlagTableReplacesTheRunningOne)
+{
+    const struct
+    {
+        std::vector<int32_t> saved;
+        std::vector<uint8_t> loaded;
+    } cases[] = {
+        {{0, 5, -2, 1, 0}, {0, 1, 1, 1, 0}},
+        {{}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        VariableFlags_Init();
+        IBuffer buffer(256, 1, 1);
+        RValue number = Real(kSlots);
+        buffer.Write(BUFFER_S32, &number);
+        const RValue undefined = OfKind(VALUE_UNDEFINED);
+        for (int32_t i = 0; i < kSlots; ++i)
+            RValue_Serialise(&undefined, &buffer);
+        number = Real(double(c.saved.size()));
+        buffer.Write(BUFFER_S32, &number);
+        for (int32_t entry : c.saved)
+        {
+            number = Real(entry);
+            buffer.Write(BUFFER_S32, &number);
+        }
+        buffer.Seek(0, 0);
+
+        ASSERT_TRUE(Globals_Load(&buffer)) << c.saved.size() << " entries";
+        EXPECT_EQ(VariableFlags_Size(), int32_t(c.loaded.size()));
+        for (size_t i = 0; i < c.loaded.size(); ++i)
+            EXPECT_EQ(VariableFlags_Get(VARIABLE_USER_BASE + int32_t(i)), c.loaded[i]) << "entry " << i;
+        EXPECT_EQ(VariableFlags_Get(VARIABLE_USER_BASE + int32_t(c.loaded.size())), 0) << "beyond the table";
+    }
 }
 
 TEST_F(GlobalsSaveTest, DifferentGlobalCountIsReported)
