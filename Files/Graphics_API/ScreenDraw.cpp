@@ -37,7 +37,7 @@ int32_t g_GUIWidth = -1, g_GUIHeight = -1;
 bool g_GUIMaximise = false;
 float g_GUIMaximiseXOffset = GUI_OFFSET_NOT_SET, g_GUIMaximiseYOffset = GUI_OFFSET_NOT_SET;
 float g_GUIMaximiseXScale = 1.0f, g_GUIMaximiseYScale = 1.0f;
-uint32_t g_WindowColour = 0;
+uint32_t g_WindowColour = 0xFF000000u;
 CInstance* g_CurrentDrawInstance = nullptr;
 int32_t g_ViewCurrent = 0;
 float g_PortScaleX = 1.0f, g_PortScaleY = 1.0f;

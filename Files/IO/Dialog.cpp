@@ -173,7 +173,6 @@ void DialogRequest_Poll(HTTP_REQ_CONTEXT* request)
     {
         const std::string text = answer.confirmed ? Fit(answer.value) : std::string();
         AsyncDialog_Complete(dialog->m_ID, answer.confirmed ? 1 : 0, text.c_str(), int32_t(text.size()));
-        RunnerConsole.Output(answer.confirmed ? "Finished dialog - IDOK\n" : "Finished dialog - IDCANCEL\n");
         break;
     }
     case DIALOG_QUESTION:

@@ -271,10 +271,10 @@ int32_t Window_GetCursor()
     return s_CursorConstant;
 }
 
-// The screen draw clears with the colour; the alpha byte is always full, so only the colour is kept.
+// The screen draw clears the window and the view area with the colour, always opaque.
 void Window_SetColour(int32_t colour)
 {
-    g_WindowColour = uint32_t(colour) & 0xFFFFFFu;
+    g_WindowColour = (uint32_t(colour) & 0xFFFFFFu) | 0xFF000000u;
 }
 
 int32_t Window_GetColour()

@@ -226,28 +226,28 @@ bool Mouse_CheckButtonReleased(int32_t button, int32_t device)
 
 void IO_RegisterInputFunctions()
 {
-    Function_Add("keyboard_get_numlock", F_KeyboardGetNumlock, 0, true);
-    Function_Add("keyboard_set_numlock", F_KeyboardSetNumlock, 1, true);
-    Function_Add("keyboard_key_press", F_KeyboardKeyPress, 1, true);
-    Function_Add("keyboard_key_release", F_KeyboardKeyRelease, 1, true);
-    Function_Add("keyboard_check_direct", F_KeyboardCheckDirect, 1, true);
-    Function_Add("mouse_check_button", F_MouseCheck<Mouse_CheckButton>, 1, true);
-    Function_Add("mouse_check_button_pressed", F_MouseCheck<Mouse_CheckButtonPressed>, 1, true);
-    Function_Add("mouse_check_button_released", F_MouseCheck<Mouse_CheckButtonReleased>, 1, true);
-    Function_Add("joystick_exists", F_JoystickExists, 1, true);
-    Function_Add("joystick_name", F_JoystickName, 1, true);
-    Function_Add("joystick_axes", F_JoystickAxes, 1, true);
-    Function_Add("joystick_buttons", F_JoystickButtons, 1, true);
-    Function_Add("joystick_has_pov", F_JoystickHasPov, 1, true);
-    Function_Add("joystick_direction", F_JoystickDirection, 1, true);
-    Function_Add("joystick_check_button", F_JoystickCheckButton, 2, true);
-    Function_Add("joystick_xpos", F_JoystickAxis<JOY_RETURNX, &JOYINFOEX::dwXpos>, 1, true);
-    Function_Add("joystick_ypos", F_JoystickAxis<JOY_RETURNY, &JOYINFOEX::dwYpos>, 1, true);
-    Function_Add("joystick_zpos", F_JoystickAxis<JOY_RETURNZ, &JOYINFOEX::dwZpos>, 1, true);
-    Function_Add("joystick_rpos", F_JoystickAxis<JOY_RETURNR, &JOYINFOEX::dwRpos>, 1, true);
-    Function_Add("joystick_upos", F_JoystickAxis<JOY_RETURNU, &JOYINFOEX::dwUpos>, 1, true);
-    Function_Add("joystick_vpos", F_JoystickAxis<JOY_RETURNV, &JOYINFOEX::dwVpos>, 1, true);
-    Function_Add("joystick_pov", F_JoystickPov, 1, true);
-    Function_Add("keyboard_wait", F_KeyboardWait, 0, true);
-    Function_Add("mouse_wait", F_MouseWait, 0, true);
+    Function_Add("keyboard_get_numlock", F_KeyboardGetNumlock, 0, false);
+    Function_Add("keyboard_set_numlock", F_KeyboardSetNumlock, 1, false);
+    Function_Add("keyboard_key_press", F_KeyboardKeyPress, 1, false);
+    Function_Add("keyboard_key_release", F_KeyboardKeyRelease, 1, false);
+    Function_Add("keyboard_check_direct", F_KeyboardCheckDirect, 1, false);
+    Function_Add("mouse_check_button", F_MouseCheck<Mouse_CheckButton>, 1, false);
+    Function_Add("mouse_check_button_pressed", F_MouseCheck<Mouse_CheckButtonPressed>, 1, false);
+    Function_Add("mouse_check_button_released", F_MouseCheck<Mouse_CheckButtonReleased>, 1, false);
+    Function_Add("joystick_exists", F_JoystickExists, 1, false);
+    Function_Add("joystick_name", F_JoystickName, 1, false);
+    Function_Add("joystick_axes", F_JoystickAxes, 1, false);
+    Function_Add("joystick_buttons", F_JoystickButtons, 1, false);
+    Function_Add("joystick_has_pov", F_JoystickHasPov, 1, false);
+    Function_Add("joystick_direction", F_JoystickDirection, 1, false);
+    Function_Add("joystick_check_button", F_JoystickCheckButton, 2, false);
+    Function_Add("joystick_xpos", F_JoystickAxis<JOY_RETURNX, &JOYINFOEX::dwXpos>, 1, false);
+    Function_Add("joystick_ypos", F_JoystickAxis<JOY_RETURNY, &JOYINFOEX::dwYpos>, 1, false);
+    Function_Add("joystick_zpos", F_JoystickAxis<JOY_RETURNZ, &JOYINFOEX::dwZpos>, 1, false);
+    Function_Add("joystick_rpos", F_JoystickAxis<JOY_RETURNR, &JOYINFOEX::dwRpos>, 1, false);
+    Function_Add("joystick_upos", F_JoystickAxis<JOY_RETURNU, &JOYINFOEX::dwUpos>, 1, false);
+    Function_Add("joystick_vpos", F_JoystickAxis<JOY_RETURNV, &JOYINFOEX::dwVpos>, 1, false);
+    Function_Add("joystick_pov", F_JoystickPov, 1, false);
+    Function_Add("keyboard_wait", F_KeyboardWait, 0, false);
+    Function_Add("mouse_wait", F_MouseWait, 0, false);
 }

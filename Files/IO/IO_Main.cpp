@@ -16,6 +16,7 @@
 #include "Files/IO/IniFile.h"
 #include "Platform/MemoryManager.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -485,7 +486,7 @@ void IO_ReadVirtualButtons(void* iniFile)
         if (key == nullptr) key = "";
         if (std::strncmp(key, "VK_", 3) == 0)
             v->key = ConstantLow8(key);
-        else if (std::strncmp(key, "MB_", 3) == 0 || key[0] == ' ' || key[0] == '\t')
+        else if (std::strncmp(key, "MB_", 3) == 0 || std::isspace(static_cast<unsigned char>(key[0])))
             v->key = 0;
         else
             v->key = uint8_t(key[0]);

@@ -72,7 +72,7 @@ LoadGameHooks g_LoadGameHooks = []
     hooks.Sprite_InitTextures = Sprite_InitTextures;
     hooks.Background_InitTextures = Background_InitTextures;
     hooks.Font_InitTextures = Font_InitTextures;
-    hooks.Window_SetColour = [](int32_t colour) { g_WindowColour = uint32_t(colour) & 0xFFFFFFu; };
+    hooks.Window_SetColour = [](int32_t colour) { g_WindowColour = (uint32_t(colour) & 0xFFFFFFu) | 0xFF000000u; };
     hooks.JS_InitGlobalObjects = JS_InitGlobalObjects;
     hooks.JS_BuildResourceObject = JS_BuildResourceObject;
     return hooks;

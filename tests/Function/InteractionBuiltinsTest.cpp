@@ -1,5 +1,6 @@
 // The interaction built-ins as the game calls them: keyboard checks and clears, the high-score built-ins,
 // and the stubs of other platforms with their console lines.
+#include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_PlatformStubs.h"
 #include "Files/IO/IO_Main.h"
@@ -130,4 +131,32 @@ TEST_F(Interaction, StubsLogTheirLinesAndAnswerTheirNeutralValues)
         EXPECT_EQ(result, c.result) << c.name;
     }
     EXPECT_EQ(Text("get_directory", {Arg("x")}), "");
+}
+
+TEST_F(Interaction, RegisteredWithTheirArgumentCountsAndFlags)
+{
+    const struct
+    {
+        const char* name;
+        int32_t arguments, flag;
+    } cases[] = {
+        {"show_message", 1, 0},          {"get_string", 2, 0},           {"get_open_filename_ext", 4, 0},
+        {"show_info", 0, 0},             {"message_caption", 2, 0},      {"get_directory_alt", 2, 0},
+        {"splash_set_caption", 1, 1},    {"splash_set_size", 2, 1},      {"splash_set_stop_mouse", 1, 1},
+        {"splash_show_text", 2, 1},      {"show_image", 3, 1},           {"show_text", 4, 1},
+        {"highscore_show_ext", 7, 0},    {"draw_highscore", 4, 0},       {"device_mouse_dbclick_enable", 0, 0},
+        {"browser_input_capture", 1, 0}, {"keyboard_get_numlock", 0, 0}, {"joystick_check_button", 2, 0},
+        {"mouse_check_button", 1, 0},    {"mouse_wait", 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        int32_t id = -1;
+        ASSERT_TRUE(Code_Function_Find(c.name, &id)) << c.name;
+        const char* name = nullptr;
+        TRoutine routine = nullptr;
+        int32_t arguments = -1, flag = -1;
+        Function_GetEntry(id, &name, &routine, &arguments, &flag);
+        EXPECT_EQ(arguments, c.arguments) << c.name;
+        EXPECT_EQ(flag, c.flag) << c.name;
+    }
 }

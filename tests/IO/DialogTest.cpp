@@ -170,26 +170,31 @@ TEST_F(Dialogs, AsynchronousInputQuestionAndLoginReportTheirStatus)
         HostDialogAnswer answer;
         std::map<std::string, double> reals;
         std::map<std::string, std::string> texts;
+        const char* console; // what the answer writes to the runner console
     };
     const Case cases[] = {
         {"input answered", "get_string_async", Answer(true, "12abc"), {{"status", 1}, {"value", 12}},
-         {{"result", "12abc"}}},
+         {{"result", "12abc"}}, ""},
         {"input cancelled", "get_integer_async", Answer(false, "ignored"), {{"status", 0}, {"value", 0}},
-         {{"result", ""}}},
-        {"question yes", "show_question_async", Answer(true), {{"status", 1}, {"value", 1}}, {{"result", "1"}}},
-        {"question no", "show_question_async", Answer(false), {{"status", 0}, {"value", 0}}, {{"result", ""}}},
+         {{"result", ""}}, ""},
+        {"question yes", "show_question_async", Answer(true), {{"status", 1}, {"value", 1}}, {{"result", "1"}},
+         "Finished dialog - IDOK\n"},
+        {"question no", "show_question_async", Answer(false), {{"status", 0}, {"value", 0}}, {{"result", ""}},
+         "Finished dialog - IDCANCEL\n"},
         {"login", "get_login_async", Answer(true, "jo", "secret"), {{"status", 3}},
-         {{"username", "jo"}, {"password", "secret"}}},
+         {{"username", "jo"}, {"password", "secret"}}, ""},
         {"login without a name", "get_login_async", Answer(true, "", "pw"), {{"status", 0}},
-         {{"username", ""}, {"password", "pw"}}},
+         {{"username", ""}, {"password", "pw"}}, ""},
         {"login cancelled", "get_login_async", Answer(false, "jo", "pw"), {{"status", 0}},
-         {{"username", ""}, {"password", ""}}},
+         {{"username", ""}, {"password", ""}}, ""},
     };
     for (const Case& c : cases)
     {
         s_Player.answers = {c.answer};
         const double id = CallBuiltin(c.builtin, {Arg("first"), Arg("second")}).real;
+        testing::internal::CaptureStdout();
         const std::vector<Event> events = Frame();
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.console) << c.what;
         ASSERT_EQ(events.size(), 1u) << c.what;
         EXPECT_EQ(events[0].reals.at("id"), id) << c.what;
         for (const auto& [key, value] : c.reals)

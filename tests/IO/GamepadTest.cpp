@@ -249,3 +249,90 @@ TEST_F(Joysticks, PointOfViewComesFromTheFirstHat)
     EXPECT_EQ(position.buttons, 2u);
     EXPECT_FALSE(Joystick_ReadPosition(1, &position));
 }
+
+TEST_F(Joysticks, BuiltinsReadTheFirstOrSecondSystemJoystick)
+{
+    Function_Free();
+    IO_RegisterInputFunctions();
+    auto call = [](const char* name, std::initializer_list<double> args) -> RValue
+    {
+        int32_t id = -1;
+        EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+        RValue a[2] = {};
+        int32_t n = 0;
+        for (double v : args)
+        {
+            a[n].kind = 0;
+            a[n++].val = v;
+        }
+        RValue result{};
+        const char* fn = nullptr;
+        TRoutine routine = nullptr;
+        int32_t count = 0, flag = 0;
+        Function_GetEntry(id, &fn, &routine, &count, &flag);
+        routine(&result, nullptr, nullptr, n, a);
+        return result;
+    };
+    Inject_SetAxis(m_Stick, 0, -32768);
+    Inject_SetAxis(m_Stick, 1, 0);
+    Inject_SetButton(m_Stick, 2, true);
+    Inject_SetHat(m_Stick, 0, 2); // right
+    Inject_Update();
+    const struct
+    {
+        const char* name;
+        std::initializer_list<double> args;
+        double expected;
+    } cases[] = {
+        {"joystick_exists", {1}, 1},
+        {"joystick_exists", {2}, 0},
+        {"joystick_axes", {1}, 2},
+        {"joystick_axes", {2}, 0},
+        {"joystick_buttons", {1}, 4},
+        {"joystick_has_pov", {1}, 1},
+        {"joystick_has_pov", {2}, 0},
+        {"joystick_xpos", {1}, -1.0},
+        {"joystick_xpos", {2}, 0},
+        {"joystick_check_button", {1, 3}, 1},
+        {"joystick_check_button", {1, 1}, 0},
+        {"joystick_check_button", {1, 0}, 0},
+        {"joystick_check_button", {1, 35}, 0},
+        {"joystick_check_button", {2, 3}, 0},
+        {"joystick_pov", {1}, 90},
+        {"joystick_pov", {2}, -1},
+        {"joystick_direction", {1}, 100},
+        {"joystick_direction", {2}, 101},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(call(c.name, c.args).val, c.expected, 1e-3) << c.name << " (" << *c.args.begin() << ")";
+    EXPECT_NEAR(call("joystick_ypos", {1}).val, 0.0, 1e-3) << "a stick at rest";
+    Inject_SetHat(m_Stick, 0, 0);
+    Inject_Update();
+    EXPECT_EQ(call("joystick_pov", {1}).val, -1) << "a centred hat";
+
+    RValue name = call("joystick_name", {2});
+    ASSERT_NE(RValueStringPtr(&name), nullptr) << "no second joystick: a string all the same";
+    EXPECT_STREQ(RValueStringPtr(&name), "");
+    RValueRelease(&name);
+    Function_Free();
+}
+
+TEST(GamepadCodes, GameCodesMapToPadButtonsAndAxes)
+{
+    const struct
+    {
+        int32_t code, button;
+    } buttons[] = {
+        {32769, 12}, {32770, 13}, {32771, 14}, {32772, 15}, {32773, 8}, {32774, 9},  {32775, 10}, {32776, 11},
+        {32777, 5},  {32778, 4},  {32779, 6},  {32780, 7},  {32781, 0}, {32782, 1},  {32783, 2},  {32784, 3},
+        {7, 7},      {0x1003, 0x1003}, {32768, 0}, {32785, 0}, {70000, 0},
+    };
+    for (const auto& b : buttons)
+        EXPECT_EQ(Gamepad_MapButton(b.code), b.button) << b.code;
+    const struct
+    {
+        int32_t code, axis;
+    } axes[] = {{32785, 0}, {32786, 1 | 0x8000}, {32787, 2}, {32788, 3 | 0x8000}, {3, 3}, {32768, 0}, {32789, 0}};
+    for (const auto& a : axes)
+        EXPECT_EQ(Gamepad_MapAxis(a.code), a.axis) << a.code;
+}

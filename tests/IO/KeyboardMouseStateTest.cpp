@@ -3,11 +3,16 @@
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/IO/Graphics_Window.h"
+#include "Files/IO/IO_Functions.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Record.h"
+#include "Files/IO/IniFile.h"
+#include "Files/Code/Code_Constant.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -267,6 +272,23 @@ TEST_F(InputState, SavedVirtualKeysRoundTripAndBadStreamsChangeNothing)
         EXPECT_EQ(IO_VirtualKeys()[0].key, 'Q') << b.name << " changed the table";
     }
 
+    // The stored layout: marker, count, then flags and index as 16-bit values and ten 32-bit fields.
+    const auto* bytes = static_cast<const uint8_t*>(saved.m_pData);
+    auto word = [&](int32_t at, int32_t size)
+    {
+        int32_t value = 0;
+        std::memcpy(&value, bytes + at, size_t(size));
+        return size == 2 ? int32_t(int16_t(value)) : value;
+    };
+    EXPECT_EQ(word(0, 4), 851);
+    EXPECT_EQ(word(4, 4), IO_VIRTUAL_KEY_COUNT);
+    EXPECT_EQ(word(8, 2), 3);
+    EXPECT_EQ(word(10, 2), 0);
+    const int32_t fields[] = {1, 2, 3, 4, 2, 2, 7, 8, 'Q', 0};
+    for (int32_t i = 0; i < 10; ++i)
+        EXPECT_EQ(word(12 + 4 * i, 4), fields[i]) << "field " << i;
+    EXPECT_EQ(word(8 + 44 + 2, 2), 1) << "the second record's index";
+
     key->key = 0;
     saved.Seek(0, 0);
     ASSERT_TRUE(IO_LoadVirtualKeys(&saved));
@@ -289,4 +311,64 @@ TEST_F(InputState, ClearEmptiesKeyboardAndDeviceZeroInBothCopies)
     EXPECT_EQ(ButtonFlags(1), "---");
     EXPECT_STREQ(IO_GetKeyboardString(), "");
     EXPECT_EQ(IO_GetLastKey(), 0);
+}
+
+TEST_F(InputState, VirtualButtonsFromTheIniFile)
+{
+    Constant_RegisterBuiltins();
+    std::unique_ptr<IniFile> ini(IniFile::OpenFromString("[IO_VIRTUAL_BUTTONS]\nNUM_BUTTONS=7\nTEXTURE=pad\n"
+                                                         "[IO_BUTTON_0]\nX=10\nY=20\nW=30\nH=40\nU=5\nV=6\nKEY=VK_LEFT\n"
+                                                         "[IO_BUTTON_1]\nKEY=MB_LEFT\nBUTTON=MB_RIGHT\n"
+                                                         "[IO_BUTTON_2]\nKEY=\" A\"\nBUTTON=2\n"
+                                                         "[IO_BUTTON_3]\nKEY=q\n"
+                                                         "[IO_BUTTON_4]\nKEY=VK_NOSUCHKEY\n"
+                                                         "[IO_BUTTON_5]\nKEY=VK_Enter\n"));
+    ASSERT_NE(ini, nullptr);
+    IO_ReadVirtualButtons(ini.get());
+    const struct
+    {
+        int32_t key, button;
+    } expected[] = {
+        {37, 0},  // a VK_ constant
+        {0, 2},   // MB_ drives no key; the button is the constant's value
+        {0, 0},   // white space first: no key; a bare number is no button
+        {'q', 0}, // any other text: its first character
+        {0, 0},   // an unknown constant
+        {13, 0},  // the constant's name is found whatever its case
+        {0, 0},   // a section that is missing reads as empty
+    };
+    const IOVirtualKey* keys = IO_VirtualKeys();
+    for (int32_t i = 0; i < 7; ++i)
+    {
+        EXPECT_EQ(keys[i].key, expected[i].key) << "button " << i;
+        EXPECT_EQ(keys[i].button, expected[i].button) << "button " << i;
+        EXPECT_EQ(keys[i].flags, 1) << "in use, not visible";
+    }
+    EXPECT_EQ(keys[7].flags, 0);
+    EXPECT_EQ(keys[0].left, 10);
+    EXPECT_EQ(keys[0].top, 20);
+    EXPECT_EQ(keys[0].right, 40) << "exclusive: left + width";
+    EXPECT_EQ(keys[0].bottom, 60);
+    EXPECT_EQ(keys[0].u, 5);
+    EXPECT_EQ(keys[0].v, 6);
+}
+
+TEST_F(InputState, MouseButtonCodesZeroAndMinusOneMeanNoneAndAny)
+{
+    IO_OnMouseDown(2, 0, 0);
+    IO_Update(); // right pressed and held
+    const struct
+    {
+        int32_t code;
+        bool held, pressed, released;
+    } withRight[] = {{0, false, false, true}, {-1, true, true, false}, {1, false, false, false},
+                     {2, true, true, false},  {3, false, false, false}, {4, false, false, false}};
+    for (const auto& c : withRight)
+    {
+        EXPECT_EQ(Mouse_CheckButton(c.code, 0), c.held) << c.code;
+        EXPECT_EQ(Mouse_CheckButtonPressed(c.code, 0), c.pressed) << c.code;
+        EXPECT_EQ(Mouse_CheckButtonReleased(c.code, 0), c.released) << c.code;
+    }
+    EXPECT_FALSE(Mouse_CheckButton(2, 1)) << "another device";
+    EXPECT_TRUE(Mouse_CheckButton(0, 1));
 }

@@ -201,6 +201,7 @@ TEST_F(WindowLayer, ColourCaptionAndCursorKeepWhatWasSet)
 {
     Window_SetColour(0x7F123456);
     EXPECT_EQ(Window_GetColour(), 0x123456);
+    EXPECT_EQ(g_WindowColour >> 24, 0xFFu) << "the views' clear to the window colour is opaque";
     Window_SetCaption(nullptr, false);
     EXPECT_STREQ(Window_GetCaption(), "");
     Window_SetCaption("Title \xC3\xA9", true);

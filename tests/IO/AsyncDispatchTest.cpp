@@ -1,0 +1,117 @@
+// The frame's pass over the asynchronous request list: which records it finishes, in what order, what it
+// leaves on the list, and the maps and cleanups it owes.
+#include "Files/IO/AsyncRequest.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Stages.h"
+#include "Files/Support/DS_Map.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace
+{
+std::vector<std::string> s_Log;
+std::vector<int32_t> s_Maps;
+
+struct Step
+{
+    const char* name;
+    int32_t event; // what the completion returns
+    bool makeMap;
+    bool addAtHead; // the completion starts another request, as a dialog shows the next one
+};
+
+int32_t Complete(HTTP_REQ_CONTEXT* request, void* userData, int32_t* asyncLoad)
+{
+    const auto* step = static_cast<const Step*>(userData);
+    EXPECT_EQ(*asyncLoad, -1) << step->name << ": the async map starts empty";
+    s_Log.push_back(std::string("complete ") + step->name);
+    if (step->makeMap)
+    {
+        *asyncLoad = CreateDsMapFromPairs(1, "id", double(request->m_ID), nullptr);
+        s_Maps.push_back(*asyncLoad);
+    }
+    if (step->addAtHead)
+    {
+        static const Step later{"later", 63, false, false};
+        auto* next = new HTTP_REQ_CONTEXT(nullptr, 0, Complete, nullptr, const_cast<Step*>(&later), false);
+        next->m_Status = ASYNC_STATUS_FINISHED;
+    }
+    return step->event;
+}
+
+void Cleanup(HTTP_REQ_CONTEXT* request)
+{
+    s_Log.push_back(std::string("cleanup ") + static_cast<const Step*>(request->m_pContext)->name);
+}
+
+class AsyncDispatch : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        Async_ClearAll();
+        s_Log.clear();
+        s_Maps.clear();
+    }
+    void TearDown() override { Async_ClearAll(); }
+    static HTTP_REQ_CONTEXT* Add(const Step& step, int32_t status, bool active = true)
+    {
+        auto* r = new HTTP_REQ_CONTEXT(nullptr, 0, Complete, Cleanup, const_cast<Step*>(&step), true);
+        r->m_Status = status;
+        r->m_Active = active;
+        return r;
+    }
+    static std::vector<int32_t> ListIds()
+    {
+        std::vector<int32_t> ids;
+        for (HTTP_REQ_CONTEXT* r = g_pHttpRequests; r != nullptr; r = r->m_pNext)
+            ids.push_back(r->m_ID);
+        return ids;
+    }
+};
+} // namespace
+
+TEST_F(AsyncDispatch, FinishedRecordsCompleteInListOrderAndTheRestStay)
+{
+    static const Step first{"first", 72, true, false}, running{"running", 62, false, false},
+        receiving{"receiving", 62, false, false}, asleep{"asleep", 62, false, false},
+        quiet{"quiet", 12, true, false}, starter{"starter", 63, false, true}, waiting{"waiting", 62, false, false};
+    Add(first, ASYNC_STATUS_FINISHED);
+    HTTP_REQ_CONTEXT* r1 = Add(running, ASYNC_STATUS_STARTED);
+    HTTP_REQ_CONTEXT* r2 = Add(receiving, ASYNC_STATUS_RECEIVING);
+    HTTP_REQ_CONTEXT* r3 = Add(asleep, ASYNC_STATUS_FINISHED, false);
+    Add(quiet, ASYNC_STATUS_FINISHED);
+    Add(starter, ASYNC_STATUS_FINISHED);
+    HTTP_REQ_CONTEXT* r4 = Add(waiting, ASYNC_STATUS_WAIT_GET);
+    const int32_t ids[] = {r1->m_ID, r2->m_ID, r3->m_ID, r4->m_ID};
+
+    Event_DispatchAsync();
+
+    const std::vector<std::string> expected = {
+        "complete first",   "cleanup first",   "complete quiet", "cleanup quiet",
+        "complete starter", "cleanup starter", "complete later", // added at the head, seen in the same pass
+    };
+    EXPECT_EQ(s_Log, expected);
+    EXPECT_EQ(ListIds(), std::vector<int32_t>(std::begin(ids), std::end(ids)))
+        << "running, receiving, inactive and waiting records stay, in order";
+    EXPECT_EQ(g_AsyncLoad, -1);
+    // Every map made for an event, fired or not (an event number below 60), is destroyed after it.
+    ASSERT_EQ(s_Maps.size(), 2u);
+    for (int32_t map : s_Maps)
+        EXPECT_EQ(DsMap_FromIndex(map), nullptr) << map;
+}
+
+TEST_F(AsyncDispatch, IdsAreSharedByEveryKindOfRequest)
+{
+    static const Step a{"a", 63, false, false};
+    const int32_t next = AsyncRequestNextId;
+    HTTP_REQ_CONTEXT* dialog = Add(a, ASYNC_STATUS_STARTED);
+    Async_PostMapEvent(-1, 75);
+    HTTP_REQ_CONTEXT* http = Add(a, ASYNC_STATUS_STARTED);
+    EXPECT_EQ(dialog->m_ID, next);
+    EXPECT_EQ(http->m_ID, next + 2);
+    EXPECT_EQ(AsyncRequestNextId, next + 3);
+}
