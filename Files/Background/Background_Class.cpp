@@ -21,6 +21,22 @@ namespace
 {
 constexpr float kDegToRad = 3.1415927410125732f / 180.0f;
 
+// A 32-bit image in the device's byte order (blue, green, red, alpha), the order the bitmap conversions read.
+TBitmap* OpaqueBlueImage(int32_t width, int32_t height)
+{
+    auto* image = new TBitmap();
+    image->SetPixelFormat(BITMAP_FORMAT_32);
+    image->SetWidth(width);
+    image->SetHeight(height);
+    int32_t stride = 0;
+    uint8_t* rows = image->GetRows(0, nullptr, &stride);
+    static constexpr uint8_t kBlue[4] = {0xFF, 0x00, 0x00, 0xFF};
+    for (int32_t y = 0; y < height && rows != nullptr; ++y)
+        for (int32_t x = 0; x < width; ++x)
+            std::memcpy(rows + int64_t(stride) * y + 4 * int64_t(x), kBlue, 4);
+    return image;
+}
+
 bool StartsWith(const uint8_t* bytes, int32_t size, const char* signature, int32_t length)
 {
     return size >= length && std::memcmp(bytes, signature, size_t(length)) == 0;
@@ -124,9 +140,7 @@ void CBackground::CreateFromBitmap(const TBitmap* image, bool removeBackground, 
             "Error creating background: image width or height exceeds maximum texture size of %d\n", largest);
         m_Width = std::min(m_Width, largest);
         m_Height = std::min(m_Height, largest);
-        CBitmap32* blue = CBitmap32::FromColour(m_Width, m_Height, 0xFF0000);
-        substitute = blue->ToTBitmap();
-        delete blue;
+        substitute = OpaqueBlueImage(m_Width, m_Height);
         image = substitute;
     }
     m_pBitmap = keepAlpha ? CBitmap32::FromBitmap32(image, removeBackground, smooth)

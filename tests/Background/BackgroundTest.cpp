@@ -1,7 +1,11 @@
 // Backgrounds: the BGND chunk with damaged records, backgrounds added from files and URLs, deletion and
 // duplication of container backgrounds.
 #include "Files/Background/Background_Main.h"
+#include "Files/Code/RValue.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics_API/Textures.h"
+#include "Files/IO/Http.h"
+#include "Files/Support/DS_Map.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Runner/ChunkReaders.h"
@@ -10,6 +14,7 @@
 #include "Platform/MemoryManager.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/ContainerFixtures.h"
+#include "tests/fixtures/Values.h"
 
 #include <cstring>
 #include <filesystem>
@@ -155,4 +160,87 @@ TEST_F(Backgrounds, UrlsGiveTheirSlotAtOnceAndFillItLater)
     EXPECT_EQ(r->m_pResult(r, r->m_pContext, &map), 60);
     EXPECT_EQ(Background_Data(index)->GetWidth(), 3);
     DsMap_Destroy(map);
+}
+
+TEST_F(Backgrounds, TheImageLoadedMapTellsTheOutcomeOfEachDownload)
+{
+    struct Case
+    {
+        const char* name;
+        const char* url;
+        int32_t httpStatus;
+        std::vector<uint8_t> body;
+        double mapStatus;
+        int32_t width;
+        const char* log;
+    } cases[] = {
+        {"PNG bytes are decoded whatever the URL's extension", "https://ads.example/a.gif", 200, Png(3, 2), 0, 3, ""},
+        {"bytes of no known kind", "http://ads.example/b.png", 200, {'G', 'I', 'F'}, 0, 0,
+         "Failed to decode data in Sprite_Add http://ads.example/b.png\n"},
+        {"a 404 with a body counts as received but is not decoded", "http://ads.example/c.png", 404, Png(3, 2), 0, 0,
+         ""},
+        {"nothing received", "http://ads.example/d.png", 0, {}, -1, 0, ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const int32_t index = Background_Add(c.url, false, false, true);
+        ASSERT_GE(index, 0);
+        HTTP_REQ_CONTEXT* r = g_pHttpRequests;
+        ASSERT_NE(r, nullptr);
+        if (!c.body.empty())
+        {
+            r->m_pData = static_cast<uint8_t*>(MemoryManager::Alloc(c.body.size(), __FILE__, __LINE__, false));
+            std::memcpy(r->m_pData, c.body.data(), c.body.size());
+        }
+        r->m_ReceivedSize = int32_t(c.body.size());
+        r->m_HttpStatus = c.httpStatus;
+        int32_t map = -1;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(r->m_pResult(r, r->m_pContext, &map), 60) << "the Image Loaded event";
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.log);
+        CDS_Map* m = DsMap_FromIndex(map);
+        ASSERT_NE(m, nullptr);
+        auto entry = [&](const char* key)
+        {
+            RValue k = Fixture::String(key);
+            const DsMapEntry* e = m->Find(&k);
+            RValueRelease(&k);
+            return e;
+        };
+        ASSERT_NE(entry("filename"), nullptr);
+        EXPECT_STREQ(RValueStringPtr(&entry("filename")->m_Value), c.url);
+        EXPECT_EQ(entry("id")->m_Value.val, double(index));
+        EXPECT_EQ(entry("http_status")->m_Value.val, double(c.httpStatus));
+        EXPECT_EQ(entry("status")->m_Value.val, c.mapStatus);
+        EXPECT_EQ(Background_Data(index)->GetWidth(), c.width);
+        DsMap_Destroy(map);
+        HttpRequest_Remove(r);
+    }
+}
+
+TEST_F(Backgrounds, AnImageLargerThanTheDeviceAllowsBecomesBlue)
+{
+    const int32_t largest = DeviceTexture_GetMaxSize();
+    ASSERT_TRUE(Fixture::WriteFile((folder / "wide.png").string(), Png(largest + 1, 2)));
+    testing::internal::CaptureStdout();
+    const int32_t index = Background_Add("wide.png", false, false, false);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_GE(index, 0);
+    EXPECT_NE(out.find("Error creating background: image width or height exceeds maximum texture size of " +
+                       std::to_string(largest) + "\n"),
+              std::string::npos)
+        << out;
+    const CBackground* wide = Background_Data(index);
+    EXPECT_EQ(wide->GetWidth(), largest);
+    EXPECT_EQ(wide->GetHeight(), 2);
+    ASSERT_NE(wide->m_pBitmap, nullptr);
+    EXPECT_EQ(wide->m_pBitmap->At(largest - 1, 1), 0xFF0000FFu) << "opaque blue";
+
+    // Alpha from another background needs pixels on both sides.
+    const int32_t sky = Background_Add("sky.png", false, false, false);
+    const int32_t page = Background_AddEmpty();
+    testing::internal::CaptureStdout();
+    Background_Data(sky)->SetAlphaFromBackground(Background_Data(page));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Both bitmaps need to be duplicated first\n");
 }
