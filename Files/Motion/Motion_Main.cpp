@@ -21,6 +21,12 @@ inline float NearRange(float angle)
     return std::fabs(angle) > 36000.0f ? std::fmod(angle, 360.0f) : angle;
 }
 
+// A goal that is no number can never be reached, and a walk towards it would never stop moving.
+inline bool FiniteGoal(float x, float y)
+{
+    return std::isfinite(x) && std::isfinite(y);
+}
+
 inline float Distance(float x1, float y1, float x2, float y2)
 {
     const float dx = x1 - x2, dy = y1 - y2;
@@ -140,7 +146,7 @@ bool Motion_PotentialStep(CInstance* instance, float x, float y, float stepSize,
 bool Motion_LinearPath(CInstance* instance, CPath* path, float xgoal, float ygoal, float stepSize, int32_t target,
                        bool checkAll)
 {
-    if (path == nullptr || !(stepSize > 0.0f)) return false;
+    if (path == nullptr || !(stepSize > 0.0f) || !FiniteGoal(xgoal, ygoal)) return false;
     const SavedPlace saved(instance);
     StartPlannedPath(path);
     for (;;)
@@ -162,7 +168,8 @@ bool Motion_LinearPath(CInstance* instance, CPath* path, float xgoal, float ygoa
 bool Motion_PotentialPath(CInstance* instance, CPath* path, float xgoal, float ygoal, float stepSize, float factor,
                           int32_t target, bool checkAll)
 {
-    if (path == nullptr || factor < 1.0f || !(stepSize > 0.0f)) return false;
+    // A factor that is no number would set no length limit at all.
+    if (path == nullptr || !(factor >= 1.0f) || !(stepSize > 0.0f) || !FiniteGoal(xgoal, ygoal)) return false;
     const SavedPlace saved(instance);
     StartPlannedPath(path);
     path->AddPoint(instance->m_X, instance->m_Y, kPathSpeed);

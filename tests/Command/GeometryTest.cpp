@@ -117,6 +117,8 @@ TEST_F(GeometryBuiltins, RectangleInCircleUsesTheNearestPointAndEveryCorner)
                                      {{-10, -10, 10, 10, 0, 0, 1}, 2, "the circle inside the rectangle"},
                                      {{3, 4, 10, 10, 0, 0, 5}, 2, "touching at a corner"},
                                      {{20, 20, 30, 30, 0, 0, 5}, 0, "apart"},
+                                     {{10, 10, -10, -10, 0, 0, 1}, 0,
+                                      "corners in reverse: the nearest point is taken from them as given"},
                                  });
 }
 } // namespace

@@ -132,6 +132,14 @@ TEST_F(Motion, AdvancedBounceAgainstAWallTurnsRoundAndInTheOpenChangesNothing)
     Call("move_bounce", self, {1});
     EXPECT_NEAR(self->m_Direction, 180.0f, 0.001f) << "only the probes at -90 and +90 were free";
 
+    CInstance* up = Spawn(OBJ_PLAIN, 200, 100);
+    for (float x = 168; x < 264; x += 16)
+        Spawn(OBJ_WALL, x, 84);
+    up->SetDirection(87); // rounds to a base of 90
+    up->SetSpeed(10);
+    Call("move_bounce", up, {1});
+    EXPECT_NEAR(up->m_Direction, 270.0f, 0.001f) << "0 + 180 + 180 - base 90 against a ceiling";
+
     CInstance* free = Spawn(OBJ_PLAIN, 300, 300);
     free->SetDirection(30);
     free->SetSpeed(5);

@@ -184,3 +184,36 @@ TEST_F(MotionStep, PathBuiltInsReportAMissingPathAndGiveNoResult)
     }
 }
 } // namespace
+
+namespace
+{
+TEST_F(MotionStep, PathPlannersGiveUpOnAGoalOrFactorThatIsNoNumber)
+{
+    const float nan = std::nanf(""), inf = INFINITY;
+    struct Case
+    {
+        bool potential;
+        float xgoal, ygoal, factor;
+        const char* why;
+    } cases[] = {
+        {false, nan, 0, 2, "linear, goal x not a number"},
+        {false, 10, inf, 2, "linear, goal y infinite"},
+        {true, nan, 0, 2, "potential, goal x not a number"},
+        {true, 10, -inf, 2, "potential, goal y infinite"},
+        {true, 10, 0, nan, "potential, factor not a number"},
+    };
+    for (const Case& c : cases)
+    {
+        CInstance* mover = Place(0, 0, 8, false);
+        mover->SetDirection(45);
+        const int32_t index = NewPath();
+        CPath* path = Path_Data(index);
+        const bool found = c.potential ? Motion_PotentialPath(mover, path, c.xgoal, c.ygoal, 2, c.factor, -3, false)
+                                       : Motion_LinearPath(mover, path, c.xgoal, c.ygoal, 2, -3, false);
+        EXPECT_FALSE(found) << c.why;
+        EXPECT_EQ(mover->m_X, 0.0f) << c.why;
+        EXPECT_EQ(mover->m_Y, 0.0f) << c.why;
+        EXPECT_EQ(mover->m_Direction, 45.0f) << c.why;
+    }
+}
+} // namespace
