@@ -479,6 +479,85 @@ TEST_F(StageDisplay, TheTextBoxPagesThroughItsSetInPanels)
     EXPECT_EQ(Global(VAR(PAUSE_CONTROLS)), 0);
 }
 
+TEST_F(StageDisplay, TheTextBoxShowsOnePagePerPressInItsTwoPanels)
+{
+    SetGlobal(VAR(STAGE_BOTTOM), 720);
+    SetGlobal(VAR(GUI_BOTTOM), 720);
+    SetGlobal(VAR(GUI_RIGHT), 1280);
+    SetGlobal(VAR(GUI_RULER_SMALL), 50);
+    SetGlobal(VAR(GUI_RULER_MEDIUM), 200);
+    SetGlobal(VAR(INPUT_ACTION1_PRESSED), 0);
+    CInstance* box = Create(Object::obj_gui_textBox);
+    const int32_t id = box->m_ID;
+    auto panel = [&] { return Live(ToIndex(Real(box, VAR(textBox)))); };
+    auto page = [&]
+    {
+        CInstance* label = Live(ToIndex(Real(panel(), VAR(textBox_text))));
+        return label != nullptr ? Text(label, VAR(my_text)) : std::string("(none)");
+    };
+    auto press = [&]
+    {
+        SetGlobal(VAR(INPUT_ACTION1_PRESSED), 1);
+        Frame();
+        SetGlobal(VAR(INPUT_ACTION1_PRESSED), 0);
+        Frame();
+    };
+    Frame(2);
+    CInstance* first = panel();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(page().substr(0, 8), "L L  L L") << "the first panel opens on the filler page";
+    EXPECT_EQ(Real(first, VAR(my_x)), 50);
+    EXPECT_EQ(Real(first, VAR(my_width)), 1280 - 50 - 50);
+    EXPECT_DOUBLE_EQ(Real(first, VAR(my_height)), (720 - 10) - (720 - 200));
+    CInstance* label = Live(ToIndex(Real(first, VAR(textBox_text))));
+    EXPECT_DOUBLE_EQ(Real(label, VAR(my_x)), 65 * -6.6 + 1180 * 0.5);
+    EXPECT_DOUBLE_EQ(Real(label, VAR(my_y)), 65 * -2.34 + 190 * 0.5);
+    EXPECT_DOUBLE_EQ(Real(label, VAR(my_width)), 1180 * 0.95);
+    Frame(15);
+    EXPECT_EQ(Real(first, VAR(my_y)), 720 - 200) << "slid up from the stage's bottom in 15 steps";
+
+    for (const char* expected : {"LINE NUMBER 2", "LINE NUMBER 3", "LINE NUMBER 4"})
+    {
+        press();
+        EXPECT_EQ(page(), expected);
+    }
+    label = Live(ToIndex(Real(first, VAR(textBox_text))));
+    EXPECT_DOUBLE_EQ(Real(label, VAR(my_x)), 65 * -6.65 + 1180 * 0.5) << "a later page sits a little further left";
+
+    press(); // "[CLOSE TEXTBOX]": the panel closes, and "[OPEN TEXTBOX]" opens the next two Steps on
+    Frame(3);
+    CInstance* second = panel();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(page(), "LINE NUMBER 5");
+    EXPECT_NE(Live(first->m_ID), nullptr) << "the old panel is still sliding out";
+    EXPECT_EQ(Real(first, VAR(is_locked)), 1);
+    press();
+    EXPECT_EQ(page(), "LINE NUMBER 5") << "a press while the panel slides in does nothing";
+    Frame(15);
+    EXPECT_EQ(Live(first->m_ID), nullptr);
+    for (const char* expected :
+         {"LINE NUMBER 6", "LINE NUMBER 7", "LINE NUMBER 8", "LINE NUMBER 9 DONE 112312321321312"})
+    {
+        press();
+        EXPECT_EQ(page(), expected);
+    }
+    EXPECT_EQ(Global(VAR(PAUSE_CONTROLS)), 1);
+    press(); // "[END TEXT]"
+    EXPECT_EQ(Global(VAR(PAUSE_CONTROLS)), 1);
+    Frame();
+    EXPECT_EQ(Text(box, VAR(fsm_state)), "NONE");
+    EXPECT_EQ(Global(VAR(PAUSE_CONTROLS)), 0);
+    int32_t frames = 0;
+    while (Live(id) != nullptr && frames < 40)
+    {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(Live(id), nullptr);
+    EXPECT_EQ(frames, 15) << "gone with the end of the last panel's 15-step slide";
+}
+
 TEST_F(StageDisplay, AMessageStaysItsTimeThenFadesWithItsBand)
 {
     CInstance* clock = Create(Object::obj_gui_timer);
