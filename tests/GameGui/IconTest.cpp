@@ -6,6 +6,8 @@
 
 using namespace Game;
 
+GAME_EVENT(vtl_Object_obj_gui_icon_Draw_64);
+
 class Icons : public GuiWorld
 {
 protected:
@@ -96,4 +98,32 @@ TEST_F(Icons, AHeldKeyFiresOnceAndItsReleaseRearms)
     StepAll(both);
     EXPECT_EQ(s_Callbacks.size(), 1u) << "a display-only icon answers no input";
     EXPECT_EQ(Real(icon, VAR(is_locked)), 1);
+}
+
+TEST_F(Icons, FocusAndPressEachAddAnAdditiveCopy)
+{
+    CInstance* window = Window();
+    CInstance* icon = Icon(window);
+    Record(BUILTIN(draw_self), "self");
+    Record(BUILTIN(draw_set_blend_mode), "blend");
+    const struct
+    {
+        double hover, active, selected;
+        size_t copies;
+    } cases[] = {{0, 0, 0, 0}, {1, 0, 0, 1}, {0, 1, 0, 1}, {0, 0.9, 0, 0}, {1, 1, 0, 1},
+                 {0, 0, 1, 1}, {0, 1, 1, 2}, {0, 0, 0.5, 0}};
+    for (const auto& c : cases)
+    {
+        Set(icon, VAR(is_hover), c.hover);
+        Set(icon, VAR(is_active), c.active);
+        Set(icon, VAR(is_selected), c.selected);
+        ClearLog();
+        vtl_Object_obj_gui_icon_Draw_64(icon, icon);
+        std::vector<std::string> calls;
+        for (const Recorded& r : Log())
+            calls.push_back(r.name == "self" ? "self" : "blend " + std::to_string(int(r.Real(0))));
+        std::vector<std::string> expected{"self"};
+        for (size_t i = 0; i < c.copies; ++i) expected.insert(expected.end(), {"blend 1", "self", "blend 0"});
+        EXPECT_EQ(calls, expected) << c.hover << " " << c.active << " " << c.selected;
+    }
 }

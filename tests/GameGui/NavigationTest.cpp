@@ -67,13 +67,25 @@ TEST_F(Navigation, AllLockedGivesUpAfterTheLoopGuard)
 {
     Build(3, 1);
     for (CInstance* w : m_Widgets) Set(w, VAR(is_locked), 1);
-    g_Fake.debugLines.clear();
-    const double stopped = Press(40);
-    EXPECT_GE(stopped, 1);
-    EXPECT_LE(stopped, 3);
-    ASSERT_FALSE(g_Fake.debugLines.empty());
-    EXPECT_EQ(g_Fake.debugLines.back(), "Had to bail on INPUT_DOWN_PRESSED");
-    EXPECT_LE(Global(VAR(DO_EXIT)), 0);
+    // 100 tries from 1 over three widgets: forwards they stop on 2, backwards on 3.
+    const struct
+    {
+        double key;
+        const char* message;
+        double stopped;
+    } cases[] = {{40, "Had to bail on INPUT_DOWN_PRESSED", 2},
+                 {39, "Had to bail on INPUT_RIGHT_PRESSED", 2},
+                 {38, "Had to bail on INPUT_UP_PRESSED", 3},
+                 {37, "Had to bail on INPUT_LEFT_PRESSED", 3}};
+    for (const auto& c : cases)
+    {
+        Set(m_Window, VAR(active_button), 1);
+        g_Fake.debugLines.clear();
+        EXPECT_EQ(Press(c.key), c.stopped) << c.message;
+        ASSERT_EQ(g_Fake.debugLines.size(), 1u) << c.message;
+        EXPECT_EQ(g_Fake.debugLines.back(), c.message);
+        EXPECT_EQ(Global(VAR(DO_EXIT)), 0);
+    }
 }
 
 TEST_F(Navigation, IdleWhileUnusableOrTheWindowIsLocked)

@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace Game;
+
+GAME_EVENT(vtl_Object_obj_gui_toggle_Draw_64);
+GAME_EVENT(vtl_Object_obj_gui_radio_Draw_64);
+GAME_EVENT(vtl_Object_obj_gui_slider_Draw_64);
 
 class Switches : public GuiWorld
 {
@@ -36,6 +42,23 @@ protected:
                              {0, 0, 1, 0, 0, 0, 0, 400, 5, "slider_music", Script::scr_callback_menu_main, "DEFAULT",
                               low, high, value, divisions});
         return FindInstance(ToIndex(id.Real()));
+    }
+    // The drawing calls a Draw GUI event makes are recorded instead of run.
+    void RecordDrawing()
+    {
+        Record(BUILTIN(draw_circle), "circle");
+        Record(BUILTIN(draw_rectangle_colour), "rectangle");
+        Record(BUILTIN(draw_set_alpha), "alpha");
+        Record(BUILTIN(draw_set_colour), "colour");
+        RecordScript(Script::scr_draw_text_exe, "text");
+        SetGlobal(VAR(GUI_RULER_FONT_SHADOW), 4);
+        SetGlobal(VAR(FONT_COLOR_OUTLINE), 1234);
+    }
+    std::vector<double> Column(const char* name, size_t argument)
+    {
+        std::vector<double> values;
+        for (const Recorded& r : Calls(name)) values.push_back(r.Real(argument));
+        return values;
     }
     // One frame with the mouse at (x, y); `click` releases the left button there.
     void Frame(std::initializer_list<int32_t> instances, double x, double y, bool click = false)
@@ -196,4 +219,137 @@ TEST_F(Switches, ASliderKeepsAnOffGridValueUntilDraggedAndLosesTheDragOffItsArea
     EXPECT_EQ(Real(slider, VAR(is_selected)), 0) << "moving off with the button up ends the drag";
     Frame(both, 440, 500);
     EXPECT_EQ(Real(slider, VAR(my_value)), 5);
+}
+
+TEST_F(Switches, TogglesAndOptionsDrawTheirSwitchCaptionAndFocusBand)
+{
+    RecordDrawing();
+    const double band = 145 + 2 * 256 + 31 * 65536;
+    const struct
+    {
+        bool radio;
+        double active, status, windowAlpha;
+    } cases[] = {{false, 0, 0, 1}, {false, 0, 1, 1}, {false, 1, 0, 0.15}, {false, 1, 1, 1},
+                 {true, 0, 0, 1},  {true, 0, 1, 1},  {true, 1, 0, 1},     {true, 1, 1, 0.15}};
+    for (const auto& c : cases)
+    {
+        CInstance* window = Window();
+        CInstance* w = c.radio ? Radio(window, 1, 1, "MED") : Toggle(window, "On", 0, 1); // caption 50 x 22
+        StepAll({window->m_ID, w->m_ID});
+        Set(window, VAR(window_alpha), c.windowAlpha);
+        Set(w, VAR(is_active), c.active);
+        Set(w, VAR(my_status), c.status);
+        const double shift = c.active > 0.5 ? -4 : 0;
+        const double x = Real(w, VAR(x)) + shift, y = Real(w, VAR(y)) + shift, a = c.windowAlpha;
+        ClearLog();
+        if (c.radio)
+            vtl_Object_obj_gui_radio_Draw_64(w, w);
+        else
+            vtl_Object_obj_gui_toggle_Draw_64(w, w);
+        const std::string what = std::string(c.radio ? "radio" : "toggle") + " active " +
+                                 std::to_string(int(c.active)) + " status " + std::to_string(int(c.status));
+        const double ringColour = c.radio ? 255 : 65535;
+        std::vector<double> radii, outlines, colours, alphas;
+        if (c.active > 0.5)
+        {
+            radii.push_back(25), outlines.push_back(1), colours.push_back(ringColour);
+            alphas.insert(alphas.end(), {a, a});
+        }
+        radii.insert(radii.end(), {c.radio ? 10.0 : 15.0, 16});
+        outlines.insert(outlines.end(), {0, 1});
+        colours.insert(colours.end(), {255, 65535});
+        alphas.insert(alphas.end(), {0.5 * a, a, 1});
+        if (c.status > 0.5) radii.push_back(13), outlines.push_back(0), colours.push_back(65535);
+        EXPECT_EQ(Column("circle", 2), radii) << what;
+        EXPECT_EQ(Column("circle", 3), outlines) << what;
+        EXPECT_EQ(Column("colour", 0), colours) << what;
+        const std::vector<double> setAlphas = Column("alpha", 0);
+        ASSERT_EQ(setAlphas.size(), alphas.size()) << what;
+        for (size_t i = 0; i < alphas.size(); ++i) EXPECT_DOUBLE_EQ(setAlphas[i], alphas[i]) << what << " #" << i;
+        for (double cx : Column("circle", 0)) EXPECT_EQ(cx, x) << what;
+        const std::vector<Recorded> rectangles = Calls("rectangle");
+        ASSERT_EQ(rectangles.size(), c.active > 0.5 ? 1u : 0u) << what;
+        if (!rectangles.empty())
+        {
+            const double expected[] = {std::round(x - 50 - 35), std::round(y - 11), std::round(x + 35),
+                                       std::round(y + 11), band};
+            for (size_t k = 0; k < 5; ++k) EXPECT_EQ(rectangles[0].Real(k), expected[k]) << what << " #" << k;
+        }
+        const std::vector<Recorded> captions = Calls("text");
+        ASSERT_EQ(captions.size(), 1u);
+        const Recorded& t = captions[0];
+        EXPECT_EQ(t.Real(0), std::round(x - 25)) << what;
+        EXPECT_EQ(t.Real(1), std::round(y));
+        EXPECT_EQ(t.Real(2), 2);
+        EXPECT_EQ(t.Real(3), 1);
+        EXPECT_EQ(t.Real(5), c.active + c.status > 0.5 ? 65535 : 255) << what;
+        EXPECT_EQ(t.Real(6), a);
+        EXPECT_EQ(t.Real(7), c.radio ? 0 : 4) << "only the toggle outlines its caption";
+        Call(BUILTIN(instance_destroy), m_Screen, m_Screen);
+    }
+}
+
+TEST_F(Switches, ASliderDrawsItsTrackScaleKnobAndValue)
+{
+    RecordDrawing();
+    // The runner rounds halves to even, as nearbyint does.
+    const struct
+    {
+        double low, high, value, active;
+        double knob; // from the track's left end
+        std::vector<double> scale;
+    } cases[] = {{0, 10, 3, 0, 120, {0, 5, 10}},
+                 {0, 10, 3, 1, 120, {0, 5, 10}},
+                 {1, 12, 3.25, 0, (3.25 - 1) * 400 / 11, {1, 6, 12}},
+                 {-5, 5, 0, 0, 200, {-5, 5}}};
+    for (const auto& c : cases)
+    {
+        CInstance* window = Window();
+        CInstance* slider = Slider(window, c.low, c.high, c.value, 10); // 400 x 5
+        StepAll({window->m_ID, slider->m_ID});
+        Set(slider, VAR(is_active), c.active);
+        const double shift = c.active > 0.5 ? -4 : 0;
+        const double x = Real(slider, VAR(x)) + shift, y = Real(slider, VAR(y)) + shift;
+        ClearLog();
+        vtl_Object_obj_gui_slider_Draw_64(slider, slider);
+        const std::string what = std::to_string(c.low) + ".." + std::to_string(c.high) + " active " +
+                                 std::to_string(int(c.active));
+        const std::vector<Recorded> rectangles = Calls("rectangle");
+        ASSERT_EQ(rectangles.size(), c.active > 0.5 ? 2u : 1u) << what;
+        const Recorded& track = rectangles.back();
+        const double trackAt[] = {std::nearbyint(x - 200), std::nearbyint(y - 2.5), std::nearbyint(x + 200),
+                                  std::nearbyint(y + 2.5), 255};
+        for (size_t k = 0; k < 5; ++k) EXPECT_EQ(track.Real(k), trackAt[k]) << what << " #" << k;
+        if (c.active > 0.5)
+        {
+            const double bandAt[] = {std::nearbyint(x - 225), std::nearbyint(y - 27.5), std::nearbyint(x + 225),
+                                     std::nearbyint(y + 27.5)};
+            for (size_t k = 0; k < 4; ++k) EXPECT_EQ(rectangles[0].Real(k), bandAt[k]) << what << " #" << k;
+        }
+        const std::vector<Recorded> texts = Calls("text");
+        ASSERT_EQ(texts.size(), c.scale.size() + 1) << what;
+        for (size_t i = 0; i < c.scale.size(); ++i)
+        {
+            EXPECT_EQ(texts[i].Real(4), c.scale[i]) << what << " scale " << i;
+            EXPECT_EQ(texts[i].Real(5), 65535);
+            EXPECT_EQ(texts[i].Real(3), 2) << "bottom-aligned above the track";
+        }
+        EXPECT_EQ(texts[0].Real(0), std::nearbyint(x - 200));
+        EXPECT_EQ(texts[0].Real(1), std::nearbyint(y - 25));
+        EXPECT_EQ(texts[c.scale.size() - 1].Real(0), std::nearbyint(x + 200));
+        EXPECT_EQ(texts[c.scale.size() - 1].Real(1), std::nearbyint(y - 30));
+        const double knob = x - 200 + c.knob;
+        const Recorded& value = texts.back();
+        EXPECT_EQ(value.Real(0), std::nearbyint(knob)) << what << " (an off-grid value stays where it is)";
+        EXPECT_EQ(value.Real(1), std::nearbyint(y + 25));
+        EXPECT_EQ(value.Real(3), 0);
+        EXPECT_EQ(value.Real(4), std::nearbyint(c.value)) << what;
+        EXPECT_EQ(value.Real(5), c.active > 0.5 ? 65535 : 255) << what;
+        const std::vector<double> radii = Column("circle", 2);
+        std::vector<double> rings{16, 13};
+        if (c.active > 0.5) rings.push_back(25);
+        EXPECT_EQ(radii, rings) << what;
+        for (const Recorded& circle : Calls("circle")) EXPECT_DOUBLE_EQ(circle.Real(0), knob) << what;
+        Call(BUILTIN(instance_destroy), m_Screen, m_Screen);
+    }
 }

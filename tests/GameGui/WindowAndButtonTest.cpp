@@ -4,7 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace Game;
+
+GAME_EVENT(vtl_Object_obj_gui_window_Draw_64);
+GAME_EVENT(vtl_Object_obj_gui_window_Draw_75);
+GAME_EVENT(vtl_Object_obj_gui_button_Draw_64);
 
 class Windows : public GuiWorld
 {
@@ -78,6 +84,100 @@ TEST_F(Windows, LockingAnIdThatIsGoneDoesNothing)
     Run(m_Screen, Script::scr_gui_lock_window, {987654});
     Run(m_Screen, Script::scr_gui_close_window, {987654});
     EXPECT_EQ(Real(m_Screen, VAR(which_window)), 987654);
+}
+
+TEST_F(Windows, DrawsTheBoxOfItsScreenAndItsTitle)
+{
+    RecordScript(Script::scr_draw_resizable_ext, "box");
+    RecordScript(Script::scr_draw_text_exe, "text");
+    SetGlobal(VAR(GUI_RULER_FONT_SHADOW), 3);
+    SetGlobal(VAR(FONT_COLOR_OUTLINE), 1234);
+    const struct
+    {
+        int32_t screen;
+        const char* style;
+        double language;
+        bool locked;
+        int32_t box;
+        double colour, scale, alpha;
+    } cases[] = {{Object::obj_gui_menu_options, "DEFAULT", 3, false, Sprite::spr_gui_box_bg_25, 65535, 1, 1},
+                 {Object::obj_gui_menu_options, "WARNING", 13, false, Sprite::spr_gui_box_bg_25, 16777215, 0.75, 1},
+                 {Object::obj_gui_menu_quit_game, "DEFAULT", 12, false, Sprite::spr_gui_box_wrn_25, 65535, 1, 1},
+                 {Object::obj_gui_menu_erase_data, "WARNING", 14, true, Sprite::spr_gui_box_wrn_25, 16777215, 1, 0.15},
+                 {Object::obj_gui_menu_graphics_confirm, "DEFAULT", 3, false, Sprite::spr_gui_box_wrn_25, 65535, 1, 1}};
+    for (const auto& c : cases)
+    {
+        ClearLog();
+        SetGlobal(VAR(LANG_DATA), c.language);
+        m_Screen = Create(c.screen);
+        Set(m_Screen, VAR(is_locked), 0);
+        const Value id =
+            Run(m_Screen, Script::scr_gui_create_window, {-1, -1, 600, 400, "TITLE", "FONT_DEFAULT_LARGE", c.style});
+        CInstance* window = FindInstance(ToIndex(id.Real()));
+        ASSERT_NE(window, nullptr);
+        if (c.locked) Run(m_Screen, Script::scr_gui_lock_window, {id});
+        Step(window->m_ID, {});
+        const double x = Real(window, VAR(x)), y = Real(window, VAR(y));
+        vtl_Object_obj_gui_window_Draw_64(window, window);
+        vtl_Object_obj_gui_window_Draw_75(window, window);
+        const std::vector<Recorded> boxes = Calls("box");
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].Real(0), c.box) << c.style << " " << c.language;
+        EXPECT_EQ(boxes[1].Real(0), Sprite::spr_gui_box_fg_25) << "the frame goes over every window";
+        for (const Recorded& box : boxes)
+        {
+            EXPECT_EQ(box.Real(1), x);
+            EXPECT_EQ(box.Real(2), y);
+            EXPECT_EQ(box.Real(3), 600);
+            EXPECT_EQ(box.Real(4), 400);
+        }
+        const std::vector<Recorded> titles = Calls("text");
+        ASSERT_EQ(titles.size(), 1u);
+        const Recorded& t = titles[0];
+        EXPECT_EQ(t.Real(0), std::round(x + 300)) << "centred across the window";
+        EXPECT_EQ(t.Real(1), std::round(y + 100 * 0.8)) << "0.8 tiny rulers below the top edge";
+        EXPECT_EQ(t.Text(4), "TITLE");
+        EXPECT_EQ(t.Real(5), c.colour);
+        EXPECT_EQ(t.Real(6), c.alpha);
+        EXPECT_EQ(t.Real(7), 6) << "an outline twice the shadow";
+        EXPECT_EQ(t.Real(8), 1234);
+        EXPECT_EQ(t.Real(10), c.scale) << "language " << c.language;
+        EXPECT_EQ(t.Real(11), c.scale);
+    }
+}
+
+TEST_F(Windows, ClosingSlidesItToTheBottomInFifteenStepsThenEndsItAndItsWidgets)
+{
+    FrameworkWorld::Run(Script::TweenVTS_Init);
+    SetGlobal(VAR(GUI_BOTTOM), 720);
+    CInstance* window = Window();
+    const int32_t windowId = window->m_ID;
+    const int32_t button = Button(window, 0, 0, 1, "button_ok")->m_ID;
+    Step(windowId, {button});
+    const double start = Real(window, VAR(my_y));
+    Run(m_Screen, Script::scr_gui_close_window, {windowId});
+    EXPECT_EQ(Real(m_Screen, VAR(which_window)), windowId);
+    EXPECT_EQ(Real(window, VAR(my_y)), start);
+    std::vector<double> ys{start};
+    int32_t frames = 0;
+    while (Live(windowId) != nullptr && frames < 30)
+    {
+        const Value tweener = FrameworkWorld::Run(Script::SharedTweener);
+        if (CInstance* t = Live(ToIndex(tweener.Real()))) CallScript(Script::TVTS_Tweener_Step, t, t);
+        ++frames;
+        if (Live(windowId) == nullptr) break;
+        ys.push_back(Real(window, VAR(my_y)));
+        Step(windowId, {button});
+    }
+    EXPECT_EQ(frames, 15) << "the slide takes 15 steps";
+    ASSERT_EQ(ys.size(), 15u);
+    for (size_t i = 1; i < ys.size(); ++i)
+        EXPECT_GT(ys[i], ys[i - 1]) << "step " << i;
+    EXPECT_LT(ys.back(), 720);
+    EXPECT_LT(ys[1] - ys[0], ys[14] - ys[13]) << "it eases in: slow first, fast last";
+    EXPECT_NE(Live(button), nullptr);
+    Step(-1, {button});
+    EXPECT_EQ(Live(button), nullptr) << "its button goes at its own next Step";
 }
 
 class Buttons : public GuiWorld
@@ -230,4 +330,89 @@ TEST_F(Buttons, BuilderFitsTheCaptionAndSetsTheStyle)
     EXPECT_EQ(Real(button, VAR(my_color_bg)), 32768);
     EXPECT_EQ(Real(button, VAR(my_alpha_bg)), 1);
     EXPECT_EQ(Text(button, VAR(my_id)), "button_ok");
+}
+
+TEST_F(Buttons, DrawShowsEachStateByItsLayersAndCaption)
+{
+    Record(BUILTIN(draw_rectangle_colour), "box");
+    Record(BUILTIN(draw_set_alpha), "alpha");
+    RecordScript(Script::scr_draw_text_exe, "text");
+    SetGlobal(VAR(GUI_RULER_FONT_SHADOW), 4);
+    SetGlobal(VAR(FONT_COLOR_OUTLINE), 1234);
+    const double darkRed = 60 + 12 * 65536;
+    enum Look
+    {
+        Idle,
+        Focused,
+        Pressed
+    };
+    const struct
+    {
+        const char* style;
+        double hover, active, selected, locked, windowAlpha;
+        Look look;
+        double background, highlight, backgroundAlpha;
+        double caption, captionAlpha, outline, outlineColour;
+    } cases[] = {
+        {"DEFAULT", 0, 0, 0, 0, 1, Idle, darkRed, 255, 0.5, 255, 1, 4, 1234},
+        {"DEFAULT", 1, 0, 0, 0, 1, Focused, darkRed, 255, 0.5, 65535, 1, 4, 1234},
+        {"DEFAULT", 0, 1, 1, 0, 1, Pressed, darkRed, 255, 0.5, 65535, 1, 4, 1234},
+        {"DEFAULT", 0, 0, 1, 0, 1, Pressed, darkRed, 255, 0.5, 255, 1, 4, 1234},
+        {"WARNING", 0, 0, 0, 0, 1, Idle, 128, 0, 1, 0, 1, 4, 1234},
+        {"OLD_DEFAULT", 0, 1, 0, 0, 1, Focused, 4235519, 4235519, 0.5, 65535, 1, 4, 1234},
+        {"RETRY", 0, 0, 0, 0, 1, Idle, 32768, 65280, 1, 65280, 1, 4, 1234},
+        {"RETRY", 0, 1, 0, 0, 1, Focused, 32768, 65280, 1, 16777215, 1, 4, 1234},
+        {"BLANK", 1, 0, 0, 0, 1, Focused, 32768, 65280, 0, 16777215, 1, 4, 1234},
+        {"DEFAULT", 1, 1, 0, 1, 0.15, Focused, darkRed, 255, 0.5, 255, 0.15 * 0.25, 0, 0},
+        {"RETRY", 0, 0, 0, 1, 0.15, Idle, 32768, 65280, 1, 16777215, 0.15 * 0.25, 0, 0},
+    };
+    for (const auto& c : cases)
+    {
+        CInstance* b = Button(m_Window, 1, 1, 9, "button_look", c.style);
+        Step(m_Window->m_ID, {b->m_ID});
+        Set(m_Window, VAR(window_alpha), c.windowAlpha);
+        Set(b, VAR(is_hover), c.hover);
+        Set(b, VAR(is_active), c.active);
+        Set(b, VAR(is_selected), c.selected);
+        Set(b, VAR(is_locked), c.locked);
+        const double x = Real(b, VAR(x)), y = Real(b, VAR(y));
+        ClearLog();
+        vtl_Object_obj_gui_button_Draw_64(b, b);
+        const double a = c.windowAlpha;
+        const double shift = c.look == Pressed ? 4 : c.look == Focused ? -4 : 0;
+        std::vector<double> alphas{c.backgroundAlpha * a, a};
+        std::vector<double> colours{c.background};
+        if (c.look != Idle)
+        {
+            alphas.insert(alphas.end(),
+                          {c.look == Pressed ? 0.5 * a : 0.25 * a, c.look == Pressed ? 0.75 * a : 0.5 * a, a});
+            colours.insert(colours.end(), {c.background, c.highlight});
+        }
+        alphas.push_back(1);
+        const std::string what = std::string(c.style) + " look " + std::to_string(int(c.look));
+        const std::vector<Recorded> setAlphas = Calls("alpha");
+        ASSERT_EQ(setAlphas.size(), alphas.size()) << what;
+        for (size_t i = 0; i < alphas.size(); ++i)
+            EXPECT_DOUBLE_EQ(setAlphas[i].Real(0), alphas[i]) << what << " #" << i;
+        const std::vector<Recorded> boxes = Calls("box");
+        ASSERT_EQ(boxes.size(), colours.size()) << what;
+        for (size_t i = 0; i < colours.size(); ++i)
+            EXPECT_EQ(boxes[i].Real(4), colours[i]) << what << " #" << i;
+        EXPECT_EQ(boxes[0].Real(0), std::round(x - 100)) << "the resting box is not moved";
+        EXPECT_EQ(boxes.back().Real(0), std::round(x + shift - 100)) << what;
+        EXPECT_EQ(boxes.back().Real(3), std::round(y + shift + 25)) << what;
+        EXPECT_EQ(Real(b, VAR(x)), x + shift) << "the shift stays until the next Step";
+        const std::vector<Recorded> captions = Calls("text");
+        ASSERT_EQ(captions.size(), 1u);
+        const Recorded& t = captions[0];
+        EXPECT_EQ(t.Real(0), std::round(x + shift));
+        EXPECT_EQ(t.Real(1), std::round(y + shift));
+        EXPECT_EQ(t.Real(2), 1);
+        EXPECT_EQ(t.Real(3), 1);
+        EXPECT_EQ(t.Real(5), c.caption) << what;
+        EXPECT_DOUBLE_EQ(t.Real(6), c.captionAlpha) << what;
+        EXPECT_EQ(t.Real(7), c.outline) << what;
+        EXPECT_EQ(t.Real(8), c.outlineColour) << what;
+        Call(BUILTIN(instance_destroy), b, b);
+    }
 }

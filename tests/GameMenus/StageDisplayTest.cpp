@@ -15,6 +15,9 @@ GAME_EVENT(vtl_Object_obj_gui_meters_OLD_Draw_0);
 GAME_EVENT(vtl_Object_obj_gui_meters_ABOVE_Draw_0);
 GAME_EVENT(vtl_Object_obj_gui_ending_Step_0);
 GAME_EVENT(vtl_Object_obj_gui_ending_Draw_64);
+GAME_EVENT(vtl_Object_obj_gui_message_warning_Draw_64);
+GAME_EVENT(vtl_Object_obj_gui_message_warning_bg_Draw_64);
+GAME_EVENT(vtl_Object_obj_gui_message_bg_Draw_64);
 
 class StageDisplay : public MenuWorld
 {
@@ -479,6 +482,85 @@ TEST_F(StageDisplay, TheTextBoxPagesThroughItsSetInPanels)
     EXPECT_EQ(Global(VAR(PAUSE_CONTROLS)), 0);
 }
 
+TEST_F(StageDisplay, TheTextBoxShowsOnePagePerPressInItsTwoPanels)
+{
+    SetGlobal(VAR(STAGE_BOTTOM), 720);
+    SetGlobal(VAR(GUI_BOTTOM), 720);
+    SetGlobal(VAR(GUI_RIGHT), 1280);
+    SetGlobal(VAR(GUI_RULER_SMALL), 50);
+    SetGlobal(VAR(GUI_RULER_MEDIUM), 200);
+    SetGlobal(VAR(INPUT_ACTION1_PRESSED), 0);
+    CInstance* box = Create(Object::obj_gui_textBox);
+    const int32_t id = box->m_ID;
+    auto panel = [&] { return Live(ToIndex(Real(box, VAR(textBox)))); };
+    auto page = [&]
+    {
+        CInstance* label = Live(ToIndex(Real(panel(), VAR(textBox_text))));
+        return label != nullptr ? Text(label, VAR(my_text)) : std::string("(none)");
+    };
+    auto press = [&]
+    {
+        SetGlobal(VAR(INPUT_ACTION1_PRESSED), 1);
+        Frame();
+        SetGlobal(VAR(INPUT_ACTION1_PRESSED), 0);
+        Frame();
+    };
+    Frame(2);
+    CInstance* first = panel();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(page().substr(0, 8), "L L  L L") << "the first panel opens on the filler page";
+    EXPECT_EQ(Real(first, VAR(my_x)), 50);
+    EXPECT_EQ(Real(first, VAR(my_width)), 1280 - 50 - 50);
+    EXPECT_DOUBLE_EQ(Real(first, VAR(my_height)), (720 - 10) - (720 - 200));
+    CInstance* label = Live(ToIndex(Real(first, VAR(textBox_text))));
+    EXPECT_DOUBLE_EQ(Real(label, VAR(my_x)), 65 * -6.6 + 1180 * 0.5);
+    EXPECT_DOUBLE_EQ(Real(label, VAR(my_y)), 65 * -2.34 + 190 * 0.5);
+    EXPECT_DOUBLE_EQ(Real(label, VAR(my_width)), 1180 * 0.95);
+    Frame(15);
+    EXPECT_EQ(Real(first, VAR(my_y)), 720 - 200) << "slid up from the stage's bottom in 15 steps";
+
+    for (const char* expected : {"LINE NUMBER 2", "LINE NUMBER 3", "LINE NUMBER 4"})
+    {
+        press();
+        EXPECT_EQ(page(), expected);
+    }
+    label = Live(ToIndex(Real(first, VAR(textBox_text))));
+    EXPECT_DOUBLE_EQ(Real(label, VAR(my_x)), 65 * -6.65 + 1180 * 0.5) << "a later page sits a little further left";
+
+    press(); // "[CLOSE TEXTBOX]": the panel closes, and "[OPEN TEXTBOX]" opens the next two Steps on
+    Frame(3);
+    CInstance* second = panel();
+    ASSERT_NE(second, nullptr);
+    EXPECT_NE(second, first);
+    EXPECT_EQ(page(), "LINE NUMBER 5");
+    EXPECT_NE(Live(first->m_ID), nullptr) << "the old panel is still sliding out";
+    EXPECT_EQ(Real(first, VAR(is_locked)), 1);
+    press();
+    EXPECT_EQ(page(), "LINE NUMBER 5") << "a press while the panel slides in does nothing";
+    Frame(15);
+    EXPECT_EQ(Live(first->m_ID), nullptr);
+    for (const char* expected :
+         {"LINE NUMBER 6", "LINE NUMBER 7", "LINE NUMBER 8", "LINE NUMBER 9 DONE 112312321321312"})
+    {
+        press();
+        EXPECT_EQ(page(), expected);
+    }
+    EXPECT_EQ(Global(VAR(PAUSE_CONTROLS)), 1);
+    press(); // "[END TEXT]"
+    EXPECT_EQ(Global(VAR(PAUSE_CONTROLS)), 1);
+    Frame();
+    EXPECT_EQ(Text(box, VAR(fsm_state)), "NONE");
+    EXPECT_EQ(Global(VAR(PAUSE_CONTROLS)), 0);
+    int32_t frames = 0;
+    while (Live(id) != nullptr && frames < 40)
+    {
+        Frame();
+        ++frames;
+    }
+    EXPECT_EQ(Live(id), nullptr);
+    EXPECT_EQ(frames, 15) << "gone with the end of the last panel's 15-step slide";
+}
+
 TEST_F(StageDisplay, AMessageStaysItsTimeThenFadesWithItsBand)
 {
     CInstance* clock = Create(Object::obj_gui_timer);
@@ -506,4 +588,154 @@ TEST_F(StageDisplay, AMessageStaysItsTimeThenFadesWithItsBand)
     Set(lone, VAR(timer_display), 0);
     Frame();
     EXPECT_EQ(Real(lone, VAR(timer_display)), -1) << "a band already gone is simply not faded";
+}
+
+TEST_F(StageDisplay, AMessageRisesIntoPlaceBreathesAndDrawsItsTwoLines)
+{
+    SetGlobal(VAR(RULER_SMALL), 100);
+    SetGlobal(VAR(RULER_TINY), 40);
+    SetGlobal(VAR(GUI_CENTER_X), 640);
+    SetGlobal(VAR(GUI_CENTER_Y), 360);
+    RecordScript(Script::scr_update_timer, "stage timer");
+    CInstance* warning = Create(Object::obj_gui_message_warning);
+    const int32_t id = warning->m_ID;
+    Set(warning, VAR(my_text1), "FIRST");
+    Set(warning, VAR(my_text2), "SECOND");
+    EXPECT_EQ(Real(warning, VAR(x1)), 640);
+    EXPECT_EQ(Real(warning, VAR(y1)), 360 - 164);
+    EXPECT_EQ(Real(warning, VAR(y2)), 360 - 130);
+    EXPECT_EQ(Real(warning, VAR(timer_display)), 300);
+    Frame();
+    EXPECT_GT(Real(warning, VAR(y)), 0);
+    EXPECT_LT(Real(warning, VAR(y)), 40) << "it rises from one tiny ruler below";
+    EXPECT_EQ(Real(warning, VAR(pulse)), 50);
+    EXPECT_NEAR(Real(warning, VAR(image_xscale)), 0.9 + 0.004 * std::cos(50 * M_PI / 180), 1e-6);
+    EXPECT_NEAR(Real(warning, VAR(image_yscale)), 0.9 - 0.03 * std::sin(50 * M_PI / 180), 1e-6);
+    Frame(24);
+    EXPECT_EQ(Real(warning, VAR(y)), 0) << "in place after 25 steps";
+    EXPECT_EQ(Real(warning, VAR(image_alpha)), 1);
+    EXPECT_EQ(Real(warning, VAR(pulse)), 1250 % 360);
+
+    RecordScript(Script::scr_draw_text_exe, "text");
+    for (const double paused : {0, 1})
+    {
+        SetGlobal(VAR(PAUSE_GAMEPLAY), paused);
+        Set(warning, VAR(image_alpha), 0.8);
+        ClearLog();
+        vtl_Object_obj_gui_message_warning_Draw_64(warning, warning);
+        const std::vector<Recorded> lines = Calls("text");
+        ASSERT_EQ(lines.size(), 2u);
+        const struct
+        {
+            double y;
+            const char *text, *font;
+            double colour;
+        } expected[] = {{360 - 164, "FIRST", "FONT_DEFAULT_LARGE", 80 + 220 * 256 + 255 * 65536},
+                        {360 - 130, "SECOND", "FONT_DEFAULT_MEDIUM", 40 + 160 * 256 + 255 * 65536}};
+        for (size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(lines[i].Real(0), 640);
+            EXPECT_EQ(lines[i].Real(1), expected[i].y);
+            EXPECT_EQ(lines[i].Text(4), expected[i].text);
+            EXPECT_EQ(lines[i].Real(5), expected[i].colour);
+            EXPECT_NEAR(lines[i].Real(6), paused > 0.5 ? 0.8 * 0.15 : 0.8, 1e-6) << "paused " << paused;
+            EXPECT_EQ(lines[i].Real(7), 0) << "no outline";
+            EXPECT_EQ(lines[i].Text(9), expected[i].font);
+            EXPECT_EQ(lines[i].Real(10), Real(warning, VAR(image_xscale)));
+        }
+    }
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+    EXPECT_TRUE(Calls("stage timer").empty());
+    Call(BUILTIN(instance_destroy), warning, warning);
+    EXPECT_EQ(Live(id), nullptr);
+    EXPECT_EQ(Calls("stage timer").size(), 1u) << "the end of a message moves the stage on";
+}
+
+TEST_F(StageDisplay, TheBandsSpanTheGuiAndFadeWhilePaused)
+{
+    SetGlobal(VAR(RULER_SMALL), 100);
+    SetGlobal(VAR(RULER_TINY), 40);
+    SetGlobal(VAR(GUI_CENTER_Y), 360);
+    SetGlobal(VAR(GUI_LEFT), 0);
+    SetGlobal(VAR(GUI_RIGHT), 1280);
+    CInstance* band = Create(Object::obj_gui_message_warning_bg);
+    const double sound = Real(band, VAR(id_sfx_menu));
+    EXPECT_EQ(g_Fake.pitches[sound], 2);
+    EXPECT_EQ(g_Fake.gains[sound], 1);
+    CInstance* lone = Create(Object::obj_gui_message_bg);
+    Frame(25);
+    Record(BUILTIN(draw_rectangle_colour), "rectangle");
+    Record(BUILTIN(draw_line_width_colour), "line");
+    Record(BUILTIN(draw_set_alpha), "alpha");
+    Record(BUILTIN(draw_set_blend_mode), "blend");
+    const struct
+    {
+        bool lone;
+        double paused, y;
+        double fill, edge;
+        std::vector<double> alphas;
+    } cases[] = {{false, 0, 30, 8388608, 80 + 200 * 256 + 255 * 65536, {0.5, 0.5, 1}},
+                 {false, 1, 30, 8388608, 80 + 200 * 256 + 255 * 65536, {0.05, 0.05, 0.25}},
+                 {true, 0, 30, 16711680, 160 * 256 + 255 * 65536, {0.8, 0.5, 0.5}},
+                 {true, 1, 30, 16711680, 160 * 256 + 255 * 65536, {0.8, 0.5, 0.5}}};
+    for (const auto& c : cases)
+    {
+        SetGlobal(VAR(PAUSE_GAMEPLAY), c.paused);
+        CInstance* which = c.lone ? lone : band;
+        Set(which, VAR(image_alpha), 0.8);
+        Set(which, VAR(y), c.y);
+        ClearLog();
+        if (c.lone)
+            vtl_Object_obj_gui_message_bg_Draw_64(which, which);
+        else
+            vtl_Object_obj_gui_message_warning_bg_Draw_64(which, which);
+        const std::string what = std::string(c.lone ? "lone band" : "warning band") + (c.paused > 0.5 ? " paused" : "");
+        const double shift = c.lone ? 0 : c.y;
+        const double top = shift + 360 - 195, bottom = shift + 360 - 105;
+        const std::vector<Recorded> rectangles = Calls("rectangle");
+        ASSERT_EQ(rectangles.size(), 2u) << what;
+        for (const Recorded& r : rectangles)
+        {
+            const double at[] = {-100, top, 1380, bottom, c.fill};
+            for (size_t k = 0; k < 5; ++k) EXPECT_DOUBLE_EQ(r.Real(k), at[k]) << what << " #" << k;
+        }
+        const std::vector<Recorded> lines = Calls("line");
+        ASSERT_EQ(lines.size(), 2u) << what;
+        for (size_t i = 0; i < 2; ++i)
+        {
+            const double edgeY = i == 0 ? top : bottom;
+            const double at[] = {-100, edgeY, 1380, edgeY, 4, c.edge, c.edge};
+            for (size_t k = 0; k < 7; ++k) EXPECT_DOUBLE_EQ(lines[i].Real(k), at[k]) << what << " line " << i;
+        }
+        std::vector<double> alphas;
+        for (const Recorded& r : Calls("alpha")) alphas.push_back(r.Real(0) / 0.8);
+        ASSERT_EQ(alphas.size(), c.alphas.size()) << what;
+        for (size_t i = 0; i < alphas.size(); ++i) EXPECT_NEAR(alphas[i], c.alphas[i], 1e-6) << what << " #" << i;
+        std::vector<double> blends;
+        for (const Recorded& r : Calls("blend")) blends.push_back(r.Real(0));
+        EXPECT_EQ(blends, (std::vector<double>{0, 1, 0})) << what;
+    }
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+}
+
+TEST_F(StageDisplay, TheLoneBandCountsItsDrawnFramesThenFadesAndGoes)
+{
+    CInstance* lone = Create(Object::obj_gui_message_bg);
+    const int32_t id = lone->m_ID;
+    Record(BUILTIN(draw_rectangle_colour), "rectangle");
+    Record(BUILTIN(draw_line_width_colour), "line");
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    for (int32_t i = 0; i < 299; ++i) vtl_Object_obj_gui_message_bg_Draw_64(lone, lone);
+    EXPECT_EQ(Real(lone, VAR(fuck_this)), 1) << "it counts while the stage is paused too";
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+    Frame(5);
+    EXPECT_EQ(Real(lone, VAR(image_alpha)), 1) << "nothing fades before the count runs out";
+    vtl_Object_obj_gui_message_bg_Draw_64(lone, lone);
+    EXPECT_EQ(Real(lone, VAR(fuck_this)), -1);
+    Frame(99);
+    ASSERT_NE(Live(id), nullptr);
+    EXPECT_GT(Real(lone, VAR(image_alpha)), 0);
+    EXPECT_LT(Real(lone, VAR(image_alpha)), 1);
+    Frame();
+    EXPECT_EQ(Live(id), nullptr) << "gone after a 100-step fade";
 }
