@@ -146,6 +146,11 @@ std::string Evaluate(const Check& check, const Frame* frame, const Run& run)
     }
     if (check.kind == "console-lacks")
         return run.console.find(check.subject) == std::string::npos ? "" : "the console has it";
+    if (check.kind == "steam-log")
+    {
+        if (run.steamLog.find(check.subject) != std::string::npos) return "";
+        return run.steamLog.empty() ? "the client logged nothing" : "the client's log: " + run.steamLog.substr(0, 400);
+    }
     return "unknown check";
 }
 } // namespace
@@ -181,6 +186,18 @@ bool Parse(const std::string& path, const std::string& text, Script* script, std
         {
             if (w.size() != 2 || !Number(w[1], &value) || value <= 0) return fail("timeout takes seconds");
             script->timeout = value;
+            continue;
+        }
+        if (w[0] == "steam")
+        {
+            if (w.size() != 1) return fail("steam takes no words");
+            script->steam = true;
+            continue;
+        }
+        if (w[0] == "start-in")
+        {
+            if (w.size() != 2) return fail("start-in takes a folder");
+            script->startIn = w[1];
             continue;
         }
         if (w[0] == "at")
@@ -285,6 +302,13 @@ bool Parse(const std::string& path, const std::string& text, Script* script, std
             else
                 return fail("console repeats-at-most <n> | console lacks \"<text>\"");
         }
+        else if (check.kind == "steam-log")
+        {
+            if (atFrame) return fail("the client's log is checked after the run");
+            if (i + 1 >= w.size() || w[i] != "has") return fail("steam-log has \"<text>\"");
+            check.subject = w[i + 1];
+            i += 2;
+        }
         else
             return fail("unknown check \"" + check.kind + "\"");
         if (i != w.size()) return fail("more words than the check takes");
@@ -359,14 +383,27 @@ std::string ReadFile(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-Run RunGame(const std::string& folder, const std::vector<std::string>& arguments, const std::set<int64_t>& inspect,
-            double timeout)
+Setting SettingOf(const Script& script)
 {
+    Setting setting;
+    setting.timeout = script.timeout;
+    setting.steam = script.steam;
+    setting.startIn = script.startIn;
+    return setting;
+}
+
+Run RunGame(const std::string& folder, const std::vector<std::string>& arguments, const std::set<int64_t>& inspect,
+            const Setting& setting)
+{
+    const double timeout = setting.timeout;
     Run run;
     run.folder = folder;
     const std::string exe = Fixture::BuildFolder() + "/skarnhold";
     const std::string data = folder + "/data";
     std::filesystem::create_directories(data);
+    const std::string steam = folder + "/steam";
+    if (setting.steam) std::filesystem::create_directories(steam);
+    const std::string start = setting.startIn.empty() ? folder : Fixture::BuildFolder() + "/" + setting.startIn;
     std::string frames;
     for (int64_t f : inspect)
         frames += (frames.empty() ? "" : ",") + std::to_string(f);
@@ -381,8 +418,11 @@ Run RunGame(const std::string& folder, const std::vector<std::string>& arguments
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("XDG_DATA_HOME", data.c_str(), 1);
-        unsetenv("SKARNHOLD_STEAM_DIR");
-        if (chdir(folder.c_str()) != 0) _exit(126);
+        if (setting.steam)
+            setenv("SKARNHOLD_STEAM_DIR", steam.c_str(), 1);
+        else
+            unsetenv("SKARNHOLD_STEAM_DIR");
+        if (chdir(start.c_str()) != 0) _exit(126);
         std::vector<char*> argv;
         for (std::string& a : args)
             argv.push_back(a.data());
@@ -408,6 +448,7 @@ Run RunGame(const std::string& folder, const std::vector<std::string>& arguments
     if (ended && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     ReadInspection(ReadFile(folder + "/inspect.txt"), &run.frames);
     run.console = ReadFile(folder + "/console.txt");
+    if (setting.steam) run.steamLog = ReadFile(steam + "/calls.log");
     // The game keeps its files in a folder named after it inside the save area.
     std::error_code error;
     for (const auto& game : std::filesystem::directory_iterator(data, error))
@@ -452,6 +493,23 @@ void WriteInput(const Script& script, const std::string& path)
     std::ofstream out(path);
     for (const std::string& line : script.input)
         out << line << "\n";
+}
+
+bool WriteQuits(const Script& script, const std::string& path)
+{
+    std::vector<std::string> quits;
+    for (const std::string& line : script.input)
+    {
+        std::istringstream words(line);
+        std::string frame, action;
+        words >> frame >> action;
+        if (action == "quit") quits.push_back(line);
+    }
+    if (quits.empty()) return false;
+    std::ofstream out(path);
+    for (const std::string& line : quits)
+        out << line << "\n";
+    return true;
 }
 
 std::string WithHashes(const std::string& text, const Script& script, const Run& run)

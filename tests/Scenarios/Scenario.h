@@ -4,7 +4,11 @@
 //
 // A scenario file, tests/Scenarios/<name>.scenario, is text; "#" starts a comment:
 //   input <frame> <action> ...     the player's input, as "-inputscript" takes it (used when recording)
+//                                  ("<frame> quit" closes the window: a recording does not keep it, so the
+//                                  playback is given those lines alone)
 //   timeout <seconds>              how long a run may take before it is stopped (default 120)
+//   steam                          the run has a platform client of its own (SKARNHOLD_STEAM_DIR, fresh)
+//   start-in <folder>              the run is started from that folder (relative to the game's), not its own
 //   at <frame>                     the checks below hold at that frame, until the next "at" or "after":
 //     room <name>
 //     object <name> [<count>]      present (with exactly that many instances)
@@ -18,6 +22,7 @@
 //     file <path> [min-size <bytes>]  /  no-file <path>
 //     console repeats-at-most <n>  no line of the game's console comes more than n times
 //     console lacks "<text>"
+//     steam-log has "<text>"       the platform client's calls.log has a line with that text (needs "steam")
 // A check preceded by "pending" is known not to hold yet (a fault being fixed): it is reported, not failed,
 // and the report says when it holds, so that "pending" can be taken off.
 //
@@ -38,7 +43,8 @@ struct Check
 {
     int32_t line = 0;
     bool pending = false;
-    std::string kind; // room, object, no-object, text, no-text, file, no-file, hash, exit, console-repeats, console-lacks
+    // room, object, no-object, text, no-text, file, no-file, hash, exit, console-repeats, console-lacks, steam-log
+    std::string kind;
     std::string subject;
     bool hasPlace = false;
     double x = 0, y = 0, within = 24;
@@ -51,6 +57,8 @@ struct Script
     std::string path;
     std::vector<std::string> input; // "-inputscript" lines
     double timeout = 120;
+    bool steam = false;
+    std::string startIn;
     std::map<int64_t, std::vector<Check>> at;
     std::vector<Check> after;
 };
@@ -81,6 +89,7 @@ struct Run
     bool timedOut = false;
     std::map<int64_t, Frame> frames;
     std::string console;                      // the game's debug console
+    std::string steamLog;                     // the platform client's calls.log, with "steam"
     std::map<std::string, uint64_t> files;    // the save area after the run
     std::string folder;                       // where the run's files are
 };
@@ -88,10 +97,19 @@ struct Run
 // The "-inspect" file read back.
 void ReadInspection(const std::string& text, std::map<int64_t, Frame>* frames);
 
+// Where and how a run is started, as the scenario asks.
+struct Setting
+{
+    double timeout = 120;
+    bool steam = false;
+    std::string startIn; // relative to the game's folder; empty: the run's own folder
+};
+Setting SettingOf(const Script& script);
+
 // Runs skarnhold headless in a fresh folder with the arguments, a save area of its own, its console in a file
 // and the frames inspected (every frame hashed; the listed ones in full).
 Run RunGame(const std::string& folder, const std::vector<std::string>& arguments, const std::set<int64_t>& inspect,
-            double timeout);
+            const Setting& setting);
 
 struct Outcome
 {
@@ -102,6 +120,9 @@ Outcome Verify(const Script& script, const Run& run);
 
 // Writes the "-inputscript" file of the scenario.
 void WriteInput(const Script& script, const std::string& path);
+// A recording keeps the devices' input but not the window being closed: the scenario's "quit" lines, written
+// as an "-inputscript" file for the playback. False when it has none.
+bool WriteQuits(const Script& script, const std::string& path);
 // The scenario's text with each hash line's value replaced by the run's hash of that frame.
 std::string WithHashes(const std::string& text, const Script& script, const Run& run);
 

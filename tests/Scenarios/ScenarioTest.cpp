@@ -63,7 +63,7 @@ void Record(const std::string& name)
     const std::string folder = FreshFolder(name + "_record");
     WriteInput(script, folder + "/input.txt");
     const Scenario::Run run = RunGame(folder, {"-record", folder + "/run.rec", "-inputscript", folder + "/input.txt"},
-                            Frames(script), script.timeout);
+                            Frames(script), SettingOf(script));
     ASSERT_FALSE(run.timedOut) << "the recorded run did not end: the input must end the game";
     ASSERT_TRUE(Gzip(folder + "/run.rec", kFolder + "/" + name + ".rec.gz"));
     std::filesystem::copy_file(folder + "/run.rec.sync", kFolder + "/" + name + ".rec.sync",
@@ -90,7 +90,9 @@ TEST_P(Scenarios, ThePlayerSeesWhatTheScenarioSays)
     ASSERT_TRUE(Gunzip(kFolder + "/" + name + ".rec.gz", folder + "/run.rec"))
         << name << ".rec.gz is missing: record it with scripts/record-scenario.sh " << name;
     std::filesystem::copy_file(kFolder + "/" + name + ".rec.sync", folder + "/run.rec.sync");
-    const Scenario::Run run = RunGame(folder, {"-playback", folder + "/run.rec"}, Frames(script), script.timeout);
+    std::vector<std::string> arguments = {"-playback", folder + "/run.rec"};
+    if (WriteQuits(script, folder + "/quit.txt")) arguments.insert(arguments.end(), {"-inputscript", folder + "/quit.txt"});
+    const Scenario::Run run = RunGame(folder, arguments, Frames(script), SettingOf(script));
     const Outcome outcome = Verify(script, run);
     for (const std::string& note : outcome.notes)
         std::printf("note: %s\n", note.c_str());
@@ -119,11 +121,12 @@ TEST(Replay, APlayedBackRunDrawsEveryFrameItsRecordingDrew)
     WriteInput(script, folder + "/input.txt");
     const Scenario::Run recorded = RunGame(folder + "/record",
                                  {"-record", folder + "/run.rec", "-inputscript", folder + "/input.txt"}, {},
-                                 script.timeout);
+                                 SettingOf(script));
     ASSERT_EQ(recorded.exitCode, 0) << "the recorded run ends through the quit menu";
     const std::string sync = ReadFile(folder + "/run.rec.sync");
     EXPECT_NE(sync.find(" seed "), std::string::npos) << "the clock-fed seed is kept beside the recording";
-    const Scenario::Run played = RunGame(folder + "/play", {"-playback", folder + "/run.rec"}, {}, script.timeout);
+    const Scenario::Run played =
+        RunGame(folder + "/play", {"-playback", folder + "/run.rec"}, {}, SettingOf(script));
     ASSERT_EQ(played.exitCode, 0);
     ASSERT_GT(recorded.frames.size(), size_t(300));
     ASSERT_EQ(played.frames.size(), recorded.frames.size()) << "the played-back run ends in the same frame";
@@ -144,6 +147,8 @@ TEST(Replay, APlayedBackRunDrawsEveryFrameItsRecordingDrew)
 TEST(ScenarioHarness, ChecksSayWhatThePlayerSees)
 {
     const std::string text = "input 10 press Space\n"
+                             "steam\n"
+                             "start-in ..\n"
                              "at 5\n"
                              "  room rm_gameplay\n"
                              "  object obj_menu 1\n"
@@ -156,16 +161,20 @@ TEST(ScenarioHarness, ChecksSayWhatThePlayerSees)
                              "  exit 0\n"
                              "  file CONFIG.QLM min-size 10\n"
                              "  console repeats-at-most 2\n"
-                             "  console lacks \"ERROR\"\n";
+                             "  console lacks \"ERROR\"\n"
+                             "  steam-log has \"UploadLeaderboardScore\"\n";
     Script script;
     std::string error;
     ASSERT_TRUE(Parse("made.scenario", text, &script, &error)) << error;
     EXPECT_EQ(script.input, std::vector<std::string>{"10 press Space"});
+    EXPECT_TRUE(SettingOf(script).steam);
+    EXPECT_EQ(SettingOf(script).startIn, "..");
 
     Scenario::Run run;
     run.exitCode = 0;
     run.files["CONFIG.QLM"] = 136;
     run.console = "a\nb\na\n";
+    run.steamLog = "SetStat x 1\nUploadLeaderboardScore Skarnhold 12\n";
     ReadInspection("frame 5 hash 00000000000000aa\nroom 3 rm_gameplay\nobject obj_menu 1\n"
                    "text gui 513 146 1 MAIN MENU\ntext gui 510 600 1 ACHIEVEMENTS\nend 5\n",
                    &run.frames);
@@ -192,6 +201,7 @@ TEST(ScenarioHarness, ChecksSayWhatThePlayerSees)
         {"no settings", [](Scenario::Run* r) { r->files.clear(); }, "file \"CONFIG.QLM\""},
         {"a line every frame", [](Scenario::Run* r) { r->console += "a\n"; }, "console-repeats"},
         {"an error", [](Scenario::Run* r) { r->console += "ERROR: x\n"; }, "console-lacks"},
+        {"no upload", [](Scenario::Run* r) { r->steamLog = "SetStat x 1\n"; }, "steam-log"},
         {"a run that stopped early", [](Scenario::Run* r) { r->frames.clear(); }, "never reached"},
     };
     for (const Case& c : cases)
@@ -210,6 +220,21 @@ TEST(ScenarioHarness, ChecksSayWhatThePlayerSees)
     EXPECT_NE(outcome.notes[0].find("now holds"), std::string::npos);
 }
 
+// The window's close is not in a recording; the playback is given the scenario's quit lines alone.
+TEST(ScenarioHarness, ThePlaybackIsGivenTheQuitLinesAlone)
+{
+    Script script;
+    std::string error;
+    ASSERT_TRUE(Parse("made.scenario", "input 10 press Space\ninput 20 text quit\ninput 900 quit\n", &script, &error));
+    const std::string path = testing::TempDir() + "skarnhold_quits_" + std::to_string(getpid()) + ".txt";
+    ASSERT_TRUE(WriteQuits(script, path));
+    EXPECT_EQ(ReadFile(path), "900 quit\n");
+    std::filesystem::remove(path);
+    Script none;
+    ASSERT_TRUE(Parse("made.scenario", "input 10 press Space\n", &none, &error));
+    EXPECT_FALSE(WriteQuits(none, path));
+}
+
 TEST(ScenarioHarness, AFileThatIsNotAScenarioIsRefusedWithItsLine)
 {
     const std::pair<const char*, const char*> cases[] = {
@@ -222,6 +247,10 @@ TEST(ScenarioHarness, AFileThatIsNotAScenarioIsRefusedWithItsLine)
         {"after\n  console repeats-at-most 0\n", ":2: console"},
         {"at 3\n  sparkle\n", ":2: unknown check"},
         {"at 3\n  object a 1 2\n", ":2: more words"},
+        {"at 3\n  steam-log has \"x\"\n", ":2: the client's log is checked after the run"},
+        {"after\n  steam-log \"x\"\n", ":2: steam-log has"},
+        {"steam 1\n", ":1: steam takes no words"},
+        {"start-in\n", ":1: start-in takes a folder"},
     };
     for (const auto& [text, reason] : cases)
     {
