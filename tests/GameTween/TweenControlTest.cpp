@@ -369,3 +369,29 @@ TEST_F(TweenControl, APersistentRoomParksItsTweensUntilItIsEnteredAgain)
     CallScript(Script::TVTS_Tweener_RoomStart, self, other);
     EXPECT_EQ(Run(Script::TweenSystemCount).Real(), 0);
 }
+
+TEST_F(TweenControl, ACopyKeepsThePausedStateAndDestroyFlagAndADefineKeepsANooneTarget)
+{
+    CInstance* target = NewInstance();
+    CInstance* second = NewInstance();
+    const double id = Fired(target);
+    TweenLib::SetCell(Record(id), TweenCell::SimpleKey, 77);
+    Run(Script::TweenPause, {id});
+    const double copy = Run(Script::TweenCopy, {id, Id(second)}).Real();
+    EXPECT_EQ(Cell(copy, TweenCell::Target), Id(second));
+    EXPECT_EQ(Run(Script::TweenIsPaused, {copy}).Real(), 1);
+    EXPECT_EQ(Cell(copy, TweenCell::DestroyWhenDone), 1);
+    EXPECT_EQ(Cell(copy, TweenCell::SimpleKey), 77);
+    const double count = Run(Script::TweenSystemCount).Real();
+    Run(Script::TweenCopy, {0, Id(second)});
+    EXPECT_EQ(Run(Script::TweenSystemCount).Real(), count) << "no copy of id 0";
+
+    const double orphan = Run(Script::TweenCreate, {-4, Script::x__, 0}).Real();
+    Run(Script::TweenDefine, {orphan, Id(second), Script::y__, 1, Script::EaseInQuad, 4, 10, 30});
+    const double want[][2] = {{TweenCell::Target, -4},   {TweenCell::Property, Script::y__},
+                              {TweenCell::Delta, 1},     {TweenCell::Ease, Script::EaseInQuad},
+                              {TweenCell::Start, 4},     {TweenCell::Change, 6},
+                              {TweenCell::Duration, 30}, {TweenCell::State, -10}};
+    for (const auto& w : want)
+        EXPECT_EQ(Cell(orphan, int32_t(w[0])), w[1]) << "cell " << w[0];
+}
