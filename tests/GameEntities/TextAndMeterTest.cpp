@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 using namespace Game;
 
@@ -97,6 +98,24 @@ TEST_F(TextAndMeter, PlaceholdersAreReplacedOnlyWhenExact)
     ASSERT_EQ(Calls("text").size(), 2u);
     EXPECT_EQ(Calls("text")[0].Text(2), "Build it!");
     EXPECT_EQ(Calls("text")[1].Text(2), "REPLACE:TEXT_FOUL_CREATE1 ");
+
+    // Each placeholder has its own text of the current language.
+    const struct
+    {
+        const char* token;
+        int32_t id;
+    } tokens[] = {{"REPLACE:TEXT_FOUL_DEFAULT1", 190}, {"REPLACE:TEXT_FOUL_DEFAULT2", 191},
+                  {"REPLACE:TEXT_FOUL_DEFAULT3", 192}, {"REPLACE:TEXT_FOUL_CREATE1", 193},
+                  {"REPLACE:TEXT_FOUL_CREATE2", 194},  {"REPLACE:TEXT_FOUL_CREATE3", 195}};
+    for (const auto& t : tokens)
+        SetGlobalAt(VAR(LANG_CURRENT), row, t.id, ("text " + std::to_string(t.id)).c_str());
+    for (const auto& t : tokens)
+    {
+        ClearLog();
+        Text({0, 0, 0, 0, t.token, 0, 1, 0, 0, "", 1, 1, 0, -1});
+        ASSERT_EQ(Calls("text").size(), 1u);
+        EXPECT_EQ(Calls("text")[0].Text(2), "text " + std::to_string(t.id)) << t.token;
+    }
 }
 
 TEST_F(TextAndMeter, MeterFillColourFollowsThePercentage)

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -459,4 +460,119 @@ TEST_F(Effects, DebrisSparksAndTheStreakAreMadeAsTheirOwnersUseThem)
     EXPECT_EQ(streak->lifeMax, 60);
     EXPECT_EQ(streak->colour[1], 200);
     EXPECT_FLOAT_EQ(streak->yScale, 0.1f);
+}
+
+// Every setting of every effect's particle type as it is made, row by row; the scales that are drawn at
+// random are checked against their ranges (a flipped y scale by its size). A shape type keeps the engine's
+// sprite flags, so those are checked only where a sprite is set.
+TEST_F(Effects, EveryParticleTypeIsMadeWithItsOwnSettings)
+{
+    const double magentaMid = 180 + 180 * 65536.0, greenMid = 180 * 256.0, blueMid = 180 * 65536.0;
+    const struct
+    {
+        const char* name;
+        int32_t init;
+        const VariableSlotRecord* type;
+        int32_t sprite, animate, stretch, random, shape;
+        float size[4];
+        float xScale[2], yScale[2];
+        int32_t colourMode;
+        double colour[3];
+        float alpha[3], speed[4], direction[4], gravity[2], orientation[4];
+        int32_t relative, additive, life[2];
+    } rows[] = {
+        {"smoke behind", Script::scr_part_smoking_init, &VAR(part_smoking_bg_particle1), Sprite::fx_smoke_001_001,
+         0, 0, 0, -1, {1, 1.5f, 0.001f, 0}, {0.7125f, 0.75f}, {0.7125f, 0.75f}, 2, {4210752, 4210752, 0},
+         {0.25f, 0.9f, 0}, {1, 2, -0.001f, 0}, {80, 100, 0, 0}, {0.001f, 270}, {0, 20, 1, 0}, 0, 0, {100, 400}},
+        {"smoke in front", Script::scr_part_smoking_init, &VAR(part_smoking_fg_particle1),
+         Sprite::fx_smoke_001_001, 0, 0, 0, -1, {0.75f, 1.5f, -0.002f, 0}, {0.95f, 1}, {0.95f, 1}, 2,
+         {12632256, 4210752, 4210752}, {0.25f, 0.9f, 0}, {1, 2, -0.001f, 0}, {80, 100, 0, 0}, {0.001f, 270},
+         {0, 20, 1, 0}, 0, 0, {100, 400}},
+        {"flames", Script::scr_part_burning_init, &VAR(part_burning_fg_particle1), Sprite::sprite57, 1, 1, 0, -1,
+         {0.005f, 0.5f, 0.02f, 0}, {0.38f, 0.5f}, {0.38f, 0.5f}, 2, {65535, 4235519, 255}, {1, 0.5f, 0.1f},
+         {0.01f, 0.05f, 0, 0}, {-90, -90, 0, 0}, {0, 270}, {-90, -90, 0, 0}, 0, 1, {20, 40}},
+        {"glow", Script::scr_part_burning_init, &VAR(part_burning_fg_particle1_glow), Sprite::sprite59, 0, 0, 0, -1,
+         {0.5f, 2.5f, 0.01f, 0}, {0.75f, 1}, {0.75f, 1}, 2, {255, 255, 255}, {0.05f, 0.03f, 0}, {0, 0, 0, 0},
+         {-90, -90, 0, 0}, {0, 270}, {-90, -90, 0, 0}, 0, 1, {40, 80}},
+        {"damage aura", Script::scr_part_damage_increase_init, &VAR(part_damage_increase_particle1), -1, 0, 0, 0,
+         1, {0.025f, 0.25f, -0.01f, 0}, {1, 1}, {1, 1}, 2, {16711935, magentaMid, 8388736}, {1, 1, 1},
+         {0.4f, 1.5f, 0.1f, 0}, {90, 90, 0, 0}, {0, 270}, {0, 0, 0, 0}, 1, 1, {10, 30}},
+        {"defence aura", Script::scr_part_defense_increase_init, &VAR(part_defense_increase_particle1), -1, 0, 0,
+         0, 1, {0.025f, 0.25f, -0.01f, 0}, {1, 1}, {1, 1}, 2, {65280, greenMid, 32768}, {1, 1, 1},
+         {0.4f, 1.5f, 0.1f, 0}, {90, 90, 0, 0}, {0, 270}, {0, 0, 0, 0}, 1, 1, {10, 30}},
+        {"both aura", Script::scr_part_damage_defense_init, &VAR(part_damage_defense_particle1), -1, 0, 0, 0, 1,
+         {0.025f, 0.25f, -0.01f, 0}, {1, 1}, {1, 1}, 2, {16711680, blueMid, 8388608}, {1, 1, 1},
+         {0.4f, 1.5f, 0.1f, 0}, {90, 90, 0, 0}, {0, 270}, {0, 0, 0, 0}, 1, 1, {10, 30}},
+        {"debris", Script::scr_part_debris_init, &VAR(part_debris_particle1), Sprite::spr_debris_wood_25, 0, 0, 1,
+         -1, {0.25f, 0.5f, 0, 0}, {1, 1}, {1, 1}, 0, {16777215, 0, 0}, {1, 1, 0}, {10, 15, -0.05f, 0},
+         {70, 110, 0, 0}, {0.75f, 270}, {0, 359, 2, 0}, 0, 0, {40, 80}},
+        {"sparks", Script::scr_part_sparks_init, &VAR(part_sparks_particle1), -1, 0, 0, 0, 3, {0.5f, 1, 0, 0},
+         {0.1f, 0.1f}, {0.25f, 0.25f}, 2, {65535, 33023, 255}, {1, 1, 0}, {0.1f, 1, 0, 0}, {40, 140, -0.1f, 0},
+         {0, 270}, {0, 359, -1, 0}, 1, 1, {400, 800}},
+        {"streak", Script::scr_part_fennQuill_init, &VAR(part_fennQuill_particle1), Sprite::spr_fenn_001, 0, 0, 0,
+         -1, {16, 20, 0, 0}, {1, 1}, {0.1f, 0.1f}, 2, {255, 200, 128}, {1, 1, 1}, {50, 100, 0, 0},
+         {180, 180, 0, 0}, {0, 270}, {0, 0, 0, 0}, 1, 1, {60, 60}},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.name);
+        CInstance* owner = Owner(Object::obj_house_001);
+        On(owner, r.init, {0, 0, 0});
+        const CParticleType* t = Type(owner, *r.type);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->sprite, r.sprite);
+        if (r.sprite < 0)
+            EXPECT_EQ(t->shape, r.shape);
+        else
+        {
+            EXPECT_EQ(t->animate, r.animate);
+            EXPECT_EQ(t->stretch, r.stretch);
+            EXPECT_EQ(t->random, r.random);
+        }
+        EXPECT_FLOAT_EQ(t->sizeMin, r.size[0]);
+        EXPECT_FLOAT_EQ(t->sizeMax, r.size[1]);
+        EXPECT_FLOAT_EQ(t->sizeIncrement, r.size[2]);
+        EXPECT_FLOAT_EQ(t->sizeWiggle, r.size[3]);
+        EXPECT_GE(t->xScale, r.xScale[0] - 1e-6f);
+        EXPECT_LE(t->xScale, r.xScale[1] + 1e-6f);
+        EXPECT_GE(std::abs(t->yScale), r.yScale[0] - 1e-6f);
+        EXPECT_LE(std::abs(t->yScale), r.yScale[1] + 1e-6f);
+        EXPECT_EQ(t->colourMode, r.colourMode);
+        for (int32_t i = 0; i < (r.colourMode == 0 ? 1 : 3); ++i)
+            EXPECT_EQ(t->colour[i], r.colour[i]) << "colour " << i;
+        EXPECT_FLOAT_EQ(t->alpha1, r.alpha[0]);
+        EXPECT_FLOAT_EQ(t->alpha2, r.alpha[1]);
+        EXPECT_FLOAT_EQ(t->alpha3, r.alpha[2]);
+        const float got[] = {t->speedMin,       t->speedMax,         t->speedIncrement,       t->speedWiggle,
+                             t->directionMin,   t->directionMax,     t->directionIncrement,   t->directionWiggle,
+                             t->gravityAmount,  t->gravityDirection, t->orientationMin,       t->orientationMax,
+                             t->orientationIncrement, t->orientationWiggle};
+        const float want[] = {r.speed[0],       r.speed[1],       r.speed[2],       r.speed[3],
+                              r.direction[0],   r.direction[1],   r.direction[2],   r.direction[3],
+                              r.gravity[0],     r.gravity[1],     r.orientation[0], r.orientation[1],
+                              r.orientation[2], r.orientation[3]};
+        for (size_t i = 0; i < std::size(got); ++i)
+            EXPECT_FLOAT_EQ(got[i], want[i]) << "motion setting " << i;
+        EXPECT_EQ(t->orientationRelative, r.relative);
+        EXPECT_EQ(t->additive, r.additive);
+        EXPECT_EQ(t->lifeMin, r.life[0]);
+        EXPECT_EQ(t->lifeMax, r.life[1]);
+    }
+}
+
+// The aura's strength measures the distance from (left, right) to (top, bottom), in that argument order, and
+// the wait bound is forced to 0 whenever the aura shows.
+TEST_F(Effects, TheAurasStrengthComesFromItsArgumentsInTheirOwnOrder)
+{
+    On(m_Owner, Script::scr_part_defense_increase_init, {0, 9, 3});
+    SetGlobal(VAR(GAMEPLAY_NUM_DEFENSE_MOD), 0.5);
+    On(m_Owner, Script::scr_part_defense_increase_exe, {10, 20, 40, 60});
+    const double measure = 50 * 0.0001; // from (10, 20) to (40, 60)
+    EXPECT_DOUBLE_EQ(GetReal(m_Owner, VAR(timer_defense_mod)), measure);
+    EXPECT_DOUBLE_EQ(GetReal(m_Owner, VAR(timer_defense_increase_freq)), std::pow(measure, 6));
+    EXPECT_EQ(GetReal(m_Owner, VAR(timer_defense_increase_init)), 0);
+    EXPECT_DOUBLE_EQ(GetReal(m_Owner, VAR(timer_defense_increase)), 2) << "a wait in progress counts down";
+    SetGlobal(VAR(OPTION_GRAPHICS_EFFECTS), "MED");
+    On(m_Owner, Script::scr_part_defense_increase_exe, {10, 20, 40, 60});
+    EXPECT_DOUBLE_EQ(GetReal(m_Owner, VAR(timer_defense_increase)), 1.75);
 }
