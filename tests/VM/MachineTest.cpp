@@ -226,6 +226,8 @@ TEST_F(BytecodeWorld, ExtensionFunctionsRunFromBytecode)
     ASSERT_TRUE(Extension_Prepare());
     EXPECT_EQ(Run(game, 0), "real 155") << errors.Report();
     EXPECT_FALSE(errors.Raised()) << errors.Report();
+    Extension_Free();
+    External_FreeAll();
 }
 
 // A profiled run of an entry marks the entry itself, the scripts it calls (twice into one node) and its
