@@ -141,10 +141,11 @@ void BuildingDebris(CInstance*& self, CInstance*& other, const BuildingKind& kin
           kind.houseDebris ? PS_DISTR_GAUSSIAN : PS_DISTR_LINEAR});
 }
 
-void BuildingHitShake(CInstance*& self, CInstance*& other)
+void BuildingHitShake(CInstance*& self, CInstance*& other, bool lean)
 {
     CallScript(Script::scr_state_being_hit_ini, self, other);
-    With(ToIndex(GetGlobalReal(VAR(ID_PLAYER))), self, other, [&] {
+    if (lean)
+        With(ToIndex(GetGlobalReal(VAR(ID_PLAYER))), self, other, [&] {
         const double f = Greater(GetReal(self, VAR(is_rampaging)), 0.5) ? 0.5 : 0.25;
         const double impulse = IRandomRange(self, other, 1, 6) * f * Call(BUILTIN(choose), self, other, {-1, 1}).Real();
         Set(other, VAR(image_angle_mod), impulse);

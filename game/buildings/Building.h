@@ -47,8 +47,9 @@ void BuildingStartDone(CInstance*& self);
 // Debris of the given sprite, burst by hits, in the building's own emitter region.
 void BuildingDebris(CInstance*& self, CInstance*& other, const BuildingKind& kind);
 void BuildingHit(CInstance*& self, CInstance*& other, const BuildingKind& kind);
-// The first items of a hit (the state script, the lean impulse, the damage factor and the shake).
-void BuildingHitShake(CInstance*& self, CInstance*& other);
+// The first items of a hit (the state script, the lean impulse, the damage factor and the shake); the floor
+// spike, which never leans, takes no lean impulse.
+void BuildingHitShake(CInstance*& self, CInstance*& other, bool lean = true);
 void BuildingHitSoundAndDebris(CInstance*& self, CInstance*& other);
 void BuildingReeling(CInstance*& self, CInstance*& other, const BuildingKind& kind);
 void BuildingLean(CInstance*& self);

@@ -5,6 +5,9 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
 
+#include <algorithm>
+#include <cmath>
+
 using namespace Game;
 
 class ConstructionTest : public BuildingsWorld
@@ -176,4 +179,88 @@ TEST_F(ConstructionTest, AVanishedBuilderAddsNothing)
     Call(BUILTIN(instance_destroy), m_Builders[1], m_Builders[1]);
     Step(site, 101);
     EXPECT_NEAR(Real(site, VAR(num_health)), 2, 1e-9);
+}
+
+TEST_F(ConstructionTest, ASiteTurnsIntoItsBuildingInTheStepItsWorkReachesTheGoal)
+{
+    CInstance* site = Site("SPR_CONSTRUCTION_HOUSE_001", 5);
+    // The start-up step, then 499 build steps of 0.1 each.
+    Step(site, 500);
+    ASSERT_TRUE(Alive(site));
+    EXPECT_NEAR(Real(site, VAR(num_health)), 49.9, 1e-6);
+    ClearLog();
+    Step(site);
+    EXPECT_FALSE(Alive(site));
+    std::vector<std::string> lines;
+    for (const Recorded& call : Calls("show_debug_message"))
+        lines.push_back(call.Text(0));
+    ASSERT_EQ(lines.size(), 8u);
+    EXPECT_EQ(lines[0], "Job's done!");
+    EXPECT_EQ(lines[1].rfind("Release em! - " + std::to_string(site->m_ID) + ": ", 0), 0u) << lines[1];
+    for (size_t i = 0; i < m_Builders.size(); ++i)
+        EXPECT_EQ(lines[2 + i], std::to_string(m_Builders[i]->m_ID) + " is FREE!!");
+    EXPECT_EQ(lines[7].rfind("Job's done! - " + std::to_string(site->m_ID) + ": ", 0), 0u) << lines[7];
+    EXPECT_NE(lines[7].find("-4"), std::string::npos) << "every place is cleared before the last line";
+    EXPECT_EQ(lines[7].find(std::to_string(m_Builders[0]->m_ID)), std::string::npos) << lines[7];
+}
+
+TEST_F(ConstructionTest, TheScaffoldShowsTheStageOfItsWorkByThirds)
+{
+    struct Case
+    {
+        double health;
+        const char* animation;
+    };
+    for (const Case& c : {Case{0, "destroyed_001"}, Case{16.99, "destroyed_001"}, Case{17, "damaged_001"},
+                          Case{32.99, "damaged_001"}, Case{33, "idle_001"}, Case{49.9, "idle_001"}})
+    {
+        CInstance* site = Site("SPR_CONSTRUCTION_WALL_001", 0);
+        Step(site, 2);
+        Set(site, VAR(num_health), c.health);
+        Step(site);
+        EXPECT_EQ(Animation(site), c.animation) << c.health;
+        EXPECT_EQ(Text(site, VAR(fsm_anim)), "NONE") << c.health;
+    }
+}
+
+TEST_F(ConstructionTest, BuildersHangOnTheScaffoldAndChangeSpotsEveryTwentyToFortySteps)
+{
+    CInstance* site = Site("SPR_CONSTRUCTION_HOUSE_001", 3);
+    Step(site, 2);
+    const double wait = Real(site, VAR(timer_builders));
+    ASSERT_TRUE(wait == 19 || wait == 29 || wait == 39) << wait;
+    Step(site, int(wait));
+    EXPECT_EQ(Real(site, VAR(timer_builders)), 0);
+    Step(site);
+    const double next = Real(site, VAR(timer_builders));
+    EXPECT_TRUE(next == 20 || next == 30 || next == 40) << next;
+    const double halfWidth = std::trunc(0.5 * Real(site, VAR(sprite_width)));
+    const double halfHeight = std::trunc(0.5 * Real(site, VAR(sprite_height)));
+    for (CInstance* builder : m_Builders)
+    {
+        EXPECT_EQ(Real(builder, VAR(is_invincible)), 1);
+        EXPECT_EQ(Real(builder, VAR(has_gravity)), 0);
+        const double angle = Real(builder, VAR(image_angle));
+        EXPECT_TRUE(angle >= -30 && angle <= 30 && angle == std::trunc(angle)) << angle;
+        const double dx = Real(builder, VAR(x)) - kSiteX;
+        EXPECT_TRUE(dx >= -halfWidth && dx <= halfWidth) << dx;
+        const double dy = Real(builder, VAR(y)) - kGround;
+        EXPECT_TRUE(dy >= -halfHeight && dy <= 0) << dy;
+    }
+}
+
+TEST_F(ConstructionTest, ANewSiteCannotBeHurtForItsFirstNineteenSteps)
+{
+    struct Case
+    {
+        int steps;
+        double invincible;
+    };
+    for (const Case& c : {Case{1, 1}, Case{18, 1}, Case{19, 0}, Case{25, 0}})
+    {
+        CInstance* site = Site("SPR_CONSTRUCTION_TURRET_001", 0);
+        Step(site, c.steps);
+        EXPECT_EQ(Real(site, VAR(is_invincible)), c.invincible) << c.steps;
+        EXPECT_EQ(Real(site, VAR(timer_invincible)), std::max(0, 20 - c.steps)) << c.steps;
+    }
 }

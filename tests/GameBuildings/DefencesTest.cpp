@@ -195,3 +195,34 @@ TEST_F(DefencesTest, AHitDuringTheWindUpCancelsTheShot)
     EXPECT_EQ(Count(Object::obj_arrow_001), 0);
     EXPECT_EQ(Text(turret, VAR(fsm_state)), "BEING HIT [EXE]");
 }
+
+TEST_F(DefencesTest, ATurretLobsSlowlyAtANearTargetAndFastAtAFarOne)
+{
+    struct Case
+    {
+        double monsterX;
+        double hspeedTiny; // the arrow's horizontal speed in RULER_TINY units
+        double vspeedTiny; // its vertical speed, or 0 where only the sign is fixed
+    };
+    for (const Case& c : {Case{-100, -0.09, -0.09}, Case{120, 0.09, -0.09}, Case{0, 0.09, -0.09}, Case{-480, -0.15, 0}})
+    {
+        CInstance* monster = Monster(c.monsterX, kGround);
+        CInstance* turret = Raise(Object::obj_turret_001, 0);
+        for (int i = 0; i < 100 && Count(Object::obj_arrow_001) == 0; ++i)
+            Step(turret);
+        ASSERT_EQ(Count(Object::obj_arrow_001), 1) << c.monsterX;
+        CInstance* arrow = FirstOf(Object::obj_arrow_001);
+        EXPECT_NEAR(Real(arrow, VAR(num_hspeed)), c.hspeedTiny * Tiny(), 1e-9) << c.monsterX;
+        if (c.vspeedTiny != 0)
+        {
+            EXPECT_NEAR(Real(arrow, VAR(num_vspeed)), c.vspeedTiny * Tiny(), 1e-9) << c.monsterX;
+        }
+        CInstance* plain = Create(Object::obj_arrow_001, 0, 0);
+        EXPECT_NEAR(std::fabs(Real(arrow, VAR(image_xscale))), 1.25 * Real(plain, VAR(image_xscale)), 1e-9);
+        EXPECT_NEAR(Real(arrow, VAR(image_yscale)), 1.25 * Real(plain, VAR(image_yscale)), 1e-9);
+        Call(BUILTIN(instance_destroy), plain, plain);
+        Call(BUILTIN(instance_destroy), arrow, arrow);
+        Call(BUILTIN(instance_destroy), turret, turret);
+        Call(BUILTIN(instance_destroy), monster, monster);
+    }
+}

@@ -101,3 +101,46 @@ TEST_F(FloorSpikeTest, ASmashedSpikeStopsCountingAtOnce)
     EXPECT_EQ(Cell(8, 3), spikes);
     EXPECT_EQ(Real(spike, VAR(is_smoking)), 0);
 }
+
+TEST_F(FloorSpikeTest, AHitShakesTheSpikeWithoutLeaningIt)
+{
+    Set(Monster(500), VAR(is_rampaging), 1);
+    CInstance* spike = Spike(0);
+    Step(spike);
+    const double impulse = Real(spike, VAR(image_angle_mod));
+    Strike(spike, 4);
+    Step(spike);
+    EXPECT_EQ(Real(spike, VAR(image_angle_mod)), impulse);
+    EXPECT_EQ(Real(spike, VAR(is_shaking)), 1);
+    EXPECT_NEAR(Real(spike, VAR(shake_amount_max)), 2 * Global(VAR(RULER_TINY)), 1e-9);
+}
+
+TEST_F(FloorSpikeTest, ABurningSpikeShowsQuarterSizedFlamesThatNeverSmoke)
+{
+    struct Case
+    {
+        double health;
+        double init, freq, sizeMin, sizeMax, glowMin, glowMax;
+    };
+    for (const Case& c : {Case{10, 110, 0.5, 0.015625, 0.12625, 0.2525, 0.315625},
+                          Case{4, 50, 3.5, 0.034375, 0.13375, 0.2675, 0.334375}, Case{0, 30, 1, 0.2, 0.5, 1, 1.25}})
+    {
+        RecordScript(Script::scr_part_burning_exe, "scr_part_burning_exe");
+        CInstance* spike = Spike(0);
+        Step(spike);
+        ClearLog();
+        Set(spike, VAR(num_health), c.health);
+        Set(spike, VAR(is_burning), 1);
+        Set(spike, VAR(is_smoking), 1);
+        Step(spike);
+        EXPECT_EQ(Calls("scr_part_burning_exe").size(), 1u) << c.health;
+        EXPECT_EQ(Real(spike, VAR(is_smoking)), 0) << c.health;
+        EXPECT_NEAR(Real(spike, VAR(timer_is_burning_init)), c.init, 1e-9) << c.health;
+        EXPECT_NEAR(Real(spike, VAR(timer_is_burning_freq)), c.freq, 1e-9) << c.health;
+        EXPECT_NEAR(Real(spike, VAR(part_fx_size_min)), c.sizeMin, 1e-9) << c.health;
+        EXPECT_NEAR(Real(spike, VAR(part_fx_size_max)), c.sizeMax, 1e-9) << c.health;
+        EXPECT_NEAR(Real(spike, VAR(part_fx_size_min_glow)), c.glowMin, 1e-9) << c.health;
+        EXPECT_NEAR(Real(spike, VAR(part_fx_size_max_glow)), c.glowMax, 1e-9) << c.health;
+        Call(BUILTIN(instance_destroy), spike, spike);
+    }
+}

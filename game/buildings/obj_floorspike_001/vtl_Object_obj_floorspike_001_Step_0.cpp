@@ -123,7 +123,7 @@ GAME_EVENT(vtl_Object_obj_floorspike_001_Step_0)
         }
         else if (StateIs(entry, "BEING HIT [INI]"))
         {
-            BuildingHitShake(self, other);
+            BuildingHitShake(self, other, false);
             BuildingHitSoundAndDebris(self, other);
         }
         else if (StateIs(entry, "DIE [INI]"))

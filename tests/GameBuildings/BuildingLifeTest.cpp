@@ -1,0 +1,142 @@
+// What every building shares: how a hit leans and shakes it, and how its smoke and fire grow as its health
+// falls.
+#include "tests/GameBuildings/BuildingsWorld.h"
+
+#include <algorithm>
+#include <cmath>
+
+using namespace Game;
+
+class BuildingLifeTest : public BuildingsWorld
+{
+protected:
+    double Tiny() { return Global(VAR(RULER_TINY)); }
+};
+
+TEST_F(BuildingLifeTest, AHitShakesTheBuildingByItsDamage)
+{
+    struct Case
+    {
+        double damage;
+        double damageMod;
+        double growth; // (ceil(damage / 10) / damageMod / 4 + 1) cubed
+        double duration;
+    };
+    for (const Case& c : {Case{4, 1, 1.953125, 5}, Case{20, 1, 3.375, 10}, Case{49, 1, 11.390625, 15},
+                          Case{49, 2, 4.291015625, 15}})
+    {
+        RecordScript(Script::scr_shake_exe, "scr_shake_exe");
+        SetGlobal(VAR(GAMEPLAY_NUM_DAMAGE_MOD), c.damageMod);
+        CInstance* house = Raise(Object::obj_house_001, 100);
+        Step(house);
+        ClearLog();
+        Strike(house, c.damage);
+        Step(house);
+        const std::vector<Recorded> shakes = Calls("scr_shake_exe");
+        ASSERT_EQ(shakes.size(), 1u) << c.damage;
+        double amount = Tiny() * 0.02 * c.growth;
+        amount *= std::clamp(amount, 4.0, 6.0);
+        EXPECT_NEAR(shakes[0].Real(0), amount, 1e-9) << c.damage << " " << c.damageMod;
+        EXPECT_EQ(shakes[0].Real(1), c.duration) << c.damage;
+        EXPECT_NEAR(Real(house, VAR(shake_amount_min)), Tiny() * 0.1, 1e-9);
+        EXPECT_NEAR(Real(house, VAR(shake_amount_max)), Tiny() * 2, 1e-9);
+        EXPECT_EQ(Real(house, VAR(shake_duration_min)), 5);
+        EXPECT_EQ(Real(house, VAR(shake_duration_max)), 25);
+    }
+}
+
+TEST_F(BuildingLifeTest, AHitLeansTheBuildingTwiceAsHardWhileTheMonsterRampages)
+{
+    struct Case
+    {
+        double rampaging;
+        double unit;
+    };
+    for (const Case& c : {Case{0, 0.25}, Case{1, 0.5}})
+    {
+        Set(Monster(0), VAR(is_rampaging), c.rampaging);
+        CInstance* barracks = Raise(Object::obj_barracks_001, 100);
+        Step(barracks);
+        Strike(barracks, 10);
+        Step(barracks);
+        // The impulse is 1 to 6 units either way; the same step leans the building by it and damps it.
+        const double lean = Real(barracks, VAR(draw_image_angle));
+        const double units = std::fabs(lean) / c.unit;
+        EXPECT_TRUE(units >= 1 && units <= 6 && units == std::round(units)) << lean;
+        EXPECT_DOUBLE_EQ(Real(barracks, VAR(image_angle_mod)), 0.75 * lean);
+        Step(barracks);
+        EXPECT_DOUBLE_EQ(Real(barracks, VAR(draw_image_angle)), 1.75 * lean);
+    }
+}
+
+TEST_F(BuildingLifeTest, ALeanAtThirtyDegreesGrowsNoFurther)
+{
+    struct Case
+    {
+        double lean;
+        bool grows;
+    };
+    for (const Case& c : {Case{30, false}, Case{-30, false}, Case{35, false}, Case{29.5, true}, Case{-29.5, true}})
+    {
+        Monster(0);
+        CInstance* tower = Raise(Object::obj_tower_001, 100);
+        Step(tower);
+        Set(tower, VAR(draw_image_angle), c.lean);
+        Strike(tower, 10);
+        Step(tower, 3);
+        EXPECT_EQ(Real(tower, VAR(draw_image_angle)) != c.lean, c.grows) << c.lean;
+    }
+}
+
+TEST_F(BuildingLifeTest, SmokeAndFireThickenAsHealthFalls)
+{
+    struct Case
+    {
+        int32_t object;
+        double health;
+        bool burning;
+        double smokeInit, smokeFreq;
+        double burnInit, burnFreq;
+        double sizeMin, sizeMax, glowMin, glowMax;
+    };
+    const Case cases[] = {
+        // Smoke alone: the sizes are the smoke's.
+        {Object::obj_house_001, 100, false, 1100, 0.5, 0, 0, 0.51, 1.515, -1, -1},
+        {Object::obj_house_001, 0, false, 300, 0.5, 0, 0, 0.61, 1.665, -1, -1},
+        {Object::obj_wall_001, 10, false, 250, 3.5, 0, 0, 0.57, 1.605, -1, -1},
+        // Fire too: the smoke comes faster and the sizes are the fire's.
+        {Object::obj_house_001, 30, true, 80, 8, 4, 8, 0.25, 0.58, 1.16, 1.45},
+        {Object::obj_house_001, 0, true, 60, 1, 30, 1, 0.2, 0.5, 1, 1.25},
+        {Object::obj_wall_001, 25, true, 110, 1, 11, 1, 0.075, 0.51, 1.02, 1.275},
+    };
+    for (const Case& c : cases)
+    {
+        RecordScript(Script::scr_part_smoking_exe, "scr_part_smoking_exe");
+        RecordScript(Script::scr_part_burning_exe, "scr_part_burning_exe");
+        CInstance* building = Raise(c.object, 100);
+        Step(building);
+        ClearLog();
+        Set(building, VAR(num_health), c.health);
+        Set(building, VAR(is_smoking), 1);
+        Set(building, VAR(is_burning), c.burning ? 1 : 0);
+        Step(building);
+        const std::string what = std::to_string(c.object) + " at " + std::to_string(c.health);
+        EXPECT_EQ(Calls("scr_part_smoking_exe").size(), 1u) << what;
+        EXPECT_EQ(Calls("scr_part_burning_exe").size(), c.burning ? 1u : 0u) << what;
+        EXPECT_NEAR(Real(building, VAR(timer_is_smoking_init)), c.smokeInit, 1e-9) << what;
+        EXPECT_NEAR(Real(building, VAR(timer_is_smoking_freq)), c.smokeFreq, 1e-9) << what;
+        if (c.burning)
+        {
+            EXPECT_NEAR(Real(building, VAR(timer_is_burning_init)), c.burnInit, 1e-9) << what;
+            EXPECT_NEAR(Real(building, VAR(timer_is_burning_freq)), c.burnFreq, 1e-9) << what;
+            EXPECT_NEAR(Real(building, VAR(part_fx_size_min_glow)), c.glowMin, 1e-9) << what;
+            EXPECT_NEAR(Real(building, VAR(part_fx_size_max_glow)), c.glowMax, 1e-9) << what;
+        }
+        EXPECT_NEAR(Real(building, VAR(part_fx_size_min)), c.sizeMin, 1e-9) << what;
+        EXPECT_NEAR(Real(building, VAR(part_fx_size_max)), c.sizeMax, 1e-9) << what;
+        const double w = Real(building, VAR(bbox_right)) - Real(building, VAR(bbox_left));
+        const double h = Real(building, VAR(bbox_bottom)) - Real(building, VAR(bbox_top));
+        EXPECT_NEAR(Real(building, VAR(part_fx_region_left)), 100 - 0.5 * w, 1e-6) << what;
+        EXPECT_NEAR(Real(building, VAR(part_fx_region_bottom)), Real(building, VAR(y)) + 0.25 * h, 1e-6) << what;
+    }
+}
