@@ -409,3 +409,44 @@ TEST_F(Components, CollisionSidesTakeTheIntegerPart)
         EXPECT_EQ(Real(m_Entity, VAR(can_collide)), 0);
     }
 }
+
+TEST_F(Components, EachSpawnerKeepsOneGibCounterForEveryKindItMakes)
+{
+    CInstance* a = Create(Object::obj_graphics_scale);
+    CInstance* b = Create(Object::obj_graphics_scale);
+    ASSERT_TRUE(a && b);
+    std::vector<CInstance*> made;
+    const auto spawn = [&](CInstance* spawner, int32_t object) {
+        CInstance* gib = Create(object);
+        made.push_back(gib);
+        Set(spawner, VAR(my_child), gib->m_ID);
+        Run(spawner, Script::scr_spawn_gibs_exe);
+        return Real(spawner, VAR(depth_counter));
+    };
+    Run(a, Script::scr_spawn_gibs_init, {1});
+    Run(b, Script::scr_spawn_gibs_init, {1});
+    const struct
+    {
+        const char* what;
+        bool byA;
+        int32_t object;
+        double counter;
+    } steps[] = {
+        {"the first text", true, Object::obj_gib_text, 0},
+        {"a second text while the first lives", true, Object::obj_gib_text, 1},
+        {"another spawner counts from its own 0", false, Object::obj_gib_text, 1},
+        {"the only gib object starts again at 0", true, Object::obj_gib_object, 0},
+        {"one counter for both kinds", true, Object::obj_gib_text, 1},
+        {"and it keeps climbing", true, Object::obj_gib_text, 2},
+    };
+    for (const auto& s : steps)
+        EXPECT_EQ(spawn(s.byA ? a : b, s.object), s.counter) << s.what;
+    for (CInstance* gib : made)
+        Call(BUILTIN(instance_destroy), gib, gib);
+    made.clear();
+    EXPECT_EQ(spawn(a, Object::obj_gib_text), 0) << "the earlier texts are gone";
+
+    Run(b, Script::scr_spawn_gibs_init, {0});
+    EXPECT_EQ(spawn(b, Object::obj_gib_text), 0);
+    EXPECT_EQ(spawn(b, Object::obj_gib_text), 0) << "switched off, the counter stays at 0";
+}

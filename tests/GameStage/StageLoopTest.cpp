@@ -242,3 +242,39 @@ TEST_F(StageLoop, AStageSteppedWithoutItsSetUpStartsFromAFreshTable)
     EXPECT_EQ(Instances(Object::obj_house_001).size(), 10u);
     EXPECT_EQ(Cell(0, 3), 10);
 }
+
+TEST_F(StageLoop, AVillageWithNoFreeSlotGivesUpAfterAThousandTriesAndSaysSo)
+{
+    SetGlobal(VAR(DEBUG_MODE), 1);
+    SetGlobal(VAR(GAMEPLAY_GAMEOVER), 1); // keeps the spawner from drawing
+    for (CInstance* p : Instances(Object::obj_player))
+        Destroy(p);
+    Run_ClearQueues();
+    SetGlobal(VAR(ID_PLAYER), TARGET_NOONE);
+    for (int32_t slot = 32; slot <= 68; ++slot)
+        SetAt(m_pSelf, VAR(buildings_array), slot, 1);
+    s_Rolls = std::deque<double>(1000, 0); // slot 50, taken
+    Step();
+    EXPECT_NEAR(Global(VAR(DO_EXIT)), 0, 1e-6) << "a thousand tries of 0.1 each, not one more";
+    EXPECT_EQ(GetReal(m_pSelf, VAR(num_buildings)), 0);
+    EXPECT_EQ(Count(Object::obj_house_001), 0);
+    EXPECT_EQ(Clock(), 2) << "the stage goes on";
+    EXPECT_NE(std::find(g_Fake.debugLines.begin(), g_Fake.debugLines.end(),
+                        "Had to bail on: Creating obj_main_engine buildings?"),
+              g_Fake.debugLines.end());
+}
+
+TEST_F(StageLoop, EveryUnpausedStepGivesEachSpawnableKindOneAttemptAndNeverTheBuiltKinds)
+{
+    Step(); // the opening
+    for (int32_t row = 0; row <= 15; ++row)
+        SetCell(row, 5, 50);
+    Set(m_pSelf, VAR(timer_gameplay_mod), 30); // a step that is not a tick
+    Step();
+    EXPECT_EQ(GetReal(m_pSelf, VAR(timer_gameplay_mod)), 29);
+    for (int32_t row = 0; row <= 15; ++row)
+    {
+        const bool spawned = row != 0 && row != 4 && row != 6 && row != 7 && row != 14;
+        EXPECT_EQ(Cell(row, 5), spawned ? 49 : 50) << row;
+    }
+}

@@ -230,3 +230,34 @@ TEST_F(WaveDirector, AfterTheKingTheKillPassRunsFiftyCallsThenTheEndSequenceStar
     Direct();
     EXPECT_EQ(Clock(), 35);
 }
+
+TEST_F(WaveDirector, ARoyalAlreadyThereOrARampageHoldsTheRoyalPhase)
+{
+    const struct
+    {
+        double clock, destroyed;
+        int32_t object;
+    } royals[] = {{26, 80, Object::obj_princess_001}, {28, 90, Object::obj_queen_001}, {30, 100, Object::obj_king_001}};
+    for (const auto& r : royals)
+    {
+        SCOPED_TRACE(r.clock);
+        SetClock(r.clock);
+        SetGlobal(VAR(BUILDINGS_DESTROYED), r.destroyed - 1);
+        Direct();
+        EXPECT_EQ(Clock(), r.clock) << "one short of the threshold";
+        SetGlobal(VAR(BUILDINGS_DESTROYED), r.destroyed);
+        CInstance* already = Create(r.object, 100, 507);
+        Direct();
+        EXPECT_EQ(Clock(), r.clock) << "one of them is still there";
+        Destroy(already);
+        Run_ClearQueues();
+        SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), 1);
+        Direct();
+        EXPECT_EQ(Clock(), r.clock) << "not while the monster rampages";
+        EXPECT_EQ(Count(r.object), 0);
+        SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), 0);
+        Direct();
+        EXPECT_EQ(Clock(), r.clock + 1);
+        EXPECT_EQ(Count(r.object), 1);
+    }
+}
