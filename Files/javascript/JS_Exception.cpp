@@ -15,21 +15,10 @@ namespace
 {
 bool s_Reporting = false;
 
-// The text of a value that no handler took; a conversion that throws again gives a fixed text.
+// The text of a value that no handler took, as its string conversion gives it (an error object through its
+// "toString"); a conversion that throws again gives a fixed text.
 std::string ReportText(const RValue* value)
 {
-    // An error object reads as "name: message", as its toString gives it, without running any code.
-    ZVObjectBase* object = JS_ObjectOf(value);
-    if (object != nullptr && JS_HasClass(object, "Error"))
-    {
-        RValue name, message;
-        JS_GetProperty(object, &name, "name");
-        JS_GetProperty(object, &message, "message");
-        std::string text = name.Kind() == VALUE_STRING && RValueStringPtr(&name) ? RValueStringPtr(&name) : "Error";
-        const char* m = message.Kind() == VALUE_STRING ? RValueStringPtr(&message) : nullptr;
-        if (m != nullptr && m[0] != '\0') text += std::string(": ") + m;
-        return text;
-    }
     if (s_Reporting) return "[[unknown]]";
     s_Reporting = true;
     const JS_ExceptionState saved = g_JSException;
