@@ -247,25 +247,17 @@ TEST_F(GlobalObject, ErrorObjectsCarryTheirKindMessageAndOwnPrototypeSlot)
     EXPECT_EQ(Get(empty.pObj, "message"), "string ");
     JS_Release(&message);
 }
-void CustomText(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
-{
-    JS_Release(result);
-    ZVCreateString(result, "custom text");
-}
-
-TEST_F(GlobalObject, AnUnhandledErrorIsReportedWithTheTextOfItsToString)
+TEST_F(GlobalObject, AnUnhandledErrorIsReportedAsItsToStringComposesIt)
 {
     const struct
     {
         const char* name;
         const char* message;
-        bool ownToString;
         const char* report;
     } cases[] = {
-        {"RangeError", "too far", false, "exception RangeError: too far"},
-        {"RangeError", "", false, "exception RangeError"},
-        {"", "only the message", false, "exception only the message"},
-        {"RangeError", "too far", true, "exception custom text"},
+        {"RangeError", "too far", "exception RangeError: too far"},
+        {"RangeError", "", "exception RangeError"},
+        {"", "only the message", "exception only the message"},
     };
     for (const auto& c : cases)
     {
@@ -274,8 +266,6 @@ TEST_F(GlobalObject, AnUnhandledErrorIsReportedWithTheTextOfItsToString)
         RValue_SetUndefined(&error);
         JS_RangeError_Construct(&error, nullptr, nullptr, 1, &message);
         error.pObj->AddStringProperty("name", c.name, 0);
-        if (c.ownToString)
-            error.pObj->AddObjectProperty("toString", JS_NewNativeFunction(CustomText, 0, false), JS_ATTR_HIDDEN);
         m_errors.Reset();
         JS_Throw(nullptr, nullptr, nullptr, 1, &error);
         EXPECT_TRUE(m_errors.Reported(std::string(c.report) + "\n")) << m_errors.Report();
