@@ -46,8 +46,10 @@ void F_ExternalDefine(RValue* result, CInstance*, CInstance*, int32_t argc, RVal
     int32_t kinds[kMaxArguments] = {};
     for (int32_t i = 0; i < count; ++i)
     {
-        kinds[i] = ZVGetInt32(args, 5 + i) == 1 ? 1 : 0;
-        if (count > 4 && kinds[i] != 0)
+        // A long declaration takes kind 0 alone; only after that check does any kind but 1 count as real.
+        const int32_t kind = ZVGetInt32(args, 5 + i);
+        kinds[i] = kind == 1 ? 1 : 0;
+        if (count > 4 && kind != 0)
         {
             Error_ShowAction("DLL functions with more than 4 arguments cannot have string arguments", false);
             return;

@@ -18,17 +18,21 @@ bool s_Reporting = false;
 // The text of a value that no handler took; a conversion that throws again gives a fixed text.
 std::string ReportText(const RValue* value)
 {
-    // An error object reads as "name: message", as its toString gives it, without running any code.
+    // An error object reads as its toString composes it ("name: message", or whichever of the two is not
+    // empty), without running any code.
     ZVObjectBase* object = JS_ObjectOf(value);
     if (object != nullptr && JS_HasClass(object, "Error"))
     {
         RValue name, message;
         JS_GetProperty(object, &name, "name");
         JS_GetProperty(object, &message, "message");
-        std::string text = name.Kind() == VALUE_STRING && RValueStringPtr(&name) ? RValueStringPtr(&name) : "Error";
+        const char* n = name.Kind() == VALUE_STRING ? RValueStringPtr(&name) : nullptr;
         const char* m = message.Kind() == VALUE_STRING ? RValueStringPtr(&message) : nullptr;
-        if (m != nullptr && m[0] != '\0') text += std::string(": ") + m;
-        return text;
+        const std::string nameText = n != nullptr ? n : "";
+        const std::string messageText = m != nullptr ? m : "";
+        if (nameText.empty()) return messageText;
+        if (messageText.empty()) return nameText;
+        return nameText + ": " + messageText;
     }
     if (s_Reporting) return "[[unknown]]";
     s_Reporting = true;

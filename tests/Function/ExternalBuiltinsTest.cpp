@@ -94,4 +94,8 @@ TEST_F(ExternalBuiltins, RefusesLibrariesOutsideTheGameFolderAndBadDeclarations)
     errors.Reset();
     Call("external_define", {lib, name, R(0), R(0), R(5), R(0), R(0), R(1), R(0), R(0)});
     EXPECT_TRUE(errors.Reported("DLL functions with more than 4 arguments cannot have string arguments"));
+    errors.Reset();
+    Call("external_define", {lib, name, R(0), R(0), R(5), R(0), R(2), R(0), R(0), R(0)});
+    EXPECT_TRUE(errors.Reported("DLL functions with more than 4 arguments cannot have string arguments"))
+        << "a long declaration accepts kind 0 only";
 }

@@ -247,4 +247,30 @@ TEST_F(GlobalObject, ErrorObjectsCarryTheirKindMessageAndOwnPrototypeSlot)
     EXPECT_EQ(Get(empty.pObj, "message"), "string ");
     JS_Release(&message);
 }
+TEST_F(GlobalObject, AnUnhandledErrorIsReportedAsItsToStringComposesIt)
+{
+    const struct
+    {
+        const char* name;
+        const char* message;
+        const char* report;
+    } cases[] = {
+        {"RangeError", "too far", "exception RangeError: too far"},
+        {"RangeError", "", "exception RangeError"},
+        {"", "only the message", "exception only the message"},
+    };
+    for (const auto& c : cases)
+    {
+        RValue message = Text(c.message);
+        RValue error;
+        RValue_SetUndefined(&error);
+        JS_RangeError_Construct(&error, nullptr, nullptr, 1, &message);
+        error.pObj->AddStringProperty("name", c.name, 0);
+        m_errors.Reset();
+        JS_Throw(nullptr, nullptr, nullptr, 1, &error);
+        EXPECT_TRUE(m_errors.Reported(std::string(c.report) + "\n")) << m_errors.Report();
+        JS_ResetExceptionState();
+        JS_Release(&message);
+    }
+}
 } // namespace

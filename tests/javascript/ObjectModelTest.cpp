@@ -293,6 +293,75 @@ TEST_F(ObjectModel, ConversionsToBooleanFollowTheKinds)
         ReleaseText(entry.first);
 }
 
+TEST_F(ObjectModel, TypeofAndConversionsToObjectByKind)
+{
+    RValue int64;
+    int64.v64 = 9;
+    int64.flags = 0;
+    int64.kind = VALUE_INT64;
+    RValue boolean;
+    RValue_SetUndefined(&boolean);
+    JS_SetBoolean(&boolean, true);
+    RValue undefined;
+    RValue_SetUndefined(&undefined);
+    RValue null;
+    RValue_SetUndefined(&null);
+    JS_SetNull(&null);
+    RValue unset;
+    RValue_SetUndefined(&unset);
+    JS_SetUnset(&unset);
+    RValue pointer;
+    pointer.v64 = 0;
+    pointer.ptr = nullptr;
+    pointer.flags = 0;
+    pointer.kind = VALUE_PTR;
+    ZVObjectBase* object = NewObject();
+    // typeof; the class that F_JS_ToObject gives (or its status); JS_ToObjectCall's status and class.
+    struct
+    {
+        RValue value;
+        const char* type;
+        const char* toObject;
+        const char* toObjectCall;
+    } cases[] = {
+        {Real(2), "number", "Number", "Number"},
+        {int64, "number", "Number", "untouched 0"},
+        {Text("x"), "string", "String", "String"},
+        {boolean, "boolean", "Boolean", "Boolean"},
+        {undefined, "undefined", "untouched 1", "untouched 1"},
+        {null, "object", "untouched 1", "untouched 1"},
+        {unset, "undefined", "untouched 1", "untouched 0"},
+        {pointer, "[[unknown]]", "untouched 1", "untouched 0"},
+        {Object(object), "object", "Object", "Object"},
+    };
+    const auto describe = [&](int32_t status, const RValue& out) -> std::string
+    {
+        if (out.Kind() == VALUE_REAL && out.val == -1) return "untouched " + std::to_string(status);
+        if (status != JS_OK) return "status " + std::to_string(status);
+        const char* name = JS_ClassOf(JS_ObjectOf(&out));
+        return name != nullptr ? name : "no class";
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_STREQ(JS_TypeOf(&c.value), c.type) << Show(c.value);
+        RValue out = Real(-1);
+        m_errors.Reset();
+        EXPECT_EQ(describe(F_JS_ToObject(&out, &c.value), out), c.toObject) << Show(c.value);
+        EXPECT_EQ(m_errors.Reported("unhandled type (3) for F_JS_ToObject"), c.value.Kind() == VALUE_PTR);
+        RValue call = Real(-1);
+        m_errors.Reset();
+        EXPECT_EQ(describe(JS_ToObjectCall(&call, nullptr, nullptr, 1, &c.value), call), c.toObjectCall)
+            << Show(c.value);
+        EXPECT_EQ(m_errors.Reported("Calling ToObject on an unhandled type 10"), c.value.Kind() == VALUE_INT64);
+    }
+    RValue simple = Real(-1);
+    EXPECT_EQ(JS_ToObjectSimple(&simple, &cases[0].value), JS_NOT_CONVERTIBLE) << "numbers have no object here";
+    EXPECT_EQ(JS_ToObjectSimple(&simple, &cases[8].value), JS_OK);
+    EXPECT_EQ(simple.pObj, object);
+    for (auto& c : cases)
+        ReleaseText(c.value);
+}
+
 TEST_F(ObjectModel, DefaultValueTriesValueOfAndToStringInTheHintsOrder)
 {
     ZVObjectBase* object = NewObject();
