@@ -225,3 +225,132 @@ TEST_F(TweenPlay, TimeScaleUpdateIntervalAndEnabledHoldTheSystem)
     Step(2);
     EXPECT_EQ(X(target), 5);
 }
+
+TEST_F(TweenPlay, EachModeScriptPlaysAndFiresInItsOwnMode)
+{
+    struct Case
+    {
+        int32_t play;
+        int32_t fire;
+        double mode;
+    };
+    const Case cases[] = {{Script::TweenPlayBounce, Script::TweenFireBounce, 1},
+                          {Script::TweenPlayPatrol, Script::TweenFirePatrol, 2},
+                          {Script::TweenPlayLoop, Script::TweenFireLoop, 3},
+                          {Script::TweenPlayRepeat, Script::TweenFireRepeat, 4}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.mode);
+        CInstance* target = NewInstance();
+        const double id =
+            Run(Script::TweenCreate, {Id(target), Script::x__, 0, Script::EaseLinear, 0, 10, 2}).Real();
+        Run(c.play, {id});
+        EXPECT_EQ(Cell(id, TweenCell::PlayMode), c.mode);
+        EXPECT_EQ(Cell(id, TweenCell::State), Id(target));
+        Run(Script::TweenStop, {id});
+        Run(c.play, {id, Script::EaseInQuad, 4, 10, 8});
+        EXPECT_EQ(Cell(id, TweenCell::PlayMode), c.mode);
+        EXPECT_EQ(Cell(id, TweenCell::Ease), Script::EaseInQuad);
+        EXPECT_EQ(Cell(id, TweenCell::Start), 4);
+        EXPECT_EQ(Cell(id, TweenCell::Change), 6);
+        EXPECT_EQ(Cell(id, TweenCell::Duration), 8);
+        EXPECT_EQ(X(target), 4);
+
+        const double fired =
+            Run(c.fire, {Id(target), Script::y__, 1, Script::EaseInQuad, 3, 9, 5}).Real();
+        EXPECT_EQ(fired, id + 1) << "the next id";
+        EXPECT_EQ(Cell(fired, TweenCell::PlayMode), c.mode);
+        EXPECT_EQ(Cell(fired, TweenCell::Delta), 1);
+        EXPECT_EQ(Cell(fired, TweenCell::Ease), Script::EaseInQuad);
+        EXPECT_EQ(Cell(fired, TweenCell::Start), 3);
+        EXPECT_EQ(Cell(fired, TweenCell::Change), 6);
+        EXPECT_EQ(Cell(fired, TweenCell::Duration), 5);
+        EXPECT_EQ(Cell(fired, TweenCell::DestroyWhenDone), 1);
+        EXPECT_EQ(Cell(fired, TweenCell::State), Id(target));
+        EXPECT_EQ(Y(target), 3);
+    }
+    EXPECT_TRUE(s_Recorded.empty());
+}
+
+TEST_F(TweenPlay, AFiredTweenIsOncePlayingAndSelfDestroyingAndFiresNoPlayEvent)
+{
+    CInstance* target = NewInstance();
+    const double first = Run(Script::TweenFire, {Id(target), Script::x__, 0, Script::EaseLinear, 2, 6, 4}).Real();
+    const double second = Run(Script::TweenFire, {Id(target), Script::y__, 0, Script::EaseLinear, 7, 1, 3}).Real();
+    EXPECT_EQ(second, first + 1);
+    EXPECT_EQ(Cell(first, TweenCell::PlayMode), 0);
+    EXPECT_EQ(Cell(first, TweenCell::DestroyWhenDone), 1);
+    EXPECT_EQ(Cell(first, TweenCell::Rate), 1);
+    EXPECT_EQ(Cell(first, TweenCell::Direction), 1);
+    EXPECT_EQ(Cell(first, TweenCell::Group), 0);
+    EXPECT_EQ(Cell(first, TweenCell::Events), -1);
+    EXPECT_EQ(Cell(first, TweenCell::Delays), -1);
+    EXPECT_EQ(Cell(second, TweenCell::Change), -6);
+    EXPECT_EQ(X(target), 2);
+    EXPECT_EQ(Y(target), 7);
+    Step(4);
+    EXPECT_FALSE(Exists(first)) << "destroyed at the end of its run";
+}
+
+TEST_F(TweenPlay, PlayingATweenOfADeactivatedTargetSetsItPlayingWithoutASetterCall)
+{
+    CInstance* target = NewInstance(50);
+    const double id = Run(Script::TweenCreate, {Id(target), Script::x__, 0, Script::EaseLinear, 0, 10, 2}).Real();
+    Run(Script::TweenOnPlayAdd, {id, Id(m_Watcher), kRecorder, 9});
+    Deactivate(target);
+    Run(Script::TweenPlayOnce, {id});
+    EXPECT_EQ(Cell(id, TweenCell::State), Id(target));
+    EXPECT_EQ(X(target), 50) << "no setter reaches a deactivated instance";
+    ASSERT_EQ(s_Recorded.size(), 1u);
+    EXPECT_EQ(s_Recorded[0].arguments, std::vector<double>{9});
+}
+
+TEST_F(TweenPlay, GroupAndTargetRestartsSelectTheirTweensAndKeepTheirModes)
+{
+    // Three active instances of the object: the watcher and these two.
+    CInstance* a = NewInstance();
+    CInstance* b = NewInstance();
+    const auto made = [&](double target, double group, double mode) {
+        const double id = Run(Script::TweenCreate, {target, Script::x__, 0, Script::EaseLinear, 0, 10, 5}).Real();
+        Run(Script::TweenSetGroup, {id, group});
+        Run(Script::TweenPlayOnce, {id, mode});
+        Run(Script::TweenStop, {id});
+        Run(Script::TweenOnPlayAdd, {id, Id(m_Watcher), kRecorder, id});
+        return id;
+    };
+    const double ofObject = made(Object::obj_graphics_scale, 7, 3);
+    const double ofA = made(Id(a), 7, 2);
+    const double ofB = made(Id(b), 8, 1);
+    const auto plays = [&] {
+        std::vector<double> ids;
+        for (const Recorded& r : s_Recorded)
+            ids.push_back(r.arguments.at(0));
+        s_Recorded.clear();
+        return ids;
+    };
+
+    Run(Script::TweenPlayOnceGroup, {7, 0});
+    EXPECT_EQ(plays(), (std::vector<double>{ofObject, ofObject, ofObject, ofA})) << "once per active instance";
+    EXPECT_EQ(Cell(ofObject, TweenCell::PlayMode), 3);
+    EXPECT_EQ(Cell(ofA, TweenCell::PlayMode), 2);
+    EXPECT_EQ(Cell(ofB, TweenCell::State), -10);
+
+    Run(Script::TweenPlayOnceGroup, {7, 1});
+    EXPECT_EQ(plays(), (std::vector<double>{ofObject, ofA})) << "once each when deactivated ones count";
+
+    Deactivate(a);
+    Run(Script::TweenPlayOnceGroup, {7, 0});
+    EXPECT_EQ(plays(), (std::vector<double>{ofObject, ofObject})) << "the deactivated target restarts nothing";
+    Run(Script::TweenPlayOnceGroup, {7, 1});
+    EXPECT_EQ(plays(), (std::vector<double>{ofObject, ofA}));
+
+    Run(Script::TweenStop, {ofB});
+    Run(Script::TweenPlayOnceTarget, {Id(b)});
+    EXPECT_EQ(plays(), (std::vector<double>{ofB}));
+    EXPECT_EQ(Cell(ofB, TweenCell::PlayMode), 1);
+    EXPECT_EQ(Cell(ofB, TweenCell::State), Id(b));
+    Run(Script::TweenPlayOnceTarget, {Object::obj_graphics_scale});
+    EXPECT_EQ(plays(), (std::vector<double>{ofObject})) << "an object and its instances are different targets";
+    Run(Script::TweenPlayOnceTarget, {Id(m_Watcher)});
+    EXPECT_TRUE(plays().empty());
+}
