@@ -395,3 +395,159 @@ TEST_F(TweenControl, ACopyKeepsThePausedStateAndDestroyFlagAndADefineKeepsANoone
     for (const auto& w : want)
         EXPECT_EQ(Cell(orphan, int32_t(w[0])), w[1]) << "cell " << w[0];
 }
+
+TEST_F(TweenControl, EachOperationFromEachStateGivesItsStateDirectionAndEvent)
+{
+    enum From
+    {
+        Playing,
+        Paused,
+        Stopped
+    };
+    constexpr double kTarget = 1; // stands for the target's id in the table
+    const struct
+    {
+        From from;
+        int32_t op;
+        double state;
+        double direction;
+        std::vector<double> events;
+    } cases[] = {
+        {Playing, Script::TweenStop, -10, 1, {Script::TweenOnStopAdd}},
+        {Playing, Script::TweenPause, -11, 1, {Script::TweenOnPauseAdd}},
+        {Playing, Script::TweenResume, kTarget, 1, {}},
+        {Playing, Script::TweenReverse, kTarget, -1, {Script::TweenOnReverseAdd}},
+        {Paused, Script::TweenStop, -10, 1, {Script::TweenOnStopAdd}},
+        {Paused, Script::TweenPause, -11, 1, {}},
+        {Paused, Script::TweenResume, kTarget, 1, {Script::TweenOnResumeAdd}},
+        {Paused, Script::TweenReverse, -11, -1, {Script::TweenOnReverseAdd}},
+        {Stopped, Script::TweenStop, -10, 1, {Script::TweenOnStopAdd}},
+        {Stopped, Script::TweenPause, -10, 1, {}},
+        {Stopped, Script::TweenResume, -10, 1, {}},
+        {Stopped, Script::TweenReverse, -10, -1, {Script::TweenOnReverseAdd}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "from " << c.from << " by script " << c.op);
+        CInstance* target = NewInstance();
+        const double id = Created(target);
+        Run(Script::TweenPlayOnce, {id});
+        Step(2);
+        if (c.from == Paused) Run(Script::TweenPause, {id});
+        if (c.from == Stopped) Run(Script::TweenStop, {id});
+        Watch(id);
+        Run(c.op, {id});
+        EXPECT_EQ(Cell(id, TweenCell::State), c.state == kTarget ? Id(target) : c.state);
+        EXPECT_EQ(Cell(id, TweenCell::Direction), c.direction);
+        EXPECT_EQ(Cell(id, TweenCell::Rate), c.direction);
+        EXPECT_EQ(Events(), c.events);
+        EXPECT_EQ(Cell(id, TweenCell::Time), 2) << "the time is left alone";
+        EXPECT_EQ(X(target), 20) << "and so is the property";
+        Run(Script::TweenDestroy, {id});
+    }
+}
+
+TEST_F(TweenControl, AResumedTweenRunsOnTheTargetItWasGivenWhilePaused)
+{
+    CInstance* first = NewInstance();
+    CInstance* second = NewInstance();
+    const double id = Created(first);
+    Run(Script::TweenPlayOnce, {id});
+    Step();
+    Run(Script::TweenPause, {id});
+    Run(Script::TweenSetTarget, {id, Id(second)});
+    EXPECT_EQ(Cell(id, TweenCell::State), -11);
+    Run(Script::TweenResume, {id});
+    EXPECT_EQ(Cell(id, TweenCell::State), Id(second));
+    Step();
+    EXPECT_EQ(X(first), 10);
+    EXPECT_EQ(X(second), 20);
+}
+
+TEST_F(TweenControl, BulkStopsLeaveOtherGroupsAndTargetsAlone)
+{
+    CInstance* one = NewInstance();
+    CInstance* two = NewInstance();
+    const double inGroup = Created(one);
+    const double otherGroup = Created(one);
+    const double ofTwo = Created(two);
+    for (double id : {inGroup, otherGroup, ofTwo})
+        Run(Script::TweenPlayOnce, {id});
+    Run(Script::TweenSetGroup, {inGroup, 3});
+    Run(Script::TweenSetGroup, {otherGroup, 4});
+    Run(Script::TweenSetGroup, {ofTwo, 3});
+    Run(Script::TweenStopGroup, {3, 0});
+    EXPECT_EQ(Run(Script::TweenIsStopped, {inGroup}).Real(), 1);
+    EXPECT_EQ(Run(Script::TweenIsStopped, {ofTwo}).Real(), 1);
+    EXPECT_EQ(Run(Script::TweenIsPlaying, {otherGroup}).Real(), 1);
+    Run(Script::TweenPlayOnce, {ofTwo});
+    Run(Script::TweenStopTarget, {Id(one)});
+    EXPECT_EQ(Run(Script::TweenIsStopped, {otherGroup}).Real(), 1);
+    EXPECT_EQ(Run(Script::TweenIsPlaying, {ofTwo}).Real(), 1);
+    Run(Script::TweenStopTarget, {Object::obj_graphics_scale});
+    EXPECT_EQ(Run(Script::TweenIsPlaying, {ofTwo}).Real(), 1) << "an object is not its instance";
+}
+
+TEST_F(TweenControl, FinishLeavesADeactivatedTargetsTweenAndBulkFinishesPassTheirEventFlag)
+{
+    CInstance* asleep = NewInstance();
+    const double idle = Created(asleep);
+    Run(Script::TweenPlayOnce, {idle});
+    Step(2);
+    Watch(idle);
+    Deactivate(asleep);
+    Run(Script::TweenFinish, {idle, 1});
+    EXPECT_EQ(Cell(idle, TweenCell::State), Id(asleep));
+    EXPECT_EQ(Cell(idle, TweenCell::Time), 2);
+    EXPECT_EQ(X(asleep), 20);
+    EXPECT_TRUE(Events().empty());
+
+    // Each bulk form with its event flag first off, then on: the finish event fires only with it on.
+    const auto finish = [&](int32_t script, double target, double fire) {
+        if (script == Script::TweenFinishAll) Run(script, {1, fire});
+        if (script == Script::TweenFinishGroup) Run(script, {5, 1, fire});
+        if (script == Script::TweenFinishTarget) Run(script, {target, fire});
+    };
+    for (int32_t script : {Script::TweenFinishAll, Script::TweenFinishGroup, Script::TweenFinishTarget})
+    {
+        SCOPED_TRACE(script);
+        CInstance* target = NewInstance();
+        const double id = Created(target, 0, 40, 4);
+        Run(Script::TweenSetGroup, {id, 5});
+        Watch(id);
+        for (double fire : {0, 1})
+        {
+            Run(Script::TweenPlayOnce, {id});
+            Step();
+            s_Recorded.clear();
+            finish(script, Id(target), fire);
+            EXPECT_EQ(X(target), 40);
+            EXPECT_EQ(Cell(id, TweenCell::Time), 4);
+            EXPECT_EQ(Cell(id, TweenCell::State), -10);
+            EXPECT_EQ(Events(), fire == 1 ? std::vector<double>{Script::TweenOnFinishAdd} : std::vector<double>{});
+        }
+        Run(Script::TweenDestroy, {id});
+    }
+}
+
+TEST_F(TweenControl, ARawDestroyDeregistersOnceAndNeverTakesTheTarget)
+{
+    CInstance* target = NewInstance();
+    const double id = Created(target);
+    const double callback = Run(Script::TweenOnStopAdd, {id, Id(m_Watcher), kRecorder}).Real();
+    Run(Script::TweenDestroyWhenDone, {id, 1, 1});
+    const Value record = Record(id);
+    Run(Script::TVTS_TweenDestroyRaw, {record});
+    EXPECT_FALSE(Exists(id));
+    EXPECT_EQ(Run(Script::TweenCallbackExists, {callback}).Real(), 0);
+    EXPECT_EQ(TweenLib::Real(record, TweenCell::Id), 0);
+    EXPECT_EQ(TweenLib::Real(record, TweenCell::Target), -4);
+    EXPECT_EQ(TweenLib::Real(record, TweenCell::State), -4);
+    EXPECT_TRUE(target->IsActive()) << "the target outlives a raw destroy whatever the tween's flag";
+    // Once destroyed, a second raw destroy and the id-taking scripts change nothing.
+    TweenLib::SetCell(record, TweenCell::Target, Id(target));
+    Run(Script::TVTS_TweenDestroyRaw, {record});
+    Run(Script::TweenDestroyWhenDone, {id, 0});
+    EXPECT_EQ(TweenLib::Real(record, TweenCell::Target), Id(target));
+    EXPECT_EQ(TweenLib::Real(record, TweenCell::DestroyWhenDone), 2);
+}
