@@ -169,7 +169,7 @@ TEST(SecureMapKey, DigestGroupsInterleaved)
     bool found = false;
     for (int d = 0; d < 256 && !found; ++d)
     {
-        char digits[4];
+        char digits[12];
         std::snprintf(digits, sizeof digits, "%03d", d);
         found = Sha1Of({std::string(digits, 4)}) == b;
     }
