@@ -2,9 +2,12 @@
 // frame times average over the budget, and never while they fit.
 #include "tests/Game/GameRun.h"
 
+#include "Files/Run/Run_Main.h"
+
 #include <gtest/gtest.h>
 
 extern void vtl_Object_RXF_FrameSkip_obj_Step_2(CInstance*, CInstance*);
+extern void vtl_Object_RXF_FrameSkip_obj_Destroy_0(CInstance*, CInstance*);
 
 namespace
 {
@@ -75,4 +78,34 @@ TEST_F(GameFrameSkip, SlowFramesSkipEverySecondDrawOnceTheWindowFills)
     vtl_Object_RXF_FrameSkip_obj_Other_4(m_Skip, m_Skip);
     EXPECT_FALSE(EndStep(40000));
     EXPECT_FALSE(EndStep(40000));
+}
+
+TEST_F(GameFrameSkip, OneLongFrameThinsTheDrawsAtOnceAndTheReadoutShowsTheCost)
+{
+    StartAddOn();
+    // The first End Step measures from the reset it makes itself: a sample of 0 whatever the clock says.
+    EXPECT_FALSE(EndStep(5000000));
+    EXPECT_EQ(Game::GetAt(m_Skip, VAR(vals), 0).Real(), 0);
+    // A second of frame weighs 1e12 x 59 / 1e6 in the window of 300: the average is over budget at once, and
+    // the frames of odd count are left out from here on, measured or not.
+    const bool skips[] = {EndStep(1000000), EndStep(1000), EndStep(1000), EndStep(1000)};
+    EXPECT_DOUBLE_EQ(Game::GetAt(m_Skip, VAR(vals), 1).Real(), 59000000);
+    EXPECT_TRUE(skips[0]);
+    EXPECT_FALSE(skips[1]);
+    EXPECT_TRUE(skips[2]);
+    EXPECT_FALSE(skips[3]);
+    EXPECT_EQ(g_AutomaticDraw, 1);
+    const Game::Value readout = Game::Get(m_Skip, VAR(debug_txt));
+    ASSERT_NE(readout.Text(), nullptr);
+    const std::string text = readout.Text();
+    EXPECT_EQ(text.rfind("FPS/ROOM_SPEED/FPS REAL:#", 0), 0u) << text;
+    EXPECT_NE(text.find("/60/"), std::string::npos) << text;
+    EXPECT_NE(text.find("#Cost: 11.80/1#SKIP: 1"), std::string::npos) << text;
+
+    // Going while a draw is switched off leaves drawing on.
+    EXPECT_TRUE(EndStep(1000));
+    EXPECT_EQ(g_AutomaticDraw, 0);
+    vtl_Object_RXF_FrameSkip_obj_Destroy_0(m_Skip, m_Skip);
+    EXPECT_EQ(g_AutomaticDraw, 1);
+    EXPECT_EQ(Game::GetReal(m_Skip, VAR(draw_enabled)), 1);
 }

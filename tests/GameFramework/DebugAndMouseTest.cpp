@@ -2,6 +2,7 @@
 // inside the window.
 #include "tests/GameFramework/FrameworkWorld.h"
 
+#include "Files/Code/RValue.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 
@@ -191,5 +192,47 @@ TEST_F(MouseInWindow, TheEdgesCountAsOutside)
         Set(m_pSelf, VAR(mouse_screen_x), c.x);
         Set(m_pSelf, VAR(mouse_screen_y), c.y);
         EXPECT_EQ(Run(Script::scr_mouse_in_window_update).Real(), c.inside) << c.x << ", " << c.y;
+    }
+}
+
+namespace
+{
+// The pointer on the display and the window's corner, in display pixels.
+double g_PointerX = 0, g_PointerY = 0, g_WindowX = 0, g_WindowY = 0;
+void AnswerReal(RValue* result, double value)
+{
+    result->kind = VALUE_REAL;
+    result->val = value;
+}
+void PointerX(RValue* result, CInstance*, CInstance*, int32_t, RValue*) { AnswerReal(result, g_PointerX); }
+void PointerY(RValue* result, CInstance*, CInstance*, int32_t, RValue*) { AnswerReal(result, g_PointerY); }
+void WindowX(RValue* result, CInstance*, CInstance*, int32_t, RValue*) { AnswerReal(result, g_WindowX); }
+void WindowY(RValue* result, CInstance*, CInstance*, int32_t, RValue*) { AnswerReal(result, g_WindowY); }
+} // namespace
+
+TEST_F(MouseInWindow, ThePointerIsMeasuredFromTheWindowsCorner)
+{
+    Fake(BUILTIN(display_mouse_get_x), PointerX);
+    Fake(BUILTIN(display_mouse_get_y), PointerY);
+    Fake(BUILTIN(window_get_x), WindowX);
+    Fake(BUILTIN(window_get_y), WindowY);
+    SetGlobal(VAR(STAGE_RIGHT), 960);
+    SetGlobal(VAR(STAGE_BOTTOM), 640);
+    const struct
+    {
+        double pointerX, pointerY, windowX, windowY, x, y, inside;
+    } cases[] = {{500, 400, 100, 50, 400, 350, 1},
+                 {100, 300, 100, 50, 0, 250, 0},
+                 {1200, 300, 240, 50, 960, 250, 0},
+                 {40, 30, 100, 50, -60, -20, 0}};
+    for (const auto& c : cases)
+    {
+        g_PointerX = c.pointerX, g_PointerY = c.pointerY, g_WindowX = c.windowX, g_WindowY = c.windowY;
+        Run(Script::scr_mouse_in_window_init);
+        EXPECT_EQ(Get(m_pSelf, VAR(mouse_screen_x)).Real(), c.x);
+        EXPECT_EQ(Get(m_pSelf, VAR(mouse_screen_y)).Real(), c.y);
+        // The check tests the last measurement, not the pointer of now.
+        g_PointerX = 500, g_PointerY = 400, g_WindowX = 0, g_WindowY = 0;
+        EXPECT_EQ(Run(Script::scr_mouse_in_window_update).Real(), c.inside) << c.pointerX << ", " << c.pointerY;
     }
 }

@@ -3,6 +3,7 @@
 // or files that are not files at all (named pipes), which keep what the player had.
 #include "tests/GameFramework/SaveText.h"
 #include "tests/GameFramework/FrameworkWorld.h"
+#include "game/framework/SaveWords.h"
 
 #include <gtest/gtest.h>
 
@@ -409,4 +410,68 @@ TEST_F(SaveFiles, EraseDeletesTheSaveAndResetsThePlatform)
     SetGlobal(VAR(GAMEPLAY_SCORE), 5);
     Run(Script::scr_data_load);
     EXPECT_EQ(Global(VAR(GAMEPLAY_SCORE)), 0);
+}
+
+TEST_F(SaveFiles, ScoresLoadBestFirstAndWordsSetOnlyTheirFlags)
+{
+    StartUp();
+    // Scores out of order, two equal ones, a zero that is not inserted; words of both lists and one of neither.
+    std::string text = Base64(std::string(kHeader) + "1|2|40|7|") + "\n";
+    const std::pair<const char*, const char*> entries[10] = {{"LOW", "10"},  {"TOP", "900"}, {"TIE1", "50"},
+                                                             {"TIE2", "50"}, {"ZERO", "0"},  {"MID", "300"}};
+    for (const auto& [name, score] : entries)
+        text += Base64(name != nullptr ? name : "<nobody>") + "\n" + Base64(score != nullptr ? score : "0") + "\n";
+    const char* words[] = {kUnlockedWords[9], kLockedWords[0], "NOTAWORD", "", kUnlockedWords[0]};
+    for (const char* word : words)
+        text += Base64(word) + "\n";
+    WriteSaveFile("DATA.QLM", text);
+    for (int row = 0; row < 5; ++row)
+        SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), At(row, 1), row == 1 || row == 2 ? 1 : 0);
+    SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), At(5, 1), 1);
+    Run(Script::scr_data_load);
+
+    EXPECT_EQ(Global(VAR(GAMEPLAY_LIVES)), 2);
+    EXPECT_EQ(Global(VAR(GAMEPLAY_SCORE)), 40);
+    EXPECT_EQ(Global(VAR(GAMEPLAY_MONSTER_001_LEVEL)), 7);
+    const std::pair<const char*, double> table[] = {{"TOP", 900}, {"MID", 300}, {"TIE1", 50}, {"TIE2", 50},
+                                                   {"LOW", 10},  {"<nobody>", 0}};
+    for (int rank = 1; rank <= 6; ++rank)
+    {
+        EXPECT_EQ(Name(rank), table[rank - 1].first) << rank;
+        EXPECT_EQ(Score(rank), table[rank - 1].second) << rank;
+    }
+    // Unlocked word, locked word, neither (kept), empty (kept), unlocked; the file ends before row 5 (kept).
+    const double flags[] = {1, 0, 1, 0, 1, 1};
+    for (int row = 0; row < 6; ++row)
+        EXPECT_EQ(Flag(row), flags[row]) << row;
+
+    // A flag is cut to a whole number for its word; a value neither 0 nor 1 gets an empty line.
+    SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), At(0, 1), 1.7);
+    SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), At(1, 1), 0.4);
+    SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), At(2, 1), 2);
+    Run(Script::scr_data_save);
+    const std::vector<std::string> lines = Lines(ReadSaveFile("DATA.QLM"));
+    ASSERT_GT(lines.size(), 23u);
+    EXPECT_EQ(WordState(Unbase64(lines[21]).c_str()), 1);
+    EXPECT_EQ(WordState(Unbase64(lines[22]).c_str()), 0);
+    EXPECT_EQ(Unbase64(lines[23]), "");
+}
+
+TEST(SaveWordLists, CapitalsOfTheirLengthsAndDisjoint)
+{
+    const auto check = [](const char* const (&words)[10], size_t shortest, size_t longest) {
+        for (const char* word : words)
+        {
+            const std::string w = word;
+            EXPECT_GE(w.size(), shortest) << w;
+            EXPECT_LE(w.size(), longest) << w;
+            EXPECT_TRUE(std::all_of(w.begin(), w.end(), [](char c) { return c >= 'A' && c <= 'Z'; })) << w;
+        }
+    };
+    check(kUnlockedWords, 9, 55);
+    check(kLockedWords, 5, 30);
+    for (const char* word : kUnlockedWords)
+        EXPECT_EQ(WordState(word), 1) << word;
+    for (const char* word : kLockedWords)
+        EXPECT_EQ(WordState(word), 0) << word;
 }

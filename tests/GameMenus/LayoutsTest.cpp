@@ -151,3 +151,41 @@ TEST_F(Layouts, ScreensPlaceTheirWidgetsByTheRulers)
         Frame(2);
     }
 }
+
+TEST_F(Layouts, TheAdScreenHasItsTextAndTheEndButtonAndLowersTheAmbience)
+{
+    g_Fake.gains[Sound::bgm_ambient_001] = 1;
+    CInstance* screen =
+        FindInstance(ToIndex(Call(BUILTIN(instance_create), m_pSelf, m_pSelf, {0, 0, Object::obj_gui_menu_ad}).Real()));
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(g_Fake.gains[Sound::bgm_ambient_001], 0.1);
+    EXPECT_EQ(Real(screen, VAR(is_alive)), 1);
+    EXPECT_EQ(Real(screen, VAR(is_locked)), 0);
+    Frame(15);
+    CInstance* window = Live(ToIndex(Real(screen, VAR(my_window))));
+    ASSERT_NE(window, nullptr);
+    EXPECT_NEAR(Real(window, VAR(my_width)), 1.9 * L, 1e-9);
+    EXPECT_NEAR(Real(window, VAR(my_height)), 1.25 * L, 1e-9);
+    EXPECT_EQ(Text(window, VAR(my_text)), "");
+    EXPECT_EQ(Real(window, VAR(active_button)), 1);
+    const double middle = 1.25 * L / 2;
+    const int32_t language = ToIndex(Global(VAR(LANG_DATA)));
+    CInstance* button = Live(ToIndex(GetAt(window, VAR(my_array), 1).Real()));
+    ASSERT_NE(button, nullptr);
+    EXPECT_NEAR(Real(button, VAR(my_y)), T * 0.65 * 5.1 + middle, 1e-6);
+    EXPECT_NEAR(Real(button, VAR(my_width)), 1.36 * L, 1e-9);
+    EXPECT_NEAR(Real(button, VAR(my_height)), 0.6 * T, 1e-9);
+    EXPECT_EQ(Text(button, VAR(my_text)), FrameworkWorld::Text(VAR(LANG_CURRENT), language, 52));
+    bool label = false;
+    CInstance* s = m_pSelf;
+    CInstance* o = m_pSelf;
+    With(Object::obj_gui_label, s, o,
+         [&]
+         {
+             if (!Equal(GetReal(s, VAR(my_parent)), window->m_ID)) return;
+             label = std::abs(GetReal(s, VAR(my_y)) - (T * 0.65 * -0.69 + middle)) < 1e-6 &&
+                     std::abs(GetReal(s, VAR(my_width)) - 1.75 * L) < 1e-9 &&
+                     Text(s, VAR(my_text)) == FrameworkWorld::Text(VAR(LANG_CURRENT), language, 228);
+         });
+    EXPECT_TRUE(label) << "text 228 on row -0.69";
+}
