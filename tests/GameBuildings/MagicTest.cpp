@@ -199,3 +199,51 @@ TEST_F(MagicTest, APausedMissileStandsStillAndResumesItsSpeed)
     EXPECT_NEAR(Real(missile, VAR(speed)), speed, 1e-6);
     EXPECT_EQ(Real(missile, VAR(timer_seek_target)), timer - 1);
 }
+
+TEST_F(MagicTest, TheChaseSpeedsUpAndTightensOnlyToItsLimits)
+{
+    CInstance* monster = FrozenMonster(450, kGround);
+    CInstance* missile = Cast(Object::obj_magic_homing_001, 0, kGround - 100, monster);
+    Fly(missile, 25);
+    struct Case
+    {
+        int chaseSteps;
+        double speed, curve;
+    };
+    const Case cases[] = {
+        {1, 7.68 * 1.05, 1.1},
+        {2, 7.68 * 1.05 * 1.05, 1.1 * 1.1},
+        // One step past the limit before it holds there.
+        {15, 7.68 * std::pow(1.05, 15), std::pow(1.1, 15)},
+        {16, 7.68 * 2, std::pow(1.1, 16)},
+        {25, 7.68 * 2, std::pow(1.1, 25)},
+        {26, 7.68 * 2, 10},
+        {30, 7.68 * 2, 10},
+    };
+    int flown = 0;
+    for (const Case& c : cases)
+    {
+        Fly(missile, c.chaseSteps - flown);
+        flown = c.chaseSteps;
+        ASSERT_EQ(Real(missile, VAR(can_chase)), 1) << c.chaseSteps;
+        EXPECT_NEAR(Real(missile, VAR(speed)), c.speed, 1e-4) << c.chaseSteps;
+        EXPECT_NEAR(Real(missile, VAR(seek_curve)), c.curve, 1e-9) << c.chaseSteps;
+    }
+}
+
+TEST_F(MagicTest, AMissileHeadingStraightDownGivesUpAndBendsTowardsTheGround)
+{
+    CInstance* monster = FrozenMonster(0, kGround);
+    CInstance* missile = Cast(Object::obj_magic_homing_001, 0, kGround - 400, monster);
+    Fly(missile, 25);
+    for (const double heading : {261.0, 279.0})
+    {
+        Set(missile, VAR(can_chase), 1);
+        Set(missile, VAR(direction), heading);
+        Fly(missile);
+        EXPECT_EQ(Real(missile, VAR(can_chase)), 0) << heading;
+        EXPECT_NEAR(Real(missile, VAR(direction)), heading, 1e-4) << "no turn on the step it gives up";
+        Fly(missile);
+        EXPECT_NEAR(Real(missile, VAR(direction)), heading + (270 - heading) * 0.05, 1e-4) << heading;
+    }
+}

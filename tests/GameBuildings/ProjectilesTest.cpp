@@ -3,6 +3,8 @@
 #include "tests/GameBuildings/FakeHit.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using namespace Game;
 
@@ -236,4 +238,63 @@ TEST_F(ProjectilesTest, BouldersSpinAgainstTheWayTheyAreThrown)
         EXPECT_EQ(turn<0, hspeed> 0) << "clockwise when thrown to the right";
         Call(BUILTIN(instance_destroy), boulder, boulder);
     }
+}
+
+TEST_F(ProjectilesTest, EachProjectileLaunchesWithItsOwnSoundsAndPitches)
+{
+    Record(BUILTIN(random_range), "random_range", 1);
+    Record(BUILTIN(audio_sound_gain), "audio_sound_gain");
+    Record(BUILTIN(choose), "choose", 0);
+    struct Case
+    {
+        int32_t object;
+        std::vector<std::pair<int32_t, std::pair<double, double>>> sounds;
+        size_t gains;
+    };
+    const Case cases[] = {
+        {Object::obj_arrow_001, {{Sound::sfx_build1, {0.95, 1.05}}}, 1},
+        {Object::obj_lance_001, {{Sound::sfx_lancer, {0.9, 1.1}}, {Sound::sfx_catapult, {0.95, 1.5}}}, 0},
+        {Object::obj_boltspear_001, {{Sound::sfx_ballista, {0.9, 1.1}}}, 0},
+        {Object::obj_boulder_001, {{Sound::sfx_catapult, {0.6, 1}}}, 0},
+    };
+    for (const Case& c : cases)
+    {
+        ClearLog();
+        CInstance* p = Shoot(c.object, 0, kGround - 200, 10, 0, 0, 5);
+        Step(p);
+        const auto played = Calls("scr_audio_play");
+        const auto pitches = Calls("random_range");
+        ASSERT_EQ(played.size(), c.sounds.size()) << c.object;
+        // The launch pitches are the last draws of the step; a boulder's effects draw their own before.
+        ASSERT_GE(pitches.size(), c.sounds.size()) << c.object;
+        const size_t first = pitches.size() - c.sounds.size();
+        for (size_t i = 0; i < c.sounds.size(); ++i)
+        {
+            EXPECT_EQ(played[i].Real(0), c.sounds[i].first) << c.object << " sound " << i;
+            EXPECT_EQ(pitches[first + i].Real(0), c.sounds[i].second.first) << c.object << " sound " << i;
+            EXPECT_EQ(pitches[first + i].Real(1), c.sounds[i].second.second) << c.object << " sound " << i;
+        }
+        ASSERT_EQ(Calls("audio_sound_gain").size(), c.gains) << c.object;
+        if (c.gains)
+        {
+            EXPECT_EQ(Calls("audio_sound_gain")[0].Real(1), 0.8);
+        }
+        Call(BUILTIN(instance_destroy), p, p);
+    }
+}
+
+TEST_F(ProjectilesTest, AHitOnTheGroundLineLiesThereAndDoesNotRide)
+{
+    CInstance* monster = Monster(10, kGround);
+    CInstance* arrow = Shoot(Object::obj_arrow_001, 0, kGround - 10, 10, 20, 0, 5);
+    Set(arrow, VAR(my_target), monster->m_ID);
+    Step(arrow);
+    EXPECT_EQ(FakeHit::damage, 10) << "the hit is dealt";
+    EXPECT_EQ(Text(arrow, VAR(fsm_state)), "HIT GROUND [EXE]");
+    EXPECT_EQ(Real(arrow, VAR(tween_alpha_timer)), 5);
+    const double x = Real(arrow, VAR(x));
+    Set(monster, VAR(x), Real(monster, VAR(x)) + 40);
+    Step(arrow);
+    EXPECT_EQ(Real(arrow, VAR(x)), x) << "it does not ride with the monster";
+    EXPECT_EQ(Real(arrow, VAR(tween_alpha_timer)), 4);
 }

@@ -132,10 +132,11 @@ TEST_F(Pickups, PowerUpsGiveTheirTimerAndRaiseTheirBanner)
         int32_t object;
         const VariableSlotRecord& timer;
         const char* type;
+        double colour, blend; // of the banner's text
     } cases[] = {
-        {Object::obj_powerup_dash_001, VAR(timer_unlimited_dash), "DASH"},
-        {Object::obj_powerup_jump_001, VAR(timer_unlimited_jump), "JUMP"},
-        {Object::obj_powerup_attack_fire_001, VAR(timer_unlimited_attack_fire), "ATTACK FIRE"},
+        {Object::obj_powerup_dash_001, VAR(timer_unlimited_dash), "DASH", 255 + 255 * 256, 0},
+        {Object::obj_powerup_jump_001, VAR(timer_unlimited_jump), "JUMP", 160 * 256 + 255 * 65536, 1},
+        {Object::obj_powerup_attack_fire_001, VAR(timer_unlimited_attack_fire), "ATTACK FIRE", 255, 1},
     };
     CInstance* monster = nullptr;
     for (const auto& c : cases)
@@ -160,9 +161,13 @@ TEST_F(Pickups, PowerUpsGiveTheirTimerAndRaiseTheirBanner)
         With(Object::obj_gib_unlimited, s, o,
              [&]
              {
-                 if (StateIs(Get(s, VAR(my_type)), c.type) && s->m_ID > newest) newest = s->m_ID;
                  // Sent off: a banner that steps after the pick-up starts leaving in the same frame.
                  ended += StateIs(Get(s, VAR(fsm_state)), "DIE [INI]") || StateIs(Get(s, VAR(fsm_state)), "DIE [EXE]");
+                 if (!StateIs(Get(s, VAR(my_type)), c.type) || s->m_ID <= newest) return;
+                 newest = s->m_ID;
+                 EXPECT_EQ(GetReal(s, VAR(my_color_font)), c.colour);
+                 EXPECT_EQ(GetReal(s, VAR(my_blend_mode)), c.blend);
+                 EXPECT_EQ(GetReal(s, VAR(my_color_font_outline)), 0);
              });
         EXPECT_GE(newest, 0) << "a banner of the kind";
         EXPECT_EQ(ended, bannersBefore) << "every earlier banner is ended";
@@ -327,4 +332,31 @@ TEST_F(Pickups, TheBlankCoinShowsOnItsFirstStepWithAnAddedGlow)
     EXPECT_EQ(Calls("draw_self").size(), 1u);
     ASSERT_EQ(Calls("draw_set_blend_mode").size(), 2u);
     EXPECT_EQ(Calls("draw_set_blend_mode")[0].Real(0), 1) << "the glow is added";
+}
+
+TEST_F(Eggs, TheWobbleQuickensAndNarrowsAsTheEggGrows)
+{
+    const struct
+    {
+        double health; // before the step
+        double angleMod, duration;
+    } cases[] = {
+        {75, 1 + 0.0025 * 424, 1.2 * (1 + 42.4)}, // first step past 15 %
+        {300, 1 + 0.0025 * 199, 1.2 * (1 + 19.9)},
+        {449, 1 + 0.0025 * 50, 1.2 * (1 + 5)}, // exactly 90 % is not yet past it
+        {450, 1, 3},
+        {498, 1, 3},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.health);
+        CInstance* egg = Create(Object::obj_egg_001, 300, kGround);
+        Frame();
+        Set(egg, VAR(num_health), c.health);
+        Frame();
+        ASSERT_EQ(Real(egg, VAR(num_health)), c.health + 1);
+        EXPECT_NEAR(Real(egg, VAR(my_tween_angle_mod)), c.angleMod, 1e-9);
+        EXPECT_NEAR(Real(egg, VAR(my_tween_duration)), c.duration, 1e-9);
+        Call(BUILTIN(instance_destroy), egg, egg);
+    }
 }
