@@ -41,6 +41,13 @@ static bool StartStage(int32_t count)
         CInstance* other = &holder;
         Game::With(Object::obj_main_engine, self, other, [&] { s_Controller = self; });
         if (s_Controller == nullptr) return false;
+        // The stage clock and spawn table, as a stage's set-up lays them: the resume goes back to play.
+        Game::CallScript(Script::scr_gameplay_spawn_init, s_Controller, s_Controller);
+        Game::Set(s_Controller, VAR(timer_gameplay_mod_init), 100);
+        Game::SetAt(s_Controller, VAR(buildings_array), 100, 0);
+        for (const VariableSlotRecord* clock :
+             {&VAR(timer_gameplay_mod), &VAR(timer_gameplay), &VAR(timer_gameplay_pause), &VAR(last_timer_gameplay)})
+            Game::Set(s_Controller, *clock, 0);
     }
     const int32_t kinds[] = {Object::obj_knight_001, Object::obj_house_001, Object::obj_gib_text};
     for (int32_t i = 0; i < count; ++i)

@@ -74,8 +74,8 @@ public:
 
     RValue* Raw() { return &m_Value; }
     const RValue* Raw() const { return &m_Value; }
-    // The number a value stands for; nothing (undefined, null, a variable never set) counts as 0. The
-    // interpreter stops on a read of a variable never set; here it reads as 0.
+    // The number a value stands for; nothing (undefined, null) counts as 0. A read of a variable never set
+    // has been reported as the runtime error it is (Get and its kin); when the run goes on, it counts as 0.
     double Real() const
     {
         switch (m_Value.Kind())
@@ -104,12 +104,45 @@ private:
     RValue m_Value;
 };
 
-// Variables of an instance (self, other or any other instance) and of the global instance.
+// A read of a variable that nothing has set is the runtime error it is for the interpreter: "Variable
+// %s.%s(%d, %d) not set before reading it." with the instance's object, or "global variable ...". The
+// reports are out of line and kept off the plain-number path of the reads.
+[[gnu::cold, gnu::noinline]] void ReportUnset(CInstance* instance, const VariableSlotRecord& variable, int32_t index);
+[[gnu::cold, gnu::noinline]] void ReportUnsetOn(int32_t target, const VariableSlotRecord& variable, int32_t index);
+[[gnu::cold, gnu::noinline]] void ReportUnsetGlobal(const VariableSlotRecord& variable, int32_t index);
+inline bool IsUnset(const Value& v) { return __builtin_expect(v.Raw()->Kind() == VALUE_UNSET, 0); }
+// The read of an instance's variable for everything but a plain number in its slot: other kinds, a
+// variable the instance has no slot for, and the report of one never set.
+void GetGeneral(CInstance* instance, const VariableSlotRecord& variable, RValue* result);
+
+// Variables of an instance (self, other or any other instance) and of the global instance. A game variable
+// is a number far more often than anything else; that read is one test and a copy.
 inline Value Get(CInstance* instance, const VariableSlotRecord& variable)
 {
     Value v;
-    Variable_GetValue(instance, variable.id, ARRAY_INDEX_NONE, v.Raw());
+    const uint32_t slot = uint32_t(variable.id - VARIABLE_USER_BASE);
+    if (instance != nullptr && slot < uint32_t(instance->m_SlotCount))
+    {
+        const RValue& cell = instance->m_pSlots[slot];
+        if (__builtin_expect(cell.kind == VALUE_REAL, 1))
+        {
+            // Member by member, so a caller that reads the number straight back gets it from a register.
+            RValue* out = v.Raw();
+            out->val = cell.val;
+            out->flags = cell.flags;
+            out->kind = VALUE_REAL;
+            return v;
+        }
+    }
+    GetGeneral(instance, variable, v.Raw());
     return v;
+}
+// Whether the instance's variable holds anything yet; reading one that does not is the error above.
+inline bool Exists(CInstance* instance, const VariableSlotRecord& variable)
+{
+    Value v;
+    Variable_GetValue(instance, variable.id, ARRAY_INDEX_NONE, v.Raw());
+    return !IsUnset(v);
 }
 inline void Set(CInstance* instance, const VariableSlotRecord& variable, const Value& value)
 {
@@ -123,6 +156,7 @@ inline Value GetGlobal(const VariableSlotRecord& variable)
 {
     Value v;
     Global_GetValue(variable.id, ARRAY_INDEX_NONE, v.Raw());
+    if (IsUnset(v)) ReportUnsetGlobal(variable, ARRAY_INDEX_NONE);
     return v;
 }
 inline void SetGlobal(const VariableSlotRecord& variable, const Value& value)
@@ -146,6 +180,7 @@ inline Value GetAt(CInstance* instance, const VariableSlotRecord& variable, int3
 {
     Value v;
     Variable_GetValue(instance, variable.id, index, v.Raw());
+    if (IsUnset(v)) ReportUnset(instance, variable, index);
     return v;
 }
 inline void SetAt(CInstance* instance, const VariableSlotRecord& variable, int32_t index, const Value& value)
@@ -156,6 +191,7 @@ inline Value GetGlobalAt(const VariableSlotRecord& variable, int32_t index)
 {
     Value v;
     Global_GetValue(variable.id, index, v.Raw());
+    if (IsUnset(v)) ReportUnsetGlobal(variable, index);
     return v;
 }
 inline void SetGlobalAt(const VariableSlotRecord& variable, int32_t index, const Value& value)
@@ -181,7 +217,9 @@ inline Value Argument(int32_t argumentCount, RValue** arguments, int32_t i)
 inline Value GetGlobalAt(const VariableSlotRecord& variable, int32_t row, int32_t column)
 {
     Value v;
-    Global_GetValue(variable.id, At(row, column), v.Raw());
+    const int32_t index = At(row, column);
+    Global_GetValue(variable.id, index, v.Raw());
+    if (IsUnset(v)) ReportUnsetGlobal(variable, index);
     return v;
 }
 inline void SetGlobalAt(const VariableSlotRecord& variable, int32_t row, int32_t column, const Value& value)
@@ -195,7 +233,9 @@ inline void SetGlobalAt(const VariableSlotRecord& variable, int32_t row, int32_t
 inline Value GetOn(const Value& target, const VariableSlotRecord& variable)
 {
     Value v;
-    Variable_GetValueOnTarget(ToIndex(target.Real()), variable.id, ARRAY_INDEX_NONE, v.Raw());
+    const int32_t on = ToIndex(target.Real());
+    Variable_GetValueOnTarget(on, variable.id, ARRAY_INDEX_NONE, v.Raw());
+    if (IsUnset(v)) ReportUnsetOn(on, variable, ARRAY_INDEX_NONE);
     return v;
 }
 inline void SetOn(const Value& target, const VariableSlotRecord& variable, const Value& value)

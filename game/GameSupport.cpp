@@ -1,6 +1,8 @@
 // The out-of-line parts of the game's helper header.
 #include "game/Game.h"
 
+#include "Files/Code/ZVError.h"
+#include "Files/Object/Object_Main.h"
 #include "Platform/Console.h"
 
 #include <set>
@@ -14,6 +16,30 @@ void ReportMissingBuiltin(const BuiltinSlotRecord& builtin)
     static std::set<std::string> reported;
     if (reported.insert(builtin.pName).second)
         DebugConsole.Output("The game calls %s, which this runner does not have: the call does nothing\n", builtin.pName);
+}
+
+void GetGeneral(CInstance* instance, const VariableSlotRecord& variable, RValue* result)
+{
+    Variable_GetValue(instance, variable.id, ARRAY_INDEX_NONE, result);
+    if (result->Kind() == VALUE_UNSET) ReportUnset(instance, variable, ARRAY_INDEX_NONE);
+}
+
+void ReportUnset(CInstance* instance, const VariableSlotRecord& variable, int32_t index)
+{
+    ZVError("Variable %s.%s(%d, %d) not set before reading it.",
+            instance != nullptr ? Object_GetName(instance->m_ObjectIndex) : "<unknown_object>", variable.pName, variable.id,
+            index);
+}
+
+void ReportUnsetOn(int32_t target, const VariableSlotRecord& variable, int32_t index)
+{
+    ZVError("Variable %s.%s(%d, %d) not set before reading it.", Target_GetObjectName(target), variable.pName,
+            variable.id, index);
+}
+
+void ReportUnsetGlobal(const VariableSlotRecord& variable, int32_t index)
+{
+    ZVError("global variable %s(%d, %d) not set before reading it.", variable.pName, variable.id, index);
 }
 
 } // namespace Game

@@ -145,11 +145,16 @@ void BuildingHitShake(CInstance*& self, CInstance*& other, bool lean)
 {
     CallScript(Script::scr_state_being_hit_ini, self, other);
     if (lean)
+    {
+        // Without a player the impulse keeps its last value; a building hit for the first time has none.
+        if (!Exists(self, VAR(image_angle_mod))) Set(self, VAR(image_angle_mod), 0);
         With(ToIndex(GetGlobalReal(VAR(ID_PLAYER))), self, other, [&] {
-        const double f = Greater(GetReal(self, VAR(is_rampaging)), 0.5) ? 0.5 : 0.25;
-        const double impulse = IRandomRange(self, other, 1, 6) * f * Call(BUILTIN(choose), self, other, {-1, 1}).Real();
-        Set(other, VAR(image_angle_mod), impulse);
-    });
+            const double f = Greater(GetReal(self, VAR(is_rampaging)), 0.5) ? 0.5 : 0.25;
+            const double impulse =
+                IRandomRange(self, other, 1, 6) * f * Call(BUILTIN(choose), self, other, {-1, 1}).Real();
+            Set(other, VAR(image_angle_mod), impulse);
+        });
+    }
     // The damage modifier is 1 or 2 while the game runs; an unset one must not stop the game with a division
     // by zero.
     double damageMod = GetGlobalReal(VAR(GAMEPLAY_NUM_DAMAGE_MOD));
@@ -440,6 +445,7 @@ void BuildingDestroy(CInstance*& self, CInstance*& other, bool damageAura)
     CallScript(Script::scr_part_damage_defense_del, self, other);
     CallScript(Script::scr_part_debris_del, self, other);
     // A building removed before its first Step has never had a burning sound, not even noone.
+    if (!Exists(self, VAR(sfx_is_burning))) return;
     const Value burning = Get(self, VAR(sfx_is_burning));
     if (burning.IsNumber() && Call(BUILTIN(audio_exists), self, other, {burning}).Truth())
         CallScript(Script::scr_audio_stop, self, other, {Sound::sfx_burning});

@@ -33,10 +33,12 @@ GAME_SCRIPT(scr_callback_menu_graphics)
     trace.Line(1);
     Set(self, VAR(which_callback), Argument(argumentCount, arguments, 0));
     const Value id = Get(self, VAR(which_callback));
-    const bool on = GetReal(self, VAR(my_status)) > 0.5;
+    // Only the toggles have a status: the radios and the back button call here too.
+    auto isOn = [&] { return GetReal(self, VAR(my_status)) > 0.5; };
     trace.Line(2);
     if (StateIs(id, "toggle_anti_aliasing"))
     {
+        const bool on = isOn();
         Call(BUILTIN(texture_set_interpolation), self, other, {on ? 1 : 0});
         SetGlobal(VAR(OPTION_GRAPHICS_ANTI_ALIASING), on ? 1 : 0);
     }
@@ -44,6 +46,7 @@ GAME_SCRIPT(scr_callback_menu_graphics)
         SetGlobal(VAR(OPTION_GRAPHICS_EFFECTS), Get(self, VAR(my_value)));
     else if (StateIs(id, "toggle_frame_skipping"))
     {
+        const bool on = isOn();
         CallScript(Script::scr_instance_destroy, self, other, {Object::RXF_FrameSkip_obj});
         if (on) Call(BUILTIN(instance_create), self, other, {0, 0, Object::RXF_FrameSkip_obj});
         SetGlobal(VAR(OPTION_GRAPHICS_FRAME_SKIPPING), on ? 1 : 0);
@@ -52,6 +55,7 @@ GAME_SCRIPT(scr_callback_menu_graphics)
     {
         if (!SameValue(Get(self, VAR(my_status)), GetGlobal(VAR(OPTION_GRAPHICS_FULLSCREEN))))
         {
+            const bool on = isOn();
             Call(BUILTIN(window_set_fullscreen), self, other, {on ? 1 : 0});
             SetGlobal(VAR(OPTION_GRAPHICS_FULLSCREEN), on ? 1 : 0);
             CallScript(Script::scr_stage_update, self, other);

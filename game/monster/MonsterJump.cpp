@@ -59,10 +59,11 @@ static void OnGround(CInstance*& self, CInstance*& other)
     if (MonsterHolds(self, VAR(fsm_attack), "IDLE") &&
         (MonsterHolds(self, VAR(fsm_state), "IDLE") || MonsterHolds(self, VAR(fsm_state), "WALK")))
         Set(self, VAR(can_jump), 1);
+    // The zoom is the spawned camera's: before its spawn step it has none.
     With(MonsterInstanceOf(GetGlobal(VAR(ID_CAMERA))), self, other, [&] {
+        if (!Get(self, VAR(has_spawned)).Truth()) return;
         const double zoom = GetReal(self, VAR(zoom_target));
-        if (Get(self, VAR(has_spawned)).Truth() && !Equal(zoom, 1))
-            Set(self, VAR(zoom_target), zoom + (1 - zoom) * 0.025);
+        if (!Equal(zoom, 1)) Set(self, VAR(zoom_target), zoom + (1 - zoom) * 0.025);
     });
     if (!MonsterHolds(self, VAR(fsm_attack), "RAGE") && MonsterOn(self, VAR(can_jump)) &&
         MonsterGlobalOn(VAR(INPUT_ACTION1_PRESSED)) && MonsterOn(self, VAR(is_touching_ground)))

@@ -59,8 +59,10 @@ void MonsterRampage(CInstance*& self, CInstance*& other)
     // The particles keep their size on screen whatever the zoom; a zoom of 0 has no size to keep.
     CInstance* monster = self;
     With(camera, self, other, [&] {
+        // The zoom is the spawned camera's: before its spawn step it has none.
+        if (!Get(self, VAR(has_spawned)).Truth()) return;
         const double zoom = GetReal(self, VAR(zoom_target));
-        if (!Get(self, VAR(has_spawned)).Truth() || Equal(zoom, 0) || !HasParticles(monster, self)) return;
+        if (Equal(zoom, 0) || !HasParticles(monster, self)) return;
         const Value particle = Get(monster, VAR(part_fennQuill_particle1));
         Call(BUILTIN(part_type_size), self, other, {particle, 16 / zoom, 20 / zoom, 0, 0});
         Call(BUILTIN(part_type_scale), self, other, {particle, zoom, zoom * 0.1});

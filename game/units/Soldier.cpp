@@ -55,7 +55,6 @@ static void Idle(CInstance* self, CInstance* other, const SoldierKind& kind, boo
 
 static void Entry(CInstance* self, CInstance* other, const SoldierKind& kind)
 {
-    const Value target = Get(self, VAR(my_target));
     const bool ranged = kind.type != SoldierType::Knight;
     if (UnitIs(self, "SPAWN [INI]"))
         Spawn(self, other, kind);
@@ -78,6 +77,8 @@ static void Entry(CInstance* self, CInstance* other, const SoldierKind& kind)
     }
     else if (UnitIs(self, "ATTACK [INI]"))
     {
+        // The target is read only here: the spawn entry is what sets it.
+        const Value target = Get(self, VAR(my_target));
         Set(self, VAR(ai_active), 0);
         Set(self, VAR(is_pissed), 1);
         if (!ranged)

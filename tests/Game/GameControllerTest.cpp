@@ -39,6 +39,8 @@ TEST_F(GameController, WalksFromStartUpToTheMainMenu)
 {
     Start();
     ASSERT_TRUE(RunUntilState("LOGO [EXE]")) << State();
+    // The logo plays its first step before anything hands control on.
+    Frame();
     EXPECT_EQ(g_RunRoomIndex, Room::rm_gameplay) << "the logo plays in the persistent gameplay room";
     EXPECT_EQ(Count(Object::RXF_FrameSkip_obj), 0) << "frame skipping is off by default";
     // The logo and the title objects hand control back by writing the next entry state.
@@ -112,7 +114,7 @@ protected:
     {
         Start();
         ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
-        Game::SetGlobal(VAR(FSM_GAME), "STAGE GAMEPLAY [EXE]");
+        EnterStageUnbuilt();
         m_Knight = Make(Object::obj_knight_001, 0.5f, 3, "walk_001");
         m_Monster = Make(Object::obj_monster_001, 1.0f, 7, "idle_001");
         m_House = Make(Object::obj_house_001, 0.25f, 2, "");
@@ -188,12 +190,16 @@ TEST_F(GamePause, InstancesSetMovingDuringThePauseResumeAtTheirNewSpeed)
     EXPECT_EQ(Text(Game::Get(First(Object::obj_gui_menus), VAR(fsm_state))), "MENU PAUSE [INI]");
     m_House.instance->m_ImageSpeed = 0.75f;
     Animated late = Make(Object::obj_gib_text, 1.5f, 0, "");
+    // Made during the pause standing still: no pause saves a speed for it.
+    Animated still = Make(Object::obj_graphics_scale, 0.0f, 0, "");
     Step("PAUSE [EXE]");
     EXPECT_EQ(m_House.instance->m_ImageSpeed, 0);
     EXPECT_EQ(late.instance->m_ImageSpeed, 0);
+    still.instance->m_ImageSpeed = 2.0f;
     Step("UNPAUSE [INI]");
     EXPECT_FLOAT_EQ(m_House.instance->m_ImageSpeed, 0.75f);
     EXPECT_FLOAT_EQ(late.instance->m_ImageSpeed, 1.5f);
+    EXPECT_FLOAT_EQ(still.instance->m_ImageSpeed, 2.0f) << "nothing saved: it keeps its own";
     EXPECT_FLOAT_EQ(m_Knight.instance->m_ImageSpeed, 0.5f);
 }
 

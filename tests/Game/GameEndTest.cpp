@@ -22,7 +22,7 @@ protected:
     {
         Start();
         ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
-        Game::SetGlobal(VAR(FSM_GAME), "STAGE GAMEPLAY [EXE]");
+        EnterStageUnbuilt();
         Game::SetGlobal(VAR(GAMEPLAY_ENDING), 0);
         Game::SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
     }

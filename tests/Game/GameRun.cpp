@@ -187,6 +187,18 @@ void GameRun::Frame()
     if (RoomRequest >= 0) Run_GotoRoom(RoomRequest);
 }
 
+void GameRun::EnterStageUnbuilt()
+{
+    Game::SetGlobal(VAR(FSM_GAME), "STAGE GAMEPLAY [EXE]");
+    CInstance* controller = Controller();
+    Game::CallScript(Script::scr_gameplay_spawn_init, controller, controller);
+    Game::Set(controller, VAR(timer_gameplay_mod_init), 100);
+    Game::SetAt(controller, VAR(buildings_array), 100, 0);
+    for (const VariableSlotRecord* clock :
+         {&VAR(timer_gameplay_mod), &VAR(timer_gameplay), &VAR(timer_gameplay_pause), &VAR(last_timer_gameplay)})
+        Game::Set(controller, *clock, 0);
+}
+
 bool GameRun::RunUntilState(const char* state, int32_t limit)
 {
     for (int32_t i = 0; i < limit; ++i)

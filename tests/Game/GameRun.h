@@ -43,6 +43,9 @@ protected:
     void Frame();
     // Frames until FSM_GAME holds the state (false after the limit).
     bool RunUntilState(const char* state, int32_t limit = 200);
+    // A stage entered straight from the logo, without its set-up: the controller's stage clock and the spawn
+    // table are laid as the stage's set-up lays them; nothing is built.
+    void EnterStageUnbuilt();
     // The console text written since Start (ends the capture; call once, at the end).
     std::string Output();
 

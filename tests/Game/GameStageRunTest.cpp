@@ -15,6 +15,8 @@ TEST_F(GameStageRun, TheStageIsBuiltAndKeepsRunningFrameAfterFrame)
     StandIn(Script::scr_skeleton_create, StandInSkeletonCreate);
     StandIn(Script::scr_instance_destroy, StandInInstanceDestroy);
     ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    // The logo plays its first step before anything hands control on.
+    Frame();
     Game::SetGlobal(VAR(FSM_GAME), "STAGE DESTROY [INI]");
     ASSERT_TRUE(RunUntilState("STAGE GAMEPLAY [EXE]", 20));
     for (int32_t i = 0; i < 300; ++i)

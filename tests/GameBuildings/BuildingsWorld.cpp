@@ -64,8 +64,7 @@ void BuildingsWorld::Strike(CInstance* building, double damage, bool fire)
 
 CInstance* BuildingsWorld::Monster(double x, double y)
 {
-    m_Player = Run_Room->CreateInstance(float(x), float(y), Object::obj_monster_001);
-    SetGlobal(VAR(ID_PLAYER), m_Player->m_ID);
+    m_Player = SpawnedMonster(x, y);
     Set(m_Player, VAR(is_rampaging), 0);
     return m_Player;
 }

@@ -21,6 +21,8 @@ protected:
     CInstance* Unit(double x, double y)
     {
         CInstance* unit = Run_Room->CreateInstance(float(x), float(y), Object::obj_peasant_001);
+        // Not spawned, as its Create leaves it: its Destroy has no effects to free.
+        Set(unit, VAR(has_spawned), 0);
         Set(unit, VAR(is_in_magic_shield), 0);
         Set(unit, VAR(is_invincible), 0);
         Set(unit, VAR(is_hit), 1);

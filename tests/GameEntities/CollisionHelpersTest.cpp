@@ -68,7 +68,7 @@ TEST_F(CollisionHelpers, CollidingAsksOnlyTheFirstInstanceAtItsRoundedPositionPl
     EXPECT_EQ(Run(asker, Script::scr_is_colliding2, {spikes, Object::obj_building, 52, 0}).Real(), -4)
         << "the second instance, which touches the wall, is not asked";
     EXPECT_EQ(Real(first, VAR(whats_here)), -4);
-    EXPECT_FALSE(Get(second, VAR(whats_here)).IsNumber());
+    EXPECT_FALSE(Exists(second, VAR(whats_here)));
     EXPECT_EQ(Run(asker, Script::scr_is_colliding2, {spikes, Object::obj_playerCanHit, 53, 0}).Real(), wall->m_ID);
     EXPECT_EQ(Real(asker, VAR(x_offset)), 53);
     EXPECT_EQ(Run(asker, Script::scr_is_colliding2, {second->m_ID, Object::obj_building, 0, 0}).Real(), wall->m_ID)

@@ -61,7 +61,7 @@ TEST_F(Components, StepsWithoutTheirInitChangeNothing)
     Run(m_Entity, Script::scr_gravity_exe, {1});
     Run(m_Entity, Script::scr_speed_mod_exe);
     Run(m_Entity, Script::scr_level_exe, {4, 8, 5});
-    EXPECT_FALSE(Get(m_Entity, VAR(num_level_mod_current)).IsNumber()) << "no levelled value";
+    EXPECT_FALSE(Exists(m_Entity, VAR(num_level_mod_current))) << "no levelled value";
     EXPECT_EQ(Real(m_Entity, VAR(x)), 100);
     EXPECT_EQ(Real(m_Entity, VAR(y)), 200);
     EXPECT_EQ(Real(m_Entity, VAR(image_angle)), 0);

@@ -8,6 +8,7 @@
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "game/monster/Monster.h"
 
 #include <array>
 #include <utility>
@@ -84,6 +85,8 @@ void EntitiesWorld::SetUp()
     s_Used = 0;
     FrameworkWorld::SetUp();
     if (HasFatalFailure()) return;
+    // The tween library starts with the game (its extension's init), before any object runs.
+    FrameworkWorld::Run(Script::TweenVTS_Init);
     StartUp();
     Run_SetCurrentRoom(Room_Data(Room::rm_gameplay));
 }
@@ -104,6 +107,15 @@ CInstance* EntitiesWorld::Create(int32_t object, double x, double y)
 {
     const Game::Value id = Game::Call(BUILTIN(instance_create), m_pSelf, m_pSelf, {x, y, object});
     return FindInstance(Game::ToIndex(id.Real()));
+}
+
+CInstance* EntitiesWorld::SpawnedMonster(double x, double y)
+{
+    CInstance* monster = Create(Object::obj_monster_001, x, y);
+    CInstance* other = monster;
+    MonsterSpawn(monster, other);
+    Game::SetGlobal(VAR(ID_PLAYER), monster->m_ID);
+    return monster;
 }
 
 Game::Value EntitiesWorld::Run(CInstance* self, int32_t script, std::initializer_list<Game::Value> arguments)

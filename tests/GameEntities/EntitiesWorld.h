@@ -26,6 +26,9 @@ protected:
 
     // A new instance of the object in the stage room (its Create event has run).
     CInstance* Create(int32_t object, double x = 0, double y = 0);
+    // The player's monster as it stands in play: created, its spawn step run (components, attack state,
+    // particles), and made ID_PLAYER. Its Step is not run.
+    CInstance* SpawnedMonster(double x, double y);
     Game::Value Run(CInstance* self, int32_t script, std::initializer_list<Game::Value> arguments = {});
     int32_t Count(int32_t object);
     bool Alive(CInstance* instance);

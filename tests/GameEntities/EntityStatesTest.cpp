@@ -306,8 +306,8 @@ TEST_F(EntityStates, AnAttackOnAnEggShakesLightly)
     Set(camera, VAR(zoom_target), 1);
     Create(Object::obj_egg_001);
     CInstance* knight = Entity(Object::obj_knight_001);
-    Set(knight, VAR(my_target), Object::obj_egg_001);
-    Set(knight, VAR(is_hitting), 0);
+    // The attack component as the knight's spawn sets it up, aimed at the eggs.
+    Run(knight, Script::scr_attack_init, {1, 10, Object::obj_egg_001});
     Run(knight, Script::scr_state_attack_exe);
     EXPECT_EQ(Text(knight, VAR(my_which_state)), "BEING HIT");
     ASSERT_EQ(Calls("scr_shake_exe").size(), 1u);

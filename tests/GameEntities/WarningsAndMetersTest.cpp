@@ -133,7 +133,7 @@ TEST_F(Warnings, RoyalWarningUsesItsOwnSlotsAndColours)
     EXPECT_EQ(Real(first, VAR(depth)), -9100);
     EXPECT_EQ(Real(first, VAR(updates_timer)), 1);
     EXPECT_EQ(Real(hud, VAR(timer_announcement)), 200);
-    EXPECT_FALSE(Get(m_Caller, VAR(gib_text_warning1_color)).IsNumber()) << "the caller gets no colours";
+    EXPECT_FALSE(Exists(m_Caller, VAR(gib_text_warning1_color))) << "the caller gets no colours";
 
     Set(first, VAR(has_spawned), 1);
     Set(first, VAR(fsm_state), "NONE");

@@ -12,8 +12,11 @@ protected:
     void SetUp() override
     {
         FrameworkWorld::SetUp();
+        // The tween library starts with the game; the notice an achievement shows slides in with a tween.
+        Run(Script::TweenVTS_Init);
         StartUp();
-        // The watcher's own offset, set when it is created.
+        // The watcher's gib spawner and own offset, set when it is created.
+        Run(Script::scr_spawn_gibs_init, {1});
         Set(m_pSelf, VAR(y_mod), GetGlobalReal(VAR(RULER_TINY)) * 0.1);
     }
     std::pair<double, double> State(int32_t row)

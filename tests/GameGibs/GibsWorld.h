@@ -53,8 +53,7 @@ protected:
 
     CInstance* Player(double x = 0, double y = 0)
     {
-        CInstance* player = Run_Room->CreateInstance(float(x), float(y), Object::obj_monster_001);
-        Game::SetGlobal(VAR(ID_PLAYER), player->m_ID);
+        CInstance* player = SpawnedMonster(x, y);
         Game::Set(player, VAR(is_rampaging), 0);
         Game::Set(player, VAR(is_touching_ground), 1);
         return player;

@@ -76,6 +76,8 @@ CInstance* GuiWorld::Window(double width, double height)
     Set(m_Screen, VAR(depth), -10000);
     const Value window =
         Run(m_Screen, Script::scr_gui_create_window, {-1, -1, width, height, "TITLE", "FONT_DEFAULT_LARGE", "DEFAULT"});
+    // A screen sets the focus when it builds its window; here no widget (ids start at 1) has it yet.
+    SetOn(window, VAR(active_button), 0);
     return FindInstance(ToIndex(window.Real()));
 }
 
@@ -127,9 +129,11 @@ void GuiWorld::StepAll(std::initializer_list<int32_t> instances, int32_t frames)
 static RValue* RecordCallback(CInstance* self, CInstance*, RValue* result, int32_t argumentCount, RValue** arguments)
 {
     const Value id = Argument(argumentCount, arguments, 0);
-    const Value value = Get(self, VAR(my_value));
-    GuiWorld::Callback c{self->m_ID, id.Text() ? id.Text() : std::to_string(id.Real()),
-                         GetReal(self, VAR(my_status)), value.Real(), value.Text() ? value.Text() : ""};
+    // Not every caller has a status or a value (a button has neither, a toggle no value): those read as 0.
+    const Value value = Exists(self, VAR(my_value)) ? Get(self, VAR(my_value)) : Value();
+    const double status = Exists(self, VAR(my_status)) ? GetReal(self, VAR(my_status)) : 0;
+    GuiWorld::Callback c{self->m_ID, id.Text() ? id.Text() : std::to_string(id.Real()), status, value.Real(),
+                         value.Text() ? value.Text() : ""};
     GuiWorld::s_Callbacks.push_back(c);
     return result;
 }

@@ -41,6 +41,8 @@ protected:
                                             &VAR(meter_is_flashing), &VAR(num_level), &VAR(y_pos_mod2)})
             Set(m_Player, *v, 0);
         Set(m_Player, VAR(has_spawned), 1);
+        // The gib spawner the monster's spawn gives it: the HUD's notices are made by the player.
+        Run(m_Player, Script::scr_spawn_gibs_init, {1});
         Set(m_Player, VAR(num_health), 50);
         Set(m_Player, VAR(num_health_max), 100);
         Set(m_Player, VAR(num_hp), 100);

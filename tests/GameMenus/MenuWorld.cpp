@@ -16,6 +16,8 @@ void MenuWorld::SetUp()
     m_Engine = Create(Object::obj_main_engine);
     // Its Create asks for the controller's room; the tests stay in theirs.
     RoomRequest = ROOM_REQUEST_NONE;
+    // The stage clock, as a stage's set-up starts it: messages and the end of a stage count on it.
+    Set(m_Engine, VAR(timer_gameplay), 0);
     FrameworkWorld::Run(Script::TweenVTS_Init);
     SetGlobal(VAR(GUI_RULER_TINY), 100);
     SetGlobal(VAR(GUI_OFFSET_X), 0);
@@ -81,8 +83,8 @@ CInstance* MenuWorld::Widget(CInstance* window, const char* id)
     With(TARGET_ALL, s, o,
          [&]
          {
-             if (found == nullptr && Equal(GetReal(s, VAR(my_parent)), window->m_ID) &&
-                 StateIs(Get(s, VAR(my_id)), id))
+             if (found == nullptr && Exists(s, VAR(my_parent)) && Equal(GetReal(s, VAR(my_parent)), window->m_ID) &&
+                 Exists(s, VAR(my_id)) && StateIs(Get(s, VAR(my_id)), id))
                  found = s;
          });
     return found;

@@ -95,7 +95,7 @@ TEST_F(Screens, AchievementRowsShowWhatThePlayerHas)
     With(TARGET_ALL, s, o,
          [&]
          {
-             if (!Equal(GetReal(s, VAR(my_parent)), window->m_ID)) return;
+             if (!Exists(s, VAR(my_parent)) || !Equal(GetReal(s, VAR(my_parent)), window->m_ID)) return;
              if (s->m_ObjectIndex == Object::obj_gui_icon)
              {
                  ++icons;

@@ -3,6 +3,7 @@
 #include "tests/GameMonster/MonsterWorld.h"
 
 #include "game/entities/EntityKinds.h"
+#include "game/monster/Monster.h"
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,9 @@ TEST_F(MonsterMovement, TurningAndHoldingBothDirections)
 
     // A bite neither turns nor drives, but turning about still stops the drive.
     Hold("LEFT", false);
-    Set(m_Monster, VAR(fsm_attack), "EAT [EXE]");
+    // A bite just begun, as its entry leaves it.
+    CInstance* other = m_Monster;
+    MonsterEatEntry(m_Monster, other);
     Set(m_Monster, VAR(num_hspeed_target), -3);
     Step();
     EXPECT_EQ(Real(m_Monster, VAR(is_facing)), -1);

@@ -20,7 +20,8 @@ protected:
             RecordScript(script, "audio");
         m_Camera = Create(Object::obj_camera, kStartX, kGround);
         Set(m_Camera, VAR(zoom_target), 1);
-        Set(m_Camera, VAR(can_shake), 1);
+        // The shake component as the camera's spawn starts it.
+        Run(m_Camera, Script::scr_shake_init, {1});
         SetGlobal(VAR(ID_CAMERA), m_Camera->m_ID);
         SetGlobal(VAR(FSM_GAME), "GAMEPLAY [EXE]");
         SetGlobal(VAR(GAMEPLAY_SCORE), 0);

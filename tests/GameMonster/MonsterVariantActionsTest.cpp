@@ -395,7 +395,7 @@ TEST_F(MonsterVariantActions, TheControlsHintShowsWhenDueAndGoesOnceUsed)
     StepBoth(2);
     EXPECT_EQ(Count(Object::obj_gib_text), before + 3) << "the flightless copy adds the dash hint";
     EXPECT_EQ(Real(m_Flightless, VAR(timer_show_controls)), -1);
-    EXPECT_EQ(Real(m_Old, VAR(gib_text_dashInstructions)), 0) << "the older copy has no dash hint";
+    EXPECT_FALSE(Exists(m_Old, VAR(gib_text_dashInstructions))) << "the older copy has no dash hint";
     StepBoth();
     EXPECT_EQ(Real(m_Old, VAR(timer_show_controls)), -2);
 

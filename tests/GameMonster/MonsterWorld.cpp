@@ -112,6 +112,11 @@ CInstance* MonsterWorld::Victim(int32_t object, double x, double y, bool edible)
     CInstance* victim = Create(object, x, y);
     victim->SetSpriteIndex(Sprite::spr_debris_wood_25);
     CallScript(Script::scr_weakness_init, victim, victim, {edible ? 1 : 0, 1, 1});
+    // Its effects as a spawn step starts them, switched off; its Destroy frees them.
+    for (int32_t effect : {Script::scr_part_smoking_init, Script::scr_part_burning_init,
+                           Script::scr_part_damage_increase_init, Script::scr_part_defense_increase_init,
+                           Script::scr_part_damage_defense_init})
+        CallScript(effect, victim, victim, {0, 0, 0});
     Set(victim, VAR(has_spawned), 1);
     Set(victim, VAR(num_health), 10);
     Set(victim, VAR(is_invincible), 0);

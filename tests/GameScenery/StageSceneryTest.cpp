@@ -312,6 +312,7 @@ TEST_F(GroundTiles, OnlyIdleLivingPeasantsWithinReachJoinAndEachOnce)
     // Keep the plot busy with a site so that peasants gather without a new site being started.
     CInstance* site = Bare(Object::obj_construction_001, 400, kGround);
     Set(site, VAR(has_spawned), 1);
+    Set(site, VAR(num_health), 10);
     SetAt(m_Engine, VAR(buildings_array), 50, site->m_ID);
     const struct
     {

@@ -46,6 +46,11 @@ protected:
         CInstance* target = Create(object, x, 0);
         target->SetSpriteIndex(Sprite::spr_debris_wood_25);
         On(target, Script::scr_weakness_init, {eaten, physical, fire});
+        // Its effects as a spawn step starts them, switched off; its Destroy frees them.
+        for (int32_t effect : {Script::scr_part_smoking_init, Script::scr_part_burning_init,
+                               Script::scr_part_damage_increase_init, Script::scr_part_defense_increase_init,
+                               Script::scr_part_damage_defense_init})
+            On(target, effect, {0, 0, 0});
         Set(target, VAR(has_spawned), 1);
         Set(target, VAR(num_health), 10);
         Set(target, VAR(fsm_state), "IDLE [EXE]");
@@ -175,6 +180,12 @@ TEST_F(Attacks, ASoldiersHitGoesThroughTheMonstersMeterThenItsReserve)
     Set(m_Player, VAR(has_spawned), 1);
     On(m_Player, Script::scr_weakness_init, {0, 1, 1});
     On(m_Player, Script::scr_health_init, {1, 30, 1000});
+    // The level, movement and jump ranges of the monster's spawn: a change of health recomputes the speeds
+    // from them.
+    const double tiny = Global(VAR(RULER_TINY));
+    On(m_Player, Script::scr_level_init, {1, 0, 10});
+    On(m_Player, Script::scr_move_init, {1, 0.05 * tiny, 0.15 * tiny, 1, 0.05 * tiny, 0.15 * tiny});
+    On(m_Player, Script::scr_jump_init, {1, 0.1 * tiny, 0.75 * tiny});
     Set(m_Player, VAR(is_rampaging), 0);
     CInstance* knight = Target(Object::obj_knight_001, 300, 1);
     On(knight, Script::scr_attack_init, {1, 10, Object::obj_player});

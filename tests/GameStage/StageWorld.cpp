@@ -79,6 +79,8 @@ static RValue* EffectsLevel(CInstance* self, CInstance*, RValue* result, int32_t
 void StageWorld::SetUp()
 {
     FrameworkWorld::SetUp();
+    // The tween library starts with the game (its extension's init), before any object runs.
+    Run(Script::TweenVTS_Init);
     StartUp();
     Run_SetCurrentRoom(Room_Data(Room::rm_gameplay));
     s_Rolls.clear();

@@ -205,6 +205,8 @@ TEST_F(StageLoops, TheWaveClockBringsARoyalToAStillPlayerAwayFromIt)
     const double large = Global(VAR(RULER_LARGE));
     Set(player, VAR(x), Global(VAR(ROOM_WIDTH)) * 0.5 + 4 * large);
     SetGlobal(VAR(BUILDINGS_DESTROYED), 80);
+    // The step factor that clock 4 set on the way here.
+    Set(Controller(), VAR(default_timer_spawn_mod), 10);
     SetClock(26);
     Step(Script::scr_gameplay_update_timer_DAMMIT);
     EXPECT_EQ(Clock(), 27);
@@ -223,6 +225,12 @@ TEST_F(StageLoops, TheWaveClockEndsTheStageWithMeatAndTheVillagesLastStand)
     Set(player, VAR(first_rampage_end), 1);
     SetGlobal(VAR(BUILDINGS_DESTROYED), 100);
     CInstance* house = Create(Object::obj_house_001, 100, Global(VAR(ROOM_GROUND)));
+    // Its effects as its spawn step starts them; its Destroy frees them.
+    for (int32_t effect : {Script::scr_part_smoking_init, Script::scr_part_burning_init,
+                           Script::scr_part_damage_increase_init, Script::scr_part_defense_increase_init,
+                           Script::scr_part_damage_defense_init})
+        CallScript(effect, house, house, {0, 0, 0});
+    CallScript(Script::scr_part_debris_init, house, house);
     Set(house, VAR(has_spawned), 1);
     Set(house, VAR(num_health), 50);
     Set(house, VAR(is_invincible), 1);

@@ -93,7 +93,7 @@ TEST_F(TweenSetters, TheDirectCallTableWritesWhatTheSetterScriptsWrite)
     As(Script::TVTS_Optimised_PSet, {Script::x__int + 0.7, 4.5});
     EXPECT_EQ(X(m_Target), 4);
     As(Script::TVTS_Optimised_PSet, {Script::shake_amount__, 9});
-    EXPECT_NE(GetReal(m_Target, VAR(shake_amount)), 9) << "the game's own setters are not in the table";
+    EXPECT_FALSE(Game::Exists(m_Target, VAR(shake_amount))) << "the game's own setters are not in the table";
     As(Script::TVTS_Optimised_PSetExt, {Script::ext_xy__, 0.5, TweenLib::NewArray({0, 10, 0, 30})});
     EXPECT_EQ(X(m_Target), 5);
     EXPECT_EQ(Y(m_Target), 15);

@@ -31,6 +31,8 @@ protected:
         FrameworkWorld::SetUp();
         Run_SetCurrentRoom(Room_Data(Room::rm_main_engine));
         Run(Script::TweenVTS_Init);
+        // The game's defaults leave play unpaused; the tweener reads the flag every step.
+        Game::SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
         s_Recorded.clear();
         // A script that nothing in the game calls records the callbacks of these tests.
         m_RecorderEntry = Script_GetData(Script::Default_Ease_Algorithms)->m_pEntry;

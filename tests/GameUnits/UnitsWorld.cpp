@@ -135,7 +135,7 @@ void UnitsWorld::SetUp()
         SetCell(row, 9, 1);
     }
     RecordScript(Script::scr_audio_play, "scr_audio_play", 400001);
-    m_Monster = Create(Object::obj_monster_001, 4000, kGround);
+    m_Monster = SpawnedMonster(4000, kGround);
     m_Monster->SetSpriteIndex(Sprite::spr_debris_wood_25);
     Set(m_Monster, VAR(has_spawned), 1);
     Set(m_Monster, VAR(is_facing), 1);

@@ -297,16 +297,18 @@ static void Unpause(CInstance*& self, CInstance*& other)
              if (IsMenuController(self)) return;
              if (IsSkeletonEntity(self, other))
              {
-                 const Value saved = Get(self, VAR(pause_skeleton_animation));
+                 const Value saved =
+                     Exists(self, VAR(pause_skeleton_animation)) ? Get(self, VAR(pause_skeleton_animation)) : Value();
                  const std::string animation = saved.Text() != nullptr ? saved.Text()
                                                : saved.IsNumber()      ? AsText(self, other, saved)
                                                                        : "";
                  Call(BUILTIN(skeleton_animation_set), self, other, {animation.c_str()});
-                 const Value frame = Get(self, VAR(pause_image_index));
+                 const Value frame = Exists(self, VAR(pause_image_index)) ? Get(self, VAR(pause_image_index)) : Value();
                  if (frame.IsNumber()) Set(self, VAR(image_index), frame);
              }
-             // An instance that no pause ever froze has no saved speed and keeps the one it has.
-             const Value speed = Get(self, VAR(pause_image_speed));
+             // An instance that no pause ever froze (one made during the pause while standing still) has no
+             // saved speed and keeps the one it has.
+             const Value speed = Exists(self, VAR(pause_image_speed)) ? Get(self, VAR(pause_image_speed)) : Value();
              if (speed.IsNumber()) Set(self, VAR(image_speed), speed);
          });
     SetGlobal(VAR(FSM_GAME), "STAGE GAMEPLAY [EXE]");

@@ -28,14 +28,16 @@ GAME_EVENT(vtl_Object_obj_ENDGAME_Create_0)
                  const Value grandparent = Call(BUILTIN(object_get_parent), self, other, {parent.Real()});
                  if (Equal(grandparent.Real(), Object::obj_spine))
                  {
-                     const Value animation = Get(self, VAR(pause_skeleton_animation));
+                     const Value animation =
+                         Exists(self, VAR(pause_skeleton_animation)) ? Get(self, VAR(pause_skeleton_animation)) : Value();
                      if (animation.Text() != nullptr)
                          Call(BUILTIN(skeleton_animation_set), self, other, {animation.Text()});
-                     const Value frame = Get(self, VAR(pause_image_index));
+                     const Value frame = Exists(self, VAR(pause_image_index)) ? Get(self, VAR(pause_image_index)) : Value();
                      if (frame.IsNumber()) Set(self, VAR(image_index), frame);
                  }
-                 // An instance that no pause froze has no saved speed and keeps its own.
-                 const Value speed = Get(self, VAR(pause_image_speed));
+                 // An instance that no pause froze (one made during the pause while standing still) has no
+                 // saved speed and keeps its own.
+                 const Value speed = Exists(self, VAR(pause_image_speed)) ? Get(self, VAR(pause_image_speed)) : Value();
                  if (speed.IsNumber()) Set(self, VAR(image_speed), speed);
              });
     }

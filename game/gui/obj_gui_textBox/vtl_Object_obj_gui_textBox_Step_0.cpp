@@ -91,14 +91,16 @@ GAME_EVENT(vtl_Object_obj_gui_textBox_Step_0)
     EntryPart(self, other);
     trace.Line(4);
     const Value state = Get(self, VAR(fsm_state));
-    const bool sliding = CallScript(Script::TweenExists, self, other, {Get(self, VAR(tween_move_y))}).Truth();
+    // The slide is asked about only in the two running states: the box has no slide before it first opens.
+    auto slidingNow = [&] { return CallScript(Script::TweenExists, self, other, {Get(self, VAR(tween_move_y))}).Truth(); };
     if (StateIs(state, "WAIT [EXE]"))
     {
+        const bool sliding = slidingNow();
         const bool advance = ToIndex(GetGlobalReal(VAR(INPUT_ACTION1_PRESSED))) > 0 ||
                              Call(BUILTIN(mouse_check_button_pressed), self, other, {1}).Truth();
         if (!sliding && !(GetReal(self, VAR(is_locked)) > 0.5) && advance) Set(self, VAR(fsm_state), "NEXT [INI]");
     }
-    else if (StateIs(state, "CLOSE [EXE]") && !sliding)
+    else if (StateIs(state, "CLOSE [EXE]") && !slidingNow())
     {
         if (!StateIs(Get(self, VAR(textBox_text_string)), "[END TEXT]"))
             Set(self, VAR(fsm_state), "NEXT [INI]");
