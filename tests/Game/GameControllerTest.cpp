@@ -467,6 +467,8 @@ protected:
         InstallBuiltin("audio_play_sound", PlaySound);
         InstallBuiltin("audio_exists", SoundExists);
         ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+        // The logo plays its first step before anything hands control on.
+        Frame();
     }
     void Step(const char* state)
     {

@@ -107,10 +107,9 @@ TEST_F(FloorSpikeTest, AHitShakesTheSpikeWithoutLeaningIt)
     Set(Monster(500), VAR(is_rampaging), 1);
     CInstance* spike = Spike(0);
     Step(spike);
-    const double impulse = Real(spike, VAR(image_angle_mod));
     Strike(spike, 4);
     Step(spike);
-    EXPECT_EQ(Real(spike, VAR(image_angle_mod)), impulse);
+    EXPECT_FALSE(Game::Exists(spike, VAR(image_angle_mod))) << "a spike takes no lean impulse";
     EXPECT_EQ(Real(spike, VAR(is_shaking)), 1);
     EXPECT_NEAR(Real(spike, VAR(shake_amount_max)), 2 * Global(VAR(RULER_TINY)), 1e-9);
 }

@@ -226,6 +226,9 @@ TEST_F(MonsterMovement, ABiteOrALateFireBreathKeepsTheMonsterFromTurningAndNeith
         CallScript(Script::scr_face_exe, m_Monster, m_Monster, {1});
         Set(m_Monster, VAR(fsm_attack), c.attack);
         Set(m_Monster, VAR(has_attacked), 0);
+        Set(m_Monster, VAR(has_hit), 0);
+        // What the bite's entry sets, which the case skips.
+        Set(m_Monster, VAR(is_playing_sfx_chew_001), 0);
         Set(m_Monster, VAR(image_index), c.frame);
         Set(m_Monster, VAR(num_hspeed), 0);
         Set(m_Monster, VAR(num_hspeed_target), 2);
