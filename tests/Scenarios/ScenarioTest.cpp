@@ -140,9 +140,9 @@ TEST(Replay, APlayedBackRunDrawsEveryFrameItsRecordingDrew)
         }
         const std::string folder = FreshFolder(std::string("replay_") + c.scenario);
         WriteInput(script, folder + "/input.txt");
-        const Scenario::Run recorded = RunGame(folder + "/record",
-                                               {"-record", folder + "/run.rec", "-inputscript", folder + "/input.txt"},
-                                               {}, SettingOf(script));
+        const Scenario::Run recorded =
+            RunGame(folder + "/record", {"-record", folder + "/run.rec", "-inputscript", folder + "/input.txt"}, {},
+                    SettingOf(script));
         ASSERT_EQ(recorded.exitCode, 0) << "the recorded run ends";
         const std::string sync = ReadFile(folder + "/run.rec.sync");
         EXPECT_NE(sync.find(" seed "), std::string::npos) << "the clock-fed seed is kept beside the recording";
