@@ -21,7 +21,8 @@ enum ReplayKind : int32_t
     REPLAY_DELTA,   // delta_time
     REPLAY_FPS,     // fps
     REPLAY_FPSREAL, // fps_real
-    REPLAY_SOUND,   // an answer of the audio mixer (playing, gain, position), which moves on its own thread
+    REPLAY_SOUND,   // an answer of the audio mixer (a voice playing, paused or still there, gain, position), which
+                    // moves on its own thread
     REPLAY_FOCUS,   // whether the window has the focus
     REPLAY_ASYNC,   // an asynchronous result handed to the game: the request's id
     REPLAY_PROGRESS, // a progress report of an asynchronous request handed to the game: the request's id

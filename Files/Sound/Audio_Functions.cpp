@@ -214,7 +214,7 @@ BUILTIN(audio_is_playing)
 BUILTIN(audio_is_paused)
 {
     ENGINE_GATE;
-    ZVSetBool(result, Audio_IsPaused(I(0)));
+    ZVSetBool(result, Replay_Int(REPLAY_SOUND, Audio_IsPaused(I(0)) ? 1 : 0) != 0);
 }
 BUILTIN(audio_exists)
 {
@@ -593,12 +593,12 @@ BUILTIN(audio_resume_sync_group)
 BUILTIN(audio_sync_group_get_track_pos)
 {
     ENGINE_GATE;
-    ZVSetReal(result, Audio_GetSyncGroupTrackPos(I(0)));
+    ZVSetReal(result, Replay_Real(REPLAY_SOUND, Audio_GetSyncGroupTrackPos(I(0))));
 }
 BUILTIN(audio_sync_group_is_playing)
 {
     ENGINE_GATE;
-    ZVSetBool(result, Audio_SyncGroupIsPlaying(I(0)));
+    ZVSetBool(result, Replay_Int(REPLAY_SOUND, Audio_SyncGroupIsPlaying(I(0)) ? 1 : 0) != 0);
 }
 BUILTIN(audio_sync_group_debug)
 {

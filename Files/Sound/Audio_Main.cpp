@@ -2,6 +2,7 @@
 // by name.
 #include "Files/Sound/Audio_Main.h"
 
+#include "Files/IO/IO_Replay.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
@@ -274,8 +275,10 @@ bool Audio_Exists(int32_t id)
     if (g_NoAudio) return false;
     if (id >= AUDIO_VOICE_BASE)
     {
+        // A voice ends on the mixer's thread, so whether it still exists is a read a played-back run takes
+        // from its recording.
         CAudioVoice* voice = Audio_FindVoice(id);
-        return voice != nullptr && Voice_IsPlaying(voice);
+        return Replay_Int(REPLAY_SOUND, voice != nullptr && Voice_IsPlaying(voice) ? 1 : 0) != 0;
     }
     return id >= 0 && id < int32_t(g_Audio.assets.size()) && g_Audio.assets[size_t(id)] != nullptr;
 }

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 #include <unistd.h>
 
 using namespace Scenario;
@@ -109,38 +110,63 @@ TEST_P(Scenarios, ThePlayerSeesWhatTheScenarioSays)
 INSTANTIATE_TEST_SUITE_P(Recorded, Scenarios, testing::ValuesIn(ScenarioNames()),
                          [](const testing::TestParamInfo<std::string>& info) { return info.param; });
 
-// A run recorded now, from the first scenario's input, and played back: the clock-fed seed, the frame times
-// and the moment the ad list's request fails are all read from the recording, so every frame's pixels match.
+// A run recorded now, from a scenario's input, and played back: the clock-fed seed, the frame times, the
+// moment the ad list's request fails and every answer of the audio mixer (which voices still play: the game
+// draws random numbers only for voices that do) are read from the recording, so every frame's pixels match.
+// The menus alone, and a stage well past its first bite, where villagers scream and the music starts.
 TEST(Replay, APlayedBackRunDrawsEveryFrameItsRecordingDrew)
 {
     if (!std::filesystem::exists(Fixture::BuildFolder() + "/skarnhold")) GTEST_SKIP() << "skarnhold is not built";
-    Script script;
-    std::string text;
-    ASSERT_TRUE(Load("boot_to_quit", &script, &text));
-    const std::string folder = FreshFolder("replay");
-    WriteInput(script, folder + "/input.txt");
-    const Scenario::Run recorded = RunGame(folder + "/record",
-                                 {"-record", folder + "/run.rec", "-inputscript", folder + "/input.txt"}, {},
-                                 SettingOf(script));
-    ASSERT_EQ(recorded.exitCode, 0) << "the recorded run ends through the quit menu";
-    const std::string sync = ReadFile(folder + "/run.rec.sync");
-    EXPECT_NE(sync.find(" seed "), std::string::npos) << "the clock-fed seed is kept beside the recording";
-    const Scenario::Run played =
-        RunGame(folder + "/play", {"-playback", folder + "/run.rec"}, {}, SettingOf(script));
-    ASSERT_EQ(played.exitCode, 0);
-    ASSERT_GT(recorded.frames.size(), size_t(300));
-    ASSERT_EQ(played.frames.size(), recorded.frames.size()) << "the played-back run ends in the same frame";
-    int64_t firstDifference = -1;
-    int32_t differences = 0;
-    for (const auto& [frame, seen] : recorded.frames)
+    struct Case
     {
-        auto it = played.frames.find(frame);
-        if (it != played.frames.end() && it->second.hash == seen.hash) continue;
-        if (firstDifference < 0) firstDifference = frame;
-        ++differences;
+        const char* scenario;
+        int64_t closeAt; // the window is closed at this frame; 0: the scenario's input ends the run itself
+        size_t frames;   // the run is at least this long
+    };
+    const Case cases[] = {{"boot_to_quit", 0, 300}, {"stage_moves", 560, 560}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scenario);
+        Script script;
+        std::string text;
+        ASSERT_TRUE(Load(c.scenario, &script, &text));
+        if (c.closeAt > 0)
+        {
+            std::vector<std::string> kept;
+            for (const std::string& line : script.input)
+                if (std::stoll(line) < c.closeAt) kept.push_back(line);
+            kept.push_back(std::to_string(c.closeAt) + " quit");
+            script.input = kept;
+        }
+        const std::string folder = FreshFolder(std::string("replay_") + c.scenario);
+        WriteInput(script, folder + "/input.txt");
+        const Scenario::Run recorded =
+            RunGame(folder + "/record", {"-record", folder + "/run.rec", "-inputscript", folder + "/input.txt"}, {},
+                    SettingOf(script));
+        ASSERT_EQ(recorded.exitCode, 0) << "the recorded run ends";
+        const std::string sync = ReadFile(folder + "/run.rec.sync");
+        EXPECT_NE(sync.find(" seed "), std::string::npos) << "the clock-fed seed is kept beside the recording";
+        std::vector<std::string> arguments = {"-playback", folder + "/run.rec"};
+        if (WriteQuits(script, folder + "/quit.txt"))
+            arguments.insert(arguments.end(), {"-inputscript", folder + "/quit.txt"});
+        const Scenario::Run played = RunGame(folder + "/play", arguments, {}, SettingOf(script));
+        ASSERT_EQ(played.exitCode, 0);
+        ASSERT_GE(recorded.frames.size(), c.frames);
+        ASSERT_EQ(played.frames.size(), recorded.frames.size()) << "the played-back run ends in the same frame";
+        int64_t firstDifference = -1;
+        int32_t differences = 0;
+        for (const auto& [frame, seen] : recorded.frames)
+        {
+            auto it = played.frames.find(frame);
+            if (it != played.frames.end() && it->second.hash == seen.hash) continue;
+            if (firstDifference < 0) firstDifference = frame;
+            ++differences;
+        }
+        EXPECT_EQ(differences, 0) << "first different frame: " << firstDifference << " of " << recorded.frames.size();
+        EXPECT_EQ(played.console.find("the recording does not hold"), std::string::npos)
+            << "the played-back run reads what its recording holds";
+        if (differences == 0) std::filesystem::remove_all(folder);
     }
-    EXPECT_EQ(differences, 0) << "first different frame: " << firstDifference << " of " << recorded.frames.size();
-    if (differences == 0) std::filesystem::remove_all(folder);
 }
 
 // The harness itself: what each kind of check accepts and rejects, on a run made up here.
