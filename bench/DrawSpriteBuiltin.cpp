@@ -122,8 +122,8 @@ void BM_DrawSpriteExtBuiltin(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_CSpriteDraw)->Name("Baseline/10000sprites")->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DrawSpriteExtBuiltin)->Name("Builtin/10000sprites")->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CSpriteDraw)->Name("Baseline/10000sprites")->Iterations(FixedIterations(200))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DrawSpriteExtBuiltin)->Name("Builtin/10000sprites")->Iterations(FixedIterations(200))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

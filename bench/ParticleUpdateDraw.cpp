@@ -159,8 +159,8 @@ void BM_ParticleSystem(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_PlainLoop)->Name("Baseline/10000particles")->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParticleSystem)->Name("Runner/10000particles")->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainLoop)->Name("Baseline/10000particles")->Iterations(FixedIterations(200))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParticleSystem)->Name("Runner/10000particles")->Iterations(FixedIterations(200))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

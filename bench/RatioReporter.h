@@ -8,7 +8,9 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 #include <string>
 #include <vector>
@@ -67,4 +69,12 @@ inline int RunBenchmarksWithRatios(int argc, char** argv, const char* subject, c
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     return 0;
+}
+
+// The iteration count of a benchmark that fixes its own: the given count, or one when scripts/bench.sh
+// --smoke sets SKARNHOLD_BENCH_SMOKE, whose run only proves that each benchmark runs.
+inline int64_t FixedIterations(int64_t count)
+{
+    const char* smoke = std::getenv("SKARNHOLD_BENCH_SMOKE");
+    return smoke && *smoke && std::string(smoke) != "0" ? 1 : count;
 }

@@ -123,8 +123,8 @@ void BM_Skeletons(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_SpriteQuads)->Name("Baseline/3000quads")->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Skeletons)->Name("Skeleton/3000quads")->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SpriteQuads)->Name("Baseline/3000quads")->Iterations(FixedIterations(200))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Skeletons)->Name("Skeleton/3000quads")->Iterations(FixedIterations(200))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -115,8 +115,8 @@ void BM_RunnerSpriteDraw(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_PlainOpenGL)->Name("Baseline/10000sprites")->Iterations(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RunnerSpriteDraw)->Name("Runner/10000sprites")->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PlainOpenGL)->Name("Baseline/10000sprites")->Iterations(FixedIterations(200))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RunnerSpriteDraw)->Name("Runner/10000sprites")->Iterations(FixedIterations(200))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

@@ -178,10 +178,10 @@ void BM_TrueTypeLines(benchmark::State& state)
 }
 } // namespace
 
-BENCHMARK(BM_StraightIntoBatch)->Name("Baseline/text200x40")->Iterations(300)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TextDraw)->Name("Runner/text200x40")->Iterations(300)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SheetFontLines)->Name("Baseline/truetype200x40")->Iterations(300)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_TrueTypeLines)->Name("Runner/truetype200x40")->Iterations(300)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_StraightIntoBatch)->Name("Baseline/text200x40")->Iterations(FixedIterations(300))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextDraw)->Name("Runner/text200x40")->Iterations(FixedIterations(300))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SheetFontLines)->Name("Baseline/truetype200x40")->Iterations(FixedIterations(300))->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrueTypeLines)->Name("Runner/truetype200x40")->Iterations(FixedIterations(300))->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv)
 {

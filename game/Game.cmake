@@ -10,10 +10,10 @@ set(GAME_FONTS /usr/share/fonts/truetype/dejavu)
 set(GAME_FALLBACK_FACE /usr/share/fonts/truetype/wqy/wqy-microhei.ttc)
 
 # Placeholder art, glyph sheets and sounds, made from the description at build time.
-# The writer is compiled in rather than linked as the library: the runner's libraries include the integer
-# Vorbis decoder, whose symbols carry the same names as the encoder's.
+# The writer's objects are linked in rather than the library: the library brings the runner's libraries, which
+# include the integer Vorbis decoder, whose symbols carry the same names as the encoder's.
 add_executable(skarnhold-assets tools/GameAssets/AssetBuild.cpp tools/GameAssets/PlaceholderArt.cpp
-  tools/ContainerWriter/ContainerWriter.cpp tools/ContainerWriter/ContainerJson.cpp)
+  $<TARGET_OBJECTS:skarnhold_containerwriter_objects>)
 target_include_directories(skarnhold-assets PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(skarnhold-assets PRIVATE PkgConfig::GAME_ASSET_DEPS)
 add_executable(skarnhold-linkgen tools/GameAssets/LinkGen.cpp)

@@ -6,7 +6,11 @@ set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${BUILD_DIR:-$root/build}
 flags=()
-[ "${1:-}" = "--smoke" ] && flags=(--benchmark_min_time=0.001 --benchmark_repetitions=1)
+if [ "${1:-}" = "--smoke" ]; then
+  # Benchmarks that fix their iteration count run it once.
+  flags=(--benchmark_min_time=0.001 --benchmark_repetitions=1)
+  export SKARNHOLD_BENCH_SMOKE=1
+fi
 export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 found=0
 for bench in "$dir"/bench/bench_*; do
