@@ -447,7 +447,8 @@ Run RunGame(const std::string& folder, const std::vector<std::string>& arguments
     }
     if (ended && WIFEXITED(status)) run.exitCode = WEXITSTATUS(status);
     ReadInspection(ReadFile(folder + "/inspect.txt"), &run.frames);
-    run.console = ReadFile(folder + "/console.txt");
+    // The console a player or maintainer reads: the game's messages and the runner's own lines and errors.
+    run.console = ReadFile(folder + "/console.txt") + ReadFile(folder + "/runner.txt");
     if (setting.steam) run.steamLog = ReadFile(steam + "/calls.log");
     // The game keeps its files in a folder named after it inside the save area.
     std::error_code error;
