@@ -2,6 +2,7 @@
 // asynchronous results, so that a played-back run sees what the recorded run saw.
 #include "Files/IO/IO_Replay.h"
 
+#include "Host/Win32/SafeFile.h"
 #include "Platform/Console.h"
 
 #include <algorithm>
@@ -63,17 +64,9 @@ void NoteDivergence(ReplayKind kind)
 
 std::string ReadFile(const std::string& path, bool* found)
 {
-    std::string text;
-    *found = false;
-    FILE* f = std::fopen(path.c_str(), "rb");
-    if (f == nullptr) return text;
-    *found = true;
-    char buffer[65536];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0)
-        text.append(buffer, n);
-    std::fclose(f);
-    return text;
+    std::vector<uint8_t> bytes;
+    *found = Host_ReadWholeFile(path.c_str(), false, bytes);
+    return std::string(bytes.begin(), bytes.end());
 }
 } // namespace
 

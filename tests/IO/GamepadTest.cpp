@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <initializer_list>
 
 namespace
 {
@@ -44,6 +45,26 @@ protected:
     }
     int m_Pad = -1;
 };
+// Calls a registered built-in by name with real arguments, as game code would.
+RValue CallRegistered(const char* name, std::initializer_list<double> args)
+{
+    int32_t id = -1;
+    EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
+    RValue a[4] = {};
+    int32_t n = 0;
+    for (double v : args)
+    {
+        a[n].kind = 0;
+        a[n++].val = v;
+    }
+    RValue result{};
+    const char* fn = nullptr;
+    TRoutine routine = nullptr;
+    int32_t count = 0, flag = 0;
+    Function_GetEntry(id, &fn, &routine, &count, &flag);
+    routine(&result, nullptr, nullptr, n, a);
+    return result;
+}
 } // namespace
 
 TEST_F(Gamepads, AVirtualPadArrivesAtIndexZeroAndIsZeroedWhenLost)
@@ -152,25 +173,7 @@ TEST_F(Gamepads, ThresholdAndDeadZoneBuiltinsRefuseValuesOutOfRange)
     Function_Gamepad_Init();
     Frame();
     Gamepad_Scan();
-    auto call = [](const char* name, std::initializer_list<double> args)
-    {
-        int32_t id = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
-        RValue a[4] = {};
-        int32_t n = 0;
-        for (double v : args)
-        {
-            a[n].kind = 0;
-            a[n++].val = v;
-        }
-        RValue result{};
-        const char* fn = nullptr;
-        TRoutine routine = nullptr;
-        int32_t count = 0, flag = 0;
-        Function_GetEntry(id, &fn, &routine, &count, &flag);
-        routine(&result, nullptr, nullptr, n, a);
-        return result.val;
-    };
+    auto call = [](const char* name, std::initializer_list<double> args) { return CallRegistered(name, args).val; };
     EXPECT_EQ(call("gamepad_get_device_count", {}), 4);
     EXPECT_EQ(call("gamepad_is_supported", {}), 1);
     call("gamepad_set_button_threshold", {0, 1.5});
@@ -254,25 +257,7 @@ TEST_F(Joysticks, BuiltinsReadTheFirstOrSecondSystemJoystick)
 {
     Function_Free();
     IO_RegisterInputFunctions();
-    auto call = [](const char* name, std::initializer_list<double> args) -> RValue
-    {
-        int32_t id = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &id)) << name;
-        RValue a[2] = {};
-        int32_t n = 0;
-        for (double v : args)
-        {
-            a[n].kind = 0;
-            a[n++].val = v;
-        }
-        RValue result{};
-        const char* fn = nullptr;
-        TRoutine routine = nullptr;
-        int32_t count = 0, flag = 0;
-        Function_GetEntry(id, &fn, &routine, &count, &flag);
-        routine(&result, nullptr, nullptr, n, a);
-        return result;
-    };
+    const auto call = CallRegistered;
     Inject_SetAxis(m_Stick, 0, -32768);
     Inject_SetAxis(m_Stick, 1, 0);
     Inject_SetButton(m_Stick, 2, true);
