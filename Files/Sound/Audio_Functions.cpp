@@ -146,13 +146,22 @@ BUILTIN(sound_3d_set_sound_cone)
 
 #define ENGINE_GATE                                                                                                  \
     if (g_NoAudio) return
+// Under "-noaudio" the built-ins whose answer a game goes on to use give the engine's own silent answer (no
+// voice, not playing, not there) rather than undefined: a game that stores the voice of a sound it played and
+// later asks about it must run the same, only silent.
+#define ENGINE_GATE_ANSWER(setter, value)                                                                            \
+    if (g_NoAudio)                                                                                                   \
+    {                                                                                                                \
+        setter(result, value);                                                                                       \
+        return;                                                                                                      \
+    }
 #define I(n) ZVGetInt32(args, n)
 #define R(n) ZVGetReal(args, n)
 #define FL(n) ZVGetFloat(args, n)
 
 BUILTIN(audio_system)
 {
-    ENGINE_GATE;
+    ENGINE_GATE_ANSWER(ZVSetBool, false);
     ZVSetBool(result, Audio_IsEnabled());
 }
 BUILTIN(audio_channel_num)
@@ -162,17 +171,17 @@ BUILTIN(audio_channel_num)
 }
 BUILTIN(audio_play_sound)
 {
-    ENGINE_GATE;
+    ENGINE_GATE_ANSWER(ZVSetReal, -1);
     ZVSetReal(result, Audio_PlaySimpleSound(I(0), float(R(1)), I(2) > 0));
 }
 BUILTIN(audio_play_sound_on)
 {
-    ENGINE_GATE;
+    ENGINE_GATE_ANSWER(ZVSetReal, -1);
     ZVSetReal(result, Audio_PlaySound(I(0), I(1), I(2) > 0, float(R(3))));
 }
 BUILTIN(audio_play_sound_at)
 {
-    ENGINE_GATE;
+    ENGINE_GATE_ANSWER(ZVSetReal, -1);
     ZVSetReal(result, Audio_PlaySoundAt(I(0), float(R(1)), float(R(2)), float(R(3)), float(R(4)), float(R(5)),
                                       float(R(6)), I(7) > 0, float(R(8))));
 }
@@ -208,17 +217,17 @@ BUILTIN(audio_stop_all)
 }
 BUILTIN(audio_is_playing)
 {
-    ENGINE_GATE;
+    ENGINE_GATE_ANSWER(ZVSetBool, false);
     ZVSetBool(result, Replay_Int(REPLAY_SOUND, Audio_IsPlaying(I(0)) ? 1 : 0) != 0);
 }
 BUILTIN(audio_is_paused)
 {
-    ENGINE_GATE;
+    ENGINE_GATE_ANSWER(ZVSetBool, false);
     ZVSetBool(result, Replay_Int(REPLAY_SOUND, Audio_IsPaused(I(0)) ? 1 : 0) != 0);
 }
 BUILTIN(audio_exists)
 {
-    ENGINE_GATE;
+    ENGINE_GATE_ANSWER(ZVSetBool, false);
     ZVSetBool(result, Audio_Exists(I(0)));
 }
 BUILTIN(audio_get_type)
@@ -567,7 +576,7 @@ BUILTIN(audio_destroy_sync_group)
 }
 BUILTIN(audio_play_in_sync_group)
 {
-    ENGINE_GATE;
+    ENGINE_GATE_ANSWER(ZVSetReal, -1);
     ZVSetReal(result, Audio_PlayInSyncGroup(I(0), I(1)));
 }
 BUILTIN(audio_start_sync_group)

@@ -25,13 +25,12 @@ int32_t IndexOf(const char* name)
     return -1;
 }
 
-RValue Call(const char* name, std::initializer_list<RValue> arguments)
+RValue Call(const char* name, std::vector<RValue> args)
 {
     const int32_t index = IndexOf(name);
     RValue result;
     RValue_SetUndefined(&result);
     if (index < 0) return result;
-    std::vector<RValue> args(arguments);
     g_pFunctions[index].m_pFunction(&result, nullptr, nullptr, int32_t(args.size()), args.data());
     return result;
 }
@@ -96,14 +95,39 @@ TEST_F(AudioBuiltins, MasksReadAsUnsignedAndSyncGroupLoopIsAnInteger)
     RValueRelease(&copy);
 }
 
-TEST_F(AudioBuiltins, NoAudioLeavesResultsUndefinedButCdStillAnswers)
+TEST_F(AudioBuiltins, NoAudioAnswersAsASilentEngineButCdStillAnswers)
 {
     GameSpec spec;
     spec.sounds = {Sound("snd_a", 101, 0)};
     spec.audio = {Wav(1, 22050, 100)};
     CAudioGame game(spec, true);
     ASSERT_TRUE(game.loaded) << game.log;
-    EXPECT_EQ(Call("audio_play_sound", {Real(0), Real(0), Real(0)}).Kind(), VALUE_UNDEFINED);
+    // What a game keeps and asks again (the voice it played, whether it still sounds) reads as no voice;
+    // a game that goes on to ask about that voice runs on, silent.
+    const struct
+    {
+        const char* name;
+        std::vector<RValue> args;
+        double answer;
+    } answered[] = {
+        {"audio_play_sound", {Real(0), Real(0), Real(0)}, -1.0},
+        {"audio_play_sound_on", {Real(0), Real(0), Real(0), Real(0)}, -1.0},
+        {"audio_play_sound_at",
+         {Real(0), Real(0), Real(0), Real(0), Real(100), Real(300), Real(1), Real(0), Real(0)},
+         -1.0},
+        {"audio_play_in_sync_group", {Real(0), Real(0), Real(0), Real(0)}, -1.0},
+        {"audio_exists", {Real(0)}, 0.0},
+        {"audio_is_playing", {Real(0)}, 0.0},
+        {"audio_is_paused", {Real(0)}, 0.0},
+        {"audio_system", {}, 0.0},
+    };
+    for (const auto& c : answered)
+    {
+        const RValue r = Call(c.name, c.args);
+        EXPECT_EQ(r.Kind(), VALUE_REAL) << c.name;
+        EXPECT_EQ(r.val, c.answer) << c.name;
+    }
+    EXPECT_EQ(Call("audio_sound_pitch", {Real(0), Real(2)}).Kind(), VALUE_UNDEFINED);
     EXPECT_EQ(Call("audio_stop_recording", {Real(0)}).val, -1.0);
     const RValue present = Call("cd_present", {});
     EXPECT_EQ(present.Kind(), VALUE_REAL);
