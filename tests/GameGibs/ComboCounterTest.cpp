@@ -3,6 +3,10 @@
 // kills; and its earlier form, which counts in at once and animates the controller's score.
 #include "tests/GameGibs/GibsWorld.h"
 
+#include <cmath>
+#include <string>
+#include <vector>
+
 using namespace Game;
 
 class ComboCounterTest : public GibsWorld
@@ -192,4 +196,97 @@ TEST_F(ComboCounterTest, TheEarlierCounterAnimatesTheControllersScore)
     EXPECT_EQ(Run(m_pSelf, Script::TweenExists, {tween}).Real(), 0) << "the earlier score tween is replaced";
     EXPECT_EQ(Global(VAR(GAMEPLAY_SCORE)), 100) << "the score restarts below the new value";
     EXPECT_EQ(Count(Object::obj_gib_text), 0) << "no reward message";
+}
+
+TEST_F(ComboCounterTest, TheCounterTakesItsPlaceAndBlipsLouderAndHigherUpToACap)
+{
+    Record(BUILTIN(audio_sound_gain), "audio_sound_gain");
+    Record(BUILTIN(audio_sound_pitch), "audio_sound_pitch");
+    struct Case
+    {
+        double value, gain, pitch;
+    };
+    for (const Case& c : {Case{10, 0.6, 1.01}, Case{98, 5, 1.098}, Case{200, 5, 1.2}, Case{4000, 5, 5}})
+    {
+        ClearLog();
+        SetGlobal(VAR(TIMER_GAMEPLAY_NUM_COMBO), 100);
+        CInstance* counter = Counter(Object::obj_gib_combo, c.value, 1);
+        Frame(counter, 40);
+        EXPECT_EQ(Text(counter, VAR(fsm_state)), "SPAWN [EXE]");
+        EXPECT_NEAR(Real(counter, VAR(x)), Global(VAR(GUI_LEFT)) + 0.05 * Tiny(), 1e-4) << "after its entry";
+        EXPECT_NEAR(Real(counter, VAR(y)), Global(VAR(GUI_TOP)) + 0.3 * Tiny(), 1e-4);
+        const std::vector<Recorded> gains = Calls("audio_sound_gain"), pitches = Calls("audio_sound_pitch");
+        ASSERT_EQ(gains.size(), 1u) << c.value;
+        ASSERT_EQ(pitches.size(), 1u) << c.value;
+        EXPECT_EQ(gains[0].Real(0), 5) << "on the blip's own voice";
+        EXPECT_NEAR(gains[0].Real(1), c.gain, 1e-9) << c.value;
+        EXPECT_EQ(gains[0].Real(2), 0);
+        EXPECT_NEAR(pitches[0].Real(1), c.pitch, 1e-9) << c.value;
+        Call(BUILTIN(instance_destroy), counter, counter);
+    }
+}
+
+TEST_F(ComboCounterTest, TheMultiplierTextSitsBesideTheNumberOrBelowItInTheEarlierForm)
+{
+    RecordScript(Script::scr_draw_text_exe, "scr_draw_text_exe");
+    Record(BUILTIN(draw_set_blend_mode), "draw_set_blend_mode");
+    struct Case
+    {
+        int32_t object;
+        double multiplier;
+        bool hudWarning;
+    };
+    for (const Case& c : {Case{Object::obj_gib_combo, 3, false}, Case{Object::obj_gib_combo, 0, false},
+                          Case{Object::obj_gib_combo, 1, true}, Case{Object::OLD_obj_gib_combo, 3, false},
+                          Case{Object::OLD_obj_gib_combo, 0, true}})
+    {
+        const bool earlier = c.object == Object::OLD_obj_gib_combo;
+        SCOPED_TRACE(std::string(earlier ? "earlier " : "") + "x" + std::to_string(c.multiplier) +
+                     (c.hudWarning ? " with the HUD's warning" : ""));
+        CInstance* counter = Counter(c.object, 40, c.multiplier);
+        CInstance* hud = nullptr;
+        if (c.hudWarning)
+        {
+            hud = Run_Room->CreateInstance(0, 0, Object::obj_gui_hud);
+            Set(hud, VAR(gib_text_warning1), counter->m_ID);
+        }
+        Frame(counter, 3);
+        Set(counter, VAR(image_xscale), 0.3);
+        Set(counter, VAR(image_yscale), 0.7);
+        ClearLog();
+        PerformInstanceEvent(counter, counter, EVENT_DRAW, 64);
+        const std::vector<Recorded> draws = Calls("scr_draw_text_exe");
+        const std::vector<Recorded> blends = Calls("draw_set_blend_mode");
+        ASSERT_FALSE(blends.empty());
+        EXPECT_EQ(blends.front().Real(0), c.hudWarning && !earlier ? 1 : 0) << "additive while the HUD warns";
+        EXPECT_EQ(blends.back().Real(0), 0);
+        ASSERT_EQ(draws.size(), c.multiplier > 0 ? 2u : 1u);
+        EXPECT_EQ(draws[0].Text(4), "40");
+        EXPECT_EQ(draws[0].Real(13), -1);
+        if (c.multiplier > 0)
+        {
+            const Recorded& mod = draws[1];
+            const double x = Real(counter, VAR(x)), y = Real(counter, VAR(y));
+            if (earlier)
+            {
+                const double below = Builtin("string_height", {"40"}).Real() * 0.7 * 0.4;
+                EXPECT_EQ(mod.Real(0), std::round(x));
+                EXPECT_EQ(mod.Real(1), std::round(y + below));
+                EXPECT_EQ(mod.Text(9), "FONT_DEFAULT_LARGE");
+            }
+            else
+            {
+                const double beside = Builtin("string_width", {"40"}).Real();
+                EXPECT_EQ(mod.Real(0), std::round(x + beside + 0.1 * Tiny()));
+                EXPECT_NEAR(mod.Real(1), std::round(y) + 0.1 * Tiny(), 1e-9);
+                EXPECT_EQ(mod.Text(9), "FONT_DEFAULT_MEDIUM");
+            }
+            EXPECT_EQ(mod.Text(4), "X2");
+            EXPECT_EQ(mod.Real(5), 4235519);
+            EXPECT_NEAR(mod.Real(10), 0.6, 1e-6) << "twice the number's scale, at most 1";
+            EXPECT_EQ(mod.Real(11), 1);
+        }
+        Call(BUILTIN(instance_destroy), counter, counter);
+        if (hud != nullptr) Set(hud, VAR(gib_text_warning1), -4);
+    }
 }

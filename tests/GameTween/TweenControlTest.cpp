@@ -6,6 +6,8 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Support/DS_IdTable.h"
 
+#include <string>
+
 using namespace Game;
 
 class TweenControl : public TweenWorld
@@ -503,7 +505,8 @@ TEST_F(TweenControl, FinishLeavesADeactivatedTargetsTweenAndBulkFinishesPassThei
     EXPECT_TRUE(Events().empty());
 
     // Each bulk form with its event flag first off, then on: the finish event fires only with it on.
-    const auto finish = [&](int32_t script, double target, double fire) {
+    const auto finish = [&](int32_t script, double target, double fire)
+    {
         if (script == Script::TweenFinishAll) Run(script, {1, fire});
         if (script == Script::TweenFinishGroup) Run(script, {5, 1, fire});
         if (script == Script::TweenFinishTarget) Run(script, {target, fire});
@@ -550,4 +553,70 @@ TEST_F(TweenControl, ARawDestroyDeregistersOnceAndNeverTakesTheTarget)
     Run(Script::TweenDestroyWhenDone, {id, 0});
     EXPECT_EQ(TweenLib::Real(record, TweenCell::Target), Id(target));
     EXPECT_EQ(TweenLib::Real(record, TweenCell::DestroyWhenDone), 2);
+}
+
+TEST_F(TweenControl, ManualStepsTurnOrWrapAtTheEndsByPlayModeAndStandStillWithoutScale)
+{
+    CInstance* target = NewInstance();
+    struct Case
+    {
+        double mode, time;
+        bool forward;
+        double newTime, newStart, rate;
+    };
+    // Duration 4, start 0, change 100.
+    for (const Case& c :
+         {Case{1, 3.5, true, 3.5, 0, -1}, Case{2, 0, false, 1, 0, -1}, Case{3, 3.5, true, 0.5, 0, 1},
+          Case{3, 0.5, false, 3.5, 0, 1}, Case{4, 3.5, true, 0.5, 100, 1}, Case{4, 0.5, false, 3.5, -100, 1}})
+    {
+        SCOPED_TRACE(std::to_string(c.mode) + (c.forward ? " forward from " : " backward from ") +
+                     std::to_string(c.time));
+        const double id = Created(target, 0, 100, 4);
+        Run(Script::TweenSetPlayMode, {id, c.mode});
+        Run(Script::TweenSetTime, {id, c.time});
+        Run(c.forward ? Script::TweenStepNext : Script::TweenStepPrevious, {id});
+        EXPECT_DOUBLE_EQ(Cell(id, TweenCell::Time), c.newTime);
+        EXPECT_EQ(Cell(id, TweenCell::Start), c.newStart);
+        EXPECT_EQ(Cell(id, TweenCell::Rate), c.rate);
+        EXPECT_EQ(Cell(id, TweenCell::Direction), c.rate) << "the direction turns with the rate";
+        EXPECT_DOUBLE_EQ(X(target), c.newStart + 100 * c.newTime / 4) << "the eased value at the new time";
+        EXPECT_EQ(Cell(id, TweenCell::State), -10) << "a manual step leaves the state as it was";
+        Run(Script::TweenDestroy, {id});
+    }
+
+    // Nothing moves while the tweener's time scale is 0, nor a tween whose own rate is 0.
+    const double id = Created(target, 0, 100, 10);
+    Run(Script::TweenSetTime, {id, 5});
+    Run(Script::TweenSystemSetTimeScale, {0});
+    for (int32_t script : {Script::TweenStepNext, Script::TweenStepPrevious})
+        Run(script, {id});
+    Run(Script::TweenStepNextAll, {1});
+    EXPECT_EQ(Cell(id, TweenCell::Time), 5);
+    Run(Script::TweenSystemSetTimeScale, {1});
+    Run(Script::TweenSetTime, {id, 0});
+    Run(Script::TweenSetTimeScale, {id, 0});
+    Run(Script::TweenStepNext, {id});
+    EXPECT_EQ(Cell(id, TweenCell::Time), 0);
+    EXPECT_EQ(Cell(id, TweenCell::State), -10) << "at its start with no rate, no end is handled";
+}
+
+TEST_F(TweenControl, StepAllVisitsEachInstanceOfAnObjectTargetUnlessTheTweenIsTakenOnce)
+{
+    for (int32_t i = 0; i < 3; ++i)
+        NewInstance();
+    const double n = Call(BUILTIN(instance_number), m_pSelf, m_pSelf, {Object::obj_graphics_scale}).Real();
+    ASSERT_GE(n, 3);
+    const double id =
+        Run(Script::TweenCreate, {Object::obj_graphics_scale, Script::x__, 0, Script::EaseLinear, 0, 1000, 1000})
+            .Real();
+    Run(Script::TweenStepNextAll, {1});
+    EXPECT_EQ(Cell(id, TweenCell::Time), n) << "once per instance of the target";
+    Run(Script::TweenSetTime, {id, 0});
+    Run(Script::TweenStepNextAll, {0});
+    EXPECT_EQ(Cell(id, TweenCell::Time), n * n) << "once per instance, each stepping every instance";
+    Run(Script::TweenSetTime, {id, 0});
+    Run(Script::TweenStepNextGroup, {Cell(id, TweenCell::Group) + 1, 1});
+    EXPECT_EQ(Cell(id, TweenCell::Time), 0) << "another group";
+    Run(Script::TweenStepNextTarget, {Object::obj_graphics_scale});
+    EXPECT_EQ(Cell(id, TweenCell::Time), n) << "the same object target, stepped once without iterating";
 }

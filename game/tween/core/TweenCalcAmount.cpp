@@ -14,5 +14,4 @@ GAME_SCRIPT(TweenCalcAmount)
     const Value t = TL::Need(id);
     return Return(result, CallScript(ToIndex(TL::Real(t, TC::Ease)), self, other,
                                      {arg(1), TL::Cell(t, TC::Start), TL::Cell(t, TC::Change), 1}));
-    return result;
 }
