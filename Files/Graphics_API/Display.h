@@ -66,6 +66,8 @@ constexpr uint32_t CREATE_BORDERLESS = 0x4000;
 void Display_CreateWindow(int32_t width, int32_t height);
 bool Display_WindowExists();
 HWND Display_GetMainWindow();
+// The window's big and small icons, again after a style change has dropped them.
+void Display_SendIcons();
 bool Graphics_Init(HWND window, int32_t width, int32_t height, uint32_t flags);
 bool Display_CreateDevice(HWND window, int32_t width, int32_t height, uint32_t flags);
 void Display_CheckIntelAdapter();

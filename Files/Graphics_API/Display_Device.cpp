@@ -395,8 +395,7 @@ bool Display_ResetDevice()
             g_ClientWidth = width;
             g_ClientHeight = height;
         }
-        SendMessageW(g_hMainWindow, WM_SETICON, ICON_BIG, 0);
-        SendMessageW(g_hMainWindow, WM_SETICON, ICON_SMALL, 0);
+        Display_SendIcons();
     }
     g_PresentParams.BackBufferWidth = static_cast<UINT>(width);
     g_PresentParams.BackBufferHeight = static_cast<UINT>(height);

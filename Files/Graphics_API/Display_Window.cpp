@@ -101,6 +101,13 @@ void MouseUp(int32_t button, LPARAM lParam)
 }
 } // namespace
 
+void Display_SendIcons()
+{
+    if (!g_hMainWindow) return;
+    SendMessageW(g_hMainWindow, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(s_BigIcon));
+    SendMessageW(g_hMainWindow, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(s_SmallIcon));
+}
+
 HWND Display_GetMainWindow()
 {
     return g_hMainWindow;
@@ -164,8 +171,7 @@ void Display_CreateWindow(int32_t width, int32_t height)
         return;
     }
     Window_SetCaption(g_GameHeader.pDisplayName, false);
-    SendMessageW(g_hMainWindow, WM_SETICON, ICON_BIG, reinterpret_cast<LPARAM>(s_BigIcon));
-    SendMessageW(g_hMainWindow, WM_SETICON, ICON_SMALL, reinterpret_cast<LPARAM>(s_SmallIcon));
+    Display_SendIcons();
 
     if ((flags & CREATE_SHOW_CURSOR) && g_Options.showCursor)
     {

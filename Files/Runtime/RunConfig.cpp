@@ -72,8 +72,9 @@ int32_t g_Running;
 
 int32_t Run_GetVertexBufferMethod()
 {
-    if (g_NoVertexBuffer) return 2;
-    return g_SingleVertexBuffer ? 0 : 1;
+    // The single buffer wins: "-novb" alone leaves the method at 0 until the game picks another.
+    if (g_SingleVertexBuffer) return 0;
+    return g_NoVertexBuffer ? 2 : 1;
 }
 
 void Run_SetVertexBufferMethod(int32_t method)

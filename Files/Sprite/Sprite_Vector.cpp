@@ -746,10 +746,11 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
     for (int32_t cx : {m_BBoxLeft, m_BBoxRight})
         for (int32_t cy : {m_BBoxTop, m_BBoxBottom})
         {
-            // Bounds and origins come from the block: measured in 64 bits and held to a whole number.
+            // Bounds and origins come from the block: squared in double precision, rooted in single precision,
+            // truncated and held to a whole number.
             const double dx = double(int64_t(cx) - m_XOrigin), dy = double(int64_t(cy) - m_YOrigin);
-            const double r = std::sqrt(dx * dx + dy * dy);
-            radius = std::max(radius, r < double(INT32_MAX) ? int32_t(r) : INT32_MAX);
+            const float r = std::sqrt(float(dx * dx + dy * dy));
+            radius = std::max(radius, r < 2147483520.0f ? int32_t(r) : INT32_MAX);
         }
     m_CullRadius = radius;
     return true;

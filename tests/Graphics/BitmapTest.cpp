@@ -166,6 +166,116 @@ TEST(TBitmapShape, StrideFollowsFormatAndTheLoaderHasOneFrame)
     delete loader;
 }
 
+TEST(TBitmapShape, EveryFormatHasItsOwnStride)
+{
+    // Width 10; one- and four-bit rows keep their last partial byte.
+    const int32_t expected[] = {2, 5, 10, 20, 20, 30, 40};
+    for (int32_t format = BITMAP_FORMAT_1; format <= BITMAP_FORMAT_32; ++format)
+        EXPECT_EQ(Bitmap_Stride(format, 10), expected[format - 1]) << "format " << format;
+    EXPECT_EQ(Bitmap_Stride(BITMAP_FORMAT_24, 3), 9) << "rows are not padded to four bytes";
+}
+
+TEST(TBitmapShape, AssignCopiesTheBlockAndEveryChangeIsCounted)
+{
+    TBitmap source;
+    EXPECT_EQ(source.ChangeCount(), -1);
+    source.SetPixelFormat(BITMAP_FORMAT_24);
+    source.SetWidth(2);
+    source.SetHeight(2);
+    uint8_t* row = nullptr;
+    int32_t stride = 0;
+    source.GetRows(1, &row, &stride);
+    EXPECT_EQ(stride, 6);
+    row[0] = 0x5A;
+    EXPECT_EQ(source.ChangeCount(), 3) << "format, width, height and the new block";
+    TBitmap copy;
+    copy.Assign(&source);
+    EXPECT_EQ(copy.GetWidth(), 2);
+    EXPECT_EQ(copy.GetPixelFormat(), BITMAP_FORMAT_24);
+    ASSERT_NE(copy.Block(), source.Block());
+    copy.GetRows(1, &row, nullptr);
+    EXPECT_EQ(row[0], 0x5A);
+}
+
+TEST(CBitmap32Ops, ConversionsKeepOrDropAlphaByFormat)
+{
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(BITMAP_FORMAT_32);
+    bitmap.SetWidth(1);
+    bitmap.SetHeight(1);
+    uint8_t* bits = bitmap.GetRows(0, nullptr, nullptr);
+    const uint8_t bgra[4] = {0x11, 0x22, 0x33, 0x44};
+    std::memcpy(bits, bgra, 4);
+    CBitmap32* opaque = CBitmap32::FromTBitmapMode(&bitmap, false, false, false);
+    CBitmap32* kept = CBitmap32::FromTBitmapMode(&bitmap, false, false, true);
+    EXPECT_EQ(opaque->At(0, 0), 0xFF332211u) << "a 32-bit source's alpha is ignored";
+    EXPECT_EQ(kept->At(0, 0), 0x44332211u);
+    TBitmap* back = kept->ToTBitmap();
+    ASSERT_NE(back, nullptr);
+    const uint8_t* out = back->GetRows(0, nullptr, nullptr);
+    EXPECT_EQ(std::vector<uint8_t>(out, out + 4), (std::vector<uint8_t>{0x33, 0x22, 0x11, 0x44}))
+        << "written red, green, blue, alpha";
+    delete back;
+    bitmap.Clear();
+    bitmap.SetPixelFormat(BITMAP_FORMAT_16);
+    CBitmap32* refused = CBitmap32::FromTBitmap(&bitmap, false, false);
+    EXPECT_FALSE(refused->IsValid());
+    EXPECT_EQ(refused->ToTBitmap(), nullptr);
+    for (CBitmap32* b : {opaque, kept, refused})
+        delete b;
+}
+
+TEST(CBitmap32Ops, SmoothingTakesThirtyTwoPerTransparentNeighbourInOnePass)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t w, h;
+        std::vector<uint32_t> alphas, expected;
+    } cases[] = {
+        {"a faint neighbour keeps what is left", 3, 1, {0, 40, 255}, {0, 8, 255}},
+        {"a pixel that drops to 0 softens the next one", 4, 1, {0, 32, 255, 255}, {0, 0, 223, 255}},
+        {"two transparent neighbours take 64", 2, 2, {0, 0, 255, 255}, {0, 0, 191, 191}},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<uint32_t> px;
+        for (uint32_t a : c.alphas)
+            px.push_back(a << 24 | 0x123456u);
+        CBitmap32* b = Pixels(c.w, c.h, px);
+        b->SmoothEdges();
+        for (size_t i = 0; i < c.expected.size(); ++i)
+            EXPECT_EQ(b->Pixels()[i] >> 24, c.expected[i]) << c.what << ", pixel " << i;
+        delete b;
+    }
+}
+
+TEST(CBitmap32Ops, EveryGradientKindBlendsByItsOwnDistance)
+{
+    // Black to white on 6 × 6 (4 × 4 for the one-sided kinds): the blue byte is round(255 t).
+    struct Case
+    {
+        int32_t kind, w, h, x, y;
+        uint32_t blue;
+    } cases[] = {
+        {1, 4, 4, 0, 3, 191},  {1, 4, 4, 3, 1, 64},   // vertical: t = y / h
+        {2, 6, 6, 0, 0, 0},    {2, 6, 6, 1, 2, 85},   {2, 6, 6, 3, 3, 170}, // rectangle: nearest edge / g
+        {3, 6, 6, 0, 0, 0},    {3, 6, 6, 2, 2, 85},   {3, 6, 6, 1, 3, 85},  {3, 6, 6, 3, 3, 170}, // ellipse rings
+        {4, 6, 6, 2, 0, 170},  {4, 6, 6, 5, 4, 0},    // two-sided horizontal
+        {5, 6, 6, 0, 2, 170},  {5, 6, 6, 4, 5, 0},    // two-sided vertical
+    };
+    for (const Case& c : cases)
+    {
+        CBitmap32* g = CBitmap32::FromGradient(c.w, c.h, 0x000000, 0xFFFFFF, c.kind);
+        EXPECT_EQ(g->At(c.x, c.y), 0xFF000000u | c.blue * 0x010101u)
+            << "kind " << c.kind << " at (" << c.x << ", " << c.y << ")";
+        delete g;
+    }
+    CBitmap32* unknown = CBitmap32::FromGradient(2, 2, 0xFFFFFF, 0xFFFFFF, 9);
+    EXPECT_EQ(unknown->At(1, 1), 0xFF000000u) << "an unknown kind stays black";
+    delete unknown;
+}
+
 TEST(CBitmap32Ops, PartsColoursAndBoundsAtTheirEdges)
 {
     CBitmap32* source = CBitmap32::FromColour(4, 3, 0x0000FF);

@@ -87,6 +87,24 @@ TEST(GraphicsState, AnUnknownVertexBufferMethodChangesNothing)
     EXPECT_EQ(Call("display_get_windows_vertex_buffer_method", {}).Real(), 0);
 }
 
+TEST(GraphicsState, VertexBufferMethodNumbersTheBatcherSwitches)
+{
+    struct Case
+    {
+        bool singleBuffer, fromMemory;
+        double method;
+    } cases[] = {{true, false, 0}, {true, true, 0}, {false, false, 1}, {false, true, 2}};
+    for (const Case& c : cases)
+    {
+        g_SingleVertexBuffer = c.singleBuffer;
+        g_NoVertexBuffer = c.fromMemory;
+        EXPECT_EQ(Call("display_get_windows_vertex_buffer_method", {}).Real(), c.method)
+            << "single " << c.singleBuffer << ", from memory " << c.fromMemory;
+    }
+    g_SingleVertexBuffer = true;
+    g_NoVertexBuffer = false;
+}
+
 TEST(GraphicsState, AlternateSyncAndDisplayResetAskForADeviceResetNextFrame)
 {
     g_DisplayChangeCountdown = 0;

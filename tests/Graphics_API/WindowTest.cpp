@@ -2,6 +2,9 @@
 #include "DeviceRunnerFixture.h"
 
 #include "Files/Graphics_API/DisplayModes.h"
+#include "Files/IO/IO_Main.h"
+
+#include <set>
 
 class WindowTest : public ::testing::Test
 {
@@ -106,4 +109,74 @@ TEST_F(WindowTest, ClosingTheWindowEndsThePump)
     EXPECT_FALSE(Display_PumpMessages());
     EXPECT_FALSE(IsWindow(g_hMainWindow));
     g_hMainWindow = nullptr;
+}
+
+// Each key message reaches input as the generic key and then its left or right key; every other key is left
+// alone.
+TEST_F(WindowTest, KeysAreReportedAsTheGenericKeyThenItsSide)
+{
+    Create(200, 100);
+    IO_Init();
+    IO_UpdatePlatform();
+    constexpr LPARAM kExtended = LPARAM(1) << 24;
+    constexpr LPARAM kRightShiftScan = LPARAM(0x36) << 16, kLeftShiftScan = LPARAM(0x2A) << 16;
+    struct Case
+    {
+        const char* what;
+        UINT message;
+        WPARAM key;
+        LPARAM lParam;
+        std::set<int32_t> down, up;
+    } cases[] = {
+        {"Alt", WM_SYSKEYDOWN, 18, 0, {18, 164}, {}},
+        {"right Alt", WM_KEYDOWN, 18, kExtended, {18, 165}, {}},
+        {"Ctrl", WM_KEYDOWN, 17, 0, {17, 162}, {}},
+        {"right Ctrl", WM_KEYDOWN, 17, kExtended, {17, 163}, {}},
+        {"Shift with the right shift up", WM_KEYDOWN, 16, kRightShiftScan, {16, 160}, {}},
+        {"F4 with Alt held, no exit chain", WM_SYSKEYDOWN, 115, 0, {115}, {}},
+        {"Alt up", WM_SYSKEYUP, 18, 0, {}, {18, 164}},
+        {"right Ctrl up", WM_KEYUP, 17, kExtended, {}, {17, 163}},
+        {"Shift up with the remembered scan code", WM_KEYUP, 16, kRightShiftScan, {}, {16, 161}},
+        {"Shift up with another scan code", WM_KEYUP, 16, kLeftShiftScan, {}, {16, 160}},
+    };
+    const int32_t sides[] = {16, 17, 18, 115, 160, 161, 162, 163, 164, 165};
+    for (const Case& c : cases)
+    {
+        IO_Clear();
+        g_RightShiftScanCode = 0x36;
+        EXPECT_EQ(SendMessageW(g_hMainWindow, c.message, c.key, c.lParam), 0) << c.what;
+        IO_UpdatePlatform();
+        for (int32_t key : sides)
+        {
+            EXPECT_EQ(IO_KeyDown(key), c.down.count(key) == 1) << c.what << ": key " << key << " held";
+            EXPECT_EQ(IO_KeyReleased(key), c.up.count(key) == 1) << c.what << ": key " << key << " released";
+        }
+    }
+    IO_Clear();
+}
+
+TEST_F(WindowTest, WheelAndButtonsReachInputWithCapture)
+{
+    Create(200, 100);
+    IO_Init();
+    IO_UpdatePlatform();
+    EXPECT_EQ(SendMessageW(g_hMainWindow, WM_MOUSEWHEEL, WPARAM(uint16_t(120)) << 16, 0), 0) << "handled";
+    EXPECT_EQ(SendMessageW(g_hMainWindow, WM_MOUSEWHEEL, WPARAM(uint16_t(-120)) << 16, 0), 0);
+    EXPECT_EQ(SendMessageW(g_hMainWindow, WM_MOUSEWHEEL, 0, 0), 1) << "a zero delta is not handled";
+    IO_UpdatePlatform();
+    EXPECT_TRUE(IO_WheelUp(0));
+    EXPECT_TRUE(IO_WheelDown(0));
+
+    g_MouseCaptureCount = 0;
+    SendMessageW(g_hMainWindow, WM_LBUTTONDOWN, 0, MAKELPARAM(5, 6));
+    SendMessageW(g_hMainWindow, WM_RBUTTONDOWN, 0, MAKELPARAM(5, 6));
+    EXPECT_EQ(g_MouseCaptureCount, 2);
+    SendMessageW(g_hMainWindow, WM_LBUTTONUP, 0, MAKELPARAM(5, 6));
+    SendMessageW(g_hMainWindow, WM_NCRBUTTONUP, 0, MAKELPARAM(5, 6));
+    SendMessageW(g_hMainWindow, WM_MBUTTONUP, 0, MAKELPARAM(5, 6));
+    EXPECT_EQ(g_MouseCaptureCount, 0) << "an unmatched release never leaves the count below zero";
+    IO_UpdatePlatform();
+    EXPECT_TRUE(IO_ButtonReleased(1, 0));
+    EXPECT_TRUE(IO_ButtonReleased(2, 0));
+    IO_Clear();
 }

@@ -119,6 +119,7 @@ struct Damage
     int32_t frameCount = 1;
     uint32_t resourceCount = 3;
     float farEdge = 400.0f;      // right and bottom of the frames' bounds, in twentieths of a pixel
+    float farBottom = -1;        // the bottom alone, when not negative
     int32_t maskSide = 20;
 };
 
@@ -135,7 +136,7 @@ Block SampleBlock(Damage d = {})
     b.Rectangle(3, 0, 0, 200, 400, {1, 0xFFFFFFFFu});
     b.U32(0);
     b.I32(d.frameCount);
-    for (float f : {0.0f, d.farEdge, 0.0f, d.farEdge})
+    for (float f : {0.0f, d.farEdge, 0.0f, d.farBottom < 0 ? d.farEdge : d.farBottom})
         b.F32(f);
     b.I32(1);
     b.I32(d.maskSide);
@@ -226,6 +227,19 @@ TEST_F(VectorSprite, BoundsFarOutsideEveryRoomStayWholeNumbers)
     EXPECT_EQ(s->m_BBoxLeft, 0);
     EXPECT_EQ(s->m_BBoxRight, 1 << 30);
     EXPECT_EQ(s->m_BBoxBottom, 1 << 30);
+}
+
+TEST_F(VectorSprite, TheCullingRadiusIsASinglePrecisionRootOfTheFarthestCorner)
+{
+    // 6437² + 6438² is 9103.99…² in double precision; its single-precision root is 9104, as for every sprite.
+    Damage far;
+    far.farEdge = 6437 * 20.0f;
+    far.farBottom = 6438 * 20.0f;
+    CSprite* s = Sprite_Data(Add(SampleBlock(far).bytes));
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(s->m_BBoxRight, 6437);
+    ASSERT_EQ(s->m_BBoxBottom, 6438);
+    EXPECT_EQ(s->m_CullRadius, 9104);
 }
 
 TEST_F(VectorSprite, DamagedBlocksAddNoSprite)
