@@ -103,7 +103,7 @@ TEST_F(BytecodeWorld, VariablesInEveryScopeKeepWhatWasStored)
         {"push.d 15|push.i 100001|pop.v.d stack.a|push.i 100001|push.v stack.a", "real 15"},
         {"push.d 16|push.i 3|pop.v.d self.arr[]|push.i 3|push.v self.arr[]", "real 16"},
         {"push.i 3|push.d 19|pop.i.d self.arr[]|push.i 3|push.v self.arr[]", "real 19"},
-        {"push.v -14.a|popz.v|push.d 17", "real 17"},
+        {"push.v -14.a|pop.v.v self.b|push.d 17", "real 17"},
         {"push.d 18|pop.i.d self.a|push.v self.a", "real 18"},
         {"push.d 20|pop.v.d -11.g|push.v -11.g", "real 20"},
     };
