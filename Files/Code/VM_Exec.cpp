@@ -894,7 +894,7 @@ bool DeleteVariable(VMMachine& m, int32_t scope, int32_t id, int32_t index, cons
     {
         if (IsUnset(operand.object) || operand.object.Kind() == VALUE_UNDEFINED)
         {
-            VMError(&m, "Cannot find variable to delete");
+            ObjectScopeError(m, true, "Cannot find variable to delete");
             return false;
         }
         ZVObjectBase* object = TargetObject(operand.object);
@@ -1012,7 +1012,7 @@ void DoVariablePush(uint32_t w, const uint8_t* operand, VMMachine& m)
             VMError(&m, "Push :: Execution Error - Variable Index [%d,%d] out of range [%d,%d] - %d.%s(%d,%d)",
                     g_ArrayIndexError.row, g_ArrayIndexError.column, g_ArrayIndexError.rowCount,
                     g_ArrayIndexError.elementCount, ref.scope, NameOf(m, ref), ref.id, ref.index);
-        else if (noInstance && scope >= 0 && scope < TARGET_INSTANCE_ID_BASE)
+        else if (noInstance)
             VMError(&m, "Unable to find any instance for object index '%d' name '%s'", scope, Object_GetName(scope));
         else
         {
@@ -1257,19 +1257,21 @@ void DoPop(uint32_t w, const uint8_t* operand, VMMachine& m)
         if (deleteForm)
         {
             const bool gone = DeleteVariable(m, ref.scope, ref.id, ref.index, objectOperand);
-            if (!m.stopped) VMStack::PushInt(m, VM_BOOL, gone ? 1 : 0);
+            if (!m.stopped && !JS_ExceptionUnwinding()) VMStack::PushInt(m, VM_BOOL, gone ? 1 : 0);
             return;
         }
         if (!VMStack::Pop(m, valueType, &item)) return;
     }
     RValue value;
     VMStack::ToValue(uint8_t(valueType), item, &value);
+    // A boolean item is stored as true or false, whatever non-zero word it holds.
+    if (valueType == VM_BOOL) value.val = item.v32 != 0 ? 1.0 : 0.0;
     if (form == VM_INT && operand != nullptr && (ReadWord(operand) & 0x10000000u) != 0) value.flags &= ~2u;
 
     bool invalidObject = false, reported = false;
     g_ArrayIndexError.set = false;
     if (g_ObjectModel && value.Kind() == VALUE_UNSET)
-        VMError(&m, "Attempting to set variable %s to an invalid value", NameOf(m, ref));
+        ObjectScopeError(m, false, "Attempting to set variable %s to an invalid value", NameOf(m, ref));
     else if (!StoreVariable(m, ref, &value, &invalidObject, objectOperand, &reported) && !reported)
     {
         if (invalidObject)
@@ -1998,7 +2000,6 @@ void VM_Shutdown()
 void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* result, ZVObjectBase* locals,
                     int32_t argumentCount, RValue* arguments, int32_t flags, ZVObjectBase* initialObject)
 {
-    (void)flags;
     if (code == nullptr || code->m_pVM == nullptr || code->m_pVM->m_pBuffer == nullptr) return;
     if (g_Trace) RunnerConsole.Output("script = %s\n", code->m_pName != nullptr ? code->m_pName : "");
     if (g_VMListing) VM_ListCode(code->m_pName, code->m_pVM, &RunnerConsole);
@@ -2047,10 +2048,36 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
         slot->flags = FLAG_ENUMERABLE | FLAG_WRITABLE;
     }
 
+    // Flag bit 0: self heads the global scope chain for the run, the previous head as its parent scope. An
+    // instance that is already on the chain is left where it is, so that the chain never loops.
+    ZVObjectBase* const savedScopeHead = g_pScopeHead;
+    ZVObjectBase* selfScope = nullptr;
+    ZVObjectBase* selfParent = nullptr;
+    if ((flags & 1) != 0 && g_ObjectModel && InstanceOf(self) != nullptr)
+    {
+        bool onChain = false;
+        int32_t depth = 0;
+        for (ZVObjectBase* scope = g_pScopeHead; scope != nullptr && depth < kChainLimit; scope = scope->m_pAux, ++depth)
+            onChain = onChain || scope == InstanceOf(self);
+        if (!onChain && depth < kChainLimit)
+        {
+            selfScope = InstanceOf(self);
+            selfParent = selfScope->m_pAux;
+            selfScope->m_pAux = g_pScopeHead;
+            g_pScopeHead = selfScope;
+        }
+    }
+
     if (VM_DebugLoopWanted())
         VM_RunDebugLoop(m);
     else
         RunPlain(m);
+
+    if (selfScope != nullptr)
+    {
+        selfScope->m_pAux = selfParent;
+        g_pScopeHead = savedScopeHead;
+    }
 
     // A stopped run may still be inside script calls and with-statements: unwind them all.
     while (!m.frames.empty())

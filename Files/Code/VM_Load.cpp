@@ -498,9 +498,10 @@ const char* DebugInfo_SourceLineText(const uint8_t* pair, const char* source)
             ++at;
         while (IsContinuation(*at));
     }
-    // The copy ends on a whole character, so a long line never leaves half a character behind.
+    // The copy ends on a whole character, so a long line never leaves half a character behind. A line ends at
+    // its carriage return, or at its line feed in a text without carriage returns.
     size_t n = 0;
-    while (lineStart[n] != '\0' && lineStart[n] != '\r')
+    while (lineStart[n] != '\0' && lineStart[n] != '\r' && lineStart[n] != '\n')
     {
         size_t next = n + 1;
         while (IsContinuation(lineStart[next]))

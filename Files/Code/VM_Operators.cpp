@@ -175,20 +175,13 @@ bool CheckResolution(VMMachine& m, const Val& v, const char* prefix, bool mulTex
     return false;
 }
 
-bool CheckStrings(VMMachine& m, const OpText& t, const Val& left, const Val& right)
+// Reports a string operand of a handler that takes none; true when there is nothing to report.
+bool CheckString(VMMachine& m, const OpText& t, const Val& v, bool right)
 {
-    if (t.stringRightFull == nullptr) return true;
-    if (right.code == C_S)
-    {
-        VMError(&m, "%s%s", right.full ? t.stringRightFull : t.stringRightItem, kStringText);
-        return false;
-    }
-    if (left.code == C_S)
-    {
-        VMError(&m, "%s%s", left.full ? t.stringLeftFull : t.stringLeftItem, kStringText);
-        return false;
-    }
-    return true;
+    if (t.stringRightFull == nullptr || v.code != C_S) return true;
+    const char* prefix = right ? (v.full ? t.stringRightFull : t.stringRightItem) : (v.full ? t.stringLeftFull : t.stringLeftItem);
+    VMError(&m, "%s%s", prefix, kStringText);
+    return false;
 }
 
 // The result of a typed operator.
@@ -562,8 +555,9 @@ void Binary(uint32_t w, VMMachine& m, Op op, const OpText& t)
     }
     bool reported = false;
     Result r{C_NONE};
-    bool ok = CheckResolution(m, right, t.rightPrefix, t.mulTexts) && CheckResolution(m, left, t.leftPrefix, t.mulTexts) &&
-              CheckStrings(m, t, left, right);
+    // The right operand is read first: whatever is wrong with it is reported before anything about the left.
+    bool ok = CheckResolution(m, right, t.rightPrefix, t.mulTexts) && CheckString(m, t, right, true) &&
+              CheckResolution(m, left, t.leftPrefix, t.mulTexts) && CheckString(m, t, left, false);
     if (ok)
     {
         ok = Compute(m, op, w, t, left, right, &r, &reported);
@@ -688,11 +682,11 @@ void ScriptBinary(VMMachine& m, Op op, uint32_t w, const char* /*name*/)
         RValue_SetUndefined(&pl);
         RValue_SetUndefined(&pr);
         int32_t status = F_JS_ToPrimitive(&pl, &left, JS_HINT_NONE);
+        const bool leftFailed = status != JS_OK;
         if (status == JS_OK) status = F_JS_ToPrimitive(&pr, &right, JS_HINT_NONE);
         if (status == JS_NOT_CONVERTIBLE)
-            JS_ThrowTypeError(pl.Kind() == VALUE_UNDEFINED && left.Kind() == VALUE_OBJECT
-                                  ? "Could not convert left-hand-side of add operator to a primitive"
-                                  : "Could not convert right-hand-side of add operator to a primitive");
+            JS_ThrowTypeError(leftFailed ? "Could not convert left-hand-side of add operator to a primitive"
+                                         : "Could not convert right-hand-side of add operator to a primitive");
         if (status != JS_OK) ok = false;
         if (ok && (pl.Kind() == VALUE_STRING || pr.Kind() == VALUE_STRING))
         {
@@ -1219,7 +1213,7 @@ void VM_DoConv(uint32_t w, VMMachine& m)
         ReleaseValue(&value);
         return;
     }
-    if (from > VM_STRING || to > VM_STRING)
+    if (from > VM_STRING)
     {
         VMError(&m, "DoConv :: Execution Error");
         return;
@@ -1242,9 +1236,18 @@ void VM_DoConv(uint32_t w, VMMachine& m)
         case VALUE_NULL: source = VM_BOOL; break;
         case VALUE_ARRAY: VMError(&m, "DoConv :1: illegal array use"); return;
         case VALUE_PTR: VMError(&m, "DoConv :1: illegal pointer use"); return;
-        case VALUE_UNSET: VMError(&m, "DoConv :1: Could not find variable"); return;
+        case VALUE_UNSET:
+            // A script exception: the value stays where it is for the handler that unwinds the stack.
+            JS_ThrowReferenceError("DoConv :1: Could not find variable");
+            return;
         default: VMError(&m, "DoConv :1: Malformed variable"); return;
         }
+    }
+    // The source is read before the destination is looked at.
+    if (to > VM_STRING)
+    {
+        VMError(&m, "DoConv :: Execution Error");
+        return;
     }
     const uint8_t itemType = m.pTypes[m.sp];
     ++m.sp;
@@ -1380,5 +1383,7 @@ void VM_DoPopNull(uint32_t w, VMMachine& m)
     if (type > VM_STRING) return;
     RValue item;
     if (!VMStack::Pop(m, type, &item)) return;
+    // An unset value is reported as a script exception; the item is discarded all the same.
+    if (type == VM_VARIABLE && item.Kind() == VALUE_UNSET) JS_ThrowReferenceError("DoPopNull : Could not find variable");
     VMStack::ReleaseItem(uint8_t(type), &item);
 }

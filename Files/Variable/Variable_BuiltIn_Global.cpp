@@ -378,10 +378,9 @@ void WorkingDirectory_Init()
 {
     if (s_pWorkingDirectory != nullptr) return;
     const char* path = g_pGameFile != nullptr ? g_pGameFile : "";
-    // The last separator of either kind: a path may mix "/" and "\".
-    const char* cut = nullptr;
-    for (const char* p = path; *p != 0; ++p)
-        if (*p == '/' || *p == '\\') cut = p;
+    // The last "/"; only a path without one is cut at its last "\" (on this system a "\" may be part of a name).
+    const char* cut = std::strrchr(path, '/');
+    if (cut == nullptr) cut = std::strrchr(path, '\\');
     size_t length = cut != nullptr ? size_t(cut - path) + 1 : 0;
     s_pWorkingDirectory =
         static_cast<char*>(MemoryManager::Alloc(length + 2, "Files/Variable/Variable_BuiltIn", 472, true));

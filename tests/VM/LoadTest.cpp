@@ -208,6 +208,7 @@ TEST(BytecodeLoad, LineLookupsFollowLineDirectives)
     position = 6;
     std::memcpy(pair + 4, &position, 4);
     EXPECT_STREQ(DebugInfo_SourceLineText(pair, "one\r\ntwo\r\n"), "two");
+    EXPECT_STREQ(DebugInfo_SourceLineText(pair, "one\ntwo\nthree\n"), "two") << "a text of line feeds alone";
     EXPECT_STREQ(DebugInfo_SourceLineText(nullptr, "x"), "<unknown source line>");
     // A long line is cut on a whole character.
     std::string longLine(254, 'a');

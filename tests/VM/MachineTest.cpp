@@ -103,7 +103,9 @@ TEST_F(BytecodeWorld, VariablesInEveryScopeKeepWhatWasStored)
         {"push.d 15|push.i 100001|pop.v.d stack.a|push.i 100001|push.v stack.a", "real 15"},
         {"push.d 16|push.i 3|pop.v.d self.arr[]|push.i 3|push.v self.arr[]", "real 16"},
         {"push.i 3|push.d 19|pop.i.d self.arr[]|push.i 3|push.v self.arr[]", "real 19"},
-        {"push.v -14.a|popz.v|push.d 17", "real 17"},
+        {"push.v -14.a|pop.v.v self.b|push.d 17", "real 17"},
+        // A boolean item is stored as true, whatever non-zero word it holds.
+        {"push.b 2|pop.v.b self.a|push.v self.a", "bool 1"},
         {"push.d 18|pop.i.d self.a|push.v self.a", "real 18"},
         {"push.d 20|pop.v.d -11.g|push.v -11.g", "real 20"},
     };
@@ -134,6 +136,7 @@ TEST_F(BytecodeWorld, BadScopesAndUnsetVariablesReportTheirNames)
         {"push.g.v global.nothing", "global variable nothing(100000, -2147483648) not set before reading it."},
         {"push.v self.b", "Variable "},
         {"push.v 99.a", "Unable to find any instance for object index '99'"},
+        {"push.v noone.a", "Unable to find any instance for object index '-4'"},
         {"push.d 1|push.i 40000|pop.v.d self.arr[]|push.i 40000|break -1", "Array index must be < 32000"},
         {"push.d 1|push.i 0|pop.v.d self.arr[]|push.i 5|push.v self.arr[]", "Push :: Execution Error - Variable Index [0,5] out of range [1,1]"},
         {"push.i -1|break -1", "Array index must be +'ve"},

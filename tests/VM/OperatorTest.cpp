@@ -141,6 +141,10 @@ TEST(BytecodeArithmetic, BadOperandKindsReportTheHandlersTexts)
         {"push.d 1|push.s \"a\"|xor.s.d", "DoXor :1: Execution Engine - Cannot operate on string type"},
         {"push.d 1|push.f 1|add.f.d", "DoAdd :: Execution Error"},
         {"push.b 1|push.i 1|add.i.b", "DoAdd :: Execution Error"},
+        // The right operand is read first: its string is reported before the left operand's bad kind.
+        {Make("array") + "|push.s \"a\"|sub.s.v", "DoSub :: Execution Engine - Cannot operate on string type"},
+        {Make("array") + "|push.s \"a\"|conv.s.v|and.v.v", "DoAnd :1: Execution Engine - Cannot operate on string type"},
+        {"push.s \"a\"|" + Make("ptr") + "|or.v.s", "DoOr :1: illegal pointer use"},
     });
 }
 
@@ -205,6 +209,8 @@ TEST(BytecodeConversion, EveryTypePair)
         {Make("array") + "|conv.v.d", "DoConv :1: illegal array use"},
         {Make("ptr") + "|conv.v.d", "DoConv :1: illegal pointer use"},
         {"push.d 1|conv.d.ds", "DoConv :: Execution Error"},
+        // The source is resolved before the destination type is looked at.
+        {Make("array") + "|conv.v.ds", "DoConv :1: illegal array use"},
     });
 }
 
@@ -216,6 +222,32 @@ TEST(BytecodeDiscard, CopiedStringsAreReleasedOnce)
         {"push.s \"x\"|conv.s.v|dup.v 0|popz.v|popz.v|push.i 2", "int32 2"},
         {"push.d 1|popz.d|push.i 3", "int32 3"},
     });
+}
+
+TEST(BytecodeScriptMode, UnsetValuesRaiseReferenceErrors)
+{
+    Check({
+        {"push.v -14.a|popz.v|push.i 1", "DoPopNull : Could not find variable"},
+        {"push.v -14.a|conv.v.d", "DoConv :1: Could not find variable"},
+        {"push.v -14.a|conv.v.b #0x100", "could not find lhs variable on conv"},
+        {"push.v -14.a|push.d 1|conv.d.v|sub.v.v #0x100", "could not find variable before '-'"},
+        {"push.d 1|conv.d.v|push.v -14.a|sub.v.v #0x100", "could not find variable after '-'"},
+        {"push.v -14.a|push.v -14.a|or.v.v #0x100", "could not find variable before '|'"},
+        {"push.v -14.a|neg.v #0x100", "could not find lhs variable in unary-"},
+        {"push.v -14.a|not.v #0x200", "could not find lhs variable in binary not"},
+        {"push.d 1|conv.d.v|push.v -14.a|set.v.v 14", "could not find variable after '==='/'!=='"},
+    });
+}
+
+TEST(BytecodeScriptMode, UnconvertibleObjectsNameTheirSide)
+{
+    Check({
+        {Make("object", 1) + "|push.d 1|conv.d.v|add.v.v #0x100",
+         "Could not convert left-hand-side of add operator to a primitive"},
+        {"push.d 1|conv.d.v|" + Make("object", 1) + "|add.v.v #0x100",
+         "Could not convert right-hand-side of add operator to a primitive"},
+    });
+    VMTest::ReleaseMadeObjects();
 }
 
 TEST(BytecodeStack, ItemsAreNeverReadAsAnotherType)

@@ -206,7 +206,7 @@ const std::vector<TableRow>& RunnerRows()
             {"push.d 8|pop.v.d builtin.a|push.v self.a", 'v', "real 8"},
             {"push.d 9|pop.v.d -8.a|push.v -8.a", 'v', "real 9"},
             {"push.d 10|push.i 3|pop.v.d self.arr[]|push.i 3|push.v self.arr[]", 'v', "real 10"},
-            {"push.v -14.a|popz.v|push.d 11", 'd', "real 11"},
+            {"push.v -14.a|pop.v.v self.a|push.d 11", 'd', "real 11"},
             {"push.d 2|conv.d.v|push.d 3|conv.d.v|call.i scr_add 2", 'v', "real 32"},
             {"push.d 0|pop.v.d local.s|push.d 1|pop.v.d local.i|top:|push.v local.s|push.v local.i|add.v.v"
              "|pop.v.v local.s|push.v local.i|push.d 1|add.d.v|pop.v.v local.i|push.v local.i|push.d 100"

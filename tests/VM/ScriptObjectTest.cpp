@@ -92,6 +92,13 @@ const std::vector<Row>& Rows()
          "push.v local.F|call.i @@instanceof@@ 2",
          "bool 1"},
         {"push.i 100000|conv.i.v|call.i @@script_ref@@ 1|call.i @@typeof@@ 1", "string function"},
+        // Unset values met by a discard, a conversion or a store are script exceptions that a catch takes.
+        {kTry + "push.v -14.a|popz.v|push.s \"missed\"|conv.s.v|b end|" + kCatch + "push.v -9.message|end:",
+         "string DoPopNull : Could not find variable"},
+        {kTry + "push.v -14.a|conv.v.d|push.s \"missed\"|conv.s.v|b end|" + kCatch + "push.v -9.message|end:",
+         "string DoConv :1: Could not find variable"},
+        {kTry + "push.v -14.a|pop.v.v global.g|push.s \"missed\"|conv.s.v|b end|" + kCatch + "push.v -9.message|end:",
+         "string Attempting to set variable g to an invalid value"},
     };
     return rows;
 }
@@ -181,6 +188,35 @@ TEST(BytecodeScriptObjects, AThrowThatNothingCatchesIsReportedAndStopsTheRun)
     EXPECT_TRUE(errors.Reported("Unable to find a handler for exception inner")) << errors.Report();
     EXPECT_EQ(VMTest::Describe(value), "undefined") << "the run stopped at the throw";
     EXPECT_FALSE(g_JSException.unhandled) << "the outermost run forgets the report's state";
+}
+
+// A script run with its self as the scope (flag bit 0) finds self's variables along the global scope chain;
+// afterwards the chain is as it was.
+TEST(BytecodeScriptObjects, SelfHeadsTheScopeChainOnlyWhenAsked)
+{
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    VMTest::CBytecodeGame game(Sources({{"set", Lines("push.d 5|pop.v.d self.tag")}, {"get", Lines("push.v -11.tag")}}),
+                               options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    CInstance instance(0.0f, 0.0f, 100001, Object_Add(), true);
+    game.Run(1, &instance, &instance);
+    ZVObjectBase* const head = g_pScopeHead;
+    ZVObjectBase* const parent = instance.m_pAux;
+    RValue value;
+    RValue_SetUndefined(&value);
+    Code_Execute(&instance, &instance, game.Code(2), &value, 1);
+    EXPECT_EQ(VMTest::Describe(value), "real 5") << errors.Report();
+    EXPECT_EQ(g_pScopeHead, head);
+    EXPECT_EQ(instance.m_pAux, parent);
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+
+    RValue_SetUndefined(&value);
+    Code_Execute(&instance, &instance, game.Code(2), &value, 0);
+    EXPECT_NE(VMTest::Describe(value), "real 5") << "without the flag self is not on the chain";
+    if (RValue_CanOwn(&value)) RValueRelease(&value);
+    Object_ClearAll();
 }
 
 TEST(BytecodeScriptObjects, TheCollectorFreesWhatNothingReaches)

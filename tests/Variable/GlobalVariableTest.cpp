@@ -430,7 +430,9 @@ TEST_F(GlobalVariables, WorkingDirectoryIsTheGameFilesFolderUpToItsLastSeparator
         {"data.win", ""},
         {"/data.win", ""}, // the separator is the first character
         {"/home/player/game/data.win", "/home/player/game/"},
-        {"C:/games\\sub\\data.win", "C:/games\\sub\\"},
+        {"C:/games\\sub\\data.win", "C:/"}, // a "/" is preferred to any "\"
+        {"/home/player/odd\\name.win", "/home/player/"},
+        {"C:\\games\\sub\\data.win", "C:\\games\\sub\\"},
         {"C:\\games\\sub/data.win", "C:\\games\\sub/"},
     };
     char* saved = g_pGameFile;
