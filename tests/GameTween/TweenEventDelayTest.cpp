@@ -376,3 +376,123 @@ TEST_F(TweenEvents, ADelayThatIsNotRegisteredIsAnErrorAndTouchesNothing)
     Run(Script::TweenDelayResume, {t});
     EXPECT_EQ(s_Recorded.size(), 1u);
 }
+
+TEST_F(TweenEvents, EachDelayFormTakesItsValuesAndPlayModeByArgumentCount)
+{
+    // The tween's own values: ease linear, from 0 to 100 over 4 steps.
+    const double ease = Script::EaseInQuad;
+    const struct
+    {
+        int32_t script;
+        std::vector<Value> extra; // after the tween id and the delay
+        double ease, start, destination, duration, mode;
+    } forms[] = {
+        {Script::TweenPlayOnceDelay, {}, Script::EaseLinear, 0, 100, 4, 0},
+        {Script::TweenPlayOnceDelay, {2}, Script::EaseLinear, 0, 100, 4, 2},
+        {Script::TweenPlayOnceDelay, {2, 5}, Script::EaseLinear, 0, 100, 4, 0},
+        {Script::TweenPlayOnceDelay, {ease, 5, 6, 7}, ease, 5, 6, 7, 0},
+        {Script::TweenPlayOnceDelay, {ease, 5, 6, 7, 3}, ease, 5, 6, 7, 3},
+        {Script::TweenPlayOnceDelay, {ease, 5, 6, 7, 3, 9}, ease, 5, 6, 7, 0},
+        {Script::TweenPlayBounceDelay, {}, Script::EaseLinear, 0, 100, 4, 1},
+        {Script::TweenPlayPatrolDelay, {ease, 5, 6, 7}, ease, 5, 6, 7, 2},
+        {Script::TweenPlayLoopDelay, {}, Script::EaseLinear, 0, 100, 4, 3},
+        {Script::TweenPlayRepeatDelay, {ease, 5, 6, 7}, ease, 5, 6, 7, 4},
+    };
+    const double t = Created(m_Target);
+    for (const auto& f : forms)
+    {
+        std::vector<Value> a = {t, 9};
+        a.insert(a.end(), f.extra.begin(), f.extra.end());
+        CInstance* self = m_pSelf;
+        CInstance* other = m_pSelf;
+        Value id;
+        switch (a.size())
+        {
+        case 2: id = CallScript(f.script, self, other, {a[0], a[1]}); break;
+        case 3: id = CallScript(f.script, self, other, {a[0], a[1], a[2]}); break;
+        case 4: id = CallScript(f.script, self, other, {a[0], a[1], a[2], a[3]}); break;
+        case 6: id = CallScript(f.script, self, other, {a[0], a[1], a[2], a[3], a[4], a[5]}); break;
+        case 7: id = CallScript(f.script, self, other, {a[0], a[1], a[2], a[3], a[4], a[5], a[6]}); break;
+        default: id = CallScript(f.script, self, other, {a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]}); break;
+        }
+        const Value d = TweenLib::FindDelay(id.Real());
+        ASSERT_TRUE(TweenLib::IsArray(d)) << f.script << " with " << a.size();
+        const double expected[] = {9, f.ease, f.start, f.destination, f.duration, f.mode, 1};
+        for (int32_t cell = DelayCell::Time; cell <= DelayCell::State; ++cell)
+            EXPECT_EQ(TweenLib::Real(d, cell), expected[cell - DelayCell::Time])
+                << f.script << " with " << a.size() << ", cell " << cell;
+    }
+    EXPECT_EQ(Run(Script::TweenPlayOnceDelay, {0.5, 9}).Real(), 0) << "the null tween delays nothing";
+    EXPECT_EQ(Cell(t, TweenCell::State), -10) << "the tween waits stopped";
+
+    // The fire forms make a self-destroying tween and delay it in their mode.
+    const std::pair<int32_t, double> fires[] = {{Script::TweenFireDelay, 0},       {Script::TweenFireBounceDelay, 1},
+                                                {Script::TweenFirePatrolDelay, 2}, {Script::TweenFireLoopDelay, 3},
+                                                {Script::TweenFireRepeatDelay, 4}};
+    for (const auto& [script, mode] : fires)
+    {
+        const Value pair = Run(script, {Id(m_Target), Script::x__, 0, ease, 5, 6, 7, 8});
+        ASSERT_EQ(TweenLib::Length(pair), 2) << script;
+        const double id = TweenLib::Real(pair, 0);
+        const Value d = TweenLib::FindDelay(TweenLib::Real(pair, 1));
+        EXPECT_EQ(Cell(id, TweenCell::DestroyWhenDone), 1) << script;
+        EXPECT_EQ(Cell(id, TweenCell::State), -10) << script;
+        EXPECT_EQ(TweenLib::Real(d, DelayCell::Time), 8) << script;
+        EXPECT_EQ(TweenLib::Real(d, DelayCell::PlayMode), mode) << script;
+        EXPECT_EQ(TweenLib::Real(d, DelayCell::Destination), 6) << script;
+    }
+}
+
+TEST_F(TweenEvents, DelaysAreControlledInBulkByGroupTargetAndActiveInstances)
+{
+    CInstance* asleep = NewInstance();
+    const double awake = Created(m_Target);
+    const double sleeping = Created(asleep);
+    const double object = Run(Script::TweenCreate, {Object::obj_graphics_scale, Script::x__, 0}).Real();
+    Run(Script::TweenSetGroup, {sleeping, 7});
+    const double a = Run(Script::TweenPlayOnceDelay, {awake, 50}).Real();
+    const double b = Run(Script::TweenPlayOnceDelay, {sleeping, 50}).Real();
+    const double c = Run(Script::TweenPlayOnceDelay, {object, 50}).Real();
+    Run(Script::TweenDelayOnPauseAdd, {c, Id(m_Watcher), kRecorder});
+    Deactivate(asleep);
+    const auto state = [&](double delay) { return TweenLib::Real(TweenLib::FindDelay(delay), DelayCell::State); };
+    const struct
+    {
+        int32_t script;
+        std::vector<Value> arguments;
+        double a, b, c;
+    } steps[] = {
+        {Script::TweenDelayPauseAll, {0}, 0, 1, 0},
+        {Script::TweenDelayResumeTarget, {Object::obj_graphics_scale}, 0, 1, 1},
+        {Script::TweenDelayPauseGroup, {7, 0}, 0, 1, 1},
+        {Script::TweenDelayPauseGroup, {7, 1}, 0, 0, 1},
+        {Script::TweenDelayResumeAll, {1}, 1, 1, 1},
+        {Script::TweenDelayPauseTarget, {Id(m_Target)}, 0, 1, 1},
+    };
+    for (const auto& s : steps)
+    {
+        CInstance* self = m_pSelf;
+        CInstance* other = m_pSelf;
+        if (s.arguments.size() == 1)
+            CallScript(s.script, self, other, {s.arguments[0]});
+        else
+            CallScript(s.script, self, other, {s.arguments[0], s.arguments[1]});
+        EXPECT_EQ(state(a), s.a) << s.script;
+        EXPECT_EQ(state(b), s.b) << s.script;
+        EXPECT_EQ(state(c), s.c) << s.script;
+    }
+    EXPECT_EQ(s_Recorded.size(), 1u) << "one pause event although the object has two active instances";
+
+    // Finishing restarts the tween at once with the delay's values but not its property; the step would
+    // have installed it.
+    Run(Script::TweenDelayPropertySetter, {a, Script::y__});
+    Run(Script::TweenDelayFinish, {awake});
+    EXPECT_EQ(Cell(awake, TweenCell::Property), Script::x__);
+    EXPECT_EQ(Run(Script::TweenIsPlaying, {awake}).Real(), 1);
+    EXPECT_EQ(Run(Script::TweenDelayExists, {a}).Real(), 0);
+    Run(Script::TweenDelayCancelTarget, {Object::obj_graphics_scale});
+    EXPECT_EQ(Run(Script::TweenDelayExists, {c}).Real(), 0);
+    EXPECT_EQ(Run(Script::TweenDelayExists, {b}).Real(), 1) << "deactivated, still there";
+    Step();
+    EXPECT_EQ(TweenLib::ListSize(GetReal(Tweener(), VAR(delayedTweens))), 1) << "only the sleeping tween waits on";
+}
