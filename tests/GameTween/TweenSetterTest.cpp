@@ -374,3 +374,49 @@ TEST_F(TweenSetters, APathPlacesItsTargetAlongItAndBeyondItsEnds)
     Builtin("path_delete", {open});
     Builtin("path_delete", {square});
 }
+
+TEST_F(TweenSetters, BackgroundSettersAddressTheBackgroundOfTheirFirstDataElement)
+{
+    const struct
+    {
+        int32_t setter;
+        std::vector<double> data;
+        const VariableSlotRecord* first;
+        const VariableSlotRecord* second; // null: one variable
+        int32_t background;
+        double a, expectFirst, expectSecond;
+    } cases[] = {
+        {Script::ext_background_xy__, {2.9, 0, 10, 20, 40}, &VAR(background_x), &VAR(background_y), 2, 0.5, 5, 30},
+        {Script::ext_background_xy__, {9, 0, 10, 20, 40}, &VAR(background_x), &VAR(background_y), 0, 1, 10, 40},
+        {Script::ext_background_hspeed__, {3, 0, 4, 0, 8}, &VAR(background_hspeed), &VAR(background_vspeed), 3, 0.25, 1, 2},
+        {Script::ext_background_vspeed__, {3, 0, 4, 0, 8}, &VAR(background_hspeed), &VAR(background_vspeed), 3, 0.5, 2, 4},
+        {Script::ext_background_hvspeed__, {4, 1, 2, 3, 4}, &VAR(background_hspeed), &VAR(background_vspeed), 4, 2, 3, 5},
+        {Script::ext_background_scale__, {5, 1, 3}, &VAR(background_xscale), &VAR(background_yscale), 5, 0.5, 2, 2},
+        {Script::ext_background_xyscale__, {6, 1, 3, 2, 6}, &VAR(background_xscale), &VAR(background_yscale), 6, 0.5, 2, 4},
+        {Script::ext_background_xscale__, {7, 1, 3}, &VAR(background_xscale), nullptr, 7, 1.5, 4, 0},
+        {Script::ext_background_yscale__, {1, 1, 3}, &VAR(background_yscale), nullptr, 1, -0.5, 0, 0},
+        {Script::ext_background_alpha__, {-1, 0, 1}, &VAR(background_alpha), nullptr, 0, 0.25, 0.25, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const Value data = TweenLib::NewArrayOfLength(int32_t(c.data.size()));
+        for (size_t i = 0; i < c.data.size(); ++i)
+            TweenLib::SetCell(data, int32_t(i), c.data[i]);
+        As(c.setter, {c.a, data});
+        EXPECT_NEAR(GetAt(m_Target, *c.first, c.background).Real(), c.expectFirst, 1e-6) << c.setter << " " << c.data[0];
+        if (c.second != nullptr)
+        {
+            EXPECT_NEAR(GetAt(m_Target, *c.second, c.background).Real(), c.expectSecond, 1e-6)
+                << c.setter << " " << c.data[0];
+        }
+    }
+    As(Script::ext_background_colour__, {0, TweenLib::NewArray({0x0000FF, 0x00FF00})});
+    EXPECT_EQ(GetReal(m_Target, VAR(background_colour)), 0x0000FF);
+    As(Script::ext_background_blend__, {1, TweenLib::NewArray({2, 0x0000FF, 0x00FF00})});
+    EXPECT_EQ(GetAt(m_Target, VAR(background_blend), 2).Real(), 0x00FF00);
+    As(Script::ext_image_blend__, {0, TweenLib::NewArray({0x123456, 0x654321})});
+    EXPECT_EQ(GetReal(m_Target, VAR(image_blend)), 0x123456);
+    As(Script::ext_hvspeed__, {0.5, TweenLib::NewArray({0, 4, 2, 6})});
+    EXPECT_NEAR(GetReal(m_Target, VAR(hspeed)), 2, 1e-6);
+    EXPECT_NEAR(GetReal(m_Target, VAR(vspeed)), 4, 1e-6);
+}
