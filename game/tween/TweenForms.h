@@ -33,7 +33,9 @@ template <typename Act> void ForChosenDelays(int32_t argumentCount, RValue** arg
     }
     const double delay = Argument(argumentCount, arguments, 1).Real();
     if (gateDelay && !Greater(delay, 0.5)) return;
-    act(TweenLib::FindDelay(delay));
+    // A delay that is not registered is the runtime's error, and nothing else is touched.
+    const Game::Value d = TweenLib::NeedDelay(delay);
+    if (TweenLib::IsArray(d)) act(d);
 }
 
 // How many records of the tweener's list have a state that passes the test.

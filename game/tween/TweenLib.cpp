@@ -244,6 +244,13 @@ Value TweenLib::Need(double id)
     return t;
 }
 
+Value TweenLib::NeedDelay(double id)
+{
+    Value d = FindDelay(id);
+    if (!IsArray(d)) Cell(d, DelayCell::Id);
+    return d;
+}
+
 double TweenLib::Register(CInstance* self, CInstance* other, const Value& record)
 {
     const double id = GetGlobalReal(VAR(TVTS_INDEX_TWEEN)) + 1;

@@ -153,6 +153,8 @@ struct TweenLib
     // The registries. Need gives a registered tween's record; for an id that is not registered, reading
     // its record is the runtime's error, as in the scripting language.
     static Value Need(double id);
+    // The same for a registered delay.
+    static Value NeedDelay(double id);
     // A new record takes the next id and joins the registry and the tweener's list.
     static double Register(CInstance* self, CInstance* other, const Value& record);
     static Value FindTween(double id);

@@ -298,3 +298,55 @@ TEST_F(ProjectilesTest, AHitOnTheGroundLineLiesThereAndDoesNotRide)
     EXPECT_EQ(Real(arrow, VAR(x)), x) << "it does not ride with the monster";
     EXPECT_EQ(Real(arrow, VAR(tween_alpha_timer)), 4);
 }
+
+namespace
+{
+double s_Roll = 0;
+void Roll(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    result->kind = VALUE_REAL;
+    result->val = s_Roll;
+}
+} // namespace
+
+TEST_F(ProjectilesTest, OnlyLancesAndBoltSpearsTurnToTheNearestBabyInFlight)
+{
+    Fake(BUILTIN(irandom), Roll);
+    const struct
+    {
+        const char* name;
+        int32_t object;
+        bool babies;
+        double roll; // what irandom(100) answers
+        bool turns;
+    } cases[] = {
+        {"arrow, lucky roll", Object::obj_arrow_001, true, 0, false},
+        {"lance, roll 9", Object::obj_lance_001, true, 9, true},
+        {"lance, roll 10", Object::obj_lance_001, true, 10, false},
+        {"bolt spear, roll 0", Object::obj_boltspear_001, true, 0, true},
+        {"lance, no baby", Object::obj_lance_001, false, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        s_Roll = c.roll;
+        CInstance* monster = Monster(3000, kGround - 200);
+        CInstance* nearest = nullptr;
+        if (c.babies)
+        {
+            Run_Room->CreateInstance(1300, float(kGround), Object::obj_baby_001);
+            nearest = Run_Room->CreateInstance(800, float(kGround), Object::obj_baby_001);
+        }
+        CInstance* p = Shoot(c.object, 1000, kGround - 200, 1, 0, 0, 5);
+        Set(p, VAR(my_target), monster->m_ID);
+        Step(p, 3);
+        EXPECT_EQ(Real(p, VAR(my_target)), c.turns ? nearest->m_ID : monster->m_ID);
+        for (int32_t object : {c.object, Object::obj_baby_001})
+        {
+            CInstance* s = m_pSelf;
+            CInstance* o = m_pSelf;
+            With(object, s, o, [&] { Call(BUILTIN(instance_destroy), s, o); });
+        }
+        Call(BUILTIN(instance_destroy), monster, monster);
+    }
+}

@@ -199,3 +199,54 @@ TEST_F(Input, TheControlsTableHoldsSevenActions)
         for (int32_t column = 0; column < 2; ++column)
             EXPECT_EQ(GetAt(m_pSelf, VAR(array_controls), At(row + 1, column)).Real(), rows[row][column]) << row;
 }
+
+namespace
+{
+int s_Clears = 0;
+void CountClear(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    ++s_Clears;
+}
+} // namespace
+
+TEST_F(Input, StartingARemapLocksTheMenusButtonsAndLeavesOnlyTheActiveOneUsable)
+{
+    s_Clears = 0;
+    Fake(BUILTIN(io_clear), CountClear);
+    const auto create = [&]
+    {
+        const Value id = Call(BUILTIN(instance_create), m_pSelf, m_pSelf, {0, 0, Object::obj_graphics_scale});
+        return FindInstance(ToIndex(id.Real()));
+    };
+    CInstance* menu = create();
+    std::vector<CInstance*> buttons;
+    for (int32_t i = 1; i <= 4; ++i)
+    {
+        buttons.push_back(create());
+        SetAt(menu, VAR(my_array), i, buttons.back()->m_ID);
+        Set(buttons.back(), VAR(is_deactivated), 0);
+        Set(buttons.back(), VAR(is_locked), 0);
+    }
+    SetAt(menu, VAR(my_array), 0, -4);
+    Set(menu, VAR(active_button), 3);
+    Set(menu, VAR(state_remap), "");
+    CInstance* caller = buttons[2];
+    Set(caller, VAR(my_parent), menu->m_ID);
+    Set(caller, VAR(which_key), 88);
+    Set(caller, VAR(which_button), 32769);
+
+    CInstance* self = caller;
+    CInstance* other = caller;
+    CallScript(Script::scr_input_remap, self, other, {"ACTION2"});
+    EXPECT_EQ(self, caller) << "the caller is itself again afterwards";
+    EXPECT_EQ(s_Clears, 1) << "the press that started the remap is cleared";
+    EXPECT_EQ(GetReal(caller, VAR(which_key)), 0);
+    EXPECT_EQ(GetReal(caller, VAR(which_button)), 0);
+    for (int32_t i = 1; i <= 4; ++i)
+    {
+        EXPECT_EQ(GetReal(buttons[size_t(i - 1)], VAR(is_locked)), 1) << i;
+        EXPECT_EQ(GetReal(buttons[size_t(i - 1)], VAR(is_deactivated)), i == 3 ? 0 : 1) << i;
+    }
+    EXPECT_STREQ(Get(menu, VAR(state_remap)).Text(), "ACTION2");
+    EXPECT_FALSE(Game::Exists(caller, VAR(state_remap))) << "the state is the menu's";
+}

@@ -379,7 +379,10 @@ TEST_F(Ads, TheBannerGoesWhenDismissedOrWhenItsTimeIsUp)
         const char* name;
         double key, pad;
         const char* time;
-    } cases[] = {{"Escape", 27, 0, "300"}, {"pad face 2", 0, 32770, "300"}, {"time up", 0, 0, "5"}};
+        bool down;
+    } cases[] = {{"Escape", 27, 0, "300", false},     {"pad face 2", 0, 32770, "300", false},
+                 {"pad face 4", 0, 32772, "300", false}, {"down input", 0, 0, "300", true},
+                 {"time up", 0, 0, "5", false}};
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.name);
@@ -387,9 +390,14 @@ TEST_F(Ads, TheBannerGoesWhenDismissedOrWhenItsTimeIsUp)
         CInstance* banner = First(Object::obj_online_ads_dropDown);
         ASSERT_NE(banner, nullptr);
         Frame();
+        EXPECT_NE(State(banner), "DESTROY");
+        const bool input = c.key > 0 || c.pad > 0 || c.down;
         if (c.key > 0) PressKey(c.key);
         if (c.pad > 0) g_Fake.buttons[0].insert(c.pad);
-        Frame(c.key > 0 || c.pad > 0 ? 1 : 6);
+        if (c.down) SetGlobal(VAR(INPUT_DOWN_PRESSED), 1);
+        Frame(input ? 1 : 6);
+        SetGlobal(VAR(INPUT_DOWN_PRESSED), 0);
+        g_Fake.buttons[0].clear();
         EXPECT_EQ(State(banner), "DESTROY");
         EXPECT_EQ(Count(Object::obj_online_ads_button), 0);
         ClearLog();

@@ -1,6 +1,7 @@
 // Controlling tweens as the game does: stop, pause, resume and reverse, finish and destroy, singly and in
 // bulk; the accessors; manual stepping; and the tweener's clean-up of destroyed tweens and vanished targets.
 #include "tests/GameTween/TweenWorld.h"
+#include "tests/fixtures/ErrorReport.h"
 
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
@@ -619,4 +620,170 @@ TEST_F(TweenControl, StepAllVisitsEachInstanceOfAnObjectTargetUnlessTheTweenIsTa
     EXPECT_EQ(Cell(id, TweenCell::Time), 0) << "another group";
     Run(Script::TweenStepNextTarget, {Object::obj_graphics_scale});
     EXPECT_EQ(Cell(id, TweenCell::Time), n) << "the same object target, stepped once without iterating";
+}
+
+TEST_F(TweenControl, TimeScalesChangeByGroupTargetAndActiveInstancesWhateverTheState)
+{
+    CInstance* awake = NewInstance();
+    CInstance* asleep = NewInstance();
+    const double a = Created(awake);
+    const double b = Created(asleep);
+    const double c = Run(Script::TweenCreate, {Object::obj_graphics_scale, Script::x__, 0}).Real();
+    Run(Script::TweenPlayOnce, {a});
+    Run(Script::TweenPause, {a});
+    Run(Script::TweenPlayOnce, {b});
+    Run(Script::TweenSetGroup, {b, 7});
+    Deactivate(asleep);
+    const struct
+    {
+        int32_t script;
+        std::vector<Value> arguments;
+        double a, b, c;
+    } steps[] = {
+        {Script::TweenSetTimeScaleAll, {0, 2}, 2, 1, 2},
+        {Script::TweenSetTimeScaleAll, {1, 3}, 3, 3, 3},
+        {Script::TweenSetTimeScaleGroup, {7, 0, 4}, 3, 3, 3},
+        {Script::TweenSetTimeScaleGroup, {7, 1, 4}, 3, 4, 3},
+        {Script::TweenSetTimeScaleTarget, {Object::obj_graphics_scale, 5}, 3, 4, 5},
+        {Script::TweenSetTimeScaleTarget, {Id(awake), 6}, 6, 4, 5},
+    };
+    for (const auto& s : steps)
+    {
+        CInstance* self = m_pSelf;
+        CInstance* other = m_pSelf;
+        if (s.arguments.size() == 2)
+            CallScript(s.script, self, other, {s.arguments[0], s.arguments[1]});
+        else
+            CallScript(s.script, self, other, {s.arguments[0], s.arguments[1], s.arguments[2]});
+        EXPECT_EQ(Run(Script::TweenGetTimeScale, {a}).Real(), s.a) << s.script;
+        EXPECT_EQ(Run(Script::TweenGetTimeScale, {b}).Real(), s.b) << s.script;
+        EXPECT_EQ(Run(Script::TweenGetTimeScale, {c}).Real(), s.c) << s.script;
+    }
+    EXPECT_FALSE(asleep->IsActive());
+    EXPECT_EQ(Run(Script::TweenIsPaused, {a}).Real(), 1);
+}
+
+TEST_F(TweenControl, SettingTimeTargetAndScaleAtTheirEdges)
+{
+    CInstance* target = NewInstance();
+    CInstance* second = NewInstance();
+    // A duration of 0: the time is stored and nothing is applied.
+    const double still = Created(target, 0, 100, 0);
+    Set(target, VAR(x), 7);
+    Run(Script::TweenSetTime, {still, 4});
+    EXPECT_EQ(Cell(still, TweenCell::Time), 4);
+    EXPECT_EQ(X(target), 7);
+
+    // A paused tween moves its property at once and stays paused; beyond the duration the ease runs on.
+    const double paused = Created(target);
+    Run(Script::TweenPlayOnce, {paused});
+    Run(Script::TweenPause, {paused});
+    Run(Script::TweenSetTime, {paused, 12});
+    EXPECT_EQ(X(target), 120);
+    EXPECT_EQ(Run(Script::TweenIsPaused, {paused}).Real(), 1);
+    Run(Script::TweenSetTarget, {paused, Id(second)});
+    EXPECT_EQ(Cell(paused, TweenCell::Target), Id(second));
+    EXPECT_EQ(Cell(paused, TweenCell::State), -11) << "a paused tween keeps its state";
+
+    // A value holder is filled only while the target has an active instance.
+    const Value holder = TweenLib::NewArray({-1});
+    const double held = Run(Script::TweenCreate, {Id(second), holder, 0, Script::EaseLinear, 0, 10, 10}).Real();
+    Run(Script::TweenSetTime, {held, 5});
+    EXPECT_EQ(TweenLib::Real(holder, 0), 5);
+    Deactivate(second);
+    Run(Script::TweenSetTime, {held, 8});
+    EXPECT_EQ(TweenLib::Real(holder, 0), 5);
+    EXPECT_EQ(Cell(held, TweenCell::Time), 8);
+
+    // A tween without a target keeps it.
+    const double orphan = Run(Script::TweenCreate, {-4, Script::x__, 0}).Real();
+    Run(Script::TweenSetTarget, {orphan, Id(target)});
+    EXPECT_EQ(Cell(orphan, TweenCell::Target), -4);
+
+    // A time scale of 0 holds a playing tween where it is.
+    const double frozen = Created(target);
+    Run(Script::TweenPlayOnce, {frozen});
+    Step(2);
+    Run(Script::TweenSetTimeScale, {frozen, 0});
+    Step(3);
+    EXPECT_EQ(Cell(frozen, TweenCell::Time), 2);
+    EXPECT_EQ(Run(Script::TweenGetState, {frozen}).Real(), Id(target));
+}
+
+TEST_F(TweenControl, AccessorsOfATweenThatIsNotRegistered)
+{
+    const double gone = Created(m_Watcher);
+    Run(Script::TweenDestroy, {gone});
+    CaughtErrors errors;
+    const struct
+    {
+        int32_t script;
+        bool reported;
+    } cases[] = {
+        {Script::TweenGetTime, true},       {Script::TweenGetDestination, true}, {Script::TweenGetTimeScale, true},
+        {Script::TweenSetTarget, true},     {Script::TweenSetStart, true},       {Script::TweenSetDestination, true},
+        {Script::TweenSetTimeScale, true},  {Script::TweenSetTime, true},        {Script::TweenSetProperty, false},
+        {Script::TweenSetDelta, false},     {Script::TweenSetDuration, false},   {Script::TweenSetEase, false},
+        {Script::TweenSetPlayMode, false},  {Script::TweenSetGroup, false},
+    };
+    for (const auto& c : cases)
+    {
+        errors.Reset();
+        Run(c.script, {gone, 3});
+        EXPECT_TRUE(Fixture::Reported(c.reported ? "trying to index variable that is not an array" : "")) << c.script;
+        errors.Reset();
+        Run(c.script, {0.5, 3});
+        EXPECT_TRUE(Fixture::Reported("")) << "the null id: " << c.script;
+    }
+}
+
+TEST_F(TweenControl, ADelayedStartAcrossARoomChange)
+{
+    // A tween from 0 to 100 over 10 steps, started by a delay of 3 steps made in the room being left.
+    const struct
+    {
+        const char* name;
+        int32_t room;
+        bool persistentTarget;
+        int32_t stepsBefore;
+        bool survives, delayRegistered;
+        double xWhileAway, xAfterReturn;
+    } cases[] = {
+        {"plain room, waiting", Room::rm_init, false, 0, false, false, 0, 0},
+        {"plain room, running", Room::rm_init, false, 4, false, false, 20, 20},
+        {"plain room, persistent target", Room::rm_init, true, 0, true, true, 30, 80},
+        {"persistent room, waiting", Room::rm_main_engine, false, 0, true, true, 0, 30},
+        {"persistent room, running", Room::rm_main_engine, false, 4, true, false, 20, 70},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Run_SetCurrentRoom(Room_Data(c.room));
+        CInstance* target = NewInstance();
+        Set(target, VAR(persistent), c.persistentTarget ? 1 : 0);
+        const double id = Created(target);
+        const double delay = Run(Script::TweenPlayOnceDelay, {id, 3}).Real();
+        Step(c.stepsBefore);
+        CInstance* tweener = Tweener();
+        CInstance* self = tweener;
+        CInstance* other = tweener;
+        CallScript(Script::TVTS_Tweener_RoomEnd, self, other);
+        EXPECT_EQ(Exists(id), c.survives);
+        EXPECT_EQ(Run(Script::TweenDelayExists, {delay}).Real(), c.delayRegistered ? 1 : 0);
+        Step(5);
+        EXPECT_EQ(X(target), c.xWhileAway);
+        if (c.delayRegistered && !c.persistentTarget)
+        {
+            EXPECT_EQ(Run(Script::TweenDelayGetTime, {delay}).Real(), 3) << "a parked delay does not count";
+        }
+        tweener = Tweener();
+        self = tweener;
+        other = tweener;
+        CallScript(Script::TVTS_Tweener_RoomStart, self, other);
+        Step(5);
+        EXPECT_EQ(X(target), c.xAfterReturn);
+        Set(target, VAR(persistent), 0);
+        Run(Script::TweenDestroyAll, {1});
+        Run(Script::TweenSystemClearRoom, {c.room});
+    }
 }

@@ -210,3 +210,289 @@ TEST_F(TweenEvents, ADelayedFireWaitsStoppedAndInstallsItsPropertyWhenItStarts)
     EXPECT_EQ(Y(m_Target), 10);
     EXPECT_FALSE(Exists(id)) << "destroyed when done once its delay has gone";
 }
+
+TEST_F(TweenEvents, RemovingFindsTheCallbackByItsIdOnceTheTweenHasAListForTheEvent)
+{
+    const double t = Created(m_Target);
+    const double u = Created(m_Watcher);
+    const double finish = Run(Script::TweenOnFinishAdd, {t, Id(m_Watcher), kRecorder, 1}).Real();
+    const double elsewhere = Run(Script::TweenOnFinishAdd, {u, Id(m_Watcher), kRecorder, 2}).Real();
+    Run(Script::TweenOnStopRemove, {t, finish});
+    EXPECT_EQ(Run(Script::TweenCallbackExists, {finish}).Real(), 1) << "no stop list on the tween: the gate is shut";
+    Run(Script::TweenOnStopAdd, {t, Id(m_Watcher), kRecorder, 3});
+    Run(Script::TweenOnFinishRemove, {t, Run(Script::TweenCallbackNull)});
+    Run(Script::TweenOnStopRemove, {t, finish});
+    Run(Script::TweenOnStopRemove, {t, elsewhere});
+    EXPECT_EQ(Run(Script::TweenCallbackExists, {finish}).Real(), 0) << "found by its id, whatever its event";
+    EXPECT_EQ(Run(Script::TweenCallbackExists, {elsewhere}).Real(), 0) << "whatever its tween";
+    const Value dead = TweenLib::ListGet(ListOf(t, TweenEvent::Finish), 1);
+    EXPECT_EQ(TweenLib::Real(dead, CallbackCell::Target), -4);
+    EXPECT_EQ(TweenLib::Real(dead, CallbackCell::Id), 0);
+    Run(Script::TweenFinish, {t, 1});
+    Run(Script::TweenFinish, {u, 1});
+    EXPECT_TRUE(s_Recorded.empty());
+    EXPECT_EQ(TweenLib::ListSize(ListOf(t, TweenEvent::Finish)), 1) << "the dead record is dropped when its event runs";
+}
+
+TEST_F(TweenEvents, UpToThirteenStoredArgumentsArePassedOnAndALongerCallbackNeverRuns)
+{
+    const double t = Created(m_Target);
+    double expectedId = 0;
+    for (int32_t stored : {0, 1, 13, 14})
+    {
+        SCOPED_TRACE(stored);
+        std::vector<Value> packed = {t, Id(m_Watcher), kRecorder};
+        std::vector<double> values;
+        for (int32_t k = 0; k < stored; ++k)
+        {
+            packed.push_back(10 + k);
+            values.push_back(10 + k);
+        }
+        const Value array = TweenLib::NewArrayOfLength(int32_t(packed.size()));
+        for (size_t k = 0; k < packed.size(); ++k)
+            TweenLib::SetCell(array, int32_t(k), packed[k]);
+        const double id = Run(Script::TVTS_TweenOnEventAdd, {array, TweenEvent::Reverse}).Real();
+        EXPECT_EQ(id, ++expectedId);
+        const Value record = TweenLib::FindCallback(id);
+        ASSERT_EQ(TweenLib::Length(record), 3 + stored);
+        EXPECT_EQ(TweenLib::Real(record, CallbackCell::Target), Id(m_Watcher));
+        EXPECT_EQ(TweenLib::Real(record, CallbackCell::Script), kRecorder);
+        s_Recorded.clear();
+        Run(Script::TVTS_ExecuteEvent, {Cell(t, TweenCell::Events), TweenEvent::Reverse});
+        if (stored <= 13)
+        {
+            ASSERT_EQ(s_Recorded.size(), 1u);
+            EXPECT_EQ(s_Recorded[0].arguments, values);
+        }
+        else
+            EXPECT_TRUE(s_Recorded.empty());
+        EXPECT_EQ(Run(Script::TweenCallbackExists, {id}).Real(), 1);
+        Run(Script::TweenOnReverseClear, {t});
+    }
+    // Delay callbacks draw from the same counter.
+    const double delay = Run(Script::TweenPlayOnceDelay, {t, 5}).Real();
+    EXPECT_EQ(Run(Script::TweenDelayOnPauseAdd, {delay, Id(m_Watcher), kRecorder}).Real(), expectedId + 1);
+    EXPECT_EQ(Run(Script::TweenOnPlayAdd, {t, Id(m_Watcher), kRecorder}).Real(), expectedId + 2);
+    EXPECT_EQ(Run(Script::TweenOnPlayAdd, {0, Id(m_Watcher), kRecorder}).Real(), 0) << "the null tween registers nothing";
+    EXPECT_EQ(Global(VAR(TVTS_INDEX_CALLBACK)), expectedId + 2);
+}
+
+TEST_F(TweenEvents, BulkEnablingSelectsByGroupTargetAndActiveInstances)
+{
+    CInstance* asleep = NewInstance();
+    const double awake = Created(m_Target);
+    const double sleeping = Created(asleep);
+    const double object = Run(Script::TweenCreate, {Object::obj_graphics_scale, Script::x__, 0}).Real();
+    Run(Script::TweenSetGroup, {sleeping, 7});
+    Deactivate(asleep);
+    // The flag of an event list that an enable made: -1 while the tween has no events map.
+    const auto flag = [&](double id)
+    {
+        if (Cell(id, TweenCell::Events) == -1) return -1.0;
+        return TweenLib::ListGet(ListOf(id, TweenEvent::Finish), 0).Real();
+    };
+    const struct
+    {
+        int32_t script;
+        std::vector<Value> arguments;
+        double awake, sleeping, object;
+    } steps[] = {
+        {Script::TweenOnFinishEnableAll, {0, 0}, 0, -1, 0},
+        {Script::TweenOnFinishEnableAll, {1, 0.25}, 0.25, 0.25, 0.25},
+        {Script::TweenOnFinishEnableGroup, {7, 0, 1}, 0.25, 0.25, 0.25},
+        {Script::TweenOnFinishEnableGroup, {7, 1, 1}, 0.25, 1, 0.25},
+        {Script::TweenOnFinishEnableTarget, {Object::obj_graphics_scale, 0}, 0.25, 1, 0},
+        {Script::TweenOnFinishEnableTarget, {Id(m_Target), 1}, 1, 1, 0},
+    };
+    for (const auto& s : steps)
+    {
+        CInstance* self = m_pSelf;
+        CInstance* other = m_pSelf;
+        switch (s.arguments.size())
+        {
+        case 2:
+            CallScript(s.script, self, other, {s.arguments[0], s.arguments[1]});
+            break;
+        default:
+            CallScript(s.script, self, other, {s.arguments[0], s.arguments[1], s.arguments[2]});
+            break;
+        }
+        EXPECT_EQ(flag(awake), s.awake) << s.script;
+        EXPECT_EQ(flag(sleeping), s.sleeping) << s.script;
+        EXPECT_EQ(flag(object), s.object) << s.script;
+    }
+    EXPECT_FALSE(asleep->IsActive());
+}
+
+TEST_F(TweenEvents, ADelayThatIsNotRegisteredIsAnErrorAndTouchesNothing)
+{
+    const double t = Created(m_Target);
+    const double delay = Run(Script::TweenPlayOnceDelay, {t, 5}).Real();
+    Run(Script::TweenDelayOnResumeAdd, {delay, Id(m_Watcher), kRecorder});
+    const double missing = delay + 40;
+    const double counter = Global(VAR(TVTS_INDEX_CALLBACK));
+    const double registered = TweenLib::MapSize(Global(VAR(TVTS_MAP_CALLBACK)));
+    CaughtErrors errors;
+    const struct
+    {
+        int32_t script;
+        std::vector<Value> arguments;
+    } calls[] = {
+        {Script::TweenDelayOnResumeAdd, {missing, Id(m_Watcher), kRecorder}},
+        {Script::TweenDelayOnResumeRemove, {missing, counter}},
+        {Script::TweenDelayOnResumeEnable, {missing, 0}},
+        {Script::TweenDelayOnResumeClear, {missing}},
+        {Script::TweenDelayCancel, {t, missing}},
+        {Script::TweenDelayResume, {t, missing}},
+        {Script::TweenDelayPause, {t, missing}},
+        {Script::TweenDelayFinish, {t, missing}},
+        {Script::TweenDelayGetTime, {missing}},
+        {Script::TweenDelaySetTime, {missing, 0}},
+    };
+    for (const auto& c : calls)
+    {
+        errors.Reset();
+        s_Recorded.clear();
+        CInstance* self = m_pSelf;
+        CInstance* other = m_pSelf;
+        const Value answer = c.arguments.size() == 1 ? CallScript(c.script, self, other, {c.arguments[0]})
+                             : c.arguments.size() == 2
+                                 ? CallScript(c.script, self, other, {c.arguments[0], c.arguments[1]})
+                                 : CallScript(c.script, self, other, {c.arguments[0], c.arguments[1], c.arguments[2]});
+        EXPECT_TRUE(Fixture::Reported("trying to index variable that is not an array")) << c.script;
+        EXPECT_EQ(answer.Real(), 0) << c.script;
+        EXPECT_TRUE(s_Recorded.empty()) << c.script;
+        EXPECT_EQ(Global(VAR(TVTS_INDEX_CALLBACK)), counter) << c.script;
+        EXPECT_EQ(TweenLib::MapSize(Global(VAR(TVTS_MAP_CALLBACK))), registered) << c.script;
+    }
+    errors.Reset();
+    EXPECT_EQ(Run(Script::TweenDelayExists, {missing}).Real(), 0);
+    EXPECT_EQ(Run(Script::TweenDelayExists, {Run(Script::TweenDelayNull)}).Real(), 0);
+    Run(Script::TweenDelayFinish, {t, Run(Script::TweenDelayNull)});
+    Run(Script::TweenDelayPropertySetter, {missing, Script::y__});
+    EXPECT_TRUE(Fixture::Reported("")) << "these take any id";
+    EXPECT_EQ(Run(Script::TweenDelayGetTime, {delay}).Real(), 5) << "the registered delay is untouched";
+    Run(Script::TweenDelayPause, {t});
+    Run(Script::TweenDelayResume, {t});
+    EXPECT_EQ(s_Recorded.size(), 1u);
+}
+
+TEST_F(TweenEvents, EachDelayFormTakesItsValuesAndPlayModeByArgumentCount)
+{
+    // The tween's own values: ease linear, from 0 to 100 over 4 steps.
+    const double ease = Script::EaseInQuad;
+    const struct
+    {
+        int32_t script;
+        std::vector<Value> extra; // after the tween id and the delay
+        double ease, start, destination, duration, mode;
+    } forms[] = {
+        {Script::TweenPlayOnceDelay, {}, Script::EaseLinear, 0, 100, 4, 0},
+        {Script::TweenPlayOnceDelay, {2}, Script::EaseLinear, 0, 100, 4, 2},
+        {Script::TweenPlayOnceDelay, {2, 5}, Script::EaseLinear, 0, 100, 4, 0},
+        {Script::TweenPlayOnceDelay, {ease, 5, 6, 7}, ease, 5, 6, 7, 0},
+        {Script::TweenPlayOnceDelay, {ease, 5, 6, 7, 3}, ease, 5, 6, 7, 3},
+        {Script::TweenPlayOnceDelay, {ease, 5, 6, 7, 3, 9}, ease, 5, 6, 7, 0},
+        {Script::TweenPlayBounceDelay, {}, Script::EaseLinear, 0, 100, 4, 1},
+        {Script::TweenPlayPatrolDelay, {ease, 5, 6, 7}, ease, 5, 6, 7, 2},
+        {Script::TweenPlayLoopDelay, {}, Script::EaseLinear, 0, 100, 4, 3},
+        {Script::TweenPlayRepeatDelay, {ease, 5, 6, 7}, ease, 5, 6, 7, 4},
+    };
+    const double t = Created(m_Target);
+    for (const auto& f : forms)
+    {
+        std::vector<Value> a = {t, 9};
+        a.insert(a.end(), f.extra.begin(), f.extra.end());
+        CInstance* self = m_pSelf;
+        CInstance* other = m_pSelf;
+        Value id;
+        switch (a.size())
+        {
+        case 2: id = CallScript(f.script, self, other, {a[0], a[1]}); break;
+        case 3: id = CallScript(f.script, self, other, {a[0], a[1], a[2]}); break;
+        case 4: id = CallScript(f.script, self, other, {a[0], a[1], a[2], a[3]}); break;
+        case 6: id = CallScript(f.script, self, other, {a[0], a[1], a[2], a[3], a[4], a[5]}); break;
+        case 7: id = CallScript(f.script, self, other, {a[0], a[1], a[2], a[3], a[4], a[5], a[6]}); break;
+        default: id = CallScript(f.script, self, other, {a[0], a[1], a[2], a[3], a[4], a[5], a[6], a[7]}); break;
+        }
+        const Value d = TweenLib::FindDelay(id.Real());
+        ASSERT_TRUE(TweenLib::IsArray(d)) << f.script << " with " << a.size();
+        const double expected[] = {9, f.ease, f.start, f.destination, f.duration, f.mode, 1};
+        for (int32_t cell = DelayCell::Time; cell <= DelayCell::State; ++cell)
+            EXPECT_EQ(TweenLib::Real(d, cell), expected[cell - DelayCell::Time])
+                << f.script << " with " << a.size() << ", cell " << cell;
+    }
+    EXPECT_EQ(Run(Script::TweenPlayOnceDelay, {0.5, 9}).Real(), 0) << "the null tween delays nothing";
+    EXPECT_EQ(Cell(t, TweenCell::State), -10) << "the tween waits stopped";
+
+    // The fire forms make a self-destroying tween and delay it in their mode.
+    const std::pair<int32_t, double> fires[] = {{Script::TweenFireDelay, 0},       {Script::TweenFireBounceDelay, 1},
+                                                {Script::TweenFirePatrolDelay, 2}, {Script::TweenFireLoopDelay, 3},
+                                                {Script::TweenFireRepeatDelay, 4}};
+    for (const auto& [script, mode] : fires)
+    {
+        const Value pair = Run(script, {Id(m_Target), Script::x__, 0, ease, 5, 6, 7, 8});
+        ASSERT_EQ(TweenLib::Length(pair), 2) << script;
+        const double id = TweenLib::Real(pair, 0);
+        const Value d = TweenLib::FindDelay(TweenLib::Real(pair, 1));
+        EXPECT_EQ(Cell(id, TweenCell::DestroyWhenDone), 1) << script;
+        EXPECT_EQ(Cell(id, TweenCell::State), -10) << script;
+        EXPECT_EQ(TweenLib::Real(d, DelayCell::Time), 8) << script;
+        EXPECT_EQ(TweenLib::Real(d, DelayCell::PlayMode), mode) << script;
+        EXPECT_EQ(TweenLib::Real(d, DelayCell::Destination), 6) << script;
+    }
+}
+
+TEST_F(TweenEvents, DelaysAreControlledInBulkByGroupTargetAndActiveInstances)
+{
+    CInstance* asleep = NewInstance();
+    const double awake = Created(m_Target);
+    const double sleeping = Created(asleep);
+    const double object = Run(Script::TweenCreate, {Object::obj_graphics_scale, Script::x__, 0}).Real();
+    Run(Script::TweenSetGroup, {sleeping, 7});
+    const double a = Run(Script::TweenPlayOnceDelay, {awake, 50}).Real();
+    const double b = Run(Script::TweenPlayOnceDelay, {sleeping, 50}).Real();
+    const double c = Run(Script::TweenPlayOnceDelay, {object, 50}).Real();
+    Run(Script::TweenDelayOnPauseAdd, {c, Id(m_Watcher), kRecorder});
+    Deactivate(asleep);
+    const auto state = [&](double delay) { return TweenLib::Real(TweenLib::FindDelay(delay), DelayCell::State); };
+    const struct
+    {
+        int32_t script;
+        std::vector<Value> arguments;
+        double a, b, c;
+    } steps[] = {
+        {Script::TweenDelayPauseAll, {0}, 0, 1, 0},
+        {Script::TweenDelayResumeTarget, {Object::obj_graphics_scale}, 0, 1, 1},
+        {Script::TweenDelayPauseGroup, {7, 0}, 0, 1, 1},
+        {Script::TweenDelayPauseGroup, {7, 1}, 0, 0, 1},
+        {Script::TweenDelayResumeAll, {1}, 1, 1, 1},
+        {Script::TweenDelayPauseTarget, {Id(m_Target)}, 0, 1, 1},
+    };
+    for (const auto& s : steps)
+    {
+        CInstance* self = m_pSelf;
+        CInstance* other = m_pSelf;
+        if (s.arguments.size() == 1)
+            CallScript(s.script, self, other, {s.arguments[0]});
+        else
+            CallScript(s.script, self, other, {s.arguments[0], s.arguments[1]});
+        EXPECT_EQ(state(a), s.a) << s.script;
+        EXPECT_EQ(state(b), s.b) << s.script;
+        EXPECT_EQ(state(c), s.c) << s.script;
+    }
+    EXPECT_EQ(s_Recorded.size(), 1u) << "one pause event although the object has two active instances";
+
+    // Finishing restarts the tween at once with the delay's values but not its property; the step would
+    // have installed it.
+    Run(Script::TweenDelayPropertySetter, {a, Script::y__});
+    Run(Script::TweenDelayFinish, {awake});
+    EXPECT_EQ(Cell(awake, TweenCell::Property), Script::x__);
+    EXPECT_EQ(Run(Script::TweenIsPlaying, {awake}).Real(), 1);
+    EXPECT_EQ(Run(Script::TweenDelayExists, {a}).Real(), 0);
+    Run(Script::TweenDelayCancelTarget, {Object::obj_graphics_scale});
+    EXPECT_EQ(Run(Script::TweenDelayExists, {c}).Real(), 0);
+    EXPECT_EQ(Run(Script::TweenDelayExists, {b}).Real(), 1) << "deactivated, still there";
+    Step();
+    EXPECT_EQ(TweenLib::ListSize(GetReal(Tweener(), VAR(delayedTweens))), 1) << "only the sleeping tween waits on";
+}

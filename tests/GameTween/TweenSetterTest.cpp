@@ -173,3 +173,250 @@ TEST_F(TweenSetters, APathTweenIsKeptPerInstanceAndARelativeOneStartsWhereTheIns
     const Value none = Run(Script::TweenPathFire, {-4, 0, 0, 0, 10, Script::EaseLinear});
     EXPECT_EQ(none.Real(), 0) << "no instance, no tween";
 }
+
+TEST_F(TweenSetters, EachSimpleKindTakesItsKeySetterArgumentsAndDelay)
+{
+    // Arguments: starts and destinations, then the duration 7 and the ease; the Delay forms add the delay 3.
+    const double ease = Script::EaseInQuad;
+    const struct
+    {
+        int32_t immediate, delayed;
+        std::vector<double> values; // before the duration and the ease
+        double kind;
+        int32_t setter;
+        std::vector<double> data; // empty for a plain setter
+    } kinds[] = {
+        {Script::TweenSimpleMove, Script::TweenSimpleMoveDelay, {1, 2, 3, 4}, 1, Script::ext_xy__, {1, 3, 2, 4}},
+        {Script::TweenSimpleMoveInt, Script::TweenSimpleMoveIntDelay, {1, 2, 3, 4}, 1, Script::ext_roundxy__, {1, 3, 2, 4}},
+        {Script::TweenSimpleFade, Script::TweenSimpleFadeDelay, {0.5, 0.25}, 2, Script::image_alpha__, {}},
+        {Script::TweenSimpleScale, Script::TweenSimpleScaleDelay, {1, 2, 3, 4}, 3, Script::ext_image_xyscale__, {1, 3, 2, 4}},
+        {Script::TweenSimpleTurn, Script::TweenSimpleTurnDelay, {10, 20}, 4, Script::direction__, {}},
+        {Script::TweenSimpleRotate, Script::TweenSimpleRotateDelay, {30, 40}, 5, Script::image_angle__, {}},
+        {Script::TweenSimpleImageCycle, Script::TweenSimpleImageCycleDelay, {0, 3}, 6, Script::image_index__, {}},
+        {Script::TweenSimpleSpeedRamp, Script::TweenSimpleSpeedRampDelay, {5, 6}, 7, Script::speed__, {}},
+        {Script::TweenSimpleHVSpeedRamp, Script::TweenSimpleHVSpeedRampDelay, {1, 2, 3, 4}, 8, Script::ext_hvspeed__, {1, 3, 2, 4}},
+        {Script::TweenSimpleColour, Script::TweenSimpleColourDelay, {0x0000FF, 0xFF0000}, 9, Script::ext_image_blend__, {0x0000FF, 0xFF0000}},
+    };
+    for (const auto& k : kinds)
+    {
+        SCOPED_TRACE(k.immediate);
+        CInstance* instance = NewInstance();
+        const auto call = [&](int32_t script, bool delayed)
+        {
+            std::vector<Value> arguments(k.values.begin(), k.values.end());
+            arguments.push_back(7);
+            arguments.push_back(ease);
+            if (delayed) arguments.push_back(3);
+            CInstance* self = instance;
+            CInstance* other = instance;
+            switch (arguments.size())
+            {
+            case 4:
+                return CallScript(script, self, other, {arguments[0], arguments[1], arguments[2], arguments[3]});
+            case 5:
+                return CallScript(script, self, other,
+                                  {arguments[0], arguments[1], arguments[2], arguments[3], arguments[4]});
+            case 6:
+                return CallScript(script, self, other,
+                                  {arguments[0], arguments[1], arguments[2], arguments[3], arguments[4], arguments[5]});
+            default:
+                return CallScript(script, self, other,
+                                  {arguments[0], arguments[1], arguments[2], arguments[3], arguments[4], arguments[5],
+                                   arguments[6]});
+            }
+        };
+        const bool extended = !k.data.empty();
+        const double start = extended ? 0 : k.values[0];
+        const double destination = extended ? 1 : k.values[1];
+        const auto sameProperty = [&](const Value& property)
+        {
+            if (!extended) return property.Real() == k.setter;
+            if (TweenLib::Length(property) != 2 || TweenLib::Real(property, 0) != k.setter) return false;
+            const Value data = TweenLib::Cell(property, 1);
+            if (TweenLib::Length(data) != int32_t(k.data.size())) return false;
+            for (size_t i = 0; i < k.data.size(); ++i)
+                if (TweenLib::Real(data, int32_t(i)) != k.data[i]) return false;
+            return true;
+        };
+
+        const double id = call(k.immediate, false).Real();
+        EXPECT_EQ(Cell(id, TweenCell::SimpleKey), Id(instance) + k.kind * 195225786);
+        EXPECT_EQ(Cell(id, TweenCell::DestroyWhenDone), 1);
+        EXPECT_EQ(Cell(id, TweenCell::Target), Id(instance));
+        EXPECT_EQ(Cell(id, TweenCell::Ease), ease);
+        EXPECT_EQ(Cell(id, TweenCell::Duration), 7);
+        EXPECT_EQ(Cell(id, TweenCell::Start), start);
+        EXPECT_EQ(Cell(id, TweenCell::Change), destination - start);
+        EXPECT_TRUE(sameProperty(TweenLib::Cell(Record(id), TweenCell::Property)));
+
+        const Value pair = call(k.delayed, true);
+        ASSERT_EQ(TweenLib::Length(pair), 2);
+        EXPECT_EQ(TweenLib::Real(pair, 0), id) << "the Delay form shares the kind's tween";
+        const Value d = TweenLib::FindDelay(TweenLib::Real(pair, 1));
+        ASSERT_TRUE(TweenLib::IsArray(d));
+        EXPECT_EQ(TweenLib::Real(d, DelayCell::Time), 3);
+        EXPECT_EQ(TweenLib::Real(d, DelayCell::Ease), ease);
+        EXPECT_EQ(TweenLib::Real(d, DelayCell::Start), start);
+        EXPECT_EQ(TweenLib::Real(d, DelayCell::Destination), destination);
+        EXPECT_EQ(TweenLib::Real(d, DelayCell::Duration), 7);
+        if (extended)
+            EXPECT_TRUE(sameProperty(TweenLib::Cell(d, DelayCell::Property)));
+        else
+            EXPECT_EQ(TweenLib::Cell(d, DelayCell::Property).Raw()->Kind(), VALUE_UNDEFINED);
+    }
+}
+
+TEST_F(TweenSetters, PathFormsStoreTheirModeAndRepeatFlagAndTakeTheFirstInstanceOnly)
+{
+    const double ease = Script::EaseLinear;
+    const struct
+    {
+        int32_t script;
+        bool delayed;
+        int mode; // -1: the base form without a mode
+        double playMode, repeat;
+    } forms[] = {
+        {Script::TweenPathFire, false, -1, 0, 0},          {Script::TweenPathFire, false, 4, 4, 1},
+        {Script::TweenPathFireBounce, false, -1, 1, 0},    {Script::TweenPathFirePatrol, false, -1, 2, 0},
+        {Script::TweenPathFireLoop, false, -1, 3, 0},      {Script::TweenPathFireRepeat, false, -1, 4, 1},
+        {Script::TweenPathFireDelay, true, -1, 0, 0},      {Script::TweenPathFireDelay, true, 4, 4, 1},
+        {Script::TweenPathFireBounceDelay, true, -1, 1, 0}, {Script::TweenPathFirePatrolDelay, true, -1, 2, 0},
+        {Script::TweenPathFireLoopDelay, true, -1, 3, 0},  {Script::TweenPathFireRepeatDelay, true, -1, 4, 1},
+    };
+    // An object target: the first instance that the iteration visits gets the tween, and no other.
+    const double before = Global(VAR(TVTS_INDEX_TWEEN));
+    const double first = As(Script::TweenPathFire, {Object::obj_graphics_scale, 0, 1, 0, 10, ease}).Real();
+    EXPECT_EQ(Global(VAR(TVTS_INDEX_TWEEN)), before + 1);
+    const double target = Cell(first, TweenCell::Target);
+    EXPECT_NE(FindInstance(ToIndex(target)), nullptr);
+    EXPECT_EQ(Cell(first, TweenCell::SimpleKey), target + 1952257860);
+    for (const auto& f : forms)
+    {
+        SCOPED_TRACE(f.script);
+        std::vector<Value> arguments = {Id(m_Target), 0, 1, 1, 10, ease};
+        if (f.delayed) arguments.push_back(2);
+        if (f.mode >= 0) arguments.push_back(f.mode);
+        CInstance* self = m_Target;
+        CInstance* other = m_Target;
+        const Value answer =
+            arguments.size() == 6
+                ? CallScript(f.script, self, other,
+                             {arguments[0], arguments[1], arguments[2], arguments[3], arguments[4], arguments[5]})
+            : arguments.size() == 7
+                ? CallScript(f.script, self, other,
+                             {arguments[0], arguments[1], arguments[2], arguments[3], arguments[4], arguments[5],
+                              arguments[6]})
+                : CallScript(f.script, self, other,
+                             {arguments[0], arguments[1], arguments[2], arguments[3], arguments[4], arguments[5],
+                              arguments[6], arguments[7]});
+        const double id = f.delayed ? TweenLib::Real(answer, 0) : answer.Real();
+        EXPECT_EQ(Cell(id, TweenCell::SimpleKey), Id(m_Target) + 1952257860);
+        EXPECT_EQ(Cell(id, TweenCell::Delta), 1) << "argument 3";
+        const Value property = f.delayed ? TweenLib::Cell(TweenLib::FindDelay(TweenLib::Real(answer, 1)), DelayCell::Property)
+                                         : TweenLib::Cell(Record(id), TweenCell::Property);
+        ASSERT_EQ(TweenLib::Length(property), 2);
+        EXPECT_EQ(TweenLib::Real(property, 0), Script::ext_path__);
+        EXPECT_EQ(TweenLib::Real(TweenLib::Cell(property, 1), 6), f.repeat);
+        if (f.delayed)
+        {
+            const Value d = TweenLib::FindDelay(TweenLib::Real(answer, 1));
+            EXPECT_EQ(TweenLib::Real(d, DelayCell::PlayMode), f.playMode);
+            EXPECT_EQ(TweenLib::Real(d, DelayCell::Time), 2);
+            EXPECT_EQ(TweenLib::Real(d, DelayCell::Duration), 10);
+        }
+        else
+        {
+            EXPECT_EQ(Cell(id, TweenCell::PlayMode), f.playMode);
+            EXPECT_EQ(Cell(id, TweenCell::Duration), 10);
+        }
+    }
+}
+
+TEST_F(TweenSetters, APathPlacesItsTargetAlongItAndBeyondItsEnds)
+{
+    // An open path from (0, 0) to (100, 0) and a closed square of side 100.
+    const Value open = Builtin("path_add");
+    Builtin("path_set_kind", {open, 0});
+    Builtin("path_set_closed", {open, 0});
+    Builtin("path_add_point", {open, 0, 0, 100});
+    Builtin("path_add_point", {open, 100, 0, 100});
+    const Value square = Builtin("path_add");
+    Builtin("path_set_kind", {square, 0});
+    Builtin("path_set_closed", {square, 1});
+    for (const auto& [px, py] : {std::pair{0, 0}, {100, 0}, {100, 100}, {0, 100}})
+        Builtin("path_add_point", {square, px, py, 100});
+    const struct
+    {
+        const Value* path;
+        double repeat, amount, x, y;
+    } cases[] = {
+        {&open, 0, 0, 5, 7},      {&open, 0, 0.5, 55, 7},     {&open, 0, 1, 105, 7},   {&open, 0, 1.5, 155, 7},
+        {&open, 0, -0.25, -20, 7}, {&square, 0, 1.25, 105, 7}, {&square, 0, -0.25, 5, 107},
+        {&square, 0, -1.5, 5, 7}, {&open, 1, 2.25, 230, 7},   {&open, 1, -0.25, -20, 7}, {&open, 1, 1, 105, 7},
+        {&open, 1, 0.999, 104.9, 7},
+    };
+    for (const auto& c : cases)
+    {
+        const Value data = TweenLib::NewArray({*c.path, 1, 0, 0, 5, 7, c.repeat});
+        As(Script::ext_path__, {c.amount, data});
+        EXPECT_NEAR(X(m_Target), c.x, 1e-3) << c.amount << (c.repeat > 0 ? " repeating" : "");
+        EXPECT_NEAR(Y(m_Target), c.y, 1e-3) << c.amount << (c.repeat > 0 ? " repeating" : "");
+    }
+    // An absolute path tween first puts its target on the path's start; a relative one leaves it standing.
+    Set(m_Target, VAR(x), 40);
+    Set(m_Target, VAR(y), 70);
+    As(Script::TweenPathFire, {Id(m_Target), square, 0, 0, 10, Script::EaseLinear});
+    EXPECT_EQ(X(m_Target), 40);
+    EXPECT_EQ(Y(m_Target), 70);
+    As(Script::TweenPathFire, {Id(m_Target), square, 1, 0, 10, Script::EaseLinear});
+    EXPECT_EQ(X(m_Target), 0);
+    EXPECT_EQ(Y(m_Target), 0);
+    Builtin("path_delete", {open});
+    Builtin("path_delete", {square});
+}
+
+TEST_F(TweenSetters, BackgroundSettersAddressTheBackgroundOfTheirFirstDataElement)
+{
+    const struct
+    {
+        int32_t setter;
+        std::vector<double> data;
+        const VariableSlotRecord* first;
+        const VariableSlotRecord* second; // null: one variable
+        int32_t background;
+        double a, expectFirst, expectSecond;
+    } cases[] = {
+        {Script::ext_background_xy__, {2.9, 0, 10, 20, 40}, &VAR(background_x), &VAR(background_y), 2, 0.5, 5, 30},
+        {Script::ext_background_xy__, {9, 0, 10, 20, 40}, &VAR(background_x), &VAR(background_y), 0, 1, 10, 40},
+        {Script::ext_background_hspeed__, {3, 0, 4, 0, 8}, &VAR(background_hspeed), &VAR(background_vspeed), 3, 0.25, 1, 2},
+        {Script::ext_background_vspeed__, {3, 0, 4, 0, 8}, &VAR(background_hspeed), &VAR(background_vspeed), 3, 0.5, 2, 4},
+        {Script::ext_background_hvspeed__, {4, 1, 2, 3, 4}, &VAR(background_hspeed), &VAR(background_vspeed), 4, 2, 3, 5},
+        {Script::ext_background_scale__, {5, 1, 3}, &VAR(background_xscale), &VAR(background_yscale), 5, 0.5, 2, 2},
+        {Script::ext_background_xyscale__, {6, 1, 3, 2, 6}, &VAR(background_xscale), &VAR(background_yscale), 6, 0.5, 2, 4},
+        {Script::ext_background_xscale__, {7, 1, 3}, &VAR(background_xscale), nullptr, 7, 1.5, 4, 0},
+        {Script::ext_background_yscale__, {1, 1, 3}, &VAR(background_yscale), nullptr, 1, -0.5, 0, 0},
+        {Script::ext_background_alpha__, {-1, 0, 1}, &VAR(background_alpha), nullptr, 0, 0.25, 0.25, 0},
+    };
+    for (const auto& c : cases)
+    {
+        const Value data = TweenLib::NewArrayOfLength(int32_t(c.data.size()));
+        for (size_t i = 0; i < c.data.size(); ++i)
+            TweenLib::SetCell(data, int32_t(i), c.data[i]);
+        As(c.setter, {c.a, data});
+        EXPECT_NEAR(GetAt(m_Target, *c.first, c.background).Real(), c.expectFirst, 1e-6) << c.setter << " " << c.data[0];
+        if (c.second != nullptr)
+        {
+            EXPECT_NEAR(GetAt(m_Target, *c.second, c.background).Real(), c.expectSecond, 1e-6)
+                << c.setter << " " << c.data[0];
+        }
+    }
+    As(Script::ext_background_colour__, {0, TweenLib::NewArray({0x0000FF, 0x00FF00})});
+    EXPECT_EQ(GetReal(m_Target, VAR(background_colour)), 0x0000FF);
+    As(Script::ext_background_blend__, {1, TweenLib::NewArray({2, 0x0000FF, 0x00FF00})});
+    EXPECT_EQ(GetAt(m_Target, VAR(background_blend), 2).Real(), 0x00FF00);
+    As(Script::ext_image_blend__, {0, TweenLib::NewArray({0x123456, 0x654321})});
+    EXPECT_EQ(GetReal(m_Target, VAR(image_blend)), 0x123456);
+    As(Script::ext_hvspeed__, {0.5, TweenLib::NewArray({0, 4, 2, 6})});
+    EXPECT_NEAR(GetReal(m_Target, VAR(hspeed)), 2, 1e-6);
+    EXPECT_NEAR(GetReal(m_Target, VAR(vspeed)), 4, 1e-6);
+}

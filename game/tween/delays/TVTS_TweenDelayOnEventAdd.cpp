@@ -12,6 +12,7 @@ GAME_SCRIPT(TVTS_TweenDelayOnEventAdd)
     const Value packed = arg(0);
     const double id = TL::Real(packed, 0);
     if (!Greater(id, 0.5)) return result;
-    const Value d = TL::FindDelay(id);
+    const Value d = TL::NeedDelay(id);
+    if (!TL::IsArray(d)) return result;
     return Return(result, TL::AddCallback(self, other, d, DC::Events, packed, arg(1).Real()));
 }

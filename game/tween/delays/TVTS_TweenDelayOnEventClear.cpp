@@ -11,6 +11,8 @@ GAME_SCRIPT(TVTS_TweenDelayOnEventClear)
     const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const double id = arg(0).Real();
     if (!Greater(id, 0.5)) return result;
-    TL::ClearCallbacks(TL::Real(TL::FindDelay(id), DC::Events), arg(1).Real());
+    const Value d = TL::NeedDelay(id);
+    if (!TL::IsArray(d)) return result;
+    TL::ClearCallbacks(TL::Real(d, DC::Events), arg(1).Real());
     return result;
 }

@@ -11,7 +11,8 @@ GAME_SCRIPT(TweenDelayGetTime)
     const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const double id = arg(0).Real();
     if (!Greater(id, 0.5)) return result;
-    const Value d = TL::FindDelay(id);
+    const Value d = TL::NeedDelay(id);
+    if (!TL::IsArray(d)) return result;
     if (Equal(TL::Real(TL::Cell(d, DC::Tween), TC::Target), TL::kNoone)) return result;
     return Return(result, TL::Cell(d, DC::Time));
 }

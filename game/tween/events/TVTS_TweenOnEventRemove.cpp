@@ -11,6 +11,8 @@ GAME_SCRIPT(TVTS_TweenOnEventRemove)
     const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const double id = arg(0).Real();
     if (!Greater(id, 0.5)) return result;
-    TL::RemoveCallback(TL::Real(TL::Need(id), TC::Events), arg(2).Real(), arg(1).Real());
+    const Value t = TL::Need(id);
+    if (!TL::IsArray(t)) return result;
+    TL::RemoveCallback(TL::Real(t, TC::Events), arg(2).Real(), arg(1).Real());
     return result;
 }
