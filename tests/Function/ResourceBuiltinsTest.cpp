@@ -214,3 +214,21 @@ TEST_F(ResourceBuiltins, AScriptThatFailsWhileErrorsAreHeldIsReportedOnceByItsCa
     TestLink_ClearScripts();
     TestLink_Uninstall();
 }
+
+TEST_F(ResourceBuiltins, ScriptExecutePassesAtMostFifteenArguments)
+{
+    TestLink_Install();
+    ASSERT_TRUE(TestLink_LoadAndPrepareScripts());
+    const double counter = Script_Find("test_arguments");
+    ASSERT_GE(counter, 0.0);
+    for (const int32_t given : {0, 3, 15, 16, 20})
+    {
+        std::vector<RValue> arguments{R(counter)};
+        for (int32_t i = 0; i < given; ++i)
+            arguments.push_back(R(100 + i));
+        const double seen = Call("script_execute", arguments).Real();
+        EXPECT_EQ(seen, given < 15 ? given : 15) << given << " arguments after the script";
+    }
+    TestLink_ClearScripts();
+    TestLink_Uninstall();
+}
