@@ -200,6 +200,57 @@ TEST_F(Actions, CreatedInstancesGetTheirMotionBeforeTheirCreateEvent)
     EXPECT_NE(LastError().find("Creating instance for non-existing object: 44"), std::string::npos);
 }
 
+TEST_F(Actions, SpriteActionsChangeNothingMoreAfterAMissingSprite)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<double> args; // the sprite first
+        float xscale, index, speed;         // after the call, from 1, 0 and 1
+        bool reported;
+    };
+    const double missing = m_Box + 50;
+    const Case cases[] = {
+        {"action_set_sprite", {double(m_Box), 2.5}, 2.5f, 0, 1, false},
+        {"action_set_sprite", {double(m_Box), 0}, 1, 0, 1, false},
+        {"action_set_sprite", {missing, 2.5}, 1, 0, 1, true},
+        {"action_sprite_set", {double(m_Box), 3, 0.25}, 1, 3, 0.25f, false},
+        {"action_sprite_set", {double(m_Box), -1, 0.25}, 1, 0, 0.25f, false},
+        {"action_sprite_set", {missing, 3, 0.25}, 1, 0, 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        self->SetImageXScale(1);
+        self->m_ImageIndex = 0;
+        self->m_ImageSpeed = 1;
+        ForgetErrors();
+        Call(c.name, self, c.args);
+        const std::string label = std::string(c.name) + (c.reported ? " of a missing sprite" : "");
+        EXPECT_FLOAT_EQ(self->m_ImageXScale, c.xscale) << label;
+        EXPECT_FLOAT_EQ(self->m_ImageIndex, c.index) << label;
+        EXPECT_FLOAT_EQ(self->m_ImageSpeed, c.speed) << label;
+        EXPECT_EQ(self->m_SpriteIndex, m_Box) << label;
+        EXPECT_EQ(LastError().find("Setting instance to non-existing sprite: " + std::to_string(int(missing))) !=
+                      std::string::npos,
+                  c.reported)
+            << label;
+    }
+
+    const struct
+    {
+        double mirror;
+        float xscale, yscale;
+    } mirrors[] = {{0, 2, 3}, {1, -2, 3}, {2, 2, -3}, {3, -2, -3}, {4, 2, 3}};
+    for (const auto& m : mirrors)
+    {
+        Call("action_sprite_transform", self, {2, 3, 45, m.mirror});
+        EXPECT_FLOAT_EQ(self->m_ImageXScale, m.xscale) << "mirror " << m.mirror;
+        EXPECT_FLOAT_EQ(self->m_ImageYScale, m.yscale) << "mirror " << m.mirror;
+        EXPECT_FLOAT_EQ(self->m_ImageAngle, 45.0f);
+    }
+}
+
 TEST_F(Actions, NoMoreLivesAndHealthFireOnceWhenCrossingZero)
 {
     Spawn(OBJ_EVENTS, 0, 0);
