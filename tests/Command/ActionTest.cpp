@@ -251,6 +251,35 @@ TEST_F(Actions, SpriteActionsChangeNothingMoreAfterAMissingSprite)
     }
 }
 
+TEST_F(Actions, ReplaceActionsCheckTheResourceThenTheFile)
+{
+    const double missing = m_Box + 50;
+    const int32_t frames = Sprite_Data(m_Box)->m_NumFrames;
+    struct Case
+    {
+        const char* name;
+        double index;
+        const char* file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"action_replace_sprite", missing, "missing.png", "Trying to replace non-existing resource."},
+        {"action_replace_sprite", double(m_Box), "missing.png", "File does not exist."},
+        {"action_replace_sprite", double(m_Box), "http://127.0.0.1/a.png", "File does not exist."},
+        {"action_replace_sound", 0, "missing.wav", "Trying to replace non-existing resource."},
+        {"action_replace_background", 77, "missing.png", "Trying to replace non-existing resource."},
+    };
+    for (const Case& c : cases)
+    {
+        ForgetErrors();
+        std::vector<RValue> args{Fixture::Real(c.index), Fixture::String(c.file)};
+        if (std::string(c.name) == "action_replace_sprite") args.push_back(Fixture::Real(2));
+        CallValues(c.name, nullptr, args);
+        EXPECT_NE(LastError().find(c.message), std::string::npos) << c.name << " " << c.file << ": " << LastError();
+    }
+    EXPECT_EQ(Sprite_Data(m_Box)->m_NumFrames, frames) << "the sprite is kept";
+}
+
 TEST_F(Actions, NoMoreLivesAndHealthFireOnceWhenCrossingZero)
 {
     Spawn(OBJ_EVENTS, 0, 0);
