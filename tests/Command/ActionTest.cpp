@@ -280,6 +280,68 @@ TEST_F(Actions, ReplaceActionsCheckTheResourceThenTheFile)
     EXPECT_EQ(Sprite_Data(m_Box)->m_NumFrames, frames) << "the sprite is kept";
 }
 
+TEST_F(Actions, AlignmentPathPositionAndTimeLineSettings)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 32, 48);
+    struct Aligned
+    {
+        float x;
+        double hsnap, vsnap, expected;
+    } aligned[] = {
+        {32, 16, 16, 1}, {32, 0, 0, 1},      {32, 10, 0, 0},        {32, 0, 10, 0},
+        {32, -10, 0, 1}, {32.0005f, 16, 0, 1}, {32.002f, 16, 0, 0}, {31.99f, 16, 16, 0},
+    };
+    for (const Aligned& a : aligned)
+    {
+        self->SetPosition(a.x, 48);
+        EXPECT_EQ(Real("action_if_aligned", self, {a.hsnap, a.vsnap}), a.expected)
+            << "x " << a.x << " snaps " << a.hsnap << ", " << a.vsnap;
+    }
+
+    struct Position
+    {
+        bool relative;
+        float before;
+        double value;
+        float expected;
+    } positions[] = {{false, 0, 0.25, 0.25f}, {false, 0, 1.5, 1}, {false, 0.5f, -0.2, 0},
+                     {true, 0.5f, 0.25, 0.75f}, {true, 0.5f, 0.75, 1}, {true, 0.5f, -0.75, 0}};
+    for (const Position& p : positions)
+    {
+        self->m_PathPosition = p.before;
+        g_ArgumentRelative = p.relative;
+        Call("action_path_position", self, {p.value});
+        EXPECT_FLOAT_EQ(self->m_PathPosition, p.expected) << p.before << (p.relative ? " + " : " to ") << p.value;
+    }
+    g_ArgumentRelative = false;
+
+    struct TimeLine
+    {
+        double start, loop;
+        uint8_t running, looping;
+    } timeLines[] = {{0, 1, 1, 1}, {1, 0, 0, 0}, {2, 2, 0, 0}, {0.7, 0.7, 1, 0}};
+    for (const TimeLine& t : timeLines)
+    {
+        Call("action_timeline_set", self, {3, 12.5, t.start, t.loop});
+        EXPECT_EQ(self->m_TimelineIndex, 3);
+        EXPECT_FLOAT_EQ(self->m_TimelinePosition, 12.5f);
+        EXPECT_EQ(self->m_TimelineRunning, t.running) << "start " << t.start;
+        EXPECT_EQ(self->m_TimelineLoop, t.looping) << "loop " << t.loop;
+    }
+    Call("action_timeline_pause", self, {});
+    EXPECT_EQ(self->m_TimelineRunning, 0);
+    EXPECT_FLOAT_EQ(self->m_TimelinePosition, 12.5f) << "a pause keeps the position";
+    g_ArgumentRelative = true;
+    Call("action_set_timeline_position", self, {2});
+    EXPECT_FLOAT_EQ(self->m_TimelinePosition, 14.5f);
+    g_ArgumentRelative = false;
+    Call("action_timeline_start", self, {});
+    EXPECT_EQ(self->m_TimelineRunning, 1);
+    Call("action_timeline_stop", self, {});
+    EXPECT_EQ(self->m_TimelineRunning, 0);
+    EXPECT_FLOAT_EQ(self->m_TimelinePosition, 0.0f);
+}
+
 TEST_F(Actions, NoMoreLivesAndHealthFireOnceWhenCrossingZero)
 {
     Spawn(OBJ_EVENTS, 0, 0);

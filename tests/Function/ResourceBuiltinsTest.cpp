@@ -229,6 +229,18 @@ TEST_F(ResourceBuiltins, ScriptExecutePassesAtMostFifteenArguments)
         const double seen = Call("script_execute", arguments).Real();
         EXPECT_EQ(seen, given < 15 ? given : 15) << given << " arguments after the script";
     }
+    static const bool actions = [] {
+        Function_Action_Init();
+        return true;
+    }();
+    (void)actions;
+    for (const int32_t given : {0, 2, 5})
+    {
+        std::vector<RValue> arguments{R(counter)};
+        for (int32_t i = 0; i < given; ++i)
+            arguments.push_back(R(i));
+        EXPECT_EQ(Call("action_execute_script", arguments).Real(), 5.0) << "the action always passes five";
+    }
     TestLink_ClearScripts();
     TestLink_Uninstall();
 }
