@@ -347,12 +347,19 @@ ACTION(F_ActionKillPosition)
     Command_PositionDestroy(p.x, p.y);
 }
 
+// A missing sprite is reported and ends the action before the scale, frame or speed change.
+bool SetSpriteOf(CInstance* self, int32_t sprite)
+{
+    Command_SetInstanceSprite(self, sprite);
+    return self != nullptr && Sprite_Exists(sprite);
+}
+
 ACTION(F_ActionSetSprite)
 {
     UNUSED_ACTION_ARGS;
-    Command_SetInstanceSprite(self, ZVGetInt32(args, 0));
+    if (!SetSpriteOf(self, ZVGetInt32(args, 0))) return;
     const float scale = ZVGetFloat(args, 1);
-    if (self == nullptr || !(scale > 0.0f)) return;
+    if (!(scale > 0.0f)) return;
     self->SetImageXScale(scale);
     self->SetImageYScale(scale);
 }
@@ -360,8 +367,7 @@ ACTION(F_ActionSetSprite)
 ACTION(F_ActionSpriteSet)
 {
     UNUSED_ACTION_ARGS;
-    Command_SetInstanceSprite(self, ZVGetInt32(args, 0));
-    if (self == nullptr) return;
+    if (!SetSpriteOf(self, ZVGetInt32(args, 0))) return;
     const int32_t subimage = ZVGetInt32(args, 1);
     if (subimage >= 0) self->m_ImageIndex = float(subimage);
     self->m_ImageSpeed = ZVGetFloat(args, 2);

@@ -29,7 +29,7 @@ namespace
 using GraphicsArgs::Args;
 
 // Built-ins that grew longer argument lists in older versions keep them: the extra arguments set the flags
-// that the registered form fixes.
+// that the registered form fixes, each read as its registered neighbours are (a test above 0 for sprites).
 constexpr int32_t kOldSpriteReplace = 9, kOldSpriteFromScreen = 10, kOldSpriteFromSurface = 11;
 
 CSprite* SpriteArgument(const Args& a, int32_t i)
@@ -113,8 +113,8 @@ GRAPHICS_BUILTIN(F_SpriteReplace)
     }
     bool replaced;
     if (argumentCount >= kOldSpriteReplace)
-        replaced = Sprite_Replace(index, a.String(1), a.Int(2), a.Bool(3), a.Bool(4), a.Bool(5), a.Bool(6), a.Int(7),
-                                  a.Int(8));
+        replaced = Sprite_Replace(index, a.String(1), a.Int(2), a.Int(3) > 0, a.Int(4) > 0, a.Int(5) > 0, a.Int(6) > 0,
+                                  a.Int(7), a.Int(8));
     else
         replaced = Sprite_Replace(index, a.String(1), a.Int(2), true, a.Int(3) > 0, a.Int(4) > 0, true, a.Int(5),
                                   a.Int(6));
@@ -140,7 +140,7 @@ GRAPHICS_BUILTIN(F_SpriteCreateFromScreen)
     Args a{argumentCount, arguments};
     TBitmap* grabbed = Graphics_GrabScreen(a.Int(0), a.Int(1), a.Int(2), a.Int(3));
     if (argumentCount >= kOldSpriteFromScreen)
-        CreateSpriteFrom(result, grabbed, a.Bool(4), a.Bool(5), a.Bool(6), a.Bool(7), a.Int(8), a.Int(9));
+        CreateSpriteFrom(result, grabbed, a.Int(4) > 0, a.Int(5) > 0, a.Int(6) > 0, a.Int(7) > 0, a.Int(8), a.Int(9));
     else
         CreateSpriteFrom(result, grabbed, true, a.Int(4) > 0, a.Int(5) > 0, true, a.Int(6), a.Int(7));
 }
@@ -150,7 +150,8 @@ GRAPHICS_BUILTIN(F_SpriteCreateFromSurface)
     Args a{argumentCount, arguments};
     TBitmap* grabbed = Surface_ToBitmap(a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4));
     if (argumentCount >= kOldSpriteFromSurface)
-        CreateSpriteFrom(result, grabbed, a.Bool(5), a.Bool(6), a.Bool(7), a.Bool(8), a.Int(9), a.Int(10));
+        CreateSpriteFrom(result, grabbed, a.Int(5) > 0, a.Int(6) > 0, a.Int(7) > 0, a.Int(8) > 0, a.Int(9),
+                         a.Int(10));
     else
         CreateSpriteFrom(result, grabbed, true, a.Int(5) > 0, a.Int(6) > 0, false, a.Int(7), a.Int(8));
 }
@@ -632,7 +633,7 @@ GRAPHICS_BUILTIN(F_BackgroundCreateFromScreen)
     Args a{argumentCount, arguments};
     TBitmap* grabbed = Graphics_GrabScreen(a.Int(0), a.Int(1), a.Int(2), a.Int(3));
     if (argumentCount >= kOldBackgroundFromScreen)
-        CreateBackgroundFrom(result, grabbed, a.Bool(4), a.Bool(5), a.Bool(6));
+        CreateBackgroundFrom(result, grabbed, a.Int(4) > 0, a.Int(5) > 0, a.Int(6) > 0);
     else
         CreateBackgroundFrom(result, grabbed, a.Int(4) > 0, a.Int(5) > 0, false);
 }

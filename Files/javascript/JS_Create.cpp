@@ -10,6 +10,7 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VariableList.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Graphics_API/Shader.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
@@ -56,6 +57,12 @@ void AddEntries(ZVObjectBase* resource, int32_t count, bool (*exists)(int32_t), 
         const char* text = name(i);
         if (text != nullptr) resource->AddRealProperty(text, double(i), JS_ATTR_ENUMERABLE);
     }
+}
+
+const char* ShaderName(int32_t index)
+{
+    const CShader* shader = Shader_Data(index);
+    return shader != nullptr ? shader->name : nullptr;
 }
 } // namespace
 
@@ -316,6 +323,7 @@ void JS_BuildResourceObject()
     AddEntries(resource, TimeLine_Count(), TimeLine_Exists, TimeLine_GetName);
     AddEntries(resource, Script_Count(), Script_Exists, Script_GetName);
     AddEntries(resource, Room_Count(), Room_Exists, Room_GetName);
+    AddEntries(resource, Shader_Count(), Shader_Exists, ShaderName);
     GlobalInstance->AddObjectProperty("resource", resource, JS_ATTR_ENUMERABLE);
 }
 

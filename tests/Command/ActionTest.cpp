@@ -200,6 +200,148 @@ TEST_F(Actions, CreatedInstancesGetTheirMotionBeforeTheirCreateEvent)
     EXPECT_NE(LastError().find("Creating instance for non-existing object: 44"), std::string::npos);
 }
 
+TEST_F(Actions, SpriteActionsChangeNothingMoreAfterAMissingSprite)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+    struct Case
+    {
+        const char* name;
+        std::initializer_list<double> args; // the sprite first
+        float xscale, index, speed;         // after the call, from 1, 0 and 1
+        bool reported;
+    };
+    const double missing = m_Box + 50;
+    const Case cases[] = {
+        {"action_set_sprite", {double(m_Box), 2.5}, 2.5f, 0, 1, false},
+        {"action_set_sprite", {double(m_Box), 0}, 1, 0, 1, false},
+        {"action_set_sprite", {missing, 2.5}, 1, 0, 1, true},
+        {"action_sprite_set", {double(m_Box), 3, 0.25}, 1, 3, 0.25f, false},
+        {"action_sprite_set", {double(m_Box), -1, 0.25}, 1, 0, 0.25f, false},
+        {"action_sprite_set", {missing, 3, 0.25}, 1, 0, 1, true},
+    };
+    for (const Case& c : cases)
+    {
+        self->SetImageXScale(1);
+        self->m_ImageIndex = 0;
+        self->m_ImageSpeed = 1;
+        ForgetErrors();
+        Call(c.name, self, c.args);
+        const std::string label = std::string(c.name) + (c.reported ? " of a missing sprite" : "");
+        EXPECT_FLOAT_EQ(self->m_ImageXScale, c.xscale) << label;
+        EXPECT_FLOAT_EQ(self->m_ImageIndex, c.index) << label;
+        EXPECT_FLOAT_EQ(self->m_ImageSpeed, c.speed) << label;
+        EXPECT_EQ(self->m_SpriteIndex, m_Box) << label;
+        EXPECT_EQ(LastError().find("Setting instance to non-existing sprite: " + std::to_string(int(missing))) !=
+                      std::string::npos,
+                  c.reported)
+            << label;
+    }
+
+    const struct
+    {
+        double mirror;
+        float xscale, yscale;
+    } mirrors[] = {{0, 2, 3}, {1, -2, 3}, {2, 2, -3}, {3, -2, -3}, {4, 2, 3}};
+    for (const auto& m : mirrors)
+    {
+        Call("action_sprite_transform", self, {2, 3, 45, m.mirror});
+        EXPECT_FLOAT_EQ(self->m_ImageXScale, m.xscale) << "mirror " << m.mirror;
+        EXPECT_FLOAT_EQ(self->m_ImageYScale, m.yscale) << "mirror " << m.mirror;
+        EXPECT_FLOAT_EQ(self->m_ImageAngle, 45.0f);
+    }
+}
+
+TEST_F(Actions, ReplaceActionsCheckTheResourceThenTheFile)
+{
+    const double missing = m_Box + 50;
+    const int32_t frames = Sprite_Data(m_Box)->m_NumFrames;
+    struct Case
+    {
+        const char* name;
+        double index;
+        const char* file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"action_replace_sprite", missing, "missing.png", "Trying to replace non-existing resource."},
+        {"action_replace_sprite", double(m_Box), "missing.png", "File does not exist."},
+        {"action_replace_sprite", double(m_Box), "http://127.0.0.1/a.png", "File does not exist."},
+        {"action_replace_sound", 0, "missing.wav", "Trying to replace non-existing resource."},
+        {"action_replace_background", 77, "missing.png", "Trying to replace non-existing resource."},
+    };
+    for (const Case& c : cases)
+    {
+        ForgetErrors();
+        std::vector<RValue> args{Fixture::Real(c.index), Fixture::String(c.file)};
+        if (std::string(c.name) == "action_replace_sprite") args.push_back(Fixture::Real(2));
+        CallValues(c.name, nullptr, args);
+        EXPECT_NE(LastError().find(c.message), std::string::npos) << c.name << " " << c.file << ": " << LastError();
+    }
+    EXPECT_EQ(Sprite_Data(m_Box)->m_NumFrames, frames) << "the sprite is kept";
+}
+
+TEST_F(Actions, AlignmentPathPositionAndTimeLineSettings)
+{
+    CInstance* self = Spawn(OBJ_PLAIN, 32, 48);
+    struct Aligned
+    {
+        float x;
+        double hsnap, vsnap, expected;
+    } aligned[] = {
+        {32, 16, 16, 1}, {32, 0, 0, 1},      {32, 10, 0, 0},        {32, 0, 10, 0},
+        {32, -10, 0, 1}, {32.0005f, 16, 0, 1}, {32.002f, 16, 0, 0}, {31.99f, 16, 16, 0},
+    };
+    for (const Aligned& a : aligned)
+    {
+        self->SetPosition(a.x, 48);
+        EXPECT_EQ(Real("action_if_aligned", self, {a.hsnap, a.vsnap}), a.expected)
+            << "x " << a.x << " snaps " << a.hsnap << ", " << a.vsnap;
+    }
+
+    struct Position
+    {
+        bool relative;
+        float before;
+        double value;
+        float expected;
+    } positions[] = {{false, 0, 0.25, 0.25f}, {false, 0, 1.5, 1}, {false, 0.5f, -0.2, 0},
+                     {true, 0.5f, 0.25, 0.75f}, {true, 0.5f, 0.75, 1}, {true, 0.5f, -0.75, 0}};
+    for (const Position& p : positions)
+    {
+        self->m_PathPosition = p.before;
+        g_ArgumentRelative = p.relative;
+        Call("action_path_position", self, {p.value});
+        EXPECT_FLOAT_EQ(self->m_PathPosition, p.expected) << p.before << (p.relative ? " + " : " to ") << p.value;
+    }
+    g_ArgumentRelative = false;
+
+    struct TimeLine
+    {
+        double start, loop;
+        uint8_t running, looping;
+    } timeLines[] = {{0, 1, 1, 1}, {1, 0, 0, 0}, {2, 2, 0, 0}, {0.7, 0.7, 1, 0}};
+    for (const TimeLine& t : timeLines)
+    {
+        Call("action_timeline_set", self, {3, 12.5, t.start, t.loop});
+        EXPECT_EQ(self->m_TimelineIndex, 3);
+        EXPECT_FLOAT_EQ(self->m_TimelinePosition, 12.5f);
+        EXPECT_EQ(self->m_TimelineRunning, t.running) << "start " << t.start;
+        EXPECT_EQ(self->m_TimelineLoop, t.looping) << "loop " << t.loop;
+    }
+    Call("action_timeline_pause", self, {});
+    EXPECT_EQ(self->m_TimelineRunning, 0);
+    EXPECT_FLOAT_EQ(self->m_TimelinePosition, 12.5f) << "a pause keeps the position";
+    g_ArgumentRelative = true;
+    Call("action_set_timeline_position", self, {2});
+    EXPECT_FLOAT_EQ(self->m_TimelinePosition, 14.5f);
+    g_ArgumentRelative = false;
+    Call("action_timeline_start", self, {});
+    EXPECT_EQ(self->m_TimelineRunning, 1);
+    Call("action_timeline_stop", self, {});
+    EXPECT_EQ(self->m_TimelineRunning, 0);
+    EXPECT_FLOAT_EQ(self->m_TimelinePosition, 0.0f);
+}
+
 TEST_F(Actions, NoMoreLivesAndHealthFireOnceWhenCrossingZero)
 {
     Spawn(OBJ_EVENTS, 0, 0);

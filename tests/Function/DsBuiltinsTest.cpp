@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 using BuiltinCall::Call;
 using BuiltinCall::R;
@@ -315,8 +316,19 @@ TEST(DsResultHelpers, AddersKeepTheFirstValueAndMarksOwnChildren)
     ErrorCapture errors;
     DsMap_AddList(map, "items", 9999);
     EXPECT_TRUE(errors.Reported("Invalid list index for value"));
-    errors.Reset();
-    DsList_AddInt64(-1, 1);
-    EXPECT_TRUE(errors.Reported("Data structure with index does not exist."));
+    EXPECT_EQ(Call("ds_map_size", {R(map)}).Real(), 0.0) << "and adds nothing";
+    const std::pair<const char*, void (*)(int32_t)> badIds[] = {
+        {"DsList_AddInt64", [](int32_t map) { DsList_AddInt64(-1, map); }},
+        {"DsMap_Clear", [](int32_t) { DsMap_Clear(9999); }},
+        {"DsList_Clear", [](int32_t) { DsList_Clear(-1); }},
+        {"DsList_AddMap", [](int32_t map) { DsList_AddMap(9999, map); }},
+    };
+    for (const auto& [name, call] : badIds)
+    {
+        errors.Reset();
+        call(map);
+        EXPECT_TRUE(errors.Reported("Data structure with index does not exist.")) << name;
+    }
+    EXPECT_EQ(Call("ds_exists", {R(map), R(1)}).Real(), 1.0) << "a map not added to a list stays its caller's";
     Call("ds_map_destroy", {R(map)});
 }

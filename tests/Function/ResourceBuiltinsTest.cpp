@@ -214,3 +214,33 @@ TEST_F(ResourceBuiltins, AScriptThatFailsWhileErrorsAreHeldIsReportedOnceByItsCa
     TestLink_ClearScripts();
     TestLink_Uninstall();
 }
+
+TEST_F(ResourceBuiltins, ScriptExecutePassesAtMostFifteenArguments)
+{
+    TestLink_Install();
+    ASSERT_TRUE(TestLink_LoadAndPrepareScripts());
+    const double counter = Script_Find("test_arguments");
+    ASSERT_GE(counter, 0.0);
+    for (const int32_t given : {0, 3, 15, 16, 20})
+    {
+        std::vector<RValue> arguments{R(counter)};
+        for (int32_t i = 0; i < given; ++i)
+            arguments.push_back(R(100 + i));
+        const double seen = Call("script_execute", arguments).Real();
+        EXPECT_EQ(seen, given < 15 ? given : 15) << given << " arguments after the script";
+    }
+    static const bool actions = [] {
+        Function_Action_Init();
+        return true;
+    }();
+    (void)actions;
+    for (const int32_t given : {0, 2, 5})
+    {
+        std::vector<RValue> arguments{R(counter)};
+        for (int32_t i = 0; i < given; ++i)
+            arguments.push_back(R(i));
+        EXPECT_EQ(Call("action_execute_script", arguments).Real(), 5.0) << "the action always passes five";
+    }
+    TestLink_ClearScripts();
+    TestLink_Uninstall();
+}

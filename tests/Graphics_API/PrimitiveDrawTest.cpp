@@ -4,6 +4,9 @@
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/Code/Code_Function.h"
+#include "Files/Function/FunctionServices.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <string>
@@ -161,6 +164,50 @@ TEST_F(PrimitiveDrawTest, HealthbarAtZeroDrawsOnlyBackAndBorder)
     p = ReadBack();
     EXPECT_EQ(At(p, 15, 15), 0xFF00FF00u); // half way: the middle colour
     EXPECT_EQ(At(p, 35, 15), kBlack);
+}
+
+// The health-bar action picks its back and bar colours by number from its two tables.
+TEST_F(PrimitiveDrawTest, HealthbarActionTakesItsColoursByNumber)
+{
+    static const bool registered = [] {
+        Function_Action_Init();
+        return true;
+    }();
+    (void)registered;
+    int32_t id = -1;
+    ASSERT_TRUE(Code_Function_Find("action_draw_health", &id));
+    struct Case
+    {
+        double health, back, bar;
+        uint32_t inside; // the pixel at (15, 15), on a white screen
+    };
+    const Case cases[] = {
+        {0, 0, 0, 0xFFFFFFFFu},  {0, 1, 0, kBlack},         {0, 0.7, 0, kBlack},       {0, 5, 0, 0xFF800000u},
+        {0, 14, 0, 0xFF0000FFu}, {0, 16, 0, 0xFF00FFFFu},   {0, 17, 0, kBlack},        {100, 0, 0, 0xFF00FF00u},
+        {50, 0, 0, 0xFFFFFF00u}, {100, 0, 1, 0xFFFFFFFFu},  {50, 0, 1, 0xFF808080u},   {100, 0, 4, 0xFFC0C0C0u},
+        {50, 0, 2, kBlack},      {100, 0, 6, 0xFF800000u},  {100, 0, 13, 0xFF00FF00u}, {100, 0, 17, 0xFF00FFFFu},
+        {100, 1, 18, kBlack},
+    };
+    const double saved = g_Health;
+    for (const Case& c : cases)
+    {
+        ClearTo(0xFFFFFFFFu);
+        g_Health = c.health;
+        RValue values[6] = {ZVReal(10), ZVReal(10), ZVReal(40), ZVReal(20), ZVReal(c.back), ZVReal(c.bar)};
+        RValue* pointers[6];
+        for (int32_t i = 0; i < 6; ++i)
+            pointers[i] = &values[i];
+        RValue result;
+        RValue_SetUndefined(&result);
+        ZVCallBuiltin(nullptr, nullptr, &result, 6, id, pointers);
+        const std::vector<uint32_t> p = ReadBack();
+        EXPECT_EQ(At(p, 10, 15), c.inside) << "health " << c.health << " back " << c.back << " bar " << c.bar;
+        if (c.back > 0.5 || c.health > 0)
+        {
+            EXPECT_EQ(At(p, 9, 15), kBlack) << "the border";
+        }
+    }
+    g_Health = saved;
 }
 
 TEST_F(PrimitiveDrawTest, WideLinesAndArrowsIgnoreZeroLength)

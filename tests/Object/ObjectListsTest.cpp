@@ -170,6 +170,20 @@ TEST_F(ObjectBuiltins, EventClearTakesTheEventAwayFromEveryHeirAndTheLists)
     EXPECT_FALSE(PerformInstanceEvent(child, child, EVENT_STEP, 0));
     EXPECT_TRUE(PerformInstanceEvent(child, child, EVENT_ALARM, 3));
     EXPECT_EQ(Tags(), "B");
+
+    // A negative number or a type past the last is the fatal event-argument error and clears nothing.
+    for (const std::initializer_list<double> args : {std::initializer_list<double>{0, EVENT_ALARM, -1},
+                                                     std::initializer_list<double>{0, 12, 3}})
+    {
+        ForgetErrors();
+        RoomRequest = ROOM_REQUEST_NONE;
+        Call("object_event_clear", args);
+        EXPECT_NE(LastError().find("Invalid event argument"), std::string::npos) << LastError();
+        EXPECT_EQ(RoomRequest, ROOM_REQUEST_ABORT) << "the error is fatal";
+        EXPECT_EQ(List(EVENT_ALARM, 3), V({0, 1}));
+    }
+    ForgetErrors();
+    RoomRequest = ROOM_REQUEST_NONE;
 }
 
 TEST_F(ObjectBuiltins, SettingAParentRefilesTheInstancesOfTheObjectAndItsDescendants)

@@ -4,6 +4,7 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/PNG_Reader.h"
+#include "Files/Graphics_API/Surface.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Runtime/Paths.h"
 #include "tests/Code/VariableErrorCapture.h"
@@ -281,4 +282,57 @@ TEST_F(SpriteBuiltins, PrefetchMultiSkipsWrongEntriesAndStopsAtAVectorSprite)
     const std::string more = testing::internal::GetCapturedStdout();
     EXPECT_NE(more.find("sprite_prefetch: Sprite id 77 not found"), std::string::npos);
     EXPECT_NE(more.find("sprite_prefetch_multi: parameter should be array of sprite indices"), std::string::npos);
+}
+
+// The older, longer argument lists set the flags the registered forms fix, each read as a test above 0 like
+// their registered neighbours, so 0.7 counts as false.
+TEST_F(SpriteBuiltins, GrabbedAndReplacedSpritesTakeTheirFlagsFromEitherArgumentForm)
+{
+    const int32_t surface = Surface_Create(8, 8, -1);
+    ASSERT_GE(surface, 0);
+    struct Case
+    {
+        std::vector<double> args; // after the surface
+        double transparent, smooth, precise, preload;
+    };
+    const Case cases[] = {
+        {{0, 0, 4, 4, 0, 1, 1, 2}, 0, 1, 1, 0},
+        {{0, 0, 4, 4, 0.7, 0.7, 1, 2}, 0, 0, 1, 0},
+        {{0, 0, 4, 4, 0.7, 0, 0, 1, 1, 2}, 0, 0, 0, 1},
+        {{0, 0, 4, 4, 1, 0.7, 1, 0.7, 1, 2}, 0, 1, 1, 0},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<RValue> args{R(surface)};
+        for (double v : c.args)
+            args.push_back(R(v));
+        const double s = Call("sprite_create_from_surface", args).Real();
+        const std::string form = std::to_string(args.size()) + " arguments, flag " + std::to_string(c.args[4]);
+        EXPECT_EQ(Call("sprite_get_width", {R(s)}).Real(), 4.0) << form;
+        EXPECT_EQ(Call("sprite_get_xoffset", {R(s)}).Real(), 1.0) << form;
+        EXPECT_EQ(Call("sprite_get_transparent", {R(s)}).Real(), c.transparent) << form;
+        EXPECT_EQ(Call("sprite_get_smooth", {R(s)}).Real(), c.smooth) << form;
+        EXPECT_EQ(Call("sprite_get_precise", {R(s)}).Real(), c.precise) << form;
+        EXPECT_EQ(Call("sprite_get_preload", {R(s)}).Real(), c.preload) << form;
+    }
+
+    Str strip("strip.png");
+    const double loaded = Call("sprite_add", {strip, R(1), R(0), R(0), R(0), R(0)}).Real();
+    EXPECT_EQ(Call("sprite_get_precise", {R(loaded)}).Real(), 0.0) << "sprite_add loads imprecise";
+    EXPECT_EQ(Call("sprite_replace", {R(loaded), strip, R(3), R(0), R(0), R(0), R(0)}).Real(), 1.0);
+    EXPECT_EQ(Call("sprite_get_precise", {R(loaded)}).Real(), 1.0) << "sprite_replace loads precise";
+    EXPECT_EQ(Call("sprite_get_number", {R(loaded)}).Real(), 3.0);
+    EXPECT_EQ(Call("sprite_replace", {R(loaded), strip, R(2), R(0.7), R(0), R(0), R(1), R(0), R(0)}).Real(), 1.0);
+    EXPECT_EQ(Call("sprite_get_precise", {R(loaded)}).Real(), 0.0) << "the older form's precise flag, 0.7";
+    EXPECT_EQ(Call("sprite_get_number", {R(loaded)}).Real(), 2.0);
+    EXPECT_EQ(Call("sprite_replace", {R(999), strip, R(1), R(0), R(0), R(0), R(0)}).Real(), -1.0);
+    Surface_Free(surface, true);
+
+    // A background grabbed from the screen reads its flags as its registered form does.
+    const double grabbed =
+        Call("background_create_from_screen", {R(0), R(0), R(4), R(4), R(0.7), R(1), R(0.7)}).Real();
+    EXPECT_EQ(Call("background_get_width", {R(grabbed)}).Real(), 4.0);
+    EXPECT_EQ(Call("background_get_transparent", {R(grabbed)}).Real(), 0.0);
+    EXPECT_EQ(Call("background_get_smooth", {R(grabbed)}).Real(), 1.0);
+    EXPECT_EQ(Call("background_get_preload", {R(grabbed)}).Real(), 0.0);
 }

@@ -37,6 +37,54 @@ TEST_F(DateJsonErrorBuiltins, ToISOString)
     EXPECT_EQ(Thrown(), "RangeError: NoMessage");
 }
 
+// The time value a constructed Date holds, by its arguments: one number unchanged, one text parsed, more taken
+// as UTC parts with a two-digit year in the 1900s.
+TEST_F(DateJsonErrorBuiltins, ConstructedDatesHoldTheirTimeValue)
+{
+    const auto real = [](double d) {
+        RValue v;
+        RValue_SetUndefined(&v);
+        JS_SetReal(&v, d);
+        return v;
+    };
+    struct Case
+    {
+        const char* label;
+        std::vector<RValue> arguments;
+        double time;
+    };
+    const Case cases[] = {
+        {"(99, 0)", {real(99), real(0)}, 915148800000.0},
+        {"(100, 0)", {real(100), real(0)}, -59011459200000.0},
+        {"(NaN, 0)", {real(NAN), real(0)}, -2208988800000.0},
+        {"(2000, 1, 29, 12)", {real(2000), real(1), real(29), real(12)}, 951825600000.0},
+        {"(2013, 5, 1, 12, 30, 15, 250)",
+         {real(2013), real(5), real(1), real(12), real(30), real(15), real(250)},
+         1370089815250.0},
+        {"(1e20)", {real(1e20)}, 1e20},
+        {"(NaN)", {real(NAN)}, 0},
+        {"(text)", {Str("2013-06-01T12:30:00:000+01:00")}, 1370093400000.0},
+        {"(300000, 0)", {real(300000), real(0)}, NAN},
+    };
+    for (const Case& c : cases)
+    {
+        ZVObjectBase* date = Make(JS_Date_Construct, c.arguments);
+        ASSERT_NE(date, nullptr) << c.label;
+        EXPECT_EQ(Get(date, "[[Class]]"), "string Date") << c.label;
+        const RValue* value = JS_OwnMapEntry(date, "[[PrimitiveValue]]");
+        ASSERT_NE(value, nullptr) << c.label;
+        if (std::isnan(c.time))
+        {
+            EXPECT_TRUE(std::isnan(value->val)) << c.label << ": beyond the clip range";
+            continue;
+        }
+        EXPECT_EQ(value->val, c.time) << c.label;
+    }
+    const RValue* now = JS_OwnMapEntry(Make(JS_Date_Construct), "[[PrimitiveValue]]");
+    ASSERT_NE(now, nullptr);
+    EXPECT_EQ(std::fmod(now->val, 1000.0), 0.0) << "whole seconds";
+}
+
 TEST_F(DateJsonErrorBuiltins, JsonParse)
 {
     const RValue object = Parse(" {\"a\": 1, \"b\": [true, \"x\"], \"c\": {\"d\": null}} \n");

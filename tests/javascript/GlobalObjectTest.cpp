@@ -3,6 +3,9 @@
 #include "tests/javascript/RuntimeWorld.h"
 
 #include "Files/Code/Code_Function.h"
+#include "Files/Graphics_API/Shader.h"
+#include "Files/Object/Object_Main.h"
+#include "Files/Room/Room_Main.h"
 
 #include <cmath>
 #include <vector>
@@ -273,4 +276,32 @@ TEST_F(GlobalObject, AnUnhandledErrorIsReportedAsItsToStringComposesIt)
         JS_Release(&message);
     }
 }
+// Every named asset is a property of "resource", kind by kind; a name two kinds share keeps the later kind's
+// index, and shaders come last.
+TEST_F(GlobalObject, TheResourceObjectNamesEveryAssetWithTheLaterKindWinning)
+{
+    Object_ClearAll();
+    Object_Init();
+    const int32_t first = Object_Add(), second = Object_Add();
+    const std::string firstName = Object_GetName(first), secondName = Object_GetName(second);
+    const int32_t room = Room_Add();
+    const std::string roomName = Room_GetName(room);
+    const char* const texts[8] = {};
+    const uint8_t* const blobs[6] = {};
+    const int32_t sizes[4] = {};
+    Shader_Add("sh_glow", 0, texts, blobs, sizes, 0, nullptr);
+    Shader_Add(secondName.c_str(), 0, texts, blobs, sizes, 0, nullptr);
+    JS_BuildResourceObject();
+    ZVObjectBase* resource = Property(GlobalInstance, "resource");
+    ASSERT_NE(resource, nullptr);
+    EXPECT_EQ(Get(resource, firstName.c_str()), "real " + std::to_string(first));
+    EXPECT_EQ(Get(resource, roomName.c_str()), "real " + std::to_string(room));
+    EXPECT_EQ(Get(resource, "sh_glow"), "real 0");
+    EXPECT_EQ(Get(resource, secondName.c_str()), "real 1") << "the shader named like an object wins";
+    EXPECT_EQ(Get(resource, "no_such_asset"), "unset");
+    Shader_FreeAll();
+    Room_Shutdown();
+    Object_ClearAll();
+}
+
 } // namespace

@@ -1,0 +1,194 @@
+// The room built-ins through the built-in table on rooms made at run time: the slot setters and their
+// ranges, placed instances and tiles with their ids and blends, and the misuses that answer -1 or report.
+#include "Files/Background/Background_Main.h"
+#include "Files/Function/FunctionServices.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Instance.h"
+#include "tests/Code/VariableErrorCapture.h"
+#include "tests/Function/BuiltinCall.h"
+
+#include <vector>
+
+using BuiltinCall::Call;
+using BuiltinCall::R;
+using BuiltinCall::Str;
+
+namespace
+{
+class RoomBuiltins : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        static const bool registered = [] {
+            Function_Resource_Init();
+            return true;
+        }();
+        (void)registered;
+        room = Call("room_add", {}).Real();
+        background = Background_AddEmpty();
+    }
+    void TearDown() override
+    {
+        Room_Shutdown();
+        Background_FreeAll();
+    }
+
+    double room = -1;
+    int32_t background = -1;
+};
+} // namespace
+
+TEST_F(RoomBuiltins, BackgroundAndViewSlotsOutsideZeroToSevenAreLeftAlone)
+{
+    CRoom* r = Room_Data(int32_t(room));
+    ASSERT_NE(r, nullptr);
+    for (const double slot : {-1.0, 8.0, 3.0})
+    {
+        std::vector<RValue> args{R(room), R(slot), R(1), R(1), R(42), R(10.5), R(-4), R(1), R(0), R(2), R(3), R(0.25)};
+        Call("room_set_background", args);
+    }
+    for (int32_t slot = 0; slot < ROOM_BACKGROUND_COUNT; ++slot)
+    {
+        const RoomBackground& b = *r->m_pBackgrounds[slot];
+        if (slot != 3)
+        {
+            EXPECT_EQ(b.index, r->m_pBackgrounds[0]->index) << slot;
+            continue;
+        }
+        EXPECT_EQ(b.visible, 1);
+        EXPECT_EQ(b.foreground, 1);
+        EXPECT_EQ(b.index, 42) << "stored without a check";
+        EXPECT_FLOAT_EQ(b.x, 10.5f);
+        EXPECT_FLOAT_EQ(b.y, -4.0f);
+        EXPECT_EQ(b.tileH, 1);
+        EXPECT_EQ(b.tileV, 0);
+        EXPECT_FLOAT_EQ(b.speedH, 2.0f);
+        EXPECT_FLOAT_EQ(b.speedV, 3.0f);
+        EXPECT_FLOAT_EQ(b.alpha, 0.25f);
+        EXPECT_FLOAT_EQ(b.scaleX, 1.0f);
+        EXPECT_FLOAT_EQ(b.scaleY, 1.0f);
+    }
+
+    r->m_pViews[2]->angle = 30.0f;
+    for (const double slot : {-1.0, 8.0, 2.0})
+    {
+        std::vector<RValue> args{R(room), R(slot), R(1), R(64), R(32), R(320), R(240), R(1),  R(2),
+                                 R(640),  R(480), R(16), R(8), R(4),  R(-1),  R(7)};
+        Call("room_set_view", args);
+    }
+    const RoomView& v = *r->m_pViews[2];
+    EXPECT_EQ(v.enabled, 1);
+    EXPECT_FLOAT_EQ(v.viewX, 64.0f);
+    EXPECT_FLOAT_EQ(v.viewH, 240.0f);
+    EXPECT_EQ(v.portX, 1);
+    EXPECT_EQ(v.portH, 480);
+    EXPECT_EQ(v.borderH, 16);
+    EXPECT_EQ(v.borderV, 8);
+    EXPECT_EQ(v.speedH, 4);
+    EXPECT_EQ(v.speedV, -1);
+    EXPECT_EQ(v.follow, 7);
+    EXPECT_FLOAT_EQ(v.angle, 30.0f) << "the angle is left as it was";
+    EXPECT_EQ(r->m_pViews[7]->follow, r->m_pViews[0]->follow) << "slot 8 is outside the eight";
+}
+
+TEST_F(RoomBuiltins, PlacedInstancesAndTilesTakeTheNextIdsAndTheirBlends)
+{
+    CRoom* r = Room_Data(int32_t(room));
+    const double first = Call("room_instance_add", {R(room), R(12.9), R(-3.7), R(5)}).Real();
+    const double second = Call("room_instance_add", {R(room), R(0), R(0), R(5)}).Real();
+    EXPECT_EQ(second, first + 1);
+    EXPECT_EQ(Instance_NewId(), second + 1) << "play goes on from the placed ids";
+    ASSERT_EQ(r->m_InstanceDefinitions.count, 2);
+    const RoomInstanceRecord placed = r->InstanceDefinition(0);
+    EXPECT_EQ(placed.x, 12);
+    EXPECT_EQ(placed.y, -3);
+    EXPECT_EQ(placed.colour, 0xFFFFFFFFu);
+    EXPECT_EQ(Call("room_instance_add", {R(room + 7), R(0), R(0), R(5)}).Real(), -1.0);
+
+    struct Case
+    {
+        double alpha; // below -10: the plain form
+        uint32_t colour;
+    };
+    const Case cases[] = {{-100, 0xFFFFFFFFu}, {2, 0xFFFFFFFFu}, {0.5, 0x7FFFFFFFu}, {-1, 0x00FFFFFFu}, {1, 0xFFFFFFFFu}};
+    double previous = -1;
+    for (const Case& c : cases)
+    {
+        std::vector<RValue> args{R(room), R(background), R(1), R(2), R(16), R(8), R(40), R(50), R(7)};
+        const bool plain = c.alpha < -10;
+        if (!plain) args.insert(args.end(), {R(2), R(0.5), R(c.alpha)});
+        const double id = Call(plain ? "room_tile_add" : "room_tile_add_ext", args).Real();
+        if (previous >= 0)
+        {
+            EXPECT_EQ(id, previous + 1) << c.alpha;
+        }
+        previous = id;
+        const RoomTileRecord tile = r->TileDefinition(r->m_TileDefinitions.count - 1);
+        EXPECT_EQ(tile.id, id);
+        EXPECT_EQ(tile.colour, c.colour) << c.alpha;
+        EXPECT_EQ(tile.left, 1);
+        EXPECT_EQ(tile.height, 8);
+        EXPECT_EQ(tile.x, 40);
+        EXPECT_EQ(tile.depth, 7);
+        EXPECT_FLOAT_EQ(tile.scaleX, plain ? 1.0f : 2.0f);
+        EXPECT_FLOAT_EQ(tile.scaleY, plain ? 1.0f : 0.5f);
+    }
+    Call("room_tile_clear", {R(room)});
+    EXPECT_EQ(r->m_TileDefinitions.count, 0);
+}
+
+TEST_F(RoomBuiltins, MisusesAnswerMinusOneOrReport)
+{
+    Background_Delete(background);
+    struct Case
+    {
+        const char* name;
+        std::vector<double> args;
+        double result;       // -2: none expected
+        const char* message; // null: nothing reported
+    };
+    const std::vector<Case> cases = {
+        {"room_tile_add", {room, double(background), 0, 0, 8, 8, 0, 0, 0}, -1, "Background does not exist."},
+        {"room_tile_add_ext", {room, 99, 0, 0, 8, 8, 0, 0, 0, 1, 1, 1}, -1, "Background does not exist."},
+        {"room_tile_add", {room + 9, double(background), 0, 0, 8, 8, 0, 0, 0}, -1, nullptr},
+        {"room_duplicate", {room + 9}, -1, nullptr},
+        {"room_assign", {room, room + 9}, -2, "Error assigning a room."},
+        {"room_assign", {room + 9, room}, -2, "Error assigning a room."},
+        {"room_set_width", {room + 9, 50}, -2, nullptr},
+    };
+    for (const Case& c : cases)
+    {
+        std::vector<RValue> args;
+        for (double a : c.args)
+            args.push_back(R(a));
+        ErrorCapture errors;
+        const BuiltinCall::Result r = Call(c.name, args);
+        if (c.result != -2)
+        {
+            EXPECT_EQ(r.Real(), c.result) << c.name;
+        }
+        if (c.message != nullptr)
+        {
+            EXPECT_TRUE(errors.Reported(c.message)) << c.name;
+        }
+        else
+        {
+            EXPECT_FALSE(errors.Raised()) << c.name;
+        }
+    }
+    EXPECT_EQ(Room_Data(int32_t(room))->m_TileDefinitions.count, 0);
+
+    const double copy = Call("room_duplicate", {R(room)}).Real();
+    EXPECT_EQ(copy, room + 1);
+    EXPECT_EQ(Call("room_get_name", {R(copy)}).Text(), "__newroom" + std::to_string(int(copy)));
+    EXPECT_EQ(Call("room_get_name", {R(room + 9)}).Text(), "<undefined>");
+
+    Call("room_set_width", {R(room), R(333.9)});
+    Str caption("Village");
+    Call("room_set_caption", {R(room), caption});
+    EXPECT_EQ(Room_Data(int32_t(room))->m_Width, 333);
+    EXPECT_STREQ(Room_Data(int32_t(room))->m_pCaption, "Village");
+    Call("room_set_caption", {R(room), Fixture::Undefined()});
+    EXPECT_EQ(Room_Data(int32_t(room))->m_pCaption, nullptr) << "an undefined caption stores none";
+}
