@@ -262,3 +262,74 @@ TEST_F(TestRoom, TheFrameRateIsDrawnAtTheRightEdge)
     EXPECT_EQ(Calls("draw_text")[0].Text(2), Text(m_Main, VAR(realFPS)));
     EXPECT_EQ(Calls("draw_set_halign")[0].Real(0), 2);
 }
+
+namespace
+{
+double g_Shuffle = 0;
+void ShuffleDraw(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = g_Shuffle;
+}
+} // namespace
+
+// Each draw of the shuffle gives its size class, its scale and a tiny ruler of 32 times the scale.
+TEST_F(TestRoom, TheAssetShuffleTable)
+{
+    Fake(BUILTIN(irandom), ShuffleDraw);
+    const struct
+    {
+        double draw, type, scale, tiny;
+    } rows[] = {{0, 100, 4, 128}, {1, 50, 2, 64}, {2, 25, 1, 32}, {3, 15, 0.5, 16}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.draw);
+        g_Shuffle = row.draw;
+        Step({kSpace});
+        EXPECT_EQ(Global(VAR(ASSET_TYPE)), row.type);
+        EXPECT_EQ(Global(VAR(ASSET_SCALE)), row.scale);
+        EXPECT_EQ(Global(VAR(RULER_TINY)), row.tiny);
+    }
+}
+
+// The reset state passes through the game over and the title back to the menu, one state a step; F6 asks
+// the runner for a restart in any state.
+TEST_F(TestRoom, AResetLeadsBackToTheMenuAndF6Restarts)
+{
+    SetGlobal(VAR(OBJ_MAIN_STATE), "RESET [INI]");
+    for (const char* next : {"GAMEOVER [INI]", "TITLE [INI]", "MAIN MENU [INI]", "MAIN MENU [EXE]"})
+    {
+        Step();
+        EXPECT_EQ(State(), next);
+    }
+    SetGlobal(VAR(OBJ_MAIN_STATE), "NO SUCH STATE");
+    Step({117});
+    EXPECT_EQ(State(), "NO SUCH STATE");
+    EXPECT_EQ(Calls("game_restart").size(), 1u);
+}
+
+// The rulers follow view 0 in the same step; a half of an odd size goes to the even neighbour.
+TEST_F(TestRoom, TheRulersFollowTheViewInTheSameStep)
+{
+    const double width = GetAt(m_Main, VAR(view_wview), 0).Real();
+    const double height = GetAt(m_Main, VAR(view_hview), 0).Real();
+    const struct
+    {
+        double width, height, centre, middle;
+    } cases[] = {{961, 641, 480, 320}, {963, 643, 482, 322}, {1000, 700, 500, 350}};
+    for (const auto& c : cases)
+    {
+        SetAt(m_Main, VAR(view_wview), 0, c.width);
+        SetAt(m_Main, VAR(view_hview), 0, c.height);
+        Step();
+        EXPECT_EQ(Global(VAR(GUI_LEFT)), 0);
+        EXPECT_EQ(Global(VAR(GUI_TOP)), 0);
+        EXPECT_EQ(Global(VAR(GUI_RIGHT)), c.width);
+        EXPECT_EQ(Global(VAR(GUI_BOTTOM)), c.height);
+        EXPECT_EQ(Global(VAR(GUI_CENTER)), c.centre) << c.width;
+        EXPECT_EQ(Global(VAR(GUI_MIDDLE)), c.middle) << c.height;
+    }
+    SetAt(m_Main, VAR(view_wview), 0, width);
+    SetAt(m_Main, VAR(view_hview), 0, height);
+}
