@@ -333,3 +333,74 @@ TEST_F(TestRoom, TheRulersFollowTheViewInTheSameStep)
     SetAt(m_Main, VAR(view_wview), 0, width);
     SetAt(m_Main, VAR(view_hview), 0, height);
 }
+
+// The hold waits for the rise to end, counts 50 steps and one more at 0; the fade then takes 50 tweener steps,
+// rising one ruler from the resting place, and ends the warning.
+TEST_F(TestRoom, AWarningHoldsFiftyStepsAfterItsRise)
+{
+    Step({kRight});
+    std::vector<CInstance*> warnings = Instances(Object::obj_hud_warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    CInstance* warning = warnings[0];
+    EXPECT_NEAR(Real(warning, VAR(y)), 64, 1e-9) << "a ruler below its place at first";
+    EXPECT_EQ(Real(warning, VAR(image_alpha)), 0);
+    int rise = 0;
+    while (Real(warning, VAR(timer_display)) == 50 && rise < 100)
+    {
+        Step();
+        ++rise;
+    }
+    EXPECT_EQ(rise, 25) << "the hold begins once the 25-step rise is over";
+    EXPECT_EQ(Real(warning, VAR(timer_display)), 49);
+    Step({}, 49);
+    EXPECT_EQ(Real(warning, VAR(timer_display)), 0);
+    EXPECT_NEAR(Real(warning, VAR(y)), 32, 1e-9);
+    SetGlobal(VAR(RULER_TINY), 20);
+    Step();
+    EXPECT_EQ(Real(warning, VAR(timer_display)), -1);
+    int fade = 0;
+    double lowest = 32;
+    while (Count(Object::obj_hud_warning) > 0 && fade < 200)
+    {
+        lowest = std::min(lowest, Real(warning, VAR(y)));
+        Step();
+        ++fade;
+    }
+    EXPECT_EQ(fade, 50);
+    // The last place seen is one tweener step short of the end, 32 - 20 (1 - cos(49/50 of a quarter turn)).
+    EXPECT_NEAR(lowest, 12.63, 0.01) << "it rises by the ruler of the moment the hold ended";
+    SetGlobal(VAR(RULER_TINY), 32);
+}
+
+// The warning is drawn centred on its place, in its colour at every corner and its opacity, added onto what
+// lies beneath; the alignment is left centred.
+TEST_F(TestRoom, AWarningIsDrawnCentredAndAdded)
+{
+    void vtl_Object_obj_hud_warning_Draw_64(CInstance*, CInstance*);
+    Step({kRight});
+    CInstance* warning = Instances(Object::obj_hud_warning).at(0);
+    Set(warning, VAR(my_text), "STRING TWO: THIS IS A TEST!");
+    Set(warning, VAR(my_color), 32768);
+    Set(warning, VAR(image_alpha), 0.5);
+    Record(BUILTIN(draw_set_halign), "halign");
+    Record(BUILTIN(draw_set_valign), "valign");
+    Record(BUILTIN(draw_set_blend_mode), "blend");
+    Record(BUILTIN(draw_text_colour), "text");
+    ClearLog();
+    vtl_Object_obj_hud_warning_Draw_64(warning, warning);
+    std::vector<std::string> order;
+    for (const Recorded& call : Log())
+        order.push_back(call.name);
+    EXPECT_EQ(order, (std::vector<std::string>{"halign", "valign", "blend", "text", "blend"}));
+    EXPECT_EQ(Calls("halign")[0].Real(0), 1);
+    EXPECT_EQ(Calls("valign")[0].Real(0), 1);
+    EXPECT_EQ(Calls("blend")[0].Real(0), 1);
+    EXPECT_EQ(Calls("blend")[1].Real(0), 0);
+    const Recorded text = Calls("text").at(0);
+    EXPECT_EQ(text.Real(0), Real(warning, VAR(x)));
+    EXPECT_EQ(text.Real(1), Real(warning, VAR(y)));
+    EXPECT_EQ(text.Text(2), "STRING TWO: THIS IS A TEST!");
+    for (size_t corner = 3; corner < 7; ++corner)
+        EXPECT_EQ(text.Real(corner), 32768) << corner;
+    EXPECT_EQ(text.Real(7), 0.5);
+}
