@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace Game;
 
@@ -335,4 +336,120 @@ TEST_F(StageLoops, ThePreTestLoopWritesTheEatPromptsInEnglishAndPassesEveryFifty
     }
     EXPECT_EQ(steps, 51);
     EXPECT_EQ(Cell(2, 2), 1);
+}
+
+// The older loop's timeline from 7 to 23: at each value the kind brought before returns to the usual
+// multiplier and the next kind is switched on, with its own multiplier where it has one.
+TEST_F(StageLoops, TheOldStyleTimelineRowByRow)
+{
+    struct Cellv
+    {
+        int32_t row, column;
+        double value;
+    };
+    const struct
+    {
+        double clock;
+        std::vector<Cellv> expected;
+    } rows[] = {
+        {7, {{3, 8, 10}, {4, 2, 1}}},
+        {9, {{5, 2, 1}, {5, 8, 10}}},
+        {11, {{5, 8, 10}, {12, 2, 1}, {12, 8, 40}}},
+        {13, {{12, 8, 10}, {9, 2, 1}, {9, 8, 10}}},
+        {15, {{9, 8, 10}, {8, 2, 1}}},
+        {17, {{7, 2, 1}}},
+        {19, {{10, 2, 1}, {10, 8, 10}}},
+        {21, {{10, 8, 10}, {13, 2, 1}, {13, 8, 100}}},
+        {23, {{13, 8, 10}, {11, 2, 1}}},
+    };
+    for (const auto& r : rows)
+    {
+        SCOPED_TRACE(r.clock);
+        // Every kind off with an odd multiplier, so that each change shows.
+        for (int32_t row = 2; row <= 13; ++row)
+        {
+            SetCell(row, 2, 0);
+            SetCell(row, 8, 77);
+        }
+        SetClock(r.clock - 1);
+        Set(Controller(), VAR(timer_gameplay_pause), 0);
+        Set(Controller(), VAR(timer_gameplay_mod), 0);
+        Step(Script::scr_gameplay_update_oldStyle);
+        ASSERT_EQ(Clock(), r.clock);
+        for (int32_t row = 2; row <= 13; ++row)
+            for (const int32_t column : {2, 8})
+            {
+                double value = column == 2 ? 0 : 77;
+                for (const Cellv& e : r.expected)
+                    if (e.row == row && e.column == column) value = e.value;
+                EXPECT_EQ(Cell(row, column), value) << "row " << row << " column " << column;
+            }
+    }
+}
+
+// The opening's tutorial lines: the first in large red, the second in a darker red below it, naming the
+// gamepad at three quarters size when one is connected; both on the GUI layer, in their warning state, just
+// behind the player.
+TEST_F(StageLoops, TheOpeningsTutorialLines)
+{
+    CInstance* player = Player();
+    ASSERT_NE(player, nullptr);
+    const double small = Global(VAR(RULER_SMALL)), top = Global(VAR(GUI_TOP));
+    for (const bool pad : {false, true})
+    {
+        SCOPED_TRACE(pad);
+        g_Fake.padConnected = pad;
+        SetClock(0);
+        Set(Controller(), VAR(timer_gameplay_pause), 0);
+        Set(Controller(), VAR(timer_gameplay_mod), 0);
+        Step(Script::scr_gameplay_update_LASTGOOD);
+        CInstance* first = Instance(Get(player, VAR(gib_text_tutorial1)));
+        CInstance* second = Instance(Get(player, VAR(gib_text_tutorial2)));
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        const struct
+        {
+            CInstance* line;
+            double y, scale, colour;
+            std::string text;
+        } lines[] = {{first, small * 1.7 + top, 1, 255, "EAT THEM ALL"},
+                     {second, small * 2 + top, pad ? 0.75 : 1, 190, Language(pad ? 91 : 90)}};
+        for (const auto& l : lines)
+        {
+            EXPECT_EQ(GetReal(l.line, VAR(x)), Global(VAR(GUI_CENTER_X)));
+            EXPECT_FLOAT_EQ(GetReal(l.line, VAR(y)), l.y);
+            EXPECT_FLOAT_EQ(GetReal(l.line, VAR(image_xscale)), l.scale);
+            EXPECT_EQ(GetReal(l.line, VAR(my_color_font)), l.colour);
+            EXPECT_EQ(Text(Get(l.line, VAR(my_text))), l.text);
+            EXPECT_EQ(GetReal(l.line, VAR(is_gui)), 1);
+            EXPECT_EQ(GetReal(l.line, VAR(my_blend_mode)), 1);
+            EXPECT_EQ(GetReal(l.line, VAR(depth)), GetReal(player, VAR(depth)) + 2);
+            EXPECT_EQ(Text(Get(l.line, VAR(fsm_state))), "SPAWN WARNING [INI]");
+        }
+    }
+    g_Fake.padConnected = false;
+}
+
+// With every slot taken no house is placed; the budget of 1,000 attempts runs out, which debug mode reports.
+TEST_F(StageLoops, TheHousePlacementGivesUpWhenNoSlotIsFree)
+{
+    for (const double debug : {0.0, 1.0})
+    {
+        SCOPED_TRACE(debug);
+        for (int32_t entry = 32; entry <= 68; ++entry)
+            SetAt(Controller(), VAR(buildings_array), entry, 1);
+        SetGlobal(VAR(DEBUG_MODE), debug);
+        g_Fake.debugLines.clear();
+        const int32_t houses = Count(Object::obj_house_001);
+        SetClock(0);
+        Set(Controller(), VAR(timer_gameplay_pause), 0);
+        Set(Controller(), VAR(timer_gameplay_mod), 0);
+        Step(Script::scr_gameplay_update_LASTGOOD);
+        EXPECT_EQ(Count(Object::obj_house_001), houses);
+        EXPECT_EQ(GetReal(Controller(), VAR(num_buildings)), 0);
+        // A thousand tenths off 100: 0 within the runner's tolerance, which ends the attempts.
+        EXPECT_NEAR(Global(VAR(DO_EXIT)), 0, 1e-9);
+        EXPECT_EQ(Logged("Had to bail on: Creating obj_main_engine buildings?"), debug == 1);
+    }
+    SetGlobal(VAR(DEBUG_MODE), 0);
 }
