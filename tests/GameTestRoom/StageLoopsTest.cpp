@@ -338,53 +338,112 @@ TEST_F(StageLoops, ThePreTestLoopWritesTheEatPromptsInEnglishAndPassesEveryFifty
     EXPECT_EQ(Cell(2, 2), 1);
 }
 
-// The older loop's timeline from 7 to 23: at each value the kind brought before returns to the usual
-// multiplier and the next kind is switched on, with its own multiplier where it has one.
-TEST_F(StageLoops, TheOldStyleTimelineRowByRow)
+// The timelines of the earlier loops, value by value: each pass that reaches a value switches its kinds on
+// (or off), gives a newly brought kind its short multiplier and sends the kind brought before back to the
+// usual one (1000 in the loop that nearly stops them). Every other cell is left as it was.
+TEST_F(StageLoops, EachLoopsTimelineValueByValue)
 {
     struct Cellv
     {
         int32_t row, column;
         double value;
     };
-    const struct
+    struct Row
     {
         double clock;
         std::vector<Cellv> expected;
-    } rows[] = {
-        {7, {{3, 8, 10}, {4, 2, 1}}},
-        {9, {{5, 2, 1}, {5, 8, 10}}},
-        {11, {{5, 8, 10}, {12, 2, 1}, {12, 8, 40}}},
-        {13, {{12, 8, 10}, {9, 2, 1}, {9, 8, 10}}},
-        {15, {{9, 8, 10}, {8, 2, 1}}},
-        {17, {{7, 2, 1}}},
-        {19, {{10, 2, 1}, {10, 8, 10}}},
-        {21, {{10, 8, 10}, {13, 2, 1}, {13, 8, 100}}},
-        {23, {{13, 8, 10}, {11, 2, 1}}},
     };
-    for (const auto& r : rows)
+    std::vector<Cellv> debugCut; // the debug loop's cut from 6 on: every multiplier but the barracks' to 0
+    for (const int32_t row : {2, 3, 4, 5, 12, 13, 8, 7, 9, 10, 11})
+        debugCut.push_back({row, 8, 0});
+    const auto withCut = [&](std::vector<Cellv> cells) {
+        cells.insert(cells.end(), debugCut.begin(), debugCut.end());
+        return cells;
+    };
+    const struct
     {
-        SCOPED_TRACE(r.clock);
-        // Every kind off with an odd multiplier, so that each change shows.
-        for (int32_t row = 2; row <= 13; ++row)
+        const char* name;
+        int32_t script;
+        std::vector<Row> rows;
+    } members[] = {
+        {"oldStyle",
+         Script::scr_gameplay_update_oldStyle,
+         {{7, {{3, 8, 10}, {4, 2, 1}}},
+          {9, {{5, 2, 1}, {5, 8, 10}}},
+          {11, {{5, 8, 10}, {12, 2, 1}, {12, 8, 40}}},
+          {13, {{12, 8, 10}, {9, 2, 1}, {9, 8, 10}}},
+          {15, {{9, 8, 10}, {8, 2, 1}}},
+          {17, {{7, 2, 1}}},
+          {19, {{10, 2, 1}, {10, 8, 10}}},
+          {21, {{10, 8, 10}, {13, 2, 1}, {13, 8, 100}}},
+          {23, {{13, 8, 10}, {11, 2, 1}}}}},
+        {"preTest",
+         Script::scr_gameplay_update_preTest,
+         {{3, {{2, 2, 1}, {2, 8, 2}}},
+          {5, {{2, 8, 10}, {3, 2, 1}, {3, 8, 2}}},
+          {6, {{3, 8, 10}, {4, 2, 1}}},
+          {7, {{5, 2, 1}, {5, 8, 10}}},
+          {9, {{5, 8, 10}, {12, 2, 1}, {12, 8, 40}}},
+          {12, {{12, 8, 10}, {13, 2, 1}, {13, 8, 100}}},
+          {13, {{13, 8, 10}, {8, 2, 1}}},
+          {15, {{7, 2, 1}}},
+          {18, {{9, 2, 1}, {9, 8, 10}}},
+          {22, {{9, 8, 10}, {10, 2, 1}, {10, 8, 10}}},
+          {25, {{10, 8, 10}, {11, 2, 1}}}}},
+        {"orvel",
+         Script::scr_gameplay_update_orvel,
+         {{2, {{2, 2, 1}, {2, 8, 2}}},
+          {4, {{2, 8, 1000}, {3, 2, 1}, {3, 8, 2}}},
+          {6, {{3, 8, 1000}, {4, 2, 1}}},
+          {7, {{5, 2, 1}, {5, 8, 10}}},
+          {9, {{5, 8, 1000}, {12, 2, 1}, {12, 8, 40}}},
+          {12, {{12, 8, 1000}, {13, 2, 1}, {13, 8, 100}}},
+          {13, {{13, 8, 1000}, {8, 2, 1}}},
+          {15, {{7, 2, 1}}},
+          {18, {{9, 2, 1}, {9, 8, 10}}},
+          {22, {{9, 8, 1000}, {10, 2, 1}, {10, 8, 10}}},
+          {25, {{10, 8, 1000}, {11, 2, 1}}}}},
+        {"LESSOLD",
+         Script::scr_gameplay_update_LESSOLD,
+         {{2, {{10, 2, 0}}}, {5, {{3, 2, 1}, {7, 2, 1}}}, {8, {{5, 2, 1}}}}},
+        {"debug",
+         Script::scr_gameplay_update_debug,
+         {{3, {{3, 2, 1}}},
+          {4, {{4, 2, 1}}},
+          {5, {{5, 2, 1}}},
+          {9, withCut({{13, 2, 1}})},
+          {12, withCut({{8, 2, 1}})},
+          {13, withCut({{7, 2, 1}})},
+          {15, withCut({{9, 2, 1}})},
+          {18, withCut({{10, 2, 1}})},
+          {20, withCut({{11, 2, 1}})}}},
+    };
+    for (const auto& member : members)
+        for (const Row& r : member.rows)
         {
-            SetCell(row, 2, 0);
-            SetCell(row, 8, 77);
-        }
-        SetClock(r.clock - 1);
-        Set(Controller(), VAR(timer_gameplay_pause), 0);
-        Set(Controller(), VAR(timer_gameplay_mod), 0);
-        Step(Script::scr_gameplay_update_oldStyle);
-        ASSERT_EQ(Clock(), r.clock);
-        for (int32_t row = 2; row <= 13; ++row)
-            for (const int32_t column : {2, 8})
+            SCOPED_TRACE(std::string(member.name) + " " + std::to_string(r.clock));
+            // Every kind half on (which the spawner takes as off) with an odd multiplier, so that each change
+            // shows. The count-downs are the spawner's to run and are not compared.
+            for (int32_t row = 1; row <= 13; ++row)
             {
-                double value = column == 2 ? 0 : 77;
-                for (const Cellv& e : r.expected)
-                    if (e.row == row && e.column == column) value = e.value;
-                EXPECT_EQ(Cell(row, column), value) << "row " << row << " column " << column;
+                SetCell(row, 2, 0.5);
+                SetCell(row, 8, 77);
             }
-    }
+            SetClock(r.clock - 1);
+            Set(Controller(), VAR(timer_gameplay_pause), 0);
+            Set(Controller(), VAR(timer_gameplay_mod), 0);
+            Step(member.script);
+            // The debug loop's cut sends the clock back to 5 from 6 on.
+            ASSERT_EQ(Clock(), member.script == Script::scr_gameplay_update_debug && r.clock >= 6 ? 5 : r.clock);
+            for (int32_t row = 1; row <= 13; ++row)
+                for (const int32_t column : {2, 8})
+                {
+                    double value = column == 2 ? 0.5 : 77;
+                    for (const Cellv& e : r.expected)
+                        if (e.row == row && e.column == column) value = e.value;
+                    EXPECT_EQ(Cell(row, column), value) << "row " << row << " column " << column;
+                }
+        }
 }
 
 // The opening's tutorial lines: the first in large red, the second in a darker red below it, naming the
