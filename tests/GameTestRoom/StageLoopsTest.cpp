@@ -512,3 +512,125 @@ TEST_F(StageLoops, TheHousePlacementGivesUpWhenNoSlotIsFree)
     }
     SetGlobal(VAR(DEBUG_MODE), 0);
 }
+
+// Every kind of the wave clock at its value: not one building short of its threshold, then at it, with the
+// kind before it sent back to the usual interval, a built kind marked as placed, and its banner's two lines.
+TEST_F(StageLoops, TheWaveClocksKindsRowByRow)
+{
+    CInstance* player = Player();
+    ASSERT_NE(player, nullptr);
+    Set(player, VAR(first_rampage_end), 1);
+    for (int32_t n = 65; n <= 88; ++n)
+        SetLanguage(n, ("T" + std::to_string(n)).c_str());
+    const struct
+    {
+        double clock, destroyed;
+        int32_t row, previous;
+        bool built;
+        int32_t text1, text2;
+    } kinds[] = {
+        {6, 5, 3, 2, false, 67, 68},     {8, 10, 4, 3, true, 69, 70},     {10, 20, 5, -1, false, 71, 72},
+        {12, 25, 12, 5, false, 85, 86},  {14, 30, 9, 12, false, 79, 80},  {16, 35, 8, 9, true, 77, 78},
+        {18, 45, 7, -1, true, 75, 76},   {20, 55, 10, -1, false, 81, 82}, {22, 60, 13, 10, false, 87, 88},
+        {24, 70, 11, 13, false, 83, 84},
+    };
+    Set(Controller(), VAR(default_timer_spawn_mod), 10);
+    for (const auto& k : kinds)
+    {
+        SCOPED_TRACE(k.clock);
+        for (CInstance* banner : Instances(Object::obj_gui_message_warning))
+            Destroy(banner);
+        Run_ClearQueues();
+        for (int32_t row = 2; row <= 13; ++row)
+        {
+            SetCell(row, 2, 0);
+            SetCell(row, 8, 77);
+            SetCell(row, 9, 0);
+        }
+        SetClock(k.clock);
+        SetGlobal(VAR(BUILDINGS_DESTROYED), k.destroyed - 1);
+        Step(Script::scr_gameplay_update_timer_DAMMIT);
+        ASSERT_EQ(Clock(), k.clock) << "one building short";
+        SetGlobal(VAR(BUILDINGS_DESTROYED), k.destroyed);
+        Step(Script::scr_gameplay_update_timer_DAMMIT);
+        ASSERT_EQ(Clock(), k.clock + 1);
+        EXPECT_EQ(Cell(k.row, 2), 1);
+        EXPECT_EQ(Cell(k.row, 8), k.built ? 77 : 2);
+        EXPECT_EQ(Cell(k.row, 9), k.built ? 1 : 0);
+        if (k.previous >= 0)
+        {
+            EXPECT_EQ(Cell(k.previous, 8), 10);
+        }
+        const std::vector<CInstance*> banners = Instances(Object::obj_gui_message_warning);
+        ASSERT_EQ(banners.size(), 1u);
+        EXPECT_EQ(Text(Get(banners[0], VAR(my_text1))), "T" + std::to_string(k.text1));
+        EXPECT_EQ(Text(Get(banners[0], VAR(my_text2))), "T" + std::to_string(k.text2));
+        EXPECT_NE(Instance(Get(banners[0], VAR(my_bg))), nullptr);
+    }
+}
+
+// Each royal comes with its two lines and, for the princess and the queen, the banner's own colours; a player
+// in the left half has the royal appear two large rulers or more ahead of it.
+TEST_F(StageLoops, TheWaveClocksRoyalBanners)
+{
+    CInstance* player = Player();
+    ASSERT_NE(player, nullptr);
+    Set(player, VAR(first_rampage_end), 1);
+    Set(player, VAR(is_touching_ground), 1);
+    Set(player, VAR(num_hspeed), 0);
+    const double large = Global(VAR(RULER_LARGE));
+    Set(player, VAR(x), Global(VAR(ROOM_LEFT)) + large);
+    for (int32_t n = 99; n <= 104; ++n)
+        SetLanguage(n, ("R" + std::to_string(n)).c_str());
+    Set(Controller(), VAR(default_timer_spawn_mod), 10);
+    const auto rgb = [](double r, double g, double b) { return r + g * 256 + b * 65536; };
+    const struct
+    {
+        double clock, destroyed;
+        int32_t royal, text1, text2;
+        bool coloured;
+        double colour1, colour2, background, outline;
+    } royals[] = {
+        {26, 80, Object::obj_princess_001, 99, 100, true, rgb(255, 0, 140), rgb(170, 0, 90), rgb(100, 0, 60),
+         rgb(255, 0, 200)},
+        {28, 90, Object::obj_queen_001, 101, 102, true, 65280, rgb(0, 110, 0), rgb(0, 70, 0), 65280},
+        {30, 100, Object::obj_king_001, 103, 104, false, 0, 0, 0, 0},
+    };
+    for (const auto& r : royals)
+    {
+        SCOPED_TRACE(r.clock);
+        for (CInstance* banner : Instances(Object::obj_gui_message_warning))
+            Destroy(banner);
+        Run_ClearQueues();
+        SetCell(11, 8, 77);
+        SetClock(r.clock);
+        SetGlobal(VAR(BUILDINGS_DESTROYED), r.destroyed);
+        Step(Script::scr_gameplay_update_timer_DAMMIT);
+        ASSERT_EQ(Clock(), r.clock + 1);
+        EXPECT_EQ(Cell(11, 8), r.royal == Object::obj_princess_001 ? 10 : 77) << "the riders slow for the princess";
+        const std::vector<CInstance*> made = Instances(r.royal);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_GE(made[0]->m_X, GetReal(player, VAR(x)) + 2 * large - 1);
+        EXPECT_LE(made[0]->m_X, Global(VAR(ROOM_RIGHT)) - large);
+        const std::vector<CInstance*> banners = Instances(Object::obj_gui_message_warning);
+        ASSERT_EQ(banners.size(), 1u);
+        CInstance* banner = banners[0];
+        EXPECT_EQ(Text(Get(banner, VAR(my_text1))), "R" + std::to_string(r.text1));
+        EXPECT_EQ(Text(Get(banner, VAR(my_text2))), "R" + std::to_string(r.text2));
+        EXPECT_EQ(GetReal(banner, VAR(timer_display)), -9999);
+        CInstance* background = Instance(Get(banner, VAR(my_bg)));
+        ASSERT_NE(background, nullptr);
+        if (r.coloured)
+        {
+            EXPECT_EQ(GetReal(banner, VAR(my_color1)), r.colour1);
+            EXPECT_EQ(GetReal(banner, VAR(my_color2)), r.colour2);
+            EXPECT_EQ(GetReal(background, VAR(color_bg)), r.background);
+            EXPECT_EQ(GetReal(background, VAR(color_outline)), r.outline);
+        }
+        // A royal already there is not brought again.
+        SetClock(r.clock);
+        Step(Script::scr_gameplay_update_timer_DAMMIT);
+        EXPECT_EQ(Clock(), r.clock);
+        EXPECT_EQ(Instances(r.royal).size(), 1u);
+    }
+}
