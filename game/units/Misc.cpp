@@ -105,8 +105,9 @@ static void Burst(CInstance* self, CInstance* other, const Value& count)
 static void CallOut(CInstance* self, CInstance* other, const MiscKind& kind)
 {
     if (Greater(GetGlobalReal(VAR(TIMER_MOO)), 0.5)) return;
+    // Rounded as the scripts round: halves to the even neighbour.
     SetGlobal(VAR(TIMER_MOO),
-              std::round(GetGlobalReal(VAR(TIMER_MOO_MAX)) * UnitRandomRange(self, other, 0.8, 1.5)));
+              std::nearbyint(GetGlobalReal(VAR(TIMER_MOO_MAX)) * UnitRandomRange(self, other, 0.8, 1.5)));
     const Value voice = IsCow(kind)
                             ? Call(BUILTIN(choose), self, other, {Sound::sfx_moo1, Sound::sfx_moo2})
                             : Call(BUILTIN(choose), self, other, {Sound::sfx_chicken1, Sound::sfx_chicken2});

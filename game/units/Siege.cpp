@@ -258,9 +258,8 @@ static void SiegeTargeting(CInstance* self, CInstance* other, SiegeType type)
     {
         if (UnitRandom(self, other, 100) > chance || !UnitExists(self, other, object)) continue;
         const Value nearest = Call(BUILTIN(instance_nearest), self, other, {x, y, object});
-        // The catapult asks whether the instance is in the view, the ballista whether it is shown.
-        const bool seen = catapult ? !UnitOutsideView(self, nearest) : GetOn(nearest, VAR(visible)).Truth();
-        if (seen) Set(self, VAR(my_target), nearest);
+        // Only a baby or egg that is shown (near the view) is aimed at.
+        if (GetOn(nearest, VAR(visible)).Truth()) Set(self, VAR(my_target), nearest);
     }
     if (GetGlobal(VAR(GAMEPLAY_GAMEOVER_IDLE)).Truth()) Set(self, VAR(my_target), -4);
     const double large = GetGlobalReal(VAR(RULER_LARGE));

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <tuple>
+
 using namespace Game;
 
 class Achievements : public FrameworkWorld
@@ -75,6 +78,79 @@ TEST_F(Achievements, TheTableTakesItsTextsFromTheCurrentLanguage)
     EXPECT_EQ(Text(VAR(ACHIEVEMENT_ARRAY), 0, 2), "KO 0/2");
     EXPECT_EQ(Text(VAR(ACHIEVEMENT_ARRAY), 21, 4), "KO 21/4");
     EXPECT_EQ(Global(VAR(NUM_ACHIEVEMENTS)), 21);
+}
+
+// Two rows earned in one step: two lines each, lower row first. Both lines of the second pair see four
+// notices about, so they stay longer and are drawn in front, their backgrounds just behind them.
+TEST_F(Achievements, EachPopUpHasItsTwoLinesAndLaterOnesStayLongerInFront)
+{
+    const int32_t language = ToIndex(Global(VAR(LANG_DATA)));
+    const std::pair<int32_t, const char*> texts[] = {{63, "UNLOCKED"}, {108, "NAME0"}, {110, "LINE0"},
+                                                     {111, "NAME1"},   {113, "LINE1"}};
+    for (const auto& [id, text] : texts)
+        SetGlobalAt(VAR(LANG_CURRENT), At(language, id), text);
+    SetGlobal(VAR(GUI_CENTER_X), 478);
+    SetGlobal(VAR(GUI_BOTTOM), 638);
+    SetGlobal(VAR(RULER_SMALL), 100);
+    Set(m_pSelf, VAR(y_mod), 10);
+    Run(Script::scr_achievement_set, {0});
+    Run(Script::scr_achievement_set, {1});
+    Run(Script::scr_achievements_check);
+
+    std::vector<CInstance*> notices;
+    CInstance* self = m_pSelf;
+    CInstance* other = m_pSelf;
+    With(Object::obj_gib_achievement, self, other, [&] { notices.push_back(self); });
+    std::sort(notices.begin(), notices.end(), [](CInstance* a, CInstance* b) { return a->m_ID < b->m_ID; });
+    ASSERT_EQ(notices.size(), 4u);
+    struct Expected
+    {
+        const char* text;
+        double y, scale, colour, timer, depth, backgroundDepth; // depth 0: left as created
+    };
+    const Expected expected[] = {
+        {"UNLOCKED: NAME0", 500, 1, 65535, 125, 0, 0},
+        {"LINE0", 520, 0.7, 255 | 50 << 8, 125, 0, 0},
+        {"UNLOCKED: NAME1", 500, 1, 65535, 225, -9921, -9920},
+        {"LINE1", 520, 0.7, 255 | 50 << 8, 225, -9921, -9920},
+    };
+    for (size_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        CInstance* notice = notices[i];
+        const Expected& e = expected[i];
+        EXPECT_STREQ(Get(notice, VAR(my_text)).Text(), e.text);
+        EXPECT_EQ(GetReal(notice, VAR(x)), 478);
+        EXPECT_NEAR(GetReal(notice, VAR(y)), e.y, 1e-9);
+        EXPECT_FLOAT_EQ(GetReal(notice, VAR(image_xscale)), e.scale);
+        EXPECT_FLOAT_EQ(GetReal(notice, VAR(image_yscale)), e.scale);
+        EXPECT_EQ(GetReal(notice, VAR(my_color_font)), e.colour);
+        EXPECT_EQ(GetReal(notice, VAR(timer_display)), e.timer);
+        EXPECT_EQ(GetReal(notice, VAR(is_gui)), 1);
+        if (e.depth == 0) continue;
+        EXPECT_EQ(GetReal(notice, VAR(depth)), e.depth);
+        CInstance* background = FindInstance(ToIndex(GetReal(notice, VAR(my_bg))));
+        ASSERT_NE(background, nullptr);
+        EXPECT_EQ(GetReal(background, VAR(depth)), e.backgroundDepth);
+    }
+    EXPECT_EQ(Get(m_pSelf, VAR(achievement_text2)).Real(), -4);
+}
+
+TEST_F(Achievements, TheStageTimerMovesOnlyOnceStarted)
+{
+    const double timers[] = {0, 4, 5, 9};
+    std::vector<CInstance*> controllers;
+    for (double timer : timers)
+    {
+        const Value id = Call(BUILTIN(instance_create), m_pSelf, m_pSelf, {0, 0, Object::obj_main_engine});
+        controllers.push_back(FindInstance(ToIndex(id.Real())));
+        ASSERT_NE(controllers.back(), nullptr);
+        Set(controllers.back(), VAR(timer_gameplay), timer);
+    }
+    Run(Script::scr_update_timer);
+    const double after[] = {0, 4, 6, 10};
+    for (size_t i = 0; i < controllers.size(); ++i)
+        EXPECT_EQ(GetReal(controllers[i], VAR(timer_gameplay)), after[i]) << timers[i];
 }
 
 class Input : public FrameworkWorld
@@ -179,12 +255,18 @@ TEST_F(Input, BindingLabels)
         const char* label;
     } cases[] = {{"KEYBOARD", 65, " (A)"},        {"KEYBOARD", 27, " (ESC)"},          {"KEYBOARD", 32, " (SPACE)"},
                  {"KEYBOARD", 40, " (DOWN)"},     {"KEYBOARD", 8, " (BACKSPACE)"},     {"GAMEPAD", 32769, ""},
-                 {"PAD", 32769, ""}};
+                 {"PAD", 32769, ""},              {"KEYBOARD", 9, " (TAB)"},           {"KEYBOARD", 13, " (ENTER)"},
+                 {"KEYBOARD", 16, " (SHIFT)"},    {"KEYBOARD", 17, " (CTRL)"},         {"KEYBOARD", 18, " (ALT)"},
+                 {"KEYBOARD", 37, " (LEFT)"},     {"KEYBOARD", 38, " (UP)"},           {"KEYBOARD", 39, " (RIGHT)"},
+                 {"KEYBOARD", 90, " (Z)"}};
     for (const auto& c : cases)
         EXPECT_STREQ(Run(Script::scr_input_convert, {c.code, c.device}).Text(), c.label) << c.device << c.code;
     g_Fake.padConnected = true;
-    const std::pair<double, const char*> buttons[] = {{32769, " (btn 1)"}, {32778, ""}, {32776, " (trig R)"},
-                                                      {32784, " (pad right)"}};
+    const std::pair<double, const char*> buttons[] = {
+        {32769, " (btn 1)"},   {32770, " (btn 2)"},    {32771, " (btn 3)"},    {32772, " (btn 4)"},
+        {32773, " (shld L)"},  {32774, " (shld R)"},   {32775, " (trig L)"},   {32778, ""},
+        {32781, " (pad up)"},  {32782, " (pad down)"}, {32783, " (pad left)"}, {32776, " (trig R)"},
+        {32784, " (pad right)"}};
     for (const auto& [code, label] : buttons)
         EXPECT_STREQ(Run(Script::scr_input_convert, {code, "GAMEPAD"}).Text(), label) << code;
     // Another device text answers the last label again.
@@ -198,6 +280,32 @@ TEST_F(Input, TheControlsTableHoldsSevenActions)
     for (int32_t row = 0; row < 7; ++row)
         for (int32_t column = 0; column < 2; ++column)
             EXPECT_EQ(GetAt(m_pSelf, VAR(array_controls), At(row + 1, column)).Real(), rows[row][column]) << row;
+}
+
+TEST_F(Input, TheDefaultBindingsOfTheNineActions)
+{
+    const std::tuple<const VariableSlotRecord*, const VariableSlotRecord*, double, double> actions[] = {
+        {&VAR(INPUT_UP_BIND), &VAR(INPUT_UP_BIND_GP), 38, 32781},
+        {&VAR(INPUT_DOWN_BIND), &VAR(INPUT_DOWN_BIND_GP), 40, 32782},
+        {&VAR(INPUT_LEFT_BIND), &VAR(INPUT_LEFT_BIND_GP), 37, 32783},
+        {&VAR(INPUT_RIGHT_BIND), &VAR(INPUT_RIGHT_BIND_GP), 39, 32784},
+        {&VAR(INPUT_PAUSE_BIND), &VAR(INPUT_PAUSE_BIND_GP), 27, 32778},
+        {&VAR(INPUT_ACTION1_BIND), &VAR(INPUT_ACTION1_BIND_GP), 88, 32769},
+        {&VAR(INPUT_ACTION2_BIND), &VAR(INPUT_ACTION2_BIND_GP), 67, 32771},
+        {&VAR(INPUT_ACTION3_BIND), &VAR(INPUT_ACTION3_BIND_GP), 40, 32770},
+        {&VAR(INPUT_ACTION4_BIND), &VAR(INPUT_ACTION4_BIND_GP), 90, 32772},
+    };
+    for (const auto& [key, button, keyCode, buttonCode] : actions)
+    {
+        SetGlobal(*key, 0);
+        SetGlobal(*button, 0);
+    }
+    Run(Script::scr_controls_init);
+    for (const auto& [key, button, keyCode, buttonCode] : actions)
+    {
+        EXPECT_EQ(Global(*key), keyCode) << key->pName;
+        EXPECT_EQ(Global(*button), buttonCode) << button->pName;
+    }
 }
 
 namespace

@@ -2,11 +2,14 @@
 // window, room, asset scales and the stage and GUI rectangles.
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Variable/BuiltinVariable.h"
 #include "tests/GameFramework/FrameworkWorld.h"
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <variant>
+#include <vector>
 
 using namespace Game;
 
@@ -226,4 +229,160 @@ TEST_F(Display, WindowsDeviceIsTheDefaultClass)
     EXPECT_EQ(GlobalText(VAR(DEVICE_TYPE)), "WINDOWS 25");
     EXPECT_EQ(Global(VAR(ASSET_TYPE)), 25);
     EXPECT_EQ(Global(VAR(DEVICE_TOUCH)), 0);
+}
+
+TEST_F(Display, ACameraCentresTheStageWhereverTheViewIs)
+{
+    SetGlobal(VAR(OPTION_GRAPHICS_SCALE), "HIGH");
+    Run(Script::scr_display_reset, {Room::rm_main_engine});
+    const Value camera = Call(BUILTIN(instance_create), m_pSelf, m_pSelf, {5000, 3000, Object::obj_camera});
+    ASSERT_TRUE(camera.IsNumber());
+    SetGlobal(VAR(ID_CAMERA), camera);
+    SetAt(m_pSelf, VAR(view_xview), 0, 100);
+    Run(Script::scr_stage_update);
+    EXPECT_EQ(Global(VAR(STAGE_CENTER_X)), 5000);
+    EXPECT_EQ(Global(VAR(STAGE_CENTER_Y)), 3000);
+    EXPECT_EQ(Global(VAR(STAGE_LEFT)), 4521);
+    EXPECT_EQ(Global(VAR(STAGE_RIGHT)), 5478);
+    EXPECT_EQ(Global(VAR(STAGE_TOP)), 2681);
+    EXPECT_EQ(Global(VAR(STAGE_BOTTOM)), 3318);
+}
+
+// The touch device's rectangles reach the port's far edges; a system that is neither keeps its edges and
+// follows only with the centre.
+TEST_F(Display, StageAndGuiEdgesByOperatingSystem)
+{
+    SetAt(m_pSelf, VAR(view_wport), 0, 1024);
+    SetAt(m_pSelf, VAR(view_hport), 0, 768);
+    SetAt(m_pSelf, VAR(view_wview), 0, 1024);
+    SetAt(m_pSelf, VAR(view_hview), 0, 768);
+    SetAt(m_pSelf, VAR(view_xview), 0, 0);
+    SetAt(m_pSelf, VAR(view_yview), 0, 0);
+    SetGlobal(VAR(DEVICE_OS), "IOS");
+    Run(Script::scr_stage_update);
+    Run(Script::scr_gui_update);
+    const std::pair<const VariableSlotRecord*, double> ios[] = {
+        {&VAR(STAGE_TOP), 1},      {&VAR(STAGE_BOTTOM), 768},   {&VAR(STAGE_LEFT), 1},     {&VAR(STAGE_RIGHT), 1024},
+        {&VAR(STAGE_WIDTH), 1024}, {&VAR(STAGE_HEIGHT), 768},   {&VAR(GUI_TOP), 1},        {&VAR(GUI_BOTTOM), 768},
+        {&VAR(GUI_RIGHT), 1024},   {&VAR(GUI_WIDTH), 1023},     {&VAR(GUI_HEIGHT), 767},   {&VAR(GUI_CENTER_X), 512},
+        {&VAR(GUI_CENTER_Y), 384}, {&VAR(STAGE_CENTER_X), 512}, {&VAR(STAGE_CENTER_Y), 384}};
+    for (const auto& [variable, value] : ios)
+        EXPECT_EQ(Global(*variable), value) << variable->pName;
+    SetGlobal(VAR(DEVICE_OS), "ANDROID");
+    SetAt(m_pSelf, VAR(view_xview), 0, 1000);
+    Run(Script::scr_stage_update);
+    EXPECT_EQ(Global(VAR(STAGE_CENTER_X)), 1512);
+    EXPECT_EQ(Global(VAR(STAGE_LEFT)), 1) << "only the centre follows";
+    EXPECT_EQ(Global(VAR(STAGE_RIGHT)), 1024);
+}
+
+namespace
+{
+double g_OsType = 0, g_OsDevice = 0;
+bool OsType(CInstance*, int32_t, RValue* result)
+{
+    result->kind = VALUE_REAL;
+    result->val = g_OsType;
+    return true;
+}
+bool OsDevice(CInstance*, int32_t, RValue* result)
+{
+    result->kind = VALUE_REAL;
+    result->val = g_OsDevice;
+    return true;
+}
+std::vector<std::string> g_DeviceCalls;
+void Interpolation(RValue*, CInstance*, CInstance*, int32_t n, RValue* a)
+{
+    g_DeviceCalls.push_back("interpolation " + std::to_string(n > 0 ? int(ZVGetReal(a, 0)) : -1));
+}
+void PowerSave(RValue*, CInstance*, CInstance*, int32_t n, RValue* a)
+{
+    g_DeviceCalls.push_back("powersave " + std::to_string(n > 0 ? int(ZVGetReal(a, 0)) : -1));
+}
+} // namespace
+
+// The device class of each system and device code the runtime may report; a code outside the table, or
+// another system, leaves what it does not know alone.
+TEST_F(Display, TheDeviceClassOfEachSystemAndDevice)
+{
+    const int32_t typeId = BuiltinVariable_Find("os_type"), deviceId = BuiltinVariable_Find("os_device");
+    ASSERT_GE(typeId, 0);
+    ASSERT_GE(deviceId, 0);
+    const BuiltinVariableGetter savedType = g_BuiltinVariables[typeId].m_pGetter;
+    const BuiltinVariableGetter savedDevice = g_BuiltinVariables[deviceId].m_pGetter;
+    g_BuiltinVariables[typeId].m_pGetter = OsType;
+    g_BuiltinVariables[deviceId].m_pGetter = OsDevice;
+    Fake(BUILTIN(texture_set_interpolation), Interpolation);
+    Fake(BUILTIN(os_powersave_enable), PowerSave);
+    const struct
+    {
+        double os, device;
+        const char *deviceOs, *type;
+        double assetType, touch;
+        std::vector<std::string> calls;
+    } cases[] = {
+        {3, 0, "IOS", "IPHONE", 15, 1, {"interpolation 0", "powersave 0"}},
+        {3, 1, "IOS", "IPHONE RETINA", 25, 1, {"interpolation 0", "powersave 0"}},
+        {3, 2, "IOS", "IPAD", 25, 1, {"interpolation 0", "powersave 0"}},
+        {3, 3, "IOS", "IPAD RETINA", 50, 1, {"interpolation 1", "powersave 0"}},
+        {3, 4, "IOS", "IPHONE 5", 25, 1, {"interpolation 1", "powersave 0"}},
+        {3, -1, "IOS", "UNKNOWN", 25, 1, {"interpolation 1", "powersave 0"}},
+        {3, 7, "IOS", "KEPT", 99, 1, {"powersave 0"}},
+        {0, 2, "WINDOWS", "WINDOWS 25", 25, 0, {"interpolation 1"}},
+        {4, 0, "KEPT", "KEPT", 99, 99, {}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::to_string(int(c.os)) + "/" + std::to_string(int(c.device)));
+        g_OsType = c.os, g_OsDevice = c.device;
+        for (const VariableSlotRecord* text : {&VAR(DEVICE_OS), &VAR(DEVICE_TYPE)})
+            SetGlobal(*text, "KEPT");
+        SetGlobal(VAR(ASSET_TYPE), 99);
+        SetGlobal(VAR(DEVICE_TOUCH), 99);
+        g_DeviceCalls.clear();
+        Run(Script::scr_device_init);
+        EXPECT_EQ(GlobalText(VAR(DEVICE_OS)), c.deviceOs);
+        EXPECT_EQ(GlobalText(VAR(DEVICE_TYPE)), c.type);
+        EXPECT_EQ(Global(VAR(ASSET_TYPE)), c.assetType);
+        EXPECT_EQ(Global(VAR(DEVICE_TOUCH)), c.touch);
+        EXPECT_EQ(g_DeviceCalls, c.calls);
+    }
+    g_BuiltinVariables[typeId].m_pGetter = savedType;
+    g_BuiltinVariables[deviceId].m_pGetter = savedDevice;
+}
+
+// The view presets that no graphics scale selects, and the room each port asks for.
+TEST_F(Display, EveryViewPresetSizesThePortAndTheRoom)
+{
+    const struct
+    {
+        const char* type;
+        double port[2], room[2];
+    } cases[] = {
+        {"WINDOWS 100 TEST", {3840, 2560}, {8192, 8192}}, {"WINDOWS 75", {2880, 1920}, {8192, 4096}},
+        {"IPAD RETINA", {2048, 1536}, {4096, 4096}},      {"IPHONE 5", {1136, 640}, {4096, 2048}},
+        {"IPAD", {1024, 768}, {2048, 2048}},              {"IPHONE RETINA", {960, 640}, {2048, 2048}},
+        {"IPHONE", {480, 320}, {1024, 1024}},
+    };
+    SetGlobal(VAR(OPTION_GRAPHICS_SCALE), "CUSTOM");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.type);
+        SetGlobal(VAR(DEVICE_TYPE), c.type);
+        g_Fake.windowSizes.clear();
+        Run(Script::scr_display_reset, {Room::rm_main_engine});
+        EXPECT_EQ(View(VAR(view_wport)), c.port[0]);
+        EXPECT_EQ(View(VAR(view_hport)), c.port[1]);
+        EXPECT_EQ(g_Fake.roomSizes[Room::rm_main_engine], std::make_pair(c.room[0], c.room[1]));
+        // Only the test preset draws into a window a quarter of its size.
+        const double quarter = std::string(c.type) == "WINDOWS 100 TEST" ? 0.25 : 1;
+        ASSERT_EQ(g_Fake.windowSizes.size(), 1u);
+        EXPECT_EQ(g_Fake.windowSizes[0], std::make_pair(c.port[0] * quarter, c.port[1] * quarter));
+    }
+    // An automatic type becomes the default preset once a display answers.
+    SetGlobal(VAR(DEVICE_TYPE), "WINDOWS AUTODETECT");
+    Run(Script::scr_display_reset, {Room::rm_main_engine});
+    EXPECT_EQ(GlobalText(VAR(DEVICE_TYPE)), "WINDOWS 25");
+    EXPECT_EQ(View(VAR(view_wport)), 960);
 }

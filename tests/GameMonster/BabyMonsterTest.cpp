@@ -314,3 +314,246 @@ TEST_F(BabyMonster, TheBabysBreathSpitsOneSmallFireballAtFrame140)
     BabyStep(baby);
     EXPECT_EQ(GetOn(Get(baby, VAR(my_fx_fire)), VAR(num_attack)).Real(), 2);
 }
+
+// The platform counts every hatched baby twice and, when it already knows the hatching achievement, the game's
+// own table marks it too.
+TEST_F(BabyMonster, EachHatchingIsCountedOnThePlatform)
+{
+    for (const bool known : {false, true})
+    {
+        SCOPED_TRACE(known);
+        ClearLog();
+        Record(BUILTIN(steam_get_stat_int), "get stat", 6);
+        Record(BUILTIN(steam_set_stat_int), "set stat");
+        Record(BUILTIN(steam_get_achievement), "get achievement", known ? 1 : 0);
+        SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), At(14, 0), 0);
+        Create(Object::obj_baby_001, kStartX, kGround);
+        const std::vector<Recorded> sets = Calls("set stat");
+        ASSERT_EQ(sets.size(), 2u);
+        EXPECT_EQ(sets[0].Text(0), "STAT_BABIES_HATCHED");
+        EXPECT_EQ(sets[1].Text(0), "GLOBAL_STAT_BABIES_HATCHED");
+        for (const Recorded& set : sets)
+            EXPECT_EQ(set.Real(1), 7);
+        const std::vector<Recorded> asked = Calls("get achievement");
+        ASSERT_EQ(asked.size(), 1u);
+        EXPECT_EQ(asked[0].Text(0), "ACHIEVEMENT_GLOBAL_BABIES_HATCHED");
+        EXPECT_EQ(GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), At(14, 0)).Real(), known ? 1 : 0);
+    }
+}
+
+// Each request starts its animation once; the idle request first sets the blend times. A hit or a death
+// starts none, so the animation that plays goes on.
+TEST_F(BabyMonster, TheAnimationRequests)
+{
+    CInstance* baby = Hatch(kStartX);
+    Record(BUILTIN(skeleton_animation_set), "set");
+    Record(BUILTIN(skeleton_animation_mix), "mix");
+    const struct
+    {
+        const char* request;
+        const char* animation; // "" for none
+        const char* after;
+    } cases[] = {
+        {"IDLE [INI]", "idle_001", "IDLE [EXE]"},
+        {"WALK [INI]", "walk_001", "WALK [EXE]"},
+        {"JUMP [INI]", "jump_001", "JUMP [EXE]"},
+        {"DASH [INI]", "dash_001", "DASH [EXE]"},
+        {"ATTACK FIRE [INI]", "attack_fire_001", "ATTACK FIRE [EXE]"},
+        {"BEING HIT [INI]", "", "BEING HIT [INI]"},
+        {"DIE [INI]", "", "DIE [INI]"},
+        {"WALK [EXE]", "", "WALK [EXE]"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.request);
+        ClearLog();
+        Set(baby, VAR(fsm_state), "IDLE [EXE]");
+        Set(baby, VAR(timer_ai), 100);
+        Set(baby, VAR(ai_active), 0);
+        Set(baby, VAR(can_anim_change), 1);
+        Set(baby, VAR(fsm_anim), c.request);
+        BabyStep(baby);
+        const std::vector<Recorded> sets = Calls("set");
+        if (*c.animation == '\0')
+            EXPECT_TRUE(sets.empty());
+        else
+        {
+            ASSERT_EQ(sets.size(), 1u);
+            EXPECT_EQ(sets[0].Text(0), c.animation);
+        }
+        EXPECT_EQ(Text(baby, VAR(fsm_anim)), c.after);
+        const bool idle = std::string(c.request) == "IDLE [INI]";
+        EXPECT_EQ(Calls("mix").size(), idle ? 11u : 0u);
+    }
+    // The blend times, in the order they are set.
+    ClearLog();
+    Set(baby, VAR(fsm_anim), "IDLE [INI]");
+    BabyStep(baby);
+    const std::vector<Recorded> mixes = Calls("mix");
+    ASSERT_EQ(mixes.size(), 11u);
+    const struct
+    {
+        const char *from, *to;
+        double time;
+    } blends[] = {{"idle_001", "walk_001", 0.1},        {"walk_001", "idle_001", 0.1},
+                  {"idle_001", "dash_001", 0.5},        {"walk_001", "dash_001", 0.5},
+                  {"dash_001", "idle_001", 0.5},        {"dash_001", "dash_001", 0.1},
+                  {"dash_001", "walk_001", 0.1},        {"walk_001", "attack_fire_001", 0.1},
+                  {"dash_001", "attack_fire_001", 0.1}, {"jump_001", "attack_fire_001", 0.1},
+                  {"attack_fire_001", "jump_001", 0.1}};
+    for (size_t i = 0; i < mixes.size(); ++i)
+    {
+        EXPECT_EQ(mixes[i].Text(0), blends[i].from) << i;
+        EXPECT_EQ(mixes[i].Text(1), blends[i].to) << i;
+        EXPECT_EQ(mixes[i].Real(2), blends[i].time) << i;
+    }
+    // Without leave to change it, no request is served.
+    ClearLog();
+    Set(baby, VAR(can_anim_change), 0);
+    Set(baby, VAR(fsm_anim), "WALK [INI]");
+    BabyStep(baby);
+    EXPECT_TRUE(Calls("set").empty());
+}
+
+// After a change of the graphics scale the next Step rebuilds the skeleton at the new art size, also while
+// the game is paused.
+TEST_F(BabyMonster, TheSkeletonFollowsTheGraphicsScale)
+{
+    CInstance* baby = Hatch(kStartX);
+    const double assetScale = Global(VAR(ASSET_SCALE));
+    SetGlobal(VAR(ASSET_TYPE), 50);
+    SetGlobal(VAR(ASSET_SCALE), 0.5);
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    Set(baby, VAR(change_graphics_scale), 1);
+    BabyStep(baby);
+    EXPECT_EQ(Real(baby, VAR(sprite_index)), Sprite::spr_rovoro_001_50);
+    EXPECT_EQ(Real(baby, VAR(SPR_idle)), Sprite::spr_rovoro_001_50);
+    EXPECT_DOUBLE_EQ(std::fabs(Real(baby, VAR(image_xscale))), 0.375);
+    EXPECT_DOUBLE_EQ(Real(baby, VAR(image_yscale)), 0.375);
+    EXPECT_EQ(Real(baby, VAR(change_graphics_scale)), 0);
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+    SetGlobal(VAR(ASSET_TYPE), 25);
+    SetGlobal(VAR(ASSET_SCALE), assetScale);
+}
+
+// In debug mode the box of the last attack is drawn, filled faintly and then outlined, in red.
+TEST_F(BabyMonster, TheAttackBoxIsDrawnOnlyInDebugMode)
+{
+    extern void vtl_Object_obj_baby_001_Draw_0(CInstance*, CInstance*);
+    CInstance* baby = Hatch(kStartX);
+    Record(BUILTIN(draw_rectangle), "rectangle");
+    Record(BUILTIN(draw_set_alpha), "alpha");
+    Record(BUILTIN(draw_set_colour), "colour");
+    Record(BUILTIN(draw_set_blend_mode), "blend");
+    Set(baby, VAR(num_attack_x1), 10);
+    Set(baby, VAR(num_attack_y1), 20);
+    Set(baby, VAR(num_attack_x2), 30);
+    Set(baby, VAR(num_attack_y2), 40);
+    for (const auto& [debug, box] : {std::pair{0, 1}, std::pair{1, 0}, std::pair{1, 1}})
+    {
+        SCOPED_TRACE(std::to_string(debug) + std::to_string(box));
+        ClearLog();
+        SetGlobal(VAR(DEBUG_MODE), debug);
+        Set(baby, VAR(draw_attack_box), box);
+        vtl_Object_obj_baby_001_Draw_0(baby, baby);
+        const std::vector<Recorded> rectangles = Calls("rectangle");
+        if (!(debug && box))
+        {
+            EXPECT_TRUE(rectangles.empty());
+            continue;
+        }
+        ASSERT_EQ(rectangles.size(), 2u);
+        for (size_t i = 0; i < 2; ++i)
+        {
+            EXPECT_EQ(rectangles[i].Real(0), 10);
+            EXPECT_EQ(rectangles[i].Real(1), 20);
+            EXPECT_EQ(rectangles[i].Real(2), 30);
+            EXPECT_EQ(rectangles[i].Real(3), 40);
+            EXPECT_EQ(rectangles[i].Real(4), double(i)) << "filled, then outlined";
+        }
+        std::vector<std::string> order;
+        for (const Recorded& call : Log())
+            order.push_back(call.name + " " + std::to_string(call.Real(call.name == "rectangle" ? 4 : 0)));
+        EXPECT_EQ(order, (std::vector<std::string>{"blend 1.000000", "alpha 0.250000", "colour 255.000000",
+                                                   "rectangle 0.000000", "alpha 1.000000", "colour 255.000000",
+                                                   "rectangle 1.000000", "blend 0.000000"}));
+    }
+    SetGlobal(VAR(DEBUG_MODE), 0);
+}
+
+// The stomp of a landing: the harder the fall, the more damage, up to 25.
+TEST_F(BabyMonster, TheStompsDamageFollowsTheFallSpeed)
+{
+    const struct
+    {
+        double fall, damage;
+    } cases[] = {{10, 1}, {14, 1}, {20, 4}, {30, 14}, {36, 24}, {40, 25}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.fall);
+        CInstance* baby = Hatch(kStartX);
+        CInstance* knight = Victim(Object::obj_knight_001, kStartX + 10, kGround, false);
+        Set(knight, VAR(num_health), 100);
+        Set(baby, VAR(fsm_state), "JUMP [EXE]");
+        Set(baby, VAR(fsm_attack), "ATTACK FIRE [EXE]"); // no breath is started in the air
+        Set(baby, VAR(has_attacked), 1);
+        Set(baby, VAR(ai_active), 0);
+        Set(baby, VAR(timer_jump), 0);
+        Set(baby, VAR(num_vspeed), c.fall);
+        Set(baby, VAR(is_touching_ground), 1);
+        BabyStep(baby);
+        EXPECT_EQ(Real(knight, VAR(num_health)), 100 - c.damage);
+        EXPECT_EQ(Real(baby, VAR(num_attack_mod)), 1) << "reset after the stomp";
+        Call(BUILTIN(instance_destroy), baby, baby);
+        Call(BUILTIN(instance_destroy), knight, knight);
+    }
+}
+
+// The jump's first step: a rise towards the climbing speed, three times as fast, high and long while the
+// monster rampages.
+TEST_F(BabyMonster, TheJumpsRiseAndItsRampage)
+{
+    for (const double rampage : {0.0, 1.0})
+    {
+        SCOPED_TRACE(rampage);
+        CInstance* baby = Hatch(kStartX);
+        FixDraws(80, 1);
+        Fake(BUILTIN(random_range), FixedRange);
+        Set(m_Monster, VAR(is_rampaging), rampage);
+        Set(baby, VAR(fsm_state), "JUMP [INI]");
+        BabyStep(baby);
+        const double factor = rampage ? 3 : 1;
+        EXPECT_EQ(Real(baby, VAR(timer_jump)), 10 * factor - 1);
+        EXPECT_NEAR(std::fabs(Real(baby, VAR(num_hspeed))), 0.1 * m_Tiny * factor * 0.99, 1e-9);
+        // From -T (times 3) half-way towards the climbing speed -T/10; still on the ground line, no gravity yet.
+        EXPECT_NEAR(Real(baby, VAR(num_vspeed)), -factor * m_Tiny + (factor * m_Tiny - 0.1 * m_Tiny) * 0.5, 1e-9);
+        EXPECT_EQ(Real(baby, VAR(can_jump)), 0);
+        EXPECT_EQ(Real(baby, VAR(can_dash)), 0);
+        EXPECT_EQ(Real(baby, VAR(ai_active)), 0);
+        Call(BUILTIN(instance_destroy), baby, baby);
+    }
+    Set(m_Monster, VAR(is_rampaging), 0);
+}
+
+// A standing wall just ahead turns a dash about; a dying wall does not.
+TEST_F(BabyMonster, AWallTurnsTheDashAbout)
+{
+    for (const bool dying : {false, true})
+    {
+        SCOPED_TRACE(dying);
+        CInstance* baby = Hatch(kStartX);
+        // Without its sprite yet the wall's box is its origin: set above the baby's feet.
+        CInstance* wall = Create(Object::obj_wall_001, kStartX + 100, kGround - 100);
+        ASSERT_NE(wall, nullptr);
+        Set(wall, VAR(fsm_state), dying ? "DIE [EXE]" : "IDLE [EXE]");
+        Set(baby, VAR(fsm_state), "DASH [EXE]");
+        Set(baby, VAR(ai_active), 0);
+        Set(baby, VAR(timer_dash), 0);
+        Set(baby, VAR(x), kStartX + 100 - 0.5 * m_Tiny);
+        Set(baby, VAR(num_hspeed), 10);
+        BabyStep(baby);
+        EXPECT_NEAR(Real(baby, VAR(num_hspeed)), dying ? 9 : -9, 1e-9);
+        Call(BUILTIN(instance_destroy), baby, baby);
+        Call(BUILTIN(instance_destroy), wall, wall);
+    }
+}

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 using namespace Game;
 
@@ -335,4 +336,301 @@ TEST_F(StageLoops, ThePreTestLoopWritesTheEatPromptsInEnglishAndPassesEveryFifty
     }
     EXPECT_EQ(steps, 51);
     EXPECT_EQ(Cell(2, 2), 1);
+}
+
+// The timelines of the earlier loops, value by value: each pass that reaches a value switches its kinds on
+// (or off), gives a newly brought kind its short multiplier and sends the kind brought before back to the
+// usual one (1000 in the loop that nearly stops them). Every other cell is left as it was.
+TEST_F(StageLoops, EachLoopsTimelineValueByValue)
+{
+    struct Cellv
+    {
+        int32_t row, column;
+        double value;
+    };
+    struct Row
+    {
+        double clock;
+        std::vector<Cellv> expected;
+    };
+    std::vector<Cellv> debugCut; // the debug loop's cut from 6 on: every multiplier but the barracks' to 0
+    for (const int32_t row : {2, 3, 4, 5, 12, 13, 8, 7, 9, 10, 11})
+        debugCut.push_back({row, 8, 0});
+    const auto withCut = [&](std::vector<Cellv> cells) {
+        cells.insert(cells.end(), debugCut.begin(), debugCut.end());
+        return cells;
+    };
+    const struct
+    {
+        const char* name;
+        int32_t script;
+        std::vector<Row> rows;
+    } members[] = {
+        {"oldStyle",
+         Script::scr_gameplay_update_oldStyle,
+         {{7, {{3, 8, 10}, {4, 2, 1}}},
+          {9, {{5, 2, 1}, {5, 8, 10}}},
+          {11, {{5, 8, 10}, {12, 2, 1}, {12, 8, 40}}},
+          {13, {{12, 8, 10}, {9, 2, 1}, {9, 8, 10}}},
+          {15, {{9, 8, 10}, {8, 2, 1}}},
+          {17, {{7, 2, 1}}},
+          {19, {{10, 2, 1}, {10, 8, 10}}},
+          {21, {{10, 8, 10}, {13, 2, 1}, {13, 8, 100}}},
+          {23, {{13, 8, 10}, {11, 2, 1}}}}},
+        {"preTest",
+         Script::scr_gameplay_update_preTest,
+         {{3, {{2, 2, 1}, {2, 8, 2}}},
+          {5, {{2, 8, 10}, {3, 2, 1}, {3, 8, 2}}},
+          {6, {{3, 8, 10}, {4, 2, 1}}},
+          {7, {{5, 2, 1}, {5, 8, 10}}},
+          {9, {{5, 8, 10}, {12, 2, 1}, {12, 8, 40}}},
+          {12, {{12, 8, 10}, {13, 2, 1}, {13, 8, 100}}},
+          {13, {{13, 8, 10}, {8, 2, 1}}},
+          {15, {{7, 2, 1}}},
+          {18, {{9, 2, 1}, {9, 8, 10}}},
+          {22, {{9, 8, 10}, {10, 2, 1}, {10, 8, 10}}},
+          {25, {{10, 8, 10}, {11, 2, 1}}}}},
+        {"orvel",
+         Script::scr_gameplay_update_orvel,
+         {{2, {{2, 2, 1}, {2, 8, 2}}},
+          {4, {{2, 8, 1000}, {3, 2, 1}, {3, 8, 2}}},
+          {6, {{3, 8, 1000}, {4, 2, 1}}},
+          {7, {{5, 2, 1}, {5, 8, 10}}},
+          {9, {{5, 8, 1000}, {12, 2, 1}, {12, 8, 40}}},
+          {12, {{12, 8, 1000}, {13, 2, 1}, {13, 8, 100}}},
+          {13, {{13, 8, 1000}, {8, 2, 1}}},
+          {15, {{7, 2, 1}}},
+          {18, {{9, 2, 1}, {9, 8, 10}}},
+          {22, {{9, 8, 1000}, {10, 2, 1}, {10, 8, 10}}},
+          {25, {{10, 8, 1000}, {11, 2, 1}}}}},
+        {"LESSOLD",
+         Script::scr_gameplay_update_LESSOLD,
+         {{2, {{10, 2, 0}}}, {5, {{3, 2, 1}, {7, 2, 1}}}, {8, {{5, 2, 1}}}}},
+        {"debug",
+         Script::scr_gameplay_update_debug,
+         {{3, {{3, 2, 1}}},
+          {4, {{4, 2, 1}}},
+          {5, {{5, 2, 1}}},
+          {9, withCut({{13, 2, 1}})},
+          {12, withCut({{8, 2, 1}})},
+          {13, withCut({{7, 2, 1}})},
+          {15, withCut({{9, 2, 1}})},
+          {18, withCut({{10, 2, 1}})},
+          {20, withCut({{11, 2, 1}})}}},
+    };
+    for (const auto& member : members)
+        for (const Row& r : member.rows)
+        {
+            SCOPED_TRACE(std::string(member.name) + " " + std::to_string(r.clock));
+            // Every kind half on (which the spawner takes as off) with an odd multiplier, so that each change
+            // shows. The count-downs are the spawner's to run and are not compared.
+            for (int32_t row = 1; row <= 13; ++row)
+            {
+                SetCell(row, 2, 0.5);
+                SetCell(row, 8, 77);
+            }
+            SetClock(r.clock - 1);
+            Set(Controller(), VAR(timer_gameplay_pause), 0);
+            Set(Controller(), VAR(timer_gameplay_mod), 0);
+            Step(member.script);
+            // The debug loop's cut sends the clock back to 5 from 6 on.
+            ASSERT_EQ(Clock(), member.script == Script::scr_gameplay_update_debug && r.clock >= 6 ? 5 : r.clock);
+            for (int32_t row = 1; row <= 13; ++row)
+                for (const int32_t column : {2, 8})
+                {
+                    double value = column == 2 ? 0.5 : 77;
+                    for (const Cellv& e : r.expected)
+                        if (e.row == row && e.column == column) value = e.value;
+                    EXPECT_EQ(Cell(row, column), value) << "row " << row << " column " << column;
+                }
+        }
+}
+
+// The opening's tutorial lines: the first in large red, the second in a darker red below it, naming the
+// gamepad at three quarters size when one is connected; both on the GUI layer, in their warning state, just
+// behind the player.
+TEST_F(StageLoops, TheOpeningsTutorialLines)
+{
+    CInstance* player = Player();
+    ASSERT_NE(player, nullptr);
+    const double small = Global(VAR(RULER_SMALL)), top = Global(VAR(GUI_TOP));
+    for (const bool pad : {false, true})
+    {
+        SCOPED_TRACE(pad);
+        g_Fake.padConnected = pad;
+        SetClock(0);
+        Set(Controller(), VAR(timer_gameplay_pause), 0);
+        Set(Controller(), VAR(timer_gameplay_mod), 0);
+        Step(Script::scr_gameplay_update_LASTGOOD);
+        CInstance* first = Instance(Get(player, VAR(gib_text_tutorial1)));
+        CInstance* second = Instance(Get(player, VAR(gib_text_tutorial2)));
+        ASSERT_NE(first, nullptr);
+        ASSERT_NE(second, nullptr);
+        const struct
+        {
+            CInstance* line;
+            double y, scale, colour;
+            std::string text;
+        } lines[] = {{first, small * 1.7 + top, 1, 255, "EAT THEM ALL"},
+                     {second, small * 2 + top, pad ? 0.75 : 1, 190, Language(pad ? 91 : 90)}};
+        for (const auto& l : lines)
+        {
+            EXPECT_EQ(GetReal(l.line, VAR(x)), Global(VAR(GUI_CENTER_X)));
+            EXPECT_FLOAT_EQ(GetReal(l.line, VAR(y)), l.y);
+            EXPECT_FLOAT_EQ(GetReal(l.line, VAR(image_xscale)), l.scale);
+            EXPECT_EQ(GetReal(l.line, VAR(my_color_font)), l.colour);
+            EXPECT_EQ(Text(Get(l.line, VAR(my_text))), l.text);
+            EXPECT_EQ(GetReal(l.line, VAR(is_gui)), 1);
+            EXPECT_EQ(GetReal(l.line, VAR(my_blend_mode)), 1);
+            EXPECT_EQ(GetReal(l.line, VAR(depth)), GetReal(player, VAR(depth)) + 2);
+            EXPECT_EQ(Text(Get(l.line, VAR(fsm_state))), "SPAWN WARNING [INI]");
+        }
+    }
+    g_Fake.padConnected = false;
+}
+
+// With every slot taken no house is placed; the budget of 1,000 attempts runs out, which debug mode reports.
+TEST_F(StageLoops, TheHousePlacementGivesUpWhenNoSlotIsFree)
+{
+    for (const double debug : {0.0, 1.0})
+    {
+        SCOPED_TRACE(debug);
+        for (int32_t entry = 32; entry <= 68; ++entry)
+            SetAt(Controller(), VAR(buildings_array), entry, 1);
+        SetGlobal(VAR(DEBUG_MODE), debug);
+        g_Fake.debugLines.clear();
+        const int32_t houses = Count(Object::obj_house_001);
+        SetClock(0);
+        Set(Controller(), VAR(timer_gameplay_pause), 0);
+        Set(Controller(), VAR(timer_gameplay_mod), 0);
+        Step(Script::scr_gameplay_update_LASTGOOD);
+        EXPECT_EQ(Count(Object::obj_house_001), houses);
+        EXPECT_EQ(GetReal(Controller(), VAR(num_buildings)), 0);
+        // A thousand tenths off 100: 0 within the runner's tolerance, which ends the attempts.
+        EXPECT_NEAR(Global(VAR(DO_EXIT)), 0, 1e-9);
+        EXPECT_EQ(Logged("Had to bail on: Creating obj_main_engine buildings?"), debug == 1);
+    }
+    SetGlobal(VAR(DEBUG_MODE), 0);
+}
+
+// Every kind of the wave clock at its value: not one building short of its threshold, then at it, with the
+// kind before it sent back to the usual interval, a built kind marked as placed, and its banner's two lines.
+TEST_F(StageLoops, TheWaveClocksKindsRowByRow)
+{
+    CInstance* player = Player();
+    ASSERT_NE(player, nullptr);
+    Set(player, VAR(first_rampage_end), 1);
+    for (int32_t n = 65; n <= 88; ++n)
+        SetLanguage(n, ("T" + std::to_string(n)).c_str());
+    const struct
+    {
+        double clock, destroyed;
+        int32_t row, previous;
+        bool built;
+        int32_t text1, text2;
+    } kinds[] = {
+        {6, 5, 3, 2, false, 67, 68},     {8, 10, 4, 3, true, 69, 70},     {10, 20, 5, -1, false, 71, 72},
+        {12, 25, 12, 5, false, 85, 86},  {14, 30, 9, 12, false, 79, 80},  {16, 35, 8, 9, true, 77, 78},
+        {18, 45, 7, -1, true, 75, 76},   {20, 55, 10, -1, false, 81, 82}, {22, 60, 13, 10, false, 87, 88},
+        {24, 70, 11, 13, false, 83, 84},
+    };
+    Set(Controller(), VAR(default_timer_spawn_mod), 10);
+    for (const auto& k : kinds)
+    {
+        SCOPED_TRACE(k.clock);
+        for (CInstance* banner : Instances(Object::obj_gui_message_warning))
+            Destroy(banner);
+        Run_ClearQueues();
+        for (int32_t row = 2; row <= 13; ++row)
+        {
+            SetCell(row, 2, 0);
+            SetCell(row, 8, 77);
+            SetCell(row, 9, 0);
+        }
+        SetClock(k.clock);
+        SetGlobal(VAR(BUILDINGS_DESTROYED), k.destroyed - 1);
+        Step(Script::scr_gameplay_update_timer_DAMMIT);
+        ASSERT_EQ(Clock(), k.clock) << "one building short";
+        SetGlobal(VAR(BUILDINGS_DESTROYED), k.destroyed);
+        Step(Script::scr_gameplay_update_timer_DAMMIT);
+        ASSERT_EQ(Clock(), k.clock + 1);
+        EXPECT_EQ(Cell(k.row, 2), 1);
+        EXPECT_EQ(Cell(k.row, 8), k.built ? 77 : 2);
+        EXPECT_EQ(Cell(k.row, 9), k.built ? 1 : 0);
+        if (k.previous >= 0)
+        {
+            EXPECT_EQ(Cell(k.previous, 8), 10);
+        }
+        const std::vector<CInstance*> banners = Instances(Object::obj_gui_message_warning);
+        ASSERT_EQ(banners.size(), 1u);
+        EXPECT_EQ(Text(Get(banners[0], VAR(my_text1))), "T" + std::to_string(k.text1));
+        EXPECT_EQ(Text(Get(banners[0], VAR(my_text2))), "T" + std::to_string(k.text2));
+        EXPECT_NE(Instance(Get(banners[0], VAR(my_bg))), nullptr);
+    }
+}
+
+// Each royal comes with its two lines and, for the princess and the queen, the banner's own colours; a player
+// in the left half has the royal appear two large rulers or more ahead of it.
+TEST_F(StageLoops, TheWaveClocksRoyalBanners)
+{
+    CInstance* player = Player();
+    ASSERT_NE(player, nullptr);
+    Set(player, VAR(first_rampage_end), 1);
+    Set(player, VAR(is_touching_ground), 1);
+    Set(player, VAR(num_hspeed), 0);
+    const double large = Global(VAR(RULER_LARGE));
+    Set(player, VAR(x), Global(VAR(ROOM_LEFT)) + large);
+    for (int32_t n = 99; n <= 104; ++n)
+        SetLanguage(n, ("R" + std::to_string(n)).c_str());
+    Set(Controller(), VAR(default_timer_spawn_mod), 10);
+    const auto rgb = [](double r, double g, double b) { return r + g * 256 + b * 65536; };
+    const struct
+    {
+        double clock, destroyed;
+        int32_t royal, text1, text2;
+        bool coloured;
+        double colour1, colour2, background, outline;
+    } royals[] = {
+        {26, 80, Object::obj_princess_001, 99, 100, true, rgb(255, 0, 140), rgb(170, 0, 90), rgb(100, 0, 60),
+         rgb(255, 0, 200)},
+        {28, 90, Object::obj_queen_001, 101, 102, true, 65280, rgb(0, 110, 0), rgb(0, 70, 0), 65280},
+        {30, 100, Object::obj_king_001, 103, 104, false, 0, 0, 0, 0},
+    };
+    for (const auto& r : royals)
+    {
+        SCOPED_TRACE(r.clock);
+        for (CInstance* banner : Instances(Object::obj_gui_message_warning))
+            Destroy(banner);
+        Run_ClearQueues();
+        SetCell(11, 8, 77);
+        SetClock(r.clock);
+        SetGlobal(VAR(BUILDINGS_DESTROYED), r.destroyed);
+        Step(Script::scr_gameplay_update_timer_DAMMIT);
+        ASSERT_EQ(Clock(), r.clock + 1);
+        EXPECT_EQ(Cell(11, 8), r.royal == Object::obj_princess_001 ? 10 : 77) << "the riders slow for the princess";
+        const std::vector<CInstance*> made = Instances(r.royal);
+        ASSERT_EQ(made.size(), 1u);
+        EXPECT_GE(made[0]->m_X, GetReal(player, VAR(x)) + 2 * large - 1);
+        EXPECT_LE(made[0]->m_X, Global(VAR(ROOM_RIGHT)) - large);
+        const std::vector<CInstance*> banners = Instances(Object::obj_gui_message_warning);
+        ASSERT_EQ(banners.size(), 1u);
+        CInstance* banner = banners[0];
+        EXPECT_EQ(Text(Get(banner, VAR(my_text1))), "R" + std::to_string(r.text1));
+        EXPECT_EQ(Text(Get(banner, VAR(my_text2))), "R" + std::to_string(r.text2));
+        EXPECT_EQ(GetReal(banner, VAR(timer_display)), -9999);
+        CInstance* background = Instance(Get(banner, VAR(my_bg)));
+        ASSERT_NE(background, nullptr);
+        if (r.coloured)
+        {
+            EXPECT_EQ(GetReal(banner, VAR(my_color1)), r.colour1);
+            EXPECT_EQ(GetReal(banner, VAR(my_color2)), r.colour2);
+            EXPECT_EQ(GetReal(background, VAR(color_bg)), r.background);
+            EXPECT_EQ(GetReal(background, VAR(color_outline)), r.outline);
+        }
+        // A royal already there is not brought again.
+        SetClock(r.clock);
+        Step(Script::scr_gameplay_update_timer_DAMMIT);
+        EXPECT_EQ(Clock(), r.clock);
+        EXPECT_EQ(Instances(r.royal).size(), 1u);
+    }
 }

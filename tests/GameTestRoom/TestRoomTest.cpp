@@ -262,3 +262,145 @@ TEST_F(TestRoom, TheFrameRateIsDrawnAtTheRightEdge)
     EXPECT_EQ(Calls("draw_text")[0].Text(2), Text(m_Main, VAR(realFPS)));
     EXPECT_EQ(Calls("draw_set_halign")[0].Real(0), 2);
 }
+
+namespace
+{
+double g_Shuffle = 0;
+void ShuffleDraw(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = g_Shuffle;
+}
+} // namespace
+
+// Each draw of the shuffle gives its size class, its scale and a tiny ruler of 32 times the scale.
+TEST_F(TestRoom, TheAssetShuffleTable)
+{
+    Fake(BUILTIN(irandom), ShuffleDraw);
+    const struct
+    {
+        double draw, type, scale, tiny;
+    } rows[] = {{0, 100, 4, 128}, {1, 50, 2, 64}, {2, 25, 1, 32}, {3, 15, 0.5, 16}};
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE(row.draw);
+        g_Shuffle = row.draw;
+        Step({kSpace});
+        EXPECT_EQ(Global(VAR(ASSET_TYPE)), row.type);
+        EXPECT_EQ(Global(VAR(ASSET_SCALE)), row.scale);
+        EXPECT_EQ(Global(VAR(RULER_TINY)), row.tiny);
+    }
+}
+
+// The reset state passes through the game over and the title back to the menu, one state a step; F6 asks
+// the runner for a restart in any state.
+TEST_F(TestRoom, AResetLeadsBackToTheMenuAndF6Restarts)
+{
+    SetGlobal(VAR(OBJ_MAIN_STATE), "RESET [INI]");
+    for (const char* next : {"GAMEOVER [INI]", "TITLE [INI]", "MAIN MENU [INI]", "MAIN MENU [EXE]"})
+    {
+        Step();
+        EXPECT_EQ(State(), next);
+    }
+    SetGlobal(VAR(OBJ_MAIN_STATE), "NO SUCH STATE");
+    Step({117});
+    EXPECT_EQ(State(), "NO SUCH STATE");
+    EXPECT_EQ(Calls("game_restart").size(), 1u);
+}
+
+// The rulers follow view 0 in the same step; a half of an odd size goes to the even neighbour.
+TEST_F(TestRoom, TheRulersFollowTheViewInTheSameStep)
+{
+    const double width = GetAt(m_Main, VAR(view_wview), 0).Real();
+    const double height = GetAt(m_Main, VAR(view_hview), 0).Real();
+    const struct
+    {
+        double width, height, centre, middle;
+    } cases[] = {{961, 641, 480, 320}, {963, 643, 482, 322}, {1000, 700, 500, 350}};
+    for (const auto& c : cases)
+    {
+        SetAt(m_Main, VAR(view_wview), 0, c.width);
+        SetAt(m_Main, VAR(view_hview), 0, c.height);
+        Step();
+        EXPECT_EQ(Global(VAR(GUI_LEFT)), 0);
+        EXPECT_EQ(Global(VAR(GUI_TOP)), 0);
+        EXPECT_EQ(Global(VAR(GUI_RIGHT)), c.width);
+        EXPECT_EQ(Global(VAR(GUI_BOTTOM)), c.height);
+        EXPECT_EQ(Global(VAR(GUI_CENTER)), c.centre) << c.width;
+        EXPECT_EQ(Global(VAR(GUI_MIDDLE)), c.middle) << c.height;
+    }
+    SetAt(m_Main, VAR(view_wview), 0, width);
+    SetAt(m_Main, VAR(view_hview), 0, height);
+}
+
+// The hold waits for the rise to end, counts 50 steps and one more at 0; the fade then takes 50 tweener steps,
+// rising one ruler from the resting place, and ends the warning.
+TEST_F(TestRoom, AWarningHoldsFiftyStepsAfterItsRise)
+{
+    Step({kRight});
+    std::vector<CInstance*> warnings = Instances(Object::obj_hud_warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    CInstance* warning = warnings[0];
+    EXPECT_NEAR(Real(warning, VAR(y)), 64, 1e-9) << "a ruler below its place at first";
+    EXPECT_EQ(Real(warning, VAR(image_alpha)), 0);
+    int rise = 0;
+    while (Real(warning, VAR(timer_display)) == 50 && rise < 100)
+    {
+        Step();
+        ++rise;
+    }
+    EXPECT_EQ(rise, 25) << "the hold begins once the 25-step rise is over";
+    EXPECT_EQ(Real(warning, VAR(timer_display)), 49);
+    Step({}, 49);
+    EXPECT_EQ(Real(warning, VAR(timer_display)), 0);
+    EXPECT_NEAR(Real(warning, VAR(y)), 32, 1e-9);
+    SetGlobal(VAR(RULER_TINY), 20);
+    Step();
+    EXPECT_EQ(Real(warning, VAR(timer_display)), -1);
+    int fade = 0;
+    double lowest = 32;
+    while (Count(Object::obj_hud_warning) > 0 && fade < 200)
+    {
+        lowest = std::min(lowest, Real(warning, VAR(y)));
+        Step();
+        ++fade;
+    }
+    EXPECT_EQ(fade, 50);
+    // The last place seen is one tweener step short of the end, 32 - 20 (1 - cos(49/50 of a quarter turn)).
+    EXPECT_NEAR(lowest, 12.63, 0.01) << "it rises by the ruler of the moment the hold ended";
+    SetGlobal(VAR(RULER_TINY), 32);
+}
+
+// The warning is drawn centred on its place, in its colour at every corner and its opacity, added onto what
+// lies beneath; the alignment is left centred.
+TEST_F(TestRoom, AWarningIsDrawnCentredAndAdded)
+{
+    void vtl_Object_obj_hud_warning_Draw_64(CInstance*, CInstance*);
+    Step({kRight});
+    CInstance* warning = Instances(Object::obj_hud_warning).at(0);
+    Set(warning, VAR(my_text), "STRING TWO: THIS IS A TEST!");
+    Set(warning, VAR(my_color), 32768);
+    Set(warning, VAR(image_alpha), 0.5);
+    Record(BUILTIN(draw_set_halign), "halign");
+    Record(BUILTIN(draw_set_valign), "valign");
+    Record(BUILTIN(draw_set_blend_mode), "blend");
+    Record(BUILTIN(draw_text_colour), "text");
+    ClearLog();
+    vtl_Object_obj_hud_warning_Draw_64(warning, warning);
+    std::vector<std::string> order;
+    for (const Recorded& call : Log())
+        order.push_back(call.name);
+    EXPECT_EQ(order, (std::vector<std::string>{"halign", "valign", "blend", "text", "blend"}));
+    EXPECT_EQ(Calls("halign")[0].Real(0), 1);
+    EXPECT_EQ(Calls("valign")[0].Real(0), 1);
+    EXPECT_EQ(Calls("blend")[0].Real(0), 1);
+    EXPECT_EQ(Calls("blend")[1].Real(0), 0);
+    const Recorded text = Calls("text").at(0);
+    EXPECT_EQ(text.Real(0), Real(warning, VAR(x)));
+    EXPECT_EQ(text.Real(1), Real(warning, VAR(y)));
+    EXPECT_EQ(text.Text(2), "STRING TWO: THIS IS A TEST!");
+    for (size_t corner = 3; corner < 7; ++corner)
+        EXPECT_EQ(text.Real(corner), 32768) << corner;
+    EXPECT_EQ(text.Real(7), 0.5);
+}

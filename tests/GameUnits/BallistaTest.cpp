@@ -83,3 +83,37 @@ TEST_F(Ballista, ARageBlowThrowsItAwayFromTheMonster)
         Destroy(b);
     }
 }
+
+// A target high above the ground line gets a steeper shot: the upward speed grows with its height, at most by
+// a fiftieth of the tiny ruler; on the ground the factor is 1.
+TEST_F(Ballista, AFlyingTargetGetsASteeperShot)
+{
+    const double T = Tiny();
+    const auto clamp = [](double v, double lo, double hi) { return v < lo ? lo : v > hi ? hi : v; };
+    const struct
+    {
+        double above, factor;
+    } cases[] = {{0, 1}, {1500, 0.02 * T}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.above);
+        Set(m_Monster, VAR(y), kGround - c.above);
+        Rolls(kIrandom, {1});
+        CInstance* b = Spawned(Object::obj_ballista_001, 3600);
+        s_Rolls[kIrandom].clear();
+        Set(b, VAR(fsm_state), "ATTACK [INI]");
+        Set(b, VAR(image_speed), 0);
+        Step(b, 30);
+        ASSERT_TRUE(Bolts().empty());
+        Rolls(kIrandomRange, {0, -40});
+        Step(b);
+        ASSERT_EQ(Bolts().size(), 1u);
+        CInstance* bolt = Bolts()[0];
+        const double d = Real(bolt, VAR(my_projectile_distance));
+        EXPECT_NEAR(Real(bolt, VAR(num_vspeed)), -0.75 * clamp(d * d, 0.075 * T, T) * c.factor, 1e-9);
+        EXPECT_NEAR(Real(bolt, VAR(num_hspeed)), 4 * clamp(d * d * d, 0.05 * T, 0.1 * T), 1e-9);
+        Destroy(bolt);
+        Destroy(b);
+    }
+    Set(m_Monster, VAR(y), kGround);
+}

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace Game;
 
 class Caster : public UnitsWorld
@@ -325,4 +327,43 @@ TEST_F(Caster, TheHoverLabelNamesTheCasterUnderTheMouseOutsideDebugMode)
             }
             Destroy(unit);
         }
+}
+
+// Each step a caster aims at the monster unless its rolls (75 in 101 each) pick the nearest baby monster, then
+// the nearest egg; one outside the view's width gives the monster back, even over a baby picked before.
+TEST_F(Caster, ABabyOrEggInTheViewMayBeTheTarget)
+{
+    const struct
+    {
+        double babyX, eggX; // 0: none on the stage
+        double babyRoll, eggRoll;
+        int expected; // 0 monster, 1 baby, 2 egg
+    } cases[] = {
+        {3500, 0, 74, 100, 1}, {3500, 0, 75, 100, 0},  {2500, 0, 0, 100, 0},  {5100, 0, 0, 100, 0},
+        {3500, 2500, 0, 0, 0}, {3500, 4500, 0, 0, 2}, {3500, 4500, 0, 75, 1}, {0, 4500, 100, 74, 2},
+    };
+    for (const int32_t object : {Object::obj_wizard_001, Object::obj_priestess_001})
+    {
+        CInstance* c = Quiet(object, 3600);
+        for (const auto& k : cases)
+        {
+            SCOPED_TRACE(std::to_string(object) + ": " + std::to_string(k.babyX) + " " + std::to_string(k.eggX) + " " +
+                         std::to_string(k.babyRoll) + " " + std::to_string(k.eggRoll));
+            CInstance* baby = k.babyX != 0 ? Create(Object::obj_baby_001, k.babyX, kGround) : nullptr;
+            CInstance* egg = k.eggX != 0 ? Create(Object::obj_egg_001, k.eggX, kGround) : nullptr;
+            Set(c, VAR(fsm_state), "IDLE [EXE]");
+            Set(c, VAR(timer_ai), 100);
+            Set(c, VAR(ai_active), 1);
+            Set(c, VAR(can_attack), 0);
+            Set(c, VAR(my_target), m_Monster->m_ID);
+            Rolls(kIrandom, {k.babyRoll, k.eggRoll, 100});
+            Step(c);
+            s_Rolls[kIrandom].clear();
+            CInstance* expected = k.expected == 1 ? baby : k.expected == 2 ? egg : m_Monster;
+            EXPECT_EQ(Real(c, VAR(my_target)), expected->m_ID);
+            if (baby != nullptr) Destroy(baby);
+            if (egg != nullptr) Destroy(egg);
+        }
+        Destroy(c);
+    }
 }

@@ -119,6 +119,19 @@ TEST_F(Misc, CowsAndChickensShareOneVoiceCoolDown)
     ASSERT_EQ(played.size(), 1u);
     EXPECT_EQ(played[0], Sound::sfx_moo1);
     EXPECT_EQ(Global(VAR(TIMER_MOO)), 90);
+
+    // The cool-down is 60 times the draw, halves rounded to the even neighbour.
+    const std::pair<double, double> draws[] = {{0.8, 48}, {0.875, 52}, {1.125, 68}, {1.0125, 61}};
+    for (const auto& [draw, coolDown] : draws)
+    {
+        SetGlobal(VAR(TIMER_MOO), 0);
+        Set(cow, VAR(fsm_state), "WALK [INI]");
+        Rolls(kRandomRange, {draw});
+        Step(cow);
+        s_Rolls[kRandomRange].clear();
+        s_Rolls[kChoose].clear();
+        EXPECT_EQ(Global(VAR(TIMER_MOO)), coolDown) << draw;
+    }
 }
 
 TEST_F(Misc, AnyHitBreaksItSilentlyAndItIsGoneFortyFiveStepsLater)

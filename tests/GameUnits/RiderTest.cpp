@@ -142,3 +142,36 @@ TEST_F(Rider, AnEndedChargeStopsItsGallopAndAReleasedRiderSetsOffWalking)
     Step(sent);
     EXPECT_EQ(State(sent), "WALK [INI]");
 }
+
+// The gallop is drawn between 0.5 and 0.6 inside the view, a two-hundredth lower for every pixel outside it,
+// and never below 0.
+TEST_F(Rider, TheGallopFadesOutsideTheView)
+{
+    const struct
+    {
+        double x, low, high;
+    } cases[] = {{3600, 0.5, 0.6}, {2900, 0, 0.1}, {5050, 0.25, 0.35}, {2880, 0, 0}, {2500, 0, 0}};
+    Record(BUILTIN(audio_is_playing), "playing", 1);
+    Record(BUILTIN(audio_sound_gain), "gain");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.x);
+        CInstance* r = Calm(c.x);
+        Set(r, VAR(fsm_state), "RUN [INI]");
+        SetGlobal(VAR(NUM_GALLOPS), 0);
+        ClearRanges();
+        ClearLog();
+        Rolls(kRandomRange, {0.42});
+        Step(r);
+        ASSERT_FALSE(Ranges(kRandomRange).empty());
+        EXPECT_NEAR(Ranges(kRandomRange)[0].first, c.low, 1e-9);
+        EXPECT_NEAR(Ranges(kRandomRange)[0].second, c.high, 1e-9);
+        const std::vector<Recorded> gains = Calls("gain");
+        ASSERT_FALSE(gains.empty());
+        EXPECT_EQ(gains[0].Real(0), 400001);
+        EXPECT_EQ(gains[0].Real(1), 0.42);
+        EXPECT_EQ(gains[0].Real(2), 0);
+        s_Rolls[kRandomRange].clear();
+        Destroy(r);
+    }
+}

@@ -1,0 +1,149 @@
+// What the village's units share: a paused unit keeps still but still dies at the stage's end and follows a
+// change of graphics scale, and the debug drawing of the rider, wizard and priestess.
+#include "tests/GameUnits/UnitsWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <utility>
+#include <vector>
+
+using namespace Game;
+
+class UnitFrame : public UnitsWorld
+{
+};
+
+TEST_F(UnitFrame, APausedUnitKeepsStillButFollowsTheScaleAndTheStagesEnd)
+{
+    for (const int32_t object : {Object::obj_ballista_001, Object::obj_rider_001, Object::obj_wizard_001,
+                                 Object::obj_priestess_001, Object::obj_misc_001})
+    {
+        SCOPED_TRACE(object);
+        CInstance* unit = Spawned(object, 3600);
+        Step(unit, 3);
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+        const std::string state = State(unit);
+        // The timers a unit keeps (the animals and props have fewer).
+        std::vector<std::pair<const VariableSlotRecord*, double>> kept = {{&VAR(x), 0}, {&VAR(y), 0}};
+        for (const VariableSlotRecord* timer : {&VAR(timer_ai), &VAR(timer_attack)})
+            if (Exists(unit, *timer)) kept.emplace_back(timer, 0);
+        for (auto& [variable, value] : kept)
+            value = Real(unit, *variable);
+        Step(unit, 5);
+        EXPECT_EQ(State(unit), state);
+        for (const auto& [variable, value] : kept)
+            EXPECT_EQ(Real(unit, *variable), value) << variable->pName;
+
+        SetGlobal(VAR(ASSET_TYPE), 50);
+        SetGlobal(VAR(ASSET_SCALE), 0.5);
+        Set(unit, VAR(change_graphics_scale), 1);
+        Step(unit);
+        EXPECT_EQ(Real(unit, VAR(change_graphics_scale)), 0);
+        EXPECT_FLOAT_EQ(std::fabs(Real(unit, VAR(image_xscale))), 0.5);
+        EXPECT_EQ(Real(unit, VAR(sprite_index)), Real(unit, VAR(SPR_default)));
+        SetGlobal(VAR(ASSET_TYPE), 25);
+        SetGlobal(VAR(ASSET_SCALE), 1);
+
+        SetGlobal(VAR(GAMEPLAY_ENDING), 1);
+        Step(unit);
+        EXPECT_EQ(State(unit), "DIE [INI]") << "the ending reaches a paused unit";
+        SetGlobal(VAR(GAMEPLAY_ENDING), 0);
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+        Destroy(unit);
+    }
+}
+
+// Under the mouse: the id, the object's name, the state and the animation request, stacked above the unit in
+// green; in debug mode also the white marker of its next move and its red attack box, faint then outlined.
+TEST_F(UnitFrame, TheDebugDrawingOfARiderWizardOrPriestess)
+{
+    const double tiny = Global(VAR(RULER_TINY));
+    SetGlobal(VAR(RULER_COLLISION), 30);
+    for (const int32_t object : {Object::obj_rider_001, Object::obj_wizard_001, Object::obj_priestess_001})
+    {
+        SCOPED_TRACE(object);
+        Rolls(kIrandom, {1, 100, 100, 100, 100});
+        CInstance* unit = Spawned(object, 3600);
+        s_Rolls[kIrandom].clear();
+        Set(unit, VAR(fsm_anim), "WALK [EXE]");
+        Set(unit, VAR(is_facing), -1);
+        Set(unit, VAR(move_speed_x), 2);
+        Set(unit, VAR(draw_attack_box), 1);
+        Set(unit, VAR(num_attack_x1), 3500);
+        Set(unit, VAR(num_attack_y1), 900);
+        Set(unit, VAR(num_attack_x2), 3550);
+        Set(unit, VAR(num_attack_y2), 1000);
+        Record(BUILTIN(device_mouse_x), "mouse x", 3600 - 0.05 * tiny);
+        Record(BUILTIN(device_mouse_y), "mouse y", kGround - 0.1 * tiny);
+        Record(BUILTIN(draw_text), "text");
+        Record(BUILTIN(draw_set_colour), "colour");
+        Record(BUILTIN(draw_set_font), "font");
+        Record(BUILTIN(asset_get_index), "asset", 77);
+        Record(BUILTIN(draw_circle), "circle");
+        Record(BUILTIN(draw_rectangle), "rectangle");
+        Record(BUILTIN(draw_set_alpha), "alpha");
+        Record(BUILTIN(draw_set_blend_mode), "blend");
+        for (const double debug : {0.0, 1.0})
+        {
+            SCOPED_TRACE(debug);
+            SetGlobal(VAR(DEBUG_MODE), debug);
+            ClearLog();
+            Draw(unit);
+            const std::vector<Recorded> texts = Calls("text");
+            ASSERT_EQ(texts.size(), 4u);
+            const double heights[] = {2.25, 2, 1.75, 1.5};
+            for (size_t i = 0; i < 4; ++i)
+            {
+                EXPECT_EQ(texts[i].Real(0), 3600) << i;
+                EXPECT_NEAR(texts[i].Real(1), kGround - heights[i] * tiny, 1e-9) << i;
+            }
+            EXPECT_EQ(texts[0].Real(2), unit->m_ID);
+            EXPECT_EQ(texts[3].Text(2), "WALK [EXE]");
+            ASSERT_FALSE(Calls("asset").empty());
+            EXPECT_EQ(Calls("asset")[0].Text(0), "fnt_default_small_25");
+            ASSERT_FALSE(Calls("font").empty());
+            EXPECT_EQ(Calls("font")[0].Real(0), 77);
+            const std::vector<Recorded> colours = Calls("colour");
+            ASSERT_FALSE(colours.empty());
+            EXPECT_EQ(colours[0].Real(0), 65280);
+            const std::vector<Recorded> circles = Calls("circle");
+            const std::vector<Recorded> boxes = Calls("rectangle");
+            if (debug == 0)
+            {
+                EXPECT_TRUE(circles.empty());
+                EXPECT_TRUE(boxes.empty());
+                continue;
+            }
+            ASSERT_EQ(circles.size(), 1u);
+            EXPECT_EQ(circles[0].Real(0), 3600 - 2);
+            EXPECT_EQ(circles[0].Real(1), kGround - 30);
+            EXPECT_NEAR(circles[0].Real(2), 0.1 * tiny, 1e-9);
+            EXPECT_EQ(circles[0].Real(3), 1);
+            ASSERT_GE(colours.size(), 4u);
+            EXPECT_EQ(colours[1].Real(0), 16777215);
+            EXPECT_EQ(colours[2].Real(0), 255);
+            EXPECT_EQ(colours[3].Real(0), 255);
+            ASSERT_EQ(boxes.size(), 2u);
+            for (size_t i = 0; i < 2; ++i)
+            {
+                EXPECT_EQ(boxes[i].Real(0), 3500);
+                EXPECT_EQ(boxes[i].Real(1), 900);
+                EXPECT_EQ(boxes[i].Real(2), 3550);
+                EXPECT_EQ(boxes[i].Real(3), 1000);
+                EXPECT_EQ(boxes[i].Real(4), double(i));
+            }
+            const std::vector<Recorded> alphas = Calls("alpha");
+            ASSERT_EQ(alphas.size(), 2u);
+            EXPECT_EQ(alphas[0].Real(0), 0.25);
+            EXPECT_EQ(alphas[1].Real(0), 1);
+            const std::vector<Recorded> blends = Calls("blend");
+            ASSERT_EQ(blends.size(), 2u);
+            EXPECT_EQ(blends[0].Real(0), 1);
+            EXPECT_EQ(blends[1].Real(0), 0);
+        }
+        SetGlobal(VAR(DEBUG_MODE), 0);
+        Destroy(unit);
+    }
+}
