@@ -2,13 +2,23 @@
 // egg they lay (in a pause, or at once), the older copy's critical stages, and their red screens.
 #include "tests/GameMonster/MonsterVariantWorld.h"
 
+#include "Files/Object/Event_Class.h"
+#include "Files/Object/Event_Main.h"
+#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "game/entities/EntityKinds.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
 using namespace Game;
 
 void vtl_Object_obj_monster_001_OLD_Draw_64(CInstance*, CInstance*);
+void vtl_Object_obj_monster_001_CANTFLY_Destroy_0(CInstance*, CInstance*);
+void vtl_Object_obj_monster_001_OLD_Destroy_0(CInstance*, CInstance*);
 
 TEST_F(MonsterVariants, CreationDiffersInTheHitMeterAndTheSpawnSetsBothUpToWalk)
 {
@@ -38,6 +48,132 @@ TEST_F(MonsterVariants, CreationDiffersInTheHitMeterAndTheSpawnSetsBothUpToWalk)
     {
         EXPECT_GT(Real(monster, VAR(x)), kStartX);
         EXPECT_EQ(Text(monster, VAR(fsm_anim)), "WALK [EXE]");
+    }
+}
+
+TEST_F(MonsterVariants, CreationAndTheSpawnStepGiveEachCopyItsStartingValues)
+{
+    const double tiny = Global(VAR(RULER_TINY));
+    struct Expected
+    {
+        const VariableSlotRecord* variable;
+        double flightless, old;
+    };
+    const auto expect = [&](std::initializer_list<Expected> values, const char* when)
+    {
+        for (const Expected& e : values)
+        {
+            EXPECT_NEAR(Real(m_Flightless, *e.variable), e.flightless, 1e-9) << e.variable->pName << " " << when;
+            EXPECT_NEAR(Real(m_Old, *e.variable), e.old, 1e-9) << e.variable->pName << " of the older copy " << when;
+        }
+    };
+    expect({{&VAR(first_eat), 0, 0},
+            {&VAR(first_jump), 0, 0},
+            {&VAR(first_attack), 0, 0},
+            {&VAR(first_dash), 0, 0},
+            {&VAR(first_dash_jump), 0, 0},
+            {&VAR(first_building_attack), 0, 0},
+            {&VAR(first_building_destroy), 0, 0},
+            {&VAR(first_rampage_start), 0, 0},
+            {&VAR(first_rampage_end), 0, 0},
+            {&VAR(first_combo_reward), 0, 0},
+            {&VAR(num_times_frozen), 0, 0},
+            {&VAR(first_eat_forever), 0, 0},
+            {&VAR(first_eat_done), 0, 0},
+            {&VAR(num_rampages), 0, 0},
+            {&VAR(timer_warn_to_eat_init), 300, 300},
+            {&VAR(timer_warn_to_eat), 300, 300},
+            {&VAR(timer_announcement), 0, 0},
+            {&VAR(gib_text_tutorial1), -4, -4},
+            {&VAR(gib_text_tutorial2), -4, -4},
+            {&VAR(gib_text_tutorial3), -4, -4},
+            {&VAR(gib_text_tutorial4), -4, -4},
+            {&VAR(frozen_warning), -4, -4},
+            {&VAR(timer_is_hit), 1000, 5},
+            {&VAR(meter_is_flashing), 0, 0},
+            {&VAR(visible), 0, 0},
+            {&VAR(can_bump_wall), 1, 1},
+            {&VAR(can_anim_change), 1, 1}},
+           "after creation");
+    for (const VariableSlotRecord* only : {&VAR(gib_text_controls), &VAR(gib_text_dashInstructions)})
+        EXPECT_EQ(Real(m_Flightless, *only), -4) << only->pName;
+    EXPECT_EQ(Real(m_Flightless, VAR(timer_is_hit_max)), 1000);
+    EXPECT_EQ(Real(m_Flightless, VAR(num_hp_max)), 500);
+    EXPECT_EQ(Real(m_Flightless, VAR(num_hp)), 500);
+    EXPECT_NEAR(Real(m_Flightless, VAR(y_pos_mod2)), tiny * 0.6, 1e-9);
+    for (CInstance* monster : {m_Flightless, m_Old})
+        for (const VariableSlotRecord* state : {&VAR(fsm_anim), &VAR(fsm_action), &VAR(fsm_attack)})
+            EXPECT_EQ(Text(monster, *state), "NONE") << state->pName;
+
+    Record(BUILTIN(part_emitter_region), "region");
+    Record(BUILTIN(part_emitter_stream), "stream");
+    StepBoth();
+    expect({{&VAR(is_flaming), 0, 0},
+            {&VAR(num_health_cost_jump), 1, 1},
+            {&VAR(num_health_cost_dash), 5, 5},
+            {&VAR(num_health_cost_attack_fire), 50, 50},
+            {&VAR(timer_input_dash_init), 20, 20},
+            {&VAR(timer_input_dash), 0, 0},
+            {&VAR(timer_dash), 0, 0},
+            {&VAR(timer_max_init), 500, 500},
+            {&VAR(timer_max), 0, 0},
+            {&VAR(timer_is_flashing), 2, 2},
+            {&VAR(timer_max_flash), 2, 2},
+            {&VAR(is_rampaging), 0, 0},
+            {&VAR(timer_is_hit_meter), 0, 0},
+            {&VAR(is_game_over), 0, 0},
+            {&VAR(timer_is_being_hit_last), 0, 0},
+            {&VAR(timer_num_critical), 100, 100},
+            {&VAR(num_critical), 4, 4},
+            {&VAR(is_holding), 0, 0},
+            {&VAR(num_hspeed_mod_init), 0.1, 0.1},
+            {&VAR(num_hspeed_mod), 0.1, 0.1},
+            {&VAR(has_touched_ground_since_rampage), 1, 1},
+            {&VAR(anim_lock), 0, 0},
+            {&VAR(GAMEPLAY_SCORE_last_egg), 0, 0},
+            {&VAR(GAMEPLAY_SCORE_next_egg), 200, 200},
+            {&VAR(GAMEPLAY_SCORE_next_egg_mod), 4, 4},
+            {&VAR(timer_unlimited_dash), 0, 0},
+            {&VAR(timer_unlimited_jump), 0, 0},
+            {&VAR(timer_unlimited_attack_fire), 0, 0},
+            {&VAR(num_level), 0, 0},
+            {&VAR(num_level_max), 10, 10},
+            {&VAR(move_speed_x), tiny * 0.05, tiny * 0.05},
+            {&VAR(num_health), 0, 0},
+            {&VAR(num_health_max), 1000, 1000},
+            {&VAR(can_be_eaten), 0, 0},
+            {&VAR(can_take_physical), 1, 1},
+            {&VAR(can_take_fire), 1, 1}},
+           "after the spawn step");
+    // The quill particles cover the room and half a room to its right and stream nothing yet.
+    ASSERT_EQ(Calls("region").size(), 2u);
+    for (const Recorded& region : Calls("region"))
+    {
+        EXPECT_EQ(region.Real(2), Global(VAR(ROOM_LEFT)));
+        EXPECT_EQ(region.Real(3), Global(VAR(ROOM_RIGHT)) + Global(VAR(ROOM_WIDTH)) * 0.5);
+        EXPECT_EQ(region.Real(4), Global(VAR(ROOM_TOP)));
+        EXPECT_EQ(region.Real(5), Global(VAR(ROOM_GROUND)));
+        EXPECT_EQ(region.Real(6), 0);
+        EXPECT_EQ(region.Real(7), 0);
+    }
+    ASSERT_EQ(Calls("stream").size(), 2u);
+    for (const Recorded& stream : Calls("stream"))
+        EXPECT_EQ(stream.Real(3), 0);
+}
+
+TEST_F(MonsterVariants, DestroyFreesTheParticlesOnceAndToleratesTheirAbsence)
+{
+    void (*const destroys[])(CInstance*, CInstance*) = {vtl_Object_obj_monster_001_CANTFLY_Destroy_0,
+                                                         vtl_Object_obj_monster_001_OLD_Destroy_0};
+    CInstance* monsters[] = {m_Flightless, m_Old};
+    for (int i = 0; i < 2; ++i)
+    {
+        const Value system = Get(monsters[i], VAR(part_fennQuill));
+        ASSERT_TRUE(Builtin("part_system_exists", {system}).Truth());
+        destroys[i](monsters[i], monsters[i]);
+        EXPECT_FALSE(Builtin("part_system_exists", {system}).Truth()) << i;
+        destroys[i](monsters[i], monsters[i]);
+        EXPECT_FALSE(HasFailure()) << "a second destroy finds nothing to free";
     }
 }
 
@@ -128,4 +264,218 @@ TEST_F(MonsterVariants, TheOlderCopysScreenReddensUnderPressure)
     vtl_Object_obj_monster_001_OLD_Draw_64(m_Old, m_Old);
     ASSERT_EQ(Calls("draw_set_alpha").size(), 2u);
     EXPECT_NEAR(Calls("draw_set_alpha")[0].Real(0), 0.5, 1e-12);
+}
+
+void vtl_Object_obj_monster_001_CANTFLY_Draw_64(CInstance*, CInstance*);
+
+namespace
+{
+std::string Shown(const Value& value)
+{
+    if (value.Text() != nullptr) return std::string("\"") + value.Text() + "\"";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", value.Real());
+    return text;
+}
+
+std::string Shown(const std::string& name, std::initializer_list<Value> arguments)
+{
+    std::string line = name + "(";
+    for (const Value& argument : arguments)
+        line += (line.back() == '(' ? "" : ", ") + Shown(argument);
+    return line + ")";
+}
+
+// The drawing calls of the log, each with its arguments; the skeleton's animation and skin queries left out.
+std::vector<std::string> Drawn(const std::vector<Recorded>& log)
+{
+    std::vector<std::string> lines;
+    for (const Recorded& call : log)
+    {
+        if (call.name == "skeleton_animation_get" || call.name == "skeleton_skin_get") continue;
+        std::string line = call.name + "(";
+        for (const Value& argument : call.arguments)
+            line += (line.back() == '(' ? "" : ", ") + Shown(argument);
+        lines.push_back(line + ")");
+    }
+    return lines;
+}
+} // namespace
+
+class MonsterVariantDrawing : public MonsterVariants
+{
+protected:
+    void SetUp() override
+    {
+        MonsterVariants::SetUp();
+        if (HasFatalFailure()) return;
+        // A room change left asked for by an earlier test would hold back the inherited Draw.
+        RoomRequest = ROOM_REQUEST_NONE;
+        for (const auto& [record, name] : std::initializer_list<std::pair<BuiltinSlotRecord*, const char*>>{
+                 {&BUILTIN(draw_skeleton), "draw_skeleton"},
+                 {&BUILTIN(draw_set_blend_mode), "draw_set_blend_mode"},
+                 {&BUILTIN(draw_set_colour), "draw_set_colour"},
+                 {&BUILTIN(draw_set_alpha), "draw_set_alpha"},
+                 {&BUILTIN(draw_circle), "draw_circle"},
+                 {&BUILTIN(draw_rectangle), "draw_rectangle"}})
+            Record(*record, name);
+        Record(BUILTIN(skeleton_animation_get), "skeleton_animation_get", "walk");
+        Record(BUILTIN(skeleton_skin_get), "skeleton_skin_get", "green");
+        Record(BUILTIN(irandom_range), "irandom_range", -2);
+        RecordScript(Script::scr_draw_spine, "scr_draw_spine");
+        RecordScript(Script::scr_draw_text_exe, "scr_draw_text_exe");
+    }
+    // A text as the drawing passes it on: alpha 1, outline colour 0, scales 1 and no line width.
+    static std::string TextCall(double x, double y, double halign, const Value& text, double colour, double outline,
+                                const char* font, double angle = 0)
+    {
+        return Shown("scr_draw_text_exe", {x, y, halign, 1, text, colour, 1, outline, 0, font, 1, 1, angle, -1});
+    }
+};
+
+TEST_F(MonsterVariantDrawing, TheDrawPaintsOverlaysHintAndDebugMarksInOrderWithTheirColours)
+{
+    SetGlobalAt(VAR(LANG_CURRENT), 0, 196, "row zero");
+    SetGlobalAt(VAR(LANG_CURRENT), 3, 196, "row three");
+    SetGlobal(VAR(DEBUG_MODE), 1);
+    const double small = Global(VAR(RULER_SMALL)), medium = Global(VAR(RULER_MEDIUM));
+    const double tiny = Global(VAR(RULER_TINY)), collision = Global(VAR(RULER_COLLISION));
+    const Value shadow = GetGlobal(VAR(GUI_RULER_FONT_SHADOW));
+    for (CInstance* monster : {m_Flightless, m_Old})
+    {
+        const struct
+        {
+            const VariableSlotRecord* variable;
+            Value value;
+        } state[] = {{&VAR(x), 100.4},          {&VAR(y), 200.6},           {&VAR(is_rampaging), 0},
+                     {&VAR(draw_flashing), 1},   {&VAR(timer_is_frozen), 5}, {&VAR(frozen_alpha), 0.625},
+                     {&VAR(num_times_frozen), 4}, {&VAR(has_spawned), 1},    {&VAR(timer_is_being_hit), 11},
+                     {&VAR(timer_is_critical), 12}, {&VAR(timer_num_critical), 13}, {&VAR(move_speed_x), 7},
+                     {&VAR(is_facing), -1},      {&VAR(num_level), 3},       {&VAR(num_attack_x1), 10},
+                     {&VAR(num_attack_y1), 20},  {&VAR(num_attack_x2), 30},  {&VAR(num_attack_y2), 40},
+                     {&VAR(draw_attack_box), 0}};
+        for (const auto& s : state)
+            Set(monster, *s.variable, s.value);
+        const Value sprite = Get(monster, VAR(sprite_index)), frame = Get(monster, VAR(image_index));
+        const Value xscale = Get(monster, VAR(image_xscale)), yscale = Get(monster, VAR(image_yscale));
+        const Value angle = Get(monster, VAR(image_angle));
+        const auto skeleton = [&](double colour, double alpha) {
+            return Shown("draw_skeleton", {sprite, "walk", "green", frame, 100, 201, xscale, yscale, angle, colour, alpha});
+        };
+        const double x = 100, y = 201;
+        const std::vector<std::string> expected = {
+            Shown("draw_set_blend_mode", {0}),
+            Shown("scr_draw_spine", {}),
+            Shown("draw_set_blend_mode", {1}),
+            skeleton(255, 1),
+            Shown("draw_set_blend_mode", {1}),
+            skeleton(16776960, 0.625),
+            skeleton(16711680, 0.625),
+            Shown("draw_set_blend_mode", {0}),
+            Shown("irandom_range", {-3, 3}),
+            TextCall(x, y - 1.5 * small, 1, "row three", 16776960, shadow.Real(), "FONT_DEFAULT_LARGE", -2),
+            Shown("draw_set_blend_mode", {1}),
+            TextCall(x, y - 1.5 * medium, 1, 11, 65280, 1, "FONT_DEFAULT_MEDIUM"),
+            TextCall(x, y - 1.4 * medium, 1, 12, 65535, 1, "FONT_DEFAULT_MEDIUM"),
+            TextCall(x, y - 1.3 * medium, 1, 13, 16777215, 1, "FONT_DEFAULT_MEDIUM"),
+            Shown("draw_set_colour", {16777215}),
+            Shown("draw_circle", {x - 7, y - collision, tiny * 0.1, 1}),
+            TextCall(x, y - medium, 1, 3, 255, 1, "FONT_DEFAULT_MEDIUM"),
+            Shown("draw_set_colour", {16711935}),
+            Shown("draw_circle", {x, y, tiny * 0.1, 1}),
+            Shown("draw_set_blend_mode", {1}),
+            Shown("draw_set_alpha", {0.25}),
+            Shown("draw_set_colour", {255}),
+            Shown("draw_rectangle", {10, 20, 30, 40, 0}),
+            Shown("draw_set_alpha", {1}),
+            Shown("draw_set_colour", {255}),
+            Shown("draw_rectangle", {10, 20, 30, 40, 1}),
+            Shown("draw_set_blend_mode", {0}),
+        };
+        ClearLog();
+        PerformEvent(monster, monster, monster->m_ObjectIndex, EVENT_DRAW, 0);
+        EXPECT_EQ(Drawn(Log()), expected) << (monster == m_Old ? "older copy" : "flightless copy");
+        EXPECT_EQ(Real(monster, VAR(draw_attack_box)), 1);
+    }
+}
+
+TEST_F(MonsterVariantDrawing, ARampageHidesTheOverlaysButNotTheFreezeHintWhichStopsAtTheFifthFreeze)
+{
+    const struct
+    {
+        double rampaging, flashing, frozen, timesFrozen;
+        size_t overlays;
+        bool hint;
+    } cases[] = {
+        {0, 1, 0, 0, 1, false}, {0, 0, 5, 0, 2, true},  {1, 1, 5, 0, 0, true},
+        {0, 0, 5, 5, 2, false}, {1, 0, 5, 4, 0, true},  {0, 0, 0, 0, 0, false},
+    };
+    for (const auto& c : cases)
+    {
+        Set(m_Flightless, VAR(is_rampaging), c.rampaging);
+        Set(m_Flightless, VAR(draw_flashing), c.flashing);
+        Set(m_Flightless, VAR(timer_is_frozen), c.frozen);
+        Set(m_Flightless, VAR(num_times_frozen), c.timesFrozen);
+        ClearLog();
+        PerformEvent(m_Flightless, m_Flightless, Object::obj_monster_001_CANTFLY, EVENT_DRAW, 0);
+        EXPECT_EQ(Calls("draw_skeleton").size(), c.overlays)
+            << c.rampaging << " " << c.flashing << " " << c.frozen << " " << c.timesFrozen;
+        EXPECT_EQ(Calls("scr_draw_text_exe").size(), c.hint ? 1u : 0u)
+            << c.rampaging << " " << c.flashing << " " << c.frozen << " " << c.timesFrozen;
+    }
+}
+
+TEST_F(MonsterVariantDrawing, TheGuiShowsDebugStatesOnWholeFlagsAndReddensAsTheHitMeterDrains)
+{
+    const double left = Global(VAR(GUI_LEFT)), top = Global(VAR(GUI_TOP));
+    const double right = Global(VAR(GUI_RIGHT)), bottom = Global(VAR(GUI_BOTTOM));
+    const double centre = Global(VAR(GUI_CENTER_Y)), tiny = Global(VAR(RULER_TINY));
+    const struct
+    {
+        const VariableSlotRecord* variable;
+        Value value;
+    } state[] = {{&VAR(fsm_state), "WALK [EXE]"}, {&VAR(fsm_action), "NONE"}, {&VAR(fsm_attack), "FIRE"},
+                 {&VAR(fsm_anim), "IDLE [EXE]"},  {&VAR(num_hspeed), 4},      {&VAR(num_hspeed_target), 6},
+                 {&VAR(num_hp_max), 500}};
+    for (const auto& s : state)
+        Set(m_Flightless, *s.variable, s.value);
+    const auto line = [&](double offset, const Value& text, double colour) {
+        return TextCall(left, centre + offset * tiny, 0, text, colour, 1, "FONT_DEFAULT_SMALL");
+    };
+    const std::vector<std::string> debug = {
+        line(0, "WALK [EXE]", 8388736), line(0.5, "NONE", 8388736), line(1, "FIRE", 8388736),
+        line(1.5, "IDLE [EXE]", 8388736), line(2, 4, 16711935), line(2.5, 6, 16711935),
+    };
+    const auto red = [&](double alpha) {
+        return std::vector<std::string>{
+            Shown("draw_set_alpha", {alpha}),
+            Shown("draw_set_colour", {255}),
+            Shown("draw_set_blend_mode", {1}),
+            Shown("draw_rectangle", {left - tiny, top - tiny, right + tiny, bottom + tiny, 0}),
+            Shown("draw_set_blend_mode", {0}),
+            Shown("draw_set_alpha", {1}),
+        };
+    };
+    const struct
+    {
+        double spawned, debugMode, hp;
+        bool texts;
+        double alpha; // -1: no red screen
+    } cases[] = {
+        {1, 1, 125, true, 0.75}, {1, 0, 500, false, -1}, {1, 1, 0, true, 1},
+        {0.7, 1, 375, false, 0.25}, {1, 0.7, 125, false, 0.75}, {0, 1, 125, false, -1},
+    };
+    for (const auto& c : cases)
+    {
+        Set(m_Flightless, VAR(has_spawned), c.spawned);
+        SetGlobal(VAR(DEBUG_MODE), c.debugMode);
+        Set(m_Flightless, VAR(num_hp), c.hp);
+        std::vector<std::string> expected = c.texts ? debug : std::vector<std::string>{};
+        if (c.alpha >= 0)
+            for (const std::string& call : red(c.alpha))
+                expected.push_back(call);
+        ClearLog();
+        vtl_Object_obj_monster_001_CANTFLY_Draw_64(m_Flightless, m_Flightless);
+        EXPECT_EQ(Drawn(Log()), expected) << "spawned " << c.spawned << ", debug " << c.debugMode << ", hp " << c.hp;
+    }
 }
