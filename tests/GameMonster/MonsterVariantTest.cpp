@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -477,5 +478,212 @@ TEST_F(MonsterVariantDrawing, TheGuiShowsDebugStatesOnWholeFlagsAndReddensAsTheH
         ClearLog();
         vtl_Object_obj_monster_001_CANTFLY_Draw_64(m_Flightless, m_Flightless);
         EXPECT_EQ(Drawn(Log()), expected) << "spawned " << c.spawned << ", debug " << c.debugMode << ", hp " << c.hp;
+    }
+}
+
+TEST_F(MonsterVariants, ANewGraphicsScaleReloadsTheSkeletonWithTheCopiesMixTable)
+{
+    // Each row: from-animation, then the mix to each column ("-" for none).
+    const char* columns[] = {"idle_001", "idle_002", "idle_003", "walk_001",        "walk_002", "walk_003",
+                             "dash_001", "eat_001",  "jump_001", "attack_fire_001", "rage_001"};
+    const struct
+    {
+        const char* from;
+        const char* mixes[11];
+    } rows[] = {
+        {"idle_001", {"-", "1.0", "1.0", "1.0", "1.0", "1.0", "0.5", "-", "-", "-", "-"}},
+        {"idle_002", {"1.0", "-", "1.0", "1.0", "1.0", "1.0", "0.5", "-", "-", "-", "-"}},
+        {"idle_003", {"1.0", "1.0", "-", "1.0", "1.0", "1.0", "0.5", "-", "-", "-", "-"}},
+        {"walk_001", {"0.1", "0.1", "0.1", "-", "1.0", "1.0", "0.5", "0.1", "-", "0.1", "0.1"}},
+        {"walk_002", {"0.1", "0.1", "0.1", "1.0", "-", "1.0", "0.5", "0.1", "-", "0.1", "0.1"}},
+        {"walk_003", {"0.1", "0.1", "0.1", "1.0", "1.0", "-", "0.5", "0.1", "-", "0.1", "0.1"}},
+        {"dash_001", {"0.5", "0.5", "0.5", "0.1", "0.1", "0.1", "0.1", "0.1", "-", "0.1", "0.1"}},
+        {"dash_003", {"0.1", "-", "-", "-", "-", "-", "-", "-", "-", "-", "-"}},
+        {"eat_001", {"0.1", "0.1", "0.1", "0.1", "0.1", "0.1", "0.1", "-", "-", "-", "0.1"}},
+        {"jump_001", {"-", "-", "-", "-", "-", "-", "-", "-", "-", "0.1", "0.1"}},
+        {"attack_fire_001", {"-", "-", "-", "-", "-", "-", "-", "-", "0.1", "-", "0.1"}},
+        {"rage_001", {"-", "-", "-", "0.1", "0.1", "0.1", "0.1", "0.1", "0.1", "0.1", "-"}},
+    };
+    std::map<std::pair<std::string, std::string>, double> expected;
+    for (const auto& row : rows)
+        for (int k = 0; k < 11; ++k)
+            if (std::string(row.mixes[k]) != "-") expected[{row.from, columns[k]}] = std::stod(row.mixes[k]);
+    ASSERT_EQ(expected.size(), 75u);
+
+    SetGlobal(VAR(ASSET_TYPE), 25);
+    SetGlobal(VAR(ASSET_SCALE), 0.25);
+    Record(BUILTIN(skeleton_animation_mix), "mix");
+    for (CInstance* monster : {m_Flightless, m_Old})
+    {
+        const char* what = monster == m_Old ? "older" : "flightless";
+        Set(monster, VAR(change_graphics_scale), 1);
+        ClearLog();
+        StepOne(monster);
+        EXPECT_EQ(Real(monster, VAR(sprite_index)), Sprite::spr_rovoro_001_25) << what;
+        EXPECT_EQ(Real(monster, VAR(SPR_player_idle)), Sprite::spr_rovoro_001_25) << what;
+        EXPECT_EQ(Real(monster, VAR(image_xscale)), 0.25) << what;
+        EXPECT_EQ(Real(monster, VAR(change_graphics_scale)), 0) << what;
+        const std::vector<Recorded> calls = Calls("mix");
+        EXPECT_EQ(calls.size(), 78u) << what << ": three pairs to the dash are set twice";
+        std::map<std::pair<std::string, std::string>, double> set;
+        for (const Recorded& call : calls)
+            set[{call.Text(0), call.Text(1)}] = call.Real(2);
+        EXPECT_EQ(set, expected) << what;
+        // In the table's group order: idle to idle first, the fire breath back to the jump last.
+        ASSERT_FALSE(calls.empty()) << what;
+        EXPECT_EQ(calls[0].Text(0) + ">" + calls[0].Text(1), "idle_001>idle_002") << what;
+        EXPECT_EQ(calls.back().Text(0) + ">" + calls.back().Text(1), "attack_fire_001>jump_001") << what;
+        ClearLog();
+        StepOne(monster);
+        EXPECT_TRUE(Calls("mix").empty()) << what << ": no second reload without a new request";
+    }
+}
+
+TEST_F(MonsterVariants, TheGameOverLockdownHidesAndFreezesEachStepWithTheInputsCleared)
+{
+    StepBoth();
+    RecordScript(Script::scr_health_update, "health");
+    CInstance* baby = Create(Object::obj_baby_001, kStartX + 100, kGround);
+    Set(baby, VAR(has_spawned), 1);
+    Set(baby, VAR(num_health), 1.5);
+    Set(baby, VAR(fsm_state), "IDLE [EXE]");
+    SetGlobal(VAR(GAMEPLAY_GAMEOVER), 1);
+    for (CInstance* monster : {m_Flightless, m_Old})
+    {
+        const char* what = monster == m_Old ? "older" : "flightless";
+        const Value system = Get(monster, VAR(part_fennQuill));
+        Set(monster, VAR(num_health), 40);
+        Set(monster, VAR(timer_max), 0);
+        Press("ACTION2");
+        ClearLog();
+        StepOne(monster);
+        // Re-armed at 1000 and counted once, then cut to 1 by the rampage end that the lockdown's rampage
+        // timer of 1 runs in the same step.
+        EXPECT_EQ(Real(monster, VAR(timer_is_frozen)), 1) << what;
+        EXPECT_EQ(Real(monster, VAR(timer_max)), 0) << what;
+        EXPECT_EQ(Real(monster, VAR(visible)), 0) << what;
+        EXPECT_EQ(Real(monster, VAR(is_invincible)), 1) << what;
+        EXPECT_FALSE(Builtin("part_system_exists", {system}).Truth()) << what;
+        ASSERT_FALSE(Calls("health").empty()) << what;
+        EXPECT_EQ(Calls("health")[0].Real(0), -40) << what << ": the meter is emptied";
+        EXPECT_EQ(Global(VAR(INPUT_ACTION2_PRESSED)), 0) << what;
+        EXPECT_EQ(Text(monster, VAR(fsm_attack)), "NONE") << what;
+    }
+    EXPECT_EQ(Real(baby, VAR(num_health)), 0) << "a spawned baby loses one a step and stops at 0";
+    EXPECT_EQ(Text(baby, VAR(fsm_state)), "DIE [INI]");
+}
+
+TEST_F(MonsterVariants, TheFlightlessHitLevelRecoversAHalfPercentAndHitsCostThreeTimesTheirDamage)
+{
+    StepBoth();
+    const struct
+    {
+        double level, hit, damage, after;
+    } cases[] = {{800, 0, 9, 801}, {800, 1, 9, 801 - 27}, {1000, 1, 2, 994}, {0, 0, 0, 5}};
+    for (const auto& c : cases)
+    {
+        Set(m_Flightless, VAR(timer_is_hit), c.level);
+        Set(m_Flightless, VAR(is_hit), c.hit);
+        Set(m_Flightless, VAR(num_damage_taken), c.damage);
+        Set(m_Flightless, VAR(is_taking_physical), 1);
+        Set(m_Flightless, VAR(is_taking_fire), 1);
+        StepOne(m_Flightless);
+        EXPECT_NEAR(Real(m_Flightless, VAR(timer_is_hit)), c.after, 1e-9) << c.level << " " << c.hit;
+        for (const VariableSlotRecord* flag : {&VAR(is_hit), &VAR(is_taking_physical), &VAR(is_taking_fire)})
+            EXPECT_EQ(Real(m_Flightless, *flag), 0) << flag->pName;
+    }
+}
+
+TEST_F(MonsterVariants, EggThresholdsGrowByTheirFactorRoundedUpToHundreds)
+{
+    StepBoth();
+    SetGlobal(VAR(ID_PLAYER), m_Old->m_ID);
+    const double thresholds[] = {800, 3200, 12600, 49000};
+    double factor = 4;
+    double last = 200;
+    for (const double next : thresholds)
+    {
+        SetGlobal(VAR(GAMEPLAY_SCORE), last);
+        StepOne(m_Old);
+        factor *= 0.99;
+        EXPECT_EQ(Real(m_Old, VAR(GAMEPLAY_SCORE_last_egg)), last);
+        EXPECT_EQ(Real(m_Old, VAR(GAMEPLAY_SCORE_next_egg)), next);
+        EXPECT_NEAR(Real(m_Old, VAR(GAMEPLAY_SCORE_next_egg_mod)), factor, 1e-12);
+        last = next;
+    }
+    // The factor never drops below 1.1; one step passes one threshold however far the score jumps.
+    Set(m_Old, VAR(GAMEPLAY_SCORE_next_egg_mod), 1.105);
+    Set(m_Old, VAR(GAMEPLAY_SCORE_next_egg), 1000);
+    SetGlobal(VAR(GAMEPLAY_SCORE), 100000);
+    const int eggs = Count(Object::obj_egg_001);
+    StepOne(m_Old);
+    EXPECT_EQ(Count(Object::obj_egg_001), eggs + 1);
+    EXPECT_EQ(Real(m_Old, VAR(GAMEPLAY_SCORE_next_egg)), 1200) << "1105 rounded up";
+    EXPECT_EQ(Real(m_Old, VAR(GAMEPLAY_SCORE_next_egg_mod)), 1.1);
+}
+
+TEST_F(MonsterVariants, RampageFlagsMirrorTheRampageAndMarkItsFirstStartAndEnd)
+{
+    StepBoth();
+    const struct
+    {
+        double rampaging, ground;
+        double global, start, end, touched;
+    } steps[] = {
+        {0, 1, 0, 0, 0, 1}, {1, 0, 1, 1, 0, 0}, {1, 1, 1, 1, 0, 0}, {0, 0, 0, 1, 1, 0}, {0, 1, 0, 1, 1, 1},
+    };
+    for (const auto& s : steps)
+    {
+        Set(m_Flightless, VAR(is_rampaging), s.rampaging);
+        Set(m_Flightless, VAR(timer_max), 0);
+        Set(m_Flightless, VAR(is_touching_ground), s.ground);
+        // The rampage timer would end a rampage it does not run: the flags are looked at on their own.
+        MonsterRampageFlags(m_Flightless);
+        EXPECT_EQ(Global(VAR(GAMEPLAY_IS_RAMPAGING)), s.global) << s.rampaging << " " << s.ground;
+        EXPECT_EQ(Real(m_Flightless, VAR(first_rampage_start)), s.start) << s.rampaging << " " << s.ground;
+        EXPECT_EQ(Real(m_Flightless, VAR(first_rampage_end)), s.end) << s.rampaging << " " << s.ground;
+        EXPECT_EQ(Real(m_Flightless, VAR(has_touched_ground_since_rampage)), s.touched)
+            << s.rampaging << " " << s.ground;
+    }
+}
+
+TEST_F(MonsterVariants, TheFullPauseFreezesTheParticlesAndTheCameraTargetSetsTheirRegion)
+{
+    StepBoth();
+    Record(BUILTIN(part_system_automatic_update), "update");
+    Record(BUILTIN(part_emitter_region), "region");
+    CInstance* target = Create(Object::obj_camera_target_001, kStartX, 700);
+    const double left = Global(VAR(ROOM_LEFT)), right = Global(VAR(ROOM_RIGHT)), top = Global(VAR(ROOM_TOP));
+    const double ground = Global(VAR(ROOM_GROUND)), width = Global(VAR(ROOM_WIDTH));
+    const double medium = Global(VAR(RULER_MEDIUM));
+    SetGlobal(VAR(STAGE_TOP), top - 5000);
+    for (CInstance* monster : {m_Flightless, m_Old})
+    {
+        const char* what = monster == m_Old ? "older" : "flightless";
+        SetGlobal(VAR(PAUSE_GAMEPLAY_AND_ROVORO), 1);
+        Set(target, VAR(fsm_state), "MOVE TO TARGET [EXE]");
+        const double x = Real(monster, VAR(x));
+        ClearLog();
+        StepOne(monster);
+        EXPECT_EQ(Real(monster, VAR(x)), x) << what << ": nothing else runs";
+        ASSERT_EQ(Calls("update").size(), 1u) << what;
+        EXPECT_EQ(Calls("update")[0].Real(1), 0) << what;
+        ASSERT_EQ(Calls("region").size(), 1u) << what;
+        const Recorded wide = Calls("region")[0];
+        EXPECT_EQ((std::vector<double>{wide.Real(2), wide.Real(3), wide.Real(4), wide.Real(5), wide.Real(6),
+                                       wide.Real(7)}),
+                  (std::vector<double>{left - medium, right + medium, top - 5000 - medium, ground, 0, 0}))
+            << what;
+
+        SetGlobal(VAR(PAUSE_GAMEPLAY_AND_ROVORO), 0);
+        Set(target, VAR(fsm_state), "FOLLOW TARGET [EXE]");
+        ClearLog();
+        StepOne(monster);
+        ASSERT_EQ(Calls("region").size(), 1u) << what;
+        const Recorded usual = Calls("region")[0];
+        EXPECT_EQ((std::vector<double>{usual.Real(2), usual.Real(3), usual.Real(4), usual.Real(5), usual.Real(6),
+                                       usual.Real(7)}),
+                  (std::vector<double>{left, right + width * 0.5, top, ground, 0, 0}))
+            << what;
     }
 }
