@@ -687,3 +687,104 @@ TEST_F(MonsterVariants, TheFullPauseFreezesTheParticlesAndTheCameraTargetSetsThe
             << what;
     }
 }
+
+namespace
+{
+// Key names that say which action and device they stand for: K1 to K3 on the keyboard, P1 to P3 on a pad.
+RValue* KeyName(CInstance*, CInstance*, RValue* result, int32_t count, RValue** arguments)
+{
+    const std::string device = Game::Argument(count, arguments, 1).Text() != nullptr
+                                   ? Game::Argument(count, arguments, 1).Text()
+                                   : "";
+    const int bind = int(Game::Argument(count, arguments, 0).Real());
+    const std::string name = (device == "KEYBOARD" ? "K" : "P") + std::to_string(bind);
+    return Game::Return(result, Value(name.c_str()));
+}
+} // namespace
+
+TEST_F(MonsterVariants, HintsAreBuiltFromTheBoundKeysAndPlacedByCopyAndDevice)
+{
+    StepBoth();
+    StandIn(Script::scr_input_convert, KeyName);
+    RecordScript(Script::scr_create_gib_text, "popup", -4);
+    const int32_t language = ToIndex(Global(VAR(LANG_DATA)));
+    const std::pair<int32_t, const char*> entries[] = {{45, "jump"},  {46, "attack"}, {47, "eat"},
+                                                       {92, "HUNGRY"}, {197, "Hit "},  {198, "!"},
+                                                       {199, "dash!"}};
+    for (const auto& [entry, text] : entries)
+        SetGlobalAt(VAR(LANG_CURRENT), At(language, entry), text);
+    const VariableSlotRecord* binds[] = {&VAR(INPUT_ACTION1_BIND), &VAR(INPUT_ACTION2_BIND), &VAR(INPUT_ACTION3_BIND),
+                                         &VAR(INPUT_ACTION1_BIND_GP), &VAR(INPUT_ACTION2_BIND_GP),
+                                         &VAR(INPUT_ACTION3_BIND_GP)};
+    for (int i = 0; i < 6; ++i)
+        SetGlobal(*binds[i], i % 3 + 1);
+    const double centre = Global(VAR(GUI_CENTER_X)), top = Global(VAR(GUI_TOP));
+    const double small = Global(VAR(RULER_SMALL)), tiny = Global(VAR(RULER_TINY));
+    const auto popup = [&](double y, double scale, const char* text, const char* font, double valign, double colour)
+    {
+        return Shown("popup", {centre, y, scale, scale, 0, Object::obj_gib_text, 1, text, font, 1, valign, -1, -1,
+                               colour, 0, 1});
+    };
+    const struct
+    {
+        bool old, pad;
+        std::vector<std::string> hunger, controls;
+        const char *eat, *controlsText;
+    } cases[] = {
+        {false, false,
+         {popup(top + small + small * 0.4, 1, "HUNGRY", "FONT_DEFAULT_LARGE", 1, 255),
+          popup(top + small * 1.35 + small * 0.4, 1, "Hit K3!", "FONT_DEFAULT_MEDIUM", 1, 190)},
+         {popup(top + tiny * 1.2, 0.75, "K1 = jump      K2 = attack      K3 = eat", "FONT_DEFAULT_MEDIUM", 0, 255),
+          popup(top + tiny * 1.5, 0.75, "dash!", "FONT_DEFAULT_MEDIUM", 0, 255)},
+         "Hit K3!", "K1 = jump      K2 = attack      K3 = eat"},
+        {false, true,
+         {popup(top + small + small * 0.4, 1, "HUNGRY", "FONT_DEFAULT_LARGE", 1, 255),
+          popup(top + small * 1.35 + small * 0.4, 0.9, "Hit K3 / P3!", "FONT_DEFAULT_MEDIUM", 1, 190)},
+         {popup(top + tiny * 1.2, 0.5, "K1 / P1 = jump      K2 / P2 = attack      K3 / P3 = eat", "FONT_DEFAULT_MEDIUM",
+                0, 255),
+          popup(top + tiny * 1.5, 0.75, "dash!", "FONT_DEFAULT_MEDIUM", 0, 255)},
+         "Hit K3 / P3!", "K1 / P1 = jump      K2 / P2 = attack      K3 / P3 = eat"},
+        {true, false,
+         {popup(top + small * 1.7, 1, "HUNGRY", "FONT_DEFAULT_LARGE", 1, 255),
+          popup(top + small * 2, 1, "Press K3 to Eat and fill your Hunger Meter!", "FONT_DEFAULT_MEDIUM", 1, 190)},
+         {popup(top + tiny, 1, "K1 = JUMP      K2 = ATTACK      K3 = EAT", "FONT_DEFAULT_MEDIUM", 0, 255)},
+         "Press K3 to Eat and fill your Hunger Meter!", "K1 = JUMP      K2 = ATTACK      K3 = EAT"},
+        {true, true,
+         {popup(top + small * 1.7, 1, "HUNGRY", "FONT_DEFAULT_LARGE", 1, 255),
+          popup(top + small * 2, 0.9, "Press K3 or P3 to Eat and fill your Hunger Meter!", "FONT_DEFAULT_MEDIUM", 1,
+                190)},
+         {popup(top + tiny, 0.75, "K1 or P1 = JUMP      K2 or P2 = ATTACK      K3 or P3 = EAT", "FONT_DEFAULT_MEDIUM",
+                0, 255)},
+         "Press K3 or P3 to Eat and fill your Hunger Meter!",
+         "K1 or P1 = JUMP      K2 or P2 = ATTACK      K3 or P3 = EAT"},
+    };
+    for (const auto& c : cases)
+    {
+        CInstance* monster = c.old ? m_Old : m_Flightless;
+        const std::string what = std::string(c.old ? "older" : "flightless") + (c.pad ? " with a pad" : "");
+        g_Fake.padConnected = c.pad;
+
+        // Starving after a meal with the countdown run out: the warning.
+        Set(monster, VAR(timer_show_controls), 500);
+        Set(monster, VAR(first_eat), 1);
+        Set(monster, VAR(num_health), 0);
+        Set(monster, VAR(timer_warn_to_eat), 0);
+        ClearLog();
+        StepOne(monster);
+        EXPECT_EQ(Drawn(Calls("popup")), c.hunger) << what;
+        EXPECT_EQ(FrameworkWorld::Text(VAR(LANG_CURRENT), language, c.pad ? 91 : 90), c.eat) << what;
+        EXPECT_EQ(Real(monster, VAR(timer_warn_to_eat)), 300) << what;
+
+        // The controls hint falls due with nothing yet done.
+        for (const VariableSlotRecord* flag :
+             {&VAR(first_jump), &VAR(first_attack), &VAR(first_eat_forever), &VAR(first_dash_jump)})
+            Set(monster, *flag, 0);
+        Set(monster, VAR(timer_show_controls), 0);
+        ClearLog();
+        StepOne(monster);
+        EXPECT_EQ(Drawn(Calls("popup")), c.controls) << what;
+        EXPECT_EQ(FrameworkWorld::Text(VAR(LANG_CURRENT), language, c.pad ? 98 : 97), c.controlsText) << what;
+        EXPECT_EQ(Real(monster, VAR(timer_show_controls)), -1) << what;
+    }
+    g_Fake.padConnected = false;
+}
