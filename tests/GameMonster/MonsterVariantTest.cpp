@@ -200,6 +200,93 @@ TEST_F(MonsterVariants, AFreezeEndsSoonerForAStrugglingMonster)
     }
 }
 
+TEST_F(MonsterVariants, AFrozenStepLosesOneAndEightMoreForAnyPressesTogether)
+{
+    StepBoth();
+    const struct
+    {
+        std::vector<const char*> presses;
+        double pressedValue, before, after;
+        bool shaken;
+    } cases[] = {
+        {{}, 1, 20, 19, false},
+        {{"UP"}, 1, 20, 11, true},
+        {{"UP", "ACTION1", "ACTION3", "RIGHT"}, 1, 20, 11, true}, // once, however many
+        {{"DOWN"}, 0.9, 20, 19, false},                           // a press must be a whole 1
+        {{"ACTION2"}, 1, 10, 0, true},                            // 10 - 1 - 8 = 1 ends it
+        {{}, 1, 2, 0, false},                                     // 2 - 1 = 1 ends it
+    };
+    for (const auto& c : cases)
+    {
+        Set(m_Old, VAR(timer_is_frozen), c.before);
+        Set(m_Old, VAR(frozen_image_speed_default), 10);
+        for (const char* input : c.presses)
+            Press(input);
+        for (const VariableSlotRecord* pressed :
+             {&VAR(INPUT_UP_PRESSED), &VAR(INPUT_DOWN_PRESSED), &VAR(INPUT_LEFT_PRESSED), &VAR(INPUT_RIGHT_PRESSED),
+              &VAR(INPUT_ACTION1_PRESSED), &VAR(INPUT_ACTION2_PRESSED), &VAR(INPUT_ACTION3_PRESSED)})
+            if (Global(*pressed) != 0) SetGlobal(*pressed, c.pressedValue);
+        vtl_Object_obj_monster_001_OLD_Step_0(m_Old, m_Old);
+        const std::string what = std::to_string(c.presses.size()) + " presses of " + std::to_string(c.pressedValue) +
+                                 " from " + std::to_string(c.before);
+        EXPECT_EQ(Real(m_Old, VAR(timer_is_frozen)), c.after) << what;
+        const double alpha = Real(m_Old, VAR(frozen_alpha));
+        if (c.shaken)
+        {
+            EXPECT_GE(alpha, 0.25) << what;
+            EXPECT_LE(alpha, 0.5) << what;
+        }
+        else
+            EXPECT_EQ(alpha, 1) << what;
+        for (const VariableSlotRecord* flag :
+             {&VAR(INPUT_UP_PRESSED), &VAR(INPUT_UP_HELD), &VAR(INPUT_RIGHT_HELD), &VAR(INPUT_ACTION1_HELD),
+              &VAR(INPUT_ACTION3_PRESSED)})
+            EXPECT_EQ(Global(*flag), 0) << flag->pName << " after " << what;
+        if (c.after == 0)
+        {
+            EXPECT_EQ(Real(m_Old, VAR(image_speed_default)), 10) << what;
+            EXPECT_EQ(Real(m_Old, VAR(can_anim_change)), 1) << what;
+        }
+        else
+        {
+            EXPECT_EQ(Text(m_Old, VAR(fsm_state)), "NONE") << what;
+            EXPECT_EQ(Real(m_Old, VAR(image_speed)), 0) << what;
+        }
+        ReleaseAll();
+    }
+}
+
+TEST_F(MonsterVariants, OnlyWholePauseFlagsMakeTheEggPauseAndOnlyFrame390DropsTheEgg)
+{
+    StepBoth();
+    Record(BUILTIN(skeleton_animation_set), "set");
+    // Half a pause flag is no pause: the monster plays on and walks.
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 0.5);
+    SetGlobal(VAR(PAUSE_CONTROLS), 1);
+    const double x = Real(m_Flightless, VAR(x));
+    Hold("RIGHT");
+    StepOne(m_Flightless, 5);
+    Hold("RIGHT", false);
+    EXPECT_GT(Real(m_Flightless, VAR(x)), x);
+    for (const Recorded& call : Calls("set"))
+        EXPECT_NE(call.Text(0), "egg_001");
+
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    RecordScript(Script::scr_is_animation_done, "done", 0);
+    Record(BUILTIN(skeleton_animation_get), "get", "egg_001");
+    const int32_t eggs = Count(Object::obj_egg_001);
+    for (const double frame : {389.5, 390.5, 391.0})
+    {
+        Set(m_Flightless, VAR(image_index), frame);
+        StepOne(m_Flightless);
+        EXPECT_EQ(Count(Object::obj_egg_001), eggs) << frame;
+    }
+    Set(m_Flightless, VAR(image_index), 390 + 1e-11);
+    StepOne(m_Flightless);
+    EXPECT_EQ(Count(Object::obj_egg_001), eggs + 1) << "within the tolerance of 390";
+    EXPECT_EQ(Global(VAR(PAUSE_GAMEPLAY)), 1) << "the pause lasts until the animation is done";
+}
+
 TEST_F(MonsterVariants, TheFlightlessCopyLaysInAPauseAndTheOlderOneAtOnce)
 {
     StepBoth();
