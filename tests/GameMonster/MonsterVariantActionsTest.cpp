@@ -587,6 +587,18 @@ TEST_F(MonsterVariantActions, TheAirborneCameraZoomsWithHeightAndEasesItsTargetD
         EXPECT_EQ(tween.Real(5), 650) << what;
         EXPECT_EQ(tween.Real(6), 100) << what;
 
+        // Rising under a camera target held high above the ground: the monster moves by its own speed only.
+        Set(target, VAR(target_y), 650);
+        Set(target, VAR(y), 100);
+        Set(monster, VAR(y), kGround - 300);
+        Set(monster, VAR(num_vspeed), -6);
+        ClearLog();
+        StepOne(monster);
+        EXPECT_EQ(Real(monster, VAR(y)), kGround - 300) << what << ": gravity and the move are held for this test";
+        EXPECT_EQ(Real(target, VAR(y)), 100) << what;
+        EXPECT_TRUE(Calls("TweenFire").empty()) << what << ": no height ease on the way up";
+        Set(target, VAR(y), 700);
+
         // Low down the zoom is left alone; standing again, it eases back by 2.5 % of the way each step.
         Set(monster, VAR(y), kGround - Global(VAR(RULER_SMALL)) + 1);
         Set(camera, VAR(zoom_target), 3);
