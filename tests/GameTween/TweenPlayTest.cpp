@@ -2,6 +2,8 @@
 // step by step, each play mode's end of run, and the events each end raises.
 #include "tests/GameTween/TweenWorld.h"
 
+#include "Files/Support/DS_IdTable.h"
+
 #include <set>
 #include <string>
 
@@ -84,6 +86,23 @@ TEST_F(TweenPlay, ASecondInitialisationRestartsTheCountersDefaultsAndRegistries)
     EXPECT_EQ(created(), 1) << "tween ids start again at 1";
     EXPECT_EQ(Run(Script::TweenPlayOnceDelay, {1, 5}).Real(), 1) << "and so do delay ids";
     EXPECT_EQ(Run(Script::TweenOnPlayAdd, {1, Id(target), kRecorder}).Real(), 1) << "and callback ids";
+}
+
+TEST_F(TweenPlay, TheFinalisationDestroysTheThreeRegistriesAndLeavesTheirIds)
+{
+    const VariableSlotRecord* registries[] = {&VAR(TVTS_MAP_TWEEN), &VAR(TVTS_MAP_DELAY), &VAR(TVTS_MAP_CALLBACK)};
+    double ids[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        ids[k] = Global(*registries[k]);
+        ASSERT_TRUE(DS_Exists(ToIndex(ids[k]), 1)) << registries[k]->pName;
+    }
+    Run(Script::TweenVTS_Final);
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_FALSE(DS_Exists(ToIndex(ids[k]), 1)) << registries[k]->pName;
+        EXPECT_EQ(Global(*registries[k]), ids[k]) << registries[k]->pName << " keeps its stale id";
+    }
 }
 
 TEST_F(TweenPlay, TheFirstTweenerTakesTheDefaultSettingsAndALaterOneTheSettingsInForce)
