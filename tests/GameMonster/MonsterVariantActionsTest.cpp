@@ -658,3 +658,83 @@ TEST_F(MonsterVariantActions, ADashStartTakesItsSpeedFromTheLevelTheHeldSideAndT
         ReleaseAll();
     }
 }
+
+TEST_F(MonsterVariantActions, ADashStepChargesByLevelUnlessFreeAndEndsWhenTheHeldSideOrTheHealthGoes)
+{
+    RecordScript(Script::scr_health_update, "health");
+    CInstance* camera = Create(Object::obj_camera, kStartX, kGround);
+    SetGlobal(VAR(ID_CAMERA), camera->m_ID);
+    const double right = Global(VAR(ROOM_RIGHT)), small = Global(VAR(RULER_SMALL));
+    const struct
+    {
+        bool old;
+        const char* held;
+        double x, rampaging, freeSteps, unlimited, health;
+        double charge; // 0: none
+        double freeAfter, dashing;
+        bool goesOn;
+    } cases[] = {
+        {false, "RIGHT", kStartX, 0, 0, 0, 500, -15, 0, 1, true},          // (level 2 + 1) x 5
+        {true, "RIGHT", kStartX, 0, 0, 0, 500, -15, 0, 1, true},           //
+        {false, "RIGHT", kStartX, 0, 4, 0, 500, 0, 3, 1, true},            // a free step is spent first
+        {false, "RIGHT", kStartX, 0, 0, 5, 500, 0, 0, 1, true},            // the power-up makes it free
+        {false, "RIGHT", kStartX, 1, 4, 0, 500, 0, 4, 1, true},            // a rampage touches nothing
+        {false, "RIGHT", right - small + 1, 0, 0, 0, 500, -15, 0, 0, true}, // pushing at the edge: no dash
+        {true, "RIGHT", right - small + 1, 0, 0, 0, 500, -15, 0, 1, true},  // the older copy keeps it
+        {false, "LEFT", kStartX, 0, 0, 0, 500, 0, 0, 0, false},            // the held side turned away
+        {false, "RIGHT", kStartX, 0, 0, 0, 0, -15, 0, 0, false},           // health and free steps gone
+        {false, "RIGHT", kStartX, 0, 2, 0, 0, 0, 1, 1, true},              // empty, but a free step left
+    };
+    for (const auto& c : cases)
+    {
+        CInstance* monster = c.old ? m_Old : m_Flightless;
+        const std::string what = std::string(c.old ? "older" : "flightless") + " holding " + c.held + " at " +
+                                 std::to_string(c.x) + (c.rampaging > 0 ? " rampaging" : "") + " free " +
+                                 std::to_string(c.freeSteps) + " unlimited " + std::to_string(c.unlimited) +
+                                 " health " + std::to_string(c.health);
+        ReleaseAll();
+        Hold(c.held);
+        Set(camera, VAR(zoom_target), 1);
+        Set(monster, VAR(x), c.x);
+        Set(monster, VAR(fsm_attack), "DASH [EXE]");
+        Set(monster, VAR(fsm_anim), "DASH [EXE]");
+        Set(monster, VAR(num_hspeed_target), 10);
+        Set(monster, VAR(is_dashing), 1);
+        Set(monster, VAR(is_flashing), 0);
+        Set(monster, VAR(num_level), 2);
+        Set(monster, VAR(num_health_cost_dash), 5);
+        Set(monster, VAR(is_rampaging), c.rampaging);
+        Set(monster, VAR(timer_dash), c.freeSteps);
+        Set(monster, VAR(timer_unlimited_dash), c.unlimited);
+        Set(monster, VAR(num_health), c.health);
+        ClearLog();
+        CInstance* self = monster;
+        CInstance* other = monster;
+        VariantAttackMachine(self, other, MonsterVariant{c.old});
+        EXPECT_NEAR(Real(camera, VAR(zoom_target)), 1.05, 1e-12) << what << ": a tenth of the way to 1.5";
+        const std::vector<Recorded> charges = Calls("health");
+        if (c.charge < 0)
+        {
+            ASSERT_EQ(charges.size(), 1u) << what;
+            EXPECT_EQ(charges[0].Real(0), c.charge) << what;
+        }
+        else
+            EXPECT_TRUE(charges.empty()) << what;
+        EXPECT_EQ(Real(monster, VAR(timer_dash)), c.freeAfter) << what;
+        EXPECT_EQ(Real(monster, VAR(is_dashing)), c.dashing) << what;
+        if (c.goesOn)
+        {
+            EXPECT_EQ(Text(monster, VAR(fsm_attack)), "DASH [EXE]") << what;
+            EXPECT_EQ(Real(monster, VAR(is_flashing)), 1) << what;
+            EXPECT_EQ(Real(monster, VAR(num_hspeed_target)), 10) << what;
+        }
+        else
+        {
+            EXPECT_EQ(Text(monster, VAR(fsm_attack)), "IDLE [INI]") << what;
+            EXPECT_EQ(Text(monster, VAR(fsm_anim)), "IDLE [INI]") << what;
+            EXPECT_EQ(Real(monster, VAR(is_flashing)), 0) << what;
+            EXPECT_EQ(Real(monster, VAR(num_hspeed_target)), 0) << what;
+        }
+    }
+    ReleaseAll();
+}
