@@ -425,10 +425,10 @@ TEST_F(MonsterVariantActions, TheRampageStreamsTenParticlesSizesThemToTheZoomAnd
     Set(camera, VAR(is_shaking), 1);
     Set(camera, VAR(shake_x_init), 1234);
     Set(camera, VAR(shake_y_init), 567);
-    for (const auto& [record, name] : std::initializer_list<std::pair<BuiltinSlotRecord*, const char*>>{
-             {&BUILTIN(part_emitter_stream), "stream"},
-             {&BUILTIN(part_type_size), "size"},
-             {&BUILTIN(part_type_scale), "scale"}})
+    for (const auto& [record, name] :
+         std::initializer_list<std::pair<BuiltinSlotRecord*, const char*>>{{&BUILTIN(part_emitter_stream), "stream"},
+                                                                           {&BUILTIN(part_type_size), "size"},
+                                                                           {&BUILTIN(part_type_scale), "scale"}})
         Record(*record, name);
     for (const auto& [script, name] : {std::pair{Script::scr_shake_exe, "shake"}, {Script::scr_flash_exe, "flash"}})
         RecordScript(script, name);
@@ -620,13 +620,13 @@ TEST_F(MonsterVariantActions, ADashStartTakesItsSpeedFromTheLevelTheHeldSideAndT
         double facing, level, unlimited, health;
         double distance, target, freeSteps;
     } cases[] = {
-        {false, false, false, false, 1, 0, 0, 100, 4, 4, 0},     // forward at level 0
-        {false, false, false, false, -1, 5, 0, 100, 7, -7, 0},   // 4 + 0.6 x level, facing left
-        {false, false, true, true, -1, 0, 20, 0, 9.4, 9.4, 10},  // both held: right; power-up level 9; empty
-        {true, true, false, true, -1, 0, 0, 100, 4, 8, 0},       // held side doubled in a rampage
-        {true, true, false, false, -1, 0, 0, 100, 4, -4, 0},     // the facing dash is not doubled
-        {true, false, true, false, 1, 10, 0, 100, 10, -10, 0},   // no rampage: not doubled
-        {false, true, true, false, 1, 0, 0, 100, 4, -4, 0},      // only the older copy doubles
+        {false, false, false, false, 1, 0, 0, 100, 4, 4, 0},    // forward at level 0
+        {false, false, false, false, -1, 5, 0, 100, 7, -7, 0},  // 4 + 0.6 x level, facing left
+        {false, false, true, true, -1, 0, 20, 0, 9.4, 9.4, 10}, // both held: right; power-up level 9; empty
+        {true, true, false, true, -1, 0, 0, 100, 4, 8, 0},      // held side doubled in a rampage
+        {true, true, false, false, -1, 0, 0, 100, 4, -4, 0},    // the facing dash is not doubled
+        {true, false, true, false, 1, 10, 0, 100, 10, -10, 0},  // no rampage: not doubled
+        {false, true, true, false, 1, 0, 0, 100, 4, -4, 0},     // only the older copy doubles
     };
     for (const auto& c : cases)
     {
@@ -674,16 +674,16 @@ TEST_F(MonsterVariantActions, ADashStepChargesByLevelUnlessFreeAndEndsWhenTheHel
         double freeAfter, dashing;
         bool goesOn;
     } cases[] = {
-        {false, "RIGHT", kStartX, 0, 0, 0, 500, -15, 0, 1, true},          // (level 2 + 1) x 5
-        {true, "RIGHT", kStartX, 0, 0, 0, 500, -15, 0, 1, true},           //
-        {false, "RIGHT", kStartX, 0, 4, 0, 500, 0, 3, 1, true},            // a free step is spent first
-        {false, "RIGHT", kStartX, 0, 0, 5, 500, 0, 0, 1, true},            // the power-up makes it free
-        {false, "RIGHT", kStartX, 1, 4, 0, 500, 0, 4, 1, true},            // a rampage touches nothing
+        {false, "RIGHT", kStartX, 0, 0, 0, 500, -15, 0, 1, true},           // (level 2 + 1) x 5
+        {true, "RIGHT", kStartX, 0, 0, 0, 500, -15, 0, 1, true},            //
+        {false, "RIGHT", kStartX, 0, 4, 0, 500, 0, 3, 1, true},             // a free step is spent first
+        {false, "RIGHT", kStartX, 0, 0, 5, 500, 0, 0, 1, true},             // the power-up makes it free
+        {false, "RIGHT", kStartX, 1, 4, 0, 500, 0, 4, 1, true},             // a rampage touches nothing
         {false, "RIGHT", right - small + 1, 0, 0, 0, 500, -15, 0, 0, true}, // pushing at the edge: no dash
         {true, "RIGHT", right - small + 1, 0, 0, 0, 500, -15, 0, 1, true},  // the older copy keeps it
-        {false, "LEFT", kStartX, 0, 0, 0, 500, 0, 0, 0, false},            // the held side turned away
-        {false, "RIGHT", kStartX, 0, 0, 0, 0, -15, 0, 0, false},           // health and free steps gone
-        {false, "RIGHT", kStartX, 0, 2, 0, 0, 0, 1, 1, true},              // empty, but a free step left
+        {false, "LEFT", kStartX, 0, 0, 0, 500, 0, 0, 0, false},             // the held side turned away
+        {false, "RIGHT", kStartX, 0, 0, 0, 0, -15, 0, 0, false},            // health and free steps gone
+        {false, "RIGHT", kStartX, 0, 2, 0, 0, 0, 1, 1, true},               // empty, but a free step left
     };
     for (const auto& c : cases)
     {

@@ -165,7 +165,7 @@ TEST_F(MonsterVariants, CreationAndTheSpawnStepGiveEachCopyItsStartingValues)
 TEST_F(MonsterVariants, DestroyFreesTheParticlesOnceAndToleratesTheirAbsence)
 {
     void (*const destroys[])(CInstance*, CInstance*) = {vtl_Object_obj_monster_001_CANTFLY_Destroy_0,
-                                                         vtl_Object_obj_monster_001_OLD_Destroy_0};
+                                                        vtl_Object_obj_monster_001_OLD_Destroy_0};
     CInstance* monsters[] = {m_Flightless, m_Old};
     for (int i = 0; i < 2; ++i)
     {
@@ -238,9 +238,8 @@ TEST_F(MonsterVariants, AFrozenStepLosesOneAndEightMoreForAnyPressesTogether)
         }
         else
             EXPECT_EQ(alpha, 1) << what;
-        for (const VariableSlotRecord* flag :
-             {&VAR(INPUT_UP_PRESSED), &VAR(INPUT_UP_HELD), &VAR(INPUT_RIGHT_HELD), &VAR(INPUT_ACTION1_HELD),
-              &VAR(INPUT_ACTION3_PRESSED)})
+        for (const VariableSlotRecord* flag : {&VAR(INPUT_UP_PRESSED), &VAR(INPUT_UP_HELD), &VAR(INPUT_RIGHT_HELD),
+                                               &VAR(INPUT_ACTION1_HELD), &VAR(INPUT_ACTION3_PRESSED)})
             EXPECT_EQ(Global(*flag), 0) << flag->pName << " after " << what;
         if (c.after == 0)
         {
@@ -435,12 +434,24 @@ TEST_F(MonsterVariantDrawing, TheDrawPaintsOverlaysHintAndDebugMarksInOrderWithT
         {
             const VariableSlotRecord* variable;
             Value value;
-        } state[] = {{&VAR(x), 100.4},          {&VAR(y), 200.6},           {&VAR(is_rampaging), 0},
-                     {&VAR(draw_flashing), 1},   {&VAR(timer_is_frozen), 5}, {&VAR(frozen_alpha), 0.625},
-                     {&VAR(num_times_frozen), 4}, {&VAR(has_spawned), 1},    {&VAR(timer_is_being_hit), 11},
-                     {&VAR(timer_is_critical), 12}, {&VAR(timer_num_critical), 13}, {&VAR(move_speed_x), 7},
-                     {&VAR(is_facing), -1},      {&VAR(num_level), 3},       {&VAR(num_attack_x1), 10},
-                     {&VAR(num_attack_y1), 20},  {&VAR(num_attack_x2), 30},  {&VAR(num_attack_y2), 40},
+        } state[] = {{&VAR(x), 100.4},
+                     {&VAR(y), 200.6},
+                     {&VAR(is_rampaging), 0},
+                     {&VAR(draw_flashing), 1},
+                     {&VAR(timer_is_frozen), 5},
+                     {&VAR(frozen_alpha), 0.625},
+                     {&VAR(num_times_frozen), 4},
+                     {&VAR(has_spawned), 1},
+                     {&VAR(timer_is_being_hit), 11},
+                     {&VAR(timer_is_critical), 12},
+                     {&VAR(timer_num_critical), 13},
+                     {&VAR(move_speed_x), 7},
+                     {&VAR(is_facing), -1},
+                     {&VAR(num_level), 3},
+                     {&VAR(num_attack_x1), 10},
+                     {&VAR(num_attack_y1), 20},
+                     {&VAR(num_attack_x2), 30},
+                     {&VAR(num_attack_y2), 40},
                      {&VAR(draw_attack_box), 0}};
         for (const auto& s : state)
             Set(monster, *s.variable, s.value);
@@ -448,7 +459,8 @@ TEST_F(MonsterVariantDrawing, TheDrawPaintsOverlaysHintAndDebugMarksInOrderWithT
         const Value xscale = Get(monster, VAR(image_xscale)), yscale = Get(monster, VAR(image_yscale));
         const Value angle = Get(monster, VAR(image_angle));
         const auto skeleton = [&](double colour, double alpha) {
-            return Shown("draw_skeleton", {sprite, "walk", "green", frame, 100, 201, xscale, yscale, angle, colour, alpha});
+            return Shown("draw_skeleton",
+                         {sprite, "walk", "green", frame, 100, 201, xscale, yscale, angle, colour, alpha});
         };
         const double x = 100, y = 201;
         const std::vector<std::string> expected = {
@@ -495,8 +507,8 @@ TEST_F(MonsterVariantDrawing, ARampageHidesTheOverlaysButNotTheFreezeHintWhichSt
         size_t overlays;
         bool hint;
     } cases[] = {
-        {0, 1, 0, 0, 1, false}, {0, 0, 5, 0, 2, true},  {1, 1, 5, 0, 0, true},
-        {0, 0, 5, 5, 2, false}, {1, 0, 5, 4, 0, true},  {0, 0, 0, 0, 0, false},
+        {0, 1, 0, 0, 1, false}, {0, 0, 5, 0, 2, true}, {1, 1, 5, 0, 0, true},
+        {0, 0, 5, 5, 2, false}, {1, 0, 5, 4, 0, true}, {0, 0, 0, 0, 0, false},
     };
     for (const auto& c : cases)
     {
@@ -527,14 +539,14 @@ TEST_F(MonsterVariantDrawing, TheGuiShowsDebugStatesOnWholeFlagsAndReddensAsTheH
                  {&VAR(num_hp_max), 500}};
     for (const auto& s : state)
         Set(m_Flightless, *s.variable, s.value);
-    const auto line = [&](double offset, const Value& text, double colour) {
-        return TextCall(left, centre + offset * tiny, 0, text, colour, 1, "FONT_DEFAULT_SMALL");
-    };
+    const auto line = [&](double offset, const Value& text, double colour)
+    { return TextCall(left, centre + offset * tiny, 0, text, colour, 1, "FONT_DEFAULT_SMALL"); };
     const std::vector<std::string> debug = {
-        line(0, "WALK [EXE]", 8388736), line(0.5, "NONE", 8388736), line(1, "FIRE", 8388736),
-        line(1.5, "IDLE [EXE]", 8388736), line(2, 4, 16711935), line(2.5, 6, 16711935),
+        line(0, "WALK [EXE]", 8388736),   line(0.5, "NONE", 8388736), line(1, "FIRE", 8388736),
+        line(1.5, "IDLE [EXE]", 8388736), line(2, 4, 16711935),       line(2.5, 6, 16711935),
     };
-    const auto red = [&](double alpha) {
+    const auto red = [&](double alpha)
+    {
         return std::vector<std::string>{
             Shown("draw_set_alpha", {alpha}),
             Shown("draw_set_colour", {255}),
@@ -550,7 +562,7 @@ TEST_F(MonsterVariantDrawing, TheGuiShowsDebugStatesOnWholeFlagsAndReddensAsTheH
         bool texts;
         double alpha; // -1: no red screen
     } cases[] = {
-        {1, 1, 125, true, 0.75}, {1, 0, 500, false, -1}, {1, 1, 0, true, 1},
+        {1, 1, 125, true, 0.75},    {1, 0, 500, false, -1},     {1, 1, 0, true, 1},
         {0.7, 1, 375, false, 0.25}, {1, 0.7, 125, false, 0.75}, {0, 1, 125, false, -1},
     };
     for (const auto& c : cases)
@@ -757,9 +769,9 @@ TEST_F(MonsterVariants, TheFullPauseFreezesTheParticlesAndTheCameraTargetSetsThe
         EXPECT_EQ(Calls("update")[0].Real(1), 0) << what;
         ASSERT_EQ(Calls("region").size(), 1u) << what;
         const Recorded wide = Calls("region")[0];
-        EXPECT_EQ((std::vector<double>{wide.Real(2), wide.Real(3), wide.Real(4), wide.Real(5), wide.Real(6),
-                                       wide.Real(7)}),
-                  (std::vector<double>{left - medium, right + medium, top - 5000 - medium, ground, 0, 0}))
+        EXPECT_EQ(
+            (std::vector<double>{wide.Real(2), wide.Real(3), wide.Real(4), wide.Real(5), wide.Real(6), wide.Real(7)}),
+            (std::vector<double>{left - medium, right + medium, top - 5000 - medium, ground, 0, 0}))
             << what;
 
         SetGlobal(VAR(PAUSE_GAMEPLAY_AND_ROVORO), 0);
@@ -780,9 +792,8 @@ namespace
 // Key names that say which action and device they stand for: K1 to K3 on the keyboard, P1 to P3 on a pad.
 RValue* KeyName(CInstance*, CInstance*, RValue* result, int32_t count, RValue** arguments)
 {
-    const std::string device = Game::Argument(count, arguments, 1).Text() != nullptr
-                                   ? Game::Argument(count, arguments, 1).Text()
-                                   : "";
+    const std::string device =
+        Game::Argument(count, arguments, 1).Text() != nullptr ? Game::Argument(count, arguments, 1).Text() : "";
     const int bind = int(Game::Argument(count, arguments, 0).Real());
     const std::string name = (device == "KEYBOARD" ? "K" : "P") + std::to_string(bind);
     return Game::Return(result, Value(name.c_str()));
@@ -795,14 +806,13 @@ TEST_F(MonsterVariants, HintsAreBuiltFromTheBoundKeysAndPlacedByCopyAndDevice)
     StandIn(Script::scr_input_convert, KeyName);
     RecordScript(Script::scr_create_gib_text, "popup", -4);
     const int32_t language = ToIndex(Global(VAR(LANG_DATA)));
-    const std::pair<int32_t, const char*> entries[] = {{45, "jump"},  {46, "attack"}, {47, "eat"},
-                                                       {92, "HUNGRY"}, {197, "Hit "},  {198, "!"},
-                                                       {199, "dash!"}};
+    const std::pair<int32_t, const char*> entries[] = {{45, "jump"},  {46, "attack"}, {47, "eat"},   {92, "HUNGRY"},
+                                                       {197, "Hit "}, {198, "!"},     {199, "dash!"}};
     for (const auto& [entry, text] : entries)
         SetGlobalAt(VAR(LANG_CURRENT), At(language, entry), text);
-    const VariableSlotRecord* binds[] = {&VAR(INPUT_ACTION1_BIND), &VAR(INPUT_ACTION2_BIND), &VAR(INPUT_ACTION3_BIND),
-                                         &VAR(INPUT_ACTION1_BIND_GP), &VAR(INPUT_ACTION2_BIND_GP),
-                                         &VAR(INPUT_ACTION3_BIND_GP)};
+    const VariableSlotRecord* binds[] = {&VAR(INPUT_ACTION1_BIND),    &VAR(INPUT_ACTION2_BIND),
+                                         &VAR(INPUT_ACTION3_BIND),    &VAR(INPUT_ACTION1_BIND_GP),
+                                         &VAR(INPUT_ACTION2_BIND_GP), &VAR(INPUT_ACTION3_BIND_GP)};
     for (int i = 0; i < 6; ++i)
         SetGlobal(*binds[i], i % 3 + 1);
     const double centre = Global(VAR(GUI_CENTER_X)), top = Global(VAR(GUI_TOP));
@@ -818,25 +828,32 @@ TEST_F(MonsterVariants, HintsAreBuiltFromTheBoundKeysAndPlacedByCopyAndDevice)
         std::vector<std::string> hunger, controls;
         const char *eat, *controlsText;
     } cases[] = {
-        {false, false,
+        {false,
+         false,
          {popup(top + small + small * 0.4, 1, "HUNGRY", "FONT_DEFAULT_LARGE", 1, 255),
           popup(top + small * 1.35 + small * 0.4, 1, "Hit K3!", "FONT_DEFAULT_MEDIUM", 1, 190)},
          {popup(top + tiny * 1.2, 0.75, "K1 = jump      K2 = attack      K3 = eat", "FONT_DEFAULT_MEDIUM", 0, 255),
           popup(top + tiny * 1.5, 0.75, "dash!", "FONT_DEFAULT_MEDIUM", 0, 255)},
-         "Hit K3!", "K1 = jump      K2 = attack      K3 = eat"},
-        {false, true,
+         "Hit K3!",
+         "K1 = jump      K2 = attack      K3 = eat"},
+        {false,
+         true,
          {popup(top + small + small * 0.4, 1, "HUNGRY", "FONT_DEFAULT_LARGE", 1, 255),
           popup(top + small * 1.35 + small * 0.4, 0.9, "Hit K3 / P3!", "FONT_DEFAULT_MEDIUM", 1, 190)},
          {popup(top + tiny * 1.2, 0.5, "K1 / P1 = jump      K2 / P2 = attack      K3 / P3 = eat", "FONT_DEFAULT_MEDIUM",
                 0, 255),
           popup(top + tiny * 1.5, 0.75, "dash!", "FONT_DEFAULT_MEDIUM", 0, 255)},
-         "Hit K3 / P3!", "K1 / P1 = jump      K2 / P2 = attack      K3 / P3 = eat"},
-        {true, false,
+         "Hit K3 / P3!",
+         "K1 / P1 = jump      K2 / P2 = attack      K3 / P3 = eat"},
+        {true,
+         false,
          {popup(top + small * 1.7, 1, "HUNGRY", "FONT_DEFAULT_LARGE", 1, 255),
           popup(top + small * 2, 1, "Press K3 to Eat and fill your Hunger Meter!", "FONT_DEFAULT_MEDIUM", 1, 190)},
          {popup(top + tiny, 1, "K1 = JUMP      K2 = ATTACK      K3 = EAT", "FONT_DEFAULT_MEDIUM", 0, 255)},
-         "Press K3 to Eat and fill your Hunger Meter!", "K1 = JUMP      K2 = ATTACK      K3 = EAT"},
-        {true, true,
+         "Press K3 to Eat and fill your Hunger Meter!",
+         "K1 = JUMP      K2 = ATTACK      K3 = EAT"},
+        {true,
+         true,
          {popup(top + small * 1.7, 1, "HUNGRY", "FONT_DEFAULT_LARGE", 1, 255),
           popup(top + small * 2, 0.9, "Press K3 or P3 to Eat and fill your Hunger Meter!", "FONT_DEFAULT_MEDIUM", 1,
                 190)},
