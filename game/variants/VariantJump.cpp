@@ -141,12 +141,9 @@ static void AirborneCamera(CInstance*& self, CInstance*& other)
                  Set(self, VAR(target_y), ground);
                  return;
              }
-             if (!Greater(GetReal(monster, VAR(num_vspeed)), 0))
-             {
-                 if (Greater(std::fabs(ground) - GetReal(self, VAR(y)) - GetGlobalReal(VAR(RULER_MEDIUM)), 0))
-                     Set(monster, VAR(y), (GetReal(monster, VAR(y)) - GetReal(self, VAR(target_y))) * 0.5);
-                 return;
-             }
+             // Rising: the camera target holds the height it had at take-off, and the monster rises by its
+             // own speed; halving its distance to that height would throw it across the stage.
+             if (!Greater(GetReal(monster, VAR(num_vspeed)), 0)) return;
              if (CallScript(Script::TweenExists, self, other, {Get(self, VAR(tween_move_y))}).Truth()) return;
              Set(self, VAR(tween_move_y),
                  CallScript(Script::TweenFire, self, other,

@@ -3,10 +3,13 @@
 #include "tests/GameMonster/MonsterVariantWorld.h"
 
 #include "game/drawing/LanguageText.h"
+#include "game/variants/Variant.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace Game;
 
@@ -410,4 +413,328 @@ TEST_F(MonsterVariantActions, TheControlsHintShowsWhenDueAndGoesOnceUsed)
     Set(m_Flightless, VAR(first_dash_jump), 1);
     StepOne(m_Flightless);
     EXPECT_EQ(Real(m_Flightless, VAR(timer_show_controls)), -4);
+}
+
+TEST_F(MonsterVariantActions, TheRampageStreamsTenParticlesSizesThemToTheZoomAndThawsAFreezeAtItsEnd)
+{
+    Create(Object::obj_main_engine);
+    CInstance* camera = Create(Object::obj_camera, kStartX, kGround);
+    SetGlobal(VAR(ID_CAMERA), camera->m_ID);
+    Set(camera, VAR(has_spawned), 1);
+    Set(camera, VAR(zoom_target), 2);
+    Set(camera, VAR(is_shaking), 1);
+    Set(camera, VAR(shake_x_init), 1234);
+    Set(camera, VAR(shake_y_init), 567);
+    for (const auto& [record, name] :
+         std::initializer_list<std::pair<BuiltinSlotRecord*, const char*>>{{&BUILTIN(part_emitter_stream), "stream"},
+                                                                           {&BUILTIN(part_type_size), "size"},
+                                                                           {&BUILTIN(part_type_scale), "scale"}})
+        Record(*record, name);
+    for (const auto& [script, name] : {std::pair{Script::scr_shake_exe, "shake"}, {Script::scr_flash_exe, "flash"}})
+        RecordScript(script, name);
+    for (CInstance* monster : {m_Flightless, m_Old})
+    {
+        const char* what = monster == m_Old ? "older" : "flightless";
+        const double system = Real(monster, VAR(part_fennQuill));
+        const double emitter = Real(monster, VAR(part_fennQuill_emitter1));
+        const double particle = Real(monster, VAR(part_fennQuill_particle1));
+        Set(monster, VAR(num_health_max), 1000);
+        Set(monster, VAR(num_health), 1000);
+        Set(monster, VAR(timer_max), Real(monster, VAR(timer_max_init)) + 3);
+        Set(camera, VAR(x), 0);
+        Set(camera, VAR(zoom_target), 2);
+        ClearLog();
+        StepOne(monster);
+        EXPECT_EQ(Real(monster, VAR(timer_max)), 502) << what << ": a timer past the length starts a rampage too";
+        ASSERT_EQ(Calls("stream").size(), 1u) << what;
+        const Recorded stream = Calls("stream")[0];
+        EXPECT_EQ((std::vector<double>{stream.Real(0), stream.Real(1), stream.Real(2), stream.Real(3)}),
+                  (std::vector<double>{system, emitter, particle, 10}))
+            << what;
+        ASSERT_EQ(Calls("flash").size(), 1u) << what;
+        const Recorded flash = Calls("flash")[0];
+        EXPECT_EQ((std::vector<double>{flash.Real(1), flash.Real(2), flash.Real(3), flash.Real(4)}),
+                  (std::vector<double>{-4, -4, -4, -4}))
+            << what << ": the yellow flash with its type's defaults";
+        ASSERT_EQ(Calls("size").size(), 1u) << what;
+        const Recorded size = Calls("size")[0];
+        EXPECT_EQ((std::vector<double>{size.Real(0), size.Real(1), size.Real(2), size.Real(3), size.Real(4)}),
+                  (std::vector<double>{particle, 8, 10, 0, 0}))
+            << what << ": 16 and 20 over the zoom";
+        ASSERT_EQ(Calls("scale").size(), 1u) << what;
+        const Recorded scale = Calls("scale")[0];
+        EXPECT_EQ((std::vector<double>{scale.Real(0), scale.Real(1), scale.Real(2)}),
+                  (std::vector<double>{particle, 2, 0.2}))
+            << what;
+        EXPECT_EQ(Real(camera, VAR(x)), 1234) << what << ": a shaking camera is put back before the new shake";
+        EXPECT_EQ(Real(camera, VAR(y)), 567) << what;
+
+        // The end: a freeze still running is cut to its last step, and the stream stops.
+        Set(monster, VAR(timer_max), 1);
+        Set(monster, VAR(timer_is_frozen), 50);
+        Set(monster, VAR(frozen_image_speed_default), 10);
+        ClearLog();
+        StepOne(monster);
+        EXPECT_EQ(Real(monster, VAR(timer_is_frozen)), 1) << what;
+        ASSERT_EQ(Calls("stream").size(), 1u) << what;
+        EXPECT_EQ(Calls("stream")[0].Real(3), 0) << what;
+        EXPECT_EQ(Calls("size").size(), 1u) << what << ": the zoom is followed outside a rampage too";
+        ClearLog();
+        StepOne(monster);
+        EXPECT_TRUE(Calls("stream").empty()) << what;
+        EXPECT_EQ(Calls("size").size(), 1u) << what;
+    }
+}
+
+TEST_F(MonsterVariantActions, AHeldJumpCostsByLevelAndALetGoCutsTheRiseOnlyHighUp)
+{
+    // Gravity stands still, so that each step shows what the jump itself did to the speed.
+    RecordScript(Script::scr_gravity_exe, "gravity");
+    RecordScript(Script::scr_health_update, "health");
+    const double small = Global(VAR(RULER_SMALL));
+    const struct
+    {
+        double height, vspeed;
+        bool held;
+        double unlimited, rampaging;
+        double vspeedAfter, cost; // cost 0: no charge
+        double flashing;
+    } cases[] = {
+        {small + 50, -10, false, 0, 0, -4, 0, 0},  // let go high up: a fifth of the jump speed of 20
+        {small + 50, -3, false, 0, 0, -3, 0, 0},   // a slower rise stays
+        {small - 1, -10, false, 0, 0, -10, 0, 0},  // too near the ground to cut
+        {small + 50, -10, true, 0, 0, -10, -4, 1}, // held: (level 3 + 1) x cost 1 per step
+        {small + 50, -10, true, 30, 0, -10, 0, 1}, // the jump power-up makes it free
+        {small + 50, -10, true, 0, 1, -10, 0, 1},  // and so does a rampage
+    };
+    for (CInstance* monster : {m_Flightless, m_Old})
+        for (const auto& c : cases)
+        {
+            const std::string what = std::string(monster == m_Old ? "older" : "flightless") + " at height " +
+                                     std::to_string(c.height) + " speed " + std::to_string(c.vspeed) +
+                                     (c.held ? " held" : "") + (c.unlimited > 0 ? " unlimited" : "") +
+                                     (c.rampaging > 0 ? " rampaging" : "");
+            Set(monster, VAR(fsm_action), "JUMP [EXE]");
+            Set(monster, VAR(y), kGround - c.height);
+            Set(monster, VAR(num_vspeed), c.vspeed);
+            Set(monster, VAR(num_jump_speed), 20);
+            Set(monster, VAR(num_level), 3);
+            Set(monster, VAR(num_health_cost_jump), 1);
+            Set(monster, VAR(num_health), 500);
+            Set(monster, VAR(timer_unlimited_jump), c.unlimited);
+            Set(monster, VAR(is_rampaging), c.rampaging);
+            Set(monster, VAR(timer_max), 0);
+            Set(monster, VAR(is_touching_ground), 0);
+            Hold("ACTION1", c.held);
+            ClearLog();
+            StepOne(monster);
+            EXPECT_EQ(Real(monster, VAR(num_vspeed)), c.vspeedAfter) << what;
+            const std::vector<Recorded> charges = Calls("health");
+            if (c.cost < 0)
+            {
+                ASSERT_FALSE(charges.empty()) << what;
+                EXPECT_EQ(charges[0].Real(0), c.cost) << what;
+            }
+            else
+            {
+                for (const Recorded& charge : charges)
+                    EXPECT_GE(charge.Real(0), 0) << what << ": nothing charged for the jump";
+            }
+            EXPECT_EQ(Real(monster, VAR(is_flashing)), c.flashing) << what;
+            ReleaseAll();
+        }
+}
+
+TEST_F(MonsterVariantActions, TheAirborneCameraZoomsWithHeightAndEasesItsTargetDownWhileFalling)
+{
+    RecordScript(Script::scr_gravity_exe, "gravity");
+    CInstance* camera = Create(Object::obj_camera, kStartX, kGround);
+    SetGlobal(VAR(ID_CAMERA), camera->m_ID);
+    Set(camera, VAR(has_spawned), 1);
+    CInstance* target = Create(Object::obj_camera_target_001, kStartX, 700);
+    SetGlobal(VAR(ID_CAMERA_TARGET), target->m_ID);
+    RecordScript(Script::TweenFire, "TweenFire", 0);
+    for (CInstance* monster : {m_Flightless, m_Old})
+    {
+        const char* what = monster == m_Old ? "older" : "flightless";
+        // Falling from 600 above the ground, the camera target following someone else.
+        Set(target, VAR(my_target), -4);
+        Set(target, VAR(target_y), 123);
+        Set(camera, VAR(zoom_target), 1);
+        Set(monster, VAR(fsm_action), "JUMP [EXE]");
+        Set(monster, VAR(y), kGround - 600);
+        Set(monster, VAR(num_vspeed), 5);
+        Set(monster, VAR(is_touching_ground), 0);
+        ClearLog();
+        StepOne(monster);
+        EXPECT_NEAR(Real(monster, VAR(zoom_target)), 1.6, 1e-12) << what << ": a tenth more per hundred pixels";
+        EXPECT_NEAR(Real(camera, VAR(zoom_target)), 1.6, 1e-12) << what;
+        EXPECT_EQ(Real(target, VAR(target_y)), Global(VAR(ROOM_GROUND))) << what;
+        EXPECT_TRUE(Calls("TweenFire").empty()) << what;
+
+        // Following this monster: its height is eased to the held height over 100 steps.
+        Set(target, VAR(my_target), monster->m_ID);
+        Set(target, VAR(target_y), 650);
+        ClearLog();
+        StepOne(monster);
+        ASSERT_EQ(Calls("TweenFire").size(), 1u) << what;
+        const Recorded tween = Calls("TweenFire")[0];
+        EXPECT_EQ(tween.Real(0), target->m_ID) << what;
+        EXPECT_EQ(tween.Real(1), Script::y__) << what;
+        EXPECT_EQ(tween.Real(2), 0) << what;
+        EXPECT_EQ(tween.Real(3), Script::EaseInOutSine) << what;
+        EXPECT_EQ(tween.Real(4), 700) << what;
+        EXPECT_EQ(tween.Real(5), 650) << what;
+        EXPECT_EQ(tween.Real(6), 100) << what;
+
+        // Rising under a camera target held high above the ground: the monster moves by its own speed only.
+        Set(target, VAR(target_y), 650);
+        Set(target, VAR(y), 100);
+        Set(monster, VAR(y), kGround - 300);
+        Set(monster, VAR(num_vspeed), -6);
+        ClearLog();
+        StepOne(monster);
+        EXPECT_EQ(Real(monster, VAR(y)), kGround - 300) << what << ": gravity and the move are held for this test";
+        EXPECT_EQ(Real(target, VAR(y)), 100) << what;
+        EXPECT_TRUE(Calls("TweenFire").empty()) << what << ": no height ease on the way up";
+        Set(target, VAR(y), 700);
+
+        // Low down the zoom is left alone; standing again, it eases back by 2.5 % of the way each step.
+        Set(monster, VAR(y), kGround - Global(VAR(RULER_SMALL)) + 1);
+        Set(camera, VAR(zoom_target), 3);
+        StepOne(monster);
+        EXPECT_EQ(Real(camera, VAR(zoom_target)), 3) << what;
+        Set(monster, VAR(fsm_action), "IDLE [EXE]");
+        StepOne(monster);
+        EXPECT_NEAR(Real(camera, VAR(zoom_target)), 3 - 2 * 0.025, 1e-12) << what;
+    }
+}
+
+TEST_F(MonsterVariantActions, ADashStartTakesItsSpeedFromTheLevelTheHeldSideAndTheOlderCopysRampage)
+{
+    const double slowest = Real(m_Old, VAR(move_speed_x_min));
+    ASSERT_GT(slowest, 0);
+    const struct
+    {
+        bool old, rampaging, left, right;
+        double facing, level, unlimited, health;
+        double distance, target, freeSteps;
+    } cases[] = {
+        {false, false, false, false, 1, 0, 0, 100, 4, 4, 0},    // forward at level 0
+        {false, false, false, false, -1, 5, 0, 100, 7, -7, 0},  // 4 + 0.6 x level, facing left
+        {false, false, true, true, -1, 0, 20, 0, 9.4, 9.4, 10}, // both held: right; power-up level 9; empty
+        {true, true, false, true, -1, 0, 0, 100, 4, 8, 0},      // held side doubled in a rampage
+        {true, true, false, false, -1, 0, 0, 100, 4, -4, 0},    // the facing dash is not doubled
+        {true, false, true, false, 1, 10, 0, 100, 10, -10, 0},  // no rampage: not doubled
+        {false, true, true, false, 1, 0, 0, 100, 4, -4, 0},     // only the older copy doubles
+    };
+    for (const auto& c : cases)
+    {
+        CInstance* monster = c.old ? m_Old : m_Flightless;
+        const std::string what = std::string(c.old ? "older" : "flightless") + (c.rampaging ? " rampaging" : "") +
+                                 (c.left ? " left" : "") + (c.right ? " right" : "") + " facing " +
+                                 std::to_string(c.facing) + " level " + std::to_string(c.level);
+        SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), c.rampaging ? 1 : 0);
+        Hold("LEFT", c.left);
+        Hold("RIGHT", c.right);
+        Set(monster, VAR(is_facing), c.facing);
+        Set(monster, VAR(num_level), c.level);
+        Set(monster, VAR(timer_unlimited_dash), c.unlimited);
+        Set(monster, VAR(num_health), c.health);
+        Set(monster, VAR(timer_input_dash), 7);
+        Set(monster, VAR(first_dash), 0);
+        CInstance* self = monster;
+        CInstance* other = monster;
+        VariantDashStart(self, other, MonsterVariant{c.old});
+        EXPECT_NEAR(Real(monster, VAR(num_dash_distance)), c.distance, 1e-9) << what;
+        EXPECT_NEAR(Real(monster, VAR(num_hspeed_target)), c.target * slowest, 1e-9) << what;
+        EXPECT_NEAR(Real(monster, VAR(num_hspeed)), c.target * slowest * 0.9, 1e-9) << what;
+        EXPECT_EQ(Real(monster, VAR(timer_dash)), c.freeSteps) << what;
+        EXPECT_EQ(Real(monster, VAR(timer_input_dash)), 0) << what;
+        EXPECT_EQ(Real(monster, VAR(first_dash)), 1) << what;
+        EXPECT_EQ(Real(monster, VAR(is_dashing)), 1) << what;
+        EXPECT_EQ(Text(monster, VAR(fsm_anim)), "DASH [INI]") << what;
+        EXPECT_EQ(Text(monster, VAR(fsm_attack)), "DASH [EXE]") << what;
+        ReleaseAll();
+    }
+}
+
+TEST_F(MonsterVariantActions, ADashStepChargesByLevelUnlessFreeAndEndsWhenTheHeldSideOrTheHealthGoes)
+{
+    RecordScript(Script::scr_health_update, "health");
+    CInstance* camera = Create(Object::obj_camera, kStartX, kGround);
+    SetGlobal(VAR(ID_CAMERA), camera->m_ID);
+    const double right = Global(VAR(ROOM_RIGHT)), small = Global(VAR(RULER_SMALL));
+    const struct
+    {
+        bool old;
+        const char* held;
+        double x, rampaging, freeSteps, unlimited, health;
+        double charge; // 0: none
+        double freeAfter, dashing;
+        bool goesOn;
+    } cases[] = {
+        {false, "RIGHT", kStartX, 0, 0, 0, 500, -15, 0, 1, true},           // (level 2 + 1) x 5
+        {true, "RIGHT", kStartX, 0, 0, 0, 500, -15, 0, 1, true},            //
+        {false, "RIGHT", kStartX, 0, 4, 0, 500, 0, 3, 1, true},             // a free step is spent first
+        {false, "RIGHT", kStartX, 0, 0, 5, 500, 0, 0, 1, true},             // the power-up makes it free
+        {false, "RIGHT", kStartX, 1, 4, 0, 500, 0, 4, 1, true},             // a rampage touches nothing
+        {false, "RIGHT", right - small + 1, 0, 0, 0, 500, -15, 0, 0, true}, // pushing at the edge: no dash
+        {true, "RIGHT", right - small + 1, 0, 0, 0, 500, -15, 0, 1, true},  // the older copy keeps it
+        {false, "LEFT", kStartX, 0, 0, 0, 500, 0, 0, 0, false},             // the held side turned away
+        {false, "RIGHT", kStartX, 0, 0, 0, 0, -15, 0, 0, false},            // health and free steps gone
+        {false, "RIGHT", kStartX, 0, 2, 0, 0, 0, 1, 1, true},               // empty, but a free step left
+    };
+    for (const auto& c : cases)
+    {
+        CInstance* monster = c.old ? m_Old : m_Flightless;
+        const std::string what = std::string(c.old ? "older" : "flightless") + " holding " + c.held + " at " +
+                                 std::to_string(c.x) + (c.rampaging > 0 ? " rampaging" : "") + " free " +
+                                 std::to_string(c.freeSteps) + " unlimited " + std::to_string(c.unlimited) +
+                                 " health " + std::to_string(c.health);
+        ReleaseAll();
+        Hold(c.held);
+        Set(camera, VAR(zoom_target), 1);
+        Set(monster, VAR(x), c.x);
+        Set(monster, VAR(fsm_attack), "DASH [EXE]");
+        Set(monster, VAR(fsm_anim), "DASH [EXE]");
+        Set(monster, VAR(num_hspeed_target), 10);
+        Set(monster, VAR(is_dashing), 1);
+        Set(monster, VAR(is_flashing), 0);
+        Set(monster, VAR(num_level), 2);
+        Set(monster, VAR(num_health_cost_dash), 5);
+        Set(monster, VAR(is_rampaging), c.rampaging);
+        Set(monster, VAR(timer_dash), c.freeSteps);
+        Set(monster, VAR(timer_unlimited_dash), c.unlimited);
+        Set(monster, VAR(num_health), c.health);
+        ClearLog();
+        CInstance* self = monster;
+        CInstance* other = monster;
+        VariantAttackMachine(self, other, MonsterVariant{c.old});
+        EXPECT_NEAR(Real(camera, VAR(zoom_target)), 1.05, 1e-12) << what << ": a tenth of the way to 1.5";
+        const std::vector<Recorded> charges = Calls("health");
+        if (c.charge < 0)
+        {
+            ASSERT_EQ(charges.size(), 1u) << what;
+            EXPECT_EQ(charges[0].Real(0), c.charge) << what;
+        }
+        else
+            EXPECT_TRUE(charges.empty()) << what;
+        EXPECT_EQ(Real(monster, VAR(timer_dash)), c.freeAfter) << what;
+        EXPECT_EQ(Real(monster, VAR(is_dashing)), c.dashing) << what;
+        if (c.goesOn)
+        {
+            EXPECT_EQ(Text(monster, VAR(fsm_attack)), "DASH [EXE]") << what;
+            EXPECT_EQ(Real(monster, VAR(is_flashing)), 1) << what;
+            EXPECT_EQ(Real(monster, VAR(num_hspeed_target)), 10) << what;
+        }
+        else
+        {
+            EXPECT_EQ(Text(monster, VAR(fsm_attack)), "IDLE [INI]") << what;
+            EXPECT_EQ(Text(monster, VAR(fsm_anim)), "IDLE [INI]") << what;
+            EXPECT_EQ(Real(monster, VAR(is_flashing)), 0) << what;
+            EXPECT_EQ(Real(monster, VAR(num_hspeed_target)), 0) << what;
+        }
+    }
+    ReleaseAll();
 }

@@ -63,6 +63,37 @@ TEST_F(Ease, MiddlesFollowTheirFormulas)
         EXPECT_NEAR(At(c.ease, c.t), c.expected, 1e-9) << "ease " << c.ease << " at " << c.t;
 }
 
+TEST_F(Ease, SecondHalvesOvershootsAndSpringsFollowTheirConstants)
+{
+    // Start 10, change 20, duration 4: the second halves at t = 3, the Back overshoot 1.70158 (times 1.525
+    // for InOut), and the Elastic periods 0.3 and 0.45 of the duration with the change as amplitude.
+    const struct
+    {
+        int32_t ease;
+        double t, c, expected;
+    } cases[] = {
+        {Script::EaseInOutQuad, 3, 20, 27.5},
+        {Script::EaseInOutCubic, 3, 20, 28.75},
+        {Script::EaseInOutQuart, 3, 20, 29.375},
+        {Script::EaseInOutQuint, 3, 20, 29.6875},
+        {Script::EaseInOutSine, 3, 20, 10 + 10 * (1 + std::sqrt(0.5))},
+        {Script::EaseInOutCirc, 3, 20, 20 + 10 * std::sqrt(0.75)},
+        {Script::EaseInOutExpo, 3, 20, 29.6875},
+        {Script::EaseInOutExpo, 1, 20, 10.3125},
+        {Script::EaseInBack, 1, 20, 8.71726875},
+        {Script::EaseOutBack, 3, 20, 31.28273125},
+        {Script::EaseInOutBack, 1, 20, 8.0063631250},
+        {Script::EaseInOutBack, 3, 20, 31.9936368750},
+        {Script::EaseInElastic, 1, 20, 10 - 20 * std::pow(2, -7.5)},
+        {Script::EaseInElastic, 1, -20, 10 + 20 * std::pow(2, -7.5)},
+        {Script::EaseOutElastic, 1, 20, 30 - 10 * std::pow(2, -2.5)},
+        {Script::EaseInOutElastic, 1, 20, 10 + 0.3125 * std::sin(0.7222222222222222 * 3.14159265358979)},
+        {Script::EaseInOutElastic, 3, 20, 30 - 0.3125 * std::sin(0.7222222222222222 * 3.14159265358979)},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(At(c.ease, c.t, 10, c.c), c.expected, 1e-9) << "ease " << c.ease << " at " << c.t;
+}
+
 TEST_F(Ease, TheExpoFamilyHasNoEndPointCases)
 {
     EXPECT_DOUBLE_EQ(At(Script::EaseInExpo, 0, 0, 1024, 4), 1);

@@ -7,6 +7,7 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Support/DS_IdTable.h"
 
+#include <limits>
 #include <string>
 
 using namespace Game;
@@ -786,4 +787,135 @@ TEST_F(TweenControl, ADelayedStartAcrossARoomChange)
         Run(Script::TweenDestroyAll, {1});
         Run(Script::TweenSystemClearRoom, {c.room});
     }
+}
+
+TEST_F(TweenControl, CountsGoByStateAndTheIteratorAndFlushKeepDeactivatedTargets)
+{
+    CInstance* target = NewInstance();
+    CInstance* asleep = NewInstance();
+    CInstance* gone = NewInstance();
+    const double stopped = Created(target);
+    const double playing = Created(target);
+    const double paused = Created(target);
+    const double destroyed = Created(target);
+    const double sleeping = Created(asleep);
+    const double lost = Created(gone);
+    const double lostCallback = Run(Script::TweenOnStopAdd, {lost, Id(m_Watcher), kRecorder}).Real();
+    Run(Script::TweenPlayOnce, {playing});
+    Run(Script::TweenPlayOnce, {paused});
+    Run(Script::TweenPause, {paused});
+    Run(Script::TweenDestroy, {destroyed});
+    const struct
+    {
+        int32_t script;
+        double count;
+    } counts[] = {{Script::TweenSystemCount, 6},
+                  {Script::TweenSystemCountPlaying, 1},
+                  {Script::TweenSystemCountPaused, 1},
+                  {Script::TweenSystemCountStopped, 3}};
+    for (const auto& c : counts)
+        EXPECT_EQ(Run(c.script).Real(), c.count) << Script_GetData(c.script)->m_pName;
+
+    Deactivate(asleep);
+    Call(BUILTIN(instance_destroy), gone, gone);
+    const Value iterator = Run(Script::TweenIterator);
+    EXPECT_EQ(TweenLib::Real(iterator, 0), -1);
+    EXPECT_EQ(TweenLib::Real(iterator, 1), -1);
+    EXPECT_EQ(TweenLib::Real(iterator, 2), 6);
+    std::vector<double> visited;
+    while (Run(Script::TweenIteratorNext, {iterator}).Real() == 1)
+        visited.push_back(TweenLib::Real(iterator, 0));
+    EXPECT_EQ(visited, (std::vector<double>{stopped, playing, paused, sleeping}))
+        << "the destroyed tween and the one whose target is gone are passed over";
+    EXPECT_EQ(TweenLib::Real(iterator, 0), sleeping) << "the end keeps the last id";
+    EXPECT_FALSE(asleep->IsActive()) << "the probe puts the target back to sleep";
+    Run(Script::TweenIteratorReset, {iterator});
+    EXPECT_EQ(TweenLib::Real(iterator, 0), -1);
+    EXPECT_EQ(TweenLib::Real(iterator, 1), -1);
+    ASSERT_EQ(Run(Script::TweenIteratorNext, {iterator}).Real(), 1);
+    EXPECT_EQ(TweenLib::Real(iterator, 0), stopped);
+
+    Run(Script::TweenSystemFlushDestroyed);
+    EXPECT_EQ(Run(Script::TweenSystemCount).Real(), 4) << "the destroyed tween and the lost one go at once";
+    EXPECT_TRUE(Exists(sleeping));
+    EXPECT_FALSE(asleep->IsActive());
+    EXPECT_EQ(Run(Script::TweenCallbackExists, {lostCallback}).Real(), 0);
+    EXPECT_EQ(GetReal(Tweener(), VAR(autoCleanIndex)), 0);
+}
+
+TEST_F(TweenControl, AnIteratorOverNoTweensEndsAtOnce)
+{
+    const Value iterator = Run(Script::TweenIterator);
+    EXPECT_EQ(Run(Script::TweenIteratorNext, {iterator}).Real(), 0);
+    EXPECT_EQ(TweenLib::Real(iterator, 0), -1);
+}
+
+TEST_F(TweenControl, SystemSettingsReachTheTweenerAndTheGlobalsThatOutliveIt)
+{
+    CInstance* tweener = Tweener();
+    const struct
+    {
+        int32_t setter, getter;
+        const VariableSlotRecord *variable, *global;
+        double value;
+    } settings[] = {
+        {Script::TweenSystemSetEnabled, Script::TweenSystemGetEnabled, &VAR(isEnabled), &VAR(TVTS_IsEnabled), 0},
+        {Script::TweenSystemSetTimeScale, Script::TweenSystemGetTimeScale, &VAR(timeScale), &VAR(TVTS_TimeScale), 2.5},
+        {Script::TweenSystemSetUpdateInterval, Script::TweenSystemGetUpdateInterval, &VAR(updateInterval),
+         &VAR(TVTS_UpdateInterval), 3},
+        {Script::TweenSystemSetAutoCleanIterations, -1, &VAR(autoCleanIterations), &VAR(TVTS_AutoCleanIterations), 4},
+        {Script::TweenSystemSetMinDeltaFPS, -1, &VAR(minDeltaFPS), &VAR(TVTS_MinDeltaFPS), 0},
+    };
+    for (const auto& s : settings)
+    {
+        const char* name = Script_GetData(s.setter)->m_pName;
+        Run(s.setter, {s.value});
+        EXPECT_EQ(GetReal(tweener, *s.variable), s.value) << name;
+        EXPECT_EQ(Global(*s.global), s.value) << name;
+        if (s.getter >= 0)
+        {
+            EXPECT_EQ(Run(s.getter).Real(), s.value) << name;
+        }
+    }
+    EXPECT_EQ(GetReal(tweener, VAR(maxDelta)), std::numeric_limits<double>::infinity())
+        << "a rate of 0 never replaces a step's time";
+
+    Set(tweener, VAR(deltaTime), 0.25);
+    EXPECT_EQ(Run(Script::TweenSystemDeltaTime, {0}).Real(), 0.25);
+    EXPECT_EQ(Run(Script::TweenSystemDeltaTime, {1}).Real(), 0.625) << "times the time scale of 2.5";
+
+    EXPECT_EQ(Run(Script::TweenSystemOptimise, {1}).Real(), 1);
+    EXPECT_EQ(Global(VAR(TVTS_OptimiseZVC)), 1);
+
+    Run(Script::SharedTweenerDestroy);
+    CInstance* next = Tweener();
+    for (const auto& s : settings)
+        EXPECT_EQ(GetReal(next, *s.variable), s.value) << Script_GetData(s.setter)->m_pName << " in the next tweener";
+}
+
+TEST_F(TweenControl, ClearingAllRoomsDeregistersWhatTheyKeptAndEmptiesBothStores)
+{
+    CInstance* target = NewInstance();
+    const double id = Created(target);
+    const double callback = Run(Script::TweenOnFinishAdd, {id, Id(m_Watcher), kRecorder}).Real();
+    const double delay = Run(Script::TweenPlayOnceDelay, {id, 30}).Real();
+    CInstance* tweener = Tweener();
+    CInstance* self = tweener;
+    CInstance* other = tweener;
+    CallScript(Script::TVTS_Tweener_RoomEnd, self, other);
+    const double tweens = GetReal(tweener, VAR(pRoomTweens));
+    const double delays = GetReal(tweener, VAR(pRoomDelays));
+    ASSERT_EQ(TweenLib::MapSize(tweens), 1);
+    ASSERT_EQ(TweenLib::MapSize(delays), 1);
+    Run(Script::TweenSystemClearRoom, {Get(m_pSelf, VAR(room)).Real() + 1});
+    EXPECT_EQ(TweenLib::MapSize(tweens), 1) << "a room that kept nothing changes nothing";
+    Run(Script::TweenSystemClearAllRooms);
+    EXPECT_EQ(TweenLib::MapSize(tweens), 0);
+    EXPECT_EQ(TweenLib::MapSize(delays), 0);
+    EXPECT_TRUE(DsExists(tweens, 1)) << "the stores stay in place";
+    EXPECT_FALSE(Exists(id));
+    EXPECT_EQ(Run(Script::TweenCallbackExists, {callback}).Real(), 0);
+    EXPECT_EQ(Run(Script::TweenDelayExists, {delay}).Real(), 0);
+    CallScript(Script::TVTS_Tweener_RoomStart, self, other);
+    EXPECT_EQ(Run(Script::TweenSystemCount).Real(), 0) << "entering the room again restores nothing";
 }

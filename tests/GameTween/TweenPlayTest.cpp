@@ -2,6 +2,8 @@
 // step by step, each play mode's end of run, and the events each end raises.
 #include "tests/GameTween/TweenWorld.h"
 
+#include "Files/Support/DS_IdTable.h"
+
 #include <set>
 #include <string>
 
@@ -51,6 +53,56 @@ TEST_F(TweenPlay, InitialisationGivesTheDefaultRecordsAndEmptyRegistries)
     EXPECT_EQ(TweenLib::Cell(delay, 10).Raw()->Kind(), uint32_t(VALUE_UNDEFINED)) << "cell 10 is undefined, not 0";
     EXPECT_EQ(Global(VAR(TVTS_SharedTweener)), -4) << "the tweener is made on demand";
     EXPECT_EQ(Global(VAR(TVTS_INDEX_TWEEN)), 0);
+}
+
+TEST_F(TweenPlay, ASecondInitialisationRestartsTheCountersDefaultsAndRegistries)
+{
+    CInstance* target = NewInstance();
+    const auto created = [&] {
+        return Run(Script::TweenCreate, {Id(target), Script::x__, 0, Script::EaseLinear, 0, 1, 5}).Real();
+    };
+    const double id = created();
+    Run(Script::TweenOnPlayAdd, {id, Id(target), kRecorder});
+    Run(Script::TweenPlayOnceDelay, {id, 5});
+    Run(Script::TweenDefaultSetGroup, {7});
+    Run(Script::TweenDefaultSetTimeScale, {3});
+    Run(Script::TweenDefaultDestroyWhenDone, {2});
+    Run(Script::TweenSystemOptimise, {1});
+    const double registries[] = {Global(VAR(TVTS_MAP_TWEEN)), Global(VAR(TVTS_MAP_DELAY)),
+                                 Global(VAR(TVTS_MAP_CALLBACK))};
+    const Value defaults = GetGlobal(VAR(TVTS_TweenDefault));
+    Run(Script::TweenVTS_Init);
+    EXPECT_EQ(TweenLib::Real(defaults, TweenCell::Group), 0);
+    EXPECT_EQ(TweenLib::Real(defaults, TweenCell::Rate), 1);
+    EXPECT_EQ(TweenLib::Real(defaults, TweenCell::DestroyWhenDone), 0);
+    EXPECT_EQ(Global(VAR(TVTS_OptimiseZVC)), 0);
+    const double fresh[] = {Global(VAR(TVTS_MAP_TWEEN)), Global(VAR(TVTS_MAP_DELAY)), Global(VAR(TVTS_MAP_CALLBACK))};
+    for (int32_t k = 0; k < 3; ++k)
+    {
+        EXPECT_NE(fresh[k], registries[k]) << "registry " << k << " is a new map";
+        EXPECT_EQ(TweenLib::MapSize(fresh[k]), 0) << "registry " << k;
+        EXPECT_EQ(TweenLib::MapSize(registries[k]), 1) << "the earlier registry " << k << " stays allocated";
+    }
+    EXPECT_EQ(created(), 1) << "tween ids start again at 1";
+    EXPECT_EQ(Run(Script::TweenPlayOnceDelay, {1, 5}).Real(), 1) << "and so do delay ids";
+    EXPECT_EQ(Run(Script::TweenOnPlayAdd, {1, Id(target), kRecorder}).Real(), 1) << "and callback ids";
+}
+
+TEST_F(TweenPlay, TheFinalisationDestroysTheThreeRegistriesAndLeavesTheirIds)
+{
+    const VariableSlotRecord* registries[] = {&VAR(TVTS_MAP_TWEEN), &VAR(TVTS_MAP_DELAY), &VAR(TVTS_MAP_CALLBACK)};
+    double ids[3];
+    for (int k = 0; k < 3; ++k)
+    {
+        ids[k] = Global(*registries[k]);
+        ASSERT_TRUE(DS_Exists(ToIndex(ids[k]), 1)) << registries[k]->pName;
+    }
+    Run(Script::TweenVTS_Final);
+    for (int k = 0; k < 3; ++k)
+    {
+        EXPECT_FALSE(DS_Exists(ToIndex(ids[k]), 1)) << registries[k]->pName;
+        EXPECT_EQ(Global(*registries[k]), ids[k]) << registries[k]->pName << " keeps its stale id";
+    }
 }
 
 TEST_F(TweenPlay, TheFirstTweenerTakesTheDefaultSettingsAndALaterOneTheSettingsInForce)

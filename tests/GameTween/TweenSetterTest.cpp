@@ -99,6 +99,46 @@ TEST_F(TweenSetters, TheDirectCallTableWritesWhatTheSetterScriptsWrite)
     EXPECT_EQ(Y(m_Target), 15);
 }
 
+TEST_F(TweenSetters, EachRowOfTheDirectCallTableSetsItsOwnVariableRoundedByTheBuiltIn)
+{
+    const struct
+    {
+        int32_t setter;
+        const VariableSlotRecord* variable;
+        double value, expected;
+    } rows[] = {
+        {Script::x__, &VAR(x), 12.25, 12.25},
+        {Script::y__, &VAR(y), 13.25, 13.25},
+        {Script::roundx__, &VAR(x), 2.5, 2},
+        {Script::roundy__, &VAR(y), 3.5, 4},
+        {Script::speed__, &VAR(speed), 3.5, 3.5},
+        {Script::hspeed__, &VAR(hspeed), -2, -2},
+        {Script::vspeed__, &VAR(vspeed), 1.5, 1.5},
+        {Script::direction__, &VAR(direction), 45, 45},
+        {Script::depth__, &VAR(depth), -7, -7},
+        {Script::friction__, &VAR(friction), 0.25, 0.25},
+        {Script::gravity__, &VAR(gravity), 0.75, 0.75},
+        {Script::gravity_direction__, &VAR(gravity_direction), 180, 180},
+        {Script::image_speed__, &VAR(image_speed), 0.5, 0.5},
+        {Script::image_index__, &VAR(image_index), 2, 2},
+        {Script::image_alpha__, &VAR(image_alpha), 0.25, 0.25},
+        {Script::image_angle__, &VAR(image_angle), 30, 30},
+        {Script::image_xscale__, &VAR(image_xscale), 1.5, 1.5},
+        {Script::image_yscale__, &VAR(image_yscale), 2.5, 2.5},
+        {Script::health__, &VAR(health), 64, 64},
+        {Script::score__, &VAR(score), 99, 99},
+        {Script::x__int, &VAR(x), -0.5, 0},
+        {Script::y__int, &VAR(y), 6.5, 6},
+        // Beyond the whole numbers the built-in keeps, its rounding gives its lowest one.
+        {Script::y__int, &VAR(y), 3e9, -2147483648.0},
+    };
+    for (const auto& row : rows)
+    {
+        As(Script::TVTS_Optimised_PSet, {row.setter + 0.5, row.value});
+        EXPECT_EQ(GetReal(m_Target, *row.variable), row.expected) << Script_GetData(row.setter)->m_pName;
+    }
+}
+
 TEST_F(TweenSetters, TheOptimisedStepGivesTheSameValuesAsThePlainOne)
 {
     CInstance* plain = NewInstance();

@@ -2,8 +2,6 @@
 // rounds; nothing for any other index.
 #include "game/tween/TweenLib.h"
 
-#include <cmath>
-
 using namespace Game;
 using TL = TweenLib;
 
@@ -48,7 +46,7 @@ GAME_SCRIPT(TVTS_Optimised_PSet)
     for (const Row& row : rows)
     {
         if (row.script != index) continue;
-        const Value value = row.round ? Value(std::nearbyint(arg(1).Real())) : arg(1);
+        const Value value = row.round ? Call(BUILTIN(round), self, other, {arg(1)}) : arg(1);
         Set(self, *row.first, value);
         if (row.second != nullptr) Set(self, *row.second, value);
         break;
