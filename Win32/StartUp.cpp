@@ -1,6 +1,9 @@
 // Start-up of one pass of the restart loop, in the order the modules depend on each other.
 #include "Win32/StartUp.h"
 
+#include "Files/Base/Messages.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/Timing.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Function/Function_Physics_Joints.h"
 #include "Files/Graphics_API/TextureSlots.h"
@@ -11,9 +14,6 @@
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runner/Gen8.h"
 #include "Files/Runner/LoadGame.h"
-#include "Files/Runtime/Messages.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/Timing.h"
 #include "Files/Sound/SoundServices.h"
 #include "Files/Sprite/SpriteServices.h"
 #include "Files/Variable/Variable_BuiltIn.h"

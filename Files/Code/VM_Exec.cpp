@@ -2,6 +2,9 @@
 // instructions (pushes, pops, duplication), script and built-in calls, returns, branches and with-statements.
 #include "Files/Code/VM_Exec.h"
 
+#include "Files/Base/Messages.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Targets.h"
@@ -15,9 +18,6 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
 #include "Files/Runner/LoadGame.h"
-#include "Files/Runtime/Messages.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/BuiltinVariable.h"

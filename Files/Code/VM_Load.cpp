@@ -1,5 +1,6 @@
 // Bytecode loading: the variable and function reference chains patched into the CODE data, the old-opcode
 // remap, the debug line lookups and the listing of a code entry.
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Targets.h"
@@ -10,7 +11,6 @@
 #include "Files/Runner/Container.h"
 #include "Files/Runner/Gen8.h"
 #include "Files/Runner/LoadGame.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Variable/BuiltinVariable.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

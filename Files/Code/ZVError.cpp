@@ -2,8 +2,8 @@
 // exit-chain run, and otherwise reports with the call stack and ends the process with exit code 1.
 #include "Files/Code/ZVError.h"
 
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Main.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -2,6 +2,8 @@
 // external functions of shared libraries, called through libffi.
 #include "Files/Extension/Extension.h"
 
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Extension/Extension_Class.h"
@@ -10,8 +12,6 @@
 #include "Files/Run/Run_Services.h"
 #include "Files/Runner/Container.h"
 #include "Files/Runtime/Paths.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/Console.h"
 

@@ -1,5 +1,6 @@
 // The buffer built-ins: argument checks and conversions around the buffer table, and the asynchronous
 // save and load groups that report through the request list.
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/ZVError.h"
@@ -10,7 +11,6 @@
 #include "Files/IO/AsyncRequest.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Run/Run_Services.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Host/Win32/Process.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

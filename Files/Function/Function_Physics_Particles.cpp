@@ -2,6 +2,7 @@
 // conversions, the missing-world reports that name each built-in, and buffers and lists by index.
 #include "Files/Function/Function_Physics_Joints.h"
 
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Physics/PhysicsDebugDraw.h"
@@ -10,7 +11,6 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Support/DS_List.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 // The sprite and background resource built-ins: queries, run-time creation and change, copies, PNG saves
 // and texture prefetch. The checks and messages live here; the tables and classes do the work.
 #include "Files/Background/Background_Main.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Graphics_Args.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
@@ -16,7 +17,6 @@
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,6 @@
 #include "Files/Function/Zuvo_Achievements.h"
 
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue.h"
 #include "Files/IO/AsyncRequest.h"
@@ -9,7 +10,6 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
 #include "Files/Runtime/Paths.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <algorithm>
 #include <cstdio>

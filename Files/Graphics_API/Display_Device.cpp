@@ -2,6 +2,9 @@
 // scene and present, reset after a loss or a display change, and shut-down.
 #include "Files/Graphics_API/Display.h"
 
+#include "Files/Base/Messages.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/Timing.h"
 #include "Files/Debug/FrameInspect.h"
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/GraphicsNeighbours.h"
@@ -9,9 +12,6 @@
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics_API/RenderStateCache.h"
-#include "Files/Runtime/Messages.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/Timing.h"
 #include "Platform/Console.h"
 
 #include <algorithm>

@@ -3,6 +3,7 @@
 #include "Files/Graphics_API/ScreenDraw.h"
 
 #include "Files/Background/Background_Main.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
@@ -24,7 +25,6 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Services.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 #include <algorithm>

@@ -2,6 +2,8 @@
 // format) or over plain memory drawn directly.
 #include "Files/Graphics_API/VertexBatcher.h"
 
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/ZVError.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsNeighbours.h"
@@ -10,8 +12,6 @@
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexFormat.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Host/D3D9/D3D9.h"
 #include "Platform/MemoryManager.h"
 

@@ -2,6 +2,7 @@
 // and the collision categories; shapes are checked before the library sees them.
 #include "Files/Physics/PhysicsWorld.h"
 
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
@@ -19,7 +20,6 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Walk.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <box2d/box2d.h>
 

@@ -3,6 +3,7 @@
 
 #include "Files/Background/Background_Class.h"
 #include "Files/Background/Background_Main.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/BufferReader.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Main.h"
@@ -13,7 +14,6 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/Container.h"
 #include "Files/Runner/Gen8.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>

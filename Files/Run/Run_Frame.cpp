@@ -1,4 +1,6 @@
 // One frame: its stages in their fixed order, the instance queues applied after each stage, and motion.
+#include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/Timing.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Run/Run_GameSave.h"
@@ -7,8 +9,6 @@
 #include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Stages.h"
 #include "Files/Run/Run_Walk.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
-#include "Files/Runtime/Timing.h"
 #include "Files/timeline/TimeLine_Main.h"
 
 #include <bit>

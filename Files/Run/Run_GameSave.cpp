@@ -2,6 +2,7 @@
 // that holds one load until the next frame. A load is read whole into a staged game before anything changes.
 #include "Files/Run/Run_GameSave.h"
 
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/BufferReader.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
@@ -17,7 +18,6 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
 #include "Files/Run/Run_Services.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

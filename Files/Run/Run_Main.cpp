@@ -2,6 +2,10 @@
 // requests.
 #include "Files/Run/Run_Main.h"
 
+#include "Files/Base/Messages.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/Timing.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Debug/FrameInspect.h"
 #include "Files/Graphics_API/RenderStateCache.h"
@@ -16,10 +20,6 @@
 #include "Files/Runner/LoadGame.h"
 #include "Files/Runner/Options.h"
 #include "Files/Runtime/GameChange.h"
-#include "Files/Runtime/Messages.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
-#include "Files/Runtime/Timing.h"
 #include "Host/Win32/MessageBox.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

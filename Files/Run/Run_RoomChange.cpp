@@ -2,6 +2,8 @@
 // runtime slot with all their instances.
 #include "Files/Run/Run_RoomChange.h"
 
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Debug/Profiler.h"
@@ -14,8 +16,6 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Runner/Gen8.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>

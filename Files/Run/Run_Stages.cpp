@@ -2,6 +2,8 @@
 // remove itself, and skips instances made after the stage began.
 #include "Files/Run/Run_Stages.h"
 
+#include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/Timing.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Debug/Profiler.h"
@@ -15,8 +17,6 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Walk.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
-#include "Files/Runtime/Timing.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/Console.h"
 

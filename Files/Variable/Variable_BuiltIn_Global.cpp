@@ -1,6 +1,9 @@
 // The global built-in variables: script arguments, constant values, the room and the game, score, lives and
 // health, captions, frame rate and clock, the current event and the last error; and the table's registrars.
 #include "Files/Background/Background_Main.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/Timing.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Debug/DebugOverlay.h"
@@ -16,9 +19,6 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/Gen8.h"
 #include "Files/Runtime/Paths.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
-#include "Files/Runtime/Timing.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Neighbours.h"
 #include "Platform/Console.h"

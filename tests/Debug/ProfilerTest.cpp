@@ -1,4 +1,5 @@
 // The profiler's call tree, its report and its debugger buffer, on a clock the test drives.
+#include "Files/Base/RunConfig.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
@@ -7,7 +8,6 @@
 #include "Files/Object/Event_Class.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Services.h"
-#include "Files/Runtime/RunConfig.h"
 #include "Files/Script/Script_Main.h"
 #include "tests/fixtures/SpriteFixtures.h"
 #include "tests/fixtures/TestLink.h"

@@ -5,6 +5,7 @@
 
 #include "../Host/DevicePixels.h"
 #include "Files/Background/Background_Main.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Function.h"
 #include "Files/Code/RValue.h"
 #include "Files/Function/Zuvo_Functions.h"
@@ -19,7 +20,6 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/Gen8.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 #include <cmath>

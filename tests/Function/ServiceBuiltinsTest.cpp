@@ -1,5 +1,6 @@
 // The service built-ins: locale and version answers, the one-frame pause, device mouse to GUI space,
 // virtual keys, digests and Base64 as the game sees them, and what reaches the desktop opener.
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/RValue.h"
 #include "Files/Function/Function_Digest.h"
 #include "Files/Function/Zuvo_Functions.h"
@@ -7,7 +8,6 @@
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Runtime/Paths.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Host/System/SystemQueries.h"
 #include "tests/Function/BuiltinCall.h"
 

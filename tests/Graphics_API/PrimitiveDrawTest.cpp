@@ -1,10 +1,10 @@
 // 2D primitives in the draw colour and alpha, checked by the pixels they leave in the back buffer.
 #include "tests/Graphics_API/TextureDrawFixture.h"
 
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <string>
 

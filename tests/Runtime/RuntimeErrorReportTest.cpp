@@ -1,5 +1,8 @@
 // The runtime error report: its exact text for events, time lines, shaders and debug data, the dialog's
 // answers, fatal and non-fatal errors, unattended and headless runs, and the word tables.
+#include "Files/Base/Messages.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/RValue.h"
@@ -12,9 +15,6 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Runner/Options.h"
 #include "Files/Runtime/ErrorDialog.h"
-#include "Files/Runtime/Messages.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "tests/fixtures/ContainerFixtures.h"

@@ -2,6 +2,7 @@
 // container sprites read back from their texture page, merges, and downloads: finished through the
 // asynchronous request list by hand, and fetched from a loopback server through the real HTTP layer.
 #include "Files/Animation/Skeleton.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/RValue.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics_API/TextureSlots.h"
@@ -10,7 +11,6 @@
 #include "Files/Run/Run_Stages.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runtime/Paths.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/DS_Map.h"
 #include "Platform/MemoryManager.h"

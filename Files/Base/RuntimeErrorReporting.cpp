@@ -1,8 +1,10 @@
 // The runtime error report: where the error happened, the message, the source line when debug data is
 // loaded, and the call stack; then the dialog, the debug-console line, the remembered last error and, for a
 // fatal error, the end of the game.
-#include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 
+#include "Files/Base/Messages.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/RValue.h"
@@ -15,8 +17,6 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Runner/Options.h"
 #include "Files/Runtime/ErrorDialog.h"
-#include "Files/Runtime/Messages.h"
-#include "Files/Runtime/RunConfig.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Host/Win32/HostMode.h"
 #include "Platform/Console.h"
