@@ -2,6 +2,7 @@
 // external functions of shared libraries, called through libffi.
 #include "Files/Extension/Extension.h"
 
+#include "Files/Base/Container.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Constant.h"
@@ -10,7 +11,6 @@
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Services.h"
-#include "Files/Runner/Container.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/Console.h"

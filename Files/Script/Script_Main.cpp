@@ -1,6 +1,7 @@
 // The script table: loading the SCPT chunk, binding scripts, lookups and running a script by index.
 #include "Files/Script/Script_Main.h"
 
+#include "Files/Base/Container.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Function.h"
@@ -9,7 +10,6 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Run/ObjectBase.h"
-#include "Files/Runner/Container.h"
 #include "Files/Script/Script_Class.h"
 #include "Platform/MemoryManager.h"
 

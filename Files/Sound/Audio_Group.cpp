@@ -2,9 +2,9 @@
 // unloading once none of its sounds plays.
 #include "Files/Sound/Audio_Group.h"
 
+#include "Files/Base/Container.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Runner/Container.h"
 #include "Files/Runner/Options.h"
 #include "Files/Sound/AudioNeighbours.h"
 #include "Files/Sound/Audio_Buffer.h"

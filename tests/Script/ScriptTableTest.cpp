@@ -1,5 +1,6 @@
 // The script table: loading the SCPT chunk, lookups, binding to code, running a script by index, and
 // refusing chunks whose counts or offsets do not fit the game data.
+#include "Files/Base/Container.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Function.h"
@@ -8,7 +9,6 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VariableList.h"
 #include "Files/Run/ObjectBase.h"
-#include "Files/Runner/Container.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
