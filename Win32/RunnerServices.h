@@ -34,8 +34,8 @@
 #include "Files/Steam/Steam_Main.h"
 
 // Value runtime and code interface.
+#include "Files/Base/Code_Function.h"
 #include "Files/Code/Code_Constant.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"

@@ -4,10 +4,10 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 
 #include "Files/Base/Messages.h"
+#include "Files/Base/RValue.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
-#include "Files/Code/RValue.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Graphics_API/Display.h"

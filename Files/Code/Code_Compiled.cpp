@@ -1,7 +1,7 @@
 // The runner's side of the compiled game: the link record, scripts by index and with-statements.
 #include "Files/Code/Code_Compiled.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Object/Object_Main.h"

@@ -2,8 +2,8 @@
 // chain and on the targets of qualified accesses, the slot access with its array index, and global saves.
 #pragma once
 
+#include "Files/Base/RValue.h"
 #include "Files/Code/Code_Targets.h"
-#include "Files/Code/RValue.h"
 #include "Files/Run/ObjectBase.h"
 
 #include <cstdint>

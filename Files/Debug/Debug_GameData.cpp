@@ -1,8 +1,8 @@
 // The debugger's packets and the runner's replies. Everything a packet names is checked: instances by id,
 // code by code index and offset, structures and buffers by their table ids; every count and length is held to
 // what the packet really carries, so a damaged or hostile packet gets no reply rather than a crash.
+#include "Files/Base/Code_Function.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Debug.h"

@@ -2,11 +2,11 @@
 // external functions of shared libraries, called through libffi.
 #include "Files/Extension/Extension.h"
 
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/Container.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Constant.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Extension/Extension_Class.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Run/Instance.h"

@@ -1,8 +1,8 @@
 // The drag-and-drop actions of drawing, score, lives and health, the one shared action particle system,
 // CD audio, messages, the window and the replace-resource actions.
 #include "Files/Background/Background_Main.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Font/Graphics_Text.h"
 #include "Files/Function/Function_Action.h"
 #include "Files/Function/Function_Math.h"

@@ -1,9 +1,9 @@
 // The buffer built-ins: argument checks and conversions around the buffer table, and the asynchronous
 // save and load groups that report through the request list.
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/ZVError.h"
 #include "Files/Function/Function_Buffer.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/VertexBuffer.h"

@@ -2,9 +2,9 @@
 // and file-name built-ins, INI files, HTTP and JSON; all names pass through the save-area mappings.
 #include "Files/Function/Function_File.h"
 
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/RValue_Convert.h"
 #include "Files/Function/Json.h"
 #include "Files/IO/FileSupport.h"
 #include "Files/IO/Http.h"

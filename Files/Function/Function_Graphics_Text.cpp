@@ -3,8 +3,8 @@
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Graphics_Args.h"
 
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/RValue_Convert.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Font/Graphics_Text.h"

@@ -2,8 +2,8 @@
 // store events and their per-frame dispatch as "IAP" events.
 #include "Files/Function/Function_IAP.h"
 
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/IAP/IAPProduct_Class.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Run/Run_Main.h"

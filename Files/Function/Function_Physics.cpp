@@ -1,7 +1,7 @@
 // The physics built-ins of the world, the fixture definitions and the bodies: each checks its arguments,
 // converts pixels and degrees, and hands over to the world, the fixture or the instance's physics object.
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Physics/PhysicsFixture.h"

@@ -2,8 +2,8 @@
 // shares, and the unit conversions on the way to the joints.
 #include "Files/Function/Function_Physics_Joints.h"
 
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Physics/PhysicsJoint.h"

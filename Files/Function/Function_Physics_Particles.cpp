@@ -2,9 +2,9 @@
 // conversions, the missing-world reports that name each built-in, and buffers and lists by index.
 #include "Files/Function/Function_Physics_Joints.h"
 
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Physics/PhysicsDebugDraw.h"
 #include "Files/Physics/PhysicsParticle.h"
 #include "Files/Physics/PhysicsWorld.h"

@@ -1,8 +1,8 @@
 // The sprite and background resource built-ins: queries, run-time creation and change, copies, PNG saves
 // and texture prefetch. The checks and messages live here; the tables and classes do the work.
 #include "Files/Background/Background_Main.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Graphics_Args.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/TBitmap.h"

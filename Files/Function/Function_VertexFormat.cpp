@@ -1,6 +1,6 @@
 // The vertex-format built-ins: argument checks around building, ending and deleting formats.
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Graphics_API/VertexFormat.h"
 
 #include <string>

@@ -1,8 +1,8 @@
 #include "Files/Function/Zuvo_Stubs.h"
 
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/RValue.h"
 #include "Platform/Console.h"
 
 #include <string>

@@ -4,7 +4,7 @@
 
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/ZVError.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsNeighbours.h"
 #include "Files/Graphics_API/GraphicsState.h"

@@ -2,7 +2,7 @@
 #include "Files/IO/FileSupport.h"
 
 #include "Files/Base/Messages.h"
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 #include "Files/IO/LoadSave.h"
 #include "Host/Win32/FileSystem.h"
 #include "Host/Win32/Process.h"

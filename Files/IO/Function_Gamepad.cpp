@@ -1,6 +1,6 @@
 // The gamepad built-ins: they convert their arguments and read the pads.
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/IO/Gamepad.h"
 #include "Platform/Console.h"
 

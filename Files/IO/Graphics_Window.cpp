@@ -2,7 +2,7 @@
 // built-ins (priority, clipboard, handles, title).
 #include "Files/IO/Graphics_Window.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/ScreenDraw.h"

@@ -2,10 +2,10 @@
 // two legacy joysticks.
 #include "Files/IO/IO_Functions.h"
 
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/Messages.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/Timing.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Record.h"
 #include "Host/WinMM/Joystick.h"

@@ -2,9 +2,9 @@
 // network poll.
 #include "Files/Networking/Network_Functions.h"
 
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Networking/zvServer.h"
 #include "Files/Networking/zvSocket.h"
 #include "Files/Object/Event_Class.h"

@@ -2,8 +2,8 @@
 #include "Files/Path/Path_Main.h"
 
 #include "Files/Base/Container.h"
+#include "Files/Base/RValue.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/RValue.h"
 #include "Files/Path/Path_Class.h"
 #include "Platform/AssetTable.h"
 #include "Platform/MemoryManager.h"

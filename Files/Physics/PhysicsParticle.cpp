@@ -3,8 +3,8 @@
 // while it deletes sees them stay put.
 #include "Files/Physics/PhysicsParticle.h"
 
+#include "Files/Base/Code_Function.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"

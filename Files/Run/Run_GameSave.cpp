@@ -2,11 +2,11 @@
 // that holds one load until the next frame. A load is read whole into a staged game before anything changes.
 #include "Files/Run/Run_GameSave.h"
 
+#include "Files/Base/RValue.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/BufferReader.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/RValue.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"

@@ -2,7 +2,7 @@
 // speed and carries out room requests, the frame with its stages, and the end of the game.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 #include "Files/Room/Room_Class.h"
 
 #include <cstdint>

@@ -2,9 +2,9 @@
 #include "Files/Script/Script_Class.h"
 
 #include "Files/Base/Container.h"
+#include "Files/Base/RValue.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
-#include "Files/Code/RValue.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>

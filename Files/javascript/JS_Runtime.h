@@ -2,7 +2,7 @@
 // its conversions, property operations, calls, exceptions, object makers, global object and interpreter hooks.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 #include "Files/Run/ObjectBase.h"
 
 #include <cstdint>

@@ -2,8 +2,8 @@
 #include "Files/timeline/TimeLine_Main.h"
 
 #include "Files/Base/Container.h"
+#include "Files/Base/RValue.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/RValue.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Run/Instance.h"

@@ -2,9 +2,9 @@
 // event, flipping, copies, attachments from sprite frames, pixels of drawn skeletons, and collisions
 // through the runner's instance tests.
 #include "Files/Animation/Skeleton.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Compiled.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Skeleton.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/ScreenDraw.h"

@@ -1,7 +1,7 @@
 // Backgrounds: the BGND chunk with damaged records, backgrounds added from files and URLs, deletion and
 // duplication of container backgrounds.
 #include "Files/Background/Background_Main.h"
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/IO/Http.h"

@@ -2,9 +2,9 @@
 // the name tables, objects, the current room and the global instance, and values to compare.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/RValue.h"
 #include "Files/Code/VariableList.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"

@@ -1,7 +1,7 @@
 // External functions of shared libraries: definition, the call shapes, freeing, suppression, and where a
 // library may be loaded from.
+#include "Files/Base/RValue.h"
 #include "Files/Base/RunConfig.h"
-#include "Files/Code/RValue.h"
 #include "Files/Extension/Extension.h"
 #include "tests/fixtures/ContainerRun.h"
 

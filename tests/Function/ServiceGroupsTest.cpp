@@ -1,8 +1,8 @@
 // The service registry's table, the achievement cache in the save area, the cloud results, and the fixed
 // answers of the services this platform lacks.
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/RValue.h"
 #include "Files/Function/Zuvo_Achievements.h"
 #include "Files/Function/Zuvo_Functions.h"
 #include "Files/IO/AsyncRequest.h"

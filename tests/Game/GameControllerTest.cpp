@@ -5,7 +5,7 @@
 #include "Files/Run/Run_RoomChange.h"
 #include "tests/Game/GameRun.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 
 #include <gtest/gtest.h>
 

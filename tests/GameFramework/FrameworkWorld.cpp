@@ -1,8 +1,8 @@
 // The fake platform and the start-up sequence of the framework tests.
 #include "tests/GameFramework/FrameworkWorld.h"
 
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/RunConfig.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/ChunkReaders.h"

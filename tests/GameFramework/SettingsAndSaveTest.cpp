@@ -7,9 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include "Files/Base/RValue.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/RValue.h"
 #include "Files/Runtime/Paths.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
 // Calls the drawing built-ins through the table by name, as compiled code does, with hand-built values.
 #pragma once
 
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Graphics.h"
 #include "tests/fixtures/ErrorReport.h"
 #include "tests/fixtures/Values.h"

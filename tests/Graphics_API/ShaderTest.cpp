@@ -2,9 +2,9 @@
 // becomes current, the uniform setters and the shader built-ins, checked on pixels drawn through them.
 #include "tests/Graphics_API/TextureDrawFixture.h"
 
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Graphics_Args.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"

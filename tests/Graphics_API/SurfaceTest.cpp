@@ -2,8 +2,8 @@
 // device resets, drawing and reading a surface back.
 #include "tests/Graphics_API/TextureDrawFixture.h"
 
+#include "Files/Base/RValue.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/RValue.h"
 #include "Files/Graphics/TBitmap.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"

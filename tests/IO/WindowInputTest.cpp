@@ -1,8 +1,8 @@
 // Input from SDL events through the main window's procedure, as a player's keys, text, buttons and wheel
 // arrive, and the keyboard built-ins that go the same way.
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/Messages.h"
 #include "Files/Base/RunConfig.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Functions.h"

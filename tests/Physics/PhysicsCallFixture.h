@@ -2,9 +2,9 @@
 // compiled code makes them.
 #pragma once
 
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Physics_Joints.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Physics/PhysicsFixture.h"

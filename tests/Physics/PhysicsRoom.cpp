@@ -1,8 +1,8 @@
 // The in-process physics room fixture.
 #include "tests/Physics/PhysicsRoom.h"
 
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/Object/Object_Lists.h"

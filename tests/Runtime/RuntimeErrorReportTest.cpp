@@ -1,13 +1,13 @@
 // The runtime error report: its exact text for events, time lines, shaders and debug data, the dialog's
 // answers, fatal and non-fatal errors, unattended and headless runs, and the word tables.
 #include "Files/Base/Messages.h"
+#include "Files/Base/RValue.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
-#include "Files/Code/RValue.h"
 #include "Files/Code/VM_Exec.h"
-#include "Files/Code/ZVError.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Object/Event_Main.h"

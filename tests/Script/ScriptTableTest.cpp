@@ -1,9 +1,9 @@
 // The script table: loading the SCPT chunk, lookups, binding to code, running a script by index, and
 // refusing chunks whose counts or offsets do not fit the game data.
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/Container.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Compiled.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"

@@ -2,8 +2,8 @@
 // container sprites read back from their texture page, merges, and downloads: finished through the
 // asynchronous request list by hand, and fetched from a loopback server through the real HTTP layer.
 #include "Files/Animation/Skeleton.h"
+#include "Files/Base/RValue.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/RValue.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/IO/Http.h"

@@ -1,8 +1,8 @@
 // The Steam layer against our local client library: start-up and its failures, the built-ins with Steam
 // off and on, statistics and achievements stored in the client's folder, leaderboards with their queued
 // requests and events, the overlay, screenshots, persona names and cloud files.
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/RValue.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/IO/AsyncRequest.h"

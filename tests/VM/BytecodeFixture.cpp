@@ -1,9 +1,9 @@
 #include "tests/VM/BytecodeFixture.h"
 #include "Files/javascript/JS_Runtime.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/RValue_Convert.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Run/ObjectBase.h"
 #include "Files/Runner/LoadGame.h"

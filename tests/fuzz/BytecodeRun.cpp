@@ -1,8 +1,8 @@
 // Fuzz target: arbitrary instruction streams run for a bounded number of steps inside a loaded game that has
 // globals, locals, a script and an instance, so that every instruction finds something to work on.
+#include "Files/Base/Code_Function.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"

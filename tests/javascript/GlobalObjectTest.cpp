@@ -2,7 +2,7 @@
 // parseInt and parseFloat, and the hooks that construct objects and test instances.
 #include "tests/javascript/RuntimeWorld.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 
 #include <cmath>
 #include <vector>
