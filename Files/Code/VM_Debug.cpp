@@ -2,6 +2,7 @@
 // watch evaluation and the value writers of debugger packets.
 #include "Files/Code/VM_Debug.h"
 
+#include "Files/Base/ObjectBase.h"
 #include "Files/Base/Timing.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Main.h"
@@ -11,7 +12,6 @@
 #include "Files/javascript/JS_Runtime.h"
 #include "Files/Debug/Profiler.h"
 #include "Files/Run/Instance.h"
-#include "Files/Run/ObjectBase.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Variable/BuiltinVariable.h"

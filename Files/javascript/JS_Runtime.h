@@ -2,8 +2,8 @@
 // its conversions, property operations, calls, exceptions, object makers, global object and interpreter hooks.
 #pragma once
 
+#include "Files/Base/ObjectBase.h"
 #include "Files/Base/RValue.h"
-#include "Files/Run/ObjectBase.h"
 
 #include <cstdint>
 

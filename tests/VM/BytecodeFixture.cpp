@@ -2,10 +2,10 @@
 #include "Files/javascript/JS_Runtime.h"
 
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/ObjectBase.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
-#include "Files/Run/ObjectBase.h"
 #include "Files/Runner/LoadGame.h"
 #include "Platform/Console.h"
 #include "Files/Script/Script_Main.h"
