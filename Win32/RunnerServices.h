@@ -43,7 +43,7 @@
 #include "Files/Variable/BuiltinVariable.h"
 
 // Runner core.
-#include "Files/Debug/Profiler.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Motion/Motion_Grid.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"

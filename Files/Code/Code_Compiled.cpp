@@ -2,8 +2,8 @@
 #include "Files/Code/Code_Compiled.h"
 
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Debug/Profiler.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"

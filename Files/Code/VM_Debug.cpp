@@ -3,6 +3,7 @@
 #include "Files/Code/VM_Debug.h"
 
 #include "Files/Base/ObjectBase.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Base/Timing.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Main.h"
@@ -10,7 +11,6 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VM_Stack.h"
 #include "Files/javascript/JS_Runtime.h"
-#include "Files/Debug/Profiler.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Room/Room_Class.h"

@@ -4,6 +4,7 @@
 
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Messages.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/ZVError.h"
@@ -13,7 +14,6 @@
 #include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Stack.h"
 #include "Files/Code/VariableList.h"
-#include "Files/Debug/Profiler.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"

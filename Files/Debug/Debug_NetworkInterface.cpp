@@ -3,12 +3,12 @@
 #include "Files/Debug/Debug_NetworkInterface.h"
 
 #include "Files/Base/Messages.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/Timing.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/VM_Debug.h"
 #include "Files/Debug/DebugOverlay.h"
-#include "Files/Debug/Profiler.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"

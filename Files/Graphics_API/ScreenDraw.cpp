@@ -3,8 +3,8 @@
 #include "Files/Graphics_API/ScreenDraw.h"
 
 #include "Files/Background/Background_Main.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Debug/Profiler.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Matrices.h"

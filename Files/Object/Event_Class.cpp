@@ -2,9 +2,9 @@
 #include "Files/Object/Event_Class.h"
 
 #include "Files/Base/Container.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
-#include "Files/Debug/Profiler.h"
 #include "Files/Object/Event_Main.h"
 
 namespace

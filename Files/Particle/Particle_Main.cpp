@@ -2,8 +2,8 @@
 // and distributions, drawing into the shared batch and the depth merge with instances and tiles.
 #include "Files/Particle/Particle_Main.h"
 
+#include "Files/Base/Profiler.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Debug/Profiler.h"
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Textures.h"

@@ -2,8 +2,8 @@
 // and the collision categories; shapes are checked before the library sees them.
 #include "Files/Physics/PhysicsWorld.h"
 
+#include "Files/Base/Profiler.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Debug/Profiler.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Class.h"

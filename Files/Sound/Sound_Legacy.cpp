@@ -2,8 +2,8 @@
 #include "Files/Sound/Sound_Legacy.h"
 
 #include "Files/Base/Container.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Base/RunConfig.h"
-#include "Files/Debug/Profiler.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"

@@ -1,7 +1,7 @@
 // Rules of the frame that are easy to get subtly wrong: the tick's wait, alarms, animation wrap-around,
 // Outside Room, solid collisions, asynchronous results, and the restricted phase inside a stage.
+#include "Files/Base/Profiler.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Debug/Profiler.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Object/Event_Class.h"

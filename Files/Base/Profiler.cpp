@@ -1,5 +1,5 @@
 // The profiler's call tree, frame totals, text report and debugger buffer, and the frame loop's calls into it.
-#include "Files/Debug/Profiler.h"
+#include "Files/Base/Profiler.h"
 
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RunConfig.h"
