@@ -1,6 +1,7 @@
 // Start-up of one pass of the restart loop, in the order the modules depend on each other.
 #include "Win32/StartUp.h"
 
+#include "Files/Base/Gen8.h"
 #include "Files/Base/Messages.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/Timing.h"
@@ -12,7 +13,6 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Runner/ChunkReaders.h"
-#include "Files/Runner/Gen8.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Sound/SoundServices.h"
 #include "Files/Sprite/SpriteServices.h"

@@ -2,6 +2,7 @@
 #include "Files/Background/Background_Class.h"
 
 #include "Files/Base/Container.h"
+#include "Files/Base/Textures.h"
 #include "Files/Graphics/AssetFile.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/JPEG_Main.h"
@@ -10,7 +11,6 @@
 #include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
-#include "Files/Runner/Textures.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

@@ -4,6 +4,7 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 
 #include "Files/Base/Messages.h"
+#include "Files/Base/Options.h"
 #include "Files/Base/RValue.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Code/Code_Compiled.h"
@@ -15,7 +16,6 @@
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Main.h"
-#include "Files/Runner/Options.h"
 #include "Files/Runtime/ErrorDialog.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Host/Win32/HostMode.h"

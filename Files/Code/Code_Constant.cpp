@@ -2,6 +2,7 @@
 // constants registered at start-up, the options chunk's constants, and asset lookup by name.
 #include "Files/Code/Code_Constant.h"
 
+#include "Files/Base/Options.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Function/Zuvo_Functions.h"
 #include "Files/Graphics_API/Shader.h"
@@ -9,7 +10,6 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Runner/Options.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/SoundServices.h"
 #include "Files/Sprite/SpriteServices.h"

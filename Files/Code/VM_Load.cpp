@@ -2,6 +2,7 @@
 // remap, the debug line lookups and the listing of a code entry.
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Container.h"
+#include "Files/Base/Gen8.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/ZVError.h"
 #include "Files/Code/Code_Main.h"
@@ -9,7 +10,6 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Run/Run_Command.h"
-#include "Files/Runner/Gen8.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Variable/BuiltinVariable.h"
 #include "Platform/Console.h"

@@ -2,6 +2,7 @@
 #include "Files/Font/Font_Class.h"
 
 #include "Files/Base/Container.h"
+#include "Files/Base/Textures.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Function/Utf8.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
@@ -11,7 +12,6 @@
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Runner/Textures.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/Console.h"

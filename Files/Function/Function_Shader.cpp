@@ -3,13 +3,13 @@
 #include "Files/Function/Function_Graphics_Args.h"
 
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/Textures.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Shader.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
-#include "Files/Runner/Textures.h"
 
 #include <cmath>
 #include <vector>

@@ -2,6 +2,7 @@
 #include "Files/javascript/JS_Runtime.h"
 
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/Gen8.h"
 #include "Files/Base/RValue.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
@@ -23,7 +24,6 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Runner/Gen8.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Runtime/GameChange.h"
 #include "Files/Support/DS_Map.h"

@@ -3,6 +3,7 @@
 #include "Files/Graphics_API/Primitives.h"
 
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/Textures.h"
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
@@ -11,7 +12,6 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
-#include "Files/Runner/Textures.h"
 
 #include <cmath>
 #include <utility>

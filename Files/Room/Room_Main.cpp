@@ -2,8 +2,8 @@
 #include "Files/Room/Room_Main.h"
 
 #include "Files/Base/Container.h"
+#include "Files/Base/Gen8.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runner/Gen8.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/cARRAY.h"
 

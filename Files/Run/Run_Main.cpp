@@ -2,7 +2,9 @@
 // requests.
 #include "Files/Run/Run_Main.h"
 
+#include "Files/Base/Gen8.h"
 #include "Files/Base/Messages.h"
+#include "Files/Base/Options.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/Timing.h"
@@ -16,9 +18,7 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
 #include "Files/Run/Run_Services.h"
-#include "Files/Runner/Gen8.h"
 #include "Files/Runner/LoadGame.h"
-#include "Files/Runner/Options.h"
 #include "Files/Runtime/GameChange.h"
 #include "Host/Win32/MessageBox.h"
 #include "Platform/Console.h"

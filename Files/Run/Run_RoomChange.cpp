@@ -2,6 +2,7 @@
 // runtime slot with all their instances.
 #include "Files/Run/Run_RoomChange.h"
 
+#include "Files/Base/Gen8.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
@@ -15,7 +16,6 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Services.h"
-#include "Files/Runner/Gen8.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>

@@ -1,8 +1,8 @@
 // The listener, the emitters and the distance model. Listener masks are stored and reported, never applied.
 #include "Files/Sound/Audio_Emitter.h"
 
+#include "Files/Base/Options.h"
 #include "Files/Base/RunConfig.h"
-#include "Files/Runner/Options.h"
 #include "Files/Sound/AudioNeighbours.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Host/OpenAL/OpenAL.h"

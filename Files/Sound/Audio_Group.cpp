@@ -3,9 +3,9 @@
 #include "Files/Sound/Audio_Group.h"
 
 #include "Files/Base/Container.h"
+#include "Files/Base/Options.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Runner/Options.h"
 #include "Files/Sound/AudioNeighbours.h"
 #include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Main.h"

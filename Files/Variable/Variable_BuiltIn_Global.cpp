@@ -1,6 +1,7 @@
 // The global built-in variables: script arguments, constant values, the room and the game, score, lives and
 // health, captions, frame rate and clock, the current event and the last error; and the table's registrars.
 #include "Files/Background/Background_Main.h"
+#include "Files/Base/Gen8.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/Timing.h"
@@ -17,7 +18,6 @@
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runner/Gen8.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/Variable/Variable_Neighbours.h"

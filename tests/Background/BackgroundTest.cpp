@@ -2,6 +2,7 @@
 // duplication of container backgrounds.
 #include "Files/Background/Background_Main.h"
 #include "Files/Base/RValue.h"
+#include "Files/Base/Textures.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/IO/Http.h"
@@ -9,7 +10,6 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Run/Run_Services.h"
 #include "Files/Runner/ChunkReaders.h"
-#include "Files/Runner/Textures.h"
 #include "Files/Runtime/Paths.h"
 #include "Platform/MemoryManager.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"

@@ -4,13 +4,13 @@
 
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/ObjectBase.h"
+#include "Files/Base/Options.h"
 #include "Files/Base/RValue.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VariableList.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runner/Options.h"
 #include "Files/Variable/BuiltinVariable.h"
 
 #include <gtest/gtest.h>

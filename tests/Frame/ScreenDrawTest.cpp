@@ -6,6 +6,7 @@
 #include "../Host/DevicePixels.h"
 #include "Files/Background/Background_Main.h"
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/Gen8.h"
 #include "Files/Base/RValue.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/Zuvo_Functions.h"
@@ -19,7 +20,6 @@
 #include "Files/Object/Event_Class.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runner/Gen8.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 #include <cmath>

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "../Host/DevicePixels.h"
+#include "Files/Base/Gen8.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsNeighbours.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/RenderStateCache.h"
-#include "Files/Runner/Gen8.h"
 
 #include <gtest/gtest.h>
 

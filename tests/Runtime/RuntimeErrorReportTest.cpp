@@ -1,6 +1,7 @@
 // The runtime error report: its exact text for events, time lines, shaders and debug data, the dialog's
 // answers, fatal and non-fatal errors, unattended and headless runs, and the word tables.
 #include "Files/Base/Messages.h"
+#include "Files/Base/Options.h"
 #include "Files/Base/RValue.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
@@ -13,7 +14,6 @@
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
-#include "Files/Runner/Options.h"
 #include "Files/Runtime/ErrorDialog.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

@@ -1,8 +1,8 @@
 #include "AudioFixture.h"
 
 #include "../fixtures/ContainerFixtures.h"
+#include "Files/Base/Options.h"
 #include "Files/Base/RunConfig.h"
-#include "Files/Runner/Options.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/SoundServices.h"
 #include "Files/Sound/Sound_Legacy.h"

@@ -2,12 +2,12 @@
 // off and on, statistics and achievements stored in the client's folder, leaderboards with their queued
 // requests and events, the overlay, screenshots, persona names and cloud files.
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/Gen8.h"
 #include "Files/Base/RValue.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Runner/Gen8.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Files/Steam/steam_userstats.h"
 #include "Files/Support/DS_Map.h"

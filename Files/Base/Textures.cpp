@@ -1,5 +1,5 @@
 // Texture pages and texture records of the container.
-#include "Files/Runner/Textures.h"
+#include "Files/Base/Textures.h"
 
 #include "Files/Base/Container.h"
 #include "Files/Runner/ChunkReaders.h"

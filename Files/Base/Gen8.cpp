@@ -1,5 +1,5 @@
 // The header chunk, read in both loading passes.
-#include "Files/Runner/Gen8.h"
+#include "Files/Base/Gen8.h"
 
 #include "Files/Base/Container.h"
 #include "Files/Base/RunConfig.h"
