@@ -8,7 +8,6 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Run/Run_Services.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

@@ -2,8 +2,10 @@
 // constants registered at start-up, the options chunk's constants, and asset lookup by name.
 #include "Files/Code/Code_Constant.h"
 
+#include "Files/Background/Background_Main.h"
 #include "Files/Base/Options.h"
 #include "Files/Base/RunConfig.h"
+#include "Files/Font/Font_Main.h"
 #include "Files/Function/Zuvo_Functions.h"
 #include "Files/Graphics_API/Shader.h"
 #include "Files/IO/MessageBox.h"
@@ -11,8 +13,9 @@
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Script/Script_Main.h"
-#include "Files/Sound/SoundServices.h"
-#include "Files/Sprite/SpriteServices.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Sound_Legacy.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/TextUtil.h"

@@ -22,7 +22,7 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Command.h"
-#include "Files/Run/Run_Services.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Support/DS_IdTable.h"

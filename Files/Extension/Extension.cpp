@@ -9,10 +9,11 @@
 #include "Files/Code/Code_Constant.h"
 #include "Files/Extension/Extension_Class.h"
 #include "Files/Function/Function_Data_Structures.h"
+#include "Files/IO/AsyncRequest.h"
 #include "Files/Run/Instance.h"
-#include "Files/Run/Run_Services.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Support/DS_Map.h"
 #include "Platform/Console.h"
 
 #include <climits>

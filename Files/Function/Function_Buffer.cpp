@@ -1,6 +1,7 @@
 // The buffer built-ins: argument checks and conversions around the buffer table, and the asynchronous
 // save and load groups that report through the request list.
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/ZVError.h"
 #include "Files/Buffer/IBuffer.h"
@@ -10,7 +11,7 @@
 #include "Files/Graphics_API/VertexFormat.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Run/Run_Services.h"
+#include "Files/Support/DS_Map.h"
 #include "Host/Win32/Process.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

@@ -6,7 +6,6 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Function/Function_Data_Structures.h"
-#include "Files/Run/Run_Services.h"
 #include "Files/Runtime/Paths.h"
 #include "Host/Win32/DynamicLibrary.h"
 #include "Platform/Console.h"

@@ -5,8 +5,11 @@
 #include "Files/Base/Messages.h"
 #include "Files/Base/Options.h"
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Function/Zuvo_Functions.h"
 #include "Files/Graphics_API/DisplayModes.h"
-#include "Files/Graphics_API/GraphicsNeighbours.h"
+#include "Files/IO/Gamepad.h"
+#include "Files/IO/Graphics_Window.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Run/Run_Command.h"
 #include "Platform/Console.h"
 

@@ -2,11 +2,11 @@
 // format) or over plain memory drawn directly.
 #include "Files/Graphics_API/VertexBatcher.h"
 
+#include "Files/Base/Profiler.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/ZVError.h"
 #include "Files/Graphics_API/Display.h"
-#include "Files/Graphics_API/GraphicsNeighbours.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/RenderStateCache.h"

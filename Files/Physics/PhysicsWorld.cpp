@@ -18,7 +18,6 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Walk.h"
 
 #include <box2d/box2d.h>

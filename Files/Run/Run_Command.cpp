@@ -5,7 +5,7 @@
 
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/Display.h"
-#include "Files/Graphics_API/GraphicsNeighbours.h"
+#include "Files/Graphics_API/Readback.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Main.h"

@@ -8,14 +8,16 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Particle/Effect_Main.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Run/Run_Services.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>

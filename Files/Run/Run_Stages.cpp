@@ -7,6 +7,12 @@
 #include "Files/Base/Timing.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
+#include "Files/Function/Function_IAP.h"
+#include "Files/Function/Zuvo_Functions.h"
+#include "Files/IO/Graphics_Window.h"
+#include "Files/IO/Http.h"
+#include "Files/IO/IO_Functions.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
@@ -15,9 +21,9 @@
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Walk.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Support/DS_Map.h"
 #include "Platform/Console.h"
 
 #include <cmath>

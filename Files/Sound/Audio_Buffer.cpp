@@ -5,10 +5,11 @@
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/IO/AsyncRequest.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Sound/AudioNeighbours.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Support/DS_Map.h"
 #include "Host/OpenAL/OpenAL.h"
 #include "Platform/Console.h"
 

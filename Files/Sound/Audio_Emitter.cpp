@@ -3,8 +3,8 @@
 
 #include "Files/Base/Options.h"
 #include "Files/Base/RunConfig.h"
-#include "Files/Sound/AudioNeighbours.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Support/DS_Map.h"
 #include "Host/OpenAL/OpenAL.h"
 #include "Platform/Console.h"
 

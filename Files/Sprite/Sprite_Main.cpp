@@ -3,8 +3,8 @@
 
 #include "Files/Base/Container.h"
 #include "Files/Graphics/AssetFile.h"
-#include "Files/Run/Run_Services.h"
-#include "Files/Sprite/SpriteServices.h"
+#include "Files/IO/AsyncRequest.h"
+#include "Files/Support/DS_Map.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

@@ -8,8 +8,10 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Debug/DebugOverlay.h"
+#include "Files/Function/Function_Date.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
+#include "Files/IO/FileSupport.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
@@ -20,7 +22,6 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Variable/Variable_Neighbours.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

@@ -7,7 +7,6 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Variable/Variable_Neighbours.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>

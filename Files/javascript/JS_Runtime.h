@@ -439,3 +439,8 @@ void JS_Number_toPrecision(RValue*, CInstance*, CInstance*, int32_t, RValue*);
 void JS_Date_toISOString(RValue*, CInstance*, CInstance*, int32_t, RValue*);
 void JS_JSON_Parse(RValue*, CInstance*, CInstance*, int32_t, RValue*);
 void JS_Error_toString(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+
+// Script objects that nothing reaches any more are freed.
+void ZVObject_Collect();
+// Whether a collection now would free the object (nothing is freed); false with the object model off.
+bool ZVObject_CollectCheck(ZVObjectBase* object);

@@ -8,7 +8,6 @@
 #include "Files/IO/Http.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Graphics_API/TextureSlots.h"
-#include "Files/Run/Run_Services.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runtime/Paths.h"
 #include "Platform/MemoryManager.h"

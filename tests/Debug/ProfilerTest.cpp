@@ -7,8 +7,8 @@
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Run/Instance.h"
-#include "Files/Run/Run_Services.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sound/Sound_Legacy.h"
 #include "tests/fixtures/SpriteFixtures.h"
 #include "tests/fixtures/TestLink.h"
 

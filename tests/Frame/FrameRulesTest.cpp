@@ -4,11 +4,11 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/IO/AsyncRequest.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
-#include "Files/Run/Run_Services.h"
 #include "tests/Frame/FrameWorld.h"
 
 #include <bit>

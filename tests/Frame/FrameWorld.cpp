@@ -2,6 +2,7 @@
 #include "tests/Frame/FrameWorld.h"
 
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/IO/AsyncRequest.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Lists.h"
@@ -10,7 +11,6 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
-#include "Files/Run/Run_Services.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

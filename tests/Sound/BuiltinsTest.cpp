@@ -7,7 +7,6 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
-#include "Files/Sound/SoundServices.h"
 
 #include <gtest/gtest.h>
 

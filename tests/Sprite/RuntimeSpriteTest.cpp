@@ -7,7 +7,6 @@
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/IO/Http.h"
-#include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Stages.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runtime/Paths.h"
