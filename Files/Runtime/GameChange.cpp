@@ -5,7 +5,6 @@
 #include "Files/Base/Gen8.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/Code_Compiled.h"
 #include "Files/Runtime/CommandLine.h"
 #include "Files/Runtime/Paths.h"
 #include "Platform/Console.h"
