@@ -1,7 +1,7 @@
 // The out-of-memory handler of operator new and of the engine allocator.
 #include "Win32/OutOfMemory.h"
 
-#include "Files/Runtime/RunConfig.h"
+#include "Files/Base/RunConfig.h"
 #include "Host/Win32/MessageBox.h"
 
 #include <cstdio>

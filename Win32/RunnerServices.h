@@ -34,8 +34,8 @@
 #include "Files/Steam/Steam_Main.h"
 
 // Value runtime and code interface.
+#include "Files/Base/Code_Function.h"
 #include "Files/Code/Code_Constant.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
@@ -43,7 +43,7 @@
 #include "Files/Variable/BuiltinVariable.h"
 
 // Runner core.
-#include "Files/Debug/Profiler.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Motion/Motion_Grid.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"

@@ -2,13 +2,17 @@
 // for the next pass of the restart loop.
 #include "Win32/Shutdown.h"
 
+#include "Files/Background/Background_Main.h"
 #include "Files/Debug/FrameInspect.h"
 #include "Files/Extension/Extension.h"
+#include "Files/Font/Font_Main.h"
+#include "Files/Font/Graphics_Text.h"
+#include "Files/Particle/Particle_Main.h"
 #include "Files/Physics/PhysicsJoint.h"
 #include "Files/Physics/PhysicsFixture.h"
 #include "Files/Runner/LoadGame.h"
-#include "Files/Sound/SoundServices.h"
-#include "Files/Sprite/SpriteServices.h"
+#include "Files/Sound/Sound_Legacy.h"
+#include "Files/Sprite/Sprite_Main.h"
 #include "Win32/RunnerServices.h"
 
 void Profiler_DumpAtExit()

@@ -1,13 +1,13 @@
 // The start-up picture: its placement inside the window and the five start-up frames.
 #include "Win32/Splash.h"
 
+#include "Files/Base/Messages.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
-#include "Files/Runtime/Messages.h"
-#include "Files/Runtime/RunConfig.h"
 #include "Platform/MemoryManager.h"
 #include "Win32/RunnerServices.h"
 

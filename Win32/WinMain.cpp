@@ -1,12 +1,12 @@
 // Process entry and the restart loop: one process can run several games in turn.
 #include "Win32/WinMain.h"
 
+#include "Files/Base/Messages.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Runtime/CommandLine.h"
 #include "Files/Runtime/GameChange.h"
-#include "Files/Runtime/Messages.h"
 #include "Files/Runtime/Paths.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Host/Win32/CloseSignals.h"
 #include "Host/Win32/CrashHandler.h"
 #include "Host/Win32/HostMode.h"

@@ -1,7 +1,7 @@
 // The audio engine's frame work with 128 voices (a half on moving emitters, a quarter fading) against a
 // plain loop that makes the same OpenAL calls; and the sync-group mix of 8 members against a plain
 // saturating add. Figures are ratios to those baselines.
-#include "Files/Runner/Options.h"
+#include "Files/Base/Options.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"

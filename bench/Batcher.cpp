@@ -1,11 +1,11 @@
 // Textured quads per frame through the vertex batcher against a baseline that fills the same vertex array
 // directly and draws it with one call; both draw into the same render target and read it back.
+#include "Files/Base/Gen8.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
-#include "Files/Runner/Gen8.h"
 #include "Host/D3D9/D3D9.h"
 
 #include <benchmark/benchmark.h>

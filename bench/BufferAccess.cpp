@@ -2,8 +2,8 @@
 // the same bytes put into and taken from a plain byte vector with memcpy.
 #include "RatioReporter.h"
 
+#include "Files/Base/RValue.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/RValue.h"
 
 #include <cstring>
 #include <vector>

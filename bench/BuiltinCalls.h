@@ -1,7 +1,7 @@
 // Built-ins reached by name, as the benchmarks that call them straight need them.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 
 namespace Bench
 {

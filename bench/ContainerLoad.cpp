@@ -1,7 +1,7 @@
 // Loading a 40 MB container (mostly texture and audio bytes, like the game's) through RunnerLoadGame and
 // both chunk passes, against a plain read of the same file into memory. Prints load / read.
+#include "Files/Base/RunConfig.h"
 #include "Files/Runner/LoadGame.h"
-#include "Files/Runtime/RunConfig.h"
 #include "Platform/Console.h"
 
 #include <benchmark/benchmark.h>

@@ -1,8 +1,8 @@
 // md5_string_utf8 through the built-in table against nettle's MD5 called directly, the digest written as the
 // same 32 lowercase hexadecimal digits, for a short and a long text.
 #include "BuiltinCalls.h"
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/RValue.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue.h"
 #include "Files/Function/Zuvo_Functions.h"
 #include "RatioReporter.h"
 

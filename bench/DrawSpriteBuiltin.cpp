@@ -1,11 +1,11 @@
 // 10,000 rotated 32 × 32 sprites a frame through the draw_sprite_ext built-in, called by its table id as
 // compiled code calls it, against the same sprites drawn with CSprite::Draw directly. The ratio is the cost
 // of the built-in layer: argument conversion, the existence check and the call through the table.
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/Gen8.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
-#include "Files/Runner/Gen8.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "bench/RatioReporter.h"
 

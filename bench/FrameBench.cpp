@@ -1,6 +1,8 @@
 // What a frame costs: a room of instances whose Step event does a little arithmetic on their variables, run
 // through the whole frame without drawing, against a plain loop doing the same work over an array of
 // structs.
+#include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/Timing.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Object/Event_Class.h"
@@ -11,8 +13,6 @@
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
-#include "Files/Runtime/Timing.h"
 #include "bench/RatioReporter.h"
 
 #include <benchmark/benchmark.h>

@@ -1,11 +1,11 @@
 // The per-step components of many stage entities: a walking step (movement with the wall test), shake,
 // gravity and the speed factor for every entity, as their Step events run them, against a with-loop over
 // the same instances that only reads one variable of each. Prints component steps / plain with-loop.
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_RoomChange.h"
 #include "Files/Runner/LoadGame.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
 #include "Win32/StartUp.h"
 #include "bench/RatioReporter.h"

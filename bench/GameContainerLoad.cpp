@@ -1,8 +1,8 @@
 // The game's embedded container: taking it from the link record through RunnerLoadGame, against a plain read
 // of the same bytes from a file. Prints embedded load / plain read.
+#include "Files/Base/RunConfig.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Runner/LoadGame.h"
-#include "Files/Runtime/RunConfig.h"
 #include "Platform/Console.h"
 #include "bench/RatioReporter.h"
 #include "game/GameLink.h"

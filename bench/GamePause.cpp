@@ -1,11 +1,11 @@
 // The master controller's pause over a stage of many instances: one step of "PAUSE [EXE]" (every instance
 // looked at for a speed to take away) and a whole pause-and-resume, against a with-loop over the same
 // instances that only reads each one's speed. Prints controller work / plain with-loop.
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_RoomChange.h"
 #include "Files/Runner/LoadGame.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Variable/BuiltinVariable.h"
 #include "Platform/Console.h"
 #include "Win32/StartUp.h"

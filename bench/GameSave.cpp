@@ -1,5 +1,6 @@
 // Saving a running game to a buffer and applying it as a load, against the least any save and load must
 // do: the current room's own saved form written and read into a fresh room. Prints the ratio.
+#include "Files/Base/Profiler.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Object/Object_Main.h"
@@ -8,7 +9,6 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
-#include "Files/Run/Run_Services.h"
 #include "Platform/Console.h"
 #include "bench/RatioReporter.h"
 

@@ -1,11 +1,11 @@
 // The stage's per-step work over a crowded stage: one attack tested against every villager, soldier and
 // building, one wave-director kill pass, and one stage-loop step with its eleven spawn attempts, each against
 // a with-loop over the same instances that only reads a variable of each. Prints stage work / with-loop.
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_RoomChange.h"
 #include "Files/Runner/LoadGame.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Variable/BuiltinVariable.h"
 #include "Platform/Console.h"
 #include "Win32/StartUp.h"

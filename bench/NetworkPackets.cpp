@@ -2,8 +2,8 @@
 // received as data events through the frame's poll, against a plain POSIX loop that sends the same framed
 // bytes and reads each header and payload back.
 #include "BuiltinCalls.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Networking/Network_Functions.h"
 #include "Files/Networking/zvServer.h"
 #include "Files/Networking/zvSocket.h"

@@ -2,6 +2,7 @@
 // drawn a frame by the particle system, against a plain struct loop on the same context that does the same
 // motion, colour and alpha and draws the same quads from one buffer with one draw call. The ratio is the
 // system's cost per particle over the bare minimum.
+#include "Files/Base/Gen8.h"
 #include "Files/Debug/BuiltinImages.h"
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/Display.h"
@@ -9,7 +10,6 @@
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Particle/Particle_Main.h"
-#include "Files/Runner/Gen8.h"
 #include "Host/D3D9/D3D9.h"
 #include "Platform/Random.h"
 #include "bench/RatioReporter.h"

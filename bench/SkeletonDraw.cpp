@@ -2,9 +2,9 @@
 // against the same 3,000 quads drawn as sprites through CSprite::Draw. Both draw 3,000 textured quads a
 // frame, so the ratio is the skeleton's cost per quad over a sprite's.
 #include "Files/Animation/Skeleton.h"
+#include "Files/Base/Gen8.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
-#include "Files/Runner/Gen8.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "bench/RatioReporter.h"
 #include "tools/ContainerWriter/ContainerWriter.h"

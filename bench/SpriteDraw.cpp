@@ -1,12 +1,12 @@
 // 10,000 rotated 32 × 32 sprites a frame through CSprite::Draw into a 640 × 480 offscreen window, presented
 // without vsync, against a plain OpenGL loop on the same context that draws the same quads from one
 // buffer with one draw call a frame. The ratio is the runner's cost per sprite over the bare minimum.
+#include "Files/Base/Gen8.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
-#include "Files/Runner/Gen8.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Host/D3D9/D3D9.h"
 #include "bench/RatioReporter.h"

@@ -2,6 +2,8 @@
 // (the built-in font, drawn through a texture-page entry as the container's fonts are) against the same glyph
 // quads written straight into the vertex batch. TrueType: the lines through a warm TrueType glyph cache
 // against the same lines in the glyph-sheet font.
+#include "Files/Base/Gen8.h"
+#include "Files/Base/Textures.h"
 #include "Files/Debug/BuiltinImages.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Graphics_Text.h"
@@ -11,8 +13,6 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
-#include "Files/Runner/Gen8.h"
-#include "Files/Runner/Textures.h"
 #include "Platform/MemoryManager.h"
 #include "bench/RatioReporter.h"
 

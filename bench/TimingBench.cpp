@@ -1,5 +1,5 @@
 // The run loop's clock against a bare monotonic clock read: Timing_Time is called several times a frame.
-#include "Files/Runtime/Timing.h"
+#include "Files/Base/Timing.h"
 
 #include <benchmark/benchmark.h>
 

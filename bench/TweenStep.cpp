@@ -1,10 +1,10 @@
 // The shared tweener's step over many playing tweens, one per instance, each eased and written into the
 // instance's x, against a with-loop that only writes each instance's x. Prints tweener step / plain writes.
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_RoomChange.h"
 #include "Files/Runner/LoadGame.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Variable/BuiltinVariable.h"
 #include "Platform/Console.h"
 #include "Win32/StartUp.h"

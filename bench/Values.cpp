@@ -1,8 +1,8 @@
 // Dynamic values against plain doubles doing the same work: assignment with release, the add operator,
 // equality, and array element writes and reads. Prints each value figure as a ratio of its baseline.
+#include "Files/Base/RValue.h"
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Code/Code_Operators.h"
-#include "Files/Code/RValue.h"
-#include "Files/Code/RValue_Convert.h"
 
 #include "bench/RatioReporter.h"
 

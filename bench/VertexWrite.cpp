@@ -4,7 +4,7 @@
 #include "BuiltinCalls.h"
 #include "RatioReporter.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBuffer.h"
 #include "Files/Graphics_API/VertexFormat.h"

@@ -3,12 +3,12 @@
 // the state strings of the " [INI]"/" [EXE]" machines.
 #pragma once
 
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue.h"
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Code/Code_Compiled.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Targets.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/RValue.h"
-#include "Files/Code/RValue_Convert.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Run/Instance.h"
 #include "GameIndices.h"

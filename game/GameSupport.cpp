@@ -1,7 +1,7 @@
 // The out-of-line parts of the game's helper header.
 #include "game/Game.h"
 
-#include "Files/Code/ZVError.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Object/Object_Main.h"
 #include "Platform/Console.h"
 

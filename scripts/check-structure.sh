@@ -5,14 +5,17 @@
 #    real module's arrival must fail the link;
 #  - layers point down: Host/ and Platform/ include nothing of ours above them (Platform/ not even Host/), and the
 #    runner's modules and the game include nothing of the process entry (Win32/);
-#  - SDL, GL, AL and curl headers appear only under Host/.
-# Weak definitions and include edges that predate this check are listed in scripts/structure-allowed.txt;
+#  - SDL, GL, AL and curl headers appear only under Host/;
+#  - inside Files/, tiers: a module includes headers of its own folder and of lower tiers only, in the order of
+#    scripts/tiers.txt (Files/Base at the bottom); a folder without a tier fails.
+# Weak definitions and include edges that predate these checks are listed in scripts/structure-allowed.txt;
 # anything else fails.
 #   scripts/check-structure.sh [build-dir]    (default build/)
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 dir=${1:-$root/build}
 allowed=$root/scripts/structure-allowed.txt
+tiers=$root/scripts/tiers.txt
 failed=0
 
 # Weak definitions outside COMDAT sections are the ones a source asked for (an attribute or a pragma); the
@@ -58,12 +61,22 @@ edges=$(
   grep -rnoE '^\s*#\s*include\s*[<"](SDL|GL/|GLES|EGL/|KHR/|AL/|curl/)[^">]*[">]' \
     --include='*.cpp' --include='*.h' --include='*.hpp' --exclude-dir='build*' --exclude-dir=Host --exclude-dir=.git . |
     sed -E 's/^\.\/([^:]+):[0-9]+:.*[<"]([^">]+)[">]/\1: \2/' || true
+  grep -rnoE '^\s*#\s*include\s*"Files/[^"]+"' Files --include='*.cpp' --include='*.h' |
+    sed -E 's/^([^:]+):[0-9]+:.*"([^"]+)"/\1: \2/' |
+    awk -v tiers="$tiers" 'BEGIN { while ((getline line < tiers) > 0) if (line !~ /^#/ && line ~ /[^ ]/) { n++; k = split(line, m, " ")
+                                     for (i = 1; i <= k; i++) tier[m[i]] = n } }
+         { split($1, a, "/"); split($2, b, "/")
+           if (a[2] == b[2]) next
+           if (!(a[2] in tier)) { print "no tier: Files/" a[2]; next }
+           if (!(b[2] in tier)) { print "no tier: Files/" b[2]; next }
+           if (tier[b[2]] >= tier[a[2]]) print }' | sort -u
 )
 known=$(grep -v '^#' "$allowed" | grep -v '^weak: ' | grep -v '^$' || true)
 new=$(comm -23 <(echo "$edges" | grep -v '^$' | sort -u) <(echo "$known" | sort -u) || true)
 if [ -n "$new" ]; then
   echo "structure: includes that cross the layers (Host/ and Platform/ include nothing above them, Files/ and" >&2
-  echo "game/ nothing of Win32/; SDL, GL, AL and curl only in Host/):" >&2
+  echo "game/ nothing of Win32/; SDL, GL, AL and curl only in Host/; a module of Files/ nothing of its own or a" >&2
+  echo "higher tier in scripts/tiers.txt but its own folder):" >&2
   echo "$new" | sed 's/^/  /' >&2
   failed=1
 fi
@@ -72,5 +85,5 @@ gone=$(comm -13 <(echo "$edges" | grep -v '^$' | sort -u) <(echo "$known" | sort
   echo "$goneWeak" | sed 's/^/  weak: /'
 [ -n "$gone" ] && echo "structure: these allowed edges are gone; remove them from $allowed:" && echo "$gone" | sed 's/^/  /'
 
-[ $failed -eq 0 ] && echo "structure: no weak definitions linked, no include crosses the layers"
+[ $failed -eq 0 ] && echo "structure: no weak definitions linked, no include crosses the layers or the tiers"
 exit $failed

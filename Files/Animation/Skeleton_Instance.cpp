@@ -2,11 +2,11 @@
 // follows image_index at room speed, bone access through ds_maps, and the bounding-box collision tests.
 #include "Files/Animation/Skeleton.h"
 
-#include "Files/Code/RValue_Convert.h"
+#include "Files/Base/RValue_Convert.h"
+#include "Files/Base/Textures.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Run/Instance.h"
-#include "Files/Runner/Textures.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/Skeleton/Skeleton.h"

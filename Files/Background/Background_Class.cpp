@@ -1,6 +1,8 @@
 // Backgrounds: the BGND record, run-time images and colours, and drawing through the entry or the slot.
 #include "Files/Background/Background_Class.h"
 
+#include "Files/Base/Container.h"
+#include "Files/Base/Textures.h"
 #include "Files/Graphics/AssetFile.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/JPEG_Main.h"
@@ -9,8 +11,6 @@
 #include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
-#include "Files/Runner/Container.h"
-#include "Files/Runner/Textures.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

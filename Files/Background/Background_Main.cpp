@@ -1,10 +1,10 @@
 // The background table, the BGND chunk and backgrounds added at run time.
 #include "Files/Background/Background_Main.h"
 
+#include "Files/Base/Container.h"
 #include "Files/Graphics/AssetFile.h"
-#include "Files/Run/Run_Services.h"
-#include "Files/Runner/Container.h"
-#include "Files/Sprite/SpriteServices.h"
+#include "Files/IO/AsyncRequest.h"
+#include "Files/Support/DS_Map.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

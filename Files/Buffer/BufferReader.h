@@ -2,8 +2,8 @@
 // a short or damaged stream checks ok once, after a block, instead of after every value.
 #pragma once
 
+#include "Files/Base/RValue.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/RValue.h"
 
 #include <cmath>
 #include <cstdint>

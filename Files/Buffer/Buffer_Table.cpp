@@ -1,7 +1,7 @@
 // The buffer table: buffers by small index; a free index is reused first and the table never shrinks.
 #include "Files/Buffer/IBuffer.h"
 
-#include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Platform/MemoryManager.h"
 
 namespace

@@ -2,7 +2,7 @@
 // with alignment, growing and wrapping.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cmath>
 #include <cstdint>

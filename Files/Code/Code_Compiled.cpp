@@ -1,9 +1,9 @@
 // The runner's side of the compiled game: the link record, scripts by index and with-statements.
 #include "Files/Code/Code_Compiled.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Debug/Profiler.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"

@@ -2,7 +2,7 @@
 // functions, scripts called by index and with-statements.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cstdint>
 

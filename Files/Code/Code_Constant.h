@@ -2,7 +2,7 @@
 // constants, and the lookup of an asset index by name.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cstdint>
 

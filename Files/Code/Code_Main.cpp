@@ -1,11 +1,11 @@
 // Code objects bound to compiled functions or to bytecode records, the room code list, and running code.
 #include "Files/Code/Code_Main.h"
 
+#include "Files/Base/Container.h"
+#include "Files/Base/Gen8.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/VM_Exec.h"
-#include "Files/Debug/Profiler.h"
-#include "Files/Runner/Container.h"
-#include "Files/Runner/Gen8.h"
 #include "Files/Runner/LoadGame.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

@@ -2,8 +2,8 @@
 // compiled function or to bytecode in the container; the room code list and running a code object.
 #pragma once
 
-#include "Files/Code/RValue.h"
-#include "Files/Code/ZVError.h"
+#include "Files/Base/RValue.h"
+#include "Files/Base/ZVError.h"
 
 #include <cstdint>
 

@@ -1,8 +1,8 @@
 // Addition, subtraction, multiplication and division of values for compiled code: reals and strings only.
 #include "Files/Code/Code_Operators.h"
 
-#include "Files/Code/RValue_Convert.h"
-#include "Files/Code/ZVError.h"
+#include "Files/Base/RValue_Convert.h"
+#include "Files/Base/ZVError.h"
 #include "Platform/MemoryManager.h"
 
 namespace

@@ -2,7 +2,7 @@
 // Each takes a fresh result value, writes it without releasing it and returns it; the caller releases it.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cstdint>
 #if defined(__SSE2__)

@@ -2,13 +2,13 @@
 // global instance, along the scope chain and on targets, the variable-flag table and the global save form.
 #include "Files/Code/Code_Variable.h"
 
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue_Convert.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/RValue_Convert.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VariableList.h"
 #include "Files/javascript/JS_Runtime.h"
-#include "Files/Code/ZVError.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"

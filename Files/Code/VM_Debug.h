@@ -2,7 +2,7 @@
 // the writers that put values and the machine's state into a debugger packet.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cstdint>
 #include <string>

@@ -2,8 +2,8 @@
 // entry, its error routine and the machine globals that other code reads and sets around a run.
 #pragma once
 
+#include "Files/Base/RValue.h"
 #include "Files/Code/Code_Compiled.h"
-#include "Files/Code/RValue.h"
 
 #include <cstdint>
 #include <cstdarg>

@@ -1,9 +1,9 @@
 // The interpreter's operator instructions: arithmetic and bitwise operators on the resolved pair of operand
 // types, comparisons, conversions and the discard of the top item.
+#include "Files/Base/RValue_Convert.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Code/Code_Main.h"
-#include "Files/Code/RValue_Convert.h"
 #include "Files/Code/VM_Stack.h"
-#include "Files/Code/ZVError.h"
 #include "Files/javascript/JS_Runtime.h"
 
 #include "Platform/MemoryManager.h"

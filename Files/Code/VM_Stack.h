@@ -2,8 +2,8 @@
 // type code pushed it, so that no handler reads an item as what it is not, whatever the bytecode asks.
 #pragma once
 
-#include "Files/Code/RValue.h"
-#include "Files/Code/RValue_Convert.h"
+#include "Files/Base/RValue.h"
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Code/VM_Exec.h"
 
 #include <cmath>

@@ -2,10 +2,10 @@
 // the saved form.
 #include "Files/Code/VariableList.h"
 
+#include "Files/Base/Options.h"
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/RValue_Convert.h"
-#include "Files/Runner/Options.h"
 #include "Platform/Console.h"
 #include "Platform/Crc32.h"
 #include "Platform/Assert.h"

@@ -2,7 +2,7 @@
 // or any value, with one process-wide free list of nodes, and its form in a saved game.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cstdint>
 

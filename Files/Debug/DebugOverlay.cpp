@@ -2,6 +2,10 @@
 // switches, drawn with the built-in glyph sheet straight into the vertex batch.
 #include "Files/Debug/DebugOverlay.h"
 
+#include "Files/Base/Gen8.h"
+#include "Files/Base/Options.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/Timing.h"
 #include "Files/Debug/BuiltinImages.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/Matrices.h"
@@ -14,10 +18,6 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runner/Gen8.h"
-#include "Files/Runner/Options.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/Timing.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Platform/Console.h"
 

@@ -1,14 +1,14 @@
 // The debugger's packets and the runner's replies. Everything a packet names is checked: instances by id,
 // code by code index and offset, structures and buffers by their table ids; every count and length is held to
 // what the packet really carries, so a damaged or hostile packet gets no reply rather than a crash.
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
-#include "Files/Debug/Profiler.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/Surface.h"
@@ -22,7 +22,7 @@
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Command.h"
-#include "Files/Run/Run_Services.h"
+#include "Files/Run/Run_Main.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Support/DS_IdTable.h"

@@ -2,10 +2,13 @@
 // holds the game while the debugger has it paused.
 #include "Files/Debug/Debug_NetworkInterface.h"
 
+#include "Files/Base/Messages.h"
+#include "Files/Base/Profiler.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/Timing.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/VM_Debug.h"
 #include "Files/Debug/DebugOverlay.h"
-#include "Files/Debug/Profiler.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
@@ -14,13 +17,9 @@
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Run/Run_Services.h"
-#include "Files/Runtime/Messages.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Thread.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/Timing.h"
 
 #include <cstring>
 #include <string>

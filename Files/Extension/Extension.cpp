@@ -2,17 +2,18 @@
 // external functions of shared libraries, called through libffi.
 #include "Files/Extension/Extension.h"
 
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/Container.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Constant.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Extension/Extension_Class.h"
 #include "Files/Function/Function_Data_Structures.h"
+#include "Files/IO/AsyncRequest.h"
 #include "Files/Run/Instance.h"
-#include "Files/Run/Run_Services.h"
-#include "Files/Runner/Container.h"
 #include "Files/Runtime/Paths.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Support/DS_Map.h"
 #include "Platform/Console.h"
 
 #include <climits>

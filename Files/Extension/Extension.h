@@ -2,7 +2,7 @@
 // and calls of functions that shared libraries export.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cstdint>
 

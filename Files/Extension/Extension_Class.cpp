@@ -1,7 +1,7 @@
 // The extension package classes; texts are copies in engine memory.
 #include "Files/Extension/Extension_Class.h"
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>

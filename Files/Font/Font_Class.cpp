@@ -1,6 +1,8 @@
 // CFontVT: glyph lookup, line measuring and drawing for the four kinds of font, and the TrueType glyph cache.
 #include "Files/Font/Font_Class.h"
 
+#include "Files/Base/Container.h"
+#include "Files/Base/Textures.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Function/Utf8.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
@@ -10,8 +12,6 @@
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Runner/Container.h"
-#include "Files/Runner/Textures.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/Console.h"

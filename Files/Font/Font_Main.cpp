@@ -1,9 +1,9 @@
 // The font table and the FONT chunk reader.
 #include "Files/Font/Font_Main.h"
 
+#include "Files/Base/Container.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Function/Utf8.h"
-#include "Files/Runner/Container.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/MemoryManager.h"

@@ -1,8 +1,10 @@
 // The drag-and-drop action built-ins of motion, instances, sounds, rooms, timing, tests and calls. Every
 // action works on self; where an action is relative (argument_relative, reset by the event dispatch for
 // each event) its point is offset by self's position and its value added to the current one.
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/RValue_Convert.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue_Convert.h"
+#include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/Timing.h"
 #include "Files/Function/Function_Action.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/ScreenDraw.h"
@@ -26,8 +28,6 @@
 #include "Host/Win32/MessageBox.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Random.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
-#include "Files/Runtime/Timing.h"
 
 #include <cmath>
 #include <cstring>

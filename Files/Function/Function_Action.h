@@ -1,7 +1,7 @@
 // What the two halves of the drag-and-drop action built-ins share, and the action state tests look at.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cstdint>
 

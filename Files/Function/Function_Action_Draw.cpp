@@ -1,7 +1,8 @@
 // The drag-and-drop actions of drawing, score, lives and health, the one shared action particle system,
 // CD audio, messages, the window and the replace-resource actions.
 #include "Files/Background/Background_Main.h"
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Font/Graphics_Text.h"
 #include "Files/Function/Function_Action.h"
 #include "Files/Function/Function_Math.h"
@@ -26,7 +27,6 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/System/UrlOpener.h"
 #include "Platform/MemoryManager.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <cstdio>
 #include <cstring>

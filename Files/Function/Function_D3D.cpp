@@ -5,6 +5,7 @@
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Graphics_Args.h"
 
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/D3D_Primitives.h"
 #include "Files/Graphics_API/D3D_Shapes.h"
 #include "Files/Graphics_API/GraphicsState.h"
@@ -18,7 +19,6 @@
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/FileSupport.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
 
 #include <cmath>

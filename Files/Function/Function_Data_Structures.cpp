@@ -2,9 +2,9 @@
 // converts the result. Registration order fixes the built-ins' ids.
 #include "Files/Function/Function_Data_Structures.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/FunctionServices.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Support/DS_Grid.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"

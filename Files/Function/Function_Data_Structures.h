@@ -2,7 +2,7 @@
 // through which the runner's service code uses queues by id.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cstdint>
 

@@ -2,11 +2,11 @@
 // only for the calling thread while a date is printed, since audio and HTTP threads run meanwhile.
 #include "Files/Function/Function_Date.h"
 
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/RValue.h"
-#include "Files/Code/ZVError.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue.h"
+#include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/ZVError.h"
 #include "Files/IO/IO_Replay.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <clocale>
 #include <cmath>

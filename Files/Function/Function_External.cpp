@@ -1,13 +1,12 @@
 // The 21 built-ins that declare, call and free functions in shared objects beside the game; the
 // definitions, library loading and typed calls are the extension module's.
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/RValue_Convert.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue_Convert.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Function/Function_Data_Structures.h"
-#include "Files/Run/Run_Services.h"
 #include "Files/Runtime/Paths.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Host/Win32/DynamicLibrary.h"
 #include "Platform/Console.h"
 

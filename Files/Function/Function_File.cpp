@@ -2,8 +2,9 @@
 // and file-name built-ins, INI files, HTTP and JSON; all names pass through the save-area mappings.
 #include "Files/Function/Function_File.h"
 
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/RValue_Convert.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue_Convert.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/Json.h"
 #include "Files/IO/FileSupport.h"
 #include "Files/IO/Http.h"
@@ -13,7 +14,6 @@
 #include "Files/Run/Run_Command.h"
 #include "Files/Runtime/CommandLine.h"
 #include "Files/Runtime/Paths.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/Win32/SafeFile.h"
 #include "Platform/Console.h"

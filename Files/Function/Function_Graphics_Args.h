@@ -2,8 +2,8 @@
 // and the registration entry points of the groups in the order the registrar calls them.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/RValue.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue.h"
 
 #include <cstdint>
 

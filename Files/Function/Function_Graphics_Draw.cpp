@@ -3,6 +3,7 @@
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Graphics_Args.h"
 
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Primitives.h"
@@ -11,7 +12,6 @@
 #include "Files/IO/Graphics_Window.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 using namespace GraphicsArgs;
 

@@ -1,6 +1,7 @@
 // Surface built-ins: existence checks, defaults and messages over the surface table and its target stack.
 #include "Files/Function/Function_Graphics_Args.h"
 
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/ScreenDraw.h"
@@ -8,7 +9,6 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>

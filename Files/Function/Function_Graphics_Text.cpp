@@ -3,11 +3,11 @@
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Graphics_Args.h"
 
-#include "Files/Code/RValue_Convert.h"
+#include "Files/Base/RValue_Convert.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Font/Graphics_Text.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/MemoryManager.h"
 
 using namespace GraphicsArgs;

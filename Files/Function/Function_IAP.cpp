@@ -2,7 +2,8 @@
 // store events and their per-frame dispatch as "IAP" events.
 #include "Files/Function/Function_IAP.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/IAP/IAPProduct_Class.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Run/Run_Main.h"
@@ -12,7 +13,6 @@
 #include "Files/Support/DS_Map.h"
 #include "Platform/Console.h"
 #include "Platform/Mutex.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <json-c/json.h>
 

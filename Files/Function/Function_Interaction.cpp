@@ -2,8 +2,10 @@
 // show_message, show_error, io_clear, the keyboard checks and the high-score built-ins.
 #include "Files/Function/Function_Interaction.h"
 
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/RValue_Convert.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/Messages.h"
+#include "Files/Base/RValue_Convert.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Font/Graphics_Text.h"
 #include "Files/IO/Dialog.h"
@@ -17,8 +19,6 @@
 #include "Files/Run/Run_Score.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Files/Runtime/Messages.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <algorithm>
 #include <cstdio>

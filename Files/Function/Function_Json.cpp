@@ -1,9 +1,9 @@
 // JSON text for maps with nested maps and lists, and maps from JSON text. json-c parses and prints; the
 // wrapping of texts that are not objects builds json-c objects, so no game text is ever pasted into JSON.
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/Function/Json.h"
 
-#include "Files/Code/RValue_Convert.h"
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"

@@ -2,11 +2,11 @@
 // work in single precision as the game's numbers were tuned against; the rest in double precision.
 #include "Files/Function/Function_Math.h"
 
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/RValue_Convert.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue_Convert.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/IO/IO_Replay.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Host/Win32/Timer.h"
 #include "Platform/Random.h"
 

@@ -2,7 +2,7 @@
 // numbers as the registered built-ins, without building argument values.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cstdint>
 

@@ -1,15 +1,15 @@
 // The built-ins that reach into the game in progress: variables by name, alarms and the debug output; and
 // the registrar of the whole misc group, which also lists the event built-ins of the object module.
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue_Convert.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/RValue_Convert.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/Object/Object_Function.h"
 #include "Files/Run/Instance.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
 
 void Function_Date_Register();

@@ -1,6 +1,6 @@
 // The particle and effect built-ins: thin wrappers that read their arguments as numbers and call the
 // particle module and the effects, which ignore invalid handles.
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/Particle/Effect_Main.h"
 #include "Files/Particle/Particle_Main.h"
 

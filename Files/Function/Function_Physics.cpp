@@ -1,6 +1,7 @@
 // The physics built-ins of the world, the fixture definitions and the bodies: each checks its arguments,
 // converts pixels and degrees, and hands over to the world, the fixture or the instance's physics object.
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Physics/PhysicsFixture.h"
@@ -9,7 +10,6 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <cmath>
 #include <vector>

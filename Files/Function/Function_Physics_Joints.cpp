@@ -2,7 +2,8 @@
 // shares, and the unit conversions on the way to the joints.
 #include "Files/Function/Function_Physics_Joints.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Physics/PhysicsJoint.h"
@@ -10,7 +11,6 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <cmath>
 #include <cstdio>

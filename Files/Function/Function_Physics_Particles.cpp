@@ -2,15 +2,15 @@
 // conversions, the missing-world reports that name each built-in, and buffers and lists by index.
 #include "Files/Function/Function_Physics_Joints.h"
 
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Physics/PhysicsDebugDraw.h"
 #include "Files/Physics/PhysicsParticle.h"
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Support/DS_List.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // says so and answers its neutral value.
 #include "Files/Function/Function_PlatformStubs.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 #include "Platform/Console.h"
 
 namespace

@@ -1,7 +1,9 @@
 // The sprite and background resource built-ins: queries, run-time creation and change, copies, PNG saves
 // and texture prefetch. The checks and messages live here; the tables and classes do the work.
 #include "Files/Background/Background_Main.h"
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/Textures.h"
 #include "Files/Function/Function_Graphics_Args.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/TBitmap.h"
@@ -12,11 +14,9 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runner/Textures.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
 // The room resource built-ins: they change room definitions only, so a change shows the next time the room
 // is entered from its definition.
 #include "Files/Background/Background_Main.h"
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/MemoryManager.h"
 
 #include <cmath>

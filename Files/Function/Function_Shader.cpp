@@ -2,14 +2,14 @@
 // sampler stages. Each checks its arguments and hands the work to the shader module.
 #include "Files/Function/Function_Graphics_Args.h"
 
+#include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/Textures.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Shader.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
-#include "Files/Runner/Textures.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <cmath>
 #include <vector>

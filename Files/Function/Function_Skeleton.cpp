@@ -3,10 +3,10 @@
 #include "Files/Function/Function_Skeleton.h"
 
 #include "Files/Animation/Skeleton.h"
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Run/Instance.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/DS_IdTable.h"
 

@@ -1,10 +1,10 @@
 // The string built-ins: conversions between values and text, and the string_ family. Positions count
 // characters from 1; only the byte built-ins count bytes.
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/RValue_Convert.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue_Convert.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Function/Utf8.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/MemoryManager.h"
 
 #include <clocale>

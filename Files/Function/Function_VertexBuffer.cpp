@@ -1,13 +1,13 @@
 // The vertex-buffer built-ins. The element writers, submit and freeze come in two forms under one name: the
 // checked ones validate everything and place each element at its offset in the format; the unchecked ones,
 // swapped in by release mode, only append in the order the game writes.
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/ZVError.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBuffer.h"
 #include "Files/Graphics_API/VertexFormat.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <algorithm>
 #include <climits>

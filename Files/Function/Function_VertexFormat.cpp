@@ -1,7 +1,7 @@
 // The vertex-format built-ins: argument checks around building, ending and deleting formats.
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/VertexFormat.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 // Maps with nested maps and lists to JSON text and back, through json-c.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // registrar, which adds them in the table's order (the order fixes the built-in ids).
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 
 #include <cstdint>
 #include <span>

@@ -1,7 +1,8 @@
 #include "Files/Function/Zuvo_Achievements.h"
 
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/RValue.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Support/DS_Map.h"
@@ -9,7 +10,6 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
 #include "Files/Runtime/Paths.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <algorithm>
 #include <cstdio>

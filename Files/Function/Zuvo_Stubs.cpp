@@ -1,9 +1,9 @@
 #include "Files/Function/Zuvo_Stubs.h"
 
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/RValue.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <string>
 #include <vector>

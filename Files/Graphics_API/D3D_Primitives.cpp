@@ -2,13 +2,13 @@
 // reservation; long strips and fans are split at the buffer size without breaking the shape.
 #include "Files/Graphics_API/D3D_Primitives.h"
 
+#include "Files/Base/Textures.h"
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/GraphicsRecorder.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
-#include "Files/Runner/Textures.h"
 
 #include <cstdint>
 

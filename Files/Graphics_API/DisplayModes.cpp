@@ -2,7 +2,7 @@
 #include "Files/Graphics_API/DisplayModes.h"
 
 #include "Files/Graphics_API/Display.h"
-#include "Files/Graphics_API/GraphicsNeighbours.h"
+#include "Files/IO/Graphics_Window.h"
 #include "Host/Window/Window.h"
 #include "Platform/MemoryManager.h"
 

@@ -2,16 +2,24 @@
 // scene and present, reset after a loss or a display change, and shut-down.
 #include "Files/Graphics_API/Display.h"
 
+#include "Files/Base/Messages.h"
+#include "Files/Base/Profiler.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/Timing.h"
+#include "Files/Debug/DebugOverlay.h"
 #include "Files/Debug/FrameInspect.h"
+#include "Files/Font/Graphics_Text.h"
 #include "Files/Graphics_API/DisplayModes.h"
-#include "Files/Graphics_API/GraphicsNeighbours.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics_API/RenderStateCache.h"
-#include "Files/Runtime/Messages.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/Timing.h"
+#include "Files/Graphics_API/Surface.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/Textures.h"
+#include "Files/Graphics_API/VertexBatcher.h"
+#include "Files/Graphics_API/VertexBuffer.h"
+#include "Files/Particle/Particle_Main.h"
 #include "Platform/Console.h"
 
 #include <algorithm>

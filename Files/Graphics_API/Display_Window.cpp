@@ -1,13 +1,16 @@
 // The main window: its class, creation at the game's size, cursors, the window procedure and the pump.
 #include "Files/Graphics_API/Display.h"
 
+#include "Files/Base/Gen8.h"
+#include "Files/Base/Messages.h"
+#include "Files/Base/Options.h"
+#include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Function/Zuvo_Functions.h"
 #include "Files/Graphics_API/DisplayModes.h"
-#include "Files/Graphics_API/GraphicsNeighbours.h"
+#include "Files/IO/Gamepad.h"
+#include "Files/IO/Graphics_Window.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Run/Run_Command.h"
-#include "Files/Runner/Gen8.h"
-#include "Files/Runner/Options.h"
-#include "Files/Runtime/Messages.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
 
 #include <algorithm>

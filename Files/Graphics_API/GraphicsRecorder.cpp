@@ -2,6 +2,7 @@
 // draw calls; the vertices stay in memory as well, so that a change of draw colour can re-colour them.
 #include "Files/Graphics_API/GraphicsRecorder.h"
 
+#include "Files/Base/Textures.h"
 #include "Files/Graphics_API/D3D_Primitives.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
@@ -10,7 +11,6 @@
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
-#include "Files/Runner/Textures.h"
 #include "Host/D3D9/RecorderBuffer.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

@@ -1,12 +1,15 @@
 // State setters, the restore step, transforms, projections and the view transform.
 #include "Files/Graphics_API/GraphicsState.h"
 
+#include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
-#include "Files/Graphics_API/GraphicsNeighbours.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
+#include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/RenderStateCache.h"
+#include "Files/Graphics_API/Textures.h"
+#include "Files/Graphics_API/VertexBatcher.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>

@@ -2,11 +2,12 @@
 #include "Files/Graphics_API/Matrices.h"
 
 #include "Files/Graphics_API/Display.h"
-#include "Files/Graphics_API/GraphicsNeighbours.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Matrix.h"
+#include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/Shader.h"
+#include "Files/Graphics_API/VertexBatcher.h"
 
 #include <cstring>
 

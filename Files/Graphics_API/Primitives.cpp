@@ -2,6 +2,8 @@
 // one kind become one draw call.
 #include "Files/Graphics_API/Primitives.h"
 
+#include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/Textures.h"
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
@@ -10,8 +12,6 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
-#include "Files/Runner/Textures.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <cmath>
 #include <utility>

@@ -3,7 +3,8 @@
 #include "Files/Graphics_API/ScreenDraw.h"
 
 #include "Files/Background/Background_Main.h"
-#include "Files/Debug/Profiler.h"
+#include "Files/Base/Profiler.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Matrices.h"
@@ -14,6 +15,7 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/Graphics_Window.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Class.h"
@@ -23,8 +25,6 @@
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Run/Run_Services.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 #include <algorithm>

@@ -2,12 +2,12 @@
 // built-in uniforms when a shader becomes current.
 #include "Files/Graphics_API/Shader.h"
 
+#include "Files/Base/Container.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Lights.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/VertexBatcher.h"
-#include "Files/Runner/Container.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

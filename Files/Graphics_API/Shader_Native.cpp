@@ -2,9 +2,9 @@
 // setters, which write the registers of the current shader's constants.
 #include "Files/Graphics_API/Shader.h"
 
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Object/Event_Main.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Host/D3DX/D3DX.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

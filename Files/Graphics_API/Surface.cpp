@@ -1,6 +1,7 @@
 // The surface table and the surface target stack.
 #include "Files/Graphics_API/Surface.h"
 
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics/TBitmap.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
@@ -9,7 +10,6 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Hash.h"
 #include "Platform/MemoryManager.h"
 

@@ -3,6 +3,7 @@
 
 #include "Files/Graphics/Graphics_Bitmap32.h"
 
+#include "Files/Base/Textures.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Matrices.h"
@@ -11,7 +12,6 @@
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
-#include "Files/Runner/Textures.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>

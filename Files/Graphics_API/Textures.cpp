@@ -2,6 +2,7 @@
 // the system copy, sampler binding, render targets and their stack.
 #include "Files/Graphics_API/Textures.h"
 
+#include "Files/Base/RunConfig.h"
 #include "Files/Graphics/JPEG_Main.h"
 #include "Files/Graphics/PNG_Reader.h"
 #include "Files/Graphics_API/Display.h"
@@ -9,7 +10,6 @@
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/VertexBatcher.h"
-#include "Files/Runtime/RunConfig.h"
 #include "Host/D3D9/D3D9.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

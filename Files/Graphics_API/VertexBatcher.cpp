@@ -2,16 +2,16 @@
 // format) or over plain memory drawn directly.
 #include "Files/Graphics_API/VertexBatcher.h"
 
-#include "Files/Code/ZVError.h"
+#include "Files/Base/Profiler.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Graphics_API/Display.h"
-#include "Files/Graphics_API/GraphicsNeighbours.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexFormat.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Host/D3D9/D3D9.h"
 #include "Platform/MemoryManager.h"
 

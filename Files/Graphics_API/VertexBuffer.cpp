@@ -2,12 +2,12 @@
 // submitting through the batcher.
 #include "Files/Graphics_API/VertexBuffer.h"
 
+#include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/Textures.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Graphics_API/VertexFormat.h"
-#include "Files/Runner/Textures.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>

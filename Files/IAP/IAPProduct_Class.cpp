@@ -2,13 +2,13 @@
 // back end over the host's local store.
 #include "Files/IAP/IAPProduct_Class.h"
 
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/Json.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/Store/LocalStore.h"
 #include "Platform/Console.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <json-c/json.h>
 

@@ -2,7 +2,7 @@
 // to them, and the store back end the requests go to.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cstdint>
 #include <optional>

@@ -2,7 +2,7 @@
 #include "Files/IO/AsyncRequest.h"
 
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Run/Run_Services.h"
+#include "Files/Support/DS_Map.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // The gamepad built-ins: they convert their arguments and read the pads.
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/IO/Gamepad.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
 
 #include <cmath>

@@ -2,7 +2,8 @@
 // dead zone for the axes.
 #include "Files/IO/Gamepad.h"
 
-#include "Files/Run/Run_Services.h"
+#include "Files/IO/AsyncRequest.h"
+#include "Files/Support/DS_Map.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

@@ -1,7 +1,7 @@
 // The XInput back end: four pads at user indices 0 to 3, scanned on device changes and polled once a frame.
 #include "Files/IO/Gamepad.h"
 
-#include "Files/Runner/Gen8.h"
+#include "Files/Base/Gen8.h"
 #include "Host/XInput/XInput.h"
 #include "Platform/Console.h"
 

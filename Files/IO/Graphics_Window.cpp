@@ -2,7 +2,8 @@
 // built-ins (priority, clipboard, handles, title).
 #include "Files/IO/Graphics_Window.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/Options.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/ScreenDraw.h"
@@ -10,7 +11,6 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runner/Options.h"
 #include "Host/Win32/Priority.h"
 #include "Host/Window/Clipboard.h"
 #include "Platform/Console.h"

@@ -2,7 +2,7 @@
 // read and change the main window, the mapping of the mouse through views, and the system built-ins.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cstdint>
 

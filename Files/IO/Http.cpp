@@ -2,10 +2,10 @@
 // workers once a frame and turns what arrived into the result maps of the HTTP event (62).
 #include "Files/IO/Http.h"
 
+#include "Files/Base/Profiler.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/IO/FileSupport.h"
-#include "Files/Run/Run_Services.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/WinINet/WinINet.h"
 #include "Platform/Console.h"

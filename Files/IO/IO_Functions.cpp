@@ -2,12 +2,12 @@
 // two legacy joysticks.
 #include "Files/IO/IO_Functions.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/Messages.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/Timing.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Record.h"
-#include "Files/Runtime/Messages.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/Timing.h"
 #include "Host/WinMM/Joystick.h"
 #include "Host/Window/Window.h"
 

@@ -2,6 +2,7 @@
 // publishes it once a frame so that every event of a frame sees the same input.
 #include "Files/IO/IO_Main.h"
 
+#include "Files/Base/RunConfig.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Graphics_API/Display.h"
@@ -11,7 +12,6 @@
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_InputScript.h"
 #include "Files/IO/IO_Record.h"
-#include "Files/Runtime/RunConfig.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/IO/IniFile.h"
 #include "Platform/MemoryManager.h"

@@ -2,9 +2,9 @@
 // so that a recording made here plays back anywhere.
 #include "Files/IO/IO_Record.h"
 
+#include "Files/Base/RunConfig.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Replay.h"
-#include "Files/Runtime/RunConfig.h"
 
 #include <bit>
 #include <cstdio>

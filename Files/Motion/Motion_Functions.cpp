@@ -1,11 +1,11 @@
 // The motion-planning built-ins: argument checks and conversions around the planners and the grid table.
 #include "Files/Motion/Motion_Functions.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Motion/Motion_Grid.h"
 #include "Files/Motion/Motion_Main.h"
 #include "Files/Path/Path_Main.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 namespace
 {

@@ -2,7 +2,7 @@
 // (mp_linear_step is F_MpLinearStep, and so on).
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 
 void F_MpLinearStep(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);
 void F_MpLinearStepObject(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments);

@@ -2,13 +2,13 @@
 // distances in the cells themselves, and the grid table.
 #include "Files/Motion/Motion_Grid.h"
 
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Support/DS_Grid.h"
 #include "Platform/MemoryManager.h"
 

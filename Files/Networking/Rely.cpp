@@ -2,11 +2,11 @@
 // after three seconds without an acknowledgement.
 #include "Files/Networking/Network_Functions.h"
 
+#include "Files/Base/Timing.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Networking/zvSocket.h"
 #include "Platform/Console.h"
 #include "Platform/Crc32.h"
-#include "Files/Runtime/Timing.h"
 
 #include <algorithm>
 #include <cstring>

@@ -2,13 +2,13 @@
 // socket table with its deferred frees.
 #include "Files/Networking/zvSocket.h"
 
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/Timing.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Networking/Network_Functions.h"
 #include "Files/Networking/zvServer.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/Timing.h"
 
 #include <algorithm>
 #include <cctype>

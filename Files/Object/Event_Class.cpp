@@ -1,11 +1,11 @@
 // One event's code: read from the object record, run on an instance, taken away by object_event_clear.
 #include "Files/Object/Event_Class.h"
 
+#include "Files/Base/Container.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
-#include "Files/Debug/Profiler.h"
 #include "Files/Object/Event_Main.h"
-#include "Files/Runner/Container.h"
 
 namespace
 {

@@ -1,11 +1,11 @@
 // Running events: lookup, the nesting limit, the current event and the restricted phase.
 #include "Files/Object/Event_Main.h"
 
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 EventState g_EventState = {0, 0, 0, false};
 int32_t g_PerformEventDepth = 0;

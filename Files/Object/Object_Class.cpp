@@ -2,13 +2,13 @@
 // lists of its instances.
 #include "Files/Object/Object_Class.h"
 
+#include "Files/Base/Container.h"
+#include "Files/Base/Gen8.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
-#include "Files/Runner/Container.h"
-#include "Files/Runner/Gen8.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 // The event built-ins: each reads its arguments and hands them to the event dispatch.
 #include "Files/Object/Object_Function.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Main.h"

@@ -1,7 +1,7 @@
 // The built-ins that fire events on the calling instance; the general library's registrar lists them.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 // The object table: the object map, the OBJT reader, preparation, and objects added and deleted at run time.
 #include "Files/Object/Object_Main.h"
 
+#include "Files/Base/Container.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Run/Instance.h"
-#include "Files/Runner/Container.h"
 #include "Platform/Console.h"
 
 #include <cstdio>

@@ -2,13 +2,13 @@
 // and distributions, drawing into the shared batch and the depth merge with instances and tiles.
 #include "Files/Particle/Particle_Main.h"
 
-#include "Files/Debug/Profiler.h"
+#include "Files/Base/Profiler.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Particle/Effect_Main.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

@@ -1,8 +1,8 @@
 // The path built-ins: argument checks and conversions around the path table and CPath.
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 namespace
 {

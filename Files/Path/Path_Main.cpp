@@ -1,10 +1,10 @@
 // The path table and its PATH chunk reader.
 #include "Files/Path/Path_Main.h"
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/Container.h"
+#include "Files/Base/RValue.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Path/Path_Class.h"
-#include "Files/Runner/Container.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/AssetTable.h"
 #include "Platform/MemoryManager.h"
 

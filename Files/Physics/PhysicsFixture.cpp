@@ -2,7 +2,7 @@
 // degenerate shapes from ever firing.
 #include "Files/Physics/PhysicsFixture.h"
 
-#include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Platform/Hash.h"
 #include "Platform/MemoryManager.h"
 

@@ -3,14 +3,14 @@
 // while it deletes sees them stay put.
 #include "Files/Physics/PhysicsParticle.h"
 
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/Textures.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Physics/PhysicsFixture.h"
 #include "Files/Physics/PhysicsWorld.h"
-#include "Files/Runner/Textures.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/MemoryManager.h"

@@ -2,7 +2,7 @@
 // runner's error report.
 #include "Files/Physics/PhysicsServices.h"
 
-#include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 
 #include <cerrno>
 #include <cstdio>

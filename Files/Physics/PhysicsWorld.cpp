@@ -2,7 +2,8 @@
 // and the collision categories; shapes are checked before the library sees them.
 #include "Files/Physics/PhysicsWorld.h"
 
-#include "Files/Debug/Profiler.h"
+#include "Files/Base/Profiler.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Class.h"
@@ -17,9 +18,7 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Walk.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <box2d/box2d.h>
 

@@ -202,3 +202,7 @@ void Physics_UnpackFilter(uintptr_t packed, uint32_t* category, uint32_t* mask);
 // with a density has an area, and rotational inertia is left about the centre of mass.
 bool Physics_BodyWeighable(const b2Body* body, bool fixedRotation, const b2Shape* added, float addedDensity,
                            const b2Fixture* changed = nullptr, float changedDensity = 0.0f);
+
+// Steps the room's world in place of the motion stage.
+class CRoom;
+void Physics_StepWorld(CRoom* room, int32_t speed, bool anyPath);

@@ -2,8 +2,8 @@
 // and their element nodes come from pools that grow in batches and never shrink.
 #pragma once
 
+#include "Files/Base/ObjectBase.h"
 #include "Files/Room/LayerDefinition.h"
-#include "Files/Run/ObjectBase.h"
 
 #include <cstdint>
 

@@ -1,9 +1,9 @@
 // The room tables: room assets by index, their names, the room order, and the tile id counter.
 #include "Files/Room/Room_Main.h"
 
+#include "Files/Base/Container.h"
+#include "Files/Base/Gen8.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runner/Container.h"
-#include "Files/Runner/Gen8.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/cARRAY.h"
 

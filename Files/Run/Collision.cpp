@@ -1,8 +1,8 @@
 // The lazily computed bounding box of an instance and the point, rectangle, ellipse, line and instance
 // tests: every test rejects by the box before asking the mask or the skeleton for a precise answer.
+#include "Files/Base/Profiler.h"
 #include "Files/Run/Instance.h"
 #include "Files/Animation/Skeleton.h"
-#include "Files/Debug/Profiler.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 // A running instance of an object, the instance-id map and the depth-ordered instance list of a room.
 #pragma once
 
+#include "Files/Base/ObjectBase.h"
 #include "Files/Run/CollisionGrid.h"
-#include "Files/Run/ObjectBase.h"
 #include "Platform/Hash.h"
 
 #include <cstddef>

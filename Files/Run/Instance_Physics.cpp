@@ -2,11 +2,11 @@
 // physics world.
 #include "Files/Run/Instance.h"
 
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Physics/PhysicsFixture.h"
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 // The saved form of an instance, written and read in one fixed order through the buffer's typed items.
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Buffer/BufferReader.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/RValue_Convert.h"
 #include "Files/Code/VariableList.h"
 #include "Files/Run/Instance.h"
 #include "Platform/Console.h"

@@ -1,11 +1,11 @@
 // The built-ins of the instance, motion and collision group: argument checks and conversions around the
 // commands, and the one registration table whose order fixes their ids.
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/Timing.h"
 #include "Files/Motion/Motion_Functions.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_GameSave.h"
-#include "Files/Runtime/Timing.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,10 +2,14 @@
 // that holds one load until the next frame. A load is read whole into a staged game before anything changes.
 #include "Files/Run/Run_GameSave.h"
 
+#include "Files/Base/Profiler.h"
+#include "Files/Base/RValue.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/BufferReader.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/RValue.h"
+#include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
@@ -16,8 +20,6 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
-#include "Files/Run/Run_Services.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

@@ -2,7 +2,7 @@
 // speed and carries out room requests, the frame with its stages, and the end of the game.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 #include "Files/Room/Room_Class.h"
 
 #include <cstdint>
@@ -28,6 +28,8 @@ extern int32_t g_FrameCount; // frames run since the game started
 extern int64_t g_RunStartTime; // seconds since 1970 when the game was loaded
 // The results map of the asynchronous event being performed, -1 at other times.
 extern int32_t g_AsyncLoad;
+// Set by the debugger link to run the frame without sleeping.
+extern bool g_DebugNoSleep;
 
 // Run flags.
 extern bool g_GameRunning;      // false until Run_Start

@@ -2,20 +2,22 @@
 // runtime slot with all their instances.
 #include "Files/Run/Run_RoomChange.h"
 
+#include "Files/Base/Gen8.h"
+#include "Files/Base/Profiler.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Debug/Profiler.h"
+#include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Class.h"
+#include "Files/Particle/Effect_Main.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Run/Run_Services.h"
-#include "Files/Runner/Gen8.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>

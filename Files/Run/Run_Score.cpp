@@ -1,7 +1,7 @@
 // The high-score table and its file "hiscore.dat".
 #include "Files/Run/Run_Score.h"
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 #include "Files/IO/LoadSave.h"
 #include "Platform/MemoryManager.h"
 

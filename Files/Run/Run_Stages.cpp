@@ -2,9 +2,17 @@
 // remove itself, and skips instances made after the stage began.
 #include "Files/Run/Run_Stages.h"
 
+#include "Files/Base/Profiler.h"
+#include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/Timing.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
-#include "Files/Debug/Profiler.h"
+#include "Files/Function/Function_IAP.h"
+#include "Files/Function/Zuvo_Functions.h"
+#include "Files/IO/Graphics_Window.h"
+#include "Files/IO/Http.h"
+#include "Files/IO/IO_Functions.h"
+#include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
@@ -13,11 +21,9 @@
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Walk.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
-#include "Files/Runtime/Timing.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Support/DS_Map.h"
 #include "Platform/Console.h"
 
 #include <cmath>

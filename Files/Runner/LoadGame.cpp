@@ -1,13 +1,13 @@
 // The two passes over the container's chunks and the debug-data container.
 #include "Files/Runner/LoadGame.h"
 
+#include "Files/Base/Container.h"
+#include "Files/Base/Gen8.h"
+#include "Files/Base/Options.h"
+#include "Files/Base/Textures.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Runner/ChunkReaders.h"
-#include "Files/Runner/Container.h"
-#include "Files/Runner/Gen8.h"
-#include "Files/Runner/Options.h"
-#include "Files/Runner/Textures.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

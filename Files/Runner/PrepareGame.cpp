@@ -1,8 +1,8 @@
 // Graphics start-up with the container's display options, and the preparation steps of a loaded game.
+#include "Files/Base/Gen8.h"
+#include "Files/Base/Options.h"
 #include "Files/Runner/ChunkReaders.h"
-#include "Files/Runner/Gen8.h"
 #include "Files/Runner/LoadGame.h"
-#include "Files/Runner/Options.h"
 #include "Host/Win32/MessageBox.h"
 
 namespace

@@ -1,15 +1,15 @@
 // Finding the game: the container embedded through the link record, else the game file ("-game" or the
 // "data.win" beside the executable), else one chosen in the open-file dialog; with it "options.ini" and
 // the debug-data file from the same folder.
+#include "Files/Base/Container.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/IO/IniFile.h"
 #include "Files/Runner/ChunkReaders.h"
-#include "Files/Runner/Container.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Runtime/OptionsIni.h"
 #include "Files/Runtime/Paths.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Host/Win32/FileDialog.h"
 #include "Host/Win32/MessageBox.h"
 #include "Host/Win32/SafeFile.h"

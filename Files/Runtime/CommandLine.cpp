@@ -1,8 +1,8 @@
 // Command-line tokens, the argument list and the options of the run configuration.
 #include "Files/Runtime/CommandLine.h"
 
+#include "Files/Base/RunConfig.h"
 #include "Files/Physics/PhysicsServices.h"
-#include "Files/Runtime/RunConfig.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

@@ -1,8 +1,8 @@
 // The error dialog: its resource, its procedure and the wait that lets the window settle before it opens.
 #include "Files/Runtime/ErrorDialog.h"
 
-#include "Files/Runtime/Messages.h"
-#include "Files/Runtime/Timing.h"
+#include "Files/Base/Messages.h"
+#include "Files/Base/Timing.h"
 
 namespace
 {

@@ -2,12 +2,11 @@
 // arguments, so a path holding quotes or blanks stays one argument.
 #include "Files/Runtime/GameChange.h"
 
-#include "Files/Code/Code_Compiled.h"
-#include "Files/Runner/Gen8.h"
+#include "Files/Base/Gen8.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Runtime/CommandLine.h"
 #include "Files/Runtime/Paths.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
 
 #include <cstdio>

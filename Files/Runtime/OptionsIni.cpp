@@ -1,9 +1,9 @@
 // Reading the run configuration's keys from "options.ini"; options given on the command line win.
 #include "Files/Runtime/OptionsIni.h"
 
+#include "Files/Base/RunConfig.h"
 #include "Files/IO/IniFile.h"
 #include "Files/Physics/PhysicsServices.h"
-#include "Files/Runtime/RunConfig.h"
 
 #include <cstdlib>
 

@@ -1,8 +1,8 @@
 // Executable, game and save folders over the host's process and folder queries.
 #include "Files/Runtime/Paths.h"
 
-#include "Files/Runner/Gen8.h"
-#include "Files/Runtime/RunConfig.h"
+#include "Files/Base/Gen8.h"
+#include "Files/Base/RunConfig.h"
 #include "Host/Win32/Folders.h"
 #include "Host/Win32/Process.h"
 #include "Platform/Console.h"

@@ -1,10 +1,10 @@
 // A script: loading its SCPT record, binding it to its compiled function or bytecode, and its text.
 #include "Files/Script/Script_Class.h"
 
+#include "Files/Base/Container.h"
+#include "Files/Base/RValue.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
-#include "Files/Code/RValue.h"
-#include "Files/Runner/Container.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>

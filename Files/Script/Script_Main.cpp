@@ -1,15 +1,15 @@
 // The script table: loading the SCPT chunk, binding scripts, lookups and running a script by index.
 #include "Files/Script/Script_Main.h"
 
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/Container.h"
+#include "Files/Base/ObjectBase.h"
+#include "Files/Base/Profiler.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Compiled.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
-#include "Files/Debug/Profiler.h"
-#include "Files/Run/ObjectBase.h"
-#include "Files/Runner/Container.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Script/Script_Class.h"
 #include "Platform/MemoryManager.h"
 

@@ -1,7 +1,7 @@
 // The script table read from the SCPT chunk: finding scripts by name and running one by index.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cstdint>
 

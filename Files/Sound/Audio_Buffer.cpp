@@ -1,14 +1,15 @@
 // Buffer sounds, play queues, streams from files, and recording from capture devices.
 #include "Files/Sound/Audio_Buffer.h"
 
+#include "Files/Base/Options.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/IO/AsyncRequest.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Runner/Options.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
-#include "Files/Sound/AudioNeighbours.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Support/DS_Map.h"
 #include "Host/OpenAL/OpenAL.h"
 #include "Platform/Console.h"
 

@@ -1,10 +1,10 @@
 // The listener, the emitters and the distance model. Listener masks are stored and reported, never applied.
 #include "Files/Sound/Audio_Emitter.h"
 
-#include "Files/Runner/Options.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Sound/AudioNeighbours.h"
+#include "Files/Base/Options.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Support/DS_Map.h"
 #include "Host/OpenAL/OpenAL.h"
 #include "Platform/Console.h"
 

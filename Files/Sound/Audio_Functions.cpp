@@ -1,11 +1,11 @@
 // The audio family of built-in functions: the older sound built-ins, the audio engine's, the retired music
 // built-ins and the CD and media-control ones. Each reads its arguments, applies the gates and calls one
 // operation. The registration order fixes the ids that compiled code calls.
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/Options.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/IO/IO_Replay.h"
-#include "Files/Runner/Options.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"

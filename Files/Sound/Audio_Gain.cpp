@@ -1,6 +1,6 @@
 // Gain and pitch of sounds and voices with their timed fades, lengths, and track positions.
-#include "Files/Runner/Options.h"
-#include "Files/Runtime/RunConfig.h"
+#include "Files/Base/Options.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"

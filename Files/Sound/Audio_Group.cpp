@@ -2,13 +2,14 @@
 // unloading once none of its sounds plays.
 #include "Files/Sound/Audio_Group.h"
 
+#include "Files/Base/Container.h"
+#include "Files/Base/Options.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/IO/AsyncRequest.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Runner/Container.h"
-#include "Files/Runner/Options.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Sound/AudioNeighbours.h"
 #include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Support/DS_Map.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"

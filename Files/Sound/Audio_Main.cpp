@@ -2,13 +2,13 @@
 // by name.
 #include "Files/Sound/Audio_Main.h"
 
+#include "Files/Base/Container.h"
+#include "Files/Base/Options.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runner/Container.h"
-#include "Files/Runner/Options.h"
-#include "Files/Runtime/RunConfig.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/Sound_Legacy.h"

@@ -1,7 +1,7 @@
 // Sync groups: one thread per group decodes every member, mixes them with a gain ramp into one 16-bit
 // stream and plays it on the group's own source, so members stay aligned to the group's position.
-#include "Files/Runner/Options.h"
-#include "Files/Runtime/RunConfig.h"
+#include "Files/Base/Options.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"

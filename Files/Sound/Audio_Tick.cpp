@@ -1,6 +1,6 @@
 // The engine's per-frame work, and the switches of its two debug overlays.
-#include "Files/Runner/Options.h"
-#include "Files/Runtime/RunConfig.h"
+#include "Files/Base/Options.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"

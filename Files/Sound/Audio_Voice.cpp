@@ -1,7 +1,7 @@
 // Voices on the pool of OpenAL sources: choosing, starting, stopping and releasing them, the three play
 // operations, and the engine's start and end.
-#include "Files/Runner/Options.h"
-#include "Files/Runtime/RunConfig.h"
+#include "Files/Base/Options.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Group.h"

@@ -1,12 +1,12 @@
 // The older sound layer and the audio device object shared with the audio engine.
 #include "Files/Sound/Sound_Legacy.h"
 
-#include "Files/Debug/Profiler.h"
+#include "Files/Base/Container.h"
+#include "Files/Base/Profiler.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runner/Container.h"
-#include "Files/Runtime/RunConfig.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/MCI_Player.h"

@@ -4,14 +4,14 @@
 #include "Files/Sprite/Sprite_Vector.h"
 
 #include "Files/Animation/Skeleton.h"
+#include "Files/Base/Container.h"
+#include "Files/Base/Textures.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/ImageLimits.h"
 #include "Files/Graphics/TBitmap.h"
 #include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
-#include "Files/Runner/Container.h"
-#include "Files/Runner/Textures.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 // Collision masks: building them from frames, shapes and tolerance, and the per-pixel tests of a placed
 // sprite against a point, a rectangle, an ellipse, a line and another placed sprite.
-#include "Files/Debug/Profiler.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Platform/MemoryManager.h"

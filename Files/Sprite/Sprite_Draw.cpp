@@ -1,7 +1,7 @@
 // Sprite drawing: which frame, whether the sprite is in view at all, and which path draws it (texture-page
 // entry, own texture slot, vector shapes or skeleton).
 #include "Files/Animation/Skeleton.h"
-#include "Files/Debug/Profiler.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/Surface.h"

@@ -1,12 +1,12 @@
 // Sprites made or changed at run time: images from files and downloads, strips of frames, copies, frames
 // added from the screen or a surface, merges and alpha taken from another sprite.
 #include "Files/Animation/Skeleton.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics/AssetFile.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/JPEG_Main.h"
 #include "Files/Graphics/PNG_Reader.h"
 #include "Files/Graphics/TBitmap.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

@@ -1,10 +1,10 @@
 // The sprite table, the SPRT chunk, and the table side of sprites made at run time.
 #include "Files/Sprite/Sprite_Main.h"
 
+#include "Files/Base/Container.h"
 #include "Files/Graphics/AssetFile.h"
-#include "Files/Run/Run_Services.h"
-#include "Files/Runner/Container.h"
-#include "Files/Sprite/SpriteServices.h"
+#include "Files/IO/AsyncRequest.h"
+#include "Files/Support/DS_Map.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

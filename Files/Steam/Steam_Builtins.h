@@ -2,7 +2,7 @@
 // their services, which Steam_RegisterFunctions places in its one table.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 #include "Files/Function/ServiceEntry.h"
 
 #include <cstdint>

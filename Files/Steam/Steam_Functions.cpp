@@ -1,8 +1,8 @@
 // The Steam built-ins: their registration, and those of the user, the app, the overlay, persona names,
 // languages, screenshots, statistics and leaderboards. Every one answers its not-started value without
 // touching its arguments while Steam is off.
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/RValue.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/IO/LoadSave.h"

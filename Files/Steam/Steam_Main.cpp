@@ -1,7 +1,7 @@
 #include "Files/Steam/Steam_Main.h"
 
+#include "Files/Base/Gen8.h"
 #include "Files/IO/FileSupport.h"
-#include "Files/Runner/Gen8.h"
 #include "Host/Win32/DynamicLibrary.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

@@ -1,8 +1,8 @@
 // Workshop items over the client's workshop interface: creating and updating items, subscriptions, install
 // and download state, queries and downloads. Answers of asynchronous calls reach the game as Steam events;
 // installed items' folders join the allowed paths so the file built-ins can read them.
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/RValue.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/IO/FileSupport.h"

@@ -1,7 +1,7 @@
 // Cloud files over the client's remote storage interface, and publishing a cloud file to the workshop.
 // Results of sharing and publishing reach only the runner's console.
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/RValue.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Steam/Steam_Builtins.h"
 #include "Files/Steam/Steam_Main.h"

@@ -2,7 +2,7 @@
 // operations, and the table of grids by id.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cstddef>
 #include <cstdint>

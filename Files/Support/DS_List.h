@@ -1,7 +1,7 @@
 // The list container (ds_list): values in a growable slot array, searched and sorted by RValueCompare.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cstdint>
 #include <cstring>

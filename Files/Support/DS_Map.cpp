@@ -1,7 +1,7 @@
 #include "Files/Support/DS_Map.h"
 
-#include "Files/Code/RValue_Convert.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Files/Base/RValue_Convert.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_Value.h"
 #include "Platform/Crc32.h"

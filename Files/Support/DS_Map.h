@@ -2,7 +2,7 @@
 // through which the runner's subsystems hand results to game code as maps.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 #include "Platform/Hash.h"
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // Nesting marks mean nothing here: these containers never destroy a nested list or map.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cstdint>
 

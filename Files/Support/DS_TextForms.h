@@ -2,7 +2,7 @@
 // and grids.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cstddef>
 #include <cstdint>

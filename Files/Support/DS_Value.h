@@ -1,7 +1,7 @@
 // The ordering of values that every container search and sort uses, and the containers' tolerance.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -2,7 +2,7 @@
 // each with a getter and, for a writable variable, a setter.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cstdint>
 

@@ -2,8 +2,8 @@
 // global lists, and the working directory that working_directory reads.
 #pragma once
 
-#include "Files/Code/RValue.h"
-#include "Files/Code/RValue_Convert.h"
+#include "Files/Base/RValue.h"
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Variable/BuiltinVariable.h"
 
 #include <cmath>

@@ -1,8 +1,8 @@
 // The mouse and keyboard built-in variables: windows onto the input layer's state.
-#include "Files/Run/Run_Services.h"
+#include "Files/Function/Utf8.h"
+#include "Files/IO/Graphics_Window.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/IO/IO_Main.h"
-#include "Files/Variable/Variable_Neighbours.h"
 
 namespace
 {

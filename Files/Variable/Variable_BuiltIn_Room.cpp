@@ -1,13 +1,12 @@
 // The built-in variables of the current room: its size, caption, speed and persistence, its background
 // colour, and the fields of its eight background and eight view records.
 #include "Files/Background/Background_Main.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Variable/Variable_BuiltIn.h"
-#include "Files/Variable/Variable_Neighbours.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>

@@ -3,7 +3,7 @@
 #include "Files/javascript/JS_BuiltinSupport.h"
 #include "Files/javascript/JS_Runtime.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,11 +2,11 @@
 // scope, natives in the built-in form; accessor getters and setters; the arguments object and its handlers.
 #include "Files/javascript/JS_Runtime.h"
 
+#include "Files/Base/Profiler.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VariableList.h"
-#include "Files/Debug/Profiler.h"
 #include "Files/Script/Script_Class.h"
 
 namespace

@@ -2,7 +2,7 @@
 // Array.prototype.sort, with the conversions and TypeErrors they call for.
 #include "Files/javascript/JS_Runtime.h"
 
-#include "Files/Code/ZVError.h"
+#include "Files/Base/ZVError.h"
 
 #include <cmath>
 #include <cstring>

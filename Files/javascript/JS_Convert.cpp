@@ -1,7 +1,7 @@
 // Conversions of values to numbers, texts, 32-bit integers and booleans in the manner of the script language.
 #include "Files/javascript/JS_Runtime.h"
 
-#include "Files/Code/ZVError.h"
+#include "Files/Base/ZVError.h"
 
 #include <bit>
 #include <charconv>

@@ -2,7 +2,7 @@
 // and parse.
 #include "Files/javascript/JS_Date.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/javascript/JS_Runtime.h"
 
 #include <climits>

@@ -1,7 +1,7 @@
 // Time values of script Date objects: milliseconds since 1970-01-01 00:00 UTC as reals, with no time zones.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cstdint>
 

@@ -3,7 +3,7 @@
 // store directly, and the sort engine.
 #include "Files/javascript/JS_Runtime.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/Code/VariableList.h"
 #include "Platform/MemoryManager.h"
 

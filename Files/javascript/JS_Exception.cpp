@@ -3,9 +3,9 @@
 // throwers that natives use.
 #include "Files/javascript/JS_Runtime.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Code/VM_Exec.h"
-#include "Files/Code/ZVError.h"
 
 #include <string>
 

@@ -3,8 +3,8 @@
 // global functions parseInt and parseFloat.
 #include "Files/javascript/JS_Runtime.h"
 
+#include "Files/Base/Code_Function.h"
 #include "Files/Code/Code_Constant.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Variable/BuiltinVariable.h"
 

@@ -2,10 +2,10 @@
 // for-in iteration, this and the global scope, script function references and the test-error reporters.
 #include "Files/javascript/JS_Runtime.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
-#include "Files/Code/ZVError.h"
 
 namespace
 {

@@ -3,10 +3,10 @@
 #include "Files/javascript/JS_BuiltinSupport.h"
 #include "Files/javascript/JS_Runtime.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 
+#include "Files/Base/ZVError.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/ZVError.h"
 
 #include <cstdio>
 #include <string>

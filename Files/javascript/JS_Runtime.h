@@ -2,8 +2,8 @@
 // its conversions, property operations, calls, exceptions, object makers, global object and interpreter hooks.
 #pragma once
 
-#include "Files/Code/RValue.h"
-#include "Files/Run/ObjectBase.h"
+#include "Files/Base/ObjectBase.h"
+#include "Files/Base/RValue.h"
 
 #include <cstdint>
 
@@ -439,3 +439,8 @@ void JS_Number_toPrecision(RValue*, CInstance*, CInstance*, int32_t, RValue*);
 void JS_Date_toISOString(RValue*, CInstance*, CInstance*, int32_t, RValue*);
 void JS_JSON_Parse(RValue*, CInstance*, CInstance*, int32_t, RValue*);
 void JS_Error_toString(RValue*, CInstance*, CInstance*, int32_t, RValue*);
+
+// Script objects that nothing reaches any more are freed.
+void ZVObject_Collect();
+// Whether a collection now would free the object (nothing is freed); false with the object model off.
+bool ZVObject_CollectCheck(ZVObjectBase* object);

@@ -1,8 +1,8 @@
 // Text and number tools shared by the script runtime's conversions and built-ins.
 #include "Files/javascript/JS_Text.h"
 
+#include "Files/Base/ObjectBase.h"
 #include "Files/Code/VariableList.h"
-#include "Files/Run/ObjectBase.h"
 #include "Files/javascript/JS_Runtime.h"
 #include "Platform/MemoryManager.h"
 

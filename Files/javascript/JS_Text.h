@@ -2,7 +2,7 @@
 // white space, text buffers, literal matching and digits in a radix. Script positions count UTF-16 units.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -3,7 +3,6 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VM_Stack.h"
-#include "Files/Run/Run_Services.h"
 #include "Files/javascript/JS_Runtime.h"
 
 #include <vector>

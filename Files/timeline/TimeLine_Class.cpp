@@ -1,9 +1,9 @@
 // A time line's moments: loading, lookup by time and the edits that game code makes.
 #include "Files/timeline/TimeLine_Class.h"
 
+#include "Files/Base/Container.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
-#include "Files/Runner/Container.h"
 
 #include <algorithm>
 #include <cstring>

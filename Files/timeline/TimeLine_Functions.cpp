@@ -1,6 +1,6 @@
 // The time-line built-ins: argument checks and conversions around the time-line table and CTimeLine.
-#include "Files/Code/Code_Function.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/timeline/TimeLine_Class.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Platform/Console.h"

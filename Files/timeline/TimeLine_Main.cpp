@@ -1,13 +1,13 @@
 // The time-line table and its TMLN reader, the running of one moment and the frame's time-line stage.
 #include "Files/timeline/TimeLine_Main.h"
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/Container.h"
+#include "Files/Base/RValue.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runner/Container.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/timeline/TimeLine_Class.h"
 #include "Platform/AssetTable.h"

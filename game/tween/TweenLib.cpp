@@ -1,9 +1,9 @@
 // The tween library's shared helpers.
 #include "game/tween/TweenLib.h"
 
-#include "Files/Code/RValue_Convert.h"
+#include "Files/Base/RValue_Convert.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/Function_Data_Structures.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"

@@ -2,8 +2,9 @@
 // event, flipping, copies, attachments from sprite frames, pixels of drawn skeletons, and collisions
 // through the runner's instance tests.
 #include "Files/Animation/Skeleton.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Compiled.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_Skeleton.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/ScreenDraw.h"
@@ -14,7 +15,6 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"

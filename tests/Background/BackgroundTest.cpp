@@ -1,15 +1,14 @@
 // Backgrounds: the BGND chunk with damaged records, backgrounds added from files and URLs, deletion and
 // duplication of container backgrounds.
 #include "Files/Background/Background_Main.h"
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
+#include "Files/Base/Textures.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/IO/Http.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Graphics_API/TextureSlots.h"
-#include "Files/Run/Run_Services.h"
 #include "Files/Runner/ChunkReaders.h"
-#include "Files/Runner/Textures.h"
 #include "Files/Runtime/Paths.h"
 #include "Platform/MemoryManager.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"

@@ -1,10 +1,10 @@
 // The call-stack records of compiled functions and the three ways ZVError ends: silent in a watch
 // evaluation, ending the game and returning in an exit-chain run, and ending the process otherwise.
+#include "Files/Base/RValue.h"
+#include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
-#include "Files/Code/RValue.h"
-#include "Files/Code/ZVError.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Script/Script_Main.h"
 #include "Platform/Console.h"
 #include "tests/fixtures/TestLink.h"

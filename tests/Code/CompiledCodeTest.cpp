@@ -1,11 +1,11 @@
 // Code objects over the compiled code table and over bytecode records, the room code list, running code,
 // and the link record's name resolution.
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/Container.h"
+#include "Files/Base/RValue.h"
 #include "Files/Code/Code_Compiled.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/RValue.h"
-#include "Files/Runner/Container.h"
 #include "Files/Runner/LoadGame.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

@@ -1,4 +1,4 @@
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 #include "Files/javascript/JS_Runtime.h"
 
 #include "tests/fixtures/Values.h"

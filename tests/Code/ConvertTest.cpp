@@ -1,6 +1,6 @@
+#include "Files/Base/RValue.h"
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/RValue.h"
-#include "Files/Code/RValue_Convert.h"
 #include "Platform/Crc32.h"
 #include "Platform/MemoryManager.h"
 

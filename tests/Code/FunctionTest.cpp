@@ -1,4 +1,4 @@
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 #include "VariableErrorCapture.h"
 #include "VariableTestSupport.h"
 #include "tests/fixtures/TestLink.h"

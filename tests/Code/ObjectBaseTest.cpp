@@ -1,4 +1,4 @@
-#include "Files/Run/ObjectBase.h"
+#include "Files/Base/ObjectBase.h"
 #include "VariableTestSupport.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
+#include "Files/Base/RValue.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Operators.h"
-#include "Files/Code/RValue.h"
 #include "Platform/MemoryManager.h"
 
 #include "tests/fixtures/Values.h"

@@ -1,4 +1,4 @@
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 #include "Files/Code/Code_Main.h"
 #include "Platform/MemoryManager.h"
 

@@ -1,6 +1,6 @@
 // Scripts called by index from compiled code.
+#include "Files/Base/RValue.h"
 #include "Files/Code/Code_Compiled.h"
-#include "Files/Code/RValue.h"
 #include "Files/Script/Script_Main.h"
 #include "tests/fixtures/TestLink.h"
 

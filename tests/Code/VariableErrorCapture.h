@@ -2,8 +2,8 @@
 // an exit file, so ZVError reports and returns instead of ending the process.
 #pragma once
 
-#include "Files/Code/RValue.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Files/Base/RValue.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Code/VariableList.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/RValue_Convert.h"
 #include "Platform/Assert.h"
 #include "Platform/Crc32.h"
 #include "Platform/MemoryManager.h"

@@ -1,6 +1,6 @@
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/RValue_Convert.h"
 #include "VariableErrorCapture.h"
 #include "VariableTestSupport.h"
 

@@ -2,15 +2,15 @@
 // the name tables, objects, the current room and the global instance, and values to compare.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/ObjectBase.h"
+#include "Files/Base/Options.h"
+#include "Files/Base/RValue.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/RValue.h"
 #include "Files/Code/VariableList.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
-#include "Files/Run/ObjectBase.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runner/Options.h"
 #include "Files/Variable/BuiltinVariable.h"
 
 #include <gtest/gtest.h>

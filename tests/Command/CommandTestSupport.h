@@ -2,12 +2,12 @@
 // room order, a current room of 640 × 480 with instances of 16 × 16 box sprites, and the group's built-ins.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "tests/Run/InstanceTestSupport.h"
 #include "tests/fixtures/ContainerFixtures.h"
 

@@ -1,5 +1,5 @@
 // The point and rectangle geometry built-ins, called through the built-in table, as tables of cases.
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/Run/Run_Command.h"
 
 #include <gtest/gtest.h>

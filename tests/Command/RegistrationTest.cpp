@@ -1,5 +1,5 @@
 // The group's built-ins are registered in their fixed order, with their argument counts and flags.
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/Run/Run_Command.h"
 
 #include <gtest/gtest.h>

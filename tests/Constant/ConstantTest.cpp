@@ -1,11 +1,11 @@
 // The constant table: built-in values, case-insensitive lookup, newest definition first, the options
 // chunk's constants with their value texts, and asset lookup by name across the asset kinds.
+#include "Files/Base/Options.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Code/Code_Constant.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Runner/Options.h"
-#include "Files/Runtime/RunConfig.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Platform/MemoryManager.h"
 

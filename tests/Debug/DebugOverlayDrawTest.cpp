@@ -1,9 +1,9 @@
 // The overlay drawn at the end of a frame on the device: the timing bars across the window's width with
 // their quarter ticks, and the frame-rate line in the built-in glyph sheet.
+#include "Files/Base/RunConfig.h"
 #include "Files/Debug/BuiltinImages.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Run/Run_Main.h"
-#include "Files/Runtime/RunConfig.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // The debug overlay's statistics and exit report, the scale of its timing bars, its text helpers and the
 // hidden click sequences with the switches they reveal.
+#include "Files/Base/RunConfig.h"
 #include "Files/Debug/BuiltinImages.h"
 #include "Files/Debug/DebugOverlay.h"
-#include "Files/Runtime/RunConfig.h"
 
 #include <gtest/gtest.h>
 

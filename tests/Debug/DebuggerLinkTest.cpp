@@ -1,5 +1,7 @@
 // The remote debugger link over 127.0.0.1: off unless asked for, the greeting, read commands and their
 // replies, names that denote nothing, malformed packets, and a pause held until the debugger resumes.
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/Timing.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/VM_Debug.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
@@ -8,8 +10,6 @@
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Run/Run_Main.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/Timing.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // were shown with, images of textures and surfaces, the game structure's code of objects, rooms and time
 // lines, and the instance picked with the mouse. Packets go straight to the dispatcher; its replies are read
 // from the reply buffer.
+#include "Files/Base/RValue.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Compiled.h"
-#include "Files/Code/RValue.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "tests/Debug/DebugPacketBytes.h"
 #include "Files/Graphics_API/Primitives.h"

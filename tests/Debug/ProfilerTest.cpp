@@ -1,14 +1,14 @@
 // The profiler's call tree, its report and its debugger buffer, on a clock the test drives.
+#include "Files/Base/Profiler.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
-#include "Files/Debug/Profiler.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Run/Instance.h"
-#include "Files/Run/Run_Services.h"
-#include "Files/Runtime/RunConfig.h"
 #include "Files/Script/Script_Main.h"
+#include "Files/Sound/Sound_Legacy.h"
 #include "tests/fixtures/SpriteFixtures.h"
 #include "tests/fixtures/TestLink.h"
 

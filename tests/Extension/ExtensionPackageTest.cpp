@@ -1,7 +1,7 @@
 // Extension packages read from a container: lookups by name and id, calls, the tool's own package, the
 // start functions, and a damaged chunk.
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/RValue.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Extension/Extension_Class.h"
 #include "tests/fixtures/ChildProcess.h"

@@ -1,8 +1,8 @@
 // External functions of shared libraries: definition, the call shapes, freeing, suppression, and where a
 // library may be loaded from.
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Extension/Extension.h"
-#include "Files/Runtime/RunConfig.h"
 #include "tests/fixtures/ContainerRun.h"
 
 #include <gtest/gtest.h>

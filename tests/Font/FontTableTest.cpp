@@ -1,10 +1,10 @@
 // The font table as the FONT chunk fills it and as run-time fonts change it: empty slots, look-ups, glyph
 // metrics and the missing-character box, slots appended after a delete, sprite fonts by frame, and damaged
 // chunks that fail the load instead of reading past it.
+#include "Files/Base/Textures.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics_API/TextureSlots.h"
-#include "Files/Runner/Textures.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/SpriteFixtures.h"

@@ -1,13 +1,13 @@
 // Text drawn on the device and read back: alignment of lines, the alpha byte at its limits, the unrotated
 // path for tiny angles, corner colours merged along the line, and scaled transformed text. The built-in font
 // is given solid glyphs on a white texture so that every glyph is an exact rectangle.
+#include "Files/Base/Textures.h"
 #include "Files/Debug/BuiltinImages.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Font/Graphics_Text.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/TextureSlots.h"
-#include "Files/Runner/Textures.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 
 #include <gtest/gtest.h>

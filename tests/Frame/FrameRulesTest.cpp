@@ -1,14 +1,14 @@
 // Rules of the frame that are easy to get subtly wrong: the tick's wait, alarms, animation wrap-around,
 // Outside Room, solid collisions, asynchronous results, and the restricted phase inside a stage.
-#include "Files/Debug/Profiler.h"
+#include "Files/Base/Profiler.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/IO/AsyncRequest.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
-#include "Files/Run/Run_Services.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "tests/Frame/FrameWorld.h"
 
 #include <bit>

@@ -1,6 +1,8 @@
 // The in-process frame fixture.
 #include "tests/Frame/FrameWorld.h"
 
+#include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/IO/AsyncRequest.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Lists.h"
@@ -9,8 +11,6 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
-#include "Files/Run/Run_Services.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

@@ -1,12 +1,12 @@
 // Recorded input drives a whole run: a recording made here from SDL events pushed through the window
 // procedure is played into the runner with the test link, whose object logs what the game reads each Step.
+#include "Files/Base/Gen8.h"
+#include "Files/Base/Messages.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Record.h"
 #include "Files/Object/Event_Class.h"
-#include "Files/Runner/Gen8.h"
-#include "Files/Runtime/Messages.h"
-#include "Files/Runtime/RunConfig.h"
 #include "Host/Inject/Inject.h"
 #include "Platform/MemoryManager.h"
 #include "tests/Frame/FrameScenes.h"

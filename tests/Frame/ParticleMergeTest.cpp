@@ -3,6 +3,7 @@
 #include "tests/Frame/FrameWorld.h"
 
 #include "../Host/DevicePixels.h"
+#include "Files/Base/Gen8.h"
 #include "Files/Debug/BuiltinImages.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
@@ -12,7 +13,6 @@
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
-#include "Files/Runner/Gen8.h"
 #include "Files/Sprite/Sprite_Main.h"
 
 using namespace FrameScene;

@@ -1,7 +1,7 @@
 // Results of the platform services reach the game in the frame: a datagram fires the networking event during
 // the network poll and the store's answer fires the "IAP" event, each on the instances that have it.
+#include "Files/Base/Code_Function.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Function/Function_IAP.h"
 #include "Files/Networking/Network_Functions.h"
 #include "Files/Networking/zvSocket.h"

@@ -1,7 +1,7 @@
 // Calls the general built-ins by name, as compiled code does through the table, with hand-built values.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/Function/FunctionServices.h"
 #include "tests/fixtures/Values.h"
 

@@ -1,8 +1,8 @@
 // External library calls: a shared object in the game's folder is declared, called with reals and texts
 // and freed; names that lead outside the game's folder, and declarations the rules refuse, are reported.
+#include "Files/Base/RunConfig.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Runtime/Paths.h"
-#include "Files/Runtime/RunConfig.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
 

@@ -1,6 +1,6 @@
 // The interaction built-ins as the game calls them: keyboard checks and clears, the high-score built-ins,
 // and the stubs of other platforms with their console lines.
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_PlatformStubs.h"
 #include "Files/IO/IO_Main.h"

@@ -1,6 +1,6 @@
 // The mathematical, type, array and random built-ins: exact numbers in each precision, the direct forms
 // against the table, and the edges of the array and random built-ins.
-#include "Files/Code/RValue_Convert.h"
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Function/Function_Math.h"
 #include "Platform/Random.h"
 #include "tests/Code/VariableErrorCapture.h"

@@ -1,13 +1,13 @@
 // The service registry's table, the achievement cache in the save area, the cloud results, and the fixed
 // answers of the services this platform lacks.
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/RValue.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/Zuvo_Achievements.h"
 #include "Files/Function/Zuvo_Functions.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/Runtime/GameChange.h"
 #include "Files/Support/DS_Map.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "tests/fixtures/SaveArea.h"
 
 #include <gmock/gmock.h>

@@ -1,10 +1,10 @@
 // The game's boot: the start-up picture for 16 steps in room_bootup, then rm_init with the master
 // controller, which moves on to rm_gameplay; and skarnhold itself starting headless on its embedded container and closing on a signal.
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_RoomChange.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Script/Script_Main.h"
 #include "game/Game.h"
 #include "tests/Game/GameWorld.h"

@@ -1,11 +1,11 @@
 // The master controller: its walk from start-up to the main menu, the purge of the title, the pause layers,
 // the platform activation and achievement sync, and the displayed score.
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_RoomChange.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "tests/Game/GameRun.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 
 #include <gtest/gtest.h>
 

@@ -1,13 +1,13 @@
 // The in-process game run and its fakes.
 #include "tests/Game/GameRun.h"
 
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Compiled.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
 #include "Files/Runtime/Paths.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/BuiltinVariable.h"

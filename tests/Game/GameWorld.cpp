@@ -1,6 +1,7 @@
 // The in-process fixture of the game's own container.
 #include "tests/Game/GameWorld.h"
 
+#include "Files/Base/Container.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Graphics/PNG_Reader.h"
 #include "Files/Extension/Extension.h"
@@ -10,7 +11,6 @@
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
 #include "Files/Runner/ChunkReaders.h"
-#include "Files/Runner/Container.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Files/Sprite/SkeletonScramble.h"

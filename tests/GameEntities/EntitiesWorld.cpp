@@ -1,7 +1,7 @@
 // The entity tests' world and its recorders.
 #include "tests/GameEntities/EntitiesWorld.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"

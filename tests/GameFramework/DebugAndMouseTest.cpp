@@ -2,7 +2,7 @@
 // inside the window.
 #include "tests/GameFramework/FrameworkWorld.h"
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/BuiltinVariable.h"

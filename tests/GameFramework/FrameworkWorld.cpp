@@ -1,12 +1,12 @@
 // The fake platform and the start-up sequence of the framework tests.
 #include "tests/GameFramework/FrameworkWorld.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runtime/Paths.h"
-#include "Files/Runtime/RunConfig.h"
 #include "Files/Variable/BuiltinVariable.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Platform/Random.h"

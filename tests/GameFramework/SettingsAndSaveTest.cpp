@@ -7,10 +7,10 @@
 
 #include <gtest/gtest.h>
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Runtime/Paths.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <algorithm>
 #include <atomic>

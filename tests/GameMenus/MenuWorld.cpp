@@ -1,8 +1,8 @@
 #include "tests/GameMenus/MenuWorld.h"
 
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <vector>
 

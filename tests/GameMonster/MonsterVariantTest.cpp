@@ -2,9 +2,9 @@
 // egg they lay (in a pause, or at once), the older copy's critical stages, and their red screens.
 #include "tests/GameMonster/MonsterVariantWorld.h"
 
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "game/entities/EntityKinds.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,8 @@
 // A running game of three room slots saved to a buffer and to a file and loaded back at the next frame,
 // the load queue's warnings, and saved streams that are cut or corrupt, which must leave the game running
 // as it was.
+#include "Files/Base/Profiler.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Object/Object_Main.h"
@@ -10,9 +12,7 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
-#include "Files/Run/Run_Services.h"
 #include "Files/Runtime/Paths.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/MemoryManager.h"
 
 #include <gtest/gtest.h>

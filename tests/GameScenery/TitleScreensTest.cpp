@@ -1,6 +1,6 @@
 // The logo, the title screen, the corner link and the play-testers' title, each stepped on its own in the
 // loaded game: what they hand to the master controller, the sounds they start and stop, and where they draw.
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"

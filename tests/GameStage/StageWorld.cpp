@@ -2,7 +2,7 @@
 #include "tests/GameStage/StageWorld.h"
 #include "tests/GameStage/StandIns.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Script/Script_Class.h"

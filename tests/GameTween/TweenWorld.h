@@ -2,8 +2,8 @@
 // stepped by hand, and a recording callback script.
 #pragma once
 
+#include "Files/Base/Code_Function.h"
 #include "Files/Code/Code_Compiled.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"

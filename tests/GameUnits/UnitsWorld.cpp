@@ -1,8 +1,8 @@
 // The units' test world.
 #include "tests/GameUnits/UnitsWorld.h"
 
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/RValue_Convert.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue_Convert.h"
 
 #include <gtest/gtest.h>
 

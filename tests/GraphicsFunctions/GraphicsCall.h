@@ -1,10 +1,10 @@
 // Calls the drawing built-ins through the table by name, as compiled code does, with hand-built values.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/Function_Graphics.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "tests/fixtures/ErrorReport.h"
 #include "tests/fixtures/Values.h"
 

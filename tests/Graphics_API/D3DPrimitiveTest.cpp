@@ -2,6 +2,7 @@
 // the pixels they leave in the back buffer.
 #include "tests/Graphics_API/TextureDrawFixture.h"
 
+#include "Files/Base/Textures.h"
 #include "Files/Graphics_API/D3D_Primitives.h"
 #include "Files/Graphics_API/D3D_Shapes.h"
 #include "Files/Graphics_API/GraphicsRecorder.h"
@@ -12,7 +13,6 @@
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Runner/ChunkReaders.h"
-#include "Files/Runner/Textures.h"
 #include "tests/Graphics/ImageEncoders.h"
 #include "tests/fixtures/ContainerFixtures.h"
 

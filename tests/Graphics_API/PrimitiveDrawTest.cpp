@@ -1,13 +1,13 @@
 // 2D primitives in the draw colour and alpha, checked by the pixels they leave in the back buffer.
 #include "tests/Graphics_API/TextureDrawFixture.h"
 
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Function/FunctionServices.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
-#include "Files/Code/Code_Function.h"
-#include "Files/Function/FunctionServices.h"
 #include "Files/Run/Run_Main.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <string>
 

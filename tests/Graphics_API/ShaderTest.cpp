@@ -2,7 +2,9 @@
 // becomes current, the uniform setters and the shader built-ins, checked on pixels drawn through them.
 #include "tests/Graphics_API/TextureDrawFixture.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/Function_Graphics_Args.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
@@ -13,8 +15,6 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Host/D3D9/D3D9.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/Values.h"

@@ -2,7 +2,8 @@
 // device resets, drawing and reading a surface back.
 #include "tests/Graphics_API/TextureDrawFixture.h"
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics/TBitmap.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
@@ -10,7 +11,6 @@
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <cstring>
 #include <string>

@@ -2,12 +2,12 @@
 #include "tests/Graphics_API/TextureDrawFixture.h"
 
 #include "../Host/DevicePixels.h"
+#include "Files/Base/Gen8.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
-#include "Files/Runner/Gen8.h"
 
 #include <iomanip>
 #include <sstream>

@@ -1,6 +1,7 @@
 // Device textures, texture slots and textured quads, checked by the pixels they leave in the back buffer.
 #include "tests/Graphics_API/TextureDrawFixture.h"
 
+#include "Files/Base/Textures.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Primitives.h"
@@ -8,7 +9,6 @@
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Runner/ChunkReaders.h"
-#include "Files/Runner/Textures.h"
 #include "Host/D3D9/D3D9.h"
 #include "tests/Graphics/ImageEncoders.h"
 #include "tests/fixtures/ContainerFixtures.h"

@@ -3,12 +3,12 @@
 #include "tests/Graphics_API/TextureDrawFixture.h"
 #include "tests/Graphics_API/VertexCalls.h"
 
+#include "Files/Base/Textures.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Runner/ChunkReaders.h"
-#include "Files/Runner/Textures.h"
 #include "tests/Graphics/ImageEncoders.h"
 #include "tests/fixtures/ContainerFixtures.h"
 

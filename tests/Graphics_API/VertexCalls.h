@@ -2,12 +2,12 @@
 // runtime error each call reported (its message and whether it was fatal).
 #pragma once
 
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Function/Function_Buffer.h"
 #include "Files/Graphics_API/VertexBuffer.h"
 #include "Files/Graphics_API/VertexFormat.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "tests/fixtures/SaveArea.h"
 
 #include <gtest/gtest.h>

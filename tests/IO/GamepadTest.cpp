@@ -1,10 +1,10 @@
 // Gamepads through the XInput layer, with SDL virtual controllers standing in for real pads, and the
 // legacy joysticks with SDL virtual joysticks.
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/Gen8.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/IO_Functions.h"
-#include "Files/Runner/Gen8.h"
 #include "Host/Inject/Inject.h"
 #include "Host/WinMM/Joystick.h"
 

@@ -1,10 +1,10 @@
 // "-record" and "-playback" in process: the file layout, playback winning over recording, what stays after
 // the last frame, and frames that a damaged file cuts short.
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/IO/IO_Functions.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Record.h"
-#include "Files/Runtime/RunConfig.h"
 #include "Platform/MemoryManager.h"
 
 #include <gtest/gtest.h>

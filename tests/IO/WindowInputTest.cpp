@@ -1,13 +1,13 @@
 // Input from SDL events through the main window's procedure, as a player's keys, text, buttons and wheel
 // arrive, and the keyboard built-ins that go the same way.
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/Gen8.h"
+#include "Files/Base/Messages.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Functions.h"
 #include "Files/IO/IO_Main.h"
-#include "Files/Runner/Gen8.h"
-#include "Files/Runtime/Messages.h"
-#include "Files/Runtime/RunConfig.h"
 #include "Host/Inject/Inject.h"
 
 #include <gtest/gtest.h>

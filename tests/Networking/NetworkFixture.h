@@ -2,6 +2,7 @@
 // buffer, and polls that stop at a deadline.
 #pragma once
 
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Networking/Network_Functions.h"
 #include "Files/Networking/zvServer.h"
@@ -9,7 +10,6 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Stages.h"
 #include "Files/Support/DS_Map.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "tests/Function/BuiltinCall.h"
 
 #include <arpa/inet.h>

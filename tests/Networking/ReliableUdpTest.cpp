@@ -1,8 +1,8 @@
 // The reliable-UDP layer between two loopback sockets, with its clock moved by the test: duplicates reach the
 // game once, damaged and short datagrams are dropped, acknowledgements go out each second and clear only the
 // datagrams of the peer that sent them, resends come three seconds after the last send.
+#include "Files/Base/Timing.h"
 #include "Platform/Crc32.h"
-#include "Files/Runtime/Timing.h"
 #include "tests/Networking/NetworkFixture.h"
 
 using BuiltinCall::R;

@@ -1,9 +1,9 @@
 // Performing events: lookup through parents, overriding and event_inherited, the collision rule, the
 // nesting limit, the restricted phase and the event built-ins.
+#include "Files/Base/RunConfig.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Object/Object_Function.h"
 #include "Files/Run/Run_Stages.h"
-#include "Files/Runtime/RunConfig.h"
 #include "ObjectTestSupport.h"
 
 namespace ObjectTest

@@ -1,7 +1,7 @@
 // Reading the OBJT chunk through the loader: fields in every header-version form, events bound to code,
 // and corrupt records refused with an error instead of a stray read.
+#include "Files/Base/Container.h"
 #include "Files/Code/Code_Main.h"
-#include "Files/Runner/Container.h"
 #include "ObjectTestSupport.h"
 
 #include <cstring>

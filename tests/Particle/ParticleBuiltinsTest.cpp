@@ -1,6 +1,6 @@
 // The particle and effect built-ins as the game calls them (rounding, flags, answers, arguments not
 // passed), and the effects: their systems and handles, the speed factor, sizes, rain and snow.
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/Particle/Effect_Main.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Room/Room_Class.h"

@@ -1,10 +1,10 @@
 // Particle types, systems and emitters without a device: a seeded run repeating, life, death and step
 // rates, spawning chains that must end, emitter regions and distributions, the colour and alpha over a
 // life, motion under gravity and the depth merge's grouping.
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Particle/Effect_Main.h"
 #include "Files/Particle/Particle_Main.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Random.h"
 
 #include <gtest/gtest.h>

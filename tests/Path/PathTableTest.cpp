@@ -1,9 +1,9 @@
 // The path table: the PATH chunk read through the loader, damaged PATH chunks, run-time additions and
 // deletions, and the path built-ins.
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "tests/fixtures/ContainerFixtures.h"
 
 #include "tests/fixtures/Values.h"

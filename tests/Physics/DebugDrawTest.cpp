@@ -1,6 +1,8 @@
 // Physics drawing checked by the pixels it leaves: the world's debug drawing by its render bits, one
 // instance's body and joints in the draw colour, and particles drawn with a sprite.
 #include "../Host/DevicePixels.h"
+#include "Files/Base/Gen8.h"
+#include "Files/Base/Textures.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Primitives.h"
@@ -9,8 +11,6 @@
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Physics/PhysicsDebugDraw.h"
 #include "Files/Physics/PhysicsParticle.h"
-#include "Files/Runner/Gen8.h"
-#include "Files/Runner/Textures.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "tests/Physics/PhysicsCallFixture.h"
 #include "tests/fixtures/SpriteFixtures.h"

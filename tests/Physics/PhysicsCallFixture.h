@@ -2,7 +2,9 @@
 // compiled code makes them.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/Function_Physics_Joints.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Physics/PhysicsFixture.h"
@@ -10,8 +12,6 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "tests/fixtures/ErrorReport.h"
 #include "tests/fixtures/Values.h"
 

@@ -2,11 +2,11 @@
 // grow, shapes that start again, and the reports of the physics built-ins for what they cannot do.
 #include "tests/Physics/PhysicsRoom.h"
 
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Physics/PhysicsFixture.h"
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <box2d/box2d.h>
 

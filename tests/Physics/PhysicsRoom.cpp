@@ -1,7 +1,8 @@
 // The in-process physics room fixture.
 #include "tests/Physics/PhysicsRoom.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/Object/Object_Lists.h"
@@ -13,7 +14,6 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Variable/BuiltinVariable.h"
 #include "Files/Variable/Variable_BuiltIn.h"

@@ -2,8 +2,8 @@
 // as the game calls them, and the lines the test link's event functions write while frames run.
 #pragma once
 
+#include "Files/Base/RValue.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/RValue.h"
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Run/Instance.h"
 #include "tests/fixtures/ContainerFixtures.h"

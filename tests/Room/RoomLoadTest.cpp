@@ -1,11 +1,11 @@
 // Rooms read from a fixture container: views, backgrounds, placed instances and tiles, the room order,
 // damaged ROOM chunks, and runtime copies of a room.
 #include "Files/Background/Background_Main.h"
+#include "Files/Base/Container.h"
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/LayerDefinition.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runner/Container.h"
 #include "tests/fixtures/ContainerFixtures.h"
 
 #include <box2d/box2d.h>

@@ -2,6 +2,8 @@
 // and off must give the same event order, the same positions and the same answer to every search, while
 // instances move, change sprite, mask, scale, angle and object, are created, destroyed, deactivated and
 // reactivated, and the current room changes.
+#include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/Timing.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Targets.h"
@@ -14,8 +16,6 @@
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
-#include "Files/Runtime/Timing.h"
 #include "tests/fixtures/SpriteFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // The chunk walk of both loading passes: what is dispatched, what is skipped, and how broken, cut,
 // oversized and misordered containers fail.
+#include "Files/Base/Container.h"
 #include "Files/Runner/ChunkReaders.h"
-#include "Files/Runner/Container.h"
 #include "Files/Runner/LoadGame.h"
 #include "tests/fixtures/ContainerFixtures.h"
 

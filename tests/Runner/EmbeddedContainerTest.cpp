@@ -1,9 +1,9 @@
 // A link record that carries a container: the loader uses it instead of any game file, the game file
 // becomes the executable's own path, and the container is not the loader's to free.
+#include "Files/Base/RunConfig.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Runtime/Paths.h"
-#include "Files/Runtime/RunConfig.h"
 #include "Platform/MemoryManager.h"
 #include "tests/fixtures/ContainerFixtures.h"
 

@@ -1,9 +1,9 @@
 // The header chunk in its versions: which fields each version carries, the room order's place, the
 // hooks it calls, and headers too short for their version.
+#include "Files/Base/Gen8.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Runner/ChunkReaders.h"
-#include "Files/Runner/Gen8.h"
 #include "Files/Runner/LoadGame.h"
-#include "Files/Runtime/RunConfig.h"
 #include "tests/fixtures/ContainerFixtures.h"
 
 #include <gtest/gtest.h>

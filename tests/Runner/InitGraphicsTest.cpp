@@ -1,7 +1,7 @@
 // The display mode asked of the display layer at start-up, from the options chunk's codes.
+#include "Files/Base/Options.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runner/LoadGame.h"
-#include "Files/Runner/Options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The options chunk in both layouts: every option written is read back, defaults, the version-2 rule,
 // option 23's header version, the constants and their version names, and chunks too short to hold it.
+#include "Files/Base/Options.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Runner/ChunkReaders.h"
-#include "Files/Runner/Options.h"
-#include "Files/Runtime/RunConfig.h"
 #include "tests/fixtures/ContainerFixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
 // Texture pages and texture records: what texture creation is handed, the remap of the pages'
 // texture fields, the entries' layout, and records that point outside the container.
-#include "Files/Runner/Textures.h"
+#include "Files/Base/Container.h"
+#include "Files/Base/Textures.h"
 #include "Files/Runner/ChunkReaders.h"
-#include "Files/Runner/Container.h"
 #include "Files/Runner/LoadGame.h"
 #include "tests/fixtures/ContainerFixtures.h"
 

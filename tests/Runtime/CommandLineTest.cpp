@@ -1,5 +1,5 @@
+#include "Files/Base/RunConfig.h"
 #include "Files/Runtime/CommandLine.h"
-#include "Files/Runtime/RunConfig.h"
 #include "Host/Win32/Process.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,9 @@
+#include "Files/Base/Gen8.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Runtime/GameChange.h"
-#include "Files/Runner/Gen8.h"
 #include "Files/Runtime/CommandLine.h"
 #include "Files/Runtime/Paths.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
+#include "Files/Base/RunConfig.h"
 #include "Files/Runtime/Paths.h"
-#include "Files/Runtime/RunConfig.h"
 
 #include <gtest/gtest.h>
 

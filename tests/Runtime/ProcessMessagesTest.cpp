@@ -1,5 +1,5 @@
-#include "Files/Runtime/Messages.h"
-#include "Files/Runtime/RunConfig.h"
+#include "Files/Base/Messages.h"
+#include "Files/Base/RunConfig.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/Timing.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/Timing.h"
 #include "Host/Win32/Timer.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 // Sound assets from the container: ids, names, kinds and what preparation makes of each.
 #include "AudioFixture.h"
 
-#include "Files/Runner/Options.h"
+#include "Files/Base/Options.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_Legacy.h"

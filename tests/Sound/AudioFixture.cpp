@@ -1,10 +1,9 @@
 #include "AudioFixture.h"
 
 #include "../fixtures/ContainerFixtures.h"
-#include "Files/Runner/Options.h"
-#include "Files/Runtime/RunConfig.h"
+#include "Files/Base/Options.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Sound/Audio_Main.h"
-#include "Files/Sound/SoundServices.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/OpenAL/OpenAL.h"

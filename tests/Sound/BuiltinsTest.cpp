@@ -1,13 +1,12 @@
 // The audio family of built-ins: registration order and counts, the gates, and the number conversions.
 #include "AudioFixture.h"
 
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/RValue.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
-#include "Files/Sound/SoundServices.h"
 
 #include <gtest/gtest.h>
 

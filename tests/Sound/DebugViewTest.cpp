@@ -3,11 +3,11 @@
 #include "AudioFixture.h"
 
 #include "../Graphics_API/DeviceRunnerFixture.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Debug/BuiltinImages.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
-#include "Files/Runtime/RunConfig.h"
 
 #include <gtest/gtest.h>
 

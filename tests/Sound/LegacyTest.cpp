@@ -2,7 +2,7 @@
 // back; MP3 music through the media-control layer, and the CD player with no drive.
 #include "AudioFixture.h"
 
-#include "Files/Debug/Profiler.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Sound/MCI_Player.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Host/OpenAL/OpenAL.h"

@@ -2,15 +2,14 @@
 // container sprites read back from their texture page, merges, and downloads: finished through the
 // asynchronous request list by hand, and fetched from a loopback server through the real HTTP layer.
 #include "Files/Animation/Skeleton.h"
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/IO/Http.h"
-#include "Files/Run/Run_Services.h"
 #include "Files/Run/Run_Stages.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runtime/Paths.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/DS_Map.h"
 #include "Platform/MemoryManager.h"

@@ -1,7 +1,7 @@
 // The sprite table as the SPRT chunk fills it: look-ups, stored masks, culling radii, other kinds of
 // sprite, and damaged records that fail the load instead of reading past the chunk.
+#include "Files/Base/Textures.h"
 #include "Files/Graphics_API/TextureSlots.h"
-#include "Files/Runner/Textures.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "tests/fixtures/ContainerFixtures.h"
 

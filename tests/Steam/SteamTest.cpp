@@ -1,13 +1,13 @@
 // The Steam layer against our local client library: start-up and its failures, the built-ins with Steam
 // off and on, statistics and achievements stored in the client's folder, leaderboards with their queued
 // requests and events, the overlay, screenshots, persona names and cloud files.
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/RValue.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/Gen8.h"
+#include "Files/Base/RValue.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Runner/Gen8.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Files/Steam/steam_userstats.h"
 #include "Files/Support/DS_Map.h"

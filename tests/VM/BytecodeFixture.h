@@ -2,9 +2,9 @@
 // every entry, test built-ins that record what they are called with, and a run that hands back the result.
 #pragma once
 
+#include "Files/Base/RValue.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Main.h"
-#include "Files/Code/RValue.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tools/ContainerWriter/Assembler.h"
 

@@ -1,9 +1,9 @@
 // Loading bytecode: reference chains patched into the code, the counts of the variable chunk, the old-opcode
 // remap, broken chains refused, line lookups, and the listing read back by the assembler.
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/Container.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
-#include "Files/Runner/Container.h"
 #include "Platform/MemoryManager.h"
 #include "tests/VM/BytecodeFixture.h"
 

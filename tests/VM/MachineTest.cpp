@@ -1,14 +1,14 @@
 // The machine: variables in every scope, calls of scripts and built-ins, branches, with-statements, stack
 // growth, the old instruction form, and what a runtime error inside bytecode reports.
+#include "Files/Base/ObjectBase.h"
+#include "Files/Base/Profiler.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
-#include "Files/Debug/Profiler.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Instance.h"
-#include "Files/Run/ObjectBase.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"

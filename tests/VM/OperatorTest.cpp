@@ -1,5 +1,5 @@
 // The operator instructions on their type pairs: results, result kinds and the error of every bad pairing.
-#include "Files/Code/RValue_Convert.h"
+#include "Files/Base/RValue_Convert.h"
 #include "tests/VM/BytecodeFixture.h"
 
 #include <gtest/gtest.h>

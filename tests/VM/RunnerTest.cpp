@@ -1,8 +1,8 @@
 // Bytecode games run by the runner alone: the first room's creation code runs before the headless exit,
 // runtime errors name the script, line and call stack, and the profiler writes its report.
+#include "Files/Base/RValue_Convert.h"
 #include "tests/VM/BytecodeFixture.h"
 #include "tests/fixtures/ContainerRun.h"
-#include "Files/Code/RValue_Convert.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
 

@@ -6,7 +6,6 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
-#include "Files/Run/Run_Services.h"
 #include "Files/javascript/JS_Runtime.h"
 
 #include <gtest/gtest.h>

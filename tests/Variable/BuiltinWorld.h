@@ -2,12 +2,12 @@
 // the variable access that compiled code uses.
 #pragma once
 
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Files/Variable/BuiltinVariable.h"
 #include "Platform/Console.h"
 

@@ -2,6 +2,7 @@
 // health with their events, captions, input and the working directory.
 #include "BuiltinWorld.h"
 
+#include "Files/Base/RunConfig.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/IO/IO_Main.h"
@@ -9,7 +10,6 @@
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Runtime/RunConfig.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/TestLink.h"

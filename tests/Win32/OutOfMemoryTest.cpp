@@ -1,4 +1,4 @@
-#include "Files/Runtime/RunConfig.h"
+#include "Files/Base/RunConfig.h"
 #include "Platform/Sanitizers.h"
 #include "Win32/OutOfMemory.h"
 

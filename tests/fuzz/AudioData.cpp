@@ -1,8 +1,8 @@
 // Outside audio data: a SOND chunk and an AUDO body bound as a container or group file, then the bytes of
 // each bound entry opened as Ogg Vorbis (information and a whole decode) and as a WAV image. Nothing may
 // read outside the input.
-#include "Files/Runner/Container.h"
-#include "Files/Runner/Options.h"
+#include "Files/Base/Container.h"
+#include "Files/Base/Options.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/Sound_Legacy.h"

@@ -1,8 +1,8 @@
 // Buffer operations driven by outside bytes: every kind of buffer, alignment, typed writes and reads,
 // peeks and pokes, seeks, resizes, copies, fills and Base64, at any offsets; nothing reaches outside the
 // buffers' memory.
+#include "Files/Base/RValue.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/RValue.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstddef>

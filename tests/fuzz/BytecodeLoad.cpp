@@ -1,9 +1,9 @@
 // Fuzz target: the bytecode chunks (CODE, VARI and FUNC with their reference chains) and the debug-data
 // file of a container that is otherwise sound, loaded through both passes, with every code entry built.
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Runner/LoadGame.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
 #include "tools/ContainerWriter/ContainerWriter.h"
 

@@ -1,9 +1,9 @@
 // Fuzz target: both loading passes over arbitrary bytes as a game-data container, and the same bytes as
 // a debug-data container. Chunks of the owners' table are skipped (no readers are installed here).
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Run/Run_Services.h"
 #include "Files/Runner/LoadGame.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Files/javascript/JS_Runtime.h"
 #include "Platform/Console.h"
 
 #include <cstddef>

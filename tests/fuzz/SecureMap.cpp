@@ -1,6 +1,6 @@
 // The secure-map loader on outside files: any bytes under the machine's key give a map id or -1, never a
 // crash; the file is written into a private save folder first.
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Support/DS_Map.h"

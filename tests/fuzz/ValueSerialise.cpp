@@ -1,8 +1,8 @@
 // Feeds arbitrary bytes to the serialised value reader, in a fixed buffer and in a wrapping one, and writes
 // back whatever was read: reading must end cleanly and free all it made.
+#include "Files/Base/RValue.h"
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/RValue.h"
-#include "Files/Code/RValue_Convert.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdint>

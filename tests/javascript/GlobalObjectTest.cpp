@@ -2,7 +2,7 @@
 // parseInt and parseFloat, and the hooks that construct objects and test instances.
 #include "tests/javascript/RuntimeWorld.h"
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/Graphics_API/Shader.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"

@@ -2,7 +2,7 @@
 // helpers that make values and read properties.
 #pragma once
 
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/javascript/JS_Runtime.h"

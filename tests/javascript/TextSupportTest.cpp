@@ -1,5 +1,5 @@
-#include "Files/Code/RValue.h"
-#include "Files/Code/RValue_Convert.h"
+#include "Files/Base/RValue.h"
+#include "Files/Base/RValue_Convert.h"
 #include "Files/javascript/JS_Runtime.h"
 #include "Files/javascript/JS_Text.h"
 

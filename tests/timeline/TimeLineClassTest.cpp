@@ -1,7 +1,7 @@
 // Moments of a time line: order, lookup by position, and the edits that game code makes; the time-line table
 // with run-time additions and deletions, and the time-line built-ins.
-#include "Files/Code/Code_Function.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/timeline/TimeLine_Class.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "tests/fixtures/Values.h"

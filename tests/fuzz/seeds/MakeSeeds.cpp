@@ -1,9 +1,9 @@
 // Writes the seed inputs of the fuzz targets: small valid files of each kind, so that fuzzing starts past
 // the signatures and headers that random bytes almost never match.
 //   fuzz_seeds <folder>   writes <folder>/<Target>/<name> for each target that has seeds
+#include "Files/Base/RValue.h"
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/RValue.h"
-#include "Files/Code/RValue_Convert.h"
 #include "Files/Run/Run_Score.h"
 #include "tools/ContainerWriter/ContainerWriter.h"
 

@@ -2,7 +2,7 @@
 // argument getters through which every built-in reads its arguments.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cstdint>
 #include <string>

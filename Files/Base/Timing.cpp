@@ -1,8 +1,8 @@
 // The microsecond clock over the performance counter and the frame sleep with its margin.
-#include "Files/Runtime/Timing.h"
+#include "Files/Base/Timing.h"
 
-#include "Files/Runtime/Messages.h"
-#include "Files/Runtime/RunConfig.h"
+#include "Files/Base/Messages.h"
+#include "Files/Base/RunConfig.h"
 #include "Host/Win32/Timer.h"
 
 namespace

@@ -1,10 +1,10 @@
 // Whole-value operations: conversions, equality, hashing, the text form and the serialised form.
-#include "Files/Code/RValue_Convert.h"
+#include "Files/Base/RValue_Convert.h"
 
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/ObjectBase.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/Code_Function.h"
-#include "Files/Code/ZVError.h"
-#include "Files/Run/ObjectBase.h"
 #include "Files/javascript/JS_Runtime.h"
 #include "Platform/Console.h"
 #include "Platform/Crc32.h"

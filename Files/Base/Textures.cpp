@@ -1,8 +1,8 @@
 // Texture pages and texture records of the container.
-#include "Files/Runner/Textures.h"
+#include "Files/Base/Textures.h"
 
+#include "Files/Base/Container.h"
 #include "Files/Runner/ChunkReaders.h"
-#include "Files/Runner/Container.h"
 #include "Files/Runner/LoadGame.h"
 #include "Platform/MemoryManager.h"
 

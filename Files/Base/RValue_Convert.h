@@ -1,7 +1,7 @@
 // Whole-value operations: conversions, equality and hashing, the text form and the serialised form.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cmath>
 #include <cstdint>

@@ -77,6 +77,13 @@ bool Profiler_HasDumpFile();
 void Profiler_FinalDump();
 void Profiler_Free();
 
+// Frame brackets and the time the bookkeeping took in the previous frame.
+void Profiler_BeginFrame();
+void Profiler_EndFrame();
+int64_t Profiler_LastOverhead();
+bool Profiler_Enabled();
+void Profiler_Init(const char* file, int32_t period);
+
 // A marker held for the life of a scope, so that every way out of a function closes it.
 class ProfilerScope
 {

@@ -1,6 +1,6 @@
 // The object base: construction and release of its slots, the global object table, the free pool, the
 // named-property setters of the script runtime and the collector's mark step.
-#include "Files/Run/ObjectBase.h"
+#include "Files/Base/ObjectBase.h"
 
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VariableList.h"

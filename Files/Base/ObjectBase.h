@@ -2,7 +2,7 @@
 // such object, and the free pool that recycles plain script objects.
 #pragma once
 
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
 #include <cstdint>
 

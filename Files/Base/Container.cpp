@@ -1,5 +1,5 @@
 // Checked access to the loaded game-data container.
-#include "Files/Runner/Container.h"
+#include "Files/Base/Container.h"
 
 #include "Files/Runner/LoadGame.h"
 

@@ -1,10 +1,10 @@
 // The options chunk: layout 2 (a marker, a version and a flags word) and layout 1 (one word per option).
-#include "Files/Runner/Options.h"
+#include "Files/Base/Options.h"
 
+#include "Files/Base/Container.h"
+#include "Files/Base/Gen8.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Runner/ChunkReaders.h"
-#include "Files/Runner/Container.h"
-#include "Files/Runner/Gen8.h"
-#include "Files/Runtime/RunConfig.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdlib>

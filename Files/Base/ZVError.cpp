@@ -1,9 +1,9 @@
 // The fatal error of compiled code: silent during a watch evaluation, ends the game and returns in an
 // exit-chain run, and otherwise reports with the call stack and ends the process with exit code 1.
-#include "Files/Code/ZVError.h"
+#include "Files/Base/ZVError.h"
 
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Main.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,8 +1,8 @@
 // Release, reference-counting copy, strings and two-dimensional copy-on-write arrays of the dynamic value.
-#include "Files/Code/RValue.h"
+#include "Files/Base/RValue.h"
 
+#include "Files/Base/ZVError.h"
 #include "Files/Code/VM_Debug.h"
-#include "Files/Code/ZVError.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>

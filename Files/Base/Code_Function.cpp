@@ -1,8 +1,8 @@
 // The built-in function table, the call helper of compiled code and the argument getters.
-#include "Files/Code/Code_Function.h"
+#include "Files/Base/Code_Function.h"
 
+#include "Files/Base/ZVError.h"
 #include "Files/Code/Code_Compiled.h"
-#include "Files/Code/ZVError.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/javascript/JS_Runtime.h"

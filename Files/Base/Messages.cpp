@@ -1,7 +1,7 @@
 // The message pump of the main thread over the window layer's queue.
-#include "Files/Runtime/Messages.h"
+#include "Files/Base/Messages.h"
 
-#include "Files/Runtime/RunConfig.h"
+#include "Files/Base/RunConfig.h"
 #include "Host/Win32/CloseSignals.h"
 #include "Host/Window/Window.h"
 

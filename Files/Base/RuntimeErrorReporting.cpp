@@ -1,22 +1,20 @@
 // The runtime error report: where the error happened, the message, the source line when debug data is
 // loaded, and the call stack; then the dialog, the debug-console line, the remembered last error and, for a
 // fatal error, the end of the game.
-#include "Files/Runtime/RuntimeErrorReporting.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 
-#include "Files/Code/Code_Compiled.h"
+#include "Files/Base/Messages.h"
+#include "Files/Base/Options.h"
+#include "Files/Base/RValue.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Code/Code_Main.h"
-#include "Files/Code/RValue.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/IO/IO_Main.h"
-#include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Main.h"
-#include "Files/Runner/Options.h"
 #include "Files/Runtime/ErrorDialog.h"
-#include "Files/Runtime/Messages.h"
-#include "Files/Runtime/RunConfig.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Host/Win32/HostMode.h"
 #include "Platform/Console.h"

@@ -1,12 +1,12 @@
 // The header chunk, read in both loading passes.
-#include "Files/Runner/Gen8.h"
+#include "Files/Base/Gen8.h"
 
+#include "Files/Base/Container.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Runner/ChunkReaders.h"
-#include "Files/Runner/Container.h"
 #include "Files/Runner/LoadGame.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>

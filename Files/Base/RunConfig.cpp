@@ -1,11 +1,11 @@
 // The run configuration's storage and its few operations.
-#include "Files/Runtime/RunConfig.h"
+#include "Files/Base/RunConfig.h"
 
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Graphics_API/VertexBuffer.h"
 #include "Files/Run/Instance.h"
-#include "Files/Runtime/RuntimeErrorReporting.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

@@ -1,14 +1,13 @@
 // The profiler's call tree, frame totals, text report and debugger buffer, and the frame loop's calls into it.
-#include "Files/Debug/Profiler.h"
+#include "Files/Base/Profiler.h"
 
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/Timing.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Compiled.h"
-#include "Files/Code/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/IO/LoadSave.h"
-#include "Files/Run/Run_Services.h"
-#include "Files/Runtime/RunConfig.h"
-#include "Files/Runtime/Timing.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

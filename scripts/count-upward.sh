@@ -1,0 +1,69 @@
+#!/usr/bin/env bash
+# Counts what points up between the runner's modules (the folders of Files/) in the tier order of
+# scripts/tiers.txt: include lines whose header lies in another module of the same or a higher tier, and
+# symbol references of a module's object files that another module of the same or a higher tier defines.
+#   scripts/count-upward.sh [-v] [build-dir]    (default build/; -v lists the counts by module pair)
+# The symbol count reads the object files, so the build folder must be built; without objects only the
+# include lines are counted.
+set -euo pipefail
+root=$(cd "$(dirname "$0")/.." && pwd)
+verbose=0
+if [ "${1:-}" = "-v" ]; then
+  verbose=1
+  shift
+fi
+dir=${1:-$root/build}
+tiers=$root/scripts/tiers.txt
+objects=$dir/CMakeFiles/skarnhold_runner.dir/Files
+
+# "module tier" lines; a folder that the tier file does not name has no place and counts as the top.
+tierOf=$(awk '!/^#/ && NF { n++; for (i = 1; i <= NF; i++) print $i, n }' "$tiers")
+
+# Include lines: "from-module to-module" per line.
+includes=$(
+  cd "$root"
+  grep -rHoE '^\s*#\s*include\s*"Files/[^/"]+/' Files --include='*.cpp' --include='*.h' |
+    sed -E 's|^Files/([^/]+)/[^:]*:.*"Files/([^/]+)/$|\1 \2|' | awk '$1 != $2'
+)
+
+# Symbol references: "from-module to-module" per distinct object file and symbol.
+references=""
+if [ -d "$objects" ]; then
+  references=$(
+    cd "$objects"
+    # An object whose source has moved or gone stays in the build folder; only the tree's sources count.
+    find . -name '*.cpp.o' | sort | while read -r o; do
+      src=${o#./}
+      [ -f "$root/Files/${src%.o}" ] || continue
+      m=${o#./}
+      m=${m%%/*}
+      nm --defined-only "$o" 2>/dev/null | awk -v m="$m" '$2 ~ /^[TDBRG]$/ { print "D", m, $3 }'
+      nm --undefined-only "$o" 2>/dev/null | awk -v m="$m" -v o="$o" '{ print "U", m, $NF, o }'
+    done |
+      awk '$1 == "D" { def[$3] = $2; next }
+           { use[++n] = $2 " " $3 " " $4 }
+           END { for (i = 1; i <= n; i++) { split(use[i], u, " "); if ((u[2] in def) && def[u[2]] != u[1])
+                   print u[1], def[u[2]], u[3], u[2] } }' | sort -u | awk '{ print $1, $2 }'
+  )
+else
+  echo "count-upward: no object files in $objects (build it first); counting include lines only" >&2
+fi
+
+upward() {
+  awk -v tiers="$tierOf" 'BEGIN { n = split(tiers, t, "\n"); for (i = 1; i <= n; i++) { split(t[i], p, " "); tier[p[1]] = p[2] } }
+       NF == 2 { a = ($1 in tier) ? tier[$1] : 1000; b = ($2 in tier) ? tier[$2] : 1000; if (b >= a) print $1 " -> " $2 }'
+}
+upIncludes=$(echo "$includes" | upward)
+upReferences=$(echo "$references" | upward)
+count() { grep -c . <<<"$1" || true; }
+echo "upward include lines: $(count "$upIncludes") of $(count "$includes") between modules"
+[ -n "$references" ] && echo "upward symbol references: $(count "$upReferences") of $(count "$references") between modules"
+if [ $verbose -eq 1 ]; then
+  echo "include lines by module pair:"
+  echo "$upIncludes" | grep . | sort | uniq -c | sort -rn | sed 's/^ */  /'
+  if [ -n "$references" ]; then
+    echo "symbol references by module pair:"
+    echo "$upReferences" | grep . | sort | uniq -c | sort -rn | sed 's/^ */  /'
+  fi
+fi
+exit 0
