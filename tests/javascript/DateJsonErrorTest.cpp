@@ -254,3 +254,16 @@ TEST_F(DateJsonErrorBuiltins, ErrorTextsOfEachErrorKind)
     EXPECT_EQ(TextOfCall(JS_Error_toString, silent), "");
     EXPECT_EQ(Thrown(), "");
 }
+
+// Arguments with no text form stop JSON.parse and Object.getOwnPropertyDescriptor with their own errors.
+TEST_F(DateJsonErrorBuiltins, ArgumentsWithoutATextRaiseTheirOwnErrors)
+{
+    ZVObjectBase* stubborn = Make(JS_StandardObjectInit);
+    stubborn->AddNullProperty("[[Prototype]]", 0);
+    EXPECT_EQ(Call(JS_JSON_Parse, nullptr, {Object(stubborn)}).Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(Thrown(), "TypeError: Could not convert JSON.parse argument to string before parsing");
+    EXPECT_EQ(Call(JS_Object_getOwnPropertyDescriptor, nullptr, {Object(Make(JS_StandardObjectInit)), Object(stubborn)})
+                  .Kind(),
+              VALUE_UNDEFINED);
+    EXPECT_EQ(Thrown(), "TypeError: Could not convert property name to a string");
+}

@@ -354,3 +354,17 @@ TEST_F(NumberBuiltins, RadixArgumentsAndRanges)
         EXPECT_EQ(thrown.empty() ? Text(r) : thrown, l.text);
     }
 }
+
+// Number called on something with no number form raises its own error; constructed, it holds NaN.
+TEST_F(NumberBuiltins, ConversionFailuresOfNumber)
+{
+    ZVObjectBase* stubborn = Make(JS_StandardObjectInit);
+    stubborn->AddNullProperty("[[Prototype]]", 0);
+    const RValue r = Call(JS_Number_Call, nullptr, {Object(stubborn)});
+    EXPECT_EQ(Thrown(), "TypeError: Could not convert to a number");
+    EXPECT_EQ(r.Kind(), VALUE_UNDEFINED);
+    ZVObjectBase* made = Make(JS_Number_Construct, {Object(stubborn)});
+    Thrown();
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(JS_HasClass(made, "Number"));
+}

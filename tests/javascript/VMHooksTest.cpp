@@ -179,6 +179,7 @@ TEST_F(VMHooks, ForInStartsOnlyForValuesThatBecomeObjects)
         {"null", null, {"no iterator"}},
         {"an object and its prototypes", Object(object), {"inherited", "own"}},
         {"a number", Real(5), {}},
+        {"a string: its String object", Str("ab"), {"0", "1"}},
         {"an array literal", Call(JS_NewArray, nullptr, {Real(7), Undef(), Real(9)}), {"0", "1", "2"}},
         {"an array of the constructor: its elements are not enumerable", Object(ArrayOf({Real(7), Hole(), Real(9)})),
          {}},
@@ -223,5 +224,46 @@ TEST_F(VMHooks, ArrayLiteralsHoldEveryValueAsAnEnumerableElement)
         ZVObjectBase* store = JS_ElementStore(made.pObj);
         for (int32_t i = 0; i < store->m_SlotCount; ++i)
             EXPECT_EQ(store->m_pSlots[i].flags, JS_ATTR_ALL) << c.label << " element " << i;
+    }
+}
+
+// The handler of instanceof is looked for along the right-hand side's chain: none at all, or an empty one, is
+// a TypeError of its own; an inherited handler answers.
+TEST_F(VMHooks, InstanceofNeedsAHasInstanceHandler)
+{
+    ZVObjectBase* plain = Make(JS_StandardObjectInit);
+    ZVObjectBase* emptyHandler = Make(JS_StandardObjectInit);
+    emptyHandler->AddPtrProperty("[[HasInstance]]", nullptr, 0);
+    ZVObjectBase* notAPointer = Make(JS_StandardObjectInit);
+    notAPointer->AddRealProperty("[[HasInstance]]", 1, 0);
+    ZVObjectBase* function = JS_NewNativeFunction(JS_Unimplemented, 0, false);
+    ZVObjectBase* heir = Make(JS_StandardObjectInit);
+    heir->AddObjectProperty("[[Prototype]]", function, 0);
+    ZVObjectBase* instance = Make(JS_StandardObjectInit);
+    const struct
+    {
+        const char* label;
+        ZVObjectBase* right;
+        RValue left;
+        const char* thrown;
+        const char* result;
+    } cases[] = {
+        {"a plain object", plain, Object(instance), "TypeError: Trying to find instances of something which isn't a function (2)",
+         "bool 0"},
+        {"a handler that is not a pointer", notAPointer, Object(instance),
+         "TypeError: Trying to find instances of something which isn't a function (2)", "bool 0"},
+        {"an empty handler", emptyHandler, Object(instance),
+         "TypeError: Trying to find instances of something which isn't a function (1)", "bool 0"},
+        {"a function, number on the left", function, Real(1), "", "bool 0"},
+        {"an inherited handler", heir, Real(1), "", "bool 0"},
+    };
+    for (const auto& c : cases)
+    {
+        RValue arguments[2] = {Object(c.right), c.left};
+        RValue result;
+        RValue_SetUndefined(&result);
+        JS_InstanceOf(&result, nullptr, nullptr, 2, arguments);
+        EXPECT_EQ(Thrown(), c.thrown) << c.label;
+        EXPECT_EQ(Show(result), c.result) << c.label;
     }
 }
