@@ -109,14 +109,30 @@ void NamesArray(RValue* result, ZVObjectBase* object, uint32_t mask)
     }
 }
 
+// The element of an array or arguments object that an index name reaches; null for any other name.
+RValue* ElementCell(ZVObjectBase* object, const char* name)
+{
+    int32_t index = 0;
+    if (!JS_HasClass(object, "Array") && !JS_HasClass(object, "Arguments")) return nullptr;
+    ZVObjectBase* store = JS_ElementStore(object);
+    if (store == nullptr || !JS_IsIndexName(name, &index) || index < 0 || index >= store->m_SlotCount) return nullptr;
+    return &store->m_pSlots[index];
+}
+
 // Seal or freeze: every own property loses the configurable bit (and the writable one for freeze), written
-// back through the default handler.
+// back through the default handler. Elements live in the element store, where that handler cannot reach:
+// their attributes change in place.
 void Restrict(RValue* result, int32_t argumentCount, RValue* arguments, uint32_t dropped)
 {
     ZVObjectBase* object = ObjectArgument(argumentCount, arguments);
     if (object == nullptr) return;
     for (const std::string& name : OwnNames(object, 0))
     {
+        if (RValue* element = ElementCell(object, name.c_str()))
+        {
+            element->flags &= ~dropped;
+            continue;
+        }
         RValue property;
         JS_GetOwnPropertyRaw(object, &property, name.c_str());
         if (property.Kind() == VALUE_UNSET) continue;

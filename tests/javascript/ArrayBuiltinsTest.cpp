@@ -229,3 +229,156 @@ TEST_F(ArrayBuiltins, Reduce)
     Call(JS_Array_reduceRight, a, {});
     EXPECT_EQ(Thrown(), "TypeError: Could not call comparison function from Array.prototype.reduceRight");
 }
+
+// Each element-store method names itself in the error for a missing or uncallable function.
+TEST_F(ArrayBuiltins, CallbackMethodsNameThemselvesWhenTheFunctionIsMissing)
+{
+    const struct
+    {
+        JS_Native method;
+        const char* name;
+    } methods[] = {
+        {JS_Array_every, "every"},   {JS_Array_some, "some"},     {JS_Array_forEach, "forEach"},
+        {JS_Array_map, "map"},       {JS_Array_filter, "filter"}, {JS_Array_reduce, "reduce"},
+        {JS_Array_reduceRight, "reduceRight"},
+    };
+    for (const auto& m : methods)
+    {
+        for (const std::vector<RValue>& arguments : {std::vector<RValue>{}, std::vector<RValue>{Str("f")}})
+        {
+            const RValue r = Call(m.method, ArrayOf({Real(1)}), arguments);
+            EXPECT_EQ(Thrown(), std::string("TypeError: Could not call comparison function from Array.prototype.") + m.name)
+                << m.name << " with " << arguments.size() << " arguments";
+            EXPECT_EQ(r.Kind(), VALUE_UNDEFINED) << m.name;
+            EXPECT_TRUE(s_Calls.empty()) << m.name;
+        }
+    }
+}
+
+namespace
+{
+ZVObjectBase* s_CallbackThis = nullptr;
+std::vector<ZVObjectBase*> s_CallbackArrays;
+
+// Remembers its this object and its last argument (the array walked).
+void RememberCallback(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
+{
+    s_CallbackThis = self != nullptr ? JS_SelfObject(self) : nullptr;
+    s_CallbackArrays.push_back(argumentCount > 0 ? JS_ObjectOf(&arguments[argumentCount - 1]) : nullptr);
+    JS_SetBoolean(result, true);
+}
+} // namespace
+
+// The callbacks get the walked array as their last argument, and a this value only when an object is given.
+TEST_F(ArrayBuiltins, CallbacksSeeTheArrayAndTheGivenThisObject)
+{
+    ZVObjectBase* a = ArrayOf({Real(1), Real(2)});
+    ZVObjectBase* target = Make(JS_StandardObjectInit);
+    const JS_Native walkers[] = {JS_Array_every, JS_Array_some, JS_Array_forEach, JS_Array_map, JS_Array_filter};
+    for (JS_Native method : walkers)
+    {
+        const struct
+        {
+            RValue thisArgument;
+            ZVObjectBase* expected;
+        } cases[] = {{Object(target), target}, {Real(3), nullptr}};
+        for (const auto& c : cases)
+        {
+            s_CallbackThis = reinterpret_cast<ZVObjectBase*>(1);
+            s_CallbackArrays.clear();
+            Call(method, a, {Function(RememberCallback), c.thisArgument});
+            EXPECT_EQ(Thrown(), "");
+            ASSERT_FALSE(s_CallbackArrays.empty());
+            EXPECT_EQ(s_CallbackArrays[0], a) << "the array walked is the last argument";
+            if (c.expected != nullptr)
+                EXPECT_EQ(s_CallbackThis, target);
+            else
+                EXPECT_NE(s_CallbackThis, target) << "a primitive this argument is not used";
+        }
+    }
+    for (JS_Native method : {JS_Array_reduce, JS_Array_reduceRight})
+    {
+        s_CallbackArrays.clear();
+        Call(method, a, {Function(RememberCallback), Real(0)});
+        ASSERT_EQ(s_CallbackArrays.size(), 2u);
+        EXPECT_EQ(s_CallbackArrays[0], a);
+    }
+}
+
+// Shift and splice move elements by name: a hole moves as a deleted element, and splice shrinks or grows the
+// tail around the items it writes.
+TEST_F(ArrayBuiltins, ShiftAndSpliceMoveTheTail)
+{
+    ZVObjectBase* shifted = ArrayOf({Real(1), Hole(), Real(3)});
+    EXPECT_EQ(Call(JS_Array_shift, shifted).val, 1);
+    EXPECT_EQ(Length(shifted), 2);
+    RValue first;
+    JS_Get(shifted, &first, "0");
+    EXPECT_TRUE(first.Kind() == VALUE_UNDEFINED || first.Kind() == VALUE_UNSET) << Show(first);
+    RValue second;
+    JS_Get(shifted, &second, "1");
+    EXPECT_EQ(Show(second), "real 3");
+
+    const struct
+    {
+        const char* label;
+        std::vector<RValue> arguments;
+        Strings removed, left;
+    } cases[] = {
+        {"remove two, insert one", {Real(1), Real(2), Str("x")}, {"2", "3"}, {"1", "x", "4", "5"}},
+        {"remove one, insert three", {Real(1), Real(1), Str("x"), Str("y"), Str("z")}, {"2"},
+         {"1", "x", "y", "z", "3", "4", "5"}},
+        {"count past the end", {Real(3), Real(99)}, {"4", "5"}, {"1", "2", "3"}},
+        {"negative count", {Real(1), Real(-4)}, {}, {"1", "2", "3", "4", "5"}},
+        {"start only: nothing removed", {Real(2)}, {}, {"1", "2", "3", "4", "5"}},
+        {"start before the beginning", {Real(-9), Real(1)}, {"1"}, {"2", "3", "4", "5"}},
+    };
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* s = ArrayOf({Real(1), Real(2), Real(3), Real(4), Real(5)});
+        EXPECT_EQ(ElementsOfCall(JS_Array_splice, s, c.arguments), c.removed) << c.label;
+        EXPECT_EQ(Length(s), double(c.left.size())) << c.label;
+        Strings left;
+        for (uint32_t i = 0; i < c.left.size(); ++i)
+        {
+            RValue v;
+            JS_Get(s, &v, std::to_string(i).c_str());
+            RValue text;
+            RValue_SetUndefined(&text);
+            F_JS_ToString(&text, &v);
+            left.push_back(Text(text));
+            JS_Release(&text);
+        }
+        EXPECT_EQ(left, c.left) << c.label;
+    }
+}
+
+// Conversion failures of join, toLocaleString, concat and the default sort raise their own messages.
+TEST_F(ArrayBuiltins, ElementsWithoutATextRaiseTheMethodsError)
+{
+    // An object with no prototype has neither toString nor valueOf.
+    ZVObjectBase* bare = Make(JS_StandardObjectInit);
+    bare->AddNullProperty("[[Prototype]]", 0);
+    const struct
+    {
+        const char* label;
+        JS_Native method;
+        ZVObjectBase* self;
+        std::vector<RValue> arguments;
+        const char* thrown;
+    } cases[] = {
+        {"join element", JS_Array_join, ArrayOf({Real(1), Object(bare)}), {},
+         "TypeError: Array.join : toString on element caused exception"},
+        {"join separator", JS_Array_join, ArrayOf({Real(1), Real(2)}), {Object(bare)},
+         "TypeError: Array.join : toString on seperator caused exception"},
+        {"concat operand", JS_Array_concat, ArrayOf({Real(1)}), {Object(bare)},
+         "TypeError: Array.concat : toString on element caused exception"},
+        {"sort", JS_Array_sort, ArrayOf({Real(1), Object(bare), Real(0)}), {},
+         "TypeError: Could not convert array entry to string in call to Array.prototype.sort."},
+    };
+    for (const auto& c : cases)
+    {
+        Call(c.method, c.self, c.arguments);
+        EXPECT_EQ(Thrown(), c.thrown) << c.label;
+    }
+}

@@ -149,3 +149,121 @@ TEST_F(DateJsonErrorBuiltins, ErrorTexts)
     Call(JS_Error_toString, Make(JS_StandardObjectInit));
     EXPECT_EQ(Thrown(), "TypeError: NoMessage");
 }
+
+// Years outside 0 to 9999 are written as the four-digit field writes them; time values at the edges of a day
+// and of a leap day.
+TEST_F(DateJsonErrorBuiltins, ToISOStringAtTheEdgesOfItsFields)
+{
+    const struct
+    {
+        double time;
+        const char* text;
+    } cases[] = {
+        {951782400000.0, "2000-02-29T00:00:00.000Z"},
+        {86399999.0, "1970-01-01T23:59:59.999Z"},
+        {-86400000.0, "1969-12-31T00:00:00.000Z"},
+        {253402300800000.0, "10000-01-01T00:00:00.000Z"},
+        {-62167219200000.0, "0000-01-01T00:00:00.000Z"},
+        {-62167219200001.0, "-001-12-31T23:59:59.999Z"},
+        {8.64e15, "275760-09-13T00:00:00.000Z"},
+        {0.75, "1970-01-01T00:00:00.000Z"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextOfCall(JS_Date_toISOString, DateAt(c.time)), c.text) << c.time;
+    EXPECT_EQ(Thrown(), "");
+    for (double time : {INFINITY, -INFINITY})
+    {
+        Call(JS_Date_toISOString, DateAt(time));
+        EXPECT_EQ(Thrown(), "RangeError: NoMessage") << time;
+    }
+}
+
+// Of the Date methods only toISOString works; RegExp is not built at all.
+TEST_F(DateJsonErrorBuiltins, OtherDateAndRegExpMethodsAreUnimplemented)
+{
+    const auto callMethod = [this](ZVObjectBase* holder, const char* name, ZVObjectBase* self) {
+        RValue method;
+        JS_Get(holder, &method, name);
+        RValue result;
+        RValue_SetUndefined(&result);
+        JS_CallValue(self, &result, &method, 0, nullptr);
+        return Thrown();
+    };
+    ZVObjectBase* date = DateAt(0);
+    for (const char* name : {"getTime", "valueOf", "toString", "getFullYear", "setTime", "toUTCString", "toJSON",
+                             "getTimezoneOffset"})
+        EXPECT_EQ(callMethod(g_JSPrototypes.date, name, date), "ReferenceError: unimplemented function") << name;
+    EXPECT_EQ(callMethod(g_JSPrototypes.date, "toISOString", date), "");
+    for (const char* name : {"test", "exec", "toString"})
+        EXPECT_EQ(callMethod(g_JSPrototypes.regExp, name, g_JSPrototypes.regExp), "ReferenceError: unimplemented function")
+            << name;
+    RValue constructor;
+    JS_Get(GlobalInstance, &constructor, "RegExp");
+    RValue made;
+    RValue_SetUndefined(&made);
+    JS_New(&made, nullptr, nullptr, 1, &constructor);
+    EXPECT_EQ(Thrown(), "ReferenceError: unimplemented function");
+}
+
+// The argument of JSON.parse is converted to text first; what does not parse names where the parser stopped.
+TEST_F(DateJsonErrorBuiltins, JsonParseConvertsItsArgument)
+{
+    EXPECT_EQ(Call(JS_JSON_Parse, nullptr, {Real(12)}).val, 12);
+    EXPECT_EQ(Show(Parse("true")), "real 1") << "booleans become reals";
+    EXPECT_EQ(Parse(" -1.5e1 ").val, -15) << "surrounding white space is allowed";
+    EXPECT_EQ(Call(JS_JSON_Parse, nullptr, {Str("[1]"), Real(7)}).Kind(), VALUE_OBJECT) << "a reviver is ignored";
+    EXPECT_EQ(Thrown(), "");
+    const struct
+    {
+        const char* label;
+        std::vector<RValue> arguments;
+        const char* error;
+    } failures[] = {
+        {"no argument: the text undefined", {}, "SyntaxError: JSON.parse - unexpected non-whitespace character at pos 0 of input"},
+        {"white space only", {Str("  ")}, "SyntaxError: JSON.parse - error parsing input data"},
+        {"a bare word", {Str("nope")}, "SyntaxError: JSON.parse - unexpected non-whitespace character at pos 1 of input"},
+    };
+    for (const auto& f : failures)
+    {
+        EXPECT_EQ(Call(JS_JSON_Parse, nullptr, f.arguments).Kind(), VALUE_UNDEFINED) << f.label;
+        EXPECT_EQ(Thrown(), f.error) << f.label;
+    }
+}
+
+// name and message are read through the prototype chain and converted to text.
+TEST_F(DateJsonErrorBuiltins, ErrorTextsOfEachErrorKind)
+{
+    const struct
+    {
+        JS_Native construct;
+        const char* text;
+    } kinds[] = {
+        {JS_Error_Construct, "Error: m"},          {JS_TypeError_Construct, "TypeError: m"},
+        {JS_RangeError_Construct, "RangeError: m"}, {JS_SyntaxError_Construct, "SyntaxError: m"},
+        {JS_ReferenceError_Construct, "ReferenceError: m"},
+    };
+    for (const auto& k : kinds)
+        EXPECT_EQ(TextOfCall(JS_Error_toString, Call(k.construct, nullptr, {Str("m")}).pObj), k.text) << k.text;
+
+    ZVObjectBase* numbered = Call(JS_Error_Construct, nullptr, {Str("x")}).pObj;
+    numbered->AddRealProperty("message", 42, JS_ATTR_ALL);
+    numbered->AddRealProperty("name", 7, JS_ATTR_ALL);
+    EXPECT_EQ(TextOfCall(JS_Error_toString, numbered), "7: 42");
+    ZVObjectBase* silent = Call(JS_Error_Construct, nullptr, {}).pObj;
+    silent->AddStringProperty("name", "", JS_ATTR_ALL);
+    EXPECT_EQ(TextOfCall(JS_Error_toString, silent), "");
+    EXPECT_EQ(Thrown(), "");
+}
+
+// Arguments with no text form stop JSON.parse and Object.getOwnPropertyDescriptor with their own errors.
+TEST_F(DateJsonErrorBuiltins, ArgumentsWithoutATextRaiseTheirOwnErrors)
+{
+    ZVObjectBase* stubborn = Make(JS_StandardObjectInit);
+    stubborn->AddNullProperty("[[Prototype]]", 0);
+    EXPECT_EQ(Call(JS_JSON_Parse, nullptr, {Object(stubborn)}).Kind(), VALUE_UNDEFINED);
+    EXPECT_EQ(Thrown(), "TypeError: Could not convert JSON.parse argument to string before parsing");
+    EXPECT_EQ(Call(JS_Object_getOwnPropertyDescriptor, nullptr, {Object(Make(JS_StandardObjectInit)), Object(stubborn)})
+                  .Kind(),
+              VALUE_UNDEFINED);
+    EXPECT_EQ(Thrown(), "TypeError: Could not convert property name to a string");
+}

@@ -220,3 +220,151 @@ TEST_F(MathBuiltins, ConversionFailureRaisesTypeError)
     Call(JS_Math_max, nullptr, {Real(1), Object(stubborn)});
     EXPECT_EQ(Thrown(), "TypeError: NoMessage");
 }
+
+// Each one-argument function is the C library's function of that name (round has its own test above).
+TEST_F(MathBuiltins, EachFunctionIsItsLibraryFunction)
+{
+    const struct
+    {
+        const char* name;
+        JS_Native native;
+        double (*expected)(double);
+    } functions[] = {
+        {"abs", JS_Math_abs, [](double x) { return std::fabs(x); }},
+        {"acos", JS_Math_acos, [](double x) { return std::acos(x); }},
+        {"asin", JS_Math_asin, [](double x) { return std::asin(x); }},
+        {"atan", JS_Math_atan, [](double x) { return std::atan(x); }},
+        {"ceil", JS_Math_ceil, [](double x) { return std::ceil(x); }},
+        {"cos", JS_Math_cos, [](double x) { return std::cos(x); }},
+        {"exp", JS_Math_exp, [](double x) { return std::exp(x); }},
+        {"floor", JS_Math_floor, [](double x) { return std::floor(x); }},
+        {"log", JS_Math_log, [](double x) { return std::log(x); }},
+        {"sin", JS_Math_sin, [](double x) { return std::sin(x); }},
+        {"sqrt", JS_Math_sqrt, [](double x) { return std::sqrt(x); }},
+        {"tan", JS_Math_tan, [](double x) { return std::tan(x); }},
+    };
+    for (const auto& f : functions)
+    {
+        for (double x : {-0.75, 0.3, 2.0})
+        {
+            const double r = Math(f.native, {Real(x)});
+            const double e = f.expected(x);
+            if (std::isnan(e))
+                EXPECT_TRUE(std::isnan(r)) << f.name << "(" << x << ")";
+            else
+                EXPECT_EQ(r, e) << f.name << "(" << x << ")";
+        }
+        EXPECT_EQ(std::bit_cast<uint64_t>(Math(f.native, {})), 0x7FFFFFFFFFFFFFFFull) << f.name << "()";
+    }
+    EXPECT_EQ(Math(JS_Math_round, {Str("6.5")}), 6) << "a text is converted first";
+}
+
+namespace
+{
+std::string s_ConversionOrder;
+
+// valueOf of the test objects: writes the object's "tag" into the order and answers its "number".
+void TaggedValueOf(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
+{
+    ZVObjectBase* object = JS_SelfObject(self);
+    RValue tag, number;
+    JS_Get(object, &tag, "tag");
+    JS_Get(object, &number, "number");
+    s_ConversionOrder += RValueStringPtr(&tag);
+    JS_SetReal(result, number.val);
+}
+} // namespace
+
+// The arguments of pow are converted exponent first; those of atan2, max and min in their order.
+TEST_F(MathBuiltins, ArgumentsAreConvertedInTheirOrder)
+{
+    const auto tagged = [this](const char* tag, double number) {
+        ZVObjectBase* o = Make(JS_StandardObjectInit);
+        RValue text = Str(tag);
+        o->AddRValueProperty("tag", &text, JS_ATTR_ALL);
+        o->AddRealProperty("number", number, JS_ATTR_ALL);
+        o->AddObjectProperty("valueOf", JS_NewNativeFunction(TaggedValueOf, 0, false), JS_ATTR_HIDDEN);
+        return Object(o);
+    };
+    const struct
+    {
+        const char* label;
+        JS_Native native;
+        double result;
+        const char* order;
+    } cases[] = {
+        {"pow", JS_Math_pow, 8, "ba"},
+        {"atan2", JS_Math_atan2, std::atan2(2.0, 3.0), "ab"},
+        {"max", JS_Math_max, 3, "ab"},
+        {"min", JS_Math_min, 2, "ab"},
+    };
+    for (const auto& c : cases)
+    {
+        s_ConversionOrder.clear();
+        EXPECT_EQ(Math(c.native, {tagged("a", 2), tagged("b", 3)}), c.result) << c.label;
+        EXPECT_EQ(s_ConversionOrder, c.order) << c.label;
+    }
+    // After a NaN the rest are still converted.
+    s_ConversionOrder.clear();
+    EXPECT_TRUE(std::isnan(Math(JS_Math_max, {Real(NAN), tagged("c", 1)})));
+    EXPECT_EQ(s_ConversionOrder, "c");
+}
+
+TEST_F(NumberBuiltins, RadixArgumentsAndRanges)
+{
+    const struct
+    {
+        double value;
+        std::vector<RValue> arguments;
+        const char* text;
+    } cases[] = {
+        {255, {Real(16.9)}, "ff"},      // the integer part of the radix
+        {255, {Str("16")}, "ff"},       // a text radix is converted
+        {255, {Real(10)}, "255"},
+        {-kInf, {Real(16)}, "-Infinity"},
+        {0, {Real(2)}, "0"},
+        {0.25, {Real(2)}, "0.01"},
+        {10.5, {Real(36)}, "a.i"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(TextOfCall(JS_Number_toString, NumberObject(c.value), c.arguments), c.text) << c.value;
+    EXPECT_EQ(Thrown(), "");
+
+    const struct
+    {
+        JS_Native method;
+        std::vector<RValue> arguments;
+        const char* text; // the answer for 2.5, or the error raised
+    } limits[] = {
+        {JS_Number_toFixed, {Real(-1)}, "RangeError: Number.prototype.toFixed fraction digits should be >= 1 and <= 20"},
+        {JS_Number_toFixed, {Real(20)}, "2.50000000000000000000"},
+        {JS_Number_toFixed, {Undef()}, "2"},
+        {JS_Number_toExponential, {Real(-1)},
+         "RangeError: Number.prototype.toExponential fraction digits should be >= 1 and <= 20"},
+        {JS_Number_toExponential, {Undef()}, "2.50000e+000"},
+        {JS_Number_toExponential, {Real(20)}, "2.50000000000000000000e+000"},
+        {JS_Number_toPrecision, {Real(20)}, "2.5"},
+        {JS_Number_toPrecision, {Undef()}, "2.5"},
+        {JS_Number_toPrecision, {Real(-3)}, "RangeError: Number.prototype.toPrecision fraction digits should be > 1 and <= 20"},
+    };
+    for (const auto& l : limits)
+    {
+        const RValue r = Call(l.method, NumberObject(2.5), l.arguments);
+        const std::string thrown = Thrown();
+        EXPECT_EQ(thrown.empty() ? Text(r) : thrown, l.text);
+    }
+}
+
+// Number called on something with no number form raises its own error; constructed, it holds NaN.
+TEST_F(NumberBuiltins, ConversionFailuresOfNumber)
+{
+    ZVObjectBase* stubborn = Make(JS_StandardObjectInit);
+    stubborn->AddNullProperty("[[Prototype]]", 0);
+    const RValue r = Call(JS_Number_Call, nullptr, {Object(stubborn)});
+    EXPECT_EQ(Thrown(), "TypeError: Could not convert to a number");
+    EXPECT_EQ(r.Kind(), VALUE_UNDEFINED);
+    ZVObjectBase* made = Make(JS_Number_Construct, {Object(stubborn)});
+    Thrown();
+    ASSERT_NE(made, nullptr);
+    EXPECT_TRUE(JS_HasClass(made, "Number"));
+}

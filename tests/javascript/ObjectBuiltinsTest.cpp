@@ -294,3 +294,157 @@ TEST_F(ObjectBuiltins, AccessorsAreDescribedWithoutRunningTheirGetters)
     EXPECT_EQ(Call(JS_Object_isSealed, nullptr, {Object(o)}).val, 0.0);
     EXPECT_EQ(s_GetterCalls, 0);
 }
+
+// The this value of call and apply: an object as it is, a primitive as its wrapper object, undefined and null
+// as the scope head.
+TEST_F(ObjectBuiltins, CallAndApplyMakeTheirThisValue)
+{
+    ZVObjectBase* f = Function(Remember);
+    ZVObjectBase* target = Plain();
+    const struct
+    {
+        const char* label;
+        RValue thisArgument;
+        const char* thisClass; // null: the object itself or the scope head, as below
+        ZVObjectBase* expected;
+    } cases[] = {
+        {"an object", Object(target), nullptr, target},
+        {"undefined", Undef(), nullptr, g_pScopeHead},
+        {"null", RValue{.val = 0, .flags = 0, .kind = VALUE_NULL}, nullptr, g_pScopeHead},
+        {"a number", Real(5), "Number", nullptr},
+        {"a string", Str("s"), "String", nullptr},
+    };
+    for (JS_Native method : {JS_FunctionPrototype_call, JS_FunctionPrototype_apply})
+    {
+        for (const auto& c : cases)
+        {
+            s_SeenThis = nullptr;
+            Call(method, f, {c.thisArgument});
+            EXPECT_EQ(Thrown(), "") << c.label;
+            ASSERT_NE(s_SeenThis, nullptr) << c.label;
+            if (c.thisClass != nullptr)
+                EXPECT_TRUE(JS_HasClass(s_SeenThis, c.thisClass)) << c.label;
+            else
+                EXPECT_EQ(s_SeenThis, c.expected) << c.label;
+        }
+    }
+    // apply passes as many arguments as the length says, missing ones included.
+    ZVObjectBase* gappy = Plain();
+    Set(gappy, "length", Real(3));
+    Set(gappy, "2", Str("last"));
+    Call(JS_FunctionPrototype_apply, f, {Object(target), Object(gappy)});
+    EXPECT_EQ(s_SeenCount, 3);
+    ZVObjectBase* array = Make(JS_Array_Construct, {Str("a"), Str("b")});
+    Call(JS_FunctionPrototype_apply, f, {Object(target), Object(array)});
+    EXPECT_EQ(s_SeenCount, 2);
+    EXPECT_EQ(s_SeenFirst, "a");
+}
+
+// defineProperties converts every descriptor before it defines anything; a definition that is refused stops
+// the rest, keeping those before it.
+TEST_F(ObjectBuiltins, DefinePropertiesIsAllOrNothingOnlyForBadDescriptors)
+{
+    ZVObjectBase* badDescriptor = Plain();
+    Set(badDescriptor, "a", Object(Descriptor(Real(1), true, true, true)));
+    Set(badDescriptor, "b", Real(2)); // not a descriptor object
+    ZVObjectBase* o = Plain();
+    Call(JS_Object_defineProperties, nullptr, {Object(o), Object(badDescriptor)});
+    EXPECT_EQ(Thrown(), "TypeError: NoMessage");
+    EXPECT_EQ(Own(o, "a").Kind(), VALUE_UNSET) << "nothing is defined";
+
+    ZVObjectBase* fixed = Plain();
+    fixed->AddRealProperty("b", 5, 0);
+    ZVObjectBase* refused = Plain();
+    Set(refused, "a", Object(Descriptor(Real(1), true, true, true)));
+    Set(refused, "b", Object(Descriptor(Real(2), true, true, true)));
+    Call(JS_Object_defineProperties, nullptr, {Object(fixed), Object(refused)});
+    EXPECT_EQ(Thrown(), "TypeError: NoMessage");
+    EXPECT_EQ(Own(fixed, "b").val, 5) << "the read-only property keeps its value";
+    // Definitions go in the order the descriptors' names are listed: one listed before the refusal stays.
+    const Strings order = Elements(Call(JS_Object_keys, nullptr, {Object(refused)}).pObj);
+    const bool aFirst = order == Strings{"a", "b"};
+    EXPECT_EQ(Own(fixed, "a").Kind() == VALUE_UNSET, !aFirst);
+
+    // Object.defineProperty refuses the same way and names no property.
+    Call(JS_Object_defineProperty, nullptr, {Object(fixed), Str("b"), Object(Descriptor(Real(3), true, true, true))});
+    EXPECT_EQ(Thrown(), "TypeError: NoMessage");
+    Call(JS_Object_defineProperty, nullptr, {Object(fixed), Str("c"), Real(3)});
+    EXPECT_EQ(Thrown(), "TypeError: NoMessage");
+    EXPECT_EQ(Own(fixed, "c").Kind(), VALUE_UNSET);
+}
+
+// Every Object function that needs an object refuses anything else the same way.
+TEST_F(ObjectBuiltins, ObjectFunctionsRefuseNonObjects)
+{
+    const JS_Native functions[] = {JS_Object_getPrototypeOf, JS_Object_getOwnPropertyDescriptor,
+                                   JS_Object_getOwnPropertyNames, JS_Object_keys, JS_Object_defineProperty,
+                                   JS_Object_defineProperties, JS_Object_seal, JS_Object_freeze,
+                                   JS_Object_preventExtensions, JS_Object_isSealed, JS_Object_isFrozen,
+                                   JS_Object_isExtensible};
+    for (JS_Native function : functions)
+    {
+        for (const std::vector<RValue>& arguments : {std::vector<RValue>{}, std::vector<RValue>{Str("o")},
+                                                     std::vector<RValue>{Undef()}})
+        {
+            const RValue r = Call(function, nullptr, arguments);
+            EXPECT_EQ(Thrown(), "TypeError: NoMessage");
+            EXPECT_EQ(r.Kind(), VALUE_UNDEFINED);
+        }
+    }
+    // An object that lost its extensibility flag is a broken object, reported as such.
+    ZVObjectBase* broken = Plain();
+    RValue unset = Undef();
+    unset.kind = VALUE_UNSET;
+    broken->AddRValueProperty("[[Extensible]]", &unset, 0);
+    const RValue r = Call(JS_Object_isExtensible, nullptr, {Object(broken)});
+    EXPECT_EQ(r.Kind(), VALUE_UNDEFINED);
+    EXPECT_TRUE(m_errors.Reported("Object is missing [[Extensible]] this should not happen")) << m_errors.Report();
+    m_errors.Reset();
+}
+
+// An assignment to an element an array already has keeps the element's attributes.
+TEST_F(ObjectBuiltins, PutOnAnArrayElementKeepsItsAttributes)
+{
+    ZVObjectBase* array = Make(JS_Array_Construct, {Real(1), Real(2)});
+    Set(array, "1", Real(7));
+    EXPECT_EQ(Elements(array), (Strings{"1", "7"}));
+    EXPECT_EQ(JS_ElementStore(array)->m_pSlots[1].flags, JS_ATTR_HIDDEN);
+    Set(array, "3", Real(9));
+    RValue length;
+    JS_Get(array, &length, "length");
+    EXPECT_EQ(length.val, 4);
+}
+
+// The Object functions see an array's elements through its own handlers.
+TEST_F(ObjectBuiltins, ObjectFunctionsSeeArrayElements)
+{
+    RValue items[2] = {Real(1), Real(2)};
+    RValue literal;
+    RValue_SetUndefined(&literal);
+    JS_NewArray(&literal, nullptr, nullptr, 2, items);
+    ZVObjectBase* array = Hold(literal).pObj;
+    EXPECT_EQ(Elements(Call(JS_Object_keys, nullptr, {literal}).pObj), (Strings{"0", "1"}));
+    Strings names = Elements(Call(JS_Object_getOwnPropertyNames, nullptr, {literal}).pObj);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Strings{"0", "1", "length"}));
+    const RValue described = Call(JS_Object_getOwnPropertyDescriptor, nullptr, {literal, Str("1")});
+    ASSERT_EQ(described.Kind(), VALUE_OBJECT);
+    EXPECT_EQ(Get(described.pObj, "value").val, 2);
+    EXPECT_EQ(Call(JS_Object_getOwnPropertyDescriptor, nullptr, {literal, Str("5")}).Kind(), VALUE_UNDEFINED);
+
+    Call(JS_Object_freeze, nullptr, {literal});
+    EXPECT_EQ(Thrown(), "");
+    EXPECT_EQ(Call(JS_Object_isFrozen, nullptr, {literal}).val, 1.0);
+    Set(array, "0", Real(9));
+    EXPECT_EQ(Elements(array), (Strings{"1", "2"})) << "a frozen element keeps its value";
+    names = Elements(Call(JS_Object_getOwnPropertyNames, nullptr, {literal}).pObj);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (Strings{"0", "1", "length"})) << "freezing adds no properties beside the elements";
+
+    ZVObjectBase* sealed = Make(JS_Array_Construct, {Real(1), Real(2)});
+    Call(JS_Object_seal, nullptr, {Object(sealed)});
+    EXPECT_EQ(Call(JS_Object_isSealed, nullptr, {Object(sealed)}).val, 1.0);
+    EXPECT_EQ(Call(JS_Object_isFrozen, nullptr, {Object(sealed)}).val, 0.0);
+    Set(sealed, "1", Real(5));
+    EXPECT_EQ(Elements(sealed), (Strings{"1", "5"})) << "a sealed element stays writable";
+}

@@ -1,0 +1,269 @@
+#include "tests/javascript/ScriptBuiltins.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+using ScriptTest::Runtime;
+using Strings = std::vector<std::string>;
+
+class VMHooks : public Runtime
+{
+protected:
+    // The table index of a registered built-in; -1 when there is none.
+    static int32_t IndexOf(const char* name)
+    {
+        for (int32_t i = 0; i < g_FunctionCount; ++i)
+        {
+            const char* entry = nullptr;
+            TRoutine function = nullptr;
+            int32_t count = 0, flag = 0;
+            Function_GetEntry(i, &entry, &function, &count, &flag);
+            if (entry != nullptr && std::strcmp(entry, name) == 0) return i;
+        }
+        return -1;
+    }
+    static TRoutine Hook(const char* name)
+    {
+        const int32_t index = IndexOf(name);
+        if (index < 0) return nullptr;
+        const char* entry = nullptr;
+        TRoutine function = nullptr;
+        int32_t count = 0, flag = 0;
+        Function_GetEntry(index, &entry, &function, &count, &flag);
+        return function;
+    }
+    // The names a for-in loop over the value visits, sorted; "no iterator" when the loop does not start.
+    Strings ForIn(RValue value)
+    {
+        RValue iterator;
+        RValue_SetUndefined(&iterator);
+        JS_ForInIterator(&iterator, nullptr, nullptr, 1, &value);
+        if (iterator.Kind() == VALUE_UNDEFINED) return {"no iterator"};
+        EXPECT_EQ(iterator.Kind(), VALUE_KIND14);
+        Strings names;
+        const TRoutine next = Hook("@@ForInIteratorGetNext@@");
+        for (int guard = 0; guard < 100; ++guard)
+        {
+            RValue name;
+            RValue_SetUndefined(&name);
+            next(&name, nullptr, nullptr, 1, &iterator);
+            if (name.Kind() == VALUE_UNDEFINED) break;
+            names.push_back(Text(name));
+            JS_Release(&name);
+        }
+        RValue ignored;
+        RValue_SetUndefined(&ignored);
+        Hook("@@ForInIteratorDelete@@")(&ignored, nullptr, nullptr, 1, &iterator);
+        EXPECT_EQ(iterator.Kind(), VALUE_UNDEFINED) << "the freed iterator is no longer reachable";
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+};
+} // namespace
+
+TEST_F(VMHooks, RegisteredInTheirOrderWithTheirArgumentCounts)
+{
+    const struct
+    {
+        const char* name;
+        int32_t count;
+    } hooks[] = {
+        {"$ERROR", 1},
+        {"ERROR", 1},
+        {"testFailed", 1},
+        {"@@typeof@@", 1},
+        {"@@new@@", 1},
+        {"@@delete@@", 1},
+        {"@@try_hook@@", 2},
+        {"@@try_unhook@@", 0},
+        {"@@throw@@", 1},
+        {"@@finish_catch@@", 0},
+        {"@@finish_finally@@", 0},
+        {"@@script_ref@@", 0},
+        {"@@instanceof@@", 2},
+        {"@@This@@", 0},
+        {"@@GlobalScope@@", 0},
+        {"@@NewArray@@", 0},
+        {"@@NewObject@@", 0},
+        {"@@NewProperty@@", 0},
+        {"@@ForInIterator@@", 0},
+        {"@@ForInIteratorGetNext@@", 0},
+        {"@@ForInIteratorDelete@@", 0},
+    };
+    const int32_t first = IndexOf("$ERROR");
+    ASSERT_GE(first, 0);
+    for (int32_t i = 0; i < int32_t(std::size(hooks)); ++i)
+    {
+        const char* name = nullptr;
+        TRoutine function = nullptr;
+        int32_t count = -2, flag = 0;
+        Function_GetEntry(first + i, &name, &function, &count, &flag);
+        ASSERT_NE(name, nullptr) << i;
+        EXPECT_STREQ(name, hooks[i].name) << "entry " << i;
+        EXPECT_EQ(count, hooks[i].count) << hooks[i].name;
+        EXPECT_EQ(flag, 1) << hooks[i].name;
+        EXPECT_NE(function, nullptr) << hooks[i].name;
+    }
+    EXPECT_EQ(Hook("$ERROR"), Hook("testFailed")) << "the three test reporters share one native";
+    EXPECT_EQ(Hook("@@new@@"), TRoutine(JS_New));
+    EXPECT_EQ(Hook("@@instanceof@@"), TRoutine(JS_InstanceOf));
+    EXPECT_EQ(Hook("@@NewArray@@"), TRoutine(JS_NewArray));
+    EXPECT_EQ(Hook("@@ForInIterator@@"), TRoutine(JS_ForInIterator));
+}
+
+TEST_F(VMHooks, TestReportersRaiseTheirTextAsAFatalError)
+{
+    for (const char* name : {"$ERROR", "ERROR", "testFailed"})
+    {
+        m_errors.Reset();
+        RValue text = Str("expected 3");
+        RValue result;
+        RValue_SetUndefined(&result);
+        Hook(name)(&result, nullptr, nullptr, 1, &text);
+        EXPECT_TRUE(m_errors.Reported("expected 3")) << name << ": " << m_errors.Report();
+    }
+    m_errors.Reset();
+}
+
+// Misuses of new that the constructor tests of the global object leave out: no argument at all, and an object
+// value that points at nothing.
+TEST_F(VMHooks, NewWithoutAConstructorObjectIsATypeError)
+{
+    RValue empty;
+    RValue_SetUndefined(&empty);
+    JS_SetObject(&empty, nullptr);
+    const struct
+    {
+        const char* label;
+        int32_t count;
+        RValue argument;
+    } cases[] = {
+        {"no argument", 0, Undef()},
+        {"undefined", 1, Undef()},
+        {"a string", 1, Str("Boolean")},
+        {"an object value without an object", 1, empty},
+    };
+    for (const auto& c : cases)
+    {
+        RValue argument = c.argument;
+        RValue result;
+        RValue_SetUndefined(&result);
+        JS_New(&result, nullptr, nullptr, c.count, &argument);
+        EXPECT_EQ(result.Kind(), VALUE_UNDEFINED) << c.label;
+        EXPECT_EQ(Thrown(), "TypeError: Trying to construct something which isn't an object") << c.label;
+    }
+}
+
+TEST_F(VMHooks, ForInStartsOnlyForValuesThatBecomeObjects)
+{
+    ZVObjectBase* prototype = Make(JS_StandardObjectInit);
+    prototype->AddRealProperty("inherited", 1, JS_ATTR_ALL);
+    ZVObjectBase* object = Make(JS_StandardObjectInit);
+    object->AddObjectProperty("[[Prototype]]", prototype, 0);
+    object->AddRealProperty("own", 1, JS_ATTR_ALL);
+    object->AddRealProperty("hidden", 1, JS_ATTR_HIDDEN);
+    RValue null;
+    RValue_SetUndefined(&null);
+    null.kind = VALUE_NULL;
+    const struct
+    {
+        const char* label;
+        RValue value;
+        Strings names;
+    } cases[] = {
+        {"undefined", Undef(), {"no iterator"}},
+        {"null", null, {"no iterator"}},
+        {"an object and its prototypes", Object(object), {"inherited", "own"}},
+        {"a number", Real(5), {}},
+        {"a string: its String object", Str("ab"), {"0", "1"}},
+        {"an array literal", Call(JS_NewArray, nullptr, {Real(7), Undef(), Real(9)}), {"0", "1", "2"}},
+        {"an array of the constructor: its elements are not enumerable", Object(ArrayOf({Real(7), Hole(), Real(9)})),
+         {}},
+    };
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ(ForIn(c.value), c.names) << c.label;
+        EXPECT_EQ(Thrown(), "") << c.label;
+    }
+    // The loop's end hook accepts undefined: the loop that never started frees nothing.
+    RValue undefined = Undef();
+    RValue ignored;
+    RValue_SetUndefined(&ignored);
+    Hook("@@ForInIteratorDelete@@")(&ignored, nullptr, nullptr, 1, &undefined);
+    EXPECT_FALSE(m_errors.Raised()) << m_errors.Report();
+    // Anything else where the iterator should be is a broken loop.
+    RValue number = Real(1);
+    Hook("@@ForInIteratorGetNext@@")(&ignored, nullptr, nullptr, 1, &number);
+    EXPECT_TRUE(m_errors.Reported("For-in loop stack inbalance")) << m_errors.Report();
+    m_errors.Reset();
+}
+
+TEST_F(VMHooks, ArrayLiteralsHoldEveryValueAsAnEnumerableElement)
+{
+    const struct
+    {
+        const char* label;
+        std::vector<RValue> values;
+        Strings elements;
+    } cases[] = {
+        {"three values", {Real(1), Str("b"), Undef()}, {"1", "b", "undefined"}},
+        {"a single number is an element, not a length", {Real(3)}, {"3"}},
+        {"nothing", {}, {}},
+    };
+    for (const auto& c : cases)
+    {
+        std::vector<RValue> values = c.values;
+        const RValue made = Call(JS_NewArray, nullptr, values);
+        ASSERT_EQ(made.Kind(), VALUE_OBJECT) << c.label;
+        EXPECT_EQ(Elements(made.pObj), c.elements) << c.label;
+        EXPECT_EQ(Get(made.pObj, "length"), "real " + std::to_string(c.elements.size())) << c.label;
+        ZVObjectBase* store = JS_ElementStore(made.pObj);
+        for (int32_t i = 0; i < store->m_SlotCount; ++i)
+            EXPECT_EQ(store->m_pSlots[i].flags, JS_ATTR_ALL) << c.label << " element " << i;
+    }
+}
+
+// The handler of instanceof is looked for along the right-hand side's chain: none at all, or an empty one, is
+// a TypeError of its own; an inherited handler answers.
+TEST_F(VMHooks, InstanceofNeedsAHasInstanceHandler)
+{
+    ZVObjectBase* plain = Make(JS_StandardObjectInit);
+    ZVObjectBase* emptyHandler = Make(JS_StandardObjectInit);
+    emptyHandler->AddPtrProperty("[[HasInstance]]", nullptr, 0);
+    ZVObjectBase* notAPointer = Make(JS_StandardObjectInit);
+    notAPointer->AddRealProperty("[[HasInstance]]", 1, 0);
+    ZVObjectBase* function = JS_NewNativeFunction(JS_Unimplemented, 0, false);
+    ZVObjectBase* heir = Make(JS_StandardObjectInit);
+    heir->AddObjectProperty("[[Prototype]]", function, 0);
+    ZVObjectBase* instance = Make(JS_StandardObjectInit);
+    const struct
+    {
+        const char* label;
+        ZVObjectBase* right;
+        RValue left;
+        const char* thrown;
+        const char* result;
+    } cases[] = {
+        {"a plain object", plain, Object(instance), "TypeError: Trying to find instances of something which isn't a function (2)",
+         "bool 0"},
+        {"a handler that is not a pointer", notAPointer, Object(instance),
+         "TypeError: Trying to find instances of something which isn't a function (2)", "bool 0"},
+        {"an empty handler", emptyHandler, Object(instance),
+         "TypeError: Trying to find instances of something which isn't a function (1)", "bool 0"},
+        {"a function, number on the left", function, Real(1), "", "bool 0"},
+        {"an inherited handler", heir, Real(1), "", "bool 0"},
+    };
+    for (const auto& c : cases)
+    {
+        RValue arguments[2] = {Object(c.right), c.left};
+        RValue result;
+        RValue_SetUndefined(&result);
+        JS_InstanceOf(&result, nullptr, nullptr, 2, arguments);
+        EXPECT_EQ(Thrown(), c.thrown) << c.label;
+        EXPECT_EQ(Show(result), c.result) << c.label;
+    }
+}
