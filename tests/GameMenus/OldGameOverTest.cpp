@@ -146,7 +146,7 @@ TEST_F(OldGameOver, TheTrialTableHighlightsTheRowOfTheCurrentScore)
 
         PressKey(35);
         Frame();
-        EXPECT_EQ(GlobalText(VAR(FSM_GAME)), "TITLE [INIT]");
+        EXPECT_EQ(GlobalText(VAR(FSM_GAME)), "TITLE [INI]") << "the master controller's title entry";
         Call(BUILTIN(instance_destroy), screen, screen);
     }
 }
