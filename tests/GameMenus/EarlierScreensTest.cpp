@@ -196,6 +196,15 @@ TEST_F(EarlierScreens, TheOldestControlsPageLaysOutItsRowsAndAsksForEachActionsK
     }
     Frame(20);
     EXPECT_NEAR(Real(window, VAR(my_y)), 360 - 260, 1e-9);
+    // The gamepad line follows the pad from one Step to the next.
+    g_Fake.padConnected = false;
+    Frame();
+    EXPECT_EQ(Text(line, VAR(my_text)), "T50");
+    EXPECT_EQ(Real(window, VAR(gamepad_detect)), 0);
+    g_Fake.padConnected = true;
+    Frame();
+    EXPECT_EQ(Text(line, VAR(my_text)), "T49");
+    EXPECT_EQ(Real(window, VAR(gamepad_detect)), 1);
 
     // Each action's button asks with the action's own prompt and waits for that action; Escape lets it go.
     for (int32_t k = 1; k <= 7; ++k)
