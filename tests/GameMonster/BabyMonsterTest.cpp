@@ -3,10 +3,13 @@
 #include "tests/GameMonster/MonsterWorld.h"
 
 #include "game/entities/EntityKinds.h"
+#include "game/monster/Baby.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 using namespace Game;
 
@@ -28,6 +31,13 @@ void FixedRange(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
     result->kind = VALUE_REAL;
     result->flags = 0;
     result->val = g_Range;
+}
+// choose() always takes its first value, so each rule that picks among moves shows which one it was.
+void FirstChoice(RValue* result, CInstance*, CInstance*, int32_t count, RValue* values)
+{
+    result->kind = VALUE_REAL;
+    result->flags = 0;
+    result->val = count > 0 ? values[0].val : -1;
 }
 } // namespace
 
@@ -73,6 +83,16 @@ protected:
         g_Range = range;
         Fake(BUILTIN(irandom), FixedDraw);
         Fake(BUILTIN(irandom_range), FixedRange);
+    }
+
+    // Out of every box and far from every baby, where its Destroy event need not run.
+    static void Park(const std::vector<CInstance*>& instances)
+    {
+        for (CInstance* instance : instances)
+        {
+            Set(instance, VAR(x), -1e6);
+            Set(instance, VAR(y), -1e6);
+        }
     }
 
     double m_Tiny = 0, m_Small = 0, m_Medium = 0;
@@ -555,5 +575,233 @@ TEST_F(BabyMonster, AWallTurnsTheDashAbout)
         EXPECT_NEAR(Real(baby, VAR(num_hspeed)), dying ? 9 : -9, 1e-9);
         Call(BUILTIN(instance_destroy), baby, baby);
         Call(BUILTIN(instance_destroy), wall, wall);
+    }
+}
+
+TEST_F(BabyMonster, TheDecisionsRules)
+{
+    const double large = Global(VAR(RULER_LARGE));
+    // Around a baby at (x, ground): a far target (in the search box, out of the breath and elbow boxes), a
+    // close one (in the breath box, below the elbow box) and one pressing on it.
+    const double x = kStartX, y = kGround;
+    const double farX = x + 0.7 * m_Medium, closeX = x + 0.5 * m_Tiny, closeY = y + 0.7 * m_Medium;
+    struct Case
+    {
+        const char* what;
+        double draw;
+        std::function<void(CInstance* baby)> scene;
+        double action;
+        const char* state;
+        bool breath;
+    };
+    std::vector<CInstance*> made;
+    auto add = [&](int32_t object, double ax, double ay) { made.push_back(Victim(object, ax, ay, false)); };
+    auto catapult = [&](double cx, double cy) { add(Object::obj_catapult_001, cx, cy); };
+    const Case cases[] = {
+        {"no target", 3, [](CInstance*) {}, -1, "IDLE [EXE]", false},
+        {"far target, walk", 0, [&](CInstance*) { catapult(farX, y); }, 0, "WALK [INI]", false},
+        {"far target, jump", 1, [&](CInstance*) { catapult(farX, y); }, 1, "JUMP [INI]", false},
+        {"far target, dash", 2, [&](CInstance*) { catapult(farX, y); }, 2, "DASH [INI]", false},
+        {"far target, breath", 3, [&](CInstance*) { catapult(farX, y); }, 3, "IDLE [INI]", true},
+        {"close target breathed at", 0, [&](CInstance*) { catapult(closeX, closeY); }, 3, "IDLE [INI]", true},
+        {"a quarter of the health: no breath", 2,
+         [&](CInstance* baby) {
+             catapult(closeX, closeY);
+             Set(baby, VAR(num_health), 0.25 * Real(baby, VAR(num_health_max)));
+         },
+         2, "DASH [INI]", false},
+        {"a little over a quarter: breath", 2,
+         [&](CInstance* baby) {
+             catapult(closeX, closeY);
+             Set(baby, VAR(num_health), 0.26 * Real(baby, VAR(num_health_max)));
+         },
+         3, "IDLE [INI]", true},
+        {"ten siege engines are no crowd", 3,
+         [&](CInstance*) {
+             catapult(farX, y);
+             for (int i = 0; i < 9; ++i)
+                 catapult(x + 0.8 * large, y);
+         },
+         3, "IDLE [INI]", true},
+        {"eleven are", 3,
+         [&](CInstance*) {
+             catapult(farX, y);
+             for (int i = 0; i < 5; ++i)
+                 catapult(x + 0.8 * large, y);
+             for (int i = 0; i < 5; ++i)
+                 add(Object::obj_turret_001, x - 0.8 * large, y);
+         },
+         1, "JUMP [INI]", false},
+        {"an arrow in the arrow box", 3,
+         [&](CInstance*) {
+             catapult(farX, y);
+             add(Object::obj_arrow_001, x - 0.7 * m_Medium, y - 0.5 * m_Medium);
+         },
+         1, "JUMP [INI]", false},
+        {"an arrow beyond it is no danger", 3,
+         [&](CInstance*) {
+             catapult(farX, y);
+             add(Object::obj_arrow_001, x - 0.8 * large, y);
+         },
+         3, "IDLE [INI]", true},
+        {"an archer in the archer box", 0,
+         [&](CInstance*) {
+             catapult(farX, y);
+             add(Object::obj_archer_001, x + 0.8 * large, y);
+         },
+         1, "JUMP [INI]", false},
+        {"a knight in the knight box", 0,
+         [&](CInstance*) {
+             catapult(farX, y);
+             add(Object::obj_knight_001, x - 0.7 * m_Medium, y);
+         },
+         1, "JUMP [INI]", false},
+        {"a knight above the knight box", 0,
+         [&](CInstance*) {
+             catapult(farX, y);
+             add(Object::obj_knight_001, x - 0.7 * m_Medium, y - 0.9 * m_Medium);
+         },
+         0, "WALK [INI]", false},
+        {"hittable within the elbow box turns a breath into a move", 0,
+         [&](CInstance*) { catapult(closeX, y); }, 0, "WALK [INI]", false},
+        {"a danger's jump is not turned by the elbow rule", 3,
+         [&](CInstance*) {
+             catapult(closeX, y);
+             add(Object::obj_knight_001, x - 0.7 * m_Medium, y);
+         },
+         1, "JUMP [INI]", false},
+        {"a house is a target but no move", 0,
+         [&](CInstance*) { add(Object::obj_house_001, farX, y); }, -1, "IDLE [EXE]", false},
+        {"so is a building site", 0,
+         [&](CInstance*) { add(Object::obj_construction_001, farX, y); }, -1, "IDLE [EXE]", false},
+        {"in the air", 0,
+         [&](CInstance* baby) {
+             catapult(farX, y);
+             Set(baby, VAR(is_touching_ground), 0);
+         },
+         -1, "IDLE [EXE]", false},
+        {"while dashing", 0,
+         [&](CInstance* baby) {
+             catapult(farX, y);
+             Set(baby, VAR(fsm_state), "DASH [EXE]");
+         },
+         -1, "DASH [EXE]", false},
+        {"walking may walk again", 0,
+         [&](CInstance* baby) {
+             catapult(farX, y);
+             Set(baby, VAR(fsm_state), "WALK [EXE]");
+         },
+         0, "WALK [INI]", false},
+        {"a jump it cannot make", 1,
+         [&](CInstance* baby) {
+             catapult(farX, y);
+             Set(baby, VAR(can_jump), 0);
+         },
+         1, "IDLE [EXE]", false},
+        {"a breath it cannot make", 3,
+         [&](CInstance* baby) {
+             catapult(farX, y);
+             Set(baby, VAR(can_attack_fire), 0);
+         },
+         3, "IDLE [EXE]", false},
+    };
+    Fake(BUILTIN(choose), FirstChoice);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        CInstance* baby = Hatch(x);
+        Set(m_Monster, VAR(x), x);
+        FixDraws(c.draw, 1);
+        c.scene(baby);
+        CInstance* self = baby;
+        CInstance* other = baby;
+        BabyDecisions(self, other);
+        EXPECT_EQ(Real(baby, VAR(which_action)), c.action);
+        EXPECT_EQ(Text(baby, VAR(fsm_state)), c.state);
+        EXPECT_EQ(Text(baby, VAR(fsm_attack)), c.breath ? "ATTACK FIRE [INI]" : "IDLE [EXE]");
+        // Only without anything in the search box is there no target.
+        EXPECT_EQ(Real(baby, VAR(my_target)) == -4, std::string(c.what) == "no target");
+        Park(made);
+        made.clear();
+        Call(BUILTIN(instance_destroy), baby, baby);
+    }
+}
+
+TEST_F(BabyMonster, TheTargetIsTheNearestOfTheLastKindInTheSearchBox)
+{
+    const double large = Global(VAR(RULER_LARGE));
+    const double x = kStartX, y = kGround;
+    CInstance* baby = Hatch(x);
+    Set(m_Monster, VAR(x), x);
+    Set(m_Monster, VAR(y), y - 3 * large);
+    struct Step
+    {
+        int32_t object;
+        double dx, dy;
+        const char* why;
+    };
+    // Each kind added in turn outranks the ones before it.
+    CInstance* turret = nullptr;
+    for (const Step s : {Step{Object::obj_peasant_001, 0.6, 0.5, "any hittable thing"},
+                         Step{Object::obj_archer_001, -0.6, 0.5, "an archer before a villager"},
+                         Step{Object::obj_knight_001, 0.8, 0.8, "a knight before an archer"},
+                         Step{Object::obj_catapult_001, -0.9, 1.5, "a catapult before a knight"},
+                         Step{Object::obj_turret_001, 0.9, 1.9, "a turret before a catapult"}})
+    {
+        CInstance* added = Victim(s.object, x + s.dx * m_Medium, y + s.dy * m_Medium, false);
+        CInstance* self = baby;
+        CInstance* other = baby;
+        BabyDecisions(self, other);
+        EXPECT_EQ(Real(baby, VAR(my_target)), added->m_ID) << s.why;
+        turret = added;
+    }
+    // A turret nearer the baby but out of the box is the one aimed at; with none in the box the kind drops out.
+    CInstance* nearer = Victim(Object::obj_turret_001, x, y - 1.2 * m_Medium, false);
+    CInstance* self = baby;
+    CInstance* other = baby;
+    BabyDecisions(self, other);
+    EXPECT_EQ(Real(baby, VAR(my_target)), nearer->m_ID);
+    Park({nearer, turret});
+    Victim(Object::obj_turret_001, x, y - 1.2 * m_Medium, false);
+    BabyDecisions(self, other);
+    EXPECT_EQ(GetOn(Get(baby, VAR(my_target)), VAR(object_index)).Real(), Object::obj_catapult_001);
+}
+
+TEST_F(BabyMonster, FarFromTheMonsterItCatchesUpByDashOrJump)
+{
+    const double large = Global(VAR(RULER_LARGE));
+    struct Case
+    {
+        double distance;
+        double draw;
+        bool canDash, canJump, monster, target;
+        const char* state;
+    };
+    for (const Case c : {Case{1.01, 49, true, true, true, false, "DASH [INI]"},
+                         Case{-1.01, 50, true, true, true, false, "JUMP [INI]"},
+                         Case{1.01, 49, false, true, true, false, "IDLE [EXE]"},
+                         Case{1.01, 50, true, false, true, false, "IDLE [EXE]"},
+                         Case{1.0, 0, true, true, true, false, "IDLE [EXE]"},
+                         // A target in reach does not hold the catch-up back, and no move is chosen after it.
+                         Case{1.01, 49, true, true, true, true, "DASH [INI]"},
+                         Case{1.01, 0, true, true, false, false, "IDLE [EXE]"}})
+    {
+        SCOPED_TRACE(testing::Message() << c.distance << " " << c.draw << " " << c.monster << " " << c.target);
+        CInstance* baby = Hatch(kStartX);
+        CInstance* knight =
+            c.target ? Victim(Object::obj_knight_001, kStartX + 0.7 * m_Medium, kGround, false) : nullptr;
+        Set(m_Monster, VAR(x), kStartX - c.distance * large);
+        Set(baby, VAR(can_dash), c.canDash ? 1 : 0);
+        Set(baby, VAR(can_jump), c.canJump ? 1 : 0);
+        if (!c.monster) Call(BUILTIN(instance_destroy), m_Monster, m_Monster);
+        FixDraws(c.draw, 1);
+        CInstance* self = baby;
+        CInstance* other = baby;
+        BabyDecisions(self, other);
+        EXPECT_EQ(Text(baby, VAR(fsm_state)), c.state);
+        EXPECT_EQ(Real(baby, VAR(my_target)), knight ? knight->m_ID : -4);
+        EXPECT_EQ(Real(baby, VAR(which_action)), -1);
+        if (knight) Park({knight});
+        Call(BUILTIN(instance_destroy), baby, baby);
     }
 }

@@ -37,5 +37,5 @@ GAME_EVENT(vtl_Object_OLD_obj_gui_menu_game_over_Step_0)
         }
     }
     trace.Line(4);
-    if (Call(BUILTIN(keyboard_check_pressed), self, other, {35}).Truth()) SetGlobal(VAR(FSM_GAME), "TITLE [INIT]");
+    if (Call(BUILTIN(keyboard_check_pressed), self, other, {35}).Truth()) SetGlobal(VAR(FSM_GAME), "TITLE [INI]");
 }
