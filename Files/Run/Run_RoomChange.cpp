@@ -20,6 +20,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 CRoom** Run_RuntimeRooms = nullptr;
 int32_t Run_RuntimeRoomCount = 0;
@@ -113,9 +114,8 @@ void RunRoomCreationCode(CCode* code)
     }
     else
     {
-        CInstance* temporary = new CInstance(0.0f, 0.0f, 0, 0, false);
-        Code_ExecuteChecked(temporary, temporary, code, &result, 0);
-        delete temporary;
+        const auto temporary = std::make_unique<CInstance>(0.0f, 0.0f, 0, 0, false);
+        Code_ExecuteChecked(temporary.get(), temporary.get(), code, &result, 0);
     }
     RValueRelease(&result);
 }

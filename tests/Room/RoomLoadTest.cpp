@@ -309,6 +309,27 @@ TEST_F(RoomTables, RuntimeCopyPlacesInstancesInDepthOrderAndTilesFromDefinitions
     EXPECT_EQ(runtime.m_pTiles[0].id, 10000002) << "the deeper tile is drawn first";
 }
 
+TEST_F(RoomTables, AResetOrACopyOfARoomWithoutPhysicsLeavesNoWorldBehind)
+{
+    Pack::Room plain;
+    plain.name = "rm_plain";
+    CLoadedContainer c(RoomContainer({FullRoom(), plain}, {0, 1}));
+    ASSERT_TRUE(c.fullPass) << c.log;
+    CRoom runtime;
+    runtime.CopyFrom(Room_Data(0), false);
+    ASSERT_NE(runtime.m_pPhysicsWorld, nullptr);
+    runtime.CopyFrom(Room_Data(1), false);
+    EXPECT_EQ(runtime.m_PhysicsWorld, 0);
+    EXPECT_EQ(runtime.m_pPhysicsWorld, nullptr) << "the world of the room copied before went with it";
+
+    runtime.CopyFrom(Room_Data(0), true);
+    ASSERT_NE(runtime.m_pPhysicsWorld, nullptr);
+    ASSERT_GT(runtime.m_Active.m_Count, 0);
+    runtime.Reset();
+    EXPECT_EQ(runtime.m_pPhysicsWorld, nullptr) << "a reset room has no world";
+    EXPECT_EQ(runtime.m_Active.m_Count, 0);
+}
+
 TEST_F(RoomTables, RoomOrderNeighbours)
 {
     Pack::Room r;
