@@ -12,6 +12,7 @@
 #include "Files/Runtime/Messages.h"
 #include "Files/Runtime/RunConfig.h"
 #include "Files/Runtime/Timing.h"
+#include "Host/System/HostError.h"
 #include "Platform/Console.h"
 
 #include <algorithm>
@@ -173,6 +174,7 @@ bool Display_CreateDevice(HWND window, int32_t width, int32_t height, uint32_t f
         hr = CreateDeviceWith(window, D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE);
         if (FAILED(hr))
         {
+            Display_ReportHostError("Creating the device failed");
             Display_ShowMessage("Failed to create Direct3D Device. Please check that your drivers are up-to-date. "
                                 "Alternatively try switching your computer to a lower resolution to reduce graphics "
                                 "memory requirements.");
@@ -294,6 +296,9 @@ bool Graphics_EndFrame(bool present)
         g_pD3DDevice->EndScene();
         RenderTarget_PopAll();
     }
+    // What the device could not do while drawing (a program that did not build, targets that make no
+    // framebuffer) fails no call the runner checks; it is told once a frame.
+    Display_ReportHostError("Drawing failed");
     Profiler::EndMarker();
     FrameInspect_FrameFinished();
     uint64_t start = Timing_Time();
@@ -313,6 +318,14 @@ void Display_ShowWindowFirst()
         UpdateWindow(g_hMainWindow);
         Run_ProcessMessages();
     }
+}
+
+void Display_ReportHostError(const char* what)
+{
+    const char* text = Host_GetError();
+    if (*text == '\0') return;
+    RunnerConsole.Output("%s: %s\n", what, text);
+    Host_ClearError();
 }
 
 bool Display_Present()
