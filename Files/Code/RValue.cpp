@@ -50,15 +50,8 @@ inline void CopyCounted(RValue* destination, const RValue* source)
     // One value owns a ptr's object; a copy that owned it too would destroy it a second time.
     if (kind == VALUE_PTR)
         destination->flags &= ~FLAG_OWNS_PTR;
-    else if (kind == VALUE_STRING)
-    {
-        if (source->pRefString != nullptr) source->pRefString->m_refCount += 1;
-    }
-    else if (kind == VALUE_ARRAY && source->pRefArray != nullptr)
-    {
-        source->pRefArray->refCount += 1;
-        if (source->pRefArray->pOwner == nullptr) source->pRefArray->pOwner = destination;
-    }
+    else
+        RValue_AddReference(source, destination);
 }
 
 // Moves a counted copy made in a temporary into its final place, carrying the ownership of an array
