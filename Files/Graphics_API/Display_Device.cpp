@@ -298,7 +298,7 @@ bool Graphics_EndFrame(bool present)
     }
     // What the device could not do while drawing (a program that did not build, targets that make no
     // framebuffer) fails no call the runner checks; it is told once a frame.
-    Display_ReportHostError("Drawing failed");
+    Display_ReportHostError("Graphics");
     Profiler::EndMarker();
     FrameInspect_FrameFinished();
     uint64_t start = Timing_Time();
