@@ -17,6 +17,8 @@ public:
     // Entries past the new count are destroyed with their names.
     void SetCount(int32_t count)
     {
+        for (int32_t i = count > 0 ? count : 0; i < m_Items.Length(); ++i)
+            Delete(i);
         m_Items.SetLength(count);
         m_Names.SetLength(count);
     }
@@ -30,6 +32,9 @@ public:
         if (!Exists(index)) return "<undefined>";
         return m_Names[index] != nullptr ? m_Names[index] : "";
     }
+
+    // The name as it was given: null for an index that holds nothing or an asset without a name.
+    const char* StoredName(int32_t index) const { return Exists(index) ? m_Names[index] : nullptr; }
 
     // The first asset of that name, or -1.
     int32_t Find(const char* name) const

@@ -87,7 +87,7 @@ void TConsole::Output(const char* format, ...)
 
 TErrStreamConsole::TErrStreamConsole()
     : m_Capacity(ERRSTREAM_INITIAL_CAPACITY),
-      m_pText(static_cast<char*>(MemoryManager::Alloc(ERRSTREAM_INITIAL_CAPACITY, "Files/Code/VM_Exec", 167, true)))
+      m_pText(static_cast<char*>(MemoryManager::Alloc(ERRSTREAM_INITIAL_CAPACITY, __FILE__, __LINE__, true)))
 {
 }
 
@@ -109,7 +109,7 @@ void TErrStreamConsole::Output(const char* format, ...)
     if (used + message + 2 >= size_t(m_Capacity))
     {
         m_Capacity += int32_t(message) + 1024;
-        MemoryManager::SetLength(&m_pText, size_t(m_Capacity), "Files/Code/VM_Exec", 182);
+        MemoryManager::SetLength(&m_pText, size_t(m_Capacity), __FILE__, __LINE__);
     }
     std::memcpy(m_pText + used, g_ErrStreamBuffer, message + 1);
 }

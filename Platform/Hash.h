@@ -67,7 +67,7 @@ public:
     // Appends without looking for an existing node of the key: a key may be held several times.
     HashNode<T>* Insert(int32_t key, T* value)
     {
-        auto* node = static_cast<HashNode<T>*>(MemoryManager::Alloc(sizeof(HashNode<T>), "Platform/Hash", 306, false));
+        auto* node = static_cast<HashNode<T>*>(MemoryManager::Alloc(sizeof(HashNode<T>), __FILE__, __LINE__, false));
         HashBucket<T>& bucket = m_pBuckets[Index(key)];
         node->m_pPrev = bucket.m_pLast;
         node->m_pNext = nullptr;

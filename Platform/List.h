@@ -12,7 +12,7 @@ template <typename T> class PointerList
 public:
     explicit PointerList(int32_t capacity = 32)
         : m_pItems(static_cast<T**>(
-              MemoryManager::Alloc(sizeof(T*) * size_t(capacity > 0 ? capacity : 1), "Platform/List", 50, true))),
+              MemoryManager::Alloc(sizeof(T*) * size_t(capacity > 0 ? capacity : 1), __FILE__, __LINE__, true))),
           m_Capacity(capacity > 0 ? capacity : 1), m_Count(0)
     {
     }
@@ -26,7 +26,7 @@ public:
         if (m_Count == m_Capacity)
         {
             m_Capacity *= 2;
-            MemoryManager::SetLength(&m_pItems, sizeof(T*) * size_t(m_Capacity), "Platform/MemoryManager", 74);
+            MemoryManager::SetLength(&m_pItems, sizeof(T*) * size_t(m_Capacity), __FILE__, __LINE__);
         }
         for (int32_t i = 0; i < m_Count; ++i)
             if (m_pItems[i] == p) return i;

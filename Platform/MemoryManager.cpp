@@ -142,11 +142,11 @@ void MemoryManager_OnMainLoop(int number, const char* text) {}
 
 void* ZVAlloc(size_t size)
 {
-    return MemoryManager::Alloc(size, "Files/Code/Code_Main", 1089, false);
+    return MemoryManager::Alloc(size, __FILE__, __LINE__, false);
 }
 void* ZVRealloc(void* p, size_t size)
 {
-    return MemoryManager::Realloc(p, size, "Files/Code/Code_Main", 1094, false);
+    return MemoryManager::Realloc(p, size, __FILE__, __LINE__, false);
 }
 void ZVFree(void* p)
 {

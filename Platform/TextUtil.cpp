@@ -60,7 +60,7 @@ char* WideToNarrow(const char16_t* text)
     size_t length = 0;
     for (const char16_t* p = text; *p != 0;)
         length += EncodedLength(NextCodePoint(p));
-    auto* narrow = static_cast<char*>(MemoryManager::Alloc(length + 1, "Files/Base/Common", 193, false));
+    auto* narrow = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
     char* out = narrow;
     for (const char16_t* p = text; *p != 0;)
         out = Encode(out, NextCodePoint(p));

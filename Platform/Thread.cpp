@@ -6,7 +6,7 @@
 
 Thread::Thread()
     : m_LastError(0), m_StopRequest(0), m_Running(0), m_pData(nullptr), m_Entry(nullptr),
-      m_pTermMutex(new Mutex("TermMutex")), m_ExitCode(0)
+      m_pTermMutex(std::make_unique<Mutex>("TermMutex")), m_ExitCode(0)
 {
 }
 
@@ -17,7 +17,6 @@ Thread::~Thread()
         RequestStop();
         m_Handle.join();
     }
-    delete m_pTermMutex;
 }
 
 bool Thread::Start(ThreadEntry entry, void* data)

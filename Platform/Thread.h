@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <thread>
 
 class Thread;
@@ -14,7 +15,7 @@ class Thread
 {
 public:
     Thread();
-    // Waits for a thread that is still running (after asking it to stop) and deletes the TermMutex.
+    // Waits for a thread that is still running (after asking it to stop); the TermMutex goes after it.
     ~Thread();
     Thread(const Thread&) = delete;
     Thread& operator=(const Thread&) = delete;
@@ -33,7 +34,7 @@ public:
     std::atomic<uint8_t> m_Running;
     void* m_pData;
     ThreadEntry m_Entry;
-    Mutex* m_pTermMutex;
+    std::unique_ptr<Mutex> m_pTermMutex;
     std::atomic<uint32_t> m_ExitCode;
 };
 

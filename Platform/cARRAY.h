@@ -39,7 +39,7 @@ public:
     // Length 0 frees the array.
     void SetLength(int32_t length)
     {
-        cARRAY_Detail::Resize(m_pArray, m_Count, length, "Files/Platform/cARRAY_STRUCTURE", 106);
+        cARRAY_Detail::Resize(m_pArray, m_Count, length, __FILE__, __LINE__);
     }
     int32_t Length() const { return m_Count; }
     T& operator[](int32_t i) { return m_pArray[i]; }

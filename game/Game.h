@@ -10,7 +10,7 @@
 #include "Files/Code/Code_Targets.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Function/Function_Graphics.h"
-#include "Files/Run/Instance.h"
+#include "Files/Run/Instance_Script.h"
 #include "GameIndices.h"
 
 #include <cstddef>
@@ -121,9 +121,10 @@ inline Value Get(CInstance* instance, const VariableSlotRecord& variable)
 {
     Value v;
     const uint32_t slot = uint32_t(variable.id - VARIABLE_USER_BASE);
-    if (instance != nullptr && slot < uint32_t(instance->m_SlotCount))
+    const ZVObjectBase* slots = Instance_Slots(instance);
+    if (slots != nullptr && slot < uint32_t(slots->m_SlotCount))
     {
-        const RValue& cell = instance->m_pSlots[slot];
+        const RValue& cell = slots->m_pSlots[slot];
         if (__builtin_expect(cell.kind == VALUE_REAL, 1))
         {
             // Member by member, so a caller that reads the number straight back gets it from a register.
@@ -141,12 +142,12 @@ inline Value Get(CInstance* instance, const VariableSlotRecord& variable)
 inline bool Exists(CInstance* instance, const VariableSlotRecord& variable)
 {
     Value v;
-    Variable_GetValue(instance, variable.id, ARRAY_INDEX_NONE, v.Raw());
+    Variable_GetValue(Instance_Slots(instance), variable.id, ARRAY_INDEX_NONE, v.Raw());
     return !IsUnset(v);
 }
 inline void Set(CInstance* instance, const VariableSlotRecord& variable, const Value& value)
 {
-    Variable_SetValue(instance, variable.id, ARRAY_INDEX_NONE, value.Raw());
+    Variable_SetValue(Instance_Slots(instance), variable.id, ARRAY_INDEX_NONE, value.Raw());
 }
 inline double GetReal(CInstance* instance, const VariableSlotRecord& variable)
 {
@@ -179,13 +180,13 @@ inline int32_t At(int32_t row, int32_t column)
 inline Value GetAt(CInstance* instance, const VariableSlotRecord& variable, int32_t index)
 {
     Value v;
-    Variable_GetValue(instance, variable.id, index, v.Raw());
+    Variable_GetValue(Instance_Slots(instance), variable.id, index, v.Raw());
     if (IsUnset(v)) ReportUnset(instance, variable, index);
     return v;
 }
 inline void SetAt(CInstance* instance, const VariableSlotRecord& variable, int32_t index, const Value& value)
 {
-    Variable_SetValue(instance, variable.id, index, value.Raw());
+    Variable_SetValue(Instance_Slots(instance), variable.id, index, value.Raw());
 }
 inline Value GetGlobalAt(const VariableSlotRecord& variable, int32_t index)
 {

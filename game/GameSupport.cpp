@@ -20,15 +20,15 @@ void ReportMissingBuiltin(const BuiltinSlotRecord& builtin)
 
 void GetGeneral(CInstance* instance, const VariableSlotRecord& variable, RValue* result)
 {
-    Variable_GetValue(instance, variable.id, ARRAY_INDEX_NONE, result);
+    Variable_GetValue(Instance_Slots(instance), variable.id, ARRAY_INDEX_NONE, result);
     if (result->Kind() == VALUE_UNSET) ReportUnset(instance, variable, ARRAY_INDEX_NONE);
 }
 
 void ReportUnset(CInstance* instance, const VariableSlotRecord& variable, int32_t index)
 {
     ZVError("Variable %s.%s(%d, %d) not set before reading it.",
-            instance != nullptr ? Object_GetName(instance->m_ObjectIndex) : "<unknown_object>", variable.pName, variable.id,
-            index);
+            instance != nullptr ? Object_GetName(Instance_GetObjectIndex(instance)) : "<unknown_object>",
+            variable.pName, variable.id, index);
 }
 
 void ReportUnsetOn(int32_t target, const VariableSlotRecord& variable, int32_t index)

@@ -5,6 +5,7 @@
 #include "Files/Graphics/AssetFile.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/Support/DS_Map.h"
+#include "Platform/AssetTable.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -15,9 +16,7 @@ namespace
 {
 constexpr uint32_t kRecordSize = 20;
 
-int32_t s_Count = 0;
-CBackground** s_ppBackgrounds = nullptr;
-char** s_ppNames = nullptr;
+CAssetTable<CBackground> s_Backgrounds;
 
 struct BackgroundDownload
 {
@@ -25,45 +24,21 @@ struct BackgroundDownload
     int32_t flags; // bit 0 remove background, 1 smooth, 2 preload
 };
 
-char* CopyText(const char* text)
-{
-    const size_t length = std::strlen(text);
-    auto* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
-void Resize(int32_t count)
-{
-    MemoryManager::SetLength(&s_ppBackgrounds, sizeof(CBackground*) * size_t(count), __FILE__, __LINE__);
-    MemoryManager::SetLength(&s_ppNames, sizeof(char*) * size_t(count), __FILE__, __LINE__);
-    for (int32_t i = s_Count; i < count; ++i)
-    {
-        s_ppBackgrounds[i] = nullptr;
-        s_ppNames[i] = nullptr;
-    }
-    s_Count = count;
-}
-
 int32_t AppendSlot()
 {
-    const int32_t index = s_Count;
-    Resize(s_Count + 1);
-    s_ppBackgrounds[index] = new CBackground();
-    char name[256];
-    std::snprintf(name, sizeof name, "__newbackground%d", index);
-    s_ppNames[index] = CopyText(name);
-    return index;
+    return s_Backgrounds.Add(new CBackground(), "__newbackground");
 }
 
 void DropLastSlot()
 {
-    const int32_t index = s_Count - 1;
-    delete s_ppBackgrounds[index];
-    MemoryManager::Free(s_ppNames[index]);
-    s_ppBackgrounds[index] = nullptr;
-    s_ppNames[index] = nullptr;
-    Resize(index);
+    s_Backgrounds.SetCount(s_Backgrounds.Count() - 1);
+}
+
+// An empty slot gets a background of its own, without a name, before something is loaded into it.
+CBackground* FilledSlot(int32_t index)
+{
+    if (!s_Backgrounds.Exists(index)) s_Backgrounds.Fill(index, new CBackground());
+    return s_Backgrounds.Data(index);
 }
 
 bool IsUrl(const char* name)
@@ -82,16 +57,7 @@ void StartDownload(const char* url, int32_t index, bool removeBackground, bool s
 
 void Background_FreeAll()
 {
-    for (int32_t i = 0; i < s_Count; ++i)
-    {
-        delete s_ppBackgrounds[i];
-        MemoryManager::Free(s_ppNames[i]);
-    }
-    MemoryManager::Free(s_ppBackgrounds);
-    MemoryManager::Free(s_ppNames);
-    s_ppBackgrounds = nullptr;
-    s_ppNames = nullptr;
-    s_Count = 0;
+    s_Backgrounds.SetCount(0);
 }
 
 void Background_Shutdown()
@@ -108,7 +74,7 @@ bool Background_Load(uint8_t* data, uint32_t size, uint8_t*)
         Container_Error("the background list does not fit in its chunk");
         return false;
     }
-    Resize(count);
+    s_Backgrounds.SetCount(count);
     for (int32_t i = 0; i < count; ++i)
     {
         const uint32_t offset = Container_ReadU32(data + 4 + 4 * i);
@@ -116,52 +82,48 @@ bool Background_Load(uint8_t* data, uint32_t size, uint8_t*)
         const uint8_t* record = Container_At(offset, kRecordSize);
         const char* name = record != nullptr ? Container_Text(Container_ReadU32(record)) : nullptr;
         auto* background = new CBackground();
-        s_ppBackgrounds[i] = background;
         if (name == nullptr || !background->LoadFromChunk(record))
         {
+            delete background;
             Container_Error("background %d does not fit in the container", i);
             Background_FreeAll();
             return false;
         }
-        s_ppNames[i] = CopyText(name);
+        s_Backgrounds.Set(i, background, name);
     }
     return true;
 }
 
 void Background_InitTextures()
 {
-    for (int32_t i = 0; i < s_Count; ++i)
-        if (s_ppBackgrounds[i] != nullptr) s_ppBackgrounds[i]->InitTexture();
+    for (int32_t i = 0; i < s_Backgrounds.Count(); ++i)
+        if (CBackground* background = s_Backgrounds.Data(i)) background->InitTexture();
 }
 
 int32_t Background_Count()
 {
-    return s_Count;
+    return s_Backgrounds.Count();
 }
 
 CBackground* Background_Data(int32_t index)
 {
-    return index >= 0 && index < s_Count ? s_ppBackgrounds[index] : nullptr;
+    return s_Backgrounds.Data(index);
 }
 
 bool Background_Exists(int32_t index)
 {
-    return Background_Data(index) != nullptr;
+    return s_Backgrounds.Exists(index);
 }
 
 const char* Background_GetName(int32_t index)
 {
-    if (Background_Data(index) == nullptr || s_ppNames[index] == nullptr) return "<undefined>";
-    return s_ppNames[index];
+    const char* name = s_Backgrounds.StoredName(index);
+    return name != nullptr ? name : "<undefined>";
 }
 
 int32_t Background_Find(const char* name)
 {
-    if (name == nullptr) return -1;
-    for (int32_t i = 0; i < s_Count; ++i)
-        if (s_ppBackgrounds[i] != nullptr && s_ppNames[i] != nullptr && std::strcmp(s_ppNames[i], name) == 0)
-            return i;
-    return -1;
+    return s_Backgrounds.Find(name);
 }
 
 int32_t Background_AddEmpty()
@@ -181,7 +143,7 @@ int32_t Background_Add(const char* name, bool removeBackground, bool smooth, boo
     char path[1024];
     if (!AssetFile_Find(name, path, sizeof path)) return -1;
     const int32_t index = AppendSlot();
-    if (!s_ppBackgrounds[index]->LoadFromFile(name, removeBackground, smooth, preload, !removeBackground))
+    if (!s_Backgrounds.Data(index)->LoadFromFile(name, removeBackground, smooth, preload, !removeBackground))
     {
         DropLastSlot();
         return -1;
@@ -194,7 +156,7 @@ int32_t Background_AddAlpha(const char* name, bool preload)
     char path[1024];
     if (name == nullptr || !AssetFile_Find(name, path, sizeof path)) return -1;
     const int32_t index = AppendSlot();
-    if (!s_ppBackgrounds[index]->LoadFromFile(name, true, false, preload, true))
+    if (!s_Backgrounds.Data(index)->LoadFromFile(name, true, false, preload, true))
     {
         DropLastSlot();
         return -1;
@@ -204,52 +166,46 @@ int32_t Background_AddAlpha(const char* name, bool preload)
 
 bool Background_Replace(int32_t index, const char* name, bool removeBackground, bool smooth, bool preload)
 {
-    if (index < 0 || index >= s_Count || name == nullptr) return false;
+    if (index < 0 || index >= s_Backgrounds.Count() || name == nullptr) return false;
     if (IsUrl(name))
     {
-        if (s_ppBackgrounds[index] == nullptr) s_ppBackgrounds[index] = new CBackground();
+        FilledSlot(index);
         StartDownload(name, index, removeBackground, smooth, preload);
         return false;
     }
     char path[1024];
     if (!AssetFile_Find(name, path, sizeof path)) return false;
-    if (s_ppBackgrounds[index] == nullptr) s_ppBackgrounds[index] = new CBackground();
-    return s_ppBackgrounds[index]->LoadFromFile(name, removeBackground, smooth, preload, !removeBackground);
+    return FilledSlot(index)->LoadFromFile(name, removeBackground, smooth, preload, !removeBackground);
 }
 
 bool Background_ReplaceAlpha(int32_t index, const char* name, bool preload)
 {
     char path[1024];
-    if (index < 0 || index >= s_Count || name == nullptr || !AssetFile_Find(name, path, sizeof path)) return false;
-    if (s_ppBackgrounds[index] == nullptr) s_ppBackgrounds[index] = new CBackground();
-    return s_ppBackgrounds[index]->LoadFromFile(name, true, false, preload, true);
+    if (index < 0 || index >= s_Backgrounds.Count() || name == nullptr || !AssetFile_Find(name, path, sizeof path))
+        return false;
+    return FilledSlot(index)->LoadFromFile(name, true, false, preload, true);
 }
 
 bool Background_Delete(int32_t index)
 {
-    if (Background_Data(index) == nullptr) return false;
-    delete s_ppBackgrounds[index];
-    s_ppBackgrounds[index] = nullptr;
-    MemoryManager::Free(s_ppNames[index]);
-    s_ppNames[index] = nullptr;
-    return true;
+    return s_Backgrounds.Delete(index);
 }
 
 int32_t Background_Duplicate(int32_t index)
 {
     if (Background_Data(index) == nullptr) return -1;
     const int32_t copy = AppendSlot();
-    s_ppBackgrounds[copy]->Assign(s_ppBackgrounds[index]);
-    s_ppBackgrounds[copy]->MakeBitmapFromTexture();
+    CBackground* background = s_Backgrounds.Data(copy);
+    background->Assign(s_Backgrounds.Data(index));
+    background->MakeBitmapFromTexture();
     return copy;
 }
 
 bool Background_Assign(int32_t destination, int32_t source)
 {
-    if (destination < 0 || destination >= s_Count || Background_Data(source) == nullptr) return false;
+    if (destination < 0 || destination >= s_Backgrounds.Count() || Background_Data(source) == nullptr) return false;
     if (destination == source) return true;
-    if (s_ppBackgrounds[destination] == nullptr) s_ppBackgrounds[destination] = new CBackground();
-    s_ppBackgrounds[destination]->Assign(s_ppBackgrounds[source]);
+    FilledSlot(destination)->Assign(s_Backgrounds.Data(source));
     return true;
 }
 

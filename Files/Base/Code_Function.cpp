@@ -82,7 +82,7 @@ int32_t Function_Add(const char* name, TRoutine function, int32_t argumentCount,
     {
         g_FunctionCapacity += FUNCTION_TABLE_GROWTH;
         MemoryManager::SetLength(&g_pFunctions, sizeof(BuiltinFunctionEntry) * size_t(g_FunctionCapacity),
-                                 "Files/Code/Code_Function", 71);
+                                 __FILE__, __LINE__);
     }
     BuiltinFunctionEntry& entry = g_pFunctions[g_FunctionCount];
     g_FunctionCount += 1;

@@ -214,16 +214,9 @@ void ZVObjectBase::AddRValueProperty(const char* name, const RValue* value, uint
         cell->v32 = value->v32;
         break;
     case VALUE_STRING:
-        cell->pRefString = value->pRefString;
-        if (value->pRefString != nullptr) value->pRefString->m_refCount += 1;
-        break;
     case VALUE_ARRAY:
-        cell->pRefArray = value->pRefArray;
-        if (value->pRefArray != nullptr)
-        {
-            value->pRefArray->refCount += 1;
-            if (value->pRefArray->pOwner == nullptr) value->pRefArray->pOwner = cell;
-        }
+        cell->v64 = value->v64;
+        RValue_AddReference(value, cell);
         break;
     default:
         break;

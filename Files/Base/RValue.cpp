@@ -11,8 +11,6 @@ ArrayIndexError g_ArrayIndexError = {};
 
 namespace
 {
-const char* const kCodeMain = "Files/Code/Code_Main";
-
 // The element handed out when an index error returns to its caller: a real 0 that nothing owns.
 RValue s_missingElement = {};
 
@@ -52,15 +50,8 @@ inline void CopyCounted(RValue* destination, const RValue* source)
     // One value owns a ptr's object; a copy that owned it too would destroy it a second time.
     if (kind == VALUE_PTR)
         destination->flags &= ~FLAG_OWNS_PTR;
-    else if (kind == VALUE_STRING)
-    {
-        if (source->pRefString != nullptr) source->pRefString->m_refCount += 1;
-    }
-    else if (kind == VALUE_ARRAY && source->pRefArray != nullptr)
-    {
-        source->pRefArray->refCount += 1;
-        if (source->pRefArray->pOwner == nullptr) source->pRefArray->pOwner = destination;
-    }
+    else
+        RValue_AddReference(source, destination);
 }
 
 // Moves a counted copy made in a temporary into its final place, carrying the ownership of an array
@@ -86,14 +77,15 @@ void GrowFor(RefArray* record, int32_t row, int32_t column)
 {
     if (row >= record->rowCount)
     {
-        MemoryManager::SetLength(&record->pRows, static_cast<size_t>(row + 1) * sizeof(RefArrayRow), kCodeMain, 1411);
+        MemoryManager::SetLength(&record->pRows, static_cast<size_t>(row + 1) * sizeof(RefArrayRow), __FILE__,
+                                 __LINE__);
         record->rowCount = row + 1;
     }
     if (row < 0) return;
     RefArrayRow& target = record->pRows[row];
     if (column >= 0 && column >= target.length)
     {
-        MemoryManager::SetLength(&target.pData, static_cast<size_t>(column + 1) * sizeof(RValue), kCodeMain, 1424);
+        MemoryManager::SetLength(&target.pData, static_cast<size_t>(column + 1) * sizeof(RValue), __FILE__, __LINE__);
         target.length = column + 1;
     }
 }
@@ -252,7 +244,7 @@ int32_t StrNLen(const char* bytes, int32_t n)
 
 RefArray* RefArray_Create(RValue* owner)
 {
-    auto* record = static_cast<RefArray*>(MemoryManager::Alloc(sizeof(RefArray), kCodeMain, 398, true));
+    auto* record = static_cast<RefArray*>(MemoryManager::Alloc(sizeof(RefArray), __FILE__, __LINE__, true));
     record->refCount = 1;
     record->pOwner = owner;
     return record;
@@ -264,8 +256,8 @@ RefArray* RefArray_Copy(const RefArray* record, RValue* owner)
     RefArray* copy = RefArray_Create(owner);
     copy->rowCount = record->rowCount;
     if (record->rowCount > 0)
-        copy->pRows = static_cast<RefArrayRow*>(
-            MemoryManager::Alloc(static_cast<size_t>(record->rowCount) * sizeof(RefArrayRow), kCodeMain, 419, true));
+        copy->pRows = static_cast<RefArrayRow*>(MemoryManager::Alloc(
+            static_cast<size_t>(record->rowCount) * sizeof(RefArrayRow), __FILE__, __LINE__, true));
     for (int32_t r = 0; r < record->rowCount; ++r)
     {
         const RefArrayRow& from = record->pRows[r];
@@ -273,7 +265,7 @@ RefArray* RefArray_Copy(const RefArray* record, RValue* owner)
         to.length = from.length;
         if (from.length <= 0) continue;
         to.pData = static_cast<RValue*>(
-            MemoryManager::Alloc(static_cast<size_t>(from.length) * sizeof(RValue), kCodeMain, 425, true));
+            MemoryManager::Alloc(static_cast<size_t>(from.length) * sizeof(RValue), __FILE__, __LINE__, true));
         for (int32_t c = 0; c < from.length; ++c)
             CopyCounted(&to.pData[c], &from.pData[c]);
     }

@@ -146,6 +146,22 @@ inline void RValueRelease(RValue* value)
 }
 RValue* RValueAssign_Slow(RValue* destination, const RValue* source);
 
+// The holder, which has just taken the value's payload, counts as one more reference of the string or array
+// record in it; an array without an owner yet takes the holder as its owner. Other kinds hold no record.
+inline void RValue_AddReference(const RValue* value, RValue* holder)
+{
+    const uint32_t kind = value->Kind();
+    if (kind == VALUE_STRING)
+    {
+        if (value->pRefString != nullptr) value->pRefString->m_refCount += 1;
+    }
+    else if (kind == VALUE_ARRAY && value->pRefArray != nullptr)
+    {
+        value->pRefArray->refCount += 1;
+        if (value->pRefArray->pOwner == nullptr) value->pRefArray->pOwner = holder;
+    }
+}
+
 // Reference-counting copy. Values that hold no record take the inline path, as compiled code does; two
 // reals, the commonest pair, are told apart with one test, and a string shares its record.
 inline RValue* RValueAssign(RValue* destination, const RValue* source)

@@ -20,8 +20,6 @@ double g_MathEpsilon = 1e-10;
 
 namespace
 {
-const char* const kCodeMain = "Files/Code/Code_Main";
-
 // Text form visit stamps: every array or object is printed at most once per top-level conversion.
 uint32_t s_textCounter = 0;
 uint32_t s_textTopStamp = 0;
@@ -214,7 +212,7 @@ void Text_AppendGrow(char** writePosition, char** bufferStart, int32_t* capacity
         if (grown < needed + 1) grown = needed + 1;
         if (grown > INT32_MAX) grown = needed;
         *bufferStart = static_cast<char*>(
-            MemoryManager::Realloc(*bufferStart, static_cast<size_t>(grown), kCodeMain, 2770, false));
+            MemoryManager::Realloc(*bufferStart, static_cast<size_t>(grown), __FILE__, __LINE__, false));
         *capacity = static_cast<int32_t>(grown);
         *writePosition = *bufferStart + used;
     }
@@ -316,7 +314,7 @@ void TextBuilder::Append(const char* text)
         int64_t grown = (m_capacity != 0 ? m_capacity : n + 1) * 3 / 2;
         if (grown - m_length - 1 < n + 1) grown = (m_length + n + 1) * 3 / 2;
         if (grown < m_length + n + 1) grown = m_length + n + 1;
-        auto* block = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(grown), kCodeMain, 2801, false));
+        auto* block = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(grown), __FILE__, __LINE__, false));
         if (m_pBuffer != nullptr)
             std::memcpy(block, m_pBuffer, static_cast<size_t>(m_length) + 1);
         else
@@ -335,7 +333,7 @@ char* TextBuilder::Reserve(int32_t n)
     {
         int64_t grown = static_cast<int64_t>(m_capacity != 0 ? m_capacity : n) * 3 / 2;
         if (grown < static_cast<int64_t>(m_length) + n + 1) grown = (static_cast<int64_t>(m_length) + n + 1) * 3 / 2;
-        auto* block = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(grown), kCodeMain, 2815, true));
+        auto* block = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(grown), __FILE__, __LINE__, true));
         if (m_pBuffer != nullptr) std::memcpy(block, m_pBuffer, static_cast<size_t>(m_length) + 1);
         MemoryManager::Free(m_pBuffer);
         m_pBuffer = block;
@@ -355,7 +353,7 @@ void TextBuilder::Free()
 void TextBuilder::AppendValue(const RValue* value)
 {
     int32_t capacity = 256;
-    char* buffer = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(capacity), kCodeMain, 2830, false));
+    char* buffer = static_cast<char*>(MemoryManager::Alloc(static_cast<size_t>(capacity), __FILE__, __LINE__, false));
     buffer[0] = '\0';
     char* write = buffer;
     RValueAppendText(&write, &buffer, &capacity, value);
@@ -515,7 +513,7 @@ bool Deserialise(RValue* value, ReadContext* context, int32_t depth)
         value->pRefArray = record;
         if (rows > 0)
             record->pRows = static_cast<RefArrayRow*>(
-                MemoryManager::Alloc(static_cast<size_t>(rows) * sizeof(RefArrayRow), kCodeMain, 3120, true));
+                MemoryManager::Alloc(static_cast<size_t>(rows) * sizeof(RefArrayRow), __FILE__, __LINE__, true));
         // The row count grows with the rows read, so that a failed read releases exactly what exists.
         for (int32_t r = 0; r < rows; ++r)
         {
@@ -525,7 +523,7 @@ bool Deserialise(RValue* value, ReadContext* context, int32_t depth)
             record->rowCount = r + 1;
             if (count > 0)
                 row.pData = static_cast<RValue*>(
-                    MemoryManager::Alloc(static_cast<size_t>(count) * sizeof(RValue), kCodeMain, 3128, true));
+                    MemoryManager::Alloc(static_cast<size_t>(count) * sizeof(RValue), __FILE__, __LINE__, true));
             row.length = count;
             for (int32_t c = 0; c < count; ++c)
             {

@@ -38,61 +38,6 @@ bool FormBytes(int32_t type, const RValue* value, uint8_t bytes[8], const uint8_
     }
 }
 
-// Types 1 to 10 (not 7) as a real; false for the others.
-bool RealFromBytes(int32_t type, const uint8_t* b, double* out)
-{
-    switch (type)
-    {
-    case BUFFER_U8:
-    case BUFFER_BOOL:
-        *out = b[0];
-        return true;
-    case BUFFER_S8:
-        *out = int8_t(b[0]);
-        return true;
-    case BUFFER_U16:
-    {
-        uint16_t v;
-        std::memcpy(&v, b, 2);
-        *out = v;
-        return true;
-    }
-    case BUFFER_S16:
-    {
-        int16_t v;
-        std::memcpy(&v, b, 2);
-        *out = v;
-        return true;
-    }
-    case BUFFER_U32:
-    {
-        uint32_t v;
-        std::memcpy(&v, b, 4);
-        *out = v;
-        return true;
-    }
-    case BUFFER_S32:
-    {
-        int32_t v;
-        std::memcpy(&v, b, 4);
-        *out = v;
-        return true;
-    }
-    case BUFFER_F32:
-    {
-        float v;
-        std::memcpy(&v, b, 4);
-        *out = v;
-        return true;
-    }
-    case BUFFER_F64:
-        std::memcpy(out, b, 8);
-        return true;
-    default:
-        return false;
-    }
-}
-
 void SetReal(RValue* value, double d)
 {
     if (RValue_CanOwn(value)) RValueRelease(value);
@@ -129,8 +74,8 @@ void IBuffer::Peek(int32_t offset, int32_t type, RValue* value)
         if (int64_t(offset) > int64_t(m_Size) - count) return;
         std::memcpy(bytes, m_pData + offset, size_t(count));
     }
-    double d = 0.0;
-    if (RealFromBytes(type, bytes, &d)) value->val = d;
+    // A peek answers a real: the bits of a 64-bit integer are not one.
+    if (type != BUFFER_U64) BufferItem_Decode(type, bytes, value);
 }
 
 void IBuffer::Poke(int32_t offset, int32_t type, const RValue* value)

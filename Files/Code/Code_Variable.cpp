@@ -345,7 +345,7 @@ int32_t UserVariable_FindOrAdd(const char* name)
     if (list.m_Count == list.m_Capacity)
     {
         list.m_Capacity = list.m_Capacity == 0 ? 256 : list.m_Capacity * 2;
-        MemoryManager::SetLength(&list.m_pItems, sizeof(char*) * size_t(list.m_Capacity), kSource, 90);
+        MemoryManager::SetLength(&list.m_pItems, sizeof(char*) * size_t(list.m_Capacity), __FILE__, __LINE__);
     }
     list.m_pItems[list.m_Count] = ZVStrDup(name);
     return VARIABLE_USER_BASE + list.m_Count++;
@@ -370,13 +370,13 @@ void Variable_AllocNameTables(int32_t globalCount, int32_t instanceCount)
     if (globalCount > 0)
     {
         s_pGlobalNames =
-            static_cast<char**>(MemoryManager::Alloc(sizeof(char*) * size_t(globalCount), kSource, 173, true));
+            static_cast<char**>(MemoryManager::Alloc(sizeof(char*) * size_t(globalCount), __FILE__, __LINE__, true));
         s_GlobalNameCount = globalCount;
     }
     if (instanceCount > 0)
     {
         s_pInstanceNames =
-            static_cast<char**>(MemoryManager::Alloc(sizeof(char*) * size_t(instanceCount), kSource, 175, true));
+            static_cast<char**>(MemoryManager::Alloc(sizeof(char*) * size_t(instanceCount), __FILE__, __LINE__, true));
         s_InstanceNameCount = instanceCount;
     }
 }
@@ -925,7 +925,7 @@ bool Globals_Read(IBuffer* buffer, GlobalsStaging* staged)
     int32_t entries = int32_t(size);
     staged->flags =
         entries > 0
-            ? static_cast<uint8_t*>(MemoryManager::Alloc(size_t(entries), "Files/Platform/cARRAY_STRUCTURE", 106, true))
+            ? static_cast<uint8_t*>(MemoryManager::Alloc(size_t(entries), __FILE__, __LINE__, true))
             : nullptr;
     staged->flagCount = entries;
     for (int32_t i = 0; i < entries; ++i)

@@ -43,7 +43,7 @@ bool Flag(RValue* arguments, int32_t i)
 
 CPhysicsWorld* World()
 {
-    return Run_Room != nullptr ? Run_Room->m_pPhysicsWorld : nullptr;
+    return Run_Room != nullptr ? Run_Room->m_pPhysicsWorld.get() : nullptr;
 }
 
 CPhysicsWorld* NeedWorld()
@@ -128,13 +128,13 @@ void F_PhysicsWorldCreate(RValue*, CInstance*, CInstance*, int32_t, RValue* argu
         return;
     }
     const float scale = Real(arguments, 0);
-    if (CPhysicsWorld* world = Run_Room->m_pPhysicsWorld)
+    if (CPhysicsWorld* world = Run_Room->m_pPhysicsWorld.get())
     {
         world->m_PixelToMetre = scale;
         world->SetUpdateSpeed(Run_Room->m_Speed);
         return;
     }
-    Run_Room->m_pPhysicsWorld = new CPhysicsWorld(scale, Run_Room->m_Speed);
+    Run_Room->m_pPhysicsWorld = std::make_unique<CPhysicsWorld>(scale, Run_Room->m_Speed);
 }
 
 void F_PhysicsWorldGravity(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments)

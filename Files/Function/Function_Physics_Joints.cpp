@@ -23,7 +23,7 @@ constexpr const char* kNoJoint = "A joint does not exist";
 
 CPhysicsWorld* World()
 {
-    return Run_Room != nullptr ? Run_Room->m_pPhysicsWorld : nullptr;
+    return Run_Room != nullptr ? Run_Room->m_pPhysicsWorld.get() : nullptr;
 }
 
 // Ids, selectors and instance targets are rounded to the nearest integer, ties to even.

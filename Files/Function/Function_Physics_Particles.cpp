@@ -24,7 +24,7 @@ constexpr const char* kNoWorld = "The current room does not have a physics world
 
 CPhysicsWorld* World()
 {
-    return Run_Room != nullptr ? Run_Room->m_pPhysicsWorld : nullptr;
+    return Run_Room != nullptr ? Run_Room->m_pPhysicsWorld.get() : nullptr;
 }
 
 // The room's particles; null after the report that names the built-in.

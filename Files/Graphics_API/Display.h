@@ -73,6 +73,9 @@ bool Display_CreateDevice(HWND window, int32_t width, int32_t height, uint32_t f
 void Display_CheckIntelAdapter();
 bool Graphics_BeginFrame();
 bool Graphics_EndFrame(bool present);
+// A failure that the host layer kept (its last error) goes to the runner's console once, after what the runner
+// says of it; nothing when the host has kept none.
+void Display_ReportHostError(const char* what);
 bool Display_Present();
 void Display_ShowWindowFirst();
 bool Graphics_ResetDevice();

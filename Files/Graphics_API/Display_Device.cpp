@@ -20,6 +20,7 @@
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Graphics_API/VertexBuffer.h"
 #include "Files/Particle/Particle_Main.h"
+#include "Host/System/HostError.h"
 #include "Platform/Console.h"
 
 #include <algorithm>
@@ -181,6 +182,7 @@ bool Display_CreateDevice(HWND window, int32_t width, int32_t height, uint32_t f
         hr = CreateDeviceWith(window, D3DCREATE_SOFTWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE);
         if (FAILED(hr))
         {
+            Display_ReportHostError("Creating the device failed");
             Display_ShowMessage("Failed to create Direct3D Device. Please check that your drivers are up-to-date. "
                                 "Alternatively try switching your computer to a lower resolution to reduce graphics "
                                 "memory requirements.");
@@ -302,6 +304,9 @@ bool Graphics_EndFrame(bool present)
         g_pD3DDevice->EndScene();
         RenderTarget_PopAll();
     }
+    // What the device could not do while drawing (a program that did not build, targets that make no
+    // framebuffer) fails no call the runner checks; it is told once a frame.
+    Display_ReportHostError("Graphics");
     Profiler::EndMarker();
     FrameInspect_FrameFinished();
     uint64_t start = Timing_Time();
@@ -321,6 +326,14 @@ void Display_ShowWindowFirst()
         UpdateWindow(g_hMainWindow);
         Run_ProcessMessages();
     }
+}
+
+void Display_ReportHostError(const char* what)
+{
+    const char* text = Host_GetError();
+    if (*text == '\0') return;
+    RunnerConsole.Output("%s: %s\n", what, text);
+    Host_ClearError();
 }
 
 bool Display_Present()

@@ -171,6 +171,7 @@ void Display_CreateWindow(int32_t width, int32_t height)
     if (!g_hMainWindow)
     {
         DebugConsole.Output("Failed to create mainwindow\n");
+        Display_ReportHostError("CreateWindowEx");
         return;
     }
     Window_SetCaption(g_GameHeader.pDisplayName, false);

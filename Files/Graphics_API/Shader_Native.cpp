@@ -135,6 +135,7 @@ bool ReportCreateFailure(CShader* shader, uint8_t stage, HRESULT hr)
                   stage == 0 ? "CreateVertexShader failed - %08x\n" : "CreatePixelShader failed - %08x\n",
                   static_cast<uint32_t>(hr));
     RunnerConsole.Output("%s", text);
+    Display_ReportHostError(stage == 0 ? "CreateVertexShader" : "CreatePixelShader");
     shader->errorText = CopyText(text);
     shader->errorStage = stage;
     return false;

@@ -29,7 +29,7 @@ class PhysicsContactStack
 public:
     PhysicsContactStack()
         : m_pEntries(static_cast<PhysicsContactEntry*>(MemoryManager::Alloc(
-              sizeof(PhysicsContactEntry) * PHYSICS_CONTACT_GROWTH, "files/physics/PhysicsContactStack", 55, true))),
+              sizeof(PhysicsContactEntry) * PHYSICS_CONTACT_GROWTH, __FILE__, __LINE__, true))),
           m_Count(0), m_Capacity(PHYSICS_CONTACT_GROWTH)
     {
     }
@@ -57,7 +57,7 @@ public:
         {
             auto* grown = static_cast<PhysicsContactEntry*>(
                 MemoryManager::Alloc(sizeof(PhysicsContactEntry) * size_t(m_Capacity + PHYSICS_CONTACT_GROWTH),
-                                     "files/physics/PhysicsContactStack", 40, true));
+                                     __FILE__, __LINE__, true));
             std::memcpy(static_cast<void*>(grown), m_pEntries, sizeof(PhysicsContactEntry) * size_t(m_Count));
             MemoryManager::Free(m_pEntries);
             m_pEntries = grown;

@@ -80,7 +80,7 @@ void CPhysicsFixture::ResetPoints(int32_t capacity)
     Destroy();
     if (capacity <= 0) return;
     m_pPoints = static_cast<float*>(
-        MemoryManager::Alloc(sizeof(float) * 2 * size_t(capacity), "Files/Physics/PhysicsFixture_Class", 105, true));
+        MemoryManager::Alloc(sizeof(float) * 2 * size_t(capacity), __FILE__, __LINE__, true));
     m_PointCapacity = capacity;
 }
 

@@ -409,9 +409,9 @@ void CPhysicsWorld::SetGravity(float x, float y)
         if (body->GetType() == b2_dynamicBody && !body->IsAwake()) body->SetAwake(true);
 }
 
-CPhysicsWorld* CPhysicsWorld::CopyConstruct(const CPhysicsWorld* source)
+std::unique_ptr<CPhysicsWorld> CPhysicsWorld::CopyConstruct(const CPhysicsWorld* source)
 {
-    auto* world = new CPhysicsWorld(source->m_PixelToMetre, source->m_UpdateSpeed);
+    auto world = std::make_unique<CPhysicsWorld>(source->m_PixelToMetre, source->m_UpdateSpeed);
     world->m_Iterations = source->m_Iterations;
     world->m_pWorld->SetGravity(source->m_pWorld->GetGravity());
     return world;
@@ -863,7 +863,7 @@ int32_t PhysicsFixture_Bind(int32_t fixtureId, int32_t target, CInstance* self, 
         Error_ShowAction("The physics fixture does not exist", false);
         return -1;
     }
-    CPhysicsWorld* world = Run_Room != nullptr ? Run_Room->m_pPhysicsWorld : nullptr;
+    CPhysicsWorld* world = Run_Room != nullptr ? Run_Room->m_pPhysicsWorld.get() : nullptr;
     if (world == nullptr)
     {
         Error_ShowAction("Cannot bind a fixture if no physics world exists for the current room", false);

@@ -4,6 +4,7 @@
 #include "Platform/Hash.h"
 
 #include <cstdint>
+#include <memory>
 
 class b2Body;
 class b2Contact;
@@ -107,7 +108,7 @@ public:
     // Any non-zero gravity wakes every sleeping dynamic body.
     void SetGravity(float x, float y);
     // A new world with the source's scale, update speed, iterations and gravity, and no bodies.
-    static CPhysicsWorld* CopyConstruct(const CPhysicsWorld* source);
+    static std::unique_ptr<CPhysicsWorld> CopyConstruct(const CPhysicsWorld* source);
     // Binds the fixture to the instance: a new body at the instance's position (less the offset, in pixels)
     // when it has none, else one more fixture on its body. Answers the instance's physics object and the new
     // fixture's index, or null and -1 after reporting a shape that cannot be built.

@@ -215,9 +215,6 @@ CRoom::CRoom()
 
 CRoom::~CRoom()
 {
-    // The world goes first: it hands its bodies back to the instances, which Reset then deletes.
-    delete m_pPhysicsWorld;
-    m_pPhysicsWorld = nullptr;
     FreeOwnedDefinitions();
     FreeText(m_pCaption);
     FreeText(m_pCode);
@@ -256,6 +253,9 @@ void CRoom::Reset()
     m_ClearViewBackground = 0;
     m_pCCode = nullptr;
     m_PhysicsWorld = 0;
+    // The world goes before the instances: it hands its bodies back to them, and a world kept past a reset
+    // would belong to a room that is no longer there.
+    m_pPhysicsWorld.reset();
     DeleteAllActive();
     DeleteAllInactive();
     MemoryManager::Free(m_pCreationOrder);
@@ -361,11 +361,10 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
         }
         m_PhysicsScale = Container_ReadF32(record + 84);
     }
-    delete m_pPhysicsWorld;
-    m_pPhysicsWorld = nullptr;
+    m_pPhysicsWorld.reset();
     if (m_PhysicsWorld)
     {
-        m_pPhysicsWorld = new CPhysicsWorld(m_PhysicsScale, m_Speed);
+        m_pPhysicsWorld = std::make_unique<CPhysicsWorld>(m_PhysicsScale, m_Speed);
         m_pPhysicsWorld->SetGravity(float(m_PhysicsGravityX), float(m_PhysicsGravityY));
     }
 
@@ -611,10 +610,7 @@ void CRoom::CopyFrom(const CRoom* source, bool placeInstances)
     m_PhysicsGravityY = source->m_PhysicsGravityY;
     m_PhysicsScale = source->m_PhysicsScale;
     if (source->m_pPhysicsWorld != nullptr)
-    {
-        delete m_pPhysicsWorld;
-        m_pPhysicsWorld = CPhysicsWorld::CopyConstruct(source->m_pPhysicsWorld);
-    }
+        m_pPhysicsWorld = CPhysicsWorld::CopyConstruct(source->m_pPhysicsWorld.get());
     for (int32_t i = 0; i < ROOM_BACKGROUND_COUNT; ++i)
         *m_pBackgrounds[i] = *source->m_pBackgrounds[i];
     for (int32_t i = 0; i < ROOM_VIEW_COUNT; ++i)

@@ -6,6 +6,7 @@
 #include "Files/Run/Instance.h"
 
 #include <cstdint>
+#include <memory>
 
 class CCode;
 class IBuffer;
@@ -148,7 +149,7 @@ public:
     int32_t m_CreationOrderCount = 0;
     uint8_t* m_pDefinition = nullptr;
     uint8_t* m_pDefinitionBase = nullptr;
-    CPhysicsWorld* m_pPhysicsWorld = nullptr; // owned
+    std::unique_ptr<CPhysicsWorld> m_pPhysicsWorld;
     int32_t m_TileCount = 0;
     int32_t m_TileCapacity = 0;
     RTile* m_pTiles = nullptr;

@@ -28,25 +28,8 @@ void CopySlot(RValue* cell, const RValue* value)
 {
     uint32_t oldKind = cell->Kind();
     if (oldKind == VALUE_STRING || oldKind == VALUE_ARRAY) RValueRelease(cell);
-    cell->v64 = 0;
-    switch (value->Kind())
-    {
-    case VALUE_STRING:
-        cell->pRefString = value->pRefString;
-        if (value->pRefString != nullptr) value->pRefString->m_refCount += 1;
-        break;
-    case VALUE_ARRAY:
-        cell->pRefArray = value->pRefArray;
-        if (value->pRefArray != nullptr)
-        {
-            value->pRefArray->refCount += 1;
-            if (value->pRefArray->pOwner == nullptr) value->pRefArray->pOwner = cell;
-        }
-        break;
-    default:
-        cell->v64 = value->v64;
-        break;
-    }
+    cell->v64 = value->v64;
+    RValue_AddReference(value, cell);
     cell->kind = value->kind;
     cell->flags = value->flags;
 }

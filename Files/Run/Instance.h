@@ -3,6 +3,7 @@
 
 #include "Files/Base/ObjectBase.h"
 #include "Files/Run/CollisionGrid.h"
+#include "Files/Run/Instance_Script.h"
 #include "Platform/Hash.h"
 
 #include <cstddef>
@@ -252,8 +253,6 @@ extern int32_t g_InstanceLastId;
 // The next instance id: the counter plus 1, stored back.
 int32_t Instance_NewId();
 
-// The instance of an id, null for an absent or negative id.
-CInstance* FindInstance(int32_t id);
 // Shut-down: deletes every instance of the id map.
 void Instance_FreeAll();
 

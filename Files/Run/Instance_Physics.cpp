@@ -76,7 +76,7 @@ void CInstance::CreatePhysicsBody(CRoom* room)
 {
     if (m_pObject == nullptr || !m_pObject->m_UsesPhysics || !Sprite_Exists(m_SpriteIndex)) return;
     if (room == nullptr || room->m_pPhysicsWorld == nullptr) return;
-    CPhysicsWorld* world = room->m_pPhysicsWorld;
+    CPhysicsWorld* world = room->m_pPhysicsWorld.get();
     CPhysicsFixture* fixture = PhysicsFixture_Create();
     float offsetX = 0.0f, offsetY = 0.0f;
     if (DescribeShape(fixture, this, m_pObject, world->m_PixelToMetre, &offsetX, &offsetY))

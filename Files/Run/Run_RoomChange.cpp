@@ -22,6 +22,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 CRoom** Run_RuntimeRooms = nullptr;
 int32_t Run_RuntimeRoomCount = 0;
@@ -115,9 +116,8 @@ void RunRoomCreationCode(CCode* code)
     }
     else
     {
-        CInstance* temporary = new CInstance(0.0f, 0.0f, 0, 0, false);
-        Code_ExecuteChecked(temporary, temporary, code, &result, 0);
-        delete temporary;
+        const auto temporary = std::make_unique<CInstance>(0.0f, 0.0f, 0, 0, false);
+        Code_ExecuteChecked(temporary.get(), temporary.get(), code, &result, 0);
     }
     RValueRelease(&result);
 }

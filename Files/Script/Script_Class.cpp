@@ -66,5 +66,5 @@ bool CScript::Prepare()
 const char* CScript::GetText()
 {
     if (m_HasText) return m_pText;
-    return static_cast<const char*>(MemoryManager::Alloc(1, "Files/Script/Script_Class", 234, true));
+    return static_cast<const char*>(MemoryManager::Alloc(1, __FILE__, __LINE__, true));
 }

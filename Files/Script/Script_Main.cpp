@@ -84,8 +84,8 @@ bool Script_Load(uint8_t* data, uint32_t size, uint8_t* container)
         MemoryManager::Free(s_ppNames[i]);
         s_ppNames[i] = nullptr;
     }
-    MemoryManager::SetLength(&s_ppScripts, sizeof(CScript*) * count, "Files/Script/Script_Main", 151);
-    MemoryManager::SetLength(&s_ppNames, sizeof(char*) * count, "Files/Script/Script_Main", 153);
+    MemoryManager::SetLength(&s_ppScripts, sizeof(CScript*) * count, __FILE__, __LINE__);
+    MemoryManager::SetLength(&s_ppNames, sizeof(char*) * count, __FILE__, __LINE__);
     s_ScriptCount = int32_t(count);
 
     bool ok = true;

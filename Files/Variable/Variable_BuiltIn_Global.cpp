@@ -384,7 +384,7 @@ void WorkingDirectory_Init()
     if (cut == nullptr) cut = std::strrchr(path, '\\');
     size_t length = cut != nullptr ? size_t(cut - path) + 1 : 0;
     s_pWorkingDirectory =
-        static_cast<char*>(MemoryManager::Alloc(length + 2, "Files/Variable/Variable_BuiltIn", 472, true));
+        static_cast<char*>(MemoryManager::Alloc(length + 2, __FILE__, __LINE__, true));
     if (cut == nullptr || cut == path) return;
     std::memcpy(s_pWorkingDirectory, path, length);
     s_pWorkingDirectory[length] = 0;

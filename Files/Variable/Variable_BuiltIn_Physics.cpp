@@ -20,7 +20,7 @@ b2Body* Body(CInstance* self)
 
 CPhysicsWorld* World()
 {
-    return Run_Room != nullptr ? Run_Room->m_pPhysicsWorld : nullptr;
+    return Run_Room != nullptr ? Run_Room->m_pPhysicsWorld.get() : nullptr;
 }
 
 // The variables marked scaled need both a body and the room's world.

@@ -16,8 +16,6 @@
 
 namespace
 {
-const char* const kJavascriptFunction = "files/javascript/Javascript_Function";
-
 const char kLowerDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
 const char kUpperDigits[] = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
@@ -138,7 +136,7 @@ C_UTF16String::C_UTF16String(const char* utf8)
     Utf8Reader reader;
     reader.Init(utf8);
     m_pUnits = static_cast<uint16_t*>(MemoryManager::Alloc(
-        sizeof(uint16_t) * static_cast<size_t>(reader.m_Length > 0 ? reader.m_Length : 1), kJavascriptFunction, 60, false));
+        sizeof(uint16_t) * static_cast<size_t>(reader.m_Length > 0 ? reader.m_Length : 1), __FILE__, __LINE__, false));
     int32_t i = 0;
     for (uint32_t c = reader.Next(); c != 0; c = reader.Next())
     {
@@ -249,7 +247,7 @@ JS_FixedTextBuffer::~JS_FixedTextBuffer()
 void JS_FixedTextBuffer::Init()
 {
     MemoryManager::Free(m_pBuffer);
-    m_pBuffer = static_cast<char*>(MemoryManager::Alloc(kFixedBufferSize, kJavascriptFunction, 118, true));
+    m_pBuffer = static_cast<char*>(MemoryManager::Alloc(kFixedBufferSize, __FILE__, __LINE__, true));
     m_Capacity = kFixedBufferSize;
     m_Length = 0;
 }
@@ -263,7 +261,7 @@ void JS_FixedTextBuffer::Append(const char* bytes, size_t count)
         size_t grown = m_Capacity * 2;
         while (grown < m_Length + count + 1)
             grown *= 2;
-        auto* block = static_cast<char*>(MemoryManager::Alloc(grown, kJavascriptFunction, 118, true));
+        auto* block = static_cast<char*>(MemoryManager::Alloc(grown, __FILE__, __LINE__, true));
         std::memcpy(block, m_pBuffer, m_Length);
         MemoryManager::Free(m_pBuffer);
         m_pBuffer = block;

@@ -2,6 +2,7 @@
 // presentation. State reaches OpenGL only at a draw or clear, and only the groups that changed.
 #include "Host/D3D9/GLDevice.h"
 
+#include "Host/System/HostError.h"
 #include "Host/Window/HostWindow.h"
 
 #include <algorithm>
@@ -261,11 +262,7 @@ bool GLDevice::Init(HWND window, DWORD, D3DPRESENT_PARAMETERS* parameters, HRESU
     if (!m_pSDLWindow) return false;
     *error = D3DERR_NOTAVAILABLE;
     m_Context = SDL_GL_CreateContext(m_pSDLWindow);
-    if (!m_Context)
-    {
-        std::fprintf(stderr, "OpenGL 3.3 context creation failed: %s\n", SDL_GetError());
-        return false;
-    }
+    if (!m_Context) return Host_SetError("OpenGL 3.3 context creation failed: %s", SDL_GetError());
     SDL_GL_MakeCurrent(m_pSDLWindow, m_Context);
 
     GLHostLimits& limits = GLHost_Limits();
@@ -990,7 +987,7 @@ void GLDevice::ApplyFramebuffer()
         glDrawBuffers(4, buffers);
         GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
         if (status != GL_FRAMEBUFFER_COMPLETE)
-            std::fprintf(stderr, "render targets do not form a complete framebuffer (%04x)\n", status);
+            Host_SetError("render targets do not form a complete framebuffer (%04x)", status);
         ++m_Stats.framebufferBinds;
         m_bAttachmentsDirty = false;
         m_bFramebufferDirty = false;

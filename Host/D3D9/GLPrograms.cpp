@@ -2,8 +2,8 @@
 // alpha test, fog, lighting, shading) form a key, and each distinct key is compiled once. Everything else
 // (matrices, colours, reference values, lights) is a uniform, so a game uses a handful of programs.
 #include "Host/D3D9/GLDevice.h"
+#include "Host/System/HostError.h"
 
-#include <cstdio>
 #include <string>
 
 namespace
@@ -283,8 +283,8 @@ GLuint Compile(GLenum kind, const std::string& source)
     {
         char log[2048];
         glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        std::fprintf(stderr, "fixed-function %s program failed to compile:\n%s\n",
-                     kind == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
+        Host_SetError("fixed-function %s program failed to compile:\n%s",
+                      kind == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
         glDeleteShader(shader);
         return 0;
     }
@@ -347,7 +347,7 @@ bool GLProgram_Build(uint64_t key, GLProgram* program)
     {
         char log[2048];
         glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        std::fprintf(stderr, "fixed-function program failed to link:\n%s\n", log);
+        Host_SetError("fixed-function program failed to link:\n%s", log);
         glDeleteProgram(p);
         return false;
     }

@@ -1,9 +1,9 @@
 // The programmable stages of the GL device: shader objects, their constant registers, and the programs
 // that pair them. Uniforms are sent only after the registers of their stage changed.
 #include "Host/D3D9/GLShaders.h"
+#include "Host/System/HostError.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <utility>
 
 namespace
@@ -191,9 +191,8 @@ bool GLShaderObject::Compile()
     if (ok) return true;
     char log[2048] = {};
     glGetShaderInfoLog(m_Shader, sizeof log, nullptr, log);
-    std::fprintf(stderr, "translated %s shader failed to compile:\n%s\n",
-                 m_Code.stage == GLSHADER_VERTEX ? "vertex" : "pixel", log);
-    return false;
+    return Host_SetError("translated %s shader failed to compile:\n%s",
+                         m_Code.stage == GLSHADER_VERTEX ? "vertex" : "pixel", log);
 }
 
 void GLShaderObject::Orphan()
@@ -366,7 +365,7 @@ bool GLDevice::ApplyShaderProgram()
         {
             char log[2048] = {};
             glGetProgramInfoLog(program, sizeof log, nullptr, log);
-            std::fprintf(stderr, "vertex and pixel shader do not link:\n%s\n", log);
+            Host_SetError("vertex and pixel shader do not link:\n%s", log);
             glDeleteProgram(program);
             return false;
         }

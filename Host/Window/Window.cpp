@@ -2,6 +2,8 @@
 // runner's window procedure expects, delivered through PeekMessageW and DispatchMessageW.
 #include "Host/Window/HostWindow.h"
 
+#include "Host/System/HostError.h"
+
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
@@ -530,10 +532,7 @@ bool HostWindow_InitVideo()
         std::fprintf(stderr, "Video initialisation failed (%s); using the offscreen driver\n", SDL_GetError());
         SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0)
-        {
-            std::fprintf(stderr, "Video initialisation failed: %s\n", SDL_GetError());
-            return false;
-        }
+            return Host_SetError("Video initialisation failed: %s", SDL_GetError());
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     s_headless = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
@@ -614,7 +613,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR windowName, DWORD
     SDL_Window* sdl = SDL_CreateWindow(title.c_str(), x + fx, y + ft, cw, ch, flags);
     if (!sdl)
     {
-        std::fprintf(stderr, "SDL_CreateWindow failed: %s\n", SDL_GetError());
+        Host_SetError("SDL_CreateWindow failed: %s", SDL_GetError());
         return nullptr;
     }
     auto w = std::make_unique<HostWindow>();

@@ -38,7 +38,7 @@ static void TakeOff(CInstance*& self, CInstance*& other)
     // The camera keeps following the monster's x but holds its height, unless it is gliding elsewhere.
     CInstance* monster = self;
     With(MonsterInstanceOf(GetGlobal(VAR(ID_CAMERA_TARGET))), self, other, [&] {
-        if (!Equal(GetReal(self, VAR(my_target)), monster->m_ID)) return;
+        if (!Equal(GetReal(self, VAR(my_target)), Instance_GetID(monster))) return;
         if (StateHolds(Get(self, VAR(fsm_state)), "MOVE TO TARGET"))
             Set(self, VAR(target_y), GetGlobal(VAR(ROOM_GROUND)));
         else
@@ -175,7 +175,7 @@ void MonsterCameraTargetAirborne(CInstance*& self, CInstance*& other)
 {
     CInstance* monster = self;
     With(MonsterInstanceOf(GetGlobal(VAR(ID_CAMERA_TARGET))), self, other, [&] {
-        if (!Equal(GetReal(self, VAR(my_target)), monster->m_ID))
+        if (!Equal(GetReal(self, VAR(my_target)), Instance_GetID(monster)))
         {
             Set(self, VAR(target_y), GetGlobal(VAR(ROOM_GROUND)));
             return;

@@ -3,7 +3,6 @@
 // the end-of-run rules that the manual step and the shared tweener's step both follow.
 #pragma once
 
-#include "Files/Run/Instance.h"
 #include "game/Game.h"
 
 #include <cstdint>
@@ -188,7 +187,7 @@ struct TweenLib
         if (index >= 100000)
         {
             CInstance* instance = FindInstance(index);
-            if (instance == nullptr || !instance->IsActive()) return;
+            if (instance == nullptr || !Instance_IsActive(instance)) return;
             struct Restore
             {
                 CInstance*& self;

@@ -66,7 +66,7 @@ static void TakeOff(CInstance*& self, CInstance*& other, const MonsterVariant& v
     With(CameraTarget(), self, other,
          [&]
          {
-             if (!Equal(GetReal(self, VAR(my_target)), monster->m_ID)) return;
+             if (!Equal(GetReal(self, VAR(my_target)), Instance_GetID(monster))) return;
              if (StateHolds(Get(self, VAR(fsm_state)), "MOVE TO TARGET"))
                  Set(self, VAR(target_y), GetGlobal(VAR(ROOM_GROUND)));
              else
@@ -136,7 +136,7 @@ static void AirborneCamera(CInstance*& self, CInstance*& other)
     With(CameraTarget(), self, other,
          [&]
          {
-             if (!Equal(GetReal(self, VAR(my_target)), monster->m_ID))
+             if (!Equal(GetReal(self, VAR(my_target)), Instance_GetID(monster)))
              {
                  Set(self, VAR(target_y), ground);
                  return;

@@ -6,6 +6,7 @@
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "tests/fixtures/ContainerBytes.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/SpriteFixtures.h"
 
@@ -59,17 +60,8 @@ std::vector<uint8_t> FontContainer(const std::vector<std::optional<Pack::Font>>&
     return w.Finish();
 }
 
-uint32_t GetU32(const std::vector<uint8_t>& b, size_t at)
-{
-    uint32_t v;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
-
-void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
-    std::memcpy(b.data() + at, &v, 4);
-}
+using Fixture::GetU32;
+using Fixture::PutU32;
 
 // Offset and size of the FONT chunk's body.
 std::pair<size_t, uint32_t> FontChunk(const std::vector<uint8_t>& b)

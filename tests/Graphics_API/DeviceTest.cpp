@@ -5,6 +5,7 @@
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Readback.h"
 #include "Files/IO/Graphics_Window.h"
+#include "Host/System/HostError.h"
 #include "Host/Window/RealSize.h"
 #include "Platform/MemoryManager.h"
 
@@ -65,6 +66,22 @@ TEST_F(DeviceStartTest, FramesOpenAndCloseTheSceneOnce)
     D3D9HostStats stats{};
     D3D9Host_GetStats(g_pD3DDevice, &stats);
     EXPECT_EQ(stats.presents, 2u);
+}
+
+TEST_F(DeviceStartTest, AFailureTheHostKeptWhileDrawingIsToldOnceAtTheEndOfTheFrame)
+{
+    ASSERT_TRUE(Graphics_BeginFrame());
+    Host_SetError("render targets do not form a complete framebuffer (%04x)", 0x8cd6u);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(Graphics_EndFrame(false));
+    EXPECT_TRUE(Graphics_BeginFrame());
+    EXPECT_TRUE(Graphics_EndFrame(false));
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string line = "Graphics: render targets do not form a complete framebuffer (8cd6)\n";
+    const size_t at = out.find(line);
+    EXPECT_NE(at, std::string::npos) << out;
+    EXPECT_EQ(out.find(line, at + 1), std::string::npos) << "told once, then cleared";
+    EXPECT_STREQ(Host_GetError(), "");
 }
 
 TEST_F(DeviceStartTest, StartingAgainReleasesTheFirstDeviceAndKeepsTheWhiteTexture)

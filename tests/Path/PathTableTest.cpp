@@ -4,6 +4,7 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Path/Path_Class.h"
 #include "Files/Path/Path_Main.h"
+#include "tests/fixtures/ContainerBytes.h"
 #include "tests/fixtures/ContainerFixtures.h"
 
 #include "tests/fixtures/Values.h"
@@ -19,24 +20,9 @@ using Fixture::CLoadedContainer;
 
 namespace
 {
-uint32_t GetU32(const std::vector<uint8_t>& b, size_t at)
-{
-    uint32_t v;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
-void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
-    std::memcpy(b.data() + at, &v, 4);
-}
-
-// Offset of the data of the first chunk with this tag.
-size_t ChunkData(const std::vector<uint8_t>& b, const char* tag)
-{
-    for (size_t at = 8; at + 8 <= b.size(); at += 8 + GetU32(b, at + 4))
-        if (std::memcmp(b.data() + at, tag, 4) == 0) return at + 8;
-    return 0;
-}
+using Fixture::ChunkData;
+using Fixture::GetU32;
+using Fixture::PutU32;
 
 Pack::Path MakePath(const std::string& name, uint32_t kind, uint32_t closed, std::vector<Pack::PathPoint> points)
 {

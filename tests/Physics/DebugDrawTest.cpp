@@ -211,7 +211,7 @@ TEST_F(DebugDrawTest, AnInstanceDrawsItsFixturesAndJointsInTheDrawColour)
     CInstance* bare = Spawn(10, 10, false);
     Call("physics_draw_debug", {}, bare);
     EXPECT_TRUE(Reported(""));
-    m_Room.m_pPhysicsWorld = nullptr;
+    LendWorld(m_Room, nullptr);
     Call("physics_draw_debug", {}, a);
     EXPECT_TRUE(Reported("The current room does not have a physics world representation"));
     ClearError();

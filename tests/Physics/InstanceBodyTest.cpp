@@ -6,6 +6,7 @@
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/Room_Class.h"
 #include "tests/Code/VariableErrorCapture.h"
+#include "tests/Physics/LendWorld.h"
 #include "tests/Run/InstanceTestSupport.h"
 
 #include <box2d/box2d.h>
@@ -34,7 +35,7 @@ protected:
         m_Object.m_AngularDamping = 0.375f;
         m_Object.m_Awake = 1;
         m_World = std::make_unique<CPhysicsWorld>(0.1f, 30);
-        m_Room.m_pPhysicsWorld = m_World.get();
+        LendWorld(m_Room, m_World.get());
         m_Sprite = AddSprite(16, 16, 8, 8, false);
     }
 
@@ -43,7 +44,7 @@ protected:
         for (auto& instance : m_Instances)
             instance->m_pObject = nullptr;
         m_Instances.clear();
-        m_Room.m_pPhysicsWorld = nullptr;
+        LendWorld(m_Room, nullptr);
         m_World.reset();
         PhysicsFixture_FreeAll();
         InstanceFixture::TearDown();
@@ -250,7 +251,7 @@ TEST_F(InstanceBody, BodiesLeaveTheWorldWithTheirInstanceAndTheWorldLetsGoOfItsI
     EXPECT_EQ(BodyCount(), 1);
 
     CInstance* b = m_Instances.front().get();
-    m_Room.m_pPhysicsWorld = nullptr;
+    LendWorld(m_Room, nullptr);
     m_World.reset();
     EXPECT_EQ(b->m_pPhysicsObject, nullptr) << "no physics object outlives its world";
 }

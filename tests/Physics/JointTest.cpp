@@ -228,14 +228,14 @@ TEST_F(JointTest, AGearOverANonSlidingOrTurningJointIsRefused)
     EXPECT_TRUE(Reported("A joint does not exist"));
 
     // The joints are looked up before the world.
-    m_Room.m_pPhysicsWorld = nullptr;
+    LendWorld(m_Room, nullptr);
     ClearError();
     EXPECT_EQ(Call("physics_joint_gear_create", {A(), B(), 987654, revolute, 1}), -1);
     EXPECT_TRUE(Reported("A joint does not exist"));
     ClearError();
     EXPECT_EQ(Call("physics_joint_gear_create", {A(), B(), revolute, revolute, 1}), -1);
     EXPECT_TRUE(Reported("The current room does not have a physics world representation"));
-    m_Room.m_pPhysicsWorld = m_pWorld;
+    LendWorld(m_Room, m_pWorld);
 }
 
 TEST_F(JointTest, DeletingTwiceDoesNothingTheSecondTime)
@@ -276,10 +276,10 @@ TEST_F(JointTest, JointsGoWithTheirBodiesWorldsAndTheJointsAGearCouples)
     // And a world takes all of its joints.
     const double last = Call("physics_joint_weld_create", {A(), B(), 120, 100, 0, 0, 0, 0});
     const int32_t before = PhysicsJointTable_Count();
-    m_Room.m_pPhysicsWorld = nullptr;
+    LendWorld(m_Room, nullptr);
     delete m_pWorld;
     m_pWorld = new CPhysicsWorld(kScale, kSpeed);
-    m_Room.m_pPhysicsWorld = m_pWorld;
+    LendWorld(m_Room, m_pWorld);
     EXPECT_EQ(PhysicsJoint_Find(int32_t(last)), nullptr);
     EXPECT_EQ(PhysicsJointTable_Count(), before - 1);
     EXPECT_EQ(m_A->m_pPhysicsObject, nullptr);
@@ -329,14 +329,14 @@ TEST_F(JointTest, CreatorsReportWhatTheyCannotJoin)
             Reported(std::string(c.prefix) + ": An instance does not have an associated physics representation"))
             << c.name;
 
-        Run_Room->m_pPhysicsWorld = nullptr;
+        LendWorld(*Run_Room, nullptr);
         ClearError();
         EXPECT_EQ(Call(c.name, args(A(), B())), -1) << c.name;
         EXPECT_TRUE(Reported("The current room does not have a physics world representation")) << c.name;
         ClearError();
         EXPECT_EQ(Call(c.name, args(A(), double(bare->m_ID))), -1) << c.name;
         EXPECT_TRUE(Reported("The current room does not have a physics world representation")) << c.name;
-        Run_Room->m_pPhysicsWorld = m_pWorld;
+        LendWorld(*Run_Room, m_pWorld);
     }
     EXPECT_EQ(m_pWorld->GetWorld()->GetJointCount(), joints);
 

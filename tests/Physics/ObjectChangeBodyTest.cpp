@@ -5,6 +5,7 @@
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
+#include "tests/Physics/LendWorld.h"
 #include "tests/Run/InstanceTestSupport.h"
 
 #include <box2d/box2d.h>
@@ -30,14 +31,14 @@ protected:
         physical->m_pShapePoints =
             static_cast<float*>(MemoryManager::Alloc(4 * sizeof(float), __FILE__, __LINE__, true));
         physical->m_pShapePoints[2] = 8.0f;
-        m_Room.m_pPhysicsWorld = &m_World;
+        LendWorld(m_Room, &m_World);
         Run_SetCurrentRoom(&m_Room);
     }
 
     void TearDown() override
     {
         Run_SetCurrentRoom(nullptr);
-        m_Room.m_pPhysicsWorld = nullptr;
+        LendWorld(m_Room, nullptr);
         g_ObjectChangeQueue.Clear();
         g_DepthChangeQueue.Clear();
         Object_ClearAll();

@@ -20,7 +20,7 @@ public:
         delete m_pWorld;
         m_pWorld = new CPhysicsWorld(kScale, kSpeed);
         m_pWorld->SetGravity(0.0f, 0.0f);
-        m_Room.m_pPhysicsWorld = m_pWorld;
+        LendWorld(m_Room, m_pWorld);
     }
     CPhysicsParticleSystem* Particles() { return m_pWorld->GetParticleSystem(); }
     void Steps(int32_t count)

@@ -337,7 +337,7 @@ TEST_F(ParticleTest, SystemParametersAndTheMaximumCount)
 
 TEST_F(ParticleTest, WithoutAWorldEachBuiltInNamesItself)
 {
-    m_Room.m_pPhysicsWorld = nullptr;
+    LendWorld(m_Room, nullptr);
     const struct
     {
         const char* name;

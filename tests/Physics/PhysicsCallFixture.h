@@ -12,6 +12,7 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
+#include "tests/Physics/LendWorld.h"
 #include "tests/fixtures/ErrorReport.h"
 #include "tests/fixtures/Values.h"
 
@@ -40,7 +41,7 @@ protected:
         m_ObjectIndex = Object_Add();
         m_pWorld = new CPhysicsWorld(kScale, kSpeed);
         m_pWorld->SetGravity(0.0f, 0.0f);
-        m_Room.m_pPhysicsWorld = m_pWorld;
+        LendWorld(m_Room, m_pWorld);
         Run_Room = &m_Room;
     }
 
@@ -51,7 +52,7 @@ protected:
             g_InstanceIdMap.Remove(instance->m_ID);
         m_Instances.clear();
         Run_Room = nullptr;
-        m_Room.m_pPhysicsWorld = nullptr;
+        LendWorld(m_Room, nullptr);
         delete m_pWorld;
         m_pWorld = nullptr;
         PhysicsFixture_FreeAll();

@@ -209,7 +209,7 @@ void PhysicsRoom::ClearError()
 
 CPhysicsWorld* PhysicsRoom::World() const
 {
-    return Run_Room != nullptr ? Run_Room->m_pPhysicsWorld : nullptr;
+    return Run_Room != nullptr ? Run_Room->m_pPhysicsWorld.get() : nullptr;
 }
 
 b2Body* PhysicsRoom::Body(int32_t id) const

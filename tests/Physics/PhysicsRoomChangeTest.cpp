@@ -48,7 +48,7 @@ protected:
         testing::internal::GetCapturedStdout();
     }
 
-    static CPhysicsWorld* WorldOf(int32_t room) { return Run_RuntimeRooms[room]->m_pPhysicsWorld; }
+    static CPhysicsWorld* WorldOf(int32_t room) { return Run_RuntimeRooms[room]->m_pPhysicsWorld.get(); }
 };
 
 TEST_F(PhysicsRoomChange, BodiesFollowTheirInstancesFromWorldToWorld)

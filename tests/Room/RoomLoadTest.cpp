@@ -6,6 +6,7 @@
 #include "Files/Room/LayerDefinition.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Run/Run_Room.h"
+#include "tests/fixtures/ContainerBytes.h"
 #include "tests/fixtures/ContainerFixtures.h"
 
 #include <box2d/box2d.h>
@@ -18,22 +19,9 @@ using Fixture::CLoadedContainer;
 
 namespace
 {
-uint32_t GetU32(const std::vector<uint8_t>& b, size_t at)
-{
-    uint32_t v;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
-void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
-    std::memcpy(b.data() + at, &v, 4);
-}
-size_t ChunkData(const std::vector<uint8_t>& b, const char* tag)
-{
-    for (size_t at = 8; at + 8 <= b.size(); at += 8 + GetU32(b, at + 4))
-        if (std::memcmp(b.data() + at, tag, 4) == 0) return at + 8;
-    return 0;
-}
+using Fixture::ChunkData;
+using Fixture::GetU32;
+using Fixture::PutU32;
 
 Pack::Room FullRoom()
 {
@@ -307,6 +295,27 @@ TEST_F(RoomTables, RuntimeCopyPlacesInstancesInDepthOrderAndTilesFromDefinitions
     EXPECT_EQ(runtime.m_pTiles[1].visible, 1);
     runtime.SortTiles();
     EXPECT_EQ(runtime.m_pTiles[0].id, 10000002) << "the deeper tile is drawn first";
+}
+
+TEST_F(RoomTables, AResetOrACopyOfARoomWithoutPhysicsLeavesNoWorldBehind)
+{
+    Pack::Room plain;
+    plain.name = "rm_plain";
+    CLoadedContainer c(RoomContainer({FullRoom(), plain}, {0, 1}));
+    ASSERT_TRUE(c.fullPass) << c.log;
+    CRoom runtime;
+    runtime.CopyFrom(Room_Data(0), false);
+    ASSERT_NE(runtime.m_pPhysicsWorld, nullptr);
+    runtime.CopyFrom(Room_Data(1), false);
+    EXPECT_EQ(runtime.m_PhysicsWorld, 0);
+    EXPECT_EQ(runtime.m_pPhysicsWorld, nullptr) << "the world of the room copied before went with it";
+
+    runtime.CopyFrom(Room_Data(0), true);
+    ASSERT_NE(runtime.m_pPhysicsWorld, nullptr);
+    ASSERT_GT(runtime.m_Active.m_Count, 0);
+    runtime.Reset();
+    EXPECT_EQ(runtime.m_pPhysicsWorld, nullptr) << "a reset room has no world";
+    EXPECT_EQ(runtime.m_Active.m_Count, 0);
 }
 
 TEST_F(RoomTables, RoomOrderNeighbours)

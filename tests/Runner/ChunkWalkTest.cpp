@@ -3,6 +3,7 @@
 #include "Files/Base/Container.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runner/LoadGame.h"
+#include "tests/fixtures/ContainerBytes.h"
 #include "tests/fixtures/ContainerFixtures.h"
 
 #include <gtest/gtest.h>
@@ -14,24 +15,9 @@ using Fixture::CLoadedContainer;
 
 namespace
 {
-void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
-    std::memcpy(b.data() + at, &v, 4);
-}
-uint32_t GetU32(const std::vector<uint8_t>& b, size_t at)
-{
-    uint32_t v;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
-
-// Offset of the head of the first chunk with this tag.
-size_t ChunkAt(const std::vector<uint8_t>& b, const char* tag)
-{
-    for (size_t at = 8; at + 8 <= b.size(); at += 8 + GetU32(b, at + 4))
-        if (std::memcmp(b.data() + at, tag, 4) == 0) return at;
-    return 0;
-}
+using Fixture::ChunkAt;
+using Fixture::GetU32;
+using Fixture::PutU32;
 } // namespace
 
 TEST(ChunkWalk, MinimalContainerLoadsInBothPassesAndLogsEveryChunk)

@@ -3,6 +3,7 @@
 #include "Files/Base/Textures.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "tests/fixtures/ContainerBytes.h"
 #include "tests/fixtures/ContainerFixtures.h"
 
 #include <gtest/gtest.h>
@@ -40,12 +41,7 @@ std::vector<uint8_t> SpriteContainer(const std::vector<std::optional<Pack::Sprit
     return w.Finish();
 }
 
-uint32_t GetU32(const std::vector<uint8_t>& b, size_t at)
-{
-    uint32_t v;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
+using Fixture::GetU32;
 
 // Offset of the first sprite record of the SPRT chunk.
 size_t FirstRecord(const std::vector<uint8_t>& b)

@@ -3,6 +3,7 @@
 #include "BuiltinWorld.h"
 
 #include "Files/Physics/PhysicsWorld.h"
+#include "tests/Physics/LendWorld.h"
 
 #include <box2d/box2d.h>
 
@@ -30,14 +31,14 @@ protected:
     void TearDown() override
     {
         m_Self->m_pPhysicsObject = nullptr;
-        m_Room.m_pPhysicsWorld = nullptr;
+        LendWorld(m_Room, nullptr);
         BuiltinWorld::TearDown();
     }
 
     void Attach(bool withWorld)
     {
         m_Self->m_pPhysicsObject = &m_Object;
-        m_Room.m_pPhysicsWorld = withWorld ? &m_Physics : nullptr;
+        LendWorld(m_Room, withWorld ? &m_Physics : nullptr);
     }
 
     b2World m_World{b2Vec2(0.0f, 10.0f)};
@@ -49,7 +50,7 @@ protected:
 
 TEST_F(PhysicsVariables, WithoutABodyNothingIsReadOrWritten)
 {
-    m_Room.m_pPhysicsWorld = &m_Physics;
+    LendWorld(m_Room, &m_Physics);
     for (const char* name : {"phy_speed_x", "phy_rotation", "phy_mass", "phy_bullet", "phy_position_x"})
     {
         RValue result{};

@@ -10,6 +10,7 @@
 #include "Files/timeline/TimeLine_Class.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Platform/MemoryManager.h"
+#include "tests/fixtures/ContainerBytes.h"
 #include "tests/fixtures/ContainerFixtures.h"
 
 #include <gtest/gtest.h>
@@ -357,22 +358,9 @@ TEST_F(TimeLineRun, RunningMomentByIndexChecksEverything)
 
 namespace
 {
-uint32_t GetU32(const std::vector<uint8_t>& b, size_t at)
-{
-    uint32_t v;
-    std::memcpy(&v, b.data() + at, 4);
-    return v;
-}
-void PutU32(std::vector<uint8_t>& b, size_t at, uint32_t v)
-{
-    std::memcpy(b.data() + at, &v, 4);
-}
-size_t ChunkData(const std::vector<uint8_t>& b, const char* tag)
-{
-    for (size_t at = 8; at + 8 <= b.size(); at += 8 + GetU32(b, at + 4))
-        if (std::memcmp(b.data() + at, tag, 4) == 0) return at + 8;
-    return 0;
-}
+using Fixture::ChunkData;
+using Fixture::GetU32;
+using Fixture::PutU32;
 } // namespace
 
 TEST(TimeLineChunk, DamagedTimeLineChunkIsReportedAndLeavesNoStrayTimeLine)

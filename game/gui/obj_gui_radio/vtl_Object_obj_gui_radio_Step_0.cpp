@@ -9,13 +9,13 @@ using namespace Game;
 static void TurnOthersOff(CInstance* self, CInstance* other)
 {
     const Value group = Get(self, VAR(my_id));
-    const int32_t own = self->m_ID;
+    const int32_t own = Instance_GetID(self);
     CInstance* s = self;
     CInstance* o = other;
     With(Object::obj_gui_radio, s, o,
          [&]
          {
-             if (s->m_ID == own) return;
+             if (Instance_GetID(s) == own) return;
              const Value id = Get(s, VAR(my_id));
              const bool same = group.Text() != nullptr
                                    ? StateIs(id, group.Text())

@@ -18,7 +18,7 @@ GAME_EVENT(vtl_Object_obj_gui_meters_Draw_0)
          [&]
          {
              if (!MeterHurt(s) || !Greater(GetReal(s, VAR(num_health_max)), 1)) return;
-             const int32_t object = s->m_ObjectIndex;
+             const int32_t object = Instance_GetObjectIndex(s);
              const bool grounded = object == Object::obj_construction_001 || object == Object::obj_house_001 ||
                                    object == Object::obj_barracks_001 || object == Object::obj_tower_001 ||
                                    object == Object::obj_turret_001 || object == Object::obj_wall_001 ||

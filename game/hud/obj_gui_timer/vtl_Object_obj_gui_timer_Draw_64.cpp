@@ -14,7 +14,7 @@ GAME_EVENT(vtl_Object_obj_gui_timer_Draw_64)
          {
              CInstance* ts = s;
              CInstance* to = o;
-             With(to->m_ID, ts, to,
+             With(Instance_GetID(to), ts, to,
                   [&]
                   {
                       const double current = GetReal(ts, VAR(timer_current));

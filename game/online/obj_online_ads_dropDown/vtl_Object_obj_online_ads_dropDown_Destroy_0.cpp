@@ -11,8 +11,8 @@ GAME_EVENT(vtl_Object_obj_online_ads_dropDown_Destroy_0)
     int32_t others = 0;
     CInstance* s = self;
     CInstance* o = other;
-    const int32_t own = self->m_ID;
-    With(Object::obj_online_ads_dropDown, s, o, [&] { others += s->m_ID != own ? 1 : 0; });
+    const int32_t own = Instance_GetID(self);
+    With(Object::obj_online_ads_dropDown, s, o, [&] { others += Instance_GetID(s) != own ? 1 : 0; });
     if (others > 0) return;
     trace.Line(2);
     for (int32_t row = 0; row < AdRows(self, other); ++row)
