@@ -2,6 +2,8 @@
 // their quarter ticks, and the frame-rate line in the built-in glyph sheet.
 #include "Files/Debug/BuiltinImages.h"
 #include "Files/Debug/DebugOverlay.h"
+#include "Files/Graphics_API/Textures.h"
+#include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Runtime/RunConfig.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
@@ -94,4 +96,27 @@ TEST_F(OverlayDraw, NothingIsDrawnWhenItIsOff)
     ASSERT_FALSE(p.empty());
     for (uint32_t pixel : p)
         ASSERT_EQ(pixel, 0xFF000000u);
+}
+
+TEST_F(OverlayDraw, EachFrameCountsItsOwnTextureChangesAndDrawCalls)
+{
+    g_OverlayFlags = 0;
+    const uint32_t pixel = 0xFFFFFFFFu;
+    DeviceTexture* a = DeviceTexture_CreateFromPixels(&pixel, 1, 1, nullptr);
+    DeviceTexture* b = DeviceTexture_CreateFromPixels(&pixel, 1, 1, nullptr);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    for (int32_t frame = 0; frame < 2; ++frame)
+    {
+        ASSERT_TRUE(Graphics_BeginFrame());
+        EXPECT_EQ(DeviceTexture_GetChangeCount(), 0) << "frame " << frame;
+        EXPECT_EQ(Batch_GetDrawCalls(), 0) << "frame " << frame;
+        Graphics_SetTexture(0, a);
+        Graphics_SetTexture(0, b);
+        Graphics_SetTexture(0, a);
+        EXPECT_GE(DeviceTexture_GetChangeCount(), 2) << "frame " << frame;
+        Graphics_SetTexture(0, nullptr);
+        ASSERT_TRUE(Graphics_EndFrame(false));
+    }
+    DeviceTexture_Free(a);
+    DeviceTexture_Free(b);
 }
