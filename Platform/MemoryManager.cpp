@@ -42,9 +42,12 @@ __attribute__((no_sanitize("address"))) bool IsInterior(const void* p)
     return HasCheckWords(static_cast<const char*>(p) - offset);
 }
 
+void (*s_OutOfMemoryHandler)(size_t) = nullptr;
+
 [[noreturn]] void OutOfMemory(size_t size)
 {
-    // The process installs its handler as the handler of operator new; without one, end here.
+    // The process installs its handler, which reports the size; failing that, the handler of operator new.
+    if (s_OutOfMemoryHandler != nullptr) s_OutOfMemoryHandler(size);
     if (std::new_handler handler = std::get_new_handler()) handler();
     std::printf("Out of Memory allocating %lld bytes\n", static_cast<long long>(size));
     std::fflush(stdout);
@@ -54,6 +57,11 @@ __attribute__((no_sanitize("address"))) bool IsInterior(const void* p)
 
 namespace MemoryManager
 {
+void SetOutOfMemoryHandler(void (*handler)(size_t requested))
+{
+    s_OutOfMemoryHandler = handler;
+}
+
 void* Alloc(size_t size, const char* file, int line, bool zero)
 {
     if (size == 0) return nullptr;

@@ -31,6 +31,10 @@ template <typename T> inline void SetLength(T** variable, size_t size, const cha
     SetLength(reinterpret_cast<void**>(variable), size, file, line);
 }
 
+// Called with the size asked for when an allocation fails; it must end the process. Without one, the
+// handler of operator new is called, then a line is printed and the process ends.
+void SetOutOfMemoryHandler(void (*handler)(size_t requested));
+
 int32_t BytesInUse();
 int32_t LiveBlocks();
 

@@ -3,6 +3,7 @@
 
 #include "Files/Base/RunConfig.h"
 #include "Host/Win32/MessageBox.h"
+#include "Platform/MemoryManager.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -19,6 +20,7 @@ void OnNewFailure()
 void Run_InstallOutOfMemoryHandler()
 {
     std::set_new_handler(OnNewFailure);
+    MemoryManager::SetOutOfMemoryHandler(Run_OutOfMemory);
 }
 
 void Run_OutOfMemory(size_t requested)

@@ -241,6 +241,8 @@ void DebugOverlay_BeginFrame()
     s_FrameOpen = true;
     s_FrameStart = Timing_Time();
     s_BarCount = 0;
+    // The rate line shows this frame's texture changes and draw calls.
+    DeviceTexture_ResetChangeCount();
     Batch_ResetDrawCalls();
     DebugOverlay_PushTimer("Total", 0xFF000080u);
 }
@@ -287,11 +289,9 @@ void DebugOverlay_HandleClick(int32_t x, int32_t y, int32_t width, int32_t heigh
             flags |= DEBUG_OVERLAY_MENU;
         return;
     }
+    // "CLOSE" hides the band and the switches; the click then counts towards the switch sequence as well.
     if (x > width - 80 && x < width - 16 && y >= 81 && y <= 95)
-    {
         flags &= ~(DEBUG_OVERLAY_MENU | DEBUG_OVERLAY_SWITCHES);
-        return;
-    }
     if ((flags & DEBUG_OVERLAY_SWITCHES) == 0)
     {
         if (Feed(kSwitchSequence, int32_t(std::size(kSwitchSequence)), &s_SwitchProgress, x, y, width, height))

@@ -58,6 +58,7 @@ LoadGameHooks g_LoadGameHooks = []
     hooks.Room_SetLastInstanceId = Room_SetLastInstanceId;
     hooks.Room_SetLastTileId = Room_SetLastTileId;
     hooks.RoomOrder_Load = RoomOrder_Load;
+    hooks.TimeLine_Prepare = TimeLine_Prepare;
     hooks.Room_Prepare = Room_Prepare;
     hooks.Display_SetAll = [](int32_t width, int32_t height, int32_t frequency, int32_t depth)
     { Display_SetAll(width, height, frequency, depth); };

@@ -49,8 +49,9 @@ void Run_GameChange()
         Run_SetCurrentCommandArguments(static_cast<int32_t>(arguments.size()), arguments.data());
         if (g_HasExitFile)
         {
+            // The next command as a line, for whoever started this process; the command itself stays a list.
             char line[4096];
-            Run_FormatCurrentCommand(line, sizeof line);
+            std::snprintf(line, sizeof line, "-game \"%s\" -exit \"%s\"", g_Target.c_str(), g_ExitFile.c_str());
             std::printf("%s\n", line);
             std::fflush(stdout);
             g_ExitChain = true;

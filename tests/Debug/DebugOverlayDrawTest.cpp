@@ -3,6 +3,8 @@
 #include "Files/Base/RunConfig.h"
 #include "Files/Debug/BuiltinImages.h"
 #include "Files/Debug/DebugOverlay.h"
+#include "Files/Graphics_API/Textures.h"
+#include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Run/Run_Main.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 
@@ -94,4 +96,60 @@ TEST_F(OverlayDraw, NothingIsDrawnWhenItIsOff)
     ASSERT_FALSE(p.empty());
     for (uint32_t pixel : p)
         ASSERT_EQ(pixel, 0xFF000000u);
+}
+
+TEST_F(OverlayDraw, EachFrameCountsItsOwnTextureChangesAndDrawCalls)
+{
+    g_OverlayFlags = 0;
+    const uint32_t pixel = 0xFFFFFFFFu;
+    DeviceTexture* a = DeviceTexture_CreateFromPixels(&pixel, 1, 1, nullptr);
+    DeviceTexture* b = DeviceTexture_CreateFromPixels(&pixel, 1, 1, nullptr);
+    ASSERT_TRUE(a != nullptr && b != nullptr);
+    for (int32_t frame = 0; frame < 2; ++frame)
+    {
+        ASSERT_TRUE(Graphics_BeginFrame());
+        EXPECT_EQ(DeviceTexture_GetChangeCount(), 0) << "frame " << frame;
+        EXPECT_EQ(Batch_GetDrawCalls(), 0) << "frame " << frame;
+        Graphics_SetTexture(0, a);
+        Graphics_SetTexture(0, b);
+        Graphics_SetTexture(0, a);
+        EXPECT_GE(DeviceTexture_GetChangeCount(), 2) << "frame " << frame;
+        Graphics_SetTexture(0, nullptr);
+        ASSERT_TRUE(Graphics_EndFrame(false));
+    }
+    DeviceTexture_Free(a);
+    DeviceTexture_Free(b);
+}
+
+TEST_F(OverlayDraw, MenuBandCoversTheTopHundredRowsWithCloseAndTheSwitchesInPlace)
+{
+    g_OverlayFlags = DEBUG_OVERLAY_MENU | DEBUG_OVERLAY_SWITCHES;
+    ASSERT_TRUE(Graphics_BeginFrame());
+    Graphics_SetViewport(0, 0, kWidth, kHeight);
+    g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFFFFFFu, 1.0f, 0);
+    ASSERT_TRUE(Graphics_EndFrame(false));
+    const std::vector<uint32_t> p = Device_ReadPixels(g_pD3DDevice);
+    ASSERT_EQ(p.size(), size_t(kWidth) * kHeight);
+    // 0xC0000000 over white leaves a quarter of it.
+    auto banded = [&](int32_t x, int32_t y)
+    { return (Pixel(p, x, y) & 0xFF) >= 0x38 && (Pixel(p, x, y) & 0xFF) <= 0x48; };
+    EXPECT_TRUE(banded(kWidth / 2, 2));
+    EXPECT_TRUE(banded(kWidth - 1, 99)) << "the band spans the width and its last row is 99";
+    EXPECT_EQ(Pixel(p, kWidth / 2, 101), 0xFFFFFFFFu) << "below the band";
+    // White text on the band: "CLOSE" from (width - 80, 80), "FPS : OFF" from (10, 10), "AUDIO : OFF" from
+    // (10, 30); none of them left of x = 10 or above y = 10 (the centred version line at y = 40 is wider than
+    // this window).
+    auto whiteIn = [&](int32_t x0, int32_t y0, int32_t x1, int32_t y1)
+    {
+        int32_t n = 0;
+        for (int32_t y = y0; y < y1; ++y)
+            for (int32_t x = x0; x < x1; ++x)
+                n += Pixel(p, x, y) == 0xFFFFFFFFu;
+        return n;
+    };
+    EXPECT_GT(whiteIn(kWidth - 80, 80, kWidth - 40, 95), 10) << "CLOSE";
+    EXPECT_GT(whiteIn(10, 10, 60, 25), 10) << "FPS";
+    EXPECT_GT(whiteIn(10, 30, 60, 45), 10) << "AUDIO";
+    EXPECT_EQ(whiteIn(0, 0, 10, 38), 0);
+    EXPECT_EQ(whiteIn(0, 0, kWidth, 10), 0);
 }

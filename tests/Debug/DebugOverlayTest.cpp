@@ -114,3 +114,24 @@ TEST(DebugOverlay, HiddenClicksOpenTheMenuAndItsSwitches)
     }
     g_OverlayFlags = saved;
 }
+
+TEST(DebugOverlay, ACloseClickAlsoCountsTowardsTheSwitchSequence)
+{
+    const int32_t saved = g_OverlayFlags;
+    g_OverlayFlags = DEBUG_OVERLAY_MENU;
+    DebugOverlay_ResetStatistics();
+    // Seven of the eight switch cells, then "CLOSE": the close click is not the eighth cell, so the switch
+    // sequence starts again and, with the menu opened anew, the missing cell alone shows nothing.
+    for (size_t i = 0; i < 7; ++i)
+        DebugOverlay_HandleClick(kSwitchClicks[i].x, kSwitchClicks[i].y, kW, kH);
+    DebugOverlay_HandleClick(kW - 50, 88, kW, kH);
+    EXPECT_EQ(g_OverlayFlags, 0);
+    g_OverlayFlags = DEBUG_OVERLAY_MENU;
+    DebugOverlay_HandleClick(kSwitchClicks[7].x, kSwitchClicks[7].y, kW, kH);
+    EXPECT_EQ(g_OverlayFlags, DEBUG_OVERLAY_MENU);
+    for (const Click& c : kSwitchClicks)
+        DebugOverlay_HandleClick(c.x, c.y, kW, kH);
+    EXPECT_EQ(g_OverlayFlags, DEBUG_OVERLAY_MENU | DEBUG_OVERLAY_SWITCHES);
+    g_OverlayFlags = saved;
+    DebugOverlay_ResetStatistics();
+}

@@ -83,6 +83,37 @@ TEST_F(LoadGameProcess, FixtureContainerStartsWithTheLoadingLinesInOrder)
                                  "Run_Start\n"});
 }
 
+TEST_F(LoadGameProcess, StartUpStepsRegistrationGroupsAndTheShutDownReportInOrder)
+{
+    RunResult run = Fixture::RunRunnerOn(Fixture::OneRoomContainer());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    ExpectInOrder(run.debugLog,
+                  {"\n***************************************\n*     Zuvo Works Runner v1.0(999)[r32908]    *\n"
+                   "***************************************\t \n",
+                   "RunnerLoadGame: ", "Get Resolution\n", "InitVTLFunctions\n",
+                   // The groups of built-ins, on one line that "Fini" ends.
+                   "HighScore..", "Game..", "Math..", "Graphic..", "Action..", "File..", "Resource..", "Interaction..",
+                   "3D..", "Particle..", "Misc..", "DS..", "Sound..", "Physics..", "Gamepad..", "Buffers..",
+                   "Networking..", "Shaders..", "Zuvo..Fini\n", "Create Window\n", "Init Graphics\n", "IO Init\n",
+                   "Process Messages\n", "Splash!\n", "Start Frame\n", "Part Create Textures\n",
+                   "Debug Init Remote Interface\n", "VM Init\n", "Create Score Form\n", "Create Load Form\n",
+                   "Create Error Form\n", "Do The Work\n", "Run_Start\n"});
+
+    // A game that cannot start still runs the whole shut-down, whose frame-rate report comes with it: no
+    // frame ended, so the figures are still their starting values.
+    Pack::Header empty = Fixture::MinimalHeader();
+    empty.roomOrder = {};
+    Pack::CContainerWriter w;
+    w.Add(empty);
+    w.Add(Pack::Options{});
+    w.AddStrings({});
+    run = Fixture::RunRunnerOn(w.Finish());
+    EXPECT_EQ(run.exitCode, 1) << run.err;
+    const std::string dashes(63, '-');
+    ExpectInOrder(run.debugLog, {"Do The Work\n",
+                                 dashes + "\nminFPS, maxFPS, avgFPS\n2147483647, -2147483648, 30\n" + dashes + "\n"});
+}
+
 TEST_F(LoadGameProcess, OptionsIniAndDebugDataBesideTheGameAreRead)
 {
     Pack::CContainerWriter debug;

@@ -1,4 +1,5 @@
 #include "Files/Base/RunConfig.h"
+#include "Files/Code/Code_Main.h"
 #include "Files/Runtime/CommandLine.h"
 #include "Host/Win32/Process.h"
 
@@ -210,3 +211,86 @@ TEST_F(CommandLine, HeadlessSetsAllFourHeadlessFlags)
     EXPECT_FALSE(Run_CommandLineHasHeadless());
 }
 } // namespace
+
+namespace
+{
+// Each switch by its exact (case-sensitive) name, with the arguments it reads and what it must change;
+// "clear" puts the flag back so that the cases stay independent.
+struct CommandSwitchCase
+{
+    const char* line;
+    bool (*set)();
+    void (*clear)();
+};
+
+bool TextIs(const char* text, const char* expected)
+{
+    return text != nullptr && std::string(text) == expected;
+}
+} // namespace
+
+TEST_F(CommandLine, EverySwitchSetsItsOwnFlagOrText)
+{
+    const CommandSwitchCase cases[] = {
+        {"r -trace", [] { return g_Trace; }, [] { g_Trace = false; }},
+        {"r -noerrors", [] { return !g_ShowErrors; }, [] { g_ShowErrors = true; }},
+        {"r -oldexec", [] { return !g_CodeMayRun; }, [] { Run_SetRunCode(true); }},
+        {"r -exit back.win", [] { return TextIs(g_pExitFile, "back.win"); },
+         [] { Run_SetText(&g_pExitFile, nullptr); }},
+        {"r -dir some/folder", [] { return TextIs(g_pDirFolder, "some/folder"); },
+         [] { Run_SetText(&g_pDirFolder, nullptr); }},
+        {"r -playback in.rec", [] { return g_Playback && !g_Record && TextIs(g_pRecordFile, "in.rec"); },
+         [] { Run_SetText(&g_pRecordFile, nullptr); }},
+        {"r -record a.rec -playback b.rec", [] { return g_Record && g_Playback && TextIs(g_pRecordFile, "b.rec"); },
+         [] { Run_SetText(&g_pRecordFile, nullptr); }},
+        {"r -steam", [] { return g_SteamBuild; }, [] { g_SteamBuild = false; }},
+        {"r -software", [] { return g_SoftwareVertexProcessing; }, [] { g_SoftwareVertexProcessing = false; }},
+        {"r -intel", [] { return g_IntelWorkaround && g_IntelDrawPath; },
+         [] { g_IntelWorkaround = g_IntelDrawPath = false; }},
+        {"r -networkdebug", [] { return g_NetworkDebug; }, [] { g_NetworkDebug = false; }},
+        {"r -vanillaGFX", [] { return g_VanillaGraphics; }, [] { g_VanillaGraphics = false; }},
+        {"r -profiledump prof.txt 30",
+         [] { return TextIs(g_pProfileDumpFile, "prof.txt") && g_ProfileDumpPeriod == 30; },
+         []
+         {
+             Run_SetText(&g_pProfileDumpFile, nullptr);
+             g_ProfileDumpPeriod = 0;
+         }},
+        {"r -multivb", [] { return !g_SingleVertexBuffer && !g_NoVertexBuffer && g_VertexMethodGiven; },
+         []
+         {
+             Run_SetVertexBufferMethod(0);
+             g_VertexMethodGiven = false;
+         }},
+        {"r -output out.log -debugoutput run.log",
+         [] { return TextIs(g_pOutputFile, "out.log") && TextIs(g_pDebugOutputFile, "run.log"); },
+         []
+         {
+             Run_SetText(&g_pOutputFile, nullptr);
+             Run_SetText(&g_pDebugOutputFile, nullptr);
+             Run_ApplyConsoleFiles();
+         }},
+        {"r -compresstextures", [] { return g_CompressTextures; }, [] { g_CompressTextures = false; }},
+        {"r -manualvsync", [] { return g_AlternateSync && g_AlternateSyncGiven; },
+         [] { g_AlternateSync = g_AlternateSyncGiven = false; }},
+        {"r -debug", [] { return g_DebugMode && g_OverlayFlags == 2; }, [] {}},
+        {"r -audiodebug -debug", [] { return g_OverlayFlags == 2; }, [] {}},
+        {"r -debug -audiodebug", [] { return g_OverlayFlags == 0x12; }, [] {}},
+    };
+    for (const CommandSwitchCase& c : cases)
+    {
+        Run_ParseCommandLine(c.line);
+        EXPECT_TRUE(c.set()) << c.line;
+        c.clear();
+        Run_SetText(&g_pGameFile, nullptr);
+    }
+
+    // Names compare whole and with their case: near misses are skipped like the program path.
+    const char* nearMisses[] = {"r -Trace", "r -VANILLAGFX", "r -vanillagfx", "r -steamx", "r --trace", "r -software2"};
+    for (const char* line : nearMisses)
+    {
+        Run_ParseCommandLine(line);
+        EXPECT_FALSE(g_Trace || g_VanillaGraphics || g_SteamBuild || g_SoftwareVertexProcessing) << line;
+        EXPECT_EQ(Run_GetArgumentCount(), 2) << line;
+    }
+}

@@ -56,6 +56,7 @@ TEST_F(GameChange, APendingChangeWithAnExitFileRunsTheTargetThenTheExitFile)
     EXPECT_TRUE(g_ExitChain);
     EXPECT_FALSE(Run_GameChangePending());
     EXPECT_NE(printed.find("-exit"), std::string::npos) << printed;
+    EXPECT_EQ(printed, "-game \"/games/other \"quoted\" -debug.win\" -exit \"/games/first.win\"\n");
     EXPECT_STREQ(Run_GetSaveDirectory(), "/saves/other/");
 
     // The next pass reads the target and the exit file as whole arguments, whatever they hold.

@@ -1,4 +1,5 @@
 #include "Files/Base/RunConfig.h"
+#include "Platform/MemoryManager.h"
 #include "Platform/Sanitizers.h"
 #include "Win32/OutOfMemory.h"
 
@@ -43,6 +44,25 @@ TEST(OutOfMemory, AFailingNewEndsTheProcessThroughTheHandler)
         });
     EXPECT_EQ(result.exitCode, 255);
     EXPECT_EQ(result.out.rfind("Out of Memory allocating ", 0), 0u) << result.out;
+#endif
+}
+
+TEST(OutOfMemory, AFailingEngineAllocationReportsTheSizeItAskedFor)
+{
+#if SKARNHOLD_ADDRESS_SANITIZER
+    GTEST_SKIP() << "the address sanitizer reports impossible allocations itself";
+#else
+    ChildResult result = RunChild(
+        []
+        {
+            g_HeadlessNoDialogs = true;
+            Run_InstallOutOfMemoryHandler();
+            volatile size_t huge = static_cast<size_t>(1) << 62;
+            void* p = MemoryManager::Alloc(huge, __FILE__, __LINE__, false);
+            std::printf("allocated %p\n", p);
+        });
+    EXPECT_EQ(result.exitCode, 255);
+    EXPECT_EQ(result.out, "Out of Memory allocating 4611686018427387904 bytes\n");
 #endif
 }
 } // namespace
