@@ -138,28 +138,6 @@ int32_t EntitiesWorld::SpriteIndex(const char* name)
     return Sprite_Find(name);
 }
 
-Game::Value EntitiesWorld::Builtin(const char* name, std::initializer_list<Game::Value> arguments)
-{
-    int32_t index = -1;
-    EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-    std::vector<RValue> copies(arguments.size());
-    size_t i = 0;
-    for (const Game::Value& a : arguments)
-    {
-        RValue_SetUndefined(&copies[i]);
-        RValueAssign(&copies[i++], a.Raw());
-    }
-    std::vector<RValue*> pointers;
-    for (RValue& copy : copies)
-        pointers.push_back(&copy);
-    Game::Value result;
-    if (index >= 0 && index < 100000)
-        ZVCallBuiltin(m_pSelf, m_pSelf, result.Raw(), int32_t(copies.size()), index, pointers.data());
-    for (RValue& copy : copies)
-        if (RValue_CanOwn(&copy)) RValueRelease(&copy);
-    return result;
-}
-
 void EntitiesWorld::Record(BuiltinSlotRecord& record, const char* name, Game::Value answer)
 {
     Fake(record, s_Builtins[Slot(name, answer)]);

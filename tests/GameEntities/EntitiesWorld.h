@@ -33,8 +33,6 @@ protected:
     int32_t Count(int32_t object);
     bool Alive(CInstance* instance);
     int32_t SpriteIndex(const char* name);
-    // A built-in of the runner by its name, for those the game itself never calls.
-    Game::Value Builtin(const char* name, std::initializer_list<Game::Value> arguments = {});
 
     // Every later call of the built-in is recorded instead of run; a recorded built-in answers `answer`.
     void Record(BuiltinSlotRecord& record, const char* name, Game::Value answer = Game::Value());

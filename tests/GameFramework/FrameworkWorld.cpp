@@ -375,3 +375,25 @@ std::string FrameworkWorld::Text(const VariableSlotRecord& array, int32_t row, i
     const Game::Value v = Game::GetGlobalAt(array, Game::At(row, column));
     return v.Text() != nullptr ? v.Text() : "<not a text>";
 }
+
+Game::Value FrameworkWorld::Builtin(const char* name, std::initializer_list<Game::Value> arguments)
+{
+    int32_t index = -1;
+    EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
+    std::vector<RValue> copies(arguments.size());
+    size_t i = 0;
+    for (const Game::Value& a : arguments)
+    {
+        RValue_SetUndefined(&copies[i]);
+        RValueAssign(&copies[i++], a.Raw());
+    }
+    std::vector<RValue*> pointers;
+    for (RValue& copy : copies)
+        pointers.push_back(&copy);
+    Game::Value result;
+    if (index >= 0 && index < 100000)
+        ZVCallBuiltin(m_pSelf, m_pSelf, result.Raw(), int32_t(copies.size()), index, pointers.data());
+    for (RValue& copy : copies)
+        if (RValue_CanOwn(&copy)) RValueRelease(&copy);
+    return result;
+}

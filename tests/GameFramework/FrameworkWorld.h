@@ -58,6 +58,8 @@ protected:
     // The master controller's start-up sequence, run by an instance of this test.
     void StartUp();
     Game::Value Run(int32_t script, std::initializer_list<Game::Value> arguments = {});
+    // A built-in of the runner by its name, for those the game itself never calls.
+    Game::Value Builtin(const char* name, std::initializer_list<Game::Value> arguments = {});
     // The save area of this test, and a file's bytes in it ("" when absent).
     std::string SaveArea() const { return m_SaveArea; }
     std::string ReadSaveFile(const std::string& name) const;

@@ -84,29 +84,6 @@ protected:
         return Id(instance);
     }
 
-    // A built-in that the game's own scripts do not name (path building), called by its name.
-    Game::Value Builtin(const char* name, std::initializer_list<Game::Value> arguments = {})
-    {
-        int32_t index = -1;
-        EXPECT_TRUE(Code_Function_Find(name, &index)) << name;
-        std::vector<RValue> copies(arguments.size());
-        size_t i = 0;
-        for (const Game::Value& a : arguments)
-        {
-            RValue_SetUndefined(&copies[i]);
-            RValueAssign(&copies[i++], a.Raw());
-        }
-        std::vector<RValue*> pointers;
-        for (RValue& copy : copies)
-            pointers.push_back(&copy);
-        Game::Value result;
-        if (index >= 0 && index < 100000)
-            ZVCallBuiltin(m_pSelf, m_pSelf, result.Raw(), int32_t(copies.size()), index, pointers.data());
-        for (RValue& copy : copies)
-            if (RValue_CanOwn(&copy)) RValueRelease(&copy);
-        return result;
-    }
-
     static RValue* Recorder(CInstance* self, CInstance* other, RValue* result, int32_t count, RValue** arguments)
     {
         Recorded r{self != nullptr ? double(self->m_ID) : -1, other != nullptr ? double(other->m_ID) : -1, {}};
