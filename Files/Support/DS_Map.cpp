@@ -4,6 +4,7 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_Value.h"
+#include "Platform/Assert.h"
 #include "Platform/Crc32.h"
 
 #include <cmath>
@@ -225,7 +226,7 @@ void CDS_Map::DropIndex()
 
 DsMapEntry* CDS_Map::Find(const RValue* key) const
 {
-    if (m_pTable == nullptr) return nullptr;
+    ZV_ASSERT(m_pTable != nullptr, "a map holds its table from construction until it is destroyed");
     HashNode<DsMapEntry>* node = FindNode(key, DsMap_KeyHash(key));
     return node != nullptr ? node->m_pValue : nullptr;
 }
@@ -239,7 +240,7 @@ void CDS_Map::Append(uint32_t hash, const RValue* key, const RValue* value)
 
 bool CDS_Map::Add(const RValue* key, const RValue* value)
 {
-    if (m_pTable == nullptr) return false;
+    ZV_ASSERT(m_pTable != nullptr, "a map holds its table from construction until it is destroyed");
     const uint32_t hash = DsMap_KeyHash(key);
     if (FindNode(key, hash) != nullptr) return false;
     Append(hash, key, value);
@@ -264,7 +265,7 @@ bool CDS_Map::AddCString(const char* key, double real, const char* string)
 
 void CDS_Map::Set(const RValue* key, const RValue* value, RValue* previous)
 {
-    if (m_pTable == nullptr) return;
+    ZV_ASSERT(m_pTable != nullptr, "a map holds its table from construction until it is destroyed");
     const uint32_t hash = DsMap_KeyHash(key);
     HashNode<DsMapEntry>* node = FindNode(key, hash);
     if (node == nullptr)
@@ -281,7 +282,7 @@ void CDS_Map::Set(const RValue* key, const RValue* value, RValue* previous)
 
 bool CDS_Map::Replace(const RValue* key, const RValue* value)
 {
-    if (m_pTable == nullptr) return false;
+    ZV_ASSERT(m_pTable != nullptr, "a map holds its table from construction until it is destroyed");
     const uint32_t hash = DsMap_KeyHash(key);
     if (HashNode<DsMapEntry>* node = FindNode(key, hash))
     {
@@ -294,7 +295,7 @@ bool CDS_Map::Replace(const RValue* key, const RValue* value)
 
 bool CDS_Map::Delete(const RValue* key)
 {
-    if (m_pTable == nullptr) return false;
+    ZV_ASSERT(m_pTable != nullptr, "a map holds its table from construction until it is destroyed");
     const uint32_t hash = DsMap_KeyHash(key);
     HashNode<DsMapEntry>* node = FindNode(key, hash);
     if (node == nullptr) return false;
@@ -315,7 +316,7 @@ bool CDS_Map::Delete(const RValue* key)
 
 DsMapEntry* CDS_Map::FindFirst() const
 {
-    if (m_pTable == nullptr) return nullptr;
+    ZV_ASSERT(m_pTable != nullptr, "a map holds its table from construction until it is destroyed");
     for (int32_t i = 0; i <= m_pTable->m_Mask; ++i)
         if (m_pTable->m_pBuckets[i].m_pFirst != nullptr) return m_pTable->m_pBuckets[i].m_pFirst->m_pValue;
     return nullptr;
@@ -323,7 +324,7 @@ DsMapEntry* CDS_Map::FindFirst() const
 
 DsMapEntry* CDS_Map::FindLast() const
 {
-    if (m_pTable == nullptr) return nullptr;
+    ZV_ASSERT(m_pTable != nullptr, "a map holds its table from construction until it is destroyed");
     for (int32_t i = m_pTable->m_Mask; i >= 0; --i)
         if (m_pTable->m_pBuckets[i].m_pLast != nullptr) return m_pTable->m_pBuckets[i].m_pLast->m_pValue;
     return nullptr;
@@ -331,7 +332,8 @@ DsMapEntry* CDS_Map::FindLast() const
 
 HashNode<DsMapEntry>* CDS_Map::FindNodeExact(const RValue* key) const
 {
-    if (m_pTable == nullptr || m_pTable->m_Count == 0) return nullptr;
+    ZV_ASSERT(m_pTable != nullptr, "a map holds its table from construction until it is destroyed");
+    if (m_pTable->m_Count == 0) return nullptr;
     // Only reals, int64 and strings can match; anything else would walk every bucket for nothing.
     if (key->kind != VALUE_REAL && key->kind != VALUE_INT64 && key->kind != VALUE_STRING) return nullptr;
     // An exact match has the same hash, except that -0 matches 0 (and 0 matches -0): look in both buckets.
@@ -377,7 +379,7 @@ DsMapEntry* CDS_Map::FindPrevious(const RValue* key) const
 
 void CDS_Map::RemoveAll(bool destroyChildren)
 {
-    if (m_pTable == nullptr) return;
+    ZV_ASSERT(m_pTable != nullptr, "a map holds its table from construction until it is destroyed");
     DropIndex();
     // One walk, in iteration order: each entry's marked child goes before the entry itself. Destroying a child
     // never reaches back into this map (it is clearing, so a mark naming it is ignored), so the chains being
@@ -420,9 +422,11 @@ void CDS_Map::Destroy()
 
 void CDS_Map::Copy(const CDS_Map* source)
 {
-    if (source == this || m_pTable == nullptr) return;
+    ZV_ASSERT(m_pTable != nullptr, "a map holds its table from construction until it is destroyed");
+    if (source == this) return;
     RemoveAll(false);
-    if (source == nullptr || source->m_pTable == nullptr) return;
+    if (source == nullptr) return;
+    ZV_ASSERT(source->m_pTable != nullptr, "a map holds its table from construction until it is destroyed");
     const HashMap<DsMapEntry>* from = source->m_pTable;
     for (int32_t i = 0; i <= from->m_Mask; ++i)
     {

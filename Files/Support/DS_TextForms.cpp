@@ -5,6 +5,7 @@
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/DS_Sequences.h"
+#include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
 
 #include <bit>
@@ -503,26 +504,26 @@ char* CDS_Map::ToText() const
 {
     std::string text;
     bool first = true;
-    if (m_pTable != nullptr)
-        for (int32_t i = 0; i <= m_pTable->m_Mask; ++i)
-            for (HashNode<DsMapEntry>* node = m_pTable->m_pBuckets[i].m_pFirst; node != nullptr; node = node->m_pNext)
-            {
-                const DsMapEntry* e = node->m_pValue;
-                if (!first) text.push_back(',');
-                first = false;
-                text.push_back(char('0' + (e->m_Key.kind == VALUE_STRING ? 1 : 0) +
-                                     (e->m_Value.kind == VALUE_STRING ? 2 : 0)));
-                text.push_back(':');
-                AppendField(&text, &e->m_Key);
-                text.push_back(':');
-                AppendField(&text, &e->m_Value);
-            }
+    ZV_ASSERT(m_pTable != nullptr, "a map holds its table from construction until it is destroyed");
+    for (int32_t i = 0; i <= m_pTable->m_Mask; ++i)
+        for (HashNode<DsMapEntry>* node = m_pTable->m_pBuckets[i].m_pFirst; node != nullptr; node = node->m_pNext)
+        {
+            const DsMapEntry* e = node->m_pValue;
+            if (!first) text.push_back(',');
+            first = false;
+            text.push_back(
+                char('0' + (e->m_Key.kind == VALUE_STRING ? 1 : 0) + (e->m_Value.kind == VALUE_STRING ? 2 : 0)));
+            text.push_back(':');
+            AppendField(&text, &e->m_Key);
+            text.push_back(':');
+            AppendField(&text, &e->m_Value);
+        }
     return NewText(text);
 }
 
 bool CDS_Map::FromText(const char* text)
 {
-    if (m_pTable == nullptr) return false;
+    ZV_ASSERT(m_pTable != nullptr, "a map holds its table from construction until it is destroyed");
     CDS_Map read(m_pTable->m_Mask + 1);
     const char* p = text != nullptr ? text : "";
     bool ok = true;
