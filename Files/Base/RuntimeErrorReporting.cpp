@@ -28,6 +28,15 @@ bool g_ErrorAborting = false;
 bool g_ErrorOccurred = false;
 RefString* g_pLastErrorText = nullptr;
 
+RoomRequestWord RoomRequest{ROOM_REQUEST_NONE};
+
+RoomRequestWord& RoomRequestWord::operator=(int32_t value)
+{
+    m_Value = value;
+    if (value != ROOM_REQUEST_NONE) Walk_Interrupt();
+    return *this;
+}
+
 int32_t g_EventActionIndex = 0;
 const char* g_pShaderErrorName = nullptr;
 bool g_ShaderErrorFragment = false;
