@@ -7,7 +7,7 @@
 #include "Files/Base/Options.h"
 #include "Files/Base/RValue.h"
 #include "Files/Base/RunConfig.h"
-#include "Files/Code/Code_Main.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Graphics_API/Display.h"
