@@ -1,12 +1,14 @@
 // Checked access to the loaded game-data container.
 #include "Files/Base/Container.h"
 
-#include "Files/Runner/LoadGame.h"
+#include "Platform/Console.h"
 
 #include <cstdarg>
 #include <cstdio>
 
 ContainerView g_Container;
+LoadGameState g_LoadGame;
+DebugData g_DebugData;
 
 namespace
 {
@@ -81,6 +83,16 @@ std::string Container_Escaped(const char* text)
     return out;
 }
 
+void LoadGame_Log(const char* format, ...)
+{
+    char text[CONSOLE_BUFFER_SIZE];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    RunnerConsole.Output("%s", text);
+}
+
 void Container_Error(const char* format, ...)
 {
     char raw[1024];
@@ -108,4 +120,12 @@ void Container_ClearError()
 const char* Container_FirstError()
 {
     return s_ContainerError ? s_FirstError : nullptr;
+}
+
+const char* LoadGame_String(int32_t index, int32_t* length)
+{
+    if (index < 0 || index >= g_LoadGame.stringCount || g_LoadGame.pStringList == nullptr) return nullptr;
+    const uint8_t* head = g_Container.base + Container_ReadU32(g_LoadGame.pStringList + 4 * index);
+    if (length != nullptr) *length = Container_ReadI32(head);
+    return reinterpret_cast<const char*>(head + 4);
 }

@@ -62,7 +62,41 @@ std::string Container_Escaped(const char* text);
 // current loading pass fail. Chunk readers of every module use it. The names the message quotes are
 // escaped with the rest of it.
 void Container_Error(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Runner console output of the loader (start-up and loading lines).
+void LoadGame_Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 bool Container_HasError();
 // The text of the first error since the pass began, or null.
 const char* Container_FirstError();
 void Container_ClearError();
+
+// The loader's state: what its passes found in the container.
+struct LoadGameState
+{
+    uint32_t codeCount;         // entries of the code table (link record, or the CODE chunk)
+    bool codePresent;           // a CODE chunk of non-zero size was met
+    const uint8_t* pCodeList;   // CODE reference list (after its count)
+    int32_t stringCount;        // STRG
+    const uint8_t* pStringList; // STRG reference list (after its count)
+    uint8_t* pVariData;         // VARI chunk data and its size in 32-bit words
+    int32_t variWords;
+    int32_t headerKind; // 800, or 700 after a GEN7 or GENL chunk in the full pass
+    bool headerSeen;    // a header chunk was read in this pass
+};
+extern LoadGameState g_LoadGame;
+
+// STRG: the text of string index i, or null when i is out of range.
+const char* LoadGame_String(int32_t index, int32_t* length);
+
+// Debug data: each table pointer is the chunk data after its first word, which is kept as its count.
+struct DebugData
+{
+    const uint8_t* pDBGI;
+    uint32_t dbgiCount;
+    const uint8_t* pSCPT;
+    uint32_t scptCount;
+    const uint8_t* pINST;
+    uint32_t instCount;
+    const uint8_t* pFile; // the debug-data container that the DBGI and SCPT offsets point into
+    uint32_t fileSize;
+};
+extern DebugData g_DebugData;

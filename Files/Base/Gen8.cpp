@@ -4,9 +4,6 @@
 #include "Files/Base/Container.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/VM_Exec.h"
-#include "Files/Runner/ChunkReaders.h"
-#include "Files/Runner/LoadGame.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
@@ -128,11 +125,6 @@ bool Gen8_LoadHeaderPass(uint8_t* data, uint32_t size)
     if (version >= 13) h.steamAppId = Container_ReadI32(data + 120);
     if (version >= 14) h.word124 = Container_ReadI32(data + 124);
     h.newBytecode = version > 14;
-    g_LoadGame.headerKind = 800;
-    g_LoadGame.headerSeen = true;
-
-    LoadGame_Log("InitVTLFunctions\n");
-    if (g_LoadGameHooks.InitVTLFunctions) g_LoadGameHooks.InitVTLFunctions();
     return true;
 }
 
@@ -151,8 +143,6 @@ bool Gen8_Load(uint8_t* data, uint32_t size)
     h.words24[1] = Container_ReadU64(data + 32);
     h.lastInstanceId = Container_ReadI32(data + 12);
     h.lastTileId = Container_ReadI32(data + 16);
-    if (g_LoadGameHooks.Room_SetLastInstanceId) g_LoadGameHooks.Room_SetLastInstanceId(h.lastInstanceId);
-    if (g_LoadGameHooks.Room_SetLastTileId) g_LoadGameHooks.Room_SetLastTileId(h.lastTileId);
     if (version >= 8)
     {
         h.windowWidth = Container_ReadI32(data + 60);
@@ -162,12 +152,8 @@ bool Gen8_Load(uint8_t* data, uint32_t size)
     const uint32_t order = Gen8_RoomOrderOffset(version);
     h.roomCount = Container_ReadI32(data + order);
     h.pRoomOrder = data + order + 4;
-    if (g_LoadGameHooks.RoomOrder_Load) g_LoadGameHooks.RoomOrder_Load(data);
     h.newBytecode = version > 14;
     h.objectModel = (h.infoFlags & INFO_FLAG_OBJECT_MODEL) != 0;
-    g_ObjectModel = h.objectModel;
-    g_LoadGame.headerSeen = true;
-    if (h.objectModel && g_LoadGameHooks.JS_InitGlobalObjects) g_LoadGameHooks.JS_InitGlobalObjects();
     return true;
 }
 

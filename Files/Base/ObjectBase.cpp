@@ -10,6 +10,8 @@
 
 ZVObjectTable g_ZVObjectTable = {};
 int32_t g_ZVObjectMarkStamp = 0;
+int32_t g_VariableInstanceCount = 0;
+bool g_ObjectModel = false;
 
 namespace
 {

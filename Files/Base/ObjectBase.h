@@ -65,6 +65,10 @@ void ZVObjectTable_Remove(ZVObjectBase* object);
 
 // The collector's visit stamp, raised once per collection before marking.
 extern int32_t g_ZVObjectMarkStamp;
+// The slots of every instance and script object.
+extern int32_t g_VariableInstanceCount;
+// Set from the game header (info bit 0x8000): the script-object features are on.
+extern bool g_ObjectModel;
 
 ZVObjectBase* ZVObjectPool_Take(int32_t slotCount, uint32_t initialKind);
 void ZVObjectPool_Release(ZVObjectBase* object);

@@ -4,7 +4,6 @@
 #include "Files/Base/Container.h"
 #include "Files/Base/Gen8.h"
 #include "Files/Base/RunConfig.h"
-#include "Files/Runner/ChunkReaders.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdlib>
@@ -105,7 +104,7 @@ void Options_SetDefaults()
     g_ShowErrors = true;
 }
 
-bool Options_Load(uint8_t* data, uint32_t size)
+bool Options_Load(uint8_t* data, uint32_t size, void (*setWindowColour)(int32_t colour))
 {
     GameOptions& o = g_Options;
     if (size < 4)
@@ -159,7 +158,7 @@ bool Options_Load(uint8_t* data, uint32_t size)
         o.option24 = bit(0x1000000);
         o.option25 = bit(0x2000000);
         if (g_InAWindow) o.fullScreen = false;
-        if (g_LoadGameHooks.Window_SetColour) g_LoadGameHooks.Window_SetColour(o.windowColour);
+        if (setWindowColour) setWindowColour(o.windowColour);
         return LoadConstants(data + 60, size - 60);
     }
 
@@ -204,7 +203,7 @@ bool Options_Load(uint8_t* data, uint32_t size)
     if (v5) o.option23 = flag(136);
     o.option24 = o.option25 = false;
     if (g_InAWindow) o.fullScreen = false;
-    if (g_LoadGameHooks.Window_SetColour) g_LoadGameHooks.Window_SetColour(o.windowColour);
+    if (setWindowColour) setWindowColour(o.windowColour);
     return LoadConstants(data + 140, size - 140);
 }
 

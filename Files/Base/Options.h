@@ -45,8 +45,9 @@ extern int32_t g_GameVersionMajor;
 extern int32_t g_GameVersionMinor;
 
 void Options_SetDefaults();
-// False when a layout-2 chunk is not of version 2 or the chunk does not hold what it lists.
-bool Options_Load(uint8_t* data, uint32_t size);
+// False when a layout-2 chunk is not of version 2 or the chunk does not hold what it lists. Once the fields
+// are read, setWindowColour (when given) gets the window colour, before the constants are read.
+bool Options_Load(uint8_t* data, uint32_t size, void (*setWindowColour)(int32_t colour));
 int32_t Options_GetConstantCount();
 // Frees the constants' copies.
 void Options_FreeConstants();

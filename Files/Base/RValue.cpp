@@ -2,12 +2,12 @@
 #include "Files/Base/RValue.h"
 
 #include "Files/Base/ZVError.h"
-#include "Files/Code/VM_Debug.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
 
 ArrayIndexError g_ArrayIndexError = {};
+void (*g_pArrayHandleForget)(RefArray* record) = nullptr;
 
 namespace
 {
@@ -20,7 +20,7 @@ void ReleaseArrayRecord(RValue* value)
     record->refCount -= 1;
     if (record->pOwner == value) record->pOwner = nullptr;
     if (record->refCount > 0) return;
-    if (record->debugHandle != 0) Debug_ForgetArray(record);
+    if (record->debugHandle != 0) g_pArrayHandleForget(record);
     for (int32_t r = 0; r < record->rowCount; ++r)
     {
         RefArrayRow& row = record->pRows[r];

@@ -93,6 +93,11 @@ struct RefArrayRow
     RValue* pData;
 };
 
+struct RefArray;
+// Called as an array with a debugger handle is freed; set by the debugger's handle table when it gives the
+// first handle, so an array with a handle always finds it.
+extern void (*g_pArrayHandleForget)(RefArray* record);
+
 struct RefArray
 {
     int32_t refCount;

@@ -1,12 +1,10 @@
-// Whole-value operations: conversions, equality and hashing, the text form and the serialised form.
+// Whole-value operations: conversions, equality and hashing and the text form.
 #pragma once
 
 #include "Files/Base/RValue.h"
 
 #include <cmath>
 #include <cstdint>
-
-class IBuffer;
 
 // The comparison epsilon shared by every comparison of reals; math_set_epsilon changes it.
 extern double g_MathEpsilon;
@@ -52,9 +50,3 @@ struct TextBuilder
     void Free();
     const char* Text() const { return m_pBuffer != nullptr ? m_pBuffer : ""; }
 };
-
-// The serialised form: the kind as a signed 32-bit item, then the content of reals, strings and arrays.
-void RValue_Serialise(const RValue* value, IBuffer* buffer);
-// Reads one value written by RValue_Serialise. Counts and lengths are checked against the bytes left in
-// the buffer: a short or corrupt stream answers false and leaves the value undefined.
-bool RValue_Deserialise(RValue* value, IBuffer* buffer);

@@ -2,10 +2,6 @@
 #include "Files/Base/RunConfig.h"
 
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/Code_Main.h"
-#include "Files/Function/FunctionServices.h"
-#include "Files/Graphics_API/VertexBuffer.h"
-#include "Files/Run/Instance.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -64,11 +60,15 @@ int32_t g_OrientLandscapeFlipped = 1;
 int32_t g_OrientPortrait = 1;
 int32_t g_OrientPortraitFlipped = 1;
 
+bool g_CodeMayRun = true;
+uint32_t g_WalkArrayGeneration = 0;
+
 bool g_ExitChain;
 bool g_Restart;
 bool g_FirstPass = true;
 bool g_StartFailed;
 int32_t g_Running;
+CRoom* Run_Room = nullptr;
 
 int32_t Run_GetVertexBufferMethod()
 {
@@ -119,11 +119,4 @@ void Run_ApplyConsoleFiles()
     Console_SetOutputFile(g_pOutputFile);
     Console_SetDebugOutputFile(g_pDebugOutputFile);
     Console_SetQuiet(g_HeadlessQuietConsole);
-}
-
-void Run_SetReleaseMode(bool checked)
-{
-    g_CheckedMode = checked;
-    DsGrid_RegisterAccessors(checked);
-    VertexBuffer_SetWriterMode(checked);
 }

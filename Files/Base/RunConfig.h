@@ -64,6 +64,8 @@ extern int32_t g_OrientPortraitFlipped;
 extern bool g_Restart;    // set by a game change; cleared at the start of every pass
 extern bool g_FirstPass;  // true until the end of the first pass (zvw_player_restarted)
 extern int32_t g_Running; // 1 while the frame loop runs; set by Run_Start, cleared by WM_QUIT
+class CRoom;
+extern CRoom* Run_Room; // the room being played, null between rooms
 // Set when start-up failed (no game, a game that cannot be loaded or started): the pass skips the frame
 // loop, runs its end and shut-down as usual and the process ends with exit code 1. Cleared by every pass.
 extern bool g_StartFailed;
@@ -76,11 +78,22 @@ void Run_SetVertexBufferMethod(int32_t method);
 // Replaces an engine-memory text variable by a copy of text (null frees it).
 void Run_SetText(char** variable, const char* text);
 
+// Cleared by "-oldexec": no code runs at all.
+extern bool g_CodeMayRun;
 // The run-code flag ("-oldexec" clears it): whether code entries run.
 void Run_SetRunCode(bool run);
 
+// Moves with the instance lists' version, whenever a walk array is taken again and at Walk_Interrupt: a walk
+// that finds it where it was can go on along its array, with one comparison after each visit.
+extern uint32_t g_WalkArrayGeneration;
+// Makes every walk in progress look again after its current visit, as a change of the lists does, without
+// taking its array again. A walk that calls compiled code straight from its array checks only this after each
+// call, so whatever stops those calls (a room request, a change of the event tables, code stopped from running)
+// goes through here.
+inline void Walk_Interrupt()
+{
+    ++g_WalkArrayGeneration;
+}
+
 // Hands the log files and the quiet flag of the configuration to the consoles.
 void Run_ApplyConsoleFiles();
-
-// Stores the checked-mode flag and swaps the checked and unchecked accessors of grids and vertex buffers.
-void Run_SetReleaseMode(bool checked);

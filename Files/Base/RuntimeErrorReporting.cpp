@@ -7,7 +7,7 @@
 #include "Files/Base/Options.h"
 #include "Files/Base/RValue.h"
 #include "Files/Base/RunConfig.h"
-#include "Files/Code/Code_Main.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Graphics_API/Display.h"
@@ -27,6 +27,15 @@
 bool g_ErrorAborting = false;
 bool g_ErrorOccurred = false;
 RefString* g_pLastErrorText = nullptr;
+
+RoomRequestWord RoomRequest{ROOM_REQUEST_NONE};
+
+RoomRequestWord& RoomRequestWord::operator=(int32_t value)
+{
+    m_Value = value;
+    if (value != ROOM_REQUEST_NONE) Walk_Interrupt();
+    return *this;
+}
 
 int32_t g_EventActionIndex = 0;
 const char* g_pShaderErrorName = nullptr;

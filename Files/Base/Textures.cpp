@@ -2,8 +2,6 @@
 #include "Files/Base/Textures.h"
 
 #include "Files/Base/Container.h"
-#include "Files/Runner/ChunkReaders.h"
-#include "Files/Runner/LoadGame.h"
 #include "Platform/MemoryManager.h"
 
 namespace
@@ -47,7 +45,7 @@ bool TexturePages_Load(uint8_t* data, uint32_t size)
     return true;
 }
 
-bool Textures_Load(uint8_t* data, uint32_t size)
+bool Textures_Load(uint8_t* data, uint32_t size, TextureFromImage createTexture)
 {
     const int32_t count = Container_ListCount(data, size);
     if (count < 0)
@@ -74,10 +72,7 @@ bool Textures_Load(uint8_t* data, uint32_t size)
         const uint32_t image = Container_ReadU32(record + 4);
         // The image may use only the bytes that are left in the container after it.
         const uint32_t limit = g_Container.size - image;
-        s_pSlotIds[i] =
-            g_LoadGameHooks.Texture_CreateFromImage
-                ? g_LoadGameHooks.Texture_CreateFromImage(g_Container.base + image, limit, 0, (flags & 1) != 0)
-                : i;
+        s_pSlotIds[i] = createTexture ? createTexture(g_Container.base + image, limit, 0, (flags & 1) != 0) : i;
     }
 
     for (int32_t i = 0; i < s_PageCount; ++i)

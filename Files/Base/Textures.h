@@ -18,8 +18,11 @@ static_assert(sizeof(TexturePageEntry) == 22, "a texture-page entry is 22 bytes 
 
 // TPAG: remembers the table; checks that every entry lies inside the container.
 bool TexturePages_Load(uint8_t* data, uint32_t size);
-// TXTR: one texture slot per record, then the texture fields of the TPAG entries become slot ids.
-bool Textures_Load(uint8_t* data, uint32_t size);
+// Makes a texture slot from a TXTR image limited by the container bytes that follow it.
+using TextureFromImage = int32_t (*)(const uint8_t* image, uint32_t limit, int32_t flag, bool bit0);
+// TXTR: one texture slot per record (made by createTexture; without it the slot id is the record index),
+// then the texture fields of the TPAG entries become slot ids.
+bool Textures_Load(uint8_t* data, uint32_t size, TextureFromImage createTexture);
 void Textures_Clear();
 
 int32_t TexturePages_Count();

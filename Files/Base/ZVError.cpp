@@ -3,11 +3,20 @@
 #include "Files/Base/ZVError.h"
 
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Code/Code_Main.h"
 
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+
+bool g_WatchEvaluation = false;
+bool g_WatchError = false;
+char g_WatchErrorText[ZVERROR_MESSAGE_SIZE] = {};
+
+void Code_NoteWatchError(const char* message)
+{
+    if (!g_WatchError) std::snprintf(g_WatchErrorText, sizeof g_WatchErrorText, "%s", message != nullptr ? message : "");
+    g_WatchError = true;
+}
 
 void ZVError(const char* format, ...)
 {

@@ -5,6 +5,16 @@
 
 constexpr int32_t ZVERROR_MESSAGE_SIZE = 1024;
 
+// Set while the debugger evaluates a watch expression: errors only set g_WatchError.
+extern bool g_WatchEvaluation;
+// An error was suppressed during a watch evaluation; cleared at the start of every code run.
+extern bool g_WatchError;
+// The message of the first error suppressed since g_WatchError was last clear, until a caller of the script
+// takes it to report; empty when there is none.
+extern char g_WatchErrorText[ZVERROR_MESSAGE_SIZE];
+// A suppressed error: sets g_WatchError and keeps the message when it is the first.
+void Code_NoteWatchError(const char* message);
+
 // Returns to the caller during a watch evaluation and in a run started by a game change with an exit file;
 // the caller then continues with the value its own message names.
 void ZVError(const char* format, ...) __attribute__((format(printf, 1, 2)));

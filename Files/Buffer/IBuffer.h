@@ -312,6 +312,12 @@ int32_t Buffer_CopyMemory(IBuffer* buffer, const void* source, int32_t sourceLen
 // The MD5 (or SHA-1) of a range as lowercase hexadecimal text in out; a buffer of size 0 leaves out alone.
 void Buffer_Digest(IBuffer* buffer, RValue* out, int32_t offset, int32_t size, bool sha1);
 
+// A value's serialised form: the kind as a signed 32-bit item, then the content of reals, strings and arrays.
+void RValue_Serialise(const RValue* value, IBuffer* buffer);
+// Reads one value written by RValue_Serialise. Counts and lengths are checked against the bytes left in
+// the buffer: a short or corrupt stream answers false and leaves the value undefined.
+bool RValue_Deserialise(RValue* value, IBuffer* buffer);
+
 // The buffer table of the buffer built-ins: buffers by index.
 IBuffer* Buffer_GetFromIndex(int32_t index);
 int32_t Buffer_AllocSlot();

@@ -6,7 +6,6 @@
 #include "Files/Base/Profiler.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/VM_Exec.h"
-#include "Files/Runner/LoadGame.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -15,17 +14,6 @@
 
 CCode* g_pFirstCode = nullptr;
 int32_t g_CodeObjectCount = 0;
-bool g_CodeMayRun = true;
-bool g_WatchEvaluation = false;
-bool g_WatchError = false;
-char g_WatchErrorText[1024] = {};
-
-void Code_NoteWatchError(const char* message)
-{
-    if (!g_WatchError) std::snprintf(g_WatchErrorText, sizeof g_WatchErrorText, "%s", message != nullptr ? message : "");
-    g_WatchError = true;
-}
-
 static CCode** s_ppCodeList = nullptr;
 static int32_t s_CodeListCount = 0;
 static int32_t s_CodeListCapacity = 0;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Files/Base/RValue.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Base/ZVError.h"
 
 #include <cstdint>
@@ -71,18 +72,6 @@ bool Code_ExecuteChecked(CInstance* self, CInstance* other, CCode* code, RValue*
 bool Script_ExecuteCode(CInstance* self, CInstance* other, CCode* code, RValue* result, int32_t argument);
 
 void Code_Main_Shutdown();
-
-// Cleared by "-oldexec": no code runs at all.
-extern bool g_CodeMayRun;
-// Set while the debugger evaluates a watch expression: errors only set g_WatchError.
-extern bool g_WatchEvaluation;
-// An error was suppressed during a watch evaluation; cleared at the start of every code run.
-extern bool g_WatchError;
-// The message of the first error suppressed since g_WatchError was last clear, until a caller of the script
-// takes it to report; empty when there is none.
-extern char g_WatchErrorText[ZVERROR_MESSAGE_SIZE];
-// A suppressed error: sets g_WatchError and keeps the message when it is the first.
-void Code_NoteWatchError(const char* message);
 
 // The container carries bytecode: the loader met a CODE chunk with records. Code objects of such a game read
 // their records through the loader's checked view of the container.

@@ -21,7 +21,6 @@
 ZVObjectBase* GlobalInstance = nullptr;
 ZVObjectBase* g_pScopeHead = nullptr;
 int32_t g_VariableGlobalCount = 0;
-int32_t g_VariableInstanceCount = 0;
 bool g_VariableNotFound = false;
 bool g_VariableNameTables = false;
 

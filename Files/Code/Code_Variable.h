@@ -21,9 +21,8 @@ constexpr int32_t VARIABLE_FLAG_TABLE_SIZE = 10000;
 extern ZVObjectBase* GlobalInstance;
 // The first object of the scope chain that the interpreter's global accesses walk.
 extern ZVObjectBase* g_pScopeHead;
-// Global slots saved and loaded, and the slots of every instance and script object.
+// Global slots saved and loaded.
 extern int32_t g_VariableGlobalCount;
-extern int32_t g_VariableInstanceCount;
 // Set by a read on a target that finds no instance; cleared when such a read starts.
 extern bool g_VariableNotFound;
 // The name form of bytecode version 15 and later: global and instance name tables instead of the user list.

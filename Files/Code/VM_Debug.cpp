@@ -391,6 +391,7 @@ uint64_t Debug_ArrayHandle(RefArray* record)
     {
         // The record's field holds 32 bits; past them no new handle is given.
         if (s_NextArrayHandle > 0xFFFFFFFFu) return 0;
+        g_pArrayHandleForget = Debug_ForgetArray;
         record->debugHandle = uint32_t(s_NextArrayHandle++);
         s_ArrayHandles[record->debugHandle] = record;
     }

@@ -3,6 +3,7 @@
 #include "Files/Code/VM_Exec.h"
 
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/Container.h"
 #include "Files/Base/Messages.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RunConfig.h"
@@ -17,7 +18,6 @@
 #include "Files/Extension/Extension.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
-#include "Files/Runner/LoadGame.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/BuiltinVariable.h"
@@ -33,7 +33,6 @@
 
 RValue* VM_Arguments = nullptr;
 int32_t VM_ArgumentCount = 0;
-bool g_ObjectModel = false;
 bool g_VMListing = false;
 VMMachine* VM_CurrentMachine = nullptr;
 int64_t g_VMStepBudget = -1;

@@ -2,6 +2,7 @@
 // entry, its error routine and the machine globals that other code reads and sets around a run.
 #pragma once
 
+#include "Files/Base/ObjectBase.h"
 #include "Files/Base/RValue.h"
 #include "Files/Code/Code_Compiled.h"
 
@@ -20,9 +21,6 @@ struct WithIterator;
 // The argument block of the running code; the argument built-in variables read it.
 extern RValue* VM_Arguments;
 extern int32_t VM_ArgumentCount;
-
-// Set from the game header (info bit 0x8000): the script-object features are on.
-extern bool g_ObjectModel;
 // Lists every code entry's bytecode before it runs.
 extern bool g_VMListing;
 // Instructions that runs may still execute before they stop with an error; -1 for no limit. Watch

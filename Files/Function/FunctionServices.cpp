@@ -1,6 +1,8 @@
 // The resource group's registrar.
 #include "Files/Function/FunctionServices.h"
 
+#include "Files/Base/RunConfig.h"
+#include "Files/Graphics_API/VertexBuffer.h"
 #include "Files/Path/Path_Main.h"
 #include "Files/timeline/TimeLine_Main.h"
 
@@ -15,4 +17,11 @@ void Function_Resource_Init()
     TimeLine_InitFunctions();
     Function_Resource_Register();
     Function_Room_Register();
+}
+
+void Run_SetReleaseMode(bool checked)
+{
+    g_CheckedMode = checked;
+    DsGrid_RegisterAccessors(checked);
+    VertexBuffer_SetWriterMode(checked);
 }

@@ -8,3 +8,5 @@ void Function_Misc_Init();
 void Function_Data_Structures_Init();
 // Registers ds_grid_set and ds_grid_get as the checked or the unchecked pair.
 void DsGrid_RegisterAccessors(bool checked);
+// Stores the checked-mode flag and swaps the checked and unchecked accessors of grids and vertex buffers.
+void Run_SetReleaseMode(bool checked);

@@ -8,6 +8,7 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/Timing.h"
 #include "Files/Code/Code_Constant.h"
+#include "Files/Function/FunctionServices.h"
 #include "Files/Function/Function_Digest.h"
 #include "Files/Function/Function_Graphics_Args.h"
 #include "Files/Function/Function_IAP.h"

@@ -1,4 +1,5 @@
-// The main window: its class, creation at the game's size, cursors, the window procedure and the pump.
+// The main window: its class, creation at the game's size, cursors, the window procedure (its input messages go
+// to the input module) and the pump.
 #include "Files/Graphics_API/Display.h"
 
 #include "Files/Base/Gen8.h"
@@ -7,7 +8,6 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/Zuvo_Functions.h"
 #include "Files/Graphics_API/DisplayModes.h"
-#include "Files/IO/Gamepad.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Run/Run_Command.h"
@@ -49,59 +49,6 @@ HICON s_SmallIcon;
 constexpr uintptr_t kCursorIds[DISPLAY_CURSOR_COUNT] = {
     IDC_ARROW,   0,        IDC_CROSS, IDC_IBEAM, IDC_SIZENESW,    IDC_SIZENS, IDC_SIZENWSE, IDC_SIZEWE,
     IDC_UPARROW, IDC_WAIT, IDC_HAND,  IDC_NO,    IDC_APPSTARTING, IDC_HELP,   IDC_SIZEALL};
-
-void ReportKeyDown(WPARAM key, LPARAM lParam)
-{
-    int32_t repeat = (lParam >> 30) & 1;
-    bool extended = (lParam >> 24) & 1;
-    int32_t code = static_cast<int32_t>(key);
-    IO_OnKeyDown(code, repeat);
-    if (code == VK_MENU)
-        IO_OnKeyDown(extended ? VK_RMENU : VK_LMENU, repeat);
-    else if (code == VK_CONTROL)
-        IO_OnKeyDown(extended ? VK_RCONTROL : VK_LCONTROL, repeat);
-    else if (code == VK_SHIFT)
-    {
-        if (GetKeyState(VK_RSHIFT) < 0)
-        {
-            g_RightShiftScanCode = static_cast<int32_t>((lParam >> 16) & 0xFF);
-            IO_OnKeyDown(VK_RSHIFT, repeat);
-        }
-        else
-            IO_OnKeyDown(VK_LSHIFT, repeat);
-    }
-}
-
-void ReportKeyUp(WPARAM key, LPARAM lParam)
-{
-    bool extended = (lParam >> 24) & 1;
-    int32_t code = static_cast<int32_t>(key);
-    IO_OnKeyUp(code);
-    if (code == VK_MENU)
-        IO_OnKeyUp(extended ? VK_RMENU : VK_LMENU);
-    else if (code == VK_CONTROL)
-        IO_OnKeyUp(extended ? VK_RCONTROL : VK_LCONTROL);
-    else if (code == VK_SHIFT)
-        IO_OnKeyUp(static_cast<int32_t>((lParam >> 16) & 0xFF) == g_RightShiftScanCode ? VK_RSHIFT : VK_LSHIFT);
-}
-
-void MouseDown(HWND window, int32_t button, LPARAM lParam)
-{
-    if (++g_MouseCaptureCount == 1) SetCapture(window);
-    IO_OnMouseDown(button, static_cast<int32_t>(LOWORD(static_cast<uintptr_t>(lParam))),
-                   static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lParam))));
-}
-
-void MouseUp(int32_t button, LPARAM lParam)
-{
-    if (--g_MouseCaptureCount <= 0)
-    {
-        g_MouseCaptureCount = 0;
-        ReleaseCapture();
-    }
-    IO_OnMouseUp(button, static_cast<int32_t>(LOWORD(static_cast<uintptr_t>(lParam))),
-                 static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lParam))));
-}
 } // namespace
 
 void Display_SendIcons()
@@ -233,6 +180,9 @@ void Display_BringToFront()
 
 LRESULT Display_WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam)
 {
+    if (message == WM_SYSKEYDOWN && wParam == static_cast<WPARAM>(VK_F4) && g_ExitChain) Game_End();
+    LRESULT answer = 0;
+    if (IO_WindowMessage(window, message, wParam, lParam, &answer)) return answer;
     switch (message)
     {
     case WM_DESTROY:
@@ -306,63 +256,13 @@ LRESULT Display_WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             SetFocus(window);
         }
         break;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        if (message == WM_SYSKEYDOWN && wParam == static_cast<WPARAM>(VK_F4) && g_ExitChain) Game_End();
-        ReportKeyDown(wParam, lParam);
-        return 0;
-    case WM_KEYUP:
-    case WM_SYSKEYUP:
-        ReportKeyUp(wParam, lParam);
-        return 0;
-    case WM_CHAR:
-        IO_OnChar(static_cast<int32_t>(wParam));
-        return 0;
     case WM_SYSCOMMAND:
         if ((wParam & 0xFFF0) == SC_KEYMENU && lParam == 13 && g_Options.altEnterSwitch)
             Window_SetFullscreen(!g_FullScreen);
         break;
-    case WM_MOUSEMOVE:
-        IO_SetPendingMousePosition(static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lParam))),
-                                   static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lParam))));
-        break;
-    case WM_LBUTTONDOWN:
-        MouseDown(window, 1, lParam);
-        break;
-    case WM_RBUTTONDOWN:
-        MouseDown(window, 2, lParam);
-        break;
-    case WM_MBUTTONDOWN:
-        MouseDown(window, 3, lParam);
-        break;
-    case WM_LBUTTONUP:
-    case WM_NCLBUTTONUP:
-        MouseUp(1, lParam);
-        break;
-    case WM_RBUTTONUP:
-    case WM_NCRBUTTONUP:
-        MouseUp(2, lParam);
-        break;
-    case WM_MBUTTONUP:
-    case WM_NCMBUTTONUP:
-        MouseUp(3, lParam);
-        break;
-    case WM_MOUSEWHEEL:
-    {
-        auto delta = static_cast<int16_t>(HIWORD(wParam));
-        bool handled = false;
-        if (delta > 0)
-            IO_OnWheelUp(&handled);
-        else if (delta < 0)
-            IO_OnWheelDown(&handled);
-        return handled ? 0 : 1;
-    }
     case WM_SIZING:
         g_Sizing = true;
         return 0;
-    case WM_DEVICECHANGE:
-        Gamepad_Scan();
-        break;
     case WM_EXITSIZEMOVE:
         if (g_Sizing)
         {

@@ -2,6 +2,8 @@
 // copy that IO_Update publishes once a frame, the pointer table, the key map and the on-screen virtual keys.
 #pragma once
 
+#include "Host/Window/Window.h"
+
 #include <cstdint>
 
 class IBuffer;
@@ -87,6 +89,10 @@ void IO_OnMouseUp(int32_t button, int32_t x, int32_t y);
 void IO_OnWheelUp(bool* handled);
 void IO_OnWheelDown(bool* handled);
 void IO_SetPendingMousePosition(int32_t x, int32_t y);
+// The main window's input messages (keys, characters, mouse, wheel, device changes) become input events
+// here. True when the message is answered (answer holds the window procedure's result); false when the
+// window procedure goes on with it.
+bool IO_WindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* answer);
 
 // The mouse of device 0 in window client pixels (the cursor sprite is drawn there).
 void IO_GetMousePosition(int32_t* x, int32_t* y);

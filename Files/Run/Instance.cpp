@@ -19,7 +19,6 @@ InstanceIdMap g_InstanceIdMap;
 bool g_InstanceMarkPending = false;
 bool g_InstanceMotionPending = true;
 uint32_t g_InstanceListsVersion = 0;
-uint32_t g_WalkArrayGeneration = 0;
 
 namespace
 {

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Files/Base/ObjectBase.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Run/CollisionGrid.h"
 #include "Files/Run/Instance_Script.h"
 #include "Platform/Hash.h"
@@ -221,17 +222,6 @@ extern InstanceIdMap g_InstanceIdMap;
 // Moves whenever an instance joins or leaves any instance list, a room's or an object's: an array taken of a
 // list under an earlier value may no longer hold its order.
 extern uint32_t g_InstanceListsVersion;
-// Moves with g_InstanceListsVersion, whenever a walk array is taken again and at Walk_Interrupt: a walk that
-// finds it where it was can go on along its array, with one comparison after each visit.
-extern uint32_t g_WalkArrayGeneration;
-// Makes every walk in progress look again after its current visit, as a change of the lists does, without
-// taking its array again. A walk that calls compiled code straight from its array checks only this after each
-// call, so whatever stops those calls (a room request, a change of the event tables, code stopped from running)
-// goes through here.
-inline void Walk_Interrupt()
-{
-    ++g_WalkArrayGeneration;
-}
 // Every join or leave of an instance list goes through here.
 inline void Instance_ListsChanged()
 {

@@ -38,15 +38,6 @@
 
 #include <cstdio>
 
-RoomRequestWord RoomRequest{ROOM_REQUEST_NONE};
-
-RoomRequestWord& RoomRequestWord::operator=(int32_t value)
-{
-    m_Value = value;
-    if (value != ROOM_REQUEST_NONE) Walk_Interrupt();
-    return *this;
-}
-
 int32_t g_RunRoomIndex = 0;
 int32_t g_TransitionKind = 0;
 int32_t g_Score = 0;

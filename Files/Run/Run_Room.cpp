@@ -3,7 +3,6 @@
 
 #include "Platform/MemoryManager.h"
 
-CRoom* Run_Room = nullptr;
 InstanceQueue g_ObjectChangeQueue;
 InstanceQueue g_DepthChangeQueue;
 InstanceQueue g_ActivationQueue;

@@ -2,13 +2,12 @@
 // whose object or activation changed in this stage.
 #pragma once
 
+#include "Files/Base/RunConfig.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Instance.h"
 
 #include <cstdint>
 
-// The room being played, null between rooms.
-extern CRoom* Run_Room;
 void Run_SetCurrentRoom(CRoom* room);
 
 // A growable array of instance pointers that holds each instance once.

@@ -16,8 +16,6 @@
 #include <cstring>
 #include <initializer_list>
 
-LoadGameState g_LoadGame;
-DebugData g_DebugData;
 
 namespace
 {
@@ -171,16 +169,6 @@ bool CheckCode(const uint8_t* data, uint32_t size, int32_t* count)
 }
 } // namespace
 
-void LoadGame_Log(const char* format, ...)
-{
-    char text[CONSOLE_BUFFER_SIZE];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    RunnerConsole.Output("%s", text);
-}
-
 bool LoadGameHeaders(uint8_t* container, uint32_t size)
 {
     g_Container.base = container;
@@ -205,7 +193,15 @@ bool LoadGameHeaders(uint8_t* container, uint32_t size)
             return false;
         }
         if (IsHeaderTag(tag))
-            Gen8_LoadHeaderPass(data, size);
+        {
+            if (Gen8_LoadHeaderPass(data, size))
+            {
+                g_LoadGame.headerKind = 800;
+                g_LoadGame.headerSeen = true;
+                LoadGame_Log("InitVTLFunctions\n");
+                if (g_LoadGameHooks.InitVTLFunctions) g_LoadGameHooks.InitVTLFunctions();
+            }
+        }
         else if (tag == ChunkTag("CODE"))
         {
             LoadGame_Log("Code_Load()\n");
@@ -283,10 +279,19 @@ bool LoadGameChunks(uint8_t* container, uint32_t size)
         if (IsHeaderTag(tag))
         {
             g_LoadGame.headerKind = tag == ChunkTag("GEN8") ? 800 : 700;
-            Gen8_Load(data, chunkSize);
+            if (Gen8_Load(data, chunkSize))
+            {
+                const GameHeader& h = g_GameHeader;
+                if (g_LoadGameHooks.Room_SetLastInstanceId) g_LoadGameHooks.Room_SetLastInstanceId(h.lastInstanceId);
+                if (g_LoadGameHooks.Room_SetLastTileId) g_LoadGameHooks.Room_SetLastTileId(h.lastTileId);
+                if (g_LoadGameHooks.RoomOrder_Load) g_LoadGameHooks.RoomOrder_Load(data);
+                g_ObjectModel = h.objectModel;
+                g_LoadGame.headerSeen = true;
+                if (h.objectModel && g_LoadGameHooks.JS_InitGlobalObjects) g_LoadGameHooks.JS_InitGlobalObjects();
+            }
         }
         else if (tag == ChunkTag("OPTN"))
-            Options_Load(data, chunkSize);
+            Options_Load(data, chunkSize, g_LoadGameHooks.Window_SetColour);
         else if (tag == ChunkTag("TPAG"))
         {
             texturePagesSeen = true;
@@ -300,7 +305,7 @@ bool LoadGameChunks(uint8_t* container, uint32_t size)
                 Container_Error("chunk TXTR comes before the texture pages (TPAG)");
                 return false;
             }
-            Textures_Load(data, chunkSize);
+            Textures_Load(data, chunkSize, g_LoadGameHooks.Texture_CreateFromImage);
         }
         else if (tag == ChunkTag("STRG") || tag == ChunkTag("VARI") || tag == ChunkTag("DAFL") ||
                  tag == ChunkTag("HELP") || tag == ChunkTag("STAT"))
@@ -396,14 +401,6 @@ uint8_t* LoadGame_Container()
 uint32_t LoadGame_ContainerSize()
 {
     return g_Container.size;
-}
-
-const char* LoadGame_String(int32_t index, int32_t* length)
-{
-    if (index < 0 || index >= g_LoadGame.stringCount || g_LoadGame.pStringList == nullptr) return nullptr;
-    const uint8_t* head = g_Container.base + Container_ReadU32(g_LoadGame.pStringList + 4 * index);
-    if (length != nullptr) *length = Container_ReadI32(head);
-    return reinterpret_cast<const char*>(head + 4);
 }
 
 void RunnerUnloadGame()

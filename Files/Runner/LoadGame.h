@@ -2,25 +2,9 @@
 // and hands each chunk to the module that owns it.
 #pragma once
 
+#include "Files/Base/Container.h"
+
 #include <cstdint>
-
-// Loader state.
-struct LoadGameState
-{
-    uint32_t codeCount;         // entries of the code table (link record, or the CODE chunk)
-    bool codePresent;           // a CODE chunk of non-zero size was met
-    const uint8_t* pCodeList;   // CODE reference list (after its count)
-    int32_t stringCount;        // STRG
-    const uint8_t* pStringList; // STRG reference list (after its count)
-    uint8_t* pVariData;         // VARI chunk data and its size in 32-bit words
-    int32_t variWords;
-    int32_t headerKind; // 800, or 700 after a GEN7 or GENL chunk in the full pass
-    bool headerSeen;    // a header chunk was read in this pass
-};
-extern LoadGameState g_LoadGame;
-
-// Runner console output of the loader (start-up and loading lines).
-void LoadGame_Log(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Finds the container (embedded, "-game", "data.win" or the open-file dialog), reads "options.ini"
 // and the debug-data file beside it, and reads the container into memory.
@@ -61,19 +45,3 @@ void LoadGame_SetDebugFile(uint8_t* data, uint32_t size);
 uint8_t* LoadGame_Container();
 uint32_t LoadGame_ContainerSize();
 
-// STRG: the text of string index i, or null when i is out of range.
-const char* LoadGame_String(int32_t index, int32_t* length);
-
-// Debug data: each table pointer is the chunk data after its first word, which is kept as its count.
-struct DebugData
-{
-    const uint8_t* pDBGI;
-    uint32_t dbgiCount;
-    const uint8_t* pSCPT;
-    uint32_t scptCount;
-    const uint8_t* pINST;
-    uint32_t instCount;
-    const uint8_t* pFile; // the debug-data container that the DBGI and SCPT offsets point into
-    uint32_t fileSize;
-};
-extern DebugData g_DebugData;

@@ -1,4 +1,5 @@
 // Graphics start-up with the container's display options, and the preparation steps of a loaded game.
+#include "Files/Base/Container.h"
 #include "Files/Base/Gen8.h"
 #include "Files/Base/Options.h"
 #include "Files/Runner/ChunkReaders.h"

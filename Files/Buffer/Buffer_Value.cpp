@@ -1,0 +1,205 @@
+// A value's serialised form in a buffer: the kind as a signed 32-bit item, then the content of reals, strings
+// and arrays.
+#include "Files/Buffer/IBuffer.h"
+
+#include "Files/Base/RValue.h"
+#include "Files/Base/ZVError.h"
+#include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
+
+#include <cstring>
+
+namespace
+{
+// A chain of the array records being written, so that an array that contains itself ends the recursion.
+struct SerialiseChain
+{
+    const RefArray* record;
+    const SerialiseChain* outer;
+};
+
+void WriteInt32(IBuffer* buffer, int32_t n)
+{
+    RValue item;
+    item.kind = VALUE_REAL;
+    item.flags = 0;
+    item.val = n;
+    buffer->Write(BUFFER_S32, &item);
+}
+
+void Serialise(const RValue* value, IBuffer* buffer, const SerialiseChain* chain)
+{
+    WriteInt32(buffer, static_cast<int32_t>(value->kind));
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+    {
+        RValue item;
+        item.kind = VALUE_REAL;
+        item.flags = 0;
+        item.val = value->val;
+        buffer->Write(BUFFER_F64, &item);
+        break;
+    }
+    case VALUE_STRING:
+        buffer->WriteString(RValueStringPtr(value));
+        break;
+    case VALUE_ARRAY:
+    {
+        const RefArray* record = value->pRefArray;
+        bool cycle = false;
+        for (const SerialiseChain* link = chain; link != nullptr && !cycle; link = link->outer)
+            cycle = link->record == record;
+        if (record == nullptr || cycle)
+        {
+            WriteInt32(buffer, 0);
+            break;
+        }
+        const SerialiseChain inner = {record, chain};
+        WriteInt32(buffer, record->rowCount);
+        for (int32_t r = 0; r < record->rowCount; ++r)
+        {
+            const RefArrayRow& row = record->pRows[r];
+            WriteInt32(buffer, row.length);
+            for (int32_t c = 0; c < row.length; ++c)
+                Serialise(&row.pData[c], buffer, &inner);
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+// Nested arrays deeper than this are not written by the runner; a stream that claims them is corrupt.
+constexpr int32_t kMaxNesting = 512;
+
+struct ReadContext
+{
+    IBuffer* buffer;
+    // Every row and every element of a valid stream takes at least 4 bytes, so the stream's length bounds
+    // how many of them may be allocated in all.
+    int64_t budget;
+    const char* error;
+};
+
+bool ReadInt32(ReadContext* context, int32_t* out)
+{
+    RValue item;
+    item.kind = VALUE_REAL;
+    item.flags = 0;
+    item.val = 0;
+    if (context->buffer->Read(BUFFER_S32, &item) != 0)
+    {
+        context->error = "the stream ends early";
+        return false;
+    }
+    *out = static_cast<int32_t>(item.val);
+    return true;
+}
+
+bool TakeBudget(ReadContext* context, int32_t count)
+{
+    if (count < 0 || count > context->budget)
+    {
+        context->error = "a count is larger than the stream";
+        return false;
+    }
+    context->budget -= count;
+    return true;
+}
+
+bool Deserialise(RValue* value, ReadContext* context, int32_t depth)
+{
+    int32_t kindWord;
+    if (!ReadInt32(context, &kindWord)) return false;
+    if (RValue_CanOwn(value)) RValueRelease(value);
+    value->kind = static_cast<uint32_t>(kindWord);
+    // Pointers and objects are not stored: nothing read may point anywhere.
+    value->v64 = 0;
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+    {
+        RValue item;
+        RValue_SetUndefined(&item);
+        if (context->buffer->Read(BUFFER_F64, &item) != 0)
+        {
+            context->error = "the stream ends early";
+            return false;
+        }
+        value->val = item.val;
+        return true;
+    }
+    case VALUE_STRING:
+    {
+        char* text = context->buffer->ReadString();
+        // A text cut off by the end of the stream has lost its terminator.
+        if (text == nullptr ||
+            (context->buffer->m_Type != BUFFER_WRAP && context->buffer->m_Position > context->buffer->m_Size))
+        {
+            ZVFree(text);
+            context->error = "the stream ends early";
+            return false;
+        }
+        auto* record = new RefString(static_cast<const char*>(nullptr));
+        record->m_pText = text;
+        record->m_length = static_cast<int32_t>(std::strlen(text));
+        value->pRefString = record;
+        return true;
+    }
+    case VALUE_ARRAY:
+    {
+        if (depth >= kMaxNesting)
+        {
+            context->error = "arrays are nested too deeply";
+            return false;
+        }
+        int32_t rows;
+        if (!ReadInt32(context, &rows) || !TakeBudget(context, rows)) return false;
+        RefArray* record = RefArray_Create(value);
+        value->pRefArray = record;
+        if (rows > 0)
+            record->pRows = static_cast<RefArrayRow*>(
+                MemoryManager::Alloc(static_cast<size_t>(rows) * sizeof(RefArrayRow), __FILE__, __LINE__, true));
+        // The row count grows with the rows read, so that a failed read releases exactly what exists.
+        for (int32_t r = 0; r < rows; ++r)
+        {
+            int32_t count;
+            if (!ReadInt32(context, &count) || !TakeBudget(context, count)) return false;
+            RefArrayRow& row = record->pRows[r];
+            record->rowCount = r + 1;
+            if (count > 0)
+                row.pData = static_cast<RValue*>(
+                    MemoryManager::Alloc(static_cast<size_t>(count) * sizeof(RValue), __FILE__, __LINE__, true));
+            row.length = count;
+            for (int32_t c = 0; c < count; ++c)
+            {
+                if (!Deserialise(&row.pData[c], context, depth + 1)) return false;
+            }
+        }
+        record->rowCount = rows;
+        return true;
+    }
+    default:
+        return true;
+    }
+}
+} // namespace
+
+void RValue_Serialise(const RValue* value, IBuffer* buffer)
+{
+    Serialise(value, buffer, nullptr);
+}
+
+bool RValue_Deserialise(RValue* value, IBuffer* buffer)
+{
+    const int32_t start = buffer->m_Position;
+    int64_t bytes = buffer->m_Type == BUFFER_WRAP ? buffer->m_Size : buffer->m_Size - static_cast<int64_t>(start);
+    ReadContext context = {buffer, bytes > 0 ? bytes / 4 : 0, nullptr};
+    if (Deserialise(value, &context, 0)) return true;
+    if (RValue_CanOwn(value)) RValueRelease(value);
+    RValue_SetUndefined(value);
+    DebugConsole.Output("Cannot read a saved value at byte %d: %s\n", start, context.error);
+    return false;
+}

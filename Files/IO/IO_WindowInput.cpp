@@ -1,0 +1,123 @@
+// The main window's input messages as input events: keys, characters, the mouse, the wheel and device changes.
+#include "Files/IO/IO_Main.h"
+
+#include "Files/Graphics_API/Display.h"
+#include "Files/IO/Gamepad.h"
+
+namespace
+{
+void ReportKeyDown(WPARAM key, LPARAM lParam)
+{
+    int32_t repeat = (lParam >> 30) & 1;
+    bool extended = (lParam >> 24) & 1;
+    int32_t code = static_cast<int32_t>(key);
+    IO_OnKeyDown(code, repeat);
+    if (code == VK_MENU)
+        IO_OnKeyDown(extended ? VK_RMENU : VK_LMENU, repeat);
+    else if (code == VK_CONTROL)
+        IO_OnKeyDown(extended ? VK_RCONTROL : VK_LCONTROL, repeat);
+    else if (code == VK_SHIFT)
+    {
+        if (GetKeyState(VK_RSHIFT) < 0)
+        {
+            g_RightShiftScanCode = static_cast<int32_t>((lParam >> 16) & 0xFF);
+            IO_OnKeyDown(VK_RSHIFT, repeat);
+        }
+        else
+            IO_OnKeyDown(VK_LSHIFT, repeat);
+    }
+}
+
+void ReportKeyUp(WPARAM key, LPARAM lParam)
+{
+    bool extended = (lParam >> 24) & 1;
+    int32_t code = static_cast<int32_t>(key);
+    IO_OnKeyUp(code);
+    if (code == VK_MENU)
+        IO_OnKeyUp(extended ? VK_RMENU : VK_LMENU);
+    else if (code == VK_CONTROL)
+        IO_OnKeyUp(extended ? VK_RCONTROL : VK_LCONTROL);
+    else if (code == VK_SHIFT)
+        IO_OnKeyUp(static_cast<int32_t>((lParam >> 16) & 0xFF) == g_RightShiftScanCode ? VK_RSHIFT : VK_LSHIFT);
+}
+
+void MouseDown(HWND window, int32_t button, LPARAM lParam)
+{
+    if (++g_MouseCaptureCount == 1) SetCapture(window);
+    IO_OnMouseDown(button, static_cast<int32_t>(LOWORD(static_cast<uintptr_t>(lParam))),
+                   static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lParam))));
+}
+
+void MouseUp(int32_t button, LPARAM lParam)
+{
+    if (--g_MouseCaptureCount <= 0)
+    {
+        g_MouseCaptureCount = 0;
+        ReleaseCapture();
+    }
+    IO_OnMouseUp(button, static_cast<int32_t>(LOWORD(static_cast<uintptr_t>(lParam))),
+                 static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lParam))));
+}
+} // namespace
+
+bool IO_WindowMessage(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT* answer)
+{
+    switch (message)
+    {
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN:
+        ReportKeyDown(wParam, lParam);
+        *answer = 0;
+        return true;
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+        ReportKeyUp(wParam, lParam);
+        *answer = 0;
+        return true;
+    case WM_CHAR:
+        IO_OnChar(static_cast<int32_t>(wParam));
+        *answer = 0;
+        return true;
+    case WM_MOUSEMOVE:
+        IO_SetPendingMousePosition(static_cast<int16_t>(LOWORD(static_cast<uintptr_t>(lParam))),
+                                   static_cast<int16_t>(HIWORD(static_cast<uintptr_t>(lParam))));
+        return false;
+    case WM_LBUTTONDOWN:
+        MouseDown(window, 1, lParam);
+        return false;
+    case WM_RBUTTONDOWN:
+        MouseDown(window, 2, lParam);
+        return false;
+    case WM_MBUTTONDOWN:
+        MouseDown(window, 3, lParam);
+        return false;
+    case WM_LBUTTONUP:
+    case WM_NCLBUTTONUP:
+        MouseUp(1, lParam);
+        return false;
+    case WM_RBUTTONUP:
+    case WM_NCRBUTTONUP:
+        MouseUp(2, lParam);
+        return false;
+    case WM_MBUTTONUP:
+    case WM_NCMBUTTONUP:
+        MouseUp(3, lParam);
+        return false;
+    case WM_MOUSEWHEEL:
+    {
+        auto delta = static_cast<int16_t>(HIWORD(wParam));
+        bool handled = false;
+        if (delta > 0)
+            IO_OnWheelUp(&handled);
+        else if (delta < 0)
+            IO_OnWheelDown(&handled);
+        *answer = handled ? 0 : 1;
+        return true;
+    }
+    case WM_DEVICECHANGE:
+        Gamepad_Scan();
+        return false;
+    default:
+        return false;
+    }
+}
