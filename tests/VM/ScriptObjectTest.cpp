@@ -199,22 +199,24 @@ TEST(BytecodeScriptObjects, SelfHeadsTheScopeChainOnlyWhenAsked)
     VMTest::CBytecodeGame game(Sources({{"set", Lines("push.d 5|pop.v.d self.tag")}, {"get", Lines("push.v -11.tag")}}),
                                options);
     ASSERT_TRUE(game.Loaded()) << game.LoadLog();
-    CInstance instance(0.0f, 0.0f, 100001, Object_Add(), true);
-    game.Run(1, &instance, &instance);
-    ZVObjectBase* const head = g_pScopeHead;
-    ZVObjectBase* const parent = instance.m_pAux;
-    RValue value;
-    RValue_SetUndefined(&value);
-    Code_Execute(&instance, &instance, game.Code(2), &value, 1);
-    EXPECT_EQ(VMTest::Describe(value), "real 5") << errors.Report();
-    EXPECT_EQ(g_pScopeHead, head);
-    EXPECT_EQ(instance.m_pAux, parent);
-    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    {
+        CInstance instance(0.0f, 0.0f, 100001, Object_Add(), true);
+        game.Run(1, &instance, &instance);
+        ZVObjectBase* const head = g_pScopeHead;
+        ZVObjectBase* const parent = instance.m_pAux;
+        RValue value;
+        RValue_SetUndefined(&value);
+        Code_Execute(&instance, &instance, game.Code(2), &value, 1);
+        EXPECT_EQ(VMTest::Describe(value), "real 5") << errors.Report();
+        EXPECT_EQ(g_pScopeHead, head);
+        EXPECT_EQ(instance.m_pAux, parent);
+        EXPECT_FALSE(errors.Raised()) << errors.Report();
 
-    RValue_SetUndefined(&value);
-    Code_Execute(&instance, &instance, game.Code(2), &value, 0);
-    EXPECT_NE(VMTest::Describe(value), "real 5") << "without the flag self is not on the chain";
-    if (RValue_CanOwn(&value)) RValueRelease(&value);
+        RValue_SetUndefined(&value);
+        Code_Execute(&instance, &instance, game.Code(2), &value, 0);
+        EXPECT_NE(VMTest::Describe(value), "real 5") << "without the flag self is not on the chain";
+        if (RValue_CanOwn(&value)) RValueRelease(&value);
+    } // the instance goes before its object
     Object_ClearAll();
 }
 

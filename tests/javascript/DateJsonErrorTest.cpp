@@ -187,6 +187,7 @@ TEST_F(DateJsonErrorBuiltins, OtherDateAndRegExpMethodsAreUnimplemented)
         RValue result;
         RValue_SetUndefined(&result);
         JS_CallValue(self, &result, &method, 0, nullptr);
+        if (RValue_CanOwn(&result)) RValueRelease(&result);
         return Thrown();
     };
     ZVObjectBase* date = DateAt(0);
