@@ -115,7 +115,7 @@ void BM_Skeletons(benchmark::State& state)
         {
             CSkeletonInstance* s = scene.states[size_t(i)].get();
             s->Pose(frame + i, Scene::X(i), Scene::Y(i), 1, 1, 0, nullptr);
-            CSkeletonSprite::DrawSlots(s->m_pSkeleton, 0xFFFFFF, 1);
+            CSkeletonSprite::DrawSlots(s->m_pSkeleton.get(), 0xFFFFFF, 1);
         }
         Graphics_EndFrame(true);
     }

@@ -39,8 +39,8 @@ struct SkeletonTextureSource
 class CSkeletonSprite
 {
 public:
-    CSkeletonSprite() = default;
-    ~CSkeletonSprite() { Destroy(); }
+    CSkeletonSprite();
+    ~CSkeletonSprite();
     CSkeletonSprite(const CSkeletonSprite&) = delete;
     CSkeletonSprite& operator=(const CSkeletonSprite&) = delete;
 
@@ -66,9 +66,9 @@ public:
     static void DrawSlots(const SkSkeleton* skeleton, uint32_t colour, float alpha);
     static void DrawBounds(const SkSkeletonBounds* bounds);
 
-    SkSkeletonJson* m_pJson = nullptr;
-    SkSkeletonData* m_pData = nullptr;
-    SkAtlas* m_pAtlas = nullptr;
+    std::unique_ptr<SkSkeletonJson> m_pJson;
+    std::unique_ptr<SkSkeletonData> m_pData;
+    std::unique_ptr<SkAtlas> m_pAtlas;
 };
 
 // The sprite code's entry points. Null when the block or the file holds no usable skeleton.
@@ -142,11 +142,11 @@ public:
     float m_RootScaleY = 1;
     std::vector<std::unique_ptr<SkRegionAttachment>> m_CreatedAttachments;
     std::vector<std::unique_ptr<SkAtlas>> m_CreatedAtlases;
-    SkSkeleton* m_pSkeleton = nullptr;
-    SkSkeletonBounds* m_pBounds = nullptr;
+    std::unique_ptr<SkSkeleton> m_pSkeleton;
+    std::unique_ptr<SkSkeletonBounds> m_pBounds;
     const SkAnimation* m_pCurrentAnimation = nullptr;
-    SkAnimationState* m_pState = nullptr;
-    SkAnimationStateData* m_pStateData = nullptr;
+    std::unique_ptr<SkAnimationState> m_pState;
+    std::unique_ptr<SkAnimationStateData> m_pStateData;
     const SkSkeletonData* m_pSkeletonData = nullptr;
     CSkeletonSprite* m_pSprite = nullptr;
 

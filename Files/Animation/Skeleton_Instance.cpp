@@ -66,7 +66,7 @@ bool GetReal(const CDS_Map* map, const char* key, float* out)
 
 CSkeletonInstance::CSkeletonInstance(CSkeletonSprite* sprite) : m_pSprite(sprite)
 {
-    if (sprite != nullptr && sprite->IsValid()) Init(sprite->m_pData);
+    if (sprite != nullptr && sprite->IsValid()) Init(sprite->m_pData.get());
 }
 
 CSkeletonInstance::CSkeletonInstance(const CSkeletonInstance* source) : m_pSprite(source->m_pSprite)
@@ -83,11 +83,11 @@ void CSkeletonInstance::Init(const SkSkeletonData* data)
 {
     m_pSkeletonData = data;
     if (data == nullptr || data->bones.empty()) return;
-    m_pSkeleton = new SkSkeleton(data);
+    m_pSkeleton = std::make_unique<SkSkeleton>(data);
     m_RootScaleX = m_pSkeleton->RootBone()->scaleX;
     m_RootScaleY = m_pSkeleton->RootBone()->scaleY;
-    m_pStateData = new SkAnimationStateData(data);
-    m_pState = new SkAnimationState(m_pStateData);
+    m_pStateData = std::make_unique<SkAnimationStateData>(data);
+    m_pState = std::make_unique<SkAnimationState>(m_pStateData.get());
     m_pState->rendererObject = this;
     m_pState->listener = Skeleton_AnimationListener;
     if (!data->animations.empty())
@@ -98,19 +98,16 @@ void CSkeletonInstance::Init(const SkSkeletonData* data)
     }
     if (data->defaultSkin != nullptr) m_pSkeleton->SetSkinByName(data->defaultSkin->name);
     m_pSkeleton->SetSlotsToSetupPose();
-    m_pBounds = new SkSkeletonBounds();
+    m_pBounds = std::make_unique<SkSkeletonBounds>();
 }
 
 void CSkeletonInstance::Destroy()
 {
-    delete m_pState;
-    m_pState = nullptr;
-    delete m_pStateData;
-    m_pStateData = nullptr;
-    delete m_pBounds;
-    m_pBounds = nullptr;
-    delete m_pSkeleton;
-    m_pSkeleton = nullptr;
+    // The state refers to its mix data: it goes first.
+    m_pState.reset();
+    m_pStateData.reset();
+    m_pBounds.reset();
+    m_pSkeleton.reset();
     m_CreatedAtlases.clear();
     m_CreatedAttachments.clear();
     m_pCurrentAnimation = nullptr;
@@ -152,7 +149,7 @@ void CSkeletonInstance::CopyFrom(const CSkeletonInstance* other)
          other->m_pSkeleton->flipY ? -sy : sy, root->rotation, nullptr);
     // A copy at the origin counts as unchanged; it still needs its world transform and polygons.
     m_pSkeleton->UpdateWorldTransform();
-    m_pBounds->Update(m_pSkeleton, true);
+    m_pBounds->Update(m_pSkeleton.get(), true);
 }
 
 int32_t CSkeletonInstance::GetFrameCount() const
@@ -407,7 +404,7 @@ void CSkeletonInstance::Pose(int32_t frame, float x, float y, float xscale, floa
             int64_t passed = now - last;
             if (last > now) passed += n;
             m_pState->Update(float(passed) / float(n) * duration);
-            m_pState->Apply(m_pSkeleton);
+            m_pState->Apply(m_pSkeleton.get());
         }
         m_LastFrame = frame;
         m_pSkeleton->x = x;
@@ -426,7 +423,7 @@ void CSkeletonInstance::Pose(int32_t frame, float x, float y, float xscale, floa
         if (instance->m_pSkeleton != this) return;
     }
     m_pSkeleton->UpdateWorldTransform();
-    m_pBounds->Update(m_pSkeleton, true);
+    m_pBounds->Update(m_pSkeleton.get(), true);
 }
 
 // ---------------------------------------------------------------------------------------------------------
@@ -466,7 +463,7 @@ bool CSkeletonInstance::CollidesWithRectangle(const SkeletonPose& pose, float x1
 {
     if (m_pSkeleton == nullptr) return false;
     Pose(pose);
-    const SkSkeletonBounds* b = m_pBounds;
+    const SkSkeletonBounds* b = m_pBounds.get();
     return b->IntersectsSegment(x1, y1, x2, y2) != nullptr || b->IntersectsSegment(x1, y1, x2, y1) != nullptr ||
            b->IntersectsSegment(x2, y1, x2, y2) != nullptr || b->IntersectsSegment(x2, y2, x1, y2) != nullptr ||
            b->IntersectsSegment(x1, y2, x1, y1) != nullptr;

@@ -21,6 +21,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace
@@ -215,15 +216,15 @@ void CSkeletonSprite::LoadFromMemory(const uint8_t* data, uint32_t jsonLength, u
     Skeleton_Unscramble(reinterpret_cast<uint8_t*>(atlasText.data()), atlasText.size());
     g_TextureSource = {data + jsonLength + atlasLength, textureLength, textureWidth, textureHeight};
     std::string error;
-    m_pAtlas = SkAtlas::CreateFromText(atlasText.data(), atlasText.size(), "", &error);
+    m_pAtlas.reset(SkAtlas::CreateFromText(atlasText.data(), atlasText.size(), "", &error));
     g_TextureSource.data = nullptr;
     if (m_pAtlas == nullptr)
     {
         g_LastError = error;
         return;
     }
-    m_pJson = new SkSkeletonJson(m_pAtlas);
-    m_pData = m_pJson->ReadSkeletonData(json.data(), json.size());
+    m_pJson = std::make_unique<SkSkeletonJson>(m_pAtlas.get());
+    m_pData.reset(m_pJson->ReadSkeletonData(json.data(), json.size()));
     g_LastError = m_pData != nullptr ? "" : m_pJson->Error();
 }
 
@@ -250,7 +251,7 @@ bool CSkeletonSprite::LoadFiles(const char* name, const char* folder)
     std::string error = "cannot read " + stem + ".atlas";
     if (text != nullptr)
     {
-        m_pAtlas = SkAtlas::CreateFromText(reinterpret_cast<const char*>(text), size_t(size), folder, &error);
+        m_pAtlas.reset(SkAtlas::CreateFromText(reinterpret_cast<const char*>(text), size_t(size), folder, &error));
         MemoryManager::Free(text);
     }
     if (m_pAtlas == nullptr)
@@ -265,11 +266,11 @@ bool CSkeletonSprite::LoadFiles(const char* name, const char* folder)
     if (!m_pAtlas->pages.empty())
         RunnerConsole.Output("First page name: %s, size: %d, %d\n", m_pAtlas->pages[0]->name.c_str(),
                              m_pAtlas->pages[0]->width, m_pAtlas->pages[0]->height);
-    m_pJson = new SkSkeletonJson(m_pAtlas);
+    m_pJson = std::make_unique<SkSkeletonJson>(m_pAtlas.get());
     text = AssetFile_Read((stem + ".json").c_str(), &size);
     if (text != nullptr)
     {
-        m_pData = m_pJson->ReadSkeletonData(reinterpret_cast<const char*>(text), size_t(size));
+        m_pData.reset(m_pJson->ReadSkeletonData(reinterpret_cast<const char*>(text), size_t(size)));
         MemoryManager::Free(text);
         error = m_pJson->Error();
     }
@@ -287,14 +288,19 @@ bool CSkeletonSprite::LoadFiles(const char* name, const char* folder)
     return true;
 }
 
+CSkeletonSprite::CSkeletonSprite() = default;
+
+CSkeletonSprite::~CSkeletonSprite()
+{
+    Destroy();
+}
+
 void CSkeletonSprite::Destroy()
 {
-    delete m_pData;
-    m_pData = nullptr;
-    delete m_pJson;
-    m_pJson = nullptr;
-    delete m_pAtlas;
-    m_pAtlas = nullptr;
+    // In the reverse order of making: the data, the reader that made it, then the atlas both read from.
+    m_pData.reset();
+    m_pJson.reset();
+    m_pAtlas.reset();
 }
 
 CSkeletonSprite* SkeletonSprite_LoadFromBlock(const uint8_t* block, uint32_t size)
@@ -321,9 +327,8 @@ CSkeletonSprite* SkeletonSprite_LoadFromBlock(const uint8_t* block, uint32_t siz
 
 CSkeletonSprite* SkeletonSprite_LoadFromFile(const char* path)
 {
-    auto* skeleton = new CSkeletonSprite();
-    if (skeleton->LoadFromFile(path) && skeleton->IsValid()) return skeleton;
-    delete skeleton;
+    auto skeleton = std::make_unique<CSkeletonSprite>();
+    if (skeleton->LoadFromFile(path) && skeleton->IsValid()) return skeleton.release();
     return nullptr;
 }
 
@@ -391,8 +396,8 @@ void CSkeletonSprite::Draw(int32_t frame, float x, float y, float xscale, float 
         state->Pose(frame, x, y, xscale, yscale, angle, instance);
         // The Animation Update event may have changed the instance's sprite, and with it the state.
         if (instance->m_pSkeleton != state || state->m_pSkeleton == nullptr) return;
-        DrawSlots(state->m_pSkeleton, colour, alpha);
-        if (state->m_DrawCollision) DrawBounds(state->m_pBounds);
+        DrawSlots(state->m_pSkeleton.get(), colour, alpha);
+        if (state->m_DrawCollision) DrawBounds(state->m_pBounds.get());
         return;
     }
     DrawAnimation(nullptr, nullptr, frame, x, y, xscale, yscale, angle, colour, alpha, nullptr);
@@ -427,7 +432,7 @@ void CSkeletonSprite::DrawAnimation(const char* animation, const char* skin, int
     else
         state->SetSkin(nullptr);
     state->Pose(frame, x, y, xscale, yscale, angle, nullptr);
-    DrawSlots(state->m_pSkeleton, colour, alpha);
+    DrawSlots(state->m_pSkeleton.get(), colour, alpha);
 }
 
 void CSkeletonSprite::DrawTime(const char* animation, const char* skin, float time, float x, float y,
@@ -448,7 +453,7 @@ void CSkeletonSprite::DrawTime(const char* animation, const char* skin, float ti
         frame = std::isfinite(f) && std::fabs(f) < 2147483647.0 ? int32_t(f) : 0;
     }
     state.Pose(frame, x, y, xscale, yscale, angle, nullptr);
-    DrawSlots(state.m_pSkeleton, colour, alpha);
+    DrawSlots(state.m_pSkeleton.get(), colour, alpha);
 }
 
 void CSkeletonSprite::DrawCollision(const char* animation, int32_t frame, float x, float y, float xscale,
@@ -461,7 +466,7 @@ void CSkeletonSprite::DrawCollision(const char* animation, int32_t frame, float 
     if (state.m_pSkeleton == nullptr) return;
     state.SetAnimation(animation);
     state.Pose(frame, x, y, xscale, yscale, angle, nullptr);
-    DrawBounds(state.m_pBounds);
+    DrawBounds(state.m_pBounds.get());
 }
 
 // ---------------------------------------------------------------------------------------------------------

@@ -16,15 +16,16 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace
 {
 constexpr float kDegToRad = 3.1415927410125732f / 180.0f;
 
 // A 32-bit image in the device's byte order (blue, green, red, alpha), the order the bitmap conversions read.
-TBitmap* OpaqueBlueImage(int32_t width, int32_t height)
+std::unique_ptr<TBitmap> OpaqueBlueImage(int32_t width, int32_t height)
 {
-    auto* image = new TBitmap();
+    auto image = std::make_unique<TBitmap>();
     image->SetPixelFormat(BITMAP_FORMAT_32);
     image->SetWidth(width);
     image->SetHeight(height);
@@ -133,7 +134,7 @@ void CBackground::CreateFromBitmap(const TBitmap* image, bool removeBackground, 
     m_Width = image->GetWidth();
     m_Height = image->GetHeight();
     const int32_t largest = DeviceTexture_GetMaxSize();
-    TBitmap* substitute = nullptr;
+    std::unique_ptr<TBitmap> substitute;
     if (largest < m_Width || largest < m_Height)
     {
         RunnerConsole.Output(
@@ -141,11 +142,11 @@ void CBackground::CreateFromBitmap(const TBitmap* image, bool removeBackground, 
         m_Width = std::min(m_Width, largest);
         m_Height = std::min(m_Height, largest);
         substitute = OpaqueBlueImage(m_Width, m_Height);
-        image = substitute;
+        image = substitute.get();
     }
     m_pBitmap = keepAlpha ? CBitmap32::FromBitmap32(image, removeBackground, smooth)
                           : CBitmap32::FromTBitmap(image, removeBackground, smooth);
-    delete substitute;
+    substitute.reset();
     InitTexture();
 }
 
@@ -195,14 +196,13 @@ bool CBackground::LoadFromBytes(const uint8_t* bytes, int32_t size, bool removeB
         fromPng = true;
     }
     if (pixels == nullptr) return false;
-    BitmapLoader* loader = BitmapLoader_FromPixels(pixels, w, h);
+    std::unique_ptr<BitmapLoader> loader(BitmapLoader_FromPixels(pixels, w, h));
     if (fromPng) PNG_Release();
     else MemoryManager::Free(pixels);
-    TBitmap* image = loader != nullptr ? loader->CreateFrame(0) : nullptr;
-    delete loader;
+    std::unique_ptr<TBitmap> image(loader != nullptr ? loader->CreateFrame(0) : nullptr);
+    loader.reset();
     if (image == nullptr) return false;
-    CreateFromBitmap(image, removeBackground, smooth, preload, keepAlpha);
-    delete image;
+    CreateFromBitmap(image.get(), removeBackground, smooth, preload, keepAlpha);
     return true;
 }
 

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -81,15 +82,14 @@ bool Background_Load(uint8_t* data, uint32_t size, uint8_t*)
         if (offset == 0) continue;
         const uint8_t* record = Container_At(offset, kRecordSize);
         const char* name = record != nullptr ? Container_Text(Container_ReadU32(record)) : nullptr;
-        auto* background = new CBackground();
+        auto background = std::make_unique<CBackground>();
         if (name == nullptr || !background->LoadFromChunk(record))
         {
-            delete background;
             Container_Error("background %d does not fit in the container", i);
             Background_FreeAll();
             return false;
         }
-        s_Backgrounds.Set(i, background, name);
+        s_Backgrounds.Set(i, background.release(), name);
     }
     return true;
 }

@@ -7,6 +7,7 @@
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include <gif_lib.h>
 #include <jerror.h>
@@ -228,15 +229,14 @@ uint32_t* JPEG_Decode(const void* data, int32_t size, int32_t* width, int32_t* h
     *width = 0;
     *height = 0;
     if (data == nullptr || size <= 0) return nullptr;
-    auto* state = new JpegDecodeState{};
+    auto state = std::make_unique<JpegDecodeState>();
     state->cinfo.err = jpeg_std_error(&state->error.pub);
     state->error.pub.error_exit = Jpeg_ErrorExit;
     state->error.pub.output_message = Jpeg_OutputMessage;
-    const bool ok = Jpeg_Run(state, static_cast<const uint8_t*>(data), static_cast<size_t>(size), width, height);
+    const bool ok = Jpeg_Run(state.get(), static_cast<const uint8_t*>(data), static_cast<size_t>(size), width, height);
     jpeg_destroy_decompress(&state->cinfo);
     MemoryManager::Free(state->row);
     uint32_t* pixels = state->pixels;
-    delete state;
     if (!ok)
     {
         MemoryManager::Free(pixels);

@@ -8,6 +8,7 @@
 #include <png.h>
 
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -62,9 +63,15 @@ void PNG_DeleteState(PNGDecoderState* state)
     delete state;
 }
 
-PNGDecoderState* PNG_NewState(const void* data, int32_t size)
+struct PNGStateDeleter
 {
-    auto* state = new PNGDecoderState{};
+    void operator()(PNGDecoderState* state) const { PNG_DeleteState(state); }
+};
+using PNGStateOwner = std::unique_ptr<PNGDecoderState, PNGStateDeleter>;
+
+PNGStateOwner PNG_NewState(const void* data, int32_t size)
+{
+    PNGStateOwner state(new PNGDecoderState{});
     state->data = static_cast<const uint8_t*>(data);
     state->size = (data != nullptr && size > 0) ? static_cast<size_t>(size) : 0;
     state->width = -1;
@@ -164,18 +171,18 @@ uint32_t* PNG_Decode(const void* data, int32_t size, int32_t* width, int32_t* he
 {
     // The previous image goes first, so that an unreleased one cannot leak.
     PNG_Release();
-    PNGDecoderState* state = PNG_NewState(data, size);
-    if (!ReadPNG(state, false))
+    PNGStateOwner state = PNG_NewState(data, size);
+    if (!ReadPNG(state.get(), false))
     {
-        PNG_DeleteState(state);
         *width = -1;
         *height = -1;
         return nullptr;
     }
-    g_PNGState = state;
-    *width = state->width;
-    *height = state->height;
-    return reinterpret_cast<uint32_t*>(state->pixels);
+    // Kept until the next decode or PNG_Release: the caller reads the pixels in place.
+    g_PNGState = state.release();
+    *width = g_PNGState->width;
+    *height = g_PNGState->height;
+    return reinterpret_cast<uint32_t*>(g_PNGState->pixels);
 }
 
 void PNG_Release()
@@ -186,10 +193,9 @@ void PNG_Release()
 
 bool PNG_GetSize(const void* data, int32_t size, int32_t* width, int32_t* height, bool shrink)
 {
-    PNGDecoderState* state = PNG_NewState(data, size);
-    const bool ok = ReadPNG(state, true);
+    PNGStateOwner state = PNG_NewState(data, size);
+    const bool ok = ReadPNG(state.get(), true);
     *width = state->width;
     *height = state->height;
-    PNG_DeleteState(state);
     return ok;
 }

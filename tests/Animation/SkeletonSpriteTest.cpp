@@ -357,7 +357,7 @@ TEST_F(SkeletonSprite, APageOfAnySizeIsDrawnWholeInsideItsPaddedTexture)
     ASSERT_STREQ(state.GetAttachmentName("body"), "patch");
     state.Pose(0, 40, 60, 1, 1, 0, nullptr);
     g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, kBlack, 1.0f, 0);
-    CSkeletonSprite::DrawSlots(state.m_pSkeleton, 0xFFFFFF, 1);
+    CSkeletonSprite::DrawSlots(state.m_pSkeleton.get(), 0xFFFFFF, 1);
     const std::vector<uint32_t> q = Pixels();
     EXPECT_EQ(Pixel(q, 37, 60), 0xFFFFFFFFu);
     EXPECT_EQ(Pixel(q, 41, 60), 0xFFFFFFFFu);
