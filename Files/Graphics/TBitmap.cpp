@@ -132,8 +132,10 @@ uint8_t* TBitmap::GetRows(int32_t row, uint8_t** rowPointer, int32_t* stride)
 
 void TBitmap::Assign(const IBitmap* other)
 {
+    // Assigning a bitmap to itself keeps it; clearing first would lose the pixels it was to copy.
+    if (other == this) return;
     Clear();
-    if (other == nullptr || other == this) return;
+    if (other == nullptr) return;
     m_Width = other->GetWidth();
     m_Height = other->GetHeight();
     m_Format = other->GetPixelFormat();

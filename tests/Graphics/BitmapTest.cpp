@@ -195,6 +195,10 @@ TEST(TBitmapShape, AssignCopiesTheBlockAndEveryChangeIsCounted)
     ASSERT_NE(copy.Block(), source.Block());
     copy.GetRows(1, &row, nullptr);
     EXPECT_EQ(row[0], 0x5A);
+    copy.Assign(&copy);
+    ASSERT_EQ(copy.GetWidth(), 2) << "assigned to itself, a bitmap keeps its size and pixels";
+    copy.GetRows(1, &row, nullptr);
+    EXPECT_EQ(row[0], 0x5A);
 }
 
 TEST(CBitmap32Ops, ConversionsKeepOrDropAlphaByFormat)
