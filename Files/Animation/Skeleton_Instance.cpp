@@ -10,6 +10,7 @@
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/Skeleton/Skeleton.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 
 #include <algorithm>
@@ -126,7 +127,8 @@ void CSkeletonInstance::CopyFrom(const CSkeletonInstance* other)
     for (const auto& created : other->m_CreatedAttachments)
     {
         const SkAtlasRegion* r = created->region;
-        if (r == nullptr || r->page == nullptr) continue;
+        ZV_ASSERT(r != nullptr && r->page != nullptr,
+                  "an attachment made at run time has its own region on its own page");
         CreateAttachment(created->name.c_str(), r->page->name.c_str(), int32_t(r->page->rendererObject),
                          r->page->width, r->page->height, r->u, r->v, r->u2, r->v2, r->width, r->height, created->x,
                          created->y, created->scaleX, created->scaleY, created->rotation);

@@ -11,6 +11,7 @@
 #include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -97,7 +98,8 @@ void CBackground::InitTexture()
 
 void CBackground::Assign(const CBackground* other)
 {
-    if (other == nullptr || other == this) return;
+    ZV_ASSERT(other != nullptr, "the table assigns from a background it has found");
+    if (other == this) return;
     Clear();
     m_Width = other->m_Width;
     m_Height = other->m_Height;
@@ -130,7 +132,7 @@ void CBackground::CreateFromBitmap(const TBitmap* image, bool removeBackground, 
     m_Transparent = removeBackground;
     m_Smooth = smooth;
     m_Preload = preload;
-    if (image == nullptr) return;
+    ZV_ASSERT(image != nullptr, "callers create from an image they loaded or grabbed, and skip a missing one");
     m_Width = image->GetWidth();
     m_Height = image->GetHeight();
     const int32_t largest = DeviceTexture_GetMaxSize();
@@ -173,7 +175,8 @@ void CBackground::CreateGradient(int32_t width, int32_t height, uint32_t colour1
 
 void CBackground::SetAlphaFromBackground(const CBackground* other)
 {
-    if (m_pBitmap == nullptr || other == nullptr || other->m_pBitmap == nullptr)
+    ZV_ASSERT(other != nullptr, "the alpha comes from a background the caller has found");
+    if (m_pBitmap == nullptr || other->m_pBitmap == nullptr)
     {
         RunnerConsole.Output("Both bitmaps need to be duplicated first\n");
         return;

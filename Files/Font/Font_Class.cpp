@@ -14,6 +14,7 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -550,7 +551,7 @@ int32_t CFontVT::GlyphAdvance(uint16_t character)
 
 int32_t CFontVT::TextWidth(const uint16_t* text)
 {
-    if (text == nullptr) return 0;
+    ZV_ASSERT(text != nullptr, "a line to measure or draw is a buffer ending in 0, never null");
     int64_t width = 0;
     for (; *text != 0; ++text)
         width += GlyphAdvance(*text);
@@ -624,7 +625,7 @@ void CFontVT::DrawLine(float x, float y, const uint16_t* text, uint32_t colour, 
 void CFontVT::DrawLineTransformed(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
                                   uint32_t colour, float alpha)
 {
-    if (text == nullptr) return;
+    ZV_ASSERT(text != nullptr, "a line to measure or draw is a buffer ending in 0, never null");
     if (m_Sprite >= 0)
     {
         DrawSpriteLine(x, y, text, xscale, yscale, std::fabs(angle) < 0.001f ? 0.0f : angle, colour, alpha);
@@ -694,7 +695,7 @@ void CFontVT::DrawLineColour(float x, float y, const uint16_t* text, uint32_t c1
 void CFontVT::DrawLineTransformedColour(float x, float y, const uint16_t* text, float xscale, float yscale, float angle,
                                         uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4, float alpha)
 {
-    if (text == nullptr) return;
+    ZV_ASSERT(text != nullptr, "a line to measure or draw is a buffer ending in 0, never null");
     CSprite* sprite = m_Sprite >= 0 ? Sprite_Data(m_Sprite) : nullptr;
     if (m_Sprite >= 0 && sprite == nullptr) return;
     const float m = static_cast<float>(TextWidth(text));

@@ -4,6 +4,7 @@
 
 #include "Files/Graphics/ImageLimits.h"
 #include "Files/Graphics/TBitmap.h"
+#include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
@@ -28,7 +29,7 @@ const uint8_t* RowsOf(const IBitmap* bitmap, int32_t* stride)
 
 CBitmap32* Convert(const IBitmap* bitmap, bool keepAlpha, bool removeBackground, bool smoothEdges)
 {
-    if (bitmap == nullptr) return new CBitmap32();
+    ZV_ASSERT(bitmap != nullptr, "a conversion is given an image: its callers report a missing one");
     const int32_t format = bitmap->GetPixelFormat();
     if (keepAlpha ? format != BITMAP_FORMAT_32 : (format != BITMAP_FORMAT_24 && format != BITMAP_FORMAT_32))
         return new CBitmap32();

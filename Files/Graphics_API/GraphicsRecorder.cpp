@@ -12,6 +12,7 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Host/D3D9/RecorderBuffer.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -200,7 +201,8 @@ RecorderVertex* GraphicsRecorder_Grow(RecorderVertexList* list, int32_t n)
 
 void GraphicsRecorder_ApplyColour(GraphicsRecorder* recorder, uint32_t colour)
 {
-    if (recorder == nullptr || (recorder->colourMarker & D3D_OWN_COLOUR_BIT) != 0) return;
+    ZV_ASSERT(recorder != nullptr, "a model recolours a recording it holds");
+    if ((recorder->colourMarker & D3D_OWN_COLOUR_BIT) != 0) return;
     const uint32_t to = colour & ~D3D_OWN_COLOUR_BIT;
     Recolour(&recorder->triangles, recorder->colourMarker, to);
     Recolour(&recorder->lines, recorder->colourMarker, to);
@@ -211,7 +213,8 @@ void GraphicsRecorder_ApplyColour(GraphicsRecorder* recorder, uint32_t colour)
 
 void GraphicsRecorder_Draw(GraphicsRecorder* recorder, float x, float y, float z)
 {
-    if (recorder == nullptr || g_pD3DDevice == nullptr) return;
+    ZV_ASSERT(recorder != nullptr, "a model draws a recording it found or has just made");
+    if (g_pD3DDevice == nullptr) return;
     FlushVertexBatch();
     D3DMATRIX world, translation, moved;
     GetTransformMatrix(MATRIX_WORLD, &world);
@@ -237,7 +240,7 @@ void GraphicsRecorder_Draw(GraphicsRecorder* recorder, float x, float y, float z
 
 void GraphicsRecorder_ReleaseBuffers(GraphicsRecorder* recorder)
 {
-    if (recorder == nullptr) return;
+    ZV_ASSERT(recorder != nullptr, "buffers are released from a recording being recoloured");
     ReleaseList(&recorder->triangles);
     ReleaseList(&recorder->lines);
     ReleaseList(&recorder->points);

@@ -8,6 +8,7 @@
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/Shader.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+#include "Platform/Assert.h"
 
 #include <cstring>
 
@@ -36,12 +37,14 @@ bool g_HalfPixel = true;
 
 void GetTransformMatrix(int32_t index, D3DMATRIX* out)
 {
-    if (index >= 0 && index <= MATRIX_WORLD) *out = g_Matrices[index];
+    ZV_ASSERT(index >= 0 && index <= MATRIX_WORLD, "a set matrix is the view, projection or world matrix");
+    *out = g_Matrices[index];
 }
 
 void SetTransformMatrix(int32_t index, const D3DMATRIX* matrix)
 {
-    if (!g_pD3DDevice || index < 0 || index > MATRIX_WORLD) return;
+    ZV_ASSERT(index >= 0 && index <= MATRIX_WORLD, "a set matrix is the view, projection or world matrix");
+    if (!g_pD3DDevice) return;
     FlushVertexBatch();
     g_Matrices[index] = *matrix;
     if (index == MATRIX_PROJECTION && g_HalfPixel)

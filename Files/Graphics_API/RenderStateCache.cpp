@@ -3,6 +3,7 @@
 
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
+#include "Platform/Assert.h"
 
 #include <bit>
 #include <cstring>
@@ -103,7 +104,8 @@ void SetSampler(int32_t index, uint32_t value)
 
 void RenderState_Apply(int32_t state, uint32_t value)
 {
-    if (!g_pD3DDevice || state < 1 || state >= GRS_COUNT || kDeviceState[state] == 0) return;
+    ZV_ASSERT(state >= 1 && state < GRS_COUNT, "the flush applies only the engine's render states");
+    if (!g_pD3DDevice || kDeviceState[state] == 0) return;
     switch (state)
     {
     case GRS_FILLMODE:
@@ -144,7 +146,8 @@ void RenderState_Apply(int32_t state, uint32_t value)
 
 void SamplerState_Apply(int32_t stage, int32_t kind, uint32_t value)
 {
-    if (!g_pD3DDevice || stage < 0 || stage >= GSS_STAGES) return;
+    ZV_ASSERT(stage >= 0 && stage < GSS_STAGES, "the flush applies only the engine's sampler stages");
+    if (!g_pD3DDevice) return;
     switch (kind)
     {
     case GSS_MAGFILTER:
@@ -181,13 +184,15 @@ void RenderStateCache::Reset()
 
 void RenderStateCache::SetRenderState(int32_t state, uint32_t value)
 {
-    if (state < 0 || state >= GRS_COUNT || s_RequestedRender[state] == value) return;
+    ZV_ASSERT(state >= 0 && state < GRS_COUNT, "render states are the engine's own constants");
+    if (s_RequestedRender[state] == value) return;
     SetRender(state, value);
 }
 
 void RenderStateCache::SetSamplerState(int32_t stage, int32_t kind, uint32_t value)
 {
-    if (stage < 0 || stage >= GSS_STAGES || kind < 0 || kind >= GSS_KINDS) return;
+    ZV_ASSERT(stage >= 0 && stage < GSS_STAGES && kind >= 0 && kind < GSS_KINDS,
+              "sampler kinds are the engine's constants, and callers keep to its stages");
     int32_t index = stage * GSS_KINDS + kind;
     if (s_RequestedSampler[index] == value) return;
     SetSampler(index, value);

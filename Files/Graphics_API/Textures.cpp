@@ -11,6 +11,7 @@
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Host/D3D9/D3D9.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -553,7 +554,8 @@ void DeviceTexture_Free(DeviceTexture* texture)
 
 void SetupD3DTexture(DeviceTexture* texture)
 {
-    if (texture == nullptr || g_pD3DDevice == nullptr || texture->texture != nullptr) return;
+    ZV_ASSERT(texture != nullptr, "device objects are made for a texture the caller holds");
+    if (g_pD3DDevice == nullptr || texture->texture != nullptr) return;
     const D3DPOOL pool = Texture_Pool();
     if (Texture_IsRaw(texture->source, texture->sourceSize) ||
         (texture->source == nullptr && texture->pixels != nullptr))
