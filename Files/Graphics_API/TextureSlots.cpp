@@ -12,6 +12,7 @@
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+#include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
@@ -52,8 +53,9 @@ uint32_t AlphaByteTruncated(float alpha)
 
 TextureSlot* ValidSlot(int32_t index)
 {
-    if (index < 0 || index >= g_SlotCount || g_Slots[index] == nullptr || g_Slots[index]->inUse == 0) return nullptr;
-    return g_Slots[index];
+    if (index < 0 || index >= g_SlotCount) return nullptr;
+    ZV_ASSERT(g_Slots[index] != nullptr, "every slot below the count holds its record from the moment it is added");
+    return g_Slots[index]->inUse != 0 ? g_Slots[index] : nullptr;
 }
 
 // The slot an entry draws from; zero drawn sizes become 1 in the entry itself, as drawing expects.
@@ -70,7 +72,10 @@ TextureSlot* EntrySlot(TexturePageEntry* entry)
 int32_t AllocSlot()
 {
     for (int32_t i = 0; i < g_SlotCount; ++i)
-        if (g_Slots[i] != nullptr && g_Slots[i]->inUse == 0) return i;
+    {
+        ZV_ASSERT(g_Slots[i] != nullptr, "every slot below the count holds its record from the moment it is added");
+        if (g_Slots[i]->inUse == 0) return i;
+    }
     MemoryManager::SetLength(&g_Slots, sizeof(TextureSlot*) * static_cast<size_t>(g_SlotCount + 1), __FILE__, __LINE__);
     g_Slots[g_SlotCount] =
         static_cast<TextureSlot*>(MemoryManager::Alloc(sizeof(TextureSlot), __FILE__, __LINE__, true));
@@ -373,7 +378,10 @@ void Texture_FreeAll()
     // Surfaces name slots by index: none may outlive the table.
     Surface_FreeAll();
     for (int32_t i = 0; i < g_SlotCount; ++i)
-        if (g_Slots[i] != nullptr && g_Slots[i]->inUse != 0) DeviceTexture_Free(g_Slots[i]->texture);
+    {
+        ZV_ASSERT(g_Slots[i] != nullptr, "every slot below the count holds its record from the moment it is added");
+        if (g_Slots[i]->inUse != 0) DeviceTexture_Free(g_Slots[i]->texture);
+    }
     Texture_ClearTable();
 }
 
