@@ -184,8 +184,7 @@ void RenderStateCache::Reset()
 
 void RenderStateCache::SetRenderState(int32_t state, uint32_t value)
 {
-    ZV_ASSERT(state >= 0 && state < GRS_COUNT, "render states are the engine's own constants");
-    if (s_RequestedRender[state] == value) return;
+    if (state < 0 || state >= GRS_COUNT || s_RequestedRender[state] == value) return;
     SetRender(state, value);
 }
 
