@@ -16,6 +16,7 @@
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/Skeleton/Skeleton.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -115,7 +116,9 @@ struct PageTexture
 {
     explicit PageTexture(const SkAtlasRegion* region)
     {
-        if (region == nullptr || region->page == nullptr) return;
+        // The reader refuses an attachment whose region is not in the sprite's atlas, and an atlas region
+        // always lies on a page; attachments made at run time carry their own.
+        ZV_ASSERT(region != nullptr && region->page != nullptr, "a drawn attachment has a region on a page");
         const int32_t slot = PageTextureSlot(region->page);
         texture = slot >= 0 ? Texture_GetDeviceTexture(slot) : nullptr;
         uScale = region->page->uScale;
