@@ -2,6 +2,7 @@
 
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_Value.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Random.h"
@@ -161,7 +162,8 @@ void CDS_Grid::Clear(const RValue* value)
 
 void CDS_Grid::Copy(const CDS_Grid* source)
 {
-    if (source == this || source == nullptr) return;
+    ZV_ASSERT(source != nullptr, "a grid is copied only from a grid that exists");
+    if (source == this) return;
     SetSize(source->m_Width, source->m_Height);
     const size_t count = m_pCells != nullptr ? size_t(m_Width) * size_t(m_Height) : 0;
     for (size_t i = 0; i < count; ++i)

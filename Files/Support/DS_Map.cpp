@@ -423,9 +423,9 @@ void CDS_Map::Destroy()
 void CDS_Map::Copy(const CDS_Map* source)
 {
     ZV_ASSERT(m_pTable != nullptr, "a map holds its table from construction until it is destroyed");
+    ZV_ASSERT(source != nullptr, "a map is copied only from a map that exists");
     if (source == this) return;
     RemoveAll(false);
-    if (source == nullptr) return;
     ZV_ASSERT(source->m_pTable != nullptr, "a map holds its table from construction until it is destroyed");
     const HashMap<DsMapEntry>* from = source->m_pTable;
     for (int32_t i = 0; i <= from->m_Mask; ++i)
