@@ -118,9 +118,9 @@ uint32_t DsMap_KeyHash(const RValue* key)
     return Crc32_Bytes(&key->v64, sizeof(key->v64));
 }
 
-CDS_Map::CDS_Map() : m_pTable(new HashMap<DsMapEntry>(DS_MAP_DEFAULT_BUCKETS)) {}
+CDS_Map::CDS_Map() : m_pTable(std::make_unique<HashMap<DsMapEntry>>(DS_MAP_DEFAULT_BUCKETS)) {}
 
-CDS_Map::CDS_Map(int32_t buckets) : m_pTable(new HashMap<DsMapEntry>(RoundBuckets(buckets))) {}
+CDS_Map::CDS_Map(int32_t buckets) : m_pTable(std::make_unique<HashMap<DsMapEntry>>(RoundBuckets(buckets))) {}
 
 CDS_Map::~CDS_Map()
 {
@@ -149,7 +149,7 @@ HashNode<DsMapEntry>* CDS_Map::FindNode(const RValue* key, uint32_t hash) const
 
 DsMapEntry* CDS_Map::Link(uint32_t hash)
 {
-    EntryNode* block = AppendNode(m_pTable, int32_t(hash));
+    EntryNode* block = AppendNode(m_pTable.get(), int32_t(hash));
     if (m_pIndex != nullptr)
         IndexInsert(hash, &block->node);
     else if (m_pTable->m_Count >= 8 && m_pTable->m_Count >= (m_pTable->m_Mask + 1) / 2)
@@ -416,8 +416,7 @@ void CDS_Map::Destroy()
     if (m_pTable == nullptr) return;
     Clear();
     DropIndex();
-    delete m_pTable;
-    m_pTable = nullptr;
+    m_pTable.reset();
 }
 
 void CDS_Map::Copy(const CDS_Map* source)
@@ -427,7 +426,7 @@ void CDS_Map::Copy(const CDS_Map* source)
     if (source == this) return;
     RemoveAll(false);
     ZV_ASSERT(source->m_pTable != nullptr, "a map holds its table from construction until it is destroyed");
-    const HashMap<DsMapEntry>* from = source->m_pTable;
+    const HashMap<DsMapEntry>* from = source->m_pTable.get();
     for (int32_t i = 0; i <= from->m_Mask; ++i)
     {
         for (HashNode<DsMapEntry>* node = from->m_pBuckets[i].m_pFirst; node != nullptr; node = node->m_pNext)

@@ -6,6 +6,7 @@
 #include "Platform/Hash.h"
 
 #include <cstdint>
+#include <memory>
 
 struct DsMapEntry
 {
@@ -64,7 +65,7 @@ public:
     // False, with the map unchanged, when the text is not a whole map.
     bool FromText(const char* text);
 
-    HashMap<DsMapEntry>* m_pTable;
+    std::unique_ptr<HashMap<DsMapEntry>> m_pTable;
     // Set while the map clears, so that a chain of marks leading back here cannot clear it again.
     bool m_Clearing = false;
 
