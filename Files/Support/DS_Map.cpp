@@ -26,8 +26,7 @@ struct EntryNode
 // Appended to the end of its bucket's chain, as HashMap::Insert does.
 EntryNode* AppendNode(HashMap<DsMapEntry>* table, int32_t hash)
 {
-    auto* block =
-        static_cast<EntryNode*>(MemoryManager::Alloc(sizeof(EntryNode), "Files/Support/DS_Map", __LINE__, false));
+    auto* block = static_cast<EntryNode*>(MemoryManager::Alloc(sizeof(EntryNode), __FILE__, __LINE__, false));
     RValue_SetUndefined(&block->entry.m_Key);
     RValue_SetUndefined(&block->entry.m_Value);
     HashNode<DsMapEntry>* node = &block->node;
@@ -71,8 +70,7 @@ void Place(DsMapIndexSlot* index, uint32_t mask, uint32_t hash, HashNode<DsMapEn
 
 DsMapIndexSlot* NewIndex(uint32_t slots)
 {
-    return static_cast<DsMapIndexSlot*>(
-        MemoryManager::Alloc(sizeof(DsMapIndexSlot) * slots, "Files/Support/DS_Map", __LINE__, true));
+    return static_cast<DsMapIndexSlot*>(MemoryManager::Alloc(sizeof(DsMapIndexSlot) * slots, __FILE__, __LINE__, true));
 }
 
 void FreeNode(HashNode<DsMapEntry>* node)
