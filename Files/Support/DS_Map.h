@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Files/Base/RValue.h"
+#include "Platform/Assert.h"
 #include "Platform/Hash.h"
 
 #include <cstdint>
@@ -46,7 +47,11 @@ public:
     bool Replace(const RValue* key, const RValue* value);
     // The children of a marked value are not destroyed.
     bool Delete(const RValue* key);
-    int32_t Size() const { return m_pTable != nullptr ? m_pTable->m_Count : 0; }
+    int32_t Size() const
+    {
+        ZV_ASSERT(m_pTable != nullptr, "a map holds its table from construction until it is destroyed");
+        return m_pTable->m_Count;
+    }
     bool Empty() const { return Size() == 0; }
     DsMapEntry* FindFirst() const;
     DsMapEntry* FindLast() const;
