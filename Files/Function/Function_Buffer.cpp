@@ -20,6 +20,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace
@@ -384,14 +385,13 @@ void F_BufferBase64Decode(RValue* result, CInstance*, CInstance*, int32_t count,
 {
     ZVSetReal(result, -1.0);
     if (!CheckArguments("", count, arguments, "s")) return;
-    auto* buffer = new Buffer_Standard(0, BUFFER_GROW, 1);
+    auto buffer = std::make_unique<Buffer_Standard>(0, BUFFER_GROW, 1);
     if (!buffer->Base64Decode(ZVGetString(arguments, 0), 0, -1))
     {
-        delete buffer;
         Report("", "Cannot load buffer file");
         return;
     }
-    ZVSetReal(result, Buffer_Store(buffer));
+    ZVSetReal(result, Buffer_Store(buffer.release()));
 }
 
 void F_BufferBase64DecodeExt(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -440,14 +440,13 @@ void F_BufferLoad(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
 {
     ZVSetReal(result, -1.0);
     if (!CheckArguments("", count, arguments, "s")) return;
-    auto* buffer = new Buffer_Standard(0, BUFFER_GROW, 1);
+    auto buffer = std::make_unique<Buffer_Standard>(0, BUFFER_GROW, 1);
     if (!buffer->Load(ZVGetString(arguments, 0), 0, -1, 0))
     {
-        delete buffer;
         Report("", "Cannot load buffer file");
         return;
     }
-    ZVSetReal(result, Buffer_Store(buffer));
+    ZVSetReal(result, Buffer_Store(buffer.release()));
 }
 
 void F_BufferLoadExt(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)

@@ -31,11 +31,10 @@ void SetRealArray(RValue* result, const double* values, int32_t count)
     result->pRefArray = record;
     if (count <= 0) return;
     record->rowCount = 1;
-    record->pRows = static_cast<RefArrayRow*>(
-        MemoryManager::Alloc(sizeof(RefArrayRow), "Files/Function/Function_Graphics", __LINE__, true));
+    record->pRows = static_cast<RefArrayRow*>(MemoryManager::Alloc(sizeof(RefArrayRow), __FILE__, __LINE__, true));
     record->pRows[0].length = count;
-    record->pRows[0].pData = static_cast<RValue*>(MemoryManager::Alloc(
-        sizeof(RValue) * size_t(count), "Files/Function/Function_Graphics", __LINE__, true));
+    record->pRows[0].pData =
+        static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(count), __FILE__, __LINE__, true));
     for (int32_t i = 0; i < count; ++i)
         ZVSetReal(&record->pRows[0].pData[i], values[i]);
 }

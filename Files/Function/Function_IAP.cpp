@@ -19,7 +19,9 @@
 #include <cmath>
 #include <cstdio>
 #include <deque>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 int32_t g_IapData = -1;
@@ -36,7 +38,7 @@ struct StoreEvent
 };
 
 int32_t s_State = IAP_STATE_NOT_ACTIVATED;
-std::deque<CDS_Map*> s_Deferred;
+std::deque<std::unique_ptr<CDS_Map>> s_Deferred;
 // A vector, so that a frame with no store event allocates nothing when it swaps the queue out.
 std::vector<StoreEvent> s_Events;
 Mutex* s_EventLock = nullptr;
@@ -55,9 +57,9 @@ RValue Key(const char* text)
     return v;
 }
 
-CDS_Map* NewRequest(int32_t type)
+std::unique_ptr<CDS_Map> NewRequest(int32_t type)
 {
-    CDS_Map* map = new CDS_Map(16);
+    auto map = std::make_unique<CDS_Map>(16);
     map->AddCString("type", type, nullptr);
     return map;
 }
@@ -84,8 +86,9 @@ int32_t IntegerOf(CDS_Map* map, const char* key, int32_t missing)
     return int32_t(std::lrint(v->val));
 }
 
-void ExecuteRequest(CDS_Map* request)
+void ExecuteRequest(std::unique_ptr<CDS_Map> owned)
 {
+    CDS_Map* request = owned.get();
     const int32_t type = IntegerOf(request, "type", -1);
     switch (type)
     {
@@ -113,41 +116,39 @@ void ExecuteRequest(CDS_Map* request)
         s_State = IAP_STATE_READY;
         break;
     }
-    delete request;
 }
 
-void SubmitRequest(bool activate, CDS_Map* request)
+void SubmitRequest(bool activate, std::unique_ptr<CDS_Map> request)
 {
     switch (s_State)
     {
     case IAP_STATE_NOT_ACTIVATED:
     case IAP_STATE_UNAVAILABLE:
-        if (activate) return ExecuteRequest(request);
+        if (activate) return ExecuteRequest(std::move(request));
         RunnerConsole.Output("BILLING: Request ignored; Store is not available\n");
         break;
     case IAP_STATE_ACTIVATING:
     case IAP_STATE_BUSY:
         RunnerConsole.Output("BILLING: Request deferred, store isn't available right now\n");
-        s_Deferred.push_back(request);
+        s_Deferred.push_back(std::move(request));
         return;
     case IAP_STATE_READY:
-        if (!activate) return ExecuteRequest(request);
+        if (!activate) return ExecuteRequest(std::move(request));
         RunnerConsole.Output("BILLING: Activate request ignored; Store has already loaded\n");
         break;
     default:
         break;
     }
-    delete request;
 }
 
 void Ready()
 {
     s_State = IAP_STATE_READY;
     if (s_Deferred.empty()) return;
-    CDS_Map* request = s_Deferred.front();
+    std::unique_ptr<CDS_Map> request = std::move(s_Deferred.front());
     s_Deferred.pop_front();
-    RunnerConsole.Output("BILLING: Executing deferred request=%d\n", IntegerOf(request, "type", -1));
-    ExecuteRequest(request);
+    RunnerConsole.Output("BILLING: Executing deferred request=%d\n", IntegerOf(request.get(), "type", -1));
+    ExecuteRequest(std::move(request));
 }
 
 void ProcessStoreEvent(int32_t map, json_object* json)
@@ -227,11 +228,11 @@ void F_IapAcquire(RValue* result, CInstance*, CInstance*, int32_t count, RValue*
     const std::string id = g_IAPProducts[size_t(product)]->id.value_or("");
     const int32_t slot = IAP_NewPurchase();
     g_IAPPurchases[size_t(slot)]->productId = id;
-    CDS_Map* request = NewRequest(1);
+    std::unique_ptr<CDS_Map> request = NewRequest(1);
     request->AddCString("product", 0.0, id.c_str());
     request->AddCString("payload", 0.0, payload != nullptr ? payload : "");
     request->AddCString("purchaseIndex", slot, nullptr);
-    SubmitRequest(false, request);
+    SubmitRequest(false, std::move(request));
     ZVSetReal(result, slot);
 }
 
@@ -243,9 +244,9 @@ void F_IapConsume(RValue*, CInstance*, CInstance*, int32_t count, RValue* argume
         RunnerConsole.Output("BILLING(R): Error, product %d does not exist\n", -1);
         return;
     }
-    CDS_Map* request = NewRequest(2);
+    std::unique_ptr<CDS_Map> request = NewRequest(2);
     request->AddCString("product", 0.0, g_IAPProducts[size_t(product)]->id.value_or("").c_str());
-    SubmitRequest(false, request);
+    SubmitRequest(false, std::move(request));
 }
 
 void F_IapIsPurchased(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
@@ -284,9 +285,9 @@ void F_IapProductDetails(RValue* result, CInstance*, CInstance*, int32_t count, 
     IAPProduct* p = g_IAPProducts[size_t(product)];
     if (!p->verified)
     {
-        CDS_Map* request = NewRequest(3);
+        std::unique_ptr<CDS_Map> request = NewRequest(3);
         request->AddCString("product", 0.0, p->id.value_or("").c_str());
-        SubmitRequest(false, request);
+        SubmitRequest(false, std::move(request));
     }
     p->ToMap(ZVGetInt32(arguments, 1));
     ZVSetReal(result, 1);
@@ -400,8 +401,6 @@ void IAP_Reset()
     }
     s_Events.clear();
     EventLock().Unlock();
-    for (CDS_Map* request : s_Deferred)
-        delete request;
     s_Deferred.clear();
     s_State = IAP_STATE_NOT_ACTIVATED;
     IAP_ClearTables();

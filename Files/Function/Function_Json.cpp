@@ -8,6 +8,7 @@
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
+#include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
 
 #include <json-c/json.h>
@@ -331,7 +332,8 @@ int32_t Json_Decode(const RValue* argument)
 
 void Json_DsMapToText(int32_t map, char** text)
 {
-    if (text == nullptr || DsMap_FromIndex(map) == nullptr) return;
+    ZV_ASSERT(text != nullptr, "callers hand the place where the text goes");
+    if (DsMap_FromIndex(map) == nullptr) return;
     const std::string json = Json_Encode(map);
     MemoryManager::Free(*text);
     *text = ZVStrDup(json.c_str());
@@ -339,7 +341,7 @@ void Json_DsMapToText(int32_t map, char** text)
 
 int32_t Json_TextToDsMap(const char* text, int32_t map)
 {
-    if (text == nullptr) return -1;
+    ZV_ASSERT(text != nullptr, "callers hand a terminated text, empty at worst");
     json_object* parsed = Parse(text, std::strlen(text));
     if (parsed == nullptr) return -1;
     int32_t result = -1;

@@ -20,6 +20,8 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <utility>
 #include <vector>
 
 void Function_ResourceSprite_Register();
@@ -122,45 +124,42 @@ GRAPHICS_BUILTIN(F_SpriteReplace)
 }
 
 // The appended sprite's index answers even when the grab fails; the sprite then stays empty.
-void CreateSpriteFrom(RValue* result, TBitmap* grabbed, bool precise, bool remove, bool smooth, bool preload,
-                      int32_t xOrigin, int32_t yOrigin)
+void CreateSpriteFrom(RValue* result, std::unique_ptr<TBitmap> grabbed, bool precise, bool remove, bool smooth,
+                      bool preload, int32_t xOrigin, int32_t yOrigin)
 {
     const int32_t index = Sprite_AddEmpty();
     if (grabbed != nullptr)
-    {
-        Sprite_Data(index)->CreateFromBitmap(grabbed, precise, remove, smooth, preload, xOrigin, yOrigin,
+        Sprite_Data(index)->CreateFromBitmap(grabbed.get(), precise, remove, smooth, preload, xOrigin, yOrigin,
                                              ConversionMode(remove));
-        delete grabbed;
-    }
     ZVSetReal(result, index);
 }
 
 GRAPHICS_BUILTIN(F_SpriteCreateFromScreen)
 {
     Args a{argumentCount, arguments};
-    TBitmap* grabbed = Graphics_GrabScreen(a.Int(0), a.Int(1), a.Int(2), a.Int(3));
+    std::unique_ptr<TBitmap> grabbed(Graphics_GrabScreen(a.Int(0), a.Int(1), a.Int(2), a.Int(3)));
     if (argumentCount >= kOldSpriteFromScreen)
-        CreateSpriteFrom(result, grabbed, a.Int(4) > 0, a.Int(5) > 0, a.Int(6) > 0, a.Int(7) > 0, a.Int(8), a.Int(9));
+        CreateSpriteFrom(result, std::move(grabbed), a.Int(4) > 0, a.Int(5) > 0, a.Int(6) > 0, a.Int(7) > 0, a.Int(8),
+                         a.Int(9));
     else
-        CreateSpriteFrom(result, grabbed, true, a.Int(4) > 0, a.Int(5) > 0, true, a.Int(6), a.Int(7));
+        CreateSpriteFrom(result, std::move(grabbed), true, a.Int(4) > 0, a.Int(5) > 0, true, a.Int(6), a.Int(7));
 }
 
 GRAPHICS_BUILTIN(F_SpriteCreateFromSurface)
 {
     Args a{argumentCount, arguments};
-    TBitmap* grabbed = Surface_ToBitmap(a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4));
+    std::unique_ptr<TBitmap> grabbed(Surface_ToBitmap(a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4)));
     if (argumentCount >= kOldSpriteFromSurface)
-        CreateSpriteFrom(result, grabbed, a.Int(5) > 0, a.Int(6) > 0, a.Int(7) > 0, a.Int(8) > 0, a.Int(9),
+        CreateSpriteFrom(result, std::move(grabbed), a.Int(5) > 0, a.Int(6) > 0, a.Int(7) > 0, a.Int(8) > 0, a.Int(9),
                          a.Int(10));
     else
-        CreateSpriteFrom(result, grabbed, true, a.Int(5) > 0, a.Int(6) > 0, false, a.Int(7), a.Int(8));
+        CreateSpriteFrom(result, std::move(grabbed), true, a.Int(5) > 0, a.Int(6) > 0, false, a.Int(7), a.Int(8));
 }
 
-void AddFrameFrom(CSprite* sprite, TBitmap* grabbed, bool remove, bool smooth)
+void AddFrameFrom(CSprite* sprite, std::unique_ptr<TBitmap> grabbed, bool remove, bool smooth)
 {
     if (grabbed == nullptr) return;
-    sprite->AddFromBitmap(grabbed, remove, smooth, ConversionMode(remove));
-    delete grabbed;
+    sprite->AddFromBitmap(grabbed.get(), remove, smooth, ConversionMode(remove));
 }
 
 GRAPHICS_BUILTIN(F_SpriteAddFromScreen)
@@ -173,7 +172,8 @@ GRAPHICS_BUILTIN(F_SpriteAddFromScreen)
         Error_ShowAction("sprite_add_from_screen: not supported with vector sprites", false);
         return;
     }
-    AddFrameFrom(sprite, Graphics_GrabScreen(a.Int(1), a.Int(2), a.Int(3), a.Int(4)), a.Int(5) > 0, a.Int(6) > 0);
+    AddFrameFrom(sprite, std::unique_ptr<TBitmap>(Graphics_GrabScreen(a.Int(1), a.Int(2), a.Int(3), a.Int(4))),
+                 a.Int(5) > 0, a.Int(6) > 0);
 }
 
 GRAPHICS_BUILTIN(F_SpriteAddFromSurface)
@@ -186,8 +186,8 @@ GRAPHICS_BUILTIN(F_SpriteAddFromSurface)
         Error_ShowAction("sprite_add_from_surface: not supported with vector sprites", false);
         return;
     }
-    AddFrameFrom(sprite, Surface_ToBitmap(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5)), a.Int(6) > 0,
-                 a.Int(7) > 0);
+    AddFrameFrom(sprite, std::unique_ptr<TBitmap>(Surface_ToBitmap(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5))),
+                 a.Int(6) > 0, a.Int(7) > 0);
 }
 
 GRAPHICS_BUILTIN(F_SpriteDelete)
@@ -617,33 +617,29 @@ GRAPHICS_BUILTIN(F_BackgroundCreateGradient)
     ZVSetReal(result, index);
 }
 
-void CreateBackgroundFrom(RValue* result, TBitmap* grabbed, bool remove, bool smooth, bool preload)
+void CreateBackgroundFrom(RValue* result, std::unique_ptr<TBitmap> grabbed, bool remove, bool smooth, bool preload)
 {
     const int32_t index = Background_AddEmpty();
-    if (grabbed != nullptr)
-    {
-        Background_Data(index)->CreateFromBitmap(grabbed, remove, smooth, preload, !remove);
-        delete grabbed;
-    }
+    if (grabbed != nullptr) Background_Data(index)->CreateFromBitmap(grabbed.get(), remove, smooth, preload, !remove);
     ZVSetReal(result, index);
 }
 
 GRAPHICS_BUILTIN(F_BackgroundCreateFromScreen)
 {
     Args a{argumentCount, arguments};
-    TBitmap* grabbed = Graphics_GrabScreen(a.Int(0), a.Int(1), a.Int(2), a.Int(3));
+    std::unique_ptr<TBitmap> grabbed(Graphics_GrabScreen(a.Int(0), a.Int(1), a.Int(2), a.Int(3)));
     if (argumentCount >= kOldBackgroundFromScreen)
-        CreateBackgroundFrom(result, grabbed, a.Int(4) > 0, a.Int(5) > 0, a.Int(6) > 0);
+        CreateBackgroundFrom(result, std::move(grabbed), a.Int(4) > 0, a.Int(5) > 0, a.Int(6) > 0);
     else
-        CreateBackgroundFrom(result, grabbed, a.Int(4) > 0, a.Int(5) > 0, false);
+        CreateBackgroundFrom(result, std::move(grabbed), a.Int(4) > 0, a.Int(5) > 0, false);
 }
 
 GRAPHICS_BUILTIN(F_BackgroundCreateFromSurface)
 {
     Args a{argumentCount, arguments};
-    TBitmap* grabbed = Surface_ToBitmap(a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4));
+    std::unique_ptr<TBitmap> grabbed(Surface_ToBitmap(a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4)));
     const bool preload = argumentCount >= kOldBackgroundFromSurface ? a.Bool(7) : true;
-    CreateBackgroundFrom(result, grabbed, a.Bool(5), a.Bool(6), preload);
+    CreateBackgroundFrom(result, std::move(grabbed), a.Bool(5), a.Bool(6), preload);
 }
 
 GRAPHICS_BUILTIN(F_BackgroundDelete)

@@ -2,6 +2,7 @@
 #include "Files/Path/Path_Class.h"
 
 #include "Files/Graphics_API/Primitives.h"
+#include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
@@ -68,7 +69,8 @@ void CPath::LoadFromChunk(const uint8_t* record)
 
 void CPath::Assign(const CPath* source)
 {
-    if (source == nullptr || source == this) return;
+    ZV_ASSERT(source != nullptr, "a path is assigned only from a path of the table that exists");
+    if (source == this) return;
     m_Kind = source->m_Kind;
     m_Closed = source->m_Closed;
     m_Precision = source->m_Precision;

@@ -33,7 +33,7 @@ bool IsBlank(unsigned char c)
 char* EngineCopy(const char* text, int line)
 {
     size_t length = std::strlen(text);
-    char* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, "Files/Runtime/CommandLine", line, false));
+    char* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, line, false));
     std::memcpy(copy, text, length + 1);
     return copy;
 }

@@ -3,6 +3,7 @@
 
 #include "Files/Base/Messages.h"
 #include "Files/Base/Timing.h"
+#include "Platform/Assert.h"
 
 namespace
 {
@@ -56,11 +57,11 @@ INT_PTR ErrorDialog_Show()
 INT_PTR ErrorDialog_Proc(HDLG dialog, UINT message, WPARAM wParam, LPARAM)
 {
     ErrorDialogRecord* record = g_pErrorDialog;
+    ZV_ASSERT(record != nullptr, "the error dialog is shown only once its record has been created");
     if (message == WM_INITDIALOG)
     {
-        const bool ignore = record != nullptr && record->ignoreAllowed;
-        ShowWindow(GetDlgItem(dialog, IDC_ERROR_IGNORE), ignore ? SW_SHOW : SW_HIDE);
-        SetDlgItemTextUtf8(dialog, IDC_ERROR_TEXT, record != nullptr ? record->pText : "");
+        ShowWindow(GetDlgItem(dialog, IDC_ERROR_IGNORE), record->ignoreAllowed ? SW_SHOW : SW_HIDE);
+        SetDlgItemTextUtf8(dialog, IDC_ERROR_TEXT, record->pText);
         ShowWindow(dialog, SW_SHOWNORMAL);
         return TRUE;
     }
@@ -74,10 +75,10 @@ INT_PTR ErrorDialog_Proc(HDLG dialog, UINT message, WPARAM wParam, LPARAM)
         EndDialog(dialog, 0);
         return TRUE;
     case IDC_ERROR_COPY:
-        if (record != nullptr && record->pText != nullptr) ErrorDialog_SetClipboardText(record->pText);
+        if (record->pText != nullptr) ErrorDialog_SetClipboardText(record->pText);
         return TRUE;
     case IDC_ERROR_CLEAR:
-        if (record != nullptr) record->pText = nullptr;
+        record->pText = nullptr;
         SetDlgItemTextUtf8(dialog, IDC_ERROR_TEXT, " ");
         return TRUE;
     default:

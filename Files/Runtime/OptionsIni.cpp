@@ -4,6 +4,7 @@
 #include "Files/Base/RunConfig.h"
 #include "Files/IO/IniFile.h"
 #include "Files/Physics/PhysicsServices.h"
+#include "Platform/Assert.h"
 
 #include <cstdlib>
 
@@ -30,7 +31,7 @@ void OptionsIni_LoadWindows(IniFile* ini)
 
 void OptionsIni_Load(IniFile* ini)
 {
-    if (ini == nullptr) return;
+    ZV_ASSERT(ini != nullptr, "options are read only from an ini file the loader has opened");
     OptionsIni_LoadWindows(ini);
 
     auto orientation = [&](const char* key)

@@ -23,7 +23,7 @@ char* g_pSaveDirectory;
 char* EngineCopy(const char* text, int line)
 {
     size_t length = std::strlen(text);
-    char* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, "Files/Runtime/Paths", line, false));
+    char* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, line, false));
     std::memcpy(copy, text, length + 1);
     return copy;
 }

@@ -10,13 +10,12 @@
 #include <cstring>
 
 CScript::CScript(const char* name)
-    : m_pStream(nullptr), m_pCode(nullptr), m_pEntry(nullptr), m_pText(nullptr), m_pName(name), m_HasText(false)
+    : m_pStream(nullptr), m_pEntry(nullptr), m_pText(nullptr), m_pName(name), m_HasText(false)
 {
 }
 
 CScript::~CScript()
 {
-    delete m_pCode;
     if (m_HasText) MemoryManager::Free(m_pText);
 }
 
@@ -27,8 +26,7 @@ bool CScript::LoadFromChunk(const uint8_t* record, const uint8_t* container)
     const char* name = Container_Text(words[0]);
     if (name == nullptr) return false;
     m_pName = name;
-    delete m_pCode;
-    m_pCode = nullptr;
+    m_pCode.reset();
     if (m_HasText) MemoryManager::Free(m_pText);
     m_HasText = false;
 
@@ -56,8 +54,8 @@ bool CScript::Prepare()
     }
     if (Code_HasBytecode() && !m_HasText)
     {
-        delete m_pCode;
-        m_pCode = new CCode(m_CodeIndex, 0);
+        m_pCode.reset();
+        m_pCode = std::make_unique<CCode>(m_CodeIndex, 0);
         return true;
     }
     return false;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class CCode;
 struct CodeTableEntry;
@@ -17,12 +18,12 @@ public:
     // record: {container offset of the name, code index or, in the old text form, offset of the source}.
     bool LoadFromChunk(const uint8_t* record, const uint8_t* container);
     bool Prepare();
-    CCode* GetCode() const { return m_pCode; }
+    CCode* GetCode() const { return m_pCode.get(); }
     const char* GetText();
 
-    void* m_pStream;          // always null here
-    CCode* m_pCode;           // a bytecode script's code object
-    CodeTableEntry* m_pEntry; // a compiled script's function, once prepared
+    void* m_pStream;                // always null here
+    std::unique_ptr<CCode> m_pCode; // a bytecode script's code object
+    CodeTableEntry* m_pEntry;       // a compiled script's function, once prepared
     union
     {
         int32_t m_CodeIndex;

@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 
 static CScript** s_ppScripts = nullptr;
@@ -101,19 +102,18 @@ bool Script_Load(uint8_t* data, uint32_t size, uint8_t* container)
             continue;
         }
         const uint8_t* record = Container_At(offset, 8);
-        CScript* script = new CScript(nullptr);
+        auto script = std::make_unique<CScript>(nullptr);
         if (record == nullptr || !script->LoadFromChunk(record, container))
         {
             Container_Error("script %d lies outside the container", i);
-            delete script;
             MemoryManager::Free(s_ppNames[i]);
             s_ppNames[i] = nullptr;
             ok = false;
             continue;
         }
-        s_ppScripts[i] = script;
         MemoryManager::Free(s_ppNames[i]);
         s_ppNames[i] = ZVStrDup(script->m_pName);
+        s_ppScripts[i] = script.release();
     }
     if (g_ObjectModel) Script_MakeGlobalFunctions();
     return ok;
@@ -178,7 +178,7 @@ bool Script_Execute(int32_t index, CInstance* self, CInstance* other, int32_t ar
         }
         else
         {
-            Script_ExecuteCode(self, other, script->m_pCode, result, self != nullptr ? 1 : 0);
+            Script_ExecuteCode(self, other, script->GetCode(), result, self != nullptr ? 1 : 0);
         }
         // The message moves into the script's report: a caller further out does not report it again.
         if (g_WatchError && g_WatchErrorText[0] != '\0')

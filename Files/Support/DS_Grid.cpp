@@ -2,6 +2,7 @@
 
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_Value.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Random.h"
@@ -19,8 +20,8 @@ RValue* NewCells(int32_t width, int32_t height)
 {
     if (width <= 0 || height <= 0) return nullptr;
     // Zeroed memory is a grid of real 0 cells.
-    return static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(width) * size_t(height),
-                                                     "Files/Support/DS_Grid", __LINE__, true));
+    return static_cast<RValue*>(
+        MemoryManager::Alloc(sizeof(RValue) * size_t(width) * size_t(height), __FILE__, __LINE__, true));
 }
 
 void ReleaseCells(RValue* cells, size_t count)
@@ -161,7 +162,8 @@ void CDS_Grid::Clear(const RValue* value)
 
 void CDS_Grid::Copy(const CDS_Grid* source)
 {
-    if (source == this || source == nullptr) return;
+    ZV_ASSERT(source != nullptr, "a grid is copied only from a grid that exists");
+    if (source == this) return;
     SetSize(source->m_Width, source->m_Height);
     const size_t count = m_pCells != nullptr ? size_t(m_Width) * size_t(m_Height) : 0;
     for (size_t i = 0; i < count; ++i)
@@ -523,8 +525,7 @@ void CDS_Grid::Sort(int32_t column, bool ascending)
         return ascending ? before(l, r) : before(r, l);
     });
     const size_t rowBytes = sizeof(RValue) * size_t(m_Width);
-    auto* moved = static_cast<RValue*>(MemoryManager::Alloc(rowBytes * size_t(m_Height), "Files/Support/DS_Grid",
-                                                            __LINE__, false));
+    auto* moved = static_cast<RValue*>(MemoryManager::Alloc(rowBytes * size_t(m_Height), __FILE__, __LINE__, false));
     for (int32_t i = 0; i < m_Height; ++i)
         std::memcpy(&moved[size_t(i) * size_t(m_Width)], &m_pCells[size_t(rows[size_t(i)]) * size_t(m_Width)],
                     rowBytes);

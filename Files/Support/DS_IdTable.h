@@ -41,7 +41,7 @@ template <typename T> struct DsIdTable
         {
             const int32_t grown = capacity < 16 ? count + 16 : capacity * 2;
             // Realloc zero-fills the new slots, which marks them free.
-            MemoryManager::SetLength(&slots, sizeof(T*) * size_t(grown), "Function_Data_Structures", __LINE__);
+            MemoryManager::SetLength(&slots, sizeof(T*) * size_t(grown), __FILE__, __LINE__);
             capacity = grown;
         }
         firstFree = count + 1;

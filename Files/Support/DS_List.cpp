@@ -51,8 +51,8 @@ void CDS_List::Grow(int32_t capacity)
         const int64_t grown = m_Allocated < kSteepUpTo ? int64_t(m_Allocated) * 4 : int64_t(m_Allocated) * 3 / 2;
         const int64_t wanted = std::max<int64_t>(capacity, grown);
         const auto allocated = int32_t(std::min<int64_t>(wanted, std::max<int64_t>(capacity, DS_LIST_MAX_COUNT + 16)));
-        auto* items = static_cast<RValue*>(
-            MemoryManager::Alloc(sizeof(RValue) * size_t(allocated), "Files/Support/DS_List", __LINE__, false));
+        auto* items =
+            static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(allocated), __FILE__, __LINE__, false));
         if (m_Count > 0) std::memcpy(items, m_pItems, sizeof(RValue) * size_t(m_Count));
         MemoryManager::Free(m_pItems);
         m_pItems = items;

@@ -26,8 +26,7 @@ struct EntryNode
 // Appended to the end of its bucket's chain, as HashMap::Insert does.
 EntryNode* AppendNode(HashMap<DsMapEntry>* table, int32_t hash)
 {
-    auto* block =
-        static_cast<EntryNode*>(MemoryManager::Alloc(sizeof(EntryNode), "Files/Support/DS_Map", __LINE__, false));
+    auto* block = static_cast<EntryNode*>(MemoryManager::Alloc(sizeof(EntryNode), __FILE__, __LINE__, false));
     RValue_SetUndefined(&block->entry.m_Key);
     RValue_SetUndefined(&block->entry.m_Value);
     HashNode<DsMapEntry>* node = &block->node;
@@ -71,8 +70,7 @@ void Place(DsMapIndexSlot* index, uint32_t mask, uint32_t hash, HashNode<DsMapEn
 
 DsMapIndexSlot* NewIndex(uint32_t slots)
 {
-    return static_cast<DsMapIndexSlot*>(
-        MemoryManager::Alloc(sizeof(DsMapIndexSlot) * slots, "Files/Support/DS_Map", __LINE__, true));
+    return static_cast<DsMapIndexSlot*>(MemoryManager::Alloc(sizeof(DsMapIndexSlot) * slots, __FILE__, __LINE__, true));
 }
 
 void FreeNode(HashNode<DsMapEntry>* node)
@@ -118,9 +116,9 @@ uint32_t DsMap_KeyHash(const RValue* key)
     return Crc32_Bytes(&key->v64, sizeof(key->v64));
 }
 
-CDS_Map::CDS_Map() : m_pTable(new HashMap<DsMapEntry>(DS_MAP_DEFAULT_BUCKETS)) {}
+CDS_Map::CDS_Map() : m_pTable(std::make_unique<HashMap<DsMapEntry>>(DS_MAP_DEFAULT_BUCKETS)) {}
 
-CDS_Map::CDS_Map(int32_t buckets) : m_pTable(new HashMap<DsMapEntry>(RoundBuckets(buckets))) {}
+CDS_Map::CDS_Map(int32_t buckets) : m_pTable(std::make_unique<HashMap<DsMapEntry>>(RoundBuckets(buckets))) {}
 
 CDS_Map::~CDS_Map()
 {
@@ -149,7 +147,7 @@ HashNode<DsMapEntry>* CDS_Map::FindNode(const RValue* key, uint32_t hash) const
 
 DsMapEntry* CDS_Map::Link(uint32_t hash)
 {
-    EntryNode* block = AppendNode(m_pTable, int32_t(hash));
+    EntryNode* block = AppendNode(m_pTable.get(), int32_t(hash));
     if (m_pIndex != nullptr)
         IndexInsert(hash, &block->node);
     else if (m_pTable->m_Count >= 8 && m_pTable->m_Count >= (m_pTable->m_Mask + 1) / 2)
@@ -416,18 +414,17 @@ void CDS_Map::Destroy()
     if (m_pTable == nullptr) return;
     Clear();
     DropIndex();
-    delete m_pTable;
-    m_pTable = nullptr;
+    m_pTable.reset();
 }
 
 void CDS_Map::Copy(const CDS_Map* source)
 {
     ZV_ASSERT(m_pTable != nullptr, "a map holds its table from construction until it is destroyed");
+    ZV_ASSERT(source != nullptr, "a map is copied only from a map that exists");
     if (source == this) return;
     RemoveAll(false);
-    if (source == nullptr) return;
     ZV_ASSERT(source->m_pTable != nullptr, "a map holds its table from construction until it is destroyed");
-    const HashMap<DsMapEntry>* from = source->m_pTable;
+    const HashMap<DsMapEntry>* from = source->m_pTable.get();
     for (int32_t i = 0; i <= from->m_Mask; ++i)
     {
         for (HashNode<DsMapEntry>* node = from->m_pBuckets[i].m_pFirst; node != nullptr; node = node->m_pNext)

@@ -3,9 +3,11 @@
 #pragma once
 
 #include "Files/Base/RValue.h"
+#include "Platform/Assert.h"
 #include "Platform/Hash.h"
 
 #include <cstdint>
+#include <memory>
 
 struct DsMapEntry
 {
@@ -45,7 +47,11 @@ public:
     bool Replace(const RValue* key, const RValue* value);
     // The children of a marked value are not destroyed.
     bool Delete(const RValue* key);
-    int32_t Size() const { return m_pTable != nullptr ? m_pTable->m_Count : 0; }
+    int32_t Size() const
+    {
+        ZV_ASSERT(m_pTable != nullptr, "a map holds its table from construction until it is destroyed");
+        return m_pTable->m_Count;
+    }
     bool Empty() const { return Size() == 0; }
     DsMapEntry* FindFirst() const;
     DsMapEntry* FindLast() const;
@@ -64,7 +70,7 @@ public:
     // False, with the map unchanged, when the text is not a whole map.
     bool FromText(const char* text);
 
-    HashMap<DsMapEntry>* m_pTable;
+    std::unique_ptr<HashMap<DsMapEntry>> m_pTable;
     // Set while the map clears, so that a chain of marks leading back here cannot clear it again.
     bool m_Clearing = false;
 

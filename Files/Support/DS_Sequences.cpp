@@ -13,7 +13,7 @@ namespace
 // Grows a slot array (new slots zero, that is real 0) to the given number of slots.
 void GrowSlots(RValue** items, int32_t* capacity, int32_t slots)
 {
-    MemoryManager::SetLength(items, sizeof(RValue) * size_t(slots), "Files/Support/DS_Sequences", __LINE__);
+    MemoryManager::SetLength(items, sizeof(RValue) * size_t(slots), __FILE__, __LINE__);
     *capacity = slots;
 }
 

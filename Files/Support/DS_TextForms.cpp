@@ -27,7 +27,7 @@ int HexDigit(char c)
 
 char* NewText(const std::string& text)
 {
-    auto* out = static_cast<char*>(MemoryManager::Alloc(text.size() + 1, "Files/Support/DS_TextForms", __LINE__, false));
+    auto* out = static_cast<char*>(MemoryManager::Alloc(text.size() + 1, __FILE__, __LINE__, false));
     std::memcpy(out, text.data(), text.size());
     out[text.size()] = 0;
     return out;
@@ -226,15 +226,15 @@ void DsTextReader::Value(RValue* value, bool legacy, int32_t depth)
         value->pRefArray = array;
         if (rows == 0) return;
         array->pRows = static_cast<RefArrayRow*>(
-            MemoryManager::Alloc(sizeof(RefArrayRow) * size_t(rows), "Files/Support/DS_TextForms", __LINE__, true));
+            MemoryManager::Alloc(sizeof(RefArrayRow) * size_t(rows), __FILE__, __LINE__, true));
         array->rowCount = rows;
         for (int32_t r = 0; r < rows && !failed; ++r)
         {
             const int32_t n = Count(4);
             if (failed || n == 0) continue;
             RefArrayRow& row = array->pRows[r];
-            row.pData = static_cast<RValue*>(
-                MemoryManager::Alloc(sizeof(RValue) * size_t(n), "Files/Support/DS_TextForms", __LINE__, true));
+            row.pData =
+                static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(n), __FILE__, __LINE__, true));
             row.length = n;
             for (int32_t i = 0; i < n && !failed; ++i)
                 Value(&row.pData[i], false, depth + 1);
@@ -276,8 +276,8 @@ bool CDS_List::FromText(const char* text, bool legacy)
     read.m_Holding = true;
     if (count > 0)
     {
-        read.m_pItems = static_cast<RValue*>(
-            MemoryManager::Alloc(sizeof(RValue) * size_t(count), "Files/Support/DS_TextForms", __LINE__, true));
+        read.m_pItems =
+            static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(count), __FILE__, __LINE__, true));
         read.m_Capacity = read.m_Allocated = count;
     }
     for (int32_t i = 0; i < count && !r.failed; ++i)
@@ -314,8 +314,8 @@ bool CDS_Stack::FromText(const char* text, bool legacy)
     CDS_Stack read;
     if (count > 0)
     {
-        read.m_pItems = static_cast<RValue*>(
-            MemoryManager::Alloc(sizeof(RValue) * size_t(count), "Files/Support/DS_TextForms", __LINE__, true));
+        read.m_pItems =
+            static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(count), __FILE__, __LINE__, true));
         read.m_Capacity = count;
         read.m_Count = count;
     }
@@ -351,8 +351,8 @@ bool CDS_Queue::FromText(const char* text, bool legacy)
     CDS_Queue read;
     if (slots > 0)
     {
-        read.m_pItems = static_cast<RValue*>(
-            MemoryManager::Alloc(sizeof(RValue) * size_t(slots), "Files/Support/DS_TextForms", __LINE__, true));
+        read.m_pItems =
+            static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(slots), __FILE__, __LINE__, true));
         read.m_Capacity = slots;
     }
     for (int32_t i = 0; i < slots && !r.failed; ++i)
@@ -388,10 +388,10 @@ bool CDS_Priority::FromText(const char* text, bool legacy)
     CDS_Priority read;
     if (count > 0)
     {
-        read.m_pValues = static_cast<RValue*>(
-            MemoryManager::Alloc(sizeof(RValue) * size_t(count), "Files/Support/DS_TextForms", __LINE__, true));
-        read.m_pPriorities = static_cast<RValue*>(
-            MemoryManager::Alloc(sizeof(RValue) * size_t(count), "Files/Support/DS_TextForms", __LINE__, true));
+        read.m_pValues =
+            static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(count), __FILE__, __LINE__, true));
+        read.m_pPriorities =
+            static_cast<RValue*>(MemoryManager::Alloc(sizeof(RValue) * size_t(count), __FILE__, __LINE__, true));
         read.m_ValueCapacity = count;
         read.m_PriorityCapacity = count;
         read.m_Count = count;
