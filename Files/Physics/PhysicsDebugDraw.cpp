@@ -112,7 +112,7 @@ void CPhysicsWorld::DrawDebug(int32_t flags)
     m_pWorld->DebugDraw();
     if ((bits & b2Draw::e_shapeBit) != 0 && m_pParticleSystem != nullptr && m_pParticleSystem->GetParticleCount() > 0)
     {
-        const CPhysicsParticleSystem* particles = m_pParticleSystem;
+        const CPhysicsParticleSystem* particles = m_pParticleSystem.get();
         m_pDebugRender->DrawParticles(particles->m_Positions.data(), particles->m_Radius,
                                       reinterpret_cast<const uint8_t(*)[4]>(particles->m_Colours.data()),
                                       particles->GetParticleCount());

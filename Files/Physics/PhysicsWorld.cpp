@@ -354,22 +354,23 @@ void CPhysicsObject::SetRestitution(int32_t index, float value)
 }
 
 CPhysicsWorld::CPhysicsWorld(float pixelToMetreScale, int32_t updateSpeed)
-    : m_PixelToMetre(pixelToMetreScale), m_pWorld(new b2World(b2Vec2(0.0f, 10.0f))), m_UpdateSpeed(updateSpeed)
+    : m_PixelToMetre(pixelToMetreScale), m_pWorld(std::make_unique<b2World>(b2Vec2(0.0f, 10.0f))),
+      m_UpdateSpeed(updateSpeed)
 {
-    m_pDebugRender = new CPhysicsDebugRender(this);
-    m_pWorld->SetDebugDraw(m_pDebugRender);
+    m_pDebugRender = std::make_unique<CPhysicsDebugRender>(this);
+    m_pWorld->SetDebugDraw(m_pDebugRender.get());
     Init();
 }
 
 void CPhysicsWorld::Init()
 {
-    m_pContacts = new PhysicsContactStack();
+    m_pContacts = std::make_unique<PhysicsContactStack>();
     m_pCurrentPair = nullptr;
     m_Paused = false;
-    m_pListener = new CRunnerContactListener(this);
-    m_pWorld->SetContactListener(m_pListener);
-    m_pFilter = new CRunnerContactFilter();
-    m_pWorld->SetContactFilter(m_pFilter);
+    m_pListener = std::make_unique<CRunnerContactListener>(this);
+    m_pWorld->SetContactListener(m_pListener.get());
+    m_pFilter = std::make_unique<CRunnerContactFilter>();
+    m_pWorld->SetContactFilter(m_pFilter.get());
     // Forces act through every sub-step of a frame and are cleared once after the last.
     m_pWorld->SetAutoClearForces(false);
     for (PhysicsCategory& category : m_Categories)
@@ -380,8 +381,7 @@ CPhysicsWorld::~CPhysicsWorld()
 {
     // Handles must not outlive the library's joints, which go with the world.
     DestroyAllJoints();
-    delete m_pParticleSystem;
-    m_pParticleSystem = nullptr;
+    m_pParticleSystem.reset();
     m_pWorld->SetContactListener(nullptr);
     m_pWorld->SetContactFilter(nullptr);
     // The library frees every body with the world: the instances must not keep objects that point at them.
@@ -394,11 +394,12 @@ CPhysicsWorld::~CPhysicsWorld()
         delete instance->m_pPhysicsObject;
         instance->m_pPhysicsObject = nullptr;
     }
-    delete m_pWorld;
-    delete m_pListener;
-    delete m_pFilter;
-    delete m_pContacts;
-    delete m_pDebugRender;
+    // The library's world goes before the listener, filter and renderer it was given.
+    m_pWorld.reset();
+    m_pListener.reset();
+    m_pFilter.reset();
+    m_pContacts.reset();
+    m_pDebugRender.reset();
 }
 
 void CPhysicsWorld::SetGravity(float x, float y)
