@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,7 +113,7 @@ struct VMMachine
     int64_t runBase = 0; // below the run's own arguments: the run's first free item
 
     std::deque<VMCallFrame> frames;
-    std::vector<WithIterator*> withFrames;
+    std::vector<std::unique_ptr<WithIterator>> withFrames;
     // Open try blocks of every frame, innermost last.
     std::vector<VMTryRecord> tries;
     // A script exception went to a handler in an outer machine: this run ended without a result.
