@@ -19,6 +19,7 @@
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Walk.h"
+#include "Platform/Assert.h"
 
 #include <box2d/box2d.h>
 
@@ -200,21 +201,21 @@ CPhysicsObject::~CPhysicsObject()
 
 void CPhysicsObject::SetPosition(float x, float y)
 {
-    if (m_pBody == nullptr) return;
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
     m_pBody->SetTransform(b2Vec2(x, y), m_pBody->GetAngle());
     m_pBody->SetAwake(true);
 }
 
 void CPhysicsObject::SetRotation(float degrees)
 {
-    if (m_pBody == nullptr) return;
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
     m_pBody->SetTransform(m_pBody->GetPosition(), degrees * kPi / 180.0f);
     m_pBody->SetAwake(true);
 }
 
 void CPhysicsObject::SetLinearVelocity(float x, float y)
 {
-    if (m_pBody == nullptr) return;
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
     const bool moving = x * x + y * y > 0.0f;
     if (m_pBody->GetType() == b2_staticBody && moving) m_pBody->SetType(b2_kinematicBody);
     if (m_pBody->GetType() != b2_staticBody)
@@ -227,7 +228,7 @@ void CPhysicsObject::SetLinearVelocity(float x, float y)
 
 void CPhysicsObject::SetAngularVelocity(float degreesPerSecond)
 {
-    if (m_pBody == nullptr) return;
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
     if (m_pBody->GetType() != b2_staticBody)
     {
         const float radians = degreesPerSecond * kPi / 180.0f;
@@ -246,8 +247,9 @@ int32_t CPhysicsObject::AddFixture(b2Fixture* fixture)
 
 bool CPhysicsObject::RemoveFixture(int32_t index)
 {
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
     b2Fixture* fixture = FindFixture(index);
-    if (fixture == nullptr || m_pBody == nullptr) return false;
+    if (fixture == nullptr) return false;
     if (m_pWorld != nullptr) m_pWorld->ForgetFixture(fixture);
     m_pBody->DestroyFixture(fixture);
     m_Fixtures.Delete(index, HASH_KEEP_VALUE);
@@ -256,44 +258,50 @@ bool CPhysicsObject::RemoveFixture(int32_t index)
 
 void CPhysicsObject::ApplyForce(float x, float y, float forceX, float forceY)
 {
-    if (m_pBody == nullptr || m_pBody->GetType() != b2_dynamicBody) return;
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
+    if (m_pBody->GetType() != b2_dynamicBody) return;
     m_pBody->ApplyForce(b2Vec2(forceX, forceY), b2Vec2(x, y), true);
 }
 
 void CPhysicsObject::ApplyImpulse(float x, float y, float impulseX, float impulseY)
 {
-    if (m_pBody == nullptr || m_pBody->GetType() != b2_dynamicBody) return;
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
+    if (m_pBody->GetType() != b2_dynamicBody) return;
     m_pBody->ApplyLinearImpulse(b2Vec2(impulseX, impulseY), b2Vec2(x, y), true);
 }
 
 void CPhysicsObject::ApplyLocalForce(float x, float y, float forceX, float forceY)
 {
-    if (m_pBody == nullptr || m_pBody->GetType() != b2_dynamicBody) return;
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
+    if (m_pBody->GetType() != b2_dynamicBody) return;
     m_pBody->ApplyForce(m_pBody->GetWorldVector(b2Vec2(forceX, forceY)), m_pBody->GetWorldPoint(b2Vec2(x, y)), true);
 }
 
 void CPhysicsObject::ApplyLocalImpulse(float x, float y, float impulseX, float impulseY)
 {
-    if (m_pBody == nullptr || m_pBody->GetType() != b2_dynamicBody) return;
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
+    if (m_pBody->GetType() != b2_dynamicBody) return;
     m_pBody->ApplyLinearImpulse(m_pBody->GetWorldVector(b2Vec2(impulseX, impulseY)),
                                 m_pBody->GetWorldPoint(b2Vec2(x, y)), true);
 }
 
 void CPhysicsObject::ApplyTorque(float torque)
 {
-    if (m_pBody == nullptr || m_pBody->GetType() != b2_dynamicBody) return;
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
+    if (m_pBody->GetType() != b2_dynamicBody) return;
     m_pBody->ApplyTorque(torque, true);
 }
 
 void CPhysicsObject::ApplyAngularImpulse(float impulse)
 {
-    if (m_pBody == nullptr || m_pBody->GetType() != b2_dynamicBody) return;
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
+    if (m_pBody->GetType() != b2_dynamicBody) return;
     m_pBody->ApplyAngularImpulse(impulse, true);
 }
 
 bool CPhysicsObject::SetMassProperties(float mass, float centreX, float centreY, float inertia)
 {
-    if (m_pBody == nullptr) return false;
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
     if (!std::isfinite(mass) || !std::isfinite(centreX) || !std::isfinite(centreY) || !std::isfinite(inertia))
         return false;
     // The library keeps the inertia about the centre of mass and stops the process when none is left.
@@ -913,7 +921,9 @@ bool Physics_TestOverlap(CInstance* instance, CInstance* other, float x, float y
     if (instance == nullptr || other == nullptr) return false;
     const CPhysicsObject* a = instance->m_pPhysicsObject;
     const CPhysicsObject* b = other->m_pPhysicsObject;
-    if (a == nullptr || b == nullptr || a->m_pBody == nullptr || b->m_pBody == nullptr) return false;
+    if (a == nullptr || b == nullptr) return false;
+    ZV_ASSERT(a->m_pBody != nullptr && b->m_pBody != nullptr,
+              "a physics object has its body from when it is bound until it is deleted");
     const b2Transform placed(b2Vec2(x, y), b2Rot(angle));
     const b2Transform& where = b->m_pBody->GetTransform();
     for (const b2Fixture* fa = a->m_pBody->GetFixtureList(); fa != nullptr; fa = fa->GetNext())

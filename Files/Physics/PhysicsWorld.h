@@ -47,6 +47,8 @@ public:
     void SetAngularVelocity(float degreesPerSecond);
 
     CPhysicsWorld* m_pWorld;
+    // Set before the object is used and kept until it is deleted (the world that goes first clears it just
+    // before deleting the object): the methods assert it.
     b2Body* m_pBody;
     // Metres; kept by the world step.
     float m_PreviousX = 0.0f;
