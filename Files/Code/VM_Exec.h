@@ -152,7 +152,7 @@ bool FUNC_Load(uint8_t* data, uint32_t size, uint8_t* container);
 bool VARI_GlobalCounts(int32_t* globals, int32_t* instances);
 void VM_ResetLoad();
 
-// The one-line-per-instruction listing of a bytecode buffer, written to the console.
+// The one-line-per-instruction listing of a loaded bytecode buffer, written to the console.
 class tagIConsole;
 void VM_ListCode(const char* name, const VMBuffer* code, tagIConsole* console);
 // The same listing as text, for tools and tests.
