@@ -430,7 +430,8 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
                                           float offsetY, int32_t* fixtureIndex)
 {
     if (fixtureIndex != nullptr) *fixtureIndex = -1;
-    if (fixture == nullptr || instance == nullptr) return nullptr;
+    ZV_ASSERT(fixture != nullptr && instance != nullptr,
+              "a body is made only from an existing fixture, for an existing instance");
     char text[512];
     if (fixture->m_Kind == PhysicsShapeKind::None)
     {
