@@ -63,7 +63,7 @@ public:
         if (length <= 0)
             for (int32_t i = 0; i < m_Count; ++i)
                 delete m_pArray[i];
-        cARRAY_Detail::Resize(m_pArray, m_Count, length, "Files/Platform/cARRAY_CLASS", __LINE__);
+        cARRAY_Detail::Resize(m_pArray, m_Count, length, __FILE__, __LINE__);
     }
     int32_t Length() const { return m_Count; }
     T*& operator[](int32_t i) { return m_pArray[i]; }
@@ -88,7 +88,7 @@ public:
             for (int32_t i = 0; i < m_Count; ++i)
                 if (MemoryManager::IsManaged(m_pArray[i]))
                     MemoryManager::Free(const_cast<std::remove_const_t<T>*>(m_pArray[i]));
-        cARRAY_Detail::Resize(m_pArray, m_Count, length, "Files/Platform/cARRAY_MEMORY", __LINE__);
+        cARRAY_Detail::Resize(m_pArray, m_Count, length, __FILE__, __LINE__);
     }
 
     // Grows by one and moves the elements from index up; an index past the end appends.

@@ -101,12 +101,11 @@ inline void SetReal(RValue* v, double d)
 
 void CloseWith(VMMachine& m)
 {
-    WithIterator* it = m.withFrames.back();
+    std::unique_ptr<WithIterator> it = std::move(m.withFrames.back());
     m.withFrames.pop_back();
     CInstance* self = nullptr;
     CInstance* other = nullptr;
-    WithIteratorEnd(it, &self, &other);
-    delete it;
+    WithIteratorEnd(it.get(), &self, &other);
 }
 
 // Leaves a script call: the caller's state returns and everything the callee left, its arguments included, is
@@ -457,10 +456,10 @@ void DoPushEnv(uint32_t w, VMMachine& m)
             VMError(&m, "FOo");
             return;
         }
-        auto* it = new WithIterator();
-        WithIteratorBegin(it, &m.pSelf, &m.pOther, TARGET_SELF);
+        auto it = std::make_unique<WithIterator>();
+        WithIteratorBegin(it.get(), &m.pSelf, &m.pOther, TARGET_SELF);
         m.pSelf = JS_AsSelf(value.pObj);
-        m.withFrames.push_back(it);
+        m.withFrames.push_back(std::move(it));
         RValue marker;
         marker.v64 = int64_t(m.withFrames.size() - 1);
         marker.flags = 0;
@@ -480,8 +479,8 @@ void DoPushEnv(uint32_t w, VMMachine& m)
         VMError(&m, "Cannot use global in with statement");
         return;
     }
-    auto* it = new WithIterator();
-    int32_t count = WithIteratorBegin(it, &m.pSelf, &m.pOther, target);
+    auto it = std::make_unique<WithIterator>();
+    int32_t count = WithIteratorBegin(it.get(), &m.pSelf, &m.pOther, target);
     // Two instances run in the order they were gathered; three or more from the last gathered back.
     if (count == 2 && it->ppBuffer != nullptr)
     {
@@ -489,7 +488,7 @@ void DoPushEnv(uint32_t w, VMMachine& m)
         it->ppBuffer[1] = m.pSelf;
         m.pSelf = first;
     }
-    m.withFrames.push_back(it);
+    m.withFrames.push_back(std::move(it));
     RValue marker;
     marker.v64 = int64_t(m.withFrames.size() - 1);
     marker.flags = 0;
@@ -506,16 +505,16 @@ void DoPopEnv(uint32_t w, VMMachine& m)
         VMError(&m, "popenv :: Execution Error - no with-statement is open here");
         return;
     }
-    WithIterator* it = m.withFrames.back();
+    WithIterator* it = m.withFrames.back().get();
     const bool early = ((w >> 16) & 0xFF) == 0xF0;
     if (!early && WithIteratorNext(it, &m.pSelf))
     {
         Branch(m, w);
         return;
     }
+    const std::unique_ptr<WithIterator> ended = std::move(m.withFrames.back());
     m.withFrames.pop_back();
     WithIteratorEnd(it, &m.pSelf, &m.pOther);
-    delete it;
     ++m.sp;
 }
 

@@ -10,6 +10,7 @@
 #include <cstdarg>
 #include <cstddef>
 #include <deque>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -112,7 +113,7 @@ struct VMMachine
     int64_t runBase = 0; // below the run's own arguments: the run's first free item
 
     std::deque<VMCallFrame> frames;
-    std::vector<WithIterator*> withFrames;
+    std::vector<std::unique_ptr<WithIterator>> withFrames;
     // Open try blocks of every frame, innermost last.
     std::vector<VMTryRecord> tries;
     // A script exception went to a handler in an outer machine: this run ended without a result.
@@ -151,7 +152,7 @@ bool FUNC_Load(uint8_t* data, uint32_t size, uint8_t* container);
 bool VARI_GlobalCounts(int32_t* globals, int32_t* instances);
 void VM_ResetLoad();
 
-// The one-line-per-instruction listing of a bytecode buffer, written to the console.
+// The one-line-per-instruction listing of a loaded bytecode buffer, written to the console.
 class tagIConsole;
 void VM_ListCode(const char* name, const VMBuffer* code, tagIConsole* console);
 // The same listing as text, for tools and tests.

@@ -12,6 +12,7 @@
 #include "Files/Run/Run_Command.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Variable/BuiltinVariable.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -696,7 +697,8 @@ std::string VM_ListCodeText(const char* name, const uint8_t* bytecode, int32_t l
 
 void VM_ListCode(const char* name, const VMBuffer* code, tagIConsole* console)
 {
-    if (code == nullptr || code->m_pBuffer == nullptr || console == nullptr) return;
+    ZV_ASSERT(code != nullptr && code->m_pBuffer != nullptr && console != nullptr,
+              "the interpreter lists only code it is about to run, to its own console");
     std::string text = VM_ListCodeText(name, code->m_pBuffer, code->m_Size);
     // One console line per instruction, each well inside the console's buffer.
     size_t start = 0;

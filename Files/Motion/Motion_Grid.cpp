@@ -10,6 +10,7 @@
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Support/DS_Grid.h"
+#include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
@@ -175,7 +176,7 @@ void CGrid::AddInstance(CInstance* instance, bool precise)
 
 bool CGrid::FindPath(CPath* path, int32_t xstart, int32_t ystart, int32_t xgoal, int32_t ygoal, bool allowDiagonal)
 {
-    if (path == nullptr) return false;
+    ZV_ASSERT(path != nullptr, "the grid path built-in finds the path before planning into it");
     g_Queue.Clear();
     if (!Contains(xstart, ystart) || !Contains(xgoal, ygoal)) return false;
     const int32_t vcells = m_VCells, hcells = m_HCells;
@@ -331,7 +332,7 @@ void MPGrid_FreeAll()
 
 void MPGrid_AddInstances(CGrid* grid, CInstance* self, CInstance* other, int32_t target, bool precise)
 {
-    if (grid == nullptr) return;
+    ZV_ASSERT(grid != nullptr, "the grid built-in finds the grid before filling it");
     if (target == -1 || target == -2)
     {
         CInstance* instance = target == -1 ? self : other;

@@ -28,7 +28,7 @@ public:
     void SetRectangle(int32_t x1, int32_t y1, int32_t x2, int32_t y2, int32_t value);
     void AddInstance(CInstance* instance, bool precise);
     // True when a path was found; the path then runs from the exact start through the cell centres to the
-    // exact goal. A failed search leaves the path as it was.
+    // exact goal. A failed search leaves the path (an existing one) as it was.
     bool FindPath(CPath* path, int32_t xstart, int32_t ystart, int32_t xgoal, int32_t ygoal, bool allowDiagonal);
     void Draw() const;
 
@@ -61,7 +61,7 @@ int32_t MPGrid_Count();
 // Shut-down: deletes every grid and frees the table.
 void MPGrid_FreeAll();
 
-// mp_grid_add_instances: self (-1), other (-2), all (-3), an instance id or an object index.
+// mp_grid_add_instances into an existing grid: self (-1), other (-2), all (-3), an instance id or an object index.
 void MPGrid_AddInstances(CGrid* grid, CInstance* self, CInstance* other, int32_t target, bool precise);
 // mp_grid_to_ds_grid: copies the cells into an existing ds_grid of the same size; reports otherwise.
 void MPGrid_ToDsGrid(int32_t source, int32_t destination);

@@ -5,6 +5,7 @@
 #include "Files/Path/Path_Class.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Command.h"
+#include "Platform/Assert.h"
 
 #include <cmath>
 
@@ -146,7 +147,8 @@ bool Motion_PotentialStep(CInstance* instance, float x, float y, float stepSize,
 bool Motion_LinearPath(CInstance* instance, CPath* path, float xgoal, float ygoal, float stepSize, int32_t target,
                        bool checkAll)
 {
-    if (path == nullptr || !(stepSize > 0.0f) || !FiniteGoal(xgoal, ygoal)) return false;
+    ZV_ASSERT(path != nullptr, "the path built-ins find the path before planning into it");
+    if (!(stepSize > 0.0f) || !FiniteGoal(xgoal, ygoal)) return false;
     const SavedPlace saved(instance);
     StartPlannedPath(path);
     for (;;)
@@ -169,7 +171,8 @@ bool Motion_PotentialPath(CInstance* instance, CPath* path, float xgoal, float y
                           int32_t target, bool checkAll)
 {
     // A factor that is no number would set no length limit at all.
-    if (path == nullptr || !(factor >= 1.0f) || !(stepSize > 0.0f) || !FiniteGoal(xgoal, ygoal)) return false;
+    ZV_ASSERT(path != nullptr, "the path built-ins find the path before planning into it");
+    if (!(factor >= 1.0f) || !(stepSize > 0.0f) || !FiniteGoal(xgoal, ygoal)) return false;
     const SavedPlace saved(instance);
     StartPlannedPath(path);
     path->AddPoint(instance->m_X, instance->m_Y, kPathSpeed);

@@ -24,7 +24,7 @@ bool Motion_LinearStep(CInstance* instance, float x, float y, float stepSize, in
 bool Motion_PotentialStep(CInstance* instance, float x, float y, float stepSize, int32_t target, bool checkAll);
 // True when the instance moved one step in the direction.
 bool Motion_TryDirection(float direction, CInstance* instance, float stepSize, int32_t target, bool checkAll);
-// The path planners put the instance's position and direction back; only the path changes.
+// The path planners put the instance's position and direction back; only the path (an existing one) changes.
 bool Motion_LinearPath(CInstance* instance, CPath* path, float xgoal, float ygoal, float stepSize, int32_t target,
                        bool checkAll);
 bool Motion_PotentialPath(CInstance* instance, CPath* path, float xgoal, float ygoal, float stepSize, float factor,

@@ -6,6 +6,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
+#include "Platform/Assert.h"
 
 EventState g_EventState = {0, 0, 0, false};
 int32_t g_PerformEventDepth = 0;
@@ -76,7 +77,7 @@ bool PerformEvent(CInstance* self, CInstance* other, int32_t objectIndex, int32_
 
 bool PerformInstanceEventKept(EventLookup* lookup, CInstance* self, CInstance* other, int32_t kind, int32_t number)
 {
-    if (self == nullptr) return false;
+    ZV_ASSERT(self != nullptr, "the event stages fire kept lookups only on the instances they walk");
     if (!RestrictedPhaseAllows(self, kind)) return false;
     const int32_t objectIndex = self->m_ObjectIndex;
     if (!lookup->valid || lookup->objectIndex != objectIndex || lookup->stamp != g_EventTableStamp)

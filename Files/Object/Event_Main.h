@@ -59,7 +59,7 @@ struct EventLookup
 // PerformEvent on an event already found, as the object `owner` holds it.
 bool PerformFoundEvent(CInstance* self, CInstance* other, CEvent* event, int32_t owner, int32_t kind, int32_t number);
 // PerformInstanceEvent that reuses the lookup kept in *lookup while self's object and the tables are the same;
-// every call of one lookup must be for the same kind and number.
+// every call of one lookup must be for the same kind and number, on an instance (never null).
 bool PerformInstanceEventKept(EventLookup* lookup, CInstance* self, CInstance* other, int32_t kind, int32_t number);
 // Fires the event on every live instance of the current room, each as both self and other.
 void PerformEventAll(int32_t kind, int32_t number);

@@ -4,6 +4,7 @@
 #include "Files/Base/Container.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Run/Instance.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 
 #include <cstdio>
@@ -135,7 +136,7 @@ template <typename Visit> void ForEachAncestor(const CObject* object, Visit visi
 
 void Object_SetParent(CObject* object, int32_t parentIndex)
 {
-    if (object == nullptr || g_pObjectMap == nullptr) return;
+    ZV_ASSERT(object != nullptr && g_pObjectMap != nullptr, "a parent is set only on an object found in the table");
     const uint32_t before = g_ObjectChainStamp;
     ForEachInstanceBelow(object,
                          [&](CInstance* instance)

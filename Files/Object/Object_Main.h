@@ -22,8 +22,8 @@ bool Object_Prepare();
 void Object_LinkParents();
 // A new object with default fields named "__newobject" followed by its index; returns the index.
 int32_t Object_Add();
-// Sets the object's parent (-1 for none) and refiles the instances of the object and of its descendants:
-// they leave the all-instances lists of the old ancestors and join those of the new ones.
+// Sets the parent (-1 for none) of an object of the table and refiles the instances of the object and of its
+// descendants: they leave the all-instances lists of the old ancestors and join those of the new ones.
 void Object_SetParent(CObject* object, int32_t parentIndex);
 // Removes the object from the map and destroys it; the count does not change.
 bool Object_Delete(int32_t index);

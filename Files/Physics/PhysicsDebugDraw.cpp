@@ -6,6 +6,7 @@
 #include "Files/Physics/PhysicsJoint.h"
 #include "Files/Physics/PhysicsParticle.h"
 #include "Files/Physics/PhysicsWorld.h"
+#include "Platform/Assert.h"
 
 #include <box2d/box2d.h>
 
@@ -112,7 +113,7 @@ void CPhysicsWorld::DrawDebug(int32_t flags)
     m_pWorld->DebugDraw();
     if ((bits & b2Draw::e_shapeBit) != 0 && m_pParticleSystem != nullptr && m_pParticleSystem->GetParticleCount() > 0)
     {
-        const CPhysicsParticleSystem* particles = m_pParticleSystem;
+        const CPhysicsParticleSystem* particles = m_pParticleSystem.get();
         m_pDebugRender->DrawParticles(particles->m_Positions.data(), particles->m_Radius,
                                       reinterpret_cast<const uint8_t(*)[4]>(particles->m_Colours.data()),
                                       particles->GetParticleCount());
@@ -201,7 +202,8 @@ void PhysicsDebug_DrawJoints(CPhysicsObject* object, float inverseScale)
 
 void PhysicsDebug_DrawObject(CPhysicsObject* object, float inverseScale)
 {
-    if (object == nullptr || object->m_pBody == nullptr) return;
+    ZV_ASSERT(object != nullptr, "the debug-draw built-in draws only an instance that has a physics object");
+    ZV_ASSERT(object->m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
     PhysicsDebug_DrawFixtures(object, inverseScale);
     PhysicsDebug_DrawJoints(object, inverseScale);
 }

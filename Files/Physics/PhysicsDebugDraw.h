@@ -42,7 +42,7 @@ private:
     float PixelsPerMetre() const;
 };
 
-// The body's fixtures and then its joints, in the current draw colour; nothing without a body.
+// The body's fixtures and then its joints, in the current draw colour; the object is one with its body.
 void PhysicsDebug_DrawObject(CPhysicsObject* object, float inverseScale);
 void PhysicsDebug_DrawFixtures(CPhysicsObject* object, float inverseScale);
 void PhysicsDebug_DrawJoints(CPhysicsObject* object, float inverseScale);

@@ -146,7 +146,7 @@ bool CPhysicsFixture::AddPoint(float x, float y)
     {
         m_PointCapacity = m_PointCount * 3 / 2;
         MemoryManager::SetLength(&m_pPoints, sizeof(float) * 2 * size_t(m_PointCapacity),
-                                 "Files/Physics/PhysicsFixture_Class", __LINE__);
+                                 "Files/Physics/PhysicsFixture", __LINE__);
     }
     m_pPoints[m_PointCount * 2] = x;
     m_pPoints[m_PointCount * 2 + 1] = y;

@@ -137,12 +137,13 @@ public:
 };
 } // namespace
 
+CPhysicsParticleSystem::CPhysicsParticleSystem(CPhysicsWorld* world) : m_pWorld(world) {}
+
 CPhysicsParticleSystem::~CPhysicsParticleSystem()
 {
     for (PhysicsParticleGroup* group : m_AllGroups)
         delete group;
     MemoryManager::Free(m_ppGroupTable);
-    delete m_pPendingShape;
 }
 
 float CPhysicsParticleSystem::Scale() const
@@ -238,27 +239,24 @@ void CPhysicsParticleSystem::BeginParticleGroup(uint32_t flags, uint32_t groupFl
 
 void CPhysicsParticleSystem::SetParticleGroupCircle(float radius)
 {
-    delete m_pPendingShape;
-    auto* circle = new b2CircleShape;
+    auto circle = std::make_unique<b2CircleShape>();
     circle->m_radius = std::fabs(radius * Scale());
-    m_pPendingShape = circle;
+    m_pPendingShape = std::move(circle);
     m_PendingIsPolygon = false;
 }
 
 void CPhysicsParticleSystem::SetParticleGroupBox(float halfWidth, float halfHeight)
 {
-    delete m_pPendingShape;
     const float scale = Scale();
-    auto* box = new b2PolygonShape;
+    auto box = std::make_unique<b2PolygonShape>();
     box->SetAsBox((halfWidth == 0.0f ? 1.0f : halfWidth) * scale, (halfHeight == 0.0f ? 1.0f : halfHeight) * scale);
-    m_pPendingShape = box;
+    m_pPendingShape = std::move(box);
     m_PendingIsPolygon = false;
 }
 
 void CPhysicsParticleSystem::SetParticleGroupPolygon()
 {
-    delete m_pPendingShape;
-    m_pPendingShape = new b2PolygonShape;
+    m_pPendingShape = std::make_unique<b2PolygonShape>();
     m_PendingIsPolygon = true;
     m_PendingPoints.clear();
 }
@@ -274,7 +272,7 @@ int32_t CPhysicsParticleSystem::EndParticleGroup()
     if (m_PendingIsPolygon)
     {
         // Too few points, or none with area, give the library's own stand-in box of 1 metre.
-        auto* polygon = static_cast<b2PolygonShape*>(m_pPendingShape);
+        auto* polygon = static_cast<b2PolygonShape*>(m_pPendingShape.get());
         const int32_t count = int32_t(m_PendingPoints.size());
         if (PolygonBuildable(m_PendingPoints.data(), count))
             polygon->Set(m_PendingPoints.data(), count);
@@ -1229,8 +1227,8 @@ void CPhysicsParticleSystem::Step(float timeStep)
 
 CPhysicsParticleSystem* CPhysicsWorld::GetParticleSystem()
 {
-    if (m_pParticleSystem == nullptr) m_pParticleSystem = new CPhysicsParticleSystem(this);
-    return m_pParticleSystem;
+    if (m_pParticleSystem == nullptr) m_pParticleSystem = std::make_unique<CPhysicsParticleSystem>(this);
+    return m_pParticleSystem.get();
 }
 
 void PhysicsParticles_Step(CPhysicsWorld* world, float timeStep)

@@ -6,6 +6,7 @@
 #include <box2d/b2_math.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class b2Shape;
@@ -116,7 +117,7 @@ struct PhysicsGroupStatistics
 class CPhysicsParticleSystem
 {
 public:
-    explicit CPhysicsParticleSystem(CPhysicsWorld* world) : m_pWorld(world) {}
+    explicit CPhysicsParticleSystem(CPhysicsWorld* world);
     ~CPhysicsParticleSystem();
     CPhysicsParticleSystem(const CPhysicsParticleSystem&) = delete;
     CPhysicsParticleSystem& operator=(const CPhysicsParticleSystem&) = delete;
@@ -246,7 +247,7 @@ private:
         bool destroyAutomatically = true;
         int32_t category = 0;
     } m_Pending;
-    b2Shape* m_pPendingShape = nullptr;
+    std::unique_ptr<b2Shape> m_pPendingShape;
     bool m_PendingIsPolygon = false;
     std::vector<b2Vec2> m_PendingPoints;
 };

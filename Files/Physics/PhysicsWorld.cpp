@@ -19,6 +19,7 @@
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Walk.h"
+#include "Platform/Assert.h"
 
 #include <box2d/box2d.h>
 
@@ -200,21 +201,21 @@ CPhysicsObject::~CPhysicsObject()
 
 void CPhysicsObject::SetPosition(float x, float y)
 {
-    if (m_pBody == nullptr) return;
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
     m_pBody->SetTransform(b2Vec2(x, y), m_pBody->GetAngle());
     m_pBody->SetAwake(true);
 }
 
 void CPhysicsObject::SetRotation(float degrees)
 {
-    if (m_pBody == nullptr) return;
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
     m_pBody->SetTransform(m_pBody->GetPosition(), degrees * kPi / 180.0f);
     m_pBody->SetAwake(true);
 }
 
 void CPhysicsObject::SetLinearVelocity(float x, float y)
 {
-    if (m_pBody == nullptr) return;
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
     const bool moving = x * x + y * y > 0.0f;
     if (m_pBody->GetType() == b2_staticBody && moving) m_pBody->SetType(b2_kinematicBody);
     if (m_pBody->GetType() != b2_staticBody)
@@ -227,7 +228,7 @@ void CPhysicsObject::SetLinearVelocity(float x, float y)
 
 void CPhysicsObject::SetAngularVelocity(float degreesPerSecond)
 {
-    if (m_pBody == nullptr) return;
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
     if (m_pBody->GetType() != b2_staticBody)
     {
         const float radians = degreesPerSecond * kPi / 180.0f;
@@ -246,8 +247,9 @@ int32_t CPhysicsObject::AddFixture(b2Fixture* fixture)
 
 bool CPhysicsObject::RemoveFixture(int32_t index)
 {
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
     b2Fixture* fixture = FindFixture(index);
-    if (fixture == nullptr || m_pBody == nullptr) return false;
+    if (fixture == nullptr) return false;
     if (m_pWorld != nullptr) m_pWorld->ForgetFixture(fixture);
     m_pBody->DestroyFixture(fixture);
     m_Fixtures.Delete(index, HASH_KEEP_VALUE);
@@ -256,44 +258,50 @@ bool CPhysicsObject::RemoveFixture(int32_t index)
 
 void CPhysicsObject::ApplyForce(float x, float y, float forceX, float forceY)
 {
-    if (m_pBody == nullptr || m_pBody->GetType() != b2_dynamicBody) return;
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
+    if (m_pBody->GetType() != b2_dynamicBody) return;
     m_pBody->ApplyForce(b2Vec2(forceX, forceY), b2Vec2(x, y), true);
 }
 
 void CPhysicsObject::ApplyImpulse(float x, float y, float impulseX, float impulseY)
 {
-    if (m_pBody == nullptr || m_pBody->GetType() != b2_dynamicBody) return;
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
+    if (m_pBody->GetType() != b2_dynamicBody) return;
     m_pBody->ApplyLinearImpulse(b2Vec2(impulseX, impulseY), b2Vec2(x, y), true);
 }
 
 void CPhysicsObject::ApplyLocalForce(float x, float y, float forceX, float forceY)
 {
-    if (m_pBody == nullptr || m_pBody->GetType() != b2_dynamicBody) return;
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
+    if (m_pBody->GetType() != b2_dynamicBody) return;
     m_pBody->ApplyForce(m_pBody->GetWorldVector(b2Vec2(forceX, forceY)), m_pBody->GetWorldPoint(b2Vec2(x, y)), true);
 }
 
 void CPhysicsObject::ApplyLocalImpulse(float x, float y, float impulseX, float impulseY)
 {
-    if (m_pBody == nullptr || m_pBody->GetType() != b2_dynamicBody) return;
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
+    if (m_pBody->GetType() != b2_dynamicBody) return;
     m_pBody->ApplyLinearImpulse(m_pBody->GetWorldVector(b2Vec2(impulseX, impulseY)),
                                 m_pBody->GetWorldPoint(b2Vec2(x, y)), true);
 }
 
 void CPhysicsObject::ApplyTorque(float torque)
 {
-    if (m_pBody == nullptr || m_pBody->GetType() != b2_dynamicBody) return;
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
+    if (m_pBody->GetType() != b2_dynamicBody) return;
     m_pBody->ApplyTorque(torque, true);
 }
 
 void CPhysicsObject::ApplyAngularImpulse(float impulse)
 {
-    if (m_pBody == nullptr || m_pBody->GetType() != b2_dynamicBody) return;
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
+    if (m_pBody->GetType() != b2_dynamicBody) return;
     m_pBody->ApplyAngularImpulse(impulse, true);
 }
 
 bool CPhysicsObject::SetMassProperties(float mass, float centreX, float centreY, float inertia)
 {
-    if (m_pBody == nullptr) return false;
+    ZV_ASSERT(m_pBody != nullptr, "a physics object has its body from when it is bound until it is deleted");
     if (!std::isfinite(mass) || !std::isfinite(centreX) || !std::isfinite(centreY) || !std::isfinite(inertia))
         return false;
     // The library keeps the inertia about the centre of mass and stops the process when none is left.
@@ -354,22 +362,23 @@ void CPhysicsObject::SetRestitution(int32_t index, float value)
 }
 
 CPhysicsWorld::CPhysicsWorld(float pixelToMetreScale, int32_t updateSpeed)
-    : m_PixelToMetre(pixelToMetreScale), m_pWorld(new b2World(b2Vec2(0.0f, 10.0f))), m_UpdateSpeed(updateSpeed)
+    : m_PixelToMetre(pixelToMetreScale), m_pWorld(std::make_unique<b2World>(b2Vec2(0.0f, 10.0f))),
+      m_UpdateSpeed(updateSpeed)
 {
-    m_pDebugRender = new CPhysicsDebugRender(this);
-    m_pWorld->SetDebugDraw(m_pDebugRender);
+    m_pDebugRender = std::make_unique<CPhysicsDebugRender>(this);
+    m_pWorld->SetDebugDraw(m_pDebugRender.get());
     Init();
 }
 
 void CPhysicsWorld::Init()
 {
-    m_pContacts = new PhysicsContactStack();
+    m_pContacts = std::make_unique<PhysicsContactStack>();
     m_pCurrentPair = nullptr;
     m_Paused = false;
-    m_pListener = new CRunnerContactListener(this);
-    m_pWorld->SetContactListener(m_pListener);
-    m_pFilter = new CRunnerContactFilter();
-    m_pWorld->SetContactFilter(m_pFilter);
+    m_pListener = std::make_unique<CRunnerContactListener>(this);
+    m_pWorld->SetContactListener(m_pListener.get());
+    m_pFilter = std::make_unique<CRunnerContactFilter>();
+    m_pWorld->SetContactFilter(m_pFilter.get());
     // Forces act through every sub-step of a frame and are cleared once after the last.
     m_pWorld->SetAutoClearForces(false);
     for (PhysicsCategory& category : m_Categories)
@@ -380,8 +389,7 @@ CPhysicsWorld::~CPhysicsWorld()
 {
     // Handles must not outlive the library's joints, which go with the world.
     DestroyAllJoints();
-    delete m_pParticleSystem;
-    m_pParticleSystem = nullptr;
+    m_pParticleSystem.reset();
     m_pWorld->SetContactListener(nullptr);
     m_pWorld->SetContactFilter(nullptr);
     // The library frees every body with the world: the instances must not keep objects that point at them.
@@ -394,11 +402,12 @@ CPhysicsWorld::~CPhysicsWorld()
         delete instance->m_pPhysicsObject;
         instance->m_pPhysicsObject = nullptr;
     }
-    delete m_pWorld;
-    delete m_pListener;
-    delete m_pFilter;
-    delete m_pContacts;
-    delete m_pDebugRender;
+    // The library's world goes before the listener, filter and renderer it was given.
+    m_pWorld.reset();
+    m_pListener.reset();
+    m_pFilter.reset();
+    m_pContacts.reset();
+    m_pDebugRender.reset();
 }
 
 void CPhysicsWorld::SetGravity(float x, float y)
@@ -421,7 +430,8 @@ CPhysicsObject* CPhysicsWorld::CreateBody(const CPhysicsFixture* fixture, CInsta
                                           float offsetY, int32_t* fixtureIndex)
 {
     if (fixtureIndex != nullptr) *fixtureIndex = -1;
-    if (fixture == nullptr || instance == nullptr) return nullptr;
+    ZV_ASSERT(fixture != nullptr && instance != nullptr,
+              "a body is made only from an existing fixture, for an existing instance");
     char text[512];
     if (fixture->m_Kind == PhysicsShapeKind::None)
     {
@@ -912,7 +922,9 @@ bool Physics_TestOverlap(CInstance* instance, CInstance* other, float x, float y
     if (instance == nullptr || other == nullptr) return false;
     const CPhysicsObject* a = instance->m_pPhysicsObject;
     const CPhysicsObject* b = other->m_pPhysicsObject;
-    if (a == nullptr || b == nullptr || a->m_pBody == nullptr || b->m_pBody == nullptr) return false;
+    if (a == nullptr || b == nullptr) return false;
+    ZV_ASSERT(a->m_pBody != nullptr && b->m_pBody != nullptr,
+              "a physics object has its body from when it is bound until it is deleted");
     const b2Transform placed(b2Vec2(x, y), b2Rot(angle));
     const b2Transform& where = b->m_pBody->GetTransform();
     for (const b2Fixture* fa = a->m_pBody->GetFixtureList(); fa != nullptr; fa = fa->GetNext())

@@ -47,6 +47,8 @@ public:
     void SetAngularVelocity(float degreesPerSecond);
 
     CPhysicsWorld* m_pWorld;
+    // Set before the object is used and kept until it is deleted (the world that goes first clears it just
+    // before deleting the object): the methods assert it.
     b2Body* m_pBody;
     // Metres; kept by the world step.
     float m_PreviousX = 0.0f;
@@ -124,7 +126,7 @@ public:
     bool GetContactNormal(CInstance* instance, int32_t index, float* x, float* y);
 
     int32_t GetUpdateSpeed() const { return m_UpdateSpeed; }
-    b2World* GetWorld() const { return m_pWorld; }
+    b2World* GetWorld() const { return m_pWorld.get(); }
 
     // Joints (their handles with them); a joint's id not in the table gives false.
     void DestroyAllJoints();
@@ -150,7 +152,7 @@ public:
     // The contact listener files every contact it reports.
     void PushContact(b2Contact* contact);
     void ForgetFixture(b2Fixture* fixture);
-    PhysicsContactStack* GetContactStack() const { return m_pContacts; }
+    PhysicsContactStack* GetContactStack() const { return m_pContacts.get(); }
     // The pair whose events are running.
     PhysicsContactEntry* m_pCurrentPair = nullptr;
 
@@ -172,18 +174,18 @@ private:
     // The contact of the collision being processed when the instance takes part in it.
     b2Contact* ContactOf(CInstance* instance) const;
 
-    b2World* m_pWorld;
+    std::unique_ptr<b2World> m_pWorld;
     int32_t m_UpdateSpeed;
-    CPhysicsDebugRender* m_pDebugRender = nullptr;
-    CPhysicsParticleSystem* m_pParticleSystem = nullptr;
+    std::unique_ptr<CPhysicsDebugRender> m_pDebugRender;
+    std::unique_ptr<CPhysicsParticleSystem> m_pParticleSystem;
 
     // The current pair when the instance is one of its two instances.
     PhysicsContactEntry* PairOf(CInstance* instance) const;
     void Init();
 
-    PhysicsContactStack* m_pContacts = nullptr;
-    CRunnerContactListener* m_pListener = nullptr;
-    CRunnerContactFilter* m_pFilter = nullptr;
+    std::unique_ptr<PhysicsContactStack> m_pContacts;
+    std::unique_ptr<CRunnerContactListener> m_pListener;
+    std::unique_ptr<CRunnerContactFilter> m_pFilter;
     int32_t m_Iterations = PHYSICS_DEFAULT_ITERATIONS;
     bool m_Paused = false;
     PhysicsCategory m_Categories[PHYSICS_CATEGORY_SLOTS];

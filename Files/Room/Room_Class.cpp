@@ -1150,12 +1150,9 @@ bool CRoom::Deserialise(IBuffer* buffer, bool isCurrentRoom)
         if (!r.ok || count < 0 || int64_t(count) * 4 > r.Remaining()) return false;
         for (int32_t i = 0; i < count; ++i)
         {
-            CInstance* instance = new CInstance(0.0f, 0.0f, 0, 0, false);
-            if (!instance->Deserialise(buffer, isCurrentRoom && list == 0))
-            {
-                delete instance;
-                return false;
-            }
+            auto read = std::make_unique<CInstance>(0.0f, 0.0f, 0, 0, false);
+            if (!read->Deserialise(buffer, isCurrentRoom && list == 0)) return false;
+            CInstance* instance = read.release();
             if (list == 0)
                 m_Active.InsertByDepth(instance);
             else

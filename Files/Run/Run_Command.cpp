@@ -15,6 +15,7 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
@@ -345,7 +346,8 @@ CInstance* Command_CreateInstance(int32_t objectIndex, float x, float y)
 
 CInstance* Command_CopyInstance(CInstance* instance, bool performEvent)
 {
-    if (Run_Room == nullptr || instance == nullptr) return nullptr;
+    ZV_ASSERT(instance != nullptr, "instance_copy copies only the instance that runs it");
+    if (Run_Room == nullptr) return nullptr;
     CInstance* copy = Run_Room->CreateInstance(instance->m_X, instance->m_Y, instance->m_ObjectIndex);
     int32_t id = copy->m_ID;
     copy->CopyFrom(instance, true);

@@ -27,7 +27,8 @@ CInstance* Command_CreateInstance(int32_t objectIndex, float x, float y);
 void Command_DestroyInstance(CInstance* instance);
 void Command_ChangeInstance(CInstance* instance, int32_t objectIndex, bool performEvents);
 void Command_SetInstanceSprite(CInstance* instance, int32_t sprite);
-// A copy of the instance at its place with every property; fires Create when asked. Null without a room.
+// A copy of the instance (never null) at its place with every property; fires Create when asked. Null without a
+// room.
 CInstance* Command_CopyInstance(CInstance* instance, bool performEvent);
 
 // Rooms and game.

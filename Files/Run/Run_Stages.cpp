@@ -24,6 +24,7 @@
 #include "Files/Run/Run_Walk.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Support/DS_Map.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 
 #include <cmath>
@@ -283,7 +284,8 @@ struct ViewRect
 bool VisibleViewRect(int32_t v, ViewRect* rect)
 {
     const RoomView* view = Run_Room->m_pViews[v];
-    if (view == nullptr || !view->enabled) return false;
+    ZV_ASSERT(view != nullptr, "a room holds every view from construction until it is destroyed");
+    if (!view->enabled) return false;
     *rect = {std::nearbyint(view->viewX), std::nearbyint(view->viewY), std::nearbyint(view->viewX + view->viewW),
              std::nearbyint(view->viewY + view->viewH)};
     return true;

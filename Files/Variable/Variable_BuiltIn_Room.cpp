@@ -61,7 +61,7 @@ bool SV_RoomCaption(CInstance*, int32_t, const RValue* value)
     if (const char* text = RValueStringPtr(value); text != nullptr)
     {
         size_t n = std::strlen(text) + 1;
-        caption = static_cast<char*>(MemoryManager::Alloc(n, "Files/Variable/Variable_BuiltIn", __LINE__, false));
+        caption = static_cast<char*>(MemoryManager::Alloc(n, "Files/Variable/Variable_BuiltIn_Room", __LINE__, false));
         std::memcpy(caption, text, n);
     }
     MemoryManager::Free(Run_Room->m_pCaption);

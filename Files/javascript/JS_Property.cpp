@@ -447,11 +447,7 @@ void JS_JSON_Stringify(RValue* result, CInstance*, CInstance*, int32_t argumentC
 
 // Property iteration.
 
-JS_PropertyIterator::~JS_PropertyIterator()
-{
-    delete m_pChild;
-    m_pChild = nullptr;
-}
+JS_PropertyIterator::~JS_PropertyIterator() = default;
 
 void JS_PropertyIterator::Init(ZVObjectBase* object, uint32_t mask)
 {
@@ -462,7 +458,7 @@ void JS_PropertyIterator::Init(ZVObjectBase* object, uint32_t mask)
     m_WalkPrototypes = false;
     m_IncludeInternal = false;
     m_pOrigin = nullptr;
-    m_pChild = nullptr;
+    m_pChild.reset();
     m_pNode = nullptr;
     m_Bucket = 0;
     if (object != nullptr && object->m_pVariables != nullptr)
@@ -574,15 +570,14 @@ bool JS_PropertyIterator::Next(RValue* name)
         {
             ZVObjectBase* prototype = PrototypeOf(m_pObject);
             if (prototype == nullptr) return false;
-            m_pChild = new JS_PropertyIterator();
+            m_pChild = std::make_unique<JS_PropertyIterator>();
             m_pChild->Init(prototype, m_Mask);
             m_pChild->m_WalkPrototypes = true;
             m_pChild->m_IncludeInternal = m_IncludeInternal;
             m_pChild->m_pOrigin = m_pOrigin != nullptr ? m_pOrigin : m_pObject;
         }
         if (m_pChild->Next(name)) return true;
-        delete m_pChild;
-        m_pChild = nullptr;
+        m_pChild.reset();
         // A chain that leads back to itself ends the walk.
         m_WalkPrototypes = false;
         return false;

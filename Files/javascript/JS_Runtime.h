@@ -6,6 +6,7 @@
 #include "Files/Base/RValue.h"
 
 #include <cstdint>
+#include <memory>
 
 class CInstance;
 struct RVariable;
@@ -120,7 +121,7 @@ struct JS_PropertyIterator
     ZVObjectBase* m_pOrigin;
     RVariable* m_pNode;
     int32_t m_Bucket;
-    JS_PropertyIterator* m_pChild;
+    std::unique_ptr<JS_PropertyIterator> m_pChild; // the prototype's walk, while it runs
 
     JS_PropertyIterator() = default;
     ~JS_PropertyIterator();
