@@ -644,7 +644,7 @@ SOggChannel* COggAudio::FindChannel(int32_t source)
 
 void COggAudio::ReadSoundInfo(CAudioSound* sound)
 {
-    if (sound == nullptr) return;
+    ZV_ASSERT(sound != nullptr, "the information is read of a sound that was found");
     if (sound->m_Streamed && sound->m_pResolvedPath == nullptr)
     {
         char tried[1024] = "";
@@ -692,7 +692,7 @@ void COggAudio::ReleaseFinishedVoices()
 
 uint32_t DecompressOgg(CAudioSound* sound)
 {
-    if (sound == nullptr || sound->m_pCompressed == nullptr) return 0;
+    ZV_ASSERT(sound != nullptr && sound->m_pCompressed != nullptr, "a sound is decoded whole once its bytes are known");
     const char* name = sound->m_pFileName != nullptr ? sound->m_pFileName : "";
     RunnerConsole.Output("Decoding ogg %s ...\n", name);
     COggThread logger(false);
