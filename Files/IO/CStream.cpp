@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <zlib.h>
 
 namespace
@@ -342,15 +343,11 @@ CStream* ZDecompressStream(CStream* source)
     if (length > 0) view.CopyFrom(source, length, true);
     view.SetPosition(0);
     RunnerConsole.Output("ZDecompressStream %d\n", length);
-    CStream* inflated = new CStream();
-    if (length <= 0 || Stream_Inflate(&view, inflated) != Z_OK)
-    {
-        delete inflated;
-        return nullptr;
-    }
+    auto inflated = std::make_unique<CStream>();
+    if (length <= 0 || Stream_Inflate(&view, inflated.get()) != Z_OK) return nullptr;
     RunnerConsole.Output("Done ZDecompressStream\n");
     // Growth doubles the block; the stream ends where the inflated bytes end.
     inflated->m_Size = inflated->GetPosition();
     inflated->SetPosition(0);
-    return inflated;
+    return inflated.release();
 }
