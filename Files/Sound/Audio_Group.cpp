@@ -44,12 +44,14 @@ uint32_t LoadThread(Thread* thread)
 }
 } // namespace
 
+CAudioGroup::CAudioGroup() = default;
+
 CAudioGroup::~CAudioGroup()
 {
     if (m_pLoader != nullptr) m_pLoader->Wait();
     m_pLoader.reset();
     m_pLoaderLock.reset();
-    std::free(m_pFileData);
+    MemoryManager::Free(m_pFileData);
     std::free(m_pName);
 }
 

@@ -20,6 +20,7 @@ enum AudioGroupState : int32_t
 
 struct CAudioGroup
 {
+    CAudioGroup();
     ~CAudioGroup();
 
     int32_t m_State = AUDIOGROUP_UNLOADED;
