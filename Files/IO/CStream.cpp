@@ -2,6 +2,7 @@
 #include "Files/IO/CStream.h"
 
 #include "Files/IO/LoadSave.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -93,7 +94,8 @@ bool CStream::Reserve(int64_t end)
 
 int32_t CStream::Read(void* memory, int32_t count)
 {
-    if (memory == nullptr || count <= 0) return 0;
+    if (count <= 0) return 0;
+    ZV_ASSERT(memory != nullptr, "a read of bytes has somewhere to put them");
     const int32_t n = int32_t(std::min<int64_t>(count, Left()));
     if (n <= 0) return 0;
     std::memcpy(memory, m_pData + m_Position, size_t(n));
@@ -103,7 +105,9 @@ int32_t CStream::Read(void* memory, int32_t count)
 
 int32_t CStream::Write(const void* memory, int32_t count)
 {
-    if (memory == nullptr || count <= 0 || m_Position < 0) return 0;
+    if (count <= 0) return 0;
+    ZV_ASSERT(memory != nullptr, "a write of bytes has bytes to write");
+    if (m_Position < 0) return 0;
     if (!Reserve(m_Position + count)) return 0;
     std::memcpy(m_pData + m_Position, memory, size_t(count));
     m_Position += count;
@@ -232,7 +236,8 @@ void CStream::LoadFile(const char* name, int32_t skip)
 
 int32_t CStream::CopyFrom(CStream* source, int32_t count, bool reference)
 {
-    if (source == nullptr || source == this) return 0;
+    ZV_ASSERT(source != nullptr, "a copy names the stream it copies from");
+    if (source == this) return 0;
     if (count == 0)
     {
         source->m_Position = 0;
