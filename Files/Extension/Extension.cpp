@@ -14,6 +14,7 @@
 #include "Files/Runtime/Paths.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Support/DS_Map.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 
 #include <climits>
@@ -250,7 +251,7 @@ using RegisterCallbacksFunction = void (*)(void*, void*, void*, void*);
 
 int32_t Extension_FindFunction(const char* name)
 {
-    if (name == nullptr) return -1;
+    ZV_ASSERT(name != nullptr, "the function lookup has already refused a missing name");
     // A function of that name with a negative id is no answer: the later packages are asked in turn.
     for (CExtensionPackage* package : s_Packages)
         if (package != nullptr)
