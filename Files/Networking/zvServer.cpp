@@ -4,6 +4,7 @@
 
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Networking/Network_Functions.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -125,8 +126,9 @@ int32_t zvServer::Start(int32_t type, int32_t port, int32_t maximumClients, bool
 
 void zvServer::SetId(int32_t slot)
 {
+    ZV_ASSERT(m_pListener != nullptr, "a server takes its slot only once it has started listening");
     m_Id = slot;
-    if (m_pListener != nullptr) m_pListener->m_Id = slot;
+    m_pListener->m_Id = slot;
 }
 
 void zvServer::Service()
