@@ -2,6 +2,7 @@
 #include "Files/Buffer/IBuffer.h"
 
 #include "Files/Function/Function_Digest.h"
+#include "Platform/Assert.h"
 
 #include <algorithm>
 
@@ -32,7 +33,8 @@ template <typename Feed> void ForRange(const IBuffer* buffer, int32_t offset, in
 
 void Buffer_Digest(IBuffer* buffer, RValue* out, int32_t offset, int32_t size, bool sha1)
 {
-    if (buffer == nullptr || buffer->m_Size <= 0 || buffer->m_pData == nullptr || out == nullptr) return;
+    ZV_ASSERT(buffer != nullptr && out != nullptr, "a digest is asked of a buffer, with somewhere to put it");
+    if (buffer->m_Size <= 0 || buffer->m_pData == nullptr) return;
     if (sha1)
     {
         Sha1Context context;

@@ -3,6 +3,7 @@
 #include "Files/Buffer/IBuffer.h"
 
 #include "Files/IO/LoadSave.h"
+#include "Platform/Assert.h"
 #include "Platform/Base64.h"
 #include "Platform/MemoryManager.h"
 
@@ -298,7 +299,7 @@ bool IBuffer::Load(const char* fileName, int32_t sourceOffset, int32_t size, int
 
 void IBuffer::Base64Encode(RValue* out, int32_t offset, int32_t size)
 {
-    if (out == nullptr) return;
+    ZV_ASSERT(out != nullptr, "the encoded text has somewhere to go");
     uint8_t* bytes = nullptr;
     int32_t length = 0;
     ExtractRange(&bytes, &length, offset, size, false);
@@ -325,7 +326,7 @@ bool IBuffer::Base64Decode(const char* text, int32_t destinationOffset, int32_t 
 
 void IBuffer::Copy(int32_t sourceOffset, int32_t size, IBuffer* destination, int32_t destinationOffset)
 {
-    if (destination == nullptr) return;
+    ZV_ASSERT(destination != nullptr, "a copy names the buffer it goes to");
     Buffer_CopyMemory(destination, m_pData, m_Size, sourceOffset, size, destinationOffset,
                       destination->m_Type == BUFFER_GROW || destination->m_Size == 0,
                       destination->m_Type == BUFFER_WRAP, m_Type == BUFFER_WRAP);
@@ -333,7 +334,8 @@ void IBuffer::Copy(int32_t sourceOffset, int32_t size, IBuffer* destination, int
 
 void IBuffer::Fill(int32_t offset, int32_t size, int32_t type, const RValue* value, int32_t stride, bool zeroGaps)
 {
-    if (m_Size <= 0 || value == nullptr || type == BUFFER_U64) return;
+    ZV_ASSERT(value != nullptr, "a fill has a value to fill with");
+    if (m_Size <= 0 || type == BUFFER_U64) return;
     uint8_t bytes[8] = {};
     const uint8_t* source;
     int32_t valueLength;

@@ -22,6 +22,7 @@
 #include "Platform/Thread.h"
 
 #include <cstring>
+#include <memory>
 #include <string>
 
 uint64_t (*g_DebugLinkClock)() = Timing_Time;
@@ -105,7 +106,7 @@ void OnPacket(zvSocket* socket, IBuffer* reply, const uint8_t* packet, int32_t l
 }
 
 // Services the link while the main thread waits in a modal dialog and leaves the link alone.
-Thread* s_DialogWorker = nullptr;
+std::unique_ptr<Thread> s_DialogWorker;
 
 uint32_t DialogWorker(Thread* thread)
 {
@@ -128,21 +129,20 @@ void Debug_InitRemoteInterface()
 bool Debug_StartServer(int32_t port)
 {
     if (s_Link.server != nullptr) return true;
-    zvServer* server = new zvServer(false);
+    auto server = std::make_unique<zvServer>(false);
     server->m_LoopbackOnly = true;
     if (server->Start(0, port, 1, true) < 0)
     {
         RunnerConsole.Output("Debugger: cannot listen on 127.0.0.1 port %d\n", port);
-        delete server;
         return false;
     }
-    s_Link.server = server;
+    s_Link.server = server.release();
     g_DebuggerHooks.onConnect = Debug_OnConnect;
     g_DebuggerHooks.destroyAnnouncement = DebuggerDestroyIPSocket;
     g_DebuggerHooks.onPacket = OnPacket;
     s_Link.outputCapture = true;
     g_DebugConsoleCapture = CaptureOutput;
-    RunnerConsole.Output("Debugger: listening on 127.0.0.1 port %d\n", server->m_pListener->m_Port);
+    RunnerConsole.Output("Debugger: listening on 127.0.0.1 port %d\n", s_Link.server->m_pListener->m_Port);
     return true;
 }
 
@@ -156,7 +156,7 @@ void Debug_StopServer()
     s_Link.server = nullptr;
     // The debugger clients take no table slot: they are closed with their list.
     for (zvSocket* client : server->m_pClients->sockets)
-        if (client != nullptr && client != server->m_pListener)
+        if (client != nullptr && client != server->m_pListener.get())
         {
             server->RemoveClient(client);
             client->Destroy();
@@ -288,12 +288,8 @@ void Debug_StartDialogThread()
     Profiler::SetPaused(true);
     if (s_DialogWorker != nullptr || s_Link.server == nullptr) return;
     g_VMDebug.pauseRequest = false;
-    s_DialogWorker = new Thread();
-    if (!s_DialogWorker->Start(DialogWorker, nullptr))
-    {
-        delete s_DialogWorker;
-        s_DialogWorker = nullptr;
-    }
+    s_DialogWorker = std::make_unique<Thread>();
+    if (!s_DialogWorker->Start(DialogWorker, nullptr)) s_DialogWorker.reset();
 }
 
 void Debug_StopDialogThread()
@@ -302,8 +298,7 @@ void Debug_StopDialogThread()
     if (s_DialogWorker == nullptr) return;
     s_DialogWorker->RequestStop();
     s_DialogWorker->Wait();
-    delete s_DialogWorker;
-    s_DialogWorker = nullptr;
+    s_DialogWorker.reset();
 }
 
 void Debug_OnConnect(bool connected)

@@ -14,6 +14,7 @@
 #include "Files/Runtime/Paths.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Support/DS_Map.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 
 #include <climits>
@@ -21,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -122,7 +124,7 @@ bool RunHooks(bool initialise)
             CExtensionFile* file = package->GetFile(j);
             const char* name = initialise ? file->GetInitName() : file->GetFinalName();
             if (IsEmpty(name)) continue;
-            CInstance* temporary = new CInstance(0.0f, 0.0f, 0, 0, false);
+            auto temporary = std::make_unique<CInstance>(0.0f, 0.0f, 0, 0, false);
             RValue scratch;
             RValue_SetUndefined(&scratch);
             // A script of the game with that name wins over an extension function of the package.
@@ -131,7 +133,7 @@ bool RunHooks(bool initialise)
             char message[1024];
             if (script >= 0)
             {
-                if (!Script_Execute(script, temporary, temporary, 0, &scratch, nullptr))
+                if (!Script_Execute(script, temporary.get(), temporary.get(), 0, &scratch, nullptr))
                 {
                     std::snprintf(message, sizeof message, "%s failed to run", name);
                     ok = false;
@@ -148,7 +150,7 @@ bool RunHooks(bool initialise)
                 ok = false;
             }
             if (RValue_CanOwn(&scratch)) RValueRelease(&scratch);
-            delete temporary;
+            temporary.reset();
             if (!ok)
             {
                 Error_Show(message, true);
@@ -174,7 +176,7 @@ struct ExternalFunction
     int32_t resultKind = 0;
 };
 
-std::vector<ExternalFunction*> s_External;
+std::vector<std::unique_ptr<ExternalFunction>> s_External;
 bool s_CallsSuppressed = false;
 
 // The program's own folder with a trailing "/", resolved through links.
@@ -249,7 +251,7 @@ using RegisterCallbacksFunction = void (*)(void*, void*, void*, void*);
 
 int32_t Extension_FindFunction(const char* name)
 {
-    if (name == nullptr) return -1;
+    ZV_ASSERT(name != nullptr, "the function lookup has already refused a missing name");
     // A function of that name with a negative id is no answer: the later packages are asked in turn.
     for (CExtensionPackage* package : s_Packages)
         if (package != nullptr)
@@ -410,7 +412,7 @@ int32_t External_Define(const char* library, const char* function, int32_t conve
         return -1;
     }
     void* module = nullptr;
-    for (ExternalFunction* f : s_External)
+    for (const auto& f : s_External)
         if (f->path == path) module = f->module;
     if (module == nullptr)
     {
@@ -435,7 +437,7 @@ int32_t External_Define(const char* library, const char* function, int32_t conve
         decorated = true;
     }
     if (entry == nullptr) return -1;
-    ExternalFunction* record = new ExternalFunction();
+    auto record = std::make_unique<ExternalFunction>();
     record->path = path;
     record->module = module;
     record->name = function;
@@ -445,7 +447,7 @@ int32_t External_Define(const char* library, const char* function, int32_t conve
     for (int32_t i = 0; i < argumentCount; ++i)
         record->argumentKinds[i] = argumentKinds[i] == 1 ? 1 : 0;
     record->resultKind = resultKind == 1 ? 1 : 0;
-    s_External.push_back(record);
+    s_External.push_back(std::move(record));
     if (std::strstr(function, "RegisterCallbacks") != nullptr)
         reinterpret_cast<RegisterCallbacksFunction>(entry)(reinterpret_cast<void*>(&Callback_PostMapEvent),
                                                            reinterpret_cast<void*>(&CreateDsMapFromPairs),
@@ -461,7 +463,7 @@ void External_Call(int32_t index, int32_t argumentCount, const RValue* arguments
     result->kind = VALUE_REAL;
     result->val = 0.0;
     if (index < 0 || size_t(index) >= s_External.size()) return;
-    const ExternalFunction* f = s_External[size_t(index)];
+    const ExternalFunction* f = s_External[size_t(index)].get();
     if (argumentCount != f->argumentCount || f->module == nullptr) return;
     double reals[EXTERNAL_MAX_ARGUMENTS + 1] = {};
     const char* texts[EXTERNAL_MAX_ARGUMENTS + 1] = {};
@@ -507,7 +509,7 @@ void External_Free(const char* path)
     std::string resolved = path;
     ResolveLibrary(path, resolved);
     bool freed = false;
-    for (ExternalFunction* f : s_External)
+    for (const auto& f : s_External)
     {
         if (f->module == nullptr || (f->path != path && f->path != resolved)) continue;
         if (!freed) dlclose(f->module);
@@ -518,8 +520,6 @@ void External_Free(const char* path)
 
 void External_FreeAll()
 {
-    for (ExternalFunction* f : s_External)
-        delete f;
     s_External.clear();
 }
 

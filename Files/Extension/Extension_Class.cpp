@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -22,20 +23,18 @@ void FreeText(char*& field)
     field = nullptr;
 }
 
-template <typename T> void Resize(std::vector<T*>& items, int32_t count)
+template <typename T> void Resize(std::vector<std::unique_ptr<T>>& items, int32_t count)
 {
     if (count < 0) count = 0;
-    for (size_t i = size_t(count); i < items.size(); ++i)
-        delete items[i];
     const size_t old = items.size();
-    items.resize(size_t(count), nullptr);
+    items.resize(size_t(count));
     for (size_t i = old; i < items.size(); ++i)
-        items[i] = new T();
+        items[i] = std::make_unique<T>();
 }
 
-template <typename T> T* At(const std::vector<T*>& items, int32_t i)
+template <typename T> T* At(const std::vector<std::unique_ptr<T>>& items, int32_t i)
 {
-    return i >= 0 && size_t(i) < items.size() ? items[size_t(i)] : nullptr;
+    return i >= 0 && size_t(i) < items.size() ? items[size_t(i)].get() : nullptr;
 }
 } // namespace
 
@@ -75,8 +74,6 @@ CExtensionFile::~CExtensionFile()
     FreeText(m_pFileName);
     FreeText(m_pInitName);
     FreeText(m_pFinalName);
-    Resize(m_Functions, 0);
-    Resize(m_Constants, 0);
 }
 void CExtensionFile::SetFileName(const char* name) { SetText(m_pFileName, name); }
 void CExtensionFile::SetInitName(const char* name) { SetText(m_pInitName, name); }
@@ -87,8 +84,8 @@ void CExtensionFile::SetConstantCount(int32_t count) { Resize(m_Constants, count
 CExtensionConstant* CExtensionFile::GetConstant(int32_t i) const { return At(m_Constants, i); }
 CExtensionFunction* CExtensionFile::FindFunction(const char* name) const
 {
-    for (CExtensionFunction* f : m_Functions)
-        if (f->GetName() != nullptr && name != nullptr && std::strcmp(f->GetName(), name) == 0) return f;
+    for (const auto& f : m_Functions)
+        if (f->GetName() != nullptr && name != nullptr && std::strcmp(f->GetName(), name) == 0) return f.get();
     return nullptr;
 }
 
@@ -104,7 +101,6 @@ CExtensionPackage::~CExtensionPackage()
     FreeText(m_pName);
     FreeText(m_pInternalName);
     FreeText(m_pAuxiliary);
-    Resize(m_Files, 0);
 }
 void CExtensionPackage::SetName(const char* name) { SetText(m_pName, name); }
 void CExtensionPackage::SetInternalName(const char* name) { SetText(m_pInternalName, name); }
@@ -113,7 +109,7 @@ void CExtensionPackage::SetFileCount(int32_t count) { Resize(m_Files, count); }
 CExtensionFile* CExtensionPackage::GetFile(int32_t i) const { return At(m_Files, i); }
 CExtensionFunction* CExtensionPackage::FindFunction(const char* name) const
 {
-    for (CExtensionFile* f : m_Files)
+    for (const auto& f : m_Files)
         if (CExtensionFunction* found = f->FindFunction(name)) return found;
     return nullptr;
 }

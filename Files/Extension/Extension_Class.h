@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class CExtensionPackage;
@@ -85,8 +86,8 @@ private:
     int32_t m_Kind = 0;
     char* m_pInitName = nullptr;
     char* m_pFinalName = nullptr;
-    std::vector<CExtensionFunction*> m_Functions;
-    std::vector<CExtensionConstant*> m_Constants;
+    std::vector<std::unique_ptr<CExtensionFunction>> m_Functions;
+    std::vector<std::unique_ptr<CExtensionConstant>> m_Constants;
 };
 
 class CExtensionPackage
@@ -110,5 +111,5 @@ private:
     char* m_pName = nullptr;
     char* m_pInternalName = nullptr;
     char* m_pAuxiliary = nullptr;
-    std::vector<CExtensionFile*> m_Files;
+    std::vector<std::unique_ptr<CExtensionFile>> m_Files;
 };

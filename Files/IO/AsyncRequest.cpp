@@ -3,6 +3,7 @@
 
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Support/DS_Map.h"
+#include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
@@ -26,7 +27,7 @@ int32_t AsyncMapEvent_Complete(HTTP_REQ_CONTEXT*, void* userData, int32_t* async
 void AsyncMapEvent_Cleanup(HTTP_REQ_CONTEXT* request)
 {
     auto* data = static_cast<AsyncMapEventData*>(request->m_pContext);
-    if (data == nullptr) return;
+    ZV_ASSERT(data != nullptr, "a posted map event holds its record until its one cleanup");
     if (data->buffer >= 0) Buffer_Delete(data->buffer);
     delete data;
     request->m_pContext = nullptr;
@@ -80,7 +81,7 @@ void Async_PostMapEvent(int32_t map, int32_t event)
 
 void HttpRequest_Cleanup(HTTP_REQ_CONTEXT* request)
 {
-    if (request == nullptr) return;
+    ZV_ASSERT(request != nullptr, "a cleanup names the request it cleans up");
     AsyncCleanupFn cleanup = request->m_pCleanup;
     request->m_pCleanup = nullptr;
     if (cleanup != nullptr) cleanup(request);
@@ -88,7 +89,7 @@ void HttpRequest_Cleanup(HTTP_REQ_CONTEXT* request)
 
 void HttpRequest_Remove(HTTP_REQ_CONTEXT* request)
 {
-    if (request == nullptr) return;
+    ZV_ASSERT(request != nullptr, "a removal names the request it removes");
     HTTP_REQ_CONTEXT** link = &g_pHttpRequests;
     while (*link != nullptr && *link != request)
         link = &(*link)->m_pNext;

@@ -2,12 +2,14 @@
 #include "Files/IO/CStream.h"
 
 #include "Files/IO/LoadSave.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <zlib.h>
 
 namespace
@@ -92,7 +94,8 @@ bool CStream::Reserve(int64_t end)
 
 int32_t CStream::Read(void* memory, int32_t count)
 {
-    if (memory == nullptr || count <= 0) return 0;
+    if (count <= 0) return 0;
+    ZV_ASSERT(memory != nullptr, "a read of bytes has somewhere to put them");
     const int32_t n = int32_t(std::min<int64_t>(count, Left()));
     if (n <= 0) return 0;
     std::memcpy(memory, m_pData + m_Position, size_t(n));
@@ -102,7 +105,9 @@ int32_t CStream::Read(void* memory, int32_t count)
 
 int32_t CStream::Write(const void* memory, int32_t count)
 {
-    if (memory == nullptr || count <= 0 || m_Position < 0) return 0;
+    if (count <= 0) return 0;
+    ZV_ASSERT(memory != nullptr, "a write of bytes has bytes to write");
+    if (m_Position < 0) return 0;
     if (!Reserve(m_Position + count)) return 0;
     std::memcpy(m_pData + m_Position, memory, size_t(count));
     m_Position += count;
@@ -231,7 +236,8 @@ void CStream::LoadFile(const char* name, int32_t skip)
 
 int32_t CStream::CopyFrom(CStream* source, int32_t count, bool reference)
 {
-    if (source == nullptr || source == this) return 0;
+    ZV_ASSERT(source != nullptr, "a copy names the stream it copies from");
+    if (source == this) return 0;
     if (count == 0)
     {
         source->m_Position = 0;
@@ -342,15 +348,11 @@ CStream* ZDecompressStream(CStream* source)
     if (length > 0) view.CopyFrom(source, length, true);
     view.SetPosition(0);
     RunnerConsole.Output("ZDecompressStream %d\n", length);
-    CStream* inflated = new CStream();
-    if (length <= 0 || Stream_Inflate(&view, inflated) != Z_OK)
-    {
-        delete inflated;
-        return nullptr;
-    }
+    auto inflated = std::make_unique<CStream>();
+    if (length <= 0 || Stream_Inflate(&view, inflated.get()) != Z_OK) return nullptr;
     RunnerConsole.Output("Done ZDecompressStream\n");
     // Growth doubles the block; the stream ends where the inflated bytes end.
     inflated->m_Size = inflated->GetPosition();
     inflated->SetPosition(0);
-    return inflated;
+    return inflated.release();
 }

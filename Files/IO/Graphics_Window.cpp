@@ -13,6 +13,7 @@
 #include "Files/Run/Run_Room.h"
 #include "Host/Win32/Priority.h"
 #include "Host/Window/Clipboard.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -308,9 +309,10 @@ void Window_GetApplicationRect(int32_t* left, int32_t* top, int32_t* right, int3
 
 int32_t Window_GetVisibleRects(double x1, double y1, double x2, double y2, double* out, int32_t capacity)
 {
+    ZV_ASSERT(out != nullptr, "the monitor rectangles have somewhere to go");
     for (int32_t i = 0; i < g_AdapterCount; ++i)
     {
-        if (out == nullptr || (i + 1) * 8 > capacity) continue;
+        if ((i + 1) * 8 > capacity) continue;
         double* r = out + i * 8;
         std::fill(r, r + 8, 0.0);
         const DisplayAdapter& a = g_pAdapters[i];
@@ -525,7 +527,7 @@ void Window_PointToRoom(int32_t x, int32_t y, int32_t* roomX, int32_t* roomY)
 
 int32_t Text_HashToNewline(char* text)
 {
-    if (text == nullptr) return 0;
+    ZV_ASSERT(text != nullptr, "a text is given to be rewritten in place");
     char* out = text;
     int32_t count = 0;
     for (const char* p = text; *p != 0; ++p)

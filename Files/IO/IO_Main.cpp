@@ -14,6 +14,7 @@
 #include "Files/IO/IO_Record.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/IO/IniFile.h"
+#include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
 
 #include <cctype>
@@ -498,7 +499,7 @@ void IO_ReadVirtualButtons(void* iniFile)
 
 void IO_SaveVirtualKeys(IBuffer* buffer)
 {
-    if (buffer == nullptr) return;
+    ZV_ASSERT(buffer != nullptr, "a game save writes its virtual keys into the buffer it is writing");
     RValue v{};
     auto put = [&](int32_t type, int32_t value)
     {
@@ -531,7 +532,7 @@ bool IO_CheckVirtualKeys(IBuffer* buffer)
 
 bool IO_ReadVirtualKeys(IBuffer* buffer, bool apply)
 {
-    if (buffer == nullptr) return false;
+    ZV_ASSERT(buffer != nullptr, "a game load reads the virtual keys from the buffer it is reading");
     RValue v{};
     bool ok = true;
     auto get = [&](int32_t type) -> int32_t

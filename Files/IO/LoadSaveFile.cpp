@@ -2,6 +2,7 @@
 #include "Files/IO/LoadSaveFile.h"
 
 #include "Files/IO/LoadSave.h"
+#include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 namespace
@@ -21,7 +23,7 @@ int32_t Length(const LoadSaveFile* file)
 
 LoadSaveFile* NewFile(const void* bytes, int32_t length)
 {
-    auto* file = new LoadSaveFile{new Buffer_Standard(length, BUFFER_GROW, 1), false, nullptr, false};
+    auto* file = new LoadSaveFile{std::make_unique<Buffer_Standard>(length, BUFFER_GROW, 1), false, nullptr, false};
     if (length > 0) std::memcpy(file->buffer->m_pData, bytes, size_t(length));
     return file;
 }
@@ -78,7 +80,6 @@ bool LoadSave_fclose(LoadSaveFile* file)
     // The caller reports a failed save with the reason the write left.
     const int error = errno;
     MemoryManager::Free(file->path);
-    delete file->buffer;
     delete file;
     errno = error;
     return saved;
@@ -91,7 +92,7 @@ int32_t LoadSave_ftell(LoadSaveFile* file)
 
 int32_t LoadSave_fseek(LoadSaveFile* file, int32_t offset, int32_t origin)
 {
-    IBuffer* b = file->buffer;
+    IBuffer* b = file->buffer.get();
     int64_t position = b->m_Position;
     switch (origin)
     {
@@ -130,7 +131,7 @@ bool LoadSave_feoln(LoadSaveFile* file)
 
 int32_t LoadSave_fgetc(LoadSaveFile* file)
 {
-    IBuffer* b = file->buffer;
+    IBuffer* b = file->buffer.get();
     if (b->m_Position < 0 || b->m_Position >= Length(file))
     {
         if (b->m_Position < INT32_MAX - 1024) b->m_Position += 1;
@@ -141,7 +142,7 @@ int32_t LoadSave_fgetc(LoadSaveFile* file)
 
 int32_t LoadSave_freadreal(LoadSaveFile* file, double* value)
 {
-    IBuffer* b = file->buffer;
+    IBuffer* b = file->buffer.get();
     *value = 0.0;
     const int32_t start = b->m_Position;
     const int32_t length = Length(file);
@@ -164,9 +165,10 @@ int32_t LoadSave_freadreal(LoadSaveFile* file, double* value)
 
 int32_t LoadSave_fread(void* memory, int32_t size, int32_t count, LoadSaveFile* file)
 {
-    IBuffer* b = file->buffer;
+    IBuffer* b = file->buffer.get();
     const int64_t wanted = int64_t(size) * count;
-    if (memory == nullptr || wanted <= 0 || b->m_Position < 0) return 0;
+    ZV_ASSERT(memory != nullptr, "a read has somewhere to put what it reads");
+    if (wanted <= 0 || b->m_Position < 0) return 0;
     const int32_t take = int32_t(std::min<int64_t>(wanted, std::max(Length(file) - b->m_Position, 0)));
     if (take > 0) std::memcpy(memory, b->m_pData + b->m_Position, size_t(take));
     b->m_Position += take;
@@ -175,9 +177,10 @@ int32_t LoadSave_fread(void* memory, int32_t size, int32_t count, LoadSaveFile* 
 
 int32_t LoadSave_fwrite(const void* memory, int32_t size, int32_t count, LoadSaveFile* file)
 {
-    IBuffer* b = file->buffer;
+    IBuffer* b = file->buffer.get();
     const int64_t total = int64_t(size) * count;
-    if (memory == nullptr || total <= 0) return 0;
+    ZV_ASSERT(memory != nullptr, "a write has bytes to write");
+    if (total <= 0) return 0;
     // Files written a byte at a time grow by doubling, not by a copy per byte.
     const int64_t needed = int64_t(std::max(b->m_Position, 0)) + total;
     if (needed > b->m_Size && needed <= INT32_MAX - 1024)

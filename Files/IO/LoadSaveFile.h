@@ -6,10 +6,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 struct LoadSaveFile
 {
-    Buffer_Standard* buffer;
+    std::unique_ptr<Buffer_Standard> buffer;
     bool text;
     char* path; // null when the file is never written back
     bool write;

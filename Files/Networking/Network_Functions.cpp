@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 void (*g_NetworkFireEvent)(int32_t number) = Event_FireOther;
 
@@ -49,7 +50,7 @@ zvSocket* SendingSocket(int32_t index)
     NetworkSlot* slot = NetworkSlot_Get(index);
     if (slot == nullptr) return nullptr;
     if (slot->socket != nullptr) return slot->socket;
-    return slot->server != nullptr ? slot->server->m_pListener : nullptr;
+    return slot->server != nullptr ? slot->server->m_pListener.get() : nullptr;
 }
 
 // The payload of a send: the buffer's bytes, never more than it holds.
@@ -86,7 +87,7 @@ zvSocket* ReportingSocket(int32_t index)
     if (index < 0 || index >= NETWORK_SLOT_COUNT) return nullptr;
     const NetworkSlot& slot = g_NetworkSlots[index];
     if (slot.socket != nullptr) return slot.socket;
-    return slot.server != nullptr ? slot.server->m_pListener : nullptr;
+    return slot.server != nullptr ? slot.server->m_pListener.get() : nullptr;
 }
 
 // Built-ins.
@@ -158,15 +159,14 @@ void F_CreateServer(RValue* result, int32_t count, RValue* arguments, bool raw)
         Error_ShowAction("Cannot allocate anymore sockets", false);
         return;
     }
-    zvServer* server = new zvServer(raw);
-    g_NetworkSlots[index].server = server;
+    auto server = std::make_unique<zvServer>(raw);
     if (server->Start(type, port, maximum, false) < 0)
     {
         g_NetworkSlots[index] = NetworkSlot{};
-        delete server;
         return;
     }
     server->SetId(index);
+    g_NetworkSlots[index].server = server.release();
     ZVSetReal(result, index);
 }
 

@@ -4,10 +4,12 @@
 
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Networking/Network_Functions.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
+#include <memory>
 
 DebuggerHooks g_DebuggerHooks;
 
@@ -85,21 +87,19 @@ int32_t zvServer::Start(int32_t type, int32_t port, int32_t maximumClients, bool
     m_MaxClients = maximumClients;
     m_Type = type;
     if (type != 0 && type != 1) return -1;
-    zvSocket* listener = new zvSocket(type);
+    auto listener = std::make_unique<zvSocket>(type);
     listener->Setup();
     listener->m_Debugger = debugger;
     listener->Open();
     if (listener->m_Handle == INVALID_SOCKET)
     {
         RunnerConsole.Output("Error: Can't open main server socket\n");
-        delete listener;
         return -1;
     }
     int32_t result = listener->Bind(m_LoopbackOnly ? Socket_LoopbackAddress() : Socket_AnyAddress(), port);
     if (result != 0)
     {
         RunnerConsole.Output("cannot bind port ");
-        delete listener;
         return result;
     }
     if (type == 0)
@@ -108,18 +108,17 @@ int32_t zvServer::Start(int32_t type, int32_t port, int32_t maximumClients, bool
         if (result != 0)
         {
             RunnerConsole.Output("cannot listen on selected port");
-            delete listener;
             return result;
         }
     }
     else
-        listener->m_pReplyBuffer = new Buffer_Standard(m_ReplyBufferSize, BUFFER_GROW, 1);
-    m_pListener = listener;
+        listener->m_pReplyBuffer = std::make_unique<Buffer_Standard>(m_ReplyBufferSize, BUFFER_GROW, 1);
     // Port 0 asks the system for one: the socket keeps the port it really got.
     listener->m_Port = port != 0 ? port : Socket_LocalPort(listener->m_Handle);
-    m_pClients = new ClientList();
-    m_pClients->Add(listener);
-    m_pScratch = new ClientList();
+    m_pListener = std::move(listener);
+    m_pClients = std::make_unique<ClientList>();
+    m_pClients->Add(m_pListener.get());
+    m_pScratch = std::make_unique<ClientList>();
     m_DatagramCapacity = 65536;
     m_pDatagram = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(m_DatagramCapacity), kFile, __LINE__, true));
     return 0;
@@ -127,8 +126,9 @@ int32_t zvServer::Start(int32_t type, int32_t port, int32_t maximumClients, bool
 
 void zvServer::SetId(int32_t slot)
 {
+    ZV_ASSERT(m_pListener != nullptr, "a server takes its slot only once it has started listening");
     m_Id = slot;
-    if (m_pListener != nullptr) m_pListener->m_Id = slot;
+    m_pListener->m_Id = slot;
 }
 
 void zvServer::Service()
@@ -200,7 +200,8 @@ void zvServer::AcceptClient()
             return;
         }
     }
-    if (socket->m_Debugger) socket->m_pReplyBuffer = new Buffer_Standard(m_ReplyBufferSize, BUFFER_GROW, 1);
+    if (socket->m_Debugger)
+        socket->m_pReplyBuffer = std::make_unique<Buffer_Standard>(m_ReplyBufferSize, BUFFER_GROW, 1);
     if (m_Raw)
     {
         socket->m_State = SOCKET_STATE_CONNECTED;
@@ -249,7 +250,7 @@ void zvServer::Poll()
         for (uint32_t i = 0; i < m_pScratch->handleCount; ++i)
             if (m_pScratch->handles[i] == socket->m_Handle && ready[i] != 0) isReady = true;
         if (!isReady) continue;
-        if (socket == m_pListener)
+        if (socket == m_pListener.get())
             AcceptClient();
         else if (!socket->ReceiveStream(this) && !socket->m_Dead && !m_Dead && m_pClients->Contains(socket))
             ClientGone(socket);
@@ -259,7 +260,7 @@ void zvServer::Poll()
 void zvServer::ServiceUdp()
 {
     NetworkBusy busy;
-    zvSocket* listener = m_pListener;
+    zvSocket* listener = m_pListener.get();
     uint8_t ready = 0;
     if (Socket_WaitReadable(&listener->m_Handle, 1, 100, &ready) <= 0) return;
     for (int32_t guard = 0; guard < 4096 && !m_Dead; ++guard)
@@ -321,7 +322,7 @@ void zvServer::OnClientPacket(zvSocket* socket, const uint8_t* data, int32_t siz
         if (socket->m_Debugger && size >= 12 && Word(data) == DEBUG_PACKET_MAGIC && Word(data + 4) == DEBUG_PACKET_TAG)
         {
             if (socket->m_pReplyBuffer != nullptr) socket->m_pReplyBuffer->Seek(0, 0);
-            if (g_DebuggerHooks.onPacket != nullptr) g_DebuggerHooks.onPacket(socket, socket->m_pReplyBuffer, data, size);
+            if (g_DebuggerHooks.onPacket != nullptr) g_DebuggerHooks.onPacket(socket, socket->m_pReplyBuffer.get(), data, size);
             return;
         }
         socket->ReceivePacket(size, data);
@@ -330,7 +331,7 @@ void zvServer::OnClientPacket(zvSocket* socket, const uint8_t* data, int32_t siz
 
 bool zvServer::RemoveClient(zvSocket* socket)
 {
-    if (m_pClients == nullptr || socket == m_pListener || !m_pClients->Remove(socket)) return false;
+    if (m_pClients == nullptr || socket == m_pListener.get() || !m_pClients->Remove(socket)) return false;
     --m_ClientCount;
     return true;
 }
@@ -340,12 +341,10 @@ void zvServer::Shutdown()
     if (m_pListener != nullptr)
     {
         m_pListener->Destroy();
-        delete m_pListener;
-        m_pListener = nullptr;
+        m_pListener.reset();
     }
-    delete m_pClients;
-    delete m_pScratch;
-    m_pClients = m_pScratch = nullptr;
+    m_pClients.reset();
+    m_pScratch.reset();
     MemoryManager::Free(m_pDatagram);
     m_pDatagram = nullptr;
     m_DatagramCapacity = 0;

@@ -5,6 +5,7 @@
 #include "Files/Networking/zvSocket.h"
 
 #include <cstdint>
+#include <memory>
 
 constexpr int32_t CLIENT_LIST_SIZE = 1024;
 constexpr int32_t SERVER_MAX_CLIENTS = 1014;
@@ -39,9 +40,9 @@ public:
     bool RemoveClient(zvSocket* socket);
     void Shutdown();
 
-    zvSocket* m_pListener = nullptr;
-    ClientList* m_pClients = nullptr;
-    ClientList* m_pScratch = nullptr;
+    std::unique_ptr<zvSocket> m_pListener;
+    std::unique_ptr<ClientList> m_pClients;
+    std::unique_ptr<ClientList> m_pScratch;
     uint8_t* m_pDatagram = nullptr;
     int32_t m_DatagramCapacity = 0;
     int32_t m_ReplyBufferSize = 131072;

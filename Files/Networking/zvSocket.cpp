@@ -905,8 +905,7 @@ void zvSocket::Destroy()
     MemoryManager::Free(m_pSendBlock);
     m_pSendBlock = nullptr;
     m_SendCapacity = 0;
-    delete m_pReplyBuffer;
-    m_pReplyBuffer = nullptr;
+    m_pReplyBuffer.reset();
     Close();
     if (m_BroadcastHandle != INVALID_SOCKET)
     {

@@ -5,6 +5,7 @@
 #include "Host/Winsock/Winsock.h"
 
 #include <cstdint>
+#include <memory>
 
 class IBuffer;
 class zvServer;
@@ -92,7 +93,7 @@ public:
     int32_t m_HandshakeState = 0;
     uint64_t m_HandshakeStepTime = 0;
     uint64_t m_ConnectStartTime = 0;
-    IBuffer* m_pReplyBuffer = nullptr;
+    std::unique_ptr<IBuffer> m_pReplyBuffer;
     uint8_t* m_pReceiveBuffer = nullptr;
     int32_t m_ReceiveCapacity = 0;
     uint8_t* m_pSendBlock = nullptr;

@@ -11,6 +11,7 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/OpenAL/OpenAL.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 
 #include <cstdlib>
@@ -243,8 +244,9 @@ void TakePiece(CAudioVoice* voice, int32_t queueId, uint32_t source, bool shutdo
 
 void Voice_DrainQueue(CAudioVoice* voice, int32_t queueId, bool shutdown)
 {
+    ZV_ASSERT(voice != nullptr, "a queue is drained through a voice of the pool");
     const uint32_t source = Voice_Source(voice);
-    if (voice == nullptr || source == 0) return;
+    if (source == 0) return;
     ALint processed = 0;
     alGetSourcei(source, AL_BUFFERS_PROCESSED, &processed);
     while (processed-- > 0)

@@ -4,6 +4,7 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Host/OpenAL/OpenAL.h"
+#include "Platform/Assert.h"
 #include "Platform/Mutex.h"
 
 #include <vector>
@@ -96,7 +97,9 @@ void Audio_SyncDebug()
 {
     if (!g_Audio.initialised || g_AudioDebugSyncGroup == -1) return;
     COggThread* group = COggAudio::GetSyncGroup(g_AudioDebugSyncGroup);
-    if (group == nullptr || group->m_pLock == nullptr) return;
+    if (group == nullptr) return;
+    ZV_ASSERT(group->m_pLock != nullptr,
+              "a sync group makes its lock when it is created and keeps it until it is destroyed");
     constexpr uint32_t outline = 0xFF000000u;
     const float lineHeight = DebugOverlay_GetLineHeight();
 

@@ -10,7 +10,7 @@
 
 #include <cmath>
 
-CAudioListener* g_pAudioListener = nullptr;
+std::unique_ptr<CAudioListener> g_pAudioListener;
 int32_t g_AudioDefaultListenerMask = 1;
 std::vector<CAudioEmitter*> g_AudioEmitters;
 
@@ -65,7 +65,7 @@ void CAudioEmitter::RemoveVoice(CAudioVoice* voice)
 
 void Audio_CreateListener()
 {
-    if (g_pAudioListener == nullptr) g_pAudioListener = new CAudioListener();
+    if (g_pAudioListener == nullptr) g_pAudioListener = std::make_unique<CAudioListener>();
 }
 
 void Audio_FreeEmitters()
@@ -73,8 +73,7 @@ void Audio_FreeEmitters()
     for (CAudioEmitter* emitter : g_AudioEmitters)
         delete emitter;
     g_AudioEmitters.clear();
-    delete g_pAudioListener;
-    g_pAudioListener = nullptr;
+    g_pAudioListener.reset();
     g_AudioDefaultListenerMask = 1;
 }
 

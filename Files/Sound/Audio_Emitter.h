@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 struct CAudioVoice;
@@ -35,7 +36,7 @@ struct CAudioEmitter
     void RemoveVoice(CAudioVoice* voice);
 };
 
-extern CAudioListener* g_pAudioListener;
+extern std::unique_ptr<CAudioListener> g_pAudioListener;
 extern int32_t g_AudioDefaultListenerMask;
 extern std::vector<CAudioEmitter*> g_AudioEmitters;
 

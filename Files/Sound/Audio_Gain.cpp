@@ -6,6 +6,7 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Host/OpenAL/OpenAL.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 
 #include <algorithm>
@@ -44,7 +45,8 @@ float Voice_SourceGain(const CAudioVoice* voice)
 
 void Voice_ApplyGain(CAudioVoice* voice)
 {
-    if (voice == nullptr || !voice->m_Active || voice->m_Stopping != 0) return;
+    ZV_ASSERT(voice != nullptr, "a gain is applied to a voice of the pool or one whose gain was just set");
+    if (!voice->m_Active || voice->m_Stopping != 0) return;
     const uint32_t source = Voice_Source(voice);
     if (source == 0) return;
     alSourcef(source, AL_GAIN, Voice_SourceGain(voice));

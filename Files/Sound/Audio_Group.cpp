@@ -10,6 +10,7 @@
 #include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Support/DS_Map.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Platform/Mutex.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -42,12 +44,14 @@ uint32_t LoadThread(Thread* thread)
 }
 } // namespace
 
+CAudioGroup::CAudioGroup() = default;
+
 CAudioGroup::~CAudioGroup()
 {
     if (m_pLoader != nullptr) m_pLoader->Wait();
-    delete m_pLoader;
-    delete m_pLoaderLock;
-    std::free(m_pFileData);
+    m_pLoader.reset();
+    m_pLoaderLock.reset();
+    MemoryManager::Free(m_pFileData);
     std::free(m_pName);
 }
 
@@ -60,8 +64,8 @@ void CAudioGroup::SetState(int32_t state)
 
 void CAudioGroup::StartLoader()
 {
-    if (m_pLoader == nullptr) m_pLoader = new Thread();
-    if (m_pLoaderLock == nullptr) m_pLoaderLock = new Mutex("AudioGroupLoader");
+    if (m_pLoader == nullptr) m_pLoader = std::make_unique<Thread>();
+    if (m_pLoaderLock == nullptr) m_pLoaderLock = std::make_unique<Mutex>("AudioGroupLoader");
     // The previous load's thread has ended (the group was loaded before it could unload); join it first.
     m_pLoader->Wait();
     if (!m_pLoader->Start(LoadThread, this)) RunnerConsole.Output("Error %d creating audio group thread\n", m_pLoader->m_LastError);
@@ -183,7 +187,8 @@ int32_t CAudioGroupTable::LoadProgress(int32_t g)
     CAudioGroup* group = Get(g);
     if (group == nullptr) return 0;
     if (group->m_State == AUDIOGROUP_LOADED) return 100;
-    if (group->m_State != AUDIOGROUP_LOADING || group->m_pLoaderLock == nullptr) return 0;
+    if (group->m_State != AUDIOGROUP_LOADING) return 0;
+    ZV_ASSERT(group->m_pLoaderLock != nullptr, "a group is marked loading only as its loader starts, lock and all");
     group->m_pLoaderLock->Lock();
     const int32_t progress = group->m_Progress;
     group->m_pLoaderLock->Unlock();
@@ -218,9 +223,10 @@ void CAudioGroupTable::Tick()
             group->m_FileSize = 0;
             group->SetState(AUDIOGROUP_UNLOADED);
         }
-        else if (group->m_State == AUDIOGROUP_LOADING && group->m_pLoader != nullptr &&
-                 group->m_pLoader->m_Running == 0)
+        else if (group->m_State == AUDIOGROUP_LOADING)
         {
+            ZV_ASSERT(group->m_pLoader != nullptr, "a group is marked loading only as its loader starts");
+            if (group->m_pLoader->m_Running != 0) continue;
             group->m_pLoader->Wait();
             group->SetState(AUDIOGROUP_LOADED);
             const int32_t map =

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 class Thread;
@@ -19,6 +20,7 @@ enum AudioGroupState : int32_t
 
 struct CAudioGroup
 {
+    CAudioGroup();
     ~CAudioGroup();
 
     int32_t m_State = AUDIOGROUP_UNLOADED;
@@ -30,8 +32,8 @@ struct CAudioGroup
     uint8_t* m_pFileData = nullptr;
     uint32_t m_FileSize = 0;
     char* m_pName = nullptr;
-    Thread* m_pLoader = nullptr;
-    Mutex* m_pLoaderLock = nullptr;
+    std::unique_ptr<Thread> m_pLoader;
+    std::unique_ptr<Mutex> m_pLoaderLock;
     std::vector<CAudioSound*> m_Sounds;
 
     void SetState(int32_t state);

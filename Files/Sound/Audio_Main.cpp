@@ -13,6 +13,7 @@
 #include "Files/Sound/Audio_Ogg.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Host/OpenAL/OpenAL.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 
 #include <cstdlib>
@@ -304,7 +305,8 @@ const char* Audio_NameAt(int32_t index)
 
 bool Audio_ResolvePath(CAudioSound* sound, char* tried, int32_t triedSize)
 {
-    if (sound == nullptr || sound->m_pFileName == nullptr) return false;
+    ZV_ASSERT(sound != nullptr, "a path is resolved for a sound that was found");
+    if (sound->m_pFileName == nullptr) return false;
     char path[1024];
     LoadSave_BundleFileName(path, sizeof path, sound->m_pFileName);
     if (tried != nullptr && triedSize > 0)

@@ -4,6 +4,7 @@
 
 #include "Files/Sound/Audio_Main.h"
 #include "Host/OpenAL/OpenAL.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 #include "Platform/Mutex.h"
 #include "Platform/Thread.h"
@@ -12,6 +13,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -343,7 +345,7 @@ void COggThread::Log(const char* format, ...)
     va_start(args, format);
     std::vsnprintf(line, sizeof line, format, args);
     va_end(args);
-    if (m_pLock == nullptr) return;
+    ZV_ASSERT(m_pLock != nullptr, "a stream thread makes its lock before its channels and keeps it while they live");
     m_pLock->Lock();
     const int32_t room = int32_t(sizeof m_Log) - 1 - m_LogLength;
     const int32_t n = int32_t(std::strlen(line));
@@ -360,7 +362,7 @@ void COggThread::Log(const char* format, ...)
 
 void COggThread::FlushLog(int32_t index)
 {
-    if (m_pLock == nullptr) return;
+    ZV_ASSERT(m_pLock != nullptr, "only a started stream thread or sync group, or a logger given a lock, is flushed");
     m_pLock->Lock();
     if (m_LogPending && m_LogLength > 0) RunnerConsole.Output("(%d): %s", index, m_Log);
     m_LogLength = 0;
@@ -371,8 +373,6 @@ void COggThread::FlushLog(int32_t index)
 
 void COggThread::FreeChannels()
 {
-    for (SOggChannel* channel : m_Channels)
-        delete channel;
     m_Channels.clear();
     m_Commands.clear();
 }
@@ -380,12 +380,13 @@ void COggThread::FreeChannels()
 bool COggThread::Create(int32_t index, int32_t threads, int32_t channels)
 {
     m_Index = index;
-    m_pLock = new Mutex("OggMutex");
+    m_pLock = std::make_unique<Mutex>("OggMutex");
     for (int32_t j = 0; j < channels; ++j)
     {
         const int32_t sourceIndex = index + j * threads;
         if (sourceIndex < int32_t(g_Audio.sources.size()))
-            m_Channels.push_back(new SOggChannel(this, g_Audio.sources[size_t(sourceIndex)], sourceIndex));
+            m_Channels.push_back(
+                std::make_unique<SOggChannel>(this, g_Audio.sources[size_t(sourceIndex)], sourceIndex));
         else
             m_Channels.push_back(nullptr);
     }
@@ -393,15 +394,13 @@ bool COggThread::Create(int32_t index, int32_t threads, int32_t channels)
     m_Log[0] = '\0';
     m_Quit = false;
     m_Commands.assign(m_Channels.size(), 0);
-    m_pThread = new Thread();
+    m_pThread = std::make_unique<Thread>();
     if (!m_pThread->Start(StreamThreadMain, this))
     {
         RunnerConsole.Output("Error %d creating ogg thread\n", m_pThread->m_LastError);
-        delete m_pThread;
-        m_pThread = nullptr;
+        m_pThread.reset();
         FreeChannels();
-        delete m_pLock;
-        m_pLock = nullptr;
+        m_pLock.reset();
         return false;
     }
     m_Started = true;
@@ -416,8 +415,7 @@ void COggThread::Terminate()
         m_Quit = true;
         m_pLock->Unlock();
         m_pThread->Wait();
-        delete m_pThread;
-        m_pThread = nullptr;
+        m_pThread.reset();
     }
     FreeChannels();
     if (m_IsSync)
@@ -434,14 +432,13 @@ void COggThread::Terminate()
         std::free(m_pMix);
         m_pMix = nullptr;
     }
-    delete m_pLock;
-    m_pLock = nullptr;
+    m_pLock.reset();
     m_Started = false;
 }
 
 void COggThread::QueuePlay(int32_t channel, CAudioSound* sound, bool loop, float position, int32_t mask)
 {
-    SOggChannel* c = m_Channels[size_t(channel)];
+    SOggChannel* c = m_Channels[size_t(channel)].get();
     if (c == nullptr) return;
     m_pLock->Lock();
     uint8_t command = OGG_CMD_PLAY;
@@ -458,7 +455,7 @@ void COggThread::QueuePlay(int32_t channel, CAudioSound* sound, bool loop, float
 
 void COggThread::QueueStop(int32_t channel)
 {
-    SOggChannel* c = m_Channels[size_t(channel)];
+    SOggChannel* c = m_Channels[size_t(channel)].get();
     if (c == nullptr) return;
     m_pLock->Lock();
     c->m_Command = OGG_CMD_STOP;
@@ -467,7 +464,7 @@ void COggThread::QueueStop(int32_t channel)
 
 void COggThread::QueueSeek(int32_t channel, float seconds)
 {
-    SOggChannel* c = m_Channels[size_t(channel)];
+    SOggChannel* c = m_Channels[size_t(channel)].get();
     if (c == nullptr) return;
     m_pLock->Lock();
     if (c->m_Command != OGG_CMD_STOP) c->m_Command |= OGG_CMD_SEEK;
@@ -477,7 +474,7 @@ void COggThread::QueueSeek(int32_t channel, float seconds)
 
 bool COggThread::ChannelInUse(int32_t channel)
 {
-    SOggChannel* c = m_Channels[size_t(channel)];
+    SOggChannel* c = m_Channels[size_t(channel)].get();
     if (c == nullptr) return false;
     m_pLock->Lock();
     const bool inUse = c->m_InUse;
@@ -498,7 +495,7 @@ uint32_t StreamThreadMain(Thread* thread)
         const bool quit = self->m_Quit;
         for (size_t i = 0; i < count; ++i)
         {
-            SOggChannel* c = self->m_Channels[i];
+            SOggChannel* c = self->m_Channels[i].get();
             if (c == nullptr) continue;
             self->m_Commands[i] = c->m_Command;
             c->m_Command = 0;
@@ -509,7 +506,7 @@ uint32_t StreamThreadMain(Thread* thread)
         if (quit) break;
         for (size_t i = 0; i < count; ++i)
         {
-            SOggChannel* c = self->m_Channels[i];
+            SOggChannel* c = self->m_Channels[i].get();
             if (c == nullptr) continue;
             const uint8_t command = self->m_Commands[i];
             if (command == 0 && c->m_State == OGG_IDLE) continue;
@@ -529,7 +526,7 @@ uint32_t StreamThreadMain(Thread* thread)
         const int64_t sleep = 16 - (NowMicroseconds() - start) / 1000;
         if (sleep > 0) Thread_Sleep(int32_t(sleep));
     }
-    for (SOggChannel* c : self->m_Channels)
+    for (const auto& c : self->m_Channels)
     {
         if (c == nullptr) continue;
         c->Stop();
@@ -642,12 +639,12 @@ SOggChannel* COggAudio::FindChannel(int32_t source)
     COggThread* thread = s_StreamThreads[size_t(source % threads)];
     if (!thread->m_Started) return nullptr;
     const size_t channel = size_t(source / threads);
-    return channel < thread->m_Channels.size() ? thread->m_Channels[channel] : nullptr;
+    return channel < thread->m_Channels.size() ? thread->m_Channels[channel].get() : nullptr;
 }
 
 void COggAudio::ReadSoundInfo(CAudioSound* sound)
 {
-    if (sound == nullptr) return;
+    ZV_ASSERT(sound != nullptr, "the information is read of a sound that was found");
     if (sound->m_Streamed && sound->m_pResolvedPath == nullptr)
     {
         char tried[1024] = "";
@@ -660,7 +657,7 @@ void COggAudio::ReadSoundInfo(CAudioSound* sound)
     }
     // A temporary channel with no source: its log goes to a thread object of its own that is flushed here.
     COggThread logger(false);
-    logger.m_pLock = new Mutex("OggMutex");
+    logger.m_pLock = std::make_unique<Mutex>("OggMutex");
     {
         SOggChannel channel(&logger, 0, -1);
         if (channel.Open(sound))
@@ -684,7 +681,7 @@ void COggAudio::ReleaseFinishedVoices()
         thread->FlushLog(int32_t(k));
         for (size_t j = 0; j < thread->m_Channels.size(); ++j)
         {
-            SOggChannel* channel = thread->m_Channels[j];
+            SOggChannel* channel = thread->m_Channels[j].get();
             if (channel == nullptr) break;
             if (channel->m_VoiceIndex >= int32_t(g_Audio.voices.size())) break;
             CAudioVoice* voice = g_Audio.voices[size_t(channel->m_VoiceIndex)];
@@ -695,11 +692,11 @@ void COggAudio::ReleaseFinishedVoices()
 
 uint32_t DecompressOgg(CAudioSound* sound)
 {
-    if (sound == nullptr || sound->m_pCompressed == nullptr) return 0;
+    ZV_ASSERT(sound != nullptr && sound->m_pCompressed != nullptr, "a sound is decoded whole once its bytes are known");
     const char* name = sound->m_pFileName != nullptr ? sound->m_pFileName : "";
     RunnerConsole.Output("Decoding ogg %s ...\n", name);
     COggThread logger(false);
-    logger.m_pLock = new Mutex("OggMutex");
+    logger.m_pLock = std::make_unique<Mutex>("OggMutex");
     SOggChannel channel(&logger, 0, -1);
     channel.m_pBytes = sound->m_pCompressed;
     channel.m_ByteCount = sound->m_CompressedLength;

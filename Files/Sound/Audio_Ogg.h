@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <vector>
 
 class Mutex;
@@ -109,11 +110,11 @@ public:
     bool m_LogPending = false;
     bool m_Quit = false;
     std::atomic<bool> m_Started{false};
-    std::vector<SOggChannel*> m_Channels;
+    std::vector<std::unique_ptr<SOggChannel>> m_Channels;
     int32_t m_Index = 0;
     std::vector<uint8_t> m_Commands;
-    Mutex* m_pLock = nullptr;
-    Thread* m_pThread = nullptr;
+    std::unique_ptr<Mutex> m_pLock;
+    std::unique_ptr<Thread> m_pThread;
 
     // Sync groups.
     bool m_IsSync = false;

@@ -7,6 +7,7 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Host/OpenAL/OpenAL.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 #include "Platform/Mutex.h"
 #include "Platform/Thread.h"
@@ -15,6 +16,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 
 namespace
 {
@@ -34,7 +36,7 @@ void StartChannels(COggThread* group, int32_t n)
     int16_t* mix = reinterpret_cast<int16_t*>(group->m_pMix);
     for (int32_t i = 0; i < n; ++i)
     {
-        SOggChannel* c = group->m_Channels[size_t(i)];
+        SOggChannel* c = group->m_Channels[size_t(i)].get();
         if (c == nullptr || c->m_pCurrent == nullptr) continue;
         c->m_LastGain = c->m_pCurrent->m_Gain.load(std::memory_order_relaxed);
         if (!c->Open(c->m_pCurrent)) continue;
@@ -75,7 +77,7 @@ uint32_t SyncThreadMain(Thread* thread)
         std::vector<bool> pending(count, false);
         for (size_t i = 0; i < count; ++i)
         {
-            SOggChannel* c = self->m_Channels[i];
+            SOggChannel* c = self->m_Channels[i].get();
             self->m_Commands[i] = c->m_Command;
             c->m_Command = 0;
             pending[i] = c->m_pPending != nullptr;
@@ -84,7 +86,7 @@ uint32_t SyncThreadMain(Thread* thread)
         if (quit)
         {
             alSourceStop(self->m_GroupSource);
-            for (SOggChannel* c : self->m_Channels)
+            for (const auto& c : self->m_Channels)
             {
                 c->Close();
                 c->m_State = OGG_IDLE;
@@ -112,7 +114,7 @@ uint32_t SyncThreadMain(Thread* thread)
             self->m_pLock->Unlock();
             self->m_MixCount = n;
             StartChannels(self, n);
-            SOggChannel* first = self->m_Channels[0];
+            SOggChannel* first = self->m_Channels[0].get();
             self->m_GroupChannels = first->m_StreamChannels == 1 ? 1 : 2;
             self->m_GroupRate = first->m_StreamRate > 0 ? first->m_StreamRate : 44100;
             const ALenum playFormat = formats[self->m_GroupChannels == 1 ? 0 : 1];
@@ -250,7 +252,7 @@ void COggThread::MixChannels()
     int16_t* half = reinterpret_cast<int16_t*>(m_pMix + m_MixHalf * OGG_HALF_BYTES);
     for (int32_t i = 0; i < m_MixCount; ++i)
     {
-        SOggChannel* c = m_Channels[size_t(i)];
+        SOggChannel* c = m_Channels[size_t(i)].get();
         if (c == nullptr || c->m_pCurrent == nullptr || !c->m_FileOpen) continue;
         if (c->m_pCurrent->m_Gain.load(std::memory_order_relaxed) < SILENT_GAIN || !c->m_InUse) continue;
         ++c->m_BuffersPlayed;
@@ -274,9 +276,9 @@ void COggThread::MixChannels()
 
 bool COggThread::CreateSyncKind(int32_t channels)
 {
-    m_pLock = new Mutex("OggMutex");
+    m_pLock = std::make_unique<Mutex>("OggMutex");
     for (int32_t j = 0; j < channels; ++j)
-        m_Channels.push_back(new SOggChannel(this, 0, -1));
+        m_Channels.push_back(std::make_unique<SOggChannel>(this, 0, -1));
     m_pMix = static_cast<uint8_t*>(std::calloc(2, OGG_HALF_BYTES));
     alGenSources(1, &m_GroupSource);
     alSourcef(m_GroupSource, AL_GAIN, 0.0f);
@@ -284,12 +286,11 @@ bool COggThread::CreateSyncKind(int32_t channels)
     alGenBuffers(2, m_GroupBuffers);
     m_MixHalf = 0;
     m_Commands.assign(m_Channels.size(), 0);
-    m_pThread = new Thread();
+    m_pThread = std::make_unique<Thread>();
     if (!m_pThread->Start(SyncThreadMain, this))
     {
         RunnerConsole.Output("Error %d creating ogg thread\n", m_pThread->m_LastError);
-        delete m_pThread;
-        m_pThread = nullptr;
+        m_pThread.reset();
         FreeChannels();
         return false;
     }
@@ -299,7 +300,7 @@ bool COggThread::CreateSyncKind(int32_t channels)
 
 int32_t COggThread::AddToSyncGroup(CAudioSound* sound)
 {
-    if (m_pLock == nullptr) return -1;
+    ZV_ASSERT(m_pLock != nullptr, "a sync group makes its lock when it is created and keeps it until it is destroyed");
     m_pLock->Lock();
     const int32_t members = m_SoundsInGroup;
     if (members >= int32_t(m_Channels.size()))
@@ -308,7 +309,7 @@ int32_t COggThread::AddToSyncGroup(CAudioSound* sound)
         RunnerConsole.Output("Too many sounds added to sync group, not adding this one.\n");
         return members;
     }
-    SOggChannel* c = m_Channels[size_t(members)];
+    SOggChannel* c = m_Channels[size_t(members)].get();
     c->m_Command = OGG_CMD_PLAY;
     c->m_pPending = sound;
     c->m_InUse = true;
@@ -419,7 +420,9 @@ template <typename Action> void WithGroup(int32_t id, Action action)
 {
     if (!Audio_Running()) return;
     COggThread* group = COggAudio::GetSyncGroup(id);
-    if (group == nullptr || group->m_pLock == nullptr) return;
+    if (group == nullptr) return;
+    ZV_ASSERT(group->m_pLock != nullptr,
+              "a sync group makes its lock when it is created and keeps it until it is destroyed");
     group->m_pLock->Lock();
     action(group);
     group->m_pLock->Unlock();

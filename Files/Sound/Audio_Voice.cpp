@@ -8,6 +8,7 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Host/OpenAL/OpenAL.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 
 namespace
@@ -146,7 +147,7 @@ void Audio_Shutdown()
 
 void Voice_Release(CAudioVoice* voice)
 {
-    if (voice == nullptr) return;
+    ZV_ASSERT(voice != nullptr, "a voice is released from the pool, which holds no empty places");
     voice->m_Active = false;
     voice->m_Stopping = 0;
     voice->m_Stopped = false;
@@ -213,7 +214,8 @@ CAudioVoice* Voice_Allocate(int32_t soundId, float priority)
 
 bool Voice_Start(CAudioSound* sound, CAudioVoice* voice)
 {
-    if (g_NoAudio || sound == nullptr || voice == nullptr) return false;
+    ZV_ASSERT(sound != nullptr && voice != nullptr, "a voice starts once its sound was found and the voice allocated");
+    if (g_NoAudio) return false;
     const uint32_t source = Voice_Source(voice);
     bool started = false;
     if (sound->m_IsPlayQueue)

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -82,7 +83,7 @@ struct LeaderboardDownloadResult
 UserStatCallbacks* g_pCallbacks = nullptr;
 bool g_StatsReady = false;
 bool g_StorePending = false;
-std::vector<KnownLeaderboard>* g_pLeaderboards = nullptr;
+std::unique_ptr<std::vector<KnownLeaderboard>> g_pLeaderboards;
 PendingLeaderboardRequest* g_pPending = nullptr;
 int32_t g_NextPostId = 1;
 
@@ -410,7 +411,7 @@ void UserStatCallbacks::OnAchievementStored(UserAchievementStored_t* result)
 void Steam_UserStats_Init()
 {
     g_pCallbacks = new UserStatCallbacks();
-    g_pLeaderboards = new std::vector<KnownLeaderboard>();
+    g_pLeaderboards = std::make_unique<std::vector<KnownLeaderboard>>();
     g_pLeaderboards->reserve(64);
     g_StatsReady = false;
     g_StorePending = false;
@@ -422,8 +423,7 @@ void Steam_UserStats_Shutdown()
 {
     delete g_pCallbacks;
     g_pCallbacks = nullptr;
-    delete g_pLeaderboards;
-    g_pLeaderboards = nullptr;
+    g_pLeaderboards.reset();
     while (PendingLeaderboardRequest* pending = g_pPending)
     {
         g_pPending = pending->next;

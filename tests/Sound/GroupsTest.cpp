@@ -7,6 +7,7 @@
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Host/OpenAL/OpenAL.h"
+#include "Platform/MemoryManager.h"
 
 #include <gtest/gtest.h>
 
@@ -182,4 +183,15 @@ TEST_F(AudioGroups, StoppingAGroupStopsEverySoundOfThatGroup)
         EXPECT_EQ(Audio_IsPlaying(r.voice), !r.stopped) << r.what;
     Audio_FreeBufferSound(bufferSound);
     Buffer_Delete(buffer);
+}
+
+// The group file comes from the engine allocator: a group dropped while it still holds one gives it back there.
+TEST(AudioGroupRecord, ADroppedGroupGivesItsFileBackToTheEngineAllocator)
+{
+    const int32_t before = MemoryManager::LiveBlocks();
+    auto* group = new CAudioGroup();
+    group->m_pFileData = static_cast<uint8_t*>(MemoryManager::Alloc(64, "GroupsTest", __LINE__, true));
+    group->m_FileSize = 64;
+    delete group;
+    EXPECT_EQ(MemoryManager::LiveBlocks(), before);
 }

@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <thread>
 
 using namespace AudioFixture;
@@ -113,7 +114,7 @@ TEST(AudioOgg, ChannelDecodesTheStreamAndLoopsWithoutAGap)
     const Decoded d = DecodeAll(ReadFile(StereoOgaPath()));
     ASSERT_LT(d.pcm.size(), size_t(OGG_HALF_BYTES)) << "the clip must be shorter than one half";
     COggThread owner(false);
-    owner.m_pLock = new Mutex("OggMutex");
+    owner.m_pLock = std::make_unique<Mutex>("OggMutex");
     SOggChannel channel(&owner, 0, -1);
     ASSERT_TRUE(channel.Open(Audio_GetSound(1)));
     const int32_t once = channel.Decode(false);
@@ -216,6 +217,6 @@ TEST(AudioOgg, SourceFiveIsThreadOneChannelOne)
     COggThread* thread = COggAudio::GetStreamThread(5);
     ASSERT_NE(thread, nullptr);
     EXPECT_EQ(thread->m_Index, 1);
-    EXPECT_EQ(COggAudio::FindChannel(5), thread->m_Channels[1]);
+    EXPECT_EQ(COggAudio::FindChannel(5), thread->m_Channels[1].get());
     EXPECT_EQ(thread->m_Channels[1]->m_VoiceIndex, 5);
 }
