@@ -302,7 +302,7 @@ void CSprite::ComputeBoundingBox()
     {
         if (m_pVectorFrames != nullptr)
         {
-            Vector_OverallBounds(m_pVectorFrames, &m_BBoxLeft, &m_BBoxRight, &m_BBoxTop, &m_BBoxBottom);
+            Vector_OverallBounds(m_pVectorFrames.get(), &m_BBoxLeft, &m_BBoxRight, &m_BBoxTop, &m_BBoxBottom);
         }
         return;
     }
@@ -349,7 +349,7 @@ BitmapRect* CSprite::GetFrameBounds(int32_t frame) const
     }
     else if (m_Kind == SPRITE_KIND_VECTOR)
     {
-        Vector_FrameBounds(m_pVectorFrames, frame, r);
+        Vector_FrameBounds(m_pVectorFrames.get(), frame, r);
     }
     else if (frame < m_BitmapCount)
     {

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 
 namespace
@@ -98,12 +99,11 @@ bool CSprite::LoadFromImage(const uint32_t* pixels, int32_t width, int32_t heigh
                             bool removeBackground, bool smooth, int32_t xOrigin, int32_t yOrigin,
                             int32_t conversionMode)
 {
-    BitmapLoader* loader = BitmapLoader_FromPixels(pixels, width, height);
+    const std::unique_ptr<BitmapLoader> loader(BitmapLoader_FromPixels(pixels, width, height));
     if (loader != nullptr && loader->GetFrameCount() > 1)
-        LoadFrames(loader, removeBackground, smooth);
+        LoadFrames(loader.get(), removeBackground, smooth);
     else
-        LoadStrip(loader, removeBackground, smooth, imageCount, conversionMode);
-    delete loader;
+        LoadStrip(loader.get(), removeBackground, smooth, imageCount, conversionMode);
     m_XOrigin = xOrigin;
     m_YOrigin = yOrigin;
     m_BBoxMode = 0;
@@ -116,7 +116,7 @@ bool CSprite::LoadFromImage(const uint32_t* pixels, int32_t width, int32_t heigh
 void CSprite::LoadStrip(IBitmapLoader* loader, bool removeBackground, bool smooth, int32_t imageCount,
                         int32_t conversionMode)
 {
-    TBitmap* image = loader != nullptr ? loader->CreateFrame(0) : nullptr;
+    std::unique_ptr<TBitmap> image(loader != nullptr ? loader->CreateFrame(0) : nullptr);
     Clear();
     m_Transparent = removeBackground;
     m_Smooth = smooth;
@@ -128,21 +128,20 @@ void CSprite::LoadStrip(IBitmapLoader* loader, bool removeBackground, bool smoot
     const int32_t frames = std::max(1, imageCount);
     m_Width = image->GetWidth() / frames;
     m_Height = image->GetHeight();
-    CBitmap32* whole = conversionMode == 1 ? CBitmap32::FromTBitmapMode(image, false, false, true)
-                                           : CBitmap32::FromTBitmapMode(image, removeBackground, smooth, false);
-    delete image;
+    const std::unique_ptr<CBitmap32> whole(
+        conversionMode == 1 ? CBitmap32::FromTBitmapMode(image.get(), false, false, true)
+                            : CBitmap32::FromTBitmapMode(image.get(), removeBackground, smooth, false));
+    image.reset();
     if (m_Width <= 0 || !whole->IsValid())
     {
-        delete whole;
         m_Width = std::max(m_Width, 1);
         return;
     }
     m_ppBitmaps = static_cast<CBitmap32**>(
         MemoryManager::Alloc(sizeof(CBitmap32*) * size_t(frames), __FILE__, __LINE__, true));
     for (int32_t i = 0; i < frames; ++i)
-        m_ppBitmaps[i] = CBitmap32::FromPart(whole, i * m_Width, 0, m_Width, m_Height);
+        m_ppBitmaps[i] = CBitmap32::FromPart(whole.get(), i * m_Width, 0, m_Width, m_Height);
     m_BitmapCount = m_NumFrames = frames;
-    delete whole;
 }
 
 void CSprite::LoadFrames(IBitmapLoader* loader, bool removeBackground, bool smooth)
@@ -153,15 +152,14 @@ void CSprite::LoadFrames(IBitmapLoader* loader, bool removeBackground, bool smoo
     const int32_t frames = loader->GetFrameCount();
     for (int32_t i = 0; i < frames; ++i)
     {
-        TBitmap* image = loader->CreateFrame(i);
+        const std::unique_ptr<TBitmap> image(loader->CreateFrame(i));
         if (image == nullptr) break;
         if (i == 0)
         {
             m_Width = image->GetWidth();
             m_Height = image->GetHeight();
         }
-        AppendBitmap(&m_ppBitmaps, &m_BitmapCount, CBitmap32::FromTBitmap(image, removeBackground, smooth));
-        delete image;
+        AppendBitmap(&m_ppBitmaps, &m_BitmapCount, CBitmap32::FromTBitmap(image.get(), removeBackground, smooth));
     }
     m_NumFrames = m_BitmapCount;
 }

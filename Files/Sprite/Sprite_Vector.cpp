@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 bool g_VectorAntiAlias = false;
 float g_VectorAntiAliasLevel = 1.0f;
@@ -558,21 +559,17 @@ void Vector_FrameBounds(const VectorFrames* frames, int32_t frame, BitmapRect* o
 
 void CSprite::FreeVectorData()
 {
-    if (VectorResources* resources = m_pVectorResources)
-    {
-        for (VectorResource& r : resources->list)
+    if (m_pVectorResources != nullptr)
+        for (VectorResource& r : m_pVectorResources->list)
         {
             if (r.texture >= 0) Texture_Free(r.texture);
             for (VectorSubShape& sub : r.subShapes)
                 for (VectorStyle& style : sub.styles)
                     if (style.texture >= 0) Texture_Free(style.texture);
         }
-        delete resources;
-    }
-    m_pVectorResources = nullptr;
+    m_pVectorResources.reset();
     m_VectorResourceCount = 0;
-    delete m_pVectorFrames;
-    m_pVectorFrames = nullptr;
+    m_pVectorFrames.reset();
 }
 
 void CSprite::SetVectorMasks(const uint8_t* const* blocks, const int32_t* lengths, int32_t count)
@@ -614,9 +611,8 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
     }
     const uint8_t* jpegTables = in.Bytes(word0);
     in.Pad4();
-    auto* holder = new VectorResources();
-    m_pVectorResources = holder;
-    std::vector<VectorResource>* resources = &holder->list;
+    m_pVectorResources = std::make_unique<VectorResources>();
+    std::vector<VectorResource>* resources = &m_pVectorResources->list;
     const int32_t resourceCount = in.Count(8);
     for (int32_t r = 0; r < resourceCount && in.ok; ++r)
     {
@@ -663,8 +659,8 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
     m_VectorResourceCount = int32_t(resources->size());
 
     in.U32();
-    auto* frames = new VectorFrames();
-    m_pVectorFrames = frames;
+    m_pVectorFrames = std::make_unique<VectorFrames>();
+    VectorFrames* frames = m_pVectorFrames.get();
     const int32_t frameCount = in.Count(20);
     frames->left = in.F32() * kScale;
     frames->right = in.F32() * kScale;
