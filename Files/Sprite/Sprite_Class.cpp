@@ -300,10 +300,7 @@ void CSprite::ComputeBoundingBox()
     if (full) return;
     if (m_Kind == SPRITE_KIND_VECTOR)
     {
-        if (m_pVectorFrames != nullptr)
-        {
-            Vector_OverallBounds(m_pVectorFrames.get(), &m_BBoxLeft, &m_BBoxRight, &m_BBoxTop, &m_BBoxBottom);
-        }
+        Vector_OverallBounds(m_pVectorFrames.get(), &m_BBoxLeft, &m_BBoxRight, &m_BBoxTop, &m_BBoxBottom);
         return;
     }
     int32_t left = m_Width - 1, top = m_Height - 1, right = 0, bottom = 0;

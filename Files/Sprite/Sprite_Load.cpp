@@ -8,6 +8,7 @@
 #include "Files/Graphics/PNG_Reader.h"
 #include "Files/Graphics/TBitmap.h"
 #include "Files/Sprite/Sprite_Class.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -41,7 +42,7 @@ void CSprite::RebuildFromBitmaps()
 bool CSprite::LoadFromFile(const char* path, int32_t imageCount, bool precise, bool removeBackground, bool smooth,
                            bool preload, int32_t xOrigin, int32_t yOrigin, int32_t conversionMode)
 {
-    if (path == nullptr) return false;
+    ZV_ASSERT(path != nullptr, "the sprite table loads only a file name it has resolved");
     const size_t length = std::strlen(path);
     if (length > 4 && strcasecmp(path + length - 5, ".json") == 0)
     {
@@ -166,7 +167,8 @@ void CSprite::LoadFrames(IBitmapLoader* loader, bool removeBackground, bool smoo
 
 void CSprite::Assign(const CSprite* source)
 {
-    if (source == nullptr || source == this || source->m_Kind != SPRITE_KIND_BITMAP) return;
+    ZV_ASSERT(source != nullptr && source != this, "the sprite table copies from another slot that holds a sprite");
+    if (source->m_Kind != SPRITE_KIND_BITMAP) return;
     Clear();
     m_Width = source->m_Width;
     m_Height = source->m_Height;
@@ -243,7 +245,7 @@ void CSprite::AddFromBitmap(const TBitmap* bitmap, bool removeBackground, bool s
 
 void CSprite::Merge(const CSprite* other)
 {
-    if (other == nullptr) return;
+    ZV_ASSERT(other != nullptr, "sprite_merge passes a sprite that exists");
     if (m_BitmapCount == 0)
     {
         Error_ShowAction("sprite_merge() requires the destination sprite to have been duplicated", false);
@@ -271,7 +273,8 @@ void CSprite::Merge(const CSprite* other)
 
 void CSprite::SetAlphaFromSprite(const CSprite* other)
 {
-    if (other == nullptr || other->m_NumFrames <= 0) return;
+    ZV_ASSERT(other != nullptr, "sprite_set_alpha_from_sprite passes a sprite that exists");
+    if (other->m_NumFrames <= 0) return;
     if (UsesContainerFrames())
     {
         Error_ShowAction("sprite_set_alpha_from_sprite() requires the destination sprite to have been duplicated",
