@@ -71,6 +71,17 @@ public:
         return index;
     }
 
+    // Frees every name copy; the assets stay in their slots, without names. Followed by SetCount(0), it
+    // empties the table in two steps: every name first, then every asset.
+    void FreeNames()
+    {
+        for (int32_t i = 0; i < m_Names.Length(); ++i)
+        {
+            MemoryManager::Free(m_Names[i]);
+            m_Names[i] = nullptr;
+        }
+    }
+
     bool Delete(int32_t index)
     {
         if (!Exists(index)) return false;

@@ -300,10 +300,7 @@ void CSprite::ComputeBoundingBox()
     if (full) return;
     if (m_Kind == SPRITE_KIND_VECTOR)
     {
-        if (m_pVectorFrames != nullptr)
-        {
-            Vector_OverallBounds(m_pVectorFrames, &m_BBoxLeft, &m_BBoxRight, &m_BBoxTop, &m_BBoxBottom);
-        }
+        Vector_OverallBounds(m_pVectorFrames.get(), &m_BBoxLeft, &m_BBoxRight, &m_BBoxTop, &m_BBoxBottom);
         return;
     }
     int32_t left = m_Width - 1, top = m_Height - 1, right = 0, bottom = 0;
@@ -349,7 +346,7 @@ BitmapRect* CSprite::GetFrameBounds(int32_t frame) const
     }
     else if (m_Kind == SPRITE_KIND_VECTOR)
     {
-        Vector_FrameBounds(m_pVectorFrames, frame, r);
+        Vector_FrameBounds(m_pVectorFrames.get(), frame, r);
     }
     else if (frame < m_BitmapCount)
     {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 class CBitmap32;
 class TBitmap;
@@ -157,9 +158,9 @@ public:
     int32_t m_Index = 0;
     int32_t m_Kind = SPRITE_KIND_BITMAP;
     uint8_t m_FromContainer = 0;
-    VectorResources* m_pVectorResources = nullptr;
+    std::unique_ptr<VectorResources> m_pVectorResources;
     int32_t m_VectorResourceCount = 0;
-    VectorFrames* m_pVectorFrames = nullptr;
+    std::unique_ptr<VectorFrames> m_pVectorFrames;
 
 private:
     void FreeOwnEntries();

@@ -3,6 +3,7 @@
 #include "Files/Base/Profiler.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Sprite/Sprite_Class.h"
+#include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
@@ -75,7 +76,7 @@ void CSprite::BuildMask(const SpriteMask* other, SpriteMask* target, const CBitm
                         int32_t tolerance) const
 {
     const int32_t w = m_Width, h = m_Height;
-    if (target == nullptr || target->bytes == nullptr) return;
+    ZV_ASSERT(target != nullptr && target->bytes != nullptr, "a mask is built into one allocated beforehand");
     const int64_t size = std::min<int64_t>(target->size, int64_t(w) * h);
     if (kind == 0)
     {
@@ -256,7 +257,8 @@ bool CSprite::CollideLine(const SpritePlacement& p, int32_t x1, int32_t y1, int3
 bool CSprite::CollideSprite(const SpritePlacement& p, const CSprite* other, const SpritePlacement& q) const
 {
     const ProfilerScope marker(PROFILER_KIND_STAGE, 3);
-    if (other == nullptr || m_NumFrames <= 0 || other->m_NumFrames <= 0) return false;
+    ZV_ASSERT(other != nullptr, "the instance collision test passes the other instance's sprite");
+    if (m_NumFrames <= 0 || other->m_NumFrames <= 0) return false;
     const int32_t l = std::max(p.box.left, q.box.left), r = std::min(p.box.right, q.box.right);
     const int32_t t = std::max(p.box.top, q.box.top), b = std::min(p.box.bottom, q.box.bottom);
     if (l > r || t > b) return false;

@@ -8,11 +8,13 @@
 #include "Files/Graphics/PNG_Reader.h"
 #include "Files/Graphics/TBitmap.h"
 #include "Files/Sprite/Sprite_Class.h"
+#include "Platform/Assert.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 
 namespace
@@ -40,7 +42,7 @@ void CSprite::RebuildFromBitmaps()
 bool CSprite::LoadFromFile(const char* path, int32_t imageCount, bool precise, bool removeBackground, bool smooth,
                            bool preload, int32_t xOrigin, int32_t yOrigin, int32_t conversionMode)
 {
-    if (path == nullptr) return false;
+    ZV_ASSERT(path != nullptr, "the sprite table loads only a file name it has resolved");
     const size_t length = std::strlen(path);
     if (length > 4 && strcasecmp(path + length - 5, ".json") == 0)
     {
@@ -98,12 +100,11 @@ bool CSprite::LoadFromImage(const uint32_t* pixels, int32_t width, int32_t heigh
                             bool removeBackground, bool smooth, int32_t xOrigin, int32_t yOrigin,
                             int32_t conversionMode)
 {
-    BitmapLoader* loader = BitmapLoader_FromPixels(pixels, width, height);
+    const std::unique_ptr<BitmapLoader> loader(BitmapLoader_FromPixels(pixels, width, height));
     if (loader != nullptr && loader->GetFrameCount() > 1)
-        LoadFrames(loader, removeBackground, smooth);
+        LoadFrames(loader.get(), removeBackground, smooth);
     else
-        LoadStrip(loader, removeBackground, smooth, imageCount, conversionMode);
-    delete loader;
+        LoadStrip(loader.get(), removeBackground, smooth, imageCount, conversionMode);
     m_XOrigin = xOrigin;
     m_YOrigin = yOrigin;
     m_BBoxMode = 0;
@@ -116,7 +117,7 @@ bool CSprite::LoadFromImage(const uint32_t* pixels, int32_t width, int32_t heigh
 void CSprite::LoadStrip(IBitmapLoader* loader, bool removeBackground, bool smooth, int32_t imageCount,
                         int32_t conversionMode)
 {
-    TBitmap* image = loader != nullptr ? loader->CreateFrame(0) : nullptr;
+    std::unique_ptr<TBitmap> image(loader != nullptr ? loader->CreateFrame(0) : nullptr);
     Clear();
     m_Transparent = removeBackground;
     m_Smooth = smooth;
@@ -128,21 +129,20 @@ void CSprite::LoadStrip(IBitmapLoader* loader, bool removeBackground, bool smoot
     const int32_t frames = std::max(1, imageCount);
     m_Width = image->GetWidth() / frames;
     m_Height = image->GetHeight();
-    CBitmap32* whole = conversionMode == 1 ? CBitmap32::FromTBitmapMode(image, false, false, true)
-                                           : CBitmap32::FromTBitmapMode(image, removeBackground, smooth, false);
-    delete image;
+    const std::unique_ptr<CBitmap32> whole(
+        conversionMode == 1 ? CBitmap32::FromTBitmapMode(image.get(), false, false, true)
+                            : CBitmap32::FromTBitmapMode(image.get(), removeBackground, smooth, false));
+    image.reset();
     if (m_Width <= 0 || !whole->IsValid())
     {
-        delete whole;
         m_Width = std::max(m_Width, 1);
         return;
     }
     m_ppBitmaps = static_cast<CBitmap32**>(
         MemoryManager::Alloc(sizeof(CBitmap32*) * size_t(frames), __FILE__, __LINE__, true));
     for (int32_t i = 0; i < frames; ++i)
-        m_ppBitmaps[i] = CBitmap32::FromPart(whole, i * m_Width, 0, m_Width, m_Height);
+        m_ppBitmaps[i] = CBitmap32::FromPart(whole.get(), i * m_Width, 0, m_Width, m_Height);
     m_BitmapCount = m_NumFrames = frames;
-    delete whole;
 }
 
 void CSprite::LoadFrames(IBitmapLoader* loader, bool removeBackground, bool smooth)
@@ -153,22 +153,22 @@ void CSprite::LoadFrames(IBitmapLoader* loader, bool removeBackground, bool smoo
     const int32_t frames = loader->GetFrameCount();
     for (int32_t i = 0; i < frames; ++i)
     {
-        TBitmap* image = loader->CreateFrame(i);
+        const std::unique_ptr<TBitmap> image(loader->CreateFrame(i));
         if (image == nullptr) break;
         if (i == 0)
         {
             m_Width = image->GetWidth();
             m_Height = image->GetHeight();
         }
-        AppendBitmap(&m_ppBitmaps, &m_BitmapCount, CBitmap32::FromTBitmap(image, removeBackground, smooth));
-        delete image;
+        AppendBitmap(&m_ppBitmaps, &m_BitmapCount, CBitmap32::FromTBitmap(image.get(), removeBackground, smooth));
     }
     m_NumFrames = m_BitmapCount;
 }
 
 void CSprite::Assign(const CSprite* source)
 {
-    if (source == nullptr || source == this || source->m_Kind != SPRITE_KIND_BITMAP) return;
+    ZV_ASSERT(source != nullptr && source != this, "the sprite table copies from another slot that holds a sprite");
+    if (source->m_Kind != SPRITE_KIND_BITMAP) return;
     Clear();
     m_Width = source->m_Width;
     m_Height = source->m_Height;
@@ -245,7 +245,7 @@ void CSprite::AddFromBitmap(const TBitmap* bitmap, bool removeBackground, bool s
 
 void CSprite::Merge(const CSprite* other)
 {
-    if (other == nullptr) return;
+    ZV_ASSERT(other != nullptr, "sprite_merge passes a sprite that exists");
     if (m_BitmapCount == 0)
     {
         Error_ShowAction("sprite_merge() requires the destination sprite to have been duplicated", false);
@@ -273,7 +273,8 @@ void CSprite::Merge(const CSprite* other)
 
 void CSprite::SetAlphaFromSprite(const CSprite* other)
 {
-    if (other == nullptr || other->m_NumFrames <= 0) return;
+    ZV_ASSERT(other != nullptr, "sprite_set_alpha_from_sprite passes a sprite that exists");
+    if (other->m_NumFrames <= 0) return;
     if (UsesContainerFrames())
     {
         Error_ShowAction("sprite_set_alpha_from_sprite() requires the destination sprite to have been duplicated",

@@ -5,77 +5,54 @@
 #include "Files/Graphics/AssetFile.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/Support/DS_Map.h"
+#include "Platform/Assert.h"
+#include "Platform/AssetTable.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
-#include <cstdio>
 #include <cstring>
+#include <memory>
 #include <strings.h>
 
 namespace
 {
-int32_t s_Count = 0;
-CSprite** s_ppSprites = nullptr;
-char** s_ppNames = nullptr;
-int32_t s_NameCount = 0;
+CAssetTable<CSprite> s_Sprites;
 
-char* CopyText(const char* text)
+// A sprite in the table knows its index and points at the table's copy of its name.
+void Bind(int32_t index)
 {
-    const size_t length = std::strlen(text);
-    auto* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, __FILE__, __LINE__, false));
-    std::memcpy(copy, text, length + 1);
-    return copy;
-}
-
-void Resize(int32_t count)
-{
-    MemoryManager::SetLength(&s_ppSprites, sizeof(CSprite*) * size_t(count), __FILE__, __LINE__);
-    MemoryManager::SetLength(&s_ppNames, sizeof(char*) * size_t(count), __FILE__, __LINE__);
-    for (int32_t i = s_Count; i < count; ++i)
-    {
-        s_ppSprites[i] = nullptr;
-        s_ppNames[i] = nullptr;
-    }
-    s_Count = s_NameCount = count;
-}
-
-void Name(int32_t index, char* name)
-{
-    MemoryManager::Free(s_ppNames[index]);
-    s_ppNames[index] = name;
-    if (s_ppSprites[index] != nullptr)
-    {
-        s_ppSprites[index]->m_Index = index;
-        s_ppSprites[index]->m_pName = name;
-    }
+    CSprite* sprite = s_Sprites.Data(index);
+    ZV_ASSERT(sprite != nullptr, "a sprite is bound only to a slot that holds it");
+    sprite->m_Index = index;
+    sprite->m_pName = s_Sprites.StoredName(index);
 }
 
 int32_t AppendSlot()
 {
-    const int32_t index = s_Count;
-    Resize(s_Count + 1);
-    s_ppSprites[index] = new CSprite();
-    char name[256];
-    std::snprintf(name, sizeof name, "__newsprite%d", index);
-    Name(index, CopyText(name));
+    const int32_t index = s_Sprites.Add(new CSprite(), "__newsprite");
+    Bind(index);
     return index;
 }
 
 // A slot appended for a load that failed: the table shrinks back, so the next addition takes its index.
 void DropLastSlot()
 {
-    const int32_t index = s_Count - 1;
-    delete s_ppSprites[index];
-    MemoryManager::Free(s_ppNames[index]);
-    s_ppSprites[index] = nullptr;
-    s_ppNames[index] = nullptr;
-    Resize(index);
+    s_Sprites.SetCount(s_Sprites.Count() - 1);
 }
 
-void Renamed(int32_t index)
+// An empty slot gets a sprite of its own, without a name, before something is loaded into it.
+CSprite* FilledSlot(int32_t index)
 {
-    s_ppSprites[index]->m_Index = index;
-    s_ppSprites[index]->m_pName = s_ppNames[index];
+    if (!s_Sprites.Exists(index)) s_Sprites.Fill(index, new CSprite());
+    return s_Sprites.Data(index);
+}
+
+// The names go first, while every sprite is still in its slot.
+void FreeNames()
+{
+    s_Sprites.FreeNames();
+    for (int32_t i = 0; i < s_Sprites.Count(); ++i)
+        if (CSprite* sprite = s_Sprites.Data(i)) sprite->m_pName = nullptr;
 }
 
 bool IsUrl(const char* name)
@@ -96,36 +73,20 @@ void StartDownload(const char* url, int32_t index, int32_t imageCount, bool prec
 
 void Sprite_DeleteAll()
 {
-    for (int32_t i = 0; i < s_Count; ++i)
-        delete s_ppSprites[i];
-    MemoryManager::Free(s_ppSprites);
-    s_ppSprites = nullptr;
-    s_Count = s_NameCount = 0;
+    s_Sprites.SetCount(0);
 }
 
 void Sprite_FreeAll()
 {
-    for (int32_t i = 0; i < s_Count; ++i)
-        MemoryManager::Free(s_ppNames[i]);
-    MemoryManager::Free(s_ppNames);
-    s_ppNames = nullptr;
+    FreeNames();
     Sprite_DeleteAll();
 }
 
 void Sprite_Shutdown()
 {
-    for (int32_t i = 0; i < s_Count; ++i)
-    {
-        MemoryManager::Free(s_ppNames[i]);
-        s_ppNames[i] = nullptr;
-        if (s_ppSprites[i] != nullptr)
-        {
-            s_ppSprites[i]->m_pName = nullptr;
-            s_ppSprites[i]->FreeTextures();
-        }
-    }
-    MemoryManager::Free(s_ppNames);
-    s_ppNames = nullptr;
+    FreeNames();
+    for (int32_t i = 0; i < s_Sprites.Count(); ++i)
+        if (CSprite* sprite = s_Sprites.Data(i)) sprite->FreeTextures();
     Sprite_DeleteAll();
 }
 
@@ -139,7 +100,7 @@ bool Sprite_Load(uint8_t* data, uint32_t size, uint8_t*)
         return false;
     }
     const uint8_t* chunkEnd = data + size;
-    Resize(count);
+    s_Sprites.SetCount(count);
     for (int32_t i = 0; i < count; ++i)
     {
         const uint32_t offset = Container_ReadU32(data + 4 + 4 * i);
@@ -148,24 +109,25 @@ bool Sprite_Load(uint8_t* data, uint32_t size, uint8_t*)
         // A record may use the bytes up to the end of its chunk, or of the container when it lies elsewhere.
         const uint8_t* limit = record >= data && record < chunkEnd ? chunkEnd : g_Container.base + g_Container.size;
         const char* name = record != nullptr ? Container_Text(Container_ReadU32(record)) : nullptr;
-        auto* sprite = new CSprite();
-        s_ppSprites[i] = sprite;
+        // A sprite that does not load goes last, after the table it would have joined.
+        auto sprite = std::make_unique<CSprite>();
         if (record == nullptr || name == nullptr || !sprite->LoadFromRecord(record, uint32_t(limit - record)))
         {
             Container_Error("sprite %d does not fit in the container", i);
             Sprite_FreeAll();
             return false;
         }
-        Name(i, CopyText(name));
+        s_Sprites.Set(i, sprite.release(), name);
+        Bind(i);
     }
     return true;
 }
 
 void Sprite_InitTextures()
 {
-    for (int32_t i = 0; i < s_Count; ++i)
-        if (CSprite* sprite = s_ppSprites[i]; sprite != nullptr && !sprite->UsesContainerFrames() &&
-                                              sprite->m_BitmapCount > 0)
+    for (int32_t i = 0; i < s_Sprites.Count(); ++i)
+        if (CSprite* sprite = s_Sprites.Data(i); sprite != nullptr && !sprite->UsesContainerFrames() &&
+                                                 sprite->m_BitmapCount > 0)
         {
             sprite->CreateTextures();
             sprite->BuildFrameEntries();
@@ -174,31 +136,28 @@ void Sprite_InitTextures()
 
 int32_t Sprite_Count()
 {
-    return s_Count;
+    return s_Sprites.Count();
 }
 
 CSprite* Sprite_Data(int32_t index)
 {
-    return index >= 0 && index < s_Count ? s_ppSprites[index] : nullptr;
+    return s_Sprites.Data(index);
 }
 
 bool Sprite_Exists(int32_t index)
 {
-    return Sprite_Data(index) != nullptr;
+    return s_Sprites.Exists(index);
 }
 
 const char* Sprite_GetName(int32_t index)
 {
-    if (Sprite_Data(index) == nullptr || s_ppNames[index] == nullptr) return "<undefined>";
-    return s_ppNames[index];
+    const char* name = s_Sprites.StoredName(index);
+    return name != nullptr ? name : "<undefined>";
 }
 
 int32_t Sprite_Find(const char* name)
 {
-    if (name == nullptr) return -1;
-    for (int32_t i = 0; i < s_Count; ++i)
-        if (s_ppSprites[i] != nullptr && s_ppNames[i] != nullptr && std::strcmp(s_ppNames[i], name) == 0) return i;
-    return -1;
+    return s_Sprites.Find(name);
 }
 
 int32_t Sprite_AddEmpty()
@@ -219,7 +178,7 @@ int32_t Sprite_Add(const char* name, int32_t imageCount, bool precise, bool remo
     char path[1024];
     if (!AssetFile_Find(name, path, sizeof path)) return -1;
     const int32_t index = AppendSlot();
-    CSprite* sprite = s_ppSprites[index];
+    CSprite* sprite = s_Sprites.Data(index);
     bool ok;
     if (strcasecmp(AssetFile_Extension(name), ".zvs") == 0)
         ok = sprite->LoadVectorFile(name, xOrigin, yOrigin);
@@ -231,15 +190,15 @@ int32_t Sprite_Add(const char* name, int32_t imageCount, bool precise, bool remo
         DropLastSlot();
         return -1;
     }
-    Renamed(index);
+    Bind(index);
     return index;
 }
 
 bool Sprite_Replace(int32_t index, const char* name, int32_t imageCount, bool precise, bool removeBackground,
                     bool smooth, bool preload, int32_t xOrigin, int32_t yOrigin)
 {
-    if (index < 0 || index >= s_Count || name == nullptr) return false;
-    if (s_ppSprites[index] == nullptr) s_ppSprites[index] = new CSprite();
+    if (index < 0 || index >= s_Sprites.Count() || name == nullptr) return false;
+    CSprite* sprite = FilledSlot(index);
     if (IsUrl(name))
     {
         StartDownload(name, index, imageCount, precise, removeBackground, smooth, preload, xOrigin, yOrigin);
@@ -247,9 +206,9 @@ bool Sprite_Replace(int32_t index, const char* name, int32_t imageCount, bool pr
     }
     char path[1024];
     if (!AssetFile_Find(name, path, sizeof path)) return false;
-    const bool ok = s_ppSprites[index]->LoadFromFile(name, imageCount, precise, removeBackground, smooth, preload,
-                                                     xOrigin, yOrigin, removeBackground ? 0 : 1);
-    Renamed(index);
+    const bool ok = sprite->LoadFromFile(name, imageCount, precise, removeBackground, smooth, preload, xOrigin,
+                                         yOrigin, removeBackground ? 0 : 1);
+    Bind(index);
     return ok;
 }
 
@@ -259,12 +218,12 @@ int32_t Sprite_AddAlpha(const char* name, int32_t imageCount, bool precise, bool
     char path[1024];
     if (name == nullptr || !AssetFile_Find(name, path, sizeof path)) return -1;
     const int32_t index = AppendSlot();
-    if (!s_ppSprites[index]->LoadFromFile(name, imageCount, precise, true, false, preload, xOrigin, yOrigin, 1))
+    if (!s_Sprites.Data(index)->LoadFromFile(name, imageCount, precise, true, false, preload, xOrigin, yOrigin, 1))
     {
         DropLastSlot();
         return -1;
     }
-    Renamed(index);
+    Bind(index);
     return index;
 }
 
@@ -272,30 +231,25 @@ bool Sprite_ReplaceAlpha(int32_t index, const char* name, int32_t imageCount, bo
                          int32_t xOrigin, int32_t yOrigin)
 {
     char path[1024];
-    if (index < 0 || index >= s_Count || name == nullptr || !AssetFile_Find(name, path, sizeof path)) return false;
-    if (s_ppSprites[index] == nullptr) s_ppSprites[index] = new CSprite();
-    const bool ok = s_ppSprites[index]->LoadFromFile(name, imageCount, precise, true, false, preload, xOrigin,
-                                                     yOrigin, 1);
-    Renamed(index);
+    if (index < 0 || index >= s_Sprites.Count() || name == nullptr || !AssetFile_Find(name, path, sizeof path))
+        return false;
+    const bool ok =
+        FilledSlot(index)->LoadFromFile(name, imageCount, precise, true, false, preload, xOrigin, yOrigin, 1);
+    Bind(index);
     return ok;
 }
 
 bool Sprite_Delete(int32_t index)
 {
-    if (Sprite_Data(index) == nullptr) return false;
-    delete s_ppSprites[index];
-    s_ppSprites[index] = nullptr;
-    MemoryManager::Free(s_ppNames[index]);
-    s_ppNames[index] = nullptr;
-    return true;
+    return s_Sprites.Delete(index);
 }
 
 int32_t Sprite_Duplicate(int32_t index)
 {
-    CSprite* source = Sprite_Data(index);
+    const CSprite* source = Sprite_Data(index);
     if (source == nullptr) return -1;
     const int32_t copyIndex = AppendSlot();
-    CSprite* copy = s_ppSprites[copyIndex];
+    CSprite* copy = s_Sprites.Data(copyIndex);
     copy->Assign(source);
     if (copy->m_BitmapCount == 0 && copy->UsesContainerFrames() && copy->ReadBackFrames())
     {
@@ -305,17 +259,16 @@ int32_t Sprite_Duplicate(int32_t index)
         copy->BuildFrameEntries();
         copy->BuildMasks();
     }
-    Renamed(copyIndex);
+    Bind(copyIndex);
     return copyIndex;
 }
 
 bool Sprite_Assign(int32_t destination, int32_t source)
 {
-    if (destination < 0 || destination >= s_Count || Sprite_Data(source) == nullptr) return false;
+    if (destination < 0 || destination >= s_Sprites.Count() || Sprite_Data(source) == nullptr) return false;
     if (destination == source) return true;
-    if (s_ppSprites[destination] == nullptr) s_ppSprites[destination] = new CSprite();
-    s_ppSprites[destination]->Assign(s_ppSprites[source]);
-    Renamed(destination);
+    FilledSlot(destination)->Assign(s_Sprites.Data(source));
+    Bind(destination);
     return true;
 }
 
@@ -335,7 +288,7 @@ int32_t Sprite_OnImageDownloaded(HTTP_REQ_CONTEXT* request, void* context, int32
                                    removeBackground ? 0 : 1))
             RunnerConsole.Output("Failed to decode data in Sprite_Add %s\n",
                                  request->m_pURL != nullptr ? request->m_pURL : "");
-        Renamed(r->index);
+        Bind(r->index);
     }
     return 60;
 }

@@ -16,11 +16,13 @@
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/CStream.h"
 #include "Files/Sprite/Sprite_Class.h"
+#include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 bool g_VectorAntiAlias = false;
 float g_VectorAntiAliasLevel = 1.0f;
@@ -453,10 +455,9 @@ float FringeWidth(const D3DMATRIX& world)
 
 void DrawShape(const CSprite* sprite, const ShapeDraw& base, const VectorItem& item)
 {
-    const std::vector<VectorResource>* resources =
-        sprite->m_pVectorResources != nullptr ? &sprite->m_pVectorResources->list : nullptr;
-    if (item.flag == 0 || resources == nullptr || item.resource < 0 || size_t(item.resource) >= resources->size())
-        return;
+    ZV_ASSERT(sprite->m_pVectorResources != nullptr, "a vector sprite is drawn only with its resources");
+    const std::vector<VectorResource>* resources = &sprite->m_pVectorResources->list;
+    if (item.flag == 0 || item.resource < 0 || size_t(item.resource) >= resources->size()) return;
     const VectorResource& resource = (*resources)[size_t(item.resource)];
     if (resource.type != 1) return;
     ShapeDraw d = base;
@@ -485,7 +486,8 @@ void DrawShape(const CSprite* sprite, const ShapeDraw& base, const VectorItem& i
 
 uint32_t VectorGradient_ColourAt(const VectorStyle* style, int32_t position)
 {
-    if (style == nullptr || style->stops.empty()) return 0;
+    ZV_ASSERT(style != nullptr, "a gradient colour is read from a style");
+    if (style->stops.empty()) return 0;
     position = std::clamp(position, 0, 255);
     if (position < style->stops[0].first) return style->stops[0].second;
     for (size_t i = 1; i < style->stops.size(); ++i)
@@ -542,7 +544,7 @@ static int32_t BoundToInt(float v)
 
 void Vector_OverallBounds(const VectorFrames* frames, int32_t* left, int32_t* right, int32_t* top, int32_t* bottom)
 {
-    if (frames == nullptr) return;
+    ZV_ASSERT(frames != nullptr, "a vector sprite's bounds are read only once it has frames");
     *left = BoundToInt(frames->left);
     *right = BoundToInt(frames->right);
     *top = BoundToInt(frames->top);
@@ -551,33 +553,30 @@ void Vector_OverallBounds(const VectorFrames* frames, int32_t* left, int32_t* ri
 
 void Vector_FrameBounds(const VectorFrames* frames, int32_t frame, BitmapRect* out)
 {
-    if (frames == nullptr || frame < 0 || size_t(frame) >= frames->frames.size()) return;
+    ZV_ASSERT(frames != nullptr, "a vector sprite keeps its frames while its kind says vector");
+    if (frame < 0 || size_t(frame) >= frames->frames.size()) return;
     const VectorFrame& f = frames->frames[size_t(frame)];
     *out = {BoundToInt(f.left), BoundToInt(f.top), BoundToInt(f.right), BoundToInt(f.bottom)};
 }
 
 void CSprite::FreeVectorData()
 {
-    if (VectorResources* resources = m_pVectorResources)
-    {
-        for (VectorResource& r : resources->list)
+    if (m_pVectorResources != nullptr)
+        for (VectorResource& r : m_pVectorResources->list)
         {
             if (r.texture >= 0) Texture_Free(r.texture);
             for (VectorSubShape& sub : r.subShapes)
                 for (VectorStyle& style : sub.styles)
                     if (style.texture >= 0) Texture_Free(style.texture);
         }
-        delete resources;
-    }
-    m_pVectorResources = nullptr;
+    m_pVectorResources.reset();
     m_VectorResourceCount = 0;
-    delete m_pVectorFrames;
-    m_pVectorFrames = nullptr;
+    m_pVectorFrames.reset();
 }
 
 void CSprite::SetVectorMasks(const uint8_t* const* blocks, const int32_t* lengths, int32_t count)
 {
-    if (blocks == nullptr || lengths == nullptr) return;
+    ZV_ASSERT(blocks != nullptr && lengths != nullptr, "the vector reader passes the mask runs it has read");
     FreeMasks();
     if (!m_Precise || count <= 0 || !Image_SizeAcceptable(m_Width, m_Height)) return;
     const int32_t size = m_Width * m_Height;
@@ -614,9 +613,8 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
     }
     const uint8_t* jpegTables = in.Bytes(word0);
     in.Pad4();
-    auto* holder = new VectorResources();
-    m_pVectorResources = holder;
-    std::vector<VectorResource>* resources = &holder->list;
+    m_pVectorResources = std::make_unique<VectorResources>();
+    std::vector<VectorResource>* resources = &m_pVectorResources->list;
     const int32_t resourceCount = in.Count(8);
     for (int32_t r = 0; r < resourceCount && in.ok; ++r)
     {
@@ -663,8 +661,8 @@ bool CSprite::LoadVector(const uint8_t* data, uint32_t size, int32_t xOrigin, in
     m_VectorResourceCount = int32_t(resources->size());
 
     in.U32();
-    auto* frames = new VectorFrames();
-    m_pVectorFrames = frames;
+    m_pVectorFrames = std::make_unique<VectorFrames>();
+    VectorFrames* frames = m_pVectorFrames.get();
     const int32_t frameCount = in.Count(20);
     frames->left = in.F32() * kScale;
     frames->right = in.F32() * kScale;
