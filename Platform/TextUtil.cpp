@@ -85,3 +85,8 @@ void TrimCopy(char** variable, const char* text)
     copy[length] = '\0';
     *variable = copy;
 }
+
+bool IsWebAddress(const char* text)
+{
+    return text != nullptr && (std::strncmp(text, "http://", 7) == 0 || std::strncmp(text, "https://", 8) == 0);
+}

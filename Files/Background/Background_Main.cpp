@@ -8,6 +8,7 @@
 #include "Platform/AssetTable.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/TextUtil.h"
 
 #include <cstdio>
 #include <cstring>
@@ -42,17 +43,12 @@ CBackground* FilledSlot(int32_t index)
     return s_Backgrounds.Data(index);
 }
 
-bool IsUrl(const char* name)
-{
-    return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
-}
-
 void StartDownload(const char* url, int32_t index, bool removeBackground, bool smooth, bool preload)
 {
     auto* request = static_cast<BackgroundDownload*>(
         MemoryManager::Alloc(sizeof(BackgroundDownload), __FILE__, __LINE__, true));
     *request = {index, int32_t(removeBackground) | int32_t(smooth) << 1 | int32_t(preload) << 2};
-    LoadSave_HttpGet(url, Background_OnImageDownloaded, Background_FreeRequest, request);
+    LoadSave_HttpGet(url, Background_OnImageDownloaded, LoadSave_FreeContext, request);
 }
 } // namespace
 
@@ -134,7 +130,7 @@ int32_t Background_AddEmpty()
 int32_t Background_Add(const char* name, bool removeBackground, bool smooth, bool preload)
 {
     if (name == nullptr) return -1;
-    if (IsUrl(name))
+    if (IsWebAddress(name))
     {
         const int32_t index = AppendSlot();
         StartDownload(name, index, removeBackground, smooth, preload);
@@ -167,7 +163,7 @@ int32_t Background_AddAlpha(const char* name, bool preload)
 bool Background_Replace(int32_t index, const char* name, bool removeBackground, bool smooth, bool preload)
 {
     if (index < 0 || index >= s_Backgrounds.Count() || name == nullptr) return false;
-    if (IsUrl(name))
+    if (IsWebAddress(name))
     {
         FilledSlot(index);
         StartDownload(name, index, removeBackground, smooth, preload);
@@ -226,10 +222,4 @@ int32_t Background_OnImageDownloaded(HTTP_REQ_CONTEXT* request, void* context, i
                                  request->m_pURL != nullptr ? request->m_pURL : "");
     }
     return 60;
-}
-
-void Background_FreeRequest(HTTP_REQ_CONTEXT* request)
-{
-    MemoryManager::Free(request->m_pContext);
-    request->m_pContext = nullptr;
 }

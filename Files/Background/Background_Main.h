@@ -29,4 +29,3 @@ bool Background_Assign(int32_t destination, int32_t source);
 int32_t Background_AddEmpty();
 
 int32_t Background_OnImageDownloaded(HTTP_REQ_CONTEXT* request, void* context, int32_t* asyncLoad);
-void Background_FreeRequest(HTTP_REQ_CONTEXT* request);

@@ -6,6 +6,7 @@
 #include "Platform/Assert.h"
 #include "Platform/Base64.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/TextUtil.h"
 
 #include <cmath>
 #include <cstring>
@@ -51,11 +52,6 @@ int32_t Modulo(int64_t value, int32_t size)
 {
     int64_t r = value % size;
     return int32_t(r < 0 ? r + size : r);
-}
-
-bool IsWebAddress(const char* name)
-{
-    return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
 }
 } // namespace
 

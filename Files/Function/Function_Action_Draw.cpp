@@ -27,6 +27,7 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/System/UrlOpener.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/TextUtil.h"
 
 #include <cstdio>
 #include <cstring>
@@ -626,9 +627,7 @@ ACTION(F_ActionWebpage)
 {
     UNUSED_ACTION_ARGS, (void)self;
     const char* address = ZVGetString(args, 0);
-    const bool web = address != nullptr &&
-                     (std::strncmp(address, "http://", 7) == 0 || std::strncmp(address, "https://", 8) == 0);
-    if (!web || !Host_OpenUrl(address)) Error_ShowAction("Failed to open the webpage.", false);
+    if (!IsWebAddress(address) || !Host_OpenUrl(address)) Error_ShowAction("Failed to open the webpage.", false);
 }
 
 ACTION(F_ActionSnapshot)

@@ -87,6 +87,12 @@ void HttpRequest_Cleanup(HTTP_REQ_CONTEXT* request)
     if (cleanup != nullptr) cleanup(request);
 }
 
+void LoadSave_FreeContext(HTTP_REQ_CONTEXT* request)
+{
+    MemoryManager::Free(request->m_pContext);
+    request->m_pContext = nullptr;
+}
+
 void HttpRequest_Remove(HTTP_REQ_CONTEXT* request)
 {
     ZV_ASSERT(request != nullptr, "a removal names the request it removes");

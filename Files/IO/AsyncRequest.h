@@ -80,3 +80,5 @@ void Async_ClearAll();
 using HttpResultCallback = AsyncCompleteFn;
 using HttpCleanupCallback = AsyncCleanupFn;
 bool LoadSave_HttpGet(const char* url, HttpResultCallback result, HttpCleanupCallback cleanup, void* context);
+// The cleanup of a request whose context is one block of the engine allocator: frees it.
+void LoadSave_FreeContext(HTTP_REQ_CONTEXT* request);

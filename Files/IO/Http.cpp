@@ -10,6 +10,7 @@
 #include "Host/WinINet/WinINet.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/TextUtil.h"
 
 #include <atomic>
 #include <cstring>
@@ -233,17 +234,6 @@ int32_t Http_FileResult(HTTP_REQ_CONTEXT* request, void* user, int32_t* asyncLoa
                                       written ? 0.0 : -1.0, nullptr);
     return 62;
 }
-
-void FreeName(HTTP_REQ_CONTEXT* request)
-{
-    MemoryManager::Free(request->m_pContext);
-    request->m_pContext = nullptr;
-}
-
-bool IsWebAddress(const char* url)
-{
-    return url != nullptr && (std::strncmp(url, "http://", 7) == 0 || std::strncmp(url, "https://", 8) == 0);
-}
 } // namespace
 
 bool LoadSave_HttpGet(const char* url, AsyncCompleteFn complete, AsyncCleanupFn cleanup, void* userData)
@@ -363,7 +353,7 @@ int32_t Http_GetFileBuiltin(const char* url, const char* localName)
     File_CreateDirectoryOf(mapped);
     const int32_t id = AsyncRequestNextId;
     char* name = ZVStrDup(mapped);
-    if (!LoadSave_HttpGet(url, Http_FileResult, FreeName, name))
+    if (!LoadSave_HttpGet(url, Http_FileResult, LoadSave_FreeContext, name))
     {
         MemoryManager::Free(name);
         return -1;

@@ -9,6 +9,7 @@
 #include "Platform/AssetTable.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
+#include "Platform/TextUtil.h"
 
 #include <cstring>
 #include <memory>
@@ -55,11 +56,6 @@ void FreeNames()
         if (CSprite* sprite = s_Sprites.Data(i)) sprite->m_pName = nullptr;
 }
 
-bool IsUrl(const char* name)
-{
-    return std::strncmp(name, "http://", 7) == 0 || std::strncmp(name, "https://", 8) == 0;
-}
-
 void StartDownload(const char* url, int32_t index, int32_t imageCount, bool precise, bool removeBackground,
                    bool smooth, bool preload, int32_t xOrigin, int32_t yOrigin)
 {
@@ -67,7 +63,7 @@ void StartDownload(const char* url, int32_t index, int32_t imageCount, bool prec
         MemoryManager::Alloc(sizeof(SpriteDownloadRequest), __FILE__, __LINE__, true));
     *request = {index, imageCount, xOrigin, yOrigin,
                 int32_t(precise) | int32_t(removeBackground) << 1 | int32_t(smooth) << 2 | int32_t(preload) << 3};
-    LoadSave_HttpGet(url, Sprite_OnImageDownloaded, Sprite_FreeRequest, request);
+    LoadSave_HttpGet(url, Sprite_OnImageDownloaded, LoadSave_FreeContext, request);
 }
 } // namespace
 
@@ -169,7 +165,7 @@ int32_t Sprite_Add(const char* name, int32_t imageCount, bool precise, bool remo
                    bool preload, int32_t xOrigin, int32_t yOrigin)
 {
     if (name == nullptr) return -1;
-    if (IsUrl(name))
+    if (IsWebAddress(name))
     {
         const int32_t index = AppendSlot();
         StartDownload(name, index, imageCount, precise, removeBackground, smooth, preload, xOrigin, yOrigin);
@@ -199,7 +195,7 @@ bool Sprite_Replace(int32_t index, const char* name, int32_t imageCount, bool pr
 {
     if (index < 0 || index >= s_Sprites.Count() || name == nullptr) return false;
     CSprite* sprite = FilledSlot(index);
-    if (IsUrl(name))
+    if (IsWebAddress(name))
     {
         StartDownload(name, index, imageCount, precise, removeBackground, smooth, preload, xOrigin, yOrigin);
         return false;
@@ -291,10 +287,4 @@ int32_t Sprite_OnImageDownloaded(HTTP_REQ_CONTEXT* request, void* context, int32
         Bind(r->index);
     }
     return 60;
-}
-
-void Sprite_FreeRequest(HTTP_REQ_CONTEXT* request)
-{
-    MemoryManager::Free(request->m_pContext);
-    request->m_pContext = nullptr;
 }

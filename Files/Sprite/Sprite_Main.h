@@ -48,6 +48,5 @@ struct SpriteDownloadRequest
 };
 static_assert(sizeof(SpriteDownloadRequest) == 20);
 int32_t Sprite_OnImageDownloaded(HTTP_REQ_CONTEXT* request, void* context, int32_t* asyncLoad);
-void Sprite_FreeRequest(HTTP_REQ_CONTEXT* request);
 // Shut-down of the sprite classes, in the order the process entry calls it.
 void Sprite_ShutdownClasses();
