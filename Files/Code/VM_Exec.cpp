@@ -2147,6 +2147,21 @@ void VM_FormatBounded(char* out, size_t size, const char* format, va_list args)
     out[end] = '\0';
 }
 
+bool VM_ErrorCodeLocation(ErrorCodeLocation* location)
+{
+    const VMMachine* machine = VM_CurrentMachine;
+    if (machine == nullptr) return false;
+    location->pEntryName = machine->pName;
+    location->debugInfo = machine->pLineTable != nullptr;
+    if (location->debugInfo)
+    {
+        const uint8_t* pair = DebugInfo_FindLineEntry(machine->pLineTable, machine->programCounter);
+        location->line = DebugInfo_LineAtOffset(pair, machine->pSource, &location->pFunctionName);
+        location->pSourceLine = DebugInfo_SourceLineText(pair, machine->pSource);
+    }
+    return true;
+}
+
 void VMError(VMMachine* machine, const char* format, ...)
 {
     char message[ZVERROR_MESSAGE_SIZE];
