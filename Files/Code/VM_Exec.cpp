@@ -3,6 +3,7 @@
 #include "Files/Code/VM_Exec.h"
 
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/Code_Targets.h"
 #include "Files/Base/Container.h"
 #include "Files/Base/Messages.h"
 #include "Files/Base/Profiler.h"
@@ -10,7 +11,6 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/ZVError.h"
 #include "Files/Code/Code_Main.h"
-#include "Files/Code/Code_Targets.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Stack.h"
