@@ -43,6 +43,7 @@
 #include "Files/Variable/BuiltinVariable.h"
 
 // Runner core.
+#include "Files/Base/ErrorDialog.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Motion/Motion_Grid.h"
 #include "Files/Object/Object_Lists.h"
@@ -54,5 +55,4 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
-#include "Files/Runtime/ErrorDialog.h"
 #include "Files/timeline/TimeLine_Main.h"

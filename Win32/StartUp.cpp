@@ -3,22 +3,38 @@
 
 #include "Files/Base/Gen8.h"
 #include "Files/Base/Messages.h"
+#include "Files/Base/ObjectBase.h"
+#include "Files/Base/Profiler.h"
+#include "Files/Base/RValue_Convert.h"
 #include "Files/Base/RunConfig.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/Timing.h"
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Main.h"
+#include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Debug/Debug_NetworkInterface.h"
+#include "Files/Extension/Extension.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Physics_Joints.h"
+#include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Debug/FrameInspect.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/Object/Object_Main.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runner/LoadGame.h"
+#include "Files/Script/Script_Main.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/javascript/JS_Runtime.h"
+#include "Files/timeline/TimeLine_Main.h"
 #include "Host/Win32/MessageBox.h"
 #include "Platform/Console.h"
 #include "Platform/Crc32.h"
@@ -27,6 +43,25 @@
 
 #include <cstdlib>
 #include <ctime>
+
+void Run_InstallBaseHooks()
+{
+    g_ErrorReportHooks.Object_GetName = Object_GetName;
+    g_ErrorReportHooks.TimeLine_GetName = TimeLine_GetName;
+    g_ErrorReportHooks.CodeLocation = VM_ErrorCodeLocation;
+    g_ErrorReportHooks.Display_ApplyPendingReset = Display_ApplyPendingReset;
+    g_ErrorReportHooks.IO_Clear = IO_Clear;
+    g_ErrorReportHooks.Debugger_TakeReport = Debug_TakeErrorReport;
+    g_FunctionTableHooks.Script_Find = Script_Find;
+    g_FunctionTableHooks.Extension_FindFunction = Extension_FindFunction;
+    g_FunctionTableHooks.Extension_CallById = Extension_CallById;
+    g_FunctionTableHooks.Code_IsCompiledGame = Code_IsCompiledGame;
+    g_FunctionTableHooks.F_JS_ToNumber = F_JS_ToNumber;
+    g_ProfilerHooks.CodeNames = Code_ListNames;
+    g_ProfilerHooks.LoadSave_SaveFileName = LoadSave_SaveFileName;
+    g_pObjectToString = JS_CallToString;
+    g_pObjectSlotOfName = Variable_FindSlotForObject;
+}
 
 bool Run_InitSubsystems()
 {

@@ -92,6 +92,7 @@ int WinMain(void* instance, void* previousInstance, const char* commandLine, int
 int Run_ProcessEntry(int argc, char** argv, CompiledGameLinkInit linkInit)
 {
     Run_InstallOutOfMemoryHandler();
+    Run_InstallBaseHooks();
     Host_SetProcessArguments(argc, argv);
     // The executable names its link record here; the loader fills it through this at every pass.
     g_pCompiledGameLinkInit = linkInit;

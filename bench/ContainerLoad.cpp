@@ -3,6 +3,7 @@
 #include "Files/Base/RunConfig.h"
 #include "Files/Runner/LoadGame.h"
 #include "Platform/Console.h"
+#include "Win32/StartUp.h"
 
 #include <benchmark/benchmark.h>
 
@@ -152,6 +153,8 @@ private:
 
 int main(int argc, char** argv)
 {
+    // The base tier reaches the modules above it as the runner's does.
+    Run_InstallBaseHooks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Console_SetQuiet(true);

@@ -5,6 +5,8 @@
 // of several is the steadiest figure of each side.
 #pragma once
 
+#include "Win32/StartUp.h"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -63,6 +65,8 @@ private:
 
 inline int RunBenchmarksWithRatios(int argc, char** argv, const char* subject, const char* baseline, const char* title)
 {
+    // The base tier reaches the modules above it as the runner's does.
+    Run_InstallBaseHooks();
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     RatioReporter reporter(subject, baseline, title);

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/Code_Targets.h"
 #include "Files/Base/RValue.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Code/Code_Compiled.h"
-#include "Files/Code/Code_Targets.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Run/Instance_Script.h"

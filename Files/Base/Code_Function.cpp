@@ -2,10 +2,6 @@
 #include "Files/Base/Code_Function.h"
 
 #include "Files/Base/ZVError.h"
-#include "Files/Code/Code_Compiled.h"
-#include "Files/Extension/Extension.h"
-#include "Files/Script/Script_Main.h"
-#include "Files/javascript/JS_Runtime.h"
 #include "Platform/MemoryManager.h"
 
 #include <cmath>
@@ -16,6 +12,7 @@ BuiltinFunctionEntry* g_pFunctions = nullptr;
 int32_t g_FunctionCount = 0;
 int32_t g_FunctionCapacity = 0;
 BuiltinFunctionEntry* g_pCurrentFunction = nullptr;
+FunctionTableHooks g_FunctionTableHooks = {};
 
 namespace
 {
@@ -32,7 +29,7 @@ double ScriptNumber(const RValue* value)
 {
     RValue number;
     RValue_SetUndefined(&number);
-    F_JS_ToNumber(&number, value);
+    if (g_FunctionTableHooks.F_JS_ToNumber != nullptr) g_FunctionTableHooks.F_JS_ToNumber(&number, value);
     return number.Kind() == VALUE_REAL ? number.val : NAN;
 }
 
@@ -66,7 +63,8 @@ void CallExtension(int32_t id, int32_t argumentCount, RValue** arguments, RValue
         std::memcpy(&copies[size_t(i)], arguments[i], sizeof(RValue));
     result->kind = VALUE_REAL;
     result->val = 0.0;
-    Extension_CallById(id, argumentCount, copies.data(), result);
+    if (g_FunctionTableHooks.Extension_CallById != nullptr)
+        g_FunctionTableHooks.Extension_CallById(id, argumentCount, copies.data(), result);
 }
 
 void TypeError(int32_t i, const RValue* value, const char* expecting)
@@ -123,19 +121,23 @@ bool Code_Function_Find(const char* name, int32_t* id)
 {
     *id = -1;
     if (name == nullptr || name[0] == '\0') return false;
-    int32_t script = Script_Find(name);
+    int32_t script = g_FunctionTableHooks.Script_Find != nullptr ? g_FunctionTableHooks.Script_Find(name) : -1;
     if (script >= 0)
     {
         *id = FUNCTION_ID_SCRIPT_BASE + script;
         return true;
     }
-    int32_t extension = Extension_FindFunction(name);
+    int32_t extension = g_FunctionTableHooks.Extension_FindFunction != nullptr
+                            ? g_FunctionTableHooks.Extension_FindFunction(name)
+                            : -1;
     if (extension >= 0)
     {
         *id = FUNCTION_ID_EXTENSION_BASE + extension;
         return true;
     }
-    if (!Code_IsCompiledGame() && std::strcmp(name, "script_execute") == 0)
+    const bool compiledGame =
+        g_FunctionTableHooks.Code_IsCompiledGame != nullptr && g_FunctionTableHooks.Code_IsCompiledGame();
+    if (!compiledGame && std::strcmp(name, "script_execute") == 0)
     {
         *id = FUNCTION_ID_SCRIPT_EXECUTE;
         return true;

@@ -33,6 +33,21 @@ extern int32_t g_FunctionCapacity;
 // The entry of the built-in being called; argument errors name it.
 extern BuiltinFunctionEntry* g_pCurrentFunction;
 
+// Calls of the table and the argument getters into the modules above the base tier, set once at start-up
+// (Run_InstallBaseHooks); each unset one answers as a runner with no script, extension or compiled code would.
+struct FunctionTableHooks
+{
+    int32_t (*Script_Find)(const char* name);            // unset: -1
+    int32_t (*Extension_FindFunction)(const char* name); // unset: -1
+    // The result comes preset to the real 0, which an unset hook leaves.
+    bool (*Extension_CallById)(int32_t id, int32_t argumentCount, RValue* arguments, RValue* result);
+    // Unset: bytecode.
+    bool (*Code_IsCompiledGame)();
+    // The number that the script runtime gives for a string or object; unset: NaN.
+    int32_t (*F_JS_ToNumber)(RValue* result, const RValue* value);
+};
+extern FunctionTableHooks g_FunctionTableHooks;
+
 // Returns the number of entries after adding. A name of 64 bytes or more is cut to 63.
 int32_t Function_Add(const char* name, TRoutine function, int32_t argumentCount, bool flag);
 void Function_GetEntry(int32_t index, const char** name, TRoutine* function, int32_t* argumentCount, int32_t* flag);

@@ -2,8 +2,7 @@
 // named-property setters of the script runtime and the collector's mark step.
 #include "Files/Base/ObjectBase.h"
 
-#include "Files/Code/Code_Variable.h"
-#include "Files/Code/VariableList.h"
+#include "Files/Base/VariableList.h"
 #include "Platform/MemoryManager.h"
 
 #include <vector>
@@ -12,6 +11,7 @@ ZVObjectTable g_ZVObjectTable = {};
 int32_t g_ZVObjectMarkStamp = 0;
 int32_t g_VariableInstanceCount = 0;
 bool g_ObjectModel = false;
+int32_t (*g_pObjectSlotOfName)(const ZVObjectBase* object, const char* name) = nullptr;
 
 namespace
 {
@@ -33,10 +33,15 @@ void ReleaseSlots(ZVObjectBase* object)
         ReleaseSlot(&object->m_pSlots[i]);
 }
 
+inline int32_t SlotOfName(const ZVObjectBase* object, const char* name)
+{
+    return g_pObjectSlotOfName != nullptr ? g_pObjectSlotOfName(object, name) : -1;
+}
+
 // An object's own property of that name: a variable slot, else its variable list; null when absent.
 RValue* FindOwnProperty(ZVObjectBase* object, const char* name)
 {
-    int32_t slot = Variable_FindSlotForObject(object, name);
+    int32_t slot = SlotOfName(object, name);
     if (slot >= 0 && slot < object->m_SlotCount && object->m_pSlots != nullptr) return &object->m_pSlots[slot];
     RVariable* node = VariableMap_FindByName(object->m_pVariables, name);
     return node != nullptr ? &node->m_Value : nullptr;
@@ -119,7 +124,7 @@ bool ZVObjectBase::IsExtensible()
 
 RValue* ZVObjectBase::FindOrAddProperty(const char* name)
 {
-    int32_t slot = Variable_FindSlotForObject(this, name);
+    int32_t slot = SlotOfName(this, name);
     if (slot >= 0 && slot < m_SlotCount && m_pSlots != nullptr) return &m_pSlots[slot];
     RVariable* node = VariableMap_FindByName(m_pVariables, name);
     if (node == nullptr)

@@ -69,6 +69,9 @@ extern int32_t g_ZVObjectMarkStamp;
 extern int32_t g_VariableInstanceCount;
 // Set from the game header (info bit 0x8000): the script-object features are on.
 extern bool g_ObjectModel;
+// The variable slot that holds a named property of the object, or -1 when its variable list does; set once at
+// start-up (Run_InstallBaseHooks). Unset, every named property lives in the list.
+extern int32_t (*g_pObjectSlotOfName)(const ZVObjectBase* object, const char* name);
 
 ZVObjectBase* ZVObjectPool_Take(int32_t slotCount, uint32_t initialKind);
 void ZVObjectPool_Release(ZVObjectBase* object);

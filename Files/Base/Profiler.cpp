@@ -4,10 +4,6 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/Timing.h"
-#include "Files/Buffer/IBuffer.h"
-#include "Files/Code/Code_Compiled.h"
-#include "Files/Code/Code_Main.h"
-#include "Files/IO/LoadSave.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -21,6 +17,7 @@
 #include <vector>
 
 bool g_ProfilerCollecting = false;
+ProfilerHooks g_ProfilerHooks = {};
 
 namespace
 {
@@ -90,26 +87,17 @@ uint32_t Key(int32_t kind, int32_t id)
     return (uint32_t(kind) << 28) | (uint32_t(id) & 0x0FFFFFFFu);
 }
 
+void AddCodeName(int32_t index, const char* name)
+{
+    if (index < 0) return;
+    if (size_t(index) >= s.codeNames.size()) s.codeNames.resize(size_t(index) + 1);
+    s.codeNames[size_t(index)] = name != nullptr ? name : "";
+}
+
 void BuildCodeNames()
 {
     s.codeNames.clear();
-    if (Code_IsCompiledGame())
-    {
-        for (int32_t i = 0; i < g_pCompiledGameLink->codeCount; ++i)
-        {
-            const char* name = g_pCompiledGameLink->pCodeTable[i].pName;
-            s.codeNames.emplace_back(name != nullptr ? name : "");
-        }
-    }
-    else
-    {
-        for (CCode* code = g_pFirstCode; code != nullptr; code = code->m_pNext)
-        {
-            if (code->m_CodeIndex < 0 || code->m_CodeIndex > 1 << 24) continue;
-            if (size_t(code->m_CodeIndex) >= s.codeNames.size()) s.codeNames.resize(size_t(code->m_CodeIndex) + 1);
-            s.codeNames[size_t(code->m_CodeIndex)] = code->m_pName != nullptr ? code->m_pName : "";
-        }
-    }
+    if (g_ProfilerHooks.CodeNames != nullptr) g_ProfilerHooks.CodeNames(AddCodeName);
     s.codeNamesBuilt = true;
 }
 
@@ -136,32 +124,6 @@ void Line(FILE* file, const char* format, ...)
     std::fprintf(file, "%s\n", text);
 }
 
-void WriteU32(IBuffer* buffer, uint32_t v)
-{
-    RValue value;
-    value.val = double(v);
-    value.flags = 0;
-    value.kind = VALUE_REAL;
-    buffer->Write(BUFFER_U32, &value);
-}
-
-void WriteS32(IBuffer* buffer, int32_t v)
-{
-    RValue value;
-    value.val = double(v);
-    value.flags = 0;
-    value.kind = VALUE_REAL;
-    buffer->Write(BUFFER_S32, &value);
-}
-
-void WriteF32(IBuffer* buffer, double v)
-{
-    RValue value;
-    value.val = v;
-    value.flags = 0;
-    value.kind = VALUE_REAL;
-    buffer->Write(BUFFER_F32, &value);
-}
 } // namespace
 
 void Profiler::Create(const char* dumpFile, int32_t period)
@@ -175,10 +137,11 @@ void Profiler::Create(const char* dumpFile, int32_t period)
     if (s.dumpMode)
     {
         // A bare name goes to the save area; a path is used as given.
-        if (std::strchr(dumpFile, '/') == nullptr && std::strchr(dumpFile, '\\') == nullptr)
+        if (std::strchr(dumpFile, '/') == nullptr && std::strchr(dumpFile, '\\') == nullptr &&
+            g_ProfilerHooks.LoadSave_SaveFileName != nullptr)
         {
             char path[4096];
-            LoadSave_SaveFileName(path, int32_t(sizeof path), dumpFile);
+            g_ProfilerHooks.LoadSave_SaveFileName(path, int32_t(sizeof path), dumpFile);
             s.dumpFile = ZVStrDup(path);
             s.inSaveArea = true;
         }
@@ -379,30 +342,18 @@ bool Profiler::Dump()
     return true;
 }
 
-void Profiler::WriteToDebugBuffer(IBuffer* buffer)
+bool Profiler::DebugTotals(int32_t* frames, uint64_t* frame, uint64_t* step, uint64_t* between)
 {
-    if (s.inFrame || s.frameCount == 0)
-    {
-        WriteS32(buffer, 0);
-        return;
-    }
-    WriteS32(buffer, s.frameCount);
-    WriteF32(buffer, double(s.totalFrame) / 1000.0);
-    WriteF32(buffer, double(s.totalStep) / 1000.0);
-    WriteF32(buffer, double(s.totalBetween) / 1000.0);
-    WriteS32(buffer, int32_t(s.nodes.size()));
-    if (s.nodes.size() > 1)
-    {
-        for (const ProfileNode& node : s.nodes)
-        {
-            WriteU32(buffer, (node.key >> 28) * 100000u + (node.key & 0x0FFFFFFFu));
-            WriteU32(buffer, uint32_t(node.calls));
-            WriteU32(buffer, uint32_t(node.time));
-            WriteS32(buffer, node.firstChild);
-            WriteS32(buffer, node.nextSibling);
-        }
-    }
-    WriteU32(buffer, 0);
+    if (s.inFrame || s.frameCount == 0) return false;
+    *frames = s.frameCount;
+    *frame = s.totalFrame;
+    *step = s.totalStep;
+    *between = s.totalBetween;
+    return true;
+}
+
+void Profiler::StartDebugPeriod()
+{
     s.frameCount = 0;
     s.totalFrame = 0;
     s.totalStep = 0;

@@ -50,7 +50,13 @@ public:
 
     // Writes the report file; false when it cannot be opened.
     static bool Dump();
+    // The debugger's periodic read, in the layout of the debugger link (which defines it); ends the period.
     static void WriteToDebugBuffer(IBuffer* buffer);
+    // The period's figures: false inside a frame or before the first; otherwise the frames counted since the
+    // last read and their frame, step and between-frame totals in microseconds.
+    static bool DebugTotals(int32_t* frames, uint64_t* frame, uint64_t* step, uint64_t* between);
+    // Ends the period: the counts, the totals and the call tree start again.
+    static void StartDebugPeriod();
     static void Free();
 
     // What the report and the frame loop read.
@@ -62,6 +68,16 @@ public:
     // The time source; tests replace it to make measurements exact.
     static void SetClock(uint64_t (*clock)());
 };
+
+// Calls of the profiler into the modules above the base tier, set once at start-up (Run_InstallBaseHooks).
+struct ProfilerHooks
+{
+    // Hands every code entry's index and name to the function; unset: none, and rows of code read "<?>".
+    void (*CodeNames)(void (*name)(int32_t index, const char* text));
+    // The path of a bare file name in the save area; unset: a bare dump file name is used as it stands.
+    char* (*LoadSave_SaveFileName)(char* path, int32_t size, const char* name);
+};
+extern ProfilerHooks g_ProfilerHooks;
 
 inline void Profiler_BeginMarkerIfCollecting(int32_t kind, int32_t id)
 {

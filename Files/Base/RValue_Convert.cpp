@@ -4,7 +4,6 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/ObjectBase.h"
 #include "Files/Base/ZVError.h"
-#include "Files/javascript/JS_Runtime.h"
 #include "Platform/Console.h"
 #include "Platform/Crc32.h"
 #include "Platform/MemoryManager.h"
@@ -16,6 +15,7 @@
 #include <cstring>
 
 double g_MathEpsilon = 1e-10;
+void (*g_pObjectToString)(ZVObjectBase* object, RValue* result) = nullptr;
 
 namespace
 {
@@ -64,19 +64,13 @@ void AppendObjectText(char** write, char** buffer, int32_t* capacity, ZVObjectBa
 {
     if (object->m_MarkStamp >= static_cast<int32_t>(s_textTopStamp)) return;
     object->m_MarkStamp = static_cast<int32_t>(s_textCounter);
-    RValue method;
-    RValue_SetUndefined(&method);
-    JS_GetProperty(object, &method, "toString");
-    if (JS_IsCallable(&method))
-    {
-        RValue result;
-        result.v64 = 0;
-        result.flags = 0;
-        result.kind = VALUE_UNSET;
-        JS_CallValue(object, &result, &method, 0, nullptr);
-        if (result.Kind() == VALUE_STRING) Text_AppendGrow(write, buffer, capacity, RValueStringPtr(&result));
-        if (RValue_CanOwn(&result)) RValueRelease(&result);
-    }
+    RValue result;
+    result.v64 = 0;
+    result.flags = 0;
+    result.kind = VALUE_UNSET;
+    if (g_pObjectToString != nullptr) g_pObjectToString(object, &result);
+    if (result.Kind() == VALUE_STRING) Text_AppendGrow(write, buffer, capacity, RValueStringPtr(&result));
+    if (RValue_CanOwn(&result)) RValueRelease(&result);
 }
 } // namespace
 

@@ -3,19 +3,12 @@
 // fatal error, the end of the game.
 #include "Files/Base/RuntimeErrorReporting.h"
 
+#include "Files/Base/ErrorDialog.h"
 #include "Files/Base/Messages.h"
 #include "Files/Base/Options.h"
 #include "Files/Base/RValue.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/ZVError.h"
-#include "Files/Code/VM_Exec.h"
-#include "Files/Debug/Debug_NetworkInterface.h"
-#include "Files/Graphics_API/Display.h"
-#include "Files/IO/IO_Main.h"
-#include "Files/Object/Event_Main.h"
-#include "Files/Object/Object_Main.h"
-#include "Files/Runtime/ErrorDialog.h"
-#include "Files/timeline/TimeLine_Main.h"
 #include "Host/Win32/HostMode.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -29,6 +22,10 @@ bool g_ErrorOccurred = false;
 RefString* g_pLastErrorText = nullptr;
 
 RoomRequestWord RoomRequest{ROOM_REQUEST_NONE};
+
+EventState g_EventState = {0, 0, 0, false};
+StackTraceRecord* g_pStackTrace = nullptr;
+ErrorReportHooks g_ErrorReportHooks = {};
 
 RoomRequestWord& RoomRequestWord::operator=(int32_t value)
 {
@@ -111,6 +108,17 @@ int32_t ActionNumberOfName(const char* name, int32_t current)
     return number <= INT32_MAX ? static_cast<int32_t>(number) : current;
 }
 
+const char* ObjectName(int32_t index)
+{
+    return g_ErrorReportHooks.Object_GetName != nullptr ? g_ErrorReportHooks.Object_GetName(index) : "<undefined>";
+}
+
+const char* TimeLineName(int32_t index)
+{
+    return g_ErrorReportHooks.TimeLine_GetName != nullptr ? g_ErrorReportHooks.TimeLine_GetName(index)
+                                                          : "<undefined>";
+}
+
 struct NamedKey
 {
     int32_t code;
@@ -152,17 +160,10 @@ void Error_ShowAction(const char* message, bool fatal)
     const char* prefix = fatal ? "FATAL " : "";
 
     int32_t actionNumber = g_EventActionIndex + 1;
-    VMMachine* machine = VM_CurrentMachine;
-    const uint8_t* pair = nullptr;
-    int32_t line = -1;
-    char* functionName = nullptr;
-    const bool debugInfo = machine != nullptr && machine->pLineTable != nullptr;
-    if (debugInfo)
-    {
-        pair = DebugInfo_FindLineEntry(machine->pLineTable, machine->programCounter);
-        line = DebugInfo_LineAtOffset(pair, machine->pSource, &functionName);
-        if (functionName != nullptr) actionNumber = ActionNumberOfName(functionName, actionNumber);
-    }
+    ErrorCodeLocation code = {nullptr, false, -1, nullptr, nullptr};
+    const bool running = g_ErrorReportHooks.CodeLocation != nullptr && g_ErrorReportHooks.CodeLocation(&code);
+    char* functionName = code.pFunctionName;
+    if (functionName != nullptr) actionNumber = ActionNumberOfName(functionName, actionNumber);
 
     static char s_Location[ERROR_REPORT_SIZE];
     if (g_EventType == EVENT_KIND_SHADER)
@@ -176,12 +177,12 @@ void Error_ShowAction(const char* message, bool fatal)
     {
         FormatLimited(s_Location, sizeof s_Location,
                       "%sERROR in\naction number %d\nat time step%d\nof time line %s:\n\n\n%s", prefix, actionNumber,
-                      g_EventNumber, TimeLine_GetName(g_EventObject), message);
+                      g_EventNumber, TimeLineName(g_EventObject), message);
     }
     else
     {
         FormatLimited(s_Location, sizeof s_Location, "%sERROR in\naction number %d\nof %s\nfor object %s:\n\n\n%s",
-                      prefix, actionNumber, EventDescription(g_EventType, g_EventNumber), Object_GetName(g_EventObject),
+                      prefix, actionNumber, EventDescription(g_EventType, g_EventNumber), ObjectName(g_EventObject),
                       message);
     }
 
@@ -189,12 +190,12 @@ void Error_ShowAction(const char* message, bool fatal)
     report.Output("%s\n", REPORT_RULE);
     OutputWhole(report, s_Location);
     report.Output("\n");
-    if (machine != nullptr)
+    if (running)
     {
-        const char* entryName = machine->pName != nullptr ? machine->pName : "";
-        if (debugInfo)
-            report.Output(" at %s (line %d) - %s\n", functionName != nullptr ? functionName : entryName, line,
-                          DebugInfo_SourceLineText(pair, machine->pSource));
+        const char* entryName = code.pEntryName != nullptr ? code.pEntryName : "";
+        if (code.debugInfo)
+            report.Output(" at %s (line %d) - %s\n", functionName != nullptr ? functionName : entryName, code.line,
+                          code.pSourceLine);
         else
             report.Output("at %s\n", entryName);
     }
@@ -218,7 +219,7 @@ void Error_Show(const char* text, bool fatal)
     if (g_Options.errorsAreFatal) fatal = true;
     if (!g_HeadlessNoDialogs)
     {
-        Display_ApplyPendingReset();
+        if (g_ErrorReportHooks.Display_ApplyPendingReset != nullptr) g_ErrorReportHooks.Display_ApplyPendingReset();
         if (g_ShowErrors)
         {
             if (fatal)
@@ -227,7 +228,7 @@ void Error_Show(const char* text, bool fatal)
                 fatal = Error_ShowDialog(text, true);
         }
     }
-    IO_Clear();
+    if (g_ErrorReportHooks.IO_Clear != nullptr) g_ErrorReportHooks.IO_Clear();
     if (g_pLastErrorText != nullptr) RefStringRelease(g_pLastErrorText);
     g_pLastErrorText = new RefString(text);
     if (!g_WatchEvaluation) DebugConsole.Output("ERROR!!! :: %s\n", text);
@@ -282,19 +283,14 @@ char* Error_DialogText(const char* text)
 
 bool Error_ShowDialog(const char* text, bool ignoreAllowed)
 {
-    Display_ApplyPendingReset();
+    if (g_ErrorReportHooks.Display_ApplyPendingReset != nullptr) g_ErrorReportHooks.Display_ApplyPendingReset();
     char* converted = Error_DialogText(text);
     if (g_pErrorDialog == nullptr) ErrorForm_Create();
     g_pErrorDialog->pText = converted;
     g_pErrorDialog->ignoreAllowed = ignoreAllowed;
 
     bool abort = false;
-    if (Debug_IsConnected())
-    {
-        Debug_SetPendingText(text);
-        Debug_BreakLoop();
-    }
-    else
+    if (g_ErrorReportHooks.Debugger_TakeReport == nullptr || !g_ErrorReportHooks.Debugger_TakeReport(text))
         abort = ErrorDialog_Show() == 1;
     g_pErrorDialog->pText = nullptr;
     MemoryManager::Free(converted);
@@ -318,7 +314,7 @@ const char* EventDescription(int32_t type, int32_t subtype)
         FormatLimited(out, size, " Step Event%d", subtype);
         return out;
     case 4:
-        FormatLimited(out, size, " Step Event%s", Object_GetName(subtype));
+        FormatLimited(out, size, " Step Event%s", ObjectName(subtype));
         return out;
     case 5:
         FormatLimited(out, size, "Keyboard Event for %s Key", KeyName(subtype));

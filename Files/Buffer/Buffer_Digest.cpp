@@ -1,7 +1,7 @@
 // MD5 and SHA-1 of a buffer range, as lowercase hexadecimal text.
 #include "Files/Buffer/IBuffer.h"
 
-#include "Files/Function/Function_Digest.h"
+#include "Files/Base/Digest.h"
 #include "Platform/Assert.h"
 
 #include <algorithm>

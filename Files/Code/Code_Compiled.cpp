@@ -14,7 +14,6 @@
 
 CompiledGameLink* g_pCompiledGameLink = nullptr;
 CompiledGameLinkInit g_pCompiledGameLinkInit = nullptr;
-StackTraceRecord* g_pStackTrace = nullptr;
 
 bool Code_IsCompiledGame()
 {

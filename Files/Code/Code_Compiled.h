@@ -3,6 +3,7 @@
 #pragma once
 
 #include "Files/Base/RValue.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 
 #include <cstdint>
 
@@ -76,31 +77,6 @@ bool Code_IsCompiledGame();
 // Gives every variable record its id and every built-in record its index, by name; the loader calls it
 // once the chunks are read.
 void CompiledGameLink_ResolveNames(CompiledGameLink* link);
-
-// Kept in the frame of every compiled function: three stores on entry, one per statement, one on exit.
-struct StackTraceRecord
-{
-    StackTraceRecord* pPrev;
-    const char* pName;
-    int32_t line;
-};
-
-// The innermost record; null when no compiled function runs.
-extern StackTraceRecord* g_pStackTrace;
-
-// Links a record for the lifetime of a compiled function's frame, so that every way out unlinks it.
-class StackTraceScope
-{
-public:
-    explicit StackTraceScope(const char* name) : m_Record{g_pStackTrace, name, 0} { g_pStackTrace = &m_Record; }
-    ~StackTraceScope() { g_pStackTrace = m_Record.pPrev; }
-    StackTraceScope(const StackTraceScope&) = delete;
-    StackTraceScope& operator=(const StackTraceScope&) = delete;
-
-    void Line(int32_t line) { m_Record.line = line; }
-
-    StackTraceRecord m_Record;
-};
 
 // Sets the result to the real 0 without releasing it, so callers pass a result that owns nothing; the
 // script index is not checked.

@@ -221,4 +221,19 @@ bool Script_ExecuteCode(CInstance* self, CInstance* other, CCode* code, RValue* 
     return Code_Execute(self, other, code, result, argument);
 }
 
+void Code_ListNames(void (*name)(int32_t index, const char* text))
+{
+    if (Code_IsCompiledGame())
+    {
+        for (int32_t i = 0; i < g_pCompiledGameLink->codeCount; ++i)
+            name(i, g_pCompiledGameLink->pCodeTable[i].pName);
+        return;
+    }
+    for (CCode* code = g_pFirstCode; code != nullptr; code = code->m_pNext)
+    {
+        if (code->m_CodeIndex < 0 || code->m_CodeIndex > 1 << 24) continue;
+        name(code->m_CodeIndex, code->m_pName);
+    }
+}
+
 void Code_Main_Shutdown() {}

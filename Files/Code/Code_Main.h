@@ -64,6 +64,9 @@ extern int32_t g_CodeObjectCount;
 // without code).
 int32_t Code_Add(int32_t codeIndex, int32_t flag);
 CCode* Code_GetByIndex(int32_t position);
+// Hands every code entry's index and name to the function: the link record's code table in a compiled game,
+// the live code objects otherwise (the profiler's report names its rows so).
+void Code_ListNames(void (*name)(int32_t index, const char* text));
 
 // Never fails; what the code reports goes through its own error paths. The argument is handed to the
 // interpreter as its flags.

@@ -2,9 +2,9 @@
 // chain and on the targets of qualified accesses, the slot access with its array index, and global saves.
 #pragma once
 
+#include "Files/Base/Code_Targets.h"
 #include "Files/Base/ObjectBase.h"
 #include "Files/Base/RValue.h"
-#include "Files/Code/Code_Targets.h"
 
 #include <cstdint>
 

@@ -18,7 +18,7 @@
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Code/VariableList.h"
-#include "Files/Code/Code_Targets.h"
+#include "Files/Base/Code_Targets.h"
 #include "Platform/Console.h"
 #include "Files/Support/DS_Grid.h"
 #include "Files/Support/DS_IdTable.h"

@@ -3,6 +3,7 @@
 #include "Files/Code/VM_Exec.h"
 
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/Code_Targets.h"
 #include "Files/Base/Container.h"
 #include "Files/Base/Messages.h"
 #include "Files/Base/Profiler.h"
@@ -10,7 +11,6 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/ZVError.h"
 #include "Files/Code/Code_Main.h"
-#include "Files/Code/Code_Targets.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Stack.h"
@@ -2144,6 +2144,21 @@ void VM_FormatBounded(char* out, size_t size, const char* format, va_list args)
         if (end - (at - 1) < need) end = at - 1;
     }
     out[end] = '\0';
+}
+
+bool VM_ErrorCodeLocation(ErrorCodeLocation* location)
+{
+    const VMMachine* machine = VM_CurrentMachine;
+    if (machine == nullptr) return false;
+    location->pEntryName = machine->pName;
+    location->debugInfo = machine->pLineTable != nullptr;
+    if (location->debugInfo)
+    {
+        const uint8_t* pair = DebugInfo_FindLineEntry(machine->pLineTable, machine->programCounter);
+        location->line = DebugInfo_LineAtOffset(pair, machine->pSource, &location->pFunctionName);
+        location->pSourceLine = DebugInfo_SourceLineText(pair, machine->pSource);
+    }
+    return true;
 }
 
 void VMError(VMMachine* machine, const char* format, ...)

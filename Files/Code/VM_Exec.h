@@ -122,6 +122,8 @@ struct VMMachine
 
 // The innermost running machine, or none.
 extern VMMachine* VM_CurrentMachine;
+// Where the innermost machine stands, for the error report; false when none runs.
+bool VM_ErrorCodeLocation(ErrorCodeLocation* location);
 
 // Runs one code entry to its end; the result receives the value left on top of the stack. Flags bit 0 makes
 // self the current global scope for the run.

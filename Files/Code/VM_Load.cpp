@@ -1,12 +1,12 @@
 // Bytecode loading: the variable and function reference chains patched into the CODE data, the old-opcode
 // remap, the debug line lookups and the listing of a code entry.
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/Code_Targets.h"
 #include "Files/Base/Container.h"
 #include "Files/Base/Gen8.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/ZVError.h"
 #include "Files/Code/Code_Main.h"
-#include "Files/Code/Code_Targets.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Run/Run_Command.h"

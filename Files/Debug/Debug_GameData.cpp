@@ -742,3 +742,45 @@ void ProcessDebugPacket(zvSocket* socket, IBuffer* reply, const uint8_t* packet,
         break;
     }
 }
+
+// The profile part of the status reply: the period's totals in milliseconds and its call tree, or a 0 when
+// the period has no whole frame yet.
+void Profiler::WriteToDebugBuffer(IBuffer* buffer)
+{
+    const auto write = [buffer](int32_t type, double v)
+    {
+        RValue value;
+        value.val = v;
+        value.flags = 0;
+        value.kind = VALUE_REAL;
+        buffer->Write(type, &value);
+    };
+    int32_t frames = 0;
+    uint64_t frame = 0, step = 0, between = 0;
+    if (!Profiler::DebugTotals(&frames, &frame, &step, &between))
+    {
+        write(BUFFER_S32, 0);
+        return;
+    }
+    write(BUFFER_S32, frames);
+    write(BUFFER_F32, double(frame) / 1000.0);
+    write(BUFFER_F32, double(step) / 1000.0);
+    write(BUFFER_F32, double(between) / 1000.0);
+    int32_t count = 0;
+    const ProfileNode* nodes = Profiler::Nodes(&count);
+    write(BUFFER_S32, count);
+    if (count > 1)
+    {
+        for (int32_t i = 0; i < count; ++i)
+        {
+            const ProfileNode& node = nodes[i];
+            write(BUFFER_U32, double((node.key >> 28) * 100000u + (node.key & 0x0FFFFFFFu)));
+            write(BUFFER_U32, double(uint32_t(node.calls)));
+            write(BUFFER_U32, double(uint32_t(node.time)));
+            write(BUFFER_S32, node.firstChild);
+            write(BUFFER_S32, node.nextSibling);
+        }
+    }
+    write(BUFFER_U32, 0);
+    Profiler::StartDebugPeriod();
+}

@@ -336,6 +336,14 @@ void Debug_SetPendingText(const char* text)
     s_Link.pendingText = text != nullptr ? text : "";
 }
 
+bool Debug_TakeErrorReport(const char* text)
+{
+    if (!Debug_IsConnected()) return false;
+    Debug_SetPendingText(text);
+    Debug_BreakLoop();
+    return true;
+}
+
 void Debug_AppendOutput(const char* text)
 {
     if (!s_Link.outputCapture || text == nullptr) return;

@@ -42,6 +42,9 @@ void Debug_OnConnect(bool connected);
 void Debug_SetPaused(bool paused);
 bool Debug_IsPaused();
 void Debug_SetPendingText(const char* text);
+// A runtime error report while a debugger is connected: it waits for the debugger in the paused loop instead
+// of a dialog. False, doing nothing, when none is connected.
+bool Debug_TakeErrorReport(const char* text);
 void Debug_AppendOutput(const char* text);
 void Debug_WriteOutput(IBuffer* reply);
 void Debug_WritePendingText(IBuffer* reply);

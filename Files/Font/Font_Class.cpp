@@ -3,8 +3,8 @@
 
 #include "Files/Base/Container.h"
 #include "Files/Base/Textures.h"
+#include "Files/Base/Utf8.h"
 #include "Files/Debug/DebugOverlay.h"
-#include "Files/Function/Utf8.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/GraphicsState.h"

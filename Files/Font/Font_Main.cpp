@@ -2,8 +2,8 @@
 #include "Files/Font/Font_Main.h"
 
 #include "Files/Base/Container.h"
+#include "Files/Base/Utf8.h"
 #include "Files/Font/Font_Class.h"
-#include "Files/Function/Utf8.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Platform/MemoryManager.h"

@@ -1,7 +1,7 @@
 // ds_map_secure_save and ds_map_secure_load: a map's JSON text in Base64 behind an 80-character key that
 // binds the file to this machine. The key only binds; it hides nothing, and the machine id is never logged.
 #include "Files/Base/Code_Function.h"
-#include "Files/Function/Function_Digest.h"
+#include "Files/Base/Digest.h"
 #include "Files/Function/Json.h"
 #include "Files/IO/LoadSave.h"
 #include "Platform/Base64.h"

@@ -3,8 +3,8 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Base/Utf8.h"
 #include "Files/Function/Function_Math.h"
-#include "Files/Function/Utf8.h"
 #include "Platform/MemoryManager.h"
 
 #include <clocale>

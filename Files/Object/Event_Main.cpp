@@ -8,7 +8,6 @@
 #include "Files/Run/Run_Room.h"
 #include "Platform/Assert.h"
 
-EventState g_EventState = {0, 0, 0, false};
 int32_t g_PerformEventDepth = 0;
 uint64_t g_StageCounter = 0;
 uint32_t g_EventTableStamp = 0;

@@ -2,26 +2,13 @@
 // its nesting limit, and the restricted phase while a room change is pending.
 #pragma once
 
+#include "Files/Base/RuntimeErrorReporting.h"
+
 #include <cstdint>
 
 class CEvent;
 class CInstance;
 
-// The event being performed, read by event_type, event_number and event_object, and the relative flag of the
-// drag-and-drop action built-ins, read by argument_relative: one record, so that a dispatch sets or restores
-// all four with one copy. Each is also known by its own name.
-struct EventState
-{
-    int32_t type;
-    int32_t number;
-    int32_t object;
-    bool relative;
-};
-extern EventState g_EventState;
-inline int32_t& g_EventType = g_EventState.type;
-inline int32_t& g_EventNumber = g_EventState.number;
-inline int32_t& g_EventObject = g_EventState.object;
-inline bool& g_ArgumentRelative = g_EventState.relative;
 // The stage counter: a stage takes the counter as its stamp and skips instances whose creation stamp, the
 // counter's value when they were made, is greater.
 extern uint64_t g_StageCounter;

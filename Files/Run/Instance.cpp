@@ -2,12 +2,10 @@
 // list and the id map.
 #include "Files/Run/Instance.h"
 
-#include "Files/Code/VM_Exec.h"
 #include "Files/javascript/JS_Runtime.h"
 
 #include "Files/Animation/Skeleton.h"
-#include "Files/Code/Code_Variable.h"
-#include "Files/Code/VariableList.h"
+#include "Files/Base/VariableList.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Run_Room.h"

@@ -2,7 +2,6 @@
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Buffer/BufferReader.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/Code_Variable.h"
 #include "Files/Code/VariableList.h"
 #include "Files/Run/Instance.h"
 #include "Platform/Console.h"

@@ -2,7 +2,7 @@
 // call: placement and collision searches, instance life, activation, room requests and motion by rule.
 #pragma once
 
-#include "Files/Code/Code_Targets.h"
+#include "Files/Base/Code_Targets.h"
 
 #include <cstdint>
 

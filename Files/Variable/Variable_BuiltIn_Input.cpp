@@ -1,5 +1,5 @@
 // The mouse and keyboard built-in variables: windows onto the input layer's state.
-#include "Files/Function/Utf8.h"
+#include "Files/Base/Utf8.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Files/IO/IO_Main.h"

@@ -75,6 +75,14 @@ int32_t JS_CallValue(ZVObjectBase* self, RValue* result, const RValue* callee, i
     return JS_Call(self, result, callee->pObj, argumentCount, arguments);
 }
 
+void JS_CallToString(ZVObjectBase* object, RValue* result)
+{
+    RValue method;
+    RValue_SetUndefined(&method);
+    JS_GetProperty(object, &method, "toString");
+    if (JS_IsCallable(&method)) JS_CallValue(object, result, &method, 0, nullptr);
+}
+
 void JS_CallGetter(ZVObjectBase* self, RValue* result, const RValue* accessor)
 {
     if (!JS_IsAccessorValue(accessor)) return;

@@ -188,6 +188,8 @@ int32_t JS_SortCompareDefault(void* context, RValue* x, RValue* y);
 
 int32_t JS_Call(ZVObjectBase* self, RValue* result, ZVObjectBase* function, int32_t argumentCount, RValue* arguments);
 int32_t JS_CallValue(ZVObjectBase* self, RValue* result, const RValue* callee, int32_t argumentCount, RValue* arguments);
+// Calls the object's "toString" method when it has a callable one, the result going to result.
+void JS_CallToString(ZVObjectBase* object, RValue* result);
 void JS_CallGetter(ZVObjectBase* self, RValue* result, const RValue* accessor);
 void JS_CallSetter(ZVObjectBase* self, const RValue* value, RValue* accessor);
 void JS_CreateArgumentsObject(RValue* result, ZVObjectBase* function, int32_t argumentCount, const RValue* arguments,

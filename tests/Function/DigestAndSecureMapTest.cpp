@@ -1,6 +1,6 @@
 // SHA-1 and MD5 against the published vectors, split feeding and misuse; and the layout and machine
 // binding of secure map files.
-#include "Files/Function/Function_Digest.h"
+#include "Files/Base/Digest.h"
 #include "Files/Runtime/Paths.h"
 #include "tests/Function/BuiltinCall.h"
 

@@ -1,8 +1,8 @@
 // The service built-ins: locale and version answers, the one-frame pause, device mouse to GUI space,
 // virtual keys, digests and Base64 as the game sees them, and what reaches the desktop opener.
+#include "Files/Base/Digest.h"
 #include "Files/Base/RValue.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Function/Function_Digest.h"
 #include "Files/Function/Zuvo_Functions.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/ScreenDraw.h"

@@ -1,6 +1,6 @@
 // The string built-ins and the UTF-8 toolkit: character positions, bytes, overlapping counts, conversions
 // and the texts of values.
-#include "Files/Function/Utf8.h"
+#include "Files/Base/Utf8.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
 

@@ -2,11 +2,11 @@
 // and off must give the same event order, the same positions and the same answer to every search, while
 // instances move, change sprite, mask, scale, angle and object, are created, destroyed, deactivated and
 // reactivated, and the current room changes.
+#include "Files/Base/Code_Targets.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/Timing.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
-#include "Files/Code/Code_Targets.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"

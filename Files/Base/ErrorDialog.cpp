@@ -1,5 +1,5 @@
 // The error dialog: its resource, its procedure and the wait that lets the window settle before it opens.
-#include "Files/Runtime/ErrorDialog.h"
+#include "Files/Base/ErrorDialog.h"
 
 #include "Files/Base/Messages.h"
 #include "Files/Base/Timing.h"

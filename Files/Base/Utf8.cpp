@@ -1,4 +1,4 @@
-#include "Files/Function/Utf8.h"
+#include "Files/Base/Utf8.h"
 
 #include <cstring>
 #include <cwctype>

@@ -1,5 +1,6 @@
 // The runtime error report: its exact text for events, time lines, shaders and debug data, the dialog's
 // answers, fatal and non-fatal errors, unattended and headless runs, and the word tables.
+#include "Files/Base/ErrorDialog.h"
 #include "Files/Base/Messages.h"
 #include "Files/Base/Options.h"
 #include "Files/Base/RValue.h"
@@ -14,7 +15,6 @@
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
-#include "Files/Runtime/ErrorDialog.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "tests/fixtures/ContainerFixtures.h"

@@ -1,4 +1,4 @@
-#include "Files/Function/Function_Digest.h"
+#include "Files/Base/Digest.h"
 
 #include <cstdint>
 

@@ -1,5 +1,5 @@
 #include "Files/Base/ObjectBase.h"
-#include "VariableTestSupport.h"
+#include "tests/Code/VariableTestSupport.h"
 
 #include <gtest/gtest.h>
 
