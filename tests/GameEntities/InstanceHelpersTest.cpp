@@ -1,4 +1,5 @@
 // Destroying instances at once or after a delay, asking for an animation once, and the off-screen rules.
+#include "Files/Run/Run_Room.h"
 #include "tests/GameEntities/EntitiesWorld.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,28 @@ TEST_F(InstanceHelpers, DelayedDestroyIsATweenThatChangesNothingAndDestroysOnFin
     EXPECT_EQ(finish.Real(2), Script::scr_instance_destroy);
     EXPECT_EQ(finish.Real(3), gib->m_ID);
     EXPECT_TRUE(Alive(gib)) << "nothing is destroyed before the tween ends";
+}
+
+// Two delays on one instance: the shorter one destroys it, and the longer one, left without its target, ends
+// quietly once the instance is gone.
+TEST_F(InstanceHelpers, OfTwoDelayedDestroysTheFirstToFinishDestroysAndTheOtherFindsNoTarget)
+{
+    CInstance* gib = Create(Object::obj_graphics_scale);
+    const int32_t id = gib->m_ID;
+    const auto exists = [&] { return Call(BUILTIN(instance_exists), m_pSelf, m_pSelf, {id}).Truth(); };
+    Run(gib, Script::scr_instance_destroy_delay, {10});
+    Run(gib, Script::scr_instance_destroy_delay, {5});
+    CInstance* tweener = FindInstance(ToIndex(Run(m_pSelf, Script::SharedTweener).Real()));
+    ASSERT_NE(tweener, nullptr);
+    for (int32_t i = 0; i < 4; ++i)
+        CallScript(Script::TVTS_Tweener_Step, tweener, tweener);
+    EXPECT_TRUE(exists());
+    CallScript(Script::TVTS_Tweener_Step, tweener, tweener);
+    EXPECT_FALSE(exists()) << "the five-step delay ends first";
+    Run_ClearQueues();
+    for (int32_t i = 0; i < 10; ++i)
+        CallScript(Script::TVTS_Tweener_Step, tweener, tweener);
+    EXPECT_FALSE(exists());
 }
 
 TEST_F(InstanceHelpers, AnimationIsRequestedOnlyWhenTheCurrentStateDoesNotNameIt)

@@ -281,6 +281,45 @@ TEST_F(Combo, EachNewCountShowsANumberWithItsMultiplierLabelAndKeepsTheBest)
     }
 }
 
+TEST_F(Combo, TheOldNumberRisesAndFadesOverTwentyStepsThenGoesUnlessItIsAlreadyLeaving)
+{
+    const auto exists = [&](CInstance* instance) {
+        return Call(BUILTIN(instance_exists), m_pSelf, m_pSelf, {instance->m_ID}).Truth();
+    };
+    Kill();
+    Update();
+    CInstance* first = Instance(Get(m_Hud, VAR(my_gib_combo)));
+    ASSERT_NE(first, nullptr);
+    Set(first, VAR(image_alpha), 0.8);
+    const double y = GetReal(first, VAR(y));
+    Kill();
+    Update();
+    CInstance* second = Instance(Get(m_Hud, VAR(my_gib_combo)));
+    ASSERT_NE(second, nullptr);
+    ASSERT_NE(second, first);
+
+    CInstance* tweener = Instance(Run(Script::SharedTweener));
+    ASSERT_NE(tweener, nullptr);
+    CallScript(Script::TVTS_Tweener_Step, tweener, tweener);
+    EXPECT_NEAR(GetReal(first, VAR(image_alpha)), 0.2, 0.01) << "drops to a quarter at once";
+    EXPECT_LT(GetReal(first, VAR(y)), y);
+    for (int32_t i = 1; i < 19; ++i)
+        CallScript(Script::TVTS_Tweener_Step, tweener, tweener);
+    EXPECT_TRUE(exists(first)) << "still fading after 19 steps";
+    EXPECT_GT(GetReal(first, VAR(image_alpha)), 0);
+    CallScript(Script::TVTS_Tweener_Step, tweener, tweener);
+    EXPECT_NEAR(GetReal(first, VAR(y)), y - Global(VAR(RULER_SMALL)) * 0.25, 1e-9);
+    EXPECT_NEAR(GetReal(first, VAR(image_alpha)), 0, 1e-9);
+    EXPECT_FALSE(exists(first)) << "gone when the fade ends";
+
+    Set(second, VAR(fsm_state), "DIE [EXE]");
+    Kill();
+    Update();
+    EXPECT_EQ(GetReal(second, VAR(my_blend_mode)), 0) << "a number already leaving is left alone";
+    EXPECT_EQ(GetReal(second, VAR(y)), y);
+    EXPECT_TRUE(exists(second));
+}
+
 TEST_F(Combo, TheEndOfTheStageEndsTheComboAtOnceAndShowsNoMoreNumbers)
 {
     Kill(2);
@@ -292,6 +331,44 @@ TEST_F(Combo, TheEndOfTheStageEndsTheComboAtOnceAndShowsNoMoreNumbers)
     EXPECT_EQ(Count(), 0);
     EXPECT_EQ(Global(VAR(GAMEPLAY_NUM_COMBO_MOD)), 1);
     EXPECT_EQ(static_cast<int32_t>(Instances(Object::obj_gib_combo).size()), numbers);
+}
+
+// The earlier driver that nothing calls: a plain one-step timer that ignores the stage's end, fixed words in
+// its label, retiring even a number that is already leaving, and no best combo kept.
+TEST_F(Combo, TheEarlierDriverKeepsItsOwnRules)
+{
+    const auto update = [&] { CallScript(Script::scr_combo_update_OLD, m_Hud, m_Hud); };
+    SetGlobal(VAR(GAMEPLAY_FIRST_EAT), 2);
+    Create(Object::obj_ENDGAME);
+    Kill();
+    int32_t steps = 0;
+    while (steps < 2000 && Count() > 0)
+    {
+        update();
+        ++steps;
+    }
+    EXPECT_EQ(steps, 61) << "one step of timer per step, whatever the first bite or the stage's end";
+    EXPECT_FALSE(Instances(Object::obj_gib_combo).empty()) << "numbers shown at the stage's end too";
+    EXPECT_EQ(Global(VAR(GAMEPLAY_HIGHEST_COMBO)), 0);
+
+    const struct
+    {
+        double multiplier;
+        const char* label;
+    } labels[] = {{1, ""}, {2, "x2 BONUS"}, {4, "x4 BONUS"}, {5, "x5 BONUS!"}, {9, "x9 BONUS!"}, {10, "x10 BONUS!!"}};
+    for (const auto& l : labels)
+    {
+        SetGlobal(VAR(GAMEPLAY_NUM_COMBO_MOD), l.multiplier);
+        Kill();
+        update();
+        EXPECT_EQ(Text(Get(m_Hud, VAR(my_gib_combo_text_mod))), l.label);
+    }
+    CInstance* leaving = Instance(Get(m_Hud, VAR(my_gib_combo)));
+    ASSERT_NE(leaving, nullptr);
+    Set(leaving, VAR(fsm_state), "DIE [EXE]");
+    Kill();
+    update();
+    EXPECT_EQ(GetReal(leaving, VAR(my_blend_mode)), 1) << "retired although already leaving";
 }
 
 TEST_F(Combo, ACoinFromTheDeadFeedsTheComboWithARisingPitch)

@@ -140,13 +140,14 @@ TEST_F(WaveDirector, TheRoyalsComeOnTheFarSideOfAStandingMonsterWithTheirColours
         double clock, destroyed;
         int32_t object;
         double playerX;
+        int32_t text1;
         bool coloured;
         double colour1, colour2, backing, outline;
     } royals[] = {
-        {26, 80, Object::obj_princess_001, 0, true, 255 + 140 * 65536.0, 170 + 90 * 65536.0, 100 + 60 * 65536.0,
-         255 + 200 * 65536.0},
-        {28, 90, Object::obj_queen_001, 1500, true, 65280, 110 * 256.0, 70 * 256.0, 65280},
-        {30, 100, Object::obj_king_001, -1500, false, 0, 0, 0, 0},
+        {26, 80, Object::obj_princess_001, 0, 99, true, 255 + 140 * 65536.0, 170 + 90 * 65536.0,
+         100 + 60 * 65536.0, 255 + 200 * 65536.0},
+        {28, 90, Object::obj_queen_001, 1500, 101, true, 65280, 110 * 256.0, 70 * 256.0, 65280},
+        {30, 100, Object::obj_king_001, -1500, 103, false, 0, 0, 0, 0},
     };
     for (const auto& r : royals)
     {
@@ -182,6 +183,8 @@ TEST_F(WaveDirector, TheRoyalsComeOnTheFarSideOfAStandingMonsterWithTheirColours
         CInstance* banner = Banner();
         ASSERT_NE(banner, nullptr);
         EXPECT_EQ(GetReal(banner, VAR(timer_display)), -9999) << "up until the royal is gone";
+        EXPECT_EQ(Text(Get(banner, VAR(my_text1))), "text " + std::to_string(r.text1));
+        EXPECT_EQ(Text(Get(banner, VAR(my_text2))), "text " + std::to_string(r.text1 + 1));
         if (!r.coloured) continue;
         EXPECT_EQ(GetReal(banner, VAR(my_color1)), r.colour1);
         EXPECT_EQ(GetReal(banner, VAR(my_color2)), r.colour2);
@@ -201,6 +204,14 @@ TEST_F(WaveDirector, AfterTheKingTheKillPassRunsFiftyCallsThenTheEndSequenceStar
     EXPECT_EQ(Clock(), 32) << "the king still lives";
     Destroy(king);
     Run_ClearQueues();
+    SetGlobal(VAR(BUILDINGS_DESTROYED), 99);
+    Direct();
+    EXPECT_EQ(Clock(), 32) << "one building short";
+    SetGlobal(VAR(BUILDINGS_DESTROYED), 100);
+    SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), 1);
+    Direct();
+    EXPECT_EQ(Clock(), 32) << "not while the monster rampages";
+    SetGlobal(VAR(GAMEPLAY_IS_RAMPAGING), 0);
     CInstance* knight = Create(Object::obj_knight_001);
     Set(knight, VAR(has_spawned), 1);
     Set(knight, VAR(fsm_state), "WALK [EXE]");

@@ -69,6 +69,8 @@ TEST_F(Soldier, TheCullTakesOnlySurplusSoldiersFarOutsideTheStage)
         double x, count;
         const char* state;
         bool culled;
+        double spawned = 1;
+        bool cleanedUp = false; // removed by the off-screen clean-up, which leaves the count alone
     };
     const Case cases[] = {
         {Object::obj_knight_001, 2, 6000 + margin + 1, 41, "IDLE [EXE]", true},
@@ -77,16 +79,20 @@ TEST_F(Soldier, TheCullTakesOnlySurplusSoldiersFarOutsideTheStage)
         {Object::obj_lancer_001, 9, 2000 - margin - 1, 11, "WALK [EXE]", true},
         {Object::obj_lancer_001, 9, 2000 - margin - 1, 10, "WALK [EXE]", false},
         {Object::obj_knight_001, 2, 6000 + margin + 1, 41, "DIE [EXE]", false},
+        {Object::obj_knight_001, 2, 6000 + margin + 1, 41, "IDLE [EXE]", false, 0},
+        {Object::obj_archer_001, 3, -8000 - Global(VAR(RULER_LARGE)) - 1, 40, "WALK [EXE]", false, 1, true},
     };
     for (const Case& c : cases)
     {
-        CInstance* s = Spawned(c.object, c.x);
+        CInstance* s = Spawned(c.object, c.cleanedUp ? 3500 : c.x);
+        Set(s, VAR(x), c.x);
+        Set(s, VAR(has_spawned), c.spawned);
         Set(s, VAR(fsm_state), c.state);
         Set(s, VAR(image_alpha), 1);
         Set(s, VAR(timer_ai), 50);
         SetCell(c.row, 3, c.count);
         Step(s);
-        EXPECT_EQ(Alive(s), !c.culled) << c.row << " " << c.x;
+        EXPECT_EQ(Alive(s), !c.culled && !c.cleanedUp) << c.row << " " << c.x;
         EXPECT_EQ(Cell(c.row, 3), c.culled ? c.count - 1 : c.count) << c.row << " " << c.x;
         if (Alive(s)) Destroy(s);
     }
@@ -577,6 +583,63 @@ TEST_F(Soldier, InDebugModeTheKnightShowsItsHealth)
         }
         else
             EXPECT_TRUE(text.empty());
+        Destroy(s);
+    }
+}
+
+// With the mouse over its feet an archer or lancer names itself in green, debug mode or not; the knight does not.
+TEST_F(Soldier, TheMouseOverARangedSoldiersFeetShowsItsIdObjectStateAndAnimation)
+{
+    Record(BUILTIN(draw_text), "draw_text");
+    Record(BUILTIN(draw_set_colour), "draw_set_colour");
+    const double reach = 0.1 * Tiny(), height = 0.2 * Tiny();
+    struct Case
+    {
+        int32_t object;
+        double dx, dy;
+        bool shown;
+    };
+    const Case cases[] = {
+        {Object::obj_archer_001, 0, 0, true},
+        {Object::obj_archer_001, -reach, -height, true},
+        {Object::obj_lancer_001, reach, 0, true},
+        {Object::obj_lancer_001, reach + 0.01, 0, false},
+        {Object::obj_archer_001, -reach - 0.01, 0, false},
+        {Object::obj_archer_001, 0, -height - 0.01, false},
+        {Object::obj_archer_001, 0, 0.01, false},
+        {Object::obj_knight_001, 0, 0, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.object << " " << c.dx << ", " << c.dy);
+        CInstance* s = Spawned(c.object, 3500);
+        Set(s, VAR(x), 3500);
+        Set(s, VAR(y), kGround);
+        Set(s, VAR(fsm_anim), "WALK [INI]");
+        Record(BUILTIN(device_mouse_x), "device_mouse_x", 3500 + c.dx);
+        Record(BUILTIN(device_mouse_y), "device_mouse_y", kGround + c.dy);
+        ClearLog();
+        Draw(s);
+        const std::vector<Recorded> text = Calls("draw_text");
+        if (!c.shown)
+        {
+            EXPECT_TRUE(text.empty());
+            Destroy(s);
+            continue;
+        }
+        ASSERT_EQ(text.size(), 4u);
+        const double rows[] = {2.25, 2, 1.75, 1.5};
+        for (size_t i = 0; i < 4; ++i)
+        {
+            EXPECT_EQ(text[i].Real(0), 3500);
+            EXPECT_DOUBLE_EQ(text[i].Real(1), kGround - rows[i] * Tiny());
+        }
+        EXPECT_EQ(text[0].Real(2), s->m_ID);
+        EXPECT_EQ(text[1].Text(2), c.object == Object::obj_archer_001 ? "obj_archer_001" : "obj_lancer_001");
+        EXPECT_EQ(text[2].Text(2), State(s));
+        EXPECT_EQ(text[3].Text(2), "WALK [INI]");
+        ASSERT_FALSE(Calls("draw_set_colour").empty());
+        EXPECT_EQ(Calls("draw_set_colour")[0].Real(0), 65280);
         Destroy(s);
     }
 }
