@@ -63,6 +63,29 @@ TEST_F(SurfaceTest, SidesOutsideWhatATextureHoldsAreRefused)
     EXPECT_GE(Surface_Create(8192, 1, -1), 0);
 }
 
+TEST_F(SurfaceTest, ASurfaceWhoseTextureCannotBeMadeIsGone)
+{
+    const int32_t sizes[][2] = {{0, 10}, {10, 0}, {-4, 10}, {8193, 10}, {10, 9000}};
+    for (const auto& s : sizes)
+    {
+        const int32_t id = Surface_Create(8, 8, -1);
+        ASSERT_GE(id, 0);
+        EXPECT_FALSE(Surface_Resize(id, s[0], s[1])) << s[0] << " x " << s[1];
+        EXPECT_FALSE(Surface_Exists(id)) << s[0] << " x " << s[1];
+        EXPECT_EQ(Surface_GetWidth(id), -1) << s[0] << " x " << s[1];
+        // A failed creation used up its id as well.
+        EXPECT_EQ(Surface_Create(s[0], s[1], -1), -1);
+        EXPECT_EQ(Surface_Create(8, 8, -1), id + 2) << s[0] << " x " << s[1];
+    }
+    const int32_t app = Surface_Create(32, 24, -1);
+    g_ApplicationSurface = app;
+    EXPECT_FALSE(Surface_Resize(app, 0, 24));
+    EXPECT_FALSE(Surface_Exists(app)) << "the next frame makes the application surface again";
+    EXPECT_EQ(g_ApplicationSurfaceWidth, 1);
+    EXPECT_EQ(g_ApplicationSurfaceHeight, 1);
+    g_ApplicationSurface = SURFACE_NONE;
+}
+
 TEST_F(SurfaceTest, ResizeKeepsTheIdAndLosesTheContents)
 {
     const int32_t id = Surface_Create(8, 8, -1);
