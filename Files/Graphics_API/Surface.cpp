@@ -55,8 +55,6 @@ DeviceTexture* TextureOf(const SurfaceEntry* entry)
 
 int32_t Surface_Create(int32_t width, int32_t height, int32_t id)
 {
-    // The packed texture size holds 13 bits a side: anything outside would wrap to another size.
-    if (width < 1 || height < 1 || width > SURFACE_MAX_SIDE || height > SURFACE_MAX_SIDE) return -1;
     SurfaceEntry* entry;
     if (id < 0)
     {
@@ -73,7 +71,10 @@ int32_t Surface_Create(int32_t width, int32_t height, int32_t id)
         entry = Table().Find(id);
         if (entry == nullptr) return -1;
     }
-    const int32_t slot = Texture_Create(width, height, true);
+    // The packed texture size holds 13 bits a side: anything outside would wrap to another size, so such a
+    // size fails as a texture that could not be made.
+    const bool sizeFits = width >= 1 && height >= 1 && width <= SURFACE_MAX_SIDE && height <= SURFACE_MAX_SIDE;
+    const int32_t slot = sizeFits ? Texture_Create(width, height, true) : -1;
     if (Texture_GetDeviceTexture(slot) == nullptr)
     {
         Texture_Free(slot);

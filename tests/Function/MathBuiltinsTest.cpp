@@ -7,6 +7,8 @@
 #include "tests/Function/BuiltinCall.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 using BuiltinCall::Call;
 using BuiltinCall::R;
@@ -146,6 +148,48 @@ TEST(RandomBuiltins, SeededSequencesMatchBetweenTableAndDirectForms)
     EXPECT_EQ(table, direct);
 }
 
+// Each built-in's number from the generator's next words: a real is the first word over 2^32, an integer
+// the first word as low and the second, top bit cleared, as high word of r, then r mod the bound.
+TEST(RandomBuiltins, NumbersComeFromTheGeneratorsWords)
+{
+    struct Case
+    {
+        const char* name;
+        std::vector<double> args;
+        double (*expected)(double unit, int64_t r, uint32_t first);
+    };
+    const Case cases[] = {
+        {"random", {10}, [](double u, int64_t, uint32_t) { return u * 10; }},
+        {"random", {-4}, [](double u, int64_t, uint32_t) { return u * -4; }},
+        {"random_range", {3, -3}, [](double u, int64_t, uint32_t) { return u * 6 - 3; }},
+        {"irandom", {100}, [](double, int64_t r, uint32_t) { return double(r % 101); }},
+        {"irandom", {-3}, [](double, int64_t r, uint32_t) { return -double(r % 4); }},
+        {"irandom_range", {5, 2}, [](double, int64_t r, uint32_t) { return double(2 + r % 4); }},
+        {"irandom_range", {-9, 1000}, [](double, int64_t r, uint32_t) { return double(-9 + r % 1010); }},
+        {"choose", {10, 20, 30}, [](double, int64_t, uint32_t w) { return 10.0 * (1 + w % 3); }},
+    };
+    for (const int32_t seed : {1, 42, -5, 2101988, 777777})
+        for (const Case& c : cases)
+        {
+            Random_Seed(seed);
+            const uint32_t first = Random_Next(), second = Random_Next();
+            const int64_t r = int64_t(uint64_t(second & 0x7FFFFFFFu) << 32 | first);
+            Random_Seed(seed);
+            std::vector<RValue> args;
+            for (double a : c.args)
+                args.push_back(R(a));
+            EXPECT_EQ(Call(c.name, args).Real(), c.expected(first / 4294967296.0, r, first))
+                << c.name << " " << c.args[0] << ", seed " << seed;
+        }
+    Random_Seed(2101988);
+    const uint32_t first = Random_Next(), second = Random_Next();
+    const int64_t r = int64_t(uint64_t(second & 0x7FFFFFFFu) << 32 | first);
+    Random_Seed(2101988);
+    EXPECT_EQ(Math_IRandom(-3), -(r % 4));
+    Random_Seed(2101988);
+    EXPECT_EQ(Math_IRandomRange(5, 2), 2 + r % 4);
+}
+
 TEST(RandomBuiltins, RangesAndChoices)
 {
     Random_Seed(7);
@@ -173,6 +217,17 @@ TEST(TypeBuiltins, KindTestsCompareTheWholeKindWord)
     marked.kind |= KIND_MARKER_LIST;
     EXPECT_EQ(Call("is_real", {marked}).Real(), 0.0);
     EXPECT_EQ(Call("is_undefined", {Fixture::Undefined()}).Real(), 1.0);
+}
+
+TEST(TypeBuiltins, EachTestAnswersOneKindNumber)
+{
+    const std::pair<const char*, uint32_t> tests[] = {
+        {"is_real", 0},  {"is_string", 1}, {"is_array", 2},   {"is_ptr", 3},    {"is_vec3", 4},  {"is_undefined", 5},
+        {"is_int32", 7}, {"is_vec4", 8},   {"is_matrix", 9}, {"is_int64", 10}, {"is_bool", 13},
+    };
+    for (const auto& [name, kind] : tests)
+        for (const uint32_t k : {0u, 1u, 2u, 3u, 4u, 5u, 6u, 7u, 8u, 9u, 10u, 11u, 12u, 13u})
+            EXPECT_EQ(Call(name, {Fixture::Kind(k)}).Real(), k == kind ? 1.0 : 0.0) << name << " of kind " << k;
 }
 
 TEST(ArrayBuiltins, SharedRecordsAndBounds)

@@ -63,6 +63,29 @@ TEST_F(SurfaceTest, SidesOutsideWhatATextureHoldsAreRefused)
     EXPECT_GE(Surface_Create(8192, 1, -1), 0);
 }
 
+TEST_F(SurfaceTest, ASurfaceWhoseTextureCannotBeMadeIsGone)
+{
+    const int32_t sizes[][2] = {{0, 10}, {10, 0}, {-4, 10}, {8193, 10}, {10, 9000}};
+    for (const auto& s : sizes)
+    {
+        const int32_t id = Surface_Create(8, 8, -1);
+        ASSERT_GE(id, 0);
+        EXPECT_FALSE(Surface_Resize(id, s[0], s[1])) << s[0] << " x " << s[1];
+        EXPECT_FALSE(Surface_Exists(id)) << s[0] << " x " << s[1];
+        EXPECT_EQ(Surface_GetWidth(id), -1) << s[0] << " x " << s[1];
+        // A failed creation used up its id as well.
+        EXPECT_EQ(Surface_Create(s[0], s[1], -1), -1);
+        EXPECT_EQ(Surface_Create(8, 8, -1), id + 2) << s[0] << " x " << s[1];
+    }
+    const int32_t app = Surface_Create(32, 24, -1);
+    g_ApplicationSurface = app;
+    EXPECT_FALSE(Surface_Resize(app, 0, 24));
+    EXPECT_FALSE(Surface_Exists(app)) << "the next frame makes the application surface again";
+    EXPECT_EQ(g_ApplicationSurfaceWidth, 1);
+    EXPECT_EQ(g_ApplicationSurfaceHeight, 1);
+    g_ApplicationSurface = SURFACE_NONE;
+}
+
 TEST_F(SurfaceTest, ResizeKeepsTheIdAndLosesTheContents)
 {
     const int32_t id = Surface_Create(8, 8, -1);
@@ -157,4 +180,23 @@ TEST_F(SurfaceTest, SurfacesDrawWhereTheyAreAskedTo)
     EXPECT_TRUE(PixelsEqual(p, kWidth, 2, 2, 5, 5, 0xFFFF0000u));
     EXPECT_TRUE(PixelsEqual(p, kWidth, 20, 10, 27, 17, 0xFFFF0000u));
     EXPECT_EQ(At(p, 28, 10), 0xFF000000u);
+}
+
+// The rotating draws take degrees, counter-clockwise on the screen: a 4 x 2 surface turned by 90 stands up
+// from its origin, its width along the screen's y going up.
+TEST_F(SurfaceTest, RotatedDrawsTurnByDegrees)
+{
+    const int32_t id = Surface_Create(4, 2, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, id));
+    Draw_ClearAlpha(0x0000FF, 1.0);
+    ASSERT_TRUE(Surface_ResetTarget());
+    Graphics_SetTextureInterpolation(false);
+    Surface_DrawExt(id, 20, 20, 2, 1, 90, 0xFFFFFF, 1);
+    Surface_DrawGeneral(id, 0, 0, 4, 2, 40, 20, 1, 1, 90, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1);
+    const std::vector<uint32_t> p = ReadBack();
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 20, 12, 21, 19, 0xFFFF0000u));
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 40, 16, 41, 19, 0xFFFF0000u));
+    const int outside[][2] = {{22, 15}, {19, 15}, {20, 11}, {20, 20}, {42, 17}, {40, 15}, {40, 20}};
+    for (const auto& o : outside)
+        EXPECT_EQ(At(p, o[0], o[1]), 0xFF000000u) << o[0] << "," << o[1];
 }
