@@ -623,14 +623,16 @@ bool TPage_DrawTiled(TexturePageEntry* entry, float xOrigin, float yOrigin, floa
     {
         const float l = static_cast<float>(boundsLeft), r = static_cast<float>(boundsRight);
         x = l + std::fmod(x - l, w) - w;
-        coveredW = std::trunc(((r - l) + (w - 1)) / w + 2) * w;
+        coveredW = (((r - l) + (w - 1)) / w + 2) * w;
     }
     if (tileVertically)
     {
         const float t = static_cast<float>(boundsTop), b = static_cast<float>(boundsBottom);
         y = t + std::fmod(y - t, h) - h;
-        coveredH = std::trunc(((b - t) + (h - 1)) / h + 2) * h;
+        coveredH = (((b - t) + (h - 1)) / h + 2) * h;
     }
+    // The counts come from the covered lengths as they are: whole tiles times a fractional pitch, divided by
+    // it again, can fall just below the whole number and lose the tile at the view's far edge.
     const int64_t columns = static_cast<int64_t>(coveredW / w);
     const int64_t rows = static_cast<int64_t>(coveredH / h);
     if (columns <= 0 || rows <= 0) return false;

@@ -14,7 +14,9 @@
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/SpriteFixtures.h"
 
+#include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace
 {
@@ -437,6 +439,122 @@ TEST_F(TexturePageTest, TiledEntriesCoverTheView)
 
     EXPECT_FALSE(TPage_DrawTiled(TexturePages_Get(2), 0, 0, 0, 0, 0.00001f, 1, true, true, kWhiteEngine, 1.0f));
 }
+
+// At scales whose pitch is no whole number the count of tiles is taken from the covered length as it is:
+// rounding the length to whole tiles first can lose a tile to the float division and leave the far edge of
+// the view bare. Each case starts the tiles almost two pitches before the view, the most they ever need.
+TEST_F(TexturePageTest, TiledEntriesAtFractionalScalesReachTheFarEdgeOfTheView)
+{
+    struct Case
+    {
+        const char* what;
+        float x, y, xScale, yScale;
+        bool horizontal;
+        int probeX0, probeY0, probeX1, probeY1; // a line through the tiles up to the view's far edge
+    };
+    const Case cases[] = {
+        {"columns of 13.16 pixels over 64", -12.91f, 0, 3.29f, 1, true, 0, 1, kWidth - 1, 1},
+        {"rows of 10.8 pixels over 48", 0, -10.55f, 1, 2.7f, false, 1, 0, 1, kHeight - 1},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ClearTo(kBlack);
+        ASSERT_TRUE(TPage_DrawTiled(TexturePages_Get(2), 0, 0, c.x, c.y, c.xScale, c.yScale, c.horizontal,
+                                    !c.horizontal, kWhiteEngine, 1.0f));
+        const std::vector<uint32_t> p = ReadBack();
+        int bare = 0;
+        for (int y = c.probeY0; y <= c.probeY1; ++y)
+            for (int x = c.probeX0; x <= c.probeX1; ++x)
+                bare += At(p, x, y) == kBlack ? 1 : 0;
+        EXPECT_EQ(bare, 0) << "pixels of the view left without a tile";
+    }
+}
+// Read from the vertices each writer leaves in the batch: which writers mark their corners for a shader, below
+// which angle each leaves its quad unturned, how each makes its alpha byte, and the order of the corners in its
+// two triangles.
+TEST_F(TexturePageTest, QuadWritersMarkTurnAndOrderTheirCornersEachByItsOwnRule)
+{
+    TexturePageEntry* entry = TexturePages_Get(0); // the whole 8 x 8 image
+    const int32_t slot = entry->texture;
+    DeviceTexture* texture = Texture_GetDeviceTexture(slot);
+    constexpr uint32_t W = kWhiteEngine;
+    constexpr float kAlpha = 0.999f; // 254.7: truncated 254, rounded 255
+    const std::vector<int> standard = {0, 1, 2, 2, 3, 0}, part = {0, 1, 3, 1, 2, 3};
+    struct Case
+    {
+        const char* what;
+        std::function<bool()> draw;
+        bool marked, turned;
+        uint32_t alpha;
+        std::vector<int> corners; // 0 top-left, 1 top-right, 2 bottom-right, 3 bottom-left
+    };
+    const Case cases[] = {
+        {"Texture_Draw", [&] { return Texture_Draw(slot, 10, 10); }, true, false, 255, standard},
+        {"TPage_Draw", [&] { return TPage_Draw(entry, 10, 10); }, true, false, 255, standard},
+        {"TPage_DrawPos", [&] { return TPage_DrawPos(entry, 10, 10, 18, 10, 18, 18, 10, 18, W, kAlpha); }, true, false,
+         254, standard},
+        {"TPage_DrawExt at 0.0005", [&] { return TPage_DrawExt(entry, 0, 0, 10, 10, 1, 1, 0.0005f, W, kAlpha); },
+         true, false, 254, standard},
+        {"TPage_DrawExt at 0.005", [&] { return TPage_DrawExt(entry, 0, 0, 10, 10, 1, 1, 0.005f, W, kAlpha); }, true,
+         true, 254, standard},
+        {"TPage_DrawPart at 0.005",
+         [&] { return TPage_DrawPart(entry, 0, 0, 8, 8, 10, 10, 1, 1, 0.005f, W, kAlpha); }, true, true, 254, part},
+        {"TPage_DrawGeneral at 0.005",
+         [&] { return TPage_DrawGeneral(entry, 0, 0, 8, 8, 10, 10, 1, 1, 0.005f, W, W, W, W, kAlpha); }, true, false,
+         255, standard},
+        {"TPage_DrawGeneral at 0.05",
+         [&] { return TPage_DrawGeneral(entry, 0, 0, 8, 8, 10, 10, 1, 1, 0.05f, W, W, W, W, kAlpha); }, true, true,
+         255, standard},
+        {"Texture_DrawExt at 0.005", [&] { return Texture_DrawExt(slot, 0, 0, 10, 10, 1, 1, 0.005f, W, kAlpha); },
+         false, true, 254, standard},
+        {"Texture_DrawPart at 0.005",
+         [&] { return Texture_DrawPart(slot, 0, 0, 8, 8, 10, 10, 1, 1, 0.005f, W, kAlpha); }, false, true, 254,
+         standard},
+        {"Texture_DrawGeneral at 0.005",
+         [&] { return Texture_DrawGeneral(slot, 0, 0, 8, 8, 10, 10, 1, 1, 0.005f, W, W, W, W, kAlpha); }, false,
+         false, 254, standard},
+    };
+    constexpr uint32_t kMarks[4] = {0x00000000u, 0x00000001u, 0x00010000u, 0x00010001u};
+    Texture_SetCornerId(true);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        FlushVertexBatch();
+        const int32_t draws = Batch_GetDrawCalls();
+        ASSERT_TRUE(c.draw());
+        // The writer's six vertices lie just before the next free vertex of the open batch.
+        auto* next = static_cast<VertexPosColourUV*>(
+            AllocBatchVertices(PRIM_TRIANGLELIST, texture, BATCH_FORMAT_POS_COLOUR_UV, 1));
+        ASSERT_NE(next, nullptr);
+        ASSERT_EQ(Batch_GetDrawCalls(), draws) << "the writer's vertices are still in the open batch";
+        const std::vector<VertexPosColourUV> v(next - 6, next);
+        ReturnBatchVertices(1);
+
+        float uMin = v[0].u, vMin = v[0].v;
+        for (const VertexPosColourUV& p : v)
+        {
+            uMin = std::min(uMin, p.u);
+            vMin = std::min(vMin, p.v);
+        }
+        std::vector<int> corners;
+        const VertexPosColourUV* at[4] = {};
+        for (const VertexPosColourUV& p : v)
+        {
+            const bool right = p.u > uMin, bottom = p.v > vMin;
+            const int corner = bottom ? (right ? 2 : 3) : (right ? 1 : 0);
+            corners.push_back(corner);
+            at[corner] = &p;
+            EXPECT_EQ(p.colour & 0x00010001u, c.marked ? kMarks[corner] : 0x00010001u) << "corner " << corner;
+            EXPECT_EQ(p.colour >> 24, c.alpha);
+        }
+        EXPECT_EQ(corners, c.corners);
+        ASSERT_TRUE(at[0] && at[1] && at[3]);
+        EXPECT_EQ(at[0]->y != at[1]->y || at[0]->x != at[3]->x, c.turned);
+    }
+    Texture_SetCornerId(false);
+}
+
 TEST_F(TexturePageTest, ResettingTheCountersZeroesDrawCallsTrianglesAndTextureChanges)
 {
     ASSERT_TRUE(TPage_DrawTiled(TexturePages_Get(2), 0, 0, 0, 0, 1, 1, false, false, kWhiteEngine, 1.0f));

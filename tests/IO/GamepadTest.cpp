@@ -5,13 +5,17 @@
 #include "Files/IO/AsyncRequest.h"
 #include "Files/IO/Gamepad.h"
 #include "Files/IO/IO_Functions.h"
+#include "Files/Support/DS_Map.h"
 #include "Host/Inject/Inject.h"
 #include "Host/WinMM/Joystick.h"
+#include "Platform/Console.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <initializer_list>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -65,7 +69,59 @@ RValue CallRegistered(const char* name, std::initializer_list<double> args)
     routine(&result, nullptr, nullptr, n, a);
     return result;
 }
+// The results the pads posted, oldest first, as "event type pad_index", each finished and freed here as the
+// frame's asynchronous stage would finish it.
+std::vector<std::string> TakePadEvents()
+{
+    std::vector<std::string> events;
+    while (HTTP_REQ_CONTEXT* request = g_pHttpRequests)
+    {
+        int32_t map = -1;
+        const int32_t event = request->m_pResult != nullptr ? request->m_pResult(request, request->m_pContext, &map) : 0;
+        std::string text = std::to_string(event);
+        if (CDS_Map* values = DsMap_FromIndex(map))
+            for (const char* key : {"event_type", "pad_index"})
+            {
+                RValue name{};
+                ZVCreateString(&name, key);
+                const DsMapEntry* entry = values->Find(&name);
+                RValueRelease(&name);
+                text += " ";
+                if (entry == nullptr)
+                    text += "(none)";
+                else if (entry->m_Value.Kind() == VALUE_STRING)
+                    text += RValueStringPtr(&entry->m_Value);
+                else
+                    text += std::to_string(int(entry->m_Value.val));
+            }
+        events.push_back(text);
+        if (map >= 0) DsMap_Destroy(map);
+        HttpRequest_Remove(request);
+    }
+    return events;
+}
 } // namespace
+
+TEST_F(Gamepads, ConnectionChangesArePostedOnceAsSystemEvents)
+{
+    using Events = std::vector<std::string>;
+    EXPECT_EQ(TakePadEvents(), Events{"75 gamepad discovered 0"}) << "the arrival the scan found";
+    Frame();
+    Gamepad_Scan();
+    EXPECT_EQ(TakePadEvents(), Events{}) << "nothing changed";
+    Gamepad_PostDiscovered();
+    EXPECT_EQ(TakePadEvents(), Events{"75 gamepad discovered 0"}) << "a restart announces every connected pad";
+    EXPECT_TRUE(Pad0()->m_Connected);
+
+    Inject_Detach(m_Pad);
+    m_Pad = -1;
+    Frame();
+    Frame();
+    Gamepad_Scan();
+    EXPECT_EQ(TakePadEvents(), Events{"75 gamepad lost 0"}) << "lost once, however often it is looked for";
+    Gamepad_PostDiscovered();
+    EXPECT_EQ(TakePadEvents(), Events{}) << "no pad left to announce";
+}
 
 TEST_F(Gamepads, AVirtualPadArrivesAtIndexZeroAndIsZeroedWhenLost)
 {
@@ -183,6 +239,11 @@ TEST_F(Gamepads, ThresholdAndDeadZoneBuiltinsRefuseValuesOutOfRange)
     call("gamepad_set_axis_deadzone", {0, 1.0});
     EXPECT_EQ(call("gamepad_get_axis_deadzone", {0}), 0.25) << "1 would divide every axis by zero";
     EXPECT_EQ(call("gamepad_is_connected", {7}), 0) << "an index outside the table";
+    Console_SetQuiet(false);
+    testing::internal::CaptureStdout();
+    call("gamepad_set_colour", {0, double(0x123456)});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "setting pad color to 0x1563412\n")
+        << "the game colour's red, lowest, moves up below the marker byte";
     Function_Free();
 }
 

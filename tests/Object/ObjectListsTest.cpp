@@ -100,6 +100,11 @@ TEST_F(ObjectTable, CollisionPairsListEachUnorderedPairOnceThroughParentsOfEithe
     ObjectLists_Build();
     EXPECT_EQ(Pairs(), (std::set<std::pair<int32_t, int32_t>>{{1, 2}, {2, 0}, {2, 2}, {3, 1}, {3, 2}}))
         << "brick and ball find each other: listed once, from the lower index";
+    // The collision stage fires the pairs in list order: by the finding object, then by the other.
+    std::vector<std::pair<int32_t, int32_t>> listed;
+    for (int32_t i = 0; i < g_CollisionPairCount; ++i)
+        listed.emplace_back(g_pCollisionPairs[i].m_IndexA, g_pCollisionPairs[i].m_IndexB);
+    EXPECT_EQ(listed, (std::vector<std::pair<int32_t, int32_t>>{{1, 2}, {2, 0}, {2, 2}, {3, 1}, {3, 2}}));
     for (int32_t number = 0; number < EVENT_NUMBERS; ++number)
         EXPECT_EQ(ObjectLists[EVENT_COLLISION][number].m_Count, 0);
 
