@@ -165,8 +165,7 @@ void Function_Free()
 RValue* ZVCallBuiltin(CInstance* self, CInstance* other, RValue* result, int32_t argumentCount, int32_t index,
                       RValue** arguments)
 {
-    if (RValue_CanOwn(result)) RValueRelease(result);
-    RValue_SetUndefined(result);
+    RValue_Free(result);
     // An extension function shadows a built-in of the same name, so a record may hold its global id.
     if (index >= FUNCTION_ID_EXTENSION_BASE)
     {

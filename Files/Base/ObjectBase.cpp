@@ -20,17 +20,10 @@ const char* const kSource = "Files/Run/ObjectBase";
 ZVObjectBase* s_pPool = nullptr;
 int32_t s_PoolCount = 0;
 
-// The release of destruction: strings and arrays drop their reference, an owned pointer is deleted.
-inline void ReleaseSlot(RValue* slot)
-{
-    if (RValue_CanOwn(slot)) RValueRelease(slot);
-    RValue_SetUndefined(slot);
-}
-
 void ReleaseSlots(ZVObjectBase* object)
 {
     for (int32_t i = 0; i < object->m_SlotCapacity; ++i)
-        ReleaseSlot(&object->m_pSlots[i]);
+        RValue_Free(&object->m_pSlots[i]);
 }
 
 inline int32_t SlotOfName(const ZVObjectBase* object, const char* name)
@@ -139,7 +132,7 @@ void ZVObjectBase::AddObjectProperty(const char* name, ZVObjectBase* object, uin
 {
     if (!IsExtensible()) return;
     RValue* cell = FindOrAddProperty(name);
-    ReleaseSlot(cell);
+    RValue_Free(cell);
     cell->pObj = object;
     cell->flags = flags;
     cell->kind = VALUE_OBJECT;
@@ -159,7 +152,7 @@ void ZVObjectBase::AddRealProperty(const char* name, double value, uint32_t flag
 {
     if (!IsExtensible()) return;
     RValue* cell = FindOrAddProperty(name);
-    ReleaseSlot(cell);
+    RValue_Free(cell);
     cell->val = value;
     cell->flags = flags;
     cell->kind = VALUE_REAL;
@@ -169,7 +162,7 @@ void ZVObjectBase::AddStringProperty(const char* name, const char* text, uint32_
 {
     if (!IsExtensible()) return;
     RValue* cell = FindOrAddProperty(name);
-    ReleaseSlot(cell);
+    RValue_Free(cell);
     ZVCreateString(cell, text);
     cell->flags = flags;
 }
@@ -178,7 +171,7 @@ void ZVObjectBase::AddPtrProperty(const char* name, void* pointer, uint32_t flag
 {
     if (!IsExtensible()) return;
     RValue* cell = FindOrAddProperty(name);
-    ReleaseSlot(cell);
+    RValue_Free(cell);
     cell->ptr = pointer;
     cell->flags = flags;
     cell->kind = VALUE_PTR;
@@ -188,7 +181,7 @@ void ZVObjectBase::AddNullProperty(const char* name, uint32_t flags)
 {
     if (!IsExtensible()) return;
     RValue* cell = FindOrAddProperty(name);
-    ReleaseSlot(cell);
+    RValue_Free(cell);
     cell->flags = flags;
     cell->kind = VALUE_NULL;
 }

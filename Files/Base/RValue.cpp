@@ -27,8 +27,7 @@ void ReleaseArrayRecord(RValue* value)
         for (int32_t c = 0; c < row.length; ++c)
         {
             RValue* element = &row.pData[c];
-            if (RValue_CanOwn(element)) RValueRelease(element);
-            RValue_SetUndefined(element);
+            RValue_Free(element);
         }
         MemoryManager::Free(row.pData);
         row.pData = nullptr;

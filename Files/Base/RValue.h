@@ -150,6 +150,12 @@ inline void RValueRelease(RValue* value)
     if (RValue_IsCounted(value->kind)) RValueRelease_Counted(value);
 }
 RValue* RValueAssign_Slow(RValue* destination, const RValue* source);
+// Releases what the value holds (a string or array reference, an owned pointer) and leaves it undefined.
+inline void RValue_Free(RValue* value)
+{
+    if (RValue_CanOwn(value)) RValueRelease(value);
+    RValue_SetUndefined(value);
+}
 
 // The holder, which has just taken the value's payload, counts as one more reference of the string or array
 // record in it; an array without an owner yet takes the holder as its owner. Other kinds hold no record.

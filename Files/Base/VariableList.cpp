@@ -15,12 +15,6 @@ constexpr uint32_t kBucketMask = VARIABLE_LIST_BUCKETS - 1;
 RVariable* s_pFreeNodes = nullptr;
 int32_t s_FreeNodeCount = 0;
 
-inline void ReleaseCell(RValue* cell)
-{
-    if (RValue_CanOwn(cell)) RValueRelease(cell);
-    RValue_SetUndefined(cell);
-}
-
 inline void SetReal(RValue* value, double real)
 {
     value->val = real;
@@ -219,8 +213,8 @@ void VariableMap_FreeNode(RVariable* node)
         Assert_Fail("node->m_pNext != node", __FILE__, __LINE__, "a map node was freed twice");
         return;
     }
-    ReleaseCell(&node->m_Key);
-    ReleaseCell(&node->m_Value);
+    RValue_Free(&node->m_Key);
+    RValue_Free(&node->m_Value);
     PushFree(node);
 }
 

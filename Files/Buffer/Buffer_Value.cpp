@@ -198,8 +198,7 @@ bool RValue_Deserialise(RValue* value, IBuffer* buffer)
     int64_t bytes = buffer->m_Type == BUFFER_WRAP ? buffer->m_Size : buffer->m_Size - static_cast<int64_t>(start);
     ReadContext context = {buffer, bytes > 0 ? bytes / 4 : 0, nullptr};
     if (Deserialise(value, &context, 0)) return true;
-    if (RValue_CanOwn(value)) RValueRelease(value);
-    RValue_SetUndefined(value);
+    RValue_Free(value);
     DebugConsole.Output("Cannot read a saved value at byte %d: %s\n", start, context.error);
     return false;
 }

@@ -200,8 +200,7 @@ bool Code_Execute(CInstance* self, CInstance* other, CCode* code, RValue* result
     case CODE_KIND_CONSTANT:
         if (result != nullptr)
         {
-            if (RValue_CanOwn(result)) RValueRelease(result);
-            RValue_SetUndefined(result);
+            RValue_Free(result);
             RValueAssign(result, &code->m_Value);
         }
         break;

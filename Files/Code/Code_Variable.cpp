@@ -113,12 +113,6 @@ inline bool HoldsReference(const RValue* value)
     return kind == VALUE_STRING || kind == VALUE_ARRAY;
 }
 
-inline void ReleaseOwned(RValue* value)
-{
-    if (RValue_CanOwn(value)) RValueRelease(value);
-    RValue_SetUndefined(value);
-}
-
 // A counted copy was made into a temporary: move it into its cell, which then owns an array it was given.
 inline void MoveInto(RValue* cell, RValue* temporary)
 {
@@ -537,7 +531,7 @@ void Variable_WriteSlot(RValue* slot, const RValue* value, int32_t arrayIndex)
         RValue copy;
         RValue_SetUndefined(&copy);
         RValueAssign(&copy, value);
-        ReleaseOwned(slot);
+        RValue_Free(slot);
         MoveInto(slot, &copy);
         return;
     }
@@ -700,7 +694,7 @@ bool ScopeChain_DeleteVariable(int32_t id, int32_t arrayIndex)
         VariableMap_Remove(holder->m_pVariables, node);
         return true;
     }
-    ReleaseOwned(cell);
+    RValue_Free(cell);
     cell->kind = VALUE_UNSET;
     return true;
 }
@@ -949,12 +943,12 @@ void Globals_Apply(GlobalsStaging* staged)
     {
         if (GlobalInstance == nullptr || GlobalInstance->m_pSlots == nullptr || i >= GlobalInstance->m_SlotCount)
         {
-            ReleaseOwned(&staged->values[i]);
+            RValue_Free(&staged->values[i]);
             continue;
         }
         RValue* cell = &GlobalInstance->m_pSlots[i];
         uint32_t keptFlags = cell->flags;
-        ReleaseOwned(cell);
+        RValue_Free(cell);
         MoveInto(cell, &staged->values[i]);
         cell->flags = keptFlags;
     }
@@ -968,7 +962,7 @@ void Globals_Apply(GlobalsStaging* staged)
 void Globals_Discard(GlobalsStaging* staged)
 {
     for (int32_t i = 0; i < staged->count; ++i)
-        ReleaseOwned(&staged->values[i]);
+        RValue_Free(&staged->values[i]);
     MemoryManager::Free(staged->values);
     MemoryManager::Free(staged->flags);
     *staged = GlobalsStaging{};

@@ -13,12 +13,6 @@ namespace
 // The least bytes one saved entry takes: an empty name's terminator and the value's kind word.
 constexpr int32_t kMinSavedEntryBytes = 1 + 4;
 
-inline void ReleaseCell(RValue* cell)
-{
-    if (RValue_CanOwn(cell)) RValueRelease(cell);
-    RValue_SetUndefined(cell);
-}
-
 inline void SetReal(RValue* value, double real)
 {
     value->val = real;
@@ -47,7 +41,7 @@ bool VariableMap_GetById(CVariableList* map, int32_t id, int32_t arrayIndex, RVa
     g_VariableNotFound = false;
     RVariable* node = VariableMap_FindById(map, id);
     if (node != nullptr) return Variable_ReadSlot(result, &node->m_Value, arrayIndex);
-    ReleaseCell(result);
+    RValue_Free(result);
     if (g_Options.missingVariablesFail)
     {
         SetReal(result, VARIABLE_MISSING_VALUE);
@@ -118,7 +112,7 @@ bool VariableMap_Deserialise(CVariableList* map, IBuffer* buffer)
             RunnerConsole.Output("WARNING: Load game failed to find variable \"%s\"\n", name);
             RValue skipped = MakeReal(0.0);
             ok = RValue_Deserialise(&skipped, buffer);
-            ReleaseCell(&skipped);
+            RValue_Free(&skipped);
         }
         else
         {

@@ -458,8 +458,7 @@ int32_t External_Define(const char* library, const char* function, int32_t conve
 
 void External_Call(int32_t index, int32_t argumentCount, const RValue* arguments, RValue* result)
 {
-    if (RValue_CanOwn(result)) RValueRelease(result);
-    RValue_SetUndefined(result);
+    RValue_Free(result);
     result->kind = VALUE_REAL;
     result->val = 0.0;
     if (index < 0 || size_t(index) >= s_External.size()) return;

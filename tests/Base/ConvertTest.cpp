@@ -21,17 +21,10 @@ using Fixture::Real;
 using Fixture::String;
 using Fixture::Undefined;
 
-void Free(RValue* v)
-{
-    if (RValue_CanOwn(v)) RValueRelease(v);
-    RValue_SetUndefined(v);
-}
-
 void Put(RValue* array, int32_t index, const RValue& value)
 {
     RValue* element = RValueArrayElementForWrite(array, index);
-    if (RValue_CanOwn(element)) RValueRelease(element);
-    RValue_SetUndefined(element);
+    RValue_Free(element);
     RValueAssign(element, &value);
 }
 
@@ -96,7 +89,7 @@ TEST_F(ConvertTest, TextFormOfScalars)
     }
     EXPECT_EQ(TextOf(Real(1e300)).size(), 304u);
     EXPECT_EQ(TextOf(Kind(VALUE_PTR, 0x1234)), "0x1234");
-    Free(&text);
+    RValue_Free(&text);
 }
 
 TEST_F(ConvertTest, TextFormOfArraysPrintsEachRecordOncePerConversion)
@@ -115,7 +108,7 @@ TEST_F(ConvertTest, TextFormOfArraysPrintsEachRecordOncePerConversion)
     Put(&grid, 0, Real(1));
     RValue x = String("x");
     Put(&grid, 32000, x);
-    Free(&x);
+    RValue_Free(&x);
     EXPECT_EQ(TextOf(grid), "{ { 1 }, { x },  }");
 
     // Two references to one record inside one conversion: the second prints empty.
@@ -130,13 +123,13 @@ TEST_F(ConvertTest, TextFormOfArraysPrintsEachRecordOncePerConversion)
     RefArray_SetElement(&self, &self, 1);
     EXPECT_EQ(TextOf(self), "{ { 5,{  } },  }");
     // Break the cycle so that the record can be freed.
-    Free(RValueArrayElementForWrite(&self, 1));
+    RValue_Free(RValueArrayElementForWrite(&self, 1));
 
-    Free(&empty);
-    Free(&row);
-    Free(&grid);
-    Free(&pair);
-    Free(&self);
+    RValue_Free(&empty);
+    RValue_Free(&row);
+    RValue_Free(&grid);
+    RValue_Free(&pair);
+    RValue_Free(&self);
 }
 
 TEST_F(ConvertTest, TextBuffersGrowAsSpecified)
@@ -215,7 +208,7 @@ TEST_F(ConvertTest, Equality)
     const RValue x = Real(1.0), y = Real(1.4);
     EXPECT_TRUE(RValue_Equal(&x, &y)) << "the epsilon is shared";
     for (RValue* v : {&a, &b, &c, &array, &alias, &copy})
-        Free(v);
+        RValue_Free(v);
 }
 
 TEST_F(ConvertTest, Hash)
@@ -235,8 +228,8 @@ TEST_F(ConvertTest, Hash)
     EXPECT_EQ(RValue_Hash(&wide), 0x42u) << "other kinds hash their first four payload bytes";
     const RValue nan = Real(std::nan(""));
     EXPECT_EQ(RValue_Hash(&nan), 0u);
-    Free(&text);
-    Free(&array);
+    RValue_Free(&text);
+    RValue_Free(&array);
 }
 
 TEST_F(ConvertTest, ConversionsToNumbers)
@@ -267,9 +260,9 @@ TEST_F(ConvertTest, ConversionsToNumbers)
         EXPECT_EQ(RValue_ToInt64(&c.value), c.integer) << "kind " << c.value.kind;
         EXPECT_EQ(RValue_ToPointer(&c.value), c.pointer) << "kind " << c.value.kind;
     }
-    Free(&text);
-    Free(&hex);
-    Free(&negative);
+    RValue_Free(&text);
+    RValue_Free(&hex);
+    RValue_Free(&negative);
 }
 
 TEST(ConvertDeathTest, UnconvertibleKindsAreReported)

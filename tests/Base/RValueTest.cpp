@@ -14,12 +14,6 @@ using Fixture::Real;
 using Fixture::String;
 using Fixture::Undefined;
 
-void Free(RValue* v)
-{
-    if (RValue_CanOwn(v)) RValueRelease(v);
-    RValue_SetUndefined(v);
-}
-
 void Store(RValue* array, int32_t index, double d)
 {
     RValue* element = RValueArrayElementForWrite(array, index);
@@ -102,17 +96,17 @@ TEST_F(RValueTest, StringsCountReferencesAndFreeTheTextWithTheLast)
     RValueAssign(&b, &b);
     EXPECT_EQ(a.pRefString->m_refCount, 2) << "self-assignment changes nothing";
 
-    Free(&a);
+    RValue_Free(&a);
     EXPECT_EQ(b.pRefString->m_refCount, 1);
     EXPECT_STREQ(RValueStringPtr(&b), "score");
-    Free(&b);
+    RValue_Free(&b);
 
     RValue null = String(nullptr);
     EXPECT_EQ(null.kind, VALUE_STRING);
     ASSERT_NE(null.pRefString, nullptr);
     EXPECT_EQ(null.pRefString->m_pText, nullptr);
     EXPECT_EQ(null.pRefString->m_length, 0);
-    Free(&null);
+    RValue_Free(&null);
     RefStringReleaseVM(nullptr);
 }
 
@@ -124,7 +118,7 @@ TEST_F(RValueTest, SettingAStringFromItsOwnTextIsSafe)
     ZVSetStringFromRecord(&v, v.pRefString);
     EXPECT_STREQ(RValueStringPtr(&v), "again");
     EXPECT_EQ(v.pRefString->m_refCount, 1);
-    Free(&v);
+    RValue_Free(&v);
 }
 
 TEST_F(RValueTest, StringPointerOnlyForStringValues)
@@ -180,7 +174,7 @@ TEST_F(RValueTest, OneIndexAddressesRowAndColumnThroughTheStride)
         EXPECT_EQ(a.pRefArray->pRows[c.rows - 1].length, c.rowLength) << "index " << c.index;
         EXPECT_EQ(a.pRefArray->pOwner, &a);
         EXPECT_EQ(RValueArrayRead(&a, c.index)->val, 42);
-        Free(&a);
+        RValue_Free(&a);
     }
 }
 
@@ -194,7 +188,7 @@ TEST_F(RValueTest, GapsCreatedByGrowthReadAsRealZero)
         EXPECT_EQ(e->kind, VALUE_REAL);
         EXPECT_EQ(e->val, 0.0);
     }
-    Free(&a);
+    RValue_Free(&a);
 }
 
 TEST_F(RValueTest, WritingAnArrayIntoAStringValueReleasesTheString)
@@ -202,7 +196,7 @@ TEST_F(RValueTest, WritingAnArrayIntoAStringValueReleasesTheString)
     RValue v = String("gone");
     Store(&v, 0, 1);
     EXPECT_EQ(v.kind, VALUE_ARRAY);
-    Free(&v);
+    RValue_Free(&v);
 }
 
 TEST_F(RValueTest, OwnerWritesInPlaceAndOtherHoldersCopyFirst)
@@ -232,8 +226,8 @@ TEST_F(RValueTest, OwnerWritesInPlaceAndOtherHoldersCopyFirst)
 
     Store(&a, 0, 30);
     EXPECT_EQ(RValueArrayRead(&b, 0)->val, 10);
-    Free(&a);
-    Free(&b);
+    RValue_Free(&a);
+    RValue_Free(&b);
 }
 
 TEST_F(RValueTest, AHolderWithTheOnlyReferenceWritesInPlace)
@@ -243,14 +237,14 @@ TEST_F(RValueTest, AHolderWithTheOnlyReferenceWritesInPlace)
     RValue b = Undefined();
     RValueAssign(&b, &a);
     RefArray* record = a.pRefArray;
-    Free(&a); // the owner lets go: the array has no owner and one reference
+    RValue_Free(&a); // the owner lets go: the array has no owner and one reference
     EXPECT_EQ(record->pOwner, nullptr);
     EXPECT_EQ(record->refCount, 1);
     Store(&b, 0, 5);
     EXPECT_EQ(b.pRefArray, record);
     EXPECT_EQ(RValueArrayRead(&b, 0)->val, 5);
     EXPECT_EQ(record->pOwner, &b) << "reading an ownerless array makes the reader its owner";
-    Free(&b);
+    RValue_Free(&b);
 }
 
 TEST_F(RValueTest, CopyOnWriteCountsReferencesOfNestedValues)
@@ -272,12 +266,12 @@ TEST_F(RValueTest, CopyOnWriteCountsReferencesOfNestedValues)
     Store(&b, 2, 0); // copies: both elements gain a reference
     EXPECT_EQ(text.pRefString->m_refCount, 3);
     EXPECT_EQ(inner.pRefArray->refCount, 3);
-    Free(&a);
-    Free(&b);
+    RValue_Free(&a);
+    RValue_Free(&b);
     EXPECT_EQ(text.pRefString->m_refCount, 1);
     EXPECT_EQ(inner.pRefArray->refCount, 1);
-    Free(&text);
-    Free(&inner);
+    RValue_Free(&text);
+    RValue_Free(&inner);
 }
 
 TEST_F(RValueTest, StoreTakesOwnershipOfAnOwnerlessArray)
@@ -289,11 +283,11 @@ TEST_F(RValueTest, StoreTakesOwnershipOfAnOwnerlessArray)
     RValue b = Undefined();
     RValueAssign(&b, &holder);
     RefArray* nested = holder.pRefArray;
-    Free(&holder); // nested now has no owner
+    RValue_Free(&holder); // nested now has no owner
     RefArray_SetElement(&a, &b, 4);
     EXPECT_EQ(nested->pOwner, RValueArrayRead(&a, 4));
-    Free(&b);
-    Free(&a);
+    RValue_Free(&b);
+    RValue_Free(&a);
 }
 
 TEST_F(RValueTest, StoringAnElementOfTheSameArrayWhileItGrowsIsSafe)
@@ -305,7 +299,7 @@ TEST_F(RValueTest, StoringAnElementOfTheSameArrayWhileItGrowsIsSafe)
     RefArray_SetElement(&a, first, 5000); // the row's block moves while the value is read
     EXPECT_STREQ(RValueStringPtr(RValueArrayRead(&a, 5000)), "moved");
     EXPECT_EQ(RValueArrayRead(&a, 0)->pRefString->m_refCount, 2);
-    Free(&a);
+    RValue_Free(&a);
 }
 
 TEST_F(RValueTest, AssigningAnElementOverItsOwnArrayIsSafe)
@@ -316,7 +310,7 @@ TEST_F(RValueTest, AssigningAnElementOverItsOwnArrayIsSafe)
     RValueAssign(&a, RValueArrayRead(&a, 0)); // a = a[0]: the array dies while its element is copied
     EXPECT_STREQ(RValueStringPtr(&a), "kept");
     EXPECT_EQ(a.pRefString->m_refCount, 1);
-    Free(&a);
+    RValue_Free(&a);
 }
 
 TEST_F(RValueTest, FailedStoresRecordTheIndexError)
@@ -346,7 +340,7 @@ TEST_F(RValueTest, FailedStoresRecordTheIndexError)
     }
     EXPECT_EQ(RValueArrayElementForWrite(&a, -1), nullptr);
     EXPECT_EQ(RValueArrayElementForWrite(&a, -32000), nullptr);
-    Free(&a);
+    RValue_Free(&a);
 }
 
 TEST_F(RValueTest, ReleasingAnOwningPtrDestroysItsObjectOnce)
@@ -387,11 +381,11 @@ TEST_F(RValueTest, CopiesOfAnOwningPtrDoNotOwnIt)
     RValue other = Undefined();
     RValueAssign(&other, &array);
     Store(&other, 0, 1); // copy-on-write copies the element too
-    Free(&copy);
-    Free(&array);
-    Free(&other);
+    RValue_Free(&copy);
+    RValue_Free(&array);
+    RValue_Free(&other);
     EXPECT_EQ(deaths, 0);
-    Free(&owner);
+    RValue_Free(&owner);
     EXPECT_EQ(deaths, 1);
 }
 
@@ -444,7 +438,7 @@ TEST_F(RValueDeathTest, ElementReadsReportTheThreeIndexErrors)
                 "second index out of bounds request 1,7 maximum size is 5");
     EXPECT_EXIT(RValueArrayRead(&a, 0), ::testing::ExitedWithCode(1),
                 "second index out of bounds request 0,0 maximum size is 0");
-    Free(&a);
+    RValue_Free(&a);
 }
 
 TEST_F(RValueTest, AnIndexErrorThatReturnsGivesASharedRealZero)
@@ -471,6 +465,6 @@ TEST_F(RValueTest, AnIndexErrorThatReturnsGivesASharedRealZero)
     g_WatchEvaluation = false;
     g_WatchError = false;
     EXPECT_EQ(a.pRefArray->pRows[0].length, 5) << "a failed read does not grow the array";
-    Free(&a);
-    Free(&text);
+    RValue_Free(&a);
+    RValue_Free(&text);
 }

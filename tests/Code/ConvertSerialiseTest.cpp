@@ -17,16 +17,10 @@ namespace
 using Fixture::Real;
 using Fixture::Undefined;
 
-void Free(RValue* v)
-{
-    if (RValue_CanOwn(v)) RValueRelease(v);
-    RValue_SetUndefined(v);
-}
-
 void Put(RValue* array, int32_t index, const RValue& value)
 {
     RValue* element = RValueArrayElementForWrite(array, index);
-    Free(element);
+    RValue_Free(element);
     RValueAssign(element, &value);
 }
 
@@ -129,8 +123,8 @@ TEST_F(SerialiseTest, ByteLayoutOfEachKind)
     EXPECT_EQ(Serialised(integer), int32);
     EXPECT_EQ(Serialised(marked), markedBytes);
     EXPECT_EQ(Serialised(nullArray), nullArrayBytes);
-    Free(&text);
-    Free(&array);
+    RValue_Free(&text);
+    RValue_Free(&array);
 }
 
 TEST_F(SerialiseTest, RoundTripKeepsContentsAndTheReadersFlags)
@@ -170,7 +164,7 @@ TEST_F(SerialiseTest, RoundTripKeepsContentsAndTheReadersFlags)
     EXPECT_STREQ(RValueStringPtr(&second), "r\xC3\xA9sum\xC3\xA9");
     EXPECT_EQ(second.pRefString->m_length, 8);
     for (RValue* v : {&text, &inner, &outer, &back, &second})
-        Free(v);
+        RValue_Free(v);
 }
 
 TEST_F(SerialiseTest, KindsWithoutContentReadBackAsTheirKindAlone)
@@ -201,10 +195,10 @@ TEST_F(SerialiseTest, KindsWithoutContentReadBackAsTheirKindAlone)
         ASSERT_TRUE(Read(Serialised(source), &target));
         EXPECT_EQ(target.kind, kind);
         EXPECT_EQ(target.v64, 0) << "nothing but the kind is stored for kind " << kind;
-        Free(&target); // a ptr read back must not point at anything it could destroy
+        RValue_Free(&target); // a ptr read back must not point at anything it could destroy
     }
     EXPECT_EQ(destroyed, static_cast<int>(std::size(kinds))) << "each read released the object it replaced";
-    Free(&back);
+    RValue_Free(&back);
 }
 
 TEST_F(SerialiseTest, ArrayThatContainsItselfIsWrittenWithAnEmptyInnerReference)
@@ -221,8 +215,8 @@ TEST_F(SerialiseTest, ArrayThatContainsItselfIsWrittenWithAnEmptyInnerReference)
     AppendInt(&expected, 2);
     AppendInt(&expected, 0);
     EXPECT_EQ(Serialised(self), expected);
-    Free(RValueArrayElementForWrite(&self, 1));
-    Free(&self);
+    RValue_Free(RValueArrayElementForWrite(&self, 1));
+    RValue_Free(&self);
 }
 
 TEST_F(SerialiseTest, ShortStreamsAreRejectedAtEveryLength)
@@ -242,9 +236,9 @@ TEST_F(SerialiseTest, ShortStreamsAreRejectedAtEveryLength)
     }
     RValue target = Undefined();
     EXPECT_TRUE(Read(whole, &target));
-    Free(&target);
-    Free(&text);
-    Free(&value);
+    RValue_Free(&target);
+    RValue_Free(&text);
+    RValue_Free(&value);
 }
 
 TEST_F(SerialiseTest, CorruptCountsAreRejectedBeforeAllocating)

@@ -16,12 +16,6 @@ using Fixture::Kind;
 using Fixture::Real;
 using Fixture::String;
 
-void Free(RValue* v)
-{
-    if (RValue_CanOwn(v)) RValueRelease(v);
-    RValue_SetUndefined(v);
-}
-
 const RValue kTrue = Kind(VALUE_BOOL, std::bit_cast<int64_t>(1.0));
 
 class OperatorsTest : public ::testing::Test
@@ -291,8 +285,8 @@ TEST_F(OperatorsTest, CasesThatDoNotComputeGiveTheLeftOperand)
     RValueSub(&r, &text, &five);
     EXPECT_EQ(r.pRefString, text.pRefString);
     EXPECT_EQ(text.pRefString->m_refCount, 2);
-    Free(&r);
-    Free(&text);
+    RValue_Free(&r);
+    RValue_Free(&text);
 }
 
 TEST_F(OperatorsTest, ConcatenationMakesANewStringAndKeepsOperandCounts)
@@ -305,19 +299,19 @@ TEST_F(OperatorsTest, ConcatenationMakesANewStringAndKeepsOperandCounts)
     EXPECT_STREQ(RValueStringPtr(&r), "abcd");
     EXPECT_EQ(ab.pRefString->m_refCount, 1);
     EXPECT_EQ(cd.pRefString->m_refCount, 1);
-    Free(&r);
+    RValue_Free(&r);
 
     RValue none1 = Kind(VALUE_STRING), none2 = Kind(VALUE_STRING);
     RValueAdd(&r, &none1, &none2);
     EXPECT_EQ(r.kind, VALUE_STRING);
     ASSERT_NE(r.pRefString, nullptr);
     EXPECT_EQ(r.pRefString->m_pText, nullptr) << "two missing texts give a string without text";
-    Free(&r);
+    RValue_Free(&r);
     RValueAdd(&r, &none1, &cd);
     EXPECT_STREQ(RValueStringPtr(&r), "cd");
-    Free(&r);
-    Free(&ab);
-    Free(&cd);
+    RValue_Free(&r);
+    RValue_Free(&ab);
+    RValue_Free(&cd);
 }
 
 TEST_F(OperatorsTest, AnArrayOperandIsHandedOnWithOneMoreReference)
@@ -330,9 +324,9 @@ TEST_F(OperatorsTest, AnArrayOperandIsHandedOnWithOneMoreReference)
     EXPECT_EQ(r.pRefArray, array.pRefArray);
     EXPECT_EQ(array.pRefArray->refCount, 2);
     EXPECT_EQ(array.pRefArray->pOwner, &array);
-    Free(&r);
+    RValue_Free(&r);
     EXPECT_EQ(array.pRefArray->refCount, 1);
-    Free(&array);
+    RValue_Free(&array);
 }
 
 TEST_F(OperatorsTest, OwnedPtrOperandsAreNotDestroyedThroughTheResult)
@@ -346,11 +340,11 @@ TEST_F(OperatorsTest, OwnedPtrOperandsAreNotDestroyedThroughTheResult)
     RValueAdd(&r, &owner, &one);
     EXPECT_EQ(r.ptr, owner.ptr);
     EXPECT_EQ(r.flags & FLAG_OWNS_PTR, 0u) << "the result must not own the operand's object";
-    Free(&r);
+    RValue_Free(&r);
     RValueSub(&r, &owner, &one);
-    Free(&r);
+    RValue_Free(&r);
     EXPECT_EQ(deaths, 0);
-    Free(&owner);
+    RValue_Free(&owner);
     EXPECT_EQ(deaths, 1);
 }
 
@@ -371,8 +365,8 @@ TEST_F(OperatorsTest, CompoundAssignments)
     RValue_SubAssign(&s, &three);
     EXPECT_STREQ(RValueStringPtr(&s), "abcd") << "a case that does not compute leaves the variable";
     EXPECT_EQ(s.pRefString->m_refCount, 1);
-    Free(&s);
-    Free(&t);
+    RValue_Free(&s);
+    RValue_Free(&t);
 }
 
 TEST(OperatorsDeathTest, TypeErrorsNameOperatorAndOperandTexts)
@@ -390,7 +384,7 @@ TEST(OperatorsDeathTest, TypeErrorsNameOperatorAndOperandTexts)
     EXPECT_EXIT(RValueDivReal(&r, &score, 2.5), ::testing::ExitedWithCode(1),
                 "invalid type for /= lhs=score, rhs=2.50");
     EXPECT_EXIT(RValueDiv(&r, &score, &two), ::testing::ExitedWithCode(1), "invalid type for /= lhs=score, rhs=2");
-    Free(&score);
+    RValue_Free(&score);
 }
 
 TEST_F(OperatorsTest, WhenATypeErrorReturnsTheResultIsACopyOfTheLeftOperand)
@@ -403,18 +397,18 @@ TEST_F(OperatorsTest, WhenATypeErrorReturnsTheResultIsACopyOfTheLeftOperand)
     RValue r;
     RValueAdd(&r, &score, &five);
     EXPECT_EQ(r.pRefString, score.pRefString);
-    Free(&r);
+    RValue_Free(&r);
     RValueAddFloat(&r, &score, 1.5f);
     EXPECT_EQ(r.pRefString, score.pRefString);
-    Free(&r);
+    RValue_Free(&r);
     RValueMul(&r, &undefined, &five);
     EXPECT_EQ(r.kind, VALUE_UNDEFINED);
     RValueDivReal(&r, &score, 2.5);
     EXPECT_STREQ(RValueStringPtr(&r), "score");
-    Free(&r);
+    RValue_Free(&r);
     EXPECT_TRUE(g_WatchError);
     g_WatchEvaluation = false;
     g_WatchError = false;
     EXPECT_EQ(score.pRefString->m_refCount, 1);
-    Free(&score);
+    RValue_Free(&score);
 }
