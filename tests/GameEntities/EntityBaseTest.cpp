@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 extern void vtl_Object_obj_spine_Draw_0(CInstance*, CInstance*);
 
 using namespace Game;
@@ -165,4 +167,80 @@ TEST_F(EntityBase, NineSlicesJoinIntoTheBox)
     EXPECT_EQ(small[2].Real(2), 10) << "corners edge to edge";
     EXPECT_EQ(small[1].Real(4), 0) << "edges stretched to nothing";
     EXPECT_EQ(small[4].Real(5), 0);
+}
+
+// Both drawings take the instance's sprite, frame, place, scale and alpha, the skeleton its own drawing angle
+// and the sprite its image angle and whole frame; the flash copy differs from the main copy in its tint alone.
+TEST_F(EntityBase, TheDrawingTakesTheInstancesPlaceScaleAngleAndAlpha)
+{
+    CInstance* entity = Create(Object::obj_playerCanHit);
+    Set(entity, VAR(visible), 1);
+    Set(entity, VAR(sprite_index), Sprite::spr_rider_25);
+    Set(entity, VAR(image_index), 2.7);
+    Set(entity, VAR(x), 100);
+    Set(entity, VAR(y), 50);
+    Set(entity, VAR(image_xscale), 2);
+    Set(entity, VAR(image_yscale), 3);
+    Set(entity, VAR(image_angle), 10);
+    Set(entity, VAR(draw_image_angle), 20);
+    Set(entity, VAR(image_alpha), 0.4);
+    const double frame = Real(entity, VAR(image_index));
+    const struct
+    {
+        int32_t script;
+        const char* drawn;
+        std::vector<double> arguments; // the tint's place holds -1
+        size_t tint;
+    } cases[] = {
+        {Script::scr_draw_spine, "draw_skeleton", {Sprite::spr_rider_25, -2, -2, frame, 100, 50, 2, 3, 20, -1, 0.4}, 9},
+        {Script::scr_draw_sprite,
+         "draw_sprite_ext",
+         {Sprite::spr_rider_25, std::trunc(frame), 100, 50, 2, 3, 10, -1, 0.4},
+         7},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.drawn);
+        Set(entity, VAR(is_hit), 1);
+        Set(entity, VAR(timer_is_hit), 5);
+        ClearLog();
+        Run(entity, c.script);
+        const std::vector<Recorded> drawn = Calls(c.drawn);
+        ASSERT_EQ(drawn.size(), 2u);
+        for (size_t copy = 0; copy < 2; ++copy)
+            for (size_t i = 0; i < c.arguments.size(); ++i)
+            {
+                if (c.arguments[i] == -2) continue; // the animation and skin, as their getters answer
+                const double expected = i == c.tint ? 255 : c.arguments[i];
+                EXPECT_NEAR(drawn[copy].Real(i), expected, 1e-6) << "copy " << copy << " argument " << i;
+            }
+    }
+}
+
+// At an instance scale other than 1 the box is measured at that scale, the slices are placed by their
+// unscaled size and drawn at the scale, in the instance's blend colour and alpha.
+TEST_F(EntityBase, NineSlicesAtTheInstanceScaleTakeItsBlendAndAlpha)
+{
+    Record(BUILTIN(sprite_get_width), "sprite_get_width", 10);
+    Record(BUILTIN(sprite_get_height), "sprite_get_height", 8);
+    CInstance* window = Create(Object::obj_graphics_scale);
+    Set(window, VAR(image_xscale), 2);
+    Set(window, VAR(image_yscale), 0.5);
+    Set(window, VAR(image_blend), 65280);
+    Set(window, VAR(image_alpha), 0.6);
+    Run(window, Script::scr_draw_resizable_ext, {3, 100.5, 50, 60, 40, 0, 0});
+    const std::vector<Recorded> pieces = Calls("draw_sprite_ext");
+    ASSERT_EQ(pieces.size(), 9u);
+    // Box 120 by 20: the edges stretch by (120 - 20) / 10 across and (20 - 16) / 8 down.
+    const double px[3] = {100, 110, 210}, py[3] = {50, 58, 62}, sx[3] = {2, 20, 2}, sy[3] = {0.5, 0.25, 0.5};
+    for (size_t i = 0; i < 9; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(pieces[i].Real(2), px[i % 3]);
+        EXPECT_EQ(pieces[i].Real(3), py[i / 3]);
+        EXPECT_EQ(pieces[i].Real(4), sx[i % 3]);
+        EXPECT_EQ(pieces[i].Real(5), sy[i / 3]);
+        EXPECT_EQ(pieces[i].Real(7), 65280);
+        EXPECT_NEAR(pieces[i].Real(8), 0.6, 1e-6) << "alpha is kept in single precision";
+    }
 }

@@ -524,3 +524,123 @@ TEST_F(MonsterUpkeep, ARisingWarningLaysThePainOverTheIdleUnlessAnActionOrTheRam
         EXPECT_EQ(Animation(), v.animation) << v.hp << " " << v.warning;
     }
 }
+
+// In debug mode the monster shows its hit timers and level above itself, its move point and feet as circles,
+// its attack box in red, and lists its states and speeds and the combo streak at the left of the screen.
+TEST_F(MonsterUpkeep, DebugModeShowsTheMonstersTimersMarksBoxAndStates)
+{
+    RecordScript(Script::scr_draw_text_exe, "text");
+    Record(BUILTIN(draw_circle), "draw_circle");
+    Record(BUILTIN(draw_set_colour), "draw_set_colour");
+    Record(BUILTIN(draw_set_alpha), "draw_set_alpha");
+    Record(BUILTIN(draw_set_blend_mode), "draw_set_blend_mode");
+    Record(BUILTIN(draw_rectangle), "draw_rectangle");
+    SetGlobal(VAR(DEBUG_MODE), 1);
+    SetGlobal(VAR(ACHIEVEMENT_CONTINUOUS_COMBO), 12);
+    Set(m_Monster, VAR(has_spawned), 1);
+    Set(m_Monster, VAR(x), 1000);
+    Set(m_Monster, VAR(y), 600);
+    Set(m_Monster, VAR(is_rampaging), 0);
+    Set(m_Monster, VAR(draw_flashing), 0);
+    Set(m_Monster, VAR(timer_is_frozen), 0);
+    Set(m_Monster, VAR(timer_is_being_hit), 7);
+    Set(m_Monster, VAR(timer_is_critical), 8);
+    Set(m_Monster, VAR(timer_num_critical), 9);
+    Set(m_Monster, VAR(num_level), 3);
+    Set(m_Monster, VAR(is_facing), -1);
+    Set(m_Monster, VAR(move_speed_x), 4);
+    Set(m_Monster, VAR(num_hspeed), 5);
+    Set(m_Monster, VAR(fsm_action), "NONE");
+    Set(m_Monster, VAR(fsm_attack), "DASH [EXE]");
+    Set(m_Monster, VAR(fsm_anim), "JUMP [INI]");
+    Set(m_Monster, VAR(num_hspeed_target), 6);
+    const double box[4] = {900, 500, 1100, 620};
+    Set(m_Monster, VAR(num_attack_x1), box[0]);
+    Set(m_Monster, VAR(num_attack_y1), box[1]);
+    Set(m_Monster, VAR(num_attack_x2), box[2]);
+    Set(m_Monster, VAR(num_attack_y2), box[3]);
+    Set(m_Monster, VAR(num_hp), Real(m_Monster, VAR(num_hp_max)));
+    const double medium = Global(VAR(RULER_MEDIUM)), tiny = Global(VAR(RULER_TINY));
+
+    // One debug text: where, its alignment, what it shows (a number, or the text of a state variable) and its
+    // colour; every one has alpha 1, a black outline of 1, scales 1, angle 0 and no wrapping.
+    struct Line
+    {
+        double x, y, halign;
+        double value;
+        const VariableSlotRecord* state;
+        double colour;
+        const char* font;
+    };
+    const auto expectLines = [&](const std::vector<Line>& expected)
+    {
+        const std::vector<Recorded> texts = Calls("text");
+        ASSERT_EQ(texts.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+        {
+            SCOPED_TRACE(i);
+            const Line& e = expected[i];
+            const double numbers[] = {e.x, e.y, e.halign, 1, e.value, e.colour, 1, 1, 0, 0, 1, 1, 0, -1};
+            for (size_t a = 0; a < 14; ++a)
+                if (a != 9 && (a != 4 || e.state == nullptr))
+                {
+                    EXPECT_DOUBLE_EQ(texts[i].Real(a), numbers[a]) << "argument " << a;
+                }
+            if (e.state != nullptr)
+            {
+                EXPECT_EQ(texts[i].Text(4), Text(m_Monster, *e.state));
+            }
+            EXPECT_EQ(texts[i].Text(9), e.font);
+        }
+    };
+
+    ClearLog();
+    vtl_Object_obj_monster_001_Draw_0(m_Monster, m_Monster);
+    const char* mediumFont = "FONT_DEFAULT_MEDIUM";
+    expectLines({{1000, 600 - 1.5 * medium, 1, 7, nullptr, 65280, mediumFont},
+                 {1000, 600 - 1.4 * medium, 1, 8, nullptr, 65535, mediumFont},
+                 {1000, 600 - 1.3 * medium, 1, 9, nullptr, 16777215, mediumFont},
+                 {1000, 600 - medium, 1, 3, nullptr, 255, mediumFont}});
+    // Each circle in the colour set just before it; the box filled faintly, then outlined, both red and
+    // additive.
+    std::vector<std::vector<double>> marks;
+    double colour = -1, alpha = -1, blend = -1;
+    for (const Recorded& call : Log())
+    {
+        if (call.name == "draw_set_colour") colour = call.Real(0);
+        if (call.name == "draw_set_alpha") alpha = call.Real(0);
+        if (call.name == "draw_set_blend_mode") blend = call.Real(0);
+        if (call.name == "draw_circle")
+            marks.push_back({call.Real(0), call.Real(1), call.Real(2), call.Real(3), colour});
+        if (call.name == "draw_rectangle")
+            marks.push_back(
+                {call.Real(0), call.Real(1), call.Real(2), call.Real(3), call.Real(4), colour, alpha, blend});
+    }
+    const double collision = Global(VAR(RULER_COLLISION));
+    const std::vector<std::vector<double>> expected = {
+        {1000 - 4, 600 - collision, 0.1 * tiny, 1, 16777215},
+        {1000, 600, 0.1 * tiny, 1, 16711935},
+        {box[0], box[1], box[2], box[3], 0, 255, 0.25, 1},
+        {box[0], box[1], box[2], box[3], 1, 255, 1, 1},
+    };
+    ASSERT_EQ(marks.size(), expected.size());
+    for (size_t i = 0; i < marks.size(); ++i)
+        for (size_t a = 0; a < expected[i].size(); ++a)
+            EXPECT_DOUBLE_EQ(marks[i][a], expected[i][a]) << "mark " << i << " value " << a;
+    EXPECT_EQ(blend, 0) << "normal blending after the box";
+    EXPECT_EQ(Real(m_Monster, VAR(draw_attack_box)), 1);
+
+    ClearLog();
+    vtl_Object_obj_monster_001_Draw_64(m_Monster, m_Monster);
+    const double left = Global(VAR(GUI_LEFT)), centre = Global(VAR(GUI_CENTER_Y));
+    const char* small = "FONT_DEFAULT_SMALL";
+    expectLines({{left, centre, 0, 0, &VAR(fsm_state), 8388736, small},
+                 {left, centre + 0.5 * tiny, 0, 0, &VAR(fsm_action), 8388736, small},
+                 {left, centre + tiny, 0, 0, &VAR(fsm_attack), 8388736, small},
+                 {left, centre + 1.5 * tiny, 0, 0, &VAR(fsm_anim), 8388736, small},
+                 {left, centre + 2 * tiny, 0, 5, nullptr, 16711935, small},
+                 {left, centre + 2.5 * tiny, 0, 6, nullptr, 16711935, small},
+                 {left, centre + 3.5 * tiny, 0, 12, nullptr, 65535, small}});
+    EXPECT_TRUE(Calls("draw_rectangle").empty()) << "no red screen at full hit points";
+    SetGlobal(VAR(DEBUG_MODE), 0);
+}

@@ -390,7 +390,12 @@ TEST_F(TitleScreens, ThePlayTestersTitleEndsOnAnyKeyButtonOrFirstThreeActions)
         const bool ends = input != Pause;
         EXPECT_EQ(State(), ends ? "MAIN MENU [INI]" : "TITLE [EXE]");
         EXPECT_EQ(Exists(title), !ends);
-        if (!ends) Game::Call(BUILTIN(instance_destroy), title, title);
+        if (ends) continue;
+        // A title left standing stands at the stage's centre, waiting.
+        EXPECT_EQ(Game::GetReal(title, VAR(x)), Global(VAR(STAGE_CENTER_X)));
+        EXPECT_EQ(Game::GetReal(title, VAR(y)), Global(VAR(STAGE_CENTER_Y)));
+        EXPECT_STREQ(Game::Get(title, VAR(fsm_state)).Text(), "IDLE [EXE]");
+        Game::Call(BUILTIN(instance_destroy), title, title);
     }
     for (const VariableSlotRecord* action : actions)
         Game::SetGlobal(*action, 0);
@@ -411,6 +416,9 @@ TEST_F(TitleScreens, ThePlayTestersNoteWrapsWithinTheGuiLessAMargin)
     EXPECT_DOUBLE_EQ(a[1], Global(VAR(GUI_TOP)) + margin);
     EXPECT_EQ(a[2], -1);
     EXPECT_DOUBLE_EQ(a[3], Global(VAR(GUI_RIGHT)) - margin - (margin + Global(VAR(GUI_LEFT))));
+    EXPECT_EQ(a[4], 1) << "x scale";
+    EXPECT_EQ(a[5], 1) << "y scale";
+    EXPECT_EQ(a[6], 0) << "angle";
     const double green = 113 | 178 << 8 | 96 << 16;
     for (int32_t i = 7; i < 11; ++i)
         EXPECT_EQ(a[i], green);

@@ -175,3 +175,96 @@ TEST_F(Rider, TheGallopFadesOutsideTheView)
         Destroy(r);
     }
 }
+
+// A stab that lands sounds one of the three stabs, louder or softer and higher or lower at random within its
+// own ranges; a charge whose lance meets nothing is silent.
+TEST_F(Rider, ALandedStabSoundsOneOfThreeStabsWithinItsGainAndPitch)
+{
+    CallScript(Script::scr_weakness_init, m_Monster, m_Monster, {1, 1, 1});
+    Set(m_Monster, VAR(is_invincible), 0);
+    Set(m_Monster, VAR(num_hp), 100);
+    Record(BUILTIN(audio_sound_gain), "gain");
+    Record(BUILTIN(audio_sound_pitch), "pitch");
+    const struct
+    {
+        double x, pick;
+        int32_t sound;
+    } cases[] = {{4000, 0, Sound::sfx_stab_001}, {4000, 2, Sound::sfx_stab_003}, {3000, 1, -1}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.x + c.pick);
+        CInstance* r = Calm(3700);
+        SetGlobal(VAR(NUM_GALLOPS), 2);
+        Set(r, VAR(x), c.x);
+        Set(r, VAR(fsm_state), "RUN [INI]");
+        ClearRanges();
+        ClearLog();
+        Rolls(kChoose, {c.pick});
+        Rolls(kRandomRange, {0.55, 1.15});
+        Step(r);
+        const std::vector<double> played = Played();
+        const std::vector<Recorded> gains = Calls("gain"), pitches = Calls("pitch");
+        if (c.sound < 0)
+        {
+            EXPECT_TRUE(played.empty());
+            EXPECT_TRUE(gains.empty());
+            EXPECT_TRUE(pitches.empty());
+            s_Rolls[kChoose].clear();
+            s_Rolls[kRandomRange].clear();
+            Destroy(r);
+            continue;
+        }
+        EXPECT_EQ(played, std::vector<double>{double(c.sound)});
+        ASSERT_EQ(Ranges(kRandomRange).size(), 2u);
+        EXPECT_EQ(Ranges(kRandomRange)[0], (std::pair<double, double>{0.5, 0.7}));
+        EXPECT_EQ(Ranges(kRandomRange)[1], (std::pair<double, double>{1, 1.2}));
+        ASSERT_EQ(gains.size(), 1u);
+        EXPECT_EQ(gains[0].Real(0), 400001);
+        EXPECT_EQ(gains[0].Real(1), 0.55);
+        EXPECT_EQ(gains[0].Real(2), 0) << "at once";
+        ASSERT_EQ(pitches.size(), 1u);
+        EXPECT_EQ(pitches[0].Real(0), 400001);
+        EXPECT_EQ(pitches[0].Real(1), 1.15);
+        EXPECT_EQ(Real(r, VAR(id_sfx_stab)), 400001);
+        Destroy(r);
+    }
+}
+
+// A fatal hit lifts the rider by half a tiny ruler and tilts it by a whole number of degrees from -25 to 25,
+// both over 10 steps easing out; a hit it survives moves it not at all.
+TEST_F(Rider, AFatalHitHopsItHalfATinyRulerAndTiltsIt)
+{
+    RecordScript(Script::TweenFire, "tween", 7);
+    for (const double health : {0.0, 2.0})
+    {
+        SCOPED_TRACE(health);
+        CInstance* r = Calm(3500);
+        Set(r, VAR(num_health), health);
+        Set(r, VAR(draw_image_angle), 5);
+        Set(r, VAR(fsm_state), "BEING HIT [INI]");
+        const double y = Real(r, VAR(y));
+        ClearRanges();
+        ClearLog();
+        Rolls(kIrandomRange, {-17});
+        Step(r);
+        const std::vector<Recorded> tweens = Calls("tween");
+        if (health > 0)
+        {
+            EXPECT_TRUE(tweens.empty());
+            s_Rolls[kIrandomRange].clear();
+            Destroy(r);
+            continue;
+        }
+        ASSERT_EQ(tweens.size(), 2u);
+        const double tiny = Global(VAR(RULER_TINY));
+        const double expected[2][7] = {
+            {double(r->m_ID), Script::y__, 0, Script::EaseOutSine, y, y - 0.5 * tiny, 10},
+            {double(r->m_ID), Script::draw_image_angle__, 0, Script::EaseOutSine, 5, 5 - 17, 10}};
+        for (size_t t = 0; t < 2; ++t)
+            for (size_t i = 0; i < 7; ++i)
+                EXPECT_DOUBLE_EQ(tweens[t].Real(i), expected[t][i]) << "tween " << t << " argument " << i;
+        ASSERT_FALSE(Ranges(kIrandomRange).empty());
+        EXPECT_EQ(Ranges(kIrandomRange).back(), (std::pair<double, double>{-25, 25}));
+        Destroy(r);
+    }
+}
