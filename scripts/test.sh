@@ -37,6 +37,9 @@ if $sanitize; then
   # crashed the leak checker's tracer after a test had passed. As a further guard, a test that fails is run
   # once more, and one that fails twice fails the suite.
   export LP_NUM_THREADS=0
+  # The driver's shader cache writes compiled shaders from a thread of its own, which crashed the tracer the
+  # same way after the shader tests had passed: without the cache the tests start no thread at all.
+  export MESA_SHADER_CACHE_DISABLE=true
   retry=(--repeat until-pass:2)
 else
   dir=$root/build
