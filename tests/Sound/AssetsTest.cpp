@@ -109,3 +109,57 @@ TEST(AudioAssets, EntriesOutsideTheirChunkAreNotBound)
     EXPECT_EQ(Audio_GetSound(1)->m_pData, nullptr) << "an audio index past the AUDO count";
     EXPECT_EQ(Audio_GetSound(2)->m_pData, nullptr) << "a negative audio index";
 }
+
+TEST(AudioAssets, RecordsTakeTheirFieldsFromTheSondRecord)
+{
+    GameSpec spec;
+    Pack::Sound loud = Sound("snd_loud", 101, 0, 1, 0.25f);
+    loud.pitch = 2.0f; // the pitch word is not read: every sound starts at pitch 1
+    loud.fileName = "loud_file.wav";
+    spec.sounds = {loud, Sound("snd_quiet", 102, 1, 0, 0.75f)};
+    spec.audio = {Wav(1, 22050, 100), Wav(1, 22050, 100)};
+    spec.groups = std::vector<std::string>{"audiogroup_default", "group_one"};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    struct Row
+    {
+        int32_t id;
+        const char* fileName;
+        float gain;
+        int32_t group, audioIndex;
+        uint32_t buffer;
+    } rows[] = {
+        {0, "loud_file.wav", 0.25f, 1, 0, 0u}, // its group is not loaded: bound and prepared later
+        {1, "snd_quiet.ogg", 0.75f, 0, 1, 0u}, // kept compressed: no buffer
+    };
+    for (const Row& r : rows)
+    {
+        CAudioSound* s = Audio_GetSound(r.id);
+        ASSERT_NE(s, nullptr) << r.id;
+        EXPECT_STREQ(s->m_pFileName, r.fileName) << r.id;
+        EXPECT_EQ(s->m_Gain.load(), r.gain) << r.id;
+        EXPECT_EQ(s->m_Pitch, 1.0f) << r.id;
+        EXPECT_EQ(s->m_Group, r.group) << r.id;
+        EXPECT_EQ(s->m_AudioIndex, r.audioIndex) << r.id;
+        EXPECT_EQ(s->m_ALBuffer, r.buffer) << r.id;
+        EXPECT_EQ(s->m_Length, -1.0f) << r.id;
+        EXPECT_EQ(s->m_SampleRate, 0) << r.id;
+        EXPECT_EQ(s->m_Channels, 1) << r.id;
+        EXPECT_EQ(s->m_StartPosition, 0.0f) << r.id;
+    }
+    EXPECT_EQ(Audio_GetSound(0)->m_pData, nullptr) << "a sound of an unloaded group has no data entry";
+    EXPECT_NE(Audio_GetSound(1)->m_pCompressed, nullptr);
+}
+
+TEST(AudioAssets, AWavImageOpenALCannotReadLeavesNoBufferAndNoMessage)
+{
+    GameSpec spec;
+    std::vector<uint8_t> broken = Wav(1, 22050, 100);
+    broken[0] = 'X'; // no longer a RIFF image
+    spec.sounds = {Sound("snd_broken", 101, 0)};
+    spec.audio = {broken};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    EXPECT_EQ(Audio_GetSound(0)->m_ALBuffer, 0u);
+    EXPECT_EQ(game.log.find("rror"), std::string::npos) << game.log;
+}
