@@ -316,6 +316,65 @@ TEST(CBitmap32Ops, RemovingTheBottomLeftColourBleedsNeighboursIntoTheHoles)
     delete b;
 }
 
+TEST(CBitmap32Ops, BleedingTakesTheFirstOpaqueNeighbourAndFilledHolesDoNotSpread)
+{
+    // A hole in the middle of 3 x 3 whose corners are opaque: the holes beside it are filled from the corners
+    // earlier in the pass, and being still transparent, they give the middle nothing.
+    const uint32_t corner = 0xFF0000AAu, red = 0xFFFF0000u, blue = 0xFF0000FFu, green = 0xFF00FF00u,
+                   white = 0xFFFFFFFFu;
+    struct Case
+    {
+        const char* what;
+        uint32_t left, right, above, below, middle;
+    } cases[] = {
+        {"left comes first", red, blue, green, white, 0x00FF0000u},
+        {"then right", 0, blue, green, white, 0x000000FFu},
+        {"then above", 0, 0, green, white, 0x0000FF00u},
+        {"then below", 0, 0, 0, white, 0x00FFFFFFu},
+        {"filled holes are no source", 0, 0, 0, 0, 0u},
+    };
+    for (const Case& c : cases)
+    {
+        CBitmap32* b = Pixels(3, 3, {corner, c.above, corner, c.left, 0, c.right, corner, c.below, corner});
+        b->BleedTransparent();
+        EXPECT_EQ(b->At(1, 1), c.middle) << c.what;
+        delete b;
+    }
+}
+
+TEST(CBitmap32Ops, ConversionsSoftenEdgesOnlyAfterRemovingTheBackground)
+{
+    // One 32-bit row kept with its alpha: the key colour at the bottom-left, two green pixels and a transparent
+    // blue one.
+    TBitmap bitmap;
+    bitmap.SetPixelFormat(BITMAP_FORMAT_32);
+    bitmap.SetWidth(4);
+    bitmap.SetHeight(1);
+    uint8_t* bits = bitmap.GetRows(0, nullptr, nullptr);
+    const uint8_t bgra[16] = {0xFF, 0x00, 0xFF, 0xFF, 0x00, 0xFF, 0x00, 0xFF,
+                              0x00, 0xFF, 0x00, 0xFF, 0xFF, 0x00, 0x00, 0x00};
+    std::memcpy(bits, bgra, sizeof bgra);
+    struct Case
+    {
+        bool remove, smooth;
+        std::vector<uint32_t> expected;
+    } cases[] = {
+        {false, false, {0xFFFF00FFu, 0xFF00FF00u, 0xFF00FF00u, 0x000000FFu}},
+        {false, true, {0xFFFF00FFu, 0xFF00FF00u, 0xFF00FF00u, 0x000000FFu}}, // softening alone does nothing
+        {true, false, {0x0000FF00u, 0xFF00FF00u, 0xFF00FF00u, 0x0000FF00u}},
+        {true, true, {0x0000FF00u, 0xDF00FF00u, 0xDF00FF00u, 0x0000FF00u}},
+    };
+    for (const Case& c : cases)
+    {
+        CBitmap32* b = CBitmap32::FromTBitmapMode(&bitmap, c.remove, c.smooth, true);
+        ASSERT_TRUE(b->IsValid());
+        for (int32_t x = 0; x < 4; ++x)
+            EXPECT_EQ(b->At(x, 0), c.expected[size_t(x)]) << "remove " << c.remove << ", smooth " << c.smooth
+                                                           << ", pixel " << x;
+        delete b;
+    }
+}
+
 TEST(CBitmap32Ops, GradientsStretchAndAlphaFromIntensity)
 {
     CBitmap32* g = CBitmap32::FromGradient(4, 1, 0x000000, 0xFFFFFF, 0);
