@@ -350,3 +350,109 @@ TEST_F(ProjectilesTest, OnlyLancesAndBoltSpearsTurnToTheNearestBabyInFlight)
         Call(BUILTIN(instance_destroy), monster, monster);
     }
 }
+
+TEST_F(ProjectilesTest, AFlightStepMovesAtTheSpeedModAndPointsAlongThePathEitherWay)
+{
+    // Across moves at this step's speed, down at the speed after gravity, both times SPEED_MOD; the
+    // sprite points along the path, or against it when mirrored.
+    const struct
+    {
+        const char* name;
+        int32_t object;
+        double hspeed, vspeed, gravity, speedMod;
+        double x, y, vspeedAfter, angle;
+    } cases[] = {
+        {"arrow to the right, falling", Object::obj_arrow_001, 10, 0, 10, 1, 10, 10, 10, 315},
+        {"lance to the left, falling", Object::obj_lance_001, -10, 0, 10, 1, -10, 10, 10, 45},
+        {"bolt spear to the right, rising, half speed", Object::obj_boltspear_001, 8, -10, 2, 0.5, 4, -4, -8, 45},
+        {"arrow to the left, rising, half speed", Object::obj_arrow_001, -8, -10, 2, 0.5, -4, -4, -8, 315},
+    };
+    CInstance* monster = Monster(3000, kGround - 200);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        SetGlobal(VAR(SPEED_MOD), c.speedMod);
+        const double y0 = kGround - 300;
+        CInstance* p = Shoot(c.object, 1000, y0, c.hspeed, c.vspeed, c.gravity, 5);
+        Set(p, VAR(my_target), monster->m_ID);
+        Step(p);
+        EXPECT_EQ(Text(p, VAR(fsm_state)), "IDLE [EXE]");
+        EXPECT_DOUBLE_EQ(Real(p, VAR(x)), 1000 + c.x);
+        EXPECT_DOUBLE_EQ(Real(p, VAR(y)), y0 + c.y);
+        EXPECT_DOUBLE_EQ(Real(p, VAR(num_vspeed)), c.vspeedAfter) << "gravity is added unscaled";
+        EXPECT_NEAR(Real(p, VAR(image_angle)), c.angle, 1e-9);
+        Call(BUILTIN(instance_destroy), p, p);
+    }
+}
+
+TEST_F(ProjectilesTest, TheAurasFollowTheProjectilesBoxAndTheAnimationRequestIsCleared)
+{
+    RecordScript(Script::scr_part_damage_increase_exe, "increase");
+    RecordScript(Script::scr_part_damage_defense_exe, "defense");
+    CInstance* arrow = Shoot(Object::obj_arrow_001, 1000, kGround - 300, 10, 0, 0, 5);
+    Step(arrow);
+    EXPECT_EQ(Text(arrow, VAR(fsm_anim)), "NONE") << "the spawn's request is not acted on";
+    ClearLog();
+    Set(arrow, VAR(fsm_anim), "FIX THIS IDLE [INI]");
+    Record(BUILTIN(skeleton_animation_set), "skeleton_animation_set");
+    Step(arrow);
+    ASSERT_EQ(Calls("skeleton_animation_set").size(), 1u);
+    EXPECT_EQ(Calls("skeleton_animation_set")[0].Text(0), "idle_001");
+    EXPECT_EQ(Text(arrow, VAR(fsm_anim)), "NONE");
+
+    const double x = Real(arrow, VAR(x));
+    const double y = Real(arrow, VAR(y));
+    const double w = Real(arrow, VAR(bbox_right)) - Real(arrow, VAR(bbox_left));
+    const double h = Real(arrow, VAR(bbox_bottom)) - Real(arrow, VAR(bbox_top));
+    ASSERT_GT(w, 0);
+    ASSERT_GT(h, 0);
+    const double box[] = {x - 0.25 * w, x + 0.25 * w, y - h, y - 0.1 * h};
+    for (const char* aura : {"increase", "defense"})
+    {
+        SCOPED_TRACE(aura);
+        ASSERT_EQ(Calls(aura).size(), 1u);
+        for (size_t i = 0; i < 4; ++i)
+            EXPECT_DOUBLE_EQ(Calls(aura)[0].Real(i), box[i]) << "edge " << i;
+    }
+}
+
+TEST_F(ProjectilesTest, AfterTheHitTheProjectileFadesOverThirtyStepsAndThenGoes)
+{
+    // A lance leaves a falling monster's downward speed alone; a target that is gone leaves the lance
+    // where it is, fading as usual.
+    RecordScript(Script::TweenPlayOnce, "TweenPlayOnce");
+    RecordScript(Script::TweenOnFinishAdd, "TweenOnFinishAdd");
+    CInstance* monster = Monster(300, kGround - 200);
+    Set(monster, VAR(num_vspeed), 8);
+    CInstance* lance = Shoot(Object::obj_lance_001, 0, kGround - 200, 10, 0, 0, 5);
+    Set(lance, VAR(my_target), monster->m_ID);
+    FlyOut(lance);
+    Step(lance);
+    EXPECT_EQ(Text(lance, VAR(fsm_state)), "HIT TARGET [EXE]");
+    EXPECT_EQ(Real(monster, VAR(num_vspeed)), 8) << "only an upward speed is halved";
+    EXPECT_EQ(Real(monster, VAR(num_hspeed)), 10);
+    Call(BUILTIN(instance_destroy), monster, monster);
+    const double x = Real(lance, VAR(x));
+    const double y = Real(lance, VAR(y));
+    Set(lance, VAR(image_alpha), 0.75);
+    Step(lance, 4);
+    EXPECT_TRUE(Calls("TweenPlayOnce").empty());
+    Step(lance);
+    ASSERT_EQ(Calls("TweenPlayOnce").size(), 1u) << "the fade starts on the sixth step after the hit";
+    const Recorded play = Calls("TweenPlayOnce")[0];
+    EXPECT_EQ(play.Real(0), Real(lance, VAR(tween_alpha)));
+    EXPECT_EQ(play.Real(1), Script::EaseOutQuad);
+    EXPECT_DOUBLE_EQ(play.Real(2), 0.75);
+    EXPECT_EQ(play.Real(3), 0);
+    EXPECT_EQ(play.Real(4), 30);
+    ASSERT_EQ(Calls("TweenOnFinishAdd").size(), 1u);
+    const Recorded done = Calls("TweenOnFinishAdd")[0];
+    EXPECT_EQ(done.Real(0), Real(lance, VAR(tween_alpha)));
+    EXPECT_EQ(done.Real(1), lance->m_ID);
+    EXPECT_EQ(done.Real(2), Script::scr_instance_destroy);
+    EXPECT_EQ(done.Real(3), lance->m_ID);
+    Step(lance, 10);
+    EXPECT_EQ(Calls("TweenPlayOnce").size(), 1u) << "the fade starts once";
+    EXPECT_EQ(Real(lance, VAR(x)), x);
+    EXPECT_EQ(Real(lance, VAR(y)), y);
+}

@@ -919,3 +919,45 @@ TEST_F(TweenControl, ClearingAllRoomsDeregistersWhatTheyKeptAndEmptiesBothStores
     CallScript(Script::TVTS_Tweener_RoomStart, self, other);
     EXPECT_EQ(Run(Script::TweenSystemCount).Real(), 0) << "entering the room again restores nothing";
 }
+
+TEST_F(TweenControl, ClearingTheKeptRoomDropsItsKeysAndDeregistersItsCallbacksAndDelays)
+{
+    CInstance* target = NewInstance();
+    const double id = Created(target);
+    const double callback = Run(Script::TweenOnFinishAdd, {id, Id(m_Watcher), kRecorder}).Real();
+    const double delay = Run(Script::TweenPlayOnceDelay, {id, 30}).Real();
+    CInstance* tweener = Tweener();
+    CInstance* self = tweener;
+    CInstance* other = tweener;
+    CallScript(Script::TVTS_Tweener_RoomEnd, self, other);
+    const double room = Get(m_pSelf, VAR(room)).Real();
+    const double tweens = GetReal(tweener, VAR(pRoomTweens));
+    const double delays = GetReal(tweener, VAR(pRoomDelays));
+    ASSERT_TRUE(TweenLib::MapHas(tweens, room));
+    ASSERT_TRUE(TweenLib::MapHas(delays, room));
+    Run(Script::TweenSystemClearRoom, {room});
+    EXPECT_FALSE(TweenLib::MapHas(tweens, room));
+    EXPECT_FALSE(TweenLib::MapHas(delays, room));
+    EXPECT_FALSE(Exists(id));
+    EXPECT_EQ(Run(Script::TweenCallbackExists, {callback}).Real(), 0);
+    EXPECT_EQ(Run(Script::TweenDelayExists, {delay}).Real(), 0) << "through the tween's own list of delays";
+    CallScript(Script::TVTS_Tweener_RoomStart, self, other);
+    EXPECT_EQ(Run(Script::TweenSystemCount).Real(), 0) << "entering the room again restores nothing";
+}
+
+TEST_F(TweenControl, AnIteratorEndsWhereTheListHasShrunkSinceItWasMade)
+{
+    CInstance* kept = NewInstance();
+    CInstance* gone = NewInstance();
+    const double first = Created(kept);
+    Created(gone);
+    Created(gone);
+    const Value iterator = Run(Script::TweenIterator);
+    ASSERT_EQ(Run(Script::TweenIteratorNext, {iterator}).Real(), 1);
+    EXPECT_EQ(TweenLib::Real(iterator, 0), first);
+    Call(BUILTIN(instance_destroy), gone, gone);
+    Run(Script::TweenSystemFlushDestroyed);
+    ASSERT_EQ(Run(Script::TweenSystemCount).Real(), 1);
+    EXPECT_EQ(Run(Script::TweenIteratorNext, {iterator}).Real(), 0);
+    EXPECT_EQ(TweenLib::Real(iterator, 0), first) << "the end keeps the last id";
+}
