@@ -5,6 +5,8 @@
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Run_Room.h"
 
+#include <map>
+
 using namespace Game;
 
 class SoldierBuildingsTest : public BuildingsWorld
@@ -89,6 +91,60 @@ TEST_F(SoldierBuildingsTest, DamageHurriesTheCountDown)
         Set(barracks, VAR(timer_spawn_unit), 50);
         Step(barracks);
         EXPECT_EQ(Real(barracks, VAR(timer_spawn_unit)), 50 - c.perStep) << c.health;
+    }
+}
+
+// One draw picks among the eight rows with their own chances: knights 4 in 15, archers 5 in 15, every other
+// kind 1 in 15.
+TEST_F(SoldierBuildingsTest, ABarracksDrawsEachKindWithItsOwnChance)
+{
+    SetCell(3, 2, 1);
+    SetCell(3, 3, 0);
+    SetCell(3, 4, 10);
+    Record(BUILTIN(choose), "choose", 3);
+    CInstance* barracks = Raise(Object::obj_barracks_001, 700);
+    ClearLog();
+    Step(barracks, 11);
+    const std::vector<Recorded> draws = Calls("choose");
+    ASSERT_EQ(draws.size(), 1u);
+    std::map<double, int> chances;
+    for (const Game::Value& row : draws[0].arguments)
+        ++chances[row.Real()];
+    const std::map<double, int> expected = {{2, 4}, {3, 5}, {5, 1}, {9, 1}, {10, 1}, {11, 1}, {12, 1}, {13, 1}};
+    EXPECT_EQ(chances, expected);
+    ASSERT_EQ(Count(Object::obj_archer_001), 1);
+    EXPECT_EQ(Real(barracks, VAR(which_unit)), 3);
+}
+
+// While the game is over the count-down stands and nothing is sent; a count-down hurried below 0 sends in the
+// step that takes it there.
+TEST_F(SoldierBuildingsTest, TheGameOverHoldsTheCountDownAndAHurriedOneSendsBelowZero)
+{
+    KnightsOnly();
+    struct Case
+    {
+        double gameOver, health, timer;
+        bool sent;
+        double timerAfter;  // -1: re-armed to 100 to 500
+    };
+    for (const Case& c : {Case{0.6, 200, 0, false, 0}, Case{0.6, 200, 5, false, 5}, Case{0.5, 200, 5, false, 4},
+                          Case{0, 19, 2, true, -1}, Case{0, 19, 3, false, 0}})
+    {
+        SetGlobal(VAR(GAMEPLAY_GAMEOVER), 0);
+        const int32_t before = Count(Object::obj_knight_001);
+        CInstance* barracks = Raise(Object::obj_barracks_001, 900);
+        Step(barracks);
+        Set(barracks, VAR(num_health), c.health);
+        Set(barracks, VAR(timer_spawn_unit), c.timer);
+        SetGlobal(VAR(GAMEPLAY_GAMEOVER), c.gameOver);
+        Step(barracks);
+        SetGlobal(VAR(GAMEPLAY_GAMEOVER), 0);
+        EXPECT_EQ(Count(Object::obj_knight_001), before + (c.sent ? 1 : 0)) << c.gameOver << " " << c.timer;
+        const double timer = Real(barracks, VAR(timer_spawn_unit));
+        if (c.timerAfter < 0)
+            EXPECT_TRUE(timer >= 100 && timer <= 500) << timer;
+        else
+            EXPECT_EQ(timer, c.timerAfter) << c.gameOver << " " << c.timer;
     }
 }
 

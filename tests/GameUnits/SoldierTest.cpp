@@ -174,6 +174,58 @@ TEST_F(Soldier, ArrowsAndLancesLeaveAfterTheirWindUpWithTheArcOfTheThrow)
     }
 }
 
+// The aim of a throw: the distance to the aim point sets the speeds (the horizontal one reaches its top from
+// about 407 pixels, the vertical one from about 581), the side of the target the facing and the mirror, a
+// target high above the ground a steeper throw (at most 3.84 times), and the offsets move the aim point,
+// which the projectile's angle points away from.
+TEST_F(Soldier, AThrowIsAimedByDistanceSideAndHeightOfItsTarget)
+{
+    struct Case
+    {
+        int32_t object, projectile;
+        int steps;
+        double x, monsterY, offsetX, offsetY;
+        double facing, hspeed, vspeed;
+    };
+    const double T = Tiny();
+    const double up = kGround - 600;
+    const Case cases[] = {
+        // Far off on the ground: both speeds at their top, no height factor.
+        {Object::obj_archer_001, Object::obj_arrow_001, 51, 3000, kGround, 0, 0, 1, 0.11 * T, -0.11 * T},
+        // 500 pixels to the right: the horizontal speed at its top, the vertical one still at its floor.
+        {Object::obj_archer_001, Object::obj_arrow_001, 51, 4500, kGround, 7, -7, -1, -0.11 * T, -0.1 * T},
+        // The monster flying 600 pixels up: the steepest throw, with the lance's own factors.
+        {Object::obj_lancer_001, Object::obj_lance_001, 49, 3500, up, -7, 7, 1, 0.11 * T * 2, -0.11 * T * 0.05 * T * 1.1},
+    };
+    for (const Case& c : cases)
+    {
+        Set(m_Monster, VAR(y), c.monsterY);
+        CInstance* s = Spawned(c.object, c.x);
+        Set(s, VAR(fsm_state), "ATTACK [INI]");
+        Set(s, VAR(ai_active), 0);
+        Rolls(kIrandomRange, {c.offsetX, c.offsetY});
+        ClearRanges();
+        Step(s, c.steps);
+        const std::vector<CInstance*> thrown = All(c.projectile);
+        ASSERT_EQ(thrown.size(), 1u) << c.x;
+        CInstance* p = thrown[0];
+        EXPECT_EQ(Ranges(kIrandomRange).front(), std::make_pair(-7.0, 7.0)) << c.x;
+        EXPECT_EQ(Real(p, VAR(is_facing)), c.facing) << c.x;
+        EXPECT_EQ(Real(p, VAR(image_xscale)), c.facing) << c.x;
+        EXPECT_NEAR(Real(p, VAR(num_hspeed)), c.hspeed, 1e-9) << c.x;
+        EXPECT_NEAR(Real(p, VAR(num_vspeed)), c.vspeed, 1e-9) << c.x;
+        EXPECT_EQ(Real(p, VAR(my_projectile_offset_x)), c.offsetX) << c.x;
+        EXPECT_EQ(Real(p, VAR(my_projectile_offset_y)), c.offsetY) << c.x;
+        // From the aim point to the projectile, in degrees counter-clockwise with y growing downwards.
+        const double ax = 4000 + c.offsetX, ay = c.monsterY + c.offsetY;
+        const double angle =
+            std::atan2(ay - Real(p, VAR(y)), Real(p, VAR(x)) - ax) * 180 / 3.14159265358979323846;
+        EXPECT_NEAR(Real(p, VAR(image_angle)), angle < 0 ? angle + 360 : angle, 1e-4) << c.x;
+        Destroy(p);
+        Destroy(s);
+    }
+}
+
 // Without a target the lance keeps the facing its own Create gave it and flies at the unaimed speeds.
 TEST_F(Soldier, AThrowWithItsTargetGoneIsNotAimed)
 {
