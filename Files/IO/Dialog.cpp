@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 
 DIALOG_REQ_CONTEXT* DialogQueue = nullptr;
 
@@ -33,6 +34,25 @@ std::string Fit(std::string text)
         --cut;
     text.resize(cut);
     return text;
+}
+
+// What an answer edit gives back: at most 4097 wide (UTF-16) characters, then cut to the answer area.
+std::string Typed(std::string text)
+{
+    constexpr size_t kEditChars = 4097;
+    size_t units = 0;
+    for (size_t at = 0; at < text.size(); ++at)
+    {
+        const auto byte = uint8_t(text[at]);
+        if ((byte & 0xC0) == 0x80) continue;
+        units += byte >= 0xF0 ? 2 : 1;
+        if (units > kEditChars)
+        {
+            text.resize(at);
+            break;
+        }
+    }
+    return Fit(std::move(text));
 }
 
 void Wipe(std::string& text)
@@ -171,7 +191,7 @@ void DialogRequest_Poll(HTTP_REQ_CONTEXT* request)
     {
     case DIALOG_TEXT_INPUT:
     {
-        const std::string text = answer.confirmed ? Fit(answer.value) : std::string();
+        const std::string text = answer.confirmed ? Typed(answer.value) : std::string();
         AsyncDialog_Complete(dialog->m_ID, answer.confirmed ? 1 : 0, text.c_str(), int32_t(text.size()));
         break;
     }
@@ -185,8 +205,8 @@ void DialogRequest_Poll(HTTP_REQ_CONTEXT* request)
         break;
     case DIALOG_LOGIN:
     {
-        std::string user = answer.confirmed ? Fit(answer.value) : std::string();
-        std::string password = answer.confirmed ? Fit(answer.second) : std::string();
+        std::string user = answer.confirmed ? Typed(answer.value) : std::string();
+        std::string password = answer.confirmed ? Typed(answer.second) : std::string();
         std::string text = user + '\0' + password;
         AsyncDialog_LoginComplete(dialog->m_ID, int32_t(user.size()), text.data(), int32_t(text.size()));
         Wipe(password);
@@ -260,7 +280,7 @@ bool InputQuery_Show(const char* caption, const char* prompt, const char* defaul
     if (out != nullptr)
     {
         MemoryManager::Free(*out);
-        *out = ZVStrDup(Fit(answer.value).c_str());
+        *out = ZVStrDup(Typed(answer.value).c_str());
     }
     return true;
 }

@@ -4,6 +4,7 @@
 #include "Files/Function/Function_Interaction.h"
 #include "Files/IO/Dialog.h"
 #include "Files/IO/FileDialogs.h"
+#include "Files/IO/Graphics_Window.h"
 #include "Files/IO/LoadSave.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/Win32/HostDialog.h"
@@ -135,6 +136,23 @@ TEST_F(Dialogs, ModalDialogsReturnTheirAnswers)
         << "a script that never answers a modal dialog cancels it instead of hanging";
 }
 
+// A message box has the window's caption; headless, it goes to standard error as "caption: text".
+TEST_F(Dialogs, MessageBoxesCarryTheWindowCaption)
+{
+    Host_SetHeadless(true);
+    const std::string kept = Window_GetCaption();
+    for (const char* caption : {"Skarnhold", ""})
+    {
+        Window_SetCaption(caption, false);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(CallBuiltin("show_message", {Arg("hello")}).real, 0);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), *caption ? std::string(caption) + ": hello\n" : "hello\n")
+            << caption;
+    }
+    Window_SetCaption(kept.c_str(), false);
+    Host_SetHeadless(false);
+}
+
 TEST_F(Dialogs, AsynchronousMessagesAreShownOneAtATimeOldestFirst)
 {
     s_Player.hold = true;
@@ -205,6 +223,42 @@ TEST_F(Dialogs, AsynchronousInputQuestionAndLoginReportTheirStatus)
     EXPECT_EQ(s_Player.shown.back().kind, HOSTDIALOG_LOGIN);
     EXPECT_EQ(s_Player.shown.back().value, "first") << "the login dialog shows the user name given";
     EXPECT_EQ(s_Player.shown.back().second, "second");
+}
+
+// An answer edit holds at most 4097 wide characters (a character beyond the basic plane takes two), and
+// the answer area 8193 bytes and its end.
+TEST_F(Dialogs, LongAnswersAreCutToTheEditThenToTheAnswerArea)
+{
+    auto repeat = [](const std::string& piece, size_t times) {
+        std::string text;
+        for (size_t i = 0; i < times; ++i)
+            text += piece;
+        return text;
+    };
+    const struct
+    {
+        const char* what;
+        std::string typed;
+        std::string kept;
+    } cases[] = {
+        {"one byte each", repeat("a", 5000), repeat("a", 4097)},
+        {"two bytes each", repeat("\xC3\xA9", 4100), repeat("\xC3\xA9", 4096)},
+        {"three bytes each", repeat("\xE2\x82\xAC", 4000), repeat("\xE2\x82\xAC", 2731)},
+        {"two wide characters each", repeat("a", 4096) + "\xF0\x9F\x98\x80", repeat("a", 4096)},
+        {"short", "Ann", "Ann"},
+    };
+    for (const auto& c : cases)
+    {
+        s_Player.answers = {Answer(true, c.typed), Answer(true, c.typed), Answer(true, c.typed, c.typed)};
+        EXPECT_EQ(CallBuiltin("get_string", {Arg("Name?"), Arg("")}).text, c.kept) << c.what;
+        CallBuiltin("get_string_async", {Arg("Name?"), Arg("")});
+        CallBuiltin("get_login_async", {Arg(""), Arg("")});
+        const std::vector<Event> events = Frame();
+        ASSERT_EQ(events.size(), 2u) << c.what;
+        EXPECT_EQ(events[0].texts.at("result"), c.kept) << c.what;
+        EXPECT_EQ(events[1].texts.at("username"), c.kept) << c.what;
+        EXPECT_EQ(events[1].texts.at("password"), c.kept) << c.what;
+    }
 }
 
 TEST_F(Dialogs, HeadlessDialogsAnswerAtOnceAsCancelled)

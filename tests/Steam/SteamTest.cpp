@@ -434,6 +434,41 @@ TEST_F(SteamOn, RefusedStoreIsTriedAgainAtTheNextTick)
     EXPECT_THAT(File("calls.log"), HasSubstr("StoreStats refused\nStoreStats\n"));
 }
 
+
+// Each store's answer is only logged; both resets and every accepted change lead to one store.
+TEST_F(SteamOn, StoreResultsAreLoggedAndResetsAreStored)
+{
+    TickUntilStatsReady();
+    const struct
+    {
+        const char* change;
+        int64_t result;
+        const char* logged;
+    } cases[] = {
+        {"steam_set_achievement", 1, "StoreStats - success\n"},
+        {"steam_reset_all_stats", 8, "StoreStats - some failed to validate\n"},
+        {"steam_reset_all_stats_achievements", 2, "Error storing stats\n"},
+        {"steam_clear_achievement", 5, "Error storing stats\n"},
+    };
+    for (const auto& c : cases)
+    {
+        LocalSet("store_result", c.result);
+        if (std::string(c.change).find("reset") != std::string::npos)
+        {
+            Value none;
+            Call(&none, c.change);
+            EXPECT_EQ(none.v.Kind(), uint32_t(VALUE_UNDEFINED)) << c.change;
+        }
+        else
+            EXPECT_EQ(Real(c.change, {S("ACH_A")}), 1) << c.change;
+        g_Console.clear();
+        Tick();
+        Tick();
+        EXPECT_EQ(g_Console, std::string("StoreStats called\n") + c.logged) << c.change;
+    }
+    EXPECT_THAT(File("calls.log"), HasSubstr("ResetAllStats\n"));
+    EXPECT_THAT(File("calls.log"), HasSubstr("ResetAllStats achievements\n"));
+}
 class SteamStatsFail : public SteamOn
 {
     void Prepare() override { WriteFile(m_Folder + "/settings.txt", "logged_on 1\n"); }

@@ -105,6 +105,7 @@ bool g_StatsFail = false;
 int64_t g_IoFailures = 0;
 int64_t g_ZeroHandles = 0;
 int64_t g_StoreRefusals = 0;
+int64_t g_StoreResult = 0; // 0: the result of writing the files
 
 std::string PathOf(const std::string& name)
 {
@@ -429,7 +430,8 @@ public:
             achievements += name + "\n";
         const bool written = WriteAll(PathOf("stats.txt"), stats) && WriteAll(PathOf("achievements.txt"), achievements);
         Log("StoreStats");
-        QueueCallback(UserStatsStored_t{m_AppId, written ? STEAM_RESULT_OK : STEAM_RESULT_FAIL});
+        const int32_t stored = written ? STEAM_RESULT_OK : STEAM_RESULT_FAIL;
+        QueueCallback(UserStatsStored_t{m_AppId, g_StoreResult != 0 ? int32_t(g_StoreResult) : stored});
         return true;
     }
     bool ResetAllStats(bool achievementsToo) override
@@ -1194,6 +1196,7 @@ STEAM_EXPORT void SteamAPI_Shutdown()
     g_IoFailures = 0;
     g_ZeroHandles = 0;
     g_StoreRefusals = 0;
+    g_StoreResult = 0;
 }
 
 STEAM_EXPORT HSteamUser SteamAPI_GetHSteamUser()
@@ -1238,6 +1241,7 @@ STEAM_EXPORT void SteamAPI_UnregisterCallResult(CCallbackBase* callback, SteamAP
 //   io_failures     the next this many call results report an IO failure
 //   zero_handles    the next this many asynchronous calls return handle 0
 //   store_refusals  the next this many StoreStats calls are refused
+//   store_result    the result code every accepted StoreStats reports (0: the result of writing the files)
 STEAM_EXPORT void SteamLocal_Set(const char* key, int64_t value)
 {
     const std::string k = key != nullptr ? key : "";
@@ -1251,6 +1255,8 @@ STEAM_EXPORT void SteamLocal_Set(const char* key, int64_t value)
         g_ZeroHandles = value;
     else if (k == "store_refusals")
         g_StoreRefusals = value;
+    else if (k == "store_result")
+        g_StoreResult = value;
     else if (g_Client != nullptr)
         g_Client->Set(k, std::to_string(value));
 }
