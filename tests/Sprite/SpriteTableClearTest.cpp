@@ -20,6 +20,8 @@ TEST(SpriteTableClear, AddedSpritesPointAtTheirSlotAndEveryClearFreesAll)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.name);
+        // Whatever an earlier test of this process left in the table goes first.
+        Sprite_FreeAll();
         const int32_t before = MemoryManager::LiveBlocks();
         ASSERT_EQ(Sprite_AddEmpty(), 0);
         ASSERT_EQ(Sprite_AddEmpty(), 1);
