@@ -226,3 +226,99 @@ TEST_F(DefencesTest, ATurretLobsSlowlyAtANearTargetAndFastAtAFarOne)
         Call(BUILTIN(instance_destroy), monster, monster);
     }
 }
+
+TEST_F(DefencesTest, ATurretDiesOnceWhenSweptAtTheStageEndOrHitToNothing)
+{
+    SetGlobal(VAR(BUILDINGS_DESTROYED), 0);
+    for (const bool swept : {true, false})
+    {
+        SCOPED_TRACE(swept ? "swept by the stage's end" : "hit to nothing");
+        CInstance* monster = Monster(-100, kGround);
+        CInstance* tile = Run_Room->CreateInstance(0, kGround, Object::obj_fg_001);
+        Set(tile, VAR(my_slot), 3);
+        Set(tile, VAR(timer_can_build), 0);
+        Set(tile, VAR(timer_can_build_init), 900);
+        CInstance* turret = Raise(Object::obj_turret_001, 0, 3);
+        // Two live turrets, as their construction sites counted them.
+        SetCell(4, 3, 2);
+        Step(turret);
+        if (swept)
+            SetGlobal(VAR(GAMEPLAY_ENDING), 1);
+        else
+        {
+            Set(turret, VAR(num_health), 1);
+            Strike(turret, 1);
+        }
+        for (int i = 0; i < 200 && !StateIs(Get(turret, VAR(fsm_state)), "DIE [EXE]"); ++i)
+            Step(turret);
+        ASSERT_EQ(Text(turret, VAR(fsm_state)), "DIE [EXE]");
+        EXPECT_EQ(Cell(4, 3), 1);
+        EXPECT_EQ(Real(tile, VAR(timer_can_build)), 900);
+        // The slot counts down towards a rebuild; a second death would start it over.
+        Set(tile, VAR(timer_can_build), 850);
+        Step(turret, 60);
+        EXPECT_EQ(Text(turret, VAR(fsm_state)), "DIE [EXE]");
+        EXPECT_EQ(Cell(4, 3), 1) << "the dead turret was counted again";
+        EXPECT_EQ(Real(tile, VAR(timer_can_build)), 850) << "the slot's rebuild count-down restarted";
+        EXPECT_EQ(Count(Object::obj_arrow_001), 0) << "a dying turret shot";
+        EXPECT_EQ(Global(VAR(BUILDINGS_DESTROYED)), 0) << "turrets are not counted among destroyed buildings";
+        EXPECT_EQ(Animation(turret), "destroyed_001");
+        SetGlobal(VAR(GAMEPLAY_ENDING), 0);
+        for (CInstance* gone : {turret, tile, monster})
+            Call(BUILTIN(instance_destroy), gone, gone);
+    }
+}
+
+TEST_F(DefencesTest, AHitTurretAimsAgainOnlyOnTheHundredthStepAndLooksIdleAgain)
+{
+    Monster(-100, kGround);
+    CInstance* turret = Raise(Object::obj_turret_001, 0);
+    Step(turret);
+    Set(turret, VAR(num_health), 9);
+    Strike(turret, 1);
+    Step(turret);
+    ASSERT_EQ(Text(turret, VAR(fsm_state)), "BEING HIT [EXE]");
+    int steps = 1;
+    for (; steps < 200 && StateIs(Get(turret, VAR(fsm_state)), "BEING HIT [EXE]"); ++steps)
+    {
+        EXPECT_EQ(Real(turret, VAR(ai_active)), 0) << "aiming on step " << steps << " after the hit";
+        Step(turret);
+    }
+    EXPECT_EQ(steps, 100) << "steps of reeling";
+    EXPECT_EQ(Text(turret, VAR(fsm_state)), "IDLE [INI]");
+    Step(turret);
+    EXPECT_EQ(Text(turret, VAR(fsm_state)), "IDLE [EXE]");
+    EXPECT_EQ(Real(turret, VAR(ai_active)), 1);
+    EXPECT_EQ(Animation(turret), "idle_001") << "even with the health at 8 of 20";
+}
+
+TEST_F(DefencesTest, WhilePausedNeitherTheTurretsWaitNorItsWindUpRuns)
+{
+    struct Case
+    {
+        const char* state;
+        const VariableSlotRecord& timer;
+    };
+    for (const Case& c : {Case{"IDLE [EXE]", VAR(timer_ai)}, Case{"ATTACK [EXE]", VAR(timer_attack)}})
+    {
+        SCOPED_TRACE(c.state);
+        CInstance* monster = Monster(-100, kGround);
+        CInstance* turret = Raise(Object::obj_turret_001, 0);
+        Step(turret);
+        for (int i = 0; i < 40 && !StateIs(Get(turret, VAR(fsm_state)), c.state); ++i)
+            Step(turret);
+        ASSERT_EQ(Text(turret, VAR(fsm_state)), c.state);
+        const double timer = Real(turret, c.timer);
+        ASSERT_GT(timer, 0);
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+        Step(turret, 40);
+        EXPECT_EQ(Text(turret, VAR(fsm_state)), c.state);
+        EXPECT_EQ(Real(turret, c.timer), timer);
+        EXPECT_EQ(Count(Object::obj_arrow_001), 0);
+        SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+        Step(turret);
+        EXPECT_EQ(Real(turret, c.timer), timer - 1);
+        Call(BUILTIN(instance_destroy), turret, turret);
+        Call(BUILTIN(instance_destroy), monster, monster);
+    }
+}

@@ -162,7 +162,12 @@ GAME_EVENT(vtl_Object_obj_turret_001_Step_0)
             BuildingHit(self, other, kTurret);
         }
         else if (StateIs(entry, "DIE [INI]"))
+        {
             BuildingFade(self, other, kTurrets);
+            // A dying turret stops aiming: an attack entered now would leave "DIE" and be swept back into
+            // it by the ending rule, counting the turret dead and restarting its slot's rebuild once more.
+            Set(self, VAR(ai_active), 0);
+        }
         trace.Line(3);
         const Value state = Get(self, VAR(fsm_state));
         if (StateIs(state, "ATTACK [EXE]"))
