@@ -167,6 +167,62 @@ TEST_F(Callbacks, CreditLinksOpenTheirRow)
     EXPECT_EQ(State(menus), "MENU IDLE [EXE]") << "the screen stays";
 }
 
+namespace
+{
+// The window-space mouse of a window shown at three quarters of the GUI's size (or of a pointer resting
+// outside the window): it never equals the GUI-space mouse.
+void ScaledWindowMouseX(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    result->kind = VALUE_REAL;
+    result->val = g_Mouse.x * 0.75;
+}
+void ScaledWindowMouseY(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    result->kind = VALUE_REAL;
+    result->val = g_Mouse.y * 0.75;
+}
+} // namespace
+
+TEST_F(Callbacks, TheCreditsOpenOnTheBackButtonWhereverThePointerRests)
+{
+    Fake(BUILTIN(window_mouse_get_x), ScaledWindowMouseX);
+    Fake(BUILTIN(window_mouse_get_y), ScaledWindowMouseY);
+    // The credits window and its entry's place on the entries' first Step, while the window slides in.
+    const auto open = [&](int32_t row, double* x, double* y)
+    {
+        Menus("MENU CREDITS [INI]");
+        Frame(2);
+        CInstance* screen = First(Object::obj_gui_menu_credits);
+        CInstance* window = Live(ToIndex(Real(screen, VAR(my_window))));
+        CInstance* entry = Live(ToIndex(GetAt(window, VAR(my_array), row).Real()));
+        *x = Real(entry, VAR(x));
+        *y = Real(entry, VAR(y));
+        return window;
+    };
+    double x = 0, y = 0;
+    open(1, &x, &y);
+    CInstance* s = m_pSelf;
+    CInstance* o = m_pSelf;
+    With(Object::obj_gui_menus, s, o, [&] { Call(BUILTIN(instance_destroy), s, o); });
+    Frame(2);
+    ASSERT_EQ(First(Object::obj_gui_button), nullptr);
+
+    // The pointer rests where the first entry passes on its first Step.
+    g_Mouse.x = x;
+    g_Mouse.y = y;
+    double unused = 0;
+    CInstance* window = open(1, &unused, &unused);
+    EXPECT_EQ(Real(window, VAR(active_button)), 33) << "a resting pointer took the focus";
+    Frame(20);
+    EXPECT_EQ(Real(window, VAR(active_button)), 33);
+    // A real movement onto an entry still takes the focus.
+    CInstance* entry = Live(ToIndex(GetAt(window, VAR(my_array), 7).Real()));
+    g_Mouse.x = Real(entry, VAR(x));
+    g_Mouse.y = Real(entry, VAR(y));
+    Frame();
+    EXPECT_EQ(Real(window, VAR(active_button)), 7);
+}
+
 TEST_F(Callbacks, TheLanguageButtonStepsRoundAndRebuildsTheOptions)
 {
     const double rows = Call(BUILTIN(array_height_2d), m_pSelf, m_pSelf, {GetGlobal(VAR(LANG_CURRENT))}).Real();

@@ -124,6 +124,18 @@ GAME_EVENT(vtl_Object_obj_gui_menu_credits_Create_0)
                            {33, 0, 5.1, LanguageText(26), large * 1.36, tiny * 0.6, "button_back",
                             Script::scr_callback_menu_high_scores});
              Set(s, VAR(active_button), 33);
+             // A button remembers the window-space mouse at its creation but compares the GUI-space one in
+             // its Steps: where the two differ (a scaled window, a pointer outside it) its first Step takes
+             // the resting pointer for a movement, and an entry sliding in under it would take the focus
+             // from the back button. Only a real movement may move the focus.
+             const Value mouseX = Call(BUILTIN(device_mouse_x_to_gui), s, o, {0});
+             const Value mouseY = Call(BUILTIN(device_mouse_y_to_gui), s, o, {0});
+             for (int32_t r = 1; r <= 33; ++r)
+             {
+                 const Value button = GetAt(s, VAR(my_array), r);
+                 SetOn(button, VAR(last_mouse_x), mouseX);
+                 SetOn(button, VAR(last_mouse_y), mouseY);
+             }
          });
     trace.Line(4);
     MenuSlideIn(self, other);
