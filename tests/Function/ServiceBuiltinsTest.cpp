@@ -11,12 +11,17 @@
 #include "Host/System/SystemQueries.h"
 #include "tests/Function/BuiltinCall.h"
 
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -316,6 +321,25 @@ protected:
         std::ifstream file(m_Record);
         return std::string(std::istreambuf_iterator<char>(file), {});
     }
+    // The record once a launch has closed it: the opener runs on its own, after url_open has answered.
+    std::string Awaited()
+    {
+        std::string record;
+        for (int tries = 0; tries < 1000; ++tries)
+        {
+            record = Recorded();
+            if (record.size() >= 3 && record.compare(record.size() - 3, 3, "--\n") == 0) break;
+            usleep(10000);
+        }
+        return record;
+    }
+    // A stand-in opener with the given script body in place of the recording one.
+    void Opener(const std::string& script, mode_t mode = 0755)
+    {
+        const std::string opener = m_Folder + "/xdg-open";
+        std::ofstream(opener, std::ios::trunc) << script;
+        chmod(opener.c_str(), mode);
+    }
     void Write(const char* name, const std::string& bytes)
     {
         std::ofstream(m_Folder + "/" + name, std::ios::binary) << bytes;
@@ -372,7 +396,7 @@ TEST_F(ServiceFiles, OpenerGetsTheAddressAsOneArgument)
         double answer = -1;
         const std::string error = Quietly([&] { answer = Call("url_open", {url}).Real(); });
         EXPECT_EQ(answer, c.answer) << c.url;
-        EXPECT_EQ(Recorded(), c.recorded != nullptr ? c.recorded : "") << c.url;
+        EXPECT_EQ(c.recorded != nullptr ? Awaited() : Recorded(), c.recorded != nullptr ? c.recorded : "") << c.url;
         if (c.error != nullptr)
             EXPECT_NE(error.find(c.error), std::string::npos) << c.url << ": " << error;
         else
@@ -385,12 +409,12 @@ TEST_F(ServiceFiles, SavedFileOpensByItsPathAndExtraArgumentsAreIgnored)
     Write("credits.html", "<p>hi</p>");
     Str name("credits.html"), target("_blank"), options("x");
     EXPECT_EQ(Quietly([&] { EXPECT_EQ(Call("url_open", {name}).Real(), 0); }), "");
-    EXPECT_EQ(Recorded(), m_Folder + "/credits.html\n--\n");
+    EXPECT_EQ(Awaited(), m_Folder + "/credits.html\n--\n");
 
     std::remove(m_Record.c_str());
     Str web("https://example.org");
     Call("url_open_full", {web, target, options});
-    EXPECT_EQ(Recorded(), "https://example.org\n--\n");
+    EXPECT_EQ(Awaited(), "https://example.org\n--\n");
 
     std::remove(m_Record.c_str());
     const std::string error = Quietly([&] { Call("url_open", {R(3)}); });
@@ -402,4 +426,81 @@ TEST_F(ServiceFiles, SavedFileOpensByItsPathAndExtraArgumentsAreIgnored)
     EXPECT_NE(Quietly([&] { answer = Call("url_open", {web}).Real(); }).find("Could not launch openUrl"),
               std::string::npos);
     EXPECT_EQ(answer, 1) << "a missing opener is a failure, not a success";
+}
+
+namespace
+{
+// True when the calling process has no child left, running or ended and unreaped.
+bool NoChildLeft()
+{
+    return waitpid(-1, nullptr, WNOHANG) < 0 && errno == ECHILD;
+}
+
+std::string LinkTarget(const std::string& path)
+{
+    char target[256] = {};
+    const ssize_t n = readlink(path.c_str(), target, sizeof target - 1);
+    return n > 0 ? std::string(target, size_t(n)) : "";
+}
+} // namespace
+
+TEST_F(ServiceFiles, UrlOpenReturnsWhileTheBrowserRunsOnItsOwn)
+{
+    // An opener that keeps the browser in the foreground: it tells its process id and stays for 3 s.
+    const std::string pidFile = m_Folder + "/opener.pid";
+    Opener("#!/bin/sh\necho $$ > '" + pidFile + ".part' && mv '" + pidFile + ".part' '" + pidFile +
+           "'\nexec sleep 3\n");
+    Str web("https://example.org");
+    double answer = -1;
+    const auto before = std::chrono::steady_clock::now();
+    const std::string error = Quietly([&] { answer = Call("url_open", {web}).Real(); });
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
+    EXPECT_EQ(answer, 0);
+    EXPECT_EQ(error, "");
+    EXPECT_LT(seconds, 1.0) << "url_open waited for the opener to end";
+    EXPECT_TRUE(NoChildLeft()) << "the launch left a child of the game behind";
+
+    std::string pid;
+    for (int tries = 0; tries < 1000 && pid.empty(); ++tries)
+    {
+        std::ifstream(pidFile) >> pid;
+        if (pid.empty()) usleep(10000);
+    }
+    ASSERT_FALSE(pid.empty()) << "the opener never ran";
+    // Fields after the command name: state, parent, process group, session, controlling terminal.
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string line;
+    std::getline(stat, line);
+    std::istringstream fields(line.substr(line.rfind(')') + 2));
+    char state = 0;
+    long parent = 0, group = 0, session = 0, terminal = -1;
+    fields >> state >> parent >> group >> session >> terminal;
+    EXPECT_NE(session, long(getsid(0))) << "the opener shares the game's session";
+    EXPECT_EQ(terminal, 0) << "the opener has a controlling terminal";
+    for (const char* stream : {"0", "1", "2"})
+        EXPECT_EQ(LinkTarget("/proc/" + pid + "/fd/" + stream), "/dev/null") << "standard stream " << stream;
+    kill(pid_t(std::stol(pid)), SIGKILL);
+}
+
+TEST_F(ServiceFiles, AnOpenerThatCannotRunIsAFailure)
+{
+    const struct
+    {
+        const char* what;
+        const char* script;
+        mode_t mode;
+    } cases[] = {{"an interpreter that does not exist", "#!/nonexistent/interpreter\n", 0755},
+                 {"no execute permission", "#!/bin/sh\nexit 0\n", 0644}};
+    // Only the stand-in's folder: a desktop's own opener further on must not be found instead.
+    setenv("PATH", m_Folder.c_str(), 1);
+    Str web("https://example.org");
+    for (const auto& c : cases)
+    {
+        Opener(c.script, c.mode);
+        double answer = -1;
+        const std::string error = Quietly([&] { answer = Call("url_open", {web}).Real(); });
+        EXPECT_EQ(answer, 1) << c.what;
+        EXPECT_NE(error.find("Could not launch openUrl"), std::string::npos) << c.what << ": " << error;
+        EXPECT_TRUE(NoChildLeft()) << c.what;
+    }
 }
