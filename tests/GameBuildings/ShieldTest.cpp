@@ -5,6 +5,9 @@
 
 #include "Files/Run/Run_Room.h"
 
+#include <string>
+#include <vector>
+
 using namespace Game;
 
 class ShieldTest : public BuildingsWorld
@@ -198,4 +201,45 @@ TEST_F(ShieldTest, TheBubbleEndsWithItsPriestessOrWithTheStageEvenWhilePaused)
     SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
     Frame(bubble);
     EXPECT_EQ(Text(bubble, VAR(fsm_state)), "DIE [EXE]");
+}
+
+TEST_F(ShieldTest, OnceFadedInTheAlphaSwingsBetweenOneAndNineTenthsEveryFifteenSteps)
+{
+    CInstance* bubble = Cast();
+    // The alpha seen after each frame, the spawn's first; the 25-step fade-in ends on frame 25.
+    std::vector<float> alpha;
+    for (int frame = 0; frame <= 100; ++frame)
+    {
+        Frame(bubble);
+        alpha.push_back(float(Real(bubble, VAR(image_alpha))));
+    }
+    for (int frame = 25; frame <= 100; ++frame)
+    {
+        SCOPED_TRACE("frame " + std::to_string(frame));
+        const int phase = (frame - 25) % 30;
+        if (phase == 0)
+            EXPECT_EQ(alpha[frame], 1.0f);
+        else if (phase == 15)
+            EXPECT_EQ(alpha[frame], 0.9f);
+        else
+        {
+            EXPECT_GT(alpha[frame], 0.9f);
+            EXPECT_LT(alpha[frame], 1.0f);
+            EXPECT_EQ(alpha[frame] < alpha[frame - 1], phase < 15) << "falling for 15 steps, then rising for 15";
+        }
+    }
+}
+
+TEST_F(ShieldTest, ThePausedBubbleStartsNoNewSwing)
+{
+    CInstance* bubble = Cast();
+    Frame(bubble, 40);
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
+    Frame(bubble);
+    ASSERT_EQ(float(Real(bubble, VAR(image_alpha))), 0.9f) << "the swing down ends in the paused frame";
+    Frame(bubble, 10);
+    EXPECT_EQ(float(Real(bubble, VAR(image_alpha))), 0.9f);
+    SetGlobal(VAR(PAUSE_GAMEPLAY), 0);
+    Frame(bubble, 2);
+    EXPECT_GT(float(Real(bubble, VAR(image_alpha))), 0.9f) << "the swing up starts once the pause ends";
 }
