@@ -74,8 +74,8 @@ bool Host_OpenUrl(const char* url)
     if (pipe2(report, O_CLOEXEC) != 0) return false;
     // The middle process opens a session of its own and forks the opener, which is then no session leader
     // and can never take a controlling terminal; the middle process ends at once, so the opener is adopted
-    // by init and the runner has only the middle one to reap. Desktop openers may run the browser in the
-    // foreground until it is closed, so nothing here waits for the opener itself.
+    // by the system's reaper and the runner has only the middle one to reap. Desktop openers may run the
+    // browser in the foreground until it is closed, so nothing here waits for the opener itself.
     const pid_t middle = fork();
     if (middle == 0)
     {
