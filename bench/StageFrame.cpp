@@ -1,4 +1,4 @@
-// The real game's frames as a player sees them, played from the stage_moves scenario's input with no frame
+// The real game's frames as a player sees them, the stage_moves scenario's recording played back with no frame
 // pacing: the title, the main menu and a busy stage (fire, dashes, rage). Prints what each pass of a frame asks
 // of the device (draw calls, vertices, fragments, clears, copies, uploads, read-backs) for the three, then
 // times busy-stage frames against their floor: a plain OpenGL loop on the same device that draws the scene's
@@ -36,6 +36,7 @@
 #include <string>
 #include <time.h>
 #include <vector>
+#include <zlib.h>
 
 namespace
 {
@@ -82,28 +83,36 @@ void Tick()
     ++s_Frame;
 }
 
-// The scenario's input, without its quit: the timed frames run on past it.
-const char* const kInput[] = {"150 press Space", "230 press Return", "300 press Down", "350 down Right",
-                              "430 up Right",    "440 down X",       "470 up X",       "480 press X",
-                              "488 press X",     "496 press X",      "504 press X",    "512 press X",
-                              "520 press X",     "560 press C",      "575 press C",    "590 press C",
-                              "620 press Left",  "626 press Left",   "680 press Down", "720 press Z"};
+bool Gunzip(const std::string& from, const std::string& to)
+{
+    gzFile in = gzopen(from.c_str(), "rb");
+    if (in == nullptr) return false;
+    std::ofstream out(to, std::ios::binary);
+    char buffer[65536];
+    int n = 0;
+    while ((n = gzread(in, buffer, sizeof buffer)) > 0)
+        out.write(buffer, n);
+    gzclose(in);
+    return n == 0 && out.good();
+}
 
+// The recording (input, clock-fed seed, frame times, the audio mixer's answers) makes every run draw the same
+// frames.
 bool Start()
 {
     const std::string folder =
         (std::filesystem::temp_directory_path() / ("skarnhold_stageframe_" + std::to_string(getpid()))).string();
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder + "/data");
-    const std::string input = folder + "/input.txt";
-    {
-        std::ofstream out(input);
-        for (const char* line : kInput)
-            out << line << "\n";
-    }
+    const std::string scenario = std::string(SKARNHOLD_SOURCE_DIR) + "/tests/Scenarios/stage_moves.rec";
+    const std::string recording = folder + "/run.rec";
+    std::error_code error;
+    if (!Gunzip(scenario + ".gz", recording) ||
+        !std::filesystem::copy_file(scenario + ".sync", recording + ".sync", error))
+        return false;
     setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-    const char* arguments[] = {"skarnhold", "-inputscript", input.c_str(), "-noaudio"};
-    Run_ParseArguments(4, arguments);
+    const char* arguments[] = {"skarnhold", "-playback", recording.c_str()};
+    Run_ParseArguments(3, arguments);
     g_HeadlessQuietConsole = g_HeadlessNoDialogs = g_HeadlessNoSplash = true;
     g_pCompiledGameLinkInit = SkarnholdGameLink_Init;
     if (!Run_InitSubsystems()) return false;
