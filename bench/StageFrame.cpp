@@ -61,6 +61,7 @@ struct Scene
 Scene s_Title, s_Menu, s_Stage;
 int64_t s_Frame = 0;
 bool s_Started = false;
+std::string s_Folder;
 CSprite* s_FloorSprite = nullptr;
 
 double ProcessCpuMs()
@@ -102,6 +103,7 @@ bool Start()
 {
     const std::string folder =
         (std::filesystem::temp_directory_path() / ("skarnhold_stageframe_" + std::to_string(getpid()))).string();
+    s_Folder = folder;
     std::filesystem::remove_all(folder);
     std::filesystem::create_directories(folder + "/data");
     const std::string scenario = std::string(SKARNHOLD_SOURCE_DIR) + "/tests/Scenarios/stage_moves.rec";
@@ -347,6 +349,8 @@ int main(int argc, char** argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
     std::fflush(nullptr);
+    std::error_code error;
+    if (!s_Folder.empty()) std::filesystem::remove_all(s_Folder, error);
     // The game is left running: the process ends here, as the runner's own headless exit does.
     std::_Exit(0);
 }
