@@ -10,6 +10,7 @@
 #include "Files/Debug/FrameInspect.h"
 #include "Files/Font/Graphics_Text.h"
 #include "Files/Graphics_API/DisplayModes.h"
+#include "Files/Graphics_API/FrameStats.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
@@ -310,7 +311,9 @@ bool Graphics_EndFrame(bool present)
     Profiler::EndMarker();
     FrameInspect_FrameFinished();
     uint64_t start = Timing_Time();
+    FrameStats_Pass(FRAME_PASS_PRESENT);
     if (present) Display_Present();
+    FrameStats_Pass(FRAME_PASS_OTHER);
     g_PresentDuration = static_cast<int64_t>(Timing_Time() - start);
     return true;
 }

@@ -6,13 +6,16 @@
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/FrameStats.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/RenderStateCache.h"
+#include "Files/Graphics_API/Shader.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
@@ -159,7 +162,9 @@ void DrawInstancesTilesParticles()
         if (haveParticles && particleDepth > instanceDepth && particleDepth >= tileDepth)
         {
             Graphics_SetDepth(std::min(particleDepth, kMaxInstanceDepth));
+            FrameStats_Pass(FRAME_PASS_PARTICLES);
             ParticleSystem_DrawAtDepth(particleDepth);
+            FrameStats_Pass(FRAME_PASS_INSTANCES);
             particleDepth = ParticleSystem_NextDepthBelow(particleDepth);
         }
         else if (instance != nullptr && instanceDepth >= tileDepth)
@@ -180,6 +185,33 @@ void DrawInstancesTilesParticles()
 float SafeScale(float value)
 {
     return std::isfinite(value) && value > 0.0f ? value : 1.0f;
+}
+
+// The application surface drawn one to one from the target's corner, with the states reset, no shader and every
+// colour channel written, gives exactly its pixels: the device copies them instead, which saves sampling the
+// surface and first copying its render surface into its texture.
+bool AppSurface_CopyOneToOne(const SurfaceEntry* entry, float x, float y, float width, float height)
+{
+    if (x != 0.0f || y != 0.0f || width != float(entry->width) || height != float(entry->height)) return false;
+    if (Shader_GetCurrent() != nullptr || Shader_GetPending() != nullptr) return false;
+    if ((RenderStateCache::GetRenderState(GRS_COLORWRITEENABLE) & 0xF) != 0xF) return false;
+    const DeviceTexture* texture = Texture_GetDeviceTexture(entry->texture);
+    if (texture == nullptr || texture->renderSurface == nullptr) return false;
+    DWORD scissor = 0;
+    if (FAILED(g_pD3DDevice->GetRenderState(D3DRS_SCISSORTESTENABLE, &scissor)) || scissor != 0) return false;
+    D3DVIEWPORT9 viewport{};
+    if (FAILED(g_pD3DDevice->GetViewport(&viewport)) || viewport.X != 0 || viewport.Y != 0 ||
+        viewport.Width < DWORD(width) || viewport.Height < DWORD(height))
+        return false;
+    IDirect3DSurface9* target = nullptr;
+    if (FAILED(g_pD3DDevice->GetRenderTarget(0, &target)) || target == nullptr) return false;
+    D3DSURFACE_DESC from{}, to{};
+    const RECT rect{0, 0, LONG(width), LONG(height)};
+    const bool copied = SUCCEEDED(texture->renderSurface->GetDesc(&from)) && SUCCEEDED(target->GetDesc(&to)) &&
+                        from.Format == to.Format && to.Width >= UINT(width) && to.Height >= UINT(height) &&
+                        SUCCEEDED(g_pD3DDevice->StretchRect(texture->renderSurface, &rect, target, &rect, D3DTEXF_NONE));
+    target->Release();
+    return copied;
 }
 } // namespace
 
@@ -237,16 +269,23 @@ void Draw_View(const ViewRectangle& rect)
     uint32_t flags = 0;
     if (g_3DMode) flags |= CLEAR_DEPTH;
     if (Run_Room->m_ShowColour) flags |= CLEAR_TARGET;
+    FrameStats_Pass(FRAME_PASS_CLEAR);
     if (flags != 0)
         Graphics_Clear(uint32_t(Run_Room->m_Colour) | 0xFF000000u, 1.0f, 0, flags | CLEAR_DEPTH | CLEAR_STENCIL);
+    FrameStats_Pass(FRAME_PASS_DRAW_EVENTS);
     Draw_RunEvent(rect, EVENT_DRAW, EVENT_DRAW_BEGIN);
     Graphics_SetDepth(12000.0f);
+    FrameStats_Pass(FRAME_PASS_BACKGROUNDS);
     DrawLayers(rect, false);
+    FrameStats_Pass(FRAME_PASS_INSTANCES);
     DrawInstancesTilesParticles();
     Graphics_SetDepth(-12000.0f);
+    FrameStats_Pass(FRAME_PASS_FOREGROUNDS);
     DrawLayers(rect, true);
     Graphics_SetDepth(-13000.0f);
+    FrameStats_Pass(FRAME_PASS_DRAW_EVENTS);
     Draw_RunEvent(rect, EVENT_DRAW, EVENT_DRAW_END);
+    FrameStats_Pass(FRAME_PASS_OTHER);
 }
 
 void View_UpdateFollow()
@@ -383,7 +422,8 @@ void AppSurface_Draw(int32_t surface, int32_t x, int32_t y, int32_t width, int32
             drawW = w;
         }
     }
-    Surface_DrawStretched(surface, drawX, drawY, drawW, drawH, 0xFFFFFF, 1.0f);
+    if (!resetStates || !AppSurface_CopyOneToOne(entry, drawX, drawY, drawW, drawH))
+        Surface_DrawStretched(surface, drawX, drawY, drawW, drawH, 0xFFFFFF, 1.0f);
     FlushVertexBatch();
     Graphics_SetTextureInterpolation(wasInterpolating);
     if (resetStates)
@@ -467,6 +507,7 @@ void Draw_Screen()
 {
     const ProfilerScope marker(PROFILER_KIND_STAGE, 12);
     if (Run_Room == nullptr) return;
+    FrameStats_Pass(FRAME_PASS_PRE_DRAW);
     // The application surface follows its setting.
     if (g_AppSurfaceEnabled)
     {
@@ -512,13 +553,16 @@ void Draw_Screen()
     const bool clearAsked = Run_Room->m_ClearDisplay && useSurface;
     const bool cleared = Draw_RunEventClearing(windowRect, EVENT_DRAW, EVENT_DRAW_PRE, clearAsked);
     const bool clearOwed = clearAsked && !cleared;
+    FrameStats_Pass(FRAME_PASS_OTHER);
     if (useSurface) Surface_SetTarget(0, g_ApplicationSurface);
 
     View_UpdateFollow();
     Run_Room->SortTiles();
     if (Run_Room->m_EnableViews)
     {
+        FrameStats_Pass(FRAME_PASS_CLEAR);
         if (Run_Room->m_ClearViewBackground) Draw_Clear(g_WindowColour);
+        FrameStats_Pass(FRAME_PASS_OTHER);
         for (int32_t j = 0; j < ROOM_VIEW_COUNT; ++j)
         {
             const RoomView* view = Run_Room->m_pViews[j];
@@ -563,8 +607,11 @@ void Draw_Screen()
     SetWindowView();
     const float portX = g_PortScaleX, portY = g_PortScaleY;
     g_PortScaleX = g_PortScaleY = 1.0f;
+    FrameStats_Pass(FRAME_PASS_CLEAR);
     if (clearOwed) ClearToWindowColour();
+    FrameStats_Pass(FRAME_PASS_POST_DRAW);
     Draw_RunEvent(windowRect, EVENT_DRAW, EVENT_DRAW_POST);
+    FrameStats_Pass(FRAME_PASS_OTHER);
 
     if (Surface_StackDepth() != 0)
     {
@@ -575,8 +622,10 @@ void Draw_Screen()
     }
     g_PortScaleX = portX;
     g_PortScaleY = portY;
+    FrameStats_Pass(FRAME_PASS_APP_SURFACE);
     if (g_AppSurfaceDrawEnabled && useSurface)
         AppSurface_Draw(g_ApplicationSurface, 0, 0, WindowWidth(), WindowHeight(), g_KeepAspect, g_Interpolate, true);
+    FrameStats_Pass(FRAME_PASS_GUI);
 
     const bool perspective = g_Perspective;
     g_3DMode = was3D;
@@ -589,8 +638,10 @@ void Draw_Screen()
     Draw_RunEvent(s_CullRect, EVENT_DRAW, EVENT_DRAW_GUI_END);
     s_DrawingGUI = false;
 
+    FrameStats_Pass(FRAME_PASS_OTHER);
     if (CSprite* cursor = Sprite_Data(g_CursorSprite))
     {
+        FrameStats_Pass(FRAME_PASS_CURSOR);
         D3DMATRIX view;
         Matrix_Identity(&view);
         view._41 = -float(WindowWidth()) / 2;
@@ -603,6 +654,7 @@ void Draw_Screen()
         g_SpriteCullingOff = true;
         cursor->Draw(s_CursorImage++, float(mx), float(my), 1, 1, 0, 0xFFFFFF, 1);
         g_SpriteCullingOff = culling;
+        FrameStats_Pass(FRAME_PASS_OTHER);
     }
     Graphics_Set3DMode(was3D);
     g_Perspective = perspective;

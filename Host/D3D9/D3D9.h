@@ -206,7 +206,8 @@ HRESULT Direct3DCreate9Ex(UINT sdkVersion, IDirect3D9Ex** direct3D);
 // Host extras, beyond the platform interface: the context of a GL device is never lost, so tests and the
 // reset path make it report a lost device until its next Reset.
 void D3D9Host_SimulateDeviceLost(IDirect3DDevice9* device);
-// Counters of what reached OpenGL since the device was made (draw calls, program switches, state sends).
+// Counters of what reached OpenGL since the device was made (draw calls, program switches, state sends),
+// and of the work each frame asks of the renderer: vertices, pixels cleared, copied, sent and read back.
 struct D3D9HostStats
 {
     uint64_t drawCalls;
@@ -214,8 +215,18 @@ struct D3D9HostStats
     uint64_t programsBuilt;
     uint64_t framebufferBinds;
     uint64_t presents;
+    uint64_t vertices;
+    uint64_t clears;
+    uint64_t clearPixels;
+    uint64_t copies; // framebuffer copies: presenting and StretchRect
+    uint64_t copyPixels;
+    uint64_t uploadBytes; // texture data written from memory
+    uint64_t readbackPixels;
+    uint64_t fragments; // drawn fragments that reached the target, counted only while fragment counting is on
 };
 void D3D9Host_GetStats(IDirect3DDevice9* device, D3D9HostStats* stats);
+// Fragment counting waits for every draw to finish, so it is for measuring runs only.
+void D3D9Host_CountFragments(IDirect3DDevice9* device, bool on);
 // A plain OpenGL draw on the device's context, the yardstick benchmarks measure the device against: one
 // buffer refilled per call, one fixed program (texture times colour, the device's world-view-projection),
 // one draw call. Vertices are VertexPosColourUV (24 bytes), drawn as a triangle list into the current target.

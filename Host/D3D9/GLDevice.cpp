@@ -356,6 +356,7 @@ GLDevice::~GLDevice()
     glDeleteBuffers(1, &m_StreamBuffer);
     glDeleteFramebuffers(1, &m_DrawFramebuffer);
     glDeleteFramebuffers(2, m_ScratchFramebuffers);
+    if (m_FragmentQuery) glDeleteQueries(1, &m_FragmentQuery);
     if (m_Context)
     {
         SDL_GL_MakeCurrent(m_pSDLWindow, nullptr);
@@ -660,6 +661,8 @@ HRESULT GLDevice::Present(const RECT*, const RECT*, HWND, const void*)
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
         GLenum filter = (bw == dw && bh == dh) ? GL_NEAREST : GL_LINEAR;
         glBlitFramebuffer(0, 0, bw, bh, 0, dh, dw, 0, GL_COLOR_BUFFER_BIT, filter);
+        ++m_Stats.copies;
+        m_Stats.copyPixels += static_cast<uint64_t>(dw) * static_cast<uint64_t>(dh);
         SDL_GL_SwapWindow(m_pSDLWindow);
     }
     m_bFramebufferDirty = true;
@@ -856,6 +859,8 @@ HRESULT GLDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
     if (!src->IsDepth()) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBlitFramebuffer(readRect.left, readRect.top, readRect.right, readRect.bottom, d.left, d.top, d.right, d.bottom,
                       mask, (filter == D3DTEXF_LINEAR && !sameSize && !src->IsDepth()) ? GL_LINEAR : GL_NEAREST);
+    ++m_Stats.copies;
+    m_Stats.copyPixels += static_cast<uint64_t>(d.right - d.left) * static_cast<uint64_t>(d.bottom - d.top);
     if (tempFbo)
     {
         glDeleteFramebuffers(1, &tempFbo);
@@ -890,6 +895,9 @@ HRESULT GLDevice::ColorFill(IDirect3DSurface9* surface, const RECT* rect, D3DCOL
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(c[0], c[1], c[2], c[3]);
     glClear(GL_COLOR_BUFFER_BIT);
+    ++m_Stats.clears;
+    m_Stats.clearPixels += static_cast<uint64_t>(std::max<LONG>(0, r.right - r.left)) *
+                           static_cast<uint64_t>(std::max<LONG>(0, r.bottom - r.top));
     s->m_bDefined = true;
     m_bFramebufferDirty = m_bViewportDirty = m_bRasterDirty = true;
     return D3D_OK;
@@ -1345,9 +1353,26 @@ HRESULT GLDevice::Draw(D3DPRIMITIVETYPE type, UINT primitiveCount, const uint8_t
         m_BoundVertexArray = vao;
     }
     uint32_t first = StreamVertices(vertices, count * stride, stride);
-    glDrawArrays(GL_PrimitiveMode(type), static_cast<GLint>(first), static_cast<GLsizei>(count));
-    ++m_Stats.drawCalls;
+    DrawArrays(GL_PrimitiveMode(type), static_cast<GLint>(first), static_cast<GLsizei>(count));
     return D3D_OK;
+}
+
+void GLDevice::DrawArrays(GLenum mode, GLint first, GLsizei count)
+{
+    ++m_Stats.drawCalls;
+    m_Stats.vertices += static_cast<uint64_t>(count);
+    if (!m_bCountFragments)
+    {
+        glDrawArrays(mode, first, count);
+        return;
+    }
+    if (!m_FragmentQuery) glGenQueries(1, &m_FragmentQuery);
+    glBeginQuery(GL_SAMPLES_PASSED, m_FragmentQuery);
+    glDrawArrays(mode, first, count);
+    glEndQuery(GL_SAMPLES_PASSED);
+    GLuint64 passed = 0;
+    glGetQueryObjectui64v(m_FragmentQuery, GL_QUERY_RESULT, &passed);
+    m_Stats.fragments += passed;
 }
 
 HRESULT GLDevice::DrawPrimitive(D3DPRIMITIVETYPE type, UINT startVertex, UINT primitiveCount)
@@ -1407,6 +1432,8 @@ HRESULT GLDevice::Clear(DWORD count, const D3DRECT* rects, DWORD flags, D3DCOLOR
         if (r.right <= r.left || r.bottom <= r.top) return;
         glScissor(r.left, r.top, r.right - r.left, r.bottom - r.top);
         glClear(mask);
+        ++m_Stats.clears;
+        m_Stats.clearPixels += static_cast<uint64_t>(r.right - r.left) * static_cast<uint64_t>(r.bottom - r.top);
     };
     if (count && rects)
         for (DWORD i = 0; i < count; ++i)
@@ -1774,7 +1801,7 @@ void GLDevice::PlainDraw(GLTexture* texture, const void* vertices, UINT vertexCo
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexCount) * 24, vertices, GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, texture ? texture->m_Texture : m_WhiteTexture);
-    glDrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertexCount));
+    DrawArrays(GL_TRIANGLES, 0, static_cast<GLsizei>(vertexCount));
     // Hand the context back to the device's own bindings.
     glBindBuffer(GL_ARRAY_BUFFER, m_StreamBuffer);
     m_pProgram = nullptr;
@@ -1804,6 +1831,7 @@ bool D3D9Host_ReadWindowPixels(IDirect3DDevice9* device, int x, int y, int width
     glPixelStorei(GL_PACK_ALIGNMENT, 4);
     glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     glReadPixels(x, dh - y - height, width, height, GL_BGRA, GL_UNSIGNED_INT_8_8_8_8_REV, rows.data());
+    d->m_Stats.readbackPixels += static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
     d->MarkFramebufferDirty();
     // The window's rows run bottom-up.
     for (int r = 0; r < height; ++r)
@@ -1828,4 +1856,9 @@ void D3D9Host_SimulateDeviceLost(IDirect3DDevice9* device)
 void D3D9Host_GetStats(IDirect3DDevice9* device, D3D9HostStats* stats)
 {
     if (device && stats) *stats = static_cast<GLDevice*>(device)->m_Stats;
+}
+
+void D3D9Host_CountFragments(IDirect3DDevice9* device, bool on)
+{
+    if (device) static_cast<GLDevice*>(device)->m_bCountFragments = on;
 }

@@ -328,6 +328,10 @@ public:
 
     bool m_bLost = false;
     D3D9HostStats m_Stats{};
+    // Every draw of the device goes through here, so that the counters see it.
+    void DrawArrays(GLenum mode, GLint first, GLsizei count);
+    GLuint m_FragmentQuery = 0;
+    bool m_bCountFragments = false;
 
 private:
     bool CreateSwapSurfaces();

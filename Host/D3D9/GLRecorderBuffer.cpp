@@ -121,8 +121,7 @@ HRESULT GLDevice::DrawRecorderBuffer(GLRecorderBuffer* buffer, UINT stride, D3DP
         glBindVertexArray(buffer->m_VertexArray);
     }
     m_BoundVertexArray = buffer->m_VertexArray;
-    glDrawArrays(GL_PrimitiveMode(type), 0, static_cast<GLsizei>(count));
-    ++m_Stats.drawCalls;
+    DrawArrays(GL_PrimitiveMode(type), 0, static_cast<GLsizei>(count));
     return D3D_OK;
 }
 

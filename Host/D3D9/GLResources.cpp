@@ -246,6 +246,7 @@ bool GLSurface::ReadPixels(const RECT& rect, uint8_t* out, uint32_t pitch)
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / m_Format.bytesPerPixel));
         glReadPixels(0, 0, w, h, m_Format.format, m_Format.type, out);
+        m_pDevice->m_Stats.readbackPixels += static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
         glDeleteFramebuffers(1, &tempFbo);
         glDeleteRenderbuffers(1, &temp);
@@ -256,6 +257,7 @@ bool GLSurface::ReadPixels(const RECT& rect, uint8_t* out, uint32_t pitch)
         glPixelStorei(GL_PACK_ALIGNMENT, 1);
         glPixelStorei(GL_PACK_ROW_LENGTH, static_cast<GLint>(pitch / m_Format.bytesPerPixel));
         glReadPixels(rect.left, rect.top, w, h, m_Format.format, m_Format.type, out);
+        m_pDevice->m_Stats.readbackPixels += static_cast<uint64_t>(w) * static_cast<uint64_t>(h);
         glPixelStorei(GL_PACK_ROW_LENGTH, 0);
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
@@ -281,6 +283,7 @@ bool GLSurface::WritePixels(const RECT& rect, const uint8_t* in, uint32_t pitch)
         glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, static_cast<GLint>(pitch / m_Format.bytesPerPixel));
         glTexSubImage2D(GL_TEXTURE_2D, m_Level, rect.left, rect.top, w, h, m_Format.format, m_Format.type, in);
+        m_pDevice->m_Stats.uploadBytes += static_cast<uint64_t>(pitch) * static_cast<uint64_t>(h);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
     }
     glBindTexture(GL_TEXTURE_2D, bound);

@@ -8,9 +8,11 @@
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+#include "Host/D3D9/D3D9.h"
 
 #include <cstring>
 #include <string>
@@ -40,6 +42,23 @@ protected:
         std::memcpy(&p, bitmap->GetRows(0, nullptr, nullptr), 4);
         delete bitmap;
         return p;
+    }
+
+    // Every pixel of a surface as ARGB, rows from the top.
+    static std::vector<uint32_t> Pixels(int32_t id)
+    {
+        const int32_t w = Surface_GetWidth(id), h = Surface_GetHeight(id);
+        std::vector<uint32_t> pixels(size_t(w) * size_t(h));
+        TBitmap* bitmap = Surface_ToBitmap(id, 0, 0, w, h);
+        if (bitmap == nullptr) return {};
+        for (int32_t y = 0; y < h; ++y)
+        {
+            uint8_t* row = nullptr;
+            bitmap->GetRows(y, &row, nullptr);
+            std::memcpy(&pixels[size_t(y) * size_t(w)], row, size_t(w) * 4);
+        }
+        delete bitmap;
+        return pixels;
     }
 };
 } // namespace
@@ -199,4 +218,59 @@ TEST_F(SurfaceTest, RotatedDrawsTurnByDegrees)
     const int outside[][2] = {{22, 15}, {19, 15}, {20, 11}, {20, 20}, {42, 17}, {40, 15}, {40, 20}};
     for (const auto& o : outside)
         EXPECT_EQ(At(p, o[0], o[1]), 0xFF000000u) << o[0] << "," << o[1];
+}
+
+// The application surface reaches the window with every channel, its half-transparent alpha too. Copied one to
+// one from the corner it takes no draw; a colour-write mask left on by the game, and a picture kept to its
+// aspect, are drawn as textures are.
+TEST_F(SurfaceTest, TheApplicationSurfaceReachesTheWindowWithEveryChannel)
+{
+    struct Case
+    {
+        const char* what;
+        int32_t width;
+        bool keepAspect, redAndAlphaOnly, withoutADraw;
+    };
+    const Case cases[] = {{"one to one", kWidth, false, false, true},
+                          {"one to one, red and alpha written", kWidth, false, true, false},
+                          {"half as wide, aspect kept", kWidth / 2, true, false, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const int32_t id = Surface_Create(c.width, kHeight, -1);
+        ASSERT_TRUE(Surface_SetTarget(0, id));
+        Draw_ClearAlpha(0xFF0000, 0.5);
+        Draw_SetColour(0x0000FF);
+        Draw_Rectangle(0, 0, 3, 3, false);
+        ASSERT_TRUE(Surface_ResetTarget());
+        const std::vector<uint32_t> surface = Pixels(id);
+        ASSERT_EQ(surface.size(), size_t(c.width) * kHeight);
+        ClearTo(0xFF00FF00u);
+        if (c.redAndAlphaOnly) Graphics_SetColourWriteEnable(true, false, false, true);
+        D3D9HostStats before{}, after{};
+        D3D9Host_GetStats(g_pD3DDevice, &before);
+        AppSurface_Draw(id, 0, 0, kWidth, kHeight, c.keepAspect, false, true);
+        D3D9Host_GetStats(g_pD3DDevice, &after);
+        Graphics_SetColourWriteEnable(true, true, true, true);
+        const std::vector<uint32_t> p = ReadBack();
+        const int32_t left = (kWidth - c.width) / 2;
+        int32_t wrong = 0;
+        for (int32_t y = 0; y < kHeight; ++y)
+            for (int32_t x = 0; x < kWidth; ++x)
+            {
+                uint32_t expected = 0xFF00FF00u;
+                if (x >= left && x < left + c.width)
+                {
+                    expected = surface[size_t(y) * size_t(c.width) + size_t(x - left)];
+                    if (c.redAndAlphaOnly) expected = (expected & 0xFFFF0000u) | 0x0000FF00u;
+                }
+                if (At(p, x, y) != expected && wrong++ < 4)
+                    ADD_FAILURE() << "(" << x << "," << y << ") is " << std::hex << At(p, x, y) << ", not " << expected;
+            }
+        EXPECT_EQ(wrong, 0);
+        EXPECT_EQ(At(p, left + 1, 1) >> 24, 0xFFu) << "the red square is opaque";
+        EXPECT_LT(At(p, left + 10, 10) >> 24, 0xFFu) << "the cleared surface is half transparent";
+        EXPECT_EQ(after.drawCalls == before.drawCalls, c.withoutADraw);
+        Surface_Free(id, false);
+    }
 }
