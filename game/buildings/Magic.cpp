@@ -150,7 +150,9 @@ static void Freeze(CInstance*& self, CInstance*& other)
                   });
              Set(self, VAR(timer_is_frozen), GetReal(self, VAR(timer_is_frozen)) + 25);
              Set(self, VAR(can_anim_change), 0);
+             // The thaw gives back both speeds, the base one and the one the animation was running at.
              Set(self, VAR(frozen_image_speed_default), Get(self, VAR(image_speed_default)));
+             Set(self, VAR(frozen_image_speed), Get(self, VAR(image_speed)));
              Set(self, VAR(image_speed_default), 0);
              Set(self, VAR(image_speed), 0);
              Set(self, VAR(num_hspeed), 0);

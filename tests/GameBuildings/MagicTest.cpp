@@ -1,6 +1,8 @@
 // The spell-casters' missiles as the player meets them: rising from the caster, chasing the monster,
 // freezing it on a direct hit, bursting on the ground, giving up the chase, and waiting out the pause.
+#include "tests/Game/GameWorld.h"
 #include "tests/GameBuildings/FakeHit.h"
+#include "tests/fixtures/ErrorReport.h"
 
 #include <cmath>
 
@@ -104,6 +106,26 @@ TEST_F(MagicTest, ADirectIceHitFreezesTheMonsterAndTheMissileFadesAway)
     Step(missile);
     EXPECT_FALSE(Alive(missile)) << "gone 101 steps after the burst";
     EXPECT_EQ(FakeHit::damage, 10);
+}
+
+TEST_F(MagicTest, AnIceFreezeWearsOffOnTheMonstersOwnStepWithItsAnimationSpeedsBack)
+{
+    CaughtErrors caught;
+    CInstance* monster = FrozenMonster(0, kAboveTheRise);
+    Set(monster, VAR(image_speed), 0.75);
+    CInstance* missile = Cast(Object::obj_magic_ice_001, 0, kGround - 100, monster);
+    FlyToBurst(missile);
+    ASSERT_EQ(Real(monster, VAR(timer_is_frozen)), 25);
+    EXPECT_EQ(Real(monster, VAR(frozen_image_speed)), 0.75) << "the running speed is kept with the base speed";
+    Step(monster, 23);
+    EXPECT_EQ(Real(monster, VAR(timer_is_frozen)), 2);
+    EXPECT_EQ(Real(monster, VAR(image_speed)), 0);
+    Step(monster);
+    EXPECT_EQ(Real(monster, VAR(timer_is_frozen)), 0) << "thawed on the 24th frozen step";
+    EXPECT_EQ(Real(monster, VAR(image_speed_default)), 0.5);
+    EXPECT_EQ(Real(monster, VAR(can_anim_change)), 1);
+    EXPECT_EQ(Real(monster, VAR(image_speed)), 0.5) << "the idle state entered on the thaw runs at the base speed";
+    EXPECT_TRUE(Fixture::Reported("")) << "the thaw reads only what the spell saved";
 }
 
 TEST_F(MagicTest, FreezingAddsUpButCountsOnceAndSparesTheRampagingMonster)
