@@ -87,8 +87,7 @@ TEST(GameVariableCheck, ListsEachReadWithoutAWriteByScopeWhereverTheRecordIsAppl
          "instance variable a is read"},
         {"a use it cannot follow counts as a write",
          "void Keep(const void*); void E(CInstance* self) { Keep(&VAR(a)); Get(self, VAR(a)); }", nullptr},
-        {"a read after Exists found it set",
-         "void E(CInstance* self) { if (Exists(self, VAR(a))) Get(self, VAR(a)); }",
+        {"a read after Exists found it set", "void E(CInstance* self) { if (Exists(self, VAR(a))) Get(self, VAR(a)); }",
          "allowed: instance variable a is read only after Exists"},
     };
     for (const auto& c : cases)
@@ -97,7 +96,8 @@ TEST(GameVariableCheck, ListsEachReadWithoutAWriteByScopeWhereverTheRecordIsAppl
         if (c.listed == nullptr || std::string(c.listed).starts_with("allowed"))
         {
             EXPECT_EQ(run.status, 0) << c.what << "\n" << run.out;
-            EXPECT_NE(run.out.find("0 variables read and never written"), std::string::npos) << c.what << "\n" << run.out;
+            EXPECT_NE(run.out.find("0 variables read and never written"), std::string::npos) << c.what << "\n"
+                                                                                             << run.out;
             if (c.listed != nullptr)
             {
                 EXPECT_NE(run.out.find(c.listed), std::string::npos) << c.what << "\n" << run.out;
@@ -107,7 +107,8 @@ TEST(GameVariableCheck, ListsEachReadWithoutAWriteByScopeWhereverTheRecordIsAppl
         {
             EXPECT_EQ(run.status, 1) << c.what << "\n" << run.out;
             EXPECT_EQ(run.out.rfind(c.listed, 0), 0u) << c.what << "\n" << run.out;
-            EXPECT_NE(run.out.find("1 variable read and never written"), std::string::npos) << c.what << "\n" << run.out;
+            EXPECT_NE(run.out.find("1 variable read and never written"), std::string::npos) << c.what << "\n"
+                                                                                            << run.out;
         }
     }
 }
@@ -140,7 +141,9 @@ TEST(GameVariableCheck, AnEventsReadOfItsOwnVariableNeedsAWriteThatCanReachItsOb
         EXPECT_EQ(run.status, c.listed ? 1 : 0) << c.what << "\n" << run.out;
         if (c.listed)
         {
-            EXPECT_EQ(run.out.rfind("instance variable v is read by obj_a and written only by unrelated objects: obj_b", 0), 0u)
+            EXPECT_EQ(
+                run.out.rfind("instance variable v is read by obj_a and written only by unrelated objects: obj_b", 0),
+                0u)
                 << run.out;
         }
     }

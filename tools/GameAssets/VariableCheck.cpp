@@ -60,9 +60,18 @@ struct Token
     int line;
 };
 
-bool IsIdentStart(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_'; }
-bool IsIdentChar(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
-bool IsIdent(const std::string& s) { return !s.empty() && IsIdentStart(s[0]); }
+bool IsIdentStart(char c)
+{
+    return std::isalpha(static_cast<unsigned char>(c)) || c == '_';
+}
+bool IsIdentChar(char c)
+{
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '_';
+}
+bool IsIdent(const std::string& s)
+{
+    return !s.empty() && IsIdentStart(s[0]);
+}
 
 // C++ tokens without comments and preprocessor lines; a string or character literal is one token, its text
 // the opening quote.
@@ -151,7 +160,8 @@ std::vector<Token> Tokenize(const std::string& s, const std::string& file)
             i = k;
             continue;
         }
-        if (std::isdigit(static_cast<unsigned char>(c)) || (c == '.' && std::isdigit(static_cast<unsigned char>(at(i + 1)))))
+        if (std::isdigit(static_cast<unsigned char>(c)) ||
+            (c == '.' && std::isdigit(static_cast<unsigned char>(at(i + 1)))))
         {
             size_t k = i;
             while (k < n)
@@ -159,7 +169,8 @@ std::vector<Token> Tokenize(const std::string& s, const std::string& file)
                 const char d = s[k];
                 if (IsIdentChar(d) || d == '.' || (d == '\'' && IsIdentChar(at(k + 1))))
                     ++k;
-                else if ((d == '+' || d == '-') && (s[k - 1] == 'e' || s[k - 1] == 'E' || s[k - 1] == 'p' || s[k - 1] == 'P'))
+                else if ((d == '+' || d == '-') &&
+                         (s[k - 1] == 'e' || s[k - 1] == 'E' || s[k - 1] == 'p' || s[k - 1] == 'P'))
                     ++k;
                 else
                     break;
@@ -256,8 +267,8 @@ struct Ref
         kField
     } kind;
     std::string name;
-    size_t token;            // the VAR, symbol or field token
-    size_t file = SIZE_MAX;  // set where a binding keeps the reference
+    size_t token;           // the VAR, symbol or field token
+    size_t file = SIZE_MAX; // set where a binding keeps the reference
 };
 
 // The records an argument or list element is, when it is nothing else: VAR(x), &VAR(x), VAR(x).id, p, *p,
@@ -363,9 +374,9 @@ const std::map<std::string, std::pair<size_t, unsigned>>& Accessors()
 
 const std::set<std::string>& Keywords()
 {
-    static const std::set<std::string> words = {"if",     "for",    "while",    "switch", "return", "sizeof",
-                                                "catch",  "decltype", "alignof", "static_assert", "requires",
-                                                "noexcept", "alignas", "new", "delete", "throw"};
+    static const std::set<std::string> words = {
+        "if",      "for",           "while",    "switch",   "return",  "sizeof", "catch",  "decltype",
+        "alignof", "static_assert", "requires", "noexcept", "alignas", "new",    "delete", "throw"};
     return words;
 }
 
@@ -525,7 +536,8 @@ public:
     int Report(bool verbose)
     {
         int listed = 0;
-        auto list = [&](const char* scope, const std::string& name, const std::vector<std::string>& where) {
+        auto list = [&](const char* scope, const std::string& name, const std::vector<std::string>& where)
+        {
             ++listed;
             std::printf("%s variable %s is read and never written:", scope, name.c_str());
             for (const std::string& w : where)
@@ -676,7 +688,8 @@ private:
     // The records of an argument or an initializer: one record expression or a list of them.
     std::vector<Ref> ArgumentRefs(const Source& src, Range r) const
     {
-        if (r.end > r.begin && src.T(r.begin) == "{" && src.partner[r.begin] == r.end - 1) return ListRefs(src, r.begin);
+        if (r.end > r.begin && src.T(r.begin) == "{" && src.partner[r.begin] == r.end - 1)
+            return ListRefs(src, r.begin);
         return RefsOf(src, r);
     }
 
@@ -712,7 +725,9 @@ private:
                     else
                         // One statement: to its semicolon, or to the end of the block around it.
                         while (end < src.tokens.size() && src.T(end) != ";" && src.T(end) != "}")
-                            end += src.T(end) == "(" || src.T(end) == "[" || src.T(end) == "{" ? src.partner[end] - end + 1 : 1;
+                            end += src.T(end) == "(" || src.T(end) == "[" || src.T(end) == "{"
+                                       ? src.partner[end] - end + 1
+                                       : 1;
                     for (const std::string& name : names)
                         AddBinding({name, f, {close + 1, end}, targets}, f);
                     break;
@@ -922,13 +937,15 @@ private:
         const Source& src = m_Sources[f];
         unsigned mask = 0;
         std::set<size_t> seen;
-        ForEachRecordArgument(f, scope, [&](const Ref& ref, unsigned use) {
-            if (ref.kind == Ref::kSymbol && ref.name == name)
-            {
-                mask |= use;
-                seen.insert(ref.token);
-            }
-        });
+        ForEachRecordArgument(f, scope,
+                              [&](const Ref& ref, unsigned use)
+                              {
+                                  if (ref.kind == Ref::kSymbol && ref.name == name)
+                                  {
+                                      mask |= use;
+                                      seen.insert(ref.token);
+                                  }
+                              });
         for (size_t b = 0; b < m_Bindings.size(); ++b)
             for (const Ref& t : m_Bindings[b].targets)
                 if (t.file == f && t.kind == Ref::kSymbol && t.name == name && t.token >= scope.begin &&
@@ -957,13 +974,15 @@ private:
                 shared = shared || (t != table && Sees(f, t) && m_Tables[t].recordFields.count(field));
             const Source& src = m_Sources[f];
             std::set<size_t> seen;
-            ForEachRecordArgument(f, {0, src.tokens.size()}, [&](const Ref& ref, unsigned use) {
-                if (ref.kind == Ref::kField && ref.name == field)
-                {
-                    mask |= shared ? unsigned(kUnknown) : use;
-                    seen.insert(ref.token);
-                }
-            });
+            ForEachRecordArgument(f, {0, src.tokens.size()},
+                                  [&](const Ref& ref, unsigned use)
+                                  {
+                                      if (ref.kind == Ref::kField && ref.name == field)
+                                      {
+                                          mask |= shared ? unsigned(kUnknown) : use;
+                                          seen.insert(ref.token);
+                                      }
+                                  });
             for (size_t b = 0; b < m_Bindings.size(); ++b)
                 for (const Ref& t : m_Bindings[b].targets)
                     if (t.file == f && t.kind == Ref::kField && t.name == field)
@@ -1026,9 +1045,11 @@ private:
         for (size_t f = 0; f < m_Sources.size(); ++f)
         {
             const Source& src = m_Sources[f];
-            ForEachRecordArgument(f, {0, src.tokens.size()}, [&](const Ref& ref, unsigned use) {
-                if (ref.kind == Ref::kVariable) done[{f, ref.token}] |= use;
-            });
+            ForEachRecordArgument(f, {0, src.tokens.size()},
+                                  [&](const Ref& ref, unsigned use)
+                                  {
+                                      if (ref.kind == Ref::kVariable) done[{f, ref.token}] |= use;
+                                  });
         }
         for (size_t b = 0; b < m_Bindings.size(); ++b)
             for (const Ref& t : m_Bindings[b].targets)
@@ -1086,7 +1107,8 @@ private:
 
     bool Related(const std::string& a, const std::string& b) const
     {
-        auto ancestorOf = [&](const std::string& older, std::string younger) {
+        auto ancestorOf = [&](const std::string& older, std::string younger)
+        {
             for (int guard = 0; guard < 256 && !younger.empty(); ++guard)
             {
                 if (younger == older) return true;
