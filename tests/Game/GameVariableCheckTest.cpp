@@ -54,6 +54,7 @@ TEST(GameVariableCheck, ListsEachReadWithoutAWriteByScopeWhereverTheRecordIsAppl
         const char* what;
         const char* code;
         const char* listed; // the line's start, or null when nothing is listed
+        const char* header = "";
     } cases[] = {
         {"read, never written", "void E(CInstance* self) { Get(self, VAR(saved_speed)); }",
          "instance variable saved_speed is read and never written: game/a.cpp:1"},
@@ -85,6 +86,20 @@ TEST(GameVariableCheck, ListsEachReadWithoutAWriteByScopeWhereverTheRecordIsAppl
          "const Kind k{1, &VAR(a)};\n"
          "void E(CInstance* self) { Get(self, *k.timer); }",
          "instance variable a is read"},
+        {"read through a list with a trailing comma",
+         "void E() { const VariableSlotRecord* l[] = {&VAR(a),}; GetGlobal(*l[0]); }", "global variable a is read"},
+        {"a comparison of records is no use",
+         "void E(CInstance* self, const VariableSlotRecord* p) {\n"
+         "if (p == &VAR(a)) return; Get(self, VAR(a)); }",
+         "instance variable a is read"},
+        {"read through half of a pair",
+         "using Two = std::pair<const VariableSlotRecord*, const VariableSlotRecord*>;\n"
+         "void R(CInstance* s, Two t) { Get(s, *t.first); } void E(CInstance* self) { R(self, {&VAR(a), &VAR(x)}); }",
+         "instance variable a is read"},
+        {"read through a table a header declares and a function returns",
+         "#include \"game/k.h\"\nconst Kind& K() { static const Kind k{&VAR(a)}; return k; }\n"
+         "void E(CInstance* self) { Get(self, *K().timer); }",
+         "instance variable a is read", "struct Kind { const VariableSlotRecord* timer; };"},
         {"a use it cannot follow counts as a write",
          "void Keep(const void*); void E(CInstance* self) { Keep(&VAR(a)); Get(self, VAR(a)); }", nullptr},
         {"a read after Exists found it set", "void E(CInstance* self) { if (Exists(self, VAR(a))) Get(self, VAR(a)); }",
@@ -92,7 +107,7 @@ TEST(GameVariableCheck, ListsEachReadWithoutAWriteByScopeWhereverTheRecordIsAppl
     };
     for (const auto& c : cases)
     {
-        const CheckRun run = CheckTree({{"game/a.cpp", c.code}});
+        const CheckRun run = CheckTree({{"game/a.cpp", c.code}, {"game/k.h", c.header}});
         if (c.listed == nullptr || std::string(c.listed).starts_with("allowed"))
         {
             EXPECT_EQ(run.status, 0) << c.what << "\n" << run.out;

@@ -327,9 +327,15 @@ std::vector<Ref> RefsOf(const Source& src, Range r)
     {
         ref = Ref{Ref::kSymbol, src.T(k), k};
         ++k;
+        // A table a function returns: Table().field.
+        if (k < e && src.T(k) == "(" && src.partner[k] + 2 < e &&
+            (src.T(src.partner[k] + 1) == "." || src.T(src.partner[k] + 1) == "->"))
+            k = src.partner[k] + 1;
         while (k < e && src.T(k) == "[")
             k = src.partner[k] + 1;
-        if (k + 1 < e && (src.T(k) == "." || src.T(k) == "->") && IsIdent(src.T(k + 1)) && src.T(k + 1) != "id")
+        if (k + 1 < e && src.T(k) == "." && (src.T(k + 1) == "first" || src.T(k + 1) == "second"))
+            k += 2;
+        else if (k + 1 < e && (src.T(k) == "." || src.T(k) == "->") && IsIdent(src.T(k + 1)) && src.T(k + 1) != "id")
         {
             ref = Ref{Ref::kField, src.T(k + 1), k + 1};
             k += 2;
@@ -338,7 +344,8 @@ std::vector<Ref> RefsOf(const Source& src, Range r)
         }
     }
     if (!ref) return refs;
-    // The slot id of a record is the record for the runner's own variable calls.
+    // The slot id of a record is the record for the runner's own variable calls; either half of a pair of
+    // records is one of the pair.
     if (k + 1 < e && src.T(k) == "." && src.T(k + 1) == "id") k += 2;
     if (k != e) return refs;
     refs.push_back(*ref);
@@ -385,6 +392,7 @@ struct Helper
 {
     std::string name;
     size_t file;
+    size_t arity;
     std::map<size_t, std::string> params; // argument position -> parameter name
     Range body;
 };
@@ -500,6 +508,7 @@ public:
         }
         for (size_t f = 0; f < m_Sources.size(); ++f)
             FindTables(f);
+        FillNamedTables();
         // Summaries depend on each other (a helper hands its record to another): grow them to a fixed point.
         for (bool changed = true; changed;)
         {
@@ -569,16 +578,27 @@ public:
                 std::printf("binding %s (%s): use mask %u\n", m_Bindings[b].name.c_str(),
                             m_Bindings[b].file == SIZE_MAX ? "table field" : m_Sources[m_Bindings[b].file].path.c_str(),
                             m_BindingUse[b]);
-            std::printf("%zu sources, %zu helpers with record parameters, %zu bindings, %zu uses not followed, "
-                        "%zu reads checked object by object\n",
-                        m_Sources.size(), m_Helpers.size(), m_Bindings.size(), m_UnknownCount, m_ObjectReads);
         }
+        std::printf("%zu sources, %zu helpers with record parameters, %zu bindings, %zu uses not followed, "
+                    "%zu reads checked object by object\n",
+                    m_Sources.size(), m_Helpers.size(), m_Bindings.size(), m_UnknownCount, m_ObjectReads);
         std::printf("skarnhold-varcheck: %d variable%s read and never written\n", listed, listed == 1 ? "" : "s");
         return listed == 0 ? 0 : 1;
     }
 
 private:
     bool RecordType(const std::string& word) const { return m_RecordTypes.count(word) != 0; }
+
+    // A record compared with another (which one is this?) is neither read nor written. Tokens [first, last]
+    // hold the record expression.
+    static bool Compared(const Source& src, size_t first, size_t last)
+    {
+        auto comparison = [](const std::string& t) { return t == "==" || t == "!="; };
+        size_t before = first;
+        if (before > 0 && src.T(before - 1) == "&") --before;
+        return (before > 1 && comparison(src.T(before - 2) + src.T(before - 1))) ||
+               comparison(src.T(last + 1) + src.T(last + 2));
+    }
 
     // The function a call group belongs to: the name before the parenthesis (the last part of a qualified or
     // member name).
@@ -635,8 +655,8 @@ private:
             else
                 name = Callee(src, i);
             if (name.empty()) continue;
-            Helper helper{name, f, {}, {body + 1, src.partner[body]}};
             const std::vector<Range> params = Parts(src, i);
+            Helper helper{name, f, params.size(), {}, {body + 1, src.partner[body]}};
             for (size_t p = 0; p < params.size(); ++p)
             {
                 bool record = false;
@@ -676,6 +696,7 @@ private:
         std::vector<Ref> all;
         for (const Range& part : Parts(src, open))
         {
+            if (part.begin == part.end) continue; // after a trailing comma
             std::vector<Ref> refs = src.T(part.begin) == "{" && src.partner[part.begin] == part.end - 1
                                         ? ListRefs(src, part.begin)
                                         : RefsOf(src, part);
@@ -734,7 +755,8 @@ private:
                 }
             }
             // const VariableSlotRecord* list[] = {...};  const VariableSlotRecord& v = VAR(a);  auto& v = VAR(a);
-            if (src.T(i) == "=" && i >= 1)
+            if (src.T(i) == "=" && i >= 1 && src.T(i + 1) != "=" && src.T(i - 1) != "=" && src.T(i - 1) != "!" &&
+                src.T(i - 1) != "<" && src.T(i - 1) != ">")
             {
                 size_t nameAt = i - 1;
                 while (nameAt > 0 && src.T(nameAt) == "]")
@@ -814,13 +836,23 @@ private:
             if (!aggregate || table.recordFields.empty()) continue;
             const size_t index = m_Tables.size();
             m_Tables.push_back(table);
-            if (named)
+            if (!named) FillTable(f, index, close + 1);
+        }
+    }
+
+    // The fillings of named tables, in every file that sees them.
+    void FillNamedTables()
+    {
+        for (size_t t = 0; t < m_Tables.size(); ++t)
+        {
+            if (m_Tables[t].name.empty()) continue;
+            for (size_t f = 0; f < m_Sources.size(); ++f)
             {
-                for (size_t k = 0; k < src.tokens.size(); ++k)
-                    if (src.T(k) == table.name && src.T(k - 1) != "struct") FillTable(f, index, k + 1);
+                if (!Sees(f, t)) continue;
+                const Source& src = m_Sources[f];
+                for (size_t k = 1; k < src.tokens.size(); ++k)
+                    if (src.T(k) == m_Tables[t].name && src.T(k - 1) != "struct") FillTable(f, t, k + 1);
             }
-            else
-                FillTable(f, index, close + 1);
         }
     }
 
@@ -891,6 +923,7 @@ private:
     // What the call at `open` does with a record given as its argument `position`.
     unsigned CallUse(size_t f, size_t open, size_t position) const
     {
+        const size_t arguments = Parts(m_Sources[f], open).size();
         const Source& src = m_Sources[f];
         const std::string callee = Callee(src, open);
         if (callee.empty() || callee == "VAR") return kUnknown;
@@ -900,10 +933,15 @@ private:
         const auto helpers = m_HelpersByName.find(callee);
         if (helpers == m_HelpersByName.end()) return kUnknown;
         // A helper of the same file first (names local to a file may repeat elsewhere), else any of that name.
+        // Overloads are told apart by their number of parameters where that is enough (defaults aside).
         std::vector<size_t> candidates;
         for (size_t h : helpers->second)
             if (m_Helpers[h].file == f) candidates.push_back(h);
         if (candidates.empty()) candidates = helpers->second;
+        std::vector<size_t> sameArity;
+        for (size_t h : candidates)
+            if (m_Helpers[h].arity == arguments) sameArity.push_back(h);
+        if (!sameArity.empty()) candidates = sameArity;
         unsigned mask = 0;
         bool found = false;
         for (size_t h : candidates)
@@ -956,7 +994,8 @@ private:
                 }
         for (size_t i = scope.begin; i < scope.end; ++i)
             if (src.T(i) == name && !seen.count(i) && (i < 2 || src.T(i - 2) != "VAR") &&
-                (i == 0 || (src.T(i - 1) != "." && src.T(i - 1) != "->")) && src.T(i + 1) != "::")
+                (i == 0 || (src.T(i - 1) != "." && src.T(i - 1) != "->")) && src.T(i + 1) != "::" &&
+                !Compared(src, i, i))
                 mask |= kUnknown;
         return mask;
     }
@@ -991,7 +1030,8 @@ private:
                         seen.insert(t.token);
                     }
             for (size_t i = 1; i < src.tokens.size(); ++i)
-                if (src.T(i) == field && (src.T(i - 1) == "." || src.T(i - 1) == "->") && !seen.count(i))
+                if (src.T(i) == field && (src.T(i - 1) == "." || src.T(i - 1) == "->") && !seen.count(i) &&
+                    !Compared(src, i, i))
                     mask |= kUnknown;
         }
         return mask;
@@ -1061,7 +1101,7 @@ private:
             {
                 if (src.T(i) != "VAR" || src.T(i + 1) != "(" || src.T(i + 3) != ")") continue;
                 const std::string& name = src.T(i + 2);
-                if (m_Builtins.count(name)) continue;
+                if (m_Builtins.count(name) || Compared(src, i, i + 3)) continue;
                 const auto it = done.find({f, i});
                 Note(name, it == done.end() || it->second == 0 ? unsigned(kUnknown) : it->second, src.Where(i), f, i);
             }
