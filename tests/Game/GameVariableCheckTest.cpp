@@ -143,7 +143,15 @@ TEST(GameVariableCheck, AnEventsReadOfItsOwnVariableNeedsAWriteThatCanReachItsOb
         {"written by a child", 0, "GAME_EVENT(vtl_Object_obj_b_Create_0) { Set(self, VAR(v), 1); }", false},
         {"written by the other object on another instance", -1,
          "GAME_EVENT(vtl_Object_obj_b_Create_0) { With(1, self, other, [&] { Set(self, VAR(v), 1); }); }", false},
-        {"written by a script any object may call", -1, "GAME_SCRIPT(scr_v) { Set(self, VAR(v), 1); }", false},
+        {"written by a script that nothing calls", -1, "GAME_SCRIPT(scr_v) { Set(self, VAR(v), 1); }", false},
+        {"written by a script only the unrelated object calls", -1,
+         "GAME_EVENT(vtl_Object_obj_b_Create_0) { CallScript(Script::scr_v, self, other); }\n"
+         "GAME_SCRIPT(scr_v) { Set(self, VAR(v), 1); }",
+         true},
+        {"written by a script the other object calls on another instance", -1,
+         "GAME_EVENT(vtl_Object_obj_b_Create_0) { CallScript(Script::scr_v, other, self); }\n"
+         "GAME_SCRIPT(scr_v) { Set(self, VAR(v), 1); }",
+         false},
     };
     for (const auto& c : cases)
     {

@@ -43,6 +43,9 @@ std::string ReadText(const fs::path& path)
     return s.str();
 }
 
+// Object-by-object findings that are known not to be reachable in play, each with its reason.
+constexpr const char* kAllowedFile = "tools/GameAssets/VariableCheckAllowed.txt";
+
 // What a use of a variable record does; a mask of these.
 enum Use : unsigned
 {
@@ -448,6 +451,19 @@ public:
         }
         if (m_Builtins.empty()) throw CheckError("no built-in variables found under Files/");
         if (m_Sources.empty()) throw CheckError("no game sources found under game/");
+        // Reads the check object by object cannot see to be unreachable: "<object> <variable>: <reason>" a line.
+        if (fs::exists(m_Root / kAllowedFile))
+        {
+            std::istringstream lines(ReadText(m_Root / kAllowedFile));
+            std::string line;
+            while (std::getline(lines, line))
+            {
+                if (line.empty() || line[0] == '#') continue;
+                const size_t colon = line.find(':');
+                if (colon == std::string::npos) throw CheckError(std::string(kAllowedFile) + ": no reason in: " + line);
+                m_Allowed[line.substr(0, colon)] = line.substr(line.find_first_not_of(' ', colon + 1));
+            }
+        }
         // Objects and their parents, for the check object by object (a tree without the description skips it).
         const fs::path objects = m_Root / "game/assets/objects.json";
         if (fs::exists(objects))
@@ -566,6 +582,13 @@ public:
             if (!m_Written[1].count(name) && !m_Unknown.count(name) && !m_Builtins.count(name))
                 list("global", name, where);
         listed += ObjectCheck();
+        // An allowance that nothing needs any more goes, so that the list only ever holds live exceptions.
+        for (const auto& [key, reason] : m_Allowed)
+            if (!m_AllowedUsed.count(key))
+            {
+                ++listed;
+                std::printf("allowance %s in %s is no longer needed\n", key.c_str(), kAllowedFile);
+            }
         if (verbose)
         {
             for (const auto& [name, where] : m_Unknown)
@@ -1108,41 +1131,182 @@ private:
         }
     }
 
-    // The object whose event a file holds, when it holds one: vtl_Object_<object>_<event>_<number>.
-    std::string EventObject(const Source& src) const
+    // A body whose own instance ("self") is known by the objects that run it: an object event, a script, or a
+    // helper function with a parameter named self.
+    struct Context
     {
-        const std::string stem = fs::path(src.path).stem().string();
+        std::string name;
+        size_t file;
+        Range body;
+        bool event, script;
+        size_t selfPosition;           // helpers: the argument that is the instance
+        std::set<std::string> objects; // whose instances it runs on
+        bool any = false;              // may run on an instance of any object
+    };
+
+    // The object an event function belongs to: vtl_Object_<object>_<event>_<number>.
+    std::string EventObject(const std::string& function) const
+    {
         const std::string prefix = "vtl_Object_";
         std::string best;
-        if (stem.rfind(prefix, 0) != 0) return best;
+        if (function.rfind(prefix, 0) != 0) return best;
         for (const auto& [name, parent] : m_Parents)
-            if (stem.size() > prefix.size() + name.size() && stem.compare(prefix.size(), name.size(), name) == 0 &&
-                stem[prefix.size() + name.size()] == '_' && name.size() > best.size())
+            if (function.size() > prefix.size() + name.size() &&
+                function.compare(prefix.size(), name.size(), name) == 0 &&
+                function[prefix.size() + name.size()] == '_' && name.size() > best.size())
                 best = name;
         return best;
     }
 
-    // Whether a use is Get/GetReal/GetAt/Set/SetAt on the event's own instance, in the event's own body and
-    // outside any with-statement or lambda that takes an instance of its own.
-    bool OnOwnInstance(const Source& src, size_t token) const
+    void FindContexts()
     {
-        static const std::set<std::string> direct = {"Get", "GetReal", "GetAt", "Set", "SetAt"};
-        if (token < 4 || src.T(token - 1) != "," || src.T(token - 2) != "self" || src.T(token - 3) != "(" ||
-            !direct.count(src.T(token - 4)))
-            return false;
-        bool inEvent = false;
-        for (size_t k = token; k-- > 0;)
+        for (size_t f = 0; f < m_Sources.size(); ++f)
+        {
+            const Source& src = m_Sources[f];
+            for (size_t i = 1; i < src.tokens.size(); ++i)
+            {
+                if (src.T(i) != "(" || src.T(i - 1) == "]") continue;
+                const size_t body = BodyAfter(src, i);
+                if (body == SIZE_MAX) continue;
+                const std::string& callee = src.T(i - 1);
+                Context c{"", f, {body + 1, src.partner[body]}, false, false, SIZE_MAX, {}, false};
+                if (callee == "GAME_EVENT" || callee == "GAME_SCRIPT")
+                {
+                    c.name = src.T(i + 1);
+                    c.event = callee == "GAME_EVENT";
+                    c.script = !c.event;
+                    if (c.event)
+                    {
+                        const std::string object = EventObject(c.name);
+                        if (object.empty()) continue;
+                        c.objects.insert(object);
+                    }
+                }
+                else
+                {
+                    if (!IsIdent(callee) || Keywords().count(callee)) continue;
+                    const std::vector<Range> params = Parts(src, i);
+                    for (size_t p = 0; p < params.size(); ++p)
+                        if (params[p].end > params[p].begin && src.T(params[p].end - 1) == "self") c.selfPosition = p;
+                    if (c.selfPosition == SIZE_MAX) continue;
+                    c.name = callee;
+                }
+                m_ContextsByName[c.name].push_back(m_Contexts.size());
+                m_Contexts.push_back(std::move(c));
+            }
+        }
+    }
+
+    // The innermost context around a token, and whether "self" there is still the context's own instance
+    // (no with-statement or lambda that takes an instance of its own lies in between).
+    const Context* ContextOf(size_t file, size_t token, bool& ownSelf) const
+    {
+        const Context* best = nullptr;
+        for (const Context& c : m_Contexts)
+            if (c.file == file && c.body.begin <= token && token < c.body.end &&
+                (best == nullptr || c.body.begin > best->body.begin))
+                best = &c;
+        ownSelf = best != nullptr;
+        if (best == nullptr) return nullptr;
+        const Source& src = m_Sources[file];
+        for (size_t k = token; k-- > best->body.begin;)
         {
             const std::string& t = src.T(k);
-            if ((t != "(" && t != "{") || src.partner[k] < token) continue;
-            if (t == "(" && Callee(src, k) == "With") return false;
-            if (t == "(" && k > 0 && src.T(k - 1) == "]")
+            if (t != "(" || src.partner[k] < token) continue;
+            if (Callee(src, k) == "With") ownSelf = false;
+            if (k > 0 && src.T(k - 1) == "]")
                 for (size_t q = k + 1; q < src.partner[k]; ++q)
-                    if (src.T(q) == "self") return false;
-            if (t == "{" && k >= 4 && src.T(k - 1) == ")" && src.T(k - 3) == "(" && src.T(k - 4) == "GAME_EVENT")
-                inEvent = true;
+                    if (src.T(q) == "self") ownSelf = false;
         }
-        return inEvent;
+        return best;
+    }
+
+    // The objects each script and helper runs on, from its calls: a call that hands on its own instance from
+    // a context of known objects adds those objects; any other call, or a mention that is not a call (a
+    // script by index, a function by address), lets it run on any object.
+    void SpreadContexts()
+    {
+        struct Site
+        {
+            size_t callee; // context name index into m_ContextsByName
+            size_t file, token;
+            bool passesSelf;
+        };
+        std::vector<std::pair<std::string, Site>> sites;
+        for (size_t f = 0; f < m_Sources.size(); ++f)
+        {
+            const Source& src = m_Sources[f];
+            for (size_t i = 0; i < src.tokens.size(); ++i)
+            {
+                const std::string& t = src.T(i);
+                if (t == "Script" && src.T(i + 1) == "::" && m_ContextsByName.count(src.T(i + 2)))
+                {
+                    // CallScript(Script::name, self, ...)
+                    const bool call = i >= 2 && src.T(i - 1) == "(" && src.T(i - 2) == "CallScript" &&
+                                      src.T(i + 3) == "," && src.T(i + 4) == "self" && src.T(i + 5) == ",";
+                    sites.push_back({src.T(i + 2), {0, f, i, call}});
+                    continue;
+                }
+                const auto named = m_ContextsByName.find(t);
+                if (named == m_ContextsByName.end() || (i > 0 && src.T(i - 1) == "::")) continue;
+                const Context& any = m_Contexts[named->second.front()];
+                if (any.event || any.script) continue;
+                bool definition = false;
+                for (size_t c : named->second)
+                    definition = definition || (m_Contexts[c].file == f && src.T(i + 1) == "(" &&
+                                                src.partner[i + 1] + 1 == m_Contexts[c].body.begin - 1);
+                if (definition) continue;
+                bool passes = false;
+                if (src.T(i + 1) == "(")
+                {
+                    const std::vector<Range> args = Parts(src, i + 1);
+                    // A declaration names the parameter with its type; it is no call.
+                    if (any.selfPosition < args.size())
+                    {
+                        const Range& a = args[any.selfPosition];
+                        bool typed = false;
+                        for (size_t q = a.begin; q < a.end; ++q)
+                            typed = typed || src.T(q) == "CInstance";
+                        if (typed) continue;
+                        passes = a.end == a.begin + 1 && src.T(a.begin) == "self";
+                    }
+                }
+                sites.push_back({t, {0, f, i, passes}});
+            }
+        }
+        // One that nothing here calls is run by something this check does not see.
+        std::set<std::string> called;
+        for (const auto& [name, site] : sites)
+            called.insert(name);
+        for (Context& c : m_Contexts)
+            if (!c.event && !called.count(c.name)) c.any = true;
+        for (bool grown = true; grown;)
+        {
+            grown = false;
+            for (const auto& [name, site] : sites)
+            {
+                bool own = false;
+                const Context* from = ContextOf(site.file, site.token, own);
+                // A function of the calling file first (a static helper's name may repeat in other files).
+                std::vector<size_t> callees;
+                for (size_t c : m_ContextsByName[name])
+                    if (m_Contexts[c].file == site.file) callees.push_back(c);
+                if (callees.empty()) callees = m_ContextsByName[name];
+                for (size_t c : callees)
+                {
+                    Context& to = m_Contexts[c];
+                    if (to.event || to.any) continue;
+                    if (!site.passesSelf || !own || from == nullptr || from->any)
+                    {
+                        to.any = true;
+                        grown = true;
+                        continue;
+                    }
+                    for (const std::string& object : from->objects)
+                        grown = to.objects.insert(object).second || grown;
+                }
+            }
+        }
     }
 
     bool Related(const std::string& a, const std::string& b) const
@@ -1160,45 +1324,66 @@ private:
         return ancestorOf(a, b) || ancestorOf(b, a);
     }
 
-    // Instance variables that an object's events read on their own instance while every write of them is an
-    // event of objects unrelated to it (neither its ancestors nor its descendants). A write through a script,
-    // a helper, a with-statement or another instance may reach any object, and clears the variable.
+    // Instance variables read on an instance of some object while every write of them reaches only objects
+    // unrelated to it (neither its ancestors nor its descendants). Get/Set on the own instance of a context
+    // whose objects are known count for those objects; any other write may reach any object and clears the
+    // variable.
     int ObjectCheck()
     {
         if (m_Parents.empty()) return 0;
-        std::map<std::string, std::set<std::string>> holders; // variable -> objects whose events write it
+        FindContexts();
+        SpreadContexts();
+        static const std::set<std::string> direct = {"Get", "GetReal", "GetAt", "Set", "SetAt"};
+        std::map<std::string, std::set<std::string>> holders; // variable -> objects it is written on
         std::set<std::string> anywhere;
         std::vector<std::tuple<std::string, std::string, std::string>> reads; // variable, object, where
         for (const UseSite& use : m_Uses)
         {
             if (!(use.mask & (kInstanceRead | kInstanceWrite | kUnknown))) continue;
             const Source& src = m_Sources[use.file];
-            const std::string object = EventObject(src);
-            const bool own = !object.empty() && OnOwnInstance(src, use.token);
+            const size_t t = use.token;
+            bool own = t >= 4 && src.T(t - 1) == "," && src.T(t - 2) == "self" && src.T(t - 3) == "(" &&
+                       direct.count(src.T(t - 4));
+            const Context* context = own ? ContextOf(use.file, t, own) : nullptr;
+            own = own && context != nullptr && !context->any;
             if (use.mask & (kInstanceWrite | kUnknown))
             {
                 if (own && !(use.mask & kUnknown))
-                    holders[use.name].insert(object);
+                    holders[use.name].insert(context->objects.begin(), context->objects.end());
                 else
                     anywhere.insert(use.name);
             }
-            if ((use.mask & kInstanceRead) && own) reads.emplace_back(use.name, object, src.Where(use.token));
+            if ((use.mask & kInstanceRead) && own)
+                for (const std::string& object : context->objects)
+                    reads.emplace_back(use.name, object, src.Where(t));
         }
         int listed = 0;
         m_ObjectReads = 0;
         std::set<std::pair<std::string, std::string>> done;
         for (const auto& [name, object, where] : reads)
         {
-            if (anywhere.count(name) || !holders.count(name) || !done.insert({name, object}).second) continue;
+            // A variable that nothing writes at all is listed once, above.
+            const auto written = holders.find(name);
+            if (anywhere.count(name) || written == holders.end() || written->second.empty() ||
+                !done.insert({name, object}).second)
+                continue;
             ++m_ObjectReads;
             bool reached = false;
-            for (const std::string& holder : holders[name])
+            for (const std::string& holder : written->second)
                 reached = reached || Related(holder, object);
             if (reached) continue;
+            const auto allowed = m_Allowed.find(object + " " + name);
+            if (allowed != m_Allowed.end())
+            {
+                std::printf("allowed: instance variable %s read by %s: %s\n", name.c_str(), object.c_str(),
+                            allowed->second.c_str());
+                m_AllowedUsed.insert(allowed->first);
+                continue;
+            }
             ++listed;
             std::printf("instance variable %s is read by %s and written only by unrelated objects:", name.c_str(),
                         object.c_str());
-            for (const std::string& holder : holders[name])
+            for (const std::string& holder : written->second)
                 std::printf(" %s", holder.c_str());
             std::printf(" (%s)\n", where.c_str());
         }
@@ -1223,6 +1408,10 @@ private:
     std::vector<Source> m_Sources;
     std::set<std::string> m_Builtins;
     std::map<std::string, std::string> m_Parents; // object -> its parent ("" for none)
+    std::map<std::string, std::string> m_Allowed; // "<object> <variable>" -> why the read is never reached
+    std::set<std::string> m_AllowedUsed;
+    std::vector<Context> m_Contexts;
+    std::map<std::string, std::vector<size_t>> m_ContextsByName;
     std::set<std::string> m_RecordTypes{"VariableSlotRecord"};
     std::vector<std::set<size_t>> m_Includes; // the game files each file includes, directly or not
     std::vector<Helper> m_Helpers;
