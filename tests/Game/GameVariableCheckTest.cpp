@@ -131,27 +131,32 @@ TEST(GameVariableCheck, ListsEachReadWithoutAWriteByScopeWhereverTheRecordIsAppl
 TEST(GameVariableCheck, AnEventsReadOfItsOwnVariableNeedsAWriteThatCanReachItsObject)
 {
     const std::string read = "GAME_EVENT(vtl_Object_obj_a_Step_0) { GetReal(self, VAR(v)); }";
+    const std::string unrelated = "GAME_EVENT(vtl_Object_obj_b_Create_0) { Set(self, VAR(v), 1); }";
+    const std::string listed = "instance variable v is read by obj_a and written only by unrelated objects: obj_b";
     const struct
     {
         const char* what;
         int parentOfB;
-        const char* writer;
-        bool listed;
+        std::string writer;
+        std::string output; // the first line, or empty when the check passes
+        std::string allowances = "";
     } cases[] = {
-        {"written only by an unrelated object", -1, "GAME_EVENT(vtl_Object_obj_b_Create_0) { Set(self, VAR(v), 1); }",
-         true},
-        {"written by a child", 0, "GAME_EVENT(vtl_Object_obj_b_Create_0) { Set(self, VAR(v), 1); }", false},
+        {"written only by an unrelated object", -1, unrelated, listed},
+        {"written by a child", 0, unrelated, ""},
         {"written by the other object on another instance", -1,
-         "GAME_EVENT(vtl_Object_obj_b_Create_0) { With(1, self, other, [&] { Set(self, VAR(v), 1); }); }", false},
-        {"written by a script that nothing calls", -1, "GAME_SCRIPT(scr_v) { Set(self, VAR(v), 1); }", false},
+         "GAME_EVENT(vtl_Object_obj_b_Create_0) { With(1, self, other, [&] { Set(self, VAR(v), 1); }); }", ""},
+        {"written by a script that nothing calls", -1, "GAME_SCRIPT(scr_v) { Set(self, VAR(v), 1); }", ""},
         {"written by a script only the unrelated object calls", -1,
          "GAME_EVENT(vtl_Object_obj_b_Create_0) { CallScript(Script::scr_v, self, other); }\n"
          "GAME_SCRIPT(scr_v) { Set(self, VAR(v), 1); }",
-         true},
+         listed},
         {"written by a script the other object calls on another instance", -1,
          "GAME_EVENT(vtl_Object_obj_b_Create_0) { CallScript(Script::scr_v, other, self); }\n"
          "GAME_SCRIPT(scr_v) { Set(self, VAR(v), 1); }",
-         false},
+         ""},
+        {"allowed with its reason", -1, unrelated, "", "# why\nobj_a v: never reached\n"},
+        {"an allowance nothing needs", 0, unrelated, "allowance obj_a v in tools/GameAssets/VariableCheckAllowed.txt",
+         "obj_a v: never reached\n"},
     };
     for (const auto& c : cases)
     {
@@ -160,14 +165,12 @@ TEST(GameVariableCheck, AnEventsReadOfItsOwnVariableNeedsAWriteThatCanReachItsOb
                                     std::to_string(c.parentOfB) + "}]}";
         const CheckRun run = CheckTree({{"game/assets/objects.json", objects},
                                         {"game/a/vtl_Object_obj_a_Step_0.cpp", read},
-                                        {"game/b/vtl_Object_obj_b_Create_0.cpp", c.writer}});
-        EXPECT_EQ(run.status, c.listed ? 1 : 0) << c.what << "\n" << run.out;
-        if (c.listed)
+                                        {"game/b/vtl_Object_obj_b_Create_0.cpp", c.writer},
+                                        {"tools/GameAssets/VariableCheckAllowed.txt", c.allowances}});
+        EXPECT_EQ(run.status, c.output.empty() ? 0 : 1) << c.what << "\n" << run.out;
+        if (!c.output.empty())
         {
-            EXPECT_EQ(
-                run.out.rfind("instance variable v is read by obj_a and written only by unrelated objects: obj_b", 0),
-                0u)
-                << run.out;
+            EXPECT_EQ(run.out.rfind(c.output, 0), 0u) << c.what << "\n" << run.out;
         }
     }
 }
