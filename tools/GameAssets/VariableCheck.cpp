@@ -6,9 +6,10 @@
 // naming them with VAR(name). A record handed on to a helper of the game's own, bound to a loop variable, a
 // local array or a field of a table, is followed to the accessors applied to it there. A use that cannot be
 // followed counts as a write and never as a read, so that nothing is listed on a guess; --verbose prints those
-// uses. Instance variables are further checked object by object where the reading and the writing code both
-// belong to object events (see ObjectCheck). Exit status: 0 when the list is empty, 1 when it is not, 2 on an
-// error.
+// uses. Reads after an Exists of the same variable are allowed. Instance variables read on an object's own
+// instance are further checked against the objects that the writes can reach (see ObjectCheck); reads there
+// that play never reaches are allowed one by one, with a reason, in kAllowedFile. Exit status: 0 when nothing
+// is listed, 1 when something is, 2 on an error.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -239,7 +240,7 @@ struct Range
 };
 
 // The comma-separated parts of the group that opens at `open`: arguments, parameters or list elements.
-std::vector<Range> Parts(const Source& src, size_t open)
+std::vector<Range> Elements(const Source& src, size_t open)
 {
     std::vector<Range> parts;
     const size_t close = src.partner[open];
@@ -678,7 +679,7 @@ private:
             else
                 name = Callee(src, i);
             if (name.empty()) continue;
-            const std::vector<Range> params = Parts(src, i);
+            const std::vector<Range> params = Elements(src, i);
             Helper helper{name, f, params.size(), {}, {body + 1, src.partner[body]}};
             for (size_t p = 0; p < params.size(); ++p)
             {
@@ -717,7 +718,7 @@ private:
     std::vector<Ref> ListRefs(const Source& src, size_t open) const
     {
         std::vector<Ref> all;
-        for (const Range& part : Parts(src, open))
+        for (const Range& part : Elements(src, open))
         {
             if (part.begin == part.end) continue; // after a trailing comma
             std::vector<Ref> refs = src.T(part.begin) == "{" && src.partner[part.begin] == part.end - 1
@@ -895,7 +896,7 @@ private:
         std::vector<size_t> fillings;
         if (array)
         {
-            for (const Range& part : Parts(src, k))
+            for (const Range& part : Elements(src, k))
                 if (src.T(part.begin) == "{" && src.partner[part.begin] == part.end - 1) fillings.push_back(part.begin);
         }
         else
@@ -903,7 +904,7 @@ private:
         const Table& t = m_Tables[table];
         for (size_t open : fillings)
         {
-            const std::vector<Range> parts = Parts(src, open);
+            const std::vector<Range> parts = Elements(src, open);
             for (size_t p = 0; p < parts.size() && p < t.fields.size(); ++p)
             {
                 const std::string& field = t.fields[p];
@@ -946,7 +947,7 @@ private:
     // What the call at `open` does with a record given as its argument `position`.
     unsigned CallUse(size_t f, size_t open, size_t position) const
     {
-        const size_t arguments = Parts(m_Sources[f], open).size();
+        const size_t arguments = Elements(m_Sources[f], open).size();
         const Source& src = m_Sources[f];
         const std::string callee = Callee(src, open);
         if (callee.empty() || callee == "VAR") return kUnknown;
@@ -984,7 +985,7 @@ private:
         for (size_t i = r.begin; i < r.end; ++i)
         {
             if (src.T(i) != "(" || (i > 0 && src.T(i - 1) == "VAR")) continue;
-            const std::vector<Range> args = Parts(src, i);
+            const std::vector<Range> args = Elements(src, i);
             for (size_t a = 0; a < args.size(); ++a)
                 for (const Ref& ref : ArgumentRefs(src, args[a]))
                     visit(ref, CallUse(f, i, a));
@@ -1185,7 +1186,7 @@ private:
                 else
                 {
                     if (!IsIdent(callee) || Keywords().count(callee)) continue;
-                    const std::vector<Range> params = Parts(src, i);
+                    const std::vector<Range> params = Elements(src, i);
                     for (size_t p = 0; p < params.size(); ++p)
                         if (params[p].end > params[p].begin && src.T(params[p].end - 1) == "self") c.selfPosition = p;
                     if (c.selfPosition == SIZE_MAX) continue;
@@ -1259,7 +1260,7 @@ private:
                 bool passes = false;
                 if (src.T(i + 1) == "(")
                 {
-                    const std::vector<Range> args = Parts(src, i + 1);
+                    const std::vector<Range> args = Elements(src, i + 1);
                     // A declaration names the parameter with its type; it is no call.
                     if (any.selfPosition < args.size())
                     {
