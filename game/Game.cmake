@@ -18,6 +18,8 @@ target_include_directories(skarnhold-assets PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(skarnhold-assets PRIVATE PkgConfig::GAME_ASSET_DEPS)
 add_executable(skarnhold-linkgen tools/GameAssets/LinkGen.cpp)
 target_link_libraries(skarnhold-linkgen PRIVATE PkgConfig::GAME_ASSET_DEPS)
+# Lists the game variables that the game's code reads and never writes (run by the test suite).
+add_executable(skarnhold-varcheck tools/GameAssets/VariableCheck.cpp)
 
 file(GLOB GAME_DESCRIPTION CONFIGURE_DEPENDS ${GAME_ASSETS}/*.json)
 file(GLOB GAME_LANGUAGES CONFIGURE_DEPENDS ${GAME_ASSETS}/languages/*.txt)

@@ -148,9 +148,17 @@ static void Freeze(CInstance*& self, CInstance*& other)
                       if (!Greater(GetReal(self, VAR(timer_is_frozen)), 0))
                           Set(self, VAR(num_times_frozen), GetReal(self, VAR(num_times_frozen)) + 1);
                   });
+             const bool wasFrozen = Greater(GetReal(self, VAR(timer_is_frozen)), 0);
              Set(self, VAR(timer_is_frozen), GetReal(self, VAR(timer_is_frozen)) + 25);
              Set(self, VAR(can_anim_change), 0);
-             Set(self, VAR(frozen_image_speed_default), Get(self, VAR(image_speed_default)));
+             // The thaw gives back both speeds, the base one and the one the animation was running at. A hit on
+             // a creature already frozen keeps what the first hit saved: its speeds are held at 0 by now, and
+             // saving those would leave it frozen in place after the thaw.
+             if (!wasFrozen)
+             {
+                 Set(self, VAR(frozen_image_speed_default), Get(self, VAR(image_speed_default)));
+                 Set(self, VAR(frozen_image_speed), Get(self, VAR(image_speed)));
+             }
              Set(self, VAR(image_speed_default), 0);
              Set(self, VAR(image_speed), 0);
              Set(self, VAR(num_hspeed), 0);

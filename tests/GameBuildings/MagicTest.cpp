@@ -1,6 +1,8 @@
 // The spell-casters' missiles as the player meets them: rising from the caster, chasing the monster,
 // freezing it on a direct hit, bursting on the ground, giving up the chase, and waiting out the pause.
+#include "tests/Game/GameWorld.h"
 #include "tests/GameBuildings/FakeHit.h"
+#include "tests/fixtures/ErrorReport.h"
 
 #include <cmath>
 
@@ -104,6 +106,41 @@ TEST_F(MagicTest, ADirectIceHitFreezesTheMonsterAndTheMissileFadesAway)
     Step(missile);
     EXPECT_FALSE(Alive(missile)) << "gone 101 steps after the burst";
     EXPECT_EQ(FakeHit::damage, 10);
+}
+
+TEST_F(MagicTest, AnIceFreezeWearsOffOnTheMonstersOwnStepWithItsAnimationSpeedsBack)
+{
+    CaughtErrors caught;
+    for (int hits : {1, 2})
+    {
+        CInstance* monster = FrozenMonster(0, kAboveTheRise);
+        Set(monster, VAR(image_speed), 0.75);
+        for (int i = 0; i < hits; ++i)
+        {
+            // A second hit lands while the first still holds the monster.
+            if (i > 0) Step(monster, 5);
+            CInstance* missile = Cast(Object::obj_magic_ice_001, 0, kGround - 100, monster);
+            FlyToBurst(missile);
+            Call(BUILTIN(instance_destroy), missile, missile);
+        }
+        ASSERT_EQ(Real(monster, VAR(timer_is_frozen)), hits == 1 ? 25 : 45) << hits;
+        EXPECT_EQ(Real(monster, VAR(frozen_image_speed_default)), 0.5) << hits;
+        EXPECT_EQ(Real(monster, VAR(frozen_image_speed)), 0.75) << "the running speed is kept as well; " << hits;
+        int steps = 0;
+        while (Real(monster, VAR(timer_is_frozen)) > 2 && steps < 100)
+        {
+            Step(monster);
+            ++steps;
+            EXPECT_EQ(Real(monster, VAR(image_speed)), 0) << hits;
+        }
+        Step(monster);
+        EXPECT_EQ(Real(monster, VAR(timer_is_frozen)), 0) << hits;
+        EXPECT_EQ(Real(monster, VAR(image_speed_default)), 0.5) << hits;
+        EXPECT_EQ(Real(monster, VAR(can_anim_change)), 1) << hits;
+        EXPECT_EQ(Real(monster, VAR(image_speed)), 0.5) << "the idle state entered on the thaw runs at the base speed";
+        EXPECT_TRUE(Fixture::Reported("")) << "the thaw reads only what the spell saved; " << hits;
+        Call(BUILTIN(instance_destroy), monster, monster);
+    }
 }
 
 TEST_F(MagicTest, FreezingAddsUpButCountsOnceAndSparesTheRampagingMonster)
