@@ -30,6 +30,7 @@
 namespace
 {
 FILE* s_pFile;
+std::string s_Path;
 std::set<int64_t> s_Chosen;
 int64_t s_Frame; // the frame being run
 bool s_Armed;
@@ -65,6 +66,22 @@ void CaptureFor(int64_t frame)
 {
     s_Texts.clear();
     g_pTextDrawnHook = s_Chosen.count(frame) != 0 ? TextDrawn : nullptr;
+}
+
+// The frame's pixels beside the inspection file, for checks on what the picture looks like.
+void WritePicture(const void* pixels, int32_t width, int32_t height)
+{
+    const std::string path = s_Path + "." + std::to_string(s_Frame) + ".bgra";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    const size_t size = size_t(width) * size_t(height) * 4;
+    bool written = file != nullptr && std::fwrite(pixels, 1, size, file) == size;
+    if (file != nullptr) written = std::fclose(file) == 0 && written;
+    if (!written)
+    {
+        RunnerConsole.Output("Frame inspection: cannot write %s\n", path.c_str());
+        return;
+    }
+    std::fprintf(s_pFile, "picture %d %d %s\n", width, height, path.c_str());
 }
 
 void WriteScene()
@@ -122,6 +139,7 @@ void FrameInspect_Init(const char* file, const char* frames)
         RunnerConsole.Output("Frame inspection: cannot write %s\n", file);
         return;
     }
+    s_Path = file;
     for (const char* p = frames != nullptr ? frames : ""; *p != 0;)
     {
         char* stop = nullptr;
@@ -142,6 +160,7 @@ void FrameInspect_Shutdown()
 {
     if (s_pFile != nullptr) std::fclose(s_pFile);
     s_pFile = nullptr;
+    s_Path.clear();
     s_Chosen.clear();
     s_Texts.clear();
     s_Armed = false;
@@ -166,14 +185,15 @@ void FrameInspect_FrameFinished()
     int32_t height = INT_MAX;
     void* pixels = Graphics_ReadBackBuffer(INT_MAX, INT_MAX, 0, 0, &width, &height);
     uint64_t hash = 0;
-    if (pixels != nullptr)
-    {
-        hash = FrameInspect_Hash(pixels, uint64_t(width) * uint64_t(height) * 4);
-        MemoryManager::Free(pixels);
-    }
+    if (pixels != nullptr) hash = FrameInspect_Hash(pixels, uint64_t(width) * uint64_t(height) * 4);
     std::fprintf(s_pFile, "frame %lld hash %016llx\n", static_cast<long long>(s_Frame),
                  static_cast<unsigned long long>(hash));
-    if (s_Chosen.count(s_Frame) != 0) WriteScene();
+    if (s_Chosen.count(s_Frame) != 0)
+    {
+        if (pixels != nullptr) WritePicture(pixels, width, height);
+        WriteScene();
+    }
+    if (pixels != nullptr) MemoryManager::Free(pixels);
     std::fflush(s_pFile);
     ++s_Frame;
     CaptureFor(s_Frame);

@@ -1,6 +1,8 @@
 // What the player sees, written frame by frame for tests of whole runs: "-inspect FILE" writes a line
 // "frame N hash H" for every frame, H a 64-bit hash of the finished back buffer; "-inspectat N,N,..." adds, at
-// those frames, the room, the objects present, the texts drawn and the files of the save area:
+// those frames, the picture, the room, the objects present, the texts drawn and the files of the save area:
+//   picture <width> <height> <path>            the frame's pixels in FILE.N.bgra: rows from the top, 4 bytes
+//                                              a pixel (blue, green, red, alpha)
 //   room <index> <name>
 //   object <name> <count>                      one line per object with instances, by name
 //   text <gui|room> <x> <y> <alpha> <text>     every text drawn in the frame, in drawing order

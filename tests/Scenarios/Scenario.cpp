@@ -71,6 +71,10 @@ std::string Where(const Check& check)
 
 std::string Describe(const Check& check)
 {
+    if (check.kind == "picture")
+        return "picture " + std::to_string(check.box[0]) + " " + std::to_string(check.box[1]) + " " +
+               std::to_string(check.box[2]) + " " + std::to_string(check.box[3]) + " " + check.subject + " " +
+               std::to_string(int(check.percent)) + "%";
     std::string text = check.kind + " \"" + check.subject + "\"";
     if (check.hasPlace)
         text += " near " + std::to_string(int(check.x)) + " " + std::to_string(int(check.y)) + " within " +
@@ -89,6 +93,29 @@ std::string TextsOf(const Frame& frame)
         if (seen.insert(t.text).second) list += (list.empty() ? "" : "; ") + entry;
     }
     return list.empty() ? "no text" : list;
+}
+
+// The share, in percent, of pure black pixels in the check's part of the frame. Empty when it was measured,
+// else why it could not be.
+std::string BlackShare(const Check& check, const Frame& frame, double* share)
+{
+    const auto [left, top, right, bottom] = check.box;
+    if (frame.picture.empty()) return "the frame's pixels were not written";
+    if (right > frame.pictureWidth || bottom > frame.pictureHeight || left >= right || top >= bottom)
+        return "the part lies outside the " + std::to_string(frame.pictureWidth) + " x " +
+               std::to_string(frame.pictureHeight) + " frame";
+    const std::string bytes = ReadFile(frame.picture);
+    if (bytes.size() != size_t(frame.pictureWidth) * size_t(frame.pictureHeight) * 4)
+        return "the frame's pixels are cut short";
+    int64_t black = 0;
+    for (int32_t y = top; y < bottom; ++y)
+        for (int32_t x = left; x < right; ++x)
+        {
+            const char* p = bytes.data() + (size_t(y) * size_t(frame.pictureWidth) + size_t(x)) * 4;
+            if (p[0] == 0 && p[1] == 0 && p[2] == 0) ++black;
+        }
+    *share = 100.0 * double(black) / (double(right - left) * double(bottom - top));
+    return "";
 }
 
 // Empty when the check holds, else what was seen instead.
@@ -127,6 +154,16 @@ std::string Evaluate(const Check& check, const Frame* frame, const Run& run)
         return "";
     }
     if (check.kind == "hash") return frame->hash == check.subject ? "" : "the frame's hash is " + frame->hash;
+    if (check.kind == "picture")
+    {
+        double share = 0;
+        const std::string why = BlackShare(check, *frame, &share);
+        if (!why.empty()) return why;
+        const bool holds = check.subject == "black-at-most" ? share <= check.percent : share >= check.percent;
+        char seen[64];
+        std::snprintf(seen, sizeof seen, "%.1f%% of it is pure black", share);
+        return holds ? "" : seen;
+    }
     if (check.kind == "exit")
     {
         if (run.timedOut) return "the run did not end";
@@ -267,6 +304,24 @@ bool Parse(const std::string& path, const std::string& text, Script* script, std
                 }
             }
         }
+        else if (check.kind == "picture")
+        {
+            if (!atFrame) return fail("picture is checked at a frame");
+            const char* form = "picture <left> <top> <right> <bottom> black-at-most|black-at-least <percent>";
+            if (i + 6 != w.size()) return fail(form);
+            for (int32_t k = 0; k < 4; ++k)
+            {
+                if (!Number(w[i + k], &value) || value < 0 || value != std::floor(value)) return fail(form);
+                check.box[k] = int32_t(value);
+            }
+            check.subject = w[i + 4];
+            std::string percent = w[i + 5];
+            if (!percent.empty() && percent.back() == '%') percent.pop_back();
+            if ((check.subject != "black-at-most" && check.subject != "black-at-least") ||
+                !Number(percent, &check.percent) || check.percent < 0 || check.percent > 100)
+                return fail(form);
+            i += 6;
+        }
         else if (check.kind == "file" || check.kind == "no-file")
         {
             if (!subject()) return fail(check.kind + " takes a path");
@@ -336,6 +391,12 @@ void ReadInspection(const std::string& text, std::map<int64_t, Frame>* frames)
         }
         else if (current == nullptr)
             continue;
+        else if (kind == "picture")
+        {
+            words >> current->pictureWidth >> current->pictureHeight;
+            std::getline(words, current->picture);
+            if (!current->picture.empty() && current->picture[0] == ' ') current->picture.erase(0, 1);
+        }
         else if (kind == "room")
         {
             int index = 0;

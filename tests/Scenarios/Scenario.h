@@ -17,6 +17,9 @@
 //     no-text "<text>"
 //     file <path>  /  no-file <path>                 in the save area
 //     hash <16 hex digits>         the frame's pixels (rewritten when the scenario is recorded again)
+//     picture <left> <top> <right> <bottom> black-at-most|black-at-least <percent>
+//                                  the share of pure black pixels in that part of the frame (pixels, from the
+//                                  top left, right and bottom excluded)
 //   after                          the checks below hold once the run has ended:
 //     exit <code>
 //     file <path> [min-size <bytes>]  /  no-file <path>
@@ -43,9 +46,12 @@ struct Check
 {
     int32_t line = 0;
     bool pending = false;
-    // room, object, no-object, text, no-text, file, no-file, hash, exit, console-repeats, console-lacks, steam-log
+    // room, object, no-object, text, no-text, file, no-file, hash, picture, exit, console-repeats, console-lacks,
+    // steam-log
     std::string kind;
-    std::string subject;
+    std::string subject; // for a picture, its measure: black-at-most or black-at-least
+    int32_t box[4] = {0, 0, 0, 0}; // picture: left, top, right, bottom
+    double percent = 0;            // picture
     bool hasPlace = false;
     double x = 0, y = 0, within = 24;
     int64_t number = -1; // object count, exit code, repeats, min-size; -1 when not given
@@ -76,6 +82,9 @@ struct Text
 struct Frame
 {
     std::string hash;
+    // The frame's pixels, as the inspection wrote them (blue, green, red, alpha; rows from the top).
+    int32_t pictureWidth = 0, pictureHeight = 0;
+    std::string picture;
     bool inspected = false;
     std::string room;
     std::map<std::string, int32_t> objects;

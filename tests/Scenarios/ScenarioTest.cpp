@@ -246,6 +246,57 @@ TEST(ScenarioHarness, ChecksSayWhatThePlayerSees)
     EXPECT_NE(outcome.notes[0].find("now holds"), std::string::npos);
 }
 
+// A picture check measures pure black in a part of the frame's pixels, as the inspection wrote them.
+TEST(ScenarioHarness, APictureCheckMeasuresPureBlackInItsPart)
+{
+    Script script;
+    std::string error;
+    ASSERT_TRUE(Parse("made.scenario",
+                      "at 5\n  picture 0 0 4 2 black-at-most 10%\n  picture 0 2 4 4 black-at-least 50\n", &script,
+                      &error))
+        << error;
+    // A 4 x 4 frame: the top half sky blue, the bottom half black but for one dark red pixel.
+    std::string pixels;
+    for (int32_t i = 0; i < 16; ++i)
+    {
+        const bool sky = i < 8, red = i == 9;
+        pixels += sky ? std::string("\xdc\xa0\x6e\xff", 4) : red ? std::string("\x00\x00\x01\xff", 4)
+                                                                   : std::string("\x00\x00\x00\xff", 4);
+    }
+    const std::string path = testing::TempDir() + "skarnhold_picture_" + std::to_string(getpid()) + ".bgra";
+    std::ofstream(path, std::ios::binary) << pixels;
+    Scenario::Run run;
+    ReadInspection("frame 5 hash 0\npicture 4 4 " + path + "\nroom 3 rm_gameplay\nend 5\n", &run.frames);
+    EXPECT_TRUE(Verify(script, run).failures.empty());
+
+    struct Case
+    {
+        const char* what;
+        std::string pixels;
+        const char* failure;
+        size_t failures; // checks that fail
+    };
+    std::string blackSky = pixels, litStreet = pixels;
+    blackSky.replace(0, 8, std::string(8, '\0'));
+    for (size_t i = 32; i < 64; i += 4)
+        litStreet[i] = '\x40';
+    const Case cases[] = {
+        {"a black sky", blackSky, "25.0% of it is pure black", 1},
+        {"no silhouettes", litStreet, "0.0% of it is pure black", 1},
+        {"a frame cut short", pixels.substr(0, 40), "cut short", 2},
+    };
+    for (const Case& c : cases)
+    {
+        std::ofstream(path, std::ios::binary) << c.pixels;
+        const Outcome outcome = Verify(script, run);
+        ASSERT_EQ(outcome.failures.size(), c.failures) << c.what;
+        EXPECT_NE(outcome.failures[0].find(c.failure), std::string::npos) << c.what << ": " << outcome.failures[0];
+    }
+    std::filesystem::remove(path);
+    run.frames[5].picture.clear();
+    EXPECT_NE(Verify(script, run).failures.at(0).find("were not written"), std::string::npos);
+}
+
 // The window's close is not in a recording; the playback is given the scenario's quit lines alone.
 TEST(ScenarioHarness, ThePlaybackIsGivenTheQuitLinesAlone)
 {
@@ -277,6 +328,10 @@ TEST(ScenarioHarness, AFileThatIsNotAScenarioIsRefusedWithItsLine)
         {"after\n  steam-log \"x\"\n", ":2: steam-log has"},
         {"steam 1\n", ":1: steam takes no words"},
         {"start-in\n", ":1: start-in takes a folder"},
+        {"after\n  picture 0 0 4 4 black-at-most 5\n", ":2: picture is checked at a frame"},
+        {"at 3\n  picture 0 0 4 black-at-most 5\n", ":2: picture <left>"},
+        {"at 3\n  picture 0 0 4 4 dark 5\n", ":2: picture <left>"},
+        {"at 3\n  picture 0 0 4 4 black-at-least 120%\n", ":2: picture <left>"},
     };
     for (const auto& [text, reason] : cases)
     {
