@@ -252,6 +252,29 @@ int32_t ZVGetInt32(RValue* arguments, int32_t i)
     }
 }
 
+bool ZVFitsInt32(RValue* arguments, int32_t i)
+{
+    const RValue* value = &arguments[i];
+    double number = 0;
+    switch (value->Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL:
+        number = value->val;
+        break;
+    case VALUE_STRING:
+    case VALUE_OBJECT:
+        number = ScriptNumber(value);
+        break;
+    case VALUE_INT64:
+        return value->v64 >= INT32_MIN && value->v64 <= INT32_MAX;
+    default:
+        return true;
+    }
+    const double whole = std::trunc(number);
+    return whole >= -2147483648.0 && whole < 2147483648.0;
+}
+
 uint32_t ZVGetUint32(RValue* arguments, int32_t i)
 {
     const RValue* value = &arguments[i];

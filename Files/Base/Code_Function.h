@@ -62,6 +62,10 @@ RValue* ZVCallBuiltin(CInstance* self, CInstance* other, RValue* result, int32_t
 double ZVGetReal(RValue* arguments, int32_t i);
 float ZVGetFloat(RValue* arguments, int32_t i);
 int32_t ZVGetInt32(RValue* arguments, int32_t i);
+// Whether ZVGetInt32 reads the argument's own whole part: a non-finite number, or one beyond the 32-bit range
+// (which it reads as INT32_MIN, or a 64-bit integer as its low 32 bits), does not fit. Kinds that are no
+// number to the getter are left to it to report.
+bool ZVFitsInt32(RValue* arguments, int32_t i);
 uint32_t ZVGetUint32(RValue* arguments, int32_t i);
 int64_t ZVGetInt64(RValue* arguments, int32_t i);
 bool ZVGetBool(RValue* arguments, int32_t i);

@@ -194,6 +194,13 @@ void F_HighscoreClear(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 
 void F_HighscoreAdd(RValue*, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
+    // The table keeps 32-bit scores: one it cannot hold is refused, not kept as another number.
+    if (count > 1 && !ZVFitsInt32(arguments, 1))
+    {
+        RunnerConsole.Output("highscore_add: the score %s does not fit the table's 32-bit scores; it is not added\n",
+                             TextForm(&arguments[1]).c_str());
+        return;
+    }
     HighScore_Add(ArgText(count, arguments, 0).c_str(), ArgInt(count, arguments, 1));
 }
 

@@ -3,9 +3,12 @@
 
 #include "Files/Base/RValue.h"
 #include "Files/IO/LoadSave.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
+#include <cerrno>
 #include <cstring>
+#include <string>
 
 HighScoreDisplay g_HighScoreDisplay;
 
@@ -92,10 +95,21 @@ void HighScore_Add(const char* name, int32_t score)
     while (place < HIGHSCORE_PLACES && s_Table[place].score >= score)
         ++place;
     if (place == HIGHSCORE_PLACES) return;
+    // The file keeps names of up to 256 bytes and refuses the whole table for a longer one, so a longer name
+    // is cut there, at a character boundary.
+    std::string kept = name != nullptr ? name : "";
+    if (kept.size() > size_t(HIGHSCORE_NAME_MAX))
+    {
+        size_t cut = HIGHSCORE_NAME_MAX;
+        while (cut > 0 && (static_cast<unsigned char>(kept[cut]) & 0xC0) == 0x80)
+            --cut;
+        RunnerConsole.Output("highscore_add: a name of %zu bytes is cut to %zu\n", kept.size(), cut);
+        kept.resize(cut);
+    }
     MemoryManager::Free(s_Table[HIGHSCORE_PLACES - 1].name);
     for (int32_t i = HIGHSCORE_PLACES - 1; i > place; --i)
         s_Table[i] = s_Table[i - 1];
-    s_Table[place] = Entry{ZVStrDup(name), score};
+    s_Table[place] = Entry{name != nullptr ? ZVStrDup(kept.c_str()) : nullptr, score};
     s_LastPlace = place;
     s_Changed = true;
 }
@@ -178,6 +192,7 @@ void HighScore_SaveIfChanged()
 {
     if (!s_Changed) return;
     const std::vector<uint8_t> bytes = HighScore_Serialise();
-    LoadSave_WriteFile(kFileName, bytes.data(), int32_t(bytes.size()));
+    if (!LoadSave_WriteFile(kFileName, bytes.data(), int32_t(bytes.size())))
+        RunnerConsole.Output("High scores not saved: %s could not be written (%s)\n", kFileName, std::strerror(errno));
     s_Changed = false;
 }

@@ -6,6 +6,7 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/IO/IniFile.h"
+#include "Files/IO/LoadSave.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Runtime/OptionsIni.h"
@@ -77,8 +78,14 @@ void LoadOptionsIni(const std::string& gameFile)
         LoadGame_Log("!!!!No INI File %s\n", path.c_str());
         return;
     }
+    // The file belongs beside the game and is read from there. The save area, which readers try first, is not
+    // known yet at this point of the start-up: trying it would only report a save refused.
+    int32_t size = 0;
+    void* bytes = LoadSave_ReadBundleFile(path.c_str(), &size);
+    const std::string text(bytes != nullptr ? static_cast<const char*>(bytes) : "", bytes != nullptr ? size_t(size) : 0);
+    MemoryManager::Free(bytes);
     delete s_pOptionsIni;
-    s_pOptionsIni = new IniFile(path.c_str(), false);
+    s_pOptionsIni = IniFile::OpenFromString(text.c_str());
     if (g_LoadGameHooks.IO_ReadVirtualButtons) g_LoadGameHooks.IO_ReadVirtualButtons(s_pOptionsIni);
     OptionsIni_Load(s_pOptionsIni);
 }

@@ -12,7 +12,11 @@
 #include "Files/Support/DS_Map.h"
 #include "Platform/Console.h"
 
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using SteamBuiltin::SetInt64;
@@ -259,10 +263,39 @@ template <double (*Operation)(const char*)> BUILTIN(F_SteamNamed)
     ZVSetReal(result, Operation(ZVGetString(args, 0)));
 }
 
+// An argument's number as a refusal names it.
+std::string NumberText(RValue* args, int32_t i)
+{
+    if (args[i].Kind() == VALUE_INT64) return std::to_string(args[i].v64);
+    char text[40];
+    std::snprintf(text, sizeof text, "%.15g", ZVGetReal(args, i));
+    return text;
+}
+
+bool FitsFloat(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= double(FLT_MAX);
+}
+
+// Statistics are kept as 32-bit integers and single-precision floats: a value they cannot hold is refused
+// (the operation answers 0) rather than stored as something else.
+bool StatValueRefused(const char* builtin, const char* name, RValue* args, int32_t i, bool fits)
+{
+    if (fits) return false;
+    RunnerConsole.Output("%s: %s does not fit the statistic \"%s\"; it is not changed\n", builtin,
+                         NumberText(args, i).c_str(), name != nullptr ? name : "");
+    return true;
+}
+
 BUILTIN(F_SteamSetStatInt)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
+    if (StatValueRefused("steam_set_stat_int", name, args, 1, ZVFitsInt32(args, 1)))
+    {
+        ZVSetReal(result, 0);
+        return;
+    }
     ZVSetReal(result, Steam_SetStatInt(name, ZVGetInt32(args, 1)));
 }
 
@@ -270,7 +303,13 @@ BUILTIN(F_SteamSetStatFloat)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
-    ZVSetReal(result, Steam_SetStatFloat(name, ZVGetReal(args, 1)));
+    const double value = ZVGetReal(args, 1);
+    if (StatValueRefused("steam_set_stat_float", name, args, 1, FitsFloat(value)))
+    {
+        ZVSetReal(result, 0);
+        return;
+    }
+    ZVSetReal(result, Steam_SetStatFloat(name, value));
 }
 
 BUILTIN(F_SteamSetStatAvgRate)
@@ -278,6 +317,11 @@ BUILTIN(F_SteamSetStatAvgRate)
     UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
     const double count = ZVGetReal(args, 1);
+    if (StatValueRefused("steam_set_stat_avg_rate", name, args, 1, FitsFloat(count)))
+    {
+        ZVSetReal(result, 0);
+        return;
+    }
     ZVSetReal(result, Steam_SetStatAvgRate(name, count, ZVGetReal(args, 2)));
 }
 
@@ -309,6 +353,17 @@ BUILTIN(F_SteamCreateLeaderboard)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
+    // The sort method and display type are 32-bit integers on the platform: others are not passed on cut.
+    for (int32_t i = 1; i <= 2; ++i)
+        if (!ZVFitsInt32(args, i))
+        {
+            RunnerConsole.Output("steam_create_leaderboard: the %s %s does not fit a 32-bit integer; \"%s\" is not "
+                                 "created\n",
+                                 i == 1 ? "sort method" : "display type", NumberText(args, i).c_str(),
+                                 name != nullptr ? name : "");
+            ZVSetReal(result, 0);
+            return;
+        }
     const int32_t sort = ZVGetInt32(args, 1);
     ZVSetReal(result, Steam_CreateLeaderboard(name, sort, ZVGetInt32(args, 2)));
 }

@@ -3,6 +3,7 @@
 #include "Files/Base/Gen8.h"
 #include "Files/IO/FileSupport.h"
 #include "Host/Win32/DynamicLibrary.h"
+#include "Host/Win32/SafeFile.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 #include "Files/Runtime/Paths.h"
@@ -10,7 +11,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -77,19 +77,13 @@ std::string ProgramFolder()
     return text;
 }
 // The client library reads the file while other copies of the program may be writing theirs: each copy
-// writes a file of its own beside it and renames it over, so a reader never sees it half written.
+// writes a file of its own beside it and renames it over, so a reader never sees it half written. A new file
+// gets the ordinary mode of a file anyone may read, as an open for writing gives it.
 bool WriteAppIdFile(const std::string& path, int32_t appId)
 {
-    std::string temporary = path + ".XXXXXX";
-    const int fd = mkstemp(temporary.data());
-    if (fd < 0) return false;
     char digits[16];
     const int length = std::snprintf(digits, sizeof digits, "%d", appId);
-    const bool written = write(fd, digits, size_t(length)) == length;
-    const bool closed = close(fd) == 0;
-    if (written && closed && std::rename(temporary.c_str(), path.c_str()) == 0) return true;
-    std::remove(temporary.c_str());
-    return false;
+    return Host_WriteFileAtomic(path.c_str(), digits, size_t(length));
 }
 } // namespace
 

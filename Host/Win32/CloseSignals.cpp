@@ -1,6 +1,8 @@
 // Close requests by signal.
 #include "Host/Win32/CloseSignals.h"
 
+#include "Host/Win32/SafeFile.h"
+
 #include <csignal>
 
 namespace
@@ -13,7 +15,9 @@ void OnCloseSignal(int signal)
     if (s_CloseState != 0)
     {
         // Asked again, whether or not the game has begun to close: the signal takes its default course and
-        // ends the process at once. Files being written stay whole, as they are written beside and renamed.
+        // ends the process at once. Files being written stay whole, as they are written beside and renamed;
+        // what was being written beside them is removed first.
+        Host_RemoveFilesBeingWritten();
         std::signal(signal, SIG_DFL);
         std::raise(signal);
         return;

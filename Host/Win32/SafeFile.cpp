@@ -1,6 +1,7 @@
 // POSIX forms of the save area's file operations.
 #include "Host/Win32/SafeFile.h"
 
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -39,6 +40,95 @@ int OpenForRead(const char* path, bool noFollow, bool* notRegular)
     const int flags = fcntl(fd, F_GETFL);
     if (flags >= 0) fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
     return fd;
+}
+
+// Temporary files being written, for Host_RemoveFilesBeingWritten, which runs in a signal handler while other
+// threads may go on writing. A slot is claimed, then named (the path is in it), then holds a created file. A
+// writer that finds the process ending once its slot is named creates nothing; the handler gives a named slot a
+// moment to be created or given up before it removes the file, so no file is created behind it.
+enum SlotState : int
+{
+    kFree,
+    kClaimed,
+    kNamed,
+    kCreated
+};
+constexpr int kWritingSlots = 32;
+struct WritingSlot
+{
+    std::atomic<int> state{kFree};
+    char path[PATH_MAX];
+};
+WritingSlot s_Writing[kWritingSlots];
+std::atomic<bool> s_Ending{false};
+static_assert(std::atomic<int>::is_always_lock_free && std::atomic<bool>::is_always_lock_free,
+              "the slots are read in a signal handler");
+
+// A slot naming the path, or -1 when none is free (the write then goes on unwatched).
+int NameSlot(const std::string& path)
+{
+    if (path.size() >= PATH_MAX) return -1;
+    for (int i = 0; i < kWritingSlots; ++i)
+    {
+        int free = kFree;
+        if (!s_Writing[i].state.compare_exchange_strong(free, kClaimed)) continue;
+        std::memcpy(s_Writing[i].path, path.c_str(), path.size() + 1);
+        s_Writing[i].state.store(kNamed);
+        return i;
+    }
+    return -1;
+}
+
+void FreeSlot(int slot)
+{
+    if (slot >= 0) s_Writing[slot].state.store(kFree);
+}
+
+// Six letters or digits, different for every call of the process.
+std::string TemporarySuffix()
+{
+    static std::atomic<uint64_t> s_Count{0};
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t x = (uint64_t(getpid()) << 32) ^ uint64_t(now.tv_nsec) ^ (s_Count.fetch_add(1) * 0x9E3779B97F4A7C15ull);
+    x ^= x >> 30;
+    x *= 0xBF58476D1CE4E5B9ull;
+    x ^= x >> 27;
+    x *= 0x94D049BB133111EBull;
+    x ^= x >> 31;
+    static const char kDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    std::string suffix;
+    for (int i = 0; i < 6; ++i, x /= 62)
+        suffix += kDigits[x % 62];
+    return suffix;
+}
+
+// Creates a new file beside the path, exclusively and without following a link, as mkstemp does, in a slot.
+int CreateTemporary(const char* path, std::string& temp, int* slot)
+{
+    for (int attempt = 0; attempt < 100; ++attempt)
+    {
+        temp = std::string(path) + "." + TemporarySuffix();
+        *slot = NameSlot(temp);
+        if (s_Ending.load())
+        {
+            FreeSlot(*slot);
+            errno = EINTR;
+            return -1;
+        }
+        const int fd = open(temp.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        const int error = errno;
+        if (fd >= 0)
+        {
+            if (*slot >= 0) s_Writing[*slot].state.store(kCreated);
+            return fd;
+        }
+        FreeSlot(*slot);
+        *slot = -1;
+        errno = error;
+        if (error != EEXIST) return -1;
+    }
+    return -1;
 }
 
 bool WriteAll(int fd, const uint8_t* bytes, size_t count)
@@ -177,8 +267,8 @@ bool Host_WriteFileAtomic(const char* path, const void* bytes, size_t count)
         errno = ENOENT;
         return false;
     }
-    // A new file gets the usual permissions, not mkstemp's private ones; a file replaced keeps its own. One
-    // that its owner made read-only is not replaced: it is reported as such instead.
+    // A new file gets the usual permissions, not the temporary file's private ones; a file replaced keeps its
+    // own. One that its owner made read-only is not replaced: it is reported as such instead.
     mode_t mask = umask(0);
     umask(mask);
     mode_t mode = 0666 & ~mask;
@@ -200,8 +290,9 @@ bool Host_WriteFileAtomic(const char* path, const void* bytes, size_t count)
             mode = info.st_mode & 07777;
         }
     }
-    std::string temp = std::string(path) + ".XXXXXX";
-    int fd = mkstemp(temp.data());
+    std::string temp;
+    int slot = -1;
+    int fd = CreateTemporary(path, temp, &slot);
     if (fd < 0) return false;
     bool ok = WriteAll(fd, static_cast<const uint8_t*>(bytes), count);
     int error = ok ? 0 : errno;
@@ -216,12 +307,29 @@ bool Host_WriteFileAtomic(const char* path, const void* bytes, size_t count)
         ok = false;
         error = errno;
     }
-    if (!ok)
-    {
-        unlink(temp.c_str());
-        errno = error != 0 ? error : EIO;
-    }
+    if (!ok) unlink(temp.c_str());
+    FreeSlot(slot);
+    if (!ok) errno = error != 0 ? error : EIO;
     return ok;
+}
+
+void Host_RemoveFilesBeingWritten()
+{
+    s_Ending.store(true);
+    for (WritingSlot& slot : s_Writing)
+    {
+        // A writer on another thread is between claiming its slot and creating its file or giving it up; the
+        // thread this handler interrupted may be one, so the wait is bounded.
+        for (int wait = 0; wait < 100; ++wait)
+        {
+            const int state = slot.state.load();
+            if (state != kClaimed && state != kNamed) break;
+            struct timespec pause{0, 1000 * 1000};
+            nanosleep(&pause, nullptr);
+        }
+        const int state = slot.state.load();
+        if (state == kNamed || state == kCreated) unlink(slot.path);
+    }
 }
 
 bool Host_DeleteFile(const char* path)

@@ -21,6 +21,9 @@ std::FILE* Host_OpenRegularFile(const char* path, bool* notRegular = nullptr);
 // one without its owner's write permission is refused (errno EROFS). On failure errno tells why and the
 // path is untouched.
 bool Host_WriteFileAtomic(const char* path, const void* bytes, size_t count);
+// Removes the temporary files that Host_WriteFileAtomic is writing at this moment; safe in a signal handler, for
+// an exit that does not wait for the writes to end.
+void Host_RemoveFilesBeingWritten();
 // Removes a file (or a link itself); false when nothing was removed.
 bool Host_DeleteFile(const char* path);
 bool Host_RenameFile(const char* from, const char* to);

@@ -8,12 +8,15 @@
 #include "Files/Run/Run_Score.h"
 #include "tests/fixtures/SaveArea.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 using Fixture::Arg;
 using Fixture::CallBuiltin;
+using testing::HasSubstr;
 
 namespace
 {
@@ -102,6 +105,21 @@ TEST_F(Interaction, HighScoreBuiltinsKeepTheTable)
     EXPECT_EQ(Text("highscore_name", {Arg(1)}), "-empty-") << "clearing uses the current empty-place name";
     EXPECT_EQ(Real("highscore_value", {Arg(1)}), 0);
     Real("highscore_set_strings", {Arg("Top Ten Players"), Arg("<nobody>"), Arg("press <Escape> to close")});
+}
+
+// The table keeps 32-bit scores: a score beyond them is refused with a line, never kept as another number.
+TEST_F(Interaction, HighScoresBeyondThirtyTwoBitsAreRefusedAloud)
+{
+    EXPECT_EQ(Logged("highscore_add", {Arg("BIG"), Arg(2147483648.0)}).first,
+              "highscore_add: the score 2147483648 does not fit the table's 32-bit scores; it is not added\n");
+    for (double score : {9007199254740992.0, 1e300, -2147483649.0, double(INFINITY), double(NAN)})
+    {
+        EXPECT_THAT(Logged("highscore_add", {Arg("BIG"), Arg(score)}).first, HasSubstr("does not fit")) << score;
+        EXPECT_EQ(Text("highscore_name", {Arg(1)}), "<nobody>") << score;
+    }
+    EXPECT_FALSE(HighScore_Changed());
+    EXPECT_EQ(Logged("highscore_add", {Arg("TOP"), Arg(2147483647.0)}).first, "");
+    EXPECT_EQ(Real("highscore_value", {Arg(1)}), 2147483647);
 }
 
 TEST_F(Interaction, StubsLogTheirLinesAndAnswerTheirNeutralValues)

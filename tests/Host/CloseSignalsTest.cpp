@@ -1,12 +1,20 @@
 // Close requests by signal: the first asks the game to close, and once the frame loop has taken it a second
 // one ends the process at once instead of queueing another request.
 #include "Host/Win32/CloseSignals.h"
+#include "Host/Win32/SafeFile.h"
 
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdlib>
+#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <cstring>
+#include <string>
+#include <thread>
+#include <vector>
 
 namespace
 {
@@ -22,6 +30,18 @@ int InChild(void (*steps)())
     int status = 0;
     waitpid(child, &status, 0);
     return status;
+}
+
+// Whether the folder holds a file written beside "big.dat" ("big.dat.XXXXXX").
+bool HasTemporary(const std::string& folder)
+{
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return false;
+    bool found = false;
+    while (dirent* entry = readdir(dir))
+        found = found || std::strncmp(entry->d_name, "big.dat.", 8) == 0;
+    closedir(dir);
+    return found;
 }
 } // namespace
 
@@ -62,4 +82,33 @@ TEST(CloseSignals, ASecondSignalEndsTheProcessAtOnce)
         ASSERT_TRUE(WIFSIGNALED(status)) << "signal " << signal;
         EXPECT_EQ(WTERMSIG(status), signal);
     }
+}
+
+// An end at once leaves no temporary file of a write that was under way: the files beside their targets are
+// removed before the process ends.
+TEST(CloseSignals, AnEndAtOnceRemovesTheFileBeingWritten)
+{
+    static std::string s_Folder;
+    char pattern[] = "/tmp/skarnhold-signal-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    s_Folder = pattern;
+    const int status = InChild([] {
+        Host_InstallCloseSignals();
+        std::thread([] {
+            const std::vector<uint8_t> bytes(size_t(16) << 20, 0x5A);
+            for (;;)
+                Host_WriteFileAtomic((s_Folder + "/big.dat").c_str(), bytes.data(), bytes.size());
+        }).detach();
+        // Both signals come while a temporary file is there.
+        for (int i = 0; i < 2; ++i)
+        {
+            while (!HasTemporary(s_Folder))
+                usleep(100);
+            raise(SIGTERM);
+        }
+        _exit(5);
+    });
+    ASSERT_TRUE(WIFSIGNALED(status)) << "the process went on to end normally";
+    EXPECT_FALSE(HasTemporary(s_Folder)) << "a temporary file was left in " << s_Folder;
+    std::system(("rm -rf '" + s_Folder + "'").c_str());
 }

@@ -4,6 +4,7 @@
 #include "tests/fixtures/SaveArea.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -150,4 +151,34 @@ TEST_F(HighScore, ClearingDoesNotCountAsAChangeSoTheFileOnDiskStays)
     EXPECT_EQ(Name(1), "<nobody>");
     HighScore_SaveIfChanged();
     EXPECT_EQ(CSaveArea::Read(area.save + "hiscore.dat"), before);
+}
+
+TEST_F(HighScore, ALongNameIsCutToWhatTheFileKeepsSoTheTableReadsBack)
+{
+    CSaveArea area;
+    // A two-byte character across byte 256 goes whole; a name of exactly 256 bytes stays as it is.
+    const std::string longName = std::string(255, 'n') + "\xC3\xA9" + std::string(1000, 'x');
+    const std::string fits(256, 'f');
+    testing::internal::CaptureStdout();
+    HighScore_Add(longName.c_str(), 20);
+    HighScore_Add(fits.c_str(), 10);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "highscore_add: a name of 1257 bytes is cut to 255\n");
+    HighScore_SaveIfChanged();
+    HighScore_Init();
+    HighScore_Load();
+    EXPECT_EQ(Name(1), std::string(255, 'n'));
+    EXPECT_EQ(Name(2), fits);
+    EXPECT_EQ(HighScore_GetScore(1), 20);
+}
+
+TEST_F(HighScore, AFileThatCannotBeWrittenIsTold)
+{
+    CSaveArea area;
+    ASSERT_EQ(mkdir((area.save + "hiscore.dat").c_str(), 0700), 0) << "a folder in the file's place";
+    HighScore_Add("LOST", 5);
+    testing::internal::CaptureStdout();
+    HighScore_SaveIfChanged();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "High scores not saved: hiscore.dat could not be written (Is a directory)\n");
+    EXPECT_FALSE(HighScore_Changed());
 }

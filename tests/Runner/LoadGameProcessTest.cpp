@@ -124,6 +124,8 @@ TEST_F(LoadGameProcess, OptionsIniAndDebugDataBesideTheGameAreRead)
         {{"options.ini", std::vector<uint8_t>(ini.begin(), ini.end())}, {"game.zvdebug", debug.Finish()}});
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.debugLog.find("!!!!No INI File"), std::string::npos) << run.debugLog;
+    // Reading it is no save: nothing may report one refused.
+    EXPECT_EQ(run.debugLog.find("not allowing save"), std::string::npos) << run.debugLog;
     ExpectInOrder(run.debugLog, {"Checking if INIFile ", "Process Chunk: DBGI   8\n", "Reading File "});
 }
 

@@ -17,17 +17,24 @@
 #include "tests/fixtures/Values.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
+#include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <memory>
+#include <mutex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using testing::HasSubstr;
@@ -338,9 +345,18 @@ TEST(SteamStart, IncompleteLibrariesAreReportedAndTheGameRunsOn)
         g_GameHeader.steamAppId = kAppId;
         Steam_Init();
         std::printf("initialised=%d\n", IsSteamInitialised() ? 1 : 0);
+        struct stat info{};
+        if (stat((ProgramFolder() + "/steam_appid.txt").c_str(), &info) == 0)
+            std::printf("app id file mode=%o\n", unsigned(info.st_mode & 0777));
         return;
     }
     const std::string missing = RunCopyWithLibrary("");
+    // The app id file, new in the copy's folder, has the mode of a file the user may read.
+    const mode_t mask = umask(0);
+    umask(mask);
+    char mode[40];
+    std::snprintf(mode, sizeof mode, "app id file mode=%o\n", unsigned(0666 & ~mask));
+    EXPECT_THAT(missing, HasSubstr(mode));
     EXPECT_THAT(missing, HasSubstr("ERROR: Failed to load steam_api.dll error "));
     EXPECT_THAT(missing, HasSubstr("Failed LoadSteamLib() call: Error loading steam_api.dll\n"
                                    "SteamInit failed: Error loading steam_api.dll\n"));
@@ -910,4 +926,239 @@ TEST_F(SteamOn, SubscriptionsListsAndInstalledFolders)
     Tick();
     EXPECT_EQ(ReadFile(area.save + "mods/shared.txt"), "shared");
     DestroyMaps(TakePostedEvents());
+}
+
+// The client's folder as a player or another program may leave it: named pipes in place of its files, links
+// planted where it writes, numbers its types cannot hold and names of any length.
+namespace
+{
+// Watches named pipes while a test runs: after a few seconds it opens the other end of each, so that an open
+// waiting on one goes on, and the test can tell that it had waited instead of hanging.
+class PipeWatch
+{
+public:
+    explicit PipeWatch(std::vector<std::string> pipes) : m_Pipes(std::move(pipes)), m_Thread([this] { Watch(); }) {}
+    ~PipeWatch()
+    {
+        Finish();
+        for (int fd : m_Held)
+            close(fd);
+    }
+    // True when something waited on a pipe until the watch let it go.
+    bool Finish()
+    {
+        {
+            std::lock_guard<std::mutex> lock(m_Mutex);
+            m_Done = true;
+        }
+        m_Wake.notify_all();
+        if (m_Thread.joinable()) m_Thread.join();
+        return m_Rescued;
+    }
+
+private:
+    void Watch()
+    {
+        std::unique_lock<std::mutex> lock(m_Mutex);
+        if (m_Wake.wait_for(lock, std::chrono::seconds(5), [this] { return m_Done; })) return;
+        m_Rescued = true;
+        while (!m_Wake.wait_for(lock, std::chrono::milliseconds(50), [this] { return m_Done; }))
+            for (const std::string& pipe : m_Pipes)
+            {
+                // A reader waits for a writer: one that comes and goes gives it the end of the file. A writer
+                // waits for a reader: one is kept open until the end, so that nothing written breaks the pipe.
+                const int writer = open(pipe.c_str(), O_WRONLY | O_NONBLOCK);
+                if (writer >= 0) close(writer);
+                if (m_Held.size() < m_Pipes.size())
+                {
+                    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+                    if (reader >= 0) m_Held.push_back(reader);
+                }
+            }
+    }
+
+    std::vector<std::string> m_Pipes;
+    std::vector<int> m_Held;
+    std::mutex m_Mutex;
+    std::condition_variable m_Wake;
+    bool m_Done = false;
+    bool m_Rescued = false;
+    std::thread m_Thread;
+};
+
+const char* const kClientFiles[] = {"settings.txt",     "friends.txt", "stats.txt", "achievements.txt",
+                                    "leaderboards.txt", "calls.log"};
+
+class SteamPipes : public SteamOn
+{
+protected:
+    void Prepare() override
+    {
+        std::vector<std::string> pipes;
+        for (const char* name : kClientFiles)
+        {
+            pipes.push_back(m_Folder + "/" + name);
+            ASSERT_EQ(mkfifo(pipes.back().c_str(), 0600), 0) << name;
+        }
+        m_Watch = std::make_unique<PipeWatch>(pipes);
+    }
+    std::unique_ptr<PipeWatch> m_Watch;
+};
+} // namespace
+
+TEST_F(SteamPipes, NamedPipesAsTheClientsFilesAreRefusedWithoutWaiting)
+{
+    TickUntilStatsReady();
+    EXPECT_EQ(Real("steam_set_achievement", {S("ACH_PIPE")}), 1);
+    Tick();
+    EXPECT_GE(Real("steam_upload_score", {S("Skarnhold Leaderboard"), N(10)}), 1);
+    Tick();
+    Tick();
+    EXPECT_FALSE(m_Watch->Finish()) << "the client waited on a named pipe among its files";
+    for (const char* name : {"settings.txt", "friends.txt", "stats.txt", "achievements.txt", "leaderboards.txt"})
+        EXPECT_THAT(g_Console, HasSubstr("Steam client: " + m_Folder + "/" + name + " is not a regular file; it is not read\n"))
+            << name;
+    EXPECT_THAT(g_Console, HasSubstr("Steam client: calls.log cannot be appended to"));
+    // What it writes whole replaces the pipe.
+    EXPECT_EQ(File("achievements.txt"), "ACH_PIPE\n");
+}
+
+namespace
+{
+class SteamLinks : public SteamOn
+{
+protected:
+    void Prepare() override
+    {
+        char pattern[] = "/tmp/skarnhold-outside-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Outside = pattern;
+        for (const char* name : {"stats.txt.tmp", "achievements.txt.tmp", "leaderboards.txt.tmp", "calls.log"})
+        {
+            const std::string target = m_Outside + "/" + name;
+            WriteFile(target, "untouched\n");
+            ASSERT_EQ(symlink(target.c_str(), (m_Folder + "/" + name).c_str()), 0) << name;
+        }
+    }
+    void TearDown() override
+    {
+        SteamOn::TearDown();
+        std::system(("rm -rf '" + m_Outside + "'").c_str());
+    }
+    std::string m_Outside;
+};
+} // namespace
+
+TEST_F(SteamLinks, LinksPlantedInTheFolderAreNotFollowed)
+{
+    TickUntilStatsReady();
+    EXPECT_EQ(Real("steam_set_achievement", {S("ACH_LINK")}), 1);
+    EXPECT_EQ(Real("steam_set_stat_int", {S("kills"), N(4)}), 1);
+    Tick();
+    EXPECT_GE(Real("steam_upload_score", {S("Skarnhold Leaderboard"), N(55)}), 1);
+    Tick();
+    Tick();
+    for (const char* name : {"stats.txt.tmp", "achievements.txt.tmp", "leaderboards.txt.tmp", "calls.log"})
+        EXPECT_EQ(ReadFile(m_Outside + "/" + name), "untouched\n") << name << " was written through its link";
+    EXPECT_EQ(File("stats.txt"), "kills i 4\n");
+    EXPECT_EQ(File("achievements.txt"), "ACH_LINK\n");
+    EXPECT_THAT(File("leaderboards.txt"), HasSubstr("\t55\t\n"));
+    for (const char* name : {"stats.txt", "achievements.txt", "leaderboards.txt"})
+    {
+        struct stat info{};
+        ASSERT_EQ(lstat((m_Folder + "/" + name).c_str(), &info), 0) << name;
+        EXPECT_TRUE(S_ISREG(info.st_mode)) << name << " is not a file of the folder";
+    }
+}
+
+namespace
+{
+class SteamNumbers : public SteamOn
+{
+protected:
+    void Prepare() override
+    {
+        WriteFile(m_Folder + "/stats.txt", "big i 99999999999\nhuge f 1e39\nnothing f nan\nhalf i 2.5\n"
+                                           "kept i 7\nfine f 2.5\n");
+        WriteFile(m_Folder + "/leaderboards.txt", "B\tWide\t2\t99999999999\nB\tNarrow\t1\t0\n"
+                                                  "E\tNarrow\t5\t99999999999\t\nE\tNarrow\t6\t12\t1,99999999999\n"
+                                                  "E\tNarrow\t7\t3\t\n");
+        WriteFile(m_Folder + "/settings.txt", "quota_total 99999999999\n");
+    }
+};
+} // namespace
+
+// Statistics are 32-bit integers and single-precision floats, leaderboard numbers 32-bit integers: what they
+// cannot hold is refused where it comes in, with a message, and never written back as something else.
+TEST_F(SteamNumbers, NumbersTheirTypesCannotHoldAreRefusedAndTold)
+{
+    TickUntilStatsReady();
+    const std::string told = g_Console;
+    EXPECT_THAT(told, HasSubstr("Steam client: stats.txt: \"big i 99999999999\" is not a 32-bit integer"));
+    EXPECT_THAT(told, HasSubstr("Steam client: stats.txt: \"huge f 1e39\""));
+    EXPECT_THAT(told, HasSubstr("Steam client: stats.txt: \"half i 2.5\""));
+    EXPECT_THAT(told, HasSubstr("Steam client: leaderboards.txt: \"B\tWide\t2\t99999999999\" holds a number"));
+    EXPECT_THAT(told, HasSubstr("Steam client: settings.txt: quota_total \"99999999999\" does not fit its type"));
+    const struct
+    {
+        const char* builtin;
+        RValue value;
+        const char* told;
+    } refused[] = {
+        {"steam_set_stat_int", N(3e9), "steam_set_stat_int: 3000000000 does not fit the statistic \"kills\""},
+        {"steam_set_stat_int", Fixture::Kind(VALUE_INT64, 99999999999), "steam_set_stat_int: 99999999999 does not"},
+        {"steam_set_stat_int", N(-1e300), "steam_set_stat_int: -1e+300 does not"},
+        {"steam_set_stat_float", N(1e39), "steam_set_stat_float: 1e+39 does not fit the statistic \"kills\""},
+        {"steam_set_stat_avg_rate", N(-1e39), "steam_set_stat_avg_rate: -1e+39 does not"},
+    };
+    for (const auto& r : refused)
+    {
+        g_Console.clear();
+        EXPECT_EQ(Real(r.builtin, {S("kills"), r.value, N(1)}), 0) << r.told;
+        EXPECT_THAT(g_Console, HasSubstr(r.told));
+    }
+    EXPECT_EQ(Real("steam_set_stat_int", {S("kills"), N(2147483647)}), 1);
+    g_Console.clear();
+    EXPECT_EQ(Real("steam_create_leaderboard", {S("Other"), N(2), Fixture::Kind(VALUE_INT64, 99999999999)}), 0);
+    EXPECT_THAT(g_Console, HasSubstr("steam_create_leaderboard: the display type 99999999999 does not fit"));
+    EXPECT_GE(Real("steam_upload_score", {S("Narrow"), N(2)}), 1);
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_EQ(File("stats.txt"), "fine f 2.5\nkept i 7\nkills i 2147483647\n");
+    const std::string boards = File("leaderboards.txt");
+    EXPECT_EQ(boards, "B\tNarrow\t1\t0\nE\tNarrow\t7\t3\t\nE\tNarrow\t76561197960265729\t2\t\n");
+    EXPECT_THAT(boards, Not(HasSubstr("1215752191")));
+    EXPECT_EQ(Real("steam_get_quota_total"), 100 * 1024 * 1024) << "the default answers for a refused setting";
+}
+
+namespace
+{
+// A name with a two-byte character across byte 256, far longer than anything keeps.
+const std::string kLongName = std::string(255, 'a') + "\xC3\xA9" + std::string(1 << 20, 'b');
+
+class SteamLongNames : public SteamOn
+{
+protected:
+    void Prepare() override
+    {
+        WriteFile(m_Folder + "/settings.txt", "persona " + kLongName + "\n");
+        WriteFile(m_Folder + "/friends.txt", "5 " + kLongName + "\n");
+    }
+};
+} // namespace
+
+// Persona names are cut to what the high-score file keeps of a name, at a character boundary.
+TEST_F(SteamLongNames, PersonaNamesAreCutToWhatTheHighScoreFileKeeps)
+{
+    Value persona;
+    Call(&persona, "steam_get_persona_name");
+    EXPECT_EQ(persona.Text(), std::string(255, 'a'));
+    Real("steam_get_user_persona_name", {Fixture::Kind(VALUE_INT64, 5)});
+    const std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(MapValue(events[0].map, "persona_name"), std::string(255, 'a'));
+    DestroyMaps(events);
+    EXPECT_THAT(g_Console, HasSubstr("Steam client: a persona name in settings.txt of " +
+                                     std::to_string(kLongName.size()) + " bytes is cut to 255\n"));
+    EXPECT_THAT(g_Console, HasSubstr("a persona name in friends.txt of "));
 }

@@ -19,21 +19,31 @@
 //   workshop/files/<handle>  a shared file that UGCDownloadToLocation copies
 //   calls.log         one line per call that changes something
 //
+// The files are read only when they are regular files (a named pipe or a device is refused without waiting),
+// replaced whole through a temporary file of their own, and the log is appended to only when it is a regular
+// file of the folder, so that no link planted in the folder sends a write elsewhere. A number that does not fit
+// the type the platform keeps it in is refused, and every refusal is told through the warning hook.
+//
 // The game's own leaderboard, "Skarnhold Leaderboard" (highest score first, shown as a number), is set up
 // for the app beforehand, as a leaderboard is on the platform: a plain FindLeaderboard finds it in a fresh
 // folder too, and it is written to leaderboards.txt once it has been asked for. Any other name must be in
 // leaderboards.txt or made by FindOrCreateLeaderboard.
 #include "Host/Steam/SteamApi.h"
+#include "Host/Win32/SafeFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <charconv>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
-#include <fstream>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -112,32 +122,97 @@ std::string PathOf(const std::string& name)
     return g_Folder + "/" + name;
 }
 
+// Messages about the folder's contents go to the warning hook; those from before the runner handed it over
+// wait for it.
+std::vector<std::string> g_UntoldWarnings;
+
+void Warn(const std::string& text)
+{
+    const std::string line = "Steam client: " + text + "\n";
+    if (g_WarningHook != nullptr)
+        g_WarningHook(1, line.c_str());
+    else
+        g_UntoldWarnings.push_back(line);
+}
+
 std::string ReadAll(const std::string& path, bool* found = nullptr)
 {
-    std::ifstream in(path, std::ios::binary);
-    if (found != nullptr) *found = bool(in);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    std::vector<uint8_t> bytes;
+    bool notRegular = false;
+    const bool read = Host_ReadWholeFile(path.c_str(), false, bytes, &notRegular);
+    if (notRegular) Warn(path + " is not a regular file; it is not read");
+    if (found != nullptr) *found = read;
+    return std::string(bytes.begin(), bytes.end());
 }
 
-// Replaces a file whole: written beside it, then renamed over it.
 bool WriteAll(const std::string& path, const std::string& bytes)
 {
-    const std::string temporary = path + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
-        out.write(bytes.data(), std::streamsize(bytes.size()));
-        if (!out.flush()) return false;
-    }
-    return std::rename(temporary.c_str(), path.c_str()) == 0;
+    if (Host_WriteFileAtomic(path.c_str(), bytes.data(), bytes.size())) return true;
+    Warn(path + " could not be written: " + std::strerror(errno));
+    return false;
 }
 
+bool g_LogRefusalTold = false;
+
+// Appends only to a regular file of the folder: a link there is not followed, and a pipe or device is not
+// waited on. The first refusal of a run is told.
 void Log(const std::string& line)
 {
-    std::ofstream out(PathOf("calls.log"), std::ios::app);
-    out << line << "\n";
+    const int fd = open(PathOf("calls.log").c_str(),
+                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    std::string refusal = fd < 0 ? std::strerror(errno) : "";
+    struct stat info{};
+    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) refusal = "not a regular file of the folder";
+    const std::string text = line + "\n";
+    if (refusal.empty() && write(fd, text.data(), text.size()) != ssize_t(text.size())) refusal = std::strerror(errno);
+    if (fd >= 0) close(fd);
+    if (refusal.empty() || g_LogRefusalTold) return;
+    g_LogRefusalTold = true;
+    Warn("calls.log cannot be appended to (" + refusal + "); calls are not logged");
+}
+
+// A whole number that fits T; blanks around it are allowed, anything else in the text is not.
+template <typename T> std::optional<T> WholeNumber(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r");
+    const size_t last = text.find_last_not_of(" \t\r");
+    if (first == std::string::npos) return std::nullopt;
+    T value{};
+    const char* begin = text.data() + first;
+    const char* end = text.data() + last + 1;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || stop != end) return std::nullopt;
+    return value;
+}
+
+// A finite real that a single-precision float holds.
+std::optional<double> FloatNumber(const std::string& text)
+{
+    const size_t first = text.find_first_not_of(" \t\r");
+    const size_t last = text.find_last_not_of(" \t\r");
+    if (first == std::string::npos) return std::nullopt;
+    double value = 0;
+    const char* begin = text.data() + first;
+    const char* end = text.data() + last + 1;
+    const auto [stop, error] = std::from_chars(begin, end, value);
+    if (error != std::errc() || stop != end || !std::isfinite(value) ||
+        std::fabs(value) > double(std::numeric_limits<float>::max()))
+        return std::nullopt;
+    return value;
+}
+
+// Persona names are kept as long as the high-score file keeps a name, cut at a character boundary.
+constexpr size_t kPersonaNameMax = 256;
+
+std::string PersonaName(const std::string& name, const char* source)
+{
+    if (name.size() <= kPersonaNameMax) return name;
+    size_t cut = kPersonaNameMax;
+    while (cut > 0 && (static_cast<unsigned char>(name[cut]) & 0xC0) == 0x80)
+        --cut;
+    Warn(std::string("a persona name in ") + source + " of " + std::to_string(name.size()) + " bytes is cut to " +
+         std::to_string(cut));
+    return name.substr(0, cut);
 }
 
 std::vector<std::string> Split(const std::string& line, char separator)
@@ -211,21 +286,29 @@ public:
         for (const std::string& line : Split(ReadAll(PathOf("settings.txt")), '\n'))
         {
             const size_t blank = line.find(' ');
-            if (blank != std::string::npos) m_Settings[line.substr(0, blank)] = line.substr(blank + 1);
+            if (blank != std::string::npos) Set(line.substr(0, blank), line.substr(blank + 1));
         }
+        CheckSettings();
         for (const std::string& line : Split(ReadAll(PathOf("friends.txt")), '\n'))
         {
             const size_t blank = line.find(' ');
-            if (blank != std::string::npos)
-                m_Friends[std::strtoull(line.c_str(), nullptr, 10)] = line.substr(blank + 1);
+            if (blank == std::string::npos) continue;
+            const std::optional<uint64_t> user = WholeNumber<uint64_t>(line.substr(0, blank));
+            if (user)
+                m_Friends[*user] = PersonaName(line.substr(blank + 1), "friends.txt");
+            else
+                Warn("friends.txt: the user id of \"" + Shown(line) + "\" is not a 64-bit id; the line is left out");
         }
-        m_AppId = uint32_t(Number("app_id", 0));
+        m_AppId = Number<uint32_t>("app_id", 0);
         if (m_AppId == 0) m_AppId = AppIdBesideProgram();
         LoadBoards();
         mkdir(PathOf("cloud").c_str(), 0700);
     }
 
-    void Set(const std::string& key, const std::string& value) { m_Settings[key] = value; }
+    void Set(const std::string& key, const std::string& value)
+    {
+        m_Settings[key] = key == "persona" ? PersonaName(value, "settings.txt") : value;
+    }
 
     // ISteamClient. Each interface is offered only under the version this client implements, as a real
     // client answers none for a version it does not know.
@@ -306,11 +389,18 @@ public:
     {
         return Offer<void>(v, "STEAMVIDEO_INTERFACE_V001", &m_Opaque);
     }
-    void SetWarningMessageHook(SteamAPIWarningMessageHook_t hook) override { g_WarningHook = hook; }
+    void SetWarningMessageHook(SteamAPIWarningMessageHook_t hook) override
+    {
+        g_WarningHook = hook;
+        if (hook == nullptr) return;
+        for (const std::string& line : g_UntoldWarnings)
+            hook(1, line.c_str());
+        g_UntoldWarnings.clear();
+    }
 
     // ISteamUser.
-    bool BLoggedOn() override { return Number("logged_on", 1) != 0; }
-    uint64_t GetSteamID() override { return uint64_t(Number("user_id", 76561197960265729LL)); }
+    bool BLoggedOn() override { return Number<int64_t>("logged_on", 1) != 0; }
+    uint64_t GetSteamID() override { return Number<uint64_t>("user_id", 76561197960265729ULL); }
 
     // ISteamFriends.
     const char* GetPersonaName() override { return Text("persona", "Player"); }
@@ -340,7 +430,7 @@ public:
 
     // ISteamUtils.
     uint32_t GetAppID() override { return m_AppId; }
-    bool IsOverlayEnabled() override { return Number("overlay_enabled", 1) != 0; }
+    bool IsOverlayEnabled() override { return Number<int64_t>("overlay_enabled", 1) != 0; }
 
     // ISteamUserStats.
     bool RequestCurrentStats() override
@@ -362,7 +452,10 @@ public:
     {
         const auto found = m_Stats.find(name != nullptr ? name : "");
         if (!m_StatsLoaded || found == m_Stats.end()) return false;
-        *value = found->second.isFloat ? int32_t(found->second.value) : int32_t(found->second.value);
+        // A float statistic read as an integer answers only when its whole part fits one.
+        const double whole = std::trunc(found->second.value);
+        if (!(whole >= -2147483648.0 && whole < 2147483648.0)) return false;
+        *value = int32_t(whole);
         return true;
     }
     bool GetStat(const char* name, float* value) override
@@ -382,6 +475,11 @@ public:
     bool SetStat(const char* name, float value) override
     {
         if (!m_StatsLoaded || !PlainName(name)) return false;
+        if (!std::isfinite(value))
+        {
+            Warn(std::string("SetStat ") + name + ": " + FloatText(value) + " is not a finite value; refused");
+            return false;
+        }
         m_Stats[name] = {true, double(value)};
         Log(std::string("SetStat ") + name + " " + FloatText(value));
         return true;
@@ -389,7 +487,13 @@ public:
     bool UpdateAvgRateStat(const char* name, float count, double length) override
     {
         if (!m_StatsLoaded || !PlainName(name) || !(length > 0)) return false;
-        m_Stats[name] = {true, double(count) / length};
+        const double rate = double(count) / length;
+        if (!std::isfinite(rate) || std::fabs(rate) > double(std::numeric_limits<float>::max()))
+        {
+            Warn(std::string("UpdateAvgRateStat ") + name + ": the rate does not fit a float; refused");
+            return false;
+        }
+        m_Stats[name] = {true, rate};
         Log(std::string("UpdateAvgRateStat ") + name);
         return true;
     }
@@ -588,12 +692,12 @@ public:
     }
     bool GetQuota(int32_t* total, int32_t* available) override
     {
-        *total = int32_t(Number("quota_total", 100 * 1024 * 1024));
+        *total = Number<int32_t>("quota_total", 100 * 1024 * 1024);
         *available = *total;
         return true;
     }
-    bool IsCloudEnabledForAccount() override { return Number("cloud_account", 1) != 0; }
-    bool IsCloudEnabledForApp() override { return Number("cloud_app", 1) != 0; }
+    bool IsCloudEnabledForAccount() override { return Number<int64_t>("cloud_account", 1) != 0; }
+    bool IsCloudEnabledForApp() override { return Number<int64_t>("cloud_app", 1) != 0; }
     SteamAPICall_t PublishWorkshopFile(const char* file, const char*, uint32_t, const char* title, const char*,
                                        int32_t, const void*, int32_t) override
     {
@@ -886,8 +990,16 @@ private:
             std::vector<std::string> parts = Split(line, '\t');
             if (parts.size() < 4) continue;
             parts.resize(7);
-            items.push_back({std::strtoull(parts[0].c_str(), nullptr, 10), std::strtoull(parts[1].c_str(), nullptr, 10),
-                             std::atoi(parts[2].c_str()), std::atoi(parts[3].c_str()), parts[4], parts[5], parts[6]});
+            const std::optional<uint64_t> id = WholeNumber<uint64_t>(parts[0]);
+            const std::optional<uint64_t> owner = WholeNumber<uint64_t>(parts[1]);
+            const std::optional<int32_t> visibility = WholeNumber<int32_t>(parts[2]);
+            const std::optional<int32_t> fileType = WholeNumber<int32_t>(parts[3]);
+            if (!id || !owner || !visibility || !fileType)
+            {
+                Warn("workshop/items.txt: \"" + Shown(line) + "\" holds a number its field cannot keep; the item is left out");
+                continue;
+            }
+            items.push_back({*id, *owner, *visibility, *fileType, parts[4], parts[5], parts[6]});
         }
         return items;
     }
@@ -904,7 +1016,13 @@ private:
     {
         std::vector<PublishedFileId_t> ids;
         for (const std::string& line : Split(ReadAll(PathOf("workshop/subscribed.txt")), '\n'))
-            if (!line.empty()) ids.push_back(std::strtoull(line.c_str(), nullptr, 10));
+        {
+            if (line.empty()) continue;
+            if (const std::optional<uint64_t> id = WholeNumber<uint64_t>(line))
+                ids.push_back(*id);
+            else
+                Warn("workshop/subscribed.txt: \"" + Shown(line) + "\" is not an item id; it is left out");
+        }
         return ids;
     }
     SteamAPICall_t Subscription(PublishedFileId_t id, bool subscribe)
@@ -976,10 +1094,40 @@ private:
         double value;
     };
 
-    int64_t Number(const char* key, int64_t fallback) const
+    template <typename T> T Number(const char* key, T fallback) const
     {
         const auto found = m_Settings.find(key);
-        return found != m_Settings.end() ? std::strtoll(found->second.c_str(), nullptr, 10) : fallback;
+        return found != m_Settings.end() ? WholeNumber<T>(found->second).value_or(fallback) : fallback;
+    }
+    // A number of settings.txt that its type cannot hold is dropped, so that the default answers for it.
+    void CheckSettings()
+    {
+        const struct
+        {
+            const char* key;
+            bool (*fits)(const std::string&);
+        } numbers[] = {
+            {"logged_on", [](const std::string& t) { return WholeNumber<int64_t>(t).has_value(); }},
+            {"overlay_enabled", [](const std::string& t) { return WholeNumber<int64_t>(t).has_value(); }},
+            {"cloud_app", [](const std::string& t) { return WholeNumber<int64_t>(t).has_value(); }},
+            {"cloud_account", [](const std::string& t) { return WholeNumber<int64_t>(t).has_value(); }},
+            {"user_id", [](const std::string& t) { return WholeNumber<uint64_t>(t).has_value(); }},
+            {"app_id", [](const std::string& t) { return WholeNumber<uint32_t>(t).has_value(); }},
+            {"quota_total", [](const std::string& t) { return WholeNumber<int32_t>(t).has_value(); }},
+        };
+        for (const auto& number : numbers)
+        {
+            const auto found = m_Settings.find(number.key);
+            if (found == m_Settings.end() || number.fits(found->second)) continue;
+            Warn(std::string("settings.txt: ") + number.key + " \"" + Shown(found->second) +
+                 "\" does not fit its type; the default is used");
+            m_Settings.erase(found);
+        }
+    }
+    // A piece of a file's line as a message shows it: a long one is cut.
+    static std::string Shown(const std::string& text)
+    {
+        return text.size() <= 64 ? text : text.substr(0, 64) + "...";
     }
     const char* Text(const char* key, const char* fallback) const
     {
@@ -1002,7 +1150,7 @@ private:
         program[n] = '\0';
         std::string folder(program);
         folder.resize(folder.rfind('/'));
-        return uint32_t(std::strtoul(ReadAll(folder + "/steam_appid.txt").c_str(), nullptr, 10));
+        return WholeNumber<uint32_t>(ReadAll(folder + "/steam_appid.txt")).value_or(0);
     }
 
     void LoadStats()
@@ -1012,7 +1160,18 @@ private:
         for (const std::string& line : Split(ReadAll(PathOf("stats.txt")), '\n'))
         {
             const std::vector<std::string> parts = Split(line, ' ');
-            if (parts.size() == 3) m_Stats[parts[0]] = {parts[1] == "f", std::strtod(parts[2].c_str(), nullptr)};
+            if (parts.size() != 3) continue;
+            // Integer statistics are 32-bit integers and the others single-precision floats.
+            std::optional<double> value;
+            if (parts[1] == "i")
+                value = WholeNumber<int32_t>(parts[2]);
+            else if (parts[1] == "f")
+                value = FloatNumber(parts[2]);
+            if (value)
+                m_Stats[parts[0]] = {parts[1] == "f", *value};
+            else
+                Warn("stats.txt: \"" + Shown(line) + "\" is not a 32-bit integer (i) or a finite float (f); the "
+                     "statistic is left out");
         }
         for (const std::string& line : Split(ReadAll(PathOf("achievements.txt")), '\n'))
             if (!line.empty()) m_Achieved.insert(line);
@@ -1024,18 +1183,39 @@ private:
         for (const std::string& line : Split(ReadAll(PathOf("leaderboards.txt")), '\n'))
         {
             const std::vector<std::string> parts = Split(line, '\t');
-            if (parts.size() >= 4 && parts[0] == "B")
-                m_Boards.push_back({parts[1], int32_t(std::atoi(parts[2].c_str())), int32_t(std::atoi(parts[3].c_str())), {}});
-            if (parts.size() >= 4 && parts[0] == "E")
-                for (Board& board : m_Boards)
-                    if (board.name == parts[1])
-                    {
-                        Board::Entry entry{std::strtoull(parts[2].c_str(), nullptr, 10), std::atoi(parts[3].c_str()), {}};
-                        if (parts.size() >= 5)
-                            for (const std::string& word : Split(parts[4], ','))
-                                if (!word.empty()) entry.details.push_back(int32_t(std::strtol(word.c_str(), nullptr, 10)));
-                        board.entries.push_back(entry);
-                    }
+            if (parts.size() < 4 || (parts[0] != "B" && parts[0] != "E")) continue;
+            const auto refuse = [&line] {
+                Warn("leaderboards.txt: \"" + Shown(line) + "\" holds a number its field cannot keep; the line is left out");
+            };
+            if (parts[0] == "B")
+            {
+                const std::optional<int32_t> sort = WholeNumber<int32_t>(parts[2]);
+                const std::optional<int32_t> display = WholeNumber<int32_t>(parts[3]);
+                if (!sort || !display)
+                    refuse();
+                else
+                    m_Boards.push_back({parts[1], *sort, *display, {}});
+                continue;
+            }
+            const std::optional<uint64_t> user = WholeNumber<uint64_t>(parts[2]);
+            const std::optional<int32_t> score = WholeNumber<int32_t>(parts[3]);
+            Board::Entry entry{user.value_or(0), score.value_or(0), {}};
+            bool whole = user && score;
+            if (parts.size() >= 5)
+                for (const std::string& word : Split(parts[4], ','))
+                {
+                    if (word.empty()) continue;
+                    const std::optional<int32_t> detail = WholeNumber<int32_t>(word);
+                    whole = whole && detail;
+                    entry.details.push_back(detail.value_or(0));
+                }
+            if (!whole)
+            {
+                refuse();
+                continue;
+            }
+            for (Board& board : m_Boards)
+                if (board.name == parts[1]) board.entries.push_back(entry);
         }
     }
 
@@ -1191,6 +1371,8 @@ STEAM_EXPORT void SteamAPI_Shutdown()
     g_Callbacks.clear();
     g_CallResults.clear();
     g_WarningHook = nullptr;
+    g_UntoldWarnings.clear();
+    g_LogRefusalTold = false;
     g_StatsDelay = 0;
     g_StatsFail = false;
     g_IoFailures = 0;
