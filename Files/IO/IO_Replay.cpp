@@ -26,8 +26,8 @@ bool s_Recording;
 bool s_Playing;
 int64_t s_Frame = -1;
 bool s_Diverged;
-bool s_AsyncNoted;    // the console has been told that recorded results do not come
-bool s_AsyncGaveUp;   // a wait for recorded results ran out: the run no longer waits for any
+bool s_AsyncNoted;  // the console has been told that recorded results do not come
+bool s_AsyncGaveUp; // a wait for recorded results ran out: the run no longer waits for any
 
 // Playback: the whole file, and per kind the index of the next entry not yet handed out.
 std::vector<ReplayEntry> s_Entries;

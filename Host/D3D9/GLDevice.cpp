@@ -234,7 +234,8 @@ std::string InfoLog(GLuint object, void (*get)(GLuint, GLsizei, GLsizei*, GLchar
 
 std::string GLHost_ShaderLog(GLuint shader)
 {
-    return InfoLog(shader, [](GLuint s, GLsizei n, GLsizei* length, GLchar* log) { glGetShaderInfoLog(s, n, length, log); });
+    return InfoLog(shader,
+                   [](GLuint s, GLsizei n, GLsizei* length, GLchar* log) { glGetShaderInfoLog(s, n, length, log); });
 }
 
 std::string GLHost_ProgramLog(GLuint program)

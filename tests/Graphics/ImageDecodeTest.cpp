@@ -354,9 +354,12 @@ std::vector<uint8_t> ProgressiveDcJpeg(uint16_t width, uint16_t height, int scan
 {
     std::vector<uint8_t> f = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
     f.insert(f.end(), 64, 1);
-    const uint8_t frame[] = {0xFF,          0xC2,         0x00,         0x0B, 0x08, uint8_t(height >> 8),
-                             uint8_t(height), uint8_t(width >> 8), uint8_t(width), 0x01, 0x01, 0x11, 0x00};
+    // The progressive frame header: 8-bit samples, the size, one component sampled 1 x 1 with table 0.
+    const uint8_t frame[] = {0xFF, 0xC2, 0x00, 0x0B, 0x08};
     f.insert(f.end(), std::begin(frame), std::end(frame));
+    for (const uint16_t side : {height, width})
+        f.insert(f.end(), {uint8_t(side >> 8), uint8_t(side)});
+    f.insert(f.end(), {0x01, 0x01, 0x11, 0x00});
     const uint8_t table[] = {0xFF, 0xC4, 0x00, 0x14, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00};
     f.insert(f.end(), std::begin(table), std::end(table));
     for (int i = 0; i < scans; ++i)
