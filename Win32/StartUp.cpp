@@ -43,6 +43,7 @@
 
 #include <cstdlib>
 #include <ctime>
+#include <string>
 
 void Run_InstallBaseHooks()
 {
@@ -196,7 +197,15 @@ void Runner_StartUp()
 
     RunnerConsole.Output("IO Init\n");
     IO_Init();
-    FrameInspect_Init(g_pInspectFile, g_pInspectFrames);
+    if (std::string bad; !FrameInspect_Init(g_pInspectFile, g_pInspectFrames, &bad))
+    {
+        // A run asked to inspect frames it cannot name would pass unseen: it does not start.
+        const std::string text = "-inspectat: \"" + bad.substr(0, 100) + "\" is not a frame number";
+        RunnerConsole.Output("%s\n", text.c_str());
+        MessageBoxUtf8(text.c_str(), "", MB_OK | MB_TOPMOST);
+        LoadGame_EndWithoutGame();
+        return;
+    }
     RunnerConsole.Output("Process Messages\n");
     Run_ProcessMessages();
 

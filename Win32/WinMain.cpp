@@ -55,8 +55,11 @@ void RunPass()
     // Before the window layer starts, so that its own signal handling leaves ours in place.
     Host_InstallCloseSignals();
 
-    if (!Run_InitSubsystems()) return;
-    Runner_StartUp();
+    g_StartingUp = true;
+    const bool started = Run_InitSubsystems();
+    if (started) Runner_StartUp();
+    g_StartingUp = false;
+    if (!started) return;
 
     while (g_Running == 1)
     {

@@ -31,7 +31,7 @@ void Run_SetWindowMessagePump(MessagePumpFunction pump)
 void Run_ProcessMessages()
 {
     if (!(g_WindowPump != nullptr ? g_WindowPump() : DrainQueue())) g_Running = 0;
-    if (Host_TakeCloseRequest()) g_Running = 0;
+    if (!g_StartingUp && Host_TakeCloseRequest()) g_Running = 0;
 }
 
 // The quit message goes to the thread's queue, which the main window's pump drains.

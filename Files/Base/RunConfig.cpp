@@ -67,6 +67,7 @@ bool g_ExitChain;
 bool g_Restart;
 bool g_FirstPass = true;
 bool g_StartFailed;
+bool g_StartingUp;
 int32_t g_Running;
 CRoom* Run_Room = nullptr;
 

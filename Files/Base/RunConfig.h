@@ -69,6 +69,9 @@ extern CRoom* Run_Room; // the room being played, null between rooms
 // Set when start-up failed (no game, a game that cannot be loaded or started): the pass skips the frame
 // loop, runs its end and shut-down as usual and the process ends with exit code 1. Cleared by every pass.
 extern bool g_StartFailed;
+// True from the start of a pass until its main loop is entered: a close asked for meanwhile (the window's or
+// a signal's) is held until then, so that the game it ends has started and still has its window.
+extern bool g_StartingUp;
 
 // Vertex buffer method as display_get_windows_vertex_buffer_method answers it (0, 1 or 2) and its setter
 // (other values change nothing).

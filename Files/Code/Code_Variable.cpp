@@ -16,6 +16,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
+#include <climits>
 #include <cstring>
 
 ZVObjectBase* GlobalInstance = nullptr;
@@ -377,6 +378,7 @@ void Variable_AllocNameTables(int32_t globalCount, int32_t instanceCount)
 int32_t Variable_SetName(const char* name, int32_t scope, int32_t index)
 {
     if (scope == TARGET_BUILTIN) return BuiltinVariable_Find(name);
+    if (index > INT32_MAX - VARIABLE_USER_BASE) return -1;
     // An index outside the table sized by the variable chunk's counts is not stored.
     if (scope == TARGET_GLOBAL && index >= 0 && index < s_GlobalNameCount)
     {

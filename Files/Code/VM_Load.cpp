@@ -17,6 +17,7 @@
 #include "Platform/MemoryManager.h"
 
 #include <cinttypes>
+#include <climits>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -223,7 +224,8 @@ bool VARI_Load(uint8_t* data, uint32_t size, uint8_t* container)
                 id = BuiltinVariable_Find(name);
             else
             {
-                if (index < 0)
+                // The slot id is the index past the user base: an index it cannot hold is corrupt.
+                if (index < 0 || index > INT32_MAX - VARIABLE_USER_BASE)
                 {
                     Container_Error("variable %s has the index %d", name, index);
                     return false;

@@ -17,6 +17,7 @@
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -129,31 +130,47 @@ uint64_t FrameInspect_Hash(const void* bytes, uint64_t size, uint64_t hash)
     return hash;
 }
 
-void FrameInspect_Init(const char* file, const char* frames)
+bool FrameInspect_ParseFrames(const char* frames, std::set<int64_t>* chosen, std::string* bad)
+{
+    chosen->clear();
+    const std::string list = frames != nullptr ? frames : "";
+    if (list.empty()) return true;
+    size_t at = 0;
+    for (;;)
+    {
+        const size_t comma = list.find(',', at);
+        const std::string item = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+        // Whole decimal numbers only: strtoll alone would read "1e2" as 1 and "2.5" as 2.
+        errno = 0;
+        char* stop = nullptr;
+        const long long frame = item.empty() ? 0 : std::strtoll(item.c_str(), &stop, 10);
+        if (item.empty() || item.find_first_not_of("0123456789") != std::string::npos || errno == ERANGE)
+        {
+            *bad = item;
+            chosen->clear();
+            return false;
+        }
+        chosen->insert(frame);
+        if (comma == std::string::npos) return true;
+        at = comma + 1;
+    }
+}
+
+bool FrameInspect_Init(const char* file, const char* frames, std::string* bad)
 {
     FrameInspect_Shutdown();
-    if (file == nullptr || file[0] == 0) return;
+    if (!FrameInspect_ParseFrames(frames, &s_Chosen, bad)) return false;
+    if (file == nullptr || file[0] == 0) return true;
     s_pFile = std::fopen(file, "wb");
     if (s_pFile == nullptr)
     {
         RunnerConsole.Output("Frame inspection: cannot write %s\n", file);
-        return;
+        return true;
     }
     s_Path = file;
-    for (const char* p = frames != nullptr ? frames : ""; *p != 0;)
-    {
-        char* stop = nullptr;
-        const long long frame = std::strtoll(p, &stop, 10);
-        if (stop == p)
-        {
-            ++p;
-            continue;
-        }
-        if (frame >= 0) s_Chosen.insert(frame);
-        p = stop;
-    }
     s_Frame = 0;
     CaptureFor(0);
+    return true;
 }
 
 void FrameInspect_Shutdown()

@@ -12,8 +12,13 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <string>
 
-void FrameInspect_Init(const char* file, const char* frames);
+// False, with the item, when the frame list holds one that is not a whole frame number: nothing is inspected.
+bool FrameInspect_Init(const char* file, const char* frames, std::string* bad);
+// The frames of a list "N,N,...": false with the first bad item (empty, signed, not decimal, too large).
+bool FrameInspect_ParseFrames(const char* frames, std::set<int64_t>* chosen, std::string* bad);
 void FrameInspect_Shutdown();
 bool FrameInspect_Active();
 // The run loop arms the inspection just before it ends a frame of its own; the device calls

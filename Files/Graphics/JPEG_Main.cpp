@@ -2,6 +2,7 @@
 #include "Files/Graphics/JPEG_Main.h"
 
 #include "Files/Graphics/ImageLimits.h"
+#include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 #include <csetjmp>
@@ -55,12 +56,30 @@ void Jpeg_SkipInputData(j_decompress_ptr cinfo, long count)
     src->bytes_in_buffer -= skip;
 }
 
+// The work of a decode grows with the pixels the header claims and the scans that go over them, and a
+// truncated scan is decoded in full from the supplied end marker on: a tiny file can claim a huge image and
+// hold its caller for seconds. Every 8 x 8 block of the image takes at least one bit of coded data, so a file
+// cannot honestly hold more than 512 pixels a byte; below a size every game image may have, anything goes.
+constexpr int64_t kJpegFreePixels = int64_t{1} << 22;
+constexpr int64_t kJpegPixelsPerByte = 512;
+// Encoders write about ten scans for a progressive image; each scan is another pass over every block.
+constexpr int kJpegMaxScans = 100;
+
+void Jpeg_ProgressMonitor(j_common_ptr cinfo)
+{
+    const auto* decompress = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (decompress->input_scan_number <= kJpegMaxScans) return;
+    RunnerConsole.Output("JPEG: the image has more than %d scans and is refused\n", kJpegMaxScans);
+    Jpeg_ErrorExit(cinfo);
+}
+
 // Whatever a longjmp must find again lives here, outside the frame that setjmp saved.
 struct JpegDecodeState
 {
     jpeg_decompress_struct cinfo;
     JpegErrorManager error;
     jpeg_source_mgr source;
+    jpeg_progress_mgr progress;
     uint8_t* row;
     uint32_t* pixels;
 };
@@ -114,6 +133,15 @@ bool Jpeg_Run(JpegDecodeState* state, const uint8_t* data, size_t size, int32_t*
     // A datastream of tables only is an error when an image is required, so one read settles it.
     if (jpeg_read_header(cinfo, TRUE) != JPEG_HEADER_OK) return false;
     if (!Image_SizeAcceptable(cinfo->image_width, cinfo->image_height)) return false;
+    const int64_t claimed = int64_t{cinfo->image_width} * cinfo->image_height;
+    if (claimed > kJpegFreePixels && claimed / kJpegPixelsPerByte > static_cast<int64_t>(size))
+    {
+        RunnerConsole.Output("JPEG: %u x %u pixels claimed by %zu bytes of data: refused\n", cinfo->image_width,
+                             cinfo->image_height, size);
+        return false;
+    }
+    state->progress.progress_monitor = Jpeg_ProgressMonitor;
+    cinfo->progress = &state->progress;
 
     if (!jpeg_start_decompress(cinfo)) return false;
     const int32_t w = static_cast<int32_t>(cinfo->output_width);

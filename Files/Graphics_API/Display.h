@@ -66,6 +66,11 @@ constexpr uint32_t CREATE_BORDERLESS = 0x4000;
 void Display_CreateWindow(int32_t width, int32_t height);
 bool Display_WindowExists();
 HWND Display_GetMainWindow();
+// The main window was made and is gone while the game still holds it (no close ended the game).
+bool Display_WindowLost();
+// A close of the main window asked for during start-up is held (the window stays); this asks for it again,
+// once the main loop has begun, so that it ends the game as a close during play does.
+void Display_ReleaseHeldClose();
 // The window's big and small icons, again after a style change has dropped them.
 void Display_SendIcons();
 bool Graphics_Init(HWND window, int32_t width, int32_t height, uint32_t flags);

@@ -5,6 +5,7 @@
 #include "Files/Base/Gen8.h"
 #include "Files/Base/Messages.h"
 #include "Files/Base/Options.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/Zuvo_Functions.h"
 #include "Files/Graphics_API/DisplayModes.h"
@@ -44,6 +45,7 @@ const WCHAR kWindowClass[] = u"ZVVantorelZV";
 constexpr uintptr_t kIconResource = 152;
 HICON s_BigIcon;
 HICON s_SmallIcon;
+bool s_CloseHeld;
 
 // In the order of the window built-ins' cursor table; the second entry is "no cursor".
 constexpr uintptr_t kCursorIds[DISPLAY_CURSOR_COUNT] = {
@@ -67,11 +69,24 @@ bool Display_WindowExists()
     return g_hMainWindow != nullptr;
 }
 
+bool Display_WindowLost()
+{
+    return g_hMainWindow != nullptr && !IsWindow(g_hMainWindow);
+}
+
+void Display_ReleaseHeldClose()
+{
+    if (!s_CloseHeld) return;
+    s_CloseHeld = false;
+    if (g_hMainWindow != nullptr) PostMessageW(g_hMainWindow, WM_CLOSE, 0, 0);
+}
+
 void Display_CreateWindow(int32_t width, int32_t height)
 {
     uint32_t flags = g_GameHeader.infoFlags;
     g_CreationFlags = flags;
     g_FirstSize = true;
+    s_CloseHeld = false;
     int32_t screenWidth = GetSystemMetrics(SM_CXSCREEN), screenHeight = GetSystemMetrics(SM_CYSCREEN);
     int32_t caption =
         (flags & CREATE_BORDERLESS) ? 0 : GetSystemMetrics(SM_CYCAPTION) + 2 * GetSystemMetrics(SM_CYFRAME);
@@ -220,6 +235,13 @@ LRESULT Display_WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
         g_HasFocus = false;
         return 0;
     case WM_CLOSE:
+        // Destroyed while the game is still loading, the window would take the device's surface with it and
+        // the game would start without either.
+        if (g_StartingUp && window == g_hMainWindow)
+        {
+            s_CloseHeld = true;
+            return 0;
+        }
         DestroyWindow(window);
         return 0;
     case WM_ACTIVATEAPP:

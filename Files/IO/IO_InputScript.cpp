@@ -4,12 +4,13 @@
 
 #include "Files/Graphics_API/Display.h"
 #include "Host/Inject/Inject.h"
+#include "Host/Win32/SafeFile.h"
 #include "Host/Window/Window.h"
 #include "Platform/Console.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
-#include <fstream>
 #include <map>
 #include <sstream>
 #include <vector>
@@ -57,12 +58,21 @@ void Queue(int64_t frame)
         Run(it->second);
 }
 
-bool Parse(const std::string& line)
+// Frames count from 0; one beyond this is no frame a run reaches, and the actions that follow a frame
+// (a press's release two frames on) must stay countable.
+constexpr long long kLastFrame = INT32_MAX;
+
+bool Parse(const std::string& line, bool* outOfRange)
 {
     std::istringstream in(line);
     long long frame = 0;
     std::string verb;
     if (!(in >> frame >> verb) || frame < 0) return false;
+    if (frame > kLastFrame)
+    {
+        *outOfRange = true;
+        return false;
+    }
     auto add = [&](int64_t at, Action action) { s_Actions.emplace(at, std::move(action)); };
     if (verb == "down" || verb == "up" || verb == "press")
     {
@@ -136,12 +146,15 @@ void IO_InputScriptOpen(const char* file)
 {
     IO_InputScriptClose();
     if (file == nullptr || file[0] == 0) return;
-    std::ifstream in(file);
-    if (!in)
+    // Read whole and only from a regular file, so that a named pipe there does not hold start-up.
+    std::vector<uint8_t> bytes;
+    bool notRegular = false;
+    if (!Host_ReadWholeFile(file, false, bytes, &notRegular))
     {
-        RunnerConsole.Output("Input script: cannot read %s\n", file);
+        RunnerConsole.Output("Input script: cannot read %s%s\n", file, notRegular ? " (not a regular file)" : "");
         return;
     }
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     int32_t number = 0;
     for (std::string line; std::getline(in, line);)
     {
@@ -149,7 +162,12 @@ void IO_InputScriptOpen(const char* file)
         if (!line.empty() && line.back() == '\r') line.pop_back();
         const size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
-        if (!Parse(line.substr(first)))
+        bool outOfRange = false;
+        if (Parse(line.substr(first), &outOfRange)) continue;
+        if (outOfRange)
+            RunnerConsole.Output("Input script: line %d names a frame beyond %lld: %s\n", number, kLastFrame,
+                                 line.c_str());
+        else
             RunnerConsole.Output("Input script: line %d is not an action: %s\n", number, line.c_str());
     }
     s_Frame = 0;

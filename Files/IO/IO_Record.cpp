@@ -5,6 +5,7 @@
 #include "Files/Base/RunConfig.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/IO/IO_Replay.h"
+#include "Host/Win32/SafeFile.h"
 
 #include <bit>
 #include <cstdio>
@@ -64,7 +65,9 @@ void IO_OpenRecording()
     s_Recording = s_Playing = false;
     if ((!g_Record && !g_Playback) || g_pRecordFile == nullptr || g_pRecordFile[0] == 0) return;
     if (g_Playback) g_Record = false;
-    s_pFile = std::fopen(g_pRecordFile, g_Playback ? "rb" : "w+b");
+    // A recording to play is outside input: a named pipe or a device there would hold start-up until
+    // someone writes to it, so only a regular file is opened, without waiting.
+    s_pFile = g_Playback ? Host_OpenRegularFile(g_pRecordFile) : std::fopen(g_pRecordFile, "w+b");
     if (s_pFile == nullptr) return;
     std::setvbuf(s_pFile, nullptr, _IONBF, 0);
     s_Playing = g_Playback;

@@ -26,6 +26,8 @@ bool s_Recording;
 bool s_Playing;
 int64_t s_Frame = -1;
 bool s_Diverged;
+bool s_AsyncNoted;  // the console has been told that recorded results do not come
+bool s_AsyncGaveUp; // a wait for recorded results ran out: the run no longer waits for any
 
 // Playback: the whole file, and per kind the index of the next entry not yet handed out.
 std::vector<ReplayEntry> s_Entries;
@@ -99,14 +101,27 @@ bool Replay_Parse(const std::string& all, std::vector<ReplayEntry>* entries, con
             continue;
         }
         if (line.empty()) continue;
+        char frameText[32];
         char name[16];
-        long long frame = 0;
         char valueText[64];
         int used = 0;
-        if (std::sscanf(line.c_str(), "%lld %15s %63s%n", &frame, name, valueText, &used) != 3 ||
+        if (std::sscanf(line.c_str(), "%31s %15s %63s%n", frameText, name, valueText, &used) != 3 ||
             line.find_first_not_of(" \t", size_t(used)) != std::string::npos)
         {
             *reason = "a line is not \"<frame> <kind> <value>\"";
+            return false;
+        }
+        errno = 0;
+        char* frameEnd = nullptr;
+        const long long frame = std::strtoll(frameText, &frameEnd, 10);
+        if (frameEnd == frameText || *frameEnd != 0)
+        {
+            *reason = "a line is not \"<frame> <kind> <value>\"";
+            return false;
+        }
+        if (errno == ERANGE || frame < -1)
+        {
+            *reason = "a line's frame is out of range";
             return false;
         }
         int32_t kind = 0;
@@ -123,6 +138,12 @@ bool Replay_Parse(const std::string& all, std::vector<ReplayEntry>* entries, con
         if (stop == valueText || *stop != 0 || errno == ERANGE || !std::isfinite(value))
         {
             *reason = "a line's value is not a finite number";
+            return false;
+        }
+        // Every value is handed out as a 64-bit integer by some read (Replay_Int, the ids of results).
+        if (!(value >= -9223372036854775808.0 && value < 9223372036854775808.0))
+        {
+            *reason = "a line's value is out of range";
             return false;
         }
         if (!parsed.empty() && frame < parsed.back().frame)
@@ -170,7 +191,7 @@ void Replay_Close()
 {
     if (s_pFile != nullptr) std::fclose(s_pFile);
     s_pFile = nullptr;
-    s_Recording = s_Playing = s_Diverged = false;
+    s_Recording = s_Playing = s_Diverged = s_AsyncNoted = s_AsyncGaveUp = false;
     s_Frame = -1;
     s_Entries.clear();
     for (size_t& next : s_Next)
@@ -260,9 +281,20 @@ void Replay_AsyncDelivered(ReplayKind kind, int64_t id)
         }
 }
 
+void Replay_AsyncMissing(int32_t count, bool gaveUp)
+{
+    if (gaveUp) s_AsyncGaveUp = true;
+    if (s_AsyncNoted || count <= 0) return;
+    s_AsyncNoted = true;
+    RunnerConsole.Output("Playback: frame %lld hands over %d asynchronous result(s) that %s: the run goes on "
+                         "without them and waits for no result that does not come\n",
+                         static_cast<long long>(s_Frame), count,
+                         gaveUp ? "did not arrive in time" : "this run never asked for");
+}
+
 int32_t Replay_AsyncPending(int64_t* ids, int32_t capacity)
 {
-    if (!s_Playing) return 0;
+    if (!s_Playing || s_AsyncGaveUp) return 0;
     int32_t n = 0;
     for (size_t i = FrameStart(); i < s_Entries.size() && s_Entries[i].frame == s_Frame && n < capacity; ++i)
         if (s_Entries[i].kind == REPLAY_ASYNC && s_Entries[i].value != kUsed) ids[n++] = int64_t(s_Entries[i].value);

@@ -52,6 +52,10 @@ double Replay_Real(ReplayKind kind, double live);
 bool Replay_AsyncDue(ReplayKind kind, int64_t id);
 void Replay_AsyncDelivered(ReplayKind kind, int64_t id);
 int32_t Replay_AsyncPending(int64_t* ids, int32_t capacity);
+// Results due now that cannot come (no request of this run has the id, or the wait for them ran out): the
+// console says so once in a run. After a wait that ran out, Replay_AsyncPending lists nothing more, so that a
+// run that has left its recording is not held frame after frame.
+void Replay_AsyncMissing(int32_t count, bool gaveUp);
 
 // Parses a ".sync" text into lines; false with a reason for a text that is not one. Exposed for tests.
 struct ReplayEntry

@@ -164,6 +164,9 @@ void Run_EnterMainLoop()
     g_RunTiming.frameStart = now;
     g_Fps = 0;
     g_RunTiming.windowFrames = 0;
+    // A close held while the game started is seen by this pump, as by the pump of a frame.
+    g_StartingUp = false;
+    Display_ReleaseHeldClose();
     Run_ProcessMessages();
     RunnerConsole.Output("**********************************.\n");
     RunnerConsole.Output("Entering main loop.\n");
@@ -265,6 +268,16 @@ void Run_CountFrame(int64_t scheduled)
 
 int32_t Run_Tick()
 {
+    if (Display_WindowLost())
+    {
+        // Every draw would fail from here on: the game ends with the reason instead of running blind.
+        RunnerConsole.Output("The game's window is gone: the game cannot go on without it\n");
+        MessageBoxUtf8("The game's window is gone: the game cannot go on without it", "", MB_OK | MB_TOPMOST);
+        g_GameRunning = false;
+        LoadGame_EndWithoutGame();
+        g_Running = 0;
+        return 60;
+    }
     Profiler_BeginFrame();
     RunTiming& t = g_RunTiming;
     t.now = int64_t(Timing_Time());

@@ -9,6 +9,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Graphics_API/ScreenDraw.h"
+#include "Files/IO/FileSupport.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
@@ -267,8 +268,9 @@ void Run_StartRoom(int32_t room, bool first)
         RunRoomCreationCode(Run_Room->m_pCCode);
         if (g_HeadlessExitAtRoomStart)
         {
-            // The run ends here, so the profile of what ran is written now.
+            // The run ends here, so the profile of what ran is written now and the temporary folder goes.
             if (Profiler::HasDumpFile()) Profiler::Dump();
+            TempFolder_Remove();
             std::fflush(nullptr);
             std::_Exit(0);
         }

@@ -567,36 +567,44 @@ void Event_DispatchOther()
 
 namespace
 {
+HTTP_REQ_CONTEXT* FindRequest(int64_t id)
+{
+    for (HTTP_REQ_CONTEXT* r = g_pHttpRequests; r != nullptr; r = r->m_pNext)
+        if (r->m_ID == id) return r;
+    return nullptr;
+}
+
 // A played-back run hands each result over in the frame its recording did: the frame waits for results that
 // were handed over now and have not come in yet (a slower network or machine), up to a limit past which the
-// run goes on without them.
+// run goes on without them and stops waiting. A result whose request this run never made cannot come: the
+// frame does not wait for it.
 void AwaitRecordedResults()
 {
     constexpr int32_t kCapacity = 64;
     int64_t ids[kCapacity];
-    const int32_t count = Replay_AsyncPending(ids, kCapacity);
+    int32_t count = Replay_AsyncPending(ids, kCapacity);
     if (count == 0) return;
+    int32_t kept = 0;
+    for (int32_t i = 0; i < count; ++i)
+        if (FindRequest(ids[i]) != nullptr) ids[kept++] = ids[i];
+    if (kept < count) Replay_AsyncMissing(count - kept, false);
+    count = kept;
     const uint64_t start = Timing_Time();
     constexpr uint64_t kLimit = 30000000;
-    for (;;)
+    while (count > 0)
     {
         int32_t waiting = 0;
         for (int32_t i = 0; i < count; ++i)
         {
-            bool arrived = false;
-            for (HTTP_REQ_CONTEXT* r = g_pHttpRequests; r != nullptr && !arrived; r = r->m_pNext)
-            {
-                if (r->m_ID != ids[i]) continue;
-                if (r->m_Active && r->m_pPoll != nullptr) r->m_pPoll(r);
-                arrived = r->m_Status == ASYNC_STATUS_FINISHED;
-            }
-            if (!arrived) ++waiting;
+            HTTP_REQ_CONTEXT* r = FindRequest(ids[i]);
+            if (r == nullptr) continue; // handed over or dropped meanwhile: nothing more to wait for
+            if (r->m_Active && r->m_pPoll != nullptr) r->m_pPoll(r);
+            if (r->m_Status != ASYNC_STATUS_FINISHED) ++waiting;
         }
         if (waiting == 0) return;
         if (Timing_Time() - start > kLimit)
         {
-            RunnerConsole.Output("Playback: %d asynchronous result(s) of frame %lld did not arrive\n", waiting,
-                                 static_cast<long long>(Replay_Frame()));
+            Replay_AsyncMissing(waiting, true);
             return;
         }
         Timing_Sleep(1000);

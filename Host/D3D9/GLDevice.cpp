@@ -219,6 +219,31 @@ GLHostLimits& GLHost_Limits()
     return limits;
 }
 
+namespace
+{
+// Only what the driver reports it wrote is text: without a context the buffer is left as it was.
+std::string InfoLog(GLuint object, void (*get)(GLuint, GLsizei, GLsizei*, GLchar*))
+{
+    char log[4096];
+    GLsizei length = 0;
+    get(object, sizeof log, &length, log);
+    if (length <= 0) return "(the driver wrote no log)";
+    return std::string(log, std::min(size_t(length), sizeof log - 1));
+}
+} // namespace
+
+std::string GLHost_ShaderLog(GLuint shader)
+{
+    return InfoLog(shader,
+                   [](GLuint s, GLsizei n, GLsizei* length, GLchar* log) { glGetShaderInfoLog(s, n, length, log); });
+}
+
+std::string GLHost_ProgramLog(GLuint program)
+{
+    return InfoLog(program,
+                   [](GLuint p, GLsizei n, GLsizei* length, GLchar* log) { glGetProgramInfoLog(p, n, length, log); });
+}
+
 void GLHost_FillCaps(D3DCAPS9* caps, UINT adapter)
 {
     const GLHostLimits& limits = GLHost_Limits();

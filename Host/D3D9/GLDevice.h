@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <string>
 #include <unordered_set>
 #include <vector>
 
@@ -427,3 +428,7 @@ struct GLHostLimits
 };
 GLHostLimits& GLHost_Limits();
 void GLHost_FillCaps(D3DCAPS9* caps, UINT adapter);
+// The info log of a shader or a program as the driver wrote it; a driver that wrote none (no context is
+// current, a lost device) gets a note saying so.
+std::string GLHost_ShaderLog(GLuint shader);
+std::string GLHost_ProgramLog(GLuint program);

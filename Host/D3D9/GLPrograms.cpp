@@ -281,10 +281,8 @@ GLuint Compile(GLenum kind, const std::string& source)
     glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
     if (!ok)
     {
-        char log[2048];
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
         Host_SetError("fixed-function %s program failed to compile:\n%s",
-                      kind == GL_VERTEX_SHADER ? "vertex" : "fragment", log);
+                      kind == GL_VERTEX_SHADER ? "vertex" : "fragment", GLHost_ShaderLog(shader).c_str());
         glDeleteShader(shader);
         return 0;
     }
@@ -345,9 +343,7 @@ bool GLProgram_Build(uint64_t key, GLProgram* program)
     glGetProgramiv(p, GL_LINK_STATUS, &ok);
     if (!ok)
     {
-        char log[2048];
-        glGetProgramInfoLog(p, sizeof log, nullptr, log);
-        Host_SetError("fixed-function program failed to link:\n%s", log);
+        Host_SetError("fixed-function program failed to link:\n%s", GLHost_ProgramLog(p).c_str());
         glDeleteProgram(p);
         return false;
     }

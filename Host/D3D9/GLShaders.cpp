@@ -189,10 +189,8 @@ bool GLShaderObject::Compile()
     GLint ok = 0;
     glGetShaderiv(m_Shader, GL_COMPILE_STATUS, &ok);
     if (ok) return true;
-    char log[2048] = {};
-    glGetShaderInfoLog(m_Shader, sizeof log, nullptr, log);
     return Host_SetError("translated %s shader failed to compile:\n%s",
-                         m_Code.stage == GLSHADER_VERTEX ? "vertex" : "pixel", log);
+                         m_Code.stage == GLSHADER_VERTEX ? "vertex" : "pixel", GLHost_ShaderLog(m_Shader).c_str());
 }
 
 void GLShaderObject::Orphan()
@@ -363,9 +361,7 @@ bool GLDevice::ApplyShaderProgram()
         glGetProgramiv(program, GL_LINK_STATUS, &ok);
         if (!ok)
         {
-            char log[2048] = {};
-            glGetProgramInfoLog(program, sizeof log, nullptr, log);
-            Host_SetError("vertex and pixel shader do not link:\n%s", log);
+            Host_SetError("vertex and pixel shader do not link:\n%s", GLHost_ProgramLog(program).c_str());
             glDeleteProgram(program);
             return false;
         }

@@ -6,6 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
 using namespace FrameScene;
 using Fixture::RunOptions;
 using Fixture::RunProcessOn;
@@ -73,13 +78,50 @@ TEST_F(FrameProcess, GameStartRunsCreateAndCreationCodeThenGameStartRoomCodeAndR
 
 TEST_F(FrameProcess, HeadlessEndsWithExitCodeZeroRightAfterTheRoomCreationCode)
 {
+    // The run's temporary folder goes with it, though the run ends before its shut-down.
+    char pattern[] = "/tmp/skarnhold-tmpdirXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const char* old = std::getenv("TMPDIR");
+    const std::string oldTmp = old != nullptr ? old : "";
+    setenv("TMPDIR", pattern, 1);
     RunResult run = RunProcessOn(StartContainer(), RunOptions{});
+    if (old != nullptr)
+        setenv("TMPDIR", oldTmp.c_str(), 1);
+    else
+        unsetenv("TMPDIR");
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(pattern))
+        left.push_back(entry.path().filename().string());
+    std::filesystem::remove_all(pattern);
+
     EXPECT_EQ(run.exitCode, 0) << run.err;
     const std::vector<std::string> lines = TestLines(run.output);
     ASSERT_FALSE(lines.empty()) << run.output;
     EXPECT_EQ(lines.back(), "room code 0") << run.output;
     EXPECT_EQ(run.debugLog.find("Entering main loop."), std::string::npos);
     EXPECT_EQ(run.out, "");
+    EXPECT_EQ(left, std::vector<std::string>{}) << "left in the temporary folder";
+}
+
+// A close asked for while the game is still starting (here by the input script before the first frame) ends
+// the game as a close during play does: the game starts, its end runs, and the process ends with exit code 0.
+TEST_F(FrameProcess, ACloseDuringStartUpEndsTheGameAsACloseDuringPlayDoes)
+{
+    const std::vector<uint8_t> container =
+        Container({StartObjects()[0]}, {Room("rm_start", {Place(0, 100001, 0, 0, TEST_CODE_CREATION)})});
+    RunOptions options;
+    options.arguments = "-inputscript quit.txt";
+    options.files = {{"quit.txt", {'0', ' ', 'q', 'u', 'i', 't', '\n'}}};
+    RunResult run = RunProcessOn(container, options);
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    EXPECT_EQ(Joined(TestLines(run.output)), "event Create obj_a 100001\n"
+                                             "creation obj_a 100001\n"
+                                             "event GameStart obj_a 100001\n"
+                                             "event RoomStart obj_a 100001\n"
+                                             "event RoomEnd obj_a 100001\n"
+                                             "event GameEnd obj_a 100001\n")
+        << run.output;
+    EXPECT_EQ(run.err, "");
 }
 
 // One instance that has every stage's event: alarm 0 set to 1, time line 0 running, moving right by 2 from

@@ -348,6 +348,67 @@ TEST(JpegTest, ImageTooLargeIsRefused)
     EXPECT_EQ(JPEG_Decode(huge.data(), Size(huge), &image.width, &image.height), nullptr);
 }
 
+// A grey progressive JPEG whose every scan is a first DC scan, over a Huffman table of one one-bit code for
+// "no change", each scan followed by dataBytes of coded zeros: a few bytes can claim any size.
+std::vector<uint8_t> ProgressiveDcJpeg(uint16_t width, uint16_t height, int scans, int dataBytes)
+{
+    std::vector<uint8_t> f = {0xFF, 0xD8, 0xFF, 0xDB, 0x00, 0x43, 0x00};
+    f.insert(f.end(), 64, 1);
+    // The progressive frame header: 8-bit samples, the size, one component sampled 1 x 1 with table 0.
+    const uint8_t frame[] = {0xFF, 0xC2, 0x00, 0x0B, 0x08};
+    f.insert(f.end(), std::begin(frame), std::end(frame));
+    for (const uint16_t side : {height, width})
+        f.insert(f.end(), {uint8_t(side >> 8), uint8_t(side)});
+    f.insert(f.end(), {0x01, 0x01, 0x11, 0x00});
+    const uint8_t table[] = {0xFF, 0xC4, 0x00, 0x14, 0x00, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0x00};
+    f.insert(f.end(), std::begin(table), std::end(table));
+    for (int i = 0; i < scans; ++i)
+    {
+        const uint8_t scan[] = {0xFF, 0xDA, 0x00, 0x08, 0x01, 0x01, 0x00, 0x00, 0x00, 0x00};
+        f.insert(f.end(), std::begin(scan), std::end(scan));
+        f.insert(f.end(), size_t(dataBytes), 0);
+    }
+    f.push_back(0xFF);
+    f.push_back(0xD9);
+    return f;
+}
+
+// The work of a decode is bounded by what the file can hold: a 139-byte file that claims 12000 x 12000 pixels
+// is refused before any is decoded, as is a file of more scans than any encoder writes; the same forms at an
+// honest size decode.
+TEST(JpegTest, AFileClaimingMoreWorkThanItsSizeCanHoldIsRefused)
+{
+    struct Case
+    {
+        const char* what;
+        uint16_t width, height;
+        int scans;
+        bool decodes;
+        const char* console;
+    };
+    const Case cases[] = {
+        {"tiny file, huge image", 12000, 12000, 1, false,
+         "JPEG: 12000 x 12000 pixels claimed by 139 bytes of data: refused\n"},
+        {"tiny file, image within the free size", 2048, 2048, 1, true, ""},
+        {"a hundred scans", 8, 8, 100, true, ""},
+        {"a hundred and one scans", 8, 8, 101, false, "JPEG: the image has more than 100 scans and is refused\n"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::vector<uint8_t> file = ProgressiveDcJpeg(c.width, c.height, c.scans, 21);
+        testing::internal::CaptureStdout();
+        DecodedImage image;
+        image.pixels = JPEG_Decode(file.data(), Size(file), &image.width, &image.height);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), c.console);
+        EXPECT_EQ(image.pixels != nullptr, c.decodes);
+        if (c.decodes)
+        {
+            EXPECT_EQ(image.width, c.width);
+        }
+    }
+}
+
 std::vector<GifColorType> Palette4()
 {
     return {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {9, 8, 7}};

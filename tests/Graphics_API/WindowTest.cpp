@@ -1,10 +1,13 @@
 // The main window: its size at creation and the window procedure's handling of sizing, focus and limits.
 #include "DeviceRunnerFixture.h"
 
+#include "Files/Base/RunConfig.h"
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/IO/IO_Main.h"
+#include "Files/Run/Run_Main.h"
 
 #include <set>
+#include <string>
 
 class WindowTest : public ::testing::Test
 {
@@ -109,6 +112,48 @@ TEST_F(WindowTest, ClosingTheWindowEndsThePump)
     EXPECT_FALSE(Display_PumpMessages());
     EXPECT_FALSE(IsWindow(g_hMainWindow));
     g_hMainWindow = nullptr;
+}
+
+// While the game starts, a close keeps the window (the game has yet to start in it) and is asked for again
+// when the main loop begins, where it ends the pump as a close during play does.
+TEST_F(WindowTest, ACloseDuringStartUpIsHeldUntilTheMainLoopBegins)
+{
+    Create(200, 100);
+    g_StartingUp = true;
+    PostMessageW(g_hMainWindow, WM_CLOSE, 0, 0);
+    EXPECT_TRUE(Display_PumpMessages());
+    EXPECT_TRUE(IsWindow(g_hMainWindow));
+    g_StartingUp = false;
+    Display_ReleaseHeldClose();
+    EXPECT_FALSE(Display_PumpMessages());
+    EXPECT_FALSE(IsWindow(g_hMainWindow));
+    Display_ReleaseHeldClose();
+    EXPECT_TRUE(Display_PumpMessages()) << "held once, asked for once";
+}
+
+// A game whose window went without a close to end it does not run on blind: its next tick ends it with the
+// reason, as a start that failed.
+TEST_F(WindowTest, AGameWhoseWindowIsGoneEndsWithTheReason)
+{
+    Create(200, 100);
+    DestroyWindow(g_hMainWindow);
+    MSG message;
+    while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE))
+    {
+    }
+    g_Running = 1;
+    g_GameRunning = true;
+    g_StartFailed = false;
+    testing::internal::CaptureStdout();
+    Run_Tick();
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(g_Running, 0);
+    EXPECT_FALSE(g_GameRunning);
+    EXPECT_TRUE(g_StartFailed) << "the process ends with exit code 1";
+    EXPECT_NE(console.find("The game's window is gone: the game cannot go on without it\n"), std::string::npos)
+        << console;
+    g_StartFailed = false;
+    g_Running = 0;
 }
 
 // Each key message reaches input as the generic key and then its left or right key; every other key is left

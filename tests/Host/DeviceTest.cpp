@@ -3,8 +3,12 @@
 #include "DeviceFixture.h"
 #include "DevicePixels.h"
 
+#include "Host/D3D9/GLDevice.h"
+#include "Host/System/HostError.h"
+
 #include <chrono>
 #include <cstring>
+#include <string>
 #include <thread>
 
 namespace
@@ -181,4 +185,31 @@ TEST_F(DeviceTest, StretchRectCopiesIntoASurfaceThatHasNeverBeenATarget)
     dest->Release();
     texture->Release();
     source->Release();
+}
+
+// A program that cannot be built says what the driver wrote of it, and nothing else: without a current
+// context the driver writes nothing, and the message must not show whatever the log buffer held before.
+TEST_F(DeviceTest, AProgramThatCannotBeBuiltReportsOnlyWhatTheDriverWrote)
+{
+    SDL_Window* window = SDL_GL_GetCurrentWindow();
+    SDL_GLContext context = SDL_GL_GetCurrentContext();
+    ASSERT_NE(context, nullptr);
+    SDL_GL_MakeCurrent(window, nullptr);
+    GLProgram program{};
+    Host_ClearError();
+    const bool built = GLProgram_Build(0, &program);
+    const std::string error = Host_GetError();
+    SDL_GL_MakeCurrent(window, context);
+    EXPECT_FALSE(built);
+    EXPECT_EQ(error, "fixed-function fragment program failed to compile:\n(the driver wrote no log)");
+
+    // With the context, a shader the driver refuses reports the driver's own words.
+    const GLuint shader = glCreateShader(GL_FRAGMENT_SHADER);
+    const char* source = "#version 330 core\nvoid main() { this is not glsl; }\n";
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    const std::string log = GLHost_ShaderLog(shader);
+    glDeleteShader(shader);
+    EXPECT_NE(log, "(the driver wrote no log)");
+    EXPECT_FALSE(log.empty());
 }

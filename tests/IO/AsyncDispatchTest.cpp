@@ -1,13 +1,17 @@
 // The frame's pass over the asynchronous request list: which records it finishes, in what order, what it
 // leaves on the list, and the maps and cleanups it owes.
 #include "Files/IO/AsyncRequest.h"
+#include "Files/IO/IO_Replay.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Stages.h"
 #include "Files/Support/DS_Map.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -114,4 +118,25 @@ TEST_F(AsyncDispatch, IdsAreSharedByEveryKindOfRequest)
     EXPECT_EQ(dialog->m_ID, next);
     EXPECT_EQ(http->m_ID, next + 2);
     EXPECT_EQ(AsyncRequestNextId, next + 3);
+}
+
+// A played-back run whose recording hands over results that no request of this run will bring (the run has
+// left its recording) says so once and goes on at once, frame after frame, instead of waiting for them.
+TEST_F(AsyncDispatch, PlaybackDoesNotWaitForRecordedResultsThatCannotCome)
+{
+    const std::string path = testing::TempDir() + "skarnhold_async_" + std::to_string(getpid()) + ".rec";
+    std::ofstream(path + ".sync") << "skarnhold-sync 1\n0 async 900001\n1 async 900002\n2 async 900003\n";
+    Replay_Open(path.c_str(), true);
+    ASSERT_TRUE(Replay_Playing());
+    testing::internal::CaptureStdout();
+    for (int32_t frame = 0; frame < 3; ++frame)
+    {
+        Replay_BeginFrame();
+        Event_DispatchAsync();
+    }
+    const std::string console = testing::internal::GetCapturedStdout();
+    Replay_Close();
+    std::filesystem::remove(path + ".sync");
+    EXPECT_EQ(console, "Playback: frame 0 hands over 1 asynchronous result(s) that this run never asked for: the "
+                       "run goes on without them and waits for no result that does not come\n");
 }

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 namespace
@@ -148,15 +149,30 @@ TEST_F(RecordPlayback, WaitsReturnAtOnceDuringPlayback)
     Function_Free();
 }
 
-TEST_F(RecordPlayback, AMissingPlaybackFileLeavesLiveInput)
+// Nothing to play, or something that is not a file (a named pipe would hold start-up until someone wrote to
+// it): live input, at once.
+TEST_F(RecordPlayback, AMissingOrNonFilePlaybackLeavesLiveInput)
 {
-    Options(false, true);
-    IO_Init();
-    EXPECT_FALSE(IO_PlaybackActive());
-    IO_Update(); // the first frame after start-up takes the current state as the pending one
-    IO_OnKeyDown('Q', 0);
-    IO_Update();
-    EXPECT_TRUE(IO_KeyDown('Q'));
+    for (const char* kind : {"missing", "named pipe", "folder"})
+    {
+        std::filesystem::remove_all(m_Path);
+        if (std::string(kind) == "named pipe")
+        {
+            ASSERT_EQ(mkfifo(m_Path.c_str(), 0600), 0);
+        }
+        if (std::string(kind) == "folder") std::filesystem::create_directory(m_Path);
+        Options(false, true);
+        IO_Init();
+        EXPECT_FALSE(IO_PlaybackActive()) << kind;
+        IO_Update(); // the first frame after start-up takes the current state as the pending one
+        IO_OnKeyDown('Q', 0);
+        IO_Update();
+        EXPECT_TRUE(IO_KeyDown('Q')) << kind;
+        IO_OnKeyUp('Q');
+        IO_Clear();
+        IO_Shutdown();
+    }
+    std::filesystem::remove_all(m_Path);
 }
 
 TEST_F(RecordPlayback, FrameLayoutPutsEachFieldAtItsOffset)

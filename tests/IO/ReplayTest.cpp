@@ -73,6 +73,12 @@ TEST_F(Replay, ARecordingWithoutAUsableSyncFilePlaysBackWithLiveValues)
         "skarnhold-sync 1\n0 timer 5 6\n0 timer\n",
         "skarnhold-sync 1\n3 timer 5\n2 timer 6\n",
         "skarnhold-sync 1\n0 timer 1e999\n",
+        // Values and frames no 64-bit integer holds.
+        "skarnhold-sync 1\n0 timer 1e300\n",
+        "skarnhold-sync 1\n0 async -9.3e18\n",
+        "skarnhold-sync 1\n0 seed 9223372036854775808\n",
+        "skarnhold-sync 1\n99999999999999999999 timer 5\n",
+        "skarnhold-sync 1\n-2 timer 5\n",
     };
     for (const char* text : files)
     {

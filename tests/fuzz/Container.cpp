@@ -2,7 +2,9 @@
 // a debug-data container. Chunks of the owners' table are skipped (no readers are installed here).
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Extension/Extension.h"
 #include "Files/Runner/LoadGame.h"
+#include "Files/Sound/Audio_Main.h"
 #include "Files/javascript/JS_Runtime.h"
 #include "Platform/Console.h"
 
@@ -31,6 +33,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     LoadGameHeaders(base, length);
     LoadGameData();
     RunnerUnloadGame();
+    // The sound and extension tables are emptied by the shut-down, which a run here does not reach; left
+    // filled, the last run's entries are lost when the tables go at exit.
+    Sound_ResetChunks();
+    Extension_Free();
     // Ending a game collects what its load made unreachable, such as the script globals of an object model.
     ZVObject_Collect();
     // Each run starts from no variable names; otherwise the names of every container so far pile up.
