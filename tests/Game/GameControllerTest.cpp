@@ -1,6 +1,7 @@
 // The master controller: its walk from start-up to the main menu, the purge of the title, the pause layers,
 // the platform activation and achievement sync, and the displayed score.
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_RoomChange.h"
 #include "tests/Game/GameRun.h"
@@ -697,6 +698,71 @@ TEST_F(GameController, CreateTakesTheWindowModeFromTheSettingsAndGameEndWritesBo
     EXPECT_EQ(State(), "STARTUP [INI]");
     EXPECT_EQ(Game::GetReal(controller, VAR(show_graphics_confirm)), 0);
     EXPECT_EQ(Game::GetReal(controller, VAR(timer_check_achievement_global_completion)), 1000);
+}
+
+namespace
+{
+// What the layout is measured against: the GUI layer's size, the rectangle the game keeps of it, view 0's
+// port, and where the link icon sits.
+struct GuiSetUp
+{
+    double guiWidth, guiHeight, right, bottom, centerX, centerY, portWidth, portHeight, linkX, linkY;
+    bool operator==(const GuiSetUp&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const GuiSetUp& s)
+{
+    return out << "GUI " << s.guiWidth << " x " << s.guiHeight << ", right " << s.right << ", bottom " << s.bottom
+               << ", centre " << s.centerX << ", " << s.centerY << "; port " << s.portWidth << " x " << s.portHeight
+               << "; link at " << s.linkX << ", " << s.linkY;
+}
+} // namespace
+
+// Outside the anonymous namespace: the names that VAR declares are the link record's.
+static GuiSetUp MeasureGui(CInstance* controller, CInstance* link)
+{
+    using namespace Game;
+    return {double(g_GUIWidth),
+            double(g_GUIHeight),
+            GetGlobalReal(VAR(GUI_RIGHT)),
+            GetGlobalReal(VAR(GUI_BOTTOM)),
+            GetGlobalReal(VAR(GUI_CENTER_X)),
+            GetGlobalReal(VAR(GUI_CENTER_Y)),
+            GetAt(controller, VAR(view_wport), 0).Real(),
+            GetAt(controller, VAR(view_hport), 0).Real(),
+            GetReal(link, VAR(x)),
+            GetReal(link, VAR(y))};
+}
+
+// The start-up sizes the GUI before the display reset sizes the port; a full-screen switch sizes the GUI
+// again from the port. The two must agree, or every screen laid out at start moves and the link icon, placed
+// once, ends up outside the GUI.
+TEST_F(GameController, FullScreenAndBackKeepTheGuiOfTheStart)
+{
+    Start();
+    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    Frame();
+    Game::SetGlobal(VAR(FSM_GAME), "TITLE [INI]");
+    Frame();
+    Frame();
+    CInstance* controller = Controller();
+    CInstance* link = First(Object::obj_qlm_link);
+    ASSERT_NE(link, nullptr);
+    const GuiSetUp start = MeasureGui(controller, link);
+    EXPECT_EQ(start.guiWidth, start.portWidth) << "the GUI layer has the port's size from the start: " << start;
+    EXPECT_EQ(start.guiHeight, start.portHeight) << start;
+    EXPECT_EQ(start.linkX, start.right) << "the icon sits in the GUI's corner: " << start;
+    EXPECT_EQ(start.linkY, start.bottom) << start;
+
+    // The graphics page's toggle, as the player presses it: full screen, then a window again.
+    for (int32_t on : {1, 0})
+    {
+        Game::Set(controller, VAR(my_status), on);
+        Game::CallScript(Script::scr_callback_menu_graphics, controller, controller, {"toggle_fullscreen"});
+        Frame();
+        EXPECT_EQ(Game::GetGlobalReal(VAR(OPTION_GRAPHICS_FULLSCREEN)), on);
+        EXPECT_EQ(MeasureGui(controller, link), start) << (on != 0 ? "in full screen" : "back in a window");
+    }
 }
 
 TEST_F(GamePlatform, ActivationReadsTheFilesAgainAndAFullSetEarnsTheCompletion)
