@@ -18,6 +18,7 @@
 #include "Files/Runtime/CommandLine.h"
 #include "Files/Sprite/Sprite_Class.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "tests/fixtures/Gunzip.h"
 #include "Host/D3D9/D3D9.h"
 #include "Platform/Console.h"
 #include "Win32/StartUp.h"
@@ -82,19 +83,6 @@ void Tick()
     Run_Tick();
     Run_ProcessMessages();
     ++s_Frame;
-}
-
-bool Gunzip(const std::string& from, const std::string& to)
-{
-    gzFile in = gzopen(from.c_str(), "rb");
-    if (in == nullptr) return false;
-    std::ofstream out(to, std::ios::binary);
-    char buffer[65536];
-    int n = 0;
-    while ((n = gzread(in, buffer, sizeof buffer)) > 0)
-        out.write(buffer, n);
-    gzclose(in);
-    return n == 0 && out.good();
 }
 
 // The recording (input, clock-fed seed, frame times, the audio mixer's answers) makes every run draw the same

@@ -38,14 +38,7 @@ protected:
         Start();
         ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
         g_GameHeader.infoFlags = 0;
-        g_DisplayChangeCountdown = 0;
-        Display_CreateWindow(kWidth, kHeight);
-        if (!g_hMainWindow) GTEST_SKIP() << "no window could be made (no video driver answers)";
-        if (!Graphics_Init(g_hMainWindow, kWidth, kHeight, 0) || !g_pD3DDevice)
-            GTEST_SKIP() << "no OpenGL 3.3 device on this machine";
-        m_Device = true;
-        ASSERT_TRUE(Graphics_BeginFrame());
-        Graphics_SetViewport(0, 0, kWidth, kHeight);
+        if (!OpenDevice(kWidth, kHeight)) GTEST_SKIP() << SkipReason();
         Graphics_SetViewProjection(0, 0, float(kWidth), float(kHeight), 0);
         // The view, whose edges the controller reads, and the margin around it: the screen rectangle is
         // (20, 20) to (140, 100).
@@ -58,16 +51,6 @@ protected:
         Game::SetGlobal(VAR(STAGE_CENTER_Y), 60);
         Game::SetGlobal(VAR(DEBUG_MODE), 0);
         Game::SetGlobal(VAR(DEBUG_SHOW_BORDERS), 0);
-    }
-    void TearDown() override
-    {
-        if (m_Device)
-        {
-            if (g_SceneDepth) Graphics_EndFrame(false);
-            Graphics_Shutdown();
-        }
-        if (g_hMainWindow) Display_DestroyWindow(g_hMainWindow);
-        GameRun::TearDown();
     }
 
     // The controller's Draw and Draw End over a white frame, in the given state.
@@ -87,8 +70,6 @@ protected:
     {
         return pixels[size_t(y) * kWidth + size_t(x)];
     }
-
-    bool m_Device = false;
 };
 
 TEST_F(GameControllerDraw, EachFrontEndScreenHasItsBackdropAndTintOverTheViewAndItsMargin)

@@ -2,6 +2,8 @@
 #include "tests/Game/GameRun.h"
 
 #include "Files/Base/Code_Function.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Run/Run_Main.h"
@@ -130,8 +132,40 @@ void GameRun::SetUp()
     s_Animations.clear();
 }
 
+bool GameRun::OpenDevice(int32_t width, int32_t height)
+{
+    g_DisplayChangeCountdown = 0;
+    Display_CreateWindow(width, height);
+    if (!g_hMainWindow)
+    {
+        m_SkipReason = "no window could be made (no video driver answers)";
+        return false;
+    }
+    if (!Graphics_Init(g_hMainWindow, width, height, 0) || !g_pD3DDevice)
+    {
+        m_SkipReason = "no OpenGL 3.3 device on this machine";
+        return false;
+    }
+    m_Device = true;
+    EXPECT_TRUE(Graphics_BeginFrame()) << "the device began no frame";
+    Graphics_SetViewport(0, 0, width, height);
+    return true;
+}
+
+void GameRun::CloseDevice()
+{
+    if (m_Device)
+    {
+        if (g_SceneDepth) Graphics_EndFrame(false);
+        Graphics_Shutdown();
+    }
+    m_Device = false;
+    if (g_hMainWindow) Display_DestroyWindow(g_hMainWindow);
+}
+
 void GameRun::TearDown()
 {
+    CloseDevice();
     // A failure inside the capture would otherwise go unseen.
     const std::string output = Output();
     if (HasFailure()) std::fputs(output.c_str(), stdout);

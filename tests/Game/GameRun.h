@@ -49,6 +49,12 @@ protected:
     // The console text written since Start (ends the capture; call once, at the end).
     std::string Output();
 
+    // A window and a graphics device of the size, for a test that reads back what it draws: a frame is begun
+    // and the viewport covers the window. False when this machine has no video driver or no OpenGL 3.3 device
+    // (the reason is in SkipReason()); TearDown closes whatever was opened.
+    bool OpenDevice(int32_t width, int32_t height);
+    const char* SkipReason() const { return m_SkipReason; }
+
     std::string State() const;
     CInstance* Controller() const;
     // A new instance of the object, made by the controller as the game would.
@@ -57,6 +63,10 @@ protected:
     CInstance* First(int32_t object) const;
 
 private:
+    void CloseDevice();
+
     bool m_Capturing = false;
+    bool m_Device = false;
+    const char* m_SkipReason = "";
     std::string m_SaveArea;
 };

@@ -45,27 +45,10 @@ protected:
         Frame();
         Game::SetGlobal(VAR(FSM_GAME), "STAGE DESTROY [INI]");
         ASSERT_TRUE(RunUntilState("STAGE GAMEPLAY [EXE]", 20));
-        g_DisplayChangeCountdown = 0;
-        Display_CreateWindow(kSkyWidth, kSkyHeight);
-        if (!g_hMainWindow) GTEST_SKIP() << "no window could be made (no video driver answers)";
-        if (!Graphics_Init(g_hMainWindow, kSkyWidth, kSkyHeight, 0) || !g_pD3DDevice)
-            GTEST_SKIP() << "no OpenGL 3.3 device on this machine";
-        m_Device = true;
-        ASSERT_TRUE(Graphics_BeginFrame());
-        Graphics_SetViewport(0, 0, kSkyWidth, kSkyHeight);
+        if (!OpenDevice(kSkyWidth, kSkyHeight)) GTEST_SKIP() << SkipReason();
         // A stage-sized view of the sky just above the ground line.
         const double ground = Game::GetGlobalReal(VAR(ROOM_GROUND));
         Graphics_SetViewProjection(-480, float(ground - 640), 960, 640, 0);
-    }
-    void TearDown() override
-    {
-        if (m_Device)
-        {
-            if (g_SceneDepth) Graphics_EndFrame(false);
-            Graphics_Shutdown();
-        }
-        if (g_hMainWindow) Display_DestroyWindow(g_hMainWindow);
-        GameRun::TearDown();
     }
 
     // What the view draws of the sky: the room's clear, then the given objects' Draw events, in depth order.
@@ -87,8 +70,6 @@ protected:
     {
         return SkyChannels(pixels[size_t(y) * kSkyWidth + size_t(x)]);
     }
-
-    bool m_Device = false;
 };
 
 // With every scenery layer faded out, as in a rampage, the sky is all that stands behind the black

@@ -603,20 +603,6 @@ std::string WithHashes(const std::string& text, const Script& script, const Run&
     return out;
 }
 
-bool Gunzip(const std::string& from, const std::string& to)
-{
-    gzFile in = gzopen(from.c_str(), "rb");
-    if (in == nullptr) return false;
-    std::ofstream out(to, std::ios::binary);
-    char buffer[65536];
-    int n = 0;
-    while ((n = gzread(in, buffer, sizeof buffer)) > 0)
-        out.write(buffer, n);
-    const bool ok = n == 0 && out.good();
-    gzclose(in);
-    return ok;
-}
-
 bool Gzip(const std::string& from, const std::string& to)
 {
     const std::string bytes = ReadFile(from);

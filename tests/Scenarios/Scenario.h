@@ -33,6 +33,8 @@
 // scripts/record-scenario.sh records them again from the input lines and rewrites the hash lines.
 #pragma once
 
+#include "tests/fixtures/Gunzip.h"
+
 #include <cstdint>
 #include <map>
 #include <set>
@@ -135,7 +137,7 @@ bool WriteQuits(const Script& script, const std::string& path);
 // The scenario's text with each hash line's value replaced by the run's hash of that frame.
 std::string WithHashes(const std::string& text, const Script& script, const Run& run);
 
-bool Gunzip(const std::string& from, const std::string& to);
+using ::Gunzip;
 bool Gzip(const std::string& from, const std::string& to);
 std::string ReadFile(const std::string& path);
 
