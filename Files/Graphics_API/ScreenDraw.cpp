@@ -12,7 +12,6 @@
 #include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/RenderStateCache.h"
-#include "Files/Graphics_API/Shader.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
@@ -187,32 +186,6 @@ float SafeScale(float value)
     return std::isfinite(value) && value > 0.0f ? value : 1.0f;
 }
 
-// The application surface drawn one to one from the target's corner, with the states reset, no shader and every
-// colour channel written, gives exactly its pixels: the device copies them instead, which saves sampling the
-// surface and first copying its render surface into its texture.
-bool AppSurface_CopyOneToOne(const SurfaceEntry* entry, float x, float y, float width, float height)
-{
-    if (x != 0.0f || y != 0.0f || width != float(entry->width) || height != float(entry->height)) return false;
-    if (Shader_GetCurrent() != nullptr || Shader_GetPending() != nullptr) return false;
-    if ((RenderStateCache::GetRenderState(GRS_COLORWRITEENABLE) & 0xF) != 0xF) return false;
-    const DeviceTexture* texture = Texture_GetDeviceTexture(entry->texture);
-    if (texture == nullptr || texture->renderSurface == nullptr) return false;
-    DWORD scissor = 0;
-    if (FAILED(g_pD3DDevice->GetRenderState(D3DRS_SCISSORTESTENABLE, &scissor)) || scissor != 0) return false;
-    D3DVIEWPORT9 viewport{};
-    if (FAILED(g_pD3DDevice->GetViewport(&viewport)) || viewport.X != 0 || viewport.Y != 0 ||
-        viewport.Width < DWORD(width) || viewport.Height < DWORD(height))
-        return false;
-    IDirect3DSurface9* target = nullptr;
-    if (FAILED(g_pD3DDevice->GetRenderTarget(0, &target)) || target == nullptr) return false;
-    D3DSURFACE_DESC from{}, to{};
-    const RECT rect{0, 0, LONG(width), LONG(height)};
-    const bool copied = SUCCEEDED(texture->renderSurface->GetDesc(&from)) && SUCCEEDED(target->GetDesc(&to)) &&
-                        from.Format == to.Format && to.Width >= UINT(width) && to.Height >= UINT(height) &&
-                        SUCCEEDED(g_pD3DDevice->StretchRect(texture->renderSurface, &rect, target, &rect, D3DTEXF_NONE));
-    target->Release();
-    return copied;
-}
 } // namespace
 
 void AppSurface_RequestResize(int32_t width, int32_t height)
@@ -422,8 +395,7 @@ void AppSurface_Draw(int32_t surface, int32_t x, int32_t y, int32_t width, int32
             drawW = w;
         }
     }
-    if (!resetStates || !AppSurface_CopyOneToOne(entry, drawX, drawY, drawW, drawH))
-        Surface_DrawStretched(surface, drawX, drawY, drawW, drawH, 0xFFFFFF, 1.0f);
+    Surface_DrawStretched(surface, drawX, drawY, drawW, drawH, 0xFFFFFF, 1.0f);
     FlushVertexBatch();
     Graphics_SetTextureInterpolation(wasInterpolating);
     if (resetStates)

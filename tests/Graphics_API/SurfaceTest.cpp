@@ -220,20 +220,19 @@ TEST_F(SurfaceTest, RotatedDrawsTurnByDegrees)
         EXPECT_EQ(At(p, o[0], o[1]), 0xFF000000u) << o[0] << "," << o[1];
 }
 
-// The application surface reaches the window with every channel, its half-transparent alpha too. Copied one to
-// one from the corner it takes no draw; a colour-write mask left on by the game, and a picture kept to its
-// aspect, are drawn as textures are.
+// The application surface reaches the window with every channel, its half-transparent alpha too, as one draw: one
+// to one from the corner, with a colour-write mask left on by the game, and kept to its aspect.
 TEST_F(SurfaceTest, TheApplicationSurfaceReachesTheWindowWithEveryChannel)
 {
     struct Case
     {
         const char* what;
         int32_t width;
-        bool keepAspect, redAndAlphaOnly, withoutADraw;
+        bool keepAspect, redAndAlphaOnly;
     };
-    const Case cases[] = {{"one to one", kWidth, false, false, true},
-                          {"one to one, red and alpha written", kWidth, false, true, false},
-                          {"half as wide, aspect kept", kWidth / 2, true, false, false}};
+    const Case cases[] = {{"one to one", kWidth, false, false},
+                          {"one to one, red and alpha written", kWidth, false, true},
+                          {"half as wide, aspect kept", kWidth / 2, true, false}};
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.what);
@@ -270,7 +269,7 @@ TEST_F(SurfaceTest, TheApplicationSurfaceReachesTheWindowWithEveryChannel)
         EXPECT_EQ(wrong, 0);
         EXPECT_EQ(At(p, left + 1, 1) >> 24, 0xFFu) << "the red square is opaque";
         EXPECT_LT(At(p, left + 10, 10) >> 24, 0xFFu) << "the cleared surface is half transparent";
-        EXPECT_EQ(after.drawCalls == before.drawCalls, c.withoutADraw);
+        EXPECT_EQ(after.drawCalls, before.drawCalls + 1);
         Surface_Free(id, false);
     }
 }
