@@ -100,14 +100,29 @@ RValue* SteamActive(CInstance*, CInstance*, RValue* result, int32_t, RValue**)
     return result;
 }
 std::vector<CodeTableEntry*> s_StoodIn;
+// The runner's own built-ins that a test replaced, with the routines they had: the table outlives the test.
+std::vector<std::pair<std::string, TRoutine>> s_Replaced;
 
 void Install(const char* name, TRoutine routine)
 {
     int32_t id = -1;
     if (Code_Function_Find(name, &id) && id >= 0 && id < FUNCTION_ID_SCRIPT_BASE)
+    {
+        TRoutine previous = nullptr;
+        Function_GetEntry(id, nullptr, &previous, nullptr, nullptr);
+        s_Replaced.emplace_back(name, previous);
         Function_Replace(name, routine);
+    }
     else
         Function_Add(name, routine, -1, false);
+}
+
+// Puts back what the test replaced, latest first, so that a name replaced twice ends with its first routine.
+void RestoreBuiltins()
+{
+    for (auto entry = s_Replaced.rbegin(); entry != s_Replaced.rend(); ++entry)
+        Function_Replace(entry->first.c_str(), entry->second);
+    s_Replaced.clear();
 }
 
 } // namespace
@@ -176,6 +191,7 @@ void GameRun::TearDown()
     for (CodeTableEntry* entry : s_StoodIn)
         entry->pFunc = nullptr;
     s_StoodIn.clear();
+    RestoreBuiltins();
     GameWorld::TearDown();
     if (!m_SaveArea.empty())
     {
