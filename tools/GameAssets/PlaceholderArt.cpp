@@ -569,7 +569,7 @@ Image Logo(FT_Face face, const Request& r, const std::string& label)
     CCanvas c(r.w, r.h);
     const double ry = 0.42, rx = ry * r.h / r.w;
     c.Ellipse(rx + 0.02, 0.5, rx, ry);
-    c.Ellipse(rx + 0.02, 0.5, rx * 0.6, ry * 0.6, NONE);
+    c.Ellipse(rx + 0.02, 0.5, rx * 0.5, ry * 0.5, NONE);
     Palette p = PaletteOf(Rgb(250, 250, 250), r.w, r.h);
     p.shade = false;
     p.outline = Rgb(90, 90, 90);
