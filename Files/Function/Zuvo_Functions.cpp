@@ -866,13 +866,13 @@ bool GV_OsVersion(CInstance*, int32_t, RValue* result)
 
 bool GV_BrowserWidth(CInstance*, int32_t, RValue* result)
 {
-    BuiltinVariable_SetReal(result, g_BackBufferWidth);
+    BuiltinVariable_SetReal(result, g_ClientWidth);
     return true;
 }
 
 bool GV_BrowserHeight(CInstance*, int32_t, RValue* result)
 {
-    BuiltinVariable_SetReal(result, g_BackBufferHeight);
+    BuiltinVariable_SetReal(result, g_ClientHeight);
     return true;
 }
 } // namespace

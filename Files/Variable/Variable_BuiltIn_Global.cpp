@@ -382,12 +382,12 @@ void WorkingDirectory_Init()
     // The last "/"; only a path without one is cut at its last "\" (on this system a "\" may be part of a name).
     const char* cut = std::strrchr(path, '/');
     if (cut == nullptr) cut = std::strrchr(path, '\\');
-    size_t length = cut != nullptr ? size_t(cut - path) + 1 : 0;
-    s_pWorkingDirectory =
-        static_cast<char*>(MemoryManager::Alloc(length + 2, __FILE__, __LINE__, true));
+    // Room for the separator and the terminator.
+    const size_t length = cut != nullptr ? size_t(cut - path) : 0;
+    s_pWorkingDirectory = static_cast<char*>(MemoryManager::Alloc(length + 2, __FILE__, __LINE__, true));
     if (cut == nullptr || cut == path) return;
-    std::memcpy(s_pWorkingDirectory, path, length);
-    s_pWorkingDirectory[length] = 0;
+    std::memcpy(s_pWorkingDirectory, path, length + 1);
+    s_pWorkingDirectory[length + 1] = 0;
     RunnerConsole.Output("%s\n", std::string(73, '#').c_str());
     RunnerConsole.Output("####!!!!$$$$$$ pwd - %s\n", s_pWorkingDirectory);
     RunnerConsole.Output("%s\n", std::string(73, '#').c_str());

@@ -5,12 +5,14 @@
 #include "Files/Base/RunConfig.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/VM_Exec.h"
+#include "Files/Graphics_API/Display.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Platform/MemoryManager.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/TestLink.h"
 
@@ -416,24 +418,42 @@ TEST_F(GlobalVariables, InputSettersKeepOnlyWhatTheInputLayerAccepts)
     IO_SetLastKey(0);
 }
 
+// The browser size is the window's client size, which need not be the back buffer's.
+TEST_F(GlobalVariables, BrowserSizeIsTheWindowsClientSize)
+{
+    const int32_t client[] = {g_ClientWidth, g_ClientHeight};
+    const int32_t backBuffer[] = {g_BackBufferWidth, g_BackBufferHeight};
+    g_ClientWidth = 800;
+    g_ClientHeight = 600;
+    g_BackBufferWidth = 1024;
+    g_BackBufferHeight = 768;
+    EXPECT_EQ(Real("browser_width"), 800);
+    EXPECT_EQ(Real("browser_height"), 600);
+    g_ClientWidth = client[0];
+    g_ClientHeight = client[1];
+    g_BackBufferWidth = backBuffer[0];
+    g_BackBufferHeight = backBuffer[1];
+}
+
 // --- Working directory
 
 struct DirectoryCase
 {
     const char* gameFile;
     const char* expected;
+    int32_t bytes; // the text's block: the path up to its separator, plus two
 };
 
 TEST_F(GlobalVariables, WorkingDirectoryIsTheGameFilesFolderUpToItsLastSeparator)
 {
     const DirectoryCase cases[] = {
-        {"data.win", ""},
-        {"/data.win", ""}, // the separator is the first character
-        {"/home/player/game/data.win", "/home/player/game/"},
-        {"C:/games\\sub\\data.win", "C:/"}, // a "/" is preferred to any "\"
-        {"/home/player/odd\\name.win", "/home/player/"},
-        {"C:\\games\\sub\\data.win", "C:\\games\\sub\\"},
-        {"C:\\games\\sub/data.win", "C:\\games\\sub/"},
+        {"data.win", "", 2},
+        {"/data.win", "", 2}, // the separator is the first character
+        {"/home/player/game/data.win", "/home/player/game/", 19},
+        {"C:/games\\sub\\data.win", "C:/", 4}, // a "/" is preferred to any "\"
+        {"/home/player/odd\\name.win", "/home/player/", 14},
+        {"C:\\games\\sub\\data.win", "C:\\games\\sub\\", 14},
+        {"C:\\games\\sub/data.win", "C:\\games\\sub/", 14},
     };
     char* saved = g_pGameFile;
     for (const DirectoryCase& c : cases)
@@ -442,9 +462,12 @@ TEST_F(GlobalVariables, WorkingDirectoryIsTheGameFilesFolderUpToItsLastSeparator
         g_pGameFile = const_cast<char*>(c.gameFile);
         Console_SetQuiet(false);
         testing::internal::CaptureStdout();
+        const int32_t before = MemoryManager::BytesInUse();
         WorkingDirectory_Init();
+        const int32_t allocated = MemoryManager::BytesInUse() - before;
         std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_EQ(Text("working_directory"), c.expected) << c.gameFile;
+        EXPECT_EQ(allocated, c.bytes) << c.gameFile;
         if (c.expected[0] == 0)
             EXPECT_EQ(printed, "") << c.gameFile;
         else
