@@ -138,7 +138,6 @@ void TBitmap::Assign(const IBitmap* other)
     if (other == nullptr) return;
     m_Width = other->GetWidth();
     m_Height = other->GetHeight();
-    m_Format = other->GetPixelFormat();
     const auto* source = dynamic_cast<const TBitmap*>(other);
     if (source != nullptr && source->m_pBlock != nullptr)
     {
@@ -146,6 +145,8 @@ void TBitmap::Assign(const IBitmap* other)
         std::memcpy(m_pBlock, source->m_pBlock, size_t(source->m_BlockSize));
         m_BlockSize = source->m_BlockSize;
         m_pBits = m_pBlock + (source->m_pBits - source->m_pBlock);
+        // The copied header describes the rows the block holds, even when the source's format has changed since.
+        m_Format = FormatOfBits(m_pBlock[26] | m_pBlock[27] << 8);
     }
     UpdateStride();
 }
@@ -176,7 +177,9 @@ bool TBitmap::LoadFromStream(const uint8_t* data, size_t size)
     // A negative height marks rows stored from the top.
     const bool topDown = rawHeight < 0;
     const int32_t height = topDown ? (rawHeight == INT32_MIN ? 0 : -rawHeight) : rawHeight;
-    if (ReadU32(block + 12) < 40 || compression != 0 || !Image_SizeAcceptable(width, height)) return false;
+    // Bit fields only name the bits of a 16- or 32-bit pixel that hold each channel: the rows are stored plainly.
+    const bool plainRows = compression == 0 || (compression == 3 && (bits == 16 || bits == 32));
+    if (ReadU32(block + 12) < 40 || !plainRows || !Image_SizeAcceptable(width, height)) return false;
     if (bits != 1 && bits != 4 && bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32) return false;
     // The file pads every row to four bytes; memory rows are not padded. A 15-bit pixel is stored in two bytes.
     const int64_t storedBits = bits == 15 ? 16 : bits;
@@ -187,17 +190,21 @@ bool TBitmap::LoadFromStream(const uint8_t* data, size_t size)
     const bool toColour = format == BITMAP_FORMAT_8;
     const int32_t outFormat = toColour ? BITMAP_FORMAT_32 : format;
     const int32_t stride = Bitmap_Stride(outFormat, width);
-    const int64_t outSize = BITMAP_HEADER_SIZE + int64_t(stride) * height;
+    // What lies between the header and the bits (a palette, the rest of a longer header) stays in front of them;
+    // an 8-bit image turned into colours has no use for its palette.
+    const int64_t keptAt = toColour ? BITMAP_HEADER_SIZE : bitsAt;
+    const int64_t outSize = keptAt + int64_t(stride) * height;
+    if (outSize > INT32_MAX) return false;
     auto* out = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(outSize), __FILE__, __LINE__, true));
-    std::memcpy(out, block, BITMAP_HEADER_SIZE);
-    WriteU32(out + 8, BITMAP_HEADER_SIZE);
+    std::memcpy(out, block, size_t(keptAt));
+    WriteU32(out + 8, uint32_t(keptAt));
     WriteU32(out + 20, uint32_t(height));
     if (toColour) WriteU16(out + 26, 32);
     const int64_t paletteEntries = (bitsAt - BITMAP_HEADER_SIZE) / 4;
     for (int32_t y = 0; y < height; ++y)
     {
         const uint8_t* source = block + bitsAt + fileStride * (topDown ? y : height - 1 - y);
-        uint8_t* row = out + BITMAP_HEADER_SIZE + int64_t(stride) * y;
+        uint8_t* row = out + keptAt + int64_t(stride) * y;
         if (!toColour)
         {
             std::memcpy(row, source, size_t(Bitmap_Stride(format, width)));
@@ -214,7 +221,7 @@ bool TBitmap::LoadFromStream(const uint8_t* data, size_t size)
     }
     m_pBlock = out;
     m_BlockSize = int32_t(outSize);
-    m_pBits = out + BITMAP_HEADER_SIZE;
+    m_pBits = out + keptAt;
     m_Width = width;
     m_Height = height;
     m_Format = outFormat;

@@ -118,6 +118,59 @@ TEST(TBitmapStream, A15BitFileStoresTwoBytesAPixel)
     EXPECT_FALSE(bitmap.LoadFromStream(short188.data(), short188.size()));
 }
 
+TEST(TBitmapStream, PalettesAndBitFieldsStayWithTheRowsTheyDescribe)
+{
+    // Header, then what the bits offset leaves before the bits, then one padded row a line, bottom-up.
+    auto file = [](int32_t width, int32_t height, int32_t bits, uint32_t compression,
+                   const std::vector<uint32_t>& between, const std::vector<std::vector<uint8_t>>& rowsBottomUp) {
+        const uint32_t bitsAt = 54 + uint32_t(between.size()) * 4;
+        std::vector<uint8_t> b(bitsAt, 0);
+        b[0] = 'B';
+        b[1] = 'M';
+        Put32(b, 10, bitsAt);
+        Put32(b, 14, 40);
+        Put32(b, 18, uint32_t(width));
+        Put32(b, 22, uint32_t(height));
+        b[26] = 1;
+        b[28] = uint8_t(bits);
+        Put32(b, 30, compression);
+        for (size_t i = 0; i < between.size(); ++i)
+            Put32(b, 54 + 4 * i, between[i]);
+        for (const std::vector<uint8_t>& row : rowsBottomUp)
+            b.insert(b.end(), row.begin(), row.end());
+        return b;
+    };
+
+    // One bit a pixel, width 9: two bytes a row in memory, the two-colour palette in front of them.
+    const std::vector<uint8_t> mono =
+        file(9, 2, 1, 0, {0x00102030, 0x00FFEEDD}, {{0x80, 0x00, 0, 0}, {0x00, 0x80, 0, 0}});
+    TBitmap bitmap;
+    ASSERT_TRUE(bitmap.LoadFromStream(mono.data(), mono.size()));
+    EXPECT_EQ(bitmap.GetPixelFormat(), BITMAP_FORMAT_1);
+    int32_t stride = 0;
+    const uint8_t* rows = bitmap.GetRows(0, nullptr, &stride);
+    EXPECT_EQ(stride, 2);
+    EXPECT_EQ(std::vector<uint8_t>(rows, rows + 4), (std::vector<uint8_t>{0x00, 0x80, 0x80, 0x00}))
+        << "pixel 8 of the top row, pixel 0 of the bottom one";
+    ASSERT_EQ(rows - bitmap.Block(), 60) << "the palette is kept between the header and the bits";
+    uint32_t palette[2];
+    std::memcpy(palette, bitmap.Block() + 52, 8);
+    EXPECT_EQ(palette[0], 0x00102030u);
+    EXPECT_EQ(palette[1], 0x00FFEEDDu);
+    TBitmap copy;
+    copy.Assign(&bitmap);
+    EXPECT_EQ(copy.GetRows(0, nullptr, nullptr) - copy.Block(), 60);
+
+    // Thirty-two bits with the usual channel masks: the rows are plain pixels.
+    const std::vector<uint8_t> masked = file(2, 1, 32, 3, {0x00FF0000, 0x0000FF00, 0x000000FF},
+                                             {{0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88}});
+    ASSERT_TRUE(bitmap.LoadFromStream(masked.data(), masked.size()));
+    EXPECT_EQ(bitmap.GetPixelFormat(), BITMAP_FORMAT_32);
+    const auto* p = reinterpret_cast<const uint32_t*>(bitmap.GetRows(0, nullptr, nullptr));
+    EXPECT_EQ(p[0], 0x44332211u);
+    EXPECT_EQ(p[1], 0x88776655u);
+}
+
 TEST(TBitmapStream, DamagedHeadersLeaveTheBitmapEmpty)
 {
     struct Case
@@ -199,6 +252,24 @@ TEST(TBitmapShape, AssignCopiesTheBlockAndEveryChangeIsCounted)
     ASSERT_EQ(copy.GetWidth(), 2) << "assigned to itself, a bitmap keeps its size and pixels";
     copy.GetRows(1, &row, nullptr);
     EXPECT_EQ(row[0], 0x5A);
+
+    // The format comes from the copied block's header, not from what the source says now; without a block
+    // only the size is taken.
+    source.SetPixelFormat(BITMAP_FORMAT_32);
+    TBitmap fromHeader;
+    fromHeader.Assign(&source);
+    EXPECT_EQ(fromHeader.GetPixelFormat(), BITMAP_FORMAT_24);
+    EXPECT_EQ(fromHeader.Stride(), 6);
+    TBitmap empty;
+    empty.SetPixelFormat(BITMAP_FORMAT_16);
+    empty.SetWidth(5);
+    empty.SetHeight(3);
+    TBitmap sized;
+    sized.Assign(&empty);
+    EXPECT_EQ(sized.GetWidth(), 5);
+    EXPECT_EQ(sized.GetHeight(), 3);
+    EXPECT_EQ(sized.GetPixelFormat(), BITMAP_FORMAT_32);
+    EXPECT_EQ(sized.Block(), nullptr);
 }
 
 TEST(CBitmap32Ops, ConversionsKeepOrDropAlphaByFormat)
