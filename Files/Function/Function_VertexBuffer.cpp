@@ -22,10 +22,16 @@ void Fatal(const char* message)
     Error_ShowAction(message, true);
 }
 
-bool AllNumbers(int32_t count, const RValue* arguments)
+// Every argument of these built-ins is a real: an integer, bool or pointer kind is refused like a string.
+bool IsReal(const RValue& value)
+{
+    return value.Kind() == VALUE_REAL;
+}
+
+bool AllReals(int32_t count, const RValue* arguments)
 {
     for (int32_t i = 0; i < count; ++i)
-        if (!ZVIsNumber(arguments[i])) return false;
+        if (!IsReal(arguments[i])) return false;
     return true;
 }
 
@@ -40,7 +46,7 @@ CVertexBuffer* CheckedBuffer(const char* name, int32_t count, RValue* arguments,
         Fatal((prefix + "Illegal argument count").c_str());
         return nullptr;
     }
-    if (!AllNumbers(count, arguments))
+    if (!AllReals(count, arguments))
     {
         Fatal((prefix + "Illegal argument type").c_str());
         return nullptr;
@@ -106,7 +112,7 @@ uint8_t* CheckedElement(int32_t count, RValue* arguments, int32_t expected, bool
         Fatal("VERTEX BUILDER: Illegal argument count");
         return nullptr;
     }
-    if (!AllNumbers(count, arguments))
+    if (!AllReals(count, arguments))
     {
         Fatal("VERTEX BUILDER: Illegal argument type");
         return nullptr;
@@ -279,7 +285,7 @@ VERTEX_BUILTIN(F_VertexSubmit)
         Fatal("vertex_submit: Illegal argument count");
         return;
     }
-    if (!ZVIsNumber(arguments[0]) || !ZVIsNumber(arguments[1]) || !IsTextureKind(arguments[2]))
+    if (!IsReal(arguments[0]) || !IsReal(arguments[1]) || !IsTextureKind(arguments[2]))
     {
         Fatal("vertex_submit: Illegal argument type");
         return;
@@ -352,7 +358,7 @@ VERTEX_BUILTIN(F_VertexCreateBufferExt)
         Fatal("vertex_create_buffer: Illegal argument count");
         return;
     }
-    if (!ZVIsNumber(arguments[0]))
+    if (!IsReal(arguments[0]))
     {
         Fatal("vertex_create_buffer: Illegal argument type");
         return;
@@ -428,7 +434,7 @@ bool FromBufferArguments(const char* name, int32_t count, RValue* arguments, int
         Fatal((prefix + "Illegal argument count").c_str());
         return false;
     }
-    if (!AllNumbers(count, arguments))
+    if (!AllReals(count, arguments))
     {
         Fatal((prefix + "Illegal argument type").c_str());
         return false;

@@ -1,6 +1,7 @@
 // Vertex buffers written through the built-ins: the bytes each writer leaves, growth, the checked writers'
 // reports, the unchecked writers of release mode, and buffers to and from binary buffers.
 #include "tests/Graphics_API/VertexCalls.h"
+#include "tests/fixtures/Values.h"
 
 using namespace VertexCalls;
 
@@ -173,6 +174,10 @@ TEST_F(VertexBufferTest, CheckedWriterMisuseIsFatalAndWritesNothing)
         {"vertex_position", {R(buffer), R(1)}, "VERTEX BUILDER: Illegal argument count"},
         {"vertex_ubyte4", {R(buffer), R(1), R(1), R(1)}, "VERTEX BUILDER: Illegal argument count"},
         {"vertex_argb", {R(buffer), Fixture::Arg("red")}, "VERTEX BUILDER: Illegal argument type"},
+        // Integers and bools are numbers but not reals: refused as well, and nothing is written.
+        {"vertex_argb", {R(buffer), Fixture::Kind(VALUE_INT64, 0x11223344)}, "VERTEX BUILDER: Illegal argument type"},
+        {"vertex_argb", {Fixture::Kind(VALUE_INT32, buffer), R(1)}, "VERTEX BUILDER: Illegal argument type"},
+        {"vertex_position", {R(buffer), Fixture::Kind(VALUE_BOOL), R(4)}, "VERTEX BUILDER: Illegal argument type"},
         {"vertex_argb", {R(99), R(1)}, "VERTEX BUILDER: Illegal vertex buffer specified."},
         {"vertex_argb", {R(-1), R(1)}, "VERTEX BUILDER: Illegal vertex buffer specified."},
         {"vertex_argb", {R(frozen), R(1)}, "VERTEX BUILDER: Illegal vertex buffer specified."},
@@ -213,27 +218,35 @@ TEST_F(VertexBufferTest, BufferBuiltinMisuseIsFatal)
         {"vertex_create_buffer", {R(1)}, "vertex_create_buffer: Illegal argument count"},
         {"vertex_create_buffer_ext", {}, "vertex_create_buffer: Illegal argument count"},
         {"vertex_create_buffer_ext", {Fixture::Arg("big")}, "vertex_create_buffer: Illegal argument type"},
+        {"vertex_create_buffer_ext", {Fixture::Kind(VALUE_INT32, 512)}, "vertex_create_buffer: Illegal argument type"},
         {"vertex_begin", {R(writing)}, "vertex_begin: Illegal argument count"},
         {"vertex_begin", {R(writing), Fixture::Arg("f")}, "vertex_begin: Illegal argument type"},
+        {"vertex_begin", {R(writing), Fixture::Kind(VALUE_INT64, format)}, "vertex_begin: Illegal argument type"},
         {"vertex_begin", {R(77), R(format)}, "vertex_begin: Illegal vertex buffer specified."},
         {"vertex_begin", {R(frozen), R(format)}, "vertex_begin: Illegal vertex buffer specified."},
         {"vertex_end", {}, "vertex_end: Illegal argument count"},
         {"vertex_end", {Fixture::Arg("b")}, "vertex_end: Illegal argument type"},
+        {"vertex_end", {Fixture::Kind(VALUE_INT32, writing)}, "vertex_end: Illegal argument type"},
         {"vertex_end", {R(77)}, "vertex_end: Illegal vertex buffer specified."},
         {"vertex_end", {R(partial)}, "vertex_end: Must finish writing vertex before end."},
         {"vertex_freeze", {}, "vertex_freeze: Illegal argument count"},
         {"vertex_freeze", {Fixture::Arg("b")}, "vertex_freeze: Illegal argument type"},
+        {"vertex_freeze", {Fixture::Kind(VALUE_INT32, writing)}, "vertex_freeze: Illegal argument type"},
         {"vertex_freeze", {R(77)}, "vertex_freeze: Illegal vertex buffer specified."},
         {"vertex_freeze", {R(frozen)}, "vertex_freeze: Illegal vertex buffer specified."},
         {"vertex_freeze", {R(writing)}, "vertex_freeze: must end the vertex builder first"},
         {"vertex_get_number", {}, "vertex_get_number: Illegal argument count"},
         {"vertex_get_number", {Fixture::Arg("b")}, "vertex_get_number: Illegal argument type"},
+        {"vertex_get_number", {Fixture::Kind(VALUE_BOOL)}, "vertex_get_number: Illegal argument type"},
         {"vertex_get_number", {R(77)}, "vertex_get_number: specified vertex buffer doesn't exists"},
         {"vertex_delete_buffer", {}, "vertex_delete_buffer: Illegal argument count"},
         {"vertex_delete_buffer", {Fixture::Arg("b")}, "vertex_delete_buffer: Illegal argument type"},
+        {"vertex_delete_buffer", {Fixture::Kind(VALUE_INT64, writing)}, "vertex_delete_buffer: Illegal argument type"},
         {"vertex_delete_buffer", {R(77)}, "vertex_delete_buffer: Invalid vertex buffer specified"},
         {"vertex_submit", {R(writing), R(4)}, "vertex_submit: Illegal argument count"},
         {"vertex_submit", {R(writing), Fixture::Arg("4"), R(-1)}, "vertex_submit: Illegal argument type"},
+        {"vertex_submit", {Fixture::Kind(VALUE_INT32, writing), R(4), R(-1)}, "vertex_submit: Illegal argument type"},
+        {"vertex_submit", {R(writing), Fixture::Kind(VALUE_INT64, 4), R(-1)}, "vertex_submit: Illegal argument type"},
         {"vertex_submit", {R(writing), R(4), Fixture::Arg("tex")}, "vertex_submit: Illegal argument type"},
         {"vertex_submit", {R(77), R(4), R(-1)}, "vertex_submit: Illegal vertex buffer specified."},
         {"vertex_submit", {R(writing), R(4), R(-1)}, "vertex_submit: Must finish with vertex_end() before submitting."},
@@ -449,10 +462,12 @@ TEST_F(VertexBufferTest, FromBinaryBufferMisuseIsFatal)
     const std::vector<Case> cases = {
         {"vertex_create_buffer_from_buffer", {R(binary)}, "vertex_create_buffer_from_buffer: Illegal argument count"},
         {"vertex_create_buffer_from_buffer", {R(binary), Fixture::Arg("f")}, "vertex_create_buffer_from_buffer: Illegal argument type"},
+        {"vertex_create_buffer_from_buffer", {Fixture::Kind(VALUE_INT32, binary), R(format)}, "vertex_create_buffer_from_buffer: Illegal argument type"},
         {"vertex_create_buffer_from_buffer", {R(9), R(format)}, "vertex_create_buffer_from_buffer: specified buffer doesn't exists"},
         {"vertex_create_buffer_from_buffer", {R(binary), R(0x1000009)}, "vertex_create_buffer_from_buffer: specified vertex format doesn't exist"},
         {"vertex_create_buffer_from_buffer_ext", {R(binary), R(format), R(0)}, "vertex_create_buffer_from_buffer_ext: Illegal argument count"},
         {"vertex_create_buffer_from_buffer_ext", {R(binary), R(format), R(0), Fixture::Arg("3")}, "vertex_create_buffer_from_buffer_ext: Illegal argument type"},
+        {"vertex_create_buffer_from_buffer_ext", {R(binary), R(format), Fixture::Kind(VALUE_INT64, 0), R(1)}, "vertex_create_buffer_from_buffer_ext: Illegal argument type"},
         {"vertex_create_buffer_from_buffer_ext", {R(9), R(format), R(0), R(1)}, "vertex_create_buffer_from_buffer_ext: specified buffer doesn't exists"},
         {"vertex_create_buffer_from_buffer_ext", {R(binary), R(16), R(0), R(1)}, "vertex_create_buffer_from_buffer_ext: specified vertex format doesn't exist"},
         {"vertex_create_buffer_from_buffer_ext", {R(binary), R(format), R(0), R(2e9)}, "vertex_create_buffer_from_buffer_ext: could not create vertex buffer"},
