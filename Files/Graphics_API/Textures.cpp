@@ -3,6 +3,7 @@
 #include "Files/Graphics_API/Textures.h"
 
 #include "Files/Base/RunConfig.h"
+#include "Files/Graphics/DDS_Reader.h"
 #include "Files/Graphics/JPEG_Main.h"
 #include "Files/Graphics/PNG_Reader.h"
 #include "Files/Graphics_API/Display.h"
@@ -219,7 +220,7 @@ void Texture_ConvertRaw(uint8_t* pixels, int32_t width, int32_t height, int32_t 
     }
 }
 
-// The encoded images the runner reads: PNG, JPEG and GIF, told apart by their first bytes. The pixels are
+// The encoded images the runner reads: PNG, JPEG, DDS and GIF, told apart by their first bytes. The pixels are
 // a new memory-manager block.
 uint32_t* Texture_DecodeImage(const uint8_t* data, int32_t size, int32_t* width, int32_t* height)
 {
@@ -240,6 +241,7 @@ uint32_t* Texture_DecodeImage(const uint8_t* data, int32_t size, int32_t* width,
         return copy;
     }
     if (data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return JPEG_Decode(data, size, width, height);
+    if (DDS_IsImage(data, size)) return DDS_Decode(data, size, width, height);
     if (std::memcmp(data, "GIF8", 4) == 0) return GIF_Decode(data, size, width, height);
     return nullptr;
 }

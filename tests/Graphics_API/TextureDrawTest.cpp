@@ -72,6 +72,29 @@ TEST_F(TextureDrawTest, ADecodedPngDrawsTexelForTexelWithPointFiltering)
     EXPECT_TRUE(PixelsEqual(p, kWidth, 24, 8, 63, 23, kBlack));
 }
 
+TEST_F(TextureDrawTest, ADdsImageIsReadAtOnceAndOnDemand)
+{
+    // 2 x 1: opaque red, opaque blue (A8R8G8B8, bytes blue, green, red, alpha).
+    const ImageFixtures::DdsFormat format = {0x41, nullptr, 32, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}};
+    const std::vector<uint8_t> dds = ImageFixtures::EncodeDds(2, 1, format, {0, 0, 255, 255, 255, 0, 0, 255});
+    for (const bool onDemand : {false, true})
+    {
+        SCOPED_TRACE(onDemand ? "on demand" : "created at once");
+        DeviceTexture_SetCreateOnDemand(onDemand);
+        ClearTo(kBlack);
+        DeviceTextureInfo info{};
+        DeviceTexture* texture = DeviceTexture_CreateFromImage(dds.data(), int32_t(dds.size()), &info);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(info.width, 2);
+        EXPECT_EQ(info.height, 1);
+        const int32_t slot = Texture_AddDeviceTexture(texture, 2, 1);
+        ASSERT_TRUE(Texture_DrawExt(slot, 0, 0, 0, 0, 4, 4, 0, kWhiteEngine, 1.0f));
+        const std::vector<uint32_t> p = ReadBack();
+        EXPECT_TRUE(PixelsEqual(p, kWidth, 0, 0, 3, 3, 0xFFFF0000u));
+        EXPECT_TRUE(PixelsEqual(p, kWidth, 4, 0, 7, 3, 0xFF0000FFu));
+    }
+}
+
 TEST_F(TextureDrawTest, LinearFilteringBlendsNeighbouringTexels)
 {
     const std::vector<uint8_t> png = ImageFixtures::EncodePngRGBA(2, 1, {0, 0, 0, 255, 255, 255, 255, 255});
