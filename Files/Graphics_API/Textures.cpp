@@ -3,6 +3,7 @@
 #include "Files/Graphics_API/Textures.h"
 
 #include "Files/Base/RunConfig.h"
+#include "Files/Graphics/DDS_Reader.h"
 #include "Files/Graphics/JPEG_Main.h"
 #include "Files/Graphics/PNG_Reader.h"
 #include "Files/Graphics_API/Display.h"
@@ -219,7 +220,7 @@ void Texture_ConvertRaw(uint8_t* pixels, int32_t width, int32_t height, int32_t 
     }
 }
 
-// The encoded images the runner reads: PNG, JPEG and GIF, told apart by their first bytes. The pixels are
+// The encoded images the runner reads: PNG, JPEG, DDS and GIF, told apart by their first bytes. The pixels are
 // a new memory-manager block.
 uint32_t* Texture_DecodeImage(const uint8_t* data, int32_t size, int32_t* width, int32_t* height)
 {
@@ -240,6 +241,7 @@ uint32_t* Texture_DecodeImage(const uint8_t* data, int32_t size, int32_t* width,
         return copy;
     }
     if (data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF) return JPEG_Decode(data, size, width, height);
+    if (DDS_IsImage(data, size)) return DDS_Decode(data, size, width, height);
     if (std::memcmp(data, "GIF8", 4) == 0) return GIF_Decode(data, size, width, height);
     return nullptr;
 }
@@ -571,9 +573,8 @@ void SetupD3DTexture(DeviceTexture* texture)
             return;
         }
         texture->flags = (texture->flags & ~(DEVTEX_POOL_DEFAULT | DEVTEX_POOL_MANAGED)) | Texture_PoolFlags(pool);
-        // A raw block's rows are as wide as the block; the system copy's rows are 4 bytes per pixel.
-        const size_t rowBytes = raw ? static_cast<size_t>(texture->Width()) * Texture_BytesPerPixel(texture->kind)
-                                    : static_cast<size_t>(texture->Width()) * 4;
+        // Rows of the block and of the system copy follow each other directly, at the kind's pixel size.
+        const size_t rowBytes = static_cast<size_t>(texture->Width()) * Texture_BytesPerPixel(texture->kind);
         const uint8_t* pixels = raw ? texture->source + kRawHeaderSize : reinterpret_cast<uint8_t*>(texture->pixels);
         Texture_Upload(texture, pixels, rowBytes, texture->Width(), texture->Height());
     }
@@ -667,7 +668,6 @@ void DeviceTexture_Evict(DeviceTexture* texture)
 
 void DeviceTexture_EvictAll()
 {
-    if (!g_CreateTexturesOnDemand) return;
     FlushVertexBatch();
     for (DeviceTexture* texture = g_TextureList; texture != nullptr; texture = texture->next)
         DeviceTexture_Evict(texture);
@@ -749,7 +749,7 @@ void Graphics_SetTexture(int32_t stage, DeviceTexture* texture)
         g_pD3DDevice->SetTexture(static_cast<DWORD>(stage), nullptr);
         return;
     }
-    DeviceTexture_EnsureCreated(texture);
+    if (g_CreateTexturesOnDemand) DeviceTexture_EnsureCreated(texture);
     if ((texture->flags & DEVTEX_NEEDS_RESOLVE) != 0) DeviceTexture_ResolveTarget(texture);
     g_pD3DDevice->SetTexture(static_cast<DWORD>(stage), texture->texture);
     if (texture != g_LastBound)
@@ -784,7 +784,7 @@ bool RenderTarget_Set(int32_t index, DeviceTexture* texture)
 {
     if (g_pD3DDevice == nullptr) return false;
     FlushVertexBatch();
-    DeviceTexture_EnsureCreated(texture);
+    if (g_CreateTexturesOnDemand) DeviceTexture_EnsureCreated(texture);
     if (index < 0 || index >= Texture_SimultaneousTargets() || texture == nullptr || texture->renderSurface == nullptr)
         return false;
     HRESULT hr = g_pD3DDevice->SetRenderTarget(static_cast<DWORD>(index), texture->renderSurface);
@@ -829,7 +829,7 @@ bool RenderTarget_Pop()
                 g_BoundTargets[i] = entry.textures[i];
                 if (DeviceTexture* saved = entry.textures[i]; saved != nullptr)
                 {
-                    DeviceTexture_EnsureCreated(saved);
+                    if (g_CreateTexturesOnDemand) DeviceTexture_EnsureCreated(saved);
                     saved->flags |= DEVTEX_NEEDS_RESOLVE;
                 }
             }

@@ -1,4 +1,5 @@
 // Decoding PNG, JPEG and GIF images from memory, and refusing damaged ones without crashing.
+#include "Files/Graphics/DDS_Reader.h"
 #include "Files/Graphics/JPEG_Main.h"
 #include "Files/Graphics/PNG_Reader.h"
 #include "Platform/MemoryManager.h"
@@ -542,5 +543,118 @@ TEST(GifTest, MissingMapsTruncationAndHugeScreensGiveNull)
     huge[9] = 0xFF;
     DecodedImage c;
     EXPECT_EQ(GIF_Decode(huge.data(), Size(huge), &c.width, &c.height), nullptr);
+}
+
+constexpr DdsFormat kDdsA8R8G8B8 = {0x41, nullptr, 32, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}};
+constexpr DdsFormat kDdsR8G8B8 = {0x40, nullptr, 24, {0xFF0000, 0x00FF00, 0x0000FF, 0}};
+constexpr DdsFormat kDdsA4R4G4B4 = {0x41, nullptr, 16, {0x0F00, 0x00F0, 0x000F, 0xF000}};
+constexpr DdsFormat kDdsDxt1 = {0x4, "DXT1", 0, {}};
+constexpr DdsFormat kDdsDxt3 = {0x4, "DXT3", 0, {}};
+constexpr DdsFormat kDdsDxt5 = {0x4, "DXT5", 0, {}};
+
+// A colour block: two 5-6-5 end points and sixteen 2-bit indices, texel 0 in the lowest bits.
+std::vector<uint8_t> ColourBlock(uint16_t c0, uint16_t c1, uint32_t indices)
+{
+    return {uint8_t(c0),           uint8_t(c0 >> 8),       uint8_t(c1),           uint8_t(c1 >> 8), uint8_t(indices),
+            uint8_t(indices >> 8), uint8_t(indices >> 16), uint8_t(indices >> 24)};
+}
+
+std::vector<uint8_t> Joined(std::vector<uint8_t> a, const std::vector<uint8_t>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+TEST(DdsTest, DecodesUncompressedAndBlockCompressedLevelZero)
+{
+    constexpr uint16_t kRed = 0xF800, kBlue = 0x001F, kWhite = 0xFFFF;
+    // DXT5 alphas: end points 255 and 0; texels 0, 1, 4, 5 of the block take indices 0, 1, 2 and 7.
+    const uint64_t alphaBits = 0 | 1u << 3 | 2u << 12 | 7u << 15;
+    std::vector<uint8_t> dxt5 = {255, 0};
+    for (int i = 0; i < 6; ++i)
+        dxt5.push_back(uint8_t(alphaBits >> (8 * i)));
+    struct Case
+    {
+        const char* name;
+        uint32_t width, height;
+        DdsFormat format;
+        std::vector<uint8_t> payload;
+        std::vector<uint32_t> expected; // rows from the top
+    };
+    const Case cases[] = {
+        {"32-bit with alpha", 2, 1, kDdsA8R8G8B8, {0x30, 0x20, 0x10, 0x80, 0xFF, 0, 0, 0}, {0x80102030u, 0x000000FFu}},
+        {"24-bit, opaque", 1, 1, kDdsR8G8B8, {0x30, 0x20, 0x10}, {0xFF102030u}},
+        {"16-bit fields widened", 1, 1, kDdsA4R4G4B4, {0x30, 0x8F}, {0x88FF3300u}},
+        {"DXT1 four colours",
+         4,
+         1,
+         kDdsDxt1,
+         ColourBlock(kRed, kBlue, 0xE4),
+         {0xFFFF0000u, 0xFF0000FFu, 0xFFAA0055u, 0xFF5500AAu}},
+        {"DXT1 three colours and transparent",
+         4,
+         1,
+         kDdsDxt1,
+         ColourBlock(kBlue, kRed, 0xE4),
+         {0xFF0000FFu, 0xFFFF0000u, 0xFF7F007Fu, 0x00000000u}},
+        {"DXT3 explicit alpha",
+         2,
+         1,
+         kDdsDxt3,
+         Joined({0x53, 0, 0, 0, 0, 0, 0, 0}, ColourBlock(kWhite, kWhite, 0)),
+         {0x33FFFFFFu, 0x55FFFFFFu}},
+        {"DXT5 interpolated alpha, a block cut by the image's edge",
+         2,
+         2,
+         kDdsDxt5,
+         Joined(dxt5, ColourBlock(kWhite, kWhite, 0)),
+         {0xFFFFFFFFu, 0x00FFFFFFu, 0xDAFFFFFFu, 0x24FFFFFFu}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const std::vector<uint8_t> file = EncodeDds(c.width, c.height, c.format, c.payload);
+        DecodedImage image;
+        image.pixels = DDS_Decode(file.data(), Size(file), &image.width, &image.height);
+        ASSERT_NE(image.pixels, nullptr);
+        EXPECT_EQ(image.width, int32_t(c.width));
+        EXPECT_EQ(image.height, int32_t(c.height));
+        EXPECT_EQ(std::vector<uint32_t>(image.pixels, image.pixels + c.expected.size()), c.expected);
+
+        // Every file cut short of its pixels is refused.
+        for (size_t cut = 0; cut < file.size(); ++cut)
+        {
+            DecodedImage partial;
+            partial.pixels = DDS_Decode(file.data(), int32_t(cut), &partial.width, &partial.height);
+            EXPECT_EQ(partial.pixels, nullptr) << "cut at " << cut;
+        }
+    }
+}
+
+TEST(DdsTest, HeadersItCannotReadGiveNull)
+{
+    const std::vector<uint8_t> block = ColourBlock(0xFFFF, 0, 0);
+    std::vector<uint8_t> badSize = EncodeDds(4, 4, kDdsDxt1, block);
+    badSize[4] = 100;
+    struct Case
+    {
+        const char* name;
+        std::vector<uint8_t> file;
+    };
+    const Case cases[] = {
+        {"header size not 124", badSize},
+        {"an unknown four-character code", EncodeDds(4, 4, {0x4, "DX10", 0, {}}, std::vector<uint8_t>(64, 0))},
+        {"neither a code nor RGB", EncodeDds(1, 1, {0, nullptr, 32, {0xFF, 0, 0, 0}}, {1, 2, 3, 4})},
+        {"8-bit pixels", EncodeDds(4, 1, {0x40, nullptr, 8, {0xE0, 0x1C, 0x03, 0}}, {1, 2, 3, 4})},
+        {"zero width", EncodeDds(0, 4, kDdsDxt1, block)},
+        {"a side beyond any texture", EncodeDds(0x10000, 4, kDdsDxt1, block)},
+        {"a size that overflows", EncodeDds(0xFFFFFFFFu, 0xFFFFFFFFu, kDdsA8R8G8B8, block)},
+    };
+    for (const Case& c : cases)
+    {
+        DecodedImage image;
+        EXPECT_EQ(DDS_Decode(c.file.data(), Size(c.file), &image.width, &image.height), nullptr) << c.name;
+        EXPECT_EQ(image.width, 0) << c.name;
+    }
 }
 } // namespace

@@ -1,4 +1,4 @@
-// Small in-memory PNG, JPEG and GIF writers for tests: fixtures are made in the test, never read from disk.
+// Small in-memory PNG, JPEG, GIF and DDS writers for tests: fixtures are made in the test, never read from disk.
 #pragma once
 
 #include <png.h>
@@ -178,6 +178,44 @@ inline std::vector<uint8_t> EncodeGif(const GifSpec& spec)
     }
     EGifCloseFile(gif, &error);
     if (global != nullptr) GifFreeMapObject(global);
+    return out;
+}
+
+// A DDS file: the 128-byte header with the pixel format given (a four-character code, or a bit count and
+// channel masks red, green, blue, alpha), then the payload as it is.
+struct DdsFormat
+{
+    uint32_t flags; // 0x4 four-character code, 0x40 RGB, 0x1 alpha mask present
+    const char* fourCC;
+    uint32_t bitCount;
+    uint32_t masks[4];
+};
+
+inline std::vector<uint8_t> EncodeDds(uint32_t width, uint32_t height, const DdsFormat& format,
+                                      const std::vector<uint8_t>& payload)
+{
+    std::vector<uint8_t> out(128, 0);
+    auto put = [&out](size_t at, uint32_t v)
+    {
+        for (int i = 0; i < 4; ++i)
+            out[at + i] = uint8_t(v >> (8 * i));
+    };
+    out[0] = 'D', out[1] = 'D', out[2] = 'S', out[3] = ' ';
+    put(4, 124);
+    put(8, 0x1007); // caps, height, width, pixel format
+    put(12, height);
+    put(16, width);
+    put(28, 1);
+    put(76, 32);
+    put(80, format.flags);
+    if (format.fourCC != nullptr)
+        for (int i = 0; i < 4; ++i)
+            out[84 + i] = uint8_t(format.fourCC[i]);
+    put(88, format.bitCount);
+    for (int i = 0; i < 4; ++i)
+        put(92 + 4 * i, format.masks[i]);
+    put(108, 0x1000); // a texture
+    out.insert(out.end(), payload.begin(), payload.end());
     return out;
 }
 } // namespace ImageFixtures

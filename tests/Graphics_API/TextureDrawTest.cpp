@@ -72,6 +72,29 @@ TEST_F(TextureDrawTest, ADecodedPngDrawsTexelForTexelWithPointFiltering)
     EXPECT_TRUE(PixelsEqual(p, kWidth, 24, 8, 63, 23, kBlack));
 }
 
+TEST_F(TextureDrawTest, ADdsImageIsReadAtOnceAndOnDemand)
+{
+    // 2 x 1: opaque red, opaque blue (A8R8G8B8, bytes blue, green, red, alpha).
+    const ImageFixtures::DdsFormat format = {0x41, nullptr, 32, {0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000}};
+    const std::vector<uint8_t> dds = ImageFixtures::EncodeDds(2, 1, format, {0, 0, 255, 255, 255, 0, 0, 255});
+    for (const bool onDemand : {false, true})
+    {
+        SCOPED_TRACE(onDemand ? "on demand" : "created at once");
+        DeviceTexture_SetCreateOnDemand(onDemand);
+        ClearTo(kBlack);
+        DeviceTextureInfo info{};
+        DeviceTexture* texture = DeviceTexture_CreateFromImage(dds.data(), int32_t(dds.size()), &info);
+        ASSERT_NE(texture, nullptr);
+        EXPECT_EQ(info.width, 2);
+        EXPECT_EQ(info.height, 1);
+        const int32_t slot = Texture_AddDeviceTexture(texture, 2, 1);
+        ASSERT_TRUE(Texture_DrawExt(slot, 0, 0, 0, 0, 4, 4, 0, kWhiteEngine, 1.0f));
+        const std::vector<uint32_t> p = ReadBack();
+        EXPECT_TRUE(PixelsEqual(p, kWidth, 0, 0, 3, 3, 0xFFFF0000u));
+        EXPECT_TRUE(PixelsEqual(p, kWidth, 4, 0, 7, 3, 0xFF0000FFu));
+    }
+}
+
 TEST_F(TextureDrawTest, LinearFilteringBlendsNeighbouringTexels)
 {
     const std::vector<uint8_t> png = ImageFixtures::EncodePngRGBA(2, 1, {0, 0, 0, 255, 255, 255, 255, 255});
@@ -249,6 +272,68 @@ TEST_F(TextureDrawTest, TexturesMadeOnDemandAppearAtFirstUseAndCanBeEvicted)
     ASSERT_TRUE(Texture_DrawExt(slot, 0, 0, 0, 0, 2, 2, 0, kWhiteEngine, 1.0f));
     p = ReadBack();
     EXPECT_EQ(At(p, 6, 0), image.argb[3]);
+}
+
+TEST_F(TextureDrawTest, TextureFlushEvictsOnlyWhenCreatingOnDemandButAlwaysFlushesTheBatch)
+{
+    const std::vector<uint32_t> white(4 * 4, 0xFFFFFFFFu);
+    for (const bool onDemand : {false, true})
+    {
+        SCOPED_TRACE(onDemand ? "on demand" : "created at once");
+        DeviceTexture_SetCreateOnDemand(onDemand);
+        const int32_t slot = Texture_CreateFromPixels(4, 4, white.data(), int32_t(white.size() * 4));
+        DeviceTexture* texture = Texture_GetDeviceTexture(slot);
+        ASSERT_NE(texture, nullptr);
+        ASSERT_NE(texture->texture, nullptr) << "the pixel write makes it";
+        Draw_Rectangle(0, 0, 3, 3, false);
+        const int32_t draws = Batch_GetDrawCalls();
+        Texture_FlushAll();
+        EXPECT_EQ(Batch_GetDrawCalls(), draws + 1) << "the waiting rectangle is drawn first";
+        EXPECT_EQ(texture->texture == nullptr, onDemand);
+        EXPECT_NE(texture->pixels, nullptr) << "the system copy stays";
+    }
+}
+
+// A record that has no device texture is made one by a bind or a target change only when textures are made
+// on demand; otherwise it binds as no texture, and an empty record never turns into a render target.
+TEST_F(TextureDrawTest, ARecordWithoutADeviceTextureIsMadeOneOnlyWhenCreatingOnDemand)
+{
+    for (const bool onDemand : {false, true})
+    {
+        SCOPED_TRACE(onDemand ? "on demand" : "created at once");
+        DeviceTexture_SetCreateOnDemand(onDemand);
+        DeviceTexture* bound = DeviceTexture_Init(4, 4, 1);
+        DeviceTexture* target = DeviceTexture_Init(4, 4, 1);
+        ASSERT_TRUE(bound && target);
+        Graphics_SetTexture(0, bound);
+        EXPECT_EQ(bound->texture != nullptr, onDemand);
+        ASSERT_TRUE(RenderTarget_Push());
+        EXPECT_EQ(RenderTarget_Set(0, target), onDemand);
+        EXPECT_EQ(target->texture != nullptr, onDemand);
+        ASSERT_TRUE(RenderTarget_Pop());
+        Graphics_SetTexture(0, nullptr);
+        DeviceTexture_Free(bound);
+        DeviceTexture_Free(target);
+    }
+}
+
+// 16-bit pixels sit in the system copy in rows of the texture's width at two bytes a pixel; a texture made
+// from the copy later reads them at that pitch.
+TEST_F(TextureDrawTest, SixteenBitPixelsWrittenBeforeTheTextureExistsKeepTheirRows)
+{
+    DeviceTexture_SetCreateOnDemand(true);
+    DeviceTexture* texture = DeviceTexture_Create(4, 2, 0, DEVTEX_KIND_A4R4G4B4);
+    ASSERT_NE(texture, nullptr);
+    ASSERT_EQ(texture->texture, nullptr);
+    // Row 0 opaque red, row 1 opaque green (A4R4G4B4).
+    const uint16_t pixels[8] = {0xFF00, 0xFF00, 0xFF00, 0xFF00, 0xF0F0, 0xF0F0, 0xF0F0, 0xF0F0};
+    ASSERT_TRUE(DeviceTexture_WritePixels(texture, 0, 4, 2, reinterpret_cast<const uint32_t*>(pixels)));
+    ASSERT_NE(texture->texture, nullptr);
+    const int32_t slot = Texture_AddDeviceTexture(texture, 4, 2);
+    ASSERT_TRUE(Texture_DrawExt(slot, 0, 0, 0, 0, 2, 2, 0, kWhiteEngine, 1.0f));
+    const std::vector<uint32_t> p = ReadBack();
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 0, 0, 7, 1, 0xFFFF0000u));
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 0, 2, 7, 3, 0xFF00FF00u));
 }
 
 TEST_F(TextureDrawTest, AChangedRegionOfTheSystemCopyIsUploaded)
