@@ -5,6 +5,7 @@
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Run/Run_Score.h"
+#include "tests/Graphics/ImageEncoders.h"
 #include "tools/ContainerWriter/ContainerWriter.h"
 
 #include <cstdio>
@@ -386,6 +387,15 @@ int main(int argc, char** argv)
     put("ImageJpeg", "progressive.jpg", Jpeg(9, 17, true, 90));
     put("ImageGif", "still.gif", Gif(8, 8, 1, false));
     put("ImageGif", "frames.gif", Gif(12, 10, 3, true));
+    put("ImageDds", "argb.dds",
+        ImageFixtures::EncodeDds(2, 2, {0x41, nullptr, 32, {0xFF0000, 0xFF00, 0xFF, 0xFF000000u}},
+                                 std::vector<uint8_t>(16, 0x7F)));
+    put("ImageDds", "dxt1.dds",
+        ImageFixtures::EncodeDds(4, 4, {0x4, "DXT1", 0, {}}, {0x00, 0xF8, 0x1F, 0x00, 0xE4, 0xE4, 0x1B, 0x1B}));
+    put("ImageDds", "dxt5.dds",
+        ImageFixtures::EncodeDds(4, 4, {0x4, "DXT5", 0, {}},
+                                 {0xFF, 0x00, 0x49, 0x92, 0x24, 0x49, 0x92, 0x24, 0x00, 0xF8, 0x1F, 0x00, 0xE4,
+                                  0xE4, 0x1B, 0x1B}));
     put("FontChunk", "font", FontChunkBody());
     put("TrueTypeLoad", "dejavu.ttf", FileBytes("/usr/share/fonts/truetype/dejavu/DejaVuSansMono.ttf"));
     std::vector<uint8_t> layout = {40, 0, 0, 0};
