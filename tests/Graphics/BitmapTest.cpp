@@ -23,25 +23,36 @@ void Put32(std::vector<uint8_t>& b, size_t at, uint32_t v)
     std::memcpy(b.data() + at, &v, 4);
 }
 
-// A bottom-up BMP file of the given bits per pixel with 4-byte padded rows; pixel(x, y) gives the bytes
-// of one pixel (one byte for 8 bits, blue-green-red for 24), y counted from the top.
-std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, int32_t bits, const std::vector<uint32_t>& palette,
-                             uint32_t (*pixel)(int32_t x, int32_t y))
+// A BMP file's header and what lies between it and the bits (the palette, or the channel masks).
+std::vector<uint8_t> BmpHeader(int32_t width, int32_t height, int32_t bits, uint32_t compression,
+                               const std::vector<uint32_t>& between)
 {
-    const int32_t stride = (width * bits + 31) / 32 * 4;
-    const uint32_t bitsAt = 54 + uint32_t(palette.size()) * 4;
-    std::vector<uint8_t> b(bitsAt + size_t(stride) * height, 0);
+    const uint32_t bitsAt = 54 + uint32_t(between.size()) * 4;
+    std::vector<uint8_t> b(bitsAt, 0);
     b[0] = 'B';
     b[1] = 'M';
-    Put32(b, 2, uint32_t(b.size()));
     Put32(b, 10, bitsAt);
     Put32(b, 14, 40);
     Put32(b, 18, uint32_t(width));
     Put32(b, 22, uint32_t(height));
     b[26] = 1;
     b[28] = uint8_t(bits);
-    for (size_t i = 0; i < palette.size(); ++i)
-        Put32(b, 54 + 4 * i, palette[i]);
+    Put32(b, 30, compression);
+    for (size_t i = 0; i < between.size(); ++i)
+        Put32(b, 54 + 4 * i, between[i]);
+    return b;
+}
+
+// A bottom-up BMP file of the given bits per pixel with 4-byte padded rows; pixel(x, y) gives the bytes
+// of one pixel (one byte for 8 bits, blue-green-red for 24), y counted from the top.
+std::vector<uint8_t> MakeBmp(int32_t width, int32_t height, int32_t bits, const std::vector<uint32_t>& palette,
+                             uint32_t (*pixel)(int32_t x, int32_t y))
+{
+    const int32_t stride = (width * bits + 31) / 32 * 4;
+    std::vector<uint8_t> b = BmpHeader(width, height, bits, 0, palette);
+    const size_t bitsAt = b.size();
+    b.resize(bitsAt + size_t(stride) * height, 0);
+    Put32(b, 2, uint32_t(b.size()));
     for (int32_t y = 0; y < height; ++y)
         for (int32_t x = 0; x < width; ++x)
         {
@@ -123,19 +134,7 @@ TEST(TBitmapStream, PalettesAndBitFieldsStayWithTheRowsTheyDescribe)
     // Header, then what the bits offset leaves before the bits, then one padded row a line, bottom-up.
     auto file = [](int32_t width, int32_t height, int32_t bits, uint32_t compression,
                    const std::vector<uint32_t>& between, const std::vector<std::vector<uint8_t>>& rowsBottomUp) {
-        const uint32_t bitsAt = 54 + uint32_t(between.size()) * 4;
-        std::vector<uint8_t> b(bitsAt, 0);
-        b[0] = 'B';
-        b[1] = 'M';
-        Put32(b, 10, bitsAt);
-        Put32(b, 14, 40);
-        Put32(b, 18, uint32_t(width));
-        Put32(b, 22, uint32_t(height));
-        b[26] = 1;
-        b[28] = uint8_t(bits);
-        Put32(b, 30, compression);
-        for (size_t i = 0; i < between.size(); ++i)
-            Put32(b, 54 + 4 * i, between[i]);
+        std::vector<uint8_t> b = BmpHeader(width, height, bits, compression, between);
         for (const std::vector<uint8_t>& row : rowsBottomUp)
             b.insert(b.end(), row.begin(), row.end());
         return b;
