@@ -13,6 +13,7 @@
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/BuiltinVariable.h"
+#include "tests/GameStage/StandIns.h"
 
 #include <gtest/gtest.h>
 
@@ -235,6 +236,18 @@ void GameRun::Frame()
 {
     Run_DoFrame();
     if (RoomRequest >= 0) Run_GotoRoom(RoomRequest);
+}
+
+bool GameRun::StartBuiltStage()
+{
+    Start();
+    StandIn(Script::scr_skeleton_create, StandInSkeletonCreate);
+    StandIn(Script::scr_instance_destroy, StandInInstanceDestroy);
+    if (!RunUntilState("LOGO [EXE]")) return false;
+    // The logo plays its first step before anything hands control on.
+    Frame();
+    Game::SetGlobal(VAR(FSM_GAME), "STAGE DESTROY [INI]");
+    return RunUntilState("STAGE GAMEPLAY [EXE]", 20);
 }
 
 void GameRun::EnterStageUnbuilt()

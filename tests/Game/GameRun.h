@@ -43,6 +43,9 @@ protected:
     void Frame();
     // Frames until FSM_GAME holds the state (false after the limit).
     bool RunUntilState(const char* state, int32_t limit = 200);
+    // Starts the game and walks it from the logo into a stage the controller builds itself, with the skeleton
+    // stand-ins in place (false when the stage does not start).
+    bool StartBuiltStage();
     // A stage entered straight from the logo, without its set-up: the controller's stage clock and the spawn
     // table are laid as the stage's set-up lays them; nothing is built.
     void EnterStageUnbuilt();

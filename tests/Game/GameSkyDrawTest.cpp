@@ -1,7 +1,6 @@
 // The stage's sky on a real device, read back as pixels: the room's own colour under the sky lighting, as
 // the view clears to it, and the rampage's overlays over that.
 #include "tests/Game/GameRun.h"
-#include "tests/GameStage/StandIns.h"
 
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
@@ -38,13 +37,7 @@ protected:
     void SetUp() override
     {
         GameRun::SetUp();
-        Start();
-        StandIn(Script::scr_skeleton_create, StandInSkeletonCreate);
-        StandIn(Script::scr_instance_destroy, StandInInstanceDestroy);
-        ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
-        Frame();
-        Game::SetGlobal(VAR(FSM_GAME), "STAGE DESTROY [INI]");
-        ASSERT_TRUE(RunUntilState("STAGE GAMEPLAY [EXE]", 20));
+        ASSERT_TRUE(StartBuiltStage());
         if (!OpenDevice(kSkyWidth, kSkyHeight)) GTEST_SKIP() << SkipReason();
         // A stage-sized view of the sky just above the ground line.
         const double ground = Game::GetGlobalReal(VAR(ROOM_GROUND));

@@ -1,7 +1,6 @@
 // A stage entered from the main menu as the player would, then run frame by frame: the controller builds it,
 // the opening lays the village and the first wave, and the stage keeps running.
 #include "tests/Game/GameRun.h"
-#include "tests/GameStage/StandIns.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +10,7 @@ class GameStageRun : public GameRun
 
 TEST_F(GameStageRun, TheStageIsBuiltAndKeepsRunningFrameAfterFrame)
 {
-    Start();
-    StandIn(Script::scr_skeleton_create, StandInSkeletonCreate);
-    StandIn(Script::scr_instance_destroy, StandInInstanceDestroy);
-    ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
-    // The logo plays its first step before anything hands control on.
-    Frame();
-    Game::SetGlobal(VAR(FSM_GAME), "STAGE DESTROY [INI]");
-    ASSERT_TRUE(RunUntilState("STAGE GAMEPLAY [EXE]", 20));
+    ASSERT_TRUE(StartBuiltStage());
     for (int32_t i = 0; i < 300; ++i)
         Frame();
     EXPECT_EQ(State(), "STAGE GAMEPLAY [EXE]");

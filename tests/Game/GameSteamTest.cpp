@@ -1,6 +1,7 @@
 // skarnhold itself, headless, with our local Steam client running: once the client reports statistics
 // ready and the user logged on, the master controller brings the platform's achievements in step with its
 // own table, and the client stores them in its folder. Without the client the game plays on.
+#include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/ContainerRun.h"
 
 #include <gtest/gtest.h>
@@ -26,19 +27,6 @@ std::string ReadAll(const std::string& path)
         std::fclose(f);
     }
     return text;
-}
-
-void Stop(pid_t child)
-{
-    kill(child, SIGTERM);
-    int status = 0;
-    for (int i = 0; i < 600; ++i)
-    {
-        if (waitpid(child, &status, WNOHANG) == child) return;
-        usleep(50000);
-    }
-    kill(child, SIGKILL);
-    waitpid(child, &status, 0);
 }
 } // namespace
 
@@ -67,7 +55,7 @@ TEST(GameSteam, AchievementSyncLandsInTheClientFolder)
         usleep(50000);
         calls = ReadAll(client + "/calls.log");
     }
-    Stop(child);
+    Fixture::StopChild(child);
     // A fresh player holds none of the 17: each is cleared, then one store for all of them.
     EXPECT_NE(calls.find("ClearAchievement ACHIEVEMENT_DESTRUCTION\n"), std::string::npos) << calls;
     EXPECT_NE(calls.find("ClearAchievement ACHIEVEMENT_GLOBAL_COMPLETION\nStoreStats\n"), std::string::npos) << calls;
@@ -103,7 +91,7 @@ TEST(GameSteam, WithoutTheClientTheGamePlaysOn)
         usleep(50000);
         text = ReadAll(game);
     }
-    Stop(child);
+    Fixture::StopChild(child);
     EXPECT_NE(text.find(playing), std::string::npos) << text;
     const std::string log = ReadAll(runner);
     EXPECT_NE(log.find("SteamAPI_InitSafe() failed\n"), std::string::npos) << log;

@@ -1,6 +1,7 @@
 // skarnhold with a real window on a virtual X server: the start-up picture reaches the screen (the game is
 // let run in short slices between screen captures, so the sixteen steps of the picture cannot slip past), and
 // under a window manager the full-screen switch and back keep the game's layout.
+#include "tests/fixtures/ChildProcess.h"
 #include "tests/fixtures/ContainerRun.h"
 #include "tests/fixtures/VirtualDisplay.h"
 
@@ -243,20 +244,6 @@ pid_t StartOnDisplay(const std::string& display, const std::string& console, con
     _exit(127);
 }
 
-void Stop(pid_t child)
-{
-    if (child <= 0) return;
-    int status = 0;
-    if (waitpid(child, &status, WNOHANG) == child) return;
-    kill(child, SIGTERM);
-    for (int i = 0; i < 200 && waitpid(child, &status, WNOHANG) != child; ++i)
-        usleep(50000);
-    if (kill(child, 0) == 0)
-    {
-        kill(child, SIGKILL);
-        waitpid(child, &status, 0);
-    }
-}
 } // namespace
 
 // Under a window manager the full-screen switch of the graphics page really covers the screen, and switching
@@ -323,8 +310,8 @@ TEST(GameWindow, FullScreenUnderAWindowManagerCoversTheScreenAndTheLayoutStays)
         if (steady && !covered && before.Width() <= 0) before = box;
         if (steady && covered) after = box;
     }
-    Stop(game);
-    Stop(manager);
+    Fixture::StopChild(game);
+    Fixture::StopChild(manager);
     ASSERT_TRUE(ended) << "the run ends by its script";
 
     EXPECT_GT(before.Width(), 0) << "the game opens in a window";
