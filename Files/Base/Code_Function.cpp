@@ -1,6 +1,7 @@
 // The built-in function table, the call helper of compiled code and the argument getters.
 #include "Files/Base/Code_Function.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/ZVError.h"
 #include "Platform/MemoryManager.h"
 
@@ -36,23 +37,6 @@ double ScriptNumber(const RValue* value)
 inline double FiniteOrZero(double value)
 {
     return std::isfinite(value) ? value : 0.0;
-}
-
-// Truncation toward zero with the processor's answer for what does not fit: the lowest integer.
-inline int64_t RealToInt64(double value)
-{
-    if (!std::isfinite(value)) return 0;
-    double t = std::trunc(value);
-    if (t < -9223372036854775808.0 || t >= 9223372036854775808.0) return INT64_MIN;
-    return int64_t(t);
-}
-
-inline int32_t RealToInt32(double value)
-{
-    if (!std::isfinite(value)) return 0;
-    double t = std::trunc(value);
-    if (t < -2147483648.0 || t >= 2147483648.0) return INT32_MIN;
-    return int32_t(t);
 }
 
 // An extension function called from compiled code: its arguments are copied as a built-in's are.
@@ -238,10 +222,10 @@ int32_t ZVGetInt32(RValue* arguments, int32_t i)
     {
     case VALUE_REAL:
     case VALUE_BOOL:
-        return RealToInt32(value->val);
+        return Real_ToInt32(value->val);
     case VALUE_STRING:
     case VALUE_OBJECT:
-        return RealToInt32(ScriptNumber(value));
+        return Real_ToInt32(ScriptNumber(value));
     case VALUE_INT32:
         return value->v32;
     case VALUE_INT64:
@@ -282,10 +266,10 @@ uint32_t ZVGetUint32(RValue* arguments, int32_t i)
     {
     case VALUE_REAL:
     case VALUE_BOOL:
-        return uint32_t(uint64_t(RealToInt64(value->val)));
+        return uint32_t(uint64_t(Real_ToInt64(value->val)));
     case VALUE_STRING:
     case VALUE_OBJECT:
-        return uint32_t(uint64_t(RealToInt64(ScriptNumber(value))));
+        return uint32_t(uint64_t(Real_ToInt64(ScriptNumber(value))));
     case VALUE_INT32:
         return uint32_t(value->v32);
     case VALUE_INT64:
@@ -303,10 +287,10 @@ int64_t ZVGetInt64(RValue* arguments, int32_t i)
     {
     case VALUE_REAL:
     case VALUE_BOOL:
-        return RealToInt64(value->val);
+        return Real_ToInt64(value->val);
     case VALUE_STRING:
     case VALUE_OBJECT:
-        return RealToInt64(ScriptNumber(value));
+        return Real_ToInt64(ScriptNumber(value));
     case VALUE_INT32:
         return int64_t(value->v32);
     case VALUE_INT64:
@@ -342,7 +326,7 @@ intptr_t ZVGetPtrOrInt(RValue* arguments, int32_t i)
     switch (value->Kind())
     {
     case VALUE_REAL:
-        return intptr_t(RealToInt64(value->val));
+        return intptr_t(Real_ToInt64(value->val));
     case VALUE_INT32:
         return intptr_t(value->v32);
     case VALUE_INT64:
