@@ -46,6 +46,12 @@ else
   bash "$root/scripts/build.sh" "$dir" "${options[@]}"
   retry=()
 fi
+# A new build folder has no record of which tests run longest: seed it, so that they start first.
+costs=$dir/Testing/Temporary/CTestCostData.txt
+if [ ! -s "$costs" ]; then
+  mkdir -p "$(dirname "$costs")"
+  { grep -v '^#' "$root/tests/test-costs.txt"; echo "---"; } >"$costs"
+fi
 ctest --test-dir "$dir" --output-on-failure -j"$JOBS" --timeout 300 "${retry[@]}"
 
 if $shuffle; then

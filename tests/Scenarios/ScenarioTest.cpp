@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <ostream>
 #include <string>
 #include <unistd.h>
 
@@ -64,7 +65,7 @@ void Record(const std::string& name)
     const std::string folder = FreshFolder(name + "_record");
     WriteInput(script, folder + "/input.txt");
     const Scenario::Run run = RunGame(folder, {"-record", folder + "/run.rec", "-inputscript", folder + "/input.txt"},
-                            Frames(script), SettingOf(script));
+                                      Frames(script), SettingOf(script));
     ASSERT_FALSE(run.timedOut) << "the recorded run did not end: the input must end the game";
     ASSERT_TRUE(Gzip(folder + "/run.rec", kFolder + "/" + name + ".rec.gz"));
     std::filesystem::copy_file(folder + "/run.rec.sync", kFolder + "/" + name + ".rec.sync",
@@ -92,7 +93,8 @@ TEST_P(Scenarios, ThePlayerSeesWhatTheScenarioSays)
         << name << ".rec.gz is missing: record it with scripts/record-scenario.sh " << name;
     std::filesystem::copy_file(kFolder + "/" + name + ".rec.sync", folder + "/run.rec.sync");
     std::vector<std::string> arguments = {"-playback", folder + "/run.rec"};
-    if (WriteQuits(script, folder + "/quit.txt")) arguments.insert(arguments.end(), {"-inputscript", folder + "/quit.txt"});
+    if (WriteQuits(script, folder + "/quit.txt"))
+        arguments.insert(arguments.end(), {"-inputscript", folder + "/quit.txt"});
     const Scenario::Run run = RunGame(folder, arguments, Frames(script), SettingOf(script));
     const Outcome outcome = Verify(script, run);
     for (const std::string& note : outcome.notes)
@@ -114,60 +116,72 @@ INSTANTIATE_TEST_SUITE_P(Recorded, Scenarios, testing::ValuesIn(ScenarioNames())
 // moment the ad list's request fails and every answer of the audio mixer (which voices still play: the game
 // draws random numbers only for voices that do) are read from the recording, so every frame's pixels match.
 // The menus alone, and a stage well past its first bite, where villagers scream and the music starts.
-TEST(Replay, APlayedBackRunDrawsEveryFrameItsRecordingDrew)
+struct ReplayCase
+{
+    const char* scenario;
+    int64_t closeAt; // the window is closed at this frame; 0: the scenario's input ends the run itself
+    size_t frames;   // the run is at least this long
+};
+
+void PrintTo(const ReplayCase& c, std::ostream* out)
+{
+    *out << c.scenario;
+}
+
+// One test a case, so that the two long runs go side by side.
+class Replay : public testing::TestWithParam<ReplayCase>
+{
+};
+
+TEST_P(Replay, APlayedBackRunDrawsEveryFrameItsRecordingDrew)
 {
     if (!std::filesystem::exists(Fixture::BuildFolder() + "/skarnhold")) GTEST_SKIP() << "skarnhold is not built";
-    struct Case
+    const ReplayCase& c = GetParam();
+    Script script;
+    std::string text;
+    ASSERT_TRUE(Load(c.scenario, &script, &text));
+    if (c.closeAt > 0)
     {
-        const char* scenario;
-        int64_t closeAt; // the window is closed at this frame; 0: the scenario's input ends the run itself
-        size_t frames;   // the run is at least this long
-    };
-    const Case cases[] = {{"boot_to_quit", 0, 300}, {"stage_moves", 560, 560}};
-    for (const Case& c : cases)
-    {
-        SCOPED_TRACE(c.scenario);
-        Script script;
-        std::string text;
-        ASSERT_TRUE(Load(c.scenario, &script, &text));
-        if (c.closeAt > 0)
-        {
-            std::vector<std::string> kept;
-            for (const std::string& line : script.input)
-                if (std::stoll(line) < c.closeAt) kept.push_back(line);
-            kept.push_back(std::to_string(c.closeAt) + " quit");
-            script.input = kept;
-        }
-        const std::string folder = FreshFolder(std::string("replay_") + c.scenario);
-        WriteInput(script, folder + "/input.txt");
-        const Scenario::Run recorded =
-            RunGame(folder + "/record", {"-record", folder + "/run.rec", "-inputscript", folder + "/input.txt"}, {},
-                    SettingOf(script));
-        ASSERT_EQ(recorded.exitCode, 0) << "the recorded run ends";
-        const std::string sync = ReadFile(folder + "/run.rec.sync");
-        EXPECT_NE(sync.find(" seed "), std::string::npos) << "the clock-fed seed is kept beside the recording";
-        std::vector<std::string> arguments = {"-playback", folder + "/run.rec"};
-        if (WriteQuits(script, folder + "/quit.txt"))
-            arguments.insert(arguments.end(), {"-inputscript", folder + "/quit.txt"});
-        const Scenario::Run played = RunGame(folder + "/play", arguments, {}, SettingOf(script));
-        ASSERT_EQ(played.exitCode, 0);
-        ASSERT_GE(recorded.frames.size(), c.frames);
-        ASSERT_EQ(played.frames.size(), recorded.frames.size()) << "the played-back run ends in the same frame";
-        int64_t firstDifference = -1;
-        int32_t differences = 0;
-        for (const auto& [frame, seen] : recorded.frames)
-        {
-            auto it = played.frames.find(frame);
-            if (it != played.frames.end() && it->second.hash == seen.hash) continue;
-            if (firstDifference < 0) firstDifference = frame;
-            ++differences;
-        }
-        EXPECT_EQ(differences, 0) << "first different frame: " << firstDifference << " of " << recorded.frames.size();
-        EXPECT_EQ(played.console.find("the recording does not hold"), std::string::npos)
-            << "the played-back run reads what its recording holds";
-        if (differences == 0) std::filesystem::remove_all(folder);
+        std::vector<std::string> kept;
+        for (const std::string& line : script.input)
+            if (std::stoll(line) < c.closeAt) kept.push_back(line);
+        kept.push_back(std::to_string(c.closeAt) + " quit");
+        script.input = kept;
     }
+    const std::string folder = FreshFolder(std::string("replay_") + c.scenario);
+    WriteInput(script, folder + "/input.txt");
+    const Scenario::Run recorded =
+        RunGame(folder + "/record", {"-record", folder + "/run.rec", "-inputscript", folder + "/input.txt"}, {},
+                SettingOf(script));
+    ASSERT_EQ(recorded.exitCode, 0) << "the recorded run ends";
+    const std::string sync = ReadFile(folder + "/run.rec.sync");
+    EXPECT_NE(sync.find(" seed "), std::string::npos) << "the clock-fed seed is kept beside the recording";
+    std::vector<std::string> arguments = {"-playback", folder + "/run.rec"};
+    if (WriteQuits(script, folder + "/quit.txt"))
+        arguments.insert(arguments.end(), {"-inputscript", folder + "/quit.txt"});
+    const Scenario::Run played = RunGame(folder + "/play", arguments, {}, SettingOf(script));
+    ASSERT_EQ(played.exitCode, 0);
+    ASSERT_GE(recorded.frames.size(), c.frames);
+    ASSERT_EQ(played.frames.size(), recorded.frames.size()) << "the played-back run ends in the same frame";
+    int64_t firstDifference = -1;
+    int32_t differences = 0;
+    for (const auto& [frame, seen] : recorded.frames)
+    {
+        auto it = played.frames.find(frame);
+        if (it != played.frames.end() && it->second.hash == seen.hash) continue;
+        if (firstDifference < 0) firstDifference = frame;
+        ++differences;
+    }
+    EXPECT_EQ(differences, 0) << "first different frame: " << firstDifference << " of " << recorded.frames.size();
+    EXPECT_EQ(played.console.find("the recording does not hold"), std::string::npos)
+        << "the played-back run reads what its recording holds";
+    if (differences == 0) std::filesystem::remove_all(folder);
 }
+
+INSTANTIATE_TEST_SUITE_P(Recorded, Replay,
+                         testing::Values(ReplayCase{"boot_to_quit", 0, 300}, ReplayCase{"stage_moves", 560, 560}),
+                         [](const testing::TestParamInfo<ReplayCase>& info)
+                         { return std::string(info.param.scenario); });
 
 // The harness itself: what each kind of check accepts and rejects, on a run made up here.
 TEST(ScenarioHarness, ChecksSayWhatThePlayerSees)
@@ -260,8 +274,9 @@ TEST(ScenarioHarness, APictureCheckMeasuresPureBlackInItsPart)
     for (int32_t i = 0; i < 16; ++i)
     {
         const bool sky = i < 8, red = i == 9;
-        pixels += sky ? std::string("\xdc\xa0\x6e\xff", 4) : red ? std::string("\x00\x00\x01\xff", 4)
-                                                                   : std::string("\x00\x00\x00\xff", 4);
+        pixels += sky   ? std::string("\xdc\xa0\x6e\xff", 4)
+                  : red ? std::string("\x00\x00\x01\xff", 4)
+                        : std::string("\x00\x00\x00\xff", 4);
     }
     const std::string path = testing::TempDir() + "skarnhold_picture_" + std::to_string(getpid()) + ".bgra";
     std::ofstream(path, std::ios::binary) << pixels;
