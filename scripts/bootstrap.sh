@@ -14,6 +14,7 @@ packages=(
   glslang-dev glslang-tools spirv-cross libspirv-cross-c-shared-dev
   fonts-dejavu-core fonts-wqy-microhei x11-apps libffi-dev libvorbis-dev libogg-dev
   sound-theme-freedesktop alsa-utils lame
+  xdg-utils  # the desktop's opener, through which the game opens its links
 )
 
 # The benchmark peers (bench/peers/) only: not needed to build or test.
