@@ -388,7 +388,9 @@ TEST_F(GameGraphicsScale, TooSmallADisplayAsksForConfirmationOnce)
     EXPECT_EQ(MenuShown(), "MENU GRAPHICS [INI]");
 }
 
-TEST_F(GameController, FrameSkippingMakesOneAddOnInTheRoomBeingLeft)
+// The add-on is made in the start-up room and must go on skipping in every room after it: an option that shows
+// as on works in every stage, however it was set.
+TEST_F(GameController, FrameSkippingMakesOneAddOnThatFollowsIntoEveryRoom)
 {
     Start();
     ASSERT_TRUE(RunUntilState("STARTUP [INI]"));
@@ -403,7 +405,7 @@ TEST_F(GameController, FrameSkippingMakesOneAddOnInTheRoomBeingLeft)
     ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
     EXPECT_EQ(inStopover, 1) << "made in the room the controller leaves";
     EXPECT_EQ(g_RunRoomIndex, Room::rm_gameplay);
-    EXPECT_EQ(Count(Object::RXF_FrameSkip_obj), 0) << "and it does not follow the controller";
+    EXPECT_EQ(Count(Object::RXF_FrameSkip_obj), 1) << "and it follows the controller";
 }
 
 TEST_F(GameGraphicsScale, EachScaleAsksBelowItsOwnDisplayHeight)
