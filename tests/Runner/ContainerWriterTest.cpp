@@ -109,6 +109,15 @@ TEST(ContainerWriter, BadDescriptionsGiveAClearError)
          "\"file\" names /dev/zero, which is not a regular file"},
         {R"({"chunks": []} {"chunks": []})", "text after its JSON, at offset 15"},
         {R"({"chunks": []} x)", "text after its JSON"},
+        // Assets named instead of numbered must exist, once.
+        {R"({"chunks": [{"tag": "OBJT", "objects": [{"name": "a", "sprite": "spr_gone"}]}]})",
+         "\"sprite\" names no sprite: spr_gone"},
+        {R"({"chunks": [{"tag": "OBJT", "objects": [{"name": "a", "parent": "b"}, {"name": "a"}]}]})",
+         "\"parent\" names no object: b"},
+        {R"({"chunks": [{"tag": "OBJT", "objects": [{"name": "a"}, {"name": "a"}, {"parent": "a"}]}]})",
+         "\"parent\" names two objects: a"},
+        {R"({"chunks": [{"tag": "ROOM", "rooms": [{"instances": [{"object": "later"}]}]}]})",
+         "\"object\" names no object: later"},
     };
     for (auto [json, error] : cases)
     {
@@ -119,13 +128,39 @@ TEST(ContainerWriter, BadDescriptionsGiveAClearError)
     }
 }
 
+// Sprites and objects may be named where their position is asked for: a parent listed after its child, a
+// mask, an instance's object. The bytes are those of the same description given by position.
+TEST(ContainerWriter, NamedAssetsWriteTheirPositions)
+{
+    const auto write = [](const char* sprite, const char* parent, const char* mask, const char* object)
+    {
+        const std::string json = std::string(R"({"chunks": [
+            {"tag": "SPRT", "sprites": [{"name": "spr_a"}, null, {"name": "spr_c"}]},
+            {"tag": "OBJT", "objects": [{"name": "obj_child", "sprite": )") +
+                                 sprite + R"(, "parent": )" + parent + R"(, "mask": )" + mask +
+                                 R"(}, {"name": "obj_parent"}]},
+            {"tag": "ROOM", "rooms": [{"name": "rm", "instances": [{"object": )" +
+                                 object + R"(, "id": 100001}]}]}
+        ]})";
+        std::vector<uint8_t> out;
+        std::string error;
+        EXPECT_TRUE(Pack::WriteFromJson(json, ".", out, error)) << error;
+        return out;
+    };
+    const std::vector<uint8_t> byName = write("\"spr_c\"", "\"obj_parent\"", "\"spr_a\"", "\"obj_child\"");
+    EXPECT_FALSE(byName.empty());
+    EXPECT_EQ(byName, write("2", "1", "0", "0"));
+    EXPECT_EQ(write("\"-1\"", "-1", "\"0x0\"", "\"1\""), write("-1", "-1", "0", "1")) << "texts of numbers are numbers";
+}
+
 TEST(ContainerWriter, WholeNumbersFillTheirWordReadSignedOrUnsigned)
 {
     const std::string json = R"({"chunks": [
         {"tag": "GEN8", "version": 15, "infoFlags": 4294967295, "gameId": "0xFFFFFFFF", "optionBits": "0xFFFFFFFFFFFFFFFF",
          "steamAppId": -1, "roomOrder": [0]},
         {"tag": "STRG", "strings": []}
-    ]})" "\n\t ";
+    ]})"
+                             "\n\t ";
     std::vector<uint8_t> fromJson;
     std::string error;
     ASSERT_TRUE(Pack::WriteFromJson(json, ".", fromJson, error)) << error;

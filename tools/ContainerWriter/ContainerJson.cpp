@@ -5,6 +5,7 @@
 // then in the further folders given to WriteFromJson.
 #include "tools/ContainerWriter/ContainerWriter.h"
 
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -176,6 +177,52 @@ template <typename T, typename F> std::vector<std::optional<T>> Slots(json_objec
     return out;
 }
 
+// Sprites and objects by name, as far as the description has listed them: a field that refers to one may
+// name it ("sprite": "spr_player") instead of giving its position, so that adding an asset re-points nothing.
+// An object chunk's names are all known before its objects are read, since a parent may come after its child.
+struct AssetNames
+{
+    std::map<std::string, int32_t> sprites, objects;
+};
+AssetNames s_Names;
+constexpr int32_t kNameTwice = -2;
+
+void CollectNames(json_object* chunk, const char* key, std::map<std::string, int32_t>& names)
+{
+    names.clear();
+    json_object* a = Array(chunk, key);
+    for (size_t i = 0; a != nullptr && i < json_object_array_length(a); ++i)
+    {
+        json_object* name = nullptr;
+        json_object* e = json_object_array_get_idx(a, i);
+        if (e == nullptr || !json_object_object_get_ex(e, "name", &name) ||
+            !json_object_is_type(name, json_type_string))
+            continue;
+        const auto [at, added] = names.emplace(json_object_get_string(name), int32_t(i));
+        if (!added) at->second = kNameTwice;
+    }
+}
+
+// An index field that may name its asset instead; a text that starts like a number is a number.
+void Ref(json_object* o, const char* key, int32_t& out, const std::map<std::string, int32_t>& names, const char* kind)
+{
+    json_object* v = Field(o, key);
+    if (v == nullptr) return;
+    if (json_object_is_type(v, json_type_string))
+    {
+        const std::string text = json_object_get_string(v);
+        if (!text.empty() && text[0] != '-' && text[0] != '+' && !std::isdigit(static_cast<unsigned char>(text[0])))
+        {
+            const auto it = names.find(text);
+            if (it == names.end()) throw JsonError(Quoted(key) + " names no " + kind + ": " + text);
+            if (it->second == kNameTwice) throw JsonError(Quoted(key) + " names two " + kind + "s: " + text);
+            out = it->second;
+            return;
+        }
+    }
+    out = IntOf<int32_t>(v, key);
+}
+
 // Container offsets are 32-bit, so no file the container holds may be larger than its own limit; only a
 // regular file has a size to check (a device or pipe could be read until memory runs out).
 constexpr uint64_t kLargestFile = 0x7FFFFFFFu;
@@ -244,8 +291,7 @@ Header ReadHeader(json_object* o)
     Text(o, "displayName", h.displayName);
     Int(o, "optionBits", h.optionBits);
     Int(o, "steamAppId", h.steamAppId);
-    h.roomOrder =
-        List<int32_t>(o, "roomOrder", [](json_object* e) { return IntOf<int32_t>(e, "roomOrder"); });
+    h.roomOrder = List<int32_t>(o, "roomOrder", [](json_object* e) { return IntOf<int32_t>(e, "roomOrder"); });
     return h;
 }
 
@@ -281,13 +327,13 @@ Object ReadObject(json_object* o)
 {
     Object b;
     Text(o, "name", b.name);
-    Int(o, "sprite", b.sprite);
+    Ref(o, "sprite", b.sprite, s_Names.sprites, "sprite");
     Bool(o, "visible", b.visible);
     Bool(o, "solid", b.solid);
     Int(o, "depth", b.depth);
     Bool(o, "persistent", b.persistent);
-    Int(o, "parent", b.parent);
-    Int(o, "mask", b.mask);
+    Ref(o, "parent", b.parent, s_Names.objects, "object");
+    Ref(o, "mask", b.mask, s_Names.sprites, "sprite");
     Int(o, "usesPhysics", b.usesPhysics);
     Int(o, "isSensor", b.isSensor);
     Int(o, "shape", b.shape);
@@ -396,7 +442,7 @@ Room ReadRoom(json_object* o)
                                          RoomInstance n;
                                          Int(e, "x", n.x);
                                          Int(e, "y", n.y);
-                                         Int(e, "object", n.object);
+                                         Ref(e, "object", n.object, s_Names.objects, "object");
                                          Int(e, "id", n.id);
                                          Int(e, "code", n.codeIndex);
                                          Float(e, "scaleX", n.scaleX);
@@ -419,8 +465,7 @@ Room ReadRoom(json_object* o)
                                        Int(e, "colour", l.colour);
                                        l.instanceIds =
                                            List<int32_t>(e, "instances",
-                                                         [](json_object* x)
-                                                         { return IntOf<int32_t>(x, "instances"); });
+                                                         [](json_object* x) { return IntOf<int32_t>(x, "instances"); });
                                        if (Array(e, "tiles")) l.tiles = List<RoomTile>(e, "tiles", ReadTile);
                                        return l;
                                    });
@@ -433,31 +478,32 @@ ExtensionPackage ReadExtensionPackage(json_object* o)
     Text(o, "internalName", p.internalName);
     Text(o, "name", p.name);
     Text(o, "auxiliary", p.auxiliary);
-    p.files = Slots<ExtensionFile>(
-        o, "files",
-        [](json_object* e)
-        {
-            ExtensionFile f;
-            Text(e, "fileName", f.fileName);
-            Text(e, "finalName", f.finalName);
-            Text(e, "initName", f.initName);
-            Int(e, "kind", f.kind);
-            f.functions = List<ExtensionFunction>(e, "functions",
-                                                  [](json_object* x)
-                                                  {
-                                                      ExtensionFunction fn;
-                                                      Text(x, "name", fn.name);
-                                                      Int(x, "id", fn.id);
-                                                      Int(x, "convention", fn.convention);
-                                                      Int(x, "returnType", fn.returnType);
-                                                      Text(x, "externalName", fn.externalName);
-                                                      fn.argumentTypes = List<uint32_t>(
-                                                          x, "argumentTypes", [](json_object* t)
-                                                          { return static_cast<uint32_t>(AsInteger(t, "argumentTypes")); });
-                                                      return fn;
-                                                  });
-            return f;
-        });
+    p.files = Slots<ExtensionFile>(o, "files",
+                                   [](json_object* e)
+                                   {
+                                       ExtensionFile f;
+                                       Text(e, "fileName", f.fileName);
+                                       Text(e, "finalName", f.finalName);
+                                       Text(e, "initName", f.initName);
+                                       Int(e, "kind", f.kind);
+                                       f.functions = List<ExtensionFunction>(
+                                           e, "functions",
+                                           [](json_object* x)
+                                           {
+                                               ExtensionFunction fn;
+                                               Text(x, "name", fn.name);
+                                               Int(x, "id", fn.id);
+                                               Int(x, "convention", fn.convention);
+                                               Int(x, "returnType", fn.returnType);
+                                               Text(x, "externalName", fn.externalName);
+                                               fn.argumentTypes = List<uint32_t>(
+                                                   x, "argumentTypes",
+                                                   [](json_object* t)
+                                                   { return static_cast<uint32_t>(AsInteger(t, "argumentTypes")); });
+                                               return fn;
+                                           });
+                                       return f;
+                                   });
     return p;
 }
 
@@ -479,7 +525,10 @@ void ReadChunk(CContainerWriter& w, json_object* c, const std::string& baseFolde
                                        return s;
                                    }));
     else if (tag == "OBJT")
+    {
+        CollectNames(c, "objects", s_Names.objects);
         w.AddObjects(Slots<Object>(c, "objects", ReadObject));
+    }
     else if (tag == "TMLN")
         w.AddTimeLines(Slots<TimeLine>(c, "timeLines",
                                        [](json_object* e)
@@ -571,6 +620,8 @@ void ReadChunk(CContainerWriter& w, json_object* c, const std::string& baseFolde
                                                return b;
                                            }));
     else if (tag == "SPRT")
+    {
+        CollectNames(c, "sprites", s_Names.sprites);
         w.AddSprites(Slots<Sprite>(c, "sprites",
                                    [&](json_object* e)
                                    {
@@ -590,12 +641,12 @@ void ReadChunk(CContainerWriter& w, json_object* c, const std::string& baseFolde
                                        Int(e, "originX", s.originX);
                                        Int(e, "originY", s.originY);
                                        s.frames = List<PageRef>(
-                                           e, "frames",
-                                           [](json_object* x) { return IntOf<PageRef>(x, "frames"); });
+                                           e, "frames", [](json_object* x) { return IntOf<PageRef>(x, "frames"); });
                                        Int(e, "specialKind", s.specialKind);
                                        if (s.specialKind != 0) s.specialBlock = Blob(e, baseFolder);
                                        return s;
                                    }));
+    }
     else if (tag == "FONT")
         w.AddFonts(Slots<Font>(c, "fonts",
                                [](json_object* e)
@@ -734,6 +785,7 @@ bool WriteFromJson(const std::string& jsonText, const std::vector<std::string>& 
         json_object* chunks = Array(root, "chunks");
         if (!chunks) throw JsonError("the description has no \"chunks\" list");
         CContainerWriter w;
+        s_Names = AssetNames();
         for (size_t i = 0; i < json_object_array_length(chunks); ++i)
         {
             json_object* c = json_object_array_get_idx(chunks, i);
@@ -753,6 +805,11 @@ bool WriteFromJson(const std::string& jsonText, const std::vector<std::string>& 
                 // Files that an included chunk names are relative to the included file's own folder.
                 const size_t slash = include.find_last_of('/');
                 ReadChunk(w, included, slash == std::string::npos ? folder : folder + "/" + include.substr(0, slash));
+            }
+            catch (const JsonError& e)
+            {
+                json_object_put(included);
+                throw JsonError(include + ": " + e.what());
             }
             catch (...)
             {

@@ -470,12 +470,22 @@ public:
         if (fs::exists(objects))
         {
             const std::string text = ReadText(objects);
-            const std::regex object(R"re("name":\s*"([A-Za-z_0-9]+)",\s*"sprite"[^{}]*?"parent":\s*(-?[0-9]+))re");
-            std::vector<std::pair<std::string, int>> list;
+            // A parent is given by name, or by position (-1 for none).
+            const std::regex object(
+                R"re("name":\s*"([A-Za-z_0-9]+)",\s*"sprite"[^{}]*?"parent":\s*(-?[0-9]+|"[A-Za-z_0-9]+"))re");
+            std::vector<std::pair<std::string, std::string>> list;
             for (std::sregex_iterator m(text.begin(), text.end(), object), end; m != end; ++m)
-                list.emplace_back((*m)[1], std::stoi((*m)[2]));
+                list.emplace_back((*m)[1], (*m)[2]);
             for (const auto& [name, parent] : list)
-                m_Parents[name] = parent >= 0 && size_t(parent) < list.size() ? list[size_t(parent)].first : "";
+            {
+                if (parent[0] == '"')
+                {
+                    m_Parents[name] = parent.substr(1, parent.size() - 2);
+                    continue;
+                }
+                const int index = std::stoi(parent);
+                m_Parents[name] = index >= 0 && size_t(index) < list.size() ? list[size_t(index)].first : "";
+            }
         }
         std::map<std::string, size_t> byPath;
         for (size_t f = 0; f < m_Sources.size(); ++f)
