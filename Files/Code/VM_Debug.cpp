@@ -108,6 +108,18 @@ void BreakHere(VMMachine& m)
     VMBreakpoint_InsertAll();
 }
 
+// An entry can be freed while its break word is in the code (the link services packets with the words in place
+// between frames, in its paused loop and from the dialog worker): the covered instruction goes back with it, so
+// that no break word outlives its entry. Only code still loaded at that address is written.
+void Free(Breakpoint& b)
+{
+    const CCode* code = FindCode(b.codeIndex);
+    if (code != nullptr && b.offset >= 0 && b.offset + 4 <= code->m_pVM->m_Size &&
+        code->m_pVM->m_pBuffer + b.offset == b.address && ReadWord(b.address) == VM_BREAK_WORD)
+        std::memcpy(b.address, &b.savedWord, 4);
+    b = Breakpoint{};
+}
+
 void WriteTyped(IBuffer* buffer, int32_t type, double v)
 {
     RValue value;
@@ -179,13 +191,13 @@ bool VMBreakpoint_Add(int32_t codeIndex, int32_t offset)
 void VMBreakpoint_Remove(int32_t codeIndex, int32_t offset)
 {
     for (Breakpoint& b : s_Breakpoints)
-        if (b.codeIndex == codeIndex && b.offset == offset) b = Breakpoint{};
+        if (b.codeIndex == codeIndex && b.offset == offset) Free(b);
 }
 
 void VMBreakpoint_ClearAll()
 {
     for (Breakpoint& b : s_Breakpoints)
-        b = Breakpoint{};
+        if (b.codeIndex >= 0) Free(b);
 }
 
 void VMBreakpoint_InsertAll()
