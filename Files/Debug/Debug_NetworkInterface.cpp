@@ -182,7 +182,8 @@ bool Debug_StartAnnouncing(int32_t port)
     zvSocket* socket = new zvSocket(1);
     g_NetworkSlots[index].socket = socket;
     socket->m_Id = index;
-    if (socket->CreateHandle() == INVALID_SOCKET)
+    // Bound to loopback before its first send, which would otherwise bind it to every address.
+    if (socket->CreateHandle() == INVALID_SOCKET || socket->Bind(Socket_LoopbackAddress(), 0) != 0)
     {
         Network_Destroy(index);
         return false;

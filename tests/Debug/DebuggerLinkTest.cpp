@@ -435,6 +435,15 @@ TEST_F(DebuggerStart, TheAnnouncementGoesEveryHalfSecondUntilADebuggerConnects)
     ASSERT_TRUE(Debug_StartAnnouncing(m_UdpPort));
     const int32_t slot = Debug_AnnouncementSocket();
     ASSERT_GE(slot, 0);
+    // The announcing socket is bound to the loopback address before it sends anything.
+    ASSERT_NE(NetworkSlot_Get(slot), nullptr);
+    sockaddr_in local{};
+    socklen_t localLength = sizeof local;
+    ASSERT_EQ(getsockname(int(NetworkSlot_Get(slot)->socket->m_Handle), reinterpret_cast<sockaddr*>(&local),
+                          &localLength),
+              0);
+    EXPECT_EQ(ntohl(local.sin_addr.s_addr), uint32_t(INADDR_LOOPBACK));
+    EXPECT_NE(local.sin_port, 0) << "bound before the first announcement";
     Debug_ServiceLink();
     const std::vector<Bytes> first = Announcements(1);
     ASSERT_EQ(first.size(), 1u);
