@@ -292,3 +292,41 @@ TEST(BytecodeScriptObjects, TheRunnerGivesTheSameValues)
     }
 }
 } // namespace
+
+// The global object is the global instance: the script runtime finds a global variable in the slot where the
+// game's code stored it, and an instance variable's slot number names nothing on it.
+TEST(BytecodeScriptObjects, TheGlobalObjectsPropertiesAreTheGlobalVariables)
+{
+    struct Case
+    {
+        const char* program;
+        const char* expected;
+    };
+    // "prototype" and "elements" are instance variables 0 and 1; "g" and "h" global variables 0 and 1.
+    const Case cases[] = {
+        {"push.d 5|pop.v.d global.g|push.d 6|pop.v.d global.h|call.i @@GlobalScope@@ 0|push.v -9.h", "real 6"},
+        {"push.d 5|pop.v.d global.g|push.d 6|pop.v.d global.h|call.i @@GlobalScope@@ 0|push.v -9.elements",
+         "undefined"},
+        {"push.d 5|pop.v.d global.g|push.d 6|pop.v.d global.h|push.v -11.h", "real 6"},
+        {"push.d 5|pop.v.d global.g|push.d 6|pop.v.d global.h|push.d 9|pop.v.d -11.h|push.v global.h", "real 9"},
+        {"push.d 7|call.i @@GlobalScope@@ 0|pop.v.d -9.g|push.d 8|call.i @@GlobalScope@@ 0|pop.v.d -9.h|"
+         "push.v global.g|push.v global.h|add.v.v",
+         "real 15"},
+    };
+    for (const Case& c : cases)
+    {
+        ErrorCapture errors;
+        VMTest::GameOptions options;
+        options.objectModel = true;
+        VMTest::CBytecodeGame game(Sources({{"row", Lines(c.program)}}), options);
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        RValue value = game.Run(1);
+        EXPECT_EQ(VMTest::Describe(value), c.expected) << c.program << "\n" << errors.Report();
+        if (RValue_CanOwn(&value)) RValueRelease(&value);
+        RValue direct;
+        JS_Get(GlobalInstance, &direct, "h");
+        EXPECT_EQ(VMTest::Describe(direct), c.expected == std::string("real 15") ? "real 8"
+                                                 : c.expected == std::string("real 9") ? "real 9"
+                                                                                       : "real 6") << c.program;
+    }
+}
