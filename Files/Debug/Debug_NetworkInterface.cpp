@@ -142,6 +142,9 @@ bool Debug_StartServer(int32_t port)
     g_DebuggerHooks.onPacket = OnPacket;
     s_Link.outputCapture = true;
     g_DebugConsoleCapture = CaptureOutput;
+    g_VMDebug.writeOutput = Debug_WriteOutput;
+    g_VMDebug.writeTextureList = Debug_WriteTextureList;
+    g_VMDebug.writePendingText = Debug_WritePendingText;
     RunnerConsole.Output("Debugger: listening on 127.0.0.1 port %d\n", s_Link.server->m_pListener->m_Port);
     return true;
 }
@@ -169,6 +172,9 @@ void Debug_StopServer()
     Debug_ForgetAllArrays();
     g_DebuggerHooks = DebuggerHooks{};
     g_DebugConsoleCapture = nullptr;
+    g_VMDebug.writeOutput = nullptr;
+    g_VMDebug.writeTextureList = nullptr;
+    g_VMDebug.writePendingText = nullptr;
     s_Link = LinkState{};
 }
 

@@ -48,6 +48,9 @@ bool Debug_TakeErrorReport(const char* text);
 void Debug_AppendOutput(const char* text);
 void Debug_WriteOutput(IBuffer* reply);
 void Debug_WritePendingText(IBuffer* reply);
+// The texture summary of a machine-state reply: the number of textures and, when there is one, the application
+// surface's id and the ids of all surfaces.
+void Debug_WriteTextureList(IBuffer* reply);
 // When the left mouse button has just gone down, picks the first active instance of the current room whose
 // mask holds the mouse position.
 void Debug_PickInstance();
