@@ -92,11 +92,13 @@ bool StepBreaks(const VMMachine& m)
 
 // The debugger break: the profiler pauses, the covered instructions come back, the link's paused loop runs,
 // then the instruction at the break runs and the breakpoints go back in.
+// A watch runs inside the debugger's own request: it never pauses, and only the covered instruction runs.
 void BreakHere(VMMachine& m)
 {
-    Profiler::SetPaused(true);
+    const bool pause = g_VMDebug.linkConnected && g_VMDebug.breakLoop != nullptr && !g_WatchEvaluation;
+    if (pause) Profiler::SetPaused(true);
     VMBreakpoint_RestoreAll();
-    if (g_VMDebug.linkConnected && g_VMDebug.breakLoop != nullptr) g_VMDebug.breakLoop(&m);
+    if (pause) g_VMDebug.breakLoop(&m);
     uint32_t w;
     const uint8_t* operand;
     if (!m.stopped && m.programCounter < m.codeLength && VM_Fetch(m, &w, &operand))
@@ -242,7 +244,7 @@ void VM_RunDebugLoop(VMMachine& m)
         while (!m.stopped && m.programCounter < m.codeLength)
         {
             VM_CurrentMachine = &m;
-            if (g_VMDebug.linkConnected)
+            if (g_VMDebug.linkConnected && !g_WatchEvaluation)
             {
                 if (++g_VMDebug.serviceCounter > 20000)
                 {

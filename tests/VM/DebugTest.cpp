@@ -196,6 +196,38 @@ TEST(BytecodeWatch, CheckedCodeRunsSilently)
     EXPECT_FALSE(errors.Raised()) << errors.Report();
 }
 
+// A watch runs inside the debugger's request: a breakpoint or a pending step met in code it calls neither
+// pauses nor loses the covered instruction, and the break words stay where they were.
+TEST(BytecodeWatch, AWatchNeverStopsAtBreakpointsOrSteps)
+{
+    ErrorCapture errors;
+    CBytecodeGame game({{"main", Lines("call.i scr_a 0")},
+                        {"scr_a", Lines("push.d 3|push.d 4|add.d.d|conv.d.v|ret.v")}},
+                       {true, [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_a", 1}}); }, nullptr});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    const std::vector<uint8_t> watch(game.Code(0)->m_pVM->m_pBuffer,
+                                     game.Code(0)->m_pVM->m_pBuffer + game.Code(0)->m_pVM->m_Size);
+    CCode* script = Script_GetData(0)->GetCode();
+    DebuggerLink link(RecordBreak);
+    ASSERT_TRUE(VMBreakpoint_Add(script->m_CodeIndex, 12));
+    VMBreakpoint_InsertAll();
+    for (int32_t step : {-1, 0})
+    {
+        g_VMDebug.stepKind = step;
+        RValue result;
+        RValue_SetUndefined(&result);
+        std::string reason;
+        EXPECT_TRUE(VM_EvaluateWatch(watch, {}, nullptr, nullptr, &result, &reason)) << reason << errors.Report();
+        EXPECT_EQ(Describe(result), "real 7") << step;
+        EXPECT_TRUE(Breaks().empty()) << "paused inside a watch, step " << step;
+        uint32_t word;
+        std::memcpy(&word, script->m_pVM->m_pBuffer + 12, 4);
+        EXPECT_EQ(word, VM_BREAK_WORD);
+        Breaks().clear();
+    }
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
 TEST(BytecodeWatch, MalformedCodeIsRefusedBeforeItRuns)
 {
     struct Row
