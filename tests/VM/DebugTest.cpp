@@ -1,6 +1,7 @@
 // The debugger's hooks: breakpoints by code and offset, pauses and steps, watch code checked before it runs,
 // and values written into a packet.
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Main.h"
 #include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Object/Object_Main.h"
@@ -83,6 +84,24 @@ TEST(BytecodeBreakpoints, TheTableKeepsOneEntryPerInstruction)
     EXPECT_EQ(VMBreakpoint_Count(), 1);
     VMBreakpoint_Remove(0, 12);
     EXPECT_EQ(VMBreakpoint_Count(), 0);
+}
+
+// The room code list goes with its pass: afterwards no code of the unloaded container can take a breakpoint
+// (or be read by the debugger), and a new pass starts its list afresh.
+TEST(BytecodeBreakpoints, NoCodeOfAnUnloadedPassRemains)
+{
+    {
+        CBytecodeGame game({{"main", Lines("push.d 3|push.d 4|add.d.d")}});
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        const int32_t position = Code_Add(0, 0);
+        ASSERT_NE(Code_GetByIndex(position), nullptr);
+        ASSERT_NE(Code_GetByIndex(position)->m_pVM, nullptr);
+    }
+    Code_Main_Shutdown();
+    EXPECT_EQ(Code_GetByIndex(0), nullptr);
+    DebuggerLink link(RecordBreak);
+    EXPECT_FALSE(VMBreakpoint_Add(0, 0)) << "code of the unloaded container";
+    EXPECT_EQ(g_pFirstCode, nullptr);
 }
 
 TEST(BytecodeBreakpoints, TheTableHoldsAtMost255)
