@@ -86,10 +86,18 @@ bool PausedLoop()
     }
 }
 
-void VMBreak(VMMachine*)
+// A break ends any step still waiting for its line: the loop holds until the debugger asks again.
+void EnterBreak()
 {
     g_VMDebug.pauseRequest = false;
+    g_VMDebug.stepKind = -1;
+    g_VMDebug.stepLine = -1;
     s_Link.paused = true;
+}
+
+void VMBreak(VMMachine*)
+{
+    EnterBreak();
     PausedLoop();
 }
 
@@ -280,8 +288,7 @@ void Debug_BreakLoop()
 {
     if (s_Link.server == nullptr || !s_Link.connected) return;
     NetworkBusy busy;
-    g_VMDebug.pauseRequest = false;
-    s_Link.paused = true;
+    EnterBreak();
     PausedLoop();
 }
 
@@ -348,6 +355,7 @@ bool Debug_TakeErrorReport(const char* text)
     if (!Debug_IsConnected()) return false;
     Debug_SetPendingText(text);
     Debug_BreakLoop();
+    Debug_SetPendingText(nullptr);
     return true;
 }
 

@@ -538,3 +538,41 @@ TEST_F(DebuggerLink, ConsoleTextTooLongForTheOutputIsDroppedWholeAndUnknownComma
     EXPECT_EQ(full.size(), 32766u);
     EXPECT_EQ(full.back(), 'c');
 }
+
+// A runtime error holds the game for the debugger even when a step it asked for earlier never found a line
+// to stop on, and its text is gone once the debugger has resumed.
+TEST_F(DebuggerLink, AnErrorHoldsTheGameDespiteAnOpenStepAndForgetsItsTextOnResume)
+{
+    Bytes into;
+    Put(into, 0);
+    Write(Request(6, into));
+    EXPECT_TRUE(Silent()) << "a step has no reply";
+    EXPECT_FALSE(Debug_IsPaused());
+
+    uint32_t pausedSeen = 0;
+    std::thread debugger([this, &pausedSeen] {
+        Bytes status;
+        Put(status, 9);
+        Put(status, 0);
+        Write(Request(1, status));
+        const Bytes head = Read(20);
+        pausedSeen = Word(head, 12);
+        if (head.size() == 20 && Word(head, 4) >= 20 && Word(head, 4) < (1u << 24)) Read(Word(head, 4) - 20);
+        Write(Request(4, {}));
+    });
+    EXPECT_TRUE(Debug_TakeErrorReport("the error text"));
+    debugger.join();
+    EXPECT_EQ(pausedSeen, 1u) << "the error held the game";
+    EXPECT_FALSE(Debug_IsPaused());
+
+    // Paused again later, the machine state carries no pending text.
+    IBuffer reply(256, BUFFER_GROW, 1);
+    Bytes flags;
+    Put(flags, 0);
+    const Bytes state = Request(11, flags);
+    Debug_SetPaused(true);
+    ProcessDebugPacket(nullptr, &reply, state.data(), int32_t(state.size()));
+    Debug_SetPaused(false);
+    const std::string text(reinterpret_cast<const char*>(reply.m_pData), size_t(reply.m_Position));
+    EXPECT_EQ(text.find("the error text"), std::string::npos);
+}
