@@ -443,7 +443,10 @@ void ReadImages(Request& in, Reply& out)
             slot = entry != nullptr ? entry->texture : -1;
             surface = id;
         }
-        DeviceTexture* texture = g_pD3DDevice != nullptr && Texture_Exists(slot) ? Texture_GetDeviceTexture(slot) : nullptr;
+        // The device is the main thread's: the dialog worker reads no image.
+        DeviceTexture* texture = g_pD3DDevice != nullptr && !Debug_OnDialogWorker() && Texture_Exists(slot)
+                                     ? Texture_GetDeviceTexture(slot)
+                                     : nullptr;
         const int32_t width = texture != nullptr ? texture->Width() : 0, height = texture != nullptr ? texture->Height() : 0;
         void* pixels = texture != nullptr && int64_t(width) * height <= kMaxPixels
                            ? Graphics_ReadTexturePixels(texture, 0, 0, width, height)

@@ -115,9 +115,11 @@ void OnPacket(zvSocket* socket, IBuffer* reply, const uint8_t* packet, int32_t l
 
 // Services the link while the main thread waits in a modal dialog and leaves the link alone.
 std::unique_ptr<Thread> s_DialogWorker;
+thread_local bool t_OnDialogWorker = false;
 
 uint32_t DialogWorker(Thread* thread)
 {
+    t_OnDialogWorker = true;
     for (;;)
     {
         ServiceServer();
@@ -292,6 +294,11 @@ void Debug_BreakLoop()
     PausedLoop();
 }
 
+bool Debug_OnDialogWorker()
+{
+    return t_OnDialogWorker;
+}
+
 bool Debug_IsConnected()
 {
     return s_Link.connected;
@@ -336,7 +343,8 @@ void Debug_SetPaused(bool paused)
     s_Link.paused = paused;
     g_VMDebug.stepLine = -1;
     g_VMDebug.stepKind = -1;
-    if (!paused) Display_BringToFront();
+    // The window belongs to the main thread; during a dialog it is the dialog that is in front.
+    if (!paused && !t_OnDialogWorker) Display_BringToFront();
 }
 
 bool Debug_IsPaused()

@@ -38,6 +38,8 @@ bool Debug_IsConnected();
 // Around a modal dialog while a debugger is connected: a worker services the link until the dialog closes.
 void Debug_StartDialogThread();
 void Debug_StopDialogThread();
+// Whether the calling thread is the dialog worker, which must leave the window and the graphics device alone.
+bool Debug_OnDialogWorker();
 void Debug_OnConnect(bool connected);
 void Debug_SetPaused(bool paused);
 bool Debug_IsPaused();

@@ -10,6 +10,13 @@
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Run/Run_Main.h"
+#include "Files/Base/Gen8.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/GraphicsState.h"
+#include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/VertexBatcher.h"
+#include "tests/Host/DevicePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -575,4 +582,62 @@ TEST_F(DebuggerLink, AnErrorHoldsTheGameDespiteAnOpenStepAndForgetsItsTextOnResu
     Debug_SetPaused(false);
     const std::string text(reinterpret_cast<const char*>(reply.m_pData), size_t(reply.m_Position));
     EXPECT_EQ(text.find("the error text"), std::string::npos);
+}
+
+namespace
+{
+// The link with the runner's window and device, as a game that shows a dialog has them.
+class DebuggerWithDevice : public DebuggerLink
+{
+protected:
+    void SetUp() override
+    {
+        g_GameHeader.infoFlags = 0;
+        Display_CreateWindow(64, 48);
+        if (!g_hMainWindow) GTEST_SKIP() << "no window could be made";
+        if (!Graphics_Init(g_hMainWindow, 64, 48, 0) || !g_pD3DDevice) GTEST_SKIP() << "no device";
+        DebuggerLink::SetUp();
+    }
+    void TearDown() override
+    {
+        if (g_SceneDepth) Graphics_EndFrame(false);
+        Graphics_Shutdown();
+        if (g_hMainWindow) Display_DestroyWindow(g_hMainWindow);
+        if (m_Fd >= 0) DebuggerLink::TearDown();
+    }
+};
+} // namespace
+
+// The device belongs to the main thread: while a dialog holds it, the worker answers an image as missing and
+// leaves the batch of a half-drawn frame alone; once the dialog is closed the image is sent.
+TEST_F(DebuggerWithDevice, ImagesAreNotReadFromTheDialogWorker)
+{
+    ASSERT_TRUE(Graphics_BeginFrame());
+    const uint32_t pixels[4] = {0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFFA0B0C0u};
+    const int32_t texture = Texture_CreateFromPixels(2, 2, pixels, sizeof pixels);
+    ASSERT_GE(texture, 0);
+    Draw_SetColour(0x0000FF);
+    Draw_Rectangle(0, 0, 63, 47, false);
+    Bytes fields;
+    Put(fields, 1);
+    Put(fields, uint32_t(texture));
+    Put(fields, 1);
+    const Bytes request = Request(18, fields);
+
+    Debug_StartDialogThread();
+    Write(request);
+    const Bytes during = Read(20);
+    Debug_StopDialogThread();
+    ASSERT_EQ(during.size(), 20u);
+    EXPECT_EQ(Word(during, 16), 0xFFFFFFFFu) << "no image from the worker";
+
+    FlushVertexBatch();
+    const std::vector<uint32_t> frame = Device_ReadPixels(g_pD3DDevice);
+    ASSERT_FALSE(frame.empty());
+    EXPECT_EQ(frame[size_t(24) * 64 + 32] & 0xFFFFFFu, 0xFF0000u) << "the rectangle drawn before the dialog";
+
+    const Bytes after = Exchange(request);
+    ASSERT_GE(after.size(), 20u);
+    EXPECT_EQ(Word(after, 16), uint32_t(texture));
+    Texture_Free(texture);
 }
