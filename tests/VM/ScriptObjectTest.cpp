@@ -6,6 +6,11 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
+#include "Files/Support/DS_Grid.h"
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_List.h"
+#include "Files/Support/DS_Map.h"
+#include "Files/Support/DS_Sequences.h"
 #include "Files/javascript/JS_Runtime.h"
 
 #include <gtest/gtest.h>
@@ -329,4 +334,66 @@ TEST(BytecodeScriptObjects, TheGlobalObjectsPropertiesAreTheGlobalVariables)
                                                  : c.expected == std::string("real 9") ? "real 9"
                                                                                        : "real 6") << c.program;
     }
+}
+
+// Data structures hold values as variables do: an object that only a structure holds, directly or in an
+// array, survives a collection; once the structure lets go it is collected.
+TEST(BytecodeScriptObjects, ObjectsHeldByDataStructuresAreNotCollected)
+{
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    VMTest::CBytecodeGame game(Sources({{"row", Lines("push.d 1")}}), options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    const auto objectValue = [](ZVObjectBase** made) {
+        *made = ZVObject_NewEmpty(0);
+        RValue value;
+        RValue_SetUndefined(&value);
+        JS_SetObject(&value, *made);
+        return value;
+    };
+    ZVObjectBase* held[7] = {};
+    const int32_t list = g_DsLists.Allocate();
+    g_DsLists.Store(list, new CDS_List());
+    RValue v = objectValue(&held[0]);
+    g_DsLists.Find(list)->Add(&v);
+    const int32_t map = g_DsMaps.Allocate();
+    g_DsMaps.Store(map, new CDS_Map());
+    RValue key = objectValue(&held[1]), mapped = objectValue(&held[2]);
+    g_DsMaps.Find(map)->Add(&key, &mapped);
+    const int32_t grid = g_DsGrids.Allocate();
+    g_DsGrids.Store(grid, new CDS_Grid(2, 2));
+    v = objectValue(&held[3]);
+    g_DsGrids.Find(grid)->SetCell(1, 1, &v);
+    const int32_t stack = g_DsStacks.Allocate();
+    g_DsStacks.Store(stack, new CDS_Stack());
+    v = objectValue(&held[4]);
+    g_DsStacks.Find(stack)->Push(&v);
+    const int32_t queue = g_DsQueues.Allocate();
+    g_DsQueues.Store(queue, new CDS_Queue());
+    v = objectValue(&held[5]);
+    g_DsQueues.Find(queue)->Enqueue(&v);
+    const int32_t priority = g_DsPriorities.Allocate();
+    g_DsPriorities.Store(priority, new CDS_Priority());
+    // An array of one object, as the priority queue's value.
+    RValue array;
+    RValue_SetUndefined(&array);
+    array.kind = VALUE_ARRAY;
+    array.pRefArray = RefArray_Create(&array);
+    v = objectValue(&held[6]);
+    RefArray_SetElement(&array, &v, 0);
+    const RValue one = {};
+    g_DsPriorities.Find(priority)->Add(&array, &one);
+    RValueRelease(&array);
+
+    ZVObject_Collect();
+    for (ZVObjectBase* object : held)
+        EXPECT_GE(object->m_TableIndex, 0) << "collected while a structure holds it";
+
+    delete g_DsLists.Take(list);
+    delete g_DsMaps.Take(map);
+    delete g_DsGrids.Take(grid);
+    delete g_DsStacks.Take(stack);
+    delete g_DsQueues.Take(queue);
+    delete g_DsPriorities.Take(priority);
+    EXPECT_TRUE(ZVObject_CollectCheck(held[0])) << "nothing holds it any more";
 }
