@@ -375,7 +375,18 @@ bool VM_EvaluateWatch(const std::vector<uint8_t>& code, const std::vector<std::s
     // A watch runs inside the debugger's request: a loop in it must not hold the game.
     const int64_t savedBudget = g_VMStepBudget;
     g_VMStepBudget = 1000000;
+    // Nor may an exception it throws reach the paused code's handlers or end that code, or one that the paused
+    // code is carrying be lost: the watch runs as outermost code with an exception state of its own.
+    VMMachine* const paused = VM_CurrentMachine;
+    const JS_ExceptionState savedException = g_JSException;
+    g_JSException = JS_ExceptionState{};
+    RValue_SetUndefined(&g_JSException.value);
+    g_JSException.handlerRecord = -1;
+    VM_CurrentMachine = nullptr;
     VM_ExecuteCode(&watch, self, other, result, nullptr, 0, nullptr, 0, nullptr);
+    VM_CurrentMachine = paused;
+    JS_Release(&g_JSException.value);
+    g_JSException = savedException;
     g_VMStepBudget = savedBudget;
     g_WatchEvaluation = savedEvaluation;
     s_WatchStrings = savedStrings;

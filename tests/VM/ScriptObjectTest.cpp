@@ -4,6 +4,8 @@
 #include "tests/VM/BytecodeFixture.h"
 #include "tests/fixtures/ContainerRun.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Code/VM_Debug.h"
+#include "Files/Code/VM_Exec.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
 #include "Files/Support/DS_Grid.h"
@@ -396,4 +398,73 @@ TEST(BytecodeScriptObjects, ObjectsHeldByDataStructuresAreNotCollected)
     delete g_DsQueues.Take(queue);
     delete g_DsPriorities.Take(priority);
     EXPECT_TRUE(ZVObject_CollectCheck(held[0])) << "nothing holds it any more";
+}
+
+namespace
+{
+std::vector<uint8_t> s_ThrowingWatch;
+std::string s_WatchOutcome;
+
+// The paused loop evaluates a watch whose code throws.
+void WatchWhilePaused(VMMachine*)
+{
+    RValue result;
+    RValue_SetUndefined(&result);
+    std::string reason;
+    const bool ran = VM_EvaluateWatch(s_ThrowingWatch, {}, nullptr, nullptr, &result, &reason);
+    s_WatchOutcome = ran ? VMTest::Describe(result) : "unable";
+    if (RValue_CanOwn(&result)) RValueRelease(&result);
+}
+} // namespace
+
+// A watch's exception stays inside the watch: the paused code neither jumps to its own catch nor stops, and
+// an exception that nothing catches is no error of the game.
+TEST(BytecodeScriptObjects, AWatchThatThrowsLeavesThePausedCodeAlone)
+{
+    for (const bool insideTry : {true, false})
+    {
+        ErrorCapture errors;
+        VMTest::GameOptions options;
+        options.objectModel = true;
+        const std::string body = "push.d 1|push.d 2|add.d.d|conv.d.v|";
+        VMTest::CBytecodeGame game(
+            Sources({{"row", Lines(insideTry ? kTry + body + "b end|" + kCatch + "push.s \"caught\"|conv.s.v|end:"
+                                             : body)},
+                     {"watch", Lines("push.s \"w\"|conv.s.v|call.i @@throw@@ 1")}}),
+            options);
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        const VMBuffer* watch = game.Code(2)->m_pVM;
+        s_ThrowingWatch.assign(watch->m_pBuffer, watch->m_pBuffer + watch->m_Size);
+        s_WatchOutcome.clear();
+        // The breakpoint goes on the body's push of 2.
+        int32_t at = -1;
+        const uint8_t* code = game.Code(1)->m_pVM->m_pBuffer;
+        for (int32_t i = 0; i + 12 <= game.Code(1)->m_pVM->m_Size; i += 4)
+        {
+            double v;
+            std::memcpy(&v, code + i + 4, 8);
+            uint32_t w;
+            std::memcpy(&w, code + i, 4);
+            if ((w >> 24) == 0xC0 && v == 2.0)
+            {
+                at = i;
+                break;
+            }
+        }
+        ASSERT_GE(at, 0);
+        g_VMDebug = VMDebugState{};
+        g_VMDebug.linkConnected = true;
+        g_VMDebug.breakLoop = WatchWhilePaused;
+        ASSERT_TRUE(VMBreakpoint_Add(1, at));
+        VMBreakpoint_InsertAll();
+        RValue value = game.Run(1);
+        VMBreakpoint_RestoreAll();
+        VMBreakpoint_ClearAll();
+        g_VMDebug = VMDebugState{};
+        EXPECT_EQ(s_WatchOutcome, "unable") << insideTry;
+        EXPECT_EQ(VMTest::Describe(value), "real 3") << insideTry << "\n" << errors.Report();
+        EXPECT_FALSE(errors.Raised()) << insideTry << "\n" << errors.Report();
+        EXPECT_FALSE(g_JSException.pending);
+        if (RValue_CanOwn(&value)) RValueRelease(&value);
+    }
 }
