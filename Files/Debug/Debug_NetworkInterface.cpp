@@ -39,6 +39,7 @@ struct LinkState
     zvServer* server = nullptr;
     int32_t announcementSocket = -1;
     zvSocket* announcer = nullptr; // what the announcement slot held when it was made
+    uint32_t announcerSerial = 0;  // and that allocation of the slot
     int32_t announcementPort = 0;
     bool announcing = false;
     uint64_t lastAnnouncement = 0;
@@ -56,6 +57,15 @@ struct LinkState
     uint64_t serviceTime = 0;
 };
 LinkState s_Link;
+
+// Whether the announcement slot still holds the socket the link made in it: the same allocation of the slot
+// (a socket the game made after destroying ours may sit at the same index and even the same address).
+bool AnnouncerInPlace()
+{
+    const NetworkSlot* slot = NetworkSlot_Get(s_Link.announcementSocket);
+    return slot != nullptr && s_Link.announcer != nullptr && slot->socket == s_Link.announcer &&
+           slot->serial == s_Link.announcerSerial;
+}
 
 void CaptureOutput(const char* text)
 {
@@ -206,6 +216,7 @@ bool Debug_StartAnnouncing(int32_t port)
     }
     s_Link.announcementSocket = index;
     s_Link.announcer = socket;
+    s_Link.announcerSerial = g_NetworkSlots[index].serial;
     s_Link.announcementPort = port;
     s_Link.announcing = true;
     s_Link.lastAnnouncement = 0;
@@ -224,8 +235,7 @@ void PingIP()
     s_Link.lastAnnouncement = now != 0 ? now : 1;
     DebugConsole.Output("PingIP %s Port:%d\n", kAnnouncementAddress, s_Link.announcementPort);
     // The slot may have been destroyed, and even reused, by the game: only our own socket announces.
-    const NetworkSlot* slot = NetworkSlot_Get(s_Link.announcementSocket);
-    if (slot == nullptr || slot->socket != s_Link.announcer || s_Link.announcer == nullptr) return;
+    if (!AnnouncerInPlace()) return;
     const int32_t sent = s_Link.announcer->SendTo(kAnnouncementAddress, s_Link.announcementPort, kAnnouncement,
                                                   int32_t(sizeof kAnnouncement - 1), true);
     RunnerConsole.Output("---sent= %d\n", sent);
@@ -236,8 +246,7 @@ void DebuggerDestroyIPSocket()
     if (s_Link.announcementSocket >= 0)
     {
         DebugConsole.Output("DebuggerDestroyIPSocket %d\n", s_Link.announcementSocket);
-        const NetworkSlot* slot = NetworkSlot_Get(s_Link.announcementSocket);
-        if (slot != nullptr && slot->socket == s_Link.announcer) Network_Destroy(s_Link.announcementSocket);
+        if (AnnouncerInPlace()) Network_Destroy(s_Link.announcementSocket);
         s_Link.announcementSocket = -1;
         s_Link.announcer = nullptr;
     }

@@ -641,3 +641,26 @@ TEST_F(DebuggerWithDevice, ImagesAreNotReadFromTheDialogWorker)
     EXPECT_EQ(Word(after, 16), uint32_t(texture));
     Texture_Free(texture);
 }
+
+// The game may destroy the announcement's slot and make a socket of its own that takes the same slot (and the
+// same memory): the link then neither announces on it nor closes it.
+TEST_F(DebuggerStart, AGameSocketInTheAnnouncementsOldSlotIsNotTheLinks)
+{
+    ASSERT_TRUE(Debug_StartAnnouncing(m_UdpPort));
+    const int32_t slot = Debug_AnnouncementSocket();
+    ASSERT_GE(slot, 0);
+    Network_Destroy(slot);
+    const int32_t game = NetworkSlot_Alloc();
+    ASSERT_EQ(game, slot) << "the lowest free slot";
+    auto* socket = new zvSocket(1);
+    g_NetworkSlots[game].socket = socket;
+    socket->m_Id = game;
+    ASSERT_NE(socket->CreateHandle(), INVALID_SOCKET);
+
+    Debug_ServiceLink();
+    EXPECT_TRUE(Announcements().empty()) << "announced on the game's socket";
+    Connect();
+    ASSERT_NE(NetworkSlot_Get(game), nullptr) << "the debugger's arrival closed the game's socket";
+    EXPECT_EQ(NetworkSlot_Get(game)->socket, socket);
+    Network_Destroy(game);
+}
