@@ -1,5 +1,7 @@
 // The debugger's hooks: breakpoints by code and offset, pauses and steps, watch code checked before it runs,
 // and values written into a packet.
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/VM_Debug.h"
@@ -245,6 +247,52 @@ TEST(BytecodeWatch, AWatchNeverStopsAtBreakpointsOrSteps)
         Breaks().clear();
     }
     EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
+void FailNonFatal(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    Error_ShowAction("a built-in failed", false);
+}
+
+void FailFatal(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    Error_ShowAction("a built-in failed for good", true);
+}
+
+int32_t s_ReportsTaken = 0;
+bool TakeReport(const char*)
+{
+    ++s_ReportsTaken;
+    return true;
+}
+
+// A built-in that fails inside a watch makes the watch unable to evaluate: no report reaches the debugger
+// (whose request is running), and a fatal one ends nothing.
+TEST(BytecodeWatch, ABuiltinsErrorInsideAWatchIsTheWatchsAlone)
+{
+    int32_t id;
+    if (!Code_Function_Find("test_fail", &id)) Function_Add("test_fail", FailNonFatal, 0, false);
+    if (!Code_Function_Find("test_fail_fatal", &id)) Function_Add("test_fail_fatal", FailFatal, 0, false);
+    CBytecodeGame game({{"fail", Lines("call.i test_fail 0")}, {"fatal", Lines("call.i test_fail_fatal 0")}});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    const auto saved = g_ErrorReportHooks.Debugger_TakeReport;
+    g_ErrorReportHooks.Debugger_TakeReport = TakeReport;
+    for (size_t entry : {size_t(0), size_t(1)})
+    {
+        ErrorCapture errors;
+        s_ReportsTaken = 0;
+        const VMBuffer* code = game.Code(entry)->m_pVM;
+        const std::vector<uint8_t> watch(code->m_pBuffer, code->m_pBuffer + code->m_Size);
+        RValue result;
+        RValue_SetUndefined(&result);
+        std::string reason;
+        EXPECT_FALSE(VM_EvaluateWatch(watch, {}, nullptr, nullptr, &result, &reason)) << entry;
+        if (RValue_CanOwn(&result)) RValueRelease(&result);
+        EXPECT_EQ(s_ReportsTaken, 0) << entry;
+        EXPECT_FALSE(g_ErrorAborting) << entry;
+        EXPECT_EQ(RoomRequest, ROOM_REQUEST_NONE) << entry;
+    }
+    g_ErrorReportHooks.Debugger_TakeReport = saved;
 }
 
 TEST(BytecodeWatch, MalformedCodeIsRefusedBeforeItRuns)
