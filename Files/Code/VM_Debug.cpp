@@ -4,6 +4,7 @@
 
 #include "Files/Base/ObjectBase.h"
 #include "Files/Base/Profiler.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/Timing.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Main.h"
@@ -369,6 +370,8 @@ bool VM_EvaluateWatch(const std::vector<uint8_t>& code, const std::vector<std::s
     watch.m_pName = "<watch>";
     const std::vector<std::string>* savedStrings = s_WatchStrings;
     const bool savedEvaluation = g_WatchEvaluation;
+    // Whether the game's own code met an error is its business, not the watch's.
+    const bool savedErrorOccurred = g_ErrorOccurred;
     s_WatchStrings = &strings;
     g_WatchEvaluation = true;
     g_WatchError = false;
@@ -389,6 +392,7 @@ bool VM_EvaluateWatch(const std::vector<uint8_t>& code, const std::vector<std::s
     g_JSException = savedException;
     g_VMStepBudget = savedBudget;
     g_WatchEvaluation = savedEvaluation;
+    g_ErrorOccurred = savedErrorOccurred;
     s_WatchStrings = savedStrings;
     watch.m_pVM = nullptr;
     return !g_WatchError;

@@ -280,6 +280,7 @@ TEST(BytecodeWatch, ABuiltinsErrorInsideAWatchIsTheWatchsAlone)
     for (size_t entry : {size_t(0), size_t(1)})
     {
         ErrorCapture errors;
+        g_ErrorOccurred = false;
         s_ReportsTaken = 0;
         const VMBuffer* code = game.Code(entry)->m_pVM;
         const std::vector<uint8_t> watch(code->m_pBuffer, code->m_pBuffer + code->m_Size);
@@ -290,6 +291,7 @@ TEST(BytecodeWatch, ABuiltinsErrorInsideAWatchIsTheWatchsAlone)
         if (RValue_CanOwn(&result)) RValueRelease(&result);
         EXPECT_EQ(s_ReportsTaken, 0) << entry;
         EXPECT_FALSE(g_ErrorAborting) << entry;
+        EXPECT_FALSE(g_ErrorOccurred) << "the game's error flag is the game's";
         EXPECT_EQ(RoomRequest, ROOM_REQUEST_NONE) << entry;
     }
     g_ErrorReportHooks.Debugger_TakeReport = saved;
