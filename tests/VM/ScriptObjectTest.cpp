@@ -4,6 +4,7 @@
 #include "tests/VM/BytecodeFixture.h"
 #include "tests/fixtures/ContainerRun.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Base/VariableList.h"
 #include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Object/Object_Main.h"
@@ -466,5 +467,45 @@ TEST(BytecodeScriptObjects, AWatchThatThrowsLeavesThePausedCodeAlone)
         EXPECT_FALSE(errors.Raised()) << insideTry << "\n" << errors.Report();
         EXPECT_FALSE(g_JSException.pending);
         if (RValue_CanOwn(&value)) RValueRelease(&value);
+    }
+}
+
+// A for-in walk over an object whose properties its body deletes: the entries deleted before their turn are
+// not reported, and the walk ends.
+TEST(BytecodeScriptObjects, AWalkOverPropertiesThatGoMeanwhileEnds)
+{
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    VMTest::CBytecodeGame game(Sources({{"row", Lines("push.d 1")}}), options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    const char* const names[] = {"p0", "p1", "p2", "p3", "p4", "p5"};
+    for (size_t keep = 0; keep < 6; ++keep)
+    {
+        ZVObjectBase* object = ZVObject_NewEmpty(0);
+        for (const char* name : names)
+            object->AddRealProperty(name, 1.0, FLAG_ENUMERABLE | FLAG_CONFIGURABLE | FLAG_WRITABLE);
+        JS_PropertyIterator it;
+        it.Init(object, FLAG_ENUMERABLE);
+        RValue name;
+        RValue_SetUndefined(&name);
+        std::vector<std::string> seen;
+        int32_t steps = 0;
+        while (steps++ < 20 && it.Next(&name))
+        {
+            seen.push_back(RValueStringPtr(&name));
+            // The first report deletes every property but one.
+            if (seen.size() == 1)
+                for (size_t i = 0; i < 6; ++i)
+                    if (i != keep)
+                        if (RVariable* node = VariableMap_FindByName(object->m_pVariables, names[i]))
+                            VariableMap_Remove(object->m_pVariables, node);
+        }
+        JS_Release(&name);
+        ASSERT_LT(steps, 20) << "the walk did not end";
+        ASSERT_GE(seen.size(), 1u);
+        for (size_t i = 1; i < seen.size(); ++i)
+            EXPECT_EQ(seen[i], names[keep]) << "a deleted property was reported after its deletion";
+        EXPECT_LE(seen.size(), 2u);
+        ZVObjectPool_Release(object);
     }
 }
