@@ -685,7 +685,10 @@ bool ScopeChain_SetVariable(int32_t id, int32_t arrayIndex, const RValue* value)
         {
             // The global instance's map keys its own ids by the global table: a name it lacks goes in by name.
             if (g_pScopeHead == GlobalInstance)
+            {
+                if (!g_pScopeHead->IsExtensible()) return true;
                 cell = g_pScopeHead->FindOrAddProperty(Variable_GetName(nullptr, -11, id));
+            }
             else
             {
                 VariableMap_SetById(g_pScopeHead->m_pVariables, id, arrayIndex, value);
