@@ -796,8 +796,17 @@ template <size_t N> void WriteFields(IBuffer* buffer, CInstance* instance, const
     }
 }
 
-uint32_t IdOf(const CInstance* instance)
+// Self and other may be script objects (inside a with over one, or a call with one as this): only a real
+// instance has an id and built-in state.
+CInstance* RealInstance(CInstance* self)
 {
+    const ZVObjectBase* object = JS_SelfObject(self);
+    return object != nullptr && object->m_ObjectKind == OBJECT_KIND_INSTANCE ? self : nullptr;
+}
+
+uint32_t IdOf(CInstance* instance)
+{
+    instance = RealInstance(instance);
     return instance != nullptr ? uint32_t(instance->m_ID) : 0u;
 }
 
@@ -822,7 +831,7 @@ void WriteMachine(IBuffer* buffer, VMMachine& m, uint32_t flags)
     WriteU32(buffer, IdOf(m.pSelf));
     WriteU32(buffer, IdOf(m.pOther));
     WriteLocals(buffer, m.pLocals, (flags & DEBUG_STATE_LOCALS) != 0);
-    if ((flags & DEBUG_STATE_SELF) != 0 && m.pSelf != nullptr)
+    if ((flags & DEBUG_STATE_SELF) != 0 && RealInstance(m.pSelf) != nullptr)
     {
         WriteU32(buffer, 1);
         Debug_WriteInstanceBuiltins(buffer, m.pSelf);

@@ -697,4 +697,47 @@ TEST(BytecodePackets, TheStateInsideAScriptCallNamesSelfItsFieldsAndTheCaller)
     delete self;
     Object_ClearAll();
 }
+
+// The state written while a script object is self (inside a with over it): the object is no instance, so the
+// packet names no self and sends no built-in state for it.
+IBuffer* s_ObjectSelfState = nullptr;
+void WriteStateWhenSelfIsAnObject(VMMachine* m)
+{
+    const auto* self = reinterpret_cast<const ZVObjectBase*>(m->pSelf);
+    if (s_ObjectSelfState == nullptr || self == nullptr || self->m_ObjectKind == OBJECT_KIND_INSTANCE) return;
+    Debug_WriteVMState(s_ObjectSelfState, 0x7F);
+    s_ObjectSelfState = nullptr;
+}
+
+TEST(BytecodePackets, AScriptObjectAsSelfIsNoInstanceInTheState)
+{
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    CBytecodeGame game({{"reserved", Lines("push.d 0|pop.v.d self.prototype|push.d 0|pop.v.d self.elements")},
+                        {"main", Lines("push.s \"w\"|conv.s.v|push.s \"tag\"|conv.s.v|call.i @@NewObject@@ 2|"
+                                       "pushenv object done|start:|push.v self.tag|pop.v.v global.seen|done:|"
+                                       "popenv start|push.v global.seen")}},
+                       options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    IBuffer buffer(256, BUFFER_GROW, 1);
+    s_ObjectSelfState = &buffer;
+    {
+        DebuggerLink link(WriteStateWhenSelfIsAnObject);
+        for (int32_t at = 0; at < game.Code(1)->m_pVM->m_Size; at += 4)
+            VMBreakpoint_Add(1, at);
+        VMBreakpoint_InsertAll();
+        RValue result = game.Run(1);
+        EXPECT_EQ(Describe(result), "string w") << errors.Report();
+        if (RValue_CanOwn(&result)) RValueRelease(&result);
+    }
+    ASSERT_EQ(s_ObjectSelfState, nullptr) << "no break inside the with";
+    PacketReader read{buffer};
+    EXPECT_EQ(read.U64(), 1u);
+    read.U32(); // position
+    EXPECT_EQ(read.U32(), 0u) << "self is no instance";
+    EXPECT_EQ(read.U32(), 0u) << "other";
+    read.Slots();
+    EXPECT_EQ(read.U32(), 0u) << "no built-in state of a script object";
+}
 } // namespace
