@@ -509,3 +509,51 @@ TEST(BytecodeScriptObjects, AWalkOverPropertiesThatGoMeanwhileEnds)
         ZVObjectPool_Release(object);
     }
 }
+
+// An array that holds itself, directly or through another, is text without end: the inner occurrence adds
+// nothing. Nesting deeper than can be followed is a RangeError, never an exhausted stack.
+TEST(BytecodeScriptObjects, ArraysThatHoldThemselvesBecomeText)
+{
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    VMTest::CBytecodeGame game(Sources({{"row", Lines("push.d 1")}}), options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    const auto newArray = [] {
+        RValue array;
+        RValue_SetUndefined(&array);
+        JS_ArrayCreate(&array, nullptr, nullptr, 0, nullptr);
+        return array;
+    };
+    const auto text = [](RValue* value) {
+        RValue out;
+        RValue_SetUndefined(&out);
+        const int32_t status = F_JS_ToString(&out, value);
+        std::string s = status == JS_OK && RValueStringPtr(&out) != nullptr ? RValueStringPtr(&out) : "<failed>";
+        JS_Release(&out);
+        return s;
+    };
+    RValue a = newArray(), b = newArray(), one = {};
+    one.kind = VALUE_REAL;
+    one.val = 1;
+    JS_ElementStore_Set(JS_ElementStore(a.pObj), 0, &one);
+    JS_ElementStore_Set(JS_ElementStore(a.pObj), 1, &a);
+    EXPECT_EQ(text(&a), "1,");
+    JS_ElementStore_Set(JS_ElementStore(a.pObj), 1, &b);
+    JS_ElementStore_Set(JS_ElementStore(b.pObj), 0, &a);
+    JS_ElementStore_Set(JS_ElementStore(b.pObj), 1, &one);
+    EXPECT_EQ(text(&a), "1,,1");
+    EXPECT_FALSE(g_JSException.pending);
+
+    RValue outer = newArray(), inner = outer;
+    for (int32_t i = 0; i < 5000; ++i)
+    {
+        RValue next = newArray();
+        JS_ElementStore_Set(JS_ElementStore(inner.pObj), 0, &next);
+        inner = next;
+    }
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    text(&outer);
+    EXPECT_TRUE(errors.Reported("RangeError: Array nesting too deep to convert to text")) << errors.Report();
+    JS_ResetExceptionState();
+}
