@@ -77,6 +77,20 @@ void MarkArray(const RefArray* array, std::vector<ZVObjectBase*>& work)
 }
 } // namespace
 
+void ZVObject_MarkValue(const RValue& value, uint8_t* marks, int32_t length)
+{
+    const uint32_t kind = value.Kind();
+    if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && value.pObj != nullptr)
+        value.pObj->Mark(marks, length);
+    else if (kind == VALUE_ARRAY && value.pRefArray != nullptr)
+    {
+        std::vector<ZVObjectBase*> work;
+        MarkArray(value.pRefArray, work);
+        for (ZVObjectBase* object : work)
+            object->Mark(marks, length);
+    }
+}
+
 ZVObjectBase::ZVObjectBase(int32_t slotCount, uint32_t initialKind)
     : m_pSlots(nullptr), m_pPoolNext(nullptr), m_pAux(nullptr), m_SlotCount(0), m_SlotCapacity(0),
       m_pVariables(new CVariableList()), m_MarkStamp(0), m_TableIndex(-1), m_ObjectKind(OBJECT_KIND_PLAIN)

@@ -65,6 +65,8 @@ void ZVObjectTable_Remove(ZVObjectBase* object);
 
 // The collector's visit stamp, raised once per collection before marking.
 extern int32_t g_ZVObjectMarkStamp;
+// Marks what a value held outside any object reaches: its object, or the objects in its array.
+void ZVObject_MarkValue(const RValue& value, uint8_t* marks, int32_t length);
 // The slots of every instance and script object.
 extern int32_t g_VariableInstanceCount;
 // Set from the game header (info bit 0x8000): the script-object features are on.

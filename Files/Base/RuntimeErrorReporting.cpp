@@ -216,6 +216,16 @@ void Error_Show(const char* text, bool fatal)
 {
     if (g_ErrorAborting) return;
     if (text == nullptr) text = "";
+    // An error inside a debugger's watch belongs to the watch: it cannot be evaluated, and the error is
+    // remembered, but nothing is shown, handed to the debugger (whose request is running) or ended.
+    if (g_WatchEvaluation)
+    {
+        Code_NoteWatchError(text);
+        if (g_pLastErrorText != nullptr) RefStringRelease(g_pLastErrorText);
+        g_pLastErrorText = new RefString(text);
+        g_ErrorOccurred = true;
+        return;
+    }
     if (g_Options.errorsAreFatal) fatal = true;
     if (!g_HeadlessNoDialogs)
     {

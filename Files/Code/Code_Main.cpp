@@ -235,4 +235,13 @@ void Code_ListNames(void (*name)(int32_t index, const char* text))
     }
 }
 
-void Code_Main_Shutdown() {}
+// The room code list owns its codes: they go with the pass whose container their bytecode points into.
+void Code_Main_Shutdown()
+{
+    for (int32_t i = 0; i < s_CodeListCount; ++i)
+        delete s_ppCodeList[i];
+    MemoryManager::Free(s_ppCodeList);
+    s_ppCodeList = nullptr;
+    s_CodeListCount = 0;
+    s_CodeListCapacity = 0;
+}

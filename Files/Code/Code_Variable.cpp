@@ -108,6 +108,14 @@ inline RValue* SlotCell(ZVObjectBase* object, int32_t id)
     return &object->m_pSlots[slot];
 }
 
+// The cell of an instance-variable id on an object of the scope chain or of a script-object access. The global
+// instance keeps the global variables in its slots, so there the id's name stands for its global slot.
+RValue* ScopeCell(ZVObjectBase* object, int32_t id)
+{
+    id = Variable_InstanceIdOnObject(object, id);
+    return id >= 0 ? SlotCell(object, id) : nullptr;
+}
+
 inline bool HoldsReference(const RValue* value)
 {
     uint32_t kind = value->Kind();
@@ -277,7 +285,7 @@ RValue* FindOnScopeChain(int32_t id, ZVObjectBase** holder, RVariable** node)
     const char* name = Variable_GetName(nullptr, -11, id);
     for (ZVObjectBase* object = g_pScopeHead; object != nullptr; object = object->m_pAux)
     {
-        RValue* cell = SlotCell(object, id);
+        RValue* cell = ScopeCell(object, id);
         if (cell != nullptr && cell->Kind() != VALUE_UNSET)
         {
             *holder = object;
@@ -285,7 +293,7 @@ RValue* FindOnScopeChain(int32_t id, ZVObjectBase** holder, RVariable** node)
             return cell;
         }
         RVariable* found = VariableMap_FindByName(object->m_pVariables, name);
-        if (found == nullptr) found = VariableMap_FindById(object->m_pVariables, id);
+        if (found == nullptr && object != GlobalInstance) found = VariableMap_FindById(object->m_pVariables, id);
         if (found != nullptr && found->m_Value.Kind() != VALUE_UNSET)
         {
             *holder = object;
@@ -409,6 +417,15 @@ int32_t Variable_FindNameForInstance(const ZVObjectBase* object, const char* nam
 {
     if (object == GlobalInstance && !g_ObjectModel) return Variable_FindGlobalName(name);
     return Variable_FindInstanceName(name);
+}
+
+int32_t Variable_InstanceIdOnObject(const ZVObjectBase* object, int32_t id)
+{
+    if (object == nullptr || object != GlobalInstance || !g_VariableNameTables || id < VARIABLE_USER_BASE) return id;
+    const int32_t index = id - VARIABLE_USER_BASE;
+    if (index >= s_InstanceNamed || s_pInstanceNames[index] == nullptr) return -1;
+    const int32_t slot = Variable_FindGlobalName(s_pInstanceNames[index]);
+    return slot >= 0 ? VARIABLE_USER_BASE + slot : -1;
 }
 
 int32_t Variable_FindSlotForObject(const ZVObjectBase* object, const char* name)
@@ -629,14 +646,14 @@ bool ScopeChain_GetVariable(int32_t id, int32_t arrayIndex, RValue* result)
     for (ZVObjectBase* object = g_pScopeHead; object != nullptr; object = object->m_pAux)
     {
         holder = object;
-        RValue* cell = SlotCell(object, id);
+        RValue* cell = ScopeCell(object, id);
         if (cell != nullptr)
         {
             Variable_ReadSlot(result, cell, arrayIndex);
             if (result->Kind() != VALUE_UNSET) break;
         }
         RVariable* node = VariableMap_FindByName(object->m_pVariables, name);
-        if (node == nullptr) node = VariableMap_FindById(object->m_pVariables, id);
+        if (node == nullptr && object != GlobalInstance) node = VariableMap_FindById(object->m_pVariables, id);
         if (node != nullptr)
         {
             CopyIntoResult(result, &node->m_Value);
@@ -663,11 +680,20 @@ bool ScopeChain_SetVariable(int32_t id, int32_t arrayIndex, const RValue* value)
     if (cell == nullptr)
     {
         if (g_pScopeHead == nullptr) return false;
-        cell = SlotCell(g_pScopeHead, id);
+        cell = ScopeCell(g_pScopeHead, id);
         if (cell == nullptr)
         {
-            VariableMap_SetById(g_pScopeHead->m_pVariables, id, arrayIndex, value);
-            return true;
+            // The global instance's map keys its own ids by the global table: a name it lacks goes in by name.
+            if (g_pScopeHead == GlobalInstance)
+            {
+                if (!g_pScopeHead->IsExtensible()) return true;
+                cell = g_pScopeHead->FindOrAddProperty(Variable_GetName(nullptr, -11, id));
+            }
+            else
+            {
+                VariableMap_SetById(g_pScopeHead->m_pVariables, id, arrayIndex, value);
+                return true;
+            }
         }
     }
     if (JS_IsAccessorValue(cell))

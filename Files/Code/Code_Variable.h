@@ -50,6 +50,10 @@ int32_t Variable_SetName(const char* name, int32_t scope, int32_t index);
 int32_t Variable_FindInstanceName(const char* name);
 int32_t Variable_FindGlobalName(const char* name);
 int32_t Variable_FindNameForInstance(const ZVObjectBase* object, const char* name);
+// The id under which an object holds an instance variable's slot: the id itself, except on the global instance
+// (whose slots are the global variables) where it is the global variable of the same name, or -1 when there is
+// none.
+int32_t Variable_InstanceIdOnObject(const ZVObjectBase* object, int32_t id);
 // The slot that holds the variable of that name in the object (a global name in the global instance, an
 // instance name elsewhere), -1 when the name is no variable.
 int32_t Variable_FindSlotForObject(const ZVObjectBase* object, const char* name);

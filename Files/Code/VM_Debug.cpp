@@ -4,6 +4,7 @@
 
 #include "Files/Base/ObjectBase.h"
 #include "Files/Base/Profiler.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/Timing.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Main.h"
@@ -92,11 +93,13 @@ bool StepBreaks(const VMMachine& m)
 
 // The debugger break: the profiler pauses, the covered instructions come back, the link's paused loop runs,
 // then the instruction at the break runs and the breakpoints go back in.
+// A watch runs inside the debugger's own request: it never pauses, and only the covered instruction runs.
 void BreakHere(VMMachine& m)
 {
-    Profiler::SetPaused(true);
+    const bool pause = g_VMDebug.linkConnected && g_VMDebug.breakLoop != nullptr && !g_WatchEvaluation;
+    if (pause) Profiler::SetPaused(true);
     VMBreakpoint_RestoreAll();
-    if (g_VMDebug.linkConnected && g_VMDebug.breakLoop != nullptr) g_VMDebug.breakLoop(&m);
+    if (pause) g_VMDebug.breakLoop(&m);
     uint32_t w;
     const uint8_t* operand;
     if (!m.stopped && m.programCounter < m.codeLength && VM_Fetch(m, &w, &operand))
@@ -106,6 +109,18 @@ void BreakHere(VMMachine& m)
         if (JS_ExceptionUnwinding()) VM_HandleException(m);
     }
     VMBreakpoint_InsertAll();
+}
+
+// An entry can be freed while its break word is in the code (the link services packets with the words in place
+// between frames, in its paused loop and from the dialog worker): the covered instruction goes back with it, so
+// that no break word outlives its entry. Only code still loaded at that address is written.
+void Free(Breakpoint& b)
+{
+    const CCode* code = FindCode(b.codeIndex);
+    if (code != nullptr && b.offset >= 0 && b.offset + 4 <= code->m_pVM->m_Size &&
+        code->m_pVM->m_pBuffer + b.offset == b.address && ReadWord(b.address) == VM_BREAK_WORD)
+        std::memcpy(b.address, &b.savedWord, 4);
+    b = Breakpoint{};
 }
 
 void WriteTyped(IBuffer* buffer, int32_t type, double v)
@@ -179,13 +194,13 @@ bool VMBreakpoint_Add(int32_t codeIndex, int32_t offset)
 void VMBreakpoint_Remove(int32_t codeIndex, int32_t offset)
 {
     for (Breakpoint& b : s_Breakpoints)
-        if (b.codeIndex == codeIndex && b.offset == offset) b = Breakpoint{};
+        if (b.codeIndex == codeIndex && b.offset == offset) Free(b);
 }
 
 void VMBreakpoint_ClearAll()
 {
     for (Breakpoint& b : s_Breakpoints)
-        b = Breakpoint{};
+        if (b.codeIndex >= 0) Free(b);
 }
 
 void VMBreakpoint_InsertAll()
@@ -230,7 +245,7 @@ void VM_RunDebugLoop(VMMachine& m)
         while (!m.stopped && m.programCounter < m.codeLength)
         {
             VM_CurrentMachine = &m;
-            if (g_VMDebug.linkConnected)
+            if (g_VMDebug.linkConnected && !g_WatchEvaluation)
             {
                 if (++g_VMDebug.serviceCounter > 20000)
                 {
@@ -355,15 +370,29 @@ bool VM_EvaluateWatch(const std::vector<uint8_t>& code, const std::vector<std::s
     watch.m_pName = "<watch>";
     const std::vector<std::string>* savedStrings = s_WatchStrings;
     const bool savedEvaluation = g_WatchEvaluation;
+    // Whether the game's own code met an error is its business, not the watch's.
+    const bool savedErrorOccurred = g_ErrorOccurred;
     s_WatchStrings = &strings;
     g_WatchEvaluation = true;
     g_WatchError = false;
     // A watch runs inside the debugger's request: a loop in it must not hold the game.
     const int64_t savedBudget = g_VMStepBudget;
     g_VMStepBudget = 1000000;
+    // Nor may an exception it throws reach the paused code's handlers or end that code, or one that the paused
+    // code is carrying be lost: the watch runs as outermost code with an exception state of its own.
+    VMMachine* const paused = VM_CurrentMachine;
+    const JS_ExceptionState savedException = g_JSException;
+    g_JSException = JS_ExceptionState{};
+    RValue_SetUndefined(&g_JSException.value);
+    g_JSException.handlerRecord = -1;
+    VM_CurrentMachine = nullptr;
     VM_ExecuteCode(&watch, self, other, result, nullptr, 0, nullptr, 0, nullptr);
+    VM_CurrentMachine = paused;
+    JS_Release(&g_JSException.value);
+    g_JSException = savedException;
     g_VMStepBudget = savedBudget;
     g_WatchEvaluation = savedEvaluation;
+    g_ErrorOccurred = savedErrorOccurred;
     s_WatchStrings = savedStrings;
     watch.m_pVM = nullptr;
     return !g_WatchError;
@@ -767,8 +796,17 @@ template <size_t N> void WriteFields(IBuffer* buffer, CInstance* instance, const
     }
 }
 
-uint32_t IdOf(const CInstance* instance)
+// Self and other may be script objects (inside a with over one, or a call with one as this): only a real
+// instance has an id and built-in state.
+CInstance* RealInstance(CInstance* self)
 {
+    const ZVObjectBase* object = JS_SelfObject(self);
+    return object != nullptr && object->m_ObjectKind == OBJECT_KIND_INSTANCE ? self : nullptr;
+}
+
+uint32_t IdOf(CInstance* instance)
+{
+    instance = RealInstance(instance);
     return instance != nullptr ? uint32_t(instance->m_ID) : 0u;
 }
 
@@ -793,7 +831,7 @@ void WriteMachine(IBuffer* buffer, VMMachine& m, uint32_t flags)
     WriteU32(buffer, IdOf(m.pSelf));
     WriteU32(buffer, IdOf(m.pOther));
     WriteLocals(buffer, m.pLocals, (flags & DEBUG_STATE_LOCALS) != 0);
-    if ((flags & DEBUG_STATE_SELF) != 0 && m.pSelf != nullptr)
+    if ((flags & DEBUG_STATE_SELF) != 0 && RealInstance(m.pSelf) != nullptr)
     {
         WriteU32(buffer, 1);
         Debug_WriteInstanceBuiltins(buffer, m.pSelf);

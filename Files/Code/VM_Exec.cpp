@@ -648,6 +648,7 @@ RValue* OwnProperty(ZVObjectBase* object, const char* name, int32_t id)
 {
     if (object->m_pVariables != nullptr && name != nullptr)
         if (RVariable* node = VariableMap_FindByName(object->m_pVariables, name)) return &node->m_Value;
+    id = Variable_InstanceIdOnObject(object, id);
     const uint32_t slot = uint32_t(id - VARIABLE_USER_BASE);
     if (id >= VARIABLE_USER_BASE && slot < uint32_t(object->m_SlotCount)) return &object->m_pSlots[slot];
     return nullptr;
@@ -837,6 +838,7 @@ int32_t StoreObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index,
     RValue* cell = nullptr;
     if (object->m_pVariables != nullptr)
         if (RVariable* node = VariableMap_FindByName(object->m_pVariables, propertyName)) cell = &node->m_Value;
+    if (scope == -9) id = Variable_InstanceIdOnObject(object, id);
     const uint32_t slot = uint32_t(id - VARIABLE_USER_BASE);
     if (cell == nullptr && scope == -9 && id >= VARIABLE_USER_BASE && slot < uint32_t(object->m_SlotCount) &&
         !IsUnset(object->m_pSlots[slot]))

@@ -188,19 +188,6 @@ void ReadStatus(Request& in, Reply& out)
     g_DebugNoSleep = (flags & 2) != 0;
 }
 
-void WriteInstanceBuiltins(Reply& out, const CInstance* instance)
-{
-    out.S32(instance->m_ObjectIndex);
-    out.F64(instance->m_X);
-    out.F64(instance->m_Y);
-    out.F64(instance->m_Depth);
-    out.S32(instance->m_SpriteIndex);
-    out.F64(instance->m_ImageIndex);
-    out.U32(instance->m_Visible);
-    out.U32(instance->m_Solid);
-    out.U32(instance->m_Persistent);
-}
-
 void ReadInstanceBuiltins(Request& in, Reply& out)
 {
     const uint32_t n = in.Count(4);
@@ -209,9 +196,9 @@ void ReadInstanceBuiltins(Request& in, Reply& out)
     {
         const int32_t id = in.S32();
         out.U32(uint32_t(id));
-        const CInstance* instance = FindInstance(id);
+        CInstance* instance = FindInstance(id);
         out.U32(instance != nullptr ? 1 : 0);
-        if (instance != nullptr) WriteInstanceBuiltins(out, instance);
+        if (instance != nullptr) Debug_WriteInstanceBuiltins(out.buffer, instance);
     }
 }
 
@@ -226,7 +213,7 @@ void ReadInstanceVariables(Request& in, Reply& out)
         out.U64(id);
         CInstance* instance = id <= 0x7FFFFFFFu ? FindInstance(int32_t(id)) : nullptr;
         out.U32(instance != nullptr ? 1 : 0);
-        if (instance != nullptr) Debug_WriteSlots(out.buffer, instance->m_pSlots, true, 0, instance->m_SlotCount);
+        if (instance != nullptr) Debug_WriteInstanceVariables(out.buffer, instance, true);
     }
 }
 
@@ -296,18 +283,20 @@ void ReadWatches(Request& in, Reply& out)
     }
 }
 
+// Paused, the state of the machine the game stopped in; running, the globals and what surrounds them.
 void ReadMachineState(Request& in, Reply& out)
 {
     const int32_t flags = in.S32();
     if (in.failed) return;
     out.U32(Debug_IsPaused() ? 1 : 0);
-    if (Debug_IsPaused())
+    if (!Debug_IsPaused())
     {
-        out.U32(MemoryInUse());
-        out.U64(0);
-        Debug_WritePendingText(out.buffer);
+        Debug_WriteGlobalState(out.buffer, uint32_t(flags));
+        return;
     }
-    Debug_WriteGlobals(out.buffer, (flags & 1) != 0);
+    out.U32(MemoryInUse());
+    out.U64(0);
+    Debug_WriteVMState(out.buffer, uint32_t(flags));
 }
 
 // Arrays are named by the handles their values were shown with; a handle of an array that is gone answers
@@ -346,29 +335,6 @@ void ReadArrays(Request& in, Reply& out)
     }
 }
 
-void WriteMapItems(Reply& out, int32_t id, int32_t start)
-{
-    CDS_Map* map = DsMap_FromIndex(id);
-    if (map == nullptr)
-    {
-        out.U32(0xFFFFFFFFu);
-        return;
-    }
-    const int32_t size = map->Size();
-    const int32_t first = start < 0 ? 0 : start;
-    const int32_t count = start < 0 ? (size <= 50 ? size : 0) : std::clamp(size - first, 0, 50);
-    out.U32(uint32_t(size));
-    out.U32(uint32_t(count));
-    int32_t index = 0, written = 0;
-    for (DsMapEntry* e = map->FindFirst(); e != nullptr && written < count; e = map->FindNext(&e->m_Key), ++index)
-    {
-        if (index < first) continue;
-        Debug_WriteValue(out.buffer, &e->m_Key);
-        Debug_WriteValue(out.buffer, &e->m_Value);
-        ++written;
-    }
-}
-
 void ReadDataStructures(Request& in, Reply& out)
 {
     const uint32_t n = in.Count(12);
@@ -384,10 +350,10 @@ void ReadDataStructures(Request& in, Reply& out)
         switch (kind)
         {
         case 0: Debug_WriteListItems(out.buffer, sid, start); break;
-        case 1: WriteMapItems(out, sid, start); break;
+        case 1: Debug_WriteMapItems(out.buffer, sid, start); break;
         case 2: Debug_WriteStackItems(out.buffer, sid, start); break;
         case 3: Debug_WriteQueueItems(out.buffer, sid, start); break;
-        case 4: out.U32(g_DsPriorities.Find(sid) != nullptr ? 0u : 0xFFFFFFFFu); break;
+        case 4: Debug_WritePriorityItems(out.buffer, sid, start); break;
         case 5: Debug_WriteGridItems(out.buffer, sid, start); break;
         default: break;
         }
@@ -447,8 +413,10 @@ void EditDataStructure(Request& in, Reply& out)
         switch (kind)
         {
         case 0: done = Debug_SetListItem(sid, sindex, &value); break;
+        case 1: done = Debug_SetMapItem(sid, sindex, &value); break;
         case 2: done = Debug_SetStackItem(sid, sindex, &value); break;
         case 3: done = Debug_SetQueueItem(sid, sindex, &value); break;
+        case 4: done = Debug_SetPriorityItem(sid, sindex, &value); break;
         case 5: done = Debug_SetGridItem(sid, sindex, int32_t(y), &value); break;
         default: break;
         }
@@ -475,7 +443,10 @@ void ReadImages(Request& in, Reply& out)
             slot = entry != nullptr ? entry->texture : -1;
             surface = id;
         }
-        DeviceTexture* texture = g_pD3DDevice != nullptr && Texture_Exists(slot) ? Texture_GetDeviceTexture(slot) : nullptr;
+        // The device is the main thread's: the dialog worker reads no image.
+        DeviceTexture* texture = g_pD3DDevice != nullptr && !Debug_OnDialogWorker() && Texture_Exists(slot)
+                                     ? Texture_GetDeviceTexture(slot)
+                                     : nullptr;
         const int32_t width = texture != nullptr ? texture->Width() : 0, height = texture != nullptr ? texture->Height() : 0;
         void* pixels = texture != nullptr && int64_t(width) * height <= kMaxPixels
                            ? Graphics_ReadTexturePixels(texture, 0, 0, width, height)
@@ -496,6 +467,23 @@ void ReadImages(Request& in, Reply& out)
     }
 }
 
+} // namespace
+
+void Debug_WriteTextureList(IBuffer* reply)
+{
+    Reply out{reply};
+    const int32_t textures = Texture_GetCount();
+    out.S32(textures);
+    if (textures <= 0) return;
+    out.S32(g_ApplicationSurface);
+    const std::vector<int32_t> surfaces = Surface_Ids();
+    out.U32(uint32_t(surfaces.size()));
+    for (int32_t id : surfaces)
+        out.U32(uint32_t(id));
+}
+
+namespace
+{
 bool ReadCommand(uint32_t command, Request& in, Reply& out, const IBuffer* own)
 {
     switch (command)

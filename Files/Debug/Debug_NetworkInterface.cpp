@@ -39,6 +39,7 @@ struct LinkState
     zvServer* server = nullptr;
     int32_t announcementSocket = -1;
     zvSocket* announcer = nullptr; // what the announcement slot held when it was made
+    uint32_t announcerSerial = 0;  // and that allocation of the slot
     int32_t announcementPort = 0;
     bool announcing = false;
     uint64_t lastAnnouncement = 0;
@@ -56,6 +57,15 @@ struct LinkState
     uint64_t serviceTime = 0;
 };
 LinkState s_Link;
+
+// Whether the announcement slot still holds the socket the link made in it: the same allocation of the slot
+// (a socket the game made after destroying ours may sit at the same index and even the same address).
+bool AnnouncerInPlace()
+{
+    const NetworkSlot* slot = NetworkSlot_Get(s_Link.announcementSocket);
+    return slot != nullptr && s_Link.announcer != nullptr && slot->socket == s_Link.announcer &&
+           slot->serial == s_Link.announcerSerial;
+}
 
 void CaptureOutput(const char* text)
 {
@@ -86,10 +96,18 @@ bool PausedLoop()
     }
 }
 
-void VMBreak(VMMachine*)
+// A break ends any step still waiting for its line: the loop holds until the debugger asks again.
+void EnterBreak()
 {
     g_VMDebug.pauseRequest = false;
+    g_VMDebug.stepKind = -1;
+    g_VMDebug.stepLine = -1;
     s_Link.paused = true;
+}
+
+void VMBreak(VMMachine*)
+{
+    EnterBreak();
     PausedLoop();
 }
 
@@ -107,9 +125,11 @@ void OnPacket(zvSocket* socket, IBuffer* reply, const uint8_t* packet, int32_t l
 
 // Services the link while the main thread waits in a modal dialog and leaves the link alone.
 std::unique_ptr<Thread> s_DialogWorker;
+thread_local bool t_OnDialogWorker = false;
 
 uint32_t DialogWorker(Thread* thread)
 {
+    t_OnDialogWorker = true;
     for (;;)
     {
         ServiceServer();
@@ -142,6 +162,9 @@ bool Debug_StartServer(int32_t port)
     g_DebuggerHooks.onPacket = OnPacket;
     s_Link.outputCapture = true;
     g_DebugConsoleCapture = CaptureOutput;
+    g_VMDebug.writeOutput = Debug_WriteOutput;
+    g_VMDebug.writeTextureList = Debug_WriteTextureList;
+    g_VMDebug.writePendingText = Debug_WritePendingText;
     RunnerConsole.Output("Debugger: listening on 127.0.0.1 port %d\n", s_Link.server->m_pListener->m_Port);
     return true;
 }
@@ -169,6 +192,9 @@ void Debug_StopServer()
     Debug_ForgetAllArrays();
     g_DebuggerHooks = DebuggerHooks{};
     g_DebugConsoleCapture = nullptr;
+    g_VMDebug.writeOutput = nullptr;
+    g_VMDebug.writeTextureList = nullptr;
+    g_VMDebug.writePendingText = nullptr;
     s_Link = LinkState{};
 }
 
@@ -182,13 +208,15 @@ bool Debug_StartAnnouncing(int32_t port)
     zvSocket* socket = new zvSocket(1);
     g_NetworkSlots[index].socket = socket;
     socket->m_Id = index;
-    if (socket->CreateHandle() == INVALID_SOCKET)
+    // Bound to loopback before its first send, which would otherwise bind it to every address.
+    if (socket->CreateHandle() == INVALID_SOCKET || socket->Bind(Socket_LoopbackAddress(), 0) != 0)
     {
         Network_Destroy(index);
         return false;
     }
     s_Link.announcementSocket = index;
     s_Link.announcer = socket;
+    s_Link.announcerSerial = g_NetworkSlots[index].serial;
     s_Link.announcementPort = port;
     s_Link.announcing = true;
     s_Link.lastAnnouncement = 0;
@@ -207,8 +235,7 @@ void PingIP()
     s_Link.lastAnnouncement = now != 0 ? now : 1;
     DebugConsole.Output("PingIP %s Port:%d\n", kAnnouncementAddress, s_Link.announcementPort);
     // The slot may have been destroyed, and even reused, by the game: only our own socket announces.
-    const NetworkSlot* slot = NetworkSlot_Get(s_Link.announcementSocket);
-    if (slot == nullptr || slot->socket != s_Link.announcer || s_Link.announcer == nullptr) return;
+    if (!AnnouncerInPlace()) return;
     const int32_t sent = s_Link.announcer->SendTo(kAnnouncementAddress, s_Link.announcementPort, kAnnouncement,
                                                   int32_t(sizeof kAnnouncement - 1), true);
     RunnerConsole.Output("---sent= %d\n", sent);
@@ -219,8 +246,7 @@ void DebuggerDestroyIPSocket()
     if (s_Link.announcementSocket >= 0)
     {
         DebugConsole.Output("DebuggerDestroyIPSocket %d\n", s_Link.announcementSocket);
-        const NetworkSlot* slot = NetworkSlot_Get(s_Link.announcementSocket);
-        if (slot != nullptr && slot->socket == s_Link.announcer) Network_Destroy(s_Link.announcementSocket);
+        if (AnnouncerInPlace()) Network_Destroy(s_Link.announcementSocket);
         s_Link.announcementSocket = -1;
         s_Link.announcer = nullptr;
     }
@@ -273,9 +299,13 @@ void Debug_BreakLoop()
 {
     if (s_Link.server == nullptr || !s_Link.connected) return;
     NetworkBusy busy;
-    g_VMDebug.pauseRequest = false;
-    s_Link.paused = true;
+    EnterBreak();
     PausedLoop();
+}
+
+bool Debug_OnDialogWorker()
+{
+    return t_OnDialogWorker;
 }
 
 bool Debug_IsConnected()
@@ -322,7 +352,8 @@ void Debug_SetPaused(bool paused)
     s_Link.paused = paused;
     g_VMDebug.stepLine = -1;
     g_VMDebug.stepKind = -1;
-    if (!paused) Display_BringToFront();
+    // The window belongs to the main thread; during a dialog it is the dialog that is in front.
+    if (!paused && !t_OnDialogWorker) Display_BringToFront();
 }
 
 bool Debug_IsPaused()
@@ -341,6 +372,7 @@ bool Debug_TakeErrorReport(const char* text)
     if (!Debug_IsConnected()) return false;
     Debug_SetPendingText(text);
     Debug_BreakLoop();
+    Debug_SetPendingText(nullptr);
     return true;
 }
 

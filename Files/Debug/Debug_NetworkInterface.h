@@ -38,6 +38,8 @@ bool Debug_IsConnected();
 // Around a modal dialog while a debugger is connected: a worker services the link until the dialog closes.
 void Debug_StartDialogThread();
 void Debug_StopDialogThread();
+// Whether the calling thread is the dialog worker, which must leave the window and the graphics device alone.
+bool Debug_OnDialogWorker();
 void Debug_OnConnect(bool connected);
 void Debug_SetPaused(bool paused);
 bool Debug_IsPaused();
@@ -48,6 +50,9 @@ bool Debug_TakeErrorReport(const char* text);
 void Debug_AppendOutput(const char* text);
 void Debug_WriteOutput(IBuffer* reply);
 void Debug_WritePendingText(IBuffer* reply);
+// The texture summary of a machine-state reply: the number of textures and, when there is one, the application
+// surface's id and the ids of all surfaces.
+void Debug_WriteTextureList(IBuffer* reply);
 // When the left mouse button has just gone down, picks the first active instance of the current room whose
 // mask holds the mouse position.
 void Debug_PickInstance();

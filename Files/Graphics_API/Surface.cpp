@@ -158,6 +158,15 @@ bool Surface_Resize(int32_t id, int32_t width, int32_t height)
     return Surface_Create(width, height, id) == id;
 }
 
+std::vector<int32_t> Surface_Ids()
+{
+    std::vector<int32_t> ids;
+    HashIterator<SurfaceEntry> it;
+    for (SurfaceEntry* e = it.Begin(&Table()); e != nullptr; e = it.Next())
+        ids.push_back(e->id);
+    return ids;
+}
+
 void Surface_FreeAll()
 {
     HashIterator<SurfaceEntry> it;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 class TBitmap;
 
@@ -37,6 +38,8 @@ bool Surface_Free(int32_t id, bool force);
 SurfaceEntry* Surface_FreeTexture(int32_t id);
 bool Surface_Resize(int32_t id, int32_t width, int32_t height);
 void Surface_FreeAll();
+// The ids of every surface, in table order.
+std::vector<int32_t> Surface_Ids();
 
 bool Surface_SetTarget(int32_t index, int32_t id);
 bool Surface_ResetTarget();

@@ -120,7 +120,8 @@ int32_t NetworkSlot_Alloc()
     {
         NetworkSlot& slot = g_NetworkSlots[i];
         if (slot.inUse) continue;
-        slot = NetworkSlot{1, 0, nullptr, nullptr};
+        static uint32_t serial = 0;
+        slot = NetworkSlot{1, 0, nullptr, nullptr, ++serial};
         s_NetworkSlotEnd = std::max(s_NetworkSlotEnd, i + 1);
         return i;
     }

@@ -123,6 +123,7 @@ struct NetworkSlot
     uint8_t serverClient;
     zvSocket* socket;
     zvServer* server;
+    uint32_t serial; // unique to each allocation of a slot: tells a reused slot from the one a holder kept
 };
 extern NetworkSlot g_NetworkSlots[NETWORK_SLOT_COUNT];
 

@@ -355,9 +355,52 @@ void JS_Array_Construct(RValue* result, CInstance*, CInstance*, int32_t argument
         JS_ElementStore_Set(store, i, &arguments[i]);
 }
 
+namespace
+{
+// The arrays whose text is being made, innermost last. An array met again inside its own text (it holds
+// itself, directly or through others) adds nothing there; nesting too deep to follow is a RangeError. Either
+// way the native stack is never exhausted.
+std::vector<const ZVObjectBase*> s_Joining;
+constexpr size_t kJoinDepthLimit = 1000;
+
+class JoinGuard
+{
+public:
+    // False when the array's text must not be made now; the result is then set.
+    bool Enter(const ZVObjectBase* object, RValue* result)
+    {
+        if (std::find(s_Joining.begin(), s_Joining.end(), object) != s_Joining.end())
+        {
+            ZVSetText(result, "");
+            return false;
+        }
+        if (s_Joining.size() >= kJoinDepthLimit)
+        {
+            JS_ThrowRangeError("Array nesting too deep to convert to text");
+            return false;
+        }
+        s_Joining.push_back(object);
+        m_Entered = true;
+        return true;
+    }
+    JoinGuard() = default;
+    ~JoinGuard()
+    {
+        if (m_Entered) s_Joining.pop_back();
+    }
+    JoinGuard(const JoinGuard&) = delete;
+    JoinGuard& operator=(const JoinGuard&) = delete;
+
+private:
+    bool m_Entered = false;
+};
+} // namespace
+
 void JS_Array_join(RValue* result, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
 {
     ZVObjectBase* object = JS_SelfObject(self);
+    JoinGuard guard;
+    if (object != nullptr && !guard.Enter(object, result)) return;
     std::string separator = ",";
     if (argumentCount > 0)
     {
@@ -388,6 +431,8 @@ void JS_Array_toLocaleString(RValue* result, CInstance* self, CInstance*, int32_
 {
     ZVObjectBase* object = JS_SelfObject(self);
     if (object == nullptr) return;
+    JoinGuard guard;
+    if (!guard.Enter(object, result)) return;
     const uint32_t length = LengthOf(object);
     std::string text;
     bool previousMissing = false;

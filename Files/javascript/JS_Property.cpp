@@ -447,7 +447,20 @@ void JS_JSON_Stringify(RValue* result, CInstance*, CInstance*, int32_t argumentC
 
 // Property iteration.
 
-JS_PropertyIterator::~JS_PropertyIterator() = default;
+namespace
+{
+void ReleaseKeys(std::vector<RValue>& keys)
+{
+    for (RValue& key : keys)
+        if (RValue_CanOwn(&key)) RValueRelease(&key);
+    keys.clear();
+}
+} // namespace
+
+JS_PropertyIterator::~JS_PropertyIterator()
+{
+    ReleaseKeys(m_Keys);
+}
 
 void JS_PropertyIterator::Init(ZVObjectBase* object, uint32_t mask)
 {
@@ -459,11 +472,18 @@ void JS_PropertyIterator::Init(ZVObjectBase* object, uint32_t mask)
     m_IncludeInternal = false;
     m_pOrigin = nullptr;
     m_pChild.reset();
-    m_pNode = nullptr;
-    m_Bucket = 0;
-    if (object != nullptr && object->m_pVariables != nullptr)
-        for (; m_Bucket < VARIABLE_LIST_BUCKETS; ++m_Bucket)
-            if ((m_pNode = object->m_pVariables->m_pBuckets[m_Bucket]) != nullptr) break;
+    ReleaseKeys(m_Keys);
+    m_KeyIndex = 0;
+    if (object == nullptr || object->m_pVariables == nullptr) return;
+    // Bucket by bucket, each from its head: the order of the walk.
+    for (int32_t bucket = 0; bucket < VARIABLE_LIST_BUCKETS; ++bucket)
+        for (const RVariable* node = object->m_pVariables->m_pBuckets[bucket]; node != nullptr; node = node->m_pNext)
+        {
+            RValue key;
+            RValue_SetUndefined(&key);
+            RValueAssign(&key, &node->m_Key);
+            m_Keys.push_back(key);
+        }
 }
 
 bool JS_PropertyIterator::Step(RValue* name, RValue* property)
@@ -500,16 +520,19 @@ bool JS_PropertyIterator::Step(RValue* name, RValue* property)
             return true;
         }
         case 2:
-            if (m_pNode == nullptr)
+            if (m_KeyIndex >= m_Keys.size())
             {
                 m_Phase = 3;
                 break;
             }
             {
-                RVariable* node = m_pNode;
-                m_pNode = node->m_pNext;
-                while (m_pNode == nullptr && ++m_Bucket < VARIABLE_LIST_BUCKETS)
-                    m_pNode = m_pObject->m_pVariables->m_pBuckets[m_Bucket];
+                const RValue& key = m_Keys[m_KeyIndex++];
+                const CVariableList* map = m_pObject->m_pVariables;
+                RVariable* node = map == nullptr                 ? nullptr
+                                  : key.Kind() == VALUE_STRING ? VariableMap_FindByName(map, RValueStringPtr(&key))
+                                  : key.Kind() == VALUE_INT32  ? VariableMap_FindById(map, key.v32)
+                                                                 : VariableMap_FindByValue(map, &key);
+                if (node == nullptr) break; // deleted since the walk began
                 if (node->m_Key.Kind() == VALUE_STRING)
                 {
                     RValue_SetUndefined(name);

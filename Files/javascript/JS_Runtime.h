@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 class CInstance;
 struct RVariable;
@@ -119,8 +120,10 @@ struct JS_PropertyIterator
     bool m_WalkPrototypes;
     bool m_IncludeInternal;
     ZVObjectBase* m_pOrigin;
-    RVariable* m_pNode;
-    int32_t m_Bucket;
+    // The map's keys as the walk began, each looked up again when its turn comes: code run between two steps
+    // may delete any entry, and a deleted entry that was not yet reached is not reported.
+    std::vector<RValue> m_Keys;
+    size_t m_KeyIndex = 0;
     std::unique_ptr<JS_PropertyIterator> m_pChild; // the prototype's walk, while it runs
 
     JS_PropertyIterator() = default;

@@ -3,6 +3,11 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VM_Stack.h"
+#include "Files/Support/DS_Grid.h"
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_List.h"
+#include "Files/Support/DS_Map.h"
+#include "Files/Support/DS_Sequences.h"
 #include "Files/javascript/JS_Runtime.h"
 
 #include <vector>
@@ -11,8 +16,44 @@ namespace
 {
 void MarkValue(const RValue& value, uint8_t* marks, int32_t length)
 {
-    const uint32_t kind = value.Kind();
-    if ((kind == VALUE_OBJECT || kind == VALUE_ACCESSOR) && value.pObj != nullptr) value.pObj->Mark(marks, length);
+    ZVObject_MarkValue(value, marks, length);
+}
+
+void MarkItems(const RValue* items, int32_t count, uint8_t* marks, int32_t length)
+{
+    for (int32_t i = 0; items != nullptr && i < count; ++i)
+        MarkValue(items[i], marks, length);
+}
+
+// The game's data structures hold values as much as variables do: what they hold stays.
+void MarkDataStructures(uint8_t* marks, int32_t length)
+{
+    for (int32_t id = 0; id < g_DsLists.count; ++id)
+        if (const CDS_List* list = g_DsLists.Find(id))
+            for (int32_t i = 0; i < list->Size(); ++i)
+                MarkValue(*list->GetItem(i), marks, length);
+    for (int32_t id = 0; id < g_DsMaps.count; ++id)
+        if (const CDS_Map* map = g_DsMaps.Find(id))
+            for (DsMapEntry* e = map->FindFirst(); e != nullptr; e = map->FindNext(&e->m_Key))
+            {
+                MarkValue(e->m_Key, marks, length);
+                MarkValue(e->m_Value, marks, length);
+            }
+    for (int32_t id = 0; id < g_DsGrids.count; ++id)
+        if (const CDS_Grid* grid = g_DsGrids.Find(id))
+            MarkItems(grid->GetCell(0, 0), int32_t(int64_t(grid->m_Width) * grid->m_Height), marks, length);
+    for (int32_t id = 0; id < g_DsStacks.count; ++id)
+        if (const CDS_Stack* stack = g_DsStacks.Find(id)) MarkItems(stack->m_pItems, stack->Size(), marks, length);
+    for (int32_t id = 0; id < g_DsQueues.count; ++id)
+        if (const CDS_Queue* queue = g_DsQueues.Find(id))
+            MarkItems(queue->m_pItems != nullptr ? queue->m_pItems + queue->m_Head : nullptr, queue->Size(), marks,
+                      length);
+    for (int32_t id = 0; id < g_DsPriorities.count; ++id)
+        if (const CDS_Priority* queue = g_DsPriorities.Find(id))
+        {
+            MarkItems(queue->m_pValues, queue->Size(), marks, length);
+            MarkItems(queue->m_pPriorities, queue->Size(), marks, length);
+        }
 }
 
 void MarkRoots(uint8_t* marks, int32_t length)
@@ -34,6 +75,7 @@ void MarkRoots(uint8_t* marks, int32_t length)
                                  g_JSPrototypes.objectConstructor, g_JSPrototypes.names})
         if (object != nullptr) object->Mark(marks, length);
     MarkValue(g_JSException.value, marks, length);
+    MarkDataStructures(marks, length);
     // Code that is running (a collection from inside a built-in) keeps its locals, callers and stack.
     for (VMMachine* m = VM_CurrentMachine; m != nullptr; m = m->pParent)
     {

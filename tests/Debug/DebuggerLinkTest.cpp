@@ -10,6 +10,13 @@
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Run/Run_Main.h"
+#include "Files/Base/Gen8.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/GraphicsState.h"
+#include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/TextureSlots.h"
+#include "Files/Graphics_API/VertexBatcher.h"
+#include "tests/Host/DevicePixels.h"
 
 #include <gtest/gtest.h>
 
@@ -435,6 +442,15 @@ TEST_F(DebuggerStart, TheAnnouncementGoesEveryHalfSecondUntilADebuggerConnects)
     ASSERT_TRUE(Debug_StartAnnouncing(m_UdpPort));
     const int32_t slot = Debug_AnnouncementSocket();
     ASSERT_GE(slot, 0);
+    // The announcing socket is bound to the loopback address before it sends anything.
+    ASSERT_NE(NetworkSlot_Get(slot), nullptr);
+    sockaddr_in local{};
+    socklen_t localLength = sizeof local;
+    ASSERT_EQ(getsockname(int(NetworkSlot_Get(slot)->socket->m_Handle), reinterpret_cast<sockaddr*>(&local),
+                          &localLength),
+              0);
+    EXPECT_EQ(ntohl(local.sin_addr.s_addr), uint32_t(INADDR_LOOPBACK));
+    EXPECT_NE(local.sin_port, 0) << "bound before the first announcement";
     Debug_ServiceLink();
     const std::vector<Bytes> first = Announcements(1);
     ASSERT_EQ(first.size(), 1u);
@@ -528,4 +544,123 @@ TEST_F(DebuggerLink, ConsoleTextTooLongForTheOutputIsDroppedWholeAndUnknownComma
     const std::string full = output();
     EXPECT_EQ(full.size(), 32766u);
     EXPECT_EQ(full.back(), 'c');
+}
+
+// A runtime error holds the game for the debugger even when a step it asked for earlier never found a line
+// to stop on, and its text is gone once the debugger has resumed.
+TEST_F(DebuggerLink, AnErrorHoldsTheGameDespiteAnOpenStepAndForgetsItsTextOnResume)
+{
+    Bytes into;
+    Put(into, 0);
+    Write(Request(6, into));
+    EXPECT_TRUE(Silent()) << "a step has no reply";
+    EXPECT_FALSE(Debug_IsPaused());
+
+    uint32_t pausedSeen = 0;
+    std::thread debugger([this, &pausedSeen] {
+        Bytes status;
+        Put(status, 9);
+        Put(status, 0);
+        Write(Request(1, status));
+        const Bytes head = Read(20);
+        pausedSeen = Word(head, 12);
+        if (head.size() == 20 && Word(head, 4) >= 20 && Word(head, 4) < (1u << 24)) Read(Word(head, 4) - 20);
+        Write(Request(4, {}));
+    });
+    EXPECT_TRUE(Debug_TakeErrorReport("the error text"));
+    debugger.join();
+    EXPECT_EQ(pausedSeen, 1u) << "the error held the game";
+    EXPECT_FALSE(Debug_IsPaused());
+
+    // Paused again later, the machine state carries no pending text.
+    IBuffer reply(256, BUFFER_GROW, 1);
+    Bytes flags;
+    Put(flags, 0);
+    const Bytes state = Request(11, flags);
+    Debug_SetPaused(true);
+    ProcessDebugPacket(nullptr, &reply, state.data(), int32_t(state.size()));
+    Debug_SetPaused(false);
+    const std::string text(reinterpret_cast<const char*>(reply.m_pData), size_t(reply.m_Position));
+    EXPECT_EQ(text.find("the error text"), std::string::npos);
+}
+
+namespace
+{
+// The link with the runner's window and device, as a game that shows a dialog has them.
+class DebuggerWithDevice : public DebuggerLink
+{
+protected:
+    void SetUp() override
+    {
+        g_GameHeader.infoFlags = 0;
+        Display_CreateWindow(64, 48);
+        if (!g_hMainWindow) GTEST_SKIP() << "no window could be made";
+        if (!Graphics_Init(g_hMainWindow, 64, 48, 0) || !g_pD3DDevice) GTEST_SKIP() << "no device";
+        DebuggerLink::SetUp();
+    }
+    void TearDown() override
+    {
+        if (g_SceneDepth) Graphics_EndFrame(false);
+        Graphics_Shutdown();
+        if (g_hMainWindow) Display_DestroyWindow(g_hMainWindow);
+        if (m_Fd >= 0) DebuggerLink::TearDown();
+    }
+};
+} // namespace
+
+// The device belongs to the main thread: while a dialog holds it, the worker answers an image as missing and
+// leaves the batch of a half-drawn frame alone; once the dialog is closed the image is sent.
+TEST_F(DebuggerWithDevice, ImagesAreNotReadFromTheDialogWorker)
+{
+    ASSERT_TRUE(Graphics_BeginFrame());
+    const uint32_t pixels[4] = {0xFF102030u, 0xFF405060u, 0xFF708090u, 0xFFA0B0C0u};
+    const int32_t texture = Texture_CreateFromPixels(2, 2, pixels, sizeof pixels);
+    ASSERT_GE(texture, 0);
+    Draw_SetColour(0x0000FF);
+    Draw_Rectangle(0, 0, 63, 47, false);
+    Bytes fields;
+    Put(fields, 1);
+    Put(fields, uint32_t(texture));
+    Put(fields, 1);
+    const Bytes request = Request(18, fields);
+
+    Debug_StartDialogThread();
+    Write(request);
+    const Bytes during = Read(20);
+    Debug_StopDialogThread();
+    ASSERT_EQ(during.size(), 20u);
+    EXPECT_EQ(Word(during, 16), 0xFFFFFFFFu) << "no image from the worker";
+
+    FlushVertexBatch();
+    const std::vector<uint32_t> frame = Device_ReadPixels(g_pD3DDevice);
+    ASSERT_FALSE(frame.empty());
+    EXPECT_EQ(frame[size_t(24) * 64 + 32] & 0xFFFFFFu, 0xFF0000u) << "the rectangle drawn before the dialog";
+
+    const Bytes after = Exchange(request);
+    ASSERT_GE(after.size(), 20u);
+    EXPECT_EQ(Word(after, 16), uint32_t(texture));
+    Texture_Free(texture);
+}
+
+// The game may destroy the announcement's slot and make a socket of its own that takes the same slot (and the
+// same memory): the link then neither announces on it nor closes it.
+TEST_F(DebuggerStart, AGameSocketInTheAnnouncementsOldSlotIsNotTheLinks)
+{
+    ASSERT_TRUE(Debug_StartAnnouncing(m_UdpPort));
+    const int32_t slot = Debug_AnnouncementSocket();
+    ASSERT_GE(slot, 0);
+    Network_Destroy(slot);
+    const int32_t game = NetworkSlot_Alloc();
+    ASSERT_EQ(game, slot) << "the lowest free slot";
+    auto* socket = new zvSocket(1);
+    g_NetworkSlots[game].socket = socket;
+    socket->m_Id = game;
+    ASSERT_NE(socket->CreateHandle(), INVALID_SOCKET);
+
+    Debug_ServiceLink();
+    EXPECT_TRUE(Announcements().empty()) << "announced on the game's socket";
+    Connect();
+    ASSERT_NE(NetworkSlot_Get(game), nullptr) << "the debugger's arrival closed the game's socket";
+    EXPECT_EQ(NetworkSlot_Get(game)->socket, socket);
+    Network_Destroy(game);
 }

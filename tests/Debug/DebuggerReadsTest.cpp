@@ -5,6 +5,7 @@
 #include "Files/Base/RValue.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Variable.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "tests/Debug/DebugPacketBytes.h"
 #include "Files/Graphics_API/Primitives.h"
@@ -18,8 +19,11 @@
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Sprite/Sprite_Main.h"
+#include "Files/Variable/BuiltinVariable.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
+#include "Files/Support/DS_Map.h"
+#include "Files/Support/DS_Sequences.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/SpriteFixtures.h"
@@ -398,4 +402,153 @@ TEST(DebuggerStructure, ObjectsListTheirEventsWithTheirCode)
     ObjectLists_Free();
     TestLink_Uninstall();
     Room_Shutdown();
+}
+
+// Running, the machine-state read answers the globals (flag bit 3), the structure counts and the instance list
+// (bit 0); paused, the memory figure and the whole machine state, which names no machine outside code.
+TEST(DebuggerMachineState, TheReplyFollowsThePauseAndTheFlags)
+{
+    const bool made = GlobalInstance == nullptr;
+    if (made) GlobalInstance_Create(2, 2);
+    ASSERT_GE(GlobalInstance->m_SlotCount, 2);
+    const RValue saved = GlobalInstance->m_pSlots[1];
+    GlobalInstance->m_pSlots[1] = Fixture::Real(5);
+    DebuggerPackets link;
+    const auto ask = [&](uint32_t flags) {
+        Bytes fields;
+        Put(fields, flags);
+        return link.Send(11, fields);
+    };
+    const auto readCounts = [](Reader& r) {
+        for (int i = 0; i < 6; ++i)
+            r.U32();
+    };
+
+    Reader globals = ask(1u << 3);
+    ASSERT_FALSE(globals.bytes.empty());
+    EXPECT_EQ(globals.U32(), 0u) << "running";
+    ASSERT_GE(globals.U32(), 1u) << "the globals are included with bit 3";
+    EXPECT_EQ(globals.U32(), 1u);
+    EXPECT_EQ(globals.U32(), uint32_t(VALUE_REAL));
+    EXPECT_EQ(globals.F64(), 5.0);
+
+    Reader instances = ask(1u << 0);
+    EXPECT_EQ(instances.U32(), 0u);
+    EXPECT_EQ(instances.U32(), 0u) << "bit 0 asks for instances, not globals";
+    readCounts(instances);
+    EXPECT_EQ(instances.U32(), 0u) << "no room, no instances";
+    EXPECT_EQ(instances.at, instances.bytes.size());
+
+    Debug_SetPaused(true);
+    Reader paused = ask(0);
+    Debug_SetPaused(false);
+    EXPECT_EQ(paused.U32(), 1u) << "paused";
+    paused.U32(); // memory in use
+    EXPECT_EQ(paused.U64(), 0u);
+    EXPECT_EQ(paused.U64(), ~uint64_t(0)) << "no machine is running";
+    EXPECT_EQ(paused.U32(), 0u) << "globals left out";
+    EXPECT_EQ(paused.Text(), "") << "the output text";
+    readCounts(paused);
+    EXPECT_EQ(paused.U32(), 0u) << "instance list";
+    EXPECT_EQ(paused.U32(), 0u) << "drawing state left out";
+    EXPECT_EQ(paused.Text(), "") << "pending text";
+    EXPECT_EQ(paused.at, paused.bytes.size());
+
+    GlobalInstance->m_pSlots[1] = saved;
+    if (made) GlobalInstance_Free();
+}
+
+// Priority queues are read in windows like the other structures, and maps and priority queues take edits.
+TEST(DebuggerStructures, PriorityQueuesAreReadAndMapsAndPriorityQueuesEdited)
+{
+    DebuggerPackets link;
+    const int32_t queueId = g_DsPriorities.Allocate();
+    auto* queue = new CDS_Priority();
+    for (double d : {5.0, 6.0})
+    {
+        const RValue value = Fixture::Real(d), priority = Fixture::Real(d + 0.5);
+        queue->Add(&value, &priority);
+    }
+    g_DsPriorities.Store(queueId, queue);
+    const int32_t mapId = g_DsMaps.Allocate();
+    auto* map = new CDS_Map();
+    const RValue key = Fixture::Real(1), old = Fixture::Real(10);
+    map->Add(&key, &old);
+    g_DsMaps.Store(mapId, map);
+
+    Bytes fields;
+    Put(fields, 1);
+    Put(fields, 4); // a priority queue
+    Put(fields, uint32_t(queueId));
+    Put(fields, 0);
+    Reader items = link.Send(13, fields);
+    ASSERT_FALSE(items.bytes.empty());
+    items.Skip(4 * 4);
+    EXPECT_EQ(items.U32(), 2u) << "size";
+    ASSERT_EQ(items.U32(), 2u) << "items sent";
+    for (int32_t i = 0; i < 2; ++i)
+    {
+        EXPECT_EQ(items.U32(), uint32_t(VALUE_REAL));
+        EXPECT_EQ(items.F64(), queue->m_pValues[i].val);
+        EXPECT_EQ(items.F64(), queue->m_pPriorities[i].val);
+    }
+    EXPECT_EQ(items.at, items.bytes.size());
+
+    const auto edit = [&](uint32_t kind, int32_t id, uint32_t index) {
+        Bytes e;
+        Put(e, kind);
+        Put(e, uint32_t(id));
+        Put(e, index);
+        Put(e, 0); // a real
+        Put64(e, 0x401C000000000000ull); // 7.0
+        return link.Send(17, e).U32();
+    };
+    EXPECT_EQ(edit(4, queueId, 1), 1u);
+    EXPECT_EQ(queue->m_pValues[1].val, 7.0);
+    EXPECT_EQ(queue->m_pPriorities[1].val, 6.5) << "the priority stays";
+    EXPECT_EQ(edit(1, mapId, 0), 1u);
+    EXPECT_EQ(map->FindFirst()->m_Value.val, 7.0);
+    EXPECT_EQ(edit(1, mapId, 1), 0u) << "no second pair";
+    delete g_DsPriorities.Take(queueId);
+    delete g_DsMaps.Take(mapId);
+}
+
+// An instance's built-in state comes in the fixed order of the state dump, its named variables with their
+// names.
+TEST(DebuggerInstances, BuiltinStateAndNamedVariablesOfALiveInstance)
+{
+    if (g_BuiltinVariableCount == 0) BuiltinVariables_Init();
+    DebuggerPackets link;
+    auto instance = std::make_unique<CInstance>(3.0f, 4.0f, 123456, 5000, false);
+    g_InstanceIdMap.Insert(instance->m_ID, instance.get());
+    instance->AddRealProperty("named", 2.5, 7);
+
+    Bytes ids;
+    Put(ids, 1);
+    Put(ids, 123456);
+    Reader builtins = link.Send(7, ids);
+    EXPECT_EQ(builtins.U32(), 1u);
+    EXPECT_EQ(builtins.U32(), 123456u);
+    ASSERT_EQ(builtins.U32(), 1u) << "it exists";
+    EXPECT_EQ(builtins.U32(), 123456u) << "id";
+    EXPECT_EQ(builtins.U32(), 5000u) << "object_index";
+    float x = 0, y = 0;
+    std::memcpy(&x, builtins.bytes.data() + builtins.at, 4);
+    std::memcpy(&y, builtins.bytes.data() + builtins.at + 4, 4);
+    EXPECT_EQ(x, 3.0f);
+    EXPECT_EQ(y, 4.0f);
+
+    Bytes named;
+    Put(named, 1);
+    Put64(named, 123456);
+    Reader variables = link.Send(8, named);
+    EXPECT_EQ(variables.U32(), 1u);
+    EXPECT_EQ(variables.U64(), 123456u);
+    ASSERT_EQ(variables.U32(), 1u);
+    ASSERT_EQ(variables.U32(), 1u) << "one named variable";
+    EXPECT_EQ(variables.Text(), "named");
+    EXPECT_EQ(variables.U32(), uint32_t(VALUE_REAL));
+    EXPECT_EQ(variables.F64(), 2.5);
+    EXPECT_EQ(variables.at, variables.bytes.size());
+    g_InstanceIdMap.Remove(instance->m_ID);
 }

@@ -1,6 +1,9 @@
 // The debugger's hooks: breakpoints by code and offset, pauses and steps, watch code checked before it runs,
 // and values written into a packet.
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
+#include "Files/Code/Code_Main.h"
 #include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Object/Object_Main.h"
@@ -83,6 +86,24 @@ TEST(BytecodeBreakpoints, TheTableKeepsOneEntryPerInstruction)
     EXPECT_EQ(VMBreakpoint_Count(), 1);
     VMBreakpoint_Remove(0, 12);
     EXPECT_EQ(VMBreakpoint_Count(), 0);
+}
+
+// The room code list goes with its pass: afterwards no code of the unloaded container can take a breakpoint
+// (or be read by the debugger), and a new pass starts its list afresh.
+TEST(BytecodeBreakpoints, NoCodeOfAnUnloadedPassRemains)
+{
+    {
+        CBytecodeGame game({{"main", Lines("push.d 3|push.d 4|add.d.d")}});
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        const int32_t position = Code_Add(0, 0);
+        ASSERT_NE(Code_GetByIndex(position), nullptr);
+        ASSERT_NE(Code_GetByIndex(position)->m_pVM, nullptr);
+    }
+    Code_Main_Shutdown();
+    EXPECT_EQ(Code_GetByIndex(0), nullptr);
+    DebuggerLink link(RecordBreak);
+    EXPECT_FALSE(VMBreakpoint_Add(0, 0)) << "code of the unloaded container";
+    EXPECT_EQ(g_pFirstCode, nullptr);
 }
 
 TEST(BytecodeBreakpoints, TheTableHoldsAtMost255)
@@ -194,6 +215,86 @@ TEST(BytecodeWatch, CheckedCodeRunsSilently)
     EXPECT_TRUE(g_WatchError);
     EXPECT_FALSE(VM_EvaluateWatch(Assembled("top:|b top"), {}, nullptr, nullptr, &result, &reason));
     EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
+// A watch runs inside the debugger's request: a breakpoint or a pending step met in code it calls neither
+// pauses nor loses the covered instruction, and the break words stay where they were.
+TEST(BytecodeWatch, AWatchNeverStopsAtBreakpointsOrSteps)
+{
+    ErrorCapture errors;
+    CBytecodeGame game({{"main", Lines("call.i scr_a 0")},
+                        {"scr_a", Lines("push.d 3|push.d 4|add.d.d|conv.d.v|ret.v")}},
+                       {true, [](Pack::CContainerWriter& w) { w.AddScripts({Pack::Script{"scr_a", 1}}); }, nullptr});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    const std::vector<uint8_t> watch(game.Code(0)->m_pVM->m_pBuffer,
+                                     game.Code(0)->m_pVM->m_pBuffer + game.Code(0)->m_pVM->m_Size);
+    CCode* script = Script_GetData(0)->GetCode();
+    DebuggerLink link(RecordBreak);
+    ASSERT_TRUE(VMBreakpoint_Add(script->m_CodeIndex, 12));
+    VMBreakpoint_InsertAll();
+    for (int32_t step : {-1, 0})
+    {
+        g_VMDebug.stepKind = step;
+        RValue result;
+        RValue_SetUndefined(&result);
+        std::string reason;
+        EXPECT_TRUE(VM_EvaluateWatch(watch, {}, nullptr, nullptr, &result, &reason)) << reason << errors.Report();
+        EXPECT_EQ(Describe(result), "real 7") << step;
+        EXPECT_TRUE(Breaks().empty()) << "paused inside a watch, step " << step;
+        uint32_t word;
+        std::memcpy(&word, script->m_pVM->m_pBuffer + 12, 4);
+        EXPECT_EQ(word, VM_BREAK_WORD);
+        Breaks().clear();
+    }
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
+void FailNonFatal(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    Error_ShowAction("a built-in failed", false);
+}
+
+void FailFatal(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    Error_ShowAction("a built-in failed for good", true);
+}
+
+int32_t s_ReportsTaken = 0;
+bool TakeReport(const char*)
+{
+    ++s_ReportsTaken;
+    return true;
+}
+
+// A built-in that fails inside a watch makes the watch unable to evaluate: no report reaches the debugger
+// (whose request is running), and a fatal one ends nothing.
+TEST(BytecodeWatch, ABuiltinsErrorInsideAWatchIsTheWatchsAlone)
+{
+    int32_t id;
+    if (!Code_Function_Find("test_fail", &id)) Function_Add("test_fail", FailNonFatal, 0, false);
+    if (!Code_Function_Find("test_fail_fatal", &id)) Function_Add("test_fail_fatal", FailFatal, 0, false);
+    CBytecodeGame game({{"fail", Lines("call.i test_fail 0")}, {"fatal", Lines("call.i test_fail_fatal 0")}});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    const auto saved = g_ErrorReportHooks.Debugger_TakeReport;
+    g_ErrorReportHooks.Debugger_TakeReport = TakeReport;
+    for (size_t entry : {size_t(0), size_t(1)})
+    {
+        ErrorCapture errors;
+        g_ErrorOccurred = false;
+        s_ReportsTaken = 0;
+        const VMBuffer* code = game.Code(entry)->m_pVM;
+        const std::vector<uint8_t> watch(code->m_pBuffer, code->m_pBuffer + code->m_Size);
+        RValue result;
+        RValue_SetUndefined(&result);
+        std::string reason;
+        EXPECT_FALSE(VM_EvaluateWatch(watch, {}, nullptr, nullptr, &result, &reason)) << entry;
+        if (RValue_CanOwn(&result)) RValueRelease(&result);
+        EXPECT_EQ(s_ReportsTaken, 0) << entry;
+        EXPECT_FALSE(g_ErrorAborting) << entry;
+        EXPECT_FALSE(g_ErrorOccurred) << "the game's error flag is the game's";
+        EXPECT_EQ(RoomRequest, ROOM_REQUEST_NONE) << entry;
+    }
+    g_ErrorReportHooks.Debugger_TakeReport = saved;
 }
 
 TEST(BytecodeWatch, MalformedCodeIsRefusedBeforeItRuns)
@@ -595,5 +696,48 @@ TEST(BytecodePackets, TheStateInsideAScriptCallNamesSelfItsFieldsAndTheCaller)
     EXPECT_EQ(read.at, buffer.m_Position);
     delete self;
     Object_ClearAll();
+}
+
+// The state written while a script object is self (inside a with over it): the object is no instance, so the
+// packet names no self and sends no built-in state for it.
+IBuffer* s_ObjectSelfState = nullptr;
+void WriteStateWhenSelfIsAnObject(VMMachine* m)
+{
+    const auto* self = reinterpret_cast<const ZVObjectBase*>(m->pSelf);
+    if (s_ObjectSelfState == nullptr || self == nullptr || self->m_ObjectKind == OBJECT_KIND_INSTANCE) return;
+    Debug_WriteVMState(s_ObjectSelfState, 0x7F);
+    s_ObjectSelfState = nullptr;
+}
+
+TEST(BytecodePackets, AScriptObjectAsSelfIsNoInstanceInTheState)
+{
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    CBytecodeGame game({{"reserved", Lines("push.d 0|pop.v.d self.prototype|push.d 0|pop.v.d self.elements")},
+                        {"main", Lines("push.s \"w\"|conv.s.v|push.s \"tag\"|conv.s.v|call.i @@NewObject@@ 2|"
+                                       "pushenv object done|start:|push.v self.tag|pop.v.v global.seen|done:|"
+                                       "popenv start|push.v global.seen")}},
+                       options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    IBuffer buffer(256, BUFFER_GROW, 1);
+    s_ObjectSelfState = &buffer;
+    {
+        DebuggerLink link(WriteStateWhenSelfIsAnObject);
+        for (int32_t at = 0; at < game.Code(1)->m_pVM->m_Size; at += 4)
+            VMBreakpoint_Add(1, at);
+        VMBreakpoint_InsertAll();
+        RValue result = game.Run(1);
+        EXPECT_EQ(Describe(result), "string w") << errors.Report();
+        if (RValue_CanOwn(&result)) RValueRelease(&result);
+    }
+    ASSERT_EQ(s_ObjectSelfState, nullptr) << "no break inside the with";
+    PacketReader read{buffer};
+    EXPECT_EQ(read.U64(), 1u);
+    read.U32(); // position
+    EXPECT_EQ(read.U32(), 0u) << "self is no instance";
+    EXPECT_EQ(read.U32(), 0u) << "other";
+    read.Slots();
+    EXPECT_EQ(read.U32(), 0u) << "no built-in state of a script object";
 }
 } // namespace

@@ -4,8 +4,16 @@
 #include "tests/VM/BytecodeFixture.h"
 #include "tests/fixtures/ContainerRun.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Base/VariableList.h"
+#include "Files/Code/VM_Debug.h"
+#include "Files/Code/VM_Exec.h"
 #include "Files/Object/Object_Main.h"
 #include "Files/Run/Instance.h"
+#include "Files/Support/DS_Grid.h"
+#include "Files/Support/DS_IdTable.h"
+#include "Files/Support/DS_List.h"
+#include "Files/Support/DS_Map.h"
+#include "Files/Support/DS_Sequences.h"
 #include "Files/javascript/JS_Runtime.h"
 
 #include <gtest/gtest.h>
@@ -292,3 +300,260 @@ TEST(BytecodeScriptObjects, TheRunnerGivesTheSameValues)
     }
 }
 } // namespace
+
+// The global object is the global instance: the script runtime finds a global variable in the slot where the
+// game's code stored it, and an instance variable's slot number names nothing on it.
+TEST(BytecodeScriptObjects, TheGlobalObjectsPropertiesAreTheGlobalVariables)
+{
+    struct Case
+    {
+        const char* program;
+        const char* expected;
+    };
+    // "prototype" and "elements" are instance variables 0 and 1; "g" and "h" global variables 0 and 1.
+    const Case cases[] = {
+        {"push.d 5|pop.v.d global.g|push.d 6|pop.v.d global.h|call.i @@GlobalScope@@ 0|push.v -9.h", "real 6"},
+        {"push.d 5|pop.v.d global.g|push.d 6|pop.v.d global.h|call.i @@GlobalScope@@ 0|push.v -9.elements",
+         "undefined"},
+        {"push.d 5|pop.v.d global.g|push.d 6|pop.v.d global.h|push.v -11.h", "real 6"},
+        {"push.d 5|pop.v.d global.g|push.d 6|pop.v.d global.h|push.d 9|pop.v.d -11.h|push.v global.h", "real 9"},
+        {"push.d 7|call.i @@GlobalScope@@ 0|pop.v.d -9.g|push.d 8|call.i @@GlobalScope@@ 0|pop.v.d -9.h|"
+         "push.v global.g|push.v global.h|add.v.v",
+         "real 15"},
+    };
+    for (const Case& c : cases)
+    {
+        ErrorCapture errors;
+        VMTest::GameOptions options;
+        options.objectModel = true;
+        VMTest::CBytecodeGame game(Sources({{"row", Lines(c.program)}}), options);
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        RValue value = game.Run(1);
+        EXPECT_EQ(VMTest::Describe(value), c.expected) << c.program << "\n" << errors.Report();
+        if (RValue_CanOwn(&value)) RValueRelease(&value);
+        RValue direct;
+        JS_Get(GlobalInstance, &direct, "h");
+        EXPECT_EQ(VMTest::Describe(direct), c.expected == std::string("real 15") ? "real 8"
+                                                 : c.expected == std::string("real 9") ? "real 9"
+                                                                                       : "real 6") << c.program;
+    }
+}
+
+// Data structures hold values as variables do: an object that only a structure holds, directly or in an
+// array, survives a collection; once the structure lets go it is collected.
+TEST(BytecodeScriptObjects, ObjectsHeldByDataStructuresAreNotCollected)
+{
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    VMTest::CBytecodeGame game(Sources({{"row", Lines("push.d 1")}}), options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    const auto objectValue = [](ZVObjectBase** made) {
+        *made = ZVObject_NewEmpty(0);
+        RValue value;
+        RValue_SetUndefined(&value);
+        JS_SetObject(&value, *made);
+        return value;
+    };
+    ZVObjectBase* held[7] = {};
+    const int32_t list = g_DsLists.Allocate();
+    g_DsLists.Store(list, new CDS_List());
+    RValue v = objectValue(&held[0]);
+    g_DsLists.Find(list)->Add(&v);
+    const int32_t map = g_DsMaps.Allocate();
+    g_DsMaps.Store(map, new CDS_Map());
+    RValue key = objectValue(&held[1]), mapped = objectValue(&held[2]);
+    g_DsMaps.Find(map)->Add(&key, &mapped);
+    const int32_t grid = g_DsGrids.Allocate();
+    g_DsGrids.Store(grid, new CDS_Grid(2, 2));
+    v = objectValue(&held[3]);
+    g_DsGrids.Find(grid)->SetCell(1, 1, &v);
+    const int32_t stack = g_DsStacks.Allocate();
+    g_DsStacks.Store(stack, new CDS_Stack());
+    v = objectValue(&held[4]);
+    g_DsStacks.Find(stack)->Push(&v);
+    const int32_t queue = g_DsQueues.Allocate();
+    g_DsQueues.Store(queue, new CDS_Queue());
+    v = objectValue(&held[5]);
+    g_DsQueues.Find(queue)->Enqueue(&v);
+    const int32_t priority = g_DsPriorities.Allocate();
+    g_DsPriorities.Store(priority, new CDS_Priority());
+    // An array of one object, as the priority queue's value.
+    RValue array;
+    RValue_SetUndefined(&array);
+    array.kind = VALUE_ARRAY;
+    array.pRefArray = RefArray_Create(&array);
+    v = objectValue(&held[6]);
+    RefArray_SetElement(&array, &v, 0);
+    const RValue one = {};
+    g_DsPriorities.Find(priority)->Add(&array, &one);
+    RValueRelease(&array);
+
+    ZVObject_Collect();
+    for (ZVObjectBase* object : held)
+        EXPECT_GE(object->m_TableIndex, 0) << "collected while a structure holds it";
+
+    delete g_DsLists.Take(list);
+    delete g_DsMaps.Take(map);
+    delete g_DsGrids.Take(grid);
+    delete g_DsStacks.Take(stack);
+    delete g_DsQueues.Take(queue);
+    delete g_DsPriorities.Take(priority);
+    EXPECT_TRUE(ZVObject_CollectCheck(held[0])) << "nothing holds it any more";
+}
+
+namespace
+{
+std::vector<uint8_t> s_ThrowingWatch;
+std::string s_WatchOutcome;
+
+// The paused loop evaluates a watch whose code throws.
+void WatchWhilePaused(VMMachine*)
+{
+    RValue result;
+    RValue_SetUndefined(&result);
+    std::string reason;
+    const bool ran = VM_EvaluateWatch(s_ThrowingWatch, {}, nullptr, nullptr, &result, &reason);
+    s_WatchOutcome = ran ? VMTest::Describe(result) : "unable";
+    if (RValue_CanOwn(&result)) RValueRelease(&result);
+}
+} // namespace
+
+// A watch's exception stays inside the watch: the paused code neither jumps to its own catch nor stops, and
+// an exception that nothing catches is no error of the game.
+TEST(BytecodeScriptObjects, AWatchThatThrowsLeavesThePausedCodeAlone)
+{
+    for (const bool insideTry : {true, false})
+    {
+        ErrorCapture errors;
+        VMTest::GameOptions options;
+        options.objectModel = true;
+        const std::string body = "push.d 1|push.d 2|add.d.d|conv.d.v|";
+        VMTest::CBytecodeGame game(
+            Sources({{"row", Lines(insideTry ? kTry + body + "b end|" + kCatch + "push.s \"caught\"|conv.s.v|end:"
+                                             : body)},
+                     {"watch", Lines("push.s \"w\"|conv.s.v|call.i @@throw@@ 1")}}),
+            options);
+        ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+        const VMBuffer* watch = game.Code(2)->m_pVM;
+        s_ThrowingWatch.assign(watch->m_pBuffer, watch->m_pBuffer + watch->m_Size);
+        s_WatchOutcome.clear();
+        // The breakpoint goes on the body's push of 2.
+        int32_t at = -1;
+        const uint8_t* code = game.Code(1)->m_pVM->m_pBuffer;
+        for (int32_t i = 0; i + 12 <= game.Code(1)->m_pVM->m_Size; i += 4)
+        {
+            double v;
+            std::memcpy(&v, code + i + 4, 8);
+            uint32_t w;
+            std::memcpy(&w, code + i, 4);
+            if ((w >> 24) == 0xC0 && v == 2.0)
+            {
+                at = i;
+                break;
+            }
+        }
+        ASSERT_GE(at, 0);
+        g_VMDebug = VMDebugState{};
+        g_VMDebug.linkConnected = true;
+        g_VMDebug.breakLoop = WatchWhilePaused;
+        ASSERT_TRUE(VMBreakpoint_Add(1, at));
+        VMBreakpoint_InsertAll();
+        RValue value = game.Run(1);
+        VMBreakpoint_RestoreAll();
+        VMBreakpoint_ClearAll();
+        g_VMDebug = VMDebugState{};
+        EXPECT_EQ(s_WatchOutcome, "unable") << insideTry;
+        EXPECT_EQ(VMTest::Describe(value), "real 3") << insideTry << "\n" << errors.Report();
+        EXPECT_FALSE(errors.Raised()) << insideTry << "\n" << errors.Report();
+        EXPECT_FALSE(g_JSException.pending);
+        if (RValue_CanOwn(&value)) RValueRelease(&value);
+    }
+}
+
+// A for-in walk over an object whose properties its body deletes: the entries deleted before their turn are
+// not reported, and the walk ends.
+TEST(BytecodeScriptObjects, AWalkOverPropertiesThatGoMeanwhileEnds)
+{
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    VMTest::CBytecodeGame game(Sources({{"row", Lines("push.d 1")}}), options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    const char* const names[] = {"p0", "p1", "p2", "p3", "p4", "p5"};
+    for (size_t keep = 0; keep < 6; ++keep)
+    {
+        ZVObjectBase* object = ZVObject_NewEmpty(0);
+        for (const char* name : names)
+            object->AddRealProperty(name, 1.0, FLAG_ENUMERABLE | FLAG_CONFIGURABLE | FLAG_WRITABLE);
+        JS_PropertyIterator it;
+        it.Init(object, FLAG_ENUMERABLE);
+        RValue name;
+        RValue_SetUndefined(&name);
+        std::vector<std::string> seen;
+        int32_t steps = 0;
+        while (steps++ < 20 && it.Next(&name))
+        {
+            seen.push_back(RValueStringPtr(&name));
+            // The first report deletes every property but one.
+            if (seen.size() == 1)
+                for (size_t i = 0; i < 6; ++i)
+                    if (i != keep)
+                        if (RVariable* node = VariableMap_FindByName(object->m_pVariables, names[i]))
+                            VariableMap_Remove(object->m_pVariables, node);
+        }
+        JS_Release(&name);
+        ASSERT_LT(steps, 20) << "the walk did not end";
+        ASSERT_GE(seen.size(), 1u);
+        for (size_t i = 1; i < seen.size(); ++i)
+            EXPECT_EQ(seen[i], names[keep]) << "a deleted property was reported after its deletion";
+        EXPECT_LE(seen.size(), 2u);
+        ZVObjectPool_Release(object);
+    }
+}
+
+// An array that holds itself, directly or through another, is text without end: the inner occurrence adds
+// nothing. Nesting deeper than can be followed is a RangeError, never an exhausted stack.
+TEST(BytecodeScriptObjects, ArraysThatHoldThemselvesBecomeText)
+{
+    ErrorCapture errors;
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    VMTest::CBytecodeGame game(Sources({{"row", Lines("push.d 1")}}), options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    const auto newArray = [] {
+        RValue array;
+        RValue_SetUndefined(&array);
+        JS_ArrayCreate(&array, nullptr, nullptr, 0, nullptr);
+        return array;
+    };
+    const auto text = [](RValue* value) {
+        RValue out;
+        RValue_SetUndefined(&out);
+        const int32_t status = F_JS_ToString(&out, value);
+        std::string s = status == JS_OK && RValueStringPtr(&out) != nullptr ? RValueStringPtr(&out) : "<failed>";
+        JS_Release(&out);
+        return s;
+    };
+    RValue a = newArray(), b = newArray(), one = {};
+    one.kind = VALUE_REAL;
+    one.val = 1;
+    JS_ElementStore_Set(JS_ElementStore(a.pObj), 0, &one);
+    JS_ElementStore_Set(JS_ElementStore(a.pObj), 1, &a);
+    EXPECT_EQ(text(&a), "1,");
+    JS_ElementStore_Set(JS_ElementStore(a.pObj), 1, &b);
+    JS_ElementStore_Set(JS_ElementStore(b.pObj), 0, &a);
+    JS_ElementStore_Set(JS_ElementStore(b.pObj), 1, &one);
+    EXPECT_EQ(text(&a), "1,,1");
+    EXPECT_FALSE(g_JSException.pending);
+
+    RValue outer = newArray(), inner = outer;
+    for (int32_t i = 0; i < 5000; ++i)
+    {
+        RValue next = newArray();
+        JS_ElementStore_Set(JS_ElementStore(inner.pObj), 0, &next);
+        inner = next;
+    }
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    text(&outer);
+    EXPECT_TRUE(errors.Reported("RangeError: Array nesting too deep to convert to text")) << errors.Report();
+    JS_ResetExceptionState();
+}

@@ -1,0 +1,245 @@
+// Breakpoints set and cleared by a debugger over its socket while the game runs, is paused, or waits in a
+// modal dialog: a cleared breakpoint leaves the bytecode as it was.
+#include "Files/Code/VM_Debug.h"
+#include "Files/Code/VM_Exec.h"
+#include "Files/Debug/Debug_NetworkInterface.h"
+#include "tests/Debug/DebugPacketBytes.h"
+#include "tests/VM/BytecodeFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <thread>
+
+namespace
+{
+using VMTest::CBytecodeGame;
+using VMTest::Describe;
+
+Bytes DebuggerRequest(uint32_t command, const Bytes& fields)
+{
+    Bytes b;
+    Put(b, 0xBE11C0DEu);
+    Put(b, 44);
+    Put(b, uint32_t(16 + fields.size()));
+    Put(b, command);
+    b.insert(b.end(), fields.begin(), fields.end());
+    return b;
+}
+
+// One breakpoint of code 0 set or cleared.
+Bytes BreakpointRequest(int32_t offset, bool set)
+{
+    Bytes fields;
+    Put(fields, 1);
+    Put64(fields, uint64_t(uint32_t(offset)));
+    Put(fields, set ? 1u : 0u);
+    return DebuggerRequest(9, fields);
+}
+
+// A debugger on the loopback socket of the link: it connects, answers the greeting, and talks in packets.
+class SocketDebugger
+{
+public:
+    SocketDebugger()
+    {
+        testing::internal::CaptureStdout();
+        if (!Debug_StartServer(0)) return;
+        m_Fd = socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in a{};
+        a.sin_family = AF_INET;
+        a.sin_port = htons(uint16_t(Debug_ServerPort()));
+        a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(m_Fd, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0) return;
+        timeval t{5, 0};
+        setsockopt(m_Fd, SOL_SOCKET, SO_RCVTIMEO, &t, sizeof t);
+        int one = 1;
+        setsockopt(m_Fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+        ServiceUntil([this] { return Waiting() >= 18; });
+        if (Read(18).size() != 18) return;
+        Bytes answer;
+        Put(answer, 0x534B4831u);
+        Put(answer, 0x4C4E4B21u);
+        Put(answer, 16);
+        Put(answer, 0);
+        Send(answer);
+        ServiceUntil([] { return Debug_IsConnected(); });
+        m_Ready = Debug_IsConnected() && Read(12).size() == 12;
+    }
+    ~SocketDebugger()
+    {
+        Leave();
+        Debug_StopServer();
+        const std::string log = testing::internal::GetCapturedStdout();
+        if (testing::Test::HasFailure()) std::printf("%s", log.c_str());
+    }
+    SocketDebugger(const SocketDebugger&) = delete;
+    SocketDebugger& operator=(const SocketDebugger&) = delete;
+
+    bool Ready() const { return m_Ready; }
+    void Send(const Bytes& b) const { (void)send(m_Fd, b.data(), b.size(), MSG_NOSIGNAL); }
+    Bytes Read(size_t n) const
+    {
+        Bytes out(n);
+        size_t got = 0;
+        while (got < n)
+        {
+            const ssize_t r = recv(m_Fd, out.data() + got, n - got, 0);
+            if (r <= 0) break;
+            got += size_t(r);
+        }
+        out.resize(got);
+        return out;
+    }
+    int Waiting() const
+    {
+        int n = 0;
+        ioctl(m_Fd, FIONREAD, &n);
+        return n;
+    }
+    // A picked-instance request answered: every packet sent before it has been handled.
+    bool Handled() const
+    {
+        Send(DebuggerRequest(15, {}));
+        return Read(16).size() == 16;
+    }
+    // The debugger closes its connection.
+    void Close()
+    {
+        if (m_Fd >= 0) close(m_Fd);
+        m_Fd = -1;
+    }
+    // ... and the link notices.
+    void Leave()
+    {
+        Close();
+        ServiceUntil([] { return !Debug_IsConnected(); });
+    }
+    static void ServiceUntil(const std::function<bool()>& done)
+    {
+        for (int i = 0; i < 2000 && !done(); ++i)
+        {
+            Debug_ServiceLink();
+            usleep(1000);
+        }
+    }
+
+private:
+    int m_Fd = -1;
+    bool m_Ready = false;
+};
+
+const char kSum[] = "push.d 3\npush.d 4\nadd.d.d";
+
+TEST(DebuggerBreakpointSocket, ABreakpointClearedWhileTheGameRunsLeavesTheCodeIntact)
+{
+    ErrorCapture errors;
+    CBytecodeGame game({{"main", kSum}});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    {
+        SocketDebugger debugger;
+        ASSERT_TRUE(debugger.Ready());
+        debugger.Send(BreakpointRequest(12, true));
+        SocketDebugger::ServiceUntil([] { return VMBreakpoint_Count() == 1; });
+        ASSERT_EQ(VMBreakpoint_Count(), 1);
+        debugger.Send(BreakpointRequest(12, false));
+        SocketDebugger::ServiceUntil([&] { return VMBreakpoint_Count() == 0; });
+        debugger.Leave();
+    }
+    EXPECT_EQ(Describe(game.Run(0)), "real 7") << errors.Report();
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
+TEST(DebuggerBreakpointSocket, ABreakpointClearedDuringAPauseLeavesTheCodeIntact)
+{
+    ErrorCapture errors;
+    CBytecodeGame game({{"main", kSum}});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    {
+        SocketDebugger debugger;
+        ASSERT_TRUE(debugger.Ready());
+        debugger.Send(BreakpointRequest(12, true));
+        SocketDebugger::ServiceUntil([] { return VMBreakpoint_Count() == 1; });
+        ASSERT_EQ(VMBreakpoint_Count(), 1);
+        // Paused by the debugger: the frame's service holds in the paused loop while the debugger clears the
+        // breakpoint and resumes.
+        std::atomic<bool> done{false};
+        std::thread remote([&] {
+            debugger.Send(DebuggerRequest(3, {}));
+            EXPECT_TRUE(debugger.Handled());
+            debugger.Send(BreakpointRequest(12, false));
+            EXPECT_TRUE(debugger.Handled());
+            debugger.Send(DebuggerRequest(4, {}));
+            done = true;
+        });
+        SocketDebugger::ServiceUntil([&] { return done.load(); });
+        remote.join();
+        Debug_ServiceLink();
+        EXPECT_FALSE(Debug_IsPaused());
+        EXPECT_EQ(VMBreakpoint_Count(), 0);
+        debugger.Leave();
+    }
+    EXPECT_EQ(Describe(game.Run(0)), "real 7") << errors.Report();
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
+TEST(DebuggerBreakpointSocket, BreakpointsGoWithTheDebuggerThatLeavesDuringAPause)
+{
+    ErrorCapture errors;
+    CBytecodeGame game({{"main", kSum}});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    {
+        SocketDebugger debugger;
+        ASSERT_TRUE(debugger.Ready());
+        debugger.Send(BreakpointRequest(12, true));
+        SocketDebugger::ServiceUntil([] { return VMBreakpoint_Count() == 1; });
+        // The paused loop ends when the debugger goes.
+        std::atomic<bool> done{false};
+        std::thread remote([&] {
+            debugger.Send(DebuggerRequest(3, {}));
+            EXPECT_TRUE(debugger.Handled());
+            debugger.Close();
+            done = true;
+        });
+        SocketDebugger::ServiceUntil([&] { return done.load(); });
+        remote.join();
+        SocketDebugger::ServiceUntil([] { return !Debug_IsConnected(); });
+        EXPECT_FALSE(Debug_IsConnected());
+        EXPECT_EQ(VMBreakpoint_Count(), 0);
+    }
+    EXPECT_EQ(Describe(game.Run(0)), "real 7") << errors.Report();
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+
+TEST(DebuggerBreakpointSocket, ABreakpointClearedDuringAModalDialogLeavesTheCodeIntact)
+{
+    ErrorCapture errors;
+    CBytecodeGame game({{"main", kSum}});
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    {
+        SocketDebugger debugger;
+        ASSERT_TRUE(debugger.Ready());
+        debugger.Send(BreakpointRequest(12, true));
+        SocketDebugger::ServiceUntil([] { return VMBreakpoint_Count() == 1; });
+        // The game waits in a dialog with the break word in its code; the worker serves the debugger.
+        Debug_StartDialogThread();
+        debugger.Send(BreakpointRequest(12, false));
+        EXPECT_TRUE(debugger.Handled());
+        Debug_StopDialogThread();
+        EXPECT_EQ(VMBreakpoint_Count(), 0);
+        debugger.Leave();
+    }
+    EXPECT_EQ(Describe(game.Run(0)), "real 7") << errors.Report();
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+}
+} // namespace
