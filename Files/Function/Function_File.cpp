@@ -613,7 +613,7 @@ void F_DirectoryDestroy(RValue*, CInstance*, CInstance*, int32_t count, RValue* 
 void F_FileFindFirst(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     const char* mask = StringArg(count, arguments, 0);
-    ZVSetText(result, mask != nullptr ? FileFind_First(mask, int32_t(ZVGetReal(arguments, 1))) : "");
+    ZVSetText(result, mask != nullptr ? FileFind_First(mask, ZVGetInt32(arguments, 1)) : "");
 }
 
 void F_FileFindNext(RValue* result, CInstance*, CInstance*, int32_t, RValue*)

@@ -3,6 +3,7 @@
 #include "Files/Run/Run_Command.h"
 
 #include "Files/Runtime/Paths.h"
+#include "Host/Win32/SafeFile.h"
 #include "Platform/Console.h"
 
 #include <zip.h>
@@ -95,7 +96,7 @@ bool StreamEntry(zip_file_t* entry, zip_uint64_t size, const std::string& path)
 {
     std::error_code error;
     fs::create_directories(fs::path(path).parent_path(), error);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = Host_CreateRegularFile(path.c_str(), true);
     if (file == nullptr) return false;
     static char buffer[kChunk];
     bool whole = true;
