@@ -643,8 +643,8 @@ void F_BufferLoadAsync(RValue* result, CInstance*, CInstance*, int32_t count, RV
         Report("", "mixing async save and loads in the same group");
         return;
     }
-    s_Group.pLoads = new SaveLoadItem{s_Group.pLoads, Buffer_Handle(index), ZVStrDup(ZVGetString(arguments, 1)), nullptr,
-                                      ZVGetInt32(arguments, 3), ZVGetInt32(arguments, 2)};
+    s_Group.pLoads = new SaveLoadItem{s_Group.pLoads, Buffer_Handle(index),     ZVStrDup(ZVGetString(arguments, 1)),
+                                      nullptr,        ZVGetInt32(arguments, 3), ZVGetInt32(arguments, 2)};
     if (s_Group.pName == nullptr) ZVSetReal(result, SaveLoad_NewRequest(false, "default", false));
 }
 

@@ -79,16 +79,18 @@ void OpenPlayback(const char* path)
     const long long size = fstat(fileno(s_pFile), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
     if (size == 0)
     {
-        std::fprintf(stderr, "Playback: %s cannot be played back (it holds no frame); the run goes on with live "
-                             "input\n",
+        std::fprintf(stderr,
+                     "Playback: %s cannot be played back (it holds no frame); the run goes on with live "
+                     "input\n",
                      path);
         std::fclose(s_pFile);
         s_pFile = nullptr;
         return;
     }
     if (size > 0 && size % IO_RECORD_FRAME_SIZE != 0)
-        std::fprintf(stderr, "Playback: %s is cut short: it ends inside frame %lld (frames count from 0); input "
-                             "stops changing there\n",
+        std::fprintf(stderr,
+                     "Playback: %s is cut short: it ends inside frame %lld (frames count from 0); input "
+                     "stops changing there\n",
                      path, size / IO_RECORD_FRAME_SIZE);
 }
 
@@ -184,8 +186,9 @@ void IO_RecordFrame()
     // A full device or a size limit: the recording ends here, with the frames before this one whole.
     const int error = errno;
     const long frames = std::ftell(s_pFile) / IO_RECORD_FRAME_SIZE;
-    std::fprintf(stderr, "Recording: %s cannot be written (%s); it ends after frame %ld and the run goes on "
-                         "without recording\n",
+    std::fprintf(stderr,
+                 "Recording: %s cannot be written (%s); it ends after frame %ld and the run goes on "
+                 "without recording\n",
                  g_pRecordFile != nullptr ? g_pRecordFile : "", std::strerror(error), frames - 1);
     // When the cut fails the last frame stays partial, and playback says so when it opens the file.
     [[maybe_unused]] const int cut = ftruncate(fileno(s_pFile), off_t(frames) * IO_RECORD_FRAME_SIZE);

@@ -173,8 +173,9 @@ void Replay_Open(const char* recording, bool playback)
         s_pFile = Host_CreateRegularFile(path.c_str(), true, false, &notRegular);
         if (s_pFile == nullptr)
         {
-            std::fprintf(stderr, "Recording: %s cannot be written (%s); the run's clock and results are not "
-                                 "recorded\n",
+            std::fprintf(stderr,
+                         "Recording: %s cannot be written (%s); the run's clock and results are not "
+                         "recorded\n",
                          path.c_str(), notRegular ? "it is not a regular file" : std::strerror(errno));
             return;
         }

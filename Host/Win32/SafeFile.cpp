@@ -270,8 +270,8 @@ std::FILE* Host_CreateRegularFile(const char* path, bool noFollow, bool append, 
     }
     // Non-blocking, so that a named pipe without a reader fails at once instead of holding the caller; nothing
     // is emptied before the entry is known to be a regular file.
-    const int fd = open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (noFollow ? O_NOFOLLOW : 0),
-                        0666);
+    const int fd =
+        open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (noFollow ? O_NOFOLLOW : 0), 0666);
     if (fd < 0)
     {
         if (errno == ENXIO || errno == EISDIR)

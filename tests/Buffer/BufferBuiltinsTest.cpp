@@ -237,20 +237,35 @@ TEST_F(BufferBuiltins, GroupMisuseIsAnErrorOfTheEventAndTheGameGoesOn)
     };
     std::vector<Case> cases;
     cases.push_back({{}, "buffer_async_group_end", {}, -1, "no matching buffer_group_begin"});
-    cases.push_back({{{"buffer_async_group_begin", {Arg("g")}}}, "buffer_async_group_end", {}, -1,
-                     "no content in group to save"});
-    cases.push_back({{{"buffer_async_group_begin", {Arg("g")}}}, "buffer_async_group_begin", {Arg("h")}, 0,
+    cases.push_back(
+        {{{"buffer_async_group_begin", {Arg("g")}}}, "buffer_async_group_end", {}, -1, "no content in group to save"});
+    cases.push_back({{{"buffer_async_group_begin", {Arg("g")}}},
+                     "buffer_async_group_begin",
+                     {Arg("h")},
+                     0,
                      "only one buffer group at a time"});
-    cases.push_back({{}, "buffer_async_group_begin", {Arg("a/b")}, 0,
+    cases.push_back({{},
+                     "buffer_async_group_begin",
+                     {Arg("a/b")},
+                     0,
                      "Group name should not contain whitespace or slash characters."});
-    cases.push_back({{}, "buffer_async_group_begin", {Arg("a b")}, 0,
+    cases.push_back({{},
+                     "buffer_async_group_begin",
+                     {Arg("a b")},
+                     0,
                      "Group name should not contain whitespace or slash characters."});
-    cases.push_back({{{"buffer_async_group_begin", {Arg("g")}}, {"buffer_save_async", {Arg(b), Arg("s"), Arg(0), Arg(2)}}},
-                     "buffer_load_async", {Arg(b), Arg("l"), Arg(0), Arg(-1)}, -1,
-                     "mixing async save and loads in the same group"});
-    cases.push_back({{{"buffer_async_group_begin", {Arg("g")}}, {"buffer_load_async", {Arg(b), Arg("l"), Arg(0), Arg(-1)}}},
-                     "buffer_save_async", {Arg(b), Arg("s"), Arg(0), Arg(2)}, -1,
-                     "mixing async save and loads in the same group"});
+    cases.push_back(
+        {{{"buffer_async_group_begin", {Arg("g")}}, {"buffer_save_async", {Arg(b), Arg("s"), Arg(0), Arg(2)}}},
+         "buffer_load_async",
+         {Arg(b), Arg("l"), Arg(0), Arg(-1)},
+         -1,
+         "mixing async save and loads in the same group"});
+    cases.push_back(
+        {{{"buffer_async_group_begin", {Arg("g")}}, {"buffer_load_async", {Arg(b), Arg("l"), Arg(0), Arg(-1)}}},
+         "buffer_save_async",
+         {Arg(b), Arg("s"), Arg(0), Arg(2)},
+         -1,
+         "mixing async save and loads in the same group"});
     for (Case& c : cases)
     {
         BufferGroup_Reset();
@@ -259,7 +274,8 @@ TEST_F(BufferBuiltins, GroupMisuseIsAnErrorOfTheEventAndTheGameGoesOn)
         Fixture::ClearLastError();
         const std::string name = c.name;
         EXPECT_EQ(CallBuiltin(c.name, std::move(c.args)).real, c.result) << name << " " << c.message;
-        EXPECT_NE(LastError().find("\n" + std::string(c.message) + "\n"), std::string::npos) << name << ": " << LastError();
+        EXPECT_NE(LastError().find("\n" + std::string(c.message) + "\n"), std::string::npos)
+            << name << ": " << LastError();
     }
 }
 
