@@ -518,7 +518,9 @@ void F_FileWriteReal(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments
 {
     LoadSaveFile* file = Older(2, "File not opened for writing.");
     if (file == nullptr) return;
-    char text[64];
+    // Room for the widest real in this form (the largest double has 309 digits before the point), so that
+    // no number is written cut short.
+    char text[400];
     const int n = std::snprintf(text, sizeof text, "%10.4f", ZVGetReal(arguments, 0));
     LoadSave_fwrite(text, 1, n > 0 ? std::min(n, int(sizeof text) - 1) : 0, file);
 }
