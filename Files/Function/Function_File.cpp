@@ -2,6 +2,7 @@
 // and file-name built-ins, INI files, HTTP and JSON; all names pass through the save-area mappings.
 #include "Files/Function/Function_File.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Base/RuntimeErrorReporting.h"
@@ -950,7 +951,7 @@ void F_HttpRequest(RValue* result, CInstance*, CInstance*, int32_t count, RValue
             }
             // The length goes with the body that is sent, which the transfer counts itself.
             if (name == "Content-Length")
-                contentLength = std::atoi(value.c_str());
+                contentLength = Int64_ClampInt32(std::strtoll(value.c_str(), nullptr, 10), -1, INT32_MAX);
             else
                 headers += name + ": " + value + "\r\n";
         }

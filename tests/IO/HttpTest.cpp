@@ -225,6 +225,19 @@ TEST_F(Http, RequestBuiltinSendsItsHeaderMapAndABufferBody)
     ASSERT_GE(id, 0);
     EXPECT_EQ(Finish(int32_t(id)).texts["result"], "POST||skarnhold|payload");
 
+    // A stated length caps the body; one beyond the 32-bit range caps nothing rather than wrapping round.
+    for (const auto& [stated, sent] : {std::pair<const char*, const char*>{"3", "pay"}, {"4294967297", "payload"}})
+    {
+        const int32_t lengths = CreateDsMapFromPairs(1, "Content-Length", 0.0, stated);
+        const double request = Fixture::CallBuiltin("http_request", {Fixture::Arg(Url("/echo").c_str()),
+                                                                     Fixture::Arg("POST"), Fixture::Arg(lengths),
+                                                                     Fixture::Arg(buffer)})
+                                   .real;
+        ASSERT_GE(request, 0);
+        EXPECT_EQ(Finish(int32_t(request)).texts["result"], std::string("POST|||") + sent) << stated;
+        DsMap_Destroy(lengths);
+    }
+
     // A line break inside a header would add a header of the game's making: the request is refused.
     DsMap_Destroy(headers);
     const int32_t bad = CreateDsMapFromPairs(1, "X-Game", 0.0, "a\r\nX-Admin: 1");
