@@ -7,7 +7,11 @@
 #    runner's modules and the game include nothing of the process entry (Win32/);
 #  - SDL, GL, AL and curl headers appear only under Host/;
 #  - inside Files/, tiers: a module includes headers of its own folder and of lower tiers only, in the order of
-#    scripts/tiers.txt (Files/Base at the bottom); a folder without a tier fails.
+#    scripts/tiers.txt (Files/Base at the bottom); a folder without a tier fails;
+#  - one way to touch a file: code outside the host's file layer (Host/Win32/SafeFile.cpp) opens no file itself
+#    (fopen, the standard file streams, open, openat, freopen, creat), so that every open refuses what is not a
+#    regular file without waiting and follows no link where the path is ours; the files with a reason to open
+#    directly (a console, a device) are listed as "open: file: reason".
 # Weak definitions and include edges that predate these checks are listed in scripts/structure-allowed.txt;
 # anything else fails.
 #   scripts/check-structure.sh [build-dir]    (default build/)
@@ -71,7 +75,7 @@ edges=$(
            if (!(b[2] in tier)) { print "no tier: Files/" b[2]; next }
            if (tier[b[2]] >= tier[a[2]]) print }' | sort -u
 )
-known=$(grep -v '^#' "$allowed" | grep -v '^weak: ' | grep -v '^$' || true)
+known=$(grep -v '^#' "$allowed" | grep -v '^weak: ' | grep -v '^open: ' | grep -v '^$' || true)
 new=$(comm -23 <(echo "$edges" | grep -v '^$' | sort -u) <(echo "$known" | sort -u) || true)
 if [ -n "$new" ]; then
   echo "structure: includes that cross the layers (Host/ and Platform/ include nothing above them, Files/ and" >&2
@@ -85,5 +89,27 @@ gone=$(comm -13 <(echo "$edges" | grep -v '^$' | sort -u) <(echo "$known" | sort
   echo "$goneWeak" | sed 's/^/  weak: /'
 [ -n "$gone" ] && echo "structure: these allowed edges are gone; remove them from $allowed:" && echo "$gone" | sed 's/^/  /'
 
-[ $failed -eq 0 ] && echo "structure: no weak definitions linked, no include crosses the layers or the tiers"
+# Direct opens: the files that open a file themselves, less the file layer, compared with the "open:" lines.
+opens=$(
+  cd "$root"
+  grep -rnE '\bfopen\(|\bfreopen\(|\bcreat\(|\bopenat\(|std::(basic_)?[io]?fstream|[^_a-zA-Z0-9:]open\(|::open\(' \
+    Files Host Platform Win32 game --include='*.cpp' --include='*.h' --include='*.c' 2>/dev/null |
+    grep -v '^Host/Win32/SafeFile\.cpp:' |
+    awk -F: '{ code = $0; sub(/^[^:]+:[0-9]+:/, "", code); sub(/\/\/.*/, "", code)
+               if (code ~ /(^|[^_a-zA-Z0-9])(fopen|freopen|creat|openat)\(|std::(basic_)?[io]?fstream|(^|[^_a-zA-Z0-9:])open\(|::open\(/)
+                 print $1 }' | sort -u
+)
+knownOpens=$(sed -n 's/^open: \([^:]*\):.*/\1/p' "$allowed" | sort -u)
+newOpens=$(comm -23 <(echo "$opens" | grep -v '^$') <(echo "$knownOpens" | grep -v '^$') || true)
+if [ -n "$newOpens" ]; then
+  echo "structure: files that open files themselves instead of through Host/Win32/SafeFile.h (regular files only," >&2
+  echo "no waiting on a pipe or a device, no link followed where the path is ours):" >&2
+  echo "$newOpens" | sed 's/^/  /' >&2
+  failed=1
+fi
+goneOpens=$(comm -13 <(echo "$opens" | grep -v '^$') <(echo "$knownOpens" | grep -v '^$') || true)
+[ -n "$goneOpens" ] && echo "structure: these files no longer open files directly; remove their open: lines from $allowed:" &&
+  echo "$goneOpens" | sed 's/^/  open: /'
+
+[ $failed -eq 0 ] && echo "structure: no weak definitions linked, no include crosses the layers or the tiers, no file opened outside the file layer"
 exit $failed

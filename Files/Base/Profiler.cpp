@@ -4,6 +4,7 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/Timing.h"
+#include "Host/Win32/SafeFile.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -286,13 +287,13 @@ bool Profiler::Dump()
 {
     if (!s.created || s.dumpFile == nullptr) return false;
     RunnerConsole.Output("Dumping profile data to %s\n", s.dumpFile);
-    FILE* file = std::fopen(s.dumpFile, "w");
+    FILE* file = Host_CreateRegularFile(s.dumpFile, s.inSaveArea);
     if (file == nullptr && s.inSaveArea)
     {
         // The save area is made on first use; the report may be the first thing written there.
         std::error_code ignored;
         std::filesystem::create_directories(std::filesystem::path(s.dumpFile).parent_path(), ignored);
-        file = std::fopen(s.dumpFile, "w");
+        file = Host_CreateRegularFile(s.dumpFile, true);
     }
     if (file == nullptr)
     {

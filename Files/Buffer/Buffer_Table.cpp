@@ -8,6 +8,8 @@ namespace
 {
 IBuffer** s_pBuffers = nullptr;
 int32_t s_Capacity = 0;
+// Per slot: how many buffers have left it.
+uint32_t* s_pGenerations = nullptr;
 } // namespace
 
 IBuffer* Buffer_GetFromIndex(int32_t index)
@@ -23,6 +25,8 @@ int32_t Buffer_AllocSlot()
     const int32_t first = s_Capacity;
     const int32_t capacity = s_Capacity == 0 ? 32 : s_Capacity * 2;
     MemoryManager::SetLength(&s_pBuffers, size_t(capacity) * sizeof(IBuffer*), "Files/Buffer/Buffer_Table", __LINE__);
+    MemoryManager::SetLength(&s_pGenerations, size_t(capacity) * sizeof(uint32_t), "Files/Buffer/Buffer_Table",
+                             __LINE__);
     s_Capacity = capacity;
     return first;
 }
@@ -63,10 +67,25 @@ void Buffer_Delete(int32_t index)
     if (buffer == nullptr) return;
     delete buffer;
     s_pBuffers[index] = nullptr;
+    ++s_pGenerations[index];
 }
 
 void Buffer_DeleteAll()
 {
     for (int32_t i = 0; i < s_Capacity; ++i)
         Buffer_Delete(i);
+}
+
+uint64_t Buffer_Handle(int32_t index)
+{
+    if (Buffer_GetFromIndex(index) == nullptr) return BUFFER_NO_HANDLE;
+    return uint64_t(s_pGenerations[index]) << 32 | uint32_t(index);
+}
+
+IBuffer* Buffer_GetFromHandle(uint64_t handle)
+{
+    const int32_t index = Buffer_HandleIndex(handle);
+    IBuffer* buffer = Buffer_GetFromIndex(index);
+    if (buffer == nullptr || s_pGenerations[index] != uint32_t(handle >> 32)) return nullptr;
+    return buffer;
 }

@@ -330,3 +330,15 @@ int32_t Buffer_CreateFromMemory(void* memory, int32_t size, bool ownsMemory);
 int32_t Buffer_Store(IBuffer* buffer);
 // Deletes every buffer (end of run and tests).
 void Buffer_DeleteAll();
+// A buffer named by its index and the number of buffers its slot has held before: work that finishes later
+// keeps a handle, which never names a buffer that came into the slot after its own was deleted.
+// An empty or invalid index gives BUFFER_NO_HANDLE.
+constexpr uint64_t BUFFER_NO_HANDLE = ~uint64_t(0);
+uint64_t Buffer_Handle(int32_t index);
+// The buffer the handle names, or null when it was deleted (or never existed).
+IBuffer* Buffer_GetFromHandle(uint64_t handle);
+// The handle's index (meaningful only while Buffer_GetFromHandle finds the buffer).
+inline int32_t Buffer_HandleIndex(uint64_t handle)
+{
+    return int32_t(uint32_t(handle));
+}

@@ -13,6 +13,7 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runtime/Paths.h"
+#include "Host/Win32/SafeFile.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -73,7 +74,7 @@ void CaptureFor(int64_t frame)
 void WritePicture(const void* pixels, int32_t width, int32_t height)
 {
     const std::string path = s_Path + "." + std::to_string(s_Frame) + ".bgra";
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = Host_CreateRegularFile(path.c_str(), true);
     const size_t size = size_t(width) * size_t(height) * 4;
     bool written = file != nullptr && std::fwrite(pixels, 1, size, file) == size;
     if (file != nullptr) written = std::fclose(file) == 0 && written;
@@ -161,7 +162,7 @@ bool FrameInspect_Init(const char* file, const char* frames, std::string* bad)
     FrameInspect_Shutdown();
     if (!FrameInspect_ParseFrames(frames, &s_Chosen, bad)) return false;
     if (file == nullptr || file[0] == 0) return true;
-    s_pFile = std::fopen(file, "wb");
+    s_pFile = Host_CreateRegularFile(file, false);
     if (s_pFile == nullptr)
     {
         RunnerConsole.Output("Frame inspection: cannot write %s\n", file);

@@ -3,7 +3,6 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RuntimeErrorReporting.h"
-#include "Files/Base/ZVError.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Function/Function_Buffer.h"
 #include "Files/Graphics_API/Surface.h"
@@ -65,7 +64,7 @@ IBuffer* BufferArgument(const char* prefix, RValue* arguments, int32_t i)
 struct SaveLoadItem
 {
     SaveLoadItem* pNext;
-    int32_t buffer; // load items: the buffer by index, so that a deleted buffer is seen as gone
+    uint64_t buffer; // load items: a deleted buffer (or a later one in its slot) receives nothing
     char* pName;
     uint8_t* pData;
     int32_t size;
@@ -145,7 +144,7 @@ void SaveLoad_Run(HTTP_REQ_CONTEXT* request)
             int32_t length = 0;
             void* bytes = LoadSave_ReadFile(path.c_str(), &length);
             if (bytes == nullptr) bytes = LoadSave_ReadFile(item->pName, &length);
-            IBuffer* buffer = Buffer_GetFromIndex(item->buffer);
+            IBuffer* buffer = Buffer_GetFromHandle(item->buffer);
             if (bytes == nullptr || buffer == nullptr)
                 context->m_ResultStatus = 0;
             else if (length > 0)
@@ -625,8 +624,8 @@ void F_BufferSaveAsync(RValue* result, CInstance*, CInstance*, int32_t count, RV
     if (!CheckArguments("", count, arguments, "rsrr")) return;
     IBuffer* buffer = BufferArgument("", arguments, 0);
     if (buffer == nullptr) return;
-    if (s_Group.pLoads != nullptr) ZVError("mixing async save and loads in the same group");
-    auto* item = new SaveLoadItem{s_Group.pSaves, -1, ZVStrDup(ZVGetString(arguments, 1)), nullptr, 0, 0};
+    if (s_Group.pLoads != nullptr) Report("", "mixing async save and loads in the same group");
+    auto* item = new SaveLoadItem{s_Group.pSaves, BUFFER_NO_HANDLE, ZVStrDup(ZVGetString(arguments, 1)), nullptr, 0, 0};
     // The range is clipped to the buffer: bytes beyond it do not exist.
     buffer->ExtractRange(&item->pData, &item->size, ZVGetInt32(arguments, 2), ZVGetInt32(arguments, 3), false);
     s_Group.pSaves = item;
@@ -641,11 +640,11 @@ void F_BufferLoadAsync(RValue* result, CInstance*, CInstance*, int32_t count, RV
     if (BufferArgument("", arguments, 0) == nullptr) return;
     if (s_Group.pSaves != nullptr)
     {
-        ZVError("mixing async save and loads in the same group");
+        Report("", "mixing async save and loads in the same group");
         return;
     }
-    s_Group.pLoads = new SaveLoadItem{s_Group.pLoads,         index, ZVStrDup(ZVGetString(arguments, 1)), nullptr,
-                                      ZVGetInt32(arguments, 3), ZVGetInt32(arguments, 2)};
+    s_Group.pLoads = new SaveLoadItem{s_Group.pLoads, Buffer_Handle(index),     ZVStrDup(ZVGetString(arguments, 1)),
+                                      nullptr,        ZVGetInt32(arguments, 3), ZVGetInt32(arguments, 2)};
     if (s_Group.pName == nullptr) ZVSetReal(result, SaveLoad_NewRequest(false, "default", false));
 }
 
@@ -655,13 +654,13 @@ void F_BufferAsyncGroupBegin(RValue* result, CInstance*, CInstance*, int32_t cou
     if (!CheckArguments("", count, arguments, "s")) return;
     if (s_Group.pName != nullptr)
     {
-        ZVError("only one buffer group at a time");
+        Report("", "only one buffer group at a time");
         return;
     }
     const char* name = ZVGetString(arguments, 0);
     if (name == nullptr || std::strpbrk(name, " \t\r\n\\/") != nullptr)
     {
-        ZVError("Group name should not contain whitespace or slash characters.");
+        Report("", "Group name should not contain whitespace or slash characters.");
         return;
     }
     s_Group.pName = ZVStrDup(name);
@@ -705,7 +704,7 @@ void F_BufferAsyncGroupEnd(RValue* result, CInstance*, CInstance*, int32_t, RVal
     ZVSetReal(result, -1.0);
     if (s_Group.pName == nullptr)
     {
-        ZVError("no matching buffer_group_begin");
+        Report("", "no matching buffer_group_begin");
         return;
     }
     if (s_Group.pLoads != nullptr)
@@ -713,7 +712,7 @@ void F_BufferAsyncGroupEnd(RValue* result, CInstance*, CInstance*, int32_t, RVal
     else if (s_Group.pSaves != nullptr)
         ZVSetReal(result, SaveLoad_NewRequest(true, s_Group.pName, true));
     else
-        ZVError("no content in group to save");
+        Report("", "no content in group to save");
     MemoryManager::Free(s_Group.pName);
     s_Group.pName = nullptr;
 }

@@ -2,6 +2,7 @@
 // and file-name built-ins, INI files, HTTP and JSON; all names pass through the save-area mappings.
 #include "Files/Function/Function_File.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Base/RuntimeErrorReporting.h"
@@ -518,7 +519,9 @@ void F_FileWriteReal(RValue*, CInstance*, CInstance*, int32_t, RValue* arguments
 {
     LoadSaveFile* file = Older(2, "File not opened for writing.");
     if (file == nullptr) return;
-    char text[64];
+    // Room for the widest real in this form (the largest double has 309 digits before the point), so that
+    // no number is written cut short.
+    char text[400];
     const int n = std::snprintf(text, sizeof text, "%10.4f", ZVGetReal(arguments, 0));
     LoadSave_fwrite(text, 1, n > 0 ? std::min(n, int(sizeof text) - 1) : 0, file);
 }
@@ -613,7 +616,7 @@ void F_DirectoryDestroy(RValue*, CInstance*, CInstance*, int32_t count, RValue* 
 void F_FileFindFirst(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
     const char* mask = StringArg(count, arguments, 0);
-    ZVSetText(result, mask != nullptr ? FileFind_First(mask, int32_t(ZVGetReal(arguments, 1))) : "");
+    ZVSetText(result, mask != nullptr ? FileFind_First(mask, ZVGetInt32(arguments, 1)) : "");
 }
 
 void F_FileFindNext(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
@@ -948,7 +951,7 @@ void F_HttpRequest(RValue* result, CInstance*, CInstance*, int32_t count, RValue
             }
             // The length goes with the body that is sent, which the transfer counts itself.
             if (name == "Content-Length")
-                contentLength = std::atoi(value.c_str());
+                contentLength = Int64_ClampInt32(std::strtoll(value.c_str(), nullptr, 10), -1, INT32_MAX);
             else
                 headers += name + ": " + value + "\r\n";
         }

@@ -4,12 +4,13 @@
 #include "Files/Base/Digest.h"
 #include "Files/Function/Json.h"
 #include "Files/IO/LoadSave.h"
+#include "Host/Win32/SafeFile.h"
 #include "Platform/Base64.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,10 @@ constexpr long kMaxFile = 64L << 20;
 
 std::string MachineId()
 {
-    std::ifstream file("/etc/machine-id");
-    std::string id;
-    if (!file || !std::getline(file, id) || id.empty()) return "NOT SUPPORTED";
-    return id;
+    std::vector<uint8_t> bytes;
+    if (!Host_ReadWholeFile("/etc/machine-id", false, bytes)) return "NOT SUPPORTED";
+    const std::string id(bytes.begin(), std::find(bytes.begin(), bytes.end(), uint8_t('\n')));
+    return id.empty() ? "NOT SUPPORTED" : id;
 }
 
 void Sha1Words(const std::string& text, uint32_t words[5])
@@ -97,7 +98,7 @@ void DsMap_SecureLoad(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
     if (name == nullptr) return;
     char path[1024];
     LoadSave_SaveFileName(path, sizeof path, name);
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = Host_OpenRegularFile(path, nullptr, true);
     if (file == nullptr) return;
     std::fseek(file, 0, SEEK_END);
     const long size = std::ftell(file);

@@ -31,6 +31,7 @@
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/System/SystemQueries.h"
 #include "Host/System/UrlOpener.h"
+#include "Host/Win32/SafeFile.h"
 #include "Platform/Base64.h"
 #include "Platform/Console.h"
 #include "Platform/Mutex.h"
@@ -553,7 +554,7 @@ template <typename Feed> bool FeedFile(const char* name, Feed feed)
         LoadSave_BundleFileName(path, sizeof path, name);
     else
         return false;
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = Host_OpenRegularFile(path, nullptr, LoadSave_IsInSaveArea(path));
     if (file == nullptr) return false;
     char block[2048];
     bool ok = true;

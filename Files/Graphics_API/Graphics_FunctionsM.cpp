@@ -9,6 +9,7 @@
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Runtime/Paths.h"
+#include "Host/Win32/SafeFile.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -267,7 +268,7 @@ bool write_png_file(const char* name, uint8_t* pixels, int32_t width, int32_t he
     std::string path;
     if (pixels == nullptr || width <= 0 || height <= 0 || !SaveAreaPath(name, &path)) return false;
     MakeFoldersOf(path);
-    FILE* file = std::fopen(path.c_str(), "wb");
+    FILE* file = Host_CreateRegularFile(path.c_str(), true);
     if (file == nullptr) return false;
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (png == nullptr)

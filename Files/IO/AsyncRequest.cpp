@@ -28,7 +28,8 @@ void AsyncMapEvent_Cleanup(HTTP_REQ_CONTEXT* request)
 {
     auto* data = static_cast<AsyncMapEventData*>(request->m_pContext);
     ZV_ASSERT(data != nullptr, "a posted map event holds its record until its one cleanup");
-    if (data->buffer >= 0) Buffer_Delete(data->buffer);
+    // The game may have deleted the buffer in the event and made another in its slot: that one stays.
+    if (Buffer_GetFromHandle(data->buffer) != nullptr) Buffer_Delete(Buffer_HandleIndex(data->buffer));
     delete data;
     request->m_pContext = nullptr;
 }
@@ -69,7 +70,7 @@ HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT()
 
 void Async_PostMapBufferEvent(int32_t map, int32_t buffer, int32_t event)
 {
-    auto* data = new AsyncMapEventData{map, event, buffer};
+    auto* data = new AsyncMapEventData{map, event, buffer >= 0 ? Buffer_Handle(buffer) : BUFFER_NO_HANDLE};
     auto* request = new HTTP_REQ_CONTEXT(nullptr, 0, AsyncMapEvent_Complete, AsyncMapEvent_Cleanup, data, true);
     request->m_Status = ASYNC_STATUS_FINISHED;
 }

@@ -58,7 +58,7 @@ struct AsyncMapEventData
 {
     int32_t map;
     int32_t event;
-    int32_t buffer; // -1 for none
+    uint64_t buffer; // a buffer handle; BUFFER_NO_HANDLE for none
 };
 
 extern HTTP_REQ_CONTEXT* g_pHttpRequests;

@@ -2,6 +2,7 @@
 // built-ins (priority, clipboard, handles, title).
 #include "Files/IO/Graphics_Window.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Options.h"
 #include "Files/Graphics_API/Display.h"
@@ -90,6 +91,14 @@ int32_t Trunc(double v)
 
 // Cursor constant to the display layer's cursor table (arrow, none, cross, I-beam, NE-SW, N-S, NW-SE, W-E,
 // up arrow, wait, hand, no, app-starting, help, size-all).
+// A screen coordinate held far beyond any desktop but well inside 32 bits, so that the window system's own
+// sums with frames, captions and sizes never overflow.
+constexpr int64_t kScreenLimit = 1 << 24;
+int32_t ScreenCoordinate(int64_t value)
+{
+    return int32_t(std::clamp(value, -kScreenLimit, kScreenLimit));
+}
+
 int32_t CursorSlot(int32_t constant)
 {
     switch (constant)
@@ -153,10 +162,11 @@ void Window_SetPosition(int32_t x, int32_t y)
     if (g_hMainWindow == nullptr) return;
     RECT outer{}, client{};
     if (!GetWindowRect(g_hMainWindow, &outer) || !GetClientRect(g_hMainWindow, &client)) return;
-    int32_t frame = ((outer.right - outer.left) - client.right) / 2;
+    const int64_t frame = ((int64_t(outer.right) - outer.left) - client.right) / 2;
     bool borderless = (GetWindowLongW(g_hMainWindow, GWL_STYLE) & WS_CAPTION) != WS_CAPTION;
-    int32_t caption = borderless ? 0 : GetSystemMetrics(SM_CYCAPTION);
-    SetWindowPos(g_hMainWindow, nullptr, x - frame, y - frame - caption, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    const int64_t caption = borderless ? 0 : GetSystemMetrics(SM_CYCAPTION);
+    SetWindowPos(g_hMainWindow, nullptr, ScreenCoordinate(x - frame), ScreenCoordinate(y - frame - caption), 0, 0,
+                 SWP_NOSIZE | SWP_NOZORDER);
 }
 
 int32_t Window_GetX()
@@ -337,12 +347,12 @@ int32_t Window_GetVisibleRects(double x1, double y1, double x2, double y2, doubl
 void Window_MouseSet(int32_t x, int32_t y)
 {
     if (g_hMainWindow == nullptr || !Window_HasFocus()) return;
-    POINT p{x, y};
+    POINT p{ScreenCoordinate(x), ScreenCoordinate(y)};
     if (!ClientToScreen(g_hMainWindow, &p))
     {
         RECT r{};
         GetWindowRect(g_hMainWindow, &r);
-        p = {r.left + x, r.top + y};
+        p = {ScreenCoordinate(int64_t(r.left) + x), ScreenCoordinate(int64_t(r.top) + y)};
     }
     SetCursorPos(p.x, p.y);
 }
@@ -552,7 +562,7 @@ int32_t Text_HashToNewline(char* text)
 
 void F_SetProgramPriority(RValue* result, CInstance*, CInstance*, int32_t count, RValue* arguments)
 {
-    int32_t priority = count > 0 ? int32_t(std::lround(ZVGetReal(arguments, 0))) : 0;
+    int32_t priority = count > 0 ? Real_ClampInt32(std::round(ZVGetReal(arguments, 0))) : 0;
     DWORD processClass = NORMAL_PRIORITY_CLASS;
     int threadPriority = THREAD_PRIORITY_NORMAL;
     switch (priority)

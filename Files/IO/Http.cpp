@@ -197,8 +197,8 @@ int32_t Http_BufferResult(HTTP_REQ_CONTEXT* request, void* user, int32_t* asyncL
     HTTP_REQ_CONTEXT_WIN32* r = AsHttp(request);
     r->m_ResponseHeaders = HeadersMap(r->rawHeaders);
     double position = -1.0;
-    // The buffer is named by index: one deleted meanwhile receives nothing.
-    if (IBuffer* buffer = Buffer_GetFromIndex(int32_t(reinterpret_cast<intptr_t>(user))))
+    // The buffer is named by handle: one deleted meanwhile (or a later one in its slot) receives nothing.
+    if (IBuffer* buffer = Buffer_GetFromHandle(uint64_t(reinterpret_cast<uintptr_t>(user))))
     {
         if (!r->received.empty())
         {
@@ -369,7 +369,7 @@ int32_t Http_RequestBuiltin(const char* url, const char* method, const char* hea
     bool queued;
     if (body == nullptr && receiveBuffer >= 0)
         queued = LoadSave_HttpRequest(url, method, headers, nullptr, Http_BufferResult, nullptr,
-                                      reinterpret_cast<void*>(intptr_t(receiveBuffer)), -1);
+                                      reinterpret_cast<void*>(uintptr_t(Buffer_Handle(receiveBuffer))), -1);
     else
         queued = LoadSave_HttpRequest(url, method, headers, body, Http_StringResult, nullptr, nullptr, bodyLength);
     return queued ? id : -1;

@@ -65,9 +65,22 @@ bool ButtonFits(int32_t button, int32_t device)
     return button >= 1 && button <= IO_MOUSE_BUTTONS && device >= 0 && device < IO_MOUSE_DEVICES;
 }
 
-void EncodeUtf8(char** out, uint16_t c)
+bool IsHighSurrogate(uint16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+
+bool IsLowSurrogate(uint16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
+
+// One UTF-16 unit, or a surrogate pair as one four-byte character; a surrogate without its partner becomes
+// U+FFFD, so the text is always valid UTF-8.
+void EncodeUtf8(char** out, uint32_t c)
 {
     auto* p = reinterpret_cast<uint8_t*>(*out);
+    if (c >= 0xD800 && c <= 0xDFFF) c = 0xFFFD;
     if (c < 0x80)
         *p++ = uint8_t(c);
     else if (c < 0x800)
@@ -75,29 +88,43 @@ void EncodeUtf8(char** out, uint16_t c)
         *p++ = uint8_t(0xC0 | (c >> 6));
         *p++ = uint8_t(0x80 | (c & 0x3F));
     }
-    else
+    else if (c < 0x10000)
     {
         *p++ = uint8_t(0xE0 | (c >> 12));
+        *p++ = uint8_t(0x80 | ((c >> 6) & 0x3F));
+        *p++ = uint8_t(0x80 | (c & 0x3F));
+    }
+    else
+    {
+        *p++ = uint8_t(0xF0 | (c >> 18));
+        *p++ = uint8_t(0x80 | ((c >> 12) & 0x3F));
         *p++ = uint8_t(0x80 | ((c >> 6) & 0x3F));
         *p++ = uint8_t(0x80 | (c & 0x3F));
     }
     *out = reinterpret_cast<char*>(p);
 }
 
-// One character of at most three bytes; a cut sequence at the end of the text stops at its zero.
-uint16_t DecodeUtf8(const uint8_t** text)
+// One character; a cut sequence at the end of the text stops at its zero. A character beyond the 16-bit range
+// (four bytes) comes back whole, for the caller to store as a surrogate pair.
+uint32_t DecodeUtf8(const uint8_t** text)
 {
     const uint8_t* p = *text;
-    uint16_t c = p[0];
+    uint32_t c = p[0];
     int32_t extra = 0;
-    if (c >= 0xE0 && p[1] != 0 && p[2] != 0)
+    if (c >= 0xF0 && p[1] != 0 && p[2] != 0 && p[3] != 0)
     {
-        c = uint16_t(((p[0] & 0x0F) << 12) | ((p[1] & 0x3F) << 6) | (p[2] & 0x3F));
+        c = ((p[0] & 0x07u) << 18) | ((p[1] & 0x3Fu) << 12) | ((p[2] & 0x3Fu) << 6) | (p[3] & 0x3Fu);
+        if (c < 0x10000 || c > 0x10FFFF) c = 0xFFFD;
+        extra = 3;
+    }
+    else if (c >= 0xE0 && p[1] != 0 && p[2] != 0)
+    {
+        c = ((p[0] & 0x0Fu) << 12) | ((p[1] & 0x3Fu) << 6) | (p[2] & 0x3Fu);
         extra = 2;
     }
     else if (c >= 0xC0 && p[1] != 0)
     {
-        c = uint16_t(((p[0] & 0x1F) << 6) | (p[1] & 0x3F));
+        c = ((p[0] & 0x1Fu) << 6) | (p[1] & 0x3Fu);
         extra = 1;
     }
     *text = p + 1 + extra;
@@ -155,14 +182,25 @@ void IO_OnChar(int32_t unit)
     s_TypedCopied = false;
     if (IO_TextLength >= IO_KEYBOARD_STRING_MAX - 1)
     {
-        // A full text keeps only its last character, so typing never stops.
-        s_Pending.typed[0] = s_Pending.typed[IO_TextLength - 1];
-        s_Pending.typed[1] = 0;
-        IO_TextLength = 1;
+        // A full text keeps only its last character (both halves of a surrogate pair), so typing never stops.
+        const int32_t keep = IO_TextLength >= 2 && IsLowSurrogate(s_Pending.typed[IO_TextLength - 1]) &&
+                                     IsHighSurrogate(s_Pending.typed[IO_TextLength - 2])
+                                 ? 2
+                                 : 1;
+        std::memmove(s_Pending.typed, s_Pending.typed + IO_TextLength - keep, size_t(keep) * sizeof s_Pending.typed[0]);
+        s_Pending.typed[keep] = 0;
+        IO_TextLength = keep;
     }
     if (c == 8)
     {
-        if (IO_TextLength > 0) s_Pending.typed[--IO_TextLength] = 0;
+        // Backspace takes a whole character: both halves of a surrogate pair.
+        if (IO_TextLength > 0)
+        {
+            const uint16_t removed = s_Pending.typed[--IO_TextLength];
+            s_Pending.typed[IO_TextLength] = 0;
+            if (IsLowSurrogate(removed) && IO_TextLength > 0 && IsHighSurrogate(s_Pending.typed[IO_TextLength - 1]))
+                s_Pending.typed[--IO_TextLength] = 0;
+        }
         return;
     }
     if (c < 32) return;
@@ -687,7 +725,16 @@ const char* IO_GetKeyboardString()
     char* out = s_TypedUtf8;
     int32_t length = IO_TextLength < 0 ? 0 : IO_TextLength > IO_KEYBOARD_STRING_MAX ? IO_KEYBOARD_STRING_MAX : IO_TextLength;
     for (int32_t i = 0; i < length && IO_Current.typed[i] != 0; ++i)
-        EncodeUtf8(&out, IO_Current.typed[i]);
+    {
+        const uint16_t c = IO_Current.typed[i];
+        if (IsHighSurrogate(c) && i + 1 < length && IsLowSurrogate(IO_Current.typed[i + 1]))
+        {
+            EncodeUtf8(&out, 0x10000 + ((uint32_t(c) - 0xD800) << 10) + (IO_Current.typed[i + 1] - 0xDC00u));
+            ++i;
+        }
+        else
+            EncodeUtf8(&out, c);
+    }
     *out = 0;
     return s_TypedUtf8;
 }
@@ -699,7 +746,19 @@ void IO_SetKeyboardString(const char* text)
     {
         const auto* p = reinterpret_cast<const uint8_t*>(text);
         while (*p != 0 && length < IO_KEYBOARD_STRING_MAX)
-            IO_Current.typed[length++] = DecodeUtf8(&p);
+        {
+            const uint32_t c = DecodeUtf8(&p);
+            if (c < 0x10000)
+                IO_Current.typed[length++] = uint16_t(c);
+            else if (length + 2 <= IO_KEYBOARD_STRING_MAX)
+            {
+                // A pair is kept whole or not at all.
+                IO_Current.typed[length++] = uint16_t(0xD800 + ((c - 0x10000) >> 10));
+                IO_Current.typed[length++] = uint16_t(0xDC00 + ((c - 0x10000) & 0x3FF));
+            }
+            else
+                break;
+        }
     }
     IO_Current.typed[length] = 0;
     IO_TextLength = length;

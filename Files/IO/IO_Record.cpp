@@ -8,8 +8,11 @@
 #include "Host/Win32/SafeFile.h"
 
 #include <bit>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -54,6 +57,53 @@ template <typename F> void ForEachField(F&& f)
 static_assert(std::endian::native == std::endian::little, "recordings are little-endian images of the tables");
 } // namespace
 
+namespace
+{
+// Why a file could not be used, for the one line that tells the user.
+const char* Reason(int error, bool notRegular)
+{
+    return notRegular ? "it is not a regular file" : std::strerror(error);
+}
+
+void OpenPlayback(const char* path)
+{
+    bool notRegular = false;
+    s_pFile = Host_OpenRegularFile(path, &notRegular);
+    if (s_pFile == nullptr)
+    {
+        std::fprintf(stderr, "Playback: %s cannot be played back (%s); the run goes on with live input\n", path,
+                     Reason(errno, notRegular));
+        return;
+    }
+    struct stat info;
+    const long long size = fstat(fileno(s_pFile), &info) == 0 ? static_cast<long long>(info.st_size) : -1;
+    if (size == 0)
+    {
+        std::fprintf(stderr,
+                     "Playback: %s cannot be played back (it holds no frame); the run goes on with live "
+                     "input\n",
+                     path);
+        std::fclose(s_pFile);
+        s_pFile = nullptr;
+        return;
+    }
+    if (size > 0 && size % IO_RECORD_FRAME_SIZE != 0)
+        std::fprintf(stderr,
+                     "Playback: %s is cut short: it ends inside frame %lld (frames count from 0); input "
+                     "stops changing there\n",
+                     path, size / IO_RECORD_FRAME_SIZE);
+}
+
+void OpenRecord(const char* path)
+{
+    bool notRegular = false;
+    s_pFile = Host_CreateRegularFile(path, false, false, &notRegular);
+    if (s_pFile == nullptr)
+        std::fprintf(stderr, "Recording: %s cannot be written (%s); the run goes on without recording\n", path,
+                     Reason(errno, notRegular));
+}
+} // namespace
+
 void IO_OpenRecording()
 {
     if (s_pFile != nullptr)
@@ -65,9 +115,12 @@ void IO_OpenRecording()
     s_Recording = s_Playing = false;
     if ((!g_Record && !g_Playback) || g_pRecordFile == nullptr || g_pRecordFile[0] == 0) return;
     if (g_Playback) g_Record = false;
-    // A recording to play is outside input: a named pipe or a device there would hold start-up until
-    // someone writes to it, so only a regular file is opened, without waiting.
-    s_pFile = g_Playback ? Host_OpenRegularFile(g_pRecordFile) : std::fopen(g_pRecordFile, "w+b");
+    // Only a regular file is opened, without waiting: a named pipe or a device would hold start-up until
+    // someone came to its other end.
+    if (g_Playback)
+        OpenPlayback(g_pRecordFile);
+    else
+        OpenRecord(g_pRecordFile);
     if (s_pFile == nullptr) return;
     std::setvbuf(s_pFile, nullptr, _IONBF, 0);
     s_Playing = g_Playback;
@@ -129,8 +182,20 @@ void IO_RecordFrame()
     if (s_pFile == nullptr) return;
     uint8_t frame[IO_RECORD_FRAME_SIZE];
     IO_FrameToBytes(frame);
-    std::fwrite(frame, 1, sizeof frame, s_pFile);
-    std::fflush(s_pFile);
+    if (std::fwrite(frame, 1, sizeof frame, s_pFile) == sizeof frame && std::fflush(s_pFile) == 0) return;
+    // A full device or a size limit: the recording ends here, with the frames before this one whole.
+    const int error = errno;
+    const long frames = std::ftell(s_pFile) / IO_RECORD_FRAME_SIZE;
+    std::fprintf(stderr,
+                 "Recording: %s cannot be written (%s); it ends after frame %ld and the run goes on "
+                 "without recording\n",
+                 g_pRecordFile != nullptr ? g_pRecordFile : "", std::strerror(error), frames - 1);
+    // When the cut fails the last frame stays partial, and playback says so when it opens the file.
+    [[maybe_unused]] const int cut = ftruncate(fileno(s_pFile), off_t(frames) * IO_RECORD_FRAME_SIZE);
+    std::fclose(s_pFile);
+    Replay_Close();
+    s_pFile = nullptr;
+    s_Recording = false;
 }
 
 void IO_PlaybackFrame()

@@ -67,7 +67,7 @@ void NoteDivergence(ReplayKind kind)
 std::string ReadFile(const std::string& path, bool* found)
 {
     std::vector<uint8_t> bytes;
-    *found = Host_ReadWholeFile(path.c_str(), false, bytes);
+    *found = Host_ReadWholeFile(path.c_str(), true, bytes);
     return std::string(bytes.begin(), bytes.end());
 }
 } // namespace
@@ -168,8 +168,17 @@ void Replay_Open(const char* recording, bool playback)
     const std::string path = std::string(recording) + ".sync";
     if (!playback)
     {
-        s_pFile = std::fopen(path.c_str(), "wb");
-        if (s_pFile == nullptr) return;
+        // The name is ours: a link or anything but a regular file there is not written through.
+        bool notRegular = false;
+        s_pFile = Host_CreateRegularFile(path.c_str(), true, false, &notRegular);
+        if (s_pFile == nullptr)
+        {
+            std::fprintf(stderr,
+                         "Recording: %s cannot be written (%s); the run's clock and results are not "
+                         "recorded\n",
+                         path.c_str(), notRegular ? "it is not a regular file" : std::strerror(errno));
+            return;
+        }
         std::fprintf(s_pFile, "%s\n", kMagic);
         s_Recording = true;
         return;

@@ -3,6 +3,7 @@
 #include "Files/Run/Run_Command.h"
 
 #include "Files/Runtime/Paths.h"
+#include "Host/Win32/SafeFile.h"
 #include "Platform/Console.h"
 
 #include <zip.h>
@@ -12,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <unistd.h>
 
 namespace
 {
@@ -95,7 +97,7 @@ bool StreamEntry(zip_file_t* entry, zip_uint64_t size, const std::string& path)
 {
     std::error_code error;
     fs::create_directories(fs::path(path).parent_path(), error);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
+    std::FILE* file = Host_CreateRegularFile(path.c_str(), true);
     if (file == nullptr) return false;
     static char buffer[kChunk];
     bool whole = true;
@@ -134,7 +136,12 @@ int32_t Command_UnzipWithLimit(const char* archive, const char* folder, int32_t 
                                int64_t entryLimit)
 {
     int zipError = 0;
-    zip_t* zip = archive != nullptr ? zip_open(archive, ZIP_RDONLY, &zipError) : nullptr;
+    // The archive opens through the file layer (a regular file, without waiting); the library takes the handle.
+    std::FILE* file = archive != nullptr ? Host_OpenRegularFile(archive) : nullptr;
+    const int fd = file != nullptr ? dup(fileno(file)) : -1;
+    if (file != nullptr) std::fclose(file);
+    zip_t* zip = fd >= 0 ? zip_fdopen(fd, ZIP_RDONLY, &zipError) : nullptr;
+    if (zip == nullptr && fd >= 0) close(fd);
     if (zip == nullptr)
     {
         RunnerConsole.Output("Unable to open %s for decompression", archive != nullptr ? archive : "");

@@ -5,6 +5,7 @@
 #include "Files/Base/RunConfig.h"
 #include "Host/Win32/Folders.h"
 #include "Host/Win32/Process.h"
+#include "Host/Win32/SafeFile.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -112,9 +113,7 @@ char* Run_FindDataWinBesideExe()
     size_t cut = path.rfind('/');
     if (cut == std::string::npos) return nullptr;
     path = path.substr(0, cut + 1) + "data.win";
-    FILE* file = std::fopen(path.c_str(), "rb");
-    if (file == nullptr) return nullptr;
-    std::fclose(file);
+    if (!Host_CanOpenFile(path.c_str(), false)) return nullptr;
     return EngineCopy(path.c_str(), __LINE__);
 }
 

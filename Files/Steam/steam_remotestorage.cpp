@@ -5,6 +5,7 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Steam/Steam_Builtins.h"
 #include "Files/Steam/Steam_Main.h"
+#include "Host/Win32/SafeFile.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
@@ -157,7 +158,7 @@ double Steam_FileWriteFile(const char* cloudName, const char* localName)
         RunnerConsole.Output("Failed to find local file %s\n", localName != nullptr ? localName : "");
         return 0;
     }
-    FILE* file = std::fopen(path, "rb");
+    FILE* file = Host_OpenRegularFile(path, nullptr, LoadSave_IsInSaveArea(path));
     if (file == nullptr)
     {
         RunnerConsole.Output("ERROR!!! :: Failed to open file: %s\n", path);

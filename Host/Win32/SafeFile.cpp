@@ -251,12 +251,60 @@ bool Host_CanOpenFile(const char* path, bool noFollow, bool* notRegular)
     return true;
 }
 
-std::FILE* Host_OpenRegularFile(const char* path, bool* notRegular)
+std::FILE* Host_OpenRegularFile(const char* path, bool* notRegular, bool noFollow)
 {
-    int fd = OpenForRead(path, false, notRegular);
+    int fd = OpenForRead(path, noFollow, notRegular);
     if (fd < 0) return nullptr;
     std::FILE* file = fdopen(fd, "rb");
     if (file == nullptr) close(fd);
+    return file;
+}
+
+std::FILE* Host_CreateRegularFile(const char* path, bool noFollow, bool append, bool* notRegular)
+{
+    if (notRegular != nullptr) *notRegular = false;
+    if (path == nullptr || path[0] == 0)
+    {
+        errno = ENOENT;
+        return nullptr;
+    }
+    // Non-blocking, so that a named pipe without a reader fails at once instead of holding the caller; nothing
+    // is emptied before the entry is known to be a regular file.
+    const int fd =
+        open(path, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK | O_NOCTTY | (noFollow ? O_NOFOLLOW : 0), 0666);
+    if (fd < 0)
+    {
+        if (errno == ENXIO || errno == EISDIR)
+        {
+            if (notRegular != nullptr) *notRegular = true;
+            errno = EINVAL;
+        }
+        return nullptr;
+    }
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))
+    {
+        if (notRegular != nullptr) *notRegular = true;
+        close(fd);
+        errno = EINVAL;
+        return nullptr;
+    }
+    if ((!append && ftruncate(fd, 0) != 0) || (append && lseek(fd, 0, SEEK_END) < 0))
+    {
+        const int error = errno;
+        close(fd);
+        errno = error;
+        return nullptr;
+    }
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags >= 0) fcntl(fd, F_SETFL, (flags & ~O_NONBLOCK) | (append ? O_APPEND : 0));
+    std::FILE* file = fdopen(fd, append ? "ab" : "wb");
+    if (file == nullptr)
+    {
+        const int error = errno;
+        close(fd);
+        errno = error;
+    }
     return file;
 }
 

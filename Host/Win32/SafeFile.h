@@ -15,7 +15,12 @@ bool Host_ReadWholeFile(const char* path, bool noFollow, std::vector<uint8_t>& o
 // True when the path opens for reading as a regular file; refuses the rest as Host_ReadWholeFile does.
 bool Host_CanOpenFile(const char* path, bool noFollow, bool* notRegular = nullptr);
 // A regular file opened for binary reading, or null; refuses the rest as Host_ReadWholeFile does.
-std::FILE* Host_OpenRegularFile(const char* path, bool* notRegular = nullptr);
+std::FILE* Host_OpenRegularFile(const char* path, bool* notRegular = nullptr, bool noFollow = false);
+// A regular file opened for binary writing, or null: created with the usual permissions when absent, emptied
+// (or, with append, written at its end) when present. The open never waits: a named pipe, a device or a folder
+// is refused (notRegular is set then, errno EINVAL) and left as it was; with noFollow a symbolic link as the
+// last component is refused (errno ELOOP). On failure errno tells why.
+std::FILE* Host_CreateRegularFile(const char* path, bool noFollow, bool append = false, bool* notRegular = nullptr);
 // Writes the bytes to a temporary file beside the path and renames it over the path, so that a reader
 // never sees half a file and a link at the path is replaced, not followed. A replaced file keeps its mode;
 // one without its owner's write permission is refused (errno EROFS). On failure errno tells why and the

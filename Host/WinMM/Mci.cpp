@@ -3,6 +3,7 @@
 #include "Host/WinMM/WinMM.h"
 
 #include "Host/OpenAL/OpenAL.h"
+#include "Host/Win32/SafeFile.h"
 
 #include <mpg123.h>
 
@@ -180,9 +181,7 @@ MCIERROR mciSendStringA(const char* command, char* returnBuffer, uint32_t return
             if (Lower(w[i]) == "alias") alias = Lower(w[i + 1]);
         if (alias.empty()) alias = device;
         if (s_Aliases.count(alias) != 0) return MCIERR_DUPLICATE_ALIAS;
-        FILE* probe = std::fopen(w[1].c_str(), "rb");
-        if (probe == nullptr) return MCIERR_FILE_NOT_FOUND;
-        std::fclose(probe);
+        if (!Host_CanOpenFile(w[1].c_str(), false)) return MCIERR_FILE_NOT_FOUND;
         MciFile file;
         if (!Decode(w[1], file))
         {

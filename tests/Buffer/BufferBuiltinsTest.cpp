@@ -222,3 +222,85 @@ TEST_F(BufferBuiltins, AsyncRequestsReportTheirStatusInTheEventMap)
     EXPECT_EQ(Buffer_GetFromIndex(int32_t(b))->m_Size, 2);
     EXPECT_EQ(Buffer_GetFromIndex(int32_t(b))->m_pData[0], 'A') << "the buffer is unchanged";
 }
+
+TEST_F(BufferBuiltins, GroupMisuseIsAnErrorOfTheEventAndTheGameGoesOn)
+{
+    CSaveArea area;
+    const double b = CallBuiltin("buffer_create", {Arg(2), Arg(BUFFER_FIXED), Arg(1)}).real;
+    struct Case
+    {
+        std::vector<std::pair<const char*, std::vector<RValue>>> before; // calls made first
+        const char* name;
+        std::vector<RValue> args;
+        double result;
+        const char* message;
+    };
+    std::vector<Case> cases;
+    cases.push_back({{}, "buffer_async_group_end", {}, -1, "no matching buffer_group_begin"});
+    cases.push_back(
+        {{{"buffer_async_group_begin", {Arg("g")}}}, "buffer_async_group_end", {}, -1, "no content in group to save"});
+    cases.push_back({{{"buffer_async_group_begin", {Arg("g")}}},
+                     "buffer_async_group_begin",
+                     {Arg("h")},
+                     0,
+                     "only one buffer group at a time"});
+    cases.push_back({{},
+                     "buffer_async_group_begin",
+                     {Arg("a/b")},
+                     0,
+                     "Group name should not contain whitespace or slash characters."});
+    cases.push_back({{},
+                     "buffer_async_group_begin",
+                     {Arg("a b")},
+                     0,
+                     "Group name should not contain whitespace or slash characters."});
+    cases.push_back(
+        {{{"buffer_async_group_begin", {Arg("g")}}, {"buffer_save_async", {Arg(b), Arg("s"), Arg(0), Arg(2)}}},
+         "buffer_load_async",
+         {Arg(b), Arg("l"), Arg(0), Arg(-1)},
+         -1,
+         "mixing async save and loads in the same group"});
+    cases.push_back(
+        {{{"buffer_async_group_begin", {Arg("g")}}, {"buffer_load_async", {Arg(b), Arg("l"), Arg(0), Arg(-1)}}},
+         "buffer_save_async",
+         {Arg(b), Arg("s"), Arg(0), Arg(2)},
+         -1,
+         "mixing async save and loads in the same group"});
+    for (Case& c : cases)
+    {
+        BufferGroup_Reset();
+        for (auto& call : c.before)
+            CallBuiltin(call.first, std::move(call.second));
+        Fixture::ClearLastError();
+        const std::string name = c.name;
+        EXPECT_EQ(CallBuiltin(c.name, std::move(c.args)).real, c.result) << name << " " << c.message;
+        EXPECT_NE(LastError().find("\n" + std::string(c.message) + "\n"), std::string::npos)
+            << name << ": " << LastError();
+    }
+}
+
+TEST_F(BufferBuiltins, PendingWorkNeverReachesALaterBufferInADeletedBuffersSlot)
+{
+    CSaveArea area;
+    CSaveArea::Write(area.save + "ten.bin", "0123456789");
+    const double first = CallBuiltin("buffer_create", {Arg(2), Arg(BUFFER_FIXED), Arg(1)}).real;
+    EXPECT_GE(CallBuiltin("buffer_load_async", {Arg(first), Arg("ten.bin"), Arg(0), Arg(-1)}).real, 0);
+    CallBuiltin("buffer_delete", {Arg(first)});
+    const double other = CallBuiltin("buffer_create", {Arg(2), Arg(BUFFER_FIXED), Arg(1)}).real;
+    ASSERT_EQ(other, first) << "the slot is reused";
+    CallBuiltin("buffer_poke", {Arg(other), Arg(0), Arg(BUFFER_U16), Arg(0x7a79)});
+    Event_DispatchAsync();
+    EXPECT_EQ(Buffer_GetFromIndex(int32_t(other))->m_Size, 2);
+    EXPECT_EQ(CallBuiltin("buffer_peek", {Arg(other), Arg(0), Arg(BUFFER_U16)}).real, 0x7a79);
+
+    // A posted result deletes its own buffer after the event, never the one the event made in its slot.
+    const int32_t posted = Buffer_Create(4, BUFFER_FIXED, 1);
+    Async_PostMapBufferEvent(-1, posted, 73);
+    Buffer_Delete(posted);
+    const int32_t made = Buffer_Create(4, BUFFER_FIXED, 1);
+    ASSERT_EQ(made, posted);
+    HTTP_REQ_CONTEXT* request = g_pHttpRequests;
+    HttpRequest_Cleanup(request);
+    HttpRequest_Remove(request);
+    EXPECT_NE(Buffer_GetFromIndex(made), nullptr);
+}

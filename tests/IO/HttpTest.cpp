@@ -145,6 +145,18 @@ TEST_F(Http, BuffersReceiveAndFilesAreReplacedOnlyOnSuccess)
     EXPECT_EQ(Buffer_GetFromIndex(buffer)->m_Size, 300000);
     Buffer_Delete(buffer);
 
+    // The game deletes the receiving buffer while the request runs and makes another that takes its slot.
+    const int32_t gone = Buffer_Create(1, BUFFER_GROW, 1);
+    const int32_t id = Http_RequestBuiltin(Url("/hello").c_str(), "GET", "", nullptr, -1, gone);
+    Buffer_Delete(gone);
+    const int32_t other = Buffer_Create(2, BUFFER_FIXED, 1);
+    ASSERT_EQ(other, gone);
+    Result late = Finish(id);
+    EXPECT_EQ(late.reals["result"], -1) << "no buffer received the bytes";
+    EXPECT_EQ(Buffer_GetFromIndex(other)->m_Size, 2);
+    EXPECT_EQ(Buffer_GetFromIndex(other)->m_pData[0], 0);
+    Buffer_Delete(other);
+
     CSaveArea::Write(area.save + "ad.txt", "old");
     Result failed = Finish(Http_GetFileBuiltin(Url("/missing").c_str(), "ad.txt"));
     EXPECT_EQ(failed.reals["status"], -1);
@@ -212,6 +224,19 @@ TEST_F(Http, RequestBuiltinSendsItsHeaderMapAndABufferBody)
                           .real;
     ASSERT_GE(id, 0);
     EXPECT_EQ(Finish(int32_t(id)).texts["result"], "POST||skarnhold|payload");
+
+    // A stated length caps the body; one beyond the 32-bit range caps nothing rather than wrapping round.
+    for (const auto& [stated, sent] : {std::pair<const char*, const char*>{"3", "pay"}, {"4294967297", "payload"}})
+    {
+        const int32_t lengths = CreateDsMapFromPairs(1, "Content-Length", 0.0, stated);
+        const double request = Fixture::CallBuiltin("http_request", {Fixture::Arg(Url("/echo").c_str()),
+                                                                     Fixture::Arg("POST"), Fixture::Arg(lengths),
+                                                                     Fixture::Arg(buffer)})
+                                   .real;
+        ASSERT_GE(request, 0);
+        EXPECT_EQ(Finish(int32_t(request)).texts["result"], std::string("POST|||") + sent) << stated;
+        DsMap_Destroy(lengths);
+    }
 
     // A line break inside a header would add a header of the game's making: the request is refused.
     DsMap_Destroy(headers);

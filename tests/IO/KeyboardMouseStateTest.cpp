@@ -144,6 +144,32 @@ TEST_F(InputState, KeyboardStringSetterKeepsAtMost1024CharactersAndReachesThePen
     EXPECT_STREQ(IO_GetKeyboardString(), "h\xC3\xA9!");
 }
 
+// A character beyond the 16-bit range arrives from the window as two units; the game's text is UTF-8, where it is
+// one four-byte character.
+TEST_F(InputState, TypedTextBeyondSixteenBitsStaysValidUtf8)
+{
+    const char* const smile = "\xF0\x9F\x98\x80"; // U+1F600
+    IO_OnChar('a');
+    IO_OnChar(0xD83D);
+    IO_OnChar(0xDE00);
+    IO_Update();
+    EXPECT_EQ(std::string(IO_GetKeyboardString()), std::string("a") + smile);
+    IO_OnChar(8);
+    IO_Update();
+    EXPECT_STREQ(IO_GetKeyboardString(), "a") << "backspace takes the whole character";
+
+    IO_SetKeyboardString((std::string("x") + smile + "y").c_str());
+    EXPECT_EQ(std::string(IO_GetKeyboardString()), std::string("x") + smile + "y");
+    EXPECT_EQ(IO_TextLength, 4);
+    IO_SetKeyboardString((std::string(1023, 'k') + smile).c_str());
+    EXPECT_EQ(std::string(IO_GetKeyboardString()), std::string(1023, 'k')) << "a pair is never cut in half";
+
+    IO_OnChar(0xDE00); // a low half without its high half
+    IO_Update();
+    const std::string text = IO_GetKeyboardString();
+    EXPECT_EQ(text.substr(text.size() - 3), "\xEF\xBF\xBD");
+}
+
 TEST_F(InputState, EveryLiveFramePublishesThePendingTextEvenAfterARecordedFrameReplacedIt)
 {
     IO_OnChar('a');

@@ -9,12 +9,16 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace
@@ -223,4 +227,111 @@ TEST_F(RecordPlayback, AFileCutInsideAFrameChangesOnlyWhatWasReadInFull)
     EXPECT_EQ(std::string(IO_GetKeyboardString()), std::string(1024, 'x'));
     IO_Update();
     EXPECT_EQ(IO_GetLastKey(), 'Z') << "nothing more to read";
+}
+
+// A recording that cannot be used leaves the run going, and the user who asked for it reads why on stderr: one
+// line naming the file. Nothing here waits for the other end of a named pipe.
+TEST_F(RecordPlayback, AnUnusableRecordingIsToldOnOneLineOfStderr)
+{
+    struct Case
+    {
+        const char* kind;
+        bool record;
+        const char* told; // a part of the line
+        bool active;      // the feature still runs
+    };
+    const Case cases[] = {
+        {"missing", false, "No such file or directory", false},
+        {"empty", false, "holds no frame", false},
+        {"cut", false, "ends inside frame 1", true},
+        {"named pipe", false, "not a regular file", false},
+        {"folder", false, "not a regular file", false},
+        {"named pipe", true, "not a regular file", false},
+        {"folder", true, "not a regular file", false},
+    };
+    for (const Case& c : cases)
+    {
+        const std::string kind = c.kind;
+        std::filesystem::remove_all(m_Path);
+        if (kind == "empty") WriteFile({});
+        if (kind == "cut") WriteFile(std::vector<uint8_t>(IO_RECORD_FRAME_SIZE + 100, 0));
+        if (kind == "named pipe")
+        {
+            ASSERT_EQ(mkfifo(m_Path.c_str(), 0600), 0);
+        }
+        if (kind == "folder") std::filesystem::create_directory(m_Path);
+        Options(c.record, !c.record);
+        ::testing::internal::CaptureStderr();
+        IO_Init();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        const std::string what = kind + (c.record ? " (record)" : " (playback)");
+        EXPECT_EQ(IO_PlaybackActive() || IO_RecordActive(), c.active) << what;
+        EXPECT_NE(err.find(m_Path), std::string::npos) << what << ": " << err;
+        EXPECT_NE(err.find(c.told), std::string::npos) << what << ": " << err;
+        EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << what << ": " << err;
+        IO_Shutdown();
+        if (kind == "named pipe" || kind == "folder")
+        {
+            EXPECT_TRUE(std::filesystem::exists(m_Path) && !std::filesystem::is_regular_file(m_Path)) << what;
+        }
+    }
+    std::filesystem::remove_all(m_Path);
+}
+
+// A write that fails (a full device, a size limit) ends the recording with whole frames and says so once.
+TEST_F(RecordPlayback, ARecordingThatCannotBeWrittenEndsWithWholeFramesAndIsTold)
+{
+    Options(true, false);
+    IO_Init();
+    ASSERT_TRUE(IO_RecordActive());
+    IO_Update();
+    IO_Update();
+    struct rlimit before;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+    struct rlimit limit = before;
+    limit.rlim_cur = IO_RECORD_FRAME_SIZE * 2 + 1000;
+    void (*previous)(int) = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limit), 0);
+    ::testing::internal::CaptureStderr();
+    IO_Update();
+    IO_Update();
+    const std::string err = ::testing::internal::GetCapturedStderr();
+    setrlimit(RLIMIT_FSIZE, &before);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(IO_RecordActive());
+    EXPECT_NE(err.find(m_Path), std::string::npos) << err;
+    EXPECT_NE(err.find("ends after frame 1"), std::string::npos) << err;
+    EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << err;
+    IO_Shutdown();
+    EXPECT_EQ(FileBytes().size(), size_t(2 * IO_RECORD_FRAME_SIZE));
+}
+
+// The clock file beside a recording has a name of our making: a link planted there is not written through, and a
+// named pipe there neither holds start-up (no reader ever comes) nor is written.
+TEST_F(RecordPlayback, APlantedLinkOrPipeBesideARecordingIsNotWrittenThrough)
+{
+    const std::string victim = m_Path + ".victim";
+    const std::string sync = m_Path + ".sync";
+    for (const std::string kind : {"link", "named pipe"})
+    {
+        std::ofstream(victim) << "keep";
+        std::filesystem::remove(sync);
+        if (kind == "link")
+            std::filesystem::create_symlink(victim, sync);
+        else
+            ASSERT_EQ(mkfifo(sync.c_str(), 0600), 0);
+        Options(true, false);
+        ::testing::internal::CaptureStderr();
+        IO_Init();
+        const std::string err = ::testing::internal::GetCapturedStderr();
+        EXPECT_TRUE(IO_RecordActive()) << kind << ": the input recording itself goes on";
+        IO_Update();
+        IO_Shutdown();
+        std::ifstream in(victim);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()), "keep") << kind;
+        EXPECT_NE(err.find(sync), std::string::npos) << kind << ": " << err;
+        EXPECT_FALSE(std::filesystem::is_regular_file(std::filesystem::symlink_status(sync))) << kind;
+    }
+    std::filesystem::remove(victim);
+    std::filesystem::remove(sync);
 }

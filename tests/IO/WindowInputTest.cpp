@@ -175,3 +175,19 @@ TEST_F(WindowInput, ClipboardBuiltinsPairUp)
     RValueRelease(&result);
     RValueRelease(&text);
 }
+
+// Positions at the ends of the 32-bit range move the window as far as the layer goes, never wrapping round to the
+// other side of the screen.
+TEST_F(WindowInput, ExtremePositionsAreHeldInsteadOfWrapping)
+{
+    Window_SetPosition(INT32_MAX, INT32_MIN);
+    EXPECT_GT(Window_GetX(), 0);
+    EXPECT_LT(Window_GetY(), 0);
+    Window_SetPosition(INT32_MIN, INT32_MAX);
+    EXPECT_LT(Window_GetX(), 0);
+    EXPECT_GT(Window_GetY(), 0);
+    Window_SetPosition(40, 50);
+    EXPECT_EQ(Window_GetX(), 40);
+    EXPECT_EQ(Window_GetY(), 50);
+    Window_MouseSet(INT32_MAX, INT32_MIN); // nothing to see without focus; it must not overflow either
+}
