@@ -353,3 +353,22 @@ TEST_F(Loopback, MisuseIsReportedAndTouchesNothingOutsideTheTable)
     // The largest maximum is allowed.
     EXPECT_GE(Call("network_create_server", {R(0), R(0), R(1014)}), 0);
 }
+
+TEST_F(Loopback, ABufferTheGameMakesInADataEventOutlivesTheEvent)
+{
+    const int32_t a = int32_t(Call("network_create_socket", {R(1)}));
+    const int32_t b = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+    ASSERT_GE(b, 0);
+    // The game deletes the event's buffer and makes one of its own, which takes the freed index.
+    int32_t made = -1, eventBuffer = -1;
+    OnEvent() = [&](const Event& e) {
+        eventBuffer = e.buffer;
+        Buffer_Delete(e.buffer);
+        made = Buffer_Create(8, BUFFER_GROW, 1);
+    };
+    Str host("127.0.0.1");
+    Call("network_send_udp", {R(a), host, R(SocketPort(b)), R(Buffer(Bytes(5))), R(5)});
+    ASSERT_TRUE(PollForEvents(1));
+    EXPECT_EQ(made, eventBuffer) << "the freed index is taken again";
+    EXPECT_NE(Buffer_GetFromIndex(made), nullptr) << "the game's own buffer was deleted after the event";
+}
