@@ -283,6 +283,18 @@ TEST_F(Purchases, AnEventMapTheGameDestroysIsNotDestroyedTwice)
     IAP_DispatchEvents();
     const int32_t reused = NewMap();
     EXPECT_NE(DsMap_FromIndex(reused), nullptr);
+
+    // A map the game makes in the event after destroying the event's own may take its id and its memory.
+    static int32_t s_Made;
+    s_Made = -1;
+    IAP_PostStoreMap(new CDS_Map(16));
+    g_IAPFireEvent = [](int32_t) {
+        DsMap_Destroy(g_AsyncLoad);
+        s_Made = NewMap();
+    };
+    IAP_DispatchEvents();
+    ASSERT_GE(s_Made, 0);
+    EXPECT_NE(DsMap_FromIndex(s_Made), nullptr) << "the game's own map was destroyed after the event";
 }
 
 TEST_F(Purchases, DeferredRequestsRunOnePerReadyEventAndARestoreDropsRequestsSilently)

@@ -372,3 +372,26 @@ TEST_F(Loopback, ABufferTheGameMakesInADataEventOutlivesTheEvent)
     EXPECT_EQ(made, eventBuffer) << "the freed index is taken again";
     EXPECT_NE(Buffer_GetFromIndex(made), nullptr) << "the game's own buffer was deleted after the event";
 }
+
+TEST_F(Loopback, AMapTheGameMakesInPlaceOfTheEventMapIsNotTakenForIt)
+{
+    const int32_t a = int32_t(Call("network_create_socket", {R(1)}));
+    const int32_t b = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+    ASSERT_GE(b, 0);
+    // In the first event the game destroys the event's map and makes one of its own, which may take the
+    // freed index and even the freed memory.
+    int32_t made = -1;
+    OnEvent() = [&](const Event&) {
+        if (made >= 0) return;
+        DsMap_Destroy(g_AsyncLoad);
+        made = CreateDsMapFromPairs(1, "mine", 7.0, nullptr);
+    };
+    Str host("127.0.0.1");
+    Call("network_send_udp", {R(a), host, R(SocketPort(b)), R(Buffer(Bytes(5))), R(5)});
+    Call("network_send_udp", {R(a), host, R(SocketPort(b)), R(Buffer(Bytes(3))), R(3)});
+    ASSERT_TRUE(PollForEvents(2));
+    ASSERT_NE(DsMap_FromIndex(made), nullptr);
+    EXPECT_EQ(MapReal(DsMap_FromIndex(made), "mine"), 7) << "the game's map was emptied for the next event";
+    EXPECT_EQ(MapReal(DsMap_FromIndex(made), "type"), -1) << "the game's map was filled with the next event";
+    EXPECT_EQ(Events()[1].size, 3);
+}
