@@ -26,7 +26,8 @@ constexpr const char* kNoBody = "The instance does not have an associated physic
 int32_t Rounded(RValue* arguments, int32_t i)
 {
     const double value = std::nearbyint(ZVGetReal(arguments, i));
-    if (!(value >= -2147483648.0 && value <= 2147483647.0)) return value > 0.0 ? INT32_MAX : INT32_MIN;
+    if (value >= 2147483647.0) return INT32_MAX;
+    if (value <= -2147483648.0) return INT32_MIN;
     return int32_t(value);
 }
 
