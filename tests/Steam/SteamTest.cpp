@@ -1182,6 +1182,10 @@ protected:
         WriteFile(target, "secret i outside\n");
         for (const char* name : kLinked)
             ASSERT_EQ(symlink(target.c_str(), (m_Folder + "/" + name).c_str()), 0) << name;
+        // A subscribed item whose folder is a link to a folder outside.
+        ASSERT_EQ(mkdir((m_Folder + "/workshop/content").c_str(), 0700), 0);
+        ASSERT_EQ(symlink(m_Outside.c_str(), (m_Folder + "/workshop/content/9").c_str()), 0);
+        WriteFile(m_Folder + "/workshop/subscribed.txt", "9\n");
         std::vector<std::string> pipes;
         for (const char* name : {"cloud/pipe.txt", "workshop/files/6"})
         {
@@ -1226,6 +1230,9 @@ TEST_F(SteamReadLinks, LinksAndPipesAmongTheFilesItReadsAreNotRead)
     DestroyMaps(TakePostedEvents());
     EXPECT_FALSE(m_Watch->Finish()) << "the client waited on a named pipe among its files";
     EXPECT_THAT(g_Console, Not(HasSubstr("outside")));
+    EXPECT_THAT(g_Console, Not(HasSubstr("Adding Workshop Item to whitelist")));
+    EXPECT_FALSE(AllowList_ContainsPrefix(SaveAllowList, (m_Folder + "/workshop/content/9/secret.txt").c_str()));
+    AllowList_Clear();
     for (const char* name : {"settings.txt", "stats.txt", "workshop/files/5"})
         EXPECT_THAT(g_Console, HasSubstr("Steam client: " + m_Folder + "/" + name + " is a link; it is not read\n"))
             << name;

@@ -915,8 +915,9 @@ public:
         uint32_t state = 0;
         for (PublishedFileId_t s : Subscribed())
             if (s == id) state |= STEAM_ITEM_STATE_SUBSCRIBED;
+        // A link in place of an item's folder is not an installed item: the runner opens that folder to the game.
         struct stat info{};
-        if (stat(ContentFolder(id).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) state |= STEAM_ITEM_STATE_INSTALLED;
+        if (lstat(ContentFolder(id).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) state |= STEAM_ITEM_STATE_INSTALLED;
         return state;
     }
     bool GetItemInstallInfo(PublishedFileId_t id, uint64_t* sizeOnDisk, char* folder, uint32_t folderSize,
@@ -924,7 +925,7 @@ public:
     {
         struct stat info{};
         const std::string path = ContentFolder(id);
-        if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || folderSize == 0) return false;
+        if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || folderSize == 0) return false;
         *sizeOnDisk = uint64_t(info.st_size);
         *timeStamp = uint32_t(info.st_mtime);
         std::snprintf(folder, folderSize, "%s", path.c_str());
