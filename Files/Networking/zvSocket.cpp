@@ -185,7 +185,9 @@ void Network_Destroy(int32_t index)
     Rely_ForgetSocket(index);
     if (server != nullptr)
     {
-        // Its clients stay open in their slots and are polled as plain client sockets from now on.
+        // Its connected clients stay open in their slots and are polled as plain client sockets from now on.
+        // One still in the greeting was never told to the game: it goes with its server, so that its answer
+        // and what follows never reach the game as data of a socket it does not know.
         for (NetworkSlot& other : g_NetworkSlots)
         {
             if (!other.inUse || !other.serverClient || other.socket == nullptr) continue;
@@ -193,6 +195,7 @@ void Network_Destroy(int32_t index)
             {
                 server->RemoveClient(other.socket);
                 other.serverClient = 0;
+                if (other.socket->m_State != SOCKET_STATE_CONNECTED) NetworkSlot_FreeBySocket(other.socket);
             }
         }
         server->Shutdown();

@@ -395,3 +395,28 @@ TEST_F(Loopback, AMapTheGameMakesInPlaceOfTheEventMapIsNotTakenForIt)
     EXPECT_EQ(MapReal(DsMap_FromIndex(made), "type"), -1) << "the game's map was filled with the next event";
     EXPECT_EQ(Events()[1].size, 3);
 }
+
+TEST_F(Loopback, AServerDestroyedWhileAClientIsGreetedLeavesTheGameNothingOfIt)
+{
+    const int32_t server = int32_t(Call("network_create_server", {R(0), R(0), R(4)}));
+    const int fd = PosixConnect(ServerPort(server));
+    ASSERT_TRUE(PollUntil([&] { return g_NetworkSlots[server].server->m_ClientCount == 1; }));
+    EXPECT_EQ(ReadN(fd, 18).size(), 18u);
+    Call("network_destroy", {R(server)});
+    // The client answers the greeting of a server that is gone, then sends a packet.
+    uint8_t answer[16];
+    const uint32_t words[4] = {NETWORK_ANSWER_WORD_1, NETWORK_ANSWER_WORD_2, 16, 0};
+    std::memcpy(answer, words, 16);
+    std::vector<uint8_t> sent(answer, answer + 16);
+    const std::vector<uint8_t> packet = Framed(Bytes(4));
+    sent.insert(sent.end(), packet.begin(), packet.end());
+    // A closed end may refuse the bytes: that is the point.
+    (void)send(fd, sent.data(), sent.size(), MSG_NOSIGNAL);
+    for (int i = 0; i < 5; ++i)
+        Network_Tick();
+    for (const Event& e : Events())
+        ADD_FAILURE() << "event type " << e.type << " of socket " << e.id << " size " << e.size;
+    for (const NetworkSlot& slot : g_NetworkSlots)
+        EXPECT_FALSE(slot.inUse) << "the greeted client keeps a slot";
+    EXPECT_TRUE(ReadN(fd, 1).empty()) << "the client's end is closed";
+}
