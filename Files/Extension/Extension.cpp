@@ -24,6 +24,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <dlfcn.h>
@@ -33,8 +34,9 @@ namespace
 {
 std::vector<CExtensionPackage*> s_Packages;
 int32_t s_HighestId = 0;
-std::vector<int32_t> s_ExternalIndex; // per id: the external definition, -1 for none
-std::vector<int32_t> s_CallKind;      // per id: 0 through the external table, 2 a script-dispatch function
+// Ids come from the container and may be sparse or huge: they are keys, never sizes.
+std::unordered_map<int32_t, int32_t> s_ExternalIndex; // per id: the external definition; none for -1
+std::unordered_map<int32_t, int32_t> s_CallKind;      // per id: 2 a script-dispatch function; none for 0
 
 constexpr const char* kToolPackage = "ZuvoWorks";
 
@@ -252,10 +254,13 @@ using RegisterCallbacksFunction = void (*)(void*, void*, void*, void*);
 int32_t Extension_FindFunction(const char* name)
 {
     ZV_ASSERT(name != nullptr, "the function lookup has already refused a missing name");
-    // A function of that name with a negative id is no answer: the later packages are asked in turn.
+    // A function of that name with a negative id, or one too large to become a function id, is no answer:
+    // the later packages are asked in turn.
     for (CExtensionPackage* package : s_Packages)
         if (package != nullptr)
-            if (CExtensionFunction* f = package->FindFunction(name); f != nullptr && f->GetId() >= 0) return f->GetId();
+            if (CExtensionFunction* f = package->FindFunction(name);
+                f != nullptr && f->GetId() >= 0 && f->GetId() <= INT32_MAX - FUNCTION_ID_EXTENSION_BASE)
+                return f->GetId();
     return -1;
 }
 
@@ -308,8 +313,8 @@ bool Extension_Prepare()
             for (int32_t k = 0; k < package->GetFile(j)->GetFunctionCount(); ++k)
                 if (package->GetFile(j)->GetFunction(k)->GetId() > s_HighestId)
                     s_HighestId = package->GetFile(j)->GetFunction(k)->GetId();
-    s_ExternalIndex.assign(size_t(s_HighestId) + 1, -1);
-    s_CallKind.assign(size_t(s_HighestId) + 1, 0);
+    s_ExternalIndex.clear();
+    s_CallKind.clear();
     for (CExtensionPackage* package : s_Packages)
     {
         if (package == nullptr) continue;
@@ -330,12 +335,12 @@ bool Extension_Prepare()
                     const int32_t index =
                         External_Define(file->GetFileName(), f->GetExternalName(), f->GetConvention() == 12 ? 0 : 1,
                                         n, kinds, f->GetReturnType() == 1 ? 1 : 0);
-                    if (id >= 0) s_ExternalIndex[size_t(id)] = index;
+                    if (id >= 0) s_ExternalIndex[id] = index;
                 }
                 else if (file->GetKind() == 4)
                 {
                     f->ClearScriptText();
-                    if (id >= 0) s_CallKind[size_t(id)] = 2;
+                    if (id >= 0) s_CallKind[id] = 2;
                 }
             }
         }
@@ -355,12 +360,16 @@ bool Extension_Finalise()
 
 bool Extension_CallFunction(int32_t index, int32_t argumentCount, RValue* arguments, RValue* result)
 {
-    if (index < 0 || index > s_HighestId || size_t(index) >= s_CallKind.size()) return false;
-    switch (s_CallKind[size_t(index)])
+    if (index < 0 || index > s_HighestId) return false;
+    const auto kind = s_CallKind.find(index);
+    switch (kind != s_CallKind.end() ? kind->second : 0)
     {
     case 0:
-        External_Call(s_ExternalIndex[size_t(index)], argumentCount, arguments, result);
+    {
+        const auto external = s_ExternalIndex.find(index);
+        External_Call(external != s_ExternalIndex.end() ? external->second : -1, argumentCount, arguments, result);
         return true;
+    }
     case 2:
         // A script-dispatch function has no body that this runner can run: report that nothing was called
         // rather than a success with nothing done.

@@ -374,6 +374,7 @@ void IAP_DispatchEvents()
     for (const StoreEvent& e : events)
     {
         const int32_t id = DsMap_AllocSlot();
+        const uint64_t serial = e.map->m_Serial;
         g_DsMaps.Store(id, e.map);
         ProcessStoreEvent(id, e.json);
         if (e.json != nullptr) json_object_put(e.json);
@@ -381,8 +382,9 @@ void IAP_DispatchEvents()
         g_AsyncLoad = id;
         g_IAPFireEvent(EVENT_OTHER_ASYNC_IAP);
         g_AsyncLoad = previous;
-        // The game may have destroyed the map itself.
-        if (DsMap_FromIndex(id) == e.map) DsMap_Destroy(id);
+        // The game may have destroyed the map itself, and made another that took its id and address.
+        const CDS_Map* left = DsMap_FromIndex(id);
+        if (left != nullptr && left == e.map && left->m_Serial == serial) DsMap_Destroy(id);
     }
 }
 

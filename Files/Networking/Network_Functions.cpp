@@ -26,6 +26,14 @@ namespace
 {
 int32_t s_EventMap = -1;
 CDS_Map* s_EventMapObject = nullptr;
+uint64_t s_EventMapSerial = 0;
+
+// The game may destroy the map it was handed, and a map it makes then may take the same id and address.
+bool EventMapIsOurs()
+{
+    const CDS_Map* map = DsMap_FromIndex(s_EventMap);
+    return map != nullptr && map == s_EventMapObject && map->m_Serial == s_EventMapSerial;
+}
 
 // Count and kinds ('r' number, 's' string); the first misuse is reported, not fatal.
 bool CheckArguments(int32_t count, const RValue* arguments, const char* kinds)
@@ -378,7 +386,7 @@ int32_t Network_SendUdp(int32_t socketIndex, const char* host, int32_t port, int
 void Network_ResetEventMap()
 {
     // The game may have destroyed the map it was handed: then a new one is made.
-    if (s_EventMapObject != nullptr && DsMap_FromIndex(s_EventMap) == s_EventMapObject)
+    if (EventMapIsOurs())
     {
         s_EventMapObject->Clear();
         return;
@@ -386,6 +394,7 @@ void Network_ResetEventMap()
     // Six keys at most: a small table keeps the clear before every event cheap.
     s_EventMap = DsMap_AllocSlot();
     s_EventMapObject = new CDS_Map(16);
+    s_EventMapSerial = s_EventMapObject->m_Serial;
     g_DsMaps.Store(s_EventMap, s_EventMapObject);
 }
 
@@ -478,7 +487,7 @@ void Network_Shutdown()
     for (int32_t i = 0; i < NETWORK_SLOT_COUNT; ++i)
         Network_Destroy(i);
     Rely_Reset();
-    if (s_EventMapObject != nullptr && DsMap_FromIndex(s_EventMap) == s_EventMapObject) DsMap_Destroy(s_EventMap);
+    if (EventMapIsOurs()) DsMap_Destroy(s_EventMap);
     s_EventMap = -1;
     s_EventMapObject = nullptr;
 }

@@ -26,6 +26,18 @@ namespace
 const char* const kFile = "Files/Networking/zvSocket";
 
 int32_t s_BusyDepth = 0;
+
+// The buffer of a data event: tells whether the game deleted it during the event.
+class EventBuffer final : public Buffer_Standard
+{
+public:
+    EventBuffer(int32_t size, bool* alive) : Buffer_Standard(size, BUFFER_FIXED, 1), m_pAlive(alive) {}
+    ~EventBuffer() override
+    {
+        if (m_pAlive != nullptr) *m_pAlive = false;
+    }
+    bool* m_pAlive;
+};
 std::vector<zvSocket*> s_RetiredSockets;
 std::vector<zvServer*> s_RetiredServers;
 
@@ -174,7 +186,9 @@ void Network_Destroy(int32_t index)
     Rely_ForgetSocket(index);
     if (server != nullptr)
     {
-        // Its clients stay open in their slots and are polled as plain client sockets from now on.
+        // Its connected clients stay open in their slots and are polled as plain client sockets from now on.
+        // One still in the greeting was never told to the game: it goes with its server, so that its answer
+        // and what follows never reach the game as data of a socket it does not know.
         for (NetworkSlot& other : g_NetworkSlots)
         {
             if (!other.inUse || !other.serverClient || other.socket == nullptr) continue;
@@ -182,6 +196,7 @@ void Network_Destroy(int32_t index)
             {
                 server->RemoveClient(other.socket);
                 other.serverClient = 0;
+                if (other.socket->m_State != SOCKET_STATE_CONNECTED) NetworkSlot_FreeBySocket(other.socket);
             }
         }
         server->Shutdown();
@@ -880,16 +895,22 @@ void zvSocket::ReceivePacket(int32_t size, const uint8_t* data)
         payload = m_pCopyBlock + PACKET_HEADER_SIZE;
         length = int32_t(std::min<int64_t>(Word(m_pCopyBlock + 8), size - int64_t(PACKET_HEADER_SIZE)));
     }
-    const int32_t buffer = Buffer_Create(length, BUFFER_FIXED, 1);
-    IBuffer* b = Buffer_GetFromIndex(buffer);
-    if (b == nullptr) return;
+    // The game may delete the event's buffer and make another that takes its index: only the event's own
+    // buffer, still alive after the event, is deleted.
+    bool alive = true;
+    auto* b = new EventBuffer(length, &alive);
+    const int32_t buffer = Buffer_Store(b);
     if (length > 0)
     {
         b->WriteBytes(payload, 1, length);
         b->Seek(0, 0);
     }
     Network_PostData(m_Id, buffer, length);
-    Buffer_Delete(buffer);
+    if (alive)
+    {
+        b->m_pAlive = nullptr;
+        Buffer_Delete(buffer);
+    }
 }
 
 void zvSocket::Close()

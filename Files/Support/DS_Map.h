@@ -6,6 +6,7 @@
 #include "Platform/Assert.h"
 #include "Platform/Hash.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 
@@ -80,6 +81,11 @@ public:
     // first match is the one the chain would give. Null while the map is small.
     DsMapIndexSlot* m_pIndex = nullptr;
     uint32_t m_IndexMask = 0;
+
+    // Tells this map from one made later at the same id and address: an event's owner checks by it that the
+    // game did not destroy the map it was handed and make another in its place.
+    const uint64_t m_Serial = s_LastSerial.fetch_add(1) + 1;
+    static inline std::atomic<uint64_t> s_LastSerial{0};
 
 private:
     HashNode<DsMapEntry>* FindNode(const RValue* key, uint32_t hash) const;

@@ -1,9 +1,10 @@
 // The local store file: read whole, changed in memory, written to a temporary file and renamed over it.
 #include "Host/Store/LocalStore.h"
 
-#include <cstdio>
+#include "Host/Win32/SafeFile.h"
+
+#include <cstdint>
 #include <cstdlib>
-#include <fstream>
 #include <sstream>
 
 namespace
@@ -24,8 +25,10 @@ bool Load(StoreFile* file)
 {
     const char* name = FileName();
     if (name == nullptr) return false;
-    std::ifstream in(name);
-    if (!in) return false;
+    // A link or anything but a regular file (a named pipe would block) is not a store.
+    std::vector<uint8_t> bytes;
+    if (!Host_ReadWholeFile(name, true, bytes)) return false;
+    std::istringstream in(std::string(bytes.begin(), bytes.end()));
     std::string line;
     while (std::getline(in, line))
     {
@@ -55,19 +58,15 @@ bool Save(const StoreFile& file)
 {
     const char* name = FileName();
     if (name == nullptr) return false;
-    const std::string temporary = std::string(name) + ".tmp";
-    {
-        std::ofstream out(temporary, std::ios::trunc);
-        if (!out) return false;
-        for (const LocalStoreProduct& p : file.products)
-            out << "product " << p.id << ' ' << p.price << ' ' << p.type << ' ' << p.title << '\n';
-        for (const LocalStorePurchase& p : file.purchases)
-            out << "purchase " << p.orderId << ' ' << p.productId << ' ' << p.token << ' ' << (p.consumed ? 1 : 0)
-                << '\n';
-        out.flush();
-        if (!out) return false;
-    }
-    return std::rename(temporary.c_str(), name) == 0;
+    std::ostringstream out;
+    for (const LocalStoreProduct& p : file.products)
+        out << "product " << p.id << ' ' << p.price << ' ' << p.type << ' ' << p.title << '\n';
+    for (const LocalStorePurchase& p : file.purchases)
+        out << "purchase " << p.orderId << ' ' << p.productId << ' ' << p.token << ' ' << (p.consumed ? 1 : 0) << '\n';
+    // Written beside the store under a fresh name and renamed over it: a link planted at the store or beside
+    // it is replaced, never written through.
+    const std::string text = out.str();
+    return Host_WriteFileAtomic(name, text.data(), text.size());
 }
 
 // Ids come from the game: one without blanks or control characters keeps the file's lines whole.

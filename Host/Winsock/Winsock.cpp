@@ -15,6 +15,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 #include <vector>
 
@@ -282,8 +283,10 @@ int32_t Socket_WaitReadable(const SOCKET* handles, int32_t count, int64_t micros
         polls[size_t(i)] = pollfd{handles[i], POLLIN, 0};
         ready[i] = 0;
     }
-    const int timeout = microseconds <= 0 ? 0 : int((microseconds + 999) / 1000);
-    const int n = poll(polls.data(), nfds_t(polls.size()), timeout);
+    // The wait keeps its microseconds: a UDP server's 100 must not become a whole millisecond every frame.
+    const int64_t wait = microseconds <= 0 ? 0 : microseconds;
+    const timespec timeout{time_t(wait / 1000000), long(wait % 1000000) * 1000};
+    const int n = ppoll(polls.data(), nfds_t(polls.size()), &timeout, nullptr);
     if (n < 0)
     {
         Fail();

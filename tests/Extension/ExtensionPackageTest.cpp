@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -180,6 +181,39 @@ TEST_F(ExtensionPackages, MissingStartFunctionIsFatal)
         });
     EXPECT_NE(child.out.find("Could not locate initialization function nowhere_init"), std::string::npos) << child.out;
     EXPECT_EQ(child.out.find("result 1"), std::string::npos) << child.out;
+}
+
+// Ids are the container's: a huge one takes no room by its size, and one that cannot become a function id
+// is not found by name.
+TEST(ExtensionChunk, HugeIdsAreKeysNotSizes)
+{
+    Pack::ExtensionFile library;
+    library.fileName = "libexternal_fixture.so";
+    library.kind = 1;
+    library.functions = {Function("ext_far", 2000000000, "fixture_add", {2, 2}),
+                         Function("ext_beyond", INT32_MAX, "fixture_add", {2, 2})};
+    Pack::ExtensionPackage package;
+    package.name = "pkg";
+    package.files = {library};
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.Add(Pack::Options{});
+    w.AddExtensions({package});
+    w.AddRaw("DAFL", {});
+    w.AddRaw("CODE", {});
+    w.AddRaw("VARI", {});
+    w.AddRaw("FUNC", {});
+    w.AddStrings({});
+    Fixture::CLoadedContainer loaded(w.Finish());
+    ASSERT_TRUE(loaded.fullPass) << loaded.log;
+    ASSERT_TRUE(Extension_Prepare());
+    EXPECT_EQ(Extension_FindFunction("ext_far"), 2000000000);
+    EXPECT_EQ(Extension_FindFunction("ext_beyond"), -1);
+    RValue args[] = {Real(20), Real(22)};
+    RValue r = Real(0);
+    EXPECT_TRUE(Extension_CallById(2000500000, 2, args, &r));
+    EXPECT_EQ(r.val, 42);
+    Extension_Free();
 }
 
 TEST(ExtensionChunk, DamagedRecordsAreReportedNotFollowed)

@@ -177,52 +177,25 @@ TEST_F(GameEnd, NoticeStaysItsCountedStepsAndLeavesFastWhileTheStageEnds)
     EXPECT_EQ(stepsToFade(), 7) << "21 a step, clamped at 0, fading in the 7th";
 }
 
-namespace
-{
-std::vector<int32_t> s_Unlocked;
-int32_t s_Checks = 0;
-RValue* AchievementGet(CInstance*, CInstance*, RValue* result, int32_t count, RValue** arguments)
-{
-    const int32_t row = count > 0 ? static_cast<int32_t>(arguments[0]->val) : -1;
-    result->kind = VALUE_REAL;
-    result->val = std::find(s_Unlocked.begin(), s_Unlocked.end(), row) != s_Unlocked.end() ? 1 : 0;
-    return result;
-}
-RValue* AchievementSet(CInstance*, CInstance*, RValue* result, int32_t count, RValue** arguments)
-{
-    if (count > 0) s_Unlocked.push_back(static_cast<int32_t>(arguments[0]->val));
-    return result;
-}
-RValue* AchievementsCheck(CInstance*, CInstance*, RValue* result, int32_t, RValue**)
-{
-    ++s_Checks;
-    return result;
-}
-bool Written(int32_t script)
-{
-    CScript* data = Script_GetData(script);
-    return data != nullptr && data->m_pEntry != nullptr && data->m_pEntry->pFunc != nullptr;
-}
-} // namespace
-
 TEST_F(GameEnd, ScoreAchievementsUnlockAtTheirScoresOnlyDuringAStage)
 {
     Start();
-    if (Written(Script::scr_achievement_get) || Written(Script::scr_achievement_set))
-        GTEST_SKIP() << "the game's own achievement table is in place; its tests cover the unlocks";
-    StandIn(Script::scr_achievement_get, AchievementGet);
-    StandIn(Script::scr_achievement_set, AchievementSet);
-    StandIn(Script::scr_achievements_check, AchievementsCheck);
-    s_Unlocked.clear();
-    s_Checks = 0;
     ASSERT_TRUE(RunUntilState("LOGO [EXE]"));
+    s_Platform.loggedOn = true;
+    // Rows 0 and 1 are the two score achievements, locked at the start.
+    auto row = [](int32_t r) {
+        return std::pair<double, double>(Game::GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), r, 0).Real(),
+                                         Game::GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), r, 1).Real());
+    };
+    for (int32_t r : {0, 1})
+        for (int32_t column : {0, 1})
+            Game::SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), r, column, 0);
     CInstance* watcher = Create(Object::obj_achievements);
     ASSERT_NE(watcher, nullptr);
     const int32_t watcherId = watcher->m_ID;
     extern void vtl_Object_obj_achievements_Step_0(CInstance*, CInstance*);
 
-    // Outside the gameplay room (here the stopover of a graphics change) the score is not looked at, but
-    // new unlocks are still shown.
+    // Outside the gameplay room (here the stopover of a graphics change) the score is not looked at.
     Game::SetGlobal(VAR(FSM_GAME), "CHANGE GRAPHICS SCALE - CHANGE ROOMS [INI]");
     Frame();
     ASSERT_EQ(g_RunRoomIndex, Room::rm_main_engine);
@@ -230,26 +203,44 @@ TEST_F(GameEnd, ScoreAchievementsUnlockAtTheirScoresOnlyDuringAStage)
     ASSERT_NE(watcher, nullptr) << "the watcher is persistent";
     Game::SetGlobal(VAR(GAMEPLAY_SCORE), 20000);
     vtl_Object_obj_achievements_Step_0(watcher, watcher);
-    EXPECT_TRUE(s_Unlocked.empty());
-    EXPECT_EQ(s_Checks, 1);
+    EXPECT_EQ(row(0), std::make_pair(0.0, 0.0));
+    EXPECT_EQ(row(1), std::make_pair(0.0, 0.0));
+    EXPECT_EQ(Count(Object::obj_gib_achievement), 0);
+    EXPECT_TRUE(s_Platform.calls.empty());
 
     Game::SetGlobal(VAR(GAMEPLAY_SCORE), 0);
     Game::SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), 0);
     ASSERT_TRUE(RunUntilState("PAUSE [EXE]"));
-    ASSERT_TRUE(s_Unlocked.empty());
     ASSERT_EQ(g_RunRoomIndex, Room::rm_gameplay);
+    ASSERT_EQ(Count(Object::obj_gib_achievement), 0);
     watcher = FindInstance(watcherId);
     ASSERT_NE(watcher, nullptr);
+    // Each row is earned at its score and its notice (two texts) shown in the same step, once; a row already
+    // shown is marked again while its score holds, which tells the platform again without a new notice.
     struct Case
     {
         double score;
-        std::vector<int32_t> unlocked;
+        int32_t notices;
+        std::pair<double, double> row0, row1;
+        std::vector<std::string> told;
     };
-    const Case cases[] = {{4999.9, {}}, {5000, {0}}, {9999, {0}}, {10000, {0, 1}}, {30000, {0, 1}}};
+    const std::string destruction = "set ACHIEVEMENT_DESTRUCTION", obliteration = "set ACHIEVEMENT_OBLITERATION";
+    const Case cases[] = {
+        {4999.9, 0, {0, 0}, {0, 0}, {}},
+        {5000, 1, {0, 1}, {0, 0}, {destruction}},
+        {9999, 1, {1, 1}, {0, 0}, {destruction}},
+        {10000, 2, {1, 1}, {0, 1}, {obliteration}},
+        {30000, 2, {1, 1}, {1, 1}, {obliteration}},
+        {30000, 2, {1, 1}, {1, 1}, {}},
+    };
     for (const Case& c : cases)
     {
+        s_Platform.calls.clear();
         Game::SetGlobal(VAR(GAMEPLAY_SCORE), c.score);
         vtl_Object_obj_achievements_Step_0(watcher, watcher);
-        EXPECT_EQ(s_Unlocked, c.unlocked) << c.score << ": each unlocks once, at its score";
+        EXPECT_EQ(Count(Object::obj_gib_achievement), 2 * c.notices) << c.score;
+        EXPECT_EQ(row(0), c.row0) << c.score;
+        EXPECT_EQ(row(1), c.row1) << c.score;
+        EXPECT_EQ(s_Platform.calls, c.told) << c.score;
     }
 }

@@ -9,7 +9,9 @@
 #include "Files/Support/DS_Map.h"
 #include "tests/Function/BuiltinCall.h"
 
+#include <fcntl.h>
 #include <json-c/json.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,6 +19,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 using BuiltinCall::Call;
@@ -280,6 +283,18 @@ TEST_F(Purchases, AnEventMapTheGameDestroysIsNotDestroyedTwice)
     IAP_DispatchEvents();
     const int32_t reused = NewMap();
     EXPECT_NE(DsMap_FromIndex(reused), nullptr);
+
+    // A map the game makes in the event after destroying the event's own may take its id and its memory.
+    static int32_t s_Made;
+    s_Made = -1;
+    IAP_PostStoreMap(new CDS_Map(16));
+    g_IAPFireEvent = [](int32_t) {
+        DsMap_Destroy(g_AsyncLoad);
+        s_Made = NewMap();
+    };
+    IAP_DispatchEvents();
+    ASSERT_GE(s_Made, 0);
+    EXPECT_NE(DsMap_FromIndex(s_Made), nullptr) << "the game's own map was destroyed after the event";
 }
 
 TEST_F(Purchases, DeferredRequestsRunOnePerReadyEventAndARestoreDropsRequestsSilently)
@@ -330,4 +345,74 @@ TEST_F(Purchases, DeferredRequestsRunOnePerReadyEventAndARestoreDropsRequestsSil
     ASSERT_EQ(s_Events.size(), 1u);
     EXPECT_EQ(s_Events[0], "note=5");
     EXPECT_EQ(IAP_State(), 1);
+}
+
+// The store file as another program may leave it: a link planted beside it where a writer might put its
+// temporary file, a link in its place, a named pipe in its place.
+TEST_F(Purchases, ALinkBesideTheStoreIsReplacedNotWrittenThrough)
+{
+    UseStore("product coins 0.99 Consumable A bag of coins\n");
+    char outside[] = "/tmp/skarnhold-outside-XXXXXX";
+    const int fd = mkstemp(outside);
+    ASSERT_GE(fd, 0);
+    close(fd);
+    std::ofstream(outside) << "untouched\n";
+    const std::string planted = m_StoreFile + ".tmp";
+    ASSERT_EQ(symlink(outside, planted.c_str()), 0);
+
+    Str products("{\"coins\": {}}");
+    Call("iap_activate", {products});
+    IAP_DispatchEvents();
+    Str coins("coins");
+    Call("iap_acquire", {coins, Str("")});
+    IAP_DispatchEvents();
+    EXPECT_EQ(Call("iap_is_purchased", {coins}).Real(), 1);
+
+    std::ifstream kept(outside);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()), "untouched\n");
+    struct stat info{};
+    ASSERT_EQ(lstat(m_StoreFile.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISREG(info.st_mode)) << "the store became a link";
+    std::ifstream store(m_StoreFile);
+    const std::string content((std::istreambuf_iterator<char>(store)), std::istreambuf_iterator<char>());
+    EXPECT_NE(content.find("purchase order-1 coins token-1 0\n"), std::string::npos) << content;
+    unlink(planted.c_str());
+    unlink(outside);
+}
+
+TEST_F(Purchases, AStoreThatIsALinkOrANamedPipeIsNotAvailable)
+{
+    char folder[] = "/tmp/skarnhold-storedir-XXXXXX";
+    ASSERT_NE(mkdtemp(folder), nullptr);
+    const std::string real = std::string(folder) + "/real.txt", link = std::string(folder) + "/link.txt",
+                      pipe = std::string(folder) + "/pipe.txt";
+    std::ofstream(real) << "product coins 0.99 Consumable A bag of coins\n";
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+
+    // A writer waits for the pipe's reader, then leaves at once: a store that opened the pipe would read an
+    // empty store and call itself available.
+    std::thread writer([&pipe] {
+        const int end = open(pipe.c_str(), O_WRONLY);
+        if (end >= 0) close(end);
+    });
+    for (const std::string& store : {link, pipe})
+    {
+        IAP_Reset();
+        s_Events.clear();
+        setenv("SKARNHOLD_STORE_FILE", store.c_str(), 1);
+        Str products("{\"coins\": {}}");
+        Call("iap_activate", {products});
+        IAP_DispatchEvents();
+        ASSERT_EQ(s_Events.size(), 1u) << store;
+        EXPECT_EQ(s_Events[0], "status=-1 type=0") << store;
+    }
+    // Releases the writer if nothing opened the pipe.
+    const int reader = open(pipe.c_str(), O_RDONLY | O_NONBLOCK);
+    writer.join();
+    if (reader >= 0) close(reader);
+    std::ifstream kept(real);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>()),
+              "product coins 0.99 Consumable A bag of coins\n");
+    std::system(("rm -rf '" + std::string(folder) + "'").c_str());
 }

@@ -353,3 +353,70 @@ TEST_F(Loopback, MisuseIsReportedAndTouchesNothingOutsideTheTable)
     // The largest maximum is allowed.
     EXPECT_GE(Call("network_create_server", {R(0), R(0), R(1014)}), 0);
 }
+
+TEST_F(Loopback, ABufferTheGameMakesInADataEventOutlivesTheEvent)
+{
+    const int32_t a = int32_t(Call("network_create_socket", {R(1)}));
+    const int32_t b = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+    ASSERT_GE(b, 0);
+    // The game deletes the event's buffer and makes one of its own, which takes the freed index.
+    int32_t made = -1, eventBuffer = -1;
+    OnEvent() = [&](const Event& e) {
+        eventBuffer = e.buffer;
+        Buffer_Delete(e.buffer);
+        made = Buffer_Create(8, BUFFER_GROW, 1);
+    };
+    Str host("127.0.0.1");
+    Call("network_send_udp", {R(a), host, R(SocketPort(b)), R(Buffer(Bytes(5))), R(5)});
+    ASSERT_TRUE(PollForEvents(1));
+    EXPECT_EQ(made, eventBuffer) << "the freed index is taken again";
+    EXPECT_NE(Buffer_GetFromIndex(made), nullptr) << "the game's own buffer was deleted after the event";
+}
+
+TEST_F(Loopback, AMapTheGameMakesInPlaceOfTheEventMapIsNotTakenForIt)
+{
+    const int32_t a = int32_t(Call("network_create_socket", {R(1)}));
+    const int32_t b = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+    ASSERT_GE(b, 0);
+    // In the first event the game destroys the event's map and makes one of its own, which may take the
+    // freed index and even the freed memory.
+    int32_t made = -1;
+    OnEvent() = [&](const Event&) {
+        if (made >= 0) return;
+        DsMap_Destroy(g_AsyncLoad);
+        made = CreateDsMapFromPairs(1, "mine", 7.0, nullptr);
+    };
+    Str host("127.0.0.1");
+    Call("network_send_udp", {R(a), host, R(SocketPort(b)), R(Buffer(Bytes(5))), R(5)});
+    Call("network_send_udp", {R(a), host, R(SocketPort(b)), R(Buffer(Bytes(3))), R(3)});
+    ASSERT_TRUE(PollForEvents(2));
+    ASSERT_NE(DsMap_FromIndex(made), nullptr);
+    EXPECT_EQ(MapReal(DsMap_FromIndex(made), "mine"), 7) << "the game's map was emptied for the next event";
+    EXPECT_EQ(MapReal(DsMap_FromIndex(made), "type"), -1) << "the game's map was filled with the next event";
+    EXPECT_EQ(Events()[1].size, 3);
+}
+
+TEST_F(Loopback, AServerDestroyedWhileAClientIsGreetedLeavesTheGameNothingOfIt)
+{
+    const int32_t server = int32_t(Call("network_create_server", {R(0), R(0), R(4)}));
+    const int fd = PosixConnect(ServerPort(server));
+    ASSERT_TRUE(PollUntil([&] { return g_NetworkSlots[server].server->m_ClientCount == 1; }));
+    EXPECT_EQ(ReadN(fd, 18).size(), 18u);
+    Call("network_destroy", {R(server)});
+    // The client answers the greeting of a server that is gone, then sends a packet.
+    uint8_t answer[16];
+    const uint32_t words[4] = {NETWORK_ANSWER_WORD_1, NETWORK_ANSWER_WORD_2, 16, 0};
+    std::memcpy(answer, words, 16);
+    std::vector<uint8_t> sent(answer, answer + 16);
+    const std::vector<uint8_t> packet = Framed(Bytes(4));
+    sent.insert(sent.end(), packet.begin(), packet.end());
+    // A closed end may refuse the bytes: that is the point.
+    (void)send(fd, sent.data(), sent.size(), MSG_NOSIGNAL);
+    for (int i = 0; i < 5; ++i)
+        Network_Tick();
+    for (const Event& e : Events())
+        ADD_FAILURE() << "event type " << e.type << " of socket " << e.id << " size " << e.size;
+    for (const NetworkSlot& slot : g_NetworkSlots)
+        EXPECT_FALSE(slot.inUse) << "the greeted client keeps a slot";
+    EXPECT_TRUE(ReadN(fd, 1).empty()) << "the client's end is closed";
+}

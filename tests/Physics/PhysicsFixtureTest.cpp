@@ -203,6 +203,8 @@ TEST_F(PhysicsFixtures, BuiltInsReportWhatTheyLack)
         {"physics_fixture_set_edge_shape", {fixture, 0, 0, 5, 5}, noWorld, NAN},
         {"physics_fixture_add_point", {fixture, 0, 0}, noWorld, NAN},
         {"physics_fixture_set_friction", {99, 1}, "The physics fixture does not exist", NAN},
+        {"physics_fixture_set_friction", {NAN, 1}, "The physics fixture does not exist", NAN},
+        {"physics_fixture_set_friction", {INFINITY, 1}, "The physics fixture does not exist", NAN},
         {"physics_fixture_bind", {99, -1}, "The physics fixture does not exist", -1},
         {"physics_fixture_bind", {fixture, -1}, "Cannot bind a fixture if no physics world exists for the current room",
          -1},

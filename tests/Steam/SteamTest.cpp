@@ -1162,3 +1162,78 @@ TEST_F(SteamLongNames, PersonaNamesAreCutToWhatTheHighScoreFileKeeps)
                                      std::to_string(kLongName.size()) + " bytes is cut to 255\n"));
     EXPECT_THAT(g_Console, HasSubstr("a persona name in friends.txt of "));
 }
+
+namespace
+{
+// Every file the client reads, planted as a link to a file outside its folder, and a cloud file and a shared
+// workshop file as named pipes.
+class SteamReadLinks : public SteamOn
+{
+protected:
+    void Prepare() override
+    {
+        char pattern[] = "/tmp/skarnhold-outside-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        m_Outside = pattern;
+        ASSERT_EQ(mkdir((m_Folder + "/cloud").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((m_Folder + "/workshop").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((m_Folder + "/workshop/files").c_str(), 0700), 0);
+        const std::string target = m_Outside + "/secret.txt";
+        WriteFile(target, "secret i outside\n");
+        for (const char* name : kLinked)
+            ASSERT_EQ(symlink(target.c_str(), (m_Folder + "/" + name).c_str()), 0) << name;
+        // A subscribed item whose folder is a link to a folder outside.
+        ASSERT_EQ(mkdir((m_Folder + "/workshop/content").c_str(), 0700), 0);
+        ASSERT_EQ(symlink(m_Outside.c_str(), (m_Folder + "/workshop/content/9").c_str()), 0);
+        WriteFile(m_Folder + "/workshop/subscribed.txt", "9\n");
+        std::vector<std::string> pipes;
+        for (const char* name : {"cloud/pipe.txt", "workshop/files/6"})
+        {
+            pipes.push_back(m_Folder + "/" + name);
+            ASSERT_EQ(mkfifo(pipes.back().c_str(), 0600), 0) << name;
+        }
+        m_Watch = std::make_unique<PipeWatch>(pipes);
+    }
+    void TearDown() override
+    {
+        SteamOn::TearDown();
+        std::system(("rm -rf '" + m_Outside + "'").c_str());
+    }
+    static constexpr const char* kLinked[] = {"settings.txt",     "friends.txt",      "stats.txt",
+                                              "achievements.txt", "leaderboards.txt", "cloud/save.txt",
+                                              "workshop/files/5"};
+    std::string m_Outside;
+    std::unique_ptr<PipeWatch> m_Watch;
+};
+} // namespace
+
+TEST_F(SteamReadLinks, LinksAndPipesAmongTheFilesItReadsAreNotRead)
+{
+    TickUntilStatsReady();
+    EXPECT_EQ(Real("steam_get_achievement", {S("secret i outside")}), 0);
+    for (const char* cloud : {"save.txt", "pipe.txt"})
+    {
+        Value text;
+        Call(&text, "steam_file_read", {S(cloud)});
+        EXPECT_EQ(text.Text(), "") << cloud;
+        EXPECT_EQ(Real("steam_file_size", {S(cloud)}), 0) << cloud;
+        EXPECT_EQ(Real("steam_file_exists", {S(cloud)}), 0) << cloud;
+    }
+    Fixture::CSaveArea area;
+    for (int64_t shared : {5, 6})
+    {
+        const std::string copy = "mods/" + std::to_string(shared) + ".txt";
+        EXPECT_GE(Real("steam_ugc_download", {Fixture::Kind(VALUE_INT64, shared), S(copy.c_str())}), 0);
+        Tick();
+        EXPECT_EQ(ReadFile(area.save + copy), "<missing>") << shared;
+    }
+    DestroyMaps(TakePostedEvents());
+    EXPECT_FALSE(m_Watch->Finish()) << "the client waited on a named pipe among its files";
+    EXPECT_THAT(g_Console, Not(HasSubstr("outside")));
+    EXPECT_THAT(g_Console, Not(HasSubstr("Adding Workshop Item to whitelist")));
+    EXPECT_FALSE(AllowList_ContainsPrefix(SaveAllowList, (m_Folder + "/workshop/content/9/secret.txt").c_str()));
+    AllowList_Clear();
+    for (const char* name : {"settings.txt", "stats.txt", "workshop/files/5"})
+        EXPECT_THAT(g_Console, HasSubstr("Steam client: " + m_Folder + "/" + name + " is a link; it is not read\n"))
+            << name;
+}

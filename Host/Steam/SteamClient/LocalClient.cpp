@@ -135,12 +135,16 @@ void Warn(const std::string& text)
         g_UntoldWarnings.push_back(line);
 }
 
+// Only a regular file of the folder is read: a link there is not followed (it may lead out of the folder),
+// and a pipe or device is not waited on.
 std::string ReadAll(const std::string& path, bool* found = nullptr)
 {
     std::vector<uint8_t> bytes;
     bool notRegular = false;
-    const bool read = Host_ReadWholeFile(path.c_str(), false, bytes, &notRegular);
+    const bool read = Host_ReadWholeFile(path.c_str(), true, bytes, &notRegular);
+    const int error = errno;
     if (notRegular) Warn(path + " is not a regular file; it is not read");
+    if (!read && !notRegular && error == ELOOP) Warn(path + " is a link; it is not read");
     if (found != nullptr) *found = read;
     return std::string(bytes.begin(), bytes.end());
 }
@@ -681,13 +685,13 @@ public:
     bool FileExists(const char* name) override
     {
         struct stat info{};
-        return SafeName(name) && stat(CloudPath(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
+        return SafeName(name) && lstat(CloudPath(name).c_str(), &info) == 0 && S_ISREG(info.st_mode);
     }
     bool FilePersisted(const char* name) override { return FileExists(name); }
     int32_t GetFileSize(const char* name) override
     {
         struct stat info{};
-        if (!SafeName(name) || stat(CloudPath(name).c_str(), &info) != 0) return 0;
+        if (!SafeName(name) || lstat(CloudPath(name).c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return 0;
         return int32_t(std::min<off_t>(info.st_size, INT32_MAX));
     }
     bool GetQuota(int32_t* total, int32_t* available) override
@@ -911,8 +915,9 @@ public:
         uint32_t state = 0;
         for (PublishedFileId_t s : Subscribed())
             if (s == id) state |= STEAM_ITEM_STATE_SUBSCRIBED;
+        // A link in place of an item's folder is not an installed item: the runner opens that folder to the game.
         struct stat info{};
-        if (stat(ContentFolder(id).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) state |= STEAM_ITEM_STATE_INSTALLED;
+        if (lstat(ContentFolder(id).c_str(), &info) == 0 && S_ISDIR(info.st_mode)) state |= STEAM_ITEM_STATE_INSTALLED;
         return state;
     }
     bool GetItemInstallInfo(PublishedFileId_t id, uint64_t* sizeOnDisk, char* folder, uint32_t folderSize,
@@ -920,7 +925,7 @@ public:
     {
         struct stat info{};
         const std::string path = ContentFolder(id);
-        if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || folderSize == 0) return false;
+        if (lstat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || folderSize == 0) return false;
         *sizeOnDisk = uint64_t(info.st_size);
         *timeStamp = uint32_t(info.st_mtime);
         std::snprintf(folder, folderSize, "%s", path.c_str());
