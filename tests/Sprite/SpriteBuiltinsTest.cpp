@@ -336,3 +336,31 @@ TEST_F(SpriteBuiltins, GrabbedAndReplacedSpritesTakeTheirFlagsFromEitherArgument
     EXPECT_EQ(Call("background_get_smooth", {R(grabbed)}).Real(), 1.0);
     EXPECT_EQ(Call("background_get_preload", {R(grabbed)}).Real(), 0.0);
 }
+
+TEST_F(SpriteBuiltins, ASpriteOrBackgroundCopiedIntoItselfStaysWhole)
+{
+    Str strip("strip.png");
+    const double s = Call("sprite_add", {strip, R(3), R(0), R(0), R(0), R(0)}).Real();
+    ASSERT_GE(s, 0.0);
+    ErrorCapture errors;
+    Call("sprite_merge", {R(s), R(s)});
+    EXPECT_EQ(Call("sprite_get_number", {R(s)}).Real(), 6.0) << "merging with itself doubles the frames";
+    const CSprite* sprite = Sprite_Data(int32_t(s));
+    ASSERT_EQ(sprite->m_BitmapCount, 6);
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(sprite->m_ppBitmaps[i]->At(0, 0) >> 16 & 0xFF, uint32_t(10 * (i % 3))) << "frame " << i;
+
+    Call("sprite_assign", {R(s), R(s)});
+    EXPECT_EQ(Call("sprite_get_number", {R(s)}).Real(), 6.0) << "assigning a sprite to itself keeps it";
+    EXPECT_EQ(Call("sprite_get_width", {R(s)}).Real(), 10.0);
+    Call("sprite_set_alpha_from_sprite", {R(s), R(s)});
+    EXPECT_EQ(sprite->m_ppBitmaps[5]->At(5, 5) >> 24, uint32_t((25 + 200) / 3)) << "alpha from its own grey";
+    EXPECT_EQ(Call("sprite_get_number", {R(s)}).Real(), 6.0);
+
+    const double b = Call("background_create_gradient", {R(8), R(4), R(0xFF), R(0xFF0000), R(0)}).Real();
+    Call("background_assign", {R(b), R(b)});
+    Call("background_set_alpha_from_background", {R(b), R(b)});
+    EXPECT_EQ(Call("background_get_width", {R(b)}).Real(), 8.0);
+    EXPECT_EQ(Call("background_get_height", {R(b)}).Real(), 4.0);
+    EXPECT_EQ(errors.Report(), "");
+}
