@@ -7,6 +7,8 @@
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/IO/Http.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/Background/Background_Main.h"
 #include "Files/Run/Run_Stages.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runtime/Paths.h"
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 
 namespace
 {
@@ -157,6 +160,52 @@ TEST_F(RuntimeSprite, MissingFilesGiveMinusOneAndLeaveNoSlot)
     EXPECT_TRUE(Sprite_Delete(first));
     EXPECT_FALSE(Sprite_Delete(first));
     EXPECT_EQ(Sprite_Count(), first + 2) << "a deleted slot stays";
+}
+
+TEST_F(RuntimeSprite, ImageFilesAreFoundWhereEveryFileReaderFindsThem)
+{
+    const std::filesystem::path outside =
+        std::filesystem::temp_directory_path() / ("outside-sprite-" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(Fixture::WriteFile(outside.string(), StripPng(8, 8)));
+    std::filesystem::create_symlink(outside, folder / "linked.png");
+    ASSERT_EQ(::mkfifo((folder / "pipe.png").c_str(), 0600), 0);
+    const std::string full = (folder / "strip.png").string();
+    struct Case
+    {
+        std::string name;
+        bool found;
+    } cases[] = {
+        {"strip.png", true},
+        {full, true},
+        {(folder / "sub" / ".." / "strip.png").string(), true},
+        {outside.string(), false},
+        {"linked.png", false},
+        {"pipe.png", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int32_t size = 0;
+        void* bytes = LoadSave_ReadFile(c.name.c_str(), &size);
+        EXPECT_EQ(bytes != nullptr, c.found) << "the file reader";
+        MemoryManager::Free(bytes);
+        testing::internal::CaptureStdout();
+        const int32_t sprite = Sprite_Add(c.name.c_str(), 2, false, false, false, true, 0, 0);
+        const int32_t background = Background_Add(c.name.c_str(), false, false, true);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(sprite >= 0, c.found) << "sprite_add";
+        EXPECT_EQ(background >= 0, c.found) << "background_add";
+        if (sprite >= 0)
+        {
+            EXPECT_EQ(Sprite_Data(sprite)->m_Width, 50);
+        }
+        const int32_t replaced = Sprite_AddEmpty();
+        EXPECT_EQ(Sprite_Replace(replaced, c.name.c_str(), 1, false, false, false, true, 0, 0), c.found)
+            << "sprite_replace";
+    }
+    Background_FreeAll();
+    std::filesystem::remove(outside);
 }
 
 TEST_F(RuntimeSprite, AJsonFileInAnyCaseIsTriedAsASkeletonBeforeAnImage)
