@@ -15,7 +15,15 @@
 namespace
 {
 constexpr double kDegToRad = 3.141592653589793 / 180.0;
+
+// Drawing goes to the screen: the back buffer, or the application surface that stands for it. Any other
+// surface target keeps what is drawn outside the view.
+bool DrawingToScreen()
+{
+    const int32_t target = Surface_GetTarget();
+    return target == -1 || (g_ApplicationSurface != SURFACE_NONE && target == g_ApplicationSurface);
 }
+} // namespace
 
 void CSprite::DrawFailed() const
 {
@@ -33,7 +41,7 @@ void CSprite::DrawSimple(int32_t frame, float x, float y)
 {
     const ProfilerScope marker(PROFILER_KIND_STAGE, 16);
     if (m_NumFrames <= 0) return;
-    if (Surface_GetTarget() == -1 && !g_SpriteCullingOff && m_Kind != SPRITE_KIND_SKELETAL &&
+    if (DrawingToScreen() && !g_SpriteCullingOff && m_Kind != SPRITE_KIND_SKELETAL &&
         Culled(x, y, m_CullRadius, m_CullRadius))
         return;
     const int32_t f = WrapFrame(frame);
@@ -121,7 +129,7 @@ void CSprite::DrawGeneral(int32_t frame, float left, float top, float width, flo
                           float alpha)
 {
     if (m_NumFrames <= 0 || m_Kind != SPRITE_KIND_BITMAP) return;
-    if (Surface_GetTarget() == -1 && !g_SpriteCullingOff &&
+    if (DrawingToScreen() && !g_SpriteCullingOff &&
         Culled(x, y, std::fabs(double(m_CullRadius) * xscale), std::fabs(double(m_CullRadius) * yscale)))
         return;
     const int32_t f = WrapFrame(frame);
