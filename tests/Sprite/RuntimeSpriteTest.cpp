@@ -282,6 +282,47 @@ TEST_F(RuntimeSprite, ADownloadFillsTheSlotWhenItsImageLoadedEventComes)
     EXPECT_EQ(g_pHttpRequests, nullptr);
 }
 
+TEST_F(RuntimeSprite, ADownloadFinishingAfterItsSlotWasReusedLeavesTheSlotAlone)
+{
+    const int32_t source = Sprite_Add("strip.png", 4, false, false, false, true, 0, 0); // frames 25 wide
+    ASSERT_GE(source, 0);
+    const std::vector<uint8_t> image = StripPng(10, 4);
+
+    const int32_t deleted = Sprite_Add("http://ads.example/a.png", 1, false, false, false, true, 0, 0);
+    ASSERT_TRUE(Sprite_Delete(deleted));
+    ASSERT_TRUE(Sprite_Assign(deleted, source));
+    Finish(image, 200);
+    EXPECT_EQ(Sprite_Data(deleted)->m_Width, 25) << "deleted and assigned again: the copy stays";
+    EXPECT_EQ(Sprite_Data(deleted)->m_NumFrames, 4);
+
+    const int32_t reloaded = Sprite_Add("http://ads.example/b.png", 1, false, false, false, true, 0, 0);
+    ASSERT_TRUE(Sprite_Replace(reloaded, "strip.png", 1, false, false, false, true, 0, 0));
+    Finish(image, 200);
+    EXPECT_EQ(Sprite_Data(reloaded)->m_Width, 100) << "replaced from a file: the file's image stays";
+
+    const int32_t twice = Sprite_Add("http://ads.example/c.png", 1, false, false, false, true, 0, 0);
+    EXPECT_FALSE(Sprite_Replace(twice, "http://ads.example/d.png", 2, false, false, false, true, 0, 0));
+    Finish(image, 200);
+    EXPECT_EQ(Sprite_Data(twice)->m_NumFrames, 0) << "the older of two downloads into one slot is dropped";
+    Finish(image, 200);
+    EXPECT_EQ(Sprite_Data(twice)->m_NumFrames, 2) << "the latest one loads";
+
+    const int32_t gone = Sprite_Add("http://ads.example/e.png", 1, false, false, false, true, 0, 0);
+    ASSERT_TRUE(Sprite_Delete(gone));
+    Finish(image, 200);
+    EXPECT_FALSE(Sprite_Exists(gone)) << "a deleted slot stays empty";
+
+    const int32_t background = Background_Add("http://ads.example/f.png", false, false, true);
+    ASSERT_GE(background, 0);
+    const int32_t backgroundSource = Background_Add("strip.png", false, false, true);
+    ASSERT_TRUE(Background_Delete(background));
+    ASSERT_TRUE(Background_Assign(background, backgroundSource));
+    Finish(image, 200);
+    EXPECT_EQ(Background_Data(background)->GetWidth(), 100) << "a background reused the same way stays";
+    Background_FreeAll();
+    EXPECT_EQ(g_pHttpRequests, nullptr);
+}
+
 TEST_F(RuntimeSprite, TheImageLoadedMapTellsTheOutcome)
 {
     struct Case
