@@ -67,8 +67,12 @@ public:
     static void DrawBounds(const SkSkeletonBounds* bounds);
 
     std::unique_ptr<SkSkeletonJson> m_pJson;
-    std::unique_ptr<SkSkeletonData> m_pData;
-    std::unique_ptr<SkAtlas> m_pAtlas;
+    // Shared with the instance states made from them: a state outlives the sprite that is deleted or
+    // replaced under it, and keeps drawing, posing and colliding with what it was made from.
+    std::shared_ptr<SkSkeletonData> m_pData;
+    std::shared_ptr<SkAtlas> m_pAtlas;
+    // Tells this skeleton from a later one made at the same address.
+    const uint64_t m_Serial;
 };
 
 // The sprite code's entry points. Null when the block or the file holds no usable skeleton.
@@ -97,6 +101,11 @@ public:
 
     void Init(const SkSkeletonData* data);
     void CopyFrom(const CSkeletonInstance* other);
+    // The state was made from this skeleton sprite (not merely one at the same address).
+    bool MadeFrom(const CSkeletonSprite* sprite) const
+    {
+        return sprite != nullptr && m_pSprite == sprite && m_SpriteSerial == sprite->m_Serial;
+    }
     void Destroy();
 
     // Frames in one loop of the current animation at room speed: image_number of the instance.
@@ -136,6 +145,10 @@ public:
                             int32_t otherFrame, float otherX, float otherY, float otherXScale, float otherYScale,
                             float otherAngle);
 
+    // Declared first, so they go last: what the skeleton below refers to.
+    std::shared_ptr<const SkSkeletonData> m_KeptData;
+    std::shared_ptr<const SkAtlas> m_KeptAtlas;
+    uint64_t m_SpriteSerial = 0;
     int32_t m_LastFrame = 0;
     int32_t m_DrawCollision = 0;
     float m_RootScaleX = 1;

@@ -67,7 +67,12 @@ bool GetReal(const CDS_Map* map, const char* key, float* out)
 
 CSkeletonInstance::CSkeletonInstance(CSkeletonSprite* sprite) : m_pSprite(sprite)
 {
-    if (sprite != nullptr && sprite->IsValid()) Init(sprite->m_pData.get());
+    if (sprite == nullptr) return;
+    m_SpriteSerial = sprite->m_Serial;
+    if (!sprite->IsValid()) return;
+    m_KeptData = sprite->m_pData;
+    m_KeptAtlas = sprite->m_pAtlas;
+    Init(m_KeptData.get());
 }
 
 CSkeletonInstance::CSkeletonInstance(const CSkeletonInstance* source) : m_pSprite(source->m_pSprite)
@@ -118,6 +123,9 @@ void CSkeletonInstance::CopyFrom(const CSkeletonInstance* other)
 {
     Destroy();
     m_pSprite = other->m_pSprite;
+    m_SpriteSerial = other->m_SpriteSerial;
+    m_KeptData = other->m_KeptData;
+    m_KeptAtlas = other->m_KeptAtlas;
     m_LastFrame = 0;
     Init(other->m_pSkeletonData);
     if (m_pSkeleton == nullptr || other->m_pSkeleton == nullptr) return;

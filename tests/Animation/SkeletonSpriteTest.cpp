@@ -37,10 +37,13 @@ namespace
 {
 constexpr uint32_t kBlack = 0xFF000000u;
 int32_t g_AnimationUpdates = 0;
+// What the game does in its Animation Update event, when anything.
+void (*g_OnAnimationUpdate)() = nullptr;
 
 void CountAnimationUpdate(CInstance*, CInstance*)
 {
     ++g_AnimationUpdates;
+    if (g_OnAnimationUpdate != nullptr) g_OnAnimationUpdate();
 }
 
 CodeTableEntry s_CodeTable[] = {{"obj_trio_Other_58", CountAnimationUpdate}};
@@ -93,6 +96,7 @@ protected:
     void TearDown() override
     {
         g_CurrentDrawInstance = nullptr;
+        g_OnAnimationUpdate = nullptr;
         for (CInstance* instance : m_Instances)
             delete instance;
         m_Instances.clear();
@@ -399,6 +403,39 @@ TEST_F(SkeletonSprite, SpriteDrawFormsNeverCullASkeletonAndDrawNothingWhereTheyT
         g_CurrentDrawInstance = nullptr;
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing is reported";
+}
+
+TEST_F(SkeletonSprite, AnInstanceKeepsItsSkeletonWhenTheSpriteGoesUnderIt)
+{
+    CInstance* instance = Spawn(40, 60);
+    CInstance* other = Spawn(80, 60);
+    DrawSelf(instance);
+    DrawSelf(other);
+    // The game deletes the sprite in the Animation Update event of the draw that is posing it.
+    g_OnAnimationUpdate = [] { Sprite_Delete(0); };
+    FlushVertexBatch();
+    const int32_t before = Batch_GetTriangles();
+    DrawSelf(instance);
+    g_OnAnimationUpdate = nullptr;
+    FlushVertexBatch();
+    EXPECT_GT(Batch_GetTriangles(), before) << "the posed state is drawn from the skeleton it was made from";
+    ASSERT_FALSE(Sprite_Exists(0));
+    for (CInstance* shown : {instance, other})
+    {
+        CSkeletonInstance* state = shown->m_pSkeleton;
+        ASSERT_NE(state, nullptr);
+        state->SetAnimation("wave");
+        EXPECT_STREQ(state->GetAnimationName(0), "wave");
+        EXPECT_STREQ(state->GetSkinName(), "default");
+        CollisionRect box{};
+        state->Pose(12, shown->m_X, shown->m_Y, 1, 1, 0, nullptr);
+        EXPECT_TRUE(state->GetBoundingBox(&box, 12, shown->m_X, shown->m_Y, 1, 1, 0));
+        EXPECT_GT(state->GetFrameCount(), 0);
+    }
+    CInstance* copy = Spawn(0, 0);
+    copy->CopyFrom(other, false);
+    ASSERT_NE(copy->m_pSkeleton, nullptr);
+    EXPECT_STREQ(copy->m_pSkeleton->GetAnimationName(0), "wave") << "a copy shares the kept skeleton";
 }
 
 TEST_F(SkeletonSprite, InstanceCollisionsUseTheBoundingPolygons)
