@@ -12,6 +12,7 @@
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Particle/Particle_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
@@ -436,6 +437,35 @@ TEST_F(SkeletonSprite, AnInstanceKeepsItsSkeletonWhenTheSpriteGoesUnderIt)
     copy->CopyFrom(other, false);
     ASSERT_NE(copy->m_pSkeleton, nullptr);
     EXPECT_STREQ(copy->m_pSkeleton->GetAnimationName(0), "wave") << "a copy shares the kept skeleton";
+}
+
+TEST_F(SkeletonSprite, ParticlesDrawnWithASkeletonSpriteLeaveTheDrawingInstanceAlone)
+{
+    CInstance* instance = Spawn(40, 60);
+    DrawSelf(instance);
+    CSkeletonInstance* state = instance->GetSkeletonInstance();
+    const int32_t frameBefore = state->m_LastFrame;
+    const int32_t updatesBefore = g_AnimationUpdates;
+    static int32_t s_System = -1;
+    s_System = ParticleSystem_Create();
+    const int32_t type = ParticleType_Create();
+    ParticleType_SetSprite(type, 0, true, false, false);
+    ParticleType_SetLife(type, 100, 100);
+    Particles_Create(s_System, 20, 30, type, 3);
+    // An Animation Update event that destroys the system would pull it from under its own drawing.
+    g_OnAnimationUpdate = [] { ParticleSystem_Destroy(s_System); };
+    FlushVertexBatch();
+    const int32_t before = Batch_GetTriangles();
+    g_CurrentDrawInstance = instance; // the system is drawn from the instance's Draw event
+    ParticleSystem_Draw(s_System);
+    g_CurrentDrawInstance = nullptr;
+    g_OnAnimationUpdate = nullptr;
+    FlushVertexBatch();
+    EXPECT_GT(Batch_GetTriangles(), before) << "the particles are drawn";
+    EXPECT_EQ(g_AnimationUpdates, updatesBefore) << "a particle is not the instance: no Animation Update";
+    EXPECT_EQ(state->m_LastFrame, frameBefore) << "nor is the instance's skeleton posed";
+    ParticleSystem_Destroy(s_System);
+    ParticleType_Destroy(type);
 }
 
 TEST_F(SkeletonSprite, InstanceCollisionsUseTheBoundingPolygons)
