@@ -81,6 +81,21 @@ CSkeletonSprite* SkeletonSprite_LoadFromFile(const char* path);
 void SkeletonSprite_Delete(CSkeletonSprite* skeleton);
 void SkeletonSprite_Draw(CSkeletonSprite* skeleton, int32_t frame, float x, float y, float xscale, float yscale,
                          float angle, uint32_t colour, float alpha);
+// While one lives, skeleton sprites draw as if no instance were being drawn: for what draws a sprite on an
+// instance's behalf without being that instance (a particle, a glyph), which must neither pose the instance's
+// skeleton nor fire its Animation Update event.
+class SkeletonDrawWithoutInstance
+{
+public:
+    SkeletonDrawWithoutInstance();
+    ~SkeletonDrawWithoutInstance();
+    SkeletonDrawWithoutInstance(const SkeletonDrawWithoutInstance&) = delete;
+    SkeletonDrawWithoutInstance& operator=(const SkeletonDrawWithoutInstance&) = delete;
+
+private:
+    CInstance* m_pSaved;
+};
+
 // The console lines and the skeleton data's reader error of the last load, for tests and diagnostics.
 const char* SkeletonSprite_LastError();
 

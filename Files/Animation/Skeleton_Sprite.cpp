@@ -345,6 +345,16 @@ void SkeletonSprite_Delete(CSkeletonSprite* skeleton)
     delete skeleton;
 }
 
+SkeletonDrawWithoutInstance::SkeletonDrawWithoutInstance() : m_pSaved(g_CurrentDrawInstance)
+{
+    g_CurrentDrawInstance = nullptr;
+}
+
+SkeletonDrawWithoutInstance::~SkeletonDrawWithoutInstance()
+{
+    g_CurrentDrawInstance = m_pSaved;
+}
+
 void SkeletonSprite_Draw(CSkeletonSprite* skeleton, int32_t frame, float x, float y, float xscale, float yscale,
                          float angle, uint32_t colour, float alpha)
 {

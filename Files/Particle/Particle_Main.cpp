@@ -2,11 +2,11 @@
 // and distributions, drawing into the shared batch and the depth merge with instances and tiles.
 #include "Files/Particle/Particle_Main.h"
 
+#include "Files/Animation/Skeleton.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/GraphicsState.h"
-#include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Particle/Effect_Main.h"
@@ -429,12 +429,8 @@ bool DrawParticle(const CParticleSystem* sys, const CParticle& p, const CParticl
     const float x = p.x + sys->x, y = p.y + sys->y;
     if (sprite != nullptr)
     {
-        // A skeleton sprite poses the state of the instance being drawn, and fires its Animation Update
-        // event; a particle is no instance, so it is drawn as if none were being drawn.
-        CInstance* const drawing = g_CurrentDrawInstance;
-        if (sprite->m_Kind == SPRITE_KIND_SKELETAL) g_CurrentDrawInstance = nullptr;
+        const SkeletonDrawWithoutInstance notAnInstance;
         sprite->Draw(frame, x, y, t->xScale * size, t->yScale * size, angle, uint32_t(p.colour), p.alpha);
-        g_CurrentDrawInstance = drawing;
         return true;
     }
     if (texture == nullptr) return true;

@@ -5,6 +5,8 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Compiled.h"
+#include "Files/Font/Font_Main.h"
+#include "Files/Font/Graphics_Text.h"
 #include "Files/Function/Function_Skeleton.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/ScreenDraw.h"
@@ -466,6 +468,26 @@ TEST_F(SkeletonSprite, ParticlesDrawnWithASkeletonSpriteLeaveTheDrawingInstanceA
     EXPECT_EQ(state->m_LastFrame, frameBefore) << "nor is the instance's skeleton posed";
     ParticleSystem_Destroy(s_System);
     ParticleType_Destroy(type);
+}
+
+TEST_F(SkeletonSprite, TextInAFontMadeFromASkeletonSpriteLeavesTheDrawingInstanceAlone)
+{
+    CInstance* instance = Spawn(40, 60);
+    DrawSelf(instance);
+    const int32_t updatesBefore = g_AnimationUpdates;
+    static int32_t s_Font = -1;
+    s_Font = Font_AddSpriteExt(0, "AB", false, 0);
+    ASSERT_GE(s_Font, 0);
+    Draw_SetFont(s_Font);
+    // An Animation Update event that deletes the font would pull it from under its own drawing.
+    g_OnAnimationUpdate = [] { Font_Delete(s_Font); };
+    g_CurrentDrawInstance = instance; // the text is drawn from the instance's Draw event
+    Text_Draw(10, 10, "ABAB", -1, -1);
+    g_CurrentDrawInstance = nullptr;
+    g_OnAnimationUpdate = nullptr;
+    EXPECT_EQ(g_AnimationUpdates, updatesBefore) << "a glyph is not the instance: no Animation Update";
+    Draw_SetFont(-1);
+    Font_Delete(s_Font);
 }
 
 TEST_F(SkeletonSprite, InstanceCollisionsUseTheBoundingPolygons)
