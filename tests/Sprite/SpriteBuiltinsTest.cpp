@@ -364,3 +364,37 @@ TEST_F(SpriteBuiltins, ASpriteOrBackgroundCopiedIntoItselfStaysWhole)
     EXPECT_EQ(Call("background_get_height", {R(b)}).Real(), 4.0);
     EXPECT_EQ(errors.Report(), "");
 }
+
+TEST_F(SpriteBuiltins, GrabsOfRectanglesOutsideTheSurfaceNeverReadPastIt)
+{
+    const int32_t surface = Surface_Create(8, 8, -1);
+    ASSERT_GE(surface, 0);
+    struct Case
+    {
+        double x, y, w, h;
+    } cases[] = {
+        {-5, -5, 4, 4}, {6, 6, 4, 4}, {0, 0, 0, 0}, {0, 0, -3, 4}, {0, 0, 100000, 100000},
+        {2147483647.0, 0, 4, 4}, {-2147483648.0, -2147483648.0, 8, 8}, {0, 0, 1e12, 1e12},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << ", " << c.w << " x " << c.h);
+        const double made = Call("sprite_create_from_surface",
+                                 {R(surface), R(c.x), R(c.y), R(c.w), R(c.h), R(0), R(0), R(0), R(0), R(0), R(0)})
+                                .Real();
+        ASSERT_GE(made, 0.0);
+        Call("sprite_add_from_surface", {R(made), R(surface), R(c.x), R(c.y), R(c.w), R(c.h), R(0), R(0)});
+        const CSprite* s = Sprite_Data(int32_t(made));
+        ASSERT_NE(s, nullptr);
+        EXPECT_LE(s->m_NumFrames, 2);
+        const double grabbed = Call("sprite_create_from_screen", {R(c.x), R(c.y), R(c.w), R(c.h), R(0), R(0), R(0),
+                                                                   R(0), R(0), R(0)})
+                                   .Real();
+        EXPECT_GE(grabbed, 0.0);
+        EXPECT_GE(Call("background_create_from_surface",
+                       {R(surface), R(c.x), R(c.y), R(c.w), R(c.h), R(0), R(0), R(1)})
+                      .Real(),
+                  0.0);
+    }
+    Surface_Free(surface, false);
+}
