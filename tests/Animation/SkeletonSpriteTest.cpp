@@ -490,6 +490,48 @@ TEST_F(SkeletonSprite, TextInAFontMadeFromASkeletonSpriteLeavesTheDrawingInstanc
     Font_Delete(s_Font);
 }
 
+TEST_F(SkeletonSprite, ASkeletonWithoutAnimationsOrBonesDrawsAndAnswersQuietly)
+{
+    std::string noAnimations = Trio::Json();
+    noAnimations = noAnimations.substr(0, noAnimations.find("\"events\":")) + "\"animations\": {}\n}";
+    const std::string noBones = R"({"bones": [], "slots": [], "skins": {}, "animations": {"walk": {}}})";
+    for (const std::string& json : {noAnimations, noBones})
+    {
+        SCOPED_TRACE(json.substr(0, 40));
+        const std::vector<uint8_t> block = Pack::SkeletonBlock(json, Trio::kAtlas, Trio::Png(), 64, 16);
+        CSkeletonSprite* skeleton = SkeletonSprite_LoadFromBlock(block.data(), uint32_t(block.size()));
+        ASSERT_NE(skeleton, nullptr);
+        EXPECT_EQ(skeleton->IsValid(), json == noAnimations) << SkeletonSprite_LastError();
+        CSprite* sprite = Sprite_Data(0);
+        std::swap(sprite->m_pSkeletonSprite, skeleton);
+        CInstance* instance = Spawn(40, 60);
+        CSkeletonInstance* state = instance->GetSkeletonInstance();
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(instance->GetImageNumber(), 0);
+        DrawSelf(instance);
+        state->SetAnimation("walk");
+        state->SetAnimation(nullptr);
+        state->SetAnimationOnTrack("walk", 2);
+        state->SetAnimationOnTrack(nullptr, 1);
+        state->ClearTrack(3);
+        state->SetMix("walk", "wave", 0.5f);
+        state->SetSkin("gold");
+        state->SetAttachment("body", "body");
+        EXPECT_EQ(state->GetAnimationName(0), nullptr);
+        CollisionRect box{};
+        state->GetBoundingBox(&box, 5, 40, 60, 1, 1, 0);
+        testing::internal::CaptureStdout();
+        state->GetAnimationDuration("walk");
+        testing::internal::GetCapturedStdout();
+        sprite->m_pSkeletonSprite->DrawAnimation("walk", "gold", 3, 40, 60, 1, 1, 0, 0xFFFFFF, 1, instance);
+        sprite->m_pSkeletonSprite->DrawTime("walk", nullptr, 0.5f, 40, 60, 1, 1, 0, 0xFFFFFF, 1);
+        sprite->m_pSkeletonSprite->DrawCollision(nullptr, 3, 40, 60, 1, 1, 0);
+        std::swap(sprite->m_pSkeletonSprite, skeleton);
+        SkeletonSprite_Delete(skeleton);
+        instance->SetSpriteIndex(0);
+    }
+}
+
 TEST_F(SkeletonSprite, InstanceCollisionsUseTheBoundingPolygons)
 {
     CInstance* a = Spawn(40, 60);
