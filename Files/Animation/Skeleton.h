@@ -166,6 +166,7 @@ public:
     uint64_t m_SpriteSerial = 0;
     int32_t m_LastFrame = 0;
     int32_t m_DrawCollision = 0;
+    bool m_InAnimationUpdate = false;
     float m_RootScaleX = 1;
     float m_RootScaleY = 1;
     std::vector<std::unique_ptr<SkRegionAttachment>> m_CreatedAttachments;

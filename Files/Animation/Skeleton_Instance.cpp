@@ -425,12 +425,16 @@ void CSkeletonInstance::Pose(int32_t frame, float x, float y, float xscale, floa
         root->scaleY = scaleY;
         root->rotation = angle;
     }
-    if (!changed && instance == nullptr) return;
-    if (instance != nullptr)
+    // A draw of this state from inside its own Animation Update event poses without firing it again.
+    const bool fire = instance != nullptr && !m_InAnimationUpdate;
+    if (!changed && !fire) return;
+    if (fire)
     {
+        m_InAnimationUpdate = true;
         PerformInstanceEvent(instance, instance, kEventOther, kOtherAnimationUpdate);
         // The event may have changed the sprite, which frees this state; the new state is posed next time.
         if (instance->m_pSkeleton != this) return;
+        m_InAnimationUpdate = false;
     }
     m_pSkeleton->UpdateWorldTransform();
     m_pBounds->Update(m_pSkeleton.get(), true);

@@ -30,6 +30,7 @@
 #include "tests/fixtures/SpriteFixtures.h"
 #include "tests/fixtures/TestLink.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -530,6 +531,37 @@ TEST_F(SkeletonSprite, ASkeletonWithoutAnimationsOrBonesDrawsAndAnswersQuietly)
         SkeletonSprite_Delete(skeleton);
         instance->SetSpriteIndex(0);
     }
+}
+
+TEST_F(SkeletonSprite, AnAnimationUpdateEventThatDrawsTheInstanceDoesNotFireItselfAgain)
+{
+    static CInstance* s_Instance = nullptr;
+    static int32_t s_Depth = 0, s_Deepest = 0;
+    s_Instance = Spawn(40, 60);
+    s_Depth = s_Deepest = 0;
+    // The event draws the instance again (as draw_self would); a limit keeps a runaway chain finite here.
+    g_OnAnimationUpdate = []
+    {
+        s_Deepest = std::max(s_Deepest, ++s_Depth);
+        if (s_Depth < 20)
+        {
+            CInstance* const drawing = g_CurrentDrawInstance;
+            g_CurrentDrawInstance = s_Instance;
+            Sprite_Data(0)->Draw(3, s_Instance->m_X, s_Instance->m_Y, 1, 1, 0, 0xFFFFFF, 1);
+            g_CurrentDrawInstance = drawing;
+        }
+        --s_Depth;
+    };
+    FlushVertexBatch();
+    const int32_t before = Batch_GetTriangles();
+    DrawSelf(s_Instance);
+    g_OnAnimationUpdate = nullptr;
+    FlushVertexBatch();
+    EXPECT_EQ(s_Deepest, 1) << "the draw inside the event poses and draws without firing it again";
+    EXPECT_GT(Batch_GetTriangles(), before);
+    DrawSelf(s_Instance);
+    EXPECT_EQ(s_Deepest, 1);
+    EXPECT_GE(g_AnimationUpdates, 2) << "the next draw fires the event again";
 }
 
 TEST_F(SkeletonSprite, InstanceCollisionsUseTheBoundingPolygons)
