@@ -6,6 +6,7 @@
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/SpriteFixtures.h"
 
+#include <limits>
 #include <vector>
 
 namespace
@@ -180,4 +181,34 @@ TEST_F(SpriteDraw, AFrameWithoutTextureIsReportedAndDrawingGoesOn)
               std::string::npos)
         << out;
     EXPECT_EQ(Pixel(Pixels(), 20, 20), kRed);
+}
+
+TEST_F(SpriteDraw, TilingWithScalesThatCannotTileEndsQuickly)
+{
+    CSprite* s = Solid(4, 4, {kRed});
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN(), kInf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float scale;
+        bool anything;
+    } cases[] = {{1e-4f, true}, {-1e-4f, true}, {1e-30f, false}, {0.0f, false}, {kNaN, false}, {kInf, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scale);
+        const int32_t before = Triangles();
+        testing::internal::CaptureStdout();
+        // Both ways a tiny scale would ask for more quads than the view has pixels, many times over.
+        s->DrawTiled(0, 0, 0, c.scale, c.scale, true, true, 0, 0, float(kWidth), float(kHeight), 0xFFFFFF, 1);
+        s->DrawTiled(0, 0, 0, c.scale, 1, true, false, 0, 0, float(kWidth), float(kHeight), 0xFFFFFF, 1);
+        testing::internal::GetCapturedStdout();
+        const int32_t drawn = Triangles() - before;
+        if (!c.anything)
+        {
+            EXPECT_EQ(drawn, 0);
+        }
+        EXPECT_LE(drawn, 8 << 20);
+    }
+    const int32_t before = Triangles();
+    s->DrawTiled(0, 0, 0, 0.25f, 0.25f, true, true, 0, 0, float(kWidth), float(kHeight), 0xFFFFFF, 1);
+    EXPECT_GE(Triangles() - before, 2 * kWidth * kHeight) << "tiles of one pixel still cover the view";
 }
