@@ -67,8 +67,12 @@ public:
     static void DrawBounds(const SkSkeletonBounds* bounds);
 
     std::unique_ptr<SkSkeletonJson> m_pJson;
-    std::unique_ptr<SkSkeletonData> m_pData;
-    std::unique_ptr<SkAtlas> m_pAtlas;
+    // Shared with the instance states made from them: a state outlives the sprite that is deleted or
+    // replaced under it, and keeps drawing, posing and colliding with what it was made from.
+    std::shared_ptr<SkSkeletonData> m_pData;
+    std::shared_ptr<SkAtlas> m_pAtlas;
+    // Tells this skeleton from a later one made at the same address.
+    const uint64_t m_Serial;
 };
 
 // The sprite code's entry points. Null when the block or the file holds no usable skeleton.
@@ -77,6 +81,21 @@ CSkeletonSprite* SkeletonSprite_LoadFromFile(const char* path);
 void SkeletonSprite_Delete(CSkeletonSprite* skeleton);
 void SkeletonSprite_Draw(CSkeletonSprite* skeleton, int32_t frame, float x, float y, float xscale, float yscale,
                          float angle, uint32_t colour, float alpha);
+// While one lives, skeleton sprites draw as if no instance were being drawn: for what draws a sprite on an
+// instance's behalf without being that instance (a particle, a glyph), which must neither pose the instance's
+// skeleton nor fire its Animation Update event.
+class SkeletonDrawWithoutInstance
+{
+public:
+    SkeletonDrawWithoutInstance();
+    ~SkeletonDrawWithoutInstance();
+    SkeletonDrawWithoutInstance(const SkeletonDrawWithoutInstance&) = delete;
+    SkeletonDrawWithoutInstance& operator=(const SkeletonDrawWithoutInstance&) = delete;
+
+private:
+    CInstance* m_pSaved;
+};
+
 // The console lines and the skeleton data's reader error of the last load, for tests and diagnostics.
 const char* SkeletonSprite_LastError();
 
@@ -97,6 +116,11 @@ public:
 
     void Init(const SkSkeletonData* data);
     void CopyFrom(const CSkeletonInstance* other);
+    // The state was made from this skeleton sprite (not merely one at the same address).
+    bool MadeFrom(const CSkeletonSprite* sprite) const
+    {
+        return sprite != nullptr && m_pSprite == sprite && m_SpriteSerial == sprite->m_Serial;
+    }
     void Destroy();
 
     // Frames in one loop of the current animation at room speed: image_number of the instance.
@@ -136,8 +160,13 @@ public:
                             int32_t otherFrame, float otherX, float otherY, float otherXScale, float otherYScale,
                             float otherAngle);
 
+    // Declared first, so they go last: what the skeleton below refers to.
+    std::shared_ptr<const SkSkeletonData> m_KeptData;
+    std::shared_ptr<const SkAtlas> m_KeptAtlas;
+    uint64_t m_SpriteSerial = 0;
     int32_t m_LastFrame = 0;
     int32_t m_DrawCollision = 0;
+    bool m_InAnimationUpdate = false;
     float m_RootScaleX = 1;
     float m_RootScaleY = 1;
     std::vector<std::unique_ptr<SkRegionAttachment>> m_CreatedAttachments;

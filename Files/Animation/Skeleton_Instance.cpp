@@ -67,7 +67,12 @@ bool GetReal(const CDS_Map* map, const char* key, float* out)
 
 CSkeletonInstance::CSkeletonInstance(CSkeletonSprite* sprite) : m_pSprite(sprite)
 {
-    if (sprite != nullptr && sprite->IsValid()) Init(sprite->m_pData.get());
+    if (sprite == nullptr) return;
+    m_SpriteSerial = sprite->m_Serial;
+    if (!sprite->IsValid()) return;
+    m_KeptData = sprite->m_pData;
+    m_KeptAtlas = sprite->m_pAtlas;
+    Init(m_KeptData.get());
 }
 
 CSkeletonInstance::CSkeletonInstance(const CSkeletonInstance* source) : m_pSprite(source->m_pSprite)
@@ -118,6 +123,9 @@ void CSkeletonInstance::CopyFrom(const CSkeletonInstance* other)
 {
     Destroy();
     m_pSprite = other->m_pSprite;
+    m_SpriteSerial = other->m_SpriteSerial;
+    m_KeptData = other->m_KeptData;
+    m_KeptAtlas = other->m_KeptAtlas;
     m_LastFrame = 0;
     Init(other->m_pSkeletonData);
     if (m_pSkeleton == nullptr || other->m_pSkeleton == nullptr) return;
@@ -417,12 +425,16 @@ void CSkeletonInstance::Pose(int32_t frame, float x, float y, float xscale, floa
         root->scaleY = scaleY;
         root->rotation = angle;
     }
-    if (!changed && instance == nullptr) return;
-    if (instance != nullptr)
+    // A draw of this state from inside its own Animation Update event poses without firing it again.
+    const bool fire = instance != nullptr && !m_InAnimationUpdate;
+    if (!changed && !fire) return;
+    if (fire)
     {
+        m_InAnimationUpdate = true;
         PerformInstanceEvent(instance, instance, kEventOther, kOtherAnimationUpdate);
         // The event may have changed the sprite, which frees this state; the new state is posed next time.
         if (instance->m_pSkeleton != this) return;
+        m_InAnimationUpdate = false;
     }
     m_pSkeleton->UpdateWorldTransform();
     m_pBounds->Update(m_pSkeleton.get(), true);

@@ -291,7 +291,12 @@ bool CSkeletonSprite::LoadFiles(const char* name, const char* folder)
     return true;
 }
 
-CSkeletonSprite::CSkeletonSprite() = default;
+namespace
+{
+uint64_t s_LastSkeletonSerial = 0;
+}
+
+CSkeletonSprite::CSkeletonSprite() : m_Serial(++s_LastSkeletonSerial) {}
 
 CSkeletonSprite::~CSkeletonSprite()
 {
@@ -338,6 +343,16 @@ CSkeletonSprite* SkeletonSprite_LoadFromFile(const char* path)
 void SkeletonSprite_Delete(CSkeletonSprite* skeleton)
 {
     delete skeleton;
+}
+
+SkeletonDrawWithoutInstance::SkeletonDrawWithoutInstance() : m_pSaved(g_CurrentDrawInstance)
+{
+    g_CurrentDrawInstance = nullptr;
+}
+
+SkeletonDrawWithoutInstance::~SkeletonDrawWithoutInstance()
+{
+    g_CurrentDrawInstance = m_pSaved;
 }
 
 void SkeletonSprite_Draw(CSkeletonSprite* skeleton, int32_t frame, float x, float y, float xscale, float yscale,
@@ -393,7 +408,7 @@ void CSkeletonSprite::Draw(int32_t frame, float x, float y, float xscale, float 
 {
     CInstance* instance = g_CurrentDrawInstance;
     CSkeletonInstance* state = instance != nullptr ? instance->GetSkeletonInstance() : nullptr;
-    if (state != nullptr && state->m_pSprite == this && state->m_pSkeleton != nullptr)
+    if (state != nullptr && state->MadeFrom(this) && state->m_pSkeleton != nullptr)
     {
         SkBone_SetYDown(true);
         state->Pose(frame, x, y, xscale, yscale, angle, instance);
@@ -414,7 +429,7 @@ void CSkeletonSprite::DrawAnimation(const char* animation, const char* skin, int
     SkBone_SetYDown(true);
     CSkeletonInstance* state = instance != nullptr ? instance->GetSkeletonInstance() : nullptr;
     std::unique_ptr<TemporaryState> temporary;
-    if (state == nullptr || state->m_pSprite != this)
+    if (state == nullptr || !state->MadeFrom(this))
     {
         temporary = std::make_unique<TemporaryState>(this);
         state = &temporary->state;

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <unordered_map>
 
 namespace
 {
@@ -24,7 +25,19 @@ struct BackgroundDownload
 {
     int32_t index;
     int32_t flags; // bit 0 remove background, 1 smooth, 2 preload
+    // The slot's latest download; an older one, or one whose slot was deleted, reloaded or assigned since,
+    // leaves the slot alone when it finishes.
+    uint32_t ticket;
 };
+
+// The ticket of the download each slot waits for.
+std::unordered_map<int32_t, uint32_t> s_Downloads;
+uint32_t s_LastTicket = 0;
+
+void ForgetDownload(int32_t index)
+{
+    s_Downloads.erase(index);
+}
 
 int32_t AppendSlot()
 {
@@ -47,13 +60,16 @@ void StartDownload(const char* url, int32_t index, bool removeBackground, bool s
 {
     auto* request = static_cast<BackgroundDownload*>(
         MemoryManager::Alloc(sizeof(BackgroundDownload), __FILE__, __LINE__, true));
-    *request = {index, int32_t(removeBackground) | int32_t(smooth) << 1 | int32_t(preload) << 2};
+    const uint32_t ticket = ++s_LastTicket;
+    s_Downloads[index] = ticket;
+    *request = {index, int32_t(removeBackground) | int32_t(smooth) << 1 | int32_t(preload) << 2, ticket};
     LoadSave_HttpGet(url, Background_OnImageDownloaded, LoadSave_FreeContext, request);
 }
 } // namespace
 
 void Background_FreeAll()
 {
+    s_Downloads.clear();
     s_Backgrounds.SetCount(0);
 }
 
@@ -171,6 +187,7 @@ bool Background_Replace(int32_t index, const char* name, bool removeBackground, 
     }
     char path[1024];
     if (!AssetFile_Find(name, path, sizeof path)) return false;
+    ForgetDownload(index);
     return FilledSlot(index)->LoadFromFile(name, removeBackground, smooth, preload, !removeBackground);
 }
 
@@ -179,12 +196,15 @@ bool Background_ReplaceAlpha(int32_t index, const char* name, bool preload)
     char path[1024];
     if (index < 0 || index >= s_Backgrounds.Count() || name == nullptr || !AssetFile_Find(name, path, sizeof path))
         return false;
+    ForgetDownload(index);
     return FilledSlot(index)->LoadFromFile(name, true, false, preload, true);
 }
 
 bool Background_Delete(int32_t index)
 {
-    return s_Backgrounds.Delete(index);
+    if (!s_Backgrounds.Delete(index)) return false;
+    ForgetDownload(index);
+    return true;
 }
 
 int32_t Background_Duplicate(int32_t index)
@@ -201,6 +221,7 @@ bool Background_Assign(int32_t destination, int32_t source)
 {
     if (destination < 0 || destination >= s_Backgrounds.Count() || Background_Data(source) == nullptr) return false;
     if (destination == source) return true;
+    ForgetDownload(destination);
     FilledSlot(destination)->Assign(s_Backgrounds.Data(source));
     return true;
 }
@@ -212,8 +233,11 @@ int32_t Background_OnImageDownloaded(HTTP_REQ_CONTEXT* request, void* context, i
     *asyncLoad = CreateDsMapFromPairs(4, "filename", 0.0, request->m_pURL != nullptr ? request->m_pURL : "", "id",
                                       double(r->index), nullptr, "http_status", double(request->m_HttpStatus), nullptr,
                                       "status", received ? 0.0 : -1.0, nullptr);
+    const auto waiting = s_Downloads.find(r->index);
+    const bool current = waiting != s_Downloads.end() && waiting->second == r->ticket;
+    if (current) s_Downloads.erase(waiting);
     CBackground* background = Background_Data(r->index);
-    if (request->m_HttpStatus == 200 && received && background != nullptr)
+    if (request->m_HttpStatus == 200 && received && background != nullptr && current)
     {
         const bool removeBackground = (r->flags & 1) != 0;
         if (!background->LoadFromBytes(request->m_pData, request->m_ReceivedSize, removeBackground,

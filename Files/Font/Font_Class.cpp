@@ -1,6 +1,7 @@
 // CFontVT: glyph lookup, line measuring and drawing for the four kinds of font, and the TrueType glyph cache.
 #include "Files/Font/Font_Class.h"
 
+#include "Files/Animation/Skeleton.h"
 #include "Files/Base/Container.h"
 #include "Files/Base/Textures.h"
 #include "Files/Base/Utf8.h"
@@ -602,6 +603,7 @@ void CFontVT::DrawSpriteLine(float x, float y, const uint16_t* text, float xscal
 {
     CSprite* sprite = Sprite_Data(m_Sprite);
     if (sprite == nullptr) return;
+    const SkeletonDrawWithoutInstance notAnInstance;
     const float r = angle * 0.017453292f;
     const float c = std::fabs(angle) < 0.001f ? 1.0f : std::cos(r);
     const float s = std::fabs(angle) < 0.001f ? 0.0f : std::sin(r);

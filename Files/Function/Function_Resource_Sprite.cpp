@@ -6,6 +6,7 @@
 #include "Files/Base/Textures.h"
 #include "Files/Function/Function_Graphics_Args.h"
 #include "Files/Graphics/Graphics_Bitmap32.h"
+#include "Files/Graphics/ImageLimits.h"
 #include "Files/Graphics/TBitmap.h"
 #include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/Surface.h"
@@ -123,6 +124,13 @@ GRAPHICS_BUILTIN(F_SpriteReplace)
     ZVSetReal(result, replaced ? 1.0 : 0.0);
 }
 
+// A rectangle no image can hold is no grab: the surface would be read back into a block of its whole size.
+TBitmap* GrabSurface(int32_t surface, int32_t x, int32_t y, int32_t width, int32_t height)
+{
+    if (!Image_SizeAcceptable(width, height)) return nullptr;
+    return Surface_ToBitmap(surface, x, y, width, height);
+}
+
 // The appended sprite's index answers even when the grab fails; the sprite then stays empty.
 void CreateSpriteFrom(RValue* result, std::unique_ptr<TBitmap> grabbed, bool precise, bool remove, bool smooth,
                       bool preload, int32_t xOrigin, int32_t yOrigin)
@@ -148,7 +156,7 @@ GRAPHICS_BUILTIN(F_SpriteCreateFromScreen)
 GRAPHICS_BUILTIN(F_SpriteCreateFromSurface)
 {
     Args a{argumentCount, arguments};
-    std::unique_ptr<TBitmap> grabbed(Surface_ToBitmap(a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4)));
+    std::unique_ptr<TBitmap> grabbed(GrabSurface(a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4)));
     if (argumentCount >= kOldSpriteFromSurface)
         CreateSpriteFrom(result, std::move(grabbed), a.Int(5) > 0, a.Int(6) > 0, a.Int(7) > 0, a.Int(8) > 0, a.Int(9),
                          a.Int(10));
@@ -186,7 +194,7 @@ GRAPHICS_BUILTIN(F_SpriteAddFromSurface)
         Error_ShowAction("sprite_add_from_surface: not supported with vector sprites", false);
         return;
     }
-    AddFrameFrom(sprite, std::unique_ptr<TBitmap>(Surface_ToBitmap(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5))),
+    AddFrameFrom(sprite, std::unique_ptr<TBitmap>(GrabSurface(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5))),
                  a.Int(6) > 0, a.Int(7) > 0);
 }
 
@@ -637,7 +645,7 @@ GRAPHICS_BUILTIN(F_BackgroundCreateFromScreen)
 GRAPHICS_BUILTIN(F_BackgroundCreateFromSurface)
 {
     Args a{argumentCount, arguments};
-    std::unique_ptr<TBitmap> grabbed(Surface_ToBitmap(a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4)));
+    std::unique_ptr<TBitmap> grabbed(GrabSurface(a.Int(0), a.Int(1), a.Int(2), a.Int(3), a.Int(4)));
     const bool preload = argumentCount >= kOldBackgroundFromSurface ? a.Bool(7) : true;
     CreateBackgroundFrom(result, std::move(grabbed), a.Bool(5), a.Bool(6), preload);
 }

@@ -1,87 +1,38 @@
 // Lookup and reading of image files named by the game.
 #include "Files/Graphics/AssetFile.h"
 
-#include "Files/Runtime/Paths.h"
+#include "Files/IO/LoadSave.h"
 #include "Platform/MemoryManager.h"
 
-#include <cstdio>
 #include <cstring>
-#include <string>
-#include <sys/stat.h>
-
-namespace
-{
-constexpr long kLargestFile = 1L << 30;
-
-bool Relative(const char* name, std::string* out)
-{
-    if (name == nullptr || name[0] == '\0') return false;
-    std::string s(name);
-    for (char& c : s)
-        if (c == '\\') c = '/';
-    if (s[0] == '/') return false;
-    size_t start = 0;
-    for (;;)
-    {
-        const size_t end = s.find('/', start);
-        if (s.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0 &&
-            (end == std::string::npos ? s.size() - start : end - start) == 2)
-            return false;
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
-    *out = s;
-    return true;
-}
-
-bool IsFile(const std::string& path)
-{
-    struct stat st{};
-    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-} // namespace
 
 bool AssetFile_Find(const char* name, char* out, size_t size)
 {
-    std::string relative;
-    if (!Relative(name, &relative)) return false;
-    for (const char* folder : {Run_GetSaveDirectory(), Run_GetGameDirectory()})
-    {
-        if (folder == nullptr || folder[0] == '\0') continue;
-        const std::string path = std::string(folder) + relative;
-        if (IsFile(path) && path.size() < size)
-        {
-            std::memcpy(out, path.c_str(), path.size() + 1);
-            return true;
-        }
-    }
-    return false;
+    if (name == nullptr || name[0] == '\0' || out == nullptr || size == 0) return false;
+    // Found where every file the game names is found: the save area first, then the bundle.
+    char path[LOADSAVE_PATH_SIZE];
+    path[0] = '\0';
+    if (LoadSave_SaveFileExists(name)) LoadSave_SaveFileName(path, sizeof path, name);
+    else if (LoadSave_BundleFileExists(name)) LoadSave_BundleFileName(path, sizeof path, name);
+    const size_t length = std::strlen(path);
+    if (length == 0 || length >= size) return false;
+    std::memcpy(out, path, length + 1);
+    return true;
 }
 
 uint8_t* AssetFile_Read(const char* name, int32_t* size)
 {
     *size = 0;
-    char path[1024];
+    char path[LOADSAVE_PATH_SIZE];
     if (!AssetFile_Find(name, path, sizeof path)) return nullptr;
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return nullptr;
-    uint8_t* data = nullptr;
-    if (std::fseek(file, 0, SEEK_END) == 0)
+    int32_t length = 0;
+    auto* data = static_cast<uint8_t*>(LoadSave_ReadWholeFile(path, &length));
+    if (data != nullptr && length <= 0)
     {
-        const long length = std::ftell(file);
-        if (length > 0 && length < kLargestFile && std::fseek(file, 0, SEEK_SET) == 0)
-        {
-            data = static_cast<uint8_t*>(MemoryManager::Alloc(size_t(length), __FILE__, __LINE__, false));
-            if (std::fread(data, 1, size_t(length), file) == size_t(length))
-                *size = int32_t(length);
-            else
-            {
-                MemoryManager::Free(data);
-                data = nullptr;
-            }
-        }
+        MemoryManager::Free(data);
+        return nullptr;
     }
-    std::fclose(file);
+    *size = length;
     return data;
 }
 

@@ -2,6 +2,7 @@
 // and distributions, drawing into the shared batch and the depth merge with instances and tiles.
 #include "Files/Particle/Particle_Main.h"
 
+#include "Files/Animation/Skeleton.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/Colour.h"
@@ -428,6 +429,7 @@ bool DrawParticle(const CParticleSystem* sys, const CParticle& p, const CParticl
     const float x = p.x + sys->x, y = p.y + sys->y;
     if (sprite != nullptr)
     {
+        const SkeletonDrawWithoutInstance notAnInstance;
         sprite->Draw(frame, x, y, t->xScale * size, t->yScale * size, angle, uint32_t(p.colour), p.alpha);
         return true;
     }

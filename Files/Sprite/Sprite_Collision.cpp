@@ -181,8 +181,8 @@ bool CSprite::CollidePoint(const SpritePlacement& p, int32_t px, int32_t py) con
     if (m_NumFrames <= 0) return false;
     FrameMap map(this, p);
     if (Unrotated(p.angle))
-        return map.SolidAt(float(float(px - p.x) / p.xscale + float(m_XOrigin)),
-                           float(float(py - p.y) / p.yscale + float(m_YOrigin)));
+        return map.SolidAt(float(float(int64_t(px) - p.x) / p.xscale + float(m_XOrigin)),
+                           float(float(int64_t(py) - p.y) / p.yscale + float(m_YOrigin)));
     return map.Rotated(px, py);
 }
 
@@ -194,8 +194,8 @@ bool CSprite::CollideRectangle(const SpritePlacement& p, CollisionRect rect) con
     const int32_t l = std::max(p.box.left, rect.left), r = std::min(p.box.right, rect.right);
     const int32_t t = std::max(p.box.top, rect.top), b = std::min(p.box.bottom, rect.bottom);
     const bool plain = p.xscale == 1.0f && p.yscale == 1.0f && Unrotated(p.angle);
-    for (int32_t px = l; px <= r; ++px)
-        for (int32_t py = t; py <= b; ++py)
+    for (int64_t px = l; px <= r; ++px)
+        for (int64_t py = t; py <= b; ++py)
             if (plain ? map.SolidAt(double(m_XOrigin) + px - p.x, double(m_YOrigin) + py - p.y) : map.Rotated(px, py))
                 return true;
     return false;
@@ -208,11 +208,11 @@ bool CSprite::CollideEllipse(const SpritePlacement& p, CollisionRect rect) const
     FrameMap map(this, p);
     const int32_t l = std::max(p.box.left, rect.left), r = std::min(p.box.right, rect.right);
     const int32_t t = std::max(p.box.top, rect.top), b = std::min(p.box.bottom, rect.bottom);
-    const float ex = float((rect.left + rect.right) / 2), ew = float((rect.right - rect.left) / 2);
-    const float ey = float((rect.top + rect.bottom) / 2), eh = float((rect.bottom - rect.top) / 2);
+    const float ex = float((int64_t(rect.left) + rect.right) / 2), ew = float((int64_t(rect.right) - rect.left) / 2);
+    const float ey = float((int64_t(rect.top) + rect.bottom) / 2), eh = float((int64_t(rect.bottom) - rect.top) / 2);
     const bool plain = p.xscale == 1.0f && p.yscale == 1.0f && Unrotated(p.angle);
-    for (int32_t px = l; px <= r; ++px)
-        for (int32_t py = t; py <= b; ++py)
+    for (int64_t px = l; px <= r; ++px)
+        for (int64_t py = t; py <= b; ++py)
         {
             const float dx = (float(px) - ex) / ew, dy = (float(py) - ey) / eh;
             if (!(dx * dx + dy * dy <= 1.0f)) continue;
@@ -236,8 +236,8 @@ bool CSprite::CollideLine(const SpritePlacement& p, int32_t x1, int32_t y1, int3
             std::swap(x1, x2);
             std::swap(y1, y2);
         }
-        const float slope = float(y2 - y1) / float(x2 - x1);
-        for (int32_t px = std::max(x1, p.box.left); px <= std::min(x2, p.box.right); ++px)
+        const float slope = float(int64_t(y2) - y1) / float(int64_t(x2) - x1);
+        for (int64_t px = std::max(x1, p.box.left); px <= std::min(x2, p.box.right); ++px)
             if (map.Rotated(px, double(float(px - x1) * slope + float(y1)))) return true;
         return false;
     }
@@ -246,9 +246,9 @@ bool CSprite::CollideLine(const SpritePlacement& p, int32_t x1, int32_t y1, int3
         std::swap(x1, x2);
         std::swap(y1, y2);
     }
-    for (int32_t py = std::max(y1, p.box.top); py <= std::min(y2, p.box.bottom); ++py)
+    for (int64_t py = std::max(y1, p.box.top); py <= std::min(y2, p.box.bottom); ++py)
     {
-        const double px = x1 + double(py - y1) * double(x2 - x1) / double(y2 - y1);
+        const double px = x1 + double(py - y1) * double(int64_t(x2) - x1) / double(int64_t(y2) - y1);
         if (map.Rotated(px, py)) return true;
     }
     return false;
@@ -276,14 +276,14 @@ bool CSprite::CollideSprite(const SpritePlacement& p, const CSprite* other, cons
         const int64_t at = int64_t(tv) * m.sprite->m_Width + int64_t(tu);
         return m.mask != nullptr && at < m.mask->size && m.mask->bytes[at] != 0;
     };
-    auto local = [](const FrameMap& m, float ix, float iy, int32_t px, int32_t py, double* u, double* v)
+    auto local = [](const FrameMap& m, float ix, float iy, int64_t px, int64_t py, double* u, double* v)
     {
         const float dx = float(px - m.x), dy = float(py - m.y);
         *u = float((double(dy) * m.s + double(dx) * m.c) * ix + m.sprite->m_XOrigin);
         *v = float((double(dy) * m.c - double(dx) * m.s) * iy + m.sprite->m_YOrigin);
     };
-    for (int32_t px = l; px <= r; ++px)
-        for (int32_t py = t; py <= b; ++py)
+    for (int64_t px = l; px <= r; ++px)
+        for (int64_t py = t; py <= b; ++py)
         {
             double ua, va, ub, vb;
             if (plain)

@@ -15,7 +15,27 @@
 namespace
 {
 constexpr double kDegToRad = 3.141592653589793 / 180.0;
+
+// Drawing goes to the screen: the back buffer, or the application surface that stands for it. Any other
+// surface target keeps what is drawn outside the view.
+bool DrawingToScreen()
+{
+    const int32_t target = Surface_GetTarget();
+    return target == -1 || (g_ApplicationSurface != SURFACE_NONE && target == g_ApplicationSurface);
 }
+// Tiling with tiles far smaller than the pixels they cover would cost more quads than the area has pixels
+// (a scale near 0), or could not be counted at all (a scale that is no finite number): nothing is drawn.
+bool TilingAffordable(float pieceW, float pieceH, bool across, bool down, double areaW, double areaH)
+{
+    if (!std::isfinite(pieceW) || !std::isfinite(pieceH)) return false;
+    if (!std::isfinite(areaW) || !std::isfinite(areaH)) return false;
+    areaW = std::max(1.0, std::fabs(areaW));
+    areaH = std::max(1.0, std::fabs(areaH));
+    const double columns = across ? areaW / std::fabs(double(pieceW)) + 2 : 1;
+    const double rows = down ? areaH / std::fabs(double(pieceH)) + 2 : 1;
+    return columns * rows <= std::max(4.0 * areaW * areaH, double(1 << 20));
+}
+} // namespace
 
 void CSprite::DrawFailed() const
 {
@@ -33,7 +53,7 @@ void CSprite::DrawSimple(int32_t frame, float x, float y)
 {
     const ProfilerScope marker(PROFILER_KIND_STAGE, 16);
     if (m_NumFrames <= 0) return;
-    if (Surface_GetTarget() == -1 && !g_SpriteCullingOff && m_Kind != SPRITE_KIND_SKELETAL &&
+    if (DrawingToScreen() && !g_SpriteCullingOff && m_Kind != SPRITE_KIND_SKELETAL &&
         Culled(x, y, m_CullRadius, m_CullRadius))
         return;
     const int32_t f = WrapFrame(frame);
@@ -121,7 +141,7 @@ void CSprite::DrawGeneral(int32_t frame, float left, float top, float width, flo
                           float alpha)
 {
     if (m_NumFrames <= 0 || m_Kind != SPRITE_KIND_BITMAP) return;
-    if (Surface_GetTarget() == -1 && !g_SpriteCullingOff &&
+    if (DrawingToScreen() && !g_SpriteCullingOff &&
         Culled(x, y, std::fabs(double(m_CullRadius) * xscale), std::fabs(double(m_CullRadius) * yscale)))
         return;
     const int32_t f = WrapFrame(frame);
@@ -140,6 +160,19 @@ void CSprite::DrawTiled(int32_t frame, float x, float y, float xscale, float ysc
                         float left, float top, float width, float height, uint32_t colour, float alpha)
 {
     if (m_NumFrames <= 0 || m_Kind == SPRITE_KIND_SKELETAL) return;
+    const float pieceW = float(m_Width) * xscale, pieceH = float(m_Height) * yscale;
+    if (m_Kind == SPRITE_KIND_VECTOR || m_ppFrames == nullptr)
+    {
+        // These tile the region given.
+        if (!TilingAffordable(pieceW, pieceH, true, true, width, height)) return;
+    }
+    else
+    {
+        // Entries tile the view.
+        int32_t l = 0, t = 0, r = 0, b = 0;
+        Graphics_GetViewBounds(&l, &t, &r, &b);
+        if (!TilingAffordable(pieceW, pieceH, tileH, tileV, double(r) - l, double(b) - t)) return;
+    }
     const int32_t f = WrapFrame(frame);
     if (m_Kind == SPRITE_KIND_VECTOR)
     {

@@ -261,7 +261,9 @@ void CSprite::Merge(const CSprite* other)
         m_Width = other->m_Width;
         m_Height = other->m_Height;
     }
-    for (int32_t i = 0; i < other->m_BitmapCount; ++i)
+    // Counted before appending: merging a sprite with itself doubles its frames.
+    const int32_t added = other->m_BitmapCount;
+    for (int32_t i = 0; i < added; ++i)
     {
         CBitmap32* copy = CBitmap32::FromCopy(other->m_ppBitmaps[i]);
         copy->Stretch(m_Width, m_Height);

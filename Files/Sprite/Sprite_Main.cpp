@@ -14,10 +14,20 @@
 #include <cstring>
 #include <memory>
 #include <strings.h>
+#include <unordered_map>
 
 namespace
 {
 CAssetTable<CSprite> s_Sprites;
+// The ticket of the download each slot waits for. Deleting, reloading or assigning the slot forgets it, so a
+// download that finishes later cannot overwrite what the slot holds by then.
+std::unordered_map<int32_t, uint32_t> s_Downloads;
+uint32_t s_LastTicket = 0;
+
+void ForgetDownload(int32_t index)
+{
+    s_Downloads.erase(index);
+}
 
 // A sprite in the table knows its index and points at the table's copy of its name.
 void Bind(int32_t index)
@@ -61,14 +71,18 @@ void StartDownload(const char* url, int32_t index, int32_t imageCount, bool prec
 {
     auto* request = static_cast<SpriteDownloadRequest*>(
         MemoryManager::Alloc(sizeof(SpriteDownloadRequest), __FILE__, __LINE__, true));
+    const uint32_t ticket = ++s_LastTicket;
+    s_Downloads[index] = ticket;
     *request = {index, imageCount, xOrigin, yOrigin,
-                int32_t(precise) | int32_t(removeBackground) << 1 | int32_t(smooth) << 2 | int32_t(preload) << 3};
+                int32_t(precise) | int32_t(removeBackground) << 1 | int32_t(smooth) << 2 | int32_t(preload) << 3,
+                ticket};
     LoadSave_HttpGet(url, Sprite_OnImageDownloaded, LoadSave_FreeContext, request);
 }
 } // namespace
 
 void Sprite_DeleteAll()
 {
+    s_Downloads.clear();
     s_Sprites.SetCount(0);
 }
 
@@ -202,6 +216,7 @@ bool Sprite_Replace(int32_t index, const char* name, int32_t imageCount, bool pr
     }
     char path[1024];
     if (!AssetFile_Find(name, path, sizeof path)) return false;
+    ForgetDownload(index);
     const bool ok = sprite->LoadFromFile(name, imageCount, precise, removeBackground, smooth, preload, xOrigin,
                                          yOrigin, removeBackground ? 0 : 1);
     Bind(index);
@@ -229,6 +244,7 @@ bool Sprite_ReplaceAlpha(int32_t index, const char* name, int32_t imageCount, bo
     char path[1024];
     if (index < 0 || index >= s_Sprites.Count() || name == nullptr || !AssetFile_Find(name, path, sizeof path))
         return false;
+    ForgetDownload(index);
     const bool ok =
         FilledSlot(index)->LoadFromFile(name, imageCount, precise, true, false, preload, xOrigin, yOrigin, 1);
     Bind(index);
@@ -237,7 +253,9 @@ bool Sprite_ReplaceAlpha(int32_t index, const char* name, int32_t imageCount, bo
 
 bool Sprite_Delete(int32_t index)
 {
-    return s_Sprites.Delete(index);
+    if (!s_Sprites.Delete(index)) return false;
+    ForgetDownload(index);
+    return true;
 }
 
 int32_t Sprite_Duplicate(int32_t index)
@@ -263,6 +281,7 @@ bool Sprite_Assign(int32_t destination, int32_t source)
 {
     if (destination < 0 || destination >= s_Sprites.Count() || Sprite_Data(source) == nullptr) return false;
     if (destination == source) return true;
+    ForgetDownload(destination);
     FilledSlot(destination)->Assign(s_Sprites.Data(source));
     Bind(destination);
     return true;
@@ -275,8 +294,11 @@ int32_t Sprite_OnImageDownloaded(HTTP_REQ_CONTEXT* request, void* context, int32
     *asyncLoad = CreateDsMapFromPairs(4, "filename", 0.0, request->m_pURL != nullptr ? request->m_pURL : "", "id",
                                       double(r->index), nullptr, "http_status", double(request->m_HttpStatus), nullptr,
                                       "status", received ? 0.0 : -1.0, nullptr);
+    const auto waiting = s_Downloads.find(r->index);
+    const bool current = waiting != s_Downloads.end() && waiting->second == r->ticket;
+    if (current) s_Downloads.erase(waiting);
     CSprite* sprite = Sprite_Data(r->index);
-    if (request->m_HttpStatus == 200 && received && sprite != nullptr)
+    if (request->m_HttpStatus == 200 && received && sprite != nullptr && current)
     {
         const bool removeBackground = (r->options & 2) != 0;
         if (!sprite->LoadFromBytes(request->m_pData, request->m_ReceivedSize, r->imageCount, (r->options & 1) != 0,

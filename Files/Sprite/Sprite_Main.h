@@ -45,8 +45,11 @@ struct SpriteDownloadRequest
     int32_t xOrigin;
     int32_t yOrigin;
     int32_t options; // bit 0 precise, 1 remove background, 2 smooth, 3 preload
+    // The slot's latest download; an older one, or one whose slot was deleted, reloaded or assigned since,
+    // leaves the slot alone when it finishes.
+    uint32_t ticket;
 };
-static_assert(sizeof(SpriteDownloadRequest) == 20);
+static_assert(sizeof(SpriteDownloadRequest) == 24);
 int32_t Sprite_OnImageDownloaded(HTTP_REQ_CONTEXT* request, void* context, int32_t* asyncLoad);
 // Shut-down of the sprite classes, in the order the process entry calls it.
 void Sprite_ShutdownClasses();

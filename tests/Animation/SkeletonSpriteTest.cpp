@@ -5,6 +5,8 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Compiled.h"
+#include "Files/Font/Font_Main.h"
+#include "Files/Font/Graphics_Text.h"
 #include "Files/Function/Function_Skeleton.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/ScreenDraw.h"
@@ -12,6 +14,7 @@
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
+#include "Files/Particle/Particle_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Run/Instance.h"
 #include "Files/Run/Run_Room.h"
@@ -27,6 +30,7 @@
 #include "tests/fixtures/SpriteFixtures.h"
 #include "tests/fixtures/TestLink.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -37,10 +41,13 @@ namespace
 {
 constexpr uint32_t kBlack = 0xFF000000u;
 int32_t g_AnimationUpdates = 0;
+// What the game does in its Animation Update event, when anything.
+void (*g_OnAnimationUpdate)() = nullptr;
 
 void CountAnimationUpdate(CInstance*, CInstance*)
 {
     ++g_AnimationUpdates;
+    if (g_OnAnimationUpdate != nullptr) g_OnAnimationUpdate();
 }
 
 CodeTableEntry s_CodeTable[] = {{"obj_trio_Other_58", CountAnimationUpdate}};
@@ -93,6 +100,7 @@ protected:
     void TearDown() override
     {
         g_CurrentDrawInstance = nullptr;
+        g_OnAnimationUpdate = nullptr;
         for (CInstance* instance : m_Instances)
             delete instance;
         m_Instances.clear();
@@ -399,6 +407,161 @@ TEST_F(SkeletonSprite, SpriteDrawFormsNeverCullASkeletonAndDrawNothingWhereTheyT
         g_CurrentDrawInstance = nullptr;
     }
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "") << "nothing is reported";
+}
+
+TEST_F(SkeletonSprite, AnInstanceKeepsItsSkeletonWhenTheSpriteGoesUnderIt)
+{
+    CInstance* instance = Spawn(40, 60);
+    CInstance* other = Spawn(80, 60);
+    DrawSelf(instance);
+    DrawSelf(other);
+    // The game deletes the sprite in the Animation Update event of the draw that is posing it.
+    g_OnAnimationUpdate = [] { Sprite_Delete(0); };
+    FlushVertexBatch();
+    const int32_t before = Batch_GetTriangles();
+    DrawSelf(instance);
+    g_OnAnimationUpdate = nullptr;
+    FlushVertexBatch();
+    EXPECT_GT(Batch_GetTriangles(), before) << "the posed state is drawn from the skeleton it was made from";
+    ASSERT_FALSE(Sprite_Exists(0));
+    for (CInstance* shown : {instance, other})
+    {
+        CSkeletonInstance* state = shown->m_pSkeleton;
+        ASSERT_NE(state, nullptr);
+        state->SetAnimation("wave");
+        EXPECT_STREQ(state->GetAnimationName(0), "wave");
+        EXPECT_STREQ(state->GetSkinName(), "default");
+        CollisionRect box{};
+        state->Pose(12, shown->m_X, shown->m_Y, 1, 1, 0, nullptr);
+        EXPECT_TRUE(state->GetBoundingBox(&box, 12, shown->m_X, shown->m_Y, 1, 1, 0));
+        EXPECT_GT(state->GetFrameCount(), 0);
+    }
+    CInstance* copy = Spawn(0, 0);
+    copy->CopyFrom(other, false);
+    ASSERT_NE(copy->m_pSkeleton, nullptr);
+    EXPECT_STREQ(copy->m_pSkeleton->GetAnimationName(0), "wave") << "a copy shares the kept skeleton";
+}
+
+TEST_F(SkeletonSprite, ParticlesDrawnWithASkeletonSpriteLeaveTheDrawingInstanceAlone)
+{
+    CInstance* instance = Spawn(40, 60);
+    DrawSelf(instance);
+    CSkeletonInstance* state = instance->GetSkeletonInstance();
+    const int32_t frameBefore = state->m_LastFrame;
+    const int32_t updatesBefore = g_AnimationUpdates;
+    static int32_t s_System = -1;
+    s_System = ParticleSystem_Create();
+    const int32_t type = ParticleType_Create();
+    ParticleType_SetSprite(type, 0, true, false, false);
+    ParticleType_SetLife(type, 100, 100);
+    Particles_Create(s_System, 20, 30, type, 3);
+    // An Animation Update event that destroys the system would pull it from under its own drawing.
+    g_OnAnimationUpdate = [] { ParticleSystem_Destroy(s_System); };
+    FlushVertexBatch();
+    const int32_t before = Batch_GetTriangles();
+    g_CurrentDrawInstance = instance; // the system is drawn from the instance's Draw event
+    ParticleSystem_Draw(s_System);
+    g_CurrentDrawInstance = nullptr;
+    g_OnAnimationUpdate = nullptr;
+    FlushVertexBatch();
+    EXPECT_GT(Batch_GetTriangles(), before) << "the particles are drawn";
+    EXPECT_EQ(g_AnimationUpdates, updatesBefore) << "a particle is not the instance: no Animation Update";
+    EXPECT_EQ(state->m_LastFrame, frameBefore) << "nor is the instance's skeleton posed";
+    ParticleSystem_Destroy(s_System);
+    ParticleType_Destroy(type);
+}
+
+TEST_F(SkeletonSprite, TextInAFontMadeFromASkeletonSpriteLeavesTheDrawingInstanceAlone)
+{
+    CInstance* instance = Spawn(40, 60);
+    DrawSelf(instance);
+    const int32_t updatesBefore = g_AnimationUpdates;
+    static int32_t s_Font = -1;
+    s_Font = Font_AddSpriteExt(0, "AB", false, 0);
+    ASSERT_GE(s_Font, 0);
+    Draw_SetFont(s_Font);
+    // An Animation Update event that deletes the font would pull it from under its own drawing.
+    g_OnAnimationUpdate = [] { Font_Delete(s_Font); };
+    g_CurrentDrawInstance = instance; // the text is drawn from the instance's Draw event
+    Text_Draw(10, 10, "ABAB", -1, -1);
+    g_CurrentDrawInstance = nullptr;
+    g_OnAnimationUpdate = nullptr;
+    EXPECT_EQ(g_AnimationUpdates, updatesBefore) << "a glyph is not the instance: no Animation Update";
+    Draw_SetFont(-1);
+    Font_Delete(s_Font);
+}
+
+TEST_F(SkeletonSprite, ASkeletonWithoutAnimationsOrBonesDrawsAndAnswersQuietly)
+{
+    std::string noAnimations = Trio::Json();
+    noAnimations = noAnimations.substr(0, noAnimations.find("\"events\":")) + "\"animations\": {}\n}";
+    const std::string noBones = R"({"bones": [], "slots": [], "skins": {}, "animations": {"walk": {}}})";
+    for (const std::string& json : {noAnimations, noBones})
+    {
+        SCOPED_TRACE(json.substr(0, 40));
+        const std::vector<uint8_t> block = Pack::SkeletonBlock(json, Trio::kAtlas, Trio::Png(), 64, 16);
+        CSkeletonSprite* skeleton = SkeletonSprite_LoadFromBlock(block.data(), uint32_t(block.size()));
+        ASSERT_NE(skeleton, nullptr);
+        EXPECT_EQ(skeleton->IsValid(), json == noAnimations) << SkeletonSprite_LastError();
+        CSprite* sprite = Sprite_Data(0);
+        std::swap(sprite->m_pSkeletonSprite, skeleton);
+        CInstance* instance = Spawn(40, 60);
+        CSkeletonInstance* state = instance->GetSkeletonInstance();
+        ASSERT_NE(state, nullptr);
+        EXPECT_EQ(instance->GetImageNumber(), 0);
+        DrawSelf(instance);
+        state->SetAnimation("walk");
+        state->SetAnimation(nullptr);
+        state->SetAnimationOnTrack("walk", 2);
+        state->SetAnimationOnTrack(nullptr, 1);
+        state->ClearTrack(3);
+        state->SetMix("walk", "wave", 0.5f);
+        state->SetSkin("gold");
+        state->SetAttachment("body", "body");
+        EXPECT_EQ(state->GetAnimationName(0), nullptr);
+        CollisionRect box{};
+        state->GetBoundingBox(&box, 5, 40, 60, 1, 1, 0);
+        testing::internal::CaptureStdout();
+        state->GetAnimationDuration("walk");
+        testing::internal::GetCapturedStdout();
+        sprite->m_pSkeletonSprite->DrawAnimation("walk", "gold", 3, 40, 60, 1, 1, 0, 0xFFFFFF, 1, instance);
+        sprite->m_pSkeletonSprite->DrawTime("walk", nullptr, 0.5f, 40, 60, 1, 1, 0, 0xFFFFFF, 1);
+        sprite->m_pSkeletonSprite->DrawCollision(nullptr, 3, 40, 60, 1, 1, 0);
+        std::swap(sprite->m_pSkeletonSprite, skeleton);
+        SkeletonSprite_Delete(skeleton);
+        instance->SetSpriteIndex(0);
+    }
+}
+
+TEST_F(SkeletonSprite, AnAnimationUpdateEventThatDrawsTheInstanceDoesNotFireItselfAgain)
+{
+    static CInstance* s_Instance = nullptr;
+    static int32_t s_Depth = 0, s_Deepest = 0;
+    s_Instance = Spawn(40, 60);
+    s_Depth = s_Deepest = 0;
+    // The event draws the instance again (as draw_self would); a limit keeps a runaway chain finite here.
+    g_OnAnimationUpdate = []
+    {
+        s_Deepest = std::max(s_Deepest, ++s_Depth);
+        if (s_Depth < 20)
+        {
+            CInstance* const drawing = g_CurrentDrawInstance;
+            g_CurrentDrawInstance = s_Instance;
+            Sprite_Data(0)->Draw(3, s_Instance->m_X, s_Instance->m_Y, 1, 1, 0, 0xFFFFFF, 1);
+            g_CurrentDrawInstance = drawing;
+        }
+        --s_Depth;
+    };
+    FlushVertexBatch();
+    const int32_t before = Batch_GetTriangles();
+    DrawSelf(s_Instance);
+    g_OnAnimationUpdate = nullptr;
+    FlushVertexBatch();
+    EXPECT_EQ(s_Deepest, 1) << "the draw inside the event poses and draws without firing it again";
+    EXPECT_GT(Batch_GetTriangles(), before);
+    DrawSelf(s_Instance);
+    EXPECT_EQ(s_Deepest, 1);
+    EXPECT_GE(g_AnimationUpdates, 2) << "the next draw fires the event again";
 }
 
 TEST_F(SkeletonSprite, InstanceCollisionsUseTheBoundingPolygons)

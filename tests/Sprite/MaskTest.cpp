@@ -215,3 +215,28 @@ TEST_F(MaskTest, RotatedPreciseInstancesMeetOnlyWhereTheirMasksDo)
     EXPECT_TRUE(a->CollidesWithInstance(parallel.get(), false)) << "without precise checking the boxes decide";
     EXPECT_TRUE(a->CollidesWithInstance(turned.get(), true)) << "turned 45° the bar crosses row 50";
 }
+
+TEST_F(MaskTest, BoxesReachingTheEdgeOfTheIntegerRangeEndTheirWalk)
+{
+    CSprite* a = Marked({});
+    CSprite* b = Marked({});
+    constexpr int32_t kMax = 2147483647, kMin = -2147483647 - 1;
+    for (const CollisionRect box : {CollisionRect{kMax - 2, kMax - 2, kMax, kMax}, CollisionRect{kMin, kMin, kMin + 2, kMin + 2}})
+    {
+        const SpritePlacement p{0, box, box.left, box.top, 1, 1, 0};
+        const SpritePlacement turned{0, box, box.left, box.top, 2, 2, 30};
+        EXPECT_FALSE(a->CollideRectangle(p, box));
+        EXPECT_FALSE(a->CollideRectangle(turned, box));
+        EXPECT_FALSE(a->CollideEllipse(p, box));
+        EXPECT_FALSE(a->CollideLine(turned, box.left, box.top, box.right, box.bottom - 1));
+        EXPECT_FALSE(a->CollideLine(turned, box.left, box.top, box.right - 1, box.bottom));
+        EXPECT_FALSE(a->CollideLine(turned, box.left, box.top, box.right, box.top));
+        EXPECT_FALSE(a->CollideSprite(p, b, p));
+        EXPECT_FALSE(a->CollideSprite(turned, b, turned));
+    }
+    const CollisionRect all{kMin, kMin, kMax, kMax};
+    const SpritePlacement far{0, all, kMin, kMin, 1, 1, 0};
+    EXPECT_FALSE(a->CollidePoint(far, kMax, kMax));
+    EXPECT_FALSE(a->CollideLine({0, {-4, -4, 4, 4}, 0, 0, 1, 1, 30}, kMin, kMin + 1, kMax, kMax));
+    EXPECT_FALSE(a->CollideLine({0, {-4, -4, 4, 4}, 0, 0, 1, 1, 30}, kMin + 1, kMin, kMax, kMax));
+}

@@ -7,6 +7,8 @@
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/IO/Http.h"
+#include "Files/IO/LoadSave.h"
+#include "Files/Background/Background_Main.h"
 #include "Files/Run/Run_Stages.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runtime/Paths.h"
@@ -22,6 +24,7 @@
 #include <cstring>
 #include <filesystem>
 #include <memory>
+#include <sys/stat.h>
 
 namespace
 {
@@ -159,6 +162,52 @@ TEST_F(RuntimeSprite, MissingFilesGiveMinusOneAndLeaveNoSlot)
     EXPECT_EQ(Sprite_Count(), first + 2) << "a deleted slot stays";
 }
 
+TEST_F(RuntimeSprite, ImageFilesAreFoundWhereEveryFileReaderFindsThem)
+{
+    const std::filesystem::path outside =
+        std::filesystem::temp_directory_path() / ("outside-sprite-" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(Fixture::WriteFile(outside.string(), StripPng(8, 8)));
+    std::filesystem::create_symlink(outside, folder / "linked.png");
+    ASSERT_EQ(::mkfifo((folder / "pipe.png").c_str(), 0600), 0);
+    const std::string full = (folder / "strip.png").string();
+    struct Case
+    {
+        std::string name;
+        bool found;
+    } cases[] = {
+        {"strip.png", true},
+        {full, true},
+        {(folder / "sub" / ".." / "strip.png").string(), true},
+        {outside.string(), false},
+        {"linked.png", false},
+        {"pipe.png", false},
+        {"", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        int32_t size = 0;
+        void* bytes = LoadSave_ReadFile(c.name.c_str(), &size);
+        EXPECT_EQ(bytes != nullptr, c.found) << "the file reader";
+        MemoryManager::Free(bytes);
+        testing::internal::CaptureStdout();
+        const int32_t sprite = Sprite_Add(c.name.c_str(), 2, false, false, false, true, 0, 0);
+        const int32_t background = Background_Add(c.name.c_str(), false, false, true);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(sprite >= 0, c.found) << "sprite_add";
+        EXPECT_EQ(background >= 0, c.found) << "background_add";
+        if (sprite >= 0)
+        {
+            EXPECT_EQ(Sprite_Data(sprite)->m_Width, 50);
+        }
+        const int32_t replaced = Sprite_AddEmpty();
+        EXPECT_EQ(Sprite_Replace(replaced, c.name.c_str(), 1, false, false, false, true, 0, 0), c.found)
+            << "sprite_replace";
+    }
+    Background_FreeAll();
+    std::filesystem::remove(outside);
+}
+
 TEST_F(RuntimeSprite, AJsonFileInAnyCaseIsTriedAsASkeletonBeforeAnImage)
 {
     auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
@@ -230,6 +279,47 @@ TEST_F(RuntimeSprite, ADownloadFillsTheSlotWhenItsImageLoadedEventComes)
     Finish(StripPng(10, 4), 200);
     EXPECT_EQ(Sprite_Data(index)->m_NumFrames, 2);
     EXPECT_EQ(Sprite_Data(index)->m_Width, 5);
+    EXPECT_EQ(g_pHttpRequests, nullptr);
+}
+
+TEST_F(RuntimeSprite, ADownloadFinishingAfterItsSlotWasReusedLeavesTheSlotAlone)
+{
+    const int32_t source = Sprite_Add("strip.png", 4, false, false, false, true, 0, 0); // frames 25 wide
+    ASSERT_GE(source, 0);
+    const std::vector<uint8_t> image = StripPng(10, 4);
+
+    const int32_t deleted = Sprite_Add("http://ads.example/a.png", 1, false, false, false, true, 0, 0);
+    ASSERT_TRUE(Sprite_Delete(deleted));
+    ASSERT_TRUE(Sprite_Assign(deleted, source));
+    Finish(image, 200);
+    EXPECT_EQ(Sprite_Data(deleted)->m_Width, 25) << "deleted and assigned again: the copy stays";
+    EXPECT_EQ(Sprite_Data(deleted)->m_NumFrames, 4);
+
+    const int32_t reloaded = Sprite_Add("http://ads.example/b.png", 1, false, false, false, true, 0, 0);
+    ASSERT_TRUE(Sprite_Replace(reloaded, "strip.png", 1, false, false, false, true, 0, 0));
+    Finish(image, 200);
+    EXPECT_EQ(Sprite_Data(reloaded)->m_Width, 100) << "replaced from a file: the file's image stays";
+
+    const int32_t twice = Sprite_Add("http://ads.example/c.png", 1, false, false, false, true, 0, 0);
+    EXPECT_FALSE(Sprite_Replace(twice, "http://ads.example/d.png", 2, false, false, false, true, 0, 0));
+    Finish(image, 200);
+    EXPECT_EQ(Sprite_Data(twice)->m_NumFrames, 0) << "the older of two downloads into one slot is dropped";
+    Finish(image, 200);
+    EXPECT_EQ(Sprite_Data(twice)->m_NumFrames, 2) << "the latest one loads";
+
+    const int32_t gone = Sprite_Add("http://ads.example/e.png", 1, false, false, false, true, 0, 0);
+    ASSERT_TRUE(Sprite_Delete(gone));
+    Finish(image, 200);
+    EXPECT_FALSE(Sprite_Exists(gone)) << "a deleted slot stays empty";
+
+    const int32_t background = Background_Add("http://ads.example/f.png", false, false, true);
+    ASSERT_GE(background, 0);
+    const int32_t backgroundSource = Background_Add("strip.png", false, false, true);
+    ASSERT_TRUE(Background_Delete(background));
+    ASSERT_TRUE(Background_Assign(background, backgroundSource));
+    Finish(image, 200);
+    EXPECT_EQ(Background_Data(background)->GetWidth(), 100) << "a background reused the same way stays";
+    Background_FreeAll();
     EXPECT_EQ(g_pHttpRequests, nullptr);
 }
 

@@ -336,3 +336,65 @@ TEST_F(SpriteBuiltins, GrabbedAndReplacedSpritesTakeTheirFlagsFromEitherArgument
     EXPECT_EQ(Call("background_get_smooth", {R(grabbed)}).Real(), 1.0);
     EXPECT_EQ(Call("background_get_preload", {R(grabbed)}).Real(), 0.0);
 }
+
+TEST_F(SpriteBuiltins, ASpriteOrBackgroundCopiedIntoItselfStaysWhole)
+{
+    Str strip("strip.png");
+    const double s = Call("sprite_add", {strip, R(3), R(0), R(0), R(0), R(0)}).Real();
+    ASSERT_GE(s, 0.0);
+    ErrorCapture errors;
+    Call("sprite_merge", {R(s), R(s)});
+    EXPECT_EQ(Call("sprite_get_number", {R(s)}).Real(), 6.0) << "merging with itself doubles the frames";
+    const CSprite* sprite = Sprite_Data(int32_t(s));
+    ASSERT_EQ(sprite->m_BitmapCount, 6);
+    for (int32_t i = 0; i < 6; ++i)
+        EXPECT_EQ(sprite->m_ppBitmaps[i]->At(0, 0) >> 16 & 0xFF, uint32_t(10 * (i % 3))) << "frame " << i;
+
+    Call("sprite_assign", {R(s), R(s)});
+    EXPECT_EQ(Call("sprite_get_number", {R(s)}).Real(), 6.0) << "assigning a sprite to itself keeps it";
+    EXPECT_EQ(Call("sprite_get_width", {R(s)}).Real(), 10.0);
+    Call("sprite_set_alpha_from_sprite", {R(s), R(s)});
+    EXPECT_EQ(sprite->m_ppBitmaps[5]->At(5, 5) >> 24, uint32_t((25 + 200) / 3)) << "alpha from its own grey";
+    EXPECT_EQ(Call("sprite_get_number", {R(s)}).Real(), 6.0);
+
+    const double b = Call("background_create_gradient", {R(8), R(4), R(0xFF), R(0xFF0000), R(0)}).Real();
+    Call("background_assign", {R(b), R(b)});
+    Call("background_set_alpha_from_background", {R(b), R(b)});
+    EXPECT_EQ(Call("background_get_width", {R(b)}).Real(), 8.0);
+    EXPECT_EQ(Call("background_get_height", {R(b)}).Real(), 4.0);
+    EXPECT_EQ(errors.Report(), "");
+}
+
+TEST_F(SpriteBuiltins, GrabsOfRectanglesOutsideTheSurfaceNeverReadPastIt)
+{
+    const int32_t surface = Surface_Create(8, 8, -1);
+    ASSERT_GE(surface, 0);
+    struct Case
+    {
+        double x, y, w, h;
+    } cases[] = {
+        {-5, -5, 4, 4}, {6, 6, 4, 4}, {0, 0, 0, 0}, {0, 0, -3, 4}, {0, 0, 100000, 100000},
+        {2147483647.0, 0, 4, 4}, {-2147483648.0, -2147483648.0, 8, 8}, {0, 0, 1e12, 1e12},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << ", " << c.w << " x " << c.h);
+        const double made = Call("sprite_create_from_surface",
+                                 {R(surface), R(c.x), R(c.y), R(c.w), R(c.h), R(0), R(0), R(0), R(0), R(0), R(0)})
+                                .Real();
+        ASSERT_GE(made, 0.0);
+        Call("sprite_add_from_surface", {R(made), R(surface), R(c.x), R(c.y), R(c.w), R(c.h), R(0), R(0)});
+        const CSprite* s = Sprite_Data(int32_t(made));
+        ASSERT_NE(s, nullptr);
+        EXPECT_LE(s->m_NumFrames, 2);
+        const double grabbed = Call("sprite_create_from_screen", {R(c.x), R(c.y), R(c.w), R(c.h), R(0), R(0), R(0),
+                                                                   R(0), R(0), R(0)})
+                                   .Real();
+        EXPECT_GE(grabbed, 0.0);
+        EXPECT_GE(Call("background_create_from_surface",
+                       {R(surface), R(c.x), R(c.y), R(c.w), R(c.h), R(0), R(0), R(1)})
+                      .Real(),
+                  0.0);
+    }
+    Surface_Free(surface, false);
+}

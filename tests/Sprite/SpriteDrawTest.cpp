@@ -6,6 +6,7 @@
 #include "tests/Graphics_API/DeviceRunnerFixture.h"
 #include "tests/fixtures/SpriteFixtures.h"
 
+#include <limits>
 #include <vector>
 
 namespace
@@ -99,37 +100,55 @@ TEST_F(SpriteDraw, CullingRulesByForm)
     CSprite* s = Solid(6, 8, {kRed}); // culling radius 10 with origin (0, 0)
     ASSERT_EQ(s->m_CullRadius, 10);
     const int32_t surface = Surface_Create(32, 32, -1);
+    const int32_t application = Surface_Create(kWidth, kHeight, -1);
     ASSERT_GE(surface, 0);
+    ASSERT_GE(application, 0);
+    const int32_t savedApplication = g_ApplicationSurface;
+    g_ApplicationSurface = application;
     enum Form
     {
         Simple,
         Ext,
         General
     };
+    enum Target
+    {
+        Screen,
+        ApplicationSurface,
+        OtherSurface
+    };
     struct Case
     {
         const char* name;
         Form form;
         float x, xscale;
-        bool onSurface, cullingOff, drawn;
+        Target target;
+        bool cullingOff, drawn;
     } cases[] = {
-        {"A: simple, radius short of the view", Simple, -30, 1, false, false, false},
-        {"A: simple, radius reaches the view", Simple, -10, 1, false, false, true},
-        {"A: simple into a surface is never culled", Simple, -30, 1, true, false, true},
-        {"B: ext at -30 culled", Ext, -30, 1, false, false, false},
-        {"B: ext at -10 drawn", Ext, -10, 1, false, false, true},
-        {"B: ext scaled 3 at -25 drawn (radius 30)", Ext, -25, 3, false, false, true},
-        {"B: ext still culls inside a surface", Ext, -30, 1, true, false, false},
-        {"B: culling switched off", Ext, -30, 1, false, true, true},
-        {"C: general scaled 3 at -25 drawn", General, -25, 3, false, false, true},
-        {"C: general at -30 culled", General, -30, 1, false, false, false},
-        {"C: general into a surface is never culled", General, -30, 1, true, false, true},
+        {"A: simple, radius short of the view", Simple, -30, 1, Screen, false, false},
+        {"A: simple, radius reaches the view", Simple, -10, 1, Screen, false, true},
+        {"A: simple into a surface is never culled", Simple, -30, 1, OtherSurface, false, true},
+        {"A: simple into the application surface culls as the screen", Simple, -30, 1, ApplicationSurface, false,
+         false},
+        {"A: simple into the application surface, in reach", Simple, -10, 1, ApplicationSurface, false, true},
+        {"B: ext at -30 culled", Ext, -30, 1, Screen, false, false},
+        {"B: ext at -10 drawn", Ext, -10, 1, Screen, false, true},
+        {"B: ext scaled 3 at -25 drawn (radius 30)", Ext, -25, 3, Screen, false, true},
+        {"B: ext still culls inside a surface", Ext, -30, 1, OtherSurface, false, false},
+        {"B: ext culls inside the application surface", Ext, -30, 1, ApplicationSurface, false, false},
+        {"B: culling switched off", Ext, -30, 1, Screen, true, true},
+        {"C: general scaled 3 at -25 drawn", General, -25, 3, Screen, false, true},
+        {"C: general at -30 culled", General, -30, 1, Screen, false, false},
+        {"C: general into a surface is never culled", General, -30, 1, OtherSurface, false, true},
+        {"C: general into the application surface culls as the screen", General, -30, 1, ApplicationSurface, false,
+         false},
+        {"C: culling switched off in the application surface", General, -30, 1, ApplicationSurface, true, true},
     };
     for (const Case& c : cases)
     {
-        if (c.onSurface)
+        if (c.target != Screen)
         {
-            ASSERT_TRUE(Surface_SetTarget(0, surface));
+            ASSERT_TRUE(Surface_SetTarget(0, c.target == OtherSurface ? surface : application));
         }
         g_SpriteCullingOff = c.cullingOff;
         const int32_t before = Triangles();
@@ -139,11 +158,13 @@ TEST_F(SpriteDraw, CullingRulesByForm)
             s->DrawGeneral(0, 0, 0, 6, 8, c.x, 20, c.xscale, 1, 0, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 0xFFFFFF, 1);
         EXPECT_EQ(Triangles() > before, c.drawn) << c.name;
         g_SpriteCullingOff = false;
-        if (c.onSurface)
+        if (c.target != Screen)
         {
             ASSERT_TRUE(Surface_ResetTarget());
         }
     }
+    g_ApplicationSurface = savedApplication;
+    Surface_Free(application, false);
     Surface_Free(surface, false);
 }
 
@@ -160,4 +181,34 @@ TEST_F(SpriteDraw, AFrameWithoutTextureIsReportedAndDrawingGoesOn)
               std::string::npos)
         << out;
     EXPECT_EQ(Pixel(Pixels(), 20, 20), kRed);
+}
+
+TEST_F(SpriteDraw, TilingWithScalesThatCannotTileEndsQuickly)
+{
+    CSprite* s = Solid(4, 4, {kRed});
+    constexpr float kNaN = std::numeric_limits<float>::quiet_NaN(), kInf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float scale;
+        bool anything;
+    } cases[] = {{1e-4f, true}, {-1e-4f, true}, {1e-30f, false}, {0.0f, false}, {kNaN, false}, {kInf, false}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.scale);
+        const int32_t before = Triangles();
+        testing::internal::CaptureStdout();
+        // Both ways a tiny scale would ask for more quads than the view has pixels, many times over.
+        s->DrawTiled(0, 0, 0, c.scale, c.scale, true, true, 0, 0, float(kWidth), float(kHeight), 0xFFFFFF, 1);
+        s->DrawTiled(0, 0, 0, c.scale, 1, true, false, 0, 0, float(kWidth), float(kHeight), 0xFFFFFF, 1);
+        testing::internal::GetCapturedStdout();
+        const int32_t drawn = Triangles() - before;
+        if (!c.anything)
+        {
+            EXPECT_EQ(drawn, 0);
+        }
+        EXPECT_LE(drawn, 8 << 20);
+    }
+    const int32_t before = Triangles();
+    s->DrawTiled(0, 0, 0, 0.25f, 0.25f, true, true, 0, 0, float(kWidth), float(kHeight), 0xFFFFFF, 1);
+    EXPECT_GE(Triangles() - before, 2 * kWidth * kHeight) << "tiles of one pixel still cover the view";
 }
