@@ -145,6 +145,11 @@ void Audio_Shutdown()
     g_Audio.initialised = false;
 }
 
+void Audio_StopThreads()
+{
+    COggAudio::Shutdown();
+}
+
 void Voice_Release(CAudioVoice* voice)
 {
     ZV_ASSERT(voice != nullptr, "a voice is released from the pool, which holds no empty places");

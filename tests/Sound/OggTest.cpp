@@ -2,6 +2,8 @@
 // the stream threads' commands as voices see them.
 #include "AudioFixture.h"
 
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Host/OpenAL/OpenAL.h"
@@ -12,9 +14,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace AudioFixture;
 
@@ -219,4 +224,22 @@ TEST(AudioOgg, SourceFiveIsThreadOneChannelOne)
     EXPECT_EQ(thread->m_Index, 1);
     EXPECT_EQ(COggAudio::FindChannel(5), thread->m_Channels[1].get());
     EXPECT_EQ(thread->m_Channels[1]->m_VoiceIndex, 5);
+}
+
+TEST(AudioOggDeathTest, AFatalErrorStopsTheStreamThreadsBeforeTheProcessEnds)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            g_HeadlessNoDialogs = true;
+            CAudioGame game(OggGame());
+            if (!game.loaded) _exit(3);
+            const int32_t id = Audio_PlaySimpleSound(0, 0, true);
+            if (id < 0 || COggAudio::GetStreamThread(0) == nullptr) _exit(4);
+            // Runs after the fatal path's own work, at the exit itself: no stream channel may be left.
+            std::atexit([] { _exit(COggAudio::FindChannel(0) == nullptr ? 1 : 5); });
+            ZVError("broken");
+        },
+        ::testing::ExitedWithCode(1), "");
 }
