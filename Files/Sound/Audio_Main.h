@@ -86,6 +86,8 @@ struct AudioTables
     std::vector<CAudioSound*> bufferSounds;
     std::vector<CAudioSound*> queues;
     std::vector<CAudioSound*> streams;
+    // Destroyed streams whose record a decoder thread may still read; the tick frees each once let go.
+    std::vector<CAudioSound*> retired;
     std::vector<uint32_t> sources;
     int32_t sourceCount = 0;
     int32_t voiceLimit = 0;

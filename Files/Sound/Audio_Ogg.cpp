@@ -747,6 +747,34 @@ uint32_t DecompressOgg(CAudioSound* sound)
     return buffer;
 }
 
+namespace
+{
+bool ChannelsHold(const std::function<bool(const CAudioSound*)>& match)
+{
+    for (COggThread* thread : s_StreamThreads)
+    {
+        if (thread == nullptr || !thread->m_Started || thread->m_pLock == nullptr) continue;
+        thread->m_pLock->Lock();
+        bool held = false;
+        for (const auto& c : thread->m_Channels)
+            if (c != nullptr && c->m_InUse && (match(c->m_pCurrent) || match(c->m_pPending))) held = true;
+        thread->m_pLock->Unlock();
+        if (held) return true;
+    }
+    return SyncGroups_Hold(match);
+}
+} // namespace
+
+bool COggAudio::HoldsSound(const CAudioSound* sound)
+{
+    return sound != nullptr && ChannelsHold([sound](const CAudioSound* s) { return s == sound; });
+}
+
+bool COggAudio::HoldsGroup(int32_t group)
+{
+    return ChannelsHold([group](const CAudioSound* s) { return s != nullptr && s->m_Group == group; });
+}
+
 void COggAudio::Shutdown()
 {
     for (COggThread* thread : s_StreamThreads)

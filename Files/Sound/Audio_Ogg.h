@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -151,6 +152,11 @@ public:
     static void ReadSoundInfo(CAudioSound* sound);
     static void ReleaseFinishedVoices();
     static void Shutdown();
+    // Whether a decoder thread may still read the sound (or any sound of the group): a play or stop that its
+    // thread has not taken yet, a stream it decodes, or a sync group that plays it. Its bytes and its record
+    // stay until this is false.
+    static bool HoldsSound(const CAudioSound* sound);
+    static bool HoldsGroup(int32_t group);
 
     static int32_t CreateSyncGroup(bool loop);
     static void DestroySyncGroup(int32_t id);
@@ -159,6 +165,8 @@ public:
 };
 
 void SyncGroups_DestroyAll();
+// Whether a sync group that plays, or is about to start or stop, has a member the match accepts.
+bool SyncGroups_Hold(const std::function<bool(const CAudioSound*)>& match);
 
 // The whole Ogg file of a compressed sound in one OpenAL buffer; 0 on failure.
 uint32_t DecompressOgg(CAudioSound* sound);

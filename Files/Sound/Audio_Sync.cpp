@@ -357,6 +357,22 @@ void SyncGroups_DestroyAll()
     s_SyncGroups.clear();
 }
 
+bool SyncGroups_Hold(const std::function<bool(const CAudioSound*)>& match)
+{
+    for (COggThread* group : s_SyncGroups)
+    {
+        if (group == nullptr || group->m_pLock == nullptr) continue;
+        group->m_pLock->Lock();
+        bool held = false;
+        if (group->m_Playing || group->m_PlayRequest || group->m_StopRequest)
+            for (const auto& c : group->m_Channels)
+                if (c != nullptr && (match(c->m_pCurrent) || match(c->m_pPending))) held = true;
+        group->m_pLock->Unlock();
+        if (held) return true;
+    }
+    return false;
+}
+
 COggThread* COggAudio::GetSyncGroup(int32_t id)
 {
     if (id < 0 || id >= int32_t(s_SyncGroups.size())) return nullptr;
