@@ -132,8 +132,8 @@ void Audio_Init(CSoundHardware* hardware);
 void Audio_CreateSources(int32_t count);
 void Audio_SetChannelCount(int32_t count);
 void Audio_Shutdown();
-// Stops the stream and sync-group threads and frees their records: a process that ends on a fatal error
-// leaves none running into the exit.
+// Stops the stream and sync-group threads and frees their records, and waits for the group loaders: a process
+// that ends on a fatal error leaves none running into the exit.
 void Audio_StopThreads();
 CAudioVoice* Voice_Allocate(int32_t soundId, float priority);
 bool Voice_Start(CAudioSound* sound, CAudioVoice* voice);

@@ -10,6 +10,7 @@
 #include "Host/OpenAL/OpenAL.h"
 #include "Platform/Assert.h"
 #include "Platform/Console.h"
+#include "Platform/Thread.h"
 
 namespace
 {
@@ -148,6 +149,10 @@ void Audio_Shutdown()
 void Audio_StopThreads()
 {
     COggAudio::Shutdown();
+    // A group's loader prepares the sounds of the asset table, which the exit frees.
+    for (int32_t g = 0; g < CAudioGroupTable::Count(); ++g)
+        if (CAudioGroup* group = CAudioGroupTable::Get(g); group != nullptr && group->m_pLoader != nullptr)
+            group->m_pLoader->Wait();
 }
 
 void Voice_Release(CAudioVoice* voice)
