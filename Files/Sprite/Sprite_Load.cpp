@@ -261,7 +261,9 @@ void CSprite::Merge(const CSprite* other)
         m_Width = other->m_Width;
         m_Height = other->m_Height;
     }
-    for (int32_t i = 0; i < other->m_BitmapCount; ++i)
+    // Counted first: a sprite merged into itself grows while its frames are copied.
+    const int32_t count = other->m_BitmapCount;
+    for (int32_t i = 0; i < count; ++i)
     {
         CBitmap32* copy = CBitmap32::FromCopy(other->m_ppBitmaps[i]);
         copy->Stretch(m_Width, m_Height);
