@@ -484,6 +484,14 @@ bool COggThread::ChannelInUse(int32_t channel)
 
 namespace
 {
+// A position in seconds as the decoder's milliseconds; one past what 32 bits hold stays at their end.
+int32_t SeekMilliseconds(float seconds)
+{
+    const double ms = double(seconds) * 1000.0;
+    if (!(ms > 0.0)) return 0;
+    return ms < 2147483647.0 ? int32_t(ms) : INT32_MAX;
+}
+
 uint32_t StreamThreadMain(Thread* thread)
 {
     auto* self = static_cast<COggThread*>(thread->m_pData);
@@ -500,7 +508,7 @@ uint32_t StreamThreadMain(Thread* thread)
             self->m_Commands[i] = c->m_Command;
             c->m_Command = 0;
             c->m_pCurrent = c->m_pPending;
-            c->m_SeekMs = int32_t(c->m_StartPosition.load() * 1000.0f);
+            c->m_SeekMs = SeekMilliseconds(c->m_StartPosition.load());
         }
         self->m_pLock->Unlock();
         if (quit) break;

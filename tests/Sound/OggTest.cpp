@@ -243,3 +243,34 @@ TEST(AudioOggDeathTest, AFatalErrorStopsTheStreamThreadsBeforeTheProcessEnds)
         },
         ::testing::ExitedWithCode(1), "");
 }
+
+// A position far past the end of a stream, beyond what the decoder's milliseconds hold, is handed to the
+// decoder at their end; the stream goes on answering and stops as any other.
+TEST(AudioOgg, SeekingFarPastTheEnd)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(OggGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    for (const float seconds : {1e9f, 3e38f})
+    {
+        SCOPED_TRACE(seconds);
+        const int32_t id = Audio_PlaySimpleSound(0, 0, true);
+        for (int i = 0; i < 400 && SourceState(id) != AL_PLAYING; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(SourceState(id), AL_PLAYING);
+        Audio_SetTrackPos(id, seconds);
+        SOggChannel* channel = COggAudio::FindChannel(Audio_FindVoice(id)->m_SourceIndex);
+        COggThread* thread = COggAudio::GetStreamThread(Audio_FindVoice(id)->m_SourceIndex);
+        int32_t taken = -1;
+        for (int i = 0; i < 400 && taken < 0; ++i)
+        {
+            thread->m_pLock->Lock();
+            if (channel->m_Command == 0) taken = channel->m_SeekMs;
+            thread->m_pLock->Unlock();
+            if (taken < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(taken, INT32_MAX);
+        Audio_StopSound(id);
+        EXPECT_TRUE(WaitReleased(id, 4000));
+    }
+}
