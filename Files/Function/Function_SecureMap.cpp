@@ -97,22 +97,26 @@ void DsMap_SecureLoad(RValue* result, CInstance*, CInstance*, int32_t, RValue* a
     if (name == nullptr) return;
     char path[1024];
     LoadSave_SaveFileName(path, sizeof path, name);
-    FILE* file = std::fopen(path, "rb");
-    if (file == nullptr) return;
-    std::fseek(file, 0, SEEK_END);
-    const long size = std::ftell(file);
-    std::fseek(file, 0, SEEK_SET);
+    // Read as a whole and only from a plain file: a pipe or a device planted under the name is refused, not
+    // waited on.
+    int32_t bytes = 0;
+    auto* data = static_cast<char*>(LoadSave_ReadWholeFile(path, &bytes));
+    const long size = bytes;
     char header[kKeyLength + 1] = {};
-    if (size < long(kKeyLength) || size > kMaxFile || std::fread(header, 1, kKeyLength, file) != kKeyLength ||
-        !DsMap_SecureKeyMatches(header))
+    if (data == nullptr || size < long(kKeyLength) || size > kMaxFile)
     {
-        std::fclose(file);
+        MemoryManager::Free(data);
+        return;
+    }
+    std::memcpy(header, data, kKeyLength);
+    if (!DsMap_SecureKeyMatches(header))
+    {
+        MemoryManager::Free(data);
         return;
     }
     std::vector<char> text(size_t(size) - kKeyLength + 1, '\0');
-    const size_t read = std::fread(text.data(), 1, text.size() - 1, file);
-    std::fclose(file);
-    text[read] = 0;
+    std::memcpy(text.data(), data + kKeyLength, text.size() - 1);
+    MemoryManager::Free(data);
     std::vector<char> decoded((size_t(size) - kKeyLength + 1) * 3 / 4 + 4, '\0');
     Base64_Decode(text.data(), int32_t(decoded.size()), decoded.data(), true);
     decoded.back() = 0;
