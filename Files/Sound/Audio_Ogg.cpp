@@ -4,6 +4,7 @@
 
 #include "Files/Sound/Audio_Main.h"
 #include "Host/OpenAL/OpenAL.h"
+#include "Host/Win32/SafeFile.h"
 #include "Platform/Assert.h"
 #include "Platform/Console.h"
 #include "Platform/Mutex.h"
@@ -122,7 +123,8 @@ bool SOggChannel::Open(CAudioSound* sound)
     if (sound->m_Streamed)
     {
         const char* path = sound->m_pResolvedPath != nullptr ? sound->m_pResolvedPath : "";
-        FILE* file = std::fopen(path, "rb");
+        // Only a plain file: a pipe put in the stream's place would hold the decoder thread for ever.
+        FILE* file = Host_OpenRegularFile(path);
         if (file == nullptr)
         {
             m_pOwner->Log("Could not open Ogg file %s\n", path);

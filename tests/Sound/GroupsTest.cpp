@@ -20,6 +20,8 @@
 #include <functional>
 #include <thread>
 
+#include <sys/stat.h>
+
 using namespace AudioFixture;
 
 namespace
@@ -269,4 +271,23 @@ TEST_F(AudioGroups, BytesAndStreamsStayUntilTheDecoderLetsGo)
     EXPECT_EQ(g_Audio.retired, std::vector<CAudioSound*>{record}) << "the stream thread has not taken the stop";
     thread->m_pLock->Unlock();
     EXPECT_TRUE(TickUntil([] { return g_Audio.retired.empty(); }));
+}
+
+// A stream whose file is replaced by a named pipe after it was made is refused when it plays, and its voice is
+// given back; the decoder thread does not wait on the pipe.
+TEST_F(AudioGroups, AStreamWhoseFileBecameAPipeIsRefused)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    Write("stream.ogg", ReadFile(MonoOgaPath()));
+    CAudioGame game(Spec());
+    testing::internal::CaptureStdout();
+    const int32_t stream = Audio_CreateStream("stream.ogg");
+    testing::internal::GetCapturedStdout();
+    ASSERT_GE(stream, 0);
+    std::filesystem::remove("stream.ogg");
+    ASSERT_EQ(mkfifo("stream.ogg", 0600), 0);
+    const int32_t voice = Audio_PlaySimpleSound(stream, 0, false);
+    ASSERT_GT(voice, 0);
+    EXPECT_TRUE(TickUntil([voice] { return Audio_FindVoice(voice) == nullptr; }));
+    EXPECT_EQ(Audio_DestroyStream(stream), 1);
 }
