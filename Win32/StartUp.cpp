@@ -53,6 +53,7 @@ void Run_InstallBaseHooks()
     g_ErrorReportHooks.Display_ApplyPendingReset = Display_ApplyPendingReset;
     g_ErrorReportHooks.IO_Clear = IO_Clear;
     g_ErrorReportHooks.Debugger_TakeReport = Debug_TakeErrorReport;
+    g_ErrorReportHooks.BeforeFatalExit = Audio_StopThreads;
     g_FunctionTableHooks.Script_Find = Script_Find;
     g_FunctionTableHooks.Extension_FindFunction = Extension_FindFunction;
     g_FunctionTableHooks.Extension_CallById = Extension_CallById;

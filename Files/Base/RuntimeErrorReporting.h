@@ -94,6 +94,8 @@ struct ErrorReportHooks
     void (*IO_Clear)();
     // True when a connected debugger took the report in place of the dialog.
     bool (*Debugger_TakeReport)(const char* text);
+    // A fatal error that ends the process stops the modules' worker threads first.
+    void (*BeforeFatalExit)();
 };
 extern ErrorReportHooks g_ErrorReportHooks;
 

@@ -38,5 +38,6 @@ void ZVError(const char* format, ...)
         RoomRequest = ROOM_REQUEST_END_GAME;
         return;
     }
+    if (g_ErrorReportHooks.BeforeFatalExit != nullptr) g_ErrorReportHooks.BeforeFatalExit();
     std::exit(1);
 }

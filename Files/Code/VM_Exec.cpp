@@ -2192,5 +2192,6 @@ void VMError(VMMachine* machine, const char* format, ...)
         RoomRequest = ROOM_REQUEST_END_GAME;
         return;
     }
+    if (g_ErrorReportHooks.BeforeFatalExit != nullptr) g_ErrorReportHooks.BeforeFatalExit();
     std::exit(-1);
 }

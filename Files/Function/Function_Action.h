@@ -11,9 +11,7 @@ void Function_ActionDraw_Register();
 // The value's text with "#" turned into line breaks, in engine memory that the caller frees.
 char* Action_ValueText(const RValue* value);
 
-// The splash settings that action_show_video sets, and whether action_set_cursor showed the system cursor.
-extern bool g_ActionSplashFullscreen;
-extern bool g_ActionSplashInMainWindow;
+// Whether action_set_cursor showed the system cursor (action_show_video sets the splash settings).
 extern bool g_ActionShowSystemCursor;
 
 // The action particle system (-1 when there is none) and the particle type and emitter held in a slot

@@ -5,6 +5,7 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Font/Graphics_Text.h"
 #include "Files/Function/Function_Action.h"
+#include "Files/Function/Function_Interaction.h"
 #include "Files/Function/Function_Math.h"
 #include "Files/Graphics/AssetFile.h"
 #include "Files/Graphics_API/Colour.h"
@@ -600,8 +601,8 @@ ACTION(F_ActionShowVideo)
 {
     UNUSED_ACTION_ARGS, (void)self;
     const bool full = ZVGetBool(args, 1);
-    g_ActionSplashFullscreen = full;
-    g_ActionSplashInMainWindow = !full;
+    g_SplashSettings.fullscreen = full;
+    g_SplashSettings.main = !full;
     IO_Clear();
 }
 
@@ -763,8 +764,6 @@ const Registration kFunctions[] = {
 };
 } // namespace
 
-bool g_ActionSplashFullscreen = false;
-bool g_ActionSplashInMainWindow = true;
 bool g_ActionShowSystemCursor = true;
 
 int32_t Action_ParticleSystem()

@@ -134,7 +134,8 @@ static_assert(sizeof(kFunctions) / sizeof(kFunctions[0]) == 21, "the external gr
 
 void Function_External_Register()
 {
-    if (g_NoExternalCalls) return;
+    // A store build offers no external libraries; "-ext" only silences the calls (the extension layer).
+    if (g_SteamBuild) return;
     for (const Registration& r : kFunctions)
         Function_Add(r.name, r.function, r.arguments, true);
 }

@@ -12,6 +12,8 @@
 #include "Files/Run/Instance.h"
 #include "Platform/Console.h"
 
+#include <cstdint>
+
 void Function_Date_Register();
 void Function_External_Register();
 
@@ -35,7 +37,10 @@ bool ArrayIndex(RValue* args, int32_t parts, int32_t* index)
         Error_ShowAction("Array index >= 32000", false);
         return false;
     }
-    *index = parts == 2 ? i * ARRAY_ROW_STRIDE + j : i;
+    // Taken in 64 bits: a row far below 0 must not wrap round into a valid element, and no index may become
+    // the value that stands for no index at all. Such indexes go on as an index below the array.
+    const int64_t wide = parts == 2 ? int64_t(i) * ARRAY_ROW_STRIDE + j : int64_t(i);
+    *index = wide > INT32_MIN && wide <= INT32_MAX ? int32_t(wide) : -1;
     return true;
 }
 

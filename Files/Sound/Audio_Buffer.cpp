@@ -9,11 +9,13 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Sound/Audio_Emitter.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_Ogg.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/OpenAL/OpenAL.h"
 #include "Platform/Assert.h"
 #include "Platform/Console.h"
 
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -331,14 +333,33 @@ int32_t Audio_DestroyStream(int32_t id)
     const int32_t slot = id - AUDIO_STREAM_BASE;
     if (slot >= int32_t(g_Audio.streams.size()) || g_Audio.streams[size_t(slot)] == nullptr) return -1;
     StopVoicesOf(id);
-    delete g_Audio.streams[size_t(slot)];
+    CAudioSound* stream = g_Audio.streams[size_t(slot)];
     g_Audio.streams[size_t(slot)] = nullptr;
+    if (COggAudio::HoldsSound(stream))
+        g_Audio.retired.push_back(stream);
+    else
+        delete stream;
     return 1;
+}
+
+void Audio_FreeRetiredSounds()
+{
+    auto& retired = g_Audio.retired;
+    for (size_t i = 0; i < retired.size();)
+    {
+        if (COggAudio::HoldsSound(retired[i]))
+        {
+            ++i;
+            continue;
+        }
+        delete retired[i];
+        retired.erase(retired.begin() + std::ptrdiff_t(i));
+    }
 }
 
 void Audio_FreeRuntimeSounds()
 {
-    for (auto* table : {&g_Audio.bufferSounds, &g_Audio.queues, &g_Audio.streams})
+    for (auto* table : {&g_Audio.bufferSounds, &g_Audio.queues, &g_Audio.streams, &g_Audio.retired})
     {
         for (CAudioSound* sound : *table)
             delete sound;

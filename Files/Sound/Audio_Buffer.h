@@ -29,3 +29,5 @@ void Audio_TickRecorders();
 void Audio_FreeRecorders();
 // Frees every buffer sound, play queue and stream.
 void Audio_FreeRuntimeSounds();
+// Frees the destroyed streams that no decoder thread reads any more.
+void Audio_FreeRetiredSounds();

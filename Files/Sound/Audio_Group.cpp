@@ -9,6 +9,7 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_Ogg.h"
 #include "Files/Support/DS_Map.h"
 #include "Platform/Assert.h"
 #include "Platform/Console.h"
@@ -269,5 +270,7 @@ bool Audio_GroupIsIdle(int32_t g)
         CAudioSound* sound = Audio_GetSound(voice->m_SoundId);
         if (sound != nullptr && sound->m_Group == g) return false;
     }
-    return true;
+    // A stopped voice gives its stream back at once, but the decoder thread lets go of the bytes only when it
+    // takes the stop.
+    return !COggAudio::HoldsGroup(g);
 }

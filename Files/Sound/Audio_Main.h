@@ -86,6 +86,8 @@ struct AudioTables
     std::vector<CAudioSound*> bufferSounds;
     std::vector<CAudioSound*> queues;
     std::vector<CAudioSound*> streams;
+    // Destroyed streams whose record a decoder thread may still read; the tick frees each once let go.
+    std::vector<CAudioSound*> retired;
     std::vector<uint32_t> sources;
     int32_t sourceCount = 0;
     int32_t voiceLimit = 0;
@@ -130,6 +132,9 @@ void Audio_Init(CSoundHardware* hardware);
 void Audio_CreateSources(int32_t count);
 void Audio_SetChannelCount(int32_t count);
 void Audio_Shutdown();
+// Stops the stream and sync-group threads and frees their records, and waits for the group loaders: a process
+// that ends on a fatal error leaves none running into the exit.
+void Audio_StopThreads();
 CAudioVoice* Voice_Allocate(int32_t soundId, float priority);
 bool Voice_Start(CAudioSound* sound, CAudioVoice* voice);
 void Voice_Stop(CAudioVoice* voice, bool immediate);

@@ -123,6 +123,7 @@ bool SOggChannel::Open(CAudioSound* sound)
     if (sound->m_Streamed)
     {
         const char* path = sound->m_pResolvedPath != nullptr ? sound->m_pResolvedPath : "";
+        // Only a plain file: a pipe put in the stream's place would hold the decoder thread for ever.
         FILE* file = Host_OpenRegularFile(path);
         if (file == nullptr)
         {
@@ -485,6 +486,14 @@ bool COggThread::ChannelInUse(int32_t channel)
 
 namespace
 {
+// A position in seconds as the decoder's milliseconds; one past what 32 bits hold stays at their end.
+int32_t SeekMilliseconds(float seconds)
+{
+    const double ms = double(seconds) * 1000.0;
+    if (!(ms > 0.0)) return 0;
+    return ms < 2147483647.0 ? int32_t(ms) : INT32_MAX;
+}
+
 uint32_t StreamThreadMain(Thread* thread)
 {
     auto* self = static_cast<COggThread*>(thread->m_pData);
@@ -501,7 +510,7 @@ uint32_t StreamThreadMain(Thread* thread)
             self->m_Commands[i] = c->m_Command;
             c->m_Command = 0;
             c->m_pCurrent = c->m_pPending;
-            c->m_SeekMs = int32_t(c->m_StartPosition.load() * 1000.0f);
+            c->m_SeekMs = SeekMilliseconds(c->m_StartPosition.load());
         }
         self->m_pLock->Unlock();
         if (quit) break;
@@ -746,6 +755,34 @@ uint32_t DecompressOgg(CAudioSound* sound)
     Audio_CheckError("DecompressOgg: alBufferData");
     std::free(memory);
     return buffer;
+}
+
+namespace
+{
+bool ChannelsHold(const std::function<bool(const CAudioSound*)>& match)
+{
+    for (COggThread* thread : s_StreamThreads)
+    {
+        if (thread == nullptr || !thread->m_Started || thread->m_pLock == nullptr) continue;
+        thread->m_pLock->Lock();
+        bool held = false;
+        for (const auto& c : thread->m_Channels)
+            if (c != nullptr && c->m_InUse && (match(c->m_pCurrent) || match(c->m_pPending))) held = true;
+        thread->m_pLock->Unlock();
+        if (held) return true;
+    }
+    return SyncGroups_Hold(match);
+}
+} // namespace
+
+bool COggAudio::HoldsSound(const CAudioSound* sound)
+{
+    return sound != nullptr && ChannelsHold([sound](const CAudioSound* s) { return s == sound; });
+}
+
+bool COggAudio::HoldsGroup(int32_t group)
+{
+    return ChannelsHold([group](const CAudioSound* s) { return s != nullptr && s->m_Group == group; });
 }
 
 void COggAudio::Shutdown()

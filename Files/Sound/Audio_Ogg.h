@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -123,7 +124,10 @@ public:
     std::atomic<int64_t> m_SyncPosition{0};
     std::atomic<int64_t> m_FramesWritten{0};
     std::atomic<int32_t> m_Fails{0};
+    // Under the lock. A start and a stop cancel each other's request, so the later of the two is the one taken.
     bool m_StopRequest = false, m_PlayRequest = false, m_PauseRequest = false, m_ResumeRequest = false;
+    // Under the lock: the thread took a start and no stop since, so it reads its members' sounds.
+    bool m_Decoding = false;
     bool m_Loop = false;
     std::atomic<bool> m_Playing{false};
     uint8_t* m_pMix = nullptr;
@@ -151,6 +155,11 @@ public:
     static void ReadSoundInfo(CAudioSound* sound);
     static void ReleaseFinishedVoices();
     static void Shutdown();
+    // Whether a decoder thread may still read the sound (or any sound of the group): a play or stop that its
+    // thread has not taken yet, a stream it decodes, or a sync group that plays it. Its bytes and its record
+    // stay until this is false.
+    static bool HoldsSound(const CAudioSound* sound);
+    static bool HoldsGroup(int32_t group);
 
     static int32_t CreateSyncGroup(bool loop);
     static void DestroySyncGroup(int32_t id);
@@ -159,6 +168,8 @@ public:
 };
 
 void SyncGroups_DestroyAll();
+// Whether a sync group that decodes, or is about to start, has a member the match accepts.
+bool SyncGroups_Hold(const std::function<bool(const CAudioSound*)>& match);
 
 // The whole Ogg file of a compressed sound in one OpenAL buffer; 0 on failure.
 uint32_t DecompressOgg(CAudioSound* sound);

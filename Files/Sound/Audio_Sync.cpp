@@ -74,6 +74,8 @@ uint32_t SyncThreadMain(Thread* thread)
         const bool play = self->m_PlayRequest, stop = self->m_StopRequest;
         const bool pause = self->m_PauseRequest, resume = self->m_ResumeRequest;
         self->m_PlayRequest = self->m_StopRequest = self->m_PauseRequest = self->m_ResumeRequest = false;
+        if (play) self->m_Decoding = true;
+        if (stop) self->m_Decoding = false;
         std::vector<bool> pending(count, false);
         for (size_t i = 0; i < count; ++i)
         {
@@ -357,6 +359,22 @@ void SyncGroups_DestroyAll()
     s_SyncGroups.clear();
 }
 
+bool SyncGroups_Hold(const std::function<bool(const CAudioSound*)>& match)
+{
+    for (COggThread* group : s_SyncGroups)
+    {
+        if (group == nullptr || group->m_pLock == nullptr) continue;
+        group->m_pLock->Lock();
+        bool held = false;
+        if (group->m_Decoding || group->m_PlayRequest)
+            for (const auto& c : group->m_Channels)
+                if (c != nullptr && (match(c->m_pCurrent) || match(c->m_pPending))) held = true;
+        group->m_pLock->Unlock();
+        if (held) return true;
+    }
+    return false;
+}
+
 COggThread* COggAudio::GetSyncGroup(int32_t id)
 {
     if (id < 0 || id >= int32_t(s_SyncGroups.size())) return nullptr;
@@ -436,6 +454,7 @@ void Audio_StartSyncGroup(int32_t id)
               {
                   if (g->m_SoundsInGroup < 1) return;
                   g->m_PlayRequest = true;
+                  g->m_StopRequest = false;
                   g->m_Playing = true;
                   // A new start reopens every member from its beginning.
                   for (int32_t i = 0; i < g->m_SoundsInGroup; ++i)
@@ -449,6 +468,7 @@ void Audio_StopSyncGroup(int32_t id)
               [](COggThread* g)
               {
                   g->m_StopRequest = true;
+                  g->m_PlayRequest = false;
                   g->m_Playing = false;
               });
 }

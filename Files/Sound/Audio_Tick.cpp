@@ -35,6 +35,7 @@ void Audio_Tick()
     Audio_TickEmitters();
     Audio_TickRecorders();
     Audio_DrainQueues();
+    Audio_FreeRetiredSounds();
     Audio_CheckError("Audio_Tick End");
 }
 

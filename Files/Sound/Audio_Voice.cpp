@@ -10,6 +10,7 @@
 #include "Host/OpenAL/OpenAL.h"
 #include "Platform/Assert.h"
 #include "Platform/Console.h"
+#include "Platform/Thread.h"
 
 namespace
 {
@@ -143,6 +144,15 @@ void Audio_Shutdown()
     g_Audio.sourceCount = 0;
     g_Audio.voiceLimit = 0;
     g_Audio.initialised = false;
+}
+
+void Audio_StopThreads()
+{
+    COggAudio::Shutdown();
+    // A group's loader prepares the sounds of the asset table, which the exit frees.
+    for (int32_t g = 0; g < CAudioGroupTable::Count(); ++g)
+        if (CAudioGroup* group = CAudioGroupTable::Get(g); group != nullptr && group->m_pLoader != nullptr)
+            group->m_pLoader->Wait();
 }
 
 void Voice_Release(CAudioVoice* voice)

@@ -8,6 +8,7 @@
 #include "Platform/Assert.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -62,6 +63,12 @@ void DsTextWriter::Real(double value)
 
 void DsTextWriter::Value(const RValue* value)
 {
+    // A reader takes no array this deep: it is left out, as an undefined value.
+    if (value->kind == VALUE_ARRAY && arrays.size() >= size_t(DS_TEXT_MAX_DEPTH))
+    {
+        Integer(int32_t(VALUE_UNDEFINED));
+        return;
+    }
     Integer(int32_t(value->kind));
     switch (value->kind)
     {
@@ -77,11 +84,12 @@ void DsTextWriter::Value(const RValue* value)
     case VALUE_ARRAY:
     {
         const RefArray* array = value->pRefArray;
-        if (array == nullptr || array->pRows == nullptr)
+        if (array == nullptr || array->pRows == nullptr || std::find(arrays.begin(), arrays.end(), array) != arrays.end())
         {
             Integer(0);
             break;
         }
+        arrays.push_back(array);
         Integer(array->rowCount);
         for (int32_t r = 0; r < array->rowCount; ++r)
         {
@@ -90,6 +98,7 @@ void DsTextWriter::Value(const RValue* value)
             for (int32_t i = 0; i < row.length; ++i)
                 Value(&row.pData[i]);
         }
+        arrays.pop_back();
         break;
     }
     default: break;

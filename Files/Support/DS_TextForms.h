@@ -21,9 +21,13 @@ constexpr int32_t DS_TEXT_MAX_DEPTH = 32;
 struct DsTextWriter
 {
     std::vector<uint8_t> bytes;
+    // The arrays being written, outermost first.
+    std::vector<const RefArray*> arrays;
 
     void Integer(int32_t value);
     void Real(double value);
+    // An array that holds itself, directly or deeper down, is written again as an empty array where it
+    // recurs, as its text form shows it; an array nested deeper than a reader takes is written as undefined.
     void Value(const RValue* value);
     // The bytes as upper-case hexadecimal in new engine memory.
     char* ToHex() const;

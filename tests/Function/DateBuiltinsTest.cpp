@@ -4,6 +4,8 @@
 #include "tests/Function/BuiltinCall.h"
 
 #include <cstdlib>
+#include <ctime>
+#include <string>
 
 using BuiltinCall::Call;
 using BuiltinCall::R;
@@ -120,4 +122,90 @@ TEST_F(DateBuiltins, NowIsTodayInEitherZone)
     EXPECT_EQ(Call("date_is_today", {R(now - 2)}).Real(), 0.0);
     const std::string text = Call("date_date_string", {R(now)}).Text();
     EXPECT_FALSE(text.empty());
+}
+
+namespace
+{
+// Local time in a zone with daylight saving (one hour east of UTC, two in summer), whatever the machine's.
+class LocalDates : public DateBuiltins
+{
+protected:
+    void SetUp() override
+    {
+        const char* tz = std::getenv("TZ");
+        m_HadZone = tz != nullptr;
+        if (m_HadZone) m_Zone = tz;
+        setenv("TZ", "CET-1CEST,M3.5.0,M10.5.0/3", 1);
+        tzset();
+        Call("date_set_timezone", {R(0)});
+    }
+    void TearDown() override
+    {
+        if (m_HadZone)
+            setenv("TZ", m_Zone.c_str(), 1);
+        else
+            unsetenv("TZ");
+        tzset();
+        Call("date_set_timezone", {R(0)});
+    }
+    static void Zone(int zone) { Call("date_set_timezone", {R(zone)}); }
+    bool m_HadZone = false;
+    std::string m_Zone;
+};
+} // namespace
+
+TEST_F(LocalDates, FieldsAreReadInTheZoneTheyWereMadeIn)
+{
+    struct Case
+    {
+        int y, m, d, h;
+        int utcHour, utcDay; // the same instant read in UTC
+    };
+    for (const Case& c : {Case{2016, 1, 15, 12, 11, 15}, Case{2016, 7, 15, 12, 10, 15}, Case{2016, 7, 15, 1, 23, 14},
+                          Case{2016, 12, 31, 23, 22, 31}, Case{1970, 1, 1, 1, 0, 1}})
+    {
+        SCOPED_TRACE(testing::Message() << c.y << "-" << c.m << "-" << c.d << " " << c.h);
+        Zone(0);
+        const double value = Date(c.y, c.m, c.d, c.h);
+        EXPECT_EQ(Get("date_get_hour", value), c.h);
+        EXPECT_EQ(Get("date_get_day", value), c.d);
+        EXPECT_EQ(Get("date_get_hour_of_year", value), (Get("date_get_day_of_year", value) - 1) * 24 + c.h);
+        EXPECT_EQ(Get("date_get_second", value), 0.0);
+        Zone(1);
+        EXPECT_EQ(Get("date_get_hour", value), c.utcHour);
+        EXPECT_EQ(Get("date_get_day", value), c.utcDay);
+    }
+}
+
+TEST_F(LocalDates, TheZonesEdgesAndTheStepsThatIgnoreIt)
+{
+    ErrorCapture errors;
+    // Local midnight of 1 January 1970 is an hour before the epoch: it cannot be held.
+    Call("date_create_datetime", {R(1970), R(1), R(1), R(0), R(0), R(0)});
+    EXPECT_TRUE(errors.Reported("invalid date conversion"));
+    errors.Reset();
+    // The value of the epoch's first second reads as 01:00 here, and is still 1970.
+    EXPECT_EQ(Get("date_get_hour", 25569.0), 1.0);
+    EXPECT_EQ(Get("date_get_year", 25569.0), 1970.0);
+    // The hour that the spring change skips is taken as the hour after it.
+    const double skipped = Date(2016, 3, 27, 2, 30);
+    EXPECT_FALSE(errors.Raised());
+    EXPECT_EQ(Get("date_get_hour", skipped), 3.0);
+    EXPECT_EQ(Get("date_get_minute", skipped), 30.0);
+    // Across the spring change a day step keeps the UTC hour, so the local hour moves on by one.
+    const double before = Date(2016, 3, 26, 12);
+    const double after = Call("date_inc_day", {R(before), R(1)}).Real();
+    EXPECT_EQ(Get("date_get_hour", after), 13.0);
+    EXPECT_DOUBLE_EQ(Call("date_day_span", {R(before), R(after)}).Real(), 1.0);
+    // The last day of a month, read locally, late in the evening UTC of the day before.
+    const double leap = Date(2016, 3, 1, 0, 30);
+    EXPECT_EQ(Get("date_days_in_month", leap), 31.0);
+    Zone(1);
+    EXPECT_EQ(Get("date_days_in_month", leap), 29.0) << "still 29 February in UTC";
+    EXPECT_EQ(Get("date_get_day", leap), 29.0);
+    Zone(0);
+    EXPECT_FALSE(errors.Raised());
+    const double now = Call("date_current_datetime", {}).Real();
+    EXPECT_EQ(Call("date_is_today", {R(now)}).Real(), 1.0);
+    EXPECT_EQ(Call("date_is_today", {R(now + 1)}).Real(), 0.0);
 }

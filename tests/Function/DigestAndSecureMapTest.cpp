@@ -12,6 +12,8 @@
 #include <sstream>
 #include <string>
 
+#include <sys/stat.h>
+
 using BuiltinCall::Call;
 using BuiltinCall::R;
 using BuiltinCall::Str;
@@ -129,6 +131,17 @@ TEST_F(SecureMapFiles, ForeignOrShortFilesDoNotLoad)
     EXPECT_EQ(Call("ds_map_secure_load", {name}).Real(), -1.0);
     Str missing("missing.dat");
     EXPECT_EQ(Call("ds_map_secure_load", {missing}).Real(), -1.0);
+
+    // A pipe or a folder planted under the name is refused at once, never waited on.
+    ASSERT_EQ(mkfifo((m_Folder + "pipe.dat").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((m_Folder + "folder.dat").c_str(), 0700), 0);
+    testing::internal::CaptureStdout();
+    for (const char* planted : {"pipe.dat", "folder.dat"})
+    {
+        Str plantedName(planted);
+        EXPECT_EQ(Call("ds_map_secure_load", {plantedName}).Real(), -1.0) << planted;
+    }
+    testing::internal::GetCapturedStdout();
 }
 
 TEST_F(SecureMapFiles, EntriesComeBackInANewMap)

@@ -6,6 +6,8 @@
 #include "Files/Sound/Audio_Buffer.h"
 #include "Files/Sound/Audio_Group.h"
 #include "Files/Sound/Audio_Main.h"
+#include "Files/Sound/Audio_Ogg.h"
+#include "Platform/Mutex.h"
 #include "Host/OpenAL/OpenAL.h"
 #include "Platform/MemoryManager.h"
 
@@ -15,7 +17,10 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <thread>
+
+#include <sys/stat.h>
 
 using namespace AudioFixture;
 
@@ -64,6 +69,27 @@ protected:
 
     std::filesystem::path m_Previous, m_Folder;
 };
+
+// The decoder thread that holds the sound on one of its channels, or null.
+COggThread* ThreadHolding(const CAudioSound* sound)
+{
+    for (int32_t source = 0; source < g_Audio.sourceCount; ++source)
+    {
+        SOggChannel* channel = COggAudio::FindChannel(source);
+        if (channel != nullptr && channel->m_pPending == sound) return COggAudio::GetStreamThread(source);
+    }
+    return nullptr;
+}
+
+bool TickUntil(const std::function<bool()>& done)
+{
+    for (int i = 0; i < 800 && !done(); ++i)
+    {
+        Ticks(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
 } // namespace
 
 TEST_F(AudioGroups, LoadingPreparesTheSoundsAndPostsOneEvent)
@@ -194,4 +220,74 @@ TEST(AudioGroupRecord, ADroppedGroupGivesItsFileBackToTheEngineAllocator)
     group->m_FileSize = 64;
     delete group;
     EXPECT_EQ(MemoryManager::LiveBlocks(), before);
+}
+
+// A decoder thread reads a sound's bytes, and a stream's record, until it lets go of them: a sync group while
+// it plays, a stream channel until it takes the stop. The group's file and a destroyed stream's record stay
+// until then. The test holds a stream thread's lock so that it cannot take the stop before the engine ticks.
+TEST_F(AudioGroups, BytesAndStreamsStayUntilTheDecoderLetsGo)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    Write("audiogroup1.dat", GroupFile({ReadFile(MonoOgaPath())}));
+    Write("stream.ogg", ReadFile(MonoOgaPath()));
+    GameSpec spec = Spec();
+    spec.sounds = {Sound("snd_base", 101, 0, 0), Sound("snd_music", 102, 0, 1)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(CAudioGroupTable::Load(1));
+    ASSERT_TRUE(TickUntilLoaded(1));
+    testing::internal::CaptureStdout();
+    const int32_t stream = Audio_CreateStream("stream.ogg");
+    testing::internal::GetCapturedStdout();
+    ASSERT_GE(stream, 0);
+    CAudioSound* record = Audio_GetSound(stream);
+
+    const int32_t sync = Audio_CreateSyncGroup(true);
+    ASSERT_EQ(Audio_PlayInSyncGroup(sync, 1), 0);
+    ASSERT_EQ(Audio_PlayInSyncGroup(sync, stream), 1);
+    Audio_StartSyncGroup(sync);
+    ASSERT_TRUE(CAudioGroupTable::Unload(1));
+    EXPECT_EQ(Audio_DestroyStream(stream), 1);
+    EXPECT_EQ(Audio_GetSound(stream), nullptr);
+    Ticks(3);
+    EXPECT_EQ(CAudioGroupTable::Get(1)->m_State, AUDIOGROUP_UNLOADING) << "the sync group decodes the file";
+    EXPECT_NE(Audio_GetSound(1)->m_pCompressed, nullptr);
+    EXPECT_EQ(g_Audio.retired, std::vector<CAudioSound*>{record}) << "the sync group reads the stream";
+    Audio_StopSyncGroup(sync);
+    EXPECT_TRUE(TickUntil([] { return CAudioGroupTable::Get(1)->m_State == AUDIOGROUP_UNLOADED; }));
+    EXPECT_EQ(Audio_GetSound(1)->m_pCompressed, nullptr);
+    EXPECT_TRUE(TickUntil([] { return g_Audio.retired.empty(); }));
+    Audio_DestroySyncGroup(sync);
+
+    testing::internal::CaptureStdout();
+    const int32_t second = Audio_CreateStream("stream.ogg");
+    testing::internal::GetCapturedStdout();
+    record = Audio_GetSound(second);
+    Audio_PlaySimpleSound(second, 0, true);
+    COggThread* thread = ThreadHolding(record);
+    ASSERT_NE(thread, nullptr);
+    thread->m_pLock->Lock();
+    EXPECT_EQ(Audio_DestroyStream(second), 1);
+    Ticks(2);
+    EXPECT_EQ(g_Audio.retired, std::vector<CAudioSound*>{record}) << "the stream thread has not taken the stop";
+    thread->m_pLock->Unlock();
+    EXPECT_TRUE(TickUntil([] { return g_Audio.retired.empty(); }));
+}
+
+// A stream whose file is replaced by a named pipe after it was made is refused when it plays, and its voice is
+// given back; the decoder thread does not wait on the pipe.
+TEST_F(AudioGroups, AStreamWhoseFileBecameAPipeIsRefused)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    Write("stream.ogg", ReadFile(MonoOgaPath()));
+    CAudioGame game(Spec());
+    testing::internal::CaptureStdout();
+    const int32_t stream = Audio_CreateStream("stream.ogg");
+    testing::internal::GetCapturedStdout();
+    ASSERT_GE(stream, 0);
+    std::filesystem::remove("stream.ogg");
+    ASSERT_EQ(mkfifo("stream.ogg", 0600), 0);
+    const int32_t voice = Audio_PlaySimpleSound(stream, 0, false);
+    ASSERT_GT(voice, 0);
+    EXPECT_TRUE(TickUntil([voice] { return Audio_FindVoice(voice) == nullptr; }));
+    EXPECT_EQ(Audio_DestroyStream(stream), 1);
 }

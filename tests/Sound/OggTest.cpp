@@ -2,6 +2,8 @@
 // the stream threads' commands as voices see them.
 #include "AudioFixture.h"
 
+#include "Files/Base/RunConfig.h"
+#include "Files/Base/ZVError.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
 #include "Host/OpenAL/OpenAL.h"
@@ -12,9 +14,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace AudioFixture;
 
@@ -219,4 +224,53 @@ TEST(AudioOgg, SourceFiveIsThreadOneChannelOne)
     EXPECT_EQ(thread->m_Index, 1);
     EXPECT_EQ(COggAudio::FindChannel(5), thread->m_Channels[1].get());
     EXPECT_EQ(thread->m_Channels[1]->m_VoiceIndex, 5);
+}
+
+TEST(AudioOggDeathTest, AFatalErrorStopsTheStreamThreadsBeforeTheProcessEnds)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            g_HeadlessNoDialogs = true;
+            CAudioGame game(OggGame());
+            if (!game.loaded) _exit(3);
+            const int32_t id = Audio_PlaySimpleSound(0, 0, true);
+            if (id < 0 || COggAudio::GetStreamThread(0) == nullptr) _exit(4);
+            // Runs after the fatal path's own work, at the exit itself: no stream channel may be left.
+            std::atexit([] { _exit(COggAudio::FindChannel(0) == nullptr ? 1 : 5); });
+            ZVError("broken");
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
+// A position far past the end of a stream, beyond what the decoder's milliseconds hold, is handed to the
+// decoder at their end; the stream goes on answering and stops as any other.
+TEST(AudioOgg, SeekingFarPastTheEnd)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(OggGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    for (const float seconds : {1e9f, 3e38f})
+    {
+        SCOPED_TRACE(seconds);
+        const int32_t id = Audio_PlaySimpleSound(0, 0, true);
+        for (int i = 0; i < 400 && SourceState(id) != AL_PLAYING; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        ASSERT_EQ(SourceState(id), AL_PLAYING);
+        Audio_SetTrackPos(id, seconds);
+        SOggChannel* channel = COggAudio::FindChannel(Audio_FindVoice(id)->m_SourceIndex);
+        COggThread* thread = COggAudio::GetStreamThread(Audio_FindVoice(id)->m_SourceIndex);
+        int32_t taken = -1;
+        for (int i = 0; i < 400 && taken < 0; ++i)
+        {
+            thread->m_pLock->Lock();
+            if (channel->m_Command == 0) taken = channel->m_SeekMs;
+            thread->m_pLock->Unlock();
+            if (taken < 0) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        EXPECT_EQ(taken, INT32_MAX);
+        Audio_StopSound(id);
+        EXPECT_TRUE(WaitReleased(id, 4000));
+    }
 }

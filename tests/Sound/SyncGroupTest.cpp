@@ -4,6 +4,7 @@
 
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Audio_Ogg.h"
+#include "Host/OpenAL/OpenAL.h"
 #include "Platform/Mutex.h"
 
 #include <gtest/gtest.h>
@@ -120,4 +121,47 @@ TEST(AudioSyncGroups, EverySampleOfAnOddLengthMixesAlike)
             EXPECT_EQ(mix[i], expected[i]) << "sample " << i << " of a mix from " << c.g0 << " to " << c.g1;
         EXPECT_EQ(mix[n], 1234) << "the sample after the length";
     }
+}
+
+// A stop that follows a start before the group's thread has taken either is the one that counts: the group
+// stays silent. The test holds the thread's lock so that both reach it in one pass.
+TEST(AudioSyncGroups, AStopAfterAStartInOnePassLeavesTheGroupSilent)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(Members());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t group = Audio_CreateSyncGroup(true);
+    ASSERT_EQ(Audio_PlayInSyncGroup(group, 1), 0);
+    COggThread* thread = COggAudio::GetSyncGroup(group);
+    thread->m_pLock->Lock();
+    Audio_StartSyncGroup(group);
+    Audio_StopSyncGroup(group);
+    thread->m_pLock->Unlock();
+    // Two passes of the thread: the first takes the requests, the second begins after it has acted on them.
+    bool taken = false;
+    for (int i = 0; i < 400 && !taken; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        thread->m_pLock->Lock();
+        taken = !thread->m_PlayRequest && !thread->m_StopRequest;
+        thread->m_pLock->Unlock();
+    }
+    ASSERT_TRUE(taken);
+    thread->m_pLock->Lock();
+    thread->m_ResumeRequest = true; // a request with no effect on a group that is not paused marks the next pass
+    thread->m_pLock->Unlock();
+    taken = false;
+    for (int i = 0; i < 400 && !taken; ++i)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        thread->m_pLock->Lock();
+        taken = !thread->m_ResumeRequest;
+        thread->m_pLock->Unlock();
+    }
+    ASSERT_TRUE(taken);
+    ALint state = AL_INITIAL;
+    alGetSourcei(thread->m_GroupSource, AL_SOURCE_STATE, &state);
+    EXPECT_NE(state, AL_PLAYING);
+    EXPECT_FALSE(Audio_SyncGroupIsPlaying(group));
+    Audio_DestroySyncGroup(group);
 }

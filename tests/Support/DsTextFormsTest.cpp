@@ -5,6 +5,7 @@
 #include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/DS_Sequences.h"
+#include "Files/Support/DS_TextForms.h"
 #include "Platform/MemoryManager.h"
 #include "tests/fixtures/Values.h"
 
@@ -227,4 +228,52 @@ TEST(DsTextForms, DamagedTextsChangeNothing)
         EXPECT_FALSE(map.FromText(text)) << text;
         EXPECT_EQ(map.Size(), 1) << text;
     }
+}
+
+// An array that holds itself is written once, and where it recurs as an empty array; arrays nested deeper than
+// a reader takes are left out; either way the text reads back.
+TEST(DsTextForms, ArraysThatHoldThemselvesOrNestTooDeep)
+{
+    RValue looped = Fixture::Undefined();
+    looped.kind = VALUE_ARRAY;
+    looped.pRefArray = RefArray_Create(&looped);
+    const RValue one = Real(1);
+    RefArray_SetElement(&looped, &one, 0);
+    RefArray_SetElement(&looped, &looped, 1);
+    RefArray_SetElement(&looped, &looped, 32000);
+
+    RValue deep = Fixture::Undefined();
+    for (int32_t level = 0; level < DS_TEXT_MAX_DEPTH + 8; ++level)
+    {
+        RValue outer = Fixture::Undefined();
+        outer.kind = VALUE_ARRAY;
+        outer.pRefArray = RefArray_Create(&outer);
+        RefArray_SetElement(&outer, &deep, 0);
+        RValueRelease(&deep);
+        deep = outer;
+    }
+
+    CDS_List list;
+    list.Add(&looped);
+    list.Add(&deep);
+    CDS_List back;
+    ASSERT_TRUE(back.FromText(Take(list.ToText()).c_str(), false));
+    ASSERT_EQ(back.Size(), 2);
+    const RefArray* a = back.GetItem(0)->pRefArray;
+    ASSERT_EQ(a->rowCount, 2);
+    EXPECT_EQ(a->pRows[0].pData[0].val, 1.0);
+    ASSERT_EQ(a->pRows[0].pData[1].Kind(), uint32_t(VALUE_ARRAY));
+    EXPECT_EQ(a->pRows[0].pData[1].pRefArray->rowCount, 0) << "the recurrence is an empty array";
+    EXPECT_EQ(a->pRows[1].pData[0].pRefArray->rowCount, 0);
+    int32_t levels = 0;
+    for (const RValue* v = back.GetItem(1); v->Kind() == VALUE_ARRAY; v = &v->pRefArray->pRows[0].pData[0])
+        ++levels;
+    EXPECT_EQ(levels, DS_TEXT_MAX_DEPTH);
+
+    // The array holds itself: the loop is cut before it is released.
+    RValue none = Fixture::Undefined();
+    RefArray_SetElement(&looped, &none, 1);
+    RefArray_SetElement(&looped, &none, 32000);
+    RValueRelease(&looped);
+    RValueRelease(&deep);
 }

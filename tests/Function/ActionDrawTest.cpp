@@ -1,0 +1,209 @@
+// The drawing and window actions on the runner's own window and device: each drawing action is drawn on a
+// black screen and read back at a few points, plain and relative to self; the window actions change the
+// settings that their built-in counterparts change.
+#include "Files/Base/Code_Function.h"
+#include "Files/Function/Function_Action.h"
+#include "Files/Function/FunctionServices.h"
+#include "Files/Function/Function_Interaction.h"
+#include "Files/Graphics_API/Primitives.h"
+#include "Files/IO/Graphics_Window.h"
+#include "Files/IO/IO_Main.h"
+#include "Files/Run/Instance.h"
+#include "Files/Run/Run_Main.h"
+#include "tests/Code/VariableErrorCapture.h"
+#include "tests/Graphics_API/DeviceRunnerFixture.h"
+
+#include <string>
+#include <vector>
+
+namespace
+{
+constexpr uint32_t kRed = 0x0000FF, kGreen = 0x00FF00, kBlue = 0xFF0000; // engine colours, red low
+
+class ActionDraw : public DeviceRunnerFixture
+{
+protected:
+    void SetUp() override
+    {
+        DeviceRunnerFixture::SetUp();
+        if (IsSkipped()) return;
+        static const bool registered = (Function_Action_Init(), Function_Interaction_Init(), true);
+        (void)registered;
+        ASSERT_TRUE(Graphics_BeginFrame());
+        Graphics_SetViewport(0, 0, kWidth, kHeight);
+        Graphics_SetViewProjection(0, 0, float(kWidth), float(kHeight), 0);
+        Draw_SetAlpha(1.0);
+        g_ArgumentRelative = false;
+    }
+    void TearDown() override
+    {
+        g_ArgumentRelative = false;
+        DeviceRunnerFixture::TearDown();
+    }
+    void Clear()
+    {
+        FlushVertexBatch();
+        g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
+    }
+    static void Call(const char* name, CInstance* self, std::vector<double> args)
+    {
+        int32_t id = -1;
+        ASSERT_TRUE(Code_Function_Find(name, &id)) << name;
+        std::vector<RValue> values;
+        for (double a : args)
+            values.push_back(ZVReal(a));
+        std::vector<RValue*> pointers;
+        for (RValue& v : values)
+            pointers.push_back(&v);
+        RValue result;
+        RValue_SetUndefined(&result);
+        ZVCallBuiltin(self, self, &result, int32_t(pointers.size()), id, pointers.data());
+        RValueRelease(&result);
+    }
+};
+
+// 'R', 'G', 'B' for a pixel where that channel leads clearly, 'K' for black, '?' otherwise.
+char Tone(uint32_t argb)
+{
+    const uint32_t r = (argb >> 16) & 0xFF, g = (argb >> 8) & 0xFF, b = argb & 0xFF;
+    if (r < 40 && g < 40 && b < 40) return 'K';
+    if (r > 160 && g < 90 && b < 90) return 'R';
+    if (g > 160 && r < 90 && b < 90) return 'G';
+    if (b > 160 && r < 90 && g < 90) return 'B';
+    return '?';
+}
+} // namespace
+
+TEST_F(ActionDraw, EachDrawingActionDrawsInItsBoxPlainAndRelative)
+{
+    struct Probe
+    {
+        int32_t x, y;
+        char tone;
+    };
+    struct Case
+    {
+        const char* name;
+        std::vector<double> args;
+        std::vector<Probe> probes; // where self is at (0, 0); relative runs move them by self's offset
+    };
+    const std::vector<Case> cases = {
+        {"action_draw_rectangle", {10, 10, 30, 30, 0}, {{20, 20, 'R'}, {40, 20, 'K'}}},
+        {"action_draw_rectangle", {10, 10, 30, 30, 1}, {{20, 20, 'K'}}},
+        {"action_draw_gradient_hor", {10, 10, 50, 30, kRed, kBlue}, {{11, 20, 'R'}, {49, 20, 'B'}}},
+        {"action_draw_gradient_vert", {10, 10, 30, 50, kRed, kBlue}, {{20, 11, 'R'}, {20, 49, 'B'}}},
+        {"action_draw_ellipse", {10, 10, 50, 50, 0}, {{30, 30, 'R'}, {11, 11, 'K'}}},
+        {"action_draw_ellipse", {10, 10, 50, 50, 1}, {{30, 30, 'K'}}},
+        {"action_draw_ellipse_gradient", {10, 10, 50, 50, kGreen, kBlue}, {{30, 30, 'G'}, {30, 11, 'B'}, {11, 11, 'K'}}},
+        {"action_draw_line", {10, 20, 60, 20}, {{35, 30, 'K'}}},
+        {"action_draw_arrow", {10, 20, 60, 20, 12}, {{35, 30, 'K'}}},
+    };
+    CInstance self(60, 40, 100001, -1, false);
+    for (const bool relative : {false, true})
+        for (const Case& c : cases)
+        {
+            SCOPED_TRACE(testing::Message() << c.name << " " << c.args.back() << (relative ? " relative" : ""));
+            Clear();
+            Draw_SetColour(kRed);
+            g_ArgumentRelative = relative;
+            Call(c.name, &self, c.args);
+            g_ArgumentRelative = false;
+            const std::vector<uint32_t> pixels = Pixels();
+            const int32_t dx = relative ? 60 : 0, dy = relative ? 40 : 0;
+            for (const Probe& p : c.probes)
+                EXPECT_EQ(Tone(Pixel(pixels, p.x + dx, p.y + dy)), p.tone) << "at " << p.x << "," << p.y;
+            // Something of the shape lies in its box, and nothing in the other run's place.
+            int32_t inside = 0, elsewhere = 0;
+            for (int32_t y = 8; y <= 52; ++y)
+                for (int32_t x = 8; x <= 62; ++x)
+                {
+                    inside += Tone(Pixel(pixels, x + dx, y + dy)) != 'K';
+                    elsewhere += Tone(Pixel(pixels, x + 60 - dx, y + 40 - dy)) != 'K' &&
+                                 (x + 60 - dx < 8 + dx || y + 40 - dy < 8 + dy);
+                }
+            EXPECT_GT(inside, 0);
+            EXPECT_EQ(elsewhere, 0);
+        }
+}
+
+TEST_F(ActionDraw, ColourActionsSetTheDrawColour)
+{
+    for (const char* name : {"action_color", "action_colour"})
+    {
+        SCOPED_TRACE(name);
+        Draw_SetColour(kRed);
+        Call(name, nullptr, {double(kGreen)});
+        Clear();
+        Call("action_draw_rectangle", nullptr, {10, 10, 30, 30, 0});
+        EXPECT_EQ(Tone(Pixel(Pixels(), 20, 20)), 'G');
+    }
+}
+
+TEST_F(ActionDraw, WindowActionsChangeTheWindowAndTheSettingsOfTheirBuiltins)
+{
+    Window_SetFullscreen(false);
+    struct Mode
+    {
+        double mode;
+        bool after;
+    };
+    for (const Mode& m : {Mode{2, true}, Mode{1, false}, Mode{0, true}, Mode{7, false}, Mode{1, false}})
+    {
+        Call("action_fullscreen", nullptr, {m.mode});
+        EXPECT_EQ(Window_GetFullscreen(), m.after) << "mode " << m.mode;
+    }
+
+    const int32_t savedSprite = g_CursorSprite;
+    Call("action_set_cursor", nullptr, {3, 0});
+    EXPECT_EQ(g_CursorSprite, 3);
+    EXPECT_EQ(Window_GetCursor(), -1) << "the system cursor is hidden";
+    Call("action_set_cursor", nullptr, {-1, 1});
+    EXPECT_EQ(g_CursorSprite, -1);
+    EXPECT_EQ(Window_GetCursor(), 0);
+    g_CursorSprite = savedSprite;
+
+    // The video action keeps only its two splash settings, those that the splash built-ins set.
+    const SplashSettings saved = g_SplashSettings;
+    for (const bool full : {true, false})
+    {
+        int32_t id = -1;
+        ASSERT_TRUE(Code_Function_Find("action_show_video", &id));
+        RValue args[3];
+        ZVCreateString(&args[0], "intro.avi");
+        args[1] = ZVReal(full ? 1 : 0);
+        args[2] = ZVReal(0);
+        RValue* pointers[3] = {&args[0], &args[1], &args[2]};
+        RValue result;
+        RValue_SetUndefined(&result);
+        ZVCallBuiltin(nullptr, nullptr, &result, 3, id, pointers);
+        RValueRelease(&args[0]);
+        EXPECT_EQ(g_SplashSettings.fullscreen, full);
+        EXPECT_EQ(g_SplashSettings.main, !full);
+    }
+    g_SplashSettings.fullscreen = saved.fullscreen;
+    g_SplashSettings.main = saved.main;
+
+    IO_SetLastKey(65);
+    Call("action_show_info", nullptr, {});
+    EXPECT_EQ(IO_GetLastKey(), 0) << "the keyboard state is cleared";
+}
+
+TEST_F(ActionDraw, WebpageActionOpensOnlyWebAddresses)
+{
+    ErrorCapture errors;
+    for (const char* address : {"", "/bin/sh", "file:///etc/passwd", "javascript:alert(1)"})
+    {
+        SCOPED_TRACE(address);
+        errors.Reset();
+        int32_t id = -1;
+        ASSERT_TRUE(Code_Function_Find("action_webpage", &id));
+        RValue arg;
+        ZVCreateString(&arg, address);
+        RValue* pointers[1] = {&arg};
+        RValue result;
+        RValue_SetUndefined(&result);
+        ZVCallBuiltin(nullptr, nullptr, &result, 1, id, pointers);
+        RValueRelease(&arg);
+        EXPECT_TRUE(errors.Reported("Failed to open the webpage."));
+    }
+}

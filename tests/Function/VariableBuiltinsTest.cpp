@@ -1,0 +1,67 @@
+// Variables by name through the built-ins: plain and array forms on the global instance, and the indexes
+// that the array forms refuse or pass on.
+#include "Files/Code/Code_Variable.h"
+#include "tests/Code/VariableErrorCapture.h"
+#include "tests/Function/BuiltinCall.h"
+
+#include <cstdint>
+
+using BuiltinCall::Call;
+using BuiltinCall::R;
+using BuiltinCall::Str;
+
+namespace
+{
+class VariableBuiltins : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Saved = GlobalInstance;
+        GlobalInstance = nullptr;
+        GlobalInstance_Create(0, 0);
+    }
+    void TearDown() override
+    {
+        ZVObjectPool_Release(GlobalInstance);
+        GlobalInstance = m_Saved;
+    }
+    ZVObjectBase* m_Saved = nullptr;
+};
+} // namespace
+
+TEST_F(VariableBuiltins, TwoIndexFormsNeverWrapIntoAnotherElement)
+{
+    ErrorCapture errors;
+    Str name("grid_values");
+    Call("variable_global_array2_set", {name, R(0), R(3), R(11)});
+    EXPECT_EQ(Call("variable_global_array2_get", {name, R(0), R(3)}).Real(), 11.0);
+    EXPECT_EQ(Call("variable_global_array_get", {name, R(3)}).Real(), 11.0) << "row 0 is the one-index form";
+    EXPECT_FALSE(errors.Raised());
+
+    // Row indexes whose product with the row stride leaves 32 bits: wrapped, they would name elements of
+    // row 0.
+    struct Case
+    {
+        double i, j;
+    };
+    for (const Case& c : {Case{-134217, 0}, Case{-134217, 5}, Case{-268435, 32}, Case{-2147483648.0, 0}})
+    {
+        SCOPED_TRACE(testing::Message() << c.i << ", " << c.j);
+        Call("variable_global_array2_set", {name, R(c.i), R(c.j), R(99)});
+        for (int32_t k = 0; k < 40; ++k)
+            EXPECT_NE(Call("variable_global_array_get", {name, R(k)}).Real(), 99.0) << "element " << k;
+        EXPECT_NE(Call("variable_global_array2_get", {name, R(c.i), R(c.j)}).Real(), 99.0);
+    }
+
+    // An index so far below 0 that it reads as no index at all still names an element, not the variable.
+    Call("variable_global_array_set", {name, R(-1e12), R(7)});
+    EXPECT_EQ(Call("variable_global_array2_get", {name, R(0), R(3)}).Real(), 11.0) << "still an array";
+
+    errors.Reset();
+    Call("variable_global_array2_set", {name, R(32000), R(0), R(1)});
+    EXPECT_TRUE(errors.Reported("Array index >= 32000"));
+    errors.Reset();
+    EXPECT_TRUE(Call("variable_global_array_get", {name, R(40000)}).Undefined());
+    EXPECT_TRUE(errors.Reported("Array index >= 32000"));
+}
