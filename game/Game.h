@@ -31,11 +31,33 @@
         return &vtl_Builtin_##name;                                                                                    \
     }())
 
-// The signatures of the code table.
-#define GAME_SCRIPT(name)                                                                                              \
+// The signatures of the code table. Each script or event runs in a trace scope named as its code entry, which
+// error reports walk; its body sees `trace` (for trace.Line) and a script's also `arg(i)`, argument i or
+// undefined past the last.
+#define GAME_SCRIPT_DECLARATION(name)                                                                                  \
     RValue* vtl_Script_##name(CInstance* self, CInstance* other, RValue* result, int32_t argumentCount,                \
                               RValue** arguments)
-#define GAME_EVENT(name) void name(CInstance* self, CInstance* other)
+#define GAME_EVENT_DECLARATION(name) void name(CInstance* self, CInstance* other)
+#define GAME_SCRIPT(name)                                                                                              \
+    static RValue* name##_Body(CInstance* self, CInstance* other, RValue* result, int32_t argumentCount,               \
+                               RValue** arguments, const Game::ScriptArguments& arg, StackTraceScope& trace);         \
+    RValue* vtl_Script_##name(CInstance* self, CInstance* other, RValue* result, int32_t argumentCount,                \
+                              RValue** arguments)                                                                      \
+    {                                                                                                                  \
+        StackTraceScope trace("vtl_Script_" #name);                                                                    \
+        return name##_Body(self, other, result, argumentCount, arguments, {argumentCount, arguments}, trace);           \
+    }                                                                                                                  \
+    static RValue* name##_Body(CInstance* self, CInstance* other, RValue* result, int32_t argumentCount,               \
+                               RValue** arguments, [[maybe_unused]] const Game::ScriptArguments& arg,                  \
+                               [[maybe_unused]] StackTraceScope& trace)
+#define GAME_EVENT(name)                                                                                               \
+    static void name##_Body(CInstance* self, CInstance* other, StackTraceScope& trace);                                \
+    void name(CInstance* self, CInstance* other)                                                                       \
+    {                                                                                                                  \
+        StackTraceScope trace(#name);                                                                                  \
+        name##_Body(self, other, trace);                                                                               \
+    }                                                                                                                  \
+    static void name##_Body(CInstance* self, CInstance* other, [[maybe_unused]] StackTraceScope& trace)
 
 namespace Game
 {
@@ -207,6 +229,14 @@ inline int32_t ToIndex(double value)
     return value > -2147483649.0 && value < 2147483648.0 ? static_cast<int32_t>(value) : -1;
 }
 
+// The target of a with-statement held in a game value: its whole part, the negative targets keeping their
+// meaning (self, other, all, noone); noone when the real is no integer (NaN, infinite, beyond the range), never
+// an instance it does not name.
+inline int32_t WithTarget(double value)
+{
+    return value > -2147483649.0 && value < 2147483648.0 ? static_cast<int32_t>(value) : TARGET_NOONE;
+}
+
 // Argument i of a script; undefined when the call passed fewer.
 inline Value Argument(int32_t argumentCount, RValue** arguments, int32_t i)
 {
@@ -214,6 +244,14 @@ inline Value Argument(int32_t argumentCount, RValue** arguments, int32_t i)
     if (i < argumentCount && arguments != nullptr && arguments[i] != nullptr) RValueAssign(v.Raw(), arguments[i]);
     return v;
 }
+
+// The arguments of a running script, as GAME_SCRIPT gives them to its body.
+struct ScriptArguments
+{
+    int32_t count;
+    RValue** values;
+    Value operator()(int32_t i) const { return Argument(count, values, i); }
+};
 
 inline Value GetGlobalAt(const VariableSlotRecord& variable, int32_t row, int32_t column)
 {

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_ai_init)
 {
-    StackTraceScope trace("vtl_Script_scr_ai_init");
     trace.Line(1);
     Set(self, VAR(ai_active), Argument(argumentCount, arguments, 0));
     return result;

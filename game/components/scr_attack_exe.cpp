@@ -3,7 +3,6 @@
 
 GAME_SCRIPT(scr_attack_exe)
 {
-    StackTraceScope trace("vtl_Script_scr_attack_exe");
     Attack(self, other, argumentCount, arguments, trace, false);
     return result;
 }

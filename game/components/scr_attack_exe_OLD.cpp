@@ -4,7 +4,6 @@
 
 GAME_SCRIPT(scr_attack_exe_OLD)
 {
-    StackTraceScope trace("vtl_Script_scr_attack_exe_OLD");
     Attack(self, other, argumentCount, arguments, trace, true);
     return result;
 }

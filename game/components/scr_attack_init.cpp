@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_attack_init)
 {
-    StackTraceScope trace("vtl_Script_scr_attack_init");
     trace.Line(1);
     Set(self, VAR(can_attack), Argument(argumentCount, arguments, 0));
     Set(self, VAR(num_attack), Argument(argumentCount, arguments, 1));

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_attack_magic_shield_exe_REF)
 {
-    StackTraceScope trace("vtl_Script_scr_attack_magic_shield_exe_REF");
     trace.Line(1);
     if (!Get(self, VAR(can_attack)).Truth()) return result;
     trace.Line(2);

@@ -8,7 +8,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_coin_exe)
 {
-    StackTraceScope trace("vtl_Script_scr_coin_exe");
     trace.Line(1);
     if (!Get(self, VAR(gives_coin)).Truth() || Greater(GetReal(self, VAR(num_health)), 0)) return result;
     trace.Line(2);

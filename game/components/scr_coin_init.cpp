@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_coin_init)
 {
-    StackTraceScope trace("vtl_Script_scr_coin_init");
     trace.Line(1);
     Set(self, VAR(gives_coin), Argument(argumentCount, arguments, 0));
     return result;

@@ -7,7 +7,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_combo_exe)
 {
-    StackTraceScope trace("vtl_Script_scr_combo_exe");
     trace.Line(1);
     if (!Get(self, VAR(can_combo)).Truth() || Greater(GetReal(self, VAR(num_health)), 0)) return result;
     trace.Line(2);

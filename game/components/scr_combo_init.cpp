@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_combo_init)
 {
-    StackTraceScope trace("vtl_Script_scr_combo_init");
     trace.Line(1);
     Set(self, VAR(can_combo), Argument(argumentCount, arguments, 0));
     return result;

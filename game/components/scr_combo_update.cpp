@@ -3,7 +3,6 @@
 
 GAME_SCRIPT(scr_combo_update)
 {
-    StackTraceScope trace("vtl_Script_scr_combo_update");
     ComboUpdate(self, other, trace, false);
     return result;
 }

@@ -3,7 +3,6 @@
 
 GAME_SCRIPT(scr_combo_update_OLD)
 {
-    StackTraceScope trace("vtl_Script_scr_combo_update_OLD");
     ComboUpdate(self, other, trace, true);
     return result;
 }

@@ -21,7 +21,6 @@ const FixedHealth kFixed[] = {
 
 GAME_SCRIPT(scr_health_init)
 {
-    StackTraceScope trace("vtl_Script_scr_health_init");
     trace.Line(1);
     Set(self, VAR(has_health), Argument(argumentCount, arguments, 0));
     Set(self, VAR(num_health), Argument(argumentCount, arguments, 1));

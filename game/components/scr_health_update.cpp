@@ -9,7 +9,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_health_update)
 {
-    StackTraceScope trace("vtl_Script_scr_health_update");
     trace.Line(1);
     if (!Get(self, VAR(has_health)).Truth()) return result;
     trace.Line(2);

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_reward_init)
 {
-    StackTraceScope trace("vtl_Script_scr_reward_init");
     trace.Line(1);
     Set(self, VAR(can_reward_score), Argument(argumentCount, arguments, 0));
     Set(self, VAR(num_reward_score), Argument(argumentCount, arguments, 1));

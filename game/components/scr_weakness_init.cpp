@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_weakness_init)
 {
-    StackTraceScope trace("vtl_Script_scr_weakness_init");
     trace.Line(1);
     Set(self, VAR(is_invincible), 0);
     Set(self, VAR(is_hit), 0);

@@ -47,7 +47,6 @@ static void Meter(CInstance* self, CInstance* other, int32_t sprite, double scal
 
 GAME_SCRIPT(scr_draw_hud_egg)
 {
-    StackTraceScope trace("vtl_Script_scr_draw_hud_egg");
     trace.Line(1);
     const double score = GetGlobalReal(VAR(GAMEPLAY_SCORE));
     const double last = GetReal(self, VAR(GAMEPLAY_SCORE_last_egg));

@@ -8,9 +8,7 @@ using namespace Game;
 
 GAME_SCRIPT(scr_draw_meter_exe)
 {
-    StackTraceScope trace("vtl_Script_scr_draw_meter_exe");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(num_meter_x), std::ceil(arg(0).Real()));
     Set(self, VAR(num_meter_y), std::ceil(arg(1).Real()));
     Set(self, VAR(num_meter_x2), std::ceil(arg(2).Real()));

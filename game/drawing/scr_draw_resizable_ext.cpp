@@ -8,9 +8,7 @@ using namespace Game;
 
 GAME_SCRIPT(scr_draw_resizable_ext)
 {
-    StackTraceScope trace("vtl_Script_scr_draw_resizable_ext");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(which_sprite), arg(0));
     const Value sprite = Get(self, VAR(which_sprite));
     double width = std::floor(arg(3).Real() * GetReal(self, VAR(image_xscale)));

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_draw_spine)
 {
-    StackTraceScope trace("vtl_Script_scr_draw_spine");
     trace.Line(1);
     if (!Get(self, VAR(visible)).Truth()) return result;
     trace.Line(2);

@@ -7,7 +7,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_draw_sprite)
 {
-    StackTraceScope trace("vtl_Script_scr_draw_sprite");
     trace.Line(1);
     if (!Get(self, VAR(visible)).Truth()) return result;
     trace.Line(2);

@@ -22,9 +22,7 @@ constexpr double kDegrees = 3.14159265358979323846 / 180;
 
 GAME_SCRIPT(scr_draw_text_exe)
 {
-    StackTraceScope trace("vtl_Script_scr_draw_text_exe");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Value text = Call(BUILTIN(string), self, other, {arg(4)});
     if (const char* raw = text.Text())
         for (const Token& token : kTokens)

@@ -6,9 +6,7 @@ using namespace Game;
 
 GAME_SCRIPT(scr_gib_warning_create)
 {
-    StackTraceScope trace("vtl_Script_scr_gib_warning_create");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(blah), arg(1));
     Set(self, VAR(blah), arg(3));
     Set(self, VAR(gib_text_warning1_color), Call(BUILTIN(make_colour_rgb), self, other, {80, 200, 255}));

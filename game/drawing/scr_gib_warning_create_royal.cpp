@@ -5,9 +5,7 @@ using namespace Game;
 
 GAME_SCRIPT(scr_gib_warning_create_royal)
 {
-    StackTraceScope trace("vtl_Script_scr_gib_warning_create_royal");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     With(Object::obj_gui_hud, self, other, [&] {
         Set(self, VAR(gib_text_warning3), -4);
         Set(self, VAR(gib_text_warning4), -4);

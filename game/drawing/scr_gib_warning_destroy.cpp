@@ -8,7 +8,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_gib_warning_destroy)
 {
-    StackTraceScope trace("vtl_Script_scr_gib_warning_destroy");
     trace.Line(1);
     With(Object::obj_gui_hud, self, other, [&] {
         const double timer = GetReal(self, VAR(timer_announcement));

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_gib_warning_destroy_royal)
 {
-    StackTraceScope trace("vtl_Script_scr_gib_warning_destroy_royal");
     trace.Line(1);
     With(Object::obj_gui_hud, self, other, [&] {
         const auto ready = [](CInstance* line) { return Get(line, VAR(has_spawned)).Truth(); };

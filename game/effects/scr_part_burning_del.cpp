@@ -3,7 +3,6 @@
 
 GAME_SCRIPT(scr_part_burning_del)
 {
-    StackTraceScope trace("vtl_Script_scr_part_burning_del");
     trace.Line(1);
     DestroySystems(self, other, {&VAR(part_burning_fg), &VAR(part_burning_fg_glow)});
     return result;

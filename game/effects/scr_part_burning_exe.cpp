@@ -73,7 +73,6 @@ static void Spark(CInstance*& self, CInstance*& other)
 
 GAME_SCRIPT(scr_part_burning_exe)
 {
-    StackTraceScope trace("vtl_Script_scr_part_burning_exe");
     trace.Line(1);
     if (!Get(self, VAR(is_burning)).Truth()) return result;
     const double object = GetReal(self, VAR(object_index));

@@ -22,7 +22,6 @@ static double Flip(CInstance*& self, CInstance*& other)
 
 GAME_SCRIPT(scr_part_burning_init)
 {
-    StackTraceScope trace("vtl_Script_scr_part_burning_init");
     trace.Line(1);
     Set(self, VAR(sfx_is_burning), TARGET_NOONE);
     trace.Line(2);

@@ -3,7 +3,6 @@
 
 GAME_SCRIPT(scr_part_damage_defense_del)
 {
-    StackTraceScope trace("vtl_Script_scr_part_damage_defense_del");
     trace.Line(1);
     AuraDel(self, other, BothAura());
     return result;

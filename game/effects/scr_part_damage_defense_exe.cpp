@@ -4,7 +4,6 @@
 
 GAME_SCRIPT(scr_part_damage_defense_exe)
 {
-    StackTraceScope trace("vtl_Script_scr_part_damage_defense_exe");
     trace.Line(1);
     AuraExe(self, other, argumentCount, arguments, BothAura());
     return result;

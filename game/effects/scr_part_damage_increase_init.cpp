@@ -3,7 +3,6 @@
 
 GAME_SCRIPT(scr_part_damage_increase_init)
 {
-    StackTraceScope trace("vtl_Script_scr_part_damage_increase_init");
     trace.Line(1);
     AuraInit(self, other, argumentCount, arguments, DamageAura());
     return result;

@@ -3,7 +3,6 @@
 
 GAME_SCRIPT(scr_part_debris_del)
 {
-    StackTraceScope trace("vtl_Script_scr_part_debris_del");
     trace.Line(1);
     DestroySystems(self, other, {&VAR(part_debris)});
     return result;

@@ -13,7 +13,6 @@ const ParticleSpec kDebris{Sprite::spr_debris_wood_25, false, false, true, 0, {0
 
 GAME_SCRIPT(scr_part_debris_init)
 {
-    StackTraceScope trace("vtl_Script_scr_part_debris_init");
     trace.Line(1);
     Set(self, VAR(part_debris), Call(BUILTIN(part_system_create), self, other));
     Call(BUILTIN(part_system_depth), self, other, {Get(self, VAR(part_debris)), -10});

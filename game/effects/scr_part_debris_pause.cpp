@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_part_debris_pause)
 {
-    StackTraceScope trace("vtl_Script_scr_part_debris_pause");
     trace.Line(1);
     PauseSystems(self, other, {&VAR(part_debris)});
     trace.Line(2);

@@ -3,7 +3,6 @@
 
 GAME_SCRIPT(scr_part_defense_increase_del)
 {
-    StackTraceScope trace("vtl_Script_scr_part_defense_increase_del");
     trace.Line(1);
     AuraDel(self, other, DefenceAura());
     return result;

@@ -4,7 +4,6 @@
 
 GAME_SCRIPT(scr_part_defense_increase_exe)
 {
-    StackTraceScope trace("vtl_Script_scr_part_defense_increase_exe");
     trace.Line(1);
     AuraExe(self, other, argumentCount, arguments, DefenceAura());
     return result;

@@ -3,7 +3,6 @@
 
 GAME_SCRIPT(scr_part_defense_increase_pause)
 {
-    StackTraceScope trace("vtl_Script_scr_part_defense_increase_pause");
     trace.Line(1);
     PauseSystems(self, other, {DefenceAura().system});
     return result;

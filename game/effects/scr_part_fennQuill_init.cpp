@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_part_fennQuill_init)
 {
-    StackTraceScope trace("vtl_Script_scr_part_fennQuill_init");
     trace.Line(1);
     Set(self, VAR(part_fennQuill), Call(BUILTIN(part_system_create), self, other));
     Call(BUILTIN(part_system_depth), self, other, {Get(self, VAR(part_fennQuill)), 5000});

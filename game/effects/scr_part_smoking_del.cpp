@@ -3,7 +3,6 @@
 
 GAME_SCRIPT(scr_part_smoking_del)
 {
-    StackTraceScope trace("vtl_Script_scr_part_smoking_del");
     trace.Line(1);
     DestroySystems(self, other, {&VAR(part_smoking_bg), &VAR(part_smoking_fg)});
     return result;

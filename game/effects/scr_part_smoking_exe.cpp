@@ -32,7 +32,6 @@ static void SmokeBurst(CInstance*& self, CInstance*& other, const VariableSlotRe
 
 GAME_SCRIPT(scr_part_smoking_exe)
 {
-    StackTraceScope trace("vtl_Script_scr_part_smoking_exe");
     trace.Line(1);
     if (!Get(self, VAR(is_smoking)).Truth()) return result;
     Colour(self, other, VAR(part_smoking_bg), VAR(part_smoking_bg_emitter1), VAR(part_smoking_bg_particle1),

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_part_smoking_init)
 {
-    StackTraceScope trace("vtl_Script_scr_part_smoking_init");
     trace.Line(1);
     Set(self, VAR(is_smoking), Argument(argumentCount, arguments, 0));
     Set(self, VAR(timer_is_smoking_init), Argument(argumentCount, arguments, 1));

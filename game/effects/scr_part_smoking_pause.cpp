@@ -3,7 +3,6 @@
 
 GAME_SCRIPT(scr_part_smoking_pause)
 {
-    StackTraceScope trace("vtl_Script_scr_part_smoking_pause");
     trace.Line(1);
     PauseSystems(self, other, {&VAR(part_smoking_bg), &VAR(part_smoking_fg)});
     return result;

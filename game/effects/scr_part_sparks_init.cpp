@@ -12,7 +12,6 @@ const ParticleSpec kSparks{-1, false, false, false, Effects::PT_SHAPE_LINE, {0.5
 
 GAME_SCRIPT(scr_part_sparks_init)
 {
-    StackTraceScope trace("vtl_Script_scr_part_sparks_init");
     trace.Line(1);
     Set(self, VAR(part_sparks), Call(BUILTIN(part_system_create), self, other));
     trace.Line(2);

@@ -3,7 +3,6 @@
 
 GAME_SCRIPT(scr_part_sparks_pause)
 {
-    StackTraceScope trace("vtl_Script_scr_part_sparks_pause");
     trace.Line(1);
     PauseSystems(self, other, {&VAR(part_sparks)});
     return result;

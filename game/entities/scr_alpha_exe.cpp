@@ -9,7 +9,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_alpha_exe)
 {
-    StackTraceScope trace("vtl_Script_scr_alpha_exe");
     trace.Line(1);
     Set(self, VAR(is_alphaing), 0);
     if (!Get(self, VAR(can_alpha)).Truth()) return result;

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_alpha_init)
 {
-    StackTraceScope trace("vtl_Script_scr_alpha_init");
     trace.Line(1);
     Set(self, VAR(can_alpha), Argument(argumentCount, arguments, 0));
     Set(self, VAR(alpha_init), Argument(argumentCount, arguments, 1));

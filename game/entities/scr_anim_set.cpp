@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_anim_set)
 {
-    StackTraceScope trace("vtl_Script_scr_anim_set");
     trace.Line(1);
     Set(self, VAR(which_animation), Argument(argumentCount, arguments, 0));
     trace.Line(2);

@@ -3,6 +3,5 @@
 
 GAME_SCRIPT(scr_auto_tile)
 {
-    StackTraceScope trace("vtl_Script_scr_auto_tile");
     return result;
 }

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_bg_fader_001)
 {
-    StackTraceScope trace("vtl_Script_scr_bg_fader_001");
     trace.Line(1);
     if (GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth()) return result;
     const Value id = Get(self, VAR(id));

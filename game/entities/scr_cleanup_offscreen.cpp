@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_cleanup_offscreen)
 {
-    StackTraceScope trace("vtl_Script_scr_cleanup_offscreen");
     trace.Line(1);
     const double x = GetReal(self, VAR(x));
     const double y = GetReal(self, VAR(y));

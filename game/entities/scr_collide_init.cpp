@@ -5,9 +5,7 @@ using namespace Game;
 
 GAME_SCRIPT(scr_collide_init)
 {
-    StackTraceScope trace("vtl_Script_scr_collide_init");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(can_collide_up), arg(0));
     Set(self, VAR(can_collide_down), arg(1));
     Set(self, VAR(can_collide_left), arg(2));

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_components_init)
 {
-    StackTraceScope trace("vtl_Script_scr_components_init");
     trace.Line(1);
     Set(self, VAR(has_spawned), 0);
     Set(self, VAR(change_graphics_scale), 1);

@@ -7,7 +7,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_face_exe)
 {
-    StackTraceScope trace("vtl_Script_scr_face_exe");
     trace.Line(1);
     Set(self, VAR(which_direction), Argument(argumentCount, arguments, 0));
     if (!Get(self, VAR(can_face)).Truth()) return result;

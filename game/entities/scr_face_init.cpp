@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_face_init)
 {
-    StackTraceScope trace("vtl_Script_scr_face_init");
     trace.Line(1);
     Set(self, VAR(can_face), Argument(argumentCount, arguments, 0));
     Set(self, VAR(is_facing), Argument(argumentCount, arguments, 1));

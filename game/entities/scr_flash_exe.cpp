@@ -21,10 +21,8 @@ bool Unset(const Game::Value& setting)
 
 GAME_SCRIPT(scr_flash_exe)
 {
-    StackTraceScope trace("vtl_Script_scr_flash_exe");
     trace.Line(1);
     if (!Get(self, VAR(can_flash)).Truth()) return result;
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(flash_type), arg(0));
     Set(self, VAR(flash_start), arg(1));
     Set(self, VAR(flash_end), arg(2));

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_flash_init)
 {
-    StackTraceScope trace("vtl_Script_scr_flash_init");
     trace.Line(1);
     Set(self, VAR(can_flash), Argument(argumentCount, arguments, 0));
     for (const VariableSlotRecord* setting : {&VAR(flash_type), &VAR(flash_color), &VAR(flash_start),

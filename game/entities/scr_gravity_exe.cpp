@@ -8,7 +8,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_gravity_exe)
 {
-    StackTraceScope trace("vtl_Script_scr_gravity_exe");
     trace.Line(1);
     if (!Get(self, VAR(has_gravity)).Truth()) return result;
     Set(self, VAR(num_vspeed_mod), Argument(argumentCount, arguments, 0));

@@ -19,7 +19,6 @@ static bool GroundAt(CInstance* self, CInstance* other, double dy)
 
 GAME_SCRIPT(scr_gravity_exe_old)
 {
-    StackTraceScope trace("vtl_Script_scr_gravity_exe_old");
     trace.Line(1);
     if (!Get(self, VAR(has_gravity)).Truth()) return result;
     Set(self, VAR(num_vspeed_mod), Argument(argumentCount, arguments, 0));

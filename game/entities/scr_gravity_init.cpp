@@ -5,9 +5,7 @@ using namespace Game;
 
 GAME_SCRIPT(scr_gravity_init)
 {
-    StackTraceScope trace("vtl_Script_scr_gravity_init");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(has_gravity), arg(0));
     Set(self, VAR(num_gravity), arg(1));
     Set(self, VAR(num_hspeed), arg(2));

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_instance_destroy)
 {
-    StackTraceScope trace("vtl_Script_scr_instance_destroy");
     trace.Line(1);
     Set(self, VAR(which_object), Argument(argumentCount, arguments, 0));
     trace.Line(2);

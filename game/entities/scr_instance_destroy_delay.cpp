@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_instance_destroy_delay)
 {
-    StackTraceScope trace("vtl_Script_scr_instance_destroy_delay");
     trace.Line(1);
     const Value id = Get(self, VAR(id));
     const Value alpha = Get(self, VAR(image_alpha));

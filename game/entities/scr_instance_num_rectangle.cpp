@@ -5,9 +5,7 @@ using namespace Game;
 
 GAME_SCRIPT(scr_instance_num_rectangle)
 {
-    StackTraceScope trace("vtl_Script_scr_instance_num_rectangle");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const double x1 = arg(0).Real(), y1 = arg(1).Real(), x2 = arg(2).Real(), y2 = arg(3).Real();
     const Value object = arg(4);
     int32_t count = 0;

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_is_animation_done)
 {
-    StackTraceScope trace("vtl_Script_scr_is_animation_done");
     trace.Line(1);
     const Value index = Get(self, VAR(image_index));
     const Value speed = Get(self, VAR(image_speed));

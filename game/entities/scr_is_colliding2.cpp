@@ -8,7 +8,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_is_colliding2)
 {
-    StackTraceScope trace("vtl_Script_scr_is_colliding2");
     trace.Line(1);
     Set(self, VAR(which_object1), Argument(argumentCount, arguments, 0));
     Set(self, VAR(which_object2), Argument(argumentCount, arguments, 1));

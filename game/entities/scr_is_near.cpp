@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_is_near)
 {
-    StackTraceScope trace("vtl_Script_scr_is_near");
     trace.Line(1);
     Set(self, VAR(which_object), Argument(argumentCount, arguments, 0));
     Set(self, VAR(x1), Argument(argumentCount, arguments, 1));

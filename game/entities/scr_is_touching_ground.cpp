@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_is_touching_ground)
 {
-    StackTraceScope trace("vtl_Script_scr_is_touching_ground");
     trace.Line(1);
     Set(self, VAR(is_touching_ground), 0);
     trace.Line(2);

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_jump_init)
 {
-    StackTraceScope trace("vtl_Script_scr_jump_init");
     trace.Line(1);
     Set(self, VAR(can_jump), Argument(argumentCount, arguments, 0));
     Set(self, VAR(num_jump_speed_min), Argument(argumentCount, arguments, 1));

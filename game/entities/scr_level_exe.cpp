@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_level_exe)
 {
-    StackTraceScope trace("vtl_Script_scr_level_exe");
     trace.Line(1);
     if (!Get(self, VAR(has_level)).Truth()) return result;
     Set(self, VAR(num_level_mod_min), Argument(argumentCount, arguments, 0));

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_level_init)
 {
-    StackTraceScope trace("vtl_Script_scr_level_init");
     trace.Line(1);
     Set(self, VAR(has_level), Argument(argumentCount, arguments, 0));
     Set(self, VAR(num_level), Argument(argumentCount, arguments, 1));

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_move_exe)
 {
-    StackTraceScope trace("vtl_Script_scr_move_exe");
     trace.Line(1);
     Set(self, VAR(is_moving), 0);
     Set(self, VAR(is_moving_x), 0);

@@ -6,9 +6,7 @@ using namespace Game;
 
 GAME_SCRIPT(scr_move_init)
 {
-    StackTraceScope trace("vtl_Script_scr_move_init");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(can_move_x), arg(0));
     Set(self, VAR(can_move_y), arg(3));
     Set(self, VAR(can_move), IntegerPartOn(arg(0)) || IntegerPartOn(arg(3)) ? 1 : 0);

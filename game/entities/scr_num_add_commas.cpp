@@ -8,7 +8,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_num_add_commas)
 {
-    StackTraceScope trace("vtl_Script_scr_num_add_commas");
     trace.Line(1);
     const Value converted = Call(BUILTIN(string), self, other, {Argument(argumentCount, arguments, 0)});
     const std::string digits = converted.Text() != nullptr ? converted.Text() : "";

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_options_graphics_effects)
 {
-    StackTraceScope trace("vtl_Script_scr_options_graphics_effects");
     trace.Line(1);
     Set(self, VAR(effects_value), 0);
     trace.Line(2);

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_rotate_exe)
 {
-    StackTraceScope trace("vtl_Script_scr_rotate_exe");
     trace.Line(1);
     Set(self, VAR(is_rotating), 0);
     if (!Get(self, VAR(can_rotate)).Truth()) return result;

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_rotate_init)
 {
-    StackTraceScope trace("vtl_Script_scr_rotate_init");
     trace.Line(1);
     Set(self, VAR(can_rotate), Argument(argumentCount, arguments, 0));
     Set(self, VAR(rotate_init), Argument(argumentCount, arguments, 1));

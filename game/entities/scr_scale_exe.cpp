@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_scale_exe)
 {
-    StackTraceScope trace("vtl_Script_scr_scale_exe");
     trace.Line(1);
     Set(self, VAR(is_scaling), 0);
     if (!Get(self, VAR(can_scale)).Truth()) return result;

@@ -5,9 +5,7 @@ using namespace Game;
 
 GAME_SCRIPT(scr_scale_init)
 {
-    StackTraceScope trace("vtl_Script_scr_scale_init");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(can_xscale), arg(0));
     Set(self, VAR(can_yscale), arg(1));
     Set(self, VAR(xscale_init), arg(2));

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_shake_exe)
 {
-    StackTraceScope trace("vtl_Script_scr_shake_exe");
     trace.Line(1);
     if (!Get(self, VAR(can_shake)).Truth()) return result;
     Set(self, VAR(shake_amount), Argument(argumentCount, arguments, 0));

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_shake_init)
 {
-    StackTraceScope trace("vtl_Script_scr_shake_init");
     trace.Line(1);
     Set(self, VAR(can_shake), Argument(argumentCount, arguments, 0));
     Set(self, VAR(is_shaking), 0);

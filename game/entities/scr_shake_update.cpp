@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_shake_update)
 {
-    StackTraceScope trace("vtl_Script_scr_shake_update");
     trace.Line(1);
     if (!Get(self, VAR(can_shake)).Truth() || !Get(self, VAR(is_shaking)).Truth()) return result;
     const double amount = GetReal(self, VAR(shake_amount));

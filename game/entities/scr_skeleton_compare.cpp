@@ -7,7 +7,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_skeleton_compare)
 {
-    StackTraceScope trace("vtl_Script_scr_skeleton_compare");
     trace.Line(1);
     Set(self, VAR(animation_from), Argument(argumentCount, arguments, 0));
     Set(self, VAR(animation_to), Argument(argumentCount, arguments, 1));

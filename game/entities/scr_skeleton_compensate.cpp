@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_skeleton_compensate)
 {
-    StackTraceScope trace("vtl_Script_scr_skeleton_compensate");
     trace.Line(1);
     const Value map = Call(BUILTIN(ds_map_create), self, other);
     Call(BUILTIN(skeleton_bone_state_get), self, other, {"root_compensation", map});

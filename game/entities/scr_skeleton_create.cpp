@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_skeleton_create)
 {
-    StackTraceScope trace("vtl_Script_scr_skeleton_create");
     trace.Line(1);
     Set(self, VAR(skeleton_x), Argument(argumentCount, arguments, 0));
     Set(self, VAR(skeleton_y), Argument(argumentCount, arguments, 1));

@@ -6,9 +6,7 @@ using namespace Game;
 
 GAME_SCRIPT(scr_skeleton_init)
 {
-    StackTraceScope trace("vtl_Script_scr_skeleton_init");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(spr_name), Call(BUILTIN(ds_map_create), self, other));
     const Value map = Get(self, VAR(spr_name));
     Call(BUILTIN(ds_map_add), self, other, {map, 100, arg(0)});

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_skeleton_update)
 {
-    StackTraceScope trace("vtl_Script_scr_skeleton_update");
     trace.Line(1);
     const Value current = Call(BUILTIN(skeleton_animation_get), self, other);
     if (Equal(CallScript(Script::scr_skeleton_compare, self, other, {current, Get(self, VAR(last_animation))}).Real(),

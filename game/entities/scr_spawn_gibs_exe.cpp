@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_spawn_gibs_exe)
 {
-    StackTraceScope trace("vtl_Script_scr_spawn_gibs_exe");
     trace.Line(1);
     if (!Get(self, VAR(can_spawn_gibs)).Truth()) return result;
     trace.Line(2);

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_spawn_gibs_init)
 {
-    StackTraceScope trace("vtl_Script_scr_spawn_gibs_init");
     trace.Line(1);
     Set(self, VAR(can_spawn_gibs), Argument(argumentCount, arguments, 0));
     trace.Line(2);

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_speed_mod_exe)
 {
-    StackTraceScope trace("vtl_Script_scr_speed_mod_exe");
     trace.Line(1);
     if (!Get(self, VAR(can_speed_mod)).Truth()) return result;
     const double target = GetReal(self, VAR(image_speed_default)) * GetGlobalReal(VAR(SPEED_MOD));

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_speed_mod_init)
 {
-    StackTraceScope trace("vtl_Script_scr_speed_mod_init");
     trace.Line(1);
     Set(self, VAR(can_speed_mod), Argument(argumentCount, arguments, 0));
     Set(self, VAR(image_speed_default), Argument(argumentCount, arguments, 1));

@@ -36,7 +36,6 @@ static void HitTheYoung(CInstance*& self, CInstance*& other)
 
 GAME_SCRIPT(scr_state_attack_exe)
 {
-    StackTraceScope trace("vtl_Script_scr_state_attack_exe");
     trace.Line(1);
     if (Get(self, VAR(is_hitting)).Truth()) return Return(result, Get(self, VAR(is_hitting)));
     trace.Line(2);

@@ -9,7 +9,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_state_being_hit_exe)
 {
-    StackTraceScope trace("vtl_Script_scr_state_being_hit_exe");
     trace.Line(1);
     Set(self, VAR(is_taking_physical), 0);
     Set(self, VAR(is_taking_fire), 0);

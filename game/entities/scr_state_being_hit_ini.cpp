@@ -23,7 +23,6 @@ static double RandomRange(CInstance* self, CInstance* other, double low, double 
 
 GAME_SCRIPT(scr_state_being_hit_ini)
 {
-    StackTraceScope trace("vtl_Script_scr_state_being_hit_ini");
     trace.Line(1);
     Set(self, VAR(is_invincible), 1);
     Set(self, VAR(is_touching_ground), 0);

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_state_die_exe)
 {
-    StackTraceScope trace("vtl_Script_scr_state_die_exe");
     trace.Line(1);
     if (Greater(GetReal(self, VAR(image_alpha)), 0)) return Return(result, 0);
     trace.Line(2);

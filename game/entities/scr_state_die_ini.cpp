@@ -44,7 +44,6 @@ static void Feed(CInstance*& self, CInstance*& other)
 
 GAME_SCRIPT(scr_state_die_ini)
 {
-    StackTraceScope trace("vtl_Script_scr_state_die_ini");
     trace.Line(1);
     Set(self, VAR(does_vanish), Argument(argumentCount, arguments, 0));
     trace.Line(2);

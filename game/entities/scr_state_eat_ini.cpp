@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_state_eat_ini)
 {
-    StackTraceScope trace("vtl_Script_scr_state_eat_ini");
     trace.Line(1);
     Set(self, VAR(ai_active), 0);
     Set(self, VAR(is_pissed), 1);

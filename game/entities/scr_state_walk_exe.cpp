@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_state_walk_exe)
 {
-    StackTraceScope trace("vtl_Script_scr_state_walk_exe");
     trace.Line(1);
     const double left = GetReal(self, VAR(timer_ai));
     if (!Greater(left, 0))

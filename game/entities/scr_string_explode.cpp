@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_string_explode)
 {
-    StackTraceScope trace("vtl_Script_scr_string_explode");
     trace.Line(1);
     Set(self, VAR(my_string), Argument(argumentCount, arguments, 0));
     Set(self, VAR(explode), Argument(argumentCount, arguments, 1));

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_visible_init)
 {
-    StackTraceScope trace("vtl_Script_scr_visible_init");
     trace.Line(1);
     Set(self, VAR(visible), Argument(argumentCount, arguments, 0));
     return result;

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_visible_offscreen2)
 {
-    StackTraceScope trace("vtl_Script_scr_visible_offscreen2");
     trace.Line(1);
     const double x = GetReal(self, VAR(x));
     const double margin = GetGlobalReal(VAR(RULER_MEDIUM));

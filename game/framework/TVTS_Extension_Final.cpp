@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(TVTS_Extension_Final)
 {
-    StackTraceScope trace("vtl_Script_TVTS_Extension_Final");
     trace.Line(1);
     CallScript(Script::TweenVTS_Final, self, other);
     return result;

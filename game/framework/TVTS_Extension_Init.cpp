@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(TVTS_Extension_Init)
 {
-    StackTraceScope trace("vtl_Script_TVTS_Extension_Init");
     trace.Line(1);
     CallScript(Script::TweenVTS_Init, self, other);
     return result;

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_STEAM_ACTIVE)
 {
-    StackTraceScope trace("vtl_Script_scr_STEAM_ACTIVE");
     trace.Line(1);
     return Return(result, Call(BUILTIN(steam_is_user_logged_on), self, other).Truth() ? 1 : 0);
 }

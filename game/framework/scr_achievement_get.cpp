@@ -7,7 +7,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_achievement_get)
 {
-    StackTraceScope trace("vtl_Script_scr_achievement_get");
     trace.Line(1);
     const double row = std::trunc(Argument(argumentCount, arguments, 0).Real());
     return Return(result, GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), At(ToIndex(row), 0)));

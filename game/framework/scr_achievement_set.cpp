@@ -9,7 +9,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_achievement_set)
 {
-    StackTraceScope trace("vtl_Script_scr_achievement_set");
     trace.Line(1);
     const double row = std::trunc(Argument(argumentCount, arguments, 0).Real());
     SetGlobalAt(VAR(ACHIEVEMENT_ARRAY), At(ToIndex(row), 0), 1);

@@ -15,7 +15,6 @@ bool IsInstance(const Value& id)
 
 GAME_SCRIPT(scr_achievements_check)
 {
-    StackTraceScope trace("vtl_Script_scr_achievements_check");
     trace.Line(1);
     for (Set(self, VAR(which_achievement), 0);
          !Greater(GetReal(self, VAR(which_achievement)), GetGlobalReal(VAR(NUM_ACHIEVEMENTS)));

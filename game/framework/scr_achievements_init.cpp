@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_achievements_init)
 {
-    StackTraceScope trace("vtl_Script_scr_achievements_init");
     trace.Line(1);
     const int32_t language = ToIndex(GetGlobalReal(VAR(LANG_DATA)));
     for (int32_t column = 2; column <= 4; ++column)

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_asset_types_init)
 {
-    StackTraceScope trace("vtl_Script_scr_asset_types_init");
     struct Row
     {
         double assetType, assetScale, guiScale, fontScale, outlineQuality;

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_audio_distance)
 {
-    StackTraceScope trace("vtl_Script_scr_audio_distance");
     trace.Line(1);
     const Value voice = Argument(argumentCount, arguments, 0);
     if (!Call(BUILTIN(audio_exists), self, other, {voice}).Truth()) return result;

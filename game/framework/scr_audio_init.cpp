@@ -7,7 +7,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_audio_init)
 {
-    StackTraceScope trace("vtl_Script_scr_audio_init");
     int32_t rowSound[2][54] = {};
     for (int32_t sound = 0; sound < 59; ++sound)
         rowSound[kSounds[sound].music ? 1 : 0][kSounds[sound].row] = sound;

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_audio_pause)
 {
-    StackTraceScope trace("vtl_Script_scr_audio_pause");
     trace.Line(1);
     Set(self, VAR(audio_name), Argument(argumentCount, arguments, 0));
     if (GetGlobal(VAR(DEBUG_AUDIO)).Truth()) Call(BUILTIN(audio_pause_sound), self, other, {Get(self, VAR(audio_name))});

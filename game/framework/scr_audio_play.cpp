@@ -9,7 +9,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_audio_play)
 {
-    StackTraceScope trace("vtl_Script_scr_audio_play");
     trace.Line(1);
     Set(self, VAR(audio_name), Argument(argumentCount, arguments, 0));
     Set(self, VAR(audio_priority), 100);

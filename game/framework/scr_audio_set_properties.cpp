@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_audio_set_properties)
 {
-    StackTraceScope trace("vtl_Script_scr_audio_set_properties");
     trace.Line(1);
     Set(self, VAR(audio_priority), Argument(argumentCount, arguments, 0));
     Set(self, VAR(audio_loop), Argument(argumentCount, arguments, 1));

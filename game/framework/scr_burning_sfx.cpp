@@ -7,7 +7,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_burning_sfx)
 {
-    StackTraceScope trace("vtl_Script_scr_burning_sfx");
     trace.Line(1);
     if (!Get(self, VAR(is_burning)).Truth()) return result;
     trace.Line(2);

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_config_init)
 {
-    StackTraceScope trace("vtl_Script_scr_config_init");
     trace.Line(1);
     SetGlobal(VAR(OPTION_GAMEPLAY_DIFFICULTY), "NORMAL");
     SetGlobal(VAR(OPTION_GRAPHICS_FULLSCREEN), 0);

@@ -9,7 +9,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_config_load)
 {
-    StackTraceScope trace("vtl_Script_scr_config_load");
     struct Field
     {
         const VariableSlotRecord* variable;

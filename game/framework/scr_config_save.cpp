@@ -7,7 +7,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_config_save)
 {
-    StackTraceScope trace("vtl_Script_scr_config_save");
     const VariableSlotRecord* fields[28] = {
         &VAR(GAME_VERSION_NUMBER),       &VAR(OPTION_GAMEPLAY_DIFFICULTY),    &VAR(OPTION_GRAPHICS_FULLSCREEN),
         &VAR(OPTION_GRAPHICS_FRAME_SKIPPING), &VAR(OPTION_GRAPHICS_ANTI_ALIASING), &VAR(OPTION_GRAPHICS_EFFECTS),

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_controls_init)
 {
-    StackTraceScope trace("vtl_Script_scr_controls_init");
     trace.Line(1);
     if (!StateIs(GetGlobal(VAR(DEVICE_OS)), "WINDOWS")) return result;
     trace.Line(2);

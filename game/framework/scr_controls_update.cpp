@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_controls_update)
 {
-    StackTraceScope trace("vtl_Script_scr_controls_update");
     struct Action
     {
         const VariableSlotRecord* key;

@@ -7,7 +7,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_data_clear)
 {
-    StackTraceScope trace("vtl_Script_scr_data_clear");
     trace.Line(1);
     const Value file = GetGlobal(VAR(DATA_FILE));
     if (Call(BUILTIN(file_exists), self, other, {file}).Truth()) Call(BUILTIN(file_delete), self, other, {file});

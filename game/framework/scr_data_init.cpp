@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_data_init)
 {
-    StackTraceScope trace("vtl_Script_scr_data_init");
     trace.Line(1);
     SetGlobal(VAR(GAMEPLAY_LIVES), 3);
     SetGlobal(VAR(GAMEPLAY_SCORE), 0);

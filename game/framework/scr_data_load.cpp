@@ -35,7 +35,6 @@ bool IsBase64(const char* text)
 
 GAME_SCRIPT(scr_data_load)
 {
-    StackTraceScope trace("vtl_Script_scr_data_load");
     trace.Line(1);
     const Value file = Call(BUILTIN(file_text_open_read), self, other, {GetGlobal(VAR(DATA_FILE))});
     if (!file.IsNumber() || Equal(file.Real(), -1)) return result;

@@ -10,7 +10,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_data_save)
 {
-    StackTraceScope trace("vtl_Script_scr_data_save");
     trace.Line(1);
     // The file layer stores the file whole when it is closed (written beside it and renamed over it), so the
     // old save stays until the new one is complete; a save that fails is reported by the close and leaves it

@@ -3,6 +3,5 @@
 
 GAME_SCRIPT(scr_debug_controls)
 {
-    StackTraceScope trace("vtl_Script_scr_debug_controls");
     return result;
 }

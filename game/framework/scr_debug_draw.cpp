@@ -14,7 +14,6 @@ constexpr int32_t kBlendNormal = 0, kBlendAdd = 1;
 
 GAME_SCRIPT(scr_debug_draw)
 {
-    StackTraceScope trace("vtl_Script_scr_debug_draw");
     const auto text = [&](const Value& value) {
         const Value t = value.Text() != nullptr ? value : Call(BUILTIN(string), self, other, {value});
         return std::string(t.Text() != nullptr ? t.Text() : "");

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_debug_init)
 {
-    StackTraceScope trace("vtl_Script_scr_debug_init");
     trace.Line(1);
     CallScript(Script::scr_debug_reminder, self, other);
     SetGlobal(VAR(DEBUG_MODE), 0);

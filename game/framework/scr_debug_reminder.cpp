@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_debug_reminder)
 {
-    StackTraceScope trace("vtl_Script_scr_debug_reminder");
     trace.Line(1);
     SetGlobal(VAR(DEBUG_SHOW_REMINDER), "");
     return result;

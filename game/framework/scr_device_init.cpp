@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_device_init)
 {
-    StackTraceScope trace("vtl_Script_scr_device_init");
     struct Row
     {
         double device;

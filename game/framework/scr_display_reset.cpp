@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_display_reset)
 {
-    StackTraceScope trace("vtl_Script_scr_display_reset");
     struct Preset
     {
         const char* scale;

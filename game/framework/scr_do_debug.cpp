@@ -7,7 +7,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_do_debug)
 {
-    StackTraceScope trace("vtl_Script_scr_do_debug");
     trace.Line(1);
     if (Greater(GetGlobalReal(VAR(DO_EXIT)), 0) || !GetGlobal(VAR(DEBUG_MODE)).Truth()) return result;
     trace.Line(2);

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_font_scale_OLD)
 {
-    StackTraceScope trace("vtl_Script_scr_font_scale_OLD");
     trace.Line(1);
     const Value kind = Argument(argumentCount, arguments, 0);
     // A kind read from a variable that was never set names no font: the runner's default font (-1) is

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_fps_update)
 {
-    StackTraceScope trace("vtl_Script_scr_fps_update");
     trace.Line(1);
     Set(self, VAR(timer_updateFPS), GetReal(self, VAR(timer_updateFPS)) - 1);
     if (Get(self, VAR(timer_updateFPS)).Truth()) return result;

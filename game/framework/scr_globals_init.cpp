@@ -3,6 +3,5 @@
 
 GAME_SCRIPT(scr_globals_init)
 {
-    StackTraceScope trace("vtl_Script_scr_globals_init");
     return result;
 }

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_globals_set_default)
 {
-    StackTraceScope trace("vtl_Script_scr_globals_set_default");
     trace.Line(1);
     SetGlobal(VAR(GAME_VERSION_NUMBER), 1);
     SetGlobal(VAR(GAME_VERSION_NUMBER_CHECK), GetGlobal(VAR(GAME_VERSION_NUMBER)));

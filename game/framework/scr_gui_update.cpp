@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_gui_update)
 {
-    StackTraceScope trace("vtl_Script_scr_gui_update");
     trace.Line(1);
     const Value portWidth = GetAt(self, VAR(view_wport), 0);
     const Value portHeight = GetAt(self, VAR(view_hport), 0);

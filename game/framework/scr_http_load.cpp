@@ -3,6 +3,5 @@
 
 GAME_SCRIPT(scr_http_load)
 {
-    StackTraceScope trace("vtl_Script_scr_http_load");
     return result;
 }

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_input_array_update)
 {
-    StackTraceScope trace("vtl_Script_scr_input_array_update");
     const VariableSlotRecord* rows[7][2] = {
         {&VAR(INPUT_LEFT_BIND), &VAR(INPUT_LEFT_BIND_GP)},       {&VAR(INPUT_RIGHT_BIND), &VAR(INPUT_RIGHT_BIND_GP)},
         {&VAR(INPUT_ACTION1_BIND), &VAR(INPUT_ACTION1_BIND_GP)}, {&VAR(INPUT_ACTION2_BIND), &VAR(INPUT_ACTION2_BIND_GP)},

@@ -9,7 +9,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_input_convert)
 {
-    StackTraceScope trace("vtl_Script_scr_input_convert");
     static constexpr struct
     {
         double code;

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_input_remap)
 {
-    StackTraceScope trace("vtl_Script_scr_input_remap");
     trace.Line(1);
     Call(BUILTIN(io_clear), self, other);
     Set(self, VAR(which_key), 0);

@@ -3,6 +3,5 @@
 
 GAME_SCRIPT(scr_lang_STRINGDUMP)
 {
-    StackTraceScope trace("vtl_Script_scr_lang_STRINGDUMP");
     return result;
 }

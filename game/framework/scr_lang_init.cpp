@@ -21,7 +21,6 @@ struct Language
 
 GAME_SCRIPT(scr_lang_init)
 {
-    StackTraceScope trace("vtl_Script_scr_lang_init");
     const Language languages[17] = {
         {"l_chinese_s.txt", VAR(str_text_localize_chinese_s)}, {"l_chinese_t.txt", VAR(str_text_localize_chinese_t)},
         {"l_dutch.txt", VAR(str_text_localize_dutch)},         {"l_english.txt", VAR(str_text_localize_english)},

@@ -3,6 +3,5 @@
 
 GAME_SCRIPT(scr_lang_init_OLD)
 {
-    StackTraceScope trace("vtl_Script_scr_lang_init_OLD");
     return result;
 }

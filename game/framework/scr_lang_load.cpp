@@ -8,7 +8,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_lang_load)
 {
-    StackTraceScope trace("vtl_Script_scr_lang_load");
     trace.Line(1);
     const Value name = Argument(argumentCount, arguments, 0);
     const std::string path = std::string("languages\\") + (name.Text() != nullptr ? name.Text() : "");

@@ -7,7 +7,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_lang_name)
 {
-    StackTraceScope trace("vtl_Script_scr_lang_name");
     static constexpr const char* names[17] = {
         "简体中文", "中國傳統的", "NEDERLANDS", "ENGLISH",   "FRANÇAIS", "DEUTSCHE", "ITALIANO", "日本語",   "한국어",
         "POLSKIE",  "PORTUGUÊS",  "ROMÂNĂ",     "РУССКИЙ", "ESPAÑOL",  "SVENSK",   "TÜRK",     "УКРАЇНСЬКИЙ",

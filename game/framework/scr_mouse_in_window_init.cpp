@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_mouse_in_window_init)
 {
-    StackTraceScope trace("vtl_Script_scr_mouse_in_window_init");
     trace.Line(1);
     Set(self, VAR(mouse_screen_x), Call(BUILTIN(display_mouse_get_x), self, other).Real() -
                                        Call(BUILTIN(window_get_x), self, other).Real());

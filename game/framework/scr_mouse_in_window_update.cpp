@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_mouse_in_window_update)
 {
-    StackTraceScope trace("vtl_Script_scr_mouse_in_window_update");
     trace.Line(1);
     const double x = GetReal(self, VAR(mouse_screen_x));
     const double y = GetReal(self, VAR(mouse_screen_y));

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_sfx_building_hit)
 {
-    StackTraceScope trace("vtl_Script_scr_sfx_building_hit");
     trace.Line(1);
     Set(self, VAR(id_sfx_gib), CallScript(Script::scr_audio_play, self, other, {9}));
     const Value voice = Get(self, VAR(id_sfx_gib));

@@ -3,6 +3,5 @@
 
 GAME_SCRIPT(scr_spawn_update)
 {
-    StackTraceScope trace("vtl_Script_scr_spawn_update");
     return result;
 }

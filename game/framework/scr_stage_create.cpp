@@ -3,6 +3,5 @@
 
 GAME_SCRIPT(scr_stage_create)
 {
-    StackTraceScope trace("vtl_Script_scr_stage_create");
     return result;
 }

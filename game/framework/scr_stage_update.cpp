@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_stage_update)
 {
-    StackTraceScope trace("vtl_Script_scr_stage_update");
     trace.Line(1);
     const double w = GetAt(self, VAR(view_wview), 0).Real();
     const double h = GetAt(self, VAR(view_hview), 0).Real();

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_update_timer)
 {
-    StackTraceScope trace("vtl_Script_scr_update_timer");
     trace.Line(1);
     With(Object::obj_main_engine, self, other, [&] {
         const double timer = GetReal(self, VAR(timer_gameplay));

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_view_init)
 {
-    StackTraceScope trace("vtl_Script_scr_view_init");
     struct Preset
     {
         const char* type;

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_create_gib_object)
 {
-    StackTraceScope trace("vtl_Script_scr_create_gib_object");
     trace.Line(1);
     const Value child = CreateGib(self, other, argumentCount, arguments, [&] {
         Set(self, VAR(my_blend_mode), Argument(argumentCount, arguments, 7));

@@ -6,8 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_create_gib_text)
 {
-    StackTraceScope trace("vtl_Script_scr_create_gib_text");
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const double tiny = GetGlobalReal(VAR(RULER_TINY));
     trace.Line(1);
     const Value child = CreateGib(self, other, argumentCount, arguments, [&] {

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_gui_close_window)
 {
-    StackTraceScope trace("vtl_Script_scr_gui_close_window");
     trace.Line(1);
     const Value window = Argument(argumentCount, arguments, 0);
     Set(self, VAR(which_window), window);

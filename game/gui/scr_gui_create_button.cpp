@@ -15,8 +15,6 @@ struct ButtonStyle
 
 GAME_SCRIPT(scr_gui_create_button)
 {
-    StackTraceScope trace("vtl_Script_scr_gui_create_button");
-    auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     trace.Line(1);
     const Value child = GuiCreateChild(self, other, Object::obj_gui_button);
     const GuiCaller caller = GuiCallerOf(self);

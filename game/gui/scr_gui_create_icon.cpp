@@ -7,8 +7,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_gui_create_icon)
 {
-    StackTraceScope trace("vtl_Script_scr_gui_create_icon");
-    auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     trace.Line(1);
     const Value child = GuiCreateChild(self, other, Object::obj_gui_icon);
     const GuiCaller caller = GuiCallerOf(self);

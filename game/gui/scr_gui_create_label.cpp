@@ -15,8 +15,6 @@ struct LabelStyle
 
 GAME_SCRIPT(scr_gui_create_label)
 {
-    StackTraceScope trace("vtl_Script_scr_gui_create_label");
-    auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     trace.Line(1);
     const Value child = GuiCreateChild(self, other, Object::obj_gui_label);
     const GuiCaller caller = GuiCallerOf(self);

@@ -7,7 +7,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_gui_create_radio)
 {
-    StackTraceScope trace("vtl_Script_scr_gui_create_radio");
     const GuiSwitchKind kind{Object::obj_gui_radio, false, 255, 0.5, 14, 15};
     return Return(result, GuiBuildSwitch(self, other, argumentCount, arguments, kind, trace));
 }

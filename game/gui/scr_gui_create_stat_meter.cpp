@@ -6,8 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_gui_create_stat_meter)
 {
-    StackTraceScope trace("vtl_Script_scr_gui_create_stat_meter");
-    auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     trace.Line(1);
     const Value meter = Call(BUILTIN(instance_create), self, other, {0, 0, Object::obj_gui_stat_meter});
     Set(self, VAR(my_child), meter);

@@ -7,7 +7,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_gui_create_toggle)
 {
-    StackTraceScope trace("vtl_Script_scr_gui_create_toggle");
     const GuiSwitchKind kind{Object::obj_gui_toggle, true, 65535, 0.5, -1, 14};
     return Return(result, GuiBuildSwitch(self, other, argumentCount, arguments, kind, trace));
 }

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_gui_lock_window)
 {
-    StackTraceScope trace("vtl_Script_scr_gui_lock_window");
     trace.Line(1);
     GuiLockTarget(self, other, Argument(argumentCount, arguments, 0), true);
     return result;

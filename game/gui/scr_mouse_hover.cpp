@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_mouse_hover)
 {
-    StackTraceScope trace("vtl_Script_scr_mouse_hover");
     trace.Line(1);
     const double x = GetReal(self, VAR(x)), y = GetReal(self, VAR(y));
     const double halfWidth = GetReal(self, VAR(my_width)) * 0.5, height = GetReal(self, VAR(my_height));

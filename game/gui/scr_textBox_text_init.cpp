@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_textBox_text_init)
 {
-    StackTraceScope trace("vtl_Script_scr_textBox_text_init");
     trace.Line(1);
     Set(self, VAR(which_text), Argument(argumentCount, arguments, 0));
     Set(self, VAR(num_text), Argument(argumentCount, arguments, 1));

@@ -19,7 +19,6 @@ static void ApplyVolume(CInstance* self, CInstance* other, const VariableSlotRec
 
 GAME_SCRIPT(scr_callback_menu_audio)
 {
-    StackTraceScope trace("vtl_Script_scr_callback_menu_audio");
     trace.Line(1);
     Set(self, VAR(which_callback), Argument(argumentCount, arguments, 0));
     const Value id = Get(self, VAR(which_callback));

@@ -8,7 +8,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_callback_menu_controls)
 {
-    StackTraceScope trace("vtl_Script_scr_callback_menu_controls");
     trace.Line(1);
     Set(self, VAR(which_callback), Argument(argumentCount, arguments, 0));
     const Value id = Get(self, VAR(which_callback));

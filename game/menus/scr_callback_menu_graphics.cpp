@@ -29,7 +29,6 @@ static bool SameValue(const Value& a, const Value& b)
 
 GAME_SCRIPT(scr_callback_menu_graphics)
 {
-    StackTraceScope trace("vtl_Script_scr_callback_menu_graphics");
     trace.Line(1);
     Set(self, VAR(which_callback), Argument(argumentCount, arguments, 0));
     const Value id = Get(self, VAR(which_callback));

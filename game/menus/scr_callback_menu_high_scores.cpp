@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_callback_menu_high_scores)
 {
-    StackTraceScope trace("vtl_Script_scr_callback_menu_high_scores");
     trace.Line(1);
     Set(self, VAR(which_callback), Argument(argumentCount, arguments, 0));
     trace.Line(2);

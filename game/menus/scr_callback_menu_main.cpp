@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_callback_menu_main)
 {
-    StackTraceScope trace("vtl_Script_scr_callback_menu_main");
     trace.Line(1);
     Set(self, VAR(which_callback), Argument(argumentCount, arguments, 0));
     const Value id = Get(self, VAR(which_callback));

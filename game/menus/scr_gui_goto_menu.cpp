@@ -7,7 +7,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_gui_goto_menu)
 {
-    StackTraceScope trace("vtl_Script_scr_gui_goto_menu");
     trace.Line(1);
     Set(self, VAR(which_menu), Argument(argumentCount, arguments, 0));
     trace.Line(2);

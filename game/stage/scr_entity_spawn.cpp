@@ -11,7 +11,6 @@ using namespace Stage;
 
 GAME_SCRIPT(scr_entity_spawn)
 {
-    StackTraceScope trace("vtl_Script_scr_entity_spawn");
     trace.Line(1);
     if (GetGlobal(VAR(GAMEPLAY_GAMEOVER)).Truth()) return result;
     trace.Line(2);

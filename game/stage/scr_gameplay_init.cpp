@@ -16,7 +16,6 @@ const int32_t kReplaced[] = {Object::obj_gui_hud,     Object::obj_player,     Ob
 
 GAME_SCRIPT(scr_gameplay_init)
 {
-    StackTraceScope trace("vtl_Script_scr_gameplay_init");
     trace.Line(1);
     Set(self, VAR(timer_gameplay_mod_init), 100);
     Set(self, VAR(timer_gameplay_mod), 0);

@@ -42,7 +42,6 @@ const Kind kKinds[] = {
 
 GAME_SCRIPT(scr_gameplay_spawn_init)
 {
-    StackTraceScope trace("vtl_Script_scr_gameplay_spawn_init");
     int32_t row = 0;
     for (const Kind& kind : kKinds)
     {

@@ -138,7 +138,6 @@ static void Opening(CInstance*& self, CInstance*& other, StackTraceScope& trace)
 
 GAME_SCRIPT(scr_gameplay_update)
 {
-    StackTraceScope trace("vtl_Script_scr_gameplay_update");
     trace.Line(1);
     if (GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth()) return result;
     // A stage stepped without its set-up starts from the table every stage starts from, rather than reading

@@ -211,7 +211,6 @@ static void PhaseTests(CInstance*& self, CInstance*& other, StackTraceScope& tra
 
 GAME_SCRIPT(scr_gameplay_update_timer)
 {
-    StackTraceScope trace("vtl_Script_scr_gameplay_update_timer");
     trace.Line(1);
     if (Equal(Clock(self), 4))
     {

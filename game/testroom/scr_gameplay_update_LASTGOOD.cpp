@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_gameplay_update_LASTGOOD)
 {
-    StackTraceScope trace("vtl_Script_scr_gameplay_update_LASTGOOD");
     trace.Line(1);
     if (GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth()) return result;
     const double countdown = GetReal(self, VAR(timer_gameplay_mod));

@@ -19,7 +19,6 @@ static void Royal(CInstance*& self, CInstance*& other, int32_t royal)
 
 GAME_SCRIPT(scr_gameplay_update_LESSOLD)
 {
-    StackTraceScope trace("vtl_Script_scr_gameplay_update_LESSOLD");
     trace.Line(1);
     const double countdown = GetReal(self, VAR(timer_gameplay_mod));
     if (Greater(countdown, 0))

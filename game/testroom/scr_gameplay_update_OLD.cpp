@@ -40,7 +40,6 @@ static void Start(CInstance*& self, CInstance*& other)
 
 GAME_SCRIPT(scr_gameplay_update_OLD)
 {
-    StackTraceScope trace("vtl_Script_scr_gameplay_update_OLD");
     trace.Line(1);
     const double countdown = GetReal(self, VAR(timer_gameplay_mod));
     if (Greater(countdown, 0))

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_gameplay_update_oldStyle)
 {
-    StackTraceScope trace("vtl_Script_scr_gameplay_update_oldStyle");
     trace.Line(1);
     // Each kind arrives with short intervals and returns to the usual ones when the next arrives.
     static const StageEntry timeline[] = {

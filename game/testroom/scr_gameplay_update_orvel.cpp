@@ -8,7 +8,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_gameplay_update_orvel)
 {
-    StackTraceScope trace("vtl_Script_scr_gameplay_update_orvel");
     trace.Line(1);
     const double countdown = GetReal(self, VAR(timer_gameplay_mod));
     if (Greater(countdown, 0))

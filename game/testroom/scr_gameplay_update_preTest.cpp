@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_gameplay_update_preTest)
 {
-    StackTraceScope trace("vtl_Script_scr_gameplay_update_preTest");
     trace.Line(1);
     static const StageEntry timeline[] = {
         {3, -1, 0, 2, 2},   {5, 2, -1, 3, 2},      {6, 3, -1, 4, -1},    {7, -1, 0, 5, 10},

@@ -267,7 +267,6 @@ static void Timeline(CInstance*& self, CInstance*& other)
 
 GAME_SCRIPT(scr_gameplay_update_timer_DAMMIT)
 {
-    StackTraceScope trace("vtl_Script_scr_gameplay_update_timer_DAMMIT");
     trace.Line(1);
     if (Clock(self, 4))
     {

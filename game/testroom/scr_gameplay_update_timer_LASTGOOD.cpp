@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_gameplay_update_timer_LASTGOOD)
 {
-    StackTraceScope trace("vtl_Script_scr_gameplay_update_timer_LASTGOOD");
     trace.Line(1);
     if (Equal(GetReal(self, VAR(timer_gameplay)), 4)) Call(BUILTIN(show_debug_message), self, other, {"Made it to 4!"});
     trace.Line(2);

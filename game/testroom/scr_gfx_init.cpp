@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_gfx_init)
 {
-    StackTraceScope trace("vtl_Script_scr_gfx_init");
     trace.Line(1);
     const VariableSlotRecord* kept[] = {&VAR(SPR_gfx_init_100), &VAR(SPR_gfx_init_50), &VAR(SPR_gfx_init_25),
                                         &VAR(SPR_gfx_init_15), &VAR(SPR_gfx_init_scale)};

@@ -7,7 +7,6 @@ using namespace Game;
 
 GAME_SCRIPT(scr_gui_update_rulers)
 {
-    StackTraceScope trace("vtl_Script_scr_gui_update_rulers");
     trace.Line(1);
     SetGlobal(VAR(GUI_LEFT), 0);
     SetGlobal(VAR(GUI_RIGHT), GetAt(self, VAR(view_wview), 0));

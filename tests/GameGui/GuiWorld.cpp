@@ -4,14 +4,14 @@
 
 using namespace Game;
 
-GAME_EVENT(vtl_Object_obj_gui_window_Step_0);
-GAME_EVENT(vtl_Object_obj_gui_button_Step_0);
-GAME_EVENT(vtl_Object_obj_gui_label_Step_0);
-GAME_EVENT(vtl_Object_obj_gui_icon_Step_0);
-GAME_EVENT(vtl_Object_obj_gui_toggle_Step_0);
-GAME_EVENT(vtl_Object_obj_gui_slider_Step_0);
-GAME_EVENT(vtl_Object_obj_gui_radio_Step_0);
-GAME_EVENT(vtl_Object_obj_gui_button_input_Step_0);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_window_Step_0);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_button_Step_0);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_label_Step_0);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_icon_Step_0);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_toggle_Step_0);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_slider_Step_0);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_radio_Step_0);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_button_input_Step_0);
 
 std::vector<GuiWorld::Callback> GuiWorld::s_Callbacks;
 

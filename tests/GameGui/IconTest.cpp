@@ -6,7 +6,7 @@
 
 using namespace Game;
 
-GAME_EVENT(vtl_Object_obj_gui_icon_Draw_64);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_icon_Draw_64);
 
 class Icons : public GuiWorld
 {

@@ -8,8 +8,8 @@
 
 using namespace Game;
 
-GAME_EVENT(vtl_Object_obj_gui_label_Step_0);
-GAME_EVENT(vtl_Object_obj_gui_label_Draw_64);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_label_Step_0);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_label_Draw_64);
 
 class Labels : public GuiWorld
 {

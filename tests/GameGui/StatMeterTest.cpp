@@ -6,8 +6,8 @@
 
 using namespace Game;
 
-GAME_EVENT(vtl_Object_obj_gui_stat_meter_Step_0);
-GAME_EVENT(vtl_Object_obj_gui_stat_meter_Draw_64);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_stat_meter_Step_0);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_stat_meter_Draw_64);
 
 class StatMeter : public GuiWorld
 {

@@ -8,9 +8,9 @@
 
 using namespace Game;
 
-GAME_EVENT(vtl_Object_obj_gui_toggle_Draw_64);
-GAME_EVENT(vtl_Object_obj_gui_radio_Draw_64);
-GAME_EVENT(vtl_Object_obj_gui_slider_Draw_64);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_toggle_Draw_64);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_radio_Draw_64);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_slider_Draw_64);
 
 class Switches : public GuiWorld
 {

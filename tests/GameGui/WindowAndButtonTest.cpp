@@ -8,9 +8,9 @@
 
 using namespace Game;
 
-GAME_EVENT(vtl_Object_obj_gui_window_Draw_64);
-GAME_EVENT(vtl_Object_obj_gui_window_Draw_75);
-GAME_EVENT(vtl_Object_obj_gui_button_Draw_64);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_window_Draw_64);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_window_Draw_75);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_button_Draw_64);
 
 class Windows : public GuiWorld
 {

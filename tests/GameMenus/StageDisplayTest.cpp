@@ -8,16 +8,16 @@
 
 using namespace Game;
 
-GAME_EVENT(vtl_Object_obj_gui_timer_Step_0);
-GAME_EVENT(vtl_Object_obj_gui_timer_Draw_64);
-GAME_EVENT(vtl_Object_obj_gui_meters_Draw_0);
-GAME_EVENT(vtl_Object_obj_gui_meters_OLD_Draw_0);
-GAME_EVENT(vtl_Object_obj_gui_meters_ABOVE_Draw_0);
-GAME_EVENT(vtl_Object_obj_gui_ending_Step_0);
-GAME_EVENT(vtl_Object_obj_gui_ending_Draw_64);
-GAME_EVENT(vtl_Object_obj_gui_message_warning_Draw_64);
-GAME_EVENT(vtl_Object_obj_gui_message_warning_bg_Draw_64);
-GAME_EVENT(vtl_Object_obj_gui_message_bg_Draw_64);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_timer_Step_0);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_timer_Draw_64);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_meters_Draw_0);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_meters_OLD_Draw_0);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_meters_ABOVE_Draw_0);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_ending_Step_0);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_ending_Draw_64);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_message_warning_Draw_64);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_message_warning_bg_Draw_64);
+GAME_EVENT_DECLARATION(vtl_Object_obj_gui_message_bg_Draw_64);
 
 class StageDisplay : public MenuWorld
 {

@@ -15,14 +15,14 @@
 #include <string>
 #include <vector>
 
-GAME_EVENT(vtl_Object_obj_logo_qlm_Step_0);
-GAME_EVENT(vtl_Object_obj_title_preTest_Step_0);
-GAME_EVENT(vtl_Object_obj_title_preTest_Destroy_0);
-GAME_EVENT(vtl_Object_obj_qlm_link_Step_0);
-GAME_EVENT(vtl_Object_obj_qlm_link_Draw_64);
-GAME_EVENT(vtl_Object_obj_title_Step_0);
-GAME_EVENT(vtl_Object_obj_title_Draw_64);
-GAME_EVENT(vtl_Object_obj_logo_qlm_Draw_0);
+GAME_EVENT_DECLARATION(vtl_Object_obj_logo_qlm_Step_0);
+GAME_EVENT_DECLARATION(vtl_Object_obj_title_preTest_Step_0);
+GAME_EVENT_DECLARATION(vtl_Object_obj_title_preTest_Destroy_0);
+GAME_EVENT_DECLARATION(vtl_Object_obj_qlm_link_Step_0);
+GAME_EVENT_DECLARATION(vtl_Object_obj_qlm_link_Draw_64);
+GAME_EVENT_DECLARATION(vtl_Object_obj_title_Step_0);
+GAME_EVENT_DECLARATION(vtl_Object_obj_title_Draw_64);
+GAME_EVENT_DECLARATION(vtl_Object_obj_logo_qlm_Draw_0);
 
 namespace
 {

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_achievements_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_achievements_Create_0");
     trace.Line(1);
     CallScript(Script::scr_spawn_gibs_init, self, other, {1});
     trace.Line(2);

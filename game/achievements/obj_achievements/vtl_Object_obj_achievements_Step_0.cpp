@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_achievements_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_achievements_Step_0");
     trace.Line(1);
     if (Equal(GetReal(self, VAR(room)), Room::rm_gameplay))
     {

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gib_achievement_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gib_achievement_Create_0");
     trace.Line(1);
     Set(self, VAR(my_bg), Call(BUILTIN(instance_create), self, other, {0, 0, Object::obj_gui_achievement_bg}));
     trace.Line(2);

@@ -7,7 +7,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gib_achievement_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_gib_achievement_Draw_64");
     trace.Line(1);
     const bool additive = Equal(GetReal(self, VAR(my_blend_mode)), 1);
     if (additive) Call(BUILTIN(draw_set_blend_mode), self, other, {1});

@@ -17,7 +17,6 @@ static double Lengthdir(CInstance* self, CInstance* other, const BuiltinSlotReco
 
 GAME_EVENT(vtl_Object_obj_gib_achievement_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gib_achievement_Step_0");
     trace.Line(1);
     if (GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth()) return;
 
@@ -70,7 +69,7 @@ GAME_EVENT(vtl_Object_obj_gib_achievement_Step_0)
     Set(self, VAR(my_blend_mode), 1);
     Set(self, VAR(timer_display), timer - 1);
     const double tiny = GetGlobalReal(VAR(RULER_TINY));
-    With(static_cast<int32_t>(GetReal(self, VAR(my_bg))), self, other,
+    With(WithTarget(GetReal(self, VAR(my_bg))), self, other,
          [&]
          {
              const double y = GetReal(self, VAR(y));

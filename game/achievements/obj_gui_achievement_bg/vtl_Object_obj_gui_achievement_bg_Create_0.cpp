@@ -10,7 +10,6 @@ static Value Tween(CInstance* self, CInstance* other, int32_t setter, double fro
 
 GAME_EVENT(vtl_Object_obj_gui_achievement_bg_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_achievement_bg_Create_0");
     trace.Line(1);
     Set(self, VAR(scale_init_x), Get(self, VAR(image_xscale)));
     Set(self, VAR(scale_init_y), Get(self, VAR(image_yscale)));

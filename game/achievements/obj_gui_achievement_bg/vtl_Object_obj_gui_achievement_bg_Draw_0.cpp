@@ -3,5 +3,4 @@
 
 GAME_EVENT(vtl_Object_obj_gui_achievement_bg_Draw_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_achievement_bg_Draw_0");
 }

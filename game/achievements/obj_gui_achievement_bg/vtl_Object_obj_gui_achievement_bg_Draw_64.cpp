@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_achievement_bg_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_achievement_bg_Draw_64");
     const double top = GetReal(self, VAR(y)) + GetReal(self, VAR(y_mod));
     const double bottom = top + GetReal(self, VAR(my_height));
     const double small = GetGlobalReal(VAR(RULER_SMALL));

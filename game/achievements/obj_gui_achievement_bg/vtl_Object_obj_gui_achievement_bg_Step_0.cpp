@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_achievement_bg_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_achievement_bg_Step_0");
     trace.Line(1);
     if (GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth()) return;
     const double pulse = static_cast<double>(static_cast<int64_t>(GetReal(self, VAR(pulse)) + 50) % 360);

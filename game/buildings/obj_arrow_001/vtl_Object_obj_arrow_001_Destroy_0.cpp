@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_arrow_001_Destroy_0)
 {
-    StackTraceScope trace("vtl_Object_obj_arrow_001_Destroy_0");
     trace.Line(1);
     CallScript(Script::scr_part_damage_increase_del, self, other);
     CallScript(Script::scr_part_damage_defense_del, self, other);

@@ -3,7 +3,6 @@
 
 GAME_EVENT(vtl_Object_obj_arrow_001_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_arrow_001_Step_0");
     trace.Line(1);
     ProjectileStep(self, other, kArrow);
 }

@@ -16,7 +16,6 @@ static void QuietWarnings(CInstance*& self, CInstance*& other)
 
 GAME_EVENT(vtl_Object_obj_barracks_001_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_barracks_001_Step_0");
     trace.Line(1);
     BuildingStep(self, other, kBarracks, BuildingFirstSendSoon, BuildingSendUnits, QuietWarnings);
 }

@@ -3,7 +3,6 @@
 
 GAME_EVENT(vtl_Object_obj_boltspear_001_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_boltspear_001_Create_0");
     trace.Line(1);
     ProjectileCreate(self, other);
 }

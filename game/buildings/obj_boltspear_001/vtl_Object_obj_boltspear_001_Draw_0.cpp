@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_boltspear_001_Draw_0)
 {
-    StackTraceScope trace("vtl_Object_obj_boltspear_001_Draw_0");
     trace.Line(1);
     CallScript(Script::scr_draw_sprite, self, other);
     DebugAttackBox(self, other);

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_boulder_001_Destroy_0)
 {
-    StackTraceScope trace("vtl_Object_obj_boulder_001_Destroy_0");
     trace.Line(1);
     CallScript(Script::scr_part_smoking_del, self, other);
     CallScript(Script::scr_part_burning_del, self, other);

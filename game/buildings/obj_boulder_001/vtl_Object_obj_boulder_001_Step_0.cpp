@@ -102,7 +102,6 @@ static void Fire(CInstance*& self, CInstance*& other)
 
 GAME_EVENT(vtl_Object_obj_boulder_001_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_boulder_001_Step_0");
     trace.Line(1);
     if (Get(self, VAR(change_graphics_scale)).Truth())
     {

@@ -12,7 +12,6 @@ constexpr int32_t kCyan = 16776960;
 
 GAME_EVENT(vtl_Object_obj_construction_001_Draw_0)
 {
-    StackTraceScope trace("vtl_Object_obj_construction_001_Draw_0");
     trace.Line(1);
     if (!GetGlobal(VAR(GAMEPLAY_IS_RAMPAGING)).Truth())
         Call(BUILTIN(draw_skeleton), self, other,

@@ -261,7 +261,6 @@ static void Animations(CInstance*& self, CInstance*& other)
 
 GAME_EVENT(vtl_Object_obj_construction_001_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_construction_001_Step_0");
     trace.Line(1);
     if (Get(self, VAR(change_graphics_scale)).Truth())
         if (const SiteKind* kind = Kind(self))

@@ -106,7 +106,6 @@ static void Flames(CInstance*& self, CInstance*& other)
 
 GAME_EVENT(vtl_Object_obj_floorspike_001_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_floorspike_001_Step_0");
     trace.Line(1);
     BuildingSkeleton(self, other, kSpike);
     if (!GameplayPaused())

@@ -34,7 +34,6 @@ static void LetOutPeasants(CInstance*& self, CInstance*& other)
 
 GAME_EVENT(vtl_Object_obj_house_001_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_house_001_Step_0");
     trace.Line(1);
     BuildingStep(self, other, kHouse, FirstPeasantSoon, LetOutPeasants, nullptr);
 }

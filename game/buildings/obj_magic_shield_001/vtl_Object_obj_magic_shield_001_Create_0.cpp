@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_magic_shield_001_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_magic_shield_001_Create_0");
     trace.Line(1);
     CallScript(Script::scr_components_init, self, other);
     Set(self, VAR(fsm_state), "SPAWN [INI]");

@@ -136,7 +136,6 @@ static bool Dying(CInstance* self)
 
 GAME_EVENT(vtl_Object_obj_magic_shield_001_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_magic_shield_001_Step_0");
     trace.Line(1);
     if (Get(self, VAR(change_graphics_scale)).Truth())
     {

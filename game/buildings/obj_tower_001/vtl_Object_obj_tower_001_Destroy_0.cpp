@@ -3,7 +3,6 @@
 
 GAME_EVENT(vtl_Object_obj_tower_001_Destroy_0)
 {
-    StackTraceScope trace("vtl_Object_obj_tower_001_Destroy_0");
     trace.Line(1);
     BuildingDestroy(self, other, false);
 }

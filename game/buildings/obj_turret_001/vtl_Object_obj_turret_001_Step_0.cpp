@@ -133,7 +133,6 @@ static void Attack(CInstance*& self, CInstance*& other)
 
 GAME_EVENT(vtl_Object_obj_turret_001_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_turret_001_Step_0");
     trace.Line(1);
     BuildingSkeleton(self, other, kTurret);
     if (!GameplayPaused())

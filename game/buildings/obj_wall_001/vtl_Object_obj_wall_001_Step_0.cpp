@@ -41,7 +41,6 @@ static void Block(CInstance*& self, CInstance*& other)
 
 GAME_EVENT(vtl_Object_obj_wall_001_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_wall_001_Step_0");
     trace.Line(1);
     BuildingSkeleton(self, other, kWall);
     if (!GameplayPaused())

@@ -3,5 +3,4 @@
 
 GAME_EVENT(vtl_Object_obj_camera_Draw_0)
 {
-    StackTraceScope trace("vtl_Object_obj_camera_Draw_0");
 }

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_camera_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_camera_Draw_64");
     trace.Line(1);
     if (!(GetReal(self, VAR(can_flash)) > 0.5 && GetReal(self, VAR(is_flashing)) > 0.5)) return;
     Call(BUILTIN(draw_set_blend_mode), self, other, {1});

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_camera_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_camera_Step_0");
     trace.Line(1);
     if (GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth()) return;
     if (!StateIs(Get(self, VAR(fsm_state)), "SPAWN [INI]")) return;
@@ -30,7 +29,7 @@ GAME_EVENT(vtl_Object_obj_camera_Step_0)
                               Object::obj_camera_target_001});
     SetGlobal(VAR(ID_CAMERA_TARGET), point);
     const double offsetY = -1.75 * GetGlobalReal(VAR(RULER_TINY));
-    With(static_cast<int32_t>(point.Real()), self, other,
+    With(WithTarget(point.Real()), self, other,
          [&]
          {
              Set(self, VAR(my_target), GetGlobal(VAR(ID_PLAYER)));

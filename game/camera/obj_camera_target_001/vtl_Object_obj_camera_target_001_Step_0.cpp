@@ -13,7 +13,6 @@ static bool Exists(CInstance* self, CInstance* other, const Value& target)
 
 GAME_EVENT(vtl_Object_obj_camera_target_001_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_camera_target_001_Step_0");
     trace.Line(1);
     if (GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth()) return;
 
@@ -42,7 +41,7 @@ GAME_EVENT(vtl_Object_obj_camera_target_001_Step_0)
         // A player outside the visible width cannot be hurt while the view pans away.
         const double left = GetAt(self, VAR(view_xview), 0).Real();
         const double right = left + GetAt(self, VAR(view_wview), 0).Real();
-        With(static_cast<int32_t>(GetGlobalReal(VAR(ID_PLAYER))), self, other,
+        With(WithTarget(GetGlobalReal(VAR(ID_PLAYER))), self, other,
              [&]
              {
                  const double px = GetReal(self, VAR(x));

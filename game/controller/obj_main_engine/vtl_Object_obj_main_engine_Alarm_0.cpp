@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_main_engine_Alarm_0)
 {
-    StackTraceScope trace("vtl_Object_obj_main_engine_Alarm_0");
     trace.Line(1);
     const Value best = Call(BUILTIN(highscore_value), self, other, {1});
     Set(self, VAR(upload_ID), Call(BUILTIN(steam_upload_score), self, other, {"Skarnhold Leaderboard", best}));

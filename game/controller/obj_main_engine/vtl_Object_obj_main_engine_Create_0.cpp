@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_main_engine_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_main_engine_Create_0");
     trace.Line(1);
     Call(BUILTIN(window_set_caption), self, other, {"SKARNHOLD - Quillmoor - @quillmoorgames"});
     trace.Line(2);

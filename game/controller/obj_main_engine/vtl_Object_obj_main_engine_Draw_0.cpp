@@ -17,7 +17,6 @@ static void Outline(CInstance* self, CInstance* other, const VariableSlotRecord&
 
 GAME_EVENT(vtl_Object_obj_main_engine_Draw_0)
 {
-    StackTraceScope trace("vtl_Object_obj_main_engine_Draw_0");
     trace.Line(1);
     if (ScreenShows(self, other, "LOGO") || ScreenShows(self, other, "TITLE") || ScreenShows(self, other, "MAIN MENU"))
     {

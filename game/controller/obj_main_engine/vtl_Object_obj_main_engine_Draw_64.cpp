@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_main_engine_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_main_engine_Draw_64");
     trace.Line(1);
     CallScript(Script::scr_debug_draw, self, other);
     trace.Line(2);

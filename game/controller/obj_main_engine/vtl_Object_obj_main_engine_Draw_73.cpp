@@ -18,7 +18,6 @@ static void Tint(CInstance* self, CInstance* other, int red, int green, int blue
 
 GAME_EVENT(vtl_Object_obj_main_engine_Draw_73)
 {
-    StackTraceScope trace("vtl_Object_obj_main_engine_Draw_73");
     trace.Line(1);
     if (ScreenShows(self, other, "MAIN MENU")) Tint(self, other, 28, 40, 55, -1);
     trace.Line(2);

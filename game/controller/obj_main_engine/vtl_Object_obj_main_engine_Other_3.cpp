@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_main_engine_Other_3)
 {
-    StackTraceScope trace("vtl_Object_obj_main_engine_Other_3");
     trace.Line(1);
     CallScript(Script::scr_config_save, self, other);
     trace.Line(2);

@@ -3,5 +3,4 @@
 
 GAME_EVENT(vtl_Object_obj_main_engine_Other_5)
 {
-    StackTraceScope trace("vtl_Object_obj_main_engine_Other_5");
 }

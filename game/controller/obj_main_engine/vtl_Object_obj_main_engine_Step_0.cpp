@@ -95,7 +95,7 @@ static void OpenMenu(CInstance*& self, CInstance*& other, const char* menu)
 {
     const Value menus = Call(BUILTIN(instance_create), self, other, {0, 0, Object::obj_gui_menus});
     Set(self, VAR(id_gui_menus), menus);
-    With(static_cast<int32_t>(menus.Real()), self, other, [&] { Set(self, VAR(fsm_state), menu); });
+    With(WithTarget(menus.Real()), self, other, [&] { Set(self, VAR(fsm_state), menu); });
 }
 
 static void StartUp(CInstance*& self, CInstance*& other)
@@ -145,7 +145,7 @@ static void MainMenu(CInstance*& self, CInstance*& other)
         Set(self, VAR(id_achievements), Call(BUILTIN(instance_create), self, other, {0, 0, Object::obj_achievements}));
     if (!ObjectExists(self, other, Object::obj_gui_menus))
         Set(self, VAR(id_gui_menus), Call(BUILTIN(instance_create), self, other, {0, 0, Object::obj_gui_menus}));
-    With(static_cast<int32_t>(GetReal(self, VAR(id_gui_menus))), self, other,
+    With(WithTarget(GetReal(self, VAR(id_gui_menus))), self, other,
          [&] { Set(self, VAR(fsm_state), "MENU MAIN [INI]"); });
     SetGlobal(VAR(FSM_GAME), "MAIN MENU [EXE]");
 }
@@ -231,7 +231,7 @@ static void StageGameplay(CInstance*& self, CInstance*& other)
     {
         // The stage music waits for the first hit of the stage, and comes back if it stops.
         bool startMusic = false;
-        With(static_cast<int32_t>(GetGlobalReal(VAR(ID_PLAYER))), self, other,
+        With(WithTarget(GetGlobalReal(VAR(ID_PLAYER))), self, other,
              [&]
              {
                  startMusic = !GetGlobal(VAR(GAMEPLAY_IS_RAMPAGING)).Truth() &&
@@ -430,7 +430,6 @@ static void PlatformWork(CInstance*& self, CInstance*& other)
 
 GAME_EVENT(vtl_Object_obj_main_engine_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_main_engine_Step_0");
     trace.Line(1);
     CallScript(Script::scr_stage_update, self, other);
     trace.Line(2);

@@ -8,7 +8,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_ENDGAME_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_ENDGAME_Create_0");
     trace.Line(1);
     CallScript(Script::scr_components_init, self, other);
     CallScript(Script::scr_spawn_gibs_init, self, other, {1});
@@ -47,7 +46,7 @@ GAME_EVENT(vtl_Object_obj_ENDGAME_Create_0)
     SetGlobal(VAR(GAMEPLAY_GAMEOVER_IDLE), 1);
     SetGlobal(VAR(FSM_GAME), "NONE ENDGAME");
     trace.Line(5);
-    With(static_cast<int32_t>(GetGlobalReal(VAR(ID_PLAYER))), self, other,
+    With(WithTarget(GetGlobalReal(VAR(ID_PLAYER))), self, other,
          [&]
          {
              Set(self, VAR(is_invincible), 1);

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_ENDGAME_Destroy_0)
 {
-    StackTraceScope trace("vtl_Object_obj_ENDGAME_Destroy_0");
     trace.Line(1);
     CallScript(Script::scr_audio_stop, self, other, {Sound::bgm_ending_001});
 }

@@ -21,7 +21,7 @@ static bool LineExists(CInstance* self, CInstance* other, double line)
 static std::string LanguageText(int32_t n)
 {
     if (GetGlobal(VAR(LANG_CURRENT)).Raw()->Kind() != VALUE_ARRAY) return "";
-    const Value text = GetGlobalAt(VAR(LANG_CURRENT), static_cast<int32_t>(GetGlobalReal(VAR(LANG_DATA))), n);
+    const Value text = GetGlobalAt(VAR(LANG_CURRENT), ToIndex(GetGlobalReal(VAR(LANG_DATA))), n);
     return text.Text() != nullptr ? text.Text() : "";
 }
 
@@ -34,7 +34,7 @@ static bool Contains(CInstance* self, CInstance* other, const Value& state, cons
 static void ShowClosingLine(CInstance*& self, CInstance*& other)
 {
     if (GetGlobal(VAR(GAMEPLAY_IS_RAMPAGING)).Truth())
-        With(static_cast<int32_t>(GetGlobalReal(VAR(ID_PLAYER))), self, other, [&] { Set(self, VAR(timer_max), 1); });
+        With(WithTarget(GetGlobalReal(VAR(ID_PLAYER))), self, other, [&] { Set(self, VAR(timer_max), 1); });
     int32_t line = 229;
     if (GetGlobal(VAR(GAMEPLAY_ENDING)).Truth())
     {
@@ -51,7 +51,7 @@ static void ShowClosingLine(CInstance*& self, CInstance*& other)
                     Object::obj_gib_text, 1, text.c_str(), "FONT_COMBO_HUGE", 1, 1, -1, -1, 255, 0, 0}));
 
     // A line wider than the screen shrinks by steps of 5 % until it fits.
-    With(static_cast<int32_t>(GetReal(self, VAR(gib_game_over))), self, other,
+    With(WithTarget(GetReal(self, VAR(gib_game_over))), self, other,
          [&]
          {
              Call(BUILTIN(draw_set_font), self, other,
@@ -109,7 +109,6 @@ static void CalmTheStage(CInstance*& self, CInstance*& other)
 
 GAME_EVENT(vtl_Object_obj_ENDGAME_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_ENDGAME_Step_0");
     trace.Line(1);
     With(Object::obj_main_engine, self, other, [&] { CallScript(Script::scr_gameplay_update_timer, self, other); });
     trace.Line(2);

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_spine_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_spine_Create_0");
     trace.Line(1);
     Set(self, VAR(change_graphics_scale), 1);
     Set(self, VAR(draw_image_angle), Get(self, VAR(image_angle)));

@@ -7,7 +7,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_spine_Draw_0)
 {
-    StackTraceScope trace("vtl_Object_obj_spine_Draw_0");
     trace.Line(1);
     Set(self, VAR(x), std::nearbyint(GetReal(self, VAR(x))));
     Set(self, VAR(y), std::nearbyint(GetReal(self, VAR(y))));

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_RXF_FrameSkip_obj_Destroy_0)
 {
-    StackTraceScope trace("vtl_Object_RXF_FrameSkip_obj_Destroy_0");
     trace.Line(1);
     Set(self, VAR(skip_frame), 0);
     Set(self, VAR(draw_enabled), 1);

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_RXF_FrameSkip_obj_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_RXF_FrameSkip_obj_Draw_64");
     trace.Line(1);
     Call(BUILTIN(draw_set_colour), self, other, {0});
     trace.Line(2);

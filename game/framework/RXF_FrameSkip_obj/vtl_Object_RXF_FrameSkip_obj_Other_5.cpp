@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_RXF_FrameSkip_obj_Other_5)
 {
-    StackTraceScope trace("vtl_Object_RXF_FrameSkip_obj_Other_5");
     trace.Line(1);
     Set(self, VAR(first_time), 1);
 }

@@ -15,7 +15,6 @@ static std::string AsText(CInstance* self, CInstance* other, double value)
 
 GAME_EVENT(vtl_Object_RXF_FrameSkip_obj_Step_2)
 {
-    StackTraceScope trace("vtl_Object_RXF_FrameSkip_obj_Step_2");
     const int32_t count = static_cast<int32_t>(std::floor(GetReal(self, VAR(numvals))));
     trace.Line(1);
     if (GetReal(self, VAR(first_time)) > 0.5)
@@ -40,7 +39,7 @@ GAME_EVENT(vtl_Object_RXF_FrameSkip_obj_Step_2)
         Set(self, VAR(end_t), end);
         const double delta = end - GetReal(self, VAR(start_t));
         Set(self, VAR(delta_t), delta);
-        const int32_t at = static_cast<int32_t>(GetReal(self, VAR(valat)));
+        const int32_t at = ToIndex(GetReal(self, VAR(valat)));
         SetAt(self, VAR(vals), at, delta * delta * (speed - deviation) / 1000000);
         Set(self, VAR(valat), std::fmod(at + 1, GetReal(self, VAR(numvals))));
         double sum = 0;

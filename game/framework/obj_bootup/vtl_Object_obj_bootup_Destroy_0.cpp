@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_bootup_Destroy_0)
 {
-    StackTraceScope trace("vtl_Object_obj_bootup_Destroy_0");
     trace.Line(1);
     Call(BUILTIN(draw_texture_flush), self, other);
 }

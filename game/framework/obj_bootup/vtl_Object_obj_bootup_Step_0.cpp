@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_bootup_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_bootup_Step_0");
     trace.Line(1);
     const double timer = GetReal(self, VAR(timer_bootup));
     if (timer > 0.5)

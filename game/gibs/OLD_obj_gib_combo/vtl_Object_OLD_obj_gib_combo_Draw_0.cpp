@@ -3,7 +3,6 @@
 
 GAME_EVENT(vtl_Object_OLD_obj_gib_combo_Draw_0)
 {
-    StackTraceScope trace("vtl_Object_OLD_obj_gib_combo_Draw_0");
     trace.Line(1);
     ComboCounterDrawRoom(self, other);
 }

@@ -3,7 +3,6 @@
 
 GAME_EVENT(vtl_Object_obj_gib_combo_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gib_combo_Create_0");
     trace.Line(1);
     ComboCounterCreate(self, other);
 }

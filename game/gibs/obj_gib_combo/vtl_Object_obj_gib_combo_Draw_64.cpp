@@ -3,7 +3,6 @@
 
 GAME_EVENT(vtl_Object_obj_gib_combo_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_gib_combo_Draw_64");
     trace.Line(1);
     ComboCounterDrawGui(self, other, false);
 }

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gib_object_Draw_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gib_object_Draw_0");
     trace.Line(1);
     if (Get(self, VAR(is_gui)).Truth()) return;
     Call(BUILTIN(draw_set_blend_mode), self, other, {Get(self, VAR(my_blend_mode))});

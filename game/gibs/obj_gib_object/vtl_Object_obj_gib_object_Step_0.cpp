@@ -26,7 +26,6 @@ static void Spawn(CInstance*& self, CInstance*& other)
 
 GAME_EVENT(vtl_Object_obj_gib_object_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gib_object_Step_0");
     trace.Line(1);
     if (Get(self, VAR(change_graphics_scale)).Truth())
     {

@@ -8,7 +8,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gib_text_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_gib_text_Draw_64");
     trace.Line(1);
     if (!Get(self, VAR(is_gui)).Truth() || !Get(self, VAR(has_spawned)).Truth()) return;
     const char* state = Get(self, VAR(fsm_state)).Text();

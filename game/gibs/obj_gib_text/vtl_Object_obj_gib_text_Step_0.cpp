@@ -384,7 +384,6 @@ static bool ComboDying(CInstance*& self, CInstance*& other)
 
 GAME_EVENT(vtl_Object_obj_gib_text_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gib_text_Step_0");
     trace.Line(1);
     if (GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth()) return;
     if (Entry(self, other)) return;

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gib_unlimited_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_gib_unlimited_Draw_64");
     trace.Line(1);
     if (Get(self, VAR(is_gui)).Truth()) GibDrawBlended(self, other, -1);
 }

@@ -67,7 +67,6 @@ static void Shown(CInstance*& self, CInstance*& other)
 
 GAME_EVENT(vtl_Object_obj_gib_unlimited_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gib_unlimited_Step_0");
     trace.Line(1);
     if (GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth()) return;
     const Value entry = Get(self, VAR(fsm_state));

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_button_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_button_Create_0");
     trace.Line(1);
     Set(self, VAR(is_locked), 0);
     Set(self, VAR(is_deactivated), 0);

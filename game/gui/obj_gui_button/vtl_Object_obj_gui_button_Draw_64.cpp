@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_button_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_button_Draw_64");
     const Value parent = Get(self, VAR(my_parent));
     const double windowAlpha = GetOn(parent, VAR(window_alpha)).Real();
     const double a = windowAlpha * GetReal(self, VAR(default_alpha_mod));

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_button_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_button_Step_0");
     trace.Line(1);
     if (!GuiFollowParent(self, other)) return;
     const Value parent = Get(self, VAR(my_parent));

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_button_input_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_button_input_Create_0");
     trace.Line(1);
     Set(self, VAR(timer_key_held_init), 3);
     Set(self, VAR(timer_key_held), 3);

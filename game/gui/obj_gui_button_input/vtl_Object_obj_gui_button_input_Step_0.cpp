@@ -85,7 +85,6 @@ struct ButtonInputNavigation
 
 GAME_EVENT(vtl_Object_obj_gui_button_input_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_button_input_Step_0");
     trace.Line(1);
     const Value parent = Get(self, VAR(my_parent));
     if (!Call(BUILTIN(instance_exists), self, other, {parent}).Truth())

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_debug_positioner_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_debug_positioner_Draw_64");
     const Value widget = Get(self, VAR(my_parent));
     const Value window = GetOn(widget, VAR(my_parent));
     const double tiny = GetGlobalReal(VAR(GUI_RULER_TINY)), large = GetGlobalReal(VAR(GUI_RULER_LARGE));

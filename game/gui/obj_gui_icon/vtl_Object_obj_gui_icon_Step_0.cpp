@@ -19,7 +19,6 @@ static void TweenScale(CInstance* self, CInstance* other, int32_t ease, double f
 
 GAME_EVENT(vtl_Object_obj_gui_icon_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_icon_Step_0");
     trace.Line(1);
     if (GetReal(self, VAR(change_graphics_scale)) > 0.5) GuiIconPickSprite(self, other);
     trace.Line(2);

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_label_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_label_Draw_64");
     const double windowAlpha = GetOn(Get(self, VAR(my_parent)), VAR(window_alpha)).Real();
     const double x = GetReal(self, VAR(x)), y = GetReal(self, VAR(y));
     auto round = [&](double v) { return Call(BUILTIN(round), self, other, {v}).Real(); };

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_label_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_label_Step_0");
     trace.Line(1);
     Set(self, VAR(is_alive), 1);
     trace.Line(2);

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_message_bg_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_message_bg_Create_0");
     trace.Line(1);
     Set(self, VAR(show_message_background), 1);
     Set(self, VAR(fuck_this), 300);

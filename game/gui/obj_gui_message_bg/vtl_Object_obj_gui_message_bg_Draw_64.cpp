@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_message_bg_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_message_bg_Draw_64");
     trace.Line(1);
     const double frames = GetReal(self, VAR(fuck_this));
     if (frames > 0.5)

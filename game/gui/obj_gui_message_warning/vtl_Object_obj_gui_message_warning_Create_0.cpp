@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_message_warning_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_message_warning_Create_0");
     trace.Line(1);
     Set(self, VAR(image_xscale), 0.9);
     Set(self, VAR(image_yscale), 0.9);

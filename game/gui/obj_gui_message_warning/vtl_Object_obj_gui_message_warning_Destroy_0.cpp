@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_message_warning_Destroy_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_message_warning_Destroy_0");
     trace.Line(1);
     CallScript(Script::scr_update_timer, self, other);
 }

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_message_warning_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_message_warning_Draw_64");
     trace.Line(1);
     Call(BUILTIN(draw_set_blend_mode), self, other, {1});
     trace.Line(2);

@@ -8,7 +8,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_message_warning_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_message_warning_Step_0");
     trace.Line(1);
     if (GetGlobalReal(VAR(PAUSE_GAMEPLAY)) > 0.5) return;
     trace.Line(2);

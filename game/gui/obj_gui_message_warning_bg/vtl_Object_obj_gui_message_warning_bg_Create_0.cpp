@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_message_warning_bg_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_message_warning_bg_Create_0");
     trace.Line(1);
     MessageEnter(self, other, VAR(tween_y), VAR(tween_image_alpha));
     trace.Line(3);

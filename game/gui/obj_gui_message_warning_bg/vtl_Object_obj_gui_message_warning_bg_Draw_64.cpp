@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_message_warning_bg_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_message_warning_bg_Draw_64");
     trace.Line(1);
     const bool paused = GetGlobalReal(VAR(PAUSE_GAMEPLAY)) > 0.5;
     const double a = GetReal(self, VAR(image_alpha));

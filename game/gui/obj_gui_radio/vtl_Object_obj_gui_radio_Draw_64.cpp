@@ -4,6 +4,5 @@
 
 GAME_EVENT(vtl_Object_obj_gui_radio_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_radio_Draw_64");
     GuiDrawSwitch(self, other, 0.1, false, trace);
 }

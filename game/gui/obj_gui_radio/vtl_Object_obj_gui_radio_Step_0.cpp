@@ -26,7 +26,6 @@ static void TurnOthersOff(CInstance* self, CInstance* other)
 
 GAME_EVENT(vtl_Object_obj_gui_radio_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_radio_Step_0");
     trace.Line(1);
     const Value parent = Get(self, VAR(my_parent));
     if (!Call(BUILTIN(instance_exists), self, other, {parent}).Truth())

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_slider_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_slider_Draw_64");
     const double a = GetOn(Get(self, VAR(my_parent)), VAR(window_alpha)).Real();
     const double ruler = GetGlobalReal(VAR(GUI_RULER_TINY)), shadow = GetGlobalReal(VAR(GUI_RULER_FONT_SHADOW));
     auto round = [&](double v) { return Call(BUILTIN(round), self, other, {v}); };

@@ -33,7 +33,6 @@ static void ValueFromMouse(CInstance* self, CInstance* other)
 
 GAME_EVENT(vtl_Object_obj_gui_slider_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_slider_Step_0");
     trace.Line(1);
     if (!GuiWidgetStepBegin(self, other)) return;
     trace.Line(5);

@@ -82,7 +82,6 @@ static void EntryPart(CInstance* self, CInstance* other)
 
 GAME_EVENT(vtl_Object_obj_gui_textBox_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_textBox_Step_0");
     trace.Line(1);
     Set(self, VAR(is_alive), 1);
     trace.Line(2);

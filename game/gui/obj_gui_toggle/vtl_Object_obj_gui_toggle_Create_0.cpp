@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_toggle_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_toggle_Create_0");
     trace.Line(1);
     Set(self, VAR(is_locked), 0);
     Set(self, VAR(is_hover), 0);

@@ -4,6 +4,5 @@
 
 GAME_EVENT(vtl_Object_obj_gui_toggle_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_toggle_Draw_64");
     GuiDrawSwitch(self, other, 0.15, true, trace);
 }

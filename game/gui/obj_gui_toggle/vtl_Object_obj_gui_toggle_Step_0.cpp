@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_toggle_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_toggle_Step_0");
     trace.Line(1);
     if (!GuiWidgetStepBegin(self, other)) return;
     trace.Line(5);

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_window_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_window_Create_0");
     trace.Line(1);
     Set(self, VAR(my_parent), Get(self, VAR(id)));
     trace.Line(2);

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_window_Destroy_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_window_Destroy_0");
     (void)self;
     (void)other;
 }

@@ -17,7 +17,6 @@ bool IsWarningScreen(double object)
 
 GAME_EVENT(vtl_Object_obj_gui_window_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_window_Draw_64");
     const double alpha = GetReal(self, VAR(window_alpha));
     const double x = GetReal(self, VAR(x)), y = GetReal(self, VAR(y));
     const double width = GetReal(self, VAR(my_width)), height = GetReal(self, VAR(my_height));

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_window_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_window_Step_0");
     trace.Line(1);
     if (!GuiFollowParent(self, other)) return;
     trace.Line(3);

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_ending_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_ending_Create_0");
     trace.Line(1);
     for (const char* stat : {"STAT_VILLAGES_DESTROYED", "GLOBAL_STAT_VILLAGES_DESTROYED"})
         Call(BUILTIN(steam_set_stat_int), self, other,

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_ending_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_ending_Draw_64");
     const double alpha = GetReal(self, VAR(image_alpha));
     const double x = GetReal(self, VAR(x)), y = GetReal(self, VAR(y));
     const double xs = GetReal(self, VAR(image_xscale)), ys = GetReal(self, VAR(image_yscale));

@@ -19,7 +19,6 @@ static bool AdvancePressed(CInstance* self, CInstance* other)
 
 GAME_EVENT(vtl_Object_obj_gui_ending_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_ending_Step_0");
     trace.Line(1);
     Set(self, VAR(visible), 1);
     trace.Line(2);

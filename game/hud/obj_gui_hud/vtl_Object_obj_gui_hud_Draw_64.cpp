@@ -137,7 +137,6 @@ static void PlayerBlock(CInstance* player, CInstance* hud)
 
 GAME_EVENT(vtl_Object_obj_gui_hud_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_hud_Draw_64");
     trace.Line(1);
     if (!(GetGlobalReal(VAR(SHOW_HUD)) > 0.5)) return;
     trace.Line(2);

@@ -8,7 +8,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_meters_Draw_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_meters_Draw_0");
     trace.Line(1);
     if (!(GetGlobalReal(VAR(SHOW_HUD)) > 0.5)) return;
     CInstance* s = self;

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_meters_ABOVE_Draw_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_meters_ABOVE_Draw_0");
     trace.Line(1);
     // House, the four soldiers, turret, construction site, catapult, ballista, egg, baby, wall, the royals,
     // barracks, tower, floor spike.

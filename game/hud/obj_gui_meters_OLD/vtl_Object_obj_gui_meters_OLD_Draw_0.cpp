@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_meters_OLD_Draw_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_meters_OLD_Draw_0");
     trace.Line(1);
     const bool rampaging = GetGlobalReal(VAR(GAMEPLAY_IS_RAMPAGING)) > 0.5;
     const MeterRow* rows = MeterOldRows();

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_stat_meter_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_stat_meter_Draw_64");
     trace.Line(1);
     if (!CallScript(Script::scr_STEAM_ACTIVE, self, other).Truth()) return;
     trace.Line(2);

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_stat_meter_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_stat_meter_Step_0");
     trace.Line(1);
     const Value parent = Get(self, VAR(my_parent));
     if (Call(BUILTIN(instance_exists), self, other, {parent}).Truth())

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_timer_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_timer_Create_0");
     trace.Line(1);
     Set(self, VAR(timer_second_init), 60);
     Set(self, VAR(timer_second), Get(self, VAR(timer_second_init)));

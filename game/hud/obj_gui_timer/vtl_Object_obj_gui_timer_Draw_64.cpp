@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_timer_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_timer_Draw_64");
     CInstance* s = self;
     CInstance* o = other;
     // Once for each master controller, with the clock itself drawing.

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_timer_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_timer_Step_0");
     trace.Line(1);
     if (GetGlobalReal(VAR(PAUSE_GAMEPLAY)) > 0.5 || GetGlobalReal(VAR(GAMEPLAY_GAMEOVER)) > 0.5) return;
     trace.Line(2);

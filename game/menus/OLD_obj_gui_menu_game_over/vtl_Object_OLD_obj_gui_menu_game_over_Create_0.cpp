@@ -16,7 +16,6 @@ const MenuButton kButtons[] = {
 
 GAME_EVENT(vtl_Object_OLD_obj_gui_menu_game_over_Create_0)
 {
-    StackTraceScope trace("vtl_Object_OLD_obj_gui_menu_game_over_Create_0");
     const double large = GetGlobalReal(VAR(GUI_RULER_LARGE)), tiny = GetGlobalReal(VAR(GUI_RULER_TINY));
     trace.Line(1);
     Set(self, VAR(is_locked), 0);

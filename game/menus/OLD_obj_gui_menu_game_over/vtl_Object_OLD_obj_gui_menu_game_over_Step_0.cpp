@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_OLD_obj_gui_menu_game_over_Step_0)
 {
-    StackTraceScope trace("vtl_Object_OLD_obj_gui_menu_game_over_Step_0");
     trace.Line(1);
     SetGlobal(VAR(PAUSE_GAMEPLAY), 1);
     // Without a highlighted row the name has nowhere to go.

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_menu_ad_OLD_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_menu_ad_OLD_Create_0");
     const double large = GetGlobalReal(VAR(GUI_RULER_LARGE)), tiny = GetGlobalReal(VAR(GUI_RULER_TINY));
     trace.Line(1);
     Set(self, VAR(is_alive), 1);

@@ -62,7 +62,6 @@ static void Remap(CInstance* window, CInstance* other)
 
 GAME_EVENT(vtl_Object_obj_gui_menu_controls_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_menu_controls_Step_0");
     CInstance* s = self;
     CInstance* o = other;
     With(ToIndex(GetReal(self, VAR(my_window))), s, o,

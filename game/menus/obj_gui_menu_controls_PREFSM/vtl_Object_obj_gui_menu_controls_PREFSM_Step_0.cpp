@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_menu_controls_PREFSM_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_menu_controls_PREFSM_Step_0");
     CInstance* s = self;
     CInstance* o = other;
     With(ToIndex(GetReal(self, VAR(my_window))), s, o,

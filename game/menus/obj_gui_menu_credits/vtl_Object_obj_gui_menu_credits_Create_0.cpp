@@ -69,7 +69,6 @@ static void Align(const Value& button, double horizontal, double vertical)
 
 GAME_EVENT(vtl_Object_obj_gui_menu_credits_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_menu_credits_Create_0");
     const double large = GetGlobalReal(VAR(GUI_RULER_LARGE)), tiny = GetGlobalReal(VAR(GUI_RULER_TINY));
     const double small = GetGlobalReal(VAR(RULER_TINY)) * 0.2;
     trace.Line(1);

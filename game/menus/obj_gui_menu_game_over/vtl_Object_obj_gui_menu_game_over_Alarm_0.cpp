@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_menu_game_over_Alarm_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_menu_game_over_Alarm_0");
     trace.Line(1);
     const Value score = Get(self, VAR(steam_score_to_send));
     Set(self, VAR(upload_ID), Call(BUILTIN(steam_upload_score), self, other, {"Skarnhold Leaderboard", score}));

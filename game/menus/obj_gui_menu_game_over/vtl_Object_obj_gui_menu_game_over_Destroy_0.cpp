@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_menu_game_over_Destroy_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_menu_game_over_Destroy_0");
     trace.Line(1);
     CallScript(Script::TweenFire, self, other,
                {Get(self, VAR(id)), Script::GUI_SHADOW_ALPHA__, 0, Script::EaseInSine, GetGlobal(VAR(GUI_SHADOW_ALPHA)),

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_menu_game_over_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_menu_game_over_Draw_64");
     trace.Line(1);
     Call(BUILTIN(draw_set_alpha), self, other, {GetGlobalReal(VAR(GUI_SHADOW_ALPHA)) * 0.75});
     const Value colour = Call(BUILTIN(make_colour_rgb), self, other, {10, 20, 40});

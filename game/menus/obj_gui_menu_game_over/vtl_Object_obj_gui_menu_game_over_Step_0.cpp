@@ -202,7 +202,6 @@ static void NameEntry(CInstance* self, CInstance* other)
 
 GAME_EVENT(vtl_Object_obj_gui_menu_game_over_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_menu_game_over_Step_0");
     trace.Line(1);
     const double timer = GetReal(self, VAR(timer_gameOver));
     if (timer > 0)

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_menu_game_over_OLD_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_menu_game_over_OLD_Step_0");
     const int32_t slot = ToIndex(GetReal(self, VAR(highscore_current_slot)));
     if (slot > 10 || slot < 1) return;
     const Value window = Get(self, VAR(my_window));

@@ -3,7 +3,6 @@
 
 GAME_EVENT(vtl_Object_obj_gui_menu_graphics_confirm_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_menu_graphics_confirm_Create_0");
     trace.Line(1);
     MenuBuildDialog(self, other,
                     {1.21, 1.8, 8, "WARNING", 40, -2, 1.2, "WARNING",

@@ -3,7 +3,6 @@
 
 GAME_EVENT(vtl_Object_obj_gui_menu_graphics_scale_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_menu_graphics_scale_Create_0");
     trace.Line(1);
     MenuBuildDialog(self, other,
                     {1.4, 2, 8, "WARNING", 38, -0.8, 1.3, "WARNING",

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_menu_main_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_menu_main_Create_0");
     trace.Line(1);
     const double large = GetGlobalReal(VAR(GUI_RULER_LARGE)), tiny = GetGlobalReal(VAR(GUI_RULER_TINY));
     trace.Line(2);

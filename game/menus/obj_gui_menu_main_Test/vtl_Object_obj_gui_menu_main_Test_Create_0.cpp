@@ -3,7 +3,6 @@
 
 GAME_EVENT(vtl_Object_obj_gui_menu_main_Test_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_menu_main_Test_Create_0");
     trace.Line(1);
     EarlierMainMenuBuild(self, other, true);
 }

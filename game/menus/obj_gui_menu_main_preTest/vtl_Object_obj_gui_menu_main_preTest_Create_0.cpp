@@ -3,7 +3,6 @@
 
 GAME_EVENT(vtl_Object_obj_gui_menu_main_preTest_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_menu_main_preTest_Create_0");
     trace.Line(1);
     EarlierMainMenuBuild(self, other, false);
 }

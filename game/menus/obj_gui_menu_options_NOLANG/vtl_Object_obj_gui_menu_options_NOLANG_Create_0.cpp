@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_menu_options_NOLANG_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_menu_options_NOLANG_Create_0");
     const double large = GetGlobalReal(VAR(GUI_RULER_LARGE)), tiny = GetGlobalReal(VAR(GUI_RULER_TINY));
     trace.Line(1);
     const Value window = MenuCreateWindow(self, other, large * 1.05, large * 1.15, LanguageText(6), "DEFAULT");

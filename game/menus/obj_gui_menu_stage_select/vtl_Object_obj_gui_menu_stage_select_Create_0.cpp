@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_menu_stage_select_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_menu_stage_select_Create_0");
     trace.Line(1);
     const Value window = MenuCreateWindow(self, other, GetGlobalReal(VAR(GUI_WIDTH)) * 0.95,
                                           GetGlobalReal(VAR(GUI_HEIGHT)) * 0.96, "STAGE SELECT", "DEFAULT");

@@ -8,7 +8,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_menu_stats_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_menu_stats_Create_0");
     const double large = GetGlobalReal(VAR(GUI_RULER_LARGE)), tiny = GetGlobalReal(VAR(GUI_RULER_TINY));
     const double width = GetGlobalReal(VAR(GUI_WIDTH));
     trace.Line(1);

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_menus_Destroy_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_menus_Destroy_0");
     trace.Line(1);
     CallScript(Script::scr_config_save, self, other);
     CallScript(Script::scr_data_save, self, other);

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_gui_menus_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_menus_Draw_64");
     trace.Line(1);
     Call(BUILTIN(draw_set_alpha), self, other, {GetGlobal(VAR(GUI_SHADOW_ALPHA))});
     trace.Line(2);

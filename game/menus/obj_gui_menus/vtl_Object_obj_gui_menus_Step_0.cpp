@@ -152,7 +152,6 @@ static void MenuPart(CInstance* self, CInstance* other, bool paused)
 
 GAME_EVENT(vtl_Object_obj_gui_menus_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_gui_menus_Step_0");
     trace.Line(1);
     EntryPart(self, other);
     trace.Line(2);

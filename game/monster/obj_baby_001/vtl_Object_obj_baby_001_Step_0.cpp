@@ -81,7 +81,6 @@ static void InvincibilityAndHealth(CInstance* self)
 
 GAME_EVENT(vtl_Object_obj_baby_001_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_baby_001_Step_0");
     trace.Line(1);
     if (BabyOn(self, VAR(change_graphics_scale))) SkeletonSetUp(self, other);
     if (!GetGlobal(VAR(PAUSE_GAMEPLAY)).Truth())

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_monster_001_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_monster_001_Draw_64");
     trace.Line(1);
     MonsterDrawGuiDebug(self, other, true);
     trace.Line(2);

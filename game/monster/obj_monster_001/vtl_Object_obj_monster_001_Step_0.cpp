@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_monster_001_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_monster_001_Step_0");
     trace.Line(1);
     MonsterSkeletonSetUp(self, other);
     trace.Line(2);

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_monster_001_Step_1)
 {
-    StackTraceScope trace("vtl_Object_obj_monster_001_Step_1");
     trace.Line(1);
     SetGlobal(VAR(ACHIEVEMENT_MULTIPLE_BUILDINGS), 0);
 }

@@ -13,7 +13,6 @@ constexpr const char* kTestPictureAddress =
 
 GAME_EVENT(vtl_Object_obj_online_RAW_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_online_RAW_Create_0");
     trace.Line(1);
     Set(self, VAR(r_str), "none");
     Set(self, VAR(r_str_banner), "none");

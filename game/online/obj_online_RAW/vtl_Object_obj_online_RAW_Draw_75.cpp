@@ -7,7 +7,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_online_RAW_Draw_75)
 {
-    StackTraceScope trace("vtl_Object_obj_online_RAW_Draw_75");
     const double left = GetReal(self, VAR(timer_vanish));
     if (!(left > 0)) return;
     trace.Line(1);

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_online_RAW_Other_62)
 {
-    StackTraceScope trace("vtl_Object_obj_online_RAW_Other_62");
     const Value load = Get(self, VAR(async_load));
     auto field = [&](const char* key) { return Call(BUILTIN(ds_map_find_value), self, other, {load, key}); };
     trace.Line(1);

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_online_ads_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_online_ads_Create_0");
     trace.Line(1);
     Set(self, VAR(ad_count), 0);
     trace.Line(2);

@@ -46,7 +46,6 @@ static void ReadList(CInstance* self, CInstance* other)
 
 GAME_EVENT(vtl_Object_obj_online_ads_Other_62)
 {
-    StackTraceScope trace("vtl_Object_obj_online_ads_Other_62");
     const Value load = Get(self, VAR(async_load));
     auto field = [&](const char* key) { return Call(BUILTIN(ds_map_find_value), self, other, {load, key}); };
     auto debug = [&](const std::string& text) { Call(BUILTIN(show_debug_message), self, other, {text.c_str()}); };

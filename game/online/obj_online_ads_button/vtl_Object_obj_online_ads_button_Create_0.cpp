@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_online_ads_button_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_online_ads_button_Create_0");
     trace.Line(1);
     Set(self, VAR(FSM_State), "CREATE [INIT]");
     Set(self, VAR(color_outline), 0x00FFFF);

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_online_ads_button_Draw_75)
 {
-    StackTraceScope trace("vtl_Object_obj_online_ads_button_Draw_75");
     const double xscale = GetReal(self, VAR(image_xscale));
     const Value alpha = Get(self, VAR(image_alpha));
     auto draw = [&](const Value& colour, const Value& a)

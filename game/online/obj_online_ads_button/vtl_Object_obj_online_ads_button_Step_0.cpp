@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_online_ads_button_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_online_ads_button_Step_0");
     auto go = [&](const char* state) { Set(self, VAR(FSM_State), state); };
     RunStateMachine(
         self,

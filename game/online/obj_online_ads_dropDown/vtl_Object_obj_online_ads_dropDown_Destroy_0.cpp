@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_online_ads_dropDown_Destroy_0)
 {
-    StackTraceScope trace("vtl_Object_obj_online_ads_dropDown_Destroy_0");
     trace.Line(1);
     int32_t others = 0;
     CInstance* s = self;

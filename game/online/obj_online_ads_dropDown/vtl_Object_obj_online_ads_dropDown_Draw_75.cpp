@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_online_ads_dropDown_Draw_75)
 {
-    StackTraceScope trace("vtl_Object_obj_online_ads_dropDown_Draw_75");
     const double left = GetGlobalReal(VAR(GUI_LEFT)), top = GetGlobalReal(VAR(GUI_TOP));
     const double right = GetGlobalReal(VAR(GUI_RIGHT)), bottom = GetGlobalReal(VAR(GUI_BOTTOM));
     const double x = GetReal(self, VAR(x)), y = GetReal(self, VAR(y));

@@ -3,7 +3,6 @@
 
 GAME_EVENT(vtl_Object_obj_online_ads_dropDown_Other_60)
 {
-    StackTraceScope trace("vtl_Object_obj_online_ads_dropDown_Other_60");
     trace.Line(1);
     AdPreviewArrived(self, other, false);
 }

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_online_ads_dropDown_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_online_ads_dropDown_Step_0");
     auto focused = [&] { return Call(BUILTIN(window_has_focus), self, other).Truth(); };
     trace.Line(1);
     RunStateMachine(

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_online_ads_endSlate_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_online_ads_endSlate_Create_0");
     trace.Line(1);
     AdPanelInit(self, other, "Loading game previews...");
     trace.Line(2);

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_online_ads_endSlate_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_online_ads_endSlate_Step_0");
     trace.Line(1);
     RunStateMachine(
         self, [&](const std::string& state) { AdEnterState(self, other, state, true); },

@@ -159,7 +159,6 @@ static bool Grow(CInstance*& self, CInstance*& other)
 
 GAME_EVENT(vtl_Object_obj_egg_001_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_egg_001_Step_0");
     trace.Line(1);
     if (Get(self, VAR(change_graphics_scale)).Truth())
     {

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_meat_001_Draw_0)
 {
-    StackTraceScope trace("vtl_Object_obj_meat_001_Draw_0");
     trace.Line(1);
     CallScript(Script::scr_draw_sprite, self, other);
     trace.Line(2);

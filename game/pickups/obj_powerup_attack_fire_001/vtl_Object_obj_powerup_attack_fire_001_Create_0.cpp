@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_powerup_attack_fire_001_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_powerup_attack_fire_001_Create_0");
     trace.Line(1);
     PickupCreate(self, other);
 }

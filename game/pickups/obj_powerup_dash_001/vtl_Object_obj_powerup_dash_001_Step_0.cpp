@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_powerup_dash_001_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_powerup_dash_001_Step_0");
     trace.Line(1);
     PowerUpStep(self, other, kPowerUpDash);
 }

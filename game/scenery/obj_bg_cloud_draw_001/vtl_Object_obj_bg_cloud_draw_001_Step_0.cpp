@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_bg_cloud_draw_001_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_bg_cloud_draw_001_Step_0");
     trace.Line(1);
     CloudsStep(self, other);
 }

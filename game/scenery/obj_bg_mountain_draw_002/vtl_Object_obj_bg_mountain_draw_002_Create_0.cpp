@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_bg_mountain_draw_002_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_bg_mountain_draw_002_Create_0");
     trace.Line(1);
     ParallaxCreate(self, other, kMountains002);
 }

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_bg_trees_draw_002_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_bg_trees_draw_002_Step_0");
     trace.Line(1);
     ParallaxStep(self, other, kTrees002);
 }

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_fennQuill_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_fennQuill_Create_0");
     trace.Line(1);
     Call(BUILTIN(instance_create), self, other, {0, 0, Object::obj_fennQuill_fg});
     trace.Line(2);

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_fennQuill_Draw_0)
 {
-    StackTraceScope trace("vtl_Object_obj_fennQuill_Draw_0");
     trace.Line(1);
     const auto [left, top, right, bottom] = SkyBounds();
     Call(BUILTIN(draw_set_colour), self, other, {0});

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_fennQuill_fg_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_fennQuill_fg_Create_0");
     trace.Line(1);
     CallScript(Script::TweenFire, self, other,
                {Get(self, VAR(id)), Script::image_alpha__, 0, Script::EaseInCirc, 0.01, 1, 1});

@@ -11,7 +11,6 @@ static constexpr int32_t kFontDefaultSmall15 = 16;
 
 GAME_EVENT(vtl_Object_obj_fg_001_Draw_0)
 {
-    StackTraceScope trace("vtl_Object_obj_fg_001_Draw_0");
     trace.Line(1);
     if (!(std::trunc(GetGlobalReal(VAR(DEBUG_MODE))) > 0) || !StateIs(Get(self, VAR(fsm_state)), "IDLE [EXE]")) return;
     const double x = GetReal(self, VAR(x)), y = GetReal(self, VAR(y)), tiny = GetGlobalReal(VAR(RULER_TINY));

@@ -197,7 +197,6 @@ static void Plot(CInstance*& self, CInstance*& other)
 
 GAME_EVENT(vtl_Object_obj_fg_001_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_fg_001_Step_0");
     trace.Line(1);
     if (Get(self, VAR(change_graphics_scale)).Truth())
     {

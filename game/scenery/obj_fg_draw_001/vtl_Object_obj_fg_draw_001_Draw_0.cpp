@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_fg_draw_001_Draw_0)
 {
-    StackTraceScope trace("vtl_Object_obj_fg_draw_001_Draw_0");
     trace.Line(1);
     if (!Get(self, VAR(visible)).Truth()) return;
     const double colour = GetGlobal(VAR(GAMEPLAY_IS_RAMPAGING)).Truth() ? 0 : 16777215;

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_fg_draw_001_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_fg_draw_001_Step_0");
     trace.Line(1);
     if (Get(self, VAR(change_graphics_scale)).Truth())
     {

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_fx_fire_001_Draw_0)
 {
-    StackTraceScope trace("vtl_Object_obj_fx_fire_001_Draw_0");
     trace.Line(1);
     if (!GetGlobal(VAR(DEBUG_MODE)).Truth() || !Get(self, VAR(draw_attack_box)).Truth()) return;
     DrawDebugBox(self, other, Get(self, VAR(num_attack_x1)), Get(self, VAR(num_attack_y1)),

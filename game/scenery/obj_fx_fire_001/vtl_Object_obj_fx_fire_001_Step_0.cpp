@@ -146,7 +146,6 @@ static void Burn(CInstance*& self, CInstance*& other)
 
 GAME_EVENT(vtl_Object_obj_fx_fire_001_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_fx_fire_001_Step_0");
     trace.Line(1);
     if (Get(self, VAR(change_graphics_scale)).Truth())
     {

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_fx_smoke_001_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_fx_smoke_001_Step_0");
     trace.Line(1);
     Set(self, VAR(visible), 1);
     Set(self, VAR(y), GetReal(self, VAR(y)) - 2);

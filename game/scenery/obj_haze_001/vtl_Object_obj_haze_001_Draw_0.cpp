@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_haze_001_Draw_0)
 {
-    StackTraceScope trace("vtl_Object_obj_haze_001_Draw_0");
     trace.Line(1);
     if (GetGlobal(VAR(GAMEPLAY_IS_RAMPAGING)).Truth()) return;
     const double medium = GetGlobalReal(VAR(RULER_MEDIUM)), ground = GetGlobalReal(VAR(ROOM_GROUND));

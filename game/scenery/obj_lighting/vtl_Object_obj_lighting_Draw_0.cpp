@@ -7,7 +7,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_lighting_Draw_0)
 {
-    StackTraceScope trace("vtl_Object_obj_lighting_Draw_0");
     trace.Line(1);
     Set(self, VAR(num_burning_last), Get(self, VAR(num_burning)));
     double burning = 1;

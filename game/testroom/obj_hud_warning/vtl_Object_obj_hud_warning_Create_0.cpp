@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_hud_warning_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_hud_warning_Create_0");
     trace.Line(1);
     Set(self, VAR(FSM_State), "CREATE [INI]");
     constexpr int32_t kFontDefaultMedium25 = 11; // fnt_default_medium_25

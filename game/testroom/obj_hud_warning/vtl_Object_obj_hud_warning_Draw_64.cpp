@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_hud_warning_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_hud_warning_Draw_64");
     trace.Line(1);
     constexpr int32_t kCentre = 1, kMiddle = 1, kAdd = 1, kNormal = 0;
     Call(BUILTIN(draw_set_halign), self, other, {kCentre});

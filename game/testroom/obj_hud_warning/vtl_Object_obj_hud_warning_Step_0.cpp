@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_hud_warning_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_hud_warning_Step_0");
     trace.Line(1);
     if (CallScript(Script::TweenExists, self, other, {Get(self, VAR(tween_y_create))}).Truth()) return;
     const double hold = GetReal(self, VAR(timer_display));

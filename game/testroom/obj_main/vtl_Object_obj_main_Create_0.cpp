@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_main_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_main_Create_0");
     trace.Line(1);
     Call(BUILTIN(show_debug_overlay), self, other, {1});
     CallScript(Script::scr_gui_update_rulers, self, other);

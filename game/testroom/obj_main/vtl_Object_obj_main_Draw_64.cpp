@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_main_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_main_Draw_64");
     trace.Line(1);
     // The warnings leave the alignment centred; the read-out stays inside the screen whatever was drawn before.
     constexpr int32_t kRight = 2;

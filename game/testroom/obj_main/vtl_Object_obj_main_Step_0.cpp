@@ -33,7 +33,6 @@ static void CreateMonsters(CInstance*& self, CInstance*& other)
 
 GAME_EVENT(vtl_Object_obj_main_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_main_Step_0");
     trace.Line(1);
     CallScript(Script::scr_fps_update, self, other);
     trace.Line(2);

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_monster_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_monster_Create_0");
     trace.Line(1);
     constexpr int32_t kOther = 7, kUser0 = 10;
     Call(BUILTIN(event_perform), self, other, {kOther, kUser0});

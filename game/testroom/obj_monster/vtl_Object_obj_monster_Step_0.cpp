@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_monster_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_monster_Step_0");
     trace.Line(1);
     if (!StateIs(GetGlobal(VAR(OBJ_MAIN_STATE)), "GAMEPLAY [EXE]")) return;
     TestRoomWander(self, other, !Get(self, VAR(timer_step)).Truth());

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_monster_old_Other_10)
 {
-    StackTraceScope trace("vtl_Object_obj_monster_old_Other_10");
     trace.Line(1);
     TestRoomPickSprite(self, other);
 }

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_monster_old_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_monster_old_Step_0");
     trace.Line(1);
     if (StateIs(GetGlobal(VAR(OBJ_MAIN_STATE)), "GAMEPLAY [EXE]")) TestRoomWander(self, other, true);
     trace.Line(2);

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_logo_qlm_Destroy_0)
 {
-    StackTraceScope trace("vtl_Object_obj_logo_qlm_Destroy_0");
     trace.Line(1);
     CallScript(Script::scr_part_sparks_del, self, other);
 }

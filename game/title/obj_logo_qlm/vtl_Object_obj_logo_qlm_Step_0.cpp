@@ -7,7 +7,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_logo_qlm_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_logo_qlm_Step_0");
     trace.Line(1);
     if (Get(self, VAR(change_graphics_scale)).Truth())
     {

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_qlm_link_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_qlm_link_Create_0");
     trace.Line(1);
     Set(self, VAR(change_graphics_scale), 1);
     Set(self, VAR(fsm_state), "SPAWN [INI]");

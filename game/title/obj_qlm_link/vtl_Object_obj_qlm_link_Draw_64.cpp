@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_qlm_link_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_qlm_link_Draw_64");
     trace.Line(1);
     if (!GetGlobal(VAR(SHOW_HUD)).Truth()) return;
     Call(BUILTIN(draw_set_blend_mode), self, other, {1});

@@ -12,7 +12,6 @@ constexpr const char* kDeveloperPage = "https://skarnhold.example/news";
 
 GAME_EVENT(vtl_Object_obj_qlm_link_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_qlm_link_Step_0");
     trace.Line(1);
     if (Get(self, VAR(change_graphics_scale)).Truth())
     {

@@ -11,7 +11,6 @@ constexpr int32_t kNoteFont = 11;
 
 GAME_EVENT(vtl_Object_obj_title_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_title_Draw_64");
     trace.Line(1);
     Call(BUILTIN(draw_set_font), self, other, {kNoteFont});
     Call(BUILTIN(draw_set_halign), self, other, {0});

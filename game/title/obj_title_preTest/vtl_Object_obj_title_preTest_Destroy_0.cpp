@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_title_preTest_Destroy_0)
 {
-    StackTraceScope trace("vtl_Object_obj_title_preTest_Destroy_0");
     trace.Line(1);
     CallScript(Script::scr_part_burning_del, self, other);
     CallScript(Script::scr_part_sparks_del, self, other);

@@ -9,7 +9,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_title_preTest_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_title_preTest_Step_0");
     const auto random = [&](double low, double high) {
         return Call(BUILTIN(random_range), self, other, {low, high}).Real();
     };

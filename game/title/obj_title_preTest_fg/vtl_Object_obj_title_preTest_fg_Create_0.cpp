@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_title_preTest_fg_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_title_preTest_fg_Create_0");
     trace.Line(1);
     CallScript(Script::scr_stage_update, self, other);
     Set(self, VAR(x), GetGlobalReal(VAR(STAGE_LEFT)) - 1);

@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(Ease)
 {
-    StackTraceScope trace("vtl_Script_Ease");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     return Return(result,
                   CallScript(ToIndex(arg(3).Real()), self, other, {arg(2), arg(0), arg(1).Real() - arg(0).Real(), 1}));
 }

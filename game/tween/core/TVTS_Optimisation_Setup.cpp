@@ -6,7 +6,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TVTS_Optimisation_Setup)
 {
-    StackTraceScope trace("vtl_Script_TVTS_Optimisation_Setup");
     trace.Line(1);
 
     return result;

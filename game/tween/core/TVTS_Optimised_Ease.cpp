@@ -7,9 +7,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TVTS_Optimised_Ease)
 {
-    StackTraceScope trace("vtl_Script_TVTS_Optimised_Ease");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const int32_t index = ToIndex(arg(0).Real());
     if (index < Script::EaseLinear || index > Script::EaseInOutBounce) return result;
     return Return(

@@ -7,9 +7,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TVTS_Optimised_PSet)
 {
-    StackTraceScope trace("vtl_Script_TVTS_Optimised_PSet");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     struct Row
     {
         int32_t script;

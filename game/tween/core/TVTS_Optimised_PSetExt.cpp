@@ -4,29 +4,27 @@
 using namespace Game;
 using TL = TweenLib;
 
-GAME_SCRIPT(ext_xy__);
-GAME_SCRIPT(ext_roundxy__);
-GAME_SCRIPT(ext_hvspeed__);
-GAME_SCRIPT(ext_image_blend__);
-GAME_SCRIPT(ext_image_xyscale__);
-GAME_SCRIPT(ext_background_xy__);
-GAME_SCRIPT(ext_background_scale__);
-GAME_SCRIPT(ext_background_xscale__);
-GAME_SCRIPT(ext_background_yscale__);
-GAME_SCRIPT(ext_background_xyscale__);
-GAME_SCRIPT(ext_background_hvspeed__);
-GAME_SCRIPT(ext_background_hspeed__);
-GAME_SCRIPT(ext_background_vspeed__);
-GAME_SCRIPT(ext_background_blend__);
-GAME_SCRIPT(ext_background_alpha__);
-GAME_SCRIPT(ext_background_colour__);
-GAME_SCRIPT(ext_path__);
+GAME_SCRIPT_DECLARATION(ext_xy__);
+GAME_SCRIPT_DECLARATION(ext_roundxy__);
+GAME_SCRIPT_DECLARATION(ext_hvspeed__);
+GAME_SCRIPT_DECLARATION(ext_image_blend__);
+GAME_SCRIPT_DECLARATION(ext_image_xyscale__);
+GAME_SCRIPT_DECLARATION(ext_background_xy__);
+GAME_SCRIPT_DECLARATION(ext_background_scale__);
+GAME_SCRIPT_DECLARATION(ext_background_xscale__);
+GAME_SCRIPT_DECLARATION(ext_background_yscale__);
+GAME_SCRIPT_DECLARATION(ext_background_xyscale__);
+GAME_SCRIPT_DECLARATION(ext_background_hvspeed__);
+GAME_SCRIPT_DECLARATION(ext_background_hspeed__);
+GAME_SCRIPT_DECLARATION(ext_background_vspeed__);
+GAME_SCRIPT_DECLARATION(ext_background_blend__);
+GAME_SCRIPT_DECLARATION(ext_background_alpha__);
+GAME_SCRIPT_DECLARATION(ext_background_colour__);
+GAME_SCRIPT_DECLARATION(ext_path__);
 
 GAME_SCRIPT(TVTS_Optimised_PSetExt)
 {
-    StackTraceScope trace("vtl_Script_TVTS_Optimised_PSetExt");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     using Setter = RValue* (*)(CInstance*, CInstance*, RValue*, int32_t, RValue**);
     static const Setter setters[] = {
         vtl_Script_ext_xy__,

@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TVTS_TweenDestroyRaw)
 {
-    StackTraceScope trace("vtl_Script_TVTS_TweenDestroyRaw");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const Value t = arg(0);
     if (!TL::IsArray(t) || !Greater(TL::Real(t, TC::Id), 0.5)) return result;
     TL::MapDelete(TL::TweenRegistry(), TL::Real(t, TC::Id));

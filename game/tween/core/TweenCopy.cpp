@@ -7,9 +7,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenCopy)
 {
-    StackTraceScope trace("vtl_Script_TweenCopy");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const double id = arg(0).Real();
     if (!Greater(id, 0.5)) return result;
     const Value source = TL::Need(id);

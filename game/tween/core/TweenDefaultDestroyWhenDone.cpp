@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenDefaultDestroyWhenDone)
 {
-    StackTraceScope trace("vtl_Script_TweenDefaultDestroyWhenDone");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     TL::SetCell(GetGlobal(VAR(TVTS_TweenDefault)), TC::DestroyWhenDone, arg(0));
     return result;
 }

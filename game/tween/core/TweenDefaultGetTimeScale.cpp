@@ -6,7 +6,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenDefaultGetTimeScale)
 {
-    StackTraceScope trace("vtl_Script_TweenDefaultGetTimeScale");
     trace.Line(1);
     return Return(result, TL::Cell(GetGlobal(VAR(TVTS_TweenDefault)), TC::Rate));
 }

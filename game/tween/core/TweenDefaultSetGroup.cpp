@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenDefaultSetGroup)
 {
-    StackTraceScope trace("vtl_Script_TweenDefaultSetGroup");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     TL::SetCell(GetGlobal(VAR(TVTS_TweenDefault)), TC::Group, arg(0));
     return result;
 }

@@ -8,9 +8,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenDefaultSetTimeScale)
 {
-    StackTraceScope trace("vtl_Script_TweenDefaultSetTimeScale");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     TL::SetCell(GetGlobal(VAR(TVTS_TweenDefault)), TC::Rate, std::clamp(arg(0).Real(), 0.0, 100.0));
     return result;
 }

@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenDestroyAll)
 {
-    StackTraceScope trace("vtl_Script_TweenDestroyAll");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     TL::ForEachSelected(self, other, TL::TweenerList(TL::Tweener(self, other)), TweenSelect::All, Value(),
                         Greater(arg(0).Real(), 0.5),
                         [&](const Value&, double id) { CallScript(Script::TweenDestroy, self, other, {id}); });

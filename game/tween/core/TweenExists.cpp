@@ -6,8 +6,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenExists)
 {
-    StackTraceScope trace("vtl_Script_TweenExists");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     return Return(result, TL::TweenExists(self, other, arg(0).Real()) ? 1 : 0);
 }

@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenFinishAll)
 {
-    StackTraceScope trace("vtl_Script_TweenFinishAll");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const Value fire = arg(1);
     TL::ForEachSelected(self, other, TL::TweenerList(TL::Tweener(self, other)), TweenSelect::All, Value(),
                         Greater(arg(0).Real(), 0.5),

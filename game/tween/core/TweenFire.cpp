@@ -7,9 +7,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenFire)
 {
-    StackTraceScope trace("vtl_Script_TweenFire");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const Value t = TL::Copy(GetGlobal(VAR(TVTS_TweenDefault)));
     // Before the library is initialised there is no default record to copy: no tween is made.
     if (!TL::IsArray(t)) return Return(result, 0);

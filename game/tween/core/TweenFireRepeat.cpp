@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenFireRepeat)
 {
-    StackTraceScope trace("vtl_Script_TweenFireRepeat");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     return Return(result, CallScript(Script::TweenFire, self, other,
                                      {arg(0), arg(1), arg(2), arg(3), arg(4), arg(5), arg(6), 4}));
     return result;

@@ -6,7 +6,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenIterator)
 {
-    StackTraceScope trace("vtl_Script_TweenIterator");
     trace.Line(1);
     const double list = TL::TweenerList(TL::Tweener(self, other));
     return Return(result, TL::NewArray({-1, -1, TL::ListSize(list), list}));

@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenIteratorNext)
 {
-    StackTraceScope trace("vtl_Script_TweenIteratorNext");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const Value iterator = arg(0);
     for (;;)
     {

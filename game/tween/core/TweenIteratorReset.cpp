@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenIteratorReset)
 {
-    StackTraceScope trace("vtl_Script_TweenIteratorReset");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const Value iterator = arg(0);
     const double list = TL::TweenerList(TL::Tweener(self, other));
     TL::SetCell(iterator, 0, -1);

@@ -6,7 +6,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenNull)
 {
-    StackTraceScope trace("vtl_Script_TweenNull");
     trace.Line(1);
     return Return(result, 0);
 }

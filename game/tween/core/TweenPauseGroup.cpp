@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenPauseGroup)
 {
-    StackTraceScope trace("vtl_Script_TweenPauseGroup");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     TL::ForEachSelected(self, other, TL::TweenerList(TL::Tweener(self, other)), TweenSelect::Group, arg(0),
                         Greater(arg(1).Real(), 0.5),
                         [&](const Value&, double id) { CallScript(Script::TweenPause, self, other, {id}); });

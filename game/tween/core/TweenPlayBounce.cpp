@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenPlayBounce)
 {
-    StackTraceScope trace("vtl_Script_TweenPlayBounce");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     if (argumentCount == 1)
         CallScript(Script::TweenPlayOnce, self, other, {arg(0), 1});
     else

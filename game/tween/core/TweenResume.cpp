@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenResume)
 {
-    StackTraceScope trace("vtl_Script_TweenResume");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const double id = arg(0).Real();
     if (!Greater(id, 0.5)) return result;
     const Value t = TL::FindTween(id);

@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenReverseTarget)
 {
-    StackTraceScope trace("vtl_Script_TweenReverseTarget");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     TL::ForEachSelected(self, other, TL::TweenerList(TL::Tweener(self, other)), TweenSelect::Target, arg(0), false,
                         [&](const Value&, double id) { CallScript(Script::TweenReverse, self, other, {id}); });
     return result;

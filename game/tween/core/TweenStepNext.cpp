@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenStepNext)
 {
-    StackTraceScope trace("vtl_Script_TweenStepNext");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     CallScript(Script::TweenStep, self, other, {arg(0), 1});
     return result;
 }

@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenStepPreviousTarget)
 {
-    StackTraceScope trace("vtl_Script_TweenStepPreviousTarget");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     TL::ForEachSelected(self, other, TL::TweenerList(TL::Tweener(self, other)), TweenSelect::Target, arg(0), false,
                         [&](const Value&, double id) { CallScript(Script::TweenStepPrevious, self, other, {id}); });
     return result;

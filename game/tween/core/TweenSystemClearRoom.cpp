@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenSystemClearRoom)
 {
-    StackTraceScope trace("vtl_Script_TweenSystemClearRoom");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     CInstance* tweener = TL::Tweener(self, other);
     if (tweener == nullptr) return result;
     const double room = arg(0).Real();

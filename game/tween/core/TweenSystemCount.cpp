@@ -6,7 +6,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenSystemCount)
 {
-    StackTraceScope trace("vtl_Script_TweenSystemCount");
     trace.Line(1);
     return Return(result, TL::ListSize(TL::TweenerList(TL::Tweener(self, other))));
 }

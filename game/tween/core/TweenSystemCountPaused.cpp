@@ -7,7 +7,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenSystemCountPaused)
 {
-    StackTraceScope trace("vtl_Script_TweenSystemCountPaused");
     trace.Line(1);
     return Return(result, CountTweens(self, other, [](double state) { return Equal(state, TL::kPaused); }));
 }

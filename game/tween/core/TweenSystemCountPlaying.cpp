@@ -7,7 +7,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenSystemCountPlaying)
 {
-    StackTraceScope trace("vtl_Script_TweenSystemCountPlaying");
     trace.Line(1);
     return Return(result, CountTweens(self, other, [](double state) { return !Less(state, 0); }));
 }

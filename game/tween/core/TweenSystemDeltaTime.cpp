@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenSystemDeltaTime)
 {
-    StackTraceScope trace("vtl_Script_TweenSystemDeltaTime");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     CInstance* tweener = TL::Tweener(self, other);
     if (tweener == nullptr) return result;
     const double deltaTime = GetReal(tweener, VAR(deltaTime));

@@ -7,7 +7,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenSystemFlushDestroyed)
 {
-    StackTraceScope trace("vtl_Script_TweenSystemFlushDestroyed");
     trace.Line(1);
     With(ToIndex(CallScript(Script::SharedTweener, self, other).Real()), self, other,
          [&]

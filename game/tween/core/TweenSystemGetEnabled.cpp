@@ -6,7 +6,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenSystemGetEnabled)
 {
-    StackTraceScope trace("vtl_Script_TweenSystemGetEnabled");
     trace.Line(1);
     CInstance* tweener = TL::Tweener(self, other);
     if (tweener == nullptr) return result;

@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenSystemOptimise)
 {
-    StackTraceScope trace("vtl_Script_TweenSystemOptimise");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     if (!Call(BUILTIN(code_is_compiled), self, other).Truth() || !Equal(Get(self, VAR(os_browser)).Real(), -1))
         return result;
     SetGlobal(VAR(TVTS_OptimiseZVC), arg(0));

@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenSystemSetAutoCleanIterations)
 {
-    StackTraceScope trace("vtl_Script_TweenSystemSetAutoCleanIterations");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const Value count = arg(0);
     With(ToIndex(CallScript(Script::SharedTweener, self, other).Real()), self, other,
          [&]

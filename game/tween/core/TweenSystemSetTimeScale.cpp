@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenSystemSetTimeScale)
 {
-    StackTraceScope trace("vtl_Script_TweenSystemSetTimeScale");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     if (CInstance* tweener = TL::Tweener(self, other)) Set(tweener, VAR(timeScale), arg(0));
     SetGlobal(VAR(TVTS_TimeScale), arg(0));
     return result;

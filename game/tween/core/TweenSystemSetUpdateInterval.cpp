@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenSystemSetUpdateInterval)
 {
-    StackTraceScope trace("vtl_Script_TweenSystemSetUpdateInterval");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     if (CInstance* tweener = TL::Tweener(self, other)) Set(tweener, VAR(updateInterval), arg(0));
     SetGlobal(VAR(TVTS_UpdateInterval), arg(0));
     return result;

@@ -6,7 +6,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenVTS_Final)
 {
-    StackTraceScope trace("vtl_Script_TweenVTS_Final");
     trace.Line(1);
     for (const VariableSlotRecord* registry : {&VAR(TVTS_MAP_TWEEN), &VAR(TVTS_MAP_DELAY), &VAR(TVTS_MAP_CALLBACK)})
         TL::DestroyMap(self, other, GetGlobalReal(*registry));

@@ -9,7 +9,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenVTS_Init)
 {
-    StackTraceScope trace("vtl_Script_TweenVTS_Init");
     trace.Line(1);
     SetGlobal(VAR(TVTS_OptimiseZVC), 0);
     SetGlobal(VAR(TVTS_SharedTweener), -4);

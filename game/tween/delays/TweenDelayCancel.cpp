@@ -7,7 +7,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenDelayCancel)
 {
-    StackTraceScope trace("vtl_Script_TweenDelayCancel");
     trace.Line(1);
     ForChosenDelays(argumentCount, arguments, false,
                     [&](const Value& d)

@@ -7,9 +7,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenDelayFinish)
 {
-    StackTraceScope trace("vtl_Script_TweenDelayFinish");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     ForChosenDelays(argumentCount, arguments, true,
                     [&](const Value& d)
                     {

@@ -7,9 +7,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenDelayFinishGroup)
 {
-    StackTraceScope trace("vtl_Script_TweenDelayFinishGroup");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     TL::ForEachSelected(self, other, DelayedTweens(self, other), TweenSelect::Group, arg(0),
                         Greater(arg(1).Real(), 0.5),
                         [&](const Value&, double id) { CallScript(Script::TweenDelayFinish, self, other, {id}); });

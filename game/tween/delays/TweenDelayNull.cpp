@@ -6,7 +6,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenDelayNull)
 {
-    StackTraceScope trace("vtl_Script_TweenDelayNull");
     trace.Line(1);
     return Return(result, 0);
 }

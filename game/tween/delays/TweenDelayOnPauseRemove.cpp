@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenDelayOnPauseRemove)
 {
-    StackTraceScope trace("vtl_Script_TweenDelayOnPauseRemove");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     CallScript(Script::TVTS_TweenDelayOnEventRemove, self, other, {arg(0), arg(1), DelayEvent::Pause});
     return result;
 }

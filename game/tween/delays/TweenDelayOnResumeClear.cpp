@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenDelayOnResumeClear)
 {
-    StackTraceScope trace("vtl_Script_TweenDelayOnResumeClear");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     CallScript(Script::TVTS_TweenDelayOnEventClear, self, other, {arg(0), DelayEvent::Resume});
     return result;
 }

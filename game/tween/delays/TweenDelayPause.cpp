@@ -7,7 +7,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenDelayPause)
 {
-    StackTraceScope trace("vtl_Script_TweenDelayPause");
     trace.Line(1);
     ForChosenDelays(argumentCount, arguments, false,
                     [&](const Value& d)

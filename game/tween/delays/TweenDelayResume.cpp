@@ -7,7 +7,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenDelayResume)
 {
-    StackTraceScope trace("vtl_Script_TweenDelayResume");
     trace.Line(1);
     ForChosenDelays(argumentCount, arguments, false,
                     [&](const Value& d)

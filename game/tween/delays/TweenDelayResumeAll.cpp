@@ -7,9 +7,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenDelayResumeAll)
 {
-    StackTraceScope trace("vtl_Script_TweenDelayResumeAll");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     TL::ForEachSelected(self, other, DelayedTweens(self, other), TweenSelect::All, Value(), Greater(arg(0).Real(), 0.5),
                         [&](const Value&, double id) { CallScript(Script::TweenDelayResume, self, other, {id}); });
     return result;

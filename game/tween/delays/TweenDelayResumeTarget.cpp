@@ -7,9 +7,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenDelayResumeTarget)
 {
-    StackTraceScope trace("vtl_Script_TweenDelayResumeTarget");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     TL::ForEachSelected(self, other, DelayedTweens(self, other), TweenSelect::Target, arg(0), false,
                         [&](const Value&, double id) { CallScript(Script::TweenDelayResume, self, other, {id}); });
     return result;

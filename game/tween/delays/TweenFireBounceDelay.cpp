@@ -7,9 +7,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenFireBounceDelay)
 {
-    StackTraceScope trace("vtl_Script_TweenFireBounceDelay");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const Value id =
         CallScript(Script::TweenCreate, self, other, {arg(0), arg(1), arg(2), arg(3), arg(4), arg(5), arg(6)});
     CallScript(Script::TweenDestroyWhenDone, self, other, {id, 1, 0});

@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenFireDelay)
 {
-    StackTraceScope trace("vtl_Script_TweenFireDelay");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const Value id =
         CallScript(Script::TweenCreate, self, other, {arg(0), arg(1), arg(2), arg(3), arg(4), arg(5), arg(6)});
     const Value delay = CallScript(Script::TweenPlayOnceDelay, self, other, {id, arg(7)});

@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenPlayLoopDelay)
 {
-    StackTraceScope trace("vtl_Script_TweenPlayLoopDelay");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     if (argumentCount == 2)
         return Return(result, CallScript(Script::TweenPlayOnceDelay, self, other, {arg(0), arg(1), 3}));
     return Return(result, CallScript(Script::TweenPlayOnceDelay, self, other,

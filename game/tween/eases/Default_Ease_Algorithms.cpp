@@ -6,7 +6,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(Default_Ease_Algorithms)
 {
-    StackTraceScope trace("vtl_Script_Default_Ease_Algorithms");
     trace.Line(1);
 
     return result;

@@ -7,9 +7,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(EaseInOutElastic)
 {
-    StackTraceScope trace("vtl_Script_EaseInOutElastic");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     return Return(result, EaseMath::Elastic<EaseMath::ElasticForm::InOut>(arg(0).Real(), arg(1).Real(), arg(2).Real(),
                                                                           arg(3).Real()));
 }

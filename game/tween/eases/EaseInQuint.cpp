@@ -7,8 +7,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(EaseInQuint)
 {
-    StackTraceScope trace("vtl_Script_EaseInQuint");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     return Return(result, EaseMath::InQuint(arg(0).Real(), arg(1).Real(), arg(2).Real(), arg(3).Real()));
 }

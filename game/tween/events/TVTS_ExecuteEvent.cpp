@@ -7,9 +7,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TVTS_ExecuteEvent)
 {
-    StackTraceScope trace("vtl_Script_TVTS_ExecuteEvent");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const double events = arg(0).Real();
     const double event = arg(1).Real();
     if (Equal(events, -1) || !TL::MapExists(events, event)) return result;

@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TVTS_TweenOnEventAdd)
 {
-    StackTraceScope trace("vtl_Script_TVTS_TweenOnEventAdd");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const Value packed = arg(0);
     const double id = TL::Real(packed, 0);
     if (!Greater(id, 0.5)) return result;

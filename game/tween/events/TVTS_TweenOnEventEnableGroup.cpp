@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TVTS_TweenOnEventEnableGroup)
 {
-    StackTraceScope trace("vtl_Script_TVTS_TweenOnEventEnableGroup");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const Value flag = arg(2), event = arg(3);
     TL::ForEachSelected(self, other, TL::TweenerList(TL::Tweener(self, other)), TweenSelect::Group, arg(0),
                         Greater(arg(1).Real(), 0.5),

@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TVTS_TweenOnEventEnableTarget)
 {
-    StackTraceScope trace("vtl_Script_TVTS_TweenOnEventEnableTarget");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const Value flag = arg(1), event = arg(2);
     TL::ForEachSelected(self, other, TL::TweenerList(TL::Tweener(self, other)), TweenSelect::Target, arg(0), false,
                         [&](const Value&, double id) {

@@ -6,7 +6,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenCallbackNull)
 {
-    StackTraceScope trace("vtl_Script_TweenCallbackNull");
     trace.Line(1);
     return Return(result, 0);
 }

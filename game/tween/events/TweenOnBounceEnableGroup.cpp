@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenOnBounceEnableGroup)
 {
-    StackTraceScope trace("vtl_Script_TweenOnBounceEnableGroup");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     CallScript(Script::TVTS_TweenOnEventEnableGroup, self, other, {arg(0), arg(1), arg(2), TweenEvent::Bounce});
     return result;
 }

@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenOnBounceRemove)
 {
-    StackTraceScope trace("vtl_Script_TweenOnBounceRemove");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     CallScript(Script::TVTS_TweenOnEventRemove, self, other, {arg(0), arg(1), TweenEvent::Bounce});
     return result;
 }

@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenOnLoopClear)
 {
-    StackTraceScope trace("vtl_Script_TweenOnLoopClear");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     CallScript(Script::TVTS_TweenOnEventClear, self, other, {arg(0), TweenEvent::Loop});
     return result;
 }

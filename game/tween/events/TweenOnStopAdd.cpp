@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenOnStopAdd)
 {
-    StackTraceScope trace("vtl_Script_TweenOnStopAdd");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const Value packed = TL::NewArrayOfLength(argumentCount);
     for (int32_t i = 0; i < argumentCount; ++i)
         TL::SetCell(packed, i, arg(i));

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_SharedTweener_Other_4)
 {
-    StackTraceScope trace("vtl_Object_obj_SharedTweener_Other_4");
     trace.Line(1);
     CallScript(Script::TVTS_Tweener_RoomStart, self, other);
 }

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_SharedTweener_Other_5)
 {
-    StackTraceScope trace("vtl_Object_obj_SharedTweener_Other_5");
     trace.Line(1);
     CallScript(Script::TVTS_Tweener_RoomEnd, self, other);
 }

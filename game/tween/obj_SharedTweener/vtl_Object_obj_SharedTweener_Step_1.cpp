@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_SharedTweener_Step_1)
 {
-    StackTraceScope trace("vtl_Object_obj_SharedTweener_Step_1");
     trace.Line(1);
     CallScript(Script::TVTS_Tweener_Step, self, other);
 }

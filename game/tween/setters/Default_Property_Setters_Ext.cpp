@@ -6,7 +6,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(Default_Property_Setters_Ext)
 {
-    StackTraceScope trace("vtl_Script_Default_Property_Setters_Ext");
     trace.Line(1);
 
     return result;

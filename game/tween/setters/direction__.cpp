@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(direction__)
 {
-    StackTraceScope trace("vtl_Script_direction__");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(direction), arg(0));
     return result;
 }

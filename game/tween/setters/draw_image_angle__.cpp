@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(draw_image_angle__)
 {
-    StackTraceScope trace("vtl_Script_draw_image_angle__");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(draw_image_angle), arg(0));
     return result;
 }

@@ -7,9 +7,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(ext_background_xscale__)
 {
-    StackTraceScope trace("vtl_Script_ext_background_xscale__");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const double a = arg(0).Real();
     const Value d = arg(1);
     SetAt(self, VAR(background_xscale), BackgroundOf(d), Lerp(TL::Real(d, 1), TL::Real(d, 2), a));

@@ -7,9 +7,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(ext_hvspeed__)
 {
-    StackTraceScope trace("vtl_Script_ext_hvspeed__");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const double a = arg(0).Real();
     const Value d = arg(1);
     Set(self, VAR(hspeed), Lerp(TL::Real(d, 0), TL::Real(d, 1), a));

@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(ext_image_blend__)
 {
-    StackTraceScope trace("vtl_Script_ext_image_blend__");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const double a = arg(0).Real();
     const Value d = arg(1);
     Set(self, VAR(image_blend), Call(BUILTIN(merge_colour), self, other, {TL::Cell(d, 0), TL::Cell(d, 1), a}));

@@ -10,9 +10,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(ext_path__)
 {
-    StackTraceScope trace("vtl_Script_ext_path__");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const double a = arg(0).Real();
     const Value d = arg(1);
     const Value path = TL::Cell(d, 0);

@@ -9,9 +9,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(ext_roundxy__)
 {
-    StackTraceScope trace("vtl_Script_ext_roundxy__");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const double a = arg(0).Real();
     const Value d = arg(1);
     Set(self, VAR(x), std::nearbyint(Lerp(TL::Real(d, 0), TL::Real(d, 1), a)));

@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(gravity_direction__)
 {
-    StackTraceScope trace("vtl_Script_gravity_direction__");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(gravity_direction), arg(0));
     return result;
 }

@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(image_speed__)
 {
-    StackTraceScope trace("vtl_Script_image_speed__");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(image_speed), arg(0));
     return result;
 }

@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(image_yscale__)
 {
-    StackTraceScope trace("vtl_Script_image_yscale__");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(image_yscale), arg(0));
     return result;
 }

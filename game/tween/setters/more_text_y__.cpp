@@ -8,9 +8,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(more_text_y__)
 {
-    StackTraceScope trace("vtl_Script_more_text_y__");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(more_text_y), std::ceil(arg(0).Real()));
     return result;
 }

@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(move_speed_x__)
 {
-    StackTraceScope trace("vtl_Script_move_speed_x__");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(move_speed_x), arg(0));
     return result;
 }

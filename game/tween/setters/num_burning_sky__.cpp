@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(num_burning_sky__)
 {
-    StackTraceScope trace("vtl_Script_num_burning_sky__");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(num_burning_sky), arg(0));
     return result;
 }

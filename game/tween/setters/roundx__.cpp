@@ -8,9 +8,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(roundx__)
 {
-    StackTraceScope trace("vtl_Script_roundx__");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(x), std::nearbyint(arg(0).Real()));
     return result;
 }

@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(shake_amount__)
 {
-    StackTraceScope trace("vtl_Script_shake_amount__");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(shake_amount), arg(0));
     return result;
 }

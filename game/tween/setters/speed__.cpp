@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(speed__)
 {
-    StackTraceScope trace("vtl_Script_speed__");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(speed), arg(0));
     return result;
 }

@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(view_hview_0__)
 {
-    StackTraceScope trace("vtl_Script_view_hview_0__");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     SetAt(self, VAR(view_hview), 0, arg(0));
     return result;
 }

@@ -8,9 +8,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(x__int)
 {
-    StackTraceScope trace("vtl_Script_x__int");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(x), std::nearbyint(arg(0).Real()));
     return result;
 }

@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(zoom_current__)
 {
-    StackTraceScope trace("vtl_Script_zoom_current__");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     Set(self, VAR(zoom_current), arg(0));
     return result;
 }

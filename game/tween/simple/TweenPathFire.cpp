@@ -8,9 +8,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenPathFire)
 {
-    StackTraceScope trace("vtl_Script_TweenPathFire");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     // Only the first instance that the target names gets the path tween.
     bool done = false;
     Value answer;

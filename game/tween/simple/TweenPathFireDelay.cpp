@@ -8,9 +8,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenPathFireDelay)
 {
-    StackTraceScope trace("vtl_Script_TweenPathFireDelay");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     bool done = false;
     Value answer;
     TL::ForTarget(arg(0).Real(), self, other,

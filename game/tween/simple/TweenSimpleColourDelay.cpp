@@ -7,9 +7,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenSimpleColourDelay)
 {
-    StackTraceScope trace("vtl_Script_TweenSimpleColourDelay");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     return Return(result,
                   SimpleDelayed(self, other, 9, 0,
                                 CallScript(Script::TPSetExt, self, other, {Script::ext_image_blend__, arg(0), arg(1)}),

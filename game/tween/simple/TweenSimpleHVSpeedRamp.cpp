@@ -8,9 +8,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenSimpleHVSpeedRamp)
 {
-    StackTraceScope trace("vtl_Script_TweenSimpleHVSpeedRamp");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     return Return(result, SimpleStarted(self, other, 8, 0,
                                         CallScript(Script::TPSetExt, self, other,
                                                    {Script::ext_hvspeed__, arg(0), arg(2), arg(1), arg(3)}),

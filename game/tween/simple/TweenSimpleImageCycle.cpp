@@ -8,9 +8,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenSimpleImageCycle)
 {
-    StackTraceScope trace("vtl_Script_TweenSimpleImageCycle");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     return Return(result,
                   SimpleStarted(self, other, 6, Script::image_index__, Value(), arg(3), arg(0), arg(1), arg(2)));
 }

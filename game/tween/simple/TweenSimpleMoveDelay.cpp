@@ -7,9 +7,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenSimpleMoveDelay)
 {
-    StackTraceScope trace("vtl_Script_TweenSimpleMoveDelay");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     return Return(result, SimpleDelayed(self, other, 1, 0,
                                         CallScript(Script::TPSetExt, self, other,
                                                    {Script::ext_xy__, arg(0), arg(2), arg(1), arg(3)}),

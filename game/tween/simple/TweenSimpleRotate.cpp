@@ -8,9 +8,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenSimpleRotate)
 {
-    StackTraceScope trace("vtl_Script_TweenSimpleRotate");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     return Return(result,
                   SimpleStarted(self, other, 5, Script::image_angle__, Value(), arg(3), arg(0), arg(1), arg(2)));
 }

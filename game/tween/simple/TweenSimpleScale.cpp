@@ -8,9 +8,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenSimpleScale)
 {
-    StackTraceScope trace("vtl_Script_TweenSimpleScale");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     return Return(result, SimpleStarted(self, other, 3, 0,
                                         CallScript(Script::TPSetExt, self, other,
                                                    {Script::ext_image_xyscale__, arg(0), arg(2), arg(1), arg(3)}),

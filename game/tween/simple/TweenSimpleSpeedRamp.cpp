@@ -8,8 +8,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenSimpleSpeedRamp)
 {
-    StackTraceScope trace("vtl_Script_TweenSimpleSpeedRamp");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     return Return(result, SimpleStarted(self, other, 7, Script::speed__, Value(), arg(3), arg(0), arg(1), arg(2)));
 }

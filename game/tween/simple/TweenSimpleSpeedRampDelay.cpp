@@ -7,9 +7,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenSimpleSpeedRampDelay)
 {
-    StackTraceScope trace("vtl_Script_TweenSimpleSpeedRampDelay");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     return Return(result,
                   SimpleDelayed(self, other, 7, Script::speed__, Value(), arg(4), arg(3), arg(0), arg(1), arg(2)));
 }

@@ -8,8 +8,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenSimpleTurn)
 {
-    StackTraceScope trace("vtl_Script_TweenSimpleTurn");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     return Return(result, SimpleStarted(self, other, 4, Script::direction__, Value(), arg(3), arg(0), arg(1), arg(2)));
 }

@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TweenSimpleUseDelta)
 {
-    StackTraceScope trace("vtl_Script_TweenSimpleUseDelta");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     if (CInstance* tweener = TL::Tweener(self, other)) Set(tweener, VAR(simpleTweensUseDelta), arg(0));
     SetGlobal(VAR(TVTS_SimpleTweensUseDelta), arg(0));
     return result;

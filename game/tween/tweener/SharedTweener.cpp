@@ -6,7 +6,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(SharedTweener)
 {
-    StackTraceScope trace("vtl_Script_SharedTweener");
     trace.Line(1);
     const double id = GetGlobalReal(VAR(TVTS_SharedTweener));
     if (TL::Exists(self, other, id)) return Return(result, id);

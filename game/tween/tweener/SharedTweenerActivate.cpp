@@ -6,7 +6,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(SharedTweenerActivate)
 {
-    StackTraceScope trace("vtl_Script_SharedTweenerActivate");
     trace.Line(1);
     Call(BUILTIN(instance_activate_object), self, other, {Object::obj_SharedTweener});
     return result;

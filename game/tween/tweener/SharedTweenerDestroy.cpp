@@ -6,7 +6,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(SharedTweenerDestroy)
 {
-    StackTraceScope trace("vtl_Script_SharedTweenerDestroy");
     trace.Line(1);
     With(Object::obj_SharedTweener, self, other, [&] { Call(BUILTIN(instance_destroy), self, other); });
     return result;

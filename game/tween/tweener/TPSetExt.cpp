@@ -6,9 +6,7 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TPSetExt)
 {
-    StackTraceScope trace("vtl_Script_TPSetExt");
     trace.Line(1);
-    const auto arg = [&](int32_t i) { return Argument(argumentCount, arguments, i); };
     const int32_t n = argumentCount > 1 ? argumentCount - 1 : 0;
     const Value data = TL::NewArrayOfLength(n);
     for (int32_t i = 0; i < n; ++i)

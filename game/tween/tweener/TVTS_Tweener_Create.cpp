@@ -7,7 +7,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TVTS_Tweener_Create)
 {
-    StackTraceScope trace("vtl_Script_TVTS_Tweener_Create");
     trace.Line(1);
     if (Greater(GetGlobalReal(VAR(TVTS_FirstLoad)), 0.5))
     {

@@ -7,7 +7,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TVTS_Tweener_Destroy)
 {
-    StackTraceScope trace("vtl_Script_TVTS_Tweener_Destroy");
     trace.Line(1);
     CallScript(Script::TweenSystemClearAllRooms, self, other);
     trace.Line(2);

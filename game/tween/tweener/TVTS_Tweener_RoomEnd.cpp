@@ -7,7 +7,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TVTS_Tweener_RoomEnd)
 {
-    StackTraceScope trace("vtl_Script_TVTS_Tweener_RoomEnd");
     trace.Line(1);
     // Present (active, or deactivated and left so) and persistent, present and not, or gone.
     enum Presence

@@ -6,7 +6,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TVTS_Tweener_RoomStart)
 {
-    StackTraceScope trace("vtl_Script_TVTS_Tweener_RoomStart");
     trace.Line(1);
     Set(self, VAR(autoCleanIndex), 0);
     if (!Get(self, VAR(room_persistent)).Truth()) return result;

@@ -6,7 +6,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TVTS_Tweener_Step)
 {
-    StackTraceScope trace("vtl_Script_TVTS_Tweener_Step");
     trace.Line(1);
     TL::Step(self, other, false);
     return result;

@@ -6,7 +6,6 @@ using TL = TweenLib;
 
 GAME_SCRIPT(TVTS_Tweener_Step_Optimised)
 {
-    StackTraceScope trace("vtl_Script_TVTS_Tweener_Step_Optimised");
     trace.Line(1);
     TL::Step(self, other, true);
     return result;

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_ballista_001_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_ballista_001_Step_0");
     trace.Line(1);
     SiegeStep(self, other, SiegeType::Ballista);
 }

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_knight_001_Destroy_0)
 {
-    StackTraceScope trace("vtl_Object_obj_knight_001_Destroy_0");
     trace.Line(1);
     SoldierDestroy(self, other);
 }

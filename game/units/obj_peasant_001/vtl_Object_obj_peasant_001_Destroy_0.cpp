@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_peasant_001_Destroy_0)
 {
-    StackTraceScope trace("vtl_Object_obj_peasant_001_Destroy_0");
     trace.Line(1);
     UnitDeleteEffects(self, other, EffectBurning);
 }

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_peasant_001_NEWER_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_peasant_001_NEWER_Create_0");
     trace.Line(1);
     Call(BUILTIN(event_inherited), self, other);
     CallScript(Script::scr_components_init, self, other);

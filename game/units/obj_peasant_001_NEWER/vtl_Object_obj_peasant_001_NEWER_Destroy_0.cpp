@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_peasant_001_NEWER_Destroy_0)
 {
-    StackTraceScope trace("vtl_Object_obj_peasant_001_NEWER_Destroy_0");
     trace.Line(1);
     const Value count = GetGlobalAt(VAR(ENTITIES_ARRAY), 1, 3);
     if (count.Raw()->Kind() == VALUE_REAL) SetGlobalAt(VAR(ENTITIES_ARRAY), 1, 3, count.Real() - 1);

@@ -6,7 +6,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_peasant_001_NEWER_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_peasant_001_NEWER_Step_0");
     trace.Line(1);
     if (Get(self, VAR(change_graphics_scale)).Truth())
     {

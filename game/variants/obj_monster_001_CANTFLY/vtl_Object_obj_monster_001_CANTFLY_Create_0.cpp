@@ -3,7 +3,6 @@
 
 GAME_EVENT(vtl_Object_obj_monster_001_CANTFLY_Create_0)
 {
-    StackTraceScope trace("vtl_Object_obj_monster_001_CANTFLY_Create_0");
     trace.Line(1);
     VariantCreate(self, other, MonsterVariant{false});
 }

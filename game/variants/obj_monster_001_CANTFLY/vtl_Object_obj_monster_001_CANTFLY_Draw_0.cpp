@@ -3,7 +3,6 @@
 
 GAME_EVENT(vtl_Object_obj_monster_001_CANTFLY_Draw_0)
 {
-    StackTraceScope trace("vtl_Object_obj_monster_001_CANTFLY_Draw_0");
     trace.Line(1);
     VariantDraw(self, other);
 }

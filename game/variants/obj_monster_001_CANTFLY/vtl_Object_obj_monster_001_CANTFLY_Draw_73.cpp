@@ -3,5 +3,4 @@
 
 GAME_EVENT(vtl_Object_obj_monster_001_CANTFLY_Draw_73)
 {
-    StackTraceScope trace("vtl_Object_obj_monster_001_CANTFLY_Draw_73");
 }

@@ -5,7 +5,6 @@ using namespace Game;
 
 GAME_EVENT(vtl_Object_obj_monster_001_OLD_Destroy_0)
 {
-    StackTraceScope trace("vtl_Object_obj_monster_001_OLD_Destroy_0");
     trace.Line(1);
     const Value system = Get(self, VAR(part_fennQuill));
     if (Call(BUILTIN(part_system_exists), self, other, {system}).Truth())

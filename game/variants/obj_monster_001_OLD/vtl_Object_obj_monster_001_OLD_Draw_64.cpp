@@ -3,7 +3,6 @@
 
 GAME_EVENT(vtl_Object_obj_monster_001_OLD_Draw_64)
 {
-    StackTraceScope trace("vtl_Object_obj_monster_001_OLD_Draw_64");
     trace.Line(1);
     VariantDrawGui(self, other, MonsterVariant{true});
 }

@@ -3,7 +3,6 @@
 
 GAME_EVENT(vtl_Object_obj_monster_001_OLD_Step_0)
 {
-    StackTraceScope trace("vtl_Object_obj_monster_001_OLD_Step_0");
     trace.Line(1);
     VariantStep(self, other, MonsterVariant{true});
 }
