@@ -24,6 +24,9 @@ constexpr const char* FILE_NAME = "Files/Room/Room_Class";
 constexpr int32_t BACKGROUND_RECORD_SIZE = 40;
 constexpr int32_t VIEW_RECORD_SIZE = 56;
 constexpr int32_t TILE_SAVED_SIZE = 14 * 4;
+// The largest room side and view coordinate a container may give: every sum and rounding of them that the
+// frame makes stays an exact single-precision integer well inside the 32-bit range.
+constexpr int32_t kRoomLimit = 1 << 24;
 
 template <typename T> T ReadAt(const uint8_t* p)
 {
@@ -334,6 +337,11 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
     m_pCaption = CopyText(caption);
     m_Width = Container_ReadI32(record + 8);
     m_Height = Container_ReadI32(record + 12);
+    if (m_Width < 0 || m_Width > kRoomLimit || m_Height < 0 || m_Height > kRoomLimit)
+    {
+        Container_Error("room size %d x %d is not usable (0 to %d pixels each way)", m_Width, m_Height, kRoomLimit);
+        return false;
+    }
     m_Speed = Container_ReadI32(record + 16);
     m_Persistent = Container_ReadI32(record + 20) != 0;
     m_Colour = Container_ReadI32(record + 24);
@@ -401,6 +409,17 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
             Container_Error("room view %d lies outside the container", i);
             return false;
         }
+        int32_t fields[8];
+        for (int32_t f = 0; f < 8; ++f)
+            fields[f] = Container_ReadI32(w + 4 + 4 * f);
+        for (int32_t f = 0; f < 8; ++f)
+            if (fields[f] < -kRoomLimit || fields[f] > kRoomLimit)
+            {
+                const int32_t* at = fields + (f < 4 ? 0 : 4);
+                Container_Error("room view %d %s(%d, %d, %d x %d) is not usable (-%d to %d each)", i,
+                                f < 4 ? "" : "port ", at[0], at[1], at[2], at[3], kRoomLimit, kRoomLimit);
+                return false;
+            }
         RoomView* v = m_pViews[i];
         v->enabled = Container_ReadI32(w) != 0;
         v->viewX = float(Container_ReadI32(w + 4));
