@@ -1130,6 +1130,12 @@ bool CRoom::Deserialise(IBuffer* buffer, bool isCurrentRoom)
     }
     const int32_t tiles = r.S32();
     if (!r.ok) return false;
+    // A stored file is outside input as the container is: sizes the frame cannot use are refused as there.
+    if (m_Width < 0 || m_Width > kRoomLimit || m_Height < 0 || m_Height > kRoomLimit) return false;
+    for (const RoomView* v : m_pViews)
+        for (const double f : {double(v->viewX), double(v->viewY), double(v->viewW), double(v->viewH), double(v->portX),
+                               double(v->portY), double(v->portW), double(v->portH)})
+            if (f < -kRoomLimit || f > kRoomLimit) return false;
     // A count that the remaining bytes cannot hold is corrupt; trusting it would size the array from it.
     if (tiles < 0 || int64_t(tiles) * TILE_SAVED_SIZE > r.Remaining()) return false;
     MemoryManager::Free(m_pTiles);
