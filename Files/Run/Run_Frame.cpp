@@ -239,13 +239,12 @@ void Run_ProcessQueues()
         for (int32_t i = 0; i < g_DepthChangeQueue.m_Count; ++i)
         {
             CInstance* instance = g_DepthChangeQueue.m_pItems[i];
-            if (!instance->m_Deactivated) Run_Room->m_Active.Remove(instance);
+            // One activated in this stage still sits in the inactive list: the activation places it by depth.
+            if (instance->m_pList != &Run_Room->m_Active) instance = g_DepthChangeQueue.m_pItems[i] = nullptr;
+            if (instance != nullptr) Run_Room->m_Active.Remove(instance);
         }
         for (int32_t i = 0; i < g_DepthChangeQueue.m_Count; ++i)
-        {
-            CInstance* instance = g_DepthChangeQueue.m_pItems[i];
-            if (!instance->m_Deactivated) Run_Room->m_Active.InsertByDepth(instance);
-        }
+            if (CInstance* instance = g_DepthChangeQueue.m_pItems[i]) Run_Room->m_Active.InsertByDepth(instance);
     }
     g_DepthChangeQueue.Clear();
 

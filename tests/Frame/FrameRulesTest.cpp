@@ -6,6 +6,7 @@
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/Object/Event_Class.h"
+#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
@@ -456,4 +457,32 @@ TEST_F(FrameWorld, AStillInstanceMovesOnceAnyWayOfSettingMotionIsUsed)
         instance->SetGravity(0.0f);
         instance->SetSpeed(0.0f);
     }
+}
+
+TEST_F(FrameWorld, AnInstanceLeftDeactivatedInAKeptRoomIsOutOfReachOfTheNextRoom)
+{
+    // A kept room's deactivated instance keeps its id, but it belongs to that room: activating its id from
+    // another room must neither wake it there nor leave it half-activated in its own room's lists.
+    Start({Object("obj_sleeper", {{EVENT_STEP, 0, TEST_CODE_LOG}})},
+          {Room("rm_kept", {Place(0, 100001), Place(0, 100002)}, true), Room("rm_next", {})});
+    Command_DeactivateObject(nullptr, nullptr, 100002);
+    Frames(1);
+    CRoom* kept = Run_Room;
+    ASSERT_EQ(kept->m_Deactive.m_Count, 1);
+    testing::internal::CaptureStdout();
+    Run_GotoRoom(1);
+    testing::internal::GetCapturedStdout();
+    Command_ActivateObject(nullptr, nullptr, 100002);
+    EXPECT_EQ(Joined(Frames(1)), "") << "an instance of the kept room ran in this one";
+    EXPECT_EQ(FindInstance(100002)->m_Deactivated, 1);
+
+    testing::internal::CaptureStdout();
+    Run_GotoRoom(0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Run_Room, kept);
+    EXPECT_EQ(Joined(Frames(1)), "event Step obj_sleeper 100001\n");
+    Command_ActivateObject(nullptr, nullptr, 100002);
+    Frames(1);
+    EXPECT_EQ(Joined(Frames(1)), "event Step obj_sleeper 100001\nevent Step obj_sleeper 100002\n");
+    EXPECT_EQ(kept->m_Deactive.m_Count, 0);
 }
