@@ -3,6 +3,7 @@
 
 #include "Files/Background/Background_Class.h"
 #include "Files/Background/Background_Main.h"
+#include "Files/Base/Checked.h"
 #include "Files/Base/Container.h"
 #include "Files/Base/Gen8.h"
 #include "Files/Base/RuntimeErrorReporting.h"
@@ -580,8 +581,8 @@ int32_t CRoom::AddInstanceDefinition(float x, float y, int32_t objectIndex)
     RoomDefinitionList grown;
     OwnedList(&grown, m_InstanceDefinitions.count + 1, ROOM_INSTANCE_RECORD_SIZE, &m_InstanceDefinitions,
               m_InstanceDefinitions.count);
-    RoomInstanceRecord d{int32_t(x), int32_t(y),  objectIndex, Instance_NewId(), ROOM_NO_CODE, 1.0f,
-                         1.0f,       0xFFFFFFFFu, 0.0f};
+    RoomInstanceRecord d{Real_ToInt32(x), Real_ToInt32(y), objectIndex, Instance_NewId(), ROOM_NO_CODE, 1.0f,
+                         1.0f,            0xFFFFFFFFu,     0.0f};
     std::memcpy(grown.records[grown.count - 1], &d, sizeof d);
     FreeOwnedList(&m_InstanceDefinitions);
     m_InstanceDefinitions = grown;

@@ -7,6 +7,7 @@
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
 
+#include <cmath>
 #include <vector>
 
 using BuiltinCall::Call;
@@ -105,6 +106,11 @@ TEST_F(RoomBuiltins, PlacedInstancesAndTilesTakeTheNextIdsAndTheirBlends)
     EXPECT_EQ(placed.y, -3);
     EXPECT_EQ(placed.colour, 0xFFFFFFFFu);
     EXPECT_EQ(Call("room_instance_add", {R(room + 7), R(0), R(0), R(5)}).Real(), -1.0);
+    // Positions no integer holds get the checked conversion's answers, never an undefined one.
+    Call("room_instance_add", {R(room), R(1e20), R(std::nan("")), R(5)});
+    ASSERT_EQ(r->m_InstanceDefinitions.count, 3);
+    EXPECT_EQ(r->InstanceDefinition(2).x, INT32_MIN);
+    EXPECT_EQ(r->InstanceDefinition(2).y, 0);
 
     struct Case
     {
