@@ -1,4 +1,5 @@
 // One frame: its stages in their fixed order, the instance queues applied after each stage, and motion.
+#include "Files/Base/Checked.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/Timing.h"
@@ -64,7 +65,7 @@ AnimationNotes AdvanceAnimations()
         if (instance->m_SpriteIndex < 0) return false;
         const int32_t count = instance->GetImageNumber();
         if (count <= 0) return false;
-        if (int32_t(instance->m_ImageIndex) >= count)
+        if (Real_ToInt32(instance->m_ImageIndex) >= count)
             instance->m_ImageIndex -= float(count);
         else if (instance->m_ImageIndex < 0.0f)
             instance->m_ImageIndex += float(count);

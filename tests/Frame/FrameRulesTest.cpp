@@ -117,12 +117,14 @@ TEST_F(FrameWorld, AnimationWrapsAroundTheImageCountAndFiresAnimationEnd)
         float speed, before, after;
         bool fires;
     };
-    const Case cases[] = {
-        {1.0f, 3.5f, 0.5f, true}, {-1.0f, 0.5f, 3.5f, true}, {1.0f, 1.0f, 2.0f, false}, {0.5f, 3.75f, 0.25f, true}};
+    // An index beyond every integer (game code may set one) takes the checked conversion's answer: no wrap.
+    const Case cases[] = {{1.0f, 3.5f, 0.5f, true},  {-1.0f, 0.5f, 3.5f, true}, {1.0f, 1.0f, 2.0f, false},
+                          {0.5f, 3.75f, 0.25f, true}, {1.0f, 1e20f, 1e20f, false}};
+    constexpr int32_t kCount = int32_t(std::size(cases));
     Start({Object("obj_anim", {{EVENT_OTHER, EVENT_OTHER_ANIMATION_END, TEST_CODE_LOG}})},
-          {Room("rm", {Place(0, 100001), Place(0, 100002), Place(0, 100003), Place(0, 100004)})});
+          {Room("rm", {Place(0, 100001), Place(0, 100002), Place(0, 100003), Place(0, 100004), Place(0, 100005)})});
     const int32_t sprite = SolidSprite(8, 4);
-    for (int32_t i = 0; i < 4; ++i)
+    for (int32_t i = 0; i < kCount; ++i)
     {
         CInstance* instance = Instance(100001 + i);
         instance->SetSpriteIndex(sprite);
@@ -130,7 +132,7 @@ TEST_F(FrameWorld, AnimationWrapsAroundTheImageCountAndFiresAnimationEnd)
         instance->m_ImageIndex = cases[i].before;
     }
     const std::string lines = Joined(Frames(1));
-    for (int32_t i = 0; i < 4; ++i)
+    for (int32_t i = 0; i < kCount; ++i)
     {
         EXPECT_FLOAT_EQ(Instance(100001 + i)->m_ImageIndex, cases[i].after) << "case " << i;
         const bool fired = lines.find("Other7 obj_anim " + std::to_string(100001 + i)) != std::string::npos;
