@@ -102,6 +102,8 @@ bool Run_PrepareSaveDirectory()
     // The data folder itself may not exist yet on a fresh account: every missing folder on the way is made.
     for (size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1))
         CreateDirectoryUtf8(folder.substr(0, at).c_str());
+    // A folder named without its trailing separator (a game change names one) is made as well.
+    if (folder.back() != '/') CreateDirectoryUtf8(folder.c_str());
     if (!Host_IsDirectory(folder.c_str()))
     {
         RunnerConsole.Output("Unable to create the save folder %s\n", folder.c_str());

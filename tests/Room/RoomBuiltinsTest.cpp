@@ -198,3 +198,26 @@ TEST_F(RoomBuiltins, MisusesAnswerMinusOneOrReport)
     Call("room_set_caption", {R(room), Fixture::Undefined()});
     EXPECT_EQ(Room_Data(int32_t(room))->m_pCaption, nullptr) << "an undefined caption stores none";
 }
+
+TEST_F(RoomBuiltins, AnAssignedRoomKeepsItsPlacedInstancesWhateverBecomesOfItsSource)
+{
+    // A room given placed instances at run time owns them; a room assigned from it must not read them from
+    // the source, which frees and grows them with every later addition, or from a room it replaces.
+    const double assigned = Call("room_add", {}).Real();
+    Call("room_instance_add", {R(room), R(12), R(34), R(-1)});
+    Call("room_assign", {R(assigned), R(room)});
+    for (int32_t i = 0; i < 8; ++i)
+        Call("room_instance_add", {R(room), R(100 + i), R(200 + i), R(-1)});
+    CRoom* copy = Room_Data(int32_t(assigned));
+    ASSERT_EQ(copy->m_InstanceDefinitions.count, 1);
+    EXPECT_EQ(copy->InstanceDefinition(0).x, 12);
+    EXPECT_EQ(copy->InstanceDefinition(0).y, 34);
+
+    Call("room_assign", {R(room), R(room)});
+    CRoom* self = Room_Data(int32_t(room));
+    for (int32_t i = 0; i < 8; ++i)
+        Call("room_instance_add", {R(assigned), R(i), R(i), R(-1)}); // memory freed by the assignment is reused
+    ASSERT_EQ(self->m_InstanceDefinitions.count, 9);
+    EXPECT_EQ(self->InstanceDefinition(0).x, 12);
+    EXPECT_EQ(self->InstanceDefinition(8).y, 207);
+}
