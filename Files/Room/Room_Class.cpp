@@ -768,7 +768,8 @@ void CRoom::DeleteInstance(CInstance* instance)
 {
     Layer_RemoveInstance(instance);
     g_InstanceIdMap.Remove(instance->m_ID);
-    if (instance->m_Deactivated)
+    // The list that holds it, whatever its flag says: a (de)activation moves it only when the queues are applied.
+    if (instance->m_pList == &m_Deactive)
         m_Deactive.Remove(instance);
     else
         m_Active.Remove(instance);

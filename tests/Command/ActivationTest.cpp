@@ -171,5 +171,20 @@ TEST_F(Activation, AnInstanceMovedInTheStageItWasActivatedInLeavesBothListsWhole
     EXPECT_EQ(Real("instance_number", self, {OBJ_WALL}), 0);
     EXPECT_EQ(Real("instance_number", self, {OBJ_PARENT}), 1);
 }
+TEST_F(Activation, AnInstanceDeactivatedAndDestroyedBeforeTheQueuesAreAppliedLeavesItsListWhole)
+{
+    // Room start and end delete the marked instances without applying the queues first: the instance is
+    // still in the active list although its flag says deactivated.
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+    CInstance* a = Spawn(OBJ_PLAIN, 50, 0);
+    CInstance* b = Spawn(OBJ_PLAIN, 100, 0);
+    Call("instance_deactivate_object", self, {double(a->m_ID)});
+    Call("instance_destroy", a, {});
+    Run_DeleteMarkedInstances(&m_Room);
+    EXPECT_EQ(Linked(m_Room.m_Active), (std::vector<CInstance*>{self, b}));
+    EXPECT_EQ(Linked(m_Room.m_Deactive), (std::vector<CInstance*>{}));
+    Run_ProcessQueues();
+    EXPECT_EQ(Linked(m_Room.m_Active), (std::vector<CInstance*>{self, b}));
+}
 } // namespace
 } // namespace CommandTest
