@@ -433,10 +433,10 @@ TEST_F(LoadGameProcess, StartUpMakesTheSaveAreaAndRemovesOnlyStaleTemporariesOfI
 TEST_F(LoadGameProcess, AStartThatFailsBeforeTheGameBeganFinalisesNoExtension)
 {
     Pack::ExtensionFile file;
-    file.fileName = "helper.so";
-    file.finalName = "helper_final";
+    file.fileName = "widget.so";
+    file.finalName = "widget_final";
     Pack::ExtensionPackage package;
-    package.name = "helper";
+    package.name = "widget";
     package.files = {file};
     Pack::Room room;
     room.name = "rm_only";
