@@ -29,6 +29,7 @@
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runner/LoadGame.h"
+#include "Files/Runtime/Paths.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_Legacy.h"
@@ -183,6 +184,8 @@ void Runner_StartUp()
         LoadGame_ReportFailure();
         return;
     }
+    // The game's name is known now; its files may be opened for writing from the first event on.
+    Run_PrepareSaveDirectory();
 
     RunnerConsole.Output("Create Window\n");
     Display_CreateWindow(g_GameHeader.windowWidth, g_GameHeader.windowHeight);

@@ -376,6 +376,9 @@ void DebugOverlay_EndFrame()
 
 void DebugOverlay_ReportFPS()
 {
+    // Before the first frame that counts, the figures are only their starting marks: a game closed that early
+    // has no frame rate to report.
+    if (s_FramesEnded <= 101) return;
     static const char kLine[] = "---------------------------------------------------------------\n";
     RunnerConsole.Output("%s", kLine);
     RunnerConsole.Output("minFPS, maxFPS, avgFPS\n");

@@ -116,16 +116,28 @@ bool IsEmpty(const char* text)
     return text == nullptr || text[0] == 0;
 }
 
+// How many files, in package and file order, the initialisation has passed: only those are finalised, so a
+// game whose start failed before (or during) the initialisation finalises nothing it never initialised.
+int32_t s_FilesInitialised = 0;
+
 bool RunHooks(bool initialise)
 {
+    const int32_t limit = initialise ? INT32_MAX : s_FilesInitialised;
+    s_FilesInitialised = 0;
+    int32_t walked = 0;
     for (CExtensionPackage* package : s_Packages)
     {
         if (package == nullptr) continue;
-        for (int32_t j = 0; j < package->GetFileCount(); ++j)
+        for (int32_t j = 0; j < package->GetFileCount(); ++j, ++walked)
         {
+            if (walked >= limit) return true;
             CExtensionFile* file = package->GetFile(j);
             const char* name = initialise ? file->GetInitName() : file->GetFinalName();
-            if (IsEmpty(name)) continue;
+            if (IsEmpty(name))
+            {
+                if (initialise) s_FilesInitialised = walked + 1;
+                continue;
+            }
             auto temporary = std::make_unique<CInstance>(0.0f, 0.0f, 0, 0, false);
             RValue scratch;
             RValue_SetUndefined(&scratch);
@@ -158,6 +170,7 @@ bool RunHooks(bool initialise)
                 Error_Show(message, true);
                 return false;
             }
+            if (initialise) s_FilesInitialised = walked + 1;
         }
     }
     return true;
@@ -389,6 +402,7 @@ void Extension_Free()
     for (CExtensionPackage* package : s_Packages)
         delete package;
     s_Packages.clear();
+    s_FilesInitialised = 0;
     s_HighestId = 0;
     s_ExternalIndex.clear();
     s_CallKind.clear();

@@ -3,6 +3,7 @@
 #include "Files/Graphics_API/ScreenDraw.h"
 
 #include "Files/Background/Background_Main.h"
+#include "Files/Base/Checked.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics_API/Display.h"
@@ -96,10 +97,11 @@ void DrawInstance(CInstance* instance)
     g_CurrentDrawInstance = instance;
     if (instance->m_ImageXScale == 1.0f && instance->m_ImageYScale == 1.0f && instance->m_ImageAngle == 0.0f &&
         (instance->m_ImageBlend & 0xFFFFFF) == 0xFFFFFF && instance->m_ImageAlpha == 1.0f)
-        sprite->DrawSimple(int32_t(std::floor(instance->m_ImageIndex)), instance->m_X, instance->m_Y);
+        sprite->DrawSimple(Real_ToInt32(std::floor(instance->m_ImageIndex)), instance->m_X, instance->m_Y);
     else
-        sprite->Draw(int32_t(std::floor(instance->m_ImageIndex)), instance->m_X, instance->m_Y, instance->m_ImageXScale,
-                     instance->m_ImageYScale, instance->m_ImageAngle, instance->m_ImageBlend, instance->m_ImageAlpha);
+        sprite->Draw(Real_ToInt32(std::floor(instance->m_ImageIndex)), instance->m_X, instance->m_Y,
+                     instance->m_ImageXScale, instance->m_ImageYScale, instance->m_ImageAngle, instance->m_ImageBlend,
+                     instance->m_ImageAlpha);
     g_CurrentDrawInstance = nullptr;
 }
 

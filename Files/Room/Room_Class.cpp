@@ -3,6 +3,7 @@
 
 #include "Files/Background/Background_Class.h"
 #include "Files/Background/Background_Main.h"
+#include "Files/Base/Checked.h"
 #include "Files/Base/Container.h"
 #include "Files/Base/Gen8.h"
 #include "Files/Base/RuntimeErrorReporting.h"
@@ -24,6 +25,9 @@ constexpr const char* FILE_NAME = "Files/Room/Room_Class";
 constexpr int32_t BACKGROUND_RECORD_SIZE = 40;
 constexpr int32_t VIEW_RECORD_SIZE = 56;
 constexpr int32_t TILE_SAVED_SIZE = 14 * 4;
+// The largest room side and view coordinate a container may give: every sum and rounding of them that the
+// frame makes stays an exact single-precision integer well inside the 32-bit range.
+constexpr int32_t kRoomLimit = 1 << 24;
 
 template <typename T> T ReadAt(const uint8_t* p)
 {
@@ -334,6 +338,11 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
     m_pCaption = CopyText(caption);
     m_Width = Container_ReadI32(record + 8);
     m_Height = Container_ReadI32(record + 12);
+    if (m_Width < 0 || m_Width > kRoomLimit || m_Height < 0 || m_Height > kRoomLimit)
+    {
+        Container_Error("room size %d x %d is not usable (0 to %d pixels each way)", m_Width, m_Height, kRoomLimit);
+        return false;
+    }
     m_Speed = Container_ReadI32(record + 16);
     m_Persistent = Container_ReadI32(record + 20) != 0;
     m_Colour = Container_ReadI32(record + 24);
@@ -401,6 +410,17 @@ bool CRoom::LoadFromRecord(uint8_t* record, uint8_t* base)
             Container_Error("room view %d lies outside the container", i);
             return false;
         }
+        int32_t fields[8];
+        for (int32_t f = 0; f < 8; ++f)
+            fields[f] = Container_ReadI32(w + 4 + 4 * f);
+        for (int32_t f = 0; f < 8; ++f)
+            if (fields[f] < -kRoomLimit || fields[f] > kRoomLimit)
+            {
+                const int32_t* at = fields + (f < 4 ? 0 : 4);
+                Container_Error("room view %d %s(%d, %d, %d x %d) is not usable (-%d to %d each)", i,
+                                f < 4 ? "" : "port ", at[0], at[1], at[2], at[3], kRoomLimit, kRoomLimit);
+                return false;
+            }
         RoomView* v = m_pViews[i];
         v->enabled = Container_ReadI32(w) != 0;
         v->viewX = float(Container_ReadI32(w + 4));
@@ -561,8 +581,8 @@ int32_t CRoom::AddInstanceDefinition(float x, float y, int32_t objectIndex)
     RoomDefinitionList grown;
     OwnedList(&grown, m_InstanceDefinitions.count + 1, ROOM_INSTANCE_RECORD_SIZE, &m_InstanceDefinitions,
               m_InstanceDefinitions.count);
-    RoomInstanceRecord d{int32_t(x), int32_t(y),  objectIndex, Instance_NewId(), ROOM_NO_CODE, 1.0f,
-                         1.0f,       0xFFFFFFFFu, 0.0f};
+    RoomInstanceRecord d{Real_ToInt32(x), Real_ToInt32(y), objectIndex, Instance_NewId(), ROOM_NO_CODE, 1.0f,
+                         1.0f,            0xFFFFFFFFu,     0.0f};
     std::memcpy(grown.records[grown.count - 1], &d, sizeof d);
     FreeOwnedList(&m_InstanceDefinitions);
     m_InstanceDefinitions = grown;
@@ -748,7 +768,8 @@ void CRoom::DeleteInstance(CInstance* instance)
 {
     Layer_RemoveInstance(instance);
     g_InstanceIdMap.Remove(instance->m_ID);
-    if (instance->m_Deactivated)
+    // The list that holds it, whatever its flag says: a (de)activation moves it only when the queues are applied.
+    if (instance->m_pList == &m_Deactive)
         m_Deactive.Remove(instance);
     else
         m_Active.Remove(instance);
@@ -1111,6 +1132,12 @@ bool CRoom::Deserialise(IBuffer* buffer, bool isCurrentRoom)
     }
     const int32_t tiles = r.S32();
     if (!r.ok) return false;
+    // A stored file is outside input as the container is: sizes the frame cannot use are refused as there.
+    if (m_Width < 0 || m_Width > kRoomLimit || m_Height < 0 || m_Height > kRoomLimit) return false;
+    for (const RoomView* v : m_pViews)
+        for (const double f : {double(v->viewX), double(v->viewY), double(v->viewW), double(v->viewH), double(v->portX),
+                               double(v->portY), double(v->portW), double(v->portH)})
+            if (f < -kRoomLimit || f > kRoomLimit) return false;
     // A count that the remaining bytes cannot hold is corrupt; trusting it would size the array from it.
     if (tiles < 0 || int64_t(tiles) * TILE_SAVED_SIZE > r.Remaining()) return false;
     MemoryManager::Free(m_pTiles);

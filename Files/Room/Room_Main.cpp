@@ -227,6 +227,9 @@ bool Room_Assign(int32_t index, int32_t source)
 {
     if (!Room_Exists(index) || !Room_Exists(source)) return false;
     CRoom* room = new CRoom();
+    // Definitions that the source owns change and go with it (its next addition frees them, and assigning a
+    // room to itself deletes them at once): the assigned room keeps a copy of its own.
+    if (s_Rooms[source]->m_OwnsDefinitions) room->InitEmptyDefinition();
     room->CopyFrom(s_Rooms[source], true);
     delete s_Rooms[index];
     s_Rooms[index] = room;

@@ -1,5 +1,6 @@
 // The lazily computed bounding box of an instance and the point, rectangle, ellipse, line and instance
 // tests: every test rejects by the box before asking the mask or the skeleton for a precise answer.
+#include "Files/Base/Checked.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Run/Instance.h"
 #include "Files/Animation/Skeleton.h"
@@ -13,9 +14,13 @@ namespace
 constexpr double kPi = 3.1415927410125732;
 
 // Nearest integer, ties to even.
+// Box edges are held well inside the integer range, so that an instance sent beyond it keeps a box on the
+// side it went to and every edge test (edge + 1, a difference of edges) stays defined.
+constexpr int32_t kBoxLimit = 1 << 30;
+
 inline int32_t Round(double value)
 {
-    return int32_t(std::nearbyint(value));
+    return Real_ClampInt32(std::nearbyint(value), -kBoxLimit, kBoxLimit);
 }
 
 inline CollisionRect BoxOf(const CInstance* instance)
@@ -25,7 +30,7 @@ inline CollisionRect BoxOf(const CInstance* instance)
 
 inline int32_t Frame(const CInstance* instance)
 {
-    return int32_t(std::trunc(instance->m_ImageIndex));
+    return Real_ToInt32(instance->m_ImageIndex);
 }
 
 inline SkeletonPose PoseOf(const CInstance* instance)
@@ -85,8 +90,8 @@ void CInstance::ComputeBoundingBox()
     CSprite* sprite = Sprite_Data(GetMaskSpriteIndex());
     if (sprite == nullptr)
     {
-        m_BBoxLeft = m_BBoxRight = int32_t(m_X);
-        m_BBoxTop = m_BBoxBottom = int32_t(m_Y);
+        m_BBoxLeft = m_BBoxRight = Real_ClampInt32(m_X, -kBoxLimit, kBoxLimit);
+        m_BBoxTop = m_BBoxBottom = Real_ClampInt32(m_Y, -kBoxLimit, kBoxLimit);
         m_Precise = 0;
         m_BBoxDirty = 0;
         if (m_Grid.epoch != 0) CollisionGrid_Touch(this);

@@ -120,8 +120,10 @@ void CInstance::ApplyObjectChange()
         m_pPreviousObject->RemoveInstance(this);
         m_pPreviousObject = nullptr;
     }
-    if (m_pObject != nullptr) m_pObject->AddInstance(this);
-    if (!m_Deactivated && Run_Room != nullptr)
+    // One activated in this stage still sits in the inactive list; the activation lists it with its object.
+    const bool waitsForActivation = Run_Room != nullptr && m_pList == &Run_Room->m_Deactive;
+    if (m_pObject != nullptr && !waitsForActivation) m_pObject->AddInstance(this);
+    if (Run_Room != nullptr && m_pList == &Run_Room->m_Active)
     {
         Run_Room->m_Active.Remove(this);
         Run_Room->m_Active.InsertByDepth(this);
@@ -292,6 +294,7 @@ void InstanceList::InsertByDepth(CInstance* instance)
     g_InstanceMotionPending = true;
     if (instance->m_Marked) g_InstanceMarkPending = true;
     instance->m_ListDepth = instance->m_Depth;
+    instance->m_pList = this;
     CInstance* before = m_pFirst;
     while (before != nullptr && !(before->m_ListDepth > instance->m_Depth))
         before = before->m_pNext;
@@ -316,6 +319,7 @@ void InstanceList::Append(CInstance* instance)
     Instance_ListsChanged();
     g_InstanceMotionPending = true;
     if (instance->m_Marked) g_InstanceMarkPending = true;
+    instance->m_pList = this;
     instance->m_pNext = nullptr;
     instance->m_pPrev = m_pLast;
     if (m_pLast != nullptr)
@@ -329,13 +333,14 @@ void InstanceList::Append(CInstance* instance)
 
 void InstanceList::Remove(CInstance* instance)
 {
+    // Unlinking an instance of another list would break both.
+    if (instance->m_pList != this) return;
     Instance_ListsChanged();
+    instance->m_pList = nullptr;
     if (instance->m_pPrev != nullptr)
         instance->m_pPrev->m_pNext = instance->m_pNext;
-    else if (m_pFirst == instance)
-        m_pFirst = instance->m_pNext;
     else
-        return;
+        m_pFirst = instance->m_pNext;
     if (instance->m_pNext != nullptr)
         instance->m_pNext->m_pPrev = instance->m_pPrev;
     else

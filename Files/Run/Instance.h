@@ -179,6 +179,9 @@ public:
     // and the parent stamp then; a stamp of 0 means its list membership is not known.
     CObject* m_pListedObject;
     uint32_t m_ListedStamp;
+    // The room list that holds the instance (its active or its inactive list), null in none. Its deactivated
+    // flag alone cannot tell: a (de)activation moves it only when the queues are applied.
+    InstanceList* m_pList = nullptr;
 
 private:
     void DeleteSkeleton();

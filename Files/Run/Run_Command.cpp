@@ -690,7 +690,10 @@ void Command_ActivateObject(CInstance* self, CInstance* other, int32_t target)
     if (target >= TARGET_INSTANCE_ID_BASE)
     {
         CInstance* q = FindInstance(target);
-        if (q != nullptr && !q->m_Marked && q->m_Deactivated) Activate(q);
+        // A kept room's deactivated instances keep their ids while another room runs; they are that room's.
+        const bool here = q != nullptr && Run_Room != nullptr &&
+                          (q->m_pList == &Run_Room->m_Deactive || q->m_pList == &Run_Room->m_Active);
+        if (here && !q->m_Marked && q->m_Deactivated) Activate(q);
         return;
     }
     if (target != TARGET_ALL && target < 0) return;

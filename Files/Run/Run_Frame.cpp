@@ -1,4 +1,5 @@
 // One frame: its stages in their fixed order, the instance queues applied after each stage, and motion.
+#include "Files/Base/Checked.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/Timing.h"
@@ -64,7 +65,7 @@ AnimationNotes AdvanceAnimations()
         if (instance->m_SpriteIndex < 0) return false;
         const int32_t count = instance->GetImageNumber();
         if (count <= 0) return false;
-        if (int32_t(instance->m_ImageIndex) >= count)
+        if (Real_ToInt32(instance->m_ImageIndex) >= count)
             instance->m_ImageIndex -= float(count);
         else if (instance->m_ImageIndex < 0.0f)
             instance->m_ImageIndex += float(count);
@@ -239,13 +240,12 @@ void Run_ProcessQueues()
         for (int32_t i = 0; i < g_DepthChangeQueue.m_Count; ++i)
         {
             CInstance* instance = g_DepthChangeQueue.m_pItems[i];
-            if (!instance->m_Deactivated) Run_Room->m_Active.Remove(instance);
+            // One activated in this stage still sits in the inactive list: the activation places it by depth.
+            if (instance->m_pList != &Run_Room->m_Active) instance = g_DepthChangeQueue.m_pItems[i] = nullptr;
+            if (instance != nullptr) Run_Room->m_Active.Remove(instance);
         }
         for (int32_t i = 0; i < g_DepthChangeQueue.m_Count; ++i)
-        {
-            CInstance* instance = g_DepthChangeQueue.m_pItems[i];
-            if (!instance->m_Deactivated) Run_Room->m_Active.InsertByDepth(instance);
-        }
+            if (CInstance* instance = g_DepthChangeQueue.m_pItems[i]) Run_Room->m_Active.InsertByDepth(instance);
     }
     g_DepthChangeQueue.Clear();
 

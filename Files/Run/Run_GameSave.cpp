@@ -131,10 +131,25 @@ struct SavedGame
 
 namespace
 {
+// The game goes on in the saved current room and then to the saved request: each must name what exists.
+bool RoomsUsable(const SavedGame* saved)
+{
+    const int32_t request = saved->roomRequest;
+    const bool requestUsable = request == ROOM_REQUEST_NONE || request == ROOM_REQUEST_END_GAME ||
+                               request == ROOM_REQUEST_RESTART || request == ROOM_REQUEST_ABORT ||
+                               (request >= 0 && (request < saved->roomCount || Room_Exists(request)));
+    const bool roomUsable =
+        saved->room >= 0 && saved->room < saved->roomCount && saved->rooms[saved->room] != nullptr;
+    if (requestUsable && roomUsable) return true;
+    RunnerConsole.Output("Load game failed: the current room %d or the room request %d names no room\n",
+                         saved->room, request);
+    return false;
+}
+
 bool ReadStream(IBuffer* buffer, SavedGame* saved)
 {
     return LoadGame_ReadRunState(buffer, saved) && Globals_Read(buffer, &saved->globals) &&
-           LoadGame_ReadRooms(buffer, saved);
+           LoadGame_ReadRooms(buffer, saved) && RoomsUsable(saved);
 }
 
 void ApplyRunState(SavedGame* saved)

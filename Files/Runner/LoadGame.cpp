@@ -114,6 +114,9 @@ void CorruptDebugData(const char* format, ...)
     LoadGame_Log("Corrupt debug data: %s\n", text);
 }
 
+// The largest window side: as large as a texture of the graphics device may be.
+constexpr int32_t kMaxWindowSize = 16384;
+
 bool IsHeaderTag(uint32_t tag)
 {
     return tag == ChunkTag("GEN8") || tag == ChunkTag("GEN7") || tag == ChunkTag("GENL");
@@ -196,6 +199,15 @@ bool LoadGameHeaders(uint8_t* container, uint32_t size)
         {
             if (Gen8_LoadHeaderPass(data, size))
             {
+                // The window is made from these before anything else could refuse them; a size no window
+                // can have would end the start with a misleading reason.
+                const int32_t w = g_GameHeader.windowWidth, h = g_GameHeader.windowHeight;
+                if (w < 1 || w > kMaxWindowSize || h < 1 || h > kMaxWindowSize)
+                {
+                    Container_Error("the window size %d x %d is not usable (1 to %d pixels each way)", w, h,
+                                    kMaxWindowSize);
+                    return false;
+                }
                 g_LoadGame.headerKind = 800;
                 g_LoadGame.headerSeen = true;
                 LoadGame_Log("InitVTLFunctions\n");

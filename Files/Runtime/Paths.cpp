@@ -3,6 +3,7 @@
 
 #include "Files/Base/Gen8.h"
 #include "Files/Base/RunConfig.h"
+#include "Host/Win32/FileSystem.h"
 #include "Host/Win32/Folders.h"
 #include "Host/Win32/Process.h"
 #include "Host/Win32/SafeFile.h"
@@ -92,6 +93,25 @@ const char* Run_GetSaveDirectory()
     g_pSaveDirectory = EngineCopy(folder, __LINE__);
     RunnerConsole.Output("SavePrePend = %s\n", g_pSaveDirectory);
     return g_pSaveDirectory;
+}
+
+bool Run_PrepareSaveDirectory()
+{
+    const std::string folder = Run_GetSaveDirectory();
+    if (folder.empty()) return false;
+    // The data folder itself may not exist yet on a fresh account: every missing folder on the way is made.
+    for (size_t at = folder.find('/', 1); at != std::string::npos; at = folder.find('/', at + 1))
+        CreateDirectoryUtf8(folder.substr(0, at).c_str());
+    // A folder named without its trailing separator (a game change names one) is made as well.
+    if (folder.back() != '/') CreateDirectoryUtf8(folder.c_str());
+    if (!Host_IsDirectory(folder.c_str()))
+    {
+        RunnerConsole.Output("Unable to create the save folder %s\n", folder.c_str());
+        return false;
+    }
+    // A save cut short by a kill leaves its temporary beside the file it was to replace.
+    Host_RemoveStaleTemporaries(folder.c_str());
+    return true;
 }
 
 void Run_SetSaveDirectory(const char* folder)

@@ -14,6 +14,10 @@ const char* Run_GetSaveDirectory(); // "" until the container's game name is kno
 // empty, when no folder can be found, the name is not one plain folder name, or the result does not fit.
 bool Run_MakeSaveDirectory(const char* gameName, bool roaming, char* out, size_t size);
 
+// Makes the save folder (and any missing folder above it) and removes the temporary files that a write cut
+// short by a kill left in it. False when there is no save folder or it cannot be made.
+bool Run_PrepareSaveDirectory();
+
 // Replaces the cached save folder (game change: the folder zvw_player_run named; exit-file restart: "").
 void Run_SetSaveDirectory(const char* folder);
 

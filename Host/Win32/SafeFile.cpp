@@ -361,6 +361,67 @@ bool Host_WriteFileAtomic(const char* path, const void* bytes, size_t count)
     return ok;
 }
 
+namespace
+{
+// The name the atomic writer gives its temporary: "NAME." and six letters or digits. A suffix of small
+// letters alone reads as a word (a file's own extension) and is left alone.
+bool IsTemporaryName(const char* name)
+{
+    const size_t length = std::strlen(name);
+    if (length < 8 || name[length - 7] != '.') return false;
+    bool wordLike = true;
+    for (size_t i = length - 6; i < length; ++i)
+    {
+        const unsigned char c = static_cast<unsigned char>(name[i]);
+        const bool lower = c >= 'a' && c <= 'z';
+        if (!lower && !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9')) return false;
+        wordLike = wordLike && lower;
+    }
+    return !wordLike;
+}
+
+int32_t RemoveStaleAt(int folder, int depth)
+{
+    DIR* dir = fdopendir(folder);
+    if (dir == nullptr)
+    {
+        close(folder);
+        return 0;
+    }
+    struct timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    const uid_t self = geteuid();
+    int32_t removed = 0;
+    while (dirent* entry = readdir(dir))
+    {
+        const char* name = entry->d_name;
+        if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
+        struct stat info;
+        if (fstatat(folder, name, &info, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        if (S_ISDIR(info.st_mode))
+        {
+            if (depth >= 16) continue;
+            const int below = openat(folder, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            if (below >= 0) removed += RemoveStaleAt(below, depth + 1);
+            continue;
+        }
+        if (!S_ISREG(info.st_mode) || info.st_uid != self || (info.st_mode & 07777) != 0600 || info.st_nlink != 1 ||
+            !IsTemporaryName(name) || now.tv_sec - info.st_mtim.tv_sec < 60)
+            continue;
+        if (unlinkat(folder, name, 0) == 0) ++removed;
+    }
+    closedir(dir);
+    return removed;
+}
+} // namespace
+
+int32_t Host_RemoveStaleTemporaries(const char* folder)
+{
+    if (folder == nullptr || folder[0] == 0) return 0;
+    const int fd = open(folder, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    return fd < 0 ? 0 : RemoveStaleAt(fd, 0);
+}
+
 void Host_RemoveFilesBeingWritten()
 {
     s_Ending.store(true);

@@ -29,6 +29,12 @@ bool Host_WriteFileAtomic(const char* path, const void* bytes, size_t count);
 // Removes the temporary files that Host_WriteFileAtomic is writing at this moment; safe in a signal handler, for
 // an exit that does not wait for the writes to end.
 void Host_RemoveFilesBeingWritten();
+// Removes, in the folder and the folders below it, the temporary files that Host_WriteFileAtomic left behind
+// when the process was killed while writing: regular files of ours named "NAME.XXXXXX" (six letters or
+// digits, not all small letters) that still have the temporary's private mode and were last written more
+// than a minute ago (a younger one may be another process's write in progress). Links are neither followed
+// nor removed. Returns how many were removed.
+int32_t Host_RemoveStaleTemporaries(const char* folder);
 // Removes a file (or a link itself); false when nothing was removed.
 bool Host_DeleteFile(const char* path);
 bool Host_RenameFile(const char* from, const char* to);

@@ -2,6 +2,8 @@
 // and searches follow the flags in the same stage.
 #include "CommandTestSupport.h"
 
+#include <vector>
+
 namespace CommandTest
 {
 namespace
@@ -127,6 +129,62 @@ TEST_F(Activation, ClearingTheQueuesForgetsAPendingActivation)
     EXPECT_EQ(g_ActivationQueue.m_Count, 0);
     EXPECT_EQ(g_ObjectChangeQueue.m_Count, 0);
     EXPECT_EQ(g_DepthChangeQueue.m_Count, 0);
+}
+// The links of a list, walked both ways, hold exactly its count of instances.
+std::vector<CInstance*> Linked(const InstanceList& list)
+{
+    std::vector<CInstance*> items;
+    CInstance* previous = nullptr;
+    for (CInstance* q = list.m_pFirst; q != nullptr && items.size() <= size_t(list.m_Count); q = q->m_pNext)
+    {
+        EXPECT_EQ(q->m_pPrev, previous);
+        items.push_back(q);
+        previous = q;
+    }
+    EXPECT_EQ(list.m_pLast, previous);
+    EXPECT_EQ(items.size(), size_t(list.m_Count));
+    return items;
+}
+
+TEST_F(Activation, AnInstanceMovedInTheStageItWasActivatedInLeavesBothListsWhole)
+{
+    // Activated and then given a new depth or object before the stage ends, the instance still sits in the
+    // inactive list when the queues are applied: it must come out of that list, not out of the active one.
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+    CInstance* a = Spawn(OBJ_CHILD, 50, 0);
+    CInstance* b = Spawn(OBJ_CHILD, 100, 0);
+    CInstance* c = Spawn(OBJ_WALL, 150, 0);
+    Call("instance_deactivate_object", self, {OBJ_CHILD});
+    Call("instance_deactivate_object", self, {OBJ_WALL});
+    ApplyQueues();
+    ASSERT_EQ(Linked(m_Room.m_Deactive), (std::vector<CInstance*>{a, b, c}));
+
+    Call("instance_activate_object", self, {double(a->m_ID)});
+    a->m_Depth = -10.0f; // as a write of `depth` does
+    g_DepthChangeQueue.Add(a);
+    Call("instance_activate_object", self, {double(c->m_ID)});
+    c->ChangeObject(OBJ_PLAIN);
+    Run_ProcessQueues();
+    EXPECT_EQ(Linked(m_Room.m_Active), (std::vector<CInstance*>{a, self, c}));
+    EXPECT_EQ(Linked(m_Room.m_Deactive), (std::vector<CInstance*>{b}));
+    EXPECT_EQ(Real("instance_number", self, {OBJ_PLAIN}), 2);
+    EXPECT_EQ(Real("instance_number", self, {OBJ_WALL}), 0);
+    EXPECT_EQ(Real("instance_number", self, {OBJ_PARENT}), 1);
+}
+TEST_F(Activation, AnInstanceDeactivatedAndDestroyedBeforeTheQueuesAreAppliedLeavesItsListWhole)
+{
+    // Room start and end delete the marked instances without applying the queues first: the instance is
+    // still in the active list although its flag says deactivated.
+    CInstance* self = Spawn(OBJ_PLAIN, 0, 0);
+    CInstance* a = Spawn(OBJ_PLAIN, 50, 0);
+    CInstance* b = Spawn(OBJ_PLAIN, 100, 0);
+    Call("instance_deactivate_object", self, {double(a->m_ID)});
+    Call("instance_destroy", a, {});
+    Run_DeleteMarkedInstances(&m_Room);
+    EXPECT_EQ(Linked(m_Room.m_Active), (std::vector<CInstance*>{self, b}));
+    EXPECT_EQ(Linked(m_Room.m_Deactive), (std::vector<CInstance*>{}));
+    Run_ProcessQueues();
+    EXPECT_EQ(Linked(m_Room.m_Active), (std::vector<CInstance*>{self, b}));
 }
 } // namespace
 } // namespace CommandTest

@@ -29,14 +29,16 @@ const Click kMenuClicks[] = {{5, 5}, {195, 5}, {195, 95}, {5, 95}, {5, 5}, {100,
 const Click kSwitchClicks[] = {{5, 5}, {5, 95}, {195, 95}, {195, 5}, {5, 5}, {5, 95}, {195, 95}, {195, 5}};
 } // namespace
 
-TEST(DebugOverlay, ExitReportBeforeAHundredAndOneFrames)
+TEST(DebugOverlay, ExitReportOnlyOnceAFrameHasCounted)
 {
     DebugOverlay_ResetStatistics();
     for (int32_t i = 0; i < 100; ++i)
         DebugOverlay_RecordFrame(16667);
-    EXPECT_EQ(Report(), kDashes + "\nminFPS, maxFPS, avgFPS\n2147483647, -2147483648, 30\n" + kDashes + "\n");
+    EXPECT_EQ(Report(), "") << "no frame counted yet: no figures to report";
     DebugOverlay_RecordFrame(16667);
-    EXPECT_NE(Report().find("2147483647, -2147483648, 30\n"), std::string::npos) << "the 101st frame still counts not";
+    EXPECT_EQ(Report(), "") << "the 101st frame still counts not";
+    DebugOverlay_RecordFrame(16667);
+    EXPECT_EQ(Report(), kDashes + "\nminFPS, maxFPS, avgFPS\n59, 59, 44\n" + kDashes + "\n");
 }
 
 TEST(DebugOverlay, RatesAndStatistics)

@@ -6,6 +6,7 @@
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/Object/Event_Class.h"
+#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
@@ -116,12 +117,14 @@ TEST_F(FrameWorld, AnimationWrapsAroundTheImageCountAndFiresAnimationEnd)
         float speed, before, after;
         bool fires;
     };
-    const Case cases[] = {
-        {1.0f, 3.5f, 0.5f, true}, {-1.0f, 0.5f, 3.5f, true}, {1.0f, 1.0f, 2.0f, false}, {0.5f, 3.75f, 0.25f, true}};
+    // An index beyond every integer (game code may set one) takes the checked conversion's answer: no wrap.
+    const Case cases[] = {{1.0f, 3.5f, 0.5f, true},  {-1.0f, 0.5f, 3.5f, true}, {1.0f, 1.0f, 2.0f, false},
+                          {0.5f, 3.75f, 0.25f, true}, {1.0f, 1e20f, 1e20f, false}};
+    constexpr int32_t kCount = int32_t(std::size(cases));
     Start({Object("obj_anim", {{EVENT_OTHER, EVENT_OTHER_ANIMATION_END, TEST_CODE_LOG}})},
-          {Room("rm", {Place(0, 100001), Place(0, 100002), Place(0, 100003), Place(0, 100004)})});
+          {Room("rm", {Place(0, 100001), Place(0, 100002), Place(0, 100003), Place(0, 100004), Place(0, 100005)})});
     const int32_t sprite = SolidSprite(8, 4);
-    for (int32_t i = 0; i < 4; ++i)
+    for (int32_t i = 0; i < kCount; ++i)
     {
         CInstance* instance = Instance(100001 + i);
         instance->SetSpriteIndex(sprite);
@@ -129,7 +132,7 @@ TEST_F(FrameWorld, AnimationWrapsAroundTheImageCountAndFiresAnimationEnd)
         instance->m_ImageIndex = cases[i].before;
     }
     const std::string lines = Joined(Frames(1));
-    for (int32_t i = 0; i < 4; ++i)
+    for (int32_t i = 0; i < kCount; ++i)
     {
         EXPECT_FLOAT_EQ(Instance(100001 + i)->m_ImageIndex, cases[i].after) << "case " << i;
         const bool fired = lines.find("Other7 obj_anim " + std::to_string(100001 + i)) != std::string::npos;
@@ -456,4 +459,32 @@ TEST_F(FrameWorld, AStillInstanceMovesOnceAnyWayOfSettingMotionIsUsed)
         instance->SetGravity(0.0f);
         instance->SetSpeed(0.0f);
     }
+}
+
+TEST_F(FrameWorld, AnInstanceLeftDeactivatedInAKeptRoomIsOutOfReachOfTheNextRoom)
+{
+    // A kept room's deactivated instance keeps its id, but it belongs to that room: activating its id from
+    // another room must neither wake it there nor leave it half-activated in its own room's lists.
+    Start({Object("obj_sleeper", {{EVENT_STEP, 0, TEST_CODE_LOG}})},
+          {Room("rm_kept", {Place(0, 100001), Place(0, 100002)}, true), Room("rm_next", {})});
+    Command_DeactivateObject(nullptr, nullptr, 100002);
+    Frames(1);
+    CRoom* kept = Run_Room;
+    ASSERT_EQ(kept->m_Deactive.m_Count, 1);
+    testing::internal::CaptureStdout();
+    Run_GotoRoom(1);
+    testing::internal::GetCapturedStdout();
+    Command_ActivateObject(nullptr, nullptr, 100002);
+    EXPECT_EQ(Joined(Frames(1)), "") << "an instance of the kept room ran in this one";
+    EXPECT_EQ(FindInstance(100002)->m_Deactivated, 1);
+
+    testing::internal::CaptureStdout();
+    Run_GotoRoom(0);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(Run_Room, kept);
+    EXPECT_EQ(Joined(Frames(1)), "event Step obj_sleeper 100001\n");
+    Command_ActivateObject(nullptr, nullptr, 100002);
+    Frames(1);
+    EXPECT_EQ(Joined(Frames(1)), "event Step obj_sleeper 100001\nevent Step obj_sleeper 100002\n");
+    EXPECT_EQ(kept->m_Deactive.m_Count, 0);
 }

@@ -505,6 +505,11 @@ TEST_F(GameSave, CorruptOrTruncatedStreamsLeaveTheRunningGameUntouched)
         {"a global count of another build", with(globalsAt, kGlobals + 1)},
         {"a negative global count", with(globalsAt, -1)},
         {"no terminator on the last text", std::vector<uint8_t>(good.begin(), good.begin() + 66)},
+        // The current room and the room request come back into play at once: each must name a room.
+        {"a current room beyond the saved rooms", with(8, 3)},
+        {"a negative current room", with(8, -1)},
+        {"a room request beyond every room", with(12, 0x7FFFFFFF)},
+        {"a room request of no known kind", with(12, -7)},
     };
     {
         cases.push_back({"a huge room slot count", with(roomsAt, 0x7FFFFFFF)});

@@ -7,6 +7,7 @@
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
 
+#include <cmath>
 #include <vector>
 
 using BuiltinCall::Call;
@@ -105,6 +106,11 @@ TEST_F(RoomBuiltins, PlacedInstancesAndTilesTakeTheNextIdsAndTheirBlends)
     EXPECT_EQ(placed.y, -3);
     EXPECT_EQ(placed.colour, 0xFFFFFFFFu);
     EXPECT_EQ(Call("room_instance_add", {R(room + 7), R(0), R(0), R(5)}).Real(), -1.0);
+    // Positions no integer holds get the checked conversion's answers, never an undefined one.
+    Call("room_instance_add", {R(room), R(1e20), R(std::nan("")), R(5)});
+    ASSERT_EQ(r->m_InstanceDefinitions.count, 3);
+    EXPECT_EQ(r->InstanceDefinition(2).x, INT32_MIN);
+    EXPECT_EQ(r->InstanceDefinition(2).y, 0);
 
     struct Case
     {
@@ -191,4 +197,27 @@ TEST_F(RoomBuiltins, MisusesAnswerMinusOneOrReport)
     EXPECT_STREQ(Room_Data(int32_t(room))->m_pCaption, "Village");
     Call("room_set_caption", {R(room), Fixture::Undefined()});
     EXPECT_EQ(Room_Data(int32_t(room))->m_pCaption, nullptr) << "an undefined caption stores none";
+}
+
+TEST_F(RoomBuiltins, AnAssignedRoomKeepsItsPlacedInstancesWhateverBecomesOfItsSource)
+{
+    // A room given placed instances at run time owns them; a room assigned from it must not read them from
+    // the source, which frees and grows them with every later addition, or from a room it replaces.
+    const double assigned = Call("room_add", {}).Real();
+    Call("room_instance_add", {R(room), R(12), R(34), R(-1)});
+    Call("room_assign", {R(assigned), R(room)});
+    for (int32_t i = 0; i < 8; ++i)
+        Call("room_instance_add", {R(room), R(100 + i), R(200 + i), R(-1)});
+    CRoom* copy = Room_Data(int32_t(assigned));
+    ASSERT_EQ(copy->m_InstanceDefinitions.count, 1);
+    EXPECT_EQ(copy->InstanceDefinition(0).x, 12);
+    EXPECT_EQ(copy->InstanceDefinition(0).y, 34);
+
+    Call("room_assign", {R(room), R(room)});
+    CRoom* self = Room_Data(int32_t(room));
+    for (int32_t i = 0; i < 8; ++i)
+        Call("room_instance_add", {R(assigned), R(i), R(i), R(-1)}); // memory freed by the assignment is reused
+    ASSERT_EQ(self->m_InstanceDefinitions.count, 9);
+    EXPECT_EQ(self->InstanceDefinition(0).x, 12);
+    EXPECT_EQ(self->InstanceDefinition(8).y, 207);
 }

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <vector>
 
 namespace
@@ -194,6 +195,26 @@ TEST_F(RoomSave, ShortAndCorruptStreamsAreRejected)
         IBuffer buffer(part.data(), cut, BUFFER_FIXED, 1, false);
         CRoom loaded;
         EXPECT_FALSE(loaded.Deserialise(&buffer, false)) << "cut at " << cut;
+    }
+
+    // Sizes that no frame could use are refused as the container's are.
+    const std::function<void(CRoom&)> breaks[] = {
+        [](CRoom& r) { r.m_Width = 2147483647; },
+        [](CRoom& r) { r.m_Height = -1; },
+        [](CRoom& r) { r.m_pViews[5]->viewW = 1e9f; },
+        [](CRoom& r) { r.m_pViews[0]->viewX = -1e9f; },
+        [](CRoom& r) { r.m_pViews[7]->portH = 2147483647; },
+    };
+    for (size_t i = 0; i < std::size(breaks); ++i)
+    {
+        CRoom wide;
+        Fill(wide);
+        breaks[i](wide);
+        IBuffer buffer(64, BUFFER_GROW, 1);
+        wide.Serialise(&buffer);
+        buffer.Seek(0, 0);
+        CRoom loaded;
+        EXPECT_FALSE(loaded.Deserialise(&buffer, false)) << "case " << i;
     }
 
     // The tile count sits just before the two tiles (14 items of 4 bytes each) and the two instance counts.

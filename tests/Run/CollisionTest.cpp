@@ -2,6 +2,9 @@
 // instance tests with and without precision.
 #include "tests/Run/InstanceTestSupport.h"
 
+#include <cmath>
+#include <limits>
+
 using Collision = InstanceFixture;
 
 namespace
@@ -195,4 +198,38 @@ TEST_F(Collision, ALineIsClippedToTheBoxBeforeItsHeightIsTested)
     for (const Case& c : cases)
         EXPECT_EQ(i->CollidesWithLine(c.x1, c.y1, c.x2, c.y2, false), c.hit)
             << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2;
+}
+
+TEST_F(Collision, PositionsAndScalesBeyondTheIntegerRangeGiveAFarBoxNotAWrappedOne)
+{
+    // Game code can put an instance anywhere a float reaches; its box must stay on the side it went to and
+    // every edge test (edge + 1) must stay defined.
+    int32_t sprite = AddSprite(4, 4, 0, 0, false);
+    const float far = 3.0e9f, inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float x, y, xscale;
+        bool withSprite;
+    } cases[] = {{far, -far, 1, false}, {far, -far, 1, true}, {inf, -inf, 1, false}, {inf, -inf, 1, true},
+                 {10, 10, 1e30f, true}};
+    for (const Case& c : cases)
+    {
+        auto i = Make(c.x, c.y);
+        if (c.withSprite) i->SetSpriteIndex(sprite);
+        i->SetImageXScale(c.xscale);
+        i->ComputeBoundingBox();
+        SCOPED_TRACE(testing::Message() << c.x << ", " << c.y << " scale " << c.xscale);
+        EXPECT_GT(i->m_BBoxRight, 1 << 29);
+        if (c.xscale == 1)
+        {
+            EXPECT_LT(i->m_BBoxTop, -(1 << 29));
+        }
+        EXPECT_LT(i->m_BBoxRight, INT32_MAX);
+        EXPECT_GT(i->m_BBoxLeft, INT32_MIN);
+        EXPECT_FALSE(i->CollidesWithPoint(0, 0, false));
+    }
+    auto lost = Make(std::nanf(""), std::nanf(""));
+    lost->SetSpriteIndex(sprite);
+    lost->ComputeBoundingBox();
+    EXPECT_FALSE(lost->CollidesWithPoint(0, 0, false)) << "a position that is no number meets nothing";
 }

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 using Fixture::RunResult;
@@ -99,8 +100,8 @@ TEST_F(LoadGameProcess, StartUpStepsRegistrationGroupsAndTheShutDownReportInOrde
                    "Debug Init Remote Interface\n", "VM Init\n", "Create Score Form\n", "Create Load Form\n",
                    "Create Error Form\n", "Do The Work\n", "Run_Start\n"});
 
-    // A game that cannot start still runs the whole shut-down, whose frame-rate report comes with it: no
-    // frame ended, so the figures are still their starting values.
+    // A game that cannot start still runs the whole shut-down; no frame was timed, so there are no frame-rate
+    // figures to report, and none are made up.
     Pack::Header empty = Fixture::MinimalHeader();
     empty.roomOrder = {};
     Pack::CContainerWriter w;
@@ -109,9 +110,9 @@ TEST_F(LoadGameProcess, StartUpStepsRegistrationGroupsAndTheShutDownReportInOrde
     w.AddStrings({});
     run = Fixture::RunRunnerOn(w.Finish());
     EXPECT_EQ(run.exitCode, 1) << run.err;
-    const std::string dashes(63, '-');
-    ExpectInOrder(run.debugLog, {"Do The Work\n",
-                                 dashes + "\nminFPS, maxFPS, avgFPS\n2147483647, -2147483648, 30\n" + dashes + "\n"});
+    ExpectInOrder(run.debugLog, {"Do The Work\n"});
+    EXPECT_EQ(run.debugLog.find("minFPS"), std::string::npos) << run.debugLog;
+    EXPECT_EQ(run.debugLog.find("2147483647"), std::string::npos) << run.debugLog;
 }
 
 TEST_F(LoadGameProcess, OptionsIniAndDebugDataBesideTheGameAreRead)
@@ -306,4 +307,171 @@ TEST_F(LoadGameProcess, AGameFileThatIsNoRegularFileIsRefusedWithoutWaiting)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_NE(run.err.find("Unable to find game!!: " + fifo + " is not a regular file"), std::string::npos) << run.err;
     std::filesystem::remove_all(pattern);
+}
+
+TEST_F(LoadGameProcess, WindowRoomAndViewSizesOutOfRangeAreRefusedAtLoad)
+{
+    auto build = [](const Pack::Header& header, const Pack::Room& room)
+    {
+        Pack::CContainerWriter w;
+        w.Add(header);
+        w.Add(Pack::Options{});
+        w.AddRaw("CODE", {});
+        w.AddRooms({room});
+        w.AddStrings({});
+        return w.Finish();
+    };
+    Pack::Room plain;
+    plain.name = "rm_only";
+    Pack::Header tall = Fixture::MinimalHeader();
+    tall.windowHeight = -1; // 0xFFFFFFFF
+    Pack::Header flat = Fixture::MinimalHeader();
+    flat.windowWidth = 0;
+    Pack::Room huge = plain;
+    huge.width = huge.height = 2147483647;
+    Pack::Room negative = plain;
+    negative.height = -480;
+    Pack::Room hugeView = plain;
+    hugeView.flags = 1;
+    hugeView.views = {Pack::RoomView{}};
+    hugeView.views[0].enabled = 1;
+    hugeView.views[0].viewW = hugeView.views[0].viewH = 2147483647;
+    Pack::Room farView = hugeView;
+    farView.views[0] = Pack::RoomView{};
+    farView.views[0].viewX = 2147483000;
+    Pack::Room hugePort = hugeView;
+    hugePort.views[0] = Pack::RoomView{};
+    hugePort.views[0].portH = 2147483647;
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {"window height 0xFFFFFFFF", build(tall, plain), "the window size 640 x -1 is not usable"},
+        {"window width 0", build(flat, plain), "the window size 0 x 480 is not usable"},
+        {"huge room", build(Fixture::MinimalHeader(), huge), "room size 2147483647 x 2147483647 is not usable"},
+        {"negative room", build(Fixture::MinimalHeader(), negative), "room size 640 x -480 is not usable"},
+        {"huge view", build(Fixture::MinimalHeader(), hugeView),
+         "room view 0 (0, 0, 2147483647 x 2147483647) is not usable"},
+        {"far view", build(Fixture::MinimalHeader(), farView), "room view 0 (2147483000, 0, 640 x 480) is not usable"},
+        {"huge port", build(Fixture::MinimalHeader(), hugePort),
+         "room view 0 port (0, 0, 640 x 2147483647) is not usable"},
+    };
+    for (const auto& k : cases)
+    {
+        RunResult run = Fixture::RunRunnerOn(k.bytes);
+        EXPECT_EQ(run.exitCode, 1) << k.name << "\n" << run.err;
+        EXPECT_NE(run.err.find("Failed to load the game"), std::string::npos) << k.name << "\n" << run.err;
+        EXPECT_NE(run.err.find(k.reason), std::string::npos) << k.name << "\n" << run.err;
+        EXPECT_EQ(run.err.find("graphics"), std::string::npos) << k.name << "\n" << run.err;
+        EXPECT_EQ(run.debugLog.find("Entering main loop."), std::string::npos) << k.name;
+    }
+    // The largest sizes still accepted load and run.
+    Pack::Room big = plain;
+    big.width = big.height = 1 << 24;
+    big.codeIndex = 0;
+    Pack::CContainerWriter w;
+    w.Add(Fixture::MinimalHeader());
+    w.Add(Pack::Options{});
+    w.AddRaw("DAFL", {});
+    w.AddCode({Pack::Code{"vtl_RoomCC_rm_only_Create", {}}});
+    w.AddRaw("VARI", {});
+    w.AddRaw("FUNC", {});
+    w.AddRooms({big});
+    w.AddStrings({});
+    RunResult run = Fixture::RunRunnerOn(w.Finish());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+}
+
+TEST_F(LoadGameProcess, StartUpMakesTheSaveAreaAndRemovesOnlyStaleTemporariesOfItsWriter)
+{
+    namespace fs = std::filesystem;
+    {
+        // A fresh data folder: the game's folder exists once the game has started.
+        Fixture::CRunnerSaveArea area;
+        fs::remove_all(area.folder);
+        RunResult run = Fixture::RunRunnerOn(Fixture::OneRoomContainer());
+        EXPECT_EQ(run.exitCode, 0) << run.err;
+        EXPECT_TRUE(fs::is_directory(area.folder / "fixture")) << run.debugLog;
+    }
+    Fixture::CRunnerSaveArea area;
+    const fs::path save = area.folder / "fixture";
+    fs::create_directories(save / "slots");
+    fs::create_directories(area.folder / "outside");
+    auto write = [](const fs::path& path, mode_t mode, bool old)
+    {
+        ASSERT_TRUE(Fixture::WriteFile(path.string(), {'x'}));
+        ASSERT_EQ(chmod(path.c_str(), mode), 0);
+        if (old)
+        {
+            const timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+            ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0);
+        }
+    };
+    const char* removed[] = {"scores.ini.Ab3dE9", "slots/slot1.sav.9ZqwX0"};
+    for (const char* name : removed)
+        write(save / name, 0600, true);
+    write(save / "being.written.Qr5tY7", 0600, false); // perhaps another copy of the game writing it now
+    write(save / "notes.backup", 0600, true);          // a word, not the writer's random suffix
+    write(save / "level.Ab3dE9", 0644, true);          // a finished file: the writer gives it its own mode
+    write(save / ".Ab3dE9", 0600, true);               // no name before the suffix
+    write(save / "too.Ab3dE", 0600, true);
+    write(area.folder / "outside" / "target.Ab3dE9", 0600, true);
+    fs::create_symlink(area.folder / "outside" / "target.Ab3dE9", save / "link.Ab3dE9");
+    fs::create_directory(save / "folder.Ab3dE9");
+    RunResult run = Fixture::RunRunnerOn(Fixture::OneRoomContainer());
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    for (const char* name : removed)
+        EXPECT_FALSE(fs::exists(save / name)) << name;
+    for (const char* name :
+         {"being.written.Qr5tY7", "notes.backup", "level.Ab3dE9", ".Ab3dE9", "too.Ab3dE", "link.Ab3dE9", "folder.Ab3dE9"})
+        EXPECT_TRUE(fs::exists(fs::symlink_status(save / name))) << name;
+    EXPECT_TRUE(fs::exists(area.folder / "outside" / "target.Ab3dE9")) << "a link was followed";
+}
+
+TEST_F(LoadGameProcess, AStartThatFailsBeforeTheGameBeganFinalisesNoExtension)
+{
+    Pack::ExtensionFile file;
+    file.fileName = "widget.so";
+    file.finalName = "widget_final";
+    Pack::ExtensionPackage package;
+    package.name = "widget";
+    package.files = {file};
+    Pack::Room room;
+    room.name = "rm_only";
+    Pack::Script script;
+    script.name = "scr_unbound";
+    script.codeIndex = 0;
+    Pack::Room broken = room;
+    broken.width = -1;
+    auto build = [&](const Pack::Room& r, bool withScript)
+    {
+        Pack::CContainerWriter w;
+        w.Add(Fixture::MinimalHeader());
+        w.Add(Pack::Options{});
+        w.AddExtensions({package});
+        w.AddRaw("CODE", {});
+        if (withScript) w.AddScripts({script});
+        w.AddRooms({r});
+        w.AddStrings({});
+        return w.Finish();
+    };
+    const struct
+    {
+        const char* name;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    } cases[] = {
+        {"load error after the extensions", build(broken, false), "room size -1 x 480 is not usable"},
+        {"game that cannot be prepared", build(room, true), "Failed to compile the scripts."},
+    };
+    for (const auto& k : cases)
+    {
+        RunResult run = Fixture::RunRunnerOn(k.bytes);
+        EXPECT_EQ(run.exitCode, 1) << k.name << "\n" << run.err;
+        EXPECT_NE(run.err.find(k.reason), std::string::npos) << k.name << "\n" << run.err;
+        EXPECT_EQ(run.err.find("finalization"), std::string::npos) << k.name << "\n" << run.err;
+        EXPECT_EQ(run.debugLog.find("finalization"), std::string::npos) << k.name;
+    }
 }

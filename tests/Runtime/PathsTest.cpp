@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -113,3 +114,18 @@ TEST(GamePaths, EnvironmentVariablesAreCopiedOrNull)
     EXPECT_EQ(Run_GetEnvUtf8("SKARNHOLD_TEST_VARIABLE"), nullptr);
 }
 } // namespace
+
+TEST(SaveFolder, StartUpMakesTheWholeFolderWithOrWithoutItsTrailingSeparator)
+{
+    char pattern[] = "/tmp/skarnhold-savefolderXXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    const std::string root = pattern;
+    for (const std::string& folder : {root + "/a/b/", root + "/changed/save"})
+    {
+        Run_SetSaveDirectory(folder.c_str());
+        EXPECT_TRUE(Run_PrepareSaveDirectory()) << folder;
+        EXPECT_TRUE(std::filesystem::is_directory(folder)) << folder;
+    }
+    Run_SetSaveDirectory(nullptr);
+    std::filesystem::remove_all(root);
+}
