@@ -40,7 +40,7 @@
 #define GAME_EVENT_DECLARATION(name) void name(CInstance* self, CInstance* other)
 #define GAME_SCRIPT(name)                                                                                              \
     static RValue* name##_Body(CInstance* self, CInstance* other, RValue* result, int32_t argumentCount,               \
-                               RValue** arguments, const Game::ScriptArguments& arg, StackTraceScope& trace);         \
+                               RValue** arguments, const Game::ScriptArgs& arg, StackTraceScope& trace);         \
     RValue* vtl_Script_##name(CInstance* self, CInstance* other, RValue* result, int32_t argumentCount,                \
                               RValue** arguments)                                                                      \
     {                                                                                                                  \
@@ -48,7 +48,7 @@
         return name##_Body(self, other, result, argumentCount, arguments, {argumentCount, arguments}, trace);           \
     }                                                                                                                  \
     static RValue* name##_Body(CInstance* self, CInstance* other, RValue* result, int32_t argumentCount,               \
-                               RValue** arguments, [[maybe_unused]] const Game::ScriptArguments& arg,                  \
+                               RValue** arguments, [[maybe_unused]] const Game::ScriptArgs& arg,                  \
                                [[maybe_unused]] StackTraceScope& trace)
 #define GAME_EVENT(name)                                                                                               \
     static void name##_Body(CInstance* self, CInstance* other, StackTraceScope& trace);                                \
@@ -246,7 +246,7 @@ inline Value Argument(int32_t argumentCount, RValue** arguments, int32_t i)
 }
 
 // The arguments of a running script, as GAME_SCRIPT gives them to its body.
-struct ScriptArguments
+struct ScriptArgs
 {
     int32_t count;
     RValue** values;
