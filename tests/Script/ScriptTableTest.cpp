@@ -128,7 +128,7 @@ TEST_F(ScriptTable, ExecuteConsumesItsArgumentsAndRestoresTheArgumentGlobals)
     values[2].val = 3.0;
     RValue keeper = {};
     RValueAssign(&keeper, &values[1]);
-    ScriptArgs block = {3, values};
+    ScriptArguments block = {3, values};
     RValue sentinel[1] = {};
     VM_Arguments = sentinel;
     VM_ArgumentCount = 11;
@@ -155,7 +155,7 @@ TEST_F(ScriptTable, ExecuteNeverPointsPastTheArgumentBlock)
     ASSERT_TRUE(TestLink_LoadAndPrepareScripts());
     RValue values[1] = {};
     values[0].kind = VALUE_REAL;
-    ScriptArgs block = {1, values};
+    ScriptArguments block = {1, values};
     RValue result = {};
     EXPECT_TRUE(Script_Execute(TEST_CODE_ARGUMENTS, nullptr, nullptr, 5, &result, &block));
     EXPECT_EQ(g_TestLinkRecord.argumentCount, 1);
@@ -169,7 +169,7 @@ TEST_F(ScriptTable, ExecuteOfAMissingScriptAnswersFalseAndLeavesEverythingAlone)
     ASSERT_TRUE(Script_Prepare());
     RValue values[1] = {};
     ZVSetString(&values[0], "kept");
-    ScriptArgs block = {1, values};
+    ScriptArguments block = {1, values};
     RValue result = {};
     result.kind = VALUE_UNDEFINED;
     for (int32_t index : {-1, 0, 2})
@@ -197,7 +197,7 @@ TEST_F(ScriptTable, BytecodeScriptWithoutBytecodeRunsNothingButConsumesArguments
     EXPECT_EQ(script->GetCode()->m_pVM, nullptr);
     RValue values[1] = {};
     ZVSetString(&values[0], "consumed");
-    ScriptArgs block = {1, values};
+    ScriptArguments block = {1, values};
     RValue result = {};
     result.kind = VALUE_UNDEFINED;
     EXPECT_TRUE(Script_Execute(0, nullptr, nullptr, 1, &result, &block));
