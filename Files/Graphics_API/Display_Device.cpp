@@ -275,6 +275,7 @@ bool Graphics_BeginFrame()
         if (hr == D3DERR_DEVICENOTRESET || (hr == D3DERR_DEVICELOST && !g_PlainD3D9)) Graphics_ResetDevice();
         g_pD3DDevice->BeginScene();
         RenderTarget_PopAll();
+        Surface_UnwindStack();
         RECT client{};
         if (g_hMainWindow && GetClientRect(g_hMainWindow, &client))
         {
@@ -304,6 +305,7 @@ bool Graphics_EndFrame(bool present)
         Batch_ResetFrame();
         g_pD3DDevice->EndScene();
         RenderTarget_PopAll();
+        Surface_UnwindStack();
     }
     // What the device could not do while drawing (a program that did not build, targets that make no
     // framebuffer) fails no call the runner checks; it is told once a frame.
@@ -377,6 +379,7 @@ bool Display_ResetDevice()
         g_PendingWidth = g_PendingHeight = -1;
     }
     RenderTarget_PopAll();
+    Surface_UnwindStack();
     D3DDISPLAYMODE mode{};
     if (!g_pD3DDevice || !g_pD3D || FAILED(g_pD3D->GetAdapterDisplayMode(0, &mode))) return false;
     if (g_MultisampleLevel &&
@@ -590,6 +593,7 @@ void Graphics_Shutdown()
 void Graphics_ReleaseDevice()
 {
     RenderTarget_PopAll();
+    Surface_UnwindStack();
     if (g_pD3DDevice)
         while (g_pD3DDevice->Release() > 0)
         {

@@ -138,6 +138,31 @@ TEST_F(SurfaceTest, TheNinthNestedTargetIsRefusedAndTheStacksStayInStep)
     EXPECT_EQ(Surface_GetTarget(), -1);
 }
 
+// A frame that ends with targets still set: the end of the frame pops the device's targets, and the surface
+// records go with them, so that the next frame starts on the back buffer with an empty stack and balanced
+// sets and resets work again (a stack left over would be reported at every frame from then on).
+TEST_F(SurfaceTest, TargetsLeftSetAtTheEndOfAFrameAreGoneInTheNext)
+{
+    const int32_t a = Surface_Create(8, 8, -1), b = Surface_Create(8, 8, -1);
+    for (int32_t left : {1, 2})
+    {
+        ASSERT_TRUE(Surface_SetTarget(0, a));
+        if (left == 2)
+        {
+            ASSERT_TRUE(Surface_SetTarget(0, b));
+        }
+        ASSERT_TRUE(Graphics_EndFrame(false));
+        ASSERT_TRUE(Graphics_BeginFrame());
+        EXPECT_EQ(Surface_StackDepth(), 0) << left << " left set";
+        EXPECT_EQ(Surface_GetTarget(), -1) << left << " left set";
+        ASSERT_TRUE(Surface_SetTarget(0, b));
+        EXPECT_TRUE(Surface_ResetTarget());
+        EXPECT_EQ(Surface_StackDepth(), 0);
+        Draw_ClearAlpha(0x00FF00, 1.0);
+        EXPECT_EQ(At(ReadBack(), 3, 3), 0xFF00FF00u) << "drawing reaches the back buffer";
+    }
+}
+
 TEST_F(SurfaceTest, ResettingWithNothingSetDrawsOnTheBackBuffer)
 {
     EXPECT_FALSE(Surface_ResetTarget());
