@@ -421,6 +421,12 @@ void FillDevMode(DEVMODEW* mode, int display, const SDL_DisplayMode& m)
     mode->dmPelsHeight = static_cast<DWORD>(m.h);
     mode->dmDisplayFrequency = m.refresh_rate > 0 ? static_cast<DWORD>(m.refresh_rate) : 60;
 }
+// A coordinate moved by an offset, held inside what a LONG holds.
+LONG Offset(LONG value, int64_t by)
+{
+    return LONG(std::clamp<int64_t>(int64_t{value} + by, INT32_MIN, INT32_MAX));
+}
+
 } // namespace
 
 std::string HostUtf16ToUtf8(const WCHAR* text)
@@ -834,8 +840,8 @@ BOOL ClientToScreen(HWND window, POINT* point)
     if (!Alive(window) || !point) return FALSE;
     int x = 0, y = 0;
     SDL_GetWindowPosition(window->sdl, &x, &y);
-    point->x += x;
-    point->y += y;
+    point->x = Offset(point->x, x);
+    point->y = Offset(point->y, y);
     return TRUE;
 }
 
@@ -844,8 +850,8 @@ BOOL ScreenToClient(HWND window, POINT* point)
     if (!Alive(window) || !point) return FALSE;
     int x = 0, y = 0;
     SDL_GetWindowPosition(window->sdl, &x, &y);
-    point->x -= x;
-    point->y -= y;
+    point->x = Offset(point->x, -int64_t{x});
+    point->y = Offset(point->y, -int64_t{y});
     return TRUE;
 }
 

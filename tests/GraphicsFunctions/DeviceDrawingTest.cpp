@@ -285,6 +285,20 @@ TEST_F(GraphicsDevice, ExtremeRectanglesClipWithoutOverflow)
     EXPECT_EQ(image.height, 4);
 }
 
+// Window and mouse positions beyond the integer range are held toward their side, and the window's frame and
+// place on the screen are taken off and added to them without overflowing.
+TEST_F(GraphicsDevice, PositionsBeyondTheIntegerRangeKeepTheirSide)
+{
+    Call("window_set_position", {R(3e9), R(-1e20)});
+    EXPECT_GT(Call("window_get_x", {}).Real(), 0);
+    EXPECT_LT(Call("window_get_y", {}).Real(), 0);
+    Call("window_set_rectangle", {R(-1e20), R(3e9), R(kWidth), R(kHeight)});
+    EXPECT_LT(Call("window_get_x", {}).Real(), 0);
+    EXPECT_GT(Call("window_get_y", {}).Real(), 0);
+    Call("window_mouse_set", {R(3e9), R(-3e9)});
+    Call("window_set_position", {R(0), R(0)});
+}
+
 // Eight reals per monitor: the part of the rectangle inside its work area, then the work area.
 TEST_F(GraphicsDevice, VisibleRectsGiveEightRealsPerMonitor)
 {
