@@ -326,5 +326,12 @@ TEST_F(StateTest, GrabbingTheScreenIsCutToTheViewBounds)
         EXPECT_EQ(grabbed->GetHeight(), c.expectedH) << c.x << ", " << c.y;
         delete grabbed;
     }
+    // A view beyond the integer range: its bounds' width is held at the largest integer, so the grab is cut to
+    // the back buffer alone.
+    Graphics_SetViewProjection(-1e20f, -1e20f, 2e20f, 2e20f, 0);
+    TBitmap* grabbed = Graphics_GrabScreen(0, 0, 8, 8);
+    ASSERT_NE(grabbed, nullptr);
+    EXPECT_EQ(grabbed->GetWidth(), 8);
+    delete grabbed;
     Graphics_SetViewProjection(0, 0, kWidth, kHeight, 0);
 }
