@@ -372,6 +372,29 @@ TEST_F(GraphicsDevice, PixelsWrittenIntoASurfaceAndCopiedPartlyOffItsEdge)
     EXPECT_NE(pixel(b, 2, 2), written) << "only two of the three rows and columns remain";
 }
 
+// A surface copied onto itself: rectangles that overlap are refused, as the device refuses them (a copy
+// within one image would read what it has just written); apart, the copy goes ahead.
+TEST_F(GraphicsDevice, ASurfaceCopiedOntoItself)
+{
+    const double a = Call("surface_create", {R(8), R(8)}).Real();
+    DeviceTexture* target = Texture_GetDeviceTexture(Surface_GetTexture(int32_t(a)));
+    ASSERT_NE(target, nullptr);
+    const std::vector<uint32_t> column(8, 0xFF0000FFu);
+    Graphics_WriteTexturePixels(column.data(), target, 0, 0, 1, 8);
+    const auto pixel = [&](int x, int y) {
+        return uint32_t(Call("surface_getpixel_ext", {R(a), R(x), R(y)}).Real());
+    };
+    const uint32_t blue = pixel(0, 0), other = pixel(1, 0);
+    ASSERT_NE(blue, other);
+    Call("surface_copy_part", {R(a), R(1), R(0), R(a), R(0), R(0), R(4), R(8)});
+    EXPECT_EQ(pixel(1, 0), other) << "overlapping: nothing is copied";
+    EXPECT_EQ(pixel(2, 0), other);
+    Call("surface_copy", {R(a), R(1), R(1), R(a)});
+    EXPECT_EQ(pixel(1, 1), other);
+    Call("surface_copy_part", {R(a), R(6), R(0), R(a), R(0), R(0), R(1), R(8)});
+    EXPECT_EQ(pixel(6, 3), blue) << "apart: copied";
+}
+
 TEST_F(GraphicsDevice, BuffersTakeAndGiveSurfacePixelsRowByRow)
 {
     const int32_t id = int32_t(Call("surface_create", {R(2), R(2)}).Real());
