@@ -14,6 +14,7 @@
 #include "Files/Sprite/Sprite_Vector.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace GraphicsArgs;
@@ -200,16 +201,23 @@ GRAPHICS_BUILTIN(F_WindowSetPosition)
     Window_SetPosition(WindowPosition(a, 0), WindowPosition(a, 1));
 }
 
+// A window side beyond half the integer range is held there, where its frame can still be added to it (no
+// device holds such a side: the reset that follows fails and keeps the back buffer).
+int32_t WindowSide(const Args& a, int32_t i)
+{
+    return std::min(a.Int(i), INT32_MAX / 2);
+}
+
 GRAPHICS_BUILTIN(F_WindowSetSize)
 {
     Args a{argumentCount, arguments};
-    Window_SetSize(a.Int(0), a.Int(1));
+    Window_SetSize(WindowSide(a, 0), WindowSide(a, 1));
 }
 
 GRAPHICS_BUILTIN(F_WindowSetRectangle)
 {
     Args a{argumentCount, arguments};
-    Window_SetRectangle(WindowPosition(a, 0), WindowPosition(a, 1), a.Int(2), a.Int(3));
+    Window_SetRectangle(WindowPosition(a, 0), WindowPosition(a, 1), WindowSide(a, 2), WindowSide(a, 3));
 }
 
 GRAPHICS_BUILTIN(F_WindowCenter)

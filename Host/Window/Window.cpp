@@ -749,7 +749,7 @@ BOOL GetWindowRect(HWND window, RECT* rect)
     SDL_GetWindowPosition(window->sdl, &x, &y);
     HostWindow_RealSize(window->sdl, &w, &h, false);
     int fx = FrameX(window->style), ft = FrameTop(window->style);
-    *rect = {x - fx, y - ft, x + w + fx, y + h + fx};
+    *rect = {Offset(x, -fx), Offset(y, -ft), Offset(x, int64_t{w} + fx), Offset(y, int64_t{h} + fx)};
     return TRUE;
 }
 
@@ -757,10 +757,10 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL, DWORD)
 {
     if (!rect) return FALSE;
     int fx = FrameX(style), ft = FrameTop(style);
-    rect->left -= fx;
-    rect->right += fx;
-    rect->top -= ft;
-    rect->bottom += fx;
+    rect->left = Offset(rect->left, -fx);
+    rect->right = Offset(rect->right, fx);
+    rect->top = Offset(rect->top, -ft);
+    rect->bottom = Offset(rect->bottom, fx);
     return TRUE;
 }
 

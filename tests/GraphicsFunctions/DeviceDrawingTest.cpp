@@ -297,6 +297,12 @@ TEST_F(GraphicsDevice, PositionsBeyondTheIntegerRangeKeepTheirSide)
     EXPECT_GT(Call("window_get_y", {}).Real(), 0);
     Call("window_mouse_set", {R(3e9), R(-3e9)});
     Call("window_set_position", {R(0), R(0)});
+    // A size at the top of the range is held where the frame can still be added to it.
+    Call("window_set_size", {R(2147483647.0), R(2147483647.0)});
+    EXPECT_EQ(g_RequestedWidth, INT32_MAX / 2);
+    EXPECT_EQ(g_RequestedHeight, INT32_MAX / 2);
+    g_RequestedWidth = g_RequestedHeight = -1;
+    g_DisplayChangeCountdown = 0;
 }
 
 // Eight reals per monitor: the part of the rectangle inside its work area, then the work area.
