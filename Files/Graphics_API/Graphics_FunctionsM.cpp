@@ -141,6 +141,9 @@ void* Graphics_ReadTexturePixels(DeviceTexture* texture, int32_t x, int32_t y, i
     x = std::max(0, x);
     y = std::max(0, y);
     if (texture == nullptr || width <= 0 || height <= 0 || g_pD3DDevice == nullptr) return nullptr;
+    // The block may reach past the texture (read as zero), but not past what any texture can be.
+    const int32_t most = DeviceTexture_GetMaxSize();
+    if (width > most || height > most) return nullptr;
     DeviceTexture_EnsureCreated(texture);
     const int32_t w = std::min(width, texture->Width() - x), h = std::min(height, texture->Height() - y);
     if (w <= 0 || h <= 0) return nullptr;

@@ -8,6 +8,7 @@
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
@@ -160,6 +161,25 @@ TEST_F(SurfaceTest, TargetsLeftSetAtTheEndOfAFrameAreGoneInTheNext)
         EXPECT_EQ(Surface_StackDepth(), 0);
         Draw_ClearAlpha(0x00FF00, 1.0);
         EXPECT_EQ(At(ReadBack(), 3, 3), 0xFF00FF00u) << "drawing reaches the back buffer";
+    }
+}
+
+// A rectangle read from a surface may reach past it (the rest reads as zero), but not beyond what any texture
+// can be: such a read gives nothing instead of asking for a block that no memory holds.
+TEST_F(SurfaceTest, ReadsLargerThanAnyTextureGiveNothing)
+{
+    const int32_t id = Surface_Create(16, 16, -1);
+    TBitmap* past = Surface_ToBitmap(id, 8, 8, 20, 20);
+    ASSERT_NE(past, nullptr);
+    EXPECT_EQ(past->GetWidth(), 20);
+    delete past;
+    for (int32_t side : {100000, 1000000000, INT32_MAX})
+    {
+        EXPECT_EQ(Surface_ToBitmap(id, 0, 0, side, 4), nullptr) << side;
+        EXPECT_EQ(Surface_ToBitmap(id, 0, 0, 4, side), nullptr) << side;
+        EXPECT_EQ(Graphics_ReadTexturePixels(Texture_GetDeviceTexture(Surface_GetTexture(id)), 0, 0, side, side),
+                  nullptr)
+            << side;
     }
 }
 
