@@ -2,6 +2,7 @@
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Function/Function_Graphics_Args.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
@@ -13,12 +14,20 @@
 #include "Files/Sprite/Sprite_Vector.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <cstring>
 
 using namespace GraphicsArgs;
 
 namespace
 {
+
+// A window or mouse position, truncated and held where the window's frame, caption and place on the screen can
+// still be added to it or taken off it.
+int32_t WindowPosition(const Args& a, int32_t i)
+{
+    return Real_ClampInt32(a.Real(i), INT32_MIN / 2, INT32_MAX / 2);
+}
 
 GRAPHICS_BUILTIN(F_DisplayGetWidth) { ZVSetReal(result, Display_GetWidth()); }
 GRAPHICS_BUILTIN(F_DisplayGetHeight) { ZVSetReal(result, Display_GetHeight()); }
@@ -189,19 +198,26 @@ GRAPHICS_BUILTIN(F_WindowSetMaxHeight)
 GRAPHICS_BUILTIN(F_WindowSetPosition)
 {
     Args a{argumentCount, arguments};
-    Window_SetPosition(a.Int(0), a.Int(1));
+    Window_SetPosition(WindowPosition(a, 0), WindowPosition(a, 1));
+}
+
+// A window side beyond half the integer range is held there, where its frame can still be added to it (no
+// device holds such a side: the reset that follows fails and keeps the back buffer).
+int32_t WindowSide(const Args& a, int32_t i)
+{
+    return std::min(a.Int(i), INT32_MAX / 2);
 }
 
 GRAPHICS_BUILTIN(F_WindowSetSize)
 {
     Args a{argumentCount, arguments};
-    Window_SetSize(a.Int(0), a.Int(1));
+    Window_SetSize(WindowSide(a, 0), WindowSide(a, 1));
 }
 
 GRAPHICS_BUILTIN(F_WindowSetRectangle)
 {
     Args a{argumentCount, arguments};
-    Window_SetRectangle(a.Int(0), a.Int(1), a.Int(2), a.Int(3));
+    Window_SetRectangle(WindowPosition(a, 0), WindowPosition(a, 1), WindowSide(a, 2), WindowSide(a, 3));
 }
 
 GRAPHICS_BUILTIN(F_WindowCenter)
@@ -236,7 +252,7 @@ GRAPHICS_BUILTIN(F_WindowMouseGetY) { ZVSetReal(result, Window_MouseGetY()); }
 GRAPHICS_BUILTIN(F_WindowMouseSet)
 {
     Args a{argumentCount, arguments};
-    Window_MouseSet(a.Int(0), a.Int(1));
+    Window_MouseSet(WindowPosition(a, 0), WindowPosition(a, 1));
 }
 
 GRAPHICS_BUILTIN(F_WindowViewMouseGetX)

@@ -1,6 +1,7 @@
 #include "Files/Function/Zuvo_Functions.h"
 #include "Files/javascript/JS_Runtime.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Digest.h"
 #include "Files/Base/Gen8.h"
@@ -240,8 +241,9 @@ void F_DeviceMouseYToGui(RValue* result, CInstance*, CInstance*, int32_t argc, R
 template <bool (*Check)(int32_t, int32_t)>
 void F_DeviceMouseCheck(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    const int32_t device = int32_t(std::lround(ZVGetReal(args, 0)));
-    const int32_t button = int32_t(std::lround(ZVGetReal(args, 1)));
+    // Rounded to the nearest integer; one beyond the 32-bit range names no device or button.
+    const int32_t device = Real_ToInt32(std::round(ZVGetReal(args, 0)));
+    const int32_t button = Real_ToInt32(std::round(ZVGetReal(args, 1)));
     ZVSetReal(result, Check(button, device) ? 1 : 0);
 }
 
@@ -383,13 +385,14 @@ void F_VirtualKeyAdd(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
         }
     IOVirtualKey* key = IO_AddVirtualKey();
     if (key == nullptr) return;
-    key->left = int32_t(args[0].val);
-    key->top = int32_t(args[1].val);
-    key->width = int32_t(args[2].val);
-    key->height = int32_t(args[3].val);
-    key->key = int32_t(args[4].val);
-    key->right = key->left + key->width;
-    key->bottom = key->top + key->height;
+    // The rectangle is held inside the 32-bit range, its far sides included.
+    key->left = Real_ClampInt32(args[0].val);
+    key->top = Real_ClampInt32(args[1].val);
+    key->width = Real_ClampInt32(args[2].val);
+    key->height = Real_ClampInt32(args[3].val);
+    key->key = Real_ToInt32(args[4].val);
+    key->right = Int64_ClampInt32(int64_t(key->left) + key->width);
+    key->bottom = Int64_ClampInt32(int64_t(key->top) + key->height);
     key->u = key->v = key->button = 0;
     key->flags = 1;
     ZVSetReal(result, double(key - IO_VirtualKeys()) + 1);

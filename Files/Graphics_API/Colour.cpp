@@ -2,6 +2,7 @@
 #include "Files/Graphics_API/Colour.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cmath>
 
 namespace
@@ -19,8 +20,9 @@ uint32_t PerChannel(uint32_t a, uint32_t b, double wa, double wb)
     uint32_t out = 0;
     for (int shift = 0; shift < 24; shift += 8)
     {
-        const long c = std::lround(double(a >> shift & 0xFF) * wa + double(b >> shift & 0xFF) * wb);
-        out |= uint32_t(std::clamp(c, 0L, 255L)) << shift;
+        // Held to a byte before rounding: a weight far outside 0..1 must not reach the conversion.
+        const double c = double(a >> shift & 0xFF) * wa + double(b >> shift & 0xFF) * wb;
+        out |= (c >= 255.0 ? 255u : c > 0.0 ? uint32_t(std::lround(c)) : 0u) << shift;
     }
     return out;
 }
@@ -50,7 +52,9 @@ uint32_t Colour_Lerp(uint32_t a, uint32_t b, double t)
 
 uint32_t Colour_Merge(uint32_t a, uint32_t b, double t)
 {
-    return PerChannel(a, b, double(1.0f - float(t)), t);
+    // The weight is held inside what a float can hold before it becomes one.
+    const float weight = float(std::clamp(t, double(-FLT_MAX), double(FLT_MAX)));
+    return PerChannel(a, b, double(1.0f - weight), t);
 }
 
 uint32_t Colour_FromBytes(const uint8_t bytes[3])

@@ -2,6 +2,7 @@
 // scene and present, reset after a loss or a display change, and shut-down.
 #include "Files/Graphics_API/Display.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/Messages.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RunConfig.h"
@@ -72,6 +73,12 @@ HRESULT CreateDeviceWith(HWND window, DWORD behaviour)
     UINT adapter = best ? static_cast<UINT>(best->adapterOrdinal) : D3DADAPTER_DEFAULT;
     return d3d->CreateDevice(adapter, D3DDEVTYPE_HAL, window, behaviour, &g_PresentParams, &g_pD3DDevice);
 }
+// A side of a window rectangle with its frame, held inside 32 bits (the game chooses the client size).
+LONG OuterSide(LONG low, LONG high)
+{
+    return Int64_ClampInt32(int64_t{high} - low);
+}
+
 } // namespace
 
 void Display_CheckIntelAdapter()
@@ -275,6 +282,7 @@ bool Graphics_BeginFrame()
         if (hr == D3DERR_DEVICENOTRESET || (hr == D3DERR_DEVICELOST && !g_PlainD3D9)) Graphics_ResetDevice();
         g_pD3DDevice->BeginScene();
         RenderTarget_PopAll();
+        Surface_UnwindStack();
         RECT client{};
         if (g_hMainWindow && GetClientRect(g_hMainWindow, &client))
         {
@@ -304,6 +312,7 @@ bool Graphics_EndFrame(bool present)
         Batch_ResetFrame();
         g_pD3DDevice->EndScene();
         RenderTarget_PopAll();
+        Surface_UnwindStack();
     }
     // What the device could not do while drawing (a program that did not build, targets that make no
     // framebuffer) fails no call the runner checks; it is told once a frame.
@@ -377,6 +386,7 @@ bool Display_ResetDevice()
         g_PendingWidth = g_PendingHeight = -1;
     }
     RenderTarget_PopAll();
+    Surface_UnwindStack();
     D3DDISPLAYMODE mode{};
     if (!g_pD3DDevice || !g_pD3D || FAILED(g_pD3D->GetAdapterDisplayMode(0, &mode))) return false;
     if (g_MultisampleLevel &&
@@ -492,8 +502,9 @@ bool Display_ResetDevice()
             RECT rect{0, 0, width, height};
             AdjustWindowRectEx(&rect, g_WindowedStyle, FALSE, 0);
             int32_t x = (Display_GetWidth() - width) / 2, y = (Display_GetHeight() - height) / 2;
-            SetWindowPos(g_hMainWindow, HWND_NOTOPMOST, x + rect.left, y + rect.top, rect.right - rect.left,
-                         rect.bottom - rect.top, 0);
+            SetWindowPos(g_hMainWindow, HWND_NOTOPMOST, Int64_ClampInt32(int64_t{x} + rect.left),
+                         Int64_ClampInt32(int64_t{y} + rect.top), OuterSide(rect.left, rect.right),
+                         OuterSide(rect.top, rect.bottom), 0);
             Graphics_SetWindowSize(g_ClientWidth, g_ClientHeight);
         }
     }
@@ -528,8 +539,8 @@ void Display_ApplyWindowRect()
     if (g_FullScreen || g_RequestedWidth < 0 || !g_hMainWindow || !GetWindowRect(g_hMainWindow, &outer)) return;
     RECT rect{0, 0, g_RequestedWidth, g_RequestedHeight};
     AdjustWindowRectEx(&rect, g_WindowedStyle, FALSE, 0);
-    SetWindowPos(g_hMainWindow, HWND_NOTOPMOST, outer.left, outer.top, rect.right - rect.left, rect.bottom - rect.top,
-                 0);
+    SetWindowPos(g_hMainWindow, HWND_NOTOPMOST, outer.left, outer.top, OuterSide(rect.left, rect.right),
+                 OuterSide(rect.top, rect.bottom), 0);
     Graphics_SetWindowSize(g_RequestedWidth, g_RequestedHeight);
 }
 
@@ -590,6 +601,7 @@ void Graphics_Shutdown()
 void Graphics_ReleaseDevice()
 {
     RenderTarget_PopAll();
+    Surface_UnwindStack();
     if (g_pD3DDevice)
         while (g_pD3DDevice->Release() > 0)
         {

@@ -2,6 +2,7 @@
 // to the input module) and the pump.
 #include "Files/Graphics_API/Display.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/Gen8.h"
 #include "Files/Base/Messages.h"
 #include "Files/Base/Options.h"
@@ -265,10 +266,11 @@ LRESULT Display_WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
                 frameX = (outer.right - outer.left) - client.right;
                 frameY = (outer.bottom - outer.top) - client.bottom;
             }
-            if (g_WindowMinWidth > 0) info->ptMinTrackSize.x = g_WindowMinWidth + frameX;
-            if (g_WindowMinHeight > 0) info->ptMinTrackSize.y = g_WindowMinHeight + frameY;
-            if (g_WindowMaxWidth > 0) info->ptMaxTrackSize.x = g_WindowMaxWidth + frameX;
-            if (g_WindowMaxHeight > 0) info->ptMaxTrackSize.y = g_WindowMaxHeight + frameY;
+            // The game's limits come from its code: with the frame added they are held inside 32 bits.
+            if (g_WindowMinWidth > 0) info->ptMinTrackSize.x = Int64_ClampInt32(int64_t{g_WindowMinWidth} + frameX);
+            if (g_WindowMinHeight > 0) info->ptMinTrackSize.y = Int64_ClampInt32(int64_t{g_WindowMinHeight} + frameY);
+            if (g_WindowMaxWidth > 0) info->ptMaxTrackSize.x = Int64_ClampInt32(int64_t{g_WindowMaxWidth} + frameX);
+            if (g_WindowMaxHeight > 0) info->ptMaxTrackSize.y = Int64_ClampInt32(int64_t{g_WindowMaxHeight} + frameY);
         }
         break;
     case WM_NCACTIVATE:

@@ -1,6 +1,7 @@
 // State setters, the restore step, transforms, projections and the view transform.
 #include "Files/Graphics_API/GraphicsState.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/DisplayModes.h"
@@ -439,21 +440,22 @@ void Graphics_MarkTransformDirty()
 
 void Graphics_ComputeViewBounds(float x, float y, float w, float h, float angle)
 {
+    // Truncated toward zero; a view beyond the 32-bit range (or not a number) is held at its limits.
     if (std::fabs(angle) < 0.001f)
     {
-        g_ViewBoundsLeft = static_cast<int32_t>(x - 0.999f);
-        g_ViewBoundsTop = static_cast<int32_t>(y - 0.999f);
-        g_ViewBoundsRight = static_cast<int32_t>(x + w + 0.999f);
-        g_ViewBoundsBottom = static_cast<int32_t>(y + h + 0.999f);
+        g_ViewBoundsLeft = Real_ClampInt32(x - 0.999f);
+        g_ViewBoundsTop = Real_ClampInt32(y - 0.999f);
+        g_ViewBoundsRight = Real_ClampInt32(x + w + 0.999f);
+        g_ViewBoundsBottom = Real_ClampInt32(y + h + 0.999f);
         return;
     }
     float s = std::fabs(std::sin(angle * kPi / 180.0f));
     float c = std::fabs(std::cos(angle * kPi / 180.0f));
     float bw = c * w + s * h, bh = s * w + c * h;
-    g_ViewBoundsLeft = static_cast<int32_t>((w - bw) / 2.0f + x);
-    g_ViewBoundsTop = static_cast<int32_t>((h - bh) / 2.0f + y);
-    g_ViewBoundsRight = static_cast<int32_t>((bw + w) / 2.0f + x);
-    g_ViewBoundsBottom = static_cast<int32_t>((bh + h) / 2.0f + y);
+    g_ViewBoundsLeft = Real_ClampInt32((w - bw) / 2.0f + x);
+    g_ViewBoundsTop = Real_ClampInt32((h - bh) / 2.0f + y);
+    g_ViewBoundsRight = Real_ClampInt32((bw + w) / 2.0f + x);
+    g_ViewBoundsBottom = Real_ClampInt32((bh + h) / 2.0f + y);
 }
 
 void Graphics_GetViewBounds(int32_t* left, int32_t* top, int32_t* right, int32_t* bottom)
@@ -476,8 +478,8 @@ void Graphics_UpdateCullRect()
     for (int i = 0; i < 4; ++i)
     {
         float x = corners[i][0], y = corners[i][1];
-        auto tx = static_cast<int32_t>(x * inverse._11 + y * inverse._21 + inverse._41);
-        auto ty = static_cast<int32_t>(x * inverse._12 + y * inverse._22 + inverse._42);
+        const int32_t tx = Real_ClampInt32(x * inverse._11 + y * inverse._21 + inverse._41);
+        const int32_t ty = Real_ClampInt32(x * inverse._12 + y * inverse._22 + inverse._42);
         g_CullMinX = i == 0 ? tx : std::min(g_CullMinX, tx);
         g_CullMaxX = i == 0 ? tx : std::max(g_CullMaxX, tx);
         g_CullMinY = i == 0 ? ty : std::min(g_CullMinY, ty);

@@ -1,5 +1,6 @@
 // Readback of the back buffer and of render-target textures, writes and copies between textures, the
 // device viewport, the screen grab, and PNG writing into the save area.
+#include "Files/Base/Checked.h"
 #include "Files/Graphics/TBitmap.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
@@ -141,6 +142,9 @@ void* Graphics_ReadTexturePixels(DeviceTexture* texture, int32_t x, int32_t y, i
     x = std::max(0, x);
     y = std::max(0, y);
     if (texture == nullptr || width <= 0 || height <= 0 || g_pD3DDevice == nullptr) return nullptr;
+    // The block may reach past the texture (read as zero), but not past what any texture can be.
+    const int32_t most = DeviceTexture_GetMaxSize();
+    if (width > most || height > most) return nullptr;
     DeviceTexture_EnsureCreated(texture);
     const int32_t w = std::min(width, texture->Width() - x), h = std::min(height, texture->Height() - y);
     if (w <= 0 || h <= 0) return nullptr;
@@ -248,8 +252,10 @@ TBitmap* Graphics_GrabScreen(int32_t x, int32_t y, int32_t width, int32_t height
 {
     // The screen as the current view sees it: the read is cut to the view's bounds.
     int32_t w = width, h = height;
-    auto* pixels = static_cast<uint8_t*>(Graphics_ReadBackBuffer(g_ViewBoundsRight - g_ViewBoundsLeft,
-                                                                 g_ViewBoundsBottom - g_ViewBoundsTop, x, y, &w, &h));
+    // Bounds at the ends of the integer range give the largest width rather than one that wraps.
+    const int32_t boundsW = Int64_ClampInt32(int64_t{g_ViewBoundsRight} - g_ViewBoundsLeft, 0);
+    const int32_t boundsH = Int64_ClampInt32(int64_t{g_ViewBoundsBottom} - g_ViewBoundsTop, 0);
+    auto* pixels = static_cast<uint8_t*>(Graphics_ReadBackBuffer(boundsW, boundsH, x, y, &w, &h));
     if (pixels == nullptr) return nullptr;
     auto* bitmap = new TBitmap();
     bitmap->SetPixelFormat(BITMAP_FORMAT_32);

@@ -85,6 +85,13 @@ bool Drawable(const CInstance* instance)
     return !instance->m_Marked && !instance->m_Deactivated && instance->m_Visible;
 }
 
+// The image index rounded down; 0 for one that is not a number or beyond the 32-bit range.
+int32_t ImageFrame(const CInstance* instance)
+{
+    const double frame = std::floor(double(instance->m_ImageIndex));
+    return Real_FitsInt32(frame) ? int32_t(frame) : 0;
+}
+
 void DrawInstance(CInstance* instance)
 {
     if (instance->m_pObject != nullptr && instance->m_pObject->HasEvent(EVENT_DRAW, EVENT_DRAW_NORMAL))
@@ -97,11 +104,10 @@ void DrawInstance(CInstance* instance)
     g_CurrentDrawInstance = instance;
     if (instance->m_ImageXScale == 1.0f && instance->m_ImageYScale == 1.0f && instance->m_ImageAngle == 0.0f &&
         (instance->m_ImageBlend & 0xFFFFFF) == 0xFFFFFF && instance->m_ImageAlpha == 1.0f)
-        sprite->DrawSimple(Real_ToInt32(std::floor(instance->m_ImageIndex)), instance->m_X, instance->m_Y);
+        sprite->DrawSimple(ImageFrame(instance), instance->m_X, instance->m_Y);
     else
-        sprite->Draw(Real_ToInt32(std::floor(instance->m_ImageIndex)), instance->m_X, instance->m_Y,
-                     instance->m_ImageXScale, instance->m_ImageYScale, instance->m_ImageAngle, instance->m_ImageBlend,
-                     instance->m_ImageAlpha);
+        sprite->Draw(ImageFrame(instance), instance->m_X, instance->m_Y, instance->m_ImageXScale,
+                     instance->m_ImageYScale, instance->m_ImageAngle, instance->m_ImageBlend, instance->m_ImageAlpha);
     g_CurrentDrawInstance = nullptr;
 }
 
@@ -309,7 +315,8 @@ void View_UpdateFollow()
         view->viewY = follow(view->viewY, iy, float(view->borderV), view->viewH, float(Run_Room->m_Height),
                              view->speedV);
     }
-    int32_t left = 999999, top = 999999, right = -999999, bottom = -999999;
+    // Ports come from game code: their far edges and the box's sides are summed in 64 bits.
+    int64_t left = 999999, top = 999999, right = -999999, bottom = -999999;
     for (int32_t j = 0; j < ROOM_VIEW_COUNT; ++j)
     {
         g_ViewMouse[j].inUse = 0;
@@ -326,10 +333,10 @@ void View_UpdateFollow()
                           float(view->portH),
                           view->angle,
                           view->surfaceId};
-        left = std::min(left, view->portX);
-        top = std::min(top, view->portY);
-        right = std::max(right, view->portX + view->portW);
-        bottom = std::max(bottom, view->portY + view->portH);
+        left = std::min<int64_t>(left, view->portX);
+        top = std::min<int64_t>(top, view->portY);
+        right = std::max(right, int64_t(view->portX) + view->portW);
+        bottom = std::max(bottom, int64_t(view->portY) + view->portH);
     }
     // Ports that cover nothing would divide by zero: the scale stays 1.
     g_PortScaleX = right > left ? SafeScale(float(g_ApplicationSurfaceWidth) / float(right - left)) : 1.0f;
@@ -459,8 +466,9 @@ void GUI_UpdateTransform()
     GUI_ComputeTransform(&view, &inverse, &xs, &ys, &xo, &yo);
     SetTransformMatrix(MATRIX_VIEW, &view);
     const float w = float(WindowWidth()), h = float(WindowHeight());
-    s_CullRect = {int32_t(std::floor((-w / 2 - xo) / xs)), int32_t(std::floor((-h / 2 - yo) / ys)),
-                  int32_t(std::ceil((w / 2 - xo) / xs)), int32_t(std::ceil((h / 2 - yo) / ys))};
+    // Offsets and scales are the game's: a rectangle beyond the 32-bit range is held at its limits.
+    s_CullRect = {Real_ClampInt32(std::floor((-w / 2 - xo) / xs)), Real_ClampInt32(std::floor((-h / 2 - yo) / ys)),
+                  Real_ClampInt32(std::ceil((w / 2 - xo) / xs)), Real_ClampInt32(std::ceil((h / 2 - yo) / ys))};
     g_ViewBoundsLeft = s_CullRect.left;
     g_ViewBoundsTop = s_CullRect.top;
     g_ViewBoundsRight = s_CullRect.right;
@@ -551,10 +559,10 @@ void Draw_Screen()
                 if (onSurface) Graphics_SetViewport(0, 0, target->width, target->height);
             }
             if (!onSurface)
-                Graphics_SetViewport(int32_t(float(view->portX) * g_PortScaleX),
-                                     int32_t(float(view->portY) * g_PortScaleY),
-                                     int32_t(float(view->portW) * g_PortScaleX),
-                                     int32_t(float(view->portH) * g_PortScaleY));
+                Graphics_SetViewport(Real_ClampInt32(float(view->portX) * g_PortScaleX),
+                                     Real_ClampInt32(float(view->portY) * g_PortScaleY),
+                                     Real_ClampInt32(float(view->portW) * g_PortScaleX),
+                                     Real_ClampInt32(float(view->portH) * g_PortScaleY));
             Graphics_SetViewProjection(view->viewX, view->viewY, view->viewW, view->viewH, view->angle);
             ViewRectangle rect;
             Graphics_GetViewBounds(&rect.left, &rect.top, &rect.right, &rect.bottom);

@@ -197,6 +197,15 @@ int32_t Surface_StackDepth()
     return s_StackCount;
 }
 
+void Surface_UnwindStack()
+{
+    if (s_StackCount == 0) return;
+    const StackRecord& r = s_Stack[0];
+    std::memcpy(s_Targets, r.targets, sizeof s_Targets);
+    g_SpriteCullingOff = r.cullingOff;
+    s_StackCount = 0;
+}
+
 bool Surface_SetTarget(int32_t index, int32_t id)
 {
     SurfaceEntry* e = Surface_Find(id);

@@ -47,6 +47,9 @@ bool Surface_ResetTarget();
 int32_t Surface_GetTarget();
 // Records on the surface stack.
 int32_t Surface_StackDepth();
+// The device's target stack was emptied (end and start of a frame, device reset, release): the surface records
+// go too, and the target ids become those saved by the first record, which the device now has again.
+void Surface_UnwindStack();
 
 void Surface_Draw(int32_t id, float x, float y);
 void Surface_DrawExt(int32_t id, float x, float y, float xscale, float yscale, float angle, uint32_t colour,

@@ -3,6 +3,7 @@
 
 #include "Files/Graphics/Graphics_Bitmap32.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/Textures.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
@@ -565,26 +566,35 @@ bool Texture_DrawTiled(int32_t index, float xOrigin, float yOrigin, float x, flo
 {
     const TextureSlot* slot = ValidSlot(index);
     if (slot == nullptr) return false;
-    const int32_t tileW = static_cast<int32_t>(slot->usedWidth * xScale);
-    const int32_t tileH = static_cast<int32_t>(slot->usedHeight * yScale);
+    // Scales come from the game: a tile size beyond the 32-bit range (or not a number) draws nothing.
+    const double scaledW = std::trunc(double(slot->usedWidth) * xScale);
+    const double scaledH = std::trunc(double(slot->usedHeight) * yScale);
+    if (!(scaledW > 0.0 && scaledW <= INT32_MAX && scaledH > 0.0 && scaledH <= INT32_MAX)) return false;
+    const int32_t tileW = int32_t(scaledW), tileH = int32_t(scaledH);
     if (tileW <= 0 || tileH <= 0) return false;
     const uint32_t argb = AlphaByteRounded(alpha) << 24 | (SwapRedBlue(colour) & 0xFFFFFFu);
     const float left = -xOrigin * xScale, right = slot->usedWidth * xScale + left;
     const float top = -yOrigin * yScale, bottom = slot->usedHeight * yScale + top;
     const float u1 = slot->usedWidth * slot->texelWidth, v1 = slot->usedHeight * slot->texelHeight;
 
-    auto firstTile = [](float position, int32_t size, bool tile, float viewStart)
+    // An untiled position beyond the 32-bit range is held at its limits; the first tile is stepped up to the
+    // view's start in one move, in 64 bits, rather than a tile at a time.
+    auto firstTile = [](float position, int32_t size, bool tile, float viewStart) -> int64_t
     {
-        int32_t j = static_cast<int32_t>(std::nearbyint(position));
-        if (!tile) return j;
-        j %= size;
+        const double nearest = std::nearbyint(double(position));
+        if (!tile) return Real_ClampInt32(nearest);
+        // The remainder with the dividend's sign, taken from the real so that any position keeps its phase.
+        int64_t j = std::isfinite(nearest) ? int64_t(std::fmod(nearest, double(size))) : 0;
         if (j > 0) j -= size;
-        while (viewStart > static_cast<float>(j + size))
-            j += size;
+        if (double(viewStart) > double(j + size))
+        {
+            const double steps = std::ceil((double(viewStart) - double(j + size)) / size);
+            j += int64_t(std::min(steps, 4294967296.0)) * size;
+        }
         return j;
     };
-    const int32_t firstColumn = firstTile(x, tileW, tileHorizontally, viewLeft);
-    const int32_t firstRow = firstTile(y, tileH, tileVertically, viewTop);
+    const int64_t firstColumn = firstTile(x, tileW, tileHorizontally, viewLeft);
+    const int64_t firstRow = firstTile(y, tileH, tileVertically, viewTop);
     const float z = Graphics_GetDepth();
     bool drawn = false;
     for (int64_t col = firstColumn; tileHorizontally ? col < viewLeft + viewWidth : col == firstColumn; col += tileW)
@@ -615,7 +625,7 @@ bool TPage_DrawTiled(TexturePageEntry* entry, float xOrigin, float yOrigin, floa
         return TPage_DrawExt(entry, xOrigin, yOrigin, x, y, xScale, yScale, 0, colour, alpha);
 
     const float w = entry->frameW * xScale, h = entry->frameH * yScale;
-    if (w <= 0 || h <= 0) return false;
+    if (!(w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h))) return false;
     int32_t boundsLeft, boundsTop, boundsRight, boundsBottom;
     Graphics_GetViewBounds(&boundsLeft, &boundsTop, &boundsRight, &boundsBottom);
     float coveredW = w, coveredH = h;
@@ -636,6 +646,8 @@ bool TPage_DrawTiled(TexturePageEntry* entry, float xOrigin, float yOrigin, floa
     const int64_t columns = static_cast<int64_t>(coveredW / w);
     const int64_t rows = static_cast<int64_t>(coveredH / h);
     if (columns <= 0 || rows <= 0) return false;
+    // A count of tiles that no 64-bit integer holds is never drawn to its end.
+    if (columns > INT64_MAX / rows) return false;
 
     const float u0 = entry->x * slot->texelWidth, v0 = entry->y * slot->texelHeight;
     const float u1 = (entry->x + entry->sourceW) * slot->texelWidth,

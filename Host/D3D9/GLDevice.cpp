@@ -852,6 +852,9 @@ HRESULT GLDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
                r.right <= static_cast<LONG>(desc.Width) && r.bottom <= static_cast<LONG>(desc.Height);
     };
     if (!inside(s, src->m_Desc) || !inside(d, dst->m_Desc)) return D3DERR_INVALIDCALL;
+    // Within one surface the rectangles must not overlap: the copy would read what it has just written.
+    if (src == dst && s.left < d.right && d.left < s.right && s.top < d.bottom && d.top < s.bottom)
+        return D3DERR_INVALIDCALL;
     bool sameSize = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;
     if (src->IsDepth() && !sameSize) return D3DERR_INVALIDCALL;
     MakeCurrent();

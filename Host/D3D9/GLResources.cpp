@@ -152,6 +152,10 @@ void GLSurface::Orphan()
 bool GLSurface::Create()
 {
     if (!m_pDevice) return false;
+    // A side the driver cannot hold fails here, as the device would refuse it: some drivers do not survive
+    // being asked for one.
+    const auto most = static_cast<UINT>(GLHost_Limits().maxTextureSize);
+    if (m_Desc.Width == 0 || m_Desc.Height == 0 || m_Desc.Width > most || m_Desc.Height > most) return false;
     if (m_Kind == GLSurfaceKind::Memory)
     {
         m_Memory.assign(

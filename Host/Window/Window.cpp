@@ -421,6 +421,12 @@ void FillDevMode(DEVMODEW* mode, int display, const SDL_DisplayMode& m)
     mode->dmPelsHeight = static_cast<DWORD>(m.h);
     mode->dmDisplayFrequency = m.refresh_rate > 0 ? static_cast<DWORD>(m.refresh_rate) : 60;
 }
+// A coordinate moved by an offset, held inside what a LONG holds.
+LONG Offset(LONG value, int64_t by)
+{
+    return LONG(std::clamp<int64_t>(int64_t{value} + by, INT32_MIN, INT32_MAX));
+}
+
 } // namespace
 
 std::string HostUtf16ToUtf8(const WCHAR* text)
@@ -743,7 +749,7 @@ BOOL GetWindowRect(HWND window, RECT* rect)
     SDL_GetWindowPosition(window->sdl, &x, &y);
     HostWindow_RealSize(window->sdl, &w, &h, false);
     int fx = FrameX(window->style), ft = FrameTop(window->style);
-    *rect = {x - fx, y - ft, x + w + fx, y + h + fx};
+    *rect = {Offset(x, -fx), Offset(y, -ft), Offset(x, int64_t{w} + fx), Offset(y, int64_t{h} + fx)};
     return TRUE;
 }
 
@@ -751,10 +757,10 @@ BOOL AdjustWindowRectEx(RECT* rect, DWORD style, BOOL, DWORD)
 {
     if (!rect) return FALSE;
     int fx = FrameX(style), ft = FrameTop(style);
-    rect->left -= fx;
-    rect->right += fx;
-    rect->top -= ft;
-    rect->bottom += fx;
+    rect->left = Offset(rect->left, -fx);
+    rect->right = Offset(rect->right, fx);
+    rect->top = Offset(rect->top, -ft);
+    rect->bottom = Offset(rect->bottom, fx);
     return TRUE;
 }
 
@@ -834,8 +840,8 @@ BOOL ClientToScreen(HWND window, POINT* point)
     if (!Alive(window) || !point) return FALSE;
     int x = 0, y = 0;
     SDL_GetWindowPosition(window->sdl, &x, &y);
-    point->x += x;
-    point->y += y;
+    point->x = Offset(point->x, x);
+    point->y = Offset(point->y, y);
     return TRUE;
 }
 
@@ -844,8 +850,8 @@ BOOL ScreenToClient(HWND window, POINT* point)
     if (!Alive(window) || !point) return FALSE;
     int x = 0, y = 0;
     SDL_GetWindowPosition(window->sdl, &x, &y);
-    point->x -= x;
-    point->y -= y;
+    point->x = Offset(point->x, -int64_t{x});
+    point->y = Offset(point->y, -int64_t{y});
     return TRUE;
 }
 

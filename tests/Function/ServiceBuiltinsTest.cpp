@@ -221,6 +221,27 @@ TEST_F(ServiceBuiltins, VirtualKeys)
     }
 }
 
+// Numbers beyond the 32-bit range: a virtual key's rectangle is held inside it, far sides included, and a
+// device or button that no integer holds names none (rather than wrapping to device 0 or "no button").
+TEST_F(ServiceBuiltins, NumbersBeyondTheIntegerRange)
+{
+    IO_Init();
+    const double handle = Call("virtual_key_add", {R(2e9), R(-1e20), R(1e9), R(NAN), R(65)}).Real();
+    ASSERT_GE(handle, 1);
+    const IOVirtualKey& key = IO_VirtualKeys()[int(handle) - 1];
+    EXPECT_EQ(key.left, 2000000000);
+    EXPECT_EQ(key.right, INT32_MAX);
+    EXPECT_EQ(key.top, INT32_MIN);
+    EXPECT_EQ(key.bottom, INT32_MIN);
+    Call("virtual_key_delete", {R(handle)});
+    EXPECT_EQ(Call("device_mouse_check_button", {R(0), R(0)}).Real(), 1) << "no button is down";
+    EXPECT_EQ(Call("device_mouse_check_button", {R(0), R(4294967296.0)}).Real(), 0);
+    IO_Current.buttonHeld[0][0] = true;
+    EXPECT_EQ(Call("device_mouse_check_button", {R(0), R(1)}).Real(), 1);
+    EXPECT_EQ(Call("device_mouse_check_button", {R(4294967296.0), R(1)}).Real(), 0);
+    IO_Current.buttonHeld[0][0] = false;
+}
+
 TEST_F(ServiceBuiltins, DigestsOfText)
 {
     struct Case

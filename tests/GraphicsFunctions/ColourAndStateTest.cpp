@@ -59,6 +59,13 @@ TEST(GraphicsColour, HsvRoundTripAndMergeAnswerUnsignedNumbers)
     EXPECT_EQ(Call("colour_get_hue", {R(255)}).Real(), 0);
     EXPECT_EQ(Call("merge_colour", {R(255), R(65280), R(0.5)}).Real(), double(Colour_Merge(255, 65280, 0.5)));
     EXPECT_GE(Call("merge_colour", {R(-1), R(-1), R(0)}).Real(), 0.0);
+    // Weights far outside 0..1 hold every channel at its end instead of wrapping.
+    for (double t : {1e17, 1e20, 1e300})
+    {
+        EXPECT_EQ(Call("merge_colour", {R(0), R(0xFFFFFF), R(t)}).Real(), 0xFFFFFF) << t;
+        EXPECT_EQ(Call("merge_colour", {R(0xFFFFFF), R(0), R(-t)}).Real(), 0xFFFFFF) << -t;
+        EXPECT_EQ(Call("merge_colour", {R(0xFFFFFF), R(0), R(t)}).Real(), 0) << t;
+    }
 }
 
 TEST(GraphicsState, VectorAntiAliasLevelIsClampedToUnit)

@@ -285,6 +285,26 @@ TEST_F(GraphicsDevice, ExtremeRectanglesClipWithoutOverflow)
     EXPECT_EQ(image.height, 4);
 }
 
+// Window and mouse positions beyond the integer range are held toward their side, and the window's frame and
+// place on the screen are taken off and added to them without overflowing.
+TEST_F(GraphicsDevice, PositionsBeyondTheIntegerRangeKeepTheirSide)
+{
+    Call("window_set_position", {R(3e9), R(-1e20)});
+    EXPECT_GT(Call("window_get_x", {}).Real(), 0);
+    EXPECT_LT(Call("window_get_y", {}).Real(), 0);
+    Call("window_set_rectangle", {R(-1e20), R(3e9), R(kWidth), R(kHeight)});
+    EXPECT_LT(Call("window_get_x", {}).Real(), 0);
+    EXPECT_GT(Call("window_get_y", {}).Real(), 0);
+    Call("window_mouse_set", {R(3e9), R(-3e9)});
+    Call("window_set_position", {R(0), R(0)});
+    // A size at the top of the range is held where the frame can still be added to it.
+    Call("window_set_size", {R(2147483647.0), R(2147483647.0)});
+    EXPECT_EQ(g_RequestedWidth, INT32_MAX / 2);
+    EXPECT_EQ(g_RequestedHeight, INT32_MAX / 2);
+    g_RequestedWidth = g_RequestedHeight = -1;
+    g_DisplayChangeCountdown = 0;
+}
+
 // Eight reals per monitor: the part of the rectangle inside its work area, then the work area.
 TEST_F(GraphicsDevice, VisibleRectsGiveEightRealsPerMonitor)
 {
@@ -356,6 +376,29 @@ TEST_F(GraphicsDevice, PixelsWrittenIntoASurfaceAndCopiedPartlyOffItsEdge)
     EXPECT_EQ(pixel(b, 0, 0), written) << "the copy lost its first row and column";
     EXPECT_EQ(pixel(b, 1, 1), written);
     EXPECT_NE(pixel(b, 2, 2), written) << "only two of the three rows and columns remain";
+}
+
+// A surface copied onto itself: rectangles that overlap are refused, as the device refuses them (a copy
+// within one image would read what it has just written); apart, the copy goes ahead.
+TEST_F(GraphicsDevice, ASurfaceCopiedOntoItself)
+{
+    const double a = Call("surface_create", {R(8), R(8)}).Real();
+    DeviceTexture* target = Texture_GetDeviceTexture(Surface_GetTexture(int32_t(a)));
+    ASSERT_NE(target, nullptr);
+    const std::vector<uint32_t> column(8, 0xFF0000FFu);
+    Graphics_WriteTexturePixels(column.data(), target, 0, 0, 1, 8);
+    const auto pixel = [&](int x, int y) {
+        return uint32_t(Call("surface_getpixel_ext", {R(a), R(x), R(y)}).Real());
+    };
+    const uint32_t blue = pixel(0, 0), other = pixel(1, 0);
+    ASSERT_NE(blue, other);
+    Call("surface_copy_part", {R(a), R(1), R(0), R(a), R(0), R(0), R(4), R(8)});
+    EXPECT_EQ(pixel(1, 0), other) << "overlapping: nothing is copied";
+    EXPECT_EQ(pixel(2, 0), other);
+    Call("surface_copy", {R(a), R(1), R(1), R(a)});
+    EXPECT_EQ(pixel(1, 1), other);
+    Call("surface_copy_part", {R(a), R(6), R(0), R(a), R(0), R(0), R(1), R(8)});
+    EXPECT_EQ(pixel(6, 3), blue) << "apart: copied";
 }
 
 TEST_F(GraphicsDevice, BuffersTakeAndGiveSurfacePixelsRowByRow)

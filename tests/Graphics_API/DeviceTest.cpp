@@ -133,6 +133,31 @@ TEST_F(DeviceStartTest, RequestedSizeIsTakenByTheNextReset)
     EXPECT_EQ(desc.Height, 90u);
 }
 
+// A size the game asks for that no back buffer can have: the reset fails, the device keeps its back buffer and
+// the next frame draws as before.
+TEST_F(DeviceStartTest, ARequestedSizeBeyondTheDeviceFailsTheResetAndKeepsTheBackBuffer)
+{
+    for (int32_t side : {100000, 2000000000, INT32_MAX})
+    {
+        Window_SetSize(side, side);
+        Graphics_ResizeWindow();
+        EXPECT_FALSE(Graphics_ResetDevice()) << side;
+        g_RequestedWidth = g_RequestedHeight = -1;
+        IDirect3DSurface9* back = nullptr;
+        ASSERT_EQ(g_pD3DDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+        D3DSURFACE_DESC desc{};
+        back->GetDesc(&desc);
+        back->Release();
+        EXPECT_EQ(desc.Width, UINT(kWidth)) << side;
+        EXPECT_EQ(desc.Height, UINT(kHeight)) << side;
+    }
+    ASSERT_TRUE(Graphics_BeginFrame());
+    Graphics_SetViewport(0, 0, kWidth, kHeight);
+    Graphics_SetViewProjection(0, 0, kWidth, kHeight, 0);
+    DrawQuad(0, 0, 8, 8, 0xFF00FF00u);
+    EXPECT_EQ(Pixel(Pixels(), 4, 4), 0xFF00FF00u);
+}
+
 namespace
 {
 // The size the window keeps on a display that carries out no full-screen request (no window manager), and

@@ -7,6 +7,7 @@
 #include "Files/Graphics_API/Readback.h"
 
 #include <bit>
+#include <limits>
 
 TEST(StateCacheTest, SettingTheRequestedValueAgainChangesNoMask)
 {
@@ -86,6 +87,49 @@ TEST(GraphicsStateTest, NearlyUnrotatedViewsUseWidenedBounds)
     EXPECT_NEAR(t, -25, 1);
     EXPECT_NEAR(r, 75, 1);
     EXPECT_NEAR(b, 75, 1);
+}
+
+// Views set by the game can lie anywhere a float reaches: the bounds and the culling rectangle made from them
+// hold at the 32-bit limits instead of wrapping to the far side.
+TEST(GraphicsStateTest, ViewsBeyondTheIntegerRangeHoldTheirBoundsAtItsLimits)
+{
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        float x, y, w, h, angle;
+        int32_t left, top, right, bottom;
+    } cases[] = {
+        {0, 0, 1e20f, 1e20f, 0, 0, 0, INT32_MAX, INT32_MAX},
+        {-1e20f, -3e9f, 1e10f, 1e10f, 0, INT32_MIN, INT32_MIN, INT32_MIN, INT32_MAX},
+        {0, 0, 2e10f, 2e10f, 45, INT32_MIN, INT32_MIN, INT32_MAX, INT32_MAX},
+        {0, 0, inf, inf, 0, 0, 0, INT32_MAX, INT32_MAX},
+        {2147483520.0f, 0, 1000, 10, 0, 2147483520, 0, INT32_MAX, 10},
+    };
+    for (const Case& c : cases)
+    {
+        Graphics_ComputeViewBounds(c.x, c.y, c.w, c.h, c.angle);
+        int32_t l, t, r, b;
+        Graphics_GetViewBounds(&l, &t, &r, &b);
+        EXPECT_EQ(l, c.left) << c.x << " " << c.w << " " << c.angle;
+        EXPECT_EQ(t, c.top) << c.y << " " << c.h << " " << c.angle;
+        EXPECT_EQ(r, c.right) << c.x << " " << c.w << " " << c.angle;
+        EXPECT_EQ(b, c.bottom) << c.y << " " << c.h << " " << c.angle;
+    }
+    // The culling rectangle takes the bounds through the world matrix: the limits themselves (which a float
+    // rounds beyond the range) and a tiny scale stay inside it.
+    Graphics_ComputeViewBounds(-1e20f, -1e20f, 2e20f, 2e20f, 0);
+    Graphics_TransformSetScaling(1e-20f, 1e-20f, 1);
+    Graphics_MarkTransformDirty();
+    Graphics_UpdateCullRect();
+    EXPECT_EQ(g_CullMinX, INT32_MIN);
+    EXPECT_EQ(g_CullMaxX, INT32_MAX);
+    EXPECT_EQ(g_CullMinY, INT32_MIN);
+    EXPECT_EQ(g_CullMaxY, INT32_MAX);
+    Graphics_TransformSetIdentity();
+    Graphics_MarkTransformDirty();
+    Graphics_UpdateCullRect();
+    EXPECT_EQ(g_CullMinX, INT32_MIN);
+    EXPECT_EQ(g_CullMaxX, INT32_MAX);
 }
 
 TEST(GraphicsStateTest, DepthIsClampedIn3DAndZeroIn2D)
@@ -282,5 +326,12 @@ TEST_F(StateTest, GrabbingTheScreenIsCutToTheViewBounds)
         EXPECT_EQ(grabbed->GetHeight(), c.expectedH) << c.x << ", " << c.y;
         delete grabbed;
     }
+    // A view beyond the integer range: its bounds' width is held at the largest integer, so the grab is cut to
+    // the back buffer alone.
+    Graphics_SetViewProjection(-1e20f, -1e20f, 2e20f, 2e20f, 0);
+    TBitmap* grabbed = Graphics_GrabScreen(0, 0, 8, 8);
+    ASSERT_NE(grabbed, nullptr);
+    EXPECT_EQ(grabbed->GetWidth(), 8);
+    delete grabbed;
     Graphics_SetViewProjection(0, 0, kWidth, kHeight, 0);
 }

@@ -8,6 +8,7 @@
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
@@ -136,6 +137,50 @@ TEST_F(SurfaceTest, TheNinthNestedTargetIsRefusedAndTheStacksStayInStep)
         EXPECT_TRUE(Surface_ResetTarget()) << "reset " << i + 1;
     EXPECT_FALSE(Surface_ResetTarget()) << "nothing set";
     EXPECT_EQ(Surface_GetTarget(), -1);
+}
+
+// A frame that ends with targets still set: the end of the frame pops the device's targets, and the surface
+// records go with them, so that the next frame starts on the back buffer with an empty stack and balanced
+// sets and resets work again (a stack left over would be reported at every frame from then on).
+TEST_F(SurfaceTest, TargetsLeftSetAtTheEndOfAFrameAreGoneInTheNext)
+{
+    const int32_t a = Surface_Create(8, 8, -1), b = Surface_Create(8, 8, -1);
+    for (int32_t left : {1, 2})
+    {
+        ASSERT_TRUE(Surface_SetTarget(0, a));
+        if (left == 2)
+        {
+            ASSERT_TRUE(Surface_SetTarget(0, b));
+        }
+        ASSERT_TRUE(Graphics_EndFrame(false));
+        ASSERT_TRUE(Graphics_BeginFrame());
+        EXPECT_EQ(Surface_StackDepth(), 0) << left << " left set";
+        EXPECT_EQ(Surface_GetTarget(), -1) << left << " left set";
+        ASSERT_TRUE(Surface_SetTarget(0, b));
+        EXPECT_TRUE(Surface_ResetTarget());
+        EXPECT_EQ(Surface_StackDepth(), 0);
+        Draw_ClearAlpha(0x00FF00, 1.0);
+        EXPECT_EQ(At(ReadBack(), 3, 3), 0xFF00FF00u) << "drawing reaches the back buffer";
+    }
+}
+
+// A rectangle read from a surface may reach past it (the rest reads as zero), but not beyond what any texture
+// can be: such a read gives nothing instead of asking for a block that no memory holds.
+TEST_F(SurfaceTest, ReadsLargerThanAnyTextureGiveNothing)
+{
+    const int32_t id = Surface_Create(16, 16, -1);
+    TBitmap* past = Surface_ToBitmap(id, 8, 8, 20, 20);
+    ASSERT_NE(past, nullptr);
+    EXPECT_EQ(past->GetWidth(), 20);
+    delete past;
+    for (int32_t side : {100000, 1000000000, INT32_MAX})
+    {
+        EXPECT_EQ(Surface_ToBitmap(id, 0, 0, side, 4), nullptr) << side;
+        EXPECT_EQ(Surface_ToBitmap(id, 0, 0, 4, side), nullptr) << side;
+        EXPECT_EQ(Graphics_ReadTexturePixels(Texture_GetDeviceTexture(Surface_GetTexture(id)), 0, 0, side, side),
+                  nullptr)
+            << side;
+    }
 }
 
 TEST_F(SurfaceTest, ResettingWithNothingSetDrawsOnTheBackBuffer)

@@ -389,6 +389,28 @@ TEST_F(TextureDrawTest, TiledSlotStartsItsFirstColumnInsideTheView)
     EXPECT_TRUE(PixelsEqual(p, kWidth, 29, 16, 63, 47, kBlack));
 }
 
+// Positions, scales and views as far out as a float goes: the tile phase is kept, a view far to the right is
+// reached in one step (not a tile at a time past the 32-bit range), and scales no tile size holds draw nothing.
+TEST_F(TextureDrawTest, TiledSlotsFarOutsideTheIntegerRange)
+{
+    const std::vector<uint32_t> pixels(16 * 16, 0xFFFFFFFFu);
+    const int32_t slot = Texture_CreateFromPixels(16, 16, pixels.data(), int32_t(pixels.size() * 4));
+    // 3e9 + 8 is 3000000000 as a float: a whole number of tiles, so the first column starts at 0.
+    ASSERT_TRUE(Texture_DrawTiled(slot, 0, 0, 3000000008.0f, 0, 1, 1, true, false, 0, 0, 20, 48, kWhiteEngine, 1.0f));
+    std::vector<uint32_t> p = ReadBack();
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 0, 0, 31, 15, 0xFFFFFFFFu));
+    EXPECT_TRUE(PixelsEqual(p, kWidth, 32, 0, 63, 15, kBlack));
+
+    ClearTo(kBlack);
+    Batch_ResetFrame();
+    ASSERT_TRUE(Texture_DrawTiled(slot, 0, 0, 0, 0, 1, 1, true, false, 3e9f, 0, 512, 16, kWhiteEngine, 1.0f));
+    FlushVertexBatch();
+    EXPECT_GT(Batch_GetTriangles(), 0);
+
+    for (float scale : {1e20f, std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()})
+        EXPECT_FALSE(Texture_DrawTiled(slot, 0, 0, 0, 0, scale, 1, true, true, 0, 0, 64, 48, kWhiteEngine, 1.0f));
+}
+
 // Texture-page entries come from a container: a fixture with one 8 x 8 image and three entries on it.
 class TexturePageTest : public TextureDrawTest
 {
@@ -523,6 +545,15 @@ TEST_F(TexturePageTest, TiledEntriesCoverTheView)
             EXPECT_EQ(At(p, x, y), Texel(4 + (x + 3) % 4, 4 + y % 4)) << x << "," << y;
 
     EXPECT_FALSE(TPage_DrawTiled(TexturePages_Get(2), 0, 0, 0, 0, 0.00001f, 1, true, true, kWhiteEngine, 1.0f));
+}
+
+TEST_F(TexturePageTest, TiledEntriesAtScalesNoPitchHoldsDrawNothing)
+{
+    for (float scale : {3e38f * 10.0f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        EXPECT_FALSE(TPage_DrawTiled(TexturePages_Get(2), 0, 0, 0, 0, scale, 1, true, true, kWhiteEngine, 1.0f));
+        EXPECT_FALSE(TPage_DrawTiled(TexturePages_Get(2), 0, 0, 0, 0, 1, scale, true, true, kWhiteEngine, 1.0f));
+    }
 }
 
 // At scales whose pitch is no whole number the count of tiles is taken from the covered length as it is:

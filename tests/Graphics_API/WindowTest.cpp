@@ -91,6 +91,20 @@ TEST_F(WindowTest, SizeLimitsAreAppliedOnlyWhenSet)
     EXPECT_EQ(info.ptMaxTrackSize.y, 1000);
 }
 
+// Limits the game set at the top of the range stay there with the frame added, instead of wrapping round to
+// the far side (a minimum that would allow any size, a maximum that would allow none).
+TEST_F(WindowTest, SizeLimitsAtTheTopOfTheRangeHoldThere)
+{
+    Create(200, 100);
+    MINMAXINFO info{};
+    g_WindowMinWidth = g_WindowMinHeight = g_WindowMaxWidth = g_WindowMaxHeight = INT32_MAX;
+    SendMessageW(g_hMainWindow, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&info));
+    EXPECT_EQ(info.ptMinTrackSize.x, INT32_MAX);
+    EXPECT_EQ(info.ptMinTrackSize.y, INT32_MAX);
+    EXPECT_EQ(info.ptMaxTrackSize.x, INT32_MAX);
+    EXPECT_EQ(info.ptMaxTrackSize.y, INT32_MAX);
+}
+
 TEST_F(WindowTest, FocusFollowsTheFocusMessages)
 {
     Create(200, 100);
