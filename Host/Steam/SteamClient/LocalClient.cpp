@@ -162,16 +162,10 @@ bool g_LogRefusalTold = false;
 // waited on. The first refusal of a run is told.
 void Log(const std::string& line)
 {
-    const int fd = open(PathOf("calls.log").c_str(),
-                        O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    std::string refusal = fd < 0 ? std::strerror(errno) : "";
-    struct stat info{};
-    if (fd >= 0 && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) refusal = "not a regular file of the folder";
     const std::string text = line + "\n";
-    if (refusal.empty() && write(fd, text.data(), text.size()) != ssize_t(text.size())) refusal = std::strerror(errno);
-    if (fd >= 0) close(fd);
-    if (refusal.empty() || g_LogRefusalTold) return;
+    if (Host_AppendToFile(PathOf("calls.log").c_str(), text.data(), text.size()) || g_LogRefusalTold) return;
     g_LogRefusalTold = true;
+    const std::string refusal = errno == EINVAL ? "not a regular file of the folder" : std::strerror(errno);
     Warn("calls.log cannot be appended to (" + refusal + "); calls are not logged");
 }
 
