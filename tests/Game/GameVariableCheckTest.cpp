@@ -190,14 +190,15 @@ TEST(GameVariableCheck, AReadThroughAnotherInstanceNeedsAWriteThatCanComeFirst)
     const struct
     {
         const char* what;
-        std::string step;             // obj_a's Step event
-        std::string elsewhere = "";   // obj_ctl's Create event
+        std::string step;           // obj_a's Step event
+        std::string elsewhere = ""; // obj_ctl's Create event
         std::string allowances = "";
         bool passes = false;
     } cases[] = {
         {"read before the same function writes it", readThenWrite},
-        {"asked about first", "With(Object::obj_ctl, self, other, [&] { if (Exists(self, VAR(v))) "
-                              "GetReal(self, VAR(v)); Set(self, VAR(v), 1); });",
+        {"asked about first",
+         "With(Object::obj_ctl, self, other, [&] { if (Exists(self, VAR(v))) "
+         "GetReal(self, VAR(v)); Set(self, VAR(v), 1); });",
          "", "", true},
         {"the controller sets it itself", readThenWrite, "Set(self, VAR(v), 0);", "", true},
         {"written earlier in the same function",
@@ -213,10 +214,11 @@ TEST(GameVariableCheck, AReadThroughAnotherInstanceNeedsAWriteThatCanComeFirst)
          "With(Ctl(), self, other, [&] { GetReal(self, VAR(v)); Set(self, VAR(v), 1); });"},
         {"a target's variable", "GetOn(Object::obj_ctl, VAR(v)); SetOn(Object::obj_ctl, VAR(v), 1);"},
         {"an instance it cannot know",
-         "With(ToIndex(GetReal(self, VAR(x))), self, other, [&] { GetReal(self, VAR(v)); Set(self, VAR(v), 1); });",
-         "", "", true},
-        {"the with-target's own expression is the caller's", "With(Object::obj_ctl, self, other, [&] { "
-                                                             "Set(self, VAR(v), GetReal(other, VAR(v))); });",
+         "With(ToIndex(GetReal(self, VAR(x))), self, other, [&] { GetReal(self, VAR(v)); Set(self, VAR(v), 1); });", "",
+         "", true},
+        {"the with-target's own expression is the caller's",
+         "With(Object::obj_ctl, self, other, [&] { "
+         "Set(self, VAR(v), GetReal(other, VAR(v))); });",
          "", "", true},
         {"allowed with its reason", readThenWrite, "", "obj_ctl v: never reached\n", true},
     };
@@ -225,15 +227,14 @@ TEST(GameVariableCheck, AReadThroughAnotherInstanceNeedsAWriteThatCanComeFirst)
         const std::string objects = "{\"objects\": [{\"name\": \"obj_a\", \"sprite\": -1, \"parent\": -1},"
                                     " {\"name\": \"obj_ctl\", \"sprite\": -1, \"parent\": -1},"
                                     " {\"name\": \"obj_b\", \"sprite\": -1, \"parent\": -1}]}";
-        const CheckRun run = CheckTree(
-            {{"game/assets/objects.json", objects},
-             {"game/a/vtl_Object_obj_a_Step_0.cpp",
-              "inline int32_t Ctl() { return ToIndex(GetGlobalReal(VAR(ID_CTL))); }\n"
-              "GAME_EVENT(vtl_Object_obj_a_Step_0) { " +
-                  c.step + " }"},
-             {"game/ctl/vtl_Object_obj_ctl_Create_0.cpp",
-              byGlobal + "GAME_EVENT(vtl_Object_obj_ctl_Create_0) { " + c.elsewhere + " }"},
-             {"tools/GameAssets/VariableCheckAllowed.txt", c.allowances}});
+        const CheckRun run = CheckTree({{"game/assets/objects.json", objects},
+                                        {"game/a/vtl_Object_obj_a_Step_0.cpp",
+                                         "inline int32_t Ctl() { return ToIndex(GetGlobalReal(VAR(ID_CTL))); }\n"
+                                         "GAME_EVENT(vtl_Object_obj_a_Step_0) { " +
+                                             c.step + " }"},
+                                        {"game/ctl/vtl_Object_obj_ctl_Create_0.cpp",
+                                         byGlobal + "GAME_EVENT(vtl_Object_obj_ctl_Create_0) { " + c.elsewhere + " }"},
+                                        {"tools/GameAssets/VariableCheckAllowed.txt", c.allowances}});
         EXPECT_EQ(run.status, c.passes ? 0 : 1) << c.what << "\n" << run.out;
         if (!c.passes)
         {

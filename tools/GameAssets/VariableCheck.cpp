@@ -1657,7 +1657,7 @@ private:
     size_t m_UnknownCount = 0;
     size_t m_ObjectReads = 0;
     size_t m_ForeignReads = 0;
-    std::vector<std::string> m_ForeignList; // the reads through another instance, for --verbose
+    std::vector<std::string> m_ForeignList;                         // the reads through another instance, for --verbose
     std::map<std::string, std::set<std::string>> m_InstanceGlobals; // global -> the objects whose instances it holds
     std::map<std::string, std::pair<size_t, Range>> m_Functions;    // functions without parameters
     std::vector<UseSite> m_Uses;
