@@ -232,7 +232,7 @@ void F_DrawHighscore(RValue*, CInstance*, CInstance*, int32_t count, RValue* arg
         if (name != nullptr) Text_Draw(float(x1), float(y), name, -1, -1);
         char score[16];
         std::snprintf(score, sizeof score, "%d", HighScore_GetScore(place));
-        Text_Draw(float(x2 - Text_Width(score, -1, -1)), float(y), score, -1, -1);
+        Text_Draw(float(int64_t(x2) - Text_Width(score, -1, -1)), float(y), score, -1, -1);
     }
 }
 

@@ -1,5 +1,6 @@
 // The built-ins that reach into the game in progress: variables by name, alarms and the debug output; and
 // the registrar of the whole misc group, which also lists the event built-ins of the object module.
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Base/RunConfig.h"
@@ -35,7 +36,10 @@ bool ArrayIndex(RValue* args, int32_t parts, int32_t* index)
         Error_ShowAction("Array index >= 32000", false);
         return false;
     }
-    *index = parts == 2 ? i * ARRAY_ROW_STRIDE + j : i;
+    // Negative parts stay negative (an error of the array read) without overflowing, and never become the
+    // lowest integer, which stands for no index at all.
+    const int64_t whole = parts == 2 ? int64_t(i) * ARRAY_ROW_STRIDE + j : i;
+    *index = Int64_ClampInt32(whole, INT32_MIN + 1);
     return true;
 }
 

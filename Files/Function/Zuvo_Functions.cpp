@@ -1,6 +1,7 @@
 #include "Files/Function/Zuvo_Functions.h"
 #include "Files/javascript/JS_Runtime.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Digest.h"
 #include "Files/Base/Gen8.h"
@@ -382,11 +383,13 @@ void F_VirtualKeyAdd(RValue* result, CInstance*, CInstance*, int32_t argc, RValu
         }
     IOVirtualKey* key = IO_AddVirtualKey();
     if (key == nullptr) return;
-    key->left = int32_t(args[0].val);
-    key->top = int32_t(args[1].val);
-    key->width = int32_t(args[2].val);
-    key->height = int32_t(args[3].val);
-    key->key = int32_t(args[4].val);
+    // Held to a range whose sums (right, bottom) stay integers.
+    constexpr int32_t kFar = 1 << 29;
+    key->left = Real_ClampInt32(args[0].val, -kFar, kFar);
+    key->top = Real_ClampInt32(args[1].val, -kFar, kFar);
+    key->width = Real_ClampInt32(args[2].val, -kFar, kFar);
+    key->height = Real_ClampInt32(args[3].val, -kFar, kFar);
+    key->key = Real_ToInt32(args[4].val);
     key->right = key->left + key->width;
     key->bottom = key->top + key->height;
     key->u = key->v = key->button = 0;

@@ -148,6 +148,14 @@ bool Window_GetFullscreen()
     return g_FullScreen;
 }
 
+// No desktop reaches a million pixels: a position beyond is held there, so that the sums with the window's
+// place and size stay integers.
+static int32_t OnDesktop(int32_t coordinate)
+{
+    constexpr int32_t kFar = 1 << 20;
+    return std::clamp(coordinate, -kFar, kFar);
+}
+
 void Window_SetPosition(int32_t x, int32_t y)
 {
     if (g_hMainWindow == nullptr) return;
@@ -156,6 +164,8 @@ void Window_SetPosition(int32_t x, int32_t y)
     int32_t frame = ((outer.right - outer.left) - client.right) / 2;
     bool borderless = (GetWindowLongW(g_hMainWindow, GWL_STYLE) & WS_CAPTION) != WS_CAPTION;
     int32_t caption = borderless ? 0 : GetSystemMetrics(SM_CYCAPTION);
+    x = OnDesktop(x);
+    y = OnDesktop(y);
     SetWindowPos(g_hMainWindow, nullptr, x - frame, y - frame - caption, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
 }
 
@@ -337,6 +347,8 @@ int32_t Window_GetVisibleRects(double x1, double y1, double x2, double y2, doubl
 void Window_MouseSet(int32_t x, int32_t y)
 {
     if (g_hMainWindow == nullptr || !Window_HasFocus()) return;
+    x = OnDesktop(x);
+    y = OnDesktop(y);
     POINT p{x, y};
     if (!ClientToScreen(g_hMainWindow, &p))
     {

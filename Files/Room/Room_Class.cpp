@@ -3,6 +3,7 @@
 
 #include "Files/Background/Background_Class.h"
 #include "Files/Background/Background_Main.h"
+#include "Files/Base/Checked.h"
 #include "Files/Base/Container.h"
 #include "Files/Base/Gen8.h"
 #include "Files/Base/RuntimeErrorReporting.h"
@@ -561,8 +562,16 @@ int32_t CRoom::AddInstanceDefinition(float x, float y, int32_t objectIndex)
     RoomDefinitionList grown;
     OwnedList(&grown, m_InstanceDefinitions.count + 1, ROOM_INSTANCE_RECORD_SIZE, &m_InstanceDefinitions,
               m_InstanceDefinitions.count);
-    RoomInstanceRecord d{int32_t(x), int32_t(y),  objectIndex, Instance_NewId(), ROOM_NO_CODE, 1.0f,
-                         1.0f,       0xFFFFFFFFu, 0.0f};
+    // The record stores whole positions; one beyond them is held at the nearest.
+    RoomInstanceRecord d{Real_ClampInt32(x),
+                         Real_ClampInt32(y),
+                         objectIndex,
+                         Instance_NewId(),
+                         ROOM_NO_CODE,
+                         1.0f,
+                         1.0f,
+                         0xFFFFFFFFu,
+                         0.0f};
     std::memcpy(grown.records[grown.count - 1], &d, sizeof d);
     FreeOwnedList(&m_InstanceDefinitions);
     m_InstanceDefinitions = grown;
@@ -747,7 +756,7 @@ CInstance* CRoom::CreateInstance(float x, float y, int32_t objectIndex)
 void CRoom::DeleteInstance(CInstance* instance)
 {
     Layer_RemoveInstance(instance);
-    g_InstanceIdMap.Remove(instance->m_ID);
+    g_InstanceIdMap.RemoveInstance(instance->m_ID, instance);
     if (instance->m_Deactivated)
         m_Deactive.Remove(instance);
     else
@@ -761,7 +770,7 @@ void CRoom::DeleteAllActive()
     {
         CInstance* next = instance->m_pNext;
         Layer_RemoveInstance(instance);
-        g_InstanceIdMap.Remove(instance->m_ID);
+        g_InstanceIdMap.RemoveInstance(instance->m_ID, instance);
         delete instance;
         instance = next;
     }
@@ -774,7 +783,7 @@ void CRoom::DeleteAllInactive()
     {
         CInstance* next = instance->m_pNext;
         Layer_RemoveInstance(instance);
-        g_InstanceIdMap.Remove(instance->m_ID);
+        g_InstanceIdMap.RemoveInstance(instance->m_ID, instance);
         delete instance;
         instance = next;
     }

@@ -227,6 +227,9 @@ bool Room_Assign(int32_t index, int32_t source)
 {
     if (!Room_Exists(index) || !Room_Exists(source)) return false;
     CRoom* room = new CRoom();
+    // Definitions that the source room owns (it was changed at run time) go when it does, as the slot's old
+    // room does at once when assigned to itself: the copy takes its own.
+    if (s_Rooms[source]->m_OwnsDefinitions != 0) room->InitEmptyDefinition();
     room->CopyFrom(s_Rooms[source], true);
     delete s_Rooms[index];
     s_Rooms[index] = room;

@@ -1,5 +1,6 @@
 // The lazily computed bounding box of an instance and the point, rectangle, ellipse, line and instance
 // tests: every test rejects by the box before asking the mask or the skeleton for a precise answer.
+#include "Files/Base/Checked.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Run/Instance.h"
 #include "Files/Animation/Skeleton.h"
@@ -12,10 +13,14 @@ namespace
 {
 constexpr double kPi = 3.1415927410125732;
 
-// Nearest integer, ties to even.
+// Boxes of instances placed beyond any room (NaN, infinite or huge positions and scales) are held at this
+// distance, which leaves room for the box arithmetic's +1 and -1.
+constexpr int32_t kBoxLimit = 1 << 30;
+
+// Nearest integer, ties to even, held inside the box limit (NaN gives the lower one).
 inline int32_t Round(double value)
 {
-    return int32_t(std::nearbyint(value));
+    return Real_ClampInt32(std::nearbyint(value), -kBoxLimit, kBoxLimit);
 }
 
 inline CollisionRect BoxOf(const CInstance* instance)
@@ -25,7 +30,7 @@ inline CollisionRect BoxOf(const CInstance* instance)
 
 inline int32_t Frame(const CInstance* instance)
 {
-    return int32_t(std::trunc(instance->m_ImageIndex));
+    return Real_ClampInt32(instance->m_ImageIndex);
 }
 
 inline SkeletonPose PoseOf(const CInstance* instance)
@@ -72,8 +77,9 @@ inline CollisionRect RoundedRect(float x1, float y1, float x2, float y2)
 
 bool InEllipse(const CollisionRect& e, int32_t px, int32_t py)
 {
-    double mx = (e.left + e.right) / 2, hx = (e.right - e.left) / 2;
-    double my = (e.top + e.bottom) / 2, hy = (e.bottom - e.top) / 2;
+    // Whole halves, as the integer box has them; in 64 bits, so that no box overflows.
+    double mx = double((int64_t(e.left) + e.right) / 2), hx = double((int64_t(e.right) - e.left) / 2);
+    double my = double((int64_t(e.top) + e.bottom) / 2), hy = double((int64_t(e.bottom) - e.top) / 2);
     double dx = (px - mx) / hx, dy = (py - my) / hy;
     return dx * dx + dy * dy <= 1.0;
 }
@@ -85,8 +91,8 @@ void CInstance::ComputeBoundingBox()
     CSprite* sprite = Sprite_Data(GetMaskSpriteIndex());
     if (sprite == nullptr)
     {
-        m_BBoxLeft = m_BBoxRight = int32_t(m_X);
-        m_BBoxTop = m_BBoxBottom = int32_t(m_Y);
+        m_BBoxLeft = m_BBoxRight = Real_ClampInt32(m_X, -kBoxLimit, kBoxLimit);
+        m_BBoxTop = m_BBoxBottom = Real_ClampInt32(m_Y, -kBoxLimit, kBoxLimit);
         m_Precise = 0;
         m_BBoxDirty = 0;
         if (m_Grid.epoch != 0) CollisionGrid_Touch(this);
