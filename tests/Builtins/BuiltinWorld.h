@@ -315,7 +315,8 @@ inline CInstance* Self()
 // result. Compiled code hands over an array of at least kArgumentRoom values whatever the count (a variadic
 // built-in reads as many as it needs); past the count, it holds zeros here.
 constexpr int32_t kArgumentRoom = 16;
-inline void Call(int32_t index, CInstance* self, const RValue* arguments, int32_t count)
+// The same, handing the result to the caller, who releases it.
+inline void CallKeeping(int32_t index, CInstance* self, const RValue* arguments, int32_t count, RValue* result)
 {
     std::vector<RValue> room(size_t(std::max(count, kArgumentRoom)));
     for (size_t i = 0; i < room.size(); ++i)
@@ -327,12 +328,16 @@ inline void Call(int32_t index, CInstance* self, const RValue* arguments, int32_
             room[i].flags = 0;
             room[i].kind = VALUE_REAL;
         }
+    g_pCurrentFunction = &g_pFunctions[index];
+    g_pFunctions[index].m_pFunction(result, self, self, count, room.data());
+    Settle();
+}
+inline void Call(int32_t index, CInstance* self, const RValue* arguments, int32_t count)
+{
     RValue result;
     RValue_SetUndefined(&result);
-    g_pCurrentFunction = &g_pFunctions[index];
-    g_pFunctions[index].m_pFunction(&result, self, self, count, room.data());
+    CallKeeping(index, self, arguments, count, &result);
     RValueRelease(&result);
-    Settle();
 }
 
 } // namespace BuiltinWorld
