@@ -34,8 +34,8 @@ namespace BuiltinWorld
 {
 
 // Built-ins that no probe calls, each with its reason: they end or restart the run, wait for a person or for
-// as long as they are asked, open dialogs or a browser, start programs, load native libraries by name, or
-// reach the network.
+// as long as they are asked, open dialogs or a browser, start programs, load native libraries by name, reach
+// the network, or take their argument over from the caller.
 struct Excluded
 {
     const char* name;
@@ -104,6 +104,7 @@ inline constexpr Excluded kExcluded[] = {
     {"network_send_raw", "the network"},
     {"network_send_udp", "the network"},
     {"network_send_udp_raw", "the network"},
+    {"@@delete@@", "the delete operator's hook: it releases its argument, which the caller then holds no more"},
 };
 
 inline const char* ExclusionReason(const char* name)
