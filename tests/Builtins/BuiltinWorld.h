@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <limits>
 #include <string>
 #include <string_view>
@@ -197,6 +198,13 @@ inline std::vector<uint8_t> Container()
     return w.Finish();
 }
 
+// The folder of the started runner: its game, working folder and save area.
+inline std::string& Folder()
+{
+    static std::string folder;
+    return folder;
+}
+
 // Starts the runner once per process on the container; false when it cannot start.
 inline bool Start(std::string* why)
 {
@@ -207,6 +215,7 @@ inline bool Start(std::string* why)
         unsetenv("SKARNHOLD_STEAM_DIR");
         char folder[] = "/tmp/skarnhold_builtins_XXXXXX";
         if (mkdtemp(folder) == nullptr) return std::string("no temporary folder");
+        Folder() = folder;
         const std::string game = std::string(folder) + "/game.win";
         const std::vector<uint8_t> bytes = Container();
         FILE* f = std::fopen(game.c_str(), "wb");
@@ -267,6 +276,8 @@ inline void Stop()
     Run_Shutdown();
     Run_State_Free();
     g_Running = 0;
+    std::error_code error;
+    std::filesystem::remove_all(Folder(), error);
 }
 
 // The index of a built-in in the table, -1 when it has none.

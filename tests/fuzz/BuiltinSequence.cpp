@@ -15,6 +15,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -117,6 +118,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 CarryList_Free();
                 Run_SetCurrentRoom(nullptr);
                 Room_Shutdown();
+                std::error_code error;
+                std::filesystem::remove_all(BuiltinWorld::Folder(), error);
             });
         std::vector<int32_t> indices;
         for (int32_t i = 0; i < g_FunctionCount; ++i)
