@@ -2,6 +2,7 @@
 // only for the calling thread while a date is printed, since audio and HTTP threads run meanwhile.
 #include "Files/Function/Function_Date.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RValue.h"
 #include "Files/Base/RuntimeErrorReporting.h"
@@ -87,6 +88,12 @@ void F_DateCurrent(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
     ZVSetReal(result, ValueOfSeconds(Now()));
 }
 
+// A part less an offset, held at the lowest integer rather than wrapped to the highest.
+int32_t Less(int32_t part, int32_t offset)
+{
+    return Int64_ClampInt32(int64_t(part) - offset);
+}
+
 // Years before 1970 and after 3000 cannot be held: a fatal error; where that returns, the value of -1 seconds.
 void Create(RValue* result, std::tm* parts)
 {
@@ -99,9 +106,9 @@ void Create(RValue* result, std::tm* parts)
 void F_DateCreateDatetime(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     std::tm parts{};
-    const int32_t year = ZVGetInt32(args, 0);
-    parts.tm_year = year - 1900 < 0 ? 0 : year - 1900;
-    parts.tm_mon = ZVGetInt32(args, 1) - 1;
+    const int32_t year = Less(ZVGetInt32(args, 0), 1900);
+    parts.tm_year = year < 0 ? 0 : year;
+    parts.tm_mon = Less(ZVGetInt32(args, 1), 1);
     parts.tm_mday = ZVGetInt32(args, 2);
     parts.tm_hour = ZVGetInt32(args, 3);
     parts.tm_min = ZVGetInt32(args, 4);
@@ -112,8 +119,8 @@ void F_DateCreateDatetime(RValue* result, CInstance*, CInstance*, int32_t, RValu
 void F_DateCreateDate(RValue* result, CInstance*, CInstance*, int32_t, RValue* args)
 {
     std::tm parts{};
-    parts.tm_year = ZVGetInt32(args, 0) - 1900;
-    parts.tm_mon = ZVGetInt32(args, 1) - 1;
+    parts.tm_year = Less(ZVGetInt32(args, 0), 1900);
+    parts.tm_mon = Less(ZVGetInt32(args, 1), 1);
     parts.tm_mday = ZVGetInt32(args, 2);
     Create(result, &parts);
 }

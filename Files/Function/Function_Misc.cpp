@@ -1,5 +1,6 @@
 // The built-ins that reach into the game in progress: variables by name, alarms and the debug output; and
 // the registrar of the whole misc group, which also lists the event built-ins of the object module.
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Base/RunConfig.h"

@@ -1,5 +1,6 @@
 // The physics built-ins of the world, the fixture definitions and the bodies: each checks its arguments,
 // converts pixels and degrees, and hands over to the world, the fixture or the instance's physics object.
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Object/Object_Class.h"
@@ -22,13 +23,11 @@ constexpr const char* kNoWorld = "The current room does not have a physics world
 constexpr const char* kNoFixture = "The physics fixture does not exist";
 constexpr const char* kNoBody = "The instance does not have an associated physics representation";
 
-// Ids, indexes and targets round to the nearest integer, ties to even.
+// Ids, indexes and targets round to the nearest integer, ties to even; beyond the integers (NaN below them)
+// they are held at the nearest limit.
 int32_t Rounded(RValue* arguments, int32_t i)
 {
-    const double value = std::nearbyint(ZVGetReal(arguments, i));
-    if (value >= 2147483647.0) return INT32_MAX;
-    if (value <= -2147483648.0) return INT32_MIN;
-    return int32_t(value);
+    return Real_ClampInt32(std::nearbyint(ZVGetReal(arguments, i)));
 }
 
 float Real(RValue* arguments, int32_t i)

@@ -1,6 +1,7 @@
 // The event built-ins: each reads its arguments and hands them to the event dispatch.
 #include "Files/Object/Object_Function.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
@@ -16,7 +17,8 @@ void F_EventPerform(RValue* result, CInstance* self, CInstance* other, int32_t a
 void F_EventUser(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments)
 {
     const int32_t n = ZVGetInt32(arguments, 0);
-    PerformInstanceEvent(self, other, EVENT_OTHER, n + EVENT_OTHER_USER0);
+    // A number near the limit names no event; it is held there rather than wrapped onto one.
+    PerformInstanceEvent(self, other, EVENT_OTHER, Int64_ClampInt32(int64_t(n) + EVENT_OTHER_USER0));
 }
 
 void F_EventPerformObject(RValue* result, CInstance* self, CInstance* other, int32_t argumentCount, RValue* arguments)

@@ -767,7 +767,7 @@ CInstance* CRoom::CreateInstance(float x, float y, int32_t objectIndex)
 void CRoom::DeleteInstance(CInstance* instance)
 {
     Layer_RemoveInstance(instance);
-    g_InstanceIdMap.Remove(instance->m_ID);
+    g_InstanceIdMap.RemoveInstance(instance->m_ID, instance);
     // The list that holds it, whatever its flag says: a (de)activation moves it only when the queues are applied.
     if (instance->m_pList == &m_Deactive)
         m_Deactive.Remove(instance);
@@ -782,7 +782,7 @@ void CRoom::DeleteAllActive()
     {
         CInstance* next = instance->m_pNext;
         Layer_RemoveInstance(instance);
-        g_InstanceIdMap.Remove(instance->m_ID);
+        g_InstanceIdMap.RemoveInstance(instance->m_ID, instance);
         delete instance;
         instance = next;
     }
@@ -795,7 +795,7 @@ void CRoom::DeleteAllInactive()
     {
         CInstance* next = instance->m_pNext;
         Layer_RemoveInstance(instance);
-        g_InstanceIdMap.Remove(instance->m_ID);
+        g_InstanceIdMap.RemoveInstance(instance->m_ID, instance);
         delete instance;
         instance = next;
     }

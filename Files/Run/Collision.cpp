@@ -77,8 +77,9 @@ inline CollisionRect RoundedRect(float x1, float y1, float x2, float y2)
 
 bool InEllipse(const CollisionRect& e, int32_t px, int32_t py)
 {
-    double mx = (e.left + e.right) / 2, hx = (e.right - e.left) / 2;
-    double my = (e.top + e.bottom) / 2, hy = (e.bottom - e.top) / 2;
+    // Whole halves, as the integer box has them; in 64 bits, so that no box overflows.
+    double mx = double((int64_t(e.left) + e.right) / 2), hx = double((int64_t(e.right) - e.left) / 2);
+    double my = double((int64_t(e.top) + e.bottom) / 2), hy = double((int64_t(e.bottom) - e.top) / 2);
     double dx = (px - mx) / hx, dy = (py - my) / hy;
     return dx * dx + dy * dy <= 1.0;
 }

@@ -214,6 +214,22 @@ public:
     CInstance* Find(int32_t id) const { return m_Map.Find(id); }
     // Unlinks the first node of the id; the instance is left alone.
     bool Remove(int32_t id) { return m_Map.Delete(id, HASH_KEEP_VALUE); }
+    // Unlinks the node of the id that names this very instance, wherever it stands among other nodes of the
+    // same id (a room assigned at run time holds instances with the ids of live ones); the rest keep their order.
+    bool RemoveInstance(int32_t id, const CInstance* instance)
+    {
+        HashBucket<CInstance>& bucket = m_Map.m_pBuckets[uint32_t(id) & uint32_t(m_Map.m_Mask)];
+        for (HashNode<CInstance>* node = bucket.m_pFirst; node != nullptr; node = node->m_pNext)
+        {
+            if (node->m_Key != id || node->m_pValue != instance) continue;
+            (node->m_pPrev != nullptr ? node->m_pPrev->m_pNext : bucket.m_pFirst) = node->m_pNext;
+            (node->m_pNext != nullptr ? node->m_pNext->m_pPrev : bucket.m_pLast) = node->m_pPrev;
+            MemoryManager::Free(node);
+            --m_Map.m_Count;
+            return true;
+        }
+        return false;
+    }
     bool Delete(int32_t id, int32_t mode) { return m_Map.Delete(id, mode); }
     void Clear(int32_t mode) { m_Map.Clear(mode); }
     int32_t Count() const { return m_Map.m_Count; }

@@ -30,6 +30,12 @@ int32_t RoundToInt(float value)
     return int32_t(whole);
 }
 
+// Whether a step leaves a coordinate as it was (not-a-number stays not-a-number).
+bool Same(float a, float b)
+{
+    return a == b || (std::isnan(a) && std::isnan(b));
+}
+
 int32_t StepCount(float maxDistance)
 {
     return maxDistance <= 0.0f ? 1000 : RoundToInt(maxDistance);
@@ -137,6 +143,9 @@ void Command_MoveContact(CInstance* instance, float direction, float maxDistance
     {
         float x = instance->m_X + dx, y = instance->m_Y + dy;
         if (!test(instance, x, y)) return;
+        // A step that no longer moves it (a position past the float's precision, or one that is not a
+        // number) would repeat unchanged for every step left.
+        if (Same(x, instance->m_X) && Same(y, instance->m_Y)) return;
         instance->SetPosition(x, y);
     }
 }
@@ -150,7 +159,9 @@ bool Command_MoveOutside(CInstance* instance, float direction, float maxDistance
     bool free = test(instance, instance->m_X, instance->m_Y);
     for (int32_t made = 0; !free && made < steps; ++made)
     {
-        instance->SetPosition(instance->m_X + dx, instance->m_Y + dy);
+        const float x = instance->m_X + dx, y = instance->m_Y + dy;
+        if (Same(x, instance->m_X) && Same(y, instance->m_Y)) break;
+        instance->SetPosition(x, y);
         free = test(instance, instance->m_X, instance->m_Y);
     }
     return free;

@@ -126,8 +126,9 @@ int32_t Audio_CreateBufferSound(int32_t bufferId, int32_t format, int32_t rate, 
 
 int32_t Audio_FreeBufferSound(int32_t id)
 {
+    if (id < AUDIO_BUFFER_SOUND_BASE || id >= AUDIO_QUEUE_BASE) return 0;
     const int32_t slot = id - AUDIO_BUFFER_SOUND_BASE;
-    if (slot < 0 || id >= AUDIO_QUEUE_BASE || slot >= int32_t(g_Audio.bufferSounds.size())) return 0;
+    if (slot >= int32_t(g_Audio.bufferSounds.size())) return 0;
     CAudioSound* sound = g_Audio.bufferSounds[size_t(slot)];
     if (sound == nullptr) return 0;
     StopVoicesOf(id);
@@ -272,8 +273,9 @@ void Audio_DrainQueues()
 
 int32_t Audio_FreePlayQueue(int32_t queueId)
 {
+    if (!Audio_IsQueueId(queueId)) return 0;
     const int32_t slot = queueId - AUDIO_QUEUE_BASE;
-    if (!Audio_IsQueueId(queueId) || slot >= int32_t(g_Audio.queues.size())) return 0;
+    if (slot >= int32_t(g_Audio.queues.size())) return 0;
     CAudioSound* queue = g_Audio.queues[size_t(slot)];
     if (queue == nullptr) return 0;
     // A voice that another sound has taken since is not the queue's to stop.

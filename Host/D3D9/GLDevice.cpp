@@ -537,6 +537,9 @@ HRESULT GLDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
         if (p.BackBufferWidth == 0) p.BackBufferWidth = static_cast<UINT>(std::max(1, w));
         if (p.BackBufferHeight == 0) p.BackBufferHeight = static_cast<UINT>(std::max(1, h));
     }
+    // A back buffer is a texture: none larger than the device makes.
+    const UINT largest = static_cast<UINT>(std::max(1, GLHost_Limits().maxTextureSize));
+    if (p.BackBufferWidth > largest || p.BackBufferHeight > largest) return D3DERR_INVALIDCALL;
     D3DPRESENT_PARAMETERS previous = m_Presentation;
     m_Presentation = p;
     if (!CreateSwapSurfaces())

@@ -215,7 +215,8 @@ static void ScoreAchievements(CInstance*& self, CInstance*& other)
             CallScript(Script::scr_achievement_set, self, other, {achievement});
 }
 
-// The earlier counter restarts the master controller's score animation from its own value.
+// The earlier counter restarts the master controller's score animation from its own value. The controller
+// starts without a score tween: until the first pay-out its tween_score is not set at all.
 static void AnimateScore(CInstance*& self, CInstance*& other)
 {
     const double value = ComboValue(self);
@@ -223,7 +224,8 @@ static void AnimateScore(CInstance*& self, CInstance*& other)
          [&]
          {
              const double current = GetGlobalReal(VAR(GAMEPLAY_HIGHSCORE_CURRENT));
-             if (CallScript(Script::TweenExists, self, other, {Get(self, VAR(tween_score))}).Truth())
+             if (Exists(self, VAR(tween_score)) &&
+                 CallScript(Script::TweenExists, self, other, {Get(self, VAR(tween_score))}).Truth())
              {
                  CallScript(Script::TweenDestroy, self, other, {Get(self, VAR(tween_score))});
                  SetGlobal(VAR(GAMEPLAY_SCORE), current - value);

@@ -175,6 +175,74 @@ TEST(GameVariableCheck, AnEventsReadOfItsOwnVariableNeedsAWriteThatCanReachItsOb
     }
 }
 
+// A read through another instance (a with over an object, over the instance a global holds, or a target's
+// variable) needs a write there that can come first: by that object's own code, by code elsewhere, or earlier
+// in the same function. A controller that starts without the variable fails at the first such read.
+TEST(GameVariableCheck, AReadThroughAnotherInstanceNeedsAWriteThatCanComeFirst)
+{
+    const std::string listed = "instance variable v is read on obj_ctl through another instance before anything "
+                               "writes it there (game/a/vtl_Object_obj_a_Step_0.cpp:";
+    const std::string readThenWrite = "With(Object::obj_ctl, self, other, [&] { GetReal(self, VAR(v)); "
+                                      "Set(self, VAR(v), 1); });";
+    const std::string byGlobal = "GAME_SCRIPT(scr_start) { SetGlobal(VAR(ID_CTL), TARGET_NOONE);\n"
+                                 "SetGlobal(VAR(ID_CTL), Call(BUILTIN(instance_create), self, other, "
+                                 "{0, 0, Object::obj_ctl})); }\n";
+    const struct
+    {
+        const char* what;
+        std::string step;           // obj_a's Step event
+        std::string elsewhere = ""; // obj_ctl's Create event
+        std::string allowances = "";
+        bool passes = false;
+    } cases[] = {
+        {"read before the same function writes it", readThenWrite},
+        {"asked about first",
+         "With(Object::obj_ctl, self, other, [&] { if (Exists(self, VAR(v))) "
+         "GetReal(self, VAR(v)); Set(self, VAR(v), 1); });",
+         "", "", true},
+        {"the controller sets it itself", readThenWrite, "Set(self, VAR(v), 0);", "", true},
+        {"written earlier in the same function",
+         "With(Object::obj_ctl, self, other, [&] { Set(self, VAR(v), 1); GetReal(self, VAR(v)); });", "", "", true},
+        {"written by code elsewhere", "With(Object::obj_ctl, self, other, [&] { GetReal(self, VAR(v)); });",
+         "With(Object::obj_ctl, self, other, [&] { Set(self, VAR(v), 0); });", "", true},
+        {"written elsewhere on an unrelated object",
+         "With(Object::obj_ctl, self, other, [&] { GetReal(self, VAR(v)); });",
+         "With(Object::obj_b, self, other, [&] { Set(self, VAR(v), 0); });"},
+        {"the instance a global holds", "With(ToIndex(GetGlobalReal(VAR(ID_CTL))), self, other, [&] { "
+                                        "GetReal(self, VAR(v)); Set(self, VAR(v), 1); });"},
+        {"the instance a function returns from a global",
+         "With(Ctl(), self, other, [&] { GetReal(self, VAR(v)); Set(self, VAR(v), 1); });"},
+        {"a target's variable", "GetOn(Object::obj_ctl, VAR(v)); SetOn(Object::obj_ctl, VAR(v), 1);"},
+        {"an instance it cannot know",
+         "With(ToIndex(GetReal(self, VAR(x))), self, other, [&] { GetReal(self, VAR(v)); Set(self, VAR(v), 1); });", "",
+         "", true},
+        {"the with-target's own expression is the caller's",
+         "With(Object::obj_ctl, self, other, [&] { "
+         "Set(self, VAR(v), GetReal(other, VAR(v))); });",
+         "", "", true},
+        {"allowed with its reason", readThenWrite, "", "obj_ctl v: never reached\n", true},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string objects = "{\"objects\": [{\"name\": \"obj_a\", \"sprite\": -1, \"parent\": -1},"
+                                    " {\"name\": \"obj_ctl\", \"sprite\": -1, \"parent\": -1},"
+                                    " {\"name\": \"obj_b\", \"sprite\": -1, \"parent\": -1}]}";
+        const CheckRun run = CheckTree({{"game/assets/objects.json", objects},
+                                        {"game/a/vtl_Object_obj_a_Step_0.cpp",
+                                         "inline int32_t Ctl() { return ToIndex(GetGlobalReal(VAR(ID_CTL))); }\n"
+                                         "GAME_EVENT(vtl_Object_obj_a_Step_0) { " +
+                                             c.step + " }"},
+                                        {"game/ctl/vtl_Object_obj_ctl_Create_0.cpp",
+                                         byGlobal + "GAME_EVENT(vtl_Object_obj_ctl_Create_0) { " + c.elsewhere + " }"},
+                                        {"tools/GameAssets/VariableCheckAllowed.txt", c.allowances}});
+        EXPECT_EQ(run.status, c.passes ? 0 : 1) << c.what << "\n" << run.out;
+        if (!c.passes)
+        {
+            EXPECT_EQ(run.out.rfind(listed, 0), 0u) << c.what << "\n" << run.out;
+        }
+    }
+}
+
 TEST(GameVariableCheck, SourcesItCannotReadAreAnErrorNotAPass)
 {
     EXPECT_EQ(CheckTree({{"game/a.cpp", "void E() { Get(self, VAR(a); }"}}).status, 2) << "unbalanced brackets";

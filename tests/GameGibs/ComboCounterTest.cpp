@@ -182,8 +182,8 @@ TEST_F(ComboCounterTest, TheEarlierCounterCountsInAtOnceAndGrowsWithTheCombo)
 
 TEST_F(ComboCounterTest, TheEarlierCounterAnimatesTheControllersScore)
 {
+    // The controller starts without a score tween: the first pay-out finds no tween_score at all.
     CInstance* engine = Run_Room->CreateInstance(0, 0, Object::obj_main_engine);
-    Set(engine, VAR(tween_score), -1);
     SetGlobal(VAR(GAMEPLAY_SCORE), 100);
     CInstance* first = Counter(Object::OLD_obj_gib_combo, 20, 1);
     FramesToEnd(first, 250);

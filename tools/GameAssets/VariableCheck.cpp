@@ -8,8 +8,10 @@
 // followed counts as a write and never as a read, so that nothing is listed on a guess; --verbose prints those
 // uses. Reads after an Exists of the same variable are allowed. Instance variables read on an object's own
 // instance are further checked against the objects that the writes can reach (see ObjectCheck); reads there
-// that play never reaches are allowed one by one, with a reason, in kAllowedFile. Exit status: 0 when nothing
-// is listed, 1 when something is, 2 on an error.
+// that play never reaches are allowed one by one, with a reason, in kAllowedFile. Reads through another
+// instance (a with over an object or over the instance a global holds, a target's variable) need a write there
+// that can come first (see ForeignCheck). Exit status: 0 when nothing is listed, 1 when something is, 2 on an
+// error.
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
@@ -593,6 +595,7 @@ public:
             if (!m_Written[1].count(name) && !m_Unknown.count(name) && !m_Builtins.count(name))
                 list("global", name, where);
         listed += ObjectCheck();
+        listed += ForeignCheck();
         // An allowance that nothing needs any more goes, so that the list only ever holds live exceptions.
         for (const auto& [key, reason] : m_Allowed)
             if (!m_AllowedUsed.count(key))
@@ -608,14 +611,20 @@ public:
             for (const auto& [key, mask] : m_HelperUse)
                 std::printf("helper %s (%s) parameter %zu: use mask %u\n", m_Helpers[key.first].name.c_str(),
                             m_Sources[m_Helpers[key.first].file].path.c_str(), key.second, mask);
+            for (const std::string& read : m_ForeignList)
+                std::printf("read through another instance: %s\n", read.c_str());
+            for (const auto& [global, objects] : m_InstanceGlobals)
+                for (const std::string& object : objects)
+                    std::printf("global %s holds instances of %s\n", global.c_str(), object.c_str());
             for (size_t b = 0; b < m_Bindings.size(); ++b)
                 std::printf("binding %s (%s): use mask %u\n", m_Bindings[b].name.c_str(),
                             m_Bindings[b].file == SIZE_MAX ? "table field" : m_Sources[m_Bindings[b].file].path.c_str(),
                             m_BindingUse[b]);
         }
         std::printf("%zu sources, %zu helpers with record parameters, %zu bindings, %zu uses not followed, "
-                    "%zu reads checked object by object\n",
-                    m_Sources.size(), m_Helpers.size(), m_Bindings.size(), m_UnknownCount, m_ObjectReads);
+                    "%zu reads checked object by object, %zu reads through another instance\n",
+                    m_Sources.size(), m_Helpers.size(), m_Bindings.size(), m_UnknownCount, m_ObjectReads,
+                    m_ForeignReads);
         std::printf("skarnhold-varcheck: %d variable%s read and never written\n", listed, listed == 1 ? "" : "s");
         return listed == 0 ? 0 : 1;
     }
@@ -1401,6 +1410,226 @@ private:
         return listed;
     }
 
+    // The objects named in a range of tokens by Object::name.
+    std::set<std::string> ObjectsNamed(const Source& src, Range r) const
+    {
+        std::set<std::string> objects;
+        for (size_t k = r.begin; k + 2 < r.end; ++k)
+            if (src.T(k) == "Object" && src.T(k + 1) == "::" && m_Parents.count(src.T(k + 2)))
+                objects.insert(src.T(k + 2));
+        return objects;
+    }
+
+    // Globals that hold an instance of known objects: every value stored in one names its object (an
+    // instance made or found by Object::name) or is no instance at all.
+    void FindInstanceGlobals()
+    {
+        std::map<std::string, std::set<std::string>> found;
+        std::set<std::string> unknown;
+        for (const Source& src : m_Sources)
+            for (size_t i = 0; i + 1 < src.tokens.size(); ++i)
+            {
+                if (src.T(i) != "SetGlobal" || src.T(i + 1) != "(") continue;
+                const std::vector<Range> args = Elements(src, i + 1);
+                if (args.size() != 2) continue;
+                const std::vector<Ref> refs = RefsOf(src, args[0]);
+                if (refs.size() != 1 || refs[0].kind != Ref::kVariable)
+                {
+                    // A global chosen at run time: any of them may get any value.
+                    for (const Ref& ref : refs)
+                        if (ref.kind == Ref::kVariable) unknown.insert(ref.name);
+                    continue;
+                }
+                const std::string& name = refs[0].name;
+                const Range value = args[1];
+                const std::set<std::string> objects = ObjectsNamed(src, value);
+                const size_t length = value.end - value.begin;
+                const bool none =
+                    (length == 1 && (src.T(value.begin) == "TARGET_NOONE" || src.T(value.begin) == "noone")) ||
+                    (length == 2 && src.T(value.begin) == "-" && src.T(value.begin + 1) == "4");
+                if (!objects.empty())
+                    found[name].insert(objects.begin(), objects.end());
+                else if (!none)
+                    unknown.insert(name);
+            }
+        for (const auto& [name, objects] : found)
+            if (!unknown.count(name) && !m_Unknown.count(name)) m_InstanceGlobals[name] = objects;
+    }
+
+    // The objects whose instances a with-target or a target of GetOn names: Object::name, a global that holds
+    // instances of known objects, or a function without arguments that returns one of those. Empty when the
+    // target is not known.
+    std::set<std::string> TargetObjects(const Source& src, Range r, int depth = 0) const
+    {
+        std::set<std::string> objects = ObjectsNamed(src, r);
+        if (!objects.empty()) return objects;
+        for (size_t k = r.begin; k + 4 < r.end; ++k)
+        {
+            if ((src.T(k) != "GetGlobal" && src.T(k) != "GetGlobalReal") || src.T(k + 1) != "(" ||
+                src.T(k + 2) != "VAR" || src.T(k + 3) != "(")
+                continue;
+            const auto global = m_InstanceGlobals.find(src.T(k + 4));
+            if (global == m_InstanceGlobals.end()) return {};
+            objects.insert(global->second.begin(), global->second.end());
+        }
+        if (!objects.empty() || depth > 1) return objects;
+        for (size_t k = r.begin; k + 2 < r.end; ++k)
+        {
+            if (!IsIdent(src.T(k)) || src.T(k + 1) != "(" || src.partner[k + 1] != k + 2) continue;
+            const auto function = m_Functions.find(src.T(k));
+            if (function == m_Functions.end()) continue;
+            const auto& [file, body] = function->second;
+            for (const std::string& object : TargetObjects(m_Sources[file], body, depth + 1))
+                objects.insert(object);
+        }
+        return objects;
+    }
+
+    // Functions of the game without parameters, by name, with their bodies (a name defined twice is left out).
+    void FindFunctions()
+    {
+        std::set<std::string> twice;
+        for (size_t f = 0; f < m_Sources.size(); ++f)
+        {
+            const Source& src = m_Sources[f];
+            for (size_t i = 1; i + 1 < src.tokens.size(); ++i)
+            {
+                if (!IsIdent(src.T(i - 1)) || src.T(i) != "(" || src.partner[i] != i + 1) continue;
+                const size_t body = BodyAfter(src, i);
+                if (body == SIZE_MAX) continue;
+                if (!m_Functions.emplace(src.T(i - 1), std::make_pair(f, Range{body + 1, src.partner[body]})).second)
+                    twice.insert(src.T(i - 1));
+            }
+        }
+        for (const std::string& name : twice)
+            m_Functions.erase(name);
+    }
+
+    // The objects whose instance a use of a record works on when that is another instance than the code's own:
+    // Get/Set on self inside the body of a with over known objects, or GetOn/SetOn with a known target.
+    // Empty when the use is on the code's own instance or the instance is not known.
+    std::set<std::string> ForeignObjects(size_t file, size_t t) const
+    {
+        const Source& src = m_Sources[file];
+        size_t call = SIZE_MAX;
+        for (size_t k = t; k-- > 0;)
+            if (src.T(k) == "(" && src.partner[k] > t)
+            {
+                call = k;
+                break;
+            }
+        if (call == SIZE_MAX) return {};
+        const std::string callee = Callee(src, call);
+        const std::vector<Range> args = Elements(src, call);
+        if (args.size() < 2 || args[1].begin != t) return {};
+        if (callee == "GetOn" || callee == "SetOn") return TargetObjects(src, args[0]);
+        static const std::set<std::string> direct = {"Get", "GetReal", "GetAt", "Set", "SetAt", "Exists"};
+        if (!direct.count(callee) || args[0].end != args[0].begin + 1 || src.T(args[0].begin) != "self") return {};
+        // The innermost with around the use, when the use lies in its body; a lambda of its own that takes an
+        // instance in between hides it.
+        for (size_t k = call; k-- > 0;)
+        {
+            if (src.T(k) != "(" || src.partner[k] < t) continue;
+            if (k > 0 && src.T(k - 1) == "]")
+                for (size_t q = k + 1; q < src.partner[k]; ++q)
+                    if (src.T(q) == "self") return {};
+            if (Callee(src, k) != "With") continue;
+            const std::vector<Range> with = Elements(src, k);
+            if (with.size() != 4 || t < with[3].begin) return {};
+            return TargetObjects(src, with[0]);
+        }
+        return {};
+    }
+
+    // Instance variables read through another instance (a with over an object or over the instance a global
+    // holds, or a target's variable) before anything writes them there: nothing written on that object by its
+    // own code or by code elsewhere, and no write earlier in the same function. Such a read depends on the
+    // order of play alone and fails on the first path that reaches it before the write: a variable read on a
+    // controller that starts without it, for one. A read after an Exists of it in the same function is safe.
+    int ForeignCheck()
+    {
+        if (m_Parents.empty()) return 0;
+        FindFunctions();
+        FindInstanceGlobals();
+        struct Write
+        {
+            std::set<std::string> objects; // empty: any
+            size_t file, token;
+        };
+        std::map<std::string, std::vector<Write>> writes;
+        struct Read
+        {
+            std::string name;
+            std::set<std::string> objects;
+            size_t file, token;
+        };
+        std::vector<Read> reads;
+        static const std::set<std::string> direct = {"Get", "GetReal", "GetAt", "Set", "SetAt"};
+        for (const UseSite& use : m_Uses)
+        {
+            if (!(use.mask & (kInstanceRead | kInstanceWrite | kUnknown))) continue;
+            const std::set<std::string> foreign = ForeignObjects(use.file, use.token);
+            if (use.mask & (kInstanceWrite | kUnknown))
+            {
+                std::set<std::string> objects = foreign;
+                const Source& src = m_Sources[use.file];
+                const size_t t = use.token;
+                bool own = foreign.empty() && !(use.mask & kUnknown) && t >= 4 && src.T(t - 1) == "," &&
+                           src.T(t - 2) == "self" && src.T(t - 3) == "(" && direct.count(src.T(t - 4));
+                const Context* context = own ? ContextOf(use.file, t, own) : nullptr;
+                if (own && context != nullptr && !context->any) objects = context->objects;
+                writes[use.name].push_back({objects, use.file, use.token});
+            }
+            if ((use.mask & kInstanceRead) && !foreign.empty())
+            {
+                reads.push_back({use.name, foreign, use.file, use.token});
+                for (const std::string& object : foreign)
+                    m_ForeignList.push_back(use.name + " on " + object + " at " + m_Sources[use.file].Where(use.token));
+            }
+        }
+        m_ForeignReads = reads.size();
+        int listed = 0;
+        std::set<std::pair<std::string, std::string>> done;
+        for (const Read& read : reads)
+        {
+            const Source& src = m_Sources[read.file];
+            const Range function = FunctionAround(src, read.token);
+            auto earlier = [&](size_t file, size_t token)
+            { return file != read.file || token < function.begin || token >= function.end || token < read.token; };
+            bool guarded = false;
+            for (const UseSite& guard : m_Uses)
+                guarded = guarded || (guard.name == read.name && (guard.mask & kGuard) && guard.file == read.file &&
+                                      guard.token >= function.begin && guard.token < read.token);
+            if (guarded) continue;
+            for (const std::string& object : read.objects)
+            {
+                bool written = false;
+                for (const Write& w : writes[read.name])
+                {
+                    if (!earlier(w.file, w.token)) continue;
+                    bool reaches = w.objects.empty();
+                    for (const std::string& holder : w.objects)
+                        reaches = reaches || Related(holder, object);
+                    written = written || reaches;
+                }
+                if (written || !done.insert({read.name, object}).second) continue;
+                const auto allowed = m_Allowed.find(object + " " + read.name);
+                if (allowed != m_Allowed.end())
+                {
+                    std::printf("allowed: instance variable %s read on %s through another instance: %s\n",
+                                read.name.c_str(), object.c_str(), allowed->second.c_str());
+                    m_AllowedUsed.insert(allowed->first);
+                    continue;
+                }
+                ++listed;
+                std::printf("instance variable %s is read on %s through another instance before anything writes it "
+                            "there (%s)\n",
+                            read.name.c_str(), object.c_str(), src.Where(read.token).c_str());
+            }
+        }
+        return listed;
+    }
+
     struct Table
     {
         std::string name; // empty for an unnamed struct
@@ -1437,6 +1666,10 @@ private:
     std::map<std::string, std::vector<std::string>> m_Unknown;
     size_t m_UnknownCount = 0;
     size_t m_ObjectReads = 0;
+    size_t m_ForeignReads = 0;
+    std::vector<std::string> m_ForeignList;                         // the reads through another instance, for --verbose
+    std::map<std::string, std::set<std::string>> m_InstanceGlobals; // global -> the objects whose instances it holds
+    std::map<std::string, std::pair<size_t, Range>> m_Functions;    // functions without parameters
     std::vector<UseSite> m_Uses;
 };
 } // namespace
