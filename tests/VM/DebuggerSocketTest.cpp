@@ -141,35 +141,47 @@ private:
 
 const char kSum[] = "push.d 3\npush.d 4\nadd.d.d";
 
-TEST(DebuggerBreakpointSocket, ABreakpointClearedWhileTheGameRunsLeavesTheCodeIntact)
+// The sum 3 + 4 in bytecode with a breakpoint set at its add (offset 12) by a debugger on the socket: whatever
+// the debugger does then, the code gives 7 once it has gone.
+class DebuggerBreakpointSocket : public testing::Test
 {
-    ErrorCapture errors;
-    CBytecodeGame game({{"main", kSum}});
-    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+protected:
+    void SetUp() override { ASSERT_TRUE(m_Game.Loaded()) << m_Game.LoadLog(); }
+    static void SetBreakpoint(SocketDebugger& debugger)
+    {
+        debugger.Send(BreakpointRequest(12, true));
+        SocketDebugger::ServiceUntil([] { return VMBreakpoint_Count() == 1; });
+    }
+    void ExpectSeven()
+    {
+        EXPECT_EQ(Describe(m_Game.Run(0)), "real 7") << m_Errors.Report();
+        EXPECT_FALSE(m_Errors.Raised()) << m_Errors.Report();
+    }
+
+    ErrorCapture m_Errors;
+    CBytecodeGame m_Game = CBytecodeGame({{"main", kSum}});
+};
+
+TEST_F(DebuggerBreakpointSocket, ABreakpointClearedWhileTheGameRunsLeavesTheCodeIntact)
+{
     {
         SocketDebugger debugger;
         ASSERT_TRUE(debugger.Ready());
-        debugger.Send(BreakpointRequest(12, true));
-        SocketDebugger::ServiceUntil([] { return VMBreakpoint_Count() == 1; });
+        SetBreakpoint(debugger);
         ASSERT_EQ(VMBreakpoint_Count(), 1);
         debugger.Send(BreakpointRequest(12, false));
         SocketDebugger::ServiceUntil([&] { return VMBreakpoint_Count() == 0; });
         debugger.Leave();
     }
-    EXPECT_EQ(Describe(game.Run(0)), "real 7") << errors.Report();
-    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    ExpectSeven();
 }
 
-TEST(DebuggerBreakpointSocket, ABreakpointClearedDuringAPauseLeavesTheCodeIntact)
+TEST_F(DebuggerBreakpointSocket, ABreakpointClearedDuringAPauseLeavesTheCodeIntact)
 {
-    ErrorCapture errors;
-    CBytecodeGame game({{"main", kSum}});
-    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
     {
         SocketDebugger debugger;
         ASSERT_TRUE(debugger.Ready());
-        debugger.Send(BreakpointRequest(12, true));
-        SocketDebugger::ServiceUntil([] { return VMBreakpoint_Count() == 1; });
+        SetBreakpoint(debugger);
         ASSERT_EQ(VMBreakpoint_Count(), 1);
         // Paused by the debugger: the frame's service holds in the paused loop while the debugger clears the
         // breakpoint and resumes.
@@ -189,20 +201,15 @@ TEST(DebuggerBreakpointSocket, ABreakpointClearedDuringAPauseLeavesTheCodeIntact
         EXPECT_EQ(VMBreakpoint_Count(), 0);
         debugger.Leave();
     }
-    EXPECT_EQ(Describe(game.Run(0)), "real 7") << errors.Report();
-    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    ExpectSeven();
 }
 
-TEST(DebuggerBreakpointSocket, BreakpointsGoWithTheDebuggerThatLeavesDuringAPause)
+TEST_F(DebuggerBreakpointSocket, BreakpointsGoWithTheDebuggerThatLeavesDuringAPause)
 {
-    ErrorCapture errors;
-    CBytecodeGame game({{"main", kSum}});
-    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
     {
         SocketDebugger debugger;
         ASSERT_TRUE(debugger.Ready());
-        debugger.Send(BreakpointRequest(12, true));
-        SocketDebugger::ServiceUntil([] { return VMBreakpoint_Count() == 1; });
+        SetBreakpoint(debugger);
         // The paused loop ends when the debugger goes.
         std::atomic<bool> done{false};
         std::thread remote([&] {
@@ -217,20 +224,15 @@ TEST(DebuggerBreakpointSocket, BreakpointsGoWithTheDebuggerThatLeavesDuringAPaus
         EXPECT_FALSE(Debug_IsConnected());
         EXPECT_EQ(VMBreakpoint_Count(), 0);
     }
-    EXPECT_EQ(Describe(game.Run(0)), "real 7") << errors.Report();
-    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    ExpectSeven();
 }
 
-TEST(DebuggerBreakpointSocket, ABreakpointClearedDuringAModalDialogLeavesTheCodeIntact)
+TEST_F(DebuggerBreakpointSocket, ABreakpointClearedDuringAModalDialogLeavesTheCodeIntact)
 {
-    ErrorCapture errors;
-    CBytecodeGame game({{"main", kSum}});
-    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
     {
         SocketDebugger debugger;
         ASSERT_TRUE(debugger.Ready());
-        debugger.Send(BreakpointRequest(12, true));
-        SocketDebugger::ServiceUntil([] { return VMBreakpoint_Count() == 1; });
+        SetBreakpoint(debugger);
         // The game waits in a dialog with the break word in its code; the worker serves the debugger.
         Debug_StartDialogThread();
         debugger.Send(BreakpointRequest(12, false));
@@ -239,7 +241,6 @@ TEST(DebuggerBreakpointSocket, ABreakpointClearedDuringAModalDialogLeavesTheCode
         EXPECT_EQ(VMBreakpoint_Count(), 0);
         debugger.Leave();
     }
-    EXPECT_EQ(Describe(game.Run(0)), "real 7") << errors.Report();
-    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    ExpectSeven();
 }
 } // namespace
