@@ -12,17 +12,10 @@
 #include <string>
 #include <vector>
 
+using BuiltinWorld::Number;
+
 namespace
 {
-
-RValue Number(double value)
-{
-    RValue v;
-    v.val = value;
-    v.flags = 0;
-    v.kind = VALUE_REAL;
-    return v;
-}
 
 // The runner starts with the first test and stops after the last, before the process ends.
 class RunnerStop : public ::testing::Environment

@@ -20,6 +20,8 @@
 #include <thread>
 #include <vector>
 
+using BuiltinWorld::Number;
+
 namespace
 {
 // The built-in being called, and since when (steady-clock milliseconds); -1 between calls.
@@ -66,15 +68,6 @@ struct Input
     uint8_t Byte() { return at < size ? data[at++] : 0; }
     bool Done() const { return at >= size; }
 };
-
-RValue Number(double value)
-{
-    RValue v;
-    v.val = value;
-    v.flags = 0;
-    v.kind = VALUE_REAL;
-    return v;
-}
 
 const char* const kTexts[] = {"a",
                               "0",
