@@ -9,7 +9,6 @@
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Function/Function_Graphics.h"
 #include "Files/Run/Instance_Script.h"
 #include "GameIndices.h"
 

@@ -6,6 +6,8 @@
 #  - layers point down: Host/ and Platform/ include nothing of ours above them (Platform/ not even Host/), and the
 #    runner's modules and the game include nothing of the process entry (Win32/);
 #  - SDL, GL, AL and curl headers appear only under Host/;
+#  - the game includes runner headers through game/Game.h only ("game:" lines list the exceptions), and
+#    ARCHITECTURE.md names the modules of scripts/tiers.txt in their order;
 #  - inside Files/, tiers: a module includes headers of its own folder and of lower tiers only, in the order of
 #    scripts/tiers.txt (Files/Base at the bottom); a folder without a tier fails;
 #  - one way to touch a file: code outside the host's file layer (Host/Win32/SafeFile.cpp) opens no file itself
@@ -75,7 +77,7 @@ edges=$(
            if (!(b[2] in tier)) { print "no tier: Files/" b[2]; next }
            if (tier[b[2]] >= tier[a[2]]) print }' | sort -u
 )
-known=$(grep -v '^#' "$allowed" | grep -v '^weak: ' | grep -v '^open: ' | grep -v '^$' || true)
+known=$(grep -v '^#' "$allowed" | grep -v '^weak: ' | grep -v '^open: ' | grep -v '^game: ' | grep -v '^$' || true)
 new=$(comm -23 <(echo "$edges" | grep -v '^$' | sort -u) <(echo "$known" | sort -u) || true)
 if [ -n "$new" ]; then
   echo "structure: includes that cross the layers (Host/ and Platform/ include nothing above them, Files/ and" >&2
@@ -111,5 +113,31 @@ goneOpens=$(comm -13 <(echo "$opens" | grep -v '^$') <(echo "$knownOpens" | grep
 [ -n "$goneOpens" ] && echo "structure: these files no longer open files directly; remove their open: lines from $allowed:" &&
   echo "$goneOpens" | sed 's/^/  open: /'
 
-[ $failed -eq 0 ] && echo "structure: no weak definitions linked, no include crosses the layers or the tiers, no file opened outside the file layer"
+# The game sees the runner through its one header, game/Game.h; a game file that includes a runner header
+# itself is listed with its reason ("game:" lines).
+gameFiles=$(
+  cd "$root"
+  grep -rlE '^\s*#\s*include\s*"Files/' game --include='*.cpp' --include='*.h' | grep -vx 'game/Game\.h' | sort -u
+)
+knownGame=$(sed -n 's/^game: \([^:]*\):.*/\1/p' "$allowed" | sort -u)
+newGame=$(comm -23 <(echo "$gameFiles" | grep -v '^$') <(echo "$knownGame" | grep -v '^$') || true)
+if [ -n "$newGame" ]; then
+  echo "structure: game files that include runner headers themselves instead of game/Game.h:" >&2
+  echo "$newGame" | sed 's/^/  /' >&2
+  failed=1
+fi
+goneGame=$(comm -13 <(echo "$gameFiles" | grep -v '^$') <(echo "$knownGame" | grep -v '^$') || true)
+[ -n "$goneGame" ] && echo "structure: these game files include no runner header now; remove their game: lines from $allowed:" &&
+  echo "$goneGame" | sed 's/^/  game: /'
+
+# ARCHITECTURE.md's table of the runner's modules names the tiers of scripts/tiers.txt, in their order.
+listed=$(grep -v '^#' "$tiers" | tr -s ' ' '\n' | grep -v '^$')
+mapped=$(sed -n 's/^| *[0-9][0-9]* *| *\([A-Za-z_]*\) *|.*/\1/p' "$root/ARCHITECTURE.md")
+if [ "$listed" != "$mapped" ]; then
+  echo "structure: ARCHITECTURE.md's module table and scripts/tiers.txt differ:" >&2
+  diff <(echo "$listed") <(echo "$mapped") | sed 's/^/  /' >&2
+  failed=1
+fi
+
+[ $failed -eq 0 ] && echo "structure: no weak definitions linked, no include crosses the layers or the tiers, no file opened outside the file layer, the game includes only its header"
 exit $failed
