@@ -15,6 +15,7 @@
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -452,7 +453,7 @@ void CSoundHardware::Init()
     s_MusicVolume = 1.0f;
     s_MusicFadeSteps = 0;
     s_HasCurrentMusic = false;
-    alutInit(nullptr, nullptr);
+    if (!HostAudio_OpenDefault()) std::fprintf(stderr, "No sound device could be opened: the game runs without sound.\n");
     SoundHardware_CheckErrors();
 }
 

@@ -35,3 +35,8 @@ void HostCapture_TestFeed(const int16_t* samples, int32_t count);
 bool HostAudio_OpenLoopback(int32_t rate);
 void HostAudio_Render(int16_t* out, int32_t frames);
 void HostAudio_CloseLoopback();
+
+// Opens the default playback device and makes its context current (through freealut). The sound libraries'
+// own complaints about a machine without a sound device (their lines on the standard error) are kept off the
+// console: the caller says it once, in the game's words. False when no device opened.
+bool HostAudio_OpenDefault();

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <string>
+
 using namespace AudioFixture;
 
 namespace
@@ -51,4 +54,26 @@ TEST(AudioProcess, NoAudioPlaysNothingAndFailsNothing)
     EXPECT_EQ(run.exitCode, 0) << run.err;
     EXPECT_EQ(run.debugLog.find("OpenAL error"), std::string::npos) << run.debugLog;
     EXPECT_EQ(run.debugLog.find("ALUT Error"), std::string::npos) << run.debugLog;
+}
+
+// A machine without a sound device: the run goes on and says so once in its own words, and the sound libraries'
+// own lines about the missing device stay off the console.
+TEST(AudioProcess, WithoutASoundDeviceTheRunSaysSoOnceAndGoesOn)
+{
+    if (!Fixture::RunnerBuilt()) GTEST_SKIP() << "skarnhold-runner is not built";
+    const char* before = std::getenv("ALSOFT_DRIVERS");
+    const std::string kept = before != nullptr ? before : "";
+    setenv("ALSOFT_DRIVERS", "no-such-driver", 1);
+    const Fixture::RunResult run = Fixture::RunRunnerOn(GameWithSounds());
+    if (before != nullptr)
+        setenv("ALSOFT_DRIVERS", kept.c_str(), 1);
+    else
+        unsetenv("ALSOFT_DRIVERS");
+    EXPECT_EQ(run.exitCode, 0) << run.err;
+    const std::string line = "No sound device could be opened: the game runs without sound.\n";
+    const size_t at = run.err.find(line);
+    EXPECT_NE(at, std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find(line, at + 1), std::string::npos) << "said once";
+    EXPECT_EQ(run.err.find("AL lib"), std::string::npos) << run.err;
+    EXPECT_EQ(run.err.find("ALSA lib"), std::string::npos) << run.err;
 }
