@@ -130,12 +130,15 @@ void AddNumbered(const char* format, int32_t from, int32_t to, double first)
 
 void Constant_Add(const char* name, const RValue* value)
 {
+    // The value may be an entry of this table (a constant defined from another): take its copy before the
+    // arrays move.
+    RValue copy{};
+    RValue_SetUndefined(&copy);
+    if (value != nullptr) RValueAssign(&copy, value);
     MemoryManager::SetLength(&s_ppNames, sizeof(char*) * size_t(s_Count + 1), kSource, __LINE__);
     MemoryManager::SetLength(&s_pValues, sizeof(RValue) * size_t(s_Count + 1), kSource, __LINE__);
     s_ppNames[s_Count] = ZVStrDup(name != nullptr ? name : "");
-    RValue* slot = &s_pValues[s_Count];
-    RValue_SetUndefined(slot);
-    if (value != nullptr) RValueAssign(slot, value);
+    s_pValues[s_Count] = copy;
     ++s_Count;
 }
 
