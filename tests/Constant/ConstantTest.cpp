@@ -159,6 +159,17 @@ TEST_F(Constants, DefiningFromAnExistingDefinitionCopiesItBeforeTheTableGrows)
     EXPECT_EQ(TextOf(Constant_Find("alias")), "first words");
     EXPECT_EQ(TextOf(Constant_Find("greeting")), "first words");
     EXPECT_EQ(RealOf("pi_again"), 3.1415927410125732);
+
+    // An array without an owner is owned by the table's entry, not by anything on the way there.
+    RValue table{};
+    table.kind = VALUE_ARRAY;
+    table.pRefArray = RefArray_Create(nullptr);
+    Constant_Add("table", &table);
+    const RValue* entry = Constant_Find("table");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->pRefArray->pOwner, entry);
+    EXPECT_EQ(entry->pRefArray->refCount, 2);
+    RValueRelease(&table);
 }
 
 TEST_F(Constants, TheNewestDefinitionWins)
