@@ -70,9 +70,14 @@ char* WideToNarrow(const char16_t* text)
 
 void TrimCopy(char** variable, const char* text)
 {
-    MemoryManager::Free(*variable);
+    // The text may be the variable's own (trimming in place): copy it before the old text is released.
+    char* old = *variable;
     *variable = nullptr;
-    if (text == nullptr) return;
+    if (text == nullptr)
+    {
+        MemoryManager::Free(old);
+        return;
+    }
     const char* begin = text;
     const char* end = text + std::strlen(text);
     while (begin < end && IsTrimmed(*begin))
@@ -83,6 +88,7 @@ void TrimCopy(char** variable, const char* text)
     auto* copy = static_cast<char*>(MemoryManager::Alloc(length + 1, "Platform/TextUtil", __LINE__, false));
     std::memcpy(copy, begin, length);
     copy[length] = '\0';
+    MemoryManager::Free(old);
     *variable = copy;
 }
 

@@ -60,6 +60,10 @@ void TypeError(int32_t i, const RValue* value, const char* expecting)
 
 int32_t Function_Add(const char* name, TRoutine function, int32_t argumentCount, bool flag)
 {
+    // The name may be an entry's own (an alias of a registered function): copy it before the table moves.
+    char copy[FUNCTION_NAME_SIZE] = {};
+    const size_t length = name != nullptr ? strnlen(name, FUNCTION_NAME_SIZE - 1) : 0;
+    if (length > 0) std::memcpy(copy, name, length);
     if (g_FunctionCount >= g_FunctionCapacity)
     {
         g_FunctionCapacity += FUNCTION_TABLE_GROWTH;
@@ -68,9 +72,7 @@ int32_t Function_Add(const char* name, TRoutine function, int32_t argumentCount,
     }
     BuiltinFunctionEntry& entry = g_pFunctions[g_FunctionCount];
     g_FunctionCount += 1;
-    size_t length = name != nullptr ? strnlen(name, FUNCTION_NAME_SIZE - 1) : 0;
-    if (length > 0) std::memcpy(entry.m_Name, name, length);
-    entry.m_Name[length] = '\0';
+    std::memcpy(entry.m_Name, copy, length + 1);
     entry.m_pFunction = function;
     entry.m_ArgumentCount = argumentCount;
     entry.m_Flag = flag ? 1 : 0;

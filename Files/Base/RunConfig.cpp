@@ -101,12 +101,16 @@ void Run_SetVertexBufferMethod(int32_t method)
 
 void Run_SetText(char** variable, const char* text)
 {
+    // The text may lie in the variable's own copy: copy it before that copy is released.
+    char* copy = nullptr;
+    if (text != nullptr)
+    {
+        size_t length = std::strlen(text);
+        copy = static_cast<char*>(MemoryManager::Alloc(length + 1, "Files/Runtime/RunConfig", __LINE__, false));
+        std::memcpy(copy, text, length + 1);
+    }
     if (*variable != nullptr) MemoryManager::Free(*variable);
-    *variable = nullptr;
-    if (text == nullptr) return;
-    size_t length = std::strlen(text);
-    *variable = static_cast<char*>(MemoryManager::Alloc(length + 1, "Files/Runtime/RunConfig", __LINE__, false));
-    std::memcpy(*variable, text, length + 1);
+    *variable = copy;
 }
 
 void Run_SetRunCode(bool run)

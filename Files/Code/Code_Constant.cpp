@@ -130,12 +130,17 @@ void AddNumbered(const char* format, int32_t from, int32_t to, double first)
 
 void Constant_Add(const char* name, const RValue* value)
 {
+    // The value may be an entry of this table (a constant defined from another): read it before the arrays
+    // move. Its string or array record stays where it is, held by the moved entry.
+    RValue source{};
+    RValue_SetUndefined(&source);
+    if (value != nullptr) source = *value;
     MemoryManager::SetLength(&s_ppNames, sizeof(char*) * size_t(s_Count + 1), kSource, __LINE__);
     MemoryManager::SetLength(&s_pValues, sizeof(RValue) * size_t(s_Count + 1), kSource, __LINE__);
     s_ppNames[s_Count] = ZVStrDup(name != nullptr ? name : "");
     RValue* slot = &s_pValues[s_Count];
     RValue_SetUndefined(slot);
-    if (value != nullptr) RValueAssign(slot, value);
+    RValueAssign(slot, &source);
     ++s_Count;
 }
 

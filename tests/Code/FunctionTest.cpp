@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <malloc.h>
 
 namespace
 {
@@ -49,6 +50,18 @@ protected:
         return getter(arguments, position);
     }
 };
+
+TEST_F(FunctionTest, AnAliasNamedByAnEntryKeepsItsNameWhenTheTableGrows)
+{
+    Function_Add("draw_set_colour", Nothing, 1, false);
+    for (int32_t i = 1; i < 500; ++i)
+        Function_Add("filler", Nothing, 0, false);
+    // The 501st entry moves the table; its name is read from the table's old block.
+    mallopt(M_PERTURB, 0x5A);
+    Function_Add(g_pFunctions[0].m_Name, Other, 1, false);
+    mallopt(M_PERTURB, 0);
+    EXPECT_STREQ(g_pFunctions[500].m_Name, "draw_set_colour");
+}
 
 TEST_F(FunctionTest, TableGrowsBy500AndKeepsIndexes)
 {

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <string>
 
 namespace
@@ -141,6 +142,34 @@ TEST_F(Constants, FindIgnoresCaseButAssetLookupDoesNot)
     EXPECT_EQ(out.val, 255);
     EXPECT_FALSE(Asset_GetIndex(nullptr, &out));
     EXPECT_EQ(out.val, -1);
+}
+
+TEST_F(Constants, DefiningFromAnExistingDefinitionCopiesItBeforeTheTableGrows)
+{
+    RValue text{};
+    RValue_SetUndefined(&text);
+    ZVCreateString(&text, "first words");
+    Constant_Add("greeting", &text);
+    RValueRelease(&text);
+    // Released memory is overwritten, so a value read from the table's old block shows.
+    mallopt(M_PERTURB, 0x5A);
+    Constant_Add("alias", Constant_Find("greeting"));
+    Constant_Add("pi_again", Constant_Find("pi"));
+    mallopt(M_PERTURB, 0);
+    EXPECT_EQ(TextOf(Constant_Find("alias")), "first words");
+    EXPECT_EQ(TextOf(Constant_Find("greeting")), "first words");
+    EXPECT_EQ(RealOf("pi_again"), 3.1415927410125732);
+
+    // An array without an owner is owned by the table's entry, not by anything on the way there.
+    RValue table{};
+    table.kind = VALUE_ARRAY;
+    table.pRefArray = RefArray_Create(nullptr);
+    Constant_Add("table", &table);
+    const RValue* entry = Constant_Find("table");
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry->pRefArray->pOwner, entry);
+    EXPECT_EQ(entry->pRefArray->refCount, 2);
+    RValueRelease(&table);
 }
 
 TEST_F(Constants, TheNewestDefinitionWins)

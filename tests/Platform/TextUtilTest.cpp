@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <malloc.h>
 #include <string>
 
 TEST(WideToNarrow, EncodesUtf8IntoEngineMemory)
@@ -78,4 +80,22 @@ TEST(TrimCopy, FreesTheOldTextAndKeepsNullForNull)
     TrimCopy(&variable, nullptr);
     EXPECT_EQ(variable, nullptr);
     EXPECT_EQ(MemoryManager::LiveBlocks(), before);
+}
+
+TEST(TrimCopy, TrimsTheVariablesOwnTextInPlace)
+{
+    // Long enough that the C heap overwrites it once it is released.
+    const std::string inner(3000, 'k');
+    const std::string padded = "  " + inner + "\t";
+    char* variable = static_cast<char*>(MemoryManager::Alloc(padded.size() + 1, __FILE__, __LINE__, false));
+    std::memcpy(variable, padded.c_str(), padded.size() + 1);
+    const int32_t before = MemoryManager::LiveBlocks();
+    mallopt(M_PERTURB, 0x5A);
+    TrimCopy(&variable, variable);
+    TrimCopy(&variable, variable + 1);
+    mallopt(M_PERTURB, 0);
+    ASSERT_NE(variable, nullptr);
+    EXPECT_TRUE(std::string(variable) == inner.substr(1)) << "the text was read after it was released";
+    EXPECT_EQ(MemoryManager::LiveBlocks(), before);
+    MemoryManager::Free(variable);
 }
