@@ -23,14 +23,11 @@ void TypeOf(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValu
     ZVCreateString(result, JS_TypeOf(argumentCount > 0 ? &arguments[0] : &undefined));
 }
 
-// Releases a plain value: what it held is dropped and it becomes undefined.
-void DeleteValue(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+// The delete operator on a plain value. Its argument is borrowed like any built-in's: the interpreter drops
+// the stack's reference after the call, and a script calling the hook as a function keeps its own, so nothing
+// is released here. The result is undefined.
+void DeleteValue(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    if (argumentCount > 0)
-    {
-        JS_Release(&arguments[0]);
-        RValue_SetUndefined(&arguments[0]);
-    }
     JS_Release(result);
     RValue_SetUndefined(result);
 }
