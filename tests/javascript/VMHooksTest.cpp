@@ -300,3 +300,31 @@ TEST_F(VMHooks, DeleteLeavesItsBorrowedArgumentToTheCaller)
     EXPECT_EQ(text.pRefString->m_refCount, textCount) << "no reference of the caller's is dropped";
     EXPECT_EQ(array.pRefArray->refCount, arrayCount);
 }
+
+// An iterator value is a bare pointer: a copy of it kept past the delete reaches nothing, it is reported as a
+// misuse instead.
+TEST_F(VMHooks, ACopyOfADeletedIteratorIsRefused)
+{
+    ZVObjectBase* object = Make(JS_StandardObjectInit);
+    RValue one = Real(1);
+    JS_Put(object, &one, "a", false);
+    RValue target = Object(object);
+    RValue iterator;
+    RValue_SetUndefined(&iterator);
+    JS_ForInIterator(&iterator, nullptr, nullptr, 1, &target);
+    ASSERT_EQ(iterator.Kind(), VALUE_KIND14);
+    RValue copy = iterator;
+    RValue ignored;
+    RValue_SetUndefined(&ignored);
+    Hook("@@ForInIteratorDelete@@")(&ignored, nullptr, nullptr, 1, &iterator);
+    ASSERT_EQ(iterator.Kind(), VALUE_UNDEFINED);
+    m_errors.Reset();
+    RValue name = Real(5);
+    Hook("@@ForInIteratorGetNext@@")(&name, nullptr, nullptr, 1, &copy);
+    EXPECT_EQ(name.Kind(), VALUE_UNDEFINED);
+    EXPECT_TRUE(m_errors.Reported("For-in loop stack inbalance")) << m_errors.Report();
+    m_errors.Reset();
+    Hook("@@ForInIteratorDelete@@")(&ignored, nullptr, nullptr, 1, &copy);
+    EXPECT_TRUE(m_errors.Reported("For-in loop stack inbalance")) << "deleted once only: " << m_errors.Report();
+    m_errors.Reset();
+}
