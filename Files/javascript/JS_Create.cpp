@@ -259,6 +259,9 @@ void JS_ObjectFromJSON(json_object* json, RValue* result)
     json_object_object_foreach(json, key, member)
     {
         if (json_object_get_type(member) == json_type_null) continue;
+        // A name spelled like the runtime's own entries would replace the object's handlers, prototype or
+        // class with data from the text: such members are not taken, as for-in never shows them either.
+        if (key[0] == '[' && key[1] == '[' && key[2] != '\0') continue;
         RValue value;
         RValue_SetUndefined(&value);
         JS_ValueFromJSON(member, &value);

@@ -93,10 +93,10 @@ int32_t JS_GetIndexed(const RValue* object, const RValue* key, RValue* result)
     if (object->kind != VALUE_OBJECT || object->pObj == nullptr) return 0;
     ZVObjectBase* store = ArrayStore(object);
     ZVObjectBase* target = store != nullptr ? store : object->pObj;
-    if (store != nullptr && key->kind == VALUE_REAL)
+    if (store != nullptr && key->kind == VALUE_REAL && IndexOfReal(key->val) >= 0)
     {
         const int32_t index = IndexOfReal(key->val);
-        if (index >= 0 && index < store->m_SlotCount)
+        if (index < store->m_SlotCount)
         {
             JS_CopyValue(result, &store->m_pSlots[index]);
             if (result->Kind() == VALUE_UNSET) RValue_SetUndefined(result);
@@ -108,9 +108,31 @@ int32_t JS_GetIndexed(const RValue* object, const RValue* key, RValue* result)
         }
         return 1;
     }
-    RVariable* node = VariableMap_FindByValue(target->m_pVariables, key);
-    if (node == nullptr) return 0;
-    JS_CopyValue(result, &node->m_Value);
+    if (RVariable* node = VariableMap_FindByValue(target->m_pVariables, key))
+    {
+        JS_CopyValue(result, &node->m_Value);
+        return 1;
+    }
+    if (store == nullptr) return 0;
+    // Any other member of an array is written by its name (an index name reaching the element), so it is read
+    // by that name too: a text key, a fraction, a negative number, "length".
+    RValue text;
+    RValue_SetUndefined(&text);
+    const bool named = F_JS_ToString(&text, key) == JS_OK && RValueStringPtr(&text) != nullptr;
+    RValue found;
+    RValue_SetUndefined(&found);
+    if (named) JS_Get(object->pObj, &found, RValueStringPtr(&text));
+    JS_Release(&text);
+    if (named && found.Kind() != VALUE_UNSET)
+        JS_CopyValue(result, &found);
+    else if (key->kind == VALUE_REAL)
+    {
+        // A number names nothing: it reads as undefined.
+        JS_Release(result);
+        RValue_SetUndefined(result);
+    }
+    else
+        return 0;
     return 1;
 }
 

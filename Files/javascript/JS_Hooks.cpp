@@ -7,6 +7,8 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VM_Exec.h"
 
+#include <unordered_set>
+
 namespace
 {
 void ReportTestError(RValue*, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
@@ -23,14 +25,11 @@ void TypeOf(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValu
     ZVCreateString(result, JS_TypeOf(argumentCount > 0 ? &arguments[0] : &undefined));
 }
 
-// Releases a plain value: what it held is dropped and it becomes undefined.
-void DeleteValue(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
+// The delete operator on a plain value. Its argument is borrowed like any built-in's: the interpreter drops
+// the stack's reference after the call, and a script calling the hook as a function keeps its own, so nothing
+// is released here. The result is undefined.
+void DeleteValue(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
-    if (argumentCount > 0)
-    {
-        JS_Release(&arguments[0]);
-        RValue_SetUndefined(&arguments[0]);
-    }
     JS_Release(result);
     RValue_SetUndefined(result);
 }
@@ -82,9 +81,18 @@ void NewProperty(RValue* result, CInstance*, CInstance*, int32_t argumentCount, 
     JS_SetObject(result, pair);
 }
 
+// The iterators that for-in set-ups made and that are not deleted yet. An iterator value is a bare pointer that
+// code can copy: a copy kept past the delete must not reach the freed iterator.
+std::unordered_set<const void*>& LiveIterators()
+{
+    static std::unordered_set<const void*> live;
+    return live;
+}
+
 JS_PropertyIterator* IteratorOf(int32_t argumentCount, RValue* arguments)
 {
     if (argumentCount < 1 || arguments[0].Kind() != VALUE_KIND14) return nullptr;
+    if (LiveIterators().count(arguments[0].ptr) == 0) return nullptr;
     return static_cast<JS_PropertyIterator*>(arguments[0].ptr);
 }
 
@@ -110,6 +118,7 @@ void ForInDelete(RValue*, CInstance*, CInstance*, int32_t argumentCount, RValue*
         ZVError("For-in loop stack inbalance - expecting the iterator to be on top of the stack at this point");
         return;
     }
+    LiveIterators().erase(it);
     delete it;
     // The stack keeps the value: nothing may reach the iterator through it again.
     arguments[0].ptr = nullptr;
@@ -193,6 +202,7 @@ void JS_ForInIterator(RValue* result, CInstance*, CInstance*, int32_t argumentCo
     auto* it = new JS_PropertyIterator();
     it->Init(object.pObj, FLAG_ENUMERABLE);
     it->m_WalkPrototypes = true;
+    LiveIterators().insert(it);
     result->v64 = 0;
     result->ptr = it;
     result->flags = 0;

@@ -105,7 +105,6 @@ inline constexpr Excluded kExcluded[] = {
     {"network_send_raw", "the network"},
     {"network_send_udp", "the network"},
     {"network_send_udp_raw", "the network"},
-    {"@@delete@@", "the delete operator's hook: it releases its argument, which the caller then holds no more"},
 };
 
 inline const char* ExclusionReason(const char* name)

@@ -382,3 +382,38 @@ TEST_F(ArrayBuiltins, ElementsWithoutATextRaiseTheMethodsError)
         EXPECT_EQ(Thrown(), c.thrown) << c.label;
     }
 }
+
+// Code writes a computed member of an array by its name and reads it back through the indexed read: whatever
+// the write stored, the read finds, and the array's own properties read by a text key as by name.
+TEST_F(ArrayBuiltins, IndexedReadFindsWhatANamedWriteStored)
+{
+    ZVObjectBase* array = Make(JS_Array_Construct, {Real(2), Real(3)});
+    RValue target;
+    RValue_SetUndefined(&target);
+    JS_SetObject(&target, array);
+    const struct
+    {
+        RValue key;
+        const char* name; // the name the write uses; null: nothing is written
+        double value;
+    } cases[] = {
+        {Str("x"), "x", 5},       {Real(1.5), "1.5", 6}, {Real(-1), "-1", 7},
+        {Str("0"), nullptr, 2},   {Str("1"), "1", 9},    {Str("length"), nullptr, 2},
+    };
+    for (const auto& c : cases)
+    {
+        if (c.name != nullptr)
+        {
+            RValue value;
+            RValue_SetUndefined(&value);
+            JS_SetReal(&value, c.value);
+            JS_Put(array, &value, c.name, false);
+        }
+        RValue read;
+        RValue_SetUndefined(&read);
+        EXPECT_EQ(JS_GetIndexed(&target, &c.key, &read), 1) << Show(c.key);
+        EXPECT_EQ(Show(read), "real " + std::to_string(int(c.value))) << Show(c.key);
+        JS_Release(&read);
+    }
+    EXPECT_EQ(Elements(array), (Strings{"2", "9"})) << "a text index still names the element";
+}

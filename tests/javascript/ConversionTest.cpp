@@ -304,7 +304,9 @@ TEST_F(Conversions, IndexedAccessReadsElementsOnlyForWholeRealKeys)
     RValue out;
     RValue_SetUndefined(&out);
     JS_GetIndexed(&target, &fraction, &out);
-    EXPECT_EQ(Show(out), "undefined") << "reads by a real key never reach it";
+    EXPECT_EQ(Show(out), "string half") << "a read by the same key finds it";
+    JS_Release(&out);
+    RValue_SetUndefined(&out);
     RValue name = Text("k");
     JS_PutIndexed(&target, &name, &stored);
     EXPECT_EQ(JS_GetIndexed(&target, &name, &out), 1);

@@ -268,3 +268,34 @@ TEST_F(DateJsonErrorBuiltins, ArgumentsWithoutATextRaiseTheirOwnErrors)
               VALUE_UNDEFINED);
     EXPECT_EQ(Thrown(), "TypeError: Could not convert property name to a string");
 }
+
+// Member names of parsed text that spell the runtime's own entries are not taken: the text cannot replace an
+// object's handlers, prototype, class or extensibility, and the parsed object stays an ordinary one.
+TEST_F(DateJsonErrorBuiltins, JsonParseKeepsTheObjectsOwnEntries)
+{
+    for (const char* text : {"{\"[[GetOwnProperty]]\": 1, \"a\": 1}", "{\"[[Prototype]]\": {\"z\": 9}, \"a\": 1}",
+                             "{\"[[Class]]\": \"Array\", \"a\": 1}", "{\"[[Extensible]]\": 0, \"a\": 1}",
+                             "[{\"[[Put]]\": 5, \"[[DefineOwnProperty]]\": 3, \"a\": 1}]"})
+    {
+        RValue parsed = Parse(text);
+        ASSERT_EQ(parsed.Kind(), VALUE_OBJECT) << text;
+        ZVObjectBase* object = parsed.pObj;
+        if (JS_ElementStore(object) != nullptr) object = JS_ElementStore(object)->m_pSlots[0].pObj;
+        ASSERT_NE(object, nullptr) << text;
+        EXPECT_STREQ(JS_ClassOf(object), "Object") << text;
+        EXPECT_EQ(JS_ObjectOf(JS_OwnMapEntry(object, "[[Prototype]]")), g_JSPrototypes.object) << text;
+        RValue a;
+        JS_Get(object, &a, "a");
+        EXPECT_EQ(Show(a), "real 1") << text;
+        RValue z;
+        JS_Get(object, &z, "z");
+        EXPECT_NE(Show(z), "real 9") << text << ": nothing is inherited from the text";
+        RValue three;
+        RValue_SetUndefined(&three);
+        JS_SetReal(&three, 3);
+        JS_Put(object, &three, "q", false);
+        RValue q;
+        JS_Get(object, &q, "q");
+        EXPECT_EQ(Show(q), "real 3") << text << ": the object takes new properties";
+    }
+}

@@ -267,3 +267,64 @@ TEST_F(VMHooks, InstanceofNeedsAHasInstanceHandler)
         EXPECT_EQ(Show(result), c.result) << c.label;
     }
 }
+
+// The delete hook borrows its argument like every built-in: whoever passed it (the interpreter's stack, or a
+// script calling the hook as a function with a value it keeps) still holds it afterwards, once.
+TEST_F(VMHooks, DeleteLeavesItsBorrowedArgumentToTheCaller)
+{
+    RValue text = Str("kept by the caller");
+    RValue array;
+    RValue_SetUndefined(&array);
+    array.kind = VALUE_ARRAY;
+    array.pRefArray = RefArray_Create(&array);
+    RefArray_SetElement(&array, &text, 0);
+    Hold(array);
+    RValue extraText, extraArray;
+    RValue_SetUndefined(&extraText);
+    RValue_SetUndefined(&extraArray);
+    RValueAssign(&extraText, &text); // a second reference each, so a wrong release is seen, not freed
+    RValueAssign(&extraArray, &array);
+    Hold(extraText);
+    Hold(extraArray);
+    const int32_t textCount = text.pRefString->m_refCount, arrayCount = array.pRefArray->refCount;
+    for (RValue held : {text, array})
+    {
+        RValue argument = held;
+        RValue result = Str("replaced");
+        RValue_AddReference(&result, &result);
+        Hook("@@delete@@")(&result, nullptr, nullptr, 1, &argument);
+        EXPECT_EQ(result.Kind(), VALUE_UNDEFINED);
+        EXPECT_EQ(argument.Kind(), held.Kind()) << "the caller's value is left in place";
+        EXPECT_EQ(argument.ptr, held.ptr);
+    }
+    EXPECT_EQ(text.pRefString->m_refCount, textCount) << "no reference of the caller's is dropped";
+    EXPECT_EQ(array.pRefArray->refCount, arrayCount);
+}
+
+// An iterator value is a bare pointer: a copy of it kept past the delete reaches nothing, it is reported as a
+// misuse instead.
+TEST_F(VMHooks, ACopyOfADeletedIteratorIsRefused)
+{
+    ZVObjectBase* object = Make(JS_StandardObjectInit);
+    RValue one = Real(1);
+    JS_Put(object, &one, "a", false);
+    RValue target = Object(object);
+    RValue iterator;
+    RValue_SetUndefined(&iterator);
+    JS_ForInIterator(&iterator, nullptr, nullptr, 1, &target);
+    ASSERT_EQ(iterator.Kind(), VALUE_KIND14);
+    RValue copy = iterator;
+    RValue ignored;
+    RValue_SetUndefined(&ignored);
+    Hook("@@ForInIteratorDelete@@")(&ignored, nullptr, nullptr, 1, &iterator);
+    ASSERT_EQ(iterator.Kind(), VALUE_UNDEFINED);
+    m_errors.Reset();
+    RValue name = Real(5);
+    Hook("@@ForInIteratorGetNext@@")(&name, nullptr, nullptr, 1, &copy);
+    EXPECT_EQ(name.Kind(), VALUE_UNDEFINED);
+    EXPECT_TRUE(m_errors.Reported("For-in loop stack inbalance")) << m_errors.Report();
+    m_errors.Reset();
+    Hook("@@ForInIteratorDelete@@")(&ignored, nullptr, nullptr, 1, &copy);
+    EXPECT_TRUE(m_errors.Reported("For-in loop stack inbalance")) << "deleted once only: " << m_errors.Report();
+    m_errors.Reset();
+}
