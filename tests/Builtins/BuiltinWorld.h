@@ -5,6 +5,8 @@
 // list of built-ins that neither may call.
 #pragma once
 
+#include "tests/fixtures/Values.h"
+
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Messages.h"
 #include "Files/Base/RunConfig.h"
@@ -116,16 +118,6 @@ inline const char* ExclusionReason(const char* name)
 
 // The numbers that attack a built-in's arguments: not a number, the infinities, reals far beyond any integer
 // type a built-in converts to, the 32-bit limits and the first numbers past them.
-// A real as an argument.
-inline RValue Number(double value)
-{
-    RValue v;
-    v.val = value;
-    v.flags = 0;
-    v.kind = VALUE_REAL;
-    return v;
-}
-
 inline const std::vector<double>& HostileNumbers()
 {
     static const std::vector<double> numbers = {std::numeric_limits<double>::quiet_NaN(),

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-using BuiltinWorld::Number;
+using Fixture::Real;
 
 namespace
 {
@@ -59,14 +59,14 @@ TEST_F(BuiltinTable, EveryBuiltinTakesHostileNumbersInEachArgument)
             for (const double number : hostile)
             {
                 // All of them at once: the first check a built-in makes meets the number.
-                std::vector<RValue> arguments(size_t(count), Number(number));
+                std::vector<RValue> arguments(size_t(count), Real(number));
                 BuiltinWorld::Call(index, BuiltinWorld::Self(), arguments.data(), count);
                 // One at a time beside zeros, which name the resources at index 0: the later arguments are
                 // reached as well.
                 for (int32_t at = 0; at < count && count > 1; ++at)
                 {
-                    std::vector<RValue> one(size_t(count), Number(0));
-                    one[size_t(at)] = Number(number);
+                    std::vector<RValue> one(size_t(count), Real(0));
+                    one[size_t(at)] = Real(number);
                     BuiltinWorld::Call(index, BuiltinWorld::Self(), one.data(), count);
                 }
             }
@@ -82,7 +82,7 @@ TEST_F(BuiltinTable, AssigningARoomTwiceKeepsTheLiveInstancesFindable)
     CInstance* live = BuiltinWorld::Self();
     const int32_t id = live->m_ID;
     const int32_t assign = BuiltinWorld::Find("room_assign");
-    const RValue rooms[2] = {Number(0), Number(0)};
+    const RValue rooms[2] = {Real(0), Real(0)};
     BuiltinWorld::Call(assign, live, rooms, 2);
     BuiltinWorld::Call(assign, live, rooms, 2);
     EXPECT_EQ(g_InstanceIdMap.Find(id), live);

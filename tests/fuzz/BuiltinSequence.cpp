@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-using BuiltinWorld::Number;
+using Fixture::Real;
 
 namespace
 {
@@ -148,18 +148,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             case 0:
             {
                 const std::vector<double>& hostile = BuiltinWorld::HostileNumbers();
-                arguments.push_back(Number(hostile[in.Byte() % hostile.size()]));
+                arguments.push_back(Real(hostile[in.Byte() % hostile.size()]));
                 break;
             }
             case 1:
-                arguments.push_back(Number(int8_t(in.Byte())));
+                arguments.push_back(Real(int8_t(in.Byte())));
                 break;
             case 2: // a handle an earlier call answered, live or freed since
             case 3:
-                arguments.push_back(Number(answered[in.Byte() % answered.size()]));
+                arguments.push_back(Real(answered[in.Byte() % answered.size()]));
                 break;
             case 4: // the same value twice
-                arguments.push_back(a > 0 ? arguments.back() : Number(answered.back()));
+                arguments.push_back(a > 0 ? arguments.back() : Real(answered.back()));
                 break;
             case 5:
             case 6:
@@ -175,7 +175,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 break;
             }
             default:
-                arguments.push_back(Number(in.Byte() / 16.0));
+                arguments.push_back(Real(in.Byte() / 16.0));
                 break;
             }
         }
