@@ -91,6 +91,25 @@ gone=$(comm -13 <(echo "$edges" | grep -v '^$' | sort -u) <(echo "$known" | sort
   echo "$goneWeak" | sed 's/^/  weak: /'
 [ -n "$gone" ] && echo "structure: these allowed edges are gone; remove them from $allowed:" && echo "$gone" | sed 's/^/  /'
 
+# The files a rule finds, against those that the allowed list names on its "<kind>: file: reason" lines: a file
+# not listed fails the check; a listed one the rule no longer finds is told, so that its line goes.
+#   check_listed <found files> <kind> <what the new ones do wrong> <what the gone ones no longer do>
+check_listed() {
+  local known new gone
+  known=$(sed -n "s/^$2: \([^:]*\):.*/\1/p" "$allowed" | sort -u)
+  new=$(comm -23 <(echo "$1" | grep -v '^$') <(echo "$known" | grep -v '^$') || true)
+  if [ -n "$new" ]; then
+    echo "structure: $3" >&2
+    echo "$new" | sed 's/^/  /' >&2
+    failed=1
+  fi
+  gone=$(comm -13 <(echo "$1" | grep -v '^$') <(echo "$known" | grep -v '^$') || true)
+  if [ -n "$gone" ]; then
+    echo "structure: these files $4; remove their $2: lines from $allowed:"
+    echo "$gone" | sed "s/^/  $2: /"
+  fi
+}
+
 # Direct opens: the files that open a file themselves, less the file layer, compared with the "open:" lines.
 opens=$(
   cd "$root"
@@ -101,17 +120,8 @@ opens=$(
                if (code ~ /(^|[^_a-zA-Z0-9])(fopen|freopen|creat|openat)\(|std::(basic_)?[io]?fstream|(^|[^_a-zA-Z0-9:])open\(|::open\(/)
                  print $1 }' | sort -u
 )
-knownOpens=$(sed -n 's/^open: \([^:]*\):.*/\1/p' "$allowed" | sort -u)
-newOpens=$(comm -23 <(echo "$opens" | grep -v '^$') <(echo "$knownOpens" | grep -v '^$') || true)
-if [ -n "$newOpens" ]; then
-  echo "structure: files that open files themselves instead of through Host/Win32/SafeFile.h (regular files only," >&2
-  echo "no waiting on a pipe or a device, no link followed where the path is ours):" >&2
-  echo "$newOpens" | sed 's/^/  /' >&2
-  failed=1
-fi
-goneOpens=$(comm -13 <(echo "$opens" | grep -v '^$') <(echo "$knownOpens" | grep -v '^$') || true)
-[ -n "$goneOpens" ] && echo "structure: these files no longer open files directly; remove their open: lines from $allowed:" &&
-  echo "$goneOpens" | sed 's/^/  open: /'
+check_listed "$opens" open "files that open files themselves instead of through Host/Win32/SafeFile.h (regular files
+only, no waiting on a pipe or a device, no link followed where the path is ours):" "no longer open files directly"
 
 # The game sees the runner through its one header, game/Game.h; a game file that includes a runner header
 # itself is listed with its reason ("game:" lines).
@@ -119,16 +129,8 @@ gameFiles=$(
   cd "$root"
   grep -rlE '^\s*#\s*include\s*"Files/' game --include='*.cpp' --include='*.h' | grep -vx 'game/Game\.h' | sort -u
 )
-knownGame=$(sed -n 's/^game: \([^:]*\):.*/\1/p' "$allowed" | sort -u)
-newGame=$(comm -23 <(echo "$gameFiles" | grep -v '^$') <(echo "$knownGame" | grep -v '^$') || true)
-if [ -n "$newGame" ]; then
-  echo "structure: game files that include runner headers themselves instead of game/Game.h:" >&2
-  echo "$newGame" | sed 's/^/  /' >&2
-  failed=1
-fi
-goneGame=$(comm -13 <(echo "$gameFiles" | grep -v '^$') <(echo "$knownGame" | grep -v '^$') || true)
-[ -n "$goneGame" ] && echo "structure: these game files include no runner header now; remove their game: lines from $allowed:" &&
-  echo "$goneGame" | sed 's/^/  game: /'
+check_listed "$gameFiles" game "game files that include runner headers themselves instead of game/Game.h:" \
+  "include no runner header now"
 
 # ARCHITECTURE.md's table of the runner's modules names the tiers of scripts/tiers.txt, in their order.
 listed=$(grep -v '^#' "$tiers" | tr -s ' ' '\n' | grep -v '^$')

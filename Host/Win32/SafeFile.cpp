@@ -308,34 +308,6 @@ std::FILE* Host_CreateRegularFile(const char* path, bool noFollow, bool append, 
     return file;
 }
 
-bool Host_AppendToFile(const char* path, const void* bytes, size_t count)
-{
-    const int fd = open(path, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd < 0) return false;
-    struct stat info;
-    bool ok = fstat(fd, &info) == 0;
-    if (ok && !S_ISREG(info.st_mode))
-    {
-        errno = EINVAL;
-        ok = false;
-    }
-    for (const char* at = static_cast<const char*>(bytes); ok && count > 0;)
-    {
-        const ssize_t written = write(fd, at, count);
-        if (written < 0 && errno == EINTR) continue;
-        ok = written > 0;
-        if (ok)
-        {
-            at += written;
-            count -= size_t(written);
-        }
-    }
-    const int saved = errno;
-    close(fd);
-    errno = saved;
-    return ok;
-}
-
 bool Host_WriteFileAtomic(const char* path, const void* bytes, size_t count)
 {
     if (path == nullptr || path[0] == 0)

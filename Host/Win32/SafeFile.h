@@ -26,9 +26,6 @@ std::FILE* Host_CreateRegularFile(const char* path, bool noFollow, bool append =
 // one without its owner's write permission is refused (errno EROFS). On failure errno tells why and the
 // path is untouched.
 bool Host_WriteFileAtomic(const char* path, const void* bytes, size_t count);
-// Appends the bytes to a regular file, made when absent: a link as the last component is not followed, and a
-// pipe or a device is refused without waiting (errno EINVAL). On failure errno tells why.
-bool Host_AppendToFile(const char* path, const void* bytes, size_t count);
 // Removes the temporary files that Host_WriteFileAtomic is writing at this moment; safe in a signal handler, for
 // an exit that does not wait for the writes to end.
 void Host_RemoveFilesBeingWritten();

@@ -163,9 +163,13 @@ bool g_LogRefusalTold = false;
 void Log(const std::string& line)
 {
     const std::string text = line + "\n";
-    if (Host_AppendToFile(PathOf("calls.log").c_str(), text.data(), text.size()) || g_LogRefusalTold) return;
+    bool notRegular = false;
+    std::FILE* file = Host_CreateRegularFile(PathOf("calls.log").c_str(), true, true, &notRegular);
+    bool written = file != nullptr && std::fwrite(text.data(), 1, text.size(), file) == text.size();
+    if (file != nullptr) written = std::fclose(file) == 0 && written;
+    if (written || g_LogRefusalTold) return;
     g_LogRefusalTold = true;
-    const std::string refusal = errno == EINVAL ? "not a regular file of the folder" : std::strerror(errno);
+    const std::string refusal = notRegular ? "not a regular file of the folder" : std::strerror(errno);
     Warn("calls.log cannot be appended to (" + refusal + "); calls are not logged");
 }
 
