@@ -1201,7 +1201,7 @@ protected:
     }
     static constexpr const char* kLinked[] = {"settings.txt",     "friends.txt",      "stats.txt",
                                               "achievements.txt", "leaderboards.txt", "cloud/save.txt",
-                                              "workshop/files/5"};
+                                              "workshop/files/5", "calls.log"};
     std::string m_Outside;
     std::unique_ptr<PipeWatch> m_Watch;
 };
@@ -1236,4 +1236,7 @@ TEST_F(SteamReadLinks, LinksAndPipesAmongTheFilesItReadsAreNotRead)
     for (const char* name : {"settings.txt", "stats.txt", "workshop/files/5"})
         EXPECT_THAT(g_Console, HasSubstr("Steam client: " + m_Folder + "/" + name + " is a link; it is not read\n"))
             << name;
+    // The call log is appended to, never written through a link.
+    EXPECT_THAT(g_Console, HasSubstr("calls.log cannot be appended to ("));
+    EXPECT_EQ(ReadFile(m_Outside + "/secret.txt"), "secret i outside\n");
 }
