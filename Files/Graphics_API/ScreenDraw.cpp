@@ -536,6 +536,7 @@ void Draw_Screen()
     const bool cleared = Draw_RunEventClearing(windowRect, EVENT_DRAW, EVENT_DRAW_PRE, clearAsked);
     const bool clearOwed = clearAsked && !cleared;
     FrameStats_Pass(FRAME_PASS_OTHER);
+    const int32_t appDepth = Surface_StackDepth();
     if (useSurface) Surface_SetTarget(0, g_ApplicationSurface);
 
     View_UpdateFollow();
@@ -552,6 +553,9 @@ void Draw_Screen()
             g_ViewCurrent = j;
             const SurfaceEntry* target = Surface_Find(view->surfaceId);
             bool onSurface = false;
+            // The view's target is reset only while its record is still on the stack: the game may free the
+            // view's surface while drawing into it, which resets the target there and then.
+            const int32_t viewDepth = Surface_StackDepth();
             if (target != nullptr)
             {
                 FlushVertexBatch();
@@ -567,7 +571,7 @@ void Draw_Screen()
             ViewRectangle rect;
             Graphics_GetViewBounds(&rect.left, &rect.top, &rect.right, &rect.bottom);
             Draw_View(rect);
-            if (onSurface) Surface_ResetTarget();
+            if (onSurface && Surface_StackDepth() > viewDepth) Surface_ResetTarget();
         }
         FlushVertexBatch();
     }
@@ -582,7 +586,7 @@ void Draw_Screen()
         Graphics_GetViewBounds(&rect.left, &rect.top, &rect.right, &rect.bottom);
         Draw_View(rect);
     }
-    if (useSurface) Surface_ResetTarget();
+    if (useSurface && Surface_StackDepth() > appDepth) Surface_ResetTarget();
 
     const bool was3D = g_3DMode;
     g_3DMode = false;
