@@ -146,7 +146,8 @@ void DrawInstancesTilesParticles()
 {
     CInstance* instance = Run_Room->m_Active.m_pLast;
     int32_t tile = 0;
-    const int32_t tiles = Run_Room->m_TileCount;
+    // Draw events may add or delete tiles: the count is read afresh each time.
+    const auto tiles = []() { return Run_Room->m_TileCount; };
     float particleDepth = ParticleSystem_MaxDepth();
     auto nextInstance = [&]()
     {
@@ -155,7 +156,7 @@ void DrawInstancesTilesParticles()
     };
     auto nextTile = [&]()
     {
-        while (tile < tiles && !Run_Room->m_pTiles[tile].visible)
+        while (tile < tiles() && !Run_Room->m_pTiles[tile].visible)
             ++tile;
     };
     for (;;)
@@ -163,9 +164,9 @@ void DrawInstancesTilesParticles()
         nextInstance();
         nextTile();
         const bool haveParticles = particleDepth > -1e8f;
-        if (instance == nullptr && tile >= tiles && !haveParticles) break;
+        if (instance == nullptr && tile >= tiles() && !haveParticles) break;
         const float instanceDepth = instance != nullptr ? instance->m_Depth : -INFINITY;
-        const float tileDepth = tile < tiles ? Run_Room->m_pTiles[tile].depth : -INFINITY;
+        const float tileDepth = tile < tiles() ? Run_Room->m_pTiles[tile].depth : -INFINITY;
         if (haveParticles && particleDepth > instanceDepth && particleDepth >= tileDepth)
         {
             Graphics_SetDepth(std::min(particleDepth, kMaxInstanceDepth));

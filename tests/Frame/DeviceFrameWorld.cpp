@@ -3,14 +3,20 @@
 
 #include "../Host/DevicePixels.h"
 #include "Files/Background/Background_Main.h"
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue.h"
 #include "Files/Base/Gen8.h"
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Function/Function_Graphics.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/Sprite/Sprite_Main.h"
+
+#include <cstring>
+#include <vector>
 
 void DeviceFrameWorld::SetUp()
 {
@@ -58,4 +64,34 @@ int32_t DeviceFrameWorld::ColourSprite(int32_t w, int32_t h, uint32_t argb)
 std::string DeviceFrameWorld::LastError()
 {
     return g_pLastErrorText != nullptr ? g_pLastErrorText->m_pText : "";
+}
+
+double DeviceFrameWorld::Call(CInstance* self, const char* name, std::initializer_list<double> arguments)
+{
+    // The drawing built-ins are registered once in this executable; a later registration of a name wins.
+    static const bool registered = [] {
+        Graphics_InitFunctions();
+        return true;
+    }();
+    (void)registered;
+    int32_t id = -1;
+    for (int32_t i = g_FunctionCount - 1; i >= 0 && id < 0; --i)
+        if (std::strcmp(g_pFunctions[i].m_Name, name) == 0) id = i;
+    if (id < 0)
+    {
+        ADD_FAILURE() << "no built-in " << name;
+        return 0;
+    }
+    std::vector<RValue> values;
+    for (double argument : arguments)
+        values.push_back(ZVReal(argument));
+    std::vector<RValue*> pointers;
+    for (RValue& value : values)
+        pointers.push_back(&value);
+    RValue result;
+    RValue_SetUndefined(&result);
+    ZVCallBuiltin(self, self, &result, int32_t(pointers.size()), id, pointers.data());
+    const double answer = result.Kind() == VALUE_REAL ? result.val : 0.0;
+    RValueRelease(&result);
+    return answer;
 }

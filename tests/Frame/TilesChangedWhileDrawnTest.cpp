@@ -1,0 +1,61 @@
+// Tiles changed by a Draw event while the room's instances and tiles are being drawn.
+#include "tests/Frame/DeviceFrameWorld.h"
+
+#include "Files/Background/Background_Main.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Room.h"
+
+#include <functional>
+
+using namespace FrameScene;
+
+// The instance (depth 0) draws between a tile under it and a tile over it; each frame its Draw event changes
+// the tiles, down to none at all, and the rest of the pass goes on over what is left.
+TEST_F(DeviceFrameWorld, TilesAddedOrDeletedByADrawEventLeaveTheRestOfThePassWhole)
+{
+    Pack::Room room = Room("rm", {Place(0, 100001)});
+    room.width = kW;
+    room.height = kH;
+    room.colour = 0;
+    Pack::RoomTile under;
+    under.x = 8, under.y = 8, under.background = 0, under.width = under.height = 8, under.depth = 10;
+    Pack::RoomTile over = under;
+    over.x = 24, over.depth = -10, over.id = 10000002;
+    room.tiles = {under, over};
+    Start({Object("obj", {{EVENT_DRAW, EVENT_DRAW_NORMAL, TEST_CODE_HOOK}})}, {room});
+    Background_Data(Background_AddEmpty())->CreateFromColour(8, 8, 0x00FF00, true);
+    const double overId = Run_Room->m_pTiles[1].id;
+    struct Step
+    {
+        const char* what;
+        std::function<void(CInstance*)> change;
+        int32_t tilesAfter;
+        bool overShown;
+        int32_t greenX; // a pixel that shows a tile drawn after the change, -1 for none
+    };
+    const Step steps[] = {
+        {"a tile added below the instance", [](CInstance* self) { Call(self, "tile_add", {0, 0, 0, 8, 8, 40, 8, -20}); },
+         3, true, 41},
+        {"the next tile deleted", [&](CInstance* self) { Call(self, "tile_delete", {overId}); }, 2, false, 41},
+        {"every tile deleted",
+         [](CInstance* self) {
+             Call(self, "tile_layer_delete", {-20});
+             Call(self, "tile_layer_delete", {10});
+         },
+         0, false, -1},
+    };
+    for (const Step& step : steps)
+    {
+        g_TestLinkHook = [&](CInstance* self, CInstance*) { step.change(self); };
+        Frames(1);
+        EXPECT_EQ(Run_Room->m_TileCount, step.tilesAfter) << step.what;
+        const std::vector<uint32_t> p = Screen();
+        EXPECT_EQ(At(p, 9, 9), 0xFF00FF00u) << step.what << ": the tile drawn before the event";
+        EXPECT_EQ(At(p, 25, 9), step.overShown ? 0xFF00FF00u : 0xFF000000u) << step.what << ": the tile over the instance";
+        if (step.greenX >= 0)
+        {
+            EXPECT_EQ(At(p, step.greenX, 9), 0xFF00FF00u) << step.what << ": drawn in the same pass";
+        }
+    }
+}
