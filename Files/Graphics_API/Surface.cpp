@@ -127,11 +127,14 @@ SurfaceEntry* Surface_FreeTexture(int32_t id)
 {
     SurfaceEntry* e = Surface_Find(id);
     if (e == nullptr) return nullptr;
-    for (int32_t target : s_Targets)
-        if (target == id)
+    // The surface being drawn into is reset as surface_reset_target() would. One bound at a further index
+    // pushed no record of its own: that index alone is emptied, and the target the game set stays.
+    if (s_Targets[0] == id) Surface_ResetTarget();
+    for (int32_t index = 1; index < 4; ++index)
+        if (s_Targets[index] == id)
         {
-            Surface_ResetTarget();
-            break;
+            RenderTarget_Unset(index);
+            s_Targets[index] = -1;
         }
     Texture_Free(e->texture);
     e->texture = -1;

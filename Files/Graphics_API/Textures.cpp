@@ -794,6 +794,14 @@ bool RenderTarget_Set(int32_t index, DeviceTexture* texture)
     return SUCCEEDED(hr);
 }
 
+void RenderTarget_Unset(int32_t index)
+{
+    if (g_pD3DDevice == nullptr || index < 1 || index >= kMaxTargets) return;
+    FlushVertexBatch();
+    g_pD3DDevice->SetRenderTarget(static_cast<DWORD>(index), nullptr);
+    g_BoundTargets[index] = nullptr;
+}
+
 bool RenderTarget_Push()
 {
     if (g_TargetStackCount >= kTargetStackSize || g_pD3DDevice == nullptr) return false;

@@ -83,6 +83,8 @@ void Graphics_SetTexture(int32_t stage, DeviceTexture* texture);
 void Graphics_SetTextureStageBlend(bool modulate);
 
 bool RenderTarget_Set(int32_t index, DeviceTexture* texture);
+// Leaves target index 1 to 3 empty (target 0 is only ever replaced, never emptied).
+void RenderTarget_Unset(int32_t index);
 bool RenderTarget_Push();
 bool RenderTarget_Pop();
 void RenderTarget_PopAll();

@@ -1,0 +1,56 @@
+// A surface bound at a further render-target index and freed there: the surface the game draws into stays its
+// target.
+#include "tests/Graphics_API/TextureDrawFixture.h"
+
+#include "Files/Graphics/TBitmap.h"
+#include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/Primitives.h"
+#include "Files/Graphics_API/Surface.h"
+
+#include <cstring>
+
+namespace
+{
+class SurfaceSecondTarget : public TextureDrawFixture
+{
+protected:
+    void TearDown() override
+    {
+        while (Surface_ResetTarget())
+        {
+        }
+        Surface_FreeAll();
+        TextureDrawFixture::TearDown();
+    }
+    static uint32_t FirstPixel(int32_t id)
+    {
+        TBitmap* bitmap = Surface_ToBitmap(id, 0, 0, 1, 1);
+        if (bitmap == nullptr) return 0;
+        uint32_t p;
+        std::memcpy(&p, bitmap->GetRows(0, nullptr, nullptr), 4);
+        delete bitmap;
+        return p;
+    }
+};
+} // namespace
+
+TEST_F(SurfaceSecondTarget, FreeingASurfaceAtAFurtherIndexKeepsTheSurfaceBeingDrawnInto)
+{
+    if (g_RenderTargetLimit < 2) GTEST_SKIP() << "one render target at a time on this device";
+    const int32_t outer = Surface_Create(8, 8, -1);
+    const int32_t main = Surface_Create(8, 8, -1);
+    const int32_t extra = Surface_Create(8, 8, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, outer));
+    ASSERT_TRUE(Surface_SetTarget(0, main));
+    ASSERT_TRUE(Surface_SetTarget(1, extra));
+    EXPECT_TRUE(Surface_Free(extra, false));
+    EXPECT_EQ(Surface_GetTarget(), main);
+    EXPECT_EQ(Surface_StackDepth(), 2);
+    Draw_ClearAlpha(0x0000FF, 1.0);
+    EXPECT_EQ(FirstPixel(main), 0xFFFF0000u) << "drawing still reaches the surface set at index 0";
+    EXPECT_NE(FirstPixel(outer), 0xFFFF0000u);
+    EXPECT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(Surface_GetTarget(), outer) << "the game's own reset comes back to the surface it set before";
+    EXPECT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(Surface_StackDepth(), 0);
+}
