@@ -662,6 +662,9 @@ void DeviceTexture_Prefetch(DeviceTexture* texture)
 void DeviceTexture_Evict(DeviceTexture* texture)
 {
     if (!g_CreateTexturesOnDemand || texture == nullptr || texture->texture == nullptr) return;
+    // A texture with neither an encoded source nor a system copy (a surface's render target) holds the only
+    // copy of its pixels: made again it would come back empty, so it stays.
+    if (texture->source == nullptr && texture->pixels == nullptr) return;
     Texture_Forget(texture);
     Texture_ReleaseDeviceObjects(texture);
 }

@@ -7,10 +7,12 @@
 #include "Files/Base/RValue.h"
 #include "Files/Base/Gen8.h"
 #include "Files/Base/RuntimeErrorReporting.h"
+#include "Files/Function/Function_D3D.h"
 #include "Files/Function/Function_Graphics.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Graphics_API/Surface.h"
+#include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -37,6 +39,7 @@ void DeviceFrameWorld::TearDown()
     Surface_UnwindStack();
     Surface_FreeAll();
     g_AppSurfaceEnabled = true;
+    DeviceTexture_SetCreateOnDemand(false);
     g_AppSurfaceDefaultWidth = g_AppSurfaceDefaultHeight = 0;
     FrameWorld::TearDown();
     if (g_pD3DDevice)
@@ -71,6 +74,7 @@ double DeviceFrameWorld::Call(CInstance* self, const char* name, std::initialize
     // The drawing built-ins are registered once in this executable; a later registration of a name wins.
     static const bool registered = [] {
         Graphics_InitFunctions();
+        D3D_InitFunctions();
         return true;
     }();
     (void)registered;
