@@ -175,7 +175,8 @@ void DrawInstancesTilesParticles()
             FrameStats_Pass(FRAME_PASS_INSTANCES);
             particleDepth = ParticleSystem_NextDepthBelow(particleDepth);
         }
-        else if (instance != nullptr && instanceDepth >= tileDepth)
+        // A depth that is no number compares with nothing: such an instance goes once no tile is left.
+        else if (instance != nullptr && (tile >= tiles() || instanceDepth >= tileDepth))
         {
             CInstance* current = instance;
             instance = instance->m_pPrev;
