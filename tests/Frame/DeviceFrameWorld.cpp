@@ -4,8 +4,8 @@
 #include "../Host/DevicePixels.h"
 #include "Files/Background/Background_Main.h"
 #include "Files/Base/Code_Function.h"
-#include "Files/Base/RValue.h"
 #include "Files/Base/Gen8.h"
+#include "Files/Base/RValue.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Function/Function_D3D.h"
 #include "Files/Function/Function_Graphics.h"
@@ -72,7 +72,8 @@ std::string DeviceFrameWorld::LastError()
 double DeviceFrameWorld::Call(CInstance* self, const char* name, std::initializer_list<double> arguments)
 {
     // The drawing built-ins are registered once in this executable; a later registration of a name wins.
-    static const bool registered = [] {
+    static const bool registered = []
+    {
         Graphics_InitFunctions();
         D3D_InitFunctions();
         return true;

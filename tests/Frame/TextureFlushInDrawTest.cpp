@@ -18,7 +18,8 @@ TEST_F(DeviceFrameWorld, ATextureFlushInADrawEventKeepsEverySurfacesPixels)
     Start({Object("obj", {{EVENT_DRAW, EVENT_DRAW_NORMAL, TEST_CODE_HOOK}})}, {room});
     Frames(1);
     const int32_t own = Surface_Create(16, 16, -1);
-    g_TestLinkHook = [&](CInstance* self, CInstance*) {
+    g_TestLinkHook = [&](CInstance* self, CInstance*)
+    {
         Surface_SetTarget(0, own);
         Call(self, "draw_clear", {0x0000FF});
         Surface_ResetTarget();

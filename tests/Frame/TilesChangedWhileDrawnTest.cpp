@@ -35,11 +35,15 @@ TEST_F(DeviceFrameWorld, TilesAddedOrDeletedByADrawEventLeaveTheRestOfThePassWho
         int32_t greenX; // a pixel that shows a tile drawn after the change, -1 for none
     };
     const Step steps[] = {
-        {"a tile added below the instance", [](CInstance* self) { Call(self, "tile_add", {0, 0, 0, 8, 8, 40, 8, -20}); },
+        {"a tile added below the instance",
+         [](CInstance* self) {
+             Call(self, "tile_add", {0, 0, 0, 8, 8, 40, 8, -20});
+         },
          3, true, 41},
         {"the next tile deleted", [&](CInstance* self) { Call(self, "tile_delete", {overId}); }, 2, false, 41},
         {"every tile deleted",
-         [](CInstance* self) {
+         [](CInstance* self)
+         {
              Call(self, "tile_layer_delete", {-20});
              Call(self, "tile_layer_delete", {10});
          },
@@ -52,7 +56,8 @@ TEST_F(DeviceFrameWorld, TilesAddedOrDeletedByADrawEventLeaveTheRestOfThePassWho
         EXPECT_EQ(Run_Room->m_TileCount, step.tilesAfter) << step.what;
         const std::vector<uint32_t> p = Screen();
         EXPECT_EQ(At(p, 9, 9), 0xFF00FF00u) << step.what << ": the tile drawn before the event";
-        EXPECT_EQ(At(p, 25, 9), step.overShown ? 0xFF00FF00u : 0xFF000000u) << step.what << ": the tile over the instance";
+        EXPECT_EQ(At(p, 25, 9), step.overShown ? 0xFF00FF00u : 0xFF000000u)
+            << step.what << ": the tile over the instance";
         if (step.greenX >= 0)
         {
             EXPECT_EQ(At(p, step.greenX, 9), 0xFF00FF00u) << step.what << ": drawn in the same pass";

@@ -31,7 +31,8 @@ TEST_F(DeviceFrameWorld, AViewSurfaceFreedDuringItsOwnDrawLeavesTheOtherViewsOnT
     const int32_t surface = Surface_Create(kW / 2, kH, -1);
     Run_Room->m_pViews[0]->surfaceId = surface;
     int32_t draws = 0;
-    g_TestLinkHook = [&](CInstance*, CInstance*) {
+    g_TestLinkHook = [&](CInstance*, CInstance*)
+    {
         if (draws++ == 0) Surface_Free(surface, false);
         Sprite_Data(red)->Draw(0, 0, 0, 1, 1, 0, 0xFFFFFF, 1);
     };
