@@ -61,6 +61,9 @@ void Prepare()
         for (int32_t& type : g_Types)
             type = ParticleType_Create();
     }
+    else
+        for (int32_t& type : g_Types)
+            if (type < 0) type = ParticleType_Create();
 }
 
 void Explosion(int32_t system, int32_t s, float x, float y, int32_t colour, float e)
@@ -274,6 +277,19 @@ void Effect_TypesFreed()
 void Effect_SystemsFreed()
 {
     g_BelowSystem = g_AboveSystem = -1;
+}
+
+void Effect_TypeDestroyed(int32_t type)
+{
+    if (!g_TypesMade) return;
+    for (int32_t& own : g_Types)
+        if (own == type) own = -1;
+}
+
+void Effect_SystemDestroyed(int32_t system)
+{
+    if (g_BelowSystem == system) g_BelowSystem = -1;
+    if (g_AboveSystem == system) g_AboveSystem = -1;
 }
 
 int32_t Effect_BelowSystem()

@@ -16,6 +16,10 @@ void Effect_Clear();
 void Effect_TypesFreed();
 // All particle systems were freed: the effect systems are made again by the next effect.
 void Effect_SystemsFreed();
+// One particle type or system was destroyed: when it was one of the effects', the next effect makes its own
+// again rather than use whatever the game makes in that slot.
+void Effect_TypeDestroyed(int32_t type);
+void Effect_SystemDestroyed(int32_t system);
 // The systems' handles (-1 before the first effect) and the effect types.
 int32_t Effect_BelowSystem();
 int32_t Effect_AboveSystem();

@@ -476,6 +476,7 @@ void ParticleType_Destroy(int32_t type)
     ParticleType_Clear(type);
     MemoryManager::Free(g_Types[type]);
     g_Types[type] = nullptr;
+    Effect_TypeDestroyed(type);
 }
 
 bool ParticleType_Exists(int32_t type)
@@ -711,6 +712,7 @@ void ParticleSystem_Destroy(int32_t system)
     ParticleSystem_Clear(system);
     MemoryManager::Free(g_Systems[system]);
     g_Systems[system] = nullptr;
+    Effect_SystemDestroyed(system);
 }
 
 bool ParticleSystem_Exists(int32_t system)
