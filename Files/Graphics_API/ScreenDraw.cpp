@@ -565,10 +565,15 @@ void Draw_Screen()
                 if (onSurface) Graphics_SetViewport(0, 0, target->width, target->height);
             }
             if (!onSurface)
+            {
+                const int32_t portW = Real_ClampInt32(float(view->portW) * g_PortScaleX);
+                const int32_t portH = Real_ClampInt32(float(view->portH) * g_PortScaleY);
+                // A port that covers no pixel shows nothing: no device viewport can be that small, and drawing
+                // on through the one left set would clear and cover the view drawn before.
+                if (portW <= 0 || portH <= 0) continue;
                 Graphics_SetViewport(Real_ClampInt32(float(view->portX) * g_PortScaleX),
-                                     Real_ClampInt32(float(view->portY) * g_PortScaleY),
-                                     Real_ClampInt32(float(view->portW) * g_PortScaleX),
-                                     Real_ClampInt32(float(view->portH) * g_PortScaleY));
+                                     Real_ClampInt32(float(view->portY) * g_PortScaleY), portW, portH);
+            }
             Graphics_SetViewProjection(view->viewX, view->viewY, view->viewW, view->viewH, view->angle);
             ViewRectangle rect;
             Graphics_GetViewBounds(&rect.left, &rect.top, &rect.right, &rect.bottom);
