@@ -55,6 +55,13 @@ void UseEmptyDataFolder()
         std::filesystem::remove_all(path);
         std::filesystem::create_directories(path);
         setenv("XDG_DATA_HOME", path.c_str(), 1);
+        // The folder goes with the process (only this process's own: a child forked by a test leaves it).
+        static pid_t owner = getpid();
+        std::atexit([] {
+            if (getpid() != owner) return;
+            std::error_code error;
+            std::filesystem::remove_all(testing::TempDir() + "skarnhold_game_data_" + std::to_string(owner), error);
+        });
         return path;
     }();
     std::error_code error;
