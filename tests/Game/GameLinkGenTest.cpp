@@ -83,7 +83,7 @@ TEST(GameLinkGen, FontsAreNamedByPlaceAndTextsByTheirWrittenIds)
     ASSERT_EQ(run.status, 0) << run.out;
     for (const char* line : {"constexpr int32_t fnt_large = 0;", "constexpr int32_t fnt_small = 1;",
                              "constexpr int32_t language_name = 0;", "constexpr int32_t menu_title = 1;",
-                             "constexpr int32_t menu_back = 3;"})
+                             "constexpr int32_t menu_back = 3;", "constexpr int32_t size = 4;"})
         EXPECT_NE(run.header.find(line), std::string::npos) << line << "\n" << run.header;
     EXPECT_NE(run.header.find("namespace Font\n{\nconstexpr int32_t fnt_large"), std::string::npos);
     EXPECT_NE(run.header.find("namespace TextId\n{\nconstexpr int32_t language_name"), std::string::npos);

@@ -317,9 +317,16 @@ int main(int argc, char** argv)
         names(Description(assets, "sprites.json"), "sprites", "sprite", "Sprite");
         names(Description(assets, "fonts.json"), "fonts", "font", "Font");
         header += "namespace TextId\n{\n";
+        int32_t textEnd = 0;
         for (const TextName& t : ReadTextNames(assets / "texts.tsv"))
+        {
             header += "constexpr int32_t " + t.name + " = " + std::to_string(t.id) + ";\n";
-        header += "} // namespace TextId\n";
+            textEnd = std::max(textEnd, t.id + 1);
+        }
+        header +=
+            "} // namespace TextId\n\nnamespace TextTable\n{\n// One more than the highest text id: the lines of a "
+            "language file.\nconstexpr int32_t size = " +
+            std::to_string(textEnd) + ";\n} // namespace TextTable\n";
         WriteIfChanged(argv[3], header);
     }
     catch (const std::exception& e)
