@@ -53,6 +53,7 @@ add_custom_command(OUTPUT ${GAME_BUILD}/GameLink.cpp ${GAME_BUILD}/GameIndices.h
   COMMAND skarnhold-linkgen ${GAME_ASSETS} ${GAME_BUILD}/GameLink.cpp ${GAME_BUILD}/GameIndices.h ${GAME_SOURCES} ${GAME_HEADERS}
   DEPENDS skarnhold-linkgen ${GAME_SOURCES} ${GAME_HEADERS} ${GAME_ASSETS}/scripts.json ${GAME_ASSETS}/objects.json
           ${GAME_ASSETS}/rooms.json ${GAME_ASSETS}/sounds.json ${GAME_ASSETS}/sprites.json ${GAME_ASSETS}/link.json
+          ${GAME_ASSETS}/fonts.json ${GAME_ASSETS}/texts.tsv
   COMMENT "Generating the game's code table" VERBATIM)
 
 # The container goes into the game library as it is, through the assembler: no generated array to compile.

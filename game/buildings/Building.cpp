@@ -13,9 +13,6 @@ using namespace Game;
 
 namespace
 {
-// Fonts by their place in the container.
-constexpr int32_t kFontSmall25 = 15;
-constexpr int32_t kFontSmall15 = 16;
 constexpr int32_t kYellow = 65535;
 constexpr int32_t kGreen = 65280;
 constexpr int32_t kMassiveImpact = 7;
@@ -460,7 +457,7 @@ void HoverLabel(CInstance*& self, CInstance*& other)
     const double my = Call(BUILTIN(device_mouse_y), self, other, {0}).Real();
     if (Greater(std::fabs(mx - x), 0.1 * tiny) || Less(my, y - 0.2 * tiny) || Greater(my, y)) return;
     Call(BUILTIN(draw_set_colour), self, other, {kGreen});
-    Call(BUILTIN(draw_set_font), self, other, {kFontSmall25});
+    Call(BUILTIN(draw_set_font), self, other, {Font::fnt_default_small_25});
     Call(BUILTIN(draw_text), self, other, {x, y - 2.25 * tiny, Get(self, VAR(id))});
     Call(BUILTIN(draw_text), self, other,
          {x, y - 2 * tiny, Call(BUILTIN(object_get_name), self, other, {Get(self, VAR(object_index))})});
@@ -477,7 +474,7 @@ void BuildingDebugDraw(CInstance*& self, CInstance*& other)
         const double y = GetReal(self, VAR(y));
         const double small = GetGlobalReal(VAR(RULER_SMALL));
         Call(BUILTIN(draw_set_colour), self, other, {kYellow});
-        Call(BUILTIN(draw_set_font), self, other, {kFontSmall15});
+        Call(BUILTIN(draw_set_font), self, other, {Font::fnt_default_small_15});
         Call(BUILTIN(draw_text), self, other, {x, y - 1.5 * small, Get(self, VAR(id))});
         Call(BUILTIN(draw_text), self, other,
              {x, y - 2 * small, Call(BUILTIN(object_get_name), self, other, {Get(self, VAR(object_index))})});

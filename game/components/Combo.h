@@ -83,7 +83,7 @@ inline void ComboUpdate(CInstance*& self, CInstance*& other, StackTraceScope& tr
                 word = " BONUS";
             else
             {
-                const Value text = LanguageText(216);
+                const Value text = LanguageText(TextId::combo_bonus);
                 word = text.Text() != nullptr ? text.Text() : "";
             }
             label = "x" + std::string(m.Text() != nullptr ? m.Text() : "") + word;

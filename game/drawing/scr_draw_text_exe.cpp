@@ -14,9 +14,10 @@ struct Token
     const char* text;
     int32_t column;
 };
-constexpr Token kTokens[] = {{"REPLACE:TEXT_FOUL_DEFAULT1", 190}, {"REPLACE:TEXT_FOUL_DEFAULT2", 191},
-                             {"REPLACE:TEXT_FOUL_DEFAULT3", 192}, {"REPLACE:TEXT_FOUL_CREATE1", 193},
-                             {"REPLACE:TEXT_FOUL_CREATE2", 194},  {"REPLACE:TEXT_FOUL_CREATE3", 195}};
+constexpr Token kTokens[] = {
+    {"REPLACE:TEXT_FOUL_DEFAULT1", TextId::curse_token_1}, {"REPLACE:TEXT_FOUL_DEFAULT2", TextId::curse_token_2},
+    {"REPLACE:TEXT_FOUL_DEFAULT3", TextId::curse_token_3}, {"REPLACE:TEXT_FOUL_CREATE1", TextId::curse_token_4},
+    {"REPLACE:TEXT_FOUL_CREATE2", TextId::curse_token_5},  {"REPLACE:TEXT_FOUL_CREATE3", TextId::curse_token_6}};
 constexpr double kDegrees = 3.14159265358979323846 / 180;
 } // namespace
 

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "GameIndices.h"
+
 namespace Game::FontChoice
 {
 
@@ -34,11 +36,60 @@ inline int32_t KindRow(const char* kind)
 
 // [kind][group: default, 1, 2, 3][class column]
 constexpr int32_t kFonts[5][4][4] = {
-    {{0, 0, 0, 0}, {8, 2, 6, 5}, {8, 3, 6, 5}, {8, 4, 6, 5}},
-    {{8, 7, 6, 5}, {8, 18, 6, 5}, {8, 21, 6, 5}, {8, 24, 6, 5}},
-    {{12, 11, 10, 9}, {12, 19, 10, 9}, {12, 22, 10, 9}, {12, 25, 10, 9}},
-    {{16, 15, 14, 13}, {16, 20, 14, 13}, {16, 23, 14, 13}, {16, 26, 14, 13}},
-    {{16, 16, 16, 16}, {16, 16, 16, 16}, {16, 16, 16, 16}, {16, 16, 16, 16}},
+    // FONT_COMBO_HUGE
+    {
+        {Font::fnt_combo_huge_25, Font::fnt_combo_huge_25, Font::fnt_combo_huge_25, Font::fnt_combo_huge_25},
+        {Font::fnt_default_large_15, Font::fnt_combo_foreign1_huge_25, Font::fnt_default_large_50,
+         Font::fnt_default_large_100},
+        {Font::fnt_default_large_15, Font::fnt_combo_foreign2_huge_25, Font::fnt_default_large_50,
+         Font::fnt_default_large_100},
+        {Font::fnt_default_large_15, Font::fnt_combo_foreign3_huge_25, Font::fnt_default_large_50,
+         Font::fnt_default_large_100},
+    },
+    // FONT_DEFAULT_LARGE
+    {
+        {Font::fnt_default_large_15, Font::fnt_default_large_25, Font::fnt_default_large_50,
+         Font::fnt_default_large_100},
+        {Font::fnt_default_large_15, Font::fnt_foreign1_large_25, Font::fnt_default_large_50,
+         Font::fnt_default_large_100},
+        {Font::fnt_default_large_15, Font::fnt_foreign2_large_25, Font::fnt_default_large_50,
+         Font::fnt_default_large_100},
+        {Font::fnt_default_large_15, Font::fnt_foreign3_large_25, Font::fnt_default_large_50,
+         Font::fnt_default_large_100},
+    },
+    // FONT_DEFAULT_MEDIUM
+    {
+        {Font::fnt_default_medium_15, Font::fnt_default_medium_25, Font::fnt_default_medium_50,
+         Font::fnt_default_medium_100},
+        {Font::fnt_default_medium_15, Font::fnt_foreign1_medium_25, Font::fnt_default_medium_50,
+         Font::fnt_default_medium_100},
+        {Font::fnt_default_medium_15, Font::fnt_foreign2_medium_25, Font::fnt_default_medium_50,
+         Font::fnt_default_medium_100},
+        {Font::fnt_default_medium_15, Font::fnt_foreign3_medium_25, Font::fnt_default_medium_50,
+         Font::fnt_default_medium_100},
+    },
+    // FONT_DEFAULT_SMALL
+    {
+        {Font::fnt_default_small_15, Font::fnt_default_small_25, Font::fnt_default_small_50,
+         Font::fnt_default_small_100},
+        {Font::fnt_default_small_15, Font::fnt_foreign1_small_25, Font::fnt_default_small_50,
+         Font::fnt_default_small_100},
+        {Font::fnt_default_small_15, Font::fnt_foreign2_small_25, Font::fnt_default_small_50,
+         Font::fnt_default_small_100},
+        {Font::fnt_default_small_15, Font::fnt_foreign3_small_25, Font::fnt_default_small_50,
+         Font::fnt_default_small_100},
+    },
+    // CREDITS
+    {
+        {Font::fnt_default_small_15, Font::fnt_default_small_15, Font::fnt_default_small_15,
+         Font::fnt_default_small_15},
+        {Font::fnt_default_small_15, Font::fnt_default_small_15, Font::fnt_default_small_15,
+         Font::fnt_default_small_15},
+        {Font::fnt_default_small_15, Font::fnt_default_small_15, Font::fnt_default_small_15,
+         Font::fnt_default_small_15},
+        {Font::fnt_default_small_15, Font::fnt_default_small_15, Font::fnt_default_small_15,
+         Font::fnt_default_small_15},
+    },
 };
 
 // The language is taken as an unsigned 32-bit number, so a negative row falls into the default group.

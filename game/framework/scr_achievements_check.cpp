@@ -29,7 +29,7 @@ GAME_SCRIPT(scr_achievements_check)
         const double bottom = GetGlobalReal(VAR(GUI_BOTTOM)) - GetReal(self, VAR(y_mod));
         const double small = GetGlobalReal(VAR(RULER_SMALL));
         const int32_t language = ToIndex(GetGlobalReal(VAR(LANG_DATA)));
-        Value prefix = GetGlobalAt(VAR(LANG_CURRENT), At(language, 63));
+        Value prefix = GetGlobalAt(VAR(LANG_CURRENT), At(language, TextId::achievements_title));
         const Value name = GetGlobalAt(VAR(ACHIEVEMENT_ARRAY), At(row, 2));
         const std::string title = std::string(prefix.Text() != nullptr ? prefix.Text() : "") + ": " +
                                   (name.Text() != nullptr ? name.Text() : "");

@@ -9,8 +9,8 @@ using namespace Game;
 
 namespace
 {
-// One more than the highest text id that the game shows.
-constexpr int32_t kTextCount = 230;
+// One more than the highest text id of the game.
+constexpr int32_t kTextCount = TextTable::size;
 
 struct Language
 {

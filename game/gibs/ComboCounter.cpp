@@ -194,8 +194,8 @@ static void RewardWithMessage(CInstance*& self, CInstance*& other)
     Set(self, VAR(gib_combo_reward_message),
         CallScript(Script::scr_create_gib_text, self, other,
                    {GetGlobal(VAR(GUI_CENTER_X)), GetGlobalReal(VAR(GUI_BOTTOM)) - 0.01 * centerY, 1, 1,
-                    Call(BUILTIN(irandom_range), self, other, {-5, 5}), Object::obj_gib_text, 1, LanguageText(93),
-                    "FONT_DEFAULT_MEDIUM", 1, 1, -1, -1, colour, 0, 0}));
+                    Call(BUILTIN(irandom_range), self, other, {-5, 5}), Object::obj_gib_text, 1,
+                    LanguageText(TextId::combo_reward), "FONT_DEFAULT_MEDIUM", 1, 1, -1, -1, colour, 0, 0}));
     const Game::Value target = Get(self, VAR(gib_combo_reward_target));
     With(ToIndex(GetReal(self, VAR(gib_combo_reward_message))), self, other,
          [&]

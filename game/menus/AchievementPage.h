@@ -35,7 +35,7 @@ inline void AchievementPageBuild(CInstance* self, CInstance* other, const Achiev
     std::string title = "STEAM COMMUNITY";
     if (page.titleSuffix != nullptr)
     {
-        const Value text = LanguageText(63);
+        const Value text = LanguageText(TextId::achievements_title);
         title = std::string(text.Text() ? text.Text() : "") + page.titleSuffix;
     }
     const Value window = CallScript(Script::scr_gui_create_window, self, other,
@@ -91,8 +91,8 @@ inline void AchievementPageBuild(CInstance* self, CInstance* other, const Achiev
              const int32_t callback = Script::scr_callback_menu_achievements;
              MenuAddButton(s, o, {1, -4, page.buttonRow, "<", tiny, tiny * 0.6, page.previous, callback});
              MenuAddButton(s, o,
-                           {2, 0, page.buttonRow, LanguageText(26), GetGlobalReal(VAR(GUI_RULER_MEDIUM)), tiny * 0.6,
-                            "button_back", callback});
+                           {2, 0, page.buttonRow, LanguageText(TextId::button_back),
+                            GetGlobalReal(VAR(GUI_RULER_MEDIUM)), tiny * 0.6, "button_back", callback});
              MenuAddButton(s, o, {3, 4, page.buttonRow, ">", tiny, tiny * 0.6, page.next, callback});
              Set(s, VAR(active_button), 2);
          });

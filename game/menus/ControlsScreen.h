@@ -18,13 +18,17 @@ struct ControlsAction
 inline const ControlsAction* ControlsActions()
 {
     static const ControlsAction actions[7] = {
-        {"button_set_controls_left", -4.2, 43, &VAR(INPUT_LEFT_BIND), &VAR(INPUT_LEFT_BIND_GP)},
-        {"button_set_controls_right", -3.0, 44, &VAR(INPUT_RIGHT_BIND), &VAR(INPUT_RIGHT_BIND_GP)},
-        {"button_set_controls_action1", -1.8, 45, &VAR(INPUT_ACTION1_BIND), &VAR(INPUT_ACTION1_BIND_GP)},
-        {"button_set_controls_action2", -0.6, 46, &VAR(INPUT_ACTION2_BIND), &VAR(INPUT_ACTION2_BIND_GP)},
-        {"button_set_controls_action3", 0.6, 47, &VAR(INPUT_ACTION3_BIND), &VAR(INPUT_ACTION3_BIND_GP)},
-        {"button_set_controls_action4", 1.8, 200, &VAR(INPUT_ACTION4_BIND), &VAR(INPUT_ACTION4_BIND_GP)},
-        {"button_set_controls_pause", 3.0, 48, &VAR(INPUT_PAUSE_BIND), &VAR(INPUT_PAUSE_BIND_GP)}};
+        {"button_set_controls_left", -4.2, TextId::action_move_left, &VAR(INPUT_LEFT_BIND), &VAR(INPUT_LEFT_BIND_GP)},
+        {"button_set_controls_right", -3.0, TextId::action_move_right, &VAR(INPUT_RIGHT_BIND),
+         &VAR(INPUT_RIGHT_BIND_GP)},
+        {"button_set_controls_action1", -1.8, TextId::action_jump, &VAR(INPUT_ACTION1_BIND),
+         &VAR(INPUT_ACTION1_BIND_GP)},
+        {"button_set_controls_action2", -0.6, TextId::action_breathe_fire, &VAR(INPUT_ACTION2_BIND),
+         &VAR(INPUT_ACTION2_BIND_GP)},
+        {"button_set_controls_action3", 0.6, TextId::action_eat, &VAR(INPUT_ACTION3_BIND), &VAR(INPUT_ACTION3_BIND_GP)},
+        {"button_set_controls_action4", 1.8, TextId::action_rage, &VAR(INPUT_ACTION4_BIND),
+         &VAR(INPUT_ACTION4_BIND_GP)},
+        {"button_set_controls_pause", 3.0, TextId::action_pause, &VAR(INPUT_PAUSE_BIND), &VAR(INPUT_PAUSE_BIND_GP)}};
     return actions;
 }
 
@@ -69,10 +73,11 @@ inline void ControlsBuild(CInstance* window, CInstance* other)
     const bool pad = Call(BUILTIN(gamepad_is_connected), window, other, {0}).Truth();
     Set(window, VAR(label_gamepad_detect),
         CallScript(Script::scr_gui_create_label, window, other,
-                   {0, 3.9, LanguageText(pad ? 49 : 50), "FONT_DEFAULT_SMALL", -1, -1, "SELECTED", 1, 1, 0}));
+                   {0, 3.9, LanguageText(pad ? TextId::gamepad_connected : TextId::gamepad_not_connected),
+                    "FONT_DEFAULT_SMALL", -1, -1, "SELECTED", 1, 1, 0}));
     Set(window, VAR(gamepad_detect), 0);
     MenuAddButton(window, other,
-                  {8, 0, 5.3, LanguageText(26), large * 1.15, tiny * 0.6, "button_back",
+                  {8, 0, 5.3, LanguageText(TextId::button_back), large * 1.15, tiny * 0.6, "button_back",
                    Script::scr_callback_menu_controls});
     Set(window, VAR(active_button), 1);
 }
@@ -84,7 +89,8 @@ inline bool ControlsFollowPad(CInstance* window, CInstance* other)
     const double connected = Call(BUILTIN(gamepad_is_connected), window, other, {0}).Real();
     if (Equal(GetReal(window, VAR(gamepad_detect)), connected)) return false;
     const bool pad = connected > 0.5;
-    SetOn(Get(window, VAR(label_gamepad_detect)), VAR(my_text), LanguageText(pad ? 49 : 50));
+    SetOn(Get(window, VAR(label_gamepad_detect)), VAR(my_text),
+          LanguageText(pad ? TextId::gamepad_connected : TextId::gamepad_not_connected));
     Set(window, VAR(gamepad_detect), pad ? 1 : 0);
     return true;
 }

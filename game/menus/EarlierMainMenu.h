@@ -8,8 +8,8 @@ inline void EarlierMainMenuBuild(CInstance* self, CInstance* other, bool playTes
 {
     using namespace Game;
     const double large = GetGlobalReal(VAR(GUI_RULER_LARGE)), tiny = GetGlobalReal(VAR(GUI_RULER_TINY));
-    const Value window =
-        MenuCreateWindow(self, other, large, large * (playTest ? 1.1 : 1.15), LanguageText(5), "DEFAULT");
+    const Value window = MenuCreateWindow(self, other, large, large * (playTest ? 1.1 : 1.15),
+                                          LanguageText(TextId::main_menu_title), "DEFAULT");
     CInstance* s = self;
     CInstance* o = other;
     With(ToIndex(window.Real()), s, o,
@@ -25,15 +25,18 @@ inline void EarlierMainMenuBuild(CInstance* self, CInstance* other, bool playTes
              const struct
              {
                  double row;
-                 int32_t text; // 0: the developer's handle
+                 int32_t text; // -1: the developer's handle
                  const char* id;
-             } buttons[] = {{-2.8, 11, "button_start_game"},    {-1.6, 12, "button_high_scores"},
-                            {-0.4, 13, "button_achievements"},  {0.8, 14, "button_options"},
-                            {2, 16, "button_development_blog"}, {3.2, 0, "button_pellory"},
-                            {4.4, 17, "button_quit_game"}};
+             } buttons[] = {{-2.8, TextId::menu_play, "button_start_game"},
+                            {-1.6, TextId::menu_high_scores, "button_high_scores"},
+                            {-0.4, TextId::menu_achievements, "button_achievements"},
+                            {0.8, TextId::menu_options, "button_options"},
+                            {2, TextId::menu_development_blog, "button_development_blog"},
+                            {3.2, -1, "button_pellory"},
+                            {4.4, TextId::menu_quit, "button_quit_game"}};
              for (const auto& b : buttons)
                  MenuAddButton(s, o,
-                               {k++, 0, b.row, b.text != 0 ? LanguageText(b.text) : Value(kSocialHandle), large * 0.88,
+                               {k++, 0, b.row, b.text >= 0 ? LanguageText(b.text) : Value(kSocialHandle), large * 0.88,
                                 tiny * 0.6, b.id, callback});
              Set(s, VAR(active_button), playTest ? 2 : 1);
          });

@@ -36,8 +36,9 @@ GAME_SCRIPT(scr_callback_menu_controls)
                  }
                  CallScript(Script::scr_input_array_update, s, o);
                  auto text = [](const Value& v) { return std::string(v.Text() ? v.Text() : ""); };
-                 const std::string prompt =
-                     text(LanguageText(201)) + text(Get(pressed, VAR(my_text_action))) + text(LanguageText(202));
+                 const std::string prompt = text(LanguageText(TextId::controls_waiting_before)) +
+                                            text(Get(pressed, VAR(my_text_action))) +
+                                            text(LanguageText(TextId::controls_waiting_after));
                  Set(pressed, VAR(my_text), prompt.c_str());
                  Set(s, VAR(fsm_state), "REMAP [INIT]");
              });

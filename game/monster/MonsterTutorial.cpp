@@ -78,9 +78,12 @@ static void EatReminder(CInstance*& self, CInstance*& other)
         Set(self, VAR(timer_warn_to_eat), left - 1);
         return;
     }
-    TutorialWriteEntry(90, TutorialEntry(197) + TutorialKey(self, other, 3) + TutorialEntry(198));
-    TutorialWriteEntry(91, TutorialEntry(197) + TutorialKey(self, other, 3) + " / " + TutorialPad(self, other, 3) +
-                               TutorialEntry(198));
+    TutorialWriteEntry(TextId::hint_eat_keyboard, TutorialEntry(TextId::hint_eat_before_key) +
+                                                      TutorialKey(self, other, 3) +
+                                                      TutorialEntry(TextId::hint_eat_after_key));
+    TutorialWriteEntry(TextId::hint_eat_gamepad, TutorialEntry(TextId::hint_eat_before_key) +
+                                                     TutorialKey(self, other, 3) + " / " + TutorialPad(self, other, 3) +
+                                                     TutorialEntry(TextId::hint_eat_after_key));
     const double top = GetGlobalReal(VAR(GUI_TOP));
     const double small = GetGlobalReal(VAR(RULER_SMALL));
     Set(self, VAR(gib_text_tutorial3),
@@ -105,19 +108,26 @@ static void ShowControls(CInstance*& self, CInstance*& other)
             k[i] = TutorialKey(self, other, i);
             p[i] = TutorialPad(self, other, i);
         }
-        TutorialWriteEntry(97, k[1] + " = " + TutorialEntry(45) + "   " + k[2] + " = " + TutorialEntry(46) + "   " +
-                                   k[3] + " = " + TutorialEntry(47) + "   " + k[4] + " = " + TutorialEntry(200));
-        TutorialWriteEntry(98, k[1] + " / " + p[1] + " = " + TutorialEntry(45) + "    " + k[2] + " / " + p[2] + " = " +
-                                   TutorialEntry(46) + "    " + k[3] + " / " + p[3] + " = " + TutorialEntry(47) +
-                                   "      " + k[4] + " / " + p[4] + " = " + TutorialEntry(200));
+        TutorialWriteEntry(TextId::hint_controls_keyboard,
+                           k[1] + " = " + TutorialEntry(TextId::action_jump) + "   " + k[2] + " = " +
+                               TutorialEntry(TextId::action_breathe_fire) + "   " + k[3] + " = " +
+                               TutorialEntry(TextId::action_eat) + "   " + k[4] + " = " +
+                               TutorialEntry(TextId::action_rage));
+        TutorialWriteEntry(TextId::hint_controls_gamepad,
+                           k[1] + " / " + p[1] + " = " + TutorialEntry(TextId::action_jump) + "    " + k[2] + " / " +
+                               p[2] + " = " + TutorialEntry(TextId::action_breathe_fire) + "    " + k[3] + " / " +
+                               p[3] + " = " + TutorialEntry(TextId::action_eat) + "      " + k[4] + " / " + p[4] +
+                               " = " + TutorialEntry(TextId::action_rage));
         const bool pad = Gamepad(self, other);
         Set(self, VAR(gib_text_controls),
-            ShowText(self, other, top + tiny * 1.25, pad ? 0.45 : 0.63, TutorialEntry(pad ? 98 : 97),
+            ShowText(self, other, top + tiny * 1.25, pad ? 0.45 : 0.63,
+                     TutorialEntry(pad ? TextId::hint_controls_gamepad : TextId::hint_controls_keyboard),
                      "FONT_DEFAULT_MEDIUM", 0, 255));
     }
     if (!MonsterOn(self, VAR(first_dash_jump)))
         Set(self, VAR(gib_text_dashInstructions),
-            ShowText(self, other, top + tiny * 1.5, 0.75, TutorialEntry(199), "FONT_DEFAULT_MEDIUM", 0, 255));
+            ShowText(self, other, top + tiny * 1.5, 0.75, TutorialEntry(TextId::hint_dash), "FONT_DEFAULT_MEDIUM", 0,
+                     255));
 }
 
 static void ControlsHelp(CInstance*& self, CInstance*& other)

@@ -12,10 +12,6 @@
 constexpr const char* kAdListAddress = "https://skarnhold.example/games/http/http_data.txt";
 constexpr const char* kAdListFile = "http_data.txt";
 
-// fnt_default_large_25 and fnt_default_small_25 in the font table.
-constexpr int32_t kFontLarge25 = 7;
-constexpr int32_t kFontSmall25 = 15;
-
 // Columns of a row of ARRAY_http_data.
 enum AdColumn : int32_t
 {
@@ -293,7 +289,7 @@ inline void AdPanelCollect(CInstance* self, CInstance* other, bool endSlate)
         if (Equal(GetReal(self, VAR(ad_current)), -1)) Set(self, VAR(ad_current), row);
         AdRequestPreview(self, other, row);
         Call(BUILTIN(draw_set_font), self, other,
-             {endSlate ? Value(kFontSmall25)
+             {endSlate ? Value(Font::fnt_default_small_25)
                        : CallScript(Script::scr_font_scale, self, other, {"FONT_DEFAULT_SMALL"})});
         Set(self, VAR(text_y_offset),
             Call(BUILTIN(string_height_ext), self, other,
@@ -325,7 +321,7 @@ inline void AdLayout(CInstance* self, CInstance* other, bool endSlate)
     {
         Set(self, VAR(my_width), 0);
         Set(self, VAR(my_height), 0);
-        Call(BUILTIN(draw_set_font), self, other, {kFontLarge25});
+        Call(BUILTIN(draw_set_font), self, other, {Font::fnt_default_large_25});
         const double height =
             Call(BUILTIN(string_height_ext), self, other, {"Loading previews...", -1, Get(self, VAR(ad_text_width))})
                 .Real();

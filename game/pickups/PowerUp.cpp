@@ -19,7 +19,7 @@ void PowerUpStep(CInstance*& self, CInstance*& other, const PowerUpKind& kind)
     const auto announce = [&]
     {
         const int32_t language = ToIndex(GetGlobalReal(VAR(LANG_DATA)));
-        const Value text = GetGlobalAt(VAR(LANG_CURRENT), At(language, 105));
+        const Value text = GetGlobalAt(VAR(LANG_CURRENT), At(language, TextId::power_up));
         const Value angle = Call(BUILTIN(irandom_range), self, other, {0, 0});
         const Value banner =
             CallScript(Script::scr_create_gib_text, self, other,

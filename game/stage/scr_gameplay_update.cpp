@@ -69,10 +69,14 @@ static void GreetMonster(CInstance*& self, CInstance*& other, StackTraceScope& t
     trace.Line(31);
     const std::string key =
         TextOf(CallScript(Script::scr_input_convert, self, other, {GetGlobal(VAR(INPUT_ACTION3_BIND)), "KEYBOARD"}));
-    SetLanguageText(90, (TextOf(LanguageText(197)) + key + TextOf(LanguageText(198))).c_str());
+    SetLanguageText(TextId::hint_eat_keyboard, (TextOf(LanguageText(TextId::hint_eat_before_key)) + key +
+                                                TextOf(LanguageText(TextId::hint_eat_after_key)))
+                                                   .c_str());
     const std::string button = TextOf(
         CallScript(Script::scr_input_convert, self, other, {GetGlobal(VAR(INPUT_ACTION3_BIND_GP)), "GAMEPAD"}));
-    SetLanguageText(91, (TextOf(LanguageText(197)) + key + " / " + button + TextOf(LanguageText(198))).c_str());
+    SetLanguageText(TextId::hint_eat_gamepad, (TextOf(LanguageText(TextId::hint_eat_before_key)) + key + " / " +
+                                               button + TextOf(LanguageText(TextId::hint_eat_after_key)))
+                                                  .c_str());
     trace.Line(32);
     const double centerX = GetGlobalReal(VAR(GUI_CENTER_X));
     const double top = GetGlobalReal(VAR(GUI_TOP));
@@ -86,9 +90,9 @@ static void GreetMonster(CInstance*& self, CInstance*& other, StackTraceScope& t
     };
     Set(self, VAR(gib_text_tutorial1),
         CallScript(Script::scr_create_gib_text, self, other,
-                   {centerX, top + small + 0.4 * small, 1, 1, 0, Object::obj_gib_text, 1, LanguageText(89),
-                    "FONT_DEFAULT_LARGE", 1, 1, -1, -1, Call(BUILTIN(make_colour_rgb), self, other, {255, 0, 0}), 0,
-                    1}));
+                   {centerX, top + small + 0.4 * small, 1, 1, 0, Object::obj_gib_text, 1,
+                    LanguageText(TextId::tutorial_smash_the_village), "FONT_DEFAULT_LARGE", 1, 1, -1, -1,
+                    Call(BUILTIN(make_colour_rgb), self, other, {255, 0, 0}), 0, 1}));
     tutorial(VAR(gib_text_tutorial1));
     trace.Line(33);
     const bool pad = Call(BUILTIN(gamepad_is_connected), self, other, {0}).Truth();
@@ -96,8 +100,8 @@ static void GreetMonster(CInstance*& self, CInstance*& other, StackTraceScope& t
     Set(self, VAR(gib_text_tutorial2),
         CallScript(Script::scr_create_gib_text, self, other,
                    {centerX, top + 1.35 * small + 0.4 * small, scale, scale, 0, Object::obj_gib_text, 1,
-                    LanguageText(pad ? 91 : 90), "FONT_DEFAULT_MEDIUM", 1, 1, -1, -1,
-                    Call(BUILTIN(make_colour_rgb), self, other, {190, 0, 0}), 0, 1}));
+                    LanguageText(pad ? TextId::hint_eat_gamepad : TextId::hint_eat_keyboard), "FONT_DEFAULT_MEDIUM", 1,
+                    1, -1, -1, Call(BUILTIN(make_colour_rgb), self, other, {190, 0, 0}), 0, 1}));
     tutorial(VAR(gib_text_tutorial2));
     trace.Line(34);
     Set(self, VAR(timer_announcement), 50);

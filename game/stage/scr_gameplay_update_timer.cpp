@@ -22,10 +22,16 @@ struct KindPhase
 };
 
 const KindPhase kKindPhases[] = {
-    {6, 5, 3, true, 2, 67, 68},      {8, 10, 4, false, 3, 69, 70},    {10, 20, 5, true, -1, 71, 72},
-    {12, 25, 12, true, 5, 85, 86},   {14, 30, 9, true, 12, 79, 80},   {16, 35, 8, false, 9, 77, 78},
-    {18, 45, 7, false, -1, 75, 76},  {20, 55, 10, true, -1, 81, 82},  {22, 60, 13, true, 10, 87, 88},
-    {24, 70, 11, true, 13, 83, 84},
+    {6, 5, 3, true, 2, TextId::wave_archers_headline, TextId::wave_archers_second},
+    {8, 10, 4, false, 3, TextId::wave_turrets_headline, TextId::wave_turrets_second},
+    {10, 20, 5, true, -1, TextId::wave_catapults_headline, TextId::wave_catapults_second},
+    {12, 25, 12, true, 5, TextId::wave_wizards_headline, TextId::wave_wizards_second},
+    {14, 30, 9, true, 12, TextId::wave_lancers_headline, TextId::wave_lancers_second},
+    {16, 35, 8, false, 9, TextId::wave_floor_spikes_headline, TextId::wave_floor_spikes_second},
+    {18, 45, 7, false, -1, TextId::wave_walls_headline, TextId::wave_walls_second},
+    {20, 55, 10, true, -1, TextId::wave_ballistas_headline, TextId::wave_ballistas_second},
+    {22, 60, 13, true, 10, TextId::wave_priestesses_headline, TextId::wave_priestesses_second},
+    {24, 70, 11, true, 13, TextId::wave_riders_headline, TextId::wave_riders_second},
 };
 
 struct Colour
@@ -44,9 +50,29 @@ struct RoyalPhase
 };
 
 const RoyalPhase kRoyalPhases[] = {
-    {26, 80, Object::obj_princess_001, 11, 99, 100, true, {255, 0, 140}, {170, 0, 90}, {100, 0, 60}, {255, 0, 200}},
-    {28, 90, Object::obj_queen_001, -1, 101, 102, true, {0, 255, 0}, {0, 110, 0}, {0, 70, 0}, {0, 255, 0}},
-    {30, 100, Object::obj_king_001, -1, 103, 104, false, {}, {}, {}, {}},
+    {26,
+     80,
+     Object::obj_princess_001,
+     11,
+     TextId::royal_princess_headline,
+     TextId::royal_princess_second,
+     true,
+     {255, 0, 140},
+     {170, 0, 90},
+     {100, 0, 60},
+     {255, 0, 200}},
+    {28,
+     90,
+     Object::obj_queen_001,
+     -1,
+     TextId::royal_queen_headline,
+     TextId::royal_queen_second,
+     true,
+     {0, 255, 0},
+     {0, 110, 0},
+     {0, 70, 0},
+     {0, 255, 0}},
+    {30, 100, Object::obj_king_001, -1, TextId::royal_king_headline, TextId::royal_king_second, false, {}, {}, {}, {}},
 };
 } // namespace
 

@@ -88,29 +88,33 @@ void StageOpeningPlayer(CInstance*& self, CInstance*& other, const OpeningStyle&
              const VariableSlotRecord& key = VAR(INPUT_ACTION3_BIND);
              if (style.pressWording)
              {
-                 WriteText(style.languageRow, 90,
+                 WriteText(style.languageRow, TextId::hint_eat_keyboard,
                            "Press " + Converted(self, other, key, "KEYBOARD") + " to Eat and fill your Hunger Meter!");
-                 WriteText(style.languageRow, 91,
+                 WriteText(style.languageRow, TextId::hint_eat_gamepad,
                            "Press " + Converted(self, other, key, "KEYBOARD") + " or " +
                                Converted(self, other, VAR(INPUT_ACTION3_BIND_GP), "GAMEPAD") +
                                " to Eat and fill your Hunger Meter!");
              }
              else
              {
-                 const std::string before = TutorialPlain(LanguageText(197)), after = TutorialPlain(LanguageText(198));
-                 WriteText(style.languageRow, 90, before + Converted(self, other, key, "KEYBOARD") + after);
-                 WriteText(style.languageRow, 91,
+                 const std::string before = TutorialPlain(LanguageText(TextId::hint_eat_before_key));
+                 const std::string after = TutorialPlain(LanguageText(TextId::hint_eat_after_key));
+                 WriteText(style.languageRow, TextId::hint_eat_keyboard,
+                           before + Converted(self, other, key, "KEYBOARD") + after);
+                 WriteText(style.languageRow, TextId::hint_eat_gamepad,
                            before + Converted(self, other, key, "KEYBOARD") + " / " +
                                Converted(self, other, VAR(INPUT_ACTION3_BIND_GP), "GAMEPAD") + after);
              }
              const double small = GetGlobalReal(VAR(RULER_SMALL));
              const double top = GetGlobalReal(VAR(GUI_TOP));
              Set(self, VAR(gib_text_tutorial1),
-                 TutorialLine(self, other, small * 1.7 + top, 1, 89, "FONT_DEFAULT_LARGE", 255));
+                 TutorialLine(self, other, small * 1.7 + top, 1, TextId::tutorial_smash_the_village,
+                              "FONT_DEFAULT_LARGE", 255));
              const bool gamepad = style.gamepadTest && Call(BUILTIN(gamepad_is_connected), self, other, {0}).Truth();
              Set(self, VAR(gib_text_tutorial2),
-                 TutorialLine(self, other, small * 2 + top, gamepad ? 0.75 : 1, gamepad ? 91 : 90,
-                              "FONT_DEFAULT_MEDIUM", 190));
+                 TutorialLine(self, other, small * 2 + top, gamepad ? 0.75 : 1,
+                              gamepad ? TextId::hint_eat_gamepad : TextId::hint_eat_keyboard, "FONT_DEFAULT_MEDIUM",
+                              190));
              Set(self, VAR(timer_announcement), 50);
              for (Set(self, VAR(num_firstWave), 0); Less(GetReal(self, VAR(num_firstWave)), 20);
                   Set(self, VAR(num_firstWave), GetReal(self, VAR(num_firstWave)) + 1))

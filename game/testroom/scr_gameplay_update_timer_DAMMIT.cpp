@@ -27,10 +27,17 @@ struct Kind
     int32_t text1, text2;
 };
 constexpr Kind kKinds[] = {
-    {4, -1, 2, -1, false, 65, 66},   {6, 5, 3, 2, false, 67, 68},     {8, 10, 4, 3, true, 69, 70},
-    {10, 20, 5, -1, false, 71, 72},  {12, 25, 12, 5, false, 85, 86},  {14, 30, 9, 12, false, 79, 80},
-    {16, 35, 8, 9, true, 77, 78},    {18, 45, 7, -1, true, 75, 76},   {20, 55, 10, -1, false, 81, 82},
-    {22, 60, 13, 10, false, 87, 88}, {24, 70, 11, 13, false, 83, 84},
+    {4, -1, 2, -1, false, TextId::wave_knights_headline, TextId::wave_knights_second},
+    {6, 5, 3, 2, false, TextId::wave_archers_headline, TextId::wave_archers_second},
+    {8, 10, 4, 3, true, TextId::wave_turrets_headline, TextId::wave_turrets_second},
+    {10, 20, 5, -1, false, TextId::wave_catapults_headline, TextId::wave_catapults_second},
+    {12, 25, 12, 5, false, TextId::wave_wizards_headline, TextId::wave_wizards_second},
+    {14, 30, 9, 12, false, TextId::wave_lancers_headline, TextId::wave_lancers_second},
+    {16, 35, 8, 9, true, TextId::wave_floor_spikes_headline, TextId::wave_floor_spikes_second},
+    {18, 45, 7, -1, true, TextId::wave_walls_headline, TextId::wave_walls_second},
+    {20, 55, 10, -1, false, TextId::wave_ballistas_headline, TextId::wave_ballistas_second},
+    {22, 60, 13, 10, false, TextId::wave_priestesses_headline, TextId::wave_priestesses_second},
+    {24, 70, 11, 13, false, TextId::wave_riders_headline, TextId::wave_riders_second},
 };
 
 struct RoyalBanner
@@ -247,9 +254,11 @@ static void Timeline(CInstance*& self, CInstance*& other)
         Introduce(self, other, kind);
     }
     static const RoyalBanner royals[] = {
-        {26, 80, 99, 100, true, Rgb(255, 0, 140), Rgb(170, 0, 90), Rgb(100, 0, 60), Rgb(255, 0, 200)},
-        {28, 90, 101, 102, true, 65280, Rgb(0, 110, 0), Rgb(0, 70, 0), 65280},
-        {30, 100, 103, 104, false, 0, 0, 0, 0},
+        {26, 80, TextId::royal_princess_headline, TextId::royal_princess_second, true, Rgb(255, 0, 140),
+         Rgb(170, 0, 90), Rgb(100, 0, 60), Rgb(255, 0, 200)},
+        {28, 90, TextId::royal_queen_headline, TextId::royal_queen_second, true, 65280, Rgb(0, 110, 0), Rgb(0, 70, 0),
+         65280},
+        {30, 100, TextId::royal_king_headline, TextId::royal_king_second, false, 0, 0, 0, 0},
     };
     const int32_t objects[] = {Object::obj_princess_001, Object::obj_queen_001, Object::obj_king_001};
     for (int i = 0; i < 3; ++i)

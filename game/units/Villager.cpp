@@ -10,11 +10,26 @@ using namespace Game;
 
 // Colours are red + 256 green + 65536 blue.
 const VillagerKind kPeasant = {false, Sprite::spr_peasant_001_25, 0, 0, false, false, 0, 0, -1};
-const VillagerKind kPrincess = {true, Sprite::spr_princess_25, 2, 0, false, false, 174, 255 + 140 * 65536.0,
+const VillagerKind kPrincess = {true,
+                                Sprite::spr_princess_25,
+                                2,
+                                0,
+                                false,
+                                false,
+                                TextId::label_princess,
+                                255 + 140 * 65536.0,
                                 Sprite::spr_pointer_princess_001};
-const VillagerKind kKing = {true, Sprite::spr_king_25, 2, 0.5, true, true, 176, 160 * 256 + 255 * 65536.0,
+const VillagerKind kKing = {true,
+                            Sprite::spr_king_25,
+                            2,
+                            0.5,
+                            true,
+                            true,
+                            TextId::label_king,
+                            160 * 256 + 255 * 65536.0,
                             Sprite::spr_pointer_king_001};
-const VillagerKind kQueen = {true, Sprite::spr_queen_25, 0, 0.5, true, false, 175, 65280, Sprite::spr_pointer_queen_001};
+const VillagerKind kQueen = {true,  Sprite::spr_queen_25,         0, 0.5, true, false, TextId::label_queen,
+                             65280, Sprite::spr_pointer_queen_001};
 
 static constexpr int32_t kRow = 1;
 

@@ -13,7 +13,7 @@ void VariantDraw(CInstance*& self, CInstance*& other)
         Call(BUILTIN(draw_set_blend_mode), self, other, {0});
         // The hint is always in the table's fourth language.
         const Value hint = GetGlobal(VAR(LANG_CURRENT)).Raw()->Kind() == VALUE_ARRAY
-                               ? GetGlobalAt(VAR(LANG_CURRENT), At(3, 196))
+                               ? GetGlobalAt(VAR(LANG_CURRENT), At(3, TextId::earlier_freeze_hint))
                                : Value("");
         CallScript(Script::scr_draw_text_exe, self, other,
                    {Get(self, VAR(x)), MonsterReal(self, VAR(y)) - 1.5 * GetGlobalReal(VAR(RULER_SMALL)), 1, 1, hint,

@@ -91,7 +91,7 @@ static void EggPause(CInstance*& self, CInstance*& other, const MonsterVariant& 
         const Value egg = Call(BUILTIN(instance_create), self, other,
                                {Get(self, VAR(x)), GetGlobal(VAR(ROOM_GROUND)), Object::obj_egg_001});
         SetOn(egg, VAR(depth), MonsterReal(self, VAR(depth)) + 1);
-        if (variant.old) HudText(self, other, 94, "FONT_DEFAULT_MEDIUM");
+        if (variant.old) HudText(self, other, TextId::egg_protect, "FONT_DEFAULT_MEDIUM");
     }
     if (CallScript(Script::scr_is_animation_done, self, other).Truth())
     {
@@ -337,7 +337,7 @@ static void EndOfStep(CInstance*& self, CInstance*& other, const MonsterVariant&
             // The older copy lays its egg at once, without a pause.
             Call(BUILTIN(instance_create), self, other,
                  {Get(self, VAR(x)), GetGlobal(VAR(ROOM_GROUND)), Object::obj_egg_001});
-            HudText(self, other, 95, "FONT_DEFAULT_LARGE");
+            HudText(self, other, TextId::earlier_egg_laid, "FONT_DEFAULT_LARGE");
         }
     }
     MonsterPowerUps(self, other);

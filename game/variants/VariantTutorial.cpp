@@ -98,22 +98,28 @@ static void HungerWarning(CInstance*& self, CInstance*& other, const MonsterVari
     const std::string pad = TutorialPad(self, other, 3);
     if (variant.old)
     {
-        TutorialWriteEntry(90, "Press " + key + " to Eat and fill your Hunger Meter!");
-        TutorialWriteEntry(91, "Press " + key + " or " + pad + " to Eat and fill your Hunger Meter!");
+        TutorialWriteEntry(TextId::hint_eat_keyboard, "Press " + key + " to Eat and fill your Hunger Meter!");
+        TutorialWriteEntry(TextId::hint_eat_gamepad,
+                           "Press " + key + " or " + pad + " to Eat and fill your Hunger Meter!");
     }
     else
     {
-        TutorialWriteEntry(90, TutorialEntry(197) + key + TutorialEntry(198));
-        TutorialWriteEntry(91, TutorialEntry(197) + key + " / " + pad + TutorialEntry(198));
+        TutorialWriteEntry(TextId::hint_eat_keyboard, TutorialEntry(TextId::hint_eat_before_key) + key +
+                                                          TutorialEntry(TextId::hint_eat_after_key));
+        TutorialWriteEntry(TextId::hint_eat_gamepad, TutorialEntry(TextId::hint_eat_before_key) + key + " / " + pad +
+                                                         TutorialEntry(TextId::hint_eat_after_key));
     }
     const double top = GetGlobalReal(VAR(GUI_TOP));
     const double small = GetGlobalReal(VAR(RULER_SMALL));
     const double headline = variant.old ? top + small * 1.7 : top + small + small * 0.4;
     const double hint = variant.old ? top + small * 2 : top + small * 1.35 + small * 0.4;
-    Set(self, VAR(gib_text_tutorial3), Show(self, other, {headline, 1, 92, "FONT_DEFAULT_LARGE", 1, 255}));
+    Set(self, VAR(gib_text_tutorial3),
+        Show(self, other, {headline, 1, TextId::earlier_hungry_headline, "FONT_DEFAULT_LARGE", 1, 255}));
     const bool gamepad = Gamepad(self, other);
     Set(self, VAR(gib_text_tutorial2),
-        Show(self, other, {hint, gamepad ? 0.9 : 1, gamepad ? 91 : 90, "FONT_DEFAULT_MEDIUM", 1, 190}));
+        Show(self, other,
+             {hint, gamepad ? 0.9 : 1, gamepad ? TextId::hint_eat_gamepad : TextId::hint_eat_keyboard,
+              "FONT_DEFAULT_MEDIUM", 1, 190}));
     Set(self, VAR(timer_announcement), 200);
     Set(self, VAR(timer_warn_to_eat), Get(self, VAR(timer_warn_to_eat_init)));
     Set(self, VAR(first_eat), 0);
@@ -130,16 +136,22 @@ static void ShowControls(CInstance*& self, CInstance*& other, const MonsterVaria
     const char* gap = "      ";
     if (variant.old)
     {
-        TutorialWriteEntry(97, k[1] + " = JUMP" + gap + k[2] + " = ATTACK" + gap + k[3] + " = EAT");
-        TutorialWriteEntry(98, k[1] + " or " + p[1] + " = JUMP" + gap + k[2] + " or " + p[2] + " = ATTACK" + gap +
-                                   k[3] + " or " + p[3] + " = EAT");
+        TutorialWriteEntry(TextId::hint_controls_keyboard,
+                           k[1] + " = JUMP" + gap + k[2] + " = ATTACK" + gap + k[3] + " = EAT");
+        TutorialWriteEntry(TextId::hint_controls_gamepad, k[1] + " or " + p[1] + " = JUMP" + gap + k[2] + " or " +
+                                                              p[2] + " = ATTACK" + gap + k[3] + " or " + p[3] +
+                                                              " = EAT");
     }
     else
     {
-        TutorialWriteEntry(97, k[1] + " = " + TutorialEntry(45) + gap + k[2] + " = " + TutorialEntry(46) + gap + k[3] +
-                                   " = " + TutorialEntry(47));
-        TutorialWriteEntry(98, k[1] + " / " + p[1] + " = " + TutorialEntry(45) + gap + k[2] + " / " + p[2] + " = " +
-                                   TutorialEntry(46) + gap + k[3] + " / " + p[3] + " = " + TutorialEntry(47));
+        TutorialWriteEntry(TextId::hint_controls_keyboard, k[1] + " = " + TutorialEntry(TextId::action_jump) + gap +
+                                                               k[2] + " = " +
+                                                               TutorialEntry(TextId::action_breathe_fire) + gap + k[3] +
+                                                               " = " + TutorialEntry(TextId::action_eat));
+        TutorialWriteEntry(TextId::hint_controls_gamepad,
+                           k[1] + " / " + p[1] + " = " + TutorialEntry(TextId::action_jump) + gap + k[2] + " / " +
+                               p[2] + " = " + TutorialEntry(TextId::action_breathe_fire) + gap + k[3] + " / " + p[3] +
+                               " = " + TutorialEntry(TextId::action_eat));
     }
     const double top = GetGlobalReal(VAR(GUI_TOP));
     const double tiny = GetGlobalReal(VAR(RULER_TINY));
@@ -147,7 +159,9 @@ static void ShowControls(CInstance*& self, CInstance*& other, const MonsterVaria
     const double scale = variant.old ? (gamepad ? 0.75 : 1) : (gamepad ? 0.5 : 0.75);
     Set(self, VAR(gib_text_controls),
         Show(self, other,
-             {variant.old ? top + tiny : top + tiny * 1.2, scale, gamepad ? 98 : 97, "FONT_DEFAULT_MEDIUM", 0, 255}));
+             {variant.old ? top + tiny : top + tiny * 1.2, scale,
+              gamepad ? TextId::hint_controls_gamepad : TextId::hint_controls_keyboard, "FONT_DEFAULT_MEDIUM", 0,
+              255}));
 }
 
 static void ControlsHint(CInstance*& self, CInstance*& other, const MonsterVariant& variant)
@@ -187,8 +201,8 @@ static void ControlsHint(CInstance*& self, CInstance*& other, const MonsterVaria
     if (!MonsterOn(self, VAR(first_dash_jump)))
         Set(self, VAR(gib_text_dashInstructions),
             Show(self, other,
-                 {GetGlobalReal(VAR(GUI_TOP)) + GetGlobalReal(VAR(RULER_TINY)) * 1.5, 0.75, 199, "FONT_DEFAULT_MEDIUM",
-                  0, 255}));
+                 {GetGlobalReal(VAR(GUI_TOP)) + GetGlobalReal(VAR(RULER_TINY)) * 1.5, 0.75, TextId::hint_dash,
+                  "FONT_DEFAULT_MEDIUM", 0, 255}));
 }
 
 void VariantTutorial(CInstance*& self, CInstance*& other, const MonsterVariant& variant)

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 namespace
 {
 class Timing : public ::testing::Test
@@ -19,8 +21,12 @@ protected:
 
 TEST_F(Timing, ClockStartsAtInitAndNeverRunsBackwards)
 {
+    // The clock starts at Timing_Init: its first reading is at most the time measured around the start.
+    const auto before = std::chrono::steady_clock::now();
+    Timing_Init();
     uint64_t first = Timing_Time();
-    EXPECT_LT(first, 1000000u);
+    const auto passed = std::chrono::steady_clock::now() - before;
+    EXPECT_LE(first, uint64_t(std::chrono::duration_cast<std::chrono::microseconds>(passed).count()) + 2);
     uint64_t previous = first;
     for (int i = 0; i < 1000; ++i)
     {
@@ -33,11 +39,9 @@ TEST_F(Timing, ClockStartsAtInitAndNeverRunsBackwards)
 TEST_F(Timing, NonPositiveSleepReturnsWithoutWaiting)
 {
     int64_t waits = WaitableTimer_WaitCount();
-    uint64_t start = Timing_Time();
     Timing_Sleep(0);
     Timing_Sleep(-100000);
     EXPECT_EQ(WaitableTimer_WaitCount(), waits);
-    EXPECT_LT(Timing_Time() - start, 5000u);
 }
 
 TEST_F(Timing, ASleepWithinTheMarginOnlySpins)

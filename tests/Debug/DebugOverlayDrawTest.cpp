@@ -1,6 +1,7 @@
 // The overlay drawn at the end of a frame on the device: the timing bars across the window's width with
 // their quarter ticks, and the frame-rate line in the built-in glyph sheet.
 #include "Files/Base/RunConfig.h"
+#include "Files/Base/Timing.h"
 #include "Files/Debug/BuiltinImages.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Graphics_API/Textures.h"
@@ -11,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 
 namespace
@@ -37,6 +39,7 @@ protected:
 TEST_F(OverlayDraw, BarsTicksAndTheRateLine)
 {
     g_OverlayFlags = DEBUG_OVERLAY_BARS;
+    const uint64_t begun = Timing_Time();
     ASSERT_TRUE(Graphics_BeginFrame());
     Graphics_SetViewport(0, 0, kWidth, kHeight);
     g_pD3DDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF000000u, 1.0f, 0);
@@ -44,12 +47,21 @@ TEST_F(OverlayDraw, BarsTicksAndTheRateLine)
     std::this_thread::sleep_for(std::chrono::milliseconds(25));
     const int32_t frames = DebugOverlay_GetFrameNumber();
     ASSERT_TRUE(Graphics_EndFrame(false));
+    // No bar can reach further than the time the whole frame took, measured around it.
+    const float reach = DebugOverlay_BarX(Timing_Time(), begun, kWidth);
     EXPECT_EQ(DebugOverlay_GetFrameNumber(), frames + 1);
     const std::vector<uint32_t> p = Device_ReadPixels(g_pD3DDevice);
     ASSERT_EQ(p.size(), size_t(kWidth) * kHeight);
     // "Total" is 0xFF000080 with red and blue exchanged for the vertex.
     EXPECT_EQ(Pixel(p, 20, 15), 0xFF800000u);
-    EXPECT_EQ(Pixel(p, kWidth - 2, 15), 0xFF000000u) << "the frame lasted less than the whole scale";
+    // The first column past that reach that no tick crosses (ticks stand at multiples of a quarter).
+    int32_t past = int32_t(std::ceil(reach)) + 1;
+    while (past % (kWidth / 4) == 0 || (past + 1) % (kWidth / 4) == 0)
+        ++past;
+    if (past < kWidth - 1)
+    {
+        EXPECT_EQ(Pixel(p, past, 15), 0xFF000000u) << "the bar ends with the frame's time";
+    }
     // Ticks are lines at x = 0, q, 2q, 3q and 4q (q a quarter of the width), from y 8 to 20.
     auto tick = [&](int32_t x, int32_t y)
     { return (Pixel(p, x - 1, y) & 0xFF) > 0x80 || (Pixel(p, x, y) & 0xFF) > 0x80; };

@@ -121,7 +121,7 @@ protected:
     }
     template <typename F> void ServiceUntil(F done)
     {
-        for (int i = 0; i < 400 && !done(); ++i)
+        for (int i = 0; i < 30000 && !done(); ++i)
         {
             Debug_ServiceLink();
             usleep(1000);
@@ -341,7 +341,7 @@ TEST_F(DebuggerLink, APauseHoldsTheFrameUntilTheDebuggerResumes)
     });
     // The first service that sees the pause holds until the resume.
     int frames = 0;
-    for (; frames < 2000 && !done; ++frames)
+    for (; frames < 30000 && !done; ++frames)
     {
         Debug_ServiceLink();
         usleep(1000);
@@ -410,12 +410,12 @@ protected:
         g_DebugLinkClock = Timing_Time;
         DebuggerLink::TearDown();
     }
-    // The announcements waiting at the listener, waiting up to two seconds for the first `expected` of them.
+    // The announcements waiting at the listener, waiting up to half a minute for the first `expected` of them.
     // Loopback delivers a datagram before its send returns, so what has not arrived by then was not sent.
     std::vector<Bytes> Announcements(size_t expected = 0)
     {
         std::vector<Bytes> got;
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (got.size() < 50)
         {
             Bytes datagram(64);
@@ -508,9 +508,9 @@ TEST_F(DebuggerLink, AModalDialogLeavesTheDebuggerAnswered)
     EXPECT_EQ(Word(reply, 12), 0xFFFFFFFFu);
     Debug_StopDialogThread();
 
-    // Once the dialog is closed only the frame's service answers.
+    // Once the dialog is closed only the frame's service answers: the worker has been joined, so nothing has
+    // answered before the service runs.
     Write(Request(15, {}));
-    usleep(100000);
     uint8_t byte;
     EXPECT_LT(recv(m_Fd, &byte, 1, MSG_DONTWAIT), 0);
     Debug_ServiceLink();

@@ -17,8 +17,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <sstream>
@@ -467,18 +467,18 @@ std::string LinkTarget(const std::string& path)
 
 TEST_F(ServiceFiles, UrlOpenReturnsWhileTheBrowserRunsOnItsOwn)
 {
-    // An opener that keeps the browser in the foreground: it tells its process id and stays for 3 s.
-    const std::string pidFile = m_Folder + "/opener.pid";
+    // An opener that keeps the browser in the foreground: it tells its process id and stays until the test
+    // releases it (or a minute has passed), then marks its end.
+    const std::string pidFile = m_Folder + "/opener.pid", release = m_Folder + "/release", ended = m_Folder + "/ended";
     Opener("#!/bin/sh\necho $$ > '" + pidFile + ".part' && mv '" + pidFile + ".part' '" + pidFile +
-           "'\nexec sleep 3\n");
+           "'\ni=0\nwhile [ ! -e '" + release + "' ] && [ $i -lt 600 ]; do sleep 0.1; i=$((i+1)); done\n: > '" + ended +
+           "'\n");
     Str web("https://example.org");
     double answer = -1;
-    const auto before = std::chrono::steady_clock::now();
     const std::string error = Quietly([&] { answer = Call("url_open", {web}).Real(); });
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - before).count();
     EXPECT_EQ(answer, 0);
     EXPECT_EQ(error, "");
-    EXPECT_LT(seconds, 1.0) << "url_open waited for the opener to end";
+    EXPECT_FALSE(std::filesystem::exists(ended)) << "url_open waited for the opener to end";
     EXPECT_TRUE(NoChildLeft()) << "the launch left a child of the game behind";
 
     std::string pid;

@@ -269,16 +269,25 @@ TEST(GameWindow, FullScreenUnderAWindowManagerCoversTheScreenAndTheLayoutStays)
     const int64_t optionsBefore = 290, windowed = 390, full = 600, back = 780, optionsAfter = 900;
     const std::string inspection = folder + "/inspect.txt";
 
+    // The manager runs its start-up command once it manages the screen; the game maps its window after that.
+    const std::string managing = folder + "/managing";
+    const std::string startup = "touch '" + managing + "'";
     const pid_t manager = fork();
     if (manager == 0)
     {
         if (!std::freopen("/dev/null", "w", stdout) || !std::freopen("/dev/null", "w", stderr)) _exit(127);
         setenv("DISPLAY", display.Name().c_str(), 1);
-        execl("/usr/bin/openbox", "openbox", static_cast<char*>(nullptr));
+        execl("/usr/bin/openbox", "openbox", "--startup", startup.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     ASSERT_GT(manager, 0);
-    usleep(1500000); // the manager takes the screen before the game maps its window
+    for (int i = 0; i < 1200 && !std::filesystem::exists(managing); ++i)
+        usleep(50000);
+    if (!std::filesystem::exists(managing))
+    {
+        Fixture::StopChild(manager);
+        FAIL() << "the window manager did not start within a minute";
+    }
     const pid_t game = StartOnDisplay(
         display.Name(), folder + "/console.txt",
         {exe, "-inputscript", script, "-inspect", inspection, "-inspectat",

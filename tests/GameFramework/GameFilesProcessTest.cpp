@@ -29,7 +29,8 @@ std::string ReadAll(const std::string& path)
 
 using Fixture::VirtualDisplay;
 
-// Runs the game until it has run a while in its main loop, then asks it to close; the debug console's text.
+// Runs the game until its master controller has run a Step of its own, then asks it to close; the debug
+// console's text.
 std::string RunGame(const std::string& display, const std::string& dataHome)
 {
     const std::string exe = Fixture::BuildFolder() + "/skarnhold";
@@ -47,10 +48,10 @@ std::string RunGame(const std::string& display, const std::string& dataHome)
               static_cast<char*>(nullptr));
         _exit(127);
     }
-    // The master controller has started once its language texts are read, past the start-up picture.
-    for (int i = 0; i < 1200 && ReadAll(output).find("FROM FILE: ") == std::string::npos; ++i)
+    // The master controller has started once its language texts are read, past the start-up picture, and has
+    // run a Step once it notes its first state on the console.
+    for (int i = 0; i < 1200 && ReadAll(output).find("FSM_GAME: ") == std::string::npos; ++i)
         usleep(50000);
-    usleep(500000);
     kill(child, SIGTERM);
     int status = 0;
     for (int i = 0; i < 600 && waitpid(child, &status, WNOHANG) != child; ++i)

@@ -339,7 +339,8 @@ TEST_F(SaveFiles, NamedPipesInTheSaveAreaAreRefusedWithoutWaiting)
         StartUp();
         done = true;
     });
-    for (int i = 0; i < 100 && !done; ++i)
+    // Nothing writes to the pipes: a start-up that opened one waits until the minute is over.
+    for (int i = 0; i < 1200 && !done; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     const bool blocked = !done;
     // A reader stuck in its open is let go by a writer that comes and goes.

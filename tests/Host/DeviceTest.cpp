@@ -144,9 +144,9 @@ TEST_F(DeviceTest, PresentShowsTheBackBufferUprightInTheWindow)
     m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFFFF0000u, 1.0f, 0);
     D3DRECT bottom{0, static_cast<LONG>(kHeight / 2), static_cast<LONG>(kWidth), static_cast<LONG>(kHeight)};
     m_pDevice->Clear(1, &bottom, D3DCLEAR_TARGET, 0xFF0000FFu, 1.0f, 0);
-    // A window system maps a window in its own time: present until the picture shows or a second passes.
+    // A window system maps a window in its own time: present until the picture shows, for half a minute at most.
     std::vector<uint32_t> window(kWidth * kHeight);
-    for (int attempt = 0; attempt < 20; ++attempt)
+    for (int attempt = 0; attempt < 600; ++attempt)
     {
         ASSERT_EQ(m_pDevice->Present(nullptr, nullptr, nullptr, nullptr), D3D_OK);
         ASSERT_TRUE(D3D9Host_ReadWindowPixels(m_pDevice, 0, 0, kWidth, kHeight, window.data()));

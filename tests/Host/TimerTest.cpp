@@ -18,10 +18,13 @@ TEST(TimerClock, CounterIsMonotonicInMicroseconds)
 
 TEST(TimerClock, TickCountFollowsTheCounter)
 {
-    int64_t counter = 0;
-    QueryPerformanceCounter(&counter);
-    uint32_t tick = GetTickCount();
-    EXPECT_LE(static_cast<uint32_t>(tick - static_cast<uint32_t>(counter / 1000)), 2u);
+    // The tick, in milliseconds of the counter, lies between the counter's readings before and after it.
+    int64_t before = 0, after = 0;
+    QueryPerformanceCounter(&before);
+    const uint32_t tick = GetTickCount();
+    QueryPerformanceCounter(&after);
+    const uint32_t first = static_cast<uint32_t>(before / 1000), last = static_cast<uint32_t>(after / 1000);
+    EXPECT_LE(static_cast<uint32_t>(tick - first), static_cast<uint32_t>(last - first)) << "tick " << tick;
 }
 
 TEST(TimerClock, ANonPositiveWaitReturnsAtOnceButCounts)

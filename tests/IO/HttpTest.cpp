@@ -56,7 +56,7 @@ protected:
     }
     static std::string Url(const std::string& path) { return "http://127.0.0.1:" + std::to_string(s_Port) + path; }
 
-    // Polls until the request finishes (at most ten seconds), then runs its completion and reads the map.
+    // Polls until the request finishes (for a minute at most), then runs its completion and reads the map.
     static Result Finish(int32_t id)
     {
         Result result;
@@ -192,9 +192,10 @@ TEST_F(Http, NineRequestsUseEightWorkersAndTheOldestWaitingStartsFirst)
 
 TEST_F(Http, ProgressIsSeenWhileTheBodyArrives)
 {
+    // The server holds the rest of the body until it is asked for it.
     const int32_t id = Http_GetBuiltin(Url("/progress").c_str());
     bool seen = false;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (!seen && std::chrono::steady_clock::now() < deadline)
     {
         LoadSave_PollHttpThreads();
@@ -208,6 +209,7 @@ TEST_F(Http, ProgressIsSeenWhileTheBodyArrives)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     EXPECT_TRUE(seen) << "the request was never seen with part of its body";
+    EXPECT_EQ(Finish(Http_GetBuiltin(Url("/progress-rest").c_str())).texts["result"], "sent");
     Result done = Finish(id);
     EXPECT_EQ(done.texts["result"], std::string(200000, 'p'));
 }

@@ -20,6 +20,10 @@ def strip_png(width, height):
             + chunk(b"IEND", b""))
 
 
+# Set by a request for the rest of the progress answer.
+progress_rest = threading.Event()
+
+
 class Handler(http.server.BaseHTTPRequestHandler):
     protocol_version = "HTTP/1.1"
 
@@ -60,14 +64,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif self.path == "/big":
             self.answer(200, b"x" * 300000)
         elif self.path == "/progress":
-            # The headers and a first part at once, the rest after a pause: a body seen while it arrives.
+            # The headers and a first part at once, the rest once the client asks for it (or a minute has
+            # passed): a body seen while it arrives.
+            progress_rest.clear()
             self.send_response(200)
             self.send_header("Content-Length", "200000")
             self.end_headers()
             self.wfile.write(b"p" * 50000)
             self.wfile.flush()
-            time.sleep(1.5)
+            progress_rest.wait(60)
             self.wfile.write(b"p" * 150000)
+        elif self.path == "/progress-rest":
+            progress_rest.set()
+            self.answer(200, b"sent")
         else:
             self.do_POST()
 

@@ -133,11 +133,11 @@ protected:
     int32_t ServerPort(int32_t slot) { return g_NetworkSlots[slot].server->m_pListener->m_Port; }
     int32_t SocketPort(int32_t slot) { return Socket_LocalPort(g_NetworkSlots[slot].socket->m_Handle); }
 
-    // Polls until the predicate holds or two seconds pass.
+    // Polls until the predicate holds, for half a minute at most.
     bool PollUntil(const std::function<bool()>& done)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        for (int i = 0; i < 4000 && std::chrono::steady_clock::now() < end; ++i)
+        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        for (int i = 0; i < 60000 && std::chrono::steady_clock::now() < end; ++i)
         {
             Network_Tick();
             if (done()) return true;

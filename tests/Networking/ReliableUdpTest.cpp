@@ -5,6 +5,9 @@
 #include "Platform/Crc32.h"
 #include "tests/Networking/NetworkFixture.h"
 
+#include <initializer_list>
+#include <string>
+
 using BuiltinCall::R;
 using BuiltinCall::Str;
 using namespace NetTest;
@@ -54,14 +57,21 @@ protected:
         return Call(framed ? "network_send_udp" : "network_send_udp_raw",
                     {R(from), host, R(SocketPort(to)), R(Buffer(bytes)), R(double(bytes.size()))});
     }
-    // Lets datagrams in flight land and be read.
-    void Settle()
+    // Ticks until the datagrams in flight have landed and been read, as the output shows: it holds every one
+    // of the texts. Returns the output; capturing goes on.
+    std::string AwaitLog(std::initializer_list<const char*> texts)
     {
-        for (int i = 0; i < 20; ++i)
-        {
-            usleep(500);
-            Network_Tick();
-        }
+        std::string log;
+        PollUntil(
+            [&]
+            {
+                log += testing::internal::GetCapturedStdout();
+                testing::internal::CaptureStdout();
+                for (const char* text : texts)
+                    if (log.find(text) == std::string::npos) return false;
+                return true;
+            });
+        return log;
     }
     int32_t a = -1, b = -1;
 };
@@ -78,10 +88,9 @@ TEST_F(ReliableUdp, ADatagramArrivesOnceAndItsResendIsRecognised)
     // No acknowledgement has come back (none is due yet): after three seconds the datagram goes again.
     s_Now += 3100000;
     Rely_Service();
-    Settle();
+    const std::string log = AwaitLog({"Already received packet 1 from 127.0.0.1:"});
     EXPECT_EQ(Events().size(), 1u);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Already received packet 1 from 127.0.0.1:"), std::string::npos);
-    testing::internal::CaptureStdout();
+    EXPECT_NE(log.find("Already received packet 1 from 127.0.0.1:"), std::string::npos);
 }
 
 TEST_F(ReliableUdp, AcknowledgementsGoOutEachSecondAndClearWhatTheyList)
@@ -122,11 +131,10 @@ TEST_F(ReliableUdp, DamagedShortAndForeignDatagramsChangeNothing)
     SendUdp(stranger, b, {1, 2, 3, 4, 5}, false);
     // An unknown type.
     SendUdp(stranger, b, Datagram(7, 902, Bytes(2)), false);
-    Settle();
+    const std::string log = AwaitLog({"RELY: crc on incoming packet from 127.0.0.1:",
+                                      "RELY: short packet from 127.0.0.1:", "RELY: malformed packet from 127.0.0.1:"});
     EXPECT_EQ(Events().size(), 1u);
     EXPECT_EQ(Rely_PendingCount(), pendingBefore);
-    const std::string log = testing::internal::GetCapturedStdout();
-    testing::internal::CaptureStdout();
     EXPECT_NE(log.find("RELY: crc on incoming packet from 127.0.0.1:"), std::string::npos);
     EXPECT_NE(log.find("RELY: short packet from 127.0.0.1:"), std::string::npos);
     EXPECT_NE(log.find("RELY: malformed packet from 127.0.0.1:"), std::string::npos);

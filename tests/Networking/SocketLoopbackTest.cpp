@@ -2,13 +2,46 @@
 // UDP senders, non-blocking connects and sockets destroyed inside their own events.
 #include "tests/Networking/NetworkFixture.h"
 
+#include <arpa/inet.h>
 #include <sys/ioctl.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <fstream>
 
 using BuiltinCall::R;
 using BuiltinCall::Str;
 using namespace NetTest;
+
+namespace
+{
+// Whether the kernel holds an established connection on 127.0.0.1 from port `local` to port `remote`.
+bool Established(int32_t local, int32_t remote)
+{
+    char entry[64];
+    std::snprintf(entry, sizeof entry, "0100007F:%04X 0100007F:%04X 01 ", unsigned(local), unsigned(remote));
+    std::ifstream table("/proc/net/tcp");
+    for (std::string line; std::getline(table, line);)
+        if (line.find(entry) != std::string::npos) return true;
+    return false;
+}
+
+// Polls the kernel's table until the connection is (or is no longer) established, for a minute at most.
+bool AwaitEstablished(int32_t local, int32_t remote, bool established)
+{
+    for (int i = 0; i < 6000 && Established(local, remote) != established; ++i)
+        usleep(10000);
+    return Established(local, remote) == established;
+}
+
+int32_t LocalPort(int fd)
+{
+    sockaddr_in a{};
+    socklen_t size = sizeof a;
+    getsockname(fd, reinterpret_cast<sockaddr*>(&a), &size);
+    return ntohs(a.sin_port);
+}
+} // namespace
 
 TEST_F(Loopback, APacketGoesOutWithItsTwelveByteFrameAndCountsIt)
 {
@@ -162,13 +195,16 @@ TEST_F(Loopback, AServerAtItsMaximumSaysByeAndTakesANewClientOnceOneLeaves)
 TEST_F(Loopback, AClientGoneBeforeItsGreetingGivesBackItsPlaceAndItsSlot)
 {
     const int32_t server = int32_t(Call("network_create_server", {R(0), R(0), R(1)}));
-    // Connected and reset before the server's poll: the greeting cannot be sent.
+    // Connected and reset before the server's poll: the greeting cannot be sent. The server's side of the
+    // connection is established in the kernel before the reset, and gone once the reset has reached it.
     const int gone = PosixConnect(ServerPort(server));
+    const int32_t goneFrom = LocalPort(gone);
+    ASSERT_TRUE(AwaitEstablished(ServerPort(server), goneFrom, true)) << "the server's side never established";
     const linger reset{1, 0};
     setsockopt(gone, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
     close(gone);
     m_Posix.erase(std::find(m_Posix.begin(), m_Posix.end(), gone));
-    usleep(20000);
+    ASSERT_TRUE(AwaitEstablished(ServerPort(server), goneFrom, false)) << "the reset never reached the server's side";
     for (int i = 0; i < 5; ++i)
         Network_Tick();
     EXPECT_NE(testing::internal::GetCapturedStdout().find("send error"), std::string::npos);

@@ -8,7 +8,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -300,11 +299,10 @@ TEST_F(LoadGameProcess, AGameFileThatIsNoRegularFileIsRefusedWithoutWaiting)
     ASSERT_NE(mkdtemp(pattern), nullptr);
     const std::string fifo = std::string(pattern) + "/game.win";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
-    const auto start = std::chrono::steady_clock::now();
+    // Nothing ever writes to the pipe: a runner that opened it would wait there until the run's limit kills it,
+    // and would not exit with 1.
     RunResult run = Fixture::RunRunnerOn({}, "-game " + fifo);
-    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(std::chrono::steady_clock::now() - start);
-    EXPECT_LT(seconds.count(), 30) << "the runner waited on the named pipe";
-    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_EQ(run.exitCode, 1) << "the runner waited on the named pipe";
     EXPECT_NE(run.err.find("Unable to find game!!: " + fifo + " is not a regular file"), std::string::npos) << run.err;
     std::filesystem::remove_all(pattern);
 }

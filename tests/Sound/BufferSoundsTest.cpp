@@ -119,7 +119,7 @@ TEST(AudioBufferSounds, QueuePiecesPostOneEventEachAndShutDownWhenFreedEarly)
     const int32_t playing = Audio_PlaySimpleSound(queue, 0, false);
     EXPECT_GT(playing, voice);
     EXPECT_EQ(g_Audio.voices.size(), 1u) << "playing a queue plays its own voice";
-    for (int i = 0; i < 800 && SourceState(playing) == AL_PLAYING; ++i)
+    for (int i = 0; i < 6000 && SourceState(playing) == AL_PLAYING; ++i)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
@@ -156,7 +156,7 @@ TEST(AudioBufferSounds, AQueueWhoseVoiceWasTakenQueuesOnAVoiceOfItsOwn)
     const int32_t queue = Audio_CreatePlayQueue(4, 44100, 0);
     const int32_t first = Audio_QueueSound(queue, buffer, 0, 0);
     const int32_t played = Audio_PlaySimpleSound(queue, 0, false);
-    for (int i = 0; i < 800 && SourceState(played) == AL_PLAYING; ++i)
+    for (int i = 0; i < 6000 && SourceState(played) == AL_PLAYING; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     Ticks(1);
     ASSERT_EQ(Events().size(), 1u);

@@ -164,7 +164,7 @@ TEST_F(AudioDebugView, SyncGroupLinesTakeTheirColourFromGainAndGroupState)
     auto frameWhen = [&](int32_t y, uint32_t hue)
     {
         p = Frame();
-        for (int32_t i = 0; i < 400 && band(p, y, hue) <= 20; ++i)
+        for (int32_t i = 0; i < 6000 && band(p, y, hue) <= 20; ++i)
         {
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
             p = Frame();

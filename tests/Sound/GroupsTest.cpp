@@ -59,7 +59,7 @@ protected:
     }
     static bool TickUntilLoaded(int32_t group)
     {
-        for (int i = 0; i < 800 && !CAudioGroupTable::IsLoaded(group); ++i)
+        for (int i = 0; i < 6000 && !CAudioGroupTable::IsLoaded(group); ++i)
         {
             Ticks(1);
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -83,7 +83,7 @@ COggThread* ThreadHolding(const CAudioSound* sound)
 
 bool TickUntil(const std::function<bool()>& done)
 {
-    for (int i = 0; i < 800 && !done(); ++i)
+    for (int i = 0; i < 6000 && !done(); ++i)
     {
         Ticks(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));

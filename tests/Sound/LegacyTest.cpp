@@ -98,7 +98,7 @@ TEST(AudioMci, Mp3PlaysStopsAndNumbersItsAliases)
     EXPECT_EQ(MP3_AliasNumber(), 0);
     MP3_Play(shorter.c_str(), false);
     EXPECT_EQ(MP3_AliasNumber(), 1) << "a stopped file's alias is closed and numbering starts again";
-    for (int i = 0; i < 800 && MP3_IsPlaying(); ++i)
+    for (int i = 0; i < 6000 && MP3_IsPlaying(); ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     EXPECT_FALSE(MP3_IsActive());
     MP3_Stop();

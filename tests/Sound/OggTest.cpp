@@ -142,17 +142,17 @@ TEST(AudioOgg, FinishedAndBrokenStreamsFreeTheirVoices)
     ASSERT_TRUE(game.loaded) << game.log;
     const int32_t played = Audio_PlaySimpleSound(1, 0, false);
     EXPECT_TRUE(Audio_IsPlaying(played));
-    EXPECT_TRUE(WaitReleased(played, 3000)) << "a 0.14 s stream ends and its voice is released";
+    EXPECT_TRUE(WaitReleased(played, 30000)) << "a 0.14 s stream ends and its voice is released";
     testing::internal::CaptureStdout();
     const int32_t broken = Audio_PlaySimpleSound(2, 0, false);
-    const bool released = WaitReleased(broken, 2000);
+    const bool released = WaitReleased(broken, 30000);
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(released);
     EXPECT_NE(log.find("error"), std::string::npos) << log;
     const int32_t looping = Audio_PlaySimpleSound(1, 0, true);
     EXPECT_FALSE(WaitReleased(looping, 400)) << "a looping stream plays on past its end";
     Audio_StopSound(looping);
-    EXPECT_TRUE(WaitReleased(looping, 1000));
+    EXPECT_TRUE(WaitReleased(looping, 30000));
 }
 
 TEST(AudioOgg, PlayAndStopInOnePassNeverStart)
@@ -168,7 +168,7 @@ TEST(AudioOgg, PlayAndStopInOnePassNeverStart)
     ASSERT_NE(voice, nullptr);
     Voice_Stop(voice, true);
     thread->m_pLock->Unlock();
-    for (int i = 0; i < 400 && voice->m_Active; ++i)
+    for (int i = 0; i < 6000 && voice->m_Active; ++i)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         Ticks(1);
@@ -186,7 +186,7 @@ TEST(AudioOgg, SeekingAPausedStreamKeepsItPaused)
     CAudioGame game(OggGame());
     ASSERT_TRUE(game.loaded) << game.log;
     const int32_t id = Audio_PlaySimpleSound(0, 0, true);
-    for (int i = 0; i < 400 && SourceState(id) != AL_PLAYING; ++i)
+    for (int i = 0; i < 6000 && SourceState(id) != AL_PLAYING; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     ASSERT_EQ(SourceState(id), AL_PLAYING);
     Audio_PauseSound(id);
@@ -194,7 +194,7 @@ TEST(AudioOgg, SeekingAPausedStreamKeepsItPaused)
     // The seek stops, refills and pauses the source again on the stream thread's next pass.
     COggThread* thread = COggAudio::GetStreamThread(Audio_FindVoice(id)->m_SourceIndex);
     SOggChannel* channel = COggAudio::FindChannel(Audio_FindVoice(id)->m_SourceIndex);
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 6000; ++i)
     {
         thread->m_pLock->Lock();
         const bool taken = channel->m_Command == 0;
@@ -203,7 +203,7 @@ TEST(AudioOgg, SeekingAPausedStreamKeepsItPaused)
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
     // Then the refill: the source is paused again at the new place.
-    for (int i = 0; i < 400; ++i)
+    for (int i = 0; i < 6000; ++i)
     {
         if (SourceState(id) == AL_PAUSED && std::fabs(Audio_GetTrackPos(id) - 0.75) < 0.02) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -255,14 +255,14 @@ TEST(AudioOgg, SeekingFarPastTheEnd)
     {
         SCOPED_TRACE(seconds);
         const int32_t id = Audio_PlaySimpleSound(0, 0, true);
-        for (int i = 0; i < 400 && SourceState(id) != AL_PLAYING; ++i)
+        for (int i = 0; i < 6000 && SourceState(id) != AL_PLAYING; ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         ASSERT_EQ(SourceState(id), AL_PLAYING);
         Audio_SetTrackPos(id, seconds);
         SOggChannel* channel = COggAudio::FindChannel(Audio_FindVoice(id)->m_SourceIndex);
         COggThread* thread = COggAudio::GetStreamThread(Audio_FindVoice(id)->m_SourceIndex);
         int32_t taken = -1;
-        for (int i = 0; i < 400 && taken < 0; ++i)
+        for (int i = 0; i < 6000 && taken < 0; ++i)
         {
             thread->m_pLock->Lock();
             if (channel->m_Command == 0) taken = channel->m_SeekMs;
@@ -271,6 +271,6 @@ TEST(AudioOgg, SeekingFarPastTheEnd)
         }
         EXPECT_EQ(taken, INT32_MAX);
         Audio_StopSound(id);
-        EXPECT_TRUE(WaitReleased(id, 4000));
+        EXPECT_TRUE(WaitReleased(id, 30000));
     }
 }

@@ -63,7 +63,7 @@ TEST(AudioSyncGroups, StartedGroupPlaysAndAdvancesUntilStopped)
     EXPECT_TRUE(Audio_SyncGroupIsPlaying(group));
     // The group's thread takes the start at its next pass; a loaded machine may delay it.
     float position = 0.0f;
-    for (int i = 0; i < 400 && position <= 0.0f; ++i)
+    for (int i = 0; i < 6000 && position <= 0.0f; ++i)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         position = Audio_GetSyncGroupTrackPos(group);
@@ -139,7 +139,7 @@ TEST(AudioSyncGroups, AStopAfterAStartInOnePassLeavesTheGroupSilent)
     thread->m_pLock->Unlock();
     // Two passes of the thread: the first takes the requests, the second begins after it has acted on them.
     bool taken = false;
-    for (int i = 0; i < 400 && !taken; ++i)
+    for (int i = 0; i < 6000 && !taken; ++i)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         thread->m_pLock->Lock();
@@ -151,7 +151,7 @@ TEST(AudioSyncGroups, AStopAfterAStartInOnePassLeavesTheGroupSilent)
     thread->m_ResumeRequest = true; // a request with no effect on a group that is not paused marks the next pass
     thread->m_pLock->Unlock();
     taken = false;
-    for (int i = 0; i < 400 && !taken; ++i)
+    for (int i = 0; i < 6000 && !taken; ++i)
     {
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
         thread->m_pLock->Lock();

@@ -1,14 +1,17 @@
 // skarnhold-linkgen: writes the compiled game's link tables from the container description and the game's
 // sources.
 //   skarnhold-linkgen <assets folder> <output .cpp> <output index header> <game source> ...
-// Every script and object event of the description gets its code-table entry, in code-index order; an
-// entry whose function is not written yet (no game source is named after it) holds a null function. The
-// variable and built-in records are the names that the sources use through the helper macros. Prints how
-// many entries still have no function.
+// Every script and object event of the description gets its code-table entry, in code-index order; each
+// needs a game source named after its function, and one without fails the generation. The
+// variable and built-in records are the names that the sources use through the helper macros. The index
+// header names every script, object, room, sound, sprite and font by its place in the container, and every
+// text by its id in the game's text table (texts.tsv). Fails, naming the file, on a description or a text
+// table it cannot use.
 #include <algorithm>
 #include <cctype>
-#include <cstring>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -39,11 +42,72 @@ std::string ReadText(const fs::path& path)
     return s.str();
 }
 
+bool IsIdentifier(const std::string& s)
+{
+    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
+    return std::all_of(s.begin(), s.end(),
+                       [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+}
+
 json_object* Get(json_object* o, const char* key)
 {
     json_object* v = nullptr;
     return json_object_object_get_ex(o, key, &v) ? v : nullptr;
 }
+
+// A description file of the assets folder, parsed; it must be a JSON object.
+struct Description
+{
+    std::string file;
+    json_object* root = nullptr;
+    Description(const fs::path& assets, const char* name) : file(name)
+    {
+        root = json_tokener_parse(ReadText(assets / name).c_str());
+        if (!root || !json_object_is_type(root, json_type_object)) throw LinkError(file + " is not a JSON object");
+    }
+    ~Description() { json_object_put(root); }
+    Description(const Description&) = delete;
+    Description& operator=(const Description&) = delete;
+
+    // The list under `key` of `o` (of the root when none is given); a missing list is refused unless optional,
+    // when it counts as empty.
+    std::vector<json_object*> List(const char* key, json_object* o = nullptr, bool optional = false) const
+    {
+        json_object* list = Get(o ? o : root, key);
+        std::vector<json_object*> items;
+        if (!list && optional) return items;
+        if (!list || !json_object_is_type(list, json_type_array))
+            throw LinkError(file + ": \"" + key + "\" is not a list");
+        for (size_t i = 0; i < json_object_array_length(list); ++i)
+        {
+            json_object* item = json_object_array_get_idx(list, i);
+            if (!item || !json_object_is_type(item, json_type_object))
+                throw LinkError(file + ": entry " + std::to_string(i) + " of \"" + key + "\" is not an object");
+            items.push_back(item);
+        }
+        return items;
+    }
+    // The entry's name, which must be an identifier.
+    std::string Name(json_object* entry, const char* what) const
+    {
+        json_object* name = Get(entry, "name");
+        if (!name || !json_object_is_type(name, json_type_string))
+            throw LinkError(file + ": " + what + " without a name");
+        const std::string text = json_object_get_string(name);
+        if (!IsIdentifier(text)) throw LinkError(file + ": " + what + " name is not an identifier: " + text);
+        return text;
+    }
+    // A whole number of the entry.
+    int32_t Int(json_object* entry, const char* key, const std::string& owner) const
+    {
+        json_object* value = Get(entry, key);
+        if (!value || !json_object_is_type(value, json_type_int))
+            throw LinkError(file + ": " + owner + " has no whole number \"" + key + "\"");
+        const int64_t n = json_object_get_int64(value);
+        if (n < INT32_MIN || n > INT32_MAX) throw LinkError(file + ": " + owner + "'s \"" + key + "\" is out of range");
+        return static_cast<int32_t>(n);
+    }
+};
 
 struct Entry
 {
@@ -71,10 +135,45 @@ void WriteIfChanged(const fs::path& path, const std::string& text)
     if (!out.good()) throw LinkError("cannot write " + path.string());
 }
 
-bool IsIdentifier(const std::string& s)
+struct TextName
 {
-    if (s.empty() || !(std::isalpha(static_cast<unsigned char>(s[0])) || s[0] == '_')) return false;
-    return std::all_of(s.begin(), s.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; });
+    int32_t id;
+    std::string name;
+};
+
+// The game's texts: one line per text id, "id<TAB>shown<TAB>name<TAB>what it labels". The id is the text's line
+// in the language files and the name the game's identifier of it; both are written in the table, so that a
+// text added anywhere leaves every other name on its text.
+std::vector<TextName> ReadTextNames(const fs::path& path)
+{
+    std::istringstream lines(ReadText(path));
+    std::vector<TextName> texts;
+    std::set<int32_t> ids;
+    std::set<std::string> names;
+    int32_t number = 0;
+    for (std::string line; std::getline(lines, line);)
+    {
+        ++number;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') continue;
+        const std::string where = path.filename().string() + ":" + std::to_string(number) + ": ";
+        std::vector<std::string> fields;
+        std::istringstream cells(line);
+        for (std::string cell; std::getline(cells, cell, '\t');)
+            fields.push_back(cell);
+        if (fields.size() < 3) throw LinkError(where + "a text needs an id, a shown flag and a name");
+        const std::string& id = fields[0];
+        if (id.empty() || id.size() > 9 ||
+            !std::all_of(id.begin(), id.end(), [](char c) { return c >= '0' && c <= '9'; }))
+            throw LinkError(where + "the id is not a whole number of at most nine digits: " + id);
+        const std::string& name = fields[2];
+        if (!IsIdentifier(name)) throw LinkError(where + "the text name is not an identifier: " + name);
+        const int32_t value = std::stoi(id);
+        if (!ids.insert(value).second) throw LinkError(where + "text id " + id + " is listed twice");
+        if (!names.insert(name).second) throw LinkError(where + "text name " + name + " is used twice");
+        texts.push_back({value, name});
+    }
+    return texts;
 }
 } // namespace
 
@@ -88,34 +187,26 @@ int main(int argc, char** argv)
     try
     {
         const fs::path assets = argv[1];
-        json_object* scripts = json_tokener_parse(ReadText(assets / "scripts.json").c_str());
-        json_object* objects = json_tokener_parse(ReadText(assets / "objects.json").c_str());
-        json_object* counts = json_tokener_parse(ReadText(assets / "link.json").c_str());
-        if (!scripts || !objects || !counts) throw LinkError("the description is not JSON");
+        const Description scripts(assets, "scripts.json"), objects(assets, "objects.json"), counts(assets, "link.json");
 
         std::map<int32_t, Entry> table;
         std::vector<std::string> scriptNames;
-        json_object* scriptList = Get(scripts, "scripts");
-        for (size_t i = 0; i < json_object_array_length(scriptList); ++i)
+        for (json_object* s : scripts.List("scripts"))
         {
-            json_object* s = json_object_array_get_idx(scriptList, i);
-            const std::string name = json_object_get_string(Get(s, "name"));
-            const int32_t code = json_object_get_int(Get(s, "code"));
-            if (!IsIdentifier(name)) throw LinkError("script name is not an identifier: " + name);
+            const std::string name = scripts.Name(s, "script");
+            const int32_t code = scripts.Int(s, "code", "script " + name);
             if (!table.emplace(code, Entry{"vtl_Script_" + name, true}).second)
                 throw LinkError("code index " + std::to_string(code) + " is used twice");
+            if (std::find(scriptNames.begin(), scriptNames.end(), name) != scriptNames.end())
+                throw LinkError(scripts.file + ": script name " + name + " is used twice");
             scriptNames.push_back(name);
         }
-        json_object* objectList = Get(objects, "objects");
-        for (size_t i = 0; i < json_object_array_length(objectList); ++i)
+        for (json_object* object : objects.List("objects"))
         {
-            json_object* events = Get(json_object_array_get_idx(objectList, i), "events");
-            for (size_t k = 0; events && k < json_object_array_length(events); ++k)
+            for (json_object* e : objects.List("events", object, true))
             {
-                json_object* e = json_object_array_get_idx(events, k);
-                const std::string name = json_object_get_string(Get(e, "name"));
-                const int32_t code = json_object_get_int(Get(e, "code"));
-                if (!IsIdentifier(name)) throw LinkError("event name is not an identifier: " + name);
+                const std::string name = objects.Name(e, "event");
+                const int32_t code = objects.Int(e, "code", "event " + name);
                 if (!table.emplace(code, Entry{name, false}).second)
                     throw LinkError("code index " + std::to_string(code) + " is used twice");
             }
@@ -140,7 +231,7 @@ int main(int argc, char** argv)
         builtins.erase("name");
         // Every variable name the game uses needs its own instance slot: a name past the slot count would be kept
         // aside, where a variable never set reads as 0 instead of unset.
-        const int32_t instanceSlots = json_object_get_int(Get(counts, "instanceSlots"));
+        const int32_t instanceSlots = counts.Int(counts.root, "instanceSlots", "the link");
         if (int64_t(variables.size()) > instanceSlots)
             throw LinkError("instanceSlots in link.json is " + std::to_string(instanceSlots) + ", fewer than the " +
                             std::to_string(variables.size()) + " variable names the game uses");
@@ -184,7 +275,7 @@ int main(int argc, char** argv)
                "    link->pContainer = const_cast<uint8_t*>(g_SkarnholdContainer);\n"
                "    link->containerSize = static_cast<uint32_t>(g_SkarnholdContainerEnd - g_SkarnholdContainer);\n"
                "    link->globalCount = " +
-               std::to_string(json_object_get_int(Get(counts, "globalSlots"))) +
+               std::to_string(counts.Int(counts.root, "globalSlots", "the link")) +
                ";\n"
                "    link->instanceCount = " +
                std::to_string(instanceSlots) +
@@ -197,57 +288,46 @@ int main(int argc, char** argv)
                "    link->pCodeTable = s_CodeTable;\n}\n";
         WriteIfChanged(argv[2], cpp);
 
-        // Game code names scripts, objects and rooms by index, as the container numbers them.
-        std::string header = "// Generated by skarnhold-linkgen: the index of every script, object, room, sound and sprite of the game.\n"
+        // Game code names scripts, objects, rooms, sounds, sprites and fonts by index, as the container numbers them,
+        // and texts by the ids of the text table.
+        std::string header = "// Generated by skarnhold-linkgen: the index of every script, object, room, sound, "
+                             "sprite and font of the game, and the id of every text.\n"
                              "#pragma once\n\n#include <cstdint>\n\nnamespace Script\n{\n";
         for (size_t i = 0; i < scriptNames.size(); ++i)
             header += "constexpr int32_t " + scriptNames[i] + " = " + std::to_string(i) + ";\n";
-        header += "} // namespace Script\n\nnamespace Object\n{\n";
-        for (size_t i = 0; i < json_object_array_length(objectList); ++i)
+        header += "} // namespace Script\n\n";
+        // One namespace of names by their place in a description's list; a name given twice is refused.
+        const auto names = [&](const Description& d, const char* key, const char* what, const char* space)
         {
-            const std::string name = json_object_get_string(Get(json_object_array_get_idx(objectList, i), "name"));
-            if (!IsIdentifier(name)) throw LinkError("object name is not an identifier: " + name);
-            header += "constexpr int32_t " + name + " = " + std::to_string(i) + ";\n";
-        }
-        header += "} // namespace Object\n\nnamespace Room\n{\n";
-        json_object* rooms = json_tokener_parse(ReadText(assets / "rooms.json").c_str());
-        if (!rooms) throw LinkError("rooms.json is not JSON");
-        json_object* roomList = Get(rooms, "rooms");
-        for (size_t i = 0; i < json_object_array_length(roomList); ++i)
+            header += std::string("namespace ") + space + "\n{\n";
+            std::set<std::string> seen;
+            int32_t i = 0;
+            for (json_object* entry : d.List(key))
+            {
+                const std::string name = d.Name(entry, what);
+                if (!seen.insert(name).second)
+                    throw LinkError(d.file + ": " + what + " name " + name + " is used twice");
+                header += "constexpr int32_t " + name + " = " + std::to_string(i++) + ";\n";
+            }
+            header += std::string("} // namespace ") + space + "\n\n";
+        };
+        names(objects, "objects", "object", "Object");
+        names(Description(assets, "rooms.json"), "rooms", "room", "Room");
+        names(Description(assets, "sounds.json"), "sounds", "sound", "Sound");
+        names(Description(assets, "sprites.json"), "sprites", "sprite", "Sprite");
+        names(Description(assets, "fonts.json"), "fonts", "font", "Font");
+        header += "namespace TextId\n{\n";
+        int32_t textEnd = 0;
+        for (const TextName& t : ReadTextNames(assets / "texts.tsv"))
         {
-            const std::string name = json_object_get_string(Get(json_object_array_get_idx(roomList, i), "name"));
-            if (!IsIdentifier(name)) throw LinkError("room name is not an identifier: " + name);
-            header += "constexpr int32_t " + name + " = " + std::to_string(i) + ";\n";
+            header += "constexpr int32_t " + t.name + " = " + std::to_string(t.id) + ";\n";
+            textEnd = std::max(textEnd, t.id + 1);
         }
-        json_object_put(rooms);
-        header += "} // namespace Room\n\nnamespace Sound\n{\n";
-        json_object* sounds = json_tokener_parse(ReadText(assets / "sounds.json").c_str());
-        if (!sounds) throw LinkError("sounds.json is not JSON");
-        json_object* soundList = Get(sounds, "sounds");
-        for (size_t i = 0; i < json_object_array_length(soundList); ++i)
-        {
-            const std::string name = json_object_get_string(Get(json_object_array_get_idx(soundList, i), "name"));
-            if (!IsIdentifier(name)) throw LinkError("sound name is not an identifier: " + name);
-            header += "constexpr int32_t " + name + " = " + std::to_string(i) + ";\n";
-        }
-        json_object_put(sounds);
-        header += "} // namespace Sound\n\nnamespace Sprite\n{\n";
-        json_object* sprites = json_tokener_parse(ReadText(assets / "sprites.json").c_str());
-        if (!sprites) throw LinkError("sprites.json is not JSON");
-        json_object* spriteList = Get(sprites, "sprites");
-        for (size_t i = 0; i < json_object_array_length(spriteList); ++i)
-        {
-            const std::string name = json_object_get_string(Get(json_object_array_get_idx(spriteList, i), "name"));
-            if (!IsIdentifier(name)) throw LinkError("sprite name is not an identifier: " + name);
-            header += "constexpr int32_t " + name + " = " + std::to_string(i) + ";\n";
-        }
-        json_object_put(sprites);
-        header += "} // namespace Sprite\n";
+        header +=
+            "} // namespace TextId\n\nnamespace TextTable\n{\n// One more than the highest text id: the lines of a "
+            "language file.\nconstexpr int32_t size = " +
+            std::to_string(textEnd) + ";\n} // namespace TextTable\n";
         WriteIfChanged(argv[3], header);
-
-        json_object_put(scripts);
-        json_object_put(objects);
-        json_object_put(counts);
     }
     catch (const std::exception& e)
     {

@@ -1,6 +1,7 @@
 // The closing line, then (once the screen has settled) the game over with the score to keep, the ending
 // banner after a destroyed kingdom, and the game-over screen. Several phases may pass in one step.
 #include "game/Game.h"
+#include "game/drawing/LanguageText.h"
 
 #include <cmath>
 #include <string>
@@ -18,13 +19,6 @@ static bool LineExists(CInstance* self, CInstance* other, double line)
     return line >= TARGET_INSTANCE_ID_BASE && Exists(self, other, line);
 }
 
-static std::string LanguageText(int32_t n)
-{
-    if (GetGlobal(VAR(LANG_CURRENT)).Raw()->Kind() != VALUE_ARRAY) return "";
-    const Value text = GetGlobalAt(VAR(LANG_CURRENT), ToIndex(GetGlobalReal(VAR(LANG_DATA))), n);
-    return text.Text() != nullptr ? text.Text() : "";
-}
-
 static bool Contains(CInstance* self, CInstance* other, const Value& state, const char* part)
 {
     if (state.Text() == nullptr) return false;
@@ -35,15 +29,16 @@ static void ShowClosingLine(CInstance*& self, CInstance*& other)
 {
     if (GetGlobal(VAR(GAMEPLAY_IS_RAMPAGING)).Truth())
         With(WithTarget(GetGlobalReal(VAR(ID_PLAYER))), self, other, [&] { Set(self, VAR(timer_max), 1); });
-    int32_t line = 229;
+    int32_t line = TextId::game_over;
     if (GetGlobal(VAR(GAMEPLAY_ENDING)).Truth())
     {
         CallScript(Script::scr_audio_stop, self, other, {Sound::bgm_default});
         CallScript(Script::scr_audio_stop, self, other, {Sound::bgm_rampage});
         CallScript(Script::scr_audio_play, self, other, {Sound::bgm_ending_001});
-        line = 210;
+        line = TextId::stage_won;
     }
-    const std::string text = LanguageText(line);
+    const Value shown = LanguageText(line);
+    const std::string text = shown.Text() != nullptr ? shown.Text() : "";
     const Value angle = Call(BUILTIN(irandom_range), self, other, {-20, 20});
     Set(self, VAR(gib_game_over),
         CallScript(Script::scr_create_gib_text, self, other,

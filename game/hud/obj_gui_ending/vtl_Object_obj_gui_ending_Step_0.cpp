@@ -34,14 +34,17 @@ GAME_EVENT(vtl_Object_obj_gui_ending_Step_0)
     if (page == 0)
     {
         Set(self, VAR(timer_gameOver), -1);
-        Set(self, VAR(my_text), LanguageText(211));
+        Set(self, VAR(my_text), LanguageText(TextId::ending_page_1));
         Call(BUILTIN(io_clear), self, other);
     }
     else if (page <= -1 && page >= -4)
     {
         if (!AdvancePressed(self, other)) return;
         Set(self, VAR(timer_gameOver), timer - 1);
-        const std::string joined = text(Get(self, VAR(my_text))) + text(LanguageText(211 - page));
+        // Pages 2 to 5 each add their line to the text shown.
+        static constexpr int32_t pages[] = {TextId::ending_page_2, TextId::ending_page_3, TextId::ending_page_4,
+                                            TextId::ending_page_5};
+        const std::string joined = text(Get(self, VAR(my_text))) + text(LanguageText(pages[-page - 1]));
         Set(self, VAR(my_text), joined.c_str());
         Call(BUILTIN(io_clear), self, other);
     }

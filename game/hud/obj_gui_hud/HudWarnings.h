@@ -20,9 +20,10 @@ struct HudLevel
 // Levels 1 to 3 of the warnings (and the same three looks of critical counts 3, 2, 1).
 inline const HudLevel& HudWarningLevel(int32_t level)
 {
-    static const HudLevel levels[3] = {{182, 182, 183, -1, -0.65, 255, 1},
-                                       {184, 184, 185, -0.75, -0.25, 4235519, 1.5},
-                                       {186, 186, 187, -0.75, -0.1, 65535, 2}};
+    static const HudLevel levels[3] = {
+        {TextId::danger_1_headline, TextId::danger_1_headline, TextId::danger_1_second, -1, -0.65, 255, 1},
+        {TextId::danger_2_headline, TextId::danger_2_headline, TextId::danger_2_second, -0.75, -0.25, 4235519, 1.5},
+        {TextId::danger_3_headline, TextId::danger_3_headline, TextId::danger_3_second, -0.75, -0.1, 65535, 2}};
     return levels[level - 1];
 }
 
@@ -65,8 +66,7 @@ inline void HudDrawWarningLevel(CInstance* player, CInstance* hud, double level)
     using namespace Game;
     const double offsets = GetReal(player, VAR(y_pos_mod)) + GetReal(player, VAR(y_pos_mod2)) +
                            GetReal(hud, VAR(y_pos_mod3));
-    if (Equal(level, 0))
-        HudWarningCaption(player, hud, 182);
+    if (Equal(level, 0)) HudWarningCaption(player, hud, TextId::danger_1_headline);
     for (int32_t k = 1; k <= 3; ++k)
     {
         if (!Equal(level, k)) continue;
@@ -87,7 +87,7 @@ inline void HudWarnings(CInstance* player, CInstance* hud)
         return;
     }
     Set(hud, VAR(timer_showing_warning), 0);
-    HudWarningCaption(player, hud, 182);
+    HudWarningCaption(player, hud, TextId::danger_1_headline);
     const double hp = GetReal(player, VAR(num_hp)), max = GetReal(player, VAR(num_hp_max));
     int32_t level = 0;
     if (HudAtLeast(hp, 0.75 * max) && Less(hp, max))
@@ -114,9 +114,9 @@ inline void HudCaptions(CInstance* player, CInstance* hud)
         if (GetReal(player, VAR(is_rampaging)) > 0.5)
         {
             if (flashing)
-                HudCaption(player, hud, 181, 65535, 255, shake * 0.25);
+                HudCaption(player, hud, TextId::meter_rampage, 65535, 255, shake * 0.25);
             else
-                HudCaption(player, hud, 181, 16777215, 255, 0);
+                HudCaption(player, hud, TextId::meter_rampage, 16777215, 255, 0);
             return;
         }
         const double level = GetReal(player, VAR(num_level));
@@ -126,10 +126,10 @@ inline void HudCaptions(CInstance* player, CInstance* hud)
             double from, to;
             int32_t text;
             double flashColour, flashOutline, colour, restOutline;
-        } levels[] = {{0, 2, 177, 255, 0, 0, 255},
-                      {2, 4, 178, 0, 255, 65535, 255},
-                      {4, 7, 179, 0, 255, 4235519, outline},
-                      {7, 1e300, 180, 0, 255, 65535, outline}};
+        } levels[] = {{0, 2, TextId::meter_hungry, 255, 0, 0, 255},
+                      {2, 4, TextId::meter_growing, 0, 255, 65535, 255},
+                      {4, 7, TextId::meter_strong, 0, 255, 4235519, outline},
+                      {7, 1e300, TextId::meter_rampage_soon, 0, 255, 65535, outline}};
         for (const auto& l : levels)
         {
             if (!(HudAtLeast(level, l.from) && Less(level, l.to))) continue;
@@ -152,6 +152,6 @@ inline void HudCaptions(CInstance* player, CInstance* hud)
     }
     if (whole == 0)
         HudText(player, hud, GetGlobalReal(VAR(GUI_CENTER_X)),
-                GetGlobalReal(VAR(GUI_BOTTOM)) - GetGlobalReal(VAR(GUI_CENTER_Y)) * 0.15, 1, 2, LanguageText(229), 0,
-                255, "FONT_DEFAULT_MEDIUM");
+                GetGlobalReal(VAR(GUI_BOTTOM)) - GetGlobalReal(VAR(GUI_CENTER_Y)) * 0.15, 1, 2,
+                LanguageText(TextId::game_over), 0, 255, "FONT_DEFAULT_MEDIUM");
 }

@@ -101,8 +101,9 @@ static void PlayerBlock(CInstance* player, CInstance* hud)
             CallScript(Script::scr_num_add_commas, player, hud, {Call(BUILTIN(ceil), player, hud, {score})}), 65535, 0,
             "FONT_DEFAULT_MEDIUM");
     const double best = Call(BUILTIN(highscore_value), player, hud, {1}).Real();
-    const std::string line = TextOf(LanguageText(188)) + TextOf(Call(BUILTIN(highscore_name), player, hud, {1})) +
-                             " // " + TextOf(Call(BUILTIN(string), player, hud, {best}));
+    const std::string line = TextOf(LanguageText(TextId::hud_best)) +
+                             TextOf(Call(BUILTIN(highscore_name), player, hud, {1})) + " // " +
+                             TextOf(Call(BUILTIN(string), player, hud, {best}));
     Set(player, VAR(highscore_display), line.c_str());
     Call(BUILTIN(draw_set_blend_mode), player, hud, {1});
     HudText(player, hud, cx, bottom - cy * 0.01, 1, 2, Get(player, VAR(highscore_display)), 65535, 0,
@@ -112,8 +113,8 @@ static void PlayerBlock(CInstance* player, CInstance* hud)
     {
         SetGlobal(VAR(GAMEPLAY_HIGHSCORE_NEW), 1);
         CallScript(Script::scr_create_gib_text, player, hud,
-                   {cx, cy, 1, 1, 0, Object::obj_gib_text, 1, LanguageText(96), "FONT_DEFAULT_LARGE", 1, 1, -1, -1,
-                    65535, 0, 0});
+                   {cx, cy, 1, 1, 0, Object::obj_gib_text, 1, LanguageText(TextId::new_best_score),
+                    "FONT_DEFAULT_LARGE", 1, 1, -1, -1, 65535, 0, 0});
     }
     Meter(player, hud);
     Set(hud, VAR(last_current_warning), Get(hud, VAR(current_warning)));
@@ -165,6 +166,6 @@ GAME_EVENT(vtl_Object_obj_gui_hud_Draw_64)
     const double tiny = GetGlobalReal(VAR(RULER_TINY));
     HudText(self, other, right - tiny * 0.01, top + tiny * 0.18, 2, 1, count.c_str(), 65535, 0, "FONT_DEFAULT_MEDIUM");
     const double width = Call(BUILTIN(string_width), self, other, {count.c_str()}).Real();
-    HudText(self, other, right - width * 1.1, top + tiny * 0.25, 2, 1, LanguageText(217), 65535, 0,
+    HudText(self, other, right - width * 1.1, top + tiny * 0.25, 2, 1, LanguageText(TextId::hud_buildings), 65535, 0,
             "FONT_DEFAULT_SMALL");
 }

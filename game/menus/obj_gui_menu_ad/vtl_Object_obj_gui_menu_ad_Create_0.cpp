@@ -20,10 +20,11 @@ GAME_EVENT(vtl_Object_obj_gui_menu_ad_Create_0)
          [&]
          {
              CallScript(Script::scr_gui_create_label, s, o,
-                        {0, -0.69, LanguageText(228), "FONT_DEFAULT_MEDIUM", large * 1.75, -1, "DEFAULT", 1, 1, 0});
+                        {0, -0.69, LanguageText(TextId::ad_message), "FONT_DEFAULT_MEDIUM", large * 1.75, -1, "DEFAULT",
+                         1, 1, 0});
              MenuAddNavigator(s, o);
              MenuAddButton(s, o,
-                           {1, 0, 5.1, LanguageText(52), large * 1.36, tiny * 0.6, "button_quit_game",
+                           {1, 0, 5.1, LanguageText(TextId::quit_answer), large * 1.36, tiny * 0.6, "button_quit_game",
                             Script::scr_callback_menu_ad});
              Set(s, VAR(active_button), 1);
          });

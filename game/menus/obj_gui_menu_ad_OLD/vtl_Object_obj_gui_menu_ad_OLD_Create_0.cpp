@@ -41,7 +41,7 @@ GAME_EVENT(vtl_Object_obj_gui_menu_ad_OLD_Create_0)
                   });
              MenuAddNavigator(s, o);
              MenuAddButton(s, o,
-                           {1, 0, 5.1, LanguageText(52), large * 1.36, tiny * 0.6, "button_quit_game",
+                           {1, 0, 5.1, LanguageText(TextId::quit_answer), large * 1.36, tiny * 0.6, "button_quit_game",
                             Script::scr_callback_menu_ad});
              Set(s, VAR(active_button), 1);
          });

@@ -8,7 +8,8 @@ GAME_EVENT(vtl_Object_obj_gui_menu_audio_Create_0)
     const double large = GetGlobalReal(VAR(GUI_RULER_LARGE)), tiny = GetGlobalReal(VAR(GUI_RULER_TINY));
     const double medium = GetGlobalReal(VAR(GUI_RULER_MEDIUM));
     trace.Line(1);
-    const Value window = MenuCreateWindow(self, other, large, large * 0.85, LanguageText(9), "DEFAULT");
+    const Value window =
+        MenuCreateWindow(self, other, large, large * 0.85, LanguageText(TextId::audio_title), "DEFAULT");
     trace.Line(3);
     CInstance* s = self;
     CInstance* o = other;
@@ -30,12 +31,12 @@ GAME_EVENT(vtl_Object_obj_gui_menu_audio_Create_0)
                                   {0, row, k, 0, 0, 0, 0, medium, tiny * 0.05, id, callback, "DEFAULT", 0, 10,
                                    GetGlobal(option), 10}));
              };
-             caption(-1.7, 41);
+             caption(-1.7, TextId::audio_effects_volume);
              slider(1, -0.56, "slider_sound_effects", VAR(OPTION_AUDIO_SFX_VOLUME));
-             caption(0.56, 42);
+             caption(0.56, TextId::audio_music_volume);
              slider(2, 1.7, "slider_music", VAR(OPTION_AUDIO_MUSIC_VOLUME));
-             MenuAddButton(s, o,
-                           {3, 0, 3, LanguageText(26), large * 0.88, tiny * 0.6, "button_back", callback});
+             MenuAddButton(
+                 s, o, {3, 0, 3, LanguageText(TextId::button_back), large * 0.88, tiny * 0.6, "button_back", callback});
              Set(s, VAR(active_button), 1);
          });
     trace.Line(4);

@@ -17,7 +17,7 @@ static void EntryStates(CInstance* window, CInstance* other)
     }
     else if (StateIs(state, "TAKEN [INIT]"))
     {
-        SetOn(focused, VAR(my_text), LanguageText(209));
+        SetOn(focused, VAR(my_text), LanguageText(TextId::controls_already_in_use));
         Set(window, VAR(timer_is_taken), 35);
         Set(window, VAR(fsm_state), "TAKEN [STEP]");
     }

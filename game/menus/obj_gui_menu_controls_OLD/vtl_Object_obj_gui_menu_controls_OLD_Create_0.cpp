@@ -8,7 +8,8 @@ GAME_EVENT(vtl_Object_obj_gui_menu_controls_OLD_Create_0)
     const double large = GetGlobalReal(VAR(GUI_RULER_LARGE)), tiny = GetGlobalReal(VAR(GUI_RULER_TINY));
     trace.Line(1);
     Set(self, VAR(is_alive), 1);
-    const Value window = MenuCreateWindow(self, other, large * 1.3, large * 1.3, LanguageText(10), "DEFAULT");
+    const Value window =
+        MenuCreateWindow(self, other, large * 1.3, large * 1.3, LanguageText(TextId::controls_title), "DEFAULT");
     trace.Line(3);
     CInstance* s = self;
     CInstance* o = other;
@@ -34,10 +35,11 @@ GAME_EVENT(vtl_Object_obj_gui_menu_controls_OLD_Create_0)
              const bool pad = Call(BUILTIN(gamepad_is_connected), s, o, {0}).Truth();
              Set(s, VAR(label_gamepad_detect),
                  CallScript(Script::scr_gui_create_label, s, o,
-                            {0, 3.9, LanguageText(pad ? 49 : 50), "FONT_DEFAULT_SMALL", -1, -1, "SELECTED", 1, 1, 0}));
+                            {0, 3.9, LanguageText(pad ? TextId::gamepad_connected : TextId::gamepad_not_connected),
+                             "FONT_DEFAULT_SMALL", -1, -1, "SELECTED", 1, 1, 0}));
              Set(s, VAR(gamepad_detect), 0);
              MenuAddButton(s, o,
-                           {8, 0, 5.3, LanguageText(26), large * 1.15, tiny * 0.6, "button_back",
+                           {8, 0, 5.3, LanguageText(TextId::button_back), large * 1.15, tiny * 0.6, "button_back",
                             Script::scr_callback_menu_controls_OLD});
              Set(s, VAR(active_button), 1);
              Set(s, VAR(which_key), 0);

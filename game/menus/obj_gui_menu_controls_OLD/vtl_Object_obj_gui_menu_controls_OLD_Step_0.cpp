@@ -69,7 +69,7 @@ static void Capture(CInstance* window, CInstance* other)
         }
         else
         {
-            SetOn(button, VAR(my_text), LanguageText(209));
+            SetOn(button, VAR(my_text), LanguageText(TextId::controls_already_in_use));
             Set(window, VAR(timer_key_in_use), 35);
         }
     }

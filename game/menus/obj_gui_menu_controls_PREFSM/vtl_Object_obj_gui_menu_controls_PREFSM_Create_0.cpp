@@ -8,7 +8,8 @@ GAME_EVENT(vtl_Object_obj_gui_menu_controls_PREFSM_Create_0)
     const double large = GetGlobalReal(VAR(GUI_RULER_LARGE));
     trace.Line(1);
     Set(self, VAR(is_alive), 1);
-    const Value window = MenuCreateWindow(self, other, large * 1.3, large * 1.3, LanguageText(10), "DEFAULT");
+    const Value window =
+        MenuCreateWindow(self, other, large * 1.3, large * 1.3, LanguageText(TextId::controls_title), "DEFAULT");
     trace.Line(3);
     CInstance* s = self;
     CInstance* o = other;

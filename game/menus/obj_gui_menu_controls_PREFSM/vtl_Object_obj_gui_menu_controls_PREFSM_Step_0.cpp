@@ -26,7 +26,7 @@ GAME_EVENT(vtl_Object_obj_gui_menu_controls_PREFSM_Step_0)
              const int32_t active = ToIndex(GetReal(s, VAR(active_button)));
              if (GetReal(s, VAR(is_taken)) > 0.5)
              {
-                 SetOn(GetAt(s, VAR(my_array), active), VAR(my_text), LanguageText(209));
+                 SetOn(GetAt(s, VAR(my_array), active), VAR(my_text), LanguageText(TextId::controls_already_in_use));
                  Set(s, VAR(timer_in_use), 5);
              }
              else

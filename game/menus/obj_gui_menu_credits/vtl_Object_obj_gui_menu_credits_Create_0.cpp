@@ -120,7 +120,7 @@ GAME_EVENT(vtl_Object_obj_gui_menu_credits_Create_0)
              }
              MenuAddNavigator(s, o);
              MenuAddButton(s, o,
-                           {33, 0, 5.1, LanguageText(26), large * 1.36, tiny * 0.6, "button_back",
+                           {33, 0, 5.1, LanguageText(TextId::button_back), large * 1.36, tiny * 0.6, "button_back",
                             Script::scr_callback_menu_high_scores});
              Set(s, VAR(active_button), 33);
              // A button remembers the window-space mouse at its creation but compares the GUI-space one in

@@ -29,10 +29,10 @@ static void BuildButtons(CInstance* window, CInstance* other)
     const double large = GetGlobalReal(VAR(GUI_RULER_LARGE)), tiny = GetGlobalReal(VAR(GUI_RULER_TINY));
     MenuAddNavigator(window, other);
     MenuAddButton(window, other,
-                  {1, 0, 4.1, LanguageText(61), large * 1.36, tiny * 0.6, "button_retry",
+                  {1, 0, 4.1, LanguageText(TextId::game_over_retry), large * 1.36, tiny * 0.6, "button_retry",
                    Script::scr_callback_menu_game_over, "RETRY"});
     MenuAddButton(window, other,
-                  {2, 0, 5.3, LanguageText(62), large * 1.35, tiny * 0.6, "button_back",
+                  {2, 0, 5.3, LanguageText(TextId::game_over_back_to_title), large * 1.35, tiny * 0.6, "button_back",
                    Script::scr_callback_menu_game_over});
     Set(window, VAR(active_button), 1);
 }
@@ -53,7 +53,8 @@ static void BuildTable(CInstance* self, CInstance* other)
     Set(self, VAR(is_locked), 0);
     Set(self, VAR(highscore_current_has_updated), 0);
     Set(self, VAR(highscore_current_slot), 11);
-    Set(self, VAR(highscore_current_name), Logged(self, other) ? Persona(self, other) : LanguageText(58));
+    Set(self, VAR(highscore_current_name),
+        Logged(self, other) ? Persona(self, other) : LanguageText(TextId::high_score_name_placeholder));
     Set(self, VAR(highscore_current_value), GetGlobal(VAR(GAMEPLAY_HIGHSCORE_TO_SAVE)));
     const Value name = Get(self, VAR(highscore_current_name)), value = Get(self, VAR(highscore_current_value));
     Call(BUILTIN(highscore_add), self, other, {name, value});
@@ -147,7 +148,7 @@ static void NameEntry(CInstance* self, CInstance* other)
         CInstance* o = other;
         With(ToIndex(window.Real()), s, o, [&] { label = GetAt(s, VAR(array_highscore), slot); });
     }
-    const std::string placeholder = TextOf(LanguageText(58));
+    const std::string placeholder = TextOf(LanguageText(TextId::high_score_name_placeholder));
     auto labelText = [&] { return TextOf(GetOn(label, VAR(my_text))); };
     auto steady = [&] { return Logged(self, other) && labelText() == TextOf(Persona(self, other)); };
     // The placeholder blinks; a persona name or a typed name stays.
@@ -181,7 +182,8 @@ static void NameEntry(CInstance* self, CInstance* other)
             Set(self, VAR(keyboard_string), Call(BUILTIN(string_copy), self, other, {typed, 1, length - 1}));
         }
         Value name = Get(self, VAR(keyboard_string));
-        if (TextOf(name).empty()) name = Logged(self, other) ? Persona(self, other) : LanguageText(58);
+        if (TextOf(name).empty())
+            name = Logged(self, other) ? Persona(self, other) : LanguageText(TextId::high_score_name_placeholder);
         Set(self, VAR(highscore_current_name), name);
         SetOn(label, VAR(my_text), name);
     }

@@ -12,7 +12,7 @@ GAME_EVENT(vtl_Object_obj_gui_menu_game_over_OLD_Create_0)
     Set(self, VAR(highscore_current_has_updated), 0);
     Set(self, VAR(highscore_current_slot), 11);
     trace.Line(2);
-    Set(self, VAR(highscore_current_name), LanguageText(58));
+    Set(self, VAR(highscore_current_name), LanguageText(TextId::high_score_name_placeholder));
     Set(self, VAR(highscore_current_value), GetGlobal(VAR(GAMEPLAY_HIGHSCORE_TO_SAVE)));
     const Value value = Get(self, VAR(highscore_current_value));
     Call(BUILTIN(highscore_add), self, other, {Get(self, VAR(highscore_current_name)), value});
@@ -62,18 +62,18 @@ GAME_EVENT(vtl_Object_obj_gui_menu_game_over_OLD_Create_0)
              auto join = [](const Value& a, const Value& b)
              { return std::string(a.Text() ? a.Text() : "") + (b.Text() ? b.Text() : ""); };
              CallScript(Script::scr_gui_create_label, s, o,
-                        {-5.7, 3.2, join(LanguageText(59), eggs).c_str(), "FONT_DEFAULT_MEDIUM", large * 0.95,
-                         tiny * 0.5, "DEFAULT", 0, 0, 0});
+                        {-5.7, 3.2, join(LanguageText(TextId::game_over_eggs), eggs).c_str(), "FONT_DEFAULT_MEDIUM",
+                         large * 0.95, tiny * 0.5, "DEFAULT", 0, 0, 0});
              CallScript(Script::scr_gui_create_label, s, o,
-                        {6.75, 3.2, join(LanguageText(60), combo).c_str(), "FONT_DEFAULT_MEDIUM", large * 0.95,
-                         tiny * 0.5, "DEFAULT", 2, 0, 0});
+                        {6.75, 3.2, join(LanguageText(TextId::game_over_best_combo), combo).c_str(),
+                         "FONT_DEFAULT_MEDIUM", large * 0.95, tiny * 0.5, "DEFAULT", 2, 0, 0});
              MenuAddNavigator(s, o);
              const Value retry = MenuAddButton(s, o,
-                                               {1, 0, 4.5, LanguageText(61), large * 0.95, tiny * 0.6, "button_retry",
-                                                Script::scr_callback_menu_game_over});
+                                               {1, 0, 4.5, LanguageText(TextId::game_over_retry), large * 0.95,
+                                                tiny * 0.6, "button_retry", Script::scr_callback_menu_game_over});
              const Value back = MenuAddButton(s, o,
-                                              {2, 0, 5.7, LanguageText(62), large * 0.95, tiny * 0.6, "button_back",
-                                               Script::scr_callback_menu_game_over});
+                                              {2, 0, 5.7, LanguageText(TextId::game_over_back_to_title), large * 0.95,
+                                               tiny * 0.6, "button_back", Script::scr_callback_menu_game_over});
              Set(s, VAR(active_button), 1);
              if (pending)
              {

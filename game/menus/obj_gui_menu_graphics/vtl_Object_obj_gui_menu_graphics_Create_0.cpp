@@ -8,7 +8,8 @@ GAME_EVENT(vtl_Object_obj_gui_menu_graphics_Create_0)
 {
     const double large = GetGlobalReal(VAR(GUI_RULER_LARGE)), tiny = GetGlobalReal(VAR(GUI_RULER_TINY));
     trace.Line(1);
-    const Value window = MenuCreateWindow(self, other, large * 1.1, large * 1.05, LanguageText(7), "DEFAULT");
+    const Value window =
+        MenuCreateWindow(self, other, large * 1.1, large * 1.05, LanguageText(TextId::graphics_title), "DEFAULT");
     trace.Line(3);
     CInstance* s = self;
     CInstance* o = other;
@@ -38,25 +39,25 @@ GAME_EVENT(vtl_Object_obj_gui_menu_graphics_Create_0)
                                   {column, -0.94, k, 1, 5, 0, 0, LanguageText(text), "FONT_DEFAULT_MEDIUM", -1, -1,
                                    "radio_effects", callback, "DEFAULT", value, 0}));
              };
-             caption(-2.59, -2.6, 29);
+             caption(-2.59, -2.6, TextId::graphics_anti_aliasing);
              toggle(1, -2.6, 0, 4, "toggle_anti_aliasing", VAR(OPTION_GRAPHICS_ANTI_ALIASING));
-             caption(-3.4, -1.7, 30);
-             radio(2, -2.54, 31, "LOW");
-             radio(3, 0.75, 32, "MED");
-             radio(4, 4.25, 33, "HIGH");
+             caption(-3.4, -1.7, TextId::graphics_effects);
+             radio(2, -2.54, TextId::graphics_effects_low, "LOW");
+             radio(3, 0.75, TextId::graphics_effects_medium, "MED");
+             radio(4, 4.25, TextId::graphics_effects_high, "HIGH");
              const Value effects = GetGlobal(VAR(OPTION_GRAPHICS_EFFECTS));
              const char* const choices[3] = {"LOW", "MED", "HIGH"};
              for (int32_t i = 0; i < 3; ++i)
                  if (StateIs(effects, choices[i]))
                      for (int32_t k = 2; k <= 4; ++k)
                          SetOn(GetAt(s, VAR(my_array), k), VAR(my_status), k - 2 == i ? 1 : 0);
-             caption(-2.12, 0.06, 34);
+             caption(-2.12, 0.06, TextId::graphics_frame_skipping);
              toggle(5, 0.04, 4, 0, "toggle_frame_skipping", VAR(OPTION_GRAPHICS_FRAME_SKIPPING));
-             caption(-2.8, 0.94, 35);
+             caption(-2.8, 0.94, TextId::graphics_full_screen);
              toggle(6, 0.96, 5, 0, "toggle_fullscreen", VAR(OPTION_GRAPHICS_FULLSCREEN));
              MenuAddButton(s, o,
-                           {7, 0, 4.06, LanguageText(26), large * 0.96, tiny * 0.6, "button_back", callback, "DEFAULT",
-                            6});
+                           {7, 0, 4.06, LanguageText(TextId::button_back), large * 0.96, tiny * 0.6, "button_back",
+                            callback, "DEFAULT", 6});
              Set(s, VAR(active_button), 1);
          });
     trace.Line(4);

@@ -9,7 +9,8 @@ GAME_EVENT(vtl_Object_obj_gui_menu_high_scores_Create_0)
 {
     const double large = GetGlobalReal(VAR(GUI_RULER_LARGE)), tiny = GetGlobalReal(VAR(GUI_RULER_TINY));
     trace.Line(1);
-    const Value window = MenuCreateWindow(self, other, large * 1.5, large * 1.17, LanguageText(57), "DEFAULT");
+    const Value window =
+        MenuCreateWindow(self, other, large * 1.5, large * 1.17, LanguageText(TextId::high_scores_title), "DEFAULT");
     trace.Line(3);
     CInstance* s = self;
     CInstance* o = other;
@@ -33,7 +34,7 @@ GAME_EVENT(vtl_Object_obj_gui_menu_high_scores_Create_0)
              }
              MenuAddNavigator(s, o);
              MenuAddButton(s, o,
-                           {1, 0, 4.6, LanguageText(26), large * 1.36, tiny * 0.6, "button_back",
+                           {1, 0, 4.6, LanguageText(TextId::button_back), large * 1.36, tiny * 0.6, "button_back",
                             Script::scr_callback_menu_high_scores});
              Set(s, VAR(active_button), 1);
          });

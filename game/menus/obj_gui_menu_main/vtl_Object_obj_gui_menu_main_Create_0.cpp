@@ -10,7 +10,8 @@ GAME_EVENT(vtl_Object_obj_gui_menu_main_Create_0)
     const double large = GetGlobalReal(VAR(GUI_RULER_LARGE)), tiny = GetGlobalReal(VAR(GUI_RULER_TINY));
     trace.Line(2);
     const double height = CallScript(Script::scr_STEAM_ACTIVE, self, other).Truth() ? large * 1.25 : large * 1.15;
-    const Value window = MenuCreateWindow(self, other, large * 1.55, height, LanguageText(5), "DEFAULT");
+    const Value window =
+        MenuCreateWindow(self, other, large * 1.55, height, LanguageText(TextId::main_menu_title), "DEFAULT");
     trace.Line(3);
     CInstance* s = self;
     CInstance* o = other;
@@ -26,23 +27,23 @@ GAME_EVENT(vtl_Object_obj_gui_menu_main_Create_0)
              const double mod = GetReal(s, VAR(steam_y_mod));
              if (steam)
              {
-                 button(4, 0.12, LanguageText(219), "button_stats");
-                 button(5, 2 - mod, LanguageText(14), "button_options");
-                 button(6, 3.2 - mod, LanguageText(16), "button_development_blog");
+                 button(4, 0.12, LanguageText(TextId::menu_statistics), "button_stats");
+                 button(5, 2 - mod, LanguageText(TextId::menu_options), "button_options");
+                 button(6, 3.2 - mod, LanguageText(TextId::menu_development_blog), "button_development_blog");
                  button(7, 4.4 - mod, kSocialHandle, "button_pellory");
-                 button(8, 5.6 - mod, LanguageText(17), "button_quit_game");
+                 button(8, 5.6 - mod, LanguageText(TextId::menu_quit), "button_quit_game");
              }
              else
              {
-                 button(4, 0.8, LanguageText(14), "button_options");
-                 button(5, 2, LanguageText(16), "button_development_blog");
+                 button(4, 0.8, LanguageText(TextId::menu_options), "button_options");
+                 button(5, 2, LanguageText(TextId::menu_development_blog), "button_development_blog");
                  button(6, 3.2, kSocialHandle, "button_pellory");
-                 button(7, 4.4, LanguageText(17), "button_quit_game");
+                 button(7, 4.4, LanguageText(TextId::menu_quit), "button_quit_game");
              }
              MenuAddNavigator(s, o);
-             button(1, -2.8 - mod, LanguageText(11), "button_start_game");
-             button(2, -1.6 - mod, LanguageText(12), "button_high_scores");
-             button(3, -0.4 - mod, LanguageText(13), "button_achievements");
+             button(1, -2.8 - mod, LanguageText(TextId::menu_play), "button_start_game");
+             button(2, -1.6 - mod, LanguageText(TextId::menu_high_scores), "button_high_scores");
+             button(3, -0.4 - mod, LanguageText(TextId::menu_achievements), "button_achievements");
              Set(s, VAR(active_button), 1);
          });
     trace.Line(4);

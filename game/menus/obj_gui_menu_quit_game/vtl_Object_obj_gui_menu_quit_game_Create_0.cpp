@@ -4,5 +4,16 @@
 GAME_EVENT(vtl_Object_obj_gui_menu_quit_game_Create_0)
 {
     trace.Line(1);
-    MenuBuildDialog(self, other, {1.3, 1.25, 8, "WARNING", 51, -0.4, 1, "WARNING", {{"button_quit_game_yes", 52, 1.2, 1.2}, {"button_back_to_main", 39, 2.4, 1.2}}, 2});
+    MenuBuildDialog(self, other,
+                    {1.3,
+                     1.25,
+                     TextId::dialog_title,
+                     "WARNING",
+                     TextId::quit_question,
+                     -0.4,
+                     1,
+                     "WARNING",
+                     {{"button_quit_game_yes", TextId::quit_answer, 1.2, 1.2},
+                      {"button_back_to_main", TextId::answer_no, 2.4, 1.2}},
+                     2});
 }

@@ -15,9 +15,9 @@ GAME_EVENT(vtl_Object_obj_gui_menu_stats_Create_0)
     trace.Line(2);
     CallScript(Script::scr_achievements_init, self, other);
     trace.Line(3);
-    const Value window = CallScript(Script::scr_gui_create_window, self, other,
-                                    {-1, -1, large * 1.85, large * 1.25, LanguageText(218), "FONT_DEFAULT_LARGE",
-                                     "DEFAULT"});
+    const Value window = CallScript(
+        Script::scr_gui_create_window, self, other,
+        {-1, -1, large * 1.85, large * 1.25, LanguageText(TextId::statistics_title), "FONT_DEFAULT_LARGE", "DEFAULT"});
     Set(self, VAR(my_window), window);
     trace.Line(4);
     CInstance* s = self;
@@ -36,11 +36,14 @@ GAME_EVENT(vtl_Object_obj_gui_menu_stats_Create_0)
                      const char* first;
                      const char* second;
                      double maximum;
-                 } rows[] = {{220, "GLOBAL_STAT_DESTRUCTION", "STAT_DESTRUCTION", 2000000000},
-                             {221, "GLOBAL_STAT_GAMES_PLAYED", "STAT_GAMES_PLAYED", 2000000000},
-                             {222, "GLOBAL_STAT_BUILDINGS_DESTROYED", "STAT_BUILDINGS_DESTROYED", 10000000},
-                             {223, "GLOBAL_STAT_BABIES_HATCHED", "STAT_BABIES_HATCHED", 1000000},
-                             {224, "GLOBAL_STAT_VILLAGES_DESTROYED", "STAT_VILLAGES_DESTROYED", 100000}};
+                 } rows[] = {
+                     {TextId::stats_total_destruction, "GLOBAL_STAT_DESTRUCTION", "STAT_DESTRUCTION", 2000000000},
+                     {TextId::stats_games_played, "GLOBAL_STAT_GAMES_PLAYED", "STAT_GAMES_PLAYED", 2000000000},
+                     {TextId::stats_buildings_destroyed, "GLOBAL_STAT_BUILDINGS_DESTROYED", "STAT_BUILDINGS_DESTROYED",
+                      10000000},
+                     {TextId::stats_eggs_hatched, "GLOBAL_STAT_BABIES_HATCHED", "STAT_BABIES_HATCHED", 1000000},
+                     {TextId::stats_villages_destroyed, "GLOBAL_STAT_VILLAGES_DESTROYED", "STAT_VILLAGES_DESTROYED",
+                      100000}};
                  auto stat = [&](const char* name) { return Call(BUILTIN(steam_get_stat_int), s, o, {name}); };
                  auto commas = [&](const Value& v)
                  {
@@ -62,8 +65,9 @@ GAME_EVENT(vtl_Object_obj_gui_menu_stats_Create_0)
                            "STAT METER LABEL", 1);
                      CallScript(Script::scr_gui_create_stat_meter, s, o,
                                 {0, y + offset, stat(row.first), row.maximum, large * 1.65, tiny * 0.42});
-                     const std::string value = text(LanguageText(225)) + ": " + commas(stat(row.first)) + " (" +
-                                               text(LanguageText(226)) + ": " + commas(stat(row.second)) + ")";
+                     const std::string value = text(LanguageText(TextId::stats_all_players)) + ": " +
+                                               commas(stat(row.first)) + " (" + text(LanguageText(TextId::stats_you)) +
+                                               ": " + commas(stat(row.second)) + ")";
                      label(0, y + offset, value.c_str(), "FONT_DEFAULT_MEDIUM", "STAT METER", 1);
                      label(-8.44, y + offset * 0.35, 0, "FONT_DEFAULT_SMALL", "STAT METER LABEL", 0);
                      label(8.45, y + offset * 0.35, commas(row.maximum).c_str(), "FONT_DEFAULT_SMALL",
@@ -73,7 +77,7 @@ GAME_EVENT(vtl_Object_obj_gui_menu_stats_Create_0)
              }
              MenuAddNavigator(s, o);
              MenuAddButton(s, o,
-                           {1, 0, 4.9, LanguageText(26), large * 1.75, tiny * 0.6, "button_back",
+                           {1, 0, 4.9, LanguageText(TextId::button_back), large * 1.75, tiny * 0.6, "button_back",
                             Script::scr_callback_menu_achievements});
              Set(s, VAR(active_button), 1);
          });

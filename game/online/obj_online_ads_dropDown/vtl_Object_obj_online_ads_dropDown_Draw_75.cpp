@@ -32,12 +32,12 @@ GAME_EVENT(vtl_Object_obj_online_ads_dropDown_Draw_75)
     if (!AdIsReady(self, other, row))
     {
         trace.Line(2);
-        Call(BUILTIN(draw_set_font), self, other, {kFontLarge25});
+        Call(BUILTIN(draw_set_font), self, other, {Font::fnt_default_large_25});
         text(y + top - textHeight * 1.5, Get(self, VAR(my_loading_message)));
         return;
     }
     trace.Line(3);
-    Call(BUILTIN(draw_set_font), self, other, {kFontSmall25});
+    Call(BUILTIN(draw_set_font), self, other, {Font::fnt_default_small_25});
     text(y - height * 0.55 - textHeight + top, AdCell(self, other, row, AD_TEXT));
     const Value state = Get(self, VAR(FSM_State));
     if (StateIs(state, "CREATE [INIT]")) return;

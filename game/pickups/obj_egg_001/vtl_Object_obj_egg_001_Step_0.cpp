@@ -78,7 +78,7 @@ static void Warn(CInstance*& self, CInstance*& other, bool first)
     if (Call(BUILTIN(instance_exists), self, other, {Get(self, VAR(egg_warning))}).Truth()) return;
     if (Greater(GetReal(self, VAR(timer_invincible)), 0)) return;
     const int32_t language = ToIndex(GetGlobalReal(VAR(LANG_DATA)));
-    const Value text = GetGlobalAt(VAR(LANG_CURRENT), At(language, 94));
+    const Value text = GetGlobalAt(VAR(LANG_CURRENT), At(language, TextId::egg_protect));
     const Value angle = Call(BUILTIN(irandom_range), self, other, {-10, 10});
     const Value warning =
         CallScript(Script::scr_create_gib_text, self, other,

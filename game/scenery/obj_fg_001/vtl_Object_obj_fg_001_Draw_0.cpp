@@ -6,16 +6,13 @@
 
 using namespace Game;
 
-// The smallest of the default fonts, by its place among the game's fonts.
-static constexpr int32_t kFontDefaultSmall15 = 16;
-
 GAME_EVENT(vtl_Object_obj_fg_001_Draw_0)
 {
     trace.Line(1);
     if (!(std::trunc(GetGlobalReal(VAR(DEBUG_MODE))) > 0) || !StateIs(Get(self, VAR(fsm_state)), "IDLE [EXE]")) return;
     const double x = GetReal(self, VAR(x)), y = GetReal(self, VAR(y)), tiny = GetGlobalReal(VAR(RULER_TINY));
     Call(BUILTIN(draw_set_colour), self, other, {65280});
-    Call(BUILTIN(draw_set_font), self, other, {kFontDefaultSmall15});
+    Call(BUILTIN(draw_set_font), self, other, {Font::fnt_default_small_15});
     const auto text = [&](double k, const Value& what) {
         Call(BUILTIN(draw_text), self, other, {x, y + k * tiny, what});
     };

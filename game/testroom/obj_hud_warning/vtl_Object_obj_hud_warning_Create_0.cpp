@@ -7,8 +7,7 @@ GAME_EVENT(vtl_Object_obj_hud_warning_Create_0)
 {
     trace.Line(1);
     Set(self, VAR(FSM_State), "CREATE [INI]");
-    constexpr int32_t kFontDefaultMedium25 = 11; // fnt_default_medium_25
-    Call(BUILTIN(draw_set_font), self, other, {kFontDefaultMedium25});
+    Call(BUILTIN(draw_set_font), self, other, {Font::fnt_default_medium_25});
     Set(self, VAR(my_color), 255);
     Set(self, VAR(my_text), "");
     Set(self, VAR(timer_display), 50);

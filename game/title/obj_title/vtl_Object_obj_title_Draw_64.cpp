@@ -3,16 +3,10 @@
 
 using namespace Game;
 
-namespace
-{
-// fnt_default_medium_25 in the font table.
-constexpr int32_t kNoteFont = 11;
-} // namespace
-
 GAME_EVENT(vtl_Object_obj_title_Draw_64)
 {
     trace.Line(1);
-    Call(BUILTIN(draw_set_font), self, other, {kNoteFont});
+    Call(BUILTIN(draw_set_font), self, other, {Font::fnt_default_medium_25});
     Call(BUILTIN(draw_set_halign), self, other, {0});
     Call(BUILTIN(draw_set_valign), self, other, {0});
     trace.Line(2);
