@@ -1,5 +1,6 @@
 // The GUI layer lies on the picture where the aspect is kept: bars above and below move it down as bars at the
-// sides move it right, so that it lines up with the rectangle the mouse is mapped through.
+// sides move it right, so that it lines up with the rectangle the mouse is mapped through; without the
+// application surface it lies on the whole window.
 #include "tests/Frame/DeviceFrameWorld.h"
 
 #include "Files/Graphics_API/Display.h"
@@ -51,6 +52,15 @@ TEST_F(DeviceFrameWorld, TheGuiLayerStartsAtTheCornerOfTheLetterboxedPicture)
             EXPECT_NE(At(p, c.left - 1, c.top), 0xFFFF0000u) << "nothing in the bar at the side";
         }
     }
+    // Without the application surface the picture is the whole window, whatever the last copy's bars were.
+    g_AppSurfaceEnabled = false;
+    g_GUIWidth = kW / 2;
+    g_GUIHeight = kH / 2;
+    Frames(1);
+    const std::vector<uint32_t> p = Screen();
+    EXPECT_EQ(At(p, 0, 0), 0xFFFF0000u) << "the GUI's corner is the window's";
+    EXPECT_EQ(At(p, 3, 3), 0xFFFF0000u);
+    EXPECT_NE(At(p, 4, 4), 0xFFFF0000u);
     g_KeepAspect = false;
     g_GUIWidth = g_GUIHeight = -1;
 }
