@@ -93,6 +93,14 @@ const char* NameAt(char* const* names, int32_t count, int32_t slot)
     return names[slot];
 }
 
+// The global instance, or an instance that holds its variables for a while (room creation code runs on one
+// when the object model is on): both name their slots and map entries by the global table.
+inline bool HoldsGlobals(const ZVObjectBase* object)
+{
+    return object != nullptr && GlobalInstance != nullptr &&
+           (object == GlobalInstance || (object->m_pSlots != nullptr && object->m_pSlots == GlobalInstance->m_pSlots));
+}
+
 inline CInstance* AsInstance(ZVObjectBase* object)
 {
     return object != nullptr && object->m_ObjectKind == OBJECT_KIND_INSTANCE ? static_cast<CInstance*>(object)
@@ -293,7 +301,7 @@ RValue* FindOnScopeChain(int32_t id, ZVObjectBase** holder, RVariable** node)
             return cell;
         }
         RVariable* found = VariableMap_FindByName(object->m_pVariables, name);
-        if (found == nullptr && object != GlobalInstance) found = VariableMap_FindById(object->m_pVariables, id);
+        if (found == nullptr && !HoldsGlobals(object)) found = VariableMap_FindById(object->m_pVariables, id);
         if (found != nullptr && found->m_Value.Kind() != VALUE_UNSET)
         {
             *holder = object;
@@ -415,13 +423,13 @@ int32_t Variable_FindGlobalName(const char* name)
 
 int32_t Variable_FindNameForInstance(const ZVObjectBase* object, const char* name)
 {
-    if (object == GlobalInstance && !g_ObjectModel) return Variable_FindGlobalName(name);
+    if (HoldsGlobals(object) && !g_ObjectModel) return Variable_FindGlobalName(name);
     return Variable_FindInstanceName(name);
 }
 
 int32_t Variable_InstanceIdOnObject(const ZVObjectBase* object, int32_t id)
 {
-    if (object == nullptr || object != GlobalInstance || !g_VariableNameTables || id < VARIABLE_USER_BASE) return id;
+    if (!HoldsGlobals(object) || !g_VariableNameTables || id < VARIABLE_USER_BASE) return id;
     const int32_t index = id - VARIABLE_USER_BASE;
     if (index >= s_InstanceNamed || s_pInstanceNames[index] == nullptr) return -1;
     const int32_t slot = Variable_FindGlobalName(s_pInstanceNames[index]);
@@ -431,7 +439,7 @@ int32_t Variable_InstanceIdOnObject(const ZVObjectBase* object, int32_t id)
 int32_t Variable_FindSlotForObject(const ZVObjectBase* object, const char* name)
 {
     if (g_VariableNameTables)
-        return object == GlobalInstance ? Variable_FindGlobalName(name) : Variable_FindInstanceName(name);
+        return HoldsGlobals(object) ? Variable_FindGlobalName(name) : Variable_FindInstanceName(name);
     int32_t id = UserVariable_Find(name);
     return id < 0 ? -1 : id - VARIABLE_USER_BASE;
 }
@@ -653,7 +661,7 @@ bool ScopeChain_GetVariable(int32_t id, int32_t arrayIndex, RValue* result)
             if (result->Kind() != VALUE_UNSET) break;
         }
         RVariable* node = VariableMap_FindByName(object->m_pVariables, name);
-        if (node == nullptr && object != GlobalInstance) node = VariableMap_FindById(object->m_pVariables, id);
+        if (node == nullptr && !HoldsGlobals(object)) node = VariableMap_FindById(object->m_pVariables, id);
         if (node != nullptr)
         {
             CopyIntoResult(result, &node->m_Value);

@@ -439,8 +439,12 @@ void GUI_ComputeTransform(D3DMATRIX* view, D3DMATRIX* inverse, float* xscale, fl
     }
     else
     {
-        const float aw = g_AppRectWidth > 0 ? float(g_AppRectWidth) : ww;
-        const float ah = g_AppRectHeight > 0 ? float(g_AppRectHeight) : wh;
+        // The rectangle the picture lies in, the one the mouse is mapped through: with bars above and below
+        // its height is not the window's.
+        int32_t left = 0, top = 0, right = 0, bottom = 0;
+        Window_GetApplicationRect(&left, &top, &right, &bottom);
+        const float aw = right > left ? float(right - left) : ww;
+        const float ah = bottom > top ? float(bottom - top) : wh;
         // A GUI side that is not set counts as the window's, at scale 1.
         *xscale = g_GUIWidth > 0 ? SafeScale(aw / float(g_GUIWidth)) : 1.0f;
         *yscale = g_GUIHeight > 0 ? SafeScale(ah / float(g_GUIHeight)) : 1.0f;

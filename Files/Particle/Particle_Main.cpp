@@ -205,6 +205,14 @@ void UpdateLife(CParticleSystem* sys)
     // A chain of spawns within one update longer than the number of types repeats a type, so it would
     // never end: spawning stops there.
     const int32_t depthLimit = g_TypeCount;
+    // A chain that branches grows as its branching to the power of its length: what the update's deaths and
+    // steps make together is held to a budget, past which they make nothing until the next update.
+    int64_t spawned = 0;
+    auto spawn = [&](const float x, const float y, const int32_t type, const int32_t n, const int32_t depth)
+    {
+        if (spawned + n > PARTICLE_SPAWN_BUDGET) return;
+        spawned += CreateParticles(sys, x, y, type, n, depth);
+    };
     for (int32_t i = 0; i < sys->count; ++i)
     {
         CParticle* p = &sys->particles[i];
@@ -221,11 +229,11 @@ void UpdateLife(CParticleSystem* sys)
                 const float x = p->x, y = p->y;
                 if (n > 0)
                 {
-                    if (CheckCreate(sys, t->deathType)) CreateParticles(sys, x, y, t->deathType, n, depth + 1);
+                    if (CheckCreate(sys, t->deathType)) spawn(x, y, t->deathType, n, depth + 1);
                 }
                 else if (n < 0 && OneIn(-n))
                 {
-                    if (CheckCreate(sys, t->deathType)) CreateParticles(sys, x, y, t->deathType, 1, depth + 1);
+                    if (CheckCreate(sys, t->deathType)) spawn(x, y, t->deathType, 1, depth + 1);
                 }
                 p = &sys->particles[i];
             }
@@ -239,7 +247,7 @@ void UpdateLife(CParticleSystem* sys)
                 if (t->stepType == p->type)
                     Error_ShowAction("Error: a particle cannot spawn another of the same type", false);
                 else if (CheckCreate(sys, t->stepType))
-                    CreateParticles(sys, p->x, p->y, t->stepType, n, depth + 1);
+                    spawn(p->x, p->y, t->stepType, n, depth + 1);
             }
         }
     }

@@ -78,6 +78,9 @@ struct CParticleSystem
 
 // The most particles one system holds; creations past it are dropped as allocations that cannot be had.
 constexpr int64_t PARTICLE_SYSTEM_LIMIT = int64_t{1} << 22;
+// The most particles that deaths and steps make in one system in one update: a type that dies into several of
+// itself doubles at every link of a chain, and the links are as many as the types.
+constexpr int64_t PARTICLE_SPAWN_BUDGET = int64_t{1} << 18;
 
 // Emitter distributions and shapes.
 constexpr int32_t PS_DISTR_LINEAR = 0;

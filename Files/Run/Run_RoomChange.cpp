@@ -106,18 +106,51 @@ void CreatePlacedInstances()
     Run_Room->m_CreationOrderCount = 0;
 }
 
+// Lends the global instance's variables to an instance for a while: code and built-ins that take self as an
+// instance read and write an instance's own fields, which the global instance does not have, while its
+// variables are to be the global ones.
+class GlobalVariablesLent
+{
+public:
+    explicit GlobalVariablesLent(CInstance* instance)
+        : m_pInstance(instance), m_pSlots(instance->m_pSlots), m_SlotCount(instance->m_SlotCount),
+          m_SlotCapacity(instance->m_SlotCapacity), m_pVariables(instance->m_pVariables)
+    {
+        instance->m_pSlots = GlobalInstance->m_pSlots;
+        instance->m_SlotCount = GlobalInstance->m_SlotCount;
+        instance->m_SlotCapacity = GlobalInstance->m_SlotCapacity;
+        instance->m_pVariables = GlobalInstance->m_pVariables;
+    }
+    ~GlobalVariablesLent()
+    {
+        m_pInstance->m_pSlots = m_pSlots;
+        m_pInstance->m_SlotCount = m_SlotCount;
+        m_pInstance->m_SlotCapacity = m_SlotCapacity;
+        m_pInstance->m_pVariables = m_pVariables;
+    }
+    GlobalVariablesLent(const GlobalVariablesLent&) = delete;
+    GlobalVariablesLent& operator=(const GlobalVariablesLent&) = delete;
+
+private:
+    CInstance* m_pInstance;
+    RValue* m_pSlots;
+    int32_t m_SlotCount;
+    int32_t m_SlotCapacity;
+    CVariableList* m_pVariables;
+};
+
 void RunRoomCreationCode(CCode* code)
 {
     RValue result{};
+    const auto temporary = std::make_unique<CInstance>(0.0f, 0.0f, 0, 0, false);
     if (g_GameHeader.objectModel && GlobalInstance != nullptr)
     {
-        // The compiled code sees the global object through the instance pointer type it takes.
-        CInstance* global = reinterpret_cast<CInstance*>(GlobalInstance);
-        Code_ExecuteChecked(global, global, code, &result, 0);
+        // The code runs on the global instance's variables, through an instance that its built-ins can use.
+        const GlobalVariablesLent lent(temporary.get());
+        Code_ExecuteChecked(temporary.get(), temporary.get(), code, &result, 0);
     }
     else
     {
-        const auto temporary = std::make_unique<CInstance>(0.0f, 0.0f, 0, 0, false);
         Code_ExecuteChecked(temporary.get(), temporary.get(), code, &result, 0);
     }
     RValueRelease(&result);
