@@ -97,18 +97,21 @@ public:
     const RValue* Raw() const { return &m_Value; }
     // The number a value stands for; nothing (undefined, null) counts as 0. A read of a variable never set
     // has been reported as the runtime error it is (Get and its kin); when the run goes on, it counts as 0.
-    double Real() const
+    double Real() const { return RealOf(m_Value); }
+    static double RealOf(const RValue& value)
     {
-        switch (m_Value.Kind())
+        switch (value.Kind())
         {
+        case VALUE_REAL:
+            return value.val;
         case VALUE_UNDEFINED:
         case VALUE_UNSET:
         case VALUE_NULL:
             return 0.0;
         case VALUE_BOOL:
-            return m_Value.val;
+            return value.val;
         default:
-            return RValue_ToReal(&m_Value);
+            return RValue_ToReal(&value);
         }
     }
     // The text of a string value; null for any other kind.
@@ -170,9 +173,31 @@ inline void Set(CInstance* instance, const VariableSlotRecord& variable, const V
 {
     Variable_SetValue(Instance_Slots(instance), variable.id, ARRAY_INDEX_NONE, value.Raw());
 }
+// The number in a slot that holds a kind with nothing counted or owned, read where it stands; false for a
+// counted kind, a slot never set and a variable without a slot, which take the general read and copy.
+inline bool ReadPlainReal(const ZVObjectBase* object, int32_t id, double* real)
+{
+    const uint32_t slot = uint32_t(id - VARIABLE_USER_BASE);
+    if (object == nullptr || slot >= uint32_t(object->m_SlotCount)) return false;
+    const RValue& cell = object->m_pSlots[slot];
+    const uint32_t kind = cell.Kind();
+    if (__builtin_expect(kind == VALUE_REAL, 1))
+    {
+        *real = cell.val;
+        return true;
+    }
+    if (RValue_IsCounted(kind) || kind == VALUE_UNSET) return false;
+    *real = Value::RealOf(cell);
+    return true;
+}
+double GetRealGeneral(CInstance* instance, const VariableSlotRecord& variable);
+double GetGlobalRealGeneral(const VariableSlotRecord& variable);
+
 inline double GetReal(CInstance* instance, const VariableSlotRecord& variable)
 {
-    return Get(instance, variable).Real();
+    double real;
+    if (ReadPlainReal(Instance_Slots(instance), variable.id, &real)) return real;
+    return GetRealGeneral(instance, variable);
 }
 inline Value GetGlobal(const VariableSlotRecord& variable)
 {
@@ -187,7 +212,9 @@ inline void SetGlobal(const VariableSlotRecord& variable, const Value& value)
 }
 inline double GetGlobalReal(const VariableSlotRecord& variable)
 {
-    return GetGlobal(variable).Real();
+    double real;
+    if (ReadPlainReal(GlobalInstance, variable.id, &real)) return real;
+    return GetGlobalRealGeneral(variable);
 }
 
 // Elements of array variables: [index] of an instance's array (view_xview[0] ...) and [row, column] of a

@@ -24,6 +24,16 @@ void GetGeneral(CInstance* instance, const VariableSlotRecord& variable, RValue*
     if (result->Kind() == VALUE_UNSET) ReportUnset(instance, variable, ARRAY_INDEX_NONE);
 }
 
+double GetRealGeneral(CInstance* instance, const VariableSlotRecord& variable)
+{
+    return Get(instance, variable).Real();
+}
+
+double GetGlobalRealGeneral(const VariableSlotRecord& variable)
+{
+    return GetGlobal(variable).Real();
+}
+
 void ReportUnset(CInstance* instance, const VariableSlotRecord& variable, int32_t index)
 {
     ZVError("Variable %s.%s(%d, %d) not set before reading it.",

@@ -3,6 +3,8 @@
 
 #include "Files/Run/Instance.h"
 
+#include <type_traits>
+
 int32_t Instance_GetID(const CInstance* instance)
 {
     return instance->m_ID;
@@ -18,7 +20,6 @@ bool Instance_IsActive(const CInstance* instance)
     return instance->IsActive();
 }
 
-ZVObjectBase* Instance_Slots(CInstance* instance)
-{
-    return instance;
-}
+// Instance_Slots takes the object base to be at the instance's own address: so it is for a class whose first
+// and only base is polymorphic, and CInstance has no other base to come first.
+static_assert(std::is_polymorphic_v<ZVObjectBase> && std::is_base_of_v<ZVObjectBase, CInstance>);

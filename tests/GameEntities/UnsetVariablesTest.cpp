@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <functional>
 #include <string>
 
@@ -37,6 +38,10 @@ TEST_F(UnsetVariables, AReadBeforeAnyWriteIsReportedWithTheVariablesNameAndReads
          "Variable obj_graphics_scale." + local + "-2147483648) not set before reading it."},
         {"global", [&] { return GetGlobal(VAR(ID_MONSTER)); },
          "global variable " + global + "-2147483648) not set before reading it."},
+        {"own number", [&] { return Value(GetReal(fresh, VAR(whats_here))); },
+         "Variable obj_graphics_scale." + local + "-2147483648) not set before reading it."},
+        {"global number", [&] { return Value(GetGlobalReal(VAR(ID_MONSTER))); },
+         "global variable " + global + "-2147483648) not set before reading it."},
     };
     for (const auto& c : cases)
     {
@@ -54,4 +59,54 @@ TEST_F(UnsetVariables, AReadBeforeAnyWriteIsReportedWithTheVariablesNameAndReads
     EXPECT_EQ(GetOn(freshId, VAR(whats_here)).Real(), 0);
     EXPECT_EQ(GetGlobal(VAR(ID_MONSTER)).Real(), 7);
     EXPECT_TRUE(Fixture::Reported("")) << "nothing reported for variables that hold something";
+}
+
+// The read of a number gives what the value read and converted gives, for every kind a variable may hold.
+TEST_F(UnsetVariables, ANumberReadGivesTheNumberOfWhatTheVariableHolds)
+{
+    CaughtErrors caught;
+    CInstance* fresh = Create(Object::obj_graphics_scale);
+    const auto raw = [](uint32_t kind, int64_t bits)
+    {
+        Value v;
+        v.Raw()->kind = kind;
+        v.Raw()->v64 = bits;
+        return v;
+    };
+    const auto real = [](double number)
+    {
+        int64_t bits;
+        std::memcpy(&bits, &number, sizeof bits);
+        return bits;
+    };
+    const struct
+    {
+        const char* what;
+        Value value;
+        double number;
+    } cases[] = {
+        {"real", Value(-2.5), -2.5},
+        {"int32", raw(VALUE_INT32, uint32_t(-7)), -7},
+        {"int64", raw(VALUE_INT64, int64_t(1) << 40), double(int64_t(1) << 40)},
+        {"bool", raw(VALUE_BOOL, real(1.0)), 1},
+        {"undefined", Value(), 0},
+        {"null", raw(VALUE_NULL, 0), 0},
+        {"string", Value("12.5"), 12.5},
+        {"marked real", raw(VALUE_REAL | KIND_MARKER_MAP, real(3.0)), 3},
+    };
+    for (const auto& c : cases)
+    {
+        caught.Reset();
+        Set(fresh, VAR(whats_here), c.value);
+        SetGlobal(VAR(ID_MONSTER), c.value);
+        EXPECT_EQ(GetReal(fresh, VAR(whats_here)), c.number) << c.what;
+        EXPECT_EQ(GetGlobalReal(VAR(ID_MONSTER)), c.number) << c.what;
+        EXPECT_EQ(Get(fresh, VAR(whats_here)).Real(), c.number) << c.what;
+        EXPECT_TRUE(Fixture::Reported("")) << c.what;
+    }
+    // The string is still the variable's own after the reads: a read shares nothing it does not give back.
+    Set(fresh, VAR(whats_here), Value("4"));
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(GetReal(fresh, VAR(whats_here)), 4);
+    EXPECT_STREQ(Get(fresh, VAR(whats_here)).Text(), "4");
 }
