@@ -10,7 +10,7 @@
 #include "Files/Code/VariableList.h"
 #include "Files/javascript/JS_Runtime.h"
 #include "Files/Object/Object_Main.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Variable/BuiltinVariable.h"
 #include "Platform/Console.h"

@@ -12,7 +12,7 @@
 #include "Files/Code/VM_Exec.h"
 #include "Files/Code/VM_Stack.h"
 #include "Files/javascript/JS_Runtime.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Variable/BuiltinVariable.h"

@@ -17,7 +17,7 @@
 #include "Files/Code/VariableList.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Object/Object_Main.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/BuiltinVariable.h"

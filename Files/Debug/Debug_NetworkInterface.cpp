@@ -14,7 +14,7 @@
 #include "Files/IO/IO_Main.h"
 #include "Files/Networking/zvServer.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Platform/Console.h"

@@ -17,7 +17,7 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Stages.h"
-#include "Files/Run/Run_Walk.h"
+#include "Files/Instance/Run_Walk.h"
 #include "Files/Steam/Steam_Main.h"
 #include "Files/javascript/JS_Runtime.h"
 #include "Files/timeline/TimeLine_Main.h"

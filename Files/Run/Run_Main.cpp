@@ -24,7 +24,7 @@
 #include "Files/Object/Object_Lists.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
 #include "Files/Runner/LoadGame.h"

@@ -7,7 +7,7 @@
 #include "Files/Code/VM_Debug.h"
 #include "Files/Code/VM_Exec.h"
 #include "Files/Object/Object_Main.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/DS_Grid.h"
