@@ -12,7 +12,7 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/VM/VM_Exec.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Function/FunctionServices.h"

@@ -5,7 +5,7 @@
 #include "Files/Base/Gen8.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Code/Code_Compiled.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/VM/VM_Exec.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 

@@ -7,7 +7,7 @@
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/Timing.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/VM_Debug.h"
+#include "Files/VM/VM_Debug.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/IO/Graphics_Window.h"

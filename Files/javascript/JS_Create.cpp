@@ -7,7 +7,7 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/VM/VM_Exec.h"
 #include "Files/Code/VariableList.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics_API/Shader.h"

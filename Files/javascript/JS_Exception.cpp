@@ -5,7 +5,7 @@
 
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/ZVError.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/VM/VM_Exec.h"
 
 #include <string>
 

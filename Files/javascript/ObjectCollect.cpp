@@ -1,8 +1,8 @@
 // The collector of script objects: with the object model on, every object of the object table that nothing
 // reaches from the global object, the instances, the runtime's own objects and the running code is freed.
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/VM_Exec.h"
-#include "Files/Code/VM_Stack.h"
+#include "Files/VM/VM_Exec.h"
+#include "Files/VM/VM_Stack.h"
 #include "Files/Support/DS_Grid.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"

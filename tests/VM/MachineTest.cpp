@@ -3,7 +3,7 @@
 #include "Files/Base/ObjectBase.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/VM/VM_Exec.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Object/Object_Class.h"
 #include "Files/Object/Object_Main.h"
