@@ -34,6 +34,7 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/javascript/JS_Machine.h"
 #include "Files/javascript/JS_Runtime.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Host/Win32/MessageBox.h"
@@ -64,6 +65,9 @@ void Run_InstallBaseHooks()
     g_ProfilerHooks.LoadSave_SaveFileName = LoadSave_SaveFileName;
     g_pObjectToString = JS_CallToString;
     g_pObjectSlotOfName = Variable_FindSlotForObject;
+    g_JSMachineHooks.ExecuteCode = VM_ExecuteCode;
+    g_JSMachineHooks.CurrentMachine = [] { return VM_CurrentMachine; };
+    g_JSMachineHooks.MaxLocals = [] { return g_VMMaxLocals; };
 }
 
 bool Run_InitSubsystems()
