@@ -12,6 +12,10 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
+#include "Files/Debug/DebugOverlay.h"
+#include "Files/Function/Zuvo_Functions.h"
+#include "Files/Networking/Network_Functions.h"
+#include "Files/Steam/Steam_Main.h"
 #include "Files/VM/VM_Exec.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Extension/Extension.h"
@@ -68,6 +72,13 @@ void Run_InstallBaseHooks()
     g_JSMachineHooks.ExecuteCode = VM_ExecuteCode;
     g_JSMachineHooks.CurrentMachine = [] { return VM_CurrentMachine; };
     g_JSMachineHooks.MaxLocals = [] { return g_VMMaxLocals; };
+    // The per-frame services, each registered by its own module, in the frame's order of work.
+    ZVObject_RegisterFrameService();
+    Services_RegisterFrameService();
+    Network_RegisterFrameService();
+    Steam_RegisterFrameService();
+    DebugOverlay_RegisterDisplayServices();
+    FrameInspect_RegisterDisplayService();
 }
 
 bool Run_InitSubsystems()

@@ -1,5 +1,6 @@
 // The collector of script objects: with the object model on, every object of the object table that nothing
 // reaches from the global object, the instances, the runtime's own objects and the running code is freed.
+#include "Files/Base/FrameServices.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/VM/VM_Exec.h"
 #include "Files/javascript/JS_Machine.h"
@@ -117,4 +118,9 @@ bool ZVObject_CollectCheck(ZVObjectBase* candidate)
 void ZVObject_Collect()
 {
     ZVObject_CollectCheck(nullptr);
+}
+
+void ZVObject_RegisterFrameService()
+{
+    FrameService_Register(FRAME_SERVICE_COLLECT, ZVObject_Collect);
 }
