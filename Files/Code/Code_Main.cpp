@@ -12,6 +12,8 @@
 #include <cstdio>
 #include <cstring>
 
+RValue* VM_Arguments = nullptr;
+int32_t VM_ArgumentCount = 0;
 CCode* g_pFirstCode = nullptr;
 int32_t g_CodeObjectCount = 0;
 static CCode** s_ppCodeList = nullptr;

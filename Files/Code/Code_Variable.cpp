@@ -6,7 +6,6 @@
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Base/ZVError.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/VM/VM_Exec.h"
 #include "Files/Code/VariableList.h"
 #include "Files/javascript/JS_Runtime.h"
 #include "Files/Object/Object_Main.h"

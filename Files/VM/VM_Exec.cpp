@@ -31,8 +31,6 @@
 #include <cstring>
 #include <string>
 
-RValue* VM_Arguments = nullptr;
-int32_t VM_ArgumentCount = 0;
 bool g_VMListing = false;
 VMMachine* VM_CurrentMachine = nullptr;
 int64_t g_VMStepBudget = -1;
