@@ -12,7 +12,11 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/Debug/DebugOverlay.h"
+#include "Files/Function/Zuvo_Functions.h"
+#include "Files/Networking/Network_Functions.h"
+#include "Files/Steam/Steam_Main.h"
+#include "Files/VM/VM_Exec.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Function/FunctionServices.h"
@@ -34,6 +38,7 @@
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Files/Variable/Variable_BuiltIn.h"
+#include "Files/javascript/JS_Machine.h"
 #include "Files/javascript/JS_Runtime.h"
 #include "Files/timeline/TimeLine_Main.h"
 #include "Host/Win32/MessageBox.h"
@@ -64,6 +69,16 @@ void Run_InstallBaseHooks()
     g_ProfilerHooks.LoadSave_SaveFileName = LoadSave_SaveFileName;
     g_pObjectToString = JS_CallToString;
     g_pObjectSlotOfName = Variable_FindSlotForObject;
+    g_JSMachineHooks.ExecuteCode = VM_ExecuteCode;
+    g_JSMachineHooks.CurrentMachine = [] { return VM_CurrentMachine; };
+    g_JSMachineHooks.MaxLocals = [] { return g_VMMaxLocals; };
+    // The per-frame services, each registered by its own module, in the frame's order of work.
+    ZVObject_RegisterFrameService();
+    Services_RegisterFrameService();
+    Network_RegisterFrameService();
+    Steam_RegisterFrameService();
+    DebugOverlay_RegisterDisplayServices();
+    FrameInspect_RegisterDisplayService();
 }
 
 bool Run_InitSubsystems()

@@ -2,7 +2,7 @@
 // hand, scripts called by index against a direct call, and call-stack records against none.
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Object/Object_Main.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Script/Script_Main.h"

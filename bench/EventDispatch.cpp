@@ -6,7 +6,7 @@
 #include "Files/Object/Event_Main.h"
 #include "Files/Object/Object_Lists.h"
 #include "Files/Object/Object_Main.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,7 +1,7 @@
 // Path positions and the time-line stage against plain C++ doing the same work on plain arrays.
 // Prints each engine figure as a ratio of its plain baseline.
 #include "Files/Path/Path_Class.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/timeline/TimeLine_Class.h"
 #include "Files/timeline/TimeLine_Main.h"

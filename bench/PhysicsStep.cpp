@@ -4,7 +4,7 @@
 #include "Files/Object/Object_Lists.h"
 #include "Files/Physics/PhysicsFixture.h"
 #include "Files/Physics/PhysicsWorld.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Platform/Console.h"
 #include "bench/RatioReporter.h"
 

@@ -1,7 +1,7 @@
 // Variable reads and writes by id against the same work on a plain field through a pointer: the cost that
 // every variable access of the compiled game pays. Prints each figure as a ratio of its baseline.
 #include "Files/Code/Code_Variable.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 
 #include "bench/RatioReporter.h"
 

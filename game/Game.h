@@ -9,7 +9,7 @@
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Run/Instance_Script.h"
+#include "Files/Instance/Instance_Script.h"
 #include "GameIndices.h"
 
 #include <cstddef>

@@ -8,10 +8,12 @@
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 verbose=0
-if [ "${1:-}" = "-v" ]; then
-  verbose=1
+best=0
+while [ "${1:-}" = "-v" ] || [ "${1:-}" = "-b" ]; do
+  [ "$1" = "-v" ] && verbose=1
+  [ "$1" = "-b" ] && best=1
   shift
-fi
+done
 dir=${1:-$root/build}
 tiers=$root/scripts/tiers.txt
 objects=$dir/CMakeFiles/skarnhold_runner.dir/Files
@@ -58,6 +60,36 @@ upReferences=$(echo "$references" | upward)
 count() { grep -c . <<<"$1" || true; }
 echo "upward include lines: $(count "$upIncludes") of $(count "$includes") between modules"
 [ -n "$references" ] && echo "upward symbol references: $(count "$upReferences") of $(count "$references") between modules"
+# The best order: from the tier order, each module in turn moves to the place that lowers the count most, until
+# no move lowers it (a local optimum; the tier order is where it starts, so that a rerun gives the same answer).
+if [ $best -eq 1 ] && [ -n "$references" ]; then
+  echo "$references" | awk -v start="$(awk '!/^#/ && NF { printf "%s ", $0 }' "$tiers")" '
+    NF == 2 && $1 != $2 { w[$1 SUBSEP $2]++; seen[$1]; seen[$2] }
+    function cost(   i, j, c) {
+      c = 0
+      for (i = 1; i <= n; i++) for (j = i + 1; j <= n; j++) if ((ord[i] SUBSEP ord[j]) in w) c += w[ord[i] SUBSEP ord[j]]
+      return c
+    }
+    function place(m, p,   k, q) { q = 0; for (k = 1; k <= n; k++) { if (k == p) ord[k] = m; else ord[k] = rest[++q] } }
+    END {
+      n = split(start, ord, " ")
+      for (m in seen) { found = 0; for (i = 1; i <= n; i++) if (ord[i] == m) found = 1; if (!found) ord[++n] = m }
+      total = cost(); improved = 1
+      while (improved) {
+        improved = 0
+        for (i = 1; i <= n; i++) {
+          m = ord[i]
+          for (k = 1; k < n; k++) rest[k] = (k < i) ? ord[k] : ord[k + 1]
+          bestPlace = i; bestCost = total
+          for (p = 1; p <= n; p++) { place(m, p); c = cost(); if (c < bestCost) { bestCost = c; bestPlace = p } }
+          place(m, bestPlace)
+          if (bestCost < total) { total = bestCost; improved = 1 }
+        }
+      }
+      printf "upward symbol references in the best order found: %d\n  ", total
+      for (i = 1; i <= n; i++) printf "%s%s", ord[i], (i < n ? " " : "\n")
+    }'
+fi
 if [ $verbose -eq 1 ]; then
   echo "include lines by module pair:"
   echo "$upIncludes" | grep . | sort | uniq -c | sort -rn | sed 's/^ */  /'

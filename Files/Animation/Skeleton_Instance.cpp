@@ -6,7 +6,7 @@
 #include "Files/Base/Textures.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Object/Event_Main.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/Skeleton/Skeleton.h"

@@ -10,7 +10,7 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Sprite/SkeletonScramble.h"
 #include "Files/Support/DS_List.h"

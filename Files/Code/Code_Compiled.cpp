@@ -5,7 +5,7 @@
 #include "Files/Base/Profiler.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Object/Object_Main.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"

@@ -5,13 +5,15 @@
 #include "Files/Base/Gen8.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Code/Code_Compiled.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/VM/VM_Exec.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
 #include <cstdio>
 #include <cstring>
 
+RValue* VM_Arguments = nullptr;
+int32_t VM_ArgumentCount = 0;
 CCode* g_pFirstCode = nullptr;
 int32_t g_CodeObjectCount = 0;
 static CCode** s_ppCodeList = nullptr;

@@ -57,6 +57,11 @@ public:
 };
 
 // Every live code object made with a code index of 0 or more, newest first.
+// The argument block of the running code: the machine and script calls set it, code entries run with it, and
+// the argument built-in variables read it.
+extern RValue* VM_Arguments;
+extern int32_t VM_ArgumentCount;
+
 extern CCode* g_pFirstCode;
 extern int32_t g_CodeObjectCount;
 

@@ -2,6 +2,7 @@
 // switches, drawn with the built-in glyph sheet straight into the vertex batch.
 #include "Files/Debug/DebugOverlay.h"
 
+#include "Files/Base/FrameServices.h"
 #include "Files/Base/Gen8.h"
 #include "Files/Base/Options.h"
 #include "Files/Base/RunConfig.h"
@@ -464,4 +465,13 @@ void DebugOverlay_FillRect(float x, float y, float width, float height, uint32_t
     v[1] = {x, y, 0.0f, colour};
     v[2] = {x + width, y + height, 0.0f, colour};
     v[3] = {x + width, y, 0.0f, colour};
+}
+
+void DebugOverlay_RegisterDisplayServices()
+{
+    FrameService_Register(DISPLAY_SERVICE_START, DebugOverlay_Init);
+    FrameService_Register(DISPLAY_SERVICE_BEGIN_SCENE, DebugOverlay_BeginFrame);
+    FrameService_Register(DISPLAY_SERVICE_END_SCENE, DebugOverlay_EndFrame);
+    FrameService_Register(DISPLAY_SERVICE_SHUTDOWN, DebugOverlay_Shutdown);
+    FrameService_Register(DISPLAY_SERVICE_REPORT_FPS, DebugOverlay_ReportFPS);
 }

@@ -18,6 +18,9 @@ void DebugOverlay_EndFrame();
 void DebugOverlay_PushTimer(const char* name, uint32_t colour);
 void DebugOverlay_PopTimer();
 void DebugOverlay_ReportFPS();
+// Registers the device's calls of the overlay (start, scene begin and end, shut-down, the frame-rate report)
+// as display services (Files/Base/FrameServices.h).
+void DebugOverlay_RegisterDisplayServices();
 // Frames presented so far; the TrueType glyph cache stamps its cells with it.
 int32_t DebugOverlay_GetFrameNumber();
 // The last frame's rate (fps_real).

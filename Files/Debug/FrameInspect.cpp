@@ -2,6 +2,7 @@
 // screen in words.
 #include "Files/Debug/FrameInspect.h"
 
+#include "Files/Base/FrameServices.h"
 #include "Files/Font/Graphics_Text.h"
 #include "Files/Graphics_API/Readback.h"
 #include "Files/Object/Event_Class.h"
@@ -9,7 +10,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Runtime/Paths.h"
@@ -215,4 +216,9 @@ void FrameInspect_FrameFinished()
     std::fflush(s_pFile);
     ++s_Frame;
     CaptureFor(s_Frame);
+}
+
+void FrameInspect_RegisterDisplayService()
+{
+    FrameService_Register(DISPLAY_SERVICE_FRAME_DONE, FrameInspect_FrameFinished);
 }

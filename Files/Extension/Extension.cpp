@@ -10,7 +10,7 @@
 #include "Files/Extension/Extension_Class.h"
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/IO/AsyncRequest.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Support/DS_Map.h"

@@ -4,7 +4,7 @@
 
 #include "Files/Function/Function_Graphics_Args.h"
 #include "Files/Function/Function_Skeleton.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Platform/MemoryManager.h"
 
 #include <cmath>

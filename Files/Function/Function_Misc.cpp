@@ -10,7 +10,7 @@
 #include "Files/Function/Function_Math.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/Object/Object_Function.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Platform/Console.h"
 
 #include <cstdint>

@@ -9,7 +9,7 @@
 #include "Files/Physics/PhysicsJoint.h"
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"
 
 #include <cmath>

@@ -3,6 +3,7 @@
 
 #include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/FrameServices.h"
 #include "Files/Base/Digest.h"
 #include "Files/Base/Gen8.h"
 #include "Files/Base/RValue.h"
@@ -1044,4 +1045,9 @@ void Services_RunScriptCallbacks()
 void Services_Shutdown()
 {
     Achievement_SaveCache();
+}
+
+void Services_RegisterFrameService()
+{
+    FrameService_Register(FRAME_SERVICE_PLATFORM, Services_Tick);
 }

@@ -8,6 +8,8 @@
 void Services_RegisterFunctions();
 void Services_RegisterConstants();
 void Services_Tick();
+// Registers the per-frame work as a per-frame service (Files/Base/FrameServices.h).
+void Services_RegisterFrameService();
 void Services_RunScriptCallbacks();
 void Services_Shutdown();
 

@@ -3,12 +3,11 @@
 #include "Files/Graphics_API/Display.h"
 
 #include "Files/Base/Checked.h"
+#include "Files/Base/FrameServices.h"
 #include "Files/Base/Messages.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/Timing.h"
-#include "Files/Debug/DebugOverlay.h"
-#include "Files/Debug/FrameInspect.h"
 #include "Files/Font/Graphics_Text.h"
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/FrameStats.h"
@@ -268,7 +267,7 @@ DeviceTexture* Graphics_GetWhiteTexture()
 void Graphics_Start()
 {
     g_SceneDepth = 0;
-    DebugOverlay_Init();
+    FrameService_Run(DISPLAY_SERVICE_START);
     Particle_RestoreTextures();
 }
 
@@ -289,7 +288,7 @@ bool Graphics_BeginFrame()
             g_ClientWidth = client.right;
             g_ClientHeight = client.bottom;
         }
-        DebugOverlay_BeginFrame();
+        FrameService_Run(DISPLAY_SERVICE_BEGIN_SCENE);
         g_SceneDepth = 1;
     }
     Profiler::EndMarker();
@@ -303,7 +302,7 @@ bool Graphics_EndFrame(bool present)
     if (g_SceneDepth == 1)
     {
         FlushVertexBatch();
-        DebugOverlay_EndFrame();
+        FrameService_Run(DISPLAY_SERVICE_END_SCENE);
         g_SceneDepth = 0;
         FlushVertexBatch();
         // Targets the game left pushed: one is popped; a deeper stack is left to the pop-all below.
@@ -318,7 +317,7 @@ bool Graphics_EndFrame(bool present)
     // framebuffer) fails no call the runner checks; it is told once a frame.
     Display_ReportHostError("Graphics");
     Profiler::EndMarker();
-    FrameInspect_FrameFinished();
+    FrameService_Run(DISPLAY_SERVICE_FRAME_DONE);
     uint64_t start = Timing_Time();
     FrameStats_Pass(FRAME_PASS_PRESENT);
     if (present) Display_Present();
@@ -586,7 +585,7 @@ bool Display_ShadersSupported()
 void Graphics_Shutdown()
 {
     // The device's textures go with it; their owners make them again on the next device.
-    DebugOverlay_Shutdown();
+    FrameService_Run(DISPLAY_SERVICE_SHUTDOWN);
     Text_FreeDefaultFont();
     Particle_FreeTextures();
     if (s_WhiteTexture >= 0) Texture_Free(s_WhiteTexture);
@@ -620,5 +619,5 @@ void Graphics_ReleaseDevice()
 
 void Display_ReportFPS()
 {
-    DebugOverlay_ReportFPS();
+    FrameService_Run(DISPLAY_SERVICE_REPORT_FPS);
 }

@@ -25,7 +25,7 @@
 #include "Files/Object/Object_Main.h"
 #include "Files/Particle/ParticleDepth.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Sprite/Sprite_Main.h"

@@ -3,7 +3,7 @@
 #include "Files/Motion/Motion_Main.h"
 
 #include "Files/Path/Path_Class.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Command.h"
 #include "Platform/Assert.h"
 

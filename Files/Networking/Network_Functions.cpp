@@ -3,6 +3,7 @@
 #include "Files/Networking/Network_Functions.h"
 
 #include "Files/Base/Code_Function.h"
+#include "Files/Base/FrameServices.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Networking/zvServer.h"
@@ -490,4 +491,9 @@ void Network_Shutdown()
     if (EventMapIsOurs()) DsMap_Destroy(s_EventMap);
     s_EventMap = -1;
     s_EventMapObject = nullptr;
+}
+
+void Network_RegisterFrameService()
+{
+    FrameService_Register(FRAME_SERVICE_NETWORK, Network_Tick);
 }

@@ -8,6 +8,8 @@ class zvSocket;
 
 void Network_RegisterFunctions();
 void Network_Tick();
+// Registers the tick as a per-frame service (Files/Base/FrameServices.h).
+void Network_RegisterFrameService();
 void Network_Shutdown();
 
 // Networking events (Other 68) with the shared event map as async_load.

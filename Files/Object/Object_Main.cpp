@@ -3,7 +3,7 @@
 
 #include "Files/Base/Container.h"
 #include "Files/Object/Event_Main.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Platform/Assert.h"
 #include "Platform/Console.h"
 

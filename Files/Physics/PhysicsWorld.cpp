@@ -16,9 +16,9 @@
 #include "Files/Physics/PhysicsParticle.h"
 #include "Files/Physics/PhysicsServices.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"
-#include "Files/Run/Run_Walk.h"
+#include "Files/Instance/Run_Walk.h"
 #include "Platform/Assert.h"
 
 #include <box2d/box2d.h>

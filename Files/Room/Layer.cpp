@@ -2,7 +2,7 @@
 // layer and element node taken from a pool so that room changes allocate nothing in the steady state.
 #include "Files/Room/Layer.h"
 
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Platform/MemoryManager.h"
 

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "Files/Room/LayerDefinition.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 
 #include <cstdint>
 #include <memory>

@@ -3,7 +3,7 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Timing.h"
 #include "Files/Motion/Motion_Functions.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_GameSave.h"
 

@@ -1,6 +1,6 @@
 // Motion by rule (random free place, grid snap, towards a point, to contact, outside, bounce, wrap) and the
 // point and rectangle geometry tests, all in single precision.
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Sprite/Sprite_Main.h"

@@ -1,14 +1,13 @@
 // One frame: its stages in their fixed order, the instance queues applied after each stage, and motion.
 #include "Files/Base/Checked.h"
+#include "Files/Base/FrameServices.h"
 #include "Files/Base/Profiler.h"
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/Timing.h"
 #include "Files/Debug/DebugOverlay.h"
-#include "Files/Function/Zuvo_Functions.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
-#include "Files/Networking/Network_Functions.h"
 #include "Files/Object/Event_Class.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Particle/Particle_Main.h"
@@ -17,9 +16,7 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Stages.h"
-#include "Files/Run/Run_Walk.h"
-#include "Files/Steam/Steam_Main.h"
-#include "Files/javascript/JS_Runtime.h"
+#include "Files/Instance/Run_Walk.h"
 #include "Files/timeline/TimeLine_Main.h"
 
 #include <bit>
@@ -110,12 +107,12 @@ void Run_DoFrame()
     const int64_t now = int64_t(Timing_Time());
     g_DeltaTime = now - g_RunTiming.frameStart;
     g_RunTiming.frameStart = now;
-    ZVObject_Collect();
+    FrameService_Run(FRAME_SERVICE_COLLECT);
     LoadGame_Apply();
 
     DebugOverlay_PushTimer("IO&Zuvo", 0xFF00FF00u);
     IO_Update();
-    Services_Tick();
+    FrameService_Run(FRAME_SERVICE_PLATFORM);
     DebugOverlay_PopTimer();
 
     if (g_FreezeWhenInactive && !Window_IsActive()) return;
@@ -134,8 +131,7 @@ void Run_DoFrame()
     // Every stage is followed by the queues and, when a request became pending, the end of the frame.
     Event_DispatchStep(EVENT_STEP_BEGIN);
     if (!Settle()) return;
-    Network_Tick();
-    Steam_Tick();
+    FrameService_Run(FRAME_SERVICE_NETWORK, FRAME_SERVICE_STEAM);
     if (!Settle()) return;
     if (notes.anyTimeLine)
     {

@@ -2,6 +2,7 @@
 // requests.
 #include "Files/Run/Run_Main.h"
 
+#include "Files/Base/FrameServices.h"
 #include "Files/Base/Gen8.h"
 #include "Files/Base/Messages.h"
 #include "Files/Base/Options.h"
@@ -24,14 +25,13 @@
 #include "Files/Object/Object_Lists.h"
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Runtime/GameChange.h"
 #include "Files/Sound/Audio_Main.h"
 #include "Files/Sound/Sound_Legacy.h"
-#include "Files/javascript/JS_Runtime.h"
 #include "Host/Win32/MessageBox.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
@@ -358,5 +358,5 @@ void Run_EndGame()
     Text_ResetState();
     RenderStateCache::Reset();
     VertexFormat_Reset();
-    ZVObject_Collect();
+    FrameService_Run(FRAME_SERVICE_COLLECT);
 }

@@ -4,7 +4,7 @@
 
 #include "Files/Base/RunConfig.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 
 #include <cstdint>
 

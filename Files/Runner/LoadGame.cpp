@@ -6,7 +6,7 @@
 #include "Files/Base/Options.h"
 #include "Files/Base/Textures.h"
 #include "Files/Code/Code_Compiled.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/VM/VM_Exec.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"

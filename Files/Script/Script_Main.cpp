@@ -9,7 +9,6 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/VM_Exec.h"
 #include "Files/Script/Script_Class.h"
 #include "Platform/MemoryManager.h"
 

@@ -1,5 +1,6 @@
 #include "Files/Steam/Steam_Main.h"
 
+#include "Files/Base/FrameServices.h"
 #include "Files/Base/Gen8.h"
 #include "Files/IO/FileSupport.h"
 #include "Host/Win32/DynamicLibrary.h"
@@ -310,4 +311,9 @@ void Steam_UnregisterCallResult(CCallbackBase* callback, SteamAPICall_t call)
 {
     Steam_ForgetCallResult(callback);
     if (p_SteamAPI_UnregisterCallResult != nullptr) p_SteamAPI_UnregisterCallResult(callback, call);
+}
+
+void Steam_RegisterFrameService()
+{
+    FrameService_Register(FRAME_SERVICE_STEAM, Steam_Tick);
 }

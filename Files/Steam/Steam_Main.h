@@ -42,6 +42,8 @@ bool _steamInit();
 bool Steam_GetInterfaces(SteamInterfaceTable* table);
 bool IsSteamInitialised();
 void Steam_Tick();
+// Registers the tick as a per-frame service (Files/Base/FrameServices.h).
+void Steam_RegisterFrameService();
 void Steam_Shutdown();
 void Steam_Finalise();
 // The one the process's shut-down calls by its older name.

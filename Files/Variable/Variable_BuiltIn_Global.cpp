@@ -6,7 +6,7 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Base/Timing.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/Code/Code_Main.h"
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Function/Function_Date.h"
 #include "Files/Graphics_API/ScreenDraw.h"

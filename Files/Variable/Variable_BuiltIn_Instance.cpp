@@ -3,7 +3,7 @@
 #include "Files/Function/Function_IAP.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/IO/IO_Replay.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Sprite/Sprite_Class.h"

@@ -2,7 +2,7 @@
 // points of the collision being processed.
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 

@@ -5,9 +5,11 @@
 #include "Files/Base/Profiler.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/javascript/JS_Machine.h"
 #include "Files/Code/VariableList.h"
 #include "Files/Script/Script_Class.h"
+
+JSMachineHooks g_JSMachineHooks = {};
 
 namespace
 {
@@ -29,14 +31,15 @@ void RunScript(CScript* script, ZVObjectBase* self, RValue* result, ZVObjectBase
     CCode* code = script->GetCode();
     if (code == nullptr) return;
     Profiler_BeginMarkerIfCollecting(PROFILER_KIND_CODE, code->m_CodeIndex);
-    VM_ExecuteCode(code, JS_AsSelf(self), JS_AsSelf(self), result, activation, argumentCount, arguments, 0,
-                   argumentsObject);
+    if (g_JSMachineHooks.ExecuteCode != nullptr)
+        g_JSMachineHooks.ExecuteCode(code, JS_AsSelf(self), JS_AsSelf(self), result, activation, argumentCount,
+                                     arguments, 0, argumentsObject);
     Profiler_EndMarkerIfCollecting();
 }
 
 ZVObjectBase* NewActivation(ZVObjectBase* function)
 {
-    ZVObjectBase* activation = ZVObject_NewEmpty(g_VMMaxLocals);
+    ZVObjectBase* activation = ZVObject_NewEmpty(JS_MachineMaxLocals());
     activation->m_pAux = ScopeOf(function);
     return activation;
 }

@@ -7,7 +7,8 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/VM/VM_Exec.h"
+#include "Files/javascript/JS_Machine.h"
 #include "Files/Code/VariableList.h"
 #include "Files/Font/Font_Main.h"
 #include "Files/Graphics_API/Shader.h"
@@ -126,7 +127,7 @@ void JS_MakeScriptFunction(RValue* result, CInstance*, CInstance*, int32_t argum
     function->AddPtrProperty("[[Call_Cpp]]", nullptr, 0);
     function->AddPtrProperty("[[HasInstance]]", JS_FunctionPointer(JS_HasInstance), 0);
     // The running code's locals become the function's scope; they then outlive the call, for the collector.
-    VMMachine* machine = VM_CurrentMachine;
+    VMMachine* machine = JS_RunningMachine();
     if (machine != nullptr && machine->pLocals != nullptr)
     {
         function->AddObjectProperty("[[Scope]]", machine->pLocals, JS_ATTR_HIDDEN);

@@ -5,7 +5,8 @@
 
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/ZVError.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/VM/VM_Exec.h"
+#include "Files/javascript/JS_Machine.h"
 
 #include <string>
 
@@ -90,7 +91,7 @@ void JS_Throw(RValue*, CInstance*, CInstance*, int32_t argumentCount, RValue* ar
 
 void JS_FindExceptionHandler()
 {
-    for (VMMachine* machine = VM_CurrentMachine; machine != nullptr; machine = machine->pParent)
+    for (VMMachine* machine = JS_RunningMachine(); machine != nullptr; machine = machine->pParent)
     {
         if (machine->tries.empty()) continue;
         const VMTryRecord& record = machine->tries.back();
@@ -103,7 +104,7 @@ void JS_FindExceptionHandler()
     g_JSException.handlerFound = false;
     g_JSException.handlingContext = nullptr;
     // Every running machine stops; the report is the engine's fatal error.
-    g_JSException.unhandled = VM_CurrentMachine != nullptr;
+    g_JSException.unhandled = JS_RunningMachine() != nullptr;
     const std::string text = ReportText(&g_JSException.value);
     ZVError("Unable to find a handler for exception %s", text.c_str());
 }

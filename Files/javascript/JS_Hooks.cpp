@@ -5,7 +5,8 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/ZVError.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/VM/VM_Exec.h"
+#include "Files/javascript/JS_Machine.h"
 
 #include <unordered_set>
 
@@ -36,7 +37,7 @@ void DeleteValue(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 
 void TryHook(RValue*, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
 {
-    VMMachine* machine = VM_CurrentMachine;
+    VMMachine* machine = JS_RunningMachine();
     if (machine == nullptr || argumentCount < 2) return;
     VMTryRecord record;
     record.depth = machine->callDepth;
@@ -50,7 +51,7 @@ void TryHook(RValue*, CInstance*, CInstance*, int32_t argumentCount, RValue* arg
 
 void TryUnhook(RValue*, CInstance*, CInstance*, int32_t, RValue*)
 {
-    VMMachine* machine = VM_CurrentMachine;
+    VMMachine* machine = JS_RunningMachine();
     if (machine == nullptr || machine->tries.empty() || machine->tries.back().depth != machine->callDepth) return;
     machine->tries.pop_back();
 }

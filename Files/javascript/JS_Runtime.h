@@ -448,5 +448,7 @@ void JS_Error_toString(RValue*, CInstance*, CInstance*, int32_t, RValue*);
 
 // Script objects that nothing reaches any more are freed.
 void ZVObject_Collect();
+// Registers the collection as the first per-frame service (Files/Base/FrameServices.h).
+void ZVObject_RegisterFrameService();
 // Whether a collection now would free the object (nothing is freed); false with the object model off.
 bool ZVObject_CollectCheck(ZVObjectBase* object);

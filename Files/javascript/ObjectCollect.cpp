@@ -1,8 +1,10 @@
 // The collector of script objects: with the object model on, every object of the object table that nothing
 // reaches from the global object, the instances, the runtime's own objects and the running code is freed.
+#include "Files/Base/FrameServices.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/VM_Exec.h"
-#include "Files/Code/VM_Stack.h"
+#include "Files/VM/VM_Exec.h"
+#include "Files/javascript/JS_Machine.h"
+#include "Files/VM/VM_Stack.h"
 #include "Files/Support/DS_Grid.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
@@ -77,7 +79,7 @@ void MarkRoots(uint8_t* marks, int32_t length)
     MarkValue(g_JSException.value, marks, length);
     MarkDataStructures(marks, length);
     // Code that is running (a collection from inside a built-in) keeps its locals, callers and stack.
-    for (VMMachine* m = VM_CurrentMachine; m != nullptr; m = m->pParent)
+    for (VMMachine* m = JS_RunningMachine(); m != nullptr; m = m->pParent)
     {
         if (m->pLocals != nullptr) m->pLocals->Mark(marks, length);
         if (m->pSelf != nullptr) JS_SelfObject(m->pSelf)->Mark(marks, length);
@@ -116,4 +118,9 @@ bool ZVObject_CollectCheck(ZVObjectBase* candidate)
 void ZVObject_Collect()
 {
     ZVObject_CollectCheck(nullptr);
+}
+
+void ZVObject_RegisterFrameService()
+{
+    FrameService_Register(FRAME_SERVICE_COLLECT, ZVObject_Collect);
 }

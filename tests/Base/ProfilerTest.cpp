@@ -6,7 +6,7 @@
 #include "Files/Code/Code_Main.h"
 #include "Files/Graphics_API/ScreenDraw.h"
 #include "Files/Object/Event_Class.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "tests/fixtures/SpriteFixtures.h"

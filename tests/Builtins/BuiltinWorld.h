@@ -13,7 +13,7 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/IO/Http.h"
 #include "Files/IO/IO_Main.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Runtime/CommandLine.h"
 #include "Win32/Shutdown.h"

@@ -2,7 +2,7 @@
 // other, and that self and other come back afterwards.
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Object/Object_Main.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Platform/List.h"
 

@@ -9,7 +9,7 @@
 #include "Files/Code/Code_Variable.h"
 #include "Files/Code/VariableList.h"
 #include "Files/Object/Object_Main.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Variable/BuiltinVariable.h"
 

@@ -3,7 +3,7 @@
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/Timing.h"
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/VM_Debug.h"
+#include "Files/VM/VM_Debug.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "tests/Debug/DebugPacketBytes.h"
 #include "Files/Networking/zvSocket.h"

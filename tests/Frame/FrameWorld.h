@@ -2,7 +2,7 @@
 // the lines the test link's functions write while frames run.
 #pragma once
 
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "tests/Frame/FrameScenes.h"
 
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Files/IO/IO_Main.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Main.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Graphics_API/DeviceRunnerFixture.h"

@@ -2,7 +2,7 @@
 // controller, which moves on to rm_gameplay; and skarnhold itself starting headless on its embedded container and closing on a signal.
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_RoomChange.h"
 #include "Files/Script/Script_Main.h"

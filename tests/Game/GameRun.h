@@ -2,7 +2,7 @@
 // animation state standing in for built-ins whose real forms need a running client or skeleton data.
 #pragma once
 
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "game/Game.h"
 #include "tests/Game/GameWorld.h"
 

@@ -3,7 +3,7 @@
 
 #include "Files/Base/Code_Function.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"

@@ -2,7 +2,7 @@
 // scripts ask about the outside world: display, keyboard and gamepad, the platform client, language, audio.
 #pragma once
 
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "game/Game.h"
 #include "tests/Game/GameWorld.h"
 

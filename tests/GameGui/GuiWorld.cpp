@@ -1,6 +1,6 @@
 #include "tests/GameGui/GuiWorld.h"
 
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 
 using namespace Game;
 

@@ -4,7 +4,7 @@
 
 #include "Files/Background/Background_Main.h"
 #include "Files/Graphics_API/TextureSlots.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Platform/MemoryManager.h"
 #include "tests/fixtures/SpriteFixtures.h"
 

@@ -10,7 +10,7 @@
 #include "Files/Physics/PhysicsFixture.h"
 #include "Files/Physics/PhysicsWorld.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "tests/Physics/LendWorld.h"
 #include "tests/fixtures/ErrorReport.h"

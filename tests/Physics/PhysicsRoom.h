@@ -5,7 +5,7 @@
 #include "Files/Base/RValue.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Physics/PhysicsWorld.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "tests/fixtures/ContainerFixtures.h"
 #include "tests/fixtures/TestLink.h"
 

@@ -1,7 +1,7 @@
 // Run-time layers: building them from a room's definitions in depth order, placing instances by layer id,
 // tiles in the shared record array across its growth, and emptying everything at room end.
 #include "Files/Room/Layer.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Platform/MemoryManager.h"
 

@@ -3,7 +3,7 @@
 #include "Files/Background/Background_Main.h"
 #include "Files/Function/FunctionServices.h"
 #include "Files/Room/Room_Main.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
 

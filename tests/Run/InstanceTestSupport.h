@@ -1,7 +1,7 @@
 // Instances without a room: a clean id map and sprite table, sprites with solid or drawn masks.
 #pragma once
 
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "tests/fixtures/SpriteFixtures.h"
 

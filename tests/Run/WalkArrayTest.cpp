@@ -1,7 +1,7 @@
 // The frame's standing walk arrays visit exactly the instances that a walk along the list's links visits,
 // whatever the visits do to the lists, and keep doing so when they are reused walk after walk.
 #include "Files/Object/Object_Class.h"
-#include "Files/Run/Run_Walk.h"
+#include "Files/Instance/Run_Walk.h"
 #include "tests/Run/InstanceTestSupport.h"
 
 #include <random>

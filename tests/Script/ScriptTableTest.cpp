@@ -7,7 +7,7 @@
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/VM/VM_Exec.h"
 #include "Files/Code/VariableList.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Script/Script_Class.h"

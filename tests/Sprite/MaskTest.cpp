@@ -1,7 +1,7 @@
 // Collision masks: how a placed sprite maps room pixels into its masks (origin, negative and double
 // scales, rotation), the shape and tolerance kinds of built masks, and precise rotated instances meeting.
 #include "Files/Base/Textures.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "tests/fixtures/SpriteFixtures.h"
 

@@ -5,7 +5,7 @@
 #include "Files/Base/ObjectBase.h"
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/VM/VM_Exec.h"
 #include "Files/Runner/LoadGame.h"
 #include "Platform/Console.h"
 #include "Files/Script/Script_Main.h"

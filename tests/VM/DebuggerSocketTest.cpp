@@ -1,7 +1,7 @@
 // Breakpoints set and cleared by a debugger over its socket while the game runs, is paused, or waits in a
 // modal dialog: a cleared breakpoint leaves the bytecode as it was.
-#include "Files/Code/VM_Debug.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/VM/VM_Debug.h"
+#include "Files/VM/VM_Exec.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "tests/Debug/DebugPacketBytes.h"
 #include "tests/VM/BytecodeFixture.h"

@@ -3,7 +3,7 @@
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Container.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/VM/VM_Exec.h"
 #include "Platform/MemoryManager.h"
 #include "tests/VM/BytecodeFixture.h"
 

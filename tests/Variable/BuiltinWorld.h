@@ -5,7 +5,7 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Room/Room_Class.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Variable/BuiltinVariable.h"

@@ -4,7 +4,7 @@
 
 #include "Files/Base/RunConfig.h"
 #include "Files/Code/Code_Compiled.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/VM/VM_Exec.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/IO/IO_Main.h"
 #include "Files/Object/Event_Class.h"

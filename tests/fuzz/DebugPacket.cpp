@@ -1,7 +1,7 @@
 // Packets from a debugger: every command with any fields, lengths and counts; the replies stay within what
 // the runner holds and nothing the packet names is used unchecked.
 #include "Files/Buffer/IBuffer.h"
-#include "Files/Code/VM_Debug.h"
+#include "Files/VM/VM_Debug.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 
 #include <cstddef>

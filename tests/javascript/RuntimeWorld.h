@@ -4,7 +4,7 @@
 
 #include "Files/Base/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/VM/VM_Exec.h"
 #include "Files/javascript/JS_Runtime.h"
 #include "tests/VM/BytecodeFixture.h"
 

@@ -8,7 +8,7 @@
 #include "Files/Base/ZVError.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/VM/VM_Exec.h"
 #include "Files/Run/Run_Command.h"
 #include "Files/Runner/LoadGame.h"
 #include "Files/Variable/BuiltinVariable.h"

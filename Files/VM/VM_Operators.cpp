@@ -3,7 +3,7 @@
 #include "Files/Base/RValue_Convert.h"
 #include "Files/Base/ZVError.h"
 #include "Files/Code/Code_Main.h"
-#include "Files/Code/VM_Stack.h"
+#include "Files/VM/VM_Stack.h"
 #include "Files/javascript/JS_Runtime.h"
 
 #include "Platform/MemoryManager.h"

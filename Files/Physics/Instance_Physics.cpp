@@ -1,6 +1,6 @@
 // The physics body of an instance, built from its object's physics settings and shape points in the room's
 // physics world.
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Object/Object_Class.h"

@@ -5,6 +5,7 @@
 #include "Files/Base/ObjectBase.h"
 #include "Files/Base/RValue.h"
 #include "Files/Code/Code_Compiled.h"
+#include "Files/Code/Code_Main.h"
 
 #include <cstdint>
 #include <cstdarg>
@@ -19,9 +20,6 @@ class CInstance;
 class VMBuffer;
 struct WithIterator;
 
-// The argument block of the running code; the argument built-in variables read it.
-extern RValue* VM_Arguments;
-extern int32_t VM_ArgumentCount;
 // Lists every code entry's bytecode before it runs.
 extern bool g_VMListing;
 // Instructions that runs may still execute before they stop with an error; -1 for no limit. Watch

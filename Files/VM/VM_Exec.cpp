@@ -1,6 +1,6 @@
 // The bytecode machine: a run of one code entry, its value stack, the execution loop, the data-moving
 // instructions (pushes, pops, duplication), script and built-in calls, returns, branches and with-statements.
-#include "Files/Code/VM_Exec.h"
+#include "Files/VM/VM_Exec.h"
 
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/Code_Targets.h"
@@ -12,12 +12,12 @@
 #include "Files/Base/ZVError.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/VM_Debug.h"
-#include "Files/Code/VM_Stack.h"
+#include "Files/VM/VM_Debug.h"
+#include "Files/VM/VM_Stack.h"
 #include "Files/Code/VariableList.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Object/Object_Main.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Script/Script_Class.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/BuiltinVariable.h"
@@ -31,8 +31,6 @@
 #include <cstring>
 #include <string>
 
-RValue* VM_Arguments = nullptr;
-int32_t VM_ArgumentCount = 0;
 bool g_VMListing = false;
 VMMachine* VM_CurrentMachine = nullptr;
 int64_t g_VMStepBudget = -1;

@@ -6,7 +6,7 @@
 #pragma once
 
 #include "Files/Object/Object_Class.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 
 #include <cstddef>
 #include <cstdint>

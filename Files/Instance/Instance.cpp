@@ -1,6 +1,6 @@
 // The running instance: construction with its defaults, its object and sprite, copying, the depth-ordered
 // list and the id map.
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 
 #include "Files/javascript/JS_Runtime.h"
 

@@ -1,7 +1,7 @@
 // What compiled scripts use of an instance, out of line so that the game does not depend on its layout.
-#include "Files/Run/Instance_Script.h"
+#include "Files/Instance/Instance_Script.h"
 
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 
 #include <type_traits>
 

@@ -6,7 +6,7 @@
 //
 // Under the address sanitizer every instance comes from the general heap, so that a stale pointer to a
 // destroyed instance is still caught.
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 
 #include "Platform/MemoryManager.h"
 #include "Platform/Sanitizers.h"

@@ -2,9 +2,9 @@
 // box may have changed waits in a queue and is filed again (its box computed) before the next gathering, so a
 // frame in which many instances move pays once per moved instance, not once per search. Instances whose box
 // is refreshed by every test (skeletons) or that cover many cells sit in a wide list that every gathering takes.
-#include "Files/Run/CollisionGrid.h"
+#include "Files/Instance/CollisionGrid.h"
 
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Sprite/Sprite_Main.h"
 

@@ -3,8 +3,8 @@
 
 #include "Files/Base/ObjectBase.h"
 #include "Files/Base/RunConfig.h"
-#include "Files/Run/CollisionGrid.h"
-#include "Files/Run/Instance_Script.h"
+#include "Files/Instance/CollisionGrid.h"
+#include "Files/Instance/Instance_Script.h"
 #include "Platform/Hash.h"
 
 #include <cstddef>

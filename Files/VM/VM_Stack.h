@@ -4,7 +4,7 @@
 
 #include "Files/Base/RValue.h"
 #include "Files/Base/RValue_Convert.h"
-#include "Files/Code/VM_Exec.h"
+#include "Files/VM/VM_Exec.h"
 
 #include <cmath>
 #include <cstdint>

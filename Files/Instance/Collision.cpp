@@ -2,7 +2,7 @@
 // tests: every test rejects by the box before asking the mask or the skeleton for a precise answer.
 #include "Files/Base/Checked.h"
 #include "Files/Base/Profiler.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Animation/Skeleton.h"
 #include "Files/Sprite/Sprite_Main.h"
 

@@ -1,6 +1,6 @@
 // Breakpoints, the debugging execution loop with its service interval and single steps, the debugger break,
 // watch evaluation and the value writers of debugger packets.
-#include "Files/Code/VM_Debug.h"
+#include "Files/VM/VM_Debug.h"
 
 #include "Files/Base/ObjectBase.h"
 #include "Files/Base/Profiler.h"
@@ -9,10 +9,10 @@
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Code/Code_Main.h"
 #include "Files/Code/Code_Variable.h"
-#include "Files/Code/VM_Exec.h"
-#include "Files/Code/VM_Stack.h"
+#include "Files/VM/VM_Exec.h"
+#include "Files/VM/VM_Stack.h"
 #include "Files/javascript/JS_Runtime.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Room/Room_Class.h"
 #include "Files/Variable/BuiltinVariable.h"

@@ -1,7 +1,7 @@
 // The standing walk arrays. Each is checked against the lists' version, its list and the list's head and
 // count before use and taken again when any differs; the vectors keep their memory, so a frame in which no
 // list changes allocates nothing.
-#include "Files/Run/Run_Walk.h"
+#include "Files/Instance/Run_Walk.h"
 
 #include <memory>
 #include <vector>

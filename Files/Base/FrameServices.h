@@ -1,0 +1,57 @@
+// The per-frame services: work of modules above the frame (Files/Run) and the display device
+// (Files/Graphics_API) that these call at fixed points without naming it. Each service module registers its
+// own at start-up (Run_InstallBaseHooks); a point runs its slots in the order of this list, and a slot that
+// nothing registered is skipped. The order is the frame's order of work:
+//   Run_DoFrame, first of all (before the pending game load):
+//     FRAME_SERVICE_COLLECT        script objects that nothing reaches are freed (javascript); the game's end
+//                                  runs it too, once its rooms are gone
+//   Run_DoFrame, after the input (inside the "IO&Zuvo" overlay timer):
+//     FRAME_SERVICE_PLATFORM       the platform services' per-frame work (Function)
+//   Run_DoFrame, after Begin Step and its queues, before the queues are settled again:
+//     FRAME_SERVICE_NETWORK        sockets polled, networking events fired (Networking)
+//     FRAME_SERVICE_STEAM          the Steam layer's callbacks (Steam)
+//   The display device, each at its own point:
+//     DISPLAY_SERVICE_START        Graphics_Start, before the particle textures: the overlay starts (Debug)
+//     DISPLAY_SERVICE_BEGIN_SCENE  Graphics_BeginFrame, once the scene has begun: the overlay's frame (Debug)
+//     DISPLAY_SERVICE_END_SCENE    Graphics_EndFrame, between the batch flushes: the overlay draws (Debug)
+//     DISPLAY_SERVICE_FRAME_DONE   Graphics_EndFrame, before the present: the frame inspector (Debug)
+//     DISPLAY_SERVICE_SHUTDOWN     Graphics_Shutdown, first: the overlay's device resources go (Debug)
+//     DISPLAY_SERVICE_REPORT_FPS   Display_ReportFPS: the overlay's frame-rate statistics (Debug)
+#pragma once
+
+#include <cstdint>
+
+enum FrameService : int32_t
+{
+    FRAME_SERVICE_COLLECT,
+    FRAME_SERVICE_PLATFORM,
+    FRAME_SERVICE_NETWORK,
+    FRAME_SERVICE_STEAM,
+    DISPLAY_SERVICE_START,
+    DISPLAY_SERVICE_BEGIN_SCENE,
+    DISPLAY_SERVICE_END_SCENE,
+    DISPLAY_SERVICE_FRAME_DONE,
+    DISPLAY_SERVICE_SHUTDOWN,
+    DISPLAY_SERVICE_REPORT_FPS,
+    FRAME_SERVICE_COUNT
+};
+
+using FrameServiceRoutine = void (*)();
+
+// One routine a slot: registering again replaces it (start-up runs once a test world or a restart), null
+// empties the slot. A slot out of range is ignored.
+void FrameService_Register(FrameService slot, FrameServiceRoutine routine);
+FrameServiceRoutine FrameService_Get(FrameService slot);
+
+extern FrameServiceRoutine g_FrameServices[FRAME_SERVICE_COUNT];
+
+// Runs the registered routines of the slots first to last, in order.
+inline void FrameService_Run(FrameService first, FrameService last)
+{
+    for (int32_t slot = first; slot <= last; ++slot)
+        if (g_FrameServices[slot] != nullptr) g_FrameServices[slot]();
+}
+inline void FrameService_Run(FrameService slot)
+{
+    FrameService_Run(slot, slot);
+}

@@ -1,0 +1,56 @@
+#include "Files/Base/FrameServices.h"
+#include "Files/Debug/DebugOverlay.h"
+#include "Files/Debug/FrameInspect.h"
+#include "Files/Function/Zuvo_Functions.h"
+#include "Files/Networking/Network_Functions.h"
+#include "Files/Steam/Steam_Main.h"
+#include "Files/VM/VM_Exec.h"
+#include "Files/javascript/JS_Machine.h"
+#include "Files/javascript/JS_Runtime.h"
+#include "Win32/StartUp.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+// The start-up wiring puts each module's routine in its slot: the frame and the display reach them only so.
+TEST(StartUpHooks, EveryPerFrameServiceHoldsItsModulesRoutine)
+{
+    Run_InstallBaseHooks();
+    const struct
+    {
+        FrameService slot;
+        FrameServiceRoutine routine;
+    } expected[] = {
+        {FRAME_SERVICE_COLLECT, ZVObject_Collect},
+        {FRAME_SERVICE_PLATFORM, Services_Tick},
+        {FRAME_SERVICE_NETWORK, Network_Tick},
+        {FRAME_SERVICE_STEAM, Steam_Tick},
+        {DISPLAY_SERVICE_START, DebugOverlay_Init},
+        {DISPLAY_SERVICE_BEGIN_SCENE, DebugOverlay_BeginFrame},
+        {DISPLAY_SERVICE_END_SCENE, DebugOverlay_EndFrame},
+        {DISPLAY_SERVICE_FRAME_DONE, FrameInspect_FrameFinished},
+        {DISPLAY_SERVICE_SHUTDOWN, DebugOverlay_Shutdown},
+        {DISPLAY_SERVICE_REPORT_FPS, DebugOverlay_ReportFPS},
+    };
+    static_assert(sizeof(expected) / sizeof(expected[0]) == FRAME_SERVICE_COUNT);
+    for (const auto& entry : expected)
+        EXPECT_EQ(FrameService_Get(entry.slot), entry.routine) << "slot " << entry.slot;
+}
+
+TEST(StartUpHooks, TheScriptObjectRuntimeReachesTheRunningMachine)
+{
+    Run_InstallBaseHooks();
+    EXPECT_EQ(g_JSMachineHooks.ExecuteCode, &VM_ExecuteCode);
+    VMMachine* const savedMachine = VM_CurrentMachine;
+    const int32_t savedLocals = g_VMMaxLocals;
+    VMMachine machine;
+    VM_CurrentMachine = &machine;
+    g_VMMaxLocals = 7;
+    EXPECT_EQ(JS_RunningMachine(), &machine);
+    EXPECT_EQ(JS_MachineMaxLocals(), 7);
+    VM_CurrentMachine = savedMachine;
+    g_VMMaxLocals = savedLocals;
+    EXPECT_EQ(JS_RunningMachine(), savedMachine);
+}
+} // namespace
