@@ -2,7 +2,7 @@
 // through a pointer: what every variable a script reads as a number costs. Prints each figure as a ratio of
 // its baseline; the same reads through the general read and copy of a value are printed beside them.
 #include "Files/Code/Code_Variable.h"
-#include "Files/Run/Instance.h"
+#include "Files/Instance/Instance.h"
 #include "game/Game.h"
 
 #include "bench/RatioReporter.h"
