@@ -619,7 +619,7 @@ const std::map<std::string, std::pair<Figure, uint32_t>>& Things()
     static const std::map<std::string, std::pair<Figure, uint32_t>> things = {
         {"tree", {Tree, Rgb(60, 130, 60)}},
         {"mountain", {Mountain, Rgb(110, 118, 140)}},
-        {"cloud", {Cloud, Rgb(240, 242, 248)}},
+        {"cloud", {Cloud, Rgb(150, 160, 180)}},
         {"egg", {Egg, Rgb(240, 228, 196)}},
         {"meat", {Meat, Rgb(176, 70, 48)}},
         {"arrow", {Arrow, Rgb(150, 110, 70)}},
