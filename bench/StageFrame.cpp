@@ -2,14 +2,19 @@
 // pacing: the title, the main menu and a busy stage (fire, dashes, rage). Prints what each pass of a frame asks
 // of the device (draw calls, vertices, fragments, clears, copies, uploads, read-backs) for the three, then
 // times busy-stage frames against their floor: a plain OpenGL loop on the same device that draws the scene's
-// own draw calls, vertices and fragments straight into the window picture and presents it.
+// own draw calls, vertices and fragments straight into the window picture and presents it. For each of the three
+// it also lists the sprites (and text) that draw the most fragments, with the share of what they draw that
+// shows: frames drawn right after each counted window, each thing flushed on its own.
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/Messages.h"
 #include "Files/Code/Code_Compiled.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/FrameStats.h"
 #include "Files/Graphics_API/GraphicsState.h"
+#include "Files/Graphics_API/Matrices.h"
+#include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/RenderStateCache.h"
+#include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
@@ -21,6 +26,7 @@
 #include "tests/fixtures/Gunzip.h"
 #include "Host/D3D9/D3D9.h"
 #include "Platform/Console.h"
+#include "Platform/MemoryManager.h"
 #include "Win32/StartUp.h"
 #include "bench/RatioReporter.h"
 #include "game/GameLink.h"
@@ -34,6 +40,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <string>
 #include <time.h>
 #include <vector>
@@ -42,22 +49,25 @@
 namespace
 {
 // Frames of the scenario: the title before Space, the main menu before PLAY, the stage after the first fire.
-// Each window's first frames are timed with the counters off, the rest counted.
+// Each window's first frames are timed with the counters off, the next counted by pass, and the last few
+// counted by drawn thing.
 struct Window
 {
     const char* name;
-    int64_t timedFrom, first, last;
+    int64_t timedFrom, first, last, itemsLast;
 };
-constexpr Window kTitle{"title", 60, 100, 145};
-constexpr Window kMenu{"main menu", 190, 210, 228};
-constexpr Window kStage{"busy stage", 560, 560, 599};
-constexpr int64_t kTimedFrom = 600; // the timed stage frames follow; the pause comes at 780
+constexpr Window kTitle{"title", 60, 100, 139, 149};
+constexpr Window kMenu{"main menu", 190, 210, 222, 229};
+constexpr Window kStage{"busy stage", 560, 560, 599, 619};
+constexpr int64_t kTimedFrom = 620; // the timed stage frames follow; the pause comes at 780
 
 struct Scene
 {
     FramePassStats passes[FRAME_PASS_COUNT]{};
     double cpuMs = 0, wallMs = 0;
     int64_t counted = 0, timed = 0;
+    std::map<std::string, uint64_t> items;
+    int64_t itemFrames = 0;
 };
 Scene s_Title, s_Menu, s_Stage;
 int64_t s_Frame = 0;
@@ -135,6 +145,22 @@ void TimeFrames(Scene* scene, int64_t frames)
     scene->wallMs += WallMs() - wall;
 }
 
+void MeasureItems(const Window& window, Scene* scene)
+{
+    FramePassStats frame[FRAME_PASS_COUNT];
+    FrameStats_EnableItems(true);
+    FrameStats_TakeItems();
+    while (g_Running == 1 && s_Frame <= window.itemsLast)
+    {
+        Tick();
+        for (const auto& [name, fragments] : FrameStats_TakeItems())
+            scene->items[name] += fragments;
+        ++scene->itemFrames;
+    }
+    FrameStats_EnableItems(false);
+    FrameStats_Take(frame);
+}
+
 void Measure(const Window& window, Scene* scene)
 {
     while (g_Running == 1 && s_Frame < window.timedFrom)
@@ -151,6 +177,7 @@ void Measure(const Window& window, Scene* scene)
             Add(scene->passes[p], frame[p]);
         ++scene->counted;
     }
+    MeasureItems(window, scene);
     FrameStats_Enable(false);
 }
 
@@ -194,6 +221,73 @@ void PrintTable(const Window& window, const Scene& scene)
                     "frame, %.1f frames a second\n",
                     static_cast<long long>(scene.timed), scene.cpuMs / double(scene.timed),
                     scene.wallMs / double(scene.timed), 1000.0 * double(scene.timed) / scene.wallMs);
+}
+
+// The share of what one unscaled draw of the sprite puts on a clear surface that is not wholly transparent;
+// negative when it cannot be told.
+double OpaqueShare(const std::string& name)
+{
+    const int32_t index = Sprite_Find(name.c_str());
+    CSprite* sprite = Sprite_Exists(index) ? Sprite_Data(index) : nullptr;
+    if (sprite == nullptr || sprite->m_Width <= 0 || sprite->m_Height <= 0) return -1;
+    const int32_t w = sprite->m_Width, h = sprite->m_Height;
+    const int32_t surface = Surface_Create(w, h, -1);
+    if (surface < 0) return -1;
+    double share = -1;
+    if (Surface_SetTarget(0, surface))
+    {
+        Graphics_Clear(0, 1.0f, 0, D3DCLEAR_TARGET);
+        const bool culling = g_SpriteCullingOff;
+        g_SpriteCullingOff = true;
+        FrameStats_Enable(true);
+        FrameStats_EnableItems(true);
+        FrameStats_TakeItems();
+        sprite->Draw(0, float(sprite->m_XOrigin), float(sprite->m_YOrigin), 1, 1, 0, 0xFFFFFFu, 1);
+        uint64_t drawn = 0;
+        for (const auto& [item, fragments] : FrameStats_TakeItems())
+            if (item == name) drawn += fragments;
+        FrameStats_Enable(false);
+        FramePassStats ignored[FRAME_PASS_COUNT];
+        FrameStats_Take(ignored);
+        g_SpriteCullingOff = culling;
+        Surface_ResetTarget();
+        DeviceTexture* texture = Texture_GetDeviceTexture(Surface_GetTexture(surface));
+        auto* pixels = texture != nullptr ? static_cast<uint32_t*>(Graphics_GetTexturePixels(texture, 0, 0, w, h))
+                                          : nullptr;
+        if (pixels != nullptr && drawn > 0)
+        {
+            uint64_t shown = 0;
+            for (int64_t i = 0; i < int64_t(w) * h; ++i)
+                shown += (pixels[i] >> 24) != 0;
+            share = double(shown) / double(drawn);
+        }
+        MemoryManager::Free(pixels);
+    }
+    Surface_Free(surface, true);
+    return share;
+}
+
+void PrintItems(const Window& window, const Scene& scene)
+{
+    if (scene.itemFrames == 0) return;
+    const double n = double(scene.itemFrames), screen = double(g_BackBufferWidth) * double(g_BackBufferHeight);
+    uint64_t total = 0;
+    for (const auto& [name, fragments] : scene.items)
+        total += fragments;
+    std::vector<std::pair<std::string, uint64_t>> top(scene.items.begin(), scene.items.end());
+    std::sort(top.begin(), top.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    std::printf("\n%s, by drawn thing (frames %lld-%lld; %.2f screens a frame in all)\n| sprite | fragments "
+                "(screens) | share of the frame | opaque share of a draw |\n|---|---|---|---|\n",
+                window.name, static_cast<long long>(window.last + 1), static_cast<long long>(window.itemsLast),
+                double(total) / n / screen);
+    for (size_t i = 0; i < top.size() && i < 12; ++i)
+    {
+        const double share = OpaqueShare(top[i].first);
+        char opaque[32] = "-";
+        if (share >= 0) std::snprintf(opaque, sizeof opaque, "%.0f%%", 100.0 * std::min(1.0, share));
+        std::printf("| %s | %.2f | %.0f%% | %s |\n", top[i].first.c_str(), double(top[i].second) / n / screen,
+                    total > 0 ? 100.0 * double(top[i].second) / double(total) : 0.0, opaque);
+    }
 }
 
 // The scene's own work on the busy stage, as a plain loop draws it: per frame one clear, the same draw calls
@@ -319,6 +413,9 @@ int main(int argc, char** argv)
         PrintTable(kTitle, s_Title);
         PrintTable(kMenu, s_Menu);
         PrintTable(kStage, s_Stage);
+        PrintItems(kTitle, s_Title);
+        PrintItems(kMenu, s_Menu);
+        PrintItems(kStage, s_Stage);
         std::vector<uint32_t> pixels(256 * 256);
         for (int32_t y = 0; y < 256; ++y)
             for (int32_t x = 0; x < 256; ++x)

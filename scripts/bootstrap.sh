@@ -9,7 +9,7 @@ packages=(
   zlib1g-dev libpng-dev libjpeg62-turbo-dev libgif-dev libfreetype-dev
   libopenal-dev libalut-dev libvorbisidec-dev libjson-c-dev libzip-dev libbox2d-dev
   libsdl2-dev libcurl4-openssl-dev libmpg123-dev nettle-dev libffi-dev libutf8proc-dev
-  libgl-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 mesa-utils-bin xvfb xauth openbox
+  libgl-dev libegl-dev libgles-dev libgl1-mesa-dri libegl-mesa0 mesa-utils-bin xvfb xauth openbox xdotool
   libgtest-dev libgmock-dev libbenchmark-dev
   glslang-dev glslang-tools spirv-cross libspirv-cross-c-shared-dev
   fonts-dejavu-core fonts-wqy-microhei x11-apps libffi-dev libvorbis-dev libogg-dev

@@ -118,7 +118,17 @@ bool CBackground::MakeBitmapFromTexture()
     auto* pixels = static_cast<uint32_t*>(
         Graphics_ReadTexturePixels(Texture_GetDeviceTexture(e->texture), e->x, e->y, e->sourceW, e->sourceH));
     if (pixels == nullptr) return false;
-    m_pBitmap = CBitmap32::FromPixels(pixels, e->sourceW, e->sourceH);
+    // The entry may keep only part of the picture: the copy is the whole frame, the part at its place.
+    const int32_t w = std::max<int32_t>(e->frameW, 1), h = std::max<int32_t>(e->frameH, 1);
+    m_pBitmap = CBitmap32::FromColour(w, h, 0);
+    std::fill(m_pBitmap->Pixels(), m_pBitmap->Pixels() + int64_t(w) * h, 0u);
+    for (int32_t y = 0; y < e->sourceH; ++y)
+        for (int32_t x = 0; x < e->sourceW; ++x)
+        {
+            const int32_t dx = x + e->offsetX, dy = y + e->offsetY;
+            if (dx >= 0 && dy >= 0 && dx < w && dy < h)
+                m_pBitmap->Pixels()[int64_t(dy) * w + dx] = pixels[int64_t(y) * e->sourceW + x];
+        }
     MemoryManager::Free(pixels);
     m_pEntry = nullptr;
     InitTexture();

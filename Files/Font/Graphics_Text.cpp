@@ -5,6 +5,7 @@
 #include "Files/Debug/DebugOverlay.h"
 #include "Files/Font/Font_Class.h"
 #include "Files/Font/Font_Main.h"
+#include "Files/Graphics_API/FrameStats.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
@@ -404,6 +405,7 @@ void Text_Draw(float x, float y, const char* text, int32_t separation, int32_t w
     const uint32_t colour = Draw_GetColour();
     const float alpha = float(Draw_GetAlpha());
     if (g_pTextDrawnHook != nullptr && text != nullptr) g_pTextDrawnHook(x, y, text, alpha);
+    const FrameStatsItem item("(text)");
     DrawPlain(x, y, text, separation, width, [&](CFontVT* font, float lx, float ly, const uint16_t* line)
               { font->DrawLine(lx, ly, line, colour, alpha); });
 }
@@ -412,6 +414,7 @@ void Text_DrawColour(float x, float y, const char* text, int32_t separation, int
                      uint32_t c3, uint32_t c4, float alpha)
 {
     if (g_pTextDrawnHook != nullptr && text != nullptr) g_pTextDrawnHook(x, y, text, alpha);
+    const FrameStatsItem item("(text)");
     DrawPlain(x, y, text, separation, width, [&](CFontVT* font, float lx, float ly, const uint16_t* line)
               { font->DrawLineColour(lx, ly, line, c1, c2, c3, c4, alpha); });
 }
@@ -423,6 +426,7 @@ void Text_DrawTransformed(float x, float y, const char* text, int32_t separation
     const uint32_t colour = Draw_GetColour();
     const float alpha = float(Draw_GetAlpha());
     if (g_pTextDrawnHook != nullptr && text != nullptr) g_pTextDrawnHook(x, y, text, alpha);
+    const FrameStatsItem item("(text)");
     DrawTurned(x, y, text, separation, width, xscale, yscale, angle,
                [&](CFontVT* font, float lx, float ly, const uint16_t* line)
                { font->DrawLineTransformed(lx, ly, line, xscale, yscale, angle, colour, alpha); });
@@ -433,6 +437,7 @@ void Text_DrawTransformedColour(float x, float y, const char* text, int32_t sepa
                                 float alpha)
 {
     if (g_pTextDrawnHook != nullptr && text != nullptr) g_pTextDrawnHook(x, y, text, alpha);
+    const FrameStatsItem item("(text)");
     DrawTurned(x, y, text, separation, width, xscale, yscale, angle,
                [&](CFontVT* font, float lx, float ly, const uint16_t* line)
                { font->DrawLineTransformedColour(lx, ly, line, xscale, yscale, angle, c1, c2, c3, c4, alpha); });

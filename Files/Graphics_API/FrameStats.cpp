@@ -5,20 +5,39 @@
 #include "Files/Graphics_API/VertexBatcher.h"
 #include "Host/D3D9/D3D9.h"
 
+#include <algorithm>
+#include <map>
+
 bool g_FrameStatsOn = false;
+bool g_FrameStatsItemsOn = false;
 
 namespace
 {
 FramePass s_Current = FRAME_PASS_OTHER;
 D3D9HostStats s_Last{};
 FramePassStats s_Totals[FRAME_PASS_COUNT]{};
+uint64_t s_ForcedDraws[FRAME_PASS_COUNT]{};
+const char* s_Item = nullptr;
+uint64_t s_ItemMark = 0;
+std::map<std::string, uint64_t> s_Items;
+
+// The fragments drawn since the last mark go to the thing being drawn.
+void AttributeItem()
+{
+    D3D9HostStats now{};
+    D3D9Host_GetStats(g_pD3DDevice, &now);
+    if (now.fragments > s_ItemMark) s_Items[s_Item != nullptr ? s_Item : "(other)"] += now.fragments - s_ItemMark;
+    s_ItemMark = now.fragments;
+}
 
 void Attribute()
 {
     D3D9HostStats now{};
     D3D9Host_GetStats(g_pD3DDevice, &now);
     FramePassStats& t = s_Totals[s_Current];
-    t.drawCalls += now.drawCalls - s_Last.drawCalls;
+    const uint64_t forced = std::min(s_ForcedDraws[s_Current], now.drawCalls - s_Last.drawCalls);
+    t.drawCalls += now.drawCalls - s_Last.drawCalls - forced;
+    s_ForcedDraws[s_Current] -= forced;
     t.vertices += now.vertices - s_Last.vertices;
     t.fragments += now.fragments - s_Last.fragments;
     t.clears += now.clears - s_Last.clears;
@@ -39,6 +58,7 @@ void FrameStats_Enable(bool on)
     D3D9Host_GetStats(g_pD3DDevice, &s_Last);
     s_Current = FRAME_PASS_OTHER;
     g_FrameStatsOn = on;
+    if (!on) g_FrameStatsItemsOn = false;
 }
 
 void FrameStats_PassSlow(FramePass pass)
@@ -57,6 +77,44 @@ void FrameStats_Take(FramePassStats (&out)[FRAME_PASS_COUNT])
         out[i] = s_Totals[i];
         s_Totals[i] = {};
     }
+}
+
+void FrameStats_EnableItems(bool on)
+{
+    if (g_pD3DDevice == nullptr) return;
+    FlushVertexBatch();
+    D3D9HostStats now{};
+    D3D9Host_GetStats(g_pD3DDevice, &now);
+    s_ItemMark = now.fragments;
+    s_Item = nullptr;
+    g_FrameStatsItemsOn = on && g_FrameStatsOn;
+}
+
+const char* FrameStats_ItemSlow(const char* name)
+{
+    const char* previous = s_Item;
+    if (g_pD3DDevice == nullptr || name == s_Item) return previous;
+    D3D9HostStats before{}, after{};
+    D3D9Host_GetStats(g_pD3DDevice, &before);
+    FlushVertexBatch();
+    D3D9Host_GetStats(g_pD3DDevice, &after);
+    s_ForcedDraws[s_Current] += after.drawCalls - before.drawCalls;
+    AttributeItem();
+    s_Item = name;
+    return previous;
+}
+
+std::vector<std::pair<std::string, uint64_t>> FrameStats_TakeItems()
+{
+    if (g_FrameStatsItemsOn && g_pD3DDevice != nullptr)
+    {
+        FlushVertexBatch();
+        AttributeItem();
+    }
+    std::vector<std::pair<std::string, uint64_t>> out(s_Items.begin(), s_Items.end());
+    s_Items.clear();
+    std::sort(out.begin(), out.end(), [](const auto& a, const auto& b) { return a.second > b.second; });
+    return out;
 }
 
 const char* FrameStats_PassName(FramePass pass)

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
 
 enum FramePass
 {
@@ -48,3 +51,36 @@ inline void FrameStats_Pass(FramePass pass)
 // The totals since the last take, by pass; the counters start again from zero.
 void FrameStats_Take(FramePassStats (&out)[FRAME_PASS_COUNT]);
 const char* FrameStats_PassName(FramePass pass);
+
+// What each drawn thing costs, for measuring runs: with items on, the draws of one sprite, background or font
+// are flushed on their own and their fragments are added to its name; the draw calls these flushes add are
+// taken off the pass counts again. Draws of no named thing count as "(other)".
+extern bool g_FrameStatsItemsOn;
+void FrameStats_EnableItems(bool on);
+// Makes 'name' the thing being drawn (null: none); gives the one it replaces.
+const char* FrameStats_ItemSlow(const char* name);
+// The fragments of each thing since the last take, largest first; the counters start again from zero.
+std::vector<std::pair<std::string, uint64_t>> FrameStats_TakeItems();
+
+class FrameStatsItem
+{
+public:
+    explicit FrameStatsItem(const char* name)
+    {
+        if (g_FrameStatsItemsOn)
+        {
+            m_Previous = FrameStats_ItemSlow(name);
+            m_On = true;
+        }
+    }
+    ~FrameStatsItem()
+    {
+        if (m_On && g_FrameStatsItemsOn) FrameStats_ItemSlow(m_Previous);
+    }
+    FrameStatsItem(const FrameStatsItem&) = delete;
+    FrameStatsItem& operator=(const FrameStatsItem&) = delete;
+
+private:
+    const char* m_Previous = nullptr;
+    bool m_On = false;
+};

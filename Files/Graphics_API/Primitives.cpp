@@ -6,6 +6,7 @@
 #include "Files/Base/Textures.h"
 #include "Files/Graphics_API/Colour.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/FrameStats.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/RenderStateCache.h"
@@ -308,6 +309,7 @@ void Draw_TriangleColour(float x1, float y1, float x2, float y2, float x3, float
 
 void Draw_Rectangle(float x1, float y1, float x2, float y2, bool outline)
 {
+    const FrameStatsItem item("(rectangles)");
     if (x1 > x2) std::swap(x1, x2);
     if (y1 > y2) std::swap(y1, y2);
     if (!outline)
@@ -336,6 +338,7 @@ void Draw_Rectangle(float x1, float y1, float x2, float y2, bool outline)
 void Draw_RectangleColour(float x1, float y1, float x2, float y2, uint32_t colourTopLeft, uint32_t colourTopRight,
                           uint32_t colourBottomRight, uint32_t colourBottomLeft, bool outline)
 {
+    const FrameStatsItem item("(rectangles)");
     const uint32_t colours[4] = {WithDrawAlpha(colourTopLeft), WithDrawAlpha(colourTopRight),
                                  WithDrawAlpha(colourBottomRight), WithDrawAlpha(colourBottomLeft)};
     RectangleColour(x1, y1, x2, y2, colours, outline);

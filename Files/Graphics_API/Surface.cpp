@@ -4,6 +4,7 @@
 #include "Files/Base/RuntimeErrorReporting.h"
 #include "Files/Graphics/TBitmap.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/FrameStats.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/ScreenDraw.h"
@@ -267,18 +268,21 @@ bool Surface_ResetTarget()
 
 void Surface_Draw(int32_t id, float x, float y)
 {
+    const FrameStatsItem item("(surfaces)");
     if (const SurfaceEntry* e = Surface_Find(id)) Texture_Draw(e->texture, x, y);
 }
 
 void Surface_DrawExt(int32_t id, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
                      float alpha)
 {
+    const FrameStatsItem item("(surfaces)");
     if (const SurfaceEntry* e = Surface_Find(id))
         Texture_DrawExt(e->texture, 0, 0, x, y, xscale, yscale, angle * 0.017453292f, colour, alpha);
 }
 
 void Surface_DrawStretched(int32_t id, float x, float y, float width, float height, uint32_t colour, float alpha)
 {
+    const FrameStatsItem item("(surfaces)");
     const SurfaceEntry* e = Surface_Find(id);
     if (e == nullptr || width <= 0 || height <= 0 || e->width <= 0 || e->height <= 0) return;
     Texture_DrawExt(e->texture, 0, 0, x, y, width / float(e->width), height / float(e->height), 0, colour, alpha);
@@ -287,6 +291,7 @@ void Surface_DrawStretched(int32_t id, float x, float y, float width, float heig
 bool Surface_DrawPart(int32_t id, float left, float top, float width, float height, float x, float y, float xscale,
                       float yscale, uint32_t colour, float alpha)
 {
+    const FrameStatsItem item("(surfaces)");
     const SurfaceEntry* e = Surface_Find(id);
     if (e == nullptr)
     {
@@ -300,6 +305,7 @@ void Surface_DrawGeneral(int32_t id, float left, float top, float width, float h
                          float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
                          float alpha)
 {
+    const FrameStatsItem item("(surfaces)");
     if (const SurfaceEntry* e = Surface_Find(id))
         Texture_DrawGeneral(e->texture, left, top, width, height, x, y, xscale, yscale, angle * 0.017453292f, c1, c2,
                             c3, c4, alpha);
@@ -308,6 +314,7 @@ void Surface_DrawGeneral(int32_t id, float left, float top, float width, float h
 void Surface_DrawTiled(int32_t id, float x, float y, float xscale, float yscale, bool tileH, bool tileV, float left,
                        float top, float width, float height, uint32_t colour, float alpha)
 {
+    const FrameStatsItem item("(surfaces)");
     if (const SurfaceEntry* e = Surface_Find(id))
         Texture_DrawTiled(e->texture, 0, 0, x, y, xscale, yscale, tileH, tileV, left, top, width, height, colour,
                           alpha);

@@ -180,14 +180,16 @@ struct EntryPart
 bool ClipEntryPart(const TexturePageEntry* e, float left, float top, float width, float height, float x, float y,
                    float xScale, float yScale, float angle, EntryPart* part)
 {
+    // The point moves along the part's own turned and scaled axes, as MakeCorners places the corners, and by
+    // no less than the cut: a trimmed frame draws its pixels where the whole frame has them.
     const float s = std::sin(angle), c = std::cos(angle);
     if (e->offsetX > left)
     {
         const float d = e->offsetX - left;
         width -= d;
         part->leftEdge = 0;
-        x += std::trunc(d * c * xScale);
-        y -= std::trunc(d * s * yScale);
+        x += d * xScale * c;
+        y -= d * xScale * s;
     }
     else
     {
@@ -198,8 +200,8 @@ bool ClipEntryPart(const TexturePageEntry* e, float left, float top, float width
         const float d = e->offsetY - top;
         height -= d;
         part->topEdge = 0;
-        x += std::trunc(d * s * xScale);
-        y += std::trunc(d * c * yScale);
+        x += d * yScale * s;
+        y += d * yScale * c;
     }
     else
     {
@@ -455,7 +457,22 @@ bool TPage_DrawPos(TexturePageEntry* entry, float x1, float y1, float x2, float 
     if (slot == nullptr) return false;
     uint32_t colours[4];
     MarkedColours(Colour_MakeARGBAlpha(colour, alpha), colours);
-    const Corners c{{x1, x2, x3, x4}, {y1, y2, y3, y4}};
+    Corners c{{x1, x2, x3, x4}, {y1, y2, y3, y4}};
+    // The four points are the whole frame's corners: a trimmed entry's part sits inside them at its place.
+    if (entry->frameW > 0 && entry->frameH > 0 &&
+        (entry->offsetX != 0 || entry->offsetY != 0 || entry->drawnW != entry->frameW ||
+         entry->drawnH != entry->frameH))
+    {
+        const float u0 = float(entry->offsetX) / entry->frameW, u1 = float(entry->offsetX + entry->drawnW) / entry->frameW;
+        const float v0 = float(entry->offsetY) / entry->frameH, v1 = float(entry->offsetY + entry->drawnH) / entry->frameH;
+        const float us[4] = {u0, u1, u1, u0}, vs[4] = {v0, v0, v1, v1};
+        for (int i = 0; i < 4; ++i)
+        {
+            const float u = us[i], v = vs[i];
+            c.x[i] = (1 - v) * ((1 - u) * x1 + u * x2) + v * ((1 - u) * x4 + u * x3);
+            c.y[i] = (1 - v) * ((1 - u) * y1 + u * y2) + v * ((1 - u) * y4 + u * y3);
+        }
+    }
     return WriteQuad(slot->texture, c, entry->x * slot->texelWidth, entry->y * slot->texelHeight,
                      (entry->x + entry->sourceW) * slot->texelWidth, (entry->y + entry->sourceH) * slot->texelHeight,
                      colours, kOrderStandard);

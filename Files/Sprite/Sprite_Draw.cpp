@@ -2,6 +2,7 @@
 // entry, own texture slot, vector shapes or skeleton).
 #include "Files/Animation/Skeleton.h"
 #include "Files/Base/Profiler.h"
+#include "Files/Graphics_API/FrameStats.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/Primitives.h"
 #include "Files/Graphics_API/Surface.h"
@@ -51,6 +52,7 @@ bool CSprite::Culled(float x, float y, double rx, double ry) const
 
 void CSprite::DrawSimple(int32_t frame, float x, float y)
 {
+    const FrameStatsItem item(m_pName);
     const ProfilerScope marker(PROFILER_KIND_STAGE, 16);
     if (m_NumFrames <= 0) return;
     if (DrawingToScreen() && !g_SpriteCullingOff && m_Kind != SPRITE_KIND_SKELETAL &&
@@ -76,6 +78,7 @@ void CSprite::DrawSimple(int32_t frame, float x, float y)
 void CSprite::Draw(int32_t frame, float x, float y, float xscale, float yscale, float angle, uint32_t colour,
                    float alpha)
 {
+    const FrameStatsItem item(m_pName);
     const ProfilerScope marker(PROFILER_KIND_STAGE, 15);
     if (m_NumFrames <= 0) return;
     if (!g_3DMode && !g_SpriteCullingOff && m_Kind != SPRITE_KIND_SKELETAL)
@@ -107,6 +110,7 @@ void CSprite::Draw(int32_t frame, float x, float y, float xscale, float yscale, 
 
 void CSprite::DrawStretched(int32_t frame, float x, float y, float width, float height, uint32_t colour, float alpha)
 {
+    const FrameStatsItem item(m_pName);
     if (m_NumFrames <= 0 || m_Kind == SPRITE_KIND_SKELETAL) return;
     if (width <= 0 || height <= 0 || m_Width <= 0 || m_Height <= 0) return;
     const float xs = float(double(width) / m_Width), ys = float(double(height) / m_Height);
@@ -125,6 +129,7 @@ void CSprite::DrawStretched(int32_t frame, float x, float y, float width, float 
 void CSprite::DrawPart(int32_t frame, float left, float top, float width, float height, float x, float y,
                        float xscale, float yscale, uint32_t colour, float alpha)
 {
+    const FrameStatsItem item(m_pName);
     if (m_NumFrames <= 0 || m_Kind != SPRITE_KIND_BITMAP) return;
     const int32_t f = WrapFrame(frame);
     bool drawn;
@@ -140,6 +145,7 @@ void CSprite::DrawGeneral(int32_t frame, float left, float top, float width, flo
                           float xscale, float yscale, float angle, uint32_t c1, uint32_t c2, uint32_t c3, uint32_t c4,
                           float alpha)
 {
+    const FrameStatsItem item(m_pName);
     if (m_NumFrames <= 0 || m_Kind != SPRITE_KIND_BITMAP) return;
     if (DrawingToScreen() && !g_SpriteCullingOff &&
         Culled(x, y, std::fabs(double(m_CullRadius) * xscale), std::fabs(double(m_CullRadius) * yscale)))
@@ -159,6 +165,7 @@ void CSprite::DrawGeneral(int32_t frame, float left, float top, float width, flo
 void CSprite::DrawTiled(int32_t frame, float x, float y, float xscale, float yscale, bool tileH, bool tileV,
                         float left, float top, float width, float height, uint32_t colour, float alpha)
 {
+    const FrameStatsItem item(m_pName);
     if (m_NumFrames <= 0 || m_Kind == SPRITE_KIND_SKELETAL) return;
     const float pieceW = float(m_Width) * xscale, pieceH = float(m_Height) * yscale;
     if (m_Kind == SPRITE_KIND_VECTOR || m_ppFrames == nullptr)
@@ -193,6 +200,7 @@ void CSprite::DrawTiled(int32_t frame, float x, float y, float xscale, float ysc
 void CSprite::DrawPos(int32_t frame, float x1, float y1, float x2, float y2, float x3, float y3, float x4, float y4,
                       uint32_t colour, float alpha)
 {
+    const FrameStatsItem item(m_pName);
     if (m_NumFrames <= 0 || m_Kind != SPRITE_KIND_BITMAP || m_ppFrames == nullptr) return;
     if (!TPage_DrawPos(m_ppFrames[WrapFrame(frame)], x1, y1, x2, y2, x3, y3, x4, y4, colour, alpha)) DrawFailed();
 }

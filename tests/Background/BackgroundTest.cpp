@@ -29,14 +29,15 @@ std::vector<uint8_t> Png(int32_t w, int32_t h)
     return Pack::MakePng(w, h, rgba);
 }
 
-std::vector<uint8_t> BackgroundContainer(std::vector<std::optional<Pack::Background>> backgrounds)
+std::vector<uint8_t> BackgroundContainer(std::vector<std::optional<Pack::Background>> backgrounds,
+                                         Pack::TexturePage page = {0, 0, 4, 2, 0, 0, 4, 2, 6, 3, 0})
 {
     Pack::CContainerWriter w;
     w.Add(Fixture::MinimalHeader());
     w.Add(Pack::Options{});
     w.AddRaw("DAFL", {});
     w.AddBackgrounds(backgrounds);
-    w.AddTexturePages({{0, 0, 4, 2, 0, 0, 4, 2, 6, 3, 0}});
+    w.AddTexturePages({page});
     w.AddTextures({{0, Png(8, 8)}});
     w.AddRaw("CODE", {});
     w.AddRaw("VARI", {});
@@ -97,6 +98,31 @@ TEST_F(Backgrounds, TheChunkGivesEntriesSizesAndNames)
     ASSERT_NE(Background_Data(copy)->m_pBitmap, nullptr);
     EXPECT_EQ(Background_Data(copy)->m_pBitmap->At(1, 0) >> 16 & 0xFF, 1u) << "read back from the page";
     EXPECT_GE(Background_Data(copy)->GetTexture(), 0);
+}
+
+// An entry that keeps only part of the picture (its source placed at an offset inside the frame): a copy
+// read back from the page is the whole frame, the part at its place and clear round it.
+TEST_F(Backgrounds, ACopyOfATrimmedEntryIsTheWholeFrame)
+{
+    Pack::Background b;
+    b.name = "bg_sky";
+    b.page = 0;
+    loaded = std::make_unique<Fixture::CLoadedContainer>(
+        BackgroundContainer({b}, {0, 0, 4, 2, 1, 1, 4, 2, 7, 5, 0}));
+    ASSERT_TRUE(loaded->fullPass) << loaded->log;
+    const int32_t copy = Background_Duplicate(0);
+    ASSERT_GE(copy, 0);
+    const CBackground* c = Background_Data(copy);
+    ASSERT_NE(c->m_pBitmap, nullptr);
+    EXPECT_EQ(c->GetWidth(), 7);
+    EXPECT_EQ(c->GetHeight(), 5);
+    ASSERT_EQ(c->m_pBitmap->GetWidth(), 7);
+    ASSERT_EQ(c->m_pBitmap->GetHeight(), 5);
+    EXPECT_EQ(c->m_pBitmap->At(0, 0), 0u) << "clear outside the part";
+    EXPECT_EQ(c->m_pBitmap->At(5, 3), 0u);
+    EXPECT_EQ(c->m_pBitmap->At(1, 1) >> 16 & 0xFF, 0u) << "the page's first pixel at the offset";
+    EXPECT_EQ(c->m_pBitmap->At(2, 1) >> 16 & 0xFF, 1u);
+    EXPECT_EQ(c->m_pBitmap->At(1, 2) >> 16 & 0xFF, 8u) << "the page's second row";
 }
 
 TEST_F(Backgrounds, DamagedRecordsFailTheLoad)

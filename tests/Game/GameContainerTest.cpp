@@ -21,6 +21,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <map>
 #include <regex>
@@ -174,7 +175,14 @@ TEST_F(GameContainer, SkeletonsCarryTheAnimationsAndLengthsTheGameNeeds)
     EXPECT_NE(json.find("\"egg_001\":{\"bones\":{\"root\":{\"rotate\":[{\"time\":0,\"angle\":0},{\"time\":3.3,"),
               std::string::npos);
     EXPECT_NE(json.find("\"time\":10.3,\"angle\":0}]"), std::string::npos);
-    EXPECT_NE(monster.at("atlas").find("  size: 160, 128"), std::string::npos) << "the art's region";
+    // The skeleton keeps the art's whole size; its region holds only the part of the art that is not clear.
+    EXPECT_NE(json.find("{\"skeleton\":{\"width\":160,\"height\":128"), std::string::npos) << "the art's size";
+    int regionW = 0, regionH = 0;
+    const std::string& atlas = monster.at("atlas");
+    const size_t size = atlas.find("  size: ");
+    ASSERT_NE(size, std::string::npos);
+    ASSERT_EQ(std::sscanf(atlas.c_str() + size, "  size: %d, %d", &regionW, &regionH), 2);
+    EXPECT_TRUE(regionW > 0 && regionW <= 160 && regionH > 0 && regionH <= 128) << regionW << "x" << regionH;
     EXPECT_EQ(monster.at("png").substr(1, 3), "PNG");
 
     const std::map<std::string, std::string> knight = SkeletonJson(42);

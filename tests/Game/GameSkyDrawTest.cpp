@@ -75,6 +75,9 @@ TEST_F(GameSkyDraw, TheSkyIsLitAndDarkensTowardsTheTop)
     EXPECT_GT(bottom.r + bottom.g + bottom.b, 120) << "the sky is not black above the ground";
     EXPECT_GT(top.r + top.g + top.b, 60) << "nor at the top of the view";
     EXPECT_LT(top.r + top.g + top.b, bottom.r + bottom.g + bottom.b) << "darker towards the top";
+    // The tutorial's lines are red added to the sky: they stay readable only where the sky has little red.
+    for (int32_t y = 1; y < kSkyHeight - 1; ++y)
+        EXPECT_LT(At(pixels, kSkyWidth / 2, y).r, 100) << "row " << y << ": added red would not show";
 }
 
 // The rampage's overlays come up in one step: the sky turns dark red, red well above green and blue.

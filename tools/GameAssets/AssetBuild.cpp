@@ -142,6 +142,34 @@ uint32_t ColourOf(const std::string& name)
 
 constexpr int32_t PAGE_SIZE = 2048;
 
+struct Rect
+{
+    int32_t x = 0, y = 0, w = 0, h = 0;
+};
+
+// The part of a picture that a draw needs: what is not wholly clear, with a clear pixel kept round it where
+// there is one, so that a filtered draw fades out at the same place as the whole picture does. A wholly clear
+// picture keeps one clear pixel.
+Rect ShownPart(const Image& image)
+{
+    int32_t left = image.w, top = image.h, right = -1, bottom = -1;
+    for (int32_t y = 0; y < image.h; ++y)
+        for (int32_t x = 0; x < image.w; ++x)
+            if ((image.At(x, y) >> 24) != 0)
+            {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    if (right < 0) return {0, 0, 1, 1};
+    left = std::max(0, left - 1);
+    top = std::max(0, top - 1);
+    right = std::min(image.w - 1, right + 1);
+    bottom = std::min(image.h - 1, bottom + 1);
+    return {left, top, right - left + 1, bottom - top + 1};
+}
+
 struct PagePlacement
 {
     int32_t texture = 0, x = 0, y = 0;
@@ -150,15 +178,16 @@ struct PagePlacement
 class CPages
 {
 public:
-    PagePlacement Place(const Image& image)
+    // Places the part 'r' of the picture.
+    PagePlacement Place(const Image& image, const Rect& r)
     {
-        const int32_t w = image.w + 2, h = image.h + 2; // a pixel of gap round every picture
+        const int32_t w = r.w + 2, h = r.h + 2; // a pixel of gap round every picture
         if (w > PAGE_SIZE || h > PAGE_SIZE)
         {
-            m_Pages.emplace_back(image.w, image.h);
+            m_Pages.emplace_back(r.w, r.h);
             m_Shelves.push_back({});
             m_Full.push_back(true);
-            Blit(m_Pages.back(), image, 0, 0);
+            Blit(m_Pages.back(), image, r, 0, 0);
             return {static_cast<int32_t>(m_Pages.size()) - 1, 0, 0};
         }
         for (size_t p = 0; p < m_Pages.size(); ++p)
@@ -167,7 +196,7 @@ public:
             PagePlacement at;
             if (Fit(p, w, h, at))
             {
-                Blit(m_Pages[p], image, at.x, at.y);
+                Blit(m_Pages[p], image, r, at.x, at.y);
                 return at;
             }
         }
@@ -176,7 +205,7 @@ public:
         m_Full.push_back(false);
         PagePlacement at;
         Fit(m_Pages.size() - 1, w, h, at);
-        Blit(m_Pages.back(), image, at.x, at.y);
+        Blit(m_Pages.back(), image, r, at.x, at.y);
         return at;
     }
     const std::vector<Image>& Pages() const { return m_Pages; }
@@ -202,16 +231,18 @@ private:
         at = {static_cast<int32_t>(page), 1, top + 1};
         return true;
     }
-    // Copies the picture and repeats its outermost pixels into the gap round it, so that a picture drawn
-    // stretched and filtered (a slice of a box) does not fade towards its neighbour's gap at its edges.
-    static void Blit(Image& page, const Image& image, int32_t x, int32_t y)
+    // Copies the part of the picture and, into the gap round it, the picture's own pixels beyond the part: at
+    // a cut edge the clear pixels that were there, at the picture's own edge its outermost pixels again, so that
+    // a picture drawn stretched and filtered (a slice of a box) does not fade towards its neighbour's gap.
+    static void Blit(Image& page, const Image& image, const Rect& r, int32_t x, int32_t y)
     {
-        for (int32_t row = -1; row <= image.h; ++row)
-            for (int32_t col = -1; col <= image.w; ++col)
+        for (int32_t row = -1; row <= r.h; ++row)
+            for (int32_t col = -1; col <= r.w; ++col)
             {
-                const bool inside = row >= 0 && col >= 0 && row < image.h && col < image.w;
+                const bool inside = row >= 0 && col >= 0 && row < r.h && col < r.w;
                 if (!inside && (x + col < 0 || y + row < 0 || x + col >= page.w || y + row >= page.h)) continue;
-                page.Put(x + col, y + row, image.At(std::clamp(col, 0, image.w - 1), std::clamp(row, 0, image.h - 1)));
+                page.Put(x + col, y + row,
+                         image.At(std::clamp(r.x + col, 0, image.w - 1), std::clamp(r.y + row, 0, image.h - 1)));
             }
     }
     std::vector<Image> m_Pages;
@@ -219,10 +250,12 @@ private:
     std::vector<bool> m_Full; // a page of its own for one large picture
 };
 
+// An entry draws its part at the part's place inside the whole frame.
 struct PageEntry
 {
     PagePlacement at;
-    int32_t w, h;
+    Rect part;
+    int32_t frameW, frameH;
 };
 
 // ---------------------------------------------------------------------------------------------------------
@@ -238,18 +271,20 @@ struct SpriteDescription
     std::vector<std::string> bones;
 };
 
-std::string SkeletonJson(const SpriteDescription& s)
+// 'part' is the part of the art that the body's region holds (see ShownPart); the hit box is the whole art.
+std::string SkeletonJson(const SpriteDescription& s, const Rect& part)
 {
     // Image pixel (px, py) sits at (px - origin x, origin y - py) in the skeleton's y-up space.
     const double left = -s.originX, right = s.w - s.originX, top = s.originY, bottom = s.originY - s.h;
+    const double partX = part.x + part.w / 2.0 - s.originX, partY = s.originY - (part.y + part.h / 2.0);
     std::string j = "{\"skeleton\":{\"width\":" + Num(s.w) + ",\"height\":" + Num(s.h) + ",\"images\":\"\"},";
     j += "\"bones\":[{\"name\":\"root\"}";
     for (const std::string& b : s.bones)
         j += ",{\"name\":" + Quote(b) + ",\"parent\":\"root\"}";
     j += "],\"slots\":[{\"name\":\"body\",\"bone\":\"root\",\"attachment\":\"body\"},"
          "{\"name\":\"hitbox\",\"bone\":\"root\",\"attachment\":\"hitbox\"}],";
-    j += "\"skins\":{\"default\":{\"body\":{\"body\":{\"x\":" + Num((left + right) / 2) + ",\"y\":" +
-         Num((top + bottom) / 2) + ",\"width\":" + Num(s.w) + ",\"height\":" + Num(s.h) + "}},";
+    j += "\"skins\":{\"default\":{\"body\":{\"body\":{\"x\":" + Num(partX) + ",\"y\":" + Num(partY) +
+         ",\"width\":" + Num(part.w) + ",\"height\":" + Num(part.h) + "}},";
     j += "\"hitbox\":{\"hitbox\":{\"type\":\"boundingbox\",\"vertexCount\":4,\"vertices\":[" + Num(left) + "," +
          Num(bottom) + "," + Num(right) + "," + Num(bottom) + "," + Num(right) + "," + Num(top) + "," + Num(left) +
          "," + Num(top) + "]}}}},";
@@ -277,19 +312,19 @@ int32_t PageSide(int32_t side)
     return p;
 }
 
-Image SkeletonPage(const Image& art)
+Image SkeletonPage(const Image& art, const Rect& part)
 {
-    Image page(PageSide(art.w), PageSide(art.h));
-    for (int32_t row = 0; row < art.h; ++row)
-        std::memcpy(&page.rgba[size_t(row) * size_t(page.w) * 4], &art.rgba[size_t(row) * size_t(art.w) * 4],
-                    size_t(art.w) * 4);
+    Image page(PageSide(part.w), PageSide(part.h));
+    for (int32_t row = 0; row < part.h; ++row)
+        std::memcpy(&page.rgba[size_t(row) * size_t(page.w) * 4],
+                    &art.rgba[(size_t(part.y + row) * size_t(art.w) + size_t(part.x)) * 4], size_t(part.w) * 4);
     return page;
 }
 
-std::string SkeletonAtlas(const SpriteDescription& s)
+std::string SkeletonAtlas(const SpriteDescription& s, const Rect& part)
 {
-    const std::string w = std::to_string(s.w), h = std::to_string(s.h);
-    return "\n" + s.name + ".png\nsize: " + std::to_string(PageSide(s.w)) + "," + std::to_string(PageSide(s.h)) +
+    const std::string w = std::to_string(part.w), h = std::to_string(part.h);
+    return "\n" + s.name + ".png\nsize: " + std::to_string(PageSide(part.w)) + "," + std::to_string(PageSide(part.h)) +
            "\nformat: RGBA8888\nfilter: Linear,Linear\nrepeat: none\nbody\n  rotate: false\n  xy: 0, 0\n  size: " + w +
            ", " + h + "\n  orig: " + w + ", " + h + "\n  offset: 0, 0\n  index: -1\n";
 }
@@ -302,8 +337,9 @@ void PutWord(std::vector<uint8_t>& out, uint32_t v)
 
 std::vector<uint8_t> SkeletonBlock(const SpriteDescription& s, const Image& art)
 {
-    std::string json = SkeletonJson(s), atlas = SkeletonAtlas(s);
-    const Image page = SkeletonPage(art);
+    const Rect part = ShownPart(art);
+    std::string json = SkeletonJson(s, part), atlas = SkeletonAtlas(s, part);
+    const Image page = SkeletonPage(art, part);
     std::vector<uint8_t> png = Pack::MakePng(page.w, page.h, page.rgba);
     std::vector<uint8_t> block;
     PutWord(block, static_cast<uint32_t>(json.size()));
@@ -692,9 +728,11 @@ struct Output
     CPages pages;
     std::vector<PageEntry> entries;
 
-    int32_t AddEntry(const Image& image)
+    // 'trim': the entry keeps only the part a draw shows (see ShownPart); else the whole picture.
+    int32_t AddEntry(const Image& image, bool trim)
     {
-        entries.push_back({pages.Place(image), image.w, image.h});
+        const Rect part = trim ? ShownPart(image) : Rect{0, 0, image.w, image.h};
+        entries.push_back({pages.Place(image, part), part, image.w, image.h});
         return static_cast<int32_t>(entries.size()) - 1;
     }
 };
@@ -768,7 +806,7 @@ void BuildSprites(const fs::path& assets, Output& out, FT_Face face)
         {
             std::vector<int32_t> distinct;
             for (int32_t f = 0; f < std::min(s.frames, DISTINCT_FRAMES); ++f)
-                distinct.push_back(out.AddEntry(Art::Draw(face, {s.name, s.art, s.label, s.w, s.h, f, s.frames})));
+                distinct.push_back(out.AddEntry(Art::Draw(face, {s.name, s.art, s.label, s.w, s.h, f, s.frames}), true));
             e += ",\"frames\":[";
             for (int32_t f = 0; f < s.frames; ++f)
                 e += (f ? "," : "") + std::to_string(distinct[size_t(f) % distinct.size()]);
@@ -803,7 +841,8 @@ void BuildFonts(const fs::path& assets, Output& out, FT_Library library, const f
         if (size < 4 || size > 512) throw BuildError("font " + name + " has a size out of range");
         const std::set<char32_t> characters = CharacterSet(GetText(f, "characters", "ascii"), languages);
         FontResult r = RenderFont(isBold ? bold.Get() : regular.Get(), fallback.Get(), size, characters);
-        const int32_t page = out.AddEntry(r.sheet);
+        // Glyph places are given inside the sheet: it is kept whole.
+        const int32_t page = out.AddEntry(r.sheet, false);
         std::string e = "{\"name\":" + Quote(name) + ",\"displayName\":" +
                         Quote(isBold ? "DejaVu Sans Bold" : "DejaVu Sans") + ",\"size\":" + std::to_string(size) +
                         ",\"bold\":" + (isBold ? "1" : "0") + ",\"italic\":0,\"firstWord\":" +
@@ -857,11 +896,12 @@ void WritePages(Output& out)
     for (size_t i = 0; i < out.entries.size(); ++i)
     {
         const PageEntry& p = out.entries[i];
-        const std::string w = std::to_string(p.w), h = std::to_string(p.h);
+        const std::string w = std::to_string(p.part.w), h = std::to_string(p.part.h);
         pages += (i ? ",\n" : "") + std::string("{\"x\":") + std::to_string(p.at.x) + ",\"y\":" + std::to_string(p.at.y) +
-                 ",\"sourceW\":" + w + ",\"sourceH\":" + h + ",\"offsetX\":0,\"offsetY\":0,\"drawnW\":" + w +
-                 ",\"drawnH\":" + h + ",\"frameW\":" + w + ",\"frameH\":" + h + ",\"texture\":" +
-                 std::to_string(p.at.texture) + "}";
+                 ",\"sourceW\":" + w + ",\"sourceH\":" + h + ",\"offsetX\":" + std::to_string(p.part.x) +
+                 ",\"offsetY\":" + std::to_string(p.part.y) + ",\"drawnW\":" + w + ",\"drawnH\":" + h +
+                 ",\"frameW\":" + std::to_string(p.frameW) + ",\"frameH\":" + std::to_string(p.frameH) +
+                 ",\"texture\":" + std::to_string(p.at.texture) + "}";
     }
     WriteText(out.folder / "pages.json", pages + "\n]}\n");
     std::string textures = "{\"tag\":\"TXTR\",\"textures\":[\n";

@@ -407,12 +407,14 @@ Point Mountain(CCanvas& c)
     return {-1, -1};
 }
 
+// A low bank in the lower half of its frame: the clouds are drawn many times larger than the frame, and a
+// flat bank leaves most of the frame clear, which the texture page does not keep.
 Point Cloud(CCanvas& c)
 {
-    c.Ellipse(0.5, 0.55, 0.3, 0.35);
-    c.Ellipse(0.28, 0.65, 0.22, 0.28);
-    c.Ellipse(0.72, 0.65, 0.24, 0.28);
-    c.Ellipse(0.5, 0.78, 0.46, 0.2);
+    c.Ellipse(0.5, 0.7, 0.3, 0.2);
+    c.Ellipse(0.28, 0.77, 0.22, 0.16);
+    c.Ellipse(0.72, 0.77, 0.24, 0.16);
+    c.Ellipse(0.5, 0.86, 0.46, 0.12);
     return {-1, -1};
 }
 
@@ -619,7 +621,7 @@ const std::map<std::string, std::pair<Figure, uint32_t>>& Things()
     static const std::map<std::string, std::pair<Figure, uint32_t>> things = {
         {"tree", {Tree, Rgb(60, 130, 60)}},
         {"mountain", {Mountain, Rgb(110, 118, 140)}},
-        {"cloud", {Cloud, Rgb(240, 242, 248)}},
+        {"cloud", {Cloud, Rgb(150, 160, 180)}},
         {"egg", {Egg, Rgb(240, 228, 196)}},
         {"meat", {Meat, Rgb(176, 70, 48)}},
         {"arrow", {Arrow, Rgb(150, 110, 70)}},
