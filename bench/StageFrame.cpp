@@ -4,7 +4,8 @@
 // times busy-stage frames against their floor: a plain OpenGL loop on the same device that draws the scene's
 // own draw calls, vertices and fragments straight into the window picture and presents it. For each of the three
 // it also lists the sprites (and text) that draw the most fragments, with the share of what they draw that
-// shows: frames drawn right after each counted window, each thing flushed on its own.
+// shows: frames drawn right after each counted window, each thing flushed on its own. First, apart, the
+// runner's own cost of the same busy-stage frames on the null graphics device.
 #include "Files/Base/RunConfig.h"
 #include "Files/Base/Messages.h"
 #include "Files/Code/Code_Compiled.h"
@@ -42,7 +43,9 @@
 #include <fstream>
 #include <map>
 #include <string>
+#include <sys/wait.h>
 #include <time.h>
+#include <unistd.h>
 #include <vector>
 #include <zlib.h>
 
@@ -97,7 +100,7 @@ void Tick()
 
 // The recording (input, clock-fed seed, frame times, the audio mixer's answers) makes every run draw the same
 // frames.
-bool Start()
+bool Start(bool nullGraphics = false)
 {
     const std::string folder =
         (std::filesystem::temp_directory_path() / ("skarnhold_stageframe_" + std::to_string(getpid()))).string();
@@ -111,8 +114,8 @@ bool Start()
         !std::filesystem::copy_file(scenario + ".sync", recording + ".sync", error))
         return false;
     setenv("XDG_DATA_HOME", (folder + "/data").c_str(), 1);
-    const char* arguments[] = {"skarnhold", "-playback", recording.c_str()};
-    Run_ParseArguments(3, arguments);
+    const char* arguments[] = {"skarnhold", "-playback", recording.c_str(), "-nullgraphics"};
+    Run_ParseArguments(nullGraphics ? 4 : 3, arguments);
     g_HeadlessQuietConsole = g_HeadlessNoDialogs = g_HeadlessNoSplash = true;
     g_pCompiledGameLinkInit = SkarnholdGameLink_Init;
     if (!Run_InitSubsystems()) return false;
@@ -359,6 +362,60 @@ void DrawFloorFrame()
     Graphics_EndFrame(true);
 }
 
+// The runner's own cost of a busy stage frame: the same frames played on the null graphics device, which takes
+// every call and draws nothing, so that what is left is the runner's work (events, collisions, drawing and
+// batching up to the device's door, the GUI) without the software rasteriser. Run in a child process of its own
+// (one game a process), before the OpenGL measurements; it prints its figures and ends.
+constexpr int64_t kOwnCostFrames = 150;
+
+void PrintOwnCost()
+{
+    std::printf("\nthe runner's own cost on the null graphics device (busy stage, frames %lld-%lld)\n",
+                static_cast<long long>(kTimedFrom), static_cast<long long>(kTimedFrom + kOwnCostFrames - 1));
+    if (!Start(true))
+    {
+        std::printf("the game did not start on the null graphics device\n");
+        return;
+    }
+    while (g_Running == 1 && s_Frame < kTimedFrom)
+        Tick();
+    // A first pass warms what the first frames make once; the median of several passes is reported.
+    std::vector<double> cpu, wall;
+    for (int32_t pass = 0; pass < 4 && g_Running == 1; ++pass)
+    {
+        Scene scene;
+        TimeFrames(&scene, kOwnCostFrames / 4);
+        if (pass == 0 || scene.timed == 0) continue;
+        cpu.push_back(scene.cpuMs / double(scene.timed));
+        wall.push_back(scene.wallMs / double(scene.timed));
+    }
+    if (cpu.empty()) return;
+    std::sort(cpu.begin(), cpu.end());
+    std::sort(wall.begin(), wall.end());
+    std::printf("OwnCost/BusyStageFrame: %.3f ms CPU (the whole process) and %.3f ms wall a frame (median of %zu "
+                "passes of %lld frames)\n",
+                cpu[cpu.size() / 2], wall[wall.size() / 2], cpu.size(), static_cast<long long>(kOwnCostFrames / 4));
+}
+
+void RunOwnCostApart()
+{
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0)
+    {
+        Console_SetQuiet(true);
+        PrintOwnCost();
+        std::fflush(nullptr);
+        std::error_code error;
+        if (!s_Folder.empty()) std::filesystem::remove_all(s_Folder, error);
+        std::_Exit(0);
+    }
+    int status = 0;
+    if (child > 0) waitpid(child, &status, 0);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::printf("the null graphics device run ended with status %d\n", status);
+    s_Folder.clear();
+}
+
 void BM_Runner(benchmark::State& state)
 {
     if (!s_Started)
@@ -402,6 +459,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Console_SetQuiet(true);
+    RunOwnCostApart();
     s_Started = Start();
     if (s_Started)
     {

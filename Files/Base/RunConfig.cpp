@@ -38,6 +38,7 @@ int32_t g_RemoteDebugPort;
 int32_t g_RemoteDebugAnnouncePort;
 bool g_RemoteDebugWait;
 bool g_VanillaGraphics;
+bool g_NullGraphics;
 
 bool g_HeadlessExitAtRoomStart;
 bool g_HeadlessQuietConsole;

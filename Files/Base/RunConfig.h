@@ -36,6 +36,7 @@ extern int32_t g_RemoteDebugPort;       // "-remotedebug <port>": the debugger l
 extern int32_t g_RemoteDebugAnnouncePort; // "-debugannounce <port>": the link announces itself to 127.0.0.1
 extern bool g_RemoteDebugWait;            // "-debugwait": the first room waits for the debugger
 extern bool g_VanillaGraphics;          // "-vanillaGFX"
+extern bool g_NullGraphics;             // "-nullgraphics": the null graphics device, which draws nothing
 
 // "-headless" sets all four.
 extern bool g_HeadlessExitAtRoomStart; // end with exit code 0 after a new room's creation code

@@ -64,10 +64,16 @@ static CInstance** NewInstanceList(int32_t entries)
 }
 
 // The list holds a null sentinel and every instance but the last, which is visited first as self; Next then
-// walks back towards the sentinel, so the body visits the instances from the last to the first.
+// walks back towards the sentinel, so the body visits the instances from the last to the first. One instance
+// needs no list: with none, Next ends at once, as it does at the sentinel.
 template <typename Source>
 static void FillFromSequence(WithIterator* iterator, CInstance** self, int32_t count, Source&& at)
 {
+    if (count == 1)
+    {
+        *self = at(0);
+        return;
+    }
     CInstance** list = NewInstanceList(count);
     list[0] = nullptr;
     for (int32_t i = 0; i < count - 1; ++i)

@@ -305,6 +305,7 @@ CFontVT::CFontVT(int32_t sprite, const char* map, bool proportional, int32_t sep
     if (!hasSpace && anyOther) records[count - 1].advance = Clamp16(widest);
     MemoryManager::Free(characters);
     std::stable_sort(m_ppGlyphs, m_ppGlyphs + m_GlyphCount, ByCharacter);
+    ForgetGlyphIndex();
     m_First = m_GlyphCount > 0 ? m_ppGlyphs[0]->character : 0;
     m_Last = m_First + m_GlyphCount;
     m_LineHeight = data->m_Height;
@@ -323,6 +324,7 @@ void CFontVT::ReleaseGlyphs()
     m_ppGlyphs = nullptr;
     m_pOwnGlyphs = nullptr;
     m_GlyphCount = 0;
+    ForgetGlyphIndex();
 }
 
 FontGlyph* CFontVT::AllocOwnGlyphs(int32_t count)
@@ -422,6 +424,7 @@ bool CFontVT::LoadFromChunk(const uint8_t* record, const uint8_t* limit)
     m_ScaleY = Container_ReadF32(record + 36);
     m_ppGlyphs = glyphs;
     m_GlyphCount = count;
+    ForgetGlyphIndex();
     m_LineHeight = tallest;
     return true;
 }
@@ -494,6 +497,7 @@ void CFontVT::LoadTrueTypeBytes(uint8_t* data, int32_t size)
     }
     m_GlyphCount = n;
     std::stable_sort(m_ppGlyphs, m_ppGlyphs + m_GlyphCount, ByCharacter);
+    ForgetGlyphIndex();
     m_LineHeight = Ceil64(face->size->metrics.height);
 
     const int64_t area = int64_t(Ceil64(face->size->metrics.height) + 4) * (Ceil64(face->size->metrics.max_advance) + 4);
@@ -509,18 +513,44 @@ void CFontVT::LoadTrueTypeBytes(uint8_t* data, int32_t size)
     m_Pad = 0.0f;
 }
 
-FontGlyph* CFontVT::FindGlyph(uint16_t character)
+int32_t CFontVT::SearchGlyph(uint16_t character) const
 {
     int32_t low = 0, high = m_GlyphCount - 1;
     while (low <= high)
     {
         const int32_t middle = low + (high - low) / 2;
-        FontGlyph* g = m_ppGlyphs[middle];
+        const FontGlyph* g = m_ppGlyphs[middle];
         if (character < g->character)
             high = middle - 1;
         else if (character > g->character)
             low = middle + 1;
         else
+            return middle;
+    }
+    return -1;
+}
+
+FontGlyph* CFontVT::FindGlyph(uint16_t character)
+{
+    int32_t found;
+    if (character < 256)
+    {
+        // Text is mostly the first 256 characters: their places are kept once searched.
+        if (m_pIndexedGlyphs != m_ppGlyphs || m_IndexedCount != m_GlyphCount)
+        {
+            std::fill(std::begin(m_GlyphIndex), std::end(m_GlyphIndex), kGlyphUnknown);
+            m_pIndexedGlyphs = m_ppGlyphs;
+            m_IndexedCount = m_GlyphCount;
+        }
+        found = m_GlyphIndex[character];
+        if (found == kGlyphUnknown) found = m_GlyphIndex[character] = SearchGlyph(character);
+    }
+    else
+        found = SearchGlyph(character);
+    if (found >= 0)
+    {
+        const int32_t middle = found;
+        FontGlyph* g = m_ppGlyphs[middle];
         {
             if (m_ppCells != nullptr)
             {
@@ -704,6 +734,9 @@ void CFontVT::DrawLineTransformedColour(float x, float y, const uint16_t* text, 
     const bool rotated = std::fabs(angle) >= 0.001f;
     const float r = angle * 0.017453292f;
     const float c = rotated ? std::cos(r) : 1.0f, s = rotated ? std::sin(r) : 0.0f;
+    // A colour merged with itself is that colour (without its top byte) at every weight a line spreads: an edge
+    // of one colour needs no merging.
+    const bool flatTop = c1 == c2, flatBottom = c4 == c3;
     float t = 0.0f;
     for (; *text != 0; ++text)
     {
@@ -711,8 +744,10 @@ void CFontVT::DrawLineTransformedColour(float x, float y, const uint16_t* text, 
         if (g == nullptr) continue;
         // An empty line has no width to spread the colours over: it takes the left colours.
         const double from = m > 0.0f ? t / m : 0.0, to = m > 0.0f ? (t + g->advance) / m : 0.0;
-        const uint32_t tl = Colour_Merge(c1, c2, from), tr = Colour_Merge(c1, c2, to);
-        const uint32_t br = Colour_Merge(c4, c3, to), bl = Colour_Merge(c4, c3, from);
+        const uint32_t tl = flatTop ? c1 & 0xFFFFFFu : Colour_Merge(c1, c2, from);
+        const uint32_t tr = flatTop ? c1 & 0xFFFFFFu : Colour_Merge(c1, c2, to);
+        const uint32_t br = flatBottom ? c4 & 0xFFFFFFu : Colour_Merge(c4, c3, to);
+        const uint32_t bl = flatBottom ? c4 & 0xFFFFFFu : Colour_Merge(c4, c3, from);
         const float gx = x + g->offset * xscale * c, gy = y - g->offset * xscale * s;
         if (sprite != nullptr)
         {

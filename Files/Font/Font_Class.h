@@ -133,6 +133,19 @@ public:
     GlyphCell** m_ppCells = nullptr;
 
 private:
+    // Where the glyphs of the first 256 characters sit in m_ppGlyphs (kGlyphUnknown: not looked up yet, -1:
+    // none), for the glyph array and count it was filled from; forgotten whenever the glyphs change.
+    static constexpr int32_t kGlyphUnknown = -2;
+    int32_t SearchGlyph(uint16_t character) const;
+    void ForgetGlyphIndex()
+    {
+        m_pIndexedGlyphs = nullptr;
+        m_IndexedCount = -1;
+    }
+    int32_t m_GlyphIndex[256];
+    FontGlyph** m_pIndexedGlyphs = nullptr;
+    int32_t m_IndexedCount = -1;
+
     void ReleaseGlyphs();
     FontGlyph* AllocOwnGlyphs(int32_t count);
     bool TextureFor(DeviceTexture** texture, float* texelWidth, float* texelHeight) const;

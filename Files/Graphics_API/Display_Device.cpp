@@ -122,6 +122,8 @@ bool Display_CreateDevice(HWND window, int32_t width, int32_t height, uint32_t f
                           : (D3DCREATE_HARDWARE_VERTEXPROCESSING | D3DCREATE_FPU_PRESERVE);
     g_KeepAspect = (flags & CREATE_KEEP_ASPECT) != 0;
 
+    // The null device is chosen before the Direct3D object that makes devices is made.
+    D3D9Host_UseNullDevice(g_NullGraphics);
     if (g_PlainD3D9)
     {
         RunnerConsole.Output("Create D3D9 interface\n");

@@ -158,6 +158,8 @@ void ApplyOptions(const std::vector<std::string>& tokens)
             g_RemoteDebugWait = true;
         else if (token == "-vanillaGFX")
             g_VanillaGraphics = true;
+        else if (token == "-nullgraphics")
+            g_NullGraphics = true;
         else if (token == "-output")
             Run_SetText(&g_pOutputFile, next());
         else if (token == "-debugoutput")

@@ -203,7 +203,15 @@ class IDirect3D9Ex : public IDirect3D9
 IDirect3D9* Direct3DCreate9(UINT sdkVersion);
 HRESULT Direct3DCreate9Ex(UINT sdkVersion, IDirect3D9Ex** direct3D);
 
-// Host extras, beyond the platform interface: the context of a GL device is never lost, so tests and the
+// Host extras, beyond the platform interface.
+// The null device (Host/D3D9/NullDevice.cpp): devices made after D3D9Host_UseNullDevice(true), or while the
+// environment has SKARNHOLD_GRAPHICS=null, accept every call, keep every state and the sizes and formats of
+// what they make, count their work in D3D9HostStats as the OpenGL device does, and draw nothing. What they
+// would hold on the graphics side (textures of the default and managed pools, render targets, the back buffer)
+// reads as zero; surfaces in system memory keep their bytes. No GL context is made.
+void D3D9Host_UseNullDevice(bool on);
+bool D3D9Host_IsNullDevice(IDirect3DDevice9* device);
+// The context of a GL device is never lost, so tests and the
 // reset path make it report a lost device until its next Reset.
 void D3D9Host_SimulateDeviceLost(IDirect3DDevice9* device);
 // Counters of what reached OpenGL since the device was made (draw calls, program switches, state sends),

@@ -1,6 +1,7 @@
 // The Direct3D 9 device over an OpenGL 3.3 core context: state tables, targets, drawing, clears and
 // presentation. State reaches OpenGL only at a draw or clear, and only the groups that changed.
 #include "Host/D3D9/GLDevice.h"
+#include "Host/D3D9/NullDevice.h"
 
 #include "Host/System/HostError.h"
 #include "Host/Window/HostWindow.h"
@@ -1842,13 +1843,22 @@ void GLDevice::PlainDraw(GLTexture* texture, const void* vertices, UINT vertexCo
 
 void D3D9Host_PlainDraw(IDirect3DDevice9* device, IDirect3DTexture9* texture, const void* vertices, UINT vertexCount)
 {
-    if (device && vertices && vertexCount)
+    if (D3D9Host_IsNullDevice(device))
+        NullDevice_CountDraw(device, vertices ? vertexCount : 0);
+    else if (device && vertices && vertexCount)
         static_cast<GLDevice*>(device)->PlainDraw(static_cast<GLTexture*>(texture), vertices, vertexCount);
 }
 
 bool D3D9Host_ReadWindowPixels(IDirect3DDevice9* device, int x, int y, int width, int height, uint32_t* out)
 {
     if (!device || !out || width <= 0 || height <= 0) return false;
+    if (D3D9HostStats* stats = NullDevice_Stats(device))
+    {
+        // The null device shows nothing: its window reads as zero.
+        std::memset(out, 0, static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
+        stats->readbackPixels += static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+        return true;
+    }
     auto* d = static_cast<GLDevice*>(device);
     d->MakeCurrent();
     int dw = 0, dh = 0;
@@ -1874,22 +1884,30 @@ bool D3D9Host_ReadWindowPixels(IDirect3DDevice9* device, int x, int y, int width
 
 void D3D9Host_Finish(IDirect3DDevice9* device)
 {
-    if (!device) return;
+    if (!device || D3D9Host_IsNullDevice(device)) return;
     static_cast<GLDevice*>(device)->MakeCurrent();
     glFinish();
 }
 
 void D3D9Host_SimulateDeviceLost(IDirect3DDevice9* device)
 {
-    if (device) static_cast<GLDevice*>(device)->m_bLost = true;
+    if (D3D9Host_IsNullDevice(device))
+        NullDevice_SetLost(device);
+    else if (device)
+        static_cast<GLDevice*>(device)->m_bLost = true;
 }
 
 void D3D9Host_GetStats(IDirect3DDevice9* device, D3D9HostStats* stats)
 {
-    if (device && stats) *stats = static_cast<GLDevice*>(device)->m_Stats;
+    if (!device || !stats) return;
+    if (const D3D9HostStats* null = NullDevice_Stats(device))
+        *stats = *null;
+    else
+        *stats = static_cast<GLDevice*>(device)->m_Stats;
 }
 
 void D3D9Host_CountFragments(IDirect3DDevice9* device, bool on)
 {
-    if (device) static_cast<GLDevice*>(device)->m_bCountFragments = on;
+    // A null device draws no fragment to count.
+    if (device && !D3D9Host_IsNullDevice(device)) static_cast<GLDevice*>(device)->m_bCountFragments = on;
 }

@@ -1,6 +1,7 @@
 // The Direct3D object: adapters are SDL's displays, modes are their display modes, and devices are GL
-// contexts on the runner's window.
+// contexts on the runner's window, or null devices (NullDevice.h) when those were chosen as it was made.
 #include "Host/D3D9/GLDevice.h"
+#include "Host/D3D9/NullDevice.h"
 
 #include "Host/Window/HostWindow.h"
 
@@ -33,6 +34,8 @@ D3DFORMAT FormatOfBits(UINT bits)
 class GLDirect3D final : public IDirect3D9Ex
 {
 public:
+    explicit GLDirect3D(bool null) : m_bNull(null) {}
+
     ULONG AddRef() override { return ++m_Refs; }
     ULONG Release() override
     {
@@ -51,8 +54,9 @@ public:
     {
         if (!identifier || adapter >= GetAdapterCount()) return D3DERR_INVALIDCALL;
         std::memset(identifier, 0, sizeof *identifier);
-        std::snprintf(identifier->Driver, sizeof identifier->Driver, "OpenGL");
-        std::snprintf(identifier->Description, sizeof identifier->Description, "%s", GLHost_Limits().renderer);
+        std::snprintf(identifier->Driver, sizeof identifier->Driver, "%s", m_bNull ? "null" : "OpenGL");
+        std::snprintf(identifier->Description, sizeof identifier->Description, "%s",
+                      m_bNull ? "Null display adapter" : GLHost_Limits().renderer);
         std::snprintf(identifier->DeviceName, sizeof identifier->DeviceName, "\\\\.\\DISPLAY%u", adapter + 1);
         return D3D_OK;
     }
@@ -134,6 +138,12 @@ public:
     {
         if (!device || !parameters || adapter >= GetAdapterCount() || type != D3DDEVTYPE_HAL) return D3DERR_INVALIDCALL;
         *device = nullptr;
+        if (m_bNull)
+        {
+            HRESULT hr = D3D_OK;
+            if (!NullDevice_Create(focusWindow, parameters, device, &hr)) return FAILED(hr) ? hr : D3DERR_NOTAVAILABLE;
+            return D3D_OK;
+        }
         auto* d = new GLDevice();
         HRESULT hr = D3D_OK;
         if (!d->Init(focusWindow, behaviour, parameters, &hr))
@@ -147,13 +157,14 @@ public:
 
 private:
     ULONG m_Refs = 1;
+    bool m_bNull;
 };
 } // namespace
 
 IDirect3D9* Direct3DCreate9(UINT sdkVersion)
 {
     if (sdkVersion != D3D_SDK_VERSION || !HostWindow_InitVideo()) return nullptr;
-    return new GLDirect3D();
+    return new GLDirect3D(NullDevice_Chosen());
 }
 
 HRESULT Direct3DCreate9Ex(UINT sdkVersion, IDirect3D9Ex** direct3D)
@@ -161,6 +172,6 @@ HRESULT Direct3DCreate9Ex(UINT sdkVersion, IDirect3D9Ex** direct3D)
     if (!direct3D) return D3DERR_INVALIDCALL;
     *direct3D = nullptr;
     if (sdkVersion != D3D_SDK_VERSION || !HostWindow_InitVideo()) return D3DERR_NOTAVAILABLE;
-    *direct3D = new GLDirect3D();
+    *direct3D = new GLDirect3D(NullDevice_Chosen());
     return D3D_OK;
 }

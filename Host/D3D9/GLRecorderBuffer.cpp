@@ -1,6 +1,7 @@
 // Vertex buffers for recorded geometry, kept in a GL buffer object of their own: unlike the device's other
 // vertex buffers, whose vertices are streamed again by every draw, these are sent once at Unlock.
 #include "Host/D3D9/GLDevice.h"
+#include "Host/D3D9/NullDevice.h"
 #include "Host/D3D9/RecorderBuffer.h"
 
 #include <cstring>
@@ -127,6 +128,7 @@ HRESULT GLDevice::DrawRecorderBuffer(GLRecorderBuffer* buffer, UINT stride, D3DP
 
 HRESULT D3D9Host_CreateRecorderBuffer(IDirect3DDevice9* device, UINT length, DWORD fvf, IDirect3DVertexBuffer9** buffer)
 {
+    if (D3D9Host_IsNullDevice(device)) return NullDevice_CreateRecorderBuffer(device, length, fvf, buffer);
     auto* gl = dynamic_cast<GLDevice*>(device);
     if (!gl || !buffer || length == 0) return D3DERR_INVALIDCALL;
     *buffer = new GLRecorderBuffer(gl, length, fvf);
@@ -136,6 +138,8 @@ HRESULT D3D9Host_CreateRecorderBuffer(IDirect3DDevice9* device, UINT length, DWO
 HRESULT D3D9Host_DrawRecorderBuffer(IDirect3DDevice9* device, IDirect3DVertexBuffer9* buffer, UINT stride,
                                     D3DPRIMITIVETYPE type, UINT primitiveCount)
 {
+    if (D3D9Host_IsNullDevice(device))
+        return NullDevice_DrawRecorderBuffer(device, buffer, stride, type, primitiveCount);
     auto* recorded = dynamic_cast<GLRecorderBuffer*>(buffer);
     if (!device || !recorded || recorded->m_pDevice != device) return D3DERR_INVALIDCALL;
     return static_cast<GLDevice*>(device)->DrawRecorderBuffer(recorded, stride, type, primitiveCount);

@@ -43,6 +43,8 @@ TEST(GameHeadless, ControllerWalksIntoTheLogoAndLogsEachState)
     if (child == 0)
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // Nothing here looks at pixels: the null graphics device plays the game without drawing it.
+        setenv("SKARNHOLD_GRAPHICS", "null", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("XDG_DATA_HOME", folder.c_str(), 1);
         execl(exe.c_str(), exe.c_str(), "-headless", "-output", log.c_str(), static_cast<char*>(nullptr));

@@ -42,6 +42,8 @@ TEST(GameSteam, AchievementSyncLandsInTheClientFolder)
     if (child == 0)
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // Nothing here looks at pixels: the null graphics device plays the game without drawing it.
+        setenv("SKARNHOLD_GRAPHICS", "null", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("XDG_DATA_HOME", folder.c_str(), 1);
         setenv("SKARNHOLD_STEAM_DIR", client.c_str(), 1);
@@ -76,6 +78,8 @@ TEST(GameSteam, WithoutTheClientTheGamePlaysOn)
     if (child == 0)
     {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        // Nothing here looks at pixels: the null graphics device plays the game without drawing it.
+        setenv("SKARNHOLD_GRAPHICS", "null", 1);
         setenv("ALSOFT_DRIVERS", "null", 1);
         setenv("XDG_DATA_HOME", folder.c_str(), 1);
         unsetenv("SKARNHOLD_STEAM_DIR");

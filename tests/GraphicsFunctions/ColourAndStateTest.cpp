@@ -68,6 +68,16 @@ TEST(GraphicsColour, HsvRoundTripAndMergeAnswerUnsignedNumbers)
     }
 }
 
+// Text drawn in one colour per edge skips the merge: a colour merged with itself must be that colour, less its
+// top byte, at every weight a line spreads (0 to 1, a hair past 1 from rounding).
+TEST(GraphicsState, AColourMergedWithItselfStaysItself)
+{
+    for (uint32_t colour : {0x00000000u, 0xFF000000u, 0x80FFFFFFu, 0x12345678u, 0xFF7F7F7Fu, 0x00010203u, 0xFFFEFDFCu})
+        for (int32_t step = 0; step <= 1000; ++step)
+            for (double t : {step / 1000.0, std::nextafter(step / 1000.0, 2.0), double(float(step) / 1000.0f)})
+                ASSERT_EQ(Colour_Merge(colour, colour, t), colour & 0xFFFFFFu) << std::hex << colour << " " << t;
+}
+
 TEST(GraphicsState, VectorAntiAliasLevelIsClampedToUnit)
 {
     const double cases[][2] = {{-3, 0}, {7, 1}, {0.25, 0.25}, {NAN, 0}};

@@ -1,5 +1,6 @@
 // The game played through from recordings: every tests/Scenarios/*.scenario is played back headless and
-// checked on what the player sees; and a run recorded now plays back to the same pixels at every frame.
+// checked on what the player sees, and played beside it on the null graphics device, where the game must do
+// the same (rooms, objects, texts, files); and a run recorded now plays back to the same pixels at every frame.
 // SKARNHOLD_SCENARIO_RECORD=1 (scripts/record-scenario.sh) records the scenarios again first.
 #include "tests/Scenarios/Scenario.h"
 
@@ -8,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <future>
+#include <map>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -73,6 +76,57 @@ void Record(const std::string& name)
     std::ofstream(script.path) << WithHashes(text, script, run);
     std::filesystem::remove_all(folder);
 }
+// The save area's files of a run, with their contents.
+std::map<std::string, std::string> FilesOf(const Scenario::Run& run)
+{
+    std::map<std::string, std::string> files;
+    std::error_code error;
+    const std::filesystem::path data = run.folder + "/data";
+    for (auto it = std::filesystem::recursive_directory_iterator(data, error);
+         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+        if (it->is_regular_file(error))
+            files[std::filesystem::relative(it->path(), data, error).generic_string()] = ReadFile(it->path().string());
+    return files;
+}
+
+// What the game did differently in two runs of one recording: its end, the rooms, objects and texts of the
+// inspected frames, and the files it wrote (pixels aside).
+std::vector<std::string> GameDifferences(const Scenario::Run& a, const Scenario::Run& b)
+{
+    std::vector<std::string> differences;
+    if (a.exitCode != b.exitCode)
+        differences.push_back("exit " + std::to_string(a.exitCode) + " against " + std::to_string(b.exitCode));
+    if (a.frames.size() != b.frames.size())
+        differences.push_back(std::to_string(a.frames.size()) + " frames against " + std::to_string(b.frames.size()));
+    for (const auto& [frame, seen] : a.frames)
+    {
+        if (!seen.inspected) continue;
+        const std::string at = "frame " + std::to_string(frame) + ": ";
+        auto it = b.frames.find(frame);
+        if (it == b.frames.end() || !it->second.inspected)
+        {
+            differences.push_back(at + "not reached");
+            continue;
+        }
+        const Frame& other = it->second;
+        if (seen.room != other.room) differences.push_back(at + "room " + seen.room + " against " + other.room);
+        if (seen.objects != other.objects) differences.push_back(at + "other objects");
+        bool sameTexts = seen.texts.size() == other.texts.size();
+        for (size_t i = 0; sameTexts && i < seen.texts.size(); ++i)
+            sameTexts = seen.texts[i].text == other.texts[i].text && seen.texts[i].x == other.texts[i].x &&
+                        seen.texts[i].y == other.texts[i].y && seen.texts[i].alpha == other.texts[i].alpha;
+        if (!sameTexts) differences.push_back(at + "other texts");
+    }
+    const auto filesA = FilesOf(a), filesB = FilesOf(b);
+    for (const auto& [path, content] : filesA)
+        if (!filesB.count(path))
+            differences.push_back("no file " + path);
+        else if (filesB.at(path) != content)
+            differences.push_back("file " + path + " holds other bytes");
+    for (const auto& [path, content] : filesB)
+        if (!filesA.count(path)) differences.push_back("a file " + path + " more");
+    return differences;
+}
 } // namespace
 
 class Scenarios : public testing::TestWithParam<std::string>
@@ -95,7 +149,14 @@ TEST_P(Scenarios, ThePlayerSeesWhatTheScenarioSays)
     std::vector<std::string> arguments = {"-playback", folder + "/run.rec"};
     if (WriteQuits(script, folder + "/quit.txt"))
         arguments.insert(arguments.end(), {"-inputscript", folder + "/quit.txt"});
+    // The same recording played beside it on the null graphics device, which draws nothing.
+    std::vector<std::string> nullArguments = arguments;
+    nullArguments.push_back("-nullgraphics");
+    auto nullRun = std::async(std::launch::async, [&]
+                              { return RunGame(folder + "/null", nullArguments, Frames(script), SettingOf(script)); });
     const Scenario::Run run = RunGame(folder, arguments, Frames(script), SettingOf(script));
+    for (const std::string& difference : GameDifferences(run, nullRun.get()))
+        ADD_FAILURE() << "on the null graphics device the game differs: " << difference;
     const Outcome outcome = Verify(script, run);
     for (const std::string& note : outcome.notes)
         std::printf("note: %s\n", note.c_str());
