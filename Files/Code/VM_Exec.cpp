@@ -235,6 +235,7 @@ void CallBuiltin(VMMachine& m, int32_t id, int32_t n)
         return;
     }
     BuiltinFunctionEntry* entry = &g_pFunctions[id];
+    BuiltinFunctionEntry* const caller = g_pCurrentFunction;
     g_pCurrentFunction = entry;
     Profiler_BeginMarkerIfCollecting(PROFILER_KIND_BUILTIN, id);
     RValue result;
@@ -242,7 +243,9 @@ void CallBuiltin(VMMachine& m, int32_t id, int32_t n)
     {
         StackTraceRecord record{g_pStackTrace, entry->m_Name, -1};
         g_pStackTrace = &record;
+        ++g_BuiltinCallDepth;
         entry->m_pFunction(&result, m.pSelf, m.pOther, n, &m.pValues[m.sp]);
+        if (--g_BuiltinCallDepth > 0) g_pCurrentFunction = caller;
         g_pStackTrace = record.pPrev;
     }
     VM_CurrentMachine = &m;
