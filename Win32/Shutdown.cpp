@@ -3,6 +3,7 @@
 #include "Win32/Shutdown.h"
 
 #include "Files/Background/Background_Main.h"
+#include "Files/Debug/Debug_NetworkInterface.h"
 #include "Files/Debug/FrameInspect.h"
 #include "Files/Extension/Extension.h"
 #include "Files/Font/Font_Main.h"
@@ -26,6 +27,9 @@ void Profiler_DumpAtExit()
 void Run_Shutdown()
 {
     Services_Shutdown();
+    // The debugger link goes before the network: its announcement holds a network slot that the next pass
+    // gives out again, and its listening socket would otherwise stay open into the next pass.
+    Debug_StopServer();
     Network_Shutdown();
     Steam_Shutdown();
     HighScore_SaveIfChanged();

@@ -13,6 +13,7 @@ BuiltinFunctionEntry* g_pFunctions = nullptr;
 int32_t g_FunctionCount = 0;
 int32_t g_FunctionCapacity = 0;
 BuiltinFunctionEntry* g_pCurrentFunction = nullptr;
+int32_t g_BuiltinCallDepth = 0;
 FunctionTableHooks g_FunctionTableHooks = {};
 
 namespace
@@ -164,6 +165,8 @@ RValue* ZVCallBuiltin(CInstance* self, CInstance* other, RValue* result, int32_t
         ZVError("Unable to call built-in function with index %d", index);
         return result;
     }
+    // A built-in may call another (through the game's code it runs): the caller is current again after it.
+    BuiltinFunctionEntry* const caller = g_pCurrentFunction;
     g_pCurrentFunction = &g_pFunctions[index];
     if (argumentCount < 0) argumentCount = 0;
     RValue inlineCopies[kInlineArguments];
@@ -173,7 +176,9 @@ RValue* ZVCallBuiltin(CInstance* self, CInstance* other, RValue* result, int32_t
             MemoryManager::Alloc(sizeof(RValue) * size_t(argumentCount), "Files/Code/Code_Function", __LINE__, false));
     for (int32_t i = 0; i < argumentCount; ++i)
         std::memcpy(&copies[i], arguments[i], sizeof(RValue));
-    g_pCurrentFunction->m_pFunction(result, self, other, argumentCount, copies);
+    ++g_BuiltinCallDepth;
+    g_pFunctions[index].m_pFunction(result, self, other, argumentCount, copies);
+    if (--g_BuiltinCallDepth > 0) g_pCurrentFunction = caller;
     if (copies != inlineCopies) MemoryManager::Free(copies);
     return result;
 }

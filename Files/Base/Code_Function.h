@@ -32,6 +32,9 @@ extern int32_t g_FunctionCount;
 extern int32_t g_FunctionCapacity;
 // The entry of the built-in being called; argument errors name it.
 extern BuiltinFunctionEntry* g_pCurrentFunction;
+// How many built-in calls are running, one inside another. A call made inside another makes the caller current
+// again when it returns; an outermost call stays current after it.
+extern int32_t g_BuiltinCallDepth;
 
 // Calls of the table and the argument getters into the modules above the base tier, set once at start-up
 // (Run_InstallBaseHooks); each unset one answers as a runner with no script, extension or compiled code would.

@@ -19,6 +19,7 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -188,6 +189,13 @@ void F_BufferCreate(RValue* result, CInstance*, CInstance*, int32_t count, RValu
     if (alignment < 1 || alignment > 1024)
     {
         Report(prefix, "Illegal alignment size");
+        return;
+    }
+    // The buffer's block holds its size and its alignment in 32 bits: a size that leaves no room for the
+    // alignment cannot be made.
+    if (size > std::numeric_limits<int32_t>::max() - alignment)
+    {
+        Report(prefix, "Illegal size");
         return;
     }
     ZVSetReal(result, Buffer_Create(size, ZVGetInt32(arguments, 1), alignment));

@@ -804,6 +804,7 @@ void CRoom::DeleteAllInactive()
 
 void Run_DeleteMarkedInstances(CRoom* room)
 {
+    Room_DeleteRetired();
     if (room == nullptr) return;
     for (CInstance* instance = room->m_Active.m_pFirst; instance != nullptr;)
     {

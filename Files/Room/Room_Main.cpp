@@ -9,6 +9,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
+#include <vector>
 
 extern int32_t g_InstanceLastId;
 
@@ -27,6 +29,32 @@ char* CopyName(const char* name)
     char* copy = static_cast<char*>(MemoryManager::Alloc(n, FILE_NAME, __LINE__, false));
     std::memcpy(copy, name, n);
     return copy;
+}
+
+// Rooms replaced by an assignment. The instances that an earlier assignment placed in them are reachable by the
+// game (id map, object lists), and the code that assigns may be running on one of them or walking them in a
+// with-statement: they leave the id map and are marked at once, and are deleted at the next sweep of marked
+// instances, when no code runs.
+std::vector<CRoom*> s_Retired;
+
+void Retire(CRoom* room)
+{
+    if (room == nullptr) return;
+    bool holds = false;
+    for (InstanceList* list : {&room->m_Active, &room->m_Deactive})
+        for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
+        {
+            g_InstanceIdMap.RemoveInstance(instance->m_ID, instance);
+            instance->m_Marked = 1;
+            holds = true;
+        }
+    if (!holds)
+    {
+        delete room;
+        return;
+    }
+    s_Retired.push_back(room);
+    g_InstanceMarkPending = true;
 }
 
 void ResizeRooms(int32_t count)
@@ -231,13 +259,23 @@ bool Room_Assign(int32_t index, int32_t source)
     // room to itself deletes them at once): the assigned room keeps a copy of its own.
     if (s_Rooms[source]->m_OwnsDefinitions) room->InitEmptyDefinition();
     room->CopyFrom(s_Rooms[source], true);
-    delete s_Rooms[index];
+    Retire(s_Rooms[index]);
     s_Rooms[index] = room;
     return true;
 }
 
+void Room_DeleteRetired()
+{
+    // A room retired while this runs waits for the next call.
+    std::vector<CRoom*> rooms;
+    rooms.swap(s_Retired);
+    for (CRoom* room : rooms)
+        delete room;
+}
+
 void Room_Shutdown()
 {
+    Room_DeleteRetired();
     Run_Room = nullptr;
     ResizeRooms(0);
     s_RoomOrder.SetLength(0);

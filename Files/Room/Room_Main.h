@@ -26,6 +26,9 @@ int32_t Room_Next(int32_t room);
 int32_t Room_Add();
 int32_t Room_Duplicate(int32_t index);
 bool Room_Assign(int32_t index, int32_t source);
+// Deletes the rooms that assignments replaced while they held instances (see Room_Assign); called where marked
+// instances are swept.
+void Room_DeleteRetired();
 void Room_Shutdown();
 
 // The room order, for the header's loader and the room-change built-ins.

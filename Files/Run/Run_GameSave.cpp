@@ -33,9 +33,10 @@ constexpr const char* kSource = "Files/Run/Run_GameSave";
 constexpr int32_t kSaveBufferSize = 131072;
 constexpr int32_t kPathSize = 4096;
 
-// The buffer whose stream the next frame applies, and the temporary buffer of a file load (-1 when none).
-int32_t s_QueuedBuffer = -1;
-int32_t s_FileBuffer = -1;
+// The buffer whose stream the next frame applies, and the temporary buffer of a file load, by handle
+// (BUFFER_NO_HANDLE when none): the game may delete either before the frame ends and make another in its slot.
+uint64_t s_QueuedBuffer = BUFFER_NO_HANDLE;
+uint64_t s_FileBuffer = BUFFER_NO_HANDLE;
 
 void PutS32(IBuffer* buffer, double number)
 {
@@ -222,10 +223,10 @@ void ApplyRooms(SavedGame* saved)
 
 void DropFileBuffer()
 {
-    if (s_FileBuffer == -1) return;
-    Buffer_Delete(s_FileBuffer);
-    if (s_QueuedBuffer == s_FileBuffer) s_QueuedBuffer = -1;
-    s_FileBuffer = -1;
+    if (s_FileBuffer == BUFFER_NO_HANDLE) return;
+    if (Buffer_GetFromHandle(s_FileBuffer) != nullptr) Buffer_Delete(Buffer_HandleIndex(s_FileBuffer));
+    if (s_QueuedBuffer == s_FileBuffer) s_QueuedBuffer = BUFFER_NO_HANDLE;
+    s_FileBuffer = BUFFER_NO_HANDLE;
 }
 } // namespace
 
@@ -387,12 +388,12 @@ void LoadGame_FromFile(const char* name)
         Buffer_Delete(index);
         return;
     }
-    s_FileBuffer = index;
+    s_FileBuffer = s_QueuedBuffer;
 }
 
 bool LoadGame_QueueBuffer(int32_t bufferIndex)
 {
-    if (s_FileBuffer != -1)
+    if (s_FileBuffer != BUFFER_NO_HANDLE)
     {
         RunnerConsole.Output("WARNING: Load game being ignored due to load game already queued\n");
         return false;
@@ -402,17 +403,17 @@ bool LoadGame_QueueBuffer(int32_t bufferIndex)
         RunnerConsole.Output("WARNING: No buffer available for %d\n", bufferIndex);
         return false;
     }
-    s_QueuedBuffer = bufferIndex;
+    s_QueuedBuffer = Buffer_Handle(bufferIndex);
     return true;
 }
 
 bool LoadGame_Apply()
 {
-    if (s_QueuedBuffer == -1) return false;
-    // The queue keeps the index: game code may have deleted the buffer since it was queued.
-    int32_t index = s_QueuedBuffer;
-    IBuffer* buffer = Buffer_GetFromIndex(index);
-    s_QueuedBuffer = -1;
+    if (s_QueuedBuffer == BUFFER_NO_HANDLE) return false;
+    // Game code may have deleted the buffer since it was queued, and made another in its slot.
+    const int32_t index = Buffer_HandleIndex(s_QueuedBuffer);
+    IBuffer* buffer = Buffer_GetFromHandle(s_QueuedBuffer);
+    s_QueuedBuffer = BUFFER_NO_HANDLE;
     if (buffer == nullptr)
     {
         RunnerConsole.Output("WARNING: No buffer available for %d\n", index);
@@ -437,5 +438,5 @@ bool LoadGame_Apply()
 void LoadGame_ClearQueue()
 {
     DropFileBuffer();
-    s_QueuedBuffer = -1;
+    s_QueuedBuffer = BUFFER_NO_HANDLE;
 }

@@ -611,6 +611,25 @@ void AwaitRecordedResults()
         LoadSave_PollHttpThreads();
     }
 }
+
+// The map made for an asynchronous event. The game may destroy it in the event and make another that takes
+// its id (and even its address): only the map made for the event is destroyed after it.
+struct AsyncMapOwned
+{
+    int32_t id;
+    const CDS_Map* map;
+    uint64_t serial;
+    static AsyncMapOwned Of(int32_t id)
+    {
+        const CDS_Map* map = DsMap_FromIndex(id);
+        return {id, map, map != nullptr ? map->m_Serial : 0};
+    }
+    void Destroy() const
+    {
+        const CDS_Map* left = DsMap_FromIndex(id);
+        if (left != nullptr && left == map && left->m_Serial == serial) DsMap_Destroy(id);
+    }
+};
 } // namespace
 
 void Event_DispatchAsync()
@@ -641,8 +660,9 @@ void Event_DispatchAsync()
                                                    "url", 0.0, request->m_pURL != nullptr ? request->m_pURL : "",
                                                    "contentLength", double(request->m_TotalSize), nullptr,
                                                    "sizeDownloaded", double(request->m_ReceivedSize), nullptr);
+                const AsyncMapOwned owned = AsyncMapOwned::Of(g_AsyncLoad);
                 Event_FireAsync(EVENT_OTHER_ASYNC_HTTP);
-                if (g_AsyncLoad >= 0) DsMap_Destroy(g_AsyncLoad);
+                owned.Destroy();
                 g_AsyncLoad = -1;
             }
             previous = request;
@@ -665,9 +685,10 @@ void Event_DispatchAsync()
             if (request->m_pResult != nullptr)
             {
                 const int32_t number = request->m_pResult(request, request->m_pContext, &g_AsyncLoad);
+                const AsyncMapOwned owned = AsyncMapOwned::Of(g_AsyncLoad);
                 if (number >= 60) Event_FireAsync(number);
+                owned.Destroy();
             }
-            if (g_AsyncLoad >= 0) DsMap_Destroy(g_AsyncLoad);
             g_AsyncLoad = -1;
             HttpRequest_Cleanup(request);
             delete request;

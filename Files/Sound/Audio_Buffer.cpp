@@ -120,6 +120,7 @@ int32_t Audio_CreateBufferSound(int32_t bufferId, int32_t format, int32_t rate, 
     sound->m_SampleRate = rate;
     sound->m_Length = float(double(length / frameBytes) / rate);
     sound->m_SourceBuffer = bufferId;
+    sound->m_SourceBufferHandle = Buffer_Handle(bufferId);
     ++buffer->m_UseCount;
     return AUDIO_BUFFER_SOUND_BASE + int32_t(slot);
 }
@@ -132,7 +133,7 @@ int32_t Audio_FreeBufferSound(int32_t id)
     CAudioSound* sound = g_Audio.bufferSounds[size_t(slot)];
     if (sound == nullptr) return 0;
     StopVoicesOf(id);
-    if (IBuffer* buffer = Buffer_GetFromIndex(sound->m_SourceBuffer))
+    if (IBuffer* buffer = Buffer_GetFromHandle(sound->m_SourceBufferHandle))
         if (buffer->m_UseCount > 0) --buffer->m_UseCount;
     delete sound;
     g_Audio.bufferSounds[size_t(slot)] = nullptr;

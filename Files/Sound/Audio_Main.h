@@ -33,6 +33,8 @@ struct CAudioSound
     const uint8_t* m_pData = nullptr;
     uint32_t m_DataLength = 0;
     int32_t m_SourceBuffer = -1;
+    // The source buffer by slot and generation: a buffer made later in a deleted one's slot is not it.
+    uint64_t m_SourceBufferHandle = ~uint64_t(0);
     int32_t m_AudioIndex = 0;
     uint32_t m_ALBuffer = AUDIO_NO_BUFFER;
     float m_GainStep = 0.0f;

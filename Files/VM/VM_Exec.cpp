@@ -233,6 +233,7 @@ void CallBuiltin(VMMachine& m, int32_t id, int32_t n)
         return;
     }
     BuiltinFunctionEntry* entry = &g_pFunctions[id];
+    BuiltinFunctionEntry* const caller = g_pCurrentFunction;
     g_pCurrentFunction = entry;
     Profiler_BeginMarkerIfCollecting(PROFILER_KIND_BUILTIN, id);
     RValue result;
@@ -240,7 +241,9 @@ void CallBuiltin(VMMachine& m, int32_t id, int32_t n)
     {
         StackTraceRecord record{g_pStackTrace, entry->m_Name, -1};
         g_pStackTrace = &record;
+        ++g_BuiltinCallDepth;
         entry->m_pFunction(&result, m.pSelf, m.pOther, n, &m.pValues[m.sp]);
+        if (--g_BuiltinCallDepth > 0) g_pCurrentFunction = caller;
         g_pStackTrace = record.pPrev;
     }
     VM_CurrentMachine = &m;
@@ -899,8 +902,16 @@ bool DeleteVariable(VMMachine& m, int32_t scope, int32_t id, int32_t index, cons
         std::string name;
         if (object == nullptr || object->m_pVariables == nullptr) return true;
         if (scope == -10 && !KeyName(operand.key, &name)) return false;
-        RVariable* node = VariableMap_FindByName(object->m_pVariables,
-                                                 scope == -10 ? name.c_str() : Variable_GetName(m.pName, TARGET_SELF, id));
+        const char* key = scope == -10 ? name.c_str() : Variable_GetName(m.pName, TARGET_SELF, id);
+        // A script object deletes through its own [[Delete]]: an array's element is not a named variable.
+        if (auto remove = reinterpret_cast<JS_DeleteHandler>(JS_InternalPointer(object, "[[Delete]]")))
+        {
+            RValue answer;
+            RValue_SetUndefined(&answer);
+            remove(object, &answer, key, false);
+            return answer.Kind() == VALUE_BOOL && answer.val != 0.0;
+        }
+        RVariable* node = VariableMap_FindByName(object->m_pVariables, key);
         if (node == nullptr) return true;
         if ((node->m_Value.flags & FLAG_CONFIGURABLE) == 0) return false;
         VariableMap_Remove(object->m_pVariables, node);

@@ -482,17 +482,17 @@ int32_t JS_Object_DefaultValue(ZVObjectBase* object, RValue* result, int32_t hin
     for (const char* name : order)
     {
         RValue method;
-        JS_Get(object, &method, name);
+        JS_GetOwned(object, &method, name);
         const bool callable = JS_IsCallable(&method);
         if (!callable)
         {
-            // A getter's result belongs to this lookup.
             JS_Release(&method);
             continue;
         }
         RValue answer;
         RValue_SetUndefined(&answer);
         const int32_t status = JS_Call(object, &answer, method.pObj, 0, nullptr);
+        JS_Release(&method);
         if (status == JS_EXCEPTION)
         {
             JS_Release(&answer);

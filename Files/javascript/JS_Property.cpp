@@ -180,6 +180,28 @@ void JS_Get(ZVObjectBase* object, RValue* value, const char* name)
     }
 }
 
+void JS_GetOwned(ZVObjectBase* object, RValue* value, const char* name)
+{
+    RValue_SetUndefined(value);
+    ZVObjectBase* holder = object;
+    for (int32_t depth = 0; holder != nullptr && depth < kChainLimit; ++depth, holder = PrototypeOf(holder))
+    {
+        RValue found;
+        SetUnsetRaw(&found);
+        JS_GetOwnPropertyRaw(holder, &found, name);
+        if (found.Kind() == VALUE_UNSET) continue;
+        if (!JS_IsAccessorValue(&found))
+        {
+            JS_CopyValue(value, &found);
+            return;
+        }
+        if (found.pObj->m_SlotCount > 0 && found.pObj->m_pSlots[0].Kind() != VALUE_UNSET &&
+            found.pObj->m_pSlots[0].Kind() != VALUE_UNDEFINED)
+            JS_CallGetter(object, value, &found);
+        return;
+    }
+}
+
 void JS_GetOwnPropertyRaw(ZVObjectBase* object, RValue* value, const char* name)
 {
     bool inSlot = false;
@@ -434,8 +456,9 @@ void JS_JSON_Stringify(RValue* result, CInstance*, CInstance*, int32_t argumentC
         while (it.Next(&name))
         {
             RValue value;
-            JS_GetProperty(object, &value, RValueStringPtr(&name));
+            JS_GetOwned(object, &value, RValueStringPtr(&name));
             json_object_object_add(json, RValueStringPtr(&name), JSON_ValueToJson(&value));
+            JS_Release(&value);
             JS_Release(&name);
             RValue_SetUndefined(&name);
         }

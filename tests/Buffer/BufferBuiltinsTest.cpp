@@ -64,6 +64,9 @@ TEST_F(BufferBuiltins, MisuseIsReportedAndLeavesTheInitialResult)
     };
     std::vector<Case> cases;
     cases.push_back({"buffer_create", {Arg(0), Arg(0), Arg(1)}, -1, "buffer_create: Illegal size"});
+    // A size whose block with the alignment passes the 32-bit limit.
+    cases.push_back({"buffer_create", {Arg(2147483647), Arg(0), Arg(1)}, -1, "buffer_create: Illegal size"});
+    cases.push_back({"buffer_create", {Arg(2147483000), Arg(0), Arg(1024)}, -1, "buffer_create: Illegal size"});
     cases.push_back({"buffer_create", {Arg(4), Arg(0), Arg(2000)}, -1, "buffer_create: Illegal alignment size"});
     cases.push_back({"buffer_create", {Arg(4), Arg(0)}, -1, "buffer_create: Illegal argument count"});
     cases.push_back({"buffer_create", {Arg("4"), Arg(0), Arg(1)}, -1, "buffer_create: Illegal argument type"});

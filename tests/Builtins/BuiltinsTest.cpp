@@ -5,6 +5,10 @@
 // makes each conversion that the numbers reach without a check a failure of its own.
 #include "tests/Builtins/BuiltinWorld.h"
 
+#include "Files/Code/Code_Compiled.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Room.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -86,6 +90,38 @@ TEST_F(BuiltinTable, AssigningARoomTwiceKeepsTheLiveInstancesFindable)
     BuiltinWorld::Call(assign, live, rooms, 2);
     BuiltinWorld::Call(assign, live, rooms, 2);
     EXPECT_EQ(g_InstanceIdMap.Find(id), live);
+}
+
+// The instances that room_assign places are in the id map and their objects' lists, so a with-statement over
+// an object visits them too. An assignment in its body replaces the room that holds them while the walk still
+// holds them, and may be run by one of them: they leave the id map at once and live on until the frame's end.
+TEST_F(BuiltinTable, ARoomAssignedInsideAWithOverItsInstancesLeavesTheWalkOnLiveInstances)
+{
+    CInstance* live = BuiltinWorld::Self();
+    const int32_t assign = BuiltinWorld::Find("room_assign");
+    const int32_t exists = BuiltinWorld::Find("instance_exists");
+    const RValue rooms[2] = {Real(0), Real(0)};
+    BuiltinWorld::Call(assign, live, rooms, 2);
+    CInstance* placed = Room_Data(0)->m_Active.m_pFirst;
+    ASSERT_NE(placed, nullptr);
+    CInstance* self = live;
+    CInstance* other = live;
+    WithIterator walk;
+    int32_t visited = 0;
+    if (WithIteratorBegin(&walk, &self, &other, 1) > 0) // obj_wall: the room's and the asset room's
+        do
+        {
+            ++visited;
+            const RValue id[1] = {Real(self->m_ID)};
+            BuiltinWorld::Call(assign, self, rooms, 2);
+            BuiltinWorld::Call(exists, self, id, 1);
+        } while (WithIteratorNext(&walk, &self));
+    WithIteratorEnd(&walk, &self, &other);
+    EXPECT_GT(visited, 4) << "the asset room's walls are visited as well";
+    BuiltinWorld::Frame();
+    EXPECT_EQ(g_InstanceIdMap.Find(live->m_ID), live);
+    for (int32_t id = 100002; id <= 100005; ++id)
+        ASSERT_NE(g_InstanceIdMap.Find(id), nullptr) << id;
 }
 
 } // namespace

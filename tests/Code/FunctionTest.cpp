@@ -28,6 +28,16 @@ void RecordArguments(RValue* result, CInstance*, CInstance*, int32_t argumentCou
 void Nothing(RValue*, CInstance*, CInstance*, int32_t, RValue*) {}
 void Other(RValue*, CInstance*, CInstance*, int32_t, RValue*) {}
 
+// Calls built-in 0 (as a callback of the game would, through the table), then reads its own argument 0.
+void CallsFirstThenReads(RValue* result, CInstance*, CInstance*, int32_t, RValue* arguments)
+{
+    RValue inner;
+    RValue_SetUndefined(&inner);
+    ZVCallBuiltin(nullptr, nullptr, &inner, 0, 0, nullptr);
+    ZVGetReal(arguments, 0);
+    *result = inner;
+}
+
 class FunctionTest : public VariableWorld
 {
 protected:
@@ -231,6 +241,21 @@ TEST_F(FunctionTest, StringGetterGivesTheRecordTextOrNull)
     object.kind = VALUE_OBJECT;
     EXPECT_EQ(Get(ZVGetString, object), nullptr);
     EXPECT_FALSE(errors.Raised()) << "an object argument is null without a message";
+}
+
+// The message names the built-in that reads the argument, also after a built-in it called has returned.
+TEST_F(FunctionTest, AGetterErrorAfterANestedCallNamesTheOuterBuiltin)
+{
+    Function_Add("draw_text", Nothing, 0, false);
+    Function_Add("array_sort", CallsFirstThenReads, 1, false);
+    ErrorCapture errors;
+    RValue undefined = OfKind(VALUE_UNDEFINED);
+    RValue* arguments[1] = {&undefined};
+    RValue result;
+    RValue_SetUndefined(&result);
+    ZVCallBuiltin(nullptr, nullptr, &result, 1, 1, arguments);
+    EXPECT_TRUE(errors.Reported("array_sort argument 1 incorrect type (5) expecting a Number (ZVGR)"))
+        << errors.Report();
 }
 
 TEST_F(FunctionTest, GetterTypeErrorsNameTheBuiltinPositionAndKind)

@@ -10,6 +10,7 @@
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
 #include "Files/Run/Run_Main.h"
+#include "Win32/Shutdown.h"
 #include "Files/Base/Gen8.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
@@ -481,6 +482,23 @@ TEST_F(DebuggerStart, TheAnnouncementGoesEveryHalfSecondUntilADebuggerConnects)
     s_LinkNow += 5000000;
     Debug_ServiceLink();
     EXPECT_TRUE(Announcements().empty());
+}
+
+// The end of a pass leaves no link behind: the listening socket closes, and the announcement's network slot
+// is given back by the link, which forgets it, so that a socket of the next pass in that slot stays the game's.
+TEST_F(DebuggerStart, ShutDownClosesTheLinkAndItsAnnouncement)
+{
+    ASSERT_TRUE(Debug_StartAnnouncing(m_UdpPort));
+    const int32_t port = Debug_ServerPort();
+    Run_Shutdown();
+    EXPECT_EQ(Debug_AnnouncementSocket(), -1);
+    const int fd = socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_port = htons(uint16_t(port));
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    EXPECT_NE(connect(fd, reinterpret_cast<sockaddr*>(&a), sizeof a), 0) << "nothing listens on the link's port";
+    close(fd);
 }
 
 TEST_F(DebuggerStart, AHeldStartStaysPausedWithoutADebugger)

@@ -10,6 +10,7 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
+#include "Files/Support/DS_Map.h"
 #include "tests/Frame/FrameWorld.h"
 
 #include <bit>
@@ -372,6 +373,41 @@ TEST_F(FrameWorld, AsynchronousResultsFireOnlyTheNumbersOfThisStage)
         EXPECT_EQ(Joined(Frames(1)), c.fired) << "status " << c.status << " answer " << c.answer;
         EXPECT_EQ(g_pHttpRequests == request, c.stays) << "status " << c.status;
         EXPECT_EQ(g_AsyncLoad, -1);
+        if (g_pHttpRequests == request) delete request;
+        g_pHttpRequests = nullptr;
+    }
+}
+
+namespace
+{
+int32_t MapAnswer(HTTP_REQ_CONTEXT* request, void*, int32_t* asyncLoad)
+{
+    *asyncLoad = CreateDsMapFromPairs(1, "id", double(request->m_ID), nullptr);
+    return EVENT_OTHER_ASYNC_HTTP;
+}
+} // namespace
+
+// The game may destroy async_load in the event and make a map of its own that takes the freed id: the runner
+// then destroys only its own map, never the game's.
+TEST_F(FrameWorld, AMapTheGameMakesInAnAsynchronousEventOutlivesTheEvent)
+{
+    Start({Object("obj_async", {{EVENT_OTHER, EVENT_OTHER_ASYNC_HTTP, TEST_CODE_REMAKE_ASYNC_MAP}})},
+          {Room("rm", {Place(0, 100001)})});
+    for (const int32_t status : {3, 7}) // a progress report, a finished request
+    {
+        auto* request = new HTTP_REQ_CONTEXT(nullptr, 0, MapAnswer, nullptr, nullptr, false);
+        request->m_Status = status;
+        testing::internal::CaptureStdout();
+        Run_DoFrame();
+        const std::string console = testing::internal::GetCapturedStdout();
+        const size_t at = console.find("remade ");
+        int32_t old = -1, made = -1;
+        ASSERT_NE(at, std::string::npos) << console;
+        ASSERT_EQ(std::sscanf(console.c_str() + at, "remade %d %d", &old, &made), 2) << console;
+        EXPECT_EQ(old, made) << "the game's map takes the freed id";
+        EXPECT_NE(DsMap_FromIndex(made), nullptr) << "status " << status;
+        EXPECT_EQ(g_AsyncLoad, -1);
+        DsMap_Destroy(made);
         if (g_pHttpRequests == request) delete request;
         g_pHttpRequests = nullptr;
     }

@@ -470,6 +470,42 @@ TEST_F(GameSave, ABufferDeletedWhileQueuedLoadsNothing)
     EXPECT_EQ(DescribeGame(), running);
 }
 
+// A queued buffer deleted, and another made in its slot before the load: the load finds its buffer gone, and
+// neither reads nor deletes the newcomer, even when it holds a save of its own.
+TEST_F(GameSave, ABufferMadeInTheSlotOfADeletedQueuedOneIsNotLoadedNorDeleted)
+{
+    UseTempSaveFolder();
+    SaveGame_ToFile("a.sav");
+    const std::vector<uint8_t> bytes = SavedBytes();
+    PlayOn();
+    const std::string running = DescribeGame();
+    for (const bool fromFile : {false, true})
+    {
+        // The slot the next buffer takes: the game's queued one, or the one a file load reads into.
+        const int32_t slot = NewBuffer(int32_t(bytes.size()));
+        if (fromFile)
+        {
+            Buffer_Delete(slot);
+            LoadGame_FromFile("a.sav");
+            ASSERT_NE(Buffer_GetFromIndex(slot), nullptr) << "the file load took the free slot";
+        }
+        else
+        {
+            ASSERT_TRUE(LoadGame_QueueBuffer(slot));
+        }
+        Buffer_Delete(slot);
+        ASSERT_EQ(Buffer_Create(int32_t(bytes.size()), BUFFER_GROW, 1), slot);
+        std::memcpy(Buffer_GetFromIndex(slot)->m_pData, bytes.data(), bytes.size());
+        const std::string console = Console([] { EXPECT_FALSE(LoadGame_Apply()); });
+        EXPECT_EQ(console, "WARNING: No buffer available for " + std::to_string(slot) + "\n") << fromFile;
+        EXPECT_EQ(DescribeGame(), running) << fromFile;
+        EXPECT_NE(Buffer_GetFromIndex(slot), nullptr) << fromFile << ": the newcomer stays";
+        Buffer_Delete(slot);
+        EXPECT_EQ(Console([] { EXPECT_FALSE(LoadGame_QueueBuffer(-1)); }), "WARNING: No buffer available for -1\n")
+            << fromFile << ": nothing is left queued";
+    }
+}
+
 // Every corruption below must leave the running game exactly as it was and say so on the console.
 TEST_F(GameSave, CorruptOrTruncatedStreamsLeaveTheRunningGameUntouched)
 {

@@ -87,6 +87,27 @@ TEST(AudioBufferSounds, LengthRateAndRangeChecks)
     Buffer_Delete(buffer);
 }
 
+// A buffer sound outlives its buffer when the runner deletes that buffer (a recording's, after its event):
+// freeing the sound leaves alone the use count of a buffer made later in the same slot.
+TEST(AudioBufferSounds, FreeingASoundOfADeletedBufferLeavesTheSlotsNextBufferInUse)
+{
+    CAudioGame game(Empty());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t first = MakeBuffer(1000);
+    const int32_t early = Audio_CreateBufferSound(first, 1, 8000, 0, 0, 0);
+    ASSERT_GE(early, 100000);
+    Buffer_Delete(first);
+    const int32_t second = MakeBuffer(1000);
+    ASSERT_EQ(second, first);
+    const int32_t late = Audio_CreateBufferSound(second, 1, 8000, 0, 0, 0);
+    ASSERT_GE(late, 100000);
+    EXPECT_EQ(Audio_FreeBufferSound(early), 1);
+    EXPECT_EQ(Buffer_GetFromIndex(second)->m_UseCount, 1) << "the later buffer is still in use by its own sound";
+    EXPECT_EQ(Audio_FreeBufferSound(late), 1);
+    EXPECT_EQ(Buffer_GetFromIndex(second)->m_UseCount, 0);
+    Buffer_Delete(second);
+}
+
 TEST(AudioBufferSounds, SeventeenthSoundGrowsTheTable)
 {
     CAudioGame game(Empty());

@@ -42,6 +42,9 @@ const std::vector<std::pair<std::string, std::string>>& Scripts()
 }
 
 const std::string kTry = "push.i -1|conv.i.v|push.i @catch|conv.i.v|call.i @@try_hook@@ 2|popz.v|";
+// The array [7, 8] in global.a, and the delete form of -10 with the key and object on the stack.
+const std::string kArray = "push.d 8|conv.d.v|push.d 7|conv.d.v|call.i @@NewArray@@ 2|pop.v.v global.a|";
+const std::string kDeleteKey = "00000000 : f6ff8545000000a0 pop.v.d $a$";
 const std::string kCatch = "catch:|call.i @@try_unhook@@ 0|popz.v|call.i @@finish_catch@@ 0|popz.v|";
 
 struct Row
@@ -99,6 +102,13 @@ const std::vector<Row>& Rows()
          "push.v local.F|call.i @@instanceof@@ 2",
          "bool 1"},
         {"push.i 100000|conv.i.v|call.i @@script_ref@@ 1|call.i @@typeof@@ 1", "string function"},
+        // delete of an array element (the delete form of -10, a listing line): the element goes, the rest stays.
+        {kArray + "push.d 0|conv.d.v|push.v global.a|" + kDeleteKey + "|popz.b|push.d 0|conv.d.v|push.v global.a|"
+                  "push.v -10.x|call.i @@typeof@@ 1",
+         "string undefined"},
+        {kArray + "push.d 0|conv.d.v|push.v global.a|" + kDeleteKey + "|popz.b|push.d 1|conv.d.v|push.v global.a|"
+                  "push.v -10.x",
+         "real 8"},
         // Unset values met by a discard, a conversion or a store are script exceptions that a catch takes.
         {kTry + "push.v -14.a|popz.v|push.s \"missed\"|conv.s.v|b end|" + kCatch + "push.v -9.message|end:",
          "string DoPopNull : Could not find variable"},

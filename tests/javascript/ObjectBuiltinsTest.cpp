@@ -1,5 +1,7 @@
 #include "tests/javascript/ScriptBuiltins.h"
 
+#include "Platform/MemoryManager.h"
+
 #include <string>
 #include <vector>
 
@@ -36,6 +38,13 @@ void Getter(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
 {
     ++s_GetterCalls;
     JS_SetReal(result, 11);
+}
+
+// A getter that answers a text made for each read, which the reader owns.
+void TextGetter(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    ++s_GetterCalls;
+    ZVCreateString(result, "made for this read");
 }
 
 void Setter(RValue*, CInstance* self, CInstance*, int32_t argumentCount, RValue* arguments)
@@ -447,4 +456,44 @@ TEST_F(ObjectBuiltins, ObjectFunctionsSeeArrayElements)
     EXPECT_EQ(Call(JS_Object_isFrozen, nullptr, {Object(sealed)}).val, 0.0);
     Set(sealed, "1", Real(5));
     EXPECT_EQ(Elements(sealed), (Strings{"1", "5"})) << "a sealed element stays writable";
+}
+
+// Reading a property for a conversion or for JSON.stringify: a data property's value stays the object's (a text
+// that is not a function is not released from under it), a getter's answer is the reader's and is released.
+TEST_F(ObjectBuiltins, PropertyReadsOfConversionsAndStringifyOwnWhatTheyRelease)
+{
+    ZVObjectBase* o = Plain();
+    RValue text;
+    RValue_SetUndefined(&text);
+    ZVCreateString(&text, "not a function");
+    o->AddRValueProperty("toString", &text, JS_ATTR_ALL);
+    RefString* stored = text.pRefString;
+    const int32_t references = stored->m_refCount;
+    RValue value = Object(o);
+    RValue out;
+    RValue_SetUndefined(&out);
+    F_JS_ToString(&out, &value);
+    JS_Release(&out);
+    EXPECT_EQ(stored->m_refCount, references) << "the stored text keeps its references";
+    JS_Release(&text);
+
+    ZVObjectBase* g = Plain();
+    ZVObjectBase* pair = JS_NewAccessorPair();
+    pair->m_pSlots[0].pObj = Function(TextGetter);
+    pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+    g->AddObjectProperty("g", pair, JS_ATTR_ALL);
+    RValue arguments[1] = {Object(g)};
+    const auto stringify = [&]
+    {
+        RValue json;
+        RValue_SetUndefined(&json);
+        JS_JSON_Stringify(&json, nullptr, nullptr, 1, arguments);
+        EXPECT_EQ(Text(json), "{ \"g\": \"made for this read\" }");
+        JS_Release(&json);
+    };
+    stringify();
+    const int32_t blocks = MemoryManager::LiveBlocks();
+    for (int i = 0; i < 5; ++i)
+        stringify();
+    EXPECT_EQ(MemoryManager::LiveBlocks(), blocks) << "each read's text is released";
 }
