@@ -173,7 +173,7 @@ RValue* ZVCallBuiltin(CInstance* self, CInstance* other, RValue* result, int32_t
     RValue* copies = inlineCopies;
     if (argumentCount > kInlineArguments)
         copies = static_cast<RValue*>(
-            MemoryManager::Alloc(sizeof(RValue) * size_t(argumentCount), "Files/Code/Code_Function", __LINE__, false));
+            MemoryManager::Alloc(sizeof(RValue) * size_t(argumentCount), "Files/Base/Code_Function", __LINE__, false));
     for (int32_t i = 0; i < argumentCount; ++i)
         std::memcpy(&copies[i], arguments[i], sizeof(RValue));
     ++g_BuiltinCallDepth;

@@ -15,7 +15,7 @@ int32_t (*g_pObjectSlotOfName)(const ZVObjectBase* object, const char* name) = n
 
 namespace
 {
-const char* const kSource = "Files/Run/ObjectBase";
+const char* const kSource = "Files/Base/ObjectBase";
 
 ZVObjectBase* s_pPool = nullptr;
 int32_t s_PoolCount = 0;

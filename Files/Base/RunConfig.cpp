@@ -107,7 +107,7 @@ void Run_SetText(char** variable, const char* text)
     if (text != nullptr)
     {
         size_t length = std::strlen(text);
-        copy = static_cast<char*>(MemoryManager::Alloc(length + 1, "Files/Runtime/RunConfig", __LINE__, false));
+        copy = static_cast<char*>(MemoryManager::Alloc(length + 1, "Files/Base/RunConfig", __LINE__, false));
         std::memcpy(copy, text, length + 1);
     }
     if (*variable != nullptr) MemoryManager::Free(*variable);

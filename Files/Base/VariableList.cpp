@@ -33,7 +33,7 @@ RVariable* AllocNode()
     else
     {
         node =
-            static_cast<RVariable*>(MemoryManager::Alloc(sizeof(RVariable), "Files/Code/VariableList", __LINE__, true));
+            static_cast<RVariable*>(MemoryManager::Alloc(sizeof(RVariable), "Files/Base/VariableList", __LINE__, true));
     }
     node->m_pNext = nullptr;
     node->m_pOrderNext = nullptr;

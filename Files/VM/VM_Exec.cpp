@@ -41,7 +41,7 @@ void VM_RunDebugLoop(VMMachine& m);
 
 namespace
 {
-const char* const kSource = "Files/Code/VM_Exec";
+const char* const kSource = "Files/VM/VM_Exec";
 // Second types of "pop" that carry no value: delete a variable, declare one.
 constexpr int32_t kDeleteForm = 8;
 constexpr int32_t kDeclareForm = 9;
