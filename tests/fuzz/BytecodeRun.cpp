@@ -14,6 +14,7 @@
 #include "Files/Script/Script_Main.h"
 #include "Files/Variable/BuiltinVariable.h"
 #include "Platform/Console.h"
+#include "Win32/StartUp.h"
 #include "tools/ContainerWriter/Assembler.h"
 
 #include <cstddef>
@@ -34,6 +35,8 @@ struct Game
         Console_SetQuiet(true);
         g_ExitChain = true;
         g_HeadlessNoDialogs = true;
+        // The hooks through which lower tiers reach the machine and the reports, as start-up sets them.
+        Run_InstallBaseHooks();
         if (g_BuiltinVariableCount == 0) BuiltinVariables_Init();
         Pack::Assembly assembly;
         std::string error;
