@@ -643,6 +643,10 @@ bool TPage_DrawTiled(TexturePageEntry* entry, float xOrigin, float yOrigin, floa
 
     const float w = entry->frameW * xScale, h = entry->frameH * yScale;
     if (!(w > 0 && h > 0 && std::isfinite(w) && std::isfinite(h))) return false;
+    // The origin places the tiles as it places the single frame drawn without tiling: the tile's origin point
+    // falls on (x, y), along a tiled direction and along one that is not.
+    x -= xOrigin * xScale;
+    y -= yOrigin * yScale;
     int32_t boundsLeft, boundsTop, boundsRight, boundsBottom;
     Graphics_GetViewBounds(&boundsLeft, &boundsTop, &boundsRight, &boundsBottom);
     float coveredW = w, coveredH = h;

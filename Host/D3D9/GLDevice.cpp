@@ -856,9 +856,9 @@ HRESULT GLDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
                r.right <= static_cast<LONG>(desc.Width) && r.bottom <= static_cast<LONG>(desc.Height);
     };
     if (!inside(s, src->m_Desc) || !inside(d, dst->m_Desc)) return D3DERR_INVALIDCALL;
-    // Within one surface the rectangles must not overlap: the copy would read what it has just written.
-    if (src == dst && s.left < d.right && d.left < s.right && s.top < d.bottom && d.top < s.bottom)
-        return D3DERR_INVALIDCALL;
+    // Within one surface, rectangles that overlap copy the source as it was: it is read into a temporary first.
+    const bool overlapping =
+        src == dst && s.left < d.right && d.left < s.right && s.top < d.bottom && d.top < s.bottom;
     bool sameSize = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;
     if (src->IsDepth() && !sameSize) return D3DERR_INVALIDCALL;
     MakeCurrent();
@@ -867,28 +867,33 @@ HRESULT GLDevice::StretchRect(IDirect3DSurface9* source, const RECT* sourceRect,
     const GLuint drawFbo = dst->Framebuffer();
     RECT readRect = s;
     GLuint temp = 0, tempFbo = 0;
-    if (src->Samples() > 0 && !sameSize)
+    const GLbitfield mask = src->IsDepth()
+                                ? (GL_DEPTH_BUFFER_BIT | (src->m_Format.stencil ? GL_STENCIL_BUFFER_BIT : 0))
+                                : GL_COLOR_BUFFER_BIT;
+    if (!src->IsDepth()) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    if ((src->Samples() > 0 && !sameSize) || overlapping)
     {
-        // A multisampled source is resolved at its own size before it is scaled.
+        // A multisampled source is resolved at its own size before it is scaled; a source that the copy
+        // overlaps is taken whole before any of it is written.
         glGenRenderbuffers(1, &temp);
         glBindRenderbuffer(GL_RENDERBUFFER, temp);
         glRenderbufferStorage(GL_RENDERBUFFER, src->m_Format.internalFormat, s.right - s.left, s.bottom - s.top);
         glGenFramebuffers(1, &tempFbo);
         glBindFramebuffer(GL_DRAW_FRAMEBUFFER, tempFbo);
-        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, temp);
+        const GLenum attachment = !src->IsDepth()          ? GL_COLOR_ATTACHMENT0
+                                  : src->m_Format.stencil ? GL_DEPTH_STENCIL_ATTACHMENT
+                                                          : GL_DEPTH_ATTACHMENT;
+        glFramebufferRenderbuffer(GL_DRAW_FRAMEBUFFER, attachment, GL_RENDERBUFFER, temp);
         glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
         glDisable(GL_SCISSOR_TEST);
-        glBlitFramebuffer(s.left, s.top, s.right, s.bottom, 0, 0, s.right - s.left, s.bottom - s.top,
-                          GL_COLOR_BUFFER_BIT, GL_NEAREST);
+        glBlitFramebuffer(s.left, s.top, s.right, s.bottom, 0, 0, s.right - s.left, s.bottom - s.top, mask,
+                          GL_NEAREST);
         readFbo = tempFbo;
         readRect = {0, 0, s.right - s.left, s.bottom - s.top};
     }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, readFbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, drawFbo);
     glDisable(GL_SCISSOR_TEST);
-    GLbitfield mask = src->IsDepth() ? (GL_DEPTH_BUFFER_BIT | (src->m_Format.stencil ? GL_STENCIL_BUFFER_BIT : 0))
-                                     : GL_COLOR_BUFFER_BIT;
-    if (!src->IsDepth()) glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glBlitFramebuffer(readRect.left, readRect.top, readRect.right, readRect.bottom, d.left, d.top, d.right, d.bottom,
                       mask, (filter == D3DTEXF_LINEAR && !sameSize && !src->IsDepth()) ? GL_LINEAR : GL_NEAREST);
     ++m_Stats.copies;

@@ -565,8 +565,6 @@ public:
                    r.right <= static_cast<LONG>(desc.Width) && r.bottom <= static_cast<LONG>(desc.Height);
         };
         if (!inside(s, src->m_Desc) || !inside(d, dst->m_Desc)) return D3DERR_INVALIDCALL;
-        if (src == dst && s.left < d.right && d.left < s.right && s.top < d.bottom && d.top < s.bottom)
-            return D3DERR_INVALIDCALL;
         const bool sameSize = s.right - s.left == d.right - d.left && s.bottom - s.top == d.bottom - d.top;
         if (src->IsDepth() && !sameSize) return D3DERR_INVALIDCALL;
         ++m_Stats.copies;

@@ -378,8 +378,7 @@ TEST_F(GraphicsDevice, PixelsWrittenIntoASurfaceAndCopiedPartlyOffItsEdge)
     EXPECT_NE(pixel(b, 2, 2), written) << "only two of the three rows and columns remain";
 }
 
-// A surface copied onto itself: rectangles that overlap are refused, as the device refuses them (a copy
-// within one image would read what it has just written); apart, the copy goes ahead.
+// A surface copied onto itself copies the source as it was, whether or not the rectangles overlap.
 TEST_F(GraphicsDevice, ASurfaceCopiedOntoItself)
 {
     const double a = Call("surface_create", {R(8), R(8)}).Real();
@@ -392,13 +391,18 @@ TEST_F(GraphicsDevice, ASurfaceCopiedOntoItself)
     };
     const uint32_t blue = pixel(0, 0), other = pixel(1, 0);
     ASSERT_NE(blue, other);
-    Call("surface_copy_part", {R(a), R(1), R(0), R(a), R(0), R(0), R(4), R(8)});
-    EXPECT_EQ(pixel(1, 0), other) << "overlapping: nothing is copied";
-    EXPECT_EQ(pixel(2, 0), other);
-    Call("surface_copy", {R(a), R(1), R(1), R(a)});
-    EXPECT_EQ(pixel(1, 1), other);
     Call("surface_copy_part", {R(a), R(6), R(0), R(a), R(0), R(0), R(1), R(8)});
     EXPECT_EQ(pixel(6, 3), blue) << "apart: copied";
+    Call("surface_copy_part", {R(a), R(1), R(0), R(a), R(0), R(0), R(4), R(8)});
+    EXPECT_EQ(pixel(1, 0), blue) << "overlapping: the blue column moves one to the right";
+    EXPECT_EQ(pixel(2, 0), other) << "the copy read what it had just written";
+    EXPECT_EQ(pixel(0, 0), blue);
+    Call("surface_copy", {R(a), R(1), R(1), R(a)});
+    EXPECT_EQ(pixel(1, 1), blue) << "the whole surface moved down and right";
+    EXPECT_EQ(pixel(2, 1), blue);
+    EXPECT_EQ(pixel(3, 1), other);
+    EXPECT_EQ(pixel(7, 4), blue) << "column 6 moved to 7";
+    EXPECT_EQ(pixel(0, 1), blue) << "outside the destination stays as it was";
 }
 
 TEST_F(GraphicsDevice, BuffersTakeAndGiveSurfacePixelsRowByRow)

@@ -547,6 +547,47 @@ TEST_F(TexturePageTest, TiledEntriesCoverTheView)
     EXPECT_FALSE(TPage_DrawTiled(TexturePages_Get(2), 0, 0, 0, 0, 0.00001f, 1, true, true, kWhiteEngine, 1.0f));
 }
 
+// The origin moves tiled frames as it moves a frame drawn once: the tile's origin point lies on the position,
+// in a tiled direction (the tiles' phase) and in one that is not (the row's place).
+TEST_F(TexturePageTest, TiledEntriesPlaceTheirOriginOnThePosition)
+{
+    struct Case
+    {
+        const char* what;
+        float xOrigin, yOrigin, x, y, scale;
+        bool vertical;
+    };
+    const Case cases[] = {
+        {"both directions", 1, 2, 0, 0, 1, true},
+        {"both directions at scale 2", 1, 3, 5, 0, 2, true},
+        {"columns only: the row is placed as an untiled frame", 1, 2, 0, 10, 1, false},
+        {"columns only at scale 2", 3, 1, 0, 20, 2, false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ClearTo(kBlack);
+        ASSERT_TRUE(TPage_DrawTiled(TexturePages_Get(2), c.xOrigin, c.yOrigin, c.x, c.y, c.scale, c.scale, true,
+                                    c.vertical, kWhiteEngine, 1.0f));
+        const std::vector<uint32_t> p = ReadBack();
+        const int s = int(c.scale), pitch = 4 * s;
+        const int left = int(c.x - c.xOrigin * c.scale), top = int(c.y - c.yOrigin * c.scale);
+        int wrong = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+            {
+                const int u = ((x - left) % pitch + pitch) % pitch / s;
+                const int dy = y - top;
+                const int v = c.vertical ? (dy % pitch + pitch) % pitch / s : (dy >= 0 && dy < pitch ? dy / s : -1);
+                const uint32_t expected = v < 0 ? kBlack : Texel(4 + u, 4 + v);
+                if (At(p, x, y) != expected && ++wrong <= 3)
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << At(p, x, y) << ", not "
+                                  << expected;
+            }
+        EXPECT_EQ(wrong, 0);
+    }
+}
+
 TEST_F(TexturePageTest, TiledEntriesAtScalesNoPitchHoldsDrawNothing)
 {
     for (float scale : {3e38f * 10.0f, std::numeric_limits<float>::quiet_NaN()})

@@ -187,6 +187,31 @@ TEST_F(DeviceTest, StretchRectCopiesIntoASurfaceThatHasNeverBeenATarget)
     source->Release();
 }
 
+// A copy within one surface whose rectangles overlap copies the source as it was before the copy.
+TEST_F(DeviceTest, StretchRectWithinOneSurfaceCopiesTheSourceAsItWas)
+{
+    IDirect3DSurface9* surface = nullptr;
+    ASSERT_EQ(m_pDevice->CreateRenderTarget(8, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &surface, nullptr),
+              D3D_OK);
+    ASSERT_EQ(m_pDevice->ColorFill(surface, nullptr, 0xFF000000u), D3D_OK);
+    const D3DCOLOR reds[4] = {0xFF3F0000u, 0xFF7F0000u, 0xFFBF0000u, 0xFFFF0000u};
+    for (LONG x = 0; x < 4; ++x)
+    {
+        const RECT column{x, 0, x + 1, 8};
+        ASSERT_EQ(m_pDevice->ColorFill(surface, &column, reds[x]), D3D_OK);
+    }
+    const RECT from{0, 0, 4, 8}, to{1, 0, 5, 8};
+    ASSERT_EQ(m_pDevice->StretchRect(surface, &from, surface, &to, D3DTEXF_NONE), D3D_OK);
+    UINT width = 0;
+    auto pixels = Device_ReadPixels(m_pDevice, surface, &width);
+    ASSERT_EQ(width, 8u);
+    const uint32_t expected[6] = {0xFF3F0000u, 0xFF3F0000u, 0xFF7F0000u, 0xFFBF0000u, 0xFFFF0000u, 0xFF000000u};
+    for (int x = 0; x < 6; ++x)
+        for (int y : {0, 7})
+            EXPECT_EQ(Pixel(pixels, x, y, width), expected[x]) << "column " << x << ", row " << y;
+    surface->Release();
+}
+
 // A program that cannot be built says what the driver wrote of it, and nothing else: without a current
 // context the driver writes nothing, and the message must not show whatever the log buffer held before.
 TEST_F(DeviceTest, AProgramThatCannotBeBuiltReportsOnlyWhatTheDriverWrote)

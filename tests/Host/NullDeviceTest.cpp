@@ -122,7 +122,8 @@ TEST_F(NullDeviceTest, KeepsSizesAndFormatsAndReadsWhatItHoldsAsZero)
     back->Release();
     memory->Release();
 
-    // Refused as the OpenGL device refuses: no size, larger than a texture may be, overlapping copies.
+    // Answered as the OpenGL device answers: no size and larger than a texture may be are refused; a copy
+    // within one surface goes ahead whether or not its rectangles overlap.
     IDirect3DSurface9* target = nullptr;
     EXPECT_EQ(m_pDevice->CreateRenderTarget(0, 8, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &target, nullptr),
               D3DERR_INVALIDCALL);
@@ -131,7 +132,7 @@ TEST_F(NullDeviceTest, KeepsSizesAndFormatsAndReadsWhatItHoldsAsZero)
     ASSERT_EQ(m_pDevice->CreateRenderTarget(32, 32, D3DFMT_A8R8G8B8, D3DMULTISAMPLE_NONE, 0, FALSE, &target, nullptr),
               D3D_OK);
     const RECT a{0, 0, 16, 16}, b{8, 8, 24, 24}, c{16, 16, 32, 32};
-    EXPECT_EQ(m_pDevice->StretchRect(target, &a, target, &b, D3DTEXF_NONE), D3DERR_INVALIDCALL);
+    EXPECT_EQ(m_pDevice->StretchRect(target, &a, target, &b, D3DTEXF_NONE), D3D_OK);
     EXPECT_EQ(m_pDevice->StretchRect(target, &a, target, &c, D3DTEXF_NONE), D3D_OK);
     target->Release();
 }

@@ -183,6 +183,29 @@ TEST_F(SpriteDraw, AFrameWithoutTextureIsReportedAndDrawingGoesOn)
     EXPECT_EQ(Pixel(Pixels(), 20, 20), kRed);
 }
 
+// A tiled sprite puts its origin where a sprite drawn once puts it: the tiles' phase and, along a direction
+// that is not tiled, the place of the row.
+TEST_F(SpriteDraw, TilingPlacesTheOriginAsDrawingOnceDoes)
+{
+    const std::vector<uint32_t> image = {kRed, kRed, kGreen, kGreen, kRed, kRed, kGreen, kGreen};
+    CSprite* s = Sprite_Data(Sprite_AddEmpty());
+    ASSERT_TRUE(s->LoadFromImage(image.data(), 4, 2, 1, false, false, false, 1, 1, 1));
+    s->DrawSimple(0, 10, 30);
+    s->DrawTiled(0, 10, 10, 1, 1, true, false, 0, 0, float(kWidth), float(kHeight), 0xFFFFFF, 1);
+    const std::vector<uint32_t> p = Pixels();
+    for (int32_t x = 0; x < 24; ++x)
+    {
+        const uint32_t expected = (x + 3) % 4 < 2 ? kRed : kGreen; // columns from x = 9
+        EXPECT_EQ(Pixel(p, x, 9), expected) << "tiled row, x " << x;
+        EXPECT_EQ(Pixel(p, x, 10), expected) << "tiled row, x " << x;
+        EXPECT_EQ(Pixel(p, x, 11), kBlack) << "below the tiled row, x " << x;
+        if (x >= 9 && x < 13)
+        {
+            EXPECT_EQ(Pixel(p, x, 29), expected) << "drawn once, x " << x;
+        }
+    }
+}
+
 TEST_F(SpriteDraw, TilingWithScalesThatCannotTileEndsQuickly)
 {
     CSprite* s = Solid(4, 4, {kRed});
