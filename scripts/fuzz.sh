@@ -1,22 +1,20 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets with clang (build-fuzz/), replays every input kept in tests/fuzz/regressions/,
+# Builds the fuzz targets in the instrumented clang build (build-asan/, shared with scripts/test.sh --sanitize), replays every input kept in tests/fuzz/regressions/,
 # then fuzzes each target from its seeds and prints runs and coverage per target.
 #   scripts/fuzz.sh [seconds per target]     (default: FUZZ_SECONDS, else 5)
 #   FUZZ_RUNS=<n>   instead: n mutations a target from a fixed seed, the same inputs on every machine (what CI
 #                   runs, so that its verdict depends on the tree alone); the seconds then only cap a slow target.
-# An input that fails is left in build-fuzz/artifacts/<Target>/; copy it into tests/fuzz/regressions/<Target>/
+# An input that fails is left in build-asan/artifacts/<Target>/; copy it into tests/fuzz/regressions/<Target>/
 # with the fix, so that every later run replays it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-${FUZZ_SECONDS:-5}}
 jobs=${JOBS:-$(nproc)}
-dir=$root/build-fuzz
+dir=$root/build-asan
 bash "$root/scripts/bootstrap.sh"
-
-# shellcheck disable=SC2086 # the extra options are words
-CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DSKARNHOLD_FUZZ=ON -DSKARNHOLD_TESTS=OFF \
-  -DSKARNHOLD_BENCH=OFF >/dev/null
-cmake --build "$dir" -j"$jobs" --target fuzz_all
+# shellcheck disable=SC2206 # the extra options are words
+options=(${SKARNHOLD_CMAKE_OPTIONS:-})
+JOBS=$jobs BUILD_TARGETS=fuzz_all bash "$root/scripts/build.sh" --sanitize "${options[@]}"
 
 rm -rf "$dir/seeds" "$dir/corpus" "$dir/artifacts"
 "$dir/tests/fuzz/fuzz_seeds" "$dir/seeds"
@@ -48,7 +46,7 @@ for source in "$root"/tests/fuzz/*.cpp; do
   if ! "$binary" "${budget[@]}" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$dir/artifacts/$name/" "${corpora[@]}" >"$log" 2>&1; then
     tail -n 40 "$log"
-    failed+=("$name (input kept in build-fuzz/artifacts/$name/)")
+    failed+=("$name (input kept in build-asan/artifacts/$name/)")
   fi
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*$' || echo "?")
   coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*' || echo "?")

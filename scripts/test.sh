@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite.
 #   scripts/test.sh             the normal build (build/)
-#   scripts/test.sh --sanitize  the same suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
+#   scripts/test.sh --sanitize  the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, built with
+#                               clang (build-asan/, which the fuzz targets share: scripts/build.sh --sanitize)
 #   scripts/test.sh --shuffle   after the suite, runs every test executable whole once, its tests in a shuffled
 #                               order, so that state one test leaves behind shows up in another
 #   scripts/test.sh --sanitize --no-leaks   the same without LeakSanitizer (on by default under --sanitize)
@@ -28,7 +29,7 @@ export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 options=(${SKARNHOLD_CMAKE_OPTIONS:-})
 if $sanitize; then
   dir=$root/build-asan
-  bash "$root/scripts/build.sh" "$dir" -DSKARNHOLD_SANITIZE=ON -DSKARNHOLD_BENCH=OFF "${options[@]}"
+  bash "$root/scripts/build.sh" --sanitize "${options[@]}"
   # Leaks are reported unless --no-leaks; the suppressions name only leaks wholly inside system libraries.
   export ASAN_OPTIONS=detect_leaks=$leaks:abort_on_error=1
   export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
@@ -52,11 +53,14 @@ if [ ! -s "$costs" ]; then
   mkdir -p "$(dirname "$costs")"
   { grep -v '^#' "$root/tests/test-costs.txt"; echo "---"; } >"$costs"
 fi
+built=$SECONDS
 ctest --test-dir "$dir" --output-on-failure -j"$JOBS" --timeout 300 "${retry[@]}"
+echo "test: bootstrap and build $built s, suite $((SECONDS - built)) s"
 
 if $shuffle; then
   export SKARNHOLD_BUILD_DIR=$dir
   logs=$dir/shuffle
+  shuffled=$SECONDS
   rm -rf "$logs" && mkdir -p "$logs"
   # One process per executable, so that every test shares its process with all the others. The seed is
   # printed so that a failing order can be replayed (SHUFFLE_SEED=<n>); SHUFFLE_SKIP names executables
@@ -70,5 +74,5 @@ if $shuffle; then
          >"$2/$name.log" 2>&1 ||
        { echo "shuffle: $name failed with seed $3"; tail -n 60 "$2/$name.log"; exit 255; }' \
       _ {} "$logs" "$seed")
-  echo "shuffle: every test executable passed in a shuffled order"
+  echo "shuffle: every test executable passed in a shuffled order ($((SECONDS - shuffled)) s)"
 fi
