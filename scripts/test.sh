@@ -67,8 +67,19 @@ if $shuffle; then
   # whose tests still leave state behind.
   seed=${SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
   echo "shuffle: seed $seed${SHUFFLE_SKIP:+, skipping $SHUFFLE_SKIP}"
-  find "$dir/tests" -maxdepth 1 -name 'test_*' -type f -perm -u+x | sort |
+  # The executables whose tests took longest in the pass above start first, so that the longest one is not
+  # left to run alone at the end (the times are CTest's, summed over each executable's tests).
+  find "$dir/tests" -maxdepth 2 -name 'test_*' -type f -perm -u+x |
     grep -vxF -f <(for skip in ${SHUFFLE_SKIP:-}; do echo "$dir/tests/$skip"; done; echo "") |
+    while read -r exe; do
+      listed=("$dir/tests/$(basename "$exe")"\[*\]_tests.cmake)
+      total=$(awk 'FNR == NR { if ($0 == "---") done = 1; if (!done && NF >= 3) { name = $0; sub(/ [^ ]+ [^ ]+$/, "", name);
+                               cost[name] = $NF }; next }
+                   /^add_test\(\[=\[/ { name = $0; sub(/^add_test\(\[=\[/, "", name); sub(/\]=\].*/, "", name);
+                                       total += cost[name] }
+                   END { printf "%d\n", total * 1000 }' "$costs" "${listed[@]}" 2>/dev/null || echo 0)
+      echo "$total $exe"
+    done | sort -k1,1nr -k2 | cut -d' ' -f2- |
     (cd "$dir" && xargs -P "$JOBS" -I{} sh -c \
       'name=$(basename "$1"); timeout -s KILL 900 "$1" --gtest_shuffle --gtest_random_seed="$3" --gtest_brief=1 \
          >"$2/$name.log" 2>&1 ||
