@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets in the instrumented clang build (build-asan/, shared with scripts/test.sh --sanitize), replays every input kept in tests/fuzz/regressions/,
-# then fuzzes each target from its seeds and prints runs and coverage per target.
+# Builds the fuzz targets in the instrumented clang build (build-asan/, shared with scripts/test.sh --sanitize),
+# replays every input kept in tests/fuzz/regressions/, then fuzzes each target from its seeds and prints runs and
+# coverage per target.
 #   scripts/fuzz.sh [seconds per target]     (default: FUZZ_SECONDS, else 5)
 #   FUZZ_RUNS=<n>   instead: n mutations a target from a fixed seed, the same inputs on every machine (what CI
 #                   runs, so that its verdict depends on the tree alone); the seconds then only cap a slow target.
