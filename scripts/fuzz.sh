@@ -1,21 +1,20 @@
 #!/usr/bin/env bash
-# Builds the fuzz targets in the instrumented clang build (build-asan/, shared with scripts/test.sh --sanitize),
-# replays every input kept in tests/fuzz/regressions/, then fuzzes each target from its seeds and prints runs and
-# coverage per target.
+# Builds the fuzz targets with clang (build-fuzz/), replays every input kept in tests/fuzz/regressions/,
+# then fuzzes each target from its seeds and prints runs and coverage per target.
 #   scripts/fuzz.sh [seconds per target]     (default: FUZZ_SECONDS, else 5)
 #   FUZZ_RUNS=<n>   instead: n mutations a target from a fixed seed, the same inputs on every machine (what CI
 #                   runs, so that its verdict depends on the tree alone); the seconds then only cap a slow target.
-# An input that fails is left in build-asan/artifacts/<Target>/; copy it into tests/fuzz/regressions/<Target>/
+# An input that fails is left in build-fuzz/artifacts/<Target>/; copy it into tests/fuzz/regressions/<Target>/
 # with the fix, so that every later run replays it.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=${1:-${FUZZ_SECONDS:-5}}
 jobs=${JOBS:-$(nproc)}
-dir=$root/build-asan
+dir=$root/build-fuzz
 bash "$root/scripts/bootstrap.sh"
 # shellcheck disable=SC2206 # the extra options are words
 options=(${SKARNHOLD_CMAKE_OPTIONS:-})
-JOBS=$jobs BUILD_TARGETS=fuzz_all bash "$root/scripts/build.sh" --sanitize "${options[@]}"
+JOBS=$jobs BUILD_TARGETS=fuzz_all bash "$root/scripts/build.sh" --fuzz "${options[@]}"
 
 rm -rf "$dir/seeds" "$dir/corpus" "$dir/artifacts"
 "$dir/tests/fuzz/fuzz_seeds" "$dir/seeds"
@@ -45,7 +44,7 @@ fuzz_one() {
   [ -n "${FUZZ_RUNS:-}" ] && budget+=(-runs="$FUZZ_RUNS" -seed=1)
   if ! "$binary" "${budget[@]}" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$dir/artifacts/$name/" "${corpora[@]}" >"$log" 2>&1; then
-    echo "failed $log $name (input kept in build-asan/artifacts/$name/)" >"$result"
+    echo "failed $log $name (input kept in build-fuzz/artifacts/$name/)" >"$result"
     return
   fi
   local runs coverage

@@ -1,8 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite.
 #   scripts/test.sh             the normal build (build/)
-#   scripts/test.sh --sanitize  the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, built with
-#                               clang (build-asan/, which the fuzz targets share: scripts/build.sh --sanitize)
+#   scripts/test.sh --sanitize  the same suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
 #   scripts/test.sh --shuffle   after the suite, runs every test executable whole once, its tests in a shuffled
 #                               order, so that state one test leaves behind shows up in another
 #   scripts/test.sh --sanitize --no-leaks   the same without LeakSanitizer (on by default under --sanitize)
