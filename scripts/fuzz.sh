@@ -12,47 +12,77 @@ seconds=${1:-${FUZZ_SECONDS:-5}}
 jobs=${JOBS:-$(nproc)}
 dir=$root/build-fuzz
 bash "$root/scripts/bootstrap.sh"
-
-# shellcheck disable=SC2086 # the extra options are words
-CC=clang CXX=clang++ cmake -S "$root" -B "$dir" -G Ninja -DSKARNHOLD_FUZZ=ON -DSKARNHOLD_TESTS=OFF \
-  -DSKARNHOLD_BENCH=OFF >/dev/null
-cmake --build "$dir" -j"$jobs" --target fuzz_all
+# shellcheck disable=SC2206 # the extra options are words
+options=(${SKARNHOLD_CMAKE_OPTIONS:-})
+JOBS=$jobs BUILD_TARGETS=fuzz_all bash "$root/scripts/build.sh" --fuzz "${options[@]}"
 
 rm -rf "$dir/seeds" "$dir/corpus" "$dir/artifacts"
 "$dir/tests/fuzz/fuzz_seeds" "$dir/seeds"
 
 export ASAN_OPTIONS=abort_on_error=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
-failed=()
-summary=()
-for source in "$root"/tests/fuzz/*.cpp; do
-  name=$(basename "$source" .cpp)
-  binary=$dir/tests/fuzz/fuzz_$name
-  regressions=$root/tests/fuzz/regressions/$name
-  log=$dir/fuzz_$name.log
+# One target: its result line goes to $dir/results/<Target> ("ok <summary>" or "failed <log> <reason>").
+fuzz_one() {
+  local name=$1
+  local binary=$dir/tests/fuzz/fuzz_$name
+  local regressions=$root/tests/fuzz/regressions/$name
+  local log=$dir/fuzz_$name.log
+  local result=$dir/results/$name
   mkdir -p "$dir/corpus/$name" "$dir/artifacts/$name"
 
   # Every input that ever failed runs once, by itself, before any mutation.
   if [ -d "$regressions" ] && [ -n "$(ls -A "$regressions")" ]; then
     if ! "$binary" "$regressions"/* >"$dir/regressions_$name.log" 2>&1; then
-      tail -n 40 "$dir/regressions_$name.log"
-      failed+=("$name (a kept regression input fails again)")
-      continue
+      echo "failed $dir/regressions_$name.log $name (a kept regression input fails again)" >"$result"
+      return
     fi
   fi
 
-  corpora=("$dir/corpus/$name")
+  local corpora=("$dir/corpus/$name")
   [ -d "$dir/seeds/$name" ] && corpora+=("$dir/seeds/$name")
   [ -d "$regressions" ] && corpora+=("$regressions")
-  budget=(-max_total_time="$seconds")
+  local budget=(-max_total_time="$seconds")
   [ -n "${FUZZ_RUNS:-}" ] && budget+=(-runs="$FUZZ_RUNS" -seed=1)
   if ! "$binary" "${budget[@]}" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$dir/artifacts/$name/" "${corpora[@]}" >"$log" 2>&1; then
-    tail -n 40 "$log"
-    failed+=("$name (input kept in build-fuzz/artifacts/$name/)")
+    echo "failed $log $name (input kept in build-fuzz/artifacts/$name/)" >"$result"
+    return
   fi
+  local runs coverage
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*$' || echo "?")
   coverage=$(grep -o 'cov: [0-9]*' "$log" | tail -n 1 | grep -o '[0-9]*' || echo "?")
-  summary+=("$(printf '%-16s %10s runs  %6s edges' "$name" "$runs" "$coverage")")
+  echo "ok $(printf '%-16s %10s runs  %6s edges' "$name" "$runs" "$coverage")" >"$result"
+}
+
+# The targets run side by side, JOBS at a time: each is one process of one thread.
+rm -rf "$dir/results" && mkdir -p "$dir/results"
+names=()
+for source in "$root"/tests/fuzz/*.cpp; do
+  names+=("$(basename "$source" .cpp)")
+done
+running=0
+for name in "${names[@]}"; do
+  if [ "$running" -ge "$jobs" ]; then
+    wait -n
+    running=$((running - 1))
+  fi
+  fuzz_one "$name" &
+  running=$((running + 1))
+done
+wait
+
+failed=()
+summary=()
+for name in "${names[@]}"; do
+  verdict=failed
+  rest="- $name (no result)"
+  [ -s "$dir/results/$name" ] && read -r verdict rest <"$dir/results/$name"
+  if [ "$verdict" = ok ]; then
+    summary+=("$rest")
+  else
+    log=${rest%% *}
+    tail -n 40 "$log" 2>/dev/null || true
+    failed+=("${rest#* }")
+  fi
 done
 
 echo "fuzz: ${FUZZ_RUNS:+$FUZZ_RUNS runs from a fixed seed, at most }${seconds} s per target"

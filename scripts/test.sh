@@ -28,7 +28,7 @@ export SDL_VIDEODRIVER=offscreen ALSOFT_DRIVERS=null
 options=(${SKARNHOLD_CMAKE_OPTIONS:-})
 if $sanitize; then
   dir=$root/build-asan
-  bash "$root/scripts/build.sh" "$dir" -DSKARNHOLD_SANITIZE=ON -DSKARNHOLD_BENCH=OFF "${options[@]}"
+  bash "$root/scripts/build.sh" --sanitize "${options[@]}"
   # Leaks are reported unless --no-leaks; the suppressions name only leaks wholly inside system libraries.
   export ASAN_OPTIONS=detect_leaks=$leaks:abort_on_error=1
   export LSAN_OPTIONS=suppressions=$root/scripts/lsan.supp:print_suppressions=0
@@ -52,23 +52,37 @@ if [ ! -s "$costs" ]; then
   mkdir -p "$(dirname "$costs")"
   { grep -v '^#' "$root/tests/test-costs.txt"; echo "---"; } >"$costs"
 fi
+built=$SECONDS
 ctest --test-dir "$dir" --output-on-failure -j"$JOBS" --timeout 300 "${retry[@]}"
+echo "test: bootstrap and build $built s, suite $((SECONDS - built)) s"
 
 if $shuffle; then
   export SKARNHOLD_BUILD_DIR=$dir
   logs=$dir/shuffle
+  shuffled=$SECONDS
   rm -rf "$logs" && mkdir -p "$logs"
   # One process per executable, so that every test shares its process with all the others. The seed is
   # printed so that a failing order can be replayed (SHUFFLE_SEED=<n>); SHUFFLE_SKIP names executables
   # whose tests still leave state behind.
   seed=${SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
   echo "shuffle: seed $seed${SHUFFLE_SKIP:+, skipping $SHUFFLE_SKIP}"
-  find "$dir/tests" -maxdepth 1 -name 'test_*' -type f -perm -u+x | sort |
+  # The executables whose tests took longest in the pass above start first, so that the longest one is not
+  # left to run alone at the end (the times are CTest's, summed over each executable's tests).
+  find "$dir/tests" -maxdepth 2 -name 'test_*' -type f -perm -u+x |
     grep -vxF -f <(for skip in ${SHUFFLE_SKIP:-}; do echo "$dir/tests/$skip"; done; echo "") |
+    while read -r exe; do
+      listed=("$dir/tests/$(basename "$exe")"\[*\]_tests.cmake)
+      total=$(awk 'FNR == NR { if ($0 == "---") done = 1; if (!done && NF >= 3) { name = $0; sub(/ [^ ]+ [^ ]+$/, "", name);
+                               cost[name] = $NF }; next }
+                   /^add_test\(\[=\[/ { name = $0; sub(/^add_test\(\[=\[/, "", name); sub(/\]=\].*/, "", name);
+                                       total += cost[name] }
+                   END { printf "%d\n", total * 1000 }' "$costs" "${listed[@]}" 2>/dev/null || echo 0)
+      echo "$total $exe"
+    done | sort -k1,1nr -k2 | cut -d' ' -f2- |
     (cd "$dir" && xargs -P "$JOBS" -I{} sh -c \
       'name=$(basename "$1"); timeout -s KILL 900 "$1" --gtest_shuffle --gtest_random_seed="$3" --gtest_brief=1 \
          >"$2/$name.log" 2>&1 ||
        { echo "shuffle: $name failed with seed $3"; tail -n 60 "$2/$name.log"; exit 255; }' \
       _ {} "$logs" "$seed")
-  echo "shuffle: every test executable passed in a shuffled order"
+  echo "shuffle: every test executable passed in a shuffled order ($((SECONDS - shuffled)) s)"
 fi
