@@ -227,10 +227,11 @@ void JS_FunctionPrototype_apply(RValue* result, CInstance* self, CInstance*, int
         }
         RValue length;
         RValue_SetUndefined(&length);
-        JS_Get(source, &length, "length");
+        JS_GetOwned(source, &length, "length");
         RValue number;
         RValue_SetUndefined(&number);
         F_JS_ToNumber(&number, &length);
+        JS_Release(&length);
         const double n = number.Kind() == VALUE_REAL && number.val > 0 ? number.val : 0;
         // An array-like object's length is only a number: the list is bounded by what a call can take.
         const auto count = static_cast<size_t>(n < 65536 ? n : 65536);
@@ -239,10 +240,7 @@ void JS_FunctionPrototype_apply(RValue* result, CInstance* self, CInstance*, int
         for (size_t i = 0; i < count; ++i)
         {
             std::snprintf(name, sizeof(name), "%zu", i);
-            RValue element;
-            JS_Get(source, &element, name);
-            RValue_SetUndefined(&list[i]);
-            JS_CopyValue(&list[i], &element);
+            JS_GetOwned(source, &list[i], name);
         }
     }
     JS_Call(thisObject, result, function, static_cast<int32_t>(list.size()), list.data());
@@ -415,11 +413,12 @@ void JS_Object_defineProperties(RValue* result, CInstance*, CInstance*, int32_t 
     for (const std::string& name : OwnNames(definitions, FLAG_ENUMERABLE))
     {
         RValue value;
-        JS_Get(definitions, &value, name.c_str());
-        if (value.Kind() == VALUE_UNSET) continue;
+        if (!JS_GetOwned(definitions, &value, name.c_str())) continue;
         RValue descriptor;
         RValue_SetUndefined(&descriptor);
-        if (JS_ToPropertyDescriptor(&descriptor, &value) != JS_OK)
+        const int32_t status = JS_ToPropertyDescriptor(&descriptor, &value);
+        JS_Release(&value);
+        if (status != JS_OK)
         {
             list.Clear();
             JS_ThrowTypeError("NoMessage");

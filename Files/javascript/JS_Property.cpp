@@ -180,7 +180,7 @@ void JS_Get(ZVObjectBase* object, RValue* value, const char* name)
     }
 }
 
-void JS_GetOwned(ZVObjectBase* object, RValue* value, const char* name)
+bool JS_GetOwned(ZVObjectBase* object, RValue* value, const char* name)
 {
     RValue_SetUndefined(value);
     ZVObjectBase* holder = object;
@@ -193,13 +193,14 @@ void JS_GetOwned(ZVObjectBase* object, RValue* value, const char* name)
         if (!JS_IsAccessorValue(&found))
         {
             JS_CopyValue(value, &found);
-            return;
+            return true;
         }
         if (found.pObj->m_SlotCount > 0 && found.pObj->m_pSlots[0].Kind() != VALUE_UNSET &&
             found.pObj->m_pSlots[0].Kind() != VALUE_UNDEFINED)
             JS_CallGetter(object, value, &found);
-        return;
+        return true;
     }
+    return false;
 }
 
 void JS_GetOwnPropertyRaw(ZVObjectBase* object, RValue* value, const char* name)

@@ -2,6 +2,7 @@
 
 #include "Platform/MemoryManager.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -496,4 +497,81 @@ TEST_F(ObjectBuiltins, PropertyReadsOfConversionsAndStringifyOwnWhatTheyRelease)
     for (int i = 0; i < 5; ++i)
         stringify();
     EXPECT_EQ(MemoryManager::LiveBlocks(), blocks) << "each read's text is released";
+}
+
+// Built-ins that read a property of an object they were given (apply's array-like, defineProperties' table, an
+// error's name, an array's member by name and its join): a getter's answer is theirs to release, and a stored
+// text keeps the references its object holds. The getter answers one text with a reference for each read, so a
+// reader that keeps or drops one too many shows in that text's count.
+TEST_F(ObjectBuiltins, BuiltinPropertyReadsReleaseAGetterTextAndKeepAStoredOne)
+{
+    static RValue s_Answer;
+    RValue_SetUndefined(&s_Answer);
+    ZVCreateString(&s_Answer, "1");
+    const auto answer = [](RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+    { JS_CopyValue(result, &s_Answer); };
+    ZVObjectBase* pair = JS_NewAccessorPair();
+    pair->m_pSlots[0].pObj = Function(answer);
+    pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+
+    ZVObjectBase* f = Function(Remember);
+    ZVObjectBase* target = Plain();
+    const auto apply = [&](ZVObjectBase* o) { Call(JS_FunctionPrototype_apply, f, {Object(target), Object(o)}); };
+    const auto plain = [&] { return Plain(); };
+    const auto array = [&] { return ArrayOf({Real(1)}); };
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        std::function<ZVObjectBase*()> make;
+        std::function<void(ZVObjectBase*)> use;
+    };
+    const std::vector<Case> cases = {
+        {"apply's length", "length", plain, apply},
+        {"apply's element", "0",
+         [&]
+         {
+             ZVObjectBase* o = Plain();
+             Set(o, "length", Real(1));
+             return o;
+         },
+         apply},
+        {"defineProperties' descriptor", "p", plain,
+         [&](ZVObjectBase* o)
+         {
+             Call(JS_Object_defineProperties, nullptr, {Object(target), Object(o)});
+             EXPECT_EQ(Thrown(), "TypeError: NoMessage");
+         }},
+        {"an error's name", "name", [&] { return Make(JS_Error_Construct, {Str("m")}); },
+         [&](ZVObjectBase* o) { EXPECT_EQ(TextOfCall(JS_Error_toString, o), "1: m"); }},
+        {"an array's member by name", "x", array,
+         [&](ZVObjectBase* o)
+         {
+             const RValue from = Object(o);
+             const RValue key = Str("x");
+             RValue out;
+             RValue_SetUndefined(&out);
+             EXPECT_EQ(JS_GetIndexed(&from, &key, &out), 1);
+             EXPECT_EQ(Text(out), "1");
+             JS_Release(&out);
+         }},
+        {"an array's join", "join", array, [&](ZVObjectBase* o) { Call(JS_Array_ToString, o); }},
+    };
+    for (const Case& c : cases)
+    {
+        const int32_t references = s_Answer.pRefString->m_refCount;
+        ZVObjectBase* read = c.make();
+        read->AddObjectProperty(c.name, pair, JS_ATTR_ALL);
+        for (int i = 0; i < 3; ++i)
+            c.use(read);
+        EXPECT_EQ(s_Answer.pRefString->m_refCount, references) << c.what << ": the getter's answer is released";
+
+        ZVObjectBase* stored = c.make();
+        stored->AddRValueProperty(c.name, &s_Answer, JS_ATTR_ALL);
+        const int32_t held = s_Answer.pRefString->m_refCount;
+        for (int i = 0; i < 3; ++i)
+            c.use(stored);
+        EXPECT_EQ(s_Answer.pRefString->m_refCount, held) << c.what << ": the stored text keeps its references";
+    }
+    JS_Release(&s_Answer);
 }
