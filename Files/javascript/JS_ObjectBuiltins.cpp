@@ -299,13 +299,15 @@ void JS_Object_toLocaleString(RValue* result, CInstance* self, CInstance*, int32
     ZVObjectBase* object = self != nullptr ? JS_SelfObject(self) : nullptr;
     RValue method;
     RValue_SetUndefined(&method);
-    if (object != nullptr) JS_GetProperty(object, &method, "toString");
+    if (object != nullptr) JS_GetOwned(object, &method, "toString");
     if (!JS_IsCallable(&method))
     {
+        JS_Release(&method);
         JS_ThrowTypeError("NoMessage");
         return;
     }
     JS_Call(object, result, method.pObj, 0, nullptr);
+    JS_Release(&method);
 }
 
 void JS_Object_getPrototypeOf(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)

@@ -500,9 +500,10 @@ TEST_F(ObjectBuiltins, PropertyReadsOfConversionsAndStringifyOwnWhatTheyRelease)
 }
 
 // Built-ins that read a property of an object they were given (apply's array-like, defineProperties' table, an
-// error's name, an array's member by name and its join): a getter's answer is theirs to release, and a stored
-// text keeps the references its object holds. The getter answers one text with a reference for each read, so a
-// reader that keeps or drops one too many shows in that text's count.
+// error's name, an array's member by name and its join, an array method over an array-like, a toString looked up
+// to be called): a getter's answer is theirs to release, and a stored text keeps the references its object holds.
+// The getter answers one text with a reference for each read, so a reader that keeps or drops one too many shows
+// in that text's count.
 TEST_F(ObjectBuiltins, BuiltinPropertyReadsReleaseAGetterTextAndKeepAStoredOne)
 {
     static RValue s_Answer;
@@ -556,6 +557,21 @@ TEST_F(ObjectBuiltins, BuiltinPropertyReadsReleaseAGetterTextAndKeepAStoredOne)
              JS_Release(&out);
          }},
         {"an array's join", "join", array, [&](ZVObjectBase* o) { Call(JS_Array_ToString, o); }},
+        {"join over an array-like", "length", plain, [&](ZVObjectBase* o) { Call(JS_Array_join, o); }},
+        {"toLocaleString's toString", "toString", plain,
+         [&](ZVObjectBase* o)
+         {
+             Call(JS_Object_toLocaleString, o);
+             EXPECT_EQ(Thrown(), "TypeError: NoMessage");
+         }},
+        {"a conversion's toString", "toString", plain,
+         [&](ZVObjectBase* o)
+         {
+             RValue out;
+             RValue_SetUndefined(&out);
+             JS_CallToString(o, &out);
+             JS_Release(&out);
+         }},
     };
     for (const Case& c : cases)
     {
