@@ -244,15 +244,15 @@ int32_t JS_ToPropertyDescriptor(RValue* out, const RValue* descriptor)
     RValue_SetUndefined(out);
     bool data = false;
     uint32_t attributes = 0;
+    // Each field is read as a value of this reader's own (a getter's answer is released after use).
     RValue field;
-
-    JS_GetProperty(object, &field, "value");
-    if (field.Kind() != VALUE_UNSET)
+    if (JS_GetOwned(object, &field, "value"))
     {
         JS_CopyValue(out, &field);
         out->flags = 0;
         data = true;
     }
+    JS_Release(&field);
     static const struct
     {
         const char* name;
@@ -260,9 +260,9 @@ int32_t JS_ToPropertyDescriptor(RValue* out, const RValue* descriptor)
     } kFlags[] = {{"enumerable", FLAG_ENUMERABLE}, {"configurable", FLAG_CONFIGURABLE}, {"writable", FLAG_WRITABLE}};
     for (const auto& flag : kFlags)
     {
-        JS_GetProperty(object, &field, flag.name);
-        if (field.Kind() == VALUE_UNSET) continue;
+        if (!JS_GetOwned(object, &field, flag.name)) continue;
         if (JS_ToBoolean(&field)) attributes |= flag.bit;
+        JS_Release(&field);
         if (flag.bit == FLAG_WRITABLE) data = true;
     }
 
@@ -270,11 +270,11 @@ int32_t JS_ToPropertyDescriptor(RValue* out, const RValue* descriptor)
     static const char* const kAccessors[] = {"get", "set"};
     for (int32_t i = 0; i < 2; ++i)
     {
-        JS_GetProperty(object, &field, kAccessors[i]);
-        if (field.Kind() == VALUE_UNSET) continue;
+        if (!JS_GetOwned(object, &field, kAccessors[i])) continue;
         const bool undefinedFunction = field.Kind() == VALUE_UNDEFINED;
         if ((!JS_IsCallable(&field) && !undefinedFunction) || data)
         {
+            JS_Release(&field);
             JS_Release(out);
             RValue_SetUndefined(out);
             return 1;
@@ -290,6 +290,7 @@ int32_t JS_ToPropertyDescriptor(RValue* out, const RValue* descriptor)
             pair->m_pSlots[i].flags = 0;
             pair->m_pSlots[i].kind = VALUE_ACCESSOR;
         }
+        JS_Release(&field);
     }
     out->flags = attributes;
     return 0;

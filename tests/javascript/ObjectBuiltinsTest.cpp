@@ -519,6 +519,14 @@ TEST_F(ObjectBuiltins, BuiltinPropertyReadsReleaseAGetterTextAndKeepAStoredOne)
     ZVObjectBase* target = Plain();
     const auto apply = [&](ZVObjectBase* o) { Call(JS_FunctionPrototype_apply, f, {Object(target), Object(o)}); };
     const auto plain = [&] { return Plain(); };
+    const auto describe = [&](ZVObjectBase* o)
+    {
+        const RValue descriptor = Object(o);
+        RValue out;
+        RValue_SetUndefined(&out);
+        JS_ToPropertyDescriptor(&out, &descriptor);
+        JS_Release(&out);
+    };
     const auto array = [&] { return ArrayOf({Real(1)}); };
     struct Case
     {
@@ -558,6 +566,9 @@ TEST_F(ObjectBuiltins, BuiltinPropertyReadsReleaseAGetterTextAndKeepAStoredOne)
          }},
         {"an array's join", "join", array, [&](ZVObjectBase* o) { Call(JS_Array_ToString, o); }},
         {"join over an array-like", "length", plain, [&](ZVObjectBase* o) { Call(JS_Array_join, o); }},
+        {"a descriptor's value", "value", plain, describe},
+        {"a descriptor's attribute", "enumerable", plain, describe},
+        {"a descriptor's getter", "get", plain, describe},
         {"toLocaleString's toString", "toString", plain,
          [&](ZVObjectBase* o)
          {
