@@ -230,8 +230,16 @@ bool JS_CanPut(ZVObjectBase* object, const char* name)
         return (own.flags & FLAG_WRITABLE) != 0;
     }
     if (PrototypeOf(object) == nullptr) return object->IsExtensible();
+    // The property on the chain as it is stored: reading it through the handlers would run an accessor's getter
+    // and answer with the getter's value instead of the accessor.
     RValue inherited;
-    JS_GetProperty(object, &inherited, name);
+    SetUnsetRaw(&inherited);
+    ZVObjectBase* holder = object;
+    for (int32_t depth = 0; holder != nullptr && depth < kChainLimit; ++depth, holder = PrototypeOf(holder))
+    {
+        JS_GetOwnPropertyRaw(holder, &inherited, name);
+        if (inherited.Kind() != VALUE_UNSET) break;
+    }
     if (!Present(inherited) || JS_IsAccessorValue(&inherited)) return object->IsExtensible();
     return (inherited.flags & FLAG_WRITABLE) != 0;
 }

@@ -602,3 +602,23 @@ TEST_F(ObjectBuiltins, BuiltinPropertyReadsReleaseAGetterTextAndKeepAStoredOne)
     }
     JS_Release(&s_Answer);
 }
+
+// An assignment to a property that a prototype defines with a getter and a setter runs the setter alone.
+TEST_F(ObjectBuiltins, AssigningAnInheritedAccessorRunsItsSetterNotItsGetter)
+{
+    ZVObjectBase* parent = Plain();
+    ZVObjectBase* pair = JS_NewAccessorPair();
+    pair->m_pSlots[0].pObj = Function(Getter);
+    pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+    pair->m_pSlots[1].pObj = Function(Setter);
+    pair->m_pSlots[1].kind = VALUE_ACCESSOR;
+    parent->AddObjectProperty("y", pair, JS_ATTR_ALL);
+    ZVObjectBase* child = Plain();
+    child->AddObjectProperty("[[Prototype]]", parent, 0);
+    s_GetterCalls = 0;
+    Set(child, "y", Real(5));
+    EXPECT_EQ(s_SeenThis, child);
+    EXPECT_EQ(s_SetterValue.val, 5);
+    EXPECT_EQ(s_GetterCalls, 0);
+    EXPECT_EQ(Own(child, "y").Kind(), VALUE_UNSET);
+}
