@@ -213,6 +213,21 @@ void JS_GetOwnPropertyRaw(ZVObjectBase* object, RValue* value, const char* name)
         JS_GetOwnProperty(object, value, name);
 }
 
+namespace
+{
+// The property that the object or its prototype chain holds, as it is stored (borrowed): an accessor is answered
+// as its pair, where a read through the handlers would run its getter and answer with the getter's value.
+void StoredOnChain(ZVObjectBase* object, RValue* value, const char* name)
+{
+    SetUnsetRaw(value);
+    for (int32_t depth = 0; object != nullptr && depth < kChainLimit; ++depth, object = PrototypeOf(object))
+    {
+        JS_GetOwnPropertyRaw(object, value, name);
+        if (value->Kind() != VALUE_UNSET) return;
+    }
+}
+} // namespace
+
 bool JS_CanPut(ZVObjectBase* object, const char* name)
 {
     // The accessor itself, not its getter's value: whether it has a setter decides.
@@ -230,16 +245,8 @@ bool JS_CanPut(ZVObjectBase* object, const char* name)
         return (own.flags & FLAG_WRITABLE) != 0;
     }
     if (PrototypeOf(object) == nullptr) return object->IsExtensible();
-    // The property on the chain as it is stored: reading it through the handlers would run an accessor's getter
-    // and answer with the getter's value instead of the accessor.
     RValue inherited;
-    SetUnsetRaw(&inherited);
-    ZVObjectBase* holder = object;
-    for (int32_t depth = 0; holder != nullptr && depth < kChainLimit; ++depth, holder = PrototypeOf(holder))
-    {
-        JS_GetOwnPropertyRaw(holder, &inherited, name);
-        if (inherited.Kind() != VALUE_UNSET) break;
-    }
+    StoredOnChain(object, &inherited, name);
     if (!Present(inherited) || JS_IsAccessorValue(&inherited)) return object->IsExtensible();
     return (inherited.flags & FLAG_WRITABLE) != 0;
 }
@@ -606,8 +613,8 @@ bool JS_PropertyIterator::Next(RValue* name)
                 if (report && m_pOrigin != nullptr)
                 {
                     RValue a, b;
-                    JS_GetProperty(m_pOrigin, &a, s);
-                    JS_GetProperty(m_pObject, &b, s);
+                    StoredOnChain(m_pOrigin, &a, s);
+                    StoredOnChain(m_pObject, &b, s);
                     // The whole payload: two numbers can share their low 32 bits.
                     report = a.kind == b.kind && a.flags == b.flags && a.v64 == b.v64;
                 }
