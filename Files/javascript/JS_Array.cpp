@@ -27,21 +27,7 @@ struct IndexName
 // copied (the stored one may be replaced while the caller still holds it).
 void GetOwned(ZVObjectBase* object, const char* name, RValue* out)
 {
-    RValue found;
-    JS_GetProperty(object, &found, name);
-    RValue_SetUndefined(out);
-    if (found.Kind() == VALUE_UNSET)
-    {
-        JS_SetUnset(out);
-        return;
-    }
-    if (JS_IsAccessorValue(&found))
-    {
-        if (found.pObj->m_SlotCount > 0 && found.pObj->m_pSlots[0].Kind() != VALUE_UNSET)
-            JS_CallGetter(object, out, &found);
-        return;
-    }
-    JS_CopyValue(out, &found);
+    if (!JS_GetOwned(object, out, name)) JS_SetUnset(out);
 }
 
 bool Present(ZVObjectBase* object, const char* name)

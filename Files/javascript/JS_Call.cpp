@@ -82,8 +82,9 @@ void JS_CallToString(ZVObjectBase* object, RValue* result)
 {
     RValue method;
     RValue_SetUndefined(&method);
-    JS_GetProperty(object, &method, "toString");
+    JS_GetOwned(object, &method, "toString");
     if (JS_IsCallable(&method)) JS_CallValue(object, result, &method, 0, nullptr);
+    JS_Release(&method);
 }
 
 void JS_CallGetter(ZVObjectBase* self, RValue* result, const RValue* accessor)

@@ -121,10 +121,13 @@ int32_t JS_GetIndexed(const RValue* object, const RValue* key, RValue* result)
     const bool named = F_JS_ToString(&text, key) == JS_OK && RValueStringPtr(&text) != nullptr;
     RValue found;
     RValue_SetUndefined(&found);
-    if (named) JS_Get(object->pObj, &found, RValueStringPtr(&text));
+    const bool present = named && JS_GetOwned(object->pObj, &found, RValueStringPtr(&text));
     JS_Release(&text);
-    if (named && found.Kind() != VALUE_UNSET)
-        JS_CopyValue(result, &found);
+    if (present)
+    {
+        JS_Release(result);
+        *result = found;
+    }
     else if (key->kind == VALUE_REAL)
     {
         // A number names nothing: it reads as undefined.
@@ -294,12 +297,14 @@ void JS_Array_ToString(RValue* result, CInstance* self, CInstance*, int32_t, RVa
     ZVObjectBase* object = JS_SelfObject(self);
     if (object == nullptr) return;
     RValue join;
-    JS_Get(object, &join, "join");
+    JS_GetOwned(object, &join, "join");
     if (JS_IsCallable(&join))
     {
         JS_Call(object, result, join.pObj, 0, nullptr);
+        JS_Release(&join);
         return;
     }
+    JS_Release(&join);
     JS_Object_ToString(result, object);
 }
 

@@ -13,10 +13,12 @@ std::string PropertyText(ZVObjectBase* object, const char* name, bool* stop)
 {
     RValue value;
     RValue_SetUndefined(&value);
-    JS_Get(object, &value, name);
+    JS_GetOwned(object, &value, name);
     if (value.Kind() == VALUE_UNSET || value.Kind() == VALUE_UNDEFINED) return {};
     RValue text;
-    if (!JSBuiltin::ToText(&value, &text))
+    const bool converted = JSBuiltin::ToText(&value, &text);
+    JS_Release(&value);
+    if (!converted)
     {
         *stop = true;
         return {};

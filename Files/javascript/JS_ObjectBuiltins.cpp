@@ -227,10 +227,11 @@ void JS_FunctionPrototype_apply(RValue* result, CInstance* self, CInstance*, int
         }
         RValue length;
         RValue_SetUndefined(&length);
-        JS_Get(source, &length, "length");
+        JS_GetOwned(source, &length, "length");
         RValue number;
         RValue_SetUndefined(&number);
         F_JS_ToNumber(&number, &length);
+        JS_Release(&length);
         const double n = number.Kind() == VALUE_REAL && number.val > 0 ? number.val : 0;
         // An array-like object's length is only a number: the list is bounded by what a call can take.
         const auto count = static_cast<size_t>(n < 65536 ? n : 65536);
@@ -239,10 +240,7 @@ void JS_FunctionPrototype_apply(RValue* result, CInstance* self, CInstance*, int
         for (size_t i = 0; i < count; ++i)
         {
             std::snprintf(name, sizeof(name), "%zu", i);
-            RValue element;
-            JS_Get(source, &element, name);
-            RValue_SetUndefined(&list[i]);
-            JS_CopyValue(&list[i], &element);
+            JS_GetOwned(source, &list[i], name);
         }
     }
     JS_Call(thisObject, result, function, static_cast<int32_t>(list.size()), list.data());
@@ -301,13 +299,15 @@ void JS_Object_toLocaleString(RValue* result, CInstance* self, CInstance*, int32
     ZVObjectBase* object = self != nullptr ? JS_SelfObject(self) : nullptr;
     RValue method;
     RValue_SetUndefined(&method);
-    if (object != nullptr) JS_GetProperty(object, &method, "toString");
+    if (object != nullptr) JS_GetOwned(object, &method, "toString");
     if (!JS_IsCallable(&method))
     {
+        JS_Release(&method);
         JS_ThrowTypeError("NoMessage");
         return;
     }
     JS_Call(object, result, method.pObj, 0, nullptr);
+    JS_Release(&method);
 }
 
 void JS_Object_getPrototypeOf(RValue* result, CInstance*, CInstance*, int32_t argumentCount, RValue* arguments)
@@ -415,11 +415,12 @@ void JS_Object_defineProperties(RValue* result, CInstance*, CInstance*, int32_t 
     for (const std::string& name : OwnNames(definitions, FLAG_ENUMERABLE))
     {
         RValue value;
-        JS_Get(definitions, &value, name.c_str());
-        if (value.Kind() == VALUE_UNSET) continue;
+        if (!JS_GetOwned(definitions, &value, name.c_str())) continue;
         RValue descriptor;
         RValue_SetUndefined(&descriptor);
-        if (JS_ToPropertyDescriptor(&descriptor, &value) != JS_OK)
+        const int32_t status = JS_ToPropertyDescriptor(&descriptor, &value);
+        JS_Release(&value);
+        if (status != JS_OK)
         {
             list.Clear();
             JS_ThrowTypeError("NoMessage");

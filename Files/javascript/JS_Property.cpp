@@ -180,7 +180,7 @@ void JS_Get(ZVObjectBase* object, RValue* value, const char* name)
     }
 }
 
-void JS_GetOwned(ZVObjectBase* object, RValue* value, const char* name)
+bool JS_GetOwned(ZVObjectBase* object, RValue* value, const char* name)
 {
     RValue_SetUndefined(value);
     ZVObjectBase* holder = object;
@@ -193,13 +193,14 @@ void JS_GetOwned(ZVObjectBase* object, RValue* value, const char* name)
         if (!JS_IsAccessorValue(&found))
         {
             JS_CopyValue(value, &found);
-            return;
+            return true;
         }
         if (found.pObj->m_SlotCount > 0 && found.pObj->m_pSlots[0].Kind() != VALUE_UNSET &&
             found.pObj->m_pSlots[0].Kind() != VALUE_UNDEFINED)
             JS_CallGetter(object, value, &found);
-        return;
+        return true;
     }
+    return false;
 }
 
 void JS_GetOwnPropertyRaw(ZVObjectBase* object, RValue* value, const char* name)
@@ -211,6 +212,21 @@ void JS_GetOwnPropertyRaw(ZVObjectBase* object, RValue* value, const char* name)
     else
         JS_GetOwnProperty(object, value, name);
 }
+
+namespace
+{
+// The property that the object or its prototype chain holds, as it is stored (borrowed): an accessor is answered
+// as its pair, where a read through the handlers would run its getter and answer with the getter's value.
+void StoredOnChain(ZVObjectBase* object, RValue* value, const char* name)
+{
+    SetUnsetRaw(value);
+    for (int32_t depth = 0; object != nullptr && depth < kChainLimit; ++depth, object = PrototypeOf(object))
+    {
+        JS_GetOwnPropertyRaw(object, value, name);
+        if (value->Kind() != VALUE_UNSET) return;
+    }
+}
+} // namespace
 
 bool JS_CanPut(ZVObjectBase* object, const char* name)
 {
@@ -230,7 +246,7 @@ bool JS_CanPut(ZVObjectBase* object, const char* name)
     }
     if (PrototypeOf(object) == nullptr) return object->IsExtensible();
     RValue inherited;
-    JS_GetProperty(object, &inherited, name);
+    StoredOnChain(object, &inherited, name);
     if (!Present(inherited) || JS_IsAccessorValue(&inherited)) return object->IsExtensible();
     return (inherited.flags & FLAG_WRITABLE) != 0;
 }
@@ -243,15 +259,15 @@ int32_t JS_ToPropertyDescriptor(RValue* out, const RValue* descriptor)
     RValue_SetUndefined(out);
     bool data = false;
     uint32_t attributes = 0;
+    // Each field is read as a value of this reader's own (a getter's answer is released after use).
     RValue field;
-
-    JS_GetProperty(object, &field, "value");
-    if (field.Kind() != VALUE_UNSET)
+    if (JS_GetOwned(object, &field, "value"))
     {
         JS_CopyValue(out, &field);
         out->flags = 0;
         data = true;
     }
+    JS_Release(&field);
     static const struct
     {
         const char* name;
@@ -259,9 +275,9 @@ int32_t JS_ToPropertyDescriptor(RValue* out, const RValue* descriptor)
     } kFlags[] = {{"enumerable", FLAG_ENUMERABLE}, {"configurable", FLAG_CONFIGURABLE}, {"writable", FLAG_WRITABLE}};
     for (const auto& flag : kFlags)
     {
-        JS_GetProperty(object, &field, flag.name);
-        if (field.Kind() == VALUE_UNSET) continue;
+        if (!JS_GetOwned(object, &field, flag.name)) continue;
         if (JS_ToBoolean(&field)) attributes |= flag.bit;
+        JS_Release(&field);
         if (flag.bit == FLAG_WRITABLE) data = true;
     }
 
@@ -269,11 +285,11 @@ int32_t JS_ToPropertyDescriptor(RValue* out, const RValue* descriptor)
     static const char* const kAccessors[] = {"get", "set"};
     for (int32_t i = 0; i < 2; ++i)
     {
-        JS_GetProperty(object, &field, kAccessors[i]);
-        if (field.Kind() == VALUE_UNSET) continue;
+        if (!JS_GetOwned(object, &field, kAccessors[i])) continue;
         const bool undefinedFunction = field.Kind() == VALUE_UNDEFINED;
         if ((!JS_IsCallable(&field) && !undefinedFunction) || data)
         {
+            JS_Release(&field);
             JS_Release(out);
             RValue_SetUndefined(out);
             return 1;
@@ -289,6 +305,7 @@ int32_t JS_ToPropertyDescriptor(RValue* out, const RValue* descriptor)
             pair->m_pSlots[i].flags = 0;
             pair->m_pSlots[i].kind = VALUE_ACCESSOR;
         }
+        JS_Release(&field);
     }
     out->flags = attributes;
     return 0;
@@ -596,8 +613,8 @@ bool JS_PropertyIterator::Next(RValue* name)
                 if (report && m_pOrigin != nullptr)
                 {
                     RValue a, b;
-                    JS_GetProperty(m_pOrigin, &a, s);
-                    JS_GetProperty(m_pObject, &b, s);
+                    StoredOnChain(m_pOrigin, &a, s);
+                    StoredOnChain(m_pObject, &b, s);
                     // The whole payload: two numbers can share their low 32 bits.
                     report = a.kind == b.kind && a.flags == b.flags && a.v64 == b.v64;
                 }

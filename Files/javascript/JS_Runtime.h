@@ -100,9 +100,9 @@ void JS_GetOwnPropertyRaw(ZVObjectBase* object, RValue* value, const char* name)
 void JS_GetProperty(ZVObjectBase* object, RValue* value, const char* name);
 void JS_Get(ZVObjectBase* object, RValue* value, const char* name);
 // [[Get]] whose answer the caller owns and releases: a data property's value with a reference of its own, or
-// what the getter answered (undefined when absent or without a getter). JS_Get answers a data property's
-// value borrowed, so a caller of JS_Get cannot tell a getter's answer, which it would have to release.
-void JS_GetOwned(ZVObjectBase* object, RValue* value, const char* name);
+// what the getter answered (undefined when absent or without a getter); false when absent. JS_Get answers a data
+// property's value borrowed, so a caller of JS_Get cannot tell a getter's answer, which it would have to release.
+bool JS_GetOwned(ZVObjectBase* object, RValue* value, const char* name);
 bool JS_CanPut(ZVObjectBase* object, const char* name);
 int32_t JS_ToPropertyDescriptor(RValue* out, const RValue* descriptor);
 int32_t JS_DefineOwnProperty(ZVObjectBase* object, const char* name, RValue* property, bool throwFlag);

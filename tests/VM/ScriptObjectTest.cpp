@@ -109,6 +109,17 @@ const std::vector<Row>& Rows()
         {kArray + "push.d 0|conv.d.v|push.v global.a|" + kDeleteKey + "|popz.b|push.d 1|conv.d.v|push.v global.a|"
                   "push.v -10.x",
          "real 8"},
+        // The deleted element reads as undefined: as text it is "undefined" to the script-object conversions, and
+        // "false" to the typed conversion, which takes undefined as a boolean of its payload.
+        {kArray + "push.d 0|conv.d.v|push.v global.a|" + kDeleteKey + "|popz.b|push.d 0|conv.d.v|push.v global.a|"
+                  "push.v -10.x|call.i @@GlobalScope@@ 0|call.i @@GlobalScope@@ 0|push.v -9.String|call.v f 1",
+         "string undefined"},
+        {kArray + "push.d 0|conv.d.v|push.v global.a|" + kDeleteKey +
+             "|popz.b|push.s \"e=\"|conv.s.v|push.d 0|conv.d.v|push.v global.a|push.v -10.x|add.v.v #0x100",
+         "string e=undefined"},
+        {kArray + "push.d 0|conv.d.v|push.v global.a|" + kDeleteKey + "|popz.b|push.d 0|conv.d.v|push.v global.a|"
+                  "push.v -10.x|conv.v.s|conv.s.v",
+         "string false"},
         // Unset values met by a discard, a conversion or a store are script exceptions that a catch takes.
         {kTry + "push.v -14.a|popz.v|push.s \"missed\"|conv.s.v|b end|" + kCatch + "push.v -9.message|end:",
          "string DoPopNull : Could not find variable"},

@@ -2,6 +2,7 @@
 
 #include "Platform/MemoryManager.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -496,4 +497,128 @@ TEST_F(ObjectBuiltins, PropertyReadsOfConversionsAndStringifyOwnWhatTheyRelease)
     for (int i = 0; i < 5; ++i)
         stringify();
     EXPECT_EQ(MemoryManager::LiveBlocks(), blocks) << "each read's text is released";
+}
+
+// Built-ins that read a property of an object they were given (apply's array-like, defineProperties' table, an
+// error's name, an array's member by name and its join, an array method over an array-like, a toString looked up
+// to be called): a getter's answer is theirs to release, and a stored text keeps the references its object holds.
+// The getter answers one text with a reference for each read, so a reader that keeps or drops one too many shows
+// in that text's count.
+TEST_F(ObjectBuiltins, BuiltinPropertyReadsReleaseAGetterTextAndKeepAStoredOne)
+{
+    static RValue s_Answer;
+    RValue_SetUndefined(&s_Answer);
+    ZVCreateString(&s_Answer, "1");
+    const auto answer = [](RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+    { JS_CopyValue(result, &s_Answer); };
+    ZVObjectBase* pair = JS_NewAccessorPair();
+    pair->m_pSlots[0].pObj = Function(answer);
+    pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+
+    ZVObjectBase* f = Function(Remember);
+    ZVObjectBase* target = Plain();
+    const auto apply = [&](ZVObjectBase* o) { Call(JS_FunctionPrototype_apply, f, {Object(target), Object(o)}); };
+    const auto plain = [&] { return Plain(); };
+    const auto describe = [&](ZVObjectBase* o)
+    {
+        const RValue descriptor = Object(o);
+        RValue out;
+        RValue_SetUndefined(&out);
+        JS_ToPropertyDescriptor(&out, &descriptor);
+        JS_Release(&out);
+    };
+    const auto array = [&] { return ArrayOf({Real(1)}); };
+    struct Case
+    {
+        const char* what;
+        const char* name;
+        std::function<ZVObjectBase*()> make;
+        std::function<void(ZVObjectBase*)> use;
+    };
+    const std::vector<Case> cases = {
+        {"apply's length", "length", plain, apply},
+        {"apply's element", "0",
+         [&]
+         {
+             ZVObjectBase* o = Plain();
+             Set(o, "length", Real(1));
+             return o;
+         },
+         apply},
+        {"defineProperties' descriptor", "p", plain,
+         [&](ZVObjectBase* o)
+         {
+             Call(JS_Object_defineProperties, nullptr, {Object(target), Object(o)});
+             EXPECT_EQ(Thrown(), "TypeError: NoMessage");
+         }},
+        {"an error's name", "name", [&] { return Make(JS_Error_Construct, {Str("m")}); },
+         [&](ZVObjectBase* o) { EXPECT_EQ(TextOfCall(JS_Error_toString, o), "1: m"); }},
+        {"an array's member by name", "x", array,
+         [&](ZVObjectBase* o)
+         {
+             const RValue from = Object(o);
+             const RValue key = Str("x");
+             RValue out;
+             RValue_SetUndefined(&out);
+             EXPECT_EQ(JS_GetIndexed(&from, &key, &out), 1);
+             EXPECT_EQ(Text(out), "1");
+             JS_Release(&out);
+         }},
+        {"an array's join", "join", array, [&](ZVObjectBase* o) { Call(JS_Array_ToString, o); }},
+        {"join over an array-like", "length", plain, [&](ZVObjectBase* o) { Call(JS_Array_join, o); }},
+        {"a descriptor's value", "value", plain, describe},
+        {"a descriptor's attribute", "enumerable", plain, describe},
+        {"a descriptor's getter", "get", plain, describe},
+        {"toLocaleString's toString", "toString", plain,
+         [&](ZVObjectBase* o)
+         {
+             Call(JS_Object_toLocaleString, o);
+             EXPECT_EQ(Thrown(), "TypeError: NoMessage");
+         }},
+        {"a conversion's toString", "toString", plain,
+         [&](ZVObjectBase* o)
+         {
+             RValue out;
+             RValue_SetUndefined(&out);
+             JS_CallToString(o, &out);
+             JS_Release(&out);
+         }},
+    };
+    for (const Case& c : cases)
+    {
+        const int32_t references = s_Answer.pRefString->m_refCount;
+        ZVObjectBase* read = c.make();
+        read->AddObjectProperty(c.name, pair, JS_ATTR_ALL);
+        for (int i = 0; i < 3; ++i)
+            c.use(read);
+        EXPECT_EQ(s_Answer.pRefString->m_refCount, references) << c.what << ": the getter's answer is released";
+
+        ZVObjectBase* stored = c.make();
+        stored->AddRValueProperty(c.name, &s_Answer, JS_ATTR_ALL);
+        const int32_t held = s_Answer.pRefString->m_refCount;
+        for (int i = 0; i < 3; ++i)
+            c.use(stored);
+        EXPECT_EQ(s_Answer.pRefString->m_refCount, held) << c.what << ": the stored text keeps its references";
+    }
+    JS_Release(&s_Answer);
+}
+
+// An assignment to a property that a prototype defines with a getter and a setter runs the setter alone.
+TEST_F(ObjectBuiltins, AssigningAnInheritedAccessorRunsItsSetterNotItsGetter)
+{
+    ZVObjectBase* parent = Plain();
+    ZVObjectBase* pair = JS_NewAccessorPair();
+    pair->m_pSlots[0].pObj = Function(Getter);
+    pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+    pair->m_pSlots[1].pObj = Function(Setter);
+    pair->m_pSlots[1].kind = VALUE_ACCESSOR;
+    parent->AddObjectProperty("y", pair, JS_ATTR_ALL);
+    ZVObjectBase* child = Plain();
+    child->AddObjectProperty("[[Prototype]]", parent, 0);
+    s_GetterCalls = 0;
+    Set(child, "y", Real(5));
+    EXPECT_EQ(s_SeenThis, child);
+    EXPECT_EQ(s_SetterValue.val, 5);
+    EXPECT_EQ(s_GetterCalls, 0);
+    EXPECT_EQ(Own(child, "y").Kind(), VALUE_UNSET);
 }

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace
@@ -530,3 +531,35 @@ TEST_F(ObjectModel, BooleanObjectsHoldTheTruthOfTheirArgument)
     JS_Release(&blank);
 }
 } // namespace
+
+// A prototype's accessor reaches a walk of an object that inherits it, and the walk runs no getter to find out.
+TEST_F(ObjectModel, AWalkReportsAnInheritedAccessorWithoutRunningIt)
+{
+    ZVObjectBase* prototype = NewObject();
+    ZVObjectBase* object = NewObject();
+    object->AddObjectProperty("[[Prototype]]", prototype, 0);
+    ZVObjectBase* pair = JS_NewAccessorPair();
+    pair->m_pSlots[0].pObj = JS_NewNativeFunction(ReturnsText, 0, false);
+    pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+    prototype->AddObjectProperty("made", pair, JS_ATTR_ALL);
+    s_NativeCalls = 0;
+    ZVObjectBase* counted = JS_NewAccessorPair();
+    counted->m_pSlots[0].pObj = JS_NewNativeFunction(CountCalls, 0, false);
+    counted->m_pSlots[0].kind = VALUE_ACCESSOR;
+    prototype->AddObjectProperty("counted", counted, JS_ATTR_ALL);
+    JS_PropertyIterator it;
+    it.Init(object, FLAG_ENUMERABLE);
+    it.m_WalkPrototypes = true;
+    std::vector<std::string> names;
+    RValue name;
+    RValue_SetUndefined(&name);
+    while (it.Next(&name))
+    {
+        names.push_back(RValueStringPtr(&name));
+        JS_Release(&name);
+        RValue_SetUndefined(&name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"counted", "made"}));
+    EXPECT_EQ(s_NativeCalls, 0) << "no getter runs";
+}
