@@ -24,6 +24,12 @@ TEST_F(UnsetVariables, AReadBeforeAnyWriteIsReportedWithTheVariablesNameAndReads
     const Value freshId = fresh->m_ID;
     const std::string local = "whats_here(" + std::to_string(VAR(whats_here).id) + ", ";
     const std::string global = "ID_MONSTER(" + std::to_string(VAR(ID_MONSTER).id) + ", ";
+    // The global instance lives as long as the process: a test run before this one may have set the variable.
+    // A plain number is put there and its slot marked unset again, as a fresh start leaves it.
+    SetGlobal(VAR(ID_MONSTER), 0);
+    const uint32_t slot = uint32_t(VAR(ID_MONSTER).id - VARIABLE_USER_BASE);
+    if (GlobalInstance != nullptr && slot < uint32_t(GlobalInstance->m_SlotCount))
+        GlobalInstance->m_pSlots[slot].kind = VALUE_UNSET;
     const struct
     {
         const char* what;
