@@ -471,6 +471,9 @@ Run RunGame(const std::string& folder, const std::vector<std::string>& arguments
     std::vector<std::string> args = {exe,   "-headless",   "-output", folder + "/console.txt", "-debugoutput",
                                      folder + "/runner.txt", "-inspect", folder + "/inspect.txt"};
     if (!frames.empty()) args.insert(args.end(), {"-inspectat", frames});
+    // The frame sleep waits on its timer to the end instead of spinning through its last milliseconds: the
+    // runs are paced as ever, and runs side by side leave each other the processor.
+    args.insert(args.end(), {"-sleepmargin", "0"});
     args.insert(args.end(), arguments.begin(), arguments.end());
     std::fflush(nullptr);
     pid_t child = fork();

@@ -63,7 +63,12 @@ struct Description
     Description(const fs::path& assets, const char* name) : file(name)
     {
         root = json_tokener_parse(ReadText(assets / name).c_str());
-        if (!root || !json_object_is_type(root, json_type_object)) throw LinkError(file + " is not a JSON object");
+        if (!root || !json_object_is_type(root, json_type_object))
+        {
+            // A constructor that throws runs no destructor: the parsed value is let go here.
+            json_object_put(root);
+            throw LinkError(file + " is not a JSON object");
+        }
     }
     ~Description() { json_object_put(root); }
     Description(const Description&) = delete;
