@@ -4,6 +4,7 @@
 #pragma once
 
 #include "Host/D3D9/D3D9.h"
+#include "Host/D3D9/DeviceDefaults.h"
 
 #define GL_GLEXT_PROTOTYPES 1
 #include <GL/glcorearb.h>
@@ -374,9 +375,9 @@ private:
     bool m_bFramebufferDirty = true;
     bool m_bAttachmentsDirty = true;
 
-    std::array<DWORD, D3DRS_TABLE_SIZE> m_RenderStates{};
-    std::array<std::array<DWORD, 33>, 8> m_StageStates{};
-    std::array<std::array<DWORD, 14>, 8> m_SamplerStates{};
+    D3DRenderStateTable m_RenderStates{};
+    D3DStageStateTable m_StageStates{};
+    D3DSamplerStateTable m_SamplerStates{};
     std::array<GLTexture*, 8> m_Textures{};
     GLuint m_Samplers[8] = {};
     uint32_t m_SamplerDirty = 0xFF;

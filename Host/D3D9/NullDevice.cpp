@@ -8,6 +8,7 @@
 // and what is written there is dropped at the unlock; GetRenderTargetData and the window's pixels read zero
 // (transparent black). No fragment is ever drawn, so the fragment counter stays at zero.
 #include "Host/D3D9/NullDevice.h"
+#include "Host/D3D9/DeviceDefaults.h"
 
 #include "Host/D3D9/GLDevice.h"
 #include "Host/D3D9/GLShaderCode.h"
@@ -30,13 +31,6 @@ D3DMATRIX Identity()
     D3DMATRIX m{};
     m._11 = m._22 = m._33 = m._44 = 1.0f;
     return m;
-}
-
-DWORD FloatBits(float f)
-{
-    DWORD d;
-    std::memcpy(&d, &f, sizeof d);
-    return d;
 }
 
 class NullDevice;
@@ -1007,54 +1001,9 @@ private:
 
     void ResetState()
     {
-        DWORD* rs = m_RenderStates.data();
-        m_RenderStates.fill(0);
-        rs[D3DRS_ZENABLE] = m_Presentation.EnableAutoDepthStencil ? D3DZB_TRUE : D3DZB_FALSE;
-        rs[D3DRS_FILLMODE] = D3DFILL_SOLID;
-        rs[D3DRS_SHADEMODE] = D3DSHADE_GOURAUD;
-        rs[D3DRS_ZWRITEENABLE] = TRUE;
-        rs[D3DRS_LASTPIXEL] = TRUE;
-        rs[D3DRS_SRCBLEND] = D3DBLEND_ONE;
-        rs[D3DRS_DESTBLEND] = D3DBLEND_ZERO;
-        rs[D3DRS_CULLMODE] = D3DCULL_CCW;
-        rs[D3DRS_ZFUNC] = D3DCMP_LESSEQUAL;
-        rs[D3DRS_ALPHAFUNC] = D3DCMP_ALWAYS;
-        rs[D3DRS_FOGEND] = FloatBits(1.0f);
-        rs[D3DRS_FOGDENSITY] = FloatBits(1.0f);
-        rs[D3DRS_STENCILFAIL] = rs[D3DRS_STENCILZFAIL] = rs[D3DRS_STENCILPASS] = D3DSTENCILOP_KEEP;
-        rs[D3DRS_STENCILFUNC] = D3DCMP_ALWAYS;
-        rs[D3DRS_STENCILMASK] = rs[D3DRS_STENCILWRITEMASK] = 0xFFFFFFFFu;
-        rs[D3DRS_TEXTUREFACTOR] = 0xFFFFFFFFu;
-        rs[D3DRS_CLIPPING] = TRUE;
-        rs[D3DRS_LIGHTING] = TRUE;
-        rs[D3DRS_COLORVERTEX] = TRUE;
-        rs[D3DRS_LOCALVIEWER] = TRUE;
-        rs[D3DRS_DIFFUSEMATERIALSOURCE] = D3DMCS_COLOR1;
-        rs[D3DRS_SPECULARMATERIALSOURCE] = D3DMCS_COLOR2;
-        rs[D3DRS_POINTSIZE] = FloatBits(1.0f);
-        rs[D3DRS_MULTISAMPLEANTIALIAS] = TRUE;
-        rs[D3DRS_COLORWRITEENABLE] = 0xF;
-        rs[D3DRS_BLENDOP] = D3DBLENDOP_ADD;
-        rs[D3DRS_SRCBLENDALPHA] = D3DBLEND_ONE;
-        rs[D3DRS_DESTBLENDALPHA] = D3DBLEND_ZERO;
-        rs[D3DRS_BLENDOPALPHA] = D3DBLENDOP_ADD;
+        D3D_FillDefaultStates(m_RenderStates, m_StageStates, m_SamplerStates, m_Presentation.EnableAutoDepthStencil);
         for (DWORD stage = 0; stage < 8; ++stage)
         {
-            auto& s = m_StageStates[stage];
-            s.fill(0);
-            s[D3DTSS_COLOROP] = stage == 0 ? D3DTOP_MODULATE : D3DTOP_DISABLE;
-            s[D3DTSS_COLORARG1] = D3DTA_TEXTURE;
-            s[D3DTSS_COLORARG2] = D3DTA_CURRENT;
-            s[D3DTSS_ALPHAOP] = stage == 0 ? D3DTOP_SELECTARG1 : D3DTOP_DISABLE;
-            s[D3DTSS_ALPHAARG1] = D3DTA_TEXTURE;
-            s[D3DTSS_ALPHAARG2] = D3DTA_CURRENT;
-            s[D3DTSS_TEXCOORDINDEX] = stage;
-            auto& sm = m_SamplerStates[stage];
-            sm.fill(0);
-            sm[D3DSAMP_ADDRESSU] = sm[D3DSAMP_ADDRESSV] = sm[D3DSAMP_ADDRESSW] = D3DTADDRESS_WRAP;
-            sm[D3DSAMP_MAGFILTER] = sm[D3DSAMP_MINFILTER] = D3DTEXF_POINT;
-            sm[D3DSAMP_MIPFILTER] = D3DTEXF_NONE;
-            sm[D3DSAMP_MAXANISOTROPY] = 1;
             if (m_Textures[stage]) m_Textures[stage]->Release();
             m_Textures[stage] = nullptr;
         }
@@ -1104,9 +1053,9 @@ private:
     std::array<NullSurface*, 4> m_RenderTargets{};
     NullSurface* m_pDepthStencil = nullptr;
 
-    std::array<DWORD, D3DRS_TABLE_SIZE> m_RenderStates{};
-    std::array<std::array<DWORD, 33>, 8> m_StageStates{};
-    std::array<std::array<DWORD, 14>, 8> m_SamplerStates{};
+    D3DRenderStateTable m_RenderStates{};
+    D3DStageStateTable m_StageStates{};
+    D3DSamplerStateTable m_SamplerStates{};
     std::array<NullTexture*, 8> m_Textures{};
     D3DMATRIX m_World{}, m_View{}, m_Projection{};
     D3DVIEWPORT9 m_Viewport{};
