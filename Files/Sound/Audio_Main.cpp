@@ -167,7 +167,9 @@ bool Audio_Load(uint8_t* data, uint32_t size, uint8_t*)
         }
         auto* asset = new CAudioSound();
         asset->m_pFileName = CopyText(fileName);
-        asset->m_Gain = Container_ReadF32(record + 20);
+        // A volume below 0 or not a number is silence: OpenAL would refuse it and keep a source's old gain.
+        const float volume = Container_ReadF32(record + 20);
+        asset->m_Gain = volume >= 0.0f ? volume : 0.0f;
         asset->m_Group = Container_ReadI32(record + 28);
         asset->m_AudioIndex = Container_ReadI32(record + 32);
         asset->m_ALBuffer = 0;

@@ -46,3 +46,28 @@ TEST(AudioGainRange, NegativeAndNotANumberGainsSilence)
         Ticks(2);
     }
 }
+
+// The same rule for the volume a container gives an asset: such a sound loads silent.
+TEST(AudioGainRange, AnAssetVolumeBelowZeroOrNotANumberLoadsSilent)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_negative", 101, 0, 0, -0.5f),
+                   Sound("snd_nan", 101, 0, 0, std::numeric_limits<float>::quiet_NaN()),
+                   Sound("snd_loud", 101, 0, 0, 2.0f)};
+    spec.audio = {Wav(1, 22050, 22050)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    const float expected[3] = {0.0f, 0.0f, 2.0f};
+    for (int32_t id = 0; id < 3; ++id)
+    {
+        const int32_t voice = Audio_PlaySimpleSound(id, 0, true);
+        testing::internal::CaptureStdout();
+        Ticks(1);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Audio_GetGain(id), expected[id]) << id;
+        EXPECT_EQ(SourceGain(voice), expected[id]) << id;
+        EXPECT_EQ(log.find("OpenAL error"), std::string::npos) << id << "\n" << log;
+        Audio_StopSound(voice);
+        Ticks(2);
+    }
+}
