@@ -29,7 +29,9 @@
 #include "Platform/MemoryManager.h"
 #include "Platform/Random.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 
 namespace
@@ -516,7 +518,8 @@ ACTION(F_ActionSetAlarm)
     const int32_t alarm = ZVGetInt32(args, 1);
     if (alarm < 0 || alarm >= INSTANCE_ALARM_COUNT) return;
     const int32_t current = self->GetAlarm(alarm);
-    if (g_ArgumentRelative && current >= 0) steps += current;
+    // The sum is held at the largest count rather than wrapped to a negative one, which would switch it off.
+    if (g_ArgumentRelative && current >= 0) steps = int32_t(std::min<int64_t>(int64_t(steps) + current, INT32_MAX));
     self->SetAlarm(alarm, steps);
 }
 

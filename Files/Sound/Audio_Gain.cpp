@@ -71,6 +71,9 @@ void Voice_SetGain(CAudioVoice* voice, float gain, int32_t milliseconds)
 void Audio_SetGain(int32_t id, float gain, int32_t milliseconds)
 {
     if (!Audio_Running()) return;
+    // OpenAL refuses a source gain below 0 or not a number and keeps the one it had, so such a gain would
+    // leave the sound as loud as before: it means silence, as for the master gain.
+    if (!(gain >= 0.0f)) gain = 0.0f;
     if (id >= AUDIO_VOICE_BASE)
     {
         Voice_SetGain(Audio_FindVoice(id), gain, milliseconds);

@@ -51,7 +51,22 @@ void SetKindFlags(CAudioSound* sound, uint32_t kind)
 
 void CAudioSound::DeleteBuffer()
 {
-    if (m_ALBuffer != AUDIO_NO_BUFFER && m_ALBuffer != 0 && alIsBuffer(m_ALBuffer)) alDeleteBuffers(1, &m_ALBuffer);
+    if (m_ALBuffer != AUDIO_NO_BUFFER && m_ALBuffer != 0 && alIsBuffer(m_ALBuffer))
+    {
+        // A voice that ended on an emitter is let go without touching its source, which keeps the buffer
+        // attached; OpenAL refuses to delete a buffer a source holds, so such a source lets go of it first.
+        for (const uint32_t source : g_Audio.sources)
+        {
+            ALint type = 0, held = 0;
+            alGetSourcei(source, AL_SOURCE_TYPE, &type);
+            if (type != AL_STATIC) continue;
+            alGetSourcei(source, AL_BUFFER, &held);
+            if (uint32_t(held) != m_ALBuffer) continue;
+            alSourceStop(source);
+            alSourcei(source, AL_BUFFER, 0);
+        }
+        alDeleteBuffers(1, &m_ALBuffer);
+    }
     m_ALBuffer = AUDIO_NO_BUFFER;
 }
 
@@ -152,7 +167,9 @@ bool Audio_Load(uint8_t* data, uint32_t size, uint8_t*)
         }
         auto* asset = new CAudioSound();
         asset->m_pFileName = CopyText(fileName);
-        asset->m_Gain = Container_ReadF32(record + 20);
+        // A volume below 0 or not a number is silence: OpenAL would refuse it and keep a source's old gain.
+        const float volume = Container_ReadF32(record + 20);
+        asset->m_Gain = volume >= 0.0f ? volume : 0.0f;
         asset->m_Group = Container_ReadI32(record + 28);
         asset->m_AudioIndex = Container_ReadI32(record + 32);
         asset->m_ALBuffer = 0;

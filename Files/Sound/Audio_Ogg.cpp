@@ -777,7 +777,8 @@ bool ChannelsHold(const std::function<bool(const CAudioSound*)>& match)
 
 bool COggAudio::HoldsSound(const CAudioSound* sound)
 {
-    return sound != nullptr && ChannelsHold([sound](const CAudioSound* s) { return s == sound; });
+    return sound != nullptr &&
+           (ChannelsHold([sound](const CAudioSound* s) { return s == sound; }) || SyncGroups_List(sound));
 }
 
 bool COggAudio::HoldsGroup(int32_t group)

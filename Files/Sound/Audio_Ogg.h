@@ -157,7 +157,7 @@ public:
     static void Shutdown();
     // Whether a decoder thread may still read the sound (or any sound of the group): a play or stop that its
     // thread has not taken yet, a stream it decodes, or a sync group that plays it. Its bytes and its record
-    // stay until this is false.
+    // stay until this is false. A record also stays while any sync group lists it, playing or not.
     static bool HoldsSound(const CAudioSound* sound);
     static bool HoldsGroup(int32_t group);
 
@@ -170,6 +170,8 @@ public:
 void SyncGroups_DestroyAll();
 // Whether a sync group that decodes, or is about to start, has a member the match accepts.
 bool SyncGroups_Hold(const std::function<bool(const CAudioSound*)>& match);
+// Whether any sync group lists the sound as a member, playing or not: it may start, report or be drawn later.
+bool SyncGroups_List(const CAudioSound* sound);
 
 // The whole Ogg file of a compressed sound in one OpenAL buffer; 0 on failure.
 uint32_t DecompressOgg(CAudioSound* sound);

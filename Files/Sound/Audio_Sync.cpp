@@ -375,6 +375,21 @@ bool SyncGroups_Hold(const std::function<bool(const CAudioSound*)>& match)
     return false;
 }
 
+bool SyncGroups_List(const CAudioSound* sound)
+{
+    for (COggThread* group : s_SyncGroups)
+    {
+        if (group == nullptr || group->m_pLock == nullptr) continue;
+        group->m_pLock->Lock();
+        bool listed = false;
+        for (const auto& c : group->m_Channels)
+            if (c != nullptr && (c->m_pCurrent == sound || c->m_pPending == sound)) listed = true;
+        group->m_pLock->Unlock();
+        if (listed) return true;
+    }
+    return false;
+}
+
 COggThread* COggAudio::GetSyncGroup(int32_t id)
 {
     if (id < 0 || id >= int32_t(s_SyncGroups.size())) return nullptr;

@@ -219,6 +219,9 @@ CAudioVoice* Voice_Allocate(int32_t soundId, float priority)
     }
     if (lowest == nullptr) return nullptr;
     Voice_Stop(lowest, true);
+    // A streamed voice stops through its decoder and keeps its place on an emitter; the new sound may not be
+    // on that emitter at all.
+    if (lowest->m_pEmitter != nullptr) lowest->m_pEmitter->RemoveVoice(lowest);
     return lowest;
 }
 

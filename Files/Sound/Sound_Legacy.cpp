@@ -545,14 +545,17 @@ bool CSoundHardware::Playing(HardwareSound* sound)
     return false;
 }
 
+// OpenAL refuses a gain below 0 or not a number and keeps the one it had; such a volume is silence. One that
+// is not a number would also stay in every later fade step.
 void CSoundHardware::SetMasterVolume(float volume)
 {
-    m_MasterVolume = volume;
+    m_MasterVolume = volume >= 0.0f ? volume : 0.0f;
 }
 
 void CSoundHardware::SetVolume(HardwareSound* sound, float volume, int32_t milliseconds)
 {
     if (g_NoAudio) return;
+    if (!(volume >= 0.0f)) volume = 0.0f;
     const int32_t steps = FadeSteps(milliseconds);
     if (sound == nullptr)
     {

@@ -255,8 +255,9 @@ TEST_F(AudioGroups, BytesAndStreamsStayUntilTheDecoderLetsGo)
     Audio_StopSyncGroup(sync);
     EXPECT_TRUE(TickUntil([] { return CAudioGroupTable::Get(1)->m_State == AUDIOGROUP_UNLOADED; }));
     EXPECT_EQ(Audio_GetSound(1)->m_pCompressed, nullptr);
-    EXPECT_TRUE(TickUntil([] { return g_Audio.retired.empty(); }));
+    EXPECT_EQ(g_Audio.retired, std::vector<CAudioSound*>{record}) << "the stopped group still lists the stream";
     Audio_DestroySyncGroup(sync);
+    EXPECT_TRUE(TickUntil([] { return g_Audio.retired.empty(); }));
 
     testing::internal::CaptureStdout();
     const int32_t second = Audio_CreateStream("stream.ogg");

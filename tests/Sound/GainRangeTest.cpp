@@ -1,0 +1,73 @@
+// Gains that OpenAL cannot take: a negative gain or one that is not a number silences the sound or voice,
+// at once or at the end of a fade, and gives no OpenAL error on the ticks after.
+#include "AudioFixture.h"
+
+#include "Files/Sound/Audio_Main.h"
+#include "Host/OpenAL/OpenAL.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+using namespace AudioFixture;
+
+TEST(AudioGainRange, NegativeAndNotANumberGainsSilence)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_a", 101, 0)};
+    spec.audio = {Wav(1, 22050, 22050)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    struct Row
+    {
+        const char* what;
+        bool byVoice;
+        float gain;
+    } rows[] = {{"sound, -1", false, -1.0f}, {"sound, NaN", false, nan}, {"voice, -0.5", true, -0.5f},
+                {"voice, NaN", true, nan}};
+    for (const Row& r : rows)
+    {
+        const int32_t voice = Audio_PlaySimpleSound(0, 0, true);
+        const int32_t id = r.byVoice ? voice : 0;
+        testing::internal::CaptureStdout();
+        Audio_SetGain(id, r.gain, 0);
+        Ticks(2);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Audio_GetGain(id), 0.0f) << r.what;
+        EXPECT_EQ(SourceGain(voice), 0.0f) << r.what;
+        EXPECT_EQ(log.find("OpenAL error"), std::string::npos) << r.what << "\n" << log;
+        Audio_SetGain(id, 0.5f, 100);
+        Ticks(10);
+        EXPECT_FLOAT_EQ(Audio_GetGain(id), 0.5f) << r.what << ": a fade leaves it";
+        Audio_SetGain(0, 1.0f, 0);
+        Audio_StopSound(voice);
+        Ticks(2);
+    }
+}
+
+// The same rule for the volume a container gives an asset: such a sound loads silent.
+TEST(AudioGainRange, AnAssetVolumeBelowZeroOrNotANumberLoadsSilent)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_negative", 101, 0, 0, -0.5f),
+                   Sound("snd_nan", 101, 0, 0, std::numeric_limits<float>::quiet_NaN()),
+                   Sound("snd_loud", 101, 0, 0, 2.0f)};
+    spec.audio = {Wav(1, 22050, 22050)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    const float expected[3] = {0.0f, 0.0f, 2.0f};
+    for (int32_t id = 0; id < 3; ++id)
+    {
+        const int32_t voice = Audio_PlaySimpleSound(id, 0, true);
+        testing::internal::CaptureStdout();
+        Ticks(1);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(Audio_GetGain(id), expected[id]) << id;
+        EXPECT_EQ(SourceGain(voice), expected[id]) << id;
+        EXPECT_EQ(log.find("OpenAL error"), std::string::npos) << id << "\n" << log;
+        Audio_StopSound(voice);
+        Ticks(2);
+    }
+}

@@ -1,0 +1,49 @@
+// Volumes the older layer cannot give OpenAL: a negative one or one that is not a number is silence, and the
+// sound's volume can still be set afterwards.
+#include "AudioFixture.h"
+
+#include "Files/Sound/Sound_Legacy.h"
+#include "Host/OpenAL/OpenAL.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+using namespace AudioFixture;
+
+TEST(AudioLegacyVolumeRange, NegativeAndNotANumberVolumesSilenceAndAreNotKept)
+{
+    GameSpec spec;
+    spec.engine = false;
+    spec.sounds = {Sound("snd_effect", 0, 0)};
+    spec.audio = {Wav(1, 22050, 22050)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    CSound* sound = Sound_Data(0);
+    ASSERT_NE(sound, nullptr);
+    const int32_t id = sound->GetSoundId();
+    HardwareSound* hw = g_SoundSlots[size_t(id)].hardware;
+    ASSERT_NE(hw, nullptr);
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    for (const float volume : {-1.0f, nan})
+    {
+        Sound_SetVolume(id, volume, 1);
+        Ticks(2);
+        EXPECT_EQ(hw->volume, 0.0f) << volume;
+        Sound_SetVolume(id, 0.5f, 1);
+        Ticks(2);
+        EXPECT_FLOAT_EQ(hw->volume, 0.5f) << volume << ": a later volume still reaches the sound";
+    }
+    for (const float master : {-1.0f, nan})
+    {
+        Sound_SetMasterVolume(master);
+        alGetError();
+        Sound_Play(sound->m_pFileName, id, true);
+        EXPECT_EQ(alGetError(), AL_NO_ERROR) << master;
+        ALfloat gain = -1.0f;
+        alGetSourcef(hw->sources[size_t((hw->nextSource + 3) % 4)], AL_GAIN, &gain);
+        EXPECT_EQ(gain, 0.0f) << master << ": the play is silent";
+        Sound_Stop(sound->m_pFileName, id);
+    }
+    Sound_SetMasterVolume(1.0f);
+}
