@@ -36,6 +36,8 @@ struct RelyPeer
     uint32_t ring[RELY_RING_SIZE] = {};
     uint8_t read = 0;
     uint8_t write = 0;
+    // Ring entries written so far, up to the ring's size: the unwritten zeros are no number received.
+    int32_t filled = 0;
     uint64_t lastAck = 0;
 };
 
@@ -148,8 +150,8 @@ bool NoteReceived(int32_t socketIndex, const char* address, int32_t port, uint32
     }
     else
     {
-        for (uint32_t n : peer->ring)
-            if (n == sequence)
+        for (int32_t i = 0; i < peer->filled; ++i)
+            if (peer->ring[i] == sequence)
             {
                 RunnerConsole.Output("Already received packet %d from %s:%d\n", int32_t(sequence), address, port);
                 return false;
@@ -157,6 +159,7 @@ bool NoteReceived(int32_t socketIndex, const char* address, int32_t port, uint32
     }
     peer->ring[peer->write] = sequence;
     peer->write = uint8_t((peer->write + 1) % RELY_RING_SIZE);
+    peer->filled = std::min(peer->filled + 1, RELY_RING_SIZE);
     // A full ring would lose count of what is owed: everything is acknowledged at once instead.
     if (Unacknowledged(*peer) == RELY_RING_SIZE - 1) SendAcks(*peer);
     return true;

@@ -1,0 +1,89 @@
+// The reliable-UDP layer's sequence numbers at their limits: a peer whose counter has wrapped round to 0, and
+// numbers near the top of the range.
+#include "Files/Base/Timing.h"
+#include "Platform/Crc32.h"
+#include "tests/Networking/NetworkFixture.h"
+
+#include <string>
+
+using BuiltinCall::R;
+using BuiltinCall::Str;
+using namespace NetTest;
+
+namespace
+{
+uint64_t s_NumbersNow = 0;
+uint64_t NumbersClock()
+{
+    return s_NumbersNow;
+}
+
+std::vector<uint8_t> Numbered(uint32_t sequence, const std::vector<uint8_t>& body)
+{
+    std::vector<uint8_t> d(12 + body.size());
+    const uint32_t type = 1;
+    std::memcpy(d.data() + 4, &type, 4);
+    std::memcpy(d.data() + 8, &sequence, 4);
+    std::copy(body.begin(), body.end(), d.begin() + 12);
+    const uint32_t crc = Crc32_Bytes(d.data() + 4, d.size() - 4);
+    std::memcpy(d.data(), &crc, 4);
+    return d;
+}
+
+class ReliableUdpNumbers : public Loopback
+{
+protected:
+    void SetUp() override
+    {
+        Loopback::SetUp();
+        Crc32_InitTable();
+        Rely_Reset();
+        s_NumbersNow = 1000000;
+        g_RelyClock = NumbersClock;
+        receiver = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+        sender = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+        Call("network_set_config", {R(2), R(receiver)});
+    }
+    void TearDown() override
+    {
+        g_RelyClock = Timing_Time;
+        Loopback::TearDown();
+    }
+    // The datagram as a peer's layer would number it, sent raw from a plain socket.
+    void SendNumbered(uint32_t sequence, const std::vector<uint8_t>& body)
+    {
+        const std::vector<uint8_t> d = Numbered(sequence, body);
+        Str host("127.0.0.1");
+        Call("network_send_udp_raw", {R(sender), host, R(SocketPort(receiver)), R(Buffer(d)), R(double(d.size()))});
+    }
+    int32_t receiver = -1, sender = -1;
+};
+} // namespace
+
+// A peer's counter runs through every number, 0 included once it wraps: each new number reaches the game once,
+// whatever the ring of a peer that has sent fewer than it holds is filled with.
+TEST_F(ReliableUdpNumbers, EveryNewNumberIsDeliveredOnceZeroAndTheLimitsIncluded)
+{
+    const uint32_t numbers[] = {4294967294u, 4294967295u, 0u, 1u};
+    size_t expected = 0;
+    for (uint32_t n : numbers)
+    {
+        SendNumbered(n, Bytes(3, uint8_t(n)));
+        ++expected;
+        ASSERT_TRUE(PollForEvents(expected)) << "number " << n << " was not delivered";
+        EXPECT_EQ(Events().back().payload, Bytes(3, uint8_t(n)));
+    }
+    // Each sent again is a duplicate.
+    for (uint32_t n : numbers)
+        SendNumbered(n, Bytes(3, uint8_t(n)));
+    std::string log;
+    ASSERT_TRUE(PollUntil(
+        [&]
+        {
+            log += testing::internal::GetCapturedStdout();
+            testing::internal::CaptureStdout();
+            return log.find("Already received packet 1 from") != std::string::npos;
+        }));
+    EXPECT_EQ(Events().size(), expected);
+    EXPECT_NE(log.find("Already received packet 0 from"), std::string::npos);
+}
