@@ -97,6 +97,19 @@ void AddPending(int32_t socketIndex, const char* address, int32_t port, std::vec
     entry.socket = socketIndex;
     entry.lastSend = g_RelyClock();
     s_Pending.push_back(std::move(entry));
+    int32_t held = 0;
+    for (const RelyPending& p : s_Pending)
+        held += p.socket == socketIndex ? 1 : 0;
+    if (held <= RELY_PENDING_LIMIT) return;
+    // The list runs oldest first: the socket's first entry has waited longest.
+    for (auto it = s_Pending.begin(); it != s_Pending.end(); ++it)
+        if (it->socket == socketIndex)
+        {
+            RunnerConsole.Output("RELY: packet %d to %s:%d never acknowledged, given up\n", int32_t(it->sequence),
+                                 it->address.c_str(), it->port);
+            s_Pending.erase(it);
+            return;
+        }
 }
 
 RelyPeer* FindPeer(const char* address, int32_t port, int32_t socketIndex)
@@ -141,6 +154,19 @@ bool NoteReceived(int32_t socketIndex, const char* address, int32_t port, uint32
     RelyPeer* peer = FindPeer(address, port, socketIndex);
     if (peer == nullptr)
     {
+        int32_t held = 0;
+        for (const RelyPeer& p : s_Peers)
+            held += p.socket == socketIndex ? 1 : 0;
+        // The list runs in order of creation: the socket's first peer is its oldest.
+        if (held >= RELY_PEER_LIMIT)
+            for (auto it = s_Peers.begin(); it != s_Peers.end(); ++it)
+                if (it->socket == socketIndex)
+                {
+                    if (Unacknowledged(*it) > 0) SendAcks(*it);
+                    RunnerConsole.Output("RELY: too many peers, forgetting %s:%d\n", it->address.c_str(), it->port);
+                    s_Peers.erase(it);
+                    break;
+                }
         s_Peers.emplace_back();
         peer = &s_Peers.back();
         peer->address = address;

@@ -87,3 +87,35 @@ TEST_F(ReliableUdpNumbers, EveryNewNumberIsDeliveredOnceZeroAndTheLimitsIncluded
     EXPECT_EQ(Events().size(), expected);
     EXPECT_NE(log.find("Already received packet 0 from"), std::string::npos);
 }
+
+// Numbered datagrams from ever new addresses, and sends to a peer that never acknowledges: the socket keeps
+// a bounded number of each, giving up the oldest, and what is recent still works.
+TEST_F(ReliableUdpNumbers, PeersAndUnacknowledgedDatagramsAreBoundedPerSocket)
+{
+    const std::vector<uint8_t> datagram = Numbered(7, Bytes(2));
+    int32_t length = 0;
+    for (int32_t port = 1; port <= RELY_PEER_LIMIT + 500; ++port)
+        ASSERT_NE(Rely_Receive(receiver, datagram.data(), int32_t(datagram.size()), "10.1.2.3", port, &length),
+                  nullptr);
+    EXPECT_LE(Rely_PeerCount(), RELY_PEER_LIMIT);
+    // The newest peer is still known: its number again is a duplicate.
+    EXPECT_EQ(Rely_Receive(receiver, datagram.data(), int32_t(datagram.size()), "10.1.2.3", RELY_PEER_LIMIT + 500,
+                           &length),
+              nullptr);
+
+    // Nothing listens where these go, so nothing is ever acknowledged.
+    const int peer = socket(AF_INET, SOCK_DGRAM, 0);
+    m_Posix.push_back(peer);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(peer, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    socklen_t size = sizeof at;
+    getsockname(peer, reinterpret_cast<sockaddr*>(&at), &size);
+    Str host("127.0.0.1");
+    const int32_t payload = Buffer(Bytes(16));
+    for (int32_t i = 0; i < RELY_PENDING_LIMIT + 300; ++i)
+        ASSERT_EQ(Call("network_send_udp", {R(receiver), host, R(ntohs(at.sin_port)), R(payload), R(16)}), 16);
+    EXPECT_LE(Rely_PendingCount(), RELY_PENDING_LIMIT + 1) << "the socket's datagrams, and at most one acknowledgement";
+    EXPECT_GE(Rely_PendingCount(), RELY_PENDING_LIMIT);
+}
