@@ -784,7 +784,17 @@ void zvSocket::Deliver(zvServer* server, const uint8_t* data, int32_t size)
 bool zvSocket::ReceiveStream(zvServer* server)
 {
     NetworkBusy busy;
+    // An event of the receive under way may wait on the network, which polls the servers again: the frames
+    // in the buffer and the bytes still in the kernel stay with the receive that reads them, which goes on
+    // reading once its event has run.
+    if (m_Receiving) return true;
     if (m_pReceiveBuffer == nullptr || m_Handle == INVALID_SOCKET) return false;
+    struct Receiving
+    {
+        bool* flag;
+        ~Receiving() { *flag = false; }
+    } receiving{&m_Receiving};
+    m_Receiving = true;
     bool any = false;
     // Reads what the kernel holds in as few calls as it takes, then hands on every whole frame in it; bytes
     // that start no frame go out as one unit. Each pass reads or delivers, and the kernel holds a bounded
