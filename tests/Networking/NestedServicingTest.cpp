@@ -104,3 +104,41 @@ TEST_F(Loopback, AConnectInsideADataEventAfterAClientLeftDropsNoOtherClient)
     EXPECT_EQ(gone, 1);
     EXPECT_TRUE(g_NetworkSlots[quiet].inUse);
 }
+
+// The events that fire while the blocking connect waits are told with a map of their own: the event that made
+// the connect still reads its own values afterwards.
+TEST_F(Loopback, EventsNestedInADataEventLeaveItsMapAlone)
+{
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
+    const int32_t other = int32_t(Call("network_create_server", {R(0), R(0), R(4)}));
+    const int fd = PosixConnect(ServerPort(server));
+    ASSERT_TRUE(PollForEvents(1));
+    const int32_t accepted = Events()[0].socket;
+    const int32_t joiner = int32_t(Call("network_create_socket", {R(0)}));
+    int32_t typeAfter = -1, sizeAfter = -1, nestedMap = -1;
+    size_t nested = 0;
+    OnEvent() = [&](const Event& e)
+    {
+        if (e.type != 3 || e.id != accepted) return;
+        const int32_t map = g_AsyncLoad;
+        const size_t before = Events().size();
+        Str host("127.0.0.1");
+        EXPECT_EQ(Call("network_connect", {R(joiner), host, R(ServerPort(other))}), 0);
+        nested = Events().size() - before;
+        EXPECT_EQ(g_AsyncLoad, map);
+        CDS_Map* own = DsMap_FromIndex(map);
+        ASSERT_NE(own, nullptr);
+        typeAfter = int32_t(MapReal(own, "type"));
+        sizeAfter = int32_t(MapReal(own, "size"));
+        OnEvent() = [&](const Event&) { nestedMap = g_AsyncLoad; };
+    };
+    SendAll(fd, Framed(Bytes(9)));
+    ASSERT_TRUE(PollUntil([&] { return typeAfter != -1; }));
+    EXPECT_EQ(nested, 1u) << "the other server's connect event fired inside";
+    EXPECT_EQ(typeAfter, 3);
+    EXPECT_EQ(sizeAfter, 9);
+    // Later events use the one map again, and the nested one is gone.
+    SendAll(fd, Framed(Bytes(2)));
+    ASSERT_TRUE(PollUntil([&] { return nestedMap != -1; }));
+    EXPECT_EQ(nestedMap, Network_EventMap());
+}
