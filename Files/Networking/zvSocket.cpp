@@ -591,13 +591,14 @@ int32_t zvSocket::Handshake()
     {
         const int32_t pending = Pending();
         RunnerConsole.Output("handshake wait2 peek %d\n", pending);
-        // Past the time-out only the confirmation itself is still awaited: anything else ends the wait.
-        if (expired && pending != 12)
+        // The game of the server may send at once from its connect event: its packets follow the confirmation
+        // and stay in the stream for the receives that come after.
+        if (pending < 12)
         {
+            if (!expired) return 1;
             Close();
             return 0;
         }
-        if (pending != 12) return 1;
         uint8_t confirmation[12];
         if (Read(confirmation, 12) == 12 && Word(confirmation) == NETWORK_CONFIRM_WORD_1 &&
             Word(confirmation + 4) == NETWORK_CONFIRM_WORD_2 && Word(confirmation + 8) == 12)
