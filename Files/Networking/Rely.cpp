@@ -211,11 +211,17 @@ int32_t Rely_Send(int32_t socketIndex, const char* host, int32_t port, int32_t b
     size = std::clamp(size, 0, std::min(source->m_UsedSize, source->m_Size));
     const uint32_t sequence = s_Sequence++;
     std::vector<uint8_t> datagram = MakeDatagram(RELY_DATA, sequence, source->m_pData, size);
+    // Acknowledgements come from the peer's address: the entry keeps that, not a name it was sent to, and the
+    // name is looked up once.
+    uint32_t resolved = 0;
+    char dotted[16] = {};
+    if (host != nullptr && Socket_ResolveAddress(host, &resolved)) Socket_FormatAddress(resolved, dotted, sizeof dotted);
+    const char* to = dotted[0] != '\0' ? dotted : host != nullptr ? host : "";
     NetworkSlot* slot = NetworkSlot_Get(socketIndex);
     const int32_t sent = slot != nullptr && slot->socket != nullptr
-                             ? slot->socket->SendTo(host, port, datagram.data(), int32_t(datagram.size()), false)
+                             ? slot->socket->SendTo(to, port, datagram.data(), int32_t(datagram.size()), false)
                              : -1;
-    AddPending(socketIndex, host != nullptr ? host : "", port, std::move(datagram), sequence);
+    AddPending(socketIndex, to, port, std::move(datagram), sequence);
     if (sent < 0) return sent;
     if (sent <= RELY_HEADER_SIZE) return -4;
     return sent - RELY_HEADER_SIZE;
