@@ -148,6 +148,16 @@ void SendAcks(RelyPeer& peer)
     peer.lastAck = g_RelyClock();
 }
 
+// The number joins the ring and is owed an acknowledgement.
+void Owe(RelyPeer& peer, uint32_t sequence)
+{
+    peer.ring[peer.write] = sequence;
+    peer.write = uint8_t((peer.write + 1) % RELY_RING_SIZE);
+    peer.filled = std::min(peer.filled + 1, RELY_RING_SIZE);
+    // A full ring would lose count of what is owed: everything is acknowledged at once instead.
+    if (Unacknowledged(peer) == RELY_RING_SIZE - 1) SendAcks(peer);
+}
+
 // False for a number already received from that peer.
 bool NoteReceived(int32_t socketIndex, const char* address, int32_t port, uint32_t sequence)
 {
@@ -180,14 +190,15 @@ bool NoteReceived(int32_t socketIndex, const char* address, int32_t port, uint32
             if (peer->ring[i] == sequence)
             {
                 RunnerConsole.Output("Already received packet %d from %s:%d\n", int32_t(sequence), address, port);
+                // The peer sends it again because no acknowledgement reached it: it is owed one more, once.
+                bool owed = false;
+                for (int32_t k = peer->read; k != peer->write; k = (k + 1) % RELY_RING_SIZE)
+                    owed = owed || peer->ring[k] == sequence;
+                if (!owed) Owe(*peer, sequence);
                 return false;
             }
     }
-    peer->ring[peer->write] = sequence;
-    peer->write = uint8_t((peer->write + 1) % RELY_RING_SIZE);
-    peer->filled = std::min(peer->filled + 1, RELY_RING_SIZE);
-    // A full ring would lose count of what is owed: everything is acknowledged at once instead.
-    if (Unacknowledged(*peer) == RELY_RING_SIZE - 1) SendAcks(*peer);
+    Owe(*peer, sequence);
     return true;
 }
 

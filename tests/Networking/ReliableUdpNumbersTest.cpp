@@ -119,3 +119,45 @@ TEST_F(ReliableUdpNumbers, PeersAndUnacknowledgedDatagramsAreBoundedPerSocket)
     EXPECT_LE(Rely_PendingCount(), RELY_PENDING_LIMIT + 1) << "the socket's datagrams, and at most one acknowledgement";
     EXPECT_GE(Rely_PendingCount(), RELY_PENDING_LIMIT);
 }
+
+// An acknowledgement can be lost as well as the datagram: the peer then sends the datagram again, and the
+// copy, not delivered a second time, is acknowledged again so that the peer stops resending it.
+TEST_F(ReliableUdpNumbers, ADuplicateIsAcknowledgedAgainSinceItsAcknowledgementWasLost)
+{
+    // The acknowledgements reach the sending socket, which has no layer, as data events of the whole datagram.
+    const auto acknowledgementsOf = [&](uint32_t number)
+    {
+        int32_t count = 0;
+        for (const Event& e : Events())
+        {
+            if (e.id != sender || e.payload.size() < 12 || e.payload[4] != 2) continue;
+            for (size_t at = 12; at + 4 <= e.payload.size(); at += 4)
+            {
+                uint32_t listed = 0;
+                std::memcpy(&listed, e.payload.data() + at, 4);
+                count += listed == number ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    SendNumbered(5, Bytes(4));
+    ASSERT_TRUE(PollForEvents(1));
+    s_NumbersNow += 1100000;
+    ASSERT_TRUE(PollUntil([&] { return acknowledgementsOf(5) == 1; }));
+    // That acknowledgement is taken as lost: the datagram comes again.
+    SendNumbered(5, Bytes(4));
+    std::string log;
+    ASSERT_TRUE(PollUntil(
+        [&]
+        {
+            log += testing::internal::GetCapturedStdout();
+            testing::internal::CaptureStdout();
+            return log.find("Already received packet 5 from") != std::string::npos;
+        }));
+    s_NumbersNow += 1100000;
+    EXPECT_TRUE(PollUntil([&] { return acknowledgementsOf(5) == 2; })) << "the copy was never acknowledged";
+    int32_t delivered = 0;
+    for (const Event& e : Events())
+        delivered += e.id == receiver ? 1 : 0;
+    EXPECT_EQ(delivered, 1);
+}
