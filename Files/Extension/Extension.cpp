@@ -11,6 +11,7 @@
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/IO/AsyncRequest.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Run/Run_Room.h"
 #include "Files/Runtime/Paths.h"
 #include "Files/Script/Script_Main.h"
 #include "Files/Support/DS_Map.h"
@@ -164,6 +165,11 @@ bool RunHooks(bool initialise)
                 ok = false;
             }
             if (RValue_CanOwn(&scratch)) RValueRelease(&scratch);
+            // What the code did to its self (a new depth, a change of object, an activation) must not reach
+            // the frame's queues once the stand-in is gone.
+            g_DepthChangeQueue.Remove(temporary.get());
+            g_ObjectChangeQueue.Remove(temporary.get());
+            g_ActivationQueue.Remove(temporary.get());
             temporary.reset();
             if (!ok)
             {

@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <vector>
 
 void (*g_NetworkFireEvent)(int32_t number) = Event_FireOther;
 
@@ -28,6 +29,16 @@ namespace
 int32_t s_EventMap = -1;
 CDS_Map* s_EventMapObject = nullptr;
 uint64_t s_EventMapSerial = 0;
+// Events running now, outermost first. An event fired while another runs (a blocking connect in an event
+// services the servers) gets a map of its own; the maps of the events it interrupts wait here.
+int32_t s_FireDepth = 0;
+struct EventMapRecord
+{
+    int32_t index;
+    CDS_Map* object;
+    uint64_t serial;
+};
+std::vector<EventMapRecord> s_InterruptedMaps;
 
 // The game may destroy the map it was handed, and a map it makes then may take the same id and address.
 bool EventMapIsOurs()
@@ -76,8 +87,20 @@ void Fire()
 {
     const int32_t previous = g_AsyncLoad;
     g_AsyncLoad = s_EventMap;
+    ++s_FireDepth;
     g_NetworkFireEvent(EVENT_OTHER_ASYNC_NETWORKING);
+    --s_FireDepth;
     g_AsyncLoad = previous;
+    // A nested event's own map goes with it, and the interrupted event's map is the map again.
+    if (s_FireDepth > 0 && s_InterruptedMaps.size() == size_t(s_FireDepth))
+    {
+        if (EventMapIsOurs()) DsMap_Destroy(s_EventMap);
+        const EventMapRecord outer = s_InterruptedMaps.back();
+        s_InterruptedMaps.pop_back();
+        s_EventMap = outer.index;
+        s_EventMapObject = outer.object;
+        s_EventMapSerial = outer.serial;
+    }
 }
 
 void AddReal(const char* key, double value)
@@ -386,8 +409,10 @@ int32_t Network_SendUdp(int32_t socketIndex, const char* host, int32_t port, int
 
 void Network_ResetEventMap()
 {
+    if (s_FireDepth > 0)
+        s_InterruptedMaps.push_back({s_EventMap, s_EventMapObject, s_EventMapSerial});
     // The game may have destroyed the map it was handed: then a new one is made.
-    if (EventMapIsOurs())
+    else if (EventMapIsOurs())
     {
         s_EventMapObject->Clear();
         return;

@@ -28,6 +28,11 @@ int32_t Network_SendUdp(int32_t socketIndex, const char* host, int32_t port, int
 // The reliable-UDP layer.
 constexpr int32_t RELY_HEADER_SIZE = 12;
 constexpr int32_t RELY_RING_SIZE = 255;
+// What one socket keeps at most: the peers it heard numbered datagrams from, and its datagrams (data and
+// acknowledgements) not yet acknowledged. Past either, the oldest is forgotten, so that a peer that never
+// acknowledges, or datagrams from ever new addresses, cannot grow them without end.
+constexpr int32_t RELY_PEER_LIMIT = 1024;
+constexpr int32_t RELY_PENDING_LIMIT = 1024;
 int32_t Rely_Send(int32_t socketIndex, const char* host, int32_t port, int32_t buffer, int32_t size);
 // The payload to deliver (inside the datagram) and its length, or null.
 const uint8_t* Rely_Receive(int32_t socketIndex, const uint8_t* datagram, int32_t length, const char* address,

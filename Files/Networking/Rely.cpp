@@ -36,6 +36,8 @@ struct RelyPeer
     uint32_t ring[RELY_RING_SIZE] = {};
     uint8_t read = 0;
     uint8_t write = 0;
+    // Ring entries written so far, up to the ring's size: the unwritten zeros are no number received.
+    int32_t filled = 0;
     uint64_t lastAck = 0;
 };
 
@@ -95,6 +97,19 @@ void AddPending(int32_t socketIndex, const char* address, int32_t port, std::vec
     entry.socket = socketIndex;
     entry.lastSend = g_RelyClock();
     s_Pending.push_back(std::move(entry));
+    int32_t held = 0;
+    for (const RelyPending& p : s_Pending)
+        held += p.socket == socketIndex ? 1 : 0;
+    if (held <= RELY_PENDING_LIMIT) return;
+    // The list runs oldest first: the socket's first entry has waited longest.
+    for (auto it = s_Pending.begin(); it != s_Pending.end(); ++it)
+        if (it->socket == socketIndex)
+        {
+            RunnerConsole.Output("RELY: packet %d to %s:%d never acknowledged, given up\n", int32_t(it->sequence),
+                                 it->address.c_str(), it->port);
+            s_Pending.erase(it);
+            return;
+        }
 }
 
 RelyPeer* FindPeer(const char* address, int32_t port, int32_t socketIndex)
@@ -133,12 +148,35 @@ void SendAcks(RelyPeer& peer)
     peer.lastAck = g_RelyClock();
 }
 
+// The number joins the ring and is owed an acknowledgement.
+void Owe(RelyPeer& peer, uint32_t sequence)
+{
+    peer.ring[peer.write] = sequence;
+    peer.write = uint8_t((peer.write + 1) % RELY_RING_SIZE);
+    peer.filled = std::min(peer.filled + 1, RELY_RING_SIZE);
+    // A full ring would lose count of what is owed: everything is acknowledged at once instead.
+    if (Unacknowledged(peer) == RELY_RING_SIZE - 1) SendAcks(peer);
+}
+
 // False for a number already received from that peer.
 bool NoteReceived(int32_t socketIndex, const char* address, int32_t port, uint32_t sequence)
 {
     RelyPeer* peer = FindPeer(address, port, socketIndex);
     if (peer == nullptr)
     {
+        int32_t held = 0;
+        for (const RelyPeer& p : s_Peers)
+            held += p.socket == socketIndex ? 1 : 0;
+        // The list runs in order of creation: the socket's first peer is its oldest.
+        if (held >= RELY_PEER_LIMIT)
+            for (auto it = s_Peers.begin(); it != s_Peers.end(); ++it)
+                if (it->socket == socketIndex)
+                {
+                    if (Unacknowledged(*it) > 0) SendAcks(*it);
+                    RunnerConsole.Output("RELY: too many peers, forgetting %s:%d\n", it->address.c_str(), it->port);
+                    s_Peers.erase(it);
+                    break;
+                }
         s_Peers.emplace_back();
         peer = &s_Peers.back();
         peer->address = address;
@@ -148,17 +186,19 @@ bool NoteReceived(int32_t socketIndex, const char* address, int32_t port, uint32
     }
     else
     {
-        for (uint32_t n : peer->ring)
-            if (n == sequence)
+        for (int32_t i = 0; i < peer->filled; ++i)
+            if (peer->ring[i] == sequence)
             {
                 RunnerConsole.Output("Already received packet %d from %s:%d\n", int32_t(sequence), address, port);
+                // The peer sends it again because no acknowledgement reached it: it is owed one more, once.
+                bool owed = false;
+                for (int32_t k = peer->read; k != peer->write; k = (k + 1) % RELY_RING_SIZE)
+                    owed = owed || peer->ring[k] == sequence;
+                if (!owed) Owe(*peer, sequence);
                 return false;
             }
     }
-    peer->ring[peer->write] = sequence;
-    peer->write = uint8_t((peer->write + 1) % RELY_RING_SIZE);
-    // A full ring would lose count of what is owed: everything is acknowledged at once instead.
-    if (Unacknowledged(*peer) == RELY_RING_SIZE - 1) SendAcks(*peer);
+    Owe(*peer, sequence);
     return true;
 }
 
@@ -182,11 +222,17 @@ int32_t Rely_Send(int32_t socketIndex, const char* host, int32_t port, int32_t b
     size = std::clamp(size, 0, std::min(source->m_UsedSize, source->m_Size));
     const uint32_t sequence = s_Sequence++;
     std::vector<uint8_t> datagram = MakeDatagram(RELY_DATA, sequence, source->m_pData, size);
+    // Acknowledgements come from the peer's address: the entry keeps that, not a name it was sent to, and the
+    // name is looked up once.
+    uint32_t resolved = 0;
+    char dotted[16] = {};
+    if (host != nullptr && Socket_ResolveAddress(host, &resolved)) Socket_FormatAddress(resolved, dotted, sizeof dotted);
+    const char* to = dotted[0] != '\0' ? dotted : host != nullptr ? host : "";
     NetworkSlot* slot = NetworkSlot_Get(socketIndex);
     const int32_t sent = slot != nullptr && slot->socket != nullptr
-                             ? slot->socket->SendTo(host, port, datagram.data(), int32_t(datagram.size()), false)
+                             ? slot->socket->SendTo(to, port, datagram.data(), int32_t(datagram.size()), false)
                              : -1;
-    AddPending(socketIndex, host != nullptr ? host : "", port, std::move(datagram), sequence);
+    AddPending(socketIndex, to, port, std::move(datagram), sequence);
     if (sent < 0) return sent;
     if (sent <= RELY_HEADER_SIZE) return -4;
     return sent - RELY_HEADER_SIZE;

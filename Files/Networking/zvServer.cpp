@@ -234,21 +234,40 @@ void zvServer::ClientGone(zvSocket* socket)
 void zvServer::Poll()
 {
     NetworkBusy busy;
-    *m_pScratch = *m_pClients;
+    // A blocking connect made by an event of this walk services the servers while it waits, this one
+    // included: that poll walks a copy of its own, so that this walk's copy still matches its ready flags.
+    std::unique_ptr<ClientList> nested;
+    ClientList* scratch = m_pScratch.get();
+    if (m_Polling)
+    {
+        nested = std::make_unique<ClientList>();
+        scratch = nested.get();
+    }
+    struct Walk
+    {
+        zvServer* server;
+        bool outer;
+        ~Walk()
+        {
+            if (outer) server->m_Polling = false;
+        }
+    } walk{this, !m_Polling};
+    m_Polling = true;
+    *scratch = *m_pClients;
     uint8_t ready[CLIENT_LIST_SIZE];
-    const int32_t n = Socket_WaitReadable(m_pScratch->handles, int32_t(m_pScratch->handleCount), 0, ready);
+    const int32_t n = Socket_WaitReadable(scratch->handles, int32_t(scratch->handleCount), 0, ready);
     if (n < 0) Winsock_ReportError();
     if (n <= 0) return;
     for (int32_t entry = 0; entry < CLIENT_LIST_SIZE; ++entry)
     {
         // An event of this walk may have shut the server down, lists and all.
         if (m_Dead) return;
-        zvSocket* socket = m_pScratch->sockets[entry];
+        zvSocket* socket = scratch->sockets[entry];
         // A client dropped by an earlier event of this walk is no longer in the live list.
         if (socket == nullptr || socket->m_Dead || !m_pClients->Contains(socket)) continue;
         bool isReady = false;
-        for (uint32_t i = 0; i < m_pScratch->handleCount; ++i)
-            if (m_pScratch->handles[i] == socket->m_Handle && ready[i] != 0) isReady = true;
+        for (uint32_t i = 0; i < scratch->handleCount; ++i)
+            if (scratch->handles[i] == socket->m_Handle && ready[i] != 0) isReady = true;
         if (!isReady) continue;
         if (socket == m_pListener.get())
             AcceptClient();

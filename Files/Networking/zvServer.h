@@ -55,6 +55,8 @@ public:
     int32_t m_ClientCount = 0;
     // Destroyed while its own poll was running; freed when the network work in progress ends.
     bool m_Dead = false;
+    // A poll is under way; a poll started from inside it walks a copy of the client list of its own.
+    bool m_Polling = false;
 
 private:
     void AcceptClient();

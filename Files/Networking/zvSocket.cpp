@@ -381,6 +381,12 @@ int32_t zvSocket::Connect(const char* host, int32_t port)
     if (!Socket_ResolveAddress(host, &address)) return -1;
     Socket_FormatAddress(address, m_Address, sizeof m_Address);
     m_Port = port;
+    // A new connection's stream starts afresh: nothing the last one left (part of a frame, a frame refused)
+    // belongs to it.
+    ++m_StreamStart;
+    m_ReceivedLength = 0;
+    m_ExpectedLength = 0;
+    m_StreamBroken = false;
     if (m_Handle == INVALID_SOCKET) m_Handle = Socket_Open(0);
     if (m_Handle == INVALID_SOCKET) return -1;
     Socket_SetNoDelay(m_Handle);
@@ -591,13 +597,14 @@ int32_t zvSocket::Handshake()
     {
         const int32_t pending = Pending();
         RunnerConsole.Output("handshake wait2 peek %d\n", pending);
-        // Past the time-out only the confirmation itself is still awaited: anything else ends the wait.
-        if (expired && pending != 12)
+        // The game of the server may send at once from its connect event: its packets follow the confirmation
+        // and stay in the stream for the receives that come after.
+        if (pending < 12)
         {
+            if (!expired) return 1;
             Close();
             return 0;
         }
-        if (pending != 12) return 1;
         uint8_t confirmation[12];
         if (Read(confirmation, 12) == 12 && Word(confirmation) == NETWORK_CONFIRM_WORD_1 &&
             Word(confirmation + 4) == NETWORK_CONFIRM_WORD_2 && Word(confirmation + 8) == 12)
@@ -784,12 +791,24 @@ void zvSocket::Deliver(zvServer* server, const uint8_t* data, int32_t size)
 bool zvSocket::ReceiveStream(zvServer* server)
 {
     NetworkBusy busy;
+    // An event of the receive under way may wait on the network, which polls the servers again: the frames
+    // in the buffer and the bytes still in the kernel stay with the receive that reads them, which goes on
+    // reading once its event has run.
+    if (m_Receiving) return true;
     if (m_pReceiveBuffer == nullptr || m_Handle == INVALID_SOCKET) return false;
+    struct Receiving
+    {
+        bool* flag;
+        ~Receiving() { *flag = false; }
+    } receiving{&m_Receiving};
+    m_Receiving = true;
+    // An event may connect the socket again: the frames of the old stream are then left behind.
+    const uint32_t stream = m_StreamStart;
     bool any = false;
     // Reads what the kernel holds in as few calls as it takes, then hands on every whole frame in it; bytes
     // that start no frame go out as one unit. Each pass reads or delivers, and the kernel holds a bounded
     // amount, so the bound only guards.
-    for (int32_t pass = 0; pass < 65536 && !m_Dead && !m_StreamBroken; ++pass)
+    for (int32_t pass = 0; pass < 65536 && !m_Dead && !m_StreamBroken && m_StreamStart == stream; ++pass)
     {
         bool read = false;
         if (m_ReceivedLength < m_ReceiveCapacity)
@@ -803,7 +822,7 @@ bool zvSocket::ReceiveStream(zvServer* server)
             }
         }
         int32_t offset = 0;
-        while (offset < m_ReceivedLength && !m_Dead && !m_StreamBroken)
+        while (offset < m_ReceivedLength && !m_Dead && !m_StreamBroken && m_StreamStart == stream)
         {
             int64_t total = 0;
             const int32_t frame = FrameAt(m_pReceiveBuffer + offset, m_ReceivedLength - offset, &total);
@@ -820,7 +839,7 @@ bool zvSocket::ReceiveStream(zvServer* server)
             offset += size;
             Deliver(server, data, size);
         }
-        if (m_Dead || m_StreamBroken) break;
+        if (m_Dead || m_StreamBroken || m_StreamStart != stream) break;
         if (offset > 0)
         {
             std::memmove(m_pReceiveBuffer, m_pReceiveBuffer + offset, size_t(m_ReceivedLength - offset));
@@ -830,13 +849,13 @@ bool zvSocket::ReceiveStream(zvServer* server)
             m_StreamBroken = true;
         if (!read) break;
     }
-    if (m_StreamBroken)
+    if (m_StreamBroken && m_StreamStart == stream)
     {
         m_ReceivedLength = 0;
         if (server == nullptr) Close();
         return false;
     }
-    return any;
+    return any || m_StreamStart != stream;
 }
 
 void zvSocket::DeliverPending(zvServer* server)

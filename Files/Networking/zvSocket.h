@@ -110,6 +110,11 @@ public:
     int32_t m_ReceivedLength = 0;
     // Set by a frame header that announced too much: the stream cannot be followed any further.
     bool m_StreamBroken = false;
+    // A stream receive is handing out this socket's frames; one started from inside its events leaves the
+    // socket to it.
+    bool m_Receiving = false;
+    // Counts the connections begun on this socket: a receive tells by it that its stream was replaced.
+    uint32_t m_StreamStart = 0;
 
 private:
     int32_t FrameAt(const uint8_t* bytes, int32_t available, int64_t* total);

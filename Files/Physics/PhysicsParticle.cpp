@@ -300,10 +300,15 @@ int32_t CPhysicsParticleSystem::EndParticleGroup()
     if (m_pPendingShape != nullptr && stride > 0.0f && std::isfinite(stride) && columns * rows < kMaxGridPoints)
     {
         const b2Transform local(b2Vec2(0.0f, 0.0f), b2Rot(0.0f));
-        for (float y = std::floor(box.lowerBound.y / stride) * stride; y < box.upperBound.y; y += stride)
-            for (float x = std::floor(box.lowerBound.x / stride) * stride; x < box.upperBound.x; x += stride)
+        // The grid's rows and columns are counted, not stepped by adding: far from the origin a float no longer
+        // changes by a stride added to it, and the walk would never end.
+        const double firstColumn = std::floor(double(box.lowerBound.x) / stride);
+        const double firstRow = std::floor(double(box.lowerBound.y) / stride);
+        for (double row = firstRow; float(row * stride) < box.upperBound.y && row - firstRow < rows; row += 1.0)
+            for (double column = firstColumn;
+                 float(column * stride) < box.upperBound.x && column - firstColumn < columns; column += 1.0)
             {
-                const b2Vec2 p(x, y);
+                const b2Vec2 p(float(column * stride), float(row * stride));
                 if (!m_pPendingShape->TestPoint(local, p)) continue;
                 if (m_MaxCount > 0 && GetParticleCount() >= m_MaxCount) continue;
                 const b2Vec2 at = b2Mul(group->m_Transform, p);

@@ -675,6 +675,9 @@ void CPhysicsWorld::DispatchCollisions()
     {
         CInstance *a, *b;
         if (!PairInstances(entry, &a, &b)) continue;
+        // As in the ordinary collision stage: an instance destroyed or deactivated (before the dispatch, or by
+        // the events of an earlier pair) keeps its body until it goes, but meets nothing any more.
+        if (!a->IsActive() || !b->IsActive()) continue;
         const int32_t objectA = a->m_ObjectIndex, objectB = b->m_ObjectIndex;
         m_pCurrentPair = entry;
         PerformInstanceEvent(a, b, EVENT_COLLISION, objectB);

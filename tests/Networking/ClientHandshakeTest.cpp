@@ -82,7 +82,8 @@ TEST_F(Loopback, TheClientHandshakeSucceedsOnlyOnTheExactGreetingAndConfirmation
         {"more than the greeting pending", longGreeting, {}, 0},
         {"a greeting with one letter changed", wrongGreeting, {}, 0},
         {"a confirmation with a wrong word", Greeting(), Words({NETWORK_CONFIRM_WORD_1, 0x12345678, 12}), 0},
-        {"a confirmation with a byte too many, then the time-out", Greeting(), longConfirmation, 0},
+        // What follows the confirmation is the server's first data, as the blocking connect takes it too.
+        {"a confirmation followed at once by more bytes", Greeting(), longConfirmation, 1},
         {"silence until the time-out", {}, {}, 0},
     };
     g_NetworkSettings.nonBlocking = true;

@@ -1,0 +1,163 @@
+// The reliable-UDP layer's sequence numbers at their limits: a peer whose counter has wrapped round to 0, and
+// numbers near the top of the range.
+#include "Files/Base/Timing.h"
+#include "Platform/Crc32.h"
+#include "tests/Networking/NetworkFixture.h"
+
+#include <string>
+
+using BuiltinCall::R;
+using BuiltinCall::Str;
+using namespace NetTest;
+
+namespace
+{
+uint64_t s_NumbersNow = 0;
+uint64_t NumbersClock()
+{
+    return s_NumbersNow;
+}
+
+std::vector<uint8_t> Numbered(uint32_t sequence, const std::vector<uint8_t>& body)
+{
+    std::vector<uint8_t> d(12 + body.size());
+    const uint32_t type = 1;
+    std::memcpy(d.data() + 4, &type, 4);
+    std::memcpy(d.data() + 8, &sequence, 4);
+    std::copy(body.begin(), body.end(), d.begin() + 12);
+    const uint32_t crc = Crc32_Bytes(d.data() + 4, d.size() - 4);
+    std::memcpy(d.data(), &crc, 4);
+    return d;
+}
+
+class ReliableUdpNumbers : public Loopback
+{
+protected:
+    void SetUp() override
+    {
+        Loopback::SetUp();
+        Crc32_InitTable();
+        Rely_Reset();
+        s_NumbersNow = 1000000;
+        g_RelyClock = NumbersClock;
+        receiver = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+        sender = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+        Call("network_set_config", {R(2), R(receiver)});
+    }
+    void TearDown() override
+    {
+        g_RelyClock = Timing_Time;
+        Loopback::TearDown();
+    }
+    // The datagram as a peer's layer would number it, sent raw from a plain socket.
+    void SendNumbered(uint32_t sequence, const std::vector<uint8_t>& body)
+    {
+        const std::vector<uint8_t> d = Numbered(sequence, body);
+        Str host("127.0.0.1");
+        Call("network_send_udp_raw", {R(sender), host, R(SocketPort(receiver)), R(Buffer(d)), R(double(d.size()))});
+    }
+    int32_t receiver = -1, sender = -1;
+};
+} // namespace
+
+// A peer's counter runs through every number, 0 included once it wraps: each new number reaches the game once,
+// whatever the ring of a peer that has sent fewer than it holds is filled with.
+TEST_F(ReliableUdpNumbers, EveryNewNumberIsDeliveredOnceZeroAndTheLimitsIncluded)
+{
+    const uint32_t numbers[] = {4294967294u, 4294967295u, 0u, 1u};
+    size_t expected = 0;
+    for (uint32_t n : numbers)
+    {
+        SendNumbered(n, Bytes(3, uint8_t(n)));
+        ++expected;
+        ASSERT_TRUE(PollForEvents(expected)) << "number " << n << " was not delivered";
+        EXPECT_EQ(Events().back().payload, Bytes(3, uint8_t(n)));
+    }
+    // Each sent again is a duplicate.
+    for (uint32_t n : numbers)
+        SendNumbered(n, Bytes(3, uint8_t(n)));
+    std::string log;
+    ASSERT_TRUE(PollUntil(
+        [&]
+        {
+            log += testing::internal::GetCapturedStdout();
+            testing::internal::CaptureStdout();
+            return log.find("Already received packet 1 from") != std::string::npos;
+        }));
+    EXPECT_EQ(Events().size(), expected);
+    EXPECT_NE(log.find("Already received packet 0 from"), std::string::npos);
+}
+
+// Numbered datagrams from ever new addresses, and sends to a peer that never acknowledges: the socket keeps
+// a bounded number of each, giving up the oldest, and what is recent still works.
+TEST_F(ReliableUdpNumbers, PeersAndUnacknowledgedDatagramsAreBoundedPerSocket)
+{
+    const std::vector<uint8_t> datagram = Numbered(7, Bytes(2));
+    int32_t length = 0;
+    for (int32_t port = 1; port <= RELY_PEER_LIMIT + 500; ++port)
+        ASSERT_NE(Rely_Receive(receiver, datagram.data(), int32_t(datagram.size()), "10.1.2.3", port, &length),
+                  nullptr);
+    EXPECT_LE(Rely_PeerCount(), RELY_PEER_LIMIT);
+    // The newest peer is still known: its number again is a duplicate.
+    EXPECT_EQ(Rely_Receive(receiver, datagram.data(), int32_t(datagram.size()), "10.1.2.3", RELY_PEER_LIMIT + 500,
+                           &length),
+              nullptr);
+
+    // Nothing listens where these go, so nothing is ever acknowledged.
+    const int peer = socket(AF_INET, SOCK_DGRAM, 0);
+    m_Posix.push_back(peer);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(peer, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    socklen_t size = sizeof at;
+    getsockname(peer, reinterpret_cast<sockaddr*>(&at), &size);
+    Str host("127.0.0.1");
+    const int32_t payload = Buffer(Bytes(16));
+    for (int32_t i = 0; i < RELY_PENDING_LIMIT + 300; ++i)
+        ASSERT_EQ(Call("network_send_udp", {R(receiver), host, R(ntohs(at.sin_port)), R(payload), R(16)}), 16);
+    EXPECT_LE(Rely_PendingCount(), RELY_PENDING_LIMIT + 1) << "the socket's datagrams, and at most one acknowledgement";
+    EXPECT_GE(Rely_PendingCount(), RELY_PENDING_LIMIT);
+}
+
+// An acknowledgement can be lost as well as the datagram: the peer then sends the datagram again, and the
+// copy, not delivered a second time, is acknowledged again so that the peer stops resending it.
+TEST_F(ReliableUdpNumbers, ADuplicateIsAcknowledgedAgainSinceItsAcknowledgementWasLost)
+{
+    // The acknowledgements reach the sending socket, which has no layer, as data events of the whole datagram.
+    const auto acknowledgementsOf = [&](uint32_t number)
+    {
+        int32_t count = 0;
+        for (const Event& e : Events())
+        {
+            if (e.id != sender || e.payload.size() < 12 || e.payload[4] != 2) continue;
+            for (size_t at = 12; at + 4 <= e.payload.size(); at += 4)
+            {
+                uint32_t listed = 0;
+                std::memcpy(&listed, e.payload.data() + at, 4);
+                count += listed == number ? 1 : 0;
+            }
+        }
+        return count;
+    };
+    SendNumbered(5, Bytes(4));
+    ASSERT_TRUE(PollForEvents(1));
+    s_NumbersNow += 1100000;
+    ASSERT_TRUE(PollUntil([&] { return acknowledgementsOf(5) == 1; }));
+    // That acknowledgement is taken as lost: the datagram comes again.
+    SendNumbered(5, Bytes(4));
+    std::string log;
+    ASSERT_TRUE(PollUntil(
+        [&]
+        {
+            log += testing::internal::GetCapturedStdout();
+            testing::internal::CaptureStdout();
+            return log.find("Already received packet 5 from") != std::string::npos;
+        }));
+    s_NumbersNow += 1100000;
+    EXPECT_TRUE(PollUntil([&] { return acknowledgementsOf(5) == 2; })) << "the copy was never acknowledged";
+    int32_t delivered = 0;
+    for (const Event& e : Events())
+        delivered += e.id == receiver ? 1 : 0;
+    EXPECT_EQ(delivered, 1);
+}
