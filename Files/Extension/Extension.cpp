@@ -167,9 +167,7 @@ bool RunHooks(bool initialise)
             if (RValue_CanOwn(&scratch)) RValueRelease(&scratch);
             // What the code did to its self (a new depth, a change of object, an activation) must not reach
             // the frame's queues once the stand-in is gone.
-            g_DepthChangeQueue.Remove(temporary.get());
-            g_ObjectChangeQueue.Remove(temporary.get());
-            g_ActivationQueue.Remove(temporary.get());
+            Run_ForgetQueued(temporary.get());
             temporary.reset();
             if (!ok)
             {

@@ -62,6 +62,13 @@ void Run_ClearQueues()
     g_ActivationQueue.Clear();
 }
 
+void Run_ForgetQueued(CInstance* instance)
+{
+    g_ObjectChangeQueue.Remove(instance);
+    g_DepthChangeQueue.Remove(instance);
+    g_ActivationQueue.Remove(instance);
+}
+
 CInstance* Run_FirstActiveInstance()
 {
     if (Run_Room == nullptr) return nullptr;

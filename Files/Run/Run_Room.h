@@ -29,6 +29,9 @@ extern InstanceQueue g_ActivationQueue;
 
 // Empties the object-change, depth-change and activation queues (module start, game end).
 void Run_ClearQueues();
+// Takes one instance off those queues: a stand-in instance that code ran on, about to be freed, must leave no
+// entry that the end of the stage would read.
+void Run_ForgetQueued(CInstance* instance);
 
 // The first active instance of the current room's active list, null when there is none.
 CInstance* Run_FirstActiveInstance();

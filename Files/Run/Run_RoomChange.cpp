@@ -154,6 +154,8 @@ void RunRoomCreationCode(CCode* code)
         Code_ExecuteChecked(temporary.get(), temporary.get(), code, &result, 0);
     }
     RValueRelease(&result);
+    // What the code did to its self (a new depth, a change of object, an activation) goes with the instance.
+    Run_ForgetQueued(temporary.get());
 }
 } // namespace
 

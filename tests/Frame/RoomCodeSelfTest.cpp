@@ -13,6 +13,7 @@
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
+#include "Files/Variable/BuiltinVariable.h"
 
 #include <vector>
 
@@ -70,4 +71,32 @@ TEST_F(FrameWorld, RoomCodeOnTheGlobalInstanceWritesItsVariablesAndReachesAnInst
     EXPECT_EQ(value.Kind(), uint32_t(VALUE_REAL));
     EXPECT_EQ(value.val, 7.0) << "the room code's own variable is the global one";
     RValueRelease(&value);
+}
+
+// What room creation code does to its self (here a new depth, which queues the instance to move in its room's
+// list at the end of the stage) leaves with the instance it ran on: no queue names it once it is freed.
+TEST_F(FrameWorld, RoomCodeLeavesNoQueueNamingTheInstanceItRanOn)
+{
+    Start({Object("obj", {})}, {Room("first", {}), Room("coded", {}, false, TEST_CODE_HOOK)});
+    const bool tableMade = BuiltinVariable_Find("depth") < 0;
+    if (tableMade) BuiltinVariables_Init();
+    for (const bool objectModel : {false, true})
+    {
+        g_GameHeader.objectModel = objectModel;
+        const CInstance* seen = nullptr;
+        g_TestLinkHook = [&](CInstance* self, CInstance*)
+        {
+            seen = self;
+            const RValue depth = ZVReal(7);
+            EXPECT_TRUE(Variable_SetValue(self, BuiltinVariable_Find("depth"), ARRAY_INDEX_NONE, &depth));
+        };
+        Run_GotoRoom(1);
+        g_TestLinkHook = nullptr;
+        ASSERT_NE(seen, nullptr) << "the room code ran";
+        for (int32_t i = 0; i < g_DepthChangeQueue.m_Count; ++i)
+            EXPECT_NE(g_DepthChangeQueue.m_pItems[i], seen) << "object model " << objectModel;
+        Run_GotoRoom(0);
+    }
+    g_GameHeader.objectModel = false;
+    if (tableMade) BuiltinVariables_Clear();
 }
