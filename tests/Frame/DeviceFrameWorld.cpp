@@ -23,6 +23,7 @@
 void DeviceFrameWorld::SetUp()
 {
     FrameWorld::SetUp();
+    if (g_pLastErrorText != nullptr) RefStringRelease(g_pLastErrorText);
     g_pLastErrorText = nullptr;
     g_GameHeader.infoFlags = 0;
     g_DisplayChangeCountdown = 0;
