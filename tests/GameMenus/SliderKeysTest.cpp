@@ -24,7 +24,8 @@ TEST_F(SliderKeys, TheKeysThatMoveAVolumeAlsoSetIt)
         const char* what;
         bool pad;
         double code;
-    } cases[] = {{"right arrow", false, 39}, {"left arrow", false, 37}, {"pad right", true, 32784}, {"pad left", true, 32783}};
+    } cases[] = {
+        {"right arrow", false, 39}, {"left arrow", false, 37}, {"pad right", true, 32784}, {"pad left", true, 32783}};
     for (const auto& c : cases)
         for (const bool rebound : {false, true})
         {
@@ -36,7 +37,8 @@ TEST_F(SliderKeys, TheKeysThatMoveAVolumeAlsoSetIt)
             SetGlobal(VAR(INPUT_RIGHT_BIND_GP), rebound ? 32770 : 32784);
             SetGlobal(VAR(OPTION_AUDIO_SFX_VOLUME), 5);
             CInstance* menus = Menus("MENU AUDIO [INI]");
-            for (int32_t i = 0; i < 20; ++i) GameFrame();
+            for (int32_t i = 0; i < 20; ++i)
+                GameFrame();
             CInstance* screen = Live(ToIndex(Real(menus, VAR(my_window))));
             ASSERT_NE(screen, nullptr);
             CInstance* window = Live(ToIndex(Real(screen, VAR(my_window))));

@@ -66,8 +66,8 @@ GAME_EVENT(vtl_Object_obj_gui_slider_Step_0)
     };
     if (GetReal(self, VAR(is_active)) > 0.5 &&
         (Call(BUILTIN(mouse_check_button_released), self, other, {1}).Truth() ||
-         ToIndex(GetGlobalReal(VAR(INPUT_LEFT_RELEASED))) > 0 || ToIndex(GetGlobalReal(VAR(INPUT_RIGHT_RELEASED))) > 0 ||
-         arrowReleased()))
+         ToIndex(GetGlobalReal(VAR(INPUT_LEFT_RELEASED))) > 0 ||
+         ToIndex(GetGlobalReal(VAR(INPUT_RIGHT_RELEASED))) > 0 || arrowReleased()))
     {
         Set(self, VAR(is_selected), 0);
         Call(BUILTIN(script_execute), self, other, {Get(self, VAR(my_callback)), Get(self, VAR(my_id))});
