@@ -36,6 +36,14 @@ inline bool GuiFollowParent(CInstance* self, CInstance* other)
     return true;
 }
 
+// A new widget remembers where the mouse is, in the GUI coordinates its Step compares, so that only a later
+// movement takes the focus: a pointer resting in a scaled window, or parked outside it, moves nothing.
+inline void GuiRememberMouse(CInstance* self, CInstance* other)
+{
+    Game::Set(self, VAR(last_mouse_x), Game::Call(BUILTIN(device_mouse_x_to_gui), self, other, {0}));
+    Game::Set(self, VAR(last_mouse_y), Game::Call(BUILTIN(device_mouse_y_to_gui), self, other, {0}));
+}
+
 // The debug positioner of a widget just built, created at the caller's place (debug mode only).
 inline void GuiAttachPositioner(CInstance* self, CInstance* other, const Game::Value& widget)
 {

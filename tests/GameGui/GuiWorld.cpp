@@ -53,8 +53,6 @@ void GuiWorld::SetUp()
     g_Mouse = FakeMouse();
     Fake(BUILTIN(device_mouse_x_to_gui), MouseX);
     Fake(BUILTIN(device_mouse_y_to_gui), MouseY);
-    Fake(BUILTIN(window_mouse_get_x), MouseX);
-    Fake(BUILTIN(window_mouse_get_y), MouseY);
     Fake(BUILTIN(mouse_check_button), Held);
     Fake(BUILTIN(mouse_check_button_released), Released);
     Fake(BUILTIN(mouse_check_button_pressed), Pressed);

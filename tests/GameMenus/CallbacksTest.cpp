@@ -167,26 +167,8 @@ TEST_F(Callbacks, CreditLinksOpenTheirRow)
     EXPECT_EQ(State(menus), "MENU IDLE [EXE]") << "the screen stays";
 }
 
-namespace
-{
-// The window-space mouse of a window shown at three quarters of the GUI's size (or of a pointer resting
-// outside the window): it never equals the GUI-space mouse.
-void ScaledWindowMouseX(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
-{
-    result->kind = VALUE_REAL;
-    result->val = g_Mouse.x * 0.75;
-}
-void ScaledWindowMouseY(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
-{
-    result->kind = VALUE_REAL;
-    result->val = g_Mouse.y * 0.75;
-}
-} // namespace
-
 TEST_F(Callbacks, TheCreditsOpenOnTheBackButtonWhereverThePointerRests)
 {
-    Fake(BUILTIN(window_mouse_get_x), ScaledWindowMouseX);
-    Fake(BUILTIN(window_mouse_get_y), ScaledWindowMouseY);
     // The credits window and its entry's place on the entries' first Step, while the window slides in.
     const auto open = [&](int32_t row, double* x, double* y)
     {

@@ -1,5 +1,5 @@
 // A button starts at rest, remembering where the mouse was so that only a later movement takes the focus.
-#include "game/Game.h"
+#include "game/gui/GuiWidget.h"
 
 using namespace Game;
 
@@ -13,8 +13,7 @@ GAME_EVENT(vtl_Object_obj_gui_button_Create_0)
     Set(self, VAR(is_selected), 0);
     Set(self, VAR(has_executed), 0);
     trace.Line(2);
-    Set(self, VAR(last_mouse_x), Call(BUILTIN(window_mouse_get_x), self, other));
-    Set(self, VAR(last_mouse_y), Call(BUILTIN(window_mouse_get_y), self, other));
+    GuiRememberMouse(self, other);
     trace.Line(3);
     Set(self, VAR(default_fa_halign), 1);
     Set(self, VAR(default_fa_valign), 1);

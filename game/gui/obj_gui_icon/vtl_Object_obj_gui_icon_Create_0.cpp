@@ -1,6 +1,6 @@
 // An icon starts as a skeleton entity at rest, remembering where the mouse was so that only a later movement
 // takes the focus.
-#include "game/Game.h"
+#include "game/gui/GuiWidget.h"
 
 using namespace Game;
 
@@ -17,7 +17,6 @@ GAME_EVENT(vtl_Object_obj_gui_icon_Create_0)
     Set(self, VAR(has_executed), 0);
     Set(self, VAR(is_deactivated), 0);
     trace.Line(3);
-    Set(self, VAR(last_mouse_x), Call(BUILTIN(window_mouse_get_x), self, other));
-    Set(self, VAR(last_mouse_y), Call(BUILTIN(window_mouse_get_y), self, other));
+    GuiRememberMouse(self, other);
     Set(self, VAR(is_gray), 0);
 }

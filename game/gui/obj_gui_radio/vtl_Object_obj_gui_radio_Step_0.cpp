@@ -1,6 +1,6 @@
-// An option that is on turns the rest of its group off. It follows its window, takes the focus when the mouse
-// moves over it, and on a click or an action key while focused becomes the group's choice and tells the
-// callback once, until a release re-arms it.
+// An option that is on turns the rest of its group off while its window is open. It follows its window, takes
+// the focus when the mouse moves over it, and on a click or an action key while focused becomes the group's
+// choice and tells the callback once, until a release re-arms it.
 #include "game/gui/GuiWidget.h"
 
 using namespace Game;
@@ -33,12 +33,15 @@ GAME_EVENT(vtl_Object_obj_gui_radio_Step_0)
         Call(BUILTIN(instance_destroy), self, other);
         return;
     }
+    // A window that is closing keeps its look but no longer speaks for the group: the same screen opened again
+    // while the old one slides out must keep the choice its own options show.
+    const bool locked = GetOn(parent, VAR(is_locked)).Truth();
     trace.Line(2);
-    if (GetReal(self, VAR(my_status)) > 0.5) TurnOthersOff(self, other);
+    if (!locked && GetReal(self, VAR(my_status)) > 0.5) TurnOthersOff(self, other);
     trace.Line(3);
     GuiFollowParent(self, other);
     trace.Line(4);
-    if (GetOn(parent, VAR(is_locked)).Truth()) return;
+    if (locked) return;
     trace.Line(5);
     Set(self, VAR(visible), 1);
     trace.Line(6);

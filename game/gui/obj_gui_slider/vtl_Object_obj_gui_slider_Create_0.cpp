@@ -1,5 +1,5 @@
 // A slider starts at rest over the range 0 to 100 until its builder sets its own.
-#include "game/Game.h"
+#include "game/gui/GuiWidget.h"
 
 using namespace Game;
 
@@ -16,6 +16,5 @@ GAME_EVENT(vtl_Object_obj_gui_slider_Create_0)
     Set(self, VAR(my_value), 0);
     Set(self, VAR(my_value_increment), 1);
     trace.Line(3);
-    Set(self, VAR(last_mouse_x), Call(BUILTIN(window_mouse_get_x), self, other));
-    Set(self, VAR(last_mouse_y), Call(BUILTIN(window_mouse_get_y), self, other));
+    GuiRememberMouse(self, other);
 }

@@ -1,5 +1,6 @@
 // The slider follows its window and takes the focus when the mouse moves over its track; held down, the value
-// follows the mouse on a whole-number grid within the range, and a release while focused tells the callback.
+// follows the mouse on a whole-number grid within the range, and a release (of the mouse, a move action, an
+// arrow key or the pad's left or right) while focused tells the callback.
 #include "game/gui/GuiWidget.h"
 
 using namespace Game;
@@ -53,9 +54,20 @@ GAME_EVENT(vtl_Object_obj_gui_slider_Step_0)
     trace.Line(9);
     if (GetReal(self, VAR(is_selected)) > 0.5) ValueFromMouse(self, other);
     trace.Line(10);
+    // The navigator moves a focused slider with the arrow keys and the pad's left and right whatever the move
+    // actions are bound to, so their release tells the callback too: the value shown is the value set.
+    auto arrowReleased = [&]
+    {
+        for (int32_t key : {37, 39})
+            if (Call(BUILTIN(keyboard_check_released), self, other, {key}).Truth()) return true;
+        for (int32_t button : {32783, 32784})
+            if (Call(BUILTIN(gamepad_button_check_released), self, other, {0, button}).Truth()) return true;
+        return false;
+    };
     if (GetReal(self, VAR(is_active)) > 0.5 &&
         (Call(BUILTIN(mouse_check_button_released), self, other, {1}).Truth() ||
-         ToIndex(GetGlobalReal(VAR(INPUT_LEFT_RELEASED))) > 0 || ToIndex(GetGlobalReal(VAR(INPUT_RIGHT_RELEASED))) > 0))
+         ToIndex(GetGlobalReal(VAR(INPUT_LEFT_RELEASED))) > 0 ||
+         ToIndex(GetGlobalReal(VAR(INPUT_RIGHT_RELEASED))) > 0 || arrowReleased()))
     {
         Set(self, VAR(is_selected), 0);
         Call(BUILTIN(script_execute), self, other, {Get(self, VAR(my_callback)), Get(self, VAR(my_id))});

@@ -1,6 +1,6 @@
 // A toggle starts off and at rest, remembering where the mouse was so that only a later movement takes the
 // focus.
-#include "game/Game.h"
+#include "game/gui/GuiWidget.h"
 
 using namespace Game;
 
@@ -12,6 +12,5 @@ GAME_EVENT(vtl_Object_obj_gui_toggle_Create_0)
     Set(self, VAR(is_active), 0);
     Set(self, VAR(my_status), 0);
     trace.Line(2);
-    Set(self, VAR(last_mouse_x), Call(BUILTIN(window_mouse_get_x), self, other));
-    Set(self, VAR(last_mouse_y), Call(BUILTIN(window_mouse_get_y), self, other));
+    GuiRememberMouse(self, other);
 }

@@ -175,10 +175,14 @@ static void NameEntry(CInstance* self, CInstance* other)
             Set(self, VAR(keyboard_string),
                 Call(BUILTIN(string_replace_all), self, other, {Get(self, VAR(keyboard_string)), "#", ""}));
         }
-        const Value typed = Get(self, VAR(keyboard_string));
-        if (Call(BUILTIN(string_width), self, other, {typed}).Real() > GetGlobalReal(VAR(GUI_RULER_LARGE)) * 0.67)
+        // Text that arrives several characters in one Step (an input method, a paste) is cut to the column
+        // at once, so that a name confirmed in the same Step never spills over the rows below.
+        const double room = GetGlobalReal(VAR(GUI_RULER_LARGE)) * 0.67;
+        for (Value typed = Get(self, VAR(keyboard_string));
+             Call(BUILTIN(string_width), self, other, {typed}).Real() > room; typed = Get(self, VAR(keyboard_string)))
         {
             const double length = Call(BUILTIN(string_length), self, other, {typed}).Real();
+            if (!(length > 0)) break;
             Set(self, VAR(keyboard_string), Call(BUILTIN(string_copy), self, other, {typed, 1, length - 1}));
         }
         Value name = Get(self, VAR(keyboard_string));

@@ -1,0 +1,41 @@
+// The name typed on the game-over table: what is confirmed fits its column, however the text arrived.
+#include "tests/GameMenus/MenuWorld.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace Game;
+
+class GameOverName : public MenuWorld
+{
+};
+
+// Text that arrives many characters in one Step (an input method or a paste), confirmed in that same Step.
+TEST_F(GameOverName, ANameConfirmedTheStepItArrivesFitsItsColumn)
+{
+    RecordScript(Script::scr_config_save, "config");
+    Call(BUILTIN(highscore_clear), m_pSelf, m_pSelf);
+    SetGlobal(VAR(GAMEPLAY_SCORE), 5000);
+    SetGlobal(VAR(GAMEPLAY_HIGHSCORE_CURRENT), 5000);
+    SetGlobal(VAR(GAMEPLAY_HIGHSCORE_TO_SAVE), 0);
+    CInstance* screen = Create(Object::obj_gui_menu_game_over);
+    Frame(11);
+    ASSERT_EQ(Real(screen, VAR(highscore_current_slot)), 1);
+    const double room = GetGlobalReal(VAR(GUI_RULER_LARGE)) * 0.67;
+    auto width = [&](const std::string& text) { return Builtin("string_width", {text.c_str()}).Real(); };
+
+    const std::string pasted = std::string(120, 'W') + "Ä€";
+    ASSERT_GT(width(pasted), room);
+    Set(screen, VAR(keyboard_string), pasted.c_str());
+    PressKey(1);
+    PressKey(13);
+    Frame();
+    ASSERT_EQ(Real(screen, VAR(highscore_current_has_updated)), 1);
+    const Value stored = Builtin("highscore_name", {1});
+    const std::string name = stored.Text() != nullptr ? stored.Text() : "";
+    EXPECT_FALSE(name.empty());
+    EXPECT_LE(width(name), room) << name.size() << " bytes kept";
+    EXPECT_EQ(pasted.compare(0, name.size(), name), 0) << "the name keeps the characters typed first";
+    EXPECT_GT(width(name + "W"), room) << "only what does not fit is cut";
+}

@@ -1,0 +1,68 @@
+// The audio page's sliders worked from the keyboard and the pad, with the move actions bound elsewhere.
+#include "tests/GameMenus/MenuWorld.h"
+
+#include <gtest/gtest.h>
+
+using namespace Game;
+
+class SliderKeys : public MenuWorld
+{
+protected:
+    // One frame as the game runs it: the action flags from the bindings first, then the Step events.
+    void GameFrame()
+    {
+        FrameworkWorld::Run(Script::scr_controls_update);
+        Frame();
+    }
+};
+
+TEST_F(SliderKeys, TheKeysThatMoveAVolumeAlsoSetIt)
+{
+    SetGlobal(VAR(DEVICE_OS), "WINDOWS");
+    const struct
+    {
+        const char* what;
+        bool pad;
+        double code;
+    } cases[] = {
+        {"right arrow", false, 39}, {"left arrow", false, 37}, {"pad right", true, 32784}, {"pad left", true, 32783}};
+    for (const auto& c : cases)
+        for (const bool rebound : {false, true})
+        {
+            SCOPED_TRACE(std::string(c.what) + (rebound ? ", the move actions bound to other keys" : ""));
+            // The controls page can bind moving left and right to other keys and buttons.
+            SetGlobal(VAR(INPUT_LEFT_BIND), rebound ? 65 : 37);
+            SetGlobal(VAR(INPUT_RIGHT_BIND), rebound ? 68 : 39);
+            SetGlobal(VAR(INPUT_LEFT_BIND_GP), rebound ? 32769 : 32783);
+            SetGlobal(VAR(INPUT_RIGHT_BIND_GP), rebound ? 32770 : 32784);
+            SetGlobal(VAR(OPTION_AUDIO_SFX_VOLUME), 5);
+            CInstance* menus = Menus("MENU AUDIO [INI]");
+            for (int32_t i = 0; i < 20; ++i)
+                GameFrame();
+            CInstance* screen = Live(ToIndex(Real(menus, VAR(my_window))));
+            ASSERT_NE(screen, nullptr);
+            CInstance* window = Live(ToIndex(Real(screen, VAR(my_window))));
+            ASSERT_NE(window, nullptr);
+            CInstance* slider = Widget(window, "slider_sound_effects");
+            ASSERT_NE(slider, nullptr);
+            ASSERT_EQ(Real(window, VAR(active_button)), Real(slider, VAR(my_button_id)));
+
+            auto& held = c.pad ? g_Fake.buttons[1] : g_Fake.keys[1];
+            auto& released = c.pad ? g_Fake.buttons[2] : g_Fake.keys[2];
+            for (int32_t i = 0; i < 12; ++i)
+            {
+                held.insert(c.code);
+                GameFrame();
+            }
+            released.insert(c.code);
+            GameFrame();
+            const double shown = Real(slider, VAR(my_value));
+            EXPECT_NE(shown, 5) << "the slider moved";
+            EXPECT_EQ(Global(VAR(OPTION_AUDIO_SFX_VOLUME)), shown) << "the volume is what the slider shows";
+
+            CInstance* s = m_pSelf;
+            CInstance* o = m_pSelf;
+            With(Object::obj_gui_menus, s, o, [&] { Call(BUILTIN(instance_destroy), s, o); });
+            Frame(2);
+        }
+}
