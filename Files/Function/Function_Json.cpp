@@ -25,8 +25,11 @@
 
 namespace
 {
-// Nesting deeper than this is refused by the parser; the encoder stops there too.
+// The parser's depth: it reads at most kMaxDepth - 1 objects and arrays nested in one another, counting
+// the value inside the innermost. The encoder writes no deeper (a deeper value is null), so that every
+// text it makes decodes again.
 constexpr int kMaxDepth = 512;
+constexpr int kMaxEncodedDepth = kMaxDepth - 1;
 
 json_object* ValueToObject(const RValue* value, int depth, std::unordered_set<const void*>& open);
 
@@ -43,7 +46,7 @@ json_object* NewReal(double d)
 json_object* MapToObject(CDS_Map* map, int depth, std::unordered_set<const void*>& open)
 {
     // A map that holds itself, directly or further down, is written once; the inner mention is null.
-    if (depth > kMaxDepth || !open.insert(map).second) return nullptr;
+    if (depth >= kMaxEncodedDepth || !open.insert(map).second) return nullptr;
     json_object* object = json_object_new_object();
     for (DsMapEntry* e = map->FindFirst(); e != nullptr; e = map->FindNext(&e->m_Key))
     {
@@ -66,7 +69,7 @@ json_object* MapToObject(CDS_Map* map, int depth, std::unordered_set<const void*
 
 json_object* ListToArray(CDS_List* list, int depth, std::unordered_set<const void*>& open)
 {
-    if (depth > kMaxDepth || !open.insert(list).second) return nullptr;
+    if (depth >= kMaxEncodedDepth || !open.insert(list).second) return nullptr;
     json_object* array = json_object_new_array_ext(list->Size());
     for (int32_t i = 0; i < list->Size(); ++i)
         json_object_array_add(array, ValueToObject(list->GetItem(i), depth + 1, open));
@@ -98,6 +101,7 @@ json_object* ValueToObject(const RValue* value, int depth, std::unordered_set<co
     }
     case VALUE_ARRAY:
     {
+        if (depth >= kMaxEncodedDepth) return nullptr;
         json_object* array = json_object_new_array();
         const RefArray* a = value->pRefArray;
         if (a == nullptr || !open.insert(a).second) return array;
