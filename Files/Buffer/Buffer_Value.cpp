@@ -27,8 +27,17 @@ void WriteInt32(IBuffer* buffer, int32_t n)
     buffer->Write(BUFFER_S32, &item);
 }
 
-void Serialise(const RValue* value, IBuffer* buffer, const SerialiseChain* chain)
+// Nested arrays deeper than this are not written by the runner; a stream that claims them is corrupt.
+constexpr int32_t kMaxNesting = 512;
+
+void Serialise(const RValue* value, IBuffer* buffer, const SerialiseChain* chain, int32_t depth)
 {
+    // An array nested deeper than a reader takes is written as undefined, so that the rest reads back.
+    if (value->Kind() == VALUE_ARRAY && depth >= kMaxNesting)
+    {
+        WriteInt32(buffer, VALUE_UNDEFINED);
+        return;
+    }
     WriteInt32(buffer, static_cast<int32_t>(value->kind));
     switch (value->Kind())
     {
@@ -62,7 +71,7 @@ void Serialise(const RValue* value, IBuffer* buffer, const SerialiseChain* chain
             const RefArrayRow& row = record->pRows[r];
             WriteInt32(buffer, row.length);
             for (int32_t c = 0; c < row.length; ++c)
-                Serialise(&row.pData[c], buffer, &inner);
+                Serialise(&row.pData[c], buffer, &inner, depth + 1);
         }
         break;
     }
@@ -70,9 +79,6 @@ void Serialise(const RValue* value, IBuffer* buffer, const SerialiseChain* chain
         break;
     }
 }
-
-// Nested arrays deeper than this are not written by the runner; a stream that claims them is corrupt.
-constexpr int32_t kMaxNesting = 512;
 
 struct ReadContext
 {
@@ -189,7 +195,7 @@ bool Deserialise(RValue* value, ReadContext* context, int32_t depth)
 
 void RValue_Serialise(const RValue* value, IBuffer* buffer)
 {
-    Serialise(value, buffer, nullptr);
+    Serialise(value, buffer, nullptr, 0);
 }
 
 bool RValue_Deserialise(RValue* value, IBuffer* buffer)

@@ -3,6 +3,7 @@
 
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstring>
@@ -75,18 +76,26 @@ void IBuffer::AlignPosition()
 {
     if (m_Alignment == 1) return;
     const int64_t a = m_Alignment;
-    const int64_t aligned = ((static_cast<int64_t>(m_Position) + m_WrapOffset + a - 1) / a) * a - m_WrapOffset;
-    m_Position = static_cast<int32_t>(aligned);
+    int64_t aligned = ((static_cast<int64_t>(m_Position) + m_WrapOffset + a - 1) / a) * a - m_WrapOffset;
+    // A wrap buffer takes the aligned place back into itself; any other buffer keeps a place past the last
+    // 32-bit one at that one, which is past its end, so the item is refused rather than put before the data.
+    if (m_Type == BUFFER_WRAP && m_Size > 0) aligned = Wrapped(aligned);
+    m_Position = static_cast<int32_t>(std::min<int64_t>(aligned, INT32_MAX));
+}
+
+int64_t IBuffer::Wrapped(int64_t position)
+{
+    if (position < m_Size) return position;
+    // Each time round the buffer moves the alignment grid's phase on by the size.
+    const int64_t turns = position / m_Size;
+    m_WrapOffset = static_cast<int32_t>((m_WrapOffset + (turns % m_Alignment) * (m_Size % m_Alignment)) % m_Alignment);
+    return position - turns * m_Size;
 }
 
 void IBuffer::WrapPosition()
 {
     if (m_Type != BUFFER_WRAP || m_Size <= 0) return;
-    while (m_Position >= m_Size)
-    {
-        m_Position -= m_Size;
-        m_WrapOffset = (m_WrapOffset + m_Size) % m_Alignment;
-    }
+    m_Position = static_cast<int32_t>(Wrapped(m_Position));
 }
 
 void IBuffer::NoteUsed(int32_t end)

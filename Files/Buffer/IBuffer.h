@@ -280,6 +280,8 @@ private:
     }
     void AlignPosition();
     void WrapPosition();
+    // position reduced into a wrap buffer of size above 0, with the wrap offset moved on to match.
+    int64_t Wrapped(int64_t position);
     void PutBytes(const uint8_t* bytes, int32_t count);
     void GetBytes(uint8_t* bytes, int32_t count);
 };

@@ -25,8 +25,11 @@
 
 namespace
 {
-// Nesting deeper than this is refused by the parser; the encoder stops there too.
+// The parser's depth: it reads at most kMaxDepth - 1 objects and arrays nested in one another, counting
+// the value inside the innermost. The encoder writes no deeper (a deeper value is null), so that every
+// text it makes decodes again.
 constexpr int kMaxDepth = 512;
+constexpr int kMaxEncodedDepth = kMaxDepth - 1;
 
 json_object* ValueToObject(const RValue* value, int depth, std::unordered_set<const void*>& open);
 
@@ -43,7 +46,7 @@ json_object* NewReal(double d)
 json_object* MapToObject(CDS_Map* map, int depth, std::unordered_set<const void*>& open)
 {
     // A map that holds itself, directly or further down, is written once; the inner mention is null.
-    if (depth > kMaxDepth || !open.insert(map).second) return nullptr;
+    if (depth >= kMaxEncodedDepth || !open.insert(map).second) return nullptr;
     json_object* object = json_object_new_object();
     for (DsMapEntry* e = map->FindFirst(); e != nullptr; e = map->FindNext(&e->m_Key))
     {
@@ -66,7 +69,7 @@ json_object* MapToObject(CDS_Map* map, int depth, std::unordered_set<const void*
 
 json_object* ListToArray(CDS_List* list, int depth, std::unordered_set<const void*>& open)
 {
-    if (depth > kMaxDepth || !open.insert(list).second) return nullptr;
+    if (depth >= kMaxEncodedDepth || !open.insert(list).second) return nullptr;
     json_object* array = json_object_new_array_ext(list->Size());
     for (int32_t i = 0; i < list->Size(); ++i)
         json_object_array_add(array, ValueToObject(list->GetItem(i), depth + 1, open));
@@ -98,6 +101,7 @@ json_object* ValueToObject(const RValue* value, int depth, std::unordered_set<co
     }
     case VALUE_ARRAY:
     {
+        if (depth >= kMaxEncodedDepth) return nullptr;
         json_object* array = json_object_new_array();
         const RefArray* a = value->pRefArray;
         if (a == nullptr || !open.insert(a).second) return array;
@@ -243,10 +247,68 @@ int32_t ArrayToNewList(json_object* array, KeyCache& keys)
     return id;
 }
 
+// The parser keeps a number without a fraction or exponent as a 64-bit integer, and one beyond that range
+// comes back as the range's end (1e29 as 1.8e19). Such a number (19 digits or more, outside texts) gets a
+// fraction of 0 here, so that it is read as the nearest real, as every number ends up. Empty when the text
+// holds none.
+std::string WidenLongIntegers(const char* text, size_t length)
+{
+    constexpr size_t kLongRun = 19;
+    size_t run = 0;
+    bool any = false;
+    for (size_t i = 0; i < length && !any; ++i)
+    {
+        run = text[i] >= '0' && text[i] <= '9' ? run + 1 : 0;
+        any = run >= kLongRun;
+    }
+    if (!any) return std::string();
+    std::string out;
+    out.reserve(length + 16);
+    bool inText = false;
+    for (size_t i = 0; i < length;)
+    {
+        const char c = text[i];
+        if (inText)
+        {
+            out += c;
+            if (c == '\\' && i + 1 < length) out += text[++i];
+            else if (c == '"') inText = false;
+            ++i;
+            continue;
+        }
+        if (c == '"') inText = true;
+        if (c < '0' || c > '9')
+        {
+            out += c;
+            ++i;
+            continue;
+        }
+        size_t end = i;
+        while (end < length && text[end] >= '0' && text[end] <= '9')
+            ++end;
+        out.append(text + i, end - i);
+        // Digits after a point or in an exponent are not a number's integer part.
+        const char before = i > 0 ? text[i - 1] : 0;
+        const bool integerPart = before != '.' && before != 'e' && before != 'E' && before != '+' &&
+                                 !(before == '-' && i > 1 && (text[i - 2] == 'e' || text[i - 2] == 'E'));
+        const bool whole = end >= length || (text[end] != '.' && text[end] != 'e' && text[end] != 'E');
+        if (integerPart && whole && end - i >= kLongRun) out += ".0";
+        i = end;
+    }
+    return out;
+}
+
 // The whole text as one JSON value, or null when it does not parse or something follows the value.
 json_object* Parse(const char* text, size_t length)
 {
     if (length > size_t(INT32_MAX)) return nullptr;
+    const std::string widened = WidenLongIntegers(text, length);
+    if (!widened.empty())
+    {
+        if (widened.size() > size_t(INT32_MAX)) return nullptr;
+        text = widened.c_str();
+        length = widened.size();
+    }
     json_tokener* tokener = json_tokener_new_ex(kMaxDepth);
     if (tokener == nullptr) return nullptr;
     json_tokener_set_flags(tokener, JSON_TOKENER_STRICT);

@@ -65,7 +65,9 @@ HTTP_REQ_CONTEXT::~HTTP_REQ_CONTEXT()
 {
     MemoryManager::Free(m_pData);
     MemoryManager::Free(m_pURL);
-    if (m_ResponseHeaders >= 0) DsMap_Destroy(m_ResponseHeaders);
+    const CDS_Map* headers = m_ResponseHeaders >= 0 ? DsMap_FromIndex(m_ResponseHeaders) : nullptr;
+    if (headers != nullptr && headers == m_pResponseHeadersMap && headers->m_Serial == m_ResponseHeadersSerial)
+        DsMap_Destroy(m_ResponseHeaders);
 }
 
 void Async_PostMapBufferEvent(int32_t map, int32_t buffer, int32_t event)
@@ -73,6 +75,14 @@ void Async_PostMapBufferEvent(int32_t map, int32_t buffer, int32_t event)
     auto* data = new AsyncMapEventData{map, event, buffer >= 0 ? Buffer_Handle(buffer) : BUFFER_NO_HANDLE};
     auto* request = new HTTP_REQ_CONTEXT(nullptr, 0, AsyncMapEvent_Complete, AsyncMapEvent_Cleanup, data, true);
     request->m_Status = ASYNC_STATUS_FINISHED;
+}
+
+void Async_SetResponseHeaders(HTTP_REQ_CONTEXT* request, int32_t map)
+{
+    const CDS_Map* headers = DsMap_FromIndex(map);
+    request->m_ResponseHeaders = headers != nullptr ? map : -1;
+    request->m_pResponseHeadersMap = headers;
+    request->m_ResponseHeadersSerial = headers != nullptr ? headers->m_Serial : 0;
 }
 
 void Async_PostMapEvent(int32_t map, int32_t event)

@@ -46,6 +46,10 @@ struct HTTP_REQ_CONTEXT
     // Dialogs keep their button result here.
     int32_t m_HttpStatus = 200;
     int32_t m_ResponseHeaders = -1;
+    // The headers map as it was handed over: the game may destroy it in its event and make another that takes
+    // the same id, which must not go with the request.
+    const void* m_pResponseHeadersMap = nullptr;
+    uint64_t m_ResponseHeadersSerial = 0;
     int32_t m_Kind = 0; // 0 HTTP and posted results, 1 dialogs
     uint8_t* m_pData = nullptr;
     int32_t m_DataSize = 0;
@@ -64,6 +68,8 @@ struct AsyncMapEventData
 extern HTTP_REQ_CONTEXT* g_pHttpRequests;
 extern int32_t AsyncRequestNextId;
 
+// Hands the request a response-headers map, destroyed with the request unless the game destroyed it first.
+void Async_SetResponseHeaders(HTTP_REQ_CONTEXT* request, int32_t map);
 // A finished record that fires the event with the map (the map is destroyed after the event).
 void Async_PostMapEvent(int32_t map, int32_t event);
 // The same; the buffer is deleted after the event.

@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 namespace
@@ -47,6 +48,7 @@ struct FindState
     bool active = false;
     size_t index = 0;
     std::vector<std::string> names;
+    std::unordered_set<std::string> seen;
 } s_Find;
 } // namespace
 
@@ -179,6 +181,7 @@ void FileFind_Reset()
     s_Find.active = false;
     s_Find.index = 0;
     s_Find.names.clear();
+    s_Find.seen.clear();
 }
 
 namespace
@@ -196,10 +199,9 @@ void Collect(const char* mapped, int32_t attributes)
         bool take = entry.isFolder ? (attributes & 16) != 0
                                    : ((attributes & ~16) == 0 || (entry.attributes & 0x37 & attributes) != 0);
         if (!take) continue;
-        bool seen = false;
-        for (const std::string& name : s_Find.names)
-            if (name == entry.name) seen = true;
-        if (!seen) s_Find.names.push_back(entry.name);
+        // A name in both the save area and the bundle is listed once; a set keeps a folder of many files from
+        // costing a comparison with every name found before.
+        if (s_Find.seen.insert(entry.name).second) s_Find.names.push_back(entry.name);
     }
 }
 } // namespace

@@ -183,7 +183,7 @@ HTTP_REQ_CONTEXT_WIN32* AsHttp(HTTP_REQ_CONTEXT* request)
 int32_t Http_StringResult(HTTP_REQ_CONTEXT* request, void*, int32_t* asyncLoad)
 {
     HTTP_REQ_CONTEXT_WIN32* r = AsHttp(request);
-    r->m_ResponseHeaders = HeadersMap(r->rawHeaders);
+    Async_SetResponseHeaders(r, HeadersMap(r->rawHeaders));
     const std::string text(r->received.begin(), r->received.end());
     *asyncLoad = CreateDsMapFromPairs(6, "id", double(r->m_ID), nullptr, "url", 0.0, r->m_pURL, "result", 0.0,
                                       text.c_str(), "http_status", double(r->m_HttpStatus), nullptr,
@@ -195,7 +195,7 @@ int32_t Http_StringResult(HTTP_REQ_CONTEXT* request, void*, int32_t* asyncLoad)
 int32_t Http_BufferResult(HTTP_REQ_CONTEXT* request, void* user, int32_t* asyncLoad)
 {
     HTTP_REQ_CONTEXT_WIN32* r = AsHttp(request);
-    r->m_ResponseHeaders = HeadersMap(r->rawHeaders);
+    Async_SetResponseHeaders(r, HeadersMap(r->rawHeaders));
     double position = -1.0;
     // The buffer is named by handle: one deleted meanwhile (or a later one in its slot) receives nothing.
     if (IBuffer* buffer = Buffer_GetFromHandle(uint64_t(reinterpret_cast<uintptr_t>(user))))
@@ -222,7 +222,7 @@ int32_t Http_BufferResult(HTTP_REQ_CONTEXT* request, void* user, int32_t* asyncL
 int32_t Http_FileResult(HTTP_REQ_CONTEXT* request, void* user, int32_t* asyncLoad)
 {
     HTTP_REQ_CONTEXT_WIN32* r = AsHttp(request);
-    r->m_ResponseHeaders = HeadersMap(r->rawHeaders);
+    Async_SetResponseHeaders(r, HeadersMap(r->rawHeaders));
     auto* name = static_cast<char*>(user);
     // Only a successful response replaces the file: an error page or a broken transfer keeps the old one.
     const bool success = r->responded && r->error.empty() && r->m_HttpStatus >= 200 && r->m_HttpStatus < 300;

@@ -293,17 +293,19 @@ bool IniFile::DeleteSection(const char* section)
 
 char* IniFile::ToText()
 {
+    // A value ends at its line's end when read, and a section name at its "]": what would follow them is cut
+    // here, since a reader would take it for the start of the next key and lose that entry.
     std::string text;
     for (IniSection* section = m_pSections; section != nullptr; section = section->pNext)
     {
         text += "[";
-        text += section->pName;
+        text.append(section->pName, std::strcspn(section->pName, "]"));
         text += "]\r\n";
         for (IniEntry* entry = section->pEntries; entry != nullptr; entry = entry->pNext)
         {
             text += entry->pKey;
             text += "=\"";
-            text += entry->pValue;
+            text.append(entry->pValue, std::strcspn(entry->pValue, "\r\n"));
             text += "\"\r\n";
         }
     }

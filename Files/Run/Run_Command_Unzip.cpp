@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <string>
 #include <system_error>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -140,6 +141,9 @@ int32_t Command_UnzipWithLimit(const char* archive, const char* folder, int32_t 
     std::FILE* file = archive != nullptr ? Host_OpenRegularFile(archive) : nullptr;
     const int fd = file != nullptr ? dup(fileno(file)) : -1;
     if (file != nullptr) std::fclose(file);
+    // The archive's own file, which the library goes on reading while entries are written.
+    struct stat archiveFile = {};
+    const bool knownFile = fd >= 0 && fstat(fd, &archiveFile) == 0;
     zip_t* zip = fd >= 0 ? zip_fdopen(fd, ZIP_RDONLY, &zipError) : nullptr;
     if (zip == nullptr && fd >= 0) close(fd);
     if (zip == nullptr)
@@ -158,6 +162,14 @@ int32_t Command_UnzipWithLimit(const char* archive, const char* folder, int32_t 
         if (relative.empty() || path.size() > kPathLimit || !NoLinksBelow(destination, relative))
         {
             RunnerConsole.Output("UNZIP: Skipping unsafe entry name %s\n", stored != nullptr ? stored : "");
+            FillSlot(names, slots, slotSize, index, "");
+            continue;
+        }
+        struct stat existing = {};
+        if (knownFile && stat(path.c_str(), &existing) == 0 && existing.st_dev == archiveFile.st_dev &&
+            existing.st_ino == archiveFile.st_ino)
+        {
+            RunnerConsole.Output("UNZIP: Skipping entry %s, which would overwrite the archive being read\n", stored);
             FillSlot(names, slots, slotSize, index, "");
             continue;
         }

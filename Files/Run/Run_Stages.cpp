@@ -639,6 +639,10 @@ void Event_DispatchAsync()
     LoadSave_PollHttpThreads();
     AwaitRecordedResults();
 
+    // Work started by the events of this pass is polled from the next pass on: a save made in the event of
+    // a save would otherwise finish at once, and a game that saves whenever a save completes would never leave
+    // the pass. What is already finished when made (a posted result) is still handed over now.
+    const int32_t firstStartedInPass = AsyncRequestNextId;
     HTTP_REQ_CONTEXT* previous = nullptr;
     HTTP_REQ_CONTEXT* request = g_pHttpRequests;
     while (request != nullptr)
@@ -649,7 +653,7 @@ void Event_DispatchAsync()
             request = request->m_pNext;
             continue;
         }
-        if (request->m_pPoll != nullptr) request->m_pPoll(request);
+        if (request->m_pPoll != nullptr && request->m_ID < firstStartedInPass) request->m_pPoll(request);
         if (request->m_Status == 3)
         {
             g_AsyncLoad = -1;

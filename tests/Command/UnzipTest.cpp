@@ -182,6 +182,26 @@ TEST_F(Unzip, AnEntryThatEndsBeforeItsSizeLeavesNoFile)
     EXPECT_EQ(std::string(names[1]), out + "/whole.txt");
 }
 
+// An archive extracted into its own folder may hold an entry of its own name, or one under a link to itself:
+// the archive is still being read, so that entry is skipped and the archive and every other entry stay whole.
+TEST_F(Unzip, AnEntryThatWouldOverwriteTheArchiveBeingReadIsSkipped)
+{
+    const std::string large(200000, 'r'); // read after the entry before it, from the same file
+    const std::string archive =
+        Archive({{"in.zip", "not the archive"}, {"after.bin", large}, {"sub/again.zip", "nor this"}});
+    const std::string before = Read(archive);
+    fs::create_directories(m_Root / "sub");
+    fs::create_hard_link(archive, m_Root / "sub/again.zip");
+    char slots[3][256] = {"x", "x", "x"};
+    char* names[3] = {slots[0], slots[1], slots[2]};
+    EXPECT_EQ(Command_Unzip(archive.c_str(), m_Root.string().c_str(), 3, 256, names), 3);
+    EXPECT_EQ(Read(archive), before) << "the archive is left as it was";
+    EXPECT_EQ(Read(m_Root / "after.bin"), large);
+    EXPECT_STREQ(names[0], "");
+    EXPECT_EQ(std::string(names[1]), (m_Root / "after.bin").string());
+    EXPECT_STREQ(names[2], "") << "a second name of the archive's file is the archive too";
+}
+
 TEST_F(Unzip, AMissingOrBrokenArchiveGivesZero)
 {
     std::string out = (m_Root / "out").string();
