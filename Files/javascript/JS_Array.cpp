@@ -32,9 +32,7 @@ void GetOwned(ZVObjectBase* object, const char* name, RValue* out)
 
 bool Present(ZVObjectBase* object, const char* name)
 {
-    RValue found;
-    JS_GetProperty(object, &found, name);
-    return found.Kind() != VALUE_UNSET;
+    return JS_HasProperty(object, name);
 }
 
 // "length" by the engine's unsigned conversion: a missing length is reported as a wrong argument and is 0.

@@ -228,6 +228,13 @@ void StoredOnChain(ZVObjectBase* object, RValue* value, const char* name)
 }
 } // namespace
 
+bool JS_HasProperty(ZVObjectBase* object, const char* name)
+{
+    RValue found;
+    StoredOnChain(object, &found, name);
+    return found.Kind() != VALUE_UNSET;
+}
+
 bool JS_CanPut(ZVObjectBase* object, const char* name)
 {
     // The accessor itself, not its getter's value: whether it has a setter decides.

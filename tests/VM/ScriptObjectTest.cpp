@@ -92,6 +92,15 @@ const std::vector<Row>& Rows()
          "push.s \"p\"|conv.s.v|call.i @@NewObject@@ 2|pop.v.v local.o|push.s \"v\"|conv.s.v|push.v local.o|"
          "pop.v.v -9.p|push.v global.stored",
          "string v"},
+        // "in" asks for presence only: a getter that would throw is not run, and one that answers is not either.
+        {kTry + "push.i 100000|conv.i.v|call.i @@script_ref@@ 1|push.i 0|conv.i.v|call.i @@NewProperty@@ 2|"
+                "push.s \"p\"|conv.s.v|call.i @@NewObject@@ 2|pop.v.v local.o|push.s \"p\"|conv.s.v|push.v local.o|"
+                "set.v.v 11|b end|" + kCatch + "push.v -9.message|end:",
+         "bool 1"},
+        {"push.i 100002|conv.i.v|call.i @@script_ref@@ 1|push.i 0|conv.i.v|call.i @@NewProperty@@ 2|"
+         "push.s \"p\"|conv.s.v|call.i @@NewObject@@ 2|pop.v.v local.o|push.s \"p\"|conv.s.v|push.v local.o|"
+         "set.v.v 11",
+         "bool 1"},
         // with over a script object runs the body once with the object as self.
         {"push.s \"w\"|conv.s.v|push.s \"tag\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object done|start:|"
          "push.v self.tag|pop.v.v global.seen|done:|popenv start|push.v global.seen",

@@ -622,3 +622,24 @@ TEST_F(ObjectBuiltins, AssigningAnInheritedAccessorRunsItsSetterNotItsGetter)
     EXPECT_EQ(s_GetterCalls, 0);
     EXPECT_EQ(Own(child, "y").Kind(), VALUE_UNSET);
 }
+
+// The generic array methods ask whether an element is there without reading it: an element behind a getter is
+// read once, by the move itself.
+TEST_F(ObjectBuiltins, GenericArrayMethodsRunAnElementsGetterOnce)
+{
+    for (JS_Native method : {JS_Array_reverse, JS_Array_shift})
+    {
+        ZVObjectBase* like = Plain();
+        Set(like, "length", Real(2));
+        ZVObjectBase* pair = JS_NewAccessorPair();
+        pair->m_pSlots[0].pObj = Function(TextGetter);
+        pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+        like->AddObjectProperty("1", pair, JS_ATTR_ALL);
+        Set(like, "0", Str("a"));
+        s_GetterCalls = 0;
+        Call(method, like);
+        EXPECT_EQ(Thrown(), "");
+        EXPECT_EQ(s_GetterCalls, 1);
+        EXPECT_EQ(Show(Get(like, "0")), "string made for this read");
+    }
+}
