@@ -16,6 +16,28 @@ namespace
 {
 bool s_Reporting = false;
 
+// The text that the object or its prototypes hold under the name, as stored: a value that is not text, or an
+// accessor (whose getter does not run while a report is made), gives the empty text.
+std::string StoredText(ZVObjectBase* object, const char* name)
+{
+    for (int32_t depth = 0; object != nullptr && depth < 10000; ++depth)
+    {
+        RValue found;
+        found.v64 = 0;
+        found.flags = 0;
+        found.kind = VALUE_UNSET;
+        JS_GetOwnPropertyRaw(object, &found, name);
+        if (found.Kind() != VALUE_UNSET)
+        {
+            const char* text = found.Kind() == VALUE_STRING ? RValueStringPtr(&found) : nullptr;
+            return text != nullptr ? text : "";
+        }
+        const RValue* prototype = JS_OwnMapEntry(object, "[[Prototype]]");
+        object = prototype != nullptr ? JS_ObjectOf(prototype) : nullptr;
+    }
+    return "";
+}
+
 // The text of a value that no handler took; a conversion that throws again gives a fixed text.
 std::string ReportText(const RValue* value)
 {
@@ -24,13 +46,8 @@ std::string ReportText(const RValue* value)
     ZVObjectBase* object = JS_ObjectOf(value);
     if (object != nullptr && JS_HasClass(object, "Error"))
     {
-        RValue name, message;
-        JS_GetProperty(object, &name, "name");
-        JS_GetProperty(object, &message, "message");
-        const char* n = name.Kind() == VALUE_STRING ? RValueStringPtr(&name) : nullptr;
-        const char* m = message.Kind() == VALUE_STRING ? RValueStringPtr(&message) : nullptr;
-        const std::string nameText = n != nullptr ? n : "";
-        const std::string messageText = m != nullptr ? m : "";
+        const std::string nameText = StoredText(object, "name");
+        const std::string messageText = StoredText(object, "message");
         if (nameText.empty()) return messageText;
         if (messageText.empty()) return nameText;
         return nameText + ": " + messageText;

@@ -276,6 +276,35 @@ TEST_F(GlobalObject, AnUnhandledErrorIsReportedAsItsToStringComposesIt)
         JS_Release(&message);
     }
 }
+int32_t s_NameReads = 0;
+
+void ThrowingName(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    ++s_NameReads;
+    JS_ThrowTypeError("from the getter");
+}
+
+// An error object whose name is behind a getter is reported from what it holds: the getter does not run while
+// the report is made, and the exception left behind is the one thrown.
+TEST_F(GlobalObject, AnUnhandledErrorsReportRunsNoGetter)
+{
+    RValue message = Text("too far");
+    RValue error;
+    RValue_SetUndefined(&error);
+    JS_RangeError_Construct(&error, nullptr, nullptr, 1, &message);
+    ZVObjectBase* pair = JS_NewAccessorPair();
+    pair->m_pSlots[0].pObj = JS_NewNativeFunction(ThrowingName, 0, false);
+    pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+    error.pObj->AddObjectProperty("name", pair, JS_ATTR_ALL);
+    s_NameReads = 0;
+    m_errors.Reset();
+    JS_Throw(nullptr, nullptr, nullptr, 1, &error);
+    EXPECT_EQ(s_NameReads, 0);
+    EXPECT_TRUE(m_errors.Reported("exception too far\n")) << m_errors.Report();
+    EXPECT_EQ(JS_ObjectOf(&g_JSException.value), error.pObj);
+    JS_ResetExceptionState();
+    JS_Release(&message);
+}
 // Every named asset is a property of "resource", kind by kind; a name two kinds share keeps the later kind's
 // index, and shaders come last.
 TEST_F(GlobalObject, TheResourceObjectNamesEveryAssetWithTheLaterKindWinning)
