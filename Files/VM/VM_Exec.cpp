@@ -839,11 +839,29 @@ int32_t StoreObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index,
     RValue* cell = nullptr;
     if (object->m_pVariables != nullptr)
         if (RVariable* node = VariableMap_FindByName(object->m_pVariables, propertyName)) cell = &node->m_Value;
+    const int32_t nameId = scope == -9 ? id : -1;
     if (scope == -9) id = Variable_InstanceIdOnObject(object, id);
     const uint32_t slot = uint32_t(id - VARIABLE_USER_BASE);
     if (cell == nullptr && scope == -9 && id >= VARIABLE_USER_BASE && slot < uint32_t(object->m_SlotCount) &&
         !IsUnset(object->m_pSlots[slot]))
         cell = &object->m_pSlots[slot];
+    if (cell == nullptr && g_ObjectModel)
+    {
+        // Nothing of that name on the object itself: what a prototype holds decides, as for an assignment by
+        // key. An inherited accessor's setter takes the value; an inherited read-only value is not shadowed.
+        const RValue* prototype = OwnProperty(object, "[[Prototype]]", -1);
+        ZVObjectBase* above = prototype != nullptr ? TargetObject(*prototype) : nullptr;
+        if (const RValue* inherited = above != nullptr ? FindProperty(above, propertyName, nameId) : nullptr)
+        {
+            if (JS_IsAccessorValue(inherited))
+            {
+                RValue accessor = *inherited;
+                JS_CallSetter(object, value, &accessor);
+                return 1;
+            }
+            if (inherited->Kind() != VALUE_UNDEFINED && (inherited->flags & FLAG_WRITABLE) == 0) return 1;
+        }
+    }
     bool created = false;
     if (cell == nullptr)
     {

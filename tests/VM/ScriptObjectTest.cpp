@@ -45,6 +45,9 @@ const std::string kTry = "push.i -1|conv.i.v|push.i @catch|conv.i.v|call.i @@try
 // The array [7, 8] in global.a, and the delete form of -10 with the key and object on the stack.
 const std::string kArray = "push.d 8|conv.d.v|push.d 7|conv.d.v|call.i @@NewArray@@ 2|pop.v.v global.a|";
 const std::string kDeleteKey = "00000000 : f6ff8545000000a0 pop.v.d $a$";
+// Object.create of the object on top of the stack.
+const std::string kCreate = "call.i @@GlobalScope@@ 0|push.v -9.Object|call.i @@GlobalScope@@ 0|push.v -9.Object|"
+                            "push.v -9.create|call.v f 1|";
 const std::string kCatch = "catch:|call.i @@try_unhook@@ 0|popz.v|call.i @@finish_catch@@ 0|popz.v|";
 
 struct Row
@@ -95,12 +98,24 @@ const std::vector<Row>& Rows()
         // "in" asks for presence only: a getter that would throw is not run, and one that answers is not either.
         {kTry + "push.i 100000|conv.i.v|call.i @@script_ref@@ 1|push.i 0|conv.i.v|call.i @@NewProperty@@ 2|"
                 "push.s \"p\"|conv.s.v|call.i @@NewObject@@ 2|pop.v.v local.o|push.s \"p\"|conv.s.v|push.v local.o|"
-                "set.v.v 11|b end|" + kCatch + "push.v -9.message|end:",
+                "set.v.v 11|conv.b.v|b end|" + kCatch + "push.v -9.message|end:",
          "bool 1"},
         {"push.i 100002|conv.i.v|call.i @@script_ref@@ 1|push.i 0|conv.i.v|call.i @@NewProperty@@ 2|"
          "push.s \"p\"|conv.s.v|call.i @@NewObject@@ 2|pop.v.v local.o|push.s \"p\"|conv.s.v|push.v local.o|"
-         "set.v.v 11",
+         "set.v.v 11|conv.b.v",
          "bool 1"},
+        // An assignment by name to a property that the prototype defines: an inherited setter takes the value, an
+        // inherited read-only value stays, as an assignment by key does.
+        {"push.i 0|conv.i.v|push.i 100003|conv.i.v|call.i @@script_ref@@ 1|call.i @@NewProperty@@ 2|"
+         "push.s \"p\"|conv.s.v|call.i @@NewObject@@ 2|" + kCreate + "pop.v.v local.o|push.s \"v\"|conv.s.v|"
+         "push.v local.o|pop.v.v -9.p|push.v global.stored",
+         "string v"},
+        {"push.d 0|conv.d.v|push.s \"writable\"|conv.s.v|push.d 1|conv.d.v|push.s \"value\"|conv.s.v|"
+         "call.i @@NewObject@@ 4|push.s \"r\"|conv.s.v|call.i @@NewObject@@ 0|pop.v.v local.proto|push.v local.proto|"
+         "call.i @@GlobalScope@@ 0|push.v -9.Object|call.i @@GlobalScope@@ 0|push.v -9.Object|"
+         "push.v -9.defineProperty|call.v f 3|popz.v|push.v local.proto|" + kCreate + "pop.v.v local.o|"
+         "push.d 2|conv.d.v|push.v local.o|pop.v.v -9.r|push.v local.o|push.v -9.r",
+         "real 1"},
         // with over a script object runs the body once with the object as self.
         {"push.s \"w\"|conv.s.v|push.s \"tag\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object done|start:|"
          "push.v self.tag|pop.v.v global.seen|done:|popenv start|push.v global.seen",
