@@ -46,6 +46,9 @@ const char* const kSource = "Files/VM/VM_Exec";
 constexpr int32_t kDeleteForm = 8;
 constexpr int32_t kDeclareForm = 9;
 constexpr int64_t kInitialItems = 1024;
+// Runs started inside other runs (a native calling back into code), at most.
+constexpr int32_t kRunNestingLimit = 1000;
+int32_t s_RunNesting = 0;
 uint32_t s_BranchCounter = 0;
 
 inline uint32_t ReadWord(const uint8_t* p)
@@ -2028,6 +2031,22 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
                     int32_t argumentCount, RValue* arguments, int32_t flags, ZVObjectBase* initialObject)
 {
     if (code == nullptr || code->m_pVM == nullptr || code->m_pVM->m_pBuffer == nullptr) return;
+    // Script calls inside a run are frames of its own; a run starts inside another only when a native calls
+    // back into code (a conversion, an accessor, a callback). Each such run takes native stack, so their
+    // nesting is bounded: code that calls itself back without end gets the stack overflow error, never a crash.
+    if (s_RunNesting >= kRunNestingLimit)
+    {
+        if (g_ObjectModel)
+            JS_ThrowRangeError("Stack overflow...");
+        else
+            VMError(VM_CurrentMachine, "Stack overflow...");
+        return;
+    }
+    struct NestingScope
+    {
+        NestingScope() { ++s_RunNesting; }
+        ~NestingScope() { --s_RunNesting; }
+    } nesting;
     if (g_Trace) RunnerConsole.Output("script = %s\n", code->m_pName != nullptr ? code->m_pName : "");
     if (g_VMListing) VM_ListCode(code->m_pName, code->m_pVM, &RunnerConsole);
     if (argumentCount < 0 || arguments == nullptr) argumentCount = 0;

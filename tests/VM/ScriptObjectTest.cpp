@@ -37,6 +37,7 @@ const std::vector<std::pair<std::string, std::string>>& Scripts()
         {"scr_get", "push.s \"got\"|conv.s.v|ret.v"},
         {"scr_set", "push.v self.argument0|pop.v.v global.stored|push.d 0|conv.d.v|ret.v"},
         {"scr_ctor", "push.d 7|conv.d.v|call.i @@This@@ 0|pop.v.v -9.v|push.d 0|conv.d.v|ret.v"},
+        {"scr_text_of_this", "push.s \"\"|conv.s.v|call.i @@This@@ 0|add.v.v #0x100|ret.v"},
     };
     return scripts;
 }
@@ -116,6 +117,11 @@ const std::vector<Row>& Rows()
          "push.v -9.defineProperty|call.v f 3|popz.v|push.v local.proto|" + kCreate + "pop.v.v local.o|"
          "push.d 2|conv.d.v|push.v local.o|pop.v.v -9.r|push.v local.o|push.v -9.r",
          "real 1"},
+        // A toString that converts its own object calls itself back without end: the stack overflow error, which
+        // a catch takes, where the native stack would have run out.
+        {kTry + "push.i 100005|conv.i.v|call.i @@script_ref@@ 1|push.s \"toString\"|conv.s.v|call.i @@NewObject@@ 2|"
+                "push.s \"a\"|conv.s.v|add.v.v #0x100|b end|" + kCatch + "push.v -9.message|end:",
+         "string Stack overflow..."},
         // with over a script object runs the body once with the object as self.
         {"push.s \"w\"|conv.s.v|push.s \"tag\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object done|start:|"
          "push.v self.tag|pop.v.v global.seen|done:|popenv start|push.v global.seen",
