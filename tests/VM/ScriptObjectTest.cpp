@@ -122,6 +122,14 @@ const std::vector<Row>& Rows()
         {kTry + "push.i 100005|conv.i.v|call.i @@script_ref@@ 1|push.s \"toString\"|conv.s.v|call.i @@NewObject@@ 2|"
                 "push.s \"a\"|conv.s.v|add.v.v #0x100|b end|" + kCatch + "push.v -9.message|end:",
          "string Stack overflow..."},
+        // A conversion whose first method is behind a getter that throws stops there: the other method does not
+        // run.
+        {"push.s \"before\"|conv.s.v|pop.v.v global.stored|" + kTry +
+             "push.i 100003|conv.i.v|call.i @@script_ref@@ 1|push.s \"toString\"|conv.s.v|push.i 100000|conv.i.v|"
+             "call.i @@script_ref@@ 1|push.i 0|conv.i.v|call.i @@NewProperty@@ 2|push.s \"valueOf\"|conv.s.v|"
+             "call.i @@NewObject@@ 4|push.s \"a\"|conv.s.v|add.v.v #0x100|b end|" + kCatch +
+             "popz.v|push.v global.stored|end:",
+         "string before"},
         // with over a script object runs the body once with the object as self.
         {"push.s \"w\"|conv.s.v|push.s \"tag\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object done|start:|"
          "push.v self.tag|pop.v.v global.seen|done:|popenv start|push.v global.seen",

@@ -643,3 +643,47 @@ TEST_F(ObjectBuiltins, GenericArrayMethodsRunAnElementsGetterOnce)
         EXPECT_EQ(Show(Get(like, "0")), "string made for this read");
     }
 }
+
+namespace
+{
+int32_t s_MethodCalls = 0;
+
+// Throws as inside running code whose catch takes the exception (no code runs here, so the handler is marked).
+void ThrowingGetter(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    ++s_GetterCalls;
+    JS_ThrowTypeError("from the getter");
+    g_JSException.handlerFound = true;
+}
+
+void CountedMethod(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    ++s_MethodCalls;
+    JS_SetReal(result, 5);
+}
+} // namespace
+
+// A conversion stops at a method whose getter throws: the other method is not called, and the exception is the
+// getter's.
+TEST_F(ObjectBuiltins, AConversionStopsWhereReadingAMethodThrows)
+{
+    for (const bool toText : {true, false})
+    {
+        ZVObjectBase* o = Plain();
+        ZVObjectBase* pair = JS_NewAccessorPair();
+        pair->m_pSlots[0].pObj = Function(ThrowingGetter);
+        pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+        o->AddObjectProperty(toText ? "toString" : "valueOf", pair, JS_ATTR_ALL);
+        o->AddObjectProperty(toText ? "valueOf" : "toString", Function(CountedMethod), JS_ATTR_HIDDEN);
+        s_GetterCalls = 0;
+        s_MethodCalls = 0;
+        RValue value = Object(o), out;
+        RValue_SetUndefined(&out);
+        const int32_t status = toText ? F_JS_ToString(&out, &value) : F_JS_ToNumber(&out, &value);
+        JS_Release(&out);
+        EXPECT_NE(status, JS_OK) << toText;
+        EXPECT_EQ(s_GetterCalls, 1) << toText;
+        EXPECT_EQ(s_MethodCalls, 0) << toText;
+        EXPECT_EQ(Thrown(), "TypeError: from the getter") << toText;
+    }
+}
