@@ -481,6 +481,14 @@ void JS_JSON_Stringify(RValue* result, CInstance*, CInstance*, int32_t argumentC
         {
             RValue value;
             JS_GetOwned(object, &value, RValueStringPtr(&name));
+            if (JS_ExceptionUnwinding())
+            {
+                // A getter threw: the text is not made, and no later getter runs.
+                JS_Release(&value);
+                JS_Release(&name);
+                json_object_put(json);
+                return;
+            }
             json_object_object_add(json, RValueStringPtr(&name), JSON_ValueToJson(&value));
             JS_Release(&value);
             JS_Release(&name);

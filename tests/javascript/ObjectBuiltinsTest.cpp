@@ -687,3 +687,25 @@ TEST_F(ObjectBuiltins, AConversionStopsWhereReadingAMethodThrows)
         EXPECT_EQ(Thrown(), "TypeError: from the getter") << toText;
     }
 }
+
+// The JSON text of an object stops at the first getter that throws: no later getter runs, and the exception
+// that travels is the first one.
+TEST_F(ObjectBuiltins, StringifyStopsAtAGetterThatThrows)
+{
+    ZVObjectBase* o = Plain();
+    for (const char* name : {"a", "b", "c"})
+    {
+        ZVObjectBase* pair = JS_NewAccessorPair();
+        pair->m_pSlots[0].pObj = Function(ThrowingGetter);
+        pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+        o->AddObjectProperty(name, pair, JS_ATTR_ALL);
+    }
+    s_GetterCalls = 0;
+    RValue arguments[1] = {Object(o)};
+    RValue json;
+    RValue_SetUndefined(&json);
+    JS_JSON_Stringify(&json, nullptr, nullptr, 1, arguments);
+    JS_Release(&json);
+    EXPECT_EQ(s_GetterCalls, 1);
+    EXPECT_EQ(Thrown(), "TypeError: from the getter");
+}
