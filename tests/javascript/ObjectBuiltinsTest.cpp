@@ -709,3 +709,53 @@ TEST_F(ObjectBuiltins, StringifyStopsAtAGetterThatThrows)
     EXPECT_EQ(s_GetterCalls, 1);
     EXPECT_EQ(Thrown(), "TypeError: from the getter");
 }
+
+// The generic array methods stop where reading an element or the length throws: nothing is written, moved or
+// deleted after it, and no later getter runs.
+TEST_F(ObjectBuiltins, GenericArrayMethodsStopWhereAReadThrows)
+{
+    const struct
+    {
+        const char* label;
+        JS_Native method;
+        const char* throwing; // the property behind the throwing getter
+        int32_t argumentCount;
+    } cases[] = {
+        {"reverse", JS_Array_reverse, "0", 0}, {"shift", JS_Array_shift, "1", 0},
+        {"slice", JS_Array_slice, "0", 0},     {"splice", JS_Array_splice, "0", 2},
+        {"join", JS_Array_join, "0", 0},       {"toLocaleString", JS_Array_toLocaleString, "0", 0},
+        {"pop", JS_Array_pop, "length", 0},    {"push", JS_Array_push, "length", 1},
+    };
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* like = Plain();
+        if (std::string(c.throwing) != "length") Set(like, "length", Real(3));
+        for (const char* name : {"0", "1", "2"})
+            if (std::string(name) != c.throwing) Set(like, name, Str(name));
+        ZVObjectBase* pair = JS_NewAccessorPair();
+        pair->m_pSlots[0].pObj = Function(ThrowingGetter);
+        pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+        like->AddObjectProperty(c.throwing, pair, JS_ATTR_ALL);
+        s_GetterCalls = 0;
+        // Arguments 0, 1, 1 …: splice(0, 1) takes element 0 out; push(0) adds one.
+        std::vector<RValue> arguments(size_t(c.argumentCount), Real(1));
+        if (!arguments.empty()) arguments[0] = Real(0);
+        Call(c.method, like, arguments);
+        EXPECT_EQ(Thrown(), "TypeError: from the getter") << c.label;
+        EXPECT_EQ(s_GetterCalls, 1) << c.label;
+        for (const char* name : {"0", "1", "2"})
+        {
+            if (std::string(name) != c.throwing)
+            {
+                EXPECT_EQ(Show(Own(like, name)), std::string("string ") + name) << c.label;
+            }
+        }
+        if (std::string(c.throwing) != "length")
+        {
+            EXPECT_EQ(Show(Own(like, "length")), "real 3") << c.label;
+        }
+        RValue raw;
+        JS_GetOwnPropertyRaw(like, &raw, c.throwing);
+        EXPECT_TRUE(JS_IsAccessorValue(&raw)) << c.label;
+    }
+}
