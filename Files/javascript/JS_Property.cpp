@@ -266,9 +266,19 @@ int32_t JS_ToPropertyDescriptor(RValue* out, const RValue* descriptor)
     RValue_SetUndefined(out);
     bool data = false;
     uint32_t attributes = 0;
-    // Each field is read as a value of this reader's own (a getter's answer is released after use).
+    // Each field is read as a value of this reader's own (a getter's answer is released after use). A getter
+    // that throws ends the reading: JS_EXCEPTION, and no later field is read.
+    const auto threw = [&](RValue* field) {
+        if (!JS_ExceptionUnwinding()) return false;
+        JS_Release(field);
+        JS_Release(out);
+        RValue_SetUndefined(out);
+        return true;
+    };
     RValue field;
-    if (JS_GetOwned(object, &field, "value"))
+    const bool hasValue = JS_GetOwned(object, &field, "value");
+    if (threw(&field)) return JS_EXCEPTION;
+    if (hasValue)
     {
         JS_CopyValue(out, &field);
         out->flags = 0;
@@ -282,7 +292,9 @@ int32_t JS_ToPropertyDescriptor(RValue* out, const RValue* descriptor)
     } kFlags[] = {{"enumerable", FLAG_ENUMERABLE}, {"configurable", FLAG_CONFIGURABLE}, {"writable", FLAG_WRITABLE}};
     for (const auto& flag : kFlags)
     {
-        if (!JS_GetOwned(object, &field, flag.name)) continue;
+        const bool has = JS_GetOwned(object, &field, flag.name);
+        if (threw(&field)) return JS_EXCEPTION;
+        if (!has) continue;
         if (JS_ToBoolean(&field)) attributes |= flag.bit;
         JS_Release(&field);
         if (flag.bit == FLAG_WRITABLE) data = true;
@@ -292,7 +304,9 @@ int32_t JS_ToPropertyDescriptor(RValue* out, const RValue* descriptor)
     static const char* const kAccessors[] = {"get", "set"};
     for (int32_t i = 0; i < 2; ++i)
     {
-        if (!JS_GetOwned(object, &field, kAccessors[i])) continue;
+        const bool has = JS_GetOwned(object, &field, kAccessors[i]);
+        if (threw(&field)) return JS_EXCEPTION;
+        if (!has) continue;
         const bool undefinedFunction = field.Kind() == VALUE_UNDEFINED;
         if ((!JS_IsCallable(&field) && !undefinedFunction) || data)
         {

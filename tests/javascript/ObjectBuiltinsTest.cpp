@@ -759,3 +759,59 @@ TEST_F(ObjectBuiltins, GenericArrayMethodsStopWhereAReadThrows)
         EXPECT_TRUE(JS_IsAccessorValue(&raw)) << c.label;
     }
 }
+
+// Built-ins that read a descriptor or an argument list through getters stop at the first that throws: the
+// getter's exception travels, nothing is defined and nothing is called.
+TEST_F(ObjectBuiltins, DescriptorAndArgumentReadsStopWhereAGetterThrows)
+{
+    const auto throwingAt = [&](const char* name) {
+        ZVObjectBase* o = Plain();
+        ZVObjectBase* pair = JS_NewAccessorPair();
+        pair->m_pSlots[0].pObj = Function(ThrowingGetter);
+        pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+        o->AddObjectProperty(name, pair, JS_ATTR_ALL);
+        return o;
+    };
+    for (const char* field : {"value", "writable", "get"})
+    {
+        ZVObjectBase* target = Plain();
+        s_GetterCalls = 0;
+        Call(JS_Object_defineProperty, nullptr, {Object(target), Str("x"), Object(throwingAt(field))});
+        EXPECT_EQ(Thrown(), "TypeError: from the getter") << field;
+        EXPECT_EQ(s_GetterCalls, 1) << field;
+        EXPECT_EQ(Show(Own(target, "x")), "unset") << field;
+
+        ZVObjectBase* definitions = Plain();
+        Set(definitions, "x", Object(throwingAt(field)));
+        Call(JS_Object_defineProperties, nullptr, {Object(target), Object(definitions)});
+        EXPECT_EQ(Thrown(), "TypeError: from the getter") << field;
+        EXPECT_EQ(Show(Own(target, "x")), "unset") << field;
+    }
+
+    ZVObjectBase* list = throwingAt("0");
+    Set(list, "length", Real(2));
+    Set(list, "1", Real(1));
+    s_MethodCalls = 0;
+    s_GetterCalls = 0;
+    Call(JS_FunctionPrototype_apply, Function(CountedMethod), {Object(Plain()), Object(list)});
+    EXPECT_EQ(Thrown(), "TypeError: from the getter");
+    EXPECT_EQ(s_GetterCalls, 1);
+    EXPECT_EQ(s_MethodCalls, 0);
+}
+
+// defineProperty keeps the text it defines with one reference more (the property's), and no other.
+TEST_F(ObjectBuiltins, DefiningATextPropertyTakesOneReference)
+{
+    RValue text;
+    RValue_SetUndefined(&text);
+    ZVCreateString(&text, "defined");
+    RefString* stored = text.pRefString;
+    ZVObjectBase* descriptor = Plain();
+    Set(descriptor, "value", text);
+    const int32_t before = stored->m_refCount;
+    ZVObjectBase* target = Plain();
+    Call(JS_Object_defineProperty, nullptr, {Object(target), Str("x"), Object(descriptor)});
+    EXPECT_EQ(Thrown(), "");
+    EXPECT_EQ(stored->m_refCount, before + 1);
+    JS_Release(&text);
+}
