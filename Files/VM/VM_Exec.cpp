@@ -100,13 +100,13 @@ inline void SetReal(RValue* v, double d)
     v->kind = VALUE_REAL;
 }
 
+// Ends the innermost with-statement early (an exception or a return leaves its body): self and other become
+// again what they were before it.
 void CloseWith(VMMachine& m)
 {
     std::unique_ptr<WithIterator> it = std::move(m.withFrames.back());
     m.withFrames.pop_back();
-    CInstance* self = nullptr;
-    CInstance* other = nullptr;
-    WithIteratorEnd(it.get(), &self, &other);
+    WithIteratorEnd(it.get(), &m.pSelf, &m.pOther);
 }
 
 // Leaves a script call: the caller's state returns and everything the callee left, its arguments included, is

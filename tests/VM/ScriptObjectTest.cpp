@@ -130,6 +130,16 @@ const std::vector<Row>& Rows()
              "call.i @@NewObject@@ 4|push.s \"a\"|conv.s.v|add.v.v #0x100|b end|" + kCatch +
              "popz.v|push.v global.stored|end:",
          "string before"},
+        // A throw inside a with over an object, from its body or from a script the body calls, reaches the catch
+        // outside with self the instance again.
+        {"push.s \"inst\"|conv.s.v|pop.v.v self.mark|" + kTry +
+             "push.s \"obj\"|conv.s.v|push.s \"mark\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object done|start:|"
+             "push.s \"x\"|conv.s.v|call.i @@throw@@ 1|popz.v|done:|popenv start|b end|" + kCatch + "popz.v|push.v self.mark|end:",
+         "string inst"},
+        {"push.s \"inst\"|conv.s.v|pop.v.v self.mark|" + kTry +
+             "push.s \"obj\"|conv.s.v|push.s \"mark\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object done|start:|"
+             "call.i scr_throw 0|popz.v|done:|popenv start|b end|" + kCatch + "popz.v|push.v self.mark|end:",
+         "string inst"},
         // with over a script object runs the body once with the object as self.
         {"push.s \"w\"|conv.s.v|push.s \"tag\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object done|start:|"
          "push.v self.tag|pop.v.v global.seen|done:|popenv start|push.v global.seen",
