@@ -140,6 +140,12 @@ const std::vector<Row>& Rows()
              "push.s \"obj\"|conv.s.v|push.s \"mark\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object done|start:|"
              "call.i scr_throw 0|popz.v|done:|popenv start|b end|" + kCatch + "popz.v|push.v self.mark|end:",
          "string inst"},
+        // An element defined with a getter is read through it by index, as by name.
+        {kArray + "push.i 100002|conv.i.v|call.i @@script_ref@@ 1|push.s \"get\"|conv.s.v|call.i @@NewObject@@ 2|"
+                  "push.s \"0\"|conv.s.v|push.v global.a|call.i @@GlobalScope@@ 0|push.v -9.Object|"
+                  "call.i @@GlobalScope@@ 0|push.v -9.Object|push.v -9.defineProperty|call.v f 3|popz.v|"
+                  "push.d 0|conv.d.v|push.v global.a|push.v -10.x",
+         "string got"},
         // with over a script object runs the body once with the object as self.
         {"push.s \"w\"|conv.s.v|push.s \"tag\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object done|start:|"
          "push.v self.tag|pop.v.v global.seen|done:|popenv start|push.v global.seen",
