@@ -230,9 +230,24 @@ void StoredOnChain(ZVObjectBase* object, RValue* value, const char* name)
 
 bool JS_HasProperty(ZVObjectBase* object, const char* name)
 {
-    RValue found;
-    StoredOnChain(object, &found, name);
-    return found.Kind() != VALUE_UNSET;
+    int32_t index = 0;
+    const bool indexName = JS_IsIndexName(name, &index);
+    for (int32_t depth = 0; object != nullptr && depth < kChainLimit; ++depth, object = PrototypeOf(object))
+    {
+        // An array holds its index names as elements: one is there when the element is, and an index at or
+        // beyond the length (which a read answers with undefined) is not.
+        if (indexName && JS_HasClass(object, "Array"))
+        {
+            const ZVObjectBase* store = JS_ElementStore(object);
+            if (store != nullptr && index < store->m_SlotCount && store->m_pSlots[index].Kind() != VALUE_UNSET)
+                return true;
+            continue;
+        }
+        RValue found;
+        JS_GetOwnPropertyRaw(object, &found, name);
+        if (found.Kind() != VALUE_UNSET) return true;
+    }
+    return false;
 }
 
 bool JS_CanPut(ZVObjectBase* object, const char* name)
