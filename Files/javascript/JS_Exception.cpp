@@ -61,7 +61,9 @@ std::string ReportText(const RValue* value)
     RValue text;
     RValue_SetUndefined(&text);
     std::string out = "[[unknown]]";
-    if (F_JS_ToString(&text, value) == JS_OK && RValueStringPtr(&text) != nullptr) out = RValueStringPtr(&text);
+    // A conversion that threw (pending again) gives the fixed text, whatever it answered.
+    if (F_JS_ToString(&text, value) == JS_OK && !g_JSException.pending && RValueStringPtr(&text) != nullptr)
+        out = RValueStringPtr(&text);
     JS_Release(&text);
     // Whatever the conversion threw stays behind; the exception being reported is the one that counts.
     if (g_JSException.value.kind != saved.value.kind || g_JSException.value.v64 != saved.value.v64)
@@ -122,6 +124,9 @@ void JS_FindExceptionHandler()
     g_JSException.handlingContext = nullptr;
     // Every running machine stops; the report is the engine's fatal error.
     g_JSException.unhandled = JS_RunningMachine() != nullptr;
+    // A throw from code that a report runs (the thrown value's toString) is no report of its own: the report
+    // being made falls back to its fixed text.
+    if (s_Reporting) return;
     const std::string text = ReportText(&g_JSException.value);
     ZVError("Unable to find a handler for exception %s", text.c_str());
 }

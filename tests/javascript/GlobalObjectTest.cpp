@@ -334,3 +334,34 @@ TEST_F(GlobalObject, TheResourceObjectNamesEveryAssetWithTheLaterKindWinning)
 }
 
 } // namespace
+
+namespace
+{
+void ThrowingToString(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    JS_ThrowTypeError("from toString");
+}
+} // namespace
+
+// A thrown object whose text cannot be made is reported once, as the value that was thrown: what its toString
+// throws while the report is made is no report of its own.
+TEST_F(GlobalObject, AnUnhandledValueWhoseToStringThrowsIsReportedOnce)
+{
+    RValue made;
+    RValue_SetUndefined(&made);
+    JS_StandardObjectInit(&made, nullptr, nullptr, 0, nullptr);
+    made.pObj->AddObjectProperty("toString", JS_NewNativeFunction(ThrowingToString, 0, false), JS_ATTR_HIDDEN);
+    testing::internal::CaptureStdout();
+    m_errors.Reset();
+    JS_Throw(nullptr, nullptr, nullptr, 1, &made);
+    const std::string out = testing::internal::GetCapturedStdout();
+    size_t reports = 0;
+    for (size_t at = out.find("Unable to find a handler"); at != std::string::npos;
+         at = out.find("Unable to find a handler", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 1u) << out;
+    EXPECT_EQ(out.find("from toString"), std::string::npos) << out;
+    EXPECT_TRUE(m_errors.Reported("exception [[unknown]]")) << m_errors.Report();
+    EXPECT_EQ(JS_ObjectOf(&g_JSException.value), made.pObj) << "the exception left is the one thrown";
+    JS_ResetExceptionState();
+}
