@@ -956,6 +956,8 @@ inline bool FastSlotPush(uint32_t w, const uint8_t* operand, VMMachine& m)
     if (slot >= uint32_t(holder->m_SlotCount)) return false;
     const RValue& cell = holder->m_pSlots[slot];
     if (RValue_IsCounted(cell.kind) || cell.kind == VALUE_UNSET) return false;
+    // An accessor is read through its getter, on the full path.
+    if (cell.kind == VALUE_OBJECT && g_ObjectModel && JS_IsAccessorValue(&cell)) return false;
     VMStack::PushValue(m, cell);
     return true;
 }
@@ -978,11 +980,20 @@ void DoVariablePush(uint32_t w, const uint8_t* operand, VMMachine& m)
     switch (scope)
     {
     case TARGET_SELF:
-        found = Variable_GetValue(InstanceOf(m.pSelf), ref.id, ref.index, &result);
-        break;
     case TARGET_OTHER:
-        found = Variable_GetValue(InstanceOf(m.pOther), ref.id, ref.index, &result);
+    {
+        CInstance* target = scope == TARGET_SELF ? m.pSelf : m.pOther;
+        found = Variable_GetValue(InstanceOf(target), ref.id, ref.index, &result);
+        // Self or other may be a script object (the body of a with over one): an accessor property of it reads
+        // as what its getter answers.
+        if (g_ObjectModel && JS_IsAccessorValue(&result))
+        {
+            const RValue accessor = result;
+            RValue_SetUndefined(&result);
+            JS_CallGetter(InstanceOf(target), &result, &accessor);
+        }
         break;
+    }
     case TARGET_GLOBAL:
         found = Global_GetValue(ref.id, ref.index, &result);
         break;
@@ -1180,9 +1191,24 @@ bool StoreVariable(VMMachine& m, const VariableRef& ref, const RValue* value, bo
     switch (scope)
     {
     case TARGET_SELF:
-        return Variable_SetValue(InstanceOf(m.pSelf), ref.id, ref.index, value);
     case TARGET_OTHER:
-        return Variable_SetValue(InstanceOf(m.pOther), ref.id, ref.index, value);
+    {
+        ZVObjectBase* target = InstanceOf(scope == TARGET_SELF ? m.pSelf : m.pOther);
+        // A script object as self or other (the body of a with over one): its accessor property takes the
+        // value through the setter.
+        if (g_ObjectModel && target != nullptr && target->m_ObjectKind != OBJECT_KIND_INSTANCE &&
+            ref.index == ARRAY_INDEX_NONE)
+        {
+            const RValue* cell = OwnProperty(target, Variable_GetName(m.pName, TARGET_SELF, ref.id), ref.id);
+            if (cell != nullptr && JS_IsAccessorValue(cell))
+            {
+                RValue accessor = *cell;
+                JS_CallSetter(target, value, &accessor);
+                return true;
+            }
+        }
+        return Variable_SetValue(target, ref.id, ref.index, value);
+    }
     case TARGET_GLOBAL:
         return Global_SetValue(ref.id, ref.index, value);
     case TARGET_LOCAL:
@@ -1782,6 +1808,8 @@ push:
         if (holder == nullptr) goto out;
         const RValue& cell = holder->m_pSlots[slot];
         if (RValue_IsCounted(cell.kind) || cell.kind == VALUE_UNSET) goto out;
+        // An accessor is read through its getter, by the general handler.
+        if (cell.kind == VALUE_OBJECT && JS_IsAccessorValue(&cell)) goto out;
         --sp;
         values[sp] = cell;
         types[sp] = VM_VARIABLE;
@@ -1841,6 +1869,8 @@ pop:
     const uint32_t kind = value.kind & KIND_MASK;
     if (kind != VALUE_REAL && kind != VALUE_INT32 && kind != VALUE_INT64 && kind != VALUE_BOOL) goto out;
     RValue& cell = holder->m_pSlots[slot];
+    // An accessor takes the value through its setter, by the general handler.
+    if (cell.kind == VALUE_OBJECT && JS_IsAccessorValue(&cell)) goto out;
     // The same test as the general store of each scope: locals and instances treat an owned pointer apart.
     if (holder == m.pLocals ? RValue_IsCounted(cell.kind)
                             : Variable_HoldsReference(cell.kind) ||

@@ -149,6 +149,20 @@ const std::vector<Row>& Rows()
                   "call.i @@GlobalScope@@ 0|push.v -9.Object|push.v -9.defineProperty|call.v f 3|popz.v|"
                   "push.d 0|conv.d.v|push.v global.a|push.v -10.x",
          "string got"},
+        // Inside a with over an object, self's accessor is read through its getter and written through its setter,
+        // a number as well as a text.
+        {"push.i 0|conv.i.v|push.i 100003|conv.i.v|call.i @@script_ref@@ 1|call.i @@NewProperty@@ 2|"
+         "push.s \"p\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object done|start:|push.s \"v\"|conv.s.v|pop.v.v self.p|"
+         "done:|popenv start|push.v global.stored",
+         "string v"},
+        {"push.i 0|conv.i.v|push.i 100003|conv.i.v|call.i @@script_ref@@ 1|call.i @@NewProperty@@ 2|"
+         "push.s \"p\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object done|start:|push.d 5|pop.v.d self.p|"
+         "done:|popenv start|push.v global.stored",
+         "real 5"},
+        {"push.i 100002|conv.i.v|call.i @@script_ref@@ 1|push.i 0|conv.i.v|call.i @@NewProperty@@ 2|"
+         "push.s \"p\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object done|start:|push.v self.p|pop.v.v global.seen|"
+         "done:|popenv start|push.v global.seen",
+         "string got"},
         // with over a script object runs the body once with the object as self.
         {"push.s \"w\"|conv.s.v|push.s \"tag\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object done|start:|"
          "push.v self.tag|pop.v.v global.seen|done:|popenv start|push.v global.seen",
