@@ -243,6 +243,15 @@ bool JS_HasProperty(ZVObjectBase* object, const char* name)
                 return true;
             continue;
         }
+        // A String object has its characters below its length; beyond it only what was stored under the name.
+        if (indexName && JS_HasClass(object, "String"))
+        {
+            const RValue* length = JS_OwnMapEntry(object, "length");
+            if (length != nullptr && length->Kind() == VALUE_REAL && double(index) < length->val) return true;
+            const RValue* stored = JS_OwnMapEntry(object, name);
+            if (stored != nullptr && stored->Kind() != VALUE_UNSET && stored->Kind() != VALUE_UNDEFINED) return true;
+            continue;
+        }
         RValue found;
         JS_GetOwnPropertyRaw(object, &found, name);
         if (found.Kind() != VALUE_UNSET) return true;

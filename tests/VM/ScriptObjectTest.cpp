@@ -108,6 +108,13 @@ const std::vector<Row>& Rows()
         // An index is in an array when an element is there, not at or beyond the length.
         {kArray + "push.s \"1\"|conv.s.v|push.v global.a|set.v.v 11|conv.b.v", "bool 1"},
         {kArray + "push.s \"2\"|conv.s.v|push.v global.a|set.v.v 11|conv.b.v", "bool 0"},
+        // And in a String object when a character is there.
+        {"push.s \"1\"|conv.s.v|push.s \"ab\"|conv.s.v|call.i @@GlobalScope@@ 0|push.v -9.String|call.i @@new@@ 2|"
+         "set.v.v 11|conv.b.v",
+         "bool 1"},
+        {"push.s \"2\"|conv.s.v|push.s \"ab\"|conv.s.v|call.i @@GlobalScope@@ 0|push.v -9.String|call.i @@new@@ 2|"
+         "set.v.v 11|conv.b.v",
+         "bool 0"},
         // An assignment by name to a property that the prototype defines: an inherited setter takes the value, an
         // inherited read-only value stays, as an assignment by key does.
         {"push.i 0|conv.i.v|push.i 100003|conv.i.v|call.i @@script_ref@@ 1|call.i @@NewProperty@@ 2|"
