@@ -228,34 +228,42 @@ void StoredOnChain(ZVObjectBase* object, RValue* value, const char* name)
 }
 } // namespace
 
-bool JS_HasProperty(ZVObjectBase* object, const char* name)
+bool JS_HasOwnProperty(ZVObjectBase* object, const char* name, RValue* property)
 {
-    int32_t index = 0;
-    const bool indexName = JS_IsIndexName(name, &index);
-    for (int32_t depth = 0; object != nullptr && depth < kChainLimit; ++depth, object = PrototypeOf(object))
+    RValue found;
+    SetUnsetRaw(&found);
+    if (object != nullptr)
     {
-        // An array holds its index names as elements: one is there when the element is, and an index at or
-        // beyond the length (which a read answers with undefined) is not.
+        int32_t index = 0;
+        const bool indexName = JS_IsIndexName(name, &index);
         if (indexName && JS_HasClass(object, "Array"))
         {
+            // An array holds its index names as elements: one is there when the element is, and an index at or
+            // beyond the length (which a read answers with undefined) is not.
             const ZVObjectBase* store = JS_ElementStore(object);
-            if (store != nullptr && index < store->m_SlotCount && store->m_pSlots[index].Kind() != VALUE_UNSET)
-                return true;
-            continue;
+            if (store != nullptr && index < store->m_SlotCount) found = store->m_pSlots[index];
         }
-        // A String object has its characters below its length; beyond it only what was stored under the name.
-        if (indexName && JS_HasClass(object, "String"))
+        else if (indexName && JS_HasClass(object, "String"))
         {
+            // A String object has its characters below its length; beyond it only what was stored under the name.
             const RValue* length = JS_OwnMapEntry(object, "length");
-            if (length != nullptr && length->Kind() == VALUE_REAL && double(index) < length->val) return true;
             const RValue* stored = JS_OwnMapEntry(object, name);
-            if (stored != nullptr && stored->Kind() != VALUE_UNSET && stored->Kind() != VALUE_UNDEFINED) return true;
-            continue;
+            if (length != nullptr && length->Kind() == VALUE_REAL && double(index) < length->val)
+                JS_GetOwnPropertyRaw(object, &found, name);
+            else if (stored != nullptr && stored->Kind() != VALUE_UNDEFINED)
+                found = *stored;
         }
-        RValue found;
-        JS_GetOwnPropertyRaw(object, &found, name);
-        if (found.Kind() != VALUE_UNSET) return true;
+        else
+            JS_GetOwnPropertyRaw(object, &found, name);
     }
+    if (property != nullptr) *property = found;
+    return found.Kind() != VALUE_UNSET;
+}
+
+bool JS_HasProperty(ZVObjectBase* object, const char* name)
+{
+    for (int32_t depth = 0; object != nullptr && depth < kChainLimit; ++depth, object = PrototypeOf(object))
+        if (JS_HasOwnProperty(object, name, nullptr)) return true;
     return false;
 }
 

@@ -106,6 +106,9 @@ bool JS_GetOwned(ZVObjectBase* object, RValue* value, const char* name);
 // [[HasProperty]]: whether the object or its prototype chain has the name (an own property holding undefined
 // counts), found by the properties as stored: no getter runs to find out.
 bool JS_HasProperty(ZVObjectBase* object, const char* name);
+// Whether the object itself has the name, found the same way; the property as stored (borrowed, an accessor as
+// its pair) in *property when asked for.
+bool JS_HasOwnProperty(ZVObjectBase* object, const char* name, RValue* property);
 bool JS_CanPut(ZVObjectBase* object, const char* name);
 int32_t JS_ToPropertyDescriptor(RValue* out, const RValue* descriptor);
 int32_t JS_DefineOwnProperty(ZVObjectBase* object, const char* name, RValue* property, bool throwFlag);

@@ -815,3 +815,25 @@ TEST_F(ObjectBuiltins, DefiningATextPropertyTakesOneReference)
     EXPECT_EQ(stored->m_refCount, before + 1);
     JS_Release(&text);
 }
+
+// hasOwnProperty and propertyIsEnumerable ask about the property as stored: a getter does not run, and an index
+// at or beyond an array's length is no own property.
+TEST_F(ObjectBuiltins, OwnPropertyQuestionsRunNoGetter)
+{
+    ZVObjectBase* o = Plain();
+    ZVObjectBase* pair = JS_NewAccessorPair();
+    pair->m_pSlots[0].pObj = Function(TextGetter);
+    pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+    o->AddObjectProperty("g", pair, JS_ATTR_ALL);
+    s_GetterCalls = 0;
+    EXPECT_EQ(Show(Call(JS_Object_hasOwnProperty, o, {Str("g")})), "bool 1");
+    EXPECT_EQ(Call(JS_Object_propertyIsEnumerable, o, {Str("g")}).val, 1.0);
+    EXPECT_EQ(s_GetterCalls, 0);
+
+    RValue made;
+    RValue_SetUndefined(&made);
+    RValue elements[2] = {Real(1), Real(2)};
+    JS_Array_Construct(&made, nullptr, nullptr, 2, elements);
+    EXPECT_EQ(Show(Call(JS_Object_hasOwnProperty, made.pObj, {Str("1")})), "bool 1");
+    EXPECT_EQ(Show(Call(JS_Object_hasOwnProperty, made.pObj, {Str("2")})), "bool 0");
+}
