@@ -459,7 +459,8 @@ int32_t External_Define(const char* library, const char* function, int32_t conve
         int32_t bytes = 0;
         for (int32_t i = 0; i < argumentCount; ++i)
             bytes += argumentKinds[i] == 1 ? 4 : 8;
-        const std::string name = "_" + std::string(function) + "@" + std::to_string(bytes);
+        std::string name = "_";
+        name.append(function).append("@").append(std::to_string(bytes));
         entry = dlsym(module, name.c_str());
         decorated = true;
     }

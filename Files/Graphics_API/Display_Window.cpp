@@ -216,7 +216,9 @@ LRESULT Display_WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             g_UserResize = true;
             RECT client{};
             GetClientRect(window, &client);
-            if (client.right == 0)
+            // A client area with no width or no height (a window squeezed to its caption) is no size to draw
+            // at: the request is cleared, and the device keeps the size it has.
+            if (client.right <= 0 || client.bottom <= 0)
                 g_RequestedWidth = g_RequestedHeight = -1;
             else
             {

@@ -49,9 +49,10 @@ void SetTransformMatrix(int32_t index, const D3DMATRIX* matrix)
     g_Matrices[index] = *matrix;
     if (index == MATRIX_PROJECTION && g_HalfPixel)
     {
-        // Half a pixel in clip space, so that pixel centres fall on integer coordinates.
-        g_Matrices[MATRIX_PROJECTION]._41 -= 1.0f / static_cast<float>(g_ViewportWidth);
-        g_Matrices[MATRIX_PROJECTION]._42 += 1.0f / static_cast<float>(g_ViewportHeight);
+        // Half a pixel in clip space, so that pixel centres fall on integer coordinates. A viewport with no
+        // pixels along an axis (none set yet, or an empty one) has no half pixel there.
+        if (g_ViewportWidth > 0) g_Matrices[MATRIX_PROJECTION]._41 -= 1.0f / static_cast<float>(g_ViewportWidth);
+        if (g_ViewportHeight > 0) g_Matrices[MATRIX_PROJECTION]._42 += 1.0f / static_cast<float>(g_ViewportHeight);
         Draw_SetPrimitiveOffsets(1.0f, 1.0f);
     }
     Matrix_Multiply(&g_Matrices[MATRIX_WORLD_VIEW], &g_Matrices[MATRIX_WORLD], &g_Matrices[MATRIX_VIEW]);

@@ -46,6 +46,9 @@ const char* const kSource = "Files/VM/VM_Exec";
 constexpr int32_t kDeleteForm = 8;
 constexpr int32_t kDeclareForm = 9;
 constexpr int64_t kInitialItems = 1024;
+// Runs started inside other runs (a native calling back into code), at most.
+constexpr int32_t kRunNestingLimit = 1000;
+int32_t s_RunNesting = 0;
 uint32_t s_BranchCounter = 0;
 
 inline uint32_t ReadWord(const uint8_t* p)
@@ -97,13 +100,13 @@ inline void SetReal(RValue* v, double d)
     v->kind = VALUE_REAL;
 }
 
+// Ends the innermost with-statement early (an exception or a return leaves its body): self and other become
+// again what they were before it.
 void CloseWith(VMMachine& m)
 {
     std::unique_ptr<WithIterator> it = std::move(m.withFrames.back());
     m.withFrames.pop_back();
-    CInstance* self = nullptr;
-    CInstance* other = nullptr;
-    WithIteratorEnd(it.get(), &self, &other);
+    WithIteratorEnd(it.get(), &m.pSelf, &m.pOther);
 }
 
 // Leaves a script call: the caller's state returns and everything the callee left, its arguments included, is
@@ -839,11 +842,29 @@ int32_t StoreObjectScope(VMMachine& m, int32_t scope, int32_t id, int32_t index,
     RValue* cell = nullptr;
     if (object->m_pVariables != nullptr)
         if (RVariable* node = VariableMap_FindByName(object->m_pVariables, propertyName)) cell = &node->m_Value;
+    const int32_t nameId = scope == -9 ? id : -1;
     if (scope == -9) id = Variable_InstanceIdOnObject(object, id);
     const uint32_t slot = uint32_t(id - VARIABLE_USER_BASE);
     if (cell == nullptr && scope == -9 && id >= VARIABLE_USER_BASE && slot < uint32_t(object->m_SlotCount) &&
         !IsUnset(object->m_pSlots[slot]))
         cell = &object->m_pSlots[slot];
+    if (cell == nullptr && g_ObjectModel)
+    {
+        // Nothing of that name on the object itself: what a prototype holds decides, as for an assignment by
+        // key. An inherited accessor's setter takes the value; an inherited read-only value is not shadowed.
+        const RValue* prototype = OwnProperty(object, "[[Prototype]]", -1);
+        ZVObjectBase* above = prototype != nullptr ? TargetObject(*prototype) : nullptr;
+        if (const RValue* inherited = above != nullptr ? FindProperty(above, propertyName, nameId) : nullptr)
+        {
+            if (JS_IsAccessorValue(inherited))
+            {
+                RValue accessor = *inherited;
+                JS_CallSetter(object, value, &accessor);
+                return 1;
+            }
+            if (inherited->Kind() != VALUE_UNDEFINED && (inherited->flags & FLAG_WRITABLE) == 0) return 1;
+        }
+    }
     bool created = false;
     if (cell == nullptr)
     {
@@ -935,6 +956,8 @@ inline bool FastSlotPush(uint32_t w, const uint8_t* operand, VMMachine& m)
     if (slot >= uint32_t(holder->m_SlotCount)) return false;
     const RValue& cell = holder->m_pSlots[slot];
     if (RValue_IsCounted(cell.kind) || cell.kind == VALUE_UNSET) return false;
+    // An accessor is read through its getter, on the full path.
+    if (cell.kind == VALUE_OBJECT && g_ObjectModel && JS_IsAccessorValue(&cell)) return false;
     VMStack::PushValue(m, cell);
     return true;
 }
@@ -957,11 +980,20 @@ void DoVariablePush(uint32_t w, const uint8_t* operand, VMMachine& m)
     switch (scope)
     {
     case TARGET_SELF:
-        found = Variable_GetValue(InstanceOf(m.pSelf), ref.id, ref.index, &result);
-        break;
     case TARGET_OTHER:
-        found = Variable_GetValue(InstanceOf(m.pOther), ref.id, ref.index, &result);
+    {
+        CInstance* target = scope == TARGET_SELF ? m.pSelf : m.pOther;
+        found = Variable_GetValue(InstanceOf(target), ref.id, ref.index, &result);
+        // Self or other may be a script object (the body of a with over one): an accessor property of it reads
+        // as what its getter answers.
+        if (g_ObjectModel && JS_IsAccessorValue(&result))
+        {
+            const RValue accessor = result;
+            RValue_SetUndefined(&result);
+            JS_CallGetter(InstanceOf(target), &result, &accessor);
+        }
         break;
+    }
     case TARGET_GLOBAL:
         found = Global_GetValue(ref.id, ref.index, &result);
         break;
@@ -1159,9 +1191,24 @@ bool StoreVariable(VMMachine& m, const VariableRef& ref, const RValue* value, bo
     switch (scope)
     {
     case TARGET_SELF:
-        return Variable_SetValue(InstanceOf(m.pSelf), ref.id, ref.index, value);
     case TARGET_OTHER:
-        return Variable_SetValue(InstanceOf(m.pOther), ref.id, ref.index, value);
+    {
+        ZVObjectBase* target = InstanceOf(scope == TARGET_SELF ? m.pSelf : m.pOther);
+        // A script object as self or other (the body of a with over one): its accessor property takes the
+        // value through the setter.
+        if (g_ObjectModel && target != nullptr && target->m_ObjectKind != OBJECT_KIND_INSTANCE &&
+            ref.index == ARRAY_INDEX_NONE)
+        {
+            const RValue* cell = OwnProperty(target, Variable_GetName(m.pName, TARGET_SELF, ref.id), ref.id);
+            if (cell != nullptr && JS_IsAccessorValue(cell))
+            {
+                RValue accessor = *cell;
+                JS_CallSetter(target, value, &accessor);
+                return true;
+            }
+        }
+        return Variable_SetValue(target, ref.id, ref.index, value);
+    }
     case TARGET_GLOBAL:
         return Global_SetValue(ref.id, ref.index, value);
     case TARGET_LOCAL:
@@ -1761,6 +1808,8 @@ push:
         if (holder == nullptr) goto out;
         const RValue& cell = holder->m_pSlots[slot];
         if (RValue_IsCounted(cell.kind) || cell.kind == VALUE_UNSET) goto out;
+        // An accessor is read through its getter, by the general handler.
+        if (cell.kind == VALUE_OBJECT && JS_IsAccessorValue(&cell)) goto out;
         --sp;
         values[sp] = cell;
         types[sp] = VM_VARIABLE;
@@ -1820,6 +1869,8 @@ pop:
     const uint32_t kind = value.kind & KIND_MASK;
     if (kind != VALUE_REAL && kind != VALUE_INT32 && kind != VALUE_INT64 && kind != VALUE_BOOL) goto out;
     RValue& cell = holder->m_pSlots[slot];
+    // An accessor takes the value through its setter, by the general handler.
+    if (cell.kind == VALUE_OBJECT && JS_IsAccessorValue(&cell)) goto out;
     // The same test as the general store of each scope: locals and instances treat an owned pointer apart.
     if (holder == m.pLocals ? RValue_IsCounted(cell.kind)
                             : Variable_HoldsReference(cell.kind) ||
@@ -2010,6 +2061,22 @@ void VM_ExecuteCode(CCode* code, CInstance* self, CInstance* other, RValue* resu
                     int32_t argumentCount, RValue* arguments, int32_t flags, ZVObjectBase* initialObject)
 {
     if (code == nullptr || code->m_pVM == nullptr || code->m_pVM->m_pBuffer == nullptr) return;
+    // Script calls inside a run are frames of its own; a run starts inside another only when a native calls
+    // back into code (a conversion, an accessor, a callback). Each such run takes native stack, so their
+    // nesting is bounded: code that calls itself back without end gets the stack overflow error, never a crash.
+    if (s_RunNesting >= kRunNestingLimit)
+    {
+        if (g_ObjectModel)
+            JS_ThrowRangeError("Stack overflow...");
+        else
+            VMError(VM_CurrentMachine, "Stack overflow...");
+        return;
+    }
+    struct NestingScope
+    {
+        NestingScope() { ++s_RunNesting; }
+        ~NestingScope() { --s_RunNesting; }
+    } nesting;
     if (g_Trace) RunnerConsole.Output("script = %s\n", code->m_pName != nullptr ? code->m_pName : "");
     if (g_VMListing) VM_ListCode(code->m_pName, code->m_pVM, &RunnerConsole);
     if (argumentCount < 0 || arguments == nullptr) argumentCount = 0;

@@ -1091,16 +1091,17 @@ void VM_DoSet(uint32_t w, VMMachine& m)
                 JS_ThrowTypeError("right-hand side of in operator must be an object");
             else
             {
-                RValue key, found;
+                RValue key;
                 RValue_SetUndefined(&key);
-                found.v64 = 0, found.flags = 0, found.kind = VALUE_UNSET;
                 const int32_t status = F_JS_ToString(&key, &left);
                 if (status == JS_NOT_CONVERTIBLE)
                     JS_ThrowTypeError("could not convert left-hand side of in operator to a string");
                 else if (status == JS_OK)
                 {
-                    JS_GetProperty(right.pObj, &found, RValueStringPtr(&key));
-                    VMStack::PushInt(m, VM_BOOL, found.Kind() != VALUE_UNSET ? 1 : 0);
+                    // Presence only, own or inherited: an accessor is there whatever its getter would answer,
+                    // and the getter does not run.
+                    const char* name = RValueStringPtr(&key);
+                    VMStack::PushInt(m, VM_BOOL, JS_HasProperty(right.pObj, name != nullptr ? name : "") ? 1 : 0);
                 }
                 ReleaseValue(&key);
             }

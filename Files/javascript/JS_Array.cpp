@@ -25,23 +25,28 @@ struct IndexName
 
 // A property's value as a counted copy the caller releases: a getter's answer as it comes, a data value
 // copied (the stored one may be replaced while the caller still holds it).
-void GetOwned(ZVObjectBase* object, const char* name, RValue* out)
+// False when the read threw (a getter's exception is travelling): the method stops there.
+bool GetOwned(ZVObjectBase* object, const char* name, RValue* out)
 {
     if (!JS_GetOwned(object, out, name)) JS_SetUnset(out);
+    return !JS_ExceptionUnwinding();
 }
 
 bool Present(ZVObjectBase* object, const char* name)
 {
-    RValue found;
-    JS_GetProperty(object, &found, name);
-    return found.Kind() != VALUE_UNSET;
+    return JS_HasProperty(object, name);
 }
 
-// "length" by the engine's unsigned conversion: a missing length is reported as a wrong argument and is 0.
+// "length" by the engine's unsigned conversion: a missing length is reported as a wrong argument and is 0. A
+// getter of the length that throws gives 0; the caller stops (JS_ExceptionUnwinding).
 uint32_t LengthOf(ZVObjectBase* object)
 {
     RValue length;
-    GetOwned(object, "length", &length);
+    if (!GetOwned(object, "length", &length))
+    {
+        JS_Release(&length);
+        return 0;
+    }
     if (length.Kind() == VALUE_UNSET) RValue_SetUndefined(&length);
     const uint32_t n = ZVGetUint32(&length, 0);
     JS_Release(&length);
@@ -64,14 +69,19 @@ void Delete(ZVObjectBase* object, const char* name)
     JS_Release(&answer);
 }
 
-// element to := element from when from is present, else element to is deleted.
-void MoveElement(ZVObjectBase* object, uint32_t from, uint32_t to)
+// element to := element from when from is present, else element to is deleted; false (nothing written) when
+// reading element from threw.
+bool MoveElement(ZVObjectBase* object, uint32_t from, uint32_t to)
 {
     const IndexName fromName(from), toName(to);
     if (Present(object, fromName.text))
     {
         RValue value;
-        GetOwned(object, fromName.text, &value);
+        if (!GetOwned(object, fromName.text, &value))
+        {
+            JS_Release(&value);
+            return false;
+        }
         JS_Put(object, &value, toName.text, false);
         JS_Release(&value);
     }
@@ -79,6 +89,7 @@ void MoveElement(ZVObjectBase* object, uint32_t from, uint32_t to)
     {
         Delete(object, toName.text);
     }
+    return !JS_ExceptionUnwinding();
 }
 
 void DefineElement(ZVObjectBase* array, uint32_t index, const RValue* value)
@@ -395,13 +406,18 @@ void JS_Array_join(RValue* result, CInstance* self, CInstance*, int32_t argument
     }
     if (object == nullptr) return;
     const uint32_t length = LengthOf(object);
+    if (JS_ExceptionUnwinding()) return;
     std::string text;
     bool previousMissing = false;
     for (uint32_t k = 0; k < length; ++k)
     {
         if (k > 0 && !previousMissing) text += separator;
         RValue element;
-        GetOwned(object, IndexName(k).text, &element);
+        if (!GetOwned(object, IndexName(k).text, &element))
+        {
+            JS_Release(&element);
+            return;
+        }
         previousMissing = element.Kind() == VALUE_UNSET;
         if (element.Kind() != VALUE_UNSET && element.Kind() != VALUE_UNDEFINED && element.Kind() != VALUE_NULL)
         {
@@ -420,13 +436,18 @@ void JS_Array_toLocaleString(RValue* result, CInstance* self, CInstance*, int32_
     JoinGuard guard;
     if (!guard.Enter(object, result)) return;
     const uint32_t length = LengthOf(object);
+    if (JS_ExceptionUnwinding()) return;
     std::string text;
     bool previousMissing = false;
     for (uint32_t k = 0; k < length; ++k)
     {
         if (k > 0 && !previousMissing) text += ",";
         RValue element;
-        GetOwned(object, IndexName(k).text, &element);
+        if (!GetOwned(object, IndexName(k).text, &element))
+        {
+            JS_Release(&element);
+            return;
+        }
         previousMissing = element.Kind() == VALUE_UNSET;
         if (element.Kind() == VALUE_UNSET || element.Kind() == VALUE_UNDEFINED || element.Kind() == VALUE_NULL)
         {
@@ -444,7 +465,12 @@ void JS_Array_toLocaleString(RValue* result, CInstance* self, CInstance*, int32_
             return;
         }
         RValue method;
-        GetOwned(wrapped.pObj, "toLocaleString", &method);
+        if (!GetOwned(wrapped.pObj, "toLocaleString", &method))
+        {
+            JS_Release(&method);
+            JS_Release(&wrapped);
+            return;
+        }
         if (JS_IsCallable(&method))
         {
             RValue answer;
@@ -472,10 +498,15 @@ void JS_Array_pop(RValue* result, CInstance* self, CInstance*, int32_t, RValue*)
     ZVObjectBase* object = JS_SelfObject(self);
     if (object == nullptr) return;
     const uint32_t length = LengthOf(object);
+    if (JS_ExceptionUnwinding()) return;
     if (length == 0) return;
     const IndexName last(length - 1);
     RValue element;
-    GetOwned(object, last.text, &element);
+    if (!GetOwned(object, last.text, &element))
+    {
+        JS_Release(&element);
+        return;
+    }
     if (element.Kind() == VALUE_UNSET) RValue_SetUndefined(&element);
     JS_Release(result);
     *result = element;
@@ -488,6 +519,7 @@ void JS_Array_push(RValue* result, CInstance* self, CInstance*, int32_t argument
     ZVObjectBase* object = JS_SelfObject(self);
     if (object == nullptr) return;
     uint32_t length = LengthOf(object);
+    if (JS_ExceptionUnwinding()) return;
     for (int32_t i = 0; i < argumentCount; ++i)
         JS_Put(object, &arguments[i], IndexName(length++).text, false);
     PutLength(object, length);
@@ -499,14 +531,20 @@ void JS_Array_reverse(RValue* result, CInstance* self, CInstance*, int32_t, RVal
     ZVObjectBase* object = JS_SelfObject(self);
     if (object == nullptr) return;
     const uint32_t length = LengthOf(object);
+    if (JS_ExceptionUnwinding()) return;
     for (uint32_t lower = 0; lower < length / 2; ++lower)
     {
         const IndexName lowerName(lower), upperName(length - lower - 1);
         const bool lowerPresent = Present(object, lowerName.text);
         const bool upperPresent = Present(object, upperName.text);
         RValue lowerValue, upperValue;
-        GetOwned(object, lowerName.text, &lowerValue);
-        GetOwned(object, upperName.text, &upperValue);
+        RValue_SetUndefined(&upperValue);
+        if (!GetOwned(object, lowerName.text, &lowerValue) || !GetOwned(object, upperName.text, &upperValue))
+        {
+            JS_Release(&lowerValue);
+            JS_Release(&upperValue);
+            return;
+        }
         if (lowerPresent)
         {
             JS_Put(object, &lowerValue, upperName.text, false);
@@ -522,6 +560,7 @@ void JS_Array_reverse(RValue* result, CInstance* self, CInstance*, int32_t, RVal
         }
         JS_Release(&lowerValue);
         JS_Release(&upperValue);
+        if (JS_ExceptionUnwinding()) return;
     }
     JS_Release(result);
     JS_SetObject(result, object);
@@ -532,18 +571,23 @@ void JS_Array_shift(RValue* result, CInstance* self, CInstance*, int32_t, RValue
     ZVObjectBase* object = JS_SelfObject(self);
     if (object == nullptr) return;
     const uint32_t length = LengthOf(object);
+    if (JS_ExceptionUnwinding()) return;
     if (length == 0)
     {
         PutLength(object, 0);
         return;
     }
     RValue first;
-    GetOwned(object, "0", &first);
+    if (!GetOwned(object, "0", &first))
+    {
+        JS_Release(&first);
+        return;
+    }
     if (first.Kind() == VALUE_UNSET) RValue_SetUndefined(&first);
     JS_Release(result);
     *result = first;
     for (uint32_t k = 1; k < length; ++k)
-        MoveElement(object, k, k - 1);
+        if (!MoveElement(object, k, k - 1)) return;
     Delete(object, IndexName(length - 1).text);
     PutLength(object, length - 1);
 }
@@ -554,6 +598,7 @@ void JS_Array_slice(RValue* result, CInstance* self, CInstance*, int32_t argumen
     ZVObjectBase* made = NewArray(result, 0);
     if (object == nullptr) return;
     const uint32_t length = LengthOf(object);
+    if (JS_ExceptionUnwinding()) return;
     const uint32_t start = Clamp(IntegerArgument(argumentCount, arguments, 0), length);
     const uint32_t end = argumentCount < 2 ? length : Clamp(ZVGetInt32(arguments, 1), length);
     uint32_t n = 0;
@@ -562,7 +607,11 @@ void JS_Array_slice(RValue* result, CInstance* self, CInstance*, int32_t argumen
         const IndexName name(k);
         if (!Present(object, name.text)) continue;
         RValue value;
-        GetOwned(object, name.text, &value);
+        if (!GetOwned(object, name.text, &value))
+        {
+            JS_Release(&value);
+            return;
+        }
         DefineElement(made, n, &value);
         JS_Release(&value);
     }
@@ -574,6 +623,7 @@ void JS_Array_splice(RValue* result, CInstance* self, CInstance*, int32_t argume
     ZVObjectBase* made = NewArray(result, 0);
     if (object == nullptr) return;
     const uint32_t length = LengthOf(object);
+    if (JS_ExceptionUnwinding()) return;
     const uint32_t start = Clamp(IntegerArgument(argumentCount, arguments, 0), length);
     const int64_t wanted = std::max<int64_t>(IntegerArgument(argumentCount, arguments, 1), 0);
     const uint32_t deleteCount = static_cast<uint32_t>(std::min<int64_t>(wanted, length - start));
@@ -583,21 +633,25 @@ void JS_Array_splice(RValue* result, CInstance* self, CInstance*, int32_t argume
         const IndexName from(start + k);
         if (!Present(object, from.text)) continue;
         RValue value;
-        GetOwned(object, from.text, &value);
+        if (!GetOwned(object, from.text, &value))
+        {
+            JS_Release(&value);
+            return;
+        }
         DefineElement(made, k, &value);
         JS_Release(&value);
     }
     if (items < deleteCount)
     {
         for (uint32_t k = start; k < length - deleteCount; ++k)
-            MoveElement(object, k + deleteCount, k + items);
+            if (!MoveElement(object, k + deleteCount, k + items)) return;
         for (uint32_t k = length; k > length - deleteCount + items; --k)
             Delete(object, IndexName(k - 1).text);
     }
     else if (items > deleteCount)
     {
         for (uint32_t k = length - deleteCount; k > start; --k)
-            MoveElement(object, k + deleteCount - 1, k + items - 1);
+            if (!MoveElement(object, k + deleteCount - 1, k + items - 1)) return;
     }
     for (uint32_t j = 0; j < items; ++j)
         JS_Put(object, &arguments[2 + j], IndexName(start + j).text, false);

@@ -483,6 +483,12 @@ int32_t JS_Object_DefaultValue(ZVObjectBase* object, RValue* result, int32_t hin
     {
         RValue method;
         JS_GetOwned(object, &method, name);
+        // A getter that throws ends the conversion with its exception; the other method does not run.
+        if (JS_ExceptionUnwinding())
+        {
+            JS_Release(&method);
+            return JS_EXCEPTION;
+        }
         const bool callable = JS_IsCallable(&method);
         if (!callable)
         {

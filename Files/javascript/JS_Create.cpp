@@ -450,7 +450,8 @@ bool OwnPropertyNamed(CInstance* self, int32_t argumentCount, RValue* arguments,
     property->v64 = 0;
     property->flags = 0;
     property->kind = VALUE_UNSET;
-    if (ok) JS_GetOwnProperty(JS_SelfObject(self), property, RValueStringPtr(&name));
+    // The property as stored: an accessor is there without its getter running.
+    if (ok) JS_HasOwnProperty(JS_SelfObject(self), RValueStringPtr(&name), property);
     JS_Release(&name);
     return ok;
 }

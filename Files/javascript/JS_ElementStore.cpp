@@ -88,6 +88,18 @@ bool JS_ElementStore_Set(ZVObjectBase* store, int32_t index, const RValue* value
     return true;
 }
 
+namespace
+{
+// An element or member defined with an accessor reads as what its getter answers (the caller owns it).
+void RunGetterOf(ZVObjectBase* object, RValue* result)
+{
+    if (!JS_IsAccessorValue(result)) return;
+    const RValue accessor = *result;
+    RValue_SetUndefined(result);
+    JS_CallGetter(object, result, &accessor);
+}
+} // namespace
+
 int32_t JS_GetIndexed(const RValue* object, const RValue* key, RValue* result)
 {
     if (object->kind != VALUE_OBJECT || object->pObj == nullptr) return 0;
@@ -100,6 +112,7 @@ int32_t JS_GetIndexed(const RValue* object, const RValue* key, RValue* result)
         {
             JS_CopyValue(result, &store->m_pSlots[index]);
             if (result->Kind() == VALUE_UNSET) RValue_SetUndefined(result);
+            RunGetterOf(object->pObj, result);
         }
         else
         {
@@ -111,6 +124,7 @@ int32_t JS_GetIndexed(const RValue* object, const RValue* key, RValue* result)
     if (RVariable* node = VariableMap_FindByValue(target->m_pVariables, key))
     {
         JS_CopyValue(result, &node->m_Value);
+        RunGetterOf(object->pObj, result);
         return 1;
     }
     if (store == nullptr) return 0;

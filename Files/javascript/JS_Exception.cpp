@@ -16,6 +16,28 @@ namespace
 {
 bool s_Reporting = false;
 
+// The text that the object or its prototypes hold under the name, as stored: a value that is not text, or an
+// accessor (whose getter does not run while a report is made), gives the empty text.
+std::string StoredText(ZVObjectBase* object, const char* name)
+{
+    for (int32_t depth = 0; object != nullptr && depth < 10000; ++depth)
+    {
+        RValue found;
+        found.v64 = 0;
+        found.flags = 0;
+        found.kind = VALUE_UNSET;
+        JS_GetOwnPropertyRaw(object, &found, name);
+        if (found.Kind() != VALUE_UNSET)
+        {
+            const char* text = found.Kind() == VALUE_STRING ? RValueStringPtr(&found) : nullptr;
+            return text != nullptr ? text : "";
+        }
+        const RValue* prototype = JS_OwnMapEntry(object, "[[Prototype]]");
+        object = prototype != nullptr ? JS_ObjectOf(prototype) : nullptr;
+    }
+    return "";
+}
+
 // The text of a value that no handler took; a conversion that throws again gives a fixed text.
 std::string ReportText(const RValue* value)
 {
@@ -24,13 +46,8 @@ std::string ReportText(const RValue* value)
     ZVObjectBase* object = JS_ObjectOf(value);
     if (object != nullptr && JS_HasClass(object, "Error"))
     {
-        RValue name, message;
-        JS_GetProperty(object, &name, "name");
-        JS_GetProperty(object, &message, "message");
-        const char* n = name.Kind() == VALUE_STRING ? RValueStringPtr(&name) : nullptr;
-        const char* m = message.Kind() == VALUE_STRING ? RValueStringPtr(&message) : nullptr;
-        const std::string nameText = n != nullptr ? n : "";
-        const std::string messageText = m != nullptr ? m : "";
+        const std::string nameText = StoredText(object, "name");
+        const std::string messageText = StoredText(object, "message");
         if (nameText.empty()) return messageText;
         if (messageText.empty()) return nameText;
         return nameText + ": " + messageText;
@@ -44,7 +61,9 @@ std::string ReportText(const RValue* value)
     RValue text;
     RValue_SetUndefined(&text);
     std::string out = "[[unknown]]";
-    if (F_JS_ToString(&text, value) == JS_OK && RValueStringPtr(&text) != nullptr) out = RValueStringPtr(&text);
+    // A conversion that threw (pending again) gives the fixed text, whatever it answered.
+    if (F_JS_ToString(&text, value) == JS_OK && !g_JSException.pending && RValueStringPtr(&text) != nullptr)
+        out = RValueStringPtr(&text);
     JS_Release(&text);
     // Whatever the conversion threw stays behind; the exception being reported is the one that counts.
     if (g_JSException.value.kind != saved.value.kind || g_JSException.value.v64 != saved.value.v64)
@@ -105,6 +124,9 @@ void JS_FindExceptionHandler()
     g_JSException.handlingContext = nullptr;
     // Every running machine stops; the report is the engine's fatal error.
     g_JSException.unhandled = JS_RunningMachine() != nullptr;
+    // A throw from code that a report runs (the thrown value's toString) is no report of its own: the report
+    // being made falls back to its fixed text.
+    if (s_Reporting) return;
     const std::string text = ReportText(&g_JSException.value);
     ZVError("Unable to find a handler for exception %s", text.c_str());
 }

@@ -228,10 +228,21 @@ void JS_FunctionPrototype_apply(RValue* result, CInstance* self, CInstance*, int
         RValue length;
         RValue_SetUndefined(&length);
         JS_GetOwned(source, &length, "length");
+        if (JS_ExceptionUnwinding())
+        {
+            JS_Release(&length);
+            JS_Release(&holder);
+            return;
+        }
         RValue number;
         RValue_SetUndefined(&number);
         F_JS_ToNumber(&number, &length);
         JS_Release(&length);
+        if (JS_ExceptionUnwinding())
+        {
+            JS_Release(&holder);
+            return;
+        }
         const double n = number.Kind() == VALUE_REAL && number.val > 0 ? number.val : 0;
         // An array-like object's length is only a number: the list is bounded by what a call can take.
         const auto count = static_cast<size_t>(n < 65536 ? n : 65536);
@@ -241,6 +252,14 @@ void JS_FunctionPrototype_apply(RValue* result, CInstance* self, CInstance*, int
         {
             std::snprintf(name, sizeof(name), "%zu", i);
             JS_GetOwned(source, &list[i], name);
+            if (JS_ExceptionUnwinding())
+            {
+                // An element's getter threw: the function is not called.
+                for (RValue& v : list)
+                    JS_Release(&v);
+                JS_Release(&holder);
+                return;
+            }
         }
     }
     JS_Call(thisObject, result, function, static_cast<int32_t>(list.size()), list.data());
@@ -392,10 +411,14 @@ void JS_Object_defineProperty(RValue* result, CInstance*, CInstance*, int32_t ar
         JS_DefineOwnProperty(object, RValueStringPtr(&name), &descriptor, true) == kRejected || JS_ExceptionUnwinding())
     {
         JS_Release(&name);
-        JS_ThrowTypeError("NoMessage");
+        JS_Release(&descriptor);
+        // An exception already travelling (a conversion or a descriptor's getter threw) is the one that counts.
+        if (!JS_ExceptionUnwinding()) JS_ThrowTypeError("NoMessage");
         return;
     }
     JS_Release(&name);
+    // The property holds its own copy of the value.
+    JS_Release(&descriptor);
     SetObjectResult(result, object);
 }
 
@@ -415,7 +438,14 @@ void JS_Object_defineProperties(RValue* result, CInstance*, CInstance*, int32_t 
     for (const std::string& name : OwnNames(definitions, FLAG_ENUMERABLE))
     {
         RValue value;
-        if (!JS_GetOwned(definitions, &value, name.c_str())) continue;
+        const bool has = JS_GetOwned(definitions, &value, name.c_str());
+        if (JS_ExceptionUnwinding())
+        {
+            JS_Release(&value);
+            list.Clear();
+            return;
+        }
+        if (!has) continue;
         RValue descriptor;
         RValue_SetUndefined(&descriptor);
         const int32_t status = JS_ToPropertyDescriptor(&descriptor, &value);
@@ -423,7 +453,7 @@ void JS_Object_defineProperties(RValue* result, CInstance*, CInstance*, int32_t 
         if (status != JS_OK)
         {
             list.Clear();
-            JS_ThrowTypeError("NoMessage");
+            if (status != JS_EXCEPTION) JS_ThrowTypeError("NoMessage");
             return;
         }
         RValue key;

@@ -228,6 +228,45 @@ void StoredOnChain(ZVObjectBase* object, RValue* value, const char* name)
 }
 } // namespace
 
+bool JS_HasOwnProperty(ZVObjectBase* object, const char* name, RValue* property)
+{
+    RValue found;
+    SetUnsetRaw(&found);
+    if (object != nullptr)
+    {
+        int32_t index = 0;
+        const bool indexName = JS_IsIndexName(name, &index);
+        if (indexName && JS_HasClass(object, "Array"))
+        {
+            // An array holds its index names as elements: one is there when the element is, and an index at or
+            // beyond the length (which a read answers with undefined) is not.
+            const ZVObjectBase* store = JS_ElementStore(object);
+            if (store != nullptr && index < store->m_SlotCount) found = store->m_pSlots[index];
+        }
+        else if (indexName && JS_HasClass(object, "String"))
+        {
+            // A String object has its characters below its length; beyond it only what was stored under the name.
+            const RValue* length = JS_OwnMapEntry(object, "length");
+            const RValue* stored = JS_OwnMapEntry(object, name);
+            if (length != nullptr && length->Kind() == VALUE_REAL && double(index) < length->val)
+                JS_GetOwnPropertyRaw(object, &found, name);
+            else if (stored != nullptr && stored->Kind() != VALUE_UNDEFINED)
+                found = *stored;
+        }
+        else
+            JS_GetOwnPropertyRaw(object, &found, name);
+    }
+    if (property != nullptr) *property = found;
+    return found.Kind() != VALUE_UNSET;
+}
+
+bool JS_HasProperty(ZVObjectBase* object, const char* name)
+{
+    for (int32_t depth = 0; object != nullptr && depth < kChainLimit; ++depth, object = PrototypeOf(object))
+        if (JS_HasOwnProperty(object, name, nullptr)) return true;
+    return false;
+}
+
 bool JS_CanPut(ZVObjectBase* object, const char* name)
 {
     // The accessor itself, not its getter's value: whether it has a setter decides.
@@ -259,9 +298,19 @@ int32_t JS_ToPropertyDescriptor(RValue* out, const RValue* descriptor)
     RValue_SetUndefined(out);
     bool data = false;
     uint32_t attributes = 0;
-    // Each field is read as a value of this reader's own (a getter's answer is released after use).
+    // Each field is read as a value of this reader's own (a getter's answer is released after use). A getter
+    // that throws ends the reading: JS_EXCEPTION, and no later field is read.
+    const auto threw = [&](RValue* field) {
+        if (!JS_ExceptionUnwinding()) return false;
+        JS_Release(field);
+        JS_Release(out);
+        RValue_SetUndefined(out);
+        return true;
+    };
     RValue field;
-    if (JS_GetOwned(object, &field, "value"))
+    const bool hasValue = JS_GetOwned(object, &field, "value");
+    if (threw(&field)) return JS_EXCEPTION;
+    if (hasValue)
     {
         JS_CopyValue(out, &field);
         out->flags = 0;
@@ -275,7 +324,9 @@ int32_t JS_ToPropertyDescriptor(RValue* out, const RValue* descriptor)
     } kFlags[] = {{"enumerable", FLAG_ENUMERABLE}, {"configurable", FLAG_CONFIGURABLE}, {"writable", FLAG_WRITABLE}};
     for (const auto& flag : kFlags)
     {
-        if (!JS_GetOwned(object, &field, flag.name)) continue;
+        const bool has = JS_GetOwned(object, &field, flag.name);
+        if (threw(&field)) return JS_EXCEPTION;
+        if (!has) continue;
         if (JS_ToBoolean(&field)) attributes |= flag.bit;
         JS_Release(&field);
         if (flag.bit == FLAG_WRITABLE) data = true;
@@ -285,7 +336,9 @@ int32_t JS_ToPropertyDescriptor(RValue* out, const RValue* descriptor)
     static const char* const kAccessors[] = {"get", "set"};
     for (int32_t i = 0; i < 2; ++i)
     {
-        if (!JS_GetOwned(object, &field, kAccessors[i])) continue;
+        const bool has = JS_GetOwned(object, &field, kAccessors[i]);
+        if (threw(&field)) return JS_EXCEPTION;
+        if (!has) continue;
         const bool undefinedFunction = field.Kind() == VALUE_UNDEFINED;
         if ((!JS_IsCallable(&field) && !undefinedFunction) || data)
         {
@@ -474,6 +527,14 @@ void JS_JSON_Stringify(RValue* result, CInstance*, CInstance*, int32_t argumentC
         {
             RValue value;
             JS_GetOwned(object, &value, RValueStringPtr(&name));
+            if (JS_ExceptionUnwinding())
+            {
+                // A getter threw: the text is not made, and no later getter runs.
+                JS_Release(&value);
+                JS_Release(&name);
+                json_object_put(json);
+                return;
+            }
             json_object_object_add(json, RValueStringPtr(&name), JSON_ValueToJson(&value));
             JS_Release(&value);
             JS_Release(&name);

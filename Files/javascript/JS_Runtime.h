@@ -103,6 +103,12 @@ void JS_Get(ZVObjectBase* object, RValue* value, const char* name);
 // what the getter answered (undefined when absent or without a getter); false when absent. JS_Get answers a data
 // property's value borrowed, so a caller of JS_Get cannot tell a getter's answer, which it would have to release.
 bool JS_GetOwned(ZVObjectBase* object, RValue* value, const char* name);
+// [[HasProperty]]: whether the object or its prototype chain has the name (an own property holding undefined
+// counts), found by the properties as stored: no getter runs to find out.
+bool JS_HasProperty(ZVObjectBase* object, const char* name);
+// Whether the object itself has the name, found the same way; the property as stored (borrowed, an accessor as
+// its pair) in *property when asked for.
+bool JS_HasOwnProperty(ZVObjectBase* object, const char* name, RValue* property);
 bool JS_CanPut(ZVObjectBase* object, const char* name);
 int32_t JS_ToPropertyDescriptor(RValue* out, const RValue* descriptor);
 int32_t JS_DefineOwnProperty(ZVObjectBase* object, const char* name, RValue* property, bool throwFlag);

@@ -9,6 +9,8 @@
 #include "Host/Window/RealSize.h"
 #include "Platform/MemoryManager.h"
 
+#include <cmath>
+
 TEST(DisplayModeTest, SmallestModeNotSmallerWins)
 {
     DisplayModeEntry modes[] = {{800, 600, 32, 60, 0, 0}, {1024, 768, 32, 60, 1, 0}, {1280, 1024, 32, 60, 2, 0}};
@@ -212,6 +214,45 @@ TEST_F(DeviceStartTest, FullScreenTakesTheSizeTheWindowReallyHas)
     Display_FollowWindowSize();
     EXPECT_EQ(g_DisplayChangeCountdown, 0);
     HostWindow_SetRealSizeOverride(nullptr);
+}
+
+// A window that the user squeezes to its caption (no client height, or no client width) asks for no new
+// size: the frames that follow keep the graphics size, the viewport and the projection they had.
+TEST_F(DeviceStartTest, AWindowSqueezedToNothingKeepsTheGraphicsSize)
+{
+    const struct
+    {
+        int32_t width, height;
+    } squeezed[] = {{kWidth, 0}, {0, kHeight}};
+    for (const auto& side : squeezed)
+    {
+        s_ShownWidth = side.width;
+        s_ShownHeight = side.height;
+        HostWindow_SetRealSizeOverride(WindowAsTheDisplayLeftIt);
+        g_FirstSize = false;
+        SendMessageW(g_hMainWindow, WM_SIZE, SIZE_RESTORED, 0);
+        // The frame loop's countdown: the window follows the request, then the device is reset.
+        while (g_DisplayChangeCountdown > 1)
+        {
+            Graphics_ResizeWindow();
+            --g_DisplayChangeCountdown;
+        }
+        if (g_DisplayChangeCountdown == 1)
+        {
+            ASSERT_TRUE(Graphics_ResetDevice());
+        }
+        g_DisplayChangeCountdown = 0;
+        HostWindow_SetRealSizeOverride(nullptr);
+        int32_t width = 0, height = 0;
+        Graphics_GetScreenSize(&width, &height);
+        EXPECT_EQ(width, kWidth) << side.width << "x" << side.height;
+        EXPECT_EQ(height, kHeight) << side.width << "x" << side.height;
+        EXPECT_EQ(g_ViewportHeight, kHeight) << side.width << "x" << side.height;
+        EXPECT_EQ(g_BackBufferHeight, kHeight) << side.width << "x" << side.height;
+        D3DMATRIX projection;
+        GetTransformMatrix(MATRIX_PROJECTION, &projection);
+        EXPECT_TRUE(std::isfinite(projection._22) && projection._22 != 0.0f) << side.width << "x" << side.height;
+    }
 }
 
 TEST_F(DeviceStartTest, AntialiasFallsBackWhenTheLevelIsRefused)

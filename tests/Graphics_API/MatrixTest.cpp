@@ -102,6 +102,30 @@ TEST_F(MatrixSetTest, ProjectionGetsHalfAPixelOfTheViewport)
                     g_Matrices[MATRIX_VIEW]._41 * stored._11 + g_Matrices[MATRIX_VIEW]._44 * stored._41);
 }
 
+// A viewport without pixels along an axis (none set yet, or an empty one) moves the projection by nothing along
+// it: never a whole clip-space unit, never to infinity.
+TEST_F(MatrixSetTest, AProjectionSetWithoutAViewportIsNotShifted)
+{
+    const struct
+    {
+        int32_t width, height;
+        float dx, dy;
+    } cases[] = {{-1, -1, 0, 0}, {0, 0, 0, 0}, {640, 0, -1.0f / 640, 0}, {0, 480, 0, 1.0f / 480}};
+    for (const auto& c : cases)
+    {
+        g_ViewportWidth = c.width;
+        g_ViewportHeight = c.height;
+        D3DMATRIX projection;
+        Matrix_BuildOrtho(&projection, 640, -480, 1, 32000);
+        SetTransformMatrix(MATRIX_PROJECTION, &projection);
+        D3DMATRIX stored;
+        GetTransformMatrix(MATRIX_PROJECTION, &stored);
+        EXPECT_FLOAT_EQ(stored._41, projection._41 + c.dx) << c.width << "x" << c.height;
+        EXPECT_FLOAT_EQ(stored._42, projection._42 + c.dy) << c.width << "x" << c.height;
+    }
+    Graphics_SetViewport(0, 0, 640, 480);
+}
+
 TEST_F(MatrixSetTest, ViewTransformPutsQuadsExactlyOnTheirPixels)
 {
     ASSERT_TRUE(Graphics_BeginFrame());

@@ -37,6 +37,7 @@ const std::vector<std::pair<std::string, std::string>>& Scripts()
         {"scr_get", "push.s \"got\"|conv.s.v|ret.v"},
         {"scr_set", "push.v self.argument0|pop.v.v global.stored|push.d 0|conv.d.v|ret.v"},
         {"scr_ctor", "push.d 7|conv.d.v|call.i @@This@@ 0|pop.v.v -9.v|push.d 0|conv.d.v|ret.v"},
+        {"scr_text_of_this", "push.s \"\"|conv.s.v|call.i @@This@@ 0|add.v.v #0x100|ret.v"},
     };
     return scripts;
 }
@@ -45,6 +46,9 @@ const std::string kTry = "push.i -1|conv.i.v|push.i @catch|conv.i.v|call.i @@try
 // The array [7, 8] in global.a, and the delete form of -10 with the key and object on the stack.
 const std::string kArray = "push.d 8|conv.d.v|push.d 7|conv.d.v|call.i @@NewArray@@ 2|pop.v.v global.a|";
 const std::string kDeleteKey = "00000000 : f6ff8545000000a0 pop.v.d $a$";
+// Object.create of the object on top of the stack.
+const std::string kCreate = "call.i @@GlobalScope@@ 0|push.v -9.Object|call.i @@GlobalScope@@ 0|push.v -9.Object|"
+                            "push.v -9.create|call.v f 1|";
 const std::string kCatch = "catch:|call.i @@try_unhook@@ 0|popz.v|call.i @@finish_catch@@ 0|popz.v|";
 
 struct Row
@@ -92,6 +96,80 @@ const std::vector<Row>& Rows()
          "push.s \"p\"|conv.s.v|call.i @@NewObject@@ 2|pop.v.v local.o|push.s \"v\"|conv.s.v|push.v local.o|"
          "pop.v.v -9.p|push.v global.stored",
          "string v"},
+        // "in" asks for presence only: a getter that would throw is not run, and one that answers is not either.
+        {kTry + "push.i 100000|conv.i.v|call.i @@script_ref@@ 1|push.i 0|conv.i.v|call.i @@NewProperty@@ 2|"
+                "push.s \"p\"|conv.s.v|call.i @@NewObject@@ 2|pop.v.v local.o|push.s \"p\"|conv.s.v|push.v local.o|"
+                "set.v.v 11|conv.b.v|b end|" + kCatch + "push.v -9.message|end:",
+         "bool 1"},
+        {"push.i 100002|conv.i.v|call.i @@script_ref@@ 1|push.i 0|conv.i.v|call.i @@NewProperty@@ 2|"
+         "push.s \"p\"|conv.s.v|call.i @@NewObject@@ 2|pop.v.v local.o|push.s \"p\"|conv.s.v|push.v local.o|"
+         "set.v.v 11|conv.b.v",
+         "bool 1"},
+        // An index is in an array when an element is there, not at or beyond the length.
+        {kArray + "push.s \"1\"|conv.s.v|push.v global.a|set.v.v 11|conv.b.v", "bool 1"},
+        {kArray + "push.s \"2\"|conv.s.v|push.v global.a|set.v.v 11|conv.b.v", "bool 0"},
+        // And in a String object when a character is there.
+        {"push.s \"1\"|conv.s.v|push.s \"ab\"|conv.s.v|call.i @@GlobalScope@@ 0|push.v -9.String|call.i @@new@@ 2|"
+         "set.v.v 11|conv.b.v",
+         "bool 1"},
+        {"push.s \"2\"|conv.s.v|push.s \"ab\"|conv.s.v|call.i @@GlobalScope@@ 0|push.v -9.String|call.i @@new@@ 2|"
+         "set.v.v 11|conv.b.v",
+         "bool 0"},
+        // An assignment by name to a property that the prototype defines: an inherited setter takes the value, an
+        // inherited read-only value stays, as an assignment by key does.
+        {"push.i 0|conv.i.v|push.i 100003|conv.i.v|call.i @@script_ref@@ 1|call.i @@NewProperty@@ 2|"
+         "push.s \"p\"|conv.s.v|call.i @@NewObject@@ 2|" + kCreate + "pop.v.v local.o|push.s \"v\"|conv.s.v|"
+         "push.v local.o|pop.v.v -9.p|push.v global.stored",
+         "string v"},
+        {"push.d 0|conv.d.v|push.s \"writable\"|conv.s.v|push.d 1|conv.d.v|push.s \"value\"|conv.s.v|"
+         "call.i @@NewObject@@ 4|push.s \"r\"|conv.s.v|call.i @@NewObject@@ 0|pop.v.v local.proto|push.v local.proto|"
+         "call.i @@GlobalScope@@ 0|push.v -9.Object|call.i @@GlobalScope@@ 0|push.v -9.Object|"
+         "push.v -9.defineProperty|call.v f 3|popz.v|push.v local.proto|" + kCreate + "pop.v.v local.o|"
+         "push.d 2|conv.d.v|push.v local.o|pop.v.v -9.r|push.v local.o|push.v -9.r",
+         "real 1"},
+        // A toString that converts its own object calls itself back without end: the stack overflow error, which
+        // a catch takes, where the native stack would have run out.
+        {kTry + "push.i 100005|conv.i.v|call.i @@script_ref@@ 1|push.s \"toString\"|conv.s.v|call.i @@NewObject@@ 2|"
+                "push.s \"a\"|conv.s.v|add.v.v #0x100|b end|" + kCatch + "push.v -9.message|end:",
+         "string Stack overflow..."},
+        // A conversion whose first method is behind a getter that throws stops there: the other method does not
+        // run.
+        {"push.s \"before\"|conv.s.v|pop.v.v global.stored|" + kTry +
+             "push.i 100003|conv.i.v|call.i @@script_ref@@ 1|push.s \"toString\"|conv.s.v|push.i 100000|conv.i.v|"
+             "call.i @@script_ref@@ 1|push.i 0|conv.i.v|call.i @@NewProperty@@ 2|push.s \"valueOf\"|conv.s.v|"
+             "call.i @@NewObject@@ 4|push.s \"a\"|conv.s.v|add.v.v #0x100|b end|" + kCatch +
+             "popz.v|push.v global.stored|end:",
+         "string before"},
+        // A throw inside a with over an object, from its body or from a script the body calls, reaches the catch
+        // outside with self the instance again.
+        {"push.s \"inst\"|conv.s.v|pop.v.v self.mark|" + kTry +
+             "push.s \"obj\"|conv.s.v|push.s \"mark\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object done|start:|"
+             "push.s \"x\"|conv.s.v|call.i @@throw@@ 1|popz.v|done:|popenv start|b end|" + kCatch + "popz.v|push.v self.mark|end:",
+         "string inst"},
+        {"push.s \"inst\"|conv.s.v|pop.v.v self.mark|" + kTry +
+             "push.s \"obj\"|conv.s.v|push.s \"mark\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object done|start:|"
+             "call.i scr_throw 0|popz.v|done:|popenv start|b end|" + kCatch + "popz.v|push.v self.mark|end:",
+         "string inst"},
+        // An element defined with a getter is read through it by index, as by name.
+        {kArray + "push.i 100002|conv.i.v|call.i @@script_ref@@ 1|push.s \"get\"|conv.s.v|call.i @@NewObject@@ 2|"
+                  "push.s \"0\"|conv.s.v|push.v global.a|call.i @@GlobalScope@@ 0|push.v -9.Object|"
+                  "call.i @@GlobalScope@@ 0|push.v -9.Object|push.v -9.defineProperty|call.v f 3|popz.v|"
+                  "push.d 0|conv.d.v|push.v global.a|push.v -10.x",
+         "string got"},
+        // Inside a with over an object, self's accessor is read through its getter and written through its setter,
+        // a number as well as a text.
+        {"push.i 0|conv.i.v|push.i 100003|conv.i.v|call.i @@script_ref@@ 1|call.i @@NewProperty@@ 2|"
+         "push.s \"p\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object done|start:|push.s \"v\"|conv.s.v|pop.v.v self.p|"
+         "done:|popenv start|push.v global.stored",
+         "string v"},
+        {"push.i 0|conv.i.v|push.i 100003|conv.i.v|call.i @@script_ref@@ 1|call.i @@NewProperty@@ 2|"
+         "push.s \"p\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object done|start:|push.d 5|pop.v.d self.p|"
+         "done:|popenv start|push.v global.stored",
+         "real 5"},
+        {"push.i 100002|conv.i.v|call.i @@script_ref@@ 1|push.i 0|conv.i.v|call.i @@NewProperty@@ 2|"
+         "push.s \"p\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object done|start:|push.v self.p|pop.v.v global.seen|"
+         "done:|popenv start|push.v global.seen",
+         "string got"},
         // with over a script object runs the body once with the object as self.
         {"push.s \"w\"|conv.s.v|push.s \"tag\"|conv.s.v|call.i @@NewObject@@ 2|pushenv object done|start:|"
          "push.v self.tag|pop.v.v global.seen|done:|popenv start|push.v global.seen",

@@ -276,6 +276,35 @@ TEST_F(GlobalObject, AnUnhandledErrorIsReportedAsItsToStringComposesIt)
         JS_Release(&message);
     }
 }
+int32_t s_NameReads = 0;
+
+void ThrowingName(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    ++s_NameReads;
+    JS_ThrowTypeError("from the getter");
+}
+
+// An error object whose name is behind a getter is reported from what it holds: the getter does not run while
+// the report is made, and the exception left behind is the one thrown.
+TEST_F(GlobalObject, AnUnhandledErrorsReportRunsNoGetter)
+{
+    RValue message = Text("too far");
+    RValue error;
+    RValue_SetUndefined(&error);
+    JS_RangeError_Construct(&error, nullptr, nullptr, 1, &message);
+    ZVObjectBase* pair = JS_NewAccessorPair();
+    pair->m_pSlots[0].pObj = JS_NewNativeFunction(ThrowingName, 0, false);
+    pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+    error.pObj->AddObjectProperty("name", pair, JS_ATTR_ALL);
+    s_NameReads = 0;
+    m_errors.Reset();
+    JS_Throw(nullptr, nullptr, nullptr, 1, &error);
+    EXPECT_EQ(s_NameReads, 0);
+    EXPECT_TRUE(m_errors.Reported("exception too far\n")) << m_errors.Report();
+    EXPECT_EQ(JS_ObjectOf(&g_JSException.value), error.pObj);
+    JS_ResetExceptionState();
+    JS_Release(&message);
+}
 // Every named asset is a property of "resource", kind by kind; a name two kinds share keeps the later kind's
 // index, and shaders come last.
 TEST_F(GlobalObject, TheResourceObjectNamesEveryAssetWithTheLaterKindWinning)
@@ -305,3 +334,34 @@ TEST_F(GlobalObject, TheResourceObjectNamesEveryAssetWithTheLaterKindWinning)
 }
 
 } // namespace
+
+namespace
+{
+void ThrowingToString(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    JS_ThrowTypeError("from toString");
+}
+} // namespace
+
+// A thrown object whose text cannot be made is reported once, as the value that was thrown: what its toString
+// throws while the report is made is no report of its own.
+TEST_F(GlobalObject, AnUnhandledValueWhoseToStringThrowsIsReportedOnce)
+{
+    RValue made;
+    RValue_SetUndefined(&made);
+    JS_StandardObjectInit(&made, nullptr, nullptr, 0, nullptr);
+    made.pObj->AddObjectProperty("toString", JS_NewNativeFunction(ThrowingToString, 0, false), JS_ATTR_HIDDEN);
+    testing::internal::CaptureStdout();
+    m_errors.Reset();
+    JS_Throw(nullptr, nullptr, nullptr, 1, &made);
+    const std::string out = testing::internal::GetCapturedStdout();
+    size_t reports = 0;
+    for (size_t at = out.find("Unable to find a handler"); at != std::string::npos;
+         at = out.find("Unable to find a handler", at + 1))
+        ++reports;
+    EXPECT_EQ(reports, 1u) << out;
+    EXPECT_EQ(out.find("from toString"), std::string::npos) << out;
+    EXPECT_TRUE(m_errors.Reported("exception [[unknown]]")) << m_errors.Report();
+    EXPECT_EQ(JS_ObjectOf(&g_JSException.value), made.pObj) << "the exception left is the one thrown";
+    JS_ResetExceptionState();
+}

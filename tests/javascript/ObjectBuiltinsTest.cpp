@@ -622,3 +622,218 @@ TEST_F(ObjectBuiltins, AssigningAnInheritedAccessorRunsItsSetterNotItsGetter)
     EXPECT_EQ(s_GetterCalls, 0);
     EXPECT_EQ(Own(child, "y").Kind(), VALUE_UNSET);
 }
+
+// The generic array methods ask whether an element is there without reading it: an element behind a getter is
+// read once, by the move itself.
+TEST_F(ObjectBuiltins, GenericArrayMethodsRunAnElementsGetterOnce)
+{
+    for (JS_Native method : {JS_Array_reverse, JS_Array_shift})
+    {
+        ZVObjectBase* like = Plain();
+        Set(like, "length", Real(2));
+        ZVObjectBase* pair = JS_NewAccessorPair();
+        pair->m_pSlots[0].pObj = Function(TextGetter);
+        pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+        like->AddObjectProperty("1", pair, JS_ATTR_ALL);
+        Set(like, "0", Str("a"));
+        s_GetterCalls = 0;
+        Call(method, like);
+        EXPECT_EQ(Thrown(), "");
+        EXPECT_EQ(s_GetterCalls, 1);
+        EXPECT_EQ(Show(Get(like, "0")), "string made for this read");
+    }
+}
+
+namespace
+{
+int32_t s_MethodCalls = 0;
+
+// Throws as inside running code whose catch takes the exception (no code runs here, so the handler is marked).
+void ThrowingGetter(RValue*, CInstance*, CInstance*, int32_t, RValue*)
+{
+    ++s_GetterCalls;
+    JS_ThrowTypeError("from the getter");
+    g_JSException.handlerFound = true;
+}
+
+void CountedMethod(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
+{
+    ++s_MethodCalls;
+    JS_SetReal(result, 5);
+}
+} // namespace
+
+// A conversion stops at a method whose getter throws: the other method is not called, and the exception is the
+// getter's.
+TEST_F(ObjectBuiltins, AConversionStopsWhereReadingAMethodThrows)
+{
+    for (const bool toText : {true, false})
+    {
+        ZVObjectBase* o = Plain();
+        ZVObjectBase* pair = JS_NewAccessorPair();
+        pair->m_pSlots[0].pObj = Function(ThrowingGetter);
+        pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+        o->AddObjectProperty(toText ? "toString" : "valueOf", pair, JS_ATTR_ALL);
+        o->AddObjectProperty(toText ? "valueOf" : "toString", Function(CountedMethod), JS_ATTR_HIDDEN);
+        s_GetterCalls = 0;
+        s_MethodCalls = 0;
+        RValue value = Object(o), out;
+        RValue_SetUndefined(&out);
+        const int32_t status = toText ? F_JS_ToString(&out, &value) : F_JS_ToNumber(&out, &value);
+        JS_Release(&out);
+        EXPECT_NE(status, JS_OK) << toText;
+        EXPECT_EQ(s_GetterCalls, 1) << toText;
+        EXPECT_EQ(s_MethodCalls, 0) << toText;
+        EXPECT_EQ(Thrown(), "TypeError: from the getter") << toText;
+    }
+}
+
+// The JSON text of an object stops at the first getter that throws: no later getter runs, and the exception
+// that travels is the first one.
+TEST_F(ObjectBuiltins, StringifyStopsAtAGetterThatThrows)
+{
+    ZVObjectBase* o = Plain();
+    for (const char* name : {"a", "b", "c"})
+    {
+        ZVObjectBase* pair = JS_NewAccessorPair();
+        pair->m_pSlots[0].pObj = Function(ThrowingGetter);
+        pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+        o->AddObjectProperty(name, pair, JS_ATTR_ALL);
+    }
+    s_GetterCalls = 0;
+    RValue arguments[1] = {Object(o)};
+    RValue json;
+    RValue_SetUndefined(&json);
+    JS_JSON_Stringify(&json, nullptr, nullptr, 1, arguments);
+    JS_Release(&json);
+    EXPECT_EQ(s_GetterCalls, 1);
+    EXPECT_EQ(Thrown(), "TypeError: from the getter");
+}
+
+// The generic array methods stop where reading an element or the length throws: nothing is written, moved or
+// deleted after it, and no later getter runs.
+TEST_F(ObjectBuiltins, GenericArrayMethodsStopWhereAReadThrows)
+{
+    const struct
+    {
+        const char* label;
+        JS_Native method;
+        const char* throwing; // the property behind the throwing getter
+        int32_t argumentCount;
+    } cases[] = {
+        {"reverse", JS_Array_reverse, "0", 0}, {"shift", JS_Array_shift, "1", 0},
+        {"slice", JS_Array_slice, "0", 0},     {"splice", JS_Array_splice, "0", 2},
+        {"join", JS_Array_join, "0", 0},       {"toLocaleString", JS_Array_toLocaleString, "0", 0},
+        {"pop", JS_Array_pop, "length", 0},    {"push", JS_Array_push, "length", 1},
+    };
+    for (const auto& c : cases)
+    {
+        ZVObjectBase* like = Plain();
+        if (std::string(c.throwing) != "length") Set(like, "length", Real(3));
+        for (const char* name : {"0", "1", "2"})
+            if (std::string(name) != c.throwing) Set(like, name, Str(name));
+        ZVObjectBase* pair = JS_NewAccessorPair();
+        pair->m_pSlots[0].pObj = Function(ThrowingGetter);
+        pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+        like->AddObjectProperty(c.throwing, pair, JS_ATTR_ALL);
+        s_GetterCalls = 0;
+        // Arguments 0, 1, 1 …: splice(0, 1) takes element 0 out; push(0) adds one.
+        std::vector<RValue> arguments(size_t(c.argumentCount), Real(1));
+        if (!arguments.empty()) arguments[0] = Real(0);
+        Call(c.method, like, arguments);
+        EXPECT_EQ(Thrown(), "TypeError: from the getter") << c.label;
+        EXPECT_EQ(s_GetterCalls, 1) << c.label;
+        for (const char* name : {"0", "1", "2"})
+        {
+            if (std::string(name) != c.throwing)
+            {
+                EXPECT_EQ(Show(Own(like, name)), std::string("string ") + name) << c.label;
+            }
+        }
+        if (std::string(c.throwing) != "length")
+        {
+            EXPECT_EQ(Show(Own(like, "length")), "real 3") << c.label;
+        }
+        RValue raw;
+        JS_GetOwnPropertyRaw(like, &raw, c.throwing);
+        EXPECT_TRUE(JS_IsAccessorValue(&raw)) << c.label;
+    }
+}
+
+// Built-ins that read a descriptor or an argument list through getters stop at the first that throws: the
+// getter's exception travels, nothing is defined and nothing is called.
+TEST_F(ObjectBuiltins, DescriptorAndArgumentReadsStopWhereAGetterThrows)
+{
+    const auto throwingAt = [&](const char* name) {
+        ZVObjectBase* o = Plain();
+        ZVObjectBase* pair = JS_NewAccessorPair();
+        pair->m_pSlots[0].pObj = Function(ThrowingGetter);
+        pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+        o->AddObjectProperty(name, pair, JS_ATTR_ALL);
+        return o;
+    };
+    for (const char* field : {"value", "writable", "get"})
+    {
+        ZVObjectBase* target = Plain();
+        s_GetterCalls = 0;
+        Call(JS_Object_defineProperty, nullptr, {Object(target), Str("x"), Object(throwingAt(field))});
+        EXPECT_EQ(Thrown(), "TypeError: from the getter") << field;
+        EXPECT_EQ(s_GetterCalls, 1) << field;
+        EXPECT_EQ(Show(Own(target, "x")), "unset") << field;
+
+        ZVObjectBase* definitions = Plain();
+        Set(definitions, "x", Object(throwingAt(field)));
+        Call(JS_Object_defineProperties, nullptr, {Object(target), Object(definitions)});
+        EXPECT_EQ(Thrown(), "TypeError: from the getter") << field;
+        EXPECT_EQ(Show(Own(target, "x")), "unset") << field;
+    }
+
+    ZVObjectBase* list = throwingAt("0");
+    Set(list, "length", Real(2));
+    Set(list, "1", Real(1));
+    s_MethodCalls = 0;
+    s_GetterCalls = 0;
+    Call(JS_FunctionPrototype_apply, Function(CountedMethod), {Object(Plain()), Object(list)});
+    EXPECT_EQ(Thrown(), "TypeError: from the getter");
+    EXPECT_EQ(s_GetterCalls, 1);
+    EXPECT_EQ(s_MethodCalls, 0);
+}
+
+// defineProperty keeps the text it defines with one reference more (the property's), and no other.
+TEST_F(ObjectBuiltins, DefiningATextPropertyTakesOneReference)
+{
+    RValue text;
+    RValue_SetUndefined(&text);
+    ZVCreateString(&text, "defined");
+    RefString* stored = text.pRefString;
+    ZVObjectBase* descriptor = Plain();
+    Set(descriptor, "value", text);
+    const int32_t before = stored->m_refCount;
+    ZVObjectBase* target = Plain();
+    Call(JS_Object_defineProperty, nullptr, {Object(target), Str("x"), Object(descriptor)});
+    EXPECT_EQ(Thrown(), "");
+    EXPECT_EQ(stored->m_refCount, before + 1);
+    JS_Release(&text);
+}
+
+// hasOwnProperty and propertyIsEnumerable ask about the property as stored: a getter does not run, and an index
+// at or beyond an array's length is no own property.
+TEST_F(ObjectBuiltins, OwnPropertyQuestionsRunNoGetter)
+{
+    ZVObjectBase* o = Plain();
+    ZVObjectBase* pair = JS_NewAccessorPair();
+    pair->m_pSlots[0].pObj = Function(TextGetter);
+    pair->m_pSlots[0].kind = VALUE_ACCESSOR;
+    o->AddObjectProperty("g", pair, JS_ATTR_ALL);
+    s_GetterCalls = 0;
+    EXPECT_EQ(Show(Call(JS_Object_hasOwnProperty, o, {Str("g")})), "bool 1");
+    EXPECT_EQ(Call(JS_Object_propertyIsEnumerable, o, {Str("g")}).val, 1.0);
+    EXPECT_EQ(s_GetterCalls, 0);
+
+    RValue made;
+    RValue_SetUndefined(&made);
+    RValue elements[2] = {Real(1), Real(2)};
+    JS_Array_Construct(&made, nullptr, nullptr, 2, elements);
+    EXPECT_EQ(Show(Call(JS_Object_hasOwnProperty, made.pObj, {Str("1")})), "bool 1");
+    EXPECT_EQ(Show(Call(JS_Object_hasOwnProperty, made.pObj, {Str("2")})), "bool 0");
+}
