@@ -107,7 +107,7 @@ bool GetFullPathNameUtf8(const char* path, char* out, size_t size)
     for (const std::string& part : parts)
         result += "/" + part;
     if (result.empty())
-        result = "/";
+        result.assign(1, '/');
     else if (full.back() == '/')
         result += '/';
     if (result.size() >= size) return false;
