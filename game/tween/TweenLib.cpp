@@ -369,7 +369,9 @@ void TweenLib::Fire(CInstance* self, CInstance* other, double events, int32_t ev
 
 void TweenLib::DestroyIfDone(const Value& record, CInstance* self, CInstance* other)
 {
-    if (Greater(Real(record, TweenCell::DestroyWhenDone), 0.5) && Equal(Real(record, TweenCell::Delays), -1))
+    // A tween that its finish or stop event played again is not done: it is left to play.
+    if (Greater(Real(record, TweenCell::DestroyWhenDone), 0.5) && Equal(Real(record, TweenCell::Delays), -1) &&
+        Equal(Real(record, TweenCell::State), kStopped))
         CallScript(Script::TweenDestroy, self, other, {Cell(record, TweenCell::Id)});
 }
 

@@ -255,7 +255,7 @@ struct TweenLib
     static void EndOfRun(const Value& record, double time, CInstance* self, CInstance* other, bool optimised = false);
     // The shared tweener's step, run with the tweener as self.
     static void Step(CInstance*& self, CInstance*& other, bool optimised);
-    // The destroy rule at a finish: destroy-when-done set and no delay list.
+    // The destroy rule at a finish: destroy-when-done set, no delay list, and still stopped after the event.
     static void DestroyIfDone(const Value& record, CInstance* self, CInstance* other);
 
     // Taking a tween's callbacks and delays out of their registries, and freeing what a tween owns.

@@ -1,0 +1,109 @@
+// Callbacks that change the library under its own walk: tweens restarted, destroyed or reversed from their own
+// events, and the shared tweener taken away while it steps.
+#include "tests/GameTween/TweenWorld.h"
+#include "tests/fixtures/ErrorReport.h"
+
+#include <functional>
+
+using namespace Game;
+
+class TweenReentry : public TweenWorld
+{
+protected:
+    void SetUp() override
+    {
+        TweenWorld::SetUp();
+        m_ActionEntry = Script_GetData(Script::Default_Property_Setters)->m_pEntry;
+        m_SavedAction = m_ActionEntry->pFunc;
+        m_ActionEntry->pFunc = CodeTable_Function(Action);
+        s_Action = nullptr;
+        m_Target = NewInstance();
+    }
+    void TearDown() override
+    {
+        s_Action = nullptr;
+        m_ActionEntry->pFunc = m_SavedAction;
+        TweenWorld::TearDown();
+    }
+    static constexpr int32_t kAction = Script::Default_Property_Setters;
+    static RValue* Action(CInstance* self, CInstance* other, RValue* result, int32_t, RValue**)
+    {
+        if (s_Action) s_Action(self, other);
+        return result;
+    }
+    static inline std::function<void(CInstance*, CInstance*)> s_Action;
+
+    double Fired(CInstance* target, double duration, double destination = 100)
+    {
+        return Run(Script::TweenFire, {Id(target), Script::x__, 0, Script::EaseLinear, 0, destination, duration})
+            .Real();
+    }
+    double Created(CInstance* target, double duration, double destination = 100)
+    {
+        return Run(Script::TweenCreate, {Id(target), Script::x__, 0, Script::EaseLinear, 0, destination, duration})
+            .Real();
+    }
+    CInstance* m_Target = nullptr;
+
+private:
+    CodeTableEntry* m_ActionEntry = nullptr;
+    PFUNC_EVENT m_SavedAction = nullptr;
+};
+
+// A move chained from the finish of the one before it is the same simple tween played again: it plays on.
+TEST_F(TweenReentry, ASimpleMoveStartedFromTheFinishOfTheLastOnePlays)
+{
+    CInstance* s = m_Target;
+    CInstance* o = m_Target;
+    const double id = CallScriptWith(Script::TweenSimpleMove, s, o, {0, 0, 10, 0, 2, Script::EaseLinear}).Real();
+    Run(Script::TweenOnFinishAdd, {id, Id(m_Target), kAction});
+    int finishes = 0;
+    s_Action = [&](CInstance* self, CInstance* other)
+    {
+        if (finishes++ == 0)
+            CallScriptWith(Script::TweenSimpleMove, self, other, {10, 0, 50, 0, 4, Script::EaseLinear});
+    };
+    Step(2);
+    EXPECT_EQ(X(m_Target), 10);
+    ASSERT_TRUE(Exists(id)) << "the second move is the same tween, played again";
+    Step(2);
+    EXPECT_EQ(X(m_Target), 30);
+    Step(2);
+    EXPECT_EQ(X(m_Target), 50);
+    EXPECT_EQ(finishes, 2);
+    EXPECT_FALSE(Exists(id)) << "once done for good, it goes";
+}
+
+// A fired tween played again from its own finish or stop event keeps playing, however it came to its end;
+// one left stopped is destroyed as before.
+TEST_F(TweenReentry, AFiredTweenPlayedAgainFromItsEndEventIsNotDestroyed)
+{
+    enum class End
+    {
+        Run,
+        Finish,
+        Stop
+    };
+    for (const End end : {End::Run, End::Finish, End::Stop})
+        for (const bool replay : {true, false})
+        {
+            const double id = Fired(m_Target, 4);
+            Run(end == End::Stop ? Script::TweenOnStopAdd : Script::TweenOnFinishAdd, {id, Id(m_Target), kAction});
+            s_Action = [&](CInstance* self, CInstance* other)
+            {
+                if (replay) CallScriptWith(Script::TweenPlayOnce, self, other, {id});
+            };
+            Step();
+            if (end == End::Run) Step(3);
+            if (end == End::Finish) Run(Script::TweenFinish, {id, 1});
+            if (end == End::Stop) Run(Script::TweenStop, {id});
+            s_Action = nullptr;
+            const int which = int(end);
+            ASSERT_EQ(Exists(id), replay) << which << " " << replay;
+            if (!replay) continue;
+            EXPECT_EQ(Cell(id, TweenCell::State), Id(m_Target)) << which;
+            Step();
+            EXPECT_EQ(X(m_Target), 25) << which;
+            Run(Script::TweenDestroy, {id});
+        }
+}
