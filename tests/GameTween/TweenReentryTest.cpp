@@ -107,3 +107,36 @@ TEST_F(TweenReentry, AFiredTweenPlayedAgainFromItsEndEventIsNotDestroyed)
             Run(Script::TweenDestroy, {id});
         }
 }
+
+// The shared tweener destroyed by a callback of its own step frees every list it walks: the step ends there,
+// without a report, and a tween fired by the same callback (on a new tweener) first moves in the next step.
+TEST_F(TweenReentry, TheSharedTweenerDestroyedInItsOwnStepEndsTheStepQuietly)
+{
+    for (const bool fireAgain : {false, true})
+    {
+        CaughtErrors errors;
+        const double id = Fired(m_Target, 2);
+        Fired(m_Target, 5);
+        Run(Script::TweenOnFinishAdd, {id, Id(m_Target), kAction});
+        double again = 0;
+        s_Action = [&](CInstance* self, CInstance* other)
+        {
+            CallScriptWith(Script::SharedTweenerDestroy, self, other, {});
+            if (fireAgain)
+                again = CallScriptWith(Script::TweenFire, self, other,
+                                       {Id(m_Target), Script::y__, 0, Script::EaseLinear, 0, 40, 4})
+                            .Real();
+        };
+        CInstance* old = Tweener();
+        Step(2);
+        s_Action = nullptr;
+        EXPECT_TRUE(Fixture::Reported("")) << fireAgain;
+        if (!fireAgain) continue;
+        ASSERT_NE(Tweener(), old);
+        EXPECT_EQ(Y(m_Target), 0) << "fired during the old tweener's last step";
+        Step();
+        EXPECT_EQ(Y(m_Target), 10);
+        EXPECT_TRUE(Fixture::Reported(""));
+        Run(Script::TweenDestroy, {again});
+    }
+}
