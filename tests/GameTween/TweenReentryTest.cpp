@@ -140,3 +140,22 @@ TEST_F(TweenReentry, TheSharedTweenerDestroyedInItsOwnStepEndsTheStepQuietly)
         Run(Script::TweenDestroy, {again});
     }
 }
+
+// A copy of an instance's simple tween is not that instance's simple tween: when the copy goes, the
+// instance's next simple move still restarts the one it has, instead of starting a second that fights it.
+TEST_F(TweenReentry, ACopyOfASimpleTweenLeavesTheOriginalsKey)
+{
+    CInstance* other = NewInstance();
+    CInstance* s = m_Target;
+    CInstance* o = m_Target;
+    const double id = CallScriptWith(Script::TweenSimpleMove, s, o, {0, 0, 100, 0, 10, Script::EaseLinear}).Real();
+    const double copy = Run(Script::TweenCopy, {id, Id(other)}).Real();
+    Run(Script::TweenSetDuration, {copy, 2});
+    Step(3);
+    EXPECT_FALSE(Exists(copy)) << "the copy ran to its end";
+    EXPECT_EQ(X(m_Target), 30);
+    const double again = CallScriptWith(Script::TweenSimpleMove, s, o, {0, 0, -100, 0, 10, Script::EaseLinear}).Real();
+    EXPECT_EQ(again, id);
+    Step();
+    EXPECT_EQ(X(m_Target), -10) << "only the new move drives the instance";
+}
