@@ -11,6 +11,7 @@
 #include "Files/Support/DS_Sequences.h"
 
 #include <cstring>
+#include <vector>
 
 using namespace Game;
 using TL = TweenLib;
@@ -367,6 +368,36 @@ void TweenLib::Fire(CInstance* self, CInstance* other, double events, int32_t ev
     CallScript(Script::TVTS_ExecuteEvent, self, other, {events, event});
 }
 
+namespace
+{
+// The tweens whose own finish or stop event is running, innermost last.
+struct RunningEvent
+{
+    const RefArray* record;
+    int32_t event;
+};
+std::vector<RunningEvent> s_RunningEvents;
+} // namespace
+
+void TweenLib::FireOwn(CInstance* self, CInstance* other, const Value& record, int32_t event)
+{
+    if (!IsArray(record)) return;
+    s_RunningEvents.push_back({record.Raw()->pRefArray, event});
+    struct Pop
+    {
+        ~Pop() { s_RunningEvents.pop_back(); }
+    } pop;
+    Fire(self, other, Real(record, TweenCell::Events), event);
+}
+
+bool TweenLib::InEvent(const Value& record, int32_t event)
+{
+    if (!IsArray(record)) return false;
+    for (const RunningEvent& running : s_RunningEvents)
+        if (running.record == record.Raw()->pRefArray && running.event == event) return true;
+    return false;
+}
+
 void TweenLib::DestroyIfDone(const Value& record, CInstance* self, CInstance* other)
 {
     // A tween that its finish or stop event played again is not done: it is left to play.
@@ -391,7 +422,7 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
         SetCell(t, State, kStopped);
         SetCell(t, Time, farEnd ? duration : 0.0);
         Apply(Cell(t, Property), farEnd ? Real(t, Start) + Real(t, Change) : Real(t, Start), self, other, optimised);
-        Fire(self, other, Real(t, Events), TweenEvent::Finish);
+        FireOwn(self, other, t, TweenEvent::Finish);
         DestroyIfDone(t, self, other);
         return;
     case 1:
@@ -407,7 +438,7 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
         Apply(Cell(t, Property), Cell(t, Start), self, other, optimised);
         SetCell(t, State, kStopped);
         SetCell(t, Time, 0.0);
-        Fire(self, other, Real(t, Events), TweenEvent::Finish);
+        FireOwn(self, other, t, TweenEvent::Finish);
         DestroyIfDone(t, self, other);
         return;
     case 2:

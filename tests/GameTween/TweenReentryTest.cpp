@@ -159,3 +159,42 @@ TEST_F(TweenReentry, ACopyOfASimpleTweenLeavesTheOriginalsKey)
     Step();
     EXPECT_EQ(X(m_Target), -10) << "only the new move drives the instance";
 }
+
+// A finish or stop callback that finishes or stops every tween meets its own tween, already stopped: that
+// tween is not finished or stopped again inside its own event, so the event runs once instead of calling
+// itself until the stack gives out. The other tweens are finished or stopped as asked.
+TEST_F(TweenReentry, FinishingOrStoppingAllFromAFinishOrStopEventRunsEachEventOnce)
+{
+    enum class End
+    {
+        Run,
+        Finish,
+        Stop
+    };
+    for (const End end : {End::Run, End::Finish, End::Stop})
+        for (const int32_t bulk : {Script::TweenFinishAll, Script::TweenStopAll, Script::TweenFinishTarget})
+        {
+            const int which = int(end);
+            const double id = Fired(m_Target, 2);
+            const double second = Created(m_Target, 8);
+            Run(Script::TweenPlayOnce, {second});
+            Run(end == End::Stop ? Script::TweenOnStopAdd : Script::TweenOnFinishAdd, {id, Id(m_Target), kAction});
+            int runs = 0;
+            s_Action = [&](CInstance* self, CInstance* other)
+            {
+                ++runs;
+                if (bulk == Script::TweenFinishTarget)
+                    CallScriptWith(bulk, self, other, {Id(m_Target), 1});
+                else
+                    CallScriptWith(bulk, self, other, {1, 1});
+            };
+            if (end == End::Run) Step(2);
+            if (end == End::Finish) Run(Script::TweenFinish, {id, 1});
+            if (end == End::Stop) Run(Script::TweenStop, {id});
+            s_Action = nullptr;
+            EXPECT_EQ(runs, 1) << which << " " << bulk;
+            EXPECT_FALSE(Exists(id)) << which << " " << bulk;
+            EXPECT_EQ(Run(Script::TweenIsStopped, {second}).Real(), 1) << which << " " << bulk;
+            Run(Script::TweenDestroy, {second});
+        }
+}
