@@ -198,3 +198,22 @@ TEST_F(TweenReentry, FinishingOrStoppingAllFromAFinishOrStopEventRunsEachEventOn
             Run(Script::TweenDestroy, {second});
         }
 }
+
+// A stop event that plays its tween again and then stops every tween stops it again, as asked.
+TEST_F(TweenReentry, AStopEventThatPlaysItsTweenAgainCanStopItAgain)
+{
+    const double id = Created(m_Target, 8);
+    Run(Script::TweenPlayOnce, {id});
+    Run(Script::TweenOnStopAdd, {id, Id(m_Target), kAction});
+    int runs = 0;
+    s_Action = [&](CInstance* self, CInstance* other)
+    {
+        if (runs++ > 0) return;
+        CallScriptWith(Script::TweenPlayOnce, self, other, {id});
+        CallScriptWith(Script::TweenStopAll, self, other, {1});
+    };
+    Run(Script::TweenStop, {id});
+    s_Action = nullptr;
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(Run(Script::TweenIsStopped, {id}).Real(), 1);
+}

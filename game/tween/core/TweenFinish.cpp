@@ -12,8 +12,9 @@ GAME_SCRIPT(TweenFinish)
     if (!Greater(id, 0.5)) return result;
     const Value t = TL::FindTween(id);
     if (!TL::IsArray(t) || Less(TL::Real(t, TC::State), TL::kPaused)) return result;
-    // Finished again from inside its own finish event: it is at its end already.
-    if (TL::InEvent(t, TweenEvent::Finish)) return result;
+    // Finished again from inside its own finish event: it is at its end already, unless
+    // the event played it again.
+    if (TL::InEvent(t, TweenEvent::Finish) && Equal(TL::Real(t, TC::State), TL::kStopped)) return result;
     const bool fire = Greater(arg(1).Real(), 0.5);
     bool done = false;
     TL::ForTarget(TL::Real(t, TC::Target), self, other,
