@@ -10,7 +10,10 @@
 #include "Files/Support/DS_Map.h"
 #include "Files/Support/DS_Sequences.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <vector>
 
 using namespace Game;
 using TL = TweenLib;
@@ -367,9 +370,41 @@ void TweenLib::Fire(CInstance* self, CInstance* other, double events, int32_t ev
     CallScript(Script::TVTS_ExecuteEvent, self, other, {events, event});
 }
 
+namespace
+{
+// The tweens whose own finish or stop event is running, innermost last.
+struct RunningEvent
+{
+    const RefArray* record;
+    int32_t event;
+};
+std::vector<RunningEvent> s_RunningEvents;
+} // namespace
+
+void TweenLib::FireOwn(CInstance* self, CInstance* other, const Value& record, int32_t event)
+{
+    if (!IsArray(record)) return;
+    s_RunningEvents.push_back({record.Raw()->pRefArray, event});
+    struct Pop
+    {
+        ~Pop() { s_RunningEvents.pop_back(); }
+    } pop;
+    Fire(self, other, Real(record, TweenCell::Events), event);
+}
+
+bool TweenLib::InEvent(const Value& record, int32_t event)
+{
+    if (!IsArray(record)) return false;
+    for (const RunningEvent& running : s_RunningEvents)
+        if (running.record == record.Raw()->pRefArray && running.event == event) return true;
+    return false;
+}
+
 void TweenLib::DestroyIfDone(const Value& record, CInstance* self, CInstance* other)
 {
-    if (Greater(Real(record, TweenCell::DestroyWhenDone), 0.5) && Equal(Real(record, TweenCell::Delays), -1))
+    // A tween that its finish or stop event played again is not done: it is left to play.
+    if (Greater(Real(record, TweenCell::DestroyWhenDone), 0.5) && Equal(Real(record, TweenCell::Delays), -1) &&
+        Equal(Real(record, TweenCell::State), kStopped))
         CallScript(Script::TweenDestroy, self, other, {Cell(record, TweenCell::Id)});
 }
 
@@ -383,48 +418,87 @@ void TweenLib::EndOfRun(const Value& t, double time, CInstance* self, CInstance*
         SetCell(t, Direction, -Real(t, Direction));
         SetCell(t, Rate, -Real(t, Rate));
     };
+    // One turn or wrap brings a time back inside the run unless the step went past more than a whole run (a
+    // time scale or a frame longer than the tween). Such a time is brought in by as many runs as it passed,
+    // instead of being eased outside the run, where it would drift further at every step.
+    const auto beyond = [&](double at)
+    {
+        return (Less(at, 0) || Greater(at, duration)) && std::isfinite(at) && std::isfinite(duration) &&
+               duration > 0;
+    };
     switch (ToIndex(Real(t, PlayMode)))
     {
     case 0:
         SetCell(t, State, kStopped);
         SetCell(t, Time, farEnd ? duration : 0.0);
         Apply(Cell(t, Property), farEnd ? Real(t, Start) + Real(t, Change) : Real(t, Start), self, other, optimised);
-        Fire(self, other, Real(t, Events), TweenEvent::Finish);
+        FireOwn(self, other, t, TweenEvent::Finish);
         DestroyIfDone(t, self, other);
         return;
     case 1:
         if (farEnd)
         {
-            SetCell(t, Time, 2 * duration - time);
-            Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
+            const bool pastStart = beyond(2 * duration - time);
+            if (!pastStart)
+            {
+                SetCell(t, Time, 2 * duration - time);
+                Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
+            }
             turn();
             Fire(self, other, Real(t, Events), TweenEvent::Bounce);
-            return;
+            // Back past its start in the same step: the bounce is over.
+            if (!pastStart || !Equal(Real(t, State), Real(t, Target))) return;
         }
         SetCell(t, Time, 0.0);
         Apply(Cell(t, Property), Cell(t, Start), self, other, optimised);
         SetCell(t, State, kStopped);
         SetCell(t, Time, 0.0);
-        Fire(self, other, Real(t, Events), TweenEvent::Finish);
+        FireOwn(self, other, t, TweenEvent::Finish);
         DestroyIfDone(t, self, other);
         return;
     case 2:
-        SetCell(t, Time, farEnd ? 2 * duration - time : -time);
+    {
+        double at = farEnd ? 2 * duration - time : -time;
+        bool turnAgain = false;
+        if (beyond(at))
+        {
+            // Ends every run: forward over the first, back over the second.
+            const double period = 2 * duration;
+            at -= std::floor(at / period) * period;
+            turnAgain = Greater(at, duration);
+            if (turnAgain) at = period - at;
+            at = std::clamp(at, 0.0, duration);
+        }
+        SetCell(t, Time, at);
+        if (turnAgain) turn();
         Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
         turn();
         Fire(self, other, Real(t, Events), TweenEvent::Bounce);
         return;
+    }
     case 3:
-        SetCell(t, Time, farEnd ? time - duration : duration + time);
-        Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
-        Fire(self, other, Real(t, Events), TweenEvent::Loop);
-        return;
     case 4:
-        SetCell(t, Time, farEnd ? time - duration : duration + time);
-        SetCell(t, Start, farEnd ? Real(t, Start) + Real(t, Change) : Real(t, Start) - Real(t, Change));
+    {
+        double at = farEnd ? time - duration : duration + time;
+        double runs = farEnd ? 1 : -1;
+        if (beyond(at))
+        {
+            const double more = std::floor(at / duration);
+            at = std::clamp(at - more * duration, 0.0, duration);
+            runs += more;
+        }
+        SetCell(t, Time, at);
+        if (ToIndex(Real(t, PlayMode)) == 3)
+        {
+            Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
+            Fire(self, other, Real(t, Events), TweenEvent::Loop);
+            return;
+        }
+        SetCell(t, Start, Real(t, Start) + Real(t, Change) * runs);
         Apply(Cell(t, Property), Eased(t, Real(t, Time), self, other, optimised), self, other, optimised);
         Fire(self, other, Real(t, Events), TweenEvent::Repeat);
         return;
+    }
     case 5:
         SetCell(t, Target, kNoone);
         Call(BUILTIN(instance_destroy), self, other);

@@ -250,12 +250,17 @@ struct TweenLib
     static Value Eased(const Value& record, double time, CInstance* self, CInstance* other, bool optimised = false);
     // Fires an event of an events map (nothing for -1).
     static void Fire(CInstance* self, CInstance* other, double events, int32_t event);
+    // Fires a tween's finish or stop event. While it runs, InEvent tells the finish and stop scripts that
+    // the tween is inside that event: a callback that finishes or stops every tween then leaves this one,
+    // already stopped, alone instead of firing its event again and again without end.
+    static void FireOwn(CInstance* self, CInstance* other, const Value& record, int32_t event);
+    static bool InEvent(const Value& record, int32_t event);
 
     // The end of a run at the new time, by play mode; self is the target instance.
     static void EndOfRun(const Value& record, double time, CInstance* self, CInstance* other, bool optimised = false);
     // The shared tweener's step, run with the tweener as self.
     static void Step(CInstance*& self, CInstance*& other, bool optimised);
-    // The destroy rule at a finish: destroy-when-done set and no delay list.
+    // The destroy rule at a finish: destroy-when-done set, no delay list, and still stopped after the event.
     static void DestroyIfDone(const Value& record, CInstance* self, CInstance* other);
 
     // Taking a tween's callbacks and delays out of their registries, and freeing what a tween owns.

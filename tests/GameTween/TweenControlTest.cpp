@@ -385,7 +385,7 @@ TEST_F(TweenControl, ACopyKeepsThePausedStateAndDestroyFlagAndADefineKeepsANoone
     EXPECT_EQ(Cell(copy, TweenCell::Target), Id(second));
     EXPECT_EQ(Run(Script::TweenIsPaused, {copy}).Real(), 1);
     EXPECT_EQ(Cell(copy, TweenCell::DestroyWhenDone), 1);
-    EXPECT_EQ(Cell(copy, TweenCell::SimpleKey), 77);
+    EXPECT_EQ(Cell(copy, TweenCell::SimpleKey), -1) << "the copy is held under no simple-tween key";
     const double count = Run(Script::TweenSystemCount).Real();
     Run(Script::TweenCopy, {0, Id(second)});
     EXPECT_EQ(Run(Script::TweenSystemCount).Real(), count) << "no copy of id 0";

@@ -1,4 +1,4 @@
-// A copy of a tween on another target, without the source's callbacks and delays; a playing source gives
+// A copy of a tween on another target, without the source's callbacks, delays and simple-tween key; a playing source gives
 // a playing copy.
 #include "game/tween/TweenLib.h"
 
@@ -16,6 +16,9 @@ GAME_SCRIPT(TweenCopy)
     TL::SetCell(t, TC::Target, arg(1));
     TL::SetCell(t, TC::Events, -1);
     TL::SetCell(t, TC::Delays, -1);
+    // The copy is nobody's simple tween: with the source's key, its destruction would take the source's
+    // entry out of the simple-tween map.
+    TL::SetCell(t, TC::SimpleKey, -1);
     if (!Less(TL::Real(t, TC::State), 0)) TL::SetCell(t, TC::State, arg(1));
     return Return(result, TL::Register(self, other, t));
 }

@@ -12,6 +12,9 @@ GAME_SCRIPT(TweenFinish)
     if (!Greater(id, 0.5)) return result;
     const Value t = TL::FindTween(id);
     if (!TL::IsArray(t) || Less(TL::Real(t, TC::State), TL::kPaused)) return result;
+    // Finished again from inside its own finish event: it is at its end already, unless
+    // the event played it again.
+    if (TL::InEvent(t, TweenEvent::Finish) && Equal(TL::Real(t, TC::State), TL::kStopped)) return result;
     const bool fire = Greater(arg(1).Real(), 0.5);
     bool done = false;
     TL::ForTarget(TL::Real(t, TC::Target), self, other,
@@ -36,7 +39,7 @@ GAME_SCRIPT(TweenFinish)
                           done = true;
                           return;
                       }
-                      if (fire) TL::Fire(self, other, TL::Real(t, TC::Events), TweenEvent::Finish);
+                      if (fire) TL::FireOwn(self, other, t, TweenEvent::Finish);
                       TL::DestroyIfDone(t, self, other);
                   });
     return result;

@@ -11,8 +11,11 @@ GAME_SCRIPT(TweenStop)
     if (!Greater(id, 0.5)) return result;
     const Value t = TL::FindTween(id);
     if (!TL::IsArray(t) || Less(TL::Real(t, TC::State), TL::kPaused)) return result;
+    // Stopped again from inside its own stop event: it is stopped already, unless
+    // the event played it again.
+    if (TL::InEvent(t, TweenEvent::Stop) && Equal(TL::Real(t, TC::State), TL::kStopped)) return result;
     TL::SetCell(t, TC::State, TL::kStopped);
-    TL::Fire(self, other, TL::Real(t, TC::Events), TweenEvent::Stop);
+    TL::FireOwn(self, other, t, TweenEvent::Stop);
     TL::DestroyIfDone(t, self, other);
     return result;
 }

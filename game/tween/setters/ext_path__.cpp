@@ -16,6 +16,9 @@ GAME_SCRIPT(ext_path__)
     const Value path = TL::Cell(d, 0);
     const double ox = TL::Real(d, 4);
     const double oy = TL::Real(d, 5);
+    // A path that is gone (deleted while its tween runs) answers -1 for its length and for every point: the
+    // instance stays where the path last put it instead of being moved to those answers.
+    if (Call(BUILTIN(path_get_length), self, other, {path}).Real() < 0) return result;
     const auto px = [&](double t) { return Call(BUILTIN(path_get_x), self, other, {path, t}).Real(); };
     const auto py = [&](double t) { return Call(BUILTIN(path_get_y), self, other, {path, t}).Real(); };
     double amount = a;

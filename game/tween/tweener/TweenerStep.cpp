@@ -11,13 +11,21 @@ using TL = TweenLib;
 
 // At global scope, not in an unnamed namespace: the slot records that VAR names live there.
 
+// A callback may destroy the shared tweener in the middle of its step: its lists are then gone, and their ids
+// may already name the lists of a new tweener. The step goes no further once it is no longer the shared one.
+static bool StillShared(CInstance* tweener)
+{
+    return Equal(GetGlobalReal(VAR(TVTS_SharedTweener)), GetReal(tweener, VAR(id)));
+}
+
 // Every pending delay counts down in its tween's own time; a delay that runs out starts its tween.
 static void DelayPhase(CInstance*& self, CInstance*& other, const Value& scales)
 {
+    CInstance* const tweener = self;
     const double delayed = GetReal(self, VAR(delayedTweens));
     const int32_t n = TL::ListSize(delayed);
     int32_t i = -1;
-    for (int32_t pass = 0; pass < n; ++pass)
+    for (int32_t pass = 0; pass < n && StillShared(tweener); ++pass)
     {
         ++i;
         const Value t = TL::ListGet(delayed, i);
@@ -31,7 +39,7 @@ static void DelayPhase(CInstance*& self, CInstance*& other, const Value& scales)
         const double delays = TL::Real(t, TC::Delays);
         const int32_t m = TL::ListSize(delays);
         int32_t j = -1;
-        for (int32_t k = 0; k < m; ++k)
+        for (int32_t k = 0; k < m && StillShared(tweener); ++k)
         {
             ++j;
             const Value d = TL::ListGet(delays, j);
@@ -54,6 +62,7 @@ static void DelayPhase(CInstance*& self, CInstance*& other, const Value& scales)
                                 TL::Cell(d, DC::Destination), TL::Cell(d, DC::Duration), TL::Cell(d, DC::PlayMode)});
                     TL::Fire(self, other, TL::Real(d, DC::Events), DelayEvent::Finish);
                 });
+            if (!StillShared(tweener)) return;
             if (!Equal(TL::Real(d, DC::State), -1)) continue;
             TL::ListDelete(delays, j);
             --j;
@@ -72,8 +81,9 @@ static void DelayPhase(CInstance*& self, CInstance*& other, const Value& scales)
 // Every playing tween advances once per active instance of its state.
 static void TweenPhase(CInstance*& self, CInstance*& other, double tweens, const Value& scales, bool optimised)
 {
+    CInstance* const tweener = self;
     const int32_t n = TL::ListSize(tweens);
-    for (int32_t i = 0; i < n; ++i)
+    for (int32_t i = 0; i < n && StillShared(tweener); ++i)
     {
         const Value t = TL::ListGet(tweens, i);
         if (!TL::IsArray(t)) continue;
@@ -188,9 +198,10 @@ void TweenLib::Step(CInstance*& self, CInstance*& other, bool optimised)
                 DelayPhase(self, other, scales);
                 TweenPhase(self, other, tweens, scales, optimised);
             }
-            if (runaway) break;
+            if (runaway || !StillShared(self)) break;
         }
     }
+    if (!StillShared(self)) return;
 
     EventCleaner(self, other);
     AutoClean(self, other, tweens);

@@ -1,0 +1,93 @@
+// A step that carries a tween further than a whole run (a time scale or a frame longer than the tween): the
+// time still lands inside the run, as if it had turned or wrapped at every end it passed.
+#include "tests/GameTween/TweenWorld.h"
+
+#include <string>
+
+using namespace Game;
+
+class TweenOvershoot : public TweenWorld
+{
+protected:
+    void SetUp() override
+    {
+        TweenWorld::SetUp();
+        m_Watcher = NewInstance();
+    }
+    std::vector<double> Events()
+    {
+        std::vector<double> kinds;
+        for (const Recorded& r : s_Recorded)
+            kinds.push_back(r.arguments.at(0));
+        s_Recorded.clear();
+        return kinds;
+    }
+    CInstance* m_Watcher = nullptr;
+};
+
+TEST_F(TweenOvershoot, AStepPastMoreThanOneEndLandsInsideTheRun)
+{
+    const double bounce = Script::TweenOnBounceAdd, loop = Script::TweenOnLoopAdd, repeat = Script::TweenOnRepeatAdd,
+                 finish = Script::TweenOnFinishAdd;
+    // A linear tween of x from 0 to 100 over 10, moved by 25 in one step from 9 (forward) or 1 (backward).
+    const struct
+    {
+        double mode, time, rate;
+        double wantTime, wantRate, wantStart, wantX, wantState; // wantState 1: still playing
+        std::vector<double> events;
+    } cases[] = {
+        {1, 9, 25, 0, -25, 0, 0, -10, {bounce, finish}},
+        {2, 9, 25, 6, -25, 0, 60, 1, {bounce}},
+        {2, 1, -25, 4, 25, 0, 40, 1, {bounce}},
+        {3, 9, 25, 4, 25, 0, 40, 1, {loop}},
+        {3, 1, -25, 6, -25, 0, 60, 1, {loop}},
+        {4, 9, 25, 4, 25, 300, 340, 1, {repeat}},
+        {4, 1, -25, 6, -25, -300, -240, 1, {repeat}},
+    };
+    for (const auto& c : cases)
+    {
+        CInstance* target = NewInstance();
+        const double id = Run(Script::TweenCreate, {Id(target), Script::x__, 0, Script::EaseLinear, 0, 100, 10}).Real();
+        for (int32_t adder :
+             {Script::TweenOnFinishAdd, Script::TweenOnBounceAdd, Script::TweenOnLoopAdd, Script::TweenOnRepeatAdd})
+            Run(adder, {id, Id(m_Watcher), kRecorder, adder});
+        Run(Script::TweenPlayOnce, {id, Script::EaseLinear, 0, 100, 10, c.mode});
+        const Value t = Record(id);
+        TweenLib::SetCell(t, TweenCell::Time, c.time);
+        TweenLib::SetCell(t, TweenCell::Rate, c.rate);
+        TweenLib::SetCell(t, TweenCell::Direction, c.rate > 0 ? 1 : -1);
+        s_Recorded.clear();
+        Step();
+        const std::string label = "mode " + std::to_string(c.mode) + " from " + std::to_string(c.time);
+        EXPECT_DOUBLE_EQ(TweenLib::Real(t, TweenCell::Time), c.wantTime) << label;
+        EXPECT_EQ(TweenLib::Real(t, TweenCell::Rate), c.wantRate) << label;
+        EXPECT_EQ(TweenLib::Real(t, TweenCell::Direction), c.wantRate > 0 ? 1 : -1) << label;
+        EXPECT_EQ(TweenLib::Real(t, TweenCell::Start), c.wantStart) << label;
+        EXPECT_DOUBLE_EQ(X(target), c.wantX) << label;
+        EXPECT_EQ(TweenLib::Real(t, TweenCell::State), c.wantState == 1 ? Id(target) : c.wantState) << label;
+        EXPECT_EQ(Events(), c.events) << label;
+        Run(Script::TweenDestroy, {id});
+    }
+}
+
+// A loop or patrol three times faster than its run stays between its two ends step after step.
+TEST_F(TweenOvershoot, AFastLoopOrPatrolStaysBetweenItsEnds)
+{
+    for (const double mode : {2.0, 3.0})
+    {
+        CInstance* target = NewInstance();
+        const double id = Run(Script::TweenCreate, {Id(target), Script::x__, 0, Script::EaseLinear, 0, 100, 2}).Real();
+        Run(Script::TweenPlayOnce, {id, Script::EaseLinear, 0, 100, 2, mode});
+        Run(Script::TweenSetTimeScale, {id, 3});
+        const std::vector<double> want = mode == 2 ? std::vector<double>{50, 100, 50, 0, 50, 100}
+                                                   : std::vector<double>{50, 100, 50, 100, 50, 100};
+        std::vector<double> seen;
+        for (size_t k = 0; k < want.size(); ++k)
+        {
+            Step();
+            seen.push_back(X(target));
+        }
+        EXPECT_EQ(seen, want) << "mode " << mode;
+        Run(Script::TweenDestroy, {id});
+    }
+}

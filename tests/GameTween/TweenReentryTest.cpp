@@ -1,0 +1,219 @@
+// Callbacks that change the library under its own walk: tweens restarted, destroyed or reversed from their own
+// events, and the shared tweener taken away while it steps.
+#include "tests/GameTween/TweenWorld.h"
+#include "tests/fixtures/ErrorReport.h"
+
+#include <functional>
+
+using namespace Game;
+
+class TweenReentry : public TweenWorld
+{
+protected:
+    void SetUp() override
+    {
+        TweenWorld::SetUp();
+        m_ActionEntry = Script_GetData(Script::Default_Property_Setters)->m_pEntry;
+        m_SavedAction = m_ActionEntry->pFunc;
+        m_ActionEntry->pFunc = CodeTable_Function(Action);
+        s_Action = nullptr;
+        m_Target = NewInstance();
+    }
+    void TearDown() override
+    {
+        s_Action = nullptr;
+        m_ActionEntry->pFunc = m_SavedAction;
+        TweenWorld::TearDown();
+    }
+    static constexpr int32_t kAction = Script::Default_Property_Setters;
+    static RValue* Action(CInstance* self, CInstance* other, RValue* result, int32_t, RValue**)
+    {
+        if (s_Action) s_Action(self, other);
+        return result;
+    }
+    static inline std::function<void(CInstance*, CInstance*)> s_Action;
+
+    double Fired(CInstance* target, double duration, double destination = 100)
+    {
+        return Run(Script::TweenFire, {Id(target), Script::x__, 0, Script::EaseLinear, 0, destination, duration})
+            .Real();
+    }
+    double Created(CInstance* target, double duration, double destination = 100)
+    {
+        return Run(Script::TweenCreate, {Id(target), Script::x__, 0, Script::EaseLinear, 0, destination, duration})
+            .Real();
+    }
+    CInstance* m_Target = nullptr;
+
+private:
+    CodeTableEntry* m_ActionEntry = nullptr;
+    PFUNC_EVENT m_SavedAction = nullptr;
+};
+
+// A move chained from the finish of the one before it is the same simple tween played again: it plays on.
+TEST_F(TweenReentry, ASimpleMoveStartedFromTheFinishOfTheLastOnePlays)
+{
+    CInstance* s = m_Target;
+    CInstance* o = m_Target;
+    const double id = CallScriptWith(Script::TweenSimpleMove, s, o, {0, 0, 10, 0, 2, Script::EaseLinear}).Real();
+    Run(Script::TweenOnFinishAdd, {id, Id(m_Target), kAction});
+    int finishes = 0;
+    s_Action = [&](CInstance* self, CInstance* other)
+    {
+        if (finishes++ == 0)
+            CallScriptWith(Script::TweenSimpleMove, self, other, {10, 0, 50, 0, 4, Script::EaseLinear});
+    };
+    Step(2);
+    EXPECT_EQ(X(m_Target), 10);
+    ASSERT_TRUE(Exists(id)) << "the second move is the same tween, played again";
+    Step(2);
+    EXPECT_EQ(X(m_Target), 30);
+    Step(2);
+    EXPECT_EQ(X(m_Target), 50);
+    EXPECT_EQ(finishes, 2);
+    EXPECT_FALSE(Exists(id)) << "once done for good, it goes";
+}
+
+// A fired tween played again from its own finish or stop event keeps playing, however it came to its end;
+// one left stopped is destroyed as before.
+TEST_F(TweenReentry, AFiredTweenPlayedAgainFromItsEndEventIsNotDestroyed)
+{
+    enum class End
+    {
+        Run,
+        Finish,
+        Stop
+    };
+    for (const End end : {End::Run, End::Finish, End::Stop})
+        for (const bool replay : {true, false})
+        {
+            const double id = Fired(m_Target, 4);
+            Run(end == End::Stop ? Script::TweenOnStopAdd : Script::TweenOnFinishAdd, {id, Id(m_Target), kAction});
+            s_Action = [&](CInstance* self, CInstance* other)
+            {
+                if (replay) CallScriptWith(Script::TweenPlayOnce, self, other, {id});
+            };
+            Step();
+            if (end == End::Run) Step(3);
+            if (end == End::Finish) Run(Script::TweenFinish, {id, 1});
+            if (end == End::Stop) Run(Script::TweenStop, {id});
+            s_Action = nullptr;
+            const int which = int(end);
+            ASSERT_EQ(Exists(id), replay) << which << " " << replay;
+            if (!replay) continue;
+            EXPECT_EQ(Cell(id, TweenCell::State), Id(m_Target)) << which;
+            Step();
+            EXPECT_EQ(X(m_Target), 25) << which;
+            Run(Script::TweenDestroy, {id});
+        }
+}
+
+// The shared tweener destroyed by a callback of its own step frees every list it walks: the step ends there,
+// without a report, and a tween fired by the same callback (on a new tweener) first moves in the next step.
+TEST_F(TweenReentry, TheSharedTweenerDestroyedInItsOwnStepEndsTheStepQuietly)
+{
+    for (const bool fireAgain : {false, true})
+    {
+        CaughtErrors errors;
+        const double id = Fired(m_Target, 2);
+        Fired(m_Target, 5);
+        Run(Script::TweenOnFinishAdd, {id, Id(m_Target), kAction});
+        double again = 0;
+        s_Action = [&](CInstance* self, CInstance* other)
+        {
+            CallScriptWith(Script::SharedTweenerDestroy, self, other, {});
+            if (fireAgain)
+                again = CallScriptWith(Script::TweenFire, self, other,
+                                       {Id(m_Target), Script::y__, 0, Script::EaseLinear, 0, 40, 4})
+                            .Real();
+        };
+        CInstance* old = Tweener();
+        Step(2);
+        s_Action = nullptr;
+        EXPECT_TRUE(Fixture::Reported("")) << fireAgain;
+        if (!fireAgain) continue;
+        ASSERT_NE(Tweener(), old);
+        EXPECT_EQ(Y(m_Target), 0) << "fired during the old tweener's last step";
+        Step();
+        EXPECT_EQ(Y(m_Target), 10);
+        EXPECT_TRUE(Fixture::Reported(""));
+        Run(Script::TweenDestroy, {again});
+    }
+}
+
+// A copy of an instance's simple tween is not that instance's simple tween: when the copy goes, the
+// instance's next simple move still restarts the one it has, instead of starting a second that fights it.
+TEST_F(TweenReentry, ACopyOfASimpleTweenLeavesTheOriginalsKey)
+{
+    CInstance* other = NewInstance();
+    CInstance* s = m_Target;
+    CInstance* o = m_Target;
+    const double id = CallScriptWith(Script::TweenSimpleMove, s, o, {0, 0, 100, 0, 10, Script::EaseLinear}).Real();
+    const double copy = Run(Script::TweenCopy, {id, Id(other)}).Real();
+    Run(Script::TweenSetDuration, {copy, 2});
+    Step(3);
+    EXPECT_FALSE(Exists(copy)) << "the copy ran to its end";
+    EXPECT_EQ(X(m_Target), 30);
+    const double again = CallScriptWith(Script::TweenSimpleMove, s, o, {0, 0, -100, 0, 10, Script::EaseLinear}).Real();
+    EXPECT_EQ(again, id);
+    Step();
+    EXPECT_EQ(X(m_Target), -10) << "only the new move drives the instance";
+}
+
+// A finish or stop callback that finishes or stops every tween meets its own tween, already stopped: that
+// tween is not finished or stopped again inside its own event, so the event runs once instead of calling
+// itself until the stack gives out. The other tweens are finished or stopped as asked.
+TEST_F(TweenReentry, FinishingOrStoppingAllFromAFinishOrStopEventRunsEachEventOnce)
+{
+    enum class End
+    {
+        Run,
+        Finish,
+        Stop
+    };
+    for (const End end : {End::Run, End::Finish, End::Stop})
+        for (const int32_t bulk : {Script::TweenFinishAll, Script::TweenStopAll, Script::TweenFinishTarget})
+        {
+            const int which = int(end);
+            const double id = Fired(m_Target, 2);
+            const double second = Created(m_Target, 8);
+            Run(Script::TweenPlayOnce, {second});
+            Run(end == End::Stop ? Script::TweenOnStopAdd : Script::TweenOnFinishAdd, {id, Id(m_Target), kAction});
+            int runs = 0;
+            s_Action = [&](CInstance* self, CInstance* other)
+            {
+                ++runs;
+                if (bulk == Script::TweenFinishTarget)
+                    CallScriptWith(bulk, self, other, {Id(m_Target), 1});
+                else
+                    CallScriptWith(bulk, self, other, {1, 1});
+            };
+            if (end == End::Run) Step(2);
+            if (end == End::Finish) Run(Script::TweenFinish, {id, 1});
+            if (end == End::Stop) Run(Script::TweenStop, {id});
+            s_Action = nullptr;
+            EXPECT_EQ(runs, 1) << which << " " << bulk;
+            EXPECT_FALSE(Exists(id)) << which << " " << bulk;
+            EXPECT_EQ(Run(Script::TweenIsStopped, {second}).Real(), 1) << which << " " << bulk;
+            Run(Script::TweenDestroy, {second});
+        }
+}
+
+// A stop event that plays its tween again and then stops every tween stops it again, as asked.
+TEST_F(TweenReentry, AStopEventThatPlaysItsTweenAgainCanStopItAgain)
+{
+    const double id = Created(m_Target, 8);
+    Run(Script::TweenPlayOnce, {id});
+    Run(Script::TweenOnStopAdd, {id, Id(m_Target), kAction});
+    int runs = 0;
+    s_Action = [&](CInstance* self, CInstance* other)
+    {
+        if (runs++ > 0) return;
+        CallScriptWith(Script::TweenPlayOnce, self, other, {id});
+        CallScriptWith(Script::TweenStopAll, self, other, {1});
+    };
+    Run(Script::TweenStop, {id});
+    s_Action = nullptr;
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(Run(Script::TweenIsStopped, {id}).Real(), 1);
+}
