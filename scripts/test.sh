@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite.
 #   scripts/test.sh             the normal build (build/)
-#   scripts/test.sh --sanitize  the same suite under AddressSanitizer and UndefinedBehaviorSanitizer (build-asan/)
-#   scripts/test.sh --shuffle   after the suite, runs every test executable whole once, its tests in a shuffled
-#                               order, so that state one test leaves behind shows up in another
+#   scripts/test.sh --sanitize  the same suite under AddressSanitizer and UndefinedBehaviorSanitizer, built with
+#                               clang (build-asan/, which the fuzz targets share: scripts/build.sh --sanitize)
+#   scripts/test.sh --shuffle   runs every test executable whole instead, once, its tests in a shuffled order, so
+#                               that state one test leaves behind shows up in another (CI runs the sanitized suite
+#                               this way: every test runs under the sanitizers, in a shuffled order)
 #   scripts/test.sh --sanitize --no-leaks   the same without LeakSanitizer (on by default under --sanitize)
 # JOBS sets the build and test parallelism (default: the number of processors); SKARNHOLD_CMAKE_OPTIONS adds
 # configure options (CI passes -DSKARNHOLD_WERROR=ON).
@@ -41,10 +43,12 @@ if $sanitize; then
   # same way after the shader tests had passed: without the cache the tests start no thread at all.
   export MESA_SHADER_CACHE_DISABLE=true
   retry=(--repeat until-pass:2)
+  attempts=2
 else
   dir=$root/build
   bash "$root/scripts/build.sh" "$dir" "${options[@]}"
   retry=()
+  attempts=1
 fi
 # A new build folder has no record of which tests run longest: seed it, so that they start first.
 costs=$dir/Testing/Temporary/CTestCostData.txt
@@ -53,8 +57,10 @@ if [ ! -s "$costs" ]; then
   { grep -v '^#' "$root/tests/test-costs.txt"; echo "---"; } >"$costs"
 fi
 built=$SECONDS
-ctest --test-dir "$dir" --output-on-failure -j"$JOBS" --timeout 300 "${retry[@]}"
-echo "test: bootstrap and build $built s, suite $((SECONDS - built)) s"
+if ! $shuffle; then
+  ctest --test-dir "$dir" --output-on-failure -j"$JOBS" --timeout 300 "${retry[@]}"
+  echo "test: bootstrap and build $built s, suite $((SECONDS - built)) s"
+fi
 
 if $shuffle; then
   export SKARNHOLD_BUILD_DIR=$dir
@@ -66,8 +72,8 @@ if $shuffle; then
   # whose tests still leave state behind.
   seed=${SHUFFLE_SEED:-$((RANDOM % 99999 + 1))}
   echo "shuffle: seed $seed${SHUFFLE_SKIP:+, skipping $SHUFFLE_SKIP}"
-  # The executables whose tests took longest in the pass above start first, so that the longest one is not
-  # left to run alone at the end (the times are CTest's, summed over each executable's tests).
+  # The executables whose tests took longest start first, so that the longest one is not left to run alone at
+  # the end (the times are CTest's record of each test, summed over each executable's tests).
   find "$dir/tests" -maxdepth 2 -name 'test_*' -type f -perm -u+x |
     grep -vxF -f <(for skip in ${SHUFFLE_SKIP:-}; do echo "$dir/tests/$skip"; done; echo "") |
     while read -r exe; do
@@ -80,9 +86,10 @@ if $shuffle; then
       echo "$total $exe"
     done | sort -k1,1nr -k2 | cut -d' ' -f2- |
     (cd "$dir" && xargs -P "$JOBS" -I{} sh -c \
-      'name=$(basename "$1"); timeout -s KILL 900 "$1" --gtest_shuffle --gtest_random_seed="$3" --gtest_brief=1 \
-         >"$2/$name.log" 2>&1 ||
+      'name=$(basename "$1")
+       run() { timeout -s KILL 900 "$1" --gtest_shuffle --gtest_random_seed="$3" --gtest_brief=1 >"$2/$name.log" 2>&1; }
+       run "$@" || { [ "$4" = 2 ] && echo "shuffle: $name failed with seed $3; once more" && run "$@"; } ||
        { echo "shuffle: $name failed with seed $3"; tail -n 60 "$2/$name.log"; exit 255; }' \
-      _ {} "$logs" "$seed")
-  echo "shuffle: every test executable passed in a shuffled order ($((SECONDS - shuffled)) s)"
+      _ {} "$logs" "$seed" "$attempts")
+  echo "shuffle: every test executable passed in a shuffled order ($((SECONDS - shuffled)) s; bootstrap and build $built s)"
 fi
