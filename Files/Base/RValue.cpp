@@ -95,10 +95,44 @@ void FreeArrayRecord(RefArray* top)
     }
 }
 
+// The same release for the few levels nearly every array has, on the call stack, which is quicker; what
+// lies deeper goes to the work list.
+constexpr int kStackLevels = 64;
+void FreeArrayRecordNear(RefArray* record, int level)
+{
+    for (int32_t r = 0; r < record->rowCount; ++r)
+    {
+        RefArrayRow& row = record->pRows[r];
+        for (int32_t c = 0; c < row.length; ++c)
+        {
+            RValue* element = &row.pData[c];
+            if (element->Kind() == VALUE_ARRAY && element->pRefArray != nullptr)
+            {
+                RefArray* inner = element->pRefArray;
+                if (DropArrayReference(element))
+                {
+                    if (level + 1 < kStackLevels)
+                        FreeArrayRecordNear(inner, level + 1);
+                    else
+                        FreeArrayRecord(inner);
+                }
+                RValue_SetUndefined(element);
+                continue;
+            }
+            RValue_Free(element);
+        }
+        MemoryManager::Free(row.pData);
+        row.pData = nullptr;
+    }
+    MemoryManager::Free(record->pRows);
+    record->pRows = nullptr;
+    MemoryManager::Free(record);
+}
+
 void ReleaseArrayRecord(RValue* value)
 {
     if (!DropArrayReference(value)) return;
-    FreeArrayRecord(value->pRefArray);
+    FreeArrayRecordNear(value->pRefArray, 0);
     value->pRefArray = nullptr;
 }
 

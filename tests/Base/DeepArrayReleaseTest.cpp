@@ -106,6 +106,15 @@ TEST_F(DeepArrayRelease, ElementsGoInOrderAndSharedArraysStay)
     Put(&middle, 1, innermost);
     Put(&middle, 2, Owned(&log, "d"));
     Put(&middle, 3, Nest(Nest(Undefined())));
+    // Deep enough that its lower levels are not released on the call stack.
+    RValue deep = Nest(Owned(&log, "deep"));
+    for (int i = 0; i < 100; ++i)
+    {
+        if (i == 20) Put(&deep, 1, Owned(&log, "after deep"));
+        deep = Nest(deep);
+    }
+    Put(&middle, 4, deep);
+    Put(&middle, 5, Owned(&log, "d2"));
 
     RValue top = Undefined();
     Put(&top, 0, Owned(&log, "a"));
@@ -123,7 +132,7 @@ TEST_F(DeepArrayRelease, ElementsGoInOrderAndSharedArraysStay)
     RefArray* keptRecord = survivor.pRefArray;
 
     RValue_Free(&top);
-    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c", "d", "e", "f"}));
+    EXPECT_EQ(log, (std::vector<std::string>{"a", "b", "c", "d", "deep", "after deep", "d2", "e", "f"}));
     EXPECT_EQ(keptRecord->refCount, 1);
     EXPECT_EQ(keptRecord->pOwner, nullptr) << "no pointer into the freed array is left behind";
     RValue_Free(&survivor);
