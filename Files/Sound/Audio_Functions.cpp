@@ -160,9 +160,9 @@ BUILTIN(sound_3d_set_sound_cone)
     }
 #define I(n) ZVGetInt32(args, n)
 #define R(n) ZVGetReal(args, n)
-// Positions, velocities and orientations: the device refuses a vector holding an infinity and keeps the
-// one it had, and the frame sets them again every step; a number beyond a float's range is the largest
-// float of its sign instead.
+// Positions, velocities, orientations and the listener's gain: the device refuses an infinity there and
+// keeps the value it had (positions and velocities are set again every frame); a number beyond a float's
+// range is the largest float of its sign instead.
 inline float SpatialFloat(double value)
 {
     return float(std::clamp(value, -double(FLT_MAX), double(FLT_MAX)));
@@ -295,12 +295,12 @@ BUILTIN(audio_sound_get_track_position)
 BUILTIN(audio_master_gain)
 {
     ENGINE_GATE;
-    Audio_SetMasterGain(0, float(R(0)));
+    Audio_SetMasterGain(0, V(0));
 }
 BUILTIN(audio_set_master_gain)
 {
     ENGINE_GATE;
-    Audio_SetMasterGain(I(0), float(R(1)));
+    Audio_SetMasterGain(I(0), V(1));
 }
 BUILTIN(audio_get_master_gain)
 {

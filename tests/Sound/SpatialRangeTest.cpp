@@ -1,4 +1,4 @@
-// Positions and velocities beyond the range of a float reach the device as
+// Positions, velocities and the listener gain beyond the range of a float reach the device as
 // the largest float of their sign, and the frame's update of the listener and the emitters takes them.
 #include "AudioFixture.h"
 
@@ -81,6 +81,13 @@ TEST(AudioSpatialRange, ValuesBeyondAFloatSaturateInsteadOfBeingRefused)
     EXPECT_EQ(listener[1], 2.0f);
     EXPECT_EQ(listener[2], -FLT_MAX);
     EXPECT_EQ(listenerVelocity[1], FLT_MAX);
+
+    CallSpatial("audio_set_master_gain", {0, 1e300});
+    ALfloat gain = 0;
+    alGetListenerf(AL_GAIN, &gain);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    EXPECT_EQ(gain, FLT_MAX) << "the device took the gain";
+    EXPECT_EQ(Audio_GetMasterGain(0), FLT_MAX) << "and the game reads back what the device has";
     Function_Free();
 }
 
