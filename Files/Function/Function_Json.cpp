@@ -168,6 +168,9 @@ public:
         return record;
     }
 
+    // Object members met by the conversion, null ones included.
+    size_t members = 0;
+
 private:
     std::unordered_map<std::string_view, RefString*> m_Keys;
 };
@@ -211,6 +214,7 @@ void AddMembers(json_object* object, CDS_Map* map, KeyCache& keys)
     key.flags = 0;
     json_object_object_foreach(object, name, member)
     {
+        keys.members += 1;
         RValue value;
         if (!ToValue(member, &value, keys)) continue;
         // The map takes its own reference; the cache keeps one until the text is done.
@@ -428,18 +432,20 @@ std::string WithoutRepeatedMembers(const char* text, size_t length)
     return out;
 }
 
-// The whole text as one JSON value, or null when it does not parse or something follows the value.
-json_object* ParseAsWritten(const char* text, size_t length);
-json_object* Parse(const char* text, size_t length)
+// The whole text as one JSON value, or null when it does not parse or something follows the value. The
+// parser keeps the last value of a name written twice in an object; ParseFirstNames gives the tree of the
+// text without such repeats, for conversions that cannot count the members they meet.
+json_object* Parse(const char* text, size_t length);
+json_object* ParseFirstNames(const char* text, size_t length)
 {
-    json_object* object = ParseAsWritten(text, length);
+    json_object* object = Parse(text, length);
     if (object == nullptr || MembersInTree(object) == MembersInText(text, length)) return object;
     json_object_put(object);
     const std::string firstOnly = WithoutRepeatedMembers(text, length);
-    return ParseAsWritten(firstOnly.data(), firstOnly.size());
+    return Parse(firstOnly.data(), firstOnly.size());
 }
 
-json_object* ParseAsWritten(const char* text, size_t length)
+json_object* Parse(const char* text, size_t length)
 {
     if (length > size_t(INT32_MAX)) return nullptr;
     const std::string widened = WidenLongIntegers(text, length);
@@ -468,14 +474,43 @@ json_object* ParseAsWritten(const char* text, size_t length)
 }
 
 // A map holding the value under "default".
-int32_t DefaultMap(json_object* value)
+int32_t DefaultMap(json_object* value, size_t* members = nullptr)
 {
     json_object* wrapper = json_object_new_object();
     json_object_object_add(wrapper, "default", value);
     KeyCache keys;
     const int32_t id = ObjectToNewMap(wrapper, keys);
     json_object_put(wrapper);
+    // The wrapper's own member is not in any text.
+    if (members != nullptr) *members = keys.members - 1;
     return id;
+}
+
+// The map of a parsed object or array text. The parser keeps the last value of a name written twice in an
+// object, a map the first: when the conversion met fewer members than the text writes, the map goes and
+// the text without its repeated members is converted instead. Counting while converting costs nothing
+// more; only a text with a repeat is read twice.
+int32_t TextToNewMap(json_object* parsed, const char* text, size_t length)
+{
+    for (int pass = 0;; ++pass)
+    {
+        size_t members = 0;
+        int32_t id;
+        if (json_object_is_type(parsed, json_type_object))
+        {
+            KeyCache keys;
+            id = ObjectToNewMap(parsed, keys);
+            json_object_put(parsed);
+            members = keys.members;
+        }
+        else
+            id = DefaultMap(parsed, &members);
+        if (pass > 0 || members == MembersInText(text, length)) return id;
+        const std::string firstOnly = WithoutRepeatedMembers(text, length);
+        parsed = Parse(firstOnly.data(), firstOnly.size());
+        if (parsed == nullptr) return id;
+        DsMap_Destroy(id);
+    }
 }
 } // namespace
 
@@ -504,14 +539,9 @@ int32_t Json_DecodeText(const char* text, size_t length)
     {
         if (json_object* parsed = Parse(text, length))
         {
-            if (json_object_is_type(parsed, json_type_object) && object)
-            {
-                KeyCache keys;
-                const int32_t id = ObjectToNewMap(parsed, keys);
-                json_object_put(parsed);
-                return id;
-            }
-            if (json_object_is_type(parsed, json_type_array) && array) return DefaultMap(parsed);
+            if ((json_object_is_type(parsed, json_type_object) && object) ||
+                (json_object_is_type(parsed, json_type_array) && array))
+                return TextToNewMap(parsed, text, length);
             json_object_put(parsed);
         }
     }
@@ -544,7 +574,7 @@ void Json_DsMapToText(int32_t map, char** text)
 int32_t Json_TextToDsMap(const char* text, int32_t map)
 {
     ZV_ASSERT(text != nullptr, "callers hand a terminated text, empty at worst");
-    json_object* parsed = Parse(text, std::strlen(text));
+    json_object* parsed = ParseFirstNames(text, std::strlen(text));
     if (parsed == nullptr) return -1;
     int32_t result = -1;
     if (json_object_is_type(parsed, json_type_object))

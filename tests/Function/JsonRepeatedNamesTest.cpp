@@ -2,6 +2,7 @@
 #include "Files/Function/Function_Data_Structures.h"
 #include "Files/Function/Function_File.h"
 #include "Files/Function/Json.h"
+#include "Files/Support/DS_List.h"
 #include "Files/Support/DS_Map.h"
 #include "tests/fixtures/SaveArea.h"
 
@@ -66,4 +67,19 @@ TEST(JsonRepeatedNames, TheFirstValueThatIsNotNullStays)
             if (map >= 0) DsMap_Destroy(map);
         }
     }
+}
+
+TEST(JsonRepeatedNames, ObjectsInsideATopLevelArrayKeepTheFirstValueToo)
+{
+    static const bool registered = (Function_File_Init(), true);
+    (void)registered;
+    const int32_t map = int32_t(CallBuiltin("json_decode", {Arg(R"([{"a":1,"a":2}, 3])")}).real);
+    const RValue* list = NamedMember(map, "default");
+    ASSERT_NE(list, nullptr);
+    CDS_List* items = DsList_FromIndex(int32_t(list->val));
+    ASSERT_NE(items, nullptr);
+    ASSERT_EQ(items->m_Count, 2);
+    EXPECT_EQ(RealNamedMember(int32_t(items->GetItem(0)->val), "a"), 1);
+    EXPECT_EQ(items->GetItem(1)->val, 3);
+    DsMap_Destroy(map);
 }
