@@ -5,6 +5,7 @@
 #include "Platform/MemoryManager.h"
 
 #include <cstring>
+#include <vector>
 
 ArrayIndexError g_ArrayIndexError = {};
 void (*g_pArrayHandleForget)(RefArray* record) = nullptr;
@@ -14,19 +15,110 @@ namespace
 // The element handed out when an index error returns to its caller: a real 0 that nothing owns.
 RValue s_missingElement = {};
 
-void ReleaseArrayRecord(RValue* value)
+// Drops the value's reference to its array record; true when that was the last one and the record is to go.
+inline bool DropArrayReference(RValue* value)
 {
     RefArray* record = value->pRefArray;
     record->refCount -= 1;
     if (record->pOwner == value) record->pOwner = nullptr;
-    if (record->refCount > 0) return;
+    if (record->refCount > 0) return false;
     if (record->debugHandle != 0) g_pArrayHandleForget(record);
+    return true;
+}
+
+// Frees a record whose last reference has gone, and every record inside it whose last reference it held.
+// Game code can nest arrays as deep as it likes, so nested records are walked with a list of their own, not
+// the call stack: every element is released in index order, a nested array wholly before the next element,
+// and each record's memory goes after its elements, as a recursive release would do.
+void FreeArrayRecord(RefArray* top)
+{
+    struct Level
+    {
+        RefArray* record;
+        int32_t row;
+        int32_t column;
+    };
+    constexpr int kInlineLevels = 16;
+    Level inlineLevels[kInlineLevels];
+    std::vector<Level> deeper;
+    Level* levels = inlineLevels;
+    int32_t capacity = kInlineLevels;
+    int32_t depth = 1;
+    levels[0] = {top, 0, 0};
+    while (depth > 0)
+    {
+        Level& level = levels[depth - 1];
+        RefArray* record = level.record;
+        RefArray* nested = nullptr;
+        while (level.row < record->rowCount && nested == nullptr)
+        {
+            RefArrayRow& row = record->pRows[level.row];
+            while (level.column < row.length)
+            {
+                RValue* element = &row.pData[level.column++];
+                if (element->Kind() == VALUE_ARRAY && element->pRefArray != nullptr)
+                {
+                    RefArray* inner = element->pRefArray;
+                    const bool last = DropArrayReference(element);
+                    RValue_SetUndefined(element);
+                    if (last)
+                    {
+                        nested = inner;
+                        break;
+                    }
+                    continue;
+                }
+                RValue_Free(element);
+            }
+            if (nested != nullptr) break;
+            MemoryManager::Free(row.pData);
+            row.pData = nullptr;
+            level.row += 1;
+            level.column = 0;
+        }
+        if (nested == nullptr)
+        {
+            MemoryManager::Free(record->pRows);
+            record->pRows = nullptr;
+            MemoryManager::Free(record);
+            depth -= 1;
+            continue;
+        }
+        if (depth == capacity)
+        {
+            if (deeper.empty()) deeper.assign(inlineLevels, inlineLevels + kInlineLevels);
+            deeper.resize(deeper.size() * 2);
+            levels = deeper.data();
+            capacity = int32_t(deeper.size());
+        }
+        levels[depth++] = {nested, 0, 0};
+    }
+}
+
+// The same release for the few levels nearly every array has, on the call stack, which is quicker; what
+// lies deeper goes to the work list.
+constexpr int kStackLevels = 64;
+void FreeArrayRecordNear(RefArray* record, int level)
+{
     for (int32_t r = 0; r < record->rowCount; ++r)
     {
         RefArrayRow& row = record->pRows[r];
         for (int32_t c = 0; c < row.length; ++c)
         {
             RValue* element = &row.pData[c];
+            if (element->Kind() == VALUE_ARRAY && element->pRefArray != nullptr)
+            {
+                RefArray* inner = element->pRefArray;
+                if (DropArrayReference(element))
+                {
+                    if (level + 1 < kStackLevels)
+                        FreeArrayRecordNear(inner, level + 1);
+                    else
+                        FreeArrayRecord(inner);
+                }
+                RValue_SetUndefined(element);
+                continue;
+            }
             RValue_Free(element);
         }
         MemoryManager::Free(row.pData);
@@ -35,6 +127,12 @@ void ReleaseArrayRecord(RValue* value)
     MemoryManager::Free(record->pRows);
     record->pRows = nullptr;
     MemoryManager::Free(record);
+}
+
+void ReleaseArrayRecord(RValue* value)
+{
+    if (!DropArrayReference(value)) return;
+    FreeArrayRecordNear(value->pRefArray, 0);
     value->pRefArray = nullptr;
 }
 

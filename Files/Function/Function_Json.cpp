@@ -22,6 +22,8 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -166,6 +168,9 @@ public:
         return record;
     }
 
+    // Object members met by the conversion, null ones included.
+    size_t members = 0;
+
 private:
     std::unordered_map<std::string_view, RefString*> m_Keys;
 };
@@ -209,6 +214,7 @@ void AddMembers(json_object* object, CDS_Map* map, KeyCache& keys)
     key.flags = 0;
     json_object_object_foreach(object, name, member)
     {
+        keys.members += 1;
         RValue value;
         if (!ToValue(member, &value, keys)) continue;
         // The map takes its own reference; the cache keeps one until the text is done.
@@ -298,7 +304,147 @@ std::string WidenLongIntegers(const char* text, size_t length)
     return out;
 }
 
-// The whole text as one JSON value, or null when it does not parse or something follows the value.
+// Members written in the text: in a text that parsed, every colon outside a string separates a name from
+// its value.
+size_t MembersInText(const char* text, size_t length)
+{
+    size_t count = 0;
+    bool inString = false;
+    for (size_t i = 0; i < length; ++i)
+    {
+        const char c = text[i];
+        if (inString)
+        {
+            if (c == '\\')
+                ++i;
+            else if (c == '"')
+                inString = false;
+        }
+        else if (c == '"')
+            inString = true;
+        else if (c == ':')
+            ++count;
+    }
+    return count;
+}
+
+// Members the parsed tree holds; the parser keeps one member for a name written twice in an object.
+size_t MembersInTree(json_object* object)
+{
+    size_t count = 0;
+    if (json_object_is_type(object, json_type_object))
+    {
+        json_object_object_foreach(object, name, member)
+        {
+            static_cast<void>(name);
+            count += 1 + MembersInTree(member);
+        }
+    }
+    else if (json_object_is_type(object, json_type_array))
+    {
+        const size_t elements = json_object_array_length(object);
+        for (size_t i = 0; i < elements; ++i) count += MembersInTree(json_object_array_get_idx(object, i));
+    }
+    return count;
+}
+
+// The name a quoted key stands for, its escapes resolved.
+std::string KeyName(const char* quoted, size_t length)
+{
+    if (std::memchr(quoted, '\\', length) == nullptr) return std::string(quoted + 1, length - 2);
+    std::string name;
+    if (json_object* decoded = json_tokener_parse(std::string(quoted, length).c_str()))
+    {
+        if (json_object_is_type(decoded, json_type_string))
+            name.assign(json_object_get_string(decoded), size_t(json_object_get_string_len(decoded)));
+        json_object_put(decoded);
+    }
+    return name;
+}
+
+// The text without every member whose name an earlier member of the same object already gave a value
+// other than null: an object read into a map keeps the first value of a repeated name, while the parser
+// keeps the last. The text has parsed once, so it is well formed.
+std::string WithoutRepeatedMembers(const char* text, size_t length)
+{
+    struct Open
+    {
+        bool object;
+        std::unordered_set<std::string> names;
+        size_t memberStart;
+        bool dropping;
+    };
+    std::vector<Open> open;
+    std::vector<std::pair<size_t, size_t>> dropped;
+    size_t keyStart = 0;
+    size_t keyEnd = 0;
+    auto endMember = [&](size_t at) {
+        Open& o = open.back();
+        if (o.object && o.dropping) dropped.emplace_back(o.memberStart, at);
+        o.dropping = false;
+        o.memberStart = at;
+    };
+    for (size_t i = 0; i < length; ++i)
+    {
+        const char c = text[i];
+        if (c == '"')
+        {
+            const size_t start = i;
+            for (++i; i < length && text[i] != '"'; ++i)
+                if (text[i] == '\\') ++i;
+            keyStart = start;
+            keyEnd = i + 1;
+        }
+        else if (c == '{' || c == '[')
+            open.push_back(Open{c == '{', {}, i + 1, false});
+        else if ((c == '}' || c == ']') && !open.empty())
+        {
+            endMember(i);
+            open.pop_back();
+        }
+        else if (c == ',' && !open.empty())
+            endMember(i);
+        else if (c == ':' && !open.empty() && keyEnd > keyStart)
+        {
+            size_t value = i + 1;
+            while (value < length && std::isspace(static_cast<unsigned char>(text[value]))) ++value;
+            const bool null = length - value >= 4 && std::memcmp(text + value, "null", 4) == 0;
+            std::string name = KeyName(text + keyStart, keyEnd - keyStart);
+            Open& o = open.back();
+            if (o.names.count(name) != 0)
+                o.dropping = true;
+            else if (!null)
+                o.names.insert(std::move(name));
+        }
+    }
+    // A member dropped inside a member that is dropped whole ends before it and starts after it.
+    std::sort(dropped.begin(), dropped.end());
+    std::string out;
+    out.reserve(length);
+    size_t copied = 0;
+    for (const auto& range : dropped)
+    {
+        if (range.first < copied) continue;
+        out.append(text + copied, range.first - copied);
+        copied = range.second;
+    }
+    out.append(text + copied, length - copied);
+    return out;
+}
+
+// The whole text as one JSON value, or null when it does not parse or something follows the value. The
+// parser keeps the last value of a name written twice in an object; ParseFirstNames gives the tree of the
+// text without such repeats, for conversions that cannot count the members they meet.
+json_object* Parse(const char* text, size_t length);
+json_object* ParseFirstNames(const char* text, size_t length)
+{
+    json_object* object = Parse(text, length);
+    if (object == nullptr || MembersInTree(object) == MembersInText(text, length)) return object;
+    json_object_put(object);
+    const std::string firstOnly = WithoutRepeatedMembers(text, length);
+    return Parse(firstOnly.data(), firstOnly.size());
+}
+
 json_object* Parse(const char* text, size_t length)
 {
     if (length > size_t(INT32_MAX)) return nullptr;
@@ -328,14 +474,43 @@ json_object* Parse(const char* text, size_t length)
 }
 
 // A map holding the value under "default".
-int32_t DefaultMap(json_object* value)
+int32_t DefaultMap(json_object* value, size_t* members = nullptr)
 {
     json_object* wrapper = json_object_new_object();
     json_object_object_add(wrapper, "default", value);
     KeyCache keys;
     const int32_t id = ObjectToNewMap(wrapper, keys);
     json_object_put(wrapper);
+    // The wrapper's own member is not in any text.
+    if (members != nullptr) *members = keys.members - 1;
     return id;
+}
+
+// The map of a parsed object or array text. The parser keeps the last value of a name written twice in an
+// object, a map the first: when the conversion met fewer members than the text writes, the map goes and
+// the text without its repeated members is converted instead. Counting while converting costs nothing
+// more; only a text with a repeat is read twice.
+int32_t TextToNewMap(json_object* parsed, const char* text, size_t length)
+{
+    for (int pass = 0;; ++pass)
+    {
+        size_t members = 0;
+        int32_t id;
+        if (json_object_is_type(parsed, json_type_object))
+        {
+            KeyCache keys;
+            id = ObjectToNewMap(parsed, keys);
+            json_object_put(parsed);
+            members = keys.members;
+        }
+        else
+            id = DefaultMap(parsed, &members);
+        if (pass > 0 || members == MembersInText(text, length)) return id;
+        const std::string firstOnly = WithoutRepeatedMembers(text, length);
+        parsed = Parse(firstOnly.data(), firstOnly.size());
+        if (parsed == nullptr) return id;
+        DsMap_Destroy(id);
+    }
 }
 } // namespace
 
@@ -364,14 +539,9 @@ int32_t Json_DecodeText(const char* text, size_t length)
     {
         if (json_object* parsed = Parse(text, length))
         {
-            if (json_object_is_type(parsed, json_type_object) && object)
-            {
-                KeyCache keys;
-                const int32_t id = ObjectToNewMap(parsed, keys);
-                json_object_put(parsed);
-                return id;
-            }
-            if (json_object_is_type(parsed, json_type_array) && array) return DefaultMap(parsed);
+            if ((json_object_is_type(parsed, json_type_object) && object) ||
+                (json_object_is_type(parsed, json_type_array) && array))
+                return TextToNewMap(parsed, text, length);
             json_object_put(parsed);
         }
     }
@@ -404,7 +574,7 @@ void Json_DsMapToText(int32_t map, char** text)
 int32_t Json_TextToDsMap(const char* text, int32_t map)
 {
     ZV_ASSERT(text != nullptr, "callers hand a terminated text, empty at worst");
-    json_object* parsed = Parse(text, std::strlen(text));
+    json_object* parsed = ParseFirstNames(text, std::strlen(text));
     if (parsed == nullptr) return -1;
     int32_t result = -1;
     if (json_object_is_type(parsed, json_type_object))

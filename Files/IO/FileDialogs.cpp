@@ -69,18 +69,31 @@ const char* Run(HostDialogKind kind, const char* filter, const char* defaultName
     request.value = name;
     request.folder = folder != nullptr ? folder : "";
     request.filters = Filters(filter);
-    HostDialogAnswer answer = HostDialog_Run(request);
+    const std::string extension = kind == HOSTDIALOG_SAVE_FILE ? DefaultExtension(filter) : std::string();
+    HostDialogAnswer answer;
+    for (;;)
+    {
+        answer = HostDialog_Run(request);
+        if (!answer.confirmed || answer.value.empty() || extension.empty()) break;
+        const size_t slash = answer.value.find_last_of('/');
+        const std::string last = answer.value.substr(slash == std::string::npos ? 0 : slash + 1);
+        if (last.find('.') != std::string::npos) break;
+        // The dialog asked about replacing the name as typed; the name the file gets is asked about here.
+        const std::string typed = answer.value;
+        answer.value += "." + extension;
+        if (!std::filesystem::exists(answer.value, error)) break;
+        HostDialogRequest replace;
+        replace.kind = HOSTDIALOG_QUESTION;
+        replace.caption = "Confirm Save As";
+        replace.text = last + "." + extension + " already exists.\nDo you want to replace it?";
+        if (HostDialog_Run(replace).confirmed) break;
+        request.folder = slash == std::string::npos ? std::string() : typed.substr(0, slash + 1);
+        request.value = last;
+    }
 
     // The dialog may have moved the process's current folder.
     if (!current.empty()) std::filesystem::current_path(current, error);
     if (!answer.confirmed || answer.value.empty()) return nullptr;
-    if (kind == HOSTDIALOG_SAVE_FILE)
-    {
-        const std::string extension = DefaultExtension(filter);
-        const size_t slash = answer.value.find_last_of('/');
-        const std::string last = answer.value.substr(slash == std::string::npos ? 0 : slash + 1);
-        if (!extension.empty() && last.find('.') == std::string::npos) answer.value += "." + extension;
-    }
     if (answer.value.size() >= sizeof s_Result) return nullptr;
     std::memcpy(s_Result, answer.value.c_str(), answer.value.size() + 1);
     return s_Result;

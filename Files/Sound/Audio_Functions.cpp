@@ -16,6 +16,9 @@
 #include "Host/WinMM/WinMM.h"
 #include "Platform/Console.h"
 
+#include <algorithm>
+#include <cfloat>
+
 #define BUILTIN(name) static void F_##name(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 
 namespace
@@ -157,6 +160,14 @@ BUILTIN(sound_3d_set_sound_cone)
     }
 #define I(n) ZVGetInt32(args, n)
 #define R(n) ZVGetReal(args, n)
+// Positions, velocities, orientations and the listener's gain: the device refuses an infinity there and
+// keeps the value it had (positions and velocities are set again every frame); a number beyond a float's
+// range is the largest float of its sign instead.
+inline float SpatialFloat(double value)
+{
+    return float(std::clamp(value, -double(FLT_MAX), double(FLT_MAX)));
+}
+#define V(n) SpatialFloat(R(n))
 #define FL(n) ZVGetFloat(args, n)
 
 BUILTIN(audio_system)
@@ -182,7 +193,7 @@ BUILTIN(audio_play_sound_on)
 BUILTIN(audio_play_sound_at)
 {
     ENGINE_GATE_ANSWER(ZVSetReal, -1);
-    ZVSetReal(result, Audio_PlaySoundAt(I(0), float(R(1)), float(R(2)), float(R(3)), float(R(4)), float(R(5)),
+    ZVSetReal(result, Audio_PlaySoundAt(I(0), V(1), V(2), V(3), float(R(4)), float(R(5)),
                                       float(R(6)), I(7) > 0, float(R(8))));
 }
 BUILTIN(audio_stop_sound)
@@ -284,12 +295,12 @@ BUILTIN(audio_sound_get_track_position)
 BUILTIN(audio_master_gain)
 {
     ENGINE_GATE;
-    Audio_SetMasterGain(0, float(R(0)));
+    Audio_SetMasterGain(0, V(0));
 }
 BUILTIN(audio_set_master_gain)
 {
     ENGINE_GATE;
-    Audio_SetMasterGain(I(0), float(R(1)));
+    Audio_SetMasterGain(I(0), V(1));
 }
 BUILTIN(audio_get_master_gain)
 {
@@ -315,12 +326,12 @@ BUILTIN(audio_emitter_exists)
 BUILTIN(audio_emitter_position)
 {
     ENGINE_GATE;
-    Audio_SetEmitterPosition(I(0), float(R(1)), float(R(2)), float(R(3)));
+    Audio_SetEmitterPosition(I(0), V(1), V(2), V(3));
 }
 BUILTIN(audio_emitter_velocity)
 {
     ENGINE_GATE;
-    Audio_SetEmitterVelocity(I(0), float(R(1)), float(R(2)), float(R(3)));
+    Audio_SetEmitterVelocity(I(0), V(1), V(2), V(3));
 }
 BUILTIN(audio_emitter_gain)
 {
@@ -399,33 +410,33 @@ BUILTIN(audio_falloff_set_model)
 BUILTIN(audio_listener_position)
 {
     ENGINE_GATE;
-    Audio_SetListenerPosition(0, float(R(0)), float(R(1)), float(R(2)));
+    Audio_SetListenerPosition(0, V(0), V(1), V(2));
 }
 BUILTIN(audio_listener_velocity)
 {
     ENGINE_GATE;
-    Audio_SetListenerVelocity(0, float(R(0)), float(R(1)), float(R(2)));
+    Audio_SetListenerVelocity(0, V(0), V(1), V(2));
 }
 BUILTIN(audio_listener_orientation)
 {
     ENGINE_GATE;
-    Audio_SetListenerOrientation(0, float(R(0)), float(R(1)), float(R(2)), float(R(3)), float(R(4)), float(R(5)));
+    Audio_SetListenerOrientation(0, V(0), V(1), V(2), V(3), V(4), V(5));
 }
 BUILTIN(audio_listener_set_position)
 {
     ENGINE_GATE;
-    Audio_SetListenerPosition(I(0), float(R(1)), float(R(2)), float(R(3)));
+    Audio_SetListenerPosition(I(0), V(1), V(2), V(3));
 }
 BUILTIN(audio_listener_set_velocity)
 {
     ENGINE_GATE;
-    Audio_SetListenerVelocity(I(0), float(R(1)), float(R(2)), float(R(3)));
+    Audio_SetListenerVelocity(I(0), V(1), V(2), V(3));
 }
 BUILTIN(audio_listener_set_orientation)
 {
     ENGINE_GATE;
-    Audio_SetListenerOrientation(I(0), float(R(1)), float(R(2)), float(R(3)), float(R(4)), float(R(5)),
-                                 float(R(6)));
+    Audio_SetListenerOrientation(I(0), V(1), V(2), V(3), V(4), V(5),
+                                 V(6));
 }
 BUILTIN(audio_listener_get_data)
 {
@@ -732,6 +743,7 @@ BUILTIN(MCI_command)
 #undef I
 #undef R
 #undef FL
+#undef V
 
 namespace
 {

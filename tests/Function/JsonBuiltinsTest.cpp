@@ -263,7 +263,9 @@ TEST_F(JsonBuiltins, TheParsingTestSuite)
             std::string why;
             if (open == '{' && close == '}')
             {
-                json_object* ref = json_tokener_parse(input.c_str());
+                // The parser keeps the last value of a repeated name; the map keeps the first.
+                json_object* ref = json_tokener_parse(name == "y_object_duplicated_key.json" ? R"({"a":"b"})"
+                                                                                            : input.c_str());
                 ASSERT_NE(ref, nullptr) << name;
                 const RValue marked = MarkedMap(map);
                 EXPECT_TRUE(Same(ref, &marked, why, "")) << name << why;

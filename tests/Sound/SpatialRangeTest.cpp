@@ -1,0 +1,115 @@
+// Positions, velocities and the listener gain beyond the range of a float reach the device as
+// the largest float of their sign, and the frame's update of the listener and the emitters takes them.
+#include "AudioFixture.h"
+
+#include "Files/Base/Code_Function.h"
+#include "Files/Base/RValue.h"
+#include "Files/Sound/Audio_Emitter.h"
+#include "Files/Sound/Audio_Main.h"
+#include "Host/OpenAL/OpenAL.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <cstring>
+#include <vector>
+
+using namespace AudioFixture;
+
+namespace
+{
+RValue SpatialReal(double v)
+{
+    RValue r;
+    r.kind = VALUE_REAL;
+    r.flags = 0;
+    r.val = v;
+    return r;
+}
+
+void CallSpatial(const char* name, std::vector<double> args)
+{
+    std::vector<RValue> values;
+    for (double a : args)
+        values.push_back(SpatialReal(a));
+    RValue result;
+    RValue_SetUndefined(&result);
+    for (int32_t i = 0; i < g_FunctionCount; ++i)
+    {
+        if (std::strcmp(g_pFunctions[i].m_Name, name) != 0) continue;
+        g_pFunctions[i].m_pFunction(&result, nullptr, nullptr, int32_t(values.size()), values.data());
+        return;
+    }
+    ADD_FAILURE() << name << " is not registered";
+}
+} // namespace
+
+TEST(AudioSpatialRange, ValuesBeyondAFloatSaturateInsteadOfBeingRefused)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_mono", 101, 0)};
+    spec.audio = {Wav(1, 44100, 44100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    Function_Free();
+    Audio_InitFunctions();
+
+    const int32_t emitter = Audio_CreateEmitter();
+    CallSpatial("audio_emitter_position", {double(emitter), 1e300, -1e300, 5});
+    CallSpatial("audio_emitter_velocity", {double(emitter), -1e40, 0, 1e40});
+    CallSpatial("audio_listener_position", {1e300, 2, -1e300});
+    CallSpatial("audio_listener_velocity", {0, 1e39, 0});
+    const int32_t voice = Audio_PlaySound(emitter, 0, true, 0);
+    ASSERT_NE(Audio_FindVoice(voice), nullptr);
+    alGetError();
+    Ticks(2);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+
+    const ALuint source = Voice_Source(Audio_FindVoice(voice));
+    ALfloat position[3] = {}, velocity[3] = {};
+    alGetSourcefv(source, AL_POSITION, position);
+    alGetSourcefv(source, AL_VELOCITY, velocity);
+    EXPECT_EQ(position[0], FLT_MAX);
+    EXPECT_EQ(position[1], -FLT_MAX);
+    EXPECT_EQ(position[2], 5.0f);
+    EXPECT_EQ(velocity[0], -FLT_MAX);
+    EXPECT_EQ(velocity[2], FLT_MAX);
+    ALfloat listener[3] = {}, listenerVelocity[3] = {};
+    alGetListenerfv(AL_POSITION, listener);
+    alGetListenerfv(AL_VELOCITY, listenerVelocity);
+    EXPECT_EQ(listener[0], FLT_MAX);
+    EXPECT_EQ(listener[1], 2.0f);
+    EXPECT_EQ(listener[2], -FLT_MAX);
+    EXPECT_EQ(listenerVelocity[1], FLT_MAX);
+
+    CallSpatial("audio_set_master_gain", {0, 1e300});
+    ALfloat gain = 0;
+    alGetListenerf(AL_GAIN, &gain);
+    EXPECT_EQ(alGetError(), AL_NO_ERROR);
+    EXPECT_EQ(gain, FLT_MAX) << "the device took the gain";
+    EXPECT_EQ(Audio_GetMasterGain(0), FLT_MAX) << "and the game reads back what the device has";
+    Function_Free();
+}
+
+TEST(AudioSpatialRange, ASoundPlayedFarAwayIsPlacedThereNotWhereItsSourceLastWas)
+{
+    GameSpec spec;
+    spec.sounds = {Sound("snd_mono", 101, 0)};
+    spec.audio = {Wav(1, 44100, 44100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    Function_Free();
+    Audio_InitFunctions();
+    for (double x : {10.0, 1e300})
+    {
+        CallSpatial("audio_play_sound_at", {0, x, 1, 2, 100, 300, 1, 0, 0});
+        ALfloat position[3] = {};
+        for (CAudioVoice* voice : g_Audio.voices)
+            if (voice->m_Active) alGetSourcefv(Voice_Source(voice), AL_POSITION, position);
+        EXPECT_EQ(position[0], x > FLT_MAX ? FLT_MAX : float(x)) << x;
+        EXPECT_EQ(position[1], 1.0f) << x;
+        Audio_StopAll();
+        Ticks(1);
+    }
+    Function_Free();
+}
