@@ -1,5 +1,5 @@
 // Stages played one after another in one process: each starts from what the first started from, with nothing
-// of the stages before it left behind (instances, data structures, particle systems, surfaces).
+// of the stages before it left behind (instances, data structures, particle systems and types, surfaces).
 #include "Files/Support/DS_IdTable.h"
 #include "tests/Game/GameRun.h"
 #include "tests/Game/Inventory.h"
@@ -43,10 +43,10 @@ protected:
         std::vector<double> counts;
         for (int32_t object = 0; object < int32_t(std::size(Inventory::kObjects)); ++object)
             counts.push_back(CallByName("instance_number", {object}, c));
-        for (const char* exists : {"part_system_exists", "surface_exists"})
+        for (const char* exists : {"part_system_exists", "part_type_exists", "surface_exists"})
         {
             double n = 0;
-            for (int32_t i = 0; i < 256; ++i)
+            for (int32_t i = 0; i < 4096; ++i)
                 n += CallByName(exists, {i}, c) > 0.5 ? 1 : 0;
             counts.push_back(n);
         }
