@@ -1,6 +1,7 @@
 // An effect's particle types go with its systems: an owner that is destroyed, or loses its aura, leaves no
 // particle type behind, so the types do not pile up with every entity of every stage.
 #include "Files/Particle/Particle_Main.h"
+#include "game/monster/Monster.h"
 #include "tests/GameStage/StageWorld.h"
 
 #include <gtest/gtest.h>
@@ -79,9 +80,15 @@ TEST_F(EffectTypes, DelDestroysTheTypesOfTheSystemsItDestroys)
 
 TEST_F(EffectTypes, TheMonstersStreakTypeGoesWithTheMonster)
 {
-    CInstance* monster = Create(Object::obj_monster_001, 100, 200);
-    const int32_t type = Handle(monster, VAR(part_fennQuill_particle1));
-    ASSERT_TRUE(ParticleType_Exists(type));
-    Call(BUILTIN(instance_destroy), monster, monster);
-    EXPECT_FALSE(ParticleType_Exists(type));
+    // Alive to the end, or dead first: a death destroys the streak's system but not its type.
+    for (bool diedFirst : {false, true})
+    {
+        SCOPED_TRACE(diedFirst);
+        CInstance* monster = Create(Object::obj_monster_001, 100, 200);
+        const int32_t type = Handle(monster, VAR(part_fennQuill_particle1));
+        ASSERT_TRUE(ParticleType_Exists(type));
+        if (diedFirst) MonsterStopEffects(monster, monster);
+        Call(BUILTIN(instance_destroy), monster, monster);
+        EXPECT_FALSE(ParticleType_Exists(type));
+    }
 }
