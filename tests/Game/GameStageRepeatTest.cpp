@@ -60,13 +60,20 @@ protected:
 TEST_F(GameStageRepeat, EachStageStartsAsTheFirstDid)
 {
     ASSERT_TRUE(StartBuiltStage());
+    // Every stage is laid from the same random sequence, so that the opening's draws (the first spawn
+    // attempt may place no one) are the same each time.
+    const auto restart = [&] {
+        CallByName("random_set_seed", {12345}, Controller());
+        Game::SetGlobal(VAR(FSM_GAME), "STAGE DESTROY [INI]");
+        return RunUntilState("STAGE GAMEPLAY [EXE]", 20);
+    };
+    ASSERT_TRUE(restart());
     const std::vector<double> first = Census();
     for (int32_t stage = 1; stage <= 2; ++stage)
     {
         for (int32_t i = 0; i < 600; ++i)
             Frame();
-        Game::SetGlobal(VAR(FSM_GAME), "STAGE DESTROY [INI]");
-        ASSERT_TRUE(RunUntilState("STAGE GAMEPLAY [EXE]", 20)) << stage;
+        ASSERT_TRUE(restart()) << stage;
         const std::vector<double> again = Census();
         ASSERT_EQ(again.size(), first.size());
         for (size_t i = 0; i < first.size(); ++i)
