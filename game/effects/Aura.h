@@ -65,7 +65,7 @@ inline void AuraDel(CInstance*& self, CInstance*& other, const AuraFamily& f)
 {
     using namespace Game;
     if (!Get(self, VAR(has_spawned)).Truth()) return;
-    DestroySystems(self, other, {f.system});
+    DestroySystems(self, other, {{f.system, f.type}});
     Set(self, *f.system, -1);
 }
 

@@ -1,6 +1,6 @@
 // What the particle effects of the entities share: a new system with its one emitter, the member that
 // freezes or hides an owner's systems with the game's pause and the owner's visibility, the member that
-// destroys them, and the effects level that thins them out.
+// destroys them with their types, and the effects level that thins them out.
 #pragma once
 
 #include "game/Game.h"
@@ -156,10 +156,25 @@ inline void PauseSystems(CInstance*& self, CInstance*& other, SystemList systems
             }
 }
 
-inline void DestroySystems(CInstance*& self, CInstance*& other, SystemList systems)
+// A system of the owner and the particle type made with it in the same init.
+struct OwnedSystem
+{
+    const VariableSlotRecord* system;
+    const VariableSlotRecord* type;
+};
+
+// Each system that exists goes, and the type made with it: a type belongs to its owner alone, so one left
+// behind would stay allocated for the rest of the run, one more for every entity of every stage.
+inline void DestroySystems(CInstance*& self, CInstance*& other, std::initializer_list<OwnedSystem> systems)
 {
     using namespace Game;
     if (!Get(self, VAR(has_spawned)).Truth()) return;
-    for (const VariableSlotRecord* system : systems)
-        if (SystemExists(self, other, *system)) Call(BUILTIN(part_system_destroy), self, other, {Get(self, *system)});
+    for (const OwnedSystem& owned : systems)
+    {
+        if (!SystemExists(self, other, *owned.system)) continue;
+        Call(BUILTIN(part_system_destroy), self, other, {Get(self, *owned.system)});
+        const Value type = Get(self, *owned.type);
+        if (Call(BUILTIN(part_type_exists), self, other, {type}).Truth())
+            Call(BUILTIN(part_type_destroy), self, other, {type});
+    }
 }

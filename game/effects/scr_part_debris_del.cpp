@@ -4,6 +4,6 @@
 GAME_SCRIPT(scr_part_debris_del)
 {
     trace.Line(1);
-    DestroySystems(self, other, {&VAR(part_debris)});
+    DestroySystems(self, other, {{&VAR(part_debris), &VAR(part_debris_particle1)}});
     return result;
 }

@@ -1,5 +1,5 @@
-// Starts a shake of the given size around the current position, decaying to nothing over the duration. A
-// shake started during another adds a second decay rather than replacing the first.
+// Starts a shake of the given size around the current resting position, decaying to nothing over the
+// duration. A shake started during another adds a second decay rather than replacing the first.
 #include "game/Game.h"
 
 using namespace Game;
@@ -10,8 +10,16 @@ GAME_SCRIPT(scr_shake_exe)
     if (!Get(self, VAR(can_shake)).Truth()) return result;
     Set(self, VAR(shake_amount), Argument(argumentCount, arguments, 0));
     Set(self, VAR(shake_duration), Argument(argumentCount, arguments, 1));
-    Set(self, VAR(shake_x_init), Get(self, VAR(x)));
-    Set(self, VAR(shake_y_init), Get(self, VAR(y)));
+    // During a shake an ordinary object stands at its origin plus this step's push: a new shake keeps that
+    // origin, or every hit while it trembles would move its resting place by the push.
+    double x = GetReal(self, VAR(x)), y = GetReal(self, VAR(y));
+    if (Get(self, VAR(is_shaking)).Truth() && !Equal(GetReal(self, VAR(id)), GetGlobalReal(VAR(ID_CAMERA))))
+    {
+        x -= GetReal(self, VAR(shake_offset_x));
+        y -= GetReal(self, VAR(shake_offset_y));
+    }
+    Set(self, VAR(shake_x_init), x);
+    Set(self, VAR(shake_y_init), y);
     Set(self, VAR(is_shaking), 1);
     trace.Line(2);
     CallScript(Script::TweenFire, self, other,
