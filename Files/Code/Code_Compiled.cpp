@@ -154,10 +154,15 @@ static int32_t BeginOnObject(WithIterator* iterator, CInstance** self, CInstance
         if (instance->IsActive() && instance->m_ObjectIndex == objectIndex && !Listed(list, count, instance))
             list[++count] = instance;
     }
-    if (count <= 1) FreeInstanceList(list);
-    if (count == 0) return 0;
+    if (count == 0)
+    {
+        FreeInstanceList(list);
+        return 0;
+    }
     *self = list[count];
-    if (count > 1)
+    if (count == 1)
+        FreeInstanceList(list);
+    else
     {
         iterator->ppBuffer = list;
         iterator->ppCurrent = list + count;
