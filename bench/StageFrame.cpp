@@ -78,6 +78,34 @@ bool s_Started = false;
 std::string s_Folder;
 CSprite* s_FloorSprite = nullptr;
 
+// Calls to the heap while the own-cost frames run, counted here so that the runner's allocations per frame can
+// be followed from run to run: every allocation of the process goes through these, the memory manager's too.
+bool s_CountAllocations = false;
+uint64_t s_Allocations = 0;
+} // namespace
+
+extern "C" void* __libc_malloc(size_t size);
+extern "C" void* __libc_calloc(size_t count, size_t size);
+extern "C" void* __libc_realloc(void* p, size_t size);
+
+extern "C" void* malloc(size_t size)
+{
+    if (s_CountAllocations) ++s_Allocations;
+    return __libc_malloc(size);
+}
+extern "C" void* calloc(size_t count, size_t size)
+{
+    if (s_CountAllocations) ++s_Allocations;
+    return __libc_calloc(count, size);
+}
+extern "C" void* realloc(void* p, size_t size)
+{
+    if (s_CountAllocations) ++s_Allocations;
+    return __libc_realloc(p, size);
+}
+
+namespace
+{
 double ProcessCpuMs()
 {
     timespec t{};
@@ -381,6 +409,21 @@ void PrintOwnCost()
         Tick();
     // A first pass warms what the first frames make once; the median of several passes is reported.
     std::vector<double> cpu, wall;
+    // STAGEFRAME_PERF_CONTROL: the control fifo of a profiler started with sampling off (perf record
+    // --control fifo:PATH -D -1), told to sample the timed frames alone.
+    const char* control = std::getenv("STAGEFRAME_PERF_CONTROL");
+    const auto tell = [control](const char* command)
+    {
+        if (control == nullptr || *control == '\0') return;
+        if (std::FILE* fifo = std::fopen(control, "w"))
+        {
+            std::fputs(command, fifo);
+            std::fclose(fifo);
+        }
+    };
+    tell("enable\n");
+    s_Allocations = 0;
+    s_CountAllocations = true;
     for (int32_t pass = 0; pass < 4 && g_Running == 1; ++pass)
     {
         Scene scene;
@@ -389,12 +432,16 @@ void PrintOwnCost()
         cpu.push_back(scene.cpuMs / double(scene.timed));
         wall.push_back(scene.wallMs / double(scene.timed));
     }
+    s_CountAllocations = false;
+    tell("disable\n");
     if (cpu.empty()) return;
     std::sort(cpu.begin(), cpu.end());
     std::sort(wall.begin(), wall.end());
     std::printf("OwnCost/BusyStageFrame: %.3f ms CPU (the whole process) and %.3f ms wall a frame (median of %zu "
                 "passes of %lld frames)\n",
                 cpu[cpu.size() / 2], wall[wall.size() / 2], cpu.size(), static_cast<long long>(kOwnCostFrames / 4));
+    std::printf("OwnCost/BusyStageFrame: %.1f heap allocations a frame\n",
+                double(s_Allocations) / double(kOwnCostFrames / 4 * 4));
 }
 
 void RunOwnCostApart()
@@ -456,10 +503,25 @@ BENCHMARK(BM_Runner)
 int main(int argc, char** argv)
 {
     Run_InstallBaseHooks();
+    // --own_cost_only: the runner's own cost alone, for profiling it and comparing it from run to run.
+    bool ownCostOnly = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::string(argv[i]) == "--own_cost_only")
+        {
+            ownCostOnly = true;
+            std::copy(argv + i + 1, argv + argc, argv + i);
+            --argc;
+            break;
+        }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     Console_SetQuiet(true);
     RunOwnCostApart();
+    if (ownCostOnly)
+    {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    }
     s_Started = Start();
     if (s_Started)
     {

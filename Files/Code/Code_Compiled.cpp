@@ -12,6 +12,9 @@
 #include "Platform/List.h"
 #include "Platform/MemoryManager.h"
 
+#include <bit>
+#include <cstddef>
+
 CompiledGameLink* g_pCompiledGameLink = nullptr;
 CompiledGameLinkInit g_pCompiledGameLinkInit = nullptr;
 
@@ -57,10 +60,44 @@ RValue* ZVCallScript(CInstance* self, CInstance* other, RValue* result, int32_t 
     return result;
 }
 
+// The lists of with-statements are kept for the next one instead of going back to the heap: a frame runs many
+// with-statements, nested ones too, and each would otherwise make and free a list. A list's capacity is kept in
+// the entry before it. With-statements run on the main thread only.
+namespace
+{
+constexpr size_t kSpareListsKept = 16;
+CInstance** s_SpareLists[kSpareListsKept];
+size_t s_SpareListCount = 0;
+} // namespace
+
+static size_t ListCapacity(CInstance** list)
+{
+    return reinterpret_cast<size_t>(list[-1]);
+}
+
 static CInstance** NewInstanceList(int32_t entries)
 {
-    return static_cast<CInstance**>(
-        MemoryManager::Alloc(sizeof(CInstance*) * size_t(entries), __FILE__, __LINE__, true));
+    const size_t wanted = size_t(entries);
+    if (s_SpareListCount > 0)
+    {
+        CInstance** list = s_SpareLists[--s_SpareListCount];
+        if (ListCapacity(list) >= wanted) return list;
+        MemoryManager::Free(list - 1);
+    }
+    // Rounded up, so that a list that grows a little from frame to frame is not made again each time.
+    const size_t capacity = wanted < 16 ? 16 : std::bit_ceil(wanted);
+    auto** block =
+        static_cast<CInstance**>(MemoryManager::Alloc(sizeof(CInstance*) * (capacity + 1), __FILE__, __LINE__, true));
+    block[0] = reinterpret_cast<CInstance*>(capacity);
+    return block + 1;
+}
+
+static void FreeInstanceList(CInstance** list)
+{
+    if (s_SpareListCount < kSpareListsKept)
+        s_SpareLists[s_SpareListCount++] = list;
+    else
+        MemoryManager::Free(list - 1);
 }
 
 // The list holds a null sentinel and every instance but the last, which is visited first as self; Next then
@@ -83,40 +120,54 @@ static void FillFromSequence(WithIterator* iterator, CInstance** self, int32_t c
     iterator->ppCurrent = list + count;
 }
 
-static void ReserveShared(PointerList<CInstance>* list, int32_t count)
+// Whether the instance is among list[1] to list[last].
+static bool Listed(CInstance* const* list, int32_t last, const CInstance* instance)
 {
-    if (count <= list->m_Capacity) return;
-    while (list->m_Capacity < count)
-        list->m_Capacity *= 2;
-    MemoryManager::SetLength(&list->m_pItems, sizeof(CInstance*) * size_t(list->m_Capacity), __FILE__, __LINE__);
+    for (int32_t i = 1; i <= last; ++i)
+        if (list[i] == instance) return true;
+    return false;
 }
 
+// The instances are gathered straight into the list, as FillFromSequence lays it out: entry i + 1 holds the
+// i-th, and the last one found, left at the end of the list, becomes self.
 static int32_t BeginOnObject(WithIterator* iterator, CInstance** self, CInstance** other, int32_t objectIndex)
 {
     CObject* object = FindObject(objectIndex);
     if (object == nullptr) return 0;
-    PointerList<CInstance>* found = PointerList_EnsureShared();
-    found->Clear();
+    const int32_t queued = g_ObjectChangeQueue.m_Count + g_ActivationQueue.m_Count;
+    CInstance** list = NewInstanceList(object->m_InstancesRecursive.m_Count + queued + 1);
+    list[0] = nullptr;
+    int32_t count = 0;
     // The object's list holds each instance once, so only the queued instances need the duplicate test;
     // testing every entry would make a with-statement over a large object quadratic.
-    ReserveShared(found, object->m_InstancesRecursive.m_Count);
     for (CObjectInstanceNode* node = object->m_InstancesRecursive.m_pFirst; node != nullptr; node = node->m_pNext)
-        if (node->m_pInstance->IsActive()) found->m_pItems[found->m_Count++] = node->m_pInstance;
+        if (node->m_pInstance->IsActive()) list[++count] = node->m_pInstance;
     for (int32_t i = 0; i < g_ObjectChangeQueue.m_Count; ++i)
     {
         CInstance* instance = g_ObjectChangeQueue.m_pItems[i];
-        if (instance->IsActive() && instance->m_ObjectIndex == objectIndex) found->AddUnique(instance);
+        if (instance->IsActive() && instance->m_ObjectIndex == objectIndex && !Listed(list, count, instance))
+            list[++count] = instance;
     }
     for (int32_t i = 0; i < g_ActivationQueue.m_Count; ++i)
     {
         CInstance* instance = g_ActivationQueue.m_pItems[i];
-        if (instance->IsActive() && instance->m_ObjectIndex == objectIndex) found->AddUnique(instance);
+        if (instance->IsActive() && instance->m_ObjectIndex == objectIndex && !Listed(list, count, instance))
+            list[++count] = instance;
     }
-    int32_t count = found->Count();
-    if (count == 0) return 0;
-    FillFromSequence(iterator, self, count, [found](int32_t i) { return (*found)[i]; });
+    if (count == 0)
+    {
+        FreeInstanceList(list);
+        return 0;
+    }
+    *self = list[count];
+    if (count == 1)
+        FreeInstanceList(list);
+    else
+    {
+        iterator->ppBuffer = list;
+        iterator->ppCurrent = list + count;
+    }
     *other = iterator->pOriginalSelf;
-    found->Clear();
     return count;
 }
 
@@ -198,7 +249,7 @@ void WithIteratorEnd(WithIterator* iterator, CInstance** self, CInstance** other
 {
     if (iterator->ppBuffer != nullptr)
     {
-        MemoryManager::Free(iterator->ppBuffer);
+        FreeInstanceList(iterator->ppBuffer);
         iterator->ppBuffer = nullptr;
         iterator->ppCurrent = nullptr;
     }

@@ -88,7 +88,7 @@ struct WithIterator
 {
     CInstance* pOriginalSelf;
     CInstance* pOriginalOther;
-    CInstance** ppBuffer;  // a null sentinel, then the instances still to visit; engine memory
+    CInstance** ppBuffer;  // a null sentinel, then the instances still to visit; kept for the next with-statement
     CInstance** ppCurrent; // steps back towards the sentinel
 };
 

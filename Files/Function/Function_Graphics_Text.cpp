@@ -15,18 +15,40 @@ using namespace GraphicsArgs;
 namespace
 {
 
-// The text form of one argument in engine memory for the length of one call.
+// The text form of one argument in engine memory for the length of one call. The buffer is kept from call to
+// call; a call made while it is in use (an object's text may come from a script that draws text itself) takes
+// one of its own.
 class ValueText
 {
 public:
-    explicit ValueText(const RValue* value)
+    explicit ValueText(const RValue* value) : m_Spare(!s_SpareInUse)
     {
-        m_Capacity = 1024;
-        m_pBuffer = static_cast<char*>(MemoryManager::Alloc(size_t(m_Capacity), __FILE__, __LINE__, false));
+        if (m_Spare && s_pSpare != nullptr)
+        {
+            m_pBuffer = s_pSpare;
+            m_Capacity = s_SpareCapacity;
+            s_pSpare = nullptr;
+        }
+        else
+        {
+            m_Capacity = 1024;
+            m_pBuffer = static_cast<char*>(MemoryManager::Alloc(size_t(m_Capacity), __FILE__, __LINE__, false));
+        }
+        if (m_Spare) s_SpareInUse = true;
         char* write = m_pBuffer;
         RValueAppendText(&write, &m_pBuffer, &m_Capacity, value);
     }
-    ~ValueText() { MemoryManager::Free(m_pBuffer); }
+    ~ValueText()
+    {
+        if (!m_Spare)
+        {
+            MemoryManager::Free(m_pBuffer);
+            return;
+        }
+        s_pSpare = m_pBuffer;
+        s_SpareCapacity = m_Capacity;
+        s_SpareInUse = false;
+    }
     ValueText(const ValueText&) = delete;
     ValueText& operator=(const ValueText&) = delete;
 
@@ -35,6 +57,11 @@ public:
 private:
     char* m_pBuffer = nullptr;
     int32_t m_Capacity = 0;
+    bool m_Spare;
+
+    static inline bool s_SpareInUse = false;
+    static inline char* s_pSpare = nullptr;
+    static inline int32_t s_SpareCapacity = 0;
 };
 
 GRAPHICS_BUILTIN(F_DrawSetFont)
