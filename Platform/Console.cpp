@@ -68,6 +68,15 @@ void TConsole::Output(const char* format, ...)
         std::vprintf(format, print);
         va_end(print);
     }
+    // A quiet console with no file and no capture has nowhere to put the text: it is not formatted at all.
+    const char* file = m_RunnerFlag != 0 ? g_pDebugOutputFile : g_pOutputFile;
+    const bool captured = m_RunnerFlag == 0 && g_DebugConsoleCapture != nullptr;
+    if (file == nullptr && !captured)
+    {
+        va_end(args);
+        if (!g_Quiet) std::fflush(stdout);
+        return;
+    }
     // Each call has its own buffer: worker threads log too, and the consoles take no lock.
     char buffer[CONSOLE_BUFFER_SIZE];
     const int written = std::vsnprintf(buffer, sizeof buffer, format, args);
@@ -79,10 +88,10 @@ void TConsole::Output(const char* format, ...)
         const size_t formatLength = std::strlen(format);
         if (size_t(written) > length && formatLength > 0 && format[formatLength - 1] == '\n')
             buffer[length - 1] = '\n';
-        AppendToFile(m_RunnerFlag != 0 ? g_pDebugOutputFile : g_pOutputFile, buffer, length);
-        if (m_RunnerFlag == 0 && g_DebugConsoleCapture != nullptr) g_DebugConsoleCapture(buffer);
+        AppendToFile(file, buffer, length);
+        if (captured) g_DebugConsoleCapture(buffer);
     }
-    std::fflush(stdout);
+    if (!g_Quiet) std::fflush(stdout);
 }
 
 TErrStreamConsole::TErrStreamConsole()
