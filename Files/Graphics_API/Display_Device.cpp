@@ -363,6 +363,16 @@ bool Display_Present()
     return SUCCEEDED(g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr));
 }
 
+namespace
+{
+// A reset leaves the device with its own start state; what the game set and still holds goes back to it: the
+// matrices.
+void RestoreGameDeviceState()
+{
+    Matrices_RestoreDevice();
+}
+} // namespace
+
 bool Graphics_ResetDevice()
 {
     Surface_FreeAll();
@@ -371,6 +381,7 @@ bool Graphics_ResetDevice()
     {
         ClearAll();
         Graphics_RestoreRenderStates();
+        RestoreGameDeviceState();
     }
     return ok;
 }
@@ -518,6 +529,7 @@ bool Display_ResetDevice()
     ClearAll();
     g_RequestedWidth = g_RequestedHeight = -1;
     Graphics_RestoreRenderStates();
+    RestoreGameDeviceState();
     return true;
 }
 
