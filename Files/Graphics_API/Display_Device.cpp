@@ -15,6 +15,7 @@
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics_API/RenderStateCache.h"
+#include "Files/Graphics_API/Shader.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
@@ -366,10 +367,11 @@ bool Display_Present()
 namespace
 {
 // A reset leaves the device with its own start state; what the game set and still holds goes back to it: the
-// matrices.
+// matrices and the current shader.
 void RestoreGameDeviceState()
 {
     Matrices_RestoreDevice();
+    Shader_RestoreDevice();
 }
 } // namespace
 
