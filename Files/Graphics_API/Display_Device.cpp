@@ -12,6 +12,7 @@
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/FrameStats.h"
 #include "Files/Graphics_API/GraphicsState.h"
+#include "Files/Graphics_API/Lights.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
 #include "Files/Graphics_API/RenderStateCache.h"
@@ -234,6 +235,7 @@ bool Graphics_Init(HWND window, int32_t width, int32_t height, uint32_t flags)
         return false;
     }
     bool created = Display_CreateDevice(window, graphicsWidth, graphicsHeight, flags);
+    Light_ForgetDevice();
     // The graphics size is the window's part the game draws into; the view transform below follows it.
     g_GraphicsWidth = graphicsWidth;
     g_GraphicsHeight = graphicsHeight;
@@ -367,10 +369,11 @@ bool Display_Present()
 namespace
 {
 // A reset leaves the device with its own start state; what the game set and still holds goes back to it: the
-// matrices and the current shader.
+// matrices, the lights and the current shader.
 void RestoreGameDeviceState()
 {
     Matrices_RestoreDevice();
+    Light_RestoreDevice();
     Shader_RestoreDevice();
 }
 } // namespace

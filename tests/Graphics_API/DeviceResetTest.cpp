@@ -1,8 +1,11 @@
 // What the game set on the device before a reset is what the device draws with after it.
 #include "DeviceRunnerFixture.h"
 
+#include "Files/Graphics_API/Lights.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
+
+#include <cstring>
 
 using DeviceResetTest = DeviceRunnerFixture;
 
@@ -29,4 +32,42 @@ TEST_F(DeviceResetTest, TheWorldMatrixOutlivesAReset)
     const std::vector<uint32_t> pixels = Pixels();
     EXPECT_EQ(Pixel(pixels, 44, 34), 0xFF00FF00u) << "drawn moved by the world matrix";
     EXPECT_EQ(Pixel(pixels, 4, 4), 0xFF000000u);
+}
+
+// Lights, the material and the ambient colour the game defined light its 3D drawing after a reset as before;
+// a light it never defined or enabled stays as the reset left it.
+TEST_F(DeviceResetTest, DefinedLightsAndTheAmbientColourOutliveAReset)
+{
+    Light_DefineAmbient(0xFF336699u);
+    Light_DefineDirection(1, 0.0f, 0.0f, -1.0f, 0xFF0000FFu);
+    Light_DefinePoint(2, 1.0f, 2.0f, 3.0f, 50.0f, 0xFF00FF00u);
+    Light_Enable(1, true);
+    Light_Enable(2, true);
+    Light_Enable(2, false);
+    D3DMATERIAL9 material{};
+    D3DLIGHT9 before[3]{};
+    ASSERT_EQ(g_pD3DDevice->GetMaterial(&material), D3D_OK);
+    for (DWORD i = 1; i < 3; ++i)
+        g_pD3DDevice->GetLight(i, &before[i]);
+    ASSERT_TRUE(Graphics_ResetDevice());
+
+    DWORD ambient = 0;
+    g_pD3DDevice->GetRenderState(D3DRS_AMBIENT, &ambient);
+    EXPECT_EQ(ambient, 0xFF996633u);
+    D3DMATERIAL9 materialAfter{};
+    g_pD3DDevice->GetMaterial(&materialAfter);
+    EXPECT_EQ(std::memcmp(&material, &materialAfter, sizeof material), 0);
+    for (DWORD i = 1; i < 3; ++i)
+    {
+        D3DLIGHT9 after{};
+        ASSERT_EQ(g_pD3DDevice->GetLight(i, &after), D3D_OK) << i;
+        EXPECT_EQ(std::memcmp(&before[i], &after, sizeof after), 0) << i;
+    }
+    BOOL on = FALSE;
+    g_pD3DDevice->GetLightEnable(1, &on);
+    EXPECT_TRUE(on);
+    g_pD3DDevice->GetLightEnable(2, &on);
+    EXPECT_FALSE(on);
+    g_pD3DDevice->GetLightEnable(0, &on);
+    EXPECT_FALSE(on);
 }
