@@ -1,17 +1,40 @@
 // What the game set on the device before a reset is what the device draws with after it.
 #include "DeviceRunnerFixture.h"
 
+#include "Files/Base/RunConfig.h"
 #include "Files/Graphics_API/Lights.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
+#include "Host/D3D9/D3D9.h"
 
 #include <cstring>
 
-using DeviceResetTest = DeviceRunnerFixture;
+// On the OpenGL device and on the null one, which must answer the same.
+class DeviceResetTest : public DeviceRunnerFixture, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        g_NullGraphics = GetParam();
+        DeviceRunnerFixture::SetUp();
+        if (!IsSkipped())
+        {
+            ASSERT_EQ(D3D9Host_IsNullDevice(g_pD3DDevice), GetParam());
+        }
+    }
+    void TearDown() override
+    {
+        DeviceRunnerFixture::TearDown();
+        g_NullGraphics = false;
+        D3D9Host_UseNullDevice(false);
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceResetTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Null" : "OpenGL"; });
 
 // The world matrix is the game's until it sets another: a reset (a resize, a switch to full screen) leaves it
 // on the device, so the next frames draw where the ones before did.
-TEST_F(DeviceResetTest, TheWorldMatrixOutlivesAReset)
+TEST_P(DeviceResetTest, TheWorldMatrixOutlivesAReset)
 {
     D3DMATRIX moved;
     Matrix_Identity(&moved);
@@ -29,6 +52,7 @@ TEST_F(DeviceResetTest, TheWorldMatrixOutlivesAReset)
     Graphics_SetViewProjection(0, 0, kWidth, kHeight, 0);
     Graphics_Clear(0xFF000000u, 1.0f, 0, CLEAR_TARGET);
     DrawQuad(0, 0, 8, 8, 0xFF00FF00u);
+    if (GetParam()) return; // the null device shows nothing
     const std::vector<uint32_t> pixels = Pixels();
     EXPECT_EQ(Pixel(pixels, 44, 34), 0xFF00FF00u) << "drawn moved by the world matrix";
     EXPECT_EQ(Pixel(pixels, 4, 4), 0xFF000000u);
@@ -36,7 +60,7 @@ TEST_F(DeviceResetTest, TheWorldMatrixOutlivesAReset)
 
 // Lights, the material and the ambient colour the game defined light its 3D drawing after a reset as before;
 // a light it never defined or enabled stays as the reset left it.
-TEST_F(DeviceResetTest, DefinedLightsAndTheAmbientColourOutliveAReset)
+TEST_P(DeviceResetTest, DefinedLightsAndTheAmbientColourOutliveAReset)
 {
     Light_DefineAmbient(0xFF336699u);
     Light_DefineDirection(1, 0.0f, 0.0f, -1.0f, 0xFF0000FFu);
