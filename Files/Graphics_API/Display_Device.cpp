@@ -15,6 +15,7 @@
 #include "Files/Graphics_API/Lights.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
+#include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/Shader.h"
 #include "Files/Graphics_API/Surface.h"
@@ -369,9 +370,13 @@ bool Display_Present()
 namespace
 {
 // A reset leaves the device with its own start state; what the game set and still holds goes back to it: the
-// matrices, the lights and the current shader.
+// port, the matrices, the lights and the current shader. A port that no longer fits the back buffer is left to
+// the next one the runner sets.
 void RestoreGameDeviceState()
 {
+    if (int64_t{g_ViewportX} + g_ViewportWidth <= g_BackBufferWidth &&
+        int64_t{g_ViewportY} + g_ViewportHeight <= g_BackBufferHeight)
+        Graphics_SetDeviceViewport(g_ViewportX, g_ViewportY, g_ViewportWidth, g_ViewportHeight);
     Matrices_RestoreDevice();
     Light_RestoreDevice();
     Shader_RestoreDevice();

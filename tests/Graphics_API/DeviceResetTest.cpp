@@ -95,3 +95,23 @@ TEST_P(DeviceResetTest, DefinedLightsAndTheAmbientColourOutliveAReset)
     g_pD3DDevice->GetLightEnable(0, &on);
     EXPECT_FALSE(on);
 }
+
+// A reset in the middle of a frame (a display built-in called from a Draw event) leaves the port the runner
+// holds on the device, not the whole back buffer.
+TEST_P(DeviceResetTest, TheViewportOutlivesAResetInTheMiddleOfAFrame)
+{
+    ASSERT_TRUE(Graphics_BeginFrame());
+    Graphics_SetViewport(0, 0, kWidth / 2, kHeight / 2);
+    Graphics_SetViewProjection(0, 0, kWidth, kHeight, 0);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    D3DVIEWPORT9 port{};
+    ASSERT_EQ(g_pD3DDevice->GetViewport(&port), D3D_OK);
+    EXPECT_EQ(port.Width, DWORD(kWidth / 2));
+    EXPECT_EQ(port.Height, DWORD(kHeight / 2));
+    Graphics_Clear(0xFF000000u, 1.0f, 0, CLEAR_TARGET);
+    DrawQuad(0, 0, kWidth, kHeight, 0xFF00FF00u);
+    if (GetParam()) return;
+    const std::vector<uint32_t> pixels = Pixels();
+    EXPECT_EQ(Pixel(pixels, kWidth / 4, kHeight / 4), 0xFF00FF00u);
+    EXPECT_EQ(Pixel(pixels, kWidth * 3 / 4, kHeight * 3 / 4), 0u) << "outside the port: as the reset cleared it";
+}
