@@ -5,6 +5,8 @@
 #include "Files/Graphics_API/Lights.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
+#include "Files/Graphics_API/Surface.h"
+#include "Files/Graphics_API/Textures.h"
 #include "Host/D3D9/D3D9.h"
 
 #include <cstring>
@@ -114,4 +116,49 @@ TEST_P(DeviceResetTest, TheViewportOutlivesAResetInTheMiddleOfAFrame)
     const std::vector<uint32_t> pixels = Pixels();
     EXPECT_EQ(Pixel(pixels, kWidth / 4, kHeight / 4), 0xFF00FF00u);
     EXPECT_EQ(Pixel(pixels, kWidth * 3 / 4, kHeight * 3 / 4), 0u) << "outside the port: as the reset cleared it";
+}
+
+// A reset while surfaces are being drawn into, one in the middle of the target stack and one at a further
+// index: every surface goes, both stacks are empty, and the rest of the frame draws on the back buffer.
+TEST_P(DeviceResetTest, SurfacesBeingDrawnIntoGoWithTheResetAndDrawingFallsBackToTheBackBuffer)
+{
+    ASSERT_TRUE(Graphics_BeginFrame());
+    const int32_t outer = Surface_Create(16, 16, -1);
+    const int32_t inner = Surface_Create(16, 16, -1);
+    const int32_t second = Surface_Create(16, 16, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, outer));
+    ASSERT_TRUE(Surface_SetTarget(0, inner));
+    if (g_RenderTargetLimit > 1)
+    {
+        ASSERT_TRUE(Surface_SetTarget(1, second));
+    }
+    DrawQuad(0, 0, 16, 16, 0xFFFF0000u);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    for (int32_t id : {outer, inner, second})
+        EXPECT_FALSE(Surface_Exists(id)) << id;
+    EXPECT_EQ(Surface_StackDepth(), 0);
+    EXPECT_EQ(RenderTarget_StackDepth(), 0);
+    EXPECT_EQ(Surface_GetTarget(), -1);
+    IDirect3DSurface9* target = nullptr;
+    IDirect3DSurface9* back = nullptr;
+    ASSERT_EQ(g_pD3DDevice->GetRenderTarget(0, &target), D3D_OK);
+    ASSERT_EQ(g_pD3DDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back), D3D_OK);
+    EXPECT_EQ(target, back);
+    target->Release();
+    back->Release();
+    target = nullptr;
+    g_pD3DDevice->GetRenderTarget(1, &target);
+    EXPECT_EQ(target, nullptr);
+    if (target) target->Release();
+
+    EXPECT_FALSE(Surface_ResetTarget()) << "nothing is left to reset";
+    Graphics_SetViewport(0, 0, kWidth, kHeight);
+    Graphics_SetViewProjection(0, 0, kWidth, kHeight, 0);
+    Graphics_Clear(0xFF000000u, 1.0f, 0, CLEAR_TARGET);
+    DrawQuad(0, 0, 8, 8, 0xFF00FF00u);
+    if (!GetParam())
+    {
+        EXPECT_EQ(Pixel(Pixels(), 4, 4), 0xFF00FF00u);
+    }
+    EXPECT_TRUE(Graphics_EndFrame(false));
 }
