@@ -5,6 +5,7 @@
 #include "Files/Graphics_API/Lights.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
+#include "Files/IO/Graphics_Window.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Host/D3D9/D3D9.h"
@@ -161,4 +162,38 @@ TEST_P(DeviceResetTest, SurfacesBeingDrawnIntoGoWithTheResetAndDrawingFallsBackT
         EXPECT_EQ(Pixel(Pixels(), 4, 4), 0xFF00FF00u);
     }
     EXPECT_TRUE(Graphics_EndFrame(false));
+}
+
+// The window squeezed to one pixel and brought back: each reset gives the back buffer, the graphics size and
+// the port the size asked for, and the frame after the last one draws over the whole window again.
+TEST_P(DeviceResetTest, AOnePixelWindowAndBackAgain)
+{
+    const struct
+    {
+        int32_t width, height;
+    } sizes[] = {{1, 1}, {kWidth, 1}, {1, kHeight}, {kWidth, kHeight}};
+    for (const auto& size : sizes)
+    {
+        Window_SetSize(size.width, size.height);
+        Graphics_ResizeWindow();
+        ASSERT_TRUE(Graphics_ResetDevice()) << size.width << "x" << size.height;
+        g_DisplayChangeCountdown = 0;
+        EXPECT_EQ(g_BackBufferWidth, size.width);
+        EXPECT_EQ(g_BackBufferHeight, size.height);
+        EXPECT_EQ(g_GraphicsWidth, size.width);
+        EXPECT_EQ(g_GraphicsHeight, size.height);
+        D3DVIEWPORT9 port{};
+        g_pD3DDevice->GetViewport(&port);
+        EXPECT_EQ(port.Width, DWORD(size.width)) << size.width << "x" << size.height;
+        EXPECT_EQ(port.Height, DWORD(size.height)) << size.width << "x" << size.height;
+    }
+    ASSERT_TRUE(Graphics_BeginFrame());
+    Graphics_Clear(0xFF000000u, 1.0f, 0, CLEAR_TARGET);
+    DrawQuad(0, 0, kWidth, kHeight, 0xFF00FF00u);
+    if (!GetParam())
+    {
+        const std::vector<uint32_t> pixels = Pixels();
+        EXPECT_EQ(Pixel(pixels, 0, 0), 0xFF00FF00u);
+        EXPECT_EQ(Pixel(pixels, kWidth - 1, kHeight - 1), 0xFF00FF00u);
+    }
 }
