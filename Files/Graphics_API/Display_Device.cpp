@@ -479,7 +479,13 @@ bool Display_ResetDevice()
             g_PresentParams.SwapEffect = D3DSWAPEFFECT_DISCARD;
             RunnerConsole.Output("Change SWAP+Multisample type effect, try Reset() again\n");
             hr = g_pD3DDevice->Reset(&g_PresentParams);
-            if (FAILED(hr)) return false;
+            if (FAILED(hr))
+            {
+                // Parameters the device refuses are refused again on every later reset: the size asked for
+                // goes, and the next reset keeps the size the device has.
+                if (hr == D3DERR_INVALIDCALL) g_RequestedWidth = g_RequestedHeight = -1;
+                return false;
+            }
         }
     }
 

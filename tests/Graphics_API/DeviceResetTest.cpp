@@ -197,3 +197,19 @@ TEST_P(DeviceResetTest, AOnePixelWindowAndBackAgain)
         EXPECT_EQ(Pixel(pixels, kWidth - 1, kHeight - 1), 0xFF00FF00u);
     }
 }
+
+// A size the device refuses fails its reset once; the resets the game asks for afterwards (display_reset to
+// change the vertical sync, say) keep the size the device has instead of failing on the refused one again.
+TEST_P(DeviceResetTest, ARefusedSizeDoesNotFailTheResetsAfterIt)
+{
+    Window_SetSize(1000000, 1000000);
+    Graphics_ResizeWindow();
+    EXPECT_FALSE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+    Display_SetVSync(true);
+    EXPECT_TRUE(Graphics_ResetDevice());
+    EXPECT_EQ(g_BackBufferWidth, kWidth);
+    EXPECT_EQ(g_BackBufferHeight, kHeight);
+    EXPECT_EQ(g_RequestedWidth, -1);
+    Display_SetVSync(false);
+}
