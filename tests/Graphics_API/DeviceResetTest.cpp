@@ -9,6 +9,7 @@
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Host/D3D9/D3D9.h"
+#include "Host/Window/RealSize.h"
 
 #include <cstring>
 
@@ -212,4 +213,32 @@ TEST_P(DeviceResetTest, ARefusedSizeDoesNotFailTheResetsAfterIt)
     EXPECT_EQ(g_BackBufferHeight, kHeight);
     EXPECT_EQ(g_RequestedWidth, -1);
     Display_SetVSync(false);
+}
+
+namespace
+{
+// A display that carries out no full-screen request: the window keeps the size it had.
+bool WindowKeepsItsSize(SDL_Window*, int* width, int* height)
+{
+    *width = 160;
+    *height = 120;
+    return true;
+}
+} // namespace
+
+// The game asks for a window size and for full screen in the same frame: full screen comes first, and leaving
+// it gives the window the size the game asked for last, not the one it had before.
+TEST_P(DeviceResetTest, TheSizeAskedForBeforeFullScreenIsTheSizeLeavingItGives)
+{
+    static_assert(kWidth == 160 && kHeight == 120, "the display above keeps the fixture's window size");
+    HostWindow_SetRealSizeOverride(WindowKeepsItsSize);
+    Window_SetSize(100, 80);
+    Window_SetFullscreen(true);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    Window_SetFullscreen(false);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+    HostWindow_SetRealSizeOverride(nullptr);
+    EXPECT_EQ(g_BackBufferWidth, 100);
+    EXPECT_EQ(g_BackBufferHeight, 80);
 }
