@@ -12,9 +12,12 @@
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/FrameStats.h"
 #include "Files/Graphics_API/GraphicsState.h"
+#include "Files/Graphics_API/Lights.h"
 #include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Matrix.h"
+#include "Files/Graphics_API/Readback.h"
 #include "Files/Graphics_API/RenderStateCache.h"
+#include "Files/Graphics_API/Shader.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
@@ -233,6 +236,7 @@ bool Graphics_Init(HWND window, int32_t width, int32_t height, uint32_t flags)
         return false;
     }
     bool created = Display_CreateDevice(window, graphicsWidth, graphicsHeight, flags);
+    Light_ForgetDevice();
     // The graphics size is the window's part the game draws into; the view transform below follows it.
     g_GraphicsWidth = graphicsWidth;
     g_GraphicsHeight = graphicsHeight;
@@ -363,6 +367,22 @@ bool Display_Present()
     return SUCCEEDED(g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr));
 }
 
+namespace
+{
+// A reset leaves the device with its own start state; what the game set and still holds goes back to it: the
+// port, the matrices, the lights and the current shader. A port that no longer fits the back buffer is left to
+// the next one the runner sets.
+void RestoreGameDeviceState()
+{
+    if (int64_t{g_ViewportX} + g_ViewportWidth <= g_BackBufferWidth &&
+        int64_t{g_ViewportY} + g_ViewportHeight <= g_BackBufferHeight)
+        Graphics_SetDeviceViewport(g_ViewportX, g_ViewportY, g_ViewportWidth, g_ViewportHeight);
+    Matrices_RestoreDevice();
+    Light_RestoreDevice();
+    Shader_RestoreDevice();
+}
+} // namespace
+
 bool Graphics_ResetDevice()
 {
     Surface_FreeAll();
@@ -371,6 +391,7 @@ bool Graphics_ResetDevice()
     {
         ClearAll();
         Graphics_RestoreRenderStates();
+        RestoreGameDeviceState();
     }
     return ok;
 }
@@ -458,7 +479,13 @@ bool Display_ResetDevice()
             g_PresentParams.SwapEffect = D3DSWAPEFFECT_DISCARD;
             RunnerConsole.Output("Change SWAP+Multisample type effect, try Reset() again\n");
             hr = g_pD3DDevice->Reset(&g_PresentParams);
-            if (FAILED(hr)) return false;
+            if (FAILED(hr))
+            {
+                // Parameters the device refuses are refused again on every later reset: the size asked for
+                // goes, and the next reset keeps the size the device has.
+                if (hr == D3DERR_INVALIDCALL) g_RequestedWidth = g_RequestedHeight = -1;
+                return false;
+            }
         }
     }
 
@@ -518,6 +545,7 @@ bool Display_ResetDevice()
     ClearAll();
     g_RequestedWidth = g_RequestedHeight = -1;
     Graphics_RestoreRenderStates();
+    RestoreGameDeviceState();
     return true;
 }
 

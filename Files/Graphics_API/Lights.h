@@ -32,3 +32,7 @@ void Light_DefineAmbient(uint32_t colour);
 void Light_DefineDirection(int32_t index, float x, float y, float z, uint32_t colour);
 void Light_DefinePoint(int32_t index, float x, float y, float z, float range, uint32_t colour);
 void Light_Enable(int32_t index, bool on);
+// A reset gives the device its own lights, material and ambient colour: these send it again what the game
+// defined and enabled on it. A new device has nothing to send.
+void Light_RestoreDevice();
+void Light_ForgetDevice();

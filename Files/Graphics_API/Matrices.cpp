@@ -64,6 +64,15 @@ void SetTransformMatrix(int32_t index, const D3DMATRIX* matrix)
     Shader_UploadMatrices();
 }
 
+void Matrices_RestoreDevice()
+{
+    if (!g_pD3DDevice) return;
+    FlushVertexBatch();
+    static constexpr D3DTRANSFORMSTATETYPE kDeviceTransform[3] = {D3DTS_VIEW, D3DTS_PROJECTION, D3DTS_WORLD};
+    for (int32_t i = 0; i < 3; ++i)
+        g_pD3DDevice->SetTransform(kDeviceTransform[i], &g_Matrices[i]);
+}
+
 int32_t Graphics_GetFogMode()
 {
     if (!g_pD3DDevice) return 0;

@@ -21,6 +21,8 @@ extern bool g_HalfPixel;
 
 void GetTransformMatrix(int32_t index, D3DMATRIX* out);
 void SetTransformMatrix(int32_t index, const D3DMATRIX* matrix);
+// Sends the view, projection and world matrices to the device again as they are (a reset set its own).
+void Matrices_RestoreDevice();
 
 constexpr uint32_t CLEAR_TARGET = 1;
 constexpr uint32_t CLEAR_DEPTH = 2;

@@ -270,3 +270,13 @@ void Shader_CommitState()
     g_BaseTextureStage = s_pCurrent->baseTextureRegister;
     ApplyLights();
 }
+
+void Shader_RestoreDevice()
+{
+    if (s_pCurrent == nullptr || s_pCurrent->errorText != nullptr) return;
+    FlushVertexBatch();
+    NativeShader_Apply(s_pCurrent);
+    Shader_UploadMatrices();
+    g_BaseTextureStage = s_pCurrent->baseTextureRegister;
+    ApplyLights();
+}

@@ -77,6 +77,8 @@ CShader* Shader_GetPending();
 CShader* Shader_GetCurrent();
 bool Shader_IsDirty();
 void Shader_CommitState();
+// Gives the device the current shader again, with its built-in uniforms (a reset left it with none).
+void Shader_RestoreDevice();
 // Uploads the matrix set to vt_Matrices of the current shader (the matrices changed).
 void Shader_UploadMatrices();
 

@@ -145,8 +145,11 @@ void Window_SetFullscreen(bool on)
     if (g_FullScreen == on) return;
     if (on)
     {
-        g_PendingWidth = g_BackBufferWidth;
-        g_PendingHeight = g_BackBufferHeight;
+        // The windowed size to return to: one the game asked for that no reset has carried out yet, else the
+        // size the back buffer has.
+        const bool requested = g_RequestedWidth > 0 && g_RequestedHeight > 0;
+        g_PendingWidth = requested ? g_RequestedWidth : g_BackBufferWidth;
+        g_PendingHeight = requested ? g_RequestedHeight : g_BackBufferHeight;
     }
     g_FullScreen = on;
     g_DisplayChangeCountdown = 1;

@@ -792,3 +792,19 @@ TEST_F(ShaderTest, SelectingNoShaderWhenNoneIsSetLeavesQueuedDrawingQueued)
     EXPECT_EQ(after.drawCalls, before.drawCalls + 1);
     EXPECT_EQ(At(ReadBack(), 8, 8), 0xFFFFFFFFu);
 }
+
+// A reset leaves the device with no shader; the game's shader is still the current one, and drawing after the
+// reset goes through it.
+TEST_F(ShaderTest, TheCurrentShaderDrawsAgainAfterAReset)
+{
+    Load({MakeShader("sh_ambient", kVertex, kAmbient)});
+    g_LightTables.ambientColour = 0xFF336699u;
+    Call("shader_set", {R(0)});
+    ASSERT_EQ(DrawnColour(), 0xFF996633u);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    EXPECT_EQ(DrawnColour(), 0xFF996633u) << "still current";
+    Call("shader_set", {R(0)});
+    EXPECT_EQ(DrawnColour(), 0xFF996633u) << "set again";
+    Call("shader_reset", {});
+    EXPECT_EQ(DrawnColour(), 0xFFFFFFFFu);
+}
