@@ -23,6 +23,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -204,8 +205,22 @@ void ApplyRooms(SavedGame* saved)
         Run_RuntimeRooms[i] = saved->rooms[i];
         saved->rooms[i] = nullptr;
     }
-    Room_SetLastInstanceId(saved->lastInstanceId);
-    Room_SetLastTileId(saved->lastTileId);
+    // The counters come from the stream: raised past every id it brought back, so that nothing made after the
+    // load shares an id with what was loaded.
+    int32_t lastInstanceId = saved->lastInstanceId;
+    int32_t lastTileId = saved->lastTileId;
+    for (int32_t i = 0; i < saved->roomCount; ++i)
+    {
+        const CRoom* loaded = Run_RuntimeRooms[i];
+        if (loaded == nullptr) continue;
+        for (const InstanceList* list : {&loaded->m_Active, &loaded->m_Deactive})
+            for (const CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
+                lastInstanceId = std::max(lastInstanceId, instance->m_ID);
+        for (int32_t t = 0; t < loaded->m_TileCount; ++t)
+            lastTileId = std::max(lastTileId, loaded->m_pTiles[t].id);
+    }
+    Room_SetLastInstanceId(lastInstanceId);
+    Room_SetLastTileId(lastTileId);
 
     CRoom* room = saved->room >= 0 && saved->room < saved->roomCount ? Run_RuntimeRooms[saved->room] : nullptr;
     Run_SetCurrentRoom(room);

@@ -233,7 +233,7 @@ protected:
         tile.width = tile.height = 16;
         tile.xscale = tile.yscale = tile.alpha = 1;
         tile.visible = 1;
-        tile.id = 10000005;
+        Room_SetLastTileId(10000004);
         current->AddRuntimeTile(tile);
         Run_RuntimeRooms[0] = current;
         g_RunRoomIndex = 0;
@@ -592,4 +592,48 @@ TEST_F(GameSave, EveryTruncationIsRefused)
         Console([&] { EXPECT_FALSE(LoadGame_Check(&buffer)); });
     }
     EXPECT_EQ(DescribeGame(), running);
+}
+
+// Offset of the room block in a saved stream of the game as it stands.
+size_t RoomsOffset()
+{
+    IBuffer buffer(1024, BUFFER_GROW, 1);
+    SaveGame_WriteRunState(&buffer);
+    Globals_Save(&buffer);
+    return size_t(buffer.m_Position);
+}
+
+// Loading a game and saving it again at once gives the same bytes.
+TEST_F(GameSave, ALoadedGameSavesTheStreamItWasLoadedFrom)
+{
+    const std::vector<uint8_t> first = SavedBytes();
+    PlayOn();
+    QueueBytes(first);
+    ASSERT_TRUE(LoadGame_Apply());
+    EXPECT_TRUE(SavedBytes() == first);
+}
+
+// The id counters of a stream are outside input: whatever they say, an instance or tile made after the load
+// never takes the id of one the load brought back.
+TEST_F(GameSave, NewInstancesAndTilesAfterALoadNeverTakeLoadedIds)
+{
+    const std::vector<uint8_t> good = SavedBytes();
+    const size_t roomsAt = RoomsOffset();
+    for (int32_t counter : {100000, 5, -1})
+    {
+        SCOPED_TRACE(counter);
+        std::vector<uint8_t> bytes = good;
+        std::memcpy(bytes.data() + roomsAt + 4, &counter, 4);
+        std::memcpy(bytes.data() + roomsAt + 8, &counter, 4);
+        QueueBytes(bytes);
+        ASSERT_TRUE(LoadGame_Apply());
+        const int32_t id = Instance_NewId();
+        EXPECT_GT(id, 100004) << "the highest loaded instance id";
+        EXPECT_GT(Room_NewTileId(), 10000005) << "the highest loaded tile id";
+    }
+    // An honest stream keeps its counters as saved.
+    QueueBytes(good);
+    ASSERT_TRUE(LoadGame_Apply());
+    EXPECT_EQ(g_InstanceLastId, 100004);
+    EXPECT_EQ(Room_LastTileId(), 10000005);
 }
