@@ -81,6 +81,32 @@ void DiscardRoom(CRoom* room)
     delete room;
 }
 
+// A save made in the step of an activation or deactivation holds instances in the list they are leaving: the
+// frame moves them by their flag when it applies its queue, which the load has emptied. They are moved here.
+void SettleActivation(CRoom* room)
+{
+    for (CInstance* instance = room->m_Deactive.m_pFirst; instance != nullptr;)
+    {
+        CInstance* next = instance->m_pNext;
+        if (!instance->m_Deactivated)
+        {
+            room->m_Deactive.Remove(instance);
+            room->m_Active.InsertByDepth(instance);
+        }
+        instance = next;
+    }
+    for (CInstance* instance = room->m_Active.m_pFirst; instance != nullptr;)
+    {
+        CInstance* next = instance->m_pNext;
+        if (instance->m_Deactivated)
+        {
+            room->m_Active.Remove(instance);
+            room->m_Deactive.Append(instance);
+        }
+        instance = next;
+    }
+}
+
 void ReplaceCaption(RefString** caption, char* text)
 {
     if (*caption != nullptr) RefStringRelease(*caption);
@@ -204,6 +230,7 @@ void ApplyRooms(SavedGame* saved)
     {
         Run_RuntimeRooms[i] = saved->rooms[i];
         saved->rooms[i] = nullptr;
+        if (Run_RuntimeRooms[i] != nullptr) SettleActivation(Run_RuntimeRooms[i]);
     }
     // The counters come from the stream: raised past every id it brought back, so that nothing made after the
     // load shares an id with what was loaded.

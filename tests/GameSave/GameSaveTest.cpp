@@ -637,3 +637,40 @@ TEST_F(GameSave, NewInstancesAndTilesAfterALoadNeverTakeLoadedIds)
     EXPECT_EQ(g_InstanceLastId, 100004);
     EXPECT_EQ(Room_LastTileId(), 10000005);
 }
+
+// Activation and deactivation take effect on the room's lists only when the frame applies its queues, so a save
+// made in the same step holds instances whose flag and list disagree. The loaded game must treat them as the
+// running game would after its queues: events reach exactly the active instances, and a later change still works.
+TEST_F(GameSave, InstancesActivatedOrDeactivatedInTheStepOfTheSaveLoadAsTheQueueLeavesThem)
+{
+    CInstance* crate = g_InstanceIdMap.Find(100002);
+    CInstance* sleeping = g_InstanceIdMap.Find(100003);
+    crate->m_Deactivated = 1;
+    g_ActivationQueue.Add(crate);
+    sleeping->m_Deactivated = 0;
+    g_ActivationQueue.Add(sleeping);
+    const std::vector<uint8_t> bytes = SavedBytes();
+    Run_ProcessQueues();
+    const std::string running = DescribeGame();
+
+    QueueBytes(bytes);
+    ASSERT_TRUE(LoadGame_Apply());
+    EXPECT_EQ(DescribeGame(), running);
+    // The objects' lists are what the event stages walk.
+    CObject* crates = FindObject(m_Crate);
+    ASSERT_EQ(crates->m_Instances.m_Count, 1);
+    EXPECT_EQ(crates->m_Instances.m_pFirst->m_pInstance->m_ID, 100003);
+
+    // Swapped back again by the game, after the load.
+    crate = g_InstanceIdMap.Find(100002);
+    sleeping = g_InstanceIdMap.Find(100003);
+    crate->m_Deactivated = 0;
+    g_ActivationQueue.Add(crate);
+    sleeping->m_Deactivated = 1;
+    g_ActivationQueue.Add(sleeping);
+    Run_ProcessQueues();
+    ASSERT_EQ(crates->m_Instances.m_Count, 1);
+    EXPECT_EQ(crates->m_Instances.m_pFirst->m_pInstance->m_ID, 100002);
+    EXPECT_EQ(crate->m_pList, &Run_Room->m_Active);
+    EXPECT_EQ(sleeping->m_pList, &Run_Room->m_Deactive);
+}
