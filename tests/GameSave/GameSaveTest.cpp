@@ -546,6 +546,7 @@ TEST_F(GameSave, CorruptOrTruncatedStreamsLeaveTheRunningGameUntouched)
         {"a negative current room", with(8, -1)},
         {"a room request beyond every room", with(12, 0x7FFFFFFF)},
         {"a room request of no known kind", with(12, -7)},
+        {"a room request to an empty slot of no room", with(12, 1)},
     };
     {
         cases.push_back({"a huge room slot count", with(roomsAt, 0x7FFFFFFF)});
