@@ -51,3 +51,22 @@ TEST_F(FrameWorld, AnInstanceDeactivatedInTheStepOfTheSaveSleepsAfterTheLoadAndW
     EXPECT_EQ(Joined(Only(Frames(1), {"event"})), "event Step obj_a 100001\nevent Step obj_a 100002\n");
     Buffer_Delete(buffer);
 }
+
+// Saved in the step that changed an instance's object: after the load it answers to its new object only.
+TEST_F(FrameWorld, AnInstanceChangedInTheStepOfTheSaveLoadsAsItsNewObject)
+{
+    Start({Object("obj_a", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}}),
+           Object("obj_b", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})},
+          {Room("rm", {Place(0, 100001), Place(0, 100002)})});
+    const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+    Frames(1);
+    Instance(100002)->ChangeObject(1);
+    ASSERT_TRUE(SaveGame_ToBuffer(buffer));
+    Buffer_GetFromIndex(buffer)->Seek(0, 0);
+    Run_ProcessQueues();
+    const std::string running = Joined(Only(Frames(1), {"event"}));
+    EXPECT_EQ(running, "event Step obj_a 100001\nevent Step obj_b 100002\n");
+    ASSERT_TRUE(LoadGame_QueueBuffer(buffer));
+    EXPECT_EQ(Joined(Only(Frames(1), {"event"})), running);
+    Buffer_Delete(buffer);
+}
