@@ -2,9 +2,11 @@
 // each once, in a container with its layers and event lists.
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Object/Event_Class.h"
+#include "Files/Run/Run_Command.h"
 #include "Files/Run/Run_GameSave.h"
 #include "Files/Run/Run_Main.h"
 #include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_RoomChange.h"
 #include "tests/Frame/FrameWorld.h"
 #include "tests/fixtures/TestLink.h"
 
@@ -68,5 +70,29 @@ TEST_F(FrameWorld, AnInstanceChangedInTheStepOfTheSaveLoadsAsItsNewObject)
     EXPECT_EQ(running, "event Step obj_a 100001\nevent Step obj_b 100002\n");
     ASSERT_TRUE(LoadGame_QueueBuffer(buffer));
     EXPECT_EQ(Joined(Only(Frames(1), {"event"})), running);
+    Buffer_Delete(buffer);
+}
+
+// A kept room's deactivated instance keeps its id while another room runs, and is activated by it when the
+// room is entered again; a load made in the other room keeps that.
+TEST_F(FrameWorld, AKeptRoomsDeactivatedInstanceIsActivatedByIdAfterALoadMadeInAnotherRoom)
+{
+    Start({Object("obj_a", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})},
+          {Room("rm_keep", {Place(0, 100001), Place(0, 100002)}, true), Room("rm_other", {Place(0, 100003)})});
+    const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+    Instance(100002)->m_Deactivated = 1;
+    g_ActivationQueue.Add(Instance(100002));
+    Run_ProcessQueues();
+    Frames(1);
+    Run_GotoRoom(1);
+    ASSERT_TRUE(SaveGame_ToBuffer(buffer));
+    Buffer_GetFromIndex(buffer)->Seek(0, 0);
+    ASSERT_TRUE(LoadGame_QueueBuffer(buffer));
+    EXPECT_EQ(Joined(Only(Frames(1), {"event"})), "event Step obj_a 100003\n");
+
+    Run_GotoRoom(0);
+    Command_ActivateObject(nullptr, nullptr, 100002);
+    Run_ProcessQueues();
+    EXPECT_EQ(Joined(Only(Frames(1), {"event"})), "event Step obj_a 100001\nevent Step obj_a 100002\n");
     Buffer_Delete(buffer);
 }
