@@ -23,6 +23,7 @@
 #include "Platform/Console.h"
 #include "Platform/MemoryManager.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -80,6 +81,32 @@ void DiscardRoom(CRoom* room)
     delete room;
 }
 
+// A save made in the step of an activation or deactivation holds instances in the list they are leaving: the
+// frame moves them by their flag when it applies its queue, which the load has emptied. They are moved here.
+void SettleActivation(CRoom* room)
+{
+    for (CInstance* instance = room->m_Deactive.m_pFirst; instance != nullptr;)
+    {
+        CInstance* next = instance->m_pNext;
+        if (!instance->m_Deactivated)
+        {
+            room->m_Deactive.Remove(instance);
+            room->m_Active.InsertByDepth(instance);
+        }
+        instance = next;
+    }
+    for (CInstance* instance = room->m_Active.m_pFirst; instance != nullptr;)
+    {
+        CInstance* next = instance->m_pNext;
+        if (instance->m_Deactivated)
+        {
+            room->m_Active.Remove(instance);
+            room->m_Deactive.Append(instance);
+        }
+        instance = next;
+    }
+}
+
 void ReplaceCaption(RefString** caption, char* text)
 {
     if (*caption != nullptr) RefStringRelease(*caption);
@@ -132,13 +159,15 @@ struct SavedGame
 
 namespace
 {
-// The game goes on in the saved current room and then to the saved request: each must name what exists.
+// The game goes on in the saved current room and then to the saved request: each must name what exists, a
+// room of the game or a saved runtime room (an empty slot of no room would be entered as a room of nothing).
 bool RoomsUsable(const SavedGame* saved)
 {
     const int32_t request = saved->roomRequest;
     const bool requestUsable = request == ROOM_REQUEST_NONE || request == ROOM_REQUEST_END_GAME ||
                                request == ROOM_REQUEST_RESTART || request == ROOM_REQUEST_ABORT ||
-                               (request >= 0 && (request < saved->roomCount || Room_Exists(request)));
+                               (request >= 0 && (Room_Exists(request) || (request < saved->roomCount &&
+                                                                          saved->rooms[request] != nullptr)));
     const bool roomUsable =
         saved->room >= 0 && saved->room < saved->roomCount && saved->rooms[saved->room] != nullptr;
     if (requestUsable && roomUsable) return true;
@@ -203,9 +232,24 @@ void ApplyRooms(SavedGame* saved)
     {
         Run_RuntimeRooms[i] = saved->rooms[i];
         saved->rooms[i] = nullptr;
+        if (Run_RuntimeRooms[i] != nullptr) SettleActivation(Run_RuntimeRooms[i]);
     }
-    Room_SetLastInstanceId(saved->lastInstanceId);
-    Room_SetLastTileId(saved->lastTileId);
+    // The counters come from the stream: raised past every id it brought back, so that nothing made after the
+    // load shares an id with what was loaded.
+    int32_t lastInstanceId = saved->lastInstanceId;
+    int32_t lastTileId = saved->lastTileId;
+    for (int32_t i = 0; i < saved->roomCount; ++i)
+    {
+        const CRoom* loaded = Run_RuntimeRooms[i];
+        if (loaded == nullptr) continue;
+        for (const InstanceList* list : {&loaded->m_Active, &loaded->m_Deactive})
+            for (const CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
+                lastInstanceId = std::max(lastInstanceId, instance->m_ID);
+        for (int32_t t = 0; t < loaded->m_TileCount; ++t)
+            lastTileId = std::max(lastTileId, loaded->m_pTiles[t].id);
+    }
+    Room_SetLastInstanceId(lastInstanceId);
+    Room_SetLastTileId(lastTileId);
 
     CRoom* room = saved->room >= 0 && saved->room < saved->roomCount ? Run_RuntimeRooms[saved->room] : nullptr;
     Run_SetCurrentRoom(room);

@@ -26,6 +26,7 @@
 #include "Files/Room/Layer.h"
 #include "Files/Room/Room_Main.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Run/Run_GameSave.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_RoomChange.h"
 #include "Files/Runner/LoadGame.h"
@@ -127,6 +128,8 @@ void Run_State_Free()
     g_ObjectChangeQueue.Free();
     g_DepthChangeQueue.Free();
     g_ActivationQueue.Free();
+    // A load queued in the last frame belongs to this run, not to the next one in the same process.
+    LoadGame_ClearQueue();
     Run_SetCurrentRoom(nullptr);
     g_GameRunning = false;
     g_FrameCount = 0;

@@ -277,6 +277,10 @@ void Run_StartRoom(int32_t room, bool first)
             if (instance->m_pObject != nullptr) instance->m_pObject->AddInstance(instance);
             g_InstanceIdMap.Insert(instance->m_ID, instance);
         }
+        // Deactivated instances keep their ids while the room is left; a loaded game brings the room back
+        // without them in the map, so they are found by id again once it is entered.
+        for (CInstance* instance = Run_Room->m_Deactive.m_pFirst; instance != nullptr; instance = instance->m_pNext)
+            if (g_InstanceIdMap.Find(instance->m_ID) == nullptr) g_InstanceIdMap.Insert(instance->m_ID, instance);
     }
     else
     {

@@ -233,7 +233,7 @@ protected:
         tile.width = tile.height = 16;
         tile.xscale = tile.yscale = tile.alpha = 1;
         tile.visible = 1;
-        tile.id = 10000005;
+        Room_SetLastTileId(10000004);
         current->AddRuntimeTile(tile);
         Run_RuntimeRooms[0] = current;
         g_RunRoomIndex = 0;
@@ -546,6 +546,7 @@ TEST_F(GameSave, CorruptOrTruncatedStreamsLeaveTheRunningGameUntouched)
         {"a negative current room", with(8, -1)},
         {"a room request beyond every room", with(12, 0x7FFFFFFF)},
         {"a room request of no known kind", with(12, -7)},
+        {"a room request to an empty slot of no room", with(12, 1)},
     };
     {
         cases.push_back({"a huge room slot count", with(roomsAt, 0x7FFFFFFF)});
@@ -592,4 +593,85 @@ TEST_F(GameSave, EveryTruncationIsRefused)
         Console([&] { EXPECT_FALSE(LoadGame_Check(&buffer)); });
     }
     EXPECT_EQ(DescribeGame(), running);
+}
+
+// Offset of the room block in a saved stream of the game as it stands.
+size_t RoomsOffset()
+{
+    IBuffer buffer(1024, BUFFER_GROW, 1);
+    SaveGame_WriteRunState(&buffer);
+    Globals_Save(&buffer);
+    return size_t(buffer.m_Position);
+}
+
+// Loading a game and saving it again at once gives the same bytes.
+TEST_F(GameSave, ALoadedGameSavesTheStreamItWasLoadedFrom)
+{
+    const std::vector<uint8_t> first = SavedBytes();
+    PlayOn();
+    QueueBytes(first);
+    ASSERT_TRUE(LoadGame_Apply());
+    EXPECT_TRUE(SavedBytes() == first);
+}
+
+// The id counters of a stream are outside input: whatever they say, an instance or tile made after the load
+// never takes the id of one the load brought back.
+TEST_F(GameSave, NewInstancesAndTilesAfterALoadNeverTakeLoadedIds)
+{
+    const std::vector<uint8_t> good = SavedBytes();
+    const size_t roomsAt = RoomsOffset();
+    for (int32_t counter : {100000, 5, -1})
+    {
+        SCOPED_TRACE(counter);
+        std::vector<uint8_t> bytes = good;
+        std::memcpy(bytes.data() + roomsAt + 4, &counter, 4);
+        std::memcpy(bytes.data() + roomsAt + 8, &counter, 4);
+        QueueBytes(bytes);
+        ASSERT_TRUE(LoadGame_Apply());
+        const int32_t id = Instance_NewId();
+        EXPECT_GT(id, 100004) << "the highest loaded instance id";
+        EXPECT_GT(Room_NewTileId(), 10000005) << "the highest loaded tile id";
+    }
+    // An honest stream keeps its counters as saved.
+    QueueBytes(good);
+    ASSERT_TRUE(LoadGame_Apply());
+    EXPECT_EQ(g_InstanceLastId, 100004);
+    EXPECT_EQ(Room_LastTileId(), 10000005);
+}
+
+// Activation and deactivation take effect on the room's lists only when the frame applies its queues, so a save
+// made in the same step holds instances whose flag and list disagree. The loaded game must treat them as the
+// running game would after its queues: events reach exactly the active instances, and a later change still works.
+TEST_F(GameSave, InstancesActivatedOrDeactivatedInTheStepOfTheSaveLoadAsTheQueueLeavesThem)
+{
+    CInstance* crate = g_InstanceIdMap.Find(100002);
+    CInstance* sleeping = g_InstanceIdMap.Find(100003);
+    crate->m_Deactivated = 1;
+    g_ActivationQueue.Add(crate);
+    sleeping->m_Deactivated = 0;
+    g_ActivationQueue.Add(sleeping);
+    const std::vector<uint8_t> bytes = SavedBytes();
+    Run_ProcessQueues();
+    const std::string running = DescribeGame();
+
+    QueueBytes(bytes);
+    ASSERT_TRUE(LoadGame_Apply());
+    EXPECT_EQ(DescribeGame(), running);
+    // The objects' lists are what the event stages walk.
+    CObject* crates = FindObject(m_Crate);
+    ASSERT_EQ(crates->m_Instances.m_Count, 1);
+    EXPECT_EQ(crates->m_Instances.m_pFirst->m_pInstance->m_ID, 100003);
+
+    // Swapped back again by the game, after the load.
+    crate = g_InstanceIdMap.Find(100002);
+    sleeping = g_InstanceIdMap.Find(100003);
+    crate->m_Deactivated = 0;
+    g_ActivationQueue.Add(crate);
+    sleeping->m_Deactivated = 1;
+    g_ActivationQueue.Add(sleeping);
+    Run_ProcessQueues();
+    ASSERT_EQ(crates->m_Instances.m_Count, 1);
+    EXPECT_EQ(crates->m_Instances.m_pFirst->m_pInstance->m_ID, 100002);
+    EXPECT_EQ(crate->m_pList, &Run_Room->m_Active);
+    EXPECT_EQ(sleeping->m_pList, &Run_Room->m_Deactive);
 }

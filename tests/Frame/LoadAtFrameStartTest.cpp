@@ -1,0 +1,98 @@
+// A game saved in one frame and loaded in a later one: the next frame's events reach the loaded instances,
+// each once, in a container with its layers and event lists.
+#include "Files/Buffer/IBuffer.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Run/Run_Command.h"
+#include "Files/Run/Run_GameSave.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_RoomChange.h"
+#include "tests/Frame/FrameWorld.h"
+#include "tests/fixtures/TestLink.h"
+
+#include <string>
+
+using namespace FrameScene;
+
+TEST_F(FrameWorld, EventsOfTheFrameAfterALoadReachEveryLoadedInstanceOnce)
+{
+    Start({Object("obj_a", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})},
+          {Room("rm", {Place(0, 100001), Place(0, 100002)})});
+    const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+    Frames(1);
+    ASSERT_TRUE(SaveGame_ToBuffer(buffer));
+    Buffer_GetFromIndex(buffer)->Seek(0, 0);
+    // The game goes on: one instance goes, and the load is asked for in the same step.
+    Run_Room->DeleteInstance(Instance(100002));
+    ASSERT_TRUE(LoadGame_QueueBuffer(buffer));
+    EXPECT_EQ(Joined(Only(Frames(1), {"event"})), "event Step obj_a 100001\nevent Step obj_a 100002\n");
+    ASSERT_NE(Instance(100002), nullptr);
+    EXPECT_EQ(Joined(Only(Frames(1), {"event"})), "event Step obj_a 100001\nevent Step obj_a 100002\n");
+    Buffer_Delete(buffer);
+}
+
+// Saved in the step that deactivated an instance: after the load it sleeps, and wakes when activated.
+TEST_F(FrameWorld, AnInstanceDeactivatedInTheStepOfTheSaveSleepsAfterTheLoadAndWakesAgain)
+{
+    Start({Object("obj_a", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})},
+          {Room("rm", {Place(0, 100001), Place(0, 100002)})});
+    const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+    Frames(1);
+    // What instance_deactivate leaves until the frame applies its queues.
+    Instance(100002)->m_Deactivated = 1;
+    g_ActivationQueue.Add(Instance(100002));
+    ASSERT_TRUE(SaveGame_ToBuffer(buffer));
+    Buffer_GetFromIndex(buffer)->Seek(0, 0);
+    Run_ProcessQueues();
+    ASSERT_TRUE(LoadGame_QueueBuffer(buffer));
+    EXPECT_EQ(Joined(Only(Frames(1), {"event"})), "event Step obj_a 100001\n");
+
+    Instance(100002)->m_Deactivated = 0;
+    g_ActivationQueue.Add(Instance(100002));
+    Run_ProcessQueues();
+    EXPECT_EQ(Joined(Only(Frames(1), {"event"})), "event Step obj_a 100001\nevent Step obj_a 100002\n");
+    Buffer_Delete(buffer);
+}
+
+// Saved in the step that changed an instance's object: after the load it answers to its new object only.
+TEST_F(FrameWorld, AnInstanceChangedInTheStepOfTheSaveLoadsAsItsNewObject)
+{
+    Start({Object("obj_a", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}}),
+           Object("obj_b", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})},
+          {Room("rm", {Place(0, 100001), Place(0, 100002)})});
+    const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+    Frames(1);
+    Instance(100002)->ChangeObject(1);
+    ASSERT_TRUE(SaveGame_ToBuffer(buffer));
+    Buffer_GetFromIndex(buffer)->Seek(0, 0);
+    Run_ProcessQueues();
+    const std::string running = Joined(Only(Frames(1), {"event"}));
+    EXPECT_EQ(running, "event Step obj_a 100001\nevent Step obj_b 100002\n");
+    ASSERT_TRUE(LoadGame_QueueBuffer(buffer));
+    EXPECT_EQ(Joined(Only(Frames(1), {"event"})), running);
+    Buffer_Delete(buffer);
+}
+
+// A kept room's deactivated instance keeps its id while another room runs, and is activated by it when the
+// room is entered again; a load made in the other room keeps that.
+TEST_F(FrameWorld, AKeptRoomsDeactivatedInstanceIsActivatedByIdAfterALoadMadeInAnotherRoom)
+{
+    Start({Object("obj_a", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}})},
+          {Room("rm_keep", {Place(0, 100001), Place(0, 100002)}, true), Room("rm_other", {Place(0, 100003)})});
+    const int32_t buffer = Buffer_Create(1024, BUFFER_GROW, 1);
+    Instance(100002)->m_Deactivated = 1;
+    g_ActivationQueue.Add(Instance(100002));
+    Run_ProcessQueues();
+    Frames(1);
+    Run_GotoRoom(1);
+    ASSERT_TRUE(SaveGame_ToBuffer(buffer));
+    Buffer_GetFromIndex(buffer)->Seek(0, 0);
+    ASSERT_TRUE(LoadGame_QueueBuffer(buffer));
+    EXPECT_EQ(Joined(Only(Frames(1), {"event"})), "event Step obj_a 100003\n");
+
+    Run_GotoRoom(0);
+    Command_ActivateObject(nullptr, nullptr, 100002);
+    Run_ProcessQueues();
+    EXPECT_EQ(Joined(Only(Frames(1), {"event"})), "event Step obj_a 100001\nevent Step obj_a 100002\n");
+    Buffer_Delete(buffer);
+}
