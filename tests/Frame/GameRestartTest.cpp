@@ -69,3 +69,35 @@ TEST_F(FrameWorld, ARestartStartsTheFirstRoomWithItsPlacedInstancesOnly)
         SetUp();
     }
 }
+
+// Placed and made instances, persistent or not, asleep when the game restarts: the made ones leave the id map,
+// the placed ones come back once, awake.
+TEST_F(FrameWorld, InstancesAsleepAtARestartLeaveTheIdMapWithTheirRoom)
+{
+    for (const bool keptRoom : {false, true})
+    {
+        SCOPED_TRACE(keptRoom ? "kept room" : "room not kept");
+        Start({Object("obj_a", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}}),
+               Object("obj_p", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}}, true)},
+              {Room("rm", {Place(0, 100001), Place(1, 100002)}, keptRoom), Room("rm2", {})});
+        CInstance* made = Command_CreateInstance(0, 5, 5);
+        CInstance* madeP = Command_CreateInstance(1, 5, 5);
+        const int32_t madeId = made->m_ID, madePId = madeP->m_ID;
+        for (CInstance* i : {Instance(100001), Instance(100002), made, madeP})
+        {
+            i->m_Deactivated = 1;
+            g_ActivationQueue.Add(i);
+        }
+        Run_ProcessQueues();
+        Frames(1);
+        Game_Restart();
+        CarryOutRestart();
+        EXPECT_EQ(Instance(madeId), nullptr);
+        EXPECT_EQ(Instance(madePId), nullptr);
+        EXPECT_EQ(CountOf(0), 1);
+        EXPECT_EQ(CountOf(1), 1);
+        EXPECT_EQ(Joined(Only(Frames(1), {"event"})), "event Step obj_a 100001\nevent Step obj_p 100002\n");
+        TearDown();
+        SetUp();
+    }
+}
