@@ -1,0 +1,68 @@
+// A change of game in a real process: the first game hands over to a second one, which runs with the first as
+// its exit file, and the first runs again after it. Each pass starts the subsystems afresh.
+#include "Files/Object/Event_Class.h"
+#include "tests/Frame/FrameScenes.h"
+#include "tests/fixtures/CallsGame.h"
+#include "tests/fixtures/ContainerRun.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using namespace FrameScene;
+
+namespace
+{
+// Run by the Create event of each game's first object; in the first game also by its Step. The third pass
+// (the first game again) puts its first object to sleep, so that the controller ends it.
+const std::vector<std::string> kCalls = {
+    "Create 0 zvw_player_restarted > r",
+    "Create 0 part_system_create",
+    "Create 0 network_create_server 0 6517 4",
+    "Create 0 vertex_format_begin",
+    "Create 0 vertex_format_add_position",
+    "Create 0 vertex_format_end",
+    "Create 0 path_add",
+    "Create 0 lerp 7 0 $r > asleep",
+    "Create 0 instance_deactivate_object $asleep",
+    "Step 1 zvw_player_run \"game2.win\" \"other_saves\" 0 0",
+};
+
+// The first object runs the calls; the controller counts its Steps across the passes: the second game ends at
+// the third, the first game (when it runs again) at the twelfth.
+std::vector<uint8_t> Game(bool first)
+{
+    const Pack::Object calls =
+        first ? Object("obj_first", {{EVENT_CREATE, 0, TEST_CODE_CALLS}, {EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_CALLS}})
+              : Object("obj_second", {{EVENT_CREATE, 0, TEST_CODE_CALLS}});
+    return Container({calls, Object("obj_ctrl", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_SCRIPTED}})},
+                     {Room("rm", {Place(0, 100001), Place(1, 100002, 0, first ? TEST_PROGRAMME_END_LATE : TEST_PROGRAMME_END)})});
+}
+} // namespace
+
+TEST(GameChangeProcess, EachGameOfAChangeStartsWithFreshParticlesSocketsPathsAndFormats)
+{
+    if (!Fixture::TestRunnerBuilt()) GTEST_SKIP() << "skarnhold-testrunner is not built beside the tests";
+    Fixture::CProcessSaveArea save;
+    Fixture::RunOptions options;
+    options.files = {{"calls.txt", Fixture::CallsFile(kCalls)}, {"game2.win", Game(false)}};
+    const Fixture::RunResult run = Fixture::RunProcessOn(Game(true), options);
+    EXPECT_EQ(run.exitCode, 0) << run.err << run.output;
+    std::vector<std::string> creates;
+    for (const std::string& line : Fixture::CallLines(run.output))
+        if (line.rfind("call 0 ", 0) == 0 && line.find("lerp") == std::string::npos &&
+            line.find("deactivate") == std::string::npos && line.find("vertex_format_add") == std::string::npos &&
+            line.find("vertex_format_begin") == std::string::npos)
+            creates.push_back(line.substr(7));
+    const std::vector<std::string> pass = {"part_system_create = 0", "network_create_server = 0",
+                                           "vertex_format_end = 16777216", "path_add = 0"};
+    std::vector<std::string> expected;
+    for (const char* restarted : {"0", "1", "1"})
+    {
+        expected.push_back(std::string("zvw_player_restarted = ") + restarted);
+        expected.insert(expected.end(), pass.begin(), pass.end());
+    }
+    EXPECT_EQ(creates, expected) << run.output;
+}
+

@@ -1,0 +1,103 @@
+// A restart of the game inside the frame loop: the old run's rooms and persistent instances do not carry into
+// the new run, whatever the ending run's events ask for.
+#include "Files/Instance/Instance.h"
+#include "Files/Object/Event_Class.h"
+#include "Files/Run/Run_Command.h"
+#include "Files/Run/Run_Main.h"
+#include "Files/Run/Run_Room.h"
+#include "Files/Run/Run_RoomChange.h"
+#include "tests/Frame/FrameWorld.h"
+#include "tests/fixtures/TestLink.h"
+
+#include <string>
+
+using namespace FrameScene;
+
+namespace
+{
+// Live instances of the object in the current room, active or not.
+int32_t CountOf(int32_t object)
+{
+    int32_t count = 0;
+    if (Run_Room == nullptr) return 0;
+    for (CInstance* i = Run_Room->m_Active.m_pFirst; i != nullptr; i = i->m_pNext)
+        if (i->m_ObjectIndex == object && !i->m_Marked) ++count;
+    for (CInstance* i = Run_Room->m_Deactive.m_pFirst; i != nullptr; i = i->m_pNext)
+        if (i->m_ObjectIndex == object && !i->m_Marked) ++count;
+    return count;
+}
+
+// The restart the frame asked for, as the tick carries it out; answers the test lines it wrote.
+std::vector<std::string> CarryOutRestart()
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(int32_t(RoomRequest), ROOM_REQUEST_RESTART);
+    Run_EndGame();
+    StartGame();
+    return TestLines(testing::internal::GetCapturedStdout());
+}
+} // namespace
+
+// Rooms kept or not; the Game End event asks for another restart and makes a persistent instance.
+TEST_F(FrameWorld, ARestartStartsTheFirstRoomWithItsPlacedInstancesOnly)
+{
+    for (const bool keptRoom : {false, true})
+    {
+        SCOPED_TRACE(keptRoom ? "kept room" : "room not kept");
+        Start({Object("obj_a", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_HOOK},
+                                {EVENT_OTHER, EVENT_OTHER_GAME_END, TEST_CODE_HOOK}}),
+               Object("obj_p", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG},
+                                {EVENT_OTHER, EVENT_OTHER_GAME_END, TEST_CODE_LOG}},
+                      true)},
+              {Room("rm", {Place(0, 100001), Place(1, 100002)}, keptRoom), Room("rm2", {})});
+        g_TestLinkHook = [](CInstance*, CInstance*) {
+            Game_Restart();
+            if (g_EventType == EVENT_OTHER) Command_CreateInstance(1, 5, 5);
+        };
+        Frames(1);
+        const std::vector<std::string> ending = Only(CarryOutRestart(), {"event"});
+        g_TestLinkHook = nullptr;
+        ASSERT_GE(ending.size(), 2u);
+        EXPECT_EQ(ending[0], "event GameEnd obj_a 100001");
+        EXPECT_EQ(ending[1], "event GameEnd obj_p 100002");
+        EXPECT_EQ(int32_t(RoomRequest), ROOM_REQUEST_NONE);
+        EXPECT_EQ(CountOf(0), 1);
+        EXPECT_EQ(CountOf(1), 1);
+        EXPECT_EQ(Run_CarryCount, 0);
+        EXPECT_EQ(Joined(Only(Frames(1), {"event"})), "event Step obj_a 100001\nevent Step obj_p 100002\n");
+        TearDown();
+        SetUp();
+    }
+}
+
+// Placed and made instances, persistent or not, asleep when the game restarts: the made ones leave the id map,
+// the placed ones come back once, awake.
+TEST_F(FrameWorld, InstancesAsleepAtARestartLeaveTheIdMapWithTheirRoom)
+{
+    for (const bool keptRoom : {false, true})
+    {
+        SCOPED_TRACE(keptRoom ? "kept room" : "room not kept");
+        Start({Object("obj_a", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}}),
+               Object("obj_p", {{EVENT_STEP, EVENT_STEP_NORMAL, TEST_CODE_LOG}}, true)},
+              {Room("rm", {Place(0, 100001), Place(1, 100002)}, keptRoom), Room("rm2", {})});
+        CInstance* made = Command_CreateInstance(0, 5, 5);
+        CInstance* madeP = Command_CreateInstance(1, 5, 5);
+        const int32_t madeId = made->m_ID, madePId = madeP->m_ID;
+        for (CInstance* i : {Instance(100001), Instance(100002), made, madeP})
+        {
+            i->m_Deactivated = 1;
+            g_ActivationQueue.Add(i);
+        }
+        Run_ProcessQueues();
+        Frames(1);
+        Game_Restart();
+        CarryOutRestart();
+        EXPECT_EQ(Instance(madeId), nullptr);
+        EXPECT_EQ(Instance(madePId), nullptr);
+        EXPECT_EQ(CountOf(0), 1);
+        EXPECT_EQ(CountOf(1), 1);
+        EXPECT_EQ(Joined(Only(Frames(1), {"event"})), "event Step obj_a 100001\nevent Step obj_p 100002\n");
+        TearDown();
+        SetUp();
+    }
+}
