@@ -390,7 +390,7 @@ bool Graphics_ResetDevice()
     if (ok)
     {
         ClearAll();
-        Graphics_RestoreRenderStates();
+        Graphics_ReapplyRenderStates();
         RestoreGameDeviceState();
     }
     return ok;
@@ -544,7 +544,7 @@ bool Display_ResetDevice()
     g_UserResize = false;
     ClearAll();
     g_RequestedWidth = g_RequestedHeight = -1;
-    Graphics_RestoreRenderStates();
+    Graphics_ReapplyRenderStates();
     RestoreGameDeviceState();
     return true;
 }

@@ -762,9 +762,20 @@ void Graphics_SetTexture(int32_t stage, DeviceTexture* texture)
     }
 }
 
+namespace
+{
+bool s_StageModulate = true;
+}
+
+bool Graphics_GetTextureStageBlend()
+{
+    return s_StageModulate;
+}
+
 void Graphics_SetTextureStageBlend(bool modulate)
 {
     if (g_pD3DDevice == nullptr) return;
+    s_StageModulate = modulate;
     if (modulate)
     {
         g_pD3DDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);

@@ -3,6 +3,7 @@
 
 #include "Files/Base/RunConfig.h"
 
+#include "Files/Graphics_API/Textures.h"
 #include "Host/D3D9/D3D9.h"
 #include "Host/Window/HostWindow.h"
 
@@ -42,6 +43,64 @@ protected:
 };
 INSTANTIATE_TEST_SUITE_P(Devices, DeviceResetStatesTest, ::testing::Values(false, true),
                          [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Null" : "OpenGL"; });
+
+// Blending off, an alpha test, a colour mask, culling, no depth writes, blend factors of its own, linear
+// filtering against the start-up option, repeat on one further stage and texture blending off: after a reset
+// the device draws with each, and the cache reports what the device has.
+TEST_P(DeviceResetStatesTest, TheGamesRenderStatesOutliveAReset)
+{
+    ASSERT_FALSE(g_Interpolate) << "the fixture starts without linear filtering";
+    RenderStateCache::SetRenderState(GRS_ALPHABLENDENABLE, 0);
+    Graphics_SetAlphaTest(true);
+    Graphics_SetColourWriteEnable(true, false, true, false);
+    Graphics_SetCulling(true);
+    Graphics_SetZWriteEnable(false);
+    Graphics_SetBlendModeExt(D3DBLEND_ONE, D3DBLEND_DESTCOLOR);
+    Graphics_SetTextureInterpolation(true);
+    Graphics_SetTextureRepeatExt(1, true);
+    Graphics_SetTextureBlending(false);
+    FlushVertexBatch();
+
+    for (bool midFrame : {false, true})
+    {
+        if (midFrame)
+        {
+            ASSERT_TRUE(Graphics_BeginFrame());
+        }
+        ASSERT_TRUE(Graphics_ResetDevice()) << midFrame;
+        FlushVertexBatch();
+        const struct
+        {
+            D3DRENDERSTATETYPE device;
+            int32_t engine;
+            DWORD value;
+        } states[] = {
+            {D3DRS_ALPHABLENDENABLE, GRS_ALPHABLENDENABLE, 0u},
+            {D3DRS_ALPHATESTENABLE, GRS_ALPHATESTENABLE, 1u},
+            {D3DRS_COLORWRITEENABLE, GRS_COLORWRITEENABLE, 5u},
+            {D3DRS_ZWRITEENABLE, GRS_ZWRITEENABLE, 0u},
+            {D3DRS_SRCBLEND, GRS_SRCBLEND, DWORD(D3DBLEND_ONE)},
+            {D3DRS_DESTBLEND, GRS_DESTBLEND, DWORD(D3DBLEND_DESTCOLOR)},
+        };
+        for (const auto& state : states)
+        {
+            EXPECT_EQ(DeviceState(state.device), state.value) << "device state " << state.device << " " << midFrame;
+            EXPECT_EQ(RenderStateCache::GetRenderState(state.engine), state.value) << state.engine << " " << midFrame;
+        }
+        EXPECT_EQ(DeviceState(D3DRS_CULLMODE), DWORD(D3DCULL_CCW)) << midFrame;
+        for (DWORD stage : {0u, 1u, 7u})
+        {
+            EXPECT_EQ(DeviceSampler(stage, D3DSAMP_MAGFILTER), DWORD(D3DTEXF_LINEAR)) << stage << " " << midFrame;
+            EXPECT_EQ(DeviceSampler(stage, D3DSAMP_MINFILTER), DWORD(D3DTEXF_LINEAR)) << stage << " " << midFrame;
+        }
+        EXPECT_EQ(DeviceSampler(0, D3DSAMP_ADDRESSU), DWORD(D3DTADDRESS_CLAMP)) << midFrame;
+        EXPECT_EQ(DeviceSampler(1, D3DSAMP_ADDRESSU), DWORD(D3DTADDRESS_WRAP)) << midFrame;
+        EXPECT_EQ(DeviceSampler(1, D3DSAMP_ADDRESSV), DWORD(D3DTADDRESS_WRAP)) << midFrame;
+        DWORD colourOp = 0;
+        g_pD3DDevice->GetTextureStageState(0, D3DTSS_COLOROP, &colourOp);
+        EXPECT_EQ(colourOp, DWORD(D3DTOP_SELECTARG1)) << "texture blending stays off " << midFrame;
+    }
+}
 
 // A reset the device refuses, for a size no back buffer can have or for a depth format that is none, leaves
 // the window out of full screen and the device presenting at the size it had.
