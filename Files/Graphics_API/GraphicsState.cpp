@@ -359,6 +359,7 @@ void Graphics_ReapplyRenderStates()
     uint32_t engineColour = ((g_FogColour >> 16) & 0xFF) | (g_FogColour & 0xFF00) | ((g_FogColour & 0xFF) << 16);
     Graphics_SetFog(g_FogEnabled, engineColour, start, end);
     Graphics_SetTexture(0, nullptr);
+    Graphics_RebindStageTextures();
     FlushVertexBatch();
     Graphics_SetTextureStageBlend(Graphics_GetTextureStageBlend());
     RenderStateCache::FlushAll();

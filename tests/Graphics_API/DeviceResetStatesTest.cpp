@@ -3,6 +3,7 @@
 
 #include "Files/Base/RunConfig.h"
 
+#include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Host/D3D9/D3D9.h"
 #include "Host/Window/HostWindow.h"
@@ -129,4 +130,45 @@ TEST_P(DeviceResetStatesTest, ARefusedResetLeavesTheWindowAndTheSizeAsTheyWere)
         D3D9Host_GetStats(g_pD3DDevice, &after);
         EXPECT_EQ(after.copyPixels - before.copyPixels, uint64_t(kWidth) * uint64_t(kHeight)) << params.width;
     }
+}
+
+// Textures the game bound to further stages (texture_set_stage, a shader's samplers) are bound there again
+// after a reset in the middle of a frame; a surface bound to one goes with the reset and leaves the stage
+// empty, as does a texture freed before it.
+TEST_P(DeviceResetStatesTest, TexturesOnFurtherStagesAreBoundAgainAfterAReset)
+{
+    const uint32_t texels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+    DeviceTextureInfo info{};
+    DeviceTexture* kept = DeviceTexture_CreateFromPixels(texels, 2, 2, &info);
+    DeviceTexture* freed = DeviceTexture_CreateFromPixels(texels, 2, 2, &info);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(freed, nullptr);
+    ASSERT_TRUE(Graphics_BeginFrame());
+    const int32_t surface = Surface_Create(8, 8, -1);
+    ASSERT_GE(surface, 0);
+    Graphics_SetTexture(1, kept);
+    Graphics_SetTexture(2, Texture_GetDeviceTexture(Surface_GetTexture(surface)));
+    Graphics_SetTexture(3, freed);
+    DeviceTexture_Free(freed);
+    ASSERT_TRUE(Graphics_ResetDevice());
+
+    IDirect3DBaseTexture9* bound = nullptr;
+    ASSERT_EQ(g_pD3DDevice->GetTexture(1, &bound), D3D_OK);
+    EXPECT_NE(bound, nullptr);
+    EXPECT_EQ(bound, static_cast<IDirect3DBaseTexture9*>(kept->texture));
+    if (bound) bound->Release();
+    for (DWORD stage : {0u, 2u, 3u})
+    {
+        bound = nullptr;
+        g_pD3DDevice->GetTexture(stage, &bound);
+        EXPECT_EQ(bound, nullptr) << stage;
+        if (bound) bound->Release();
+    }
+    Graphics_SetTexture(1, nullptr);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    bound = nullptr;
+    g_pD3DDevice->GetTexture(1, &bound);
+    EXPECT_EQ(bound, nullptr) << "unbound by the game before the second reset";
+    if (bound) bound->Release();
+    DeviceTexture_Free(kept);
 }
