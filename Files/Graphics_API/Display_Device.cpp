@@ -580,9 +580,17 @@ void Display_ApplyPendingReset()
     g_FullScreen = false;
     if (g_SceneDepth != 0)
     {
+        // What the game draws after the message goes where it went before it: the surfaces survive this reset.
+        Surface_HoldStack();
         Graphics_EndFrame(false);
-        Display_ResetDevice();
+        const bool reset = Display_ResetDevice();
         Graphics_BeginFrame();
+        if (reset)
+        {
+            const int32_t x = g_ViewportX, y = g_ViewportY, width = g_ViewportWidth, height = g_ViewportHeight;
+            Surface_ResumeStack();
+            Graphics_SetViewport(x, y, width, height);
+        }
     }
     else
         Display_ResetDevice();

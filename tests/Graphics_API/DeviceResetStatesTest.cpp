@@ -5,6 +5,7 @@
 
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/Textures.h"
+#include "Files/IO/Graphics_Window.h"
 #include "Host/D3D9/D3D9.h"
 #include "Host/Window/HostWindow.h"
 
@@ -171,4 +172,53 @@ TEST_P(DeviceResetStatesTest, TexturesOnFurtherStagesAreBoundAgainAfterAReset)
     EXPECT_EQ(bound, nullptr) << "unbound by the game before the second reset";
     if (bound) bound->Release();
     DeviceTexture_Free(kept);
+}
+
+// A message box in the middle of a frame while in full screen resets the device to leave it: the surfaces
+// being drawn into survive that reset, so the rest of the frame draws into them again, in the same port, and
+// each surface_reset_target returns to the target below it.
+TEST_P(DeviceResetStatesTest, LeavingFullScreenInTheMiddleOfAFrameKeepsDrawingIntoTheSurfaces)
+{
+    Window_SetFullscreen(true);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+    ASSERT_TRUE(Graphics_BeginFrame());
+    const int32_t outer = Surface_Create(32, 32, -1);
+    const int32_t inner = Surface_Create(16, 16, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, outer));
+    ASSERT_TRUE(Surface_SetTarget(0, inner));
+    Graphics_SetViewport(0, 0, 8, 8);
+
+    Display_ApplyPendingReset();
+    EXPECT_FALSE(g_FullScreen);
+    ASSERT_TRUE(Surface_Exists(inner));
+    EXPECT_EQ(Surface_GetTarget(), inner);
+    EXPECT_EQ(Surface_StackDepth(), 2);
+    EXPECT_EQ(RenderTarget_StackDepth(), 2);
+    D3DVIEWPORT9 port{};
+    g_pD3DDevice->GetViewport(&port);
+    EXPECT_EQ(port.Width, 8u);
+    EXPECT_EQ(port.Height, 8u);
+
+    auto drawsInto = [](int32_t id) {
+        IDirect3DSurface9* target = nullptr;
+        IDirect3DSurface9* back = nullptr;
+        g_pD3DDevice->GetRenderTarget(0, &target);
+        g_pD3DDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+        const DeviceTexture* texture = id < 0 ? nullptr : Texture_GetDeviceTexture(Surface_GetTexture(id));
+        const bool same = target != nullptr && target == (id < 0 ? back : texture->renderSurface);
+        if (target) target->Release();
+        if (back) back->Release();
+        return same;
+    };
+    EXPECT_TRUE(drawsInto(inner));
+    EXPECT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(Surface_GetTarget(), outer);
+    EXPECT_TRUE(drawsInto(outer));
+    g_pD3DDevice->GetViewport(&port);
+    EXPECT_EQ(port.Width, 32u) << "the port the outer surface was given";
+    EXPECT_TRUE(Surface_ResetTarget());
+    EXPECT_TRUE(drawsInto(-1));
+    EXPECT_FALSE(Surface_ResetTarget());
+    EXPECT_TRUE(Graphics_EndFrame(false));
 }
