@@ -252,6 +252,8 @@ void VertexBuffer_Submit(int32_t index, int32_t kind, int64_t texture)
         Batch_DrawBuffer(kind, buffer->m_VertexCount, device, buffer->m_pDeviceBuffer);
         return;
     }
+    // Begun again and not yet ended: the block holds the vertices written since, in the format being written.
+    if (buffer->m_pWritingFormat != nullptr) format = buffer->m_pWritingFormat;
     if (format->stride <= 0 || buffer->m_pData == nullptr) return;
     // Elements written out of the format's order can count more vertices than the block holds.
     const int32_t count = std::min(buffer->m_VertexCount, buffer->m_Capacity / format->stride);
