@@ -5,6 +5,7 @@
 
 #include "Files/Base/Textures.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
@@ -493,4 +494,24 @@ TEST_F(VertexBufferDrawTest, ABufferSubmittedWhileBeingWrittenAgainDrawsInItsWri
     ClearTo(kBlack);
     Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
     EXPECT_TRUE(QuadDrawn(kGreen));
+}
+
+// Buffers drawn from memory and frozen ones, one of them submitted just before, draw the same after a device
+// reset.
+TEST_F(VertexBufferDrawTest, BuffersDrawTheSameAfterADeviceReset)
+{
+    const int32_t memory = QuadBuffer(PositionColourFormat(), kEngineRed);
+    const int32_t frozen = QuadBuffer(PositionColourFormat(), kEngineRed);
+    Call("vertex_freeze", {R(frozen)});
+    Call("vertex_submit", {R(frozen), R(PRIM_TRIANGLELIST), R(-1)});
+    ASSERT_TRUE(Graphics_ResetDevice());
+    Graphics_SetViewport(0, 0, kWidth, kHeight);
+    Graphics_SetViewProjection(0, 0, float(kWidth), float(kHeight), 0);
+    for (int32_t buffer : {memory, frozen})
+    {
+        ClearTo(kBlack);
+        Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
+        EXPECT_TRUE(QuadDrawn(kRed)) << buffer;
+        EXPECT_EQ(TakeReport().text, "");
+    }
 }
