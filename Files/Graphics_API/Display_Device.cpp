@@ -437,8 +437,6 @@ bool Display_ResetDevice()
             width = static_cast<int32_t>(mode.Width);
             height = static_cast<int32_t>(mode.Height);
         }
-        g_BackBufferWidth = width;
-        g_BackBufferHeight = height;
     }
     else
     {
@@ -487,6 +485,13 @@ bool Display_ResetDevice()
                 return false;
             }
         }
+    }
+
+    // The back buffer has the full-screen size only once the device took it; a refused one keeps the size before.
+    if (g_FullScreen)
+    {
+        g_BackBufferWidth = width;
+        g_BackBufferHeight = height;
     }
 
     // A full-screen request that the display did not carry out (no window manager to do it) leaves the window

@@ -3,6 +3,7 @@
 
 #include "Files/Base/RunConfig.h"
 
+#include "Files/Graphics_API/DisplayModes.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/IO/Graphics_Window.h"
@@ -221,4 +222,30 @@ TEST_P(DeviceResetStatesTest, LeavingFullScreenInTheMiddleOfAFrameKeepsDrawingIn
     EXPECT_TRUE(drawsInto(-1));
     EXPECT_FALSE(Surface_ResetTarget());
     EXPECT_TRUE(Graphics_EndFrame(false));
+}
+
+// Full screen at a size the device refuses: the reset fails and the back-buffer size stays the one the device
+// has, so the port and the layout keep fitting what is drawn.
+TEST_P(DeviceResetStatesTest, ARefusedFullScreenSizeLeavesTheBackBufferSize)
+{
+    DisplayAdapter huge{};
+    huge.width = 1000000;
+    huge.height = 1000000;
+    DisplayAdapter* const adapters = g_pAdapters;
+    const int32_t adapterCount = g_AdapterCount;
+    g_pAdapters = &huge;
+    g_AdapterCount = 1;
+    Window_SetFullscreen(true);
+    const bool reset = Graphics_ResetDevice();
+    g_pAdapters = adapters;
+    g_AdapterCount = adapterCount;
+    g_DisplayChangeCountdown = 0;
+    EXPECT_FALSE(reset);
+    EXPECT_EQ(g_BackBufferWidth, kWidth);
+    EXPECT_EQ(g_BackBufferHeight, kHeight);
+    Window_SetFullscreen(false);
+    EXPECT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+    EXPECT_EQ(g_BackBufferWidth, kWidth);
+    EXPECT_EQ(g_BackBufferHeight, kHeight);
 }
