@@ -230,6 +230,9 @@ uint8_t* VertexBuffer_FindElementOfType(CVertexBuffer* buffer, int32_t type)
 void VertexBuffer_Freeze(CVertexBuffer* buffer)
 {
     if (buffer == nullptr || buffer->m_Frozen || buffer->m_pContentsFormat == nullptr) return;
+    // Frozen while being written again: the block holds vertices of the format being written, which the frozen
+    // contents keep.
+    if (buffer->m_pWritingFormat != nullptr) buffer->m_pContentsFormat = buffer->m_pWritingFormat;
     // No device buffer can hold nothing: an empty buffer freezes without one and draws nothing.
     if (int64_t{buffer->m_VertexCount} * buffer->m_pContentsFormat->stride > 0)
         buffer->m_pDeviceBuffer = MakeDeviceBuffer(buffer);

@@ -494,6 +494,15 @@ TEST_F(VertexBufferDrawTest, ABufferSubmittedWhileBeingWrittenAgainDrawsInItsWri
     ClearTo(kBlack);
     Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
     EXPECT_TRUE(QuadDrawn(kGreen));
+
+    // Frozen without an end (the unchecked freeze checks nothing): frozen in the format being written.
+    Call("vertex_begin", {R(buffer), R(PositionColourFormat())});
+    WriteQuad(buffer, 10, 10, 30, 20, kEngineRed);
+    VertexBuffer_Freeze(VertexBuffer_Find(buffer));
+    ClearTo(kBlack);
+    Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
+    EXPECT_EQ(TakeReport().text, "");
+    EXPECT_TRUE(QuadDrawn(kRed)) << "frozen while being written";
 }
 
 // Buffers drawn from memory and frozen ones, one of them submitted just before, draw the same after a device
