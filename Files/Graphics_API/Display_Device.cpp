@@ -585,16 +585,30 @@ void Display_ApplyPendingReset()
     g_FullScreen = false;
     if (g_SceneDepth != 0)
     {
-        // What the game draws after the message goes where it went before it: the surfaces survive this reset.
+        // What the game draws after the message goes where it went before it, in the same port and view: the
+        // surfaces survive this reset, and leaving full screen must not give the frame the window's view.
         Surface_HoldStack();
+        const int32_t port[4] = {g_ViewportX, g_ViewportY, g_ViewportWidth, g_ViewportHeight};
+        const float view[5] = {g_ViewRectX, g_ViewRectY, g_ViewRectWidth, g_ViewRectHeight, g_ViewRectAngle};
+        const bool orthographic = g_Orthographic;
+        const float nearPlane = g_NearPlane, farPlane = g_FarPlane;
+        D3DMATRIX viewMatrix, projection;
+        GetTransformMatrix(MATRIX_VIEW, &viewMatrix);
+        GetTransformMatrix(MATRIX_PROJECTION, &projection);
         Graphics_EndFrame(false);
         const bool reset = Display_ResetDevice();
         Graphics_BeginFrame();
         if (reset)
         {
-            const int32_t x = g_ViewportX, y = g_ViewportY, width = g_ViewportWidth, height = g_ViewportHeight;
             Surface_ResumeStack();
-            Graphics_SetViewport(x, y, width, height);
+            Graphics_SetViewport(port[0], port[1], port[2], port[3]);
+            Graphics_SetViewProjection(view[0], view[1], view[2], view[3], view[4]);
+            g_Orthographic = orthographic;
+            g_NearPlane = nearPlane;
+            g_FarPlane = farPlane;
+            SetTransformMatrix(MATRIX_VIEW, &viewMatrix);
+            SetTransformMatrix(MATRIX_PROJECTION, &projection);
+            Graphics_MarkTransformDirty();
         }
     }
     else

@@ -4,6 +4,7 @@
 #include "Files/Base/RunConfig.h"
 
 #include "Files/Graphics_API/DisplayModes.h"
+#include "Files/Graphics_API/Matrices.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/IO/Graphics_Window.h"
@@ -189,8 +190,19 @@ TEST_P(DeviceResetStatesTest, LeavingFullScreenInTheMiddleOfAFrameKeepsDrawingIn
     ASSERT_TRUE(Surface_SetTarget(0, outer));
     ASSERT_TRUE(Surface_SetTarget(0, inner));
     Graphics_SetViewport(0, 0, 8, 8);
+    D3DMATRIX projection;
+    GetTransformMatrix(MATRIX_PROJECTION, &projection);
+    projection._11 *= 0.5f;
+    SetTransformMatrix(MATRIX_PROJECTION, &projection);
+    // Full screen had a graphics size of its own: leaving it gives the window's back, with its port and view.
+    g_GraphicsWidth = kWidth * 2;
 
     Display_ApplyPendingReset();
+    D3DMATRIX after{};
+    GetTransformMatrix(MATRIX_PROJECTION, &after);
+    EXPECT_FLOAT_EQ(after._11, projection._11) << "the projection drawn with inside the surface";
+    g_pD3DDevice->GetTransform(D3DTS_PROJECTION, &after);
+    EXPECT_FLOAT_EQ(after._11, projection._11);
     EXPECT_FALSE(g_FullScreen);
     ASSERT_TRUE(Surface_Exists(inner));
     EXPECT_EQ(Surface_GetTarget(), inner);
