@@ -9,9 +9,6 @@
 #include "Files/Graphics_API/Textures.h"
 #include "Files/IO/Graphics_Window.h"
 #include "Host/D3D9/D3D9.h"
-#include "Host/Window/HostWindow.h"
-
-#include <SDL2/SDL.h>
 
 // On the OpenGL device and on the null one, which must answer the same.
 class DeviceResetStatesTest : public DeviceRunnerFixture, public ::testing::WithParamInterface<bool>
@@ -110,8 +107,7 @@ TEST_P(DeviceResetStatesTest, TheGamesRenderStatesOutliveAReset)
 // the window out of full screen and the device presenting at the size it had.
 TEST_P(DeviceResetStatesTest, ARefusedResetLeavesTheWindowAndTheSizeAsTheyWere)
 {
-    SDL_Window* window = HostWindow_GetSDLWindow(g_hMainWindow);
-    ASSERT_NE(window, nullptr);
+    ASSERT_FALSE(D3D9Host_WindowIsFullScreen(g_hMainWindow));
     const struct
     {
         UINT width, height;
@@ -126,7 +122,7 @@ TEST_P(DeviceResetStatesTest, ARefusedResetLeavesTheWindowAndTheSizeAsTheyWere)
         p.EnableAutoDepthStencil = TRUE;
         p.AutoDepthStencilFormat = params.depth;
         EXPECT_TRUE(FAILED(g_pD3DDevice->Reset(&p))) << params.width;
-        EXPECT_EQ(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN, 0u) << params.width;
+        EXPECT_FALSE(D3D9Host_WindowIsFullScreen(g_hMainWindow)) << params.width;
         D3D9HostStats before{}, after{};
         D3D9Host_GetStats(g_pD3DDevice, &before);
         g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
