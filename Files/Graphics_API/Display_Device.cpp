@@ -390,7 +390,7 @@ bool Graphics_ResetDevice()
     if (ok)
     {
         ClearAll();
-        Graphics_RestoreRenderStates();
+        Graphics_ReapplyRenderStates();
         RestoreGameDeviceState();
     }
     return ok;
@@ -437,8 +437,6 @@ bool Display_ResetDevice()
             width = static_cast<int32_t>(mode.Width);
             height = static_cast<int32_t>(mode.Height);
         }
-        g_BackBufferWidth = width;
-        g_BackBufferHeight = height;
     }
     else
     {
@@ -487,6 +485,13 @@ bool Display_ResetDevice()
                 return false;
             }
         }
+    }
+
+    // The back buffer has the full-screen size only once the device took it; a refused one keeps the size before.
+    if (g_FullScreen)
+    {
+        g_BackBufferWidth = width;
+        g_BackBufferHeight = height;
     }
 
     // A full-screen request that the display did not carry out (no window manager to do it) leaves the window
@@ -544,7 +549,7 @@ bool Display_ResetDevice()
     g_UserResize = false;
     ClearAll();
     g_RequestedWidth = g_RequestedHeight = -1;
-    Graphics_RestoreRenderStates();
+    Graphics_ReapplyRenderStates();
     RestoreGameDeviceState();
     return true;
 }
@@ -580,9 +585,31 @@ void Display_ApplyPendingReset()
     g_FullScreen = false;
     if (g_SceneDepth != 0)
     {
+        // What the game draws after the message goes where it went before it, in the same port and view: the
+        // surfaces survive this reset, and leaving full screen must not give the frame the window's view.
+        Surface_HoldStack();
+        const int32_t port[4] = {g_ViewportX, g_ViewportY, g_ViewportWidth, g_ViewportHeight};
+        const float view[5] = {g_ViewRectX, g_ViewRectY, g_ViewRectWidth, g_ViewRectHeight, g_ViewRectAngle};
+        const bool orthographic = g_Orthographic;
+        const float nearPlane = g_NearPlane, farPlane = g_FarPlane;
+        D3DMATRIX viewMatrix, projection;
+        GetTransformMatrix(MATRIX_VIEW, &viewMatrix);
+        GetTransformMatrix(MATRIX_PROJECTION, &projection);
         Graphics_EndFrame(false);
-        Display_ResetDevice();
+        const bool reset = Display_ResetDevice();
         Graphics_BeginFrame();
+        if (reset)
+        {
+            Surface_ResumeStack();
+            Graphics_SetViewport(port[0], port[1], port[2], port[3]);
+            Graphics_SetViewProjection(view[0], view[1], view[2], view[3], view[4]);
+            g_Orthographic = orthographic;
+            g_NearPlane = nearPlane;
+            g_FarPlane = farPlane;
+            SetTransformMatrix(MATRIX_VIEW, &viewMatrix);
+            SetTransformMatrix(MATRIX_PROJECTION, &projection);
+            Graphics_MarkTransformDirty();
+        }
     }
     else
         Display_ResetDevice();

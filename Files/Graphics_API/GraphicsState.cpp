@@ -349,6 +349,22 @@ void Graphics_RestoreRenderStates()
     RenderStateCache::FlushAll();
 }
 
+void Graphics_ReapplyRenderStates()
+{
+    if (!g_pD3DDevice) return;
+    // A reset returns the device to its defaults while the cache still holds what the game asked for: blending,
+    // depth testing, filtering and repeat on each stage go back as the game left them, not as start-up set them.
+    g_BaseTextureStage = 0;
+    int16_t start = static_cast<int16_t>(g_FogStart), end = static_cast<int16_t>(g_FogEnd);
+    uint32_t engineColour = ((g_FogColour >> 16) & 0xFF) | (g_FogColour & 0xFF00) | ((g_FogColour & 0xFF) << 16);
+    Graphics_SetFog(g_FogEnabled, engineColour, start, end);
+    Graphics_SetTexture(0, nullptr);
+    Graphics_RebindStageTextures();
+    FlushVertexBatch();
+    Graphics_SetTextureStageBlend(Graphics_GetTextureStageBlend());
+    RenderStateCache::FlushAll();
+}
+
 void Graphics_Set3DMode(bool on)
 {
     if (g_3DMode == on) return;

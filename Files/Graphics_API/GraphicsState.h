@@ -61,6 +61,8 @@ bool Graphics_GetTextureInterpolation();
 bool Graphics_GetTextureRepeat();
 void Graphics_SetTextureBlending(bool on);
 void Graphics_RestoreRenderStates();
+// After a device reset: the game's states again as the cache holds them.
+void Graphics_ReapplyRenderStates();
 
 void Graphics_Set3DMode(bool on);
 void Graphics_SetPerspective(bool on);

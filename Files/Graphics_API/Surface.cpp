@@ -210,6 +210,46 @@ void Surface_UnwindStack()
     s_StackCount = 0;
 }
 
+namespace
+{
+// The stack as it stood before a device reset that keeps the surfaces.
+StackRecord s_HeldStack[kStackRecords];
+int32_t s_HeldCount = -1;
+int32_t s_HeldTargets[4];
+} // namespace
+
+void Surface_HoldStack()
+{
+    std::memcpy(s_HeldStack, s_Stack, sizeof s_Stack);
+    std::memcpy(s_HeldTargets, s_Targets, sizeof s_Targets);
+    s_HeldCount = s_StackCount;
+}
+
+void Surface_ResumeStack()
+{
+    const int32_t count = s_HeldCount;
+    s_HeldCount = -1;
+    if (count < 0 || g_pD3DDevice == nullptr || s_StackCount != 0) return;
+    // Level j draws into the targets that the record above it saved; the top level into the held targets.
+    auto levelTargets = [&](int32_t j) -> const int32_t* { return j < count ? s_HeldStack[j].targets : s_HeldTargets; };
+    for (int32_t j = 0; j <= count; ++j)
+    {
+        if (j > 0 && !RenderTarget_Push()) break;
+        const int32_t* targets = levelTargets(j);
+        for (int32_t index = 0; index < 4; ++index)
+        {
+            DeviceTexture* texture = TextureOf(Surface_Find(targets[index]));
+            if (texture != nullptr)
+                RenderTarget_Set(index, texture);
+            else if (index > 0)
+                RenderTarget_Unset(index);
+        }
+        if (j > 0) s_Stack[j - 1] = s_HeldStack[j - 1];
+        s_StackCount = j;
+        std::memcpy(s_Targets, targets, sizeof s_Targets);
+    }
+}
+
 bool Surface_SetTarget(int32_t index, int32_t id)
 {
     SurfaceEntry* e = Surface_Find(id);

@@ -50,6 +50,10 @@ int32_t Surface_StackDepth();
 // The device's target stack was emptied (end and start of a frame, device reset, release): the surface records
 // go too, and the target ids become those saved by the first record, which the device now has again.
 void Surface_UnwindStack();
+// Around a device reset that keeps the surfaces (leaving full screen in the middle of a frame): remember the
+// surface stack, then make the device draw into the same surfaces again with the same records to return by.
+void Surface_HoldStack();
+void Surface_ResumeStack();
 
 void Surface_Draw(int32_t id, float x, float y);
 void Surface_DrawExt(int32_t id, float x, float y, float xscale, float yscale, float angle, uint32_t colour,

@@ -27,6 +27,8 @@ constexpr int32_t kRawHeaderSize = 16;
 
 DeviceTexture* g_TextureList = nullptr;
 DeviceTexture* g_LastBound = nullptr;
+// What each further stage was given last, bound again after a device reset; stage 0 follows the batch.
+DeviceTexture* g_StageTextures[9] = {};
 int32_t g_TextureChanges = 0;
 
 DeviceTexture* g_BoundTargets[kMaxTargets] = {};
@@ -167,6 +169,8 @@ void Texture_Forget(DeviceTexture* texture)
     for (DeviceTexture*& bound : g_BoundTargets)
         if (bound == texture) bound = nullptr;
     if (g_LastBound == texture) g_LastBound = nullptr;
+    for (DeviceTexture*& staged : g_StageTextures)
+        if (staged == texture) staged = nullptr;
 }
 
 bool Texture_IsRaw(const uint8_t* data, int32_t size)
@@ -747,6 +751,7 @@ DeviceTexture* DeviceTexture_CreateBuiltin(int32_t index)
 void Graphics_SetTexture(int32_t stage, DeviceTexture* texture)
 {
     if (stage < 0 || stage > 8 || g_pD3DDevice == nullptr) return;
+    g_StageTextures[stage] = texture;
     if (texture == nullptr)
     {
         g_pD3DDevice->SetTexture(static_cast<DWORD>(stage), nullptr);
@@ -762,9 +767,26 @@ void Graphics_SetTexture(int32_t stage, DeviceTexture* texture)
     }
 }
 
+namespace
+{
+bool s_StageModulate = true;
+}
+
+void Graphics_RebindStageTextures()
+{
+    for (int32_t stage = 1; stage < 9; ++stage)
+        if (DeviceTexture* texture = g_StageTextures[stage]) Graphics_SetTexture(stage, texture);
+}
+
+bool Graphics_GetTextureStageBlend()
+{
+    return s_StageModulate;
+}
+
 void Graphics_SetTextureStageBlend(bool modulate)
 {
     if (g_pD3DDevice == nullptr) return;
+    s_StageModulate = modulate;
     if (modulate)
     {
         g_pD3DDevice->SetTextureStageState(0, D3DTSS_COLOROP, D3DTOP_MODULATE);

@@ -81,6 +81,9 @@ DeviceTexture* DeviceTexture_CreateBuiltin(int32_t index);
 
 void Graphics_SetTexture(int32_t stage, DeviceTexture* texture);
 void Graphics_SetTextureStageBlend(bool modulate);
+// After a device reset: the textures last given to stages 1 to 8 that still exist, bound there again.
+void Graphics_RebindStageTextures();
+bool Graphics_GetTextureStageBlend(); // the last value given to Graphics_SetTextureStageBlend
 
 bool RenderTarget_Set(int32_t index, DeviceTexture* texture);
 // Leaves target index 1 to 3 empty (target 0 is only ever replaced, never emptied).

@@ -230,6 +230,9 @@ uint8_t* VertexBuffer_FindElementOfType(CVertexBuffer* buffer, int32_t type)
 void VertexBuffer_Freeze(CVertexBuffer* buffer)
 {
     if (buffer == nullptr || buffer->m_Frozen || buffer->m_pContentsFormat == nullptr) return;
+    // Frozen while being written again: the block holds vertices of the format being written, which the frozen
+    // contents keep.
+    if (buffer->m_pWritingFormat != nullptr) buffer->m_pContentsFormat = buffer->m_pWritingFormat;
     // No device buffer can hold nothing: an empty buffer freezes without one and draws nothing.
     if (int64_t{buffer->m_VertexCount} * buffer->m_pContentsFormat->stride > 0)
         buffer->m_pDeviceBuffer = MakeDeviceBuffer(buffer);
@@ -252,6 +255,8 @@ void VertexBuffer_Submit(int32_t index, int32_t kind, int64_t texture)
         Batch_DrawBuffer(kind, buffer->m_VertexCount, device, buffer->m_pDeviceBuffer);
         return;
     }
+    // Begun again and not yet ended: the block holds the vertices written since, in the format being written.
+    if (buffer->m_pWritingFormat != nullptr) format = buffer->m_pWritingFormat;
     if (format->stride <= 0 || buffer->m_pData == nullptr) return;
     // Elements written out of the format's order can count more vertices than the block holds.
     const int32_t count = std::min(buffer->m_VertexCount, buffer->m_Capacity / format->stride);

@@ -214,6 +214,8 @@ bool D3D9Host_IsNullDevice(IDirect3DDevice9* device);
 // The context of a GL device is never lost, so tests and the
 // reset path make it report a lost device until its next Reset.
 void D3D9Host_SimulateDeviceLost(IDirect3DDevice9* device);
+// Whether a device's Reset has put the window in full screen (the window as the display has it).
+bool D3D9Host_WindowIsFullScreen(HWND window);
 // Counters of what reached OpenGL since the device was made (draw calls, program switches, state sends),
 // and of the work each frame asks of the renderer: vertices, pixels cleared, copied, sent and read back.
 struct D3D9HostStats

@@ -515,6 +515,10 @@ HRESULT GLDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
     GLFormatInfo info;
     if (!GLFormat_Describe(p.BackBufferFormat, &info) || info.depth || info.blockBytes) return D3DERR_INVALIDCALL;
 
+    // A back buffer is a texture: none larger than the device makes. A size refused leaves the window as it is.
+    const UINT largest = static_cast<UINT>(std::max(1, GLHost_Limits().maxTextureSize));
+    if (p.BackBufferWidth > largest || p.BackBufferHeight > largest) return D3DERR_INVALIDCALL;
+    const Uint32 wasFullScreen = SDL_GetWindowFlags(m_pSDLWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     if (!p.Windowed)
     {
         SDL_DisplayMode mode{};
@@ -535,14 +539,17 @@ HRESULT GLDevice::Reset(D3DPRESENT_PARAMETERS* parameters)
         if (p.BackBufferWidth == 0) p.BackBufferWidth = static_cast<UINT>(std::max(1, w));
         if (p.BackBufferHeight == 0) p.BackBufferHeight = static_cast<UINT>(std::max(1, h));
     }
-    // A back buffer is a texture: none larger than the device makes.
-    const UINT largest = static_cast<UINT>(std::max(1, GLHost_Limits().maxTextureSize));
-    if (p.BackBufferWidth > largest || p.BackBufferHeight > largest) return D3DERR_INVALIDCALL;
+    if (p.BackBufferWidth > largest || p.BackBufferHeight > largest)
+    {
+        SDL_SetWindowFullscreen(m_pSDLWindow, wasFullScreen);
+        return D3DERR_INVALIDCALL;
+    }
     D3DPRESENT_PARAMETERS previous = m_Presentation;
     m_Presentation = p;
     if (!CreateSwapSurfaces())
     {
         m_Presentation = previous;
+        SDL_SetWindowFullscreen(m_pSDLWindow, wasFullScreen);
         return D3DERR_OUTOFVIDEOMEMORY;
     }
     SDL_GL_SetSwapInterval(p.PresentationInterval == D3DPRESENT_INTERVAL_IMMEDIATE ? 0 : 1);

@@ -175,3 +175,9 @@ HRESULT Direct3DCreate9Ex(UINT sdkVersion, IDirect3D9Ex** direct3D)
     *direct3D = new GLDirect3D(NullDevice_Chosen());
     return D3D_OK;
 }
+
+bool D3D9Host_WindowIsFullScreen(HWND window)
+{
+    SDL_Window* sdl = HostWindow_GetSDLWindow(window);
+    return sdl != nullptr && (SDL_GetWindowFlags(sdl) & SDL_WINDOW_FULLSCREEN) != 0;
+}

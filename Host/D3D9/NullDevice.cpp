@@ -373,6 +373,10 @@ public:
             p.BackBufferFormat = D3DFMT_A8R8G8B8;
         GLFormatInfo info;
         if (!GLFormat_Describe(p.BackBufferFormat, &info) || info.depth || info.blockBytes) return D3DERR_INVALIDCALL;
+        // A back buffer is a texture: none larger than the device makes. A size refused leaves the window as it is.
+        const UINT largest = static_cast<UINT>(std::max(1, GLHost_Limits().maxTextureSize));
+        if (p.BackBufferWidth > largest || p.BackBufferHeight > largest) return D3DERR_INVALIDCALL;
+        const Uint32 wasFullScreen = SDL_GetWindowFlags(m_pSDLWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP;
         // The window takes the mode as it does under the OpenGL device.
         if (!p.Windowed)
         {
@@ -394,9 +398,11 @@ public:
             if (p.BackBufferWidth == 0) p.BackBufferWidth = static_cast<UINT>(std::max(1, w));
             if (p.BackBufferHeight == 0) p.BackBufferHeight = static_cast<UINT>(std::max(1, h));
         }
-        const UINT largest = static_cast<UINT>(std::max(1, GLHost_Limits().maxTextureSize));
-        if (p.BackBufferWidth > largest || p.BackBufferHeight > largest) return D3DERR_INVALIDCALL;
-        m_Presentation = p;
+        if (p.BackBufferWidth > largest || p.BackBufferHeight > largest)
+        {
+            SDL_SetWindowFullscreen(m_pSDLWindow, wasFullScreen);
+            return D3DERR_INVALIDCALL;
+        }
 
         D3DSURFACE_DESC desc{p.BackBufferFormat,   D3DRTYPE_SURFACE,   D3DUSAGE_RENDERTARGET, D3DPOOL_DEFAULT,
                              p.MultiSampleType,    0,                  p.BackBufferWidth,     p.BackBufferHeight};
@@ -411,9 +417,11 @@ public:
             {
                 depth->Release();
                 back->Release();
+                SDL_SetWindowFullscreen(m_pSDLWindow, wasFullScreen);
                 return D3DERR_OUTOFVIDEOMEMORY;
             }
         }
+        m_Presentation = p;
         if (m_pBackBuffer) m_pBackBuffer->Release();
         if (m_pAutoDepth) m_pAutoDepth->Release();
         m_pBackBuffer = back;

@@ -5,6 +5,7 @@
 
 #include "Files/Base/Textures.h"
 #include "Files/Graphics_API/Display.h"
+#include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Graphics_API/VertexBatcher.h"
@@ -468,3 +469,58 @@ TEST_F(VertexBufferDrawTest, FinishedFormatsGetADeviceDeclaration)
     EXPECT_EQ(elements[4].Stream, 0xFF);
 }
 } // namespace
+
+// A buffer begun again in another format and submitted before its end draws the whole vertices written so far
+// in the format they were written in, not the finished contents' format over the new bytes.
+TEST_F(VertexBufferDrawTest, ABufferSubmittedWhileBeingWrittenAgainDrawsInItsWritingFormat)
+{
+    const int32_t buffer = QuadBuffer(PositionColourFormat(), kEngineRed);
+    Call("vertex_format_begin");
+    Call("vertex_format_add_position_3d");
+    Call("vertex_format_add_colour");
+    const int32_t wider = int32_t(Call("vertex_format_end"));
+    Call("vertex_begin", {R(buffer), R(wider)});
+    const double corners[6][2] = {{10, 10}, {30, 10}, {30, 20}, {30, 20}, {10, 20}, {10, 10}};
+    for (const auto& c : corners)
+    {
+        Call("vertex_position_3d", {R(buffer), R(c[0]), R(c[1]), R(0)});
+        Call("vertex_colour", {R(buffer), R(0x00FF00), R(1)});
+    }
+    ClearTo(kBlack);
+    Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
+    EXPECT_EQ(TakeReport().text, "");
+    EXPECT_TRUE(QuadDrawn(kGreen));
+    Call("vertex_end", {R(buffer)});
+    ClearTo(kBlack);
+    Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
+    EXPECT_TRUE(QuadDrawn(kGreen));
+
+    // Frozen without an end (the unchecked freeze checks nothing): frozen in the format being written.
+    Call("vertex_begin", {R(buffer), R(PositionColourFormat())});
+    WriteQuad(buffer, 10, 10, 30, 20, kEngineRed);
+    VertexBuffer_Freeze(VertexBuffer_Find(buffer));
+    ClearTo(kBlack);
+    Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
+    EXPECT_EQ(TakeReport().text, "");
+    EXPECT_TRUE(QuadDrawn(kRed)) << "frozen while being written";
+}
+
+// Buffers drawn from memory and frozen ones, one of them submitted just before, draw the same after a device
+// reset.
+TEST_F(VertexBufferDrawTest, BuffersDrawTheSameAfterADeviceReset)
+{
+    const int32_t memory = QuadBuffer(PositionColourFormat(), kEngineRed);
+    const int32_t frozen = QuadBuffer(PositionColourFormat(), kEngineRed);
+    Call("vertex_freeze", {R(frozen)});
+    Call("vertex_submit", {R(frozen), R(PRIM_TRIANGLELIST), R(-1)});
+    ASSERT_TRUE(Graphics_ResetDevice());
+    Graphics_SetViewport(0, 0, kWidth, kHeight);
+    Graphics_SetViewProjection(0, 0, float(kWidth), float(kHeight), 0);
+    for (int32_t buffer : {memory, frozen})
+    {
+        ClearTo(kBlack);
+        Call("vertex_submit", {R(buffer), R(PRIM_TRIANGLELIST), R(-1)});
+        EXPECT_TRUE(QuadDrawn(kRed)) << buffer;
+        EXPECT_EQ(TakeReport().text, "");
+    }
+}

@@ -1,0 +1,259 @@
+// A reset keeps the render states the game set, and a reset the device refuses changes nothing.
+#include "DeviceRunnerFixture.h"
+
+#include "Files/Base/RunConfig.h"
+
+#include "Files/Graphics_API/DisplayModes.h"
+#include "Files/Graphics_API/Matrices.h"
+#include "Files/Graphics_API/Surface.h"
+#include "Files/Graphics_API/Textures.h"
+#include "Files/IO/Graphics_Window.h"
+#include "Host/D3D9/D3D9.h"
+
+// On the OpenGL device and on the null one, which must answer the same.
+class DeviceResetStatesTest : public DeviceRunnerFixture, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        g_NullGraphics = GetParam();
+        DeviceRunnerFixture::SetUp();
+        if (!IsSkipped())
+        {
+            ASSERT_EQ(D3D9Host_IsNullDevice(g_pD3DDevice), GetParam());
+        }
+    }
+    void TearDown() override
+    {
+        DeviceRunnerFixture::TearDown();
+        g_NullGraphics = false;
+        D3D9Host_UseNullDevice(false);
+    }
+    DWORD DeviceState(D3DRENDERSTATETYPE state)
+    {
+        DWORD value = 0xDEADBEEFu;
+        g_pD3DDevice->GetRenderState(state, &value);
+        return value;
+    }
+    DWORD DeviceSampler(DWORD stage, D3DSAMPLERSTATETYPE kind)
+    {
+        DWORD value = 0xDEADBEEFu;
+        g_pD3DDevice->GetSamplerState(stage, kind, &value);
+        return value;
+    }
+};
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceResetStatesTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Null" : "OpenGL"; });
+
+// Blending off, an alpha test, a colour mask, culling, no depth writes, blend factors of its own, linear
+// filtering against the start-up option, repeat on one further stage and texture blending off: after a reset
+// the device draws with each, and the cache reports what the device has.
+TEST_P(DeviceResetStatesTest, TheGamesRenderStatesOutliveAReset)
+{
+    ASSERT_FALSE(g_Interpolate) << "the fixture starts without linear filtering";
+    RenderStateCache::SetRenderState(GRS_ALPHABLENDENABLE, 0);
+    Graphics_SetAlphaTest(true);
+    Graphics_SetColourWriteEnable(true, false, true, false);
+    Graphics_SetCulling(true);
+    Graphics_SetZWriteEnable(false);
+    Graphics_SetBlendModeExt(D3DBLEND_ONE, D3DBLEND_DESTCOLOR);
+    Graphics_SetTextureInterpolation(true);
+    Graphics_SetTextureRepeatExt(1, true);
+    Graphics_SetTextureBlending(false);
+    FlushVertexBatch();
+
+    for (bool midFrame : {false, true})
+    {
+        if (midFrame)
+        {
+            ASSERT_TRUE(Graphics_BeginFrame());
+        }
+        ASSERT_TRUE(Graphics_ResetDevice()) << midFrame;
+        FlushVertexBatch();
+        const struct
+        {
+            D3DRENDERSTATETYPE device;
+            int32_t engine;
+            DWORD value;
+        } states[] = {
+            {D3DRS_ALPHABLENDENABLE, GRS_ALPHABLENDENABLE, 0u},
+            {D3DRS_ALPHATESTENABLE, GRS_ALPHATESTENABLE, 1u},
+            {D3DRS_COLORWRITEENABLE, GRS_COLORWRITEENABLE, 5u},
+            {D3DRS_ZWRITEENABLE, GRS_ZWRITEENABLE, 0u},
+            {D3DRS_SRCBLEND, GRS_SRCBLEND, DWORD(D3DBLEND_ONE)},
+            {D3DRS_DESTBLEND, GRS_DESTBLEND, DWORD(D3DBLEND_DESTCOLOR)},
+        };
+        for (const auto& state : states)
+        {
+            EXPECT_EQ(DeviceState(state.device), state.value) << "device state " << state.device << " " << midFrame;
+            EXPECT_EQ(RenderStateCache::GetRenderState(state.engine), state.value) << state.engine << " " << midFrame;
+        }
+        EXPECT_EQ(DeviceState(D3DRS_CULLMODE), DWORD(D3DCULL_CCW)) << midFrame;
+        for (DWORD stage : {0u, 1u, 7u})
+        {
+            EXPECT_EQ(DeviceSampler(stage, D3DSAMP_MAGFILTER), DWORD(D3DTEXF_LINEAR)) << stage << " " << midFrame;
+            EXPECT_EQ(DeviceSampler(stage, D3DSAMP_MINFILTER), DWORD(D3DTEXF_LINEAR)) << stage << " " << midFrame;
+        }
+        EXPECT_EQ(DeviceSampler(0, D3DSAMP_ADDRESSU), DWORD(D3DTADDRESS_CLAMP)) << midFrame;
+        EXPECT_EQ(DeviceSampler(1, D3DSAMP_ADDRESSU), DWORD(D3DTADDRESS_WRAP)) << midFrame;
+        EXPECT_EQ(DeviceSampler(1, D3DSAMP_ADDRESSV), DWORD(D3DTADDRESS_WRAP)) << midFrame;
+        DWORD colourOp = 0;
+        g_pD3DDevice->GetTextureStageState(0, D3DTSS_COLOROP, &colourOp);
+        EXPECT_EQ(colourOp, DWORD(D3DTOP_SELECTARG1)) << "texture blending stays off " << midFrame;
+    }
+}
+
+// A reset the device refuses, for a size no back buffer can have or for a depth format that is none, leaves
+// the window out of full screen and the device presenting at the size it had.
+TEST_P(DeviceResetStatesTest, ARefusedResetLeavesTheWindowAndTheSizeAsTheyWere)
+{
+    ASSERT_FALSE(D3D9Host_WindowIsFullScreen(g_hMainWindow));
+    const struct
+    {
+        UINT width, height;
+        D3DFORMAT depth;
+    } refused[] = {{1000000u, 1000000u, D3DFMT_D24S8}, {64u, 48u, D3DFMT_A8R8G8B8}};
+    for (const auto& params : refused)
+    {
+        D3DPRESENT_PARAMETERS p = g_PresentParams;
+        p.Windowed = FALSE;
+        p.BackBufferWidth = params.width;
+        p.BackBufferHeight = params.height;
+        p.EnableAutoDepthStencil = TRUE;
+        p.AutoDepthStencilFormat = params.depth;
+        EXPECT_TRUE(FAILED(g_pD3DDevice->Reset(&p))) << params.width;
+        EXPECT_FALSE(D3D9Host_WindowIsFullScreen(g_hMainWindow)) << params.width;
+        D3D9HostStats before{}, after{};
+        D3D9Host_GetStats(g_pD3DDevice, &before);
+        g_pD3DDevice->Present(nullptr, nullptr, nullptr, nullptr);
+        D3D9Host_GetStats(g_pD3DDevice, &after);
+        EXPECT_EQ(after.copyPixels - before.copyPixels, uint64_t(kWidth) * uint64_t(kHeight)) << params.width;
+    }
+}
+
+// Textures the game bound to further stages (texture_set_stage, a shader's samplers) are bound there again
+// after a reset in the middle of a frame; a surface bound to one goes with the reset and leaves the stage
+// empty, as does a texture freed before it.
+TEST_P(DeviceResetStatesTest, TexturesOnFurtherStagesAreBoundAgainAfterAReset)
+{
+    const uint32_t texels[4] = {0xFFFF0000u, 0xFF00FF00u, 0xFF0000FFu, 0xFFFFFFFFu};
+    DeviceTextureInfo info{};
+    DeviceTexture* kept = DeviceTexture_CreateFromPixels(texels, 2, 2, &info);
+    DeviceTexture* freed = DeviceTexture_CreateFromPixels(texels, 2, 2, &info);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(freed, nullptr);
+    ASSERT_TRUE(Graphics_BeginFrame());
+    const int32_t surface = Surface_Create(8, 8, -1);
+    ASSERT_GE(surface, 0);
+    Graphics_SetTexture(1, kept);
+    Graphics_SetTexture(2, Texture_GetDeviceTexture(Surface_GetTexture(surface)));
+    Graphics_SetTexture(3, freed);
+    DeviceTexture_Free(freed);
+    ASSERT_TRUE(Graphics_ResetDevice());
+
+    IDirect3DBaseTexture9* bound = nullptr;
+    ASSERT_EQ(g_pD3DDevice->GetTexture(1, &bound), D3D_OK);
+    EXPECT_NE(bound, nullptr);
+    EXPECT_EQ(bound, static_cast<IDirect3DBaseTexture9*>(kept->texture));
+    if (bound) bound->Release();
+    for (DWORD stage : {0u, 2u, 3u})
+    {
+        bound = nullptr;
+        g_pD3DDevice->GetTexture(stage, &bound);
+        EXPECT_EQ(bound, nullptr) << stage;
+        if (bound) bound->Release();
+    }
+    Graphics_SetTexture(1, nullptr);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    bound = nullptr;
+    g_pD3DDevice->GetTexture(1, &bound);
+    EXPECT_EQ(bound, nullptr) << "unbound by the game before the second reset";
+    if (bound) bound->Release();
+    DeviceTexture_Free(kept);
+}
+
+// A message box in the middle of a frame while in full screen resets the device to leave it: the surfaces
+// being drawn into survive that reset, so the rest of the frame draws into them again, in the same port, and
+// each surface_reset_target returns to the target below it.
+TEST_P(DeviceResetStatesTest, LeavingFullScreenInTheMiddleOfAFrameKeepsDrawingIntoTheSurfaces)
+{
+    Window_SetFullscreen(true);
+    ASSERT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+    ASSERT_TRUE(Graphics_BeginFrame());
+    const int32_t outer = Surface_Create(32, 32, -1);
+    const int32_t inner = Surface_Create(16, 16, -1);
+    ASSERT_TRUE(Surface_SetTarget(0, outer));
+    ASSERT_TRUE(Surface_SetTarget(0, inner));
+    Graphics_SetViewport(0, 0, 8, 8);
+    D3DMATRIX projection;
+    GetTransformMatrix(MATRIX_PROJECTION, &projection);
+    projection._11 *= 0.5f;
+    SetTransformMatrix(MATRIX_PROJECTION, &projection);
+    // Full screen had a graphics size of its own: leaving it gives the window's back, with its port and view.
+    g_GraphicsWidth = kWidth * 2;
+
+    Display_ApplyPendingReset();
+    D3DMATRIX after{};
+    GetTransformMatrix(MATRIX_PROJECTION, &after);
+    EXPECT_FLOAT_EQ(after._11, projection._11) << "the projection drawn with inside the surface";
+    g_pD3DDevice->GetTransform(D3DTS_PROJECTION, &after);
+    EXPECT_FLOAT_EQ(after._11, projection._11);
+    EXPECT_FALSE(g_FullScreen);
+    ASSERT_TRUE(Surface_Exists(inner));
+    EXPECT_EQ(Surface_GetTarget(), inner);
+    EXPECT_EQ(Surface_StackDepth(), 2);
+    EXPECT_EQ(RenderTarget_StackDepth(), 2);
+    D3DVIEWPORT9 port{};
+    g_pD3DDevice->GetViewport(&port);
+    EXPECT_EQ(port.Width, 8u);
+    EXPECT_EQ(port.Height, 8u);
+
+    auto drawsInto = [](int32_t id) {
+        IDirect3DSurface9* target = nullptr;
+        IDirect3DSurface9* back = nullptr;
+        g_pD3DDevice->GetRenderTarget(0, &target);
+        g_pD3DDevice->GetBackBuffer(0, 0, D3DBACKBUFFER_TYPE_MONO, &back);
+        const DeviceTexture* texture = id < 0 ? nullptr : Texture_GetDeviceTexture(Surface_GetTexture(id));
+        const bool same = target != nullptr && target == (id < 0 ? back : texture->renderSurface);
+        if (target) target->Release();
+        if (back) back->Release();
+        return same;
+    };
+    EXPECT_TRUE(drawsInto(inner));
+    EXPECT_TRUE(Surface_ResetTarget());
+    EXPECT_EQ(Surface_GetTarget(), outer);
+    EXPECT_TRUE(drawsInto(outer));
+    g_pD3DDevice->GetViewport(&port);
+    EXPECT_EQ(port.Width, 32u) << "the port the outer surface was given";
+    EXPECT_TRUE(Surface_ResetTarget());
+    EXPECT_TRUE(drawsInto(-1));
+    EXPECT_FALSE(Surface_ResetTarget());
+    EXPECT_TRUE(Graphics_EndFrame(false));
+}
+
+// Full screen at a size the device refuses: the reset fails and the back-buffer size stays the one the device
+// has, so the port and the layout keep fitting what is drawn.
+TEST_P(DeviceResetStatesTest, ARefusedFullScreenSizeLeavesTheBackBufferSize)
+{
+    DisplayAdapter huge{};
+    huge.width = 1000000;
+    huge.height = 1000000;
+    DisplayAdapter* const adapters = g_pAdapters;
+    const int32_t adapterCount = g_AdapterCount;
+    g_pAdapters = &huge;
+    g_AdapterCount = 1;
+    Window_SetFullscreen(true);
+    const bool reset = Graphics_ResetDevice();
+    g_pAdapters = adapters;
+    g_AdapterCount = adapterCount;
+    g_DisplayChangeCountdown = 0;
+    EXPECT_FALSE(reset);
+    EXPECT_EQ(g_BackBufferWidth, kWidth);
+    EXPECT_EQ(g_BackBufferHeight, kHeight);
+    Window_SetFullscreen(false);
+    EXPECT_TRUE(Graphics_ResetDevice());
+    g_DisplayChangeCountdown = 0;
+    EXPECT_EQ(g_BackBufferWidth, kWidth);
+    EXPECT_EQ(g_BackBufferHeight, kHeight);
+}
