@@ -79,8 +79,8 @@ void ServiceServer()
     s_Link.server->Service();
 }
 
-// Runs while the debugger holds the game: the link is serviced, the window kept answering and an instance
-// can be picked. Ends on resume, on a step request, when the debugger goes and when the window is closed.
+// Runs while the game is stopped inside its code (a breakpoint, or an error reported to the debugger): the link
+// is serviced, the window kept answering and an instance can be picked. Ends on resume, on a step request, when the debugger goes and when the window is closed.
 bool PausedLoop()
 {
     const int32_t runningBefore = g_Running;
@@ -188,7 +188,7 @@ void Debug_StopServer()
     server->Shutdown();
     Network_Retire(server);
     if (s_Link.connected) Debug_OnConnect(false);
-    if (s_Link.waiting) g_DebuggerHold = false;
+    g_DebuggerHold = false;
     Debug_ForgetAllArrays();
     g_DebuggerHooks = DebuggerHooks{};
     g_DebugConsoleCapture = nullptr;
@@ -276,7 +276,6 @@ void Debug_ServiceLink()
     if (s_Link.server == nullptr) return;
     NetworkBusy busy;
     VMService();
-    if (s_Link.paused && s_Link.connected) PausedLoop();
     if (s_Link.waiting && !s_Link.paused)
     {
         // The debugger has resumed the held start: the game begins with its first room.
@@ -286,6 +285,9 @@ void Debug_ServiceLink()
         s_Link.paused = false;
     }
     if (s_Link.announcing) PingIP();
+    // A pause holds the frame tick, not this call: the tick goes on sleeping, pumping the window, ticking the
+    // audio and servicing the link, and runs no frame until the debugger resumes, steps or goes.
+    g_DebuggerHold = s_Link.paused;
     if (s_Link.paused)
     {
         Debug_PickInstance();

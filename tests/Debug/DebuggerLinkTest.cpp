@@ -340,7 +340,7 @@ TEST_F(DebuggerLink, APauseHoldsTheFrameUntilTheDebuggerResumes)
         Write(Request(4, none));
         done = true;
     });
-    // The first service that sees the pause holds until the resume.
+    // The paused game answers the debugger's reads until the resume.
     int frames = 0;
     for (; frames < 30000 && !done; ++frames)
     {
@@ -355,6 +355,43 @@ TEST_F(DebuggerLink, APauseHoldsTheFrameUntilTheDebuggerResumes)
     m_Fd = socket(AF_INET, SOCK_STREAM, 0);
     ServiceUntil([] { return !Debug_IsConnected(); });
     EXPECT_FALSE(Debug_IsConnected());
+}
+
+// A pause is the frame tick's hold: the service answers and returns at once, so the tick goes on (audio,
+// window messages, the link itself) and runs no frame until the debugger resumes or goes.
+TEST_F(DebuggerLink, APauseHoldsTheTickWithoutHoldingTheService)
+{
+    std::atomic<bool> held{false};
+    std::thread debugger([this, &held] {
+        Write(Request(3, {}));
+        // A service that kept the thread would never let the hold be seen: resume it after a while.
+        for (int i = 0; i < 3000 && !held; ++i)
+            usleep(1000);
+        Write(Request(4, {}));
+    });
+    bool sawHold = false;
+    for (int i = 0; i < 3000 && !sawHold; ++i)
+    {
+        Debug_ServiceLink();
+        sawHold = g_DebuggerHold && Debug_IsPaused();
+        if (!sawHold) usleep(1000);
+    }
+    held = true;
+    debugger.join();
+    ASSERT_TRUE(sawHold) << "the paused service returned with the tick held";
+    ServiceUntil([] { return !g_DebuggerHold; });
+    EXPECT_FALSE(g_DebuggerHold) << "the resume lifts the hold";
+    EXPECT_FALSE(Debug_IsPaused());
+
+    // Paused again, the debugger going lifts the hold too.
+    Write(Request(3, {}));
+    ServiceUntil([] { return g_DebuggerHold; });
+    EXPECT_TRUE(g_DebuggerHold);
+    close(m_Fd);
+    m_Fd = socket(AF_INET, SOCK_STREAM, 0);
+    ServiceUntil([] { return !Debug_IsConnected(); });
+    EXPECT_FALSE(g_DebuggerHold);
+    EXPECT_FALSE(Debug_IsPaused());
 }
 
 TEST_F(DebuggerLink, TheGameStructureHoldsItsSevenSectionsInOrder)
