@@ -72,11 +72,17 @@ void CaptureOutput(const char* text)
     Debug_AppendOutput(text);
 }
 
+// Set on the thread that is running the server's service, while it runs (packets are handled inside it).
+thread_local bool t_InService = false;
+
 void ServiceServer()
 {
     if (s_Link.server == nullptr) return;
     s_Link.serviceTime = g_DebugLinkClock();
+    const bool outer = t_InService;
+    t_InService = true;
     s_Link.server->Service();
+    t_InService = outer;
 }
 
 // Runs while the game is stopped inside its code (a breakpoint, or an error reported to the debugger): the link
@@ -315,8 +321,16 @@ bool Debug_IsConnected()
     return s_Link.connected;
 }
 
+// A dialog opened while a packet is handled (a watch that calls a dialog built-in) is already inside a
+// service of the link, on the main thread or on the worker itself: no worker is started or stopped for it.
+static bool DialogInsideService()
+{
+    return t_InService || t_OnDialogWorker;
+}
+
 void Debug_StartDialogThread()
 {
+    if (DialogInsideService()) return;
     Profiler::SetPaused(true);
     if (s_DialogWorker != nullptr || s_Link.server == nullptr) return;
     g_VMDebug.pauseRequest = false;
@@ -326,6 +340,7 @@ void Debug_StartDialogThread()
 
 void Debug_StopDialogThread()
 {
+    if (DialogInsideService()) return;
     Profiler::SetPaused(false);
     if (s_DialogWorker == nullptr) return;
     s_DialogWorker->RequestStop();

@@ -6,6 +6,7 @@
 #include "Files/VM/VM_Debug.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "tests/Debug/DebugPacketBytes.h"
+#include "Files/Networking/zvServer.h"
 #include "Files/Networking/zvSocket.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
@@ -570,6 +571,40 @@ TEST_F(DebuggerLink, AModalDialogLeavesTheDebuggerAnswered)
     EXPECT_LT(recv(m_Fd, &byte, 1, MSG_DONTWAIT), 0);
     Debug_ServiceLink();
     EXPECT_EQ(Read(16).size(), 16u);
+}
+
+namespace
+{
+// A packet whose handling opens a modal dialog, as a watch that calls a dialog built-in does.
+void DialogDuringPacket(zvSocket* socket, IBuffer* reply, const uint8_t* packet, int32_t length)
+{
+    Debug_StartDialogThread();
+    Debug_StopDialogThread();
+    ProcessDebugPacket(socket, reply, packet, length);
+}
+} // namespace
+
+// A dialog opened while the link is being serviced, by the frame's service or by the worker of another dialog,
+// starts and stops no worker of its own: the link is already in a service's hands.
+TEST_F(DebuggerLink, ADialogOpenedWhileAPacketIsHandledLeavesTheLinkToItsService)
+{
+    const auto handler = g_DebuggerHooks.onPacket;
+    g_DebuggerHooks.onPacket = DialogDuringPacket;
+    Write(Request(15, {}));
+    ServiceUntil([this] {
+        int n = 0;
+        ioctl(m_Fd, FIONREAD, &n);
+        return n >= 16;
+    });
+    EXPECT_EQ(Read(16).size(), 16u) << "answered by the frame's service";
+
+    Debug_StartDialogThread();
+    Write(Request(15, {}));
+    EXPECT_EQ(Read(16).size(), 16u) << "answered by the worker, which goes on";
+    Write(Request(15, {}));
+    EXPECT_EQ(Read(16).size(), 16u);
+    Debug_StopDialogThread();
+    g_DebuggerHooks.onPacket = handler;
 }
 
 TEST_F(DebuggerLink, ConsoleTextTooLongForTheOutputIsDroppedWholeAndUnknownCommandsAreLogged)
