@@ -72,15 +72,21 @@ void CaptureOutput(const char* text)
     Debug_AppendOutput(text);
 }
 
+// Set on the thread that is running the server's service, while it runs (packets are handled inside it).
+thread_local bool t_InService = false;
+
 void ServiceServer()
 {
     if (s_Link.server == nullptr) return;
     s_Link.serviceTime = g_DebugLinkClock();
+    const bool outer = t_InService;
+    t_InService = true;
     s_Link.server->Service();
+    t_InService = outer;
 }
 
-// Runs while the debugger holds the game: the link is serviced, the window kept answering and an instance
-// can be picked. Ends on resume, on a step request, when the debugger goes and when the window is closed.
+// Runs while the game is stopped inside its code (a breakpoint, or an error reported to the debugger): the link
+// is serviced, the window kept answering and an instance can be picked. Ends on resume, on a step request, when the debugger goes and when the window is closed.
 bool PausedLoop()
 {
     const int32_t runningBefore = g_Running;
@@ -188,7 +194,7 @@ void Debug_StopServer()
     server->Shutdown();
     Network_Retire(server);
     if (s_Link.connected) Debug_OnConnect(false);
-    if (s_Link.waiting) g_DebuggerHold = false;
+    g_DebuggerHold = false;
     Debug_ForgetAllArrays();
     g_DebuggerHooks = DebuggerHooks{};
     g_DebugConsoleCapture = nullptr;
@@ -276,7 +282,6 @@ void Debug_ServiceLink()
     if (s_Link.server == nullptr) return;
     NetworkBusy busy;
     VMService();
-    if (s_Link.paused && s_Link.connected) PausedLoop();
     if (s_Link.waiting && !s_Link.paused)
     {
         // The debugger has resumed the held start: the game begins with its first room.
@@ -286,6 +291,9 @@ void Debug_ServiceLink()
         s_Link.paused = false;
     }
     if (s_Link.announcing) PingIP();
+    // A pause holds the frame tick, not this call: the tick goes on sleeping, pumping the window, ticking the
+    // audio and servicing the link, and runs no frame until the debugger resumes, steps or goes.
+    g_DebuggerHold = s_Link.paused;
     if (s_Link.paused)
     {
         Debug_PickInstance();
@@ -313,8 +321,16 @@ bool Debug_IsConnected()
     return s_Link.connected;
 }
 
+// A dialog opened while a packet is handled (a watch that calls a dialog built-in) is already inside a
+// service of the link, on the main thread or on the worker itself: no worker is started or stopped for it.
+static bool DialogInsideService()
+{
+    return t_InService || t_OnDialogWorker;
+}
+
 void Debug_StartDialogThread()
 {
+    if (DialogInsideService()) return;
     Profiler::SetPaused(true);
     if (s_DialogWorker != nullptr || s_Link.server == nullptr) return;
     g_VMDebug.pauseRequest = false;
@@ -324,6 +340,7 @@ void Debug_StartDialogThread()
 
 void Debug_StopDialogThread()
 {
+    if (DialogInsideService()) return;
     Profiler::SetPaused(false);
     if (s_DialogWorker == nullptr) return;
     s_DialogWorker->RequestStop();

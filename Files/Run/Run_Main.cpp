@@ -289,7 +289,8 @@ int32_t Run_Tick()
     t.elapsed = t.now - t.scheduled;
     if (Profiler_Enabled()) t.elapsed -= Profiler_LastOverhead();
     t.wait = Run_FrameWait(speed, t.elapsed);
-    if (!g_DebugNoSleep)
+    // Lifting the frame-rate limit is for frames: a held tick runs none, and still waits out its period.
+    if (!g_DebugNoSleep || g_DebuggerHold)
     {
         Profiler::BeginMarker(6, 20);
         Timing_Sleep(t.wait);

@@ -6,6 +6,7 @@
 #include "Files/VM/VM_Debug.h"
 #include "Files/Debug/Debug_NetworkInterface.h"
 #include "tests/Debug/DebugPacketBytes.h"
+#include "Files/Networking/zvServer.h"
 #include "Files/Networking/zvSocket.h"
 #include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_List.h"
@@ -340,7 +341,7 @@ TEST_F(DebuggerLink, APauseHoldsTheFrameUntilTheDebuggerResumes)
         Write(Request(4, none));
         done = true;
     });
-    // The first service that sees the pause holds until the resume.
+    // The paused game answers the debugger's reads until the resume.
     int frames = 0;
     for (; frames < 30000 && !done; ++frames)
     {
@@ -355,6 +356,43 @@ TEST_F(DebuggerLink, APauseHoldsTheFrameUntilTheDebuggerResumes)
     m_Fd = socket(AF_INET, SOCK_STREAM, 0);
     ServiceUntil([] { return !Debug_IsConnected(); });
     EXPECT_FALSE(Debug_IsConnected());
+}
+
+// A pause is the frame tick's hold: the service answers and returns at once, so the tick goes on (audio,
+// window messages, the link itself) and runs no frame until the debugger resumes or goes.
+TEST_F(DebuggerLink, APauseHoldsTheTickWithoutHoldingTheService)
+{
+    std::atomic<bool> held{false};
+    std::thread debugger([this, &held] {
+        Write(Request(3, {}));
+        // A service that kept the thread would never let the hold be seen: resume it after a while.
+        for (int i = 0; i < 3000 && !held; ++i)
+            usleep(1000);
+        Write(Request(4, {}));
+    });
+    bool sawHold = false;
+    for (int i = 0; i < 3000 && !sawHold; ++i)
+    {
+        Debug_ServiceLink();
+        sawHold = g_DebuggerHold && Debug_IsPaused();
+        if (!sawHold) usleep(1000);
+    }
+    held = true;
+    debugger.join();
+    ASSERT_TRUE(sawHold) << "the paused service returned with the tick held";
+    ServiceUntil([] { return !g_DebuggerHold; });
+    EXPECT_FALSE(g_DebuggerHold) << "the resume lifts the hold";
+    EXPECT_FALSE(Debug_IsPaused());
+
+    // Paused again, the debugger going lifts the hold too.
+    Write(Request(3, {}));
+    ServiceUntil([] { return g_DebuggerHold; });
+    EXPECT_TRUE(g_DebuggerHold);
+    close(m_Fd);
+    m_Fd = socket(AF_INET, SOCK_STREAM, 0);
+    ServiceUntil([] { return !Debug_IsConnected(); });
+    EXPECT_FALSE(g_DebuggerHold);
+    EXPECT_FALSE(Debug_IsPaused());
 }
 
 TEST_F(DebuggerLink, TheGameStructureHoldsItsSevenSectionsInOrder)
@@ -533,6 +571,40 @@ TEST_F(DebuggerLink, AModalDialogLeavesTheDebuggerAnswered)
     EXPECT_LT(recv(m_Fd, &byte, 1, MSG_DONTWAIT), 0);
     Debug_ServiceLink();
     EXPECT_EQ(Read(16).size(), 16u);
+}
+
+namespace
+{
+// A packet whose handling opens a modal dialog, as a watch that calls a dialog built-in does.
+void DialogDuringPacket(zvSocket* socket, IBuffer* reply, const uint8_t* packet, int32_t length)
+{
+    Debug_StartDialogThread();
+    Debug_StopDialogThread();
+    ProcessDebugPacket(socket, reply, packet, length);
+}
+} // namespace
+
+// A dialog opened while the link is being serviced, by the frame's service or by the worker of another dialog,
+// starts and stops no worker of its own: the link is already in a service's hands.
+TEST_F(DebuggerLink, ADialogOpenedWhileAPacketIsHandledLeavesTheLinkToItsService)
+{
+    const auto handler = g_DebuggerHooks.onPacket;
+    g_DebuggerHooks.onPacket = DialogDuringPacket;
+    Write(Request(15, {}));
+    ServiceUntil([this] {
+        int n = 0;
+        ioctl(m_Fd, FIONREAD, &n);
+        return n >= 16;
+    });
+    EXPECT_EQ(Read(16).size(), 16u) << "answered by the frame's service";
+
+    Debug_StartDialogThread();
+    Write(Request(15, {}));
+    EXPECT_EQ(Read(16).size(), 16u) << "answered by the worker, which goes on";
+    Write(Request(15, {}));
+    EXPECT_EQ(Read(16).size(), 16u);
+    Debug_StopDialogThread();
+    g_DebuggerHooks.onPacket = handler;
 }
 
 TEST_F(DebuggerLink, ConsoleTextTooLongForTheOutputIsDroppedWholeAndUnknownCommandsAreLogged)
