@@ -40,13 +40,14 @@ CSprite* SpriteArgument(const Args& a, int32_t i)
     return Sprite_Data(a.Int(i));
 }
 
-// A changed origin, box or precision is seen by each instance showing the sprite before its next use.
+// A changed origin, box, precision or image, or a deleted sprite, is seen by each instance showing the sprite
+// or taking its mask from it before its next use.
 void MarkInstancesOf(int32_t sprite)
 {
     if (Run_Room == nullptr) return;
     for (InstanceList* list : {&Run_Room->m_Active, &Run_Room->m_Deactive})
         for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
-            if (instance->m_SpriteIndex == sprite) instance->MarkBBoxDirty();
+            if (instance->m_SpriteIndex == sprite || instance->m_MaskIndex == sprite) instance->MarkBBoxDirty();
 }
 
 // Sprite queries: a missing sprite answers -1.
@@ -121,6 +122,7 @@ GRAPHICS_BUILTIN(F_SpriteReplace)
     else
         replaced = Sprite_Replace(index, a.String(1), a.Int(2), true, a.Int(3) > 0, a.Int(4) > 0, true, a.Int(5),
                                   a.Int(6));
+    MarkInstancesOf(index);
     ZVSetReal(result, replaced ? 1.0 : 0.0);
 }
 
@@ -182,6 +184,7 @@ GRAPHICS_BUILTIN(F_SpriteAddFromScreen)
     }
     AddFrameFrom(sprite, std::unique_ptr<TBitmap>(Graphics_GrabScreen(a.Int(1), a.Int(2), a.Int(3), a.Int(4))),
                  a.Int(5) > 0, a.Int(6) > 0);
+    MarkInstancesOf(a.Int(0));
 }
 
 GRAPHICS_BUILTIN(F_SpriteAddFromSurface)
@@ -196,6 +199,7 @@ GRAPHICS_BUILTIN(F_SpriteAddFromSurface)
     }
     AddFrameFrom(sprite, std::unique_ptr<TBitmap>(GrabSurface(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5))),
                  a.Int(6) > 0, a.Int(7) > 0);
+    MarkInstancesOf(a.Int(0));
 }
 
 GRAPHICS_BUILTIN(F_SpriteDelete)
@@ -207,6 +211,7 @@ GRAPHICS_BUILTIN(F_SpriteDelete)
         return;
     }
     ZVSetReal(result, Sprite_Delete(index) ? 1.0 : 0.0);
+    MarkInstancesOf(index);
 }
 
 GRAPHICS_BUILTIN(F_SpriteDuplicate)
@@ -263,6 +268,7 @@ GRAPHICS_BUILTIN(F_SpriteAssign)
     }
     if (!CopyKindsAllowed("sprite_assign", destination, source)) return;
     if (!Sprite_Assign(index, sourceIndex)) Error_ShowAction("Error assigning a sprite.", false);
+    MarkInstancesOf(index);
 }
 
 GRAPHICS_BUILTIN(F_SpriteMerge)
@@ -275,7 +281,9 @@ GRAPHICS_BUILTIN(F_SpriteMerge)
         Error_ShowAction("Cannot merge to or from non-existing sprite", false);
         return;
     }
-    if (CopyKindsAllowed("sprite_merge", destination, source)) destination->Merge(source);
+    if (!CopyKindsAllowed("sprite_merge", destination, source)) return;
+    destination->Merge(source);
+    MarkInstancesOf(a.Int(0));
 }
 
 GRAPHICS_BUILTIN(F_SpriteSetAlphaFromSprite)

@@ -5,6 +5,9 @@
 #include "Files/Graphics/Graphics_Bitmap32.h"
 #include "Files/Graphics/PNG_Reader.h"
 #include "Files/Graphics_API/Surface.h"
+#include "Files/Instance/Instance.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Room.h"
 #include "Files/Sprite/Sprite_Main.h"
 #include "Files/Runtime/Paths.h"
 #include "tests/Code/VariableErrorCapture.h"
@@ -397,4 +400,51 @@ TEST_F(SpriteBuiltins, GrabsOfRectanglesOutsideTheSurfaceNeverReadPastIt)
                   0.0);
     }
     Surface_Free(surface, false);
+}
+
+// An instance keeps the box it last worked out from its sprite, or its mask, until something about it changes;
+// a sprite changed under it by these built-ins is such a change.
+TEST_F(SpriteBuiltins, InstancesShowingOrMaskedByAChangedSpriteCollideWithWhatItIsNow)
+{
+    ASSERT_TRUE(Fixture::WriteFile((folder / "wide.png").string(), StripPng(60, 40)));
+    Str strip("strip.png"), wide("wide.png");
+    struct Case
+    {
+        const char* what;
+        void (*change)(double sprite, double other);
+        bool nearHit, farHit; // at (5, 5) and at (45, 30)
+    };
+    const Case cases[] = {
+        {"sprite_replace",
+         [](double s, double) { Call("sprite_replace", {R(s), Str("wide.png"), R(1), R(0), R(0), R(0), R(0)}); },
+         true, true},
+        {"sprite_assign", [](double s, double other) { Call("sprite_assign", {R(s), R(other)}); }, true, true},
+        {"sprite_delete", [](double s, double) { Call("sprite_delete", {R(s)}); }, false, false},
+        {"sprite_set_offset", [](double s, double) { Call("sprite_set_offset", {R(s), R(-40), R(-25)}); }, false,
+         true},
+    };
+    for (const Case& c : cases)
+        for (const bool asMask : {false, true})
+        {
+            SCOPED_TRACE(testing::Message() << c.what << (asMask ? ", as the mask" : ", as the sprite"));
+            CRoom room;
+            Run_SetCurrentRoom(&room);
+            const double s = Call("sprite_add", {strip, R(1), R(0), R(0), R(0), R(0)}).Real();
+            const double other = Call("sprite_add", {wide, R(1), R(0), R(0), R(0), R(0)}).Real();
+            ASSERT_GE(s, 0.0);
+            ASSERT_GE(other, 0.0);
+            CInstance instance(0.0f, 0.0f, 100001, 5000, false);
+            room.m_Active.Append(&instance);
+            if (asMask)
+                instance.SetMaskIndex(int32_t(s));
+            else
+                instance.SetSpriteIndex(int32_t(s));
+            EXPECT_TRUE(instance.CollidesWithPoint(5, 5, false));
+            EXPECT_FALSE(instance.CollidesWithPoint(45, 30, false));
+            c.change(s, other);
+            EXPECT_EQ(instance.CollidesWithPoint(5, 5, false), c.nearHit);
+            EXPECT_EQ(instance.CollidesWithPoint(45, 30, false), c.farHit);
+            room.m_Active.Remove(&instance);
+            Run_SetCurrentRoom(nullptr);
+        }
 }
