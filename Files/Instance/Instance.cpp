@@ -183,8 +183,17 @@ void CInstance::SetSpriteIndex(int32_t sprite)
 CSkeletonInstance* CInstance::GetSkeletonInstance()
 {
     CSprite* sprite = Sprite_Data(m_SpriteIndex);
-    if (sprite != nullptr && sprite->m_Kind == SPRITE_KIND_SKELETAL && m_pSkeleton == nullptr)
-        m_pSkeleton = new CSkeletonInstance(sprite->m_pSkeletonSprite);
+    const bool skeletal = sprite != nullptr && sprite->m_Kind == SPRITE_KIND_SKELETAL;
+    // A state belongs to the skeleton it was made from: once the sprite is replaced or deleted under the
+    // instance, the instance poses and collides as what the sprite is now.
+    if (m_pSkeleton != nullptr)
+    {
+        const CSkeletonSprite* skeleton = skeletal ? sprite->m_pSkeletonSprite : nullptr;
+        const bool current = skeleton != nullptr ? m_pSkeleton->MadeFrom(skeleton)
+                                                 : skeletal && m_pSkeleton->m_pSprite == nullptr;
+        if (!current) DeleteSkeleton();
+    }
+    if (skeletal && m_pSkeleton == nullptr) m_pSkeleton = new CSkeletonInstance(sprite->m_pSkeletonSprite);
     return m_pSkeleton;
 }
 

@@ -8,6 +8,7 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/IO/Http.h"
 #include "Files/IO/LoadSave.h"
+#include "Files/Instance/Instance.h"
 #include "Files/Background/Background_Main.h"
 #include "Files/Run/Run_Stages.h"
 #include "Files/Runner/ChunkReaders.h"
@@ -244,6 +245,53 @@ TEST_F(RuntimeSprite, AJsonFileInAnyCaseIsTriedAsASkeletonBeforeAnImage)
         }
         else
             EXPECT_EQ(sprite->m_Width, 100) << "read as the image it is";
+    }
+}
+
+// An instance's skeleton state belongs to the skeleton its sprite had when the state was made: once the sprite
+// is replaced or deleted, the instance animates and collides as what the sprite is now.
+TEST_F(RuntimeSprite, AnInstanceDropsTheSkeletonOfASpriteReplacedOrDeletedUnderIt)
+{
+    auto bytes = [](const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); };
+    ASSERT_TRUE(Fixture::WriteFile((folder / "hero.atlas").string(), bytes(Trio::kAtlas)));
+    ASSERT_TRUE(Fixture::WriteFile((folder / "hero.json").string(), bytes(Trio::Json())));
+    ASSERT_TRUE(Fixture::WriteFile((folder / "trio.png").string(), Trio::Png()));
+    enum Change
+    {
+        kAnotherSkeleton,
+        kImage,
+        kDeleted
+    };
+    for (const Change change : {kAnotherSkeleton, kImage, kDeleted})
+    {
+        SCOPED_TRACE(change);
+        testing::internal::CaptureStdout();
+        const int32_t s = Sprite_Add("hero.json", 1, false, false, false, true, 0, 0);
+        ASSERT_GE(s, 0);
+        ASSERT_EQ(Sprite_Data(s)->m_Kind, SPRITE_KIND_SKELETAL);
+        CInstance instance(500.0f, 500.0f, 100001, 5000, false);
+        instance.SetSpriteIndex(s);
+        ASSERT_NE(instance.GetSkeletonInstance(), nullptr);
+        if (change == kAnotherSkeleton)
+            EXPECT_TRUE(Sprite_Replace(s, "hero.json", 1, false, false, false, true, 0, 0));
+        else if (change == kImage)
+            EXPECT_TRUE(Sprite_Replace(s, "strip.png", 1, false, false, false, true, 0, 0));
+        else
+            EXPECT_TRUE(Sprite_Delete(s));
+        testing::internal::GetCapturedStdout();
+        CSkeletonInstance* state = instance.GetSkeletonInstance();
+        if (change == kAnotherSkeleton)
+        {
+            ASSERT_NE(state, nullptr);
+            EXPECT_TRUE(state->MadeFrom(Sprite_Data(s)->m_pSkeletonSprite)) << "a state of the new skeleton";
+        }
+        else
+            EXPECT_EQ(state, nullptr) << "no skeleton left to pose or collide with";
+        if (change == kImage)
+        {
+            instance.MarkBBoxDirty();
+            EXPECT_TRUE(instance.CollidesWithPoint(590, 510, false)) << "collides as the 100 x 20 image";
+        }
     }
 }
 
