@@ -246,12 +246,14 @@ void CSprite::AddFromBitmap(const TBitmap* bitmap, bool removeBackground, bool s
 void CSprite::Merge(const CSprite* other)
 {
     ZV_ASSERT(other != nullptr, "sprite_merge passes a sprite that exists");
-    if (m_BitmapCount == 0)
+    // A copy whose frames were not all read back still draws from the container's entries, which have no room
+    // for frames added after them.
+    if (m_BitmapCount == 0 || UsesContainerFrames())
     {
         Error_ShowAction("sprite_merge() requires the destination sprite to have been duplicated", false);
         return;
     }
-    if (other->m_BitmapCount == 0)
+    if (other->m_BitmapCount == 0 || other->UsesContainerFrames())
     {
         Error_ShowAction("sprite_merge() requires the source sprite to have been duplicated", false);
         return;

@@ -86,8 +86,9 @@ protected:
         DeviceRunnerFixture::TearDown();
     }
 
-    // A container whose sprite 0 draws its two frames from an 8 × 8 texture page.
-    void LoadContainerSprite()
+    // A container whose sprite 0 draws its two frames from an 8 × 8 texture page; with an empty second frame
+    // that frame is trimmed to nothing on the page.
+    void LoadContainerSprite(bool emptySecondFrame = false)
     {
         g_LoadGameHooks.Texture_CreateFromImage = [](const uint8_t* image, uint32_t limit, int32_t, bool bit0)
         { return Texture_CreateFromImage(image, static_cast<int32_t>(limit), bit0 ? 1 : 0); };
@@ -100,7 +101,10 @@ protected:
         s.width = s.height = 4;
         s.frames = {0, 1};
         w.AddSprites({s});
-        w.AddTexturePages({{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0}, {4, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0}});
+        if (emptySecondFrame)
+            w.AddTexturePages({{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0}, {4, 0, 0, 0, 0, 0, 0, 0, 4, 4, 0}});
+        else
+            w.AddTexturePages({{0, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0}, {4, 0, 4, 4, 0, 0, 4, 4, 4, 4, 0}});
         w.AddTextures({{0, StripPng(8, 8)}});
         w.AddRaw("CODE", {});
         w.AddRaw("VARI", {});
@@ -315,6 +319,24 @@ TEST_F(RuntimeSprite, ADuplicateOfAContainerSpriteOwnsItsPixelsAndTakesMerges)
     c->Merge(Sprite_Data(extra));
     EXPECT_EQ(c->m_NumFrames, 4);
     EXPECT_EQ(c->m_ppBitmaps[3]->GetWidth(), 4) << "merged frames take the destination's size";
+}
+
+// A copy whose frames could not all be read back still draws the container's frames: frames merged into it
+// would have no entry to be drawn from.
+TEST_F(RuntimeSprite, AMergeIntoACopyStillDrawnFromTheContainerIsRefused)
+{
+    LoadContainerSprite(true);
+    const int32_t extra = Sprite_Add("strip.png", 2, false, false, false, true, 0, 0);
+    const int32_t copy = Sprite_Duplicate(0);
+    ASSERT_GE(copy, 0);
+    CSprite* c = Sprite_Data(copy);
+    if (!c->UsesContainerFrames()) GTEST_SKIP() << "every frame was read back";
+    testing::internal::CaptureStdout();
+    c->Merge(Sprite_Data(extra));
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(LastError().find("sprite_merge() requires the destination sprite to have been duplicated"),
+              std::string::npos);
+    EXPECT_EQ(c->m_NumFrames, 2) << "unchanged";
 }
 
 TEST_F(RuntimeSprite, ADownloadFillsTheSlotWhenItsImageLoadedEventComes)
