@@ -2,6 +2,7 @@
 // then creates its particles in the chosen system.
 #include "Files/Particle/Effect_Main.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/IO/IO_Replay.h"
 #include "Files/Particle/Particle_Main.h"
 #include "Files/Run/Run_Main.h"
@@ -37,10 +38,11 @@ enum Group : int32_t
 // A room speed without a room.
 constexpr int32_t kDefaultRoomSpeed = 30;
 
-// n / e to the nearest whole number, halves to even.
+// n / e to the nearest whole number, halves to even; a life longer or shorter than any a particle can have (a
+// room of extreme height) is the longest or the shortest one.
 int32_t Life(double n, double e)
 {
-    return int32_t(std::nearbyint(n / e));
+    return Real_ClampInt32(std::nearbyint(n / e));
 }
 
 void Prepare()

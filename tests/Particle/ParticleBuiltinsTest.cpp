@@ -292,3 +292,35 @@ TEST_F(Effects, RainAndSnowFallOverTheWholeRoomWidth)
         EXPECT_GT(highest - lowest, (c.xMax - c.xMin) * 0.7f) << "spread over the width, not at the given point";
     }
 }
+
+// Rain and snow live as long as the room is tall: a room taller than any life can be gets the longest life,
+// and one of negative height the shortest, never a wrapped-around number.
+TEST_F(Effects, RainAndSnowInRoomsTallerThanAnyLifeLiveAsLongAsTheyCan)
+{
+    m_Room.m_Speed = 300;
+    g_Fps = 300; // e = 0.1: ten times the height
+    struct Case
+    {
+        int32_t height;
+        int32_t kind, type;
+        int32_t life;
+    } cases[] = {
+        {2147483647, 11, 34, INT32_MAX},
+        {2147483647, 10, 33, INT32_MAX},
+        {-2147483647 - 1, 11, 34, INT32_MIN},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(testing::Message() << "kind " << c.kind << ", height " << c.height);
+        m_Room.m_Height = c.height;
+        Call("effect_clear");
+        Call("effect_create_above", {double(c.kind), 0, 0, 0, 0xFFFFFF});
+        const CParticleType* type = ParticleType_Data(Effect_Type(c.type));
+        ASSERT_NE(type, nullptr);
+        EXPECT_EQ(type->lifeMin, c.life);
+        EXPECT_EQ(type->lifeMax, c.life);
+        const int32_t made = Particles_Count(Effect_AboveSystem());
+        ParticleSystem_Update(Effect_AboveSystem());
+        EXPECT_EQ(Particles_Count(Effect_AboveSystem()), c.life > 0 ? made : 0);
+    }
+}
