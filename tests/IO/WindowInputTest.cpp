@@ -88,6 +88,24 @@ TEST_F(WindowInput, KeysArriveAsVirtualKeysWithTheirSidedTwins)
     }
 }
 
+// A key that goes down and up between two frames reaches the window procedure as two messages taken in one
+// pump; each is on the side its own key is on, and neither leaves a key held.
+TEST_F(WindowInput, ASidedKeyTappedWithinOneFrameGoesDownAndUpOnItsOwnSide)
+{
+    for (int key : {VK_RSHIFT, VK_LSHIFT, VK_RSHIFT})
+    {
+        ASSERT_TRUE(Inject_Key(g_hMainWindow, key, true));
+        ASSERT_TRUE(Inject_Key(g_hMainWindow, key, false));
+        Frame();
+        const int other = key == VK_RSHIFT ? VK_LSHIFT : VK_RSHIFT;
+        EXPECT_TRUE(IO_KeyPressed(key) && IO_KeyReleased(key)) << key;
+        EXPECT_FALSE(IO_KeyDown(key)) << key;
+        EXPECT_FALSE(IO_KeyPressed(other) || IO_KeyDown(other)) << key << " is not the other Shift";
+        Frame();
+        EXPECT_FALSE(IO_KeyDown(VK_SHIFT) || IO_KeyDown(VK_LSHIFT) || IO_KeyDown(VK_RSHIFT)) << key;
+    }
+}
+
 TEST_F(WindowInput, AutoRepeatFromTheWindowNeverPressesAgain)
 {
     Inject_Key(g_hMainWindow, 'A', true);
