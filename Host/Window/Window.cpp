@@ -288,7 +288,11 @@ bool PostKey(HWND w, const SDL_KeyboardEvent& e)
 
 void PostText(HWND w, const char* utf8)
 {
-    bool alt = (SDL_GetModState() & KMOD_ALT) != 0;
+    // A character typed with Alt held and no Control is a system character, as on Windows. The right Alt is
+    // AltGr on many keyboards, which types ordinary characters ("@", accented letters); Windows reports it as
+    // Control with Alt, and so does this.
+    const SDL_Keymod mod = SDL_GetModState();
+    const bool alt = (mod & KMOD_LALT) != 0 && (mod & (KMOD_CTRL | KMOD_RALT)) == 0;
     for (char16_t c : HostUtf8ToUtf16(utf8))
         Post(w, alt ? WM_SYSCHAR : WM_CHAR, c, 1);
 }

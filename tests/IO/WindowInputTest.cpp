@@ -136,6 +136,34 @@ TEST_F(WindowInput, TextBackspaceMouseAndWheel)
     EXPECT_EQ(g_MouseCaptureCount, 0);
 }
 
+// Many keyboards type some of their characters with AltGr, the right Alt: "@" and "\xE2\x82\xAC" on German ones,
+// "\xC4\x85" on Polish ones. Those are typed text; only a character typed with the left Alt held (and no
+// Control) is a system character, which the typed text leaves out.
+TEST_F(WindowInput, TextTypedWithAltGrIsTypedTextAndWithTheLeftAltIsNot)
+{
+    const struct
+    {
+        bool leftAlt, rightAlt, control;
+        const char* typed;
+        const char* expected;
+    } cases[] = {
+        {false, true, false, "@\xE2\x82\xAC", "@\xE2\x82\xAC"},
+        {false, true, true, "\xC4\x85", "\xC4\x85"},
+        {true, false, true, "{", "{"},
+        {true, false, false, "x", ""},
+        {false, false, false, "ok", "ok"},
+    };
+    for (const auto& c : cases)
+    {
+        IO_SetKeyboardString("");
+        Inject_SetModifiers(c.leftAlt, c.rightAlt, c.control);
+        Inject_Text(g_hMainWindow, c.typed);
+        Frame();
+        Inject_SetModifiers(false, false, false);
+        EXPECT_STREQ(IO_GetKeyboardString(), c.expected) << c.typed << " " << c.leftAlt << c.rightAlt << c.control;
+    }
+}
+
 TEST_F(WindowInput, KeyPressBuiltinComesBackThroughTheWindowProcedure)
 {
     Call("keyboard_key_press", 65.4);
