@@ -245,6 +245,14 @@ LRESULT Display_WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
             s_CloseHeld = true;
             return 0;
         }
+        // A close taken inside a frame (a built-in that pumps messages: io_clear, keyboard_clear, the waits)
+        // ends the run after that frame; the frame goes on drawing into the window and the device made for
+        // it, and shut-down destroys the window after the device.
+        if (g_SceneDepth != 0 && window == g_hMainWindow)
+        {
+            PostQuitMessage(0);
+            return 0;
+        }
         DestroyWindow(window);
         return 0;
     case WM_ACTIVATEAPP:

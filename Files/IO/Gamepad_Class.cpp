@@ -107,7 +107,8 @@ float GamepadDevice::AxisButton(int32_t index, const float* axes) const
 
 bool GamepadDevice::ButtonDown(int32_t index) const
 {
-    if (index < 0) return false;
+    // A pad that is not there holds nothing, even where a threshold of 0 would count its zeros as down.
+    if (index < 0 || !m_Connected) return false;
     if (index & 0x1000) return AxisButton(index, m_pAxes) >= m_ButtonThreshold;
     return index < m_ButtonCount && m_pButtons[index] >= m_ButtonThreshold;
 }

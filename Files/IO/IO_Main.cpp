@@ -139,6 +139,20 @@ void WritePointerZero(int32_t state, int32_t x, int32_t y)
     IO_PointersPending[0].word5 = 0;
 }
 
+// The virtual-key table, made empty (each record knowing its index) when there is none yet.
+void MakeVirtualKeys()
+{
+    if (s_pVirtualKeys != nullptr) return;
+    s_pVirtualKeys = static_cast<IOVirtualKey*>(
+        MemoryManager::Alloc(sizeof(IOVirtualKey) * IO_VIRTUAL_KEY_COUNT, __FILE__, __LINE__, true));
+    s_VirtualKeyCount = IO_VIRTUAL_KEY_COUNT;
+    for (int32_t i = 0; i < IO_VIRTUAL_KEY_COUNT; ++i)
+    {
+        s_pVirtualKeys[i] = {};
+        s_pVirtualKeys[i].index = int16_t(i);
+    }
+}
+
 int32_t ConstantLow8(const char* name)
 {
     const RValue* v = Constant_Find(name);
@@ -278,16 +292,9 @@ void IO_Init()
     s_Synchronise = true;
     IO_OpenRecording();
     IO_InputScriptOpen(g_pInputScript);
-    if (s_pVirtualKeys == nullptr)
-        s_pVirtualKeys = static_cast<IOVirtualKey*>(
-            MemoryManager::Alloc(sizeof(IOVirtualKey) * IO_VIRTUAL_KEY_COUNT, __FILE__, __LINE__, true));
-    s_VirtualKeyCount = IO_VIRTUAL_KEY_COUNT;
+    // The buttons of "options.ini" were read while the game loaded, before input started: they stay.
+    MakeVirtualKeys();
     s_VirtualMask = 0;
-    for (int32_t i = 0; i < IO_VIRTUAL_KEY_COUNT; ++i)
-    {
-        s_pVirtualKeys[i] = {};
-        s_pVirtualKeys[i].index = int16_t(i);
-    }
 }
 
 void IO_Shutdown()
@@ -502,6 +509,7 @@ void IO_ReadVirtualButtons(void* iniFile)
 {
     auto* ini = static_cast<IniFile*>(iniFile);
     if (ini == nullptr) return;
+    MakeVirtualKeys();
     int32_t count = ini->ReadInt("IO_VIRTUAL_BUTTONS", "NUM_BUTTONS", 0);
     MemoryManager::Free(s_pVirtualTexture);
     s_pVirtualTexture = nullptr;
@@ -598,9 +606,7 @@ bool IO_ReadVirtualKeys(IBuffer* buffer, bool apply)
     }
     if (!ok) return false;
     if (!apply) return true;
-    if (s_pVirtualKeys == nullptr)
-        s_pVirtualKeys = static_cast<IOVirtualKey*>(
-            MemoryManager::Alloc(sizeof(IOVirtualKey) * IO_VIRTUAL_KEY_COUNT, __FILE__, __LINE__, true));
+    MakeVirtualKeys();
     std::memcpy(s_pVirtualKeys, staged, sizeof(IOVirtualKey) * size_t(count));
     for (int32_t i = count; i < IO_VIRTUAL_KEY_COUNT; ++i)
     {

@@ -146,6 +146,15 @@ bool Inject_Quit()
     return Push(e);
 }
 
+void Inject_SetModifiers(bool leftAlt, bool rightAlt, bool control)
+{
+    int mods = SDL_GetModState() & ~(KMOD_ALT | KMOD_CTRL);
+    if (leftAlt) mods |= KMOD_LALT;
+    if (rightAlt) mods |= KMOD_RALT;
+    if (control) mods |= KMOD_LCTRL;
+    SDL_SetModState(static_cast<SDL_Keymod>(mods));
+}
+
 int Inject_AttachPad()
 {
     return Attach(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX, SDL_CONTROLLER_BUTTON_MAX, 0);

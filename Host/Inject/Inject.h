@@ -14,6 +14,9 @@ bool Inject_MouseMove(HWND window, int x, int y);
 bool Inject_MouseButton(HWND window, int button, bool down, int x, int y);
 bool Inject_Wheel(HWND window, int steps);
 bool Inject_Quit();
+// The modifier keys the keyboard reports as held from now on, as its own state would after real key presses
+// (events pushed with Inject_Key leave that state alone): left Alt, right Alt (AltGr) and Control.
+void Inject_SetModifiers(bool leftAlt, bool rightAlt, bool control);
 
 // A virtual game controller with the standard layout; answers its handle, or -1.
 int Inject_AttachPad();

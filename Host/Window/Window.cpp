@@ -36,7 +36,15 @@ struct WindowClass
 
 std::vector<WindowClass> s_classes;
 std::vector<std::unique_ptr<HostWindow>> s_windows;
-std::deque<MSG> s_queue;
+// A posted message; a key message also carries the change it makes to the key's state, which GetKeyState
+// shows from the moment the message is taken from the queue.
+struct QueuedMessage
+{
+    MSG message;
+    int keyScancode = -1; // -1: no key's state changes
+    bool keyDown = false;
+};
+std::deque<QueuedMessage> s_queue;
 bool s_videoReady = false;
 bool s_glLibraryHeld = false;
 bool s_headless = false;
@@ -47,8 +55,9 @@ std::vector<std::unique_ptr<HostCursor>> s_cursors;
 bool s_modeRequested = false;
 // Keys held down by keybd_event: SDL's key state only follows real keys.
 bool s_synthDown[256];
-// Keys as the events taken from the queue left them, which is what GetKeyState answers on Windows; events
-// pushed into the queue never reach SDL's own key state.
+// Keys as the key messages taken from the queue left them, which is what GetKeyState answers on Windows: a key
+// that went down and up between two pumps is down while its key-down message is handled. Events pushed into
+// SDL's queue never reach SDL's own key state.
 bool s_eventDown[SDL_NUM_SCANCODES];
 SDL_DisplayMode s_requestedMode{};
 
@@ -88,7 +97,13 @@ void Post(HWND w, UINT message, WPARAM wParam, LPARAM lParam)
     m.wParam = wParam;
     m.lParam = lParam;
     m.time = SDL_GetTicks();
-    s_queue.push_back(m);
+    s_queue.push_back({m});
+}
+
+// The message leaves the queue: the key state follows it.
+void Taken(const QueuedMessage& queued)
+{
+    if (queued.keyScancode >= 0) s_eventDown[queued.keyScancode] = queued.keyDown;
 }
 
 void ApplyStyle(HostWindow* w)
@@ -256,22 +271,28 @@ LPARAM KeyLParam(uint8_t scan, bool extended, bool repeat, bool up)
     return static_cast<LPARAM>(static_cast<int32_t>(l));
 }
 
-void PostKey(HWND w, const SDL_KeyboardEvent& e)
+// False when the key makes no message.
+bool PostKey(HWND w, const SDL_KeyboardEvent& e)
 {
     int vk;
     uint8_t scan;
     bool extended;
-    if (!TranslateKey(e.keysym, &vk, &scan, &extended)) return;
+    if (!TranslateKey(e.keysym, &vk, &scan, &extended)) return false;
     bool down = e.type == SDL_KEYDOWN;
     bool alt = (SDL_GetModState() & KMOD_ALT) != 0 || vk == VK_MENU;
     UINT message = down ? (alt ? WM_SYSKEYDOWN : WM_KEYDOWN) : (alt ? WM_SYSKEYUP : WM_KEYUP);
     if (!down && vk == VK_MENU) message = WM_SYSKEYUP;
     Post(w, message, static_cast<WPARAM>(vk), KeyLParam(scan, extended, e.repeat != 0, !down));
+    return true;
 }
 
 void PostText(HWND w, const char* utf8)
 {
-    bool alt = (SDL_GetModState() & KMOD_ALT) != 0;
+    // A character typed with Alt held and no Control is a system character, as on Windows. The right Alt is
+    // AltGr on many keyboards, which types ordinary characters ("@", accented letters); Windows reports it as
+    // Control with Alt, and so does this.
+    const SDL_Keymod mod = SDL_GetModState();
+    const bool alt = (mod & KMOD_LALT) != 0 && (mod & (KMOD_CTRL | KMOD_RALT)) == 0;
     for (char16_t c : HostUtf8ToUtf16(utf8))
         Post(w, alt ? WM_SYSCHAR : WM_CHAR, c, 1);
 }
@@ -340,9 +361,19 @@ void PumpSDL()
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            if (e.key.keysym.scancode < SDL_NUM_SCANCODES) s_eventDown[e.key.keysym.scancode] = e.type == SDL_KEYDOWN;
-            if (HWND w = FromSDL(e.key.windowID)) PostKey(w, e.key);
+        {
+            const bool down = e.type == SDL_KEYDOWN;
+            const int scancode = e.key.keysym.scancode < SDL_NUM_SCANCODES ? int(e.key.keysym.scancode) : -1;
+            HWND w = FromSDL(e.key.windowID);
+            if (w != nullptr && PostKey(w, e.key))
+            {
+                s_queue.back().keyScancode = scancode;
+                s_queue.back().keyDown = down;
+            }
+            else if (scancode >= 0)
+                s_eventDown[scancode] = down;
             break;
+        }
         case SDL_TEXTINPUT:
             if (HWND w = FromSDL(e.text.windowID)) PostText(w, e.text.text);
             break;
@@ -647,7 +678,15 @@ BOOL DestroyWindow(HWND window)
     SDL_DestroyWindow(window->sdl);
     window->sdl = nullptr;
     for (auto it = s_queue.begin(); it != s_queue.end();)
-        it = it->hwnd == window ? s_queue.erase(it) : it + 1;
+    {
+        if (it->message.hwnd != window)
+        {
+            ++it;
+            continue;
+        }
+        Taken(*it);
+        it = s_queue.erase(it);
+    }
     return TRUE;
 }
 
@@ -878,10 +917,15 @@ BOOL PeekMessageW(MSG* message, HWND window, UINT filterMin, UINT filterMax, UIN
     PumpSDL();
     for (auto it = s_queue.begin(); it != s_queue.end(); ++it)
     {
-        if (window && it->hwnd != window && it->message != WM_QUIT) continue;
-        if ((filterMin || filterMax) && (it->message < filterMin || it->message > filterMax)) continue;
-        *message = *it;
-        if (remove & PM_REMOVE) s_queue.erase(it);
+        const MSG& m = it->message;
+        if (window && m.hwnd != window && m.message != WM_QUIT) continue;
+        if ((filterMin || filterMax) && (m.message < filterMin || m.message > filterMax)) continue;
+        *message = m;
+        if (remove & PM_REMOVE)
+        {
+            Taken(*it);
+            s_queue.erase(it);
+        }
         return TRUE;
     }
     return FALSE;

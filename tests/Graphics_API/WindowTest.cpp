@@ -1,6 +1,7 @@
 // The main window: its size at creation and the window procedure's handling of sizing, focus and limits.
 #include "DeviceRunnerFixture.h"
 
+#include "Files/Base/Messages.h"
 #include "Files/Base/RunConfig.h"
 #include "Files/Graphics_API/DisplayModes.h"
 #include "Files/IO/IO_Main.h"
@@ -238,4 +239,29 @@ TEST_F(WindowTest, WheelAndButtonsReachInputWithCapture)
     EXPECT_TRUE(IO_ButtonReleased(1, 0));
     EXPECT_TRUE(IO_ButtonReleased(2, 0));
     IO_Clear();
+}
+
+// The built-ins that take the window's messages inside a frame (io_clear, keyboard_clear, mouse_clear, io_handle,
+// the waits) may meet the window's close there. The run ends after that frame, as with a close between frames,
+// and the window stays until shut-down: the rest of the frame draws and presents into it, and the device made
+// for it is released before it goes.
+class WindowCloseInFrame : public DeviceRunnerFixture
+{
+};
+
+TEST_F(WindowCloseInFrame, ACloseTakenWhileAFrameDrawsEndsTheRunAndKeepsTheWindowForTheFrame)
+{
+    const int32_t running = g_Running;
+    g_Running = 1;
+    ASSERT_TRUE(Graphics_BeginFrame());
+    PostMessageW(g_hMainWindow, WM_CLOSE, 0, 0);
+    Run_ProcessMessages();
+    EXPECT_EQ(g_Running, 0) << "the close ends the run";
+    EXPECT_TRUE(IsWindow(g_hMainWindow)) << "the frame still draws into its window";
+    DrawQuad(0, 0, 10, 10, 0xFFFFFFFFu);
+    EXPECT_TRUE(Graphics_EndFrame(true));
+    EXPECT_TRUE(IsWindow(g_hMainWindow)) << "the window goes at shut-down, after the device";
+    Run_ProcessMessages();
+    EXPECT_TRUE(IsWindow(g_hMainWindow));
+    g_Running = running;
 }

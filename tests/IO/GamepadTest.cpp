@@ -363,6 +363,30 @@ TEST_F(Joysticks, BuiltinsReadTheFirstOrSecondSystemJoystick)
     Function_Free();
 }
 
+// A pad with nothing plugged in holds no button, whatever threshold the game gave it: a threshold of 0 makes
+// every button of a connected pad count as down, and a pad that is not there reads 0 everywhere.
+TEST(GamepadThreshold, APadThatIsNotConnectedHoldsNoButtonAtAThresholdOfZero)
+{
+    Function_Free();
+    Function_Gamepad_Init();
+    auto call = [](const char* name, std::initializer_list<double> args) { return CallRegistered(name, args).val; };
+    for (int pad = 0; pad < 4; ++pad)
+    {
+        if (call("gamepad_is_connected", {double(pad)}) != 0) continue;
+        call("gamepad_set_button_threshold", {double(pad), 0.0});
+        ASSERT_EQ(call("gamepad_get_button_threshold", {double(pad)}), 0.0);
+        for (double code : {32769.0, 32775.0, 32784.0, 3.0, double(0x1000 | 0x2000 | 1)})
+        {
+            EXPECT_EQ(call("gamepad_button_check", {double(pad), code}), 0) << pad << " " << code;
+            EXPECT_EQ(call("gamepad_button_check_pressed", {double(pad), code}), 0) << pad << " " << code;
+            EXPECT_EQ(call("gamepad_button_check_released", {double(pad), code}), 0) << pad << " " << code;
+        }
+    }
+    Gamepad_Shutdown();
+    Async_ClearAll();
+    Function_Free();
+}
+
 TEST(GamepadCodes, GameCodesMapToPadButtonsAndAxes)
 {
     const struct

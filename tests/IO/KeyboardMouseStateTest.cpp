@@ -379,6 +379,31 @@ TEST_F(InputState, VirtualButtonsFromTheIniFile)
     EXPECT_EQ(keys[0].v, 6);
 }
 
+// Start-up reads "options.ini", and so its virtual buttons, while it loads the game: before input starts. The
+// buttons read then are the ones input starts with, and they work from the first frame.
+TEST_F(InputState, VirtualButtonsReadBeforeInputStartsAreKeptByIt)
+{
+    IO_Shutdown();
+    ASSERT_EQ(IO_VirtualKeys(), nullptr);
+    Constant_RegisterBuiltins();
+    std::unique_ptr<IniFile> ini(IniFile::OpenFromString("[IO_VIRTUAL_BUTTONS]\nNUM_BUTTONS=1\n"
+                                                         "[IO_BUTTON_0]\nX=0\nY=0\nW=50\nH=50\nKEY=VK_LEFT\n"));
+    ASSERT_NE(ini, nullptr);
+    IO_ReadVirtualButtons(ini.get());
+    IO_Init();
+    ASSERT_NE(IO_VirtualKeys(), nullptr);
+    EXPECT_EQ(IO_VirtualKeyCount(), IO_VIRTUAL_KEY_COUNT);
+    EXPECT_EQ(IO_VirtualKeys()[0].flags, 1);
+    EXPECT_EQ(IO_VirtualKeys()[0].key, 37);
+    EXPECT_EQ(IO_VirtualKeys()[1].flags, 0);
+    EXPECT_EQ(IO_VirtualKeys()[127].index, 127);
+    g_BackBufferWidth = g_GUIWidth = 640;
+    g_BackBufferHeight = g_GUIHeight = 480;
+    IO_Pointers[0] = {int32_t(0x80000003u), 10, 10, 0, 0};
+    IO_Update();
+    EXPECT_EQ(Flags(37), "-P-") << "the pointer on the button presses its key";
+}
+
 TEST_F(InputState, MouseButtonCodesZeroAndMinusOneMeanNoneAndAny)
 {
     IO_OnMouseDown(2, 0, 0);

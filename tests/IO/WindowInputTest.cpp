@@ -88,6 +88,24 @@ TEST_F(WindowInput, KeysArriveAsVirtualKeysWithTheirSidedTwins)
     }
 }
 
+// A key that goes down and up between two frames reaches the window procedure as two messages taken in one
+// pump; each is on the side its own key is on, and neither leaves a key held.
+TEST_F(WindowInput, ASidedKeyTappedWithinOneFrameGoesDownAndUpOnItsOwnSide)
+{
+    for (int key : {VK_RSHIFT, VK_LSHIFT, VK_RSHIFT})
+    {
+        ASSERT_TRUE(Inject_Key(g_hMainWindow, key, true));
+        ASSERT_TRUE(Inject_Key(g_hMainWindow, key, false));
+        Frame();
+        const int other = key == VK_RSHIFT ? VK_LSHIFT : VK_RSHIFT;
+        EXPECT_TRUE(IO_KeyPressed(key) && IO_KeyReleased(key)) << key;
+        EXPECT_FALSE(IO_KeyDown(key)) << key;
+        EXPECT_FALSE(IO_KeyPressed(other) || IO_KeyDown(other)) << key << " is not the other Shift";
+        Frame();
+        EXPECT_FALSE(IO_KeyDown(VK_SHIFT) || IO_KeyDown(VK_LSHIFT) || IO_KeyDown(VK_RSHIFT)) << key;
+    }
+}
+
 TEST_F(WindowInput, AutoRepeatFromTheWindowNeverPressesAgain)
 {
     Inject_Key(g_hMainWindow, 'A', true);
@@ -116,6 +134,34 @@ TEST_F(WindowInput, TextBackspaceMouseAndWheel)
     EXPECT_TRUE(IO_ButtonReleased(2, 0));
     EXPECT_FALSE(IO_WheelDown(0));
     EXPECT_EQ(g_MouseCaptureCount, 0);
+}
+
+// Many keyboards type some of their characters with AltGr, the right Alt: "@" and "\xE2\x82\xAC" on German ones,
+// "\xC4\x85" on Polish ones. Those are typed text; only a character typed with the left Alt held (and no
+// Control) is a system character, which the typed text leaves out.
+TEST_F(WindowInput, TextTypedWithAltGrIsTypedTextAndWithTheLeftAltIsNot)
+{
+    const struct
+    {
+        bool leftAlt, rightAlt, control;
+        const char* typed;
+        const char* expected;
+    } cases[] = {
+        {false, true, false, "@\xE2\x82\xAC", "@\xE2\x82\xAC"},
+        {false, true, true, "\xC4\x85", "\xC4\x85"},
+        {true, false, true, "{", "{"},
+        {true, false, false, "x", ""},
+        {false, false, false, "ok", "ok"},
+    };
+    for (const auto& c : cases)
+    {
+        IO_SetKeyboardString("");
+        Inject_SetModifiers(c.leftAlt, c.rightAlt, c.control);
+        Inject_Text(g_hMainWindow, c.typed);
+        Frame();
+        Inject_SetModifiers(false, false, false);
+        EXPECT_STREQ(IO_GetKeyboardString(), c.expected) << c.typed << " " << c.leftAlt << c.rightAlt << c.control;
+    }
 }
 
 TEST_F(WindowInput, KeyPressBuiltinComesBackThroughTheWindowProcedure)
