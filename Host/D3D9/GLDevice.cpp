@@ -281,7 +281,7 @@ bool GLDevice::Init(HWND window, DWORD, D3DPRESENT_PARAMETERS* parameters, HRESU
     *error = D3DERR_INVALIDCALL;
     if (!parameters) return false;
     m_Window = parameters->hDeviceWindow ? parameters->hDeviceWindow : window;
-    m_pSDLWindow = HostWindow_GetSDLWindow(m_Window);
+    m_pSDLWindow = HostWindow_HoldSDLWindow(m_Window);
     if (!m_pSDLWindow) return false;
     *error = D3DERR_NOTAVAILABLE;
     m_Context = SDL_GL_CreateContext(m_pSDLWindow);
@@ -385,6 +385,7 @@ GLDevice::~GLDevice()
         SDL_GL_MakeCurrent(m_pSDLWindow, nullptr);
         SDL_GL_DeleteContext(m_Context);
     }
+    if (m_pSDLWindow) HostWindow_ReleaseSDLWindow(m_Window);
 }
 
 void GLDevice::MakeCurrent()

@@ -303,6 +303,7 @@ public:
         if (m_pAutoDepth) m_pAutoDepth->Release();
         for (NullObject* object : m_Objects)
             object->Orphan();
+        if (m_pSDLWindow) HostWindow_ReleaseSDLWindow(m_Window);
     }
 
     bool Init(HWND window, D3DPRESENT_PARAMETERS* parameters, HRESULT* error)
@@ -310,7 +311,7 @@ public:
         *error = D3DERR_INVALIDCALL;
         if (!parameters) return false;
         m_Window = parameters->hDeviceWindow ? parameters->hDeviceWindow : window;
-        m_pSDLWindow = HostWindow_GetSDLWindow(m_Window);
+        m_pSDLWindow = HostWindow_HoldSDLWindow(m_Window);
         if (!m_pSDLWindow) return false;
         GLHost_FillCaps(&m_Caps, 0);
         const HRESULT hr = Reset(parameters);

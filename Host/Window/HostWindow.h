@@ -11,6 +11,10 @@
 #include <vector>
 
 SDL_Window* HostWindow_GetSDLWindow(HWND window);
+// A device's hold on the window's SDL window: a window destroyed while held is hidden, and its SDL window is
+// destroyed when the last hold is released, after the device has freed what it made on it.
+SDL_Window* HostWindow_HoldSDLWindow(HWND window);
+void HostWindow_ReleaseSDLWindow(HWND window);
 // The SDL key that a virtual key stands for (sided keys included), or SDL_SCANCODE_UNKNOWN.
 SDL_Scancode HostWindow_ScancodeOfVirtualKey(int virtualKey);
 // Starts SDL's video subsystem once (falling back to the offscreen driver when no display answers).

@@ -18,6 +18,8 @@ struct HostWindow
     DWORD style = 0;
     DWORD exStyle = 0;
     bool alive = true;
+    // Devices drawing on the SDL window: destroyed, the window keeps it, hidden, until the last one lets go.
+    int deviceHolds = 0;
 };
 
 struct HostCursor
@@ -592,6 +594,23 @@ SDL_Window* HostWindow_GetSDLWindow(HWND window)
     return Alive(window) ? window->sdl : nullptr;
 }
 
+SDL_Window* HostWindow_HoldSDLWindow(HWND window)
+{
+    if (!Alive(window)) return nullptr;
+    ++window->deviceHolds;
+    return window->sdl;
+}
+
+void HostWindow_ReleaseSDLWindow(HWND window)
+{
+    if (window == nullptr || window->deviceHolds <= 0) return;
+    if (--window->deviceHolds == 0 && !window->alive && window->sdl != nullptr)
+    {
+        SDL_DestroyWindow(window->sdl);
+        window->sdl = nullptr;
+    }
+}
+
 bool HostDisplay_GetRequestedMode(SDL_DisplayMode* mode)
 {
     if (!s_modeRequested) return false;
@@ -675,8 +694,13 @@ BOOL DestroyWindow(HWND window)
     window->alive = false;
     if (s_capture == window) s_capture = nullptr;
     if (s_focus == window) s_focus = nullptr;
-    SDL_DestroyWindow(window->sdl);
-    window->sdl = nullptr;
+    if (window->deviceHolds > 0)
+        SDL_HideWindow(window->sdl);
+    else
+    {
+        SDL_DestroyWindow(window->sdl);
+        window->sdl = nullptr;
+    }
     for (auto it = s_queue.begin(); it != s_queue.end();)
     {
         if (it->message.hwnd != window)

@@ -5,6 +5,7 @@
 
 #include "Host/D3D9/GLDevice.h"
 #include "Host/System/HostError.h"
+#include "Host/Window/HostWindow.h"
 
 #include <chrono>
 #include <cstring>
@@ -159,6 +160,26 @@ TEST_F(DeviceTest, PresentShowsTheBackBufferUprightInTheWindow)
     ASSERT_TRUE(D3D9Host_ReadWindowPixels(m_pDevice, 0, 0, kWidth, kHeight, window.data()));
     EXPECT_EQ(window[2 * kWidth + 2] & 0xFFFFFF, 0xFF0000u) << "top of the window";
     EXPECT_EQ(window[(kHeight - 3) * kWidth + 2] & 0xFFFFFF, 0x0000FFu) << "bottom of the window";
+}
+
+// The window closed between frames is destroyed before shut-down releases the device, which still makes its
+// context current on the window's drawable to free what it holds: the drawable lives until the device goes.
+TEST_F(DeviceTest, AWindowDestroyedUnderTheDeviceLastsUntilTheDeviceIsReleased)
+{
+    SDL_Window* sdl = HostWindow_GetSDLWindow(m_Window);
+    ASSERT_NE(sdl, nullptr);
+    const uint32_t id = SDL_GetWindowID(sdl);
+    DestroyWindow(m_Window);
+    EXPECT_FALSE(IsWindow(m_Window));
+    EXPECT_EQ(HostWindow_GetSDLWindow(m_Window), nullptr);
+    EXPECT_EQ(SDL_GetWindowFromID(id), sdl) << "the device's drawable went with the window";
+    // The device goes on working on a drawable nobody sees, until it is released.
+    EXPECT_EQ(m_pDevice->Clear(0, nullptr, D3DCLEAR_TARGET, 0xFF102030u, 1.0f, 0), D3D_OK);
+    m_pDevice->Present(nullptr, nullptr, nullptr, nullptr);
+    m_pDevice->Release();
+    m_pDevice = nullptr;
+    EXPECT_EQ(SDL_GetWindowFromID(id), nullptr) << "the last device to let go destroys the drawable";
+    m_Window = nullptr;
 }
 
 TEST_F(DeviceTest, StretchRectCopiesIntoASurfaceThatHasNeverBeenATarget)
