@@ -1240,3 +1240,38 @@ TEST_F(SteamReadLinks, LinksAndPipesAmongTheFilesItReadsAreNotRead)
     EXPECT_THAT(g_Console, HasSubstr("calls.log cannot be appended to ("));
     EXPECT_EQ(ReadFile(m_Outside + "/secret.txt"), "secret i outside\n");
 }
+
+// A plain lookup that the game's own create overtakes: the board the create makes takes the score that
+// waited for the plain lookup, whose "not found" answer came first.
+TEST_F(SteamOn, CreateAskedWhileAPlainLookupRunsKeepsTheQueuedUpload)
+{
+    EXPECT_EQ(Real("steam_upload_score", {S("Fresh"), N(42)}), 1);
+    EXPECT_EQ(Real("steam_create_leaderboard", {S("Fresh"), N(2), N(1)}), 1);
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_THAT(g_Console, Not(HasSubstr("ERROR: failed to find entry for leaderboard")));
+    EXPECT_THAT(File("leaderboards.txt"), HasSubstr("\t42\t\n"));
+    const std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(MapValue(events[0].map, "event_type"), "leaderboard_upload");
+    EXPECT_EQ(MapValue(events[0].map, "post_id"), "1");
+    DestroyMaps(events);
+    // The board is known: the next upload leaves without another lookup.
+    g_Console.clear();
+    EXPECT_EQ(Real("steam_upload_score", {S("Fresh"), N(50)}), 2);
+    EXPECT_THAT(g_Console, Not(HasSubstr("FindLeaderboard")));
+    Tick();
+    EXPECT_THAT(File("calls.log"), HasSubstr("UploadLeaderboardScore Fresh 50\n"));
+    DestroyMaps(TakePostedEvents());
+
+    // A create the client never answers waits for nothing: the plain lookup's answer ends the requests.
+    const double id = Real("steam_download_scores", {S("Unmade"), N(1), N(10)});
+    LocalSet("zero_handles", 1);
+    EXPECT_EQ(Real("steam_create_leaderboard", {S("Unmade"), N(2), N(1)}), 1);
+    Tick();
+    const std::vector<Event> failed = TakePostedEvents();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(MapValue(failed[0].map, "id"), std::to_string(int(id)));
+    EXPECT_EQ(MapValue(failed[0].map, "status"), "-1");
+    DestroyMaps(failed);
+}
