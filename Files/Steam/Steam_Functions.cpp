@@ -263,12 +263,18 @@ template <double (*Operation)(const char*)> BUILTIN(F_SteamNamed)
     ZVSetReal(result, Operation(ZVGetString(args, 0)));
 }
 
+// An argument's number as the game gave it: the getter reads one that is not finite as 0.
+double GivenReal(RValue* args, int32_t i)
+{
+    return args[i].Kind() == VALUE_REAL ? args[i].val : ZVGetReal(args, i);
+}
+
 // An argument's number as a refusal names it.
 std::string NumberText(RValue* args, int32_t i)
 {
     if (args[i].Kind() == VALUE_INT64) return std::to_string(args[i].v64);
     char text[40];
-    std::snprintf(text, sizeof text, "%.15g", ZVGetReal(args, i));
+    std::snprintf(text, sizeof text, "%.15g", GivenReal(args, i));
     return text;
 }
 
@@ -368,10 +374,25 @@ BUILTIN(F_SteamCreateLeaderboard)
     ZVSetReal(result, Steam_CreateLeaderboard(name, sort, ZVGetInt32(args, 2)));
 }
 
+// Scores are 32-bit integers on the platform: one they cannot hold is refused (the upload answers -1) rather
+// than uploaded as another.
+bool ScoreRefused(const char* builtin, const char* name, RValue* args)
+{
+    if (ZVFitsInt32(args, 1)) return false;
+    RunnerConsole.Output("%s: the score %s does not fit a 32-bit integer; it is not uploaded to \"%s\"\n", builtin,
+                         NumberText(args, 1).c_str(), name != nullptr ? name : "");
+    return true;
+}
+
 BUILTIN(F_SteamUploadScore)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
+    if (ScoreRefused("steam_upload_score", name, args))
+    {
+        ZVSetReal(result, -1);
+        return;
+    }
     ZVSetReal(result, Steam_UploadScore(name, ZVGetInt32(args, 1), -1));
 }
 
@@ -379,6 +400,11 @@ BUILTIN(F_SteamUploadScoreBuffer)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
+    if (ScoreRefused("steam_upload_score_buffer", name, args))
+    {
+        ZVSetReal(result, -1);
+        return;
+    }
     const int32_t score = ZVGetInt32(args, 1);
     ZVSetReal(result, Steam_UploadScore(name, score, ZVGetInt32(args, 2)));
 }

@@ -1275,3 +1275,33 @@ TEST_F(SteamOn, CreateAskedWhileAPlainLookupRunsKeepsTheQueuedUpload)
     EXPECT_EQ(MapValue(failed[0].map, "status"), "-1");
     DestroyMaps(failed);
 }
+
+// Scores are 32-bit integers on the platform: one they cannot hold is refused, never uploaded as another.
+TEST_F(SteamOn, ScoresThatDoNotFitAreRefusedAndTold)
+{
+    const struct
+    {
+        const char* builtin;
+        RValue score;
+        const char* told;
+    } cases[] = {
+        {"steam_upload_score", N(3e9), "steam_upload_score: the score 3000000000 does not fit"},
+        {"steam_upload_score", N(std::nan("")), "steam_upload_score: the score nan does not fit"},
+        {"steam_upload_score_buffer", Fixture::Kind(VALUE_INT64, -99999999999),
+         "steam_upload_score_buffer: the score -99999999999 does not fit"},
+    };
+    for (const auto& c : cases)
+    {
+        g_Console.clear();
+        std::vector<RValue> args{S("Skarnhold Leaderboard"), c.score};
+        if (std::string(c.builtin) == "steam_upload_score_buffer") args.push_back(N(-1));
+        EXPECT_EQ(Real(c.builtin, args), -1) << c.told;
+        EXPECT_THAT(g_Console, HasSubstr(c.told));
+    }
+    EXPECT_EQ(Real("steam_upload_score", {S("Skarnhold Leaderboard"), N(-2147483648.0)}), 1);
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_EQ(File("calls.log"),
+              "FindLeaderboard Skarnhold Leaderboard\nUploadLeaderboardScore Skarnhold Leaderboard -2147483648\n");
+    DestroyMaps(TakePostedEvents());
+}
