@@ -297,6 +297,19 @@ template <class Handler> void BindNew(Handler* handler, SteamAPICall_t call)
 const char* const kUpdateStatus[] = {"Invalid", "PreparingConfig", "PreparingContent", "UploadingContent",
                                      "UploadingPreviewFile", "CommittingChanges"};
 
+// Whether a name has a part ".." between its separators: dots elsewhere in a name are a file's own.
+bool ClimbsUp(const std::string& name)
+{
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t end = name.find_first_of("/\\", start);
+        if (name.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0) return true;
+        if (end == std::string::npos) return false;
+        start = end + 1;
+    }
+}
+
 #define BUILTIN(name) void name(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 // Not started, or started without the workshop interface.
 #define UNLESS_READY(answer)                                                                                          \
@@ -316,7 +329,7 @@ BUILTIN(F_UGCDownload)
     // The destination goes through the save-area mapping: no absolute name, nothing that climbs out.
     char path[LOADSAVE_PATH_SIZE] = "";
     const std::string given = name != nullptr ? name : "";
-    if (!given.empty() && given[0] != '/' && given[0] != '\\' && given.find("..") == std::string::npos)
+    if (!given.empty() && given[0] != '/' && given[0] != '\\' && !ClimbsUp(given))
         LoadSave_SaveFileName(path, sizeof path, given.c_str());
     if (path[0] == '\0')
     {

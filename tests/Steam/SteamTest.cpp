@@ -1305,3 +1305,41 @@ TEST_F(SteamOn, ScoresThatDoNotFitAreRefusedAndTold)
               "FindLeaderboard Skarnhold Leaderboard\nUploadLeaderboardScore Skarnhold Leaderboard -2147483648\n");
     DestroyMaps(TakePostedEvents());
 }
+
+// A download's destination is any file of the save area, dots in its name included; only a name that climbs
+// out of it is refused.
+TEST_F(SteamOn, DownloadNamesWithDotsStayInTheSaveArea)
+{
+    Fixture::CSaveArea area;
+    mkdir((m_Folder + "/workshop").c_str(), 0700);
+    mkdir((m_Folder + "/workshop/files").c_str(), 0700);
+    WriteFile(m_Folder + "/workshop/files/5", "shared");
+    const struct
+    {
+        const char* name;
+        const char* lands; // in the save area, or null when refused
+    } cases[] = {
+        {"level..2.dat", "level..2.dat"},
+        {"..hidden", "..hidden"},
+        {"mods/v1..v2/x.txt", "mods/v1..v2/x.txt"},
+        {"mods\\..\\up.txt", nullptr},
+        {"mods/../../up.txt", nullptr},
+        {"..", nullptr},
+        {"../x.txt", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        const double id = Real("steam_ugc_download", {Fixture::Kind(VALUE_INT64, 5), S(c.name)});
+        Tick();
+        if (c.lands == nullptr)
+        {
+            EXPECT_EQ(id, -1) << c.name;
+            continue;
+        }
+        EXPECT_GE(id, 0) << c.name;
+        EXPECT_EQ(ReadFile(area.save + c.lands), "shared") << c.name;
+    }
+    EXPECT_EQ(ReadFile(area.root + "/up.txt"), "<missing>");
+    EXPECT_EQ(ReadFile(area.root + "/x.txt"), "<missing>");
+    DestroyMaps(TakePostedEvents());
+}
