@@ -309,7 +309,7 @@ BUILTIN(F_SteamSetStatFloat)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
-    const double value = ZVGetReal(args, 1);
+    const double value = GivenReal(args, 1);
     if (StatValueRefused("steam_set_stat_float", name, args, 1, FitsFloat(value)))
     {
         ZVSetReal(result, 0);
@@ -322,7 +322,7 @@ BUILTIN(F_SteamSetStatAvgRate)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
-    const double count = ZVGetReal(args, 1);
+    const double count = GivenReal(args, 1);
     if (StatValueRefused("steam_set_stat_avg_rate", name, args, 1, FitsFloat(count)))
     {
         ZVSetReal(result, 0);

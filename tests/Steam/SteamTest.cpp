@@ -1343,3 +1343,33 @@ TEST_F(SteamOn, DownloadNamesWithDotsStayInTheSaveArea)
     EXPECT_EQ(ReadFile(area.root + "/x.txt"), "<missing>");
     DestroyMaps(TakePostedEvents());
 }
+
+// A statistic given a number that is not finite is refused and told; the value it had stays.
+TEST_F(SteamOn, StatisticsGivenNumbersThatAreNotFiniteKeepTheirValue)
+{
+    TickUntilStatsReady();
+    EXPECT_EQ(Real("steam_set_stat_float", {S("distance"), N(2.5)}), 1);
+    EXPECT_EQ(Real("steam_set_stat_avg_rate", {S("rate"), N(3), N(1)}), 1);
+    const struct
+    {
+        const char* builtin;
+        const char* stat;
+        RValue value;
+        const char* told;
+    } cases[] = {
+        {"steam_set_stat_float", "distance", N(std::nan("")), "steam_set_stat_float: nan does not fit"},
+        {"steam_set_stat_float", "distance", N(HUGE_VAL), "steam_set_stat_float: inf does not fit"},
+        {"steam_set_stat_avg_rate", "rate", N(-HUGE_VAL), "steam_set_stat_avg_rate: -inf does not fit"},
+        {"steam_set_stat_int", "distance", N(std::nan("")), "steam_set_stat_int: nan does not fit"},
+    };
+    for (const auto& c : cases)
+    {
+        g_Console.clear();
+        EXPECT_EQ(Real(c.builtin, {S(c.stat), c.value, N(1)}), 0) << c.told;
+        EXPECT_THAT(g_Console, HasSubstr(c.told));
+    }
+    Tick();
+    EXPECT_EQ(Real("steam_get_stat_float", {S("distance")}), 2.5);
+    EXPECT_EQ(Real("steam_get_stat_float", {S("rate")}), 3);
+    EXPECT_EQ(File("stats.txt"), "distance f 2.5\nrate f 3\n");
+}
