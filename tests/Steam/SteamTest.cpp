@@ -1373,3 +1373,32 @@ TEST_F(SteamOn, StatisticsGivenNumbersThatAreNotFiniteKeepTheirValue)
     EXPECT_EQ(Real("steam_get_stat_float", {S("rate")}), 3);
     EXPECT_EQ(File("stats.txt"), "distance f 2.5\nrate f 3\n");
 }
+
+// Download ranges at the ends of the 32-bit range reach as far as the board does.
+TEST_F(SteamBoards, RangesAtTheEndsOfTheIntegerRangeAreWholeBoards)
+{
+    LocalSet("user_id", 1100);
+    const struct
+    {
+        const char* builtin;
+        double start, end;
+        const char* entries;
+    } cases[] = {
+        {"steam_download_scores", 1, 2147483647, "100"},
+        {"steam_download_scores", -2147483648.0, 2147483647, "100"},
+        {"steam_download_scores", 1, -2147483648.0, "0"},
+        {"steam_download_scores_around_user", -2147483648.0, 2147483647, "100"},
+        {"steam_download_scores_around_user", 0, 2147483647, "100"},
+    };
+    for (const auto& c : cases)
+    {
+        g_Console.clear();
+        Real(c.builtin, {S("Crowded"), N(c.start), N(c.end)});
+        Tick();
+        Tick();
+        const std::vector<Event> events = TakePostedEvents();
+        ASSERT_EQ(events.size(), 1u) << c.builtin << " " << c.start << " " << c.end;
+        EXPECT_EQ(MapValue(events[0].map, "num_entries"), c.entries) << c.builtin << " " << c.start << " " << c.end;
+        DestroyMaps(events);
+    }
+}
