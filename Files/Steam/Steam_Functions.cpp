@@ -409,10 +409,23 @@ BUILTIN(F_SteamUploadScoreBuffer)
     ZVSetReal(result, Steam_UploadScore(name, score, ZVGetInt32(args, 2)));
 }
 
-template <int32_t (*Download)(const char*, int32_t, int32_t)> BUILTIN(F_SteamDownloadRange)
+constexpr char kDownloadScores[] = "steam_download_scores";
+constexpr char kDownloadScoresAroundUser[] = "steam_download_scores_around_user";
+
+template <int32_t (*Download)(const char*, int32_t, int32_t), const char* Builtin> BUILTIN(F_SteamDownloadRange)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
+    // The range is two 32-bit integers on the platform: a bound they cannot hold is not sent as another.
+    for (int32_t i = 1; i <= 2; ++i)
+        if (!ZVFitsInt32(args, i))
+        {
+            RunnerConsole.Output("%s: the range %s %s does not fit a 32-bit integer; \"%s\" is not downloaded\n",
+                                 Builtin, i == 1 ? "start" : "end", NumberText(args, i).c_str(),
+                                 name != nullptr ? name : "");
+            ZVSetReal(result, -1);
+            return;
+        }
     const int32_t start = ZVGetInt32(args, 1);
     ZVSetReal(result, Download(name, start, ZVGetInt32(args, 2)));
 }
@@ -456,8 +469,9 @@ const ServiceEntry kMiddle[] = {
     {"steam_stats_ready", F_SteamStatsReady, 0, false},
     {"steam_create_leaderboard", F_SteamCreateLeaderboard, 3, false},
     {"steam_upload_score", F_SteamUploadScore, 2, false},
-    {"steam_download_scores_around_user", F_SteamDownloadRange<Steam_DownloadScoresAroundUser>, 3, false},
-    {"steam_download_scores", F_SteamDownloadRange<Steam_DownloadScores>, 3, false},
+    {"steam_download_scores_around_user",
+     F_SteamDownloadRange<Steam_DownloadScoresAroundUser, kDownloadScoresAroundUser>, 3, false},
+    {"steam_download_scores", F_SteamDownloadRange<Steam_DownloadScores, kDownloadScores>, 3, false},
     {"steam_download_friends_scores", F_SteamDownloadFriendsScores, 1, false},
     {"steam_upload_score_buffer", F_SteamUploadScoreBuffer, 3, false},
     {"steam_get_app_id", F_SteamGetAppId, 0, false},

@@ -1402,3 +1402,30 @@ TEST_F(SteamBoards, RangesAtTheEndsOfTheIntegerRangeAreWholeBoards)
         DestroyMaps(events);
     }
 }
+
+// Ranges are 32-bit integers on the platform: a bound they cannot hold is refused and told, never sent as
+// another number.
+TEST_F(SteamBoards, RangeBoundsThatDoNotFitAreRefusedAndTold)
+{
+    const struct
+    {
+        const char* builtin;
+        RValue start, end;
+        const char* told;
+    } cases[] = {
+        {"steam_download_scores", N(1), N(1e10), "steam_download_scores: the range end 10000000000 does not fit"},
+        {"steam_download_scores", N(std::nan("")), N(10), "steam_download_scores: the range start nan does not fit"},
+        {"steam_download_scores_around_user", Fixture::Kind(VALUE_INT64, -99999999999), N(5),
+         "steam_download_scores_around_user: the range start -99999999999 does not fit"},
+    };
+    for (const auto& c : cases)
+    {
+        g_Console.clear();
+        EXPECT_EQ(Real(c.builtin, {S("Crowded"), c.start, c.end}), -1) << c.told;
+        EXPECT_THAT(g_Console, HasSubstr(c.told));
+    }
+    Tick();
+    Tick();
+    EXPECT_TRUE(TakePostedEvents().empty());
+    EXPECT_THAT(File("calls.log"), Not(HasSubstr("DownloadLeaderboardEntries")));
+}
