@@ -1429,3 +1429,18 @@ TEST_F(SteamBoards, RangeBoundsThatDoNotFitAreRefusedAndTold)
     EXPECT_TRUE(TakePostedEvents().empty());
     EXPECT_THAT(File("calls.log"), Not(HasSubstr("DownloadLeaderboardEntries")));
 }
+
+// A change made in the last frame of a run is stored at shut-down: no later tick would store it.
+TEST_F(SteamOn, ShutDownStoresTheChangesOfTheLastFrame)
+{
+    TickUntilStatsReady();
+    EXPECT_EQ(Real("steam_set_achievement", {S("ACH_LAST")}), 1);
+    EXPECT_EQ(Real("steam_set_stat_int", {S("kills"), N(9)}), 1);
+    EXPECT_EQ(Captured([] { Steam_Shutdown(); }), "Steam_Shutdown\nStoreStats called\n");
+    EXPECT_EQ(File("achievements.txt"), "ACH_LAST\n");
+    EXPECT_EQ(File("stats.txt"), "kills i 9\n");
+    // Nothing waiting: nothing stored.
+    Captured([] { Steam_Init(); });
+    TickUntilStatsReady();
+    EXPECT_EQ(Captured([] { Steam_Shutdown(); }), "Steam_Shutdown\n");
+}
