@@ -99,6 +99,13 @@ void Workshop_AllowItemFolder(const char* folder, uint32_t state)
     AllowList_Add(&SaveAllowList, path.c_str(), true);
 }
 
+// Whether the client's folder text ended inside the room it was read into: a text that fills the room may
+// be cut short, and a cut path names another folder (its parent, or a sibling whose name begins the same).
+bool FolderFits(const char* folder, size_t room)
+{
+    return strnlen(folder, room) < room - 1;
+}
+
 void Workshop_AllowInstalledItem(PublishedFileId_t item)
 {
     ISteamUGC* ugc = Workshop();
@@ -107,11 +114,8 @@ void Workshop_AllowInstalledItem(PublishedFileId_t item)
     uint64_t size = 0;
     char folder[1024] = "";
     uint32_t stamp = 0;
-    if (ugc->GetItemInstallInfo(item, &size, folder, sizeof folder, &stamp))
-    {
-        folder[sizeof folder - 1] = '\0';
+    if (ugc->GetItemInstallInfo(item, &size, folder, sizeof folder, &stamp) && FolderFits(folder, sizeof folder))
         Workshop_AllowItemFolder(folder, state);
-    }
 }
 
 class CUGCCallbacks
@@ -536,7 +540,7 @@ BUILTIN(F_UGCGetItemInstallInfo)
             DsMap_AddString(map, "folder", folder);
         }
     }
-    if (ok) Workshop_AllowItemFolder(folder, state);
+    if (ok && FolderFits(folder, sizeof folder)) Workshop_AllowItemFolder(folder, state);
     ZVSetReal(result, ok ? 1 : 0);
 }
 

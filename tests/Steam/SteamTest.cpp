@@ -1444,3 +1444,47 @@ TEST_F(SteamOn, ShutDownStoresTheChangesOfTheLastFrame)
     TickUntilStatsReady();
     EXPECT_EQ(Captured([] { Steam_Shutdown(); }), "Steam_Shutdown\n");
 }
+
+namespace
+{
+// A client folder so deep that an item's install folder, ".../workshop/content/77", fills the built-in's
+// room of 512 bytes and is cut right after ".../workshop/".
+class SteamDeepFolder : public SteamOn
+{
+protected:
+    void Prepare() override
+    {
+        m_Top = m_Folder;
+        const size_t wanted = 511 - std::strlen("/workshop/");
+        std::string deep = m_Folder;
+        while (deep.size() < wanted)
+        {
+            const size_t part = std::min<size_t>(200, wanted - deep.size() - 1);
+            deep += "/" + std::string(std::max<size_t>(part, 1), 'd');
+            ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+        }
+        ASSERT_EQ(deep.size(), wanted);
+        m_Folder = deep;
+        ASSERT_EQ(mkdir((m_Folder + "/workshop").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((m_Folder + "/workshop/content").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((m_Folder + "/workshop/content/77").c_str(), 0700), 0);
+        WriteFile(m_Folder + "/workshop/subscribed.txt", "77\n");
+    }
+    void TearDown() override
+    {
+        SteamOn::TearDown();
+        std::system(("rm -rf '" + m_Top + "'").c_str());
+    }
+    std::string m_Top;
+};
+} // namespace
+
+// An install folder cut short by the room it is read into names another folder: it is not opened to the game.
+TEST_F(SteamDeepFolder, AnInstallFolderCutShortIsNotAllowed)
+{
+    AllowList_Clear();
+    EXPECT_EQ(Real("steam_ugc_get_item_install_info", {Fixture::Kind(VALUE_INT64, 77), N(-1)}), 1);
+    EXPECT_FALSE(AllowList_ContainsPrefix(SaveAllowList, (m_Folder + "/workshop/subscribed.txt").c_str()));
+    EXPECT_THAT(g_Console, Not(HasSubstr("Adding Workshop Item to whitelist: " + m_Folder + "/workshop\n")));
+    AllowList_Clear();
+}
