@@ -263,12 +263,18 @@ template <double (*Operation)(const char*)> BUILTIN(F_SteamNamed)
     ZVSetReal(result, Operation(ZVGetString(args, 0)));
 }
 
+// An argument's number as the game gave it: the getter reads one that is not finite as 0.
+double GivenReal(RValue* args, int32_t i)
+{
+    return args[i].Kind() == VALUE_REAL ? args[i].val : ZVGetReal(args, i);
+}
+
 // An argument's number as a refusal names it.
 std::string NumberText(RValue* args, int32_t i)
 {
     if (args[i].Kind() == VALUE_INT64) return std::to_string(args[i].v64);
     char text[40];
-    std::snprintf(text, sizeof text, "%.15g", ZVGetReal(args, i));
+    std::snprintf(text, sizeof text, "%.15g", GivenReal(args, i));
     return text;
 }
 
@@ -303,7 +309,7 @@ BUILTIN(F_SteamSetStatFloat)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
-    const double value = ZVGetReal(args, 1);
+    const double value = GivenReal(args, 1);
     if (StatValueRefused("steam_set_stat_float", name, args, 1, FitsFloat(value)))
     {
         ZVSetReal(result, 0);
@@ -316,7 +322,7 @@ BUILTIN(F_SteamSetStatAvgRate)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
-    const double count = ZVGetReal(args, 1);
+    const double count = GivenReal(args, 1);
     if (StatValueRefused("steam_set_stat_avg_rate", name, args, 1, FitsFloat(count)))
     {
         ZVSetReal(result, 0);
@@ -368,10 +374,25 @@ BUILTIN(F_SteamCreateLeaderboard)
     ZVSetReal(result, Steam_CreateLeaderboard(name, sort, ZVGetInt32(args, 2)));
 }
 
+// Scores are 32-bit integers on the platform: one they cannot hold is refused (the upload answers -1) rather
+// than uploaded as another.
+bool ScoreRefused(const char* builtin, const char* name, RValue* args)
+{
+    if (ZVFitsInt32(args, 1)) return false;
+    RunnerConsole.Output("%s: the score %s does not fit a 32-bit integer; it is not uploaded to \"%s\"\n", builtin,
+                         NumberText(args, 1).c_str(), name != nullptr ? name : "");
+    return true;
+}
+
 BUILTIN(F_SteamUploadScore)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
+    if (ScoreRefused("steam_upload_score", name, args))
+    {
+        ZVSetReal(result, -1);
+        return;
+    }
     ZVSetReal(result, Steam_UploadScore(name, ZVGetInt32(args, 1), -1));
 }
 
@@ -379,14 +400,32 @@ BUILTIN(F_SteamUploadScoreBuffer)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
+    if (ScoreRefused("steam_upload_score_buffer", name, args))
+    {
+        ZVSetReal(result, -1);
+        return;
+    }
     const int32_t score = ZVGetInt32(args, 1);
     ZVSetReal(result, Steam_UploadScore(name, score, ZVGetInt32(args, 2)));
 }
 
-template <int32_t (*Download)(const char*, int32_t, int32_t)> BUILTIN(F_SteamDownloadRange)
+constexpr char kDownloadScores[] = "steam_download_scores";
+constexpr char kDownloadScoresAroundUser[] = "steam_download_scores_around_user";
+
+template <int32_t (*Download)(const char*, int32_t, int32_t), const char* Builtin> BUILTIN(F_SteamDownloadRange)
 {
     UNLESS_STARTED(ZVSetReal(result, -1));
     const char* name = ZVGetString(args, 0);
+    // The range is two 32-bit integers on the platform: a bound they cannot hold is not sent as another.
+    for (int32_t i = 1; i <= 2; ++i)
+        if (!ZVFitsInt32(args, i))
+        {
+            RunnerConsole.Output("%s: the range %s %s does not fit a 32-bit integer; \"%s\" is not downloaded\n",
+                                 Builtin, i == 1 ? "start" : "end", NumberText(args, i).c_str(),
+                                 name != nullptr ? name : "");
+            ZVSetReal(result, -1);
+            return;
+        }
     const int32_t start = ZVGetInt32(args, 1);
     ZVSetReal(result, Download(name, start, ZVGetInt32(args, 2)));
 }
@@ -430,8 +469,9 @@ const ServiceEntry kMiddle[] = {
     {"steam_stats_ready", F_SteamStatsReady, 0, false},
     {"steam_create_leaderboard", F_SteamCreateLeaderboard, 3, false},
     {"steam_upload_score", F_SteamUploadScore, 2, false},
-    {"steam_download_scores_around_user", F_SteamDownloadRange<Steam_DownloadScoresAroundUser>, 3, false},
-    {"steam_download_scores", F_SteamDownloadRange<Steam_DownloadScores>, 3, false},
+    {"steam_download_scores_around_user",
+     F_SteamDownloadRange<Steam_DownloadScoresAroundUser, kDownloadScoresAroundUser>, 3, false},
+    {"steam_download_scores", F_SteamDownloadRange<Steam_DownloadScores, kDownloadScores>, 3, false},
     {"steam_download_friends_scores", F_SteamDownloadFriendsScores, 1, false},
     {"steam_upload_score_buffer", F_SteamUploadScoreBuffer, 3, false},
     {"steam_get_app_id", F_SteamGetAppId, 0, false},

@@ -237,6 +237,8 @@ void Steam_Shutdown()
 {
     if (!g_bSteamInitialised) return;
     RunnerConsole.Output("Steam_Shutdown\n");
+    // Changes made since the last tick have no later tick to store them.
+    Steam_StoreStatsIfPending();
     Steam_UserStats_Shutdown();
     Steam_RemoteStorage_Shutdown();
     Steam_Screenshots_Shutdown();

@@ -99,6 +99,13 @@ void Workshop_AllowItemFolder(const char* folder, uint32_t state)
     AllowList_Add(&SaveAllowList, path.c_str(), true);
 }
 
+// Whether the client's folder text ended inside the room it was read into: a text that fills the room may
+// be cut short, and a cut path names another folder (its parent, or a sibling whose name begins the same).
+bool FolderFits(const char* folder, size_t room)
+{
+    return strnlen(folder, room) < room - 1;
+}
+
 void Workshop_AllowInstalledItem(PublishedFileId_t item)
 {
     ISteamUGC* ugc = Workshop();
@@ -107,11 +114,8 @@ void Workshop_AllowInstalledItem(PublishedFileId_t item)
     uint64_t size = 0;
     char folder[1024] = "";
     uint32_t stamp = 0;
-    if (ugc->GetItemInstallInfo(item, &size, folder, sizeof folder, &stamp))
-    {
-        folder[sizeof folder - 1] = '\0';
+    if (ugc->GetItemInstallInfo(item, &size, folder, sizeof folder, &stamp) && FolderFits(folder, sizeof folder))
         Workshop_AllowItemFolder(folder, state);
-    }
 }
 
 class CUGCCallbacks
@@ -297,6 +301,19 @@ template <class Handler> void BindNew(Handler* handler, SteamAPICall_t call)
 const char* const kUpdateStatus[] = {"Invalid", "PreparingConfig", "PreparingContent", "UploadingContent",
                                      "UploadingPreviewFile", "CommittingChanges"};
 
+// Whether a name has a part ".." between its separators: dots elsewhere in a name are a file's own.
+bool ClimbsUp(const std::string& name)
+{
+    size_t start = 0;
+    for (;;)
+    {
+        const size_t end = name.find_first_of("/\\", start);
+        if (name.compare(start, end == std::string::npos ? std::string::npos : end - start, "..") == 0) return true;
+        if (end == std::string::npos) return false;
+        start = end + 1;
+    }
+}
+
 #define BUILTIN(name) void name(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 // Not started, or started without the workshop interface.
 #define UNLESS_READY(answer)                                                                                          \
@@ -316,7 +333,7 @@ BUILTIN(F_UGCDownload)
     // The destination goes through the save-area mapping: no absolute name, nothing that climbs out.
     char path[LOADSAVE_PATH_SIZE] = "";
     const std::string given = name != nullptr ? name : "";
-    if (!given.empty() && given[0] != '/' && given[0] != '\\' && given.find("..") == std::string::npos)
+    if (!given.empty() && given[0] != '/' && given[0] != '\\' && !ClimbsUp(given))
         LoadSave_SaveFileName(path, sizeof path, given.c_str());
     if (path[0] == '\0')
     {
@@ -523,7 +540,7 @@ BUILTIN(F_UGCGetItemInstallInfo)
             DsMap_AddString(map, "folder", folder);
         }
     }
-    if (ok) Workshop_AllowItemFolder(folder, state);
+    if (ok && FolderFits(folder, sizeof folder)) Workshop_AllowItemFolder(folder, state);
     ZVSetReal(result, ok ? 1 : 0);
 }
 

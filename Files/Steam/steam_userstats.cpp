@@ -196,9 +196,10 @@ bool Leaderboard_Lookup(const std::string& name, bool create, int32_t sort, int3
         }
         if (create && !board->createRequested)
         {
-            board->createRequested = true;
             auto* handler = new CLeaderboardFindHandler(name, true, sort, display);
             handler->Start();
+            // Only a create under way answers for the board.
+            board->createRequested = handler->Bound();
             if (!handler->Bound()) delete handler;
         }
         return false;
@@ -281,6 +282,9 @@ void CLeaderboardFindHandler::OnResult(LeaderboardFindResult_t* result, bool ioF
         return;
     }
     RunnerConsole.Output("Failed to find leaderboard \"%s\"\n", m_Name.c_str());
+    // A board another lookup found stays known, and a plain lookup's "not found" says nothing of the board
+    // that a create asked for meanwhile makes: the requests wait for the create's answer.
+    if (board->found || (!m_Create && board->createRequested)) return;
     Leaderboard_DropPending(m_Name);
     *board = g_pLeaderboards->back();
     g_pLeaderboards->pop_back();

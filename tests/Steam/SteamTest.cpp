@@ -1240,3 +1240,251 @@ TEST_F(SteamReadLinks, LinksAndPipesAmongTheFilesItReadsAreNotRead)
     EXPECT_THAT(g_Console, HasSubstr("calls.log cannot be appended to ("));
     EXPECT_EQ(ReadFile(m_Outside + "/secret.txt"), "secret i outside\n");
 }
+
+// A plain lookup that the game's own create overtakes: the board the create makes takes the score that
+// waited for the plain lookup, whose "not found" answer came first.
+TEST_F(SteamOn, CreateAskedWhileAPlainLookupRunsKeepsTheQueuedUpload)
+{
+    EXPECT_EQ(Real("steam_upload_score", {S("Fresh"), N(42)}), 1);
+    EXPECT_EQ(Real("steam_create_leaderboard", {S("Fresh"), N(2), N(1)}), 1);
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_THAT(g_Console, Not(HasSubstr("ERROR: failed to find entry for leaderboard")));
+    EXPECT_THAT(File("leaderboards.txt"), HasSubstr("\t42\t\n"));
+    const std::vector<Event> events = TakePostedEvents();
+    ASSERT_EQ(events.size(), 1u);
+    EXPECT_EQ(MapValue(events[0].map, "event_type"), "leaderboard_upload");
+    EXPECT_EQ(MapValue(events[0].map, "post_id"), "1");
+    DestroyMaps(events);
+    // The board is known: the next upload leaves without another lookup.
+    g_Console.clear();
+    EXPECT_EQ(Real("steam_upload_score", {S("Fresh"), N(50)}), 2);
+    EXPECT_THAT(g_Console, Not(HasSubstr("FindLeaderboard")));
+    Tick();
+    EXPECT_THAT(File("calls.log"), HasSubstr("UploadLeaderboardScore Fresh 50\n"));
+    DestroyMaps(TakePostedEvents());
+
+    // A create the client never answers waits for nothing: the plain lookup's answer ends the requests.
+    const double id = Real("steam_download_scores", {S("Unmade"), N(1), N(10)});
+    LocalSet("zero_handles", 1);
+    EXPECT_EQ(Real("steam_create_leaderboard", {S("Unmade"), N(2), N(1)}), 1);
+    Tick();
+    const std::vector<Event> failed = TakePostedEvents();
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(MapValue(failed[0].map, "id"), std::to_string(int(id)));
+    EXPECT_EQ(MapValue(failed[0].map, "status"), "-1");
+    DestroyMaps(failed);
+}
+
+// Scores are 32-bit integers on the platform: one they cannot hold is refused, never uploaded as another.
+TEST_F(SteamOn, ScoresThatDoNotFitAreRefusedAndTold)
+{
+    const struct
+    {
+        const char* builtin;
+        RValue score;
+        const char* told;
+    } cases[] = {
+        {"steam_upload_score", N(3e9), "steam_upload_score: the score 3000000000 does not fit"},
+        {"steam_upload_score", N(std::nan("")), "steam_upload_score: the score nan does not fit"},
+        {"steam_upload_score_buffer", Fixture::Kind(VALUE_INT64, -99999999999),
+         "steam_upload_score_buffer: the score -99999999999 does not fit"},
+    };
+    for (const auto& c : cases)
+    {
+        g_Console.clear();
+        std::vector<RValue> args{S("Skarnhold Leaderboard"), c.score};
+        if (std::string(c.builtin) == "steam_upload_score_buffer") args.push_back(N(-1));
+        EXPECT_EQ(Real(c.builtin, args), -1) << c.told;
+        EXPECT_THAT(g_Console, HasSubstr(c.told));
+    }
+    EXPECT_EQ(Real("steam_upload_score", {S("Skarnhold Leaderboard"), N(-2147483648.0)}), 1);
+    for (int i = 0; i < 3; ++i)
+        Tick();
+    EXPECT_EQ(File("calls.log"),
+              "FindLeaderboard Skarnhold Leaderboard\nUploadLeaderboardScore Skarnhold Leaderboard -2147483648\n");
+    DestroyMaps(TakePostedEvents());
+}
+
+// A download's destination is any file of the save area, dots in its name included; only a name that climbs
+// out of it is refused.
+TEST_F(SteamOn, DownloadNamesWithDotsStayInTheSaveArea)
+{
+    Fixture::CSaveArea area;
+    mkdir((m_Folder + "/workshop").c_str(), 0700);
+    mkdir((m_Folder + "/workshop/files").c_str(), 0700);
+    WriteFile(m_Folder + "/workshop/files/5", "shared");
+    const struct
+    {
+        const char* name;
+        const char* lands; // in the save area, or null when refused
+    } cases[] = {
+        {"level..2.dat", "level..2.dat"},
+        {"..hidden", "..hidden"},
+        {"mods/v1..v2/x.txt", "mods/v1..v2/x.txt"},
+        {"mods\\..\\up.txt", nullptr},
+        {"mods/../../up.txt", nullptr},
+        {"..", nullptr},
+        {"../x.txt", nullptr},
+    };
+    for (const auto& c : cases)
+    {
+        const double id = Real("steam_ugc_download", {Fixture::Kind(VALUE_INT64, 5), S(c.name)});
+        Tick();
+        if (c.lands == nullptr)
+        {
+            EXPECT_EQ(id, -1) << c.name;
+            continue;
+        }
+        EXPECT_GE(id, 0) << c.name;
+        EXPECT_EQ(ReadFile(area.save + c.lands), "shared") << c.name;
+    }
+    EXPECT_EQ(ReadFile(area.root + "/up.txt"), "<missing>");
+    EXPECT_EQ(ReadFile(area.root + "/x.txt"), "<missing>");
+    DestroyMaps(TakePostedEvents());
+}
+
+// A statistic given a number that is not finite is refused and told; the value it had stays.
+TEST_F(SteamOn, StatisticsGivenNumbersThatAreNotFiniteKeepTheirValue)
+{
+    TickUntilStatsReady();
+    EXPECT_EQ(Real("steam_set_stat_float", {S("distance"), N(2.5)}), 1);
+    EXPECT_EQ(Real("steam_set_stat_avg_rate", {S("rate"), N(3), N(1)}), 1);
+    const struct
+    {
+        const char* builtin;
+        const char* stat;
+        RValue value;
+        const char* told;
+    } cases[] = {
+        {"steam_set_stat_float", "distance", N(std::nan("")), "steam_set_stat_float: nan does not fit"},
+        {"steam_set_stat_float", "distance", N(HUGE_VAL), "steam_set_stat_float: inf does not fit"},
+        {"steam_set_stat_avg_rate", "rate", N(-HUGE_VAL), "steam_set_stat_avg_rate: -inf does not fit"},
+        {"steam_set_stat_int", "distance", N(std::nan("")), "steam_set_stat_int: nan does not fit"},
+    };
+    for (const auto& c : cases)
+    {
+        g_Console.clear();
+        EXPECT_EQ(Real(c.builtin, {S(c.stat), c.value, N(1)}), 0) << c.told;
+        EXPECT_THAT(g_Console, HasSubstr(c.told));
+    }
+    Tick();
+    EXPECT_EQ(Real("steam_get_stat_float", {S("distance")}), 2.5);
+    EXPECT_EQ(Real("steam_get_stat_float", {S("rate")}), 3);
+    EXPECT_EQ(File("stats.txt"), "distance f 2.5\nrate f 3\n");
+}
+
+// Download ranges at the ends of the 32-bit range reach as far as the board does.
+TEST_F(SteamBoards, RangesAtTheEndsOfTheIntegerRangeAreWholeBoards)
+{
+    LocalSet("user_id", 1100);
+    const struct
+    {
+        const char* builtin;
+        double start, end;
+        const char* entries;
+    } cases[] = {
+        {"steam_download_scores", 1, 2147483647, "100"},
+        {"steam_download_scores", -2147483648.0, 2147483647, "100"},
+        {"steam_download_scores", 1, -2147483648.0, "0"},
+        {"steam_download_scores_around_user", -2147483648.0, 2147483647, "100"},
+        {"steam_download_scores_around_user", 0, 2147483647, "100"},
+    };
+    for (const auto& c : cases)
+    {
+        g_Console.clear();
+        Real(c.builtin, {S("Crowded"), N(c.start), N(c.end)});
+        Tick();
+        Tick();
+        const std::vector<Event> events = TakePostedEvents();
+        ASSERT_EQ(events.size(), 1u) << c.builtin << " " << c.start << " " << c.end;
+        EXPECT_EQ(MapValue(events[0].map, "num_entries"), c.entries) << c.builtin << " " << c.start << " " << c.end;
+        DestroyMaps(events);
+    }
+}
+
+// Ranges are 32-bit integers on the platform: a bound they cannot hold is refused and told, never sent as
+// another number.
+TEST_F(SteamBoards, RangeBoundsThatDoNotFitAreRefusedAndTold)
+{
+    const struct
+    {
+        const char* builtin;
+        RValue start, end;
+        const char* told;
+    } cases[] = {
+        {"steam_download_scores", N(1), N(1e10), "steam_download_scores: the range end 10000000000 does not fit"},
+        {"steam_download_scores", N(std::nan("")), N(10), "steam_download_scores: the range start nan does not fit"},
+        {"steam_download_scores_around_user", Fixture::Kind(VALUE_INT64, -99999999999), N(5),
+         "steam_download_scores_around_user: the range start -99999999999 does not fit"},
+    };
+    for (const auto& c : cases)
+    {
+        g_Console.clear();
+        EXPECT_EQ(Real(c.builtin, {S("Crowded"), c.start, c.end}), -1) << c.told;
+        EXPECT_THAT(g_Console, HasSubstr(c.told));
+    }
+    Tick();
+    Tick();
+    EXPECT_TRUE(TakePostedEvents().empty());
+    EXPECT_THAT(File("calls.log"), Not(HasSubstr("DownloadLeaderboardEntries")));
+}
+
+// A change made in the last frame of a run is stored at shut-down: no later tick would store it.
+TEST_F(SteamOn, ShutDownStoresTheChangesOfTheLastFrame)
+{
+    TickUntilStatsReady();
+    EXPECT_EQ(Real("steam_set_achievement", {S("ACH_LAST")}), 1);
+    EXPECT_EQ(Real("steam_set_stat_int", {S("kills"), N(9)}), 1);
+    EXPECT_EQ(Captured([] { Steam_Shutdown(); }), "Steam_Shutdown\nStoreStats called\n");
+    EXPECT_EQ(File("achievements.txt"), "ACH_LAST\n");
+    EXPECT_EQ(File("stats.txt"), "kills i 9\n");
+    // Nothing waiting: nothing stored.
+    Captured([] { Steam_Init(); });
+    TickUntilStatsReady();
+    EXPECT_EQ(Captured([] { Steam_Shutdown(); }), "Steam_Shutdown\n");
+}
+
+namespace
+{
+// A client folder so deep that an item's install folder, ".../workshop/content/77", fills the built-in's
+// room of 512 bytes and is cut right after ".../workshop/".
+class SteamDeepFolder : public SteamOn
+{
+protected:
+    void Prepare() override
+    {
+        m_Top = m_Folder;
+        const size_t wanted = 511 - std::strlen("/workshop/");
+        std::string deep = m_Folder;
+        while (deep.size() < wanted)
+        {
+            const size_t part = std::min<size_t>(200, wanted - deep.size() - 1);
+            deep += "/" + std::string(std::max<size_t>(part, 1), 'd');
+            ASSERT_EQ(mkdir(deep.c_str(), 0700), 0);
+        }
+        ASSERT_EQ(deep.size(), wanted);
+        m_Folder = deep;
+        ASSERT_EQ(mkdir((m_Folder + "/workshop").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((m_Folder + "/workshop/content").c_str(), 0700), 0);
+        ASSERT_EQ(mkdir((m_Folder + "/workshop/content/77").c_str(), 0700), 0);
+        WriteFile(m_Folder + "/workshop/subscribed.txt", "77\n");
+    }
+    void TearDown() override
+    {
+        SteamOn::TearDown();
+        std::system(("rm -rf '" + m_Top + "'").c_str());
+    }
+    std::string m_Top;
+};
+} // namespace
+
+// An install folder cut short by the room it is read into names another folder: it is not opened to the game.
+TEST_F(SteamDeepFolder, AnInstallFolderCutShortIsNotAllowed)
+{
+    AllowList_Clear();
+    EXPECT_EQ(Real("steam_ugc_get_item_install_info", {Fixture::Kind(VALUE_INT64, 77), N(-1)}), 1);
+    EXPECT_FALSE(AllowList_ContainsPrefix(SaveAllowList, (m_Folder + "/workshop/subscribed.txt").c_str()));
+    EXPECT_THAT(g_Console, Not(HasSubstr("Adding Workshop Item to whitelist: " + m_Folder + "/workshop\n")));
+    AllowList_Clear();
+}

@@ -565,33 +565,35 @@ public:
         if (handle >= 1 && handle <= m_Boards.size())
         {
             const std::vector<Board::Entry> ranked = Ranked(m_Boards[handle - 1]);
-            int32_t first = 0;
-            int32_t last = -1;
+            // Ranks are worked out in 64 bits: a range may reach either end of the 32-bit numbers.
+            const int64_t size = int64_t(ranked.size());
+            int64_t first = 0;
+            int64_t last = -1;
             if (kind == 0)
             {
-                first = std::max(start, 1) - 1;
-                last = std::min<int32_t>(end, int32_t(ranked.size())) - 1;
+                first = std::max<int64_t>(start, 1) - 1;
+                last = std::min<int64_t>(end, size) - 1;
             }
             else if (kind == 1)
             {
-                int32_t mine = -1;
+                int64_t mine = -1;
                 for (size_t i = 0; i < ranked.size(); ++i)
-                    if (ranked[i].user == GetSteamID()) mine = int32_t(i);
+                    if (ranked[i].user == GetSteamID()) mine = int64_t(i);
                 if (mine >= 0)
                 {
-                    first = std::max(mine + start, 0);
-                    last = std::min<int32_t>(mine + end, int32_t(ranked.size()) - 1);
+                    first = std::max<int64_t>(mine + start, 0);
+                    last = std::min<int64_t>(mine + end, size - 1);
                 }
             }
             else
             {
-                last = int32_t(ranked.size()) - 1;
+                last = size - 1;
             }
             Downloaded downloaded;
-            for (int32_t i = first; i <= last; ++i)
+            for (int64_t i = first; i <= last; ++i)
             {
                 const Board::Entry& e = ranked[size_t(i)];
-                downloaded.entries.push_back({e.user, i + 1, e.score, int32_t(e.details.size()), 0});
+                downloaded.entries.push_back({e.user, int32_t(i + 1), e.score, int32_t(e.details.size()), 0});
                 downloaded.details.push_back(e.details);
             }
             result.m_hSteamLeaderboardEntries = m_Downloads.size() + 1;
