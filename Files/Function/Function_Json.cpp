@@ -50,7 +50,7 @@ json_object* MapToObject(CDS_Map* map, int depth, std::unordered_set<const void*
     // A map that holds itself, directly or further down, is written once; the inner mention is null.
     if (depth >= kMaxEncodedDepth || !open.insert(map).second) return nullptr;
     json_object* object = json_object_new_object();
-    for (DsMapEntry* e = map->FindFirst(); e != nullptr; e = map->FindNext(&e->m_Key))
+    for (DsMapEntry* e = map->FindFirst(); e != nullptr; e = map->EntryAfter(e))
     {
         std::string name;
         if (e->m_Key.Kind() == VALUE_STRING)

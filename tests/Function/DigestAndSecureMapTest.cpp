@@ -4,6 +4,7 @@
 #include "Files/Runtime/Paths.h"
 #include "tests/Function/BuiltinCall.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -167,6 +168,33 @@ TEST_F(SecureMapFiles, EntriesComeBackInANewMap)
     spoiled.replace(80, 4, "AAAA");
     Write("save.dat", spoiled);
     EXPECT_EQ(Call("ds_map_secure_load", {name}).Real(), -1.0);
+    Call("ds_map_destroy", {R(map)});
+    Call("ds_map_destroy", {R(loaded)});
+}
+
+// Every entry is saved, also those after a key that ds_map_find_next cannot name; a map read from a text
+// that names a key twice is saved once through, not round and round.
+TEST_F(SecureMapFiles, EveryEntrySavesWhateverItsKeys)
+{
+    // One bucket: the entries are walked in the order they were added.
+    const double map = Call("ds_map_create", {R(1)}).Real();
+    Call("ds_map_add", {R(map), R(std::nan("")), R(1)});
+    Str key("gold");
+    Call("ds_map_add", {R(map), key, R(250)});
+    Str name("save.dat");
+    Call("ds_map_secure_save", {R(map), name});
+    double loaded = Call("ds_map_secure_load", {name}).Real();
+    ASSERT_GE(loaded, 0.0);
+    EXPECT_EQ(Call("ds_map_find_value", {R(loaded), key}).Real(), 250.0) << "the entry after the NaN key";
+    Call("ds_map_destroy", {R(loaded)});
+
+    Str twice("1:61:3FF0,1:61:4000,1:62:4008");
+    Call("ds_map_read", {R(map), twice});
+    Call("ds_map_secure_save", {R(map), name});
+    loaded = Call("ds_map_secure_load", {name}).Real();
+    ASSERT_GE(loaded, 0.0);
+    Str b("b");
+    EXPECT_EQ(Call("ds_map_find_value", {R(loaded), b}).Real(), 3.0);
     Call("ds_map_destroy", {R(map)});
     Call("ds_map_destroy", {R(loaded)});
 }
