@@ -60,7 +60,18 @@ json_object* MapToObject(CDS_Map* map, int depth, std::unordered_set<const void*
         }
         else
         {
-            const double d = RValue_ToReal(&e->m_Key);
+            // The key's own number, read without the conversion's type error: a key with none (undefined, an
+            // array, an object) is named 0, as a NaN or infinite one is.
+            double d = std::nan("");
+            switch (e->m_Key.Kind())
+            {
+            case VALUE_REAL:
+            case VALUE_BOOL: d = e->m_Key.val; break;
+            case VALUE_INT32:
+            case VALUE_INT64:
+            case VALUE_PTR: d = RValue_ToReal(&e->m_Key); break;
+            default: break;
+            }
             name = std::isfinite(d) && std::fabs(d) < 9.2e18 ? std::to_string(int64_t(d)) : "0";
         }
         json_object_object_add(object, name.c_str(), ValueToObject(&e->m_Value, depth + 1, open));

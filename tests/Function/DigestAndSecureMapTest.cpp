@@ -2,6 +2,7 @@
 // binding of secure map files.
 #include "Files/Base/Digest.h"
 #include "Files/Runtime/Paths.h"
+#include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
 
 #include <cmath>
@@ -195,6 +196,34 @@ TEST_F(SecureMapFiles, EveryEntrySavesWhateverItsKeys)
     ASSERT_GE(loaded, 0.0);
     Str b("b");
     EXPECT_EQ(Call("ds_map_find_value", {R(loaded), b}).Real(), 3.0);
+    Call("ds_map_destroy", {R(map)});
+    Call("ds_map_destroy", {R(loaded)});
+}
+
+// Saving reports no error whatever kinds the keys have: a key with no number of its own is named 0.
+TEST_F(SecureMapFiles, KeysOfEveryKindSaveWithoutAnError)
+{
+    ErrorCapture errors;
+    const double map = Call("ds_map_create", {R(1)}).Real();
+    RValue undefinedKey, truthKey;
+    RValue_SetUndefined(&undefinedKey);
+    truthKey.v64 = 0;
+    truthKey.val = 1.0;
+    truthKey.flags = 0;
+    truthKey.kind = VALUE_BOOL;
+    Call("ds_map_add", {R(map), undefinedKey, R(1)});
+    Call("ds_map_add", {R(map), truthKey, R(2)});
+    Str key("gold");
+    Call("ds_map_add", {R(map), key, R(250)});
+    Str name("save.dat");
+    Call("ds_map_secure_save", {R(map), name});
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    const double loaded = Call("ds_map_secure_load", {name}).Real();
+    ASSERT_GE(loaded, 0.0);
+    EXPECT_EQ(Call("ds_map_find_value", {R(loaded), key}).Real(), 250.0);
+    Str one("1"), zero("0");
+    EXPECT_EQ(Call("ds_map_find_value", {R(loaded), one}).Real(), 2.0) << "a truth value is named by its number";
+    EXPECT_EQ(Call("ds_map_find_value", {R(loaded), zero}).Real(), 1.0);
     Call("ds_map_destroy", {R(map)});
     Call("ds_map_destroy", {R(loaded)});
 }
