@@ -647,7 +647,7 @@ DsMapEntry* MapPair(const CDS_Map* map, int32_t index)
     if (index < 0) return nullptr;
     DsMapEntry* entry = map->FindFirst();
     for (int32_t i = 0; i < index && entry != nullptr; ++i)
-        entry = map->FindNext(&entry->m_Key);
+        entry = map->EntryAfter(entry);
     return entry;
 }
 } // namespace
@@ -668,7 +668,7 @@ void Debug_WriteMapItems(IBuffer* buffer, int32_t id, int32_t start)
         }
         Debug_WriteValue(buffer, &entry->m_Key);
         Debug_WriteValue(buffer, &entry->m_Value);
-        entry = map->FindNext(&entry->m_Key);
+        entry = map->EntryAfter(entry);
     }
 }
 

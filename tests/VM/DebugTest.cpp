@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 
 namespace
@@ -596,6 +598,50 @@ TEST(BytecodePackets, MapAndPriorityWindowsAndTheirEditors)
     EXPECT_EQ(queue->m_pPriorities[1].val, 6.5);
     EXPECT_FALSE(Debug_SetPriorityItem(queueId, 2, &seven));
     delete g_DsPriorities.Take(queueId);
+}
+
+// The map window shows every pair and edits any of them, also pairs after a key that ds_map_find_next cannot
+// name (NaN) and in a map read from a text that names a key twice.
+TEST(BytecodePackets, MapWindowsWalkEveryPairWhateverTheKeys)
+{
+    const int32_t mapId = g_DsMaps.Allocate();
+    auto* map = new CDS_Map(1);
+    for (double d : {std::nan(""), 2.0, 3.0})
+    {
+        RValue key = Real(d), value = Real(10);
+        map->Add(&key, &value);
+    }
+    g_DsMaps.Store(mapId, map);
+    testing::internal::CaptureStdout();
+    IBuffer buffer(64, BUFFER_GROW, 1);
+    Debug_WriteMapItems(&buffer, mapId, 0);
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
+    PacketReader read{buffer};
+    EXPECT_EQ(read.U32(), 3u);
+    ASSERT_EQ(read.U32(), 3u);
+    read.Value();
+    read.Value();
+    EXPECT_EQ(read.Value(), "real:2");
+    read.Value();
+    EXPECT_EQ(read.Value(), "real:3");
+    read.Value();
+    EXPECT_EQ(read.at, buffer.m_Position);
+    RValue seven = Real(7);
+    EXPECT_TRUE(Debug_SetMapItem(mapId, 2, &seven));
+
+    ASSERT_TRUE(map->FromText("1:61:3FF0,1:61:4000,1:62:4008"));
+    IBuffer twice(64, BUFFER_GROW, 1);
+    Debug_WriteMapItems(&twice, mapId, 0);
+    PacketReader again{twice};
+    EXPECT_EQ(again.U32(), 3u);
+    ASSERT_EQ(again.U32(), 3u);
+    for (const char* value : {"real:1", "real:2", "real:3"})
+    {
+        again.Value();
+        EXPECT_EQ(again.Value(), value);
+    }
+    delete g_DsMaps.Take(mapId);
 }
 
 // The rest of a state packet after the machine part: globals, output, counts, instances, drawing, pending text.
