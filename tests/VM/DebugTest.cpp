@@ -644,6 +644,35 @@ TEST(BytecodePackets, MapWindowsWalkEveryPairWhateverTheKeys)
     delete g_DsMaps.Take(mapId);
 }
 
+// A priority of any kind shows in the priority window without an error: a priority with no number of its own
+// (undefined, an array) is sent as NaN.
+TEST(BytecodePackets, PriorityWindowsTakePrioritiesOfAnyKind)
+{
+    ErrorCapture errors;
+    const int32_t queueId = g_DsPriorities.Allocate();
+    auto* queue = new CDS_Priority();
+    RValue undefined, truth;
+    RValue_SetUndefined(&undefined);
+    truth = Real(1);
+    truth.kind = VALUE_BOOL;
+    const RValue value = Real(4);
+    queue->Add(&value, &undefined);
+    queue->Add(&value, &truth);
+    g_DsPriorities.Store(queueId, queue);
+    IBuffer pairs(64, BUFFER_GROW, 1);
+    Debug_WritePriorityItems(&pairs, queueId, -1);
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    PacketReader read{pairs};
+    EXPECT_EQ(read.U32(), 2u);
+    ASSERT_EQ(read.U32(), 2u);
+    EXPECT_EQ(read.Value(), "real:4");
+    EXPECT_TRUE(std::isnan(read.F64()));
+    EXPECT_EQ(read.Value(), "real:4");
+    EXPECT_EQ(read.F64(), 1.0);
+    EXPECT_EQ(read.at, pairs.m_Position);
+    delete g_DsPriorities.Take(queueId);
+}
+
 // The rest of a state packet after the machine part: globals, output, counts, instances, drawing, pending text.
 void ReadStateTail(PacketReader& read, uint32_t flags)
 {
