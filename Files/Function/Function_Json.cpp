@@ -92,14 +92,17 @@ json_object* ListToArray(CDS_List* list, int depth, std::unordered_set<const voi
 
 json_object* ValueToObject(const RValue* value, int depth, std::unordered_set<const void*>& open)
 {
-    if ((value->kind & KIND_MARKER_MAP) != 0)
+    // As clearing holds it, only a marked real is the id of a nested structure: a mark on any other value is
+    // passed over, and a real that is no id (NaN, out of range) names none.
+    if ((value->kind & 0xFFFFu) == 0 && (value->kind & (KIND_MARKER_MAP | KIND_MARKER_LIST)) != 0)
     {
-        CDS_Map* map = DsMap_FromIndex(int32_t(RValue_ToReal(value)));
-        return map != nullptr ? MapToObject(map, depth, open) : nullptr;
-    }
-    if ((value->kind & KIND_MARKER_LIST) != 0)
-    {
-        CDS_List* list = DsList_FromIndex(int32_t(RValue_ToReal(value)));
+        const int32_t id = std::fabs(value->val) < 2147483648.0 ? int32_t(value->val) : -1;
+        if ((value->kind & KIND_MARKER_MAP) != 0)
+        {
+            CDS_Map* map = DsMap_FromIndex(id);
+            return map != nullptr ? MapToObject(map, depth, open) : nullptr;
+        }
+        CDS_List* list = DsList_FromIndex(id);
         return list != nullptr ? ListToArray(list, depth, open) : json_object_new_array();
     }
     switch (value->Kind())

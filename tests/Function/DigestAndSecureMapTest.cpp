@@ -228,6 +228,34 @@ TEST_F(SecureMapFiles, KeysOfEveryKindSaveWithoutAnError)
     Call("ds_map_destroy", {R(loaded)});
 }
 
+// A mark on a value that is no id (an undefined, a text, a NaN) names no nested structure: the value saves
+// as itself, without an error.
+TEST_F(SecureMapFiles, MarksOnValuesThatAreNoIdsSaveWithoutAnError)
+{
+    ErrorCapture errors;
+    const double map = Call("ds_map_create", {}).Real();
+    const double list = Call("ds_list_create", {}).Real();
+    RValue undefined;
+    RValue_SetUndefined(&undefined);
+    Str x("x");
+    Call("ds_list_add", {R(list), undefined, x, R(std::nan(""))});
+    Call("ds_list_mark_as_map", {R(list), R(0)});
+    Call("ds_list_mark_as_list", {R(list), R(1)});
+    Call("ds_list_mark_as_map", {R(list), R(2)});
+    Str key("items");
+    Call("ds_map_add_list", {R(map), key, R(list)});
+    Str name("save.dat");
+    Call("ds_map_secure_save", {R(map), name});
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    const double loaded = Call("ds_map_secure_load", {name}).Real();
+    ASSERT_GE(loaded, 0.0);
+    const double items = Call("ds_map_find_value", {R(loaded), key}).Real();
+    ASSERT_EQ(Call("ds_list_size", {R(items)}).Real(), 3.0);
+    EXPECT_EQ(Call("ds_list_find_value", {R(items), R(1)}).Text(), "x") << "a marked text saves as the text";
+    Call("ds_map_destroy", {R(map)});
+    Call("ds_map_destroy", {R(loaded)});
+}
+
 TEST(SecureMapKey, DigestGroupsInterleaved)
 {
     // Groups 2, 4, 6, 8 and 10 are the digest of the three inserted digits and their zero byte; groups
