@@ -940,7 +940,7 @@ void F_HttpRequest(RValue* result, CInstance*, CInstance*, int32_t count, RValue
     const int32_t mapId = ZVGetInt32(arguments, 2);
     if (CDS_Map* map = DsMap_FromIndex(mapId))
     {
-        for (DsMapEntry* e = map->FindFirst(); e != nullptr; e = map->FindNext(&e->m_Key))
+        for (DsMapEntry* e = map->FindFirst(); e != nullptr; e = map->EntryAfter(e))
         {
             const std::string name = TextForm(&e->m_Key);
             const std::string value = TextForm(&e->m_Value);

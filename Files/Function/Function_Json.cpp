@@ -50,7 +50,7 @@ json_object* MapToObject(CDS_Map* map, int depth, std::unordered_set<const void*
     // A map that holds itself, directly or further down, is written once; the inner mention is null.
     if (depth >= kMaxEncodedDepth || !open.insert(map).second) return nullptr;
     json_object* object = json_object_new_object();
-    for (DsMapEntry* e = map->FindFirst(); e != nullptr; e = map->FindNext(&e->m_Key))
+    for (DsMapEntry* e = map->FindFirst(); e != nullptr; e = map->EntryAfter(e))
     {
         std::string name;
         if (e->m_Key.Kind() == VALUE_STRING)
@@ -60,7 +60,18 @@ json_object* MapToObject(CDS_Map* map, int depth, std::unordered_set<const void*
         }
         else
         {
-            const double d = RValue_ToReal(&e->m_Key);
+            // The key's own number, read without the conversion's type error: a key with none (undefined, an
+            // array, an object) is named 0, as a NaN or infinite one is.
+            double d = std::nan("");
+            switch (e->m_Key.Kind())
+            {
+            case VALUE_REAL:
+            case VALUE_BOOL: d = e->m_Key.val; break;
+            case VALUE_INT32:
+            case VALUE_INT64:
+            case VALUE_PTR: d = RValue_ToReal(&e->m_Key); break;
+            default: break;
+            }
             name = std::isfinite(d) && std::fabs(d) < 9.2e18 ? std::to_string(int64_t(d)) : "0";
         }
         json_object_object_add(object, name.c_str(), ValueToObject(&e->m_Value, depth + 1, open));
@@ -81,14 +92,17 @@ json_object* ListToArray(CDS_List* list, int depth, std::unordered_set<const voi
 
 json_object* ValueToObject(const RValue* value, int depth, std::unordered_set<const void*>& open)
 {
-    if ((value->kind & KIND_MARKER_MAP) != 0)
+    // As clearing holds it, only a marked real is the id of a nested structure: a mark on any other value is
+    // passed over, and a real that is no id (NaN, out of range) names none.
+    if ((value->kind & 0xFFFFu) == 0 && (value->kind & (KIND_MARKER_MAP | KIND_MARKER_LIST)) != 0)
     {
-        CDS_Map* map = DsMap_FromIndex(int32_t(RValue_ToReal(value)));
-        return map != nullptr ? MapToObject(map, depth, open) : nullptr;
-    }
-    if ((value->kind & KIND_MARKER_LIST) != 0)
-    {
-        CDS_List* list = DsList_FromIndex(int32_t(RValue_ToReal(value)));
+        const int32_t id = std::fabs(value->val) < 2147483648.0 ? int32_t(value->val) : -1;
+        if ((value->kind & KIND_MARKER_MAP) != 0)
+        {
+            CDS_Map* map = DsMap_FromIndex(id);
+            return map != nullptr ? MapToObject(map, depth, open) : nullptr;
+        }
+        CDS_List* list = DsList_FromIndex(id);
         return list != nullptr ? ListToArray(list, depth, open) : json_object_new_array();
     }
     switch (value->Kind())

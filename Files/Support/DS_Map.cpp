@@ -9,6 +9,7 @@
 
 #include <cmath>
 #include <cstdarg>
+#include <cstddef>
 #include <cstring>
 #include <utility>
 
@@ -372,6 +373,20 @@ DsMapEntry* CDS_Map::FindPrevious(const RValue* key) const
     const uint32_t hash = uint32_t(node->m_Key);
     for (int32_t i = int32_t(hash & uint32_t(m_pTable->m_Mask)) - 1; i >= 0; --i)
         if (m_pTable->m_pBuckets[i].m_pLast != nullptr) return m_pTable->m_pBuckets[i].m_pLast->m_pValue;
+    return nullptr;
+}
+
+DsMapEntry* CDS_Map::EntryAfter(const DsMapEntry* entry) const
+{
+    ZV_ASSERT(m_pTable != nullptr, "a map holds its table from construction until it is destroyed");
+    if (entry == nullptr) return nullptr;
+    // Every entry is the second half of the block that its node heads.
+    const auto* block =
+        reinterpret_cast<const EntryNode*>(reinterpret_cast<const char*>(entry) - offsetof(EntryNode, entry));
+    const HashNode<DsMapEntry>* node = &block->node;
+    if (node->m_pNext != nullptr) return node->m_pNext->m_pValue;
+    for (int32_t i = int32_t(uint32_t(node->m_Key) & uint32_t(m_pTable->m_Mask)) + 1; i <= m_pTable->m_Mask; ++i)
+        if (m_pTable->m_pBuckets[i].m_pFirst != nullptr) return m_pTable->m_pBuckets[i].m_pFirst->m_pValue;
     return nullptr;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <vector>
 
 double DsPrecision = 1e-08;
 
@@ -100,18 +101,53 @@ int32_t RValueCompare(const RValue* left, const RValue* right, double tolerance)
     return lk == VALUE_REAL ? -1 : 1;
 }
 
+namespace
+{
+struct PendingChild
+{
+    bool map;
+    int32_t id;
+};
+
+// Children met while another child is being destroyed wait here, so that a chain of structures each owning the
+// next is destroyed one link after another instead of one stack frame deeper per link. The first call drains
+// them before it returns, while the container whose clearing began it is still marked as clearing, so the same
+// structures go as they would one inside the other.
+std::vector<PendingChild> s_PendingChildren;
+bool s_DestroyingChild = false;
+
+void DestroyChild(const PendingChild& child)
+{
+    if (child.map)
+        DsMap_DestroyChild(child.id);
+    else
+        DsList_DestroyChild(child.id);
+}
+} // namespace
+
 bool DS_DestroyMarkedChild(const RValue* value)
 {
     if ((value->kind & 0xFFFFu) != 0) return false;
+    PendingChild child;
     if ((value->kind & KIND_MARKER_MAP) != 0)
+        child = {true, TruncateToInt32(value->val)};
+    else if ((value->kind & KIND_MARKER_LIST) != 0)
+        child = {false, TruncateToInt32(value->val)};
+    else
+        return false;
+    if (s_DestroyingChild)
     {
-        DsMap_DestroyChild(TruncateToInt32(value->val));
+        s_PendingChildren.push_back(child);
         return true;
     }
-    if ((value->kind & KIND_MARKER_LIST) != 0)
+    s_DestroyingChild = true;
+    DestroyChild(child);
+    while (!s_PendingChildren.empty())
     {
-        DsList_DestroyChild(TruncateToInt32(value->val));
-        return true;
+        const PendingChild next = s_PendingChildren.back();
+        s_PendingChildren.pop_back();
+        DestroyChild(next);
     }
-    return false;
+    s_DestroyingChild = false;
+    return true;
 }

@@ -626,6 +626,25 @@ bool Debug_SetGridItem(int32_t id, int32_t x, int32_t y, const RValue* value)
     return true;
 }
 
+namespace
+{
+// A priority may be a value of any kind: one with no number (undefined, an array, an object) is sent as NaN
+// instead of raising the conversion's type error in the middle of a reply.
+double PriorityNumber(const RValue* priority)
+{
+    switch (priority->Kind())
+    {
+    case VALUE_REAL:
+    case VALUE_BOOL: return priority->val;
+    case VALUE_STRING:
+    case VALUE_PTR:
+    case VALUE_INT32:
+    case VALUE_INT64: return RValue_ToReal(priority);
+    default: return std::nan("");
+    }
+}
+} // namespace
+
 void Debug_WritePriorityItems(IBuffer* buffer, int32_t id, int32_t start)
 {
     CDS_Priority* queue = g_DsPriorities.Find(id);
@@ -635,7 +654,7 @@ void Debug_WritePriorityItems(IBuffer* buffer, int32_t id, int32_t start)
     for (int32_t i = 0; i < count; ++i)
     {
         Debug_WriteValue(buffer, &queue->m_pValues[first + i]);
-        WriteTyped(buffer, BUFFER_F64, RValue_ToReal(&queue->m_pPriorities[first + i]));
+        WriteTyped(buffer, BUFFER_F64, PriorityNumber(&queue->m_pPriorities[first + i]));
     }
 }
 
@@ -647,7 +666,7 @@ DsMapEntry* MapPair(const CDS_Map* map, int32_t index)
     if (index < 0) return nullptr;
     DsMapEntry* entry = map->FindFirst();
     for (int32_t i = 0; i < index && entry != nullptr; ++i)
-        entry = map->FindNext(&entry->m_Key);
+        entry = map->EntryAfter(entry);
     return entry;
 }
 } // namespace
@@ -668,7 +687,7 @@ void Debug_WriteMapItems(IBuffer* buffer, int32_t id, int32_t start)
         }
         Debug_WriteValue(buffer, &entry->m_Key);
         Debug_WriteValue(buffer, &entry->m_Value);
-        entry = map->FindNext(&entry->m_Key);
+        entry = map->EntryAfter(entry);
     }
 }
 

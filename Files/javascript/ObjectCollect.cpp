@@ -36,7 +36,7 @@ void MarkDataStructures(uint8_t* marks, int32_t length)
                 MarkValue(*list->GetItem(i), marks, length);
     for (int32_t id = 0; id < g_DsMaps.count; ++id)
         if (const CDS_Map* map = g_DsMaps.Find(id))
-            for (DsMapEntry* e = map->FindFirst(); e != nullptr; e = map->FindNext(&e->m_Key))
+            for (DsMapEntry* e = map->FindFirst(); e != nullptr; e = map->EntryAfter(e))
             {
                 MarkValue(e->m_Key, marks, length);
                 MarkValue(e->m_Value, marks, length);

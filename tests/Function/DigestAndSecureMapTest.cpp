@@ -2,8 +2,10 @@
 // binding of secure map files.
 #include "Files/Base/Digest.h"
 #include "Files/Runtime/Paths.h"
+#include "tests/Code/VariableErrorCapture.h"
 #include "tests/Function/BuiltinCall.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -167,6 +169,89 @@ TEST_F(SecureMapFiles, EntriesComeBackInANewMap)
     spoiled.replace(80, 4, "AAAA");
     Write("save.dat", spoiled);
     EXPECT_EQ(Call("ds_map_secure_load", {name}).Real(), -1.0);
+    Call("ds_map_destroy", {R(map)});
+    Call("ds_map_destroy", {R(loaded)});
+}
+
+// Every entry is saved, also those after a key that ds_map_find_next cannot name; a map read from a text
+// that names a key twice is saved once through, not round and round.
+TEST_F(SecureMapFiles, EveryEntrySavesWhateverItsKeys)
+{
+    // One bucket: the entries are walked in the order they were added.
+    const double map = Call("ds_map_create", {R(1)}).Real();
+    Call("ds_map_add", {R(map), R(std::nan("")), R(1)});
+    Str key("gold");
+    Call("ds_map_add", {R(map), key, R(250)});
+    Str name("save.dat");
+    Call("ds_map_secure_save", {R(map), name});
+    double loaded = Call("ds_map_secure_load", {name}).Real();
+    ASSERT_GE(loaded, 0.0);
+    EXPECT_EQ(Call("ds_map_find_value", {R(loaded), key}).Real(), 250.0) << "the entry after the NaN key";
+    Call("ds_map_destroy", {R(loaded)});
+
+    Str twice("1:61:3FF0,1:61:4000,1:62:4008");
+    Call("ds_map_read", {R(map), twice});
+    Call("ds_map_secure_save", {R(map), name});
+    loaded = Call("ds_map_secure_load", {name}).Real();
+    ASSERT_GE(loaded, 0.0);
+    Str b("b");
+    EXPECT_EQ(Call("ds_map_find_value", {R(loaded), b}).Real(), 3.0);
+    Call("ds_map_destroy", {R(map)});
+    Call("ds_map_destroy", {R(loaded)});
+}
+
+// Saving reports no error whatever kinds the keys have: a key with no number of its own is named 0.
+TEST_F(SecureMapFiles, KeysOfEveryKindSaveWithoutAnError)
+{
+    ErrorCapture errors;
+    const double map = Call("ds_map_create", {R(1)}).Real();
+    RValue undefinedKey, truthKey;
+    RValue_SetUndefined(&undefinedKey);
+    truthKey.v64 = 0;
+    truthKey.val = 1.0;
+    truthKey.flags = 0;
+    truthKey.kind = VALUE_BOOL;
+    Call("ds_map_add", {R(map), undefinedKey, R(1)});
+    Call("ds_map_add", {R(map), truthKey, R(2)});
+    Str key("gold");
+    Call("ds_map_add", {R(map), key, R(250)});
+    Str name("save.dat");
+    Call("ds_map_secure_save", {R(map), name});
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    const double loaded = Call("ds_map_secure_load", {name}).Real();
+    ASSERT_GE(loaded, 0.0);
+    EXPECT_EQ(Call("ds_map_find_value", {R(loaded), key}).Real(), 250.0);
+    Str one("1"), zero("0");
+    EXPECT_EQ(Call("ds_map_find_value", {R(loaded), one}).Real(), 2.0) << "a truth value is named by its number";
+    EXPECT_EQ(Call("ds_map_find_value", {R(loaded), zero}).Real(), 1.0);
+    Call("ds_map_destroy", {R(map)});
+    Call("ds_map_destroy", {R(loaded)});
+}
+
+// A mark on a value that is no id (an undefined, a text, a NaN) names no nested structure: the value saves
+// as itself, without an error.
+TEST_F(SecureMapFiles, MarksOnValuesThatAreNoIdsSaveWithoutAnError)
+{
+    ErrorCapture errors;
+    const double map = Call("ds_map_create", {}).Real();
+    const double list = Call("ds_list_create", {}).Real();
+    RValue undefined;
+    RValue_SetUndefined(&undefined);
+    Str x("x");
+    Call("ds_list_add", {R(list), undefined, x, R(std::nan(""))});
+    Call("ds_list_mark_as_map", {R(list), R(0)});
+    Call("ds_list_mark_as_list", {R(list), R(1)});
+    Call("ds_list_mark_as_map", {R(list), R(2)});
+    Str key("items");
+    Call("ds_map_add_list", {R(map), key, R(list)});
+    Str name("save.dat");
+    Call("ds_map_secure_save", {R(map), name});
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    const double loaded = Call("ds_map_secure_load", {name}).Real();
+    ASSERT_GE(loaded, 0.0);
+    const double items = Call("ds_map_find_value", {R(loaded), key}).Real();
+    ASSERT_EQ(Call("ds_list_size", {R(items)}).Real(), 3.0);
+    EXPECT_EQ(Call("ds_list_find_value", {R(items), R(1)}).Text(), "x") << "a marked text saves as the text";
     Call("ds_map_destroy", {R(map)});
     Call("ds_map_destroy", {R(loaded)});
 }

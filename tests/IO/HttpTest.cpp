@@ -1,8 +1,10 @@
 // HTTP requests against a server of the test's own on the loopback address: results, statuses, headers,
 // bodies, failures and the limit of eight workers.
+#include "Files/Base/Code_Function.h"
 #include "Files/Buffer/IBuffer.h"
 #include "Files/Function/Function_File.h"
 #include "Files/IO/Http.h"
+#include "Files/Support/DS_IdTable.h"
 #include "Files/Support/DS_Map.h"
 #include "Host/WinINet/WinINet.h"
 #include "tests/fixtures/LoopbackHttp.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <fcntl.h>
 #include <filesystem>
@@ -240,8 +243,24 @@ TEST_F(Http, RequestBuiltinSendsItsHeaderMapAndABufferBody)
         DsMap_Destroy(lengths);
     }
 
-    // A line break inside a header would add a header of the game's making: the request is refused.
+    // Every header of the map is sent, also one after a NaN key, which ds_map_find_next cannot name.
     DsMap_Destroy(headers);
+    // One bucket, so that the NaN key comes first.
+    auto* single = new CDS_Map(1);
+    const RValue nanKey = ZVReal(std::nan("")), one = ZVReal(1);
+    single->Add(&nanKey, &one);
+    single->AddCString("X-Game", 0.0, "walked");
+    const int32_t walked = DsMap_AllocSlot();
+    g_DsMaps.Store(walked, single);
+    const double afterNaN = Fixture::CallBuiltin("http_request", {Fixture::Arg(Url("/echo").c_str()),
+                                                                   Fixture::Arg("POST"), Fixture::Arg(walked),
+                                                                   Fixture::Arg(buffer)})
+                                .real;
+    ASSERT_GE(afterNaN, 0);
+    EXPECT_EQ(Finish(int32_t(afterNaN)).texts["result"], "POST||walked|payload");
+    DsMap_Destroy(walked);
+
+    // A line break inside a header would add a header of the game's making: the request is refused.
     const int32_t bad = CreateDsMapFromPairs(1, "X-Game", 0.0, "a\r\nX-Admin: 1");
     testing::internal::CaptureStdout();
     EXPECT_EQ(Fixture::CallBuiltin("http_request", {Fixture::Arg(Url("/echo").c_str()), Fixture::Arg("POST"),

@@ -806,3 +806,37 @@ TEST(DsMapHelpers, PairsBuildAMapAndDestroyReportsOnlyIdsOutsideTheTable)
     EXPECT_TRUE(errors.Reported("Data structure with index does not exist."));
     DsMap_Destroy(empty);
 }
+
+// A chain of structures each owning the next, as long as a game may build one, is destroyed without running
+// out of stack: nesting is followed without recursing once per level.
+TEST(DsNesting, LongChainsOfOwnedStructuresAreDestroyed)
+{
+    constexpr int32_t kLinks = 200000;
+    // Lists and one-bucket maps in turn, each holding the next.
+    std::vector<int32_t> ids{NewList()};
+    Held key(Fixture::String("next"));
+    for (int32_t i = 1; i < kLinks; ++i)
+    {
+        const bool map = i % 2 != 0;
+        int32_t next;
+        if (map)
+        {
+            next = DsMap_AllocSlot();
+            g_DsMaps.Store(next, new CDS_Map(1));
+        }
+        else
+            next = NewList();
+        const RValue mark = Marked(next, map ? KIND_MARKER_MAP : KIND_MARKER_LIST);
+        if (map)
+            DsList_FromIndex(ids.back())->Add(&mark);
+        else
+            DsMap_FromIndex(ids.back())->Add(&key.v, &mark);
+        ids.push_back(next);
+    }
+    FreeList(ids.front());
+    for (size_t i = 0; i < ids.size(); ++i)
+    {
+        const void* left = i % 2 != 0 ? static_cast<void*>(DsMap_FromIndex(ids[i])) : DsList_FromIndex(ids[i]);
+        ASSERT_EQ(left, nullptr) << "link " << i;
+    }
+}

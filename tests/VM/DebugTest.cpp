@@ -19,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include <cstring>
 
 namespace
@@ -595,6 +597,79 @@ TEST(BytecodePackets, MapAndPriorityWindowsAndTheirEditors)
     EXPECT_EQ(queue->m_pValues[1].val, 7.0);
     EXPECT_EQ(queue->m_pPriorities[1].val, 6.5);
     EXPECT_FALSE(Debug_SetPriorityItem(queueId, 2, &seven));
+    delete g_DsPriorities.Take(queueId);
+}
+
+// The map window shows every pair and edits any of them, also pairs after a key that ds_map_find_next cannot
+// name (NaN) and in a map read from a text that names a key twice.
+TEST(BytecodePackets, MapWindowsWalkEveryPairWhateverTheKeys)
+{
+    const int32_t mapId = g_DsMaps.Allocate();
+    auto* map = new CDS_Map(1);
+    for (double d : {std::nan(""), 2.0, 3.0})
+    {
+        RValue key = Real(d), value = Real(10);
+        map->Add(&key, &value);
+    }
+    g_DsMaps.Store(mapId, map);
+    testing::internal::CaptureStdout();
+    IBuffer buffer(64, BUFFER_GROW, 1);
+    Debug_WriteMapItems(&buffer, mapId, 0);
+    const std::string console = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(console.find("ERROR"), std::string::npos) << console;
+    PacketReader read{buffer};
+    EXPECT_EQ(read.U32(), 3u);
+    ASSERT_EQ(read.U32(), 3u);
+    read.Value();
+    read.Value();
+    EXPECT_EQ(read.Value(), "real:2");
+    read.Value();
+    EXPECT_EQ(read.Value(), "real:3");
+    read.Value();
+    EXPECT_EQ(read.at, buffer.m_Position);
+    RValue seven = Real(7);
+    EXPECT_TRUE(Debug_SetMapItem(mapId, 2, &seven));
+
+    ASSERT_TRUE(map->FromText("1:61:3FF0,1:61:4000,1:62:4008"));
+    IBuffer twice(64, BUFFER_GROW, 1);
+    Debug_WriteMapItems(&twice, mapId, 0);
+    PacketReader again{twice};
+    EXPECT_EQ(again.U32(), 3u);
+    ASSERT_EQ(again.U32(), 3u);
+    for (const char* value : {"real:1", "real:2", "real:3"})
+    {
+        again.Value();
+        EXPECT_EQ(again.Value(), value);
+    }
+    delete g_DsMaps.Take(mapId);
+}
+
+// A priority of any kind shows in the priority window without an error: a priority with no number of its own
+// (undefined, an array) is sent as NaN.
+TEST(BytecodePackets, PriorityWindowsTakePrioritiesOfAnyKind)
+{
+    ErrorCapture errors;
+    const int32_t queueId = g_DsPriorities.Allocate();
+    auto* queue = new CDS_Priority();
+    RValue undefined, truth;
+    RValue_SetUndefined(&undefined);
+    truth = Real(1);
+    truth.kind = VALUE_BOOL;
+    const RValue value = Real(4);
+    queue->Add(&value, &undefined);
+    queue->Add(&value, &truth);
+    g_DsPriorities.Store(queueId, queue);
+    IBuffer pairs(64, BUFFER_GROW, 1);
+    Debug_WritePriorityItems(&pairs, queueId, -1);
+    EXPECT_FALSE(errors.Raised()) << errors.Report();
+    PacketReader read{pairs};
+    EXPECT_EQ(read.U32(), 2u);
+    ASSERT_EQ(read.U32(), 2u);
+    EXPECT_EQ(read.Value(), "real:4");
+    EXPECT_TRUE(std::isnan(read.F64()));
+    EXPECT_EQ(read.Value(), "real:4");
+    EXPECT_EQ(read.F64(), 1.0);
+    EXPECT_EQ(read.at, pairs.m_Position);
     delete g_DsPriorities.Take(queueId);
 }
 

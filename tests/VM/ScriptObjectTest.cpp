@@ -3,6 +3,7 @@
 // process and through the runner alone.
 #include "tests/VM/BytecodeFixture.h"
 #include "tests/fixtures/ContainerRun.h"
+#include "Files/Base/Code_Function.h"
 #include "Files/Code/Code_Variable.h"
 #include "Files/Base/VariableList.h"
 #include "Files/VM/VM_Debug.h"
@@ -17,6 +18,8 @@
 #include "Files/javascript/JS_Runtime.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace
 {
@@ -498,6 +501,58 @@ TEST(BytecodeScriptObjects, ObjectsHeldByDataStructuresAreNotCollected)
     delete g_DsQueues.Take(queue);
     delete g_DsPriorities.Take(priority);
     EXPECT_TRUE(ZVObject_CollectCheck(held[0])) << "nothing holds it any more";
+}
+
+// Every entry of a map keeps its objects, also those after a key that ds_map_find_next cannot name (an
+// undefined, a truth value, an object or a NaN key); a map read from a text that names a key twice is walked
+// to its end instead of round and round.
+TEST(BytecodeScriptObjects, ObjectsHeldAfterAnyKindOfMapKeyAreNotCollected)
+{
+    VMTest::GameOptions options;
+    options.objectModel = true;
+    VMTest::CBytecodeGame game(Sources({{"row", Lines("push.d 1")}}), options);
+    ASSERT_TRUE(game.Loaded()) << game.LoadLog();
+    RValue undefinedKey, truthKey, nanKey;
+    RValue_SetUndefined(&undefinedKey);
+    truthKey.v64 = 0;
+    truthKey.val = 1.0;
+    truthKey.flags = 0;
+    truthKey.kind = VALUE_BOOL;
+    nanKey = ZVReal(std::nan(""));
+    RValue objectKey;
+    RValue_SetUndefined(&objectKey);
+    for (const RValue* first : {&undefinedKey, &truthKey, &nanKey, &objectKey})
+    {
+        // Made here, so that no earlier collection takes it before a map holds it.
+        if (first == &objectKey) JS_SetObject(&objectKey, ZVObject_NewEmpty(0));
+        // One bucket: the entries are walked in the order they were added.
+        const int32_t map = g_DsMaps.Allocate();
+        g_DsMaps.Store(map, new CDS_Map(1));
+        const RValue one = ZVReal(1);
+        g_DsMaps.Find(map)->Add(first, &one);
+        ZVObjectBase* held = ZVObject_NewEmpty(0);
+        RValue value;
+        RValue_SetUndefined(&value);
+        JS_SetObject(&value, held);
+        RValue key;
+        RValue_SetUndefined(&key);
+        ZVSetString(&key, "later");
+        g_DsMaps.Find(map)->Add(&key, &value);
+        RValueRelease(&key);
+        ZVObject_Collect();
+        EXPECT_GE(held->m_TableIndex, 0) << "collected while a map holds it, after a key of kind " << first->Kind();
+        if (first == &objectKey)
+        {
+            EXPECT_GE(objectKey.pObj->m_TableIndex, 0) << "a key object is held too";
+        }
+        delete g_DsMaps.Take(map);
+    }
+
+    const int32_t read = g_DsMaps.Allocate();
+    g_DsMaps.Store(read, new CDS_Map(1));
+    ASSERT_TRUE(g_DsMaps.Find(read)->FromText("1:61:3FF0,1:61:4000,1:62:4008"));
+    ZVObject_Collect(); // returns
+    delete g_DsMaps.Take(read);
 }
 
 namespace
