@@ -387,6 +387,9 @@ int32_t zvSocket::Connect(const char* host, int32_t port)
     m_ReceivedLength = 0;
     m_ExpectedLength = 0;
     m_StreamBroken = false;
+    // Nor does it inherit the greeting of the last connect: only network_connect asks for one, after this.
+    m_HandshakeWanted = false;
+    m_Handshaking = false;
     if (m_Handle == INVALID_SOCKET) m_Handle = Socket_Open(0);
     if (m_Handle == INVALID_SOCKET) return -1;
     Socket_SetNoDelay(m_Handle);

@@ -1,0 +1,38 @@
+// A socket connected once with one form of connect and then with the other: each connect does what its own
+// form asks, whatever the one before it asked.
+#include "tests/Networking/NetworkFixture.h"
+
+using BuiltinCall::R;
+using BuiltinCall::Str;
+using namespace NetTest;
+
+TEST_F(Loopback, ARawConnectAfterAFailedHandshakeConnectNeedsNoGreeting)
+{
+    // A raw server sends no greeting: the handshake form fails against it, the raw form succeeds.
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
+    EXPECT_EQ(Call("network_set_config", {R(1), R(1)}), 0);
+    EXPECT_EQ(Call("network_set_config", {R(0), R(300)}), 0);
+    const int32_t client = int32_t(Call("network_create_socket", {R(0)}));
+    Str host("127.0.0.1");
+    const auto resultCount = [] {
+        size_t n = 0;
+        for (const Event& e : Events())
+            n += e.type == 4 ? 1 : 0;
+        return n;
+    };
+    const auto lastResult = [] {
+        const Event* found = nullptr;
+        for (const Event& e : Events())
+            if (e.type == 4) found = &e;
+        return found;
+    };
+    ASSERT_EQ(Call("network_connect", {R(client), host, R(ServerPort(server))}), 0);
+    ASSERT_TRUE(PollUntil([&] { return resultCount() == 1; }));
+    ASSERT_EQ(lastResult()->succeeded, 0) << "no greeting came from the raw server";
+
+    ASSERT_EQ(Call("network_connect_raw", {R(client), host, R(ServerPort(server))}), 0);
+    ASSERT_TRUE(PollUntil([&] { return resultCount() == 2; }));
+    EXPECT_EQ(lastResult()->socket, client);
+    EXPECT_EQ(lastResult()->succeeded, 1) << "the raw connect waited for a greeting";
+    EXPECT_NE(g_NetworkSlots[client].socket->m_Handle, INVALID_SOCKET);
+}
