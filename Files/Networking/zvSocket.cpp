@@ -410,7 +410,8 @@ int32_t zvSocket::Connect(const char* host, int32_t port)
     }
     if (Socket_WaitWritable(m_Handle, g_NetworkSettings.connectTimeout) == 1 && Socket_PendingError(m_Handle) == 0)
     {
-        Socket_SetNonBlocking(m_Handle, false);
+        // A datagram handle stays non-blocking: its receive reads until the queue is empty, and must find it so.
+        if (m_Type != 1) Socket_SetNonBlocking(m_Handle, false);
         Socket_SetSendTimeout(m_Handle, m_SendTimeout);
         return 0;
     }

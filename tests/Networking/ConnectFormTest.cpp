@@ -36,3 +36,27 @@ TEST_F(Loopback, ARawConnectAfterAFailedHandshakeConnectNeedsNoGreeting)
     EXPECT_EQ(lastResult()->succeeded, 1) << "the raw connect waited for a greeting";
     EXPECT_NE(g_NetworkSlots[client].socket->m_Handle, INVALID_SOCKET);
 }
+
+// A UDP socket given a peer by a blocking connect still reads only what is there: the poll that finds its
+// queue empty goes on instead of waiting for the next datagram.
+TEST_F(Loopback, AUdpSocketConnectedInBlockingModeLeavesThePollFree)
+{
+    const int32_t peer = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+    const int32_t client = int32_t(Call("network_create_socket", {R(1)}));
+    ASSERT_GE(client, 0);
+    Str host("127.0.0.1");
+    ASSERT_EQ(Call("network_connect_raw", {R(client), host, R(SocketPort(peer))}), 0);
+    // The guard only ends a poll that would otherwise wait for ever.
+    ASSERT_EXIT(
+        {
+            alarm(20);
+            Network_Tick();
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const int32_t buffer = Buffer(Bytes(3, 5));
+    ASSERT_EQ(Call("network_send_udp_raw", {R(peer), host, R(SocketPort(client)), R(buffer), R(3)}), 3);
+    ASSERT_TRUE(PollForEvents(1));
+    EXPECT_EQ(Events()[0].id, client);
+    EXPECT_EQ(Events()[0].payload, Bytes(3, 5));
+}
