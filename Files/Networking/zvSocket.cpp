@@ -809,6 +809,9 @@ bool zvSocket::ReceiveStream(zvServer* server)
     // An event may connect the socket again: the frames of the old stream are then left behind.
     const uint32_t stream = m_StreamStart;
     bool any = false;
+    // Only an end of stream or a failed read says that the peer has gone; a read that would block says that
+    // someone read first (a poll nested in one of this walk's events).
+    bool ended = false;
     // Reads what the kernel holds in as few calls as it takes, then hands on every whole frame in it; bytes
     // that start no frame go out as one unit. Each pass reads or delivers, and the kernel holds a bounded
     // amount, so the bound only guards.
@@ -824,6 +827,8 @@ bool zvSocket::ReceiveStream(zvServer* server)
                 m_ReceivedLength += n;
                 any = read = true;
             }
+            else if (n == 0 || WSAGetLastError() != WSAEWOULDBLOCK)
+                ended = true;
         }
         int32_t offset = 0;
         while (offset < m_ReceivedLength && !m_Dead && !m_StreamBroken && m_StreamStart == stream)
@@ -859,7 +864,7 @@ bool zvSocket::ReceiveStream(zvServer* server)
         if (server == nullptr) Close();
         return false;
     }
-    return any || m_StreamStart != stream;
+    return any || !ended || m_StreamStart != stream;
 }
 
 void zvSocket::DeliverPending(zvServer* server)
