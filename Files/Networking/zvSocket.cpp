@@ -390,7 +390,8 @@ int32_t zvSocket::Connect(const char* host, int32_t port)
     // Nor does it inherit the greeting of the last connect: only network_connect asks for one, after this.
     m_HandshakeWanted = false;
     m_Handshaking = false;
-    if (m_Handle == INVALID_SOCKET) m_Handle = Socket_Open(0);
+    // A handle closed by a failed connect comes back of the socket's own type.
+    if (m_Handle == INVALID_SOCKET) CreateHandle();
     if (m_Handle == INVALID_SOCKET) return -1;
     Socket_SetNoDelay(m_Handle);
     if (!Socket_SetNonBlocking(m_Handle, true))

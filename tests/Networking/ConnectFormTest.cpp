@@ -60,3 +60,20 @@ TEST_F(Loopback, AUdpSocketConnectedInBlockingModeLeavesThePollFree)
     EXPECT_EQ(Events()[0].id, client);
     EXPECT_EQ(Events()[0].payload, Bytes(3, 5));
 }
+
+// A UDP socket whose connect failed and closed its handle opens a datagram handle again at the next connect.
+TEST_F(Loopback, AUdpSocketConnectedAgainAfterAFailedConnectIsStillUdp)
+{
+    const int32_t peer = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+    const int32_t client = int32_t(Call("network_create_socket", {R(1)}));
+    // No datagram socket may take the broadcast address for its peer without asking for broadcasts.
+    Str broadcast("255.255.255.255");
+    ASSERT_NE(Call("network_connect_raw", {R(client), broadcast, R(SocketPort(peer))}), 0);
+    ASSERT_EQ(g_NetworkSlots[client].socket->m_Handle, INVALID_SOCKET);
+    Str host("127.0.0.1");
+    ASSERT_EQ(Call("network_connect_raw", {R(client), host, R(SocketPort(peer))}), 0);
+    ASSERT_EQ(Call("network_send_udp_raw", {R(peer), host, R(SocketPort(client)), R(Buffer(Bytes(3, 8))), R(3)}), 3);
+    ASSERT_TRUE(PollForEvents(1));
+    EXPECT_EQ(Events()[0].id, client);
+    EXPECT_EQ(Events()[0].payload, Bytes(3, 8));
+}
