@@ -528,7 +528,13 @@ void zvSocket::PollConnect()
         }
     }
     else if (m_Connecting)
+    {
+        // Another connect on this socket closed the handle of the one under way: that one has failed.
+        m_ConnectStartTime = 0;
         m_Connecting = false;
+        Network_PostConnectResult(m_Id, false);
+        return;
+    }
     if (m_Handshaking)
     {
         const int32_t result = Handshake();

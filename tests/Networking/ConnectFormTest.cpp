@@ -77,3 +77,35 @@ TEST_F(Loopback, AUdpSocketConnectedAgainAfterAFailedConnectIsStillUdp)
     EXPECT_EQ(Events()[0].id, client);
     EXPECT_EQ(Events()[0].payload, Bytes(3, 8));
 }
+
+// A non-blocking connect cut short by a second connect on the same socket still gets its outcome: the socket
+// whose connect was abandoned reports it as failed.
+TEST_F(Loopback, ANonBlockingConnectAbandonedForAnotherStillReportsItsOutcome)
+{
+    // A listener that accepts nothing, with its queue filled: the kernel answers no further connect.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    m_Posix.push_back(listener);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    socklen_t size = sizeof a;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size);
+    for (int i = 0; i < 3; ++i)
+    {
+        const int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        m_Posix.push_back(filler);
+        connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    EXPECT_EQ(Call("network_set_config", {R(1), R(1)}), 0);
+    const int32_t client = int32_t(Call("network_create_socket", {R(0)}));
+    Str host("127.0.0.1");
+    ASSERT_EQ(Call("network_connect_raw", {R(client), host, R(ntohs(a.sin_port))}), 0);
+    ASSERT_NE(Call("network_connect_raw", {R(client), host, R(ntohs(a.sin_port))}), 0)
+        << "a connect under way is not started again";
+    ASSERT_TRUE(PollForEvents(1)) << "the first connect was never reported";
+    EXPECT_EQ(Events()[0].type, 4);
+    EXPECT_EQ(Events()[0].socket, client);
+    EXPECT_EQ(Events()[0].succeeded, 0);
+}
