@@ -387,7 +387,11 @@ int32_t zvSocket::Connect(const char* host, int32_t port)
     m_ReceivedLength = 0;
     m_ExpectedLength = 0;
     m_StreamBroken = false;
-    if (m_Handle == INVALID_SOCKET) m_Handle = Socket_Open(0);
+    // Nor does it inherit the greeting of the last connect: only network_connect asks for one, after this.
+    m_HandshakeWanted = false;
+    m_Handshaking = false;
+    // A handle closed by a failed connect comes back of the socket's own type.
+    if (m_Handle == INVALID_SOCKET) CreateHandle();
     if (m_Handle == INVALID_SOCKET) return -1;
     Socket_SetNoDelay(m_Handle);
     if (!Socket_SetNonBlocking(m_Handle, true))
@@ -407,7 +411,8 @@ int32_t zvSocket::Connect(const char* host, int32_t port)
     }
     if (Socket_WaitWritable(m_Handle, g_NetworkSettings.connectTimeout) == 1 && Socket_PendingError(m_Handle) == 0)
     {
-        Socket_SetNonBlocking(m_Handle, false);
+        // A datagram handle stays non-blocking: its receive reads until the queue is empty, and must find it so.
+        if (m_Type != 1) Socket_SetNonBlocking(m_Handle, false);
         Socket_SetSendTimeout(m_Handle, m_SendTimeout);
         return 0;
     }
@@ -523,7 +528,13 @@ void zvSocket::PollConnect()
         }
     }
     else if (m_Connecting)
+    {
+        // Another connect on this socket closed the handle of the one under way: that one has failed.
+        m_ConnectStartTime = 0;
         m_Connecting = false;
+        Network_PostConnectResult(m_Id, false);
+        return;
+    }
     if (m_Handshaking)
     {
         const int32_t result = Handshake();
@@ -805,6 +816,9 @@ bool zvSocket::ReceiveStream(zvServer* server)
     // An event may connect the socket again: the frames of the old stream are then left behind.
     const uint32_t stream = m_StreamStart;
     bool any = false;
+    // Only an end of stream or a failed read says that the peer has gone; a read that would block says that
+    // someone read first (a poll nested in one of this walk's events).
+    bool ended = false;
     // Reads what the kernel holds in as few calls as it takes, then hands on every whole frame in it; bytes
     // that start no frame go out as one unit. Each pass reads or delivers, and the kernel holds a bounded
     // amount, so the bound only guards.
@@ -820,6 +834,8 @@ bool zvSocket::ReceiveStream(zvServer* server)
                 m_ReceivedLength += n;
                 any = read = true;
             }
+            else if (n == 0 || WSAGetLastError() != WSAEWOULDBLOCK)
+                ended = true;
         }
         int32_t offset = 0;
         while (offset < m_ReceivedLength && !m_Dead && !m_StreamBroken && m_StreamStart == stream)
@@ -855,7 +871,7 @@ bool zvSocket::ReceiveStream(zvServer* server)
         if (server == nullptr) Close();
         return false;
     }
-    return any || m_StreamStart != stream;
+    return any || !ended || m_StreamStart != stream;
 }
 
 void zvSocket::DeliverPending(zvServer* server)

@@ -67,6 +67,7 @@ public:
     int32_t SendTo(const char* host, int32_t port, const void* data, int32_t size, bool framed);
     int32_t Broadcast(int32_t port, const void* data, int32_t size);
     int32_t SendDatagram(const char* host, int32_t port, const void* data, int32_t size);
+    // False when the peer has gone or its stream cannot be followed: nothing came and the read found the end.
     bool ReceiveStream(zvServer* server);
     void ReceiveDatagrams();
     // A delivered unit: null data means the receive buffer.

@@ -27,6 +27,7 @@
 #include "Platform/Assert.h"
 #include "Platform/Console.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -643,16 +644,20 @@ void Event_DispatchAsync()
     // a save would otherwise finish at once, and a game that saves whenever a save completes would never leave
     // the pass. What is already finished when made (a posted result) is still handed over now.
     const int32_t firstStartedInPass = AsyncRequestNextId;
+    // The walk goes back to the head after each finished request, to meet the requests its event started; the
+    // records it has already examined stay passed over, so that each is polled and reported once a frame.
+    std::vector<int32_t> examined;
     HTTP_REQ_CONTEXT* previous = nullptr;
     HTTP_REQ_CONTEXT* request = g_pHttpRequests;
     while (request != nullptr)
     {
-        if (!request->m_Active)
+        if (!request->m_Active || std::find(examined.begin(), examined.end(), request->m_ID) != examined.end())
         {
             previous = request;
             request = request->m_pNext;
             continue;
         }
+        examined.push_back(request->m_ID);
         if (request->m_pPoll != nullptr && request->m_ID < firstStartedInPass) request->m_pPoll(request);
         if (request->m_Status == 3)
         {

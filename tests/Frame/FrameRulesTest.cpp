@@ -380,6 +380,38 @@ TEST_F(FrameWorld, AsynchronousResultsFireOnlyTheNumbersOfThisStage)
 
 namespace
 {
+int32_t s_Polls = 0;
+void CountPoll(HTTP_REQ_CONTEXT*)
+{
+    ++s_Polls;
+}
+} // namespace
+
+// The walk goes back to the head after each finished request, to meet the requests its event started: a
+// transfer in progress ahead of finished ones is still polled and reported once in the frame.
+TEST_F(FrameWorld, ATransferInProgressIsReportedOnceAFrameWhateverFinishesBehindIt)
+{
+    Start({Object("obj_async", {{EVENT_OTHER, 62, TEST_CODE_LOG}})}, {Room("rm", {Place(0, 100001)})});
+    s_AsyncAnswer = 62;
+    for (int32_t i = 0; i < 2; ++i)
+        (new HTTP_REQ_CONTEXT(nullptr, 0, Answer, nullptr, nullptr, false))->m_Status = 7;
+    // Linked at the head: ahead of both.
+    auto* receiving = new HTTP_REQ_CONTEXT(nullptr, 0, Answer, nullptr, nullptr, false);
+    receiving->m_Status = 3;
+    receiving->m_pPoll = CountPoll;
+    s_Polls = 0;
+    const std::string line = "event Other62 obj_async 100001\n";
+    EXPECT_EQ(Joined(Frames(1)), line + line + line) << "one progress report and two results";
+    EXPECT_EQ(s_Polls, 1);
+    EXPECT_EQ(Joined(Frames(1)), line) << "the next frame reports the transfer again";
+    EXPECT_EQ(s_Polls, 2);
+    EXPECT_EQ(g_pHttpRequests, receiving);
+    delete receiving;
+    g_pHttpRequests = nullptr;
+}
+
+namespace
+{
 int32_t MapAnswer(HTTP_REQ_CONTEXT* request, void*, int32_t* asyncLoad)
 {
     *asyncLoad = CreateDsMapFromPairs(1, "id", double(request->m_ID), nullptr);

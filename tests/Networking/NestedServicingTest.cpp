@@ -142,3 +142,42 @@ TEST_F(Loopback, EventsNestedInADataEventLeaveItsMapAlone)
     ASSERT_TRUE(PollUntil([&] { return nestedMap != -1; }));
     EXPECT_EQ(nestedMap, Network_EventMap());
 }
+
+// A client whose data the nested poll has already handed out is still ready in the walk that was interrupted:
+// finding nothing left to read there is no sign that it has gone.
+TEST_F(Loopback, AClientReadByTheNestedPollIsNotTakenForGoneByTheInterruptedWalk)
+{
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
+    const int32_t other = int32_t(Call("network_create_server", {R(0), R(0), R(4)}));
+    // Accepted in this order, they take the client entries in this order.
+    const int first = PosixConnect(ServerPort(server));
+    ASSERT_TRUE(PollForEvents(1));
+    const int32_t firstSocket = Events()[0].socket;
+    const int second = PosixConnect(ServerPort(server));
+    ASSERT_TRUE(PollForEvents(2));
+    const int32_t secondSocket = Events()[1].socket;
+    const int32_t joiner = int32_t(Call("network_create_socket", {R(0)}));
+    bool connected = false;
+    OnEvent() = [&](const Event& e)
+    {
+        if (e.type != 3 || e.id != firstSocket || connected) return;
+        connected = true;
+        Str host("127.0.0.1");
+        EXPECT_EQ(Call("network_connect", {R(joiner), host, R(ServerPort(other))}), 0);
+    };
+    // Both are ready for one walk.
+    SendAll(first, Framed(Bytes(4, 1)));
+    SendAll(second, Framed(Bytes(5, 2)));
+    usleep(20000);
+    ASSERT_TRUE(PollUntil([&] { return connected; }));
+    for (int i = 0; i < 5; ++i)
+        Network_Tick();
+    std::vector<std::vector<uint8_t>> fromSecond;
+    for (const Event& e : Events())
+    {
+        EXPECT_NE(e.type, 2) << "socket " << e.socket << " was taken for gone";
+        if (e.type == 3 && e.id == secondSocket) fromSecond.push_back(e.payload);
+    }
+    EXPECT_EQ(fromSecond, std::vector<std::vector<uint8_t>>{Bytes(5, 2)});
+    EXPECT_TRUE(g_NetworkSlots[secondSocket].inUse);
+}

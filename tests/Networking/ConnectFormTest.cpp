@@ -1,0 +1,111 @@
+// A socket connected once with one form of connect and then with the other: each connect does what its own
+// form asks, whatever the one before it asked.
+#include "tests/Networking/NetworkFixture.h"
+
+using BuiltinCall::R;
+using BuiltinCall::Str;
+using namespace NetTest;
+
+TEST_F(Loopback, ARawConnectAfterAFailedHandshakeConnectNeedsNoGreeting)
+{
+    // A raw server sends no greeting: the handshake form fails against it, the raw form succeeds.
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
+    EXPECT_EQ(Call("network_set_config", {R(1), R(1)}), 0);
+    EXPECT_EQ(Call("network_set_config", {R(0), R(300)}), 0);
+    const int32_t client = int32_t(Call("network_create_socket", {R(0)}));
+    Str host("127.0.0.1");
+    const auto resultCount = [] {
+        size_t n = 0;
+        for (const Event& e : Events())
+            n += e.type == 4 ? 1 : 0;
+        return n;
+    };
+    const auto lastResult = [] {
+        const Event* found = nullptr;
+        for (const Event& e : Events())
+            if (e.type == 4) found = &e;
+        return found;
+    };
+    ASSERT_EQ(Call("network_connect", {R(client), host, R(ServerPort(server))}), 0);
+    ASSERT_TRUE(PollUntil([&] { return resultCount() == 1; }));
+    ASSERT_EQ(lastResult()->succeeded, 0) << "no greeting came from the raw server";
+
+    ASSERT_EQ(Call("network_connect_raw", {R(client), host, R(ServerPort(server))}), 0);
+    ASSERT_TRUE(PollUntil([&] { return resultCount() == 2; }));
+    EXPECT_EQ(lastResult()->socket, client);
+    EXPECT_EQ(lastResult()->succeeded, 1) << "the raw connect waited for a greeting";
+    EXPECT_NE(g_NetworkSlots[client].socket->m_Handle, INVALID_SOCKET);
+}
+
+// A UDP socket given a peer by a blocking connect still reads only what is there: the poll that finds its
+// queue empty goes on instead of waiting for the next datagram.
+TEST_F(Loopback, AUdpSocketConnectedInBlockingModeLeavesThePollFree)
+{
+    const int32_t peer = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+    const int32_t client = int32_t(Call("network_create_socket", {R(1)}));
+    ASSERT_GE(client, 0);
+    Str host("127.0.0.1");
+    ASSERT_EQ(Call("network_connect_raw", {R(client), host, R(SocketPort(peer))}), 0);
+    // The guard only ends a poll that would otherwise wait for ever.
+    ASSERT_EXIT(
+        {
+            alarm(20);
+            Network_Tick();
+            _exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    const int32_t buffer = Buffer(Bytes(3, 5));
+    ASSERT_EQ(Call("network_send_udp_raw", {R(peer), host, R(SocketPort(client)), R(buffer), R(3)}), 3);
+    ASSERT_TRUE(PollForEvents(1));
+    EXPECT_EQ(Events()[0].id, client);
+    EXPECT_EQ(Events()[0].payload, Bytes(3, 5));
+}
+
+// A UDP socket whose connect failed and closed its handle opens a datagram handle again at the next connect.
+TEST_F(Loopback, AUdpSocketConnectedAgainAfterAFailedConnectIsStillUdp)
+{
+    const int32_t peer = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+    const int32_t client = int32_t(Call("network_create_socket", {R(1)}));
+    // No datagram socket may take the broadcast address for its peer without asking for broadcasts.
+    Str broadcast("255.255.255.255");
+    ASSERT_NE(Call("network_connect_raw", {R(client), broadcast, R(SocketPort(peer))}), 0);
+    ASSERT_EQ(g_NetworkSlots[client].socket->m_Handle, INVALID_SOCKET);
+    Str host("127.0.0.1");
+    ASSERT_EQ(Call("network_connect_raw", {R(client), host, R(SocketPort(peer))}), 0);
+    ASSERT_EQ(Call("network_send_udp_raw", {R(peer), host, R(SocketPort(client)), R(Buffer(Bytes(3, 8))), R(3)}), 3);
+    ASSERT_TRUE(PollForEvents(1));
+    EXPECT_EQ(Events()[0].id, client);
+    EXPECT_EQ(Events()[0].payload, Bytes(3, 8));
+}
+
+// A non-blocking connect cut short by a second connect on the same socket still gets its outcome: the socket
+// whose connect was abandoned reports it as failed.
+TEST_F(Loopback, ANonBlockingConnectAbandonedForAnotherStillReportsItsOutcome)
+{
+    // A listener that accepts nothing, with its queue filled: the kernel answers no further connect.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    m_Posix.push_back(listener);
+    sockaddr_in a{};
+    a.sin_family = AF_INET;
+    a.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&a), sizeof a), 0);
+    ASSERT_EQ(listen(listener, 0), 0);
+    socklen_t size = sizeof a;
+    getsockname(listener, reinterpret_cast<sockaddr*>(&a), &size);
+    for (int i = 0; i < 3; ++i)
+    {
+        const int filler = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK, 0);
+        m_Posix.push_back(filler);
+        connect(filler, reinterpret_cast<sockaddr*>(&a), sizeof a);
+    }
+    EXPECT_EQ(Call("network_set_config", {R(1), R(1)}), 0);
+    const int32_t client = int32_t(Call("network_create_socket", {R(0)}));
+    Str host("127.0.0.1");
+    ASSERT_EQ(Call("network_connect_raw", {R(client), host, R(ntohs(a.sin_port))}), 0);
+    ASSERT_NE(Call("network_connect_raw", {R(client), host, R(ntohs(a.sin_port))}), 0)
+        << "a connect under way is not started again";
+    ASSERT_TRUE(PollForEvents(1)) << "the first connect was never reported";
+    EXPECT_EQ(Events()[0].type, 4);
+    EXPECT_EQ(Events()[0].socket, client);
+    EXPECT_EQ(Events()[0].succeeded, 0);
+}
