@@ -1,0 +1,70 @@
+// Surfaces met in the passes of a frame: targets set and reset in the GUI pass.
+#include "tests/Frame/DeviceFrameWorld.h"
+
+#include "Files/Base/Code_Function.h"
+#include "Files/Function/Zuvo_Functions.h"
+#include "Files/Graphics_API/Surface.h"
+#include "Files/Object/Event_Class.h"
+
+using namespace FrameScene;
+
+namespace
+{
+constexpr double kRed = 255; // a draw colour: red in the low byte, as surface_getpixel answers it
+
+class SurfacePasses : public DeviceFrameWorld
+{
+protected:
+    // The service built-ins (the GUI size) beside the drawing ones.
+    static double Service(CInstance* self, const char* name, std::initializer_list<double> arguments)
+    {
+        int32_t id = -1;
+        if (!Code_Function_Find(name, &id)) Services_RegisterFunctions();
+        return Call(self, name, arguments);
+    }
+
+    // A room of the window's size with one instance in its far corner, whose draw event of the given number
+    // runs the test's hook.
+    void StartWith(int32_t drawEvent)
+    {
+        Pack::Room room = Room("rm", {Place(0, 100001, kW - 8, kH - 8)});
+        room.width = kW;
+        room.height = kH;
+        room.colour = 0;
+        Start({Object("obj", {{EVENT_DRAW, drawEvent, TEST_CODE_HOOK}})}, {room});
+    }
+
+    double Pixel(int32_t surface, int32_t x, int32_t y)
+    {
+        return Call(nullptr, "surface_getpixel", {double(surface), double(x), double(y)});
+    }
+};
+} // namespace
+
+// Inside the GUI pass, a reset that returns to a surface set before it draws into that surface as it did
+// before: its own size and its own coordinates, not the window's GUI layer (here at scale 2).
+TEST_F(SurfacePasses, ANestedTargetResetInTheGuiPassReturnsToTheOuterSurface)
+{
+    StartWith(EVENT_DRAW_GUI);
+    Frames(1);
+    const int32_t outer = Surface_Create(16, 16, -1);
+    const int32_t inner = Surface_Create(8, 8, -1);
+    Service(nullptr, "display_set_gui_size", {kW / 2, kH / 2});
+    g_TestLinkHook = [&](CInstance* self, CInstance*)
+    {
+        Call(self, "surface_set_target", {double(outer)});
+        Call(self, "draw_clear_alpha", {0, 1});
+        Call(self, "surface_set_target", {double(inner)});
+        Call(self, "surface_reset_target", {});
+        Call(self, "draw_set_colour", {kRed});
+        Call(self, "draw_rectangle", {0, 0, 3, 3, 0});
+        Call(self, "surface_reset_target", {});
+    };
+    Frames(1);
+    g_TestLinkHook = nullptr;
+    Service(nullptr, "display_set_gui_size", {-1, -1});
+    EXPECT_EQ(Pixel(outer, 2, 2), kRed);
+    EXPECT_EQ(Pixel(outer, 6, 6), 0) << "the rectangle is 4 pixels of the surface wide, not 8";
+    EXPECT_EQ(Surface_StackDepth(), 0);
+    EXPECT_EQ(LastError(), "");
+}
