@@ -1,4 +1,4 @@
-// Surfaces met in the passes of a frame: targets set and reset in the GUI pass.
+// Surfaces met in the passes of a frame: targets set and reset in the GUI pass while its GUI size changes.
 #include "tests/Frame/DeviceFrameWorld.h"
 
 #include "Files/Base/Code_Function.h"
@@ -67,4 +67,30 @@ TEST_F(SurfacePasses, ANestedTargetResetInTheGuiPassReturnsToTheOuterSurface)
     EXPECT_EQ(Pixel(outer, 6, 6), 0) << "the rectangle is 4 pixels of the surface wide, not 8";
     EXPECT_EQ(Surface_StackDepth(), 0);
     EXPECT_EQ(LastError(), "");
+}
+
+// A GUI size set while the GUI pass draws into a surface changes the GUI layer, not the surface's coordinates.
+TEST_F(SurfacePasses, AGuiSizeSetWhileDrawingIntoASurfaceInTheGuiPassLeavesTheSurfaceCoordinates)
+{
+    StartWith(EVENT_DRAW_GUI);
+    Frames(1);
+    const int32_t surface = Surface_Create(16, 16, -1);
+    g_TestLinkHook = [&](CInstance* self, CInstance*)
+    {
+        Call(self, "surface_set_target", {double(surface)});
+        Call(self, "draw_clear_alpha", {0, 1});
+        Service(self, "display_set_gui_size", {kW / 2, kH / 2});
+        Call(self, "draw_set_colour", {kRed});
+        Call(self, "draw_rectangle", {0, 0, 15, 15, 0});
+        Call(self, "surface_reset_target", {});
+        Call(self, "draw_rectangle", {0, 0, 3, 3, 0});
+    };
+    Frames(1);
+    g_TestLinkHook = nullptr;
+    const std::vector<uint32_t> screen = Screen();
+    Service(nullptr, "display_set_gui_size", {-1, -1});
+    EXPECT_EQ(Pixel(surface, 1, 1), kRed);
+    EXPECT_EQ(Pixel(surface, 14, 14), kRed) << "the rectangle covers the whole 16 x 16 surface";
+    EXPECT_EQ(At(screen, 6, 6), 0xFFFF0000u) << "after the reset the GUI layer has the new size, at scale 2";
+    EXPECT_NE(At(screen, 10, 10), 0xFFFF0000u);
 }
