@@ -1,10 +1,13 @@
-// Surfaces met in the passes of a frame: targets set and reset in the GUI pass while its GUI size changes.
+// Surfaces met in the passes of a frame: targets set and reset in the GUI pass while its GUI size changes,
+// and the application surface resized in Pre-Draw.
 #include "tests/Frame/DeviceFrameWorld.h"
 
 #include "Files/Base/Code_Function.h"
 #include "Files/Function/Zuvo_Functions.h"
 #include "Files/Graphics_API/Surface.h"
 #include "Files/Object/Event_Class.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Room.h"
 
 using namespace FrameScene;
 
@@ -93,4 +96,45 @@ TEST_F(SurfacePasses, AGuiSizeSetWhileDrawingIntoASurfaceInTheGuiPassLeavesTheSu
     EXPECT_EQ(Pixel(surface, 14, 14), kRed) << "the rectangle covers the whole 16 x 16 surface";
     EXPECT_EQ(At(screen, 6, 6), 0xFFFF0000u) << "after the reset the GUI layer has the new size, at scale 2";
     EXPECT_NE(At(screen, 10, 10), 0xFFFF0000u);
+}
+
+// The application surface resized in Pre-Draw keeps its old size until the next frame: this frame's room is
+// drawn over the surface it has, whole, with views off and with a view, growing and shrinking.
+TEST_F(SurfacePasses, TheApplicationSurfaceResizedInPreDrawShowsTheWholeRoomThatFrame)
+{
+    StartWith(EVENT_DRAW_PRE);
+    Instance(100001)->SetSpriteIndex(ColourSprite(8, 8, 0xFFFF0000u));
+    RoomView* view = Run_Room->m_pViews[0];
+    ASSERT_NE(view, nullptr);
+    view->viewX = view->viewY = 0;
+    view->viewW = view->portW = kW;
+    view->viewH = view->portH = kH;
+    view->portX = view->portY = 0;
+    Frames(1);
+    struct Case
+    {
+        bool views;
+        int32_t scale;
+    } cases[] = {{false, 2}, {true, 1}, {true, 2}, {false, 1}};
+    for (const Case& c : cases)
+    {
+        Run_Room->m_EnableViews = c.views;
+        view->enabled = c.views;
+        bool asked = false;
+        g_TestLinkHook = [&](CInstance* self, CInstance*)
+        {
+            if (!asked)
+                Call(self, "surface_resize",
+                     {double(g_ApplicationSurface), double(kW * c.scale), double(kH * c.scale)});
+            asked = true;
+        };
+        Frames(1);
+        EXPECT_EQ(At(Screen(), kW - 4, kH - 4), 0xFFFF0000u)
+            << "the sprite in the room's far corner, views " << (c.views ? "on" : "off") << ", resized to " << c.scale
+            << " times the room";
+        Frames(1);
+        EXPECT_EQ(Surface_GetWidth(g_ApplicationSurface), kW * c.scale);
+        EXPECT_EQ(At(Screen(), kW - 4, kH - 4), 0xFFFF0000u) << "and in the frame after";
+    }
+    g_TestLinkHook = nullptr;
 }
