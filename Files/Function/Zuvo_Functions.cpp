@@ -309,8 +309,9 @@ void F_AppSurfaceDrawEnable(RValue*, CInstance*, CInstance*, int32_t, RValue* ar
 
 void F_AppSurfaceEnable(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    // The size the surface has now is the size it comes back with when it is enabled again.
-    if (g_AppSurfaceEnabled)
+    // The size the surface has now is the size it comes back with when it is enabled again. Switched on again
+    // but not drawn yet, it has the window's size, not its own: the size kept when it was switched off stays.
+    if (g_AppSurfaceEnabled && AppSurface_InUse())
     {
         g_AppSurfaceDefaultWidth = g_ApplicationSurfaceWidth;
         g_AppSurfaceDefaultHeight = g_ApplicationSurfaceHeight;

@@ -216,6 +216,11 @@ void AppSurface_RequestResize(int32_t width, int32_t height)
     g_ApplicationSurfaceHeight = height;
 }
 
+bool AppSurface_InUse()
+{
+    return s_AppSurfaceInUse;
+}
+
 void ViewMouse_Clear()
 {
     for (ViewMouseEntry& e : g_ViewMouse)
