@@ -56,6 +56,7 @@ bool s_AppSurfaceInUse = true;
 bool s_ResizePending = false;
 int32_t s_ResizeWidth = 0, s_ResizeHeight = 0;
 bool s_DrawingGUI = false;
+bool s_DrawingScreen = false;
 // The cursor sprite animates by one frame per drawn frame.
 int32_t s_CursorImage = 0;
 ViewRectangle s_CullRect{};
@@ -219,6 +220,11 @@ void AppSurface_RequestResize(int32_t width, int32_t height)
 bool AppSurface_InUse()
 {
     return s_AppSurfaceInUse;
+}
+
+bool Draw_ScreenInProgress()
+{
+    return s_DrawingScreen;
 }
 
 void ViewMouse_Clear()
@@ -511,6 +517,11 @@ void Draw_Screen()
 {
     const ProfilerScope marker(PROFILER_KIND_STAGE, 12);
     if (Run_Room == nullptr) return;
+    struct InProgress
+    {
+        InProgress() { s_DrawingScreen = true; }
+        ~InProgress() { s_DrawingScreen = false; }
+    } inProgress;
     FrameStats_Pass(FRAME_PASS_PRE_DRAW);
     // The application surface follows its setting.
     if (g_AppSurfaceEnabled)
