@@ -528,7 +528,9 @@ ACTION(F_ActionSleep)
     UNUSED_ACTION_ARGS, (void)self;
     const double milliseconds = ZVGetReal(args, 0);
     const double redraw = args[1].Kind() == VALUE_REAL ? args[1].val : 0.0;
-    if (redraw >= 0.5)
+    // Asked for by a draw event, a redraw would draw the screen again inside the draw under way (and again from
+    // that draw's own events) and end its frame half drawn: that frame is shown when it is done.
+    if (redraw >= 0.5 && !Draw_ScreenInProgress())
     {
         Draw_Screen();
         Graphics_EndFrame(true);

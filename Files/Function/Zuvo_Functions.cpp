@@ -172,8 +172,9 @@ void F_DisplaySetGuiSize(RValue* result, CInstance*, CInstance*, int32_t argc, R
     g_GUIMaximise = false;
     g_GUIMaximiseXScale = 1.0f;
     g_GUIMaximiseYScale = 1.0f;
-    // Inside the GUI pass the rest of the pass draws with the new size.
-    if (GUI_IsDrawing()) GUI_UpdateTransform();
+    // Inside the GUI pass the rest of the pass draws with the new size; while it draws into a surface, the
+    // surface keeps its own coordinates and the reset that returns to the GUI layer builds it with the new size.
+    if (GUI_IsDrawing() && Surface_GetTarget() < 0) GUI_UpdateTransform();
 }
 
 void F_DisplaySetGuiMaximise(RValue*, CInstance*, CInstance*, int32_t argc, RValue* args)
@@ -189,7 +190,7 @@ void F_DisplaySetGuiMaximise(RValue*, CInstance*, CInstance*, int32_t argc, RVal
     if (argc > 1) g_GUIMaximiseYScale = ZVGetFloat(args, 1);
     if (argc > 2) g_GUIMaximiseXOffset = ZVGetFloat(args, 2);
     if (argc > 3) g_GUIMaximiseYOffset = ZVGetFloat(args, 3);
-    if (GUI_IsDrawing()) GUI_UpdateTransform();
+    if (GUI_IsDrawing() && Surface_GetTarget() < 0) GUI_UpdateTransform();
 }
 
 void F_DisplayGetGuiWidth(RValue* result, CInstance*, CInstance*, int32_t, RValue*)
@@ -308,8 +309,9 @@ void F_AppSurfaceDrawEnable(RValue*, CInstance*, CInstance*, int32_t, RValue* ar
 
 void F_AppSurfaceEnable(RValue*, CInstance*, CInstance*, int32_t, RValue* args)
 {
-    // The size the surface has now is the size it comes back with when it is enabled again.
-    if (g_AppSurfaceEnabled)
+    // The size the surface has now is the size it comes back with when it is enabled again. Switched on again
+    // but not drawn yet, it has the window's size, not its own: the size kept when it was switched off stays.
+    if (g_AppSurfaceEnabled && AppSurface_InUse())
     {
         g_AppSurfaceDefaultWidth = g_ApplicationSurfaceWidth;
         g_AppSurfaceDefaultHeight = g_ApplicationSurfaceHeight;

@@ -56,6 +56,7 @@ bool s_AppSurfaceInUse = true;
 bool s_ResizePending = false;
 int32_t s_ResizeWidth = 0, s_ResizeHeight = 0;
 bool s_DrawingGUI = false;
+bool s_DrawingScreen = false;
 // The cursor sprite animates by one frame per drawn frame.
 int32_t s_CursorImage = 0;
 ViewRectangle s_CullRect{};
@@ -196,6 +197,15 @@ float SafeScale(float value)
     return std::isfinite(value) && value > 0.0f ? value : 1.0f;
 }
 
+// The size the room is drawn at: the application surface's own. A resize asked for in the middle of a frame
+// records the new size at once but makes the surface anew only at the next frame's start.
+void AppSurfaceDrawSize(int32_t* width, int32_t* height)
+{
+    const SurfaceEntry* entry = Surface_Find(g_ApplicationSurface);
+    *width = entry != nullptr ? entry->width : g_ApplicationSurfaceWidth;
+    *height = entry != nullptr ? entry->height : g_ApplicationSurfaceHeight;
+}
+
 } // namespace
 
 void AppSurface_RequestResize(int32_t width, int32_t height)
@@ -205,6 +215,16 @@ void AppSurface_RequestResize(int32_t width, int32_t height)
     s_ResizeHeight = height;
     g_ApplicationSurfaceWidth = width;
     g_ApplicationSurfaceHeight = height;
+}
+
+bool AppSurface_InUse()
+{
+    return s_AppSurfaceInUse;
+}
+
+bool Draw_ScreenInProgress()
+{
+    return s_DrawingScreen;
 }
 
 void ViewMouse_Clear()
@@ -341,8 +361,10 @@ void View_UpdateFollow()
         bottom = std::max(bottom, int64_t(view->portY) + view->portH);
     }
     // Ports that cover nothing would divide by zero: the scale stays 1.
-    g_PortScaleX = right > left ? SafeScale(float(g_ApplicationSurfaceWidth) / float(right - left)) : 1.0f;
-    g_PortScaleY = bottom > top ? SafeScale(float(g_ApplicationSurfaceHeight) / float(bottom - top)) : 1.0f;
+    int32_t appW = 0, appH = 0;
+    AppSurfaceDrawSize(&appW, &appH);
+    g_PortScaleX = right > left ? SafeScale(float(appW) / float(right - left)) : 1.0f;
+    g_PortScaleY = bottom > top ? SafeScale(float(appH) / float(bottom - top)) : 1.0f;
 }
 
 void View_ComputeWindowSize()
@@ -495,6 +517,11 @@ void Draw_Screen()
 {
     const ProfilerScope marker(PROFILER_KIND_STAGE, 12);
     if (Run_Room == nullptr) return;
+    struct InProgress
+    {
+        InProgress() { s_DrawingScreen = true; }
+        ~InProgress() { s_DrawingScreen = false; }
+    } inProgress;
     FrameStats_Pass(FRAME_PASS_PRE_DRAW);
     // The application surface follows its setting.
     if (g_AppSurfaceEnabled)
@@ -590,8 +617,9 @@ void Draw_Screen()
     {
         g_ViewCurrent = 0;
         FlushVertexBatch();
-        Graphics_SetViewport(0, 0, useSurface ? g_ApplicationSurfaceWidth : WindowWidth(),
-                             useSurface ? g_ApplicationSurfaceHeight : WindowHeight());
+        int32_t appW = WindowWidth(), appH = WindowHeight();
+        if (useSurface) AppSurfaceDrawSize(&appW, &appH);
+        Graphics_SetViewport(0, 0, appW, appH);
         Graphics_SetViewProjection(0, 0, float(Run_Room->m_Width), float(Run_Room->m_Height), 0);
         ViewRectangle rect;
         Graphics_GetViewBounds(&rect.left, &rect.top, &rect.right, &rect.bottom);

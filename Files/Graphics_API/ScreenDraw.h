@@ -14,6 +14,10 @@ extern bool g_AppSurfaceDrawEnabled;
 extern int32_t g_AppSurfaceDefaultWidth, g_AppSurfaceDefaultHeight;
 // A resize asked for the application surface, applied by the next frame.
 void AppSurface_RequestResize(int32_t width, int32_t height);
+// Whether the last frame drew into the application surface (switched on again, it is not until the next).
+bool AppSurface_InUse();
+// Whether the screen is being drawn: its draw events are running.
+bool Draw_ScreenInProgress();
 
 // GUI settings; a side of -1 (or anything not above 0) is not set.
 extern int32_t g_GUIWidth, g_GUIHeight;

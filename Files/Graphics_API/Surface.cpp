@@ -295,7 +295,9 @@ bool Surface_ResetTarget()
     const StackRecord& r = s_Stack[--s_StackCount];
     std::memcpy(s_Targets, r.targets, sizeof s_Targets);
     g_SpriteCullingOff = r.cullingOff;
-    if (GUI_IsDrawing())
+    // The GUI layer is drawn on the back buffer: only a reset that returns there builds it again. One that
+    // returns to a surface set before draws into that surface as it did before.
+    if (GUI_IsDrawing() && s_Targets[0] < 0)
         GUI_BeginDraw();
     else
     {

@@ -324,3 +324,18 @@ TEST_F(DrawnWorld, TheApplicationSurfaceComesBackAtItsOwnSizeWhenEnabledAgain)
     EXPECT_EQ(Surface_GetWidth(g_ApplicationSurface), 32) << "not the window's 64 × 48";
     EXPECT_EQ(Surface_GetHeight(g_ApplicationSurface), 24);
 }
+
+TEST_F(DrawnWorld, TheApplicationSurfaceComesBackAtItsOwnSizeHoweverOftenItIsEnabledAgain)
+{
+    Start({Object("obj", {})}, {Room("rm", {})});
+    AppSurface_RequestResize(32, 24);
+    Frames(1);
+    CallService("application_surface_enable", 0);
+    Frames(1);
+    ASSERT_FALSE(Surface_Exists(g_ApplicationSurface));
+    CallService("application_surface_enable", 1);
+    CallService("application_surface_enable", 1);
+    Frames(1);
+    EXPECT_EQ(Surface_GetWidth(g_ApplicationSurface), 32) << "not the window's 64 × 48, which it had while off";
+    EXPECT_EQ(Surface_GetHeight(g_ApplicationSurface), 24);
+}

@@ -1,0 +1,37 @@
+// The sleep action's redraw asked for by a draw event, while the screen is being drawn: the frame goes on
+// into the application surface it was drawing into, and no second screen draw starts inside the first.
+#include "tests/Frame/DeviceFrameWorld.h"
+
+#include "Files/Base/Code_Function.h"
+#include "Files/Function/FunctionServices.h"
+#include "Files/Graphics_API/Surface.h"
+#include "Files/Object/Event_Class.h"
+
+using namespace FrameScene;
+
+TEST_F(DeviceFrameWorld, ASleepWithRedrawInADrawEventLeavesTheFrameBeingDrawnWhole)
+{
+    Pack::Room room = Room("rm", {Place(0, 100001)});
+    room.width = kW;
+    room.height = kH;
+    room.colour = 0;
+    Start({Object("obj", {{EVENT_DRAW, EVENT_DRAW_NORMAL, TEST_CODE_HOOK}})}, {room});
+    Frames(1);
+    int32_t id = -1;
+    if (!Code_Function_Find("action_sleep", &id)) Function_Action_Init();
+    int32_t draws = 0;
+    g_TestLinkHook = [&](CInstance* self, CInstance*)
+    {
+        ++draws;
+        // Unconditional, as a game's draw event would ask for it: a redraw that drew again would never end.
+        Call(self, "action_sleep", {0, 1});
+        Call(self, "draw_set_colour", {255});
+        Call(self, "draw_rectangle", {0, 0, kW, kH, 0});
+    };
+    Frames(1);
+    g_TestLinkHook = nullptr;
+    EXPECT_EQ(draws, 1) << "the draw event runs once in the frame";
+    EXPECT_EQ(At(Screen(), kW / 2, kH / 2), 0xFFFF0000u) << "what the draw event drew after the sleep is shown";
+    EXPECT_EQ(Surface_StackDepth(), 0);
+    EXPECT_EQ(LastError(), "");
+}
