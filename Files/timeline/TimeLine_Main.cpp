@@ -82,14 +82,14 @@ const uint8_t* TimeLineRecord(int32_t index, uint32_t offset)
 // Runs the moments with low <= time < high in ascending order, or with low < time <= high in descending
 // order. A moment may add or clear moments of its own time line, which moves the others to new indices, so
 // each next moment is looked up by its time: every moment in reach runs once and none twice. The step ends
-// when a moment deleted the time line.
+// when a moment deleted the time line or started another one on the instance.
 void RunMoments(CInstance* instance, int32_t index, double low, double high, bool backwards)
 {
     double cursor = backwards ? high : low;
     for (;;)
     {
         const CTimeLine* timeLine = TimeLine_Data(index);
-        if (timeLine == nullptr) return;
+        if (timeLine == nullptr || instance->m_TimelineIndex != index) return;
         const int32_t m = backwards ? timeLine->LastAtOrBefore(cursor) : timeLine->FirstAtOrAfter(cursor);
         if (m < 0 || m >= timeLine->GetCount()) return;
         const double time = timeLine->GetTime(m);
@@ -123,8 +123,9 @@ void StepInstance(CInstance* instance)
     }
     instance->m_TimelinePositionPrevious = position;
 
-    // A moment may have deleted or emptied the time line.
-    const CTimeLine* timeLine = TimeLine_Data(index);
+    // A moment may have deleted or emptied the time line, or started another one: the loop follows the time
+    // line the instance runs now.
+    const CTimeLine* timeLine = TimeLine_Data(instance->m_TimelineIndex);
     if (!instance->m_TimelineLoop || timeLine == nullptr || timeLine->GetCount() == 0) return;
     const float last = static_cast<float>(timeLine->GetTime(timeLine->GetCount() - 1));
     if (speed >= 0.0f)

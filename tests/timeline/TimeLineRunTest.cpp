@@ -404,6 +404,20 @@ TEST_F(TimeLineRun, MomentsThatEditTheirOwnTimeLineLeaveTheOthersInReachToRunOnc
     }
 }
 
+TEST_F(TimeLineRun, AMomentThatStartsAnotherTimeLineEndsTheStepOfItsOwn)
+{
+    const int32_t line = TimeLine_Add();
+    TimeLine_Data(line)->AddScriptMoment(2, 3);
+    TimeLine_Data(line)->AddScriptMoment(3, 0);
+    Start(m_Instance, line, 0, 5, true);
+    Event_DispatchTimeLines();
+    ASSERT_EQ(s_Runs.size(), 1u) << "the moment at 3 belongs to the time line left";
+    EXPECT_EQ(s_Runs[0].object, line);
+    EXPECT_EQ(m_Instance->m_TimelineIndex, TL_BASIC);
+    EXPECT_EQ(m_Instance->m_TimelinePosition, 5.0f) << "within the new time line's moments, so no loop back to 0";
+    EXPECT_EQ(RunFrames(2), (FrameList{{}, {10}})) << "the new time line goes on from 5";
+}
+
 TEST_F(TimeLineRun, RunningMomentByIndexChecksEverything)
 {
     TimeLine_PerformMoment(m_Instance, m_Instance, TL_BASIC, 2);
