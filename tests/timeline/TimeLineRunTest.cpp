@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -416,6 +417,32 @@ TEST_F(TimeLineRun, AMomentThatStartsAnotherTimeLineEndsTheStepOfItsOwn)
     EXPECT_EQ(m_Instance->m_TimelineIndex, TL_BASIC);
     EXPECT_EQ(m_Instance->m_TimelinePosition, 5.0f) << "within the new time line's moments, so no loop back to 0";
     EXPECT_EQ(RunFrames(2), (FrameList{{}, {10}})) << "the new time line goes on from 5";
+}
+
+TEST_F(TimeLineRun, PositionsAndSpeedsThatAreNoNumberOrInfiniteRunEachMomentAtMostOnce)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        float position, speed;
+        std::vector<int32_t> runs;
+    };
+    const std::vector<Case> cases = {
+        {"no number as the position", nan, 1, {}},
+        {"no number as the speed", 0, nan, {}},
+        {"an infinite speed forwards", 0, inf, {0, 10}},
+        {"an infinite speed backwards", 10, -inf, {10, 0}},
+        {"an infinite position", inf, 1, {}},
+        {"a huge step from far below", -1e30f, 2e30f, {0, 10}},
+        {"an infinite step from an infinite position", -inf, inf, {}},
+    };
+    for (const Case& c : cases)
+    {
+        Start(m_Instance, TL_BASIC, c.position, c.speed, true);
+        EXPECT_EQ(RunFrames(1)[0], c.runs) << c.what;
+    }
 }
 
 TEST_F(TimeLineRun, RunningMomentByIndexChecksEverything)
