@@ -66,6 +66,7 @@ void ReceiveCarried()
         {
             receiver = new CInstance(carried->m_X, carried->m_Y, carried->m_ID, carried->m_ObjectIndex, false);
             receiver->CopyFrom(carried, true);
+            receiver->m_LayerID = carried->m_LayerID;
             receiver->RecreatePhysicsBody(Run_Room);
             Run_Room->m_Active.InsertByDepth(receiver);
             g_InstanceIdMap.Insert(receiver->m_ID, receiver);
@@ -232,6 +233,8 @@ void Run_EndRoom(bool gameEnding)
         if (!instance->m_Persistent || !instance->IsActive()) continue;
         CInstance* copy = new CInstance(instance->m_X, instance->m_Y, instance->m_ID, instance->m_ObjectIndex, false);
         copy->CopyFrom(instance, false);
+        // A copy takes no layer: the id goes along so that the next room puts the instance on its layer.
+        copy->m_LayerID = instance->m_LayerID;
         CarryList_Append(copy);
         instance->m_Marked = 1;
         g_InstanceMarkPending = true;

@@ -79,44 +79,53 @@ const uint8_t* TimeLineRecord(int32_t index, uint32_t offset)
     return record;
 }
 
-void RunMoments(CInstance* instance, int32_t timeLine, int32_t from, int32_t to, bool backwards)
+// Runs the moments with low <= time < high in ascending order, or with low < time <= high in descending
+// order. A moment may add or clear moments of its own time line, which moves the others to new indices, so
+// each next moment is looked up by its time: every moment in reach runs once and none twice. The step ends
+// when a moment deleted the time line or started another one on the instance.
+void RunMoments(CInstance* instance, int32_t index, double low, double high, bool backwards)
 {
-    if (backwards)
-        for (int32_t m = from; m > to; --m)
-            TimeLine_PerformMoment(instance, instance, timeLine, m);
-    else
-        for (int32_t m = from; m < to; ++m)
-            TimeLine_PerformMoment(instance, instance, timeLine, m);
+    double cursor = backwards ? high : low;
+    for (;;)
+    {
+        const CTimeLine* timeLine = TimeLine_Data(index);
+        if (timeLine == nullptr || instance->m_TimelineIndex != index) return;
+        const int32_t m = backwards ? timeLine->LastAtOrBefore(cursor) : timeLine->FirstAtOrAfter(cursor);
+        if (m < 0 || m >= timeLine->GetCount()) return;
+        const double time = timeLine->GetTime(m);
+        if (backwards ? !(time > low) : !(time < high)) return;
+        TimeLine_PerformMoment(instance, instance, index, m);
+        cursor = backwards ? time - 1.0 : time + 1.0;
+    }
 }
 
 void StepInstance(CInstance* instance)
 {
     const int32_t index = instance->m_TimelineIndex;
-    const CTimeLine* timeLine = TimeLine_Data(index);
     const float speed = instance->m_TimelineSpeed;
     const float position = instance->m_TimelinePosition;
     const float next = position + speed;
     if (speed > 0.0f)
     {
-        RunMoments(instance, index, timeLine->FirstAtOrAfter(position), timeLine->FirstAtOrAfter(next), false);
+        RunMoments(instance, index, position, next, false);
         if (instance->m_TimelinePosition == position) instance->m_TimelinePosition = next;
     }
     else if (speed < 0.0f)
     {
         // The mirror of a forward step: the moments with next < time <= position, latest first.
-        RunMoments(instance, index, timeLine->LastAtOrBefore(position), timeLine->LastAtOrBefore(next), true);
+        RunMoments(instance, index, next, position, true);
         if (instance->m_TimelinePosition == position) instance->m_TimelinePosition = next;
     }
     else
     {
         // Moments that game code jumped over while the line stood still run once.
-        RunMoments(instance, index, timeLine->FirstAtOrAfter(instance->m_TimelinePositionPrevious),
-                   timeLine->FirstAtOrAfter(position), false);
+        RunMoments(instance, index, instance->m_TimelinePositionPrevious, position, false);
     }
     instance->m_TimelinePositionPrevious = position;
 
-    // A moment may have deleted or emptied the time line.
-    timeLine = TimeLine_Data(index);
+    // A moment may have deleted or emptied the time line, or started another one: the loop follows the time
+    // line the instance runs now.
+    const CTimeLine* timeLine = TimeLine_Data(instance->m_TimelineIndex);
     if (!instance->m_TimelineLoop || timeLine == nullptr || timeLine->GetCount() == 0) return;
     const float last = static_cast<float>(timeLine->GetTime(timeLine->GetCount() - 1));
     if (speed >= 0.0f)

@@ -17,6 +17,7 @@
 
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,25 @@ RValue* tl_script(CInstance* self, CInstance* other, RValue* result, int32_t arg
     Record(self, true);
     return result;
 }
+// Script moments that edit the time line they belong to, or start another one.
+RValue* tl_clear_self(CInstance* self, CInstance* other, RValue* result, int32_t, RValue**)
+{
+    Record(self, true);
+    TimeLine_Data(g_EventObject)->ClearMoment(g_EventNumber);
+    return result;
+}
+RValue* tl_add_earlier(CInstance* self, CInstance* other, RValue* result, int32_t, RValue**)
+{
+    Record(self, true);
+    TimeLine_Data(g_EventObject)->AddScriptMoment(g_EventNumber - 2, 0);
+    return result;
+}
+RValue* tl_switch(CInstance* self, CInstance* other, RValue* result, int32_t, RValue**)
+{
+    Record(self, true);
+    self->m_TimelineIndex = 0;
+    return result;
+}
 
 enum Code : int32_t
 {
@@ -70,6 +90,9 @@ enum Code : int32_t
     CODE_CLEAR_OWN,
     CODE_DELETE_OWN,
     CODE_SCRIPT,
+    CODE_CLEAR_SELF,
+    CODE_ADD_EARLIER,
+    CODE_SWITCH,
     CODE_COUNT
 };
 
@@ -79,6 +102,9 @@ CodeTableEntry s_CodeTable[CODE_COUNT] = {
     {"tl_clear_own", tl_clear_own},
     {"tl_delete_own", tl_delete_own},
     {"tl_script", CodeTable_Function(tl_script)},
+    {"tl_clear_self", CodeTable_Function(tl_clear_self)},
+    {"tl_add_earlier", CodeTable_Function(tl_add_earlier)},
+    {"tl_switch", CodeTable_Function(tl_switch)},
 };
 VariableSlotRecord* s_NoVariables[] = {nullptr};
 BuiltinSlotRecord* s_NoBuiltins[] = {nullptr};
@@ -116,7 +142,8 @@ std::vector<uint8_t> TimeLineContainer()
     Pack::CContainerWriter w;
     w.Add(Fixture::MinimalHeader());
     w.Add(Pack::Options{});
-    w.AddScripts({Pack::Script{"scr_moment", CODE_SCRIPT}});
+    w.AddScripts({Pack::Script{"scr_moment", CODE_SCRIPT}, Pack::Script{"scr_clear_self", CODE_CLEAR_SELF},
+                  Pack::Script{"scr_add_earlier", CODE_ADD_EARLIER}, Pack::Script{"scr_switch", CODE_SWITCH}});
     w.AddTimeLines({Line("tl_basic", {{0, CODE_RECORD}, {10, CODE_RECORD}}),
                     Line("tl_jump", {{1, CODE_JUMP}, {50, CODE_RECORD}}),
                     Line("tl_clear", {{2, CODE_CLEAR_OWN}, {3, CODE_RECORD}}), std::nullopt,
@@ -343,6 +370,79 @@ TEST_F(TimeLineRun, AMomentMayClearOrDeleteItsOwnTimeLine)
     EXPECT_EQ(RunFrames(2)[0], (std::vector<int32_t>{0}));
     EXPECT_FALSE(TimeLine_Exists(TL_DELETE));
     EXPECT_TRUE(TimeLine_Exists(TL_STEPS));
+}
+
+TEST_F(TimeLineRun, MomentsThatEditTheirOwnTimeLineLeaveTheOthersInReachToRunOnce)
+{
+    enum Script : int32_t
+    {
+        RECORD,
+        CLEAR_SELF,
+        ADD_TWO_EARLIER,
+    };
+    struct Case
+    {
+        const char* what;
+        std::vector<std::pair<int32_t, int32_t>> moments; // time, script
+        float position, speed;
+        std::vector<int32_t> runs;
+    };
+    const std::vector<Case> cases = {
+        {"forwards, a moment clears itself", {{2, CLEAR_SELF}, {3, RECORD}}, 0, 5, {2, 3}},
+        {"forwards, a moment adds one behind the position", {{3, ADD_TWO_EARLIER}, {4, RECORD}}, 3, 5, {3, 4}},
+        {"backwards, a moment clears itself", {{2, RECORD}, {3, CLEAR_SELF}}, 5, -5, {3, 2}},
+        {"backwards, a moment adds one ahead in reach", {{3, RECORD}, {4, ADD_TWO_EARLIER}}, 5, -5, {4, 3, 2}},
+        {"standing, a moment clears itself", {{2, CLEAR_SELF}, {3, RECORD}}, 5, 0, {2, 3}},
+    };
+    for (const Case& c : cases)
+    {
+        const int32_t line = TimeLine_Add();
+        for (const auto& [time, script] : c.moments)
+            TimeLine_Data(line)->AddScriptMoment(time, script);
+        Start(m_Instance, line, c.position, c.speed, false);
+        if (c.speed == 0) m_Instance->m_TimelinePositionPrevious = 0;
+        EXPECT_EQ(RunFrames(1)[0], c.runs) << c.what;
+    }
+}
+
+TEST_F(TimeLineRun, AMomentThatStartsAnotherTimeLineEndsTheStepOfItsOwn)
+{
+    const int32_t line = TimeLine_Add();
+    TimeLine_Data(line)->AddScriptMoment(2, 3);
+    TimeLine_Data(line)->AddScriptMoment(3, 0);
+    Start(m_Instance, line, 0, 5, true);
+    Event_DispatchTimeLines();
+    ASSERT_EQ(s_Runs.size(), 1u) << "the moment at 3 belongs to the time line left";
+    EXPECT_EQ(s_Runs[0].object, line);
+    EXPECT_EQ(m_Instance->m_TimelineIndex, TL_BASIC);
+    EXPECT_EQ(m_Instance->m_TimelinePosition, 5.0f) << "within the new time line's moments, so no loop back to 0";
+    EXPECT_EQ(RunFrames(2), (FrameList{{}, {10}})) << "the new time line goes on from 5";
+}
+
+TEST_F(TimeLineRun, PositionsAndSpeedsThatAreNoNumberOrInfiniteRunEachMomentAtMostOnce)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    struct Case
+    {
+        const char* what;
+        float position, speed;
+        std::vector<int32_t> runs;
+    };
+    const std::vector<Case> cases = {
+        {"no number as the position", nan, 1, {}},
+        {"no number as the speed", 0, nan, {}},
+        {"an infinite speed forwards", 0, inf, {0, 10}},
+        {"an infinite speed backwards", 10, -inf, {10, 0}},
+        {"an infinite position", inf, 1, {}},
+        {"a huge step from far below", -1e30f, 2e30f, {0, 10}},
+        {"an infinite step from an infinite position", -inf, inf, {}},
+    };
+    for (const Case& c : cases)
+    {
+        Start(m_Instance, TL_BASIC, c.position, c.speed, true);
+        EXPECT_EQ(RunFrames(1)[0], c.runs) << c.what;
+    }
 }
 
 TEST_F(TimeLineRun, RunningMomentByIndexChecksEverything)
