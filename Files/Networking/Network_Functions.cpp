@@ -2,6 +2,7 @@
 // network poll.
 #include "Files/Networking/Network_Functions.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Base/Code_Function.h"
 #include "Files/Base/FrameServices.h"
 #include "Files/Base/RuntimeErrorReporting.h"
@@ -349,7 +350,8 @@ void F_NetworkSetConfig(RValue* result, CInstance*, CInstance*, int32_t count, R
     switch (option)
     {
     case 0:
-        g_NetworkSettings.connectTimeout = ZVGetInt32(arguments, 1);
+        // Waits are measured in unsigned time: below zero is no wait at all, not one that never ends.
+        g_NetworkSettings.connectTimeout = Real_ClampInt32(ZVGetReal(arguments, 1), 0);
         return;
     case 1:
         g_NetworkSettings.nonBlocking = ZVGetReal(arguments, 1) > 0.5;

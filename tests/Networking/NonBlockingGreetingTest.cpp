@@ -40,3 +40,30 @@ TEST_F(Loopback, ANonBlockingClientTakesAWelcomePacketSentRightAfterTheConfirmat
     ASSERT_NE(dataFor(), nullptr);
     EXPECT_EQ(dataFor()->payload, Bytes(6, 40));
 }
+
+// A connect time-out below zero waits for nothing: the greeting that a raw server never sends is given up at the
+// next poll, where the wait used to be read as an unsigned number of milliseconds that never ran out.
+TEST_F(Loopback, ANegativeConnectTimeOutGivesUpTheGreetingAtOnce)
+{
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
+    EXPECT_EQ(Call("network_set_config", {R(1), R(1)}), 0);
+    EXPECT_EQ(Call("network_set_config", {R(0), R(-1)}), 0);
+    const int32_t client = int32_t(Call("network_create_socket", {R(0)}));
+    Str host("127.0.0.1");
+    EXPECT_EQ(Call("network_connect", {R(client), host, R(ServerPort(server))}), 0);
+    ASSERT_TRUE(PollUntil(
+        [&]
+        {
+            for (const Event& e : Events())
+                if (e.type == 4 && e.socket == client) return true;
+            return false;
+        }))
+        << "the connect never gave up waiting for a greeting";
+    for (const Event& e : Events())
+    {
+        if (e.type == 4 && e.socket == client)
+        {
+            EXPECT_EQ(e.succeeded, 0);
+        }
+    }
+}
