@@ -522,7 +522,11 @@ struct PacketReader
     std::string Value()
     {
         const uint32_t kind = U32();
-        if ((kind & 0x0FFFFFFF) == VALUE_REAL) return "real:" + std::to_string(int64_t(F64()));
+        if ((kind & 0x0FFFFFFF) == VALUE_REAL)
+        {
+            const double real = F64();
+            return std::isfinite(real) ? "real:" + std::to_string(int64_t(real)) : "real:" + std::to_string(real);
+        }
         if ((kind & 0x0FFFFFFF) == VALUE_STRING) return "string:" + Text();
         return "kind " + std::to_string(kind);
     }
