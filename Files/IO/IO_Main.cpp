@@ -54,6 +54,8 @@ bool s_Synchronise = true;
 bool s_TypedCopied = false;
 int32_t s_KeyMap[IO_KEY_COUNT];
 IOVirtualKey* s_pVirtualKeys;
+// Set when "options.ini" filled the table while the game loaded: the start of input keeps those buttons.
+bool s_VirtualKeysReadAtLoad = false;
 int32_t s_VirtualKeyCount;
 uint32_t s_VirtualMask;
 char* s_pVirtualTexture;
@@ -139,12 +141,14 @@ void WritePointerZero(int32_t state, int32_t x, int32_t y)
     IO_PointersPending[0].word5 = 0;
 }
 
-// The virtual-key table, made empty (each record knowing its index) when there is none yet.
-void MakeVirtualKeys()
+// The virtual-key table, made when there is none yet; emptied (each record knowing its index) when made, or
+// always when asked.
+void MakeVirtualKeys(bool empty = false)
 {
-    if (s_pVirtualKeys != nullptr) return;
-    s_pVirtualKeys = static_cast<IOVirtualKey*>(
-        MemoryManager::Alloc(sizeof(IOVirtualKey) * IO_VIRTUAL_KEY_COUNT, __FILE__, __LINE__, true));
+    if (s_pVirtualKeys != nullptr && !empty) return;
+    if (s_pVirtualKeys == nullptr)
+        s_pVirtualKeys = static_cast<IOVirtualKey*>(
+            MemoryManager::Alloc(sizeof(IOVirtualKey) * IO_VIRTUAL_KEY_COUNT, __FILE__, __LINE__, true));
     s_VirtualKeyCount = IO_VIRTUAL_KEY_COUNT;
     for (int32_t i = 0; i < IO_VIRTUAL_KEY_COUNT; ++i)
     {
@@ -292,8 +296,9 @@ void IO_Init()
     s_Synchronise = true;
     IO_OpenRecording();
     IO_InputScriptOpen(g_pInputScript);
-    // The buttons of "options.ini" were read while the game loaded, before input started: they stay.
-    MakeVirtualKeys();
+    // Input starts with no virtual keys, except the buttons "options.ini" gave while the game loaded.
+    MakeVirtualKeys(!s_VirtualKeysReadAtLoad);
+    s_VirtualKeysReadAtLoad = false;
     s_VirtualMask = 0;
 }
 
@@ -305,6 +310,7 @@ void IO_Shutdown()
     MemoryManager::Free(s_pVirtualKeys);
     s_pVirtualKeys = nullptr;
     s_VirtualKeyCount = 0;
+    s_VirtualKeysReadAtLoad = false;
     MemoryManager::Free(s_pVirtualTexture);
     s_pVirtualTexture = nullptr;
 }
@@ -510,6 +516,7 @@ void IO_ReadVirtualButtons(void* iniFile)
     auto* ini = static_cast<IniFile*>(iniFile);
     if (ini == nullptr) return;
     MakeVirtualKeys();
+    s_VirtualKeysReadAtLoad = true;
     int32_t count = ini->ReadInt("IO_VIRTUAL_BUTTONS", "NUM_BUTTONS", 0);
     MemoryManager::Free(s_pVirtualTexture);
     s_pVirtualTexture = nullptr;
