@@ -10,25 +10,9 @@
 #include "Files/IO/Graphics_Window.h"
 #include "Host/D3D9/D3D9.h"
 
-// On the OpenGL device and on the null one, which must answer the same.
-class DeviceResetStatesTest : public DeviceRunnerFixture, public ::testing::WithParamInterface<bool>
+class DeviceResetStatesTest : public DeviceRunnerOnBothDevices
 {
 protected:
-    void SetUp() override
-    {
-        g_NullGraphics = GetParam();
-        DeviceRunnerFixture::SetUp();
-        if (!IsSkipped())
-        {
-            ASSERT_EQ(D3D9Host_IsNullDevice(g_pD3DDevice), GetParam());
-        }
-    }
-    void TearDown() override
-    {
-        DeviceRunnerFixture::TearDown();
-        g_NullGraphics = false;
-        D3D9Host_UseNullDevice(false);
-    }
     DWORD DeviceState(D3DRENDERSTATETYPE state)
     {
         DWORD value = 0xDEADBEEFu;
@@ -43,7 +27,7 @@ protected:
     }
 };
 INSTANTIATE_TEST_SUITE_P(Devices, DeviceResetStatesTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Null" : "OpenGL"; });
+                         DeviceResetStatesTest::DeviceName);
 
 // Blending off, an alpha test, a colour mask, culling, no depth writes, blend factors of its own, linear
 // filtering against the start-up option, repeat on one further stage and texture blending off: after a reset

@@ -13,28 +13,8 @@
 
 #include <cstring>
 
-// On the OpenGL device and on the null one, which must answer the same.
-class DeviceResetTest : public DeviceRunnerFixture, public ::testing::WithParamInterface<bool>
-{
-protected:
-    void SetUp() override
-    {
-        g_NullGraphics = GetParam();
-        DeviceRunnerFixture::SetUp();
-        if (!IsSkipped())
-        {
-            ASSERT_EQ(D3D9Host_IsNullDevice(g_pD3DDevice), GetParam());
-        }
-    }
-    void TearDown() override
-    {
-        DeviceRunnerFixture::TearDown();
-        g_NullGraphics = false;
-        D3D9Host_UseNullDevice(false);
-    }
-};
-INSTANTIATE_TEST_SUITE_P(Devices, DeviceResetTest, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) { return info.param ? "Null" : "OpenGL"; });
+using DeviceResetTest = DeviceRunnerOnBothDevices;
+INSTANTIATE_TEST_SUITE_P(Devices, DeviceResetTest, ::testing::Values(false, true), DeviceResetTest::DeviceName);
 
 // The world matrix is the game's until it sets another: a reset (a resize, a switch to full screen) leaves it
 // on the device, so the next frames draw where the ones before did.

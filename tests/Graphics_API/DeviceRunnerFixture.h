@@ -4,15 +4,18 @@
 
 #include "../Host/DevicePixels.h"
 #include "Files/Base/Gen8.h"
+#include "Files/Base/RunConfig.h"
 #include "Files/Graphics_API/Display.h"
 #include "Files/Graphics_API/GraphicsState.h"
 #include "Files/Graphics_API/RenderStateCache.h"
 #include "Files/Graphics_API/VertexBatcher.h"
+#include "Host/D3D9/D3D9.h"
 #include "Host/D3D9/D3D9Types.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 class DeviceRunnerFixture : public ::testing::Test
@@ -62,4 +65,28 @@ protected:
         g_pD3DDevice->SetFVF(D3DFVF_XYZ | D3DFVF_DIFFUSE);
         g_pD3DDevice->DrawPrimitiveUP(D3DPT_TRIANGLELIST, 2, v, sizeof(V));
     }
+};
+
+// The same fixture on the OpenGL device (parameter false) and on the null one (true), which must answer the same.
+class DeviceRunnerOnBothDevices : public DeviceRunnerFixture, public ::testing::WithParamInterface<bool>
+{
+protected:
+    void SetUp() override
+    {
+        g_NullGraphics = GetParam();
+        DeviceRunnerFixture::SetUp();
+        if (!IsSkipped())
+        {
+            ASSERT_EQ(D3D9Host_IsNullDevice(g_pD3DDevice), GetParam());
+        }
+    }
+    void TearDown() override
+    {
+        DeviceRunnerFixture::TearDown();
+        g_NullGraphics = false;
+        D3D9Host_UseNullDevice(false);
+    }
+
+public:
+    static std::string DeviceName(const ::testing::TestParamInfo<bool>& info) { return info.param ? "Null" : "OpenGL"; }
 };
