@@ -61,6 +61,14 @@ int32_t Fail()
     return SOCKET_ERROR;
 }
 
+// A port has sixteen bits; a number beyond them names no port rather than the one its low bits give.
+bool PortFits(int32_t port)
+{
+    if (port >= 0 && port <= 65535) return true;
+    t_LastError = WSAEADDRNOTAVAIL;
+    return false;
+}
+
 sockaddr_in MakeAddress(uint32_t address, int32_t port)
 {
     sockaddr_in a{};
@@ -173,6 +181,7 @@ bool Socket_SetSendTimeout(SOCKET s, uint32_t milliseconds)
 
 int32_t Socket_Bind(SOCKET s, uint32_t address, int32_t port)
 {
+    if (!PortFits(port)) return SOCKET_ERROR;
     const sockaddr_in a = MakeAddress(address, port);
     return bind(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0 ? 0 : Fail();
 }
@@ -199,6 +208,7 @@ SOCKET Socket_Accept(SOCKET s, uint32_t* address, int32_t* port)
 
 int32_t Socket_Connect(SOCKET s, uint32_t address, int32_t port)
 {
+    if (!PortFits(port)) return SOCKET_ERROR;
     const sockaddr_in a = MakeAddress(address, port);
     return connect(s, reinterpret_cast<const sockaddr*>(&a), sizeof a) == 0 ? 0 : Fail();
 }
@@ -235,6 +245,7 @@ int32_t Socket_ReceiveNow(SOCKET s, void* data, int32_t size)
 int32_t Socket_SendTo(SOCKET s, const void* data, int32_t size, uint32_t address, int32_t port)
 {
     if (size < 0) size = 0;
+    if (!PortFits(port)) return SOCKET_ERROR;
     const sockaddr_in a = MakeAddress(address, port);
     const ssize_t n = sendto(s, data, size_t(size), MSG_NOSIGNAL, reinterpret_cast<const sockaddr*>(&a), sizeof a);
     return n < 0 ? Fail() : int32_t(n);

@@ -109,3 +109,31 @@ TEST_F(Loopback, ANonBlockingConnectAbandonedForAnotherStillReportsItsOutcome)
     EXPECT_EQ(Events()[0].socket, client);
     EXPECT_EQ(Events()[0].succeeded, 0);
 }
+
+// A port number has sixteen bits: a larger one names no port, so it is refused instead of standing for
+// the port its low bits give.
+TEST_F(Loopback, PortsBeyondSixteenBitsNameNoPort)
+{
+    const int32_t server = int32_t(Call("network_create_server_raw", {R(0), R(0), R(4)}));
+    ASSERT_GE(server, 0);
+    const int32_t port = ServerPort(server);
+    const int32_t udp = int32_t(Call("network_create_socket_ext", {R(1), R(0)}));
+    Str host("127.0.0.1");
+    struct Case
+    {
+        double port;
+    } cases[] = {{port + 65536.0}, {port + 65536.0 * 3}, {-65536.0 + port}, {-1}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.port);
+        const int32_t client = int32_t(Call("network_create_socket", {R(0)}));
+        EXPECT_LT(Call("network_connect_raw", {R(client), host, R(c.port)}), 0);
+        const int32_t buffer = Buffer(Bytes(3));
+        EXPECT_LT(Call("network_send_udp_raw", {R(udp), host, R(c.port), R(buffer), R(3)}), 0);
+        EXPECT_LT(Call("network_create_server_raw", {R(0), R(c.port), R(4)}), 0);
+        Call("network_destroy", {R(client)});
+    }
+    Network_Tick();
+    for (const Event& e : Events())
+        EXPECT_NE(e.type, 1) << "a client reached the server through a port of more than sixteen bits";
+}
