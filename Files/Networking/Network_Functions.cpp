@@ -515,6 +515,10 @@ void Network_Shutdown()
     for (int32_t i = 0; i < NETWORK_SLOT_COUNT; ++i)
         Network_Destroy(i);
     Rely_Reset();
+    // What network_set_config chose belongs to the game ending here, not to one started after it.
+    const NetworkSettings defaults;
+    g_NetworkSettings.connectTimeout = defaults.connectTimeout;
+    g_NetworkSettings.nonBlocking = defaults.nonBlocking;
     if (EventMapIsOurs()) DsMap_Destroy(s_EventMap);
     s_EventMap = -1;
     s_EventMapObject = nullptr;

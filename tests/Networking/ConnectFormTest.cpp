@@ -137,3 +137,16 @@ TEST_F(Loopback, PortsBeyondSixteenBitsNameNoPort)
     for (const Event& e : Events())
         EXPECT_NE(e.type, 1) << "a client reached the server through a port of more than sixteen bits";
 }
+
+// The settings a game gives with network_set_config are its own: the next game started in the same process
+// (a game change runs start-up again after shut-down) begins with blocking connects and the usual wait.
+TEST_F(Loopback, ConnectSettingsEndWithTheGameThatSetThem)
+{
+    const NetworkSettings defaults;
+    ASSERT_EQ(Call("network_set_config", {R(1), R(1)}), 0);
+    ASSERT_EQ(Call("network_set_config", {R(0), R(7)}), 0);
+    Network_Shutdown();
+    Network_RegisterFunctions();
+    EXPECT_EQ(g_NetworkSettings.nonBlocking, defaults.nonBlocking);
+    EXPECT_EQ(g_NetworkSettings.connectTimeout, defaults.connectTimeout);
+}
