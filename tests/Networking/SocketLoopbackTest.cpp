@@ -456,3 +456,46 @@ TEST_F(Loopback, AServerDestroyedWhileAClientIsGreetedLeavesTheGameNothingOfIt)
         EXPECT_FALSE(slot.inUse) << "the greeted client keeps a slot";
     EXPECT_TRUE(ReadN(fd, 1).empty()) << "the client's end is closed";
 }
+
+// A client's answer to the greeting is a unit of its own, however the stream cuts it: a packet sent right
+// behind it in the same read reaches the game, and an answer cut in two is read whole before it is judged.
+TEST_F(Loopback, TheGreetingAnswerIsReadAsAUnitOfItsOwnWhateverTheReadsBring)
+{
+    uint8_t answer[16];
+    const uint32_t words[4] = {NETWORK_ANSWER_WORD_1, NETWORK_ANSWER_WORD_2, 16, 0};
+    std::memcpy(answer, words, 16);
+    const std::vector<uint8_t> packet = Framed(Bytes(4, 9));
+    struct Case
+    {
+        const char* name;
+        size_t firstPart; // bytes of the answer in the first send; the rest goes with the packet
+    } cases[] = {{"answer and packet in one send", 16}, {"answer cut after 8 bytes", 8}, {"answer cut after 13 bytes", 13}};
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        Events().clear();
+        const int32_t server = int32_t(Call("network_create_server", {R(0), R(0), R(4)}));
+        const int fd = PosixConnect(ServerPort(server));
+        ASSERT_TRUE(PollUntil([&] { return g_NetworkSlots[server].server->m_ClientCount == 1; }));
+        ASSERT_EQ(ReadN(fd, 18).size(), 18u);
+        const size_t cut = c.firstPart < 16 ? c.firstPart : 0;
+        std::vector<uint8_t> rest(answer + cut, answer + 16);
+        rest.insert(rest.end(), packet.begin(), packet.end());
+        if (cut > 0)
+        {
+            SendAll(fd, std::vector<uint8_t>(answer, answer + cut));
+            for (int i = 0; i < 3; ++i)
+                Network_Tick();
+        }
+        SendAll(fd, rest);
+        ASSERT_TRUE(PollForEvents(2));
+        for (int i = 0; i < 5; ++i)
+            Network_Tick();
+        ASSERT_EQ(Events().size(), 2u);
+        EXPECT_EQ(Events()[0].type, 1) << "the client is connected";
+        EXPECT_EQ(Events()[1].type, 3);
+        EXPECT_EQ(Events()[1].payload, Bytes(4, 9));
+        EXPECT_EQ(ReadN(fd, 12).size(), 12u) << "the confirmation came";
+        Call("network_destroy", {R(server)});
+    }
+}
