@@ -13,6 +13,7 @@
 #include "Files/Graphics_API/TextureSlots.h"
 #include "Files/Graphics_API/Textures.h"
 #include "Files/Room/Room_Class.h"
+#include "Files/Room/Room_Main.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Run/Run_Room.h"
 #include "Files/Sprite/Sprite_Main.h"
@@ -40,14 +41,22 @@ CSprite* SpriteArgument(const Args& a, int32_t i)
     return Sprite_Data(a.Int(i));
 }
 
-// A changed origin, box, precision or image, or a deleted sprite, is seen by each instance showing the sprite
-// or taking its mask from it before its next use.
-void MarkInstancesOf(int32_t sprite)
+void MarkInstancesIn(CRoom* room, int32_t sprite)
 {
-    if (Run_Room == nullptr) return;
-    for (InstanceList* list : {&Run_Room->m_Active, &Run_Room->m_Deactive})
+    if (room == nullptr) return;
+    for (InstanceList* list : {&room->m_Active, &room->m_Deactive})
         for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
             if (instance->m_SpriteIndex == sprite || instance->m_MaskIndex == sprite) instance->MarkBBoxDirty();
+}
+
+// A changed origin, box, precision or image, or a deleted sprite, is seen by each instance showing the sprite
+// or taking its mask from it before its next use: in the room being played and in the kept rooms waiting for
+// the player's return.
+void MarkInstancesOf(int32_t sprite)
+{
+    MarkInstancesIn(Run_Room, sprite);
+    for (int32_t i = 0; i < Room_Count(); ++i)
+        if (CRoom* room = Room_Data(i); room != Run_Room) MarkInstancesIn(room, sprite);
 }
 
 // Sprite queries: a missing sprite answers -1.
@@ -832,6 +841,7 @@ const Registration kFunctions[] = {
 
 void Function_ResourceSprite_Register()
 {
+    Sprite_SetChangedHook(MarkInstancesOf);
     for (const Registration& r : kFunctions)
         Function_Add(r.name, r.function, r.arguments, true);
 }

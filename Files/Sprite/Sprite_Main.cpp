@@ -287,6 +287,16 @@ bool Sprite_Assign(int32_t destination, int32_t source)
     return true;
 }
 
+namespace
+{
+void (*s_ChangedHook)(int32_t sprite) = nullptr;
+}
+
+void Sprite_SetChangedHook(void (*hook)(int32_t sprite))
+{
+    s_ChangedHook = hook;
+}
+
 int32_t Sprite_OnImageDownloaded(HTTP_REQ_CONTEXT* request, void* context, int32_t* asyncLoad)
 {
     const auto* r = static_cast<const SpriteDownloadRequest*>(context);
@@ -307,6 +317,7 @@ int32_t Sprite_OnImageDownloaded(HTTP_REQ_CONTEXT* request, void* context, int32
             RunnerConsole.Output("Failed to decode data in Sprite_Add %s\n",
                                  request->m_pURL != nullptr ? request->m_pURL : "");
         Bind(r->index);
+        if (s_ChangedHook != nullptr) s_ChangedHook(r->index);
     }
     return 60;
 }

@@ -51,5 +51,8 @@ struct SpriteDownloadRequest
 };
 static_assert(sizeof(SpriteDownloadRequest) == 24);
 int32_t Sprite_OnImageDownloaded(HTTP_REQ_CONTEXT* request, void* context, int32_t* asyncLoad);
+// Told of each sprite whose images a finished download replaced, so that what the layers above worked out from
+// the old images (the boxes of instances showing it) is worked out again.
+void Sprite_SetChangedHook(void (*hook)(int32_t sprite));
 // Shut-down of the sprite classes, in the order the process entry calls it.
 void Sprite_ShutdownClasses();

@@ -10,6 +10,9 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Background/Background_Main.h"
+#include "Files/Function/FunctionServices.h"
+#include "Files/Room/Room_Main.h"
+#include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Stages.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runtime/Paths.h"
@@ -499,4 +502,43 @@ TEST_F(RuntimeSprite, DownloadsFromALoopbackServerFillTheSlotOrLeaveItEmpty)
         DsMap_Destroy(map);
         HttpRequest_Remove(r);
     }
+}
+
+// A sprite filled in by its download is a changed sprite: instances showing it, in the room being played and
+// in a kept room, collide with the image that arrived rather than with the empty sprite they started with.
+TEST_F(RuntimeSprite, InstancesShowingADownloadedSpriteCollideWithTheImageThatArrived)
+{
+    static const bool registered = [] {
+        Function_Resource_Init();
+        return true;
+    }();
+    (void)registered;
+    const int32_t kept = Room_Add();
+    ASSERT_GE(kept, 0);
+    CRoom current;
+    Run_SetCurrentRoom(&current);
+    const int32_t index = Sprite_Add("http://ads.example/late.png", 1, false, false, false, true, 0, 0);
+    CInstance here(0.0f, 0.0f, 100001, 5000, false), away(0.0f, 0.0f, 100002, 5000, false);
+    current.m_Active.Append(&here);
+    Room_Data(kept)->m_Active.Append(&away);
+    for (CInstance* instance : {&here, &away})
+    {
+        instance->SetSpriteIndex(index);
+        EXPECT_FALSE(instance->CollidesWithPoint(5, 5, false)) << "nothing to collide with yet";
+    }
+    HTTP_REQ_CONTEXT* r = g_pHttpRequests;
+    const std::vector<uint8_t> png = StripPng(30, 10);
+    r->m_pData = Received(png);
+    r->m_ReceivedSize = int32_t(png.size());
+    r->m_HttpStatus = 200;
+    int32_t map = -1;
+    EXPECT_EQ(r->m_pResult(r, r->m_pContext, &map), 60);
+    DsMap_Destroy(map);
+    HttpRequest_Remove(r);
+    EXPECT_TRUE(here.CollidesWithPoint(5, 5, false));
+    EXPECT_TRUE(away.CollidesWithPoint(5, 5, false)) << "an instance of a kept room";
+    current.m_Active.Remove(&here);
+    Room_Data(kept)->m_Active.Remove(&away);
+    Run_SetCurrentRoom(nullptr);
+    Room_Shutdown();
 }
