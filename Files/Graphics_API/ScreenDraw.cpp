@@ -147,8 +147,16 @@ void DrawInstancesTilesParticles()
 {
     CInstance* instance = Run_Room->m_Active.m_pLast;
     int32_t tile = 0;
-    // Draw events may add or delete tiles: the count is read afresh each time.
+    // Draw events may add or delete tiles: the count is read afresh each time, and deletions of tiles already
+    // drawn move the index back with the tiles after them.
     const auto tiles = []() { return Run_Room->m_TileCount; };
+    struct TileWalk
+    {
+        CRoom* room;
+        int32_t* outer;
+        ~TileWalk() { room->m_pTileWalk = outer; }
+    } walk{Run_Room, Run_Room->m_pTileWalk};
+    Run_Room->m_pTileWalk = &tile;
     float particleDepth = ParticleSystem_MaxDepth();
     auto nextInstance = [&]()
     {

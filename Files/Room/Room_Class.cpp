@@ -891,6 +891,7 @@ int32_t CRoom::AddRuntimeTile(const RTile& tile)
 void CRoom::DeleteTile(int32_t index)
 {
     if (index < 0 || index >= m_TileCount) return;
+    if (m_pTileWalk != nullptr && index < *m_pTileWalk) --*m_pTileWalk;
     std::memmove(m_pTiles + index, m_pTiles + index + 1, sizeof(RTile) * size_t(m_TileCount - index - 1));
     if (--m_TileCount == 0)
     {
@@ -949,11 +950,16 @@ void CRoom::SetTileLayerDepth(float depth, float newDepth)
 
 namespace
 {
-template <typename Remove> void KeepTiles(RTile*& tiles, int32_t& count, int32_t& capacity, Remove remove)
+template <typename Remove>
+void KeepTiles(RTile*& tiles, int32_t& count, int32_t& capacity, int32_t* walk, Remove remove)
 {
-    int32_t kept = 0;
+    int32_t kept = 0, removedBeforeWalk = 0;
     for (int32_t i = 0; i < count; ++i)
-        if (!remove(tiles[i])) tiles[kept++] = tiles[i];
+        if (!remove(tiles[i]))
+            tiles[kept++] = tiles[i];
+        else if (walk != nullptr && i < *walk)
+            ++removedBeforeWalk;
+    if (walk != nullptr) *walk -= removedBeforeWalk;
     count = kept;
     if (kept == 0)
     {
@@ -966,12 +972,13 @@ template <typename Remove> void KeepTiles(RTile*& tiles, int32_t& count, int32_t
 
 void CRoom::DeleteTileLayer(float depth)
 {
-    KeepTiles(m_pTiles, m_TileCount, m_TileCapacity, [depth](const RTile& t) { return t.depth == depth; });
+    KeepTiles(m_pTiles, m_TileCount, m_TileCapacity, m_pTileWalk,
+              [depth](const RTile& t) { return t.depth == depth; });
 }
 
 void CRoom::DeleteTilesAt(float depth, float x, float y)
 {
-    KeepTiles(m_pTiles, m_TileCount, m_TileCapacity,
+    KeepTiles(m_pTiles, m_TileCount, m_TileCapacity, m_pTileWalk,
               [=](const RTile& t) { return t.depth == depth && TileContains(t, x, y); });
 }
 

@@ -153,6 +153,9 @@ public:
     int32_t m_TileCount = 0;
     int32_t m_TileCapacity = 0;
     RTile* m_pTiles = nullptr;
+    // The index of the next tile of a walk under way (the screen draw's), or null: a deletion before it moves
+    // it back, so that a Draw event deleting tiles already drawn leaves the walk on the tile it was to draw.
+    int32_t* m_pTileWalk = nullptr;
     RoomDefinitionList m_TileDefinitions;
     RoomDefinitionList m_InstanceDefinitions;
     uint8_t m_OwnsDefinitions = 0;

@@ -64,3 +64,44 @@ TEST_F(DeviceFrameWorld, TilesAddedOrDeletedByADrawEventLeaveTheRestOfThePassWho
         }
     }
 }
+
+// A Draw event that deletes or adds tiles the pass has already drawn leaves the tiles still to come in place:
+// the tile over the instance is drawn in that frame.
+TEST_F(DeviceFrameWorld, TilesChangedBehindThePassLeaveTheTilesStillToComeDrawn)
+{
+    Pack::Room room = Room("rm", {Place(0, 100001)});
+    room.width = kW;
+    room.height = kH;
+    room.colour = 0;
+    Pack::RoomTile under;
+    under.x = 8, under.y = 8, under.background = 0, under.width = under.height = 8, under.depth = 10;
+    Pack::RoomTile farUnder = under;
+    farUnder.x = 40, farUnder.depth = 20, farUnder.id = 10000003;
+    Pack::RoomTile over = under;
+    over.x = 24, over.depth = -10, over.id = 10000002;
+    room.tiles = {under, farUnder, over};
+    Start({Object("obj", {{EVENT_DRAW, EVENT_DRAW_NORMAL, TEST_CODE_HOOK}})}, {room});
+    Background_Data(Background_AddEmpty())->CreateFromColour(8, 8, 0x00FF00, true);
+    struct Step
+    {
+        const char* what;
+        std::function<void(CInstance*)> change;
+    };
+    const Step steps[] = {
+        {"a drawn tile deleted", [](CInstance* self) { Call(self, "tile_layer_delete", {20}); }},
+        {"a tile added deeper than any drawn", [](CInstance* self) { Call(self, "tile_add", {0, 0, 0, 8, 8, 56, 8, 30}); }},
+        {"both drawn tiles deleted",
+         [](CInstance* self)
+         {
+             Call(self, "tile_layer_delete", {10});
+             Call(self, "tile_layer_delete", {30});
+         }},
+    };
+    for (const Step& step : steps)
+    {
+        g_TestLinkHook = [&](CInstance* self, CInstance*) { step.change(self); };
+        Frames(1);
+        const std::vector<uint32_t> p = Screen();
+        EXPECT_EQ(At(p, 25, 9), 0xFF00FF00u) << step.what << ": the tile over the instance";
+    }
+}
