@@ -145,6 +145,8 @@ void DrawLayers(const ViewRectangle& rect, bool foregrounds)
 // Instances (greatest depth first), tiles (sorted the same way) and particle depths, merged.
 void DrawInstancesTilesParticles()
 {
+    // Sorted for each pass: a Draw event of an earlier view may have added tiles or changed their depths.
+    Run_Room->SortTiles();
     CInstance* instance = Run_Room->m_Active.m_pLast;
     int32_t tile = 0;
     // Draw events may add or delete tiles: the count is read afresh each time, and deletions of tiles already
@@ -163,9 +165,12 @@ void DrawInstancesTilesParticles()
         while (instance != nullptr && !Drawable(instance))
             instance = instance->m_pPrev;
     };
+    // Tiles are drawn deepest first. A tile a Draw event of this pass added or moved behind the last tile
+    // drawn lies under what is drawn already: it waits for the next pass rather than covering it.
+    float lastTileDepth = INFINITY;
     auto nextTile = [&]()
     {
-        while (tile < tiles() && !Run_Room->m_pTiles[tile].visible)
+        while (tile < tiles() && (!Run_Room->m_pTiles[tile].visible || Run_Room->m_pTiles[tile].depth > lastTileDepth))
             ++tile;
     };
     for (;;)
@@ -195,6 +200,7 @@ void DrawInstancesTilesParticles()
         else
         {
             Graphics_SetDepth(std::min(tileDepth, kMaxInstanceDepth));
+            if (!std::isnan(tileDepth)) lastTileDepth = tileDepth;
             DrawTile(Run_Room->m_pTiles[tile++]);
         }
     }
@@ -581,7 +587,6 @@ void Draw_Screen()
     if (useSurface) Surface_SetTarget(0, g_ApplicationSurface);
 
     View_UpdateFollow();
-    Run_Room->SortTiles();
     if (Run_Room->m_EnableViews)
     {
         FrameStats_Pass(FRAME_PASS_CLEAR);

@@ -105,3 +105,44 @@ TEST_F(DeviceFrameWorld, TilesChangedBehindThePassLeaveTheTilesStillToComeDrawn)
         EXPECT_EQ(At(p, 25, 9), 0xFF00FF00u) << step.what << ": the tile over the instance";
     }
 }
+
+// A tile added by a Draw event in the first view behind the tiles drawn there waits for the next view, where
+// it takes its place by depth: under the tiles over it, not drawn last because it was added last.
+TEST_F(DeviceFrameWorld, ATileAddedInOneViewIsDrawnAtItsDepthInTheNext)
+{
+    Pack::Room room = Room("rm", {Place(0, 100001)});
+    room.width = kW;
+    room.height = kH;
+    room.colour = 0;
+    Pack::RoomTile over;
+    over.x = 8, over.y = 8, over.background = 0, over.width = over.height = 8, over.depth = -10;
+    room.tiles = {over};
+    Start({Object("obj", {{EVENT_DRAW, EVENT_DRAW_NORMAL, TEST_CODE_HOOK}})}, {room});
+    Background_Data(Background_AddEmpty())->CreateFromColour(8, 8, 0x00FF00, true);
+    const int32_t blue = Background_AddEmpty();
+    Background_Data(blue)->CreateFromColour(8, 8, 0xFF0000, true);
+    // Two views of the same corner of the room, side by side on the screen.
+    Run_Room->m_EnableViews = true;
+    for (int32_t v = 0; v < 2; ++v)
+    {
+        RoomView* view = Run_Room->m_pViews[v];
+        ASSERT_NE(view, nullptr);
+        view->enabled = true;
+        view->viewX = view->viewY = 0;
+        view->viewW = view->portW = kW / 2;
+        view->viewH = view->portH = kH;
+        view->portX = v * kW / 2;
+        view->portY = 0;
+    }
+    bool added = false;
+    g_TestLinkHook = [&](CInstance* self, CInstance*)
+    {
+        if (!added) Call(self, "tile_add", {double(blue), 0, 0, 8, 8, 8, 8, 30});
+        added = true;
+    };
+    Frames(1);
+    g_TestLinkHook = nullptr;
+    const std::vector<uint32_t> p = Screen();
+    EXPECT_EQ(At(p, 9, 9), 0xFF00FF00u) << "the first view: the deep tile is not drawn over the tile over it";
+    EXPECT_EQ(At(p, kW / 2 + 9, 9), 0xFF00FF00u) << "the second view: the deep tile lies under the tile over it";
+}
