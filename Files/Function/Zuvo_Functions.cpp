@@ -436,14 +436,18 @@ void F_VirtualKeyShow(RValue* result, CInstance*, CInstance*, int32_t argc, RVal
 {
     ZVSetReal(result, 0);
     int32_t index = 0;
-    if (IOVirtualKey* key = VirtualKeyOf(argc, args, &index)) key->flags = int16_t(key->flags | 2);
+    // A handle kept past its delete names a free record: marking it shown would draw the deleted key and
+    // keep the record from every later add.
+    if (IOVirtualKey* key = VirtualKeyOf(argc, args, &index); key != nullptr && (key->flags & 1) != 0)
+        key->flags = int16_t(key->flags | 2);
 }
 
 void F_VirtualKeyHide(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
     ZVSetReal(result, 0);
     int32_t index = 0;
-    if (IOVirtualKey* key = VirtualKeyOf(argc, args, &index)) key->flags = int16_t(key->flags & ~2);
+    if (IOVirtualKey* key = VirtualKeyOf(argc, args, &index); key != nullptr && (key->flags & 1) != 0)
+        key->flags = int16_t(key->flags & ~2);
 }
 
 // Digests and Base64.

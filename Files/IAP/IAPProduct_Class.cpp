@@ -378,7 +378,15 @@ void IAP_HandlePurchaseEvent(int32_t map, json_object* json)
                 target = IAP_PurchaseIndex(&key);
                 RValueRelease(&key);
             }
-            if (target < 0) target = IAP_FindPurchasedProduct(scratch.productId->c_str());
+            // A purchased record of the product stands for this purchase only when one of the two has no order
+            // id: two order ids that differ are two purchases, and copying one over the other would lose it.
+            for (size_t i = 0; target < 0 && i < g_IAPPurchases.size(); ++i)
+            {
+                const IAPPurchase* p = g_IAPPurchases[i];
+                if (p != nullptr && p->state == 0 && p->productId && *p->productId == *scratch.productId &&
+                    !(p->orderId && scratch.orderId))
+                    target = int32_t(i);
+            }
             if (target < 0) target = IAP_NewPurchase();
         }
         g_IAPPurchases[size_t(target)]->CopyFrom(scratch);

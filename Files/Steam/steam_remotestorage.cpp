@@ -225,8 +225,9 @@ double Steam_PublishWorkshopFile(const char* file, const char* preview, const ch
         return 0;
     }
     RunnerConsole.Output("workshop publish - uploading to cloud...\n");
-    // The state is set before the shares: an answer can only come in a later tick, but a share that
-    // never answers (a zero handle) is not counted.
+    // The state is set before the shares: an answer can only come in a later tick. A share that never
+    // answers (a zero handle) is not waited for, but it is a failed share: the other share's answer must not
+    // publish a file or preview that was never shared.
     g_Publish.inProgress = true;
     g_Publish.shareFailed = false;
     g_Publish.file = file;
@@ -234,10 +235,20 @@ double Steam_PublishWorkshopFile(const char* file, const char* preview, const ch
     g_Publish.title = title != nullptr ? title : "";
     g_Publish.description = description != nullptr ? description : "";
     g_Publish.sharesPending = 0;
-    if (Share(file, true)) g_Publish.sharesPending += 1;
-    if (withPreview && Share(preview, true)) g_Publish.sharesPending += 1;
+    for (const char* name : {file, withPreview ? preview : nullptr})
+    {
+        if (name == nullptr) continue;
+        if (Share(name, true))
+        {
+            g_Publish.sharesPending += 1;
+            continue;
+        }
+        RunnerConsole.Output("File share failed: \"%s\" could not be started\n", name);
+        g_Publish.shareFailed = true;
+    }
+    // With no share under way nothing will ever answer: the publish has failed already.
     if (g_Publish.sharesPending == 0) g_Publish.inProgress = false;
-    return 1;
+    return g_Publish.inProgress ? 1 : 0;
 }
 
 #define BUILTIN(name) void name(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)

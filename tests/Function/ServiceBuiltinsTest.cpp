@@ -221,6 +221,22 @@ TEST_F(ServiceBuiltins, VirtualKeys)
     }
 }
 
+// A handle kept after its key was deleted names a free record: showing or hiding through it must neither draw
+// the deleted key nor keep its record from the next virtual_key_add.
+TEST_F(ServiceBuiltins, AHandleKeptAfterDeleteLeavesTheFreeRecordFree)
+{
+    for (const char* name : {"virtual_key_show", "virtual_key_hide"})
+    {
+        IO_Init();
+        const double handle = Call("virtual_key_add", {R(10), R(20), R(30), R(40), R(65)}).Real();
+        ASSERT_GE(handle, 1);
+        Call("virtual_key_delete", {R(handle)});
+        Call(name, {R(handle)});
+        EXPECT_EQ(IO_VirtualKeys()[int(handle) - 1].flags, 0) << name;
+        EXPECT_EQ(Call("virtual_key_add", {R(0), R(0), R(1), R(1), R(66)}).Real(), handle) << name;
+    }
+}
+
 // Numbers beyond the 32-bit range: a virtual key's rectangle is held inside it, far sides included, and a
 // device or button that no integer holds names none (rather than wrapping to device 0 or "no button").
 TEST_F(ServiceBuiltins, NumbersBeyondTheIntegerRange)

@@ -416,3 +416,25 @@ TEST_F(Purchases, AStoreThatIsALinkOrANamedPipeIsNotAvailable)
               "product coins 0.99 Consumable A bag of coins\n");
     std::system(("rm -rf '" + std::string(folder) + "'").c_str());
 }
+
+// Two purchases of one product that the tables do not know yet (a restore after the process started again):
+// each keeps a record of its own. A purchase whose order id differs from a purchased record's is another
+// purchase, not a new state of that record, so consuming one later leaves the other purchased.
+TEST_F(Purchases, ARestoreOfTwoPurchasesOfOneProductKeepsBoth)
+{
+    UseStore("product coins 0.99 Consumable A bag of coins\n"
+             "purchase order-1 coins token-1 0\npurchase order-2 coins token-2 0\n");
+    Str products("{\"coins\": {}}");
+    Call("iap_activate", {products});
+    IAP_DispatchEvents();
+    Call("iap_restore_all", {});
+    IAP_DispatchEvents();
+    std::vector<std::string> orders;
+    for (const IAPPurchase* p : g_IAPPurchases)
+        if (p != nullptr && p->orderId) orders.push_back(*p->orderId);
+    EXPECT_EQ(orders, (std::vector<std::string>{"order-1", "order-2"}));
+
+    Call("iap_consume", {Str("coins")});
+    IAP_DispatchEvents();
+    EXPECT_EQ(Call("iap_is_purchased", {Str("coins")}).Real(), 1) << "one purchase of the two is left";
+}

@@ -782,6 +782,39 @@ TEST_F(SteamOn, PublishSharesThenPublishesOnce)
     EXPECT_EQ(Real("steam_publish_workshop_file", {S("level.dat"), S(""), S("Third"), S("")}), 1);
 }
 
+// A share the client never starts (a zero call handle) is a failed share: the other share's answer must not
+// publish a file or preview that was never shared, and the next publish is free to start.
+TEST_F(SteamOn, PublishWithAShareThatNeverStartsPublishesNothing)
+{
+    Real("steam_file_write", {S("level.dat"), S("data"), N(4)});
+    Real("steam_file_write", {S("preview.png"), S("p"), N(1)});
+    struct Case
+    {
+        const char* title;
+        int64_t zeroHandles; // the first shares asked for get no call handle: the file's, then the preview's
+        const char* preview;
+        double answer; // 0 when no share is under way: nothing will ever answer
+    };
+    const Case cases[] = {
+        {"FileNeverShared", 1, "preview.png", 1},
+        {"NothingShared", 2, "preview.png", 0},
+        {"AloneNeverShared", 1, "", 0},
+    };
+    for (const Case& c : cases)
+    {
+        LocalSet("zero_handles", c.zeroHandles);
+        EXPECT_EQ(Real("steam_publish_workshop_file", {S("level.dat"), S(c.preview), S(c.title), S("")}), c.answer)
+            << c.title;
+        for (int i = 0; i < 3; ++i)
+            Tick();
+        EXPECT_THAT(File("calls.log"), Not(HasSubstr(c.title))) << c.title;
+        LocalSet("zero_handles", 0);
+        EXPECT_EQ(Real("steam_publish_workshop_file", {S("level.dat"), S(""), S("Next"), S("")}), 1) << c.title;
+        for (int i = 0; i < 3; ++i)
+            Tick();
+    }
+}
+
 TEST_F(SteamOn, LateStatisticsAndUnansweredCalls)
 {
     LocalSet("stats_delay", 3);
