@@ -27,7 +27,7 @@ void Define(RValue* result, const char* dll, const char* name, int32_t count, co
 
 void F_ExternalDefine(RValue* result, CInstance*, CInstance*, int32_t argc, RValue* args)
 {
-    if (argc < 5 || argc != ZVGetInt32(args, 4) + 5)
+    if (argc < 5 || int64_t(argc) != int64_t(ZVGetInt32(args, 4)) + 5)
     {
         Error_ShowAction("Wrong number of arguments to external_define()", false);
         return;

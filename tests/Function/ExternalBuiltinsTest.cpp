@@ -85,6 +85,10 @@ TEST_F(ExternalBuiltins, RefusesLibrariesOutsideTheGameFolderAndBadDeclarations)
     errors.Reset();
     Call("external_define", {lib, name, R(0), R(0), R(2), R(0)});
     EXPECT_TRUE(errors.Reported("Wrong number of arguments to external_define()"));
+    // A count at the top of the integer range is compared without overflowing.
+    errors.Reset();
+    Call("external_define", {lib, name, R(0), R(0), R(2147483647.0)});
+    EXPECT_TRUE(errors.Reported("Wrong number of arguments to external_define()"));
     errors.Reset();
     std::vector<RValue> many = {lib, name, R(0), R(0), R(17)};
     for (int i = 0; i < 17; ++i)
