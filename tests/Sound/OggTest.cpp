@@ -180,6 +180,38 @@ TEST(AudioOgg, PlayAndStopInOnePassNeverStart)
     EXPECT_EQ(COggAudio::FindChannel(voice->m_SourceIndex)->m_State, OGG_IDLE);
 }
 
+// A pause asked for before the stream thread has started the stream, or while it starts it, is kept: the
+// stream starts paused and a resume plays it. The test holds the thread's lock so that the pause reaches
+// the play command before the thread takes it.
+TEST(AudioOgg, APauseBeforeTheStreamStartsKeepsItPaused)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(OggGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    COggThread* thread = COggAudio::GetStreamThread(0);
+    ASSERT_NE(thread, nullptr);
+    thread->m_pLock->Lock();
+    const int32_t id = Audio_PlaySimpleSound(0, 0, true);
+    Audio_PauseSound(id);
+    thread->m_pLock->Unlock();
+    SOggChannel* channel = COggAudio::FindChannel(Audio_FindVoice(id)->m_SourceIndex);
+    ASSERT_NE(channel, nullptr);
+    // The stream has started once its buffers are queued; the pause follows in the same pass.
+    for (int i = 0; i < 6000; ++i)
+    {
+        ALint queued = 0;
+        alGetSourcei(Voice_Source(Audio_FindVoice(id)), AL_BUFFERS_QUEUED, &queued);
+        if (queued > 0 && SourceState(id) != AL_INITIAL && SourceState(id) != AL_PLAYING) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(SourceState(id), AL_PAUSED);
+    EXPECT_TRUE(Audio_IsPaused(id));
+    Audio_ResumeSound(id);
+    EXPECT_EQ(SourceState(id), AL_PLAYING);
+    Audio_StopSound(id);
+    EXPECT_TRUE(WaitReleased(id, 30000));
+}
+
 TEST(AudioOgg, SeekingAPausedStreamKeepsItPaused)
 {
     if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
