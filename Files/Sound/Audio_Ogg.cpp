@@ -302,8 +302,9 @@ void SOggChannel::Seek(int32_t ms)
     const int32_t count = FillBuffer(m_Buffers[1], loop) > 0 ? 2 : 1;
     alSourceQueueBuffers(m_Source, count, m_Buffers);
     alSourcePlay(m_Source);
-    alSourcei(m_Source, AL_SAMPLE_OFFSET, 0);
     if (paused) alSourcePause(m_Source);
+    // After the pause: a source that went on playing between the two calls is put back at the new place.
+    alSourcei(m_Source, AL_SAMPLE_OFFSET, 0);
 }
 
 void SOggChannel::Stop()

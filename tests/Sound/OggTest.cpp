@@ -223,24 +223,32 @@ TEST(AudioOgg, SeekingAPausedStreamKeepsItPaused)
     ASSERT_EQ(SourceState(id), AL_PLAYING);
     Audio_PauseSound(id);
     Audio_SetTrackPos(id, 0.75f);
-    // The seek stops, refills and pauses the source again on the stream thread's next pass.
-    COggThread* thread = COggAudio::GetStreamThread(Audio_FindVoice(id)->m_SourceIndex);
-    SOggChannel* channel = COggAudio::FindChannel(Audio_FindVoice(id)->m_SourceIndex);
-    for (int i = 0; i < 6000; ++i)
+    // The seek stops, refills and pauses the source again in the stream thread's pass that takes it. A stop
+    // for an idle channel of the same thread, queued once the seek was taken, is taken at the start of the
+    // next pass: by then the seek is done, and the source is not caught halfway through it.
+    const int32_t source = Audio_FindVoice(id)->m_SourceIndex;
+    COggThread* thread = COggAudio::GetStreamThread(source);
+    SOggChannel* channel = COggAudio::FindChannel(source);
+    SOggChannel* idle = COggAudio::FindChannel(source + OGG_STREAM_THREADS);
+    ASSERT_NE(idle, nullptr);
+    ASSERT_EQ(idle->m_State, OGG_IDLE);
+    auto waitTaken = [thread](SOggChannel* c)
     {
-        thread->m_pLock->Lock();
-        const bool taken = channel->m_Command == 0;
-        thread->m_pLock->Unlock();
-        if (taken) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    // Then the refill: the source is paused again at the new place.
-    for (int i = 0; i < 6000; ++i)
-    {
-        if (SourceState(id) == AL_PAUSED && std::fabs(Audio_GetTrackPos(id) - 0.75) < 0.02) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+        for (int i = 0; i < 6000; ++i)
+        {
+            thread->m_pLock->Lock();
+            const bool taken = c->m_Command == 0;
+            thread->m_pLock->Unlock();
+            if (taken) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitTaken(channel));
+    thread->QueueStop((source + OGG_STREAM_THREADS) / OGG_STREAM_THREADS);
+    ASSERT_TRUE(waitTaken(idle));
     EXPECT_EQ(SourceState(id), AL_PAUSED);
+    EXPECT_TRUE(Audio_IsPaused(id));
     EXPECT_NEAR(Audio_GetTrackPos(id), 0.75, 0.02);
 }
 
