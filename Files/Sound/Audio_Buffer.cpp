@@ -104,16 +104,25 @@ int32_t Audio_CreateBufferSound(int32_t bufferId, int32_t format, int32_t rate, 
                              offset, length);
         return -1;
     }
+    const int32_t requested = length;
     if (length == 0) length = buffer->m_Size - offset;
     const int32_t frameBytes = (format == FORMAT_U8 ? 1 : 2) * (channels == 1 ? 2 : 1);
     length -= length % frameBytes;
+    // Not one whole sample frame: an empty OpenAL buffer, which queued on a play queue would fix the queue to
+    // no format and have every later piece refused.
+    if (length == 0)
+    {
+        RunnerConsole.Output("audio_create_buffer_sound: not enough data in buffer to create sound with offset %d length %d",
+                             offset, requested);
+        return -1;
+    }
     const size_t slot = TakeSlot(g_Audio.bufferSounds, 16);
     auto* sound = new CAudioSound();
     g_Audio.bufferSounds[slot] = sound;
     Audio_CheckError("Audio_CreateBufferSound(1)");
     ALuint alBuffer = 0;
     alGenBuffers(1, &alBuffer);
-    if (length > 0) alBufferData(alBuffer, ALFormat(format, channels), buffer->m_pData + offset, length, rate);
+    alBufferData(alBuffer, ALFormat(format, channels), buffer->m_pData + offset, length, rate);
     Audio_CheckError("Audio_CreateBufferSound(2)");
     sound->m_ALBuffer = alBuffer;
     sound->m_Channels = channels == 1 ? 2 : 1;

@@ -219,8 +219,10 @@ void SOggChannel::Start(bool loop, int32_t seekMs)
 {
     if (!Open(m_pCurrent))
     {
+        // Only a play still to come keeps the channel in use: a seek or a pause given meanwhile has nothing
+        // left to act on, and would keep the voice from ever being released.
         m_pOwner->m_pLock->Lock();
-        if (m_Command == 0) m_InUse = false;
+        if ((m_Command & OGG_CMD_PLAY) == 0) m_InUse = false;
         m_pOwner->m_pLock->Unlock();
         return;
     }
@@ -244,7 +246,7 @@ void SOggChannel::Start(bool loop, int32_t seekMs)
     }
     Stop();
     m_pOwner->m_pLock->Lock();
-    if (m_Command == 0) m_InUse = false;
+    if ((m_Command & OGG_CMD_PLAY) == 0) m_InUse = false;
     m_pOwner->m_pLock->Unlock();
 }
 
@@ -269,7 +271,7 @@ void SOggChannel::Service(bool loop)
     {
         Stop();
         m_pOwner->m_pLock->Lock();
-        if (m_Command == 0) m_InUse = false;
+        if ((m_Command & OGG_CMD_PLAY) == 0) m_InUse = false;
         m_pOwner->m_pLock->Unlock();
         return;
     }
@@ -293,15 +295,16 @@ void SOggChannel::Seek(int32_t ms)
     {
         Stop();
         m_pOwner->m_pLock->Lock();
-        if (m_Command == 0) m_InUse = false;
+        if ((m_Command & OGG_CMD_PLAY) == 0) m_InUse = false;
         m_pOwner->m_pLock->Unlock();
         return;
     }
     const int32_t count = FillBuffer(m_Buffers[1], loop) > 0 ? 2 : 1;
     alSourceQueueBuffers(m_Source, count, m_Buffers);
     alSourcePlay(m_Source);
-    alSourcei(m_Source, AL_SAMPLE_OFFSET, 0);
     if (paused) alSourcePause(m_Source);
+    // After the pause: a source that went on playing between the two calls is put back at the new place.
+    alSourcei(m_Source, AL_SAMPLE_OFFSET, 0);
 }
 
 void SOggChannel::Stop()
@@ -524,7 +527,7 @@ uint32_t StreamThreadMain(Thread* thread)
             if (command == OGG_CMD_STOP)
             {
                 self->m_pLock->Lock();
-                if (c->m_Command == 0) c->m_InUse = false;
+                if ((c->m_Command & OGG_CMD_PLAY) == 0) c->m_InUse = false;
                 self->m_pLock->Unlock();
             }
             if ((command & OGG_CMD_PLAY) != 0)
@@ -532,6 +535,14 @@ uint32_t StreamThreadMain(Thread* thread)
             else if ((command & OGG_CMD_SEEK) != 0 && command != OGG_CMD_STOP)
                 c->Seek(c->m_SeekMs);
             if (c->m_State != OGG_IDLE) c->Service(c->m_State == OGG_LOOPING);
+            // A pause asked for while the source could not take it (not started yet, or stopped for a seek or
+            // a refill) is kept as a mark, and done here once the source plays again.
+            if ((command & OGG_CMD_PAUSE) != 0 && command != OGG_CMD_STOP && c->m_State != OGG_IDLE)
+            {
+                ALint state = AL_STOPPED;
+                alGetSourcei(c->m_Source, AL_SOURCE_STATE, &state);
+                if (state == AL_PLAYING) alSourcePause(c->m_Source);
+            }
         }
         const int64_t sleep = 16 - (NowMicroseconds() - start) / 1000;
         if (sleep > 0) Thread_Sleep(int32_t(sleep));
@@ -619,8 +630,10 @@ void COggAudio::PauseChannel(int32_t source)
         return;
     }
     if (state == AL_PAUSED) return;
+    // Also when the thread has taken the play or seek already and not yet played the source: the mark waits
+    // for its next pass. A stop makes the mark moot.
     thread->m_pLock->Lock();
-    if ((channel->m_Command & OGG_CMD_PLAY) != 0) channel->m_Command |= OGG_CMD_PAUSE;
+    if (channel->m_InUse && channel->m_Command != OGG_CMD_STOP) channel->m_Command |= OGG_CMD_PAUSE;
     thread->m_pLock->Unlock();
 }
 

@@ -167,6 +167,8 @@ uint32_t SyncThreadMain(Thread* thread)
         }
         else if (state == AL_PLAYING && !play)
             refill();
+        // The state read at the top of the pass is stale once a dry source was restarted above.
+        alGetSourcei(self->m_GroupSource, AL_SOURCE_STATE, &state);
         if (pause && state == AL_PLAYING) alSourcePause(self->m_GroupSource);
         if (resume)
         {

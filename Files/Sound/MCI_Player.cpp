@@ -2,6 +2,7 @@
 // time; the CD player opens the device for every operation and keeps it in track/minute/second format.
 #include "Files/Sound/MCI_Player.h"
 
+#include "Files/Base/Checked.h"
 #include "Files/Sound/Sound_Legacy.h"
 #include "Files/Variable/Variable_BuiltIn.h"
 #include "Host/WinMM/WinMM.h"
@@ -127,7 +128,7 @@ void MP3_Stop()
 void MP3_SetVolume(float volume)
 {
     if (s_Alias == 0) return;
-    const int32_t level = int32_t(volume * 1000.0f);
+    const int32_t level = Real_ClampInt32(double(volume) * 1000.0);
     char command[96];
     std::snprintf(command, sizeof command, "setaudio MediaFile%d volume to %d", s_Alias, level);
     const MCIERROR error = mciSendStringA(command, nullptr, 0, nullptr);

@@ -15,6 +15,7 @@
 #include "Platform/MemoryManager.h"
 
 #include <algorithm>
+#include <cfloat>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -546,16 +547,25 @@ bool CSoundHardware::Playing(HardwareSound* sound)
 }
 
 // OpenAL refuses a gain below 0 or not a number and keeps the one it had; such a volume is silence. One that
-// is not a number would also stay in every later fade step.
+// is not a number would also stay in every later fade step. An infinite volume is the largest float: times a
+// silent sound's 0 it stays 0, and a fade away from it is no infinity less infinity.
+namespace
+{
+float AudibleVolume(float volume)
+{
+    return volume >= 0.0f ? std::min(volume, FLT_MAX) : 0.0f;
+}
+} // namespace
+
 void CSoundHardware::SetMasterVolume(float volume)
 {
-    m_MasterVolume = volume >= 0.0f ? volume : 0.0f;
+    m_MasterVolume = AudibleVolume(volume);
 }
 
 void CSoundHardware::SetVolume(HardwareSound* sound, float volume, int32_t milliseconds)
 {
     if (g_NoAudio) return;
-    if (!(volume >= 0.0f)) volume = 0.0f;
+    volume = AudibleVolume(volume);
     const int32_t steps = FadeSteps(milliseconds);
     if (sound == nullptr)
     {

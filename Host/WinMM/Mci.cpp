@@ -79,6 +79,9 @@ bool Decode(const std::string& path, MciFile& file)
     int error = 0;
     mpg123_handle* handle = mpg123_new(nullptr, &error);
     if (handle == nullptr) return false;
+    // A file that is no MP3 is answered with an MCI error, which the player logs; the decoder keeps its own
+    // complaint about the junk it skipped to itself.
+    mpg123_param(handle, MPG123_ADD_FLAGS, MPG123_QUIET, 0);
     bool ok = false;
     if (mpg123_open(handle, path.c_str()) == MPG123_OK)
     {

@@ -197,6 +197,35 @@ TEST(AudioBufferSounds, AQueueWhoseVoiceWasTakenQueuesOnAVoiceOfItsOwn)
     Buffer_Delete(buffer);
 }
 
+// A piece too short to hold one sample frame is refused: queued as an empty buffer, it would fix the queue to
+// no format, so that every later piece was refused by the device, never played, never reported, and kept its
+// buffer in use.
+TEST(AudioBufferSounds, APieceShorterThanOneFrameIsRefusedAndTheQueuePlaysOn)
+{
+    CAudioGame game(Empty());
+    ASSERT_TRUE(game.loaded) << game.log;
+    Events();
+    const int32_t buffer = MakeBuffer(882);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Audio_CreateBufferSound(buffer, 4, 44100, 0, 3, 1), -1) << "3 bytes of 16-bit stereo";
+    EXPECT_EQ(Audio_CreateBufferSound(buffer, 1, 44100, 881, 0, 1), -1) << "the last byte of 8-bit stereo";
+    const int32_t queue = Audio_CreatePlayQueue(4, 44100, 1);
+    EXPECT_EQ(Audio_QueueSound(queue, buffer, 0, 3), -1);
+    Audio_QueueSound(queue, buffer, 0, 0);
+    Audio_QueueSound(queue, buffer, 0, 0);
+    const int32_t played = Audio_PlaySimpleSound(queue, 0, false);
+    for (int i = 0; i < 6000 && SourceState(played) == AL_PLAYING; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    Ticks(1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out.find("OpenAL Error"), std::string::npos) << out;
+    EXPECT_NE(out.find("not enough data in buffer to create sound with offset 0 length 3"), std::string::npos) << out;
+    EXPECT_EQ(Events().size(), 2u) << "each queued piece is played and reported";
+    EXPECT_EQ(Buffer_GetFromIndex(buffer)->m_UseCount, 0);
+    EXPECT_EQ(Audio_FreePlayQueue(queue), 1);
+    Buffer_Delete(buffer);
+}
+
 TEST(AudioBufferSounds, StreamsNeedAFileAndHaveTheirOwnIds)
 {
     CAudioGame game(Empty());

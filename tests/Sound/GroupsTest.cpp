@@ -292,3 +292,48 @@ TEST_F(AudioGroups, AStreamWhoseFileBecameAPipeIsRefused)
     EXPECT_TRUE(TickUntil([voice] { return Audio_FindVoice(voice) == nullptr; }));
     EXPECT_EQ(Audio_DestroyStream(stream), 1);
 }
+
+// Stream files that are empty, not Ogg at all, or cut short: each is made (the file exists), plays as far as it
+// can, looping or not, and gives its voice back with a line in the log; a sync group of them starts and is
+// destroyed without waiting on anything.
+TEST_F(AudioGroups, BrokenStreamFilesGiveTheirVoicesBack)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    const std::vector<uint8_t> ogg = ReadFile(MonoOgaPath());
+    Write("empty.ogg", {});
+    Write("text.ogg", std::vector<uint8_t>(5000, 'x'));
+    Write("cut.ogg", std::vector<uint8_t>(ogg.begin(), ogg.begin() + std::ptrdiff_t(ogg.size() / 3)));
+    Write("head.ogg", std::vector<uint8_t>(ogg.begin(), ogg.begin() + 200));
+    CAudioGame game(Spec());
+    for (const char* name : {"empty.ogg", "text.ogg", "cut.ogg", "head.ogg"})
+        for (const bool loop : {false, true})
+        {
+            SCOPED_TRACE(std::string(name) + (loop ? " looping" : ""));
+            testing::internal::CaptureStdout();
+            const int32_t stream = Audio_CreateStream(name);
+            ASSERT_GE(stream, 0);
+            const float length = Audio_GetLength(stream);
+            EXPECT_GE(length, 0.0f);
+            const int32_t voice = Audio_PlaySimpleSound(stream, 0, loop);
+            ASSERT_GT(voice, 0);
+            if (loop && std::string(name) == "cut.ogg")
+            {
+                // The part that decodes loops on; it ends when stopped.
+                Ticks(3);
+                Audio_StopSound(voice);
+            }
+            EXPECT_TRUE(TickUntil([voice] { return Audio_FindVoice(voice) == nullptr; }));
+            const int32_t group = Audio_CreateSyncGroup(loop);
+            Audio_PlayInSyncGroup(group, stream);
+            Audio_StartSyncGroup(group);
+            Ticks(3);
+            Audio_DestroySyncGroup(group);
+            EXPECT_EQ(Audio_DestroyStream(stream), 1);
+            EXPECT_TRUE(TickUntil([] { return g_Audio.retired.empty(); }));
+            const std::string log = testing::internal::GetCapturedStdout();
+            if (std::string(name) != "cut.ogg")
+            {
+                EXPECT_NE(log.find("error"), std::string::npos) << log;
+            }
+        }
+}

@@ -123,6 +123,34 @@ TEST(AudioMci, NamesThatWouldChangeTheCommandAreRefused)
     }
 }
 
+// A music file that is missing or holds no MP3 is refused with the player's own lines; the decoder's own
+// complaint about the junk it skipped stays off the console.
+TEST(AudioMci, FilesThatAreNotMp3AreRefusedWithThePlayersLinesOnly)
+{
+    CAudioGame game(OlderGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "skarnhold-audio-mp3";
+    std::filesystem::create_directories(folder);
+    std::ofstream((folder / "text.mp3").string()) << std::string(100000, 'x');
+    for (const char* name : {"missing.mp3", "text.mp3"})
+    {
+        const std::string path = (folder / name).string();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        MP3_Play(path.c_str(), false);
+        const bool playing = MP3_IsPlaying();
+        MP3_Stop();
+        const std::string err = testing::internal::GetCapturedStderr();
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(playing) << name;
+        EXPECT_NE(out.find("error opening mp3 file " + path), std::string::npos) << out;
+        EXPECT_EQ(err, "") << name;
+    }
+    testing::internal::CaptureStdout();
+    SoundLibrary_Quit();
+    testing::internal::GetCapturedStdout();
+}
+
 TEST(AudioMci, TheCdPlayerFindsNoDriveAndUnknownCommandsFail)
 {
     EXPECT_FALSE(CDAudio_Present());

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <limits>
 
 using namespace AudioFixture;
@@ -46,4 +47,56 @@ TEST(AudioLegacyVolumeRange, NegativeAndNotANumberVolumesSilenceAndAreNotKept)
         Sound_Stop(sound->m_pFileName, id);
     }
     Sound_SetMasterVolume(1.0f);
+}
+
+// A volume or master volume of infinity is the loudest a float holds: a sound silenced before plays silent, and a
+// later volume, of an effect or of the music, still reaches it.
+TEST(AudioLegacyVolumeRange, InfiniteVolumesStayWithinAFloat)
+{
+    GameSpec spec;
+    spec.engine = false;
+    spec.sounds = {Sound("snd_effect", 0, 0), Sound("snd_music", 1, 1)};
+    spec.audio = {Wav(1, 22050, 22050), Wav(1, 22050, 100)};
+    CAudioGame game(spec);
+    ASSERT_TRUE(game.loaded) << game.log;
+    CSound* sound = Sound_Data(0);
+    ASSERT_NE(sound, nullptr);
+    const int32_t id = sound->GetSoundId();
+    HardwareSound* hw = g_SoundSlots[size_t(id)].hardware;
+    ASSERT_NE(hw, nullptr);
+    const float inf = std::numeric_limits<float>::infinity();
+    Sound_SetMasterVolume(inf);
+    for (const float volume : {0.0f, 0.5f})
+    {
+        Sound_SetVolume(id, volume, 1);
+        Ticks(2);
+        alGetError();
+        Sound_Play(sound->m_pFileName, id, true);
+        EXPECT_EQ(alGetError(), AL_NO_ERROR) << volume;
+        ALfloat gain = -1.0f;
+        alGetSourcef(hw->sources[size_t((hw->nextSource + 3) % 4)], AL_GAIN, &gain);
+        if (volume == 0.0f)
+            EXPECT_EQ(gain, 0.0f) << "a silenced sound stays silent";
+        else
+            EXPECT_GT(gain, 1.0f) << "a louder master volume reaches the source";
+        Sound_Stop(sound->m_pFileName, id);
+    }
+    Sound_SetMasterVolume(1.0f);
+
+    const int32_t music = Sound_Data(1)->GetSoundId();
+    ASSERT_GE(music, 0);
+    ASSERT_EQ(g_SoundSlots[size_t(music)].kind, 1);
+    Sound_SetVolume(music, inf, 1);
+    Ticks(2);
+    EXPECT_TRUE(std::isfinite(SoundLegacy_MusicVolume())) << SoundLegacy_MusicVolume();
+    // Back down from the largest float in one step, the float sum may lose the small target; the next takes it.
+    for (int i = 0; i < 2; ++i)
+    {
+        Sound_SetVolume(music, 0.5f, 1);
+        Ticks(2);
+        EXPECT_TRUE(std::isfinite(SoundLegacy_MusicVolume())) << SoundLegacy_MusicVolume();
+    }
+    EXPECT_FLOAT_EQ(SoundLegacy_MusicVolume(), 0.5f) << "the music takes a volume after an infinite one";
+    Sound_SetVolume(music, 1.0f, 1);
+    Ticks(2);
 }

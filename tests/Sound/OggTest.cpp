@@ -180,6 +180,38 @@ TEST(AudioOgg, PlayAndStopInOnePassNeverStart)
     EXPECT_EQ(COggAudio::FindChannel(voice->m_SourceIndex)->m_State, OGG_IDLE);
 }
 
+// A pause asked for before the stream thread has started the stream, or while it starts it, is kept: the
+// stream starts paused and a resume plays it. The test holds the thread's lock so that the pause reaches
+// the play command before the thread takes it.
+TEST(AudioOgg, APauseBeforeTheStreamStartsKeepsItPaused)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(OggGame());
+    ASSERT_TRUE(game.loaded) << game.log;
+    COggThread* thread = COggAudio::GetStreamThread(0);
+    ASSERT_NE(thread, nullptr);
+    thread->m_pLock->Lock();
+    const int32_t id = Audio_PlaySimpleSound(0, 0, true);
+    Audio_PauseSound(id);
+    thread->m_pLock->Unlock();
+    SOggChannel* channel = COggAudio::FindChannel(Audio_FindVoice(id)->m_SourceIndex);
+    ASSERT_NE(channel, nullptr);
+    // The stream has started once its buffers are queued; the pause follows in the same pass.
+    for (int i = 0; i < 6000; ++i)
+    {
+        ALint queued = 0;
+        alGetSourcei(Voice_Source(Audio_FindVoice(id)), AL_BUFFERS_QUEUED, &queued);
+        if (queued > 0 && SourceState(id) != AL_INITIAL && SourceState(id) != AL_PLAYING) break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    EXPECT_EQ(SourceState(id), AL_PAUSED);
+    EXPECT_TRUE(Audio_IsPaused(id));
+    Audio_ResumeSound(id);
+    EXPECT_EQ(SourceState(id), AL_PLAYING);
+    Audio_StopSound(id);
+    EXPECT_TRUE(WaitReleased(id, 30000));
+}
+
 TEST(AudioOgg, SeekingAPausedStreamKeepsItPaused)
 {
     if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
@@ -191,24 +223,32 @@ TEST(AudioOgg, SeekingAPausedStreamKeepsItPaused)
     ASSERT_EQ(SourceState(id), AL_PLAYING);
     Audio_PauseSound(id);
     Audio_SetTrackPos(id, 0.75f);
-    // The seek stops, refills and pauses the source again on the stream thread's next pass.
-    COggThread* thread = COggAudio::GetStreamThread(Audio_FindVoice(id)->m_SourceIndex);
-    SOggChannel* channel = COggAudio::FindChannel(Audio_FindVoice(id)->m_SourceIndex);
-    for (int i = 0; i < 6000; ++i)
+    // The seek stops, refills and pauses the source again in the stream thread's pass that takes it. A stop
+    // for an idle channel of the same thread, queued once the seek was taken, is taken at the start of the
+    // next pass: by then the seek is done, and the source is not caught halfway through it.
+    const int32_t source = Audio_FindVoice(id)->m_SourceIndex;
+    COggThread* thread = COggAudio::GetStreamThread(source);
+    SOggChannel* channel = COggAudio::FindChannel(source);
+    SOggChannel* idle = COggAudio::FindChannel(source + OGG_STREAM_THREADS);
+    ASSERT_NE(idle, nullptr);
+    ASSERT_EQ(idle->m_State, OGG_IDLE);
+    auto waitTaken = [thread](SOggChannel* c)
     {
-        thread->m_pLock->Lock();
-        const bool taken = channel->m_Command == 0;
-        thread->m_pLock->Unlock();
-        if (taken) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    // Then the refill: the source is paused again at the new place.
-    for (int i = 0; i < 6000; ++i)
-    {
-        if (SourceState(id) == AL_PAUSED && std::fabs(Audio_GetTrackPos(id) - 0.75) < 0.02) break;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+        for (int i = 0; i < 6000; ++i)
+        {
+            thread->m_pLock->Lock();
+            const bool taken = c->m_Command == 0;
+            thread->m_pLock->Unlock();
+            if (taken) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return false;
+    };
+    ASSERT_TRUE(waitTaken(channel));
+    thread->QueueStop((source + OGG_STREAM_THREADS) / OGG_STREAM_THREADS);
+    ASSERT_TRUE(waitTaken(idle));
     EXPECT_EQ(SourceState(id), AL_PAUSED);
+    EXPECT_TRUE(Audio_IsPaused(id));
     EXPECT_NEAR(Audio_GetTrackPos(id), 0.75, 0.02);
 }
 

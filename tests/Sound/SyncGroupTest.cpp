@@ -165,3 +165,38 @@ TEST(AudioSyncGroups, AStopAfterAStartInOnePassLeavesTheGroupSilent)
     EXPECT_FALSE(Audio_SyncGroupIsPlaying(group));
     Audio_DestroySyncGroup(group);
 }
+
+// A pause asked for while the group's source has run dry (its thread held up past both buffers) is kept: the
+// thread refills and restarts the source and then pauses it. The test holds the thread's lock until the
+// source has stopped.
+TEST(AudioSyncGroups, APauseWhileTheSourceRanDryPausesTheRestartedSource)
+{
+    if (MonoOgaPath().empty()) GTEST_SKIP() << "sound-theme-freedesktop is not installed";
+    CAudioGame game(Members());
+    ASSERT_TRUE(game.loaded) << game.log;
+    const int32_t group = Audio_CreateSyncGroup(true);
+    ASSERT_EQ(Audio_PlayInSyncGroup(group, 1), 0);
+    COggThread* thread = COggAudio::GetSyncGroup(group);
+    auto state = [thread]()
+    {
+        ALint s = AL_INITIAL;
+        alGetSourcei(thread->m_GroupSource, AL_SOURCE_STATE, &s);
+        return s;
+    };
+    Audio_StartSyncGroup(group);
+    for (int i = 0; i < 6000 && state() != AL_PLAYING; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    ASSERT_EQ(state(), AL_PLAYING);
+    thread->m_pLock->Lock();
+    for (int i = 0; i < 6000 && state() != AL_STOPPED; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const int32_t fails = thread->m_Fails;
+    Audio_PauseSyncGroup(group);
+    thread->m_pLock->Unlock();
+    ASSERT_EQ(state(), AL_STOPPED) << "the source ran dry";
+    for (int i = 0; i < 6000 && state() != AL_PAUSED; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(state(), AL_PAUSED);
+    EXPECT_EQ(thread->m_Fails, fails + 1) << "the dry source was restarted";
+    Audio_DestroySyncGroup(group);
+}
