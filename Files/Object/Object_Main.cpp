@@ -4,6 +4,7 @@
 #include "Files/Base/Container.h"
 #include "Files/Object/Event_Main.h"
 #include "Files/Instance/Instance.h"
+#include "Files/Run/Run_Room.h"
 #include "Platform/Assert.h"
 #include "Platform/Console.h"
 
@@ -170,6 +171,10 @@ bool Object_Delete(int32_t index)
         if (instance != nullptr && instance->m_pObject == object) instance->m_pObject = nullptr;
         if (instance != nullptr && instance->m_pListedObject == object) instance->m_pListedObject = nullptr;
     }
+    // An instance changed away from the object in this stage leaves it only when the stage's queue is applied.
+    for (int32_t i = 0; i < g_ObjectChangeQueue.m_Count; ++i)
+        if (g_ObjectChangeQueue.m_pItems[i]->m_pPreviousObject == object)
+            g_ObjectChangeQueue.m_pItems[i]->m_pPreviousObject = nullptr;
     HashIterator<CObject> it;
     for (CObject* other = it.Begin(g_pObjectMap); other != nullptr; other = it.Next())
         if (other->m_pParent == object) other->m_pParent = nullptr;

@@ -2,6 +2,8 @@
 #include "ObjectTestSupport.h"
 
 #include "Files/Function/FunctionServices.h"
+#include "Files/Run/Run_Command.h"
+#include "Files/Run/Run_Main.h"
 #include "tests/Function/BuiltinCall.h"
 
 #include <set>
@@ -248,6 +250,26 @@ TEST_F(ObjectTable, DeletingAnObjectLeavesNoPointerToItBehind)
     EXPECT_FALSE(PerformInstanceEvent(ofParent, ofParent, EVENT_STEP, 0));
     Object_LinkParents();
     EXPECT_EQ(FindObject(1)->m_pParent, nullptr);
+}
+
+TEST_F(ObjectTable, AnInstanceChangedAwayFromAnObjectDeletedInTheSameStageKeepsNoPointerToIt)
+{
+    Load({MakeObject("obj_old", -1, {}), MakeObject("obj_new", -1, {}), MakeObject("obj_old_child", 0, {})});
+    CInstance* changed = Spawn(0);
+    CInstance* changedChild = Spawn(2);
+    // As action_change_object and instance_change do: the lists follow once the stage's queues are applied.
+    Command_ChangeInstance(changed, 1, false);
+    Command_ChangeInstance(changedChild, 1, false);
+    Object_Delete(0);
+    EXPECT_EQ(changed->m_pPreviousObject, nullptr);
+    EXPECT_EQ(changedChild->m_pPreviousObject, FindObject(2)) << "the child object is still there";
+    Run_ProcessQueues();
+    const CObjectInstanceList& listed = FindObject(1)->m_Instances;
+    ASSERT_EQ(listed.m_Count, 2);
+    EXPECT_EQ(listed.m_pFirst->m_pInstance, changed);
+    EXPECT_EQ(FindObject(2)->m_InstancesRecursive.m_Count, 0);
+    EXPECT_EQ(changed->m_pPreviousObject, nullptr);
+    EXPECT_EQ(changed->m_pListedObject, FindObject(1));
 }
 
 TEST_F(ObjectTable, DeletingAMiddleObjectTakesItsDescendantsInstancesOutOfItsAncestorsLists)
