@@ -40,16 +40,6 @@ CSprite* SpriteArgument(const Args& a, int32_t i)
     return Sprite_Data(a.Int(i));
 }
 
-// A changed origin, box, precision or image, or a deleted sprite, is seen by each instance showing the sprite
-// or taking its mask from it before its next use.
-void MarkInstancesOf(int32_t sprite)
-{
-    if (Run_Room == nullptr) return;
-    for (InstanceList* list : {&Run_Room->m_Active, &Run_Room->m_Deactive})
-        for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
-            if (instance->m_SpriteIndex == sprite || instance->m_MaskIndex == sprite) instance->MarkBBoxDirty();
-}
-
 // Sprite queries: a missing sprite answers -1.
 
 template <typename Get> void SpriteQuery(RValue* result, int32_t argc, RValue* args, Get get)
@@ -122,7 +112,7 @@ GRAPHICS_BUILTIN(F_SpriteReplace)
     else
         replaced = Sprite_Replace(index, a.String(1), a.Int(2), true, a.Int(3) > 0, a.Int(4) > 0, true, a.Int(5),
                                   a.Int(6));
-    MarkInstancesOf(index);
+    Run_MarkInstancesOfSprite(index);
     ZVSetReal(result, replaced ? 1.0 : 0.0);
 }
 
@@ -184,7 +174,7 @@ GRAPHICS_BUILTIN(F_SpriteAddFromScreen)
     }
     AddFrameFrom(sprite, std::unique_ptr<TBitmap>(Graphics_GrabScreen(a.Int(1), a.Int(2), a.Int(3), a.Int(4))),
                  a.Int(5) > 0, a.Int(6) > 0);
-    MarkInstancesOf(a.Int(0));
+    Run_MarkInstancesOfSprite(a.Int(0));
 }
 
 GRAPHICS_BUILTIN(F_SpriteAddFromSurface)
@@ -199,7 +189,7 @@ GRAPHICS_BUILTIN(F_SpriteAddFromSurface)
     }
     AddFrameFrom(sprite, std::unique_ptr<TBitmap>(GrabSurface(a.Int(1), a.Int(2), a.Int(3), a.Int(4), a.Int(5))),
                  a.Int(6) > 0, a.Int(7) > 0);
-    MarkInstancesOf(a.Int(0));
+    Run_MarkInstancesOfSprite(a.Int(0));
 }
 
 GRAPHICS_BUILTIN(F_SpriteDelete)
@@ -211,7 +201,7 @@ GRAPHICS_BUILTIN(F_SpriteDelete)
         return;
     }
     ZVSetReal(result, Sprite_Delete(index) ? 1.0 : 0.0);
-    MarkInstancesOf(index);
+    Run_MarkInstancesOfSprite(index);
 }
 
 GRAPHICS_BUILTIN(F_SpriteDuplicate)
@@ -268,7 +258,7 @@ GRAPHICS_BUILTIN(F_SpriteAssign)
     }
     if (!CopyKindsAllowed("sprite_assign", destination, source)) return;
     if (!Sprite_Assign(index, sourceIndex)) Error_ShowAction("Error assigning a sprite.", false);
-    MarkInstancesOf(index);
+    Run_MarkInstancesOfSprite(index);
 }
 
 GRAPHICS_BUILTIN(F_SpriteMerge)
@@ -283,7 +273,7 @@ GRAPHICS_BUILTIN(F_SpriteMerge)
     }
     if (!CopyKindsAllowed("sprite_merge", destination, source)) return;
     destination->Merge(source);
-    MarkInstancesOf(a.Int(0));
+    Run_MarkInstancesOfSprite(a.Int(0));
 }
 
 GRAPHICS_BUILTIN(F_SpriteSetAlphaFromSprite)
@@ -406,7 +396,7 @@ GRAPHICS_BUILTIN(F_SpriteCollisionMask)
                             std::clamp(a.Int(6), 0, std::max(sprite->m_Height - 1, 0))};
     sprite->m_Precise = 1;
     sprite->SetCollisionMask(a.Int(1) > 0, a.Int(2), box, a.Int(7), a.Int(8));
-    MarkInstancesOf(index);
+    Run_MarkInstancesOfSprite(index);
 }
 
 GRAPHICS_BUILTIN(F_SpriteSetOffset)
@@ -418,7 +408,7 @@ GRAPHICS_BUILTIN(F_SpriteSetOffset)
     sprite->m_XOrigin = a.Int(1);
     sprite->m_YOrigin = a.Int(2);
     sprite->ComputeCullRadius();
-    MarkInstancesOf(index);
+    Run_MarkInstancesOfSprite(index);
 }
 
 GRAPHICS_BUILTIN(F_SpriteSetBBoxMode)
@@ -428,7 +418,7 @@ GRAPHICS_BUILTIN(F_SpriteSetBBoxMode)
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     sprite->SetBoundingBoxMode(a.Int(1));
-    MarkInstancesOf(index);
+    Run_MarkInstancesOfSprite(index);
 }
 
 GRAPHICS_BUILTIN(F_SpriteSetBBox)
@@ -438,7 +428,7 @@ GRAPHICS_BUILTIN(F_SpriteSetBBox)
     CSprite* sprite = Sprite_Data(index);
     if (sprite == nullptr) return;
     sprite->SetBoundingBox(a.Int(1), a.Int(2), a.Int(3), a.Int(4));
-    MarkInstancesOf(index);
+    Run_MarkInstancesOfSprite(index);
 }
 
 GRAPHICS_BUILTIN(F_SpriteSetPrecise)
@@ -456,7 +446,7 @@ GRAPHICS_BUILTIN(F_SpriteSetPrecise)
         return;
     }
     sprite->SetPrecise(precise);
-    MarkInstancesOf(index);
+    Run_MarkInstancesOfSprite(index);
 }
 
 // Prefetch: the device texture behind a texture value, a slot or a texture-page entry.

@@ -76,3 +76,11 @@ CInstance* Run_FirstActiveInstance()
         if (instance->IsActive()) return instance;
     return nullptr;
 }
+
+void Run_MarkInstancesOfSprite(int32_t sprite)
+{
+    if (Run_Room == nullptr) return;
+    for (InstanceList* list : {&Run_Room->m_Active, &Run_Room->m_Deactive})
+        for (CInstance* instance = list->m_pFirst; instance != nullptr; instance = instance->m_pNext)
+            if (instance->m_SpriteIndex == sprite || instance->m_MaskIndex == sprite) instance->MarkBBoxDirty();
+}
