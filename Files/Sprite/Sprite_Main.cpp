@@ -4,6 +4,7 @@
 #include "Files/Base/Container.h"
 #include "Files/Graphics/AssetFile.h"
 #include "Files/IO/AsyncRequest.h"
+#include "Files/Run/Run_Room.h"
 #include "Files/Support/DS_Map.h"
 #include "Platform/Assert.h"
 #include "Platform/AssetTable.h"
@@ -307,6 +308,7 @@ int32_t Sprite_OnImageDownloaded(HTTP_REQ_CONTEXT* request, void* context, int32
             RunnerConsole.Output("Failed to decode data in Sprite_Add %s\n",
                                  request->m_pURL != nullptr ? request->m_pURL : "");
         Bind(r->index);
+        Run_MarkInstancesOfSprite(r->index);
     }
     return 60;
 }

@@ -10,6 +10,8 @@
 #include "Files/IO/LoadSave.h"
 #include "Files/Instance/Instance.h"
 #include "Files/Background/Background_Main.h"
+#include "Files/Room/Room_Class.h"
+#include "Files/Run/Run_Room.h"
 #include "Files/Run/Run_Stages.h"
 #include "Files/Runner/ChunkReaders.h"
 #include "Files/Runtime/Paths.h"
@@ -350,6 +352,25 @@ TEST_F(RuntimeSprite, ADownloadFillsTheSlotWhenItsImageLoadedEventComes)
     EXPECT_EQ(Sprite_Data(index)->m_NumFrames, 2);
     EXPECT_EQ(Sprite_Data(index)->m_Width, 5);
     EXPECT_EQ(g_pHttpRequests, nullptr);
+}
+
+// An instance that worked its box out from the sprite before the image came works it out again from the image.
+TEST_F(RuntimeSprite, AnInstanceShowingASpriteCollidesWithTheImageItsDownloadBrings)
+{
+    const int32_t index = Sprite_Add("strip.png", 10, false, false, false, true, 0, 0); // frames 10 × 20
+    ASSERT_GE(index, 0);
+    CRoom room;
+    Run_SetCurrentRoom(&room);
+    CInstance instance(0.0f, 0.0f, 100001, 5000, false);
+    room.m_Active.Append(&instance);
+    instance.SetSpriteIndex(index);
+    EXPECT_FALSE(instance.CollidesWithPoint(30, 30, false));
+    EXPECT_FALSE(Sprite_Replace(index, "https://ads.example/wide.png", 1, false, false, false, true, 0, 0));
+    Finish(StripPng(40, 40), 200);
+    ASSERT_EQ(Sprite_Data(index)->m_Width, 40);
+    EXPECT_TRUE(instance.CollidesWithPoint(30, 30, false));
+    room.m_Active.Remove(&instance);
+    Run_SetCurrentRoom(nullptr);
 }
 
 TEST_F(RuntimeSprite, ADownloadFinishingAfterItsSlotWasReusedLeavesTheSlotAlone)
